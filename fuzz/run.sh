@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets with clang and libFuzzer in their own tree and runs each briefly.
+# Usage: fuzz/run.sh [seconds-per-target] [target ...]
+set -euo pipefail
+src=$(cd "$(dirname "$0")/.." && pwd)
+secs=${1:-10}; shift || true
+out=${ZEP_FUZZ_BUILD:-$src/build-fuzz}
+cmake -S "$src" -B "$out" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DZEP_FUZZ=ON -DZEP_BENCH=OFF -DZEP_GUI=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$out" --target fuzzers >/dev/null
+targets=("$@")
+if [ ${#targets[@]} -eq 0 ]; then
+  mapfile -t targets < <(cd "$out/bin" && ls fuzz_* 2>/dev/null)
+fi
+for t in "${targets[@]}"; do
+  corpus="$out/corpus/$t"; mkdir -p "$corpus"
+  seeds=()
+  name=${t#fuzz_}
+  [ -d "$src/fuzz/$name/corpus" ] && seeds=("$src/fuzz/$name/corpus")
+  echo "fuzzing $t for ${secs}s"
+  "$out/bin/$t" -max_total_time="$secs" -timeout=10 -rss_limit_mb=2048 -print_final_stats=0 \
+    "$corpus" "${seeds[@]}" >"$out/$t.log" 2>&1 || { tail -n 60 "$out/$t.log"; exit 1; }
+done
