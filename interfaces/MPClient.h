@@ -1,0 +1,58 @@
+// Plug-in interfaces: answered by plug-ins, called by the host.
+#pragma once
+
+#include "interfaces/MPHost.h"
+
+ZEP_IID(IMPClient, 0x0958ECA1, 0x6709, 0x4267, 0x96, 0x96, 0x33, 0xD5, 0x6F, 0xEC, 0x4F, 0x6A);
+ZEP_IID(IMPClientMode, 0x0958ECA3, 0x6709, 0x4267, 0x96, 0x96, 0x33, 0xD5, 0x6F, 0xEC, 0x4F, 0x6A);
+ZEP_IID(IMPPositionSink, 0x0958ECA6, 0x6709, 0x4267, 0x96, 0x96, 0x33, 0xD5, 0x6F, 0xEC, 0x4F, 0x6A);
+ZEP_IID(IMPNotifySink, 0x0958ECAB, 0x6709, 0x4267, 0x96, 0x96, 0x33, 0xD5, 0x6F, 0xEC, 0x4F, 0x6A);
+ZEP_IID(IMPMixerClient, 0x5C316360, 0x3E3F, 0x11D5, 0x91, 0x62, 0x00, 0xE0, 0x29, 0x75, 0x91, 0xA6);
+ZEP_IID(IMPMixerData, 0xF56AF7C0, 0xDBB5, 0x11D6, 0x9D, 0x99, 0x00, 0xE0, 0x18, 0x0A, 0x3F, 0xD0);
+ZEP_IID(IMPAudioClient, 0xDE2B2C61, 0x694C, 0x11D5, 0x87, 0x6F, 0x00, 0xB0, 0xD0, 0x6F, 0xF8, 0xA4);
+
+// The connection object of every plug-in.
+struct IMPClient : public IUnknown {
+  STDMETHOD(Connect)(IUnknown* host, IMPClientSite* site, DWORD mode, DWORD reserved,
+                     DWORD* occasions) = 0;
+  STDMETHOD(Disconnect)() = 0;
+};
+
+// Optional: MIDI plug-ins that process events. `supported` bit 1 ticks, bit 0 real time.
+struct IMPClientMode : public IUnknown {
+  STDMETHOD(ProcessEvents)(IMPEventListLocal* events, EventRange* range) = 0;
+  STDMETHOD(GetModes)(int* first, int* current, int* supported) = 0;
+  STDMETHOD(SetMode)(int mode) = 0;
+};
+
+// The record belongs to the caller and is valid during the call.
+struct IMPNotifySink : public IUnknown {
+  STDMETHOD(OnNotify)(const tagMPNOTIFY* record) = 0;
+};
+
+struct IMPPositionSink : public IUnknown {
+  STDMETHOD(OnPosition)(int64_t position) = 0;  // ticks, sign-extended
+};
+
+// Optional interfaces of the audio mixer plug-in, in the slot order the song uses.
+struct IMPMixerClient : public IUnknown {
+  STDMETHOD(GetBusSummary)(void* out12) = 0;
+  STDMETHOD(GetChannelSummary)(void* out16) = 0;
+  STDMETHOD(SetChannel)(int index, int mode, const void* record8) = 0;
+  STDMETHOD(GetChannel)(int index, void* out16) = 0;
+  STDMETHOD(Reserved7)() = 0;
+  STDMETHOD(Start)() = 0;
+  STDMETHOD(SetHostInfo)(const void* record44) = 0;
+  STDMETHOD(MixRecord)(const void* record) = 0;
+  STDMETHOD(Reserved11)() = 0;
+  STDMETHOD(ResetMixer)() = 0;
+};
+
+struct IMPMixerData : public IUnknown {
+  STDMETHOD(GetMixerData)(const GUID* key, DWORD a, DWORD b, DWORD format, void* out) = 0;
+  STDMETHOD(SetMixerData)(const GUID* key, DWORD a, DWORD b, DWORD format, const void* in) = 0;
+};
+
+// Optional plug-in interface handed to the song's audio stream client. Its methods are defined
+// with the audio stream client.
+struct IMPAudioClient : public IUnknown {};

@@ -1,0 +1,113 @@
+// Layout of the host records on this target, and the GUID keys as the protocol spells them.
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstdio>
+#include <string>
+
+#include "interfaces/Database.h"
+#include "interfaces/MPAttach.h"
+#include "interfaces/MPClient.h"
+#include "interfaces/MPGuids.h"
+
+namespace {
+
+constexpr size_t P = sizeof(void*);
+
+// Records without pointers keep the original layout exactly.
+static_assert(sizeof(EventRange) == 32);
+static_assert(offsetof(EventRange, format) == 16);
+static_assert(offsetof(EventRange, value) == 28);
+
+struct FieldCase {
+  const char* name;
+  size_t actual;
+  size_t expected;
+};
+
+// Pointer-sized fields keep their place in the field order; the fields after them follow.
+TEST(HostLayout, FieldOffsetsFollowFromPointerSizedFields) {
+  const FieldCase cases[] = {
+      {"MPOBJECTID size", sizeof(MPOBJECTID), 3 * P},
+      {"MPOBJECTID.event", offsetof(MPOBJECTID, event), 2 * P},
+      {"TRACK.attach", offsetof(_MPTRACKINFO, attach), 8},
+      {"TRACK.port", offsetof(_MPTRACKINFO, port), 8 + P},
+      {"TRACK.channel", offsetof(_MPTRACKINFO, channel), 12 + P},
+      {"TRACK.transpose", offsetof(_MPTRACKINFO, transpose), 20 + P},
+      {"TRACK.index", offsetof(_MPTRACKINFO, index), 24 + P},
+      {"TRACK.name", offsetof(_MPTRACKINFO, name), (28 + P + P - 1) / P * P},
+      {"TRACK size", sizeof(_MPTRACKINFO), (28 + P + P - 1) / P * P + P},
+      {"BLOCK.attach", offsetof(_MPBLOCKINFO, attach), 8},
+      {"BLOCK.reserved", offsetof(_MPBLOCKINFO, reserved), 8 + P},
+      {"BLOCK.start", offsetof(_MPBLOCKINFO, start), (12 + P + 7) / 8 * 8},
+      {"BLOCK.end", offsetof(_MPBLOCKINFO, end), (12 + P + 7) / 8 * 8 + 8},
+      {"BLOCK.format", offsetof(_MPBLOCKINFO, format), (12 + P + 7) / 8 * 8 + 16},
+      {"BLOCK.linkTrack", offsetof(_MPBLOCKINFO, linkTrack), ((12 + P + 7) / 8 * 8 + 20 + P - 1) / P * P},
+      {"EVENT.attach", offsetof(tagMPEVENT, attach), 8},
+      {"EVENT.port", offsetof(tagMPEVENT, port), 8 + P},
+      {"EVENT.channel", offsetof(tagMPEVENT, channel), 12 + P},
+      {"EVENT.track", offsetof(tagMPEVENT, track), 16 + P},
+      {"EVENT.time", offsetof(tagMPEVENT, time), (16 + 2 * P + 7) / 8 * 8},
+      {"EVENT.format", offsetof(tagMPEVENT, format), (16 + 2 * P + 7) / 8 * 8 + 8},
+      {"EVENT.length", offsetof(tagMPEVENT, length), (16 + 2 * P + 7) / 8 * 8 + 16},
+      {"EVENT.bytes", offsetof(tagMPEVENT, bytes), (16 + 2 * P + 7) / 8 * 8 + 16 + P},
+      {"EVENT.region", offsetof(tagMPEVENT, region), (16 + 2 * P + 7) / 8 * 8 + 16 + 2 * P},
+      {"EVENT size", sizeof(tagMPEVENT), (16 + 2 * P + 7) / 8 * 8 + 32 + 2 * P},
+      {"NOTIFY.time", offsetof(tagMPNOTIFY, time), 16},
+      {"NOTIFY.format", offsetof(tagMPNOTIFY, format), 32},
+      {"NOTIFY.code", offsetof(tagMPNOTIFY, code), 36},
+      {"NOTIFY.value", offsetof(tagMPNOTIFY, value), 40},
+      {"NOTIFY.level", offsetof(tagMPNOTIFY, level), 44},
+      {"NOTIFY.first", offsetof(tagMPNOTIFY, first), 48},
+      {"NOTIFY.second", offsetof(tagMPNOTIFY, second), 48 + 3 * P},
+      {"NOTIFY size", sizeof(tagMPNOTIFY), 48 + 6 * P},
+      {"PORTINFO.owner", offsetof(MPPORTINFO, owner), 4},
+      {"PORTINFO.name", offsetof(MPPORTINFO, name), (20 + P - 1) / P * P},
+      {"PORTLIST.entries", offsetof(MPPORTLIST, entries), P},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.actual, c.expected) << c.name;
+  if (P == 4) {
+    // The original 32-bit sizes.
+    EXPECT_EQ(sizeof(MPOBJECTID), 12u);
+    EXPECT_EQ(sizeof(_MPTRACKINFO), 36u);
+    EXPECT_EQ(sizeof(_MPBLOCKINFO), 48u);
+    EXPECT_EQ(sizeof(tagMPEVENT), 64u);
+    EXPECT_EQ(sizeof(tagMPNOTIFY), 72u);
+  }
+}
+
+std::string Text(const GUID& g) {
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "{%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}", g.Data1,
+                g.Data2, g.Data3, g.Data4[0], g.Data4[1], g.Data4[2], g.Data4[3], g.Data4[4],
+                g.Data4[5], g.Data4[6], g.Data4[7]);
+  return buf;
+}
+
+TEST(HostLayout, GuidKeysMatchTheirRegistryText) {
+  const struct { const GUID& id; const char* text; } cases[] = {
+      {MPNOTIFY_EDIT, "{9DD48DE0-9F3F-4E80-BCB5-4482A5B5240A}"},
+      {MPNOTIFY_UNDO, "{9DD48DEC-9F3F-4E80-BCB5-4482A5B5240A}"},
+      {MPNOTIFY_SELECT, "{9DD48DEE-9F3F-4E80-BCB5-4482A5B5240A}"},
+      {MPNOTIFY_MIXER, "{C57F1421-0391-11D7-92D6-00B0D0D2CEA4}"},
+      {MPNOTIFY_BLOCK_EXTENT, "{D9AB8261-755A-11D5-BB24-00B0D0D2CEA4}"},
+      {MPDATA_TEMPO, "{9DD48DD0-9F3F-4E80-BCB5-4482A5B5240A}"},
+      {MPDATA_REMOTEVALUE, "{974AA6F3-A2A0-4CCD-B834-DCC13D13F975}"},
+      {IID_IMPClient, "{0958ECA1-6709-4267-9696-33D56FEC4F6A}"},
+      {IID_IMPNotifySink, "{0958ECAB-6709-4267-9696-33D56FEC4F6A}"},
+      {IID_IMPInfoAttachment, "{CAF828E2-59A3-11D5-A569-00B0D02DD148}"},
+      {IID_IMPScoreAttachment, "{0D8DC821-59A1-11D5-A569-00B0D02DD148}"},
+      {IID_IDatabaseManager, "{1EB48FE0-884F-48E2-AFCD-E69A83399B91}"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Text(c.id), c.text);
+  EXPECT_TRUE(zep::uuidof<IMPEventList>() == IID_IMPEventList);
+}
+
+TEST(HostLayout, ResultCodesKeepTheirBits) {
+  EXPECT_EQ(static_cast<uint32_t>(MP_E_CONDUCTOR), 0x80041208u);
+  EXPECT_TRUE(FAILED(MP_E_POSITION));
+  EXPECT_TRUE(SUCCEEDED(MP_S_NOCOMMIT));
+  EXPECT_EQ(WM_DOC_NOTIFY, 0x0400u + 105);
+}
+
+}  // namespace
