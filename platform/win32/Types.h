@@ -53,6 +53,7 @@ using LPWORD = WORD*;
 using LPDWORD = DWORD*;
 using PDWORD = DWORD*;
 using LPLONG = LONG*;
+using PLONG = LONG*;
 using LPBOOL = BOOL*;
 using LPINT = INT*;
 using LPSTR = char*;

@@ -1,0 +1,555 @@
+// Handle table, events, waits, threads, critical sections and clocks.
+#include "platform/win32/Kernel.h"
+
+#include "platform/win32/CodePage.h"
+#include "platform/win32/internal/Handles.h"
+
+#include <pthread.h>
+#include <sched.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <map>
+#include <string>
+
+namespace zep::win32 {
+
+namespace {
+
+thread_local DWORD t_lastError = 0;
+
+struct HandleTable {
+  std::mutex lock;
+  std::vector<std::shared_ptr<KernelObject>> slots;
+  std::vector<size_t> free;
+};
+
+HandleTable& handles() {
+  static auto* table = new HandleTable;  // never destroyed: threads may close handles at exit
+  return *table;
+}
+
+uintptr_t slotOf(HANDLE h) {
+  auto v = reinterpret_cast<uintptr_t>(h);
+  if (v == 0 || (v & 3) != 0) return SIZE_MAX;
+  return v / 4 - 1;
+}
+
+}  // namespace
+
+std::mutex& waitLock() {
+  static auto* lock = new std::mutex;
+  return *lock;
+}
+
+HANDLE insertHandle(std::shared_ptr<KernelObject> object) {
+  auto& t = handles();
+  std::lock_guard g(t.lock);
+  size_t slot;
+  if (!t.free.empty()) {
+    slot = t.free.back();
+    t.free.pop_back();
+    t.slots[slot] = std::move(object);
+  } else {
+    slot = t.slots.size();
+    t.slots.push_back(std::move(object));
+  }
+  return reinterpret_cast<HANDLE>((slot + 1) * 4);
+}
+
+std::shared_ptr<KernelObject> lookupHandle(HANDLE handle) {
+  auto& t = handles();
+  uintptr_t slot = slotOf(handle);
+  std::lock_guard g(t.lock);
+  if (slot >= t.slots.size()) return nullptr;
+  return t.slots[slot];
+}
+
+static bool removeHandle(HANDLE handle) {
+  auto& t = handles();
+  uintptr_t slot = slotOf(handle);
+  std::shared_ptr<KernelObject> dying;  // destroyed outside the table lock
+  {
+    std::lock_guard g(t.lock);
+    if (slot >= t.slots.size() || !t.slots[slot]) return false;
+    dying = std::move(t.slots[slot]);
+    t.free.push_back(slot);
+  }
+  return true;
+}
+
+// ---- waits ----
+
+struct Waiter {
+  std::condition_variable cv;
+  DWORD tid = 0;
+  bool all = false;
+  bool done = false;
+  DWORD result = WAIT_FAILED;
+  std::vector<KernelObject*> objects;
+};
+
+static void unregister(Waiter& w) {
+  for (KernelObject* o : w.objects) {
+    auto& v = o->waiters;
+    v.erase(std::remove(v.begin(), v.end(), &w), v.end());
+  }
+}
+
+// Tries to satisfy the wait now; on success takes the objects and records the result.
+static bool tryComplete(Waiter& w) {
+  if (!w.all) {
+    for (size_t i = 0; i < w.objects.size(); ++i) {
+      if (w.objects[i]->probe(w.tid)) {
+        bool abandoned = w.objects[i]->take(w.tid);
+        w.result = static_cast<DWORD>((abandoned ? WAIT_ABANDONED_0 : WAIT_OBJECT_0) + i);
+        w.done = true;
+        return true;
+      }
+    }
+    return false;
+  }
+  size_t probed = 0;
+  for (; probed < w.objects.size(); ++probed)
+    if (!w.objects[probed]->probe(w.tid)) break;
+  if (probed < w.objects.size()) {
+    for (size_t i = 0; i < probed; ++i) w.objects[i]->unprobe();
+    return false;
+  }
+  DWORD result = WAIT_OBJECT_0;
+  for (size_t i = 0; i < w.objects.size(); ++i)
+    if (w.objects[i]->take(w.tid) && result == WAIT_OBJECT_0)
+      result = static_cast<DWORD>(WAIT_ABANDONED_0 + i);
+  w.result = result;
+  w.done = true;
+  return true;
+}
+
+void wakeWaiters(KernelObject* object) {
+  std::vector<Waiter*> queue = object->waiters;  // first come, first served
+  for (Waiter* w : queue) {
+    if (w->done) continue;
+    if (tryComplete(*w)) {
+      unregister(*w);
+      w->cv.notify_one();
+    }
+  }
+}
+
+static DWORD waitFor(DWORD count, const HANDLE* handles, bool all, DWORD ms) {
+  if (count == 0 || count > MAXIMUM_WAIT_OBJECTS || !handles) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return WAIT_FAILED;
+  }
+  std::vector<std::shared_ptr<KernelObject>> keep;  // alive even if closed during the wait
+  keep.reserve(count);
+  Waiter w;
+  w.tid = GetCurrentThreadId();
+  w.all = all;
+  bool polled = false;
+  for (DWORD i = 0; i < count; ++i) {
+    auto o = lookupHandle(handles[i]);
+    if (!o || !o->waitable()) {
+      SetLastError(ERROR_INVALID_HANDLE);
+      return WAIT_FAILED;
+    }
+    if (all && std::find(w.objects.begin(), w.objects.end(), o.get()) != w.objects.end()) {
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return WAIT_FAILED;
+    }
+    polled = polled || o->polled();
+    w.objects.push_back(o.get());
+    keep.push_back(std::move(o));
+  }
+  std::unique_lock lock(waitLock());
+  if (tryComplete(w)) return w.result;
+  if (ms == 0) return WAIT_TIMEOUT;
+  for (KernelObject* o : w.objects) o->waiters.push_back(&w);
+  using clock = std::chrono::steady_clock;
+  const auto deadline = ms == INFINITE ? clock::time_point::max()
+                                       : clock::now() + std::chrono::milliseconds(ms);
+  while (!w.done) {
+    auto now = clock::now();
+    if (now >= deadline) break;
+    if (polled) {
+      // Another process may release a named mutex: look again every millisecond.
+      w.cv.wait_until(lock, std::min(deadline, now + std::chrono::milliseconds(1)));
+      if (!w.done && tryComplete(w)) break;
+    } else if (deadline == clock::time_point::max()) {
+      w.cv.wait(lock);
+    } else {
+      w.cv.wait_until(lock, deadline);
+    }
+  }
+  unregister(w);
+  return w.done ? w.result : WAIT_TIMEOUT;
+}
+
+// ---- events ----
+
+class Event : public KernelObject {
+ public:
+  Event(bool manual, bool state) : manual_(manual), state_(state) {}
+  bool waitable() const override { return true; }
+  bool probe(DWORD) override { return state_; }
+  bool take(DWORD) override {
+    if (!manual_) state_ = false;
+    return false;
+  }
+  void set() {
+    state_ = true;
+    wakeWaiters(this);
+  }
+  void reset() { state_ = false; }
+  void pulse() {
+    set();
+    state_ = false;
+  }
+
+ private:
+  bool manual_;
+  bool state_;
+};
+
+// In-process names of events.
+static std::map<std::string, std::weak_ptr<Event>>& eventNames() {
+  static auto* names = new std::map<std::string, std::weak_ptr<Event>>;
+  return *names;
+}
+
+static HANDLE createEvent(bool manual, bool initial, const std::string* name, bool openOnly) {
+  std::lock_guard g(waitLock());
+  if (name) {
+    auto it = eventNames().find(*name);
+    if (it != eventNames().end()) {
+      if (auto existing = it->second.lock()) {
+        SetLastError(openOnly ? ERROR_SUCCESS : ERROR_ALREADY_EXISTS);
+        return insertHandle(existing);
+      }
+    }
+  }
+  if (openOnly) {
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    return nullptr;
+  }
+  auto e = std::make_shared<Event>(manual, initial);
+  if (name) eventNames()[*name] = e;
+  SetLastError(ERROR_SUCCESS);
+  return insertHandle(e);
+}
+
+// ---- threads ----
+
+class Thread : public KernelObject {
+ public:
+  bool waitable() const override { return true; }
+  bool probe(DWORD) override { return finished; }
+
+  LPTHREAD_START_ROUTINE start = nullptr;
+  LPVOID param = nullptr;
+  std::mutex startLock;
+  std::condition_variable startCv;
+  DWORD tid = 0;
+  int suspendCount = 0;
+  // Guarded by waitLock().
+  bool finished = false;
+  DWORD exitCode = STILL_ACTIVE;
+};
+
+static std::mutex g_priorityLock;
+static std::map<DWORD, int> g_priorities;
+
+static void* threadMain(void* arg) {
+  std::shared_ptr<Thread> self(std::move(*static_cast<std::shared_ptr<Thread>*>(arg)));
+  delete static_cast<std::shared_ptr<Thread>*>(arg);
+  {
+    std::unique_lock g(self->startLock);
+    self->tid = GetCurrentThreadId();
+    self->startCv.notify_all();
+    self->startCv.wait(g, [&] { return self->suspendCount == 0; });
+  }
+  DWORD code = self->start(self->param);
+  {
+    std::lock_guard g(g_priorityLock);
+    g_priorities.erase(self->tid);
+  }
+  std::lock_guard g(waitLock());
+  self->exitCode = code;
+  self->finished = true;
+  wakeWaiters(self.get());
+  return nullptr;
+}
+
+static const HANDLE kCurrentThread = reinterpret_cast<HANDLE>(static_cast<intptr_t>(-2));
+
+static bool threadIdOf(HANDLE h, DWORD* tid) {
+  if (h == kCurrentThread) {
+    *tid = GetCurrentThreadId();
+    return true;
+  }
+  auto t = lookupAs<Thread>(h);
+  if (!t) return false;
+  std::lock_guard g(t->startLock);
+  *tid = t->tid;
+  return true;
+}
+
+}  // namespace zep::win32
+
+using namespace zep::win32;
+
+DWORD GetLastError() { return t_lastError; }
+void SetLastError(DWORD code) { t_lastError = code; }
+
+static std::string nameOf(LPCWSTR name) { return zep::Utf16ToUtf8(name); }
+
+HANDLE CreateEventA(LPSECURITY_ATTRIBUTES, BOOL manualReset, BOOL initialState, LPCSTR name) {
+  std::string n = name ? zep::AnsiToUtf8(name) : std::string();
+  return createEvent(manualReset, initialState, name ? &n : nullptr, false);
+}
+
+HANDLE CreateEventW(LPSECURITY_ATTRIBUTES, BOOL manualReset, BOOL initialState, LPCWSTR name) {
+  std::string n = name ? nameOf(name) : std::string();
+  return createEvent(manualReset, initialState, name ? &n : nullptr, false);
+}
+
+HANDLE OpenEventA(DWORD, BOOL, LPCSTR name) {
+  if (!name) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  std::string n = zep::AnsiToUtf8(name);
+  return createEvent(false, false, &n, true);
+}
+
+template <class F>
+static BOOL withEvent(HANDLE h, F f) {
+  auto e = lookupAs<Event>(h);
+  if (!e) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  std::lock_guard g(waitLock());
+  f(*e);
+  return TRUE;
+}
+
+BOOL SetEvent(HANDLE h) { return withEvent(h, [](Event& e) { e.set(); }); }
+BOOL ResetEvent(HANDLE h) { return withEvent(h, [](Event& e) { e.reset(); }); }
+BOOL PulseEvent(HANDLE h) { return withEvent(h, [](Event& e) { e.pulse(); }); }
+
+BOOL CloseHandle(HANDLE h) {
+  if (h == kCurrentThread) return TRUE;
+  if (!removeHandle(h)) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  return TRUE;
+}
+
+DWORD WaitForSingleObject(HANDLE h, DWORD ms) { return waitFor(1, &h, false, ms); }
+
+DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD ms) {
+  return waitFor(count, handles, waitAll, ms);
+}
+
+HANDLE CreateThread(LPSECURITY_ATTRIBUTES, SIZE_T stackSize, LPTHREAD_START_ROUTINE start,
+                    LPVOID param, DWORD flags, LPDWORD threadId) {
+  if (!start) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  auto t = std::make_shared<Thread>();
+  t->start = start;
+  t->param = param;
+  t->suspendCount = (flags & CREATE_SUSPENDED) ? 1 : 0;
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
+  if (stackSize > 0) pthread_attr_setstacksize(&attr, std::max<SIZE_T>(stackSize, 64 * 1024));
+  auto* arg = new std::shared_ptr<Thread>(t);
+  pthread_t id;
+  int rc = pthread_create(&id, &attr, threadMain, arg);
+  pthread_attr_destroy(&attr);
+  if (rc != 0) {
+    delete arg;
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+  }
+  {
+    std::unique_lock g(t->startLock);
+    t->startCv.wait(g, [&] { return t->tid != 0; });
+  }
+  if (threadId) *threadId = t->tid;
+  return insertHandle(t);
+}
+
+DWORD ResumeThread(HANDLE h) {
+  auto t = lookupAs<Thread>(h);
+  if (!t) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return static_cast<DWORD>(-1);
+  }
+  std::lock_guard g(t->startLock);
+  DWORD previous = static_cast<DWORD>(t->suspendCount);
+  if (t->suspendCount > 0 && --t->suspendCount == 0) t->startCv.notify_all();
+  return previous;
+}
+
+BOOL GetExitCodeThread(HANDLE h, LPDWORD exitCode) {
+  auto t = lookupAs<Thread>(h);
+  if (!t || !exitCode) {
+    SetLastError(t ? ERROR_INVALID_PARAMETER : ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  std::lock_guard g(waitLock());
+  *exitCode = t->exitCode;
+  return TRUE;
+}
+
+HANDLE GetCurrentThread() { return kCurrentThread; }
+
+DWORD GetCurrentThreadId() {
+  static thread_local DWORD tid = static_cast<DWORD>(syscall(SYS_gettid));
+  return tid;
+}
+
+DWORD GetCurrentProcessId() { return static_cast<DWORD>(getpid()); }
+
+BOOL SetThreadPriority(HANDLE h, int priority) {
+  DWORD tid;
+  if (!threadIdOf(h, &tid)) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  static const std::map<int, int> niceOf = {
+      {THREAD_PRIORITY_IDLE, 19},        {THREAD_PRIORITY_LOWEST, 10},
+      {THREAD_PRIORITY_BELOW_NORMAL, 5}, {THREAD_PRIORITY_NORMAL, 0},
+      {THREAD_PRIORITY_ABOVE_NORMAL, -5}, {THREAD_PRIORITY_HIGHEST, -10},
+      {THREAD_PRIORITY_TIME_CRITICAL, -15}};
+  auto it = niceOf.find(priority);
+  if (it == niceOf.end()) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  // Real-time scheduling where the limits allow it; the nice value otherwise. Refusals by the
+  // system are not errors: the thread keeps running at the best priority it may have.
+  sched_param sp{};
+  bool realtime = false;
+  if (priority >= THREAD_PRIORITY_HIGHEST) {
+    sp.sched_priority = priority == THREAD_PRIORITY_TIME_CRITICAL ? 80 : 60;
+    realtime = sched_setscheduler(static_cast<pid_t>(tid), SCHED_FIFO, &sp) == 0;
+  }
+  if (!realtime) {
+    sp.sched_priority = 0;
+    sched_setscheduler(static_cast<pid_t>(tid), SCHED_OTHER, &sp);
+    setpriority(PRIO_PROCESS, static_cast<id_t>(tid), it->second);
+  }
+  std::lock_guard g(g_priorityLock);
+  g_priorities[tid] = priority;
+  return TRUE;
+}
+
+int GetThreadPriority(HANDLE h) {
+  DWORD tid;
+  if (!threadIdOf(h, &tid)) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return THREAD_PRIORITY_ERROR_RETURN;
+  }
+  std::lock_guard g(g_priorityLock);
+  auto it = g_priorities.find(tid);
+  return it == g_priorities.end() ? THREAD_PRIORITY_NORMAL : it->second;
+}
+
+// ---- critical sections ----
+
+static_assert(sizeof(pthread_mutex_t) <= sizeof(CRITICAL_SECTION::opaque));
+
+static pthread_mutex_t* mutexOf(LPCRITICAL_SECTION cs) {
+  return reinterpret_cast<pthread_mutex_t*>(cs->opaque);
+}
+
+void InitializeCriticalSection(LPCRITICAL_SECTION cs) {
+  pthread_mutexattr_t attr;
+  pthread_mutexattr_init(&attr);
+  pthread_mutexattr_settype(&attr, PTHREAD_MUTEX_RECURSIVE);
+  pthread_mutex_init(mutexOf(cs), &attr);
+  pthread_mutexattr_destroy(&attr);
+  cs->OwningThread = 0;
+  cs->RecursionCount = 0;
+}
+
+BOOL InitializeCriticalSectionAndSpinCount(LPCRITICAL_SECTION cs, DWORD) {
+  InitializeCriticalSection(cs);
+  return TRUE;
+}
+
+void EnterCriticalSection(LPCRITICAL_SECTION cs) {
+  pthread_mutex_lock(mutexOf(cs));
+  cs->OwningThread = GetCurrentThreadId();
+  ++cs->RecursionCount;
+}
+
+BOOL TryEnterCriticalSection(LPCRITICAL_SECTION cs) {
+  if (pthread_mutex_trylock(mutexOf(cs)) != 0) return FALSE;
+  cs->OwningThread = GetCurrentThreadId();
+  ++cs->RecursionCount;
+  return TRUE;
+}
+
+void LeaveCriticalSection(LPCRITICAL_SECTION cs) {
+  if (--cs->RecursionCount == 0) cs->OwningThread = 0;
+  pthread_mutex_unlock(mutexOf(cs));
+}
+
+void DeleteCriticalSection(LPCRITICAL_SECTION cs) { pthread_mutex_destroy(mutexOf(cs)); }
+
+// ---- time ----
+
+static uint64_t monotonicNs() {
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<uint64_t>(ts.tv_sec) * 1000000000u + static_cast<uint64_t>(ts.tv_nsec);
+}
+
+void Sleep(DWORD ms) {
+  if (ms == INFINITE) {
+    for (;;) pause();
+  }
+  if (ms == 0) {
+    sched_yield();
+    return;
+  }
+  timespec ts{static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1000000L};
+  while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {
+  }
+}
+
+ULONGLONG GetTickCount64() { return monotonicNs() / 1000000u; }
+DWORD GetTickCount() { return static_cast<DWORD>(GetTickCount64()); }
+
+BOOL QueryPerformanceCounter(LARGE_INTEGER* count) {
+  if (!count) return FALSE;
+  count->QuadPart = static_cast<LONGLONG>(monotonicNs());
+  return TRUE;
+}
+
+BOOL QueryPerformanceFrequency(LARGE_INTEGER* frequency) {
+  if (!frequency) return FALSE;
+  frequency->QuadPart = 1000000000;
+  return TRUE;
+}
+
+void GetSystemTimeAsFileTime(FILETIME* ft) {
+  timespec ts;
+  clock_gettime(CLOCK_REALTIME, &ts);
+  uint64_t t = (static_cast<uint64_t>(ts.tv_sec) + 11644473600ull) * 10000000ull +
+               static_cast<uint64_t>(ts.tv_nsec) / 100;
+  ft->dwLowDateTime = static_cast<DWORD>(t);
+  ft->dwHighDateTime = static_cast<DWORD>(t >> 32);
+}
