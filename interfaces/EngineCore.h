@@ -64,6 +64,16 @@ struct EngineThruRecord {
 };
 static_assert(sizeof(EngineThruRecord) == 24);
 
+// Transport records carry a 64-bit song time in the words of length and data.
+inline void SetRecordTime(MidiEventRecord& r, LONGLONG time) {
+  r.length = static_cast<INT>(static_cast<uint64_t>(time) & 0xFFFFFFFFu);
+  r.data = reinterpret_cast<BYTE*>(static_cast<uintptr_t>(static_cast<uint64_t>(time) >> 32));
+}
+inline LONGLONG RecordTime(const MidiEventRecord& r) {
+  const uint64_t high = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(r.data));
+  return static_cast<LONGLONG>((high << 32) | static_cast<uint32_t>(r.length));
+}
+
 struct IEngineCore : public IUnknown {
   STDMETHOD(GetMidiOutCount)(INT* count) = 0;
   STDMETHOD(GetMidiOutName)(UINT index, LPWSTR* name) = 0;  // caller frees with CoTaskMemFree

@@ -1,0 +1,712 @@
+#include "platform/media/midi/MidiBridge.h"
+
+#include <chrono>
+#include <cstring>
+
+#include "platform/media/midi/MidiDevices.h"
+
+namespace media {
+namespace {
+
+constexpr uint32_t kClient = 0x4D31, kOutput = 0x4D32, kInput = 0x4D33;
+constexpr int kDefaultRecords = 4096;
+
+// Transport record kinds.
+constexpr uint8_t kJump = 33, kLeadInEnd = 32, kRepeatStop = 34;
+
+bool IsLong(uint8_t status) { return status == 0xF0 || status == 0xF7 || status == 0xFF; }
+
+int ShortLength(uint8_t status) {
+  switch (status & 0xF0) {
+    case 0xC0: case 0xD0: return 2;
+    case 0xF0:
+      if (status == 0xF1 || status == 0xF3) return 2;
+      if (status == 0xF2) return 3;
+      return 1;
+    default: return 3;
+  }
+}
+
+}  // namespace
+
+uint32_t MidiBridge::Milliseconds() { return static_cast<uint32_t>(MonotonicNs() / 1000000); }
+
+MidiBridge::MidiBridge() {
+  MidiDevices::Instance().SetInputSink([this](const MidiInput& in) {
+    OnInput(in.device, in.bytes, in.length, in.timeNs);
+  });
+  thread_ = std::thread([this] { Scheduler(); });
+}
+
+MidiBridge::~MidiBridge() {
+  MidiDevices::Instance().SetInputSink(nullptr);
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    quit_ = true;
+  }
+  wake_.notify_all();
+  thread_.join();
+  CloseOutputSide(output_);
+  CloseInputSide(input_);
+}
+
+// ---- client, sides, devices ----
+
+uint32_t MidiBridge::OpenClient() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  client_ = kClient;
+  return client_;
+}
+
+int MidiBridge::CloseClient(uint32_t h) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!ValidH(h)) return 0;
+  StopLocked();
+  client_ = 0;
+  return 1;
+}
+
+uint32_t MidiBridge::OpenOutputSide(uint32_t h, int records, int bytes, int, int) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!ValidH(h)) return 0;
+  ring_.assign(records > kDefaultRecords ? records : kDefaultRecords, Slot{});
+  head_ = count_ = 0;
+  if (bytes > 0) sysExOutSize_ = bytes;
+  output_ = kOutput;
+  return output_;
+}
+
+int MidiBridge::SetupOutputSide(uint32_t q1, int, int) { return ValidQ1(q1) ? 1 : 0; }
+
+int MidiBridge::CloseOutputSide(uint32_t q1) {
+  if (!ValidQ1(q1)) return 0;
+  for (int d = 0; d < kMaxDevices; ++d) CloseOutputPort(q1, d);
+  std::lock_guard<std::mutex> lock(mutex_);
+  output_ = 0;
+  count_ = 0;
+  return 1;
+}
+
+uint32_t MidiBridge::OpenInputSide(uint32_t h, int records, int bytes, int) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!ValidH(h) || records <= 0) return 0;
+  inputRing_.assign(records, InputSlot{});
+  inHead_ = inCount_ = 0;
+  if (bytes > 0) sysExInSize_ = bytes;
+  input_ = kInput;
+  return input_;
+}
+
+int MidiBridge::CloseInputSide(uint32_t q2) {
+  if (!ValidQ2(q2)) return 0;
+  const int n = MidiDevices::Instance().InputCount();
+  for (int d = 0; d < n; ++d) MidiDevices::Instance().CloseInput(d);
+  std::lock_guard<std::mutex> lock(mutex_);
+  input_ = 0;
+  inCount_ = 0;
+  return 1;
+}
+
+int MidiBridge::ServiceInput(uint32_t q2) {
+  if (!ValidQ2(q2)) return 0;
+  MidiDevices::Instance().PollInput();
+  return 1;
+}
+
+int MidiBridge::OutputDeviceCount() { return MidiDevices::Instance().OutputCount(); }
+int MidiBridge::InputDeviceCount() { return MidiDevices::Instance().InputCount(); }
+
+int MidiBridge::SetOutputPortCount(uint32_t q1, int count) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!ValidQ1(q1) || count < 0) return 0;
+  outPortCount_ = count;
+  return 1;
+}
+
+int MidiBridge::OpenOutputPort(uint32_t q1, int device, int) {
+  if (!ValidQ1(q1) || device < 0 || device >= kMaxDevices) return 0;
+  if (!MidiDevices::Instance().OpenOutput(device)) return 0;
+  outOpen_[device] = true;
+  return 1;
+}
+
+int MidiBridge::CloseOutputPort(uint32_t q1, int device) {
+  if (!ValidQ1(q1) || device < 0 || device >= kMaxDevices) return 0;
+  if (!outOpen_[device].exchange(false)) return 1;
+  MidiDevices::Instance().CloseOutput(device);
+  return 1;
+}
+
+int MidiBridge::SetInputPortCount(uint32_t q2, int count) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!ValidQ2(q2) || count < 0) return 0;
+  inPortCount_ = count;
+  return 1;
+}
+
+int MidiBridge::OpenInputPort(uint32_t q2, int device, int) {
+  if (!ValidQ2(q2)) return 0;
+  return MidiDevices::Instance().OpenInput(device) ? 1 : 0;
+}
+
+int MidiBridge::CloseInputPort(uint32_t q2, int device) {
+  if (!ValidQ2(q2)) return 0;
+  MidiDevices::Instance().CloseInput(device);
+  return 1;
+}
+
+// ---- buffer settings ----
+
+int MidiBridge::ReadOutputPair(uint32_t q1, int32_t pair[2], int selector) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!ValidQ1(q1) || !pair || selector < 0 || selector > 2) return 0;
+  pair[0] = outPairs_[selector][0];
+  pair[1] = outPairs_[selector][1];
+  return 1;
+}
+
+int MidiBridge::WriteOutputPair(uint32_t q1, const int32_t pair[2], int selector) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!ValidQ1(q1) || !pair || selector < 0 || selector > 2) return 0;
+  outPairs_[selector][0] = pair[0];
+  outPairs_[selector][1] = pair[1];
+  return 1;
+}
+
+int MidiBridge::ReadInputPair(uint32_t q2, int32_t pair[2], int selector) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!ValidQ2(q2) || !pair || selector != 3) return 0;
+  pair[0] = inPair_[0];
+  pair[1] = inPair_[1];
+  return 1;
+}
+
+int MidiBridge::WriteInputPair(uint32_t q2, const int32_t pair[2], int selector) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!ValidQ2(q2) || !pair || selector != 3) return 0;
+  inPair_[0] = pair[0];
+  inPair_[1] = pair[1];
+  return 1;
+}
+
+int MidiBridge::SysExOutSize(uint32_t q1) { return ValidQ1(q1) ? sysExOutSize_ : 0; }
+
+int MidiBridge::SetSysExOutSize(uint32_t q1, int size) {
+  if (!ValidQ1(q1) || size <= 0) return 0;
+  sysExOutSize_ = size;
+  return 1;
+}
+
+int MidiBridge::SetSysExInterval(uint32_t q1, int ms) {
+  if (!ValidQ1(q1) || ms < 0) return 0;
+  sysExInterval_ = ms;
+  return 1;
+}
+
+int MidiBridge::SysExInSize(uint32_t q2) { return ValidQ2(q2) ? sysExInSize_ : 0; }
+
+int MidiBridge::SetSysExInSize(uint32_t q2, int size) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!ValidQ2(q2) || size <= 0) return 0;
+  sysExInSize_ = size;
+  return 1;
+}
+
+// ---- MIDI time ----
+
+int64_t MidiBridge::RunTickAt(int64_t ns) const {
+  if (ns <= baseNs_) return baseRun_;
+  return baseRun_ + (ns - baseNs_) * timebase_ / (static_cast<int64_t>(tempo_) * 1000);
+}
+
+int64_t MidiBridge::DeadlineOf(int64_t runTick) const {
+  return baseNs_ + (runTick - baseRun_) * tempo_ * 1000 / timebase_;
+}
+
+int32_t MidiBridge::SongTickAt(int64_t ns) const {
+  if (!running_) return setTick_;
+  const int64_t run = RunTickAt(ns);
+  return posTick_ + static_cast<int32_t>(run > posRunBase_ ? run - posRunBase_ : 0);
+}
+
+int64_t MidiBridge::SongTimeAt(int64_t ns) const {
+  if (!running_) return setTime_;
+  return posTime_ + (ns > posNs_ ? (ns - posNs_) / 100 : 0);
+}
+
+int MidiBridge::SetTimebase(uint32_t h, int tpq) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!ValidH(h) || tpq <= 0 || running_) return 0;
+  timebase_ = tpq;
+  return 1;
+}
+
+int MidiBridge::SetClientParameter(uint32_t h, int16_t id, int16_t value) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!ValidH(h) || id < 0 || id >= 16) return 0;
+  parameters_[id] = value;
+  return 1;
+}
+
+int MidiBridge::ResetClient(uint32_t h) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!ValidH(h)) return 0;
+    StopLocked();
+    setTick_ = 0;
+    setTime_ = 0;
+    tempo_ = 500000;
+    transpose_ = 0;
+    trackTable_.clear();
+  }
+  AllNotesOff();
+  return 1;
+}
+
+int MidiBridge::GetTransportState(uint32_t h, int32_t* state) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!ValidH(h) || !state) return 0;
+  *state = running_ ? ENGINE_STATE_RUNNING : 0;
+  return 1;
+}
+
+void MidiBridge::StopLocked() {
+  if (running_) {
+    const int64_t now = MonotonicNs();
+    setTick_ = SongTickAt(now);
+    setTime_ = SongTimeAt(now);
+    running_ = false;
+  }
+  count_ = 0;
+  lastQueuedRun_ = 0;
+  wake_.notify_all();
+}
+
+int MidiBridge::TransportCommand(uint32_t h, int mode, uint32_t ms) {
+  bool stopped = false;
+  int clockDevice = -1;
+  {
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (!ValidH(h)) return 0;
+    if (mode == 0 || mode == 6) {
+      stopped = running_;
+      StopLocked();
+      // Wait for a record being sent so nothing leaves after the stop.
+      wake_.wait(lock, [this] { return !firing_; });
+      if (clockOutput_) clockDevice = syncOutput_;
+    } else if (mode == 4) {
+      return 1;  // a synchronised start is prepared by PrepareOutput; nothing to hold here
+    } else {
+      if (running_) return 1;
+      const int64_t now = MonotonicNs();
+      const int32_t ahead = static_cast<int32_t>(ms - Milliseconds());
+      baseNs_ = now + static_cast<int64_t>(ahead) * 1000000;
+      baseRun_ = 0;
+      posRunBase_ = 0;
+      posTick_ = setTick_;
+      posTime_ = setTime_;
+      posNs_ = baseNs_;
+      nextClockRun_ = 0;
+      running_ = true;
+      wake_.notify_all();
+      return 1;
+    }
+  }
+  if (stopped) {
+    AllNotesOff();
+    if (clockDevice >= 0) {
+      const uint8_t stop = 0xFC;
+      SendBytes(clockDevice, &stop, 1);
+    }
+  }
+  return 1;
+}
+
+int MidiBridge::GetPosition(uint32_t h, BridgePosition* p, int selector) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!ValidH(h) || !p || selector < 0 || selector > 2) return 0;
+  const int64_t now = MonotonicNs();
+  int64_t time;
+  if (selector == 2) {  // the running tick count since the start and its time
+    p->tick = running_ ? static_cast<int32_t>(RunTickAt(now)) : 0;
+    time = running_ && now > baseNs_ ? (now - baseNs_) / 100 : 0;
+  } else {
+    p->tick = SongTickAt(now);
+    time = SongTimeAt(now);
+  }
+  p->ms = static_cast<int32_t>(time / 10000);
+  p->remainder = static_cast<int32_t>(time % 10000);
+  p->divisor = 10000;
+  return 1;
+}
+
+int MidiBridge::SetPosition(uint32_t h, const BridgePosition* p, int selector) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!ValidH(h) || !p || selector != 0 || running_) return 0;
+  setTick_ = p->tick;
+  const int64_t divisor = p->divisor ? p->divisor : 10000;
+  setTime_ = static_cast<int64_t>(p->ms) * 10000 + static_cast<int64_t>(p->remainder) * 10000 / divisor;
+  return 1;
+}
+
+int MidiBridge::GetTempo(uint32_t h) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return ValidH(h) ? tempo_ : 0;
+}
+
+int MidiBridge::SetTempo(uint32_t h, int tempo) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!ValidH(h) || tempo <= 0) return 0;
+  if (running_) {  // the new tempo takes over from now
+    const int64_t now = MonotonicNs();
+    if (now > baseNs_) {
+      baseRun_ = RunTickAt(now);
+      baseNs_ = now;
+    }
+  }
+  tempo_ = tempo;
+  wake_.notify_all();
+  return 1;
+}
+
+int MidiBridge::SetClockMode(uint32_t h, int mode) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!ValidH(h) || mode < 0 || mode > 1) return 0;
+  clockMode_ = mode;
+  return 1;
+}
+
+int MidiBridge::ClockHandover(uint32_t h, uint32_t time, uint32_t corrected, uint32_t rate,
+                              uint32_t nominal, int) {
+  return ClockUpdate(h, time, corrected, rate, nominal);
+}
+
+int MidiBridge::ClockUpdate(uint32_t h, uint32_t time, uint32_t corrected, uint32_t rate,
+                            uint32_t nominal) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!ValidH(h)) return 0;
+  audioClock_[0] = time;
+  audioClock_[1] = corrected;
+  audioClock_[2] = rate;
+  audioClock_[3] = nominal;
+  return 1;
+}
+
+// ---- synchronisation and thru ----
+
+int MidiBridge::SetSyncMode(uint32_t h, int value) {
+  if (!ValidH(h)) return 0;
+  syncMode_ = value;
+  return 1;
+}
+
+int MidiBridge::SetClockOutput(uint32_t h, int value) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!ValidH(h)) return 0;
+  clockOutput_ = value;
+  return 1;
+}
+
+int MidiBridge::SetTimeCode(uint32_t h, int a, int b, int c) {
+  if (!ValidH(h)) return 0;
+  timeCode_[0] = a;
+  timeCode_[1] = b;
+  timeCode_[2] = c;
+  return 1;
+}
+
+int MidiBridge::SetSyncInput(uint32_t q2, int device) {
+  if (!ValidQ2(q2)) return 0;
+  syncInput_ = device;
+  return 1;
+}
+
+int MidiBridge::SetSyncOutput(uint32_t q1, int device) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!ValidQ1(q1)) return 0;
+  syncOutput_ = device;
+  return 1;
+}
+
+int MidiBridge::GetThru(uint32_t q1, void* record) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!ValidQ1(q1) || !record) return 0;
+  std::memcpy(record, &thru_, sizeof thru_);
+  return 1;
+}
+
+int MidiBridge::SetThru(uint32_t q1, const void* record) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!ValidQ1(q1) || !record) return 0;
+  std::memcpy(&thru_, record, sizeof thru_);
+  return 1;
+}
+
+int MidiBridge::SetInputPortOption(uint32_t q2, int, int) { return ValidQ2(q2) ? 1 : 0; }
+
+// ---- input ----
+
+void MidiBridge::OnInput(int device, const uint8_t* bytes, int length, int64_t ns) {
+  if (length <= 0) return;
+  EngineThruRecord thru;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!input_ || inCount_ == static_cast<int>(inputRing_.size())) return;  // full: dropped
+    InputSlot& slot = inputRing_[(inHead_ + inCount_) % inputRing_.size()];
+    MidiEventRecord& r = slot.record;
+    r = MidiEventRecord{};
+    r.position = SongTickAt(ns);
+    r.device = device;
+    r.status = bytes[0];
+    r.reserved = static_cast<INT>(ns / 1000000);  // arrival, bridge milliseconds
+    if (IsLong(bytes[0])) {
+      const int n = length < sysExInSize_ ? length : sysExInSize_;
+      slot.data.assign(bytes, bytes + n);
+      r.length = n;
+    } else {
+      r.data1 = length > 1 ? bytes[1] : 0;
+      r.data2 = length > 2 ? bytes[2] : 0;
+    }
+    ++inCount_;
+    thru = thru_;
+  }
+  // Direct thru: echo channel messages to the thru destination.
+  if (thru.device >= 0 && !(thru.flags & 1) && bytes[0] >= 0x80 && bytes[0] < 0xF0 &&
+      (bytes[0] & 0x0F) != thru.thruOffChannel) {
+    uint8_t echo[3] = {bytes[0], length > 1 ? bytes[1] : uint8_t(0), length > 2 ? bytes[2] : uint8_t(0)};
+    if (thru.channel >= 0 && thru.channel < 16) echo[0] = (echo[0] & 0xF0) | thru.channel;
+    SendBytes(thru.device, echo, ShortLength(echo[0]));
+  }
+}
+
+int MidiBridge::PeekInput(uint32_t q2, MidiEventRecord* record) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!ValidQ2(q2) || !record || inCount_ == 0) return 0;
+  InputSlot& slot = inputRing_[inHead_];
+  *record = slot.record;
+  record->data = slot.record.length ? slot.data.data() : nullptr;
+  return 1;
+}
+
+int MidiBridge::RemoveInput(uint32_t q2) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!ValidQ2(q2) || inCount_ == 0) return 0;
+  inHead_ = (inHead_ + 1) % inputRing_.size();
+  --inCount_;
+  return 1;
+}
+
+// ---- output ----
+
+int MidiBridge::Queue(uint32_t q1, const MidiEventRecord* record, bool isLong) {
+  if (!record) return 0;
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!ValidQ1(q1) || count_ == static_cast<int>(ring_.size())) return 0;
+  if (isLong && record->length > 0 && !record->data && IsLong(record->status)) return 0;
+  Slot& slot = ring_[(head_ + count_) % ring_.size()];
+  slot.record = *record;
+  lastQueuedRun_ += record->deltaTicks > 0 ? record->deltaTicks : 0;
+  slot.runTick = lastQueuedRun_;
+  if (isLong && IsLong(record->status) && record->length > 0)
+    slot.data.assign(record->data, record->data + record->length);
+  else
+    slot.data.clear();
+  ++count_;
+  if (count_ == 1) wake_.notify_all();
+  return 1;
+}
+
+int MidiBridge::QueueLong(uint32_t q1, MidiEventRecord* record) { return Queue(q1, record, true); }
+int MidiBridge::QueueShort(uint32_t q1, MidiEventRecord* record) { return Queue(q1, record, false); }
+
+int MidiBridge::SendShort(uint32_t q1, MidiEventRecord* record) {
+  if (!ValidQ1(q1) || !record) return 0;
+  return Send(*record, nullptr, -1);
+}
+
+int MidiBridge::SendLong(uint32_t q1, MidiEventRecord* record) {
+  if (!ValidQ1(q1) || !record || (record->length > 0 && !record->data)) return 0;
+  return Send(*record, record->data, -1);
+}
+
+int MidiBridge::PrepareOutput(uint32_t q1, int16_t) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!ValidQ1(q1) || running_) return 0;
+  count_ = 0;
+  lastQueuedRun_ = 0;
+  return 1;
+}
+
+int MidiBridge::SetTrackTable(uint32_t q1, int count, const void* entries) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!ValidQ1(q1) || count < 0 || (count && !entries)) return 0;
+  auto words = static_cast<const uint16_t*>(entries);
+  trackTable_.assign(words, words + 2 * count);
+  return 1;
+}
+
+int MidiBridge::SetClickState(uint32_t q1, int, int state) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!ValidQ1(q1)) return 0;
+  clickState_ = state;
+  return 1;
+}
+
+int MidiBridge::SetOutputOption(uint32_t q1, int a, int b) {
+  if (!ValidQ1(q1)) return 0;
+  outputOption_[0] = a;
+  outputOption_[1] = b;
+  return 1;
+}
+
+int MidiBridge::SetMasterTranspose(uint32_t q1, int semitones) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!ValidQ1(q1) || semitones < -127 || semitones > 127) return 0;
+  transpose_ = semitones;
+  return 1;
+}
+
+int MidiBridge::PendingCount() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return count_;
+}
+
+void MidiBridge::SendBytes(int device, const uint8_t* bytes, int length) {
+  if (device < 0 || device >= kMaxDevices || !outOpen_[device]) return;
+  MidiDevices::Instance().Send(device, bytes, length);
+}
+
+// Sends one record now; runTick is the record's scheduled tick (-1 for direct records).
+int MidiBridge::Send(const MidiEventRecord& r, const uint8_t* data, int64_t runTick) {
+  const uint8_t status = r.status;
+  if (status < 0x60) {  // transport record
+    bool stop = false;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (runTick < 0 || !running_) return 1;
+      if (status == kJump || status == kLeadInEnd) {
+        posRunBase_ = runTick;
+        posTick_ = r.position;
+        posTime_ = RecordTime(r);
+        posNs_ = DeadlineOf(runTick);
+      } else if (status == kRepeatStop) {
+        StopLocked();
+        stop = true;
+      }
+    }
+    if (stop) AllNotesOff();
+    return 1;
+  }
+  if (status == 0xFF) {  // meta: a tempo record changes the tempo at its tick
+    if (data && r.length >= 4 && data[0] == 0x51) {
+      const int tempo = (data[1] << 16) | (data[2] << 8) | data[3];
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (tempo > 0 && runTick >= 0 && running_) {
+        baseNs_ = DeadlineOf(runTick);
+        baseRun_ = runTick;
+      }
+      if (tempo > 0) tempo_ = tempo;
+    }
+    return 1;
+  }
+  if (status == 0xF0 || status == 0xF7) {
+    if (!data || r.length <= 0) return 1;
+    SendBytes(r.device, data, r.length);
+    return 1;
+  }
+  uint8_t msg[3] = {status, r.data1, r.data2};
+  int transpose;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    transpose = transpose_;
+    const bool click = status < 0x80;
+    const size_t word = static_cast<size_t>(r.source) * 2;
+    if (click) {
+      // Clicks sound as notes unless silenced as a whole or by the conductor's entry.
+      if (clickState_ != 0 || (trackTable_.size() >= 2 && trackTable_[0] == 2)) return 1;
+      msg[0] = ((status & 0xF0) == 0x70 ? 0x90 : 0x80) | (status & 0x0F);
+    } else if (runTick >= 0 && r.source > 0 && word + 1 < trackTable_.size() && trackTable_[word] == 1 &&
+               (status & 0xF0) == 0x90 && r.data2 > 0) {
+      return 1;  // muted track: no new notes
+    }
+  }
+  const uint8_t kind = msg[0] & 0xF0;
+  if ((kind == 0x80 || kind == 0x90 || kind == 0xA0) && (msg[0] & 0x0F) != 9 && transpose) {
+    const int note = msg[1] + transpose;
+    if (note < 0 || note > 127) return 1;
+    msg[1] = static_cast<uint8_t>(note);
+  }
+  if ((kind == 0x80 || kind == 0x90) && r.device >= 0 && r.device < kMaxDevices) {
+    std::lock_guard<std::mutex> lock(notesMutex_);
+    uint8_t& n = sounding_[r.device][msg[0] & 0x0F][msg[1] & 0x7F];
+    if (kind == 0x90 && msg[2] > 0) {
+      if (n < 255) ++n;
+    } else if (n > 0) {
+      --n;
+    }
+  }
+  SendBytes(r.device, msg, ShortLength(msg[0]));
+  return 1;
+}
+
+void MidiBridge::AllNotesOff() {
+  std::lock_guard<std::mutex> lock(notesMutex_);
+  for (int d = 0; d < kMaxDevices; ++d)
+    for (int ch = 0; ch < 16; ++ch)
+      for (int note = 0; note < 128; ++note)
+        for (uint8_t& n = sounding_[d][ch][note]; n > 0; --n) {
+          const uint8_t off[3] = {static_cast<uint8_t>(0x80 | ch), static_cast<uint8_t>(note), 0};
+          SendBytes(d, off, 3);
+        }
+}
+
+void MidiBridge::Fire(const Slot& slot) {
+  Send(slot.record, slot.data.empty() ? nullptr : slot.data.data(), slot.runTick);
+}
+
+void MidiBridge::Scheduler() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  while (!quit_) {
+    const bool clock = clockOutput_ && syncOutput_ >= 0;
+    if (!running_ || (count_ == 0 && !clock)) {
+      wake_.wait(lock);
+      continue;
+    }
+    int64_t next = count_ ? ring_[head_].runTick : INT64_MAX;
+    const bool clockFirst = clock && nextClockRun_ <= next;
+    if (clockFirst) next = nextClockRun_;
+    const int64_t deadline = DeadlineOf(next);
+    if (MonotonicNs() < deadline) {
+      wake_.wait_until(lock, std::chrono::steady_clock::time_point(std::chrono::nanoseconds(deadline)));
+      continue;
+    }
+    firing_ = true;
+    if (clockFirst) {
+      const int device = syncOutput_;
+      const bool first = nextClockRun_ == 0;
+      nextClockRun_ += timebase_ / 24 > 0 ? timebase_ / 24 : 1;
+      lock.unlock();
+      if (first) {
+        const uint8_t start = 0xFA;
+        SendBytes(device, &start, 1);
+      }
+      const uint8_t tick = 0xF8;
+      SendBytes(device, &tick, 1);
+      lock.lock();
+    } else {
+      // The slot stays valid while firing: producers only write past the queued count.
+      const Slot* slot = &ring_[head_];
+      lock.unlock();
+      Fire(*slot);
+      lock.lock();
+      if (count_ > 0) {  // a stop may have emptied the queue meanwhile
+        head_ = (head_ + 1) % ring_.size();
+        --count_;
+      }
+    }
+    firing_ = false;
+    wake_.notify_all();
+  }
+}
+
+}  // namespace media

@@ -1,0 +1,60 @@
+// The machine's MIDI devices as numbered outputs and inputs: ALSA sequencer ports (hardware and
+// software synthesizers) followed by the in-process loopback devices, whose output k feeds
+// input k. Sending is immediate; timing is the bridge's business (MidiBridge.h).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace media {
+
+inline constexpr int kLoopbackDevices = 2;
+inline constexpr const char* kLoopbackName = "Loopback MIDI";  // followed by " 1", " 2"
+
+// One MIDI message that arrived at an input, stamped with the monotonic time of arrival.
+struct MidiInput {
+  int device;
+  const uint8_t* bytes;
+  int length;
+  int64_t timeNs;
+};
+
+// Receives input from every opened input device; may run on any thread.
+using MidiInputSink = std::function<void(const MidiInput&)>;
+
+class MidiDevices {
+ public:
+  // The process-wide device set; the ALSA sequencer is tried once on first use.
+  static MidiDevices& Instance();
+
+  virtual int OutputCount() = 0;
+  virtual int InputCount() = 0;
+  virtual bool OutputName(int device, std::string* name) = 0;
+  virtual bool InputName(int device, std::string* name) = 0;
+  // Whether the ALSA sequencer could be reached (false on machines without it).
+  virtual bool SequencerAvailable() = 0;
+
+  virtual bool OpenOutput(int device) = 0;
+  virtual void CloseOutput(int device) = 0;
+  virtual bool OpenInput(int device) = 0;
+  virtual void CloseInput(int device) = 0;
+  virtual void SetInputSink(MidiInputSink sink) = 0;
+
+  // bytes holds one complete message (short, or system exclusive from 0xF0 on).
+  virtual bool Send(int device, const uint8_t* bytes, int length) = 0;
+  // Drains pending sequencer input into the sink (loopback input is delivered at once).
+  virtual void PollInput() = 0;
+
+  // Test and benchmark view of a loopback output: called on every message sent to it.
+  virtual void SetLoopbackObserver(MidiInputSink observer) = 0;
+  // Index of the first loopback device among the outputs and inputs.
+  virtual int FirstLoopback() = 0;
+
+ protected:
+  virtual ~MidiDevices() = default;
+};
+
+int64_t MonotonicNs();
+
+}  // namespace media
