@@ -50,3 +50,5 @@ using LPFNGETCLASSOBJECT = HRESULT (*)(REFCLSID, REFIID, void**);
 using LPFNCANUNLOADNOW = HRESULT (*)();
 using LPFNREGISTERSERVER = HRESULT (*)();
 #define ZEP_EXPORT extern "C" __attribute__((visibility("default")))
+// Marks classes and functions of the shared platform libraries that modules call.
+#define ZEP_API __attribute__((visibility("default")))

@@ -1,0 +1,132 @@
+// Connection points: the outgoing-interface protocol, and helpers that objects embed to serve
+// it. A ConnectionPoint keeps its sinks by cookie in the order they were advised; a
+// ConnectionPointList answers FindConnectionPoint and EnumConnectionPoints for the container.
+//
+//   class Doc : public zep::com::Object<IDoc, IConnectionPointContainer> {
+//     zep::com::ConnectionPoint notify_{this, IID_INotifySink};
+//     zep::com::ConnectionPointList points_{&notify_};
+//     STDMETHODIMP FindConnectionPoint(REFIID iid, IConnectionPoint** cp) override {
+//       return points_.Find(iid, cp);
+//     }
+//     STDMETHODIMP EnumConnectionPoints(IEnumConnectionPoints** e) override {
+//       return points_.Enum(e);
+//     }
+//     void Fire() { notify_.ForEach<INotifySink>([](INotifySink* s) { s->OnChange(); }); }
+//   };
+#pragma once
+
+#include <initializer_list>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+#include "platform/com/Unknown.h"
+
+ZEP_IID(IConnectionPointContainer, 0xB196B284, 0xBAB4, 0x101A, 0xB6, 0x9C, 0x00, 0xAA, 0x00, 0x34,
+        0x1D, 0x07);
+ZEP_IID(IEnumConnectionPoints, 0xB196B285, 0xBAB4, 0x101A, 0xB6, 0x9C, 0x00, 0xAA, 0x00, 0x34,
+        0x1D, 0x07);
+ZEP_IID(IConnectionPoint, 0xB196B286, 0xBAB4, 0x101A, 0xB6, 0x9C, 0x00, 0xAA, 0x00, 0x34, 0x1D,
+        0x07);
+ZEP_IID(IEnumConnections, 0xB196B287, 0xBAB4, 0x101A, 0xB6, 0x9C, 0x00, 0xAA, 0x00, 0x34, 0x1D,
+        0x07);
+
+struct CONNECTDATA {
+  IUnknown* pUnk;
+  DWORD dwCookie;
+};
+using LPCONNECTDATA = CONNECTDATA*;
+
+struct IEnumConnections : public IUnknown {
+  STDMETHOD(Next)(ULONG count, CONNECTDATA* items, ULONG* fetched) = 0;
+  STDMETHOD(Skip)(ULONG count) = 0;
+  STDMETHOD(Reset)() = 0;
+  STDMETHOD(Clone)(IEnumConnections** out) = 0;
+};
+
+struct IConnectionPointContainer;
+
+struct IConnectionPoint : public IUnknown {
+  STDMETHOD(GetConnectionInterface)(IID* iid) = 0;
+  STDMETHOD(GetConnectionPointContainer)(IConnectionPointContainer** container) = 0;
+  STDMETHOD(Advise)(IUnknown* sink, DWORD* cookie) = 0;
+  STDMETHOD(Unadvise)(DWORD cookie) = 0;
+  STDMETHOD(EnumConnections)(IEnumConnections** out) = 0;
+};
+using LPCONNECTIONPOINT = IConnectionPoint*;
+
+struct IEnumConnectionPoints : public IUnknown {
+  STDMETHOD(Next)(ULONG count, IConnectionPoint** items, ULONG* fetched) = 0;
+  STDMETHOD(Skip)(ULONG count) = 0;
+  STDMETHOD(Reset)() = 0;
+  STDMETHOD(Clone)(IEnumConnectionPoints** out) = 0;
+};
+
+struct IConnectionPointContainer : public IUnknown {
+  STDMETHOD(EnumConnectionPoints)(IEnumConnectionPoints** out) = 0;
+  STDMETHOD(FindConnectionPoint)(REFIID iid, IConnectionPoint** out) = 0;
+};
+using LPCONNECTIONPOINTCONTAINER = IConnectionPointContainer*;
+
+namespace zep::com {
+
+// A connection point that is part of its container object: AddRef and Release go to the
+// container, so the point lives exactly as long as the container does.
+class ZEP_API ConnectionPoint final : public IConnectionPoint {
+ public:
+  // `limit` 0: any number of sinks; otherwise Advise beyond it gives CONNECT_E_ADVISELIMIT.
+  ConnectionPoint(IConnectionPointContainer* container, REFIID iid, size_t limit = 0);
+  ~ConnectionPoint();
+  ConnectionPoint(const ConnectionPoint&) = delete;
+  ConnectionPoint& operator=(const ConnectionPoint&) = delete;
+
+  STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override;
+  STDMETHODIMP_(ULONG) AddRef() override;
+  STDMETHODIMP_(ULONG) Release() override;
+  STDMETHODIMP GetConnectionInterface(IID* iid) override;
+  STDMETHODIMP GetConnectionPointContainer(IConnectionPointContainer** container) override;
+  // The sink is asked for the point's interface (CONNECT_E_CANNOTCONNECT when it has none)
+  // and kept with that reference; cookies start at 1 and are never reused.
+  STDMETHODIMP Advise(IUnknown* sink, DWORD* cookie) override;
+  // CONNECT_E_NOCONNECTION for a cookie that is not connected.
+  STDMETHODIMP Unadvise(DWORD cookie) override;
+  STDMETHODIMP EnumConnections(IEnumConnections** out) override;
+
+  const IID& Iid() const { return iid_; }
+  size_t Count() const;
+  // The connected sinks in advise order, each with a reference the caller releases.
+  std::vector<IUnknown*> Sinks() const;
+  // Calls f with every sink, as the point's interface, in advise order. Works on a snapshot,
+  // so sinks may advise or unadvise from inside the call.
+  template <class I, class F>
+  void ForEach(F&& f) const {
+    for (IUnknown* sink : Sinks()) {
+      f(static_cast<I*>(sink));
+      sink->Release();
+    }
+  }
+  // Releases every sink (the container calls it when it shuts down).
+  void UnadviseAll();
+
+ private:
+  IConnectionPointContainer* container_;
+  IID iid_;
+  size_t limit_;
+  DWORD nextCookie_ = 1;
+  mutable std::mutex lock_;
+  std::vector<std::pair<DWORD, IUnknown*>> sinks_;
+};
+
+// The container's points in a fixed order, for FindConnectionPoint and EnumConnectionPoints.
+class ZEP_API ConnectionPointList {
+ public:
+  ConnectionPointList(std::initializer_list<ConnectionPoint*> points) : points_(points) {}
+  // CONNECT_E_NOCONNECTION when no point serves iid.
+  HRESULT Find(REFIID iid, IConnectionPoint** out) const;
+  HRESULT Enum(IEnumConnectionPoints** out) const;
+
+ private:
+  std::vector<ConnectionPoint*> points_;
+};
+
+}  // namespace zep::com
