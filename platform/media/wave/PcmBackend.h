@@ -1,0 +1,34 @@
+// What a wave or kernel-streaming device needs of a PCM backend: open one direction in 16-bit
+// interleaved PCM, then move whole periods, blocking until the device takes or gives them.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace media {
+
+class PcmStream {
+ public:
+  virtual ~PcmStream() = default;
+  // Writes (output) or reads (input) frames; false when the device failed.
+  virtual bool Transfer(void* data, int frames) = 0;
+  // Drops what is queued in the device; the next transfer starts afresh.
+  virtual void Drop() = 0;
+  // The device's preferred period in frames, 0 when it has none.
+  virtual int PeriodFrames() const { return 0; }
+};
+
+struct PcmDevice {
+  std::string name;   // shown to the user
+  std::string alsa;   // ALSA PCM name; empty for our null device
+};
+
+// Devices in list order for one direction: ALSA cards (through the plug layer when `plug`,
+// else the hardware devices themselves), then ALSA's "null" and our null device when wanted.
+std::vector<PcmDevice> ListPcmDevices(bool output, bool plug, bool withNull);
+// Opens a stream; null when the device refuses the format.
+std::unique_ptr<PcmStream> OpenPcm(const PcmDevice& device, bool output, int rate, int channels,
+                                   int periodFrames);
+
+}  // namespace media

@@ -1,0 +1,115 @@
+// ALSA PCM backend of the wave and kernel-streaming devices.
+#include <alsa/asoundlib.h>
+
+#include <cstring>
+
+#include "platform/media/wave/PcmBackend.h"
+#include "platform/media/wave/null/NullPcm.h"
+
+namespace media {
+namespace {
+
+void Quiet(const char*, int, const char*, int, const char*, ...) {}
+
+class AlsaPcm final : public PcmStream {
+ public:
+  AlsaPcm(snd_pcm_t* pcm, bool output, int rate, int channels, bool paced, int period)
+      : pcm_(pcm), output_(output), period_(period), pacer_(output, rate, channels), paced_(paced) {}
+  ~AlsaPcm() override { snd_pcm_close(pcm_); }
+
+  bool Transfer(void* data, int frames) override {
+    auto p = static_cast<char*>(data);
+    int done = 0;
+    while (done < frames) {
+      snd_pcm_sframes_t n = output_ ? snd_pcm_writei(pcm_, p, frames - done) : snd_pcm_readi(pcm_, p, frames - done);
+      if (n < 0) {
+        if (snd_pcm_recover(pcm_, static_cast<int>(n), 1) < 0) return false;
+        continue;
+      }
+      done += static_cast<int>(n);
+      p += n * bytesPerFrame_;
+    }
+    // ALSA's "null" device returns at once; pace it like our own null device.
+    if (paced_) pacer_.Transfer(data, frames);
+    return true;
+  }
+  void Drop() override {
+    snd_pcm_drop(pcm_);
+    snd_pcm_prepare(pcm_);
+    pacer_.Drop();
+  }
+  int PeriodFrames() const override { return period_; }
+  void SetFrameBytes(int b) { bytesPerFrame_ = b; }
+
+ private:
+  snd_pcm_t* pcm_;
+  bool output_;
+  int period_;
+  NullPcm pacer_;
+  bool paced_;
+  int bytesPerFrame_ = 4;
+};
+
+void ListCards(bool output, bool plug, std::vector<PcmDevice>* out) {
+  int card = -1;
+  while (snd_card_next(&card) == 0 && card >= 0) {
+    char ctlName[32];
+    snprintf(ctlName, sizeof ctlName, "hw:%d", card);
+    snd_ctl_t* ctl = nullptr;
+    if (snd_ctl_open(&ctl, ctlName, 0) < 0) continue;
+    int dev = -1;
+    while (snd_ctl_pcm_next_device(ctl, &dev) == 0 && dev >= 0) {
+      snd_pcm_info_t* info;
+      snd_pcm_info_alloca(&info);
+      snd_pcm_info_set_device(info, dev);
+      snd_pcm_info_set_subdevice(info, 0);
+      snd_pcm_info_set_stream(info, output ? SND_PCM_STREAM_PLAYBACK : SND_PCM_STREAM_CAPTURE);
+      if (snd_ctl_pcm_info(ctl, info) < 0) continue;
+      char alsa[64];
+      snprintf(alsa, sizeof alsa, "%s:%d,%d", plug ? "plughw" : "hw", card, dev);
+      out->push_back({snd_pcm_info_get_name(info), alsa});
+    }
+    snd_ctl_close(ctl);
+  }
+}
+
+}  // namespace
+
+std::vector<PcmDevice> ListPcmDevices(bool output, bool plug, bool withNull) {
+  std::vector<PcmDevice> list;
+  snd_lib_error_set_handler(Quiet);
+  ListCards(output, plug, &list);
+  snd_lib_error_set_handler(nullptr);
+  if (withNull) {
+    list.push_back({"ALSA Null", "null"});
+    list.push_back({"Null Audio Device", ""});
+  }
+  return list;
+}
+
+std::unique_ptr<PcmStream> OpenPcm(const PcmDevice& device, bool output, int rate, int channels,
+                                   int periodFrames) {
+  if (rate <= 0 || channels < 1 || channels > 2) return nullptr;
+  if (device.alsa.empty()) return std::make_unique<NullPcm>(output, rate, channels);
+  snd_pcm_t* pcm = nullptr;
+  snd_lib_error_set_handler(Quiet);
+  int err = snd_pcm_open(&pcm, device.alsa.c_str(), output ? SND_PCM_STREAM_PLAYBACK : SND_PCM_STREAM_CAPTURE, 0);
+  if (err >= 0) {
+    const unsigned latencyUs = periodFrames > 0 ? static_cast<unsigned>(periodFrames * 2000000LL / rate) : 50000;
+    // Hardware devices must take the rate exactly; no resampling.
+    err = snd_pcm_set_params(pcm, SND_PCM_FORMAT_S16_LE, SND_PCM_ACCESS_RW_INTERLEAVED, channels, rate, 0, latencyUs);
+    if (err < 0) {
+      snd_pcm_close(pcm);
+      pcm = nullptr;
+    }
+  }
+  snd_lib_error_set_handler(nullptr);
+  if (!pcm) return nullptr;
+  snd_pcm_uframes_t buffer = 0, period = 0;
+  snd_pcm_get_params(pcm, &buffer, &period);
+  auto s = std::make_unique<AlsaPcm>(pcm, output, rate, channels, device.alsa == "null", static_cast<int>(period));
+  s->SetFrameBytes(2 * channels);
+  return s;
+}
+
+}  // namespace media

@@ -1,0 +1,26 @@
+#include "platform/media/wave/null/NullPcm.h"
+
+#include <time.h>
+
+#include <cstring>
+
+#include "platform/media/midi/MidiDevices.h"
+
+namespace media {
+
+bool NullPcm::Transfer(void* data, int frames) {
+  if (!started_) {
+    started_ = true;
+    startNs_ = MonotonicNs();
+    frames_ = 0;
+  }
+  if (!output_) std::memset(data, 0, static_cast<size_t>(frames) * channels_ * 2);
+  frames_ += frames;
+  const int64_t deadline = startNs_ + frames_ * 1000000000 / rate_;
+  timespec ts{static_cast<time_t>(deadline / 1000000000), static_cast<long>(deadline % 1000000000)};
+  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) != 0) {
+  }
+  return true;
+}
+
+}  // namespace media

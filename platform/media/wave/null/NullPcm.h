@@ -1,0 +1,26 @@
+// A PCM stream that moves no data and keeps time by the monotonic clock: each transfer returns
+// at the absolute deadline of its last frame.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/media/wave/PcmBackend.h"
+
+namespace media {
+
+class NullPcm final : public PcmStream {
+ public:
+  NullPcm(bool output, int rate, int channels) : output_(output), rate_(rate), channels_(channels) {}
+  bool Transfer(void* data, int frames) override;
+  void Drop() override { started_ = false; }
+
+ private:
+  bool output_;
+  int rate_;
+  int channels_;
+  bool started_ = false;
+  int64_t startNs_ = 0;
+  int64_t frames_ = 0;
+};
+
+}  // namespace media
