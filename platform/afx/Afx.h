@@ -1,0 +1,11 @@
+// The application framework's data classes in one include.
+#pragma once
+
+#include "platform/afx/Archive.h"
+#include "platform/afx/Array.h"
+#include "platform/afx/Exception.h"
+#include "platform/afx/File.h"
+#include "platform/afx/List.h"
+#include "platform/afx/Map.h"
+#include "platform/afx/Object.h"
+#include "platform/afx/String.h"

@@ -1,0 +1,514 @@
+#include "platform/afx/Archive.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <unordered_map>
+#include <vector>
+
+static_assert(std::endian::native == std::endian::little, "archive code assumes a little-endian host");
+
+namespace {
+constexpr WORD wNullTag = 0;
+constexpr WORD wNewClassTag = 0xFFFF;
+constexpr WORD wClassTag = 0x8000;
+constexpr DWORD dwBigClassTag = 0x80000000;
+constexpr WORD wBigObjectTag = 0x7FFF;
+constexpr DWORD nMaxMapCount = 0x3FFFFFFE;
+// Texts longer than this are read piecewise, so a damaged length cannot claim memory the
+// archive does not hold.
+constexpr DWORD kStringChunk = 1u << 20;
+}  // namespace
+
+namespace zep::afx {
+struct ArchiveMaps {
+  // Storing: the index of every class and object written so far.
+  std::unordered_map<const void*, DWORD> store;
+  // Loading: what each index names; [0] is the null object.
+  struct Entry {
+    void* p;
+    bool isClass;
+  };
+  std::vector<Entry> load;
+  // Loading: the schema read for versionable classes whose schema differs from their own.
+  std::unordered_map<const CRuntimeClass*, UINT> schemas;
+};
+}  // namespace zep::afx
+
+CArchive::CArchive(CFile* pFile, UINT nMode, int nBufSize, void* lpBuf)
+    : m_nMode(nMode), m_pFile(pFile) {
+  m_nBufSize = static_cast<UINT>(std::max(nBufSize, 16));
+  m_bUserBuf = lpBuf != nullptr && nBufSize >= 16;
+  m_lpBufStart = m_bUserBuf ? static_cast<BYTE*>(lpBuf) : new BYTE[m_nBufSize];
+  m_lpBufCur = m_lpBufStart;
+  m_lpBufMax = IsLoading() ? m_lpBufStart : m_lpBufStart + m_nBufSize;
+  if (pFile) m_strFileName = pFile->GetFilePath();
+}
+
+CArchive::~CArchive() {
+  if (m_pFile && !(m_nMode & bNoFlushOnDelete)) {
+    try {
+      Close();
+    } catch (CException* e) {
+      e->Delete();
+    }
+  }
+  Abort();
+}
+
+void CArchive::Abort() {
+  if (m_lpBufStart && !m_bUserBuf) delete[] m_lpBufStart;
+  m_lpBufStart = m_lpBufCur = m_lpBufMax = nullptr;
+  m_pFile = nullptr;
+}
+
+void CArchive::Close() {
+  Flush();
+  m_pFile = nullptr;
+}
+
+void CArchive::Flush() {
+  if (!m_pFile || !m_lpBufStart) return;
+  if (IsLoading()) {
+    if (m_lpBufMax != m_lpBufCur) m_pFile->Seek(-(m_lpBufMax - m_lpBufCur), CFile::current);
+    m_lpBufMax = m_lpBufCur;
+  } else {
+    if (m_lpBufCur != m_lpBufStart)
+      m_pFile->Write(m_lpBufStart, static_cast<UINT>(m_lpBufCur - m_lpBufStart));
+    m_lpBufCur = m_lpBufStart;
+  }
+}
+
+UINT CArchive::GetObjectSchema() {
+  UINT nResult = m_nObjectSchema;
+  m_nObjectSchema = static_cast<UINT>(-1);
+  return nResult;
+}
+
+void CArchive::FillBuffer(UINT nBytesNeeded) {
+  if (!IsLoading()) AfxThrowArchiveException(CArchiveException::writeOnly, m_strFileName);
+  size_t unread = static_cast<size_t>(m_lpBufMax - m_lpBufCur);
+  if (unread) std::memmove(m_lpBufStart, m_lpBufCur, unread);
+  m_lpBufCur = m_lpBufStart;
+  m_lpBufMax = m_lpBufStart + unread;
+  size_t want = unread + nBytesNeeded;
+  while (m_pFile && static_cast<size_t>(m_lpBufMax - m_lpBufStart) < want) {
+    UINT room = static_cast<UINT>(m_nBufSize - (m_lpBufMax - m_lpBufStart));
+    UINT got = m_pFile->Read(m_lpBufMax, room);
+    if (got == 0) break;
+    m_lpBufMax += got;
+  }
+  if (static_cast<size_t>(m_lpBufMax - m_lpBufStart) < want)
+    AfxThrowArchiveException(CArchiveException::endOfFile, m_strFileName);
+}
+
+UINT CArchive::Read(void* lpBuf, UINT nMax) {
+  if (!IsLoading()) AfxThrowArchiveException(CArchiveException::writeOnly, m_strFileName);
+  BYTE* out = static_cast<BYTE*>(lpBuf);
+  UINT done = 0;
+  while (done < nMax) {
+    UINT avail = static_cast<UINT>(m_lpBufMax - m_lpBufCur);
+    if (avail) {
+      UINT n = std::min(avail, nMax - done);
+      std::memcpy(out + done, m_lpBufCur, n);
+      m_lpBufCur += n;
+      done += n;
+      continue;
+    }
+    if (!m_pFile) break;
+    UINT left = nMax - done;
+    if (left >= m_nBufSize) {  // large reads bypass the buffer
+      UINT got = m_pFile->Read(out + done, left);
+      if (got == 0) break;
+      done += got;
+    } else {
+      m_lpBufCur = m_lpBufMax = m_lpBufStart;
+      UINT got = m_pFile->Read(m_lpBufStart, m_nBufSize);
+      if (got == 0) break;
+      m_lpBufMax += got;
+    }
+  }
+  return done;
+}
+
+void CArchive::Write(const void* lpBuf, UINT nMax) {
+  if (IsLoading()) AfxThrowArchiveException(CArchiveException::readOnly, m_strFileName);
+  const BYTE* in = static_cast<const BYTE*>(lpBuf);
+  UINT room = static_cast<UINT>(m_lpBufMax - m_lpBufCur);
+  if (nMax <= room) {
+    if (nMax) std::memcpy(m_lpBufCur, in, nMax);
+    m_lpBufCur += nMax;
+    return;
+  }
+  std::memcpy(m_lpBufCur, in, room);
+  m_lpBufCur += room;
+  in += room;
+  nMax -= room;
+  Flush();
+  if (nMax >= m_nBufSize) {
+    m_pFile->Write(in, nMax);
+    return;
+  }
+  std::memcpy(m_lpBufCur, in, nMax);
+  m_lpBufCur += nMax;
+}
+
+template <class T> void CArchive::Put(T v) {
+  if (IsLoading()) AfxThrowArchiveException(CArchiveException::readOnly, m_strFileName);
+  if (m_lpBufCur + sizeof(T) > m_lpBufMax) Flush();
+  std::memcpy(m_lpBufCur, &v, sizeof(T));
+  m_lpBufCur += sizeof(T);
+}
+
+template <class T> T CArchive::Get() {
+  if (m_lpBufCur + sizeof(T) > m_lpBufMax)
+    FillBuffer(static_cast<UINT>(sizeof(T) - (m_lpBufMax - m_lpBufCur)));
+  T v;
+  std::memcpy(&v, m_lpBufCur, sizeof(T));
+  m_lpBufCur += sizeof(T);
+  return v;
+}
+
+CArchive& CArchive::operator<<(BYTE by) { Put(by); return *this; }
+CArchive& CArchive::operator<<(WORD w) { Put(w); return *this; }
+CArchive& CArchive::operator<<(LONG l) { Put(l); return *this; }
+CArchive& CArchive::operator<<(DWORD dw) { Put(dw); return *this; }
+CArchive& CArchive::operator<<(float f) { Put(f); return *this; }
+CArchive& CArchive::operator<<(double d) { Put(d); return *this; }
+CArchive& CArchive::operator<<(LONGLONG ll) { Put(ll); return *this; }
+CArchive& CArchive::operator<<(ULONGLONG ull) { Put(ull); return *this; }
+CArchive& CArchive::operator>>(BYTE& by) { by = Get<BYTE>(); return *this; }
+CArchive& CArchive::operator>>(WORD& w) { w = Get<WORD>(); return *this; }
+CArchive& CArchive::operator>>(LONG& l) { l = Get<LONG>(); return *this; }
+CArchive& CArchive::operator>>(DWORD& dw) { dw = Get<DWORD>(); return *this; }
+CArchive& CArchive::operator>>(float& f) { f = Get<float>(); return *this; }
+CArchive& CArchive::operator>>(double& d) { d = Get<double>(); return *this; }
+CArchive& CArchive::operator>>(LONGLONG& ll) { ll = Get<LONGLONG>(); return *this; }
+CArchive& CArchive::operator>>(ULONGLONG& ull) { ull = Get<ULONGLONG>(); return *this; }
+
+// ---- Text lines ----
+
+void CArchive::WriteString(LPCTSTR lpsz) {
+  if (lpsz) Write(lpsz, static_cast<UINT>(std::strlen(lpsz)));
+}
+
+LPTSTR CArchive::ReadString(LPTSTR lpsz, UINT nMax) {
+  if (!lpsz || nMax == 0) return nullptr;
+  UINT n = 0;
+  BYTE ch = 0;
+  while (n + 1 < nMax) {
+    if (Read(&ch, 1) != 1) {
+      if (n == 0) return nullptr;
+      break;
+    }
+    lpsz[n++] = static_cast<char>(ch);
+    if (ch == '\n') break;
+  }
+  lpsz[n] = '\0';
+  return lpsz;
+}
+
+BOOL CArchive::ReadString(CString& rString) {
+  std::string line;
+  BYTE ch = 0;
+  bool any = false;
+  while (Read(&ch, 1) == 1) {
+    any = true;
+    if (ch == '\n') break;
+    line += static_cast<char>(ch);
+  }
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  rString = CString(line.data(), static_cast<int>(line.size()));
+  return any;
+}
+
+// ---- Counts ----
+
+void CArchive::WriteCount(DWORD_PTR dwCount) {
+  if (dwCount < 0xFFFF) {
+    *this << static_cast<WORD>(dwCount);
+  } else {
+    *this << static_cast<WORD>(0xFFFF);
+    *this << static_cast<DWORD>(dwCount);
+  }
+}
+
+DWORD_PTR CArchive::ReadCount() {
+  WORD wCount;
+  *this >> wCount;
+  if (wCount != 0xFFFF) return wCount;
+  DWORD dwCount;
+  *this >> dwCount;
+  return dwCount;
+}
+
+// ---- Objects and classes ----
+
+void CArchive::SetStoreParams(UINT nHashSize, UINT) {
+  if (IsStoring() && !m_pMaps) {
+    MapObject(nullptr);
+    m_pMaps->store.reserve(nHashSize);
+  }
+}
+
+void CArchive::SetLoadParams(UINT nGrowBy) {
+  if (IsLoading() && !m_pMaps) {
+    MapObject(nullptr);
+    m_pMaps->load.reserve(nGrowBy);
+  }
+}
+
+void CArchive::CheckCount() {
+  if (m_nMapCount >= nMaxMapCount)
+    AfxThrowArchiveException(CArchiveException::badIndex, m_strFileName);
+}
+
+void CArchive::MapObject(const CObject* pOb) {
+  if (!m_pMaps) {
+    m_pMaps = std::make_unique<zep::afx::ArchiveMaps>();
+    if (IsLoading()) m_pMaps->load.push_back({nullptr, false});
+    m_nMapCount = 1;
+  }
+  if (!pOb) return;
+  if (IsStoring()) {
+    if (m_pMaps->store.emplace(pOb, m_nMapCount).second) {
+      CheckCount();
+      ++m_nMapCount;
+    }
+  } else {
+    CheckCount();
+    m_pMaps->load.push_back({const_cast<CObject*>(pOb), false});
+    ++m_nMapCount;
+  }
+}
+
+void CArchive::WriteClass(const CRuntimeClass* pClassRef) {
+  if (IsLoading()) AfxThrowArchiveException(CArchiveException::readOnly, m_strFileName);
+  if (!pClassRef || (pClassRef->m_wSchema & ~VERSIONABLE_SCHEMA) == 0xFFFF)
+    AfxThrowNotSupportedException();
+  MapObject(nullptr);
+  auto found = m_pMaps->store.find(pClassRef);
+  if (found != m_pMaps->store.end()) {
+    DWORD nClassIndex = found->second;
+    if (nClassIndex < wBigObjectTag) {
+      *this << static_cast<WORD>(wClassTag | nClassIndex);
+    } else {
+      *this << wBigObjectTag;
+      *this << (dwBigClassTag | nClassIndex);
+    }
+    return;
+  }
+  *this << wNewClassTag;
+  pClassRef->Store(*this);
+  CheckCount();
+  m_pMaps->store.emplace(pClassRef, m_nMapCount++);
+}
+
+void CArchive::WriteObject(const CObject* pOb) {
+  if (IsLoading()) AfxThrowArchiveException(CArchiveException::readOnly, m_strFileName);
+  MapObject(nullptr);
+  if (!pOb) {
+    *this << wNullTag;
+    return;
+  }
+  auto found = m_pMaps->store.find(pOb);
+  if (found != m_pMaps->store.end()) {
+    DWORD nObIndex = found->second;
+    if (nObIndex < wBigObjectTag) {
+      *this << static_cast<WORD>(nObIndex);
+    } else {
+      *this << wBigObjectTag;
+      *this << nObIndex;
+    }
+    return;
+  }
+  WriteClass(pOb->GetRuntimeClass());
+  CheckCount();
+  m_pMaps->store.emplace(pOb, m_nMapCount++);
+  const_cast<CObject*>(pOb)->Serialize(*this);
+}
+
+CRuntimeClass* CArchive::ReadClass(const CRuntimeClass* pClassRefRequested, UINT* pSchema,
+                                   DWORD* pObTag) {
+  if (!IsLoading()) AfxThrowArchiveException(CArchiveException::writeOnly, m_strFileName);
+  if (pClassRefRequested && (pClassRefRequested->m_wSchema & ~VERSIONABLE_SCHEMA) == 0xFFFF)
+    AfxThrowNotSupportedException();
+  MapObject(nullptr);
+
+  WORD wTag;
+  *this >> wTag;
+  DWORD obTag;
+  if (wTag == wBigObjectTag)
+    *this >> obTag;
+  else
+    obTag = (static_cast<DWORD>(wTag & wClassTag) << 16) | (wTag & ~wClassTag);
+
+  if (!(obTag & dwBigClassTag)) {
+    if (!pObTag) AfxThrowArchiveException(CArchiveException::badIndex, m_strFileName);
+    *pObTag = obTag;
+    return nullptr;
+  }
+
+  const CRuntimeClass* pClassRef;
+  UINT nSchema;
+  if (wTag == wNewClassTag) {
+    pClassRef = CRuntimeClass::Load(*this, &nSchema, pClassRefRequested);
+    if (!pClassRef) AfxThrowArchiveException(CArchiveException::badClass, m_strFileName);
+    if ((pClassRef->m_wSchema & ~VERSIONABLE_SCHEMA) != nSchema) {
+      if (!(pClassRef->m_wSchema & VERSIONABLE_SCHEMA))
+        AfxThrowArchiveException(CArchiveException::badSchema, m_strFileName);
+      m_pMaps->schemas[pClassRef] = nSchema;
+    }
+    CheckCount();
+    m_pMaps->load.push_back({const_cast<CRuntimeClass*>(pClassRef), true});
+    ++m_nMapCount;
+  } else {
+    DWORD nClassIndex = obTag & ~dwBigClassTag;
+    if (nClassIndex == 0 || nClassIndex >= m_pMaps->load.size() ||
+        !m_pMaps->load[nClassIndex].isClass)
+      AfxThrowArchiveException(CArchiveException::badIndex, m_strFileName);
+    pClassRef = static_cast<const CRuntimeClass*>(m_pMaps->load[nClassIndex].p);
+    auto s = m_pMaps->schemas.find(pClassRef);
+    nSchema = s != m_pMaps->schemas.end() ? s->second : (pClassRef->m_wSchema & ~VERSIONABLE_SCHEMA);
+  }
+
+  if (pClassRefRequested && !pClassRef->IsDerivedFrom(pClassRefRequested))
+    AfxThrowArchiveException(CArchiveException::badClass, m_strFileName);
+  if (pSchema)
+    *pSchema = nSchema;
+  else
+    m_nObjectSchema = nSchema;
+  if (pObTag) *pObTag = obTag;
+  return const_cast<CRuntimeClass*>(pClassRef);
+}
+
+void CArchive::SerializeClass(const CRuntimeClass* pClassRef) {
+  if (IsStoring())
+    WriteClass(pClassRef);
+  else
+    ReadClass(pClassRef);
+}
+
+CObject* CArchive::ReadObject(const CRuntimeClass* pClassRefRequested) {
+  UINT nSchema;
+  DWORD obTag;
+  CRuntimeClass* pClassRef = ReadClass(pClassRefRequested, &nSchema, &obTag);
+  if (!pClassRef) {
+    if (obTag >= m_pMaps->load.size() || m_pMaps->load[obTag].isClass)
+      AfxThrowArchiveException(CArchiveException::badIndex, m_strFileName);
+    CObject* pOb = static_cast<CObject*>(m_pMaps->load[obTag].p);
+    if (pOb && pClassRefRequested && !pOb->IsKindOf(pClassRefRequested))
+      AfxThrowArchiveException(CArchiveException::badClass, m_strFileName);
+    return pOb;
+  }
+  CObject* pOb = pClassRef->CreateObject();
+  if (!pOb) AfxThrowMemoryException();
+  CheckCount();
+  m_pMaps->load.push_back({pOb, false});
+  ++m_nMapCount;
+  UINT nSchemaSave = m_nObjectSchema;
+  m_nObjectSchema = nSchema;
+  pOb->Serialize(*this);
+  m_nObjectSchema = nSchemaSave;
+  return pOb;
+}
+
+CObject* AfxReadObject(CArchive& ar, const CRuntimeClass* pClassRefRequested) {
+  return ar.ReadObject(pClassRefRequested);
+}
+
+void CRuntimeClass::Store(CArchive& ar) const {
+  WORD nLen = static_cast<WORD>(std::strlen(m_lpszClassName));
+  ar << static_cast<WORD>(m_wSchema);
+  ar << nLen;
+  ar.Write(m_lpszClassName, nLen);
+}
+
+const CRuntimeClass* CRuntimeClass::Load(CArchive& ar, UINT* pwSchemaNum,
+                                         const CRuntimeClass* pRequested) {
+  WORD wSchema, nLen;
+  ar >> wSchema >> nLen;
+  *pwSchemaNum = wSchema;
+  std::string name(nLen, '\0');
+  if (ar.Read(name.data(), nLen) != nLen) AfxThrowArchiveException(CArchiveException::endOfFile);
+  return FromName(name.c_str(), pRequested);
+}
+
+CArchive& operator<<(CArchive& ar, const CObject* pOb) {
+  ar.WriteObject(pOb);
+  return ar;
+}
+
+CArchive& operator>>(CArchive& ar, CObject*& pOb) {
+  pOb = ar.ReadObject(nullptr);
+  return ar;
+}
+
+CArchive& operator>>(CArchive& ar, const CObject*& pOb) {
+  pOb = ar.ReadObject(nullptr);
+  return ar;
+}
+
+// ---- Strings ----
+
+namespace {
+// A string length: one byte below 0xFF, else 0xFF and 16 bits below 0xFFFE, else 0xFF 0xFFFF
+// and 32 bits. The 16-bit value 0xFFFE marks a UTF-16 string (returned as -1).
+DWORD ReadStringLength(CArchive& ar) {
+  BYTE bLen;
+  ar >> bLen;
+  if (bLen < 0xFF) return bLen;
+  WORD wLen;
+  ar >> wLen;
+  if (wLen == 0xFFFE) return static_cast<DWORD>(-1);
+  if (wLen < 0xFFFF) return wLen;
+  DWORD dwLen;
+  ar >> dwLen;
+  return dwLen;
+}
+
+// Reads nBytes, growing the result as the bytes arrive.
+std::string ReadBytes(CArchive& ar, size_t nBytes, LPCTSTR lpszArchiveName) {
+  std::string out;
+  while (out.size() < nBytes) {
+    size_t step = std::min<size_t>(nBytes - out.size(), kStringChunk);
+    size_t at = out.size();
+    out.resize(at + step);
+    if (ar.Read(out.data() + at, static_cast<UINT>(step)) != step)
+      AfxThrowArchiveException(CArchiveException::endOfFile, lpszArchiveName);
+  }
+  return out;
+}
+}  // namespace
+
+CArchive& operator<<(CArchive& ar, const CString& string) {
+  DWORD len = static_cast<DWORD>(string.GetLength());
+  if (len < 0xFF) {
+    ar << static_cast<BYTE>(len);
+  } else if (len < 0xFFFE) {
+    ar << static_cast<BYTE>(0xFF) << static_cast<WORD>(len);
+  } else {
+    ar << static_cast<BYTE>(0xFF) << static_cast<WORD>(0xFFFF) << len;
+  }
+  ar.Write(static_cast<LPCTSTR>(string), len);
+  return ar;
+}
+
+CArchive& operator>>(CArchive& ar, CString& string) {
+  CString name = ar.GetFile() ? ar.GetFile()->GetFilePath() : CString();
+  DWORD len = ReadStringLength(ar);
+  if (len != static_cast<DWORD>(-1)) {
+    std::string bytes = ReadBytes(ar, len, name);
+    string = CString(bytes.data(), static_cast<int>(bytes.size()));
+    return ar;
+  }
+  len = ReadStringLength(ar);
+  if (len == static_cast<DWORD>(-1)) AfxThrowArchiveException(CArchiveException::badIndex, name);
+  std::string bytes = ReadBytes(ar, static_cast<size_t>(len) * 2, name);
+  std::u16string wide(len, u'\0');
+  for (size_t i = 0; i < len; ++i)
+    wide[i] = static_cast<char16_t>(static_cast<BYTE>(bytes[2 * i]) |
+                                    (static_cast<BYTE>(bytes[2 * i + 1]) << 8));
+  string = CString(wide.data(), static_cast<int>(wide.size()));
+  return ar;
+}

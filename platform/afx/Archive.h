@@ -1,0 +1,126 @@
+// CArchive: the class library's buffered serialisation over a CFile. Little-endian integers;
+// counts, strings and object references in the class library's stored form.
+#pragma once
+
+#include <memory>
+
+#include "platform/afx/Exception.h"
+#include "platform/afx/File.h"
+#include "platform/afx/Object.h"
+#include "platform/afx/String.h"
+
+class CDocument;
+
+namespace zep::afx {
+struct ArchiveMaps;
+}
+
+class CArchive {
+ public:
+  enum Mode : UINT { store = 0, load = 1, bNoFlushOnDelete = 2, bNoByteSwap = 4 };
+
+  // The buffer size changes only how often the file is called, never the bytes.
+  CArchive(CFile* pFile, UINT nMode, int nBufSize = 4096, void* lpBuf = nullptr);
+  ~CArchive();
+  CArchive(const CArchive&) = delete;
+  CArchive& operator=(const CArchive&) = delete;
+
+  BOOL IsLoading() const { return (m_nMode & load) != 0; }
+  BOOL IsStoring() const { return (m_nMode & load) == 0; }
+  BOOL IsByteSwapping() const { return FALSE; }
+  BOOL IsBufferEmpty() const { return m_lpBufCur == m_lpBufMax; }
+  CFile* GetFile() const { return m_pFile; }
+
+  // Schema of the object being read (VERSIONABLE_SCHEMA classes); -1 once asked.
+  UINT GetObjectSchema();
+  void SetObjectSchema(UINT nSchema) { m_nObjectSchema = nSchema; }
+
+  // Raw bytes. Read returns fewer bytes than asked only at the end of the file.
+  UINT Read(void* lpBuf, UINT nMax);
+  void Write(const void* lpBuf, UINT nMax);
+  // Storing: hands the buffer to the file. Loading: gives unread buffered bytes back to it.
+  void Flush();
+  void Close();
+  // Closes without flushing or throwing (after a failure).
+  void Abort();
+
+  // Text lines: WriteString writes the bytes without terminator; ReadString reads up to a
+  // line feed (dropping the carriage return before it).
+  void WriteString(LPCTSTR lpsz);
+  LPTSTR ReadString(LPTSTR lpsz, UINT nMax);
+  BOOL ReadString(CString& rString);
+
+  // ---- Primitives ----
+  CArchive& operator<<(BYTE by);
+  CArchive& operator<<(WORD w);
+  CArchive& operator<<(LONG l);
+  CArchive& operator<<(DWORD dw);
+  CArchive& operator<<(float f);
+  CArchive& operator<<(double d);
+  CArchive& operator<<(LONGLONG ll);
+  CArchive& operator<<(ULONGLONG ull);
+  CArchive& operator<<(char ch) { return *this << static_cast<BYTE>(ch); }
+  CArchive& operator<<(signed char ch) { return *this << static_cast<BYTE>(ch); }
+  CArchive& operator<<(short w) { return *this << static_cast<WORD>(w); }
+  // bool has no stored width: say which one is meant.
+  CArchive& operator<<(bool) = delete;
+
+  CArchive& operator>>(BYTE& by);
+  CArchive& operator>>(WORD& w);
+  CArchive& operator>>(LONG& l);
+  CArchive& operator>>(DWORD& dw);
+  CArchive& operator>>(float& f);
+  CArchive& operator>>(double& d);
+  CArchive& operator>>(LONGLONG& ll);
+  CArchive& operator>>(ULONGLONG& ull);
+  CArchive& operator>>(char& ch) { return *this >> reinterpret_cast<BYTE&>(ch); }
+  CArchive& operator>>(signed char& ch) { return *this >> reinterpret_cast<BYTE&>(ch); }
+  CArchive& operator>>(short& w) { return *this >> reinterpret_cast<WORD&>(w); }
+  CArchive& operator>>(bool&) = delete;
+
+  // ---- Objects and classes ----
+  void WriteObject(const CObject* pOb);
+  // Reads an object reference; with pClassRefRequested the object must be of that class.
+  CObject* ReadObject(const CRuntimeClass* pClassRefRequested);
+  void WriteClass(const CRuntimeClass* pClassRef);
+  // Null with *pObTag set when the reference names an object read before (pObTag required).
+  CRuntimeClass* ReadClass(const CRuntimeClass* pClassRefRequested = nullptr,
+                           UINT* pSchema = nullptr, DWORD* pObTag = nullptr);
+  // Writes or reads a class reference alone, ahead of objects written without their class.
+  void SerializeClass(const CRuntimeClass* pClassRef);
+  // Enters an object in the reference table without writing it (pOb null: only set up).
+  void MapObject(const CObject* pOb);
+  void SetStoreParams(UINT nHashSize = 2053, UINT nBlockSize = 128);
+  void SetLoadParams(UINT nGrowBy = 1024);
+
+  // ---- Counts: 16 bits, or 0xFFFF and 32 bits ----
+  void WriteCount(DWORD_PTR dwCount);
+  DWORD_PTR ReadCount();
+
+  CDocument* m_pDocument = nullptr;
+
+ protected:
+  void FillBuffer(UINT nBytesNeeded);
+  void CheckCount();
+  template <class T> void Put(T v);
+  template <class T> T Get();
+
+  UINT m_nMode;
+  BOOL m_bUserBuf;
+  UINT m_nBufSize;
+  CFile* m_pFile;
+  BYTE* m_lpBufCur;
+  BYTE* m_lpBufMax;
+  BYTE* m_lpBufStart;
+  CString m_strFileName;
+
+  UINT m_nObjectSchema = static_cast<UINT>(-1);
+  DWORD m_nMapCount = 0;
+  std::unique_ptr<zep::afx::ArchiveMaps> m_pMaps;
+};
+
+CArchive& operator<<(CArchive& ar, const CObject* pOb);
+CArchive& operator>>(CArchive& ar, CObject*& pOb);
+CArchive& operator>>(CArchive& ar, const CObject*& pOb);
+CArchive& operator<<(CArchive& ar, const CString& string);
+CArchive& operator>>(CArchive& ar, CString& string);

@@ -1,0 +1,164 @@
+#include "platform/afx/Exception.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+IMPLEMENT_DYNAMIC(CException, CObject)
+IMPLEMENT_DYNAMIC(CMemoryException, CException)
+IMPLEMENT_DYNAMIC(CNotSupportedException, CException)
+IMPLEMENT_DYNAMIC(CUserException, CException)
+IMPLEMENT_DYNAMIC(CFileException, CException)
+IMPLEMENT_DYNAMIC(CArchiveException, CException)
+
+namespace {
+// Copies text into the caller's buffer the way lstrcpyn does.
+BOOL CopyMessage(const CString& text, LPTSTR lpszError, UINT nMaxError) {
+  if (!lpszError || nMaxError == 0) return TRUE;
+  size_t n = std::min<size_t>(static_cast<size_t>(text.GetLength()), nMaxError - 1);
+  std::memcpy(lpszError, static_cast<LPCTSTR>(text), n);
+  lpszError[n] = '\0';
+  return TRUE;
+}
+
+// A message with "%1" standing for the file's name.
+BOOL FileMessage(const char* pattern, const CString& fileName, LPTSTR lpszError, UINT nMaxError) {
+  CString text(pattern);
+  text.Replace("%1", fileName.IsEmpty() ? "an unnamed file" : static_cast<LPCTSTR>(fileName));
+  return CopyMessage(text, lpszError, nMaxError);
+}
+}  // namespace
+
+CException::~CException() {
+  if (m_pLink) m_pLink->m_pException = nullptr;
+}
+
+void CException::Delete() {
+  if (m_pLink) {
+    m_pLink->m_bDeleteRequested = true;
+    return;
+  }
+  if (m_bAutoDelete) delete this;
+}
+
+BOOL CException::GetErrorMessage(LPTSTR lpszError, UINT nMaxError, UINT* pnHelpContext) {
+  if (pnHelpContext) *pnHelpContext = 0;
+  if (lpszError && nMaxError) *lpszError = '\0';
+  return FALSE;
+}
+
+CString CException::GetErrorMessage() {
+  char buf[1024];
+  if (!GetErrorMessage(buf, sizeof buf, nullptr)) return CString();
+  return CString(buf);
+}
+
+BOOL CMemoryException::GetErrorMessage(LPTSTR lpszError, UINT nMaxError, UINT* pnHelpContext) {
+  if (pnHelpContext) *pnHelpContext = 0;
+  return CopyMessage("Out of memory.", lpszError, nMaxError);
+}
+
+BOOL CNotSupportedException::GetErrorMessage(LPTSTR lpszError, UINT nMaxError,
+                                             UINT* pnHelpContext) {
+  if (pnHelpContext) *pnHelpContext = 0;
+  return CopyMessage("An unsupported operation was attempted.", lpszError, nMaxError);
+}
+
+int CFileException::ErrnoToException(int nErrno) {
+  switch (nErrno) {
+    case 0: return none;
+    case ENOENT: return fileNotFound;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP: return badPath;
+    case EMFILE:
+    case ENFILE: return tooManyOpenFiles;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR:
+    case EEXIST: return accessDenied;
+    case EBADF: return invalidFile;
+    case EBUSY: return sharingViolation;
+    case ENOLCK:
+    case EDEADLK: return lockViolation;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG: return diskFull;
+    case ESPIPE:
+    case EINVAL: return badSeek;
+    case EIO: return hardIO;
+    default: return generic;
+  }
+}
+
+void CFileException::ThrowErrno(int nErrno, LPCTSTR lpszFileName) {
+  int cause = ErrnoToException(nErrno);
+  if (cause != none) throw new CFileException(cause, nErrno, lpszFileName);
+}
+
+BOOL CFileException::GetErrorMessage(LPTSTR lpszError, UINT nMaxError, UINT* pnHelpContext) {
+  static const char* const kMessages[] = {
+      "No error occurred.",
+      "An unknown error occurred while accessing %1.",
+      "%1 was not found.",
+      "%1 contains an incorrect path.",
+      "%1 could not be opened because there are too many open files.",
+      "Access to %1 was denied.",
+      "An incorrect file handle was associated with %1.",
+      "%1 could not be removed because it is the current directory.",
+      "%1 could not be created because the directory is full.",
+      "Seek failed on %1",
+      "A hardware I/O error was reported while accessing %1.",
+      "A sharing violation occurred while accessing %1.",
+      "A locking violation occurred while accessing %1.",
+      "Disk full while accessing %1.",
+      "An attempt was made to access %1 past its end.",
+  };
+  if (pnHelpContext) *pnHelpContext = static_cast<UINT>(m_cause);
+  int cause = m_cause >= none && m_cause <= endOfFile ? m_cause : generic;
+  return FileMessage(kMessages[cause], m_strFileName, lpszError, nMaxError);
+}
+
+BOOL CArchiveException::GetErrorMessage(LPTSTR lpszError, UINT nMaxError, UINT* pnHelpContext) {
+  static const char* const kMessages[] = {
+      "No error occurred.",
+      "An unknown error occurred while accessing %1.",
+      "An attempt was made to write to the reading %1.",
+      "An attempt was made to access %1 past its end.",
+      "An attempt was made to read from the writing %1.",
+      "%1 has a bad format.",
+      "%1 contained an unexpected object.",
+      "%1 contains an incorrect schema.",
+  };
+  if (pnHelpContext) *pnHelpContext = static_cast<UINT>(m_cause);
+  int cause = m_cause >= none && m_cause <= badSchema ? m_cause : generic;
+  return FileMessage(kMessages[cause], m_strFileName, lpszError, nMaxError);
+}
+
+void AfxThrowMemoryException() { throw new CMemoryException; }
+void AfxThrowNotSupportedException() { throw new CNotSupportedException; }
+void AfxThrowUserException() { throw new CUserException; }
+void AfxThrowFileException(int cause, LONG lOsError, LPCTSTR lpszFileName) {
+  throw new CFileException(cause, lOsError, lpszFileName);
+}
+void AfxThrowArchiveException(int cause, LPCTSTR lpszArchiveName) {
+  throw new CArchiveException(cause, lpszArchiveName);
+}
+
+namespace zep::afx {
+CatchLink::CatchLink(CException* e) : m_pException(e), m_nUncaught(std::uncaught_exceptions()) {
+  if (e) {
+    if (e->m_pLink) e->m_pLink->m_pException = nullptr;  // an outer handler lets go of it
+    e->m_pLink = this;
+  }
+}
+
+CatchLink::~CatchLink() {
+  CException* e = m_pException;
+  if (!e) return;
+  e->m_pLink = nullptr;
+  bool thrownOn = std::uncaught_exceptions() > m_nUncaught;
+  if ((!thrownOn || m_bDeleteRequested) && e->m_bAutoDelete) delete e;
+}
+}  // namespace zep::afx

@@ -1,0 +1,100 @@
+// CFile: a binary file on disk by descriptor; CMemFile: a growable file in memory. Failures
+// throw CFileException (Open reports through its optional exception instead).
+#pragma once
+
+#include "platform/afx/Exception.h"
+#include "platform/afx/Object.h"
+#include "platform/afx/String.h"
+
+class CFile : public CObject {
+  DECLARE_DYNAMIC(CFile)
+ public:
+  enum OpenFlags : UINT {
+    modeRead = 0x0000,
+    modeWrite = 0x0001,
+    modeReadWrite = 0x0002,
+    shareCompat = 0x0000,
+    shareExclusive = 0x0010,
+    shareDenyWrite = 0x0020,
+    shareDenyRead = 0x0030,
+    shareDenyNone = 0x0040,
+    modeNoInherit = 0x0080,
+    modeCreate = 0x1000,
+    modeNoTruncate = 0x2000,
+    typeText = 0x4000,
+    typeBinary = 0x8000
+  };
+  enum SeekPosition : UINT { begin = 0x0, current = 0x1, end = 0x2 };
+
+  static constexpr UINT hFileNull = static_cast<UINT>(-1);
+
+  CFile();
+  // Takes an open descriptor; it is not closed on destruction.
+  explicit CFile(int hFile);
+  // Opens or throws CFileException.
+  CFile(LPCTSTR lpszFileName, UINT nOpenFlags);
+  ~CFile() override;
+
+  // Path names are ANSI bytes; backslashes separate folders as on the original system.
+  virtual BOOL Open(LPCTSTR lpszFileName, UINT nOpenFlags, CFileException* pError = nullptr);
+  virtual UINT Read(void* lpBuf, UINT nCount);
+  virtual void Write(const void* lpBuf, UINT nCount);
+  virtual ULONGLONG Seek(LONGLONG lOff, UINT nFrom);
+  void SeekToBegin() { Seek(0, begin); }
+  ULONGLONG SeekToEnd() { return Seek(0, end); }
+  virtual ULONGLONG GetPosition() const;
+  virtual ULONGLONG GetLength() const;
+  virtual void SetLength(ULONGLONG dwNewLen);
+  virtual void Flush();
+  virtual void Close();
+  // Closes without throwing.
+  virtual void Abort();
+
+  virtual CString GetFileName() const;   // the name with extension, without folder
+  virtual CString GetFileTitle() const;  // the name without extension
+  virtual CString GetFilePath() const;   // the path as given to Open
+  virtual void SetFilePath(LPCTSTR lpszNewName) { m_strFileName = lpszNewName; }
+
+  static void Rename(LPCTSTR lpszOldName, LPCTSTR lpszNewName);
+  static void Remove(LPCTSTR lpszFileName);
+
+  UINT m_hFile;
+  BOOL m_bCloseOnDelete;
+
+ protected:
+  CString m_strFileName;
+};
+
+class CMemFile : public CFile {
+  DECLARE_DYNAMIC(CMemFile)
+ public:
+  explicit CMemFile(UINT nGrowBytes = 1024);
+  // Works on the caller's buffer; with nGrowBytes 0 it cannot grow past nBufferSize.
+  CMemFile(BYTE* lpBuffer, UINT nBufferSize, UINT nGrowBytes = 0);
+  ~CMemFile() override;
+
+  void Attach(BYTE* lpBuffer, UINT nBufferSize, UINT nGrowBytes = 0);
+  // Hands the buffer to the caller (free() it when the file allocated it) and empties the file.
+  BYTE* Detach();
+
+  BOOL Open(LPCTSTR, UINT, CFileException* = nullptr) override { return FALSE; }
+  UINT Read(void* lpBuf, UINT nCount) override;
+  void Write(const void* lpBuf, UINT nCount) override;
+  ULONGLONG Seek(LONGLONG lOff, UINT nFrom) override;
+  ULONGLONG GetPosition() const override { return m_nPosition; }
+  ULONGLONG GetLength() const override { return m_nFileSize; }
+  void SetLength(ULONGLONG dwNewLen) override;
+  void Flush() override {}
+  void Close() override;
+  void Abort() override { Close(); }
+
+ protected:
+  void GrowFile(size_t nNewLen);
+
+  size_t m_nGrowBytes;
+  size_t m_nPosition;
+  size_t m_nBufferSize;
+  size_t m_nFileSize;
+  BYTE* m_lpBuffer;
+  BOOL m_bAutoDelete;
+};

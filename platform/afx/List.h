@@ -1,0 +1,212 @@
+// Doubly linked lists walked by POSITION (an opaque node pointer that stays valid while its
+// node is in the list): the CList template, CObList, CPtrList, CStringList and the typed form.
+#pragma once
+
+#include <utility>
+
+#include "platform/afx/Object.h"
+#include "platform/afx/String.h"
+
+struct ZepPosition {};
+using POSITION = ZepPosition*;
+#define BEFORE_START_POSITION (reinterpret_cast<POSITION>(static_cast<intptr_t>(-1)))
+
+template <class TYPE, class ARG_TYPE>
+class CList : public CObject {
+ protected:
+  struct CNode {
+    CNode* pNext;
+    CNode* pPrev;
+    TYPE data;
+  };
+
+ public:
+  explicit CList(int nBlockSize = 10) { (void)nBlockSize; }
+  ~CList() override { RemoveAll(); }
+
+  int GetCount() const { return m_nCount; }
+  BOOL IsEmpty() const { return m_nCount == 0; }
+
+  TYPE& GetHead() { return m_pNodeHead->data; }
+  const TYPE& GetHead() const { return m_pNodeHead->data; }
+  TYPE& GetTail() { return m_pNodeTail->data; }
+  const TYPE& GetTail() const { return m_pNodeTail->data; }
+
+  // On an empty list these return a default value instead of failing.
+  TYPE RemoveHead() {
+    CNode* node = m_pNodeHead;
+    if (!node) return TYPE();
+    TYPE value = std::move(node->data);
+    Unlink(node);
+    return value;
+  }
+  TYPE RemoveTail() {
+    CNode* node = m_pNodeTail;
+    if (!node) return TYPE();
+    TYPE value = std::move(node->data);
+    Unlink(node);
+    return value;
+  }
+
+  POSITION AddHead(ARG_TYPE newElement) { return Pos(Link(nullptr, m_pNodeHead, newElement)); }
+  POSITION AddTail(ARG_TYPE newElement) { return Pos(Link(m_pNodeTail, nullptr, newElement)); }
+  void AddHead(const CList* pNewList) {
+    // Walk backwards so the other list keeps its order in front of this one.
+    for (CNode* n = pNewList->m_pNodeTail; n; n = n->pPrev) AddHead(n->data);
+  }
+  void AddTail(const CList* pNewList) {
+    for (CNode* n = pNewList->m_pNodeHead; n; n = n->pNext) AddTail(n->data);
+  }
+
+  void RemoveAll() {
+    for (CNode* n = m_pNodeHead; n;) {
+      CNode* next = n->pNext;
+      delete n;
+      n = next;
+    }
+    m_pNodeHead = m_pNodeTail = nullptr;
+    m_nCount = 0;
+  }
+
+  POSITION GetHeadPosition() const { return Pos(m_pNodeHead); }
+  POSITION GetTailPosition() const { return Pos(m_pNodeTail); }
+  TYPE& GetNext(POSITION& rPosition) {
+    CNode* n = Node(rPosition);
+    rPosition = Pos(n->pNext);
+    return n->data;
+  }
+  const TYPE& GetNext(POSITION& rPosition) const {
+    CNode* n = Node(rPosition);
+    rPosition = Pos(n->pNext);
+    return n->data;
+  }
+  TYPE& GetPrev(POSITION& rPosition) {
+    CNode* n = Node(rPosition);
+    rPosition = Pos(n->pPrev);
+    return n->data;
+  }
+  const TYPE& GetPrev(POSITION& rPosition) const {
+    CNode* n = Node(rPosition);
+    rPosition = Pos(n->pPrev);
+    return n->data;
+  }
+
+  TYPE& GetAt(POSITION position) { return Node(position)->data; }
+  const TYPE& GetAt(POSITION position) const { return Node(position)->data; }
+  void SetAt(POSITION pos, ARG_TYPE newElement) { Node(pos)->data = newElement; }
+  void RemoveAt(POSITION position) { Unlink(Node(position)); }
+
+  // A null position inserts at the head (InsertBefore) or the tail (InsertAfter).
+  POSITION InsertBefore(POSITION position, ARG_TYPE newElement) {
+    if (!position) return AddHead(newElement);
+    CNode* at = Node(position);
+    return Pos(Link(at->pPrev, at, newElement));
+  }
+  POSITION InsertAfter(POSITION position, ARG_TYPE newElement) {
+    if (!position) return AddTail(newElement);
+    CNode* at = Node(position);
+    return Pos(Link(at, at->pNext, newElement));
+  }
+
+  // The n-th position from the head (null when out of range).
+  POSITION FindIndex(int nIndex) const {
+    if (nIndex < 0 || nIndex >= m_nCount) return nullptr;
+    CNode* n = m_pNodeHead;
+    while (nIndex--) n = n->pNext;
+    return Pos(n);
+  }
+  // The first position holding searchValue, searching after startAfter when given.
+  POSITION Find(ARG_TYPE searchValue, POSITION startAfter = nullptr) const {
+    CNode* n = startAfter ? Node(startAfter)->pNext : m_pNodeHead;
+    for (; n; n = n->pNext)
+      if (n->data == searchValue) return Pos(n);
+    return nullptr;
+  }
+
+ protected:
+  static POSITION Pos(CNode* n) { return reinterpret_cast<POSITION>(n); }
+  static CNode* Node(POSITION p) { return reinterpret_cast<CNode*>(p); }
+
+  CNode* Link(CNode* prev, CNode* next, ARG_TYPE value) {
+    CNode* n = new CNode{next, prev, value};
+    (prev ? prev->pNext : m_pNodeHead) = n;
+    (next ? next->pPrev : m_pNodeTail) = n;
+    ++m_nCount;
+    return n;
+  }
+  void Unlink(CNode* n) {
+    (n->pPrev ? n->pPrev->pNext : m_pNodeHead) = n->pNext;
+    (n->pNext ? n->pNext->pPrev : m_pNodeTail) = n->pPrev;
+    delete n;
+    --m_nCount;
+  }
+
+  CNode* m_pNodeHead = nullptr;
+  CNode* m_pNodeTail = nullptr;
+  int m_nCount = 0;
+};
+
+// A list of object pointers; the list does not own the objects.
+class CObList : public CList<CObject*, CObject*> {
+  DECLARE_SERIAL(CObList)
+ public:
+  explicit CObList(int nBlockSize = 10) : CList(nBlockSize) {}
+  // Count, then each element as an object reference.
+  void Serialize(CArchive& ar) override;
+};
+
+class CPtrList : public CList<void*, void*> {
+  DECLARE_DYNAMIC(CPtrList)
+ public:
+  explicit CPtrList(int nBlockSize = 10) : CList(nBlockSize) {}
+};
+
+class CStringList : public CList<CString, LPCTSTR> {
+  DECLARE_SERIAL(CStringList)
+ public:
+  explicit CStringList(int nBlockSize = 10) : CList(nBlockSize) {}
+  using CList::AddHead;
+  using CList::AddTail;
+  POSITION AddHead(const CString& s) { return CList::AddHead(static_cast<LPCTSTR>(s)); }
+  POSITION AddTail(const CString& s) { return CList::AddTail(static_cast<LPCTSTR>(s)); }
+  // Count, then each string.
+  void Serialize(CArchive& ar) override;
+};
+
+// A list of TYPE pointers over CObList or CPtrList. Elements come back by value, converted
+// with static_cast so that classes with several bases keep their addresses right.
+template <class BASE_CLASS, class TYPE>
+class CTypedPtrList : public BASE_CLASS {
+ public:
+  explicit CTypedPtrList(int nBlockSize = 10) : BASE_CLASS(nBlockSize) {}
+
+  TYPE GetHead() const { return Cast(BASE_CLASS::GetHead()); }
+  TYPE GetTail() const { return Cast(BASE_CLASS::GetTail()); }
+  TYPE RemoveHead() { return Cast(BASE_CLASS::RemoveHead()); }
+  TYPE RemoveTail() { return Cast(BASE_CLASS::RemoveTail()); }
+  TYPE GetNext(POSITION& rPosition) const { return Cast(BASE_CLASS::GetNext(rPosition)); }
+  TYPE GetPrev(POSITION& rPosition) const { return Cast(BASE_CLASS::GetPrev(rPosition)); }
+  TYPE GetAt(POSITION position) const { return Cast(BASE_CLASS::GetAt(position)); }
+
+  POSITION AddHead(TYPE newElement) { return BASE_CLASS::AddHead(newElement); }
+  POSITION AddTail(TYPE newElement) { return BASE_CLASS::AddTail(newElement); }
+  void AddHead(const CTypedPtrList* pNewList) { BASE_CLASS::AddHead(pNewList); }
+  void AddTail(const CTypedPtrList* pNewList) { BASE_CLASS::AddTail(pNewList); }
+  void SetAt(POSITION pos, TYPE newElement) { BASE_CLASS::SetAt(pos, newElement); }
+  POSITION InsertBefore(POSITION position, TYPE newElement) {
+    return BASE_CLASS::InsertBefore(position, newElement);
+  }
+  POSITION InsertAfter(POSITION position, TYPE newElement) {
+    return BASE_CLASS::InsertAfter(position, newElement);
+  }
+  POSITION Find(TYPE searchValue, POSITION startAfter = nullptr) const {
+    return BASE_CLASS::Find(searchValue, startAfter);
+  }
+
+ private:
+  template <class P> static TYPE Cast(P* p) { return static_cast<TYPE>(p); }
+};
+
+extern template class CList<CObject*, CObject*>;
+extern template class CList<void*, void*>;
+extern template class CList<CString, LPCTSTR>;

@@ -1,0 +1,469 @@
+#include "platform/afx/String.h"
+
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/afx/internal/Ansi.h"
+#include "platform/win32/CodePage.h"
+
+namespace {
+std::atomic<AfxStringLoader> g_loader{nullptr};
+
+bool IsSpace(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+unsigned char FoldLower(unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; }
+unsigned char FoldUpper(unsigned char c) { return c >= 'a' && c <= 'z' ? c - ('a' - 'A') : c; }
+}  // namespace
+
+namespace zep::afx {
+bool IsLeadByte(BYTE b) { return ::IsDBCSLeadByte(b) != 0; }
+
+namespace {
+// Byte length of the character at s[i] (a double-byte character counts 2 unless cut short).
+size_t CharLen(std::string_view s, size_t i) {
+  return IsLeadByte(static_cast<BYTE>(s[i])) && i + 1 < s.size() ? 2 : 1;
+}
+
+// Whether the character s[i..i+len) is one of the characters of set.
+bool InSet(std::string_view s, size_t i, size_t len, std::string_view set) {
+  for (size_t j = 0; j < set.size(); j += CharLen(set, j))
+    if (CharLen(set, j) == len && set.compare(j, len, s.substr(i, len)) == 0) return true;
+  return false;
+}
+
+std::string_view View(LPCTSTR psz) { return psz ? std::string_view(psz) : std::string_view(); }
+}  // namespace
+}  // namespace zep::afx
+
+using zep::afx::CharLen;
+using zep::afx::InSet;
+using zep::afx::View;
+
+void AfxSetStringLoader(AfxStringLoader pfnLoader) { g_loader.store(pfnLoader); }
+
+CString::CString(LPCWSTR pwsz) {
+  if (pwsz) m_str = zep::afx::WideToAnsi(std::u16string_view(pwsz));
+}
+
+CString::CString(LPCWSTR pwch, int nLength) {
+  if (pwch && nLength > 0)
+    m_str = zep::afx::WideToAnsi(std::u16string_view(pwch, static_cast<size_t>(nLength)));
+}
+
+std::u16string CString::ToWide() const { return zep::afx::AnsiToWide(m_str); }
+
+// ---- Comparison ----
+
+int CString::Compare(LPCTSTR psz) const { return std::strcmp(m_str.c_str(), psz ? psz : ""); }
+
+int CString::CompareNoCase(LPCTSTR psz) const {
+  std::string_view a(m_str.c_str()), b = View(psz);
+  size_t i = 0;
+  for (; i < a.size() && i < b.size(); ++i) {
+    unsigned char ca = static_cast<unsigned char>(a[i]), cb = static_cast<unsigned char>(b[i]);
+    if (zep::afx::IsLeadByte(ca) && ca == cb && i + 1 < a.size() && i + 1 < b.size()) {
+      ++i;  // the trail byte of a double-byte character compares exactly
+      ca = static_cast<unsigned char>(a[i]);
+      cb = static_cast<unsigned char>(b[i]);
+      if (ca != cb) return ca < cb ? -1 : 1;
+      continue;
+    }
+    ca = FoldLower(ca);
+    cb = FoldLower(cb);
+    if (ca != cb) return ca < cb ? -1 : 1;
+  }
+  if (a.size() == b.size()) return 0;
+  return i < a.size() ? 1 : -1;
+}
+
+int CString::Collate(LPCTSTR psz) const { return Compare(psz); }
+int CString::CollateNoCase(LPCTSTR psz) const { return CompareNoCase(psz); }
+
+// ---- Extraction ----
+
+CString CString::Mid(int nFirst) const { return Mid(nFirst, GetLength() - nFirst); }
+
+CString CString::Mid(int nFirst, int nCount) const {
+  if (nFirst < 0) nFirst = 0;
+  if (nCount < 0) nCount = 0;
+  int len = GetLength();
+  if (nFirst >= len) return CString();
+  if (nCount > len - nFirst) nCount = len - nFirst;
+  return CString(m_str.data() + nFirst, nCount);
+}
+
+CString CString::Left(int nCount) const {
+  if (nCount <= 0) return CString();
+  return nCount >= GetLength() ? *this : CString(m_str.data(), nCount);
+}
+
+CString CString::Right(int nCount) const {
+  if (nCount <= 0) return CString();
+  int len = GetLength();
+  return nCount >= len ? *this : CString(m_str.data() + (len - nCount), nCount);
+}
+
+CString CString::SpanIncluding(LPCTSTR lpszCharSet) const {
+  std::string_view s(m_str), set = View(lpszCharSet);
+  size_t i = 0;
+  while (i < s.size() && InSet(s, i, CharLen(s, i), set)) i += CharLen(s, i);
+  return Left(static_cast<int>(i));
+}
+
+CString CString::SpanExcluding(LPCTSTR lpszCharSet) const {
+  int i = FindOneOf(lpszCharSet);
+  return i < 0 ? *this : Left(i);
+}
+
+// ---- Changes ----
+
+void CString::MakeUpper() {
+  for (size_t i = 0; i < m_str.size(); i += CharLen(m_str, i))
+    m_str[i] = static_cast<char>(FoldUpper(static_cast<unsigned char>(m_str[i])));
+}
+
+void CString::MakeLower() {
+  for (size_t i = 0; i < m_str.size(); i += CharLen(m_str, i))
+    m_str[i] = static_cast<char>(FoldLower(static_cast<unsigned char>(m_str[i])));
+}
+
+void CString::MakeReverse() {
+  std::string out(m_str.size(), '\0');
+  size_t end = out.size();
+  for (size_t i = 0; i < m_str.size();) {
+    size_t n = CharLen(m_str, i);
+    end -= n;
+    out.replace(end, n, m_str, i, n);
+    i += n;
+  }
+  m_str.swap(out);
+}
+
+int CString::Replace(TCHAR chOld, TCHAR chNew) {
+  int count = 0;
+  for (size_t i = 0; i < m_str.size(); i += CharLen(m_str, i)) {
+    if (CharLen(m_str, i) == 1 && m_str[i] == chOld) {
+      m_str[i] = chNew;
+      ++count;
+    }
+  }
+  return count;
+}
+
+int CString::Replace(LPCTSTR lpszOld, LPCTSTR lpszNew) {
+  std::string_view oldText = View(lpszOld), newText = View(lpszNew);
+  if (oldText.empty()) return 0;
+  int count = 0;
+  std::string out;
+  size_t i = 0;
+  while (i < m_str.size()) {
+    if (m_str.compare(i, oldText.size(), oldText) == 0) {
+      out += newText;
+      i += oldText.size();
+      ++count;
+    } else {
+      size_t n = CharLen(m_str, i);
+      out.append(m_str, i, n);
+      i += n;
+    }
+  }
+  if (count) m_str.swap(out);
+  return count;
+}
+
+int CString::Remove(TCHAR chRemove) {
+  std::string out;
+  out.reserve(m_str.size());
+  int count = 0;
+  for (size_t i = 0; i < m_str.size();) {
+    size_t n = CharLen(m_str, i);
+    if (n == 1 && m_str[i] == chRemove)
+      ++count;
+    else
+      out.append(m_str, i, n);
+    i += n;
+  }
+  m_str.swap(out);
+  return count;
+}
+
+int CString::Insert(int nIndex, TCHAR ch) { return Insert(nIndex, CString(ch)); }
+
+int CString::Insert(int nIndex, LPCTSTR psz) {
+  if (nIndex < 0) nIndex = 0;
+  if (nIndex > GetLength()) nIndex = GetLength();
+  m_str.insert(static_cast<size_t>(nIndex), View(psz));
+  return GetLength();
+}
+
+int CString::Delete(int nIndex, int nCount) {
+  if (nIndex < 0) nIndex = 0;
+  int len = GetLength();
+  if (nCount > 0 && nIndex < len) {
+    if (nCount > len - nIndex) nCount = len - nIndex;
+    m_str.erase(static_cast<size_t>(nIndex), static_cast<size_t>(nCount));
+  }
+  return GetLength();
+}
+
+namespace {
+template <class Pred> void TrimLeftIf(std::string& s, Pred inSet) {
+  size_t i = 0;
+  while (i < s.size() && inSet(i, CharLen(s, i))) i += CharLen(s, i);
+  s.erase(0, i);
+}
+
+template <class Pred> void TrimRightIf(std::string& s, Pred inSet) {
+  // Walk forward so a trail byte is never taken for a character of its own.
+  size_t keep = 0;
+  for (size_t i = 0; i < s.size(); i += CharLen(s, i))
+    if (!inSet(i, CharLen(s, i))) keep = i + CharLen(s, i);
+  s.erase(keep);
+}
+}  // namespace
+
+void CString::TrimLeft() {
+  TrimLeftIf(m_str, [&](size_t i, size_t n) { return n == 1 && IsSpace(m_str[i]); });
+}
+void CString::TrimLeft(TCHAR chTarget) {
+  TrimLeftIf(m_str, [&](size_t i, size_t n) { return n == 1 && m_str[i] == chTarget; });
+}
+void CString::TrimLeft(LPCTSTR lpszTargets) {
+  TrimLeftIf(m_str, [&](size_t i, size_t n) { return InSet(m_str, i, n, View(lpszTargets)); });
+}
+void CString::TrimRight() {
+  TrimRightIf(m_str, [&](size_t i, size_t n) { return n == 1 && IsSpace(m_str[i]); });
+}
+void CString::TrimRight(TCHAR chTarget) {
+  TrimRightIf(m_str, [&](size_t i, size_t n) { return n == 1 && m_str[i] == chTarget; });
+}
+void CString::TrimRight(LPCTSTR lpszTargets) {
+  TrimRightIf(m_str, [&](size_t i, size_t n) { return InSet(m_str, i, n, View(lpszTargets)); });
+}
+
+// ---- Searching ----
+
+int CString::Find(TCHAR ch, int nStart) const {
+  if (nStart < 0) nStart = 0;
+  for (size_t i = static_cast<size_t>(nStart); i < m_str.size(); i += CharLen(m_str, i))
+    if (CharLen(m_str, i) == 1 && m_str[i] == ch) return static_cast<int>(i);
+  return -1;
+}
+
+int CString::Find(LPCTSTR lpszSub, int nStart) const {
+  std::string_view sub = View(lpszSub);
+  if (nStart < 0) nStart = 0;
+  if (static_cast<size_t>(nStart) > m_str.size()) return -1;
+  for (size_t i = static_cast<size_t>(nStart); i + sub.size() <= m_str.size();
+       i += i < m_str.size() ? CharLen(m_str, i) : 1)
+    if (m_str.compare(i, sub.size(), sub) == 0) return static_cast<int>(i);
+  return -1;
+}
+
+int CString::ReverseFind(TCHAR ch) const {
+  int found = -1;
+  for (size_t i = 0; i < m_str.size(); i += CharLen(m_str, i))
+    if (CharLen(m_str, i) == 1 && m_str[i] == ch) found = static_cast<int>(i);
+  return found;
+}
+
+int CString::FindOneOf(LPCTSTR lpszCharSet) const {
+  std::string_view set = View(lpszCharSet);
+  for (size_t i = 0; i < m_str.size(); i += CharLen(m_str, i))
+    if (InSet(m_str, i, CharLen(m_str, i), set)) return static_cast<int>(i);
+  return -1;
+}
+
+// ---- Formatting ----
+
+void CString::FormatImpl(LPCTSTR lpszFormat, ...) {
+  va_list args;
+  va_start(args, lpszFormat);
+  FormatV(lpszFormat, args);
+  va_end(args);
+}
+
+// One conversion at a time: the Windows length modifiers are translated to this platform's,
+// wide strings are converted to the ANSI code page, and %n is never written through.
+void CString::FormatV(LPCTSTR lpszFormat, va_list argList) {
+  std::string out;
+  va_list args;
+  va_copy(args, argList);
+  const char* p = lpszFormat ? lpszFormat : "";
+  char buf[512];
+  while (*p) {
+    if (*p != '%') {
+      const char* q = std::strchr(p, '%');
+      size_t n = q ? static_cast<size_t>(q - p) : std::strlen(p);
+      out.append(p, n);
+      p += n;
+      continue;
+    }
+    const char* start = p++;
+    if (*p == '%') {
+      out += '%';
+      ++p;
+      continue;
+    }
+    // flags, width, precision (either may be '*')
+    std::string spec = "%";
+    while (*p && std::strchr("-+ #0", *p)) spec += *p++;
+    if (*p == '*') {
+      spec += std::to_string(va_arg(args, int));
+      ++p;
+    } else {
+      while (*p >= '0' && *p <= '9') spec += *p++;
+    }
+    if (*p == '.') {
+      spec += *p++;
+      if (*p == '*') {
+        spec += std::to_string(va_arg(args, int));
+        ++p;
+      } else {
+        while (*p >= '0' && *p <= '9') spec += *p++;
+      }
+    }
+    // length: h hh l ll L I64 I32 (Windows widths: l is 32 bits)
+    enum { kDefault, kShort, kChar, kLong, kWide64 } len = kDefault;
+    if (p[0] == 'I' && p[1] == '6' && p[2] == '4') {
+      len = kWide64;
+      p += 3;
+    } else if (p[0] == 'I' && p[1] == '3' && p[2] == '2') {
+      p += 3;
+    } else if (p[0] == 'l' && p[1] == 'l') {
+      len = kWide64;
+      p += 2;
+    } else if (p[0] == 'h' && p[1] == 'h') {
+      len = kChar;
+      p += 2;
+    } else if (*p == 'h') {
+      len = kShort;
+      ++p;
+    } else if (*p == 'l' || *p == 'w') {
+      len = kLong;
+      ++p;
+    } else if (*p == 'L' || *p == 'z' || *p == 't' || *p == 'j') {
+      ++p;
+    }
+    char conv = *p;
+    if (!conv) {
+      out.append(start);
+      break;
+    }
+    ++p;
+    switch (conv) {
+      case 'd':
+      case 'i':
+      case 'u':
+      case 'o':
+      case 'x':
+      case 'X': {
+        if (len == kWide64) {
+          spec += "ll";
+          spec += conv;
+          std::snprintf(buf, sizeof buf, spec.c_str(), va_arg(args, long long));
+        } else {
+          int v = va_arg(args, int);
+          bool isSigned = conv == 'd' || conv == 'i';
+          if (len == kShort) v = isSigned ? static_cast<short>(v) : static_cast<unsigned short>(v);
+          if (len == kChar) v = isSigned ? static_cast<signed char>(v) : static_cast<unsigned char>(v);
+          spec += conv;
+          std::snprintf(buf, sizeof buf, spec.c_str(), v);
+        }
+        out += buf;
+        break;
+      }
+      case 'e':
+      case 'E':
+      case 'f':
+      case 'F':
+      case 'g':
+      case 'G':
+      case 'a':
+      case 'A':
+        spec += conv;
+        std::snprintf(buf, sizeof buf, spec.c_str(), va_arg(args, double));
+        out += buf;
+        break;
+      case 'c':
+      case 'C': {
+        int v = va_arg(args, int);
+        std::string ch;
+        if (conv == 'C' || len == kLong) {
+          char16_t w = static_cast<char16_t>(v);
+          ch = zep::afx::WideToAnsi(std::u16string_view(&w, 1));
+        } else {
+          ch.assign(1, static_cast<char>(v));
+        }
+        spec += 's';
+        int n = std::snprintf(nullptr, 0, spec.c_str(), ch.c_str());
+        std::string piece(static_cast<size_t>(n), '\0');
+        std::snprintf(piece.data(), piece.size() + 1, spec.c_str(), ch.c_str());
+        out += piece;
+        break;
+      }
+      case 's':
+      case 'S': {
+        std::string text;
+        if ((conv == 'S' && len != kShort) || (conv == 's' && len == kLong)) {
+          auto w = va_arg(args, const char16_t*);
+          text = w ? zep::afx::WideToAnsi(std::u16string_view(w)) : "(null)";
+        } else {
+          auto s = va_arg(args, const char*);
+          text = s ? s : "(null)";
+        }
+        spec += 's';
+        int n = std::snprintf(nullptr, 0, spec.c_str(), text.c_str());
+        std::string piece(static_cast<size_t>(n), '\0');
+        std::snprintf(piece.data(), piece.size() + 1, spec.c_str(), text.c_str());
+        out += piece;
+        break;
+      }
+      case 'p': {
+        auto v = reinterpret_cast<uintptr_t>(va_arg(args, void*));
+        std::snprintf(buf, sizeof buf, "%0*llX", static_cast<int>(2 * sizeof(void*)),
+                      static_cast<unsigned long long>(v));
+        out += buf;
+        break;
+      }
+      case 'n':
+        (void)va_arg(args, void*);  // never written through
+        break;
+      default:
+        out.append(start, static_cast<size_t>(p - start));
+        break;
+    }
+  }
+  va_end(args);
+  m_str.swap(out);
+}
+
+BOOL CString::LoadString(UINT nID) {
+  AfxStringLoader loader = g_loader.load();
+  CString text;
+  if (!loader || !loader(nID, text)) {
+    Empty();
+    return FALSE;
+  }
+  *this = std::move(text);
+  return TRUE;
+}
+
+// ---- Raw buffer access ----
+
+LPTSTR CString::GetBuffer(int nMinBufLength) {
+  if (nMinBufLength > GetLength()) m_str.resize(static_cast<size_t>(nMinBufLength));
+  return m_str.data();
+}
+
+void CString::ReleaseBuffer(int nNewLength) {
+  if (nNewLength < 0)
+    m_str.resize(std::strlen(m_str.c_str()));
+  else if (static_cast<size_t>(nNewLength) <= m_str.size())
+    m_str.resize(static_cast<size_t>(nNewLength));
+}
+
+LPTSTR CString::GetBufferSetLength(int nNewLength) {
+  m_str.resize(nNewLength > 0 ? static_cast<size_t>(nNewLength) : 0);
+  return m_str.data();
+}
