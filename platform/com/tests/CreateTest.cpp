@@ -3,8 +3,11 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "platform/com/Com.h"
 #include "platform/com/Register.h"
@@ -230,6 +233,46 @@ TEST_F(Creation, ModuleIsLoadedOncePerProcess) {
   // One unload call suffices: the module was opened once for both creations.
   CoFreeUnusedLibraries();
   EXPECT_FALSE(IsLoaded(path));
+}
+
+TEST_F(Creation, ConcurrentCreationLoadsTheModuleOnce) {
+  const std::string path = ServerPath();
+  CoFreeUnusedLibraries();
+  ASSERT_FALSE(IsLoaded(path));
+  std::atomic<int> failures{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 8; ++t) {
+    threads.emplace_back([&failures, t] {
+      for (int i = 0; i < 50; ++i) {
+        ITestAdder* adder = nullptr;
+        LONG sum = 0;
+        if (FAILED(CoCreateInstance(CLSID_TestAdder, nullptr, CLSCTX_INPROC_SERVER,
+                                    IID_ITestAdder, reinterpret_cast<void**>(&adder))) ||
+            FAILED(adder->Add(t, i, &sum)) || sum != t + i)
+          ++failures;
+        if (adder) adder->Release();
+      }
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  EXPECT_EQ(failures, 0);
+  CoFreeUnusedLibraries();
+  EXPECT_FALSE(IsLoaded(path));
+}
+
+TEST_F(Creation, LastUninitializeUnloadsUnusedModules) {
+  const std::string path = ServerPath();
+  ASSERT_EQ(CoInitialize(nullptr), S_FALSE);  // SetUp initialised once
+  ITestAdder* adder = nullptr;
+  ASSERT_EQ(CoCreateInstance(CLSID_TestAdder, nullptr, CLSCTX_INPROC_SERVER, IID_ITestAdder,
+                             reinterpret_cast<void**>(&adder)),
+            S_OK);
+  adder->Release();
+  CoUninitialize();
+  EXPECT_TRUE(IsLoaded(path));  // not the last one yet
+  CoUninitialize();
+  EXPECT_FALSE(IsLoaded(path));
+  CoInitialize(nullptr);  // for TearDown
 }
 
 }  // namespace
