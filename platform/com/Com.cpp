@@ -42,29 +42,41 @@ std::string InprocServerPath(REFCLSID clsid) {
   return path;
 }
 
-// Finds or loads the module and marks it busy; null when it cannot be loaded.
-LoadedModule* AcquireModule(const std::string& path, HRESULT* error) {
-  std::lock_guard<std::mutex> lock(g_modulesLock);
+LoadedModule* MarkBusy(const std::string& path) {
   auto it = g_modules.find(path);
-  if (it == g_modules.end()) {
-    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!handle) {
-      *error = REGDB_E_CLASSNOTREG;
-      return nullptr;
-    }
-    LoadedModule m;
-    m.handle = handle;
-    m.getClassObject = reinterpret_cast<LPFNGETCLASSOBJECT>(dlsym(handle, "DllGetClassObject"));
-    m.canUnloadNow = reinterpret_cast<LPFNCANUNLOADNOW>(dlsym(handle, "DllCanUnloadNow"));
-    if (!m.getClassObject) {
-      dlclose(handle);
-      *error = CO_E_ERRORINDLL;
-      return nullptr;
-    }
-    it = g_modules.emplace(path, m).first;
-  }
+  if (it == g_modules.end()) return nullptr;
   ++it->second.busy;
   return &it->second;  // map nodes stay put while busy
+}
+
+// Finds or loads the module and marks it busy; null when it cannot be loaded. dlopen runs
+// outside the lock, so a module's start-up code may itself create objects.
+LoadedModule* AcquireModule(const std::string& path, HRESULT* error) {
+  {
+    std::lock_guard<std::mutex> lock(g_modulesLock);
+    if (LoadedModule* m = MarkBusy(path)) return m;
+  }
+  void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!handle) {
+    *error = REGDB_E_CLASSNOTREG;
+    return nullptr;
+  }
+  LoadedModule loaded;
+  loaded.handle = handle;
+  loaded.getClassObject = reinterpret_cast<LPFNGETCLASSOBJECT>(dlsym(handle, "DllGetClassObject"));
+  loaded.canUnloadNow = reinterpret_cast<LPFNCANUNLOADNOW>(dlsym(handle, "DllCanUnloadNow"));
+  if (!loaded.getClassObject) {
+    dlclose(handle);
+    *error = CO_E_ERRORINDLL;
+    return nullptr;
+  }
+  std::lock_guard<std::mutex> lock(g_modulesLock);
+  if (LoadedModule* m = MarkBusy(path)) {
+    dlclose(handle);  // another thread loaded it meanwhile; drop our extra reference
+    return m;
+  }
+  loaded.busy = 1;
+  return &g_modules.emplace(path, loaded).first->second;
 }
 
 void ReleaseModule(LoadedModule* m) {
@@ -100,7 +112,8 @@ HRESULT GetClassObjectBusy(REFCLSID clsid, DWORD clsctx, REFIID riid, void** ppv
 
 STDAPI CoInitialize(LPVOID reserved) { return CoInitializeEx(reserved, COINIT_APARTMENTTHREADED); }
 
-STDAPI CoInitializeEx(LPVOID, DWORD coinit) {
+STDAPI CoInitializeEx(LPVOID reserved, DWORD coinit) {
+  if (reserved) return E_INVALIDARG;
   DWORD mode = coinit & COINIT_APARTMENTTHREADED;
   Apartment& a = t_apartment;
   if (a.count > 0 && a.mode != mode) return RPC_E_CHANGED_MODE;

@@ -54,6 +54,15 @@ TEST(Apartment, InitialisationModesPerThread) {
   }
 }
 
+TEST(Apartment, ReservedArgumentMustBeNull) {
+  int reserved = 0;
+  EXPECT_EQ(CoInitializeEx(&reserved, COINIT_MULTITHREADED), E_INVALIDARG);
+  EXPECT_EQ(CoInitialize(&reserved), E_INVALIDARG);
+  // Nothing was counted: the first real call still answers S_OK.
+  EXPECT_EQ(CoInitializeEx(nullptr, COINIT_MULTITHREADED), S_OK);
+  CoUninitialize();
+}
+
 TEST(Apartment, ThreadsAreIndependent) {
   ASSERT_EQ(CoInitializeEx(nullptr, COINIT_MULTITHREADED), S_OK);
   HRESULT other = E_FAIL;
