@@ -1,0 +1,280 @@
+// Byte arrays and streams on global memory blocks. Both take their size from the block itself,
+// so a stream and a byte array made on one block always agree on its contents.
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <memory>
+#include <mutex>
+
+#include "platform/com/storage/Storage.h"
+#include "platform/com/storage/internal/Names.h"
+#include "platform/win32/Global.h"
+
+namespace {
+
+// A block shared by a stream and its clones; freed with the last of them when asked to.
+struct Block {
+  HGLOBAL handle;
+  bool freeOnRelease;
+  std::mutex lock;
+  Block(HGLOBAL h, bool del) : handle(h), freeOnRelease(del) {}
+  ~Block() {
+    if (freeOnRelease) GlobalFree(handle);
+  }
+  uint64_t Size() const { return GlobalSize(handle); }
+  HRESULT Resize(uint64_t size) {
+    HGLOBAL h = GlobalReAlloc(handle, SIZE_T(size), GMEM_MOVEABLE);
+    if (!h) return STG_E_MEDIUMFULL;
+    handle = h;
+    return S_OK;
+  }
+  HRESULT ReadAt(uint64_t at, void* pv, ULONG cb, ULONG* done) {
+    uint64_t size = Size();
+    ULONG n = at >= size ? 0 : ULONG(std::min<uint64_t>(cb, size - at));
+    if (n) {
+      auto* p = static_cast<const uint8_t*>(GlobalLock(handle));
+      if (!p) return STG_E_READFAULT;
+      std::memcpy(pv, p + at, n);
+      GlobalUnlock(handle);
+    }
+    *done = n;
+    return S_OK;
+  }
+  HRESULT WriteAt(uint64_t at, const void* pv, ULONG cb) {
+    if (cb == 0) return S_OK;
+    uint64_t old = Size();
+    if (at + cb > old) {
+      HRESULT hr = Resize(at + cb);
+      if (FAILED(hr)) return hr;
+    }
+    auto* p = static_cast<uint8_t*>(GlobalLock(handle));
+    if (!p) return STG_E_WRITEFAULT;
+    if (at > old) std::memset(p + old, 0, at - old);
+    std::memcpy(p + at, pv, cb);
+    GlobalUnlock(handle);
+    return S_OK;
+  }
+};
+
+HRESULT MakeBlock(HGLOBAL h, BOOL del, std::shared_ptr<Block>* out) {
+  if (!h) {
+    h = GlobalAlloc(GMEM_MOVEABLE, 0);
+    if (!h) return E_OUTOFMEMORY;
+  }
+  *out = std::make_shared<Block>(h, del != FALSE);
+  return S_OK;
+}
+
+class MemoryBytes final : public ILockBytes {
+ public:
+  explicit MemoryBytes(std::shared_ptr<Block> b) : block_(std::move(b)) {}
+  HGLOBAL handle() const { return block_->handle; }
+
+  STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
+    if (!ppv) return E_POINTER;
+    if (riid == IID_IUnknown || riid == IID_ILockBytes) {
+      *ppv = static_cast<ILockBytes*>(this);
+      AddRef();
+      return S_OK;
+    }
+    *ppv = nullptr;
+    return E_NOINTERFACE;
+  }
+  STDMETHODIMP_(ULONG) AddRef() override { return ++refs_; }
+  STDMETHODIMP_(ULONG) Release() override {
+    ULONG n = --refs_;
+    if (n == 0) delete this;
+    return n;
+  }
+  STDMETHODIMP ReadAt(ULARGE_INTEGER offset, void* pv, ULONG cb, ULONG* pcbRead) override {
+    if (pcbRead) *pcbRead = 0;
+    if (!pv) return STG_E_INVALIDPOINTER;
+    std::lock_guard<std::mutex> g(block_->lock);
+    ULONG n = 0;
+    HRESULT hr = block_->ReadAt(offset.QuadPart, pv, cb, &n);
+    if (pcbRead) *pcbRead = n;
+    return hr;
+  }
+  STDMETHODIMP WriteAt(ULARGE_INTEGER offset, const void* pv, ULONG cb, ULONG* pcbWritten) override {
+    if (pcbWritten) *pcbWritten = 0;
+    if (!pv) return STG_E_INVALIDPOINTER;
+    std::lock_guard<std::mutex> g(block_->lock);
+    HRESULT hr = block_->WriteAt(offset.QuadPart, pv, cb);
+    if (SUCCEEDED(hr) && pcbWritten) *pcbWritten = cb;
+    return hr;
+  }
+  STDMETHODIMP Flush() override { return S_OK; }
+  STDMETHODIMP SetSize(ULARGE_INTEGER cb) override {
+    std::lock_guard<std::mutex> g(block_->lock);
+    return block_->Size() == cb.QuadPart ? S_OK : block_->Resize(cb.QuadPart);
+  }
+  STDMETHODIMP LockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) override { return STG_E_INVALIDFUNCTION; }
+  STDMETHODIMP UnlockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) override { return STG_E_INVALIDFUNCTION; }
+  STDMETHODIMP Stat(STATSTG* st, DWORD) override {
+    if (!st) return STG_E_INVALIDPOINTER;
+    *st = STATSTG{};
+    st->type = STGTY_LOCKBYTES;
+    std::lock_guard<std::mutex> g(block_->lock);
+    st->cbSize.QuadPart = block_->Size();
+    return S_OK;
+  }
+
+ private:
+  ~MemoryBytes() = default;
+  std::atomic<ULONG> refs_{1};
+  std::shared_ptr<Block> block_;
+};
+
+class MemoryStream final : public IStream {
+ public:
+  MemoryStream(std::shared_ptr<Block> b, uint64_t pos = 0) : block_(std::move(b)), pos_(pos) {}
+  HGLOBAL handle() const { return block_->handle; }
+
+  STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
+    if (!ppv) return E_POINTER;
+    if (riid == IID_IUnknown || riid == IID_ISequentialStream || riid == IID_IStream) {
+      *ppv = static_cast<IStream*>(this);
+      AddRef();
+      return S_OK;
+    }
+    *ppv = nullptr;
+    return E_NOINTERFACE;
+  }
+  STDMETHODIMP_(ULONG) AddRef() override { return ++refs_; }
+  STDMETHODIMP_(ULONG) Release() override {
+    ULONG n = --refs_;
+    if (n == 0) delete this;
+    return n;
+  }
+  STDMETHODIMP Read(void* pv, ULONG cb, ULONG* pcbRead) override {
+    if (pcbRead) *pcbRead = 0;
+    if (!pv) return STG_E_INVALIDPOINTER;
+    std::lock_guard<std::mutex> g(block_->lock);
+    ULONG n = 0;
+    HRESULT hr = block_->ReadAt(pos_, pv, cb, &n);
+    pos_ += n;
+    if (pcbRead) *pcbRead = n;
+    return hr;
+  }
+  STDMETHODIMP Write(const void* pv, ULONG cb, ULONG* pcbWritten) override {
+    if (pcbWritten) *pcbWritten = 0;
+    if (!pv) return STG_E_INVALIDPOINTER;
+    std::lock_guard<std::mutex> g(block_->lock);
+    HRESULT hr = block_->WriteAt(pos_, pv, cb);
+    if (FAILED(hr)) return hr;
+    pos_ += cb;
+    if (pcbWritten) *pcbWritten = cb;
+    return S_OK;
+  }
+  STDMETHODIMP Seek(LARGE_INTEGER move, DWORD origin, ULARGE_INTEGER* newPos) override {
+    std::lock_guard<std::mutex> g(block_->lock);
+    int64_t base;
+    switch (origin) {
+      case STREAM_SEEK_SET: base = 0; break;
+      case STREAM_SEEK_CUR: base = int64_t(pos_); break;
+      case STREAM_SEEK_END: base = int64_t(block_->Size()); break;
+      default: return STG_E_INVALIDFUNCTION;
+    }
+    if (base + move.QuadPart < 0) return STG_E_INVALIDFUNCTION;
+    pos_ = uint64_t(base + move.QuadPart);
+    if (newPos) newPos->QuadPart = pos_;
+    return S_OK;
+  }
+  STDMETHODIMP SetSize(ULARGE_INTEGER size) override {
+    std::lock_guard<std::mutex> g(block_->lock);
+    uint64_t old = block_->Size();
+    if (size.QuadPart == old) return S_OK;
+    HRESULT hr = block_->Resize(size.QuadPart);
+    if (SUCCEEDED(hr) && size.QuadPart > old) {
+      auto* p = static_cast<uint8_t*>(GlobalLock(block_->handle));
+      if (p) std::memset(p + old, 0, size.QuadPart - old);
+      GlobalUnlock(block_->handle);
+    }
+    return hr;
+  }
+  STDMETHODIMP CopyTo(IStream* dest, ULARGE_INTEGER cb, ULARGE_INTEGER* pcbRead,
+                      ULARGE_INTEGER* pcbWritten) override {
+    if (pcbRead) pcbRead->QuadPart = 0;
+    if (pcbWritten) pcbWritten->QuadPart = 0;
+    if (!dest) return STG_E_INVALIDPOINTER;
+    uint8_t buf[16384];
+    uint64_t left = cb.QuadPart, read = 0, written = 0;
+    HRESULT hr = S_OK;
+    while (left > 0) {
+      ULONG got = 0, put = 0;
+      hr = Read(buf, ULONG(std::min<uint64_t>(left, sizeof buf)), &got);
+      if (FAILED(hr) || got == 0) break;
+      read += got;
+      left -= got;
+      hr = dest->Write(buf, got, &put);
+      written += put;
+      if (FAILED(hr)) break;
+    }
+    if (pcbRead) pcbRead->QuadPart = read;
+    if (pcbWritten) pcbWritten->QuadPart = written;
+    return FAILED(hr) ? hr : S_OK;
+  }
+  STDMETHODIMP Commit(DWORD) override { return S_OK; }
+  STDMETHODIMP Revert() override { return S_OK; }
+  STDMETHODIMP LockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) override { return STG_E_INVALIDFUNCTION; }
+  STDMETHODIMP UnlockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) override { return STG_E_INVALIDFUNCTION; }
+  STDMETHODIMP Stat(STATSTG* st, DWORD) override {
+    if (!st) return STG_E_INVALIDPOINTER;
+    *st = STATSTG{};
+    st->type = STGTY_STREAM;
+    std::lock_guard<std::mutex> g(block_->lock);
+    st->cbSize.QuadPart = block_->Size();
+    st->grfMode = STGM_READWRITE;
+    return S_OK;
+  }
+  STDMETHODIMP Clone(IStream** out) override {
+    if (!out) return STG_E_INVALIDPOINTER;
+    std::lock_guard<std::mutex> g(block_->lock);
+    *out = new MemoryStream(block_, pos_);
+    return S_OK;
+  }
+
+ private:
+  ~MemoryStream() = default;
+  std::atomic<ULONG> refs_{1};
+  std::shared_ptr<Block> block_;
+  uint64_t pos_;
+};
+
+}  // namespace
+
+STDAPI CreateILockBytesOnHGlobal(HGLOBAL hGlobal, BOOL fDeleteOnRelease, ILockBytes** pplkbyt) {
+  if (!pplkbyt) return E_INVALIDARG;
+  *pplkbyt = nullptr;
+  std::shared_ptr<Block> block;
+  HRESULT hr = MakeBlock(hGlobal, fDeleteOnRelease, &block);
+  if (SUCCEEDED(hr)) *pplkbyt = new MemoryBytes(std::move(block));
+  return hr;
+}
+
+STDAPI GetHGlobalFromILockBytes(ILockBytes* plkbyt, HGLOBAL* phglobal) {
+  if (!phglobal) return E_INVALIDARG;
+  *phglobal = nullptr;
+  auto* bytes = dynamic_cast<MemoryBytes*>(plkbyt);
+  if (!bytes) return E_INVALIDARG;
+  *phglobal = bytes->handle();
+  return S_OK;
+}
+
+STDAPI CreateStreamOnHGlobal(HGLOBAL hGlobal, BOOL fDeleteOnRelease, IStream** ppstm) {
+  if (!ppstm) return E_INVALIDARG;
+  *ppstm = nullptr;
+  std::shared_ptr<Block> block;
+  HRESULT hr = MakeBlock(hGlobal, fDeleteOnRelease, &block);
+  if (SUCCEEDED(hr)) *ppstm = new MemoryStream(std::move(block));
+  return hr;
+}
+
+STDAPI GetHGlobalFromStream(IStream* pstm, HGLOBAL* phglobal) {
+  if (!phglobal) return E_INVALIDARG;
+  *phglobal = nullptr;
+  auto* stream = dynamic_cast<MemoryStream*>(pstm);
+  if (!stream) return E_INVALIDARG;
+  *phglobal = stream->handle();
+  return S_OK;
+}
