@@ -1,0 +1,68 @@
+// The null driver: two inputs of silence and two outputs that go nowhere, switched by a thread
+// paced with absolute deadlines at the chosen rate.
+#include <time.h>
+
+#include <atomic>
+#include <cstring>
+#include <thread>
+
+#include "platform/media/asio/AsioDriver.h"
+#include "platform/media/midi/MidiDevices.h"
+
+namespace media {
+namespace {
+
+class NullAsioDriver final : public AsioDriver {
+ public:
+  NullAsioDriver() : AsioDriver(CLSID_NullAsioDriver) {}
+  ~NullAsioDriver() override { Stop(); }
+
+  STDMETHODIMP_(BOOL) Init(void*) override { return TRUE; }
+  STDMETHODIMP_(AsioResult) CanSampleRate(double rate) override {
+    for (double r : {11025.0, 22050.0, 44100.0, 48000.0, 96000.0})
+      if (rate == r) return kAsioOk;
+    return kAsioNotPresent;
+  }
+  STDMETHODIMP_(AsioResult) SetSampleRate(double rate) override {
+    if (CanSampleRate(rate) != kAsioOk) return kAsioInvalidParameter;
+    if (running_) return kAsioInvalidMode;
+    rate_ = rate;
+    return kAsioOk;
+  }
+  STDMETHODIMP_(AsioResult) Start() override {
+    if (!buffersCreated_) return kAsioNotPresent;
+    if (running_.exchange(true)) return kAsioOk;
+    thread_ = std::thread([this] { Run(); });
+    return kAsioOk;
+  }
+  STDMETHODIMP_(AsioResult) Stop() override {
+    if (!running_.exchange(false)) return kAsioOk;
+    thread_.join();
+    return kAsioOk;
+  }
+
+ private:
+  void Run() {
+    const int64_t start = MonotonicNs();
+    int64_t frames = 0;
+    while (running_) {
+      const int64_t due = start + frames * 1000000000 / static_cast<int64_t>(rate_);
+      timespec ts{static_cast<time_t>(due / 1000000000), static_cast<long>(due % 1000000000)};
+      clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr);
+      if (!running_) break;
+      for (Channel& c : Channels())
+        if (c.input) std::memset(c.halves[Half()].data(), 0, sizeof(float) * bufferFrames_);
+      Switch(due);
+      frames += bufferFrames_;
+    }
+  }
+
+  std::atomic<bool> running_{false};
+  std::thread thread_;
+};
+
+}  // namespace
+
+IAsio* CreateNullAsioDriver() { return new NullAsioDriver; }
+
+}  // namespace media

@@ -1,0 +1,100 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <vector>
+
+#include "platform/media/asio/AsioDriver.h"
+#include "platform/media/asio/tests/JackServer.h"
+
+namespace {
+
+using namespace media;
+
+std::atomic<int> g_switches{0};
+std::atomic<long long> g_lastPosition{-1};
+std::vector<AsioBufferInfo>* g_infos = nullptr;
+
+AsioTime* OnSwitch(AsioTime* time, LONG index, BOOL) {
+  ++g_switches;
+  g_lastPosition = time->timeInfo.samplePosition;
+  // Write a ramp into the output halves so the buffers are in use.
+  for (auto& b : *g_infos)
+    if (!b.isInput) static_cast<float*>(b.buffers[index])[0] = 0.5f;
+  return nullptr;
+}
+
+// Creates buffers for all channels, streams for the given time, and checks the switch count.
+void StreamFor(IAsio* driver, int ms) {
+  LONG ins = 0, outs = 0, min = 0, max = 0, pref = 0, gran = 0;
+  ASSERT_EQ(driver->GetChannels(&ins, &outs), kAsioOk);
+  ASSERT_EQ(driver->GetBufferSize(&min, &max, &pref, &gran), kAsioOk);
+  double rate = 0;
+  ASSERT_EQ(driver->GetSampleRate(&rate), kAsioOk);
+  std::vector<AsioBufferInfo> infos;
+  for (LONG i = 0; i < ins; ++i) infos.push_back({TRUE, i, {}});
+  for (LONG i = 0; i < outs; ++i) infos.push_back({FALSE, i, {}});
+  g_infos = &infos;
+  AsioCallbacks cb{nullptr, nullptr, nullptr, OnSwitch};
+  EXPECT_EQ(driver->CreateBuffers(infos.data(), static_cast<LONG>(infos.size()), pref + 1, &cb), kAsioInvalidParameter);
+  ASSERT_EQ(driver->CreateBuffers(infos.data(), static_cast<LONG>(infos.size()), pref, &cb), kAsioOk);
+  AsioChannelInfo info{0, FALSE, FALSE, 0, 0, {}};
+  ASSERT_EQ(driver->GetChannelInfo(&info), kAsioOk);
+  EXPECT_TRUE(info.isActive);
+  EXPECT_EQ(info.type, 19);
+  g_switches = 0;
+  const auto t0 = std::chrono::steady_clock::now();
+  ASSERT_EQ(driver->Start(), kAsioOk);
+  std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+  driver->Stop();
+  const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  const double expected = secs * rate / pref;
+  EXPECT_NEAR(g_switches.load(), expected, expected * 0.1 + 2);
+  EXPECT_EQ(g_lastPosition.load(), static_cast<long long>(g_switches.load() - 1) * pref);
+  EXPECT_EQ(driver->DisposeBuffers(), kAsioOk);
+}
+
+TEST(AsioDriverTest, NullDriverSwitchesAtItsRate) {
+  IAsio* driver = CreateNullAsioDriver();
+  ASSERT_TRUE(driver->Init(nullptr));
+  EXPECT_EQ(driver->CanSampleRate(44100), kAsioOk);
+  EXPECT_NE(driver->CanSampleRate(44000), kAsioOk);
+  ASSERT_EQ(driver->SetSampleRate(96000), kAsioOk);
+  StreamFor(driver, 300);
+  // The driver answers for its own class identifier and nothing else.
+  void* p = nullptr;
+  EXPECT_EQ(driver->QueryInterface(CLSID_NullAsioDriver, &p), S_OK);
+  static_cast<IAsio*>(p)->Release();
+  EXPECT_EQ(driver->QueryInterface(CLSID_JackAsioDriver, &p), E_NOINTERFACE);
+  AsioClockSource sources[8];
+  LONG count = 8;
+  ASSERT_EQ(driver->GetClockSources(sources, &count), kAsioOk);
+  EXPECT_EQ(count, 1);
+  EXPECT_STREQ(sources[0].name, "Internal");
+  driver->Release();
+}
+
+TEST(AsioDriverTest, JackDriverWithoutServerFailsInit) {
+  setenv("JACK_DEFAULT_SERVER", "zep-no-such-server", 1);
+  IAsio* driver = CreateJackAsioDriver();
+  EXPECT_FALSE(driver->Init(nullptr));
+  EXPECT_NE(driver->Start(), kAsioOk);
+  driver->Release();
+}
+
+TEST(AsioDriverTest, JackDriverSwitchesOnTheServersCycle) {
+  if (!test::JackServer::Installed()) GTEST_SKIP() << "jackd is not installed (package jackd2)";
+  test::JackServer server;
+  ASSERT_TRUE(server.Start(48000, 256)) << "jackd -d dummy did not start";
+  IAsio* driver = CreateJackAsioDriver();
+  ASSERT_TRUE(driver->Init(nullptr));
+  double rate = 0;
+  driver->GetSampleRate(&rate);
+  EXPECT_EQ(rate, 48000);
+  EXPECT_EQ(driver->CanSampleRate(44100), kAsioNotPresent);
+  StreamFor(driver, 1000);
+  driver->Release();
+}
+
+}  // namespace
