@@ -17,7 +17,7 @@ std::string BinDir() {
   const char* dir = std::getenv("ZEP_BIN_DIR");
   return dir ? dir : ".";
 }
-std::string Server() { return BinDir() + "/comtestserver.so"; }
+std::string Server() { return BinDir() + "/testmodules/comtestserver.so"; }
 
 struct Result {
   int status;  // exit code, or -1 when the program did not exit normally

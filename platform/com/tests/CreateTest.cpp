@@ -30,7 +30,7 @@ std::string BinDir() {
   const char* dir = std::getenv("ZEP_BIN_DIR");
   return dir ? dir : ".";
 }
-std::string ServerPath() { return BinDir() + "/comtestserver.so"; }
+std::string ServerPath() { return BinDir() + "/testmodules/comtestserver.so"; }
 
 // Whether the dynamic linker still has the module loaded.
 bool IsLoaded(const std::string& path) {
