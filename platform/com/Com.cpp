@@ -32,7 +32,8 @@ struct LoadedModule {
 };
 
 std::mutex g_modulesLock;
-std::map<std::string, LoadedModule> g_modules;
+// Never destroyed: modules stay loaded at exit and their static destructors may still call in.
+std::map<std::string, LoadedModule>& g_modules = *new std::map<std::string, LoadedModule>;
 
 // The module path registered for the class, or empty.
 std::string InprocServerPath(REFCLSID clsid) {
