@@ -161,6 +161,7 @@ template <class T> void CArchive::Put(T v) {
 }
 
 template <class T> T CArchive::Get() {
+  if (!IsLoading()) AfxThrowArchiveException(CArchiveException::writeOnly, m_strFileName);
   if (m_lpBufCur + sizeof(T) > m_lpBufMax)
     FillBuffer(static_cast<UINT>(sizeof(T) - (m_lpBufMax - m_lpBufCur)));
   T v;

@@ -18,6 +18,14 @@ IMPLEMENT_DYNAMIC(CMemFile, CFile)
 namespace {
 int Fd(UINT h) { return static_cast<int>(h); }
 
+bool FolderExists(const std::string& path) {
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return true;
+  struct stat st;
+  std::string folder = slash == 0 ? "/" : path.substr(0, slash);
+  return ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 [[noreturn]] void ThrowLastError(const CString& fileName) {
   int err = errno;
   int cause = CFileException::ErrnoToException(err);
@@ -67,6 +75,8 @@ BOOL CFile::Open(LPCTSTR lpszFileName, UINT nOpenFlags, CFileException* pError) 
     int err = errno;
     if (pError) {
       pError->m_cause = CFileException::ErrnoToException(err);
+      // A missing folder is a bad path, as on the original system; a missing file is not found.
+      if (err == ENOENT && !FolderExists(path)) pError->m_cause = CFileException::badPath;
       if (pError->m_cause == CFileException::none) pError->m_cause = CFileException::generic;
       pError->m_lOsError = err;
     }

@@ -1,0 +1,519 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/afx/Archive.h"
+#include "platform/afx/Array.h"
+#include "platform/afx/List.h"
+#include "platform/afx/Map.h"
+#include "platform/afx/tests/ArchiveFixture.h"
+
+using afxtest::ArchiveCause;
+using afxtest::ByteBuilder;
+using afxtest::Bytes;
+using afxtest::Load;
+using afxtest::Store;
+
+namespace {
+
+// A port as the song file stores it: seven fields.
+class CMidiPort : public CObject {
+  DECLARE_SERIAL(CMidiPort)
+ public:
+  LONG type = 1;
+  CString name;
+  LONG device = 0;
+  LONG subIndex = 0;
+  LONG present = 0;
+  LONG open = 0;
+  CString id;
+
+  void Serialize(CArchive& ar) override {
+    if (ar.IsStoring())
+      ar << type << name << device << subIndex << present << open << id;
+    else
+      ar >> type >> name >> device >> subIndex >> present >> open >> id;
+  }
+};
+IMPLEMENT_SERIAL(CMidiPort, CObject, VERSIONABLE_SCHEMA | 1)
+
+// A small object holding a 16-bit number.
+class CTiny : public CObject {
+  DECLARE_SERIAL(CTiny)
+ public:
+  WORD n = 0;
+  void Serialize(CArchive& ar) override {
+    if (ar.IsStoring())
+      ar << n;
+    else
+      ar >> n;
+  }
+};
+IMPLEMENT_SERIAL(CTiny, CObject, 1)
+
+class CTiny2 : public CTiny {
+  DECLARE_SERIAL(CTiny2)
+};
+IMPLEMENT_SERIAL(CTiny2, CTiny, 1)
+
+// Records the schema the archive reports while reading.
+class CVersioned : public CObject {
+  DECLARE_SERIAL(CVersioned)
+ public:
+  UINT seenSchema = 0;
+  void Serialize(CArchive& ar) override {
+    if (ar.IsLoading()) seenSchema = ar.GetObjectSchema();
+  }
+};
+IMPLEMENT_SERIAL(CVersioned, CObject, VERSIONABLE_SCHEMA | 2)
+
+class CFixed : public CObject {
+  DECLARE_SERIAL(CFixed)
+ public:
+  void Serialize(CArchive&) override {}
+};
+IMPLEMENT_SERIAL(CFixed, CObject, 2)
+
+// A map that owns its objects, as the port maps do.
+struct OwningMap : CMapWordToOb {
+  ~OwningMap() override {
+    for (POSITION pos = GetStartPosition(); pos;) {
+      WORD key;
+      CObject* value;
+      GetNextAssoc(pos, key, value);
+      delete value;
+    }
+  }
+};
+
+std::string NullId() { return "{00000000-0000-0000-0000-000000000000}"; }
+
+// The song file's port map with two ports, as bytes: keys 1 and 2 share the map's first
+// bucket, so the later key comes first; the second object refers to its class by index 1.
+Bytes PortMapFixture() {
+  return ByteBuilder()
+      .u16(2)
+      .u16(2)
+      .newClass(1, "CMidiPort")
+      .u32(1).str("Out B").u32(1).u32(0).u32(0).u32(0).str(NullId())
+      .u16(1)
+      .u16(0x8001)
+      .u32(1).str("Out A").u32(0).u32(0).u32(0).u32(0).str(NullId())
+      .b;
+}
+
+// ---- Primitives ----
+
+TEST(ArchivePrimitives, WriteLittleEndianFields) {
+  Bytes got = Store([](CArchive& ar) {
+    ar << static_cast<BYTE>(0xAB) << static_cast<WORD>(0x1234) << static_cast<LONG>(-2)
+       << static_cast<DWORD>(0xDEADBEEF) << 1.5f << -0.25 << static_cast<LONGLONG>(-3)
+       << static_cast<ULONGLONG>(0x0102030405060708ull) << 'x' << static_cast<short>(-1)
+       << 7;
+  });
+  Bytes want = ByteBuilder()
+                   .u8(0xAB).u16(0x1234).u32(0xFFFFFFFE).u32(0xDEADBEEF)
+                   .u32(0x3FC00000)                       // 1.5f
+                   .u32(0).u32(0xBFD00000)                // -0.25
+                   .u32(0xFFFFFFFD).u32(0xFFFFFFFF)       // -3 as 64 bits
+                   .u32(0x05060708).u32(0x01020304)
+                   .u8('x').u16(0xFFFF).u32(7)
+                   .b;
+  EXPECT_EQ(got, want);
+
+  Load(want, [](CArchive& ar) {
+    BYTE by; WORD w; LONG l; DWORD dw; float f; double d; LONGLONG ll; ULONGLONG ull;
+    char c; short s; int i;
+    ar >> by >> w >> l >> dw >> f >> d >> ll >> ull >> c >> s >> i;
+    EXPECT_EQ(by, 0xAB);
+    EXPECT_EQ(w, 0x1234);
+    EXPECT_EQ(l, -2);
+    EXPECT_EQ(dw, 0xDEADBEEFu);
+    EXPECT_EQ(f, 1.5f);
+    EXPECT_EQ(d, -0.25);
+    EXPECT_EQ(ll, -3);
+    EXPECT_EQ(ull, 0x0102030405060708ull);
+    EXPECT_EQ(c, 'x');
+    EXPECT_EQ(s, -1);
+    EXPECT_EQ(i, 7);
+  });
+}
+
+TEST(ArchivePrimitives, CountsEscapeAtFFFF) {
+  struct Case {
+    DWORD count;
+    Bytes bytes;
+  };
+  const Case cases[] = {
+      {0, ByteBuilder().u16(0).b},
+      {0xFFFE, ByteBuilder().u16(0xFFFE).b},
+      {0xFFFF, ByteBuilder().u16(0xFFFF).u32(0xFFFF).b},
+      {0x12345, ByteBuilder().u16(0xFFFF).u32(0x12345).b},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.count);
+    EXPECT_EQ(Store([&](CArchive& ar) { ar.WriteCount(c.count); }), c.bytes);
+    Load(c.bytes, [&](CArchive& ar) { EXPECT_EQ(ar.ReadCount(), c.count); });
+  }
+}
+
+// ---- Strings ----
+
+TEST(ArchiveStrings, LengthPrefixesAtEachBoundary) {
+  struct Case {
+    size_t length;
+    Bytes prefix;
+  };
+  const Case cases[] = {
+      {0, ByteBuilder().u8(0).b},
+      {254, ByteBuilder().u8(254).b},
+      {255, ByteBuilder().u8(0xFF).u16(255).b},
+      {0xFFFD, ByteBuilder().u8(0xFF).u16(0xFFFD).b},
+      {0xFFFE, ByteBuilder().u8(0xFF).u16(0xFFFF).u32(0xFFFE).b},
+      {0x10005, ByteBuilder().u8(0xFF).u16(0xFFFF).u32(0x10005).b},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.length);
+    std::string text(c.length, 'q');
+    if (!text.empty()) text.back() = '\xE9';  // bytes above 0x7F pass unchanged
+    Bytes want = ByteBuilder().add(c.prefix).raw(text).b;
+    EXPECT_EQ(Store([&](CArchive& ar) { ar << CString(text.data(), static_cast<int>(text.size())); }),
+              want);
+    Load(want, [&](CArchive& ar) {
+      CString s;
+      ar >> s;
+      EXPECT_EQ(s.str(), text);
+    });
+  }
+}
+
+TEST(ArchiveStrings, ReadsTheWideFormIntoAnsi) {
+  // 0xFF 0xFFFE marks UTF-16 text; the length that follows counts characters.
+  Bytes wide = ByteBuilder().u8(0xFF).u16(0xFFFE).u8(3).u16('a').u16(0xE9).u16('c').b;
+  Load(wide, [](CArchive& ar) {
+    CString s;
+    ar >> s;
+    EXPECT_EQ(s.str(), "a\xE9" "c");
+  });
+  Bytes longWide = ByteBuilder().u8(0xFF).u16(0xFFFE).u8(0xFF).u16(300).b;
+  for (int i = 0; i < 300; ++i) longWide.insert(longWide.end(), {'z', 0});
+  Load(longWide, [](CArchive& ar) {
+    CString s;
+    ar >> s;
+    EXPECT_EQ(s.str(), std::string(300, 'z'));
+  });
+}
+
+TEST(ArchiveStrings, DamagedLengthEndsTheArchiveWithoutClaimingMemory) {
+  Bytes damaged = ByteBuilder().u8(0xFF).u16(0xFFFF).u32(0xFFFFFFF0).raw("abc").b;
+  EXPECT_EQ(ArchiveCause([&] {
+              Load(damaged, [](CArchive& ar) {
+                CString s;
+                ar >> s;
+              });
+            }),
+            CArchiveException::endOfFile);
+}
+
+// ---- Objects: the song file's port map ----
+
+TEST(ArchiveObjects, PortMapMatchesTheStoredForm) {
+  OwningMap map;
+  auto* a = new CMidiPort;
+  a->name = "Out A";
+  a->id = NullId().c_str();
+  auto* b = new CMidiPort;
+  b->name = "Out B";
+  b->device = 1;
+  b->id = NullId().c_str();
+  map.SetAt(1, a);
+  map.SetAt(2, b);
+  EXPECT_EQ(Store([&](CArchive& ar) { map.Serialize(ar); }), PortMapFixture());
+
+  OwningMap loaded;
+  Load(PortMapFixture(), [&](CArchive& ar) { loaded.Serialize(ar); });
+  ASSERT_EQ(loaded.GetCount(), 2);
+  CObject* ob = nullptr;
+  ASSERT_TRUE(loaded.Lookup(1, ob));
+  ASSERT_TRUE(ob->IsKindOf(RUNTIME_CLASS(CMidiPort)));
+  EXPECT_EQ(static_cast<CMidiPort*>(ob)->name, "Out A");
+  EXPECT_EQ(static_cast<CMidiPort*>(ob)->id, NullId().c_str());
+  ASSERT_TRUE(loaded.Lookup(2, ob));
+  EXPECT_EQ(static_cast<CMidiPort*>(ob)->device, 1);
+}
+
+TEST(ArchiveObjects, NullNewClassKnownClassAndBackReference) {
+  CTiny x, y;
+  x.n = 5;
+  y.n = 6;
+  Bytes want = ByteBuilder()
+                   .u16(0)                                  // null
+                   .newClass(1, "CTiny").u16(5)             // class 1, object 2
+                   .u16(2)                                  // x again
+                   .u16(0x8001).u16(6)                      // object 3 of class 1
+                   .u16(3)                                  // y again
+                   .b;
+  EXPECT_EQ(Store([&](CArchive& ar) {
+              ar << static_cast<CObject*>(nullptr) << &x << &x << &y << &y;
+            }),
+            want);
+
+  Load(want, [](CArchive& ar) {
+    CObject *p0, *p1, *p2, *p3, *p4;
+    ar >> p0 >> p1 >> p2 >> p3 >> p4;
+    EXPECT_EQ(p0, nullptr);
+    ASSERT_NE(p1, nullptr);
+    EXPECT_EQ(p1, p2);
+    EXPECT_EQ(p3, p4);
+    EXPECT_NE(p1, p3);
+    EXPECT_EQ(static_cast<CTiny*>(p1)->n, 5);
+    EXPECT_EQ(static_cast<CTiny*>(p3)->n, 6);
+    delete p1;
+    delete p3;
+  });
+}
+
+TEST(ArchiveObjects, ObjectListStoresCountThenReferences) {
+  CTiny x;
+  x.n = 9;
+  CObList list;
+  list.AddTail(&x);
+  list.AddTail(&x);
+  list.AddTail(static_cast<CObject*>(nullptr));
+  Bytes want = ByteBuilder().u16(3).newClass(1, "CTiny").u16(9).u16(2).u16(0).b;
+  EXPECT_EQ(Store([&](CArchive& ar) { list.Serialize(ar); }), want);
+
+  CObList loaded;
+  Load(want, [&](CArchive& ar) { loaded.Serialize(ar); });
+  ASSERT_EQ(loaded.GetCount(), 3);
+  POSITION pos = loaded.GetHeadPosition();
+  CObject* first = loaded.GetNext(pos);
+  EXPECT_EQ(loaded.GetNext(pos), first);
+  EXPECT_EQ(loaded.GetNext(pos), nullptr);
+  delete first;
+}
+
+TEST(ArchiveObjects, IndexesFrom7FFFUseTheLongForm) {
+  // 0x8000 objects of one class: class 1, objects 2 .. 0x8001.
+  constexpr int kCount = 0x8000;
+  std::vector<std::unique_ptr<CTiny>> objects;
+  for (int i = 0; i < kCount; ++i) {
+    objects.push_back(std::make_unique<CTiny>());
+    objects.back()->n = static_cast<WORD>(i);
+  }
+  CTiny2 late1, late2;
+  late1.n = 0xA1;
+  late2.n = 0xA2;
+  auto write = [&](CArchive& ar) {
+    for (auto& o : objects) ar << o.get();
+    ar << objects[0x7FFC].get();  // index 0x7FFE: still short
+    ar << objects[0x7FFD].get();  // index 0x7FFF: long
+    ar << &late1;                 // new class 0x8002, object 0x8003
+    ar << &late2;                 // class by long index, object 0x8004
+    ar << &late2;
+  };
+
+  ByteBuilder want;
+  want.newClass(1, "CTiny").u16(0);
+  for (int i = 1; i < kCount; ++i) want.u16(0x8001).u16(static_cast<unsigned>(i));
+  want.u16(0x7FFE)
+      .u16(0x7FFF).u32(0x7FFF)
+      .newClass(1, "CTiny2").u16(0xA1)
+      .u16(0x7FFF).u32(0x80008002).u16(0xA2)
+      .u16(0x7FFF).u32(0x8004);
+  Bytes got = Store(write);
+  ASSERT_EQ(got.size(), want.b.size());
+  EXPECT_EQ(got, want.b);
+  // The buffer size never changes the bytes.
+  EXPECT_EQ(Store(write, 16), got);
+  EXPECT_EQ(Store(write, 1 << 20), got);
+
+  Load(got, [&](CArchive& ar) {
+    std::vector<CObject*> read(kCount);
+    for (auto& p : read) ar >> p;
+    CObject *r1, *r2, *n1, *n2, *n3;
+    ar >> r1 >> r2 >> n1 >> n2 >> n3;
+    EXPECT_EQ(r1, read[0x7FFC]);
+    EXPECT_EQ(r2, read[0x7FFD]);
+    EXPECT_EQ(static_cast<CTiny*>(read[kCount - 1])->n, kCount - 1);
+    ASSERT_TRUE(n1->IsKindOf(RUNTIME_CLASS(CTiny2)));
+    EXPECT_EQ(static_cast<CTiny*>(n1)->n, 0xA1);
+    ASSERT_TRUE(n2->IsKindOf(RUNTIME_CLASS(CTiny2)));
+    EXPECT_EQ(static_cast<CTiny*>(n2)->n, 0xA2);
+    EXPECT_EQ(n3, n2);
+    for (CObject* p : read) delete p;
+    delete n1;
+    delete n2;
+  }, 512);
+}
+
+TEST(ArchiveObjects, SerializeClassWritesTheClassAlone) {
+  Bytes want = ByteBuilder().newClass(1, "CTiny").u16(0x8001).b;
+  EXPECT_EQ(Store([](CArchive& ar) {
+              ar.SerializeClass(RUNTIME_CLASS(CTiny));
+              ar.SerializeClass(RUNTIME_CLASS(CTiny));
+            }),
+            want);
+  Load(want, [](CArchive& ar) {
+    ar.SerializeClass(RUNTIME_CLASS(CTiny));
+    EXPECT_EQ(ar.GetObjectSchema(), 1u);
+    EXPECT_EQ(ar.GetObjectSchema(), static_cast<UINT>(-1));
+    ar.SerializeClass(RUNTIME_CLASS(CTiny));
+  });
+}
+
+// ---- Schemas ----
+
+TEST(ArchiveSchemas, VersionableClassSeesTheStoredSchema) {
+  // Schema 1 in the archive, 2 in the class: every object of the class reads schema 1.
+  Bytes old = ByteBuilder().newClass(1, "CVersioned").u16(0x8001).b;
+  Load(old, [](CArchive& ar) {
+    CObject *a, *b;
+    ar >> a >> b;
+    EXPECT_EQ(static_cast<CVersioned*>(a)->seenSchema, 1u);
+    EXPECT_EQ(static_cast<CVersioned*>(b)->seenSchema, 1u);
+    delete a;
+    delete b;
+  });
+  Bytes current = ByteBuilder().newClass(2, "CVersioned").b;
+  Load(current, [](CArchive& ar) {
+    CObject* a;
+    ar >> a;
+    EXPECT_EQ(static_cast<CVersioned*>(a)->seenSchema, 2u);
+    delete a;
+  });
+}
+
+TEST(ArchiveSchemas, FixedClassRefusesAnotherSchema) {
+  Bytes stored = Store([](CArchive& ar) {
+    CFixed f;
+    ar << &f;
+  });
+  EXPECT_EQ(stored, ByteBuilder().newClass(2, "CFixed").b);
+  Bytes other = ByteBuilder().newClass(3, "CFixed").b;
+  EXPECT_EQ(ArchiveCause([&] {
+              Load(other, [](CArchive& ar) {
+                CObject* p;
+                ar >> p;
+              });
+            }),
+            CArchiveException::badSchema);
+}
+
+// ---- Damaged archives ----
+
+TEST(ArchiveErrors, EveryCutOfTheFixtureEndsInEndOfFile) {
+  Bytes full = PortMapFixture();
+  for (size_t cut = 0; cut < full.size(); ++cut) {
+    SCOPED_TRACE(cut);
+    Bytes part(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(cut));
+    EXPECT_EQ(ArchiveCause([&] {
+                Load(part, [](CArchive& ar) {
+                  OwningMap map;
+                  map.Serialize(ar);
+                });
+              }),
+              CArchiveException::endOfFile);
+  }
+}
+
+TEST(ArchiveErrors, BadReferencesAreRefused) {
+  struct Case {
+    const char* what;
+    Bytes bytes;
+    const CRuntimeClass* requested;
+    int cause;
+  };
+  const Case cases[] = {
+      {"object index never assigned", ByteBuilder().u16(5).b, nullptr, CArchiveException::badIndex},
+      {"class index 0", ByteBuilder().u16(0x8000).b, nullptr, CArchiveException::badIndex},
+      {"class index never assigned", ByteBuilder().u16(0x8003).b, nullptr,
+       CArchiveException::badIndex},
+      {"class index naming an object", ByteBuilder().newClass(1, "CTiny").u16(0).u16(0x8002).b,
+       nullptr, CArchiveException::badIndex},
+      {"object index naming a class", ByteBuilder().newClass(1, "CTiny").u16(0).u16(1).b, nullptr,
+       CArchiveException::badIndex},
+      {"long object index never assigned", ByteBuilder().u16(0x7FFF).u32(0x9000).b, nullptr,
+       CArchiveException::badIndex},
+      {"unknown class", ByteBuilder().newClass(1, "CNoSuchClass").b, nullptr,
+       CArchiveException::badClass},
+      {"class other than requested", ByteBuilder().newClass(1, "CTiny").u16(0).b,
+       RUNTIME_CLASS(CMidiPort), CArchiveException::badClass},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(ArchiveCause([&] {
+                Load(c.bytes, [&](CArchive& ar) {
+                  std::vector<std::unique_ptr<CObject>> keep;
+                  for (;;) keep.emplace_back(ar.ReadObject(c.requested));
+                });
+              }),
+              c.cause);
+  }
+}
+
+TEST(ArchiveErrors, WrongDirectionIsRefused) {
+  EXPECT_EQ(ArchiveCause([] {
+              Load(Bytes{1, 2}, [](CArchive& ar) { ar << static_cast<WORD>(1); });
+            }),
+            CArchiveException::readOnly);
+  EXPECT_EQ(ArchiveCause([] {
+              Store([](CArchive& ar) {
+                WORD w;
+                ar >> w;
+              });
+            }),
+            CArchiveException::writeOnly);
+}
+
+// ---- Buffering ----
+
+TEST(ArchiveBuffering, RawReadsStopAtTheEndAndCloseGivesBackUnreadBytes) {
+  Bytes data(100);
+  for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<BYTE>(i);
+  CMemFile file;
+  file.Write(data.data(), 100);
+  file.SeekToBegin();
+  {
+    CArchive ar(&file, CArchive::load, 32);
+    LONG first;
+    ar >> first;
+    EXPECT_EQ(first, 0x03020100);
+    BYTE buf[200];
+    EXPECT_EQ(ar.Read(buf, 10), 10u);
+    EXPECT_EQ(buf[0], 4);
+    ar.Close();
+  }
+  // The archive read ahead, but the file is left just after what was consumed.
+  EXPECT_EQ(file.GetPosition(), 14u);
+  {
+    CArchive ar(&file, CArchive::load, 32);
+    BYTE buf[200];
+    EXPECT_EQ(ar.Read(buf, 200), 86u);
+    EXPECT_EQ(buf[85], 99);
+  }
+}
+
+TEST(ArchiveBuffering, LargeWritesAndTextLinesKeepTheirBytes) {
+  std::string big(10000, 'w');
+  Bytes got = Store([&](CArchive& ar) {
+    ar.WriteString("line one\r\n");
+    ar.Write(big.data(), static_cast<UINT>(big.size()));
+    ar.WriteString("\nlast");
+  }, 64);
+  EXPECT_EQ(got, ByteBuilder().raw("line one\r\n").raw(big).raw("\nlast").b);
+  Load(got, [&](CArchive& ar) {
+    CString line;
+    EXPECT_TRUE(ar.ReadString(line));
+    EXPECT_EQ(line, "line one");
+    EXPECT_TRUE(ar.ReadString(line));
+    EXPECT_EQ(line.GetLength(), 10000);
+    EXPECT_TRUE(ar.ReadString(line));
+    EXPECT_EQ(line, "last");
+    EXPECT_FALSE(ar.ReadString(line));
+  }, 64);
+}
+
+}  // namespace
