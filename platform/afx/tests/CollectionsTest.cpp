@@ -1,0 +1,301 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "platform/afx/Archive.h"
+#include "platform/afx/Array.h"
+#include "platform/afx/List.h"
+#include "platform/afx/Map.h"
+#include "platform/afx/tests/ArchiveFixture.h"
+
+using afxtest::ByteBuilder;
+using afxtest::Bytes;
+using afxtest::Load;
+using afxtest::Store;
+
+namespace {
+
+std::string Join(const CStringList& list) {
+  std::string out;
+  for (POSITION pos = list.GetHeadPosition(); pos;) out += list.GetNext(pos).str() + ",";
+  return out;
+}
+
+std::string JoinBackwards(const CStringList& list) {
+  std::string out;
+  for (POSITION pos = list.GetTailPosition(); pos;) out += list.GetPrev(pos).str() + ",";
+  return out;
+}
+
+// ---- Lists ----
+
+TEST(Lists, InsertRemoveAndWalkBothWays) {
+  CStringList list;
+  EXPECT_TRUE(list.IsEmpty());
+  POSITION b = list.AddTail("b");
+  list.AddHead("a");
+  POSITION d = list.AddTail(CString("d"));
+  list.InsertBefore(d, "c");
+  list.InsertAfter(d, "e");
+  list.InsertBefore(nullptr, "head");
+  list.InsertAfter(nullptr, "tail");
+  EXPECT_EQ(Join(list), "head,a,b,c,d,e,tail,");
+  EXPECT_EQ(JoinBackwards(list), "tail,e,d,c,b,a,head,");
+  EXPECT_EQ(list.GetCount(), 7);
+
+  EXPECT_EQ(list.RemoveHead(), "head");
+  EXPECT_EQ(list.RemoveTail(), "tail");
+  list.RemoveAt(b);
+  list.SetAt(d, "D");
+  EXPECT_EQ(Join(list), "a,c,D,e,");
+  EXPECT_EQ(list.GetHead(), "a");
+  EXPECT_EQ(list.GetTail(), "e");
+  EXPECT_EQ(list.GetAt(list.FindIndex(2)), "D");
+  EXPECT_EQ(list.FindIndex(4), nullptr);
+  EXPECT_EQ(list.FindIndex(-1), nullptr);
+  EXPECT_EQ(list.Find("c"), list.FindIndex(1));
+  EXPECT_EQ(list.Find("c", list.FindIndex(1)), nullptr);
+  EXPECT_EQ(list.Find("zz"), nullptr);
+
+  list.RemoveAll();
+  EXPECT_TRUE(list.IsEmpty());
+  EXPECT_EQ(list.GetHeadPosition(), nullptr);
+  EXPECT_EQ(list.RemoveHead(), "");  // empty: a default value, no failure
+}
+
+TEST(Lists, AddWholeListsKeepTheirOrder) {
+  CStringList a, b;
+  a.AddTail("1");
+  a.AddTail("2");
+  b.AddTail("x");
+  b.AddTail("y");
+  a.AddHead(&b);
+  a.AddTail(&b);
+  EXPECT_EQ(Join(a), "x,y,1,2,x,y,");
+}
+
+// A class whose CObject part does not sit at its start.
+struct Other {
+  virtual ~Other() = default;
+  int pad[3] = {1, 2, 3};
+};
+class CMixed : public Other, public CObject {
+ public:
+  int value = 0;
+};
+
+TEST(Lists, TypedListsConvertPointersProperly) {
+  CMixed m1, m2;
+  m1.value = 1;
+  m2.value = 2;
+  CTypedPtrList<CObList, CMixed*> list;
+  list.AddTail(&m1);
+  list.AddHead(&m2);
+  POSITION pos = list.GetHeadPosition();
+  EXPECT_EQ(list.GetNext(pos), &m2);
+  EXPECT_EQ(list.GetNext(pos)->value, 1);
+  EXPECT_EQ(pos, nullptr);
+  EXPECT_EQ(list.Find(&m1), list.GetTailPosition());
+  EXPECT_EQ(list.RemoveTail(), &m1);
+
+  CTypedPtrList<CPtrList, int*> ints;
+  int x = 5;
+  ints.AddTail(&x);
+  EXPECT_EQ(*ints.GetHead(), 5);
+}
+
+TEST(Lists, StringListStoresCountThenStrings) {
+  CStringList list;
+  list.AddTail("ab");
+  list.AddTail("");
+  Bytes want = ByteBuilder().u16(2).str("ab").str("").b;
+  EXPECT_EQ(Store([&](CArchive& ar) { list.Serialize(ar); }), want);
+  CStringList loaded;
+  Load(want, [&](CArchive& ar) { loaded.Serialize(ar); });
+  EXPECT_EQ(Join(loaded), "ab,,");
+}
+
+// ---- Arrays ----
+
+TEST(Arrays, GrowInsertAndRemove) {
+  CDWordArray a;
+  a.SetSize(3, 4);
+  EXPECT_EQ(a.GetSize(), 3);
+  EXPECT_EQ(a[0], 0u);  // new elements are zero
+  a[1] = 11;
+  EXPECT_EQ(a.Add(12), 3);
+  a.InsertAt(0, 9, 2);
+  EXPECT_EQ(std::vector<DWORD>(a.GetData(), a.GetData() + a.GetSize()),
+            (std::vector<DWORD>{9, 9, 0, 11, 0, 12}));
+  a.InsertAt(8, 7);  // past the end: the gap is zero-filled
+  EXPECT_EQ(a.GetSize(), 9);
+  EXPECT_EQ(a[6], 0u);
+  EXPECT_EQ(a[8], 7u);
+  a.RemoveAt(1, 3);
+  EXPECT_EQ(std::vector<DWORD>(a.GetData(), a.GetData() + a.GetSize()),
+            (std::vector<DWORD>{9, 0, 12, 0, 0, 7}));
+  a.RemoveAt(4, 100);  // clipped at the end
+  EXPECT_EQ(a.GetUpperBound(), 3);
+  a.RemoveAt(10);
+  EXPECT_EQ(a.GetSize(), 4);
+  a.SetAtGrow(5, 1);
+  EXPECT_EQ(a.GetSize(), 6);
+  a.ElementAt(0) = 100;
+  EXPECT_EQ(a.GetAt(0), 100u);
+  a.SetSize(1);
+  EXPECT_EQ(a.GetSize(), 1);
+}
+
+TEST(Arrays, CopyAppendAndInsertArrays) {
+  CStringArray a, b;
+  a.Add("1");
+  a.Add(CString("2"));
+  b.Copy(a);
+  EXPECT_EQ(b.Append(a), 2);
+  EXPECT_EQ(b.Append(b), 4);  // appending to itself doubles it
+  EXPECT_EQ(b.GetSize(), 8);
+  CStringArray c;
+  c.Add("x");
+  b.InsertAt(1, &c);
+  EXPECT_EQ(b[1], "x");
+  EXPECT_EQ(b[2], "2");
+  EXPECT_EQ(b.GetSize(), 9);
+}
+
+TEST(Arrays, TypedArraysConvertPointersProperly) {
+  CMixed m;
+  m.value = 3;
+  CTypedPtrArray<CObArray, CMixed*> arr;
+  arr.Add(&m);
+  arr.InsertAt(0, &m);
+  EXPECT_EQ(arr.GetAt(1), &m);
+  EXPECT_EQ(arr[0]->value, 3);
+  EXPECT_EQ(arr.GetSize(), 2);
+}
+
+TEST(Arrays, StoredFormsAreCountThenElements) {
+  CWordArray w;
+  w.Add(1);
+  w.Add(0xABCD);
+  CByteArray b;
+  b.Add(7);
+  CDWordArray d;
+  d.Add(0x01020304);
+  CStringArray s;
+  s.Add("hi");
+  Bytes want = ByteBuilder().u16(2).u16(1).u16(0xABCD).u16(1).u8(7).u16(1).u32(0x01020304)
+                   .u16(1).str("hi").b;
+  EXPECT_EQ(Store([&](CArchive& ar) {
+              w.Serialize(ar);
+              b.Serialize(ar);
+              d.Serialize(ar);
+              s.Serialize(ar);
+            }),
+            want);
+  CWordArray w2;
+  CByteArray b2;
+  CDWordArray d2;
+  CStringArray s2;
+  Load(want, [&](CArchive& ar) {
+    w2.Serialize(ar);
+    b2.Serialize(ar);
+    d2.Serialize(ar);
+    s2.Serialize(ar);
+  });
+  ASSERT_EQ(w2.GetSize(), 2);
+  EXPECT_EQ(w2[1], 0xABCD);
+  EXPECT_EQ(b2[0], 7);
+  EXPECT_EQ(d2[0], 0x01020304u);
+  EXPECT_EQ(s2[0], "hi");
+}
+
+TEST(Arrays, DamagedCountEndsInEndOfFile) {
+  Bytes damaged = ByteBuilder().u16(0xFFFF).u32(0x7FFFFFFF).u32(1).b;
+  EXPECT_EQ(afxtest::ArchiveCause([&] {
+              Load(damaged, [](CArchive& ar) {
+                CDWordArray d;
+                d.Serialize(ar);
+              });
+            }),
+            CArchiveException::endOfFile);
+}
+
+// ---- Maps ----
+
+TEST(Maps, LookupSetAtRemoveKey) {
+  CMapStringToPtr map;
+  int a = 1, b = 2;
+  EXPECT_EQ(map.GetStartPosition(), nullptr);
+  void* out = nullptr;
+  EXPECT_FALSE(map.Lookup("a", out));
+  map.SetAt("a", &a);
+  map["b"] = &b;
+  map.SetAt("a", &b);
+  EXPECT_EQ(map.GetCount(), 2);
+  EXPECT_TRUE(map.Lookup("a", out));
+  EXPECT_EQ(out, &b);
+  EXPECT_TRUE(map.RemoveKey("a"));
+  EXPECT_FALSE(map.RemoveKey("a"));
+  EXPECT_FALSE(map.Lookup("a", out));
+  EXPECT_EQ(map.GetCount(), 1);
+  map.RemoveAll();
+  EXPECT_TRUE(map.IsEmpty());
+}
+
+std::vector<WORD> WalkKeys(const CMapWordToPtr& map) {
+  std::vector<WORD> keys;
+  for (POSITION pos = map.GetStartPosition(); pos;) {
+    WORD key;
+    void* value;
+    map.GetNextAssoc(pos, key, value);
+    keys.push_back(key);
+  }
+  return keys;
+}
+
+TEST(Maps, WalkingOrderFollowsTheBuckets) {
+  // Numbers hash as value >> 4 into 17 buckets (0x110 >> 4 is 17: bucket 0 again); a bucket
+  // lists its newest entry first.
+  CMapWordToPtr map;
+  for (WORD k : {1, 2, 3, 16, 17, 0x110}) map.SetAt(k, nullptr);
+  EXPECT_EQ(WalkKeys(map), (std::vector<WORD>{0x110, 3, 2, 1, 17, 16}));
+  // A new table size keeps every entry.
+  map.InitHashTable(5);
+  EXPECT_EQ(map.GetHashTableSize(), 5u);
+  std::vector<WORD> keys = WalkKeys(map);
+  std::sort(keys.begin(), keys.end());
+  EXPECT_EQ(keys, (std::vector<WORD>{1, 2, 3, 16, 17, 0x110}));
+}
+
+TEST(Maps, StringKeysHashAsSignedCharacters) {
+  EXPECT_EQ(zep::afx::HashKey("ab"), 97u * 33u + 98u);
+  EXPECT_EQ(zep::afx::HashKey("\xFF"), 0xFFFFFFFFu);
+}
+
+TEST(Maps, TypedMapAndStringToStringStoredForm) {
+  CMixed m;
+  CTypedPtrMap<CMapWordToOb, WORD, CMixed*> typed;
+  typed.SetAt(4, &m);
+  CMixed* found = nullptr;
+  EXPECT_TRUE(typed.Lookup(4, found));
+  EXPECT_EQ(found, &m);
+  POSITION pos = typed.GetStartPosition();
+  WORD key = 0;
+  typed.GetNextAssoc(pos, key, found);
+  EXPECT_EQ(key, 4);
+  EXPECT_EQ(found, &m);
+
+  CMapStringToString strings;
+  strings.SetAt("k", "v");
+  Bytes want = ByteBuilder().u16(1).str("k").str("v").b;
+  EXPECT_EQ(Store([&](CArchive& ar) { strings.Serialize(ar); }), want);
+  CMapStringToString loaded;
+  Load(want, [&](CArchive& ar) { loaded.Serialize(ar); });
+  CString v;
+  EXPECT_TRUE(loaded.Lookup("k", v));
+  EXPECT_EQ(v, "v");
+}
+
+}  // namespace
