@@ -1,8 +1,19 @@
 // ZepMain entry point.
 #include <cstdio>
 
-int main(int argc, char** argv) {
+#include "main/shell/BrevanoApp.h"
+#include "main/shell/StandInFrame.h"
+#include "main/song/BrevanoDoc.h"
+
+int main(int, char**) {
   std::printf("ZepMain: started\n");
+  {
+    CBrevanoApp app;
+    StandInFrame frame;
+    CBrevanoDoc doc;
+    doc.SetMainWindow(&frame);
+    doc.SetMessageBoxHandler(&app);
+  }
   std::printf("ZepMain: stopped\n");
   return 0;
 }

@@ -1,0 +1,44 @@
+#include "main/shell/StandInFrame.h"
+
+#include <cstring>
+
+#include "main/song/TaskMemory.h"
+
+StandInFrame::~StandInFrame() { Clear(); }
+
+void StandInFrame::Receive(UINT message, WPARAM wParam, LPARAM lParam) {
+  FrameMessage m{message, wParam, lParam, false, {}};
+  if (message == WM_DOC_NOTIFY && wParam == DOC_NOTIFY_RECORD && lParam) {
+    auto* rec = reinterpret_cast<tagMPNOTIFY*>(lParam);
+    std::memcpy(&m.record, rec, sizeof m.record);
+    m.hasRecord = true;
+    m.lParam = 0;
+    SongTaskFree(rec);
+  }
+  std::lock_guard<std::mutex> g(m_mutex);
+  m_messages.push_back(m);
+}
+
+BOOL StandInFrame::PostMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  Receive(message, wParam, lParam);
+  return TRUE;
+}
+
+LRESULT StandInFrame::SendMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  Receive(message, wParam, lParam);
+  return 0;
+}
+
+std::vector<FrameMessage> StandInFrame::TakeMessages() {
+  std::lock_guard<std::mutex> g(m_mutex);
+  std::vector<FrameMessage> out(m_messages.begin(), m_messages.end());
+  m_messages.clear();
+  return out;
+}
+
+std::vector<tagMPNOTIFY> StandInFrame::TakeNotifications() {
+  std::vector<tagMPNOTIFY> out;
+  for (const FrameMessage& m : TakeMessages())
+    if (m.hasRecord) out.push_back(m.record);
+  return out;
+}

@@ -1,0 +1,84 @@
+// Attachment objects hung on host records: the track tail, the block colour and an event's
+// score bytes. Plain COM objects whose count starts at 0.
+#pragma once
+
+#include <atomic>
+
+#include "interfaces/MPAttach.h"
+#include "main/song/Track.h"
+
+// The record an info attachment carries: the tail of a TrackData.
+struct TrackTailRecord {
+  DWORD transposeOn = 1;
+  int playOffset = 0;
+  DWORD record = 0;
+  DWORD folder = 0;
+  DWORD groupKind = 0;
+  DWORD groupValue = 0;
+  std::string secondString;
+  DWORD groupWord = 0;
+  BYTE partChannels[8] = {};
+  BYTE partValues[8] = {};
+  DWORD paramKinds = 0x200040;
+  DWORD extraG = 0;
+  BYTE paramController = 0;
+  BYTE extraH[3] = {};
+};
+TrackTailRecord TrackTailOf(const TrackData& d);
+void ApplyTrackTail(const TrackTailRecord& r, TrackData* d);
+
+template <class Iface, class Data>
+class CAttachment : public Iface {
+ public:
+  STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
+    if (!ppv) return E_POINTER;
+    if (riid == IID_IUnknown || riid == zep::uuidof<Iface>()) {
+      *ppv = static_cast<Iface*>(this);
+      AddRef();
+      return S_OK;
+    }
+    *ppv = nullptr;
+    return E_NOINTERFACE;
+  }
+  STDMETHODIMP_(ULONG) AddRef() override { return ++m_refs; }
+  STDMETHODIMP_(ULONG) Release() override {
+    ULONG n = --m_refs;
+    if (n == 0) delete this;
+    return n;
+  }
+  STDMETHODIMP Get(void* out) override {
+    if (!out) return E_POINTER;
+    *static_cast<Data*>(out) = m_data;
+    return S_OK;
+  }
+  STDMETHODIMP Set(const void* in) override {
+    if (!in) return E_POINTER;
+    m_data = *static_cast<const Data*>(in);
+    return S_OK;
+  }
+  virtual ~CAttachment() = default;
+
+  Data m_data{};
+
+ private:
+  std::atomic<ULONG> m_refs{0};
+};
+
+struct ScoreRecord {
+  ScoreBytes bytes;
+  ScoreRecord() : bytes{-1, {}, {}, 0, 0, 0} {}
+};
+
+using CInfoAttachment = CAttachment<IMPInfoAttachment, TrackTailRecord>;
+using CValueAttachment = CAttachment<IMPValueAttachment, DWORD>;
+using CScoreAttachment = CAttachment<IMPScoreAttachment, ScoreRecord>;
+
+// Creates an attachment holding one reference, set to the data (null on memory exhaustion).
+IMPInfoAttachment* CreateInfoAttachment(const TrackData& d);
+IMPValueAttachment* CreateValueAttachment(DWORD colour);
+IMPScoreAttachment* CreateScoreAttachment(const ScoreBytes& score);
+// Reads a record's attachment back and releases the record's reference; FALSE when the object
+// does not answer the class's interface (the reference is released all the same).
+BOOL TakeInfoAttachment(IUnknown* attach, TrackData* d);
+BOOL TakeValueAttachment(IUnknown* attach, DWORD* colour);
+BOOL TakeScoreAttachment(IUnknown* attach, ScoreBytes* score);

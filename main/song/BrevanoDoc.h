@@ -1,0 +1,331 @@
+// The song document: owns the tracks, blocks and events of one song, the conductor maps, the
+// undo history, the selection, the port maps and the document lock, and announces changes to
+// the main window.
+#pragma once
+
+#include <atomic>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "main/song/ConductorMaps.h"
+#include "main/song/Track.h"
+#include "main/song/Undo.h"
+#include "main/song/SongWindow.h"
+
+class CPluginManager;
+class CMidiPortMap;
+class CAudioPortMap;
+
+// The document lock: a re-entrant critical section.
+class DocLock {
+ public:
+  void lock() { m_mutex.lock(); }
+  void unlock() { m_mutex.unlock(); }
+  bool try_lock() { return m_mutex.try_lock(); }
+
+ private:
+  std::recursive_mutex m_mutex;
+};
+
+// The address of one song object (any part may be null).
+struct CPosObj {
+  POSITION track = nullptr;
+  POSITION block = nullptr;
+  POSITION event = nullptr;
+};
+
+// Edit flags of the open undo step.
+inline constexpr DWORD EDIT_METER = 0x1, EDIT_TEMPO = 0x2, EDIT_KEY = 0x4, EDIT_LINK_ASKED = 0x100;
+inline constexpr DWORD EDIT_REFUSED = 0x10000000, EDIT_TRANSPORT = 0x20000000,
+                       EDIT_LINK_BLOCK = 0x40000000, EDIT_PROTECTED = 0x80000000;
+
+// String identifiers the song shows.
+inline constexpr UINT IDS_LINK_DELETE = 3011, IDS_PROTECTED_EVENTS = 3031, IDS_LINK_BLOCK = 3032,
+                      IDS_DURING_TRANSPORT = 3033, IDS_UNABLE_TO_EDIT = 3035, IDS_UNDO_FAILED = 4007,
+                      IDS_REDO_FAILED = 4008, IDS_OUT_OF_MEMORY = 61475;
+
+// Change codes of MPNOTIFY_EDIT.
+inline constexpr DWORD CHG_INSERT = 0x20000, CHG_DELETE = 0x40000, CHG_MOVE = 0x80000,
+                       CHG_CONTENT = 0x200000, CHG_BLOCKDATA = 0x10000, CHG_EVENTDATA = 0x210000,
+                       CHG_EDIT_INSERT = 0x80020000, CHG_LINK = 0x210001;
+
+void InitNotifyRecord(tagMPNOTIFY* rec);
+
+class CBrevanoDoc {
+ public:
+  CBrevanoDoc();
+  ~CBrevanoDoc();
+  CBrevanoDoc(const CBrevanoDoc&) = delete;
+  CBrevanoDoc& operator=(const CBrevanoDoc&) = delete;
+
+  // ---- Document ----
+  DocLock& Lock() { return m_lock; }
+  void InitSongContents();
+  void ClearSongContents();
+  BOOL CreateDefaultSong();
+  int GetSongEndTick() const;
+  void CollectWaveFiles(std::set<std::string>* paths) const;
+  void Notify(const tagMPNOTIFY* rec, BOOL post);
+  BOOL PostToMainWindow(UINT message, WPARAM wParam, LPARAM lParam);
+  BOOL RefuseWhileTransport(DWORD mask, UINT messageId);
+  int ShowMessageBox(UINT stringId, UINT type);
+  void SetMainWindow(ISongWindow* window) { m_mainWindow = window; }
+  ISongWindow* GetMainWindow() const { return m_mainWindow; }
+  void SetMessageBoxHandler(ISongMessageBox* handler) { m_messageBox = handler; }
+  BOOL IsModified() const { return m_modified; }
+  void SetModifiedFlag(BOOL modified) { m_modified = modified; }
+  BOOL IsSongChanged() const { return m_songChanged; }
+  int GetLoadedFileType() const { return m_fileType; }
+  void SetLoadedFileType(int type) { m_fileType = type; }
+  // Stored forms of the track list (count, then each track as an archived object).
+  void StoreTracks(SongArchiveWriter& ar) const;
+  BOOL LoadTracks(SongArchiveReader& ar);
+  // After a load: turns stored link indexes back into positions; unresolved links become normal.
+  void ResolveLoadedLinks();
+  const SongList<CTrack>& Tracks() const { return m_tracks; }
+  CPluginManager* GetMasterPluginManager() const { return m_masterPlugins; }
+
+  // ---- Tracks ----
+  BOOL GetTrackIndex(POSITION track, int* index) const;
+  BOOL GetTrackData(POSITION track, TrackData* out) const;
+  CPluginManager* GetTrackPluginManager(POSITION track) const;
+  BOOL GetNextTrackData(POSITION* pos, TrackData* out) const;
+  POSITION SetTrackData(POSITION track, const TrackData* data, BOOL all);
+  POSITION InsertTrack(const TrackData* data, BOOL all, int flags);
+  BOOL DeleteTrack(POSITION track);
+  POSITION MoveTrack(POSITION track, POSITION after);
+  void RenumberTrackData();
+  void DeleteAllTracks();
+  POSITION GetConductorTrack() const { return m_tracks.GetHeadPosition(); }
+
+  // ---- Conductor maps and time ----
+  void RebuildMeterMap();
+  BOOL RebuildTempoMap();
+  BOOL RebuildKeyMap();
+  int GetTempoIndexAtTick(int tick) const;
+  BOOL GetTempoEntry(int n, TempoEntry* e) const;
+  int GetKeyIndexAtTick(int tick) const;
+  BOOL GetKeyEntry(int n, int* tick, DWORD* key) const;
+  void ClearTempoMap();
+  void ClearKeyMap();
+  BOOL EnsureConductorDefaults();
+  BOOL RemoveDuplicateTempos(BOOL direct);
+  BOOL AlignMeterEvents();
+  DWORD GetEffectiveTempo(DWORD tempo) const;
+  int64_t TickToTime(int tick) const;
+  int TimeToTick(int64_t time) const;
+  // The published maps; a rebuild swaps in a complete new map, so readers on other threads
+  // never see one half built.
+  std::shared_ptr<const CMeterMap> GetMeterMap() const { return m_meterMap.load(); }
+  std::shared_ptr<const CTempoMap> GetTempoMap() const { return m_tempoMap.load(); }
+  std::shared_ptr<const CKeyMap> GetKeyMap() const { return m_keyMap.load(); }
+  void SetTempoMode(int mode, float factor, DWORD fixedTempo);
+
+  // ---- Blocks and events: reading ----
+  int GetBlockCount(POSITION track) const;
+  BOOL GetBlockIndex(POSITION track, POSITION block, int* index) const;
+  POSITION GetBlockAt(POSITION track, int index) const;
+  POSITION GetFirstBlockPosition(POSITION track) const;
+  POSITION GetLastBlockPosition(POSITION track) const;
+  BOOL GetBlockData(POSITION track, POSITION block, BlockData* data) const;
+  BOOL GetNextBlockData(POSITION track, POSITION* pos, BlockData* data) const;
+  BOOL GetPrevBlockData(POSITION track, POSITION* pos, BlockData* data) const;
+  BOOL ResolveBlock(POSITION track, POSITION block, CBlock** out) const;
+  POSITION GetFirstEventPosition(POSITION track, POSITION block) const;
+  POSITION GetLastEventPosition(POSITION track, POSITION block) const;
+  BOOL GetEventData(POSITION track, POSITION block, POSITION event, SongEventData* data, BOOL absolute) const;
+  BOOL GetNextEvent(POSITION track, POSITION block, POSITION* pos, SongEventData* data, BOOL absolute) const;
+  BOOL GetPrevEvent(POSITION track, POSITION block, POSITION* pos, SongEventData* data, BOOL absolute) const;
+
+  // ---- Blocks and events: editing (inside an undo step) ----
+  POSITION SetBlockData(POSITION track, POSITION block, const BlockData* data, BOOL withColour);
+  POSITION InsertBlock(POSITION track, const BlockData* data, BOOL withColour, int flags, CBlock** out);
+  BOOL DeleteBlock(POSITION track, POSITION block);
+  POSITION MoveBlock(POSITION track, POSITION block, POSITION destination, int start);
+  BOOL ResizeBlock(POSITION track, POSITION block, int end);
+  BOOL UnlinkBlock(POSITION track, POSITION block);
+  BOOL ConnectBlocks(POSITION srcTrack, POSITION srcBlock, POSITION dstTrack, POSITION dstBlock, int tick);
+  POSITION SplitBlock(POSITION track, POSITION block, int tick);
+  POSITION InsertEvent(POSITION track, POSITION block, const SongEventData* data, BOOL withScore, int flags);
+  POSITION ModifyEvent(POSITION track, POSITION block, POSITION event, const SongEventData* data, BOOL withScore);
+  BOOL DeleteEvent(POSITION track, POSITION block, POSITION event, BOOL force);
+  // Direct changes for recording (no undo record).
+  POSITION InsertRecordedEvent(POSITION track, POSITION block, const SongEventData* data, BOOL withScore);
+  BOOL SetRecordedBlockEnd(POSITION track, POSITION block, int end);
+  BOOL SetBlockRecordState(POSITION track, POSITION block, DWORD value);
+  POSITION CreateBlockOnTrack(POSITION track, const BlockData* data, CBlock** out, BOOL withColour);
+  // Link upkeep.
+  BOOL HasLinkBlocks(POSITION track, POSITION block) const;
+  BOOL DeleteLinkBlocks(POSITION track, POSITION block, BOOL skipOwnTrack);
+  void RepointLinkBlocks(POSITION oldTrack, POSITION oldBlock, POSITION newTrack, POSITION newBlock);
+  void RepointLinkTrack(POSITION oldTrack, POSITION newTrack);
+
+  // ---- Undo history ----
+  BOOL BeginUndo(const char* name);
+  void EndUndo(BOOL commit);
+  BOOL AddUndoRecord(const UndoRecord& record, CSongEvent* saved = nullptr);
+  BOOL Undo();
+  BOOL Redo();
+  BOOL GetUndoName(std::string* name) const;
+  BOOL GetRedoName(std::string* name) const;
+  BOOL GetUndoStepName(int index, std::string* name) const;
+  void ClearUndoHistory();
+  void ResetUndoHistory();
+  POSITION TrashTrack(CTrack* track);
+  POSITION TrashBlock(CBlock* block);
+  POSITION TrashEvent(CSongEvent* event);
+  int GetUndoDepth() const { return m_undoDepth; }
+  int GetUndoIndex() const { return m_undoIndex; }
+  int GetUndoStepCount() const { return static_cast<int>(m_history.size()); }
+  DWORD GetEditFlags() const { return m_editFlags; }
+
+  // ---- Selection and current track ----
+  void SelectBlock(POSITION track, POSITION block);
+  BOOL DeselectBlock(POSITION block);
+  BOOL IsBlockSelected(POSITION block) const;
+  POSITION GetFirstSelectedBlockPosition() const;
+  void GetNextSelectedBlock(POSITION* position, POSITION* track, POSITION* block) const;
+  BOOL ClearBlockSelection();
+  void RetargetBlockSelectionTrack(POSITION oldTrack, POSITION newTrack);
+  BOOL RekeyBlockSelection(POSITION oldBlock, POSITION newTrack, POSITION newBlock);
+  void SelectEvent(POSITION track, POSITION block, POSITION event);
+  BOOL DeselectEvent(POSITION event);
+  BOOL IsEventSelected(POSITION event) const;
+  POSITION GetFirstSelectedEventPosition() const;
+  void GetNextSelectedEvent(POSITION* position, POSITION* track, POSITION* block, POSITION* event) const;
+  BOOL ClearEventSelection();
+  void RetargetEventSelectionTrack(POSITION oldTrack, POSITION newTrack);
+  void RetargetEventSelectionBlock(POSITION oldBlock, POSITION newTrack, POSITION newBlock);
+  BOOL RekeyEventSelection(POSITION oldEvent, POSITION newEvent);
+  int GetSelectedBlockCount() const { return static_cast<int>(m_selBlocks.size()); }
+  int GetSelectedEventCount() const { return static_cast<int>(m_selEvents.size()); }
+  HRESULT Select(int level, int op, DWORD value, const MPOBJECTID* ids);
+  void SetCurrentTrack(POSITION track) { m_currentTrack = track; }
+  POSITION GetCurrentTrack() const { return m_currentTrack; }
+
+  // ---- Transport state the song model reads, and status reports ----
+  DWORD GetTransportFlags() const { return m_transportFlags; }
+  void SetTransportFlags(DWORD flags);
+  void SetAudioRecording(BOOL on) { m_audioRecording = on; }
+  void SetRecordMode(int mode) { m_recordMode = mode; }
+  int GetLastSentTick() const { return m_lastSentTick.load(); }
+  void SetLastSentTick(int tick) { m_lastSentTick = tick; }
+  DWORD ComposeTransportState(DWORD flags) const;
+  BOOL IsClickActive() const;
+  BOOL SetTimebase(int ticks);
+  int GetTimebase() const { return m_timebase; }
+  void SetLocatorSwitch(BOOL on) { m_locatorOn = on; }
+  void SetClick(int on, int modeBits) { m_clickOn = on; m_clickMode = modeBits; }
+  void PushModifiedState() {}  // the remote-control host is not attached in this build
+
+  // ---- Ports ----
+  CMidiPortMap* GetOutputPortMap() const { return m_outPorts; }
+  CMidiPortMap* GetInputPortMap() const { return m_inPorts; }
+  CAudioPortMap* GetAudioPortMap(int which) const { return which ? m_audioB : m_audioA; }
+  BOOL IsOutputPortEnabled(DWORD port) const;
+  BOOL CreateOutputPortMap();
+  BOOL CreateInputPortMap();
+  BOOL CreateAudioPortMaps();
+  void UpdatePortMaps();
+  void UpdateAudioPortMaps();
+  void RebuildOutputDeviceMap();
+  void RebuildInputDeviceMap();
+  WORD MapAppOutputPort(int appPort) const;
+  WORD MapAppInputPort(int appPort) const;
+  WORD GetInputPortOfDevice(DWORD device) const;
+  BOOL GetOutputDeviceOfPort(WORD port, DWORD* device) const;
+  void BindInstrumentPorts();
+  HRESULT SetPortChannelData(WORD port, int channel, const DWORD data[4]);
+
+ private:
+  friend class UndoPlayer;
+  CTrack* TrackAt(POSITION track) const;
+  CBlock* BlockAt(POSITION track, POSITION block) const;
+  BOOL IsConductor(POSITION track) const { return track && track == m_tracks.GetHeadPosition(); }
+  const CBlock* ConductorBlock() const;
+  CBlock* ConductorBlock();
+  void NotifyEdit(const GUID& kind, DWORD code, DWORD level, POSITION t1, POSITION b1, POSITION e1,
+                  POSITION t2 = nullptr, POSITION b2 = nullptr, POSITION e2 = nullptr, int64_t time = 0);
+  void NotifyUndo();
+  void NotifySelect(int level, int op, DWORD value, POSITION t, POSITION b, POSITION e);
+  void NotifyPorts(const GUID& kind, DWORD value);
+  const GUID* ConductorKind(POSITION track, const SongEventData* d, DWORD* flag) const;
+  void ExtendBlockFor(POSITION track, POSITION block, const SongEventData* d);
+  void SetBlockEndRecorded(POSITION track, CBlock* block, int end);
+  void FitAudioBlockEnd(POSITION track, POSITION block);
+  void DropTrackFromCurrent(POSITION track);
+  void DeselectBlockAndEvents(POSITION block);
+  int LinkedEnd(const CBlock* link, const CBlock* source) const;
+  void RefreshTrackNumbers();
+  BOOL RunRecord(CUndoObj* obj, bool undo);
+  void RebuildFlaggedMaps(bool align);
+  void RestoreParked();
+  void DeleteParked();
+  void DeleteStepsAfterCurrent();
+  CMidiPortMap* AppMidiMap(bool output) const;
+
+  DocLock m_lock;
+  BOOL m_songChanged = FALSE;
+  BOOL m_modified = FALSE;
+  ISongWindow* m_mainWindow = nullptr;
+  ISongMessageBox* m_messageBox = nullptr;
+
+  std::atomic<std::shared_ptr<const CMeterMap>> m_meterMap;
+  std::atomic<std::shared_ptr<const CTempoMap>> m_tempoMap;
+  std::atomic<std::shared_ptr<const CKeyMap>> m_keyMap;
+  std::atomic<int> m_tempoMode{0};
+  std::atomic<float> m_tempoFactor{1.0f};
+  std::atomic<DWORD> m_fixedTempo{kDefaultTempo};
+
+  int m_undoDepth = 0;
+  int m_undoIndex = -1;
+  std::vector<CUndo*> m_history;
+  std::vector<CUndo*> m_parked;
+  DWORD m_editFlags = 0;
+  SongList<CTrack> m_trashTracks;
+  SongList<CBlock> m_trashBlocks;
+  SongList<CSongEvent> m_trashEvents;
+
+  SongList<CTrack> m_tracks;
+  int m_nextBlockNumber = 1;
+  std::map<POSITION, CPosObj> m_selBlocks;
+  std::map<POSITION, CPosObj> m_selEvents;
+  CPluginManager* m_masterPlugins = nullptr;
+
+  CMidiPortMap* m_outPorts = nullptr;
+  CMidiPortMap* m_inPorts = nullptr;
+  std::map<WORD, DWORD> m_outDevices;  // output port -> device
+  std::map<DWORD, WORD> m_inDevices;   // input device -> port
+  CAudioPortMap* m_audioA = nullptr;
+  CAudioPortMap* m_audioB = nullptr;
+  int m_fileType = 0;
+
+  DWORD m_transportFlags = 0;
+  BOOL m_audioRecording = FALSE;
+  int m_recordMode = 0;
+  POSITION m_currentTrack = nullptr;
+  std::atomic<int> m_lastSentTick{0};
+  BOOL m_locatorOn = FALSE;
+  int m_clickOn = 0;
+  int m_clickMode = 0;
+  int m_timebase = 960;
+};
+
+// The song's guard for a read bracket (mode 0) or an undoable named edit (mode 1).
+class CSongEdit {
+ public:
+  CSongEdit(CBrevanoDoc* doc, int mode, const char* name = nullptr);
+  ~CSongEdit();
+  CSongEdit(const CSongEdit&) = delete;
+  CSongEdit& operator=(const CSongEdit&) = delete;
+  BOOL IsOpen() const { return m_open; }
+
+ private:
+  CBrevanoDoc* m_doc;
+  int m_mode;
+  BOOL m_open = FALSE;
+};

@@ -1,0 +1,23 @@
+// What the song document reads of the application: its port maps and the soft-synth channel
+// settings of the system store. The application object installs itself; without one a song
+// starts with empty port maps.
+#pragma once
+
+#include "platform/win32/Types.h"
+
+class CMidiPortMap;
+class CAudioPortMap;
+
+class ISongApp {
+ public:
+  virtual CMidiPortMap* GetMidiPortMap(bool output) = 0;
+  virtual CAudioPortMap* GetAudioPortMap(int index) = 0;  // 0 first, 1 second
+  // The sixteen per-channel records (four values each) of a soft synth, or null.
+  virtual const DWORD* FindSoftSynthChannels(DWORD id) = 0;
+
+ protected:
+  ~ISongApp() = default;
+};
+
+void SetSongApp(ISongApp* app);
+ISongApp* GetSongApp();

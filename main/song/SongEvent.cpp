@@ -1,0 +1,285 @@
+#include "main/song/SongEvent.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <utility>
+
+#include "main/song/TaskMemory.h"
+
+bool IsFixedEventKind(DWORD kind) {
+  switch (kind) {
+    case 1: case 2: case 4: case 8: case 16: case 32: case 64: case 128: case 256: case 512:
+    case 1024: case 2048:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool IsDataEventKind(DWORD kind) {
+  return kind == EVK_SYSEX || kind == EVK_SYSEXCONT || kind == EVK_MCI || kind == EVK_SEQDATA ||
+         kind == EVK_META;
+}
+
+static const AudioBlockData* AudioOf(const SongEventData* ev) {
+  if (!ev || ev->kind != EVK_AUDIO || ev->size < kAudioBlockSize || !ev->data) return nullptr;
+  return reinterpret_cast<const AudioBlockData*>(ev->data);
+}
+int64_t AudioRegionStart(const SongEventData* ev) {
+  const AudioBlockData* a = AudioOf(ev);
+  return a ? a->regionStart : 0;
+}
+int64_t AudioRegionEnd(const SongEventData* ev) {
+  const AudioBlockData* a = AudioOf(ev);
+  return a ? a->regionEnd : 0;
+}
+const WCHAR* AudioPath(const SongEventData* ev) {
+  const AudioBlockData* a = AudioOf(ev);
+  return a ? a->path : nullptr;
+}
+
+SongEventData* InitSongEventData(SongEventData* rec) {
+  std::memset(rec, 0, sizeof *rec);
+  rec->kind = EVK_OTHER;
+  rec->score.word0 = -1;
+  return rec;
+}
+
+CSongEvent::CSongEvent() { InitSongEventData(&m_data); }
+
+CSongEvent::~CSongEvent() { FreeData(); }
+
+BOOL CSongEvent::AllocData(unsigned bytes) {
+  FreeData();
+  // Zeroed so that an audio block's path word starts null.
+  BYTE* p = static_cast<BYTE*>(std::calloc(bytes ? bytes : 1, 1));
+  if (!p) return FALSE;
+  m_data.data = p;
+  m_data.size = bytes;
+  return TRUE;
+}
+
+void CSongEvent::FreeData() {
+  if (m_data.data) {
+    if (m_data.kind == EVK_AUDIO && m_data.size >= sizeof(WCHAR*)) {
+      WCHAR* path;
+      std::memcpy(&path, m_data.data, sizeof path);
+      SongTaskFree(path);
+    }
+    std::free(m_data.data);
+  }
+  m_data.data = nullptr;
+  m_data.size = 0;
+}
+
+BOOL CSongEvent::SetData(const SongEventData* rec, BOOL withScore) {
+  if (IsFixedEventKind(rec->kind)) {
+    FreeData();
+    m_data.time = rec->time;
+    m_data.kind = rec->kind;
+    m_data.channel = rec->channel;
+    std::memcpy(m_data.bytes, rec->bytes, 4);
+    m_data.value = rec->value;
+    m_data.size = 0;
+    m_data.data = nullptr;
+  } else if (IsDataEventKind(rec->kind)) {
+    // Free under the old kind first so that an audio path is released.
+    FreeData();
+    m_data.kind = rec->kind;
+    if (!AllocData(rec->size)) return FALSE;
+    if (rec->size && rec->data) std::memcpy(m_data.data, rec->data, rec->size);
+    m_data.time = rec->time;
+    m_data.channel = rec->channel;
+  } else if (rec->kind == EVK_AUDIO) {
+    FreeData();
+    m_data.kind = EVK_AUDIO;
+    if (!AllocData(rec->size)) return FALSE;
+    if (rec->size && rec->data) std::memcpy(m_data.data, rec->data, rec->size);
+    if (rec->size >= sizeof(WCHAR*)) {
+      WCHAR* src = nullptr;
+      if (rec->data) std::memcpy(&src, rec->data, sizeof src);
+      WCHAR* copy = src ? AnsiToTaskWide(WideToAnsi(src)) : nullptr;
+      std::memcpy(m_data.data, &copy, sizeof copy);
+    }
+  } else {
+    return FALSE;
+  }
+  if (withScore) m_data.score = rec->score;
+  return TRUE;
+}
+
+void CSongEvent::SwapContents(CSongEvent& other) { std::swap(m_data, other.m_data); }
+
+void CSongEvent::Store(SongArchiveWriter& ar) const {
+  ar.WriteDword(static_cast<DWORD>(m_data.time));
+  ar.WriteDword(m_data.kind);
+  ar.WriteDword(m_data.channel);
+  ar.WriteBytes(m_data.bytes, 4);
+  ar.WriteDword(static_cast<DWORD>(m_data.value));
+  ar.WriteDword(m_data.size);
+  if (m_data.size) {
+    if (m_data.kind == EVK_AUDIO) {
+      // The path word means nothing in the file; it is written as zeros so that equal songs
+      // store equal bytes.
+      BYTE copy[kAudioBlockSize] = {};
+      std::memcpy(copy, m_data.data, m_data.size < kAudioBlockSize ? m_data.size : kAudioBlockSize);
+      std::memset(copy, 0, 8);
+      ar.WriteBytes(copy, kAudioBlockSize);
+      if (m_data.size > kAudioBlockSize)
+        ar.WriteBytes(m_data.data + kAudioBlockSize, m_data.size - kAudioBlockSize);
+    } else {
+      ar.WriteBytes(m_data.data, m_data.size);
+    }
+  }
+  if (m_data.kind == EVK_AUDIO) ar.WriteString(WideToAnsi(AudioPath(&m_data)));
+  ar.WriteDword(static_cast<DWORD>(m_data.score.word0));
+  ar.WriteBytes(m_data.score.bytes, 5);
+  ar.WriteDword(static_cast<DWORD>(m_data.score.word1));
+  ar.WriteDword(static_cast<DWORD>(m_data.score.word2));
+  ar.WriteDword(static_cast<DWORD>(m_data.score.word3));
+}
+
+void CSongEvent::Load(SongArchiveReader& ar) {
+  FreeData();
+  m_data.time = static_cast<int>(ar.ReadDword());
+  m_data.kind = ar.ReadDword();
+  m_data.channel = ar.ReadDword();
+  ar.ReadBytes(m_data.bytes, 4);
+  m_data.value = static_cast<int>(ar.ReadDword());
+  DWORD size = ar.ReadDword();
+  if (size) {
+    if (!AllocData(size)) throw std::bad_alloc();
+    ar.ReadBytes(m_data.data, size);
+    if (m_data.kind == EVK_AUDIO && size >= sizeof(WCHAR*)) std::memset(m_data.data, 0, sizeof(WCHAR*));
+  }
+  if (m_data.kind == EVK_AUDIO) {
+    std::string path = ar.ReadString();
+    if (m_data.data && m_data.size >= sizeof(WCHAR*)) {
+      WCHAR* w = AnsiToTaskWide(path);
+      std::memcpy(m_data.data, &w, sizeof w);
+    }
+  }
+  m_data.score.word0 = static_cast<LONG>(ar.ReadDword());
+  ar.ReadBytes(m_data.score.bytes, 5);
+  m_data.score.word1 = static_cast<LONG>(ar.ReadDword());
+  m_data.score.word2 = static_cast<LONG>(ar.ReadDword());
+  m_data.score.word3 = static_cast<LONG>(ar.ReadDword());
+}
+
+BYTE EventKindToStatus(DWORD kind) {
+  switch (kind) {
+    case EVK_NOTEOFF: return 0x80;
+    case EVK_NOTE: return 0x90;
+    case EVK_POLYAT: return 0xA0;
+    case EVK_CONTROL: return 0xB0;
+    case EVK_PROGRAM: return 0xC0;
+    case EVK_CHANAT: return 0xD0;
+    case EVK_PITCHBEND: return 0xE0;
+    case EVK_SYSEX: return 0xF0;
+    case EVK_SYSEXCONT: return 0xF7;
+    case EVK_META: return 0xFF;
+    default: return 0;
+  }
+}
+
+DWORD StatusToEventKind(BYTE status) {
+  if (status == 0xF0) return EVK_SYSEX;
+  if (status == 0xF7) return EVK_SYSEXCONT;
+  if (status < 0x80 || status > 0xF0) return EVK_OTHER;
+  switch (status & 0xF0) {
+    case 0x80: return EVK_NOTEOFF;
+    case 0x90: return EVK_NOTE;
+    case 0xA0: return EVK_POLYAT;
+    case 0xB0: return EVK_CONTROL;
+    case 0xC0: return EVK_PROGRAM;
+    case 0xD0: return EVK_CHANAT;
+    default: return EVK_PITCHBEND;
+  }
+}
+
+BOOL IsPackedNoteEvent(const SongEventData* ev) {
+  return ev->kind == EVK_SEQDATA && ev->size > 8 && ev->data && ev->data[0] == 0;
+}
+
+static int ReadLe32(const BYTE* p) {
+  return static_cast<int>(static_cast<DWORD>(p[0]) | (static_cast<DWORD>(p[1]) << 8) |
+                          (static_cast<DWORD>(p[2]) << 16) | (static_cast<DWORD>(p[3]) << 24));
+}
+
+BOOL UnpackNoteEvent(const SongEventData* packed, SongEventData* note, SongEventData* exclusive) {
+  if (!IsPackedNoteEvent(packed)) return FALSE;
+  InitSongEventData(note);
+  note->time = packed->time;
+  note->kind = EVK_NOTE;
+  note->bytes[0] = packed->data[1];
+  note->bytes[1] = packed->data[2];
+  note->bytes[2] = packed->data[3];
+  note->value = ReadLe32(packed->data + 4);
+  InitSongEventData(exclusive);
+  exclusive->time = packed->time;
+  exclusive->kind = EVK_SYSEX;
+  exclusive->size = packed->size - 8;
+  exclusive->data = packed->data + 8;
+  return TRUE;
+}
+
+int GetEventLength(const SongEventData* ev) {
+  if (ev->kind == EVK_NOTE) return ev->value;
+  if (IsPackedNoteEvent(ev)) return ReadLe32(ev->data + 4);
+  return 0;
+}
+
+int GetNoteDuration(const CSongEvent* ev) { return GetEventLength(&ev->m_data); }
+
+static int FixedMetaSize(BYTE type) {
+  switch (type) {
+    case 0x00: return 3;
+    case 0x20: return 2;
+    case 0x2F: return 1;
+    case 0x51: return 4;
+    case 0x54: return 6;
+    case 0x58: return 5;
+    case 0x59: return 3;
+    default: return -1;
+  }
+}
+
+BOOL IsMetaOfType(const SongEventData* ev, BYTE type) {
+  if (type >= 0x80 || ev->kind != EVK_META || !ev->data || ev->size == 0 || ev->data[0] != type)
+    return FALSE;
+  int fixed = FixedMetaSize(type);
+  return fixed < 0 || ev->size == static_cast<DWORD>(fixed);
+}
+
+BOOL IsSeqSpecificEvent(const SongEventData* ev) {
+  return ev->kind == EVK_META && ev->size > 2 && ev->data && ev->data[0] == 0x7F &&
+         ev->data[1] == 0x43 && ev->data[2] == 0x00;
+}
+
+BOOL IsSeqSpecificOfLength(const SongEventData* ev, unsigned subKind) {
+  static const DWORD sizes[4] = {9, 5, 8, 12};
+  if (subKind > 3 || !IsSeqSpecificEvent(ev)) return FALSE;
+  return ev->size == sizes[subKind];
+}
+
+BOOL GetSeqSpecificLength(const SongEventData* ev, int* ticks) {
+  if (!IsSeqSpecificOfLength(ev, 3)) return FALSE;
+  const BYTE* d = ev->data + 8;
+  if (ticks)
+    *ticks = static_cast<int>((static_cast<DWORD>(d[0]) << 24) | (static_cast<DWORD>(d[1]) << 16) |
+                              (static_cast<DWORD>(d[2]) << 8) | d[3]);
+  return TRUE;
+}
+
+BOOL GetSeqSpecificNumber(const SongEventData* ev, unsigned* out) {
+  if (ev->kind != EVK_META || ev->size != 9 || !ev->data || ev->data[0] != 0x7F ||
+      ev->data[1] != 0x43 || ev->data[2] != 0x00 || ev->data[3] != 0x00)
+    return FALSE;
+  if (out) {
+    unsigned n = 0;
+    for (int i = 4; i <= 8; ++i) n = n * 128 + ev->data[i];
+    *out = n;
+  }
+  return TRUE;
+}

@@ -1,0 +1,86 @@
+// Song events: the record SongEventData that the song, editors, files and transport copy, the
+// event object CSongEvent that owns the record's variable data, the kinds and their status
+// bytes, and the helpers that recognise packed notes and sequencer-specific meta events.
+#pragma once
+
+#include "main/song/SongArchive.h"
+#include "main/song/SongList.h"
+
+// Event kinds (SongEventData::kind holds exactly one).
+inline constexpr DWORD EVK_OTHER = 1, EVK_NRPN = 2, EVK_RPN = 4, EVK_VOICE = 8, EVK_16 = 16,
+                       EVK_NOTEOFF = 32, EVK_NOTE = 64, EVK_POLYAT = 128, EVK_CONTROL = 256,
+                       EVK_PROGRAM = 512, EVK_CHANAT = 1024, EVK_PITCHBEND = 2048;
+inline constexpr DWORD EVK_SYSEX = 0x10000, EVK_SYSEXCONT = 0x20000, EVK_MCI = 0x40000,
+                       EVK_SEQDATA = 0x80000, EVK_META = 0x100000, EVK_AUDIO = 0x200000;
+
+bool IsFixedEventKind(DWORD kind);
+bool IsDataEventKind(DWORD kind);
+
+// Notation data of the score plug-in, carried unchanged.
+struct ScoreBytes {
+  LONG word0;
+  BYTE bytes[5];
+  BYTE pad[3];
+  LONG word1;
+  LONG word2;
+  LONG word3;
+};
+static_assert(sizeof(ScoreBytes) == 24);
+
+struct SongEventData {
+  int time;      // ticks from the owning block's start
+  DWORD kind;
+  DWORD channel;
+  BYTE bytes[4];
+  int value;     // note duration
+  DWORD size;    // variable data bytes
+  BYTE* data;
+  ScoreBytes score;
+};
+
+// Data of an audio event: the path pointer (in memory) and the region in 100-ns units.
+struct AudioBlockData {
+  union {
+    WCHAR* path;  // task memory, owned by the event
+    BYTE raw[8];
+  };
+  int64_t regionStart;
+  int64_t regionEnd;
+};
+static_assert(sizeof(AudioBlockData) == 24);
+inline constexpr DWORD kAudioBlockSize = 24;
+int64_t AudioRegionStart(const SongEventData* ev);
+int64_t AudioRegionEnd(const SongEventData* ev);
+const WCHAR* AudioPath(const SongEventData* ev);
+
+SongEventData* InitSongEventData(SongEventData* rec);
+
+class CSongEvent : public SongNode {
+ public:
+  CSongEvent();
+  ~CSongEvent();
+  CSongEvent(const CSongEvent&) = delete;
+  CSongEvent& operator=(const CSongEvent&) = delete;
+
+  BOOL AllocData(unsigned bytes);
+  void FreeData();
+  BOOL SetData(const SongEventData* rec, BOOL withScore);
+  // Exchanges records and data with another event (the undo history's data swaps).
+  void SwapContents(CSongEvent& other);
+  void Store(SongArchiveWriter& ar) const;
+  void Load(SongArchiveReader& ar);
+
+  SongEventData m_data;
+};
+
+BYTE EventKindToStatus(DWORD kind);
+DWORD StatusToEventKind(BYTE status);
+BOOL IsPackedNoteEvent(const SongEventData* ev);
+BOOL UnpackNoteEvent(const SongEventData* packed, SongEventData* note, SongEventData* exclusive);
+int GetNoteDuration(const CSongEvent* ev);
+int GetEventLength(const SongEventData* ev);  // note or packed-note duration, else 0
+BOOL IsMetaOfType(const SongEventData* ev, BYTE type);
+BOOL IsSeqSpecificEvent(const SongEventData* ev);
+BOOL IsSeqSpecificOfLength(const SongEventData* ev, unsigned subKind);
+BOOL GetSeqSpecificLength(const SongEventData* ev, int* ticks);
+BOOL GetSeqSpecificNumber(const SongEventData* ev, unsigned* out);

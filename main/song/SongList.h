@@ -1,0 +1,100 @@
+// Intrusive doubly linked list whose POSITIONs are the nodes themselves. An object keeps its
+// POSITION for its whole life: moving it to another list (a track, a block, a trash list) splices
+// the node, so a POSITION held by the undo history, the selection or a plug-in stays valid.
+#pragma once
+
+#include "interfaces/MPTypes.h"
+
+class SongNode {
+ public:
+  SongNode* m_prevNode = nullptr;
+  SongNode* m_nextNode = nullptr;
+  const void* m_ownerList = nullptr;  // the list holding the node, or null
+};
+
+inline POSITION ToPosition(SongNode* n) { return reinterpret_cast<POSITION>(n); }
+inline SongNode* FromPosition(POSITION p) { return reinterpret_cast<SongNode*>(p); }
+
+template <class T>
+class SongList {
+ public:
+  SongList() = default;
+  SongList(const SongList&) = delete;
+  SongList& operator=(const SongList&) = delete;
+
+  int GetCount() const { return m_count; }
+  bool IsEmpty() const { return m_count == 0; }
+  POSITION GetHeadPosition() const { return ToPosition(m_head); }
+  POSITION GetTailPosition() const { return ToPosition(m_tail); }
+  T* GetHead() const { return Obj(m_head); }
+  T* GetTail() const { return Obj(m_tail); }
+
+  static T* GetAt(POSITION p) { return p ? Obj(FromPosition(p)) : nullptr; }
+  // Returns the object at pos and advances pos (null at the end).
+  static T* GetNext(POSITION& pos) {
+    SongNode* n = FromPosition(pos);
+    pos = ToPosition(n->m_nextNode);
+    return Obj(n);
+  }
+  static T* GetPrev(POSITION& pos) {
+    SongNode* n = FromPosition(pos);
+    pos = ToPosition(n->m_prevNode);
+    return Obj(n);
+  }
+  static POSITION Next(POSITION pos) { return pos ? ToPosition(FromPosition(pos)->m_nextNode) : nullptr; }
+  static POSITION Prev(POSITION pos) { return pos ? ToPosition(FromPosition(pos)->m_prevNode) : nullptr; }
+
+  bool Contains(POSITION pos) const { return pos && FromPosition(pos)->m_ownerList == this; }
+  static POSITION PositionOf(T* obj) { return obj ? ToPosition(static_cast<SongNode*>(obj)) : nullptr; }
+
+  POSITION AddHead(T* obj) { return InsertAfter(nullptr, obj); }
+  POSITION AddTail(T* obj) { return InsertAfter(GetTailPosition(), obj); }
+  // Links obj after `after` (at the head for null). obj must not be in a list.
+  POSITION InsertAfter(POSITION after, T* obj) {
+    SongNode* n = obj;
+    SongNode* a = FromPosition(after);
+    n->m_prevNode = a;
+    n->m_nextNode = a ? a->m_nextNode : m_head;
+    if (n->m_nextNode) n->m_nextNode->m_prevNode = n; else m_tail = n;
+    if (a) a->m_nextNode = n; else m_head = n;
+    n->m_ownerList = this;
+    ++m_count;
+    return ToPosition(n);
+  }
+  POSITION InsertBefore(POSITION before, T* obj) {
+    return before ? InsertAfter(Prev(before), obj) : AddTail(obj);
+  }
+  // Unlinks the node; the caller keeps the object.
+  T* RemoveAt(POSITION pos) {
+    SongNode* n = FromPosition(pos);
+    if (n->m_prevNode) n->m_prevNode->m_nextNode = n->m_nextNode; else m_head = n->m_nextNode;
+    if (n->m_nextNode) n->m_nextNode->m_prevNode = n->m_prevNode; else m_tail = n->m_prevNode;
+    n->m_prevNode = n->m_nextNode = nullptr;
+    n->m_ownerList = nullptr;
+    --m_count;
+    return Obj(n);
+  }
+  POSITION FindIndex(int index) const {
+    if (index < 0) return nullptr;
+    SongNode* n = m_head;
+    while (n && index-- > 0) n = n->m_nextNode;
+    return ToPosition(n);
+  }
+  // Index of pos, or -1 when it is not in this list.
+  int IndexOf(POSITION pos) const {
+    if (!Contains(pos)) return -1;
+    int i = 0;
+    for (SongNode* n = m_head; n; n = n->m_nextNode, ++i)
+      if (ToPosition(n) == pos) return i;
+    return -1;
+  }
+  void DeleteAll() {
+    while (m_head) delete RemoveAt(GetHeadPosition());
+  }
+
+ private:
+  static T* Obj(SongNode* n) { return n ? static_cast<T*>(n) : nullptr; }
+  SongNode* m_head = nullptr;
+  SongNode* m_tail = nullptr;
+  int m_count = 0;
+};

@@ -1,0 +1,28 @@
+// What the song document needs of the main frame and of the application: a window that takes
+// posted and sent messages (WM_DOC_NOTIFY, WM_DOC_COMMAND, ...) and a message box shown for
+// worker code. The window layer's main frame implements it; until then the shell's stand-in.
+#pragma once
+
+#include "platform/win32/Types.h"
+
+class ISongWindow {
+ public:
+  virtual BOOL PostMessage(UINT message, WPARAM wParam, LPARAM lParam) = 0;
+  virtual LRESULT SendMessage(UINT message, WPARAM wParam, LPARAM lParam) = 0;
+
+ protected:
+  ~ISongWindow() = default;
+};
+
+// Message-box answers and types as the song uses them.
+inline constexpr int IDOK = 1, IDCANCEL = 2, IDYES = 6, IDNO = 7;
+inline constexpr UINT MB_YESNO = 0x4, MB_ICONEXCLAMATION = 0x30;
+
+class ISongMessageBox {
+ public:
+  // Shows a message box for string `stringId` with the application's caption; returns the answer.
+  virtual int ShowMessageBox(UINT stringId, UINT type) = 0;
+
+ protected:
+  ~ISongMessageBox() = default;
+};

@@ -1,0 +1,190 @@
+#include "main/song/Track.h"
+
+#include <cstring>
+#include <mutex>
+#include <new>
+
+#include "main/host/PluginManager.h"
+#include "main/song/BrevanoDoc.h"
+
+void TrackData::CopyHead(const TrackData& o) {
+  type = o.type;
+  port = o.port;
+  channel = o.channel;
+  audioLevel = o.audioLevel;
+  transpose = o.transpose;
+  solo = o.solo;
+  mute = o.mute;
+  number = o.number;
+  name = o.name;
+}
+
+void TrackData::CopyTail(const TrackData& o) {
+  transposeOn = o.transposeOn;
+  playOffset = o.playOffset;
+  record = o.record;
+  folder = o.folder;
+  groupKind = o.groupKind;
+  groupValue = o.groupValue;
+  secondString = o.secondString;
+  groupWord = o.groupWord;
+  std::memcpy(partChannels, o.partChannels, 8);
+  std::memcpy(partValues, o.partValues, 8);
+  paramKinds = o.paramKinds;
+  extraG = o.extraG;
+  paramController = o.paramController;
+  std::memcpy(extraH, o.extraH, 3);
+}
+
+void InitTrackData(TrackData* d) { *d = TrackData(); }
+
+CTrack::CTrack() : m_plugins(new CPluginManager) {}
+CTrack::CTrack(CBrevanoDoc* doc) : m_doc(doc), m_plugins(new CPluginManager(doc, 0)) {}
+
+CTrack::~CTrack() {
+  DeleteAllBlocks();
+  delete m_plugins;
+}
+
+void CTrack::SetDocument(CBrevanoDoc* doc) {
+  m_doc = doc;
+  m_plugins->m_pDoc = doc;
+  for (POSITION p = m_blocks.GetHeadPosition(); p;) SongList<CBlock>::GetNext(p)->m_doc = doc;
+}
+
+BOOL CTrack::SetData(const TrackData* d, BOOL all) {
+  m_data.CopyHead(*d);
+  if (all) m_data.CopyTail(*d);
+  return TRUE;
+}
+
+BOOL CTrack::SetDataLocked(const TrackData* d, BOOL all) {
+  if (!m_doc) return SetData(d, all);
+  std::lock_guard<DocLock> g(m_doc->Lock());
+  return SetData(d, all);
+}
+
+BOOL CTrack::CreateBlock(CBlock** block) {
+  *block = new (std::nothrow) CBlock(m_doc);
+  return *block != nullptr;
+}
+
+POSITION CTrack::InsertBlock(CBlock* block) {
+  auto insert = [&] {
+    POSITION after = m_blocks.GetTailPosition();
+    while (after && SongList<CBlock>::GetAt(after)->m_data.start > block->m_data.start)
+      after = SongList<CBlock>::Prev(after);
+    return m_blocks.InsertAfter(after, block);
+  };
+  if (!m_doc) return insert();
+  std::lock_guard<DocLock> g(m_doc->Lock());
+  block->PrepareCursor(m_doc->GetLastSentTick());
+  return insert();
+}
+
+POSITION CTrack::InsertBlockAfter(POSITION after, CBlock* block) {
+  if (!m_doc) return m_blocks.InsertAfter(after, block);
+  std::lock_guard<DocLock> g(m_doc->Lock());
+  block->PrepareCursor(m_doc->GetLastSentTick());
+  return m_blocks.InsertAfter(after, block);
+}
+
+BOOL CTrack::RemoveBlock(POSITION pos) {
+  if (!pos) return FALSE;
+  if (!m_doc) {
+    m_blocks.RemoveAt(pos);
+    return TRUE;
+  }
+  std::lock_guard<DocLock> g(m_doc->Lock());
+  m_blocks.RemoveAt(pos);
+  return TRUE;
+}
+
+void CTrack::DeleteAllBlocks() {
+  if (!m_doc) {
+    m_blocks.DeleteAll();
+    return;
+  }
+  std::lock_guard<DocLock> g(m_doc->Lock());
+  m_blocks.DeleteAll();
+}
+
+void CTrack::PrepareBlockCursors() {
+  if (!m_doc) return;
+  for (POSITION p = m_blocks.GetHeadPosition(); p;)
+    SongList<CBlock>::GetNext(p)->PrepareCursor(m_doc->GetLastSentTick());
+}
+
+void CTrack::Store(SongArchiveWriter& ar) const {
+  const TrackData& d = m_data;
+  ar.WriteDword(d.type);
+  DWORD port = d.port;
+  if (d.type == TRACK_MIDI && !(m_doc && m_doc->IsOutputPortEnabled(d.port))) port = 0;
+  ar.WriteDword(port);
+  ar.WriteDword(d.channel);
+  ar.WriteDword(d.audioLevel);
+  ar.WriteDword(static_cast<DWORD>(d.transpose));
+  ar.WriteDword(d.solo);
+  ar.WriteDword(d.mute);
+  ar.WriteDword(d.number);
+  ar.WriteString(d.name);
+  ar.WriteDword(d.transposeOn);
+  ar.WriteDword(static_cast<DWORD>(d.playOffset));
+  ar.WriteDword(d.record);
+  ar.WriteDword(d.folder);
+  ar.WriteDword(d.groupKind);
+  ar.WriteDword(d.groupValue);
+  ar.WriteString(d.secondString);
+  ar.WriteDword(d.groupWord);
+  ar.WriteBytes(d.partChannels, 8);
+  ar.WriteBytes(d.partValues, 8);
+  ar.WriteDword(d.paramKinds);
+  ar.WriteDword(d.extraG);
+  ar.WriteByte(d.paramController);
+  ar.WriteBytes(d.extraH, 3);
+  ar.WriteCount(static_cast<DWORD>(m_blocks.GetCount()));
+  for (POSITION p = m_blocks.GetHeadPosition(); p;) {
+    ar.WriteObjectTag("CBlock", 1);
+    SongList<CBlock>::GetNext(p)->Store(ar);
+  }
+}
+
+void CTrack::Load(SongArchiveReader& ar) {
+  DeleteAllBlocks();
+  TrackData& d = m_data;
+  d.type = ar.ReadDword();
+  d.port = ar.ReadDword();
+  d.channel = ar.ReadDword();
+  d.audioLevel = ar.ReadDword();
+  d.transpose = static_cast<int>(ar.ReadDword());
+  d.solo = ar.ReadDword();
+  d.mute = ar.ReadDword();
+  d.number = ar.ReadDword();
+  d.name = ar.ReadString();
+  d.transposeOn = ar.ReadDword();
+  d.playOffset = static_cast<int>(ar.ReadDword());
+  d.record = ar.ReadDword();
+  d.folder = ar.ReadDword();
+  d.groupKind = ar.ReadDword();
+  d.groupValue = ar.ReadDword();
+  d.secondString = ar.ReadString();
+  d.groupWord = ar.ReadDword();
+  ar.ReadBytes(d.partChannels, 8);
+  ar.ReadBytes(d.partValues, 8);
+  d.paramKinds = ar.ReadDword();
+  d.extraG = ar.ReadDword();
+  d.paramController = ar.ReadByte();
+  ar.ReadBytes(d.extraH, 3);
+  DWORD n = ar.ReadCount();
+  for (DWORD i = 0; i < n; ++i) {
+    if (ar.ReadObjectTag() != "CBlock") throw SongArchiveError("block expected");
+    auto* b = new CBlock(m_doc);
+    try {
+      b->Load(ar);
+    } catch (...) {
+      delete b;
+      throw;
+    }
+    m_blocks.AddTail(b);
+  }
+}

@@ -1,0 +1,78 @@
+// A track: one row of the song with its settings, its blocks sorted by start and its plug-in
+// manager. Track 0 of a song is the conductor track.
+#pragma once
+
+#include <string>
+
+#include "main/song/Block.h"
+
+class CPluginManager;
+
+inline constexpr DWORD TRACK_MIDI = 2;
+inline constexpr DWORD TRACK_AUDIO = 4;
+
+struct TrackData {
+  // Head.
+  DWORD type = TRACK_MIDI;
+  DWORD port = 1;
+  DWORD channel = 0;
+  DWORD audioLevel = 0;
+  int transpose = 0;
+  DWORD solo = 0;
+  DWORD mute = 0;
+  DWORD number = 0;
+  std::string name;
+  // Tail.
+  DWORD transposeOn = 1;
+  int playOffset = 0;  // 100-ns units
+  DWORD record = 0;
+  DWORD folder = 0;
+  DWORD groupKind = 0;
+  DWORD groupValue = 0;
+  std::string secondString;
+  DWORD groupWord = 0;
+  BYTE partChannels[8] = {};
+  BYTE partValues[8] = {};
+  DWORD paramKinds = 0x200040;
+  DWORD extraG = 0;
+  BYTE paramController = 0;
+  BYTE extraH[3] = {};
+
+  void CopyHead(const TrackData& o);
+  void CopyTail(const TrackData& o);
+};
+void InitTrackData(TrackData* data);
+
+class CTrack : public SongNode {
+ public:
+  CTrack();
+  explicit CTrack(CBrevanoDoc* doc);
+  ~CTrack();
+  CTrack(const CTrack&) = delete;
+  CTrack& operator=(const CTrack&) = delete;
+
+  void SetDocument(CBrevanoDoc* doc);
+  BOOL SetData(const TrackData* data, BOOL all);
+  BOOL SetDataLocked(const TrackData* data, BOOL all);
+  BOOL CreateBlock(CBlock** block);
+  // Inserts in start order, after blocks of equal start.
+  POSITION InsertBlock(CBlock* block);
+  // Links a block directly after `after` (head for null); the caller keeps the order sorted.
+  POSITION InsertBlockAfter(POSITION after, CBlock* block);
+  BOOL RemoveBlock(POSITION pos);
+  void DeleteAllBlocks();
+  void PrepareBlockCursors();
+
+  const SongList<CBlock>& Blocks() const { return m_blocks; }
+  CPluginManager* PluginManager() const { return m_plugins; }
+
+  void Store(SongArchiveWriter& ar) const;
+  void Load(SongArchiveReader& ar);
+
+  CBrevanoDoc* m_doc = nullptr;
+  TrackData m_data;
+
+ private:
+  SongList<CBlock> m_blocks;
+  CPluginManager* m_plugins;
+};

@@ -1,0 +1,240 @@
+// Song events: defaults, kinds and status bytes, meta and sequencer-specific recognition,
+// packed notes, copying records in, and the stored form.
+#include <cstring>
+
+#include "main/song/SongEvent.h"
+#include "main/song/TaskMemory.h"
+#include "SongTestUtil.h"
+
+using namespace songtest;
+
+namespace {
+
+std::vector<BYTE> Stored(const CSongEvent& ev) {
+  SongArchiveWriter w;
+  ev.Store(w);
+  return w.Bytes();
+}
+
+TEST(SongEvent, NewEventIsKindOneWithoutDataAndUnsetScore) {
+  CSongEvent ev;
+  EXPECT_EQ(ev.m_data.time, 0);
+  EXPECT_EQ(ev.m_data.kind, 1u);
+  EXPECT_EQ(ev.m_data.size, 0u);
+  EXPECT_EQ(ev.m_data.data, nullptr);
+  EXPECT_EQ(ev.m_data.score.word0, -1);
+}
+
+TEST(SongEvent, StatusBytesAndKinds) {
+  const struct { BYTE status; DWORD kind; } toKind[] = {
+      {0xF0, 0x10000}, {0xF7, 0x20000}, {0xF8, 1}, {0x40, 1}, {0x85, 32}, {0x9F, 64},
+      {0xA0, 128}, {0xB3, 256}, {0xC0, 512}, {0xD1, 1024}, {0xE5, 2048}, {0xFF, 1}};
+  for (const auto& c : toKind) EXPECT_EQ(StatusToEventKind(c.status), c.kind) << int(c.status);
+  const struct { DWORD kind; BYTE status; } toStatus[] = {
+      {8, 0}, {0x200000, 0}, {0x100000, 0xFF}, {64, 0x90}, {32, 0x80}, {0x10000, 0xF0}, {0x40000, 0}};
+  for (const auto& c : toStatus) EXPECT_EQ(EventKindToStatus(c.kind), c.status) << c.kind;
+}
+
+TEST(SongEvent, MetaOfTypeChecksFixedSizes) {
+  const struct { std::vector<BYTE> data; BYTE type; BOOL ok; } cases[] = {
+      {{0x51, 0x07, 0xA1, 0x20}, 0x51, TRUE},
+      {{0x51, 0x07, 0xA1, 0x20, 0x00}, 0x51, FALSE},
+      {{0x54, 1, 2, 3, 4, 5}, 0x54, TRUE},
+      {{0x54, 1, 2, 3, 4}, 0x54, FALSE},
+      {{0x55}, 0x55, TRUE},
+      {{0x55, 1, 2, 3, 4, 5, 6, 7}, 0x55, TRUE},
+      {{0x51, 0x07, 0xA1, 0x20}, 0x58, FALSE},
+      {{0x80}, 0x80, FALSE},
+  };
+  for (const auto& c : cases) {
+    SongEventData d;
+    InitSongEventData(&d);
+    d.kind = EVK_META;
+    d.size = static_cast<DWORD>(c.data.size());
+    d.data = const_cast<BYTE*>(c.data.data());
+    EXPECT_EQ(IsMetaOfType(&d, c.type), c.ok) << int(c.type) << " size " << c.data.size();
+  }
+  SongEventData none;
+  InitSongEventData(&none);
+  none.kind = EVK_META;
+  EXPECT_FALSE(IsMetaOfType(&none, 0x51));
+}
+
+TEST(SongEvent, SequencerSpecificSubKindsGoBySize) {
+  auto rec = [](std::vector<BYTE> bytes) {
+    Rec r;
+    r.d.kind = EVK_META;
+    r.bytes = bytes;
+    r.d.size = static_cast<DWORD>(bytes.size());
+    r.d.data = r.bytes.data();
+    return r;
+  };
+  Rec sub3 = rec({0x7F, 0x43, 0x00, 0x77, 0, 0, 0, 0, 0x00, 0x00, 0x03, 0xE8});
+  EXPECT_TRUE(IsSeqSpecificOfLength(&sub3.d, 3));
+  int len = 0;
+  EXPECT_TRUE(GetSeqSpecificLength(&sub3.d, &len));
+  EXPECT_EQ(len, 1000);
+  Rec sub0 = rec({0x7F, 0x43, 0x00, 0x00, 0x01, 0x02, 0x03, 0x04, 0x05});
+  unsigned n = 0;
+  EXPECT_TRUE(GetSeqSpecificNumber(&sub0.d, &n));
+  EXPECT_EQ(n, ((((1u * 128 + 2) * 128 + 3) * 128 + 4) * 128 + 5));
+  Rec notSub0 = rec({0x7F, 0x43, 0x00, 0x01, 0x01, 0x02, 0x03, 0x04, 0x05});
+  EXPECT_TRUE(IsSeqSpecificOfLength(&notSub0.d, 0));  // size alone tells the sub-kind
+  EXPECT_FALSE(GetSeqSpecificNumber(&notSub0.d, nullptr));
+  EXPECT_FALSE(IsSeqSpecificOfLength(&sub0.d, 4));
+  Rec other = rec({0x7F, 0x44, 0x00, 0x01, 0x02});
+  EXPECT_FALSE(IsSeqSpecificEvent(&other.d));
+}
+
+TEST(SongEvent, PackedNotes) {
+  Rec eight;
+  eight.Data(EVK_SEQDATA, {0, 60, 100, 64, 0xE0, 0x01, 0, 0});
+  EXPECT_FALSE(IsPackedNoteEvent(&eight.d));
+  Rec ten;
+  ten.Data(EVK_SEQDATA, {0, 60, 100, 64, 0xE0, 0x01, 0, 0, 0x41, 0xF7}).At(33);
+  SongEventData note, ex;
+  ASSERT_TRUE(UnpackNoteEvent(&ten.d, &note, &ex));
+  EXPECT_EQ(note.kind, 64u);
+  EXPECT_EQ(note.time, 33);
+  EXPECT_EQ(note.bytes[0], 60);
+  EXPECT_EQ(note.bytes[2], 64);
+  EXPECT_EQ(note.value, 480);
+  EXPECT_EQ(ex.kind, 0x10000u);
+  EXPECT_EQ(ex.size, 2u);
+  EXPECT_EQ(ex.data, ten.d.data + 8);
+  CSongEvent ev;
+  ev.SetData(&ten.d, FALSE);
+  EXPECT_EQ(GetNoteDuration(&ev), 480);
+}
+
+TEST(SongEvent, SetDataByKind) {
+  CSongEvent ev;
+  Rec bad;
+  bad.d.kind = 0x400000;
+  EXPECT_FALSE(ev.SetData(&bad.d, FALSE));
+  Rec sysex;
+  sysex.Data(EVK_SYSEX, {0x41, 0x10, 0xF7}).At(7);
+  sysex.d.bytes[0] = 9;
+  ASSERT_TRUE(ev.SetData(&sysex.d, FALSE));
+  EXPECT_EQ(ev.m_data.time, 7);
+  EXPECT_EQ(ev.m_data.size, 3u);
+  EXPECT_NE(ev.m_data.data, sysex.d.data);
+  EXPECT_EQ(ev.m_data.bytes[0], 0);  // data kinds leave the fixed bytes as they were
+  Rec note = Note(5, 60, 10);
+  note.d.score.word0 = 1234;
+  ASSERT_TRUE(ev.SetData(&note.d, FALSE));
+  EXPECT_EQ(ev.m_data.data, nullptr);
+  EXPECT_EQ(ev.m_data.score.word0, -1);
+  ASSERT_TRUE(ev.SetData(&note.d, TRUE));
+  EXPECT_EQ(ev.m_data.score.word0, 1234);
+}
+
+// An audio record as callers build it: the path pointer in the first word of the block.
+struct AudioRec {
+  std::u16string path;
+  AudioBlockData block{};
+  SongEventData d;
+  AudioRec(const char16_t* p, int64_t r1, int64_t r2) : path(p) {
+    block.path = path.data();
+    block.regionStart = r1;
+    block.regionEnd = r2;
+    InitSongEventData(&d);
+    d.kind = EVK_AUDIO;
+    d.size = kAudioBlockSize;
+    d.data = reinterpret_cast<BYTE*>(&block);
+    d.time = 999;
+  }
+};
+
+TEST(SongEvent, AudioEventKeepsItsTimeAndOwnsAPathCopy) {
+  AudioRec a(u"C:\\Waves\\take1.wav", 100, 2000);
+  a.d.score.word1 = 5;
+  CSongEvent ev;
+  ev.m_data.time = 42;
+  ASSERT_TRUE(ev.SetData(&a.d, FALSE));
+  EXPECT_EQ(ev.m_data.time, 42);
+  EXPECT_EQ(ev.m_data.score.word1, 0);
+  EXPECT_NE(AudioPath(&ev.m_data), a.path.data());
+  EXPECT_EQ(std::u16string(AudioPath(&ev.m_data)), a.path);
+
+  SongArchiveWriter w;
+  ev.Store(w);
+  SongArchiveReader r(w.Bytes());
+  CSongEvent back;
+  back.Load(r);
+  EXPECT_TRUE(r.AtEnd());
+  EXPECT_EQ(std::u16string(AudioPath(&back.m_data)), a.path);
+  EXPECT_NE(AudioPath(&back.m_data), AudioPath(&ev.m_data));
+  EXPECT_EQ(AudioRegionStart(&back.m_data), 100);
+  EXPECT_EQ(AudioRegionEnd(&back.m_data), 2000);
+}
+
+TEST(SongEvent, StoredFormMatchesFixture) {
+  CSongEvent note;
+  Rec n = Note(0x10, 60, 480, 100);
+  n.d.channel = 3;
+  n.d.bytes[2] = 64;
+  note.SetData(&n.d, TRUE);
+  const std::vector<BYTE> noteBytes = {
+      0x10, 0, 0, 0, 0x40, 0, 0, 0, 3, 0, 0, 0, 60, 100, 64, 0, 0xE0, 1, 0, 0, 0, 0, 0, 0,
+      0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  EXPECT_EQ(Stored(note), noteBytes);
+
+  CSongEvent tempo;
+  Rec t = Tempo(0, 500000);
+  tempo.SetData(&t.d, FALSE);
+  const std::vector<BYTE> tempoBytes = {
+      0, 0, 0, 0, 0, 0, 0x10, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4, 0, 0, 0, 0x51, 0x07, 0xA1, 0x20,
+      0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  EXPECT_EQ(Stored(tempo), tempoBytes);
+
+  AudioRec a(u"a.wav", 1, 2);
+  CSongEvent audio;
+  audio.SetData(&a.d, TRUE);
+  std::vector<BYTE> audioBytes = {0, 0, 0, 0, 0, 0, 0x20, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 24, 0, 0, 0,
+                                  0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0,
+                                  5, 'a', '.', 'w', 'a', 'v'};
+  const std::vector<BYTE> score = {0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  audioBytes.insert(audioBytes.end(), score.begin(), score.end());
+  EXPECT_EQ(Stored(audio), audioBytes);
+}
+
+TEST(SongEvent, TruncatedStoredFormIsRefused) {
+  CSongEvent ev;
+  Rec t = Tempo(0, 500000);
+  ev.SetData(&t.d, FALSE);
+  std::vector<BYTE> bytes = Stored(ev);
+  bytes.resize(26);
+  SongArchiveReader r(bytes);
+  CSongEvent back;
+  EXPECT_THROW(back.Load(r), SongArchiveError);
+}
+
+TEST(SongArchive, CountsStringsAndClassTags) {
+  SongArchiveWriter w;
+  w.WriteCount(3);
+  w.WriteCount(0x10000);
+  w.WriteString(std::string(300, 'x'));
+  w.WriteObjectTag("CBlock", 1);
+  w.WriteObjectTag("CSongEvent", 1);
+  w.WriteObjectTag("CSongEvent", 1);
+  w.WriteObjectTag("CBlock", 1);
+  const auto& b = w.Bytes();
+  const std::vector<BYTE> head = {3, 0, 0xFF, 0xFF, 0, 0, 1, 0, 0xFF, 0x2C, 0x01};
+  ASSERT_GE(b.size(), head.size());
+  EXPECT_EQ(std::vector<BYTE>(b.begin(), b.begin() + 11), head);
+  // CBlock is class 1, its object 2; CSongEvent class 3: later tags are 0x8000 | class index.
+  const std::vector<BYTE> tail = {0x03, 0x80, 0x01, 0x80};
+  EXPECT_EQ(std::vector<BYTE>(b.end() - 4, b.end()), tail);
+  SongArchiveReader r(b);
+  EXPECT_EQ(r.ReadCount(), 3u);
+  EXPECT_EQ(r.ReadCount(), 0x10000u);
+  EXPECT_EQ(r.ReadString().size(), 300u);
+  EXPECT_EQ(r.ReadObjectTag(), "CBlock");
+  EXPECT_EQ(r.ReadObjectTag(), "CSongEvent");
+  EXPECT_EQ(r.ReadObjectTag(), "CSongEvent");
+  EXPECT_EQ(r.ReadObjectTag(), "CBlock");
+  EXPECT_TRUE(r.AtEnd());
+}
+
+}  // namespace
