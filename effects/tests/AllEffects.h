@@ -3,10 +3,12 @@
 
 #include <vector>
 
+#include "effects/chorus/ChorusEffects.h"
 #include "effects/echo/EchoEffects.h"
 
 namespace fxtest {
 inline std::vector<const zep::fx::EffectInfo*> AllEffects() {
-  return {&zep::fx::kEchoInfo, &zep::fx::kDelayLrInfo, &zep::fx::kDelayLcrInfo, &zep::fx::kCrossDelayInfo};
+  return {&zep::fx::kEchoInfo, &zep::fx::kDelayLrInfo, &zep::fx::kDelayLcrInfo, &zep::fx::kCrossDelayInfo,
+          &zep::fx::kChorusInfo, &zep::fx::kFlangerInfo, &zep::fx::kSymphonicInfo};
 }
 }  // namespace fxtest

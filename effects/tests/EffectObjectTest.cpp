@@ -74,6 +74,7 @@ TEST_P(EveryEffect, ProcessesInPlaceAndBufferToBufferAlike) {
     pcm[2 * i] = static_cast<int16_t>(8000 * std::sin(i * 0.05));
     pcm[2 * i + 1] = static_cast<int16_t>(6000 * std::sin(i * 0.031));
   }
+  pcm[0] = pcm[1] = 12000;
   Ptr<IMediaBuffer> in, out;
   ASSERT_EQ(zep::dmo::CreateMediaBuffer(frames * 4, &in.p), S_OK);
   ASSERT_EQ(zep::dmo::CreateMediaBuffer(frames * 4, &out.p), S_OK);
@@ -94,8 +95,9 @@ TEST_P(EveryEffect, ProcessesInPlaceAndBufferToBufferAlike) {
   ipmo->ProcessOutput(0, 1, &ob, &status);  // first output resets the DSP, as a stream would
   ASSERT_EQ(ip->Process(frames * 4, reinterpret_cast<BYTE*>(inplace.data()), 0, 0), S_OK);
   EXPECT_EQ(std::memcmp(outData, inplace.data(), frames * 4), 0);
-  // Zero latency: before the first tap the output is the dry input, frame for frame.
-  for (int k = 0; k < 200; ++k) ASSERT_NEAR(inplace[k], pcm[k], 1) << k;
+  // Zero latency: the dry part of the first input frame is in the first output frame.
+  EXPECT_GT(std::abs(inplace[0]), 3000);
+  EXPECT_GT(std::abs(inplace[1]), 3000);
 }
 
 INSTANTIATE_TEST_SUITE_P(Effects, EveryEffect, ::testing::ValuesIn(AllEffects()), Name);
@@ -328,9 +330,9 @@ TEST(EffectParams, CrossDelayEnumerationText) {
   Create(zep::fx::kCrossDelayInfo, pi);
   WCHAR* text = nullptr;
   ASSERT_EQ(pi->GetParamText(3, &text), S_OK);
-  std::u16string all(text, text + 32);
+  const char16_t expected[] = u"Input Select\0\0L\0R\0L&R\0";  // and the final zero
+  EXPECT_EQ(std::memcmp(text, expected, sizeof(expected)), 0);
   CoTaskMemFree(text);
-  EXPECT_EQ(all.substr(0, 29), std::u16string(u"Input Select\0\0L\0R\0L&R\0\0", 24) + all.substr(24, 5));
   MP_PARAMINFO info;
   pi->GetParamInfo(3, &info);
   EXPECT_EQ(info.mpType, MPT_ENUM);
@@ -476,4 +478,74 @@ TEST_F(EchoStream, PagesAndCloning) {
   ASSERT_EQ(cmo->GetOutputCurrentType(0, &t), S_OK);
   EXPECT_EQ(reinterpret_cast<WAVEFORMATEX*>(t.pbFormat)->nSamplesPerSec, 48000u);
   MoFreeMediaType(&t);
+}
+
+// ---- Typed effects ----
+
+TEST(TypedEffect, TypeParameterLoadsThePresetAndIsRangeChecked) {
+  Ptr<IMediaParams> params;
+  Create(zep::fx::kChorusInfo, params);
+  Ptr<IFxParams> fx;
+  params->QueryInterface(IID_IFxParams, fx.out());
+  zep::fx::SetPagePoster(&RecordPost);
+  fx->SetOne(-1, 0x55);
+  g_posted.clear();
+  ASSERT_EQ(params->SetParam(0, 3), S_OK);
+  EffectParamBlock b;
+  fx->GetAll(&b);
+  EXPECT_EQ(b.values[0], 20);
+  EXPECT_EQ(b.values[15], 1);  // CHORUS4 runs in stereo
+  MP_DATA v;
+  params->GetParam(9, &v);
+  EXPECT_FLOAT_EQ(v, 1);
+  ASSERT_EQ(params->SetParam(0, 3), S_OK);  // the type in force: nothing happens
+  EXPECT_TRUE(g_posted.empty());
+  EXPECT_EQ(params->SetParam(0, 8), E_INVALIDARG);
+  EXPECT_EQ(params->SetParam(0, -1), E_INVALIDARG);
+  fx->GetAll(&b);
+  EXPECT_EQ(b.values[0], 20);
+  fx->SetOne(-1, 0);
+  zep::fx::SetPagePoster(nullptr);
+}
+
+TEST(TypedEffect, RefusedPresetValuesReportTheValueInForce) {
+  Ptr<IMediaParams> params;
+  Create(zep::fx::kFlangerInfo, params);
+  Ptr<IFxParams> fx;
+  params->QueryInterface(IID_IFxParams, fx.out());
+  ASSERT_EQ(params->SetParam(0, 2), S_OK);  // FLANGER3
+  EffectParamBlock b;
+  fx->GetAll(&b);
+  EXPECT_EQ(b.values[0], 22);
+  EXPECT_EQ(b.values[6], 14);
+  EXPECT_EQ(b.values[14], 4);
+  b.values[6] = 5;     // EQ low frequency below the block's range
+  b.values[3] = 0;     // feedback below its range
+  ASSERT_EQ(fx->SetAll(&b), S_OK);
+  fx->GetAll(&b);
+  EXPECT_EQ(b.values[6], 28);  // the type's value in force is kept and reported
+  EXPECT_EQ(b.values[3], 109);
+  MP_DATA v;
+  params->GetParam(5, &v);
+  EXPECT_FLOAT_EQ(v, 28);
+  EXPECT_EQ(fx->SetOne(3, 127), S_OK);  // the block takes delay offsets beyond the DMO range
+  params->GetParam(4, &v);
+  EXPECT_FLOAT_EQ(v, 63);
+}
+
+TEST(TypedEffect, MonoStreamReturnsTheLeftResult) {
+  Ptr<IMediaObject> stereo, mono;
+  Create(zep::fx::kChorusInfo, stereo);
+  Create(zep::fx::kChorusInfo, mono);
+  ASSERT_EQ(SetBothTypes(stereo.p, 1, 2, 44100, 16), S_OK);
+  ASSERT_EQ(SetBothTypes(mono.p, 1, 1, 44100, 16), S_OK);
+  Ptr<IMediaObjectInPlace> ips, ipm;
+  stereo->QueryInterface(IID_IMediaObjectInPlace, ips.out());
+  mono->QueryInterface(IID_IMediaObjectInPlace, ipm.out());
+  const int frames = 5000;
+  std::vector<int16_t> m(frames), s(2 * frames);
+  for (int i = 0; i < frames; ++i) m[i] = s[2 * i] = s[2 * i + 1] = static_cast<int16_t>(9000 * std::sin(i * 0.02));
+  ASSERT_EQ(ipm->Process(frames * 2, reinterpret_cast<BYTE*>(m.data()), 0, 0), S_OK);
+  ASSERT_EQ(ips->Process(frames * 4, reinterpret_cast<BYTE*>(s.data()), 0, 0), S_OK);
+  for (int i = 0; i < frames; ++i) ASSERT_EQ(m[i], s[2 * i]) << i;
 }

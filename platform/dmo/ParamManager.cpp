@@ -58,7 +58,7 @@ HRESULT ParamManager::GetParamText(DWORD index, WCHAR** text) const {
   s += u'\0';
   for (const char* p = d.unit; p && *p; ++p) s += static_cast<char16_t>(static_cast<unsigned char>(*p));
   s += u'\0';
-  if (d.type == MPT_ENUM && d.enumText) {
+  if (d.enumText && *d.enumText) {
     for (const char* p = d.enumText; *p; ++p)
       s += *p == ',' ? u'\0' : static_cast<char16_t>(static_cast<unsigned char>(*p));
     s += u'\0';

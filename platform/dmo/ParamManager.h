@@ -19,7 +19,7 @@ struct ParamDescription {
   float neutralValue;
   const char* label;
   const char* unit;
-  const char* enumText;  // names separated by commas, or empty
+  const char* enumText;  // value names separated by commas, or empty
 };
 
 class ParamManager {

@@ -1,0 +1,5 @@
+// The fxchorus deliverable.
+#include "effects/chorus/ChorusEffects.h"
+#include "effects/framework/EffectModule.h"
+
+ZEP_EFFECT_MODULE(zep::fx::kChorusInfo)

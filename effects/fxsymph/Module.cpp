@@ -1,0 +1,5 @@
+// The fxsymph deliverable.
+#include "effects/chorus/ChorusEffects.h"
+#include "effects/framework/EffectModule.h"
+
+ZEP_EFFECT_MODULE(zep::fx::kSymphonicInfo)
