@@ -6,6 +6,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/afx/internal/PointerIndex.h"
+
 static_assert(std::endian::native == std::endian::little, "archive code assumes a little-endian host");
 
 namespace {
@@ -23,7 +25,7 @@ constexpr DWORD kStringChunk = 1u << 20;
 namespace zep::afx {
 struct ArchiveMaps {
   // Storing: the index of every class and object written so far.
-  std::unordered_map<const void*, DWORD> store;
+  PointerIndex store;
   // Loading: what each index names; [0] is the null object.
   struct Entry {
     void* p;
@@ -248,7 +250,7 @@ DWORD_PTR CArchive::ReadCount() {
 void CArchive::SetStoreParams(UINT nHashSize, UINT) {
   if (IsStoring() && !m_pMaps) {
     MapObject(nullptr);
-    m_pMaps->store.reserve(nHashSize);
+    m_pMaps->store.Reserve(nHashSize);
   }
 }
 
@@ -272,9 +274,9 @@ void CArchive::MapObject(const CObject* pOb) {
   }
   if (!pOb) return;
   if (IsStoring()) {
-    if (m_pMaps->store.emplace(pOb, m_nMapCount).second) {
+    if (!m_pMaps->store.Find(pOb)) {
       CheckCount();
-      ++m_nMapCount;
+      m_pMaps->store.Insert(pOb, m_nMapCount++);
     }
   } else {
     CheckCount();
@@ -288,9 +290,7 @@ void CArchive::WriteClass(const CRuntimeClass* pClassRef) {
   if (!pClassRef || (pClassRef->m_wSchema & ~VERSIONABLE_SCHEMA) == 0xFFFF)
     AfxThrowNotSupportedException();
   MapObject(nullptr);
-  auto found = m_pMaps->store.find(pClassRef);
-  if (found != m_pMaps->store.end()) {
-    DWORD nClassIndex = found->second;
+  if (DWORD nClassIndex = m_pMaps->store.Find(pClassRef)) {
     if (nClassIndex < wBigObjectTag) {
       *this << static_cast<WORD>(wClassTag | nClassIndex);
     } else {
@@ -302,7 +302,7 @@ void CArchive::WriteClass(const CRuntimeClass* pClassRef) {
   *this << wNewClassTag;
   pClassRef->Store(*this);
   CheckCount();
-  m_pMaps->store.emplace(pClassRef, m_nMapCount++);
+  m_pMaps->store.Insert(pClassRef, m_nMapCount++);
 }
 
 void CArchive::WriteObject(const CObject* pOb) {
@@ -312,9 +312,8 @@ void CArchive::WriteObject(const CObject* pOb) {
     *this << wNullTag;
     return;
   }
-  auto found = m_pMaps->store.find(pOb);
-  if (found != m_pMaps->store.end()) {
-    DWORD nObIndex = found->second;
+  DWORD nObIndex = m_pMaps->store.Find(pOb);
+  if (nObIndex) {
     if (nObIndex < wBigObjectTag) {
       *this << static_cast<WORD>(nObIndex);
     } else {
@@ -325,7 +324,7 @@ void CArchive::WriteObject(const CObject* pOb) {
   }
   WriteClass(pOb->GetRuntimeClass());
   CheckCount();
-  m_pMaps->store.emplace(pOb, m_nMapCount++);
+  m_pMaps->store.Insert(pOb, m_nMapCount++);
   const_cast<CObject*>(pOb)->Serialize(*this);
 }
 
