@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/afx/Archive.h"
 #include "platform/afx/Exception.h"
 #include "platform/afx/File.h"
 
@@ -265,6 +266,35 @@ TEST(TryCatch, AndCatchPicksTheMatchingHandler) {
   }
   END_CATCH
   EXPECT_EQ(which, 2);
+}
+
+}  // namespace
+
+namespace {
+
+// ---- Archives over a file on disk ----
+
+TEST_F(FileTest, ArchiveOnDiskLeavesTheFileWhereReadingStopped) {
+  {
+    CFile f(Path("ar.bin").c_str(), CFile::modeCreate | CFile::modeWrite);
+    CArchive ar(&f, CArchive::store, 16);
+    for (LONG i = 0; i < 100; ++i) ar << i;
+    ar << CString("end");
+  }  // the archive flushes on destruction, before the file closes
+  CFile f(Path("ar.bin").c_str(), CFile::modeRead);
+  EXPECT_EQ(f.GetLength(), 404u);
+  {
+    CArchive ar(&f, CArchive::load, 64);
+    LONG v = 0;
+    for (int i = 0; i < 3; ++i) ar >> v;
+    EXPECT_EQ(v, 2);
+  }
+  EXPECT_EQ(f.GetPosition(), 12u);
+  f.Seek(400, CFile::begin);
+  CArchive ar(&f, CArchive::load);
+  CString s;
+  ar >> s;
+  EXPECT_EQ(s, "end");
 }
 
 }  // namespace
