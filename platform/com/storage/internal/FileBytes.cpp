@@ -8,6 +8,8 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
+#include <mutex>
+#include <vector>
 
 #include "platform/com/storage/internal/Names.h"
 
@@ -38,7 +40,8 @@ bool ParentExists(const std::string& path) {
 
 class FileBytes final : public ILockBytes {
  public:
-  FileBytes(int fd, std::string path, bool del) : fd_(fd), path_(std::move(path)), delete_(del) {}
+  FileBytes(int fd, std::string path, bool writable, bool del)
+      : fd_(fd), path_(std::move(path)), writable_(writable), delete_(del) {}
 
   STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
     if (!ppv) return E_POINTER;
@@ -58,8 +61,11 @@ class FileBytes final : public ILockBytes {
   }
 
   STDMETHODIMP ReadAt(ULARGE_INTEGER offset, void* pv, ULONG cb, ULONG* pcbRead) override {
+    std::lock_guard<std::mutex> g(lock_);
     if (pcbRead) *pcbRead = 0;
     if (!pv) return STG_E_INVALIDPOINTER;
+    HRESULT hr = Drain();
+    if (FAILED(hr)) return hr;
     ULONG done = 0;
     while (done < cb) {
       ssize_t n = pread(fd_, static_cast<char*>(pv) + done, cb - done, off_t(offset.QuadPart + done));
@@ -72,23 +78,37 @@ class FileBytes final : public ILockBytes {
     return S_OK;
   }
 
+  // Writes that follow each other are gathered into one larger write.
   STDMETHODIMP WriteAt(ULARGE_INTEGER offset, const void* pv, ULONG cb, ULONG* pcbWritten) override {
+    std::lock_guard<std::mutex> g(lock_);
     if (pcbWritten) *pcbWritten = 0;
     if (!pv) return STG_E_INVALIDPOINTER;
-    ULONG done = 0;
-    while (done < cb) {
-      ssize_t n = pwrite(fd_, static_cast<const char*>(pv) + done, cb - done, off_t(offset.QuadPart + done));
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) return errno == EBADF ? STG_E_ACCESSDENIED : errno == ENOSPC ? STG_E_MEDIUMFULL : STG_E_WRITEFAULT;
-      done += ULONG(n);
+    if (!writable_) return STG_E_ACCESSDENIED;
+    HRESULT hr;
+    if (!pending_.empty() && (offset.QuadPart != pendingAt_ + pending_.size() || pending_.size() + cb > kGather))
+      if (FAILED(hr = Drain())) return hr;
+    if (cb >= kGather) {
+      if (FAILED(hr = WriteAll(offset.QuadPart, pv, cb))) return hr;
+    } else {
+      if (pending_.empty()) {
+        pendingAt_ = offset.QuadPart;
+        pending_.reserve(kGather);
+      }
+      pending_.insert(pending_.end(), static_cast<const uint8_t*>(pv), static_cast<const uint8_t*>(pv) + cb);
     }
-    if (pcbWritten) *pcbWritten = done;
+    if (pcbWritten) *pcbWritten = cb;
     return S_OK;
   }
 
-  STDMETHODIMP Flush() override { return S_OK; }
+  STDMETHODIMP Flush() override {
+    std::lock_guard<std::mutex> g(lock_);
+    return Drain();
+  }
 
   STDMETHODIMP SetSize(ULARGE_INTEGER cb) override {
+    std::lock_guard<std::mutex> g(lock_);
+    HRESULT hr = Drain();
+    if (FAILED(hr)) return hr;
     if (ftruncate(fd_, off_t(cb.QuadPart)) != 0) return errno == EINVAL ? STG_E_ACCESSDENIED : FromErrno(errno, false);
     return S_OK;
   }
@@ -97,8 +117,11 @@ class FileBytes final : public ILockBytes {
   STDMETHODIMP UnlockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) override { return STG_E_INVALIDFUNCTION; }
 
   STDMETHODIMP Stat(STATSTG* st, DWORD flag) override {
+    std::lock_guard<std::mutex> g(lock_);
     if (!st) return STG_E_INVALIDPOINTER;
     *st = STATSTG{};
+    HRESULT hr = Drain();
+    if (FAILED(hr)) return hr;
     struct stat s;
     if (fstat(fd_, &s) != 0) return STG_E_ACCESSDENIED;
     st->type = STGTY_LOCKBYTES;
@@ -111,14 +134,39 @@ class FileBytes final : public ILockBytes {
   }
 
  private:
+  static constexpr size_t kGather = 1 << 20;
+
+  HRESULT WriteAll(uint64_t at, const void* pv, size_t cb) {
+    size_t done = 0;
+    while (done < cb) {
+      ssize_t n = pwrite(fd_, static_cast<const char*>(pv) + done, cb - done, off_t(at + done));
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) return errno == ENOSPC ? STG_E_MEDIUMFULL : STG_E_WRITEFAULT;
+      done += size_t(n);
+    }
+    return S_OK;
+  }
+
+  HRESULT Drain() {
+    if (pending_.empty()) return S_OK;
+    HRESULT hr = WriteAll(pendingAt_, pending_.data(), pending_.size());
+    pending_.clear();
+    return hr;
+  }
+
   ~FileBytes() {
+    Drain();
     close(fd_);
     if (delete_) unlink(path_.c_str());
   }
   std::atomic<ULONG> refs_{1};
   int fd_;
   std::string path_;
+  bool writable_;
   bool delete_;
+  std::mutex lock_;  // guards the gathered writes
+  std::vector<uint8_t> pending_;
+  uint64_t pendingAt_ = 0;
 };
 
 }  // namespace
@@ -157,7 +205,7 @@ HRESULT OpenFileBytes(const std::string& path, DWORD mode, Disposition how, bool
     close(fd);
     return FromErrno(err, false);
   }
-  *out = new FileBytes(fd, path, deleteOnRelease);
+  *out = new FileBytes(fd, path, write, deleteOnRelease);
   return S_OK;
 }
 
