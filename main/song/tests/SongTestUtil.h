@@ -69,7 +69,7 @@ inline std::vector<BYTE> SongBytes(const CBrevanoDoc& doc) {
 }
 
 class SongTest : public ::testing::Test {
- protected:
+ public:
   void SetUp() override {
     doc.SetMainWindow(&frame);
     doc.SetMessageBoxHandler(&app);

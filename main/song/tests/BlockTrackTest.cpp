@@ -1,0 +1,185 @@
+// Blocks and tracks: sorted lists, link blocks, content end, the audio play cursor, and the
+// stored forms.
+#include "main/song/PortMap.h"
+#include "SongTestUtil.h"
+
+using namespace songtest;
+
+namespace {
+
+class BlockTrackTest : public SongTest {
+ public:
+  // An audio block on track 1 at tick 0 whose events are listed in order.
+  POSITION AudioBlock(int64_t r1, int64_t r2, std::initializer_list<Rec> controls) {
+    BlockData bd;
+    bd.end = 3840 * 4;
+    CSongEdit e(&doc, 1, "Audio");
+    POSITION bp = doc.InsertBlock(Track(1), &bd, FALSE, 0, nullptr);
+    path = u"take.wav";
+    AudioBlockData ab{};
+    ab.path = path.data();
+    ab.regionStart = r1;
+    ab.regionEnd = r2;
+    Rec r;
+    r.d.kind = EVK_AUDIO;
+    r.d.size = kAudioBlockSize;
+    r.d.data = reinterpret_cast<BYTE*>(&ab);
+    doc.InsertEvent(Track(1), bp, &r.d, FALSE, 0);
+    for (const Rec& c : controls) doc.InsertEvent(Track(1), bp, &c.d, FALSE, 0);
+    return bp;
+  }
+  std::u16string path;
+};
+
+TEST_F(BlockTrackTest, EventsOfEqualTimeKeepTheirOrder) {
+  CBlock b;
+  const int times[] = {10, 5, 10};
+  CSongEvent* ev[3];
+  for (int i = 0; i < 3; ++i) {
+    ev[i] = new CSongEvent;
+    ev[i]->m_data.time = times[i];
+    ev[i]->m_data.value = i;
+    b.AddEvent(ev[i]);
+  }
+  std::vector<CSongEvent*> order;
+  for (POSITION p = b.Events().GetHeadPosition(); p;) order.push_back(SongList<CSongEvent>::GetNext(p));
+  EXPECT_EQ(order, (std::vector<CSongEvent*>{ev[1], ev[0], ev[2]}));
+  b.RemoveEvent(SongList<CSongEvent>::PositionOf(ev[2]));
+  auto* late = new CSongEvent;
+  late->m_data.time = 10;
+  b.AddEvent(late);
+  EXPECT_EQ(b.Events().GetTail(), late);
+  delete ev[2];
+}
+
+TEST_F(BlockTrackTest, LinkBlocksTakeNoEventsAndEmptyBlocksEndAtZero) {
+  CBlock link;
+  link.m_data.type = BLOCK_LINK;
+  CSongEvent ev;
+  EXPECT_EQ(link.AddEvent(&ev), nullptr);
+  EXPECT_EQ(link.GetContentEnd(), 0);
+  CBlock b;
+  auto* n = new CSongEvent;
+  Rec note = Note(100, 60, 50);
+  n->SetData(&note.d, FALSE);
+  b.AddEvent(n);
+  EXPECT_EQ(b.GetContentEnd(), 150);
+}
+
+TEST_F(BlockTrackTest, AudioCursorFades) {
+  const struct { int64_t len; int tick; int64_t fade; bool beyond; } cases[] = {
+      {60000, 0, 30000, false}, {150000, 0, 50000, false}, {100000, 0, 50000, false},
+      {99999, 0, 49999, false}, {60000, 3840, 0, true}};
+  for (const auto& c : cases) {
+    POSITION bp = AudioBlock(1000, 1000 + c.len, {});
+    CBlock* b = BlockObj(bp);
+    b->PrepareCursor(c.tick);
+    const BlockCursor& cur = b->m_cursor;
+    ASSERT_NE(cur.audioEvent, nullptr);
+    EXPECT_EQ(cur.wavePath, "take.wav");
+    EXPECT_EQ(cur.fadeInEnd - cur.playFrom, c.fade) << c.len;
+    EXPECT_EQ(cur.playTo - cur.fadeOutStart, c.fade) << c.len;
+    EXPECT_EQ(cur.playFrom > cur.playTo, c.beyond) << c.len;
+    CSongEdit e(&doc, 1, "Clear");
+    doc.DeleteBlock(Track(1), bp);
+  }
+}
+
+TEST_F(BlockTrackTest, AudioCursorVolumes) {
+  // One second of audio at 120 bpm lasts 1920 ticks; the fade-out starts 5 ms before its end.
+  POSITION bp = AudioBlock(0, 10000000, {Control(0, 7, 100), Control(1900, 7, 50), Control(1000, 10, 20)});
+  CBlock* b = BlockObj(bp);
+  b->PrepareCursor(0);
+  EXPECT_EQ(b->m_cursor.startVolume, 100);
+  EXPECT_EQ(b->m_cursor.endVolume, 50);
+  EXPECT_EQ(b->m_cursor.pan, 20);
+}
+
+TEST_F(BlockTrackTest, BlockStoredFormMatchesFixture) {
+  CBlock b;
+  b.m_data.start = 3840;
+  b.m_data.end = 7680;
+  b.m_data.recordState = 2;
+  b.m_data.name = "AB";
+  auto* ev = new CSongEvent;
+  Rec n = Note(1, 60, 2);
+  ev->SetData(&n.d, FALSE);
+  b.AddEvent(ev);
+  SongArchiveWriter w;
+  b.Store(w);
+  std::vector<BYTE> expected = {2, 0, 0, 0, 0x00, 0x0F, 0, 0, 0x00, 0x1E, 0, 0, 2, 0, 0, 0,
+                                0, 0, 0, 0, 0, 0, 0, 0, 2, 'A', 'B', 0xCD, 0xCD, 0xCD, 0,
+                                1, 0, 0xFF, 0xFF, 1, 0, 10, 0, 'C', 'S', 'o', 'n', 'g', 'E', 'v', 'e', 'n', 't'};
+  const std::vector<BYTE> event = {1, 0, 0, 0, 0x40, 0, 0, 0, 0, 0, 0, 0, 60, 100, 0, 0, 2, 0, 0, 0,
+                                   0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                   0, 0, 0, 0, 0};
+  expected.insert(expected.end(), event.begin(), event.end());
+  EXPECT_EQ(w.Bytes(), expected);
+  SongArchiveReader r(w.Bytes());
+  CBlock back;
+  back.Load(r);
+  EXPECT_TRUE(r.AtEnd());
+  EXPECT_EQ(back.m_data.name, "AB");
+  EXPECT_EQ(back.Events().GetCount(), 1);
+}
+
+TEST_F(BlockTrackTest, LinkIndexesInTheStoredForm) {
+  POSITION src = AddBlock(10, 0, 960);
+  AddBlock(10, 960, 1920);
+  POSITION link = AddBlock(11, 0, 960, BLOCK_LINK, Track(10), src);
+  auto words = [&](POSITION blk) {
+    SongArchiveWriter w;
+    BlockObj(blk)->Store(w);
+    const auto& b = w.Bytes();
+    return std::pair<DWORD, DWORD>(b[16] | (b[17] << 8), b[20] | (b[21] << 8));
+  };
+  EXPECT_EQ(words(link), (std::pair<DWORD, DWORD>(10, 0)));
+  BlockObj(link)->m_data.linkTrack = reinterpret_cast<POSITION>(BlockObj(link));  // a track that is gone
+  EXPECT_EQ(words(link), (std::pair<DWORD, DWORD>(25, 0)));
+  // Loading turns the indexes back into places; an unresolvable link becomes a normal block.
+  BlockObj(link)->m_data.linkTrack = Track(10);
+  SongArchiveWriter w;
+  doc.StoreTracks(w);
+  CBrevanoDoc other;
+  SongArchiveReader r(w.Bytes());
+  ASSERT_TRUE(other.LoadTracks(r));
+  const CBlock* loaded = SongList<CTrack>::GetAt(other.Tracks().FindIndex(11))->Blocks().GetHead();
+  EXPECT_EQ(loaded->m_data.type, BLOCK_LINK);
+  EXPECT_EQ(loaded->m_data.linkTrack, other.Tracks().FindIndex(10));
+  EXPECT_EQ(SongBytes(other), w.Bytes());
+}
+
+TEST_F(BlockTrackTest, TrackStoredFormAndPortOfDisabledPorts) {
+  CTrack t(&doc);
+  t.m_data.type = TRACK_MIDI;
+  t.m_data.port = 3;
+  t.m_data.channel = 9;
+  t.m_data.name = "Dr";
+  t.m_data.secondString = "s";
+  SongArchiveWriter w;
+  t.Store(w);
+  const std::vector<BYTE> expected = {
+      2, 0, 0, 0, 0, 0, 0, 0, 9, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+      2, 'D', 'r', 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+      1, 's', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x40, 0, 0x20, 0,
+      0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  EXPECT_EQ(w.Bytes(), expected);
+  // With the port present and open in the song's output map, its number is stored.
+  MidiPortData pd;
+  pd.name = "Synth";
+  pd.present = pd.open = 1;
+  CMidiPortMap* map = doc.GetOutputPortMap();
+  while (map->FirstFreeKey() < 3) map->AddPort(new CMidiPort([&] { MidiPortData d = pd; d.name += char('a' + map->GetCount()); return d; }()));
+  ASSERT_EQ(map->AddPort(new CMidiPort(pd)), 3);
+  SongArchiveWriter w2;
+  t.Store(w2);
+  EXPECT_EQ(w2.Bytes()[4], 3);
+  SongArchiveReader r(w2.Bytes());
+  CTrack back;
+  back.Load(r);
+  EXPECT_TRUE(r.AtEnd());
+  EXPECT_EQ(back.m_data.secondString, "s");
+  EXPECT_EQ(back.m_data.port, 3u);
+}
+
+}  // namespace

@@ -1,0 +1,296 @@
+// The undo history: step protocol, nesting, cancel, the redo tail, and exactness: undo gives
+// back the stored bytes of the song as they were, redo the bytes after the edit.
+#include <functional>
+#include <random>
+
+#include "SongTestUtil.h"
+
+using namespace songtest;
+
+namespace {
+
+class UndoTest : public SongTest {};
+
+TEST_F(UndoTest, NestedStepsMakeOneStepNamedAfterTheOutermost) {
+  ASSERT_TRUE(doc.BeginUndo("A"));
+  BlockData bd;
+  bd.end = 100;
+  doc.InsertBlock(Track(10), &bd, FALSE, 0, nullptr);
+  ASSERT_TRUE(doc.BeginUndo("B"));
+  doc.InsertBlock(Track(11), &bd, FALSE, 0, nullptr);
+  doc.EndUndo(TRUE);
+  EXPECT_EQ(doc.GetUndoDepth(), 1);
+  doc.EndUndo(TRUE);
+  ASSERT_EQ(doc.GetUndoStepCount(), 1);
+  std::string name;
+  ASSERT_TRUE(doc.GetUndoName(&name));
+  EXPECT_EQ(name, "A");
+  ASSERT_TRUE(doc.Undo());
+  EXPECT_EQ(TrackObj(10)->Blocks().GetCount() + TrackObj(11)->Blocks().GetCount(), 0);
+  ASSERT_TRUE(doc.GetRedoName(&name));
+  EXPECT_EQ(name, "A");
+}
+
+TEST_F(UndoTest, CancelledStepRevertsAndDropsTheRedoTail) {
+  AddBlock(10, 0, 100);
+  AddBlock(10, 100, 200);
+  ASSERT_TRUE(doc.Undo());  // one redo step
+  const auto before = SongBytes(doc);
+  doc.BeginUndo("Cancel");
+  BlockData bd;
+  doc.InsertBlock(Track(12), &bd, FALSE, 0, nullptr);
+  doc.EndUndo(FALSE);
+  EXPECT_EQ(SongBytes(doc), before);
+  EXPECT_EQ(doc.GetUndoStepCount(), 1);
+  EXPECT_FALSE(doc.Redo());
+}
+
+TEST_F(UndoTest, EmptyStepLeavesNoTraceAndKeepsRedo) {
+  AddBlock(10, 0, 100);
+  ASSERT_TRUE(doc.Undo());
+  {
+    CSongEdit e(&doc, 1, "Nothing");
+    BlockData bd;
+    doc.InsertBlock(Track(0), &bd, FALSE, 0, nullptr);  // refused
+  }
+  EXPECT_EQ(doc.GetUndoStepCount(), 1);
+  EXPECT_EQ(doc.GetUndoIndex(), -1);
+  ASSERT_TRUE(doc.Redo());
+  EXPECT_EQ(TrackObj(10)->Blocks().GetCount(), 1);
+}
+
+TEST_F(UndoTest, ModifiedStateFollowsUndoAndClear) {
+  AddBlock(10, 0, 100);
+  EXPECT_TRUE(doc.IsModified());
+  ASSERT_TRUE(doc.Undo());
+  EXPECT_FALSE(doc.IsModified());
+  ASSERT_TRUE(doc.Redo());
+  doc.ClearUndoHistory();
+  EXPECT_TRUE(doc.IsSongChanged());
+  EXPECT_EQ(doc.GetUndoStepCount(), 0);
+}
+
+TEST_F(UndoTest, RecordingBlocksUndoExceptInStepMode) {
+  AddBlock(10, 0, 100);
+  doc.SetTransportFlags(MPTRANSPORT_RECORD);
+  frame.Clear();
+  EXPECT_FALSE(doc.Undo());
+  EXPECT_TRUE(frame.TakeMessages().empty());
+  doc.SetRecordMode(1);
+  EXPECT_TRUE(doc.Undo());
+}
+
+TEST_F(UndoTest, UndoBringsBackTheSameObjects) {
+  POSITION b = AddBlock(10, 0, 3840);
+  POSITION e = AddEvent(10, b, Note(10, 60, 10));
+  CBlock* obj = BlockObj(b);
+  {
+    CSongEdit s(&doc, 1, "Delete");
+    ASSERT_TRUE(doc.DeleteBlock(Track(10), b));
+  }
+  ASSERT_TRUE(doc.Undo());
+  EXPECT_EQ(TrackObj(10)->Blocks().GetHead(), obj);
+  ASSERT_TRUE(doc.Undo());  // the event insert still finds its block
+  EXPECT_FALSE(obj->Events().Contains(e));
+}
+
+TEST_F(UndoTest, MoveToAnotherTrackUndoRedoUndo) {
+  POSITION b = AddBlock(10, 960, 1920);
+  {
+    CSongEdit s(&doc, 1, "Move");
+    doc.MoveBlock(Track(10), b, Track(14), 5000);
+  }
+  ASSERT_TRUE(doc.Undo());
+  ASSERT_TRUE(doc.Redo());
+  ASSERT_TRUE(doc.Undo());
+  EXPECT_EQ(TrackObj(10)->Blocks().GetHead(), BlockObj(b));
+  EXPECT_EQ(BlockObj(b)->m_data.start, 960);
+  EXPECT_EQ(BlockObj(b)->m_data.end, 1920);
+  EXPECT_EQ(TrackObj(14)->Blocks().GetCount(), 0);
+}
+
+TEST_F(UndoTest, ProtectedDeletesReportOnce) {
+  POSITION cb = ConductorBlock();
+  frame.Clear();
+  {
+    CSongEdit s(&doc, 1, "Delete");
+    for (POSITION p = BlockObj(cb)->Events().GetHeadPosition(); p;) {
+      POSITION here = p;
+      SongList<CSongEvent>::GetNext(p);
+      doc.DeleteEvent(Track(0), cb, here, FALSE);
+    }
+  }
+  EXPECT_EQ(Commands(), std::vector<UINT>{IDS_PROTECTED_EVENTS});
+}
+
+// Each edit, run in its own step on a prepared song: undo gives the bytes before, redo after.
+TEST_F(UndoTest, EveryEditUndoesToTheSameBytes) {
+  using Edit = std::function<void(UndoTest&, POSITION, POSITION, POSITION)>;
+  const struct { const char* name; Edit edit; } edits[] = {
+      {"insert event", [](UndoTest& t, POSITION, POSITION b, POSITION) {
+         Rec n = Note(480, 64, 2000);
+         t.doc.InsertEvent(t.Track(10), b, &n.d, TRUE, 0);
+       }},
+      {"equal-time insert", [](UndoTest& t, POSITION, POSITION b, POSITION) {
+         Rec n = Note(0, 70, 10);
+         t.doc.InsertEvent(t.Track(10), b, &n.d, TRUE, 0);
+       }},
+      {"modify event", [](UndoTest& t, POSITION, POSITION b, POSITION e) {
+         Rec n = Note(0, 72, 50);
+         t.doc.ModifyEvent(t.Track(10), b, e, &n.d, TRUE);
+       }},
+      {"retime event", [](UndoTest& t, POSITION, POSITION b, POSITION e) {
+         Rec n = Note(100, 72, 50);
+         t.doc.ModifyEvent(t.Track(10), b, e, &n.d, TRUE);
+       }},
+      {"delete event", [](UndoTest& t, POSITION, POSITION b, POSITION e) { t.doc.DeleteEvent(t.Track(10), b, e, FALSE); }},
+      {"delete block", [](UndoTest& t, POSITION, POSITION b, POSITION) {
+         t.app.QueueAnswer(IDYES);
+         t.doc.DeleteBlock(t.Track(10), b);
+       }},
+      {"move block", [](UndoTest& t, POSITION, POSITION b, POSITION) { t.doc.MoveBlock(t.Track(10), b, t.Track(12), 0); }},
+      {"split", [](UndoTest& t, POSITION, POSITION b, POSITION) { t.doc.SplitBlock(t.Track(10), b, 1000); }},
+      {"resize", [](UndoTest& t, POSITION, POSITION b, POSITION) { t.doc.ResizeBlock(t.Track(10), b, 9000); }},
+      {"unlink", [](UndoTest& t, POSITION link, POSITION, POSITION) { t.doc.UnlinkBlock(t.Track(11), link); }},
+      {"connect", [](UndoTest& t, POSITION link, POSITION b, POSITION) {
+         (void)link;
+         BlockData bd;
+         bd.start = 7680;
+         bd.end = 8000;
+         POSITION nb = t.doc.InsertBlock(t.Track(10), &bd, FALSE, 0, nullptr);
+         t.doc.ConnectBlocks(t.Track(10), b, t.Track(10), nb, 7680);
+       }},
+      {"insert track", [](UndoTest& t, POSITION, POSITION, POSITION) {
+         TrackData td;
+         td.number = 3;
+         t.doc.InsertTrack(&td, TRUE, 0);
+       }},
+      {"delete track", [](UndoTest& t, POSITION, POSITION, POSITION) {
+         t.app.QueueAnswer(IDYES);
+         t.doc.DeleteTrack(t.Track(10));
+       }},
+      {"move track", [](UndoTest& t, POSITION, POSITION, POSITION) { t.doc.MoveTrack(t.Track(10), t.Track(20)); }},
+      {"tempo insert", [](UndoTest& t, POSITION, POSITION, POSITION) {
+         Rec r = Tempo(960, 400000);
+         t.doc.InsertEvent(t.Track(0), t.ConductorBlock(), &r.d, FALSE, 0);
+       }},
+      {"meter insert", [](UndoTest& t, POSITION, POSITION, POSITION) {
+         Rec r = Meter(5000, 3, 2);
+         t.doc.InsertEvent(t.Track(0), t.ConductorBlock(), &r.d, FALSE, 0);
+       }},
+  };
+  for (const auto& c : edits) {
+    doc.ResetUndoHistory();
+    doc.DeleteAllTracks();
+    doc.CreateDefaultSong();
+    doc.RebuildMeterMap();
+    doc.RebuildTempoMap();
+    POSITION b = AddBlock(10, 0, 3840);
+    POSITION e = AddEvent(10, b, Note(0, 60, 100));
+    AddEvent(10, b, Note(0, 62, 100));
+    AddEvent(10, b, Note(1200, 65, 100));
+    POSITION link = AddBlock(11, 3840, 7680, BLOCK_LINK, Track(10), b);
+    const auto before = SongBytes(doc);
+    {
+      CSongEdit s(&doc, 1, c.name);
+      c.edit(*this, link, b, e);
+    }
+    const auto after = SongBytes(doc);
+    EXPECT_NE(after, before) << c.name;
+    ASSERT_TRUE(doc.Undo()) << c.name;
+    EXPECT_EQ(SongBytes(doc), before) << c.name;
+    ASSERT_TRUE(doc.Redo()) << c.name;
+    EXPECT_EQ(SongBytes(doc), after) << c.name;
+  }
+}
+
+// Thousands of mixed edits from a fixed seed, then undo all and redo all.
+TEST_F(UndoTest, RandomEditsUndoAndRedoExactly) {
+  std::mt19937 rng(20261216);
+  auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+  auto randomBlock = [&](int* track) -> POSITION {
+    *track = 9 + pick(6);
+    int n = doc.GetBlockCount(Track(*track));
+    return n ? doc.GetBlockAt(Track(*track), pick(n)) : nullptr;
+  };
+  auto randomEvent = [&](POSITION block) -> POSITION {
+    const CBlock* b = BlockObj(block);
+    int n = b->Events().GetCount();
+    return n ? b->Events().FindIndex(pick(n)) : nullptr;
+  };
+  const auto original = SongBytes(doc);
+  app.QueueAnswer(IDYES);
+  for (int i = 0; i < 3000; ++i) {
+    CSongEdit s(&doc, 1, "Random");
+    int t;
+    POSITION b = randomBlock(&t);
+    switch (pick(9)) {
+      case 0: {
+        BlockData bd;
+        bd.start = pick(40) * 480;
+        bd.end = bd.start + 480 * (1 + pick(8));
+        doc.InsertBlock(Track(t), &bd, TRUE, 0, nullptr);
+        break;
+      }
+      case 1:
+        if (b) {
+          Rec n = Note(pick(8) * 240, BYTE(40 + pick(40)), 1 + pick(2000));
+          doc.InsertEvent(Track(t), b, &n.d, TRUE, 0);
+        }
+        break;
+      case 2:
+        if (b) doc.MoveBlock(Track(t), b, Track(9 + pick(6)), pick(40) * 480);
+        break;
+      case 3:
+        if (b) doc.SplitBlock(Track(t), b, BlockObj(b)->m_data.start + 1 + pick(2000));
+        break;
+      case 4: {
+        int t2;
+        POSITION b2 = randomBlock(&t2);
+        if (b && b2) doc.ConnectBlocks(Track(t), b, Track(t2), b2, BlockObj(b2)->m_data.start + pick(960));
+        break;
+      }
+      case 5:
+        if (b && BlockObj(b)->m_data.type == BLOCK_NORMAL) {
+          BlockData bd;
+          bd.type = BLOCK_LINK;
+          bd.start = pick(40) * 480;
+          bd.end = bd.start + 960;
+          bd.linkTrack = Track(t);
+          bd.linkBlock = b;
+          doc.InsertBlock(Track(9 + pick(6)), &bd, FALSE, 0, nullptr);
+        }
+        break;
+      case 6:
+        if (b) {
+          if (pick(2) && BlockObj(b)->m_data.type == BLOCK_LINK) doc.UnlinkBlock(Track(t), b);
+          else if (POSITION e = randomEvent(b)) doc.DeleteEvent(Track(t), b, e, FALSE);
+        }
+        break;
+      case 7:
+        if (b) {
+          if (POSITION e = randomEvent(b)) {
+            Rec n = Note(pick(4) == 0 ? pick(3000) : BlockObj(b)->Events().GetAt(e)->m_data.time,
+                         BYTE(30 + pick(60)), 1 + pick(500));
+            n.d.score.word1 = pick(3);
+            doc.ModifyEvent(Track(t), b, e, &n.d, TRUE);
+          }
+        }
+        break;
+      case 8:
+        if (b && pick(4) == 0) doc.DeleteBlock(Track(t), b);
+        else if (b) doc.ResizeBlock(Track(t), b, BlockObj(b)->m_data.end + pick(1000) - 500);
+        break;
+    }
+  }
+  EXPECT_GT(doc.GetUndoStepCount(), 1500);
+  const auto final = SongBytes(doc);
+  ASSERT_NE(final, original);
+  while (doc.GetUndoIndex() >= 0) ASSERT_TRUE(doc.Undo());
+  EXPECT_EQ(SongBytes(doc), original);
+  while (doc.Redo()) {
+  }
+  EXPECT_EQ(SongBytes(doc), final);
+}
+
+}  // namespace
