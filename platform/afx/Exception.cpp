@@ -1,7 +1,8 @@
 #include "platform/afx/Exception.h"
 
+#include "platform/win32/Error.h"
+
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 
 IMPLEMENT_DYNAMIC(CException, CObject)
@@ -64,37 +65,40 @@ BOOL CNotSupportedException::GetErrorMessage(LPTSTR lpszError, UINT nMaxError,
   return CopyMessage("An unsupported operation was attempted.", lpszError, nMaxError);
 }
 
-int CFileException::ErrnoToException(int nErrno) {
-  switch (nErrno) {
-    case 0: return none;
-    case ENOENT: return fileNotFound;
-    case ENOTDIR:
-    case ENAMETOOLONG:
-    case ELOOP: return badPath;
-    case EMFILE:
-    case ENFILE: return tooManyOpenFiles;
-    case EACCES:
-    case EPERM:
-    case EROFS:
-    case EISDIR:
-    case EEXIST: return accessDenied;
-    case EBADF: return invalidFile;
-    case EBUSY: return sharingViolation;
-    case ENOLCK:
-    case EDEADLK: return lockViolation;
-    case ENOSPC:
-    case EDQUOT:
-    case EFBIG: return diskFull;
-    case ESPIPE:
-    case EINVAL: return badSeek;
-    case EIO: return hardIO;
+int CFileException::OsErrorToException(LONG lOsError) {
+  switch (static_cast<DWORD>(lOsError)) {
+    case NO_ERROR: return none;
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_NO_MORE_FILES: return fileNotFound;
+    case ERROR_INVALID_HANDLE: return invalidFile;
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_NOT_SAME_DEVICE:
+    case ERROR_INVALID_NAME:
+    case ERROR_BAD_PATHNAME:
+    case ERROR_BUFFER_OVERFLOW:
+    case ERROR_FILENAME_EXCED_RANGE:
+    case ERROR_DIRECTORY: return badPath;
+    case ERROR_TOO_MANY_OPEN_FILES: return tooManyOpenFiles;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_WRITE_FAULT:
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS:
+    case ERROR_BUSY: return accessDenied;
+    case ERROR_DIR_NOT_EMPTY: return removeCurrentDir;
+    case ERROR_SEEK:
+    case ERROR_READ_FAULT:
+    case ERROR_NEGATIVE_SEEK: return badSeek;
+    case ERROR_SHARING_VIOLATION: return sharingViolation;
+    case ERROR_LOCK_VIOLATION: return lockViolation;
+    case ERROR_HANDLE_EOF: return endOfFile;
+    case ERROR_HANDLE_DISK_FULL:
+    case ERROR_DISK_FULL: return diskFull;
     default: return generic;
   }
 }
 
-void CFileException::ThrowErrno(int nErrno, LPCTSTR lpszFileName) {
-  int cause = ErrnoToException(nErrno);
-  if (cause != none) throw new CFileException(cause, nErrno, lpszFileName);
+void CFileException::ThrowOsError(LONG lOsError, LPCTSTR lpszFileName) {
+  if (lOsError != 0) throw new CFileException(OsErrorToException(lOsError), lOsError, lpszFileName);
 }
 
 BOOL CFileException::GetErrorMessage(LPTSTR lpszError, UINT nMaxError, UINT* pnHelpContext) {

@@ -76,9 +76,9 @@ class CFileException : public CException {
   explicit CFileException(int cause = none, LONG lOsError = -1, LPCTSTR lpszFileName = nullptr)
       : m_cause(cause), m_lOsError(lOsError), m_strFileName(lpszFileName) {}
 
-  // Cause of a failed call on this platform (errno values).
-  static int ErrnoToException(int nErrno);
-  static void ThrowErrno(int nErrno, LPCTSTR lpszFileName = nullptr);
+  // Cause of a failed Win32 call (its last-error code).
+  static int OsErrorToException(LONG lOsError);
+  static void ThrowOsError(LONG lOsError, LPCTSTR lpszFileName = nullptr);
 
   using CException::GetErrorMessage;
   BOOL GetErrorMessage(LPTSTR lpszError, UINT nMaxError, UINT* pnHelpContext = nullptr) override;

@@ -1,36 +1,21 @@
 #include "platform/afx/File.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/afx/internal/Ansi.h"
+#include "platform/win32/Error.h"
+#include "platform/win32/File.h"
+#include "platform/win32/Kernel.h"
 
 IMPLEMENT_DYNAMIC(CFile, CObject)
 IMPLEMENT_DYNAMIC(CMemFile, CFile)
 
 namespace {
-int Fd(UINT h) { return static_cast<int>(h); }
-
-bool FolderExists(const std::string& path) {
-  size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return true;
-  struct stat st;
-  std::string folder = slash == 0 ? "/" : path.substr(0, slash);
-  return ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 [[noreturn]] void ThrowLastError(const CString& fileName) {
-  int err = errno;
-  int cause = CFileException::ErrnoToException(err);
-  if (cause == CFileException::none) cause = CFileException::generic;
-  throw new CFileException(cause, err, fileName);
+  LONG err = static_cast<LONG>(GetLastError());
+  if (!err) err = static_cast<LONG>(ERROR_GEN_FAILURE);
+  throw new CFileException(CFileException::OsErrorToException(err), err, fileName);
 }
 }  // namespace
 
@@ -38,7 +23,7 @@ bool FolderExists(const std::string& path) {
 
 CFile::CFile() : m_hFile(hFileNull), m_bCloseOnDelete(FALSE) {}
 
-CFile::CFile(int hFile) : m_hFile(static_cast<UINT>(hFile)), m_bCloseOnDelete(FALSE) {}
+CFile::CFile(HANDLE hFile) : m_hFile(hFile), m_bCloseOnDelete(FALSE) {}
 
 CFile::CFile(LPCTSTR lpszFileName, UINT nOpenFlags) : CFile() {
   CFileException e;
@@ -59,108 +44,102 @@ BOOL CFile::Open(LPCTSTR lpszFileName, UINT nOpenFlags, CFileException* pError) 
   if (m_hFile != hFileNull) Abort();
   m_strFileName = lpszFileName;
 
-  int flags = O_CLOEXEC;
+  DWORD access;
   switch (nOpenFlags & 3) {
-    case modeRead: flags |= O_RDONLY; break;
-    case modeWrite: flags |= O_WRONLY; break;
-    default: flags |= O_RDWR; break;
+    case modeRead: access = GENERIC_READ; break;
+    case modeWrite: access = GENERIC_WRITE; break;
+    default: access = GENERIC_READ | GENERIC_WRITE; break;
   }
-  if (nOpenFlags & modeCreate) {
-    flags |= O_CREAT;
-    if (!(nOpenFlags & modeNoTruncate)) flags |= O_TRUNC;
+  DWORD share;
+  switch (nOpenFlags & 0x70) {
+    case shareDenyWrite: share = FILE_SHARE_READ; break;
+    case shareDenyRead: share = FILE_SHARE_WRITE; break;
+    case shareDenyNone: share = FILE_SHARE_READ | FILE_SHARE_WRITE; break;
+    default: share = 0; break;  // compatibility and exclusive
   }
-  std::string path = zep::afx::NativePath(lpszFileName ? lpszFileName : "");
-  int fd = path.empty() ? (errno = ENOENT, -1) : ::open(path.c_str(), flags, 0666);
-  if (fd < 0) {
-    int err = errno;
+  DWORD disposition = OPEN_EXISTING;
+  if (nOpenFlags & modeCreate) disposition = (nOpenFlags & modeNoTruncate) ? OPEN_ALWAYS : CREATE_ALWAYS;
+
+  HANDLE h = CreateFileA(lpszFileName ? lpszFileName : "", access, share, nullptr, disposition,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    LONG err = static_cast<LONG>(GetLastError());
     if (pError) {
-      pError->m_cause = CFileException::ErrnoToException(err);
-      // A missing folder is a bad path, as on the original system; a missing file is not found.
-      if (err == ENOENT && !FolderExists(path)) pError->m_cause = CFileException::badPath;
-      if (pError->m_cause == CFileException::none) pError->m_cause = CFileException::generic;
       pError->m_lOsError = err;
+      pError->m_cause = CFileException::OsErrorToException(err);
+      if (pError->m_cause == CFileException::none) pError->m_cause = CFileException::generic;
     }
     m_strFileName.Empty();
     return FALSE;
   }
-  m_hFile = static_cast<UINT>(fd);
+  m_hFile = h;
   m_bCloseOnDelete = TRUE;
   return TRUE;
 }
 
 UINT CFile::Read(void* lpBuf, UINT nCount) {
-  BYTE* out = static_cast<BYTE*>(lpBuf);
-  UINT done = 0;
-  while (done < nCount) {
-    ssize_t n = ::read(Fd(m_hFile), out + done, nCount - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      ThrowLastError(m_strFileName);
-    }
-    if (n == 0) break;
-    done += static_cast<UINT>(n);
-  }
-  return done;
+  if (nCount == 0) return 0;
+  DWORD got = 0;
+  if (!ReadFile(m_hFile, lpBuf, nCount, &got, nullptr)) ThrowLastError(m_strFileName);
+  return got;
 }
 
 void CFile::Write(const void* lpBuf, UINT nCount) {
-  const BYTE* in = static_cast<const BYTE*>(lpBuf);
-  UINT done = 0;
-  while (done < nCount) {
-    ssize_t n = ::write(Fd(m_hFile), in + done, nCount - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      ThrowLastError(m_strFileName);
-    }
-    if (n == 0) AfxThrowFileException(CFileException::diskFull, ENOSPC, m_strFileName);
-    done += static_cast<UINT>(n);
-  }
+  if (nCount == 0) return;
+  DWORD written = 0;
+  if (!WriteFile(m_hFile, lpBuf, nCount, &written, nullptr)) ThrowLastError(m_strFileName);
+  if (written != nCount) AfxThrowFileException(CFileException::diskFull, -1, m_strFileName);
 }
 
 ULONGLONG CFile::Seek(LONGLONG lOff, UINT nFrom) {
-  int whence = nFrom == current ? SEEK_CUR : nFrom == end ? SEEK_END : SEEK_SET;
-  off_t pos = ::lseek(Fd(m_hFile), static_cast<off_t>(lOff), whence);
-  if (pos < 0) {
-    if (errno == EBADF) ThrowLastError(m_strFileName);
-    AfxThrowFileException(CFileException::badSeek, errno, m_strFileName);
-  }
-  return static_cast<ULONGLONG>(pos);
+  LARGE_INTEGER distance, pos;
+  distance.QuadPart = lOff;
+  DWORD method = nFrom == current ? FILE_CURRENT : nFrom == end ? FILE_END : FILE_BEGIN;
+  if (!SetFilePointerEx(m_hFile, distance, &pos, method)) ThrowLastError(m_strFileName);
+  return static_cast<ULONGLONG>(pos.QuadPart);
 }
 
 ULONGLONG CFile::GetPosition() const {
-  off_t pos = ::lseek(Fd(m_hFile), 0, SEEK_CUR);
-  if (pos < 0) ThrowLastError(m_strFileName);
-  return static_cast<ULONGLONG>(pos);
+  LARGE_INTEGER zero, pos;
+  zero.QuadPart = 0;
+  if (!SetFilePointerEx(m_hFile, zero, &pos, FILE_CURRENT)) ThrowLastError(m_strFileName);
+  return static_cast<ULONGLONG>(pos.QuadPart);
 }
 
 ULONGLONG CFile::GetLength() const {
-  struct stat st;
-  if (::fstat(Fd(m_hFile), &st) != 0) ThrowLastError(m_strFileName);
-  return static_cast<ULONGLONG>(st.st_size);
+  LARGE_INTEGER size;
+  if (!GetFileSizeEx(m_hFile, &size)) ThrowLastError(m_strFileName);
+  return static_cast<ULONGLONG>(size.QuadPart);
 }
 
 void CFile::SetLength(ULONGLONG dwNewLen) {
-  if (::ftruncate(Fd(m_hFile), static_cast<off_t>(dwNewLen)) != 0) ThrowLastError(m_strFileName);
+  ULONGLONG pos = GetPosition();
+  Seek(static_cast<LONGLONG>(dwNewLen), begin);
+  if (!SetEndOfFile(m_hFile)) ThrowLastError(m_strFileName);
+  if (pos < dwNewLen) Seek(static_cast<LONGLONG>(pos), begin);
 }
 
 void CFile::Flush() {
   if (m_hFile == hFileNull) return;
-  if (::fsync(Fd(m_hFile)) != 0 && errno != EINVAL && errno != EROFS)
-    ThrowLastError(m_strFileName);
+  if (!FlushFileBuffers(m_hFile)) ThrowLastError(m_strFileName);
 }
 
 void CFile::Close() {
-  int err = 0;
-  if (m_hFile != hFileNull && ::close(Fd(m_hFile)) != 0) err = errno;
+  bool failed = false;
+  LONG err = 0;
+  if (m_hFile != hFileNull && !CloseHandle(m_hFile)) {
+    failed = true;
+    err = static_cast<LONG>(GetLastError());
+  }
   m_hFile = hFileNull;
   m_bCloseOnDelete = FALSE;
   CString name = m_strFileName;
   m_strFileName.Empty();
-  if (err) CFileException::ThrowErrno(err, name);
+  if (failed) CFileException::ThrowOsError(err ? err : static_cast<LONG>(ERROR_GEN_FAILURE), name);
 }
 
 void CFile::Abort() {
-  if (m_hFile != hFileNull) ::close(Fd(m_hFile));
+  if (m_hFile != hFileNull) CloseHandle(m_hFile);
   m_hFile = hFileNull;
   m_bCloseOnDelete = FALSE;
   m_strFileName.Empty();
@@ -181,14 +160,12 @@ CString CFile::GetFileTitle() const {
 }
 
 void CFile::Rename(LPCTSTR lpszOldName, LPCTSTR lpszNewName) {
-  std::string from = zep::afx::NativePath(lpszOldName ? lpszOldName : "");
-  std::string to = zep::afx::NativePath(lpszNewName ? lpszNewName : "");
-  if (::rename(from.c_str(), to.c_str()) != 0) ThrowLastError(lpszOldName);
+  if (!MoveFileA(lpszOldName ? lpszOldName : "", lpszNewName ? lpszNewName : ""))
+    ThrowLastError(lpszOldName);
 }
 
 void CFile::Remove(LPCTSTR lpszFileName) {
-  std::string path = zep::afx::NativePath(lpszFileName ? lpszFileName : "");
-  if (::unlink(path.c_str()) != 0) ThrowLastError(lpszFileName);
+  if (!DeleteFileA(lpszFileName ? lpszFileName : "")) ThrowLastError(lpszFileName);
 }
 
 // ---- CMemFile ----
@@ -256,7 +233,7 @@ ULONGLONG CMemFile::Seek(LONGLONG lOff, UINT nFrom) {
                   : nFrom == end   ? static_cast<LONGLONG>(m_nFileSize)
                                    : 0;
   LONGLONG pos = base + lOff;
-  if (pos < 0) AfxThrowFileException(CFileException::badSeek, EINVAL, m_strFileName);
+  if (pos < 0) AfxThrowFileException(CFileException::badSeek, static_cast<LONG>(ERROR_NEGATIVE_SEEK), m_strFileName);
   m_nPosition = static_cast<size_t>(pos);
   return static_cast<ULONGLONG>(pos);
 }

@@ -1,5 +1,6 @@
-// CFile: a binary file on disk by descriptor; CMemFile: a growable file in memory. Failures
-// throw CFileException (Open reports through its optional exception instead).
+// CFile: a binary file by Win32 file handle (paths, sharing and error codes as the handle layer
+// gives them); CMemFile: a growable file in memory. Failures throw CFileException (Open
+// reports through its optional exception instead).
 #pragma once
 
 #include "platform/afx/Exception.h"
@@ -26,16 +27,17 @@ class CFile : public CObject {
   };
   enum SeekPosition : UINT { begin = 0x0, current = 0x1, end = 0x2 };
 
-  static constexpr UINT hFileNull = static_cast<UINT>(-1);
+  static inline HANDLE const hFileNull = INVALID_HANDLE_VALUE;
 
   CFile();
-  // Takes an open descriptor; it is not closed on destruction.
-  explicit CFile(int hFile);
+  // Takes an open file handle; it is not closed on destruction.
+  explicit CFile(HANDLE hFile);
   // Opens or throws CFileException.
   CFile(LPCTSTR lpszFileName, UINT nOpenFlags);
   ~CFile() override;
 
   // Path names are ANSI bytes; backslashes separate folders as on the original system.
+  // Share flags are enforced between the open files of this process.
   virtual BOOL Open(LPCTSTR lpszFileName, UINT nOpenFlags, CFileException* pError = nullptr);
   virtual UINT Read(void* lpBuf, UINT nCount);
   virtual void Write(const void* lpBuf, UINT nCount);
@@ -58,7 +60,7 @@ class CFile : public CObject {
   static void Rename(LPCTSTR lpszOldName, LPCTSTR lpszNewName);
   static void Remove(LPCTSTR lpszFileName);
 
-  UINT m_hFile;
+  HANDLE m_hFile;
   BOOL m_bCloseOnDelete;
 
  protected:

@@ -9,6 +9,7 @@
 #include "platform/afx/Archive.h"
 #include "platform/afx/Exception.h"
 #include "platform/afx/File.h"
+#include "platform/win32/Error.h"
 
 namespace {
 
@@ -79,7 +80,7 @@ TEST_F(FileTest, OpenFailuresReportTheirCause) {
       {Path("missing.bin"), CFile::modeRead, CFileException::fileNotFound},
       {Path("nofolder\\x.bin"), CFile::modeCreate | CFile::modeWrite, CFileException::badPath},
       {Path("sub"), CFile::modeReadWrite, CFileException::accessDenied},
-      {"", CFile::modeRead, CFileException::fileNotFound},
+      {"", CFile::modeRead, CFileException::badPath},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
@@ -89,6 +90,30 @@ TEST_F(FileTest, OpenFailuresReportTheirCause) {
     EXPECT_EQ(e.m_cause, c.cause);
     EXPECT_EQ(e.m_strFileName, c.path.c_str());
     EXPECT_EQ(FileCause([&] { CFile thrown(c.path.c_str(), c.flags); }), c.cause);
+  }
+}
+
+TEST_F(FileTest, ShareFlagsDecideWhoElseMayOpen) {
+  std::string p = Path("shared.bin");
+  { CFile create(p.c_str(), CFile::modeCreate | CFile::modeWrite); }
+  struct Case {
+    UINT first;
+    UINT second;
+    int cause;  // of the second open; -1 when it succeeds
+  };
+  const Case cases[] = {
+      {CFile::modeRead | CFile::shareExclusive, CFile::modeRead | CFile::shareDenyNone,
+       CFileException::sharingViolation},
+      {CFile::modeRead, CFile::modeRead | CFile::shareDenyNone, CFileException::sharingViolation},
+      {CFile::modeRead | CFile::shareDenyWrite, CFile::modeRead | CFile::shareDenyWrite, -1},
+      {CFile::modeRead | CFile::shareDenyWrite, CFile::modeWrite | CFile::shareDenyNone,
+       CFileException::sharingViolation},
+      {CFile::modeReadWrite | CFile::shareDenyNone, CFile::modeWrite | CFile::shareDenyNone, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.first * 65536 + c.second);
+    CFile first(p.c_str(), c.first);
+    EXPECT_EQ(FileCause([&] { CFile second(p.c_str(), c.second); }), c.cause);
   }
 }
 
@@ -196,19 +221,28 @@ TEST(ExceptionMessages, StandardTextsNameTheFile) {
   EXPECT_STREQ(none, "");
 }
 
-TEST(ExceptionMessages, ErrnoMapsToCauses) {
+TEST(ExceptionMessages, SystemErrorsMapToCauses) {
   struct Case {
-    int err;
+    DWORD err;
     int cause;
   };
   const Case cases[] = {
-      {ENOENT, CFileException::fileNotFound}, {EACCES, CFileException::accessDenied},
-      {EMFILE, CFileException::tooManyOpenFiles}, {ENOSPC, CFileException::diskFull},
-      {EBADF, CFileException::invalidFile}, {EIO, CFileException::hardIO},
-      {ESPIPE, CFileException::badSeek}, {ENOTDIR, CFileException::badPath},
-      {EOVERFLOW, CFileException::generic}, {0, CFileException::none},
+      {ERROR_FILE_NOT_FOUND, CFileException::fileNotFound},
+      {ERROR_PATH_NOT_FOUND, CFileException::badPath},
+      {ERROR_ACCESS_DENIED, CFileException::accessDenied},
+      {ERROR_TOO_MANY_OPEN_FILES, CFileException::tooManyOpenFiles},
+      {ERROR_INVALID_HANDLE, CFileException::invalidFile},
+      {ERROR_SHARING_VIOLATION, CFileException::sharingViolation},
+      {ERROR_LOCK_VIOLATION, CFileException::lockViolation},
+      {ERROR_DISK_FULL, CFileException::diskFull},
+      {ERROR_NEGATIVE_SEEK, CFileException::badSeek},
+      {ERROR_HANDLE_EOF, CFileException::endOfFile},
+      {ERROR_DIR_NOT_EMPTY, CFileException::removeCurrentDir},
+      {ERROR_INVALID_PARAMETER, CFileException::generic},
+      {NO_ERROR, CFileException::none},
   };
-  for (const Case& c : cases) EXPECT_EQ(CFileException::ErrnoToException(c.err), c.cause) << c.err;
+  for (const Case& c : cases)
+    EXPECT_EQ(CFileException::OsErrorToException(static_cast<LONG>(c.err)), c.cause) << c.err;
 }
 
 // ---- TRY / CATCH ----
