@@ -448,9 +448,11 @@ HRESULT CompoundFile::Load() {
       fatSectors_.push_back(Get32(&buf[4 * j]));
     s = Get32(&buf[4 * (per - 1)]);
   }
-  fat_.resize(size_t(numFat) * per);
+  fat_.assign(size_t(numFat) * per, kFreeSect);
   for (size_t i = 0; i < fatSectors_.size(); ++i) {
-    if (fatSectors_[i] >= fileSectors_) return STG_E_DOCFILECORRUPT;
+    // Some writers declare FAT sectors past the end that would only hold free entries.
+    if (fatSectors_[i] >= fileSectors_ + numFat) return STG_E_DOCFILECORRUPT;
+    if (fatSectors_[i] >= fileSectors_) continue;
     HRESULT hr = ReadBytes(SectorOffset(fatSectors_[i]), buf.data(), sectorSize_, true);
     if (FAILED(hr)) return hr;
     for (uint32_t j = 0; j < per; ++j) fat_[i * per + j] = Get32(&buf[4 * j]);

@@ -221,6 +221,7 @@ TEST(StorageFormat, DamagedFilesFailWithStorageErrors) {
       {"FAT sector count", [](Bytes& b) { Put32(b, 44, 0x7FFFFFFF); }, STG_E_DOCFILECORRUPT},
       {"FAT sector out of range", [](Bytes& b) { Put32(b, 76, 0x00FFFFFF); }, STG_E_DOCFILECORRUPT},
       {"missing second FAT sector", [](Bytes& b) { Put32(b, 44, 2); }, STG_E_DOCFILECORRUPT},
+      {"unwritten FAT sector just past the end", [](Bytes& b) { Put32(b, 44, 2), Put32(b, 80, uint32_t(b.size() / 512 - 1)); }, S_OK},
       {"directory out of range", [](Bytes& b) { Put32(b, 48, 5000); }, STG_E_DOCFILECORRUPT},
       {"directory chain loops", [&](Bytes& b) { Put32(b, l.FatAt(dirStart), dirStart); }, STG_E_DOCFILECORRUPT},
       {"truncated to one sector", [](Bytes& b) { b.resize(1024); }, STG_E_DOCFILECORRUPT},

@@ -73,6 +73,8 @@ class TempFolder : public ::testing::Test {
     dir_ = t;
   }
   void TearDown() override { std::filesystem::remove_all(dir_); }
+
+ public:
   std::string File(const char* name) const { return dir_ + "/" + name; }
   std::u16string Path(const char* name) const { return U16(File(name)); }
   std::string dir_;

@@ -173,17 +173,18 @@ TEST_F(Interchange, OursReadTheSameInOlefileAndLibgsf) {
   EXPECT_EQ(Capture("gsf cat " + file + " 0/Song"), std::string(song.begin(), song.end()));
 }
 
-TEST_F(Interchange, LibgsfFilesReadAndEditHere) {
-  std::vector<Spec> specs = DataSet();
+// libgsf writes the file (with 512- or 4096-byte sectors); it reads here, takes edits here, and
+// the edited file reads the same in both peers.
+void ReadAndEditForeignFile(const TempFolder& t, const std::string& sector, std::vector<Spec> specs) {
   {
-    std::ofstream m(File("manifest"));
+    std::ofstream m(t.File("manifest"));
     for (const Spec& s : specs)
       m << (s.dir ? "D " : "S ") << s.path << (s.dir ? "" : "\t" + std::to_string(s.size) + " " + std::to_string(s.seed)) << "\n";
   }
   ASSERT_FALSE(Helper().empty());
-  ASSERT_EQ(Shell(Helper() + " write " + File("gsf.stg") + " " + File("manifest")), 0);
+  ASSERT_EQ(Shell(Helper() + " write " + t.File("gsf.stg") + " " + t.File("manifest") + " " + sector), 0);
 
-  std::u16string path = Path("gsf.stg");
+  std::u16string path = t.Path("gsf.stg");
   {
     Ref<IStorage> root;
     ASSERT_EQ(StgOpenStorage(path.c_str(), nullptr, kOpenR, nullptr, 0, &root), S_OK);
@@ -191,8 +192,7 @@ TEST_F(Interchange, LibgsfFilesReadAndEditHere) {
     ASSERT_EQ(Walk(root, &got), S_OK);
     ExpectSame(got, specs);
   }
-
-  // Edits on the foreign file: a stream grows across the cut-off, one is replaced, one goes.
+  // A stream grows across the cut-off, one goes, one is added in a sub-storage.
   {
     Ref<IStorage> root, zero;
     ASSERT_EQ(StgOpenStorage(path.c_str(), nullptr, kOpenRW, nullptr, 0, &root), S_OK);
@@ -205,10 +205,18 @@ TEST_F(Interchange, LibgsfFilesReadAndEditHere) {
   for (Spec& s : specs)
     if (s.path == "small") s = {"small", false, 9000, 50};
   specs.push_back({"0/Added", false, 10, 51});
-  ASSERT_EQ(Shell(std::string(kPython) + " " + OleDump() + " " + File("gsf.stg") + " " + File("ole.list") + " " + File("ole.data")), 0);
-  ExpectSame(ReadDump(File("ole.list"), File("ole.data")), specs);
-  ASSERT_EQ(Shell(Helper() + " dump " + File("gsf.stg") + " " + File("gsf.list") + " " + File("gsf.data")), 0);
-  ExpectSame(ReadDump(File("gsf.list"), File("gsf.data")), specs);
+  ASSERT_EQ(Shell(std::string(kPython) + " " + OleDump() + " " + t.File("gsf.stg") + " " + t.File("ole.list") + " " + t.File("ole.data")), 0);
+  ExpectSame(ReadDump(t.File("ole.list"), t.File("ole.data")), specs);
+  ASSERT_EQ(Shell(Helper() + " dump " + t.File("gsf.stg") + " " + t.File("gsf.list") + " " + t.File("gsf.data")), 0);
+  ExpectSame(ReadDump(t.File("gsf.list"), t.File("gsf.data")), specs);
+}
+
+TEST_F(Interchange, LibgsfFilesReadAndEditHere) { ReadAndEditForeignFile(*this, "512", DataSet()); }
+
+TEST_F(Interchange, LibgsfFilesWithLargeSectorsReadAndEditHere) {
+  std::vector<Spec> specs = DataSet();
+  specs.erase(std::remove_if(specs.begin(), specs.end(), [](const Spec& s) { return s.path == "huge"; }), specs.end());
+  ReadAndEditForeignFile(*this, "4096", specs);
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 /* Writes and lists compound files through libgsf, the independent peer of the interchange tests.
  *
- *   gsf_helper write OUT MANIFEST   MANIFEST lines: "D path" (a storage) or "S path size seed"
- *                                   (a stream); "a/b" is b inside storage a
+ *   gsf_helper write OUT MANIFEST [SECTOR]
+ *                                   MANIFEST lines: "D path" (a storage) or "S path size seed"
+ *                                   (a stream); "a/b" is b inside storage a; SECTOR is the
+ *                                   sector size (512 unless given)
  *   gsf_helper dump IN LIST DATA    LIST gets "path<TAB>D|S<TAB>size" per element, DATA the
  *                                   stream bytes in the same order
  */
@@ -105,7 +107,7 @@ static void dump(GsfInfile* in, const char* prefix, FILE* list, FILE* data) {
 int main(int argc, char** argv) {
   GError* err = NULL;
   gsf_init();
-  if (argc == 4 && strcmp(argv[1], "write") == 0) {
+  if ((argc == 4 || argc == 5) && strcmp(argv[1], "write") == 0) {
     FILE* m = fopen(argv[3], "r");
     if (!m) return 2;
     char line[1200], kind[4], path[1024];
@@ -119,7 +121,8 @@ int main(int argc, char** argv) {
     fclose(m);
     GsfOutput* file = gsf_output_stdio_new(argv[2], &err);
     if (!file) return 2;
-    GsfOutfile* ole = gsf_outfile_msole_new(file);
+    GsfOutfile* ole = argc == 5 ? gsf_outfile_msole_new_full(file, (guint)atoi(argv[4]), 64)
+                                : gsf_outfile_msole_new(file);
     write_children(ole, 0);
     gsf_output_close(GSF_OUTPUT(ole));
     g_object_unref(ole);
@@ -141,6 +144,6 @@ int main(int argc, char** argv) {
     g_object_unref(file);
     return 0;
   }
-  fprintf(stderr, "usage: gsf_helper write OUT MANIFEST | dump IN LIST DATA\n");
+  fprintf(stderr, "usage: gsf_helper write OUT MANIFEST [SECTOR] | dump IN LIST DATA\n");
   return 1;
 }
