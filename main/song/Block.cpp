@@ -43,8 +43,12 @@ BOOL CBlock::SetDataLocked(const BlockData* d, BOOL withColour) {
 POSITION CBlock::Link(POSITION after, CSongEvent* ev) {
   POSITION pos = m_events.InsertAfter(after, ev);
   POSITION next = SongList<CSongEvent>::Next(pos);
-  if (!next || SongList<CSongEvent>::GetAt(next)->m_data.time != ev->m_data.time)
+  if (!next) {
+    // At the tail the time is the largest, so the index entry goes at its end.
+    m_lastAtTime.insert_or_assign(m_lastAtTime.end(), ev->m_data.time, ev);
+  } else if (SongList<CSongEvent>::GetAt(next)->m_data.time != ev->m_data.time) {
     m_lastAtTime[ev->m_data.time] = ev;
+  }
   return pos;
 }
 
@@ -60,6 +64,9 @@ void CBlock::Unlink(POSITION pos) {
 }
 
 POSITION CBlock::InsertEventSorted(CSongEvent* ev) {
+  // Events usually arrive in time order: appending needs no search.
+  const CSongEvent* tail = m_events.GetTail();
+  if (!tail || tail->m_data.time <= ev->m_data.time) return Link(m_events.GetTailPosition(), ev);
   auto it = m_lastAtTime.upper_bound(ev->m_data.time);
   if (it == m_lastAtTime.begin()) return Link(nullptr, ev);
   --it;
