@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "engine/Events.h"
+#include "platform/win32/Kernel.h"
 
 namespace engine {
 
@@ -125,7 +125,7 @@ int AudioClock::Update(uint32_t time, uint32_t s) {
   record_.rate = rate;
   record_.offset = offset;
   record_.time = baseTime_ + dT;
-  if (event_) SignalEvent(event_);
+  if (event_) SetEvent(event_);
   return 1;
 }
 

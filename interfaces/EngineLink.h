@@ -62,6 +62,13 @@ struct ActiveChannelMask {
   const DWORD* outputBits;
 };
 
+// Clock-source name request of the driver family's command 3.
+struct ClockSourceNameRequest {
+  INT index;
+  char* buffer;
+  INT size;  // without a buffer, receives the name length + 1
+};
+
 // The three words an open returns: input latency, output latency and buffer size in frames.
 struct StreamOpenResult {
   INT inputLatency;

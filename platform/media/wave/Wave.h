@@ -4,6 +4,7 @@
 // devices are paced by the monotonic clock.
 #pragma once
 
+#include "platform/dmo/MediaObject.h"  // WAVEFORMATEX, WAVE_FORMAT_PCM
 #include "platform/win32/Types.h"
 
 using MMRESULT = UINT;
@@ -18,7 +19,6 @@ inline constexpr MMRESULT WAVERR_BADFORMAT = 32;
 inline constexpr MMRESULT WAVERR_STILLPLAYING = 33;
 inline constexpr MMRESULT WAVERR_UNPREPARED = 34;
 
-inline constexpr WORD WAVE_FORMAT_PCM = 1;
 inline constexpr DWORD WAVE_FORMAT_QUERY = 0x1;
 inline constexpr DWORD CALLBACK_FUNCTION = 0x30000;
 
@@ -30,16 +30,6 @@ inline constexpr DWORD WAVE_FORMAT_4M16 = 0x400, WAVE_FORMAT_4S16 = 0x800;
 inline constexpr DWORD WHDR_DONE = 0x1, WHDR_PREPARED = 0x2, WHDR_INQUEUE = 0x10;
 inline constexpr UINT WOM_DONE = 0x3BD, WIM_DATA = 0x3C0;
 inline constexpr UINT TIME_SAMPLES = 0x2, TIME_BYTES = 0x4;
-
-struct WAVEFORMATEX {
-  WORD wFormatTag;
-  WORD nChannels;
-  DWORD nSamplesPerSec;
-  DWORD nAvgBytesPerSec;
-  WORD nBlockAlign;
-  WORD wBitsPerSample;
-  WORD cbSize;
-};
 
 struct WAVEHDR {
   LPSTR lpData;

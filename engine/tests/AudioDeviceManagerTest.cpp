@@ -1,0 +1,281 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include "engine/AudioDeviceManager.h"
+#include "engine/tests/TestHost.h"
+#include "platform/com/Com.h"
+
+namespace {
+
+using namespace engine;
+using engine::test::TestHost;
+
+class DeviceManagerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+    host = new TestHost;
+    host->AddRef();
+  }
+  void TearDown() override {
+    manager.ReleaseCallback();
+    host->Release();
+    CoUninitialize();
+  }
+  // Index of a wave output by name, -1 when missing.
+  int WaveOutput(const char* name) {
+    INT n = 0;
+    manager.EnumerateDevices(ENGINE_KIND_WAVE_OUT, &n);
+    for (INT i = 0; i < n; ++i) {
+      char buffer[64];
+      if (SUCCEEDED(manager.GetDeviceName(ENGINE_KIND_WAVE_OUT, i, buffer, sizeof buffer, nullptr)) && std::string(buffer) == name)
+        return i;
+    }
+    return -1;
+  }
+  // Selects a wave output without input at 48 kHz, 16-bit.
+  void SelectWave(const char* name) {
+    const int out = WaveOutput(name);
+    ASSERT_GE(out, 0) << name;
+    ASSERT_EQ(manager.SelectDevice(ENGINE_KIND_WAVE_IN, -1, 0), S_OK);
+    ASSERT_EQ(manager.SelectDevice(ENGINE_KIND_WAVE_OUT, out, 2), S_OK);
+    ASSERT_EQ(manager.SetMode(ENGINE_MODE_WAVE, 1), S_OK);
+    ASSERT_EQ(manager.SetSampleRate(48000), S_OK);
+  }
+
+  AudioDeviceManager manager{nullptr};
+  TestHost* host = nullptr;
+};
+
+TEST_F(DeviceManagerTest, InvalidKindsAndArguments) {
+  struct Case {
+    const char* what;
+    HRESULT result;
+    HRESULT expected;
+  };
+  INT count = 99;
+  INT three[3];
+  const HRESULT kind3 = manager.EnumerateDevices(3, &count);
+  EXPECT_EQ(count, 0);
+  char name[8];
+  const Case cases[] = {
+      {"kind 3", kind3, E_INVALIDARG},
+      {"kind 7", manager.EnumerateDevices(7, &count), E_INVALIDARG},
+      {"null count", manager.EnumerateDevices(ENGINE_KIND_WAVE_OUT, nullptr), E_POINTER},
+      {"open without callback", manager.Open(three), E_FAIL},
+      {"start while closed", manager.Start(), E_FAIL},
+      {"close while closed", manager.Close(), E_FAIL},
+      {"rate not in the table", manager.SetSampleRate(44000), E_INVALIDARG},
+      {"mode 3", manager.SetMode(3, 1), E_INVALIDARG},
+      {"wave format 4", manager.SetMode(ENGINE_MODE_WAVE, 4), E_INVALIDARG},
+      {"8-bit wave has no rates", manager.SetMode(ENGINE_MODE_WAVE, 0), E_FAIL},
+      {"driver mode without a driver", manager.SetMode(ENGINE_MODE_ASIO, 0), E_FAIL},
+      {"mono output", manager.SelectDevice(ENGINE_KIND_WAVE_OUT, 0, 1), E_INVALIDARG},
+      {"missing wave device", manager.SelectDevice(ENGINE_KIND_WAVE_OUT, 999, 2), E_INVALIDARG},
+      {"name into size 0", manager.GetDeviceName(ENGINE_KIND_WAVE_OUT, 0, name, 0, nullptr), E_INVALIDARG},
+      {"device command of mode 3", manager.DeviceCommand(3, 0, 0, 0), E_INVALIDARG},
+      {"unknown wave command", manager.DeviceCommand(ENGINE_MODE_WAVE, 2, 0, 0), E_NOTIMPL},
+      {"unknown driver command", manager.DeviceCommand(ENGINE_MODE_ASIO, 6, 0, 0), E_NOTIMPL},
+      {"info kind 9", manager.GetInfo(9, nullptr, nullptr), E_NOTIMPL},
+      {"meter without pointers", manager.GetInfo(2, nullptr, nullptr), E_POINTER},
+      {"timing while closed", manager.GetInfo(3, &three[0], &three[1]), E_FAIL},
+      {"clock record while closed", [&] { ClockRecord r; return manager.GetClockRecord(&r); }(), E_FAIL},
+      {"channel format while closed", manager.GetChannelFormat(0, three), E_FAIL},
+      {"release without callback", manager.ReleaseCallback(), E_FAIL},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.result, c.expected) << c.what;
+  INT a = -1;
+  ASSERT_EQ(manager.GetInfo(0, &a, nullptr), S_OK);
+  EXPECT_EQ(a, 512);
+}
+
+TEST_F(DeviceManagerTest, CallbackRules) {
+  host->windowFails = true;
+  EXPECT_EQ(manager.SetCallback(host), E_FAIL);
+  host->windowFails = false;
+  ASSERT_EQ(manager.SetCallback(host), S_OK);
+  EXPECT_EQ(manager.SetCallback(host), E_FAIL);  // one callback at a time
+  EXPECT_EQ(manager.ReleaseCallback(), S_OK);
+  EXPECT_EQ(manager.ReleaseCallback(), E_FAIL);
+}
+
+TEST_F(DeviceManagerTest, WaveListsNamesAndChannels) {
+  INT outs = 0, ins = 0;
+  ASSERT_EQ(manager.EnumerateDevices(ENGINE_KIND_WAVE_OUT, &outs), S_OK);
+  ASSERT_EQ(manager.EnumerateDevices(ENGINE_KIND_WAVE_IN, &ins), S_OK);
+  EXPECT_GE(outs, 2);
+  EXPECT_GE(ins, 2);
+  INT same = 0;
+  manager.EnumerateDevices(ENGINE_KIND_WAVE_OUT2, &same);
+  EXPECT_EQ(same, outs);
+  const int null = WaveOutput("Null Audio Device");
+  ASSERT_GE(null, 0);
+  char small[5];
+  INT needed = 0;
+  ASSERT_EQ(manager.GetDeviceName(ENGINE_KIND_WAVE_OUT, null, small, sizeof small, &needed), S_OK);
+  EXPECT_STREQ(small, "Null");
+  EXPECT_EQ(needed, static_cast<INT>(std::strlen("Null Audio Device") + 1));
+  DWORD masks[4];
+  ASSERT_EQ(manager.GetDeviceFormats(nullptr, ENGINE_KIND_WAVE_OUT, null, 2, masks), S_OK);
+  EXPECT_EQ(masks[0], 0u);  // only 16-bit is ever reported
+  EXPECT_EQ(masks[1], 0x1u | 0x2u | 0x4u | 0x20u | 0x80u);
+  EXPECT_EQ(manager.GetDeviceFormats(nullptr, ENGINE_KIND_WAVE_OUT, null, 3, masks), E_INVALIDARG);
+
+  SelectWave("Null Audio Device");
+  INT in = -1, out = -1;
+  ASSERT_EQ(manager.GetChannelCounts(&in, &out), S_OK);
+  EXPECT_EQ(in, 0);
+  EXPECT_EQ(out, 2);
+  char buffer[64];
+  auto info = reinterpret_cast<ChannelInfo*>(buffer);
+  ASSERT_EQ(manager.GetChannelInfo(0, 1, info, 20, &needed), S_OK);
+  EXPECT_EQ(info->state, 0);
+  EXPECT_EQ(info->channelCount, 2);
+  EXPECT_STREQ(info->name, "Null");  // size - 16 characters
+  EXPECT_EQ(manager.GetChannelInfo(0, 2, info, 64, &needed), E_INVALIDARG);
+  EXPECT_EQ(manager.GetChannelInfo(0, 0, info, 15, &needed), E_INVALIDARG);
+}
+
+TEST_F(DeviceManagerTest, WaveSettingsRecord) {
+  DWORD r[8];
+  ASSERT_EQ(manager.DeviceCommand(ENGINE_MODE_WAVE, 0, reinterpret_cast<INT_PTR>(r), 0), S_OK);
+  const DWORD defaults[8] = {4096, 128, 80, 80, 1, 2, 0, 0};
+  EXPECT_EQ(std::memcmp(r, defaults, sizeof r), 0);
+  struct Case {
+    DWORD in[8];
+    HRESULT expected;
+    DWORD after[8];
+  };
+  const Case cases[] = {
+      {{0, 256, 0, 0, 0, 9, 9, 9}, S_OK, {4096, 256, 80, 80, 1, 2, 0, 0}},  // zeros keep, word 4 = 0 keeps 4..7
+      {{2048, 0, 0, 0, 3, 4, 5, 1}, S_OK, {2048, 256, 80, 80, 3, 4, 5, 1}},
+      {{1, 1, 1, 1, 3, 0, 5, 1}, E_INVALIDARG, {2048, 256, 80, 80, 3, 4, 5, 1}},  // word 5 must be set
+      {{1, 1, 1, 1, 3, 4, 5, 2}, E_INVALIDARG, {2048, 256, 80, 80, 3, 4, 5, 1}},  // word 7 is 0 or 1
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(manager.DeviceCommand(ENGINE_MODE_WAVE, 1, reinterpret_cast<INT_PTR>(c.in), 0), c.expected);
+    manager.DeviceCommand(ENGINE_MODE_WAVE, 0, reinterpret_cast<INT_PTR>(r), 0);
+    EXPECT_EQ(std::memcmp(r, c.after, sizeof r), 0);
+  }
+}
+
+TEST_F(DeviceManagerTest, OpenTwiceGivesTheFirstResultAndStopClosesAnOpenStream) {
+  ASSERT_EQ(manager.SetCallback(host), S_OK);
+  SelectWave("Null Audio Device");
+  ASSERT_EQ(manager.SetSampleRate(44100), S_OK);
+  INT first[3] = {}, second[3] = {};
+  ASSERT_EQ(manager.Open(first), S_OK);
+  EXPECT_EQ(first[0], 512);
+  EXPECT_EQ(first[1], 16384);
+  EXPECT_EQ(first[2], 512);
+  ASSERT_EQ(manager.Open(second), S_OK);
+  EXPECT_EQ(std::memcmp(first, second, sizeof first), 0);
+  INT f[2];
+  EXPECT_EQ(manager.GetChannelFormat(0, f), E_INVALIDARG);  // no input open
+  EXPECT_EQ(manager.GetInfo(4, reinterpret_cast<INT*>(1), nullptr), E_FAIL);
+  EXPECT_EQ(manager.Stop(), S_OK);
+  EXPECT_EQ(manager.RunState(), 0);
+  EXPECT_EQ(host->buffers, 0);
+}
+
+// Streams through a wave device for about two seconds.
+void StreamWave(DeviceManagerTest* t, AudioDeviceManager& m, TestHost* host, int ms) {
+  INT r[3];
+  ASSERT_EQ(m.Open(r), S_OK);
+  ASSERT_EQ(m.Start(), S_OK);
+  const auto t0 = std::chrono::steady_clock::now();
+  std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+  INT a = 0, b = 0;
+  ASSERT_EQ(m.GetInfo(3, &a, &b), S_OK);
+  EXPECT_EQ(b, r[1]);
+  ClockRecord clock;
+  ASSERT_EQ(m.GetClockRecord(&clock), S_OK);
+  EXPECT_EQ(clock.nominalRate, 48000u);
+  ASSERT_EQ(m.Stop(), S_OK);
+  const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  // The device returns one buffer per period of its clock; the cycle runs once for each.
+  const double expected = secs * 48000 / r[2];
+  EXPECT_NEAR(host->buffers.load(), expected, expected * 0.1) << "buffers";
+  (void)t;
+}
+
+TEST_F(DeviceManagerTest, AlsaNullPcmStreamsOneCallbackPerBufferWithoutDropouts) {
+  ASSERT_EQ(manager.SetCallback(host), S_OK);
+  SelectWave("ALSA Null");
+  StreamWave(this, manager, host, 2000);
+  EXPECT_EQ(manager.DropoutCount(), 0);
+  EXPECT_EQ(host->dropoutNotices, 0);
+  EXPECT_EQ(host->outputs, 2);
+  EXPECT_EQ(host->inputs, 0);
+}
+
+TEST_F(DeviceManagerTest, FailingCallbackGivesSilentBuffersAndTheStreamGoesOn) {
+  ASSERT_EQ(manager.SetCallback(host), S_OK);
+  host->failEvery = 3;
+  host->checkSilence = true;
+  host->frames = 512;
+  SelectWave("Null Audio Device");
+  StreamWave(this, manager, host, 600);
+  EXPECT_GT(host->buffers, 40);
+  EXPECT_EQ(host->silenceErrors, 0);
+}
+
+TEST_F(DeviceManagerTest, StalledHostCountsOneReportedDropout) {
+  ASSERT_EQ(manager.SetCallback(host), S_OK);
+  host->stallAt = 60;
+  host->stallMs = 600;  // longer than the whole queue
+  SelectWave("Null Audio Device");
+  INT r[3];
+  ASSERT_EQ(manager.Open(r), S_OK);
+  ASSERT_EQ(manager.Start(), S_OK);
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  ASSERT_EQ(manager.Stop(), S_OK);
+  EXPECT_GE(manager.DropoutCount(), 10000);  // output dropouts count 10000 each
+  EXPECT_EQ(host->dropoutNotices, 1);        // reported once per stream
+}
+
+TEST_F(DeviceManagerTest, WaveStreamWithInput) {
+  ASSERT_EQ(manager.SetCallback(host), S_OK);
+  INT ins = 0;
+  manager.EnumerateDevices(ENGINE_KIND_WAVE_IN, &ins);
+  ASSERT_EQ(manager.SelectDevice(ENGINE_KIND_WAVE_IN, ins - 1, 1), S_OK);  // our null device, mono
+  ASSERT_EQ(manager.SelectDevice(ENGINE_KIND_WAVE_OUT, WaveOutput("Null Audio Device"), 2), S_OK);
+  ASSERT_EQ(manager.SetMode(ENGINE_MODE_WAVE, 1), S_OK);
+  ASSERT_EQ(manager.SetSampleRate(48000), S_OK);
+  INT r[3];
+  ASSERT_EQ(manager.Open(r), S_OK);
+  INT format[2];
+  ASSERT_EQ(manager.GetChannelFormat(0, format), S_OK);
+  EXPECT_EQ(format[0], 1);
+  EXPECT_EQ(format[1], 1);  // 16-bit, not interleaved
+  ASSERT_EQ(manager.Start(), S_OK);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ASSERT_EQ(manager.Stop(), S_OK);
+  EXPECT_GT(host->buffers, 20);
+  EXPECT_TRUE(host->inputSeen);
+  EXPECT_EQ(host->inputs, 2);
+}
+
+TEST_F(DeviceManagerTest, MeterReadsAverageLoadAndResets) {
+  ASSERT_EQ(manager.SetCallback(host), S_OK);
+  INT a = -1, b = -1;
+  ASSERT_EQ(manager.GetInfo(2, &a, &b), S_OK);
+  EXPECT_EQ(a, 0);
+  EXPECT_EQ(b, 0);
+  SelectWave("Null Audio Device");
+  INT r[3];
+  ASSERT_EQ(manager.Open(r), S_OK);
+  ASSERT_EQ(manager.Start(), S_OK);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  ASSERT_EQ(manager.GetInfo(2, &a, &b), S_OK);
+  EXPECT_GE(a, 0);
+  EXPECT_LT(a, 100);
+  EXPECT_GE(b, 0);
+  manager.Stop();
+}
+
+}  // namespace
