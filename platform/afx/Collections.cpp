@@ -3,6 +3,10 @@
 #include "platform/afx/List.h"
 #include "platform/afx/Map.h"
 
+#include <algorithm>
+#include <type_traits>
+#include <vector>
+
 template class CList<CObject*, CObject*>;
 template class CList<void*, void*>;
 template class CList<CString, LPCTSTR>;
@@ -43,166 +47,64 @@ namespace {
 // damaged count ends in endOfFile rather than a huge allocation.
 constexpr DWORD_PTR kReserveLimit = 65536;
 
-template <class Array, class ReadOne>
-void LoadArray(CArchive& ar, Array& array, ReadOne readOne) {
+// Elements are stored one after another in their archive form.
+template <class T> T ReadElement(CArchive& ar) {
+  T v{};
+  ar >> v;
+  return v;
+}
+
+// Count, then the elements.
+template <class T> void SerializeElements(CArchive& ar, std::vector<T>& data) {
+  if (ar.IsStoring()) {
+    ar.WriteCount(data.size());
+    for (const T& e : data) ar << e;
+    return;
+  }
   DWORD_PTR n = ar.ReadCount();
-  array.RemoveAll();
-  array.SetSize(0, static_cast<int>(std::min<DWORD_PTR>(n, kReserveLimit)));
-  for (DWORD_PTR i = 0; i < n; ++i) array.Add(readOne());
+  data.clear();
+  data.reserve(static_cast<size_t>(std::min(n, kReserveLimit)));
+  for (DWORD_PTR i = 0; i < n; ++i) data.push_back(ReadElement<T>(ar));
+}
+
+template <class List> void SerializeList(CArchive& ar, List& list) {
+  if (ar.IsStoring()) {
+    ar.WriteCount(static_cast<DWORD_PTR>(list.GetCount()));
+    for (POSITION pos = list.GetHeadPosition(); pos;) ar << list.GetNext(pos);
+    return;
+  }
+  using T = std::decay_t<decltype(list.GetHead())>;
+  for (DWORD_PTR count = ar.ReadCount(); count; --count) list.AddTail(ReadElement<T>(ar));
+}
+
+// Count, then key and value of every entry in walking order.
+template <class Map> void SerializeMap(CArchive& ar, Map& map) {
+  using Key = typename Map::BaseKey;
+  using Value = typename Map::BaseValue;
+  if (ar.IsStoring()) {
+    ar.WriteCount(static_cast<DWORD_PTR>(map.GetCount()));
+    for (POSITION pos = map.GetStartPosition(); pos;) {
+      Key key{};
+      Value value{};
+      map.GetNextAssoc(pos, key, value);
+      ar << key << value;
+    }
+    return;
+  }
+  for (DWORD_PTR count = ar.ReadCount(); count; --count) {
+    Key key = ReadElement<Key>(ar);
+    map.SetAt(key, ReadElement<Value>(ar));
+  }
 }
 }  // namespace
 
-// ---- Lists ----
-
-void CObList::Serialize(CArchive& ar) {
-  if (ar.IsStoring()) {
-    ar.WriteCount(static_cast<DWORD_PTR>(m_nCount));
-    for (CNode* n = m_pNodeHead; n; n = n->pNext) ar << n->data;
-  } else {
-    for (DWORD_PTR count = ar.ReadCount(); count; --count) {
-      CObject* pOb;
-      ar >> pOb;
-      AddTail(pOb);
-    }
-  }
-}
-
-void CStringList::Serialize(CArchive& ar) {
-  if (ar.IsStoring()) {
-    ar.WriteCount(static_cast<DWORD_PTR>(m_nCount));
-    for (CNode* n = m_pNodeHead; n; n = n->pNext) ar << n->data;
-  } else {
-    for (DWORD_PTR count = ar.ReadCount(); count; --count) {
-      CString s;
-      ar >> s;
-      AddTail(s);
-    }
-  }
-}
-
-// ---- Arrays ----
-
-void CObArray::Serialize(CArchive& ar) {
-  if (ar.IsStoring()) {
-    ar.WriteCount(static_cast<DWORD_PTR>(GetSize()));
-    for (CObject* p : m_data) ar << p;
-  } else {
-    LoadArray(ar, *this, [&] {
-      CObject* p;
-      ar >> p;
-      return p;
-    });
-  }
-}
-
-void CByteArray::Serialize(CArchive& ar) {
-  if (ar.IsStoring()) {
-    ar.WriteCount(static_cast<DWORD_PTR>(GetSize()));
-    ar.Write(m_data.data(), static_cast<UINT>(m_data.size()));
-  } else {
-    LoadArray(ar, *this, [&] {
-      BYTE b;
-      ar >> b;
-      return b;
-    });
-  }
-}
-
-void CWordArray::Serialize(CArchive& ar) {
-  if (ar.IsStoring()) {
-    ar.WriteCount(static_cast<DWORD_PTR>(GetSize()));
-    for (WORD w : m_data) ar << w;
-  } else {
-    LoadArray(ar, *this, [&] {
-      WORD w;
-      ar >> w;
-      return w;
-    });
-  }
-}
-
-void CDWordArray::Serialize(CArchive& ar) {
-  if (ar.IsStoring()) {
-    ar.WriteCount(static_cast<DWORD_PTR>(GetSize()));
-    for (DWORD dw : m_data) ar << dw;
-  } else {
-    LoadArray(ar, *this, [&] {
-      DWORD dw;
-      ar >> dw;
-      return dw;
-    });
-  }
-}
-
-void CStringArray::Serialize(CArchive& ar) {
-  if (ar.IsStoring()) {
-    ar.WriteCount(static_cast<DWORD_PTR>(GetSize()));
-    for (const CString& s : m_data) ar << s;
-  } else {
-    DWORD_PTR n = ar.ReadCount();
-    RemoveAll();
-    m_data.reserve(static_cast<size_t>(std::min<DWORD_PTR>(n, kReserveLimit)));
-    for (DWORD_PTR i = 0; i < n; ++i) {
-      CString s;
-      ar >> s;
-      m_data.push_back(std::move(s));
-    }
-  }
-}
-
-// ---- Maps ----
-
-void CMapWordToOb::Serialize(CArchive& ar) {
-  if (ar.IsStoring()) {
-    ar.WriteCount(static_cast<DWORD_PTR>(m_nCount));
-    for (POSITION pos = GetStartPosition(); pos;) {
-      WORD key;
-      CObject* value;
-      GetNextAssoc(pos, key, value);
-      ar << key << value;
-    }
-  } else {
-    for (DWORD_PTR count = ar.ReadCount(); count; --count) {
-      WORD key;
-      CObject* value;
-      ar >> key >> value;
-      SetAt(key, value);
-    }
-  }
-}
-
-void CMapStringToOb::Serialize(CArchive& ar) {
-  if (ar.IsStoring()) {
-    ar.WriteCount(static_cast<DWORD_PTR>(m_nCount));
-    for (POSITION pos = GetStartPosition(); pos;) {
-      CString key;
-      CObject* value;
-      GetNextAssoc(pos, key, value);
-      ar << key << value;
-    }
-  } else {
-    for (DWORD_PTR count = ar.ReadCount(); count; --count) {
-      CString key;
-      CObject* value;
-      ar >> key >> value;
-      SetAt(key, value);
-    }
-  }
-}
-
-void CMapStringToString::Serialize(CArchive& ar) {
-  if (ar.IsStoring()) {
-    ar.WriteCount(static_cast<DWORD_PTR>(m_nCount));
-    for (POSITION pos = GetStartPosition(); pos;) {
-      CString key, value;
-      GetNextAssoc(pos, key, value);
-      ar << key << value;
-    }
-  } else {
-    for (DWORD_PTR count = ar.ReadCount(); count; --count) {
-      CString key, value;
-      ar >> key >> value;
-      SetAt(key, value);
-    }
-  }
-}
+void CObList::Serialize(CArchive& ar) { SerializeList(ar, *this); }
+void CStringList::Serialize(CArchive& ar) { SerializeList(ar, *this); }
+void CObArray::Serialize(CArchive& ar) { SerializeElements(ar, m_data); }
+void CByteArray::Serialize(CArchive& ar) { SerializeElements(ar, m_data); }
+void CWordArray::Serialize(CArchive& ar) { SerializeElements(ar, m_data); }
+void CDWordArray::Serialize(CArchive& ar) { SerializeElements(ar, m_data); }
+void CStringArray::Serialize(CArchive& ar) { SerializeElements(ar, m_data); }
+void CMapWordToOb::Serialize(CArchive& ar) { SerializeMap(ar, *this); }
+void CMapStringToOb::Serialize(CArchive& ar) { SerializeMap(ar, *this); }
+void CMapStringToString::Serialize(CArchive& ar) { SerializeMap(ar, *this); }

@@ -22,9 +22,13 @@ BOOL CopyMessage(const CString& text, LPTSTR lpszError, UINT nMaxError) {
   return TRUE;
 }
 
-// A message with "%1" standing for the file's name.
-BOOL FileMessage(const char* pattern, const CString& fileName, LPTSTR lpszError, UINT nMaxError) {
-  CString text(pattern);
+// The message of a cause (unknown causes read as the generic one, entry 1), with "%1"
+// standing for the file's name.
+template <size_t N>
+BOOL CauseMessage(const char* const (&messages)[N], int cause, const CString& fileName,
+                  LPTSTR lpszError, UINT nMaxError, UINT* pnHelpContext) {
+  if (pnHelpContext) *pnHelpContext = static_cast<UINT>(cause);
+  CString text(messages[cause >= 0 && static_cast<size_t>(cause) < N ? cause : 1]);
   text.Replace("%1", fileName.IsEmpty() ? "an unnamed file" : static_cast<LPCTSTR>(fileName));
   return CopyMessage(text, lpszError, nMaxError);
 }
@@ -119,9 +123,7 @@ BOOL CFileException::GetErrorMessage(LPTSTR lpszError, UINT nMaxError, UINT* pnH
       "Disk full while accessing %1.",
       "An attempt was made to access %1 past its end.",
   };
-  if (pnHelpContext) *pnHelpContext = static_cast<UINT>(m_cause);
-  int cause = m_cause >= none && m_cause <= endOfFile ? m_cause : generic;
-  return FileMessage(kMessages[cause], m_strFileName, lpszError, nMaxError);
+  return CauseMessage(kMessages, m_cause, m_strFileName, lpszError, nMaxError, pnHelpContext);
 }
 
 BOOL CArchiveException::GetErrorMessage(LPTSTR lpszError, UINT nMaxError, UINT* pnHelpContext) {
@@ -135,9 +137,7 @@ BOOL CArchiveException::GetErrorMessage(LPTSTR lpszError, UINT nMaxError, UINT* 
       "%1 contained an unexpected object.",
       "%1 contains an incorrect schema.",
   };
-  if (pnHelpContext) *pnHelpContext = static_cast<UINT>(m_cause);
-  int cause = m_cause >= none && m_cause <= badSchema ? m_cause : generic;
-  return FileMessage(kMessages[cause], m_strFileName, lpszError, nMaxError);
+  return CauseMessage(kMessages, m_cause, m_strFileName, lpszError, nMaxError, pnHelpContext);
 }
 
 void AfxThrowMemoryException() { throw new CMemoryException; }

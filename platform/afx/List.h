@@ -70,26 +70,10 @@ class CList : public CObject {
 
   POSITION GetHeadPosition() const { return Pos(m_pNodeHead); }
   POSITION GetTailPosition() const { return Pos(m_pNodeTail); }
-  TYPE& GetNext(POSITION& rPosition) {
-    CNode* n = Node(rPosition);
-    rPosition = Pos(n->pNext);
-    return n->data;
-  }
-  const TYPE& GetNext(POSITION& rPosition) const {
-    CNode* n = Node(rPosition);
-    rPosition = Pos(n->pNext);
-    return n->data;
-  }
-  TYPE& GetPrev(POSITION& rPosition) {
-    CNode* n = Node(rPosition);
-    rPosition = Pos(n->pPrev);
-    return n->data;
-  }
-  const TYPE& GetPrev(POSITION& rPosition) const {
-    CNode* n = Node(rPosition);
-    rPosition = Pos(n->pPrev);
-    return n->data;
-  }
+  TYPE& GetNext(POSITION& rPosition) { return Step(rPosition, &CNode::pNext)->data; }
+  const TYPE& GetNext(POSITION& rPosition) const { return Step(rPosition, &CNode::pNext)->data; }
+  TYPE& GetPrev(POSITION& rPosition) { return Step(rPosition, &CNode::pPrev)->data; }
+  const TYPE& GetPrev(POSITION& rPosition) const { return Step(rPosition, &CNode::pPrev)->data; }
 
   TYPE& GetAt(POSITION position) { return Node(position)->data; }
   const TYPE& GetAt(POSITION position) const { return Node(position)->data; }
@@ -126,6 +110,12 @@ class CList : public CObject {
  protected:
   static POSITION Pos(CNode* n) { return reinterpret_cast<POSITION>(n); }
   static CNode* Node(POSITION p) { return reinterpret_cast<CNode*>(p); }
+  // The node at rPosition; rPosition moves on along link (null past the end).
+  static CNode* Step(POSITION& rPosition, CNode* CNode::*link) {
+    CNode* n = Node(rPosition);
+    rPosition = Pos(n->*link);
+    return n;
+  }
 
   CNode* Link(CNode* prev, CNode* next, ARG_TYPE value) {
     CNode* n = new CNode{next, prev, value};

@@ -60,16 +60,18 @@ template <class F> void Load(const Bytes& bytes, F read, int bufSize = 4096) {
   read(ar);
 }
 
-// The cause of the CArchiveException that f throws; -1 when it throws none.
-template <class F> int ArchiveCause(F f) {
+// The cause of the exception of class E that f throws; -1 when it throws none.
+template <class E, class F> int CauseOf(F f) {
   try {
     f();
-  } catch (CArchiveException* e) {
+  } catch (E* e) {
     int cause = e->m_cause;
     e->Delete();
     return cause;
   }
   return -1;
 }
+
+template <class F> int ArchiveCause(F f) { return CauseOf<CArchiveException>(f); }
 
 }  // namespace afxtest

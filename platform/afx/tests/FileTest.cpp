@@ -9,6 +9,7 @@
 #include "platform/afx/Archive.h"
 #include "platform/afx/Exception.h"
 #include "platform/afx/File.h"
+#include "platform/afx/tests/ArchiveFixture.h"
 #include "platform/win32/Error.h"
 
 namespace {
@@ -27,17 +28,7 @@ class FileTest : public ::testing::Test {
   std::string dir_;
 };
 
-// The cause of the CFileException that f throws; -1 when it throws none.
-template <class F> int FileCause(F f) {
-  try {
-    f();
-  } catch (CFileException* e) {
-    int cause = e->m_cause;
-    e->Delete();
-    return cause;
-  }
-  return -1;
-}
+template <class F> int FileCause(F f) { return afxtest::CauseOf<CFileException>(f); }
 
 // ---- CFile ----
 
