@@ -88,10 +88,12 @@ class WaveDevice {
     {
       std::unique_lock<std::mutex> lock(mutex_);
       if (!keepRunning) running_ = false;
+      resetting_ = true;  // holds the thread off the next buffer while the queue is taken
       cv_.wait(lock, [this] { return !busy_; });
       returned.swap(queue_);
       bytes_ = 0;
       pcm_->Drop();
+      resetting_ = false;
     }
     for (WAVEHDR* h : returned) Complete(h);
   }
@@ -114,7 +116,7 @@ class WaveDevice {
   void Run() {
     std::unique_lock<std::mutex> lock(mutex_);
     while (true) {
-      cv_.wait(lock, [this] { return quit_ || (running_ && !queue_.empty()); });
+      cv_.wait(lock, [this] { return quit_ || (running_ && !resetting_ && !queue_.empty()); });
       if (quit_) return;
       WAVEHDR* h = queue_.front();
       busy_ = true;
@@ -148,6 +150,7 @@ class WaveDevice {
   bool running_ = false;
   bool quit_ = false;
   bool busy_ = false;
+  bool resetting_ = false;
   DWORD bytes_ = 0;
 };
 
