@@ -25,6 +25,10 @@ class EffectDspBlock {
   virtual bool ParamRange(int i, int* lo, int* hi) const = 0;
   // Output gate 2 (the full-load mute).
   virtual void MuteOutput(bool mute) = 0;
+  // Whether a full parameter load selects the type first (parameter 255) between mutes.
+  virtual bool TakesType() const { return true; }
+  // Meter values of the last processed chunk, for blocks that keep them; returns the count.
+  virtual int Meters(float* values, int max) const { return 0; }
   // Whether `rate` is one the block can run at (no state changes).
   static bool SupportedRate(uint32_t rate) {
     return rate == 11025 || rate == 22050 || rate == 44100 || rate == 48000 || rate == 96000;

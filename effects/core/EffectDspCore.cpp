@@ -133,6 +133,12 @@ const RegisterSet& ProgramZeroSet(int typeCode) {
   return kSets[typeCode >= 0 && typeCode < 23 ? kSetOfType[typeCode] : 0];
 }
 
+float LevelFactor(int v) {
+  if (v <= 0) return 0.0f;
+  const float f = static_cast<float>(v) / 127.0f;
+  return std::max(f * f, 1.0f / 512.0f);
+}
+
 int WetScale(int program, int typeCode) {
   if (program < 0 || program > 3 || typeCode < 0 || typeCode >= 23) return 0;
   return kWetScale[program][typeCode];
@@ -172,8 +178,19 @@ float EffectDspCore::GainOf(int g) {
   return static_cast<float>(std::pow(10.0, (g - 64) / 20.0));
 }
 
-float EffectDspCore::Prewarp(int frequencyIndex) const {
-  return PrewarpTables()[rateIndex_][std::clamp(frequencyIndex, 0, 60)];
+float EffectDspCore::PrewarpAt(int rateIndex, int frequencyIndex) {
+  return PrewarpTables()[rateIndex][std::clamp(frequencyIndex, 0, 60)];
+}
+
+int EffectDspCore::RateIndexOf(uint32_t rate) {
+  switch (rate) {
+    case 44100: return 0;
+    case 22050: return 1;
+    case 11025: return 2;
+    case 48000: return 4;
+    case 96000: return 5;
+    default: return -1;
+  }
 }
 
 int EffectDspCore::Format(int i) const { return Formats()[program_ & 3][i]; }
@@ -525,15 +542,8 @@ int EffectDspCore::OnParam(int n) {
 }
 
 int EffectDspCore::SetSampleRate(uint32_t rate) {
-  int index;
-  switch (rate) {
-    case 44100: index = 0; break;
-    case 22050: index = 1; break;
-    case 11025: index = 2; break;
-    case 48000: index = 4; break;
-    case 96000: index = 5; break;
-    default: return 1;
-  }
+  const int index = RateIndexOf(rate);
+  if (index < 0) return 1;
   rateIndex_ = static_cast<uint8_t>(index);
   RefreshRateFactors();
   SetParam(254, -1);

@@ -31,6 +31,8 @@ const RegisterSet& ProgramZeroSet(int typeCode);
 
 // Wet scale of a program for a type code (64 = unity).
 int WetScale(int program, int typeCode);
+// Level factor of a 0..127 level: 0 for 0, else the square of v / 127, at least 1/512.
+float LevelFactor(int v);
 // LFO raw values (exponent-and-mantissa) for the LFO parameter 0..127.
 extern const uint16_t kLfoRaw[128];
 
@@ -56,7 +58,11 @@ class EffectDspCore : public EffectDspBlock {
   static int SamplesFromTenthsMs(int rateIndex, unsigned t);
   static int FeedbackRaw(int v) { return (((v * 125) >> 4) - 500) & 0x3FF; }
   static float GainOf(int g);
-  float Prewarp(int frequencyIndex) const;
+  float Prewarp(int frequencyIndex) const { return PrewarpAt(rateIndex_, frequencyIndex); }
+  // tan(pi f / rate) of a ZV frequency index at a rate index (0, 1, 2, 4, 5).
+  static float PrewarpAt(int rateIndex, int frequencyIndex);
+  // The rate index of a supported rate, or -1.
+  static int RateIndexOf(uint32_t rate);
 
   int SamplesFromTenthsMs(unsigned t) const { return SamplesFromTenthsMs(rateIndex_, t); }
   int Format(int i) const;

@@ -37,11 +37,6 @@ const int16_t kWet[65] = {0,   0,   1,   1,   2,   3,   4,   5,   6,   8,   10, 
 
 int WetCurve(int v) { return v >= 64 ? 512 : kWet[std::max(v, 0)]; }
 
-float LevelFactor(int v) {
-  if (v <= 0) return 0.0f;
-  float f = static_cast<float>(v) / 127.0f;
-  return std::max(f * f, 1.0f / 512.0f);
-}
 
 bool EchoDelayBlock::Range(int n, int* lo, int* hi) const {
   if (type_ < 14 || type_ > 17) return false;

@@ -9,8 +9,6 @@ namespace zep::fx {
 
 // The dry/wet curve of the delay family: W[v] for v = 0..64, 512 above.
 int WetCurve(int v);
-// Level factor of a 0..127 level.
-float LevelFactor(int v);
 
 class EchoDelayBlock : public EffectDspCore {
  public:

@@ -31,6 +31,8 @@ struct EffectInfo {
   const EffectParamBlock* presets;  // the first is the factory preset
   uint32_t presetCount;
   EffectDspBlock* (*createDsp)();
+  const char* progName = nullptr;  // ProgID and description name when it differs from module
+  bool meter = false;              // answers ICompressorMeter
 };
 
 // Curve capabilities of integer and enumeration parameters.

@@ -102,6 +102,7 @@ EffectObject::~EffectObject() {
 
 void* EffectObject::FindInterface(REFIID riid) {
   if (riid == info_.ieff) return Identity();
+  if (riid == IID_ICompressorMeter && !info_.meter) return nullptr;
   if (riid == IID_IPersist) return static_cast<IPersist*>(static_cast<IPersistStream*>(this));
   return Object::FindInterface(riid);
 }
@@ -123,15 +124,18 @@ void EffectObject::InitEffect() {
 
 void EffectObject::LoadParameterBlock(const EffectParamBlock& block) {
   std::lock_guard<std::recursive_mutex> g(dspLock_);
-  dsp_->MuteOutput(true);
-  dsp_->SetParam(255, TypeWord(block.values[0]));
+  const bool typed = dsp_->TakesType();
+  if (typed) {
+    dsp_->MuteOutput(true);
+    dsp_->SetParam(255, TypeWord(block.values[0]));
+  }
   EffectParamBlock inForce = block;
   for (int i = 0; i < 16; ++i) {
     int lo, hi;
     if (dsp_->SetParam(i, block.values[i + 1]) != 0 && dsp_->ParamRange(i, &lo, &hi))
       inForce.values[i + 1] = dsp_->Param(i);  // refused: the type's value stays in force
   }
-  dsp_->MuteOutput(false);
+  if (typed) dsp_->MuteOutput(false);
   block_ = inForce;
 }
 
@@ -209,6 +213,23 @@ STDMETHODIMP EffectObject::Request(DWORD code, DWORD* words) {
     return handshakeOk_ ? S_OK : E_ACCESSDENIED;
   }
   return E_INVALIDARG;
+}
+
+STDMETHODIMP EffectObject::GetCount(int* count) {
+  if (!count) return E_POINTER;
+  *count = 5;
+  return S_OK;
+}
+
+STDMETHODIMP EffectObject::GetValues(unsigned count, int* values) {
+  if (!values && count) return E_POINTER;
+  float meters[5] = {};
+  {
+    std::lock_guard<std::recursive_mutex> g(dspLock_);
+    dsp_->Meters(meters, 5);
+  }
+  for (unsigned i = 0; i < count && i < 5; ++i) std::memcpy(&values[i], &meters[i], 4);
+  return S_OK;
 }
 
 // ---- DMO parameters ----

@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "effects/framework/EffectInfo.h"
+#include "interfaces/EffectMeter.h"
 #include "interfaces/EffectPages.h"
 #include "interfaces/EffectParams.h"
 #include "platform/com/Module.h"
@@ -26,7 +27,7 @@ HRESULT CreateEffectObject(const EffectInfo& info, IUnknown* outer, REFIID riid,
 
 class __attribute__((visibility("hidden"))) EffectObject final
     : public zep::com::Object<IMediaObject, IMediaObjectInPlace, IMediaParams, IMediaParamInfo,
-                              ISpecifyPropertyPages, IPersistStream, IFxParams> {
+                              ISpecifyPropertyPages, IPersistStream, IFxParams, ICompressorMeter> {
  public:
   explicit EffectObject(const EffectInfo& info);
   ~EffectObject() override;
@@ -91,6 +92,10 @@ class __attribute__((visibility("hidden"))) EffectObject final
   STDMETHODIMP GetAll(EffectParamBlock* block) override;
   STDMETHODIMP SetOne(LONG index, LONG_PTR value) override;
   STDMETHODIMP Request(DWORD code, DWORD* words) override;
+
+  // ICompressorMeter (answered only by effects whose info asks for it)
+  STDMETHODIMP GetCount(int* count) override;
+  STDMETHODIMP GetValues(unsigned count, int* values) override;
 
  protected:
   void* FindInterface(REFIID riid) override;

@@ -9,8 +9,10 @@ namespace zep::fx {
 
 namespace {
 
+const char* ProgName(const EffectInfo& info) { return info.progName ? info.progName : info.module; }
+
 std::string Description(const EffectInfo& info) {
-  return std::string("VELTRA PlainFX ") + info.displayName + " " + info.module + " BODY";
+  return std::string("VELTRA PlainFX ") + info.displayName + " " + ProgName(info) + " BODY";
 }
 
 HRESULT Check(LONG status) { return status == ERROR_SUCCESS ? S_OK : HRESULT_FROM_WIN32(static_cast<uint32_t>(status)); }
@@ -26,8 +28,8 @@ HRESULT RegisterEffect(const EffectInfo& info, const std::string& modulePath) {
   if (FAILED(hr)) return hr;
 
   const std::string desc = Description(info);
-  const std::string progId = std::string(info.module) + ".Eff.1";
-  const std::string viProgId = std::string(info.module) + ".Eff";
+  const std::string progId = std::string(ProgName(info)) + ".Eff.1";
+  const std::string viProgId = std::string(ProgName(info)) + ".Eff";
   const std::string classKey = "CLSID\\" + clsid;
   struct Value {
     std::string key;
@@ -54,7 +56,7 @@ HRESULT RegisterEffect(const EffectInfo& info, const std::string& modulePath) {
 
 HRESULT UnregisterEffect(const EffectInfo& info) {
   const std::string clsid = zep::GuidToString(info.clsid);
-  const std::string keys[] = {"CLSID\\" + clsid, std::string(info.module) + ".Eff.1", std::string(info.module) + ".Eff"};
+  const std::string keys[] = {"CLSID\\" + clsid, std::string(ProgName(info)) + ".Eff.1", std::string(ProgName(info)) + ".Eff"};
   HRESULT first = S_OK;
   auto remove = [&first](HKEY root, const std::string& key) {
     LONG status = zep::com::DeleteKeyTree(root, key.c_str());

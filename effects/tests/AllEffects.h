@@ -4,11 +4,12 @@
 #include <vector>
 
 #include "effects/chorus/ChorusEffects.h"
+#include "effects/comp/CompressorEffect.h"
 #include "effects/echo/EchoEffects.h"
 
 namespace fxtest {
 inline std::vector<const zep::fx::EffectInfo*> AllEffects() {
   return {&zep::fx::kEchoInfo, &zep::fx::kDelayLrInfo, &zep::fx::kDelayLcrInfo, &zep::fx::kCrossDelayInfo,
-          &zep::fx::kChorusInfo, &zep::fx::kFlangerInfo, &zep::fx::kSymphonicInfo};
+          &zep::fx::kChorusInfo, &zep::fx::kFlangerInfo, &zep::fx::kSymphonicInfo, &zep::fx::kCompressorInfo};
 }
 }  // namespace fxtest

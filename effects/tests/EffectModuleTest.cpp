@@ -82,12 +82,13 @@ TEST_P(EveryModule, RegistersAndIsCreatedByClsid) {
   const std::string classKey = "CLSID\\" + zep::GuidToString(info.clsid);
   std::string text;
   ASSERT_TRUE(zep::com::ReadString(HKEY_CLASSES_ROOT, classKey.c_str(), nullptr, &text));
-  EXPECT_EQ(text, std::string("VELTRA PlainFX ") + info.displayName + " " + info.module + " BODY");
+  const std::string prog = info.progName ? info.progName : info.module;
+  EXPECT_EQ(text, "VELTRA PlainFX " + std::string(info.displayName) + " " + prog + " BODY");
   ASSERT_TRUE(zep::com::ReadString(HKEY_CLASSES_ROOT, (classKey + "\\InProcServer32").c_str(), nullptr, &text));
   EXPECT_NE(text.find(info.module), std::string::npos);
   EXPECT_FALSE(zep::com::ReadString(HKEY_CLASSES_ROOT, (classKey + "\\InProcServer32").c_str(), "ThreadingModel", &text));
-  ASSERT_TRUE(zep::com::ReadString(HKEY_CLASSES_ROOT, (std::string(info.module) + ".Eff\\CurVer").c_str(), nullptr, &text));
-  EXPECT_EQ(text, std::string(info.module) + ".Eff.1");
+  ASSERT_TRUE(zep::com::ReadString(HKEY_CLASSES_ROOT, (prog + ".Eff\\CurVer").c_str(), nullptr, &text));
+  EXPECT_EQ(text, prog + ".Eff.1");
 
   {
     Ptr<IMediaObject> mo;
