@@ -199,14 +199,14 @@ LPTSTR CArchive::ReadString(LPTSTR lpsz, UINT nMax) {
   if (!lpsz || nMax == 0) return nullptr;
   UINT n = 0;
   BYTE ch = 0;
-  while (n + 1 < nMax) {
-    if (Read(&ch, 1) != 1) {
-      if (n == 0) return nullptr;
-      break;
-    }
-    lpsz[n++] = static_cast<char>(ch);
+  bool any = false;
+  while (n + 1 < nMax && Read(&ch, 1) == 1) {
+    any = true;
     if (ch == '\n') break;
+    lpsz[n++] = static_cast<char>(ch);
   }
+  if (!any) return nullptr;
+  if (n && lpsz[n - 1] == '\r') --n;
   lpsz[n] = '\0';
   return lpsz;
 }

@@ -44,8 +44,8 @@ class CArchive {
   // Closes without flushing or throwing (after a failure).
   void Abort();
 
-  // Text lines: WriteString writes the bytes without terminator; ReadString reads up to a
-  // line feed (dropping the carriage return before it).
+  // Text lines: WriteString writes the bytes without terminator; ReadString reads up to a line
+  // feed and drops it with the carriage return before it (null or FALSE at the end).
   void WriteString(LPCTSTR lpsz);
   LPTSTR ReadString(LPTSTR lpsz, UINT nMax);
   BOOL ReadString(CString& rString);

@@ -510,10 +510,18 @@ TEST(ArchiveBuffering, LargeWritesAndTextLinesKeepTheirBytes) {
     EXPECT_EQ(line, "line one");
     EXPECT_TRUE(ar.ReadString(line));
     EXPECT_EQ(line.GetLength(), 10000);
-    EXPECT_TRUE(ar.ReadString(line));
-    EXPECT_EQ(line, "last");
+    char buf[8];
+    EXPECT_STREQ(ar.ReadString(buf, sizeof buf), "last");
+    EXPECT_EQ(ar.ReadString(buf, sizeof buf), nullptr);
     EXPECT_FALSE(ar.ReadString(line));
   }, 64);
+  Load(ByteBuilder().raw("abcdefghij\r\nk").b, [](CArchive& ar) {
+    char buf[5];
+    EXPECT_STREQ(ar.ReadString(buf, sizeof buf), "abcd");  // cut at the buffer
+    EXPECT_STREQ(ar.ReadString(buf, sizeof buf), "efgh");
+    EXPECT_STREQ(ar.ReadString(buf, sizeof buf), "ij");
+    EXPECT_STREQ(ar.ReadString(buf, sizeof buf), "k");
+  });
 }
 
 }  // namespace
