@@ -3,12 +3,14 @@
 #include "platform/com/storage/Storage.h"
 
 #include <algorithm>
+#include <utility>
 #include <atomic>
 #include <vector>
 
 #include "platform/com/storage/internal/CompoundFile.h"
 #include "platform/com/storage/internal/FileBytes.h"
 #include "platform/com/storage/internal/Names.h"
+#include "platform/com/storage/internal/NewObject.h"
 
 namespace zep::storage {
 namespace {
@@ -48,25 +50,9 @@ struct Item {
   Entry info;
 };
 
-class EnumImpl final : public IEnumSTATSTG {
+class EnumImpl final : public com::Implements<IEnumSTATSTG> {
  public:
   explicit EnumImpl(std::vector<Item> items, size_t pos = 0) : items_(std::move(items)), pos_(pos) {}
-  STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
-    if (!ppv) return E_POINTER;
-    if (riid == IID_IUnknown || riid == IID_IEnumSTATSTG) {
-      *ppv = static_cast<IEnumSTATSTG*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *ppv = nullptr;
-    return E_NOINTERFACE;
-  }
-  STDMETHODIMP_(ULONG) AddRef() override { return ++refs_; }
-  STDMETHODIMP_(ULONG) Release() override {
-    ULONG n = --refs_;
-    if (n == 0) delete this;
-    return n;
-  }
   STDMETHODIMP Next(ULONG celt, STATSTG* rgelt, ULONG* fetched) override {
     if (fetched) *fetched = 0;
     if (!rgelt || (celt > 1 && !fetched)) return STG_E_INVALIDPOINTER;
@@ -90,12 +76,11 @@ class EnumImpl final : public IEnumSTATSTG {
   }
   STDMETHODIMP Clone(IEnumSTATSTG** out) override {
     if (!out) return STG_E_INVALIDPOINTER;
-    *out = new EnumImpl(items_, pos_);
+    *out = New<EnumImpl>(items_, pos_);
     return S_OK;
   }
 
  private:
-  std::atomic<ULONG> refs_{1};
   std::vector<Item> items_;
   size_t pos_;
 };
@@ -119,32 +104,23 @@ class Element {
   }
   bool CanWrite() const { return Writable(mode_) && file_->writable(); }
 
-  std::atomic<ULONG> refs_{1};
   CompoundFile* file_;
   uint32_t id_;
   DWORD mode_;
 };
 
-class StreamImpl final : public IStream, private Element {
+class StreamImpl final : public com::Implements<IStream>, private Element {
  public:
   StreamImpl(CompoundFile* f, uint32_t id, DWORD mode, uint64_t pos = 0) : Element(f, id, mode), pos_(pos) {}
 
-  STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
-    if (!ppv) return E_POINTER;
-    if (riid == IID_IUnknown || riid == IID_ISequentialStream || riid == IID_IStream) {
-      *ppv = static_cast<IStream*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *ppv = nullptr;
-    return E_NOINTERFACE;
+ protected:
+  void* FindInterface(REFIID riid) override {
+    if (riid == IID_ISequentialStream) return static_cast<ISequentialStream*>(this);
+    return Implements::FindInterface(riid);
   }
-  STDMETHODIMP_(ULONG) AddRef() override { return ++refs_; }
-  STDMETHODIMP_(ULONG) Release() override {
-    ULONG n = --refs_;
-    if (n == 0) delete this;
-    return n;
-  }
+
+ public:
+
 
   STDMETHODIMP Read(void* pv, ULONG cb, ULONG* pcbRead) override {
     if (pcbRead) *pcbRead = 0;
@@ -231,7 +207,7 @@ class StreamImpl final : public IStream, private Element {
   STDMETHODIMP Clone(IStream** out) override {
     if (!out) return STG_E_INVALIDPOINTER;
     Guard g(file_->lock());
-    *out = new StreamImpl(file_, id_, mode_, pos_);
+    *out = New<StreamImpl>(file_, id_, mode_, pos_);
     return S_OK;
   }
 
@@ -239,48 +215,32 @@ class StreamImpl final : public IStream, private Element {
   uint64_t pos_;
 };
 
-class StorageImpl final : public IStorage, private Element {
+class StorageImpl final : public com::Implements<IStorage>, private Element {
  public:
   StorageImpl(CompoundFile* f, uint32_t id, DWORD mode) : Element(f, id, mode) {}
 
-  STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
-    if (!ppv) return E_POINTER;
-    if (riid == IID_IUnknown || riid == IID_IStorage) {
-      *ppv = static_cast<IStorage*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *ppv = nullptr;
-    return E_NOINTERFACE;
-  }
-  STDMETHODIMP_(ULONG) AddRef() override { return ++refs_; }
-  STDMETHODIMP_(ULONG) Release() override {
-    ULONG n = --refs_;
-    if (n == 0) {
-      if (id_ == 0) file_->Flush();  // releasing the root writes the file
-      delete this;
-    }
-    return n;
+  ~StorageImpl() override {
+    if (id_ == 0) file_->Flush();  // releasing the root writes the file
   }
 
   STDMETHODIMP CreateStream(const OLECHAR* name, DWORD mode, DWORD, DWORD, IStream** out) override {
     uint32_t id;
     HRESULT hr = CreateElement(name, mode, kTypeStream, reinterpret_cast<void**>(out), &id);
-    if (SUCCEEDED(hr)) *out = new StreamImpl(file_, id, mode);
+    if (SUCCEEDED(hr)) *out = New<StreamImpl>(file_, id, mode);
     return hr;
   }
 
   STDMETHODIMP OpenStream(const OLECHAR* name, void*, DWORD mode, DWORD, IStream** out) override {
     uint32_t id;
     HRESULT hr = OpenElement(name, mode, kTypeStream, reinterpret_cast<void**>(out), &id);
-    if (SUCCEEDED(hr)) *out = new StreamImpl(file_, id, mode);
+    if (SUCCEEDED(hr)) *out = New<StreamImpl>(file_, id, mode);
     return hr;
   }
 
   STDMETHODIMP CreateStorage(const OLECHAR* name, DWORD mode, DWORD, DWORD, IStorage** out) override {
     uint32_t id;
     HRESULT hr = CreateElement(name, mode, kTypeStorage, reinterpret_cast<void**>(out), &id);
-    if (SUCCEEDED(hr)) *out = new StorageImpl(file_, id, mode);
+    if (SUCCEEDED(hr)) *out = New<StorageImpl>(file_, id, mode);
     return hr;
   }
 
@@ -288,7 +248,7 @@ class StorageImpl final : public IStorage, private Element {
                            IStorage** out) override {
     uint32_t id;
     HRESULT hr = OpenElement(name, mode, kTypeStorage, reinterpret_cast<void**>(out), &id);
-    if (SUCCEEDED(hr)) *out = new StorageImpl(file_, id, mode);
+    if (SUCCEEDED(hr)) *out = New<StorageImpl>(file_, id, mode);
     return hr;
   }
 
@@ -348,7 +308,7 @@ class StorageImpl final : public IStorage, private Element {
       it.info.mtime = e.mtime;
       items.push_back(std::move(it));
     }
-    *out = new EnumImpl(std::move(items));
+    *out = New<EnumImpl>(std::move(items));
     return S_OK;
   }
 
@@ -507,7 +467,7 @@ class StorageImpl final : public IStorage, private Element {
 HRESULT OpenRoot(ILockBytes* bytes, DWORD mode, bool create, IStorage** out) {
   auto* file = new CompoundFile(bytes, Writable(mode));
   HRESULT hr = create ? file->InitNew() : file->Load();
-  if (SUCCEEDED(hr)) *out = new StorageImpl(file, 0, mode);
+  if (SUCCEEDED(hr)) *out = New<StorageImpl>(file, 0, mode);
   file->Release();
   return hr;
 }

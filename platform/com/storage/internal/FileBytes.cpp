@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/com/storage/internal/Names.h"
+#include "platform/com/storage/internal/NewObject.h"
 
 namespace zep::storage {
 namespace {
@@ -38,27 +39,11 @@ bool ParentExists(const std::string& path) {
   return stat(slash == 0 ? "/" : path.substr(0, slash).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-class FileBytes final : public ILockBytes {
+class FileBytes final : public com::Implements<ILockBytes> {
  public:
   FileBytes(int fd, std::string path, bool writable, bool del)
       : fd_(fd), path_(std::move(path)), writable_(writable), delete_(del) {}
 
-  STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
-    if (!ppv) return E_POINTER;
-    if (riid == IID_IUnknown || riid == IID_ILockBytes) {
-      *ppv = static_cast<ILockBytes*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *ppv = nullptr;
-    return E_NOINTERFACE;
-  }
-  STDMETHODIMP_(ULONG) AddRef() override { return ++refs_; }
-  STDMETHODIMP_(ULONG) Release() override {
-    ULONG n = --refs_;
-    if (n == 0) delete this;
-    return n;
-  }
 
   STDMETHODIMP ReadAt(ULARGE_INTEGER offset, void* pv, ULONG cb, ULONG* pcbRead) override {
     std::lock_guard<std::mutex> g(lock_);
@@ -154,12 +139,11 @@ class FileBytes final : public ILockBytes {
     return hr;
   }
 
-  ~FileBytes() {
+  ~FileBytes() override {
     Drain();
     close(fd_);
     if (delete_) unlink(path_.c_str());
   }
-  std::atomic<ULONG> refs_{1};
   int fd_;
   std::string path_;
   bool writable_;
@@ -205,7 +189,7 @@ HRESULT OpenFileBytes(const std::string& path, DWORD mode, Disposition how, bool
     close(fd);
     return FromErrno(err, false);
   }
-  *out = new FileBytes(fd, path, write, deleteOnRelease);
+  *out = New<FileBytes>(fd, path, write, deleteOnRelease);
   return S_OK;
 }
 

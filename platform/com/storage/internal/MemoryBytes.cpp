@@ -5,9 +5,11 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <utility>
 
 #include "platform/com/storage/Storage.h"
 #include "platform/com/storage/internal/Names.h"
+#include "platform/com/storage/internal/NewObject.h"
 #include "platform/win32/Global.h"
 
 namespace {
@@ -65,27 +67,11 @@ HRESULT MakeBlock(HGLOBAL h, BOOL del, std::shared_ptr<Block>* out) {
   return S_OK;
 }
 
-class MemoryBytes final : public ILockBytes {
+class MemoryBytes final : public zep::com::Implements<ILockBytes> {
  public:
   explicit MemoryBytes(std::shared_ptr<Block> b) : block_(std::move(b)) {}
   HGLOBAL handle() const { return block_->handle; }
 
-  STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
-    if (!ppv) return E_POINTER;
-    if (riid == IID_IUnknown || riid == IID_ILockBytes) {
-      *ppv = static_cast<ILockBytes*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *ppv = nullptr;
-    return E_NOINTERFACE;
-  }
-  STDMETHODIMP_(ULONG) AddRef() override { return ++refs_; }
-  STDMETHODIMP_(ULONG) Release() override {
-    ULONG n = --refs_;
-    if (n == 0) delete this;
-    return n;
-  }
   STDMETHODIMP ReadAt(ULARGE_INTEGER offset, void* pv, ULONG cb, ULONG* pcbRead) override {
     if (pcbRead) *pcbRead = 0;
     if (!pv) return STG_E_INVALIDPOINTER;
@@ -120,32 +106,22 @@ class MemoryBytes final : public ILockBytes {
   }
 
  private:
-  ~MemoryBytes() = default;
-  std::atomic<ULONG> refs_{1};
   std::shared_ptr<Block> block_;
 };
 
-class MemoryStream final : public IStream {
+class MemoryStream final : public zep::com::Implements<IStream> {
  public:
   MemoryStream(std::shared_ptr<Block> b, uint64_t pos = 0) : block_(std::move(b)), pos_(pos) {}
   HGLOBAL handle() const { return block_->handle; }
 
-  STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
-    if (!ppv) return E_POINTER;
-    if (riid == IID_IUnknown || riid == IID_ISequentialStream || riid == IID_IStream) {
-      *ppv = static_cast<IStream*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *ppv = nullptr;
-    return E_NOINTERFACE;
+ protected:
+  void* FindInterface(REFIID riid) override {
+    if (riid == IID_ISequentialStream) return static_cast<ISequentialStream*>(this);
+    return Implements::FindInterface(riid);
   }
-  STDMETHODIMP_(ULONG) AddRef() override { return ++refs_; }
-  STDMETHODIMP_(ULONG) Release() override {
-    ULONG n = --refs_;
-    if (n == 0) delete this;
-    return n;
-  }
+
+ public:
+
   STDMETHODIMP Read(void* pv, ULONG cb, ULONG* pcbRead) override {
     if (pcbRead) *pcbRead = 0;
     if (!pv) return STG_E_INVALIDPOINTER;
@@ -230,13 +206,11 @@ class MemoryStream final : public IStream {
   STDMETHODIMP Clone(IStream** out) override {
     if (!out) return STG_E_INVALIDPOINTER;
     std::lock_guard<std::mutex> g(block_->lock);
-    *out = new MemoryStream(block_, pos_);
+    *out = zep::storage::New<MemoryStream>(block_, pos_);
     return S_OK;
   }
 
  private:
-  ~MemoryStream() = default;
-  std::atomic<ULONG> refs_{1};
   std::shared_ptr<Block> block_;
   uint64_t pos_;
 };
@@ -248,7 +222,7 @@ STDAPI CreateILockBytesOnHGlobal(HGLOBAL hGlobal, BOOL fDeleteOnRelease, ILockBy
   *pplkbyt = nullptr;
   std::shared_ptr<Block> block;
   HRESULT hr = MakeBlock(hGlobal, fDeleteOnRelease, &block);
-  if (SUCCEEDED(hr)) *pplkbyt = new MemoryBytes(std::move(block));
+  if (SUCCEEDED(hr)) *pplkbyt = zep::storage::New<MemoryBytes>(std::move(block));
   return hr;
 }
 
@@ -266,7 +240,7 @@ STDAPI CreateStreamOnHGlobal(HGLOBAL hGlobal, BOOL fDeleteOnRelease, IStream** p
   *ppstm = nullptr;
   std::shared_ptr<Block> block;
   HRESULT hr = MakeBlock(hGlobal, fDeleteOnRelease, &block);
-  if (SUCCEEDED(hr)) *ppstm = new MemoryStream(std::move(block));
+  if (SUCCEEDED(hr)) *ppstm = zep::storage::New<MemoryStream>(std::move(block));
   return hr;
 }
 

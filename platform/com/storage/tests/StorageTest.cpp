@@ -234,6 +234,35 @@ TEST_F(StorageFile, CopyToCopiesTheWholeTreeExceptExcludedNames) {
   EXPECT_EQ(st.clsid, kSomeClass);
 }
 
+TEST_F(StorageFile, ObjectsAnswerTheirInterfaces) {
+  Ref<IStorage> root;
+  ASSERT_EQ(StgCreateDocfile(Path("qi.stg").c_str(), kCreate, 0, &root), S_OK);
+  Ref<IStream> stream, memory;
+  ASSERT_EQ(root->CreateStream(u"s", kCreate, 0, 0, &stream), S_OK);
+  ASSERT_EQ(CreateStreamOnHGlobal(nullptr, TRUE, &memory), S_OK);
+  Ref<ILockBytes> bytes;
+  ASSERT_EQ(CreateILockBytesOnHGlobal(nullptr, TRUE, &bytes), S_OK);
+  Ref<IEnumSTATSTG> elements;
+  ASSERT_EQ(root->EnumElements(0, nullptr, 0, &elements), S_OK);
+  struct Case {
+    const char* what;
+    IUnknown* object;
+    const IID& iid;
+    HRESULT want;
+  } cases[] = {
+      {"storage", root, IID_IStorage, S_OK},          {"storage", root, IID_IUnknown, S_OK},
+      {"storage", root, IID_IStream, E_NOINTERFACE},  {"stream", stream, IID_ISequentialStream, S_OK},
+      {"stream", stream, IID_IStream, S_OK},          {"stream", stream, IID_IStorage, E_NOINTERFACE},
+      {"memory", memory, IID_ISequentialStream, S_OK}, {"bytes", bytes, IID_ILockBytes, S_OK},
+      {"bytes", bytes, IID_IStream, E_NOINTERFACE},   {"enum", elements, IID_IEnumSTATSTG, S_OK},
+  };
+  for (const Case& c : cases) {
+    void* p = nullptr;
+    EXPECT_EQ(c.object->QueryInterface(c.iid, &p), c.want) << c.what;
+    if (p) static_cast<IUnknown*>(p)->Release();
+  }
+}
+
 // ---- Modes, names and errors ----
 
 TEST_F(StorageFile, ElementErrors) {
