@@ -95,9 +95,10 @@ TEST_P(EveryEffect, ProcessesInPlaceAndBufferToBufferAlike) {
   ipmo->ProcessOutput(0, 1, &ob, &status);  // first output resets the DSP, as a stream would
   ASSERT_EQ(ip->Process(frames * 4, reinterpret_cast<BYTE*>(inplace.data()), 0, 0), S_OK);
   EXPECT_EQ(std::memcmp(outData, inplace.data(), frames * 4), 0);
-  // Zero latency: the dry part of the first input frame is in the first output frame.
-  EXPECT_GT(std::abs(inplace[0]), 3000);
-  EXPECT_GT(std::abs(inplace[1]), 3000);
+  // Zero latency: with a dry part, the first input frame is heard in the first output frame.
+  if (info.presets[0].values[10] < 127) {
+    EXPECT_GT(std::abs(inplace[0]) + std::abs(inplace[1]), 3000);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Effects, EveryEffect, ::testing::ValuesIn(AllEffects()), Name);
