@@ -20,6 +20,9 @@ constexpr DWORD nMaxMapCount = 0x3FFFFFFE;
 // Texts longer than this are read piecewise, so a damaged length cannot claim memory the
 // archive does not hold.
 constexpr DWORD kStringChunk = 1u << 20;
+// Objects read inside objects deeper than this are taken for a damaged archive rather than
+// run the stack out.
+constexpr int kMaxObjectDepth = 1000;
 }  // namespace
 
 namespace zep::afx {
@@ -401,6 +404,7 @@ CObject* CArchive::ReadObject(const CRuntimeClass* pClassRefRequested) {
       AfxThrowArchiveException(CArchiveException::badClass, m_strFileName);
     return pOb;
   }
+  if (m_nDepth >= kMaxObjectDepth) AfxThrowArchiveException(CArchiveException::badIndex, m_strFileName);
   CObject* pOb = pClassRef->CreateObject();
   if (!pOb) AfxThrowMemoryException();
   CheckCount();
@@ -408,7 +412,14 @@ CObject* CArchive::ReadObject(const CRuntimeClass* pClassRefRequested) {
   ++m_nMapCount;
   UINT nSchemaSave = m_nObjectSchema;
   m_nObjectSchema = nSchema;
-  pOb->Serialize(*this);
+  ++m_nDepth;
+  try {
+    pOb->Serialize(*this);
+  } catch (...) {
+    --m_nDepth;
+    throw;
+  }
+  --m_nDepth;
   m_nObjectSchema = nSchemaSave;
   return pOb;
 }

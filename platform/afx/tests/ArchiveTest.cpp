@@ -454,6 +454,36 @@ TEST(ArchiveErrors, BadReferencesAreRefused) {
   }
 }
 
+TEST(ArchiveErrors, DeeplyNestedObjectsAreRefused) {
+  // Lists inside lists: fine a few levels deep, refused when nested without end.
+  auto nested = [](int depth) {
+    ByteBuilder b;
+    b.u16(1).newClass(0, "CObList");
+    for (int i = 1; i < depth; ++i) b.u16(1).u16(0x8001);
+    b.u16(0);
+    return b.b;
+  };
+  Load(nested(20), [](CArchive& ar) {
+    CObList top;
+    top.Serialize(ar);
+    ASSERT_EQ(top.GetCount(), 1);
+    std::vector<CObList*> chain;
+    for (CObject* p = top.GetHead(); p;) {
+      chain.push_back(static_cast<CObList*>(p));
+      p = chain.back()->IsEmpty() ? nullptr : chain.back()->GetHead();
+    }
+    EXPECT_EQ(chain.size(), 20u);
+    for (CObList* list : chain) delete list;
+  });
+  EXPECT_EQ(ArchiveCause([&] {
+              Load(nested(100000), [](CArchive& ar) {
+                CObList top;
+                top.Serialize(ar);
+              });
+            }),
+            CArchiveException::badIndex);
+}
+
 TEST(ArchiveErrors, WrongDirectionIsRefused) {
   EXPECT_EQ(ArchiveCause([] {
               Load(Bytes{1, 2}, [](CArchive& ar) { ar << static_cast<WORD>(1); });
