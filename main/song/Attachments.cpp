@@ -1,43 +1,6 @@
 #include "main/song/Attachments.h"
 
-#include <cstring>
 #include <new>
-
-TrackTailRecord TrackTailOf(const TrackData& d) {
-  TrackTailRecord r;
-  r.transposeOn = d.transposeOn;
-  r.playOffset = d.playOffset;
-  r.record = d.record;
-  r.folder = d.folder;
-  r.groupKind = d.groupKind;
-  r.groupValue = d.groupValue;
-  r.secondString = d.secondString;
-  r.groupWord = d.groupWord;
-  std::memcpy(r.partChannels, d.partChannels, 8);
-  std::memcpy(r.partValues, d.partValues, 8);
-  r.paramKinds = d.paramKinds;
-  r.extraG = d.extraG;
-  r.paramController = d.paramController;
-  std::memcpy(r.extraH, d.extraH, 3);
-  return r;
-}
-
-void ApplyTrackTail(const TrackTailRecord& r, TrackData* d) {
-  d->transposeOn = r.transposeOn;
-  d->playOffset = r.playOffset;
-  d->record = r.record;
-  d->folder = r.folder;
-  d->groupKind = r.groupKind;
-  d->groupValue = r.groupValue;
-  d->secondString = r.secondString;
-  d->groupWord = r.groupWord;
-  std::memcpy(d->partChannels, r.partChannels, 8);
-  std::memcpy(d->partValues, r.partValues, 8);
-  d->paramKinds = r.paramKinds;
-  d->extraG = r.extraG;
-  d->paramController = r.paramController;
-  std::memcpy(d->extraH, r.extraH, 3);
-}
 
 template <class Obj, class Iface, class Data>
 static Iface* Create(const Data& data) {
@@ -65,7 +28,7 @@ static BOOL Take(IUnknown* attach, Data* out) {
 }
 
 IMPInfoAttachment* CreateInfoAttachment(const TrackData& d) {
-  return Create<CInfoAttachment, IMPInfoAttachment>(TrackTailOf(d));
+  return Create<CInfoAttachment, IMPInfoAttachment>(static_cast<const TrackDataTail&>(d));
 }
 IMPValueAttachment* CreateValueAttachment(DWORD colour) {
   return Create<CValueAttachment, IMPValueAttachment>(colour);
@@ -79,7 +42,7 @@ IMPScoreAttachment* CreateScoreAttachment(const ScoreBytes& score) {
 BOOL TakeInfoAttachment(IUnknown* attach, TrackData* d) {
   TrackTailRecord r;
   if (!Take<IMPInfoAttachment>(attach, &r)) return FALSE;
-  ApplyTrackTail(r, d);
+  static_cast<TrackDataTail&>(*d) = r;
   return TRUE;
 }
 BOOL TakeValueAttachment(IUnknown* attach, DWORD* colour) { return Take<IMPValueAttachment>(attach, colour); }

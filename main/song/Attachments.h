@@ -8,24 +8,7 @@
 #include "main/song/Track.h"
 
 // The record an info attachment carries: the tail of a TrackData.
-struct TrackTailRecord {
-  DWORD transposeOn = 1;
-  int playOffset = 0;
-  DWORD record = 0;
-  DWORD folder = 0;
-  DWORD groupKind = 0;
-  DWORD groupValue = 0;
-  std::string secondString;
-  DWORD groupWord = 0;
-  BYTE partChannels[8] = {};
-  BYTE partValues[8] = {};
-  DWORD paramKinds = 0x200040;
-  DWORD extraG = 0;
-  BYTE paramController = 0;
-  BYTE extraH[3] = {};
-};
-TrackTailRecord TrackTailOf(const TrackData& d);
-void ApplyTrackTail(const TrackTailRecord& r, TrackData* d);
+using TrackTailRecord = TrackDataTail;
 
 template <class Iface, class Data>
 class CAttachment : public Iface {

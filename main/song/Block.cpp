@@ -35,9 +35,7 @@ BOOL CBlock::SetData(const BlockData* d, BOOL withColour) {
 }
 
 BOOL CBlock::SetDataLocked(const BlockData* d, BOOL withColour) {
-  if (!m_doc) return SetData(d, withColour);
-  std::lock_guard<DocLock> g(m_doc->Lock());
-  return SetData(d, withColour);
+  return WithDocLock(m_doc, [&] { return SetData(d, withColour); });
 }
 
 POSITION CBlock::Link(POSITION after, CSongEvent* ev) {
@@ -100,17 +98,11 @@ BOOL CBlock::RemoveEvent(POSITION pos) {
 }
 
 void CBlock::DeleteAllEvents() {
-  auto clear = [this] {
+  WithDocLock(m_doc, [this] {
     m_events.DeleteAll();
     m_lastAtTime.clear();
     m_cursor = BlockCursor();
-  };
-  if (m_doc) {
-    std::lock_guard<DocLock> g(m_doc->Lock());
-    clear();
-  } else {
-    clear();
-  }
+  });
 }
 
 int CBlock::GetContentEnd() const {

@@ -55,6 +55,12 @@ inline constexpr DWORD CHG_INSERT = 0x20000, CHG_DELETE = 0x40000, CHG_MOVE = 0x
 
 void InitNotifyRecord(tagMPNOTIFY* rec);
 
+class CBrevanoDoc;
+// Runs f under the document lock when there is a document (objects made by the archive or a
+// file reader have none yet).
+template <class F>
+auto WithDocLock(CBrevanoDoc* doc, F&& f);
+
 class CBrevanoDoc {
  public:
   CBrevanoDoc();
@@ -245,6 +251,8 @@ class CBrevanoDoc {
   friend class UndoPlayer;
   CTrack* TrackAt(POSITION track) const;
   CBlock* BlockAt(POSITION track, POSITION block) const;
+  // The block of an event edit; null (with the link-block refusal flag for a link block).
+  CBlock* EventEditBlock(POSITION track, POSITION block);
   BOOL IsConductor(POSITION track) const { return track && track == m_tracks.GetHeadPosition(); }
   const CBlock* ConductorBlock() const;
   CBlock* ConductorBlock();
@@ -314,6 +322,13 @@ class CBrevanoDoc {
   int m_clickMode = 0;
   int m_timebase = 960;
 };
+
+template <class F>
+auto WithDocLock(CBrevanoDoc* doc, F&& f) {
+  if (!doc) return f();
+  std::lock_guard<DocLock> g(doc->Lock());
+  return f();
+}
 
 // The song's guard for a read bracket (mode 0) or an undoable named edit (mode 1).
 class CSongEdit {

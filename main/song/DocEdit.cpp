@@ -576,6 +576,15 @@ POSITION CBrevanoDoc::SplitBlock(POSITION track, POSITION block, int tick) {
 
 // ---- Event edits ----
 
+CBlock* CBrevanoDoc::EventEditBlock(POSITION track, POSITION block) {
+  CBlock* b = BlockAt(track, block);
+  if (b && b->m_data.type == BLOCK_LINK) {
+    m_editFlags |= EDIT_LINK_BLOCK;
+    return nullptr;
+  }
+  return b;
+}
+
 const GUID* CBrevanoDoc::ConductorKind(POSITION track, const SongEventData* d, DWORD* flag) const {
   if (!IsConductor(track)) return nullptr;
   if (IsMeterEvent(d)) { *flag = EDIT_METER; return &MPNOTIFY_METER; }
@@ -604,12 +613,8 @@ void CBrevanoDoc::ExtendBlockFor(POSITION track, POSITION block, const SongEvent
 
 POSITION CBrevanoDoc::InsertEvent(POSITION track, POSITION block, const SongEventData* data, BOOL withScore, int flags) {
   if (m_undoDepth <= 0 || !data) return nullptr;
-  CBlock* b = BlockAt(track, block);
+  CBlock* b = EventEditBlock(track, block);
   if (!b) return nullptr;
-  if (b->m_data.type == BLOCK_LINK) {
-    m_editFlags |= EDIT_LINK_BLOCK;
-    return nullptr;
-  }
   OwnedRecord r(*data);
   if (IsTempoEvent(&r.rec)) {
     if (m_audioRecording) {
@@ -647,12 +652,8 @@ POSITION CBrevanoDoc::InsertEvent(POSITION track, POSITION block, const SongEven
 POSITION CBrevanoDoc::ModifyEvent(POSITION track, POSITION block, POSITION event, const SongEventData* data,
                                   BOOL withScore) {
   if (m_undoDepth <= 0 || !data) return nullptr;
-  CBlock* b = BlockAt(track, block);
+  CBlock* b = EventEditBlock(track, block);
   if (!b) return nullptr;
-  if (b->m_data.type == BLOCK_LINK) {
-    m_editFlags |= EDIT_LINK_BLOCK;
-    return nullptr;
-  }
   if (!b->Events().Contains(event)) return nullptr;
   CSongEvent* ev = EventList::GetAt(event);
   const SongEventData& old = ev->m_data;
@@ -722,12 +723,8 @@ POSITION CBrevanoDoc::ModifyEvent(POSITION track, POSITION block, POSITION event
 
 BOOL CBrevanoDoc::DeleteEvent(POSITION track, POSITION block, POSITION event, BOOL force) {
   if (m_undoDepth <= 0) return FALSE;
-  CBlock* b = BlockAt(track, block);
+  CBlock* b = EventEditBlock(track, block);
   if (!b) return FALSE;
-  if (b->m_data.type == BLOCK_LINK) {
-    m_editFlags |= EDIT_LINK_BLOCK;
-    return FALSE;
-  }
   if (!b->Events().Contains(event)) return FALSE;
   CSongEvent* ev = EventList::GetAt(event);
   if (!force && ev->m_data.time == 0 && (IsMeterEvent(&ev->m_data) || IsTempoEvent(&ev->m_data))) {

@@ -132,25 +132,33 @@ WORD CMidiPortMap::FirstFreeKey() const {
   return k;
 }
 
-WORD CMidiPortMap::AddPort(CMidiPort* port) {
+// A device port replaces the entry that `same` matches and takes its key; anything else goes
+// under the first free key. The map owns the port from here on (deleted on failure).
+template <class Port, class Same>
+static WORD AddPortTo(std::map<WORD, Port*>& ports, Port* port, Same same) {
   if (!port) return 0;
   if (port->m_data.type == PORT_DEVICE) {
-    for (auto& kv : m_ports) {
-      if (kv.second->m_data.name == port->m_data.name) {
+    for (auto& kv : ports) {
+      if (same(kv.second->m_data, port->m_data)) {
         delete kv.second;
         kv.second = port;
         return kv.first;
       }
     }
   }
-  WORD key = FirstFreeKey();
+  WORD key = 1;
+  while (ports.count(key)) ++key;
   try {
-    m_ports[key] = port;
+    ports[key] = port;
   } catch (const std::bad_alloc&) {
     delete port;
     return 0;
   }
   return key;
+}
+
+WORD CMidiPortMap::AddPort(CMidiPort* port) {
+  return AddPortTo(m_ports, port, [](const MidiPortData& a, const MidiPortData& b) { return a.name == b.name; });
 }
 
 int CMidiPortMap::RemovePort(WORD key, BOOL deleteIt) {
@@ -265,25 +273,9 @@ void CAudioPort::Load(SongArchiveReader& ar) {
 }
 
 WORD CAudioPortMap::AddPort(CAudioPort* port) {
-  if (!port) return 0;
-  if (port->m_data.type == 1) {
-    for (auto& kv : m_ports) {
-      if (kv.second->m_data.name == port->m_data.name && kv.second->m_data.index == port->m_data.index) {
-        delete kv.second;
-        kv.second = port;
-        return kv.first;
-      }
-    }
-  }
-  WORD key = 1;
-  while (m_ports.count(key)) ++key;
-  try {
-    m_ports[key] = port;
-  } catch (const std::bad_alloc&) {
-    delete port;
-    return 0;
-  }
-  return key;
+  return AddPortTo(m_ports, port, [](const AudioPortData& a, const AudioPortData& b) {
+    return a.name == b.name && a.index == b.index;
+  });
 }
 
 void CAudioPortMap::CopyFrom(const CAudioPortMap& src) {

@@ -1,40 +1,10 @@
 #include "main/song/Track.h"
 
-#include <cstring>
 #include <mutex>
 #include <new>
 
 #include "main/host/PluginManager.h"
 #include "main/song/BrevanoDoc.h"
-
-void TrackData::CopyHead(const TrackData& o) {
-  type = o.type;
-  port = o.port;
-  channel = o.channel;
-  audioLevel = o.audioLevel;
-  transpose = o.transpose;
-  solo = o.solo;
-  mute = o.mute;
-  number = o.number;
-  name = o.name;
-}
-
-void TrackData::CopyTail(const TrackData& o) {
-  transposeOn = o.transposeOn;
-  playOffset = o.playOffset;
-  record = o.record;
-  folder = o.folder;
-  groupKind = o.groupKind;
-  groupValue = o.groupValue;
-  secondString = o.secondString;
-  groupWord = o.groupWord;
-  std::memcpy(partChannels, o.partChannels, 8);
-  std::memcpy(partValues, o.partValues, 8);
-  paramKinds = o.paramKinds;
-  extraG = o.extraG;
-  paramController = o.paramController;
-  std::memcpy(extraH, o.extraH, 3);
-}
 
 void InitTrackData(TrackData* d) { *d = TrackData(); }
 
@@ -59,9 +29,7 @@ BOOL CTrack::SetData(const TrackData* d, BOOL all) {
 }
 
 BOOL CTrack::SetDataLocked(const TrackData* d, BOOL all) {
-  if (!m_doc) return SetData(d, all);
-  std::lock_guard<DocLock> g(m_doc->Lock());
-  return SetData(d, all);
+  return WithDocLock(m_doc, [&] { return SetData(d, all); });
 }
 
 BOOL CTrack::CreateBlock(CBlock** block) {
@@ -70,43 +38,27 @@ BOOL CTrack::CreateBlock(CBlock** block) {
 }
 
 POSITION CTrack::InsertBlock(CBlock* block) {
-  auto insert = [&] {
-    POSITION after = m_blocks.GetTailPosition();
-    while (after && SongList<CBlock>::GetAt(after)->m_data.start > block->m_data.start)
-      after = SongList<CBlock>::Prev(after);
-    return m_blocks.InsertAfter(after, block);
-  };
-  if (!m_doc) return insert();
-  std::lock_guard<DocLock> g(m_doc->Lock());
-  block->PrepareCursor(m_doc->GetLastSentTick());
-  return insert();
+  POSITION after = m_blocks.GetTailPosition();
+  while (after && SongList<CBlock>::GetAt(after)->m_data.start > block->m_data.start)
+    after = SongList<CBlock>::Prev(after);
+  return InsertBlockAfter(after, block);
 }
 
 POSITION CTrack::InsertBlockAfter(POSITION after, CBlock* block) {
-  if (!m_doc) return m_blocks.InsertAfter(after, block);
-  std::lock_guard<DocLock> g(m_doc->Lock());
-  block->PrepareCursor(m_doc->GetLastSentTick());
-  return m_blocks.InsertAfter(after, block);
+  return WithDocLock(m_doc, [&] {
+    if (m_doc) block->PrepareCursor(m_doc->GetLastSentTick());
+    return m_blocks.InsertAfter(after, block);
+  });
 }
 
 BOOL CTrack::RemoveBlock(POSITION pos) {
   if (!pos) return FALSE;
-  if (!m_doc) {
-    m_blocks.RemoveAt(pos);
-    return TRUE;
-  }
-  std::lock_guard<DocLock> g(m_doc->Lock());
-  m_blocks.RemoveAt(pos);
+  WithDocLock(m_doc, [&] { m_blocks.RemoveAt(pos); });
   return TRUE;
 }
 
 void CTrack::DeleteAllBlocks() {
-  if (!m_doc) {
-    m_blocks.DeleteAll();
-    return;
-  }
-  std::lock_guard<DocLock> g(m_doc->Lock());
-  m_blocks.DeleteAll();
+  WithDocLock(m_doc, [this] { m_blocks.DeleteAll(); });
 }
 
 void CTrack::PrepareBlockCursors() {

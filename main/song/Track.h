@@ -11,8 +11,8 @@ class CPluginManager;
 inline constexpr DWORD TRACK_MIDI = 2;
 inline constexpr DWORD TRACK_AUDIO = 4;
 
-struct TrackData {
-  // Head.
+// The head of a track's record: what every copy carries.
+struct TrackDataHead {
   DWORD type = TRACK_MIDI;
   DWORD port = 1;
   DWORD channel = 0;
@@ -22,7 +22,11 @@ struct TrackData {
   DWORD mute = 0;
   DWORD number = 0;
   std::string name;
-  // Tail.
+};
+
+// The tail: copied only by operations with the "all" flag; travels to plug-ins in an
+// info attachment.
+struct TrackDataTail {
   DWORD transposeOn = 1;
   int playOffset = 0;  // 100-ns units
   DWORD record = 0;
@@ -37,9 +41,11 @@ struct TrackData {
   DWORD extraG = 0;
   BYTE paramController = 0;
   BYTE extraH[3] = {};
+};
 
-  void CopyHead(const TrackData& o);
-  void CopyTail(const TrackData& o);
+struct TrackData : TrackDataHead, TrackDataTail {
+  void CopyHead(const TrackData& o) { static_cast<TrackDataHead&>(*this) = o; }
+  void CopyTail(const TrackData& o) { static_cast<TrackDataTail&>(*this) = o; }
 };
 void InitTrackData(TrackData* data);
 
