@@ -155,16 +155,16 @@ void BuildWaveHeader(BYTE h[44], const WaveFormat& fmt, DWORD dataBytes) {
 // ---- conversions ----
 
 void FloatToPcm8(const float* in, BYTE* out, size_t n) {
-  eachSample(in, n, [&](size_t i, float x) { out[i] = BYTE(std::clamp(x * 128.0f + 128.0f, 0.0f, 255.0f)); });
+  eachSample(in, n, [&](size_t i, float x) { out[i] = BYTE(ClampSample(x * 128.0f, -128.0, 127.0) + 128.0); });
 }
 void FloatToPcm16(const float* in, BYTE* out, size_t n) {
   eachSample(in, n, [&](size_t i, float x) {
-    put16(out + 2 * i, WORD(int16_t(std::clamp(x * 32768.0f, -32768.0f, 32767.0f))));
+    put16(out + 2 * i, WORD(int16_t(ClampSample(x * 32768.0f, -32768.0, 32767.0))));
   });
 }
 void FloatToPcm24(const float* in, BYTE* out, size_t n) {
   eachSample(in, n, [&](size_t i, float x) {
-    const double v = std::clamp(double(x) * (8388607 + 0.49999), -8388608.0, 8388607.0);
+    const double v = ClampSample(double(x) * (8388607 + 0.49999), -8388608.0, 8388607.0);
     const int32_t s = int32_t(v);
     out[3 * i] = BYTE(s);
     out[3 * i + 1] = BYTE(s >> 8);
@@ -173,7 +173,7 @@ void FloatToPcm24(const float* in, BYTE* out, size_t n) {
 }
 void FloatToPcm32(const float* in, BYTE* out, size_t n) {
   eachSample(in, n, [&](size_t i, float x) {
-    const double v = std::clamp(double(x) * 2147483647.49999, -2147483648.0, 2147483647.0);
+    const double v = ClampSample(double(x) * 2147483647.49999, -2147483648.0, 2147483647.0);
     put32(out + 4 * i, DWORD(int32_t(v)));
   });
 }

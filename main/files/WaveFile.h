@@ -40,6 +40,11 @@ HANDLE OpenWaveFile(LPCTSTR path, WaveFormat* fmt, DWORD* dataSize, const char**
 void BuildWaveHeader(BYTE header[44], const WaveFormat& fmt, DWORD dataBytes);
 WaveFormat MakeWaveFormat(WORD formatTag, WORD channels, DWORD rate, WORD bits);
 
+// Clamps a scaled sample to [lo, hi]; NaN (from damaged float data) becomes 0.
+inline double ClampSample(double v, double lo, double hi) {
+  return v != v ? 0.0 : v < lo ? lo : v > hi ? hi : v;
+}
+
 // ---- Sample conversions; counts are samples (frames x channels). The float-to-integer forms
 // truncate toward zero after clamping to the target range. ----
 void FloatToPcm8(const float* in, BYTE* out, size_t samples);

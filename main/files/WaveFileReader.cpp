@@ -39,7 +39,7 @@ BYTE peakByte(int32_t v, UINT bits) {
 int32_t floatSampleBits(const BYTE* p) {
   float x;
   std::memcpy(&x, p, 4);
-  const double v = std::clamp(double(x) * 2147483648.0, -2147483648.0, 2147483647.0);
+  const double v = ClampSample(double(x) * 2147483648.0, -2147483648.0, 2147483647.0);
   return int32_t(v);
 }
 

@@ -192,6 +192,12 @@ TEST(WaveConversion, FloatToIntegerClampsAndTruncates) {
     const int32_t v = int32_t(uint32_t(out[3 * i]) << 8 | uint32_t(out[3 * i + 1]) << 16 | uint32_t(out[3 * i + 2]) << 24) >> 8;
     EXPECT_EQ(v, want24[i]) << i;
   }
+  const float nan[2] = {std::nanf(""), -std::nanf("")};
+  BYTE quiet[8];
+  FloatToPcm16(nan, quiet, 2);
+  EXPECT_EQ(le16(Bytes(quiet, quiet + 4), 0), 0);  // damaged float data becomes silence
+  FloatToPcm8(nan, quiet, 2);
+  EXPECT_EQ(quiet[0], 128);
   FloatToPcm32(in, out, 6);
   int32_t v32;
   std::memcpy(&v32, out + 12, 4);
