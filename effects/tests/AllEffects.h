@@ -6,12 +6,13 @@
 #include "effects/chorus/ChorusEffects.h"
 #include "effects/comp/CompressorEffect.h"
 #include "effects/echo/EchoEffects.h"
+#include "effects/phaser/PhaserEffect.h"
 #include "effects/rotary/RotaryEffect.h"
 
 namespace fxtest {
 inline std::vector<const zep::fx::EffectInfo*> AllEffects() {
   return {&zep::fx::kEchoInfo, &zep::fx::kDelayLrInfo, &zep::fx::kDelayLcrInfo, &zep::fx::kCrossDelayInfo,
           &zep::fx::kChorusInfo, &zep::fx::kFlangerInfo, &zep::fx::kSymphonicInfo, &zep::fx::kCompressorInfo,
-          &zep::fx::kRotaryInfo};
+          &zep::fx::kRotaryInfo, &zep::fx::kPhaserInfo};
 }
 }  // namespace fxtest
