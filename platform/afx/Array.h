@@ -2,7 +2,6 @@
 // and CTypedPtrArray. New elements are value-initialised (zero for numbers and pointers).
 #pragma once
 
-#include <algorithm>
 #include <vector>
 
 #include "platform/afx/Object.h"
@@ -19,15 +18,17 @@ class CArray : public CObject {
   BOOL IsEmpty() const { return m_data.empty(); }
   int GetUpperBound() const { return GetSize() - 1; }
 
-  // nGrowBy -1 keeps the current step; 0 lets the array choose (an eighth, 4 to 1024).
+  // nGrowBy -1 keeps the current step, 0 lets the array choose; the step is the least the
+  // storage grows by when it must grow (it also grows by half, so that adding stays linear).
   void SetSize(int nNewSize, int nGrowBy = -1) {
     if (nGrowBy >= 0) m_nGrowBy = nGrowBy;
     if (nNewSize < 0) nNewSize = 0;
     size_t n = static_cast<size_t>(nNewSize);
     if (n > m_data.capacity()) {
-      size_t grow = m_nGrowBy ? static_cast<size_t>(m_nGrowBy)
-                              : std::clamp<size_t>(m_data.size() / 8, 4, 1024);
-      m_data.reserve(std::max(n, m_data.size() + grow));
+      size_t want = m_data.size() + static_cast<size_t>(m_nGrowBy);
+      size_t half = m_data.capacity() + m_data.capacity() / 2;
+      if (want < half) want = half;
+      m_data.reserve(n > want ? n : want);
     }
     m_data.resize(n);
   }
@@ -72,7 +73,7 @@ class CArray : public CObject {
     TYPE value = newElement;  // newElement may refer into the array
     if (nIndex >= GetSize()) SetSize(nIndex + nCount);
     else m_data.insert(m_data.begin() + nIndex, static_cast<size_t>(nCount), value);
-    std::fill_n(m_data.begin() + nIndex, nCount, value);
+    for (int i = 0; i < nCount; ++i) m_data[static_cast<size_t>(nIndex + i)] = value;
   }
   void InsertAt(int nStartIndex, const CArray* pNewArray) {
     if (!pNewArray || nStartIndex < 0) return;
@@ -83,7 +84,7 @@ class CArray : public CObject {
   // Removes up to nCount elements from nIndex (clipped at the end).
   void RemoveAt(int nIndex, int nCount = 1) {
     if (nIndex < 0 || nCount <= 0 || nIndex >= GetSize()) return;
-    int n = std::min(nCount, GetSize() - nIndex);
+    int n = nCount < GetSize() - nIndex ? nCount : GetSize() - nIndex;
     m_data.erase(m_data.begin() + nIndex, m_data.begin() + nIndex + n);
   }
 
