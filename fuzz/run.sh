@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang and libFuzzer in their own tree and runs each briefly.
 # Usage: fuzz/run.sh [seconds-per-target] [target ...]
+# A fixed seed and a bounded number of runs keep the test run repeatable; for a long session:
+#   ZEP_FUZZ_RUNS=-1 fuzz/run.sh 600 fuzz_name
 set -euo pipefail
 src=$(cd "$(dirname "$0")/.." && pwd)
 secs=${1:-10}; shift || true
@@ -19,6 +21,6 @@ for t in "${targets[@]}"; do
   name=${t#fuzz_}
   [ -d "$src/fuzz/$name/corpus" ] && seeds=("$src/fuzz/$name/corpus")
   echo "fuzzing $t for ${secs}s"
-  "$out/bin/$t" -max_total_time="$secs" -timeout=10 -rss_limit_mb=2048 -print_final_stats=0 \
+  "$out/bin/$t" -seed=1 -runs="${ZEP_FUZZ_RUNS:-100000}" -max_total_time="$secs" -timeout=10 -rss_limit_mb=2048 -print_final_stats=0 \
     "$corpus" "${seeds[@]}" >"$out/$t.log" 2>&1 || { tail -n 60 "$out/$t.log"; exit 1; }
 done
