@@ -6,9 +6,10 @@
 
 #include "platform/com/Unknown.h"
 
-// Opaque handle of a song object (track, block or event) or of a list node.
-struct __POSITION;
-using POSITION = __POSITION*;
+// Opaque handle of a song object (track, block or event) or of a list node; the same type as
+// the framework's list POSITION (platform/afx/List.h).
+struct ZepPosition;
+using POSITION = ZepPosition*;
 
 // Time formats of the host interfaces.
 using _MPTIME_FORMAT = DWORD;
