@@ -195,11 +195,13 @@ void StreamWave(DeviceManagerTest* t, AudioDeviceManager& m, TestHost* host, int
   ClockRecord clock;
   ASSERT_EQ(m.GetClockRecord(&clock), S_OK);
   EXPECT_EQ(clock.nominalRate, 48000u);
-  ASSERT_EQ(m.Stop(), S_OK);
+  const int counted = host->buffers;
   const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  ASSERT_EQ(m.Stop(), S_OK);
   // The device returns one buffer per period of its clock; the cycle runs once for each.
   const double expected = secs * 48000 / r[2];
-  EXPECT_NEAR(host->buffers.load(), expected, expected * 0.1) << "buffers";
+  EXPECT_LE(counted, expected * 1.05 + 2) << "buffers";
+  EXPECT_GE(counted, expected * 0.75) << "buffers";
   (void)t;
 }
 

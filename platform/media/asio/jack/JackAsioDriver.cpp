@@ -75,7 +75,14 @@ class JackAsioDriver final : public AsioDriver {
     for (Channel& c : self->Channels())
       if (c.input)
         std::memcpy(c.halves[half].data(), jack_port_get_buffer(self->ins_[c.channel], frames), sizeof(float) * frames);
-    self->Switch(MonotonicNs());
+    // The cycle's start on the server's smoothed clock (microseconds of CLOCK_MONOTONIC).
+    jack_nframes_t current = 0;
+    jack_time_t start = 0, next = 0;
+    float period = 0;
+    const LONGLONG now = jack_get_cycle_times(self->client_, &current, &start, &next, &period) == 0
+                             ? static_cast<LONGLONG>(start) * 1000
+                             : MonotonicNs();
+    self->Switch(now);
     for (int i = 0; i < 2; ++i) {
       auto out = static_cast<float*>(jack_port_get_buffer(self->outs_[i], frames));
       bool active = false;

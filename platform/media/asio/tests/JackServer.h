@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <string>
@@ -52,7 +53,25 @@ class JackServer {
     Stop();
     return false;
   }
+  // A second client that counts the server's cycles, to tell a slow server from a slow engine.
+  bool StartProbe() {
+    jack_status_t status;
+    probe_ = jack_client_open("cycles", JackNoStartServer, &status);
+    if (!probe_) return false;
+    jack_set_process_callback(probe_, [](jack_nframes_t, void* arg) {
+      ++*static_cast<std::atomic<int>*>(arg);
+      return 0;
+    }, &cycles_);
+    return jack_activate(probe_) == 0;
+  }
+  int Cycles() const { return cycles_; }
+
   void Stop() {
+    if (probe_) {
+      jack_deactivate(probe_);
+      jack_client_close(probe_);
+      probe_ = nullptr;
+    }
     if (pid_ <= 0) return;
     kill(pid_, SIGTERM);
     int status = 0;
@@ -69,6 +88,8 @@ class JackServer {
  private:
   std::string name_;
   pid_t pid_ = 0;
+  jack_client_t* probe_ = nullptr;
+  std::atomic<int> cycles_{0};
 };
 
 }  // namespace media::test
