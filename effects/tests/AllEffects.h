@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "effects/autopan/AutoPanEffect.h"
 #include "effects/chorus/ChorusEffects.h"
 #include "effects/comp/CompressorEffect.h"
 #include "effects/echo/EchoEffects.h"
@@ -13,6 +14,7 @@ namespace fxtest {
 inline std::vector<const zep::fx::EffectInfo*> AllEffects() {
   return {&zep::fx::kEchoInfo, &zep::fx::kDelayLrInfo, &zep::fx::kDelayLcrInfo, &zep::fx::kCrossDelayInfo,
           &zep::fx::kChorusInfo, &zep::fx::kFlangerInfo, &zep::fx::kSymphonicInfo, &zep::fx::kCompressorInfo,
-          &zep::fx::kRotaryInfo, &zep::fx::kPhaserInfo};
+          &zep::fx::kRotaryInfo, &zep::fx::kPhaserInfo,
+          &zep::fx::kAutoPanInfo};
 }
 }  // namespace fxtest
