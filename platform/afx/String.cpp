@@ -1,6 +1,7 @@
 #include "platform/afx/String.h"
 
 #include <atomic>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -283,6 +284,39 @@ void CString::FormatImpl(LPCTSTR lpszFormat, ...) {
   va_end(args);
 }
 
+namespace {
+// Appends one conversion of this platform's printf.
+template <class... T> void AppendFormatted(std::string& out, const char* spec, T... v) {
+  char buf[128];
+  int n = std::snprintf(buf, sizeof buf, spec, v...);
+  if (n < 0) return;
+  if (static_cast<size_t>(n) < sizeof buf) {
+    out.append(buf, static_cast<size_t>(n));
+    return;
+  }
+  size_t at = out.size();
+  out.resize(at + static_cast<size_t>(n));
+  std::snprintf(out.data() + at, static_cast<size_t>(n) + 1, spec, v...);
+}
+
+// The original system's run-time library rounds a fixed-point value that lies exactly half
+// way between two results away from zero (2.5 with no decimals gives 3); this platform rounds
+// such a tie to even. A tie at p decimals has at most p + 1 fractional digits, so it is an
+// exact multiple of 2^-(p+1); moving it one step outward makes the usual rounding agree.
+double TiesAway(double v, char conv, int precision) {
+  if (conv != 'f' && conv != 'F') return v;
+  if (precision < 0) precision = 6;
+  if (!std::isfinite(v) || v == 0 || precision > 40) return v;
+  double scaled = std::ldexp(v, precision + 1);
+  if (scaled != std::floor(scaled) || std::fabs(scaled) > 0x1p62) return v;
+  // An odd multiple of 2^-(p+1) whose decimal digit p+1 is 5 is a tie.
+  char digits[400];
+  int n = std::snprintf(digits, sizeof digits, "%.*f", precision + 1, v);
+  if (n <= 0 || n >= static_cast<int>(sizeof digits) || digits[n - 1] != '5') return v;
+  return std::nextafter(v, v > 0 ? HUGE_VAL : -HUGE_VAL);
+}
+}  // namespace
+
 // One conversion at a time: the Windows length modifiers are translated to this platform's,
 // wide strings are converted to the ANSI code page, and %n is never written through.
 void CString::FormatV(LPCTSTR lpszFormat, va_list argList) {
@@ -290,7 +324,6 @@ void CString::FormatV(LPCTSTR lpszFormat, va_list argList) {
   va_list args;
   va_copy(args, argList);
   const char* p = lpszFormat ? lpszFormat : "";
-  char buf[512];
   while (*p) {
     if (*p != '%') {
       const char* q = std::strchr(p, '%');
@@ -314,13 +347,19 @@ void CString::FormatV(LPCTSTR lpszFormat, va_list argList) {
     } else {
       while (*p >= '0' && *p <= '9') spec += *p++;
     }
+    int precision = -1;
     if (*p == '.') {
       spec += *p++;
+      precision = 0;
       if (*p == '*') {
-        spec += std::to_string(va_arg(args, int));
+        precision = va_arg(args, int);
+        spec += std::to_string(precision);
         ++p;
       } else {
-        while (*p >= '0' && *p <= '9') spec += *p++;
+        while (*p >= '0' && *p <= '9') {
+          precision = precision * 10 + (*p - '0');
+          spec += *p++;
+        }
       }
     }
     // length: h hh l ll L I64 I32 (Windows widths: l is 32 bits)
@@ -361,16 +400,15 @@ void CString::FormatV(LPCTSTR lpszFormat, va_list argList) {
         if (len == kWide64) {
           spec += "ll";
           spec += conv;
-          std::snprintf(buf, sizeof buf, spec.c_str(), va_arg(args, long long));
+          AppendFormatted(out, spec.c_str(), va_arg(args, long long));
         } else {
           int v = va_arg(args, int);
           bool isSigned = conv == 'd' || conv == 'i';
           if (len == kShort) v = isSigned ? static_cast<short>(v) : static_cast<unsigned short>(v);
           if (len == kChar) v = isSigned ? static_cast<signed char>(v) : static_cast<unsigned char>(v);
           spec += conv;
-          std::snprintf(buf, sizeof buf, spec.c_str(), v);
+          AppendFormatted(out, spec.c_str(), v);
         }
-        out += buf;
         break;
       }
       case 'e':
@@ -382,8 +420,7 @@ void CString::FormatV(LPCTSTR lpszFormat, va_list argList) {
       case 'a':
       case 'A':
         spec += conv;
-        std::snprintf(buf, sizeof buf, spec.c_str(), va_arg(args, double));
-        out += buf;
+        AppendFormatted(out, spec.c_str(), TiesAway(va_arg(args, double), conv, precision));
         break;
       case 'c':
       case 'C': {
@@ -396,10 +433,7 @@ void CString::FormatV(LPCTSTR lpszFormat, va_list argList) {
           ch.assign(1, static_cast<char>(v));
         }
         spec += 's';
-        int n = std::snprintf(nullptr, 0, spec.c_str(), ch.c_str());
-        std::string piece(static_cast<size_t>(n), '\0');
-        std::snprintf(piece.data(), piece.size() + 1, spec.c_str(), ch.c_str());
-        out += piece;
+        AppendFormatted(out, spec.c_str(), ch.c_str());
         break;
       }
       case 's':
@@ -413,17 +447,13 @@ void CString::FormatV(LPCTSTR lpszFormat, va_list argList) {
           text = s ? s : "(null)";
         }
         spec += 's';
-        int n = std::snprintf(nullptr, 0, spec.c_str(), text.c_str());
-        std::string piece(static_cast<size_t>(n), '\0');
-        std::snprintf(piece.data(), piece.size() + 1, spec.c_str(), text.c_str());
-        out += piece;
+        AppendFormatted(out, spec.c_str(), text.c_str());
         break;
       }
       case 'p': {
         auto v = reinterpret_cast<uintptr_t>(va_arg(args, void*));
-        std::snprintf(buf, sizeof buf, "%0*llX", static_cast<int>(2 * sizeof(void*)),
-                      static_cast<unsigned long long>(v));
-        out += buf;
+        AppendFormatted(out, "%0*llX", static_cast<int>(2 * sizeof(void*)),
+                        static_cast<unsigned long long>(v));
         break;
       }
       case 'n':

@@ -226,6 +226,27 @@ TEST(CStringFormat, UsesTheOriginalSystemsLengthRules) {
   }
 }
 
+TEST(CStringFormat, ExactHalvesRoundAwayFromZeroAsOnTheOriginalSystem) {
+  struct Case {
+    const char* format;
+    double value;
+    const char* want;
+  };
+  const Case cases[] = {
+      {"%.0f", 2.5, "3"},        {"%.0f", 0.5, "1"},       {"%.0f", -2.5, "-3"},
+      {"%.0f", 1.5, "2"},        {"%5.2lf", 0.125, " 0.13"}, {"%5.2lf", -0.375, "-0.38"},
+      {"%.1f", 0.25, "0.3"},     {"%.1f", 0.35, "0.3"},    {"%.2f", 1.005, "1.00"},
+      {"%3.0lf", 4.0, "  4"},    {"%f", 0.0000005, "0.000000"}, {"%.0f", 1e300, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.format);
+    CString s;
+    s.Format(c.format, c.value);
+    if (c.want) EXPECT_EQ(s.str(), c.want) << c.value;
+    else EXPECT_EQ(s.GetLength(), 301);
+  }
+}
+
 TEST(CStringFormat, PercentNIsNeverWrittenThrough) {
   int n = 42;
   CString s;
