@@ -73,6 +73,7 @@ class DriverFamilyTest : public ::testing::Test {
       // One callback per buffer, never more; a loaded machine may deliver fewer.
       EXPECT_LE(counted, nominal * 1.05 + 2);
       EXPECT_GE(counted, nominal * 0.75);
+      deviceKeptTime = counted >= nominal * 0.98;
     }
     // A device that itself fell behind (a server starved on a loaded machine) is a dropout the
     // engine rightly reports; only a device that kept time must show none.
@@ -80,7 +81,7 @@ class DriverFamilyTest : public ::testing::Test {
       EXPECT_EQ(manager->DropoutCount(), 0);
       EXPECT_EQ(host->dropoutNotices, 0);
     } else {
-      std::printf("note: the JACK server ran %d of %.0f cycles; dropouts not checked\n", cycles, nominal);
+      std::printf("note: the device ran %d of %.0f buffers; dropouts not checked\n", server ? cycles : counted, nominal);
     }
     EXPECT_EQ(host->inputs, 2);
     EXPECT_EQ(host->outputs, 2);

@@ -133,3 +133,24 @@ TEST(AudioClockTest, ReanchorKeepsTheClockContinuous) {
 }
 
 }  // namespace
+
+namespace {
+
+// Irregular update times over a steady device keep the rate and never flag a drop.
+TEST(AudioClockTest, IrregularUpdateTimesOverASteadyDevice) {
+  engine::AudioClock clock;
+  clock.Init(96000);
+  clock.SetBase(0);
+  uint32_t t = 0;
+  const uint32_t steps[] = {50, 53, 47, 61, 50, 50, 72, 44, 51, 50, 58};
+  for (int i = 0; i < 400; ++i) {
+    t += steps[i % 11];
+    ASSERT_EQ(clock.Update(t, t * 96), 1);
+    ASSERT_FALSE(clock.IsRateDropped()) << "update " << i;
+  }
+  ClockRecord r;
+  clock.GetRecord(&r);
+  EXPECT_NEAR(static_cast<double>(r.rate), 96000.0, 10.0);
+}
+
+}  // namespace
