@@ -33,6 +33,8 @@ void BM_TimerPeriodJitter(benchmark::State& state) {
   const auto periodMs = static_cast<UINT>(state.range(0));
   const size_t ticks = periodMs == 1 ? 2000 : 60;
   std::vector<double> lateUs;
+  // The first timer starts the timer thread; keep that out of the figures.
+  timeKillEvent(timeSetEvent(1000, 1, onTick, 0, TIME_ONESHOT));
   for (auto _ : state) {
     Run r;
     r.ticks.resize(ticks);

@@ -1,6 +1,7 @@
 // Multimedia timers on one timer thread. Deadlines are absolute (start + n * period), so the
-// callbacks' own running time never shifts later ticks; a tick that is more than a whole
-// period late is dropped instead of being delivered in a burst.
+// callbacks' own running time never shifts later ticks, and ticks delayed by a busy machine are
+// delivered at once, so callers that count ticks keep time. Only after a stall of more than a
+// second are the lost ticks dropped.
 #include "platform/win32/Timer.h"
 
 #include <sys/prctl.h>
@@ -14,6 +15,7 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+constexpr auto kMaxCatchUp = std::chrono::seconds(1);
 
 struct Timer {
   Clock::time_point deadline;
@@ -102,10 +104,9 @@ class TimerThread {
       }
       auto deadline = it->second.deadline + t.period;
       auto now = Clock::now();
-      if (deadline + t.period < now) {
-        // Far behind (the machine stalled): skip the lost ticks but keep the phase.
-        auto behind = (now - deadline) / t.period;
-        deadline += behind * t.period;
+      if (now - deadline > kMaxCatchUp) {
+        // The machine stalled: drop the lost ticks but keep the phase.
+        deadline += ((now - deadline) / t.period) * t.period;
       }
       it->second.deadline = deadline;
       queue_.emplace(deadline, id);
