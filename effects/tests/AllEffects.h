@@ -6,6 +6,7 @@
 #include "effects/autopan/AutoPanEffect.h"
 #include "effects/chorus/ChorusEffects.h"
 #include "effects/comp/CompressorEffect.h"
+#include "effects/distortion/DistortionEffects.h"
 #include "effects/echo/EchoEffects.h"
 #include "effects/phaser/PhaserEffect.h"
 #include "effects/rotary/RotaryEffect.h"
@@ -15,6 +16,6 @@ inline std::vector<const zep::fx::EffectInfo*> AllEffects() {
   return {&zep::fx::kEchoInfo, &zep::fx::kDelayLrInfo, &zep::fx::kDelayLcrInfo, &zep::fx::kCrossDelayInfo,
           &zep::fx::kChorusInfo, &zep::fx::kFlangerInfo, &zep::fx::kSymphonicInfo, &zep::fx::kCompressorInfo,
           &zep::fx::kRotaryInfo, &zep::fx::kPhaserInfo,
-          &zep::fx::kAutoPanInfo};
+          &zep::fx::kAutoPanInfo, &zep::fx::kDistortionInfo, &zep::fx::kAmpSimInfo};
 }
 }  // namespace fxtest

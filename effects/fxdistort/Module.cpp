@@ -1,0 +1,5 @@
+// The fxdistort deliverable.
+#include "effects/distortion/DistortionEffects.h"
+#include "effects/framework/EffectModule.h"
+
+ZEP_EFFECT_MODULE(zep::fx::kDistortionInfo)
