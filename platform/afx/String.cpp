@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/afx/internal/Ansi.h"
@@ -299,21 +300,57 @@ template <class... T> void AppendFormatted(std::string& out, const char* spec, T
   std::snprintf(out.data() + at, static_cast<size_t>(n) + 1, spec, v...);
 }
 
-// The original system's run-time library rounds a fixed-point value that lies exactly half
-// way between two results away from zero (2.5 with no decimals gives 3); this platform rounds
-// such a tie to even. A tie at p decimals has at most p + 1 fractional digits, so it is an
-// exact multiple of 2^-(p+1); moving it one step outward makes the usual rounding agree.
-double TiesAway(double v, char conv, int precision) {
-  if (conv != 'f' && conv != 'F') return v;
-  if (precision < 0) precision = 6;
-  if (!std::isfinite(v) || v == 0 || precision > 40) return v;
-  double scaled = std::ldexp(v, precision + 1);
-  if (scaled != std::floor(scaled) || std::fabs(scaled) > 0x1p62) return v;
-  // An odd multiple of 2^-(p+1) whose decimal digit p+1 is 5 is a tie.
-  char digits[400];
-  int n = std::snprintf(digits, sizeof digits, "%.*f", precision + 1, v);
-  if (n <= 0 || n >= static_cast<int>(sizeof digits) || digits[n - 1] != '5') return v;
-  return std::nextafter(v, v > 0 ? HUGE_VAL : -HUGE_VAL);
+// Fixed-point text as the original system's run-time library makes it: the value is taken to
+// 17 significant digits, then rounded at the requested place with halves going up (so 2.5
+// with no decimals gives 3, where this platform rounds exact halves to even); places past
+// the 17 digits read as zeros.
+std::string FixedLikeOriginal(double v, int precision, const std::string& flags, int width) {
+  if (precision > 400) precision = 400;
+  char e[40];
+  std::snprintf(e, sizeof e, "%.16e", std::fabs(v));
+  std::string digits(1, e[0]);
+  digits.append(e + 2, 16);
+  int point = std::atoi(e + 19) + 1;  // digits before the decimal point
+
+  std::string intPart, frac;
+  if (point > 0) {
+    size_t n = static_cast<size_t>(point);
+    intPart = n < digits.size() ? digits.substr(0, n) : digits + std::string(n - digits.size(), '0');
+    if (n < digits.size()) frac = digits.substr(n);
+  } else {
+    intPart = "0";
+    frac = std::string(static_cast<size_t>(-point), '0') + digits;
+  }
+  size_t places = static_cast<size_t>(precision);
+  if (frac.size() > places) {
+    bool up = frac[places] >= '5';
+    frac.resize(places);
+    if (up) {
+      std::string all = intPart + frac;
+      size_t i = all.size();
+      while (i > 0 && all[i - 1] == '9') all[--i] = '0';
+      if (i == 0)
+        all.insert(all.begin(), '1');
+      else
+        ++all[i - 1];
+      intPart = all.substr(0, all.size() - places);
+      frac = all.substr(all.size() - places);
+    }
+  } else {
+    frac.append(places - frac.size(), '0');
+  }
+
+  std::string number = intPart;
+  if (places > 0 || flags.find('#') != std::string::npos) number += '.' + frac;
+  std::string sign = std::signbit(v) ? "-"
+                     : flags.find('+') != std::string::npos ? "+"
+                     : flags.find(' ') != std::string::npos ? " "
+                                                            : "";
+  size_t len = sign.size() + number.size();
+  size_t pad = width > 0 && static_cast<size_t>(width) > len ? static_cast<size_t>(width) - len : 0;
+  if (flags.find('-') != std::string::npos) return sign + number + std::string(pad, ' ');
+  if (flags.find('0') != std::string::npos) return sign + std::string(pad, '0') + number;
+  return std::string(pad, ' ') + sign + number;
 }
 }  // namespace
 
@@ -340,13 +377,21 @@ void CString::FormatV(LPCTSTR lpszFormat, va_list argList) {
     }
     // flags, width, precision (either may be '*')
     std::string spec = "%";
-    while (*p && std::strchr("-+ #0", *p)) spec += *p++;
+    std::string flags;
+    while (*p && std::strchr("-+ #0", *p)) flags += *p++;
+    int width = 0;
     if (*p == '*') {
-      spec += std::to_string(va_arg(args, int));
+      width = va_arg(args, int);
+      if (width < 0) {
+        flags += '-';
+        width = -width;
+      }
       ++p;
     } else {
-      while (*p >= '0' && *p <= '9') spec += *p++;
+      while (*p >= '0' && *p <= '9') width = width * 10 + (*p++ - '0');
     }
+    spec += flags;
+    if (width) spec += std::to_string(width);
     int precision = -1;
     if (*p == '.') {
       spec += *p++;
@@ -419,9 +464,16 @@ void CString::FormatV(LPCTSTR lpszFormat, va_list argList) {
       case 'G':
       case 'a':
       case 'A':
-        spec += conv;
-        AppendFormatted(out, spec.c_str(), TiesAway(va_arg(args, double), conv, precision));
+      {
+        double v = va_arg(args, double);
+        if ((conv == 'f' || conv == 'F') && std::isfinite(v)) {
+          out += FixedLikeOriginal(v, precision < 0 ? 6 : precision, flags, width);
+        } else {
+          spec += conv;
+          AppendFormatted(out, spec.c_str(), v);
+        }
         break;
+      }
       case 'c':
       case 'C': {
         int v = va_arg(args, int);

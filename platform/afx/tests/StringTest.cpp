@@ -226,24 +226,33 @@ TEST(CStringFormat, UsesTheOriginalSystemsLengthRules) {
   }
 }
 
-TEST(CStringFormat, ExactHalvesRoundAwayFromZeroAsOnTheOriginalSystem) {
+TEST(CStringFormat, FixedPointRoundsAsTheOriginalSystem) {
+  // 17 significant digits first, then halves up: ties go away from zero, and 0.995 (just
+  // below the tie in binary, but 0.99500000000000000 at 17 digits) gives 1.00.
   struct Case {
     const char* format;
     double value;
     const char* want;
   };
   const Case cases[] = {
-      {"%.0f", 2.5, "3"},        {"%.0f", 0.5, "1"},       {"%.0f", -2.5, "-3"},
-      {"%.0f", 1.5, "2"},        {"%5.2lf", 0.125, " 0.13"}, {"%5.2lf", -0.375, "-0.38"},
-      {"%.1f", 0.25, "0.3"},     {"%.1f", 0.35, "0.3"},    {"%.2f", 1.005, "1.00"},
-      {"%3.0lf", 4.0, "  4"},    {"%f", 0.0000005, "0.000000"}, {"%.0f", 1e300, nullptr},
+      {"%.0f", 2.5, "3"},          {"%.0f", 0.5, "1"},          {"%.0f", -2.5, "-3"},
+      {"%.0f", 1.5, "2"},          {"%.0f", 9.5, "10"},         {"%5.2lf", 0.125, " 0.13"},
+      {"%5.2lf", -0.375, "-0.38"}, {"%.1f", 0.25, "0.3"},       {"%.1f", 0.35, "0.3"},
+      {"%.2f", 1.005, "1.00"},     {"%.2f", 0.995, "1.00"},     {"%.2f", 10.145, "10.15"},
+      {"%3.0lf", 4.0, "  4"},      {"%f", 0.0000005, "0.000000"}, {"%f", 0.0, "0.000000"},
+      {"%.20f", 0.1, "0.10000000000000001000"}, {"%+4.2lf", 1.5, "+1.50"},
+      {"%08.3f", -3.14159, "-003.142"}, {"%-7.1f|", 2.25, "2.3    |"}, {"% .1f", 1.0, " 1.0"},
+      {"%#.0f", 3.0, "3."},        {"%7.4lf", 123.45678, "123.4568"},
+      {"%.0f", 1e300, nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.format);
     CString s;
     s.Format(c.format, c.value);
-    if (c.want) EXPECT_EQ(s.str(), c.want) << c.value;
-    else EXPECT_EQ(s.GetLength(), 301);
+    if (c.want)
+      EXPECT_EQ(s.str(), c.want) << c.value;
+    else  // places past the 17 digits read as zeros
+      EXPECT_EQ(s.str(), "10000000000000001" + std::string(284, '0'));
   }
 }
 
