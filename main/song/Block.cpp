@@ -6,6 +6,9 @@
 #include "main/song/BrevanoDoc.h"
 #include "main/song/TaskMemory.h"
 #include "main/song/Track.h"
+#include "platform/afx/Exception.h"
+
+IMPLEMENT_SERIAL(CBlock, CObject, VERSIONABLE_SCHEMA | 1)
 
 void BlockData::CopyHead(const BlockData& o) {
   type = o.type;
@@ -180,6 +183,16 @@ void CBlock::PrepareCursor(int tick) {
   }
 }
 
+void CBlock::Serialize(CArchive& ar) {
+  if (ar.IsStoring()) {
+    SongArchiveWriter w(ar);
+    Store(w);
+  } else {
+    SongArchiveReader r(ar);
+    Load(r);
+  }
+}
+
 void CBlock::Store(SongArchiveWriter& ar) const {
   ar.WriteDword(m_data.type);
   ar.WriteDword(static_cast<DWORD>(m_data.start));
@@ -203,10 +216,7 @@ void CBlock::Store(SongArchiveWriter& ar) const {
   ar.WriteString(m_data.name);
   ar.WriteDword(m_data.colour);
   ar.WriteCount(static_cast<DWORD>(m_events.GetCount()));
-  for (POSITION p = m_events.GetHeadPosition(); p;) {
-    ar.WriteObjectTag("CSongEvent", 1);
-    SongList<CSongEvent>::GetNext(p)->Store(ar);
-  }
+  for (POSITION p = m_events.GetHeadPosition(); p;) ar.WriteObject(SongList<CSongEvent>::GetNext(p));
 }
 
 void CBlock::Load(SongArchiveReader& ar) {
@@ -221,14 +231,8 @@ void CBlock::Load(SongArchiveReader& ar) {
   m_data.colour = ar.ReadDword();
   DWORD n = ar.ReadCount();
   for (DWORD i = 0; i < n; ++i) {
-    if (ar.ReadObjectTag() != "CSongEvent") throw SongArchiveError("event expected");
-    auto* ev = new CSongEvent;
-    try {
-      ev->Load(ar);
-    } catch (...) {
-      delete ev;
-      throw;
-    }
+    CSongEvent* ev = ar.ReadObject<CSongEvent>(RUNTIME_CLASS(CSongEvent));
+    if (!ev) AfxThrowArchiveException(CArchiveException::badClass);
     InsertEventSorted(ev);
   }
 }

@@ -45,11 +45,13 @@ struct BlockCursor {
   BYTE pan = 128;
 };
 
-class CBlock : public SongNode {
+class CBlock : public CObject, public SongNode {
+  DECLARE_SERIAL(CBlock)
+
  public:
   CBlock();
   explicit CBlock(CBrevanoDoc* doc);
-  ~CBlock();
+  ~CBlock() override;
   CBlock(const CBlock&) = delete;
   CBlock& operator=(const CBlock&) = delete;
 
@@ -72,6 +74,7 @@ class CBlock : public SongNode {
   // The list the block plays: the source's for a link block (null when unresolved).
   const SongList<CSongEvent>* PlayedEvents() const;
 
+  void Serialize(CArchive& ar) override;
   void Store(SongArchiveWriter& ar) const;
   void Load(SongArchiveReader& ar);
 

@@ -8,6 +8,7 @@
 #include "main/host/PluginManager.h"
 #include "main/song/PortMap.h"
 #include "main/song/TaskMemory.h"
+#include "platform/afx/Exception.h"
 
 void InitNotifyRecord(tagMPNOTIFY* rec) {
   std::memset(rec, 0, sizeof *rec);
@@ -233,34 +234,22 @@ void CBrevanoDoc::NotifyPorts(const GUID& kind, DWORD value) {
   Notify(&n, FALSE);
 }
 
-void CBrevanoDoc::StoreTracks(SongArchiveWriter& ar) const {
+void CBrevanoDoc::StoreTracks(CArchive& ar) const {
   ar.WriteCount(static_cast<DWORD>(m_tracks.GetCount()));
-  for (POSITION p = m_tracks.GetHeadPosition(); p;) {
-    ar.WriteObjectTag("CTrack", 1);
-    SongList<CTrack>::GetNext(p)->Store(ar);
-  }
+  for (POSITION p = m_tracks.GetHeadPosition(); p;) ar.WriteObject(SongList<CTrack>::GetNext(p));
 }
 
-BOOL CBrevanoDoc::LoadTracks(SongArchiveReader& ar) {
+void CBrevanoDoc::LoadTracks(CArchive& ar) {
   DeleteAllTracks();
-  try {
-    DWORD n = ar.ReadCount();
-    for (DWORD i = 0; i < n; ++i) {
-      if (ar.ReadObjectTag() != "CTrack") return FALSE;
-      auto* t = new CTrack(this);
-      try {
-        t->Load(ar);
-      } catch (...) {
-        delete t;
-        throw;
-      }
-      m_tracks.AddTail(t);
-    }
-  } catch (const std::exception&) {
-    return FALSE;
+  SongArchiveReader r(ar);
+  const DWORD n = r.ReadCount();
+  for (DWORD i = 0; i < n; ++i) {
+    CTrack* t = r.ReadObject<CTrack>(RUNTIME_CLASS(CTrack));
+    if (!t) AfxThrowArchiveException(CArchiveException::badClass);
+    t->SetDocument(this);
+    m_tracks.AddTail(t);
   }
   ResolveLoadedLinks();
-  return TRUE;
 }
 
 void CBrevanoDoc::ResolveLoadedLinks() {

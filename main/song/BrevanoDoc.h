@@ -87,9 +87,10 @@ class CBrevanoDoc {
   BOOL IsSongChanged() const { return m_songChanged; }
   int GetLoadedFileType() const { return m_fileType; }
   void SetLoadedFileType(int type) { m_fileType = type; }
-  // Stored forms of the track list (count, then each track as an archived object).
-  void StoreTracks(SongArchiveWriter& ar) const;
-  BOOL LoadTracks(SongArchiveReader& ar);
+  // Stored forms of the track list: a count, then each track as an archived object. Loading
+  // replaces the tracks, resolves the links and throws the archive's exceptions on bad data.
+  void StoreTracks(CArchive& ar) const;
+  void LoadTracks(CArchive& ar);
   // After a load: turns stored link indexes back into positions; unresolved links become normal.
   void ResolveLoadedLinks();
   const SongList<CTrack>& Tracks() const { return m_tracks; }

@@ -5,6 +5,25 @@
 #include <new>
 #include <strings.h>
 
+#include "platform/afx/Exception.h"
+
+IMPLEMENT_SERIAL(CMidiPort, CObject, VERSIONABLE_SCHEMA | 1)
+IMPLEMENT_SERIAL(CAudioPort, CObject, VERSIONABLE_SCHEMA | 1)
+
+template <class T>
+static void SerializeBy(T& obj, CArchive& ar) {
+  if (ar.IsStoring()) {
+    SongArchiveWriter w(ar);
+    obj.Store(w);
+  } else {
+    SongArchiveReader r(ar);
+    obj.Load(r);
+  }
+}
+
+void CMidiPort::Serialize(CArchive& ar) { SerializeBy(*this, ar); }
+void CAudioPort::Serialize(CArchive& ar) { SerializeBy(*this, ar); }
+
 void InitMidiPortData(MidiPortData& d) { d = MidiPortData(); }
 
 std::string FormatPortDisplayName(const MidiPortData& d) {
@@ -218,29 +237,23 @@ void CMidiPortMap::DeleteAll() {
   m_ports.clear();
 }
 
-void CMidiPortMap::Store(SongArchiveWriter& ar) {
-  TrimTrailingUnusable();
-  ar.WriteCount(static_cast<DWORD>(m_ports.size()));
-  for (const auto& kv : m_ports) {
-    ar.WriteWord(kv.first);
-    ar.WriteObjectTag("CMidiPort", 1);
-    kv.second->Store(ar);
-  }
-}
-
-void CMidiPortMap::Load(SongArchiveReader& ar) {
-  DeleteAll();
-  DWORD n = ar.ReadCount();
-  for (DWORD i = 0; i < n; ++i) {
-    WORD key = ar.ReadWord();
-    if (ar.ReadObjectTag() != "CMidiPort") throw SongArchiveError("port expected");
-    auto* p = new CMidiPort;
-    try {
-      p->Load(ar);
-    } catch (...) {
-      delete p;
-      throw;
+void CMidiPortMap::Serialize(CArchive& ar) {
+  if (ar.IsStoring()) {
+    TrimTrailingUnusable();
+    ar.WriteCount(m_ports.size());
+    for (const auto& kv : m_ports) {
+      ar << kv.first;
+      ar.WriteObject(kv.second);
     }
+    return;
+  }
+  DeleteAll();
+  SongArchiveReader r(ar);
+  const DWORD n = r.ReadCount();
+  for (DWORD i = 0; i < n; ++i) {
+    const WORD key = r.ReadWord();
+    CMidiPort* p = r.ReadObject<CMidiPort>(RUNTIME_CLASS(CMidiPort));
+    if (!p) AfxThrowArchiveException(CArchiveException::badClass);
     delete Lookup(key);
     m_ports[key] = p;
   }

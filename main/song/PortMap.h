@@ -6,6 +6,7 @@
 #include <string>
 
 #include "main/song/SongArchive.h"
+#include "platform/afx/Object.h"
 
 inline constexpr DWORD PORT_DEVICE = 1;      // a MIDI device of the system
 inline constexpr DWORD PORT_INSTRUMENT = 2;  // a plug-in instrument
@@ -28,7 +29,9 @@ std::string FormatPortDisplayName(const MidiPortData& data);
 std::string GuidToText(const GUID& g);
 bool TextToGuid(const std::string& text, GUID* out);
 
-class CMidiPort {
+class CMidiPort : public CObject {
+  DECLARE_SERIAL(CMidiPort)
+
  public:
   CMidiPort() = default;
   explicit CMidiPort(const MidiPortData& d) : m_data(d) {}
@@ -36,6 +39,7 @@ class CMidiPort {
   int SetChannelData(unsigned channel, const DWORD values[4]);
   std::string GetName() const { return m_data.name; }
   bool IsUsable(DWORD typeMask) const { return (m_data.type & typeMask) && m_data.present && m_data.open; }
+  void Serialize(CArchive& ar) override;
   void Store(SongArchiveWriter& ar) const;
   void Load(SongArchiveReader& ar);
   MidiPortData m_data;
@@ -65,9 +69,8 @@ class CMidiPortMap {
   WORD FirstFreeKey() const;
   void DeleteAll();
   const std::map<WORD, CMidiPort*>& Ports() const { return m_ports; }
-  // The "Port" stream form: trims unusable ports at the end first.
-  void Store(SongArchiveWriter& ar);
-  void Load(SongArchiveReader& ar);
+  // The "Port" stream form; storing trims the unusable ports at the end first.
+  void Serialize(CArchive& ar);
 
  private:
   std::map<WORD, CMidiPort*> m_ports;
@@ -85,11 +88,14 @@ struct AudioPortData {
   DWORD open = 0;
 };
 
-class CAudioPort {
+class CAudioPort : public CObject {
+  DECLARE_SERIAL(CAudioPort)
+
  public:
   CAudioPort() = default;
   explicit CAudioPort(const AudioPortData& d) : m_data(d) {}
   std::string GetName() const { return m_data.name; }
+  void Serialize(CArchive& ar) override;
   void Store(SongArchiveWriter& ar) const;
   void Load(SongArchiveReader& ar);
   AudioPortData m_data;

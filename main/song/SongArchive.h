@@ -1,59 +1,53 @@
-// The class library's archive form as the song's stored records use it: little-endian words,
-// counts, length-prefixed ANSI strings and object references with class tags. Classes and
-// objects are numbered together from 1 in order of first appearance within one archive.
+// The song's records go through the framework's archive (CArchive). These adapters give the
+// stored-form code word, count and string calls in the archive's byte order, and run a store
+// or load over memory.
 #pragma once
 
-#include <map>
-#include <stdexcept>
+#include <functional>
 #include <string>
 #include <vector>
 
-#include "platform/win32/Types.h"
-
-class SongArchiveError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
+#include "platform/afx/Archive.h"
 
 class SongArchiveWriter {
  public:
-  void WriteByte(BYTE v) { m_bytes.push_back(v); }
-  void WriteWord(WORD v);
-  void WriteDword(DWORD v);
-  void WriteBytes(const void* p, size_t n);
-  void WriteCount(DWORD n);
+  explicit SongArchiveWriter(CArchive& ar) : m_ar(ar) {}
+  void WriteByte(BYTE v) { m_ar << v; }
+  void WriteWord(WORD v) { m_ar << v; }
+  void WriteDword(DWORD v) { m_ar << v; }
+  void WriteBytes(const void* p, size_t n) { m_ar.Write(p, static_cast<UINT>(n)); }
+  void WriteCount(DWORD n) { m_ar.WriteCount(n); }
   void WriteString(const std::string& s);
-  // Frames the next object as an instance of the named class (schema as given).
-  void WriteObjectTag(const char* className, WORD schema);
-  void WriteNullObject() { WriteWord(0); }
-  const std::vector<BYTE>& Bytes() const { return m_bytes; }
+  void WriteObject(const CObject* ob) { m_ar.WriteObject(ob); }
+  CArchive& Archive() { return m_ar; }
 
  private:
-  std::vector<BYTE> m_bytes;
-  std::map<std::string, DWORD> m_classes;  // class name -> index
-  DWORD m_nextIndex = 1;
+  CArchive& m_ar;
 };
 
 class SongArchiveReader {
  public:
-  SongArchiveReader(const BYTE* p, size_t n) : m_p(p), m_n(n) {}
-  explicit SongArchiveReader(const std::vector<BYTE>& v) : SongArchiveReader(v.data(), v.size()) {}
+  explicit SongArchiveReader(CArchive& ar) : m_ar(ar) {}
   BYTE ReadByte();
   WORD ReadWord();
   DWORD ReadDword();
-  void ReadBytes(void* p, size_t n);
-  DWORD ReadCount();
+  void ReadBytes(void* p, size_t n);  // throws the archive's end-of-file exception when short
+  DWORD ReadCount() { return static_cast<DWORD>(m_ar.ReadCount()); }
   std::string ReadString();
-  // Reads an object's framing; returns its class name ("" for a null reference). Back
-  // references to objects read before are not used by song records and are refused.
-  std::string ReadObjectTag();
-  bool AtEnd() const { return m_at == m_n; }
-  size_t Offset() const { return m_at; }
+  // Reads an object reference that must be of the class (null for a null reference).
+  template <class T>
+  T* ReadObject(const CRuntimeClass* cls) {
+    return static_cast<T*>(m_ar.ReadObject(cls));
+  }
+  CArchive& Archive() { return m_ar; }
 
  private:
-  void Need(size_t n) const;
-  const BYTE* m_p;
-  size_t m_n;
-  size_t m_at = 0;
-  std::vector<std::string> m_byIndex{std::string()};  // index -> class name ("" for objects)
+  CArchive& m_ar;
 };
+
+// Runs `store` on an archive over memory and returns the bytes written.
+std::vector<BYTE> StoreToBytes(const std::function<void(CArchive&)>& store);
+// Runs `load` on an archive over the bytes; FALSE when the archive or the memory gives out
+// (the exception is consumed). With `consumed` set, also FALSE unless every byte was read.
+BOOL LoadFromBytes(const std::vector<BYTE>& bytes, const std::function<void(CArchive&)>& load,
+                   bool consumed = false);

@@ -6,6 +6,9 @@
 #include <utility>
 
 #include "main/song/TaskMemory.h"
+#include "platform/afx/Exception.h"
+
+IMPLEMENT_SERIAL(CSongEvent, CObject, VERSIONABLE_SCHEMA | 1)
 
 bool IsFixedEventKind(DWORD kind) {
   switch (kind) {
@@ -111,6 +114,16 @@ BOOL CSongEvent::SetData(const SongEventData* rec, BOOL withScore) {
 
 void CSongEvent::SwapContents(CSongEvent& other) { std::swap(m_data, other.m_data); }
 
+void CSongEvent::Serialize(CArchive& ar) {
+  if (ar.IsStoring()) {
+    SongArchiveWriter w(ar);
+    Store(w);
+  } else {
+    SongArchiveReader r(ar);
+    Load(r);
+  }
+}
+
 void CSongEvent::Store(SongArchiveWriter& ar) const {
   ar.WriteDword(static_cast<DWORD>(m_data.time));
   ar.WriteDword(m_data.kind);
@@ -149,7 +162,7 @@ void CSongEvent::Load(SongArchiveReader& ar) {
   m_data.value = static_cast<int>(ar.ReadDword());
   DWORD size = ar.ReadDword();
   if (size) {
-    if (!AllocData(size)) throw std::bad_alloc();
+    if (!AllocData(size)) AfxThrowMemoryException();
     ar.ReadBytes(m_data.data, size);
     if (m_data.kind == EVK_AUDIO && size >= sizeof(WCHAR*)) std::memset(m_data.data, 0, sizeof(WCHAR*));
   }

@@ -5,6 +5,7 @@
 
 #include "main/song/SongArchive.h"
 #include "main/song/SongList.h"
+#include "platform/afx/Object.h"
 
 // Event kinds (SongEventData::kind holds exactly one).
 inline constexpr DWORD EVK_OTHER = 1, EVK_NRPN = 2, EVK_RPN = 4, EVK_VOICE = 8, EVK_16 = 16,
@@ -55,10 +56,12 @@ const WCHAR* AudioPath(const SongEventData* ev);
 
 SongEventData* InitSongEventData(SongEventData* rec);
 
-class CSongEvent : public SongNode {
+class CSongEvent : public CObject, public SongNode {
+  DECLARE_SERIAL(CSongEvent)
+
  public:
   CSongEvent();
-  ~CSongEvent();
+  ~CSongEvent() override;
   CSongEvent(const CSongEvent&) = delete;
   CSongEvent& operator=(const CSongEvent&) = delete;
 
@@ -67,6 +70,8 @@ class CSongEvent : public SongNode {
   BOOL SetData(const SongEventData* rec, BOOL withScore);
   // Exchanges records and data with another event (the undo history's data swaps).
   void SwapContents(CSongEvent& other);
+  // The stored form (schema 1, read without a schema check).
+  void Serialize(CArchive& ar) override;
   void Store(SongArchiveWriter& ar) const;
   void Load(SongArchiveReader& ar);
 

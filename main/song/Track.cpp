@@ -5,6 +5,9 @@
 
 #include "main/host/PluginManager.h"
 #include "main/song/BrevanoDoc.h"
+#include "platform/afx/Exception.h"
+
+IMPLEMENT_SERIAL(CTrack, CObject, VERSIONABLE_SCHEMA | 1)
 
 void InitTrackData(TrackData* d) { *d = TrackData(); }
 
@@ -67,6 +70,16 @@ void CTrack::PrepareBlockCursors() {
     SongList<CBlock>::GetNext(p)->PrepareCursor(m_doc->GetLastSentTick());
 }
 
+void CTrack::Serialize(CArchive& ar) {
+  if (ar.IsStoring()) {
+    SongArchiveWriter w(ar);
+    Store(w);
+  } else {
+    SongArchiveReader r(ar);
+    Load(r);
+  }
+}
+
 void CTrack::Store(SongArchiveWriter& ar) const {
   const TrackData& d = m_data;
   ar.WriteDword(d.type);
@@ -95,10 +108,7 @@ void CTrack::Store(SongArchiveWriter& ar) const {
   ar.WriteByte(d.paramController);
   ar.WriteBytes(d.extraH, 3);
   ar.WriteCount(static_cast<DWORD>(m_blocks.GetCount()));
-  for (POSITION p = m_blocks.GetHeadPosition(); p;) {
-    ar.WriteObjectTag("CBlock", 1);
-    SongList<CBlock>::GetNext(p)->Store(ar);
-  }
+  for (POSITION p = m_blocks.GetHeadPosition(); p;) ar.WriteObject(SongList<CBlock>::GetNext(p));
 }
 
 void CTrack::Load(SongArchiveReader& ar) {
@@ -129,14 +139,9 @@ void CTrack::Load(SongArchiveReader& ar) {
   ar.ReadBytes(d.extraH, 3);
   DWORD n = ar.ReadCount();
   for (DWORD i = 0; i < n; ++i) {
-    if (ar.ReadObjectTag() != "CBlock") throw SongArchiveError("block expected");
-    auto* b = new CBlock(m_doc);
-    try {
-      b->Load(ar);
-    } catch (...) {
-      delete b;
-      throw;
-    }
+    CBlock* b = ar.ReadObject<CBlock>(RUNTIME_CLASS(CBlock));
+    if (!b) AfxThrowArchiveException(CArchiveException::badClass);
+    b->m_doc = m_doc;
     m_blocks.AddTail(b);
   }
 }

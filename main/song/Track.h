@@ -49,11 +49,13 @@ struct TrackData : TrackDataHead, TrackDataTail {
 };
 void InitTrackData(TrackData* data);
 
-class CTrack : public SongNode {
+class CTrack : public CObject, public SongNode {
+  DECLARE_SERIAL(CTrack)
+
  public:
   CTrack();
   explicit CTrack(CBrevanoDoc* doc);
-  ~CTrack();
+  ~CTrack() override;
   CTrack(const CTrack&) = delete;
   CTrack& operator=(const CTrack&) = delete;
 
@@ -72,6 +74,7 @@ class CTrack : public SongNode {
   const SongList<CBlock>& Blocks() const { return m_blocks; }
   CPluginManager* PluginManager() const { return m_plugins; }
 
+  void Serialize(CArchive& ar) override;
   void Store(SongArchiveWriter& ar) const;
   void Load(SongArchiveReader& ar);
 

@@ -105,8 +105,7 @@ TEST_F(BlockTrackTest, BlockStoredFormMatchesFixture) {
   Rec n = Note(1, 60, 2);
   ev->SetData(&n.d, FALSE);
   b.AddEvent(ev);
-  SongArchiveWriter w;
-  b.Store(w);
+  const std::vector<BYTE> stored = Stored(b);
   std::vector<BYTE> expected = {2, 0, 0, 0, 0x00, 0x0F, 0, 0, 0x00, 0x1E, 0, 0, 2, 0, 0, 0,
                                 0, 0, 0, 0, 0, 0, 0, 0, 2, 'A', 'B', 0xCD, 0xCD, 0xCD, 0,
                                 1, 0, 0xFF, 0xFF, 1, 0, 10, 0, 'C', 'S', 'o', 'n', 'g', 'E', 'v', 'e', 'n', 't'};
@@ -114,11 +113,9 @@ TEST_F(BlockTrackTest, BlockStoredFormMatchesFixture) {
                                    0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
                                    0, 0, 0, 0, 0};
   expected.insert(expected.end(), event.begin(), event.end());
-  EXPECT_EQ(w.Bytes(), expected);
-  SongArchiveReader r(w.Bytes());
+  EXPECT_EQ(stored, expected);
   CBlock back;
-  back.Load(r);
-  EXPECT_TRUE(r.AtEnd());
+  ASSERT_TRUE(Reload(stored, back));
   EXPECT_EQ(back.m_data.name, "AB");
   EXPECT_EQ(back.Events().GetCount(), 1);
 }
@@ -128,9 +125,7 @@ TEST_F(BlockTrackTest, LinkIndexesInTheStoredForm) {
   AddBlock(10, 960, 1920);
   POSITION link = AddBlock(11, 0, 960, BLOCK_LINK, Track(10), src);
   auto words = [&](POSITION blk) {
-    SongArchiveWriter w;
-    BlockObj(blk)->Store(w);
-    const auto& b = w.Bytes();
+    const std::vector<BYTE> b = Stored(*BlockObj(blk));
     return std::pair<DWORD, DWORD>(b[16] | (b[17] << 8), b[20] | (b[21] << 8));
   };
   EXPECT_EQ(words(link), (std::pair<DWORD, DWORD>(10, 0)));
@@ -138,15 +133,13 @@ TEST_F(BlockTrackTest, LinkIndexesInTheStoredForm) {
   EXPECT_EQ(words(link), (std::pair<DWORD, DWORD>(25, 0)));
   // Loading turns the indexes back into places; an unresolvable link becomes a normal block.
   BlockObj(link)->m_data.linkTrack = Track(10);
-  SongArchiveWriter w;
-  doc.StoreTracks(w);
+  const std::vector<BYTE> song = SongBytes(doc);
   CBrevanoDoc other;
-  SongArchiveReader r(w.Bytes());
-  ASSERT_TRUE(other.LoadTracks(r));
+  ASSERT_TRUE(LoadFromBytes(song, [&](CArchive& ar) { other.LoadTracks(ar); }, true));
   const CBlock* loaded = SongList<CTrack>::GetAt(other.Tracks().FindIndex(11))->Blocks().GetHead();
   EXPECT_EQ(loaded->m_data.type, BLOCK_LINK);
   EXPECT_EQ(loaded->m_data.linkTrack, other.Tracks().FindIndex(10));
-  EXPECT_EQ(SongBytes(other), w.Bytes());
+  EXPECT_EQ(SongBytes(other), song);
 }
 
 TEST_F(BlockTrackTest, TrackStoredFormAndPortOfDisabledPorts) {
@@ -156,14 +149,13 @@ TEST_F(BlockTrackTest, TrackStoredFormAndPortOfDisabledPorts) {
   t.m_data.channel = 9;
   t.m_data.name = "Dr";
   t.m_data.secondString = "s";
-  SongArchiveWriter w;
-  t.Store(w);
+  const std::vector<BYTE> stored = Stored(t);
   const std::vector<BYTE> expected = {
       2, 0, 0, 0, 0, 0, 0, 0, 9, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
       2, 'D', 'r', 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
       1, 's', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x40, 0, 0x20, 0,
       0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-  EXPECT_EQ(w.Bytes(), expected);
+  EXPECT_EQ(stored, expected);
   // With the port present and open in the song's output map, its number is stored.
   MidiPortData pd;
   pd.name = "Synth";
@@ -171,13 +163,10 @@ TEST_F(BlockTrackTest, TrackStoredFormAndPortOfDisabledPorts) {
   CMidiPortMap* map = doc.GetOutputPortMap();
   while (map->FirstFreeKey() < 3) map->AddPort(new CMidiPort([&] { MidiPortData d = pd; d.name += char('a' + map->GetCount()); return d; }()));
   ASSERT_EQ(map->AddPort(new CMidiPort(pd)), 3);
-  SongArchiveWriter w2;
-  t.Store(w2);
-  EXPECT_EQ(w2.Bytes()[4], 3);
-  SongArchiveReader r(w2.Bytes());
+  const std::vector<BYTE> enabled = Stored(t);
+  EXPECT_EQ(enabled[4], 3);
   CTrack back;
-  back.Load(r);
-  EXPECT_TRUE(r.AtEnd());
+  ASSERT_TRUE(Reload(enabled, back));
   EXPECT_EQ(back.m_data.secondString, "s");
   EXPECT_EQ(back.m_data.port, 3u);
 }

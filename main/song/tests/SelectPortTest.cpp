@@ -147,10 +147,8 @@ TEST(PortMap, StoredFormTrimsUnusablePortsAndReloads) {
     d.portId = id;
     map.AddPort(new CMidiPort(d));
   }
-  SongArchiveWriter w;
-  map.Store(w);
+  const std::vector<BYTE> b = Stored(map);
   EXPECT_EQ(map.GetCount(), 3);
-  const auto& b = w.Bytes();
   const std::string guid = "{12345678-9ABC-DEF0-0102-030405060708}";
   std::vector<BYTE> first = {3, 0, 1, 0, 0xFF, 0xFF, 1, 0, 9, 0};
   for (char c : std::string("CMidiPort")) first.push_back(BYTE(c));
@@ -163,26 +161,20 @@ TEST(PortMap, StoredFormTrimsUnusablePortsAndReloads) {
   ASSERT_GE(b.size(), first.size());
   EXPECT_EQ(std::vector<BYTE>(b.begin(), b.begin() + static_cast<long>(first.size())), first);
 
-  SongArchiveReader r(b);
   CMidiPortMap back;
-  back.Load(r);
-  EXPECT_TRUE(r.AtEnd());
+  ASSERT_TRUE(Reload(b, back));
   ASSERT_EQ(back.GetCount(), 3);
   EXPECT_EQ(back.Lookup(1)->m_data.present, 0u);
   EXPECT_TRUE(back.Lookup(1)->m_data.portId == id);
 
-  SongArchiveWriter bad;
-  bad.WriteCount(1);
-  bad.WriteWord(1);
-  bad.WriteObjectTag("CMidiPort", 1);
-  CMidiPort broken(Port("Z", 1, 0, 0));
-  broken.m_data.portId = id;
-  broken.Store(bad);
-  std::vector<BYTE> bytes = bad.Bytes();
+  CMidiPortMap one;
+  MidiPortData z = Port("Z", 1, 1, 1);
+  z.portId = id;
+  one.AddPort(new CMidiPort(z));
+  std::vector<BYTE> bytes = Stored(one);
   bytes[bytes.size() - 2] = 'Q';  // not a valid identifier text any more
-  SongArchiveReader r2(bytes);
   CMidiPortMap b2;
-  b2.Load(r2);
+  ASSERT_TRUE(Reload(bytes, b2));
   EXPECT_TRUE(b2.Lookup(1)->m_data.portId == GUID_NULL);
 }
 

@@ -10,12 +10,6 @@ using namespace songtest;
 
 namespace {
 
-std::vector<BYTE> Stored(const CSongEvent& ev) {
-  SongArchiveWriter w;
-  ev.Store(w);
-  return w.Bytes();
-}
-
 TEST(SongEvent, NewEventIsKindOneWithoutDataAndUnsetScore) {
   CSongEvent ev;
   EXPECT_EQ(ev.m_data.time, 0);
@@ -157,12 +151,8 @@ TEST(SongEvent, AudioEventKeepsItsTimeAndOwnsAPathCopy) {
   EXPECT_NE(AudioPath(&ev.m_data), a.path.data());
   EXPECT_EQ(std::u16string(AudioPath(&ev.m_data)), a.path);
 
-  SongArchiveWriter w;
-  ev.Store(w);
-  SongArchiveReader r(w.Bytes());
   CSongEvent back;
-  back.Load(r);
-  EXPECT_TRUE(r.AtEnd());
+  ASSERT_TRUE(Reload(Stored(ev), back));
   EXPECT_EQ(std::u16string(AudioPath(&back.m_data)), a.path);
   EXPECT_NE(AudioPath(&back.m_data), AudioPath(&ev.m_data));
   EXPECT_EQ(AudioRegionStart(&back.m_data), 100);
@@ -205,36 +195,8 @@ TEST(SongEvent, TruncatedStoredFormIsRefused) {
   ev.SetData(&t.d, FALSE);
   std::vector<BYTE> bytes = Stored(ev);
   bytes.resize(26);
-  SongArchiveReader r(bytes);
   CSongEvent back;
-  EXPECT_THROW(back.Load(r), SongArchiveError);
-}
-
-TEST(SongArchive, CountsStringsAndClassTags) {
-  SongArchiveWriter w;
-  w.WriteCount(3);
-  w.WriteCount(0x10000);
-  w.WriteString(std::string(300, 'x'));
-  w.WriteObjectTag("CBlock", 1);
-  w.WriteObjectTag("CSongEvent", 1);
-  w.WriteObjectTag("CSongEvent", 1);
-  w.WriteObjectTag("CBlock", 1);
-  const auto& b = w.Bytes();
-  const std::vector<BYTE> head = {3, 0, 0xFF, 0xFF, 0, 0, 1, 0, 0xFF, 0x2C, 0x01};
-  ASSERT_GE(b.size(), head.size());
-  EXPECT_EQ(std::vector<BYTE>(b.begin(), b.begin() + 11), head);
-  // CBlock is class 1, its object 2; CSongEvent class 3: later tags are 0x8000 | class index.
-  const std::vector<BYTE> tail = {0x03, 0x80, 0x01, 0x80};
-  EXPECT_EQ(std::vector<BYTE>(b.end() - 4, b.end()), tail);
-  SongArchiveReader r(b);
-  EXPECT_EQ(r.ReadCount(), 3u);
-  EXPECT_EQ(r.ReadCount(), 0x10000u);
-  EXPECT_EQ(r.ReadString().size(), 300u);
-  EXPECT_EQ(r.ReadObjectTag(), "CBlock");
-  EXPECT_EQ(r.ReadObjectTag(), "CSongEvent");
-  EXPECT_EQ(r.ReadObjectTag(), "CSongEvent");
-  EXPECT_EQ(r.ReadObjectTag(), "CBlock");
-  EXPECT_TRUE(r.AtEnd());
+  EXPECT_FALSE(Reload(bytes, back));
 }
 
 }  // namespace

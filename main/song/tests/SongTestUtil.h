@@ -63,9 +63,19 @@ inline Rec KeySig(int time, BYTE sf, BYTE minor) {
 }
 
 inline std::vector<BYTE> SongBytes(const CBrevanoDoc& doc) {
-  SongArchiveWriter w;
-  doc.StoreTracks(w);
-  return w.Bytes();
+  return StoreToBytes([&](CArchive& ar) { doc.StoreTracks(ar); });
+}
+
+// The stored form of one object, written straight into an archive.
+template <class T>
+std::vector<BYTE> Stored(T& obj) {
+  return StoreToBytes([&](CArchive& ar) { obj.Serialize(ar); });
+}
+
+// Reads one object back; FALSE when the archive refuses or bytes are left over.
+template <class T>
+bool Reload(const std::vector<BYTE>& bytes, T& obj) {
+  return LoadFromBytes(bytes, [&](CArchive& ar) { obj.Serialize(ar); }, true);
 }
 
 class SongTest : public ::testing::Test {
