@@ -17,6 +17,7 @@
 
 #include <cerrno>
 #include <map>
+#include <set>
 #include <string>
 
 namespace zep::win32 {
@@ -91,23 +92,46 @@ Opened openNamed(const std::string& name, bool create, int* fdOut) {
   return result;
 }
 
-// Drops a holder; the last one removes the name.
-void closeNamed(const std::string& name, int fd) {
-  NameGuard guard;
+// Drops a holder; the last one removes the name. The caller holds the NameGuard.
+void dropNamed(const std::string& name, int fd) {
   if (flock(fd, LOCK_EX | LOCK_NB) == 0) shm_unlink(name.c_str());
   close(fd);
 }
 
+void closeNamed(const std::string& name, int fd) {
+  NameGuard guard;
+  dropNamed(name, fd);
+}
+
 // ---- mutexes ----
+
+class Mutex;
+
+// Every live mutex, so that a thread's exit can abandon the mutexes it still owns.
+std::set<Mutex*>& liveMutexes() {
+  static auto* s = new std::set<Mutex*>;
+  return *s;
+}
+
+// Created on a thread the first time it may own a mutex; its destructor runs at thread exit.
+struct ExitHook {
+  ~ExitHook();
+};
+
 
 class Mutex : public KernelObject {
  public:
-  Mutex() = default;
-  Mutex(std::string name, int fd) : name_(std::move(name)), fd_(fd) {}
+  Mutex() { enlist(); }
+  Mutex(std::string name, int fd) : name_(std::move(name)), fd_(fd) { enlist(); }
   ~Mutex() override {
+    {
+      std::lock_guard g(waitLock());
+      liveMutexes().erase(this);
+    }
     if (fd_ >= 0) closeNamed(name_, fd_);
   }
   bool waitable() const override { return true; }
+  bool ownable() const override { return true; }
   bool polled() const override { return fd_ >= 0; }
 
   bool probe(DWORD tid) override {
@@ -132,13 +156,27 @@ class Mutex : public KernelObject {
     }
     owner_ = tid;
     count_ = 1;
-    if (fd_ < 0) return false;
+    if (fd_ < 0) {
+      bool abandoned = abandoned_;
+      abandoned_ = false;
+      return abandoned;
+    }
     char owned = 0;
     bool abandoned = pread(fd_, &owned, 1, 1) == 1 && owned == 1;
     owned = 1;
     (void)!pwrite(fd_, &owned, 1, 1);
     return abandoned;
   }
+  // Called with waitLock() held, at the exit of thread tid: its ownership ends abandoned.
+  void abandon(DWORD tid) {
+    if (owner_ != tid) return;
+    owner_ = 0;
+    count_ = 0;
+    abandoned_ = true;
+    if (fd_ >= 0) unlockFile();  // the file still says "owned": the next owner sees it
+    wakeWaiters(this);
+  }
+
   // Called with waitLock() held.
   bool release(DWORD tid) {
     if (owner_ != tid || count_ == 0) return false;
@@ -165,12 +203,24 @@ class Mutex : public KernelObject {
     reserved_ = false;
   }
 
+  void enlist() {
+    std::lock_guard g(waitLock());
+    liveMutexes().insert(this);
+  }
+
   std::string name_;
   int fd_ = -1;
   DWORD owner_ = 0;
   DWORD count_ = 0;
-  bool reserved_ = false;  // the file lock is held, the mutex not yet taken
+  bool reserved_ = false;   // the file lock is held, the mutex not yet taken
+  bool abandoned_ = false;  // unnamed mutex whose owner thread ended without releasing it
 };
+
+ExitHook::~ExitHook() {
+  DWORD tid = GetCurrentThreadId();
+  std::lock_guard g(waitLock());
+  for (Mutex* m : liveMutexes()) m->abandon(tid);
+}
 
 // In-process objects by shared-memory name, so handles of one process share one object.
 std::map<std::string, std::weak_ptr<KernelObject>>& namedObjects() {
@@ -197,7 +247,7 @@ HANDLE mutexByName(const std::string& utf8Name, bool create, bool initialOwner) 
       return nullptr;
     }
     if (r == Opened::created && ftruncate(fd, 2) != 0) {
-      closeNamed(name, fd);
+      dropNamed(name, fd);
       SetLastError(ERROR_ACCESS_DENIED);
       return nullptr;
     }
@@ -206,6 +256,7 @@ HANDLE mutexByName(const std::string& utf8Name, bool create, bool initialOwner) 
     namedObjects()[name] = m;
   }
   if (create && initialOwner && !existed) {
+    watchThreadExit();
     std::lock_guard g(waitLock());
     if (m->probe(GetCurrentThreadId())) m->take(GetCurrentThreadId());
   }
@@ -217,6 +268,7 @@ HANDLE createMutex(BOOL initialOwner, const std::string* name) {
   if (name) return mutexByName(*name, true, initialOwner);
   auto m = std::make_shared<Mutex>();
   if (initialOwner) {
+    watchThreadExit();
     std::lock_guard g(waitLock());
     m->probe(GetCurrentThreadId());
     m->take(GetCurrentThreadId());
@@ -259,6 +311,9 @@ SIZE_T sizeOfFd(int fd) {
 }
 
 }  // namespace
+
+void watchThreadExit() { static thread_local ExitHook hook; }
+
 }  // namespace zep::win32
 
 using namespace zep::win32;
@@ -336,7 +391,7 @@ HANDLE CreateFileMappingA(HANDLE file, LPSECURITY_ATTRIBUTES, DWORD protect, DWO
     return nullptr;
   }
   if (r == Opened::created && ftruncate(fd, static_cast<off_t>(size)) != 0) {
-    closeNamed(n, fd);
+    dropNamed(n, fd);
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return nullptr;
   }

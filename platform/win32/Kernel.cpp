@@ -163,6 +163,7 @@ static DWORD waitFor(DWORD count, const HANDLE* handles, bool all, DWORD ms) {
       return WAIT_FAILED;
     }
     polled = polled || o->polled();
+    if (o->ownable()) watchThreadExit();
     w.objects.push_back(o.get());
     keep.push_back(std::move(o));
   }

@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -344,8 +345,9 @@ LSTATUS modify(HiveId id, const std::function<LSTATUS(Key& root)>& change) {
   LSTATUS rc = change(*h.root);
   if (rc != ERROR_SUCCESS) return rc;
   if (!zep::win32::replaceFile(h.path, serialize(*h.root, h.rootName))) {
+    int e = errno;
     h.loaded = false;  // the change did not reach the file: forget it
-    return ERROR_CANTWRITE;
+    return e == EACCES || e == EPERM || e == EROFS ? ERROR_ACCESS_DENIED : ERROR_CANTWRITE;
   }
   h.stamp = zep::win32::stampOf(h.path);
   return ERROR_SUCCESS;

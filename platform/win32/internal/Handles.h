@@ -25,11 +25,15 @@ class KernelObject {
   virtual void unprobe() {}
   // True when the object changes state outside this process, so waits must poll it.
   virtual bool polled() const { return false; }
+  // True for objects a thread owns (mutexes), which its exit abandons.
+  virtual bool ownable() const { return false; }
 
   std::vector<Waiter*> waiters;
 };
 
 std::mutex& waitLock();
+// Makes the calling thread's exit abandon the mutexes it owns then.
+void watchThreadExit();
 // Completes the waits that the object's new state satisfies; call with waitLock() held.
 void wakeWaiters(KernelObject* object);
 

@@ -1,6 +1,7 @@
 #include "platform/win32/File.h"
 
 #include "platform/win32/CodePage.h"
+#include "platform/win32/Module.h"
 
 #include <gtest/gtest.h>
 
@@ -338,6 +339,34 @@ TEST_F(Files, ModulePathsAndFreeSpace) {
   EXPECT_GT(total.QuadPart, 0u);
   EXPECT_GE(free.QuadPart, avail.QuadPart);
   EXPECT_FALSE(GetDiskFreeSpaceExA(path("missing").c_str(), &avail, nullptr, nullptr));
+}
+
+TEST_F(Files, LoadingModules) {
+  HMODULE m = LoadLibraryA("libm.so.6");
+  ASSERT_NE(m, nullptr);
+  auto cosine = reinterpret_cast<double (*)(double)>(GetProcAddress(m, "cos"));
+  ASSERT_NE(cosine, nullptr);
+  EXPECT_EQ(cosine(0.0), 1.0);
+  EXPECT_EQ(GetProcAddress(m, "no_such_function"), nullptr);
+  EXPECT_EQ(GetLastError(), ERROR_PROC_NOT_FOUND);
+  EXPECT_EQ(GetModuleHandleA("libm.so.6"), m);
+  char buf[4096];
+  DWORD n = GetModuleFileNameA(m, buf, sizeof buf);
+  EXPECT_NE(std::string(buf, n).find("libm.so.6"), std::string::npos);
+  EXPECT_TRUE(FreeLibrary(m));
+
+  // A module path written the Windows way.
+  n = GetModuleFileNameA(reinterpret_cast<HMODULE>(&CreateFileA), buf, sizeof buf);
+  std::string windows(buf, n);
+  std::replace(windows.begin(), windows.end(), '/', '\\');
+  HMODULE self = LoadLibraryA(windows.c_str());
+  EXPECT_NE(self, nullptr);
+  FreeLibrary(self);
+  EXPECT_EQ(LoadLibraryA(path("missing.so").c_str()), nullptr);
+  EXPECT_EQ(GetLastError(), ERROR_MOD_NOT_FOUND);
+  char exe[4096];
+  n = GetModuleFileNameA(GetModuleHandleA(nullptr), exe, sizeof exe);
+  EXPECT_EQ(std::string(exe, n), std::string(buf, GetModuleFileNameA(nullptr, buf, sizeof buf)));
 }
 
 }  // namespace

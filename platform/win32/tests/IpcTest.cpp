@@ -116,6 +116,16 @@ TEST(Mutex, RecursiveOwnershipWithinTheProcess) {
   CloseHandle(m);
 }
 
+TEST(Mutex, OwnerThreadExitAbandonsIt) {
+  HANDLE m = CreateMutexA(nullptr, FALSE, nullptr);
+  std::thread([&] { EXPECT_EQ(WaitForSingleObject(m, 0), WAIT_OBJECT_0); }).join();  // ends still owning
+  EXPECT_EQ(WaitForSingleObject(m, 1000), WAIT_ABANDONED_0);
+  EXPECT_TRUE(ReleaseMutex(m));
+  EXPECT_EQ(WaitForSingleObject(m, 0), WAIT_OBJECT_0);  // abandoned only once
+  EXPECT_TRUE(ReleaseMutex(m));
+  CloseHandle(m);
+}
+
 // ---- mappings ----
 
 TEST(FileMapping, SecondCreateSharesTheFirst) {
