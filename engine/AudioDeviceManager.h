@@ -93,6 +93,9 @@ class AudioDeviceManager {
   HRESULT GetEffectInfo(INT index, void* out, INT size, INT* needed) { return effects_.GetEffectInfo(index, out, size, needed); }
   HRESULT FreeEffects() { return effects_.FreeEffects(); }
 
+  // The driver callbacks' entry: runs the buffer cycle for one half of the open driver stream.
+  void AsioCycle(long index, const AsioTime* time);
+
   int RunState() const { return runState_; }
   int DropoutCount() const { return dropouts_; }
 
@@ -156,7 +159,6 @@ class AudioDeviceManager {
   HRESULT CreateAsioBuffers(bool* retry);
   void DisposeAsio();
   HWND CallbackWindow(HWND fallback) const { return callback_ ? window_ : fallback; }
-  void AsioCycle(long index, const AsioTime* time);
   long AsioMessage(long selector, long value);
 
   // selection

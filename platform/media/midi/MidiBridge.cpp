@@ -298,9 +298,10 @@ int MidiBridge::TransportCommand(uint32_t h, int mode, uint32_t ms) {
       return 1;  // a synchronised start is prepared by PrepareOutput; nothing to hold here
     } else {
       if (running_) return 1;
-      const int64_t now = MonotonicNs();
-      const int32_t ahead = static_cast<int32_t>(ms - Milliseconds());
-      baseNs_ = now + static_cast<int64_t>(ahead) * 1000000;
+      // The start is a whole millisecond of the monotonic clock (ms holds its low 32 bits).
+      const int64_t nowMs = MonotonicNs() / 1000000;
+      const int32_t ahead = static_cast<int32_t>(ms - static_cast<uint32_t>(nowMs));
+      baseNs_ = (nowMs + ahead) * 1000000;
       baseRun_ = 0;
       posRunBase_ = 0;
       posTick_ = setTick_;

@@ -3,6 +3,7 @@
 #include <time.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 
@@ -17,7 +18,14 @@ class NullAsioDriver final : public AsioDriver {
   NullAsioDriver() : AsioDriver(CLSID_NullAsioDriver) {}
   ~NullAsioDriver() override { Stop(); }
 
-  STDMETHODIMP_(BOOL) Init(void*) override { return TRUE; }
+  // The buffer size may be chosen through ZEP_NULL_AUDIO_FRAMES (16 to 8192 frames).
+  STDMETHODIMP_(BOOL) Init(void*) override {
+    if (const char* frames = std::getenv("ZEP_NULL_AUDIO_FRAMES")) {
+      const int n = std::atoi(frames);
+      if (n >= 16 && n <= 8192) bufferFrames_ = n;
+    }
+    return TRUE;
+  }
   STDMETHODIMP_(AsioResult) CanSampleRate(double rate) override {
     for (double r : {11025.0, 22050.0, 44100.0, 48000.0, 96000.0})
       if (rate == r) return kAsioOk;
