@@ -15,7 +15,7 @@ int32_t TypeCodeOf(const EffectInfo& info, uint32_t index) {
 void BlockToDmoValues(const EffectInfo& info, const EffectParamBlock& block, float* values) {
   for (uint32_t k = 0; k < info.paramCount; ++k) {
     const DmoParamMap& m = info.map[k];
-    values[k] = m.blockIndex == 0 ? static_cast<float>(PresetIndexOf(info, block.values[0]))
+    values[m.dmoIndex] = m.blockIndex == 0 ? static_cast<float>(PresetIndexOf(info, block.values[0]))
                                   : static_cast<float>(static_cast<uint32_t>(block.values[m.blockIndex]));
   }
 }
