@@ -311,3 +311,61 @@ BOOL CFileManager::MidiFileTest(CFile& file, ULONGLONG length, FileProbeRecord* 
   record->Word(1) = format == 1 ? FILETYPE_SMF1 : (zwih && zwkm) ? FILETYPE_ZW : FILETYPE_SMF0;
   return TRUE;
 }
+
+// ---- read and write dispatch ----
+
+BOOL CFileManager::Read(CFile& file, int* type, DWORD* smpteTime, DWORD* smpteSubFrame) {
+  *type = 0;
+  *smpteTime = *smpteSubFrame = 0;
+  if (!m_doc) return FALSE;
+  FileProbeRecord record;
+  std::memset(&record, 0, sizeof record);
+  if (!ProbeOpenFile(file, &record)) return FALSE;
+  *type = static_cast<int>(record.Word(1));
+  m_smpteTime = m_smpteSubFrame = 0;
+  BOOL ok = FALSE;
+  switch (*type) {
+    case FILETYPE_SMF0: ok = ReadFormat0(file, record); break;
+    case FILETYPE_SMF1: ok = ReadFormat1(file, record); break;
+    case FILETYPE_ZW: ok = ReadZwFile(file, record); break;
+    default: break;  // the earlier sequencer's files are not read in this build
+  }
+  if (!ok) return FALSE;
+  *smpteTime = m_smpteTime;
+  *smpteSubFrame = m_smpteSubFrame;
+  return TRUE;
+}
+
+BOOL CFileManager::Write(LPCTSTR path, int type, DWORD smpteTime, DWORD smpteSubFrame) {
+  if (!m_doc) return FALSE;
+  m_smpteTime = smpteTime;
+  m_smpteSubFrame = smpteSubFrame;
+  switch (type) {
+    case FILETYPE_SMF0: return WriteFormat0(path);
+    case FILETYPE_SMF1: return WriteFormat1(path);
+    case FILETYPE_ZW: return WriteZwFile(path);
+    case FILETYPE_QV: return WriteQvFile(path);
+    default: return FALSE;
+  }
+}
+
+BOOL CFileManager::WriteText(CFile& file, const std::string& text) {
+  return WriteBytes(file, text.data(), static_cast<UINT>(text.size()));
+}
+
+// ---- time-ordered event list ----
+
+POSITION CEventSortList::Insert(POSITION& pos, CSongEvent* event, bool afterEqual) {
+  const int t = event->m_data.time;
+  for (POSITION p = pos ? pos : m_list.GetHeadPosition(); p; p = SongList<CSongEvent>::Next(p)) {
+    const int at = SongList<CSongEvent>::GetAt(p)->m_data.time;
+    if (afterEqual ? at > t : at >= t) {
+      pos = p;
+      return m_list.InsertBefore(p, event);
+    }
+  }
+  return m_list.AddTail(event);
+}
+
+POSITION CEventSortList::InsertBeforeEqual(POSITION& pos, CSongEvent* event) { return Insert(pos, event, false); }
+POSITION CEventSortList::InsertAfterEqual(POSITION& pos, CSongEvent* event) { return Insert(pos, event, true); }

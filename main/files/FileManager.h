@@ -10,7 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "main/song/SongEvent.h"
+
 class CBrevanoDoc;
+class CTrack;
+class CBlock;
+struct TrackData;
 
 enum FileTypeCode : int {
   FILETYPE_NONE = 0,
@@ -48,6 +53,41 @@ void ReportFileMessage(const char* text);
 // The text shown for a file that is none of the known formats.
 extern const char* const kUnexpectedFileFormat;
 
+// Events kept in time order for writing; owns its events.
+class CEventSortList {
+ public:
+  CEventSortList() = default;
+  ~CEventSortList() { DeleteAll(); }
+  CEventSortList(const CEventSortList&) = delete;
+  CEventSortList& operator=(const CEventSortList&) = delete;
+
+  // Both search from `pos` (the head when null) for the first event at or after (before-equal)
+  // or after (after-equal) the new event's time and insert in front of it; `pos` moves to the
+  // event found. With no such event the new one is appended and `pos` is left as it was.
+  POSITION InsertBeforeEqual(POSITION& pos, CSongEvent* event);
+  POSITION InsertAfterEqual(POSITION& pos, CSongEvent* event);
+  POSITION AddTail(CSongEvent* event) { return m_list.AddTail(event); }
+  void DeleteAll() { m_list.DeleteAll(); }
+  CSongEvent* RemoveAt(POSITION pos) { return m_list.RemoveAt(pos); }
+  const SongList<CSongEvent>& List() const { return m_list; }
+  int GetCount() const { return m_list.GetCount(); }
+  bool IsEmpty() const { return m_list.IsEmpty(); }
+
+ private:
+  POSITION Insert(POSITION& pos, CSongEvent* event, bool afterEqual);
+  SongList<CSongEvent> m_list;
+};
+
+// The folder receiving wave files taken out of song files: the audio recording folder when one
+// is set, else the program's folder followed by "Temp\".
+void SetAudioRecordFolder(const std::string& folder);
+std::string GetWaveFolder();
+BOOL EnsureWaveFolder();
+// A free path in `folder` for the file name of `stored`: ".wav" added without an extension, a
+// number appended while a file of that name exists.
+HRESULT MakeAudioRecordPath(const std::string& folder, const std::string& stored, std::string* path);
+HRESULT MakeWaveFolderPath(const std::string& stored, std::string* path);
+
 class CFileManager {
  public:
   CFileManager() = default;
@@ -60,6 +100,44 @@ class CFileManager {
   // The plain-file part of the probe on an open file: the earlier sequencer's test, then the
   // standard MIDI file test.
   BOOL ProbeOpenFile(CFile& file, FileProbeRecord* record);
+
+  // Probes the open file again and reads it into the bound document (codes 1 to 3 here).
+  BOOL Read(CFile& file, int* type, DWORD* smpteTime, DWORD* smpteSubFrame);
+  // Writes the bound document as a file of type 1, 2, 3 or 6.
+  BOOL Write(LPCTSTR path, int type, DWORD smpteTime, DWORD smpteSubFrame);
+
+  // ---- Standard MIDI file reader ----
+  BOOL ReadFormat0(CFile& file, const FileProbeRecord& record);
+  BOOL ReadFormat1(CFile& file, const FileProbeRecord& record);
+  BOOL ReadZwFile(CFile& file, const FileProbeRecord& record);
+  BOOL CreateTracks(std::vector<CTrack*>& tracks, int count);
+  BOOL CreateBlocks(std::vector<CBlock*>& blocks, int count);
+  void AttachBlocks(std::vector<CTrack*>& tracks, std::vector<CBlock*>& blocks, BOOL dropEmpty);
+  static void PairNoteOffs(std::vector<CTrack*>& tracks);
+  static BOOL JoinExclusivePackets(std::vector<CTrack*>& tracks);
+
+  // ---- Standard MIDI file writer ----
+  BOOL WriteFormat0(LPCTSTR path);
+  BOOL WriteFormat1(LPCTSTR path);
+  BOOL WriteZwFile(LPCTSTR path);
+  BOOL WriteQvFile(LPCTSTR path);
+  void CollectSongEvents(CEventSortList& list);
+  void CollectTrackEvents(const CTrack& track, CEventSortList& list);
+  void CollectPortEvents(int n, CEventSortList& list, WORD* port);
+  void UnrollPlayOrder(CEventSortList& source, CEventSortList& target);
+  static void MoveZwTexts(CEventSortList& list, CEventSortList& target);
+  static void MoveLyricsAndCues(CEventSortList& list, CEventSortList& target);
+  static BOOL ExpandPackedNotes(CEventSortList& list);
+  static BOOL AddNoteOffs(CEventSortList& list);
+  static BOOL ExpandBankProgram(CEventSortList& list);
+  static BOOL ExpandRpn(CEventSortList& list);
+  static BOOL ExpandNrpn(CEventSortList& list);
+  static BOOL IsWritableEvent(const SongEventData& ev);
+  // Appends one message (without its delta) by the event's kind.
+  static void EncodeEvent(const SongEventData& ev, std::vector<BYTE>& bytes);
+  BOOL WriteChunk(CFile& file, const CEventSortList& list, const char* id);
+  BOOL WriteTrackChunk(const TrackData& data, CFile& file, const CEventSortList& list);
+  BOOL WriteText(CFile& file, const std::string& text);
 
   // ---- Guarded file operations ----
   BOOL OpenFile(CFile& file, LPCTSTR path, UINT mode);
@@ -76,6 +154,11 @@ class CFileManager {
  protected:
   BOOL TonariaTest(CFile& file, ULONGLONG length, FileProbeRecord* record);
   BOOL MidiFileTest(CFile& file, ULONGLONG length, FileProbeRecord* record);
+  BOOL ReadMidiFile(CFile& file, const FileProbeRecord& record, int code);
+  BOOL PrepareEvents(CEventSortList& collected, CEventSortList& out);
+  BOOL WriteChunkBytes(CFile& file, const char* id, const std::vector<BYTE>& head,
+                       const CEventSortList& list);
+  BOOL WriteTrackLayout(LPCTSTR path, bool qv);
 
   CBrevanoDoc* m_doc = nullptr;
 };

@@ -1,0 +1,412 @@
+// Standard MIDI file reader: formats 0 and 1 and the ZW variant, into tracks and blocks built
+// outside the document and handed over whole.
+#include "main/files/FileManager.h"
+
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <map>
+#include <new>
+
+#include "main/files/SongFile.h"
+#include "main/song/Track.h"
+
+namespace {
+
+const char* const kBadMidiData = "The MIDI file is damaged or uses an unsupported form.";
+
+// Deletes whatever the reader still owns when it leaves.
+struct ReadState {
+  std::vector<CTrack*> tracks;
+  std::vector<CBlock*> blocks;
+  ~ReadState() {
+    for (CBlock* b : blocks) delete b;
+    for (CTrack* t : tracks) delete t;
+  }
+};
+
+bool IsChannelKind(DWORD kind) { return kind >= EVK_NOTEOFF && kind <= EVK_PITCHBEND; }
+
+bool IsSeqSpecific43(const SongEventData& d) {
+  return d.kind == EVK_META && d.size >= 3 && d.data[0] == 0x7F && d.data[1] == 0x43 && d.data[2] == 0x00;
+}
+
+bool IsPortMeta(const SongEventData& d) {
+  return d.kind == EVK_META && d.size == 5 && d.data[1] == 0x43 && d.data[2] == 0x00 && d.data[3] == 0x01;
+}
+
+int TargetBlock(const SongEventData& d) {
+  if (IsChannelKind(d.kind)) return static_cast<int>(d.channel) + 1;
+  if (d.kind == EVK_SYSEX || d.kind == EVK_SYSEXCONT) return 1;
+  if (d.kind == EVK_META) return d.size >= 1 && d.data[0] == 0x05 ? 1 : 0;
+  return -1;
+}
+
+// One chunk's events, parsed with a carried-remainder conversion to 960 ticks per quarter.
+class ChunkParser {
+ public:
+  ChunkParser(const BYTE* buf, size_t begin, size_t end, DWORD division)
+      : m_buf(buf), m_pos(begin), m_end(end), m_division(division) {}
+  bool AtEnd() const { return m_pos >= m_end; }
+  // Reads the next event into `ev` (owning data in `bytes`); false on damaged data.
+  bool Next(SongEventData* ev, std::vector<BYTE>* bytes) {
+    DWORD delta;
+    if (!ReadVarLen(m_buf, m_end, &m_pos, &delta)) return false;
+    const unsigned long long q = m_remainder + static_cast<unsigned long long>(delta) * 960u;
+    m_time += q / m_division;
+    m_remainder = q % m_division;
+    if (m_time > 0x7FFFFFFF) return false;  // beyond the song's tick range
+    InitSongEventData(ev);
+    ev->time = static_cast<int>(m_time);
+    if (m_pos >= m_end) return false;
+    BYTE b = m_buf[m_pos];
+    if (b == 0xF0 || b == 0xF7 || b == 0xFF) {
+      ++m_pos;
+      BYTE type = 0;
+      if (b == 0xFF) {
+        if (m_pos >= m_end) return false;
+        type = m_buf[m_pos++];
+      }
+      DWORD len;
+      if (!ReadVarLen(m_buf, m_end, &m_pos, &len) || len > m_end - m_pos) return false;
+      bytes->clear();
+      if (b == 0xFF) bytes->push_back(type);
+      bytes->insert(bytes->end(), m_buf + m_pos, m_buf + m_pos + len);
+      m_pos += len;
+      ev->kind = b == 0xF0 ? EVK_SYSEX : b == 0xF7 ? EVK_SYSEXCONT : EVK_META;
+      ev->size = static_cast<DWORD>(bytes->size());
+      ev->data = bytes->data();
+      if (b == 0xFF && type == 0x2F) ev->kind = 0;  // end of track: no event
+      return true;
+    }
+    if (b >= 0x80) {
+      if (b >= 0xF0) return false;
+      m_status = b;
+      ++m_pos;
+    } else if (!m_status) {
+      return false;
+    }
+    const BYTE hi = m_status & 0xF0;
+    const int count = hi == 0xC0 || hi == 0xD0 ? 1 : 2;
+    if (m_end - m_pos < static_cast<size_t>(count)) return false;
+    BYTE d0 = m_buf[m_pos++] & 0x7F;
+    BYTE d1 = count == 2 ? m_buf[m_pos++] & 0x7F : 0;
+    ev->channel = m_status & 0x0F;
+    switch (hi) {
+      case 0x80: ev->kind = EVK_NOTEOFF; break;
+      case 0x90:
+        if (d1 == 0) {
+          ev->kind = EVK_NOTEOFF;
+          d1 = 64;
+        } else {
+          ev->kind = EVK_NOTE;
+        }
+        break;
+      case 0xA0: ev->kind = EVK_POLYAT; break;
+      case 0xB0: ev->kind = EVK_CONTROL; break;
+      case 0xC0: ev->kind = EVK_PROGRAM; break;
+      case 0xD0: ev->kind = EVK_CHANAT; break;
+      default: ev->kind = EVK_PITCHBEND; break;
+    }
+    ev->bytes[0] = d0;
+    ev->bytes[1] = d1;
+    return true;
+  }
+  size_t Position() const { return m_pos; }
+
+ private:
+  const BYTE* m_buf;
+  size_t m_pos;
+  size_t m_end;
+  unsigned long long m_division;
+  unsigned long long m_time = 0;
+  unsigned long long m_remainder = 0;
+  BYTE m_status = 0;
+};
+
+bool AddToBlock(CBlock* block, const SongEventData& d) {
+  CSongEvent* ev;
+  if (!CBlock::CreateEvent(&ev)) return false;
+  if (!ev->SetData(&d, FALSE) || !block->AddEvent(ev)) {
+    delete ev;
+    return false;
+  }
+  const long long reach = static_cast<long long>(d.time) + GetEventLength(&d);
+  if (static_cast<long long>(block->m_data.end) - block->m_data.start < reach)
+    block->m_data.end = static_cast<int>(reach);
+  return true;
+}
+
+void TakeSmpte(const SongEventData& d, DWORD* time, DWORD* sub) {
+  *time = DWORD(d.data[1]) << 24 | DWORD(d.data[2]) << 16 | DWORD(d.data[3]) << 8 | d.data[4];
+  *sub = d.data[5];
+}
+
+bool IsSmpteOffset(const SongEventData& d) { return d.kind == EVK_META && d.size == 6 && d.data[0] == 0x54; }
+
+}  // namespace
+
+BOOL CFileManager::CreateTracks(std::vector<CTrack*>& tracks, int count) {
+  for (int i = 0; i < count; ++i) {
+    auto* t = new (std::nothrow) CTrack;
+    if (!t) return FALSE;
+    tracks.push_back(t);
+    TrackData d;
+    d.channel = i == 0 ? 0 : static_cast<DWORD>((i - 1) % 16);
+    d.number = static_cast<DWORD>(i);
+    d.transposeOn = d.channel == 9 ? 0 : 1;
+    t->SetData(&d, TRUE);
+  }
+  return TRUE;
+}
+
+BOOL CFileManager::CreateBlocks(std::vector<CBlock*>& blocks, int count) {
+  for (int i = 0; i < count; ++i) {
+    CBlock* b = new (std::nothrow) CBlock;
+    if (!b) return FALSE;
+    blocks.push_back(b);
+    BlockData d;
+    d.end = 960;
+    char name[32];
+    std::snprintf(name, sizeof name, "Block%d", i);
+    d.name = name;
+    b->SetData(&d, TRUE);
+  }
+  return TRUE;
+}
+
+void CFileManager::AttachBlocks(std::vector<CTrack*>& tracks, std::vector<CBlock*>& blocks, BOOL dropEmpty) {
+  for (size_t i = 0; i < blocks.size(); ++i) {
+    CBlock* b = blocks[i];
+    blocks[i] = nullptr;
+    if (i >= tracks.size() || (dropEmpty && b->Events().IsEmpty())) delete b;
+    else tracks[i]->InsertBlock(b);
+  }
+  blocks.clear();
+}
+
+// Notes pair with the earliest following note-off of their channel and key, first on with
+// first off.
+void CFileManager::PairNoteOffs(std::vector<CTrack*>& tracks) {
+  std::map<unsigned, std::deque<CSongEvent*>> waiting;
+  for (CTrack* t : tracks) {
+    for (POSITION bp = t->Blocks().GetHeadPosition(); bp;) {
+      CBlock* b = SongList<CBlock>::GetNext(bp);
+      if (b->m_data.type == BLOCK_LINK) continue;
+      waiting.clear();
+      for (POSITION ep = b->Events().GetHeadPosition(); ep;) {
+        POSITION here = ep;
+        CSongEvent* ev = SongList<CSongEvent>::GetNext(ep);
+        SongEventData& d = ev->m_data;
+        const unsigned key = (d.channel & 0xFFFF) << 8 | d.bytes[0];
+        if (d.kind == EVK_NOTE && d.value <= 0) {
+          waiting[key].push_back(ev);
+        } else if (d.kind == EVK_NOTEOFF) {
+          auto it = waiting.find(key);
+          if (it == waiting.end() || it->second.empty()) continue;
+          CSongEvent* note = it->second.front();
+          it->second.pop_front();
+          note->m_data.value = d.time - note->m_data.time;
+          note->m_data.bytes[2] = d.bytes[1];
+          b->RemoveEvent(here);
+          delete ev;
+        }
+      }
+      for (auto& kv : waiting)
+        for (CSongEvent* note : kv.second) {
+          note->m_data.value = 1;
+          note->m_data.bytes[2] = 64;
+        }
+    }
+  }
+}
+
+BOOL CFileManager::JoinExclusivePackets(std::vector<CTrack*>& tracks) {
+  for (CTrack* t : tracks) {
+    for (POSITION bp = t->Blocks().GetHeadPosition(); bp;) {
+      CBlock* b = SongList<CBlock>::GetNext(bp);
+      if (b->m_data.type == BLOCK_LINK) continue;
+      CSongEvent* open = nullptr;
+      std::vector<BYTE> joined;
+      auto flush = [&] {
+        if (!open || joined.size() == open->m_data.size) return true;
+        SongEventData d = open->m_data;
+        d.size = static_cast<DWORD>(joined.size());
+        d.data = joined.data();
+        return open->SetData(&d, FALSE) != 0;
+      };
+      for (POSITION ep = b->Events().GetHeadPosition(); ep;) {
+        POSITION here = ep;
+        CSongEvent* ev = SongList<CSongEvent>::GetNext(ep);
+        if (ev->m_data.kind == EVK_SYSEX) {
+          if (!flush()) return FALSE;
+          open = ev;
+          joined.assign(ev->m_data.data, ev->m_data.data + ev->m_data.size);
+        } else if (ev->m_data.kind == EVK_SYSEXCONT) {
+          if (open) joined.insert(joined.end(), ev->m_data.data, ev->m_data.data + ev->m_data.size);
+          b->RemoveEvent(here);
+          delete ev;
+        }
+      }
+      if (!flush()) return FALSE;
+    }
+  }
+  return TRUE;
+}
+
+BOOL CFileManager::ReadFormat0(CFile& file, const FileProbeRecord& record) {
+  return ReadMidiFile(file, record, FILETYPE_SMF0);
+}
+BOOL CFileManager::ReadFormat1(CFile& file, const FileProbeRecord& record) {
+  return ReadMidiFile(file, record, FILETYPE_SMF1);
+}
+BOOL CFileManager::ReadZwFile(CFile& file, const FileProbeRecord& record) {
+  return ReadMidiFile(file, record, FILETYPE_ZW);
+}
+
+BOOL CFileManager::ReadMidiFile(CFile& file, const FileProbeRecord& record, int code) {
+  if (!m_doc) return FALSE;
+  const DWORD division = record.Word(2);
+  // A division of 0 has no meaning, and one with its top bit set counts SMPTE frames.
+  if (division == 0 || (division & 0x8000)) {
+    ReportFileMessage(kBadMidiData);
+    return FALSE;
+  }
+  const int fileTracks = static_cast<int>(record.Word(4) >> 16);
+  const int count = code == FILETYPE_SMF1 ? fileTracks + 1 : 17;
+  ReadState st;
+  if (!CreateTracks(st.tracks, count) || !CreateBlocks(st.blocks, count)) {
+    ReportFileMessage("Out of memory.");
+    return FALSE;
+  }
+
+  ULONGLONG length = 0;
+  if (!GetFileLength(file, &length)) return FALSE;
+  if (length > 0x7FFFFFFF) {
+    ReportFileMessage(kBadMidiData);
+    return FALSE;
+  }
+  std::vector<BYTE> buffer;
+  try {
+    buffer.resize(static_cast<size_t>(length) + 32);
+  } catch (const std::bad_alloc&) {
+    ReportFileMessage("Out of memory.");
+    return FALSE;
+  }
+  if (!SeekFile(file, 0, CFile::begin) || !ReadBytes(file, buffer.data(), static_cast<UINT>(length))) return FALSE;
+  const BYTE* buf = buffer.data();
+  const size_t size = static_cast<size_t>(length);
+  // The data range of the chunk whose head is at `at`, clipped to the file.
+  auto dataRange = [buf, size](size_t at, size_t* begin, size_t* end) {
+    if (at + 8 > size) return false;
+    const unsigned long long e = at + 8ull + ReadBigEndian32(buf + at + 4);
+    *begin = at + 8;
+    *end = static_cast<size_t>(e < size ? e : size);
+    return true;
+  };
+
+  SongEventData d;
+  std::vector<BYTE> bytes;
+  bool ok = true;
+  if (code != FILETYPE_SMF1) {
+    const size_t heads[3] = {record.Word(7), record.Word(9), record.Word(11)};
+    const int parts = code == FILETYPE_ZW ? 3 : 1;
+    for (int part = 0; part < parts && ok; ++part) {
+      size_t begin, end;
+      if (!dataRange(heads[part], &begin, &end)) {
+        ok = false;
+        break;
+      }
+      ChunkParser p(buf, begin, end, division);
+      while (ok && !p.AtEnd()) {
+        if (!p.Next(&d, &bytes)) {
+          ok = false;
+          break;
+        }
+        if (!d.kind || IsSeqSpecific43(d)) continue;
+        if (IsSmpteOffset(d)) {
+          TakeSmpte(d, &m_smpteTime, &m_smpteSubFrame);
+          continue;
+        }
+        const int target = TargetBlock(d);
+        if (target >= 0 && !AddToBlock(st.blocks[target], d)) ok = false;
+      }
+    }
+  } else {
+    size_t at = record.Word(7);
+    for (int k = 0; k < fileTracks && ok; ++k) {
+      // Chunks of other kinds between the tracks are skipped by their length.
+      while (at + 8 <= size && !MatchChunkId(buf + at, "MTrk")) {
+        const unsigned long long next = at + 8ull + ReadBigEndian32(buf + at + 4);
+        at = next <= size ? static_cast<size_t>(next) : at + 1;
+      }
+      size_t begin, end;
+      if (!dataRange(at, &begin, &end)) {
+        ok = false;
+        break;
+      }
+      CTrack* track = st.tracks[k + 1];
+      CBlock* own = st.blocks[k + 1];
+      bool haveChannel = false, mixed = false;
+      DWORD channel = 0;
+      ChunkParser p(buf, begin, end, division);
+      while (!p.AtEnd()) {
+        if (!p.Next(&d, &bytes)) {
+          ok = false;
+          break;
+        }
+        if (!d.kind) continue;
+        if (IsPortMeta(d)) {
+          track->m_data.port = d.data[4];
+          continue;
+        }
+        if (IsSeqSpecific43(d)) continue;
+        if (IsSmpteOffset(d)) {
+          TakeSmpte(d, &m_smpteTime, &m_smpteSubFrame);
+          continue;
+        }
+        if (k > 0 && d.time == 0 && d.kind == EVK_META && d.size >= 1 && (d.data[0] == 1 || d.data[0] == 3)) {
+          track->m_data.name.assign(reinterpret_cast<const char*>(d.data + 1), d.size - 1);
+          continue;
+        }
+        const int target = TargetBlock(d);
+        if (target < 0) continue;
+        CBlock* block = k == 0 && target == 0 ? st.blocks[0] : own;
+        if (block == own && IsChannelKind(d.kind)) {
+          if (!haveChannel) {
+            haveChannel = true;
+            channel = d.channel;
+          } else if (d.channel != channel) {
+            mixed = true;
+          }
+        }
+        if (!AddToBlock(block, d)) {
+          ok = false;
+          break;
+        }
+      }
+      track->m_data.channel = !haveChannel ? 0 : mixed ? DWORD(-1) : channel;
+      track->m_data.transposeOn = track->m_data.channel == 9 ? 0 : 1;
+      at = end;
+    }
+  }
+  buffer.clear();
+  buffer.shrink_to_fit();
+  if (!ok) {
+    ReportFileMessage(kBadMidiData);
+    return FALSE;
+  }
+
+  AttachBlocks(st.tracks, st.blocks, code != FILETYPE_SMF1);
+  if (code == FILETYPE_SMF1 && st.tracks.size() > 1) {
+    CTrack* first = st.tracks[1];
+    const CBlock* b = first->Blocks().GetHead();
+    if (b && b->Events().IsEmpty()) {
+      delete first;
+      st.tracks.erase(st.tracks.begin() + 1);
+    }
+  }
+  PairNoteOffs(st.tracks);
+  if (!JoinExclusivePackets(st.tracks)) return FALSE;
+  return AdoptImportedTracks(*m_doc, st.tracks);
+}

@@ -1,0 +1,469 @@
+#include "main/files/SongFile.h"
+
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+
+#include "main/files/FileManager.h"
+#include "main/song/BrevanoDoc.h"
+#include "main/song/PortMap.h"
+#include "main/song/SongApp.h"
+#include "main/song/TaskMemory.h"
+#include "platform/afx/Archive.h"
+#include "platform/afx/Exception.h"
+#include "platform/afx/File.h"
+#include "platform/win32/CodePage.h"
+#include "platform/win32/File.h"
+
+namespace {
+
+constexpr UINT kFailedToWriteFile = 4013;
+constexpr UINT kWriteFailedMessage = 0x0400 + 114;  // WM_USER + 114
+constexpr DWORD kCreateMode = STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE;
+constexpr DWORD kReadMode = STGM_READ | STGM_SHARE_EXCLUSIVE;
+constexpr size_t kCopyPiece = 16384;
+
+// Releases a COM pointer at scope end.
+template <class T>
+struct Ref {
+  T* p = nullptr;
+  ~Ref() {
+    if (p) p->Release();
+  }
+  T** operator&() { return &p; }
+  T* operator->() const { return p; }
+  operator T*() const { return p; }
+};
+
+std::u16string Wide(const std::string& s) { return zep::ToUtf16(s.c_str()); }
+
+HRESULT WriteAll(IStream* s, const BYTE* p, size_t n) {
+  while (n) {
+    const ULONG piece = static_cast<ULONG>(n < 4096 ? n : 4096);
+    ULONG done = 0;
+    HRESULT hr = s->Write(p, piece, &done);
+    if (FAILED(hr)) return hr;
+    if (done != piece) return STG_E_WRITEFAULT;
+    p += piece;
+    n -= piece;
+  }
+  return S_OK;
+}
+
+HRESULT WriteStream(IStorage* parent, const char16_t* name, const std::vector<BYTE>& bytes) {
+  Ref<IStream> s;
+  HRESULT hr = parent->CreateStream(name, kCreateMode, 0, 0, &s);
+  if (FAILED(hr)) return hr;
+  return WriteAll(s, bytes.data(), bytes.size());
+}
+
+HRESULT ReadStream(IStorage* parent, const char16_t* name, std::vector<BYTE>* out) {
+  Ref<IStream> s;
+  HRESULT hr = parent->OpenStream(name, nullptr, kReadMode, 0, &s);
+  if (FAILED(hr)) return hr;
+  STATSTG st{};
+  hr = s->Stat(&st, STATFLAG_NONAME);
+  if (FAILED(hr)) return hr;
+  if (st.cbSize.QuadPart > 0x7FFFFFFF) return STG_E_DOCFILECORRUPT;
+  out->resize(static_cast<size_t>(st.cbSize.QuadPart));
+  ULONG got = 0;
+  if (!out->empty()) {
+    hr = s->Read(out->data(), static_cast<ULONG>(out->size()), &got);
+    if (FAILED(hr)) return hr;
+  }
+  out->resize(got);
+  return S_OK;
+}
+
+void PutLe32(std::vector<BYTE>& v, DWORD x) {
+  for (int i = 0; i < 4; ++i) v.push_back(BYTE(x >> (8 * i)));
+}
+DWORD GetLe32(const BYTE* p) { return DWORD(p[0]) | DWORD(p[1]) << 8 | DWORD(p[2]) << 16 | DWORD(p[3]) << 24; }
+
+std::vector<BYTE> SeqBytes(const SeqRecord& r) {
+  std::vector<BYTE> v;
+  DWORD factor;
+  std::memcpy(&factor, &r.tempoFactor, 4);
+  for (DWORD w : {DWORD(r.songPosition), DWORD(r.transpose), r.metronome, DWORD(r.punchIn), DWORD(r.punchOut),
+                  r.syncMode, r.smpteSubFrame, r.loop, DWORD(r.loopStart), DWORD(r.loopEnd), r.tempoMode,
+                  r.fixedTempo, factor})
+    PutLe32(v, w);
+  return v;
+}
+
+SeqRecord SeqFromBytes(const BYTE* p) {
+  SeqRecord r;
+  auto w = [p](int i) { return GetLe32(p + 4 * i); };
+  r.songPosition = int(w(0));
+  r.transpose = int(w(1));
+  r.metronome = w(2);
+  r.punchIn = int(w(3));
+  r.punchOut = int(w(4));
+  r.syncMode = w(5);
+  r.smpteSubFrame = w(6);
+  r.loop = w(7);
+  r.loopStart = int(w(8));
+  r.loopEnd = int(w(9));
+  r.tempoMode = w(10);
+  r.fixedTempo = w(11);
+  const DWORD f = w(12);
+  std::memcpy(&r.tempoFactor, &f, 4);
+  return r;
+}
+
+bool ReadWholeFile(const std::string& path, std::vector<BYTE>* out) {
+  CFile f;
+  CFileException error;
+  if (!f.Open(path.c_str(), CFile::modeRead | CFile::shareDenyNone, &error)) return false;
+  try {
+    const ULONGLONG n = f.GetLength();
+    out->resize(static_cast<size_t>(n));
+    size_t at = 0;
+    while (at < out->size()) {
+      const UINT piece = static_cast<UINT>(std::min(kCopyPiece, out->size() - at));
+      if (f.Read(out->data() + at, piece) != piece) return false;
+      at += piece;
+    }
+    f.Close();
+  } catch (CException* e) {
+    e->Delete();
+    return false;
+  }
+  return true;
+}
+
+// A path beside `path` that does not exist yet, for writing before replacing.
+std::string BesidePath(const std::string& path) {
+  for (int i = 0;; ++i) {
+    char suffix[32];
+    std::snprintf(suffix, sizeof suffix, ".saving%d", i);
+    std::string p = path + suffix;
+    if (GetFileAttributesA(p.c_str()) == INVALID_FILE_ATTRIBUTES) return p;
+  }
+}
+
+bool ReplaceWith(const std::string& written, const std::string& path) {
+  if (MoveFileExA(written.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING)) return true;
+  DeleteFileA(written.c_str());
+  return false;
+}
+
+// Writes "Wave-n" storages; a wave that cannot be read fails with a message naming it.
+bool WriteWaves(IStorage* root, const std::set<std::string>& waves) {
+  int n = 0;
+  for (const std::string& path : waves) {
+    std::vector<BYTE> data;
+    if (!ReadWholeFile(path, &data)) {
+      std::string text = "Cannot read the wave file " + path + ".";
+      ReportFileMessage(text.c_str());
+      return false;
+    }
+    char name[32];
+    std::snprintf(name, sizeof name, "Wave-%d", n++);
+    Ref<IStorage> st;
+    if (FAILED(root->CreateStorage(Wide(name).c_str(), kCreateMode, 0, 0, &st))) return false;
+    const std::vector<BYTE> pathBytes = StoreToBytes([&](CArchive& ar) { SongArchiveWriter(ar).WriteString(path); });
+    if (FAILED(WriteStream(st, u"Path", pathBytes)) || FAILED(WriteStream(st, u"Data", data))) return false;
+  }
+  return true;
+}
+
+bool WriteSongStorage(CBrevanoDoc& doc, IStorage* root, const SongFileState& state) {
+  Ref<IStorage> song;
+  if (FAILED(root->CreateStorage(u"0", kCreateMode, 0, 0, &song))) return false;
+  {
+    // The stored map is trimmed; the song's own map keeps every port its tracks use.
+    CMidiPortMap copy;
+    if (doc.GetOutputPortMap()) copy.CopyFrom(*doc.GetOutputPortMap());
+    if (FAILED(WriteStream(song, u"Port", StoreToBytes([&](CArchive& ar) { copy.Serialize(ar); })))) return false;
+  }
+  {
+    const std::vector<BYTE> bytes = StoreToBytes([&](CArchive& ar) {
+      ar.Write(state.placement, kWindowPlacementSize);
+      doc.StoreTracks(ar);
+    });
+    if (FAILED(WriteStream(song, u"Song", bytes))) return false;
+  }
+  if (FAILED(WriteStream(song, u"Seq", SeqBytes(state.seq)))) return false;
+  {
+    // The song's plug-in manager: its list of plug-in instances (none are hosted here).
+    if (FAILED(WriteStream(song, u"MasterPlugin", StoreToBytes([](CArchive& ar) { ar.WriteCount(0); })))) return false;
+  }
+  if (doc.GetMainWindow() && FAILED(WriteTrackViewParameters(song, state.trackView))) return false;
+  return true;
+}
+
+void RelocateAudioPaths(CBrevanoDoc& doc, SongFileState* state) {
+  if (state->relocation.empty()) return;
+  std::map<std::string, std::string> taken;
+  for (POSITION tp = doc.Tracks().GetHeadPosition(); tp;) {
+    CTrack* t = SongList<CTrack>::GetNext(tp);
+    for (POSITION bp = t->Blocks().GetHeadPosition(); bp;) {
+      CBlock* b = SongList<CBlock>::GetNext(bp);
+      if (b->m_data.type == BLOCK_LINK) continue;
+      for (POSITION ep = b->Events().GetHeadPosition(); ep;) {
+        CSongEvent* ev = SongList<CSongEvent>::GetNext(ep);
+        if (ev->m_data.kind != EVK_AUDIO || ev->m_data.size < kAudioBlockSize || !ev->m_data.data) continue;
+        const std::string old = WideToAnsi(AudioPath(&ev->m_data));
+        auto it = state->relocation.find(old);
+        if (it == state->relocation.end() || strcasecmp(it->second.c_str(), old.c_str()) == 0) continue;
+        AudioBlockData ab;
+        std::memcpy(&ab, ev->m_data.data, kAudioBlockSize);
+        WCHAR* path = AnsiToTaskWide(it->second);
+        ab.path = path;
+        SongEventData d = ev->m_data;
+        d.data = reinterpret_cast<BYTE*>(&ab);
+        ev->SetData(&d, TRUE);
+        SongTaskFree(path);
+        taken.emplace(old, it->second);
+      }
+    }
+  }
+  for (const auto& kv : taken) {
+    if (!state->relocation.erase(kv.first)) continue;
+    state->relocation[kv.second] = kv.first;
+  }
+}
+
+}  // namespace
+
+SongFileState::SongFileState() {
+  std::memset(placement, 0, sizeof placement);
+  placement[0] = BYTE(kWindowPlacementSize);
+  placement[8] = 1;  // shown normally
+  for (int i = 12; i < 28; ++i) placement[i] = 0xFF;  // minimised and maximised positions -1
+}
+
+HRESULT WriteTrackViewParameters(IStorage* storage, const std::vector<BYTE>& bytes) {
+  if (!storage) return E_POINTER;
+  return WriteStream(storage, u"TrackViewParameters", bytes);
+}
+
+HRESULT ReadTrackViewParameters(IStorage* storage, std::vector<BYTE>* bytes) {
+  if (!storage) return E_POINTER;
+  return SUCCEEDED(ReadStream(storage, u"TrackViewParameters", bytes)) ? S_OK : E_FAIL;
+}
+
+BOOL AdoptImportedTracks(CBrevanoDoc& doc, std::vector<CTrack*>& tracks) {
+  // The tracks go over in their stored form, which the document reads as a whole.
+  std::vector<DWORD> ports;
+  for (CTrack* t : tracks) ports.push_back(t->m_data.port);
+  const std::vector<BYTE> bytes = StoreToBytes([&](CArchive& ar) {
+    ar.WriteCount(static_cast<DWORD>(tracks.size()));
+    for (CTrack* t : tracks) ar.WriteObject(t);
+  });
+  for (CTrack* t : tracks) delete t;
+  tracks.clear();
+  if (!LoadFromBytes(bytes, [&](CArchive& ar) { doc.LoadTracks(ar); })) {
+    doc.DeleteAllTracks();
+    doc.InitSongContents();
+    return FALSE;
+  }
+  {
+    // The stored form keeps only enabled ports; an imported track carries a port index.
+    std::lock_guard<DocLock> g(doc.Lock());
+    size_t i = 0;
+    for (POSITION p = doc.Tracks().GetHeadPosition(); p && i < ports.size(); ++i)
+      SongList<CTrack>::GetNext(p)->m_data.port = ports[i];
+  }
+  if (!doc.EnsureConductorDefaults() || !doc.RemoveDuplicateTempos(TRUE)) return FALSE;
+  doc.RenumberTrackData();
+  doc.RebuildMeterMap();
+  doc.RebuildTempoMap();
+  doc.RebuildKeyMap();
+  doc.ClearBlockSelection();
+  doc.ClearEventSelection();
+  return TRUE;
+}
+
+BOOL BindImportedTrackPorts(CBrevanoDoc& doc, bool softSynths) {
+  const int type = doc.GetLoadedFileType();
+  CMidiPortMap* map = doc.GetOutputPortMap();
+  if (type == FILETYPE_SONG || type == FILETYPE_SONG_WAVES || !map) return TRUE;
+  bool changed = false;
+  std::lock_guard<DocLock> g(doc.Lock());
+  POSITION p = doc.Tracks().GetHeadPosition();
+  if (p) SongList<CTrack>::GetNext(p);
+  while (p) {
+    CTrack* t = SongList<CTrack>::GetNext(p);
+    if (t->m_data.type != TRACK_MIDI) continue;
+    if (type == FILETYPE_NONE && t->m_data.port) continue;
+    WORD port = map->GetUsablePortKey(static_cast<int>(t->m_data.port), 1);
+    if (!port && softSynths) {
+      port = 1;
+      while (map->Lookup(port)) ++port;
+    }
+    if (t->m_data.port != port) {
+      t->m_data.port = port;
+      changed = true;
+    }
+  }
+  if (changed) {
+    doc.ClearUndoHistory();
+    doc.SetModifiedFlag(FALSE);
+  }
+  return TRUE;
+}
+
+BOOL OpenSongFile(CBrevanoDoc& doc, LPCTSTR path, SongFileState* state) {
+  CFileManager fm(&doc);
+  CFile file;
+  if (!fm.OpenFile(file, path, CFile::modeRead | CFile::shareDenyWrite)) return FALSE;
+  int type = 0;
+  DWORD time = 0, sub = 0;
+  const BOOL ok = fm.Read(file, &type, &time, &sub);
+  file.Abort();
+  if (!ok) return FALSE;
+  doc.SetLoadedFileType(type);
+  state->smpteTime = time;
+  state->seq.smpteSubFrame = sub;
+  return TRUE;
+}
+
+BOOL WriteMidiFile(CBrevanoDoc& doc, LPCTSTR path, int type, const SongFileState& state) {
+  const std::string target = path;
+  const std::string beside = BesidePath(target);
+  CFileManager fm(&doc);
+  if (!fm.Write(beside.c_str(), type, state.smpteTime, state.seq.smpteSubFrame)) {
+    DeleteFileA(beside.c_str());
+    return FALSE;
+  }
+  return ReplaceWith(beside, target);
+}
+
+BOOL SaveSongFile(CBrevanoDoc& doc, LPCTSTR path, int type, SongFileState& state) {
+  std::set<std::string> waves;
+  if (type == FILETYPE_SONG_WAVES) doc.CollectWaveFiles(&waves);
+  const std::string target = path;
+  const std::string beside = BesidePath(target);
+  bool ok = false;
+  {
+    Ref<IStorage> root;
+    if (SUCCEEDED(StgCreateDocfile(Wide(beside).c_str(), kCreateMode, 0, &root))) {
+      ok = WriteWaves(root, waves) && WriteSongStorage(doc, root, state);
+      if (ok) {
+        std::vector<BYTE> rec;
+        PutLe32(rec, 0);
+        PutLe32(rec, 1);
+        PutLe32(rec, static_cast<DWORD>(waves.size()));
+        ok = SUCCEEDED(WriteStream(root, u"Root", rec)) && SUCCEEDED(root->Commit(STGC_DEFAULT));
+      }
+    }
+  }
+  if (ok) ok = ReplaceWith(beside, target);
+  else DeleteFileA(beside.c_str());
+  if (!ok) doc.PostToMainWindow(kWriteFailedMessage, kFailedToWriteFile, 0);
+  return ok ? TRUE : FALSE;
+}
+
+BOOL SaveAsType(CBrevanoDoc& doc, LPCTSTR path, int type, SongFileState& state) {
+  if (doc.GetTransportFlags() & MPTRANSPORT_RECORD) return FALSE;
+  BOOL ok = FALSE;
+  if (type == FILETYPE_SMF0 || type == FILETYPE_SMF1 || type == FILETYPE_ZW || type == FILETYPE_QV)
+    ok = WriteMidiFile(doc, path, type, state);
+  else if (type == FILETYPE_SONG || type == FILETYPE_SONG_WAVES)
+    ok = SaveSongFile(doc, path, type, state);
+  if (!ok) return FALSE;
+  if (type == FILETYPE_SONG) {
+    // A song file of this type refers to its waves by path: they are no longer temporary.
+    std::set<std::string> used;
+    doc.CollectWaveFiles(&used);
+    for (const std::string& p : used) {
+      state.tempWaves.erase(p);
+      state.relocation.erase(p);
+    }
+  }
+  doc.SetLoadedFileType(type);
+  doc.ClearUndoHistory();
+  doc.SetModifiedFlag(FALSE);
+  return TRUE;
+}
+
+HRESULT LoadSongStorage(CBrevanoDoc& doc, IStorage* storage, SongFileState* state) {
+  if (!storage) return E_POINTER;
+  std::vector<BYTE> bytes;
+  HRESULT hr = ReadStream(storage, u"Port", &bytes);
+  if (FAILED(hr)) return hr;
+  if (CMidiPortMap* map = doc.GetOutputPortMap()) {
+    CMidiPortMap loaded;
+    if (!LoadFromBytes(bytes, [&](CArchive& ar) { loaded.Serialize(ar); })) return STG_E_DOCFILECORRUPT;
+    map->DeleteAll();
+    map->CopyFrom(loaded);
+    if (ISongApp* app = GetSongApp())
+      if (CMidiPortMap* appMap = app->GetMidiPortMap(true)) MergePortMap(*map, *appMap);
+    doc.RebuildOutputDeviceMap();
+  }
+
+  hr = ReadStream(storage, u"Song", &bytes);
+  if (FAILED(hr)) return hr;
+  if (bytes.size() < kWindowPlacementSize) return STG_E_DOCFILECORRUPT;
+  std::memcpy(state->placement, bytes.data(), kWindowPlacementSize);
+  doc.ClearSongContents();
+  const BOOL loaded = LoadFromBytes(bytes, [&](CArchive& ar) {
+    BYTE placement[kWindowPlacementSize];
+    if (ar.Read(placement, kWindowPlacementSize) != kWindowPlacementSize)
+      AfxThrowArchiveException(CArchiveException::endOfFile);
+    doc.LoadTracks(ar);
+  });
+  if (!loaded) {
+    doc.DeleteAllTracks();
+    doc.InitSongContents();
+    return STG_E_DOCFILECORRUPT;
+  }
+  RelocateAudioPaths(doc, state);
+  doc.RebuildMeterMap();
+  doc.RebuildTempoMap();
+  doc.RebuildKeyMap();
+  doc.ClearUndoHistory();
+
+  if (SUCCEEDED(ReadStream(storage, u"Seq", &bytes)) && bytes.size() >= kSeqRecordSize) {
+    state->seq = SeqFromBytes(bytes.data());
+    doc.SetTempoMode(static_cast<int>(state->seq.tempoMode), state->seq.tempoFactor, state->seq.fixedTempo);
+  }
+  hr = ReadStream(storage, u"MasterPlugin", &bytes);
+  if (FAILED(hr)) return hr;
+  doc.SetLoadedFileType(FILETYPE_SONG);
+  return S_OK;
+}
+
+BOOL LoadSongFile(CBrevanoDoc& doc, LPCTSTR path, SongFileState* state) {
+  Ref<IStorage> root;
+  if (FAILED(StgOpenStorage(Wide(path).c_str(), nullptr, kReadMode, nullptr, 0, &root))) return FALSE;
+  std::vector<BYTE> rec;
+  if (FAILED(ReadStream(root, u"Root", &rec)) || rec.size() < 12) return FALSE;
+  const DWORD songs = GetLe32(rec.data() + 4), waves = GetLe32(rec.data() + 8);
+  if (songs < 1) return FALSE;
+  state->relocation.clear();
+  if (waves && !EnsureWaveFolder()) return FALSE;
+  for (DWORD n = 0; n < waves; ++n) {
+    char name[32];
+    std::snprintf(name, sizeof name, "Wave-%u", n);
+    Ref<IStorage> st;
+    if (FAILED(root->OpenStorage(Wide(name).c_str(), nullptr, kReadMode, nullptr, 0, &st))) continue;
+    std::vector<BYTE> pathBytes, data;
+    if (FAILED(ReadStream(st, u"Path", &pathBytes)) || FAILED(ReadStream(st, u"Data", &data))) continue;
+    std::string stored;
+    if (!LoadFromBytes(pathBytes, [&](CArchive& ar) { stored = SongArchiveReader(ar).ReadString(); })) continue;
+    std::string extracted;
+    if (FAILED(MakeWaveFolderPath(stored, &extracted))) continue;
+    CFile out;
+    CFileException error;
+    if (!out.Open(extracted.c_str(), CFile::modeCreate | CFile::modeWrite | CFile::shareExclusive, &error)) continue;
+    bool written = true;
+    try {
+      for (size_t at = 0; at < data.size(); at += kCopyPiece)
+        out.Write(data.data() + at, static_cast<UINT>(std::min(kCopyPiece, data.size() - at)));
+      out.Close();
+    } catch (CException* e) {
+      e->Delete();
+      written = false;
+    }
+    if (written) state->relocation[stored] = extracted;
+  }
+  Ref<IStorage> song;
+  if (FAILED(root->OpenStorage(u"0", nullptr, kReadMode, nullptr, 0, &song))) return FALSE;
+  if (FAILED(LoadSongStorage(doc, song, state))) return FALSE;
+  state->hasTrackView = SUCCEEDED(ReadTrackViewParameters(song, &state->trackView));
+  doc.SetLoadedFileType(waves ? FILETYPE_SONG_WAVES : FILETYPE_SONG);
+  return TRUE;
+}

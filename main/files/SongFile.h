@@ -1,0 +1,72 @@
+// The song compound file (.amq) and the document operations around the other song formats:
+// adopting the tracks a reader built, binding imported ports, opening a file of another type,
+// writing a MIDI file and saving in a chosen type. They work on the document through its public
+// interface; the settings the song model does not keep yet travel in SongFileState.
+#pragma once
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/com/storage/Storage.h"
+#include "platform/win32/Types.h"
+
+class CBrevanoDoc;
+class CTrack;
+
+// The transport settings stored in "Seq", thirteen words in file order.
+struct SeqRecord {
+  int songPosition = 0;
+  int transpose = 0;
+  DWORD metronome = 0;
+  int punchIn = 0;
+  int punchOut = 0;
+  DWORD syncMode = 0;
+  DWORD smpteSubFrame = 0;
+  DWORD loop = 0;
+  int loopStart = 0;
+  int loopEnd = 0;
+  DWORD tempoMode = 0;
+  DWORD fixedTempo = 500000;
+  float tempoFactor = 1.0f;
+};
+inline constexpr size_t kSeqRecordSize = 52;
+inline constexpr size_t kWindowPlacementSize = 44;
+
+struct SongFileState {
+  BYTE placement[kWindowPlacementSize];  // the main frame's window placement
+  SeqRecord seq;
+  DWORD smpteTime = 0;                   // packed hours, minutes, seconds, frames
+  bool hasTrackView = false;
+  std::vector<BYTE> trackView;           // "TrackViewParameters" as the track window wrote it
+  std::set<std::string> tempWaves;       // extracted waves deleted with the song
+  std::map<std::string, std::string> relocation;  // stored wave path -> extracted file
+  SongFileState();
+};
+
+// "TrackViewParameters": E_POINTER for a null storage, E_FAIL when the stream is missing.
+HRESULT WriteTrackViewParameters(IStorage* storage, const std::vector<BYTE>& bytes);
+HRESULT ReadTrackViewParameters(IStorage* storage, std::vector<BYTE>* bytes);
+
+// Replaces the document's tracks by `tracks` (conductor first; the vector is emptied and every
+// track in it is taken), adds the conductor defaults and rebuilds the conductor maps.
+BOOL AdoptImportedTracks(CBrevanoDoc& doc, std::vector<CTrack*>& tracks);
+// Turns the 0-based port indexes of imported MIDI tracks into port numbers of the document's
+// port map; `softSynths` says whether the application lists soft synths.
+BOOL BindImportedTrackPorts(CBrevanoDoc& doc, bool softSynths);
+// Reads a standard MIDI or ZW file into the document; keeps the type and the SMPTE words.
+BOOL OpenSongFile(CBrevanoDoc& doc, LPCTSTR path, SongFileState* state);
+BOOL WriteMidiFile(CBrevanoDoc& doc, LPCTSTR path, int type, const SongFileState& state);
+
+// Writes a song file of type 7 (waves by path) or 8 (waves embedded). The file is written
+// beside the target and replaces it only when complete.
+BOOL SaveSongFile(CBrevanoDoc& doc, LPCTSTR path, int type, SongFileState& state);
+// Saves in type 1, 2, 3, 6 (MIDI) or 7, 8 (song file); on success the document takes the type
+// and is no longer modified.
+BOOL SaveAsType(CBrevanoDoc& doc, LPCTSTR path, int type, SongFileState& state);
+// Reads song storage "0" into the document.
+HRESULT LoadSongStorage(CBrevanoDoc& doc, IStorage* storage, SongFileState* state);
+// Opens a song file: restores its embedded waves into the wave folder, loads storage "0" and
+// its track view settings, and sets the type to 8 with waves, else 7.
+BOOL LoadSongFile(CBrevanoDoc& doc, LPCTSTR path, SongFileState* state);
