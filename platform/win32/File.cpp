@@ -333,48 +333,52 @@ HANDLE CreateFileW(LPCWSTR path, DWORD access, DWORD share, LPSECURITY_ATTRIBUTE
   return createFile(zep::HostPathW(path), access, share, disposition, flags);
 }
 
-BOOL ReadFile(HANDLE h, LPVOID buffer, DWORD bytes, LPDWORD read, LPOVERLAPPED overlapped) {
-  auto f = fileOf(h);
-  if (!f) return FALSE;
-  if (overlapped || (!buffer && bytes)) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
-  DWORD total = 0;
-  while (total < bytes) {
-    ssize_t n = ::read(f->fd, static_cast<char*>(buffer) + total, bytes - total);
+// Repeats a read or write until every byte moved, the end of the file (a read of 0) or an error;
+// `done` tells how far it got either way.
+template <class Op>
+static bool transfer(Op op, DWORD bytes, DWORD* done) {
+  *done = 0;
+  while (*done < bytes) {
+    ssize_t n = op(*done, bytes - *done);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      if (read) *read = total;
-      SetLastError(errno == EBADF ? ERROR_ACCESS_DENIED : ERROR_READ_FAULT);
-      return FALSE;
-    }
+    if (n < 0) return false;
     if (n == 0) break;
-    total += static_cast<DWORD>(n);
+    *done += static_cast<DWORD>(n);
   }
+  return true;
+}
+
+static std::shared_ptr<File> fileForTransfer(HANDLE h, const void* buffer, DWORD bytes, LPOVERLAPPED overlapped) {
+  auto f = fileOf(h);
+  if (f && (overlapped || (!buffer && bytes))) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  return f;
+}
+
+BOOL ReadFile(HANDLE h, LPVOID buffer, DWORD bytes, LPDWORD read, LPOVERLAPPED overlapped) {
+  auto f = fileForTransfer(h, buffer, bytes, overlapped);
+  if (!f) return FALSE;
+  DWORD total;
+  bool ok = transfer([&](DWORD at, DWORD left) { return ::read(f->fd, static_cast<char*>(buffer) + at, left); },
+                     bytes, &total);
   if (read) *read = total;
-  return TRUE;
+  if (!ok) SetLastError(errno == EBADF ? ERROR_ACCESS_DENIED : ERROR_READ_FAULT);
+  return ok;
 }
 
 BOOL WriteFile(HANDLE h, LPCVOID buffer, DWORD bytes, LPDWORD written, LPOVERLAPPED overlapped) {
-  auto f = fileOf(h);
+  auto f = fileForTransfer(h, buffer, bytes, overlapped);
   if (!f) return FALSE;
-  if (overlapped || (!buffer && bytes)) {
-    SetLastError(ERROR_INVALID_PARAMETER);
+  DWORD total;
+  bool ok = transfer([&](DWORD at, DWORD left) { return ::write(f->fd, static_cast<const char*>(buffer) + at, left); },
+                     bytes, &total);
+  if (written) *written = total;
+  if (!ok || total < bytes) {
+    SetLastError(errno == EBADF ? ERROR_ACCESS_DENIED : errno == ENOSPC ? ERROR_DISK_FULL : ERROR_WRITE_FAULT);
     return FALSE;
   }
-  DWORD total = 0;
-  while (total < bytes) {
-    ssize_t n = ::write(f->fd, static_cast<const char*>(buffer) + total, bytes - total);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      if (written) *written = total;
-      SetLastError(errno == EBADF ? ERROR_ACCESS_DENIED : errno == ENOSPC ? ERROR_DISK_FULL : ERROR_WRITE_FAULT);
-      return FALSE;
-    }
-    total += static_cast<DWORD>(n);
-  }
-  if (written) *written = total;
   return TRUE;
 }
 

@@ -728,6 +728,15 @@ LSTATUS queryInfoKey(HKEY key, LPDWORD subKeys, LPDWORD maxSubKeyLen, LPDWORD va
   return ERROR_SUCCESS;
 }
 
+// Keys have no class names and no security descriptors here: the outputs read empty.
+template <class Ch>
+void noClass(Ch* cls, LPDWORD clsChars, LPDWORD maxClassLen = nullptr, LPDWORD sd = nullptr) {
+  if (cls && clsChars && *clsChars) *cls = 0;
+  if (clsChars) *clsChars = 0;
+  if (maxClassLen) *maxClassLen = 0;
+  if (sd) *sd = 0;
+}
+
 template <class F>
 LSTATUS queryDefault(HKEY key, const typename F::Ch* sub, typename F::Ch* data, LPLONG size) {
   HKEY k;
@@ -838,14 +847,12 @@ LSTATUS RegDeleteTreeA(HKEY key, LPCSTR subKey) {
 }
 
 LSTATUS RegEnumKeyExA(HKEY key, DWORD index, LPSTR name, LPDWORD chars, LPDWORD, LPSTR cls, LPDWORD clsChars, FILETIME* t) {
-  if (cls && clsChars && *clsChars) *cls = 0;
-  if (clsChars) *clsChars = 0;
+  noClass(cls, clsChars);
   if (t) *t = FILETIME{0, 0};
   return enumKeyEx<Ansi>(key, index, name, chars);
 }
 LSTATUS RegEnumKeyExW(HKEY key, DWORD index, LPWSTR name, LPDWORD chars, LPDWORD, LPWSTR cls, LPDWORD clsChars, FILETIME* t) {
-  if (cls && clsChars && *clsChars) *cls = 0;
-  if (clsChars) *clsChars = 0;
+  noClass(cls, clsChars);
   if (t) *t = FILETIME{0, 0};
   return enumKeyEx<Wide>(key, index, name, chars);
 }
@@ -861,19 +868,13 @@ LSTATUS RegEnumValueW(HKEY key, DWORD index, LPWSTR name, LPDWORD chars, LPDWORD
 LSTATUS RegQueryInfoKeyA(HKEY key, LPSTR cls, LPDWORD clsChars, LPDWORD, LPDWORD subKeys, LPDWORD maxSubKeyLen,
                          LPDWORD maxClassLen, LPDWORD values, LPDWORD maxValueNameLen, LPDWORD maxValueLen,
                          LPDWORD sd, FILETIME* lastWrite) {
-  if (cls && clsChars && *clsChars) *cls = 0;
-  if (clsChars) *clsChars = 0;
-  if (maxClassLen) *maxClassLen = 0;
-  if (sd) *sd = 0;
+  noClass(cls, clsChars, maxClassLen, sd);
   return queryInfoKey<Ansi>(key, subKeys, maxSubKeyLen, values, maxValueNameLen, maxValueLen, lastWrite);
 }
 LSTATUS RegQueryInfoKeyW(HKEY key, LPWSTR cls, LPDWORD clsChars, LPDWORD, LPDWORD subKeys, LPDWORD maxSubKeyLen,
                          LPDWORD maxClassLen, LPDWORD values, LPDWORD maxValueNameLen, LPDWORD maxValueLen,
                          LPDWORD sd, FILETIME* lastWrite) {
-  if (cls && clsChars && *clsChars) *cls = 0;
-  if (clsChars) *clsChars = 0;
-  if (maxClassLen) *maxClassLen = 0;
-  if (sd) *sd = 0;
+  noClass(cls, clsChars, maxClassLen, sd);
   return queryInfoKey<Wide>(key, subKeys, maxSubKeyLen, values, maxValueNameLen, maxValueLen, lastWrite);
 }
 

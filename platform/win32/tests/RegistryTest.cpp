@@ -75,24 +75,25 @@ TEST_F(Registry, SubkeysEnumerateSortedAndValuesInCreationOrder) {
   HKEY k = create(HKEY_CURRENT_USER, "Software\\Zep\\Order");
   for (const char* n : {"delta", "Alpha", "charlie", "Bravo"}) RegCloseKey(create(k, n));
   for (const char* n : {"zulu", "Yankee", "x-ray"}) setString(k, n, n);
-  std::vector<std::string> keys, values;
+  // Every name an enumeration gives, index by index until ERROR_NO_MORE_ITEMS.
+  auto names = [&](auto enumerate) {
+    std::vector<std::string> out;
+    char name[64];
+    for (DWORD i = 0;; ++i) {
+      DWORD chars = sizeof name;
+      LSTATUS rc = enumerate(i, name, &chars);
+      if (rc != ERROR_SUCCESS) {
+        EXPECT_EQ(rc, ERROR_NO_MORE_ITEMS);
+        return out;
+      }
+      out.push_back(name);
+    }
+  };
+  EXPECT_EQ(names([&](DWORD i, char* n, DWORD* c) { return RegEnumKeyExA(k, i, n, c, nullptr, nullptr, nullptr, nullptr); }),
+            (std::vector<std::string>{"Alpha", "Bravo", "charlie", "delta"}));
+  EXPECT_EQ(names([&](DWORD i, char* n, DWORD* c) { return RegEnumValueA(k, i, n, c, nullptr, nullptr, nullptr, nullptr); }),
+            (std::vector<std::string>{"zulu", "Yankee", "x-ray"}));
   char name[64];
-  for (DWORD i = 0;; ++i) {
-    DWORD chars = sizeof name;
-    LSTATUS rc = RegEnumKeyExA(k, i, name, &chars, nullptr, nullptr, nullptr, nullptr);
-    if (rc == ERROR_NO_MORE_ITEMS) break;
-    ASSERT_EQ(rc, ERROR_SUCCESS);
-    keys.push_back(name);
-  }
-  for (DWORD i = 0;; ++i) {
-    DWORD chars = sizeof name;
-    LSTATUS rc = RegEnumValueA(k, i, name, &chars, nullptr, nullptr, nullptr, nullptr);
-    if (rc == ERROR_NO_MORE_ITEMS) break;
-    ASSERT_EQ(rc, ERROR_SUCCESS);
-    values.push_back(name);
-  }
-  EXPECT_EQ(keys, (std::vector<std::string>{"Alpha", "Bravo", "charlie", "delta"}));
-  EXPECT_EQ(values, (std::vector<std::string>{"zulu", "Yankee", "x-ray"}));
   DWORD subKeys = 0, count = 0, longestKey = 0, longestName = 0, longestData = 0;
   ASSERT_EQ(RegQueryInfoKeyA(k, nullptr, nullptr, nullptr, &subKeys, &longestKey, nullptr, &count, &longestName,
                              &longestData, nullptr, nullptr), ERROR_SUCCESS);
