@@ -9,6 +9,7 @@
 #include "interfaces/MPAttach.h"
 #include "interfaces/MPClient.h"
 #include "interfaces/MPGuids.h"
+#include "interfaces/PlugScan.h"
 
 namespace {
 
@@ -64,6 +65,11 @@ TEST(HostLayout, FieldOffsetsFollowFromPointerSizedFields) {
       {"PORTINFO.owner", offsetof(MPPORTINFO, owner), 4},
       {"PORTINFO.name", offsetof(MPPORTINFO, name), (20 + P - 1) / P * P},
       {"PORTLIST.entries", offsetof(MPPORTLIST, entries), P},
+      {"PLUGINFO.name", offsetof(tagAUDIOPLUGINFO, name), P},
+      {"PLUGINFO.clsid", offsetof(tagAUDIOPLUGINFO, clsid), 2 * P},
+      {"PLUGINFO.vst.folder", offsetof(tagAUDIOPLUGINFO, vst.folder), 3 * P},
+      {"PLUGINFO.vst.uniqueId", offsetof(tagAUDIOPLUGINFO, vst.uniqueId), 3 * P + 4},
+      {"PLUGINFO.flags", offsetof(tagAUDIOPLUGINFO, flags), 2 * P + (P == 4 ? 16 : 24)},
   };
   for (const auto& c : cases) EXPECT_EQ(c.actual, c.expected) << c.name;
   if (P == 4) {
@@ -73,6 +79,7 @@ TEST(HostLayout, FieldOffsetsFollowFromPointerSizedFields) {
     EXPECT_EQ(sizeof(_MPBLOCKINFO), 48u);
     EXPECT_EQ(sizeof(tagMPEVENT), 64u);
     EXPECT_EQ(sizeof(tagMPNOTIFY), 72u);
+    EXPECT_EQ(sizeof(tagAUDIOPLUGINFO), 28u);
   }
 }
 
@@ -98,6 +105,8 @@ TEST(HostLayout, GuidKeysMatchTheirRegistryText) {
       {IID_IMPInfoAttachment, "{CAF828E2-59A3-11D5-A569-00B0D02DD148}"},
       {IID_IMPScoreAttachment, "{0D8DC821-59A1-11D5-A569-00B0D02DD148}"},
       {IID_IDatabaseManager, "{1EB48FE0-884F-48E2-AFCD-E69A83399B91}"},
+      {IID_IPlugScan, "{F0ECDB80-9F21-11D6-9D99-00E0180A3FD0}"},
+      {CLSID_PlugScan, "{0C369220-9F3E-11D6-9D99-00E0180A3FD0}"},
   };
   for (const auto& c : cases) EXPECT_EQ(Text(c.id), c.text);
   EXPECT_TRUE(zep::uuidof<IMPEventList>() == IID_IMPEventList);
