@@ -355,7 +355,8 @@ CRuntimeClass* CArchive::ReadClass(const CRuntimeClass* pClassRefRequested, UINT
   const CRuntimeClass* pClassRef;
   UINT nSchema;
   if (wTag == wNewClassTag) {
-    pClassRef = CRuntimeClass::Load(*this, &nSchema, pClassRefRequested);
+    // Classes of the object being read come from its own module where several have the name.
+    pClassRef = CRuntimeClass::Load(*this, &nSchema, pClassRefRequested, m_pReadingClass);
     if (!pClassRef) AfxThrowArchiveException(CArchiveException::badClass, m_strFileName);
     if ((pClassRef->m_wSchema & ~VERSIONABLE_SCHEMA) != nSchema) {
       if (!(pClassRef->m_wSchema & VERSIONABLE_SCHEMA))
@@ -412,14 +413,18 @@ CObject* CArchive::ReadObject(const CRuntimeClass* pClassRefRequested) {
   ++m_nMapCount;
   UINT nSchemaSave = m_nObjectSchema;
   m_nObjectSchema = nSchema;
+  const CRuntimeClass* pOuterClass = m_pReadingClass;
+  m_pReadingClass = pClassRef;
   ++m_nDepth;
   try {
     pOb->Serialize(*this);
   } catch (...) {
     --m_nDepth;
+    m_pReadingClass = pOuterClass;
     throw;
   }
   --m_nDepth;
+  m_pReadingClass = pOuterClass;
   m_nObjectSchema = nSchemaSave;
   return pOb;
 }
@@ -436,13 +441,14 @@ void CRuntimeClass::Store(CArchive& ar) const {
 }
 
 const CRuntimeClass* CRuntimeClass::Load(CArchive& ar, UINT* pwSchemaNum,
-                                         const CRuntimeClass* pRequested) {
+                                         const CRuntimeClass* pRequested,
+                                         const CRuntimeClass* pNear) {
   WORD wSchema, nLen;
   ar >> wSchema >> nLen;
   *pwSchemaNum = wSchema;
   std::string name(nLen, '\0');
   if (ar.Read(name.data(), nLen) != nLen) AfxThrowArchiveException(CArchiveException::endOfFile);
-  return FromName(name.c_str(), pRequested);
+  return FromName(name.c_str(), pRequested, pNear);
 }
 
 CArchive& operator<<(CArchive& ar, const CObject* pOb) {

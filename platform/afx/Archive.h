@@ -117,6 +117,7 @@ class CArchive {
   UINT m_nObjectSchema = static_cast<UINT>(-1);
   DWORD m_nMapCount = 0;
   int m_nDepth = 0;  // objects being read inside one another
+  const CRuntimeClass* m_pReadingClass = nullptr;  // class of the innermost of them
   std::unique_ptr<zep::afx::ArchiveMaps> m_pMaps;
 };
 

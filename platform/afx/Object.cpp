@@ -1,5 +1,7 @@
 #include "platform/afx/Object.h"
 
+#include <dlfcn.h>
+
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -8,11 +10,21 @@
 #include <vector>
 
 namespace {
-// Every class record of every loaded module, in registration order.
+// Every class record of every loaded module, in registration order, with the module that
+// holds it (modules that link the same static library each register their own copy).
+struct ClassEntry {
+  const CRuntimeClass* c;
+  const void* module;
+};
 struct ClassList {
   std::mutex lock;
-  std::vector<const CRuntimeClass*> classes;
+  std::vector<ClassEntry> classes;
 };
+
+const void* ModuleOfAddress(const void* p) {
+  Dl_info info;
+  return p && ::dladdr(p, &info) ? info.dli_fbase : nullptr;
+}
 
 ClassList& Classes() {
   static ClassList* list = new ClassList;  // never destroyed: modules may unload after exit
@@ -46,19 +58,24 @@ BOOL CRuntimeClass::IsDerivedFrom(const CRuntimeClass* pBaseClass) const {
 }
 
 const CRuntimeClass* CRuntimeClass::FromName(LPCSTR lpszClassName,
-                                             const CRuntimeClass* pRequested) {
+                                             const CRuntimeClass* pRequested,
+                                             const CRuntimeClass* pNear) {
   if (!lpszClassName) return nullptr;
+  const void* home = ModuleOfAddress(pNear ? pNear : pRequested);
   ClassList& list = Classes();
   std::lock_guard<std::mutex> guard(list.lock);
-  const CRuntimeClass* first = nullptr;
-  // Latest registration first: a module loaded later sees its own copy of a shared class.
+  const CRuntimeClass* any = nullptr;   // of that name
+  const CRuntimeClass* fits = nullptr;  // of that name and derived from pRequested
+  // Latest registration first; a class from the home module wins over the others.
   for (auto it = list.classes.rbegin(); it != list.classes.rend(); ++it) {
-    const CRuntimeClass* c = *it;
+    const CRuntimeClass* c = it->c;
     if (std::strcmp(c->m_lpszClassName, lpszClassName) != 0) continue;
-    if (!pRequested || c->IsDerivedFrom(pRequested)) return c;
-    if (!first) first = c;
+    if (!any) any = c;
+    if (pRequested && !c->IsDerivedFrom(pRequested)) continue;
+    if (!home || it->module == home) return c;
+    if (!fits) fits = c;
   }
-  return first;
+  return fits ? fits : any;
 }
 
 CObject* CRuntimeClass::CreateObject(LPCSTR lpszClassName) {
@@ -69,14 +86,14 @@ CObject* CRuntimeClass::CreateObject(LPCSTR lpszClassName) {
 AFX_CLASSINIT::AFX_CLASSINIT(const CRuntimeClass* pNewClass) : m_pClass(pNewClass) {
   ClassList& list = Classes();
   std::lock_guard<std::mutex> guard(list.lock);
-  list.classes.push_back(pNewClass);
+  list.classes.push_back({pNewClass, ModuleOfAddress(pNewClass)});
 }
 
 AFX_CLASSINIT::~AFX_CLASSINIT() {
   ClassList& list = Classes();
   std::lock_guard<std::mutex> guard(list.lock);
   for (auto it = list.classes.begin(); it != list.classes.end(); ++it) {
-    if (*it == m_pClass) {
+    if (it->c == m_pClass) {
       list.classes.erase(it);
       break;
     }

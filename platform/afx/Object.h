@@ -26,16 +26,19 @@ struct CRuntimeClass {
   CObject* CreateObject() const;
   BOOL IsDerivedFrom(const CRuntimeClass* pBaseClass) const;
 
-  // Finds a registered class by name. Where several modules register a class of that name,
-  // the one derived from pRequested (when given) wins.
+  // Finds a registered class by name. Where several modules register a class of that name
+  // (each linking its own copy of a library), one derived from pRequested is taken, and among
+  // those the one from the module of pNear (else of pRequested), else the latest loaded.
   static const CRuntimeClass* FromName(LPCSTR lpszClassName,
-                                       const CRuntimeClass* pRequested = nullptr);
+                                       const CRuntimeClass* pRequested = nullptr,
+                                       const CRuntimeClass* pNear = nullptr);
   static CObject* CreateObject(LPCSTR lpszClassName);
 
   // Class tag body in an archive: schema (16 bits), name length (16 bits), name.
   void Store(CArchive& ar) const;
   static const CRuntimeClass* Load(CArchive& ar, UINT* pwSchemaNum,
-                                   const CRuntimeClass* pRequested = nullptr);
+                                   const CRuntimeClass* pRequested = nullptr,
+                                   const CRuntimeClass* pNear = nullptr);
 };
 
 // Enters a class record in the process-wide list for the lifetime of its module.

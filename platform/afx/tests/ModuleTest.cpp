@@ -21,6 +21,21 @@ class CShared : public CSharedBase {
 };
 IMPLEMENT_SERIAL(CShared, CSharedBase, 1)
 
+// Holds one object read without a class asked for.
+class CHolder : public CObject {
+  DECLARE_SERIAL(CHolder)
+ public:
+  CObject* held = nullptr;
+  ~CHolder() override { delete held; }
+  void Serialize(CArchive& ar) override {
+    if (ar.IsStoring())
+      ar << held;
+    else
+      ar >> held;
+  }
+};
+IMPLEMENT_SERIAL(CHolder, CObject, 1)
+
 std::string ModulePath() {
   const char* dir = std::getenv("ZEP_BIN_DIR");
   return std::string(dir ? dir : ".") + "/afx_test_module.so";
@@ -60,6 +75,15 @@ TEST(ModuleClasses, AModuleRegistersItsClassesWhileLoaded) {
   afxtest::Load(shared, [&](CArchive& ar) {
     CObject* p = ar.ReadObject(nullptr);
     EXPECT_EQ(p->GetRuntimeClass(), theirs);
+    delete p;
+  });
+
+  // Inside an object of this program, the program's own class of that name is taken.
+  afxtest::Bytes holder = afxtest::ByteBuilder().newClass(1, "CHolder").newClass(1, "CShared").b;
+  afxtest::Load(holder, [&](CArchive& ar) {
+    CObject* p = ar.ReadObject(nullptr);
+    ASSERT_EQ(p->GetRuntimeClass(), RUNTIME_CLASS(CHolder));
+    EXPECT_EQ(static_cast<CHolder*>(p)->held->GetRuntimeClass(), RUNTIME_CLASS(CShared));
     delete p;
   });
 
