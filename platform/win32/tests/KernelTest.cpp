@@ -89,7 +89,7 @@ int releasedWaiters(HANDLE e, int n, DWORD ms, void (*signal)(HANDLE)) {
       if (WaitForSingleObject(e, ms) == WAIT_OBJECT_0) ++released;
     });
   while (started < n) std::this_thread::yield();
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));  // let every thread block
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));  // let every thread block
   signal(e);
   for (auto& t : threads) t.join();
   return released;

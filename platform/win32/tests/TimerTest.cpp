@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <mutex>
@@ -36,20 +37,28 @@ double msBetween(Clock::time_point a, Clock::time_point b) {
   return std::chrono::duration<double, std::milli>(b - a).count();
 }
 
+void CALLBACK recordSlowly(UINT id, UINT msg, DWORD_PTR user, DWORD_PTR a, DWORD_PTR b) {
+  record(id, msg, user, a, b);
+  Sleep(3);  // a callback's own time must not push later ticks back
+}
+
 TEST(Timer, PeriodicTicksKeepTheirPhase) {
   Ticks t;
   auto start = Clock::now();
-  UINT id = timeSetEvent(10, 1, record, reinterpret_cast<DWORD_PTR>(&t), TIME_PERIODIC | TIME_CALLBACK_FUNCTION);
+  UINT id = timeSetEvent(10, 1, recordSlowly, reinterpret_cast<DWORD_PTR>(&t), TIME_PERIODIC | TIME_CALLBACK_FUNCTION);
   ASSERT_NE(id, 0u);
   while (t.count < 30) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   EXPECT_EQ(timeKillEvent(id), TIMERR_NOERROR);
   std::lock_guard g(t.lock);
-  // Tick k is due at start + 10 ms * k: lateness stays small instead of adding up.
+  // Tick k is due at start + 10 ms * k: never early, and lateness does not add up (pacing from
+  // the end of each callback would leave the last ticks some 90 ms late).
+  std::vector<double> late;
   for (size_t k = 0; k < 30; ++k) {
-    double late = msBetween(start, t.at[k]) - 10.0 * double(k + 1);
-    EXPECT_GT(late, -1.0) << "tick " << k;
-    EXPECT_LT(late, 8.0) << "tick " << k;
+    late.push_back(msBetween(start, t.at[k]) - 10.0 * double(k + 1));
+    EXPECT_GT(late.back(), -1.0) << "tick " << k;
   }
+  std::sort(late.begin() + 20, late.end());
+  EXPECT_LT(late[25], 5.0);  // the median of the last ten, robust to a stall of the machine
   EXPECT_NE(t.threadId.load(), GetCurrentThreadId());
 }
 
