@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "effects/autopan/AutoPanEffect.h"
+#include "effects/autowah/AutoWahEffect.h"
 #include "effects/chorus/ChorusEffects.h"
 #include "effects/comp/CompressorEffect.h"
 #include "effects/distortion/DistortionEffects.h"
@@ -18,6 +19,6 @@ inline std::vector<const zep::fx::EffectInfo*> AllEffects() {
           &zep::fx::kChorusInfo, &zep::fx::kFlangerInfo, &zep::fx::kSymphonicInfo, &zep::fx::kCompressorInfo,
           &zep::fx::kRotaryInfo, &zep::fx::kPhaserInfo,
           &zep::fx::kAutoPanInfo, &zep::fx::kDistortionInfo, &zep::fx::kAmpSimInfo,
-          &zep::fx::kGateReverbInfo, &zep::fx::kEarlyReflectionInfo};
+          &zep::fx::kGateReverbInfo, &zep::fx::kEarlyReflectionInfo, &zep::fx::kAutoWahInfo};
 }
 }  // namespace fxtest
