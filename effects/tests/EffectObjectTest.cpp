@@ -550,3 +550,78 @@ TEST(TypedEffect, MonoStreamReturnsTheLeftResult) {
   ASSERT_EQ(ips->Process(frames * 4, reinterpret_cast<BYTE*>(s.data()), 0, 0), S_OK);
   for (int i = 0; i < frames; ++i) ASSERT_EQ(m[i], s[2 * i]) << i;
 }
+
+// ---- Every effect: presets, envelopes, silence and denormals ----
+
+// Each factory preset loads, and every value it gives a DMO parameter is the value in force.
+TEST_P(EveryEffect, FactoryPresetsLoadAsWritten) {
+  const EffectInfo& info = *GetParam();
+  Ptr<IFxParams> fx;
+  Create(info, fx);
+  Ptr<IMediaParams> params;
+  fx->QueryInterface(IID_IMediaParams, params.out());
+  for (uint32_t p = 0; p < info.presetCount; ++p) {
+    ASSERT_EQ(fx->SetAll(&info.presets[p]), S_OK);
+    EffectParamBlock b;
+    fx->GetAll(&b);
+    for (uint32_t k = 0; k < info.paramCount; ++k) {
+      const int element = info.map[k].blockIndex;
+      EXPECT_EQ(b.values[element], info.presets[p].values[element]) << "preset " << p << " element " << element;
+      MP_DATA v;
+      params->GetParam(info.map[k].dmoIndex, &v);
+      const float expected = element == 0 ? static_cast<float>(p) : static_cast<float>(info.presets[p].values[element]);
+      EXPECT_FLOAT_EQ(v, expected) << "preset " << p << " DMO " << k;
+    }
+  }
+}
+
+// An envelope jumping each parameter to its maximum reaches the block (or is refused whole).
+TEST_P(EveryEffect, EnvelopesReachEveryParameter) {
+  const EffectInfo& info = *GetParam();
+  Ptr<IMediaObject> mo;
+  Create(info, mo);
+  Ptr<IMediaParams> params;
+  Ptr<IMediaObjectInPlace> ip;
+  Ptr<IFxParams> fx;
+  mo->QueryInterface(IID_IMediaParams, params.out());
+  mo->QueryInterface(IID_IMediaObjectInPlace, ip.out());
+  mo->QueryInterface(IID_IFxParams, fx.out());
+  ASSERT_EQ(SetBothTypes(mo.p, 3, 2, 44100, 32), S_OK);
+  float frames[2 * 16] = {};
+  REFERENCE_TIME t = 0;
+  for (uint32_t k = 0; k < info.paramCount; ++k) {
+    if (info.map[k].blockIndex == 0) continue;
+    const float top = info.params[k].maxValue;
+    MP_ENVELOPE_SEGMENT seg{t + 10, t + 10, top, top, MP_CURVE_JUMP, 0};
+    ASSERT_EQ(params->AddEnvelope(k, 1, &seg), S_OK);
+    t += 100;
+    ASSERT_EQ(ip->Process(sizeof(frames), reinterpret_cast<BYTE*>(frames), t, 0), S_OK);
+    EffectParamBlock b;
+    fx->GetAll(&b);
+    EXPECT_EQ(b.values[info.map[k].blockIndex], static_cast<int32_t>(top) + info.map[k].offset) << info.params[k].label;
+    for (float f : frames) ASSERT_TRUE(std::isfinite(f));
+  }
+}
+
+// Silence in gives silence out; a loud burst dies away without denormal samples.
+TEST_P(EveryEffect, SilenceAndTailsWithoutDenormals) {
+  const EffectInfo& info = *GetParam();
+  Ptr<IMediaObject> mo;
+  Create(info, mo);
+  Ptr<IMediaObjectInPlace> ip;
+  mo->QueryInterface(IID_IMediaObjectInPlace, ip.out());
+  ASSERT_EQ(SetBothTypes(mo.p, 3, 2, 44100, 32), S_OK);
+  std::vector<float> buf(2 * 44100, 0.0f);
+  ASSERT_EQ(ip->Process(static_cast<ULONG>(buf.size() * 4), reinterpret_cast<BYTE*>(buf.data()), 0, 0), S_OK);
+  for (float v : buf) ASSERT_EQ(v, 0.0f);
+  uint32_t noise = 7;
+  for (int n = 0; n < 4410; ++n) {
+    noise = noise * 1664525u + 1013904223u;
+    buf[2 * n] = buf[2 * n + 1] = static_cast<float>(noise >> 8) / 16777216.0f - 0.5f;
+  }
+  for (int second = 0; second < 4; ++second) {
+    ASSERT_EQ(ip->Process(static_cast<ULONG>(buf.size() * 4), reinterpret_cast<BYTE*>(buf.data()), 0, 0), S_OK);
+    for (float v : buf) ASSERT_NE(std::fpclassify(v), FP_SUBNORMAL) << second;
+    std::fill(buf.begin(), buf.end(), 0.0f);
+  }
+}
