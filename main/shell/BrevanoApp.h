@@ -19,10 +19,12 @@ class CBrevanoApp : public ISongApp, public ISongMessageBox {
   const DWORD* FindSoftSynthChannels(DWORD id) override;
   // Answers queued by tests; IDOK when none is queued (no window to ask in).
   int ShowMessageBox(UINT stringId, UINT type) override;
+  IPlugScan* GetPlugScan() override { return m_plugScan; }
 
   void QueueAnswer(int answer) { m_answers.push_back(answer); }
   std::vector<UINT> m_askedStrings;
   std::map<DWORD, std::vector<DWORD>> m_softSynths;  // id -> 64 values
+  IPlugScan* m_plugScan = nullptr;
 
  private:
   CMidiPortMap m_midiOut, m_midiIn;

@@ -245,6 +245,7 @@ class CBrevanoDoc {
   WORD MapAppInputPort(int appPort) const;
   WORD GetInputPortOfDevice(DWORD device) const;
   BOOL GetOutputDeviceOfPort(WORD port, DWORD* device) const;
+  HRESULT SetPortPlugin(WORD port, int kind, int index);
   void BindInstrumentPorts();
   HRESULT SetPortChannelData(WORD port, int channel, const DWORD data[4]);
 

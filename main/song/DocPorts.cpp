@@ -3,6 +3,8 @@
 #include <strings.h>
 
 #include "interfaces/MPGuids.h"
+#include "interfaces/PlugScan.h"
+#include "platform/com/Com.h"
 #include "main/song/BrevanoDoc.h"
 #include "main/song/PortMap.h"
 #include "main/song/SongApp.h"
@@ -108,6 +110,27 @@ BOOL CBrevanoDoc::GetOutputDeviceOfPort(WORD port, DWORD* device) const {
   if (it == m_outDevices.end()) return FALSE;
   *device = it->second;
   return TRUE;
+}
+
+HRESULT CBrevanoDoc::SetPortPlugin(WORD port, int kind, int index) {
+  IPlugScan* scan = g_songApp ? g_songApp->GetPlugScan() : nullptr;
+  if (!m_outPorts || !scan) return E_FAIL;
+  CMidiPort* p = m_outPorts->Lookup(port);
+  if (!p) return E_INVALIDARG;
+  tagAUDIOPLUGINFO info{};
+  if (FAILED(scan->GetPlugInfo(kind, index, &info, PLUGINFO_PATH))) return E_INVALIDARG;
+  CoTaskMemFree(info.name);
+  // The path is asked for and handed over too; not freeing it would leak it.
+  if (kind != PLUGSCAN_DMO) CoTaskMemFree(info.vst.path);
+  p->m_data.pluginKind = static_cast<DWORD>(kind);
+  if (kind == PLUGSCAN_VST_INSTRUMENT) {
+    p->m_data.pluginId = GUID_NULL;
+    p->m_data.pluginId.Data1 = static_cast<DWORD>(info.vst.uniqueId);
+  } else {
+    p->m_data.pluginId = info.clsid;
+  }
+  BindInstrumentPorts();
+  return S_OK;
 }
 
 void CBrevanoDoc::BindInstrumentPorts() {

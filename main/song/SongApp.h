@@ -7,6 +7,7 @@
 
 class CMidiPortMap;
 class CAudioPortMap;
+struct IPlugScan;
 
 class ISongApp {
  public:
@@ -14,6 +15,8 @@ class ISongApp {
   virtual CAudioPortMap* GetAudioPortMap(int index) = 0;  // 0 first, 1 second
   // The sixteen per-channel records (four values each) of a soft synth, or null.
   virtual const DWORD* FindSoftSynthChannels(DWORD id) = 0;
+  // The application's audio plug-in scanner (no reference added), or null.
+  virtual IPlugScan* GetPlugScan() = 0;
 
  protected:
   ~ISongApp() = default;

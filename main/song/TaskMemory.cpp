@@ -1,10 +1,11 @@
 #include "main/song/TaskMemory.h"
 
-#include <cstdlib>
 #include <cstring>
 
-void* SongTaskAlloc(size_t bytes) { return std::malloc(bytes ? bytes : 1); }
-void SongTaskFree(void* p) { std::free(p); }
+#include "platform/com/Com.h"
+
+void* SongTaskAlloc(size_t bytes) { return CoTaskMemAlloc(bytes ? bytes : 1); }
+void SongTaskFree(void* p) { CoTaskMemFree(p); }
 
 WCHAR* SongTaskWideDup(const WCHAR* s) {
   if (!s) return nullptr;

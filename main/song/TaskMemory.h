@@ -1,5 +1,6 @@
-// Task memory for records handed to other threads, the main frame and plug-ins, and the wide
-// path strings of audio events. The receiver frees with SongTaskFree.
+// Task memory (COM task memory) for records handed to other threads, the main frame and
+// plug-ins, and the wide path strings of audio events. The receiver frees with SongTaskFree
+// or CoTaskMemFree.
 #pragma once
 
 #include <string>

@@ -1,6 +1,8 @@
 // Selection and the current track; port maps, their stored form and the song's port lookups;
 // attachment objects.
 #include "interfaces/MPGuids.h"
+#include "interfaces/PlugScan.h"
+#include "platform/com/Com.h"
 #include "main/song/Attachments.h"
 #include "main/song/PortMap.h"
 #include "SongTestUtil.h"
@@ -239,6 +241,47 @@ TEST_F(SongPortTest, ChannelDataForAllChannelsNotifiesOnce) {
   doc.BindInstrumentPorts();
   doc.GetOutputPortMap()->Lookup(2)->GetChannelData(3, out);
   EXPECT_EQ(out[0], 5u);
+}
+
+// A scanner with one DMO and one VST instrument; strings in task memory as the real one.
+struct FakeScan : IPlugScan {
+  STDMETHODIMP QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
+  STDMETHODIMP_(ULONG) AddRef() override { return 1; }
+  STDMETHODIMP_(ULONG) Release() override { return 1; }
+  STDMETHODIMP AddVstFolder(LPCWSTR, LONG) override { return E_FAIL; }
+  STDMETHODIMP Scan() override { return S_OK; }
+  STDMETHODIMP GetCount(LONG, LONG* n) override { *n = 1; return S_OK; }
+  STDMETHODIMP GetPlugInfo(LONG kind, LONG index, tagAUDIOPLUGINFO* info, DWORD fields) override {
+    if (index != 0 || (kind != PLUGSCAN_DMO && kind != PLUGSCAN_VST_INSTRUMENT)) return E_FAIL;
+    info->kind = kind;
+    if (kind == PLUGSCAN_DMO) {
+      info->clsid = {0xAABBCCDD, 1, 2, {3, 4, 5, 6, 7, 8, 9, 10}};
+    } else {
+      info->vst.uniqueId = 0x4D594949;
+      if (fields & PLUGINFO_PATH) info->vst.path = static_cast<WCHAR*>(CoTaskMemAlloc(8));
+    }
+    return S_OK;
+  }
+  STDMETHODIMP GetVstFolder(LONG, LPWSTR*) override { return E_FAIL; }
+};
+
+TEST_F(SongPortTest, PortPluginFromTheScanner) {
+  EXPECT_EQ(doc.SetPortPlugin(2, PLUGSCAN_VST_INSTRUMENT, 0), E_FAIL);  // no scanner
+  FakeScan scan;
+  app.m_plugScan = &scan;
+  EXPECT_EQ(doc.SetPortPlugin(99, PLUGSCAN_VST_INSTRUMENT, 0), E_INVALIDARG);
+  EXPECT_EQ(doc.SetPortPlugin(2, PLUGSCAN_VST_INSTRUMENT, 5), E_INVALIDARG);
+  std::vector<DWORD> synth(64, 11);
+  app.m_softSynths[0x4D594949] = synth;
+  ASSERT_EQ(doc.SetPortPlugin(2, PLUGSCAN_VST_INSTRUMENT, 0), S_OK);
+  const MidiPortData& d = doc.GetOutputPortMap()->Lookup(2)->m_data;
+  EXPECT_EQ(d.pluginKind, 4u);
+  EXPECT_EQ(d.pluginId.Data1, 0x4D594949u);
+  EXPECT_EQ(d.channels[15][3], 11u);  // the soft synth's channel settings were bound
+  ASSERT_EQ(doc.SetPortPlugin(2, PLUGSCAN_DMO, 0), S_OK);
+  EXPECT_EQ(d.pluginId.Data1, 0xAABBCCDDu);
+  EXPECT_EQ(d.pluginId.Data4[7], 10);
+  app.m_plugScan = nullptr;
 }
 
 TEST(Attachments, InterfacesCountsAndRoundTrip) {
