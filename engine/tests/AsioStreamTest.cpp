@@ -68,7 +68,8 @@ class DriverFamilyTest : public ::testing::Test {
     if (server) {
       // One callback per server cycle.
       EXPECT_NEAR(counted, cycles, 3);
-      deviceKeptTime = cycles >= nominal * 0.98;
+      // The rate-drop detector reacts to a 1% slowdown of the server itself.
+      deviceKeptTime = cycles >= nominal * 0.995;
     } else {
       // One callback per buffer, never more; a loaded machine may deliver fewer.
       EXPECT_LE(counted, nominal * 1.05 + 2);

@@ -7,6 +7,7 @@
 
 #include "engine/AudioDeviceManager.h"
 #include "engine/tests/TestHost.h"
+#include "platform/win32/Profile.h"
 #include "platform/com/Com.h"
 
 namespace {
@@ -278,6 +279,67 @@ TEST_F(DeviceManagerTest, MeterReadsAverageLoadAndResets) {
   EXPECT_LT(a, 100);
   EXPECT_GE(b, 0);
   manager.Stop();
+}
+
+}  // namespace
+
+namespace {
+
+using namespace engine;
+
+TEST(DeviceManagerIniTest, ShowKeySixReportsDropoutsAndKeepsThePeak) {
+  ASSERT_TRUE(WritePrivateProfileStringA("debug", "show", "6", "merluneaudio.ini"));
+  CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+  auto host = new engine::test::TestHost;
+  host->AddRef();
+  {
+    AudioDeviceManager manager(nullptr);
+    ASSERT_EQ(manager.SetCallback(host), S_OK);
+    INT n = 0;
+    manager.EnumerateDevices(ENGINE_KIND_WAVE_OUT, &n);
+    ASSERT_EQ(manager.SelectDevice(ENGINE_KIND_WAVE_IN, -1, 0), S_OK);
+    ASSERT_EQ(manager.SelectDevice(ENGINE_KIND_WAVE_OUT, n - 1, 2), S_OK);  // our null device is last
+    ASSERT_EQ(manager.SetMode(ENGINE_MODE_WAVE, 1), S_OK);
+    ASSERT_EQ(manager.SetSampleRate(48000), S_OK);
+    host->stallAt = 20;
+    host->stallMs = 500;
+    INT r[3];
+    ASSERT_EQ(manager.Open(r), S_OK);
+    ASSERT_EQ(manager.Start(), S_OK);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    INT a = 0, b = 0, a2 = 0, b2 = 0;
+    ASSERT_EQ(manager.GetInfo(2, &a, &b), S_OK);
+    ASSERT_EQ(manager.GetInfo(2, &a2, &b2), S_OK);
+    manager.Stop();
+    EXPECT_GE(a, 10000);
+    EXPECT_EQ(a, manager.DropoutCount());
+    EXPECT_GE(b2, b);  // the peak was not cleared by the first read
+    manager.ReleaseCallback();
+  }
+  WritePrivateProfileStringA("debug", "show", nullptr, "merluneaudio.ini");
+  host->Release();
+  CoUninitialize();
+}
+
+TEST(DeviceManagerChangeTest, DeviceChangeEvents) {
+  AudioDeviceManager manager(nullptr);
+  INT n = 0;
+  manager.EnumerateDevices(ENGINE_KIND_WAVE_OUT, &n);
+  manager.EnumerateDevices(ENGINE_KIND_WAVE_IN, &n);
+  struct Case {
+    INT event;
+    INT expected;
+  };
+  // Nothing changed on the machine: no bits for the handled events, none for the others.
+  for (const Case& c : {Case{7, 0}, Case{0x8000, 0}, Case{0x8004, 0}, Case{0x18, 0}, Case{0x8005, 0}}) {
+    INT result = -1;
+    ASSERT_EQ(manager.OnDeviceChange(c.event, nullptr, &result), S_OK);
+    EXPECT_EQ(result, c.expected) << c.event;
+  }
+  EXPECT_EQ(manager.OnDeviceChange(7, nullptr, nullptr), E_POINTER);
+  // Keep-driver flag and idle release are refused while a stream is open, allowed when closed.
+  EXPECT_EQ(manager.GetInfo(4, reinterpret_cast<INT*>(1), nullptr), S_OK);
+  EXPECT_EQ(manager.GetInfo(5, nullptr, nullptr), S_OK);
 }
 
 }  // namespace
