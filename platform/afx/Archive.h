@@ -125,4 +125,6 @@ CArchive& operator<<(CArchive& ar, const CObject* pOb);
 CArchive& operator>>(CArchive& ar, CObject*& pOb);
 CArchive& operator>>(CArchive& ar, const CObject*& pOb);
 CArchive& operator<<(CArchive& ar, const CString& string);
+// A text written directly is stored as a string.
+inline CArchive& operator<<(CArchive& ar, LPCTSTR lpsz) { return ar << CString(lpsz); }
 CArchive& operator>>(CArchive& ar, CString& string);

@@ -189,6 +189,12 @@ TEST(ArchiveStrings, LengthPrefixesAtEachBoundary) {
   }
 }
 
+TEST(ArchiveStrings, PlainTextIsStoredAsAString) {
+  const char* text = "abc";
+  EXPECT_EQ(Store([&](CArchive& ar) { ar << "xy" << text; }),
+            ByteBuilder().str("xy").str("abc").b);
+}
+
 TEST(ArchiveStrings, ReadsTheWideFormIntoAnsi) {
   // 0xFF 0xFFFE marks UTF-16 text; the length that follows counts characters.
   Bytes wide = ByteBuilder().u8(0xFF).u16(0xFFFE).u8(3).u16('a').u16(0xE9).u16('c').b;
