@@ -1,0 +1,383 @@
+// The menu model and its toolkit menus.
+#include <QAction>
+#include <QActionGroup>
+#include <QCursor>
+#include <QMenu>
+#include <QMenuBar>
+
+#include <memory>
+#include <vector>
+
+#include "platform/afx/ui/Menu.h"
+#include "platform/afx/ui/internal/Internal.h"
+
+using namespace zep::ui;
+
+namespace zep::ui {
+
+struct MenuItem {
+  UINT flags = 0;
+  UINT id = 0;
+  std::string text;
+  HMENU sub = nullptr;
+  DWORD_PTR data = 0;
+};
+
+struct MenuRec {
+  std::vector<MenuItem> items;
+  CMenu* owner = nullptr;
+  std::unique_ptr<CMenu> temp;
+  bool popup = false;
+};
+
+static MenuRec* M(HMENU h) { return reinterpret_cast<MenuRec*>(h); }
+
+// Finds an item by command id (searching popups too) or by position.
+static MenuItem* FindItem(HMENU h, UINT key, UINT flags, HMENU* owner = nullptr, int* pos = nullptr) {
+  MenuRec* m = M(h);
+  if (!m) return nullptr;
+  if (flags & MF_BYPOSITION) {
+    if (key >= m->items.size()) return nullptr;
+    if (owner) *owner = h;
+    if (pos) *pos = static_cast<int>(key);
+    return &m->items[key];
+  }
+  for (size_t i = 0; i < m->items.size(); ++i) {
+    MenuItem& it = m->items[i];
+    if (!(it.flags & MF_POPUP) && it.id == key && !(it.flags & MF_SEPARATOR)) {
+      if (owner) *owner = h;
+      if (pos) *pos = static_cast<int>(i);
+      return &it;
+    }
+    if (it.flags & MF_POPUP)
+      if (MenuItem* f = FindItem(it.sub, key, flags, owner, pos)) return f;
+  }
+  return nullptr;
+}
+
+static void FreeMenu(HMENU h) {
+  MenuRec* m = M(h);
+  if (!m) return;
+  for (MenuItem& it : m->items)
+    if (it.flags & MF_POPUP) FreeMenu(it.sub);
+  if (m->owner) m->owner->m_hMenu = nullptr;
+  if (m->temp) m->temp->m_hMenu = nullptr;
+  delete m;
+}
+
+static MenuItem MakeItem(UINT flags, UINT_PTR id, LPCTSTR text) {
+  MenuItem it;
+  it.flags = flags & ~(MF_BYPOSITION | MF_APPEND | MF_CHANGE | MF_DELETE | MF_REMOVE);
+  if (flags & MF_POPUP) it.sub = reinterpret_cast<HMENU>(id);
+  else it.id = static_cast<UINT>(id);
+  if (flags & MF_OWNERDRAW) it.data = reinterpret_cast<DWORD_PTR>(text);
+  else if (text && !(flags & MF_SEPARATOR)) it.text = text;
+  return it;
+}
+
+UINT g_autoChoice = 0;
+
+// Fills a toolkit menu from the model; chosen commands go to hwnd.
+static void Fill(QMenu* qm, HMENU h, HWND hwnd, QAction** chosen, bool track);
+
+static void ConnectPopup(QMenu* qm, HMENU sub, HWND hwnd, int index, QAction** chosen, bool track) {
+  QObject::connect(qm, &QMenu::aboutToShow, [qm, sub, hwnd, index, chosen, track]() {
+    if (WndRecord* r = Find(hwnd)) Dispatch(r, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(sub), MAKELPARAM(index, 0));
+    qm->clear();
+    Fill(qm, sub, hwnd, chosen, track);
+  });
+}
+
+static void Fill(QMenu* qm, HMENU h, HWND hwnd, QAction** chosen, bool track) {
+  MenuRec* m = M(h);
+  if (!m) return;
+  QActionGroup* radios = nullptr;
+  for (size_t i = 0; i < m->items.size(); ++i) {
+    const MenuItem& it = m->items[i];
+    if (it.flags & MF_SEPARATOR) { qm->addSeparator(); radios = nullptr; continue; }
+    QString text = FromAnsi(it.text.c_str());
+    if (it.flags & MF_POPUP) {
+      QMenu* sub = qm->addMenu(text);
+      sub->setEnabled(!(it.flags & (MF_GRAYED | MF_DISABLED)));
+      ConnectPopup(sub, it.sub, hwnd, static_cast<int>(i), chosen, track);
+      // An empty stand-in so the toolkit shows the submenu arrow; filled on show.
+      sub->addAction(QString());
+      continue;
+    }
+    QAction* a = qm->addAction(text);
+    a->setData(it.id);
+    a->setEnabled(!(it.flags & (MF_GRAYED | MF_DISABLED)));
+    if (it.flags & MF_CHECKED) {
+      a->setCheckable(true);
+      a->setChecked(true);
+      if (it.flags & MF_RADIOCHECK) {
+        if (!radios) radios = new QActionGroup(qm);
+        radios->addAction(a);
+      }
+    }
+    if (it.flags & MF_DEFAULT) {
+      QFont f = a->font();
+      f.setBold(true);
+      a->setFont(f);
+    }
+    if (!track) {
+      UINT id = it.id;
+      QObject::connect(a, &QAction::triggered, [hwnd, id]() {
+        ::SendMessage(hwnd, WM_COMMAND, MAKEWPARAM(id, 0), 0);
+      });
+    }
+  }
+  (void)chosen;
+}
+
+void RebuildMenuBar(WndRecord* rec) {
+  if (!rec->outer) return;
+  if (!rec->menu || !rec->menu->m_hMenu) {
+    if (rec->menuBar) rec->menuBar->hide();
+    LayoutShell(rec);
+    return;
+  }
+  if (!rec->menuBar) rec->menuBar = new QMenuBar(rec->outer);
+  QMenuBar* bar = rec->menuBar;
+  bar->clear();
+  HMENU h = rec->menu->m_hMenu;
+  HWND hwnd = rec->hwnd;
+  MenuRec* m = M(h);
+  for (size_t i = 0; i < m->items.size(); ++i) {
+    const MenuItem& it = m->items[i];
+    QString text = FromAnsi(it.text.c_str());
+    if (it.flags & MF_POPUP) {
+      QMenu* qm = bar->addMenu(text);
+      qm->setEnabled(!(it.flags & (MF_GRAYED | MF_DISABLED)));
+      ConnectPopup(qm, it.sub, hwnd, static_cast<int>(i), nullptr, false);
+      Fill(qm, it.sub, hwnd, nullptr, false);
+    } else if (!(it.flags & MF_SEPARATOR)) {
+      QAction* a = bar->addAction(text);
+      UINT id = it.id;
+      QObject::connect(a, &QAction::triggered, [hwnd, id]() { ::SendMessage(hwnd, WM_COMMAND, MAKEWPARAM(id, 0), 0); });
+    }
+  }
+  bar->show();
+  LayoutShell(rec);
+}
+
+
+
+}  // namespace zep::ui
+
+// ================================================================ functions
+
+HMENU CreateMenu() { return reinterpret_cast<HMENU>(new MenuRec); }
+HMENU CreatePopupMenu() {
+  auto* m = new MenuRec;
+  m->popup = true;
+  return reinterpret_cast<HMENU>(m);
+}
+BOOL DestroyMenu(HMENU h) {
+  if (!h) return FALSE;
+  FreeMenu(h);
+  return TRUE;
+}
+BOOL AppendMenu(HMENU h, UINT f, UINT_PTR id, LPCSTR text) {
+  MenuRec* m = M(h);
+  if (!m) return FALSE;
+  m->items.push_back(MakeItem(f, id, text));
+  return TRUE;
+}
+int GetMenuItemCount(HMENU h) { return M(h) ? static_cast<int>(M(h)->items.size()) : -1; }
+UINT GetMenuItemID(HMENU h, int pos) {
+  MenuRec* m = M(h);
+  if (!m || pos < 0 || pos >= static_cast<int>(m->items.size())) return static_cast<UINT>(-1);
+  const MenuItem& it = m->items[static_cast<size_t>(pos)];
+  return (it.flags & MF_POPUP) ? static_cast<UINT>(-1) : (it.flags & MF_SEPARATOR) ? 0 : it.id;
+}
+HMENU GetSubMenu(HMENU h, int pos) {
+  MenuRec* m = M(h);
+  if (!m || pos < 0 || pos >= static_cast<int>(m->items.size())) return nullptr;
+  const MenuItem& it = m->items[static_cast<size_t>(pos)];
+  return (it.flags & MF_POPUP) ? it.sub : nullptr;
+}
+UINT GetMenuState(HMENU h, UINT id, UINT flags) {
+  MenuItem* it = FindItem(h, id, flags);
+  if (!it) return static_cast<UINT>(-1);
+  UINT s = it->flags & (MF_GRAYED | MF_DISABLED | MF_CHECKED | MF_SEPARATOR | MF_POPUP | MF_OWNERDRAW | MF_DEFAULT | MF_RADIOCHECK);
+  if (it->flags & MF_POPUP) s |= static_cast<UINT>(GetMenuItemCount(it->sub)) << 8;
+  return s;
+}
+UINT EnableMenuItem(HMENU h, UINT id, UINT en) {
+  MenuItem* it = FindItem(h, id, en);
+  if (!it) return static_cast<UINT>(-1);
+  UINT old = it->flags & (MF_GRAYED | MF_DISABLED);
+  it->flags = (it->flags & ~(MF_GRAYED | MF_DISABLED)) | (en & (MF_GRAYED | MF_DISABLED));
+  return old;
+}
+DWORD CheckMenuItem(HMENU h, UINT id, UINT check) {
+  MenuItem* it = FindItem(h, id, check);
+  if (!it) return static_cast<DWORD>(-1);
+  DWORD old = it->flags & MF_CHECKED;
+  it->flags = (it->flags & ~MF_CHECKED) | (check & MF_CHECKED);
+  if (!(check & MF_CHECKED)) it->flags &= ~MF_RADIOCHECK;
+  return old;
+}
+BOOL TrackPopupMenu(HMENU h, UINT f, int x, int y, int, HWND hwnd, const RECT* r) {
+  CMenu* m = CMenu::FromHandle(h);
+  return m ? m->TrackPopupMenu(f, x, y, CWnd::FromHandle(hwnd), r) : FALSE;
+}
+
+// ================================================================ CMenu
+
+IMPLEMENT_DYNCREATE(CMenu, CObject)
+
+CMenu::~CMenu() {
+  // Popups attached to a menu die with it; a CMenu does not destroy a menu by itself.
+  if (MenuRec* m = M(m_hMenu); m && m->owner == this) m->owner = nullptr;
+}
+
+CMenu* CMenu::FromHandle(HMENU h) {
+  MenuRec* m = M(h);
+  if (!m) return nullptr;
+  if (m->owner) return m->owner;
+  if (!m->temp) {
+    m->temp = std::make_unique<CMenu>();
+    m->temp->m_hMenu = h;
+  }
+  return m->temp.get();
+}
+HMENU CMenu::GetSafeHmenu() const {
+  const void* volatile self = this;
+  return self ? m_hMenu : nullptr;
+}
+BOOL CMenu::Attach(HMENU h) {
+  if (!h) return FALSE;
+  m_hMenu = h;
+  M(h)->owner = this;
+  return TRUE;
+}
+HMENU CMenu::Detach() {
+  HMENU h = m_hMenu;
+  if (MenuRec* m = M(h); m && m->owner == this) m->owner = nullptr;
+  m_hMenu = nullptr;
+  return h;
+}
+BOOL CMenu::CreateMenu() { return Attach(::CreateMenu()); }
+BOOL CMenu::CreatePopupMenu() { return Attach(::CreatePopupMenu()); }
+BOOL CMenu::LoadMenu(UINT id) {
+  HMENU h = LoadMenuResource(id);
+  return h ? Attach(h) : FALSE;
+}
+BOOL CMenu::LoadMenu(LPCTSTR name) {
+  return IS_INTRESOURCE(name) ? LoadMenu(static_cast<UINT>(reinterpret_cast<uintptr_t>(name))) : FALSE;
+}
+BOOL CMenu::DestroyMenu() {
+  if (!m_hMenu) return FALSE;
+  HMENU h = Detach();
+  return ::DestroyMenu(h);
+}
+BOOL CMenu::AppendMenu(UINT f, UINT_PTR id, LPCTSTR text) { return ::AppendMenu(m_hMenu, f, id, text); }
+BOOL CMenu::InsertMenu(UINT pos, UINT f, UINT_PTR id, LPCTSTR text) {
+  MenuRec* m = M(m_hMenu);
+  if (!m) return FALSE;
+  size_t at = m->items.size();
+  if (f & MF_BYPOSITION) {
+    if (pos != static_cast<UINT>(-1) && pos < m->items.size()) at = pos;
+  } else {
+    HMENU owner = nullptr;
+    int p = 0;
+    if (FindItem(m_hMenu, pos, MF_BYCOMMAND, &owner, &p)) {
+      M(owner)->items.insert(M(owner)->items.begin() + p, MakeItem(f, id, text));
+      return TRUE;
+    }
+  }
+  m->items.insert(m->items.begin() + static_cast<long>(at), MakeItem(f, id, text));
+  return TRUE;
+}
+BOOL CMenu::ModifyMenu(UINT pos, UINT f, UINT_PTR id, LPCTSTR text) {
+  MenuItem* it = FindItem(m_hMenu, pos, f);
+  if (!it) return FALSE;
+  *it = MakeItem(f, id, text);
+  return TRUE;
+}
+BOOL CMenu::RemoveMenu(UINT pos, UINT f) {
+  HMENU owner = nullptr;
+  int p = 0;
+  if (!FindItem(m_hMenu, pos, f, &owner, &p)) return FALSE;
+  M(owner)->items.erase(M(owner)->items.begin() + p);
+  return TRUE;
+}
+BOOL CMenu::DeleteMenu(UINT pos, UINT f) {
+  HMENU owner = nullptr;
+  int p = 0;
+  MenuItem* it = FindItem(m_hMenu, pos, f, &owner, &p);
+  if (!it) return FALSE;
+  if (it->flags & MF_POPUP) FreeMenu(it->sub);
+  M(owner)->items.erase(M(owner)->items.begin() + p);
+  return TRUE;
+}
+UINT CMenu::EnableMenuItem(UINT id, UINT en) { return ::EnableMenuItem(m_hMenu, id, en); }
+UINT CMenu::CheckMenuItem(UINT id, UINT c) { return ::CheckMenuItem(m_hMenu, id, c); }
+BOOL CMenu::CheckMenuRadioItem(UINT first, UINT last, UINT item, UINT f) {
+  BOOL found = FALSE;
+  for (UINT i = first; i <= last; ++i) {
+    MenuItem* it = FindItem(m_hMenu, i, f);
+    if (!it) continue;
+    if (i == item) { it->flags |= MF_CHECKED | MF_RADIOCHECK; found = TRUE; }
+    else it->flags &= ~(MF_CHECKED | MF_RADIOCHECK);
+  }
+  return found;
+}
+BOOL CMenu::SetDefaultItem(UINT item, BOOL byPos) {
+  MenuRec* m = M(m_hMenu);
+  if (!m) return FALSE;
+  for (MenuItem& it : m->items) it.flags &= ~MF_DEFAULT;
+  MenuItem* it = FindItem(m_hMenu, item, byPos ? MF_BYPOSITION : MF_BYCOMMAND);
+  if (!it) return FALSE;
+  it->flags |= MF_DEFAULT;
+  return TRUE;
+}
+int CMenu::GetMenuItemCount() const { return ::GetMenuItemCount(m_hMenu); }
+UINT CMenu::GetMenuItemID(int pos) const { return ::GetMenuItemID(m_hMenu, pos); }
+UINT CMenu::GetMenuState(UINT id, UINT f) const { return ::GetMenuState(m_hMenu, id, f); }
+int CMenu::GetMenuString(UINT id, LPTSTR buf, int n, UINT f) const {
+  MenuItem* it = FindItem(m_hMenu, id, f);
+  if (!it || !buf || n <= 0) return 0;
+  int len = std::min(n - 1, static_cast<int>(it->text.size()));
+  memcpy(buf, it->text.data(), static_cast<size_t>(len));
+  buf[len] = 0;
+  return len;
+}
+int CMenu::GetMenuString(UINT id, CString& s, UINT f) const {
+  MenuItem* it = FindItem(m_hMenu, id, f);
+  s = it ? it->text.c_str() : "";
+  return s.GetLength();
+}
+CMenu* CMenu::GetSubMenu(int pos) const { return FromHandle(::GetSubMenu(m_hMenu, pos)); }
+DWORD_PTR CMenu::GetItemData(UINT pos, UINT f) const {
+  MenuItem* it = FindItem(m_hMenu, pos, f);
+  return it ? it->data : 0;
+}
+BOOL CMenu::SetItemData(UINT pos, DWORD_PTR data, UINT f) {
+  MenuItem* it = FindItem(m_hMenu, pos, f);
+  if (!it) return FALSE;
+  it->data = data;
+  return TRUE;
+}
+
+void CMenu::SetAutoChoice(UINT id) { g_autoChoice = id; }
+
+BOOL CMenu::TrackPopupMenu(UINT f, int x, int y, CWnd* pWnd, LPCRECT) {
+  HWND hwnd = pWnd->GetSafeHwnd();
+  if (WndRecord* r = Find(hwnd)) Dispatch(r, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(m_hMenu), 0);
+  UINT chosen = 0;
+  if (g_autoChoice) {
+    chosen = g_autoChoice;
+    g_autoChoice = 0;
+  } else {
+    QMenu qm;
+    Fill(&qm, m_hMenu, hwnd, nullptr, true);
+    QAction* a = qm.exec(QPoint(x, y));
+    if (a) chosen = a->data().toUInt();
+  }
+  if (f & TPM_RETURNCMD) return static_cast<BOOL>(chosen);
+  if (chosen && !(f & TPM_NONOTIFY)) ::PostMessage(hwnd, WM_COMMAND, MAKEWPARAM(chosen, 0), 0);
+  return chosen ? TRUE : FALSE;
+}
