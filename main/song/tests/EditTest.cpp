@@ -306,4 +306,46 @@ TEST_F(EditTest, ResizeFollowsContentAndLinks) {
   EXPECT_FALSE(doc.ResizeBlock(Track(11), link, 9000));
 }
 
+TEST_F(EditTest, RecordedEventsMoveTheBlockStartBackToAMeasure) {
+  POSITION b = AddBlock(10, 7680, 9000);
+  AddEvent(10, b, Note(100, 60, 10));
+  frame.Clear();
+  CSongEdit e(&doc, 1, "Record");
+  const int steps = doc.GetUndoStepCount();
+  Rec n = Note(5000, 62, 8000);
+  POSITION p = doc.InsertRecordedEvent(Track(10), b, &n.d, FALSE);
+  ASSERT_TRUE(p);
+  EXPECT_EQ(BlockObj(b)->m_data.start, 3840);
+  EXPECT_EQ(EventTimes(b), (std::vector<int>{1160, 3940}));  // song times kept
+  EXPECT_EQ(BlockObj(b)->m_data.end, 13000);
+  auto notes = frame.TakeNotifications();
+  ASSERT_EQ(notes.size(), 2u);
+  EXPECT_EQ(notes[0].code, 0x80210010u | 0x10020u);
+  EXPECT_EQ(notes[1].code, 0x80020000u);
+  EXPECT_TRUE(doc.SetRecordedBlockEnd(Track(10), b, 20000));
+  notes = frame.TakeNotifications();
+  ASSERT_EQ(notes.size(), 1u);
+  EXPECT_TRUE(notes[0].kind == MPNOTIFY_BLOCK_EXTENT);
+  EXPECT_EQ(notes[0].code, 0x80010020u);
+  EXPECT_EQ(doc.GetUndoStepCount(), steps);
+}
+
+TEST_F(EditTest, TrackIterationAndKeyMap) {
+  POSITION pos = doc.Tracks().GetHeadPosition();
+  TrackData d;
+  int n = 0;
+  while (doc.GetNextTrackData(&pos, &d)) ++n;
+  EXPECT_EQ(n, 25);
+  {
+    CSongEdit e(&doc, 1, "Key");
+    Rec k = KeySig(3840, 0xFF, 1);
+    ASSERT_TRUE(doc.InsertEvent(Track(0), ConductorBlock(), &k.d, FALSE, 0));
+  }
+  int tick = 0;
+  DWORD key = 0;
+  ASSERT_TRUE(doc.GetKeyEntry(doc.GetKeyIndexAtTick(5000), &tick, &key));
+  EXPECT_EQ(tick, 3840);
+  EXPECT_EQ(key, 0xFF01u);
+}
+
 }  // namespace
