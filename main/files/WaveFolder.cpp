@@ -25,9 +25,14 @@ std::string ProgramFolder() {
 void SetAudioRecordFolder(const std::string& folder) { g_recordFolder = folder; }
 
 std::string GetWaveFolder() {
-  if (!g_recordFolder.empty()) return g_recordFolder + "\\";
+  const char* sep = "\\";
+  if (!g_recordFolder.empty()) {
+    if (g_recordFolder.find('/') != std::string::npos) sep = "/";
+    return g_recordFolder + sep;
+  }
   const std::string program = ProgramFolder();
-  return program.empty() ? std::string() : program + "Temp\\";
+  if (program.find('/') != std::string::npos) sep = "/";
+  return program.empty() ? std::string() : program + "Temp" + sep;
 }
 
 BOOL EnsureWaveFolder() {
@@ -46,8 +51,9 @@ HRESULT MakeAudioRecordPath(const std::string& folder, const std::string& stored
   const size_t dot = name.find_last_of('.');
   std::string stem = dot == std::string::npos ? name : name.substr(0, dot);
   std::string ext = dot == std::string::npos ? std::string(".wav") : name.substr(dot);
+  // Folders given as file-system paths keep their own separator.
   std::string base = folder;
-  if (base.back() != '\\' && base.back() != '/') base += '\\';
+  if (base.back() != '\\' && base.back() != '/') base += folder.find('/') != std::string::npos ? '/' : '\\';
   std::string candidate = base + stem + ext;
   for (int n = 1; Exists(candidate); ++n) {
     if (n > 9999) return E_FAIL;

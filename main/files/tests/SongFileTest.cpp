@@ -1,0 +1,303 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <sstream>
+
+#include "main/files/FileManager.h"
+#include "main/files/SongFile.h"
+#include "main/files/tests/SongBuilder.h"
+#include "main/files/tests/WaveTestUtil.h"
+#include "main/song/PortMap.h"
+#include "main/song/SongApp.h"
+
+using namespace songtest;
+using wavetest::Bytes;
+
+namespace {
+
+std::vector<std::string> g_messages;
+void collect(const char* text) { g_messages.push_back(text); }
+
+std::string RunCommand(const std::string& cmd) {
+  std::string out;
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return out;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  pclose(p);
+  return out;
+}
+bool HaveTool(const std::string& probe) { return !RunCommand(probe + " >/dev/null 2>&1 && echo yes").empty(); }
+
+// A main window that takes every message, so that the track window's stream is written.
+struct Window : ISongWindow {
+  BOOL PostMessage(UINT message, WPARAM wParam, LPARAM) override {
+    posted.push_back({message, wParam});
+    return TRUE;
+  }
+  LRESULT SendMessage(UINT, WPARAM, LPARAM) override { return 0; }
+  std::vector<std::pair<UINT, WPARAM>> posted;
+};
+
+Ev Audio(int time, const std::u16string& path, int64_t end) {
+  AudioBlockData ab;
+  ab.path = const_cast<WCHAR*>(path.c_str());
+  ab.regionStart = 0;
+  ab.regionEnd = end;
+  Bytes raw(sizeof ab);
+  std::memcpy(raw.data(), &ab, sizeof ab);
+  return Data(time, EVK_AUDIO, raw);
+}
+
+std::vector<BYTE> StoredTracks(const CBrevanoDoc& doc) {
+  return StoreToBytes([&](CArchive& ar) { doc.StoreTracks(ar); });
+}
+
+// The application's port map: the song's port 1 is a connected device.
+struct App : ISongApp {
+  App() {
+    MidiPortData d;
+    d.name = "Synth";
+    d.present = d.open = 1;
+    map.AddPort(new CMidiPort(d));
+  }
+  CMidiPortMap* GetMidiPortMap(bool output) override { return output ? &map : nullptr; }
+  CAudioPortMap* GetAudioPortMap(int) override { return nullptr; }
+  const DWORD* FindSoftSynthChannels(DWORD) override { return nullptr; }
+  IPlugScan* GetPlugScan() override { return nullptr; }
+  CMidiPortMap map;
+};
+
+struct SongFiles : ::testing::Test {
+  static void SetUpTestSuite() { SetSongApp(&app); }
+  static void TearDownTestSuite() { SetSongApp(nullptr); }
+  static App app;
+  void SetUp() override {
+    g_messages.clear();
+    SetFileMessageSink(collect);
+    dir = wavetest::tempDir();
+    SetAudioRecordFolder(dir + "/waves");
+    wave = wavetest::writeFile("take.wav", wavetest::wave(wavetest::Fmt{}, Bytes(4000, 7)));
+    wave16 = std::u16string(wave.begin(), wave.end());
+    doc.SetMainWindow(&window);
+  }
+  void TearDown() override {
+    SetFileMessageSink(nullptr);
+    SetAudioRecordFolder("");
+  }
+  // A song with every event kind, normal and link blocks, an audio track and two ports.
+  void BuildRichSong() {
+    TrackSpec audio = Track(0, {Block(0, 960, {Audio(0, wave16, 2000000)})}, TRACK_AUDIO);
+    BlockSpec link = Block(7680, 11520, {});
+    link.data.type = BLOCK_LINK;
+    link.data.linkTrack = reinterpret_cast<POSITION>(uintptr_t(1));
+    link.data.linkBlock = nullptr;  // block 0
+    TrackSpec midi = Track(2, {Block(0, 3840, {Note(0, 2, 60, 100, 480, 30), Plain(1, EVK_NOTEOFF, 2, 61, 5),
+                                               Plain(2, EVK_POLYAT, 2, 60, 9), Plain(3, EVK_CONTROL, 2, 7, 99),
+                                               Plain(4, EVK_PROGRAM, 2, 5), Plain(5, EVK_CHANAT, 2, 44),
+                                               Plain(6, EVK_PITCHBEND, 2, 0, 64), Plain(7, EVK_NRPN, 2, 1, 2, 3, 4),
+                                               Plain(8, EVK_RPN, 2, 5, 6, 7, 8), Plain(9, EVK_VOICE, 2, 1, 2, 3),
+                                               Data(10, EVK_SYSEX, {0x41, 0x10, 0xF7}), Data(11, EVK_SYSEXCONT, {0x01}),
+                                               Data(12, EVK_MCI, {'p', 'l', 'a', 'y'}),
+                                               Data(13, EVK_SEQDATA, {0, 60, 100, 64, 0x10, 0, 0, 0, 0xF0, 0xF7}),
+                                               Meta(14, {0x01, 'h', 'i'})}),
+                               link});
+    midi.data.name = "Lead";
+    midi.data.port = 1;
+    ASSERT_TRUE(Build(doc, {Conductor({Meta(960, {0x51, 0x07, 0xA1, 0x00})}), midi, audio}));
+    CMidiPortMap* map = doc.GetOutputPortMap();
+    ASSERT_NE(map, nullptr);
+    MidiPortData usable;
+    usable.name = "Synth";
+    usable.present = usable.open = 1;
+    MidiPortData gone;
+    gone.name = "Unplugged";
+    map->DeleteAll();
+    map->AddPort(new CMidiPort(usable));
+    map->AddPort(new CMidiPort(gone));
+    state.seq.songPosition = 1920;
+    state.seq.transpose = -3;
+    state.seq.punchIn = 100;
+    state.seq.punchOut = 200;
+    state.seq.smpteSubFrame = 17;
+    state.seq.loop = 1;
+    state.seq.loopStart = 3840;
+    state.seq.loopEnd = 7680;
+    state.seq.tempoMode = 1;
+    state.seq.tempoFactor = 1.5f;
+    state.trackView = {1, 2, 3, 4, 5};
+  }
+  std::string dir, wave;
+  std::u16string wave16;
+  Window window;
+  CBrevanoDoc doc;
+  SongFileState state;
+};
+
+App SongFiles::app;
+
+}  // namespace
+
+TEST_F(SongFiles, SaveAndLoadGiveTheSameStoredSong) {
+  BuildRichSong();
+  const std::vector<BYTE> before = StoredTracks(doc);
+  const std::string path = dir + "/rich.amq";
+  ASSERT_TRUE(SaveAsType(doc, path.c_str(), FILETYPE_SONG, state));
+  EXPECT_EQ(doc.GetLoadedFileType(), FILETYPE_SONG);
+  // The stored map was trimmed; the song keeps both of its ports.
+  EXPECT_EQ(doc.GetOutputPortMap()->GetCount(), 2);
+
+  CBrevanoDoc back;
+  SongFileState loaded;
+  ASSERT_TRUE(LoadSongFile(back, path.c_str(), &loaded));
+  EXPECT_EQ(back.GetLoadedFileType(), FILETYPE_SONG);
+  EXPECT_EQ(StoredTracks(back), before);
+  EXPECT_EQ(back.GetOutputPortMap()->GetCount(), 1);
+  EXPECT_TRUE(loaded.hasTrackView);
+  EXPECT_EQ(loaded.trackView, state.trackView);
+  EXPECT_EQ(std::memcmp(loaded.placement, state.placement, kWindowPlacementSize), 0);
+  const SeqRecord& s = loaded.seq;
+  EXPECT_EQ(s.songPosition, 1920);
+  EXPECT_EQ(s.transpose, -3);
+  EXPECT_EQ(s.punchIn, 100);
+  EXPECT_EQ(s.punchOut, 200);
+  EXPECT_EQ(s.smpteSubFrame, 17u);
+  EXPECT_EQ(s.loop, 1u);
+  EXPECT_EQ(s.loopStart, 3840);
+  EXPECT_EQ(s.loopEnd, 7680);
+  EXPECT_EQ(s.tempoMode, 1u);
+  EXPECT_EQ(s.tempoFactor, 1.5f);
+
+  // Saving the loaded song again writes the same streams.
+  const std::string again = dir + "/again.amq";
+  loaded.trackView = state.trackView;
+  back.SetMainWindow(&window);
+  ASSERT_TRUE(SaveSongFile(back, again.c_str(), FILETYPE_SONG, loaded));
+  CBrevanoDoc third;
+  SongFileState thirdState;
+  ASSERT_TRUE(LoadSongFile(third, again.c_str(), &thirdState));
+  EXPECT_EQ(StoredTracks(third), before);
+}
+
+TEST_F(SongFiles, EmbeddedWavesAreRestoredAndTheSongPointsAtThem) {
+  BuildRichSong();
+  const std::string path = dir + "/waves.amq";
+  ASSERT_TRUE(SaveAsType(doc, path.c_str(), FILETYPE_SONG_WAVES, state));
+  CBrevanoDoc back;
+  SongFileState loaded;
+  ASSERT_TRUE(LoadSongFile(back, path.c_str(), &loaded));
+  EXPECT_EQ(back.GetLoadedFileType(), FILETYPE_SONG_WAVES);
+  std::set<std::string> paths;
+  back.CollectWaveFiles(&paths);
+  ASSERT_EQ(paths.size(), 1u);
+  const std::string extracted = *paths.begin();
+  EXPECT_NE(extracted, wave);
+  EXPECT_EQ(wavetest::readFile(extracted), wavetest::readFile(wave));
+  // The relocation map now names the extracted file, for deletion when the program ends.
+  EXPECT_EQ(loaded.relocation.count(extracted), 1u);
+  EXPECT_EQ(loaded.relocation[extracted], wave);
+}
+
+TEST_F(SongFiles, SongWithoutWavesSavedWithWavesReopensAsPlainSongFile) {
+  ASSERT_TRUE(Build(doc, {Conductor(), Track(0, {Block(0, 960, {Note(0, 0, 60, 100, 10)})})}));
+  const std::string path = dir + "/nowaves.amq";
+  ASSERT_TRUE(SaveAsType(doc, path.c_str(), FILETYPE_SONG_WAVES, state));
+  CFileManager fm;
+  FileProbeRecord rec;
+  ASSERT_TRUE(fm.Probe(path.c_str(), &rec));
+  EXPECT_EQ(rec.Word(1), DWORD(FILETYPE_SONG));
+  EXPECT_EQ(rec.Word(4), 0u);
+  EXPECT_EQ(rec.Word(5), 1u);
+  EXPECT_EQ(rec.Word(6), 0u);
+  CBrevanoDoc back;
+  SongFileState loaded;
+  ASSERT_TRUE(LoadSongFile(back, path.c_str(), &loaded));
+  EXPECT_EQ(back.GetLoadedFileType(), FILETYPE_SONG);
+}
+
+// Other readers list the file's storages and streams with the sizes written.
+TEST_F(SongFiles, LayoutAsOtherReadersSeeIt) {
+  BuildRichSong();
+  const std::string path = dir + "/layout.amq";
+  ASSERT_TRUE(SaveAsType(doc, path.c_str(), FILETYPE_SONG_WAVES, state));
+  const size_t waveSize = wavetest::readFile(wave).size();
+  const std::map<std::string, std::string> want = {
+      {"Root", "12"}, {"Wave-0", "dir"}, {"Wave-0/Path", std::to_string(1 + wave.size())},
+      {"Wave-0/Data", std::to_string(waveSize)}, {"0", "dir"}, {"0/Seq", "52"},
+      {"0/TrackViewParameters", "5"}, {"0/MasterPlugin", "2"}};
+  if (!HaveTool("/usr/bin/python3 -c 'import olefile'")) GTEST_SKIP() << "python3-olefile is not installed";
+  std::map<std::string, std::string> seen;
+  std::istringstream ole(RunCommand(
+      "/usr/bin/python3 -c \"import olefile,sys\no=olefile.OleFileIO(sys.argv[1])\n"
+      "for e in o.listdir(streams=True, storages=True):\n"
+      "  print('/'.join(e), o.get_size('/'.join(e)) if o.get_type('/'.join(e))==olefile.STGTY_STREAM else 'dir')\" '" +
+      path + "'"));
+  std::string name, size;
+  while (ole >> name >> size) seen[name] = size;
+  for (const auto& kv : want) EXPECT_EQ(seen[kv.first], kv.second) << kv.first;
+  EXPECT_TRUE(seen.count("0/Port") && seen.count("0/Song"));
+  EXPECT_EQ(seen.size(), want.size() + 2);
+
+  if (!HaveTool("command -v gsf")) GTEST_SKIP() << "gsf (libgsf-bin) is not installed";
+  const std::string listing = RunCommand("gsf list '" + path + "'");
+  for (const char* n : {"Root", "Wave-0", "Path", "Data", "Port", "Song", "Seq", "MasterPlugin", "TrackViewParameters"})
+    EXPECT_NE(listing.find(n), std::string::npos) << n;
+  EXPECT_EQ(RunCommand("gsf cat '" + path + "' Wave-0/Data").size(), waveSize);
+}
+
+TEST_F(SongFiles, UnreadableWaveFailsTheSaveAndKeepsThePreviousFile) {
+  BuildRichSong();
+  const std::string path = dir + "/kept.amq";
+  ASSERT_TRUE(SaveAsType(doc, path.c_str(), FILETYPE_SONG, state));
+  const Bytes previous = wavetest::readFile(path);
+  std::remove(wave.c_str());
+  doc.SetModifiedFlag(TRUE);
+  EXPECT_FALSE(SaveAsType(doc, path.c_str(), FILETYPE_SONG_WAVES, state));
+  EXPECT_EQ(wavetest::readFile(path), previous);
+  ASSERT_FALSE(g_messages.empty());
+  EXPECT_NE(g_messages.back().find(wave), std::string::npos);
+  EXPECT_EQ(doc.GetLoadedFileType(), FILETYPE_SONG);
+  EXPECT_TRUE(doc.IsModified());
+  ASSERT_FALSE(window.posted.empty());
+  EXPECT_EQ(window.posted.back(), (std::pair<UINT, WPARAM>{0x400 + 114, 4013}));
+  EXPECT_EQ(RunCommand("ls '" + dir + "' | grep -c saving").substr(0, 1), "0");
+}
+
+TEST_F(SongFiles, DamagedFilesFailToLoad) {
+  BuildRichSong();
+  const std::string path = dir + "/good.amq";
+  ASSERT_TRUE(SaveAsType(doc, path.c_str(), FILETYPE_SONG, state));
+  const Bytes good = wavetest::readFile(path);
+  for (size_t cut : {size_t(0), size_t(100), size_t(512), good.size() / 2, good.size() - 600}) {
+    SCOPED_TRACE(cut);
+    const std::string bad = wavetest::writeFile("cut.amq", Bytes(good.begin(), good.begin() + long(cut)));
+    CBrevanoDoc back;
+    SongFileState loaded;
+    EXPECT_FALSE(LoadSongFile(back, bad.c_str(), &loaded));
+  }
+  // A song stream cut inside the tracks fails the load and leaves a default song.
+  Bytes mangled = good;
+  CBrevanoDoc back;
+  SongFileState loaded;
+  IStorage* root = nullptr;
+  const std::string copy = wavetest::writeFile("mangled.amq", good);
+  const std::u16string wide(copy.begin(), copy.end());
+  ASSERT_EQ(StgOpenStorage(wide.c_str(), nullptr, STGM_READWRITE | STGM_SHARE_EXCLUSIVE, nullptr, 0, &root), S_OK);
+  IStorage* song = nullptr;
+  ASSERT_EQ(root->OpenStorage(u"0", nullptr, STGM_READWRITE | STGM_SHARE_EXCLUSIVE, nullptr, 0, &song), S_OK);
+  IStream* s = nullptr;
+  ASSERT_EQ(song->CreateStream(u"Song", STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, 0, &s), S_OK);
+  Bytes shortSong(44, 0);
+  shortSong.insert(shortSong.end(), {5, 0, 0xFF, 0xFF});
+  ULONG done = 0;
+  s->Write(shortSong.data(), ULONG(shortSong.size()), &done);
+  s->Release();
+  song->Release();
+  root->Commit(STGC_DEFAULT);
+  root->Release();
+  EXPECT_FALSE(LoadSongFile(back, copy.c_str(), &loaded));
+  EXPECT_GT(back.Tracks().GetCount(), 0);
+}
