@@ -127,11 +127,12 @@ void AfxAssertFailedLine(LPCSTR lpszFileName, int nLine);
 void AfxTrace(LPCSTR lpszFormat, ...) __attribute__((format(printf, 1, 2)));
 
 #ifdef NDEBUG
-#define ASSERT(f) ((void)0)
+// The checks are not evaluated, but their operands still count as used.
+#define ASSERT(f) ((void)sizeof(!(f)))
 #define VERIFY(f) ((void)(f))
-#define ASSERT_VALID(pOb) ((void)0)
-#define ASSERT_KINDOF(class_name, object) ((void)0)
-#define TRACE(...) ((void)0)
+#define ASSERT_VALID(pOb) ((void)sizeof(pOb))
+#define ASSERT_KINDOF(class_name, object) ((void)sizeof(object))
+#define TRACE(...) ((void)sizeof((AfxTrace(__VA_ARGS__), 0)))
 #else
 #define ASSERT(f) ((f) ? (void)0 : AfxAssertFailedLine(__FILE__, __LINE__))
 #define VERIFY(f) ASSERT(f)

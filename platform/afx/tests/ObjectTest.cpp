@@ -65,4 +65,17 @@ TEST(RuntimeClass, FindsRegisteredClassesByNameAndCreatesThem) {
   EXPECT_EQ(RUNTIME_CLASS(CShape)->CreateObject(), nullptr);
 }
 
+TEST(Diagnostics, ChecksCompileInEveryBuild) {
+  CCircle circle;
+  CObject* p = &circle;
+  int checked = 0;
+  ASSERT(p != nullptr);
+  ASSERT_VALID(p);
+  ASSERT_KINDOF(CShape, p);
+  VERIFY(++checked == 1);  // VERIFY always evaluates
+  TRACE("%d\n", checked);
+  TRACE0("text\n");
+  EXPECT_EQ(checked, 1);
+}
+
 }  // namespace
