@@ -12,8 +12,15 @@
 #include <string>
 #include <vector>
 
+#include "effects/autopan/AutoPanEffect.h"
+#include "effects/autowah/AutoWahEffect.h"
 #include "effects/chorus/ChorusEffects.h"
+#include "effects/comp/CompressorEffect.h"
+#include "effects/distortion/DistortionEffects.h"
 #include "effects/echo/EchoEffects.h"
+#include "effects/phaser/PhaserEffect.h"
+#include "effects/reflection/ReflectionEffects.h"
+#include "effects/rotary/RotaryEffect.h"
 #include "effects/framework/EffectObject.h"
 #include "platform/dmo/MediaObject.h"
 
@@ -129,6 +136,15 @@ const Pair kPairs[] = {
     {&zep::fx::kChorusInfo, "chorus 0.7 0.9 55 0.4 0.25 2 -t"},
     {&zep::fx::kFlangerInfo, "flanger"},
     {&zep::fx::kSymphonicInfo, "chorus 0.6 0.9 50 0.4 0.25 2 -t 60 0.32 0.4 2.3 -t 40 0.3 0.3 1.3 -s"},
+    {&zep::fx::kPhaserInfo, "phaser 0.89 0.85 1 0.24 2 -t"},
+    {&zep::fx::kRotaryInfo, "tremolo 4.5 60"},
+    {&zep::fx::kAutoPanInfo, "tremolo 0.84 90"},
+    {&zep::fx::kDistortionInfo, "overdrive 20 20"},
+    {&zep::fx::kAmpSimInfo, "overdrive 15 30"},
+    {&zep::fx::kCompressorInfo, "compand 0.026,0.025 6:-70,-70,-24,-24,0,-8 0 -90 0.02"},
+    {&zep::fx::kGateReverbInfo, "reverb 30 50 40"},
+    {&zep::fx::kEarlyReflectionInfo, "reverb 20 50 20"},
+    {&zep::fx::kAutoWahInfo, "bandpass 1000 2q"},
 };
 
 const bool kRegistered = [] {
