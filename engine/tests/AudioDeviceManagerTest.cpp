@@ -343,3 +343,56 @@ TEST(DeviceManagerChangeTest, DeviceChangeEvents) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace engine;
+
+TEST(KernelStreamingTest, NullDeviceStreamsWithTwoBuffers) {
+  CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+  auto host = new engine::test::TestHost;
+  host->AddRef();
+  {
+    AudioDeviceManager manager(nullptr);
+    INT outs = 0, ins = 0;
+    ASSERT_EQ(manager.EnumerateDevices(ENGINE_KIND_KS_OUT, &outs), S_OK);
+    ASSERT_EQ(manager.EnumerateDevices(ENGINE_KIND_KS_IN, &ins), S_OK);
+    ASSERT_GE(outs, 1);
+    char name[64];
+    ASSERT_EQ(manager.GetDeviceName(ENGINE_KIND_KS_OUT, outs - 1, name, sizeof name, nullptr), S_OK);
+    EXPECT_STREQ(name, "Null Audio Device");
+    DWORD masks[4];
+    EXPECT_EQ(manager.GetDeviceFormats(nullptr, ENGINE_KIND_KS_OUT, outs - 1, 1, masks), E_INVALIDARG);  // outputs are stereo
+    ASSERT_EQ(manager.GetDeviceFormats(nullptr, ENGINE_KIND_KS_OUT, outs - 1, 2, masks), S_OK);
+    EXPECT_EQ(masks[1], 0x1u | 0x2u | 0x4u | 0x20u | 0x80u);
+    ASSERT_EQ(manager.SelectDevice(ENGINE_KIND_KS_IN, -1, 0), S_OK);
+    ASSERT_EQ(manager.SelectDevice(ENGINE_KIND_KS_OUT, outs - 1, 2), S_OK);
+    ASSERT_EQ(manager.SetMode(ENGINE_MODE_KS, 1), S_OK);
+    EXPECT_EQ(manager.SetMode(ENGINE_MODE_KS, 0), E_FAIL);  // no 8-bit rates
+    ASSERT_EQ(manager.SetSampleRate(48000), S_OK);
+    const DWORD bad[3] = {1, 1, 0}, good[3] = {1, 2, 0};
+    EXPECT_EQ(manager.DeviceCommand(ENGINE_MODE_KS, 2, reinterpret_cast<INT_PTR>(bad), 0), E_INVALIDARG);
+    EXPECT_EQ(manager.DeviceCommand(ENGINE_MODE_KS, 2, reinterpret_cast<INT_PTR>(good), 0), S_OK);
+    INT in = -1, out = -1;
+    ASSERT_EQ(manager.GetChannelCounts(&in, &out), S_OK);
+    EXPECT_EQ(in, 0);
+    EXPECT_EQ(out, 2);
+    ASSERT_EQ(manager.SetCallback(host), S_OK);
+    INT r[3];
+    ASSERT_EQ(manager.Open(r), S_OK);
+    EXPECT_EQ(r[0], 512);
+    EXPECT_EQ(r[1], r[2]);  // two buffers: the output latency is one buffer
+    ASSERT_EQ(manager.Start(), S_OK);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const int counted = host->buffers;
+    ASSERT_EQ(manager.Stop(), S_OK);
+    EXPECT_GE(counted, 30);  // 500 ms of 512-frame buffers at 48 kHz is about 47
+    EXPECT_LE(counted, 50);
+    EXPECT_EQ(host->outputs, 2);
+    manager.ReleaseCallback();
+  }
+  host->Release();
+  CoUninitialize();
+}
+
+}  // namespace
