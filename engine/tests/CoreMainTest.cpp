@@ -160,6 +160,43 @@ TEST_F(CoreTest, EventsReachTheLoopbackInputQueue) {
   core->CloseMidiOut(loop);
 }
 
+TEST_F(CoreTest, ClockModeOneStartsTheMidiClockAfterTheOutputLatency) {
+  void* p = nullptr;
+  ASSERT_EQ(core->QueryInterface(IID_IEngineLink, &p), S_OK);
+  auto link = static_cast<IEngineLink*>(p);
+  auto host = new engine::test::TestHost;
+  host->AddRef();
+  INT n = 0;
+  link->EnumerateDevices(ENGINE_KIND_WAVE_OUT, &n);
+  ASSERT_EQ(link->SelectDevice(ENGINE_KIND_WAVE_IN, -1, 0), S_OK);
+  ASSERT_EQ(link->SelectDevice(ENGINE_KIND_WAVE_OUT, n - 1, 2), S_OK);  // the null device
+  ASSERT_EQ(link->SetMode(ENGINE_MODE_WAVE, 1), S_OK);
+  ASSERT_EQ(link->SetSampleRate(48000), S_OK);
+  ASSERT_EQ(link->SetCallback(host), S_OK);
+  INT r[3];
+  ASSERT_EQ(link->Open(r), S_OK);  // output latency 32 buffers of 512 frames: 341 ms
+  ASSERT_EQ(link->Start(), S_OK);
+  std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  ASSERT_EQ(core->SetClockMode(1), S_OK);
+  ASSERT_EQ(core->PrepareOutput(), S_OK);
+  PositionRecord set{3, 0, 0};
+  ASSERT_EQ(core->SetPosition(&set), S_OK);
+  ASSERT_EQ(core->TransportCommand(1, 0), S_OK);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  PositionRecord pos{1, 0, 0};
+  ASSERT_EQ(core->GetPosition0(&pos), S_OK);
+  EXPECT_EQ(pos.tick, 0);  // still within the latency
+  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  ASSERT_EQ(core->GetPosition0(&pos), S_OK);
+  EXPECT_GT(pos.tick, 0);
+  core->TransportCommand(0, 0);
+  ASSERT_EQ(core->SetClockMode(0), S_OK);
+  link->Stop();
+  link->ReleaseCallback();
+  host->Release();
+  link->Release();
+}
+
 TEST(EngineHubModuleTest, RegistrationWritesAndRemovesBothKeys) {
   CoInitializeEx(nullptr, COINIT_MULTITHREADED);
   ASSERT_EQ(engine::test::RegisterModule("EngineHub.so"), S_OK);
