@@ -1,6 +1,5 @@
 #include <condition_variable>
 #include <cstring>
-#include <deque>
 #include <mutex>
 #include <thread>
 
@@ -73,7 +72,13 @@ class WaveDevice {
     std::lock_guard<std::mutex> lock(mutex_);
     h->dwFlags = (h->dwFlags & ~WHDR_DONE) | WHDR_INQUEUE;
     h->dwBytesRecorded = 0;
-    queue_.push_back(h);
+    h->lpNext = nullptr;
+    // The queue is linked through the headers themselves: queuing never allocates.
+    if (tail_)
+      tail_->lpNext = h;
+    else
+      head_ = h;
+    tail_ = h;
     cv_.notify_all();
     return MMSYSERR_NOERROR;
   }
@@ -84,18 +89,23 @@ class WaveDevice {
   }
   // Returns every queued buffer as done and clears the position; waits for a transfer in flight.
   void Reset(bool keepRunning) {
-    std::deque<WAVEHDR*> returned;
+    WAVEHDR* returned = nullptr;
     {
       std::unique_lock<std::mutex> lock(mutex_);
       if (!keepRunning) running_ = false;
       resetting_ = true;  // holds the thread off the next buffer while the queue is taken
       cv_.wait(lock, [this] { return !busy_; });
-      returned.swap(queue_);
+      returned = head_;
+      head_ = tail_ = nullptr;
       bytes_ = 0;
       pcm_->Drop();
       resetting_ = false;
     }
-    for (WAVEHDR* h : returned) Complete(h);
+    while (returned) {
+      WAVEHDR* next = returned->lpNext;
+      Complete(returned);
+      returned = next;
+    }
   }
   DWORD Bytes() {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -105,7 +115,7 @@ class WaveDevice {
   bool Output() const { return output_; }
   bool Busy() {
     std::lock_guard<std::mutex> lock(mutex_);
-    return !queue_.empty();
+    return head_ != nullptr;
   }
 
  private:
@@ -116,9 +126,9 @@ class WaveDevice {
   void Run() {
     std::unique_lock<std::mutex> lock(mutex_);
     while (true) {
-      cv_.wait(lock, [this] { return quit_ || (running_ && !resetting_ && !queue_.empty()); });
+      cv_.wait(lock, [this] { return quit_ || (running_ && !resetting_ && head_); });
       if (quit_) return;
-      WAVEHDR* h = queue_.front();
+      WAVEHDR* h = head_;
       busy_ = true;
       lock.unlock();
       const int frames = static_cast<int>(h->dwBufferLength / format_.nBlockAlign);
@@ -126,8 +136,9 @@ class WaveDevice {
       lock.lock();
       busy_ = false;
       cv_.notify_all();
-      if (queue_.empty() || queue_.front() != h) continue;  // reset meanwhile
-      queue_.pop_front();
+      if (head_ != h) continue;  // reset meanwhile
+      head_ = h->lpNext;
+      if (!head_) tail_ = nullptr;
       if (ok) {
         bytes_ += static_cast<DWORD>(frames) * format_.nBlockAlign;
         h->dwBytesRecorded = output_ ? 0 : static_cast<DWORD>(frames) * format_.nBlockAlign;
@@ -145,7 +156,8 @@ class WaveDevice {
   DWORD_PTR instance_;
   std::mutex mutex_;
   std::condition_variable cv_;
-  std::deque<WAVEHDR*> queue_;
+  WAVEHDR* head_ = nullptr;
+  WAVEHDR* tail_ = nullptr;
   std::thread thread_;
   bool running_ = false;
   bool quit_ = false;
