@@ -29,7 +29,12 @@ uint32_t Corrected(const ClockRecord& r) {
 }  // namespace
 
 media::MidiBridge& Bridge() {
-  static media::MidiBridge* bridge = new media::MidiBridge;  // lives with the module
+  // Connected once and kept for the process: its scheduler thread must never outlive the
+  // module's code, so the module stays loaded from here on.
+  static media::MidiBridge* bridge = [] {
+    zep::com::Module::Lock();
+    return new media::MidiBridge;
+  }();
   return *bridge;
 }
 

@@ -14,7 +14,7 @@
 
 namespace engine {
 
-// The module-wide bridge, connected on first use.
+// The module-wide bridge, connected on first use; it keeps the module loaded.
 media::MidiBridge& Bridge();
 
 class CBrevanoCoreMain : public zep::com::Object<IEngineCore, IEngineSync, IEngineLink> {
