@@ -265,6 +265,7 @@ QRect ClientRectOf(WndRecord* rec) {
 }
 
 void ResizeBacking(WndRecord* rec, int w, int h) {
+  if (rec->paintPainter || rec->clientPainter) return;  // a painter is drawing into it
   if (w <= 0 || h <= 0) { rec->backing = QImage(); return; }
   if (rec->backing.width() == w && rec->backing.height() == h) return;
   QImage img(w, h, QImage::Format_RGB32);
@@ -283,7 +284,11 @@ void PaintNow(WndRecord* rec) {
   if (rec->backing.isNull()) { rec->invalid = QRegion(); return; }
   QRegion region = rec->invalid & QRect(QPoint(0, 0), sz);
   rec->invalid = QRegion();
-  QPainter p(&rec->backing);
+  // With client DCs out, their painter is the window's one painter.
+  QPainter own;
+  QPainter& p = rec->clientPainter ? *rec->clientPainter : own;
+  if (rec->clientPainter) p.save();
+  else p.begin(&rec->backing);
   p.setClipRegion(region);
   rec->paintPainter = &p;
   rec->paintRegion = region;
@@ -298,7 +303,8 @@ void PaintNow(WndRecord* rec) {
   zep::ui::ReleasePaintDC(rec);
   rec->paintPainter = nullptr;
   rec->paintRegion = QRegion();
-  p.end();
+  if (&p == &own) p.end();
+  else p.restore();
   if (rec->widget) rec->widget->update(region);
 }
 

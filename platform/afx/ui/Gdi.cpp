@@ -212,6 +212,7 @@ struct DcRec {
   QSize pageSize;
   int pages = 0;
   QImage defaultBitmap;
+  bool holdsClientRef = false;
 };
 
 static DcRec* Dc(HDC h) { return reinterpret_cast<DcRec*>(h); }
@@ -251,7 +252,12 @@ static QTransform Mapping(const DcRec* d) {
 static QPainter* P(DcRec* d) {
   QPainter* p = d->painter;
   if (!p) return nullptr;
-  if (d->dirty) {
+  // Several DCs may share one painter (a window's client DCs and its paint DC).
+  static thread_local const QPainter* lastPainter = nullptr;
+  static thread_local const DcRec* lastUser = nullptr;
+  if (d->dirty || lastPainter != p || lastUser != d) {
+    lastPainter = p;
+    lastUser = d;
     p->setWorldTransform(QTransform());
     if (d->s.hasClip && d->hasBaseClip) p->setClipRegion(d->s.clip & d->baseClip);
     else if (d->s.hasClip) p->setClipRegion(d->s.clip);
@@ -561,9 +567,17 @@ HDC GetDC(HWND hWnd) {
       d->painter = r->paintPainter;
       d->ownsPainter = false;
     } else {
-      QSize sz = r->widget ? r->widget->size() : QSize();
-      ResizeBacking(r, sz.width(), sz.height());
-      if (!r->backing.isNull()) BeginOn(d, &r->backing);
+      if (!r->clientPainter) {
+        QSize sz = r->widget ? r->widget->size() : QSize();
+        ResizeBacking(r, sz.width(), sz.height());
+        if (!r->backing.isNull()) r->clientPainter = new QPainter(&r->backing);
+      }
+      if (r->clientPainter) {
+        ++r->clientRefs;
+        d->painter = r->clientPainter;
+        d->ownsPainter = false;
+        d->holdsClientRef = true;
+      }
     }
   }
   return ToHdc(d);
@@ -573,6 +587,13 @@ int ReleaseDC(HWND hWnd, HDC hdc) {
   DcRec* d = Dc(hdc);
   if (!d) return 0;
   EndPainter(d);
+  if (d->holdsClientRef) {
+    if (WndRecord* r = Find(hWnd); r && r->clientPainter && --r->clientRefs == 0) {
+      r->clientPainter->end();
+      delete r->clientPainter;
+      r->clientPainter = nullptr;
+    }
+  }
   if (WndRecord* r = Find(hWnd)) BlitChanged(r, QRect(QPoint(0, 0), r->backing.size()));
   if (d->temp) d->temp->m_hDC = nullptr;
   delete d;

@@ -567,10 +567,16 @@ void CWnd::ScrollWindow(int dx, int dy, LPCRECT lpRect, LPCRECT lpClip) {
   if (!r->backing.isNull() && area.isValid()) {
     // Move the pixels that stay visible, then invalidate what was uncovered.
     QImage copy = r->backing.copy(area);
-    QPainter p(&r->backing);
+    QPainter own;
+    QPainter& p = r->clientPainter ? *r->clientPainter : own;
+    if (&p == &own) p.begin(&r->backing);
+    p.save();
+    p.resetTransform();
     p.setClipRect(area);
+    p.setCompositionMode(QPainter::CompositionMode_Source);
     p.drawImage(area.topLeft() + QPoint(dx, dy), copy);
-    p.end();
+    p.restore();
+    if (&p == &own) p.end();
     QRegion exposed(area);
     exposed -= area.translated(dx, dy) & area;
     QRegion inv = r->invalid & area;

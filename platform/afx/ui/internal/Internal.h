@@ -56,6 +56,8 @@ struct WndRecord {
   bool eraseNeeded = false;
   bool redraw = true;
   QPainter* paintPainter = nullptr;  // while WM_PAINT runs
+  QPainter* clientPainter = nullptr; // while client DCs are out (shared by them)
+  int clientRefs = 0;
   SCROLLINFO scroll[2] = {};
   QScrollBar* scrollBars[2] = {nullptr, nullptr};
   bool destroying = false;

@@ -1,0 +1,304 @@
+// Drawing into memory DCs: raster operations, exact rectangle coverage, clipping, mapping,
+// text measurement, block transfers, window painting and a two-page PDF print.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "platform/afx/ui/App.h"
+#include "platform/afx/ui/Gdi.h"
+
+namespace {
+
+// A memory DC with a w x h bitmap filled white.
+struct Canvas {
+  CDC dc;
+  CBitmap bmp;
+  CBitmap* old = nullptr;
+  Canvas(int w, int h) {
+    dc.CreateCompatibleDC(nullptr);
+    bmp.CreateCompatibleBitmap(&dc, w, h);
+    old = dc.SelectObject(&bmp);
+    dc.FillSolidRect(0, 0, w, h, RGB(255, 255, 255));
+  }
+  ~Canvas() { dc.SelectObject(old); }
+  COLORREF At(int x, int y) { return dc.GetPixel(x, y); }
+  int Count(COLORREF c, int w, int h) {
+    int n = 0;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) n += At(x, y) == c;
+    return n;
+  }
+};
+
+// Every pixel of the canvas as a string, to compare states.
+std::string Snapshot(Canvas& c, int w, int h) {
+  std::string s;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) s += std::to_string(c.At(x, y)) + ",";
+  return s;
+}
+
+TEST(Gdi, NotXorPenLineDrawnTwiceLeavesTheBitmapUnchanged) {
+  Canvas c(64, 48);
+  // A background with some structure, so the test is not only about white.
+  c.dc.FillSolidRect(10, 10, 30, 20, RGB(30, 120, 200));
+  c.dc.FillSolidRect(0, 30, 64, 5, RGB(250, 10, 10));
+  std::string before = Snapshot(c, 64, 48);
+  CPen pen(PS_SOLID, 1, RGB(0, 0, 0));
+  CPen* old = c.dc.SelectObject(&pen);
+  c.dc.SetROP2(R2_NOTXORPEN);
+  c.dc.MoveTo(2, 3);
+  c.dc.LineTo(60, 40);
+  c.dc.Rectangle(5, 5, 50, 35);  // a rubber band rectangle too
+  std::string drawn = Snapshot(c, 64, 48);
+  EXPECT_NE(drawn, before);
+  c.dc.MoveTo(2, 3);
+  c.dc.LineTo(60, 40);
+  c.dc.Rectangle(5, 5, 50, 35);
+  EXPECT_EQ(Snapshot(c, 64, 48), before);
+  c.dc.SelectObject(old);
+}
+
+TEST(Gdi, RasterOpsOfPensTable) {
+  struct Case { int rop; COLORREF pen; COLORREF bg; COLORREF want; };
+  const Case cases[] = {
+      {R2_COPYPEN, RGB(10, 20, 30), RGB(255, 255, 255), RGB(10, 20, 30)},
+      {R2_XORPEN, RGB(255, 0, 0), RGB(255, 255, 0), RGB(0, 255, 0)},
+      {R2_NOTXORPEN, RGB(0, 0, 0), RGB(255, 255, 255), RGB(0, 0, 0)},
+      {R2_NOTXORPEN, RGB(0, 0, 0), RGB(0, 0, 0), RGB(255, 255, 255)},
+      {R2_NOT, RGB(0, 0, 0), RGB(0, 255, 0), RGB(255, 0, 255)},
+      {R2_MASKPEN, RGB(255, 0, 0), RGB(255, 255, 0), RGB(255, 0, 0)},
+      {R2_MERGEPEN, RGB(255, 0, 0), RGB(0, 0, 255), RGB(255, 0, 255)},
+      {R2_NOP, RGB(0, 0, 0), RGB(1, 2, 3), RGB(1, 2, 3)},
+  };
+  for (const Case& k : cases) {
+    Canvas c(8, 8);
+    c.dc.FillSolidRect(0, 0, 8, 8, k.bg);
+    CPen pen(PS_SOLID, 1, k.pen);
+    CPen* old = c.dc.SelectObject(&pen);
+    c.dc.SetROP2(k.rop);
+    c.dc.MoveTo(0, 4);
+    c.dc.LineTo(8, 4);
+    EXPECT_EQ(c.At(3, 4), k.want) << "rop " << k.rop;
+    EXPECT_EQ(c.At(3, 2), k.bg) << "rop " << k.rop;
+    c.dc.SelectObject(old);
+  }
+}
+
+TEST(Gdi, RectanglesCoverExactlyTheirPixels) {
+  Canvas c(40, 40);
+  const COLORREF red = RGB(255, 0, 0), blue = RGB(0, 0, 255);
+  c.dc.FillSolidRect(5, 6, 10, 4, red);  // [5,15) x [6,10)
+  EXPECT_EQ(c.Count(red, 40, 40), 40);
+  EXPECT_EQ(c.At(5, 6), red);
+  EXPECT_EQ(c.At(14, 9), red);
+  EXPECT_EQ(c.At(15, 9), RGB(255, 255, 255));
+  EXPECT_EQ(c.dc.GetBkColor(), red);  // FillSolidRect leaves the background colour set
+  // Draw3dRect: the top-left colour on the top and left edges, the other on the right and bottom.
+  c.dc.Draw3dRect(20, 20, 10, 8, red, blue);
+  EXPECT_EQ(c.At(20, 20), red);
+  EXPECT_EQ(c.At(28, 20), red);
+  EXPECT_EQ(c.At(29, 20), blue);
+  EXPECT_EQ(c.At(20, 27), blue);
+  EXPECT_EQ(c.At(25, 24), RGB(255, 255, 255));
+  // Rectangle with a pen: the outline inside [x1,x2) x [y1,y2).
+  Canvas r(20, 20);
+  CPen pen(PS_SOLID, 1, RGB(0, 0, 0));
+  CBrush brush(RGB(0, 255, 0));
+  r.dc.SelectObject(&pen);
+  r.dc.SelectObject(&brush);
+  r.dc.Rectangle(2, 2, 12, 8);
+  EXPECT_EQ(r.At(2, 2), RGB(0, 0, 0));
+  EXPECT_EQ(r.At(11, 7), RGB(0, 0, 0));
+  EXPECT_EQ(r.At(12, 7), RGB(255, 255, 255));
+  EXPECT_EQ(r.At(5, 5), RGB(0, 255, 0));
+  EXPECT_EQ(r.Count(RGB(0, 0, 0), 20, 20), 2 * 10 + 2 * 4);
+}
+
+TEST(Gdi, ClippingAndMappingModes) {
+  Canvas c(50, 50);
+  c.dc.IntersectClipRect(10, 10, 20, 20);
+  c.dc.FillSolidRect(0, 0, 50, 50, RGB(0, 0, 0));
+  EXPECT_EQ(c.Count(RGB(0, 0, 0), 50, 50), 100);
+  CRect box;
+  c.dc.GetClipBox(&box);
+  EXPECT_EQ(box, CRect(10, 10, 20, 20));
+  c.dc.SelectClipRgn(nullptr);
+  // The viewport origin moves logical (0,0).
+  c.dc.SetViewportOrg(30, 30);
+  c.dc.SetPixel(1, 2, RGB(255, 0, 0));
+  c.dc.SetViewportOrg(0, 0);
+  EXPECT_EQ(c.At(31, 32), RGB(255, 0, 0));
+  // Anisotropic: 100 logical units over 50 pixels.
+  c.dc.SetMapMode(MM_ANISOTROPIC);
+  c.dc.SetWindowExt(100, 100);
+  c.dc.SetViewportExt(50, 50);
+  CPoint p(40, 80);
+  c.dc.LPtoDP(&p);
+  EXPECT_EQ(p, CPoint(20, 40));
+  c.dc.DPtoLP(&p);
+  EXPECT_EQ(p, CPoint(40, 80));
+  // Fixed modes: y grows upwards, 0.1 mm units at 96 dpi.
+  c.dc.SetMapMode(MM_LOMETRIC);
+  CPoint q(254, -254);
+  c.dc.LPtoDP(&q);
+  EXPECT_EQ(q, CPoint(96, 96));
+}
+
+TEST(Gdi, TextMeasureCalcRectAndEllipsis) {
+  Canvas c(200, 100);
+  CFont font;
+  ASSERT_TRUE(font.CreatePointFont(90, "MS Sans Serif"));
+  c.dc.SelectObject(&font);
+  TEXTMETRIC tm;
+  ASSERT_TRUE(c.dc.GetTextMetrics(&tm));
+  EXPECT_GT(tm.tmHeight, 8);
+  EXPECT_EQ(tm.tmHeight, tm.tmAscent + tm.tmDescent);
+  CSize one = c.dc.GetTextExtent("Hello", 5);
+  CSize two = c.dc.GetTextExtent("HelloHello", 10);
+  EXPECT_NEAR(two.cx, 2 * one.cx, 1);
+  EXPECT_EQ(one.cy, tm.tmHeight);
+  // CALCRECT: one line per '\n', width of the widest; the text is not drawn.
+  CRect r(0, 0, 0, 0);
+  int h = c.dc.DrawText("Audio Device\nwas changed.", -1, &r, DT_CALCRECT | DT_NOPREFIX);
+  EXPECT_EQ(h, 2 * tm.tmHeight);
+  EXPECT_EQ(r.Height(), 2 * tm.tmHeight);
+  EXPECT_EQ(r.Width(), std::max(c.dc.GetTextExtent("Audio Device", 12).cx, c.dc.GetTextExtent("was changed.", 12).cx));
+  EXPECT_EQ(c.Count(RGB(255, 255, 255), 200, 100), 200 * 100);
+  // Prefix: '&' is hidden (and underlines), '&&' shows one '&'.
+  CRect p1(0, 0, 0, 0), p2(0, 0, 0, 0);
+  c.dc.DrawText("&File", -1, &p1, DT_CALCRECT | DT_SINGLELINE);
+  c.dc.DrawText("File", -1, &p2, DT_CALCRECT | DT_SINGLELINE);
+  EXPECT_EQ(p1.Width(), p2.Width());
+  // END_ELLIPSIS keeps text inside its rectangle; VCENTER centres one line.
+  c.dc.SetBkMode(TRANSPARENT);
+  CRect narrow(10, 20, 60, 60);
+  c.dc.DrawText("A rather long label that cannot fit", -1, &narrow, DT_SINGLELINE | DT_END_ELLIPSIS | DT_VCENTER);
+  int inked = 0, outside = 0;
+  for (int y = 0; y < 100; ++y)
+    for (int x = 0; x < 200; ++x)
+      if (c.At(x, y) != RGB(255, 255, 255)) (narrow.PtInRect(CPoint(x, y)) ? inked : outside)++;
+  EXPECT_GT(inked, 20);
+  EXPECT_EQ(outside, 0);
+}
+
+TEST(Gdi, BlitsBetweenMemoryDCs) {
+  Canvas src(10, 10), dst(20, 20);
+  src.dc.FillSolidRect(0, 0, 10, 10, RGB(0, 255, 0));
+  src.dc.FillSolidRect(2, 2, 3, 3, RGB(255, 0, 255));
+  dst.dc.FillSolidRect(0, 0, 20, 20, RGB(255, 0, 0));
+  std::string before = Snapshot(dst, 20, 20);
+  // SRCINVERT twice restores the destination.
+  dst.dc.BitBlt(5, 5, 10, 10, &src.dc, 0, 0, SRCINVERT);
+  EXPECT_EQ(dst.At(5, 5), RGB(255, 255, 0));
+  dst.dc.BitBlt(5, 5, 10, 10, &src.dc, 0, 0, SRCINVERT);
+  EXPECT_EQ(Snapshot(dst, 20, 20), before);
+  dst.dc.BitBlt(0, 0, 10, 10, &src.dc, 0, 0, SRCCOPY);
+  EXPECT_EQ(dst.At(3, 3), RGB(255, 0, 255));
+  EXPECT_EQ(dst.At(10, 10), RGB(255, 0, 0));
+  // Colour-keyed copy leaves the key colour's pixels alone.
+  Canvas keyed(20, 20);
+  keyed.dc.FillSolidRect(0, 0, 20, 20, RGB(0, 0, 255));
+  keyed.dc.TransparentBlt(0, 0, 10, 10, &src.dc, 0, 0, 10, 10, RGB(255, 0, 255));
+  EXPECT_EQ(keyed.At(3, 3), RGB(0, 0, 255));
+  EXPECT_EQ(keyed.At(0, 0), RGB(0, 255, 0));
+  // Stretching doubles.
+  Canvas big(20, 20);
+  big.dc.StretchBlt(0, 0, 20, 20, &src.dc, 0, 0, 10, 10, SRCCOPY);
+  EXPECT_EQ(big.At(5, 5), RGB(255, 0, 255));
+  EXPECT_EQ(big.At(11, 11), RGB(0, 255, 0));
+}
+
+class Painter : public CWnd {
+ public:
+  int paints = 0;
+  afx_msg void OnPaint() {
+    CPaintDC dc(this);
+    ++paints;
+    dc.FillSolidRect(&dc.m_ps.rcPaint, RGB(0, 0, 200));
+  }
+  DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(Painter, CWnd)
+  ON_WM_PAINT()
+END_MESSAGE_MAP()
+
+TEST(Gdi, InvalidateAndUpdatePaintOnlyTheInvalidPart) {
+  Painter w;
+  ASSERT_TRUE(w.CreateEx(0, nullptr, "p", WS_POPUP, 0, 0, 40, 30, nullptr, nullptr));
+  w.UpdateWindow();
+  EXPECT_EQ(w.paints, 1);
+  w.UpdateWindow();
+  EXPECT_EQ(w.paints, 1);  // nothing invalid: no WM_PAINT
+  CClientDC client(&w);
+  client.FillSolidRect(0, 0, 40, 30, RGB(255, 255, 255));
+  CRect part(0, 0, 10, 10);
+  w.InvalidateRect(&part, FALSE);
+  CRect upd;
+  EXPECT_TRUE(w.GetUpdateRect(&upd));
+  EXPECT_EQ(upd, part);
+  w.UpdateWindow();
+  EXPECT_EQ(w.paints, 2);
+  EXPECT_EQ(client.GetPixel(5, 5), RGB(0, 0, 200));
+  EXPECT_EQ(client.GetPixel(15, 5), RGB(255, 255, 255));
+  // Scrolling moves the pixels and invalidates the uncovered strip.
+  w.ScrollWindow(0, 10);
+  EXPECT_TRUE(w.GetUpdateRect(&upd));
+  EXPECT_EQ(upd, CRect(0, 0, 40, 10));
+  EXPECT_EQ(client.GetPixel(5, 15), RGB(0, 0, 200));
+  w.DestroyWindow();
+}
+
+TEST(Printing, TwoPagesToPdfReadBackWithPdftoppm) {
+  std::string dir = ::testing::TempDir();
+  std::string pdf = dir + "/zep-print.pdf";
+  std::remove(pdf.c_str());
+  CDC dc;
+  ASSERT_TRUE(dc.CreatePdfDC(pdf.c_str(), 2100, 2970, 72));
+  EXPECT_TRUE(dc.IsPrinting());
+  EXPECT_EQ(dc.GetDeviceCaps(LOGPIXELSX), 72);
+  int w = dc.GetDeviceCaps(HORZRES), h = dc.GetDeviceCaps(VERTRES);
+  EXPECT_NEAR(w, 595, 1);
+  ASSERT_GT(dc.StartDoc("Staff"), 0);
+  for (int page = 0; page < 2; ++page) {
+    ASSERT_GT(dc.StartPage(), 0);
+    // Page 1 black on the left half, page 2 on the right half.
+    dc.FillSolidRect(page ? w / 2 : 0, 0, w / 2, h, RGB(0, 0, 0));
+    dc.TextOut(20, 20, page ? "Page 2" : "Page 1", 6);
+    dc.EndPage();
+  }
+  ASSERT_GT(dc.EndDoc(), 0);
+  dc.DeleteDC();
+  std::string base = dir + "/zep-print";
+  std::string cmd = "pdftoppm -r 10 -gray " + pdf + " " + base;
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  // pdftoppm names pages base-1.pgm, base-2.pgm; a third page must not exist.
+  auto readPgm = [](const std::string& path, int* pw, int* ph) {
+    std::vector<unsigned char> px;
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return px;
+    int maxv = 0;
+    if (std::fscanf(f, "P5 %d %d %d", pw, ph, &maxv) == 3) {
+      std::fgetc(f);
+      px.resize(static_cast<size_t>(*pw * *ph));
+      if (std::fread(px.data(), 1, px.size(), f) != px.size()) px.clear();
+    }
+    std::fclose(f);
+    return px;
+  };
+  int pw = 0, ph = 0;
+  auto p1 = readPgm(base + "-1.pgm", &pw, &ph);
+  ASSERT_FALSE(p1.empty());
+  auto p2 = readPgm(base + "-2.pgm", &pw, &ph);
+  ASSERT_FALSE(p2.empty());
+  EXPECT_TRUE(readPgm(base + "-3.pgm", &pw, &ph).empty());
+  int y = ph / 2;
+  EXPECT_LT(p1[static_cast<size_t>(y * pw + pw / 4)], 60);
+  EXPECT_GT(p1[static_cast<size_t>(y * pw + 3 * pw / 4)], 200);
+  EXPECT_GT(p2[static_cast<size_t>(y * pw + pw / 4)], 200);
+  EXPECT_LT(p2[static_cast<size_t>(y * pw + 3 * pw / 4)], 60);
+}
+
+}  // namespace
