@@ -16,6 +16,9 @@ HRESULT Create(IUnknown* outer, REFIID riid, void** ppv) {
   if (outer) return CLASS_E_NOAGGREGATION;
   IAsio* driver = Make();
   if (!driver) return E_OUTOFMEMORY;
+  // A driver's threads and callbacks run code this module brings in: once one was made, the
+  // module stays loaded.
+  zep::com::Module::Lock();
   const HRESULT hr = driver->QueryInterface(riid, ppv);
   driver->Release();
   return hr;
