@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "effects/core/ShelvingEq.h"
+
 namespace zep::fx {
 
 namespace {
@@ -93,14 +95,8 @@ void AutoPanBlock::Handle(int n) {
       Handle(2);
       break;
     }
-    case 6: case 7:
-      DesignFilter(1, 2, P(6), P(7), 0, {127, 126, 128});
-      DesignFilter(1, 2, P(6), P(7), 0, {153, 152, 154});
-      break;
-    case 8: case 9:
-      DesignFilter(1, 3, P(8), P(9), 0, {168, 167, 169});
-      DesignFilter(1, 3, P(8), P(9), 0, {156, 155, 157});
-      break;
+    case 6: case 7: InputLowShelf(2, P(6), P(7)); break;
+    case 8: case 9: InputHighShelf(P(8), P(9)); break;
     default: break;
   }
 }
@@ -116,8 +112,6 @@ void AutoPanBlock::Run(const float* in, float* out, int frames, int channels) {
   float* m = Memory();
   if (!m || frames <= 0) return;
   const float g = C(188);
-  const float l0 = C(127), l1 = C(126), l2 = C(128), l3 = C(168), l4 = C(167), l5 = C(169);
-  const float r0 = C(153), r1 = C(152), r2 = C(154), r3 = C(156), r4 = C(155), r5 = C(157);
   const uint32_t step = Fixed(C(119)), offL = Fixed(C(110)), offR = Fixed(C(121));
   const float c111 = C(111), c113 = C(113), c114 = C(114), c115 = C(115);
   const float c122 = C(122), c123 = C(123), c124 = C(124), c125 = C(125);
@@ -125,7 +119,7 @@ void AutoPanBlock::Run(const float* in, float* out, int frames, int channels) {
   const float depthL = C(117), depthR = C(133), gainL = C(131), gainR = C(148);
   const float outL = g * C(180), outR = g * C(185), c170 = C(170);
   const int32_t a40 = A(40), a45 = A(45), a58 = A(58);
-  float xl = eq_[0], el = eq_[1], yl = eq_[2], xr = eq_[3], er = eq_[4], yr = eq_[5];
+  ShelvingEq left(*this, kLeftInputEq, eq_), right(*this, kRightInputEq, eq_ + 3);
   uint32_t phase = phase_;
   float s1 = s1_, s2 = s2_;
   int32_t b = write_;
@@ -133,10 +127,7 @@ void AutoPanBlock::Run(const float* in, float* out, int frames, int channels) {
     const float xL = in[0];
     const float xR = channels == 2 ? in[1] : xL;
     in += channels;
-    const float eL = l0 * xL + l1 * xl + l2 * el, yL = l3 * eL + l4 * el + l5 * yl;
-    xl = xL; el = eL; yl = yL;
-    const float eR = r0 * xR + r1 * xr + r2 * er, yR = r3 * eR + r4 * er + r5 * yr;
-    xr = xR; er = eR; yr = yR;
+    const float yL = left(xL), yR = right(xR);
     if ((b & 3) == 0) {
       phase = (phase + step) & kPhaseMask;
       const float vL = std::clamp(Distance(phase, offL) - c111, -1.0f, 1.0f);
@@ -162,7 +153,8 @@ void AutoPanBlock::Run(const float* in, float* out, int frames, int channels) {
     m[(b + a58) & kDelayMask] = yL + c170 * yR;
     b = (b - 1) & kDelayMask;
   }
-  eq_[0] = xl; eq_[1] = el; eq_[2] = yl; eq_[3] = xr; eq_[4] = er; eq_[5] = yr;
+  left.Store();
+  right.Store();
   phase_ = phase;
   s1_ = s1;
   s2_ = s2;

@@ -66,14 +66,8 @@ void AutoWahBlock::Handle(int n) {
       SetCoef(150, raw);
       break;
     }
-    case 6: case 7:
-      DesignFilter(1, 2, P(6), P(7), 0, {112, 111, 113});
-      DesignFilter(1, 2, P(6), P(7), 0, {129, 128, 130});
-      break;
-    case 8: case 9:
-      DesignFilter(1, 3, P(8), P(9), 0, {115, 114, 116});
-      DesignFilter(1, 3, P(8), P(9), 0, {132, 131, 133});
-      break;
+    case 6: case 7: DesignPair(2, P(6), P(7), {112, 111, 113}, {129, 128, 130}); break;
+    case 8: case 9: DesignPair(3, P(8), P(9), {115, 114, 116}, {132, 131, 133}); break;
     case 10:
       SetCoef(171, ChorusDry(P(10)));
       SetCoef(185, ChorusDry(P(10)));

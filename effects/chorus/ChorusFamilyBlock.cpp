@@ -1,5 +1,7 @@
 #include "effects/chorus/ChorusFamilyBlock.h"
 
+#include "effects/core/ShelvingEq.h"
+
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -154,11 +156,9 @@ void ChorusFamilyBlock::Eq(int n) {
   if (n == 5 || n == 6) {
     int kind = 2;
     if (GroupOf() == Group::Flanger || (GroupOf() == Group::ChorusCeleste && Stereo())) kind = 0x13;
-    DesignFilter(1, kind, params_[5], params_[6], 0, {127, 126, 128});
-    DesignFilter(1, kind, params_[5], params_[6], 0, {153, 152, 154});
+    InputLowShelf(kind, params_[5], params_[6]);
   } else {
-    DesignFilter(1, 3, params_[7], params_[8], 0, {168, 167, 169});
-    DesignFilter(1, 3, params_[7], params_[8], 0, {156, 155, 157});
+    InputHighShelf(params_[7], params_[8]);
   }
 }
 
@@ -292,20 +292,6 @@ void ChorusFamilyBlock::Run(const float* in, float* out, int frames, int channel
 
 namespace {
 
-// The per-channel two-stage shelving EQ shared by the family.
-struct Eq2 {
-  float b0, b1, a1, c0, c1, c2;
-  float x, e, y;
-  float operator()(float in) {
-    const float en = b0 * in + b1 * x + a1 * e;
-    const float yn = c0 * en + c1 * e + c2 * y;
-    x = in;
-    e = en;
-    y = yn;
-    return yn;
-  }
-};
-
 inline float Tap(const float* m, int32_t base, int32_t whole, int32_t i, float frac) {
   const float a = m[(base + whole + i) & kDelayMask];
   const float b = m[(base + whole + i + 1) & kDelayMask];
@@ -317,8 +303,7 @@ inline float Tap(const float* m, int32_t base, int32_t whole, int32_t i, float f
 void ChorusFamilyBlock::RunTaps(const float* in, float* out, int frames, int channels, bool threePhase) {
   float* m = Memory();
   const float g = C(188);
-  Eq2 left{C(127), C(126), C(128), C(168), C(167), C(169), eq_[0], eq_[1], eq_[2]};
-  Eq2 right{C(153), C(152), C(154), C(156), C(155), C(157), eq_[3], eq_[4], eq_[5]};
+  ShelvingEq left(*this, kLeftInputEq, eq_), right(*this, kRightInputEq, eq_ + 3);
   const float dryL = g * C(178), dryR = g * C(184), wetL1 = g * C(180), wetR1 = g * C(185);
   const float wetL2 = g * C(181), wetR2 = g * C(187);
   const float c170 = C(170), c171 = C(171), c175 = C(175);
@@ -358,15 +343,14 @@ void ChorusFamilyBlock::RunTaps(const float* in, float* out, int frames, int cha
   }
   phase_ = phase;
   write_ = i;
-  eq_[0] = left.x; eq_[1] = left.e; eq_[2] = left.y;
-  eq_[3] = right.x; eq_[4] = right.e; eq_[5] = right.y;
+  left.Store();
+  right.Store();
 }
 
 void ChorusFamilyBlock::RunSymphonic(const float* in, float* out, int frames, int channels) {
   float* m = Memory();
   const float g = C(188);
-  Eq2 left{C(127), C(126), C(128), C(168), C(167), C(169), eq_[0], eq_[1], eq_[2]};
-  Eq2 right{C(153), C(152), C(154), C(156), C(155), C(157), eq_[3], eq_[4], eq_[5]};
+  ShelvingEq left(*this, kLeftInputEq, eq_), right(*this, kRightInputEq, eq_ + 3);
   const float dryL = g * C(178), dryR = g * C(184);
   const float w180 = g * C(180), w181 = g * C(181), w185 = g * C(185), w186 = g * C(186);
   const float c170 = C(170);
@@ -410,8 +394,8 @@ void ChorusFamilyBlock::RunSymphonic(const float* in, float* out, int frames, in
   phase_ = p1;
   phase2_ = p2;
   write_ = i;
-  eq_[0] = left.x; eq_[1] = left.e; eq_[2] = left.y;
-  eq_[3] = right.x; eq_[4] = right.e; eq_[5] = right.y;
+  left.Store();
+  right.Store();
 }
 
 }  // namespace zep::fx

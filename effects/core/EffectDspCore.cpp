@@ -493,6 +493,12 @@ void EffectDspCore::DesignFilter(int order, int kind, int frequencyIndex, int g,
   }
 }
 
+void EffectDspCore::DesignPair(int kind, int frequencyIndex, int g, std::initializer_list<int> left,
+                               std::initializer_list<int> right) {
+  DesignFilter(1, kind, frequencyIndex, g, 0, left);
+  DesignFilter(1, kind, frequencyIndex, g, 0, right);
+}
+
 void EffectDspCore::ClearMemoryAndState() {
   if (mem_) std::memset(mem_.get(), 0, sizeof(float) * kDelaySize);
   write_ = 0;

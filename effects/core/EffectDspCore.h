@@ -94,6 +94,14 @@ class EffectDspCore : public EffectDspBlock {
   // list: [b0, b1, a1] for order 1, else [b0, b1, b2, a1, a2].
   void DesignFilter(int order, int kind, int frequencyIndex, int g, int q,
                     std::initializer_list<int> list);
+  // The same first-order design into a left and a right register list.
+  void DesignPair(int kind, int frequencyIndex, int g, std::initializer_list<int> left,
+                  std::initializer_list<int> right);
+  // The program-0 input EQ: low shelf (of `kind`) and high shelf on both channels.
+  void InputLowShelf(int kind, int frequencyIndex, int g) {
+    DesignPair(kind, frequencyIndex, g, {127, 126, 128}, {153, 152, 154});
+  }
+  void InputHighShelf(int frequencyIndex, int g) { DesignPair(3, frequencyIndex, g, {168, 167, 169}, {156, 155, 157}); }
 
   float* Memory() { return mem_.get(); }
   const float* Memory() const { return mem_.get(); }

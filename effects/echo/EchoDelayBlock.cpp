@@ -1,5 +1,7 @@
 #include "effects/echo/EchoDelayBlock.h"
 
+#include "effects/core/ShelvingEq.h"
+
 #include <algorithm>
 
 namespace zep::fx {
@@ -51,16 +53,14 @@ const int16_t* EchoDelayBlock::Defaults() const {
   return type_ >= 14 && type_ <= 17 ? kDefaults[type_ - 14] : nullptr;
 }
 
-void EchoDelayBlock::ClearProcessingState() { xl_ = ml_ = yl_ = xr_ = mr_ = yr_ = ta_ = tb_ = 0; }
+void EchoDelayBlock::ClearProcessingState() {
+  for (float& v : eq_) v = 0;
+  ta_ = tb_ = 0;
+}
 
 void EchoDelayBlock::Eq(int number) {
-  if (number == 13 || number == 14) {
-    DesignFilter(1, 2, P(13), P(14), 0, {127, 126, 128});
-    DesignFilter(1, 2, P(13), P(14), 0, {153, 152, 154});
-  } else {
-    DesignFilter(1, 3, P(15), P(16), 0, {168, 167, 169});
-    DesignFilter(1, 3, P(15), P(16), 0, {156, 155, 157});
-  }
+  if (number == 13 || number == 14) InputLowShelf(2, P(13), P(14));
+  else InputHighShelf(P(15), P(16));
 }
 
 void EchoDelayBlock::Mix() {
@@ -212,25 +212,19 @@ void EchoDelayBlock::Run(const float* in, float* out, int frames, int channels) 
   float* m = Memory();
   if (!m || frames <= 0) return;
   const float g = C(188);
-  const float c126 = C(126), c127 = C(127), c128 = C(128), c167 = C(167), c168 = C(168), c169 = C(169);
-  const float c152 = C(152), c153 = C(153), c154 = C(154), c155 = C(155), c156 = C(156), c157 = C(157);
   const float c158 = C(158), c159 = C(159), c160 = C(160), c161 = C(161);
   const float c170 = C(170), c171 = C(171), c172 = C(172), c173 = C(173), c174 = C(174), c175 = C(175);
   const float o178 = g * C(178), o179 = g * C(179), o180 = g * C(180), o181 = g * C(181), o182 = g * C(182);
   const float o183 = g * C(183), o184 = g * C(184), o185 = g * C(185), o186 = g * C(186), o187 = g * C(187);
   const int32_t a40 = A(40), a45 = A(45), a51 = A(51), a56 = A(56), a58 = A(58), a59 = A(59);
-  float xl = xl_, ml = ml_, yl = yl_, xr = xr_, mr = mr_, yr = yr_, tap = ta_, tbp = tb_;
+  ShelvingEq left(*this, kLeftInputEq, eq_), right(*this, kRightInputEq, eq_ + 3);
+  float tap = ta_, tbp = tb_;
   int32_t b = write_;
   for (int n = 0; n < frames; ++n) {
     const float xL = in[0];
     const float xR = channels == 2 ? in[1] : xL;
     in += channels;
-    const float mL = c127 * xL + c126 * xl + c128 * ml;
-    const float yL = c168 * mL + c167 * ml + c169 * yl;
-    xl = xL; ml = mL; yl = yL;
-    const float mR = c153 * xR + c152 * xr + c154 * mr;
-    const float yR = c156 * mR + c155 * mr + c157 * yr;
-    xr = xR; mr = mR; yr = yR;
+    const float yL = left(xL), yR = right(xR);
     const float tA = m[(b + a40) & kDelayMask], tB = m[(b + a45) & kDelayMask];
     const float tC = m[(b + a51) & kDelayMask], tD = m[(b + a56) & kDelayMask];
     out[0] = o178 * yL + o179 * yR + o180 * tA + o181 * tC + o182 * tD;
@@ -242,7 +236,10 @@ void EchoDelayBlock::Run(const float* in, float* out, int frames, int channels) 
     m[(b + a59) & kDelayMask] = c173 * yR + c174 * dA + c175 * dB;
     b = (b - 1) & kDelayMask;
   }
-  xl_ = xl; ml_ = ml; yl_ = yl; xr_ = xr; mr_ = mr; yr_ = yr; ta_ = tap; tb_ = tbp;
+  left.Store();
+  right.Store();
+  ta_ = tap;
+  tb_ = tbp;
   write_ = b;
 }
 

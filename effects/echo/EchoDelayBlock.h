@@ -28,8 +28,8 @@ class EchoDelayBlock : public EffectDspCore {
   int P(int number) const { return params_[number - 1]; }
   void Eq(int number);
   void Mix();
-  // Filter and damping memories: x', m', y' per channel, tA', tB'.
-  float xl_ = 0, ml_ = 0, yl_ = 0, xr_ = 0, mr_ = 0, yr_ = 0, ta_ = 0, tb_ = 0;
+  float eq_[6] = {};  // input EQ memories, left then right
+  float ta_ = 0, tb_ = 0;  // damping memories
 };
 
 }  // namespace zep::fx

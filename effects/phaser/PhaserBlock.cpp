@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "effects/chorus/ChorusFamilyBlock.h"
+#include "effects/core/ShelvingEq.h"
 
 namespace zep::fx {
 
@@ -108,14 +109,8 @@ void PhaserBlock::Handle(int n) {
       }
       break;
     }
-    case 5: case 6:
-      DesignFilter(1, 2, params_[5], params_[6], 0, {110, 109, 111});
-      DesignFilter(1, 2, params_[5], params_[6], 0, {116, 115, 117});
-      break;
-    case 7: case 8:
-      DesignFilter(1, 3, params_[7], params_[8], 0, {113, 112, 114});
-      DesignFilter(1, 3, params_[7], params_[8], 0, {119, 118, 120});
-      break;
+    case 5: case 6: DesignPair(2, params_[5], params_[6], {110, 109, 111}, {116, 115, 117}); break;
+    case 7: case 8: DesignPair(3, params_[7], params_[8], {113, 112, 114}, {119, 118, 120}); break;
     case 9: {
       const int v = params_[9];
       SetCoef(162, ChorusDry(v));
@@ -148,8 +143,6 @@ void PhaserBlock::HandleAll() {
 void PhaserBlock::Run(const float* in, float* out, int frames, int channels) {
   if (frames <= 0) return;
   const float g = C(188);
-  const float l0 = C(110), l1 = C(109), l2 = C(111), l3 = C(113), l4 = C(112), l5 = C(114);
-  const float r0 = C(116), r1 = C(115), r2 = C(117), r3 = C(119), r4 = C(118), r5 = C(120);
   const uint32_t step = static_cast<uint32_t>(static_cast<int32_t>(C(121) * kPhaseScale));
   const uint32_t lag = static_cast<uint32_t>(static_cast<int32_t>(C(156) * kPhaseScale));
   const float centreL = C(130), widthL = C(131), centreR = C(157), widthR = C(158);
@@ -158,7 +151,7 @@ void PhaserBlock::Run(const float* in, float* out, int frames, int channels) {
   const float t123 = C(123), t124 = C(124), t125 = C(125), t126 = C(126), t127 = C(127), t128 = C(128);
   const float w163 = g * C(163), w164 = g * C(164), w165 = g * C(165), w167 = g * C(167);
   const float dryL = g * C(162), dryR = g * C(166);
-  float xl = eq_[0], el = eq_[1], yl = eq_[2], xr = eq_[3], er = eq_[4], yr = eq_[5];
+  ShelvingEq left(*this, {110, 109, 111, 113, 112, 114}, eq_), right(*this, {116, 115, 117, 119, 118, 120}, eq_ + 3);
   float sl[6], sr[6];
   std::memcpy(sl, left_, sizeof(sl));
   std::memcpy(sr, right_, sizeof(sr));
@@ -167,10 +160,7 @@ void PhaserBlock::Run(const float* in, float* out, int frames, int channels) {
     const float xL = in[0];
     const float xR = channels == 2 ? in[1] : xL;
     in += channels;
-    const float eL = l0 * xL + l1 * xl + l2 * el, yL = l3 * eL + l4 * el + l5 * yl;
-    xl = xL; el = eL; yl = yL;
-    const float eR = r0 * xR + r1 * xr + r2 * er, yR = r3 * eR + r4 * er + r5 * yr;
-    xr = xR; er = eR; yr = yR;
+    const float yL = left(xL), yR = right(xR);
     const float inL = c132 * yL + c133 * yR, inR = c159 * yR;
     phase = (phase + step) & kPhaseMask;
     const uint32_t phaseR = (phase - lag) & kPhaseMask;
@@ -196,7 +186,8 @@ void PhaserBlock::Run(const float* in, float* out, int frames, int channels) {
     out[1] = dryR * yR + wetR;
     out += 2;
   }
-  eq_[0] = xl; eq_[1] = el; eq_[2] = yl; eq_[3] = xr; eq_[4] = er; eq_[5] = yr;
+  left.Store();
+  right.Store();
   std::memcpy(left_, sl, sizeof(sl));
   std::memcpy(right_, sr, sizeof(sr));
   phase_ = phase;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "effects/chorus/ChorusFamilyBlock.h"
+#include "effects/core/ShelvingEq.h"
 
 namespace zep::fx {
 
@@ -73,14 +74,8 @@ void RotaryBlock::Handle(int n) {
       for (int c : {117, 133, 149, 165}) SetCoef(c, h * 128 / 127);
       break;
     }
-    case 5: case 6:
-      DesignFilter(1, 2, params_[5], params_[6], 0, {127, 126, 128});
-      DesignFilter(1, 2, params_[5], params_[6], 0, {153, 152, 154});
-      break;
-    case 7: case 8:
-      DesignFilter(1, 3, params_[7], params_[8], 0, {168, 167, 169});
-      DesignFilter(1, 3, params_[7], params_[8], 0, {156, 155, 157});
-      break;
+    case 5: case 6: InputLowShelf(2, params_[5], params_[6]); break;
+    case 7: case 8: InputHighShelf(params_[7], params_[8]); break;
     case 9: {
       const int v = params_[9];
       SetCoef(178, ChorusDry(v));
@@ -113,19 +108,14 @@ void RotaryBlock::Run(const float* in, float* out, int frames, int channels) {
   const float gainDepth[3] = {4 * C(131), 4 * C(148), 4 * C(164)};
   const int32_t base[4] = {A(40), A(45), A(51), A(56)};
   const int32_t a58 = A(58);
-  const float l0 = C(127), l1 = C(126), l2 = C(128), l3 = C(168), l4 = C(167), l5 = C(169);
-  const float r0 = C(153), r1 = C(152), r2 = C(154), r3 = C(156), r4 = C(155), r5 = C(157);
-  float xl = eq_[0], el = eq_[1], yl = eq_[2], xr = eq_[3], er = eq_[4], yr = eq_[5];
+  ShelvingEq left(*this, kLeftInputEq, eq_), right(*this, kRightInputEq, eq_ + 3);
   uint32_t p1 = phase1_, p2 = phase2_;
   int32_t w = write_;
   for (int n = 0; n < frames; ++n) {
     const float xL = in[0];
     const float xR = channels == 2 ? in[1] : xL;
     in += channels;
-    const float eL = l0 * xL + l1 * xl + l2 * el, yL = l3 * eL + l4 * el + l5 * yl;
-    xl = xL; el = eL; yl = yL;
-    const float eR = r0 * xR + r1 * xr + r2 * er, yR = r3 * eR + r4 * er + r5 * yr;
-    xr = xR; er = eR; yr = yR;
+    const float yL = left(xL), yR = right(xR);
     if ((w & 3) == 0) {
       p1 = (p1 + step1) & kPhaseMask;
       p2 = (p2 + step2) & kPhaseMask;
@@ -152,7 +142,8 @@ void RotaryBlock::Run(const float* in, float* out, int frames, int channels) {
     out += 2;
     w = (w - 1) & kDelayMask;
   }
-  eq_[0] = xl; eq_[1] = el; eq_[2] = yl; eq_[3] = xr; eq_[4] = er; eq_[5] = yr;
+  left.Store();
+  right.Store();
   phase1_ = p1;
   phase2_ = p2;
   write_ = w;

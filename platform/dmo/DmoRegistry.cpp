@@ -1,11 +1,11 @@
 #include "platform/dmo/DmoRegistry.h"
 
-#include <atomic>
 #include <new>
 #include <string>
 #include <vector>
 
 #include "platform/com/Com.h"
+#include "platform/com/Module.h"
 #include "platform/win32/Error.h"
 #include "platform/win32/Registry.h"
 
@@ -78,25 +78,9 @@ HRESULT CopyName(REFCLSID clsid, WCHAR** out) {
   return S_OK;
 }
 
-class DmoEnumerator final : public IEnumDMO {
+class DmoEnumerator final : public zep::com::Object<IEnumDMO> {
  public:
-  explicit DmoEnumerator(std::vector<CLSID> list) : list_(std::move(list)) {}
-  STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
-    if (!ppv) return E_POINTER;
-    if (riid == IID_IUnknown || riid == IID_IEnumDMO) {
-      *ppv = static_cast<IEnumDMO*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *ppv = nullptr;
-    return E_NOINTERFACE;
-  }
-  STDMETHODIMP_(ULONG) AddRef() override { return ++refs_; }
-  STDMETHODIMP_(ULONG) Release() override {
-    ULONG n = --refs_;
-    if (!n) delete this;
-    return n;
-  }
+  explicit DmoEnumerator(std::vector<CLSID> list) : list_(std::move(list)) { AddRef(); }
   STDMETHODIMP Next(DWORD count, CLSID* clsids, WCHAR** names, DWORD* fetched) override {
     if (!clsids || (count > 1 && !fetched)) return E_POINTER;
     DWORD done = 0;
@@ -129,7 +113,6 @@ class DmoEnumerator final : public IEnumDMO {
   }
 
  private:
-  std::atomic<ULONG> refs_{1};
   std::vector<CLSID> list_;
   size_t pos_ = 0;
 };

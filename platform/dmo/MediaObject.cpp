@@ -1,8 +1,9 @@
 #include "platform/dmo/MediaObject.h"
 
-#include <atomic>
 #include <cstdlib>
 #include <new>
+
+#include "platform/com/Module.h"
 
 HRESULT MoInitMediaType(DMO_MEDIA_TYPE* type, DWORD formatBytes) {
   if (!type) return E_POINTER;
@@ -78,26 +79,10 @@ HRESULT MoDuplicateMediaType(DMO_MEDIA_TYPE** dest, const DMO_MEDIA_TYPE* src) {
 namespace zep::dmo {
 
 namespace {
-class HeapMediaBuffer final : public IMediaBuffer {
+class HeapMediaBuffer final : public zep::com::Object<IMediaBuffer> {
  public:
   explicit HeapMediaBuffer(DWORD max) : data_(new BYTE[max ? max : 1]()), max_(max) {}
-  ~HeapMediaBuffer() { delete[] data_; }
-  STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
-    if (!ppv) return E_POINTER;
-    if (riid == IID_IUnknown || riid == IID_IMediaBuffer) {
-      *ppv = static_cast<IMediaBuffer*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *ppv = nullptr;
-    return E_NOINTERFACE;
-  }
-  STDMETHODIMP_(ULONG) AddRef() override { return ++refs_; }
-  STDMETHODIMP_(ULONG) Release() override {
-    ULONG n = --refs_;
-    if (!n) delete this;
-    return n;
-  }
+  ~HeapMediaBuffer() override { delete[] data_; }
   STDMETHODIMP SetLength(DWORD length) override {
     if (length > max_) return E_INVALIDARG;
     length_ = length;
@@ -116,7 +101,6 @@ class HeapMediaBuffer final : public IMediaBuffer {
   }
 
  private:
-  std::atomic<ULONG> refs_{1};
   BYTE* data_;
   DWORD max_;
   DWORD length_ = 0;
@@ -125,8 +109,11 @@ class HeapMediaBuffer final : public IMediaBuffer {
 
 HRESULT CreateMediaBuffer(DWORD maxLength, IMediaBuffer** out) {
   if (!out) return E_POINTER;
-  *out = new (std::nothrow) HeapMediaBuffer(maxLength);
-  return *out ? S_OK : E_OUTOFMEMORY;
+  auto* buffer = new (std::nothrow) HeapMediaBuffer(maxLength);
+  *out = buffer;
+  if (!buffer) return E_OUTOFMEMORY;
+  buffer->AddRef();
+  return S_OK;
 }
 
 HRESULT InitWaveType(DMO_MEDIA_TYPE* type, WORD formatTag, WORD channels, DWORD rate, WORD bits) {
