@@ -33,20 +33,8 @@ class CList : public CObject {
   const TYPE& GetTail() const { return m_pNodeTail->data; }
 
   // On an empty list these return a default value instead of failing.
-  TYPE RemoveHead() {
-    CNode* node = m_pNodeHead;
-    if (!node) return TYPE();
-    TYPE value = std::move(node->data);
-    Unlink(node);
-    return value;
-  }
-  TYPE RemoveTail() {
-    CNode* node = m_pNodeTail;
-    if (!node) return TYPE();
-    TYPE value = std::move(node->data);
-    Unlink(node);
-    return value;
-  }
+  TYPE RemoveHead() { return Take(m_pNodeHead); }
+  TYPE RemoveTail() { return Take(m_pNodeTail); }
 
   POSITION AddHead(ARG_TYPE newElement) { return Pos(Link(nullptr, m_pNodeHead, newElement)); }
   POSITION AddTail(ARG_TYPE newElement) { return Pos(Link(m_pNodeTail, nullptr, newElement)); }
@@ -123,6 +111,12 @@ class CList : public CObject {
     (next ? next->pPrev : m_pNodeTail) = n;
     ++m_nCount;
     return n;
+  }
+  TYPE Take(CNode* n) {
+    if (!n) return TYPE();
+    TYPE value = std::move(n->data);
+    Unlink(n);
+    return value;
   }
   void Unlink(CNode* n) {
     (n->pPrev ? n->pPrev->pNext : m_pNodeHead) = n->pNext;
