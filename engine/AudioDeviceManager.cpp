@@ -471,10 +471,7 @@ void AudioDeviceManager::Bookkeeping(DWORD noteMs, uint64_t stamp, DWORD clockTi
     if (have && clock_.Update(clockTime, position)) {
       if (feed == ClockFeed::kDriver) {
         if (clock_.IsRateDropped()) {
-          if (!dropoutReported_ && callback_) {
-            dropoutReported_ = true;
-            callback_->Notify(1, 0, 0);
-          }
+          ReportDropout();
           clock_.Reanchor();
           ++dropouts;
         }
@@ -495,7 +492,15 @@ void AudioDeviceManager::Bookkeeping(DWORD noteMs, uint64_t stamp, DWORD clockTi
   if (load_ > peakLoad_) peakLoad_ = load_;
 }
 
-void AudioDeviceManager::KsCycle(const int16_t* in, int inChannels, int16_t* out) {
+void AudioDeviceManager::ReportDropout() {
+  if (!dropoutReported_ && callback_) {
+    dropoutReported_ = true;
+    callback_->Notify(1, 0, 0);
+  }
+  clockHold_ = 3;
+}
+
+void AudioDeviceManager::KsCycle(const int16_t* in, int inChannels, int16_t* out, int dropouts) {
   const DWORD noteMs = NowMs();
   const uint64_t stamp = Stamp();
   void** raw = nullptr;
@@ -514,7 +519,8 @@ void AudioDeviceManager::KsCycle(const int16_t* in, int inChannels, int16_t* out
                                       floatOut_.data(), static_cast<INT>(ticksPerMs_), static_cast<INT>(load_))))
     SilenceOutputs();
   FloatToStereoPcm16(floatOut_.data(), out, bufferFrames_);
-  Bookkeeping(noteMs, stamp, noteMs, frameCounter_, 0, ClockFeed::kFrames);
+  if (dropouts) ReportDropout();
+  Bookkeeping(noteMs, stamp, noteMs, frameCounter_, dropouts, ClockFeed::kFrames);
 }
 
 HRESULT AudioDeviceManager::GetInfo(INT kind, INT* a, INT* b) {

@@ -273,9 +273,20 @@ DWORD WINAPI KsAudioDevice::ThreadEntry(LPVOID self) {
 void KsAudioDevice::Thread() {
   SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_TIME_CRITICAL);
   WaitForSingleObject(go_, INFINITE);
+  int inXruns = 0, outXruns = 0;
   while (running_ && !stopping_) {
     if (inPcm_ && !inPcm_->Transfer(inBlock_.data(), bufferFrames_)) break;
-    m_->KsCycle(inPcm_ ? inBlock_.data() : nullptr, channelsIn_, outBlock_.data());
+    // A device that had to be restarted ran dry (output) or over (input) since the last cycle.
+    int dropouts = 0;
+    if (inPcm_ && inPcm_->Xruns() != inXruns) {
+      inXruns = inPcm_->Xruns();
+      dropouts += 1;
+    }
+    if (outPcm_->Xruns() != outXruns) {
+      outXruns = outPcm_->Xruns();
+      dropouts += 10000;
+    }
+    m_->KsCycle(inPcm_ ? inBlock_.data() : nullptr, channelsIn_, outBlock_.data(), dropouts);
     if (!outPcm_->Transfer(outBlock_.data(), bufferFrames_)) break;
   }
 }

@@ -402,11 +402,9 @@ int AudioDeviceManager::WaveRequeue(bool output, int k) {
   const int before = (k + waveBuffers_ - 1) % waveBuffers_;
   if (!(__atomic_load_n(&d.headers[before].dwFlags, __ATOMIC_ACQUIRE) & WHDR_DONE)) return 0;
   // The device had finished the buffer queued just before: it ran dry.
-  if (!dropoutReported_ && callback_) {
-    dropoutReported_ = true;
-    callback_->Notify(1, 0, 0);
-  }
-  if (output == clockFromOutput_) clockHold_ = 3;
+  const int hold = clockHold_;
+  ReportDropout();
+  if (output != clockFromOutput_) clockHold_ = hold;  // only the clock direction holds the clock
   return output ? 10000 : 1;
 }
 

@@ -17,6 +17,8 @@ class PcmStream {
   virtual void Drop() = 0;
   // The device's preferred period in frames, 0 when it has none.
   virtual int PeriodFrames() const { return 0; }
+  // Times the device ran dry (output) or over (input) and was restarted.
+  virtual int Xruns() const { return 0; }
 };
 
 struct PcmDevice {

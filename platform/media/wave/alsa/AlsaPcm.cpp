@@ -1,6 +1,7 @@
 // ALSA PCM backend of the wave and kernel-streaming devices.
 #include <alsa/asoundlib.h>
 
+#include <cerrno>
 #include <cstring>
 
 #include "platform/media/wave/PcmBackend.h"
@@ -24,6 +25,7 @@ class AlsaPcm final : public PcmStream {
       snd_pcm_sframes_t n = output_ ? snd_pcm_writei(pcm_, p, frames - done) : snd_pcm_readi(pcm_, p, frames - done);
       if (n < 0) {
         if (snd_pcm_recover(pcm_, static_cast<int>(n), 1) < 0) return false;
+        if (n == -EPIPE) ++xruns_;
         continue;
       }
       done += static_cast<int>(n);
@@ -39,6 +41,7 @@ class AlsaPcm final : public PcmStream {
     pacer_.Drop();
   }
   int PeriodFrames() const override { return period_; }
+  int Xruns() const override { return xruns_; }
   void SetFrameBytes(int b) { bytesPerFrame_ = b; }
 
  private:
@@ -48,6 +51,7 @@ class AlsaPcm final : public PcmStream {
   NullPcm pacer_;
   bool paced_;
   int bytesPerFrame_ = 4;
+  int xruns_ = 0;
 };
 
 void ListCards(bool output, bool plug, std::vector<PcmDevice>* out) {
