@@ -83,7 +83,7 @@ int CompressorBlock::RateRow() const {
 
 void CompressorBlock::SetWord(int n, int word) {
   words_[n] = static_cast<int16_t>(word);
-  regs_[n] = std::ldexp(static_cast<float>(words_[n]), kShift[n]) / 32768.0f;
+  regs_[n].store(std::ldexp(static_cast<float>(words_[n]), kShift[n]) / 32768.0f, std::memory_order_relaxed);
 }
 
 void CompressorBlock::ApplyAll() {
@@ -213,7 +213,8 @@ int CompressorBlock::Meters(float* values, int max) const {
 }
 
 void CompressorBlock::Run(const float* in, float* out, int frames, int channels) {
-  const float* r = regs_;
+  float r[kRegisters];
+  for (int k = 0; k < kRegisters; ++k) r[k] = Reg(k);
   const float inL = r[0], inR = r[2];
   const float bL0 = r[13] * r[3], bL1 = r[13] * r[4], aL1 = r[13] * r[6];
   const float bR0 = r[14] * r[8], bR1 = r[14] * r[9], aR1 = r[14] * r[11];

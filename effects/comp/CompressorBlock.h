@@ -4,6 +4,7 @@
 // word x 2^shift / 32768.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "effects/core/EffectDspBlock.h"
@@ -29,7 +30,7 @@ class CompressorBlock : public EffectDspBlock {
   int Meters(float* values, int max) const override;
 
   int Word(int n) const { return words_[n]; }
-  float Reg(int n) const { return regs_[n]; }
+  float Reg(int n) const { return regs_[n].load(std::memory_order_relaxed); }
   int RateRow() const;
 
  private:
@@ -41,7 +42,8 @@ class CompressorBlock : public EffectDspBlock {
 
   int16_t params_[16] = {};
   int16_t words_[kRegisters] = {};
-  float regs_[kRegisters] = {};
+  // Read whole by the processing thread while parameters change on another.
+  std::atomic<float> regs_[kRegisters] = {};
   int rateIndex_ = 0;
   // State: high-pass x1/y1 per channel, envelope stages, smoothed gain and its input.
   float hpx_[2] = {}, hpy_[2] = {};
