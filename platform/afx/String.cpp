@@ -1,5 +1,6 @@
 #include "platform/afx/String.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdio>
@@ -286,6 +287,9 @@ void CString::FormatImpl(LPCTSTR lpszFormat, ...) {
 }
 
 namespace {
+// Widths and precisions beyond this are taken as this (no text is that wide).
+constexpr int kMaxField = 1 << 16;
+
 // Appends one conversion of this platform's printf.
 template <class... T> void AppendFormatted(std::string& out, const char* spec, T... v) {
   char buf[128];
@@ -388,24 +392,25 @@ void CString::FormatV(LPCTSTR lpszFormat, va_list argList) {
       }
       ++p;
     } else {
-      while (*p >= '0' && *p <= '9') width = width * 10 + (*p++ - '0');
+      while (*p >= '0' && *p <= '9') width = std::min(width * 10 + (*p++ - '0'), kMaxField);
     }
+    width = std::min(width, kMaxField);
     spec += flags;
     if (width) spec += std::to_string(width);
     int precision = -1;
     if (*p == '.') {
-      spec += *p++;
+      ++p;
       precision = 0;
       if (*p == '*') {
         precision = va_arg(args, int);
-        spec += std::to_string(precision);
         ++p;
       } else {
-        while (*p >= '0' && *p <= '9') {
-          precision = precision * 10 + (*p - '0');
-          spec += *p++;
-        }
+        while (*p >= '0' && *p <= '9') precision = std::min(precision * 10 + (*p++ - '0'), kMaxField);
       }
+      if (precision >= 0)  // a negative precision from the arguments means none
+        spec += '.' + std::to_string(std::min(precision, kMaxField));
+      else
+        precision = -1;
     }
     // length: h hh l ll L I64 I32 (Windows widths: l is 32 bits)
     enum { kDefault, kShort, kChar, kLong, kWide64 } len = kDefault;

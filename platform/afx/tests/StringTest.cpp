@@ -207,6 +207,7 @@ TEST(CStringFormat, UsesTheOriginalSystemsLengthRules) {
       {[&](CString& s) { s.Format("%5.2f|%-4d|%04X|%x", 3.14159, 7, 0xBEEF, 255); },
        " 3.14|7   |BEEF|ff"},
       {[&](CString& s) { s.Format("%*d|%-*s|%.*s", 4, 9, 3, "a", 2, "xyz"); }, "   9|a  |xy"},
+      {[&](CString& s) { s.Format("%*d|%.*s|%.*f", -3, 1, -1, "abc", -2, 0.5); }, "1  |abc|0.500000"},
       {[&](CString& s) { s.Format("%S and %ls", u"wide\u20AC", u"w2"); }, "wide\x80 and w2"},
       {[&](CString& s) { s.Format("%c%C%lc", 'a', u'\u00E9', u'b'); }, "a\xE9" "b"},
       {[&](CString& s) { s.Format("%hd %hu %hhd", 70000, 70000, 300); }, "4464 4464 44"},
