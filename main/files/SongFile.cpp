@@ -10,6 +10,7 @@
 #include "main/song/SongApp.h"
 #include "main/song/TaskMemory.h"
 #include "platform/afx/Archive.h"
+#include "platform/com/Com.h"
 #include "platform/afx/Exception.h"
 #include "platform/afx/File.h"
 #include "platform/win32/CodePage.h"
@@ -435,7 +436,20 @@ BOOL LoadSongFile(CBrevanoDoc& doc, LPCTSTR path, SongFileState* state) {
   if (songs < 1) return FALSE;
   state->relocation.clear();
   if (waves && !EnsureWaveFolder()) return FALSE;
-  for (DWORD n = 0; n < waves; ++n) {
+  // The record's count is only a claim: no more waves are looked for than the file has elements.
+  DWORD elements = 0;
+  {
+    Ref<IEnumSTATSTG> list;
+    if (SUCCEEDED(root->EnumElements(0, nullptr, 0, &list))) {
+      STATSTG st;
+      ULONG got = 0;
+      while (list->Next(1, &st, &got) == S_OK && got == 1) {
+        CoTaskMemFree(st.pwcsName);
+        ++elements;
+      }
+    }
+  }
+  for (DWORD n = 0; n < waves && n < elements; ++n) {
     char name[32];
     std::snprintf(name, sizeof name, "Wave-%u", n);
     Ref<IStorage> st;
