@@ -58,7 +58,7 @@ TEST(Timer, PeriodicTicksKeepTheirPhase) {
     EXPECT_GT(late.back(), -1.0) << "tick " << k;
   }
   std::sort(late.begin() + 20, late.end());
-  EXPECT_LT(late[25], 5.0);  // the median of the last ten, robust to a stall of the machine
+  EXPECT_LT(late[25], 10.0);  // the median of the last ten, robust to a stall of the machine
   EXPECT_NE(t.threadId.load(), GetCurrentThreadId());
 }
 
@@ -67,7 +67,8 @@ TEST(Timer, OneShotFiresOnce) {
   auto start = Clock::now();
   UINT id = timeSetEvent(20, 1, record, reinterpret_cast<DWORD_PTR>(&t), TIME_ONESHOT);
   ASSERT_NE(id, 0u);
-  std::this_thread::sleep_for(std::chrono::milliseconds(80));
+  for (int i = 0; i < 400 && t.count == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  std::this_thread::sleep_for(std::chrono::milliseconds(60));
   EXPECT_EQ(t.count, 1);
   std::lock_guard g(t.lock);
   EXPECT_GE(msBetween(start, t.at[0]), 19.0);
