@@ -5,16 +5,14 @@
 #pragma once
 
 #include "platform/dmo/MediaObject.h"  // WAVEFORMATEX, WAVE_FORMAT_PCM
-#include "platform/win32/Types.h"
+#include "platform/win32/Timer.h"        // MMRESULT, MMSYSERR_INVALPARAM
 
-using MMRESULT = UINT;
 inline constexpr MMRESULT MMSYSERR_NOERROR = 0;
 inline constexpr MMRESULT MMSYSERR_ERROR = 1;
 inline constexpr MMRESULT MMSYSERR_BADDEVICEID = 2;
 inline constexpr MMRESULT MMSYSERR_INVALHANDLE = 5;
 inline constexpr MMRESULT MMSYSERR_NOMEM = 7;
 inline constexpr MMRESULT MMSYSERR_NOTSUPPORTED = 8;
-inline constexpr MMRESULT MMSYSERR_INVALPARAM = 11;
 inline constexpr MMRESULT WAVERR_BADFORMAT = 32;
 inline constexpr MMRESULT WAVERR_STILLPLAYING = 33;
 inline constexpr MMRESULT WAVERR_UNPREPARED = 34;
