@@ -140,7 +140,13 @@ BOOL CArchiveException::GetErrorMessage(LPTSTR lpszError, UINT nMaxError, UINT* 
   return CauseMessage(kMessages, m_cause, m_strFileName, lpszError, nMaxError, pnHelpContext);
 }
 
-void AfxThrowMemoryException() { throw new CMemoryException; }
+void AfxThrowMemoryException() {
+  // Out of memory there may be none left for a new exception: each thread keeps one, which
+  // Delete leaves alone.
+  thread_local CMemoryException preallocated;
+  preallocated.m_bAutoDelete = FALSE;
+  throw &preallocated;
+}
 void AfxThrowNotSupportedException() { throw new CNotSupportedException; }
 void AfxThrowUserException() { throw new CUserException; }
 void AfxThrowFileException(int cause, LONG lOsError, LPCTSTR lpszFileName) {

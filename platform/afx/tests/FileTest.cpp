@@ -281,6 +281,21 @@ TEST(TryCatch, ThrowLastKeepsItForTheOuterHandler) {
   EXPECT_EQ(CCountedException::live, 0);
 }
 
+TEST(TryCatch, MemoryExceptionNeedsNoMemory) {
+  CMemoryException* first = nullptr;
+  for (int i = 0; i < 2; ++i) {
+    TRY { AfxThrowMemoryException(); }
+    CATCH(CMemoryException, e) {
+      if (!first) first = e;
+      EXPECT_EQ(e, first);  // the same object every time, never freed
+      e->Delete();
+    }
+    END_CATCH
+  }
+  ASSERT_NE(first, nullptr);
+  EXPECT_FALSE(first->m_bAutoDelete);
+}
+
 TEST(TryCatch, AndCatchPicksTheMatchingHandler) {
   int which = 0;
   TRY { AfxThrowArchiveException(CArchiveException::badIndex); }
