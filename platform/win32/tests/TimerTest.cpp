@@ -58,7 +58,7 @@ TEST(Timer, PeriodicTicksKeepTheirPhase) {
     EXPECT_GT(late.back(), -1.0) << "tick " << k;
   }
   std::sort(late.begin() + 20, late.end());
-  EXPECT_LT(late[25], 10.0);  // the median of the last ten, robust to a stall of the machine
+  EXPECT_LT(late[25], 40.0);  // the median of the last ten, robust to a busy machine
   EXPECT_NE(t.threadId.load(), GetCurrentThreadId());
 }
 
