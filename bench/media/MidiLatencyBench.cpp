@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/media/Clock.h"
 #include "platform/media/midi/MidiBridge.h"
 #include "platform/media/midi/MidiDevices.h"
 
@@ -71,16 +72,23 @@ void BM_ScheduledMidiLateness(benchmark::State& state) {
     }
     Report(state, late, "midi_");
 
-    // The machine's own timer: absolute wake-ups at the same spacing.
-    std::vector<int64_t> bare(kEvents);
-    const int64_t base = media::MonotonicNs() + 20000000;
-    for (int i = 0; i < kEvents; ++i) {
-      const int64_t due = base + static_cast<int64_t>(i) * kSpacingTicks * kTempo * 1000 / kTimebase;
-      timespec ts{static_cast<time_t>(due / 1000000000), static_cast<long>(due % 1000000000)};
-      clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr);
-      bare[i] = media::MonotonicNs() - due;
+    // The machine's own timer: absolute wake-ups at the same spacing, on an ordinary thread and
+    // on one scheduled as the bridge's thread is (real-time where the system grants it).
+    for (bool realTime : {false, true}) {
+      std::vector<int64_t> bare(kEvents);
+      std::thread t([&] {
+        if (realTime) media::RaiseThreadToRealTime();
+        const int64_t base = media::MonotonicNs() + 20000000;
+        for (int i = 0; i < kEvents; ++i) {
+          const int64_t due = base + static_cast<int64_t>(i) * kSpacingTicks * kTempo * 1000 / kTimebase;
+          timespec ts{static_cast<time_t>(due / 1000000000), static_cast<long>(due % 1000000000)};
+          clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr);
+          bare[i] = media::MonotonicNs() - due;
+        }
+      });
+      t.join();
+      Report(state, bare, realTime ? "timer_rt_" : "timer_");
     }
-    Report(state, bare, "timer_");
   }
 }
 BENCHMARK(BM_ScheduledMidiLateness)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);

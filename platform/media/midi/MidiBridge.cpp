@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstring>
 
+#include "platform/media/Clock.h"
 #include "platform/media/midi/MidiDevices.h"
 
 namespace media {
@@ -666,6 +667,8 @@ void MidiBridge::Fire(const Slot& slot) {
 }
 
 void MidiBridge::Scheduler() {
+  // Real-time scheduling where the system grants it; an ordinary thread otherwise.
+  RaiseThreadToRealTime();
   std::unique_lock<std::mutex> lock(mutex_);
   while (!quit_) {
     const bool clock = clockOutput_ && syncOutput_ >= 0;

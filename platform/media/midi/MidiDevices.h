@@ -7,6 +7,8 @@
 #include <functional>
 #include <string>
 
+#include "platform/media/Clock.h"
+
 namespace media {
 
 inline constexpr int kLoopbackDevices = 2;
@@ -54,7 +56,5 @@ class MidiDevices {
  protected:
   virtual ~MidiDevices() = default;
 };
-
-int64_t MonotonicNs();
 
 }  // namespace media

@@ -1,8 +1,10 @@
+
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
 #include <thread>
 
+#include "platform/media/Clock.h"
 #include "platform/media/wave/PcmBackend.h"
 #include "platform/media/wave/Wave.h"
 
@@ -124,6 +126,8 @@ class WaveDevice {
     if (callback_) callback_(this, output_ ? WOM_DONE : WIM_DATA, instance_, reinterpret_cast<DWORD_PTR>(h), 0);
   }
   void Run() {
+    // The device's thread keeps its clock: real-time scheduling where the system grants it.
+    RaiseThreadToRealTime();
     std::unique_lock<std::mutex> lock(mutex_);
     while (true) {
       cv_.wait(lock, [this] { return quit_ || (running_ && !resetting_ && head_); });

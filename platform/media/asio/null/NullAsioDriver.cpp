@@ -51,6 +51,8 @@ class NullAsioDriver final : public AsioDriver {
 
  private:
   void Run() {
+    // The device's clock: real-time scheduling where the system grants it.
+    RaiseThreadToRealTime();
     const int64_t start = MonotonicNs();
     int64_t frames = 0;
     while (running_) {
