@@ -490,6 +490,54 @@ TEST(ArchiveErrors, DeeplyNestedObjectsAreRefused) {
             CArchiveException::badIndex);
 }
 
+TEST(ArchiveErrors, DamagedBytesNeverGetPastTheArchiveExceptions) {
+  // Flip, drop and insert bytes of real archives: every load ends normally or with one of the
+  // class library's exceptions.
+  std::vector<Bytes> seeds = {PortMapFixture()};
+  {
+    CTiny x;
+    CObList list;
+    list.AddTail(&x);
+    list.AddTail(&x);
+    CStringList strings;
+    strings.AddTail(std::string(300, 's').c_str());
+    seeds.push_back(Store([&](CArchive& ar) {
+      list.Serialize(ar);
+      strings.Serialize(ar);
+    }));
+  }
+  uint32_t rng = 12345;
+  auto next = [&] { return rng = rng * 1103515245u + 12345u, rng >> 8; };
+  int loaded = 0, refused = 0;
+  for (int round = 0; round < 3000; ++round) {
+    Bytes b = seeds[static_cast<size_t>(round) % seeds.size()];
+    for (int edits = 1 + static_cast<int>(next() % 3); edits > 0 && !b.empty(); --edits) {
+      size_t at = next() % b.size();
+      switch (next() % 3) {
+        case 0: b[at] = static_cast<BYTE>(next()); break;
+        case 1: b.erase(b.begin() + static_cast<std::ptrdiff_t>(at)); break;
+        default: b.insert(b.begin() + static_cast<std::ptrdiff_t>(at), static_cast<BYTE>(next())); break;
+      }
+    }
+    try {
+      Load(b, [](CArchive& ar) {
+        OwningMap map;
+        CObList list;
+        CStringList strings;
+        map.Serialize(ar);
+        list.Serialize(ar);
+        strings.Serialize(ar);
+      });
+      ++loaded;
+    } catch (CException* e) {
+      ++refused;
+      e->Delete();
+    }
+  }
+  EXPECT_EQ(loaded + refused, 3000);
+  EXPECT_GT(refused, 0);
+}
+
 TEST(ArchiveErrors, WrongDirectionIsRefused) {
   EXPECT_EQ(ArchiveCause([] {
               Load(Bytes{1, 2}, [](CArchive& ar) { ar << static_cast<WORD>(1); });
