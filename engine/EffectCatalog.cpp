@@ -3,7 +3,9 @@
 #include <cstring>
 
 #include "platform/com/Com.h"
+#include "platform/dmo/DmoRegistry.h"
 #include "platform/dmo/MediaObject.h"
+#include "platform/win32/CodePage.h"
 #include "platform/win32/Registry.h"
 
 namespace engine {
@@ -106,6 +108,25 @@ HRESULT EffectCatalog::EnumerateEffects(INT* count) {
       RegCloseKey(sub);
     }
     RegCloseKey(key);
+  }
+  // Then every media object of the audio-effect category; one registered both ways is listed twice.
+  IEnumDMO* objects = nullptr;
+  HRESULT hr = DMOEnum(DMOCATEGORY_AUDIO_EFFECT, 0, 0, nullptr, 0, nullptr, &objects);
+  if (SUCCEEDED(hr) && objects) {
+    CLSID clsid;
+    WCHAR* name = nullptr;
+    DWORD fetched = 0;
+    while ((hr = objects->Next(1, &clsid, &name, &fetched)) == S_OK && fetched == 1) {
+      entries_.push_back({clsid, 0, name ? zep::FromUtf16(name) : std::string()});
+      CoTaskMemFree(name);
+      name = nullptr;
+    }
+    objects->Release();
+    if (hr == S_FALSE) hr = S_OK;
+  }
+  if (FAILED(hr)) {
+    entries_.clear();
+    return hr;
   }
   for (Entry& e : entries_) Probe(e);
   built_ = true;

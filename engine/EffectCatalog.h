@@ -1,5 +1,6 @@
 // The audio effects the host can insert: the system's own effects registered under the effects
-// key, each probed for mono and stereo processing.
+// key, then the registered media objects of the audio-effect category, each probed for mono
+// and stereo processing.
 #pragma once
 
 #include <string>

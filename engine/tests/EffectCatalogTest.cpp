@@ -6,6 +6,7 @@
 #include "engine/EffectCatalog.h"
 #include "platform/com/Com.h"
 #include "platform/com/Register.h"
+#include "platform/dmo/DmoRegistry.h"
 
 namespace {
 
@@ -52,6 +53,22 @@ TEST_F(EffectCatalogTest, ListsOnlyWellFormedEntries) {
   EXPECT_EQ(info->flags, EFFECT_OWN);
   EXPECT_STREQ(info->name, "Echo Test");
   EXPECT_EQ(needed, 9 + 24);
+}
+
+TEST_F(EffectCatalogTest, MediaObjectsOfTheEffectCategoryFollowTheOwnEffects) {
+  // {AAAAAAAA-0000-0000-0000-0000000000DD}
+  const CLSID dmo = {0xAAAAAAAA, 0, 0, {0, 0, 0, 0, 0, 0, 0, 0xDD}};
+  ASSERT_EQ(DMORegister(u"Outside Effect", dmo, DMOCATEGORY_AUDIO_EFFECT, 0, 0, nullptr, 0, nullptr), S_OK);
+  INT count = 0;
+  ASSERT_EQ(catalog.EnumerateEffects(&count), S_OK);
+  ASSERT_EQ(count, 2);
+  char buffer[64];
+  ASSERT_EQ(catalog.GetEffectInfo(1, buffer, sizeof buffer, nullptr), S_OK);
+  auto info = reinterpret_cast<EffectInfo*>(buffer);
+  EXPECT_EQ(info->clsid, dmo);
+  EXPECT_EQ(info->flags, 0u);  // not the system's own, and it cannot be created here
+  EXPECT_STREQ(info->name, "Outside Effect");
+  DMOUnregister(dmo, DMOCATEGORY_AUDIO_EFFECT);
 }
 
 TEST_F(EffectCatalogTest, NamesAreCutToTheGivenSize) {
