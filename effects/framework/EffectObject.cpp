@@ -626,8 +626,15 @@ STDMETHODIMP EffectObject::ProcessOutput(DWORD, DWORD count, DMO_OUTPUT_DATA_BUF
 }
 
 STDMETHODIMP EffectObject::Lock(LONG lock) {
-  if (lock) lock_.lock();
-  else lock_.unlock();
+  if (lock) {
+    lock_.lock();
+    ++hostLocks_;
+    return S_OK;
+  }
+  // An unlock without a lock would release a mutex nobody holds.
+  if (hostLocks_ == 0) return E_UNEXPECTED;
+  --hostLocks_;
+  lock_.unlock();
   return S_OK;
 }
 

@@ -121,6 +121,7 @@ class __attribute__((visibility("hidden"))) EffectObject final
 
   const EffectInfo& info_;
   std::recursive_mutex lock_;   // IMediaObject members
+  std::atomic<int> hostLocks_{0};  // Lock(TRUE) calls not yet undone
   std::recursive_mutex dspLock_;  // processing against full reloads and resets
   std::unique_ptr<EffectDspBlock> dsp_;
   std::unique_ptr<Params> params_;

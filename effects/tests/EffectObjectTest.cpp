@@ -179,6 +179,15 @@ class EchoStream : public ::testing::Test {
   Ptr<IFxParams> fx;
 };
 
+TEST_F(EchoStream, HostLockPairsAndRefusesAStrayUnlock) {
+  EXPECT_EQ(mo->Lock(FALSE), E_UNEXPECTED);
+  ASSERT_EQ(mo->Lock(TRUE), S_OK);
+  ASSERT_EQ(mo->Lock(TRUE), S_OK);
+  EXPECT_EQ(mo->Lock(FALSE), S_OK);
+  EXPECT_EQ(mo->Lock(FALSE), S_OK);
+  EXPECT_EQ(mo->Lock(FALSE), E_UNEXPECTED);
+}
+
 TEST_F(EchoStream, InPlaceBeforeAnyTypeIsRefused) {
   int16_t samples[8] = {};
   EXPECT_EQ(ip->Process(sizeof(samples), reinterpret_cast<BYTE*>(samples), 0, 0), DMO_E_TYPE_NOT_SET);
