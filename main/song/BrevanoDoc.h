@@ -228,6 +228,14 @@ class CBrevanoDoc {
   void SetLocatorSwitch(BOOL on) { m_locatorOn = on; }
   void SetClick(int on, int modeBits) { m_clickOn = on; m_clickMode = modeBits; }
   void PushModifiedState() {}  // the remote-control host is not attached in this build
+  // The audio client a plug-in hands over, kept for the audio stream client.
+  HRESULT SetAudioClient(IUnknown* client) {
+    m_audioClient = client;
+    return S_OK;
+  }
+  IUnknown* GetAudioClient() const { return m_audioClient; }
+  // E_FAIL: this build has no audio stream client to take the mode.
+  HRESULT SetAudioClientMode(int) { return E_FAIL; }
 
   // ---- Ports ----
   CMidiPortMap* GetOutputPortMap() const { return m_outPorts; }
@@ -323,6 +331,7 @@ class CBrevanoDoc {
   int m_clickOn = 0;
   int m_clickMode = 0;
   int m_timebase = 960;
+  IUnknown* m_audioClient = nullptr;
 };
 
 template <class F>

@@ -59,6 +59,7 @@ TEST_F(EditTest, SetTrackDataChangeCodesAndRefusals) {
       {[](TrackData& d) { d.channel = 7; }, 0x10020},
       {[](TrackData&) {}, 0},
   };
+  EXPECT_FALSE(doc.IsSongChanged());
   for (const auto& c : cases) {
     TrackData d;
     doc.GetTrackData(Track(12), &d);
@@ -70,6 +71,7 @@ TEST_F(EditTest, SetTrackDataChangeCodesAndRefusals) {
     EXPECT_EQ(n[0].code, c.code);
     EXPECT_EQ(n[0].level, 1u);
   }
+  EXPECT_TRUE(doc.IsSongChanged());  // a rename alone makes closing ask to save
   // While playing the type stays, the other changes apply, the refusal is shown at the end.
   doc.SetTransportFlags(MPTRANSPORT_PLAY);
   {
