@@ -634,3 +634,71 @@ TEST_P(EveryEffect, SilenceAndTailsWithoutDenormals) {
     std::fill(buf.begin(), buf.end(), 0.0f);
   }
 }
+
+// ---- Conversion runs, seen from the block ----
+
+namespace {
+
+// A block that passes audio through and records the length of every processing run.
+class SpyBlock final : public zep::fx::EffectDspBlock {
+ public:
+  static inline std::vector<int> runs;
+  int Reset() override { return 0; }
+  int OnParam(int) override { return 0; }
+  int SetParam(int, int) override { return 0; }
+  void ApplyAll() override {}
+  int SetSampleRate(uint32_t rate) override { return SupportedRate(rate) ? 0 : 1; }
+  void Run(const float* in, float* out, int frames, int channels) override {
+    runs.push_back(frames);
+    for (int n = 0; n < frames; ++n) {
+      out[2 * n] = in[n * channels];
+      out[2 * n + 1] = in[n * channels + channels - 1];
+    }
+  }
+  int Param(int) const override { return 0; }
+  int TypeCode() const override { return 0; }
+  bool ParamRange(int, int*, int*) const override { return false; }
+  void MuteOutput(bool) override {}
+};
+
+zep::fx::EffectDspBlock* CreateSpy() { return new SpyBlock(); }
+const EffectParamBlock kSpyPreset[] = {{{0}}};
+const zep::fx::EffectInfo kSpyInfo = {"spy", "SPY", "spy", GUID_NULL, GUID_NULL, GUID_NULL, true, 0, nullptr, 0,
+                                      nullptr, kSpyPreset, 1, CreateSpy};
+
+}  // namespace
+
+TEST(EffectConversion, RunsOfFourAndEightThousandFrames) {
+  struct Case {
+    WORD tag, channels, bits;
+    bool sameMemory;
+    std::vector<int> runs;
+  };
+  const Case cases[] = {
+      {1, 2, 16, true, {4096, 4096, 1808}}, {1, 1, 16, true, {4096, 4096, 1808}}, {1, 2, 8, true, {4096, 4096, 1808}},
+      {3, 2, 32, true, {8192, 1808}},       {3, 1, 32, true, {8192, 1808}},       {3, 2, 32, false, {10000}},
+  };
+  for (const Case& c : cases) {
+    Ptr<IMediaObject> mo;
+    Create(kSpyInfo, mo);
+    ASSERT_EQ(SetBothTypes(mo.p, c.tag, c.channels, 44100, c.bits), S_OK);
+    const DWORD bytes = 10000u * c.channels * c.bits / 8;
+    std::vector<BYTE> data(bytes, 0x40);
+    SpyBlock::runs.clear();
+    if (c.sameMemory) {
+      Ptr<IMediaObjectInPlace> ip;
+      mo->QueryInterface(IID_IMediaObjectInPlace, ip.out());
+      ASSERT_EQ(ip->Process(bytes, data.data(), 0, 0), S_OK);
+    } else {
+      Ptr<IMediaBuffer> in, out;
+      zep::dmo::CreateMediaBuffer(bytes, &in.p);
+      zep::dmo::CreateMediaBuffer(bytes, &out.p);
+      in->SetLength(bytes);
+      ASSERT_EQ(mo->ProcessInput(0, in.p, 0, 0, 0), S_OK);
+      DMO_OUTPUT_DATA_BUFFER ob{out.p, 0, 0, 0};
+      DWORD status;
+      ASSERT_EQ(mo->ProcessOutput(0, 1, &ob, &status), S_OK);
+    }
+    EXPECT_EQ(SpyBlock::runs, c.runs) << c.tag << " " << c.channels << " " << c.bits;
+  }
+}
