@@ -215,13 +215,36 @@ int MidiBridge::SetSysExInSize(uint32_t q2, int size) {
 
 // ---- MIDI time ----
 
+// A tick lasts tempo * 1000 / timebase ns of the device: following the audio clock, the
+// wall-clock length of a tick is scaled by nominal / rate of the audio device.
 int64_t MidiBridge::RunTickAt(int64_t ns) const {
   if (ns <= baseNs_) return baseRun_;
-  return baseRun_ + (ns - baseNs_) * timebase_ / (static_cast<int64_t>(tempo_) * 1000);
+  return baseRun_ + static_cast<int64_t>(static_cast<__int128>(ns - baseNs_) * timebase_ * speedRate_ /
+                                         (static_cast<__int128>(tempo_) * 1000 * speedNominal_));
 }
 
 int64_t MidiBridge::DeadlineOf(int64_t runTick) const {
-  return baseNs_ + (runTick - baseRun_) * tempo_ * 1000 / timebase_;
+  return baseNs_ + static_cast<int64_t>(static_cast<__int128>(runTick - baseRun_) * tempo_ * 1000 * speedNominal_ /
+                                        (static_cast<__int128>(timebase_) * speedRate_));
+}
+
+// Moves the base to the last whole tick before now, at the exact time it fell, so that changing
+// the tempo or speed loses no fraction of a tick.
+void MidiBridge::RebaseLocked() {
+  const int64_t now = MonotonicNs();
+  if (now <= baseNs_) return;
+  const int64_t run = RunTickAt(now);
+  baseNs_ = DeadlineOf(run);
+  baseRun_ = run;
+}
+
+void MidiBridge::SetSpeedLocked(uint32_t rate, uint32_t nominal) {
+  if (rate == 0 || nominal == 0) rate = nominal = 1;
+  if (static_cast<int64_t>(rate) * speedNominal_ == static_cast<int64_t>(nominal) * speedRate_) return;
+  if (running_) RebaseLocked();  // the new speed takes over from now
+  speedRate_ = rate;
+  speedNominal_ = nominal;
+  wake_.notify_all();
 }
 
 int32_t MidiBridge::SongTickAt(int64_t ns) const {
@@ -359,13 +382,7 @@ int MidiBridge::GetTempo(uint32_t h) {
 int MidiBridge::SetTempo(uint32_t h, int tempo) {
   std::lock_guard<std::mutex> lock(mutex_);
   if (!ValidH(h) || tempo <= 0) return 0;
-  if (running_) {  // the new tempo takes over from now
-    const int64_t now = MonotonicNs();
-    if (now > baseNs_) {
-      baseRun_ = RunTickAt(now);
-      baseNs_ = now;
-    }
-  }
+  if (running_) RebaseLocked();  // the new tempo takes over from now
   tempo_ = tempo;
   wake_.notify_all();
   return 1;
@@ -375,6 +392,10 @@ int MidiBridge::SetClockMode(uint32_t h, int mode) {
   std::lock_guard<std::mutex> lock(mutex_);
   if (!ValidH(h) || mode < 0 || mode > 1) return 0;
   clockMode_ = mode;
+  if (mode == 1)
+    SetSpeedLocked(audioClock_[2], audioClock_[3]);
+  else
+    SetSpeedLocked(1, 1);
   return 1;
 }
 
@@ -391,6 +412,7 @@ int MidiBridge::ClockUpdate(uint32_t h, uint32_t time, uint32_t corrected, uint3
   audioClock_[1] = corrected;
   audioClock_[2] = rate;
   audioClock_[3] = nominal;
+  if (clockMode_ == 1) SetSpeedLocked(rate, nominal);
   return 1;
 }
 

@@ -1,7 +1,8 @@
 // The MIDI bridge: MIDI clients, devices, event queues and MIDI time, reached by operation
 // (the numbers in the comments). Records given to the queue operations are scheduled against
 // the monotonic clock by the bridge's own thread, with absolute deadlines; their times follow
-// from the ticks between records and the tempo in force.
+// from the ticks between records and the tempo in force. In clock mode 1 MIDI time follows the
+// audio clock handed over by the engine: it runs at the device's measured speed.
 #pragma once
 
 #include <atomic>
@@ -129,6 +130,8 @@ class MidiBridge {
   void OnInput(int device, const uint8_t* bytes, int length, int64_t ns);
   void StopLocked();
   void AllNotesOff();
+  void RebaseLocked();
+  void SetSpeedLocked(uint32_t rate, uint32_t nominal);
   int64_t RunTickAt(int64_t ns) const;
   int64_t DeadlineOf(int64_t runTick) const;
   int32_t SongTickAt(int64_t ns) const;
@@ -171,7 +174,9 @@ class MidiBridge {
   int syncMode_ = 0, syncInput_ = -1, syncOutput_ = -1, clockOutput_ = 0;
   int timeCode_[3] = {};
   int64_t nextClockRun_ = 0;
-  uint32_t audioClock_[4] = {};
+  uint32_t audioClock_[4] = {};  // time, corrected time, rate, nominal rate
+  // In clock mode 1 MIDI time runs at the audio device's speed: rate / nominal.
+  int64_t speedRate_ = 1, speedNominal_ = 1;
   std::vector<uint16_t> trackTable_;
   int clickState_ = 0;
   int outputOption_[2] = {};

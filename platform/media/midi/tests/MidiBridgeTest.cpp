@@ -155,6 +155,54 @@ TEST_F(BridgeTest, TempoRecordChangesTheSpacingOfLaterEvents) {
   EXPECT_EQ(bridge.GetTempo(h), 250000);
 }
 
+TEST_F(BridgeTest, ClockModeOneFollowsTheAudioDevicesSpeed) {
+  bridge.SetTempo(h, 500000);
+  struct Case {
+    int mode;
+    uint32_t rate;
+    double gapMs;  // 96 ticks at 500000 us per quarter: 50 ms of device time
+  };
+  for (const Case& c : {Case{1, 55125, 40.0}, Case{0, 55125, 50.0}, Case{1, 44100, 50.0}}) {
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      arrivals.clear();
+    }
+    ASSERT_EQ(bridge.ClockUpdate(h, 0, 0, c.rate, 44100), 1);  // the device runs 25% fast
+    ASSERT_EQ(bridge.SetClockMode(h, c.mode), 1);
+    bridge.PrepareOutput(q1, 0);
+    MidiEventRecord a = Note(0, 0x90, 60, 100), b = Note(96, 0x90, 61, 100);
+    bridge.QueueShort(q1, &a);
+    bridge.QueueShort(q1, &b);
+    Start(5);
+    ASSERT_TRUE(WaitFor(2, 1000));
+    auto got = Take();
+    EXPECT_NEAR((got[1].ns - got[0].ns) / 1e6, c.gapMs, 6.0) << "mode " << c.mode << " rate " << c.rate;
+    bridge.TransportCommand(h, 0, 0);
+  }
+  bridge.SetClockMode(h, 0);
+}
+
+TEST_F(BridgeTest, FrequentSpeedUpdatesDoNotDriftTheSchedule) {
+  bridge.SetTempo(h, 500000);
+  ASSERT_EQ(bridge.ClockUpdate(h, 0, 0, 44100, 44100), 1);
+  ASSERT_EQ(bridge.SetClockMode(h, 1), 1);
+  bridge.PrepareOutput(q1, 0);
+  MidiEventRecord a = Note(0, 0x90, 60, 100), b = Note(768, 0x90, 61, 100);  // 400 ms apart
+  bridge.QueueShort(q1, &a);
+  bridge.QueueShort(q1, &b);
+  Start(5);
+  // Updates every 2 ms with a rate that alternates around the nominal one average to it.
+  for (int i = 0; i < 200 && Take().size() < 2; ++i) {
+    bridge.ClockUpdate(h, 0, 0, i % 2 ? 44101 : 44099, 44100);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  ASSERT_TRUE(WaitFor(2, 1000));
+  auto got = Take();
+  EXPECT_NEAR((got[1].ns - got[0].ns) / 1e6, 400.0, 6.0);
+  bridge.TransportCommand(h, 0, 0);
+  bridge.SetClockMode(h, 0);
+}
+
 TEST_F(BridgeTest, StopDropsPendingEventsAndReleasesSoundingNotes) {
   bridge.PrepareOutput(q1, 0);
   MidiEventRecord on = Note(0, 0x90, 64, 90);
