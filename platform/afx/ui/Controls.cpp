@@ -226,7 +226,13 @@ LRESULT EditProc(WndRecord* rec, UINT msg, WPARAM wp, LPARAM lp, BOOL* handled) 
     case WM_SETTEXT: {
       QString t = FromAnsi(lp ? reinterpret_cast<const char*>(lp) : "");
       rec->text = lp ? reinterpret_cast<const char*>(lp) : "";
-      if (e) e->setText(t);
+      if (e) {
+        // The length limit holds for typing only; the program may set longer text.
+        int limit = e->maxLength();
+        e->setMaxLength(32767);
+        e->setText(t);
+        if (t.size() <= limit) e->setMaxLength(limit);
+      }
       if (p) p->setPlainText(QString(t).replace("\r\n", "\n"));
       return TRUE;
     }

@@ -195,8 +195,6 @@ const std::map<std::string, long long>& Builtins() {
       {"TVS_LINESATROOT", TVS_LINESATROOT}, {"TVS_EDITLABELS", TVS_EDITLABELS},
       {"TVS_SHOWSELALWAYS", TVS_SHOWSELALWAYS}, {"TVS_CHECKBOXES", TVS_CHECKBOXES},
       {"TCS_TABS", 0}, {"TCS_BUTTONS", 0x100}, {"TCS_MULTILINE", 0x200},
-      {"VIRTKEY", FVIRTKEY}, {"NOINVERT", FNOINVERT}, {"SHIFT", FSHIFT}, {"CONTROL", FCONTROL},
-      {"ALT", FALT},
       {"VK_F1", VK_F1}, {"VK_F2", VK_F1 + 1}, {"VK_F3", VK_F1 + 2}, {"VK_F4", VK_F1 + 3},
       {"VK_F5", VK_F1 + 4}, {"VK_F6", VK_F1 + 5}, {"VK_F7", VK_F1 + 6}, {"VK_F8", VK_F1 + 7},
       {"VK_F9", VK_F1 + 8}, {"VK_F10", VK_F1 + 9}, {"VK_F11", VK_F1 + 10}, {"VK_F12", VK_F1 + 11},
@@ -400,7 +398,8 @@ class Parser {
 
   ACCEL Accel() {
     ACCEL a{};
-    if (tok_.kind == Token::String) {
+    bool fromString = tok_.kind == Token::String;
+    if (fromString) {
       std::string k = String();
       if (k.size() == 2 && k[0] == '^') {
         a.key = static_cast<WORD>(toupper(static_cast<unsigned char>(k[1])) - 'A' + 1);
@@ -411,12 +410,21 @@ class Parser {
       a.key = static_cast<WORD>(Number());
     }
     a.cmd = static_cast<WORD>(Number());
-    while (tok_.kind == Token::Word && (IsWord("VIRTKEY") || IsWord("ASCII") || IsWord("NOINVERT") ||
-                                        IsWord("SHIFT") || IsWord("CONTROL") || IsWord("ALT"))) {
-      if (IsWord("ASCII")) Advance();
-      else a.fVirt |= static_cast<BYTE>(Term());
+    // Flag words belong to accelerator lines only ("CONTROL" is also a control statement).
+    static const std::pair<const char*, BYTE> flags[] = {
+        {"VIRTKEY", FVIRTKEY}, {"NOINVERT", FNOINVERT}, {"SHIFT", FSHIFT}, {"CONTROL", FCONTROL}, {"ALT", FALT}, {"ASCII", 0}};
+    for (bool more = true; more && tok_.kind == Token::Word;) {
+      more = false;
+      for (const auto& f : flags)
+        if (IsWord(f.first)) {
+          a.fVirt |= f.second;
+          Advance();
+          more = true;
+          break;
+        }
     }
-    if ((a.fVirt & FVIRTKEY) && a.key >= 'a' && a.key <= 'z') a.key = static_cast<WORD>(a.key - 32);
+    // A letter given as text names its key, whatever its case.
+    if (fromString && (a.fVirt & FVIRTKEY) && a.key >= 'a' && a.key <= 'z') a.key = static_cast<WORD>(a.key - 32);
     return a;
   }
 

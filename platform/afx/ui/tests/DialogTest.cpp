@@ -1,0 +1,496 @@
+// Dialogs from the resource script: geometry in dialog units, modal data exchange and
+// validation, property sheets, controls with item data, a COM property page in a frame, and
+// the language sets of the resources.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "platform/afx/ui/App.h"
+#include "platform/afx/ui/Dialog.h"
+#include "platform/afx/ui/Frame.h"
+#include "platform/afx/ui/PropPage.h"
+#include "platform/afx/ui/Resource.h"
+#include "platform/com/Com.h"
+#include "platform/win32/CodePage.h"
+
+namespace {
+
+CWinApp theApp("ZepDialogTest");
+
+std::vector<std::string> g_boxes;
+int RecordBox(LPCTSTR text, LPCTSTR, UINT) {
+  g_boxes.push_back(text ? text : "");
+  return IDOK;
+}
+
+constexpr UINT WM_STEP = WM_USER + 50;
+
+// A dialog that runs its test script once it is up, inside its modal loop.
+class SettingsDlg : public CDialog {
+ public:
+  SettingsDlg() : CDialog(300) {}
+  int latency = 20;
+  CString name = "Main";
+  int clock = 1;
+  int source = 1;
+  int port = 0;
+  std::function<void(SettingsDlg&)> script;
+  std::vector<std::string> events;
+
+  BOOL OnInitDialog() override {
+    CDialog::OnInitDialog();
+    auto* combo = static_cast<CComboBox*>(GetDlgItem(1007));
+    combo->AddString("Port B");
+    combo->AddString("Port A");
+    combo->SetItemData(0, 0xB);
+    combo->SetItemData(1, 0xA);
+    PostMessage(WM_STEP);
+    return TRUE;
+  }
+  void DoDataExchange(CDataExchange* dx) override {
+    DDX_Text(dx, 1001, latency);
+    DDV_MinMaxInt(dx, latency, 1, 100);
+    DDX_Text(dx, 1002, name);
+    DDV_MaxChars(dx, name, 8);
+    DDX_Check(dx, 1003, clock);
+    DDX_Radio(dx, 1004, source);
+    DDX_CBIndex(dx, 1007, port);
+  }
+  afx_msg LRESULT OnStep(WPARAM, LPARAM) {
+    if (script) script(*this);
+    return 0;
+  }
+  afx_msg void OnNameChange() { events.push_back("name-change"); }
+  afx_msg void OnPortChange() { events.push_back("port-change"); }
+  DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(SettingsDlg, CDialog)
+  ON_MESSAGE(WM_STEP, &SettingsDlg::OnStep)
+  ON_EN_CHANGE(1002, &SettingsDlg::OnNameChange)
+  ON_CBN_SELCHANGE(1007, &SettingsDlg::OnPortChange)
+END_MESSAGE_MAP()
+
+TEST(Dialog, ModalDataExchangeAndValidation) {
+  AfxSetUILanguage(1033);
+  AfxSetMessageBoxHook(&RecordBox);
+  g_boxes.clear();
+  SettingsDlg dlg;
+  int step = 0;
+  dlg.script = [&](SettingsDlg& d) {
+    ++step;
+    // Values went out to the controls.
+    CString s;
+    d.GetDlgItemText(1001, s);
+    EXPECT_STREQ(s, "20");
+    EXPECT_EQ(d.IsDlgButtonChecked(1003), 1u);
+    EXPECT_EQ(d.IsDlgButtonChecked(1005), 1u);
+    EXPECT_EQ(d.IsDlgButtonChecked(1004), 0u);
+    // Out of range: OK refuses, tells the user and keeps the dialog.
+    d.SetDlgItemText(1001, "250");
+    d.SendMessage(WM_COMMAND, IDOK, 0);
+    EXPECT_TRUE(::IsWindow(d.m_hWnd));
+    ASSERT_EQ(g_boxes.size(), 1u);
+    EXPECT_EQ(g_boxes[0], "Please enter an integer between 1 and 100.");
+    // Not a number.
+    d.SetDlgItemText(1001, "12x");
+    d.SendMessage(WM_COMMAND, IDOK, 0);
+    ASSERT_EQ(g_boxes.size(), 2u);
+    EXPECT_EQ(g_boxes[1], "Please enter an integer.");
+    // Too long a name.
+    d.SetDlgItemText(1001, "64");
+    d.SetDlgItemText(1002, "Far too long");
+    d.SendMessage(WM_COMMAND, IDOK, 0);
+    ASSERT_EQ(g_boxes.size(), 3u);
+    EXPECT_EQ(g_boxes[2], "Please enter no more than 8 characters.");
+    d.SetDlgItemText(1002, "Rear");
+    // The user picks the second port and the third radio.
+    static_cast<CComboBox*>(d.GetDlgItem(1007))->SelectByUser(1);
+    static_cast<CButton*>(d.GetDlgItem(1006))->Click();
+    EXPECT_EQ(d.IsDlgButtonChecked(1005), 0u);  // the group is exclusive
+    static_cast<CButton*>(d.GetDlgItem(1003))->Click();
+    d.SendMessage(WM_COMMAND, IDOK, 0);
+  };
+  EXPECT_EQ(dlg.DoModal(), IDOK);
+  EXPECT_EQ(step, 1);
+  EXPECT_EQ(dlg.latency, 64);
+  EXPECT_STREQ(dlg.name, "Rear");
+  EXPECT_EQ(dlg.clock, 0);
+  EXPECT_EQ(dlg.source, 2);
+  EXPECT_EQ(dlg.port, 1);
+  EXPECT_EQ(dlg.m_hWnd, nullptr);
+  // Notifications: edits report changes (also the program's), the combo only the user's choice.
+  EXPECT_EQ(std::count(dlg.events.begin(), dlg.events.end(), "port-change"), 1);
+  EXPECT_GE(std::count(dlg.events.begin(), dlg.events.end(), "name-change"), 2);
+  AfxSetMessageBoxHook(nullptr);
+}
+
+TEST(Dialog, CancelKeepsTheValuesAndEscapeCancels) {
+  SettingsDlg dlg;
+  dlg.script = [](SettingsDlg& d) {
+    d.SetDlgItemText(1001, "77");
+    MSG m{d.GetDlgItem(1001)->m_hWnd, WM_KEYDOWN, VK_ESCAPE, 1, 0, {}};
+    EXPECT_TRUE(d.PreTranslateMessage(&m));
+  };
+  EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+  EXPECT_EQ(dlg.latency, 20);
+}
+
+TEST(Dialog, TemplateGeometryInDialogUnitsPerLanguage) {
+  for (LANGID lang : {LANGID(1033), LANGID(1041)}) {
+    AfxSetUILanguage(lang);
+    const AfxDialogTemplate* t = AfxFindDialogTemplate(202);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->language, lang);
+    EXPECT_EQ(t->cy, lang == 1033 ? 55 : 49);
+    EXPECT_EQ(t->pointSize, lang == 1033 ? 8 : 9);
+    CSize base = AfxDialogBaseUnits(*t);
+    EXPECT_GT(base.cx, 3);
+    EXPECT_GT(base.cy, 9);
+    CDialog dlg(202);
+    ASSERT_TRUE(dlg.Create(202, nullptr));
+    CRect client;
+    dlg.GetClientRect(&client);
+    EXPECT_EQ(client.Width(), MulDiv(187, base.cx, 4));
+    EXPECT_EQ(client.Height(), MulDiv(t->cy, base.cy, 8));
+    CRect ok;
+    dlg.GetDlgItem(IDOK)->GetWindowRect(&ok);
+    dlg.ScreenToClient(&ok);
+    int okY = lang == 1033 ? 34 : 28;
+    EXPECT_EQ(ok, CRect(MulDiv(70, base.cx, 4), MulDiv(okY, base.cy, 8), MulDiv(120, base.cx, 4), MulDiv(okY + 14, base.cy, 8)));
+    EXPECT_FALSE(dlg.GetDlgItem(1075)->IsWindowVisible());  // NOT WS_VISIBLE in the template
+    dlg.DestroyWindow();
+  }
+  AfxSetUILanguage(1033);
+}
+
+TEST(Resources, StringsMenusAcceleratorsAndVersionByLanguage) {
+  AfxSetUILanguage(1041);
+  CString s;
+  ASSERT_TRUE(s.LoadString(3041));
+  // Japanese text comes back as code page 932 bytes.
+  EXPECT_EQ(zep::AnsiToUtf8(s.str(), 932), "オーディオデバイスが変更されました。");
+  CMenu menu;
+  ASSERT_TRUE(menu.LoadMenu(128));
+  CString label;
+  menu.GetSubMenu(0)->GetMenuString(0, label, MF_BYPOSITION);
+  EXPECT_EQ(zep::AnsiToUtf8(label.str(), 932), "新規作成(&N)\tCtrl+N");
+  menu.DestroyMenu();
+  // A set without an entry falls back to English.
+  AfxSetUILanguage(1041);
+  CString v;
+  EXPECT_TRUE(AfxGetVersionValue("ProductName", v));
+  EXPECT_STREQ(v, "Zep");
+  AfxSetUILanguage(1033);
+  ASSERT_TRUE(s.LoadString(3041));
+  EXPECT_STREQ(s, "Audio Device was changed.");
+  ASSERT_TRUE(menu.LoadMenu(128));
+  EXPECT_EQ(menu.GetMenuItemCount(), 3);
+  CMenu* transport = menu.GetSubMenu(2);
+  EXPECT_EQ(transport->GetMenuState(40002, MF_BYCOMMAND) & MF_GRAYED, MF_GRAYED);
+  EXPECT_EQ(transport->GetMenuItemID(0), 40001u);
+  menu.DestroyMenu();
+  // Accelerators: F5 (no modifier) becomes the play command.
+  HACCEL acc = LoadAccelerators(nullptr, MAKEINTRESOURCE(128));
+  ASSERT_NE(acc, nullptr);
+  EXPECT_EQ(CopyAcceleratorTable(acc, nullptr, 0), 2);
+  ACCEL table[2];
+  CopyAcceleratorTable(acc, table, 2);
+  EXPECT_EQ(table[0].key, 'N');
+  EXPECT_EQ(table[0].fVirt, FVIRTKEY | FCONTROL);
+  EXPECT_EQ(table[1].key, VK_F5);
+  DestroyAcceleratorTable(acc);
+  EXPECT_EQ(AfxFindDialogTemplate(9999), nullptr);
+  EXPECT_FALSE(s.LoadString(9999));
+}
+
+// ---- property sheet ----
+
+class Page1 : public CPropertyPage {
+ public:
+  Page1() : CPropertyPage(310) {}
+  int tempo = 120;
+  int applied = 0;
+  void DoDataExchange(CDataExchange* dx) override {
+    DDX_Text(dx, 2001, tempo);
+    DDV_MinMaxInt(dx, tempo, 20, 300);
+  }
+  BOOL OnApply() override { ++applied; return CPropertyPage::OnApply(); }
+};
+class Page2 : public CPropertyPage {
+ public:
+  Page2() : CPropertyPage(311) {}
+  int grid = 0;
+  int applied = 0, reset = 0;
+  void DoDataExchange(CDataExchange* dx) override { DDX_Check(dx, 2101, grid); }
+  BOOL OnApply() override { ++applied; return CPropertyPage::OnApply(); }
+  void OnReset() override { ++reset; }
+};
+
+class Driver : public CWnd {
+ public:
+  std::function<void()> fn;
+  afx_msg LRESULT OnGo(WPARAM, LPARAM) { fn(); return 0; }
+  DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(Driver, CWnd)
+  ON_MESSAGE(WM_STEP, &Driver::OnGo)
+END_MESSAGE_MAP()
+
+TEST(PropertySheet, PagesValidateOnSwitchAndApplyOnOk) {
+  AfxSetMessageBoxHook(&RecordBox);
+  g_boxes.clear();
+  Page1 p1;
+  Page2 p2;
+  CPropertySheet sheet("Song Properties");
+  sheet.AddPage(&p1);
+  sheet.AddPage(&p2);
+  Driver drv;
+  drv.CreateEx(0, nullptr, "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr);
+  drv.fn = [&]() {
+    EXPECT_EQ(sheet.GetTabControl()->GetItemCount(), 2);
+    EXPECT_EQ(sheet.GetActiveIndex(), 0);
+    EXPECT_EQ(p2.m_hWnd, nullptr);  // pages are made when first shown
+    p1.SetDlgItemText(2001, "10");
+    sheet.GetTabControl()->SelectByUser(1);
+    EXPECT_EQ(sheet.GetActiveIndex(), 0);  // the page refused: tempo out of range
+    EXPECT_EQ(g_boxes.size(), 1u);
+    p1.SetDlgItemText(2001, "140");
+    sheet.GetTabControl()->SelectByUser(1);
+    EXPECT_EQ(sheet.GetActiveIndex(), 1);
+    ASSERT_NE(p2.m_hWnd, nullptr);
+    p2.CheckDlgButton(2101, 1);
+    sheet.PressButton(IDOK);
+  };
+  drv.PostMessage(WM_STEP);
+  EXPECT_EQ(sheet.DoModal(), IDOK);
+  EXPECT_EQ(p1.tempo, 140);
+  EXPECT_EQ(p2.grid, 1);
+  EXPECT_EQ(p1.applied, 1);
+  EXPECT_EQ(p2.applied, 1);
+  EXPECT_EQ(p2.reset, 0);
+  drv.DestroyWindow();
+  AfxSetMessageBoxHook(nullptr);
+}
+
+// ---- controls with item data ----
+
+class Parent : public CWnd {
+ public:
+  std::vector<std::string> log;
+  afx_msg void OnListSel() { log.push_back("lbn-selchange"); }
+  afx_msg void OnItemChanged(NMHDR* nm, LRESULT*) {
+    auto* lv = reinterpret_cast<NMLISTVIEW*>(nm);
+    if (lv->uNewState & LVIS_SELECTED) log.push_back("lvn-selected" + std::to_string(lv->iItem) + ":" + std::to_string(lv->lParam));
+  }
+  afx_msg void OnTreeSel(NMHDR* nm, LRESULT*) {
+    auto* tv = reinterpret_cast<NMTREEVIEW*>(nm);
+    log.push_back("tvn-selchanged:" + std::to_string(tv->itemNew.lParam));
+  }
+  afx_msg void OnVScroll(UINT code, UINT pos, CScrollBar*) { log.push_back("spin" + std::to_string(pos)); (void)code; }
+  DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(Parent, CWnd)
+  ON_LBN_SELCHANGE(11, &Parent::OnListSel)
+  ON_NOTIFY(LVN_ITEMCHANGED, 12, &Parent::OnItemChanged)
+  ON_NOTIFY(TVN_SELCHANGED, 13, &Parent::OnTreeSel)
+  ON_WM_VSCROLL()
+END_MESSAGE_MAP()
+
+TEST(Controls, ListsTreesAndCombosKeepItemData) {
+  Parent p;
+  ASSERT_TRUE(p.CreateEx(0, nullptr, "p", WS_POPUP, 0, 0, 400, 300, nullptr, nullptr));
+  // Sorted combo: the index follows the sort, item data stays with its item.
+  CComboBox combo;
+  ASSERT_TRUE(combo.Create(WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST | CBS_SORT, CRect(0, 0, 100, 20), &p, 10));
+  struct Entry { const char* name; DWORD_PTR data; };
+  const Entry entries[] = {{"Strings", 3}, {"Bass", 1}, {"Piano", 2}, {"Drums", 4}};
+  for (const Entry& e : entries) combo.SetItemData(combo.AddString(e.name), e.data);
+  const char* order[] = {"Bass", "Drums", "Piano", "Strings"};
+  const DWORD_PTR data[] = {1, 4, 2, 3};
+  for (int i = 0; i < 4; ++i) {
+    CString s;
+    combo.GetLBText(i, s);
+    EXPECT_STREQ(s, order[i]);
+    EXPECT_EQ(combo.GetItemData(i), data[i]);
+  }
+  EXPECT_EQ(combo.GetCurSel(), CB_ERR);
+  EXPECT_EQ(combo.FindStringExact(-1, "piano"), 2);
+  EXPECT_EQ(combo.FindString(-1, "Dr"), 1);
+  EXPECT_EQ(combo.SetCurSel(7), CB_ERR);
+  combo.DeleteString(0);
+  EXPECT_EQ(combo.GetItemData(0), 4u);
+
+  // List box: the program's selection is silent, the user's is told.
+  CListBox list;
+  ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE | LBS_NOTIFY, CRect(0, 30, 100, 120), &p, 11));
+  static int cells[5];
+  for (int i = 0; i < 5; ++i) list.SetItemDataPtr(list.AddString(("Track " + std::to_string(i)).c_str()), &cells[i]);
+  EXPECT_EQ(list.GetItemDataPtr(3), &cells[3]);
+  list.SetCurSel(2);
+  EXPECT_EQ(list.GetCurSel(), 2);
+  EXPECT_TRUE(p.log.empty());
+
+  // List view in report mode.
+  CListCtrl lv;
+  ASSERT_TRUE(lv.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT, CRect(110, 0, 390, 150), &p, 12));
+  lv.InsertColumn(0, "Name", LVCFMT_LEFT, 120);
+  lv.InsertColumn(1, "Port", LVCFMT_RIGHT, 60);
+  for (int i = 0; i < 3; ++i) {
+    int n = lv.InsertItem(i, ("Plug " + std::to_string(i)).c_str());
+    lv.SetItemText(n, 1, std::to_string(i + 1).c_str());
+    lv.SetItemData(n, static_cast<DWORD_PTR>(100 + i));
+  }
+  lv.InsertItem(0, "First");
+  EXPECT_EQ(lv.GetItemCount(), 4);
+  EXPECT_STREQ(lv.GetItemText(1, 0), "Plug 0");
+  EXPECT_STREQ(lv.GetItemText(3, 1), "3");
+  EXPECT_EQ(lv.GetItemData(2), 101u);
+  lv.SetItemState(2, LVIS_SELECTED, LVIS_SELECTED);
+  EXPECT_EQ(lv.GetNextItem(-1, LVNI_SELECTED), 2);
+  ASSERT_FALSE(p.log.empty());
+  EXPECT_EQ(p.log.back(), "lvn-selected2:101");
+  EXPECT_TRUE(lv.DeleteItem(0));
+  EXPECT_EQ(lv.GetItemData(0), 100u);
+
+  // Tree view.
+  CTreeCtrl tree;
+  ASSERT_TRUE(tree.Create(WS_CHILD | WS_VISIBLE | TVS_HASBUTTONS, CRect(0, 160, 200, 290), &p, 13));
+  HTREEITEM root = tree.InsertItem("Song");
+  HTREEITEM t1 = tree.InsertItem("Track 1", root);
+  HTREEITEM t2 = tree.InsertItem("Track 2", root);
+  HTREEITEM b = tree.InsertItem("Block", t1);
+  tree.SetItemData(t2, 22);
+  EXPECT_EQ(tree.GetCount(), 4u);
+  EXPECT_EQ(tree.GetChildItem(root), t1);
+  EXPECT_EQ(tree.GetNextSiblingItem(t1), t2);
+  EXPECT_EQ(tree.GetParentItem(b), t1);
+  EXPECT_TRUE(tree.ItemHasChildren(t1));
+  EXPECT_FALSE(tree.ItemHasChildren(t2));
+  tree.SelectItem(t2);
+  EXPECT_EQ(tree.GetSelectedItem(), t2);
+  EXPECT_EQ(p.log.back(), "tvn-selchanged:22");
+  EXPECT_STREQ(tree.GetItemText(b), "Block");
+
+  // Spin button with a buddy edit.
+  CEdit buddy;
+  buddy.Create(WS_CHILD | WS_VISIBLE | WS_BORDER, CRect(210, 160, 260, 180), &p, 14);
+  CSpinButtonCtrl spin;
+  ASSERT_TRUE(spin.Create(WS_CHILD | WS_VISIBLE | UDS_SETBUDDYINT | UDS_ALIGNRIGHT | UDS_AUTOBUDDY, CRect(260, 160, 276, 180), &p, 15));
+  EXPECT_EQ(spin.GetBuddy(), &buddy);
+  spin.SetRange32(0, 10);
+  spin.SetPos(9);
+  CString t;
+  buddy.GetWindowText(t);
+  EXPECT_STREQ(t, "9");
+  spin.Step(1);
+  spin.Step(1);  // stops at the top of the range
+  EXPECT_EQ(spin.GetPos(), 10);
+  EXPECT_EQ(p.log.back(), "spin10");
+  buddy.SetWindowText("4");
+  EXPECT_EQ(spin.GetPos(), 4);  // the buddy's text is the position
+  p.DestroyWindow();
+}
+
+// ---- a COM property page inside a frame ----
+
+class SamplePage : public IPropertyPage {
+ public:
+  std::atomic<ULONG> refs{1};
+  IPropertyPageSite* site = nullptr;
+  CDialog dlg{310};
+  bool dirty = false;
+  int applied = 0;
+  int moves = 0;
+  STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
+    if (riid == IID_IUnknown || riid == IID_IPropertyPage) {
+      *ppv = static_cast<IPropertyPage*>(this);
+      AddRef();
+      return S_OK;
+    }
+    *ppv = nullptr;
+    return E_NOINTERFACE;
+  }
+  STDMETHODIMP_(ULONG) AddRef() override { return ++refs; }
+  STDMETHODIMP_(ULONG) Release() override { return --refs; }
+  STDMETHODIMP SetPageSite(IPropertyPageSite* s) override {
+    if (site) site->Release();
+    site = s;
+    if (site) site->AddRef();
+    return S_OK;
+  }
+  STDMETHODIMP Activate(HWND parent, LPCRECT r, BOOL) override {
+    // The page's dialog is a child of the host window.
+    if (!dlg.Create(310, CWnd::FromHandle(parent))) return E_FAIL;
+    dlg.MoveWindow(r);
+    return S_OK;
+  }
+  STDMETHODIMP Deactivate() override {
+    dlg.DestroyWindow();
+    return S_OK;
+  }
+  STDMETHODIMP GetPageInfo(PROPPAGEINFO* info) override {
+    std::u16string title = u"Tempo";
+    info->pszTitle = static_cast<LPOLESTR>(CoTaskMemAlloc((title.size() + 1) * 2));
+    std::copy(title.c_str(), title.c_str() + title.size() + 1, info->pszTitle);
+    info->size = SIZE{240, 120};
+    return S_OK;
+  }
+  STDMETHODIMP SetObjects(ULONG, IUnknown**) override { return S_OK; }
+  STDMETHODIMP Show(UINT cmd) override {
+    dlg.ShowWindow(static_cast<int>(cmd));
+    return S_OK;
+  }
+  STDMETHODIMP Move(LPCRECT r) override {
+    ++moves;
+    dlg.MoveWindow(r);
+    return S_OK;
+  }
+  STDMETHODIMP IsPageDirty() override { return dirty ? S_OK : S_FALSE; }
+  STDMETHODIMP Apply() override {
+    ++applied;
+    dirty = false;
+    if (site) site->OnStatusChange(PROPPAGESTATUS_CLEAN);
+    return S_OK;
+  }
+  STDMETHODIMP Help(LPCOLESTR) override { return E_NOTIMPL; }
+  STDMETHODIMP TranslateAccelerator(MSG*) override { return S_FALSE; }
+  void Edit() {
+    dirty = true;
+    if (site) site->OnStatusChange(PROPPAGESTATUS_DIRTY);
+  }
+};
+
+TEST(PropertyPageHost, HostsAComPageInAFrame) {
+  CFrameWnd* frame = new CFrameWnd;
+  ASSERT_TRUE(frame->Create(nullptr, "Plug-in", WS_OVERLAPPEDWINDOW, CRect(0, 0, 320, 240)));
+  CPropertyPageHost host;
+  ASSERT_TRUE(host.Create(frame, CRect(0, 0, 300, 200), AFX_IDW_PANE_FIRST));
+  frame->RecalcLayout();
+  SamplePage page;
+  ASSERT_EQ(host.SetPage(&page), S_OK);
+  EXPECT_EQ(host.GetPageTitle(), "Tempo");
+  EXPECT_EQ(host.GetPageSize(), CSize(240, 120));
+  ASSERT_NE(page.dlg.m_hWnd, nullptr);
+  EXPECT_EQ(page.dlg.GetParent(), &host);
+  EXPECT_TRUE(page.dlg.IsWindowVisible() || !frame->IsWindowVisible());
+  EXPECT_NE(page.dlg.GetDlgItem(2001), nullptr);
+  EXPECT_GT(page.refs.load(), 1u);
+  page.Edit();
+  EXPECT_EQ(host.m_dwLastStatus, PROPPAGESTATUS_DIRTY);
+  EXPECT_TRUE(host.IsDirty());
+  EXPECT_EQ(host.Apply(), S_OK);
+  EXPECT_EQ(page.applied, 1);
+  EXPECT_EQ(host.m_dwLastStatus, PROPPAGESTATUS_CLEAN);
+  // The page follows the host's size.
+  host.SetWindowPos(nullptr, 0, 0, 280, 150, SWP_NOMOVE | SWP_NOZORDER);
+  CRect r;
+  page.dlg.GetClientRect(&r);
+  EXPECT_EQ(r.Size(), CSize(280, 150));
+  host.ReleasePage();
+  EXPECT_EQ(page.dlg.m_hWnd, nullptr);
+  EXPECT_EQ(page.site, nullptr);
+  EXPECT_EQ(page.refs.load(), 1u);
+  frame->DestroyWindow();
+}
+
+}  // namespace
