@@ -6,8 +6,6 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/afx/internal/PointerIndex.h"
-
 static_assert(std::endian::native == std::endian::little, "archive code assumes a little-endian host");
 
 namespace {
@@ -27,8 +25,15 @@ constexpr int kMaxObjectDepth = 1000;
 
 namespace zep::afx {
 struct ArchiveMaps {
-  // Storing: the index of every class and object written so far.
-  PointerIndex store;
+  // Storing: the index of every class and object written so far (0: not written).
+  struct Index {
+    std::unordered_map<const void*, DWORD> map;
+    DWORD Find(const void* p) const {
+      auto it = map.find(p);
+      return it == map.end() ? 0 : it->second;
+    }
+    void Insert(const void* p, DWORD index) { map.emplace(p, index); }
+  } store;
   // Loading: what each index names; [0] is the null object.
   struct Entry {
     void* p;
@@ -253,7 +258,7 @@ DWORD_PTR CArchive::ReadCount() {
 void CArchive::SetStoreParams(UINT nHashSize, UINT) {
   if (IsStoring() && !m_pMaps) {
     MapObject(nullptr);
-    m_pMaps->store.Reserve(nHashSize);
+    m_pMaps->store.map.reserve(nHashSize);
   }
 }
 
