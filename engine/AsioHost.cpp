@@ -430,6 +430,8 @@ void AudioDeviceManager::DisposeAsio() {
 }
 
 void AudioDeviceManager::AsioCycle(long index, const AsioTime* time) {
+  // Buffers made only to show a control panel have no stream behind them.
+  if (!callback_ || !buffersCreated_ || (floatOut_.empty() && floatIn_.empty())) return;
   const DWORD noteMs = NowMs();
   const uint64_t stamp = __rdtsc();
   const int h = index & 1;
