@@ -19,6 +19,12 @@ struct Rec {
   std::vector<BYTE> bytes;
   Rec() { InitSongEventData(&d); }
   Rec(const Rec& o) : d(o.d), bytes(o.bytes) { if (!bytes.empty()) d.data = bytes.data(); }
+  Rec& operator=(const Rec& o) {
+    d = o.d;
+    bytes = o.bytes;
+    if (!bytes.empty()) d.data = bytes.data();
+    return *this;
+  }
   Rec& Data(DWORD kind, std::initializer_list<BYTE> b) {
     d.kind = kind;
     bytes.assign(b.begin(), b.end());

@@ -293,4 +293,80 @@ TEST_F(UndoTest, RandomEditsUndoAndRedoExactly) {
   EXPECT_EQ(SongBytes(doc), final);
 }
 
+// Track and conductor edits mixed in, with the repairs they trigger when their steps close.
+TEST_F(UndoTest, RandomTrackAndConductorEditsUndoExactly) {
+  std::mt19937 rng(977);
+  auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+  const auto original = SongBytes(doc);
+  for (int i = 0; i < 40; ++i) app.QueueAnswer(IDYES);
+  POSITION cb = ConductorBlock();
+  for (int i = 0; i < 1500; ++i) {
+    CSongEdit s(&doc, 1, "Mixed");
+    const int count = doc.Tracks().GetCount();
+    POSITION t = Track(1 + pick(count - 1));
+    switch (pick(8)) {
+      case 0: {
+        TrackData td;
+        td.number = static_cast<DWORD>(pick(count + 2));
+        td.name = "T";
+        doc.InsertTrack(&td, TRUE, 0);
+        break;
+      }
+      case 1:
+        if (count > 12) doc.DeleteTrack(t);
+        break;
+      case 2:
+        doc.MoveTrack(t, Track(pick(count)));
+        break;
+      case 3: {
+        Rec r = Tempo(pick(20) * 480, 300000 + static_cast<DWORD>(pick(400000)));
+        doc.InsertEvent(Track(0), cb, &r.d, FALSE, 0);
+        break;
+      }
+      case 4: {
+        Rec r = Meter(pick(40) * 500, BYTE(1 + pick(7)), BYTE(1 + pick(3)));
+        doc.InsertEvent(Track(0), cb, &r.d, FALSE, 0);
+        break;
+      }
+      case 5: {
+        const CBlock* b = BlockObj(cb);
+        POSITION e = b->Events().FindIndex(pick(b->Events().GetCount()));
+        doc.DeleteEvent(Track(0), cb, e, FALSE);
+        break;
+      }
+      case 6: {
+        const CBlock* b = BlockObj(cb);
+        POSITION e = b->Events().FindIndex(pick(b->Events().GetCount()));
+        SongEventData d = SongList<CSongEvent>::GetAt(e)->m_data;
+        Rec r;
+        if (IsTempoEvent(&d)) r = Tempo(d.time == 0 ? 0 : pick(20) * 480, 250000 + static_cast<DWORD>(pick(500000)));
+        else if (IsMeterEvent(&d)) r = Meter(d.time == 0 ? 0 : pick(40) * 500, BYTE(2 + pick(5)), 2);
+        else r = KeySig(d.time, BYTE(pick(7)), 0);
+        doc.ModifyEvent(Track(0), cb, e, &r.d, FALSE);
+        break;
+      }
+      case 7: {
+        BlockData bd;
+        bd.start = pick(20) * 960;
+        bd.end = bd.start + 960;
+        POSITION b = doc.InsertBlock(t, &bd, FALSE, 0, nullptr);
+        Rec n = Note(pick(900), 60, 100);
+        if (b) doc.InsertEvent(t, b, &n.d, FALSE, 0);
+        break;
+      }
+    }
+  }
+  const auto final = SongBytes(doc);
+  ASSERT_NE(final, original);
+  auto tempoAt = [&](int tick) { return doc.TickToTime(tick); };
+  const int64_t finalTime = tempoAt(20000);
+  while (doc.GetUndoIndex() >= 0) ASSERT_TRUE(doc.Undo());
+  EXPECT_EQ(SongBytes(doc), original);
+  EXPECT_EQ(tempoAt(20000), 20000LL * 5000000 / 960);
+  while (doc.Redo()) {
+  }
+  EXPECT_EQ(SongBytes(doc), final);
+  EXPECT_EQ(tempoAt(20000), finalTime);
+}
+
 }  // namespace
