@@ -303,6 +303,43 @@ TEST_F(BridgeTest, InputQueueTakesLoopbackMessages) {
   bridge.CloseInputPort(q2, in);
 }
 
+TEST_F(BridgeTest, DirectThruEchoesInputOnTheDestinationChannel) {
+  const int in = MidiDevices::Instance().InputCount() - kLoopbackDevices;
+  ASSERT_EQ(bridge.OpenInputPort(q2, in, 128), 1);
+  ASSERT_EQ(bridge.OpenOutputPort(q1, loop + 1, 0), 1);
+  struct Case {
+    EngineThruRecord thru;
+    uint8_t status;
+    int echoes;
+    uint8_t echoed;
+  };
+  const Case cases[] = {
+      {{loop + 1, 5, -1, 0, 0, 0}, 0x92, 1, 0x95},  // channel replaced
+      {{loop + 1, 5, 2, 0, 0, 0}, 0x92, 0, 0},      // the thru-off channel is not echoed
+      {{loop + 1, 5, -1, 1, 0, 0}, 0x92, 0, 0},     // engine echo off
+      {{-1, 5, -1, 0, 0, 0}, 0x92, 0, 0},           // no destination
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(bridge.SetThru(q1, &c.thru), 1);
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      arrivals.clear();
+    }
+    MidiEventRecord r = Note(0, c.status, 60, 90);
+    ASSERT_EQ(bridge.SendShort(q1, &r), 1);
+    std::vector<Arrival> echoes;
+    for (const Arrival& a : Take())
+      if (a.device == loop + 1) echoes.push_back(a);
+    ASSERT_EQ(static_cast<int>(echoes.size()), c.echoes) << int(c.thru.thruOffChannel) << " " << c.thru.flags;
+    if (c.echoes) {
+      EXPECT_EQ(echoes[0].bytes, (std::vector<uint8_t>{c.echoed, 60, 90}));
+    }
+    while (bridge.RemoveInput(q2)) {
+    }
+  }
+  bridge.CloseInputPort(q2, in);
+}
+
 TEST_F(BridgeTest, FullQueueRefusesUntilRoomIsMade) {
   bridge.PrepareOutput(q1, 0);
   MidiEventRecord r = Note(1, 0xB0, 1, 1);
