@@ -20,6 +20,15 @@ static_assert(sizeof(EventRange) == 32);
 static_assert(offsetof(EventRange, format) == 16);
 static_assert(offsetof(EventRange, value) == 28);
 
+// The offsets that follow from pointer-sized fields, checked at compile time as well.
+static_assert(offsetof(_MPTRACKINFO, port) == 8 + P);
+static_assert(offsetof(_MPTRACKINFO, index) == 24 + P);
+static_assert(offsetof(_MPBLOCKINFO, start) == (12 + P + 7) / 8 * 8);
+static_assert(offsetof(tagMPEVENT, time) == (16 + 2 * P + 7) / 8 * 8);
+static_assert(offsetof(tagMPEVENT, region) == (16 + 2 * P + 7) / 8 * 8 + 16 + 2 * P);
+static_assert(offsetof(tagMPNOTIFY, code) == 36 && offsetof(tagMPNOTIFY, first) == 48);
+static_assert(sizeof(tagMPNOTIFY) == 48 + 6 * P);
+
 struct FieldCase {
   const char* name;
   size_t actual;
