@@ -178,6 +178,27 @@ TEST_F(EditTest, DeletingLinkSourcesAsksOncePerStep) {
   for (int t : {10, 11, 12, 13}) EXPECT_EQ(TrackObj(t)->Blocks().GetCount(), 0) << t;
 }
 
+TEST_F(EditTest, DeletingTwoTracksWithLinkedBlocksAsksOnce) {
+  POSITION a = AddBlock(10, 0, 960);
+  POSITION b = AddBlock(11, 0, 960);
+  AddBlock(12, 0, 960, BLOCK_LINK, Track(10), a);
+  AddBlock(13, 0, 960, BLOCK_LINK, Track(11), b);
+  CTrack* t10 = TrackObj(10);
+  CTrack* t11 = TrackObj(11);
+  app.QueueAnswer(IDYES);
+  {
+    CSongEdit e(&doc, 1, "Delete tracks");
+    ASSERT_TRUE(doc.DeleteTrack(SongList<CTrack>::PositionOf(t10)));
+    ASSERT_TRUE(doc.DeleteTrack(SongList<CTrack>::PositionOf(t11)));
+  }
+  EXPECT_EQ(app.m_askedStrings, std::vector<UINT>{IDS_LINK_DELETE});
+  EXPECT_EQ(doc.Tracks().GetCount(), 23);
+  for (int i = 1; i < 23; ++i) EXPECT_EQ(TrackObj(i)->m_data.number, static_cast<DWORD>(i));
+  ASSERT_TRUE(doc.Undo());
+  EXPECT_EQ(TrackObj(10), t10);
+  EXPECT_EQ(TrackObj(12)->Blocks().GetCount(), 1);
+}
+
 TEST_F(EditTest, ConnectBetweenMidiAndAudioReportsUnableToEdit) {
   POSITION audio = AddBlock(1, 0, 3840);
   POSITION midi = AddBlock(10, 0, 3840);
