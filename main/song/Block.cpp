@@ -183,15 +183,7 @@ void CBlock::PrepareCursor(int tick) {
   }
 }
 
-void CBlock::Serialize(CArchive& ar) {
-  if (ar.IsStoring()) {
-    SongArchiveWriter w(ar);
-    Store(w);
-  } else {
-    SongArchiveReader r(ar);
-    Load(r);
-  }
-}
+void CBlock::Serialize(CArchive& ar) { SerializeThrough(*this, ar); }
 
 void CBlock::Store(SongArchiveWriter& ar) const {
   ar.WriteDword(m_data.type);

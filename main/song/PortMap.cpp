@@ -10,19 +10,8 @@
 IMPLEMENT_SERIAL(CMidiPort, CObject, VERSIONABLE_SCHEMA | 1)
 IMPLEMENT_SERIAL(CAudioPort, CObject, VERSIONABLE_SCHEMA | 1)
 
-template <class T>
-static void SerializeBy(T& obj, CArchive& ar) {
-  if (ar.IsStoring()) {
-    SongArchiveWriter w(ar);
-    obj.Store(w);
-  } else {
-    SongArchiveReader r(ar);
-    obj.Load(r);
-  }
-}
-
-void CMidiPort::Serialize(CArchive& ar) { SerializeBy(*this, ar); }
-void CAudioPort::Serialize(CArchive& ar) { SerializeBy(*this, ar); }
+void CMidiPort::Serialize(CArchive& ar) { SerializeThrough(*this, ar); }
+void CAudioPort::Serialize(CArchive& ar) { SerializeThrough(*this, ar); }
 
 void InitMidiPortData(MidiPortData& d) { d = MidiPortData(); }
 

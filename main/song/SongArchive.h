@@ -45,6 +45,18 @@ class SongArchiveReader {
   CArchive& m_ar;
 };
 
+// Serialize for an object whose stored form is written by Store and read by Load.
+template <class T>
+void SerializeThrough(T& obj, CArchive& ar) {
+  if (ar.IsStoring()) {
+    SongArchiveWriter w(ar);
+    obj.Store(w);
+  } else {
+    SongArchiveReader r(ar);
+    obj.Load(r);
+  }
+}
+
 // Runs `store` on an archive over memory and returns the bytes written.
 std::vector<BYTE> StoreToBytes(const std::function<void(CArchive&)>& store);
 // Runs `load` on an archive over the bytes; FALSE when the archive or the memory gives out

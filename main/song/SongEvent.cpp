@@ -114,15 +114,7 @@ BOOL CSongEvent::SetData(const SongEventData* rec, BOOL withScore) {
 
 void CSongEvent::SwapContents(CSongEvent& other) { std::swap(m_data, other.m_data); }
 
-void CSongEvent::Serialize(CArchive& ar) {
-  if (ar.IsStoring()) {
-    SongArchiveWriter w(ar);
-    Store(w);
-  } else {
-    SongArchiveReader r(ar);
-    Load(r);
-  }
-}
+void CSongEvent::Serialize(CArchive& ar) { SerializeThrough(*this, ar); }
 
 void CSongEvent::Store(SongArchiveWriter& ar) const {
   ar.WriteDword(static_cast<DWORD>(m_data.time));

@@ -70,15 +70,7 @@ void CTrack::PrepareBlockCursors() {
     SongList<CBlock>::GetNext(p)->PrepareCursor(m_doc->GetLastSentTick());
 }
 
-void CTrack::Serialize(CArchive& ar) {
-  if (ar.IsStoring()) {
-    SongArchiveWriter w(ar);
-    Store(w);
-  } else {
-    SongArchiveReader r(ar);
-    Load(r);
-  }
-}
+void CTrack::Serialize(CArchive& ar) { SerializeThrough(*this, ar); }
 
 void CTrack::Store(SongArchiveWriter& ar) const {
   const TrackData& d = m_data;
