@@ -77,6 +77,9 @@ static BOOL CreateItems(CWnd* parent, const AfxDialogTemplate& t) {
                           r.Width(), r.Height(), parent->m_hWnd, it.id, nullptr);
     if (!h) return FALSE;
     ::SendMessage(h, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    if (it.className == "MSCTLS_UPDOWN32" && (style & UDS_AUTOBUDDY))
+      if (HWND prev = ::GetWindow(h, GW_HWNDPREV))
+        reinterpret_cast<CSpinButtonCtrl*>(CWnd::FromHandle(h))->SetBuddy(CWnd::FromHandle(prev));
     if ((style & SS_TYPEMASK) == SS_ICON && it.className == "STATIC" && !it.text.empty() && isdigit(static_cast<unsigned char>(it.text[0])))
       reinterpret_cast<CStatic*>(CWnd::FromHandle(h))->SetIcon(::LoadIcon(nullptr, MAKEINTRESOURCE(atoi(it.text.c_str()))));
   }

@@ -1170,7 +1170,7 @@ BOOL CStatusBar::SetIndicators(const UINT* ids, int n) {
     p.id = ids ? ids[i] : 0;
     if (p.id != ID_SEPARATOR) {
       if (!p.text.LoadString(p.id)) ok = FALSE;
-      p.width = dc.GetTextExtent(p.text).cx;
+      p.width = dc.GetTextExtent(p.text).cx + 8;
     }
     if (i == 0 && p.id == ID_SEPARATOR) p.style = SBPS_NOBORDERS | SBPS_STRETCH;
     m_pImpl->panes.push_back(p);

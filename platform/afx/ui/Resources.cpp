@@ -477,7 +477,7 @@ class Parser {
       text();
       it.id = static_cast<UINT>(Number());
       it.className = Upper(String());
-      it.style = static_cast<DWORD>(Number()) | WS_CHILD;
+      it.style = static_cast<DWORD>(Number()) | WS_CHILD | WS_VISIBLE;  // the statement's defaults
       it.x = static_cast<int>(Number());
       it.y = static_cast<int>(Number());
       it.cx = static_cast<int>(Number());
