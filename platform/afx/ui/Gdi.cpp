@@ -40,6 +40,7 @@ struct GdiObj {
   QImage image;
   QRegion region;
   struct DcRec* selectedIn = nullptr;       // a bitmap is selected into at most one DC
+  std::unique_ptr<QFontMetrics> metrics;   // fonts: made on first use
 };
 
 static GdiObj* Obj(HGDIOBJ h) { return static_cast<GdiObj*>(h); }
@@ -373,6 +374,13 @@ static QString Text(DcRec* d, const char* s, int n) {
 }
 
 static QFont CurrentFont(DcRec* d) { return FontOf(static_cast<HFONT>(d->s.font)); }
+
+static const QFontMetrics& CurrentMetrics(DcRec* d) {
+  GdiObj* o = Obj(d->s.font);
+  if (!o || o->kind != GdiKind::Font) o = Obj(::GetStockObject(DEFAULT_GUI_FONT));
+  if (!o->metrics) o->metrics = std::make_unique<QFontMetrics>(o->font);
+  return *o->metrics;
+}
 
 HDC PaintDC(WndRecord* rec) {
   auto* d = static_cast<DcRec*>(rec->extraPaintDc);
@@ -1689,7 +1697,7 @@ BOOL CDC::TextOut(int x, int y, LPCTSTR s, int n) {
   QString t = Text(d, s, n);
   QFont f = CurrentFont(d);
   d->painter->setFont(f);
-  QFontMetrics fm(f);
+  const QFontMetrics& fm = CurrentMetrics(d);
   int w = fm.horizontalAdvance(t);
   UINT a = d->s.align;
   QPoint at(x, y);
@@ -1853,7 +1861,7 @@ int CDC::DrawText(const CString& s, LPRECT r, UINT f) { return DrawText(s, s.Get
 
 CSize CDC::GetTextExtent(LPCTSTR s, int n) const {
   DC_OR(CSize());
-  QFontMetrics fm(CurrentFont(d));
+  const QFontMetrics& fm = CurrentMetrics(d);
   QString t = Text(d, s, n);
   CSize sz(fm.horizontalAdvance(t), fm.height());
   if (d->s.mapMode != MM_TEXT) DPtoLP(&sz);
