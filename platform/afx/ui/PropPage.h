@@ -5,6 +5,10 @@
 #include "platform/afx/ui/Wnd.h"
 #include "platform/com/Unknown.h"
 
+// The interfaces are the COM layer's when it declares them; until then the layer's own.
+#if __has_include("platform/com/PropertyPage.h")
+#include "platform/com/PropertyPage.h"
+#else
 struct PROPPAGEINFO {
   ULONG cb;
   LPOLESTR pszTitle;     // task memory, freed by the caller
@@ -51,6 +55,7 @@ struct IPropertyPage : public IUnknown {
 struct ISpecifyPropertyPages : public IUnknown {
   STDMETHOD(GetPages)(CAUUID* pPages) = 0;
 };
+#endif
 
 // A child window that shows one COM property page at its full client size. The host is the
 // page's site: status changes arrive at OnPageStatusChange; keys go to the page first.
