@@ -469,12 +469,13 @@ void CFrameWnd::SetDockState(const CDockState& state) {
       CDockBar* old = bar->m_pDockBar;
       CWnd* oldFrame = old && old->m_bFloating ? old->GetParent() : nullptr;
       if (old) old->RemoveControlBar(bar);
-      if (oldFrame) oldFrame->DestroyWindow();
       if (newRow && dock->m_arrBars.GetSize() && dock->m_arrBars[dock->m_arrBars.GetSize() - 1]) dock->m_arrBars.Add(nullptr);
       dock->m_arrBars.Add(bar);
       bar->SetParent(dock);
       bar->m_pDockBar = dock;
       bar->m_dwStyle = (bar->m_dwStyle & ~(CBRS_ALIGN_ANY | CBRS_FLOATING)) | (dock->m_dwStyle & CBRS_ALIGN_ANY);
+      // The floating frame goes once the bar has left it.
+      if (oldFrame && old->GetDockedCount() == 0) oldFrame->DestroyWindow();
       newRow = false;
     }
     if (dock->m_arrBars.GetSize() && dock->m_arrBars[dock->m_arrBars.GetSize() - 1]) dock->m_arrBars.Add(nullptr);

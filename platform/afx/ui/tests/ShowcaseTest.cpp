@@ -86,7 +86,7 @@ class MainFrame : public CFrameWnd {
     if (!transport.CreateEx(this, TBSTYLE_FLAT | TBSTYLE_EX_DRAWDDARROWS, WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_TOOLTIPS) ||
         !transport.LoadToolBar(128))
       return -1;
-    if (!tools.CreateEx(this, TBSTYLE_FLAT, WS_CHILD | WS_VISIBLE | CBRS_TOP, CRect(0, 0, 0, 0), AFX_IDW_TOOLBAR + 1) ||
+    if (!tools.CreateEx(this, TBSTYLE_FLAT, WS_CHILD | WS_VISIBLE | CBRS_TOP, CRect(0, 0, 0, 0), AFX_IDW_CONTROLBAR_FIRST + 40) ||
         !tools.LoadToolBar(128))
       return -1;
     tools.SetButtonStyle(1, TBBS_DROPDOWN);
@@ -178,6 +178,22 @@ TEST_P(Showcase, FrameBarsSplitterAndDialog) {
   frame->transport.ClickButton(0);
   EXPECT_STREQ(frame->status.GetPaneText(0), "Playing");
   frame->status.SetPaneText(0, lang == 1041 ? zep::Utf8ToAnsi("準備完了", 932).c_str() : "Ready");
+
+  // The docking layout goes to the profile and comes back: a floated and a hidden bar return.
+  frame->SaveBarState("ToolBar\\");
+  EXPECT_GE(theApp.GetProfileInt("ToolBar\\-Summary", "Bars", 0), 4u);
+  frame->ShowControlBar(&frame->tools, FALSE, FALSE);
+  frame->FloatControlBar(&frame->transport, CPoint(300, 300));
+  EXPECT_TRUE(frame->transport.IsFloating());
+  EXPECT_FALSE(frame->tools.IsVisible());
+  frame->LoadBarState("ToolBar\\");
+  EXPECT_FALSE(frame->transport.IsFloating());
+  EXPECT_TRUE(frame->tools.IsVisible());
+  EXPECT_EQ(frame->transport.m_pDockBar, frame->tools.m_pDockBar);
+  frame->transport.GetWindowRect(&a);
+  frame->tools.GetWindowRect(&b);
+  EXPECT_EQ(a.top, b.top);
+  EXPECT_GE(b.left, a.right);
 
   CDialog dlg(300);
   ASSERT_TRUE(dlg.Create(300, frame));
