@@ -1,0 +1,132 @@
+// Toolkit input becomes window messages: buttons with key states and client coordinates,
+// double clicks by class style, capture, the context menu after a right click, the wheel
+// passed up to the parent, and keys with their characters.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QWheelEvent>
+#include <QWidget>
+
+#include "platform/afx/ui/App.h"
+
+namespace {
+
+CWinApp theApp("ZepInputTest");
+
+struct Seen {
+  UINT msg;
+  WPARAM wp;
+  LPARAM lp;
+};
+
+class Recorder : public CWnd {
+ public:
+  std::vector<Seen> seen;
+  LRESULT WindowProc(UINT m, WPARAM w, LPARAM l) override {
+    switch (m) {
+      case WM_LBUTTONDOWN: case WM_LBUTTONUP: case WM_LBUTTONDBLCLK: case WM_RBUTTONUP:
+      case WM_CONTEXTMENU: case WM_MOUSEWHEEL: case WM_MOUSEMOVE: case WM_KEYDOWN: case WM_CHAR:
+      case WM_KEYUP:
+        seen.push_back({m, w, l});
+        break;
+      default:
+        break;
+    }
+    return CWnd::WindowProc(m, w, l);
+  }
+  int Count(UINT m) const {
+    return static_cast<int>(std::count_if(seen.begin(), seen.end(), [m](const Seen& s) { return s.msg == m; }));
+  }
+  const Seen* Last(UINT m) const {
+    for (auto it = seen.rbegin(); it != seen.rend(); ++it)
+      if (it->msg == m) return &*it;
+    return nullptr;
+  }
+};
+
+QWidget* WidgetOf(CWnd& w) {
+  // The window's own widget is the one at its client origin.
+  CPoint p(1, 1);
+  w.ClientToScreen(&p);
+  return QApplication::widgetAt(p.x, p.y);
+}
+
+void Mouse(QWidget* w, QEvent::Type t, QPoint at, Qt::MouseButton b, Qt::MouseButtons bs, Qt::KeyboardModifiers m = Qt::NoModifier) {
+  QMouseEvent e(t, QPointF(at), QPointF(w->mapToGlobal(at)), b, bs, m);
+  QApplication::sendEvent(w, &e);
+}
+
+TEST(Input, MouseKeyboardAndWheelAsMessages) {
+  Recorder parent;
+  ASSERT_TRUE(parent.CreateEx(0, nullptr, "in", WS_POPUP | WS_VISIBLE, 100, 100, 200, 150, nullptr, nullptr));
+  Recorder child;
+  ASSERT_TRUE(child.Create(AfxRegisterWndClass(CS_DBLCLKS), nullptr, WS_CHILD | WS_VISIBLE, CRect(10, 20, 110, 120), &parent, 5));
+  Recorder plain;  // no CS_DBLCLKS: a second click is a second button-down
+  ASSERT_TRUE(plain.Create(AfxRegisterWndClass(0), nullptr, WS_CHILD | WS_VISIBLE, CRect(120, 20, 190, 120), &parent, 6));
+  AfxPumpPending();
+  QWidget* cw = WidgetOf(child);
+  QWidget* pw = WidgetOf(plain);
+  ASSERT_NE(cw, nullptr);
+  ASSERT_NE(pw, nullptr);
+
+  Mouse(cw, QEvent::MouseButtonPress, QPoint(7, 9), Qt::LeftButton, Qt::LeftButton, Qt::ShiftModifier);
+  const Seen* down = child.Last(WM_LBUTTONDOWN);
+  ASSERT_NE(down, nullptr);
+  EXPECT_EQ(down->wp, MK_LBUTTON | MK_SHIFT);
+  EXPECT_EQ(CPoint(down->lp), CPoint(7, 9));
+  Mouse(cw, QEvent::MouseButtonRelease, QPoint(7, 9), Qt::LeftButton, Qt::NoButton);
+  Mouse(cw, QEvent::MouseButtonDblClick, QPoint(7, 9), Qt::LeftButton, Qt::LeftButton);
+  EXPECT_EQ(child.Count(WM_LBUTTONDBLCLK), 1);
+  Mouse(pw, QEvent::MouseButtonPress, QPoint(3, 3), Qt::LeftButton, Qt::LeftButton);
+  Mouse(pw, QEvent::MouseButtonDblClick, QPoint(3, 3), Qt::LeftButton, Qt::LeftButton);
+  EXPECT_EQ(plain.Count(WM_LBUTTONDBLCLK), 0);
+  EXPECT_EQ(plain.Count(WM_LBUTTONDOWN), 2);
+
+  // Capture: moves over another window go to the capturing one, in its coordinates.
+  child.SetCapture();
+  Mouse(pw, QEvent::MouseMove, QPoint(5, 5), Qt::NoButton, Qt::LeftButton);
+  const Seen* move = child.Last(WM_MOUSEMOVE);
+  ASSERT_NE(move, nullptr);
+  CPoint expect(5, 5);
+  plain.ClientToScreen(&expect);
+  child.ScreenToClient(&expect);
+  EXPECT_EQ(CPoint(move->lp), expect);
+  ReleaseCapture();
+
+  // A right click ends in WM_CONTEXTMENU with screen coordinates, passed up to the parent.
+  Mouse(cw, QEvent::MouseButtonRelease, QPoint(4, 4), Qt::RightButton, Qt::NoButton);
+  EXPECT_EQ(child.Count(WM_RBUTTONUP), 1);
+  const Seen* ctx = parent.Last(WM_CONTEXTMENU);
+  ASSERT_NE(ctx, nullptr);
+  CPoint at(4, 4);
+  child.ClientToScreen(&at);
+  EXPECT_EQ(CPoint(ctx->lp), at);
+  EXPECT_EQ(reinterpret_cast<HWND>(ctx->wp), child.m_hWnd);
+
+  // The wheel: delta in the high word, then up to the parent when unhandled.
+  QWheelEvent wheel(QPointF(3, 3), QPointF(cw->mapToGlobal(QPoint(3, 3))), QPoint(), QPoint(0, -120), Qt::NoButton,
+                    Qt::ControlModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(cw, &wheel);
+  const Seen* w = parent.Last(WM_MOUSEWHEEL);
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(GET_WHEEL_DELTA_WPARAM(w->wp), -120);
+  EXPECT_EQ(GET_KEYSTATE_WPARAM(w->wp), MK_CONTROL);
+
+  // Keys: the virtual key, then its character.
+  QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a");
+  QApplication::sendEvent(cw, &key);
+  const Seen* kd = child.Last(WM_KEYDOWN);
+  ASSERT_NE(kd, nullptr);
+  EXPECT_EQ(kd->wp, static_cast<WPARAM>('A'));
+  const Seen* ch = child.Last(WM_CHAR);
+  ASSERT_NE(ch, nullptr);
+  EXPECT_EQ(ch->wp, static_cast<WPARAM>('a'));
+  QKeyEvent up(QEvent::KeyRelease, Qt::Key_Delete, Qt::NoModifier);
+  QApplication::sendEvent(cw, &up);
+  EXPECT_EQ(child.Last(WM_KEYUP)->wp, static_cast<WPARAM>(VK_DELETE));
+  parent.DestroyWindow();
+}
+
+}  // namespace
