@@ -357,6 +357,9 @@ BOOL CFileManager::WriteText(CFile& file, const std::string& text) {
 
 POSITION CEventSortList::Insert(POSITION& pos, CSongEvent* event, bool afterEqual) {
   const int t = event->m_data.time;
+  // Nothing at or after the time (the common case while collecting): append without a search.
+  if (const CSongEvent* tail = m_list.GetTail(); !tail || (afterEqual ? tail->m_data.time <= t : tail->m_data.time < t))
+    return m_list.AddTail(event);
   for (POSITION p = pos ? pos : m_list.GetHeadPosition(); p; p = SongList<CSongEvent>::Next(p)) {
     const int at = SongList<CSongEvent>::GetAt(p)->m_data.time;
     if (afterEqual ? at > t : at >= t) {

@@ -246,26 +246,43 @@ HRESULT ReadTrackViewParameters(IStorage* storage, std::vector<BYTE>* bytes) {
 }
 
 BOOL AdoptImportedTracks(CBrevanoDoc& doc, std::vector<CTrack*>& tracks) {
-  // The tracks go over in their stored form, which the document reads as a whole.
+  // The track records go over in their stored form, which the document reads as a whole; the
+  // blocks, with their events, are moved over as they are.
+  std::vector<std::vector<CBlock*>> blocks(tracks.size());
   std::vector<DWORD> ports;
-  for (CTrack* t : tracks) ports.push_back(t->m_data.port);
+  for (size_t i = 0; i < tracks.size(); ++i) {
+    CTrack* t = tracks[i];
+    while (POSITION p = t->Blocks().GetHeadPosition()) {
+      blocks[i].push_back(SongList<CBlock>::GetAt(p));
+      t->RemoveBlock(p);
+    }
+    ports.push_back(t->m_data.port);
+  }
   const std::vector<BYTE> bytes = StoreToBytes([&](CArchive& ar) {
     ar.WriteCount(static_cast<DWORD>(tracks.size()));
     for (CTrack* t : tracks) ar.WriteObject(t);
   });
   for (CTrack* t : tracks) delete t;
   tracks.clear();
-  if (!LoadFromBytes(bytes, [&](CArchive& ar) { doc.LoadTracks(ar); })) {
+  const BOOL loaded = LoadFromBytes(bytes, [&](CArchive& ar) { doc.LoadTracks(ar); });
+  {
+    std::lock_guard<DocLock> g(doc.Lock());
+    size_t i = 0;
+    for (POSITION p = doc.Tracks().GetHeadPosition(); loaded && p && i < blocks.size(); ++i) {
+      CTrack* t = SongList<CTrack>::GetNext(p);
+      // The stored form keeps only enabled ports; an imported track carries a port index.
+      t->m_data.port = ports[i];
+      for (CBlock* b : blocks[i]) t->InsertBlockAfter(t->Blocks().GetTailPosition(), b);
+      blocks[i].clear();
+      t->SetDocument(&doc);
+    }
+  }
+  for (auto& list : blocks)
+    for (CBlock* b : list) delete b;
+  if (!loaded) {
     doc.DeleteAllTracks();
     doc.InitSongContents();
     return FALSE;
-  }
-  {
-    // The stored form keeps only enabled ports; an imported track carries a port index.
-    std::lock_guard<DocLock> g(doc.Lock());
-    size_t i = 0;
-    for (POSITION p = doc.Tracks().GetHeadPosition(); p && i < ports.size(); ++i)
-      SongList<CTrack>::GetNext(p)->m_data.port = ports[i];
   }
   if (!doc.EnsureConductorDefaults() || !doc.RemoveDuplicateTempos(TRUE)) return FALSE;
   doc.RenumberTrackData();
