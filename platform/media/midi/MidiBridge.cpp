@@ -1,5 +1,6 @@
 #include "platform/media/midi/MidiBridge.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 
@@ -26,6 +27,22 @@ int ShortLength(uint8_t status) {
       return 1;
     default: return 3;
   }
+}
+
+// Length of a quarter frame (100 ns) at a time-code rate; drop-frame code runs at 29.97 fps.
+int64_t QuarterFrame(int rate) {
+  switch (rate) {
+    case 0: return 10000000 / 96;
+    case 1: return 10000000 / 100;
+    case 2: return 10010000 / 120;
+    default: return 10000000 / 120;
+  }
+}
+
+int64_t TimeCodeTime(int hours, int minutes, int seconds, int frames, int rate) {
+  const int fps = rate == 0 ? 24 : rate == 1 ? 25 : 30;
+  return ((static_cast<int64_t>(hours) * 60 + minutes) * 60 + seconds) * 10000000 +
+         static_cast<int64_t>(frames) * 10000000 / fps;
 }
 
 }  // namespace
@@ -111,6 +128,8 @@ int MidiBridge::CloseInputSide(uint32_t q2) {
 int MidiBridge::ServiceInput(uint32_t q2) {
   if (!ValidQ2(q2)) return 0;
   MidiDevices::Instance().PollInput();
+  std::lock_guard<std::mutex> lock(mutex_);
+  CheckTimeCodeLossLocked(MonotonicNs());
   return 1;
 }
 
@@ -217,30 +236,66 @@ int MidiBridge::SetSysExInSize(uint32_t q2, int size) {
 
 // A tick lasts tempo * 1000 / timebase ns of the device: following the audio clock, the
 // wall-clock length of a tick is scaled by nominal / rate of the audio device.
+// Following time code, a tick lasts tempo * 1000 / timebase ns of time code instead.
 int64_t MidiBridge::RunTickAt(int64_t ns) const {
-  if (ns <= baseNs_) return baseRun_;
-  return baseRun_ + static_cast<int64_t>(static_cast<__int128>(ns - baseNs_) * timebase_ * speedRate_ /
-                                         (static_cast<__int128>(tempo_) * 1000 * speedNominal_));
+  int64_t run;
+  if (followTc_) {
+    const int64_t tc = TimeCodeAt(ns);
+    if (tc <= baseTc_) return std::min(baseRun_, extCap_);
+    run = baseRun_ + static_cast<int64_t>(static_cast<__int128>(tc - baseTc_) * timebase_ /
+                                          (static_cast<__int128>(tempo_) * 10));
+  } else {
+    if (ns <= baseNs_) return std::min(baseRun_, extCap_);
+    run = baseRun_ + static_cast<int64_t>(static_cast<__int128>(ns - baseNs_) * timebase_ * speedRate_ /
+                                          (static_cast<__int128>(tempo_) * 1000 * speedNominal_));
+  }
+  return std::min(run, extCap_);
 }
 
 int64_t MidiBridge::DeadlineOf(int64_t runTick) const {
+  if (followTc_) {
+    const int64_t tc = baseTc_ + static_cast<int64_t>(static_cast<__int128>(runTick - baseRun_) * tempo_ * 10 /
+                                                      timebase_);
+    return tcNs_ + (tc - tcTime_) * 100;
+  }
   return baseNs_ + static_cast<int64_t>(static_cast<__int128>(runTick - baseRun_) * tempo_ * 1000 * speedNominal_ /
                                         (static_cast<__int128>(timebase_) * speedRate_));
+}
+
+// The time code (100 ns) at a moment: interpolated from the last quarter frame, never more than
+// two quarter frames past it, so that MIDI time holds when the time code stops.
+int64_t MidiBridge::TimeCodeAt(int64_t ns) const {
+  const int64_t ahead = ns > tcNs_ ? (ns - tcNs_) / 100 : 0;
+  return tcTime_ + std::min(ahead, 2 * QuarterFrame(tcRate_));
+}
+
+// The furthest run tick the outside clock allows with what has arrived so far.
+int64_t MidiBridge::MaxRunLocked() const {
+  if (!following_) return INT64_MAX;
+  if (followTc_) return RunTickAt(tcNs_ + 2 * QuarterFrame(tcRate_) * 100);
+  return extCap_;
+}
+
+// Moves the base to a run tick at the time it falls.
+void MidiBridge::RebaseToRunLocked(int64_t run) {
+  const int64_t ns = DeadlineOf(run);
+  if (followTc_)
+    baseTc_ += static_cast<int64_t>(static_cast<__int128>(run - baseRun_) * tempo_ * 10 / timebase_);
+  baseNs_ = ns;
+  baseRun_ = run;
 }
 
 // Moves the base to the last whole tick before now, at the exact time it fell, so that changing
 // the tempo or speed loses no fraction of a tick.
 void MidiBridge::RebaseLocked() {
   const int64_t now = MonotonicNs();
-  if (now <= baseNs_) return;
-  const int64_t run = RunTickAt(now);
-  baseNs_ = DeadlineOf(run);
-  baseRun_ = run;
+  if (!followTc_ && now <= baseNs_) return;
+  RebaseToRunLocked(RunTickAt(now));
 }
 
-void MidiBridge::SetSpeedLocked(uint32_t rate, uint32_t nominal) {
+void MidiBridge::SetSpeedLocked(int64_t rate, int64_t nominal) {
   if (rate == 0 || nominal == 0) rate = nominal = 1;
-  if (static_cast<int64_t>(rate) * speedNominal_ == static_cast<int64_t>(nominal) * speedRate_) return;
+  if (static_cast<__int128>(rate) * speedNominal_ == static_cast<__int128>(nominal) * speedRate_) return;
   if (running_) RebaseLocked();  // the new speed takes over from now
   speedRate_ = rate;
   speedNominal_ = nominal;
@@ -301,6 +356,13 @@ void MidiBridge::StopLocked() {
     setTime_ = SongTimeAt(now);
     running_ = false;
   }
+  following_ = followTc_ = false;
+  extCap_ = INT64_MAX;
+  armed_ = lockReported_ = clockHeld_ = false;
+  if (clockMode_ == 1)
+    SetSpeedLocked(audioClock_[2], audioClock_[3]);
+  else
+    SetSpeedLocked(1, 1);
   count_ = 0;
   lastQueuedRun_ = 0;
   wake_.notify_all();
@@ -322,10 +384,34 @@ int MidiBridge::TransportCommand(uint32_t h, int mode, uint32_t ms) {
       return 1;  // a synchronised start is prepared by PrepareOutput; nothing to hold here
     } else {
       if (running_) return 1;
-      // The start is a whole millisecond of the monotonic clock (ms holds its low 32 bits).
-      const int64_t nowMs = MonotonicNs() / 1000000;
-      const int32_t ahead = static_cast<int32_t>(ms - static_cast<uint32_t>(nowMs));
-      baseNs_ = (nowMs + ahead) * 1000000;
+      if (syncMode_ == 1 && mode == 1) {  // wait for the time code to lock
+        armed_ = true;
+        lockReported_ = false;
+        return 1;
+      }
+      if (syncMode_ == 2 && mode == 7) return 1;  // the start after it follows the clock
+      const int64_t nowNs = MonotonicNs();
+      if (mode == 1 || mode == 2) {
+        // The start is a whole millisecond of the monotonic clock (ms holds its low 32 bits).
+        const int64_t nowMs = nowNs / 1000000;
+        const int32_t ahead = static_cast<int32_t>(ms - static_cast<uint32_t>(nowMs));
+        baseNs_ = (nowMs + ahead) * 1000000;
+      } else {
+        baseNs_ = nowNs;  // the other starts carry no time: they start now
+      }
+      if (mode == 3 && syncMode_ == 2) {
+        // MIDI clock: tick 0 falls on the first clock after the start.
+        following_ = true;
+        clocks_ = 0;
+        clockHeld_ = false;
+        extCap_ = 0;
+        speedRate_ = speedNominal_ = 1;
+      } else if (mode == 3 && syncMode_ == 1) {
+        // Time code: tick 0 is the time code of the locked sequence (or the latest one).
+        following_ = followTc_ = true;
+        baseTc_ = lockReported_ ? refTc_ : tcTime_;
+        if (lockReported_) baseNs_ = refNs_;
+      }
       baseRun_ = 0;
       posRunBase_ = 0;
       posTick_ = setTick_;
@@ -392,6 +478,7 @@ int MidiBridge::SetClockMode(uint32_t h, int mode) {
   std::lock_guard<std::mutex> lock(mutex_);
   if (!ValidH(h) || mode < 0 || mode > 1) return 0;
   clockMode_ = mode;
+  if (following_) return 1;  // an outside clock leads until the run stops
   if (mode == 1)
     SetSpeedLocked(audioClock_[2], audioClock_[3]);
   else
@@ -412,13 +499,14 @@ int MidiBridge::ClockUpdate(uint32_t h, uint32_t time, uint32_t corrected, uint3
   audioClock_[1] = corrected;
   audioClock_[2] = rate;
   audioClock_[3] = nominal;
-  if (clockMode_ == 1) SetSpeedLocked(rate, nominal);
+  if (clockMode_ == 1 && !following_) SetSpeedLocked(rate, nominal);
   return 1;
 }
 
 // ---- synchronisation and thru ----
 
 int MidiBridge::SetSyncMode(uint32_t h, int value) {
+  std::lock_guard<std::mutex> lock(mutex_);
   if (!ValidH(h)) return 0;
   syncMode_ = value;
   return 1;
@@ -440,6 +528,7 @@ int MidiBridge::SetTimeCode(uint32_t h, int a, int b, int c) {
 }
 
 int MidiBridge::SetSyncInput(uint32_t q2, int device) {
+  std::lock_guard<std::mutex> lock(mutex_);
   if (!ValidQ2(q2)) return 0;
   syncInput_ = device;
   return 1;
@@ -470,28 +559,40 @@ int MidiBridge::SetInputPortOption(uint32_t q2, int, int) { return ValidQ2(q2) ?
 
 // ---- input ----
 
+MidiBridge::InputSlot* MidiBridge::PushInputLocked(int device, uint8_t status, int64_t ns) {
+  if (!input_ || inCount_ == static_cast<int>(inputRing_.size())) return nullptr;  // full: dropped
+  InputSlot& slot = inputRing_[(inHead_ + inCount_) % inputRing_.size()];
+  MidiEventRecord& r = slot.record;
+  r = MidiEventRecord{};
+  r.position = SongTickAt(ns);
+  r.device = device;
+  r.status = status;
+  r.reserved = static_cast<INT>(ns / 1000000);  // arrival, bridge milliseconds
+  slot.data.clear();
+  ++inCount_;
+  return &slot;
+}
+
 void MidiBridge::OnInput(int device, const uint8_t* bytes, int length, int64_t ns) {
   if (length <= 0) return;
   EngineThruRecord thru;
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (!input_ || inCount_ == static_cast<int>(inputRing_.size())) return;  // full: dropped
-    InputSlot& slot = inputRing_[(inHead_ + inCount_) % inputRing_.size()];
-    MidiEventRecord& r = slot.record;
-    r = MidiEventRecord{};
-    r.position = SongTickAt(ns);
-    r.device = device;
-    r.status = bytes[0];
-    r.reserved = static_cast<INT>(ns / 1000000);  // arrival, bridge milliseconds
-    if (IsLong(bytes[0])) {
-      const int n = length < sysExInSize_ ? length : sysExInSize_;
-      slot.data.assign(bytes, bytes + n);
-      r.length = n;
-    } else {
-      r.data1 = length > 1 ? bytes[1] : 0;
-      r.data2 = length > 2 ? bytes[2] : 0;
+    if (!input_) return;
+    InputSlot* slot = PushInputLocked(device, bytes[0], ns);
+    if (slot) {
+      MidiEventRecord& r = slot->record;
+      if (IsLong(bytes[0])) {
+        const int n = length < sysExInSize_ ? length : sysExInSize_;
+        slot->data.assign(bytes, bytes + n);
+        r.length = n;
+      } else {
+        r.data1 = length > 1 ? bytes[1] : 0;
+        r.data2 = length > 2 ? bytes[2] : 0;
+      }
     }
-    ++inCount_;
+    if (syncMode_ != 0 && device == syncInput_) OnSyncInputLocked(device, bytes, length, ns);
+    if (!slot) return;
     thru = thru_;
   }
   // Direct thru: echo channel messages to the thru destination.
@@ -500,6 +601,115 @@ void MidiBridge::OnInput(int device, const uint8_t* bytes, int length, int64_t n
     uint8_t echo[3] = {bytes[0], length > 1 ? bytes[1] : uint8_t(0), length > 2 ? bytes[2] : uint8_t(0)};
     if (thru.channel >= 0 && thru.channel < 16) echo[0] = (echo[0] & 0xF0) | thru.channel;
     SendBytes(thru.device, echo, ShortLength(echo[0]));
+  }
+}
+
+// ---- external sync ----
+
+void MidiBridge::OnSyncInputLocked(int device, const uint8_t* bytes, int length, int64_t ns) {
+  if (syncMode_ == 2) {
+    OnClockLocked(bytes[0], bytes, length, ns);
+  } else if (syncMode_ == 1) {
+    if (bytes[0] == 0xF1 && length >= 2) {
+      OnQuarterFrameLocked(device, bytes[1], ns);
+    } else if (bytes[0] == 0xF0 && length >= 10 && bytes[1] == 0x7F && bytes[3] == 0x01 && bytes[4] == 0x01) {
+      // A full frame moves the time code: wait for a fresh sequence.
+      tcValid_ = false;
+      nextPiece_ = lastPiece_ = -1;
+    }
+  }
+}
+
+void MidiBridge::OnClockLocked(uint8_t status, const uint8_t* bytes, int length, int64_t ns) {
+  const int64_t perClock = timebase_ / 24 > 0 ? timebase_ / 24 : 1;
+  switch (status) {
+    case 0xF8: {
+      if (lastClockNs_ && ns > lastClockNs_ && ns - lastClockNs_ < 1000000000) {
+        const int64_t gap = ns - lastClockNs_;
+        clockSpacingNs_ = clockSpacingNs_ ? (clockSpacingNs_ * 7 + gap) / 8 : gap;
+        const int64_t tempo = clockSpacingNs_ * 24 / 1000;
+        if (tempo > 0 && tempo < INT32_MAX) tempo_ = static_cast<int>(tempo);
+      }
+      lastClockNs_ = ns;
+      if (following_ && running_ && !clockHeld_) {
+        baseRun_ = clocks_ * perClock;
+        baseNs_ = ns;
+        extCap_ = baseRun_ + perClock;
+        ++clocks_;
+        wake_.notify_all();
+      }
+      break;
+    }
+    case 0xFA:  // start: from the top
+      if (!running_) setTick_ = 0, setTime_ = 0;
+      break;
+    case 0xF2:  // song position pointer, in sixteenth notes
+      if (!running_ && length >= 3) {
+        const int64_t sixteenths = ((bytes[2] & 0x7F) << 7) | (bytes[1] & 0x7F);
+        setTick_ = static_cast<int32_t>(sixteenths * timebase_ / 4);
+        setTime_ = static_cast<int64_t>(setTick_) * tempo_ * 10 / timebase_;
+      }
+      break;
+    case 0xFC:  // stop: MIDI time holds until the transport stops
+      if (following_ && running_) {
+        extCap_ = RunTickAt(ns);
+        clockHeld_ = true;
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+void MidiBridge::OnQuarterFrameLocked(int device, uint8_t value, int64_t ns) {
+  CheckTimeCodeLossLocked(ns);
+  const int piece = value >> 4;
+  if (tcValid_) {
+    if (piece == (lastPiece_ + 1) % 8) {
+      tcTime_ += QuarterFrame(tcRate_);
+      tcNs_ = ns;
+    } else {
+      tcValid_ = false;  // out of order (a jump or reverse play): wait for a fresh sequence
+    }
+  }
+  lastPiece_ = piece;
+  if (piece == 0) nextPiece_ = 0;
+  if (piece != nextPiece_) {
+    nextPiece_ = -1;
+  } else {
+    pieces_[piece] = value & 0x0F;
+    ++nextPiece_;
+  }
+  if (nextPiece_ == 8) {  // a complete sequence: the time code of its first frame
+    nextPiece_ = -1;
+    const int frames = pieces_[0] | (pieces_[1] & 1) << 4;
+    const int seconds = pieces_[2] | (pieces_[3] & 3) << 4;
+    const int minutes = pieces_[4] | (pieces_[5] & 3) << 4;
+    const int hours = pieces_[6] | (pieces_[7] & 1) << 4;
+    tcRate_ = (pieces_[7] >> 1) & 3;
+    const int64_t start = TimeCodeTime(hours, minutes, seconds, frames, tcRate_);
+    tcTime_ = start + 7 * QuarterFrame(tcRate_);
+    tcNs_ = ns;
+    tcValid_ = true;
+    if (armed_) {
+      armed_ = false;
+      lockReported_ = true;
+      refTc_ = start;
+      refNs_ = ns - 7 * QuarterFrame(tcRate_) * 100;
+      if (InputSlot* slot = PushInputLocked(device, kTimeCodeLocked, ns))
+        slot->record.length = frames | seconds << 8 | minutes << 16 | (hours | tcRate_ << 5) << 24;
+    }
+  }
+  if (followTc_) wake_.notify_all();
+}
+
+void MidiBridge::CheckTimeCodeLossLocked(int64_t ns) {
+  if (syncMode_ != 1 || !tcValid_ || ns - tcNs_ <= static_cast<int64_t>(kTimeCodeLossMs) * 1000000) return;
+  tcValid_ = false;
+  nextPiece_ = lastPiece_ = -1;
+  if (lockReported_) {  // someone waits on or runs from this time code
+    lockReported_ = false;
+    PushInputLocked(syncInput_, kTimeCodeStopped, ns);
   }
 }
 
@@ -625,10 +835,8 @@ int MidiBridge::Send(const MidiEventRecord& r, const uint8_t* data, int64_t runT
     if (data && r.length >= 4 && data[0] == 0x51) {
       const int tempo = (data[1] << 16) | (data[2] << 8) | data[3];
       std::lock_guard<std::mutex> lock(mutex_);
-      if (tempo > 0 && runTick >= 0 && running_) {
-        baseNs_ = DeadlineOf(runTick);
-        baseRun_ = runTick;
-      }
+      if (following_ && !followTc_) return 1;  // under MIDI clock the clock gives the tempo
+      if (tempo > 0 && runTick >= 0 && running_) RebaseToRunLocked(runTick);
       if (tempo > 0) tempo_ = tempo;
     }
     return 1;
@@ -701,6 +909,10 @@ void MidiBridge::Scheduler() {
     int64_t next = count_ ? ring_[head_].runTick : INT64_MAX;
     const bool clockFirst = clock && nextClockRun_ <= next;
     if (clockFirst) next = nextClockRun_;
+    if (next > MaxRunLocked()) {  // the outside clock has not got this far yet
+      wake_.wait_for(lock, std::chrono::milliseconds(20));
+      continue;
+    }
     const int64_t deadline = DeadlineOf(next);
     if (MonotonicNs() < deadline) {
       wake_.wait_until(lock, std::chrono::steady_clock::time_point(std::chrono::nanoseconds(deadline)));

@@ -3,6 +3,14 @@
 // the monotonic clock by the bridge's own thread, with absolute deadlines; their times follow
 // from the ticks between records and the tempo in force. In clock mode 1 MIDI time follows the
 // audio clock handed over by the engine: it runs at the device's measured speed.
+//
+// External sync (sync mode 1, time code; 2, MIDI clock) is read from the sync input device.
+// Under MIDI clock a run started with mode 3 advances one clock's worth of ticks per clock
+// received, never further, and the clock's spacing gives the tempo; a song position pointer
+// sets the position of the next start. Under time code, mode 1 waits for a complete quarter-
+// frame sequence and then queues an input record of status kTimeCodeLocked (length = the packed
+// time); mode 3 then runs MIDI time at the speed of the incoming time code. Time code that stops
+// for kTimeCodeLossMs queues a kTimeCodeStopped record and holds MIDI time where it is.
 #pragma once
 
 #include <atomic>
@@ -17,6 +25,11 @@
 namespace media {
 
 // Position record of the bridge: kind, milliseconds, remainder (100 ns), divisor, tick.
+// Engine records in the input queue (not MIDI).
+inline constexpr uint8_t kTimeCodeLocked = 0x10;   // length: frames | seconds << 8 | minutes << 16 | hours byte << 24
+inline constexpr uint8_t kTimeCodeStopped = 0x11;
+inline constexpr int kTimeCodeLossMs = 100;
+
 struct BridgePosition {
   int32_t kind;
   int32_t ms;
@@ -131,7 +144,15 @@ class MidiBridge {
   void StopLocked();
   void AllNotesOff();
   void RebaseLocked();
-  void SetSpeedLocked(uint32_t rate, uint32_t nominal);
+  void SetSpeedLocked(int64_t rate, int64_t nominal);
+  InputSlot* PushInputLocked(int device, uint8_t status, int64_t ns);
+  void OnSyncInputLocked(int device, const uint8_t* bytes, int length, int64_t ns);
+  void OnClockLocked(uint8_t status, const uint8_t* bytes, int length, int64_t ns);
+  void OnQuarterFrameLocked(int device, uint8_t value, int64_t ns);
+  void CheckTimeCodeLossLocked(int64_t ns);
+  void RebaseToRunLocked(int64_t run);
+  int64_t TimeCodeAt(int64_t ns) const;
+  int64_t MaxRunLocked() const;
   int64_t RunTickAt(int64_t ns) const;
   int64_t DeadlineOf(int64_t runTick) const;
   int32_t SongTickAt(int64_t ns) const;
@@ -156,6 +177,27 @@ class MidiBridge {
   int32_t setTick_ = 0;     // position for the next start
   int64_t setTime_ = 0;
   int64_t lastQueuedRun_ = 0;
+  // External sync: the run never passes extCap_ while following_ an outside clock.
+  bool following_ = false;
+  int64_t extCap_ = INT64_MAX;
+  bool armed_ = false;          // time code: a start waits for the time code to lock
+  bool lockReported_ = false;   // the locked record went out for this wait or run
+  // MIDI clock in.
+  int64_t clocks_ = 0;          // clocks received since the run started
+  int64_t lastClockNs_ = 0;
+  int64_t clockSpacingNs_ = 0;  // smoothed spacing of the incoming clocks
+  bool clockHeld_ = false;      // a MIDI stop holds the run until the next start
+  // Time code in: the quarter-frame sequence being assembled and the time it gave.
+  uint8_t pieces_[8] = {};
+  int nextPiece_ = -1;          // piece expected next in an ordered sequence, -1 none
+  int lastPiece_ = -1;
+  bool tcValid_ = false;        // a complete sequence arrived and time code has not stopped
+  int tcRate_ = 0;              // 0 24, 1 25, 2 30 drop, 3 30 frames per second
+  int64_t tcTime_ = 0;          // time code (100 ns) at the last quarter frame
+  int64_t tcNs_ = 0;            // arrival of the last quarter frame
+  int64_t refTc_ = 0, refNs_ = 0;  // time code and monotonic time of the locked sequence
+  bool followTc_ = false;       // the run is a function of the time code: baseTc_ is at baseRun_
+  int64_t baseTc_ = 0;
 
   std::vector<Slot> ring_;
   int head_ = 0, count_ = 0;
