@@ -11,11 +11,40 @@ namespace {
 
 const char* ProgName(const EffectInfo& info) { return info.progName ? info.progName : info.module; }
 
-std::string Description(const EffectInfo& info) {
-  return std::string("VELTRA PlainFX ") + info.displayName + " " + ProgName(info) + " BODY";
+// "BODY" for the effect object, "PROPERTY" for its page.
+std::string Description(const EffectInfo& info, const char* role) {
+  return std::string("VELTRA PlainFX ") + info.displayName + " " + ProgName(info) + " " + role;
 }
 
 HRESULT Check(LONG status) { return status == ERROR_SUCCESS ? S_OK : HRESULT_FROM_WIN32(static_cast<uint32_t>(status)); }
+
+// The class keys and the two ProgIDs (prog + ".1" and prog) of one class of the deliverable.
+HRESULT RegisterClassKeys(const CLSID& id, const std::string& desc, const std::string& modulePath,
+                          const std::string& viProgId) {
+  const std::string clsid = zep::GuidToString(id);
+  const std::string progId = viProgId + ".1";
+  const std::string classKey = "CLSID\\" + clsid;
+  struct Value {
+    std::string key;
+    std::string value;
+  };
+  const Value values[] = {
+      {classKey, desc},
+      {classKey + "\\InProcServer32", modulePath},
+      {classKey + "\\ProgID", progId},
+      {classKey + "\\VersionIndependentProgID", viProgId},
+      {progId, desc},
+      {progId + "\\CLSID", clsid},
+      {viProgId, desc},
+      {viProgId + "\\CLSID", clsid},
+      {viProgId + "\\CurVer", progId},
+  };
+  for (const Value& v : values) {
+    HRESULT hr = Check(zep::com::SetStringValue(HKEY_CLASSES_ROOT, v.key.c_str(), nullptr, v.value.c_str()));
+    if (FAILED(hr)) return hr;
+  }
+  return S_OK;
+}
 
 }  // namespace
 
@@ -27,36 +56,16 @@ HRESULT RegisterEffect(const EffectInfo& info, const std::string& modulePath) {
   HRESULT hr = Check(zep::com::SetStringValue(HKEY_LOCAL_MACHINE, fxKey.c_str(), nullptr, info.displayName));
   if (FAILED(hr)) return hr;
 
-  const std::string desc = Description(info);
-  const std::string progId = std::string(ProgName(info)) + ".Eff.1";
-  const std::string viProgId = std::string(ProgName(info)) + ".Eff";
-  const std::string classKey = "CLSID\\" + clsid;
-  struct Value {
-    std::string key;
-    const char* name;
-    std::string value;
-  };
-  const Value values[] = {
-      {classKey, nullptr, desc},
-      {classKey + "\\InProcServer32", nullptr, modulePath},
-      {classKey + "\\ProgID", nullptr, progId},
-      {classKey + "\\VersionIndependentProgID", nullptr, viProgId},
-      {progId, nullptr, desc},
-      {progId + "\\CLSID", nullptr, clsid},
-      {viProgId, nullptr, desc},
-      {viProgId + "\\CLSID", nullptr, clsid},
-      {viProgId + "\\CurVer", nullptr, progId},
-  };
-  for (const Value& v : values) {
-    hr = Check(zep::com::SetStringValue(HKEY_CLASSES_ROOT, v.key.c_str(), v.name, v.value.c_str()));
-    if (FAILED(hr)) return hr;
-  }
-  return S_OK;
+  hr = RegisterClassKeys(info.clsid, Description(info, "BODY"), modulePath, std::string(ProgName(info)) + ".Eff");
+  if (FAILED(hr)) return hr;
+  return RegisterClassKeys(info.pageClsid, Description(info, "PROPERTY"), modulePath, std::string(ProgName(info)) + ".Prop");
 }
 
 HRESULT UnregisterEffect(const EffectInfo& info) {
   const std::string clsid = zep::GuidToString(info.clsid);
-  const std::string keys[] = {"CLSID\\" + clsid, std::string(ProgName(info)) + ".Eff.1", std::string(ProgName(info)) + ".Eff"};
+  const std::string prog = ProgName(info);
+  const std::string keys[] = {"CLSID\\" + clsid, prog + ".Eff.1", prog + ".Eff",
+                              "CLSID\\" + zep::GuidToString(info.pageClsid), prog + ".Prop.1", prog + ".Prop"};
   HRESULT first = S_OK;
   auto remove = [&first](HKEY root, const std::string& key) {
     LONG status = zep::com::DeleteKeyTree(root, key.c_str());

@@ -1,0 +1,49 @@
+#include "effects/echo/EchoPages.h"
+
+#include "effects/page/PageTexts.h"
+
+namespace zep::fx {
+
+namespace {
+
+// Block parameter n (1..16) is control parameter n - 1.
+constexpr TableControlDesc Signed(int param, UINT slider, UINT edit) {
+  return {param - 1, slider, 1, 127, edit, kSignedTexts, 128, false, true};
+}
+constexpr TableControlDesc Gain(int param, UINT slider, UINT edit) {
+  return {param - 1, slider, 52, 76, edit, kSignedTexts, 128, false, true};
+}
+constexpr TableControlDesc Frequency(int param, UINT slider, UINT edit, int lo, int hi) {
+  return {param - 1, slider, lo, hi, edit, kFrequencyTexts, 61, false, true};
+}
+constexpr TableControlDesc Plain(int param, UINT slider, UINT edit) {
+  return {param - 1, slider, 0, 127, edit, kPlainTexts, 128, false, true};
+}
+// Delays in 0.1 ms shown in ms; High Damp 1..10 shown as 0.1..1.0.
+constexpr FloatControlDesc Tenths(int param, UINT slider, UINT edit, int hi) {
+  return {param - 1, slider, 1, hi, edit, "%.1f", 0.1, 0.0, true};
+}
+
+const char* const kEchoLabels[] = {
+    "Lch Delay1(ms)",  "Lch Feedback Level",    "Rch Delay1(ms)",   "Rch Feedback Level",     "High Damp",
+    "Lch Delay2(ms)",  "Rch Delay2(ms)",        "Delay2 Level",     "EQ Low Frequency(kHz)",  "EQ Low Gain(dB)",
+    "EQ High Frequency(kHz)", "EQ High Gain(dB)", "Dry/Wet Balance"};
+const TableControlDesc kEchoTables[] = {Signed(2, 1002, 1062),         Signed(4, 1004, 1064),
+                                        Plain(8, 1008, 1068),          Frequency(13, 1009, 1069, 8, 40),
+                                        Gain(14, 1010, 1070),          Frequency(15, 1011, 1071, 28, 58),
+                                        Gain(16, 1012, 1072),          Signed(10, 1013, 1073)};
+const FloatControlDesc kEchoFloats[] = {Tenths(1, 1001, 1061, 3550), Tenths(3, 1003, 1063, 3550),
+                                        Tenths(5, 1005, 1065, 10),   Tenths(6, 1006, 1066, 3550),
+                                        Tenths(7, 1007, 1067, 3550)};
+
+template <size_t L, size_t T, size_t F>
+constexpr EffectPageLayout Layout(UINT dialog, const char* const (&labels)[L], const TableControlDesc (&tables)[T],
+                                  const FloatControlDesc (&floats)[F]) {
+  return {dialog, labels, static_cast<int>(L), tables, static_cast<int>(T), floats, static_cast<int>(F)};
+}
+
+}  // namespace
+
+const EffectPageLayout kEchoPage = Layout(101, kEchoLabels, kEchoTables, kEchoFloats);
+
+}  // namespace zep::fx

@@ -1,0 +1,25 @@
+// The exports of an effect deliverable that carries its property page:
+//   ZEP_EFFECT_MODULE_WITH_PAGE(kInfo, kPageLayout)
+// The class table holds the effect object and the page; registration writes both.
+#pragma once
+
+#include "effects/framework/EffectObject.h"
+#include "effects/framework/Registration.h"
+#include "effects/page/EffectPage.h"
+
+#define ZEP_EFFECT_MODULE_WITH_PAGE(info, layout)                                            \
+  namespace {                                                                                \
+  HRESULT CreateThisEffect(IUnknown* outer, REFIID riid, void** ppv) {                       \
+    return zep::fx::CreateEffectObject(info, outer, riid, ppv);                              \
+  }                                                                                          \
+  HRESULT CreateThisPage(IUnknown* outer, REFIID riid, void** ppv) {                         \
+    return zep::fx::CreateEffectPage(info, layout, outer, riid, ppv);                        \
+  }                                                                                          \
+  const zep::com::ClassEntry kEffectClasses[] = {{&info.clsid, CreateThisEffect},            \
+                                                 {&info.pageClsid, CreateThisPage}};         \
+  }                                                                                          \
+  ZEP_CLASS_OBJECT_EXPORTS(kEffectClasses)                                                   \
+  ZEP_EXPORT HRESULT DllRegisterServer() {                                                   \
+    return zep::fx::RegisterEffect(info, zep::com::Module::Path());                          \
+  }                                                                                          \
+  ZEP_EXPORT HRESULT DllUnregisterServer() { return zep::fx::UnregisterEffect(info); }

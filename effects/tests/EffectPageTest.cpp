@@ -1,0 +1,378 @@
+// The echo deliverable's property page, created by its CLSID from the registered module and
+// hosted in a page host: what it shows, how typed text and slider moves reach the effect, dirty
+// and Apply, the factory preset button, the effect's notifications, and a picture of the page.
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "effects/echo/EchoEffects.h"
+#include "effects/page/ValueControl.h"
+#include "effects/page/PageTexts.h"
+#include "effects/tests/MemoryStream.h"
+#include "interfaces/EffectParams.h"
+#include "platform/afx/ui/App.h"
+#include "platform/afx/ui/Frame.h"
+#include "platform/afx/ui/Gdi.h"
+#include "platform/afx/ui/PropPage.h"
+#include "platform/com/Com.h"
+#include "platform/dmo/MediaParams.h"
+
+namespace {
+
+CWinApp theApp("ZepEffectPageTest");
+
+using zep::fx::kEchoInfo;
+
+std::string BinDir() {
+  const char* dir = std::getenv("ZEP_BIN_DIR");
+  return dir ? dir : ".";
+}
+
+std::string Text(HWND h) {
+  char buf[128] = {};
+  ::GetWindowText(h, buf, sizeof(buf));
+  return buf;
+}
+
+class EchoPage : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    CoInitialize(nullptr);
+    HMODULE_path_ = BinDir() + "/fxecho.so";
+    auto reg = reinterpret_cast<HRESULT (*)()>(Export("DllRegisterServer"));
+    ASSERT_NE(reg, nullptr);
+    ASSERT_EQ(reg(), S_OK);
+    ASSERT_EQ(CoCreateInstance(kEchoInfo.clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown,
+                               reinterpret_cast<void**>(&effect_)), S_OK);
+    ASSERT_EQ(effect_->QueryInterface(IID_IFxParams, reinterpret_cast<void**>(&fx_)), S_OK);
+    // The page is found the way hosts find it: through the effect's page list.
+    ISpecifyPropertyPages* pages = nullptr;
+    ASSERT_EQ(effect_->QueryInterface(IID_ISpecifyPropertyPages, reinterpret_cast<void**>(&pages)), S_OK);
+    CAUUID ids{};
+    ASSERT_EQ(pages->GetPages(&ids), S_OK);
+    pages->Release();
+    ASSERT_EQ(ids.cElems, 1u);
+    const CLSID pageId = ids.pElems[0];
+    CoTaskMemFree(ids.pElems);
+    ASSERT_EQ(CoCreateInstance(pageId, nullptr, CLSCTX_INPROC_SERVER, IID_IPropertyPage,
+                               reinterpret_cast<void**>(&page_)), S_OK);
+
+    frame_ = new CFrameWnd;
+    ASSERT_TRUE(frame_->Create(nullptr, "Effect", WS_OVERLAPPEDWINDOW, CRect(0, 0, 480, 420)));
+    ASSERT_TRUE(host_.Create(frame_, CRect(0, 0, 460, 400), AFX_IDW_PANE_FIRST));
+    ASSERT_EQ(host_.SetPage(page_, 1, &effect_), S_OK);
+    dlg_ = ::GetWindow(host_.m_hWnd, GW_CHILD);
+    ASSERT_NE(dlg_, nullptr);
+  }
+  void TearDown() override {
+    host_.ReleasePage();
+    if (frame_) frame_->DestroyWindow();
+    if (page_) page_->Release();
+    if (fx_) fx_->Release();
+    if (effect_) effect_->Release();
+    CoUninitialize();
+  }
+  void* Export(const char* name) {
+    void* h = dlopen(HMODULE_path_.c_str(), RTLD_NOW);
+    return h ? dlsym(h, name) : nullptr;
+  }
+  HWND Item(int id) const { return ::GetDlgItem(dlg_, id); }
+  int SliderPos(int id) const { return static_cast<CSliderCtrl*>(CWnd::FromHandle(Item(id)))->GetPos(); }
+  EffectParamBlock Block() const {
+    EffectParamBlock b{};
+    EXPECT_EQ(fx_->GetAll(&b), S_OK);
+    return b;
+  }
+  // Types into an edit and confirms with Enter, as the keyboard reaches a hosted page.
+  void Type(int edit, const char* text) {
+    ::SetWindowText(Item(edit), text);
+    MSG m{Item(edit), WM_KEYDOWN, VK_RETURN, 1, 0, {}};
+    EXPECT_TRUE(host_.PreTranslateMessage(&m));
+  }
+  void MoveSlider(int id, int pos) {
+    static_cast<CSliderCtrl*>(CWnd::FromHandle(Item(id)))->SetPos(pos);
+    ::SendMessage(dlg_, WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, pos), reinterpret_cast<LPARAM>(Item(id)));
+  }
+
+  std::string HMODULE_path_;
+  IUnknown* effect_ = nullptr;
+  IFxParams* fx_ = nullptr;
+  IPropertyPage* page_ = nullptr;
+  CFrameWnd* frame_ = nullptr;
+  CPropertyPageHost host_;
+  HWND dlg_ = nullptr;
+};
+
+TEST_F(EchoPage, ShowsTheEffectsCurrentValues) {
+  EXPECT_EQ(host_.GetPageTitle(), "ECHO");
+  EXPECT_GT(host_.GetPageSize().cx, 0);
+  struct Case {
+    int edit, slider, pos;
+    const char* text;
+  } cases[] = {
+      {1061, 1001, 1700, "170.0"}, {1062, 1002, 85, "21"},  {1063, 1003, 1780, "178.0"}, {1065, 1005, 10, "1.0"},
+      {1068, 1008, 0, "0"},        {1069, 1009, 28, "0.500"}, {1070, 1010, 64, "0"},     {1071, 1011, 46, "4.0"},
+      {1073, 1013, 40, "-24"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Text(Item(c.edit)), c.text) << c.edit;
+    EXPECT_EQ(SliderPos(c.slider), c.pos) << c.slider;
+  }
+  EXPECT_EQ(Text(Item(1017)), "Lch Delay1(ms)");
+  EXPECT_EQ(Text(Item(1029)), "Dry/Wet Balance");
+  EXPECT_EQ(host_.IsDirty(), FALSE);
+}
+
+TEST_F(EchoPage, TypedTextIsParsedClampedAndReformatted) {
+  struct Case {
+    int edit, slider;
+    const char* typed;
+    int pos;
+    const char* shown;
+  } cases[] = {
+      {1061, 1001, "170", 1700, "170.0"}, {1061, 1001, "250.04", 2500, "250.0"}, {1061, 1001, "-5", 1, "0.1"},
+      {1061, 1001, "999", 3550, "355.0"}, {1061, 1001, "abc", 1, "0.1"},         {1069, 1009, "0.59", 29, "0.560"},
+      {1069, 1009, "0.595", 30, "0.630"}, {1069, 1009, "0.6", 30, "0.630"},      {1069, 1009, "0.01", 8, "0.050"},
+      {1069, 1009, "9", 40, "2.0"},       {1062, 1002, "-100", 1, "-63"},        {1062, 1002, "10", 74, "10"},
+  };
+  for (const Case& c : cases) {
+    Type(c.edit, c.typed);
+    EXPECT_EQ(SliderPos(c.slider), c.pos) << c.typed;
+    EXPECT_EQ(Text(Item(c.edit)), c.shown) << c.typed;
+  }
+}
+
+TEST_F(EchoPage, EditsMakeThePageDirtyAndApplyWritesOnlyThem) {
+  Type(1061, "250");
+  EXPECT_EQ(host_.m_dwLastStatus, PROPPAGESTATUS_DIRTY | PROPPAGESTATUS_VALIDATE);
+  EXPECT_EQ(host_.IsDirty(), TRUE);
+  MoveSlider(1008, 100);
+  EXPECT_EQ(Text(Item(1068)), "100");
+  EXPECT_EQ(Block().values[1], 1700);  // nothing reaches the effect before Apply
+  EXPECT_EQ(host_.Apply(), S_OK);
+  EffectParamBlock want = kEchoInfo.presets[0];
+  want.values[1] = 2500;
+  want.values[8] = 100;
+  const EffectParamBlock got = Block();
+  for (int i = 0; i < 17; ++i) EXPECT_EQ(got.values[i], want.values[i]) << i;
+  EXPECT_EQ(host_.IsDirty(), FALSE);
+  EXPECT_EQ(page_->IsPageDirty(), S_FALSE);
+}
+
+TEST_F(EchoPage, LeavingAnEditWithoutEnterRestoresItsText) {
+  ::SetWindowText(Item(1061), "99");
+  ::SendMessage(dlg_, WM_COMMAND, MAKEWPARAM(1061, EN_KILLFOCUS), reinterpret_cast<LPARAM>(Item(1061)));
+  EXPECT_EQ(Text(Item(1061)), "170.0");
+  EXPECT_EQ(SliderPos(1001), 1700);
+}
+
+TEST_F(EchoPage, RestoreFactoryPresetLoadsItAndCleansThePage) {
+  ASSERT_EQ(fx_->SetOne(0, 900), S_OK);  // changed elsewhere
+  MoveSlider(1002, 100);
+  ASSERT_EQ(host_.IsDirty(), TRUE);
+  ::SendMessage(dlg_, WM_COMMAND, MAKEWPARAM(1060, BN_CLICKED), reinterpret_cast<LPARAM>(Item(1060)));
+  EXPECT_EQ(Block().values[1], 1700);
+  EXPECT_EQ(SliderPos(1002), 85);
+  EXPECT_EQ(Text(Item(1062)), "21");
+  EXPECT_EQ(page_->IsPageDirty(), S_FALSE);
+}
+
+TEST_F(EchoPage, ShowsAndWritesBackOnlyWhatItsRangeHolds) {
+  IMediaParams* params = nullptr;
+  ASSERT_EQ(effect_->QueryInterface(IID_IMediaParams, reinterpret_cast<void**>(&params)), S_OK);
+  ASSERT_EQ(params->SetParam(0, 3600.0f), S_OK);  // beyond the page's 355.0 ms
+  params->Release();
+  host_.ReleasePage();
+  ASSERT_EQ(host_.SetPage(page_, 1, &effect_), S_OK);
+  dlg_ = ::GetWindow(host_.m_hWnd, GW_CHILD);
+  EXPECT_EQ(SliderPos(1001), 3550);
+  EXPECT_EQ(Text(Item(1061)), "355.0");
+  EXPECT_EQ(host_.Apply(), S_OK);
+  EXPECT_EQ(Block().values[1], 3550);
+}
+
+TEST_F(EchoPage, LoadingTheEffectRefreshesAndCleansThePage) {
+  MoveSlider(1002, 100);
+  ASSERT_EQ(host_.IsDirty(), TRUE);
+  fxtest::MemoryStream stream;
+  EffectParamBlock loaded = kEchoInfo.presets[0];
+  loaded.values[1] = 2000;
+  loaded.values[13] = 30;
+  for (int32_t v : loaded.values)
+    for (int k = 0; k < 4; ++k) stream.data.push_back(static_cast<BYTE>(static_cast<uint32_t>(v) >> (8 * k)));
+  IPersistStream* persist = nullptr;
+  ASSERT_EQ(effect_->QueryInterface(IID_IPersistStream, reinterpret_cast<void**>(&persist)), S_OK);
+  ASSERT_EQ(persist->Load(&stream), S_OK);
+  persist->Release();
+  AfxPumpPending();  // the effect posts its news to the page
+  EXPECT_EQ(Text(Item(1061)), "200.0");
+  EXPECT_EQ(Text(Item(1069)), "0.630");
+  EXPECT_EQ(SliderPos(1002), 85);
+  EXPECT_EQ(page_->IsPageDirty(), S_FALSE);
+}
+
+TEST_F(EchoPage, ClosedPageIsNoLongerNotified) {
+  host_.ReleasePage();
+  IMediaParams* params = nullptr;
+  ASSERT_EQ(effect_->QueryInterface(IID_IMediaParams, reinterpret_cast<void**>(&params)), S_OK);
+  EXPECT_EQ(params->SetParam(0, 2000.0f), S_OK);
+  AfxPumpPending();  // a post to the destroyed page would land on a dead window
+  params->Release();
+  // Activated again, the page shows the value in force.
+  ASSERT_EQ(host_.SetPage(page_, 1, &effect_), S_OK);
+  dlg_ = ::GetWindow(host_.m_hWnd, GW_CHILD);
+  EXPECT_EQ(Text(Item(1061)), "200.0");
+}
+
+TEST_F(EchoPage, SetObjectsChecksItsArguments) {
+  IUnknown* none[1] = {effect_};
+  EXPECT_EQ(page_->SetObjects(0, none), E_UNEXPECTED);
+  EXPECT_EQ(page_->SetObjects(17, none), E_UNEXPECTED);
+  IUnknown* other = nullptr;
+  ASSERT_EQ(page_->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&other)), S_OK);
+  EXPECT_EQ(page_->SetObjects(1, &other), E_NOINTERFACE);
+  other->Release();
+  // Without an effect, Apply writes nothing.
+  EXPECT_EQ(page_->Apply(), S_OK);
+  EXPECT_EQ(Block().values[1], 1700);
+}
+
+TEST(NearestEntry, PicksTheClosestTextOfTheRange) {
+  using zep::fx::kFrequencyTexts;
+  struct Case {
+    double v;
+    int lo, hi, want;
+  } cases[] = {{0.59, 8, 40, 29}, {0.595, 8, 40, 30}, {0.6, 8, 40, 30}, {0.01, 8, 40, 8}, {50, 8, 40, 40},
+               {0.5, 8, 40, 28},  {1.05, 8, 40, 35},  {4.0, 28, 58, 46}, {0.021, 0, 60, 1}};
+  for (const Case& c : cases)
+    EXPECT_EQ(zep::fx::NearestTableEntry(c.v, kFrequencyTexts, c.lo, c.hi), c.want) << c.v;
+}
+
+// ---- a picture of the page ----
+
+uint32_t Crc(const std::vector<uint8_t>& d, size_t from) {
+  uint32_t c = 0xFFFFFFFFu;
+  for (size_t i = from; i < d.size(); ++i) {
+    c ^= d[i];
+    for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
+  }
+  return ~c;
+}
+void Be32(std::vector<uint8_t>& d, uint32_t v) {
+  for (int s = 24; s >= 0; s -= 8) d.push_back(static_cast<uint8_t>(v >> s));
+}
+void Chunk(std::vector<uint8_t>& out, const char* type, const std::vector<uint8_t>& data) {
+  Be32(out, static_cast<uint32_t>(data.size()));
+  const size_t start = out.size();
+  out.insert(out.end(), type, type + 4);
+  out.insert(out.end(), data.begin(), data.end());
+  Be32(out, Crc(out, start));
+}
+// An RGB PNG of 32-bit BGRA rows, stored without compression.
+bool WritePng(const std::string& path, int w, int h, const std::vector<uint8_t>& bgra) {
+  std::vector<uint8_t> raw;
+  for (int y = 0; y < h; ++y) {
+    raw.push_back(0);
+    for (int x = 0; x < w; ++x) {
+      const uint8_t* p = &bgra[(static_cast<size_t>(y) * w + x) * 4];
+      raw.insert(raw.end(), {p[2], p[1], p[0]});
+    }
+  }
+  std::vector<uint8_t> z = {0x78, 0x01};
+  for (size_t at = 0; at < raw.size() || at == 0;) {
+    const size_t n = std::min<size_t>(65535, raw.size() - at);
+    const bool last = at + n == raw.size();
+    z.push_back(last ? 1 : 0);
+    z.insert(z.end(), {static_cast<uint8_t>(n), static_cast<uint8_t>(n >> 8), static_cast<uint8_t>(~n),
+                       static_cast<uint8_t>(~n >> 8)});
+    z.insert(z.end(), raw.begin() + static_cast<long>(at), raw.begin() + static_cast<long>(at + n));
+    at += n;
+    if (last) break;
+  }
+  uint32_t a = 1, b = 0;
+  for (uint8_t c : raw) {
+    a = (a + c) % 65521;
+    b = (b + a) % 65521;
+  }
+  Be32(z, (b << 16) | a);
+  std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+  std::vector<uint8_t> ihdr;
+  Be32(ihdr, static_cast<uint32_t>(w));
+  Be32(ihdr, static_cast<uint32_t>(h));
+  ihdr.insert(ihdr.end(), {8, 2, 0, 0, 0});
+  Chunk(png, "IHDR", ihdr);
+  Chunk(png, "IDAT", z);
+  Chunk(png, "IEND", {});
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return false;
+  const bool ok = std::fwrite(png.data(), 1, png.size(), f) == png.size();
+  return std::fclose(f) == 0 && ok;
+}
+
+struct Painter {
+  CDC& dc;
+  HWND dlg;
+  static BOOL Each(HWND child, LPARAM self) {
+    reinterpret_cast<Painter*>(self)->Paint(child);
+    return TRUE;
+  }
+  void Paint(HWND child) {
+    RECT w;
+    ::GetWindowRect(child, &w);
+    POINT tl{w.left, w.top}, br{w.right, w.bottom};
+    ::ScreenToClient(dlg, &tl);
+    ::ScreenToClient(dlg, &br);
+    CRect r(tl.x, tl.y, br.x, br.y);
+    char cls[64] = {};
+    ::GetClassName(child, cls, sizeof(cls));
+    const std::string kind = cls;
+    const std::string text = Text(child);
+    if (kind == "EDIT") {
+      dc.FillSolidRect(&r, RGB(255, 255, 255));
+      dc.Draw3dRect(&r, RGB(128, 128, 128), RGB(230, 230, 230));
+      dc.TextOut(r.left + 3, r.top + 1, text.c_str(), static_cast<int>(text.size()));
+    } else if (kind == "BUTTON") {
+      dc.FillSolidRect(&r, RGB(225, 225, 225));
+      dc.Draw3dRect(&r, RGB(255, 255, 255), RGB(100, 100, 100));
+      dc.TextOut(r.left + 8, r.top + 3, text.c_str(), static_cast<int>(text.size()));
+    } else if (kind == "STATIC") {
+      dc.TextOut(r.left, r.top, text.c_str(), static_cast<int>(text.size()));
+    } else {  // a slider: track and thumb at the position
+      auto* s = static_cast<CSliderCtrl*>(CWnd::FromHandle(child));
+      int lo = 0, hi = 0;
+      s->GetRange(lo, hi);
+      const int mid = (r.top + r.bottom) / 2;
+      dc.FillSolidRect(r.left, mid - 1, r.Width(), 3, RGB(160, 160, 160));
+      const int x = hi > lo ? r.left + (r.Width() - 6) * (s->GetPos() - lo) / (hi - lo) : r.left;
+      dc.FillSolidRect(x, r.top, 6, r.Height(), RGB(40, 90, 200));
+    }
+  }
+};
+
+TEST_F(EchoPage, PictureOfThePage) {
+  MoveSlider(1008, 90);  // something edited, so the picture shows a changed page
+  CRect client;
+  ::GetClientRect(dlg_, &client);
+  ASSERT_GT(client.Width(), 0);
+  CDC mem;
+  ASSERT_TRUE(mem.CreateCompatibleDC(nullptr));
+  CBitmap bmp;
+  ASSERT_TRUE(bmp.CreateCompatibleBitmap(&mem, client.Width(), client.Height()));
+  CBitmap* old = mem.SelectObject(&bmp);
+  mem.FillSolidRect(&client, RGB(240, 240, 240));
+  mem.SetBkMode(TRANSPARENT);
+  if (CFont* f = CWnd::FromHandle(dlg_)->GetFont()) mem.SelectObject(f);
+  Painter p{mem, dlg_};
+  ::EnumChildWindows(dlg_, &Painter::Each, reinterpret_cast<LPARAM>(&p));
+  mem.SelectObject(old);
+  std::vector<uint8_t> bits(static_cast<size_t>(client.Width()) * client.Height() * 4);
+  ASSERT_EQ(bmp.GetBitmapBits(static_cast<DWORD>(bits.size()), bits.data()), bits.size());
+  const std::string path = BinDir() + "/../fxecho_page.png";
+  ASSERT_TRUE(WritePng(path, client.Width(), client.Height(), bits));
+}
+
+}  // namespace
