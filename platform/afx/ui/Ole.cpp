@@ -615,18 +615,21 @@ void DragFinish(HDROP) {}
 // ---------------------------------------------------------------- COleDataSource
 
 struct COleDataSource::Impl {
-  DataObject* obj = nullptr;
+  IDataObject* data = nullptr;  // a DataObject
+  DataObject* D() const { return static_cast<DataObject*>(data); }
 };
 
 COleDataSource::COleDataSource() : m_pImpl(new Impl) {
-  m_pImpl->obj = new DataObject;
-  m_pImpl->obj->owner = this;
+  auto* d = new DataObject;
+  d->owner = this;
+  m_pImpl->data = d;
 }
 
 COleDataSource::~COleDataSource() {
-  m_pImpl->obj->owner = nullptr;
-  if (m_pImpl->obj->refs > 1) m_pImpl->obj->Release();  // others keep their own references
-  else delete m_pImpl->obj;
+  DataObject* d = m_pImpl->D();
+  d->owner = nullptr;
+  if (d->refs > 1) d->Release();  // others keep their own references
+  else delete d;
   delete m_pImpl;
 }
 
@@ -637,7 +640,7 @@ void COleDataSource::CacheGlobalData(CLIPFORMAT f, HGLOBAL h, LPFORMATETC fe) {
   STGMEDIUM m{};
   m.tymed = TYMED_HGLOBAL;
   m.hGlobal = h;
-  m_pImpl->obj->SetData(&e, &m, TRUE);
+  m_pImpl->D()->SetData(&e, &m, TRUE);
 }
 
 void COleDataSource::CacheData(CLIPFORMAT f, LPSTGMEDIUM m, LPFORMATETC fe) {
@@ -645,20 +648,20 @@ void COleDataSource::CacheData(CLIPFORMAT f, LPSTGMEDIUM m, LPFORMATETC fe) {
   FORMATETC e = fe ? *fe : FORMATETC{f, nullptr, DVASPECT_CONTENT, -1, m->tymed};
   e.cfFormat = f;
   e.tymed = m->tymed;
-  m_pImpl->obj->SetData(&e, m, TRUE);
+  m_pImpl->D()->SetData(&e, m, TRUE);
 }
 
-void COleDataSource::Empty() { m_pImpl->obj->Clear(); }
+void COleDataSource::Empty() { m_pImpl->D()->Clear(); }
 
 void COleDataSource::SetClipboard() {
-  OleSetClipboard(m_pImpl->obj);
+  OleSetClipboard(m_pImpl->data);
   // The clipboard's reference is the one the creator held.
-  m_pImpl->obj->Release();
+  m_pImpl->D()->Release();
 }
 
 DROPEFFECT COleDataSource::DoDragDrop(DWORD effects, LPCRECT, IDropSource* src) {
   DWORD eff = DROPEFFECT_NONE;
-  ::DoDragDrop(m_pImpl->obj, src, effects, &eff);
+  ::DoDragDrop(m_pImpl->data, src, effects, &eff);
   return eff;
 }
 
@@ -670,8 +673,8 @@ COleDataSource* COleDataSource::GetClipboardOwner() {
   return d ? d->owner : nullptr;
 }
 
-IDataObject* COleDataSource::GetDataObject() { return m_pImpl->obj; }
-void COleDataSource::InternalRelease() { m_pImpl->obj->Release(); }
+IDataObject* COleDataSource::GetDataObject() { return m_pImpl->data; }
+void COleDataSource::InternalRelease() { m_pImpl->D()->Release(); }
 
 // ---------------------------------------------------------------- COleDataObject
 
