@@ -10,6 +10,19 @@
 
 namespace songtest {
 
+// Runs a shell command and returns what it printed; `status` takes its exit status.
+inline std::string RunCommand(const std::string& cmd, int* status = nullptr) {
+  std::string out;
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return out;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  const int rc = pclose(p);
+  if (status) *status = rc;
+  return out;
+}
+
 inline SongEventData Fixed(int time, DWORD kind, DWORD channel, BYTE b0, BYTE b1 = 0, int value = 0, BYTE b2 = 0) {
   SongEventData d;
   InitSongEventData(&d);

@@ -20,16 +20,6 @@ namespace {
 std::vector<std::string> g_messages;
 void collect(const char* text) { g_messages.push_back(text); }
 
-std::string RunCommand(const std::string& cmd) {
-  std::string out;
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return out;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  pclose(p);
-  return out;
-}
 bool HaveTool(const std::string& probe) { return !RunCommand(probe + " >/dev/null 2>&1 && echo yes").empty(); }
 
 // A main window that takes every message, so that the track window's stream is written.
