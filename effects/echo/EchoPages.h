@@ -4,5 +4,8 @@
 #include "effects/page/EffectPage.h"
 
 namespace zep::fx {
-extern const EffectPageLayout kEchoPage;
+extern const EffectPageLayout kEchoPage;        // fxecho
+extern const EffectPageLayout kDelayLrPage;     // fxdelay2
+extern const EffectPageLayout kDelayLcrPage;    // fxdelay3
+extern const EffectPageLayout kCrossDelayPage;  // fxxdelay
 }  // namespace zep::fx

@@ -1,5 +1,6 @@
 // The fxdelay3 deliverable.
 #include "effects/echo/EchoEffects.h"
-#include "effects/framework/EffectModule.h"
+#include "effects/echo/EchoPages.h"
+#include "effects/page/EffectPageModule.h"
 
-ZEP_EFFECT_MODULE(zep::fx::kDelayLcrInfo)
+ZEP_EFFECT_MODULE_WITH_PAGE(zep::fx::kDelayLcrInfo, zep::fx::kDelayLcrPage)

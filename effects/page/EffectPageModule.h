@@ -1,11 +1,15 @@
 // The exports of an effect deliverable that carries its property page:
 //   ZEP_EFFECT_MODULE_WITH_PAGE(kInfo, kPageLayout)
-// The class table holds the effect object and the page; registration writes both.
+// The class table holds the effect object and the page; registration writes both. Built
+// without the window layer (ZEP_FX_PAGE undefined) the deliverable holds the effect alone.
 #pragma once
 
-#include "effects/framework/EffectObject.h"
-#include "effects/framework/Registration.h"
+#include "effects/framework/EffectModule.h"
 #include "effects/page/EffectPage.h"
+
+#ifndef ZEP_FX_PAGE
+#define ZEP_EFFECT_MODULE_WITH_PAGE(info, layout) ZEP_EFFECT_MODULE(info)
+#else
 
 #define ZEP_EFFECT_MODULE_WITH_PAGE(info, layout)                                            \
   namespace {                                                                                \
@@ -23,3 +27,4 @@
     return zep::fx::RegisterEffect(info, zep::com::Module::Path());                          \
   }                                                                                          \
   ZEP_EXPORT HRESULT DllUnregisterServer() { return zep::fx::UnregisterEffect(info); }
+#endif

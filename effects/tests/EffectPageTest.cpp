@@ -38,15 +38,16 @@ std::string Text(HWND h) {
   return buf;
 }
 
-class EchoPage : public ::testing::Test {
+// A page of a registered deliverable, created through its effect's page list, in a host.
+class HostedPage {
  protected:
-  void SetUp() override {
+  void Open(const zep::fx::EffectInfo& info) {
     CoInitialize(nullptr);
-    HMODULE_path_ = BinDir() + "/fxecho.so";
+    HMODULE_path_ = BinDir() + "/" + info.module + ".so";
     auto reg = reinterpret_cast<HRESULT (*)()>(Export("DllRegisterServer"));
     ASSERT_NE(reg, nullptr);
     ASSERT_EQ(reg(), S_OK);
-    ASSERT_EQ(CoCreateInstance(kEchoInfo.clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown,
+    ASSERT_EQ(CoCreateInstance(info.clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown,
                                reinterpret_cast<void**>(&effect_)), S_OK);
     ASSERT_EQ(effect_->QueryInterface(IID_IFxParams, reinterpret_cast<void**>(&fx_)), S_OK);
     // The page is found the way hosts find it: through the effect's page list.
@@ -68,7 +69,7 @@ class EchoPage : public ::testing::Test {
     dlg_ = ::GetWindow(host_.m_hWnd, GW_CHILD);
     ASSERT_NE(dlg_, nullptr);
   }
-  void TearDown() override {
+  void Close() {
     host_.ReleasePage();
     if (frame_) frame_->DestroyWindow();
     if (page_) page_->Release();
@@ -105,6 +106,12 @@ class EchoPage : public ::testing::Test {
   CFrameWnd* frame_ = nullptr;
   CPropertyPageHost host_;
   HWND dlg_ = nullptr;
+};
+
+class EchoPage : public HostedPage, public ::testing::Test {
+ protected:
+  void SetUp() override { Open(kEchoInfo); }
+  void TearDown() override { Close(); }
 };
 
 TEST_F(EchoPage, ShowsTheEffectsCurrentValues) {
@@ -240,6 +247,48 @@ TEST_F(EchoPage, SetObjectsChecksItsArguments) {
   EXPECT_EQ(page_->Apply(), S_OK);
   EXPECT_EQ(Block().values[1], 1700);
 }
+
+// The delay pages: their own rows, and delays past the page's range written back at its end.
+struct DelayCase {
+  const zep::fx::EffectInfo* info;
+  int maxDelay;
+  struct Shown {
+    int edit;
+    const char* text;
+  } shown[3];
+};
+
+class DelayPage : public HostedPage, public ::testing::TestWithParam<DelayCase> {
+ protected:
+  void SetUp() override { Open(*GetParam().info); }
+  void TearDown() override { Close(); }
+};
+
+TEST_P(DelayPage, ShowsItsRowsAndClampsDelaysToItsRange) {
+  const DelayCase& c = GetParam();
+  EXPECT_EQ(host_.GetPageTitle(), c.info->displayName);
+  for (const auto& s : c.shown) EXPECT_EQ(Text(Item(s.edit)), s.text) << c.info->module << " " << s.edit;
+  IMediaParams* params = nullptr;
+  ASSERT_EQ(effect_->QueryInterface(IID_IMediaParams, reinterpret_cast<void**>(&params)), S_OK);
+  ASSERT_EQ(params->SetParam(0, static_cast<float>(c.maxDelay + 50)), S_OK);
+  params->Release();
+  host_.ReleasePage();
+  ASSERT_EQ(host_.SetPage(page_, 1, &effect_), S_OK);
+  dlg_ = ::GetWindow(host_.m_hWnd, GW_CHILD);
+  EXPECT_EQ(SliderPos(1001), c.maxDelay);
+  EXPECT_EQ(host_.Apply(), S_OK);
+  EXPECT_EQ(Block().values[1], c.maxDelay);
+  Type(1061, "12.3");
+  EXPECT_EQ(host_.Apply(), S_OK);
+  EXPECT_EQ(Block().values[1], 123);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Delays, DelayPage,
+    ::testing::Values(DelayCase{&zep::fx::kDelayLrInfo, 7150, {{1062, "375.0"}, {1065, "23"}, {1071, "-32"}}},
+                      DelayCase{&zep::fx::kDelayLcrInfo, 7150, {{1063, "500.0"}, {1066, "100"}, {1067, "0.9"}}},
+                      DelayCase{&zep::fx::kCrossDelayInfo, 3550, {{1063, "47"}, {1064, "R"}, {1066, "0.500"}}}),
+    [](const ::testing::TestParamInfo<DelayCase>& i) { return std::string(i.param.info->module); });
 
 TEST(NearestEntry, PicksTheClosestTextOfTheRange) {
   using zep::fx::kFrequencyTexts;
