@@ -124,16 +124,62 @@ class ChunkParser {
   BYTE m_status = 0;
 };
 
-bool AddToBlock(CBlock* block, const SongEventData& d) {
-  CSongEvent* ev;
-  if (!CBlock::CreateEvent(&ev)) return false;
-  if (!ev->SetData(&d, FALSE) || !block->AddEvent(ev)) {
-    delete ev;
-    return false;
-  }
-  const long long reach = static_cast<long long>(d.time) + GetEventLength(&d);
+void ExtendBlock(CBlock* block, long long reach) {
   if (static_cast<long long>(block->m_data.end) - block->m_data.start < reach)
     block->m_data.end = static_cast<int>(reach);
+}
+
+CSongEvent* AddToBlock(CBlock* block, const SongEventData& d) {
+  CSongEvent* ev;
+  if (!CBlock::CreateEvent(&ev)) return nullptr;
+  if (!ev->SetData(&d, FALSE) || !block->AddEvent(ev)) {
+    delete ev;
+    return nullptr;
+  }
+  ExtendBlock(block, static_cast<long long>(d.time) + GetEventLength(&d));
+  return ev;
+}
+
+// Pairs notes with their note-offs while a chunk is read in order into blocks whose lists
+// follow the file's order: first on with first off, as the pairing pass does, without making
+// the note-off events that pass would delete again.
+class NotePairing {
+ public:
+  // Takes a note-off for a waiting note of its block; false when no note waits for it.
+  bool TakeOff(CBlock* block, const SongEventData& d) {
+    auto it = m_waiting.find(Key(block, d));
+    if (it == m_waiting.end() || it->second.empty()) return false;
+    CSongEvent* note = it->second.front();
+    it->second.pop_front();
+    note->m_data.value = d.time - note->m_data.time;
+    note->m_data.bytes[2] = d.bytes[1];
+    ExtendBlock(block, d.time);
+    return true;
+  }
+  void Wait(CBlock* block, CSongEvent* note) { m_waiting[Key(block, note->m_data)].push_back(note); }
+  // Notes that no note-off closed last one tick.
+  void Finish() {
+    for (auto& kv : m_waiting)
+      for (CSongEvent* note : kv.second) {
+        note->m_data.value = 1;
+        note->m_data.bytes[2] = 64;
+      }
+    m_waiting.clear();
+  }
+
+ private:
+  static std::pair<const CBlock*, unsigned> Key(const CBlock* b, const SongEventData& d) {
+    return {b, (d.channel & 0xFFFF) << 8 | d.bytes[0]};
+  }
+  std::map<std::pair<const CBlock*, unsigned>, std::deque<CSongEvent*>> m_waiting;
+};
+
+// Adds an event read in file order, pairing notes on the way when `pairing` is given.
+bool AddInOrder(CBlock* block, const SongEventData& d, NotePairing* pairing) {
+  if (pairing && d.kind == EVK_NOTEOFF && pairing->TakeOff(block, d)) return true;
+  CSongEvent* ev = AddToBlock(block, d);
+  if (!ev) return false;
+  if (pairing && d.kind == EVK_NOTE) pairing->Wait(block, ev);
   return true;
 }
 
@@ -308,6 +354,10 @@ BOOL CFileManager::ReadMidiFile(CFile& file, const FileProbeRecord& record, int 
   SongEventData d;
   std::vector<BYTE> bytes;
   bool ok = true;
+  // Blocks of one chunk take their events in file order; the ZW chunks start again at time 0
+  // in the same blocks, so a ZW file is paired afterwards.
+  NotePairing pairing;
+  NotePairing* inOrder = code == FILETYPE_ZW ? nullptr : &pairing;
   if (code != FILETYPE_SMF1) {
     const size_t heads[3] = {record.Word(7), record.Word(9), record.Word(11)};
     const int parts = code == FILETYPE_ZW ? 3 : 1;
@@ -329,7 +379,7 @@ BOOL CFileManager::ReadMidiFile(CFile& file, const FileProbeRecord& record, int 
           continue;
         }
         const int target = TargetBlock(d);
-        if (target >= 0 && !AddToBlock(st.blocks[target], d)) ok = false;
+        if (target >= 0 && !AddInOrder(st.blocks[target], d, inOrder)) ok = false;
       }
     }
   } else {
@@ -380,7 +430,7 @@ BOOL CFileManager::ReadMidiFile(CFile& file, const FileProbeRecord& record, int 
             mixed = true;
           }
         }
-        if (!AddToBlock(block, d)) {
+        if (!AddInOrder(block, d, inOrder)) {
           ok = false;
           break;
         }
@@ -406,7 +456,8 @@ BOOL CFileManager::ReadMidiFile(CFile& file, const FileProbeRecord& record, int 
       st.tracks.erase(st.tracks.begin() + 1);
     }
   }
-  PairNoteOffs(st.tracks);
+  if (inOrder) pairing.Finish();
+  else PairNoteOffs(st.tracks);
   if (!JoinExclusivePackets(st.tracks)) return FALSE;
   return AdoptImportedTracks(*m_doc, st.tracks);
 }
