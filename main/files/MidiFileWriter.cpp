@@ -185,21 +185,23 @@ void CFileManager::UnrollPlayOrder(CEventSortList& source, CEventSortList& targe
   RepeatCursor cursor;
   cursor.Build(0, m_doc);
   long long f = 0, o = 0;
-  auto copy = [&](long long a, long long b) {
+  // The last segment takes the source's events themselves instead of copies.
+  auto copy = [&](long long a, long long b, bool last) {
     for (POSITION p = source.List().GetHeadPosition(); p;) {
+      POSITION here = p;
       const SongEventData& d = EventList::GetNext(p)->m_data;
       if (d.time < a || d.time >= b) continue;
       const long long at = d.time - a + o;
       if (at > 0x7FFFFFFF) continue;
-      CSongEvent* ev = CopyEvent(d);
+      CSongEvent* ev = last ? source.RemoveAt(here) : CopyEvent(d);
       if (!ev) continue;
-      ev->m_data.time = static_cast<int>(at);
-      const long long len = GetEventLength(&d);
-      if (d.time + len > b) {
-        const int cut = static_cast<int>(b - d.time < 1 ? 1 : b - d.time);
+      const long long t = ev->m_data.time;  // the source time
+      if (t + GetEventLength(&ev->m_data) > b) {
+        const int cut = static_cast<int>(b - t < 1 ? 1 : b - t);
         if (ev->m_data.kind == EVK_NOTE) ev->m_data.value = cut;
         else std::memcpy(ev->m_data.data + 4, &cut, 4);  // packed note duration
       }
+      ev->m_data.time = static_cast<int>(at);
       target.AddTail(ev);
     }
   };
@@ -207,14 +209,14 @@ void CFileManager::UnrollPlayOrder(CEventSortList& source, CEventSortList& targe
     int from = 0, to = 0;
     const int r = cursor.Take(&from, &to);
     if (r == 1) {
-      copy(f, from);
+      copy(f, from, false);
       if (from > f) o += from - f;
       f = to;
     } else if (r == 2) {
-      copy(f, from);
+      copy(f, from, true);
       break;
     } else {
-      copy(f, 0x7FFFFFFF);
+      copy(f, 0x7FFFFFFF, true);
       break;
     }
   }
