@@ -4,6 +4,7 @@
 #include <QDrag>
 #include <QDropEvent>
 #include <QMimeData>
+#include <QUrl>
 
 #include <atomic>
 #include <map>
@@ -609,8 +610,84 @@ HRESULT DoDragDrop(IDataObject* obj, IDropSource*, DWORD ok, DWORD* effect) {
   return *effect == DROPEFFECT_NONE ? DRAGDROP_S_CANCEL : DRAGDROP_S_DROP;
 }
 
-UINT DragQueryFile(HDROP, UINT, LPSTR, UINT) { return 0; }
-void DragFinish(HDROP) {}
+namespace {
+struct DropFiles {
+  std::vector<std::string> paths;  // ANSI bytes
+  POINT pt;
+};
+
+class FileDropFilter : public QObject {
+ public:
+  explicit FileDropFilter(HWND h) : hwnd(h) {}
+  HWND hwnd;
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (g_drops.count(hwnd)) return false;  // a registered drop target takes the drop
+    if (e->type() == QEvent::DragEnter || e->type() == QEvent::DragMove) {
+      auto* de = static_cast<QDropEvent*>(e);
+      if (!de->mimeData()->hasUrls()) return false;
+      de->setDropAction(Qt::CopyAction);
+      de->accept();
+      return true;
+    }
+    if (e->type() != QEvent::Drop) return false;
+    auto* de = static_cast<QDropEvent*>(e);
+    if (!de->mimeData()->hasUrls()) return false;
+    auto* files = new DropFiles;
+    for (const QUrl& u : de->mimeData()->urls())
+      if (u.isLocalFile()) files->paths.push_back(zep::ui::ToAnsi(u.toLocalFile()));
+    QPoint p = de->position().toPoint();
+    files->pt = POINT{p.x(), p.y()};
+    (void)o;
+    de->acceptProposedAction();
+    // The receiver frees the handle with DragFinish.
+    if (!::PostMessage(hwnd, WM_DROPFILES, reinterpret_cast<WPARAM>(files), 0)) delete files;
+    return true;
+  }
+};
+}  // namespace
+
+namespace zep::ui {
+void SetAcceptFiles(WndRecord* rec, bool accept) {
+  if (!rec->widget) return;
+  static std::map<HWND, FileDropFilter*> filters;
+  // A drop posted to a window that goes before it is handled frees its file list.
+  static const bool registered = (AfxSetPostedPayloadFree(WM_DROPFILES, [](WPARAM w, LPARAM) {
+    delete reinterpret_cast<DropFiles*>(w);
+  }), true);
+  (void)registered;
+  auto it = filters.find(rec->hwnd);
+  if (accept && it == filters.end()) {
+    auto* f = new FileDropFilter(rec->hwnd);
+    f->setParent(rec->widget);
+    rec->widget->installEventFilter(f);
+    filters[rec->hwnd] = f;
+  } else if (!accept && it != filters.end()) {
+    delete it->second;
+    filters.erase(it);
+  }
+  rec->widget->setAcceptDrops(accept || g_drops.count(rec->hwnd));
+}
+}  // namespace zep::ui
+
+UINT DragQueryFile(HDROP h, UINT i, LPSTR buf, UINT n) {
+  auto* d = reinterpret_cast<DropFiles*>(h);
+  if (!d) return 0;
+  if (i == 0xFFFFFFFF) return static_cast<UINT>(d->paths.size());
+  if (i >= d->paths.size()) return 0;
+  const std::string& p = d->paths[i];
+  if (!buf || n == 0) return static_cast<UINT>(p.size());
+  size_t c = std::min<size_t>(p.size(), n - 1);
+  memcpy(buf, p.data(), c);
+  buf[c] = 0;
+  return static_cast<UINT>(c);
+}
+BOOL DragQueryPoint(HDROP h, LPPOINT pt) {
+  auto* d = reinterpret_cast<DropFiles*>(h);
+  if (!d || !pt) return FALSE;
+  *pt = d->pt;
+  return TRUE;
+}
+void DragFinish(HDROP h) { delete reinterpret_cast<DropFiles*>(h); }
 
 // ---------------------------------------------------------------- COleDataSource
 

@@ -108,6 +108,7 @@ HRESULT RegisterDragDrop(HWND hwnd, IDropTarget* pDropTarget);
 HRESULT RevokeDragDrop(HWND hwnd);
 // Dropped files (WM_DROPFILES).
 UINT DragQueryFile(HDROP hDrop, UINT iFile, LPSTR lpszFile, UINT cch);
+BOOL DragQueryPoint(HDROP hDrop, LPPOINT lpPoint);
 void DragFinish(HDROP hDrop);
 
 // ---- class-library wrappers ----

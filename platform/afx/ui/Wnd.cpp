@@ -792,7 +792,7 @@ void CWnd::DragAcceptFiles(BOOL bAccept) {
   if (!r) return;
   if (bAccept) r->exStyle |= WS_EX_ACCEPTFILES;
   else r->exStyle &= ~WS_EX_ACCEPTFILES;
-  if (r->widget) r->widget->setAcceptDrops(bAccept != 0 || r->dropTarget);
+  SetAcceptFiles(r, bAccept != 0);
 }
 
 // ---------------------------------------------------------------- default handlers

@@ -139,6 +139,8 @@ QColor ToQColor(COLORREF c);
 void RebuildMenuBar(WndRecord* rec);
 // Resources: a menu built from the current resource module's menu template, or null.
 HMENU LoadMenuResource(UINT id);
+// Dropped files: a window that accepts them gets WM_DROPFILES (Ole.cpp).
+void SetAcceptFiles(WndRecord* rec, bool accept);
 
 inline QWidget* Outer(WndRecord* r) { return r->outer ? r->outer.data() : r->widget.data(); }
 // Places the menu bar and the client inside a top-level window's shell.

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QDropEvent>
 #include <QMimeData>
+#include <QUrl>
 #include <QWidget>
 
 #include "platform/afx/ui/App.h"
@@ -139,6 +140,13 @@ TEST(Clipboard, DataOnAStreamAndOnAStorage) {
   OleSetClipboard(nullptr);
 }
 
+// The widget of a window: the one at its client origin.
+QWidget* WidgetOf(CWnd& w) {
+  CPoint p(1, 1);
+  w.ClientToScreen(&p);
+  return QApplication::widgetAt(p.x, p.y);
+}
+
 class Target : public COleDropTarget {
  public:
   std::vector<std::string> log;
@@ -166,12 +174,9 @@ TEST(DragDrop, RegisteredTargetGetsTheDropWithItsData) {
   // A drop from another program: plain text mime data.
   QMimeData mime;
   mime.setText("C:/songs/demo.amq");
-  // The window's client widget is the one that takes drops now.
-  QWidget* client = nullptr;
-  for (QWidget* top : QApplication::topLevelWidgets())
-    for (QWidget* c : top->findChildren<QWidget*>())
-      if (c->acceptDrops()) client = c;
+  QWidget* client = WidgetOf(w);
   ASSERT_NE(client, nullptr);
+  EXPECT_TRUE(client->acceptDrops());
   QDragEnterEvent enter(QPoint(5, 6), Qt::CopyAction | Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
   QCoreApplication::sendEvent(client, &enter);
   EXPECT_TRUE(enter.isAccepted());
@@ -182,6 +187,48 @@ TEST(DragDrop, RegisteredTargetGetsTheDropWithItsData) {
   ASSERT_EQ(target.log.size(), 2u);
   EXPECT_EQ(target.log[1], "drop:C:/songs/demo.amq@7,8:copy");
   target.Revoke();
+  EXPECT_FALSE(client->acceptDrops());
+  w.DestroyWindow();
+}
+
+class FileSink : public CWnd {
+ public:
+  std::vector<std::string> files;
+  afx_msg void OnDropFiles(HDROP h) {
+    UINT n = DragQueryFile(h, 0xFFFFFFFF, nullptr, 0);
+    for (UINT i = 0; i < n; ++i) {
+      char buf[512];
+      DragQueryFile(h, i, buf, sizeof buf);
+      files.push_back(buf);
+    }
+    DragFinish(h);
+  }
+  DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(FileSink, CWnd)
+  ON_WM_DROPFILES()
+END_MESSAGE_MAP()
+
+TEST(DragDrop, DroppedFilesArriveAsWmDropFiles) {
+  FileSink w;
+  ASSERT_TRUE(w.CreateEx(0, nullptr, "files", WS_POPUP | WS_VISIBLE, 300, 10, 100, 80, nullptr, nullptr));
+  w.DragAcceptFiles(TRUE);
+  QWidget* client = WidgetOf(w);
+  ASSERT_NE(client, nullptr);
+  EXPECT_TRUE(client->acceptDrops());
+  QMimeData mime;
+  mime.setUrls({QUrl::fromLocalFile("/tmp/a.amq"), QUrl::fromLocalFile("/tmp/b.wav")});
+  QDragEnterEvent enter(QPoint(3, 4), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(client, &enter);
+  EXPECT_TRUE(enter.isAccepted());
+  QDropEvent drop(QPointF(3, 4), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(client, &drop);
+  EXPECT_TRUE(drop.isAccepted());
+  AfxPumpPending();
+  ASSERT_EQ(w.files.size(), 2u);
+  EXPECT_EQ(w.files[0], "/tmp/a.amq");
+  EXPECT_EQ(w.files[1], "/tmp/b.wav");
+  w.DragAcceptFiles(FALSE);
   EXPECT_FALSE(client->acceptDrops());
   w.DestroyWindow();
 }
