@@ -1,33 +1,15 @@
 #include "effects/echo/EchoPages.h"
 
-#include "effects/page/PageTexts.h"
+#include "effects/page/PageRows.h"
 
 namespace zep::fx {
 
 namespace {
 
+using namespace rows;
+
 const char* const kInputTexts[] = {"L", "R", "L/R"};
 
-// Block parameter n (1..16) is control parameter n - 1.
-constexpr TableControlDesc Signed(int param, UINT slider, UINT edit) {
-  return {param - 1, slider, 1, 127, edit, kSignedTexts, 128, false, true};
-}
-constexpr TableControlDesc Gain(int param, UINT slider, UINT edit) {
-  return {param - 1, slider, 52, 76, edit, kSignedTexts, 128, false, true};
-}
-constexpr TableControlDesc Frequency(int param, UINT slider, UINT edit, int lo, int hi) {
-  return {param - 1, slider, lo, hi, edit, kFrequencyTexts, 61, false, true};
-}
-constexpr TableControlDesc Plain(int param, UINT slider, UINT edit) {
-  return {param - 1, slider, 0, 127, edit, kPlainTexts, 128, false, true};
-}
-constexpr TableControlDesc Input(int param, UINT slider, UINT edit) {
-  return {param - 1, slider, 0, 2, edit, kInputTexts, 3, false, true};
-}
-// Delays in 0.1 ms shown in ms; High Damp 1..10 shown as 0.1..1.0.
-constexpr FloatControlDesc Tenths(int param, UINT slider, UINT edit, int hi) {
-  return {param - 1, slider, 1, hi, edit, "%.1f", 0.1, 0.0, true};
-}
 
 const char* const kEchoLabels[] = {
     "Lch Delay1(ms)",  "Lch Feedback Level",    "Rch Delay1(ms)",   "Rch Feedback Level",     "High Damp",
@@ -68,18 +50,12 @@ const char* const kCrossLabels[] = {"L->R Delay(ms)",   "R->L Delay(ms)",       
                                     "Input Select",     "High Damp",              "EQ Low Frequency(kHz)",
                                     "EQ Low Gain(dB)",  "EQ High Frequency(kHz)", "EQ High Gain(dB)",
                                     "Dry/Wet Balance"};
-const TableControlDesc kCrossTables[] = {Signed(3, 1003, 1063),  Input(4, 1004, 1064),
+const TableControlDesc kCrossTables[] = {Signed(3, 1003, 1063),  Texts(4, 1004, 1064, kInputTexts, 3),
                                          Frequency(13, 1006, 1066, 8, 40), Gain(14, 1007, 1067),
                                          Frequency(15, 1008, 1068, 28, 58), Gain(16, 1009, 1069),
                                          Signed(10, 1010, 1070)};
 const FloatControlDesc kCrossFloats[] = {Tenths(1, 1001, 1061, 3550), Tenths(2, 1002, 1062, 3550),
                                          Tenths(5, 1005, 1065, 10)};
-
-template <size_t L, size_t T, size_t F>
-constexpr EffectPageLayout Layout(UINT dialog, const char* const (&labels)[L], const TableControlDesc (&tables)[T],
-                                  const FloatControlDesc (&floats)[F]) {
-  return {dialog, labels, static_cast<int>(L), tables, static_cast<int>(T), floats, static_cast<int>(F)};
-}
 
 }  // namespace
 

@@ -1,5 +1,6 @@
 // The fxautopan deliverable.
 #include "effects/autopan/AutoPanEffect.h"
-#include "effects/framework/EffectModule.h"
+#include "effects/autopan/AutoPanPage.h"
+#include "effects/page/EffectPageModule.h"
 
-ZEP_EFFECT_MODULE(zep::fx::kAutoPanInfo)
+ZEP_EFFECT_MODULE_WITH_PAGE(zep::fx::kAutoPanInfo, zep::fx::kAutoPanPage)

@@ -223,6 +223,7 @@ class EffectPropertyPage final : public zep::com::Object<IPropertyPage> {
       const TableControlDesc& d = layout_.tables[i];
       controls_[i].control->Bind(::GetDlgItem(dialog_.m_hWnd, static_cast<int>(d.slider)),
                                  ::GetDlgItem(dialog_.m_hWnd, static_cast<int>(d.edit)), d.lo, d.hi, d.showText);
+      if (d.readOnly) controls_[i].control->SetEditable(false);
     }
     for (int i = 0; i < layout_.floatCount; ++i) {
       const FloatControlDesc& d = layout_.floats[i];

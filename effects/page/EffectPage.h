@@ -20,6 +20,7 @@ struct TableControlDesc {
   int textCount;
   bool indexOffset;  // entries from the minimum instead of from 0
   bool showText;
+  bool readOnly = false;  // the edit takes no typing
 };
 
 // A parameter shown as value x scale + offset through a printf format.

@@ -7,6 +7,8 @@ namespace zep::fx {
 extern const char* const kSignedTexts[128];
 // "0" .. "127".
 extern const char* const kPlainTexts[128];
+// LFO values 0..127 as rates in Hz.
+extern const char* const kLfoTexts[128];
 // The 61 frequency indexes in kHz, "0.020" .. "20.0".
 extern const char* const kFrequencyTexts[61];
 

@@ -85,7 +85,8 @@ int FxValueControl::GetValue() const { return slider_.m_hWnd ? slider_.GetPos() 
 void FxValueControl::SetEditable(bool editable) {
   editable_ = editable;
   if (edit_.m_hWnd) {
-    edit_.ModifyStyle(editable ? 0 : WS_TABSTOP, editable ? WS_TABSTOP : 0);
+    // The style bit follows too, so the state reads back from the window as it is shown.
+    edit_.ModifyStyle(editable ? WS_TABSTOP | ES_READONLY : WS_TABSTOP, editable ? WS_TABSTOP : ES_READONLY);
     edit_.SetReadOnly(!editable);
   }
   UpdateText();

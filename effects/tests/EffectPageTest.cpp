@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "effects/autopan/AutoPanEffect.h"
 #include "effects/echo/EchoEffects.h"
 #include "effects/page/ValueControl.h"
 #include "effects/page/PageTexts.h"
@@ -289,6 +290,30 @@ INSTANTIATE_TEST_SUITE_P(
                       DelayCase{&zep::fx::kDelayLcrInfo, 7150, {{1063, "500.0"}, {1066, "100"}, {1067, "0.9"}}},
                       DelayCase{&zep::fx::kCrossDelayInfo, 3550, {{1063, "47"}, {1064, "R"}, {1066, "0.500"}}}),
     [](const ::testing::TestParamInfo<DelayCase>& i) { return std::string(i.param.info->module); });
+
+class AutoPanPage : public HostedPage, public ::testing::Test {
+ protected:
+  void SetUp() override { Open(zep::fx::kAutoPanInfo); }
+  void TearDown() override { Close(); }
+};
+
+TEST_F(AutoPanPage, ShowsTableTextsAndKeepsTheDirectionToItsSlider) {
+  const std::pair<int, const char*> shown[] = {{1061, "0.84"}, {1062, "90"}, {1063, "20"}, {1064, "L/R"},
+                                               {1065, "0.500"}, {1068, "4"}};
+  for (const auto& [edit, text] : shown) EXPECT_EQ(Text(Item(edit)), text) << edit;
+  EXPECT_NE(::GetWindowLong(Item(1064), GWL_STYLE) & ES_READONLY, 0);
+  EXPECT_EQ(::GetWindowLong(Item(1061), GWL_STYLE) & ES_READONLY, 0);
+  // Leaving the read-only edit is no edit; moving its slider is.
+  ::SendMessage(dlg_, WM_COMMAND, MAKEWPARAM(1064, EN_KILLFOCUS), reinterpret_cast<LPARAM>(Item(1064)));
+  EXPECT_EQ(page_->IsPageDirty(), S_FALSE);
+  MoveSlider(1004, 3);
+  EXPECT_EQ(Text(Item(1064)), "Lturn");
+  Type(1061, "2.7");  // nearest LFO text: 2.69
+  EXPECT_EQ(SliderPos(1001), 64);
+  EXPECT_EQ(host_.Apply(), S_OK);
+  EXPECT_EQ(Block().values[4], 3);
+  EXPECT_EQ(Block().values[1], 64);
+}
 
 TEST(NearestEntry, PicksTheClosestTextOfTheRange) {
   using zep::fx::kFrequencyTexts;

@@ -1,0 +1,51 @@
+// Building blocks of the effects' page layouts: the common kinds of value controls.
+#pragma once
+
+#include <cstddef>
+
+#include "effects/page/EffectPage.h"
+#include "effects/page/PageTexts.h"
+
+namespace zep::fx::rows {
+
+// Block parameter n (1..16) is control parameter n - 1.
+constexpr TableControlDesc Signed(int param, UINT slider, UINT edit) {
+  return {param - 1, slider, 1, 127, edit, kSignedTexts, 128, false, true};
+}
+constexpr TableControlDesc Gain(int param, UINT slider, UINT edit) {
+  return {param - 1, slider, 52, 76, edit, kSignedTexts, 128, false, true};
+}
+constexpr TableControlDesc Frequency(int param, UINT slider, UINT edit, int lo, int hi) {
+  return {param - 1, slider, lo, hi, edit, kFrequencyTexts, 61, false, true};
+}
+constexpr TableControlDesc Plain(int param, UINT slider, UINT edit, int lo = 0) {
+  return {param - 1, slider, lo, 127, edit, kPlainTexts, 128, false, true};
+}
+// Delays in 0.1 ms shown in ms; High Damp 1..10 shown as 0.1..1.0.
+constexpr FloatControlDesc Tenths(int param, UINT slider, UINT edit, int hi) {
+  return {param - 1, slider, 1, hi, edit, "%.1f", 0.1, 0.0, true};
+}
+
+constexpr TableControlDesc Lfo(int param, UINT slider, UINT edit) {
+  return {param - 1, slider, 0, 127, edit, kLfoTexts, 128, false, true};
+}
+constexpr TableControlDesc Texts(int param, UINT slider, UINT edit, const char* const* texts, int count) {
+  return {param - 1, slider, 0, count - 1, edit, texts, count, false, true};
+}
+
+template <size_t L, size_t T, size_t F>
+constexpr EffectPageLayout Layout(UINT dialog, const char* const (&labels)[L], const TableControlDesc (&tables)[T],
+                                  const FloatControlDesc (&floats)[F]) {
+  return {dialog, labels, static_cast<int>(L), tables, static_cast<int>(T), floats, static_cast<int>(F)};
+}
+template <size_t L, size_t T>
+constexpr EffectPageLayout Layout(UINT dialog, const char* const (&labels)[L], const TableControlDesc (&tables)[T]) {
+  return {dialog, labels, static_cast<int>(L), tables, static_cast<int>(T), nullptr, 0};
+}
+// The same control with its edit read-only: the value is chosen with the slider.
+constexpr TableControlDesc SliderOnly(TableControlDesc d) {
+  d.readOnly = true;
+  return d;
+}
+
+}  // namespace zep::fx::rows
