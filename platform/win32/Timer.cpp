@@ -84,7 +84,9 @@ class TimerThread {
       }
       auto next = queue_.begin();
       if (Clock::now() < next->first) {
-        wake_.wait_until(g, next->first);
+        // Wait on a copy: kill() may erase the queue entry while the lock is released.
+        const auto due = next->first;
+        wake_.wait_until(g, due);
         continue;
       }
       UINT id = next->second;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/win32/internal/Handles.h"
+
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -79,17 +81,29 @@ TEST(Wait, BadArgumentsFail) {
   EXPECT_EQ(WaitForSingleObject(reinterpret_cast<HANDLE>(12345), 0), WAIT_FAILED);
 }
 
+// True once `n` threads are blocked in a wait on `e` (within a few seconds).
+bool blockedOn(HANDLE e, size_t n) {
+  auto object = zep::win32::lookupHandle(e);
+  if (!object) return false;
+  for (int i = 0; i < 5000; ++i) {
+    {
+      std::lock_guard g(zep::win32::waitLock());
+      if (object->waiters.size() >= n) return true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return false;
+}
+
 // Starts `n` threads that each wait on `e` for up to `ms`; returns how many were released.
 int releasedWaiters(HANDLE e, int n, DWORD ms, void (*signal)(HANDLE)) {
-  std::atomic<int> started{0}, released{0};
+  std::atomic<int> released{0};
   std::vector<std::thread> threads;
   for (int i = 0; i < n; ++i)
     threads.emplace_back([&] {
-      ++started;
       if (WaitForSingleObject(e, ms) == WAIT_OBJECT_0) ++released;
     });
-  while (started < n) std::this_thread::yield();
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));  // let every thread block
+  EXPECT_TRUE(blockedOn(e, static_cast<size_t>(n)));  // a pulse only reaches blocked threads
   signal(e);
   for (auto& t : threads) t.join();
   return released;
@@ -112,7 +126,7 @@ TEST(Wait, SetAndPulseReleaseOneOrAll) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     HANDLE e = CreateEventA(nullptr, c.manual, FALSE, nullptr);
-    EXPECT_EQ(releasedWaiters(e, 4, 300, c.signal), c.released);
+    EXPECT_EQ(releasedWaiters(e, 4, 1000, c.signal), c.released);
     EXPECT_EQ(WaitForSingleObject(e, 0), c.signalledAfter ? WAIT_OBJECT_0 : WAIT_TIMEOUT);
     CloseHandle(e);
   }
@@ -135,7 +149,7 @@ TEST(Wait, WaitAllTakesObjectsTogether) {
   std::atomic<DWORD> result{WAIT_FAILED};
   std::thread t([&] { result = WaitForMultipleObjects(2, both, TRUE, 2000); });
   SetEvent(a);
-  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  EXPECT_TRUE(blockedOn(b, 1));
   // An auto-reset event that is part of an unfinished wait-all is still free for others.
   EXPECT_EQ(WaitForSingleObject(a, 0), WAIT_OBJECT_0);
   SetEvent(a);
