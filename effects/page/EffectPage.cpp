@@ -1,5 +1,6 @@
 #include "effects/page/EffectPage.h"
 
+#include <algorithm>
 #include <memory>
 #include <new>
 #include <string>
@@ -135,11 +136,17 @@ class EffectPropertyPage final : public zep::com::Object<IPropertyPage> {
     HRESULT hr = fx_->GetAll(&current);
     if (FAILED(hr)) return hr;
     EffectParamBlock wanted = current;
+    if (Typed()) wanted.values[0] = TypeCodeOf(info_, static_cast<uint32_t>(std::max(types_.GetCurSel(), 0)));
     for (const Bound& b : controls_) wanted.values[b.param + 1] = b.control->GetValue();
-    for (LONG i = 0; i < 16; ++i) {
-      if (wanted.values[i + 1] == current.values[i + 1]) continue;
-      hr = fx_->SetOne(i, wanted.values[i + 1]);
-      if (FAILED(hr)) return hr;  // the page stays dirty: the effect did not take it
+    if (wanted.values[0] != current.values[0]) {
+      hr = fx_->SetAll(&wanted);  // another type: the whole set at once
+      if (FAILED(hr)) return hr;
+    } else {
+      for (LONG i = 0; i < 16; ++i) {
+        if (wanted.values[i + 1] == current.values[i + 1]) continue;
+        hr = fx_->SetOne(i, wanted.values[i + 1]);
+        if (FAILED(hr)) return hr;  // the page stays dirty: the effect did not take it
+      }
     }
     SetDirty(false, false);
     return S_OK;
@@ -153,6 +160,8 @@ class EffectPropertyPage final : public zep::com::Object<IPropertyPage> {
   // The dialog's side.
   void OnInit() {
     if (!fx_) return;
+    if (Typed() && types_.Attach(::GetDlgItem(dialog_.m_hWnd, static_cast<int>(kTypeComboId))))
+      for (int i = 0; i < layout_.typeCount; ++i) types_.AddString(layout_.typeNames[i]);
     RefreshAll();
     fx_->SetOne(-1, reinterpret_cast<LONG_PTR>(dialog_.m_hWnd));
   }
@@ -164,9 +173,36 @@ class EffectPropertyPage final : public zep::com::Object<IPropertyPage> {
         break;
       }
     }
-    if (message == WM_COMMAND && LOWORD(wParam) == kRestorePresetId && HIWORD(wParam) == BN_CLICKED) RestorePreset();
-    if (handled) SetDirty(true, true);
-    return handled;
+    bool restored = false;
+    if (message == WM_COMMAND && LOWORD(wParam) == kRestorePresetId && HIWORD(wParam) == BN_CLICKED) {
+      RestorePreset();
+      restored = true;
+    }
+    if (Typed() && message == WM_COMMAND && types_.m_hWnd && reinterpret_cast<HWND>(lParam) == types_.m_hWnd &&
+        HIWORD(wParam) == CBN_SELCHANGE) {
+      SelectType(static_cast<uint32_t>(std::max(types_.GetCurSel(), 0)));  // a new type loads its preset at once
+      RestorePreset();
+      restored = true;
+    }
+    // A typed page stays modified after loading a preset, as after any change.
+    if (handled || (restored && Typed())) SetDirty(true, true);
+    return handled || restored;
+  }
+  // Values of the effect's block posted by the effect: element, value; -1 for all.
+  void OnBlockValue(WPARAM which, LPARAM value) {
+    if (!fx_ || !Typed()) return;
+    const auto element = static_cast<LONG_PTR>(which);
+    if (element == -1) {
+      RefreshAll();
+    } else if (element == 0) {
+      const uint32_t index = PresetIndexOf(info_, static_cast<int32_t>(value));
+      if (index != preset_) {
+        SelectType(index);
+        RestorePreset();
+      }
+    } else if (element >= 1 && element <= 16) {
+      if (FxValueControl* c = ControlOf(static_cast<int>(element) - 1)) c->SetValue(static_cast<int>(value));
+    }
   }
   void OnEffectChanged(WPARAM which, LPARAM value) {
     if (!fx_) return;
@@ -183,6 +219,7 @@ class EffectPropertyPage final : public zep::com::Object<IPropertyPage> {
   void OnDestroy() {
     if (fx_) fx_->SetOne(-1, 0);
     for (const Bound& b : controls_) b.control->Unbind();
+    if (types_.m_hWnd) types_.Detach();
   }
   bool OnEnter(HWND edit) {
     for (const Bound& b : controls_) {
@@ -200,6 +237,13 @@ class EffectPropertyPage final : public zep::com::Object<IPropertyPage> {
     int param;
   };
 
+  bool Typed() const { return layout_.typeNames != nullptr; }
+  // The type shown: combo box selection and labels follow the stored preset position.
+  void SelectType(uint32_t index) {
+    preset_ = index;
+    if (types_.m_hWnd) types_.SetCurSel(static_cast<int>(index));
+    for (int i = 0; i < layout_.labelCount; ++i) dialog_.SetDlgItemText(static_cast<int>(kFirstLabelId) + i, layout_.labels[i]);
+  }
   FxValueControl* ControlOf(int param) {
     for (const Bound& b : controls_)
       if (b.param == param) return b.control.get();
@@ -217,8 +261,7 @@ class EffectPropertyPage final : public zep::com::Object<IPropertyPage> {
   void RefreshAll() {
     EffectParamBlock block;
     if (FAILED(fx_->GetAll(&block))) return;
-    preset_ = PresetIndexOf(info_, block.values[0]);
-    for (int i = 0; i < layout_.labelCount; ++i) dialog_.SetDlgItemText(static_cast<int>(kFirstLabelId) + i, layout_.labels[i]);
+    SelectType(PresetIndexOf(info_, block.values[0]));
     for (int i = 0; i < layout_.tableCount; ++i) {
       const TableControlDesc& d = layout_.tables[i];
       controls_[i].control->Bind(::GetDlgItem(dialog_.m_hWnd, static_cast<int>(d.slider)),
@@ -244,6 +287,7 @@ class EffectPropertyPage final : public zep::com::Object<IPropertyPage> {
   const EffectInfo& info_;
   const EffectPageLayout& layout_;
   PageDialog dialog_;
+  CComboBox types_;
   std::vector<Bound> controls_;
   IFxParams* fx_ = nullptr;
   IPropertyPageSite* site_ = nullptr;
@@ -268,6 +312,7 @@ LRESULT PageDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       page_->OnEffectChanged(wParam, lParam);
       return 0;
     case WM_FX_BLOCK_VALUE:
+      page_->OnBlockValue(wParam, lParam);
       return 0;
     case WM_DESTROY:
       page_->OnDestroy();

@@ -42,10 +42,14 @@ struct EffectPageLayout {
   int tableCount;
   const FloatControlDesc* floats;
   int floatCount;
+  // Effects with several types: the type names in preset order, shown in combo box 1000.
+  const char* const* typeNames = nullptr;
+  int typeCount = 0;
 };
 
 inline constexpr UINT kFirstLabelId = 1017;
 inline constexpr UINT kRestorePresetId = 1060;
+inline constexpr UINT kTypeComboId = 1000;
 inline constexpr UINT kPageTitleString = 102;
 
 // Creates the page of an effect (the page class of its deliverable's class table).

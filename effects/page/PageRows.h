@@ -42,6 +42,12 @@ template <size_t L, size_t T>
 constexpr EffectPageLayout Layout(UINT dialog, const char* const (&labels)[L], const TableControlDesc (&tables)[T]) {
   return {dialog, labels, static_cast<int>(L), tables, static_cast<int>(T), nullptr, 0};
 }
+// A page with a type combo box: rows of value texts that follow the sliders.
+template <size_t L, size_t T, size_t N>
+constexpr EffectPageLayout TypedLayout(UINT dialog, const char* const (&labels)[L], const TableControlDesc (&rows)[T],
+                                       const char* const (&types)[N]) {
+  return {dialog, labels, static_cast<int>(L), rows, static_cast<int>(T), nullptr, 0, types, static_cast<int>(N)};
+}
 // The same control with its edit read-only: the value is chosen with the slider.
 constexpr TableControlDesc SliderOnly(TableControlDesc d) {
   d.readOnly = true;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "effects/autopan/AutoPanEffect.h"
+#include "effects/chorus/ChorusEffects.h"
 #include "effects/echo/EchoEffects.h"
 #include "effects/page/ValueControl.h"
 #include "effects/page/PageTexts.h"
@@ -44,7 +45,7 @@ class HostedPage {
  protected:
   void Open(const zep::fx::EffectInfo& info) {
     CoInitialize(nullptr);
-    HMODULE_path_ = BinDir() + "/" + info.module + ".so";
+    modulePath_ = BinDir() + "/" + info.module + ".so";
     auto reg = reinterpret_cast<HRESULT (*)()>(Export("DllRegisterServer"));
     ASSERT_NE(reg, nullptr);
     ASSERT_EQ(reg(), S_OK);
@@ -79,7 +80,7 @@ class HostedPage {
     CoUninitialize();
   }
   void* Export(const char* name) {
-    void* h = dlopen(HMODULE_path_.c_str(), RTLD_NOW);
+    void* h = dlopen(modulePath_.c_str(), RTLD_NOW);
     return h ? dlsym(h, name) : nullptr;
   }
   HWND Item(int id) const { return ::GetDlgItem(dlg_, id); }
@@ -100,7 +101,19 @@ class HostedPage {
     ::SendMessage(dlg_, WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, pos), reinterpret_cast<LPARAM>(Item(id)));
   }
 
-  std::string HMODULE_path_;
+  // Loads a persisted block into the effect and lets its notifications reach the page.
+  void Load(const EffectParamBlock& block) {
+    fxtest::MemoryStream stream;
+    for (int32_t v : block.values)
+      for (int k = 0; k < 4; ++k) stream.data.push_back(static_cast<BYTE>(static_cast<uint32_t>(v) >> (8 * k)));
+    IPersistStream* persist = nullptr;
+    ASSERT_EQ(effect_->QueryInterface(IID_IPersistStream, reinterpret_cast<void**>(&persist)), S_OK);
+    ASSERT_EQ(persist->Load(&stream), S_OK);
+    persist->Release();
+    AfxPumpPending();
+  }
+
+  std::string modulePath_;
   IUnknown* effect_ = nullptr;
   IFxParams* fx_ = nullptr;
   IPropertyPage* page_ = nullptr;
@@ -206,17 +219,10 @@ TEST_F(EchoPage, ShowsAndWritesBackOnlyWhatItsRangeHolds) {
 TEST_F(EchoPage, LoadingTheEffectRefreshesAndCleansThePage) {
   MoveSlider(1002, 100);
   ASSERT_EQ(host_.IsDirty(), TRUE);
-  fxtest::MemoryStream stream;
   EffectParamBlock loaded = kEchoInfo.presets[0];
   loaded.values[1] = 2000;
   loaded.values[13] = 30;
-  for (int32_t v : loaded.values)
-    for (int k = 0; k < 4; ++k) stream.data.push_back(static_cast<BYTE>(static_cast<uint32_t>(v) >> (8 * k)));
-  IPersistStream* persist = nullptr;
-  ASSERT_EQ(effect_->QueryInterface(IID_IPersistStream, reinterpret_cast<void**>(&persist)), S_OK);
-  ASSERT_EQ(persist->Load(&stream), S_OK);
-  persist->Release();
-  AfxPumpPending();  // the effect posts its news to the page
+  Load(loaded);
   EXPECT_EQ(Text(Item(1061)), "200.0");
   EXPECT_EQ(Text(Item(1069)), "0.630");
   EXPECT_EQ(SliderPos(1002), 85);
@@ -313,6 +319,65 @@ TEST_F(AutoPanPage, ShowsTableTextsAndKeepsTheDirectionToItsSlider) {
   EXPECT_EQ(host_.Apply(), S_OK);
   EXPECT_EQ(Block().values[4], 3);
   EXPECT_EQ(Block().values[1], 64);
+}
+
+class ChorusPage : public HostedPage, public ::testing::Test {
+ protected:
+  void SetUp() override { Open(zep::fx::kChorusInfo); }
+  void TearDown() override { Close(); }
+  CComboBox* Types() const { return static_cast<CComboBox*>(CWnd::FromHandle(Item(1000))); }
+};
+
+TEST_F(ChorusPage, ShowsTheTypeAndItsRows) {
+  ASSERT_NE(Item(1000), nullptr);
+  EXPECT_EQ(Types()->GetCount(), 8);
+  EXPECT_EQ(Types()->GetCurSel(), 0);
+  CString name;
+  Types()->GetLBText(4, name);
+  EXPECT_STREQ(name, "CELESTE1");
+  const std::pair<int, const char*> shown[] = {{1017, "LFO Frequency(Hz)"}, {1026, "Dry/Wet Balance"},
+                                               {1061, "0.25"}, {1062, "54"}, {1063, "8"}, {1065, "0.500"},
+                                               {1069, "Mono"}, {1070, "0"}};
+  for (const auto& [id, text] : shown) EXPECT_EQ(Text(Item(id)), text) << id;
+}
+
+TEST_F(ChorusPage, ChoosingATypeLoadsItsPresetAtOnce) {
+  Types()->SelectByUser(3);  // CHORUS4
+  EXPECT_EQ(Block().values[0], 20);
+  EXPECT_EQ(Block().values[15], 1);
+  EXPECT_EQ(Text(Item(1069)), "Stereo");
+  EXPECT_EQ(SliderPos(1001), 9);
+  EXPECT_EQ(host_.m_dwLastStatus, PROPPAGESTATUS_DIRTY | PROPPAGESTATUS_VALIDATE);
+  EXPECT_EQ(page_->IsPageDirty(), S_OK);
+  EXPECT_EQ(host_.Apply(), S_OK);
+  EXPECT_EQ(page_->IsPageDirty(), S_FALSE);
+}
+
+TEST_F(ChorusPage, ApplyWritesThePagesTypeAndRows) {
+  IMediaParams* params = nullptr;
+  ASSERT_EQ(effect_->QueryInterface(IID_IMediaParams, reinterpret_cast<void**>(&params)), S_OK);
+  ASSERT_EQ(params->SetParam(0, 2.0f), S_OK);  // CHORUS3 behind the page's back
+  params->Release();
+  ASSERT_EQ(Block().values[0], 4);
+  MoveSlider(1002, 100);
+  EXPECT_EQ(host_.Apply(), S_OK);
+  const EffectParamBlock b = Block();
+  EXPECT_EQ(b.values[0], 2);  // the page's CHORUS1, sent as a whole set
+  EXPECT_EQ(b.values[2], 100);
+  EXPECT_EQ(b.values[4], 106);
+}
+
+TEST_F(ChorusPage, LoadingAnotherTypeSelectsIt) {
+  const EffectParamBlock celeste2 = zep::fx::kChorusInfo.presets[5];
+  Load(celeste2);
+  EXPECT_EQ(Types()->GetCurSel(), 5);
+  EXPECT_EQ(SliderPos(1001), 28);
+  EXPECT_EQ(Text(Item(1062)), "14");
+  EffectParamBlock unknown = celeste2;
+  unknown.values[0] = 99;  // a type the effect does not have: its first preset loads
+  Load(unknown);
+  EXPECT_EQ(Types()->GetCurSel(), 0);
+  EXPECT_EQ(Text(Item(1062)), "54");
 }
 
 TEST(NearestEntry, PicksTheClosestTextOfTheRange) {
