@@ -291,3 +291,38 @@ TEST_F(SongFiles, DamagedFilesFailToLoad) {
   EXPECT_FALSE(LoadSongFile(back, copy.c_str(), &loaded));
   EXPECT_GT(back.Tracks().GetCount(), 0);
 }
+
+TEST_F(SongFiles, ImportedPortIndexesBecomePortNumbers) {
+  CMidiPortMap* map = doc.GetOutputPortMap();
+  map->DeleteAll();
+  MidiPortData absent;
+  absent.name = "Off";
+  MidiPortData on;
+  on.name = "On";
+  on.present = on.open = 1;
+  map->AddPort(new CMidiPort(absent));  // key 1, not connected
+  map->AddPort(new CMidiPort(on));      // key 2, the first connected port
+  struct Case {
+    int fileType;
+    bool softSynths;
+    DWORD want[3];  // ports of tracks 1 to 3, imported with indexes 0, 5 and 0 (audio)
+  };
+  const std::vector<Case> cases = {
+      {FILETYPE_SMF1, false, {2, 0, 0}},
+      {FILETYPE_SMF1, true, {2, 3, 0}},
+      {FILETYPE_SONG, false, {0, 5, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fileType * 10 + c.softSynths);
+    TrackSpec a = Track(0, {}), b = Track(1, {}), audio = Track(2, {}, TRACK_AUDIO);
+    a.data.port = 0;
+    b.data.port = 5;
+    audio.data.port = 0;
+    ASSERT_TRUE(Build(doc, {Conductor(), a, b, audio}));
+    doc.SetLoadedFileType(c.fileType);
+    ASSERT_TRUE(BindImportedTrackPorts(doc, c.softSynths));
+    POSITION p = doc.Tracks().GetHeadPosition();
+    SongList<CTrack>::GetNext(p);
+    for (DWORD want : c.want) EXPECT_EQ(SongList<CTrack>::GetNext(p)->m_data.port, want);
+  }
+}
