@@ -500,17 +500,14 @@ void AudioDeviceManager::ReportDropout() {
   clockHold_ = 3;
 }
 
-void AudioDeviceManager::KsCycle(const int16_t* in, int inChannels, int16_t* out, int dropouts) {
+void AudioDeviceManager::KsCycle(const void* in, int inChannels, int bytes, void* out, int dropouts) {
   const DWORD noteMs = NowMs();
   const uint64_t stamp = Stamp();
   void** raw = nullptr;
   if (in) {
-    rawIn_[0][0] = const_cast<int16_t*>(in);
+    rawIn_[0][0] = const_cast<void*>(in);
     rawIn_[0][1] = inChannels == 2 ? rawIn_[0][0] : nullptr;
-    if (inChannels == 2)
-      StereoPcm16ToFloat(in, floatIn_.data(), bufferFrames_);
-    else
-      MonoPcm16ToFloat(in, floatIn_[0], bufferFrames_);
+    PcmToFloat(bytes, in, floatIn_.data(), inChannels, bufferFrames_);
     raw = rawIn_[0].data();
   }
   frameCounter_ += bufferFrames_;
@@ -518,7 +515,7 @@ void AudioDeviceManager::KsCycle(const int16_t* in, int inChannels, int16_t* out
   if (FAILED(callback_->ProcessBuffer(static_cast<INT>(bufferTime_), hostIn_, raw, in ? floatIn_.data() : nullptr, 2,
                                       floatOut_.data(), static_cast<INT>(ticksPerMs_), static_cast<INT>(load_))))
     SilenceOutputs();
-  FloatToStereoPcm16(floatOut_.data(), out, bufferFrames_);
+  FloatToPcm(bytes, floatOut_.data(), out, bufferFrames_);
   if (dropouts) ReportDropout();
   Bookkeeping(noteMs, stamp, noteMs, frameCounter_, dropouts, ClockFeed::kFrames);
 }

@@ -111,9 +111,9 @@ class AudioDeviceManager {
   enum class ClockFeed { kDriver, kWaveDevice, kFrames };
   // Steps 6 to 10 of every cycle: rate measurement, clock update, dropouts, load.
   void Bookkeeping(DWORD noteMs, uint64_t stamp, DWORD clockTime, DWORD position, int dropouts, ClockFeed feed);
-  // One kernel-streaming buffer: 16-bit input (null without input) to 16-bit stereo output;
+  // One kernel-streaming buffer of `bytes`-wide samples: input (null without input) to stereo output;
   // dropouts are those the device reported since the last cycle (10000 output, 1 input).
-  void KsCycle(const int16_t* in, int inChannels, int16_t* out, int dropouts);
+  void KsCycle(const void* in, int inChannels, int bytes, void* out, int dropouts);
   // The first dropout of a stream is reported to the host; the clock holds for three updates.
   void ReportDropout();
   void SilenceOutputs();

@@ -229,6 +229,57 @@ void FloatToAsioInt32Container(const float* src, void* dst, int frames, int bits
   for (; i < frames; ++i) d[i] = ClampTruncate<int32_t>(static_cast<double>(src[i]) * a, -a, a - 1);
 }
 
+void PcmToFloat(int bytes, const void* src, float* const* dst, int channels, int frames) {
+  if (bytes == 2) {
+    if (channels == 2)
+      StereoPcm16ToFloat(static_cast<const int16_t*>(src), dst, frames);
+    else
+      MonoPcm16ToFloat(static_cast<const int16_t*>(src), dst[0], frames);
+    return;
+  }
+  auto p = static_cast<const uint8_t*>(src);
+  for (int c = 0; c < channels; ++c) {
+    float* d = dst[c];
+    for (int i = 0; i < frames; ++i) {
+      const uint8_t* s = p + static_cast<size_t>(i * channels + c) * bytes;
+      if (bytes == 1) {
+        d[i] = (s[0] - 128) * (1.0f / 128.0f);
+      } else if (bytes == 3) {
+        d[i] = Load24(s) * (1.0f / 8388608.0f);
+      } else {
+        int32_t v;
+        std::memcpy(&v, s, 4);
+        d[i] = static_cast<float>(v * (1.0 / 2147483648.0));
+      }
+    }
+  }
+}
+
+void FloatToPcm(int bytes, const float* const* src, void* dst, int frames) {
+  if (bytes == 2) {
+    FloatToStereoPcm16(src, static_cast<int16_t*>(dst), frames);
+    return;
+  }
+  auto p = static_cast<uint8_t*>(dst);
+  for (int i = 0; i < frames; ++i)
+    for (int c = 0; c < 2; ++c, p += bytes) {
+      const double x = src[c][i];
+      if (bytes == 1) {
+        p[0] = static_cast<uint8_t>(ClampTruncate<int>(x * 128.0, -128.0, 127.0) + 128);
+      } else if (bytes == 3) {
+        const int32_t v = ClampTruncate<int32_t>(x * 8388608.0, -8388608.0, 8388607.0);
+        p[0] = static_cast<uint8_t>(v);
+        p[1] = static_cast<uint8_t>(v >> 8);
+        p[2] = static_cast<uint8_t>(v >> 16);
+      } else {
+        const int32_t v = ClampTruncate<int32_t>(x * 2147483648.0, -2147483648.0, 2147483647.0);
+        std::memcpy(p, &v, 4);
+      }
+    }
+}
+
+uint8_t PcmSilence(int bytes) { return bytes == 1 ? 0x80 : 0; }
+
 bool DriverToFloat(int32_t type, const void* src, float* dst, int frames) {
   switch (type) {
     case kAsioInt16LSB: AsioInt16ToFloat(src, dst, frames); return true;

@@ -1,5 +1,5 @@
 // Sample conversion between the host's float channel buffers (±1.0 full scale) and the devices'
-// native formats: 16-bit interleaved PCM and the little-endian driver sample types.
+// native formats: interleaved integer PCM of the wave devices and the little-endian driver sample types.
 #pragma once
 
 #include <cstdint>
@@ -46,6 +46,14 @@ void FloatToAsioInt32(const float* src, void* dst, int frames);
 void FloatToAsioFloat32(const float* src, void* dst, int frames);
 void FloatToAsioFloat64(const float* src, void* dst, int frames);
 void FloatToAsioInt32Container(const float* src, void* dst, int frames, int bits);
+
+// Interleaved PCM of the wave and kernel-streaming devices by sample width in bytes: 1 unsigned
+// 8-bit (silence 0x80), 2 16-bit, 3 packed 24-bit, 4 32-bit little-endian integers. Input
+// fills `channels` float buffers (1 or 2); output takes two float channels. The rules are the
+// integer rules above (scale, clamp, truncate); 8-bit scales by 2^7.
+void PcmToFloat(int bytes, const void* src, float* const* dst, int channels, int frames);
+void FloatToPcm(int bytes, const float* const* src, void* dst, int frames);
+uint8_t PcmSilence(int bytes);
 
 // Dispatch by driver sample type; false (buffer untouched) for types without a converter.
 bool DriverToFloat(int32_t type, const void* src, float* dst, int frames);

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "engine/AudioDeviceManager.h"
+#include "engine/Conversion.h"
 
 namespace engine {
 namespace {
@@ -79,12 +80,16 @@ HRESULT KsAudioDevice::GetDeviceName(bool output, INT index, char* buffer, INT s
 HRESULT KsAudioDevice::Probe(bool output, Record* r) {
   bool opened = false;
   for (int channels = output ? 2 : 1; channels <= 2; ++channels) {
-    for (int i = 0; i < 5; ++i) {
-      auto pcm = media::OpenPcm(r->device, output, kRates[i].hz, channels, 0);
-      if (!pcm) continue;
-      opened = true;
-      (channels == 1 ? r->mono : r->stereo)[1] |= kRates[i].bit;
-      r->preferred[channels - 1][i] = pcm->PeriodFrames();
+    for (int format = 0; format < 4; ++format) {
+      for (int i = 0; i < 5; ++i) {
+        auto pcm = media::OpenPcm(r->device, output, kRates[i].hz, channels, 0, kSampleWidths[format]);
+        if (!pcm) continue;
+        opened = true;
+        (channels == 1 ? r->mono : r->stereo)[format] |= kRates[i].bit;
+        // Preferred frames of the layout and rate: the 16-bit pin's, else the first that opened.
+        int& preferred = r->preferred[channels - 1][i];
+        if (format == 1 || preferred == 0) preferred = pcm->PeriodFrames();
+      }
     }
   }
   if (!opened) return E_FAIL;
@@ -212,27 +217,27 @@ HRESULT KsAudioDevice::GetChannelFormat(INT index, INT out[2]) {
   if (!inPcm_) return E_FAIL;
   if (index < 0 || index >= channelsIn_) return E_INVALIDARG;
   out[0] = 1;
-  out[1] = channelsIn_ == 2 ? 9 : 1;
+  out[1] = format_ + (channelsIn_ == 2 ? 8 : 0);
   return S_OK;
 }
 
 HRESULT KsAudioDevice::Open(StreamOpenResult* result, int syncInput) {
-  if (format_ != 1) return E_FAIL;  // 16-bit PCM only
   const RateEntry& rate = kRates[rateIndex_];
+  const int bytes = kSampleWidths[format_];
   Record* out = Find(true, outDevice_);
   Record* in = inDevice_ >= 0 ? Find(false, inDevice_) : nullptr;
   if (!out || (inDevice_ >= 0 && !in)) return E_FAIL;
-  if (!(out->stereo[1] & rate.bit)) return E_FAIL;
-  outPcm_ = media::OpenPcm(out->device, true, rate.hz, 2, 0);
+  if (!(out->stereo[format_] & rate.bit)) return E_FAIL;
+  outPcm_ = media::OpenPcm(out->device, true, rate.hz, 2, 0, bytes);
   if (!outPcm_) return E_FAIL;
   channelsIn_ = 0;
   if (in) {
-    if (!((stereo_[0] ? in->stereo : in->mono)[1] & rate.bit)) {
+    if (!((stereo_[0] ? in->stereo : in->mono)[format_] & rate.bit)) {
       EndStream();
       return E_FAIL;
     }
     channelsIn_ = stereo_[0] ? 2 : 1;
-    inPcm_ = media::OpenPcm(in->device, false, rate.hz, channelsIn_, 0);
+    inPcm_ = media::OpenPcm(in->device, false, rate.hz, channelsIn_, 0, bytes);
     if (!inPcm_) {
       EndStream();
       return E_FAIL;
@@ -250,8 +255,9 @@ HRESULT KsAudioDevice::Open(StreamOpenResult* result, int syncInput) {
   m_->floatOut_ = {m_->floatStore_[0].data(), m_->floatStore_[1].data()};
   m_->floatIn_ = {m_->floatStore_[2].data(), channelsIn_ == 2 ? m_->floatStore_[3].data() : nullptr};
   m_->rawIn_[0].assign(2, nullptr);
-  inBlock_.assign(static_cast<size_t>(bufferFrames_) * 2, 0);
-  outBlock_.assign(static_cast<size_t>(bufferFrames_) * 2, 0);
+  bytes_ = bytes;
+  inBlock_.assign(static_cast<size_t>(bufferFrames_) * 2 * bytes, PcmSilence(bytes));
+  outBlock_.assign(static_cast<size_t>(bufferFrames_) * 2 * bytes, PcmSilence(bytes));
   go_ = CreateEvent(nullptr, FALSE, FALSE, nullptr);
   stopping_ = false;
   started_ = false;
@@ -286,7 +292,7 @@ void KsAudioDevice::Thread() {
       outXruns = outPcm_->Xruns();
       dropouts += 10000;
     }
-    m_->KsCycle(inPcm_ ? inBlock_.data() : nullptr, channelsIn_, outBlock_.data(), dropouts);
+    m_->KsCycle(inPcm_ ? inBlock_.data() : nullptr, channelsIn_, bytes_, outBlock_.data(), dropouts);
     if (!outPcm_->Transfer(outBlock_.data(), bufferFrames_)) break;
   }
 }

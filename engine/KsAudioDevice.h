@@ -1,5 +1,6 @@
 // The kernel-streaming family of the device manager: the machine's ALSA hardware devices opened
 // directly (no plug layer, so only the formats the hardware takes), plus the null device.
+// Samples are interleaved integer PCM of the chosen width (1 to 4 bytes).
 // Probing opens a stream per rate; a stream thread moves one buffer per cycle and runs the
 // manager's buffer cycle.
 #pragma once
@@ -73,7 +74,8 @@ class KsAudioDevice {
   std::unique_ptr<media::PcmStream> inPcm_, outPcm_;
   int channelsIn_ = 0;
   int bufferFrames_ = 0;
-  std::vector<int16_t> inBlock_, outBlock_;
+  int bytes_ = 2;  // sample width of the open stream
+  std::vector<uint8_t> inBlock_, outBlock_;
   HANDLE thread_ = nullptr;
   HANDLE go_ = nullptr;
   volatile bool running_ = false;

@@ -37,8 +37,8 @@ WAVEFORMATEX Pcm(int channels, int rate, int bytes) {
           static_cast<WORD>(bytes * 8), 0};
 }
 
-bool Query(bool output, UINT id, int channels, int rate) {
-  const WAVEFORMATEX f = Pcm(channels, rate, 2);
+bool Query(bool output, UINT id, int channels, int rate, int bytes) {
+  const WAVEFORMATEX f = Pcm(channels, rate, bytes);
   return (output ? waveOutOpen(nullptr, id, &f, 0, 0, WAVE_FORMAT_QUERY)
                  : waveInOpen(nullptr, id, &f, 0, 0, WAVE_FORMAT_QUERY)) == MMSYSERR_NOERROR;
 }
@@ -139,10 +139,19 @@ HRESULT AudioDeviceManager::ProbeWave(bool output, DeviceRecord* r) {
     r->flags |= kRecordGone;
     return E_INVALIDARG;
   }
+  const UINT id = static_cast<UINT>(r->device);
   for (int ch = 1; ch <= 2; ++ch) {
-    DWORD& word = r->words[ch == 1 ? 1 : 5];
-    if (Query(output, static_cast<UINT>(r->device), ch, 48000)) word |= 0x20;
-    if (Query(output, static_cast<UINT>(r->device), ch, 96000)) word |= 0x80;
+    DWORD* words = r->words + (ch == 1 ? 0 : 4);
+    // 16-bit: the listed rates come from the capabilities, 48 and 96 kHz are asked for.
+    if (Query(output, id, ch, 48000, 2)) words[1] |= 0x20;
+    if (Query(output, id, ch, 96000, 2)) words[1] |= 0x80;
+    // The other widths have no capability bits: every table rate is asked for.
+    for (int format = 0; format < 4; ++format) {
+      if (format == 1) continue;
+      words[format] = 0;
+      for (const RateEntry& rate : kRates)
+        if (Query(output, id, ch, rate.hz, kSampleWidths[format])) words[format] |= rate.bit;
+    }
   }
   r->flags |= kRecordProbed;
   return S_OK;
@@ -212,7 +221,7 @@ HRESULT AudioDeviceManager::WaveOpenDirection(bool output) {
     floatStore_.emplace_back(bufferFrames_, 0.0f);
     floats[c] = floatStore_.back().data();
   }
-  d.block.assign(bufferBytes * waveBuffers_, 0);
+  d.block.assign(bufferBytes * waveBuffers_, static_cast<char>(PcmSilence(bytes)));
   if (!output) {
     rawIn_[0].assign(2, nullptr);
     d.arrived.assign(waveBuffers_, 0);
@@ -414,21 +423,18 @@ void AudioDeviceManager::WaveCycle(int i) {
   frameCounter_ += bufferFrames_;
   bufferTime_ = clock_.SamplesToMs(frameCounter_);
   void** raw = nullptr;
+  const int bytes = wOut_.blockAlign / wOut_.channels;  // the width the stream opened with
   if (wIn_.handle) {
-    auto data = reinterpret_cast<int16_t*>(wIn_.headers[i].lpData);
+    void* data = wIn_.headers[i].lpData;
     rawIn_[0][0] = data;
-    if (wIn_.channels == 2) {
-      rawIn_[0][1] = data;
-      StereoPcm16ToFloat(data, floatIn_.data(), bufferFrames_);
-    } else {
-      MonoPcm16ToFloat(data, floatIn_[0], bufferFrames_);
-    }
+    if (wIn_.channels == 2) rawIn_[0][1] = data;
+    PcmToFloat(bytes, data, floatIn_.data(), wIn_.channels, bufferFrames_);
     raw = rawIn_[0].data();
   }
   if (FAILED(callback_->ProcessBuffer(static_cast<INT>(bufferTime_), hostIn_, raw, wIn_.handle ? floatIn_.data() : nullptr,
                                       hostOut_, floatOut_.data(), static_cast<INT>(ticksPerMs_), static_cast<INT>(load_))))
     SilenceOutputs();
-  FloatToStereoPcm16(floatOut_.data(), reinterpret_cast<int16_t*>(wOut_.headers[i].lpData), bufferFrames_);
+  FloatToPcm(bytes, floatOut_.data(), wOut_.headers[i].lpData, bufferFrames_);
   int dropouts = 0;
   if (wIn_.handle) {
     dropouts += WaveRequeue(false, i);

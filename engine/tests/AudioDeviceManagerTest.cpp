@@ -122,8 +122,8 @@ TEST_F(DeviceManagerTest, WaveListsNamesAndChannels) {
   EXPECT_EQ(needed, static_cast<INT>(std::strlen("Null Audio Device") + 1));
   DWORD masks[4];
   ASSERT_EQ(manager.GetDeviceFormats(nullptr, ENGINE_KIND_WAVE_OUT, null, 2, masks), S_OK);
-  EXPECT_EQ(masks[0], 0u);  // only 16-bit is ever reported
-  EXPECT_EQ(masks[1], 0x1u | 0x2u | 0x4u | 0x20u | 0x80u);
+  for (int width = 0; width < 4; ++width)  // the null device takes every width and rate
+    EXPECT_EQ(masks[width], 0x1u | 0x2u | 0x4u | 0x20u | 0x80u) << width;
   EXPECT_EQ(manager.GetDeviceFormats(nullptr, ENGINE_KIND_WAVE_OUT, null, 3, masks), E_INVALIDARG);
 
   SelectWave("Null Audio Device");
@@ -364,11 +364,11 @@ TEST(KernelStreamingTest, NullDeviceStreamsWithTwoBuffers) {
     DWORD masks[4];
     EXPECT_EQ(manager.GetDeviceFormats(nullptr, ENGINE_KIND_KS_OUT, outs - 1, 1, masks), E_INVALIDARG);  // outputs are stereo
     ASSERT_EQ(manager.GetDeviceFormats(nullptr, ENGINE_KIND_KS_OUT, outs - 1, 2, masks), S_OK);
-    EXPECT_EQ(masks[1], 0x1u | 0x2u | 0x4u | 0x20u | 0x80u);
+    for (int width = 0; width < 4; ++width) EXPECT_EQ(masks[width], 0x1u | 0x2u | 0x4u | 0x20u | 0x80u) << width;
     ASSERT_EQ(manager.SelectDevice(ENGINE_KIND_KS_IN, -1, 0), S_OK);
     ASSERT_EQ(manager.SelectDevice(ENGINE_KIND_KS_OUT, outs - 1, 2), S_OK);
+    EXPECT_EQ(manager.SetMode(ENGINE_MODE_KS, 4), E_INVALIDARG);
     ASSERT_EQ(manager.SetMode(ENGINE_MODE_KS, 1), S_OK);
-    EXPECT_EQ(manager.SetMode(ENGINE_MODE_KS, 0), E_FAIL);  // no 8-bit rates
     ASSERT_EQ(manager.SetSampleRate(48000), S_OK);
     const DWORD bad[3] = {1, 1, 0}, good[3] = {1, 2, 0};
     EXPECT_EQ(manager.DeviceCommand(ENGINE_MODE_KS, 2, reinterpret_cast<INT_PTR>(bad), 0), E_INVALIDARG);

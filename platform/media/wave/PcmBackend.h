@@ -1,4 +1,4 @@
-// What a wave or kernel-streaming device needs of a PCM backend: open one direction in 16-bit
+// What a wave or kernel-streaming device needs of a PCM backend: open one direction in
 // interleaved PCM, then move whole periods, blocking until the device takes or gives them.
 #pragma once
 
@@ -29,8 +29,9 @@ struct PcmDevice {
 // Devices in list order for one direction: ALSA cards (through the plug layer when `plug`,
 // else the hardware devices themselves), then ALSA's "null" and our null device when wanted.
 std::vector<PcmDevice> ListPcmDevices(bool output, bool plug, bool withNull);
-// Opens a stream; null when the device refuses the format.
+// Opens a stream; null when the device refuses the format. Sample widths in bytes: 1 unsigned
+// 8-bit, 2 16-bit, 3 packed 24-bit, 4 32-bit signed little-endian integers.
 std::unique_ptr<PcmStream> OpenPcm(const PcmDevice& device, bool output, int rate, int channels,
-                                   int periodFrames);
+                                   int periodFrames, int bytesPerSample = 2);
 
 }  // namespace media

@@ -31,9 +31,12 @@ bool Lookup(bool output, UINT_PTR id, PcmDevice* device) {
   return true;
 }
 
+// Integer PCM of 8, 16, 24 or 32 bits, mono or stereo, with a consistent block align.
 bool ValidFormat(const WAVEFORMATEX* f) {
-  return f && f->wFormatTag == WAVE_FORMAT_PCM && f->wBitsPerSample == 16 && f->nChannels >= 1 &&
-         f->nChannels <= 2 && f->nBlockAlign == f->nChannels * 2 && f->nSamplesPerSec > 0;
+  if (!f || f->wFormatTag != WAVE_FORMAT_PCM || f->nChannels < 1 || f->nChannels > 2 || f->nSamplesPerSec == 0)
+    return false;
+  const int bits = f->wBitsPerSample;
+  return (bits == 8 || bits == 16 || bits == 24 || bits == 32) && f->nBlockAlign == f->nChannels * bits / 8;
 }
 
 DWORD FormatBits(const PcmDevice& device, bool output) {
@@ -180,7 +183,7 @@ MMRESULT Open(bool output, H* out, UINT id, const WAVEFORMATEX* f, DWORD_PTR cb,
   PcmDevice device;
   if (!Lookup(output, id, &device)) return MMSYSERR_BADDEVICEID;
   if (!ValidFormat(f)) return WAVERR_BADFORMAT;
-  auto pcm = OpenPcm(device, output, static_cast<int>(f->nSamplesPerSec), f->nChannels, 0);
+  auto pcm = OpenPcm(device, output, static_cast<int>(f->nSamplesPerSec), f->nChannels, 0, f->wBitsPerSample / 8);
   if (!pcm) return WAVERR_BADFORMAT;
   if (flags & WAVE_FORMAT_QUERY) return MMSYSERR_NOERROR;
   if (!out) return MMSYSERR_INVALPARAM;

@@ -14,8 +14,8 @@ void Quiet(const char*, int, const char*, int, const char*, ...) {}
 
 class AlsaPcm final : public PcmStream {
  public:
-  AlsaPcm(snd_pcm_t* pcm, bool output, int rate, int channels, bool paced, int period)
-      : pcm_(pcm), output_(output), period_(period), pacer_(output, rate, channels), paced_(paced) {}
+  AlsaPcm(snd_pcm_t* pcm, bool output, int rate, int channels, int bytes, bool paced, int period)
+      : pcm_(pcm), output_(output), period_(period), pacer_(output, rate, channels, bytes), paced_(paced) {}
   ~AlsaPcm() override { snd_pcm_close(pcm_); }
 
   bool Transfer(void* data, int frames) override {
@@ -92,16 +92,19 @@ std::vector<PcmDevice> ListPcmDevices(bool output, bool plug, bool withNull) {
 }
 
 std::unique_ptr<PcmStream> OpenPcm(const PcmDevice& device, bool output, int rate, int channels,
-                                   int periodFrames) {
-  if (rate <= 0 || channels < 1 || channels > 2) return nullptr;
-  if (device.alsa.empty()) return std::make_unique<NullPcm>(output, rate, channels);
+                                   int periodFrames, int bytesPerSample) {
+  static constexpr snd_pcm_format_t kFormats[] = {SND_PCM_FORMAT_U8, SND_PCM_FORMAT_S16_LE, SND_PCM_FORMAT_S24_3LE,
+                                                  SND_PCM_FORMAT_S32_LE};
+  if (rate <= 0 || channels < 1 || channels > 2 || bytesPerSample < 1 || bytesPerSample > 4) return nullptr;
+  if (device.alsa.empty()) return std::make_unique<NullPcm>(output, rate, channels, bytesPerSample);
   snd_pcm_t* pcm = nullptr;
   snd_lib_error_set_handler(Quiet);
   int err = snd_pcm_open(&pcm, device.alsa.c_str(), output ? SND_PCM_STREAM_PLAYBACK : SND_PCM_STREAM_CAPTURE, 0);
   if (err >= 0) {
     const unsigned latencyUs = periodFrames > 0 ? static_cast<unsigned>(periodFrames * 2000000LL / rate) : 50000;
     // Hardware devices must take the rate exactly; no resampling.
-    err = snd_pcm_set_params(pcm, SND_PCM_FORMAT_S16_LE, SND_PCM_ACCESS_RW_INTERLEAVED, channels, rate, 0, latencyUs);
+    err = snd_pcm_set_params(pcm, kFormats[bytesPerSample - 1], SND_PCM_ACCESS_RW_INTERLEAVED, channels, rate, 0,
+                             latencyUs);
     if (err < 0) {
       snd_pcm_close(pcm);
       pcm = nullptr;
@@ -111,8 +114,9 @@ std::unique_ptr<PcmStream> OpenPcm(const PcmDevice& device, bool output, int rat
   if (!pcm) return nullptr;
   snd_pcm_uframes_t buffer = 0, period = 0;
   snd_pcm_get_params(pcm, &buffer, &period);
-  auto s = std::make_unique<AlsaPcm>(pcm, output, rate, channels, device.alsa == "null", static_cast<int>(period));
-  s->SetFrameBytes(2 * channels);
+  auto s = std::make_unique<AlsaPcm>(pcm, output, rate, channels, bytesPerSample, device.alsa == "null",
+                                     static_cast<int>(period));
+  s->SetFrameBytes(bytesPerSample * channels);
   return s;
 }
 

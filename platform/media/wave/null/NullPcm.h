@@ -10,7 +10,8 @@ namespace media {
 
 class NullPcm final : public PcmStream {
  public:
-  NullPcm(bool output, int rate, int channels) : output_(output), rate_(rate), channels_(channels) {}
+  NullPcm(bool output, int rate, int channels, int bytesPerSample = 2)
+      : output_(output), rate_(rate), channels_(channels), bytes_(bytesPerSample) {}
   bool Transfer(void* data, int frames) override;
   void Drop() override { started_ = false; }
 
@@ -18,6 +19,7 @@ class NullPcm final : public PcmStream {
   bool output_;
   int rate_;
   int channels_;
+  int bytes_;
   bool started_ = false;
   int64_t startNs_ = 0;
   int64_t frames_ = 0;

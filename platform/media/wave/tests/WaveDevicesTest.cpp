@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <string>
@@ -115,6 +116,47 @@ TEST(WaveDevicesTest, InputWaitsForStartAndResetReturnsBuffers) {
   ASSERT_EQ(waveInReset(in), MMSYSERR_NOERROR);
   EXPECT_EQ(done.count, 2);
   EXPECT_TRUE(hb.dwFlags & WHDR_DONE);
+  EXPECT_EQ(waveInClose(in), MMSYSERR_NOERROR);
+}
+
+// Integer PCM of 8 to 32 bits opens on both null devices; a 24-bit input records whole frames.
+TEST(WaveDevicesTest, FormatsByWidth) {
+  struct Case {
+    WORD bits;
+    WORD blockAlign;  // for two channels
+    MMRESULT expected;
+  } cases[] = {
+      {8, 2, MMSYSERR_NOERROR}, {16, 4, MMSYSERR_NOERROR}, {24, 6, MMSYSERR_NOERROR}, {32, 8, MMSYSERR_NOERROR},
+      {12, 3, WAVERR_BADFORMAT}, {24, 8, WAVERR_BADFORMAT},  // no such width; block align not the width's
+  };
+  for (const char* name : {"ALSA Null", "Null Audio Device"}) {
+    const int id = FindOutput(name);
+    ASSERT_GE(id, 0);
+    for (const Case& c : cases) {
+      WAVEFORMATEX f = Format(48000, 2);
+      f.wBitsPerSample = c.bits;
+      f.nBlockAlign = c.blockAlign;
+      f.nAvgBytesPerSec = 48000 * c.blockAlign;
+      EXPECT_EQ(waveOutOpen(nullptr, id, &f, 0, 0, WAVE_FORMAT_QUERY), c.expected) << name << " " << c.bits;
+      EXPECT_EQ(waveInOpen(nullptr, waveInGetNumDevs() - 1, &f, 0, 0, WAVE_FORMAT_QUERY), c.expected) << c.bits;
+    }
+  }
+  const WAVEFORMATEX f = {WAVE_FORMAT_PCM, 2, 44100, 44100 * 6, 6, 24, 0};
+  Done done;
+  HWAVEIN in = nullptr;
+  ASSERT_EQ(waveInOpen(&in, waveInGetNumDevs() - 1, &f, reinterpret_cast<DWORD_PTR>(&Done::Callback),
+                       reinterpret_cast<DWORD_PTR>(&done), CALLBACK_FUNCTION),
+            MMSYSERR_NOERROR);
+  std::vector<char> a(441 * 6, 1);
+  WAVEHDR ha{a.data(), static_cast<DWORD>(a.size()), 0, 0, 0, 0, nullptr, 0};
+  waveInPrepareHeader(in, &ha, sizeof ha);
+  waveInAddBuffer(in, &ha, sizeof ha);
+  ASSERT_EQ(waveInStart(in), MMSYSERR_NOERROR);
+  for (int i = 0; i < 500 && done.count < 1; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_EQ(done.count, 1);
+  EXPECT_EQ(ha.dwBytesRecorded, a.size());
+  EXPECT_EQ(std::count(a.begin(), a.end(), 0), static_cast<long>(a.size()));  // silence throughout
+  waveInStop(in);
   EXPECT_EQ(waveInClose(in), MMSYSERR_NOERROR);
 }
 
