@@ -628,7 +628,8 @@ void MidiBridge::OnClockLocked(uint8_t status, const uint8_t* bytes, int length,
         const int64_t gap = ns - lastClockNs_;
         clockSpacingNs_ = clockSpacingNs_ ? (clockSpacingNs_ * 7 + gap) / 8 : gap;
         const int64_t tempo = clockSpacingNs_ * 24 / 1000;
-        if (tempo > 0 && tempo < INT32_MAX) tempo_ = static_cast<int>(tempo);
+        // The clock sets the tempo unless a run of our own keeps time.
+        if (tempo > 0 && tempo < INT32_MAX && (!running_ || following_)) tempo_ = static_cast<int>(tempo);
       }
       lastClockNs_ = ns;
       if (following_ && running_ && !clockHeld_) {

@@ -169,6 +169,23 @@ TEST_F(SyncTest, SyncMessagesFromOtherDevicesOrModesAreIgnored) {
   }
 }
 
+TEST_F(SyncTest, ARunOfOurOwnKeepsItsTempoWhileClockArrives) {
+  ASSERT_EQ(bridge.SetSyncMode(h, 2), 1);
+  ASSERT_EQ(bridge.SetTempo(h, 400000), 1);
+  ASSERT_EQ(bridge.TransportCommand(h, 1, MidiBridge::Milliseconds()), 1);
+  for (int i = 0; i < 4; ++i) {
+    Outside({0xF8});
+    Sleep(2);
+  }
+  EXPECT_EQ(bridge.GetTempo(h), 400000);
+  ASSERT_EQ(bridge.TransportCommand(h, 0, 0), 1);
+  for (int i = 0; i < 4; ++i) {
+    Outside({0xF8});
+    Sleep(2);
+  }
+  EXPECT_NE(bridge.GetTempo(h), 400000) << "stopped, the clock gives the tempo";
+}
+
 TEST_F(SyncTest, TimeCodeLocksOnACompleteSequence) {
   struct Case {
     int hh, mm, ss, ff, rate;
