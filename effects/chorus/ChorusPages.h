@@ -4,5 +4,7 @@
 #include "effects/page/EffectPage.h"
 
 namespace zep::fx {
-extern const EffectPageLayout kChorusPage;  // fxchorus
+extern const EffectPageLayout kChorusPage;     // fxchorus
+extern const EffectPageLayout kFlangerPage;    // fxflange
+extern const EffectPageLayout kSymphonicPage;  // fxsymph (one type, no combo box)
 }  // namespace zep::fx

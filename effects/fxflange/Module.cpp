@@ -1,5 +1,6 @@
 // The fxflange deliverable.
 #include "effects/chorus/ChorusEffects.h"
-#include "effects/framework/EffectModule.h"
+#include "effects/chorus/ChorusPages.h"
+#include "effects/page/EffectPageModule.h"
 
-ZEP_EFFECT_MODULE(zep::fx::kFlangerInfo)
+ZEP_EFFECT_MODULE_WITH_PAGE(zep::fx::kFlangerInfo, zep::fx::kFlangerPage)

@@ -136,7 +136,7 @@ class EffectPropertyPage final : public zep::com::Object<IPropertyPage> {
     HRESULT hr = fx_->GetAll(&current);
     if (FAILED(hr)) return hr;
     EffectParamBlock wanted = current;
-    if (Typed()) wanted.values[0] = TypeCodeOf(info_, static_cast<uint32_t>(std::max(types_.GetCurSel(), 0)));
+    if (Typed()) wanted.values[0] = TypeCodeOf(info_, SelectedType());
     for (const Bound& b : controls_) wanted.values[b.param + 1] = b.control->GetValue();
     if (wanted.values[0] != current.values[0]) {
       hr = fx_->SetAll(&wanted);  // another type: the whole set at once
@@ -180,7 +180,7 @@ class EffectPropertyPage final : public zep::com::Object<IPropertyPage> {
     }
     if (Typed() && message == WM_COMMAND && types_.m_hWnd && reinterpret_cast<HWND>(lParam) == types_.m_hWnd &&
         HIWORD(wParam) == CBN_SELCHANGE) {
-      SelectType(static_cast<uint32_t>(std::max(types_.GetCurSel(), 0)));  // a new type loads its preset at once
+      SelectType(SelectedType());  // a new type loads its preset at once
       RestorePreset();
       restored = true;
     }
@@ -243,6 +243,10 @@ class EffectPropertyPage final : public zep::com::Object<IPropertyPage> {
     preset_ = index;
     if (types_.m_hWnd) types_.SetCurSel(static_cast<int>(index));
     for (int i = 0; i < layout_.labelCount; ++i) dialog_.SetDlgItemText(static_cast<int>(kFirstLabelId) + i, layout_.labels[i]);
+  }
+  // The combo box's choice; a single-type page has no combo box and keeps its one type.
+  uint32_t SelectedType() const {
+    return types_.m_hWnd ? static_cast<uint32_t>(std::max(types_.GetCurSel(), 0)) : preset_;
   }
   FxValueControl* ControlOf(int param) {
     for (const Bound& b : controls_)

@@ -42,7 +42,8 @@ struct EffectPageLayout {
   int tableCount;
   const FloatControlDesc* floats;
   int floatCount;
-  // Effects with several types: the type names in preset order, shown in combo box 1000.
+  // Effects on the typed effect object: the type names in preset order, shown in combo box
+  // 1000 when the dialog has one.
   const char* const* typeNames = nullptr;
   int typeCount = 0;
 };

@@ -380,6 +380,43 @@ TEST_F(ChorusPage, LoadingAnotherTypeSelectsIt) {
   EXPECT_EQ(Text(Item(1062)), "54");
 }
 
+// The other typed pages: their rows, their type list (or none), and a row edit through Apply.
+struct TypedCase {
+  const zep::fx::EffectInfo* info;
+  int types;  // 0: no combo box
+  std::pair<int, const char*> shown[3];
+  int slider, pos, param;
+};
+
+class TypedPage : public HostedPage, public ::testing::TestWithParam<TypedCase> {
+ protected:
+  void SetUp() override { Open(*GetParam().info); }
+  void TearDown() override { Close(); }
+};
+
+TEST_P(TypedPage, ShowsItsRowsAndAppliesARow) {
+  const TypedCase& c = GetParam();
+  if (c.types) {
+    ASSERT_NE(Item(1000), nullptr);
+    EXPECT_EQ(static_cast<CComboBox*>(CWnd::FromHandle(Item(1000)))->GetCount(), c.types);
+  } else {
+    EXPECT_EQ(Item(1000), nullptr);
+  }
+  for (const auto& [id, text] : c.shown) EXPECT_EQ(Text(Item(id)), text) << c.info->module << " " << id;
+  MoveSlider(c.slider, c.pos);
+  EXPECT_EQ(page_->IsPageDirty(), S_OK);
+  EXPECT_EQ(host_.Apply(), S_OK);
+  const EffectParamBlock b = Block();
+  EXPECT_EQ(b.values[0], c.info->presets[0].values[0]);
+  EXPECT_EQ(b.values[c.param], c.pos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Typed, TypedPage,
+    ::testing::Values(TypedCase{&zep::fx::kFlangerInfo, 3, {{1064, "3"}, {1069, " 0"}, {1070, "5"}}, 1009, 4, 14},
+                      TypedCase{&zep::fx::kSymphonicInfo, 0, {{1061, "0.51"}, {1063, "16"}, {1068, "-5"}}, 1003, 30, 3}),
+    [](const ::testing::TestParamInfo<TypedCase>& i) { return std::string(i.param.info->module); });
+
 TEST(NearestEntry, PicksTheClosestTextOfTheRange) {
   using zep::fx::kFrequencyTexts;
   struct Case {
