@@ -1,5 +1,6 @@
 // The fxphaser deliverable.
-#include "effects/framework/EffectModule.h"
+#include "effects/page/EffectPageModule.h"
 #include "effects/phaser/PhaserEffect.h"
+#include "effects/phaser/PhaserPage.h"
 
-ZEP_EFFECT_MODULE(zep::fx::kPhaserInfo)
+ZEP_EFFECT_MODULE_WITH_PAGE(zep::fx::kPhaserInfo, zep::fx::kPhaserPage)

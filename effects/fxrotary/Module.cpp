@@ -1,5 +1,6 @@
 // The fxrotary deliverable.
-#include "effects/framework/EffectModule.h"
+#include "effects/page/EffectPageModule.h"
 #include "effects/rotary/RotaryEffect.h"
+#include "effects/rotary/RotaryPage.h"
 
-ZEP_EFFECT_MODULE(zep::fx::kRotaryInfo)
+ZEP_EFFECT_MODULE_WITH_PAGE(zep::fx::kRotaryInfo, zep::fx::kRotaryPage)

@@ -12,6 +12,8 @@
 #include "effects/autopan/AutoPanEffect.h"
 #include "effects/chorus/ChorusEffects.h"
 #include "effects/echo/EchoEffects.h"
+#include "effects/phaser/PhaserEffect.h"
+#include "effects/rotary/RotaryEffect.h"
 #include "effects/page/ValueControl.h"
 #include "effects/page/PageTexts.h"
 #include "effects/tests/MemoryStream.h"
@@ -380,22 +382,22 @@ TEST_F(ChorusPage, LoadingAnotherTypeSelectsIt) {
   EXPECT_EQ(Text(Item(1062)), "54");
 }
 
-// The other typed pages: their rows, their type list (or none), and a row edit through Apply.
-struct TypedCase {
+// More pages: their rows, their type list (or none), and a row edit through Apply.
+struct RowsCase {
   const zep::fx::EffectInfo* info;
   int types;  // 0: no combo box
   std::pair<int, const char*> shown[3];
   int slider, pos, param;
 };
 
-class TypedPage : public HostedPage, public ::testing::TestWithParam<TypedCase> {
+class RowsPage : public HostedPage, public ::testing::TestWithParam<RowsCase> {
  protected:
   void SetUp() override { Open(*GetParam().info); }
   void TearDown() override { Close(); }
 };
 
-TEST_P(TypedPage, ShowsItsRowsAndAppliesARow) {
-  const TypedCase& c = GetParam();
+TEST_P(RowsPage, ShowsItsRowsAndAppliesARow) {
+  const RowsCase& c = GetParam();
   if (c.types) {
     ASSERT_NE(Item(1000), nullptr);
     EXPECT_EQ(static_cast<CComboBox*>(CWnd::FromHandle(Item(1000)))->GetCount(), c.types);
@@ -412,10 +414,12 @@ TEST_P(TypedPage, ShowsItsRowsAndAppliesARow) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Typed, TypedPage,
-    ::testing::Values(TypedCase{&zep::fx::kFlangerInfo, 3, {{1064, "3"}, {1069, " 0"}, {1070, "5"}}, 1009, 4, 14},
-                      TypedCase{&zep::fx::kSymphonicInfo, 0, {{1061, "0.51"}, {1063, "16"}, {1068, "-5"}}, 1003, 30, 3}),
-    [](const ::testing::TestParamInfo<TypedCase>& i) { return std::string(i.param.info->module); });
+    Rows, RowsPage,
+    ::testing::Values(RowsCase{&zep::fx::kFlangerInfo, 3, {{1064, "3"}, {1069, " 0"}, {1070, "5"}}, 1009, 4, 14},
+                      RowsCase{&zep::fx::kSymphonicInfo, 0, {{1061, "0.51"}, {1063, "16"}, {1068, "-5"}}, 1003, 30, 3},
+                      RowsCase{&zep::fx::kPhaserInfo, 2, {{1061, "0.08"}, {1064, "42"}, {1069, "6"}}, 1009, 9, 11},
+                      RowsCase{&zep::fx::kRotaryInfo, 0, {{1061, "4.54"}, {1063, "0.315"}, {1067, "63"}}, 1002, 99, 2}),
+    [](const ::testing::TestParamInfo<RowsCase>& i) { return std::string(i.param.info->module); });
 
 TEST(NearestEntry, PicksTheClosestTextOfTheRange) {
   using zep::fx::kFrequencyTexts;
