@@ -1,5 +1,6 @@
 // The engine core under time code: the sync settings reach the bridge, the lock arrives as an
-// input record and the input service reports the loss.
+// input record and the input service reports the loss. Listed before the module tests: MIDI
+// input goes to the process's latest bridge, and loading the module makes another one.
 #include <gtest/gtest.h>
 
 #include <chrono>
