@@ -1,5 +1,6 @@
 // The fxampsim deliverable.
 #include "effects/distortion/DistortionEffects.h"
-#include "effects/framework/EffectModule.h"
+#include "effects/distortion/DistortionPages.h"
+#include "effects/page/EffectPageModule.h"
 
-ZEP_EFFECT_MODULE(zep::fx::kAmpSimInfo)
+ZEP_EFFECT_MODULE_WITH_PAGE(zep::fx::kAmpSimInfo, zep::fx::kAmpSimPage)

@@ -277,6 +277,7 @@ class EffectPropertyPage final : public zep::com::Object<IPropertyPage> {
       controls_[layout_.tableCount + i].control->Bind(::GetDlgItem(dialog_.m_hWnd, static_cast<int>(d.slider)),
                                                       ::GetDlgItem(dialog_.m_hWnd, static_cast<int>(d.edit)), d.lo, d.hi,
                                                       d.showText);
+      if (d.readOnly) controls_[layout_.tableCount + i].control->SetEditable(false);
     }
     ShowBlock(block);
   }

@@ -32,6 +32,7 @@ struct FloatControlDesc {
   const char* format;
   double scale, offset;
   bool showText;
+  bool readOnly = false;
 };
 
 struct EffectPageLayout {

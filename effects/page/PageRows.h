@@ -53,5 +53,20 @@ constexpr TableControlDesc SliderOnly(TableControlDesc d) {
   d.readOnly = true;
   return d;
 }
+constexpr FloatControlDesc SliderOnly(FloatControlDesc d) {
+  d.readOnly = true;
+  return d;
+}
+// A row shown as value x scale + offset.
+constexpr FloatControlDesc Scaled(int param, UINT slider, UINT edit, int lo, int hi, const char* format, double scale,
+                                  double offset) {
+  return {param - 1, slider, lo, hi, edit, format, scale, offset, true};
+}
+template <size_t L, size_t T, size_t F, size_t N>
+constexpr EffectPageLayout TypedLayout(UINT dialog, const char* const (&labels)[L], const TableControlDesc (&rows)[T],
+                                       const FloatControlDesc (&floats)[F], const char* const (&types)[N]) {
+  return {dialog, labels, static_cast<int>(L), rows, static_cast<int>(T), floats, static_cast<int>(F),
+          types, static_cast<int>(N)};
+}
 
 }  // namespace zep::fx::rows

@@ -11,6 +11,7 @@
 
 #include "effects/autopan/AutoPanEffect.h"
 #include "effects/chorus/ChorusEffects.h"
+#include "effects/distortion/DistortionEffects.h"
 #include "effects/echo/EchoEffects.h"
 #include "effects/phaser/PhaserEffect.h"
 #include "effects/rotary/RotaryEffect.h"
@@ -418,7 +419,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(RowsCase{&zep::fx::kFlangerInfo, 3, {{1064, "3"}, {1069, " 0"}, {1070, "5"}}, 1009, 4, 14},
                       RowsCase{&zep::fx::kSymphonicInfo, 0, {{1061, "0.51"}, {1063, "16"}, {1068, "-5"}}, 1003, 30, 3},
                       RowsCase{&zep::fx::kPhaserInfo, 2, {{1061, "0.08"}, {1064, "42"}, {1069, "6"}}, 1009, 9, 11},
-                      RowsCase{&zep::fx::kRotaryInfo, 0, {{1061, "4.54"}, {1063, "0.315"}, {1067, "63"}}, 1002, 99, 2}),
+                      RowsCase{&zep::fx::kRotaryInfo, 0, {{1061, "4.54"}, {1063, "0.315"}, {1067, "63"}}, 1002, 99, 2},
+                      RowsCase{&zep::fx::kDistortionInfo, 2, {{1062, "9.0"}, {1068, "1.5"}, {1070, "0"}}, 1010, 20, 12},
+                      RowsCase{&zep::fx::kAmpSimInfo, 0, {{1061, "15"}, {1062, "Stack"}, {1063, "5.0"}}, 1002, 3, 2}),
     [](const ::testing::TestParamInfo<RowsCase>& i) { return std::string(i.param.info->module); });
 
 TEST(NearestEntry, PicksTheClosestTextOfTheRange) {
