@@ -100,7 +100,9 @@ static void RemoveHandle(WndRecord* rec) {
 }
 
 WndRecord* Find(HWND hwnd) {
-  if (!hwnd) return nullptr;
+  // Below the first handle, and the special insert-after values, name no window.
+  uintptr_t h = reinterpret_cast<uintptr_t>(hwnd);
+  if (h < 0x10 || h > UINTPTR_MAX - 0x10) return nullptr;
   std::lock_guard<std::mutex> lock(g_mapLock);
   auto it = g_handles.find(reinterpret_cast<uintptr_t>(hwnd));
   return it == g_handles.end() ? nullptr : it->second;
@@ -1189,7 +1191,28 @@ BOOL SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int x, int y, int cx, int cy,
   } else {
     ApplyGeometry(r, g);
   }
-  if (!(uFlags & SWP_NOZORDER) && hWndInsertAfter == nullptr) w->raise();
+  if (!(uFlags & SWP_NOZORDER)) {
+    if (hWndInsertAfter == HWND_TOP) {
+      w->raise();
+    } else if (hWndInsertAfter == HWND_BOTTOM) {
+      w->lower();
+    } else if (hWndInsertAfter == HWND_TOPMOST || hWndInsertAfter == HWND_NOTOPMOST) {
+      // Only top-level windows stay above others; a child just goes to the top.
+      bool top = hWndInsertAfter == HWND_TOPMOST;
+      if (r->outer) {
+        bool vis = w->isVisible();
+        w->setWindowFlag(Qt::WindowStaysOnTopHint, top);
+        if (vis) w->show();
+      }
+      if (top) r->exStyle |= WS_EX_TOPMOST;
+      else r->exStyle &= ~WS_EX_TOPMOST;
+      w->raise();
+    } else if (WndRecord* a = Find(hWndInsertAfter)) {
+      // Goes just below the given sibling.
+      QWidget* aw = Outer(a);
+      if (aw && aw != w && aw->parentWidget() == w->parentWidget()) w->stackUnder(aw);
+    }
+  }
   if (uFlags & SWP_SHOWWINDOW) ShowWindow(hWnd, (uFlags & SWP_NOACTIVATE) ? SW_SHOWNA : SW_SHOW);
   if (uFlags & SWP_HIDEWINDOW) ShowWindow(hWnd, SW_HIDE);
   return TRUE;

@@ -276,6 +276,9 @@ class CWnd : public CCmdTarget {
   static CMenu* MenuFromHandle(WPARAM hmenu);
   HWND GetSafeHwnd() const;  // null for a null object, as callers rely on
   operator HWND() const { return GetSafeHwnd(); }
+  // Insert-after objects for SetWindowPos (their handles are the HWND_ values).
+  static const CWnd wndTop, wndBottom, wndTopMost, wndNoTopMost;
+  explicit CWnd(HWND hSpecial) : m_hWnd(hSpecial) {}
 
   // Creation. lpszClassName names a registered class or a control class ("BUTTON", "EDIT",
   // "STATIC", "COMBOBOX", "LISTBOX", "SCROLLBAR", "msctls_trackbar32", ...); null is a plain

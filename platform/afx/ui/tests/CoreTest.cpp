@@ -350,3 +350,32 @@ TEST(ModalLoop, RaisesBeginAndEndAroundTheLoop) {
 }
 
 }  // namespace
+
+// Null and the special insert-after objects are legal z-order arguments.
+TEST(WindowPos, InsertAfterNullAndSpecialValues) {
+  EXPECT_EQ(CWnd::wndTop.m_hWnd, HWND_TOP);
+  EXPECT_EQ(CWnd::wndBottom.m_hWnd, HWND_BOTTOM);
+  EXPECT_EQ(CWnd::wndTopMost.m_hWnd, HWND_TOPMOST);
+  EXPECT_EQ(CWnd::wndNoTopMost.m_hWnd, HWND_NOTOPMOST);
+  EXPECT_EQ(CWnd::FromHandle(HWND_BOTTOM), nullptr);
+  EXPECT_EQ(CWnd::FromHandle(HWND_TOPMOST), nullptr);
+  CWnd top, a, b;
+  ASSERT_TRUE(top.CreateEx(0, nullptr, "z", WS_POPUP, 0, 0, 100, 80, nullptr, nullptr));
+  ASSERT_TRUE(a.Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 10, 10), &top, 1));
+  ASSERT_TRUE(b.Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 10, 10), &top, 2));
+  struct Case { const CWnd* after; int x; };
+  const Case cases[] = {{nullptr, 1}, {&CWnd::wndTop, 2}, {&CWnd::wndBottom, 3},
+                        {&CWnd::wndTopMost, 4}, {&CWnd::wndNoTopMost, 5}, {&b, 6}, {&a, 7}};
+  for (const Case& c : cases) {
+    EXPECT_TRUE(a.SetWindowPos(c.after, c.x, 0, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE));
+    CRect rc;
+    a.GetWindowRect(&rc);
+    top.ScreenToClient(&rc);
+    EXPECT_EQ(rc.left, c.x);
+  }
+  top.SetWindowPos(&CWnd::wndTopMost, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  EXPECT_TRUE(::GetWindowLong(top.m_hWnd, GWL_EXSTYLE) & WS_EX_TOPMOST);
+  top.SetWindowPos(&CWnd::wndNoTopMost, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  EXPECT_FALSE(::GetWindowLong(top.m_hWnd, GWL_EXSTYLE) & WS_EX_TOPMOST);
+  top.DestroyWindow();
+}
