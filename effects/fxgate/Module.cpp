@@ -1,5 +1,6 @@
 // The fxgate deliverable.
-#include "effects/framework/EffectModule.h"
+#include "effects/page/EffectPageModule.h"
 #include "effects/reflection/ReflectionEffects.h"
+#include "effects/reflection/ReflectionPages.h"
 
-ZEP_EFFECT_MODULE(zep::fx::kGateReverbInfo)
+ZEP_EFFECT_MODULE_WITH_PAGE(zep::fx::kGateReverbInfo, zep::fx::kGateReverbPage)

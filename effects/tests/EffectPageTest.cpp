@@ -14,6 +14,7 @@
 #include "effects/distortion/DistortionEffects.h"
 #include "effects/echo/EchoEffects.h"
 #include "effects/phaser/PhaserEffect.h"
+#include "effects/reflection/ReflectionEffects.h"
 #include "effects/rotary/RotaryEffect.h"
 #include "effects/page/ValueControl.h"
 #include "effects/page/PageTexts.h"
@@ -421,7 +422,9 @@ INSTANTIATE_TEST_SUITE_P(
                       RowsCase{&zep::fx::kPhaserInfo, 2, {{1061, "0.08"}, {1064, "42"}, {1069, "6"}}, 1009, 9, 11},
                       RowsCase{&zep::fx::kRotaryInfo, 0, {{1061, "4.54"}, {1063, "0.315"}, {1067, "63"}}, 1002, 99, 2},
                       RowsCase{&zep::fx::kDistortionInfo, 2, {{1062, "9.0"}, {1068, "1.5"}, {1070, "0"}}, 1010, 20, 12},
-                      RowsCase{&zep::fx::kAmpSimInfo, 0, {{1061, "15"}, {1062, "Stack"}, {1063, "5.0"}}, 1002, 3, 2}),
+                      RowsCase{&zep::fx::kAmpSimInfo, 0, {{1061, "15"}, {1062, "Stack"}, {1063, "5.0"}}, 1002, 3, 2},
+                      RowsCase{&zep::fx::kGateReverbInfo, 2, {{1062, "2.0"}, {1070, "0.9"}, {1071, "-21"}}, 1001, 1, 1},
+                      RowsCase{&zep::fx::kEarlyReflectionInfo, 2, {{1061, "S-H"}, {1062, "3.1"}, {1066, "0.020"}}, 1001, 3, 1}),
     [](const ::testing::TestParamInfo<RowsCase>& i) { return std::string(i.param.info->module); });
 
 TEST(NearestEntry, PicksTheClosestTextOfTheRange) {
