@@ -225,9 +225,10 @@ TEST_F(SyncTest, TimeCodeRunFollowsTheTimeCodeAndReportsItsLoss) {
   ASSERT_EQ(bridge.TransportCommand(h, 3, 0), 1);
   EXPECT_TRUE(Running());
 
-  // Two seconds of 25-frame time code sent at several times its speed.
+  // Two seconds of 25-frame time code sent as fast as it goes: MIDI time follows the code, not
+  // the wall clock.
   for (int ff = 2; ff < 50; ff += 2) {
-    Sequence(1, 0, ff / 25, ff % 25, 1);
+    Sequence(1, 0, ff / 25, ff % 25, 1, 0);
     Drain();
   }
   // MIDI time is the time code since the lock: 48 frames and 7 quarters = 1.99 s,
