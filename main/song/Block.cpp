@@ -223,8 +223,9 @@ void CBlock::Load(SongArchiveReader& ar) {
   m_data.colour = ar.ReadDword();
   DWORD n = ar.ReadCount();
   for (DWORD i = 0; i < n; ++i) {
-    CSongEvent* ev = ar.ReadObject<CSongEvent>(RUNTIME_CLASS(CSongEvent));
+    std::unique_ptr<CSongEvent> ev = ar.ReadObject<CSongEvent>(RUNTIME_CLASS(CSongEvent));
     if (!ev) AfxThrowArchiveException(CArchiveException::badClass);
-    InsertEventSorted(ev);
+    InsertEventSorted(ev.get());
+    ev.release();
   }
 }

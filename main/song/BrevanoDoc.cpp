@@ -244,10 +244,10 @@ void CBrevanoDoc::LoadTracks(CArchive& ar) {
   SongArchiveReader r(ar);
   const DWORD n = r.ReadCount();
   for (DWORD i = 0; i < n; ++i) {
-    CTrack* t = r.ReadObject<CTrack>(RUNTIME_CLASS(CTrack));
+    std::unique_ptr<CTrack> t = r.ReadObject<CTrack>(RUNTIME_CLASS(CTrack));
     if (!t) AfxThrowArchiveException(CArchiveException::badClass);
     t->SetDocument(this);
-    m_tracks.AddTail(t);
+    m_tracks.AddTail(t.release());
   }
   ResolveLoadedLinks();
 }

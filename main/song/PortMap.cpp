@@ -241,10 +241,11 @@ void CMidiPortMap::Serialize(CArchive& ar) {
   const DWORD n = r.ReadCount();
   for (DWORD i = 0; i < n; ++i) {
     const WORD key = r.ReadWord();
-    CMidiPort* p = r.ReadObject<CMidiPort>(RUNTIME_CLASS(CMidiPort));
+    std::unique_ptr<CMidiPort> p = r.ReadObject<CMidiPort>(RUNTIME_CLASS(CMidiPort));
     if (!p) AfxThrowArchiveException(CArchiveException::badClass);
-    delete Lookup(key);
-    m_ports[key] = p;
+    CMidiPort*& slot = m_ports[key];
+    delete slot;
+    slot = p.release();
   }
 }
 

@@ -36,6 +36,24 @@ std::string SongArchiveReader::ReadString() {
   return std::string(static_cast<LPCTSTR>(s), static_cast<size_t>(s.GetLength()));
 }
 
+std::unique_ptr<CObject> SongArchiveReader::ReadNewObject(const CRuntimeClass* cls) {
+  UINT schema = 0;
+  DWORD tag = 0;
+  CRuntimeClass* found = m_ar.ReadClass(cls, &schema, &tag);
+  if (!found) {
+    if (tag == 0) return nullptr;
+    AfxThrowArchiveException(CArchiveException::badIndex);
+  }
+  std::unique_ptr<CObject> ob(found->CreateObject());
+  if (!ob) AfxThrowMemoryException();
+  m_ar.MapObject(ob.get());
+  const UINT outer = m_ar.GetObjectSchema();
+  m_ar.SetObjectSchema(schema);
+  ob->Serialize(m_ar);
+  m_ar.SetObjectSchema(outer);
+  return ob;
+}
+
 std::vector<BYTE> StoreToBytes(const std::function<void(CArchive&)>& store) {
   CMemFile file;
   {

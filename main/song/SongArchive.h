@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -34,14 +35,17 @@ class SongArchiveReader {
   void ReadBytes(void* p, size_t n);  // throws the archive's end-of-file exception when short
   DWORD ReadCount() { return static_cast<DWORD>(m_ar.ReadCount()); }
   std::string ReadString();
-  // Reads an object reference that must be of the class (null for a null reference).
+  // Reads a new object of the class (null for a null reference). A song object sits in one
+  // list only, so a reference to an object read before is refused with badIndex. The caller
+  // owns the object; one whose own load fails is freed before the exception goes on.
   template <class T>
-  T* ReadObject(const CRuntimeClass* cls) {
-    return static_cast<T*>(m_ar.ReadObject(cls));
+  std::unique_ptr<T> ReadObject(const CRuntimeClass* cls) {
+    return std::unique_ptr<T>(static_cast<T*>(ReadNewObject(cls).release()));
   }
   CArchive& Archive() { return m_ar; }
 
  private:
+  std::unique_ptr<CObject> ReadNewObject(const CRuntimeClass* cls);
   CArchive& m_ar;
 };
 

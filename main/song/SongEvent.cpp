@@ -145,19 +145,42 @@ void CSongEvent::Store(SongArchiveWriter& ar) const {
   ar.WriteDword(static_cast<DWORD>(m_data.score.word3));
 }
 
+// A damaged record may declare far more bytes than the file holds: the buffer grows with what
+// the archive delivers, so a cut record costs no more memory than the bytes it really had.
+void CSongEvent::ReadDataBytes(SongArchiveReader& ar, DWORD size) {
+  constexpr DWORD kPiece = 1u << 16;
+  if (!AllocData(size < kPiece ? size : kPiece)) AfxThrowMemoryException();
+  DWORD done = 0;
+  while (done < size) {
+    const DWORD want = size - done < kPiece ? size - done : kPiece;
+    if (done + want > m_data.size) {
+      const DWORD grown = m_data.size > size - m_data.size ? size : m_data.size * 2;
+      BYTE* p = static_cast<BYTE*>(std::realloc(m_data.data, grown));
+      if (!p) AfxThrowMemoryException();
+      m_data.data = p;
+      m_data.size = grown;
+    }
+    ar.ReadBytes(m_data.data + done, want);
+    done += want;
+  }
+}
+
 void CSongEvent::Load(SongArchiveReader& ar) {
   FreeData();
   m_data.time = static_cast<int>(ar.ReadDword());
-  m_data.kind = ar.ReadDword();
+  const DWORD kind = ar.ReadDword();
   m_data.channel = ar.ReadDword();
   ar.ReadBytes(m_data.bytes, 4);
   m_data.value = static_cast<int>(ar.ReadDword());
   DWORD size = ar.ReadDword();
+  // Not an audio block until its path word is cleared: a cut record must not free the
+  // file's bytes as a path.
+  m_data.kind = EVK_OTHER;
   if (size) {
-    if (!AllocData(size)) AfxThrowMemoryException();
-    ar.ReadBytes(m_data.data, size);
-    if (m_data.kind == EVK_AUDIO && size >= sizeof(WCHAR*)) std::memset(m_data.data, 0, sizeof(WCHAR*));
+    ReadDataBytes(ar, size);
+    if (kind == EVK_AUDIO && size >= sizeof(WCHAR*)) std::memset(m_data.data, 0, sizeof(WCHAR*));
   }
+  m_data.kind = kind;
   if (m_data.kind == EVK_AUDIO) {
     std::string path = ar.ReadString();
     if (m_data.data && m_data.size >= sizeof(WCHAR*)) {

@@ -76,6 +76,9 @@ class CSongEvent : public CObject, public SongNode {
   void Load(SongArchiveReader& ar);
 
   SongEventData m_data;
+
+ private:
+  void ReadDataBytes(SongArchiveReader& ar, DWORD size);
 };
 
 BYTE EventKindToStatus(DWORD kind);

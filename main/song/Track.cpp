@@ -131,9 +131,9 @@ void CTrack::Load(SongArchiveReader& ar) {
   ar.ReadBytes(d.extraH, 3);
   DWORD n = ar.ReadCount();
   for (DWORD i = 0; i < n; ++i) {
-    CBlock* b = ar.ReadObject<CBlock>(RUNTIME_CLASS(CBlock));
+    std::unique_ptr<CBlock> b = ar.ReadObject<CBlock>(RUNTIME_CLASS(CBlock));
     if (!b) AfxThrowArchiveException(CArchiveException::badClass);
     b->m_doc = m_doc;
-    m_blocks.AddTail(b);
+    m_blocks.AddTail(b.release());
   }
 }

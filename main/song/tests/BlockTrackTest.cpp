@@ -1,5 +1,7 @@
 // Blocks and tracks: sorted lists, link blocks, content end, the audio play cursor, and the
 // stored forms.
+#include <algorithm>
+
 #include "main/song/PortMap.h"
 #include "SongTestUtil.h"
 
@@ -169,6 +171,65 @@ TEST_F(BlockTrackTest, TrackStoredFormAndPortOfDisabledPorts) {
   ASSERT_TRUE(Reload(enabled, back));
   EXPECT_EQ(back.m_data.secondString, "s");
   EXPECT_EQ(back.m_data.port, 3u);
+}
+
+// A track with one block holding one note, archived as a song of one track. Object tags in
+// the archive: 2 is the track, 4 the block, 6 the event.
+std::vector<BYTE> OneTrackSong(CBrevanoDoc& doc) {
+  CTrack track(&doc);
+  auto* block = new CBlock;
+  auto* ev = new CSongEvent;
+  Rec n = Note(0, 60, 10);
+  ev->SetData(&n.d, FALSE);
+  block->AddEvent(ev);
+  track.InsertBlockAfter(nullptr, block);
+  return StoreToBytes([&](CArchive& ar) {
+    ar.WriteCount(1);
+    ar.WriteObject(&track);
+  });
+}
+
+// Offset of the count written right before the first object of the named class.
+size_t CountBefore(const std::vector<BYTE>& bytes, const std::string& cls) {
+  auto it = std::search(bytes.begin(), bytes.end(), cls.begin(), cls.end());
+  return static_cast<size_t>(it - bytes.begin()) - 8;
+}
+
+TEST_F(BlockTrackTest, ObjectsReferencedTwiceAreRefused) {
+  const std::vector<BYTE> good = OneTrackSong(doc);
+  struct Case {
+    const char* what;
+    size_t countAt;  // the count that gains one
+    BYTE tag;        // the reference that follows
+  } cases[] = {
+      {"event", CountBefore(good, "CSongEvent"), 6},
+      {"block", CountBefore(good, "CBlock"), 4},
+      {"track", 0, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<BYTE> bytes = good;
+    ASSERT_EQ(bytes[c.countAt], 1);
+    bytes[c.countAt] = 2;
+    bytes.push_back(c.tag);
+    bytes.push_back(0);
+    CBrevanoDoc other;
+    EXPECT_FALSE(LoadFromBytes(bytes, [&](CArchive& ar) { other.LoadTracks(ar); }));
+    other.DeleteAllTracks();
+  }
+  CBrevanoDoc other;
+  ASSERT_TRUE(LoadFromBytes(good, [&](CArchive& ar) { other.LoadTracks(ar); }, true));
+  EXPECT_EQ(other.Tracks().GetHead()->Blocks().GetHead()->Events().GetCount(), 1);
+}
+
+TEST_F(BlockTrackTest, SongCutAnywhereFailsWithoutLeaks) {
+  const std::vector<BYTE> good = OneTrackSong(doc);
+  for (size_t len = 0; len < good.size(); ++len) {
+    SCOPED_TRACE(len);
+    const std::vector<BYTE> cut(good.begin(), good.begin() + static_cast<long>(len));
+    CBrevanoDoc other;
+    EXPECT_FALSE(LoadFromBytes(cut, [&](CArchive& ar) { other.LoadTracks(ar); }));
+  }
 }
 
 }  // namespace

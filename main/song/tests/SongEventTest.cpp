@@ -199,4 +199,60 @@ TEST(SongEvent, TruncatedStoredFormIsRefused) {
   EXPECT_FALSE(Reload(bytes, back));
 }
 
+TEST(SongEvent, DamagedDataSizesFailAsCutRecords) {
+  CSongEvent ev;
+  std::vector<BYTE> data(200000, 0x41);
+  Rec sx;
+  sx.d.kind = EVK_SYSEX;
+  sx.d.size = static_cast<DWORD>(data.size());
+  sx.d.data = data.data();
+  ev.SetData(&sx.d, FALSE);
+  const std::vector<BYTE> whole = Stored(ev);
+  CSongEvent back;
+  ASSERT_TRUE(Reload(whole, back));
+  EXPECT_EQ(std::vector<BYTE>(back.m_data.data, back.m_data.data + back.m_data.size), data);
+  auto setSize = [](std::vector<BYTE>& b, DWORD size) {
+    for (int i = 0; i < 4; ++i) b[20 + i] = static_cast<BYTE>(size >> (8 * i));
+  };
+  // A size larger than the file, up to the largest a record can declare; and a record cut in
+  // the middle of its data.
+  for (DWORD size : {static_cast<DWORD>(data.size() + 1), 0x7FFFFFFFu, 0xFFFFFFFFu}) {
+    SCOPED_TRACE(size);
+    std::vector<BYTE> bytes = whole;
+    setSize(bytes, size);
+    int cause = CArchiveException::none;
+    CMemFile file(bytes.data(), static_cast<UINT>(bytes.size()));
+    try {
+      CArchive ar(&file, CArchive::load);
+      back.Serialize(ar);
+    } catch (CArchiveException* e) {
+      cause = e->m_cause;
+      e->Delete();
+    }
+    EXPECT_EQ(cause, CArchiveException::endOfFile);
+  }
+  std::vector<BYTE> cut(whole.begin(), whole.begin() + 100000);
+  EXPECT_FALSE(Reload(cut, back));
+}
+
+TEST(SongEvent, CutAudioRecordDoesNotFreeTheFilesPathWord) {
+  CSongEvent audio;
+  std::u16string path = u"a.wav";
+  AudioBlockData ab{};
+  ab.path = path.data();
+  Rec r;
+  r.d.kind = EVK_AUDIO;
+  r.d.size = kAudioBlockSize;
+  r.d.data = reinterpret_cast<BYTE*>(&ab);
+  audio.SetData(&r.d, FALSE);
+  std::vector<BYTE> bytes = Stored(audio);
+  // A damaged file with a path word of its own, cut inside the block or before its path.
+  std::fill(bytes.begin() + 24, bytes.begin() + 32, 0x41);
+  for (size_t len : {size_t{34}, size_t{24 + kAudioBlockSize + 1}}) {
+    SCOPED_TRACE(len);
+    CSongEvent back;
+    EXPECT_FALSE(Reload(std::vector<BYTE>(bytes.begin(), bytes.begin() + static_cast<long>(len)), back));
+  }
+}
+
 }  // namespace
