@@ -7,11 +7,6 @@
 #include "main/files/SongFile.h"
 #include "main/song/BrevanoDoc.h"
 
-// The song model's loader leaks the objects of a record cut short and allocates the data size a
-// record declares before reading it; both are its own to mend, and are kept out of this target's
-// findings so that it goes on looking at the file reader.
-extern "C" const char* __asan_default_options() { return "detect_leaks=0:allocator_may_return_null=1"; }
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::string base = "/tmp/zep-fuzz-songfile-" + std::to_string(getpid());
   static const std::string in = base + ".amq";

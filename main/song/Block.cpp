@@ -43,6 +43,7 @@ BOOL CBlock::SetDataLocked(const BlockData* d, BOOL withColour) {
 
 POSITION CBlock::Link(POSITION after, CSongEvent* ev) {
   POSITION pos = m_events.InsertAfter(after, ev);
+  if (!m_timeIndexed) return pos;
   POSITION next = SongList<CSongEvent>::Next(pos);
   if (!next) {
     // At the tail the time is the largest, so the index entry goes at its end.
@@ -54,20 +55,32 @@ POSITION CBlock::Link(POSITION after, CSongEvent* ev) {
 }
 
 void CBlock::Unlink(POSITION pos) {
-  CSongEvent* ev = SongList<CSongEvent>::GetAt(pos);
-  auto it = m_lastAtTime.find(ev->m_data.time);
-  if (it != m_lastAtTime.end() && it->second == ev) {
-    CSongEvent* prev = SongList<CSongEvent>::GetAt(SongList<CSongEvent>::Prev(pos));
-    if (prev && prev->m_data.time == ev->m_data.time) it->second = prev;
-    else m_lastAtTime.erase(it);
+  if (m_timeIndexed) {
+    CSongEvent* ev = SongList<CSongEvent>::GetAt(pos);
+    auto it = m_lastAtTime.find(ev->m_data.time);
+    if (it != m_lastAtTime.end() && it->second == ev) {
+      CSongEvent* prev = SongList<CSongEvent>::GetAt(SongList<CSongEvent>::Prev(pos));
+      if (prev && prev->m_data.time == ev->m_data.time) it->second = prev;
+      else m_lastAtTime.erase(it);
+    }
   }
   m_events.RemoveAt(pos);
+}
+
+void CBlock::BuildTimeIndex() {
+  m_lastAtTime.clear();
+  for (POSITION p = m_events.GetHeadPosition(); p;) {
+    CSongEvent* ev = SongList<CSongEvent>::GetNext(p);
+    m_lastAtTime.insert_or_assign(m_lastAtTime.end(), ev->m_data.time, ev);
+  }
+  m_timeIndexed = true;
 }
 
 POSITION CBlock::InsertEventSorted(CSongEvent* ev) {
   // Events usually arrive in time order: appending needs no search.
   const CSongEvent* tail = m_events.GetTail();
   if (!tail || tail->m_data.time <= ev->m_data.time) return Link(m_events.GetTailPosition(), ev);
+  if (!m_timeIndexed) BuildTimeIndex();
   auto it = m_lastAtTime.upper_bound(ev->m_data.time);
   if (it == m_lastAtTime.begin()) return Link(nullptr, ev);
   --it;
@@ -104,6 +117,7 @@ void CBlock::DeleteAllEvents() {
   WithDocLock(m_doc, [this] {
     m_events.DeleteAll();
     m_lastAtTime.clear();
+    m_timeIndexed = false;
     m_cursor = BlockCursor();
   });
 }

@@ -87,5 +87,9 @@ class CBlock : public CObject, public SongNode {
   POSITION Link(POSITION after, CSongEvent* event);
   void Unlink(POSITION pos);
   SongList<CSongEvent> m_events;
-  std::map<int, CSongEvent*> m_lastAtTime;  // time -> last event of that time in the list
+  void BuildTimeIndex();
+  // time -> last event of that time in the list. Built on the first insertion that is not an
+  // append, so that blocks filled in time order (files, recording) never pay for it.
+  std::map<int, CSongEvent*> m_lastAtTime;
+  bool m_timeIndexed = false;
 };

@@ -1,6 +1,7 @@
 // Blocks and tracks: sorted lists, link blocks, content end, the audio play cursor, and the
 // stored forms.
 #include <algorithm>
+#include <random>
 
 #include "main/song/PortMap.h"
 #include "SongTestUtil.h"
@@ -52,6 +53,38 @@ TEST_F(BlockTrackTest, EventsOfEqualTimeKeepTheirOrder) {
   b.AddEvent(late);
   EXPECT_EQ(b.Events().GetTail(), late);
   delete ev[2];
+}
+
+// Appends, insertions in the middle and removals in any mix keep the list in time order, each
+// event after the events of its time that were there before it.
+TEST_F(BlockTrackTest, MixedInsertionsAndRemovalsKeepTimeOrder) {
+  for (unsigned seed : {1u, 2u, 3u}) {
+    SCOPED_TRACE(seed);
+    std::mt19937 rng(seed);
+    CBlock b;
+    std::vector<CSongEvent*> model;
+    int next = 0;
+    for (int step = 0; step < 400; ++step) {
+      const unsigned op = rng() % 4;
+      if (op == 0 && !model.empty()) {
+        CSongEvent* gone = model[rng() % model.size()];
+        b.RemoveEvent(SongList<CSongEvent>::PositionOf(gone));
+        model.erase(std::find(model.begin(), model.end(), gone));
+        delete gone;
+        continue;
+      }
+      auto* ev = new CSongEvent;
+      // Mostly appends, as files and recording give, with a share of earlier times.
+      ev->m_data.time = op == 1 ? static_cast<int>(rng() % (next + 1)) : (next += static_cast<int>(rng() % 3));
+      b.AddEvent(ev);
+      auto at = std::upper_bound(model.begin(), model.end(), ev->m_data.time,
+                                 [](int t, const CSongEvent* e) { return t < e->m_data.time; });
+      model.insert(at, ev);
+    }
+    std::vector<CSongEvent*> order;
+    for (POSITION p = b.Events().GetHeadPosition(); p;) order.push_back(SongList<CSongEvent>::GetNext(p));
+    EXPECT_EQ(order, model);
+  }
 }
 
 TEST_F(BlockTrackTest, LinkBlocksTakeNoEventsAndEmptyBlocksEndAtZero) {
