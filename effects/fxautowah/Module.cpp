@@ -1,5 +1,6 @@
 // The fxautowah deliverable.
 #include "effects/autowah/AutoWahEffect.h"
-#include "effects/framework/EffectModule.h"
+#include "effects/autowah/AutoWahPage.h"
+#include "effects/page/EffectPageModule.h"
 
-ZEP_EFFECT_MODULE(zep::fx::kAutoWahInfo)
+ZEP_EFFECT_MODULE_WITH_PAGE(zep::fx::kAutoWahInfo, zep::fx::kAutoWahPage)

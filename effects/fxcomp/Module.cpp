@@ -1,5 +1,6 @@
 // The fxcomp deliverable.
 #include "effects/comp/CompressorEffect.h"
-#include "effects/framework/EffectModule.h"
+#include "effects/comp/CompressorPage.h"
+#include "effects/page/EffectPageModule.h"
 
-ZEP_EFFECT_MODULE(zep::fx::kCompressorInfo)
+ZEP_EFFECT_MODULE_WITH_PAGE(zep::fx::kCompressorInfo, zep::fx::kCompressorPage)

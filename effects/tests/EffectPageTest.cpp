@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "effects/autopan/AutoPanEffect.h"
+#include "effects/autowah/AutoWahEffect.h"
 #include "effects/chorus/ChorusEffects.h"
+#include "effects/comp/CompressorEffect.h"
 #include "effects/distortion/DistortionEffects.h"
 #include "effects/echo/EchoEffects.h"
 #include "effects/phaser/PhaserEffect.h"
@@ -424,7 +426,9 @@ INSTANTIATE_TEST_SUITE_P(
                       RowsCase{&zep::fx::kDistortionInfo, 2, {{1062, "9.0"}, {1068, "1.5"}, {1070, "0"}}, 1010, 20, 12},
                       RowsCase{&zep::fx::kAmpSimInfo, 0, {{1061, "15"}, {1062, "Stack"}, {1063, "5.0"}}, 1002, 3, 2},
                       RowsCase{&zep::fx::kGateReverbInfo, 2, {{1062, "2.0"}, {1070, "0.9"}, {1071, "-21"}}, 1001, 1, 1},
-                      RowsCase{&zep::fx::kEarlyReflectionInfo, 2, {{1061, "S-H"}, {1062, "3.1"}, {1066, "0.020"}}, 1001, 3, 1}),
+                      RowsCase{&zep::fx::kEarlyReflectionInfo, 2, {{1061, "S-H"}, {1062, "3.1"}, {1066, "0.020"}}, 1001, 3, 1},
+                      RowsCase{&zep::fx::kAutoWahInfo, 0, {{1061, "2.57"}, {1064, "2.5"}, {1069, "63"}}, 1004, 100, 4},
+                      RowsCase{&zep::fx::kCompressorInfo, 0, {{1061, "26"}, {1063, "-24"}, {1064, "1.5"}}, 1003, 100, 3}),
     [](const ::testing::TestParamInfo<RowsCase>& i) { return std::string(i.param.info->module); });
 
 TEST(NearestEntry, PicksTheClosestTextOfTheRange) {
