@@ -5,6 +5,14 @@
 #include "effects/framework/EffectObject.h"
 #include "effects/framework/Registration.h"
 
+// DllGetClassObject and DllCanUnloadNow over a class table, and the effect's registration.
+#define ZEP_EFFECT_SERVER_EXPORTS(info, table)                                               \
+  ZEP_CLASS_OBJECT_EXPORTS(table)                                                            \
+  ZEP_EXPORT HRESULT DllRegisterServer() {                                                   \
+    return zep::fx::RegisterEffect(info, zep::com::Module::Path());                          \
+  }                                                                                          \
+  ZEP_EXPORT HRESULT DllUnregisterServer() { return zep::fx::UnregisterEffect(info); }
+
 #define ZEP_EFFECT_MODULE(info)                                                              \
   namespace {                                                                                \
   HRESULT CreateThisEffect(IUnknown* outer, REFIID riid, void** ppv) {                       \
@@ -12,8 +20,4 @@
   }                                                                                          \
   const zep::com::ClassEntry kEffectClasses[] = {{&info.clsid, CreateThisEffect}};           \
   }                                                                                          \
-  ZEP_CLASS_OBJECT_EXPORTS(kEffectClasses)                                                   \
-  ZEP_EXPORT HRESULT DllRegisterServer() {                                                   \
-    return zep::fx::RegisterEffect(info, zep::com::Module::Path());                          \
-  }                                                                                          \
-  ZEP_EXPORT HRESULT DllUnregisterServer() { return zep::fx::UnregisterEffect(info); }
+  ZEP_EFFECT_SERVER_EXPORTS(info, kEffectClasses)

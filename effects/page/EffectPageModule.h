@@ -22,9 +22,5 @@
   const zep::com::ClassEntry kEffectClasses[] = {{&info.clsid, CreateThisEffect},            \
                                                  {&info.pageClsid, CreateThisPage}};         \
   }                                                                                          \
-  ZEP_CLASS_OBJECT_EXPORTS(kEffectClasses)                                                   \
-  ZEP_EXPORT HRESULT DllRegisterServer() {                                                   \
-    return zep::fx::RegisterEffect(info, zep::com::Module::Path());                          \
-  }                                                                                          \
-  ZEP_EXPORT HRESULT DllUnregisterServer() { return zep::fx::UnregisterEffect(info); }
+  ZEP_EFFECT_SERVER_EXPORTS(info, kEffectClasses)
 #endif

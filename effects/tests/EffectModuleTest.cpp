@@ -89,6 +89,14 @@ TEST_P(EveryModule, RegistersAndIsCreatedByClsid) {
   EXPECT_FALSE(zep::com::ReadString(HKEY_CLASSES_ROOT, (classKey + "\\InProcServer32").c_str(), "ThreadingModel", &text));
   ASSERT_TRUE(zep::com::ReadString(HKEY_CLASSES_ROOT, (prog + ".Eff\\CurVer").c_str(), nullptr, &text));
   EXPECT_EQ(text, prog + ".Eff.1");
+  // The page class beside it, in the same module.
+  const std::string pageKey = "CLSID\\" + zep::GuidToString(info.pageClsid);
+  ASSERT_TRUE(zep::com::ReadString(HKEY_CLASSES_ROOT, pageKey.c_str(), nullptr, &text));
+  EXPECT_EQ(text, "VELTRA PlainFX " + std::string(info.displayName) + " " + prog + " PROPERTY");
+  ASSERT_TRUE(zep::com::ReadString(HKEY_CLASSES_ROOT, (pageKey + "\\InProcServer32").c_str(), nullptr, &text));
+  EXPECT_NE(text.find(info.module), std::string::npos);
+  ASSERT_TRUE(zep::com::ReadString(HKEY_CLASSES_ROOT, (prog + ".Prop\\CurVer").c_str(), nullptr, &text));
+  EXPECT_EQ(text, prog + ".Prop.1");
 
   {
     Ptr<IMediaObject> mo;
@@ -106,6 +114,7 @@ TEST_P(EveryModule, RegistersAndIsCreatedByClsid) {
   EXPECT_EQ(getClass(GUID_NULL, IID_IClassFactory, &factory), CLASS_E_CLASSNOTAVAILABLE);
   EXPECT_EQ(unreg(), S_OK);
   EXPECT_FALSE(zep::com::ReadString(HKEY_LOCAL_MACHINE, FxKey(info).c_str(), nullptr, &name));
+  EXPECT_FALSE(zep::com::ReadString(HKEY_CLASSES_ROOT, pageKey.c_str(), nullptr, &text));
   EXPECT_EQ(unreg(), S_OK);  // keys already gone
 }
 
