@@ -357,6 +357,29 @@ TEST_F(ChorusPage, ChoosingATypeLoadsItsPresetAtOnce) {
   EXPECT_EQ(page_->IsPageDirty(), S_OK);
   EXPECT_EQ(host_.Apply(), S_OK);
   EXPECT_EQ(page_->IsPageDirty(), S_FALSE);
+  // Restoring the preset on a typed page leaves it modified, as any change does.
+  ASSERT_EQ(fx_->SetOne(0, 100), S_OK);
+  ::SendMessage(dlg_, WM_COMMAND, MAKEWPARAM(1060, BN_CLICKED), reinterpret_cast<LPARAM>(Item(1060)));
+  EXPECT_EQ(Block().values[1], 9);
+  EXPECT_EQ(page_->IsPageDirty(), S_OK);
+}
+
+TEST_F(ChorusPage, FollowsTheEffectsBlockNotifications) {
+  // What the effect posts when an envelope moves a value or the type.
+  ::PostMessage(dlg_, WM_FX_BLOCK_VALUE, 2, 99);
+  ::PostMessage(dlg_, WM_FX_BLOCK_VALUE, 16, 5);  // no row shows element 16
+  AfxPumpPending();
+  EXPECT_EQ(SliderPos(1002), 99);
+  EXPECT_EQ(Text(Item(1062)), "99");
+  ASSERT_EQ(fx_->SetAll(&zep::fx::kChorusInfo.presets[6]), S_OK);
+  ::PostMessage(dlg_, WM_FX_BLOCK_VALUE, 0, 7);  // CELESTE3
+  AfxPumpPending();
+  EXPECT_EQ(Types()->GetCurSel(), 6);
+  EXPECT_EQ(SliderPos(1001), 5);
+  ::PostMessage(dlg_, WM_FX_BLOCK_VALUE, 0, 7);  // the type shown: nothing reloads
+  MoveSlider(1001, 40);
+  AfxPumpPending();
+  EXPECT_EQ(SliderPos(1001), 40);
 }
 
 TEST_F(ChorusPage, ApplyWritesThePagesTypeAndRows) {
