@@ -552,6 +552,15 @@ struct Painter {
       dc.FillSolidRect(&r, RGB(225, 225, 225));
       dc.Draw3dRect(&r, RGB(255, 255, 255), RGB(100, 100, 100));
       dc.TextOut(r.left + 8, r.top + 3, text.c_str(), static_cast<int>(text.size()));
+    } else if (kind == "COMBOBOX") {
+      auto* combo = static_cast<CComboBox*>(CWnd::FromHandle(child));
+      CString chosen;
+      if (combo->GetCurSel() >= 0) combo->GetLBText(combo->GetCurSel(), chosen);
+      CRect box(r.left, r.top, r.right, r.top + 14);
+      dc.FillSolidRect(&box, RGB(255, 255, 255));
+      dc.Draw3dRect(&box, RGB(128, 128, 128), RGB(230, 230, 230));
+      dc.TextOut(box.left + 3, box.top + 1, chosen);
+      dc.FillSolidRect(box.right - 12, box.top + 5, 7, 3, RGB(60, 60, 60));
     } else if (kind == "STATIC") {
       dc.TextOut(r.left, r.top, text.c_str(), static_cast<int>(text.size()));
     } else {  // a slider: track and thumb at the position
@@ -566,10 +575,11 @@ struct Painter {
   }
 };
 
-TEST_F(EchoPage, PictureOfThePage) {
-  MoveSlider(1008, 90);  // something edited, so the picture shows a changed page
+// Draws the page's controls as they stand into a memory bitmap and writes it beside the
+// binaries' folder.
+void SavePicture(HWND dlg, const std::string& name) {
   CRect client;
-  ::GetClientRect(dlg_, &client);
+  ::GetClientRect(dlg, &client);
   ASSERT_GT(client.Width(), 0);
   CDC mem;
   ASSERT_TRUE(mem.CreateCompatibleDC(nullptr));
@@ -578,14 +588,23 @@ TEST_F(EchoPage, PictureOfThePage) {
   CBitmap* old = mem.SelectObject(&bmp);
   mem.FillSolidRect(&client, RGB(240, 240, 240));
   mem.SetBkMode(TRANSPARENT);
-  if (CFont* f = CWnd::FromHandle(dlg_)->GetFont()) mem.SelectObject(f);
-  Painter p{mem, dlg_};
-  ::EnumChildWindows(dlg_, &Painter::Each, reinterpret_cast<LPARAM>(&p));
+  if (CFont* f = CWnd::FromHandle(dlg)->GetFont()) mem.SelectObject(f);
+  Painter p{mem, dlg};
+  ::EnumChildWindows(dlg, &Painter::Each, reinterpret_cast<LPARAM>(&p));
   mem.SelectObject(old);
   std::vector<uint8_t> bits(static_cast<size_t>(client.Width()) * client.Height() * 4);
   ASSERT_EQ(bmp.GetBitmapBits(static_cast<DWORD>(bits.size()), bits.data()), bits.size());
-  const std::string path = BinDir() + "/../fxecho_page.png";
-  ASSERT_TRUE(WritePng(path, client.Width(), client.Height(), bits));
+  ASSERT_TRUE(WritePng(BinDir() + "/../" + name + "_page.png", client.Width(), client.Height(), bits));
+}
+
+TEST_F(EchoPage, PictureOfThePage) {
+  MoveSlider(1008, 90);  // something edited, so the picture shows a changed page
+  SavePicture(dlg_, "fxecho");
+}
+
+TEST_F(ChorusPage, PictureOfThePage) {
+  Types()->SelectByUser(5);
+  SavePicture(dlg_, "fxchorus");
 }
 
 }  // namespace
