@@ -78,6 +78,17 @@ class CView : public CWnd {
   virtual void OnActivateFrame(UINT nState, CFrameWnd* pFrameWnd) {}
   virtual void OnPrepareDC(CDC* pDC, struct CPrintInfo* pInfo = nullptr) {}
   virtual BOOL IsSelected(const CObject* pDocItem) const { return FALSE; }
+  // Printing and preview (Print.h has CPrintInfo and CPreviewView).
+  virtual BOOL OnPreparePrinting(struct CPrintInfo* pInfo) { return TRUE; }
+  virtual void OnBeginPrinting(CDC* pDC, struct CPrintInfo* pInfo) {}
+  virtual void OnPrint(CDC* pDC, struct CPrintInfo* pInfo) { OnDraw(pDC); }
+  virtual void OnEndPrinting(CDC* pDC, struct CPrintInfo* pInfo) {}
+  virtual void OnEndPrintPreview(CDC* pDC, struct CPrintInfo* pInfo, POINT point, class CPreviewView* pView);
+  BOOL DoPreparePrinting(struct CPrintInfo* pInfo);
+  BOOL DoPrintPreview(UINT nIDResource, CView* pPrintView, CRuntimeClass* pPreviewViewClass,
+                      struct CPrintPreviewState* pState);
+  afx_msg void OnFilePrint();
+  afx_msg void OnFilePrintPreview();
   BOOL PreCreateWindow(CREATESTRUCT& cs) override;
   void PostNcDestroy() override;
   BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;

@@ -212,6 +212,8 @@ struct DcRec {
   int dpi = 96;
   QSize pageSize;
   int pages = 0;
+  HBITMAP previewPage = nullptr;  // preview DCs: the bitmap each page is drawn into
+  bool inDoc = false;
   QImage defaultBitmap;
   bool holdsClientRef = false;
 };
@@ -1171,8 +1173,9 @@ int CDC::GetDeviceCaps(int i) const {
       case LOGPIXELSX: case LOGPIXELSY: return d->dpi;
       case HORZRES: case PHYSICALWIDTH: return d->pageSize.width();
       case VERTRES: case PHYSICALHEIGHT: return d->pageSize.height();
-      case HORZSIZE: return d->pageSize.width() * 254 / (d->dpi * 10);
-      case VERTSIZE: return d->pageSize.height() * 254 / (d->dpi * 10);
+      // Rounded: the pixel size is itself rounded, and A4 must stay 210 x 297 mm.
+      case HORZSIZE: return (d->pageSize.width() * 254 + d->dpi * 5) / (d->dpi * 10);
+      case VERTSIZE: return (d->pageSize.height() * 254 + d->dpi * 5) / (d->dpi * 10);
       case BITSPIXEL: return 24;
       case PLANES: return 1;
       default: return 0;
@@ -2017,11 +2020,22 @@ BOOL CDC::CreatePdfDC(LPCTSTR path, int paperW, int paperH, int dpi) {
   d->type = DcType::Printer;
   d->pdfPath = path ? path : "";
   d->dpi = dpi;
-  d->pageSize = QSize(paperW * dpi * 10 / 2540, paperH * dpi * 10 / 2540);
+  d->pageSize = QSize((paperW * dpi * 10 + 1270) / 2540, (paperH * dpi * 10 + 1270) / 2540);
   d->owner = this;
   d->s.font = ::GetStockObject(DEFAULT_GUI_FONT);
   m_hDC = m_hAttribDC = ToHdc(d);
   return TRUE;
+}
+
+BOOL CDC::CreatePreviewDC(CBitmap* page, int paperW, int paperH, int dpi) {
+  if (!page || !CreatePdfDC(nullptr, paperW, paperH, dpi)) return FALSE;
+  DcRec* d = Dc(m_hDC);
+  d->previewPage = static_cast<HBITMAP>(page->GetSafeHandle());
+  if (!d->previewPage) {
+    page->CreateBitmap(d->pageSize.width(), d->pageSize.height(), 1, 32, nullptr);
+    d->previewPage = static_cast<HBITMAP>(page->GetSafeHandle());
+  }
+  return d->previewPage != nullptr;
 }
 
 int CDC::StartDoc(LPCTSTR name) {
@@ -2032,6 +2046,11 @@ int CDC::StartDoc(LPCTSTR name) {
 int CDC::StartDoc(DOCINFO* di) {
   DC_OR(-1);
   if (d->type != DcType::Printer) return -1;
+  if (d->previewPage) {
+    d->inDoc = true;
+    d->pages = 0;
+    return 1;
+  }
   if (di && di->lpszOutput) d->pdfPath = di->lpszOutput;
   if (d->pdfPath.empty()) return -1;
   d->pdf = std::make_unique<QPdfWriter>(QString::fromUtf8(d->pdfPath.c_str()));
@@ -2046,6 +2065,17 @@ int CDC::StartDoc(DOCINFO* di) {
 
 int CDC::StartPage() {
   DC_OR(-1);
+  if (d->previewPage) {
+    GdiObj* o = Obj(d->previewPage);
+    // A bitmap selected into a memory DC cannot take a new page.
+    if (!d->inDoc || !o || o->kind != GdiKind::Bitmap || o->selectedIn) return -1;
+    EndPainter(d);
+    o->image = QImage(d->pageSize, QImage::Format_RGB32);
+    o->image.fill(Qt::white);
+    BeginOn(d, &o->image);
+    ++d->pages;
+    return 1;
+  }
   if (!d->pdf) return -1;
   if (d->pages == 0) {
     BeginOn(d, d->pdf.get());
@@ -2059,11 +2089,21 @@ int CDC::StartPage() {
 
 int CDC::EndPage() {
   DC_OR(-1);
+  if (d->previewPage) {
+    EndPainter(d);
+    return d->inDoc ? 1 : -1;
+  }
   return d->pdf ? 1 : -1;
 }
 
 int CDC::EndDoc() {
   DC_OR(-1);
+  if (d->previewPage) {
+    EndPainter(d);
+    bool was = d->inDoc;
+    d->inDoc = false;
+    return was ? 1 : -1;
+  }
   if (!d->pdf) return -1;
   EndPainter(d);
   d->pdf.reset();
@@ -2073,6 +2113,8 @@ int CDC::EndDoc() {
 int CDC::AbortDoc() {
   DC_OR(-1);
   EndPainter(d);
+  d->inDoc = false;
+  if (d->previewPage) return 1;
   d->pdf.reset();
   if (!d->pdfPath.empty()) remove(d->pdfPath.c_str());
   return 1;

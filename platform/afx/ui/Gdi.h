@@ -393,6 +393,9 @@ class CDC : public CObject {
   int AbortDoc();
   // A printer DC for a PDF file; paper in tenths of a millimetre (A4 default), at nDpi.
   BOOL CreatePdfDC(LPCTSTR lpszPath, int nPaperWidth = 2100, int nPaperHeight = 2970, int nDpi = 300);
+  // A printer DC that draws each page into pPage (made white by StartPage) instead of a file,
+  // for print preview; pPage must outlive the DC.
+  BOOL CreatePreviewDC(CBitmap* pPage, int nPaperWidth = 2100, int nPaperHeight = 2970, int nDpi = 96);
 };
 
 class CPaintDC : public CDC {

@@ -1,0 +1,600 @@
+// Printing over the PDF printer DC: settings, dialogs, the print job and print preview.
+#include "platform/afx/ui/Print.h"
+
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QSpinBox>
+
+#include "platform/afx/ui/App.h"
+#include "platform/afx/ui/Dialog.h"
+#include "platform/afx/ui/Frame.h"
+#include "platform/afx/ui/internal/Internal.h"
+
+using namespace zep::ui;
+
+namespace {
+struct Paper { const char* name; int w, h; };
+const Paper kPapers[] = {{"A4", 2100, 2970}, {"Letter", 2159, 2794}, {"A3", 2970, 4200},
+                         {"Legal", 2159, 3556}, {"B5", 1820, 2570}};
+INT_PTR g_printAnswer = 0, g_setupAnswer = 0;
+
+// Paper in the printer's orientation.
+CSize OrientedPaper(const AfxPrinterSettings& s) {
+  return s.nOrientation == DMORIENT_LANDSCAPE ? CSize(s.nPaperHeight, s.nPaperWidth)
+                                              : CSize(s.nPaperWidth, s.nPaperHeight);
+}
+
+// A small modal form: paper and orientation always, margins or a page range when asked.
+bool RunForm(CWnd* parent, const char* title, AfxPrinterSettings& s, RECT* margins, WORD* from,
+             WORD* to, WORD minPage, WORD maxPage) {
+  EnsureApp();
+  CWnd* owner = parent ? parent : AfxGetMainWnd();
+  QWidget* pw = owner ? ParentWidget(::GetAncestor(owner->GetSafeHwnd(), GA_ROOT)) : nullptr;
+  QDialog dlg(pw ? pw->window() : nullptr);
+  dlg.setWindowTitle(title);
+  auto* form = new QFormLayout(&dlg);
+  auto* paper = new QComboBox;
+  for (const Paper& p : kPapers) paper->addItem(p.name);
+  for (int i = 0; i < static_cast<int>(std::size(kPapers)); ++i)
+    if (kPapers[i].w == s.nPaperWidth && kPapers[i].h == s.nPaperHeight) paper->setCurrentIndex(i);
+  auto* orient = new QComboBox;
+  orient->addItems({"Portrait", "Landscape"});
+  orient->setCurrentIndex(s.nOrientation == DMORIENT_LANDSCAPE ? 1 : 0);
+  form->addRow("Paper", paper);
+  form->addRow("Orientation", orient);
+  QSpinBox* m[4] = {};
+  if (margins) {
+    const char* names[4] = {"Left (0.1 mm)", "Top", "Right", "Bottom"};
+    LONG* v[4] = {&margins->left, &margins->top, &margins->right, &margins->bottom};
+    for (int i = 0; i < 4; ++i) {
+      m[i] = new QSpinBox;
+      m[i]->setRange(0, 1000);
+      m[i]->setValue(*v[i]);
+      form->addRow(names[i], m[i]);
+    }
+  }
+  QSpinBox *f = nullptr, *t = nullptr;
+  if (from && to) {
+    f = new QSpinBox;
+    t = new QSpinBox;
+    f->setRange(minPage, std::max(minPage, maxPage));
+    t->setRange(minPage, std::max(minPage, maxPage));
+    f->setValue(*from);
+    t->setValue(*to);
+    form->addRow("From page", f);
+    form->addRow("To page", t);
+  }
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+  QObject::connect(buttons, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
+  QObject::connect(buttons, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
+  form->addRow(buttons);
+  NotifyModal(nullptr, true);
+  bool ok = dlg.exec() == QDialog::Accepted;
+  NotifyModal(nullptr, false);
+  if (!ok) return false;
+  const Paper& p = kPapers[paper->currentIndex()];
+  s.nPaperWidth = p.w;
+  s.nPaperHeight = p.h;
+  s.nOrientation = orient->currentIndex() == 1 ? DMORIENT_LANDSCAPE : DMORIENT_PORTRAIT;
+  if (margins) {
+    margins->left = m[0]->value();
+    margins->top = m[1]->value();
+    margins->right = m[2]->value();
+    margins->bottom = m[3]->value();
+  }
+  if (f && t) {
+    *from = static_cast<WORD>(f->value());
+    *to = static_cast<WORD>(t->value());
+  }
+  return true;
+}
+}  // namespace
+
+AfxPrinterSettings& AfxGetPrinterSettings() {
+  static AfxPrinterSettings s;
+  return s;
+}
+
+// ---------------------------------------------------------------- print dialog
+
+CPrintDialog::CPrintDialog(BOOL setupOnly, DWORD flags, CWnd* parent)
+    : m_bSetupOnly(setupOnly), m_pParentWnd(parent) {
+  m_pd.lStructSize = sizeof(PRINTDLG);
+  m_pd.Flags = flags | (setupOnly ? PD_PRINTSETUP : 0);
+  m_pd.nFromPage = m_pd.nToPage = 1;
+  m_pd.nMinPage = 1;
+  m_pd.nMaxPage = 0xFFFF;
+  m_pd.nCopies = 1;
+}
+
+CPrintDialog::~CPrintDialog() {
+  if (m_pd.hDC) ::DeleteDC(m_pd.hDC);
+}
+
+void CPrintDialog::SetAutoAnswer(INT_PTR r) { g_printAnswer = r; }
+
+HDC CPrintDialog::CreatePrinterDC() {
+  const AfxPrinterSettings& s = AfxGetPrinterSettings();
+  CSize paper = OrientedPaper(s);
+  CDC dc;
+  if (!dc.CreatePdfDC(s.strOutput.IsEmpty() ? nullptr : static_cast<LPCTSTR>(s.strOutput), paper.cx,
+                      paper.cy, s.nDpi))
+    return nullptr;
+  return dc.Detach();
+}
+
+BOOL CPrintDialog::GetDefaults() {
+  if (m_pd.hDC) ::DeleteDC(m_pd.hDC);
+  m_pd.hDC = CreatePrinterDC();
+  return m_pd.hDC != nullptr;
+}
+
+INT_PTR CPrintDialog::DoModal() {
+  INT_PTR r = g_printAnswer;
+  g_printAnswer = 0;
+  if (!r) {
+    AfxPrinterSettings s = AfxGetPrinterSettings();
+    bool range = !m_bSetupOnly && !(m_pd.Flags & PD_NOPAGENUMS);
+    WORD from = m_pd.nFromPage, to = m_pd.nToPage;
+    if (!RunForm(m_pParentWnd, m_bSetupOnly ? "Print Setup" : "Print", s, nullptr, range ? &from : nullptr,
+                 range ? &to : nullptr, m_pd.nMinPage, m_pd.nMaxPage))
+      return IDCANCEL;
+    AfxGetPrinterSettings() = s;
+    if (range) {
+      m_pd.nFromPage = from;
+      m_pd.nToPage = to;
+      m_pd.Flags |= PD_PAGENUMS;
+    }
+    r = IDOK;
+  }
+  if (r == IDOK && (m_pd.Flags & PD_RETURNDC) && !GetDefaults()) return IDCANCEL;
+  return r;
+}
+
+int CPrintDialog::GetFromPage() const { return PrintRange() ? m_pd.nFromPage : -1; }
+int CPrintDialog::GetToPage() const { return PrintRange() ? m_pd.nToPage : -1; }
+CString CPrintDialog::GetPortName() const { return AfxGetPrinterSettings().strOutput; }
+
+void AfxFilePrintSetup(CWnd* parent) {
+  CPrintDialog dlg(TRUE, PD_ALLPAGES, parent);
+  dlg.DoModal();
+}
+
+// ---------------------------------------------------------------- page set-up
+
+CPageSetupDialog::CPageSetupDialog(DWORD flags, CWnd* parent) : m_pParentWnd(parent) {
+  m_psd.lStructSize = sizeof(PAGESETUPDLG);
+  m_psd.Flags = flags;
+  Load();
+}
+
+void CPageSetupDialog::Load() {
+  DWORD flags = m_psd.Flags;
+  const AfxPrinterSettings& s = AfxGetPrinterSettings();
+  // Tenths of a millimetre to the dialog's units.
+  auto conv = [&](LONG v) -> LONG {
+    return (flags & PSD_INHUNDREDTHSOFMILLIMETERS) ? v * 10 : static_cast<LONG>((v * 1000 + 127) / 254);
+  };
+  CSize paper = OrientedPaper(s);
+  m_psd.ptPaperSize = {conv(paper.cx), conv(paper.cy)};
+  m_psd.rtMargin = {conv(s.rcMargin.left), conv(s.rcMargin.top), conv(s.rcMargin.right), conv(s.rcMargin.bottom)};
+  m_nOrientation = s.nOrientation;
+}
+
+void CPageSetupDialog::SetAutoAnswer(INT_PTR r) { g_setupAnswer = r; }
+
+void CPageSetupDialog::GetMargins(LPRECT margins, LPRECT minMargins) const {
+  if (margins) *margins = m_psd.rtMargin;
+  if (minMargins) *minMargins = RECT{0, 0, 0, 0};
+}
+
+INT_PTR CPageSetupDialog::DoModal() {
+  INT_PTR r = g_setupAnswer;
+  g_setupAnswer = 0;
+  AfxPrinterSettings s = AfxGetPrinterSettings();
+  if (!r) {
+    RECT* mr = (m_psd.Flags & PSD_DISABLEMARGINS) ? nullptr : &s.rcMargin;
+    if (!RunForm(m_pParentWnd, "Page Setup", s, mr, nullptr, nullptr, 0, 0)) return IDCANCEL;
+    r = IDOK;
+  } else if (r == IDOK) {
+    // Answered without showing: the structure's values are the user's.
+    bool hmm = (m_psd.Flags & PSD_INHUNDREDTHSOFMILLIMETERS) != 0;
+    auto back = [&](LONG v) -> LONG { return hmm ? v / 10 : static_cast<LONG>((v * 254 + 500) / 1000); };
+    s.nOrientation = m_nOrientation;
+    s.rcMargin = {back(m_psd.rtMargin.left), back(m_psd.rtMargin.top), back(m_psd.rtMargin.right),
+                  back(m_psd.rtMargin.bottom)};
+  }
+  if (r != IDOK) return r;
+  AfxGetPrinterSettings() = s;
+  Load();
+  return IDOK;
+}
+
+// ---------------------------------------------------------------- job
+
+CPrintInfo::CPrintInfo() : m_pPD(new CPrintDialog(FALSE, PD_ALLPAGES | PD_USEDEVMODECOPIES | PD_NOSELECTION)) {
+  m_pPD->m_pd.Flags |= PD_RETURNDC;
+  m_strPageDesc = "Page %u\nPages %u-%u\n";
+}
+CPrintInfo::~CPrintInfo() { delete m_pPD; }
+
+BOOL CView::DoPreparePrinting(CPrintInfo* info) {
+  CPrintDialog* pd = info->m_pPD;
+  if (info->m_bPreview || info->m_bDirect) {
+    if (!pd->GetDefaults()) return FALSE;
+  } else if (pd->DoModal() != IDOK || !pd->m_pd.hDC) {
+    return FALSE;
+  }
+  // The range the dialog gave, inside the document's pages.
+  if (pd->PrintRange()) {
+    pd->m_pd.nFromPage = std::max(pd->m_pd.nFromPage, pd->m_pd.nMinPage);
+    pd->m_pd.nToPage = std::min(pd->m_pd.nToPage, pd->m_pd.nMaxPage);
+  }
+  return TRUE;
+}
+
+static void SetDrawRect(CDC* dc, CPrintInfo* info) {
+  info->m_rectDraw.SetRect(0, 0, dc->GetDeviceCaps(HORZRES), dc->GetDeviceCaps(VERTRES));
+  dc->DPtoLP(&info->m_rectDraw);
+}
+
+void CView::OnFilePrint() {
+  CPrintInfo info;
+  if (!OnPreparePrinting(&info)) return;
+  CDC dc;
+  dc.Attach(info.m_pPD->m_pd.hDC);
+  CString name = m_pDocument ? m_pDocument->GetTitle() : CString();
+  if (name.GetLength() > 31) name = name.Left(31);
+  CString out = AfxGetPrinterSettings().strOutput;
+  if (out.IsEmpty()) out = (name.IsEmpty() ? CString("output") : name) + ".pdf";
+  DOCINFO di{sizeof(DOCINFO), name, out, nullptr, 0};
+  OnBeginPrinting(&dc, &info);
+  if (dc.StartDoc(&di) <= 0) {
+    OnEndPrinting(&dc, &info);
+    dc.Detach();
+    AfxMessageBox("Failed to start print job.");
+    return;
+  }
+  UINT minP = info.GetMinPage(), maxP = info.GetMaxPage();
+  UINT from = info.m_pPD->PrintRange() ? info.GetFromPage() : minP;
+  UINT to = info.m_pPD->PrintRange() ? info.GetToPage() : maxP;
+  from = std::clamp(from, minP, maxP);
+  to = std::clamp(to, minP, maxP);
+  int step = from <= to ? 1 : -1;
+  bool failed = false;
+  for (UINT page = from; info.m_bContinuePrinting; page += step) {
+    info.m_nCurPage = page;
+    OnPrepareDC(&dc, &info);
+    if (!info.m_bContinuePrinting) break;
+    if (dc.StartPage() <= 0) { failed = true; break; }
+    int saved = dc.SaveDC();
+    SetDrawRect(&dc, &info);
+    OnPrint(&dc, &info);
+    dc.RestoreDC(saved);
+    if (dc.EndPage() <= 0) { failed = true; break; }
+    if (page == to) break;
+  }
+  if (failed) dc.AbortDoc();
+  else dc.EndDoc();
+  OnEndPrinting(&dc, &info);
+  dc.Detach();
+}
+
+// ---------------------------------------------------------------- preview
+
+void CView::OnFilePrintPreview() {
+  auto* state = new CPrintPreviewState;
+  if (!DoPrintPreview(AFX_IDD_PREVIEW_TOOLBAR, this, RUNTIME_CLASS(CPreviewView), state)) {
+    AfxMessageBox("Unable to start print preview.");
+    delete state;
+  }
+}
+
+BOOL CView::DoPrintPreview(UINT nIDResource, CView* pPrintView, CRuntimeClass* cls, CPrintPreviewState* state) {
+  CFrameWnd* frame = GetParentFrame();
+  if (!frame || !cls || !pPrintView || !state) return FALSE;
+  CObject* obj = cls->CreateObject();
+  auto* view = obj && obj->IsKindOf(RUNTIME_CLASS(CPreviewView)) ? static_cast<CPreviewView*>(obj) : nullptr;
+  if (!view) {
+    delete obj;
+    return FALSE;
+  }
+  state->pViewActiveOld = frame->GetActiveView();
+  view->m_pPreviewState = state;
+  view->m_pOrigView = this;
+  view->m_nToolBarID = nIDResource;
+  view->m_pDocument = m_pDocument;
+  CRect rc;
+  GetWindowRect(&rc);
+  frame->ScreenToClient(&rc);
+  if (!view->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, rc, frame, AFX_IDW_PANE_LAST)) {
+    delete view;
+    return FALSE;
+  }
+  if (!view->SetPrintView(pPrintView)) {
+    view->m_pPreviewState = nullptr;
+    view->DestroyWindow();
+    return FALSE;
+  }
+  // The preview takes the main pane's place until it closes.
+  ShowWindow(SW_HIDE);
+  SetDlgCtrlID(AFX_IDW_PANE_LAST);
+  view->SetDlgCtrlID(static_cast<int>(state->nIDMainPane));
+  frame->SetActiveView(view);
+  frame->RecalcLayout();
+  view->SetCurrentPage(view->m_pPreviewInfo->m_nCurPage, TRUE);
+  return TRUE;
+}
+
+void CView::OnEndPrintPreview(CDC* dc, CPrintInfo* info, POINT, CPreviewView* view) {
+  OnEndPrinting(dc, info);
+  CFrameWnd* frame = GetParentFrame();
+  CPrintPreviewState* state = view->m_pPreviewState;
+  view->ShowWindow(SW_HIDE);
+  view->SetDlgCtrlID(AFX_IDW_PANE_LAST);
+  SetDlgCtrlID(static_cast<int>(state ? state->nIDMainPane : AFX_IDW_PANE_FIRST));
+  ShowWindow(SW_SHOW);
+  if (frame) {
+    CView* old = state && state->pViewActiveOld ? state->pViewActiveOld : this;
+    if (old->GetParentFrame() == frame) frame->SetActiveView(old);
+    else if (CFrameWnd* other = old->GetParentFrame()) other->ActivateFrame();
+  }
+  view->DestroyWindow();
+  if (frame) {
+    frame->RecalcLayout();
+    frame->SendMessage(WM_SETMESSAGESTRING, 0xE001);
+  }
+}
+
+IMPLEMENT_DYNCREATE(CPreviewView, CScrollView)
+
+BEGIN_MESSAGE_MAP(CPreviewView, CScrollView)
+  ON_COMMAND(AFX_ID_PREVIEW_CLOSE, &CPreviewView::OnPreviewClose)
+  ON_COMMAND(AFX_ID_PREVIEW_NUMPAGE, &CPreviewView::OnNumPageChange)
+  ON_COMMAND(AFX_ID_PREVIEW_NEXT, &CPreviewView::OnNextPage)
+  ON_COMMAND(AFX_ID_PREVIEW_PREV, &CPreviewView::OnPrevPage)
+  ON_COMMAND(AFX_ID_PREVIEW_PRINT, &CPreviewView::OnPreviewPrint)
+  ON_COMMAND(AFX_ID_PREVIEW_ZOOMIN, &CPreviewView::OnZoomIn)
+  ON_COMMAND(AFX_ID_PREVIEW_ZOOMOUT, &CPreviewView::OnZoomOut)
+  ON_UPDATE_COMMAND_UI(AFX_ID_PREVIEW_NUMPAGE, &CPreviewView::OnUpdateNumPageChange)
+  ON_UPDATE_COMMAND_UI(AFX_ID_PREVIEW_NEXT, &CPreviewView::OnUpdateNextPage)
+  ON_UPDATE_COMMAND_UI(AFX_ID_PREVIEW_PREV, &CPreviewView::OnUpdatePrevPage)
+  ON_UPDATE_COMMAND_UI(AFX_ID_PREVIEW_ZOOMIN, &CPreviewView::OnUpdateZoomIn)
+  ON_UPDATE_COMMAND_UI(AFX_ID_PREVIEW_ZOOMOUT, &CPreviewView::OnUpdateZoomOut)
+  ON_WM_LBUTTONDOWN()
+  ON_WM_SIZE()
+END_MESSAGE_MAP()
+
+namespace {
+// The tool bar passes its buttons' commands to the preview.
+class CPreviewBar : public CWnd {
+ public:
+  CWnd* m_pTarget = nullptr;
+  BOOL OnCommand(WPARAM wp, LPARAM lp) override {
+    return m_pTarget ? m_pTarget->OnCmdMsg(LOWORD(wp), CN_COMMAND, nullptr, nullptr) || CWnd::OnCommand(wp, lp)
+                     : CWnd::OnCommand(wp, lp);
+  }
+};
+}  // namespace
+
+CPreviewView::CPreviewView() = default;
+CPreviewView::~CPreviewView() {
+  delete m_pPreviewDC;
+  delete m_pPreviewInfo;
+  delete m_pPreviewState;
+}
+void CPreviewView::PostNcDestroy() { delete this; }
+
+BOOL CPreviewView::SetPrintView(CView* pPrintView) {
+  m_pPrintView = pPrintView;
+  delete m_pPreviewInfo;
+  m_pPreviewInfo = new CPrintInfo;
+  m_pPreviewInfo->m_bPreview = TRUE;
+  if (!pPrintView->OnPreparePrinting(m_pPreviewInfo)) return FALSE;
+  const AfxPrinterSettings& s = AfxGetPrinterSettings();
+  CSize paper = OrientedPaper(s);
+  m_pPreviewDC = new CDC;
+  if (!m_pPreviewDC->CreatePreviewDC(&m_page, paper.cx, paper.cy, 100)) return FALSE;
+  pPrintView->OnBeginPrinting(m_pPreviewDC, m_pPreviewInfo);
+  if (m_pPreviewDC->StartDoc("Preview") <= 0) return FALSE;
+  m_nMaxPages = m_pPreviewInfo->GetMaxPage() == 1 ? 1 : 2;
+  m_nPages = std::min(std::max(m_pPreviewInfo->m_nNumPreviewPages, 1u), m_nMaxPages);
+  m_nZoomOutPages = m_nPages;
+  // The tool bar: the template's buttons, or the standard ones.
+  auto* bar = new CPreviewBar;
+  bar->m_pTarget = this;
+  CRect rc;
+  GetClientRect(&rc);
+  bar->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, rc.Width(), 1), this, 1);
+  CSize size;
+  if (!CreateDialogControls(bar, m_nToolBarID, &size)) {
+    static const struct { UINT id; const char* text; } kButtons[] = {
+        {AFX_ID_PREVIEW_PRINT, "&Print..."}, {AFX_ID_PREVIEW_NEXT, "&Next Page"},
+        {AFX_ID_PREVIEW_PREV, "Pre&v. Page"}, {AFX_ID_PREVIEW_NUMPAGE, "&Two Page"},
+        {AFX_ID_PREVIEW_ZOOMIN, "Zoom &In"}, {AFX_ID_PREVIEW_ZOOMOUT, "Zoom &Out"},
+        {AFX_ID_PREVIEW_CLOSE, "&Close"}};
+    int x = 4;
+    for (const auto& b : kButtons) {
+      auto* btn = new CButton;
+      btn->Create(b.text, WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, CRect(x, 3, x + 76, 25), bar, b.id);
+      x += 80;
+    }
+    size = CSize(x, 28);
+  }
+  m_nBarHeight = size.cy;
+  m_pToolBar = bar;
+  LayoutToolBar();
+  return TRUE;
+}
+
+void CPreviewView::LayoutToolBar() {
+  if (!m_pToolBar) return;
+  CRect rc;
+  GetClientRect(&rc);
+  m_pToolBar->MoveWindow(0, 0, rc.Width(), m_nBarHeight);
+}
+
+void CPreviewView::OnSize(UINT, int, int) {
+  LayoutToolBar();
+  Invalidate();
+}
+
+void CPreviewView::UpdateToolBar() {
+  if (!m_pToolBar) return;
+  struct Item { UINT id; BOOL on; };
+  CString two = "&Two Page", one = "&One Page";
+  UINT shown = m_nZoomState == ZOOM_OUT ? m_nPages : m_nZoomOutPages;
+  if (CWnd* b = m_pToolBar->GetDlgItem(AFX_ID_PREVIEW_NUMPAGE)) b->SetWindowText(shown == 1 ? two : one);
+  const Item items[] = {{AFX_ID_PREVIEW_NEXT, CanNext()},
+                        {AFX_ID_PREVIEW_PREV, CanPrev()},
+                        {AFX_ID_PREVIEW_ZOOMIN, m_nZoomState != ZOOM_IN},
+                        {AFX_ID_PREVIEW_ZOOMOUT, m_nZoomState != ZOOM_OUT},
+                        {AFX_ID_PREVIEW_NUMPAGE, CanChangeNumPages()}};
+  for (const Item& it : items)
+    if (CWnd* b = m_pToolBar->GetDlgItem(static_cast<int>(it.id))) b->EnableWindow(it.on);
+}
+
+void CPreviewView::SetCurrentPage(UINT nPage, BOOL) {
+  UINT minP = m_pPreviewInfo->GetMinPage(), maxP = std::max(m_pPreviewInfo->GetMaxPage(), minP);
+  m_nCurrentPage = std::clamp(nPage, minP, maxP);
+  m_pPreviewInfo->m_nCurPage = m_nCurrentPage;
+  UpdateToolBar();
+  OnDisplayPageNumber(m_nCurrentPage, m_nZoomState == ZOOM_OUT ? m_nPages : 1);
+  Invalidate();
+}
+
+void CPreviewView::SetZoomState(UINT nNewState, UINT nPage, CPoint point) {
+  if (nNewState > ZOOM_IN) return;
+  if (m_nZoomState == ZOOM_OUT && nNewState != ZOOM_OUT) {
+    // Zooming in on the clicked page of two.
+    m_nZoomOutPages = m_nPages;
+    if (m_nPages == 2 && PageRect(1).PtInRect(point)) ++nPage;
+    m_nPages = 1;
+  } else if (nNewState == ZOOM_OUT) {
+    m_nPages = m_nZoomOutPages;
+  }
+  m_nZoomState = nNewState;
+  SetCurrentPage(nPage, TRUE);
+}
+
+CRect CPreviewView::PageRect(UINT i) const {
+  CRect rc;
+  GetClientRect(&rc);
+  rc.top += m_nBarHeight;
+  rc.DeflateRect(8, 8);
+  CSize page(m_pPreviewDC ? m_pPreviewDC->GetDeviceCaps(HORZRES) : 827,
+             m_pPreviewDC ? m_pPreviewDC->GetDeviceCaps(VERTRES) : 1169);
+  int n = static_cast<int>(m_nPages);
+  int w, h;
+  if (m_nZoomState == ZOOM_OUT) {
+    // Whole pages fit the area side by side.
+    int availW = std::max((rc.Width() - 8 * (n - 1)) / n, 1);
+    h = std::max(rc.Height(), 1);
+    w = static_cast<int>(static_cast<int64_t>(page.cx) * h / std::max<LONG>(page.cy, 1));
+    if (w > availW) {
+      w = availW;
+      h = static_cast<int>(static_cast<int64_t>(page.cy) * w / std::max<LONG>(page.cx, 1));
+    }
+  } else {
+    int scale = m_nZoomState == ZOOM_MIDDLE ? 2 : 3;  // halves: 1x and 1.5x the page image
+    w = page.cx * scale / 2;
+    h = page.cy * scale / 2;
+  }
+  int total = w * n + 8 * (n - 1);
+  int x = rc.left + std::max((rc.Width() - total) / 2, 0) + static_cast<int>(i) * (w + 8);
+  return CRect(x, rc.top, x + w, rc.top + h);
+}
+
+void CPreviewView::OnDraw(CDC* pDC) {
+  CRect client;
+  GetClientRect(&client);
+  pDC->FillSolidRect(&client, ::GetSysColor(COLOR_APPWORKSPACE));
+  if (!m_pPreviewDC || !m_pPrintView) return;
+  UINT maxP = m_pPreviewInfo->GetMaxPage();
+  for (UINT i = 0; i < m_nPages; ++i) {
+    UINT page = m_nCurrentPage + i;
+    if (page > maxP) break;
+    m_pPreviewInfo->m_nCurPage = page;
+    m_pPreviewInfo->m_bContinuePrinting = TRUE;
+    if (m_pPreviewDC->StartPage() <= 0) break;
+    int saved = m_pPreviewDC->SaveDC();
+    m_pPrintView->OnPrepareDC(m_pPreviewDC, m_pPreviewInfo);
+    if (!m_pPreviewInfo->m_bContinuePrinting) {
+      m_pPreviewDC->RestoreDC(saved);
+      m_pPreviewDC->EndPage();
+      break;
+    }
+    SetDrawRect(m_pPreviewDC, m_pPreviewInfo);
+    m_pPrintView->OnPrint(m_pPreviewDC, m_pPreviewInfo);
+    m_pPreviewDC->RestoreDC(saved);
+    m_pPreviewDC->EndPage();
+    CRect r = PageRect(i);
+    BITMAP bm{};
+    m_page.GetBitmap(&bm);
+    {
+      // Released before the next page is drawn into the bitmap.
+      CDC mem;
+      mem.CreateCompatibleDC(pDC);
+      mem.SelectObject(&m_page);
+      pDC->StretchBlt(r.left, r.top, r.Width(), r.Height(), &mem, 0, 0, bm.bmWidth, bm.bmHeight, SRCCOPY);
+      mem.DeleteDC();
+    }
+    pDC->Draw3dRect(r.left - 1, r.top - 1, r.Width() + 2, r.Height() + 2, RGB(0, 0, 0), RGB(0, 0, 0));
+  }
+  m_pPreviewInfo->m_nCurPage = m_nCurrentPage;
+}
+
+void CPreviewView::OnDisplayPageNumber(UINT nPage, UINT nPagesDisplayed) {
+  CString desc = m_pPreviewInfo->m_strPageDesc;
+  int nl = desc.Find('\n');
+  CString one = nl < 0 ? desc : desc.Left(nl);
+  CString two = nl < 0 ? desc : desc.Mid(nl + 1);
+  if (int e = two.Find('\n'); e >= 0) two = two.Left(e);
+  CString text;
+  if (nPagesDisplayed == 1 || nPage + 1 > m_pPreviewInfo->GetMaxPage()) text.Format(one, nPage);
+  else text.Format(two, nPage, nPage + 1);
+  if (CFrameWnd* f = GetParentFrame()) f->SendMessage(WM_SETMESSAGESTRING, 0, reinterpret_cast<LPARAM>(static_cast<LPCTSTR>(text)));
+}
+
+void CPreviewView::OnPreviewClose() {
+  if (m_pToolBar) {
+    m_pToolBar->DestroyWindow();
+    m_pToolBar = nullptr;
+  }
+  m_pPreviewInfo->m_nCurPage = m_nCurrentPage;
+  m_pOrigView->OnEndPrintPreview(m_pPreviewDC, m_pPreviewInfo, CPoint(0, 0), this);
+}
+void CPreviewView::OnPreviewPrint() {
+  CView* orig = m_pOrigView;
+  OnPreviewClose();
+  if (CFrameWnd* f = orig ? orig->GetParentFrame() : nullptr) f->SendMessage(WM_COMMAND, ID_FILE_PRINT);
+}
+void CPreviewView::OnNextPage() { SetCurrentPage(m_nCurrentPage + 1, TRUE); }
+void CPreviewView::OnPrevPage() { SetCurrentPage(m_nCurrentPage > 1 ? m_nCurrentPage - 1 : 1, TRUE); }
+void CPreviewView::OnNumPageChange() {
+  m_nPages = 3 - m_nPages;
+  m_nZoomOutPages = m_nPages;
+  m_pPreviewInfo->m_nNumPreviewPages = m_nPages;
+  SetCurrentPage(m_nCurrentPage, TRUE);
+}
+void CPreviewView::OnZoomIn() {
+  if (m_nZoomState < ZOOM_IN) SetZoomState(m_nZoomState + 1, m_nCurrentPage, CPoint(0, 0));
+}
+void CPreviewView::OnZoomOut() {
+  if (m_nZoomState > ZOOM_OUT) SetZoomState(m_nZoomState - 1, m_nCurrentPage, CPoint(0, 0));
+}
+void CPreviewView::OnLButtonDown(UINT, CPoint point) {
+  SetZoomState(m_nZoomState == ZOOM_IN ? static_cast<UINT>(ZOOM_OUT) : m_nZoomState + 1, m_nCurrentPage, point);
+}
+BOOL CPreviewView::CanNext() const { return m_nCurrentPage + m_nPages - 1 < m_pPreviewInfo->GetMaxPage(); }
+BOOL CPreviewView::CanPrev() const { return m_nCurrentPage > m_pPreviewInfo->GetMinPage(); }
+BOOL CPreviewView::CanChangeNumPages() const {
+  return m_nZoomState == ZOOM_OUT && m_nMaxPages != 1 && (m_pPreviewInfo->GetMaxPage() > 1 || m_nPages > 1);
+}
+void CPreviewView::OnUpdateNumPageChange(CCmdUI* ui) { ui->Enable(CanChangeNumPages()); }
+void CPreviewView::OnUpdateNextPage(CCmdUI* ui) { ui->Enable(CanNext()); }
+void CPreviewView::OnUpdatePrevPage(CCmdUI* ui) { ui->Enable(CanPrev()); }
+void CPreviewView::OnUpdateZoomIn(CCmdUI* ui) { ui->Enable(m_nZoomState != ZOOM_IN); }
+void CPreviewView::OnUpdateZoomOut(CCmdUI* ui) { ui->Enable(m_nZoomState != ZOOM_OUT); }

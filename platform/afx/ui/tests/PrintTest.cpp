@@ -1,0 +1,302 @@
+// Page set-up, the print job of views and print preview.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/afx/ui/App.h"
+#include "platform/afx/ui/Print.h"
+
+namespace {
+
+CWinApp theApp("ZepPrintTest");
+
+std::vector<std::string> g_log;
+
+// Three pages; page n paints a black band across the n-th quarter of the page width, in
+// tenths of a millimetre.
+class PageView : public CView {
+  DECLARE_DYNCREATE(PageView)
+ public:
+  WORD from = 0, to = 0;  // a page range the print dialog gives, when set
+  CRect lastDraw;
+  int lastHorzSize = 0;
+  BOOL lastPrinting = FALSE, lastPreview = FALSE;
+  BOOL OnPreparePrinting(CPrintInfo* info) override {
+    g_log.push_back("prepare");
+    info->SetMaxPage(3);
+    if (!DoPreparePrinting(info)) return FALSE;
+    if (from) {
+      info->m_pPD->m_pd.Flags |= PD_PAGENUMS;
+      info->m_pPD->m_pd.nFromPage = from;
+      info->m_pPD->m_pd.nToPage = to;
+    }
+    return TRUE;
+  }
+  void OnBeginPrinting(CDC*, CPrintInfo*) override { g_log.push_back("begin"); }
+  void OnEndPrinting(CDC*, CPrintInfo*) override { g_log.push_back("end"); }
+  void OnPrepareDC(CDC* dc, CPrintInfo* info) override {
+    if (info) dc->SetMapMode(MM_LOMETRIC);
+  }
+  void OnPrint(CDC* dc, CPrintInfo* info) override {
+    g_log.push_back("page" + std::to_string(info->m_nCurPage));
+    lastDraw = info->m_rectDraw;
+    lastHorzSize = dc->GetDeviceCaps(HORZSIZE);
+    lastPrinting = dc->IsPrinting();
+    lastPreview = info->m_bPreview;
+    int q = info->m_rectDraw.Width() / 4;
+    int x = q * static_cast<int>(info->m_nCurPage - 1);
+    dc->FillSolidRect(CRect(x, 0, x + q, info->m_rectDraw.bottom), RGB(0, 0, 0));
+  }
+  void OnDraw(CDC*) override {}
+  DECLARE_MESSAGE_MAP()
+};
+IMPLEMENT_DYNCREATE(PageView, CView)
+BEGIN_MESSAGE_MAP(PageView, CView)
+  ON_COMMAND(ID_FILE_PRINT, &CView::OnFilePrint)
+  ON_COMMAND(ID_FILE_PRINT_PREVIEW, &CView::OnFilePrintPreview)
+END_MESSAGE_MAP()
+
+class PageDoc : public CDocument {
+  DECLARE_DYNCREATE(PageDoc)
+};
+IMPLEMENT_DYNCREATE(PageDoc, CDocument)
+
+// Keeps the status texts it is sent.
+class StatusFrame : public CFrameWnd {
+  DECLARE_DYNCREATE(StatusFrame)
+ public:
+  std::vector<std::string> texts;
+  afx_msg LRESULT OnStatus(WPARAM wp, LPARAM lp) {
+    texts.push_back(lp ? reinterpret_cast<LPCTSTR>(lp) : "#" + std::to_string(wp));
+    return 0;
+  }
+  DECLARE_MESSAGE_MAP()
+};
+IMPLEMENT_DYNCREATE(StatusFrame, CFrameWnd)
+BEGIN_MESSAGE_MAP(StatusFrame, CFrameWnd)
+  ON_MESSAGE(WM_SETMESSAGESTRING, &StatusFrame::OnStatus)
+END_MESSAGE_MAP()
+
+struct Fixture : ::testing::Test {
+  StatusFrame* frame = nullptr;
+  PageView* view = nullptr;
+  std::string pdf;
+  void SetUp() override {
+    g_log.clear();
+    AfxGetPrinterSettings() = AfxPrinterSettings();
+    pdf = ::testing::TempDir() + "/zep-print-job.pdf";
+    std::remove(pdf.c_str());
+    AfxGetPrinterSettings().strOutput = pdf.c_str();
+    AfxGetPrinterSettings().nDpi = 72;
+    auto* doc = new PageDoc;
+    CCreateContext ctx;
+    ctx.m_pNewViewClass = RUNTIME_CLASS(PageView);
+    ctx.m_pCurrentDoc = doc;
+    frame = new StatusFrame;
+    ASSERT_TRUE(frame->Create(nullptr, "Print", WS_OVERLAPPEDWINDOW, CRect(0, 0, 600, 500), nullptr, nullptr, 0, &ctx));
+    frame->InitialUpdateFrame(doc, TRUE);
+    view = static_cast<PageView*>(frame->GetActiveView());
+    ASSERT_NE(view, nullptr);
+  }
+  void TearDown() override {
+    if (frame) frame->DestroyWindow();
+    AfxPumpPending();
+  }
+  // Mean grey (0..255) in a column of every page of the written file, by page.
+  std::vector<std::vector<int>> PageColumns() {
+    std::string base = ::testing::TempDir() + "/zep-print-job";
+    for (int i = 1; i <= 4; ++i) std::remove((base + "-" + std::to_string(i) + ".pgm").c_str());
+    std::string cmd = "pdftoppm -r 10 -gray " + pdf + " " + base;
+    std::vector<std::vector<int>> pages;
+    if (std::system(cmd.c_str()) != 0) return pages;
+    for (int i = 1;; ++i) {
+      FILE* f = std::fopen((base + "-" + std::to_string(i) + ".pgm").c_str(), "rb");
+      if (!f) break;
+      int w = 0, h = 0, maxv = 0;
+      std::vector<int> quarters;
+      if (std::fscanf(f, "P5 %d %d %d", &w, &h, &maxv) == 3) {
+        std::fgetc(f);
+        std::vector<unsigned char> px(static_cast<size_t>(w * h));
+        if (std::fread(px.data(), 1, px.size(), f) == px.size())
+          for (int q = 0; q < 4; ++q) quarters.push_back(px[static_cast<size_t>((h / 2) * w + q * w / 4 + w / 8)]);
+      }
+      std::fclose(f);
+      pages.push_back(quarters);
+    }
+    return pages;
+  }
+};
+
+// The whole A4 page in tenths of a millimetre, y upward, to the device's rounding.
+void ExpectA4(const CRect& r) {
+  EXPECT_EQ(r.TopLeft(), CPoint(0, 0));
+  EXPECT_NEAR(r.right, 2100, 4);
+  EXPECT_NEAR(r.bottom, -2970, 4);
+}
+
+// Which quarter of the page is black: the page number drawn there.
+int BlackQuarter(const std::vector<int>& q) {
+  for (size_t i = 0; i < q.size(); ++i)
+    if (q[i] < 60) return static_cast<int>(i) + 1;
+  return 0;
+}
+
+TEST_F(Fixture, PrintJobRunsTheHooksOverThePageRange) {
+  struct Case { WORD from, to; std::vector<int> pages; };
+  const Case cases[] = {{0, 0, {1, 2, 3}}, {2, 3, {2, 3}}, {3, 1, {3, 2, 1}}, {2, 9, {2, 3}}};
+  for (const Case& c : cases) {
+    g_log.clear();
+    view->from = c.from;
+    view->to = c.to;
+    CPrintDialog::SetAutoAnswer(IDOK);
+    frame->SendMessage(WM_COMMAND, ID_FILE_PRINT);
+    std::vector<std::string> want = {"prepare", "begin"};
+    for (int p : c.pages) want.push_back("page" + std::to_string(p));
+    want.push_back("end");
+    EXPECT_EQ(g_log, want) << c.from << "-" << c.to;
+    auto pages = PageColumns();
+    ASSERT_EQ(pages.size(), c.pages.size());
+    for (size_t i = 0; i < pages.size(); ++i) EXPECT_EQ(BlackQuarter(pages[i]), c.pages[i]);
+  }
+  // The drawing area is the whole A4 page in the view's mapping.
+  ExpectA4(view->lastDraw);
+  EXPECT_TRUE(view->lastPrinting);
+  EXPECT_FALSE(view->lastPreview);
+
+  // Cancelling the print dialog ends the job before it begins.
+  g_log.clear();
+  std::remove(pdf.c_str());
+  CPrintDialog::SetAutoAnswer(IDCANCEL);
+  frame->SendMessage(WM_COMMAND, ID_FILE_PRINT);
+  EXPECT_EQ(g_log, std::vector<std::string>{"prepare"});
+  FILE* f = std::fopen(pdf.c_str(), "rb");
+  EXPECT_EQ(f, nullptr);
+  if (f) std::fclose(f);
+}
+
+TEST_F(Fixture, PageSetupStoresPaperOrientationAndMargins) {
+  CPageSetupDialog cancel;
+  cancel.m_nOrientation = DMORIENT_LANDSCAPE;
+  CPageSetupDialog::SetAutoAnswer(IDCANCEL);
+  EXPECT_EQ(cancel.DoModal(), IDCANCEL);
+  EXPECT_EQ(AfxGetPrinterSettings().nOrientation, DMORIENT_PORTRAIT);
+
+  CPageSetupDialog dlg;  // hundredths of a millimetre
+  EXPECT_EQ(dlg.GetPaperSize(), CSize(21000, 29700));
+  dlg.m_nOrientation = DMORIENT_LANDSCAPE;
+  dlg.m_psd.rtMargin = {1000, 2000, 1500, 500};
+  CPageSetupDialog::SetAutoAnswer(IDOK);
+  ASSERT_EQ(dlg.DoModal(), IDOK);
+  EXPECT_EQ(dlg.GetPaperSize(), CSize(29700, 21000));
+  const AfxPrinterSettings& s = AfxGetPrinterSettings();
+  EXPECT_EQ(s.nOrientation, DMORIENT_LANDSCAPE);
+  EXPECT_EQ(s.rcMargin.left, 100);
+  EXPECT_EQ(s.rcMargin.top, 200);
+  EXPECT_EQ(s.rcMargin.bottom, 50);
+  // In thousandths of an inch when not asked for millimetres.
+  CPageSetupDialog inches(PSD_MARGINS);
+  RECT m{};
+  inches.GetMargins(&m, nullptr);
+  EXPECT_EQ(m.left, 394);
+  // Later printer DCs are landscape.
+  CPrintDialog pd(FALSE);
+  CDC dc;
+  dc.Attach(pd.CreatePrinterDC());
+  EXPECT_EQ(dc.GetDeviceCaps(HORZSIZE), 297);
+  EXPECT_EQ(dc.GetDeviceCaps(VERTSIZE), 210);
+}
+
+TEST_F(Fixture, PreviewShowsPagesAndClosesBackToTheView) {
+  frame->SendMessage(WM_COMMAND, ID_FILE_PRINT_PREVIEW);
+  auto* pv = dynamic_cast<CPreviewView*>(frame->GetActiveView());
+  ASSERT_NE(pv, nullptr);
+  EXPECT_FALSE(view->IsWindowVisible());
+  EXPECT_EQ(frame->GetDlgItem(AFX_IDW_PANE_FIRST), pv);
+  ASSERT_NE(pv->m_pToolBar, nullptr);
+  CWnd* next = pv->m_pToolBar->GetDlgItem(AFX_ID_PREVIEW_NEXT);
+  CWnd* prev = pv->m_pToolBar->GetDlgItem(AFX_ID_PREVIEW_PREV);
+  CWnd* two = pv->m_pToolBar->GetDlgItem(AFX_ID_PREVIEW_NUMPAGE);
+  ASSERT_TRUE(next && prev && two);
+  EXPECT_TRUE(next->IsWindowEnabled());
+  EXPECT_FALSE(prev->IsWindowEnabled());
+  ASSERT_FALSE(frame->texts.empty());
+  EXPECT_EQ(frame->texts.back(), "Page 1");
+
+  // The page is drawn through a printer DC and shown: the first quarter of page 1 is black.
+  pv->UpdateWindow();
+  EXPECT_TRUE(view->lastPrinting);
+  EXPECT_TRUE(view->lastPreview);
+  EXPECT_EQ(view->lastHorzSize, 210);
+  ExpectA4(view->lastDraw);
+  {
+    CRect r = pv->PageRect(0);
+    CClientDC dc(pv);
+    EXPECT_EQ(dc.GetPixel(r.left + r.Width() / 8, r.CenterPoint().y), RGB(0, 0, 0));
+    EXPECT_EQ(dc.GetPixel(r.left + r.Width() * 5 / 8, r.CenterPoint().y), RGB(255, 255, 255));
+  }
+
+  // Buttons reach the preview: page moves, two pages, zoom.
+  pv->m_pToolBar->SendMessage(WM_COMMAND, AFX_ID_PREVIEW_NEXT);
+  EXPECT_EQ(pv->GetCurrentPage(), 2u);
+  EXPECT_TRUE(prev->IsWindowEnabled());
+  EXPECT_EQ(frame->texts.back(), "Page 2");
+  pv->SendMessage(WM_COMMAND, AFX_ID_PREVIEW_NEXT);
+  EXPECT_EQ(pv->GetCurrentPage(), 3u);
+  EXPECT_FALSE(next->IsWindowEnabled());
+  pv->SendMessage(WM_COMMAND, AFX_ID_PREVIEW_NEXT);
+  EXPECT_EQ(pv->GetCurrentPage(), 3u);  // no page past the last
+  pv->SendMessage(WM_COMMAND, AFX_ID_PREVIEW_PREV);
+  pv->SendMessage(WM_COMMAND, AFX_ID_PREVIEW_NUMPAGE);
+  EXPECT_EQ(pv->m_nPages, 2u);
+  EXPECT_EQ(frame->texts.back(), "Pages 2-3");
+  CString label;
+  two->GetWindowText(label);
+  EXPECT_STREQ(label, "&One Page");
+  g_log.clear();
+  pv->UpdateWindow();
+  EXPECT_EQ(g_log, (std::vector<std::string>{"page2", "page3"}));
+  CRect left = pv->PageRect(0), right = pv->PageRect(1);
+  EXPECT_LE(left.right, right.left);
+
+  struct Zoom { UINT cmd; UINT state; BOOL inOn, outOn, twoOn; };
+  const Zoom zooms[] = {{AFX_ID_PREVIEW_ZOOMIN, 1, TRUE, TRUE, FALSE},
+                        {AFX_ID_PREVIEW_ZOOMIN, 2, FALSE, TRUE, FALSE},
+                        {AFX_ID_PREVIEW_ZOOMIN, 2, FALSE, TRUE, FALSE},
+                        {AFX_ID_PREVIEW_ZOOMOUT, 1, TRUE, TRUE, FALSE},
+                        {AFX_ID_PREVIEW_ZOOMOUT, 0, TRUE, FALSE, TRUE},
+                        {AFX_ID_PREVIEW_ZOOMOUT, 0, TRUE, FALSE, TRUE}};
+  for (const Zoom& z : zooms) {
+    pv->SendMessage(WM_COMMAND, z.cmd);
+    EXPECT_EQ(pv->m_nZoomState, z.state);
+    EXPECT_EQ(pv->m_pToolBar->GetDlgItem(AFX_ID_PREVIEW_ZOOMIN)->IsWindowEnabled(), z.inOn);
+    EXPECT_EQ(pv->m_pToolBar->GetDlgItem(AFX_ID_PREVIEW_ZOOMOUT)->IsWindowEnabled(), z.outOn);
+    EXPECT_EQ(two->IsWindowEnabled(), z.twoOn);
+  }
+  EXPECT_EQ(pv->m_nPages, 2u);  // zooming back out shows both pages again
+
+  // Close: the printing ends and the view comes back.
+  g_log.clear();
+  pv->SendMessage(WM_COMMAND, AFX_ID_PREVIEW_CLOSE);
+  AfxPumpPending();
+  EXPECT_EQ(g_log, std::vector<std::string>{"end"});
+  EXPECT_EQ(frame->GetActiveView(), view);
+  EXPECT_TRUE(view->IsWindowVisible());
+  EXPECT_EQ(frame->GetDlgItem(AFX_IDW_PANE_FIRST), view);
+}
+
+TEST_F(Fixture, PreviewPrintButtonClosesAndPrints) {
+  frame->SendMessage(WM_COMMAND, ID_FILE_PRINT_PREVIEW);
+  auto* pv = dynamic_cast<CPreviewView*>(frame->GetActiveView());
+  ASSERT_NE(pv, nullptr);
+  g_log.clear();
+  CPrintDialog::SetAutoAnswer(IDOK);
+  pv->SendMessage(WM_COMMAND, AFX_ID_PREVIEW_PRINT);
+  AfxPumpPending();
+  EXPECT_EQ(g_log, (std::vector<std::string>{"end", "prepare", "begin", "page1", "page2", "page3", "end"}));
+  EXPECT_EQ(frame->GetActiveView(), view);
+  EXPECT_EQ(PageColumns().size(), 3u);
+}
+
+}  // namespace
