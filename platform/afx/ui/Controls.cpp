@@ -114,6 +114,15 @@ void ButtonClicked(HWND h) {
 
 QWidget* MakeButton(WndRecord* rec, QWidget* parent, const char* text) {
   DWORD t = rec->style & BS_TYPEMASK;
+  if (t == BS_OWNERDRAW) {
+    // Painted by its owner through WM_DRAWITEM: a window of the layer's own.
+    auto* zw = new Widget(parent);
+    zw->rec = rec;
+    zw->setAttribute(Qt::WA_OpaquePaintEvent);
+    zw->setFocusPolicy((rec->style & WS_TABSTOP) ? Qt::StrongFocus : Qt::ClickFocus);
+    rec->classStyle = CS_DBLCLKS;
+    return zw;
+  }
   QString label = FromAnsi(text);
   QAbstractButton* b = nullptr;
   HWND h = nullptr;
@@ -142,7 +151,78 @@ QWidget* MakeButton(WndRecord* rec, QWidget* parent, const char* text) {
   return b;
 }
 
+// An owner-drawn button: pressed state from the mouse, drawing by the parent.
+LRESULT OwnerButtonProc(WndRecord* rec, UINT msg, WPARAM wp, LPARAM lp, BOOL* handled) {
+  HWND h = rec->hwnd;
+  *handled = TRUE;
+  auto setPressed = [&](bool on) {
+    if (rec->ownerPressed == on) return;
+    rec->ownerPressed = on;
+    ::InvalidateRect(h, nullptr, FALSE);
+  };
+  switch (msg) {
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      HDC dc = ::BeginPaint(h, &ps);
+      DRAWITEMSTRUCT dis{ODT_BUTTON, static_cast<UINT>(rec->id), 0, ODA_DRAWENTIRE, 0, h, dc, {}, 0};
+      ::GetClientRect(h, &dis.rcItem);
+      if (rec->ownerPressed) dis.itemState |= ODS_SELECTED;
+      if (::GetFocus() == h) dis.itemState |= ODS_FOCUS;
+      if (!::IsWindowEnabled(h)) dis.itemState |= ODS_DISABLED;
+      if (rec->parent) ::SendMessage(rec->parent, WM_DRAWITEM, static_cast<WPARAM>(rec->id), reinterpret_cast<LPARAM>(&dis));
+      ::EndPaint(h, &ps);
+      return 0;
+    }
+    case WM_ERASEBKGND: return 1;  // the owner draws every pixel
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+      ::SetCapture(h);
+      ::SetFocus(h);
+      setPressed(true);
+      return 0;
+    case WM_MOUSEMOVE:
+      if (::GetCapture() == h) {
+        RECT rc;
+        ::GetClientRect(h, &rc);
+        POINT pt{static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp))};
+        setPressed(::PtInRect(&rc, pt));
+      }
+      return 0;
+    case WM_LBUTTONUP: {
+      if (::GetCapture() != h) return 0;
+      ::ReleaseCapture();
+      bool was = rec->ownerPressed;
+      setPressed(false);
+      if (was) AfxNotifyParent(h, BN_CLICKED);
+      return 0;
+    }
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+    case WM_ENABLE:
+      ::InvalidateRect(h, nullptr, FALSE);
+      return 0;
+    case BM_GETSTATE:
+      return (rec->ownerPressed ? BST_PUSHED : 0) | (::GetFocus() == h ? BST_FOCUS : 0);
+    case BM_SETSTATE:
+      setPressed(wp != 0);
+      return 0;
+    case BM_CLICK:
+      AfxNotifyParent(h, BN_CLICKED);
+      return 0;
+    case BM_GETCHECK: return BST_UNCHECKED;
+    case BM_SETCHECK: return 0;
+    case WM_SETTEXT:
+      rec->text = lp ? reinterpret_cast<const char*>(lp) : "";
+      ::InvalidateRect(h, nullptr, FALSE);
+      return TRUE;
+    default:
+      *handled = FALSE;
+      return 0;
+  }
+}
+
 LRESULT ButtonProc(WndRecord* rec, UINT msg, WPARAM wp, LPARAM lp, BOOL* handled) {
+  if ((rec->style & BS_TYPEMASK) == BS_OWNERDRAW) return OwnerButtonProc(rec, msg, wp, lp, handled);
   auto* b = qobject_cast<QAbstractButton*>(rec->widget.data());
   auto* g = qobject_cast<QGroupBox*>(rec->widget.data());
   *handled = TRUE;
@@ -619,6 +699,28 @@ HICON CButton::SetIcon(HICON h) {
   return nullptr;
 }
 void CButton::Click() { SendMessage(BM_CLICK); }
+BOOL CButton::OnChildNotify(UINT message, WPARAM wp, LPARAM lp, LRESULT* result) {
+  if (message != WM_DRAWITEM) return CWnd::OnChildNotify(message, wp, lp, result);
+  DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(lp));
+  if (result) *result = TRUE;
+  return TRUE;
+}
+
+void CBitmapButton::DrawItem(LPDRAWITEMSTRUCT dis) {
+  CBitmap* bmp = &m_bitmap;
+  if ((dis->itemState & ODS_SELECTED) && m_bitmapSel.m_hObject) bmp = &m_bitmapSel;
+  else if ((dis->itemState & ODS_DISABLED) && m_bitmapDisabled.m_hObject) bmp = &m_bitmapDisabled;
+  else if ((dis->itemState & ODS_FOCUS) && m_bitmapFocus.m_hObject) bmp = &m_bitmapFocus;
+  if (!bmp->m_hObject) return;
+  CDC* dc = CDC::FromHandle(dis->hDC);
+  CDC mem;
+  mem.CreateCompatibleDC(dc);
+  CBitmap* old = mem.SelectObject(bmp);
+  const RECT& r = dis->rcItem;
+  dc->BitBlt(r.left, r.top, r.right - r.left, r.bottom - r.top, &mem, 0, 0, SRCCOPY);
+  mem.SelectObject(old);
+  mem.DeleteDC();
+}
 
 BOOL CBitmapButton::LoadBitmaps(UINT up, UINT sel, UINT focus, UINT disabled) {
   m_bitmap.DeleteObject();

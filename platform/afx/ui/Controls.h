@@ -12,7 +12,8 @@ inline constexpr DWORD BS_PUSHBUTTON = 0x0, BS_DEFPUSHBUTTON = 0x1, BS_CHECKBOX 
     BS_GROUPBOX = 0x7, BS_AUTORADIOBUTTON = 0x9, BS_OWNERDRAW = 0xB, BS_TYPEMASK = 0xF,
     BS_LEFTTEXT = 0x20, BS_ICON = 0x40, BS_BITMAP = 0x80, BS_PUSHLIKE = 0x1000,
     BS_FLAT = 0x8000;
-inline constexpr UINT BST_UNCHECKED = 0, BST_CHECKED = 1, BST_INDETERMINATE = 2, BST_PUSHED = 4;
+inline constexpr UINT BST_UNCHECKED = 0, BST_CHECKED = 1, BST_INDETERMINATE = 2, BST_PUSHED = 4,
+    BST_FOCUS = 8;
 inline constexpr DWORD ES_LEFT = 0x0, ES_CENTER = 0x1, ES_RIGHT = 0x2, ES_MULTILINE = 0x4,
     ES_PASSWORD = 0x20, ES_AUTOVSCROLL = 0x40, ES_AUTOHSCROLL = 0x80, ES_READONLY = 0x800,
     ES_WANTRETURN = 0x1000, ES_NUMBER = 0x2000;
@@ -148,6 +149,9 @@ class CButton : public CWnd {
   HBITMAP SetBitmap(HBITMAP hBitmap);
   HICON SetIcon(HICON hIcon);
   void Click();  // as a user click: checks toggle, BN_CLICKED goes to the parent
+  // BS_OWNERDRAW buttons: the parent's WM_DRAWITEM comes here unless the parent draws.
+  virtual void DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct) {}
+  BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
 };
 
 // A button drawn from up to four bitmaps (up, down, focused, disabled).
@@ -158,6 +162,9 @@ class CBitmapButton : public CButton {
                    UINT nIDBitmapResourceDisabled = 0);
   BOOL AutoLoad(UINT nID, CWnd* pParent);
   void SizeToContent();
+  // Draws the bitmap of the state: pressed, else disabled, else focused, else up (a missing
+  // bitmap falls back to the up one).
+  void DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct) override;
   CBitmap m_bitmap, m_bitmapSel, m_bitmapFocus, m_bitmapDisabled;
 };
 

@@ -261,6 +261,13 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult
 }
 
 LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  // A control's own DrawItem draws it when its parent does not.
+  if (message == WM_DRAWITEM && lParam) {
+    auto* dis = reinterpret_cast<LPDRAWITEMSTRUCT>(lParam);
+    CWnd* c = dis->CtlType != ODT_MENU ? CWnd::FromHandle(dis->hwndItem) : nullptr;
+    LRESULT res = TRUE;
+    if (c && c != this && c->OnChildNotify(message, wParam, lParam, &res)) return res;
+  }
   WndRecord* r = Find(m_hWnd);
   return r ? DefaultProc(r, message, wParam, lParam) : 0;
 }

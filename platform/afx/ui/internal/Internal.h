@@ -40,6 +40,7 @@ struct WndRecord {
   HWND owner = nullptr;
   DWORD style = 0;
   DWORD exStyle = 0;
+  bool ownerPressed = false;     // owner-drawn buttons: shown pushed
   int id = 0;
   LONG_PTR userData = 0;
   std::string className;

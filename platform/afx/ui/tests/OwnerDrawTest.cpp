@@ -1,0 +1,141 @@
+// Owner-drawn buttons: drawing through the parent's WM_DRAWITEM, their states and clicks, and
+// the bitmap button's state images.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/afx/ui/App.h"
+#include "platform/afx/ui/Controls.h"
+
+namespace {
+
+CWinApp theApp("ZepOwnerDrawTest");
+
+constexpr UINT kButton = 101;
+
+// Draws its owner-drawn children red and keeps what each WM_DRAWITEM carried.
+class DrawingParent : public CWnd {
+ public:
+  std::vector<DRAWITEMSTRUCT> draws;
+  int clicks = 0;
+  afx_msg void OnDrawItem(int id, LPDRAWITEMSTRUCT dis) {
+    EXPECT_EQ(static_cast<UINT>(id), dis->CtlID);
+    draws.push_back(*dis);
+    CDC::FromHandle(dis->hDC)->FillSolidRect(&dis->rcItem, RGB(255, 0, 0));
+  }
+  afx_msg void OnClicked() { ++clicks; }
+  DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(DrawingParent, CWnd)
+  ON_WM_DRAWITEM()
+  ON_BN_CLICKED(kButton, &DrawingParent::OnClicked)
+END_MESSAGE_MAP()
+
+COLORREF PixelOf(CWnd& w, int x, int y) {
+  w.UpdateWindow();
+  CClientDC dc(&w);
+  return dc.GetPixel(x, y);
+}
+
+TEST(OwnerDrawButton, ParentDrawsWithTheButtonsState) {
+  DrawingParent parent;
+  ASSERT_TRUE(parent.CreateEx(0, nullptr, "p", WS_POPUP | WS_VISIBLE, 0, 0, 200, 100, nullptr, nullptr));
+  CButton button;
+  ASSERT_TRUE(button.Create("", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, CRect(10, 10, 50, 30), &parent, kButton));
+  EXPECT_EQ(PixelOf(button, 5, 5), RGB(255, 0, 0));
+  ASSERT_FALSE(parent.draws.empty());
+  const DRAWITEMSTRUCT& d = parent.draws.back();
+  EXPECT_EQ(d.CtlType, ODT_BUTTON);
+  EXPECT_EQ(d.hwndItem, button.m_hWnd);
+  EXPECT_EQ(d.itemAction, ODA_DRAWENTIRE);
+  EXPECT_EQ(CRect(d.rcItem), CRect(0, 0, 40, 20));
+
+  struct Case { const char* what; void (*apply)(CButton&); UINT state; };
+  const Case cases[] = {
+      {"up", [](CButton&) {}, 0},
+      {"pushed", [](CButton& b) { b.SetState(TRUE); }, ODS_SELECTED},
+      {"released", [](CButton& b) { b.SetState(FALSE); }, 0},
+      {"focused", [](CButton& b) { b.SetFocus(); AfxPumpPending(); }, ODS_FOCUS},
+      {"disabled", [](CButton& b) { b.EnableWindow(FALSE); }, ODS_DISABLED},  // and loses the focus
+  };
+  for (const Case& c : cases) {
+    c.apply(button);
+    button.Invalidate();
+    parent.draws.clear();
+    button.UpdateWindow();
+    ASSERT_EQ(parent.draws.size(), 1u) << c.what;
+    EXPECT_EQ(parent.draws[0].itemState & (ODS_SELECTED | ODS_DISABLED), c.state & (ODS_SELECTED | ODS_DISABLED)) << c.what;
+    if (c.state & ODS_FOCUS) {
+      EXPECT_TRUE(parent.draws[0].itemState & ODS_FOCUS) << c.what;
+    }
+  }
+  EXPECT_EQ(button.GetState() & BST_PUSHED, 0u);
+  parent.DestroyWindow();
+}
+
+TEST(OwnerDrawButton, ClickNeedsPressAndReleaseInside) {
+  DrawingParent parent;
+  ASSERT_TRUE(parent.CreateEx(0, nullptr, "p", WS_POPUP | WS_VISIBLE, 0, 0, 200, 100, nullptr, nullptr));
+  CButton button;
+  ASSERT_TRUE(button.Create("", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, CRect(10, 10, 50, 30), &parent, kButton));
+  button.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+  EXPECT_TRUE(button.GetState() & BST_PUSHED);
+  button.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+  EXPECT_EQ(parent.clicks, 1);
+  EXPECT_FALSE(button.GetState() & BST_PUSHED);
+  // Dragged off before the release: no click.
+  button.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+  button.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(100, 5));
+  EXPECT_FALSE(button.GetState() & BST_PUSHED);
+  button.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(100, 5));
+  EXPECT_EQ(parent.clicks, 1);
+  // A release without a press is nothing either.
+  button.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+  EXPECT_EQ(parent.clicks, 1);
+  button.Click();
+  EXPECT_EQ(parent.clicks, 2);
+  parent.DestroyWindow();
+}
+
+void Solid(CBitmap& b, COLORREF c) {
+  std::vector<DWORD> px(16 * 8, static_cast<DWORD>(GetBValue(c) | (GetGValue(c) << 8) | (GetRValue(c) << 16)));
+  ASSERT_TRUE(b.CreateBitmap(16, 8, 1, 32, px.data()));
+}
+
+TEST(BitmapButton, StateImagesAndFallbacks) {
+  const COLORREF up = RGB(0, 0, 255), sel = RGB(0, 255, 0), focus = RGB(255, 255, 0), off = RGB(128, 128, 128);
+  CWnd parent;  // no drawing of its own: the button draws itself
+  ASSERT_TRUE(parent.CreateEx(0, nullptr, "p", WS_POPUP | WS_VISIBLE, 0, 0, 200, 100, nullptr, nullptr));
+  CBitmapButton full, upOnly;
+  Solid(full.m_bitmap, up);
+  Solid(full.m_bitmapSel, sel);
+  Solid(full.m_bitmapFocus, focus);
+  Solid(full.m_bitmapDisabled, off);
+  Solid(upOnly.m_bitmap, up);
+  ASSERT_TRUE(full.Create("", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, CRect(0, 0, 10, 10), &parent, 1));
+  ASSERT_TRUE(upOnly.Create("", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, CRect(0, 40, 10, 50), &parent, 2));
+  full.SizeToContent();
+  CRect rc;
+  full.GetClientRect(&rc);
+  EXPECT_EQ(rc.Size(), CSize(16, 8));
+
+  struct Case { const char* what; void (*apply)(CBitmapButton&); COLORREF full, upOnly; };
+  const Case cases[] = {
+      {"up", [](CBitmapButton&) {}, up, up},
+      {"pushed", [](CBitmapButton& b) { b.SetState(TRUE); }, sel, up},
+      {"focused", [](CBitmapButton& b) { b.SetState(FALSE); b.SetFocus(); AfxPumpPending(); }, focus, up},
+      {"disabled", [](CBitmapButton& b) { b.EnableWindow(FALSE); }, off, up},
+  };
+  for (const Case& c : cases) {
+    // One button at a time: focusing one takes the focus from the other.
+    c.apply(full);
+    full.Invalidate();
+    EXPECT_EQ(PixelOf(full, 3, 3), c.full) << c.what;
+    c.apply(upOnly);
+    upOnly.Invalidate();
+    EXPECT_EQ(PixelOf(upOnly, 3, 3), c.upOnly) << c.what;
+  }
+  parent.DestroyWindow();
+}
+
+}  // namespace
