@@ -4,10 +4,14 @@
 #include <QCursor>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QWidgetAction>
 
 #include <memory>
 #include <vector>
 
+#include "platform/afx/ui/Gdi.h"
 #include "platform/afx/ui/Menu.h"
 #include "platform/afx/ui/internal/Internal.h"
 
@@ -67,7 +71,9 @@ static void FreeMenu(HMENU h) {
 
 static MenuItem MakeItem(UINT flags, UINT_PTR id, LPCTSTR text) {
   MenuItem it;
-  it.flags = flags & ~(MF_BYPOSITION | MF_APPEND | MF_CHANGE | MF_DELETE | MF_REMOVE);
+  // The old change-menu flags share bits with item flags (MF_APPEND is MF_OWNERDRAW, MF_DELETE
+  // MF_RADIOCHECK, MF_REMOVE MF_DEFAULT): only the position flag is not the item's.
+  it.flags = flags & ~MF_BYPOSITION;
   if (flags & MF_POPUP) it.sub = reinterpret_cast<HMENU>(id);
   else it.id = static_cast<UINT>(id);
   if (flags & MF_OWNERDRAW) it.data = reinterpret_cast<DWORD_PTR>(text);
@@ -76,6 +82,70 @@ static MenuItem MakeItem(UINT flags, UINT_PTR id, LPCTSTR text) {
 }
 
 UINT g_autoChoice = 0;
+CMenu* g_measuring = nullptr;  // the menu whose owner-drawn item is being measured
+UINT g_ownerChosen = 0;        // an owner-drawn item chosen in a tracked popup
+
+CMenu* MeasuringMenu() { return g_measuring; }
+
+// An owner-drawn item: sized by WM_MEASUREITEM, painted by WM_DRAWITEM into a bitmap that is
+// shown; both go to the window the menu belongs to.
+class OwnerItem : public QWidget {
+ public:
+  OwnerItem(QWidgetAction* a, HMENU menu, HWND hwnd, const MenuItem& it, bool track)
+      : action_(a), menu_(menu), hwnd_(hwnd), id_(it.id), data_(it.data), flags_(it.flags), track_(track) {
+    MEASUREITEMSTRUCT mis{ODT_MENU, 0, id_, 0, 0, data_};
+    CMenu* saved = g_measuring;
+    g_measuring = CMenu::FromHandle(menu);
+    ::SendMessage(hwnd, WM_MEASUREITEM, 0, reinterpret_cast<LPARAM>(&mis));
+    g_measuring = saved;
+    size_ = QSize(std::max<int>(static_cast<int>(mis.itemWidth), 1), std::max<int>(static_cast<int>(mis.itemHeight), 1));
+    setMouseTracking(true);
+    setMinimumSize(size_);
+  }
+  QSize sizeHint() const override { return size_; }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    int w = width(), h = height();
+    CBitmap bmp;
+    bmp.CreateBitmap(w, h, 1, 32, nullptr);
+    CDC mem;
+    mem.CreateCompatibleDC(nullptr);
+    mem.SelectObject(&bmp);
+    UINT state = 0;
+    if (underMouse() && isEnabled()) state |= ODS_SELECTED;
+    if (flags_ & (MF_GRAYED | MF_DISABLED)) state |= ODS_GRAYED | ODS_DISABLED;
+    if (flags_ & MF_CHECKED) state |= ODS_CHECKED;
+    DRAWITEMSTRUCT dis{ODT_MENU, 0, id_, ODA_DRAWENTIRE, state, reinterpret_cast<HWND>(menu_), mem.m_hDC,
+                       {0, 0, w, h}, data_};
+    ::SendMessage(hwnd_, WM_DRAWITEM, 0, reinterpret_cast<LPARAM>(&dis));
+    mem.DeleteDC();
+    std::vector<BYTE> bits(static_cast<size_t>(w) * h * 4);
+    bmp.GetBitmapBits(static_cast<DWORD>(bits.size()), bits.data());
+    QPainter p(this);
+    p.drawImage(0, 0, QImage(bits.data(), w, h, QImage::Format_RGB32));
+  }
+  void enterEvent(QEnterEvent*) override { update(); }
+  void leaveEvent(QEvent*) override { update(); }
+  void mouseReleaseEvent(QMouseEvent* e) override {
+    if (e->button() != Qt::LeftButton || (flags_ & (MF_GRAYED | MF_DISABLED))) return;
+    if (track_) g_ownerChosen = id_;
+    action_->trigger();
+    // Close the whole popup chain, as choosing a plain item does.
+    for (QWidget* w = parentWidget(); w; w = w->parentWidget())
+      if (auto* m = qobject_cast<QMenu*>(w)) m->close();
+  }
+
+ private:
+  QWidgetAction* action_;
+  HMENU menu_;
+  HWND hwnd_;
+  UINT id_;
+  DWORD_PTR data_;
+  UINT flags_;
+  bool track_;
+  QSize size_;
+};
 
 // Fills a toolkit menu from the model; chosen commands go to hwnd.
 static void Fill(QMenu* qm, HMENU h, HWND hwnd, QAction** chosen, bool track);
@@ -104,7 +174,17 @@ static void Fill(QMenu* qm, HMENU h, HWND hwnd, QAction** chosen, bool track) {
       sub->addAction(QString());
       continue;
     }
-    QAction* a = qm->addAction(text);
+    QAction* a = nullptr;
+    if (it.flags & MF_OWNERDRAW) {
+      auto* wa = new QWidgetAction(qm);
+      auto* item = new OwnerItem(wa, h, hwnd, it, track);
+      item->setEnabled(!(it.flags & (MF_GRAYED | MF_DISABLED)));
+      wa->setDefaultWidget(item);
+      qm->addAction(wa);
+      a = wa;
+    } else {
+      a = qm->addAction(text);
+    }
     a->setData(it.id);
     a->setEnabled(!(it.flags & (MF_GRAYED | MF_DISABLED)));
     if (it.flags & MF_CHECKED) {
@@ -374,8 +454,11 @@ BOOL CMenu::TrackPopupMenu(UINT f, int x, int y, CWnd* pWnd, LPCRECT) {
   } else {
     QMenu qm;
     Fill(&qm, m_hMenu, hwnd, nullptr, true);
+    g_ownerChosen = 0;
     QAction* a = qm.exec(QPoint(x, y));
     if (a) chosen = a->data().toUInt();
+    else chosen = g_ownerChosen;
+    g_ownerChosen = 0;
   }
   if (f & TPM_RETURNCMD) return static_cast<BOOL>(chosen);
   if (chosen && !(f & TPM_NONOTIFY)) ::PostMessage(hwnd, WM_COMMAND, MAKEWPARAM(chosen, 0), 0);

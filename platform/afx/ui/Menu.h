@@ -52,6 +52,11 @@ class CMenu : public CObject {
   // Shows the popup at screen point (x, y): the chosen command is sent to pWnd as WM_COMMAND,
   // or returned with TPM_RETURNCMD (0 when nothing was chosen).
   BOOL TrackPopupMenu(UINT nFlags, int x, int y, CWnd* pWnd, LPCRECT lpRect = nullptr);
+  // Owner-drawn items (MF_OWNERDRAW; the item's data is the pointer given as its text): the
+  // window's WM_MEASUREITEM and WM_DRAWITEM of ODT_MENU come here when it leaves them to the
+  // default handling.
+  virtual void MeasureItem(LPMEASUREITEMSTRUCT lpMeasureItemStruct) {}
+  virtual void DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct) {}
 
   // Test hook: a popup shown by TrackPopupMenu answers this command at once (0: none).
   static void SetAutoChoice(UINT nID);

@@ -261,12 +261,23 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult
 }
 
 LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-  // A control's own DrawItem draws it when its parent does not.
+  // A control's own DrawItem draws it when its parent does not; menu items go to their menu.
   if (message == WM_DRAWITEM && lParam) {
     auto* dis = reinterpret_cast<LPDRAWITEMSTRUCT>(lParam);
-    CWnd* c = dis->CtlType != ODT_MENU ? CWnd::FromHandle(dis->hwndItem) : nullptr;
+    if (dis->CtlType == ODT_MENU) {
+      if (CMenu* m = CMenu::FromHandle(reinterpret_cast<HMENU>(dis->hwndItem))) m->DrawItem(dis);
+      return TRUE;
+    }
+    CWnd* c = CWnd::FromHandle(dis->hwndItem);
     LRESULT res = TRUE;
     if (c && c != this && c->OnChildNotify(message, wParam, lParam, &res)) return res;
+  }
+  if (message == WM_MEASUREITEM && lParam) {
+    auto* mis = reinterpret_cast<LPMEASUREITEMSTRUCT>(lParam);
+    if (mis->CtlType == ODT_MENU) {
+      if (CMenu* m = MeasuringMenu()) m->MeasureItem(mis);
+      return TRUE;
+    }
   }
   WndRecord* r = Find(m_hWnd);
   return r ? DefaultProc(r, message, wParam, lParam) : 0;

@@ -134,6 +134,7 @@ void ApplyFontToWidget(WndRecord* rec);
 QFont FontOf(HFONT font);
 void FreePaintDC(WndRecord* rec);
 QImage IconImage(HICON icon);
+CMenu* MeasuringMenu();  // while a menu's owner-drawn item is measured: that menu
 QImage ImageListImage(HIMAGELIST list, int index);
 QColor ToQColor(COLORREF c);
 // Menus: builds the menu bar of a top-level window from its CMenu.

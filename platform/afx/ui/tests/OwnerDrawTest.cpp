@@ -1,11 +1,17 @@
 // Owner-drawn buttons: drawing through the parent's WM_DRAWITEM, their states and clicks, and
-// the bitmap button's state images.
+// the bitmap button's state images; owner-drawn menu items.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QTimer>
+#include <QWidgetAction>
 #include <vector>
 
 #include "platform/afx/ui/App.h"
 #include "platform/afx/ui/Controls.h"
+#include "platform/afx/ui/Menu.h"
 
 namespace {
 
@@ -136,6 +142,93 @@ TEST(BitmapButton, StateImagesAndFallbacks) {
     EXPECT_EQ(PixelOf(upOnly, 3, 3), c.upOnly) << c.what;
   }
   parent.DestroyWindow();
+}
+
+// A menu that sizes its owner-drawn items from their data and paints them blue, green when
+// highlighted.
+struct ItemData { int height; };
+class PaintedMenu : public CMenu {
+ public:
+  std::vector<UINT> measured;
+  std::vector<DRAWITEMSTRUCT> drawn;
+  void MeasureItem(LPMEASUREITEMSTRUCT mis) override {
+    measured.push_back(mis->itemID);
+    mis->itemWidth = 80;
+    mis->itemHeight = static_cast<UINT>(reinterpret_cast<ItemData*>(mis->itemData)->height);
+  }
+  void DrawItem(LPDRAWITEMSTRUCT dis) override {
+    drawn.push_back(*dis);
+    CDC::FromHandle(dis->hDC)->FillSolidRect(&dis->rcItem, (dis->itemState & ODS_SELECTED) ? RGB(0, 255, 0) : RGB(0, 0, 255));
+  }
+};
+
+TEST(OwnerDrawMenu, ItemsMeasuredDrawnAndChosenThroughTheirMenu) {
+  CWnd owner;  // leaves both messages to the default handling, which reaches the menu
+  ASSERT_TRUE(owner.CreateEx(0, nullptr, "m", WS_POPUP | WS_VISIBLE, 0, 0, 200, 100, nullptr, nullptr));
+  PaintedMenu menu;
+  ASSERT_TRUE(menu.CreatePopupMenu());
+  ItemData tall{30}, flat{12};
+  menu.AppendMenu(MF_STRING, 5, "Plain");
+  menu.AppendMenu(MF_OWNERDRAW, 7, reinterpret_cast<LPCTSTR>(&tall));
+  menu.AppendMenu(MF_OWNERDRAW | MF_GRAYED, 8, reinterpret_cast<LPCTSTR>(&flat));
+  EXPECT_EQ(menu.GetItemData(7, MF_BYCOMMAND), reinterpret_cast<DWORD_PTR>(&tall));
+
+  QSize tallSize, flatSize;
+  QRgb tallPixel = 0;
+  QTimer::singleShot(100, [&]() {
+    auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (!popup) return;
+    QWidget* items[2] = {};
+    int n = 0;
+    for (QAction* a : popup->actions())
+      if (auto* wa = qobject_cast<QWidgetAction*>(a); wa && n < 2) items[n++] = wa->defaultWidget();
+    if (n == 2) {
+      tallSize = items[0]->size();
+      flatSize = items[1]->size();
+      tallPixel = items[0]->grab().toImage().pixel(10, 10);
+      // The grayed item takes no click; the other one is chosen.
+      QPointF at(5, 5);
+      QMouseEvent off(QEvent::MouseButtonRelease, at, items[1]->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+      QApplication::sendEvent(items[1], &off);
+      QMouseEvent on(QEvent::MouseButtonRelease, at, items[0]->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+      QApplication::sendEvent(items[0], &on);
+    }
+    popup->close();
+  });
+  BOOL chosen = menu.TrackPopupMenu(TPM_RETURNCMD, 10, 10, &owner);
+  EXPECT_EQ(chosen, 7);
+  EXPECT_EQ(menu.measured, (std::vector<UINT>{7, 8}));
+  EXPECT_GE(tallSize.height(), 30);
+  EXPECT_GE(flatSize.height(), 12);
+  EXPECT_LT(flatSize.height(), 30);
+  EXPECT_EQ(qBlue(tallPixel), 255);
+  EXPECT_EQ(qGreen(tallPixel), 0);
+  ASSERT_FALSE(menu.drawn.empty());
+  bool sawGrayed = false;
+  for (const DRAWITEMSTRUCT& d : menu.drawn) {
+    EXPECT_EQ(d.CtlType, ODT_MENU);
+    EXPECT_EQ(d.hwndItem, reinterpret_cast<HWND>(menu.m_hMenu));
+    if (d.itemID == 8) {
+      sawGrayed = true;
+      EXPECT_TRUE(d.itemState & ODS_GRAYED);
+      EXPECT_EQ(d.itemData, reinterpret_cast<ULONG_PTR>(&flat));
+    }
+  }
+  EXPECT_TRUE(sawGrayed);
+  owner.DestroyWindow();
+}
+
+// Item flags whose bits the old change-menu flags share are kept.
+TEST(OwnerDrawMenu, SharedBitFlagsSurviveAppend) {
+  CMenu m;
+  ASSERT_TRUE(m.CreatePopupMenu());
+  ItemData d{10};
+  struct Case { UINT id, flags; };
+  const Case cases[] = {{1, MF_OWNERDRAW}, {2, MF_RADIOCHECK | MF_CHECKED}, {3, MF_DEFAULT}};
+  for (const Case& c : cases) {
+    m.AppendMenu(c.flags, c.id, (c.flags & MF_OWNERDRAW) ? reinterpret_cast<LPCTSTR>(&d) : "x");
+    EXPECT_EQ(m.GetMenuState(c.id, MF_BYCOMMAND) & c.flags, c.flags) << c.id;
+  }
 }
 
 }  // namespace
