@@ -16,6 +16,7 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QSlider>
+#include <QStyledItemDelegate>
 #include <QTabBar>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -403,8 +404,48 @@ int SortedIndex(const QStringList& items, const QString& s) {
   return i;
 }
 
+// Items of owner-drawn list and combo boxes: sized by WM_MEASUREITEM (once for the fixed
+// styles, per item for the variable ones) and painted by WM_DRAWITEM, both sent to the parent.
+class OwnerDrawDelegate : public QStyledItemDelegate {
+ public:
+  OwnerDrawDelegate(WndRecord* rec, UINT type, bool variable, QObject* parent)
+      : QStyledItemDelegate(parent), rec_(rec), type_(type), variable_(variable) {}
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    if (!variable_ && fixedHeight_ > 0) return QSize(option.rect.width(), fixedHeight_);
+    QSize def = QStyledItemDelegate::sizeHint(option, index);
+    MEASUREITEMSTRUCT mis{type_, static_cast<UINT>(rec_->id), variable_ ? static_cast<UINT>(index.row()) : 0,
+                          static_cast<UINT>(std::max(option.rect.width(), 0)), static_cast<UINT>(def.height()),
+                          Data(index)};
+    if (rec_->parent) ::SendMessage(rec_->parent, WM_MEASUREITEM, mis.CtlID, reinterpret_cast<LPARAM>(&mis));
+    int h = std::max(static_cast<int>(mis.itemHeight), 1);
+    if (!variable_) fixedHeight_ = h;
+    return QSize(def.width(), h);
+  }
+  void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    UINT state = 0;
+    if (option.state & QStyle::State_Selected) state |= ODS_SELECTED;
+    if (option.state & QStyle::State_HasFocus) state |= ODS_FOCUS;
+    if (!(option.state & QStyle::State_Enabled)) state |= ODS_DISABLED;
+    DRAWITEMSTRUCT dis{type_, static_cast<UINT>(rec_->id), static_cast<UINT>(index.row()), ODA_DRAWENTIRE, state,
+                       rec_->hwnd, nullptr, {}, Data(index)};
+    if (rec_->parent)
+      p->drawImage(option.rect.topLeft(), DrawItemImage(rec_->parent, dis, option.rect.width(), option.rect.height()));
+  }
+
+ private:
+  static ULONG_PTR Data(const QModelIndex& index) {
+    return static_cast<ULONG_PTR>(index.data(kDataRole).toULongLong());
+  }
+  WndRecord* rec_;
+  UINT type_;
+  bool variable_;
+  mutable int fixedHeight_ = 0;
+};
+
 QWidget* MakeCombo(WndRecord* rec, QWidget* parent, const char*) {
   auto* c = new QComboBox(parent);
+  if (rec->style & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE))
+    c->setItemDelegate(new OwnerDrawDelegate(rec, ODT_COMBOBOX, (rec->style & CBS_OWNERDRAWVARIABLE) != 0, c));
   DWORD kind = rec->style & 0x3;
   c->setEditable(kind == CBS_DROPDOWN || kind == CBS_SIMPLE);
   c->setMaxVisibleItems(12);
@@ -422,6 +463,10 @@ QWidget* MakeCombo(WndRecord* rec, QWidget* parent, const char*) {
 
 QWidget* MakeList(WndRecord* rec, QWidget* parent, const char*) {
   auto* l = new QListWidget(parent);
+  if (rec->style & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE)) {
+    l->setItemDelegate(new OwnerDrawDelegate(rec, ODT_LISTBOX, (rec->style & LBS_OWNERDRAWVARIABLE) != 0, l));
+    l->setUniformItemSizes(!(rec->style & LBS_OWNERDRAWVARIABLE));
+  }
   if (rec->style & LBS_EXTENDEDSEL) l->setSelectionMode(QAbstractItemView::ExtendedSelection);
   else if (rec->style & LBS_MULTIPLESEL) l->setSelectionMode(QAbstractItemView::MultiSelection);
   QObject::connect(l, &QListWidget::itemSelectionChanged, [rec]() {
@@ -704,6 +749,21 @@ BOOL CButton::OnChildNotify(UINT message, WPARAM wp, LPARAM lp, LRESULT* result)
   DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(lp));
   if (result) *result = TRUE;
   return TRUE;
+}
+
+// Owner-drawn items of list and combo boxes reach the control's own MeasureItem and DrawItem.
+template <class Box> static BOOL ItemNotify(Box* box, UINT message, LPARAM lp, LRESULT* result) {
+  if (message == WM_DRAWITEM) box->DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(lp));
+  else if (message == WM_MEASUREITEM) box->MeasureItem(reinterpret_cast<LPMEASUREITEMSTRUCT>(lp));
+  else return FALSE;
+  if (result) *result = TRUE;
+  return TRUE;
+}
+BOOL CComboBox::OnChildNotify(UINT m, WPARAM wp, LPARAM lp, LRESULT* r) {
+  return ItemNotify(this, m, lp, r) || CWnd::OnChildNotify(m, wp, lp, r);
+}
+BOOL CListBox::OnChildNotify(UINT m, WPARAM wp, LPARAM lp, LRESULT* r) {
+  return ItemNotify(this, m, lp, r) || CWnd::OnChildNotify(m, wp, lp, r);
 }
 
 void CBitmapButton::DrawItem(LPDRAWITEMSTRUCT dis) {

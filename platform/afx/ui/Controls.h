@@ -22,9 +22,9 @@ inline constexpr DWORD SS_LEFT = 0x0, SS_CENTER = 0x1, SS_RIGHT = 0x2, SS_ICON =
     SS_ETCHEDHORZ = 0x10, SS_ETCHEDFRAME = 0x12, SS_TYPEMASK = 0x1F, SS_NOPREFIX = 0x80,
     SS_NOTIFY = 0x100, SS_CENTERIMAGE = 0x200, SS_SUNKEN = 0x1000;
 inline constexpr DWORD CBS_SIMPLE = 0x1, CBS_DROPDOWN = 0x2, CBS_DROPDOWNLIST = 0x3,
-    CBS_OWNERDRAWFIXED = 0x10, CBS_AUTOHSCROLL = 0x40, CBS_SORT = 0x100, CBS_HASSTRINGS = 0x200;
+    CBS_OWNERDRAWFIXED = 0x10, CBS_OWNERDRAWVARIABLE = 0x20, CBS_AUTOHSCROLL = 0x40, CBS_SORT = 0x100, CBS_HASSTRINGS = 0x200;
 inline constexpr DWORD LBS_NOTIFY = 0x1, LBS_SORT = 0x2, LBS_MULTIPLESEL = 0x8,
-    LBS_OWNERDRAWFIXED = 0x10, LBS_HASSTRINGS = 0x40, LBS_USETABSTOPS = 0x80,
+    LBS_OWNERDRAWFIXED = 0x10, LBS_OWNERDRAWVARIABLE = 0x20, LBS_HASSTRINGS = 0x40, LBS_USETABSTOPS = 0x80,
     LBS_NOINTEGRALHEIGHT = 0x100, LBS_EXTENDEDSEL = 0x800,
     LBS_STANDARD = LBS_NOTIFY | LBS_SORT | 0x00200000 | 0x00800000;
 inline constexpr DWORD SBS_HORZ = 0x0, SBS_VERT = 0x1;
@@ -200,6 +200,11 @@ class CStatic : public CWnd {
 class CComboBox : public CWnd {
   DECLARE_DYNAMIC(CComboBox)
  public:
+  // Owner-drawn styles: the parent's WM_MEASUREITEM and WM_DRAWITEM come here unless the
+  // parent handles them.
+  virtual void MeasureItem(LPMEASUREITEMSTRUCT lpMeasureItemStruct) {}
+  virtual void DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct) {}
+  BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
   BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID);
   int AddString(LPCTSTR lpszString);
   int InsertString(int nIndex, LPCTSTR lpszString);
@@ -229,6 +234,11 @@ class CComboBox : public CWnd {
 class CListBox : public CWnd {
   DECLARE_DYNAMIC(CListBox)
  public:
+  // Owner-drawn styles: the parent's WM_MEASUREITEM and WM_DRAWITEM come here unless the
+  // parent handles them.
+  virtual void MeasureItem(LPMEASUREITEMSTRUCT lpMeasureItemStruct) {}
+  virtual void DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct) {}
+  BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
   BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID);
   int AddString(LPCTSTR lpszItem);
   int InsertString(int nIndex, LPCTSTR lpszItem);

@@ -2011,6 +2011,24 @@ BOOL CDC::TransparentBlt(int x, int y, int w, int h, CDC* src, int sx, int sy, i
   return TRUE;
 }
 
+// ---------------------------------------------------------------- owner drawing
+
+QImage zep::ui::DrawItemImage(HWND hwnd, DRAWITEMSTRUCT dis, int w, int h) {
+  w = std::max(w, 1);
+  h = std::max(h, 1);
+  CBitmap bmp;
+  bmp.CreateBitmap(w, h, 1, 32, nullptr);
+  Obj(bmp.m_hObject)->image.fill(Qt::white);
+  CDC mem;
+  mem.CreateCompatibleDC(nullptr);
+  mem.SelectObject(&bmp);
+  dis.hDC = mem.m_hDC;
+  dis.rcItem = RECT{0, 0, w, h};
+  ::SendMessage(hwnd, WM_DRAWITEM, dis.CtlID, reinterpret_cast<LPARAM>(&dis));
+  mem.DeleteDC();
+  return Obj(bmp.m_hObject)->image.copy();
+}
+
 // ---------------------------------------------------------------- printing
 
 BOOL CDC::CreatePdfDC(LPCTSTR path, int paperW, int paperH, int dpi) {

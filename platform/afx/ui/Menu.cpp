@@ -11,7 +11,6 @@
 #include <memory>
 #include <vector>
 
-#include "platform/afx/ui/Gdi.h"
 #include "platform/afx/ui/Menu.h"
 #include "platform/afx/ui/internal/Internal.h"
 
@@ -106,24 +105,13 @@ class OwnerItem : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent*) override {
-    int w = width(), h = height();
-    CBitmap bmp;
-    bmp.CreateBitmap(w, h, 1, 32, nullptr);
-    CDC mem;
-    mem.CreateCompatibleDC(nullptr);
-    mem.SelectObject(&bmp);
     UINT state = 0;
     if (underMouse() && isEnabled()) state |= ODS_SELECTED;
     if (flags_ & (MF_GRAYED | MF_DISABLED)) state |= ODS_GRAYED | ODS_DISABLED;
     if (flags_ & MF_CHECKED) state |= ODS_CHECKED;
-    DRAWITEMSTRUCT dis{ODT_MENU, 0, id_, ODA_DRAWENTIRE, state, reinterpret_cast<HWND>(menu_), mem.m_hDC,
-                       {0, 0, w, h}, data_};
-    ::SendMessage(hwnd_, WM_DRAWITEM, 0, reinterpret_cast<LPARAM>(&dis));
-    mem.DeleteDC();
-    std::vector<BYTE> bits(static_cast<size_t>(w) * h * 4);
-    bmp.GetBitmapBits(static_cast<DWORD>(bits.size()), bits.data());
+    DRAWITEMSTRUCT dis{ODT_MENU, 0, id_, ODA_DRAWENTIRE, state, reinterpret_cast<HWND>(menu_), nullptr, {}, data_};
     QPainter p(this);
-    p.drawImage(0, 0, QImage(bits.data(), w, h, QImage::Format_RGB32));
+    p.drawImage(0, 0, DrawItemImage(hwnd_, dis, width(), height()));
   }
   void enterEvent(QEnterEvent*) override { update(); }
   void leaveEvent(QEvent*) override { update(); }

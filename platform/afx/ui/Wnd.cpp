@@ -278,6 +278,9 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       if (CMenu* m = MeasuringMenu()) m->MeasureItem(mis);
       return TRUE;
     }
+    LRESULT res = TRUE;
+    CWnd* c = GetDlgItem(static_cast<int>(mis->CtlID));
+    if (c && c != this && c->OnChildNotify(message, wParam, lParam, &res)) return res;
   }
   WndRecord* r = Find(m_hWnd);
   return r ? DefaultProc(r, message, wParam, lParam) : 0;

@@ -134,7 +134,9 @@ void ApplyFontToWidget(WndRecord* rec);
 QFont FontOf(HFONT font);
 void FreePaintDC(WndRecord* rec);
 QImage IconImage(HICON icon);
-CMenu* MeasuringMenu();  // while a menu's owner-drawn item is measured: that menu
+CMenu* MeasuringMenu();
+// Sends WM_DRAWITEM for dis (its hDC and rcItem set here) to hwnd, drawn into a w x h bitmap.
+QImage DrawItemImage(HWND hwnd, DRAWITEMSTRUCT dis, int w, int h);  // while a menu's owner-drawn item is measured: that menu
 QImage ImageListImage(HIMAGELIST list, int index);
 QColor ToQColor(COLORREF c);
 // Menus: builds the menu bar of a top-level window from its CMenu.

@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
+#include <QListWidget>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QTimer>
 #include <QWidgetAction>
+#include <algorithm>
 #include <vector>
 
 #include "platform/afx/ui/App.h"
@@ -229,6 +232,67 @@ TEST(OwnerDrawMenu, SharedBitFlagsSurviveAppend) {
     m.AppendMenu(c.flags, c.id, (c.flags & MF_OWNERDRAW) ? reinterpret_cast<LPCTSTR>(&d) : "x");
     EXPECT_EQ(m.GetMenuState(c.id, MF_BYCOMMAND) & c.flags, c.flags) << c.id;
   }
+}
+
+// An owner-drawn list or combo box drawing itself: item i is (i + 1) * 12 pixels high when
+// measured per item, red when selected, else the grey of its item data.
+template <class Box> class PaintedBox : public Box {
+ public:
+  std::vector<UINT> measured;
+  void MeasureItem(LPMEASUREITEMSTRUCT mis) override {
+    measured.push_back(mis->itemID);
+    mis->itemHeight = (mis->itemID + 1) * 12;
+  }
+  void DrawItem(LPDRAWITEMSTRUCT dis) override {
+    BYTE g = static_cast<BYTE>(dis->itemData);
+    CDC::FromHandle(dis->hDC)->FillSolidRect(&dis->rcItem, (dis->itemState & ODS_SELECTED) ? RGB(255, 0, 0) : RGB(g, g, g));
+  }
+};
+
+template <class T> T* OnlyWidget() {
+  T* found = nullptr;
+  for (QWidget* w : QApplication::allWidgets())
+    if (auto* t = qobject_cast<T*>(w)) found = t;
+  return found;
+}
+
+TEST(OwnerDrawBoxes, ListBoxMeasuresEachItemAndDrawsItsState) {
+  CWnd parent;
+  ASSERT_TRUE(parent.CreateEx(0, nullptr, "p", WS_POPUP | WS_VISIBLE, 0, 0, 200, 200, nullptr, nullptr));
+  PaintedBox<CListBox> list;
+  ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE | LBS_OWNERDRAWVARIABLE | LBS_HASSTRINGS, CRect(0, 0, 150, 150), &parent, 3));
+  const BYTE greys[] = {40, 80, 120};
+  for (int i = 0; i < 3; ++i) {
+    list.AddString("item");
+    list.SetItemData(i, greys[i]);
+  }
+  list.SetCurSel(1);
+  auto* lw = OnlyWidget<QListWidget>();
+  ASSERT_NE(lw, nullptr);
+  QImage shot = lw->grab().toImage();
+  for (int i = 0; i < 3; ++i) {
+    QRect r = lw->visualItemRect(lw->item(i));
+    EXPECT_EQ(r.height(), (i + 1) * 12) << i;
+    QRgb px = shot.pixel(r.center() + lw->viewport()->pos());
+    if (i == 1) EXPECT_EQ(qRgb(qRed(px), qGreen(px), qBlue(px)), qRgb(255, 0, 0));
+    else EXPECT_EQ(qGreen(px), greys[i]) << i;
+  }
+  EXPECT_NE(std::find(list.measured.begin(), list.measured.end(), 2u), list.measured.end());
+  parent.DestroyWindow();
+}
+
+TEST(OwnerDrawBoxes, FixedComboMeasuresOnce) {
+  CWnd parent;
+  ASSERT_TRUE(parent.CreateEx(0, nullptr, "p", WS_POPUP | WS_VISIBLE, 0, 0, 200, 200, nullptr, nullptr));
+  PaintedBox<CComboBox> combo;
+  ASSERT_TRUE(combo.Create(WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS,
+                           CRect(0, 0, 150, 200), &parent, 4));
+  for (int i = 0; i < 3; ++i) combo.AddString("item");
+  auto* cb = OnlyWidget<QComboBox>();
+  ASSERT_NE(cb, nullptr);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(cb->view()->sizeHintForRow(i), 12) << i;
+  EXPECT_EQ(combo.measured, std::vector<UINT>{0});
+  parent.DestroyWindow();
 }
 
 }  // namespace
