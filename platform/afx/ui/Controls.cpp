@@ -20,6 +20,7 @@
 #include <QTabBar>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
 
 #include "platform/afx/ui/Controls.h"
@@ -1819,7 +1820,80 @@ HTREEITEM CTreeCtrl::InsertItem(LPCTSTR s, HTREEITEM parent, HTREEITEM after) {
   if (GetStyle() & TVS_CHECKBOXES) it->setCheckState(0, Qt::Unchecked);
   return TH(it);
 }
-HTREEITEM CTreeCtrl::InsertItem(LPCTSTR s, int, int, HTREEITEM parent, HTREEITEM after) { return InsertItem(s, parent, after); }
+HTREEITEM CTreeCtrl::InsertItem(LPCTSTR s, int image, int selImage, HTREEITEM parent, HTREEITEM after) {
+  HTREEITEM h = InsertItem(s, parent, after);
+  if (h) SetItemImage(h, image, selImage);
+  return h;
+}
+
+constexpr int kImageRole = Qt::UserRole + 2, kSelImageRole = Qt::UserRole + 3;
+constexpr const char* kTreeImagesProp = "zepTreeImages";
+
+// The item's icon from the tree's image list: its image, and its selected image when selected.
+static void ApplyTreeIcon(QTreeWidget* t, QTreeWidgetItem* it) {
+  auto* il = reinterpret_cast<CImageList*>(t->property(kTreeImagesProp).value<quintptr>());
+  QVariant img = it->data(0, kImageRole);
+  if (!il || !img.isValid()) {
+    it->setIcon(0, QIcon());
+    return;
+  }
+  QIcon icon(QPixmap::fromImage(ImageListImage(il->m_hImageList, img.toInt())));
+  icon.addPixmap(QPixmap::fromImage(ImageListImage(il->m_hImageList, it->data(0, kSelImageRole).toInt())), QIcon::Selected);
+  it->setIcon(0, icon);
+}
+
+CImageList* CTreeCtrl::SetImageList(CImageList* il, int type) {
+  QTreeWidget* t = LV(m_hWnd);
+  if (!t || type != TVSIL_NORMAL) return nullptr;
+  CImageList* old = GetImageList(type);
+  t->setProperty(kTreeImagesProp, QVariant::fromValue<quintptr>(reinterpret_cast<quintptr>(il)));
+  if (il) {
+    int cx = 16, cy = 16;
+    il->GetImageSize(&cx, &cy);
+    t->setIconSize(QSize(cx, cy));
+  }
+  for (QTreeWidgetItemIterator i(t); *i; ++i) ApplyTreeIcon(t, *i);
+  return old;
+}
+CImageList* CTreeCtrl::GetImageList(int type) const {
+  QTreeWidget* t = LV(m_hWnd);
+  if (!t || type != TVSIL_NORMAL) return nullptr;
+  return reinterpret_cast<CImageList*>(t->property(kTreeImagesProp).value<quintptr>());
+}
+BOOL CTreeCtrl::GetItemImage(HTREEITEM h, int& image, int& selImage) const {
+  QTreeWidgetItem* it = TI(h);
+  if (!it) return FALSE;
+  image = it->data(0, kImageRole).toInt();
+  selImage = it->data(0, kSelImageRole).toInt();
+  return TRUE;
+}
+BOOL CTreeCtrl::SetItemImage(HTREEITEM h, int image, int selImage) {
+  QTreeWidgetItem* it = TI(h);
+  QTreeWidget* t = LV(m_hWnd);
+  if (!it || !t) return FALSE;
+  Quiet q(Find(m_hWnd));
+  it->setData(0, kImageRole, image);
+  it->setData(0, kSelImageRole, selImage);
+  ApplyTreeIcon(t, it);
+  return TRUE;
+}
+HTREEITEM CTreeCtrl::HitTest(CPoint pt, UINT* flags) const {
+  QTreeWidget* t = LV(m_hWnd);
+  if (flags) *flags = TVHT_NOWHERE;
+  if (!t) return nullptr;
+  QPoint vp = QPoint(pt.x, pt.y) - t->viewport()->pos();
+  QTreeWidgetItem* it = t->itemAt(vp);
+  if (!it) return nullptr;
+  QRect r = t->visualItemRect(it);
+  if (flags) {
+    // The image sits at the start of the item's rectangle, the label after it.
+    int iconEnd = r.left() + (it->icon(0).isNull() ? 0 : t->iconSize().width() + 4);
+    if (vp.x() < r.left()) *flags = TVHT_ONITEMINDENT;
+    else if (vp.x() < iconEnd) *flags = TVHT_ONITEMICON;
+    else *flags = TVHT_ONITEMLABEL;
+  }
+  return TH(it);
+}
 BOOL CTreeCtrl::DeleteItem(HTREEITEM h) {
   if (h == TVI_ROOT) return DeleteAllItems();
   QTreeWidgetItem* it = TI(h);
@@ -1953,7 +2027,6 @@ BOOL CTreeCtrl::SetCheck(HTREEITEM h, BOOL b) {
   it->setCheckState(0, b ? Qt::Checked : Qt::Unchecked);
   return TRUE;
 }
-CImageList* CTreeCtrl::SetImageList(CImageList*, int) { return nullptr; }
 
 // ---------------------------------------------------------------- CTabCtrl
 

@@ -350,9 +350,11 @@ class CImageList {
   BOOL Draw(CDC* pDC, int nImage, POINT pt, UINT nStyle);
   BOOL GetImageSize(int* cx, int* cy) const;
 };
-inline constexpr UINT ILC_COLOR = 0x0, ILC_MASK = 0x1, ILC_COLOR24 = 0x18, ILC_COLOR32 = 0x20;
+inline constexpr UINT ILC_COLOR = 0x0, ILC_MASK = 0x1, ILC_COLOR4 = 0x4, ILC_COLOR8 = 0x8, ILC_COLOR24 = 0x18, ILC_COLOR32 = 0x20;
 inline constexpr UINT ILD_NORMAL = 0x0, ILD_TRANSPARENT = 0x1;
 inline constexpr int LVSIL_NORMAL = 0, LVSIL_SMALL = 1, LVSIL_STATE = 2, TVSIL_NORMAL = 0;
+inline constexpr UINT TVHT_NOWHERE = 0x1, TVHT_ONITEMICON = 0x2, TVHT_ONITEMLABEL = 0x4,
+    TVHT_ONITEMINDENT = 0x8, TVHT_ONITEMRIGHT = 0x20, TVHT_ONITEM = 0x46;
 
 class CListCtrl : public CWnd {
   DECLARE_DYNAMIC(CListCtrl)
@@ -423,7 +425,13 @@ class CTreeCtrl : public CWnd {
   BOOL EnsureVisible(HTREEITEM hItem);
   BOOL GetCheck(HTREEITEM hItem) const;
   BOOL SetCheck(HTREEITEM hItem, BOOL fCheck = TRUE);
+  // The normal image list gives each item its image, and its selected image while selected.
   CImageList* SetImageList(CImageList* pImageList, int nImageListType);
+  CImageList* GetImageList(int nImageListType) const;
+  BOOL GetItemImage(HTREEITEM hItem, int& nImage, int& nSelectedImage) const;
+  BOOL SetItemImage(HTREEITEM hItem, int nImage, int nSelectedImage);
+  // The item at a client point; *pFlags tells the part (TVHT_ONITEMICON, TVHT_ONITEMLABEL, ...).
+  HTREEITEM HitTest(CPoint pt, UINT* pFlags = nullptr) const;
 };
 
 class CTabCtrl : public CWnd {

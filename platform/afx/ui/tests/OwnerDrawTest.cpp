@@ -1,5 +1,5 @@
 // Owner-drawn buttons: drawing through the parent's WM_DRAWITEM, their states and clicks, and
-// the bitmap button's state images; owner-drawn menu items.
+// the bitmap button's state images; owner-drawn menu items, list and combo boxes; tree images.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -7,6 +7,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QTreeWidget>
 #include <QTimer>
 #include <QWidgetAction>
 #include <algorithm>
@@ -292,6 +293,60 @@ TEST(OwnerDrawBoxes, FixedComboMeasuresOnce) {
   ASSERT_NE(cb, nullptr);
   for (int i = 0; i < 3; ++i) EXPECT_EQ(cb->view()->sizeHintForRow(i), 12) << i;
   EXPECT_EQ(combo.measured, std::vector<UINT>{0});
+  parent.DestroyWindow();
+}
+
+TEST(TreeImages, ItemsShowTheirImagesAndHitTestFindsThem) {
+  CWnd parent;
+  ASSERT_TRUE(parent.CreateEx(0, nullptr, "p", WS_POPUP | WS_VISIBLE, 0, 0, 200, 200, nullptr, nullptr));
+  CTreeCtrl tree;
+  ASSERT_TRUE(tree.Create(WS_CHILD | WS_VISIBLE | TVS_HASBUTTONS | TVS_LINESATROOT, CRect(0, 0, 180, 180), &parent, 5));
+  const COLORREF colours[] = {RGB(255, 0, 0), RGB(0, 255, 0), RGB(0, 0, 255)};
+  CImageList images;
+  ASSERT_TRUE(images.Create(13, 13, ILC_COLOR4, 3, 1));
+  for (COLORREF c : colours) {
+    CBitmap b;
+    std::vector<DWORD> px(13 * 13, static_cast<DWORD>(GetBValue(c) | (GetGValue(c) << 8) | (GetRValue(c) << 16)));
+    ASSERT_TRUE(b.CreateBitmap(13, 13, 1, 32, px.data()));
+    images.Add(&b, RGB(0, 0, 0));
+  }
+  HTREEITEM before = tree.InsertItem("before", 2, 2);  // images given before the list is set
+  EXPECT_EQ(tree.SetImageList(&images, TVSIL_NORMAL), nullptr);
+  EXPECT_EQ(tree.GetImageList(TVSIL_NORMAL), &images);
+  HTREEITEM root = tree.InsertItem("Track", 0, 0);
+  HTREEITEM child = tree.InsertItem("Block", 1, 1, root);
+  tree.Expand(root, TVE_EXPAND);
+  int img = -1, sel = -1;
+  ASSERT_TRUE(tree.GetItemImage(child, img, sel));
+  EXPECT_EQ(img, 1);
+  ASSERT_TRUE(tree.SetItemImage(root, 2, 2));
+  ASSERT_TRUE(tree.GetItemImage(root, img, sel));
+  EXPECT_EQ(img, 2);
+
+  auto* tw = OnlyWidget<QTreeWidget>();
+  ASSERT_NE(tw, nullptr);
+  QImage shot = tw->grab().toImage();
+  struct Case { HTREEITEM item; COLORREF colour; };
+  const Case cases[] = {{before, colours[2]}, {root, colours[2]}, {child, colours[1]}};
+  for (const Case& c : cases) {
+    QRect r = tw->visualItemRect(reinterpret_cast<QTreeWidgetItem*>(c.item));
+    QPoint vp = tw->viewport()->pos();
+    // Somewhere in the first 13 + 4 pixels of the item lies its image.
+    bool found = false;
+    for (int x = r.left(); x < r.left() + 17 && !found; ++x) {
+      QRgb p = shot.pixel(vp + QPoint(x, r.center().y()));
+      found = RGB(qRed(p), qGreen(p), qBlue(p)) == c.colour;
+    }
+    EXPECT_TRUE(found);
+    UINT flags = 0;
+    EXPECT_EQ(tree.HitTest(CPoint(vp.x() + r.left() + 6, vp.y() + r.center().y()), &flags), c.item);
+    EXPECT_EQ(flags, TVHT_ONITEMICON);
+    EXPECT_EQ(tree.HitTest(CPoint(vp.x() + r.left() + 30, vp.y() + r.center().y()), &flags), c.item);
+    EXPECT_EQ(flags, TVHT_ONITEMLABEL);
+  }
+  UINT flags = 0;
+  EXPECT_EQ(tree.HitTest(CPoint(5, 170), &flags), nullptr);
+  EXPECT_EQ(flags, TVHT_NOWHERE);
   parent.DestroyWindow();
 }
 
