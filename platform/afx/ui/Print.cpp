@@ -302,7 +302,6 @@ BOOL CView::DoPrintPreview(UINT nIDResource, CView* pPrintView, CRuntimeClass* c
     return FALSE;
   }
   state->pViewActiveOld = frame->GetActiveView();
-  view->m_pPreviewState = state;
   view->m_pOrigView = this;
   view->m_nToolBarID = nIDResource;
   view->m_pDocument = m_pDocument;
@@ -310,9 +309,10 @@ BOOL CView::DoPrintPreview(UINT nIDResource, CView* pPrintView, CRuntimeClass* c
   GetWindowRect(&rc);
   frame->ScreenToClient(&rc);
   if (!view->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, rc, frame, AFX_IDW_PANE_LAST)) {
-    delete view;
+    // A window that failed in WM_CREATE has deleted its view already; the caller keeps the state.
     return FALSE;
   }
+  view->m_pPreviewState = state;
   if (!view->SetPrintView(pPrintView)) {
     view->m_pPreviewState = nullptr;
     view->DestroyWindow();
@@ -385,7 +385,6 @@ CPreviewView::~CPreviewView() {
   delete m_pPreviewInfo;
   delete m_pPreviewState;
 }
-void CPreviewView::PostNcDestroy() { delete this; }
 
 BOOL CPreviewView::SetPrintView(CView* pPrintView) {
   m_pPrintView = pPrintView;

@@ -154,7 +154,6 @@ class CPreviewView : public CScrollView {
   void OnPrepareDC(CDC*, CPrintInfo* = nullptr) override {}
   // Where page i of those shown (0 or 1) lies in the client area.
   CRect PageRect(UINT nIndex) const;
-  void PostNcDestroy() override;
 
   afx_msg void OnPreviewClose();
   afx_msg void OnNumPageChange();
