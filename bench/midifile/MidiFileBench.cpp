@@ -54,6 +54,7 @@ void Quiet() { SetFileMessageSink([](const char*) {}); }
 
 void BM_ReadOurs(benchmark::State& state) {
   Quiet();
+  SourceFile();  // made once, outside the timing
   for (auto _ : state) {
     CBrevanoDoc doc;
     SongFileState s;
@@ -73,6 +74,7 @@ void BM_WriteOurs(benchmark::State& state) {
 }
 
 void BM_ReadLibsmf(benchmark::State& state) {
+  SourceFile();
   for (auto _ : state) {
     smf_t* smf = smf_load(SourceFile().c_str());
     if (!smf) state.SkipWithError("libsmf read failed");

@@ -7,6 +7,7 @@
 #include <deque>
 #include <map>
 #include <new>
+#include <vector>
 
 #include "main/files/SongFile.h"
 #include "main/song/Track.h"
@@ -147,31 +148,50 @@ class NotePairing {
  public:
   // Takes a note-off for a waiting note of its block; false when no note waits for it.
   bool TakeOff(CBlock* block, const SongEventData& d) {
-    auto it = m_waiting.find(Key(block, d));
-    if (it == m_waiting.end() || it->second.empty()) return false;
-    CSongEvent* note = it->second.front();
-    it->second.pop_front();
+    Fifo& f = Waiting(block, d);
+    if (f.head == f.notes.size()) return false;
+    CSongEvent* note = f.notes[f.head++];
+    if (f.head == f.notes.size()) {
+      f.notes.clear();
+      f.head = 0;
+    }
     note->m_data.value = d.time - note->m_data.time;
     note->m_data.bytes[2] = d.bytes[1];
     ExtendBlock(block, d.time);
     return true;
   }
-  void Wait(CBlock* block, CSongEvent* note) { m_waiting[Key(block, note->m_data)].push_back(note); }
+  void Wait(CBlock* block, CSongEvent* note) { Waiting(block, note->m_data).notes.push_back(note); }
   // Notes that no note-off closed last one tick.
   void Finish() {
-    for (auto& kv : m_waiting)
-      for (CSongEvent* note : kv.second) {
-        note->m_data.value = 1;
-        note->m_data.bytes[2] = 64;
-      }
-    m_waiting.clear();
+    for (BlockNotes& b : m_blocks)
+      for (Fifo& f : b.fifos)
+        for (size_t i = f.head; i < f.notes.size(); ++i) {
+          f.notes[i]->m_data.value = 1;
+          f.notes[i]->m_data.bytes[2] = 64;
+        }
+    m_blocks.clear();
   }
 
  private:
-  static std::pair<const CBlock*, unsigned> Key(const CBlock* b, const SongEventData& d) {
-    return {b, (d.channel & 0xFFFF) << 8 | d.bytes[0]};
+  // Notes of one channel and key in the order they began.
+  struct Fifo {
+    std::vector<CSongEvent*> notes;
+    size_t head = 0;
+  };
+  struct BlockNotes {
+    const CBlock* block;
+    std::vector<Fifo> fifos;  // by channel and key, as the chunk parser gives them
+  };
+  Fifo& Waiting(const CBlock* b, const SongEventData& d) {
+    if (m_last >= m_blocks.size() || m_blocks[m_last].block != b) {
+      m_last = 0;
+      while (m_last < m_blocks.size() && m_blocks[m_last].block != b) ++m_last;
+      if (m_last == m_blocks.size()) m_blocks.push_back({b, std::vector<Fifo>(16 * 128)});
+    }
+    return m_blocks[m_last].fifos[(d.channel & 0x0F) << 7 | (d.bytes[0] & 0x7F)];
   }
-  std::map<std::pair<const CBlock*, unsigned>, std::deque<CSongEvent*>> m_waiting;
+  std::vector<BlockNotes> m_blocks;
+  size_t m_last = 0;
 };
 
 // Adds an event read in file order, pairing notes on the way when `pairing` is given.

@@ -39,6 +39,15 @@ CSongEvent* MakeFixed(const SongEventData& from, DWORD kind, long long time, BYT
   return CopyEvent(d);
 }
 
+void Put2(std::vector<BYTE>& out, int status, BYTE a) {
+  out.push_back(static_cast<BYTE>(status));
+  out.push_back(a);
+}
+void Put3(std::vector<BYTE>& out, int status, BYTE a, BYTE b) {
+  Put2(out, status, a);
+  out.push_back(b);
+}
+
 BYTE ClampKey(int key) { return static_cast<BYTE>(key < 0 ? 0 : key > 127 ? 127 : key); }
 
 bool IsMetaText(const SongEventData& d, BYTE type) {
@@ -97,13 +106,13 @@ void CFileManager::EncodeEvent(const SongEventData& d, std::vector<BYTE>& out) {
   // Channels outside 0 to 15 would change the status byte: only the low four bits are used.
   const BYTE ch = static_cast<BYTE>(d.channel & 0x0F);
   switch (d.kind) {
-    case EVK_NOTEOFF: out.insert(out.end(), {BYTE(0x80 | ch), d.bytes[0], d.bytes[1]}); break;
-    case EVK_NOTE: out.insert(out.end(), {BYTE(0x90 | ch), d.bytes[0], d.bytes[1]}); break;
-    case EVK_POLYAT: out.insert(out.end(), {BYTE(0xA0 | ch), d.bytes[0], d.bytes[1]}); break;
-    case EVK_CONTROL: out.insert(out.end(), {BYTE(0xB0 | ch), d.bytes[0], d.bytes[1]}); break;
-    case EVK_PROGRAM: out.insert(out.end(), {BYTE(0xC0 | ch), d.bytes[0]}); break;
-    case EVK_CHANAT: out.insert(out.end(), {BYTE(0xD0 | ch), d.bytes[0]}); break;
-    case EVK_PITCHBEND: out.insert(out.end(), {BYTE(0xE0 | ch), d.bytes[0], d.bytes[1]}); break;
+    case EVK_NOTEOFF: Put3(out, 0x80 | ch, d.bytes[0], d.bytes[1]); break;
+    case EVK_NOTE: Put3(out, 0x90 | ch, d.bytes[0], d.bytes[1]); break;
+    case EVK_POLYAT: Put3(out, 0xA0 | ch, d.bytes[0], d.bytes[1]); break;
+    case EVK_CONTROL: Put3(out, 0xB0 | ch, d.bytes[0], d.bytes[1]); break;
+    case EVK_PROGRAM: Put2(out, 0xC0 | ch, d.bytes[0]); break;
+    case EVK_CHANAT: Put2(out, 0xD0 | ch, d.bytes[0]); break;
+    case EVK_PITCHBEND: Put3(out, 0xE0 | ch, d.bytes[0], d.bytes[1]); break;
     case EVK_SYSEX:
     case EVK_SYSEXCONT:
       out.push_back(d.kind == EVK_SYSEX ? 0xF0 : 0xF7);
@@ -315,6 +324,8 @@ BOOL CFileManager::PrepareEvents(CEventSortList& collected, CEventSortList& out)
 BOOL CFileManager::WriteChunkBytes(CFile& file, const char* id, const std::vector<BYTE>& head,
                                    const CEventSortList& list) {
   std::vector<BYTE> out(8 + head.size());
+  // Most events take a delta of one or two bytes and three bytes of message.
+  out.reserve(out.size() + 5 * static_cast<size_t>(list.GetCount()) + 4);
   std::memcpy(out.data(), id, 4);
   if (!head.empty()) std::memcpy(out.data() + 8, head.data(), head.size());
   int last = 0;

@@ -2,8 +2,11 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <new>
 #include <utility>
+#include <vector>
 
 #include "main/song/TaskMemory.h"
 #include "platform/afx/Exception.h"
@@ -47,6 +50,90 @@ SongEventData* InitSongEventData(SongEventData* rec) {
   rec->kind = EVK_OTHER;
   rec->score.word0 = -1;
   return rec;
+}
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kPooled = false;  // address checks see every event on its own
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kPooled = false;
+#else
+constexpr bool kPooled = true;
+#endif
+#else
+constexpr bool kPooled = true;
+#endif
+
+// Free events linked through their first word; slabs are kept for the process's life.
+class EventPool {
+ public:
+  void* Take() {
+    std::lock_guard<std::mutex> g(m_lock);
+    if (!m_free) Grow();
+    Slot* s = m_free;
+    m_free = s->next;
+    return s;
+  }
+  void Give(void* p) noexcept {
+    std::lock_guard<std::mutex> g(m_lock);
+    Slot* s = static_cast<Slot*>(p);
+    s->next = m_free;
+    m_free = s;
+  }
+
+ private:
+  struct Slot {
+    Slot* next;
+  };
+  static constexpr size_t kStride = (sizeof(CSongEvent) + alignof(std::max_align_t) - 1) /
+                                    alignof(std::max_align_t) * alignof(std::max_align_t);
+  static constexpr size_t kPerSlab = 4096;
+  void Grow() {
+    m_slabs.reserve(m_slabs.size() + 1);
+    m_slabs.emplace_back(new std::byte[kStride * kPerSlab]);
+    std::byte* base = m_slabs.back().get();
+    for (size_t i = kPerSlab; i-- > 0;) {
+      Slot* s = reinterpret_cast<Slot*>(base + i * kStride);
+      s->next = m_free;
+      m_free = s;
+    }
+  }
+  std::mutex m_lock;
+  Slot* m_free = nullptr;
+  std::vector<std::unique_ptr<std::byte[]>> m_slabs;
+};
+
+EventPool& Pool() {
+  // Never destroyed: events of static objects may be freed after the pool's own end.
+  static EventPool* pool = new EventPool;
+  return *pool;
+}
+
+}  // namespace
+
+void* CSongEvent::operator new(size_t size) {
+  if (!kPooled || size != sizeof(CSongEvent)) return ::operator new(size);
+  return Pool().Take();
+}
+
+void* CSongEvent::operator new(size_t size, const std::nothrow_t&) noexcept {
+  try {
+    return operator new(size);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+
+void CSongEvent::operator delete(void* p, size_t size) noexcept {
+  if (!p) return;
+  if (!kPooled || size != sizeof(CSongEvent)) return ::operator delete(p);
+  Pool().Give(p);
+}
+
+void CSongEvent::operator delete(void* p, const std::nothrow_t&) noexcept {
+  operator delete(p, sizeof(CSongEvent));
 }
 
 CSongEvent::CSongEvent() { InitSongEventData(&m_data); }

@@ -3,6 +3,8 @@
 // bytes, and the helpers that recognise packed notes and sequencer-specific meta events.
 #pragma once
 
+#include <new>
+
 #include "main/song/SongArchive.h"
 #include "main/song/SongList.h"
 #include "platform/afx/Object.h"
@@ -64,6 +66,13 @@ class CSongEvent : public CObject, public SongNode {
   ~CSongEvent() override;
   CSongEvent(const CSongEvent&) = delete;
   CSongEvent& operator=(const CSongEvent&) = delete;
+
+  // Events come and go by the million (files, copies for writing): they are carved from slabs
+  // kept for reuse instead of one heap block each.
+  static void* operator new(size_t size);
+  static void* operator new(size_t size, const std::nothrow_t&) noexcept;
+  static void operator delete(void* p, size_t size) noexcept;
+  static void operator delete(void* p, const std::nothrow_t&) noexcept;
 
   BOOL AllocData(unsigned bytes);
   void FreeData();
