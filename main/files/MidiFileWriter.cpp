@@ -316,7 +316,18 @@ BOOL CFileManager::ExpandNrpn(CEventSortList& list) {
 
 BOOL CFileManager::PrepareEvents(CEventSortList& collected, CEventSortList& out) {
   UnrollPlayOrder(collected, out);
-  return ExpandPackedNotes(out) && AddNoteOffs(out) && ExpandBankProgram(out) && ExpandRpn(out) && ExpandNrpn(out);
+  // One look at the kinds present spares a walk of the whole list for each kind that is not
+  // there; no expansion makes events of a kind that a later one expands.
+  bool packed = false, voice = false, rpn = false, nrpn = false;
+  for (POSITION p = out.List().GetHeadPosition(); p;) {
+    const SongEventData& d = EventList::GetNext(p)->m_data;
+    packed = packed || IsPackedNoteEvent(&d);
+    voice = voice || d.kind == EVK_VOICE;
+    rpn = rpn || d.kind == EVK_RPN;
+    nrpn = nrpn || d.kind == EVK_NRPN;
+  }
+  return (!packed || ExpandPackedNotes(out)) && AddNoteOffs(out) && (!voice || ExpandBankProgram(out)) &&
+         (!rpn || ExpandRpn(out)) && (!nrpn || ExpandNrpn(out));
 }
 
 // ---- output ----
