@@ -676,6 +676,11 @@ void CDockBar::DockControlBar(CControlBar* bar, LPCRECT r) {
   if (CFrameWnd* site = bar->GetDockingFrame()) site->AddControlBar(bar);
 }
 
+CDockBar::~CDockBar() {
+  for (INT_PTR i = 0; i < m_arrBars.GetSize(); ++i)
+    if (auto* bar = static_cast<CControlBar*>(m_arrBars[i]); bar && bar->m_pDockBar == this) bar->m_pDockBar = nullptr;
+}
+
 BOOL CDockBar::RemoveControlBar(CControlBar* bar) {
   for (INT_PTR i = 0; i < m_arrBars.GetSize(); ++i) {
     if (m_arrBars[i] != bar) continue;

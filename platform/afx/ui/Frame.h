@@ -208,6 +208,7 @@ class CDockBar : public CControlBar {
   DECLARE_DYNAMIC(CDockBar)
  public:
   explicit CDockBar(BOOL bFloating = FALSE);
+  ~CDockBar() override;  // its bars forget it: they may outlive it
   BOOL Create(CWnd* pParentWnd, DWORD dwStyle, UINT nID);
   CSize CalcFixedLayout(BOOL bStretch, BOOL bHorz) override;
   void OnUpdateCmdUI(CFrameWnd*, BOOL) override {}
