@@ -3,59 +3,7 @@
 #pragma once
 
 #include "platform/afx/ui/Wnd.h"
-#include "platform/com/Unknown.h"
-
-// The interfaces are the COM layer's when it declares them; until then the layer's own.
-#if __has_include("platform/com/PropertyPage.h")
 #include "platform/com/PropertyPage.h"
-#else
-struct PROPPAGEINFO {
-  ULONG cb;
-  LPOLESTR pszTitle;     // task memory, freed by the caller
-  SIZE size;
-  LPOLESTR pszDocString;
-  LPOLESTR pszHelpFile;
-  DWORD dwHelpContext;
-};
-using LPPROPPAGEINFO = PROPPAGEINFO*;
-
-struct CAUUID {
-  ULONG cElems;
-  GUID* pElems;          // task memory
-};
-
-inline constexpr DWORD PROPPAGESTATUS_DIRTY = 0x1, PROPPAGESTATUS_VALIDATE = 0x2,
-    PROPPAGESTATUS_CLEAN = 0x4;
-
-ZEP_IID(IPropertyPageSite, 0xB196B28C, 0xBAB4, 0x101A, 0xB6, 0x9C, 0x00, 0xAA, 0x00, 0x34, 0x1D, 0x07);
-ZEP_IID(IPropertyPage, 0xB196B28D, 0xBAB4, 0x101A, 0xB6, 0x9C, 0x00, 0xAA, 0x00, 0x34, 0x1D, 0x07);
-ZEP_IID(ISpecifyPropertyPages, 0xB196B28B, 0xBAB4, 0x101A, 0xB6, 0x9C, 0x00, 0xAA, 0x00, 0x34, 0x1D, 0x07);
-
-struct IPropertyPageSite : public IUnknown {
-  STDMETHOD(OnStatusChange)(DWORD dwFlags) = 0;
-  STDMETHOD(GetLocaleID)(LCID* pLocaleID) = 0;
-  STDMETHOD(GetPageContainer)(IUnknown** ppUnk) = 0;
-  STDMETHOD(TranslateAccelerator)(MSG* pMsg) = 0;
-};
-
-struct IPropertyPage : public IUnknown {
-  STDMETHOD(SetPageSite)(IPropertyPageSite* pPageSite) = 0;
-  STDMETHOD(Activate)(HWND hWndParent, LPCRECT pRect, BOOL bModal) = 0;
-  STDMETHOD(Deactivate)() = 0;
-  STDMETHOD(GetPageInfo)(PROPPAGEINFO* pPageInfo) = 0;
-  STDMETHOD(SetObjects)(ULONG cObjects, IUnknown** ppUnk) = 0;
-  STDMETHOD(Show)(UINT nCmdShow) = 0;
-  STDMETHOD(Move)(LPCRECT pRect) = 0;
-  STDMETHOD(IsPageDirty)() = 0;
-  STDMETHOD(Apply)() = 0;
-  STDMETHOD(Help)(LPCOLESTR pszHelpDir) = 0;
-  STDMETHOD(TranslateAccelerator)(MSG* pMsg) = 0;
-};
-
-struct ISpecifyPropertyPages : public IUnknown {
-  STDMETHOD(GetPages)(CAUUID* pPages) = 0;
-};
-#endif
 
 // A child window that shows one COM property page at its full client size. The host is the
 // page's site: status changes arrive at OnPageStatusChange; keys go to the page first.
