@@ -57,7 +57,7 @@ bool ModuleOf(const std::string& clsidText, std::string* path) {
 int MultimediaHoldCount() { return g_holds; }
 
 bool AsioDriverRegistry::IsMultimediaDriver(const Entry& e) {
-  return std::memcmp(e.name.c_str(), kMultimediaDriver, sizeof kMultimediaDriver) == 0;
+  return std::strcmp(e.name.c_str(), kMultimediaDriver) == 0;
 }
 
 void AsioDriverRegistry::Read() {

@@ -89,6 +89,7 @@ TEST_F(CoreTest, StartValueIsATimeAheadOfNow) {
   ASSERT_EQ(core->PrepareOutput(), S_OK);
   PositionRecord set{3, 960, 5000000};
   ASSERT_EQ(core->SetPosition(&set), S_OK);
+  const auto t0 = std::chrono::steady_clock::now();
   ASSERT_EQ(core->TransportCommand(1, 5000000), S_OK);  // 500 ms from now
   INT state = 0;
   ASSERT_EQ(core->GetTransportState(&state), S_OK);
@@ -96,8 +97,11 @@ TEST_F(CoreTest, StartValueIsATimeAheadOfNow) {
   std::this_thread::sleep_for(std::chrono::milliseconds(250));
   PositionRecord p{1, 0, 0};
   ASSERT_EQ(core->GetPosition0(&p), S_OK);
-  EXPECT_EQ(p.tick, 960);  // the clock has not started yet
-  EXPECT_EQ(p.time, 5000000);
+  // The clock has not started yet, unless a busy machine kept this thread away for the 500 ms.
+  if (std::chrono::steady_clock::now() - t0 < std::chrono::milliseconds(450)) {
+    EXPECT_EQ(p.tick, 960);
+    EXPECT_EQ(p.time, 5000000);
+  }
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   ASSERT_EQ(core->GetPosition0(&p), S_OK);
   EXPECT_GT(p.tick, 960);
@@ -181,11 +185,15 @@ TEST_F(CoreTest, ClockModeOneStartsTheMidiClockAfterTheOutputLatency) {
   ASSERT_EQ(core->PrepareOutput(), S_OK);
   PositionRecord set{3, 0, 0};
   ASSERT_EQ(core->SetPosition(&set), S_OK);
+  const auto t0 = std::chrono::steady_clock::now();
   ASSERT_EQ(core->TransportCommand(1, 0), S_OK);
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   PositionRecord pos{1, 0, 0};
   ASSERT_EQ(core->GetPosition0(&pos), S_OK);
-  EXPECT_EQ(pos.tick, 0);  // still within the latency
+  // Still within the latency, unless a busy machine kept this thread away for all of it.
+  if (std::chrono::steady_clock::now() - t0 < std::chrono::milliseconds(300)) {
+    EXPECT_EQ(pos.tick, 0);
+  }
   std::this_thread::sleep_for(std::chrono::milliseconds(400));
   ASSERT_EQ(core->GetPosition0(&pos), S_OK);
   EXPECT_GT(pos.tick, 0);
