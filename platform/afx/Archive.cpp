@@ -411,9 +411,10 @@ CObject* CArchive::ReadObject(const CRuntimeClass* pClassRefRequested) {
     return pOb;
   }
   if (m_nDepth >= kMaxObjectDepth) AfxThrowArchiveException(CArchiveException::badIndex, m_strFileName);
+  CheckCount();
   CObject* pOb = pClassRef->CreateObject();
   if (!pOb) AfxThrowMemoryException();
-  CheckCount();
+  const size_t slot = m_pMaps->load.size();
   m_pMaps->load.push_back({pOb, false});
   ++m_nMapCount;
   UINT nSchemaSave = m_nObjectSchema;
@@ -426,6 +427,10 @@ CObject* CArchive::ReadObject(const CRuntimeClass* pClassRefRequested) {
   } catch (...) {
     --m_nDepth;
     m_pReadingClass = pOuterClass;
+    m_nObjectSchema = nSchemaSave;
+    // The half-read object was never handed out: free it, and forget it as a reference target.
+    m_pMaps->load[slot].p = nullptr;
+    delete pOb;
     throw;
   }
   --m_nDepth;

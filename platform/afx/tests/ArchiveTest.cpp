@@ -58,6 +58,17 @@ class CTiny2 : public CTiny {
 };
 IMPLEMENT_SERIAL(CTiny2, CTiny, 1)
 
+// Counts its live instances, to show what a failed read leaves behind.
+class CCounted : public CTiny {
+  DECLARE_SERIAL(CCounted)
+ public:
+  static int live;
+  CCounted() { ++live; }
+  ~CCounted() override { --live; }
+};
+int CCounted::live = 0;
+IMPLEMENT_SERIAL(CCounted, CTiny, 1)
+
 // Records the schema the archive reports while reading.
 class CVersioned : public CObject {
   DECLARE_SERIAL(CVersioned)
@@ -488,6 +499,29 @@ TEST(ArchiveErrors, DeeplyNestedObjectsAreRefused) {
               });
             }),
             CArchiveException::badIndex);
+}
+
+TEST(ArchiveErrors, AnObjectWhoseReadFailsIsFreed) {
+  struct Case {
+    const char* what;
+    Bytes bytes;
+    int keptByCaller;  // objects read whole before the failure, in the caller's list
+  };
+  const Case cases[] = {
+      {"cut inside the object", ByteBuilder().u16(1).newClass(1, "CCounted").u8(7).b, 0},
+      {"second element cut", ByteBuilder().u16(2).newClass(1, "CCounted").u16(7).u16(0x8001).b, 1},
+      {"inside a nested list", ByteBuilder().u16(1).newClass(0, "CObList").u16(1).newClass(1, "CCounted").b, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CCounted::live = 0;
+    CObList top;
+    EXPECT_EQ(ArchiveCause([&] { Load(c.bytes, [&](CArchive& ar) { top.Serialize(ar); }); }),
+              CArchiveException::endOfFile);
+    EXPECT_EQ(top.GetCount(), c.keptByCaller);
+    EXPECT_EQ(CCounted::live, c.keptByCaller);
+    while (!top.IsEmpty()) delete top.RemoveHead();
+  }
 }
 
 TEST(ArchiveErrors, DamagedBytesNeverGetPastTheArchiveExceptions) {
