@@ -1269,7 +1269,7 @@ CWnd* CSpinButtonCtrl::SetBuddy(CWnd* w) {
   SpinData* d = Spin(m_hWnd);
   if (!d) return nullptr;
   CWnd* old = CWnd::FromHandle(d->buddy);
-  d->buddy = w->GetSafeHwnd();
+  d->buddy = w ? w->GetSafeHwnd() : nullptr;
   WndRecord* r = Find(m_hWnd);
   WndRecord* b = Find(d->buddy);
   if (r && b && b->widget && r->widget && (r->style & (UDS_ALIGNRIGHT | UDS_ALIGNLEFT))) {

@@ -1004,7 +1004,10 @@ BOOL DestroyRecord(HWND hwnd) {
     auto* zw = dynamic_cast<Widget*>(rec->widget.data());
     if (zw) zw->rec = nullptr;
     // The shell lives on until deleteLater runs: it must not reach the freed record.
-    if (auto* sh = dynamic_cast<Shell*>(rec->outer.data())) sh->rec = nullptr;
+    if (auto* sh = dynamic_cast<Shell*>(rec->outer.data())) {
+      sh->rec = nullptr;
+      g_widgets.remove(sh);  // nor may FromWidget find it through the shell
+    }
     g_widgets.remove(rec->widget.data());
     Outer(rec)->deleteLater();
   }

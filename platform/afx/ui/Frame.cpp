@@ -73,8 +73,13 @@ BOOL CFrameWnd::Create(LPCTSTR cls, LPCTSTR title, DWORD style, const RECT& r, C
   HMENU menu = nullptr;
   if (menuName && IS_INTRESOURCE(menuName)) menu = ::LoadMenu(nullptr, menuName);
   if (menu) m_menu.Attach(menu);
-  int x = r.left, y = r.top, cx = r.right - r.left, cy = r.bottom - r.top;
-  if (r.left == static_cast<int>(0x80000000)) { x = y = static_cast<int>(0x80000000); cx = cy = static_cast<int>(0x80000000); }
+  int x = r.left, y = r.top, cx, cy;
+  if (r.left == static_cast<int>(0x80000000)) {
+    x = y = cx = cy = static_cast<int>(0x80000000);  // the default place: no size to work out
+  } else {
+    cx = r.right - r.left;
+    cy = r.bottom - r.top;
+  }
   if (!CreateEx(ex, cls, title, style, x, y, cx, cy, parent ? parent->GetSafeHwnd() : nullptr, menu, ctx)) return FALSE;
   if (menu) SetMenu(&m_menu);
   return TRUE;

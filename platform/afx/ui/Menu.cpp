@@ -433,7 +433,7 @@ BOOL CMenu::SetItemData(UINT pos, DWORD_PTR data, UINT f) {
 void CMenu::SetAutoChoice(UINT id) { g_autoChoice = id; }
 
 BOOL CMenu::TrackPopupMenu(UINT f, int x, int y, CWnd* pWnd, LPCRECT) {
-  HWND hwnd = pWnd->GetSafeHwnd();
+  HWND hwnd = pWnd ? pWnd->GetSafeHwnd() : nullptr;
   if (WndRecord* r = Find(hwnd)) Dispatch(r, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(m_hMenu), 0);
   UINT chosen = 0;
   if (g_autoChoice) {

@@ -165,7 +165,7 @@ BOOL CWnd::Create(LPCTSTR cls, LPCTSTR name, DWORD style, const RECT& rect, CWnd
 BOOL CWnd::CreateEx(DWORD ex, LPCTSTR cls, LPCTSTR name, DWORD style, const RECT& rect, CWnd* parent,
                     UINT nID, LPVOID lpParam) {
   return CreateEx(ex, cls, name, style, rect.left, rect.top, rect.right - rect.left,
-                  rect.bottom - rect.top, parent->GetSafeHwnd(),
+                  rect.bottom - rect.top, parent ? parent->GetSafeHwnd() : nullptr,
                   reinterpret_cast<HMENU>(static_cast<uintptr_t>(nID)), lpParam);
 }
 
@@ -212,7 +212,7 @@ HWND CWnd::Detach() {
 }
 
 BOOL CWnd::SubclassDlgItem(UINT nID, CWnd* pParent) {
-  HWND h = ::GetDlgItem(pParent->GetSafeHwnd(), static_cast<int>(nID));
+  HWND h = pParent ? ::GetDlgItem(pParent->GetSafeHwnd(), static_cast<int>(nID)) : nullptr;
   return h ? Attach(h) : FALSE;
 }
 
@@ -340,7 +340,7 @@ CWnd* CWnd::SetParent(CWnd* pNewParent) {
   WndRecord* r = Find(m_hWnd);
   if (!r) return nullptr;
   CWnd* old = GetParent();
-  WndRecord* p = Find(pNewParent->GetSafeHwnd());
+  WndRecord* p = pNewParent ? Find(pNewParent->GetSafeHwnd()) : nullptr;
   if (r->style & WS_CHILD) {
     r->parent = p ? p->hwnd : nullptr;
     if (r->widget && p && p->widget) {
@@ -359,7 +359,7 @@ CWnd* CWnd::GetOwner() const {
   return FromHandle(r->owner ? r->owner : ((r->style & WS_CHILD) ? r->parent : nullptr));
 }
 void CWnd::SetOwner(CWnd* pOwner) {
-  if (WndRecord* r = Find(m_hWnd)) r->owner = pOwner->GetSafeHwnd();
+  if (WndRecord* r = Find(m_hWnd)) r->owner = pOwner ? pOwner->GetSafeHwnd() : nullptr;
 }
 CWnd* CWnd::GetDlgItem(int nID) const { return FromHandle(::GetDlgItem(m_hWnd, nID)); }
 void CWnd::GetDlgItem(int nID, HWND* phWnd) const { *phWnd = ::GetDlgItem(m_hWnd, nID); }
@@ -375,7 +375,7 @@ CWnd* CWnd::GetDescendantWindow(int nID, BOOL) const {
   return nullptr;
 }
 
-BOOL CWnd::IsChild(const CWnd* pWnd) const { return ::IsChild(m_hWnd, pWnd->GetSafeHwnd()); }
+BOOL CWnd::IsChild(const CWnd* pWnd) const { return pWnd && ::IsChild(m_hWnd, pWnd->GetSafeHwnd()); }
 CWnd* CWnd::GetFocus() { return FromHandle(::GetFocus()); }
 CWnd* CWnd::GetCapture() { return FromHandle(::GetCapture()); }
 CWnd* CWnd::GetActiveWindow() { return FromHandle(::GetActiveWindow()); }
@@ -827,7 +827,8 @@ void CWnd::OnNcDestroy() {
   Default();
   // The window is gone: its object may delete itself now.
   HWND h = m_hWnd;
-  if (WndRecord* r = Find(h); r && r->wnd == this) r->wnd = nullptr;
+  // A stand-in made by FromHandle stays the record's: the record deletes it when it goes.
+  if (WndRecord* r = Find(h); r && r->wnd == this && !r->ownsWnd) r->wnd = nullptr;
   m_hWnd = nullptr;
   PostNcDestroy();
 }

@@ -70,7 +70,9 @@ TEST(Clipboard, RegisteredFormatFromAnotherModule) {
 
 TEST(Clipboard, PlainFunctionsOwnTheirData) {
   UINT fmt = RegisterClipboardFormat("Zep Test Format");
-  EXPECT_EQ(SetClipboardData(fmt, GlobalText("x")), nullptr);  // not open
+  HGLOBAL refused = GlobalText("x");
+  EXPECT_EQ(SetClipboardData(fmt, refused), nullptr);  // not open: the block stays the caller's
+  GlobalFree(refused);
   ASSERT_TRUE(OpenClipboard(nullptr));
   EXPECT_FALSE(OpenClipboard(nullptr));
   EXPECT_TRUE(EmptyClipboard());
