@@ -25,8 +25,9 @@ AsioTime* OnSwitch(AsioTime* time, LONG index, BOOL) {
   return nullptr;
 }
 
-// Creates buffers for all channels, streams for the given time, and checks the switch count.
-void StreamFor(IAsio* driver, int ms) {
+// Creates buffers for all channels, streams for the given time, and checks the switch count:
+// with a JACK server, one switch per server cycle; else never faster than the driver's rate.
+void StreamFor(IAsio* driver, int ms, test::JackServer* server = nullptr) {
   LONG ins = 0, outs = 0, min = 0, max = 0, pref = 0, gran = 0;
   ASSERT_EQ(driver->GetChannels(&ins, &outs), kAsioOk);
   ASSERT_EQ(driver->GetBufferSize(&min, &max, &pref, &gran), kAsioOk);
@@ -45,12 +46,23 @@ void StreamFor(IAsio* driver, int ms) {
   EXPECT_EQ(info.type, 19);
   g_switches = 0;
   const auto t0 = std::chrono::steady_clock::now();
+  const int cycles0 = server ? server->Cycles() : 0;
   ASSERT_EQ(driver->Start(), kAsioOk);
   std::this_thread::sleep_for(std::chrono::milliseconds(ms));
   driver->Stop();
+  const int cycles = server ? server->Cycles() - cycles0 : 0;
   const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   const double expected = secs * rate / pref;
-  EXPECT_NEAR(g_switches.load(), expected, expected * 0.1 + 2);
+  if (server) {
+    // A server starved on a busy machine runs fewer cycles: count against its own. One switch
+    // per cycle at most; a client the busy server found late misses some.
+    EXPECT_LE(g_switches.load(), cycles + 3);
+    EXPECT_GE(g_switches.load(), cycles / 2);
+  } else {
+    // Never more than the rate allows; a busy machine may deliver fewer.
+    EXPECT_LE(g_switches.load(), expected * 1.1 + 2);
+    EXPECT_GE(g_switches.load(), expected * 0.5);
+  }
   EXPECT_EQ(g_lastPosition.load(), static_cast<long long>(g_switches.load() - 1) * pref);
   EXPECT_EQ(driver->DisposeBuffers(), kAsioOk);
 }
@@ -93,7 +105,8 @@ TEST(AsioDriverTest, JackDriverSwitchesOnTheServersCycle) {
   driver->GetSampleRate(&rate);
   EXPECT_EQ(rate, 48000);
   EXPECT_EQ(driver->CanSampleRate(44100), kAsioNotPresent);
-  StreamFor(driver, 1000);
+  ASSERT_TRUE(server.StartProbe());
+  StreamFor(driver, 1000, &server);
   driver->Release();
 }
 

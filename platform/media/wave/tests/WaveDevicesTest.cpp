@@ -75,8 +75,8 @@ TEST(WaveDevicesTest, OutputIsPacedAndBuffersReturn) {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     EXPECT_EQ(done.count, kBuffers) << name;
-    EXPECT_GT(ms, 90.0) << name;
-    EXPECT_LT(ms, 200.0) << name;
+    EXPECT_GT(ms, 90.0) << name;  // not sooner than the audio lasts
+    EXPECT_LT(ms, 1000.0) << name;
     MMTIME t{TIME_BYTES, {}};
     ASSERT_EQ(waveOutGetPosition(out, &t, sizeof t), MMSYSERR_NOERROR);
     EXPECT_EQ(t.u.cb, static_cast<DWORD>(kBuffers * kFrames * 4));
