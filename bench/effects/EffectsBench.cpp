@@ -12,15 +12,15 @@
 #include <string>
 #include <vector>
 
-#include "effects/autopan/AutoPanEffect.h"
-#include "effects/autowah/AutoWahEffect.h"
-#include "effects/chorus/ChorusEffects.h"
-#include "effects/comp/CompressorEffect.h"
-#include "effects/distortion/DistortionEffects.h"
-#include "effects/echo/EchoEffects.h"
-#include "effects/phaser/PhaserEffect.h"
-#include "effects/reflection/ReflectionEffects.h"
-#include "effects/rotary/RotaryEffect.h"
+#include "effects/tables/autopan/AutoPanEffect.h"
+#include "effects/tables/autowah/AutoWahEffect.h"
+#include "effects/tables/chorus/ChorusEffects.h"
+#include "effects/tables/comp/CompressorEffect.h"
+#include "effects/tables/distortion/DistortionEffects.h"
+#include "effects/tables/echo/EchoEffects.h"
+#include "effects/tables/phaser/PhaserEffect.h"
+#include "effects/tables/reflection/ReflectionEffects.h"
+#include "effects/tables/rotary/RotaryEffect.h"
 #include "effects/framework/EffectObject.h"
 #include "platform/dmo/MediaObject.h"
 

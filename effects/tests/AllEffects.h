@@ -1,24 +1,25 @@
-// Every effect this tree builds, for tests that hold for all of them.
+// Every effect this tree builds (the lines of modules/EffectList.h), for tests that hold for
+// all of them.
 #pragma once
 
 #include <vector>
 
-#include "effects/autopan/AutoPanEffect.h"
-#include "effects/autowah/AutoWahEffect.h"
-#include "effects/chorus/ChorusEffects.h"
-#include "effects/comp/CompressorEffect.h"
-#include "effects/distortion/DistortionEffects.h"
-#include "effects/echo/EchoEffects.h"
-#include "effects/phaser/PhaserEffect.h"
-#include "effects/reflection/ReflectionEffects.h"
-#include "effects/rotary/RotaryEffect.h"
+#include "effects/tables/autopan/AutoPanEffect.h"
+#include "effects/tables/autowah/AutoWahEffect.h"
+#include "effects/tables/chorus/ChorusEffects.h"
+#include "effects/tables/comp/CompressorEffect.h"
+#include "effects/tables/distortion/DistortionEffects.h"
+#include "effects/tables/echo/EchoEffects.h"
+#include "effects/tables/phaser/PhaserEffect.h"
+#include "effects/tables/reflection/ReflectionEffects.h"
+#include "effects/tables/rotary/RotaryEffect.h"
 
 namespace fxtest {
 inline std::vector<const zep::fx::EffectInfo*> AllEffects() {
-  return {&zep::fx::kEchoInfo, &zep::fx::kDelayLrInfo, &zep::fx::kDelayLcrInfo, &zep::fx::kCrossDelayInfo,
-          &zep::fx::kChorusInfo, &zep::fx::kFlangerInfo, &zep::fx::kSymphonicInfo, &zep::fx::kCompressorInfo,
-          &zep::fx::kRotaryInfo, &zep::fx::kPhaserInfo,
-          &zep::fx::kAutoPanInfo, &zep::fx::kDistortionInfo, &zep::fx::kAmpSimInfo,
-          &zep::fx::kGateReverbInfo, &zep::fx::kEarlyReflectionInfo, &zep::fx::kAutoWahInfo};
+  return {
+#define ZEP_EFFECT(module, family, info, page) &zep::fx::info,
+#include "effects/modules/EffectList.h"
+#undef ZEP_EFFECT
+  };
 }
 }  // namespace fxtest

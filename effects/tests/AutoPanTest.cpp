@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "effects/autopan/AutoPanBlock.h"
+#include "effects/dsp/autopan/AutoPanBlock.h"
 #include "effects/core/FpMode.h"
 
 using zep::fx::AutoPanBlock;

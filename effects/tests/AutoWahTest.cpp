@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "effects/autowah/AutoWahBlock.h"
+#include "effects/dsp/autowah/AutoWahBlock.h"
 #include "effects/core/FpMode.h"
 
 using zep::fx::AutoWahBlock;

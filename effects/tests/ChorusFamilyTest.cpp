@@ -5,7 +5,8 @@
 #include <cmath>
 #include <vector>
 
-#include "effects/chorus/ChorusFamilyBlock.h"
+#include "effects/core/DryWet.h"
+#include "effects/dsp/chorus/ChorusFamilyBlock.h"
 #include "effects/core/FpMode.h"
 
 using zep::fx::ChorusFamilyBlock;

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <vector>
 
-#include "effects/comp/CompressorBlock.h"
+#include "effects/dsp/comp/CompressorBlock.h"
 #include "effects/core/FpMode.h"
 
 using zep::fx::CompressorBlock;

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "effects/core/FpMode.h"
-#include "effects/distortion/DistortionBlock.h"
+#include "effects/dsp/distortion/DistortionBlock.h"
 
 using zep::fx::DistortionBlock;
 

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "effects/core/EffectDspCore.h"
-#include "effects/echo/EchoDelayBlock.h"
+#include "effects/dsp/echo/EchoDelayBlock.h"
 
 using zep::fx::EchoDelayBlock;
 using zep::fx::EffectDspCore;

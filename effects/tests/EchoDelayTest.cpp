@@ -5,7 +5,8 @@
 #include <vector>
 
 #include "effects/core/FpMode.h"
-#include "effects/echo/EchoDelayBlock.h"
+#include "effects/core/DryWet.h"
+#include "effects/dsp/echo/EchoDelayBlock.h"
 
 using zep::fx::EchoDelayBlock;
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "effects/core/FpMode.h"
-#include "effects/phaser/PhaserBlock.h"
+#include "effects/dsp/phaser/PhaserBlock.h"
 
 using zep::fx::PhaserBlock;
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "effects/core/FpMode.h"
-#include "effects/reflection/ReflectionBlock.h"
+#include "effects/dsp/reflection/ReflectionBlock.h"
 
 using zep::fx::ReflectionBlock;
 

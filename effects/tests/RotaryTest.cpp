@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "effects/core/FpMode.h"
-#include "effects/rotary/RotaryBlock.h"
+#include "effects/dsp/rotary/RotaryBlock.h"
 
 using zep::fx::RotaryBlock;
 

@@ -1,6 +1,0 @@
-// The fxautopan deliverable.
-#include "effects/autopan/AutoPanEffect.h"
-#include "effects/autopan/AutoPanPage.h"
-#include "effects/page/EffectPageModule.h"
-
-ZEP_EFFECT_MODULE_WITH_PAGE(zep::fx::kAutoPanInfo, zep::fx::kAutoPanPage)

@@ -1,6 +1,0 @@
-// The fxchorus deliverable.
-#include "effects/chorus/ChorusEffects.h"
-#include "effects/chorus/ChorusPages.h"
-#include "effects/page/EffectPageModule.h"
-
-ZEP_EFFECT_MODULE_WITH_PAGE(zep::fx::kChorusInfo, zep::fx::kChorusPage)

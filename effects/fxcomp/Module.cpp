@@ -1,6 +1,0 @@
-// The fxcomp deliverable.
-#include "effects/comp/CompressorEffect.h"
-#include "effects/comp/CompressorPage.h"
-#include "effects/page/EffectPageModule.h"
-
-ZEP_EFFECT_MODULE_WITH_PAGE(zep::fx::kCompressorInfo, zep::fx::kCompressorPage)

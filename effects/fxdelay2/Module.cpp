@@ -1,6 +1,0 @@
-// The fxdelay2 deliverable.
-#include "effects/echo/EchoEffects.h"
-#include "effects/echo/EchoPages.h"
-#include "effects/page/EffectPageModule.h"
-
-ZEP_EFFECT_MODULE_WITH_PAGE(zep::fx::kDelayLrInfo, zep::fx::kDelayLrPage)

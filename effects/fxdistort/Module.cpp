@@ -1,6 +1,0 @@
-// The fxdistort deliverable.
-#include "effects/distortion/DistortionEffects.h"
-#include "effects/distortion/DistortionPages.h"
-#include "effects/page/EffectPageModule.h"
-
-ZEP_EFFECT_MODULE_WITH_PAGE(zep::fx::kDistortionInfo, zep::fx::kDistortionPage)

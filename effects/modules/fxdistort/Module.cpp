@@ -1,0 +1,6 @@
+// The fxdistort deliverable.
+#include "effects/tables/distortion/DistortionEffects.h"
+#include "effects/tables/distortion/DistortionPages.h"
+#include "effects/page/EffectPageModule.h"
+
+ZEP_EFFECT_MODULE_WITH_PAGE(zep::fx::kDistortionInfo, zep::fx::kDistortionPage)

@@ -1,9 +1,0 @@
-// The property page layouts of the gate reverb and early reflection effects.
-#pragma once
-
-#include "effects/page/EffectPage.h"
-
-namespace zep::fx {
-extern const EffectPageLayout kGateReverbPage;       // fxgate
-extern const EffectPageLayout kEarlyReflectionPage;  // fxearly
-}  // namespace zep::fx

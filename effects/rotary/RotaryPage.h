@@ -1,8 +1,0 @@
-// The property page layout of the rotary speaker.
-#pragma once
-
-#include "effects/page/EffectPage.h"
-
-namespace zep::fx {
-extern const EffectPageLayout kRotaryPage;  // fxrotary
-}  // namespace zep::fx
