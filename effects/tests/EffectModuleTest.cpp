@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <iterator>
 #include <string>
 
 #include "effects/framework/Registration.h"
 #include "effects/tests/AllEffects.h"
 #include "effects/tests/EffectTestSupport.h"
+#include "effects/tests/IdentityTable.h"
 #include "platform/com/Com.h"
 #include "platform/com/Register.h"
 #include "platform/win32/Error.h"
@@ -16,6 +18,8 @@
 
 using namespace fxtest;
 using zep::fx::EffectInfo;
+using fxtest::Identity;
+using fxtest::kIdentities;
 
 namespace {
 
@@ -132,3 +136,80 @@ TEST(EffectsKey, UnregisteringOneKeepsTheOthers) {
   for (const EffectInfo* info : all) zep::fx::UnregisterEffect(*info);
   EXPECT_EQ(CountSubkeys(HKEY_LOCAL_MACHINE, zep::fx::kEffectsKey), 0);  // the key itself stays
 }
+
+// ---- Identities: each built module answers the literal CLSIDs and IIDs of its row ----
+
+namespace {
+
+GUID ParseGuid(const char* text) {
+  GUID g{};
+  EXPECT_TRUE(zep::GuidFromString(text, &g)) << text;
+  return g;
+}
+
+class EveryIdentity : public ::testing::TestWithParam<Identity> {
+ protected:
+  void SetUp() override { CoInitialize(nullptr); }
+  void TearDown() override { CoUninitialize(); }
+};
+
+std::string IdentityName(const ::testing::TestParamInfo<Identity>& info) { return info.param.module; }
+
+}  // namespace
+
+TEST(Identities, EveryListedModuleHasExactlyOneRow) {
+  const auto all = AllEffects();
+  ASSERT_EQ(all.size(), std::size(kIdentities));
+  for (const Identity& id : kIdentities) {
+    int rows = 0;
+    for (const EffectInfo* info : all) rows += std::string(info->module) == id.module;
+    EXPECT_EQ(rows, 1) << id.module;
+  }
+}
+
+TEST_P(EveryIdentity, ModuleAnswersItsClassAndInterfaceIds) {
+  const Identity& id = GetParam();
+  const EffectInfo* info = nullptr;
+  for (const EffectInfo* i : AllEffects())
+    if (std::string(i->module) == id.module) info = i;
+  ASSERT_NE(info, nullptr);
+  Module m(*info);
+  ASSERT_NE(m.handle, nullptr) << dlerror();
+  auto getClass = m.Get<LPFNGETCLASSOBJECT>("DllGetClassObject");
+  auto reg = m.Get<LPFNREGISTERSERVER>("DllRegisterServer");
+  auto unreg = m.Get<LPFNREGISTERSERVER>("DllUnregisterServer");
+  ASSERT_TRUE(getClass && reg && unreg);
+
+  const GUID clsid = ParseGuid(id.clsid), ieff = ParseGuid(id.ieff);
+  Ptr<IClassFactory> factory;
+  ASSERT_EQ(getClass(clsid, IID_IClassFactory, factory.out()), S_OK);
+  Ptr<IUnknown> object;
+  ASSERT_EQ(factory->CreateInstance(nullptr, IID_IUnknown, object.out()), S_OK);
+  Ptr<IUnknown> identity;
+  EXPECT_EQ(object->QueryInterface(ieff, identity.out()), S_OK);
+  EXPECT_EQ(identity.p, object.p);  // the identity interface is the object's controlling identity
+
+  Ptr<IPersistStream> persist;
+  ASSERT_EQ(object->QueryInterface(IID_IPersistStream, persist.out()), S_OK);
+  CLSID reported{};
+  ASSERT_EQ(persist->GetClassID(&reported), S_OK);
+  EXPECT_EQ(zep::GuidToString(reported), id.clsid);
+  Ptr<ISpecifyPropertyPages> pages;
+  ASSERT_EQ(object->QueryInterface(IID_ISpecifyPropertyPages, pages.out()), S_OK);
+  CAUUID ids{};
+  ASSERT_EQ(pages->GetPages(&ids), S_OK);
+  ASSERT_EQ(ids.cElems, 1u);
+  EXPECT_EQ(zep::GuidToString(ids.pElems[0]), id.pageClsid);
+  CoTaskMemFree(ids.pElems);
+
+  // Registration writes the same identities.
+  ASSERT_EQ(reg(), S_OK);
+  std::string text;
+  EXPECT_TRUE(zep::com::ReadString(HKEY_LOCAL_MACHINE, (std::string(zep::fx::kEffectsKey) + "\\" + id.clsid).c_str(),
+                                   nullptr, &text));
+  EXPECT_EQ(text, id.displayName);
+  EXPECT_TRUE(zep::com::ReadString(HKEY_CLASSES_ROOT, (std::string("CLSID\\") + id.pageClsid).c_str(), nullptr, &text));
+  EXPECT_EQ(unreg(), S_OK);
+}
+
+INSTANTIATE_TEST_SUITE_P(Effects, EveryIdentity, ::testing::ValuesIn(kIdentities), IdentityName);
