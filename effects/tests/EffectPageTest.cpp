@@ -20,12 +20,14 @@
 #include "effects/tables/rotary/RotaryEffect.h"
 #include "effects/page/ValueControl.h"
 #include "effects/layout/PageTexts.h"
+#include "effects/tests/IdentityTable.h"
 #include "effects/tests/MemoryStream.h"
 #include "interfaces/EffectParams.h"
 #include "platform/afx/ui/App.h"
 #include "platform/afx/ui/Frame.h"
 #include "platform/afx/ui/Gdi.h"
 #include "platform/afx/ui/PropPage.h"
+#include "platform/afx/ui/Resource.h"
 #include "platform/com/Com.h"
 #include "platform/dmo/MediaParams.h"
 
@@ -606,5 +608,29 @@ TEST_F(ChorusPage, PictureOfThePage) {
   Types()->SelectByUser(5);
   SavePicture(dlg_, "fxchorus");
 }
+
+// ---- String tables: every module carries its short name (100) and display name (102) ----
+
+class EveryStringTable : public ::testing::TestWithParam<fxtest::Identity> {};
+
+TEST_P(EveryStringTable, HoldsTheShortAndDisplayNames) {
+  const fxtest::Identity& id = GetParam();
+  void* h = dlopen((BinDir() + "/" + id.module + ".so").c_str(), RTLD_NOW);
+  ASSERT_NE(h, nullptr) << dlerror();
+  // The module's own strings come first, as its page looks them up.
+  const HINSTANCE previous = AfxGetResourceHandle();
+  AfxSetResourceHandle(AfxModuleOfAddress(dlsym(h, "DllGetClassObject")));
+  const HINSTANCE module = AfxGetResourceHandle();
+  char text[64] = {};
+  EXPECT_GT(LoadString(module, 100, text, sizeof(text)), 0);
+  EXPECT_STREQ(text, id.shortName);
+  EXPECT_GT(LoadString(module, 102, text, sizeof(text)), 0);
+  EXPECT_STREQ(text, id.displayName);
+  AfxSetResourceHandle(previous);
+  dlclose(h);
+}
+
+INSTANTIATE_TEST_SUITE_P(Effects, EveryStringTable, ::testing::ValuesIn(fxtest::kIdentities),
+                         [](const ::testing::TestParamInfo<fxtest::Identity>& i) { return std::string(i.param.module); });
 
 }  // namespace
