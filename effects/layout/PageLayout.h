@@ -51,4 +51,12 @@ inline constexpr UINT kRestorePresetId = 1060;
 inline constexpr UINT kTypeComboId = 1000;
 inline constexpr UINT kPageTitleString = 102;
 
+struct EffectInfo;
+
+// The slider range of a control on the page of `info`: the range of the effect's own parameter
+// table for that parameter, narrowed where the layout asks for less. A page never offers a value
+// the effect refuses.
+void PageControlRange(const EffectInfo& info, const TableControlDesc& d, int* lo, int* hi);
+void PageControlRange(const EffectInfo& info, const FloatControlDesc& d, int* lo, int* hi);
+
 }  // namespace zep::fx

@@ -18,8 +18,8 @@ constexpr TableControlDesc Gain(int param, UINT slider, UINT edit) {
 constexpr TableControlDesc Frequency(int param, UINT slider, UINT edit, int lo, int hi) {
   return {param - 1, slider, lo, hi, edit, kFrequencyTexts, 61, false, true};
 }
-constexpr TableControlDesc Plain(int param, UINT slider, UINT edit, int lo = 0) {
-  return {param - 1, slider, lo, 127, edit, kPlainTexts, 128, false, true};
+constexpr TableControlDesc Plain(int param, UINT slider, UINT edit, int lo = 0, int hi = 127) {
+  return {param - 1, slider, lo, hi, edit, kPlainTexts, 128, false, true};
 }
 // Delays in 0.1 ms shown in ms; High Damp 1..10 shown as 0.1..1.0.
 constexpr FloatControlDesc Tenths(int param, UINT slider, UINT edit, int hi) {

@@ -268,14 +268,18 @@ class EffectPropertyPage final : public zep::com::Object<IPropertyPage> {
     SelectType(PresetIndexOf(info_, block.values[0]));
     for (int i = 0; i < layout_.tableCount; ++i) {
       const TableControlDesc& d = layout_.tables[i];
+      int lo, hi;
+      PageControlRange(info_, d, &lo, &hi);
       controls_[i].control->Bind(::GetDlgItem(dialog_.m_hWnd, static_cast<int>(d.slider)),
-                                 ::GetDlgItem(dialog_.m_hWnd, static_cast<int>(d.edit)), d.lo, d.hi, d.showText);
+                                 ::GetDlgItem(dialog_.m_hWnd, static_cast<int>(d.edit)), lo, hi, d.showText);
       if (d.readOnly) controls_[i].control->SetEditable(false);
     }
     for (int i = 0; i < layout_.floatCount; ++i) {
       const FloatControlDesc& d = layout_.floats[i];
+      int lo, hi;
+      PageControlRange(info_, d, &lo, &hi);
       controls_[layout_.tableCount + i].control->Bind(::GetDlgItem(dialog_.m_hWnd, static_cast<int>(d.slider)),
-                                                      ::GetDlgItem(dialog_.m_hWnd, static_cast<int>(d.edit)), d.lo, d.hi,
+                                                      ::GetDlgItem(dialog_.m_hWnd, static_cast<int>(d.edit)), lo, hi,
                                                       d.showText);
       if (d.readOnly) controls_[layout_.tableCount + i].control->SetEditable(false);
     }

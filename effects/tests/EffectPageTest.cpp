@@ -20,6 +20,7 @@
 #include "effects/tables/rotary/RotaryEffect.h"
 #include "effects/page/ValueControl.h"
 #include "effects/layout/PageTexts.h"
+#include "effects/tests/AllPages.h"
 #include "effects/tests/IdentityTable.h"
 #include "effects/tests/MemoryStream.h"
 #include "interfaces/EffectParams.h"
@@ -632,5 +633,51 @@ TEST_P(EveryStringTable, HoldsTheShortAndDisplayNames) {
 
 INSTANTIATE_TEST_SUITE_P(Effects, EveryStringTable, ::testing::ValuesIn(fxtest::kIdentities),
                          [](const ::testing::TestParamInfo<fxtest::Identity>& i) { return std::string(i.param.module); });
+
+// ---- Every page offers only values its effect takes ----
+
+class EveryPageRange : public HostedPage, public ::testing::TestWithParam<fxtest::EffectAndPage> {
+ protected:
+  void SetUp() override { Open(*GetParam().info); }
+  void TearDown() override { Close(); }
+};
+
+TEST_P(EveryPageRange, EachEndOfEverySliderIsAppliedAndKept) {
+  const zep::fx::EffectInfo& info = *GetParam().info;
+  const zep::fx::EffectPageLayout& layout = *GetParam().page;
+  std::vector<std::pair<UINT, int>> sliders;  // slider, block index
+  for (int i = 0; i < layout.tableCount; ++i) sliders.push_back({layout.tables[i].slider, layout.tables[i].param + 1});
+  for (int i = 0; i < layout.floatCount; ++i) sliders.push_back({layout.floats[i].slider, layout.floats[i].param + 1});
+  IMediaParams* params = nullptr;
+  ASSERT_EQ(effect_->QueryInterface(IID_IMediaParams, reinterpret_cast<void**>(&params)), S_OK);
+  for (bool top : {true, false}) {
+    std::vector<int> wanted;
+    for (const auto& [id, element] : sliders) {
+      auto* slider = static_cast<CSliderCtrl*>(CWnd::FromHandle(Item(static_cast<int>(id))));
+      wanted.push_back(top ? slider->GetRangeMax() : slider->GetRangeMin());
+      MoveSlider(static_cast<int>(id), wanted.back());
+    }
+    EXPECT_EQ(host_.Apply(), S_OK);
+    EXPECT_EQ(page_->IsPageDirty(), S_FALSE) << "the effect refused a value its page offered";
+    const EffectParamBlock b = Block();
+    for (size_t i = 0; i < sliders.size(); ++i) {
+      const auto [id, element] = sliders[i];
+      EXPECT_EQ(b.values[element], wanted[i]) << info.module << " slider " << id;
+      for (uint32_t k = 0; k < info.paramCount; ++k) {
+        if (info.map[k].blockIndex != element) continue;
+        MP_DATA v = -1;
+        ASSERT_EQ(params->GetParam(info.map[k].dmoIndex, &v), S_OK);
+        EXPECT_EQ(static_cast<int>(v) + info.map[k].offset, wanted[i])
+            << info.module << " slider " << id << ": the host sees another value than the effect runs";
+      }
+    }
+  }
+  params->Release();
+}
+
+INSTANTIATE_TEST_SUITE_P(Effects, EveryPageRange, ::testing::ValuesIn(fxtest::AllPages()),
+                         [](const ::testing::TestParamInfo<fxtest::EffectAndPage>& i) {
+                           return std::string(i.param.info->module);
+                         });
 
 }  // namespace

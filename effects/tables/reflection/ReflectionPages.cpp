@@ -26,10 +26,10 @@ const char* const kReflectionLabels[] = {"Type",          "Room Size",       "Di
 // The rows after the pattern row, the same in both effects.
 #define ZEP_REFLECTION_ROWS                                                    \
   SliderOnly(TableControlDesc{1, 1002, 0, 44, 1062, kRoomTexts, 45, false, true}), \
-      SliderOnly(Plain(3, 1003, 1063)), SliderOnly(Plain(4, 1004, 1064)),      \
+      SliderOnly(Plain(3, 1003, 1063, 0, 10)), SliderOnly(Plain(4, 1004, 1064, 0, 63)),      \
       SliderOnly(Signed(5, 1005, 1065)), SliderOnly(Frequency(6, 1006, 1066, 0, 52)), \
-      SliderOnly(Frequency(7, 1007, 1067, 34, 60)), SliderOnly(Plain(11, 1008, 1068)), \
-      SliderOnly(Plain(12, 1009, 1069)), SliderOnly(Signed(10, 1011, 1071))
+      SliderOnly(Frequency(7, 1007, 1067, 34, 60)), SliderOnly(Plain(11, 1008, 1068, 0, 10)), \
+      SliderOnly(Plain(12, 1009, 1069, 0, 3)), SliderOnly(Signed(10, 1011, 1071))
 
 const TableControlDesc kGateRows[] = {SliderOnly(Texts(1, 1001, 1061, kGatePatterns, 2)), ZEP_REFLECTION_ROWS};
 const TableControlDesc kEarlyRows[] = {SliderOnly(Texts(1, 1001, 1061, kEarlyPatterns, 6)), ZEP_REFLECTION_ROWS};
