@@ -401,15 +401,16 @@ HRESULT EffectObject::SetType(bool input, DWORD stream, const DMO_MEDIA_TYPE* ty
       mineSet = false;
       return hr;
     }
+  } else if (input) {
+    // In-place processing needs only the input type: its format and rate apply at once.
+    TakeFormat(inType_);
+    ResetDsp();
   }
   return S_OK;
 }
 
-HRESULT EffectObject::StreamSetup() {
-  HRESULT hr = TypeCheck(&inType_, nullptr);
-  if (SUCCEEDED(hr)) hr = TypeCheck(&outType_, &inType_);
-  if (FAILED(hr)) return hr;
-  const WAVEFORMATEX* wf = Wave(inType_);
+void EffectObject::TakeFormat(const DMO_MEDIA_TYPE& type) {
+  const WAVEFORMATEX* wf = Wave(type);
   isFloat_ = wf->wFormatTag == WAVE_FORMAT_IEEE_FLOAT;
   is8Bit_ = wf->wBitsPerSample == 8;
   channels_ = wf->nChannels;
@@ -417,6 +418,13 @@ HRESULT EffectObject::StreamSetup() {
   frameSize_ = wf->nBlockAlign;
   durationNum_ = 10000000;
   durationDen_ = rate_;
+}
+
+HRESULT EffectObject::StreamSetup() {
+  HRESULT hr = TypeCheck(&inType_, nullptr);
+  if (SUCCEEDED(hr)) hr = TypeCheck(&outType_, &inType_);
+  if (FAILED(hr)) return hr;
+  TakeFormat(inType_);
   ready_ = true;
   dspStarted_ = false;
   inTimeValid_ = false;
@@ -626,14 +634,17 @@ STDMETHODIMP EffectObject::ProcessOutput(DWORD, DWORD count, DMO_OUTPUT_DATA_BUF
 }
 
 STDMETHODIMP EffectObject::Lock(LONG lock) {
+  const std::thread::id self = std::this_thread::get_id();
   if (lock) {
     lock_.lock();
+    hostLockOwner_ = self;  // only the thread holding lock_ gets here
     ++hostLocks_;
     return S_OK;
   }
-  // An unlock without a lock would release a mutex nobody holds.
-  if (hostLocks_ == 0) return E_UNEXPECTED;
-  --hostLocks_;
+  // The object's lock belongs to the thread that took it: an unlock from any other thread, or
+  // one without a lock, is refused and the owner keeps its lock.
+  if (hostLockOwner_.load() != self || hostLocks_ == 0) return E_UNEXPECTED;
+  if (--hostLocks_ == 0) hostLockOwner_ = std::thread::id();
   lock_.unlock();
   return S_OK;
 }
@@ -706,7 +717,7 @@ HRESULT EffectObject::ProcessFrames(DWORD frames, const BYTE* in, BYTE* out) {
 // ---- In place ----
 
 STDMETHODIMP EffectObject::Process(ULONG size, BYTE* data, REFERENCE_TIME start, DWORD) {
-  if (!inSet_ || !frameSize_) return DMO_E_TYPE_NOT_SET;  // no type: no block alignment to divide by
+  if (!inSet_ || !frameSize_) return DMO_E_TYPE_NOT_SET;  // no input type: no block alignment to divide by
   if (!data && size) return E_POINTER;
   params_->Update(start);
   HRESULT hr = ProcessFrames(size / frameSize_, data, data);

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 #include "effects/framework/EffectInfo.h"
 #include "interfaces/EffectMeter.h"
@@ -105,6 +106,8 @@ class __attribute__((visibility("hidden"))) EffectObject final
   HRESULT TypeCheck(const DMO_MEDIA_TYPE* type, const DMO_MEDIA_TYPE* other) const;
   HRESULT SetType(bool input, DWORD stream, const DMO_MEDIA_TYPE* type, DWORD flags);
   HRESULT StreamSetup();
+  // The sample format, frame size and rate of a stream from its type.
+  void TakeFormat(const DMO_MEDIA_TYPE& type);
   void InitEffect();
   // Pushes the block into the DSP between mute and unmute; keeps the values in force.
   void LoadParameterBlock(const EffectParamBlock& block);
@@ -121,7 +124,8 @@ class __attribute__((visibility("hidden"))) EffectObject final
 
   const EffectInfo& info_;
   std::recursive_mutex lock_;   // IMediaObject members
-  std::atomic<int> hostLocks_{0};  // Lock(TRUE) calls not yet undone
+  int hostLocks_ = 0;  // Lock(TRUE) calls not yet undone, by the owner below
+  std::atomic<std::thread::id> hostLockOwner_{};
   std::recursive_mutex dspLock_;  // processing against full reloads and resets
   std::unique_ptr<EffectDspBlock> dsp_;
   std::unique_ptr<Params> params_;

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <chrono>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "effects/tests/AllEffects.h"
@@ -186,6 +188,57 @@ TEST_F(EchoStream, HostLockPairsAndRefusesAStrayUnlock) {
   EXPECT_EQ(mo->Lock(FALSE), S_OK);
   EXPECT_EQ(mo->Lock(FALSE), S_OK);
   EXPECT_EQ(mo->Lock(FALSE), E_UNEXPECTED);
+}
+
+TEST_F(EchoStream, AnUnlockFromAnotherThreadIsRefusedAndTheOwnerKeepsItsLock) {
+  ASSERT_EQ(mo->Lock(TRUE), S_OK);
+  HRESULT stray = S_OK;
+  std::thread([&] { stray = mo->Lock(FALSE); }).join();
+  EXPECT_EQ(stray, E_UNEXPECTED);
+  // The owner's lock still holds: another thread's member call waits for it.
+  std::atomic<bool> done{false};
+  std::thread other([&] {
+    DWORD flags = 0;
+    mo->GetInputStatus(0, &flags);
+    done = true;
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_FALSE(done);
+  EXPECT_EQ(mo->Lock(FALSE), S_OK);
+  other.join();
+  EXPECT_TRUE(done);
+  EXPECT_EQ(mo->Lock(FALSE), E_UNEXPECTED);
+}
+
+// A host may process in place once it has set the input type: the block alignment and the
+// sample format come from that type.
+TEST(InPlace, WithOnlyTheInputTypeSetProcessesLikeAFullStream) {
+  struct Case {
+    WORD tag, channels, bits;
+    DWORD rate;
+  };
+  for (const Case c : {Case{1, 2, 16, 44100}, Case{3, 2, 32, 48000}, Case{1, 1, 8, 22050}}) {
+    const auto& info = zep::fx::kChorusInfo;  // takes mono, so every format runs
+    Ptr<IMediaObject> inputOnly, full;
+    Create(info, inputOnly);
+    Create(info, full);
+    WaveType t(c.tag, c.channels, c.rate, c.bits);
+    ASSERT_EQ(inputOnly->SetInputType(0, &t.mt, 0), S_OK);
+    ASSERT_EQ(SetBothTypes(full.p, c.tag, c.channels, c.rate, c.bits), S_OK);
+    const size_t bytes = 4096 * t.wf()->nBlockAlign;
+    std::vector<BYTE> a(bytes), b;
+    for (size_t i = 0; i < bytes; ++i) a[i] = static_cast<BYTE>((i * 37 + i / 7) & 0x7F);
+    b = a;
+    Ptr<IMediaObjectInPlace> ipA, ipB;
+    ASSERT_EQ(inputOnly->QueryInterface(IID_IMediaObjectInPlace, ipA.out()), S_OK);
+    ASSERT_EQ(full->QueryInterface(IID_IMediaObjectInPlace, ipB.out()), S_OK);
+    EXPECT_EQ(ipA->Process(static_cast<ULONG>(bytes), a.data(), 0, 0), S_OK) << c.tag << " " << c.bits;
+    ASSERT_EQ(ipB->Process(static_cast<ULONG>(bytes), b.data(), 0, 0), S_OK);
+    EXPECT_EQ(a, b) << c.tag << " " << c.bits << " " << c.rate;
+    // Clearing the input type again leaves nothing to process by.
+    ASSERT_EQ(inputOnly->SetInputType(0, nullptr, DMO_SET_TYPEF_CLEAR), S_OK);
+    EXPECT_EQ(ipA->Process(static_cast<ULONG>(bytes), a.data(), 0, 0), DMO_E_TYPE_NOT_SET);
+  }
 }
 
 TEST_F(EchoStream, InPlaceBeforeAnyTypeIsRefused) {
