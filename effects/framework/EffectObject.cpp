@@ -167,6 +167,7 @@ void EffectObject::Post(UINT message, WPARAM wParam, LPARAM lParam) {
 
 STDMETHODIMP EffectObject::SetAll(const EffectParamBlock* block) {
   if (!block) return E_POINTER;
+  std::lock_guard<std::recursive_mutex> g(dspLock_);
   bool known = false;
   for (uint32_t i = 0; i < info_.presetCount; ++i) known = known || info_.presets[i].values[0] == block->values[0];
   if (!known) return E_INVALIDARG;  // a type this effect does not run
@@ -180,6 +181,7 @@ STDMETHODIMP EffectObject::SetAll(const EffectParamBlock* block) {
 
 STDMETHODIMP EffectObject::GetAll(EffectParamBlock* block) {
   if (!block) return E_POINTER;
+  std::lock_guard<std::recursive_mutex> g(dspLock_);
   *block = block_;
   return S_OK;
 }
@@ -190,6 +192,7 @@ STDMETHODIMP EffectObject::SetOne(LONG index, LONG_PTR value) {
     return S_OK;
   }
   if (index < 0 || index > 15) return E_INVALIDARG;
+  std::lock_guard<std::recursive_mutex> g(dspLock_);
   if (dsp_->SetParam(index, static_cast<int>(value)) != 0) return E_INVALIDARG;
   block_.values[index + 1] = static_cast<int32_t>(value);
   HRESULT hr = PushDmoValues();
@@ -239,6 +242,7 @@ HRESULT EffectObject::SetParamInternal(DWORD index, float value, bool fromEnvelo
   for (uint32_t k = 0; k < info_.paramCount; ++k)
     if (info_.map[k].dmoIndex == index) m = &info_.map[k];
   if (!m) return -1;
+  std::lock_guard<std::recursive_mutex> g(dspLock_);
   const auto& d = params_->Description(index);
   if (!(value >= d.minValue && value <= d.maxValue)) return E_INVALIDARG;
   const int truncated = static_cast<int>(value);
@@ -325,8 +329,11 @@ STDMETHODIMP EffectObject::Load(IStream* stream) {
   bool known = false;
   for (uint32_t i = 0; i < info_.presetCount; ++i) known = known || info_.presets[i].values[0] == block.values[0];
   if (!known) block = info_.presets[0];
-  hr = SetAll(&block);
-  dirty_ = 0;
+  {
+    std::lock_guard<std::recursive_mutex> g(dspLock_);  // no change slips between the load and its clean state
+    hr = SetAll(&block);
+    dirty_ = 0;
+  }
   Post(WM_FX_DMO_PARAM, static_cast<WPARAM>(-1), 0);
   Post(WM_FX_BLOCK_VALUE, static_cast<WPARAM>(-1), 0);
   return hr;
@@ -719,6 +726,9 @@ HRESULT EffectObject::ProcessFrames(DWORD frames, const BYTE* in, BYTE* out) {
 STDMETHODIMP EffectObject::Process(ULONG size, BYTE* data, REFERENCE_TIME start, DWORD) {
   if (!inSet_ || !frameSize_) return DMO_E_TYPE_NOT_SET;  // no input type: no block alignment to divide by
   if (!data && size) return E_POINTER;
+  // Envelope values and the audio they shape run under the DSP lock like every other change;
+  // it is taken before the parameter manager's, in that order everywhere.
+  std::lock_guard<std::recursive_mutex> g(dspLock_);
   params_->Update(start);
   HRESULT hr = ProcessFrames(size / frameSize_, data, data);
   inPlaceIdle_ = false;

@@ -126,7 +126,11 @@ class __attribute__((visibility("hidden"))) EffectObject final
   std::recursive_mutex lock_;   // IMediaObject members
   int hostLocks_ = 0;  // Lock(TRUE) calls not yet undone, by the owner below
   std::atomic<std::thread::id> hostLockOwner_{};
-  std::recursive_mutex dspLock_;  // processing against full reloads and resets
+  // The one rule for the parameters: every change of the block, of its DMO values or of the
+  // DSP's parameters (page edits, host sets, envelopes, loads, resets), every read of the block
+  // (GetAll, Save) and every processing call run under this lock, taken before the parameter
+  // manager's own. A change waits at most for the processing call in progress.
+  std::recursive_mutex dspLock_;
   std::unique_ptr<EffectDspBlock> dsp_;
   std::unique_ptr<Params> params_;
 
