@@ -1,17 +1,23 @@
-// Effect throughput against sox. Each BM_fx/<effect> runs the effect in place over 60 s of
-// stereo 44.1 kHz float audio; BM_sox/<effect> runs `sox` on the same audio written once to a
-// temporary WAVE file (decoding included, output discarded). The "x_realtime" counter is
-// 60 s divided by the time of one pass.
+// Effect throughput beside libsox, like with like: both run in this process on the same
+// in-memory buffer of 20 s of stereo 44.1 kHz float audio, restored before every pass.
+//   BM_fx/<module>   our effect at its factory preset, in-place Process in 4096-frame chunks.
+//   BM_sox/<module>  libsox's nearest effect in an effects chain: an input stage reading the
+//                    buffer (float to libsox's 32-bit samples), the effect, an output stage
+//                    writing the buffer back (chunks of libsox's own buffer size).
+// The sox settings below follow our factory presets (delay times, feedback per repeat, LFO
+// kind, voice count) so the two do the same kind and amount of work; libsox runs an effect
+// alike on both channels where ours differs per channel, and has no EQ stage in these effects.
+// "x_realtime" is the audio's length over the time of one pass.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
+#include <sox.h>
 
-#include <chrono>
+#include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "effects/framework/EffectObject.h"
 #include "effects/tables/autopan/AutoPanEffect.h"
 #include "effects/tables/autowah/AutoWahEffect.h"
 #include "effects/tables/chorus/ChorusEffects.h"
@@ -21,13 +27,12 @@
 #include "effects/tables/phaser/PhaserEffect.h"
 #include "effects/tables/reflection/ReflectionEffects.h"
 #include "effects/tables/rotary/RotaryEffect.h"
-#include "effects/framework/EffectObject.h"
 #include "platform/dmo/MediaObject.h"
 
 namespace {
 
 constexpr int kRate = 44100;
-constexpr int kSeconds = 60;
+constexpr int kSeconds = 20;
 constexpr int kFrames = kRate * kSeconds;
 
 const std::vector<float>& Audio() {
@@ -45,35 +50,9 @@ const std::vector<float>& Audio() {
   return audio;
 }
 
-void WriteLe(FILE* f, uint32_t v, int bytes) {
-  for (int i = 0; i < bytes; ++i) std::fputc(static_cast<int>((v >> (8 * i)) & 0xFF), f);
-}
-
-// The audio as a float WAVE file, written once.
-const std::string& WaveFile() {
-  static const std::string path = [] {
-    std::string p = "/tmp/zep_fx_bench_" + std::to_string(getpid()) + ".wav";
-    FILE* f = std::fopen(p.c_str(), "wb");
-    const auto& a = Audio();
-    const uint32_t data = static_cast<uint32_t>(a.size() * 4);
-    std::fwrite("RIFF", 1, 4, f);
-    WriteLe(f, 36 + data, 4);
-    std::fwrite("WAVEfmt ", 1, 8, f);
-    WriteLe(f, 16, 4);
-    WriteLe(f, 3, 2);
-    WriteLe(f, 2, 2);
-    WriteLe(f, kRate, 4);
-    WriteLe(f, kRate * 8, 4);
-    WriteLe(f, 8, 2);
-    WriteLe(f, 32, 2);
-    std::fwrite("data", 1, 4, f);
-    WriteLe(f, data, 4);
-    std::fwrite(a.data(), 4, a.size(), f);
-    std::fclose(f);
-    std::atexit([] { std::remove(WaveFile().c_str()); });
-    return p;
-  }();
-  return path;
+void SetRate(benchmark::State& state) {
+  state.counters["x_realtime"] =
+      benchmark::Counter(kSeconds * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 void RunEffect(benchmark::State& state, const zep::fx::EffectInfo* info) {
@@ -89,7 +68,7 @@ void RunEffect(benchmark::State& state, const zep::fx::EffectInfo* info) {
   MoFreeMediaType(&t);
   IMediaObjectInPlace* ip = nullptr;
   mo->QueryInterface(IID_IMediaObjectInPlace, reinterpret_cast<void**>(&ip));
-  std::vector<float> work = Audio();
+  std::vector<float> work;
   constexpr int kChunk = 4096;
   for (auto _ : state) {
     state.PauseTiming();
@@ -101,49 +80,151 @@ void RunEffect(benchmark::State& state, const zep::fx::EffectInfo* info) {
     }
     benchmark::DoNotOptimize(work.data());
   }
-  state.counters["x_realtime"] =
-      benchmark::Counter(kSeconds * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  SetRate(state);
   ip->Release();
   mo->Release();
 }
 
-void RunSox(benchmark::State& state, const char* effect) {
-  const std::string command = "sox -q " + WaveFile() + " -n " + effect + " 2>/dev/null";
+// The buffer libsox's input and output stages read and write.
+struct SoxBuffer {
+  float* data = nullptr;
+  size_t samples = 0, read = 0, written = 0;
+} g_sox;
+
+int SoxInput(sox_effect_t* effect, sox_sample_t* out, size_t* count) {
+  const size_t n = std::min(*count / 2 * 2, g_sox.samples - g_sox.read);
+  for (size_t i = 0; i < n; ++i) {
+    SOX_SAMPLE_LOCALS;
+    out[i] = SOX_FLOAT_32BIT_TO_SAMPLE(g_sox.data[g_sox.read + i], effect->clips);
+  }
+  g_sox.read += n;
+  *count = n;
+  return n ? SOX_SUCCESS : SOX_EOF;
+}
+
+int SoxOutput(sox_effect_t* effect, const sox_sample_t* in, sox_sample_t*, size_t* count, size_t* written) {
+  const size_t n = std::min(*count, g_sox.samples - g_sox.written);  // a tail past the buffer is dropped
+  for (size_t i = 0; i < n; ++i) {
+    SOX_SAMPLE_LOCALS;
+    g_sox.data[g_sox.written + i] = static_cast<float>(SOX_SAMPLE_TO_FLOAT_32BIT(in[i], effect->clips));
+  }
+  g_sox.written += n;
+  *written = 0;
+  return SOX_SUCCESS;
+}
+
+const sox_effect_handler_t kSoxInput = {"buffer-in", nullptr, SOX_EFF_MCHAN, nullptr, nullptr, nullptr, SoxInput,
+                                        nullptr, nullptr, 0};
+const sox_effect_handler_t kSoxOutput = {"buffer-out", nullptr, SOX_EFF_MCHAN, nullptr, nullptr, SoxOutput, nullptr,
+                                         nullptr, nullptr, 0};
+
+// Adds an effect by handler with its arguments; false when libsox refuses them.
+bool AddSox(sox_effects_chain_t* chain, const sox_effect_handler_t* handler, const std::vector<std::string>& args,
+            sox_signalinfo_t* signal) {
+  if (!handler) return false;
+  sox_effect_t* e = sox_create_effect(handler);
+  if (!e) return false;
+  std::vector<char*> argv;
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  bool ok = sox_effect_options(e, static_cast<int>(argv.size()), argv.data()) == SOX_SUCCESS &&
+            sox_add_effect(chain, e, signal, signal) == SOX_SUCCESS;
+  free(e);
+  return ok;
+}
+
+std::vector<std::string> Split(const char* text) {
+  std::vector<std::string> words;
+  std::string w;
+  for (const char* p = text;; ++p) {
+    if (*p == ' ' || *p == 0) {
+      if (!w.empty()) words.push_back(w);
+      w.clear();
+      if (!*p) break;
+    } else {
+      w += *p;
+    }
+  }
+  return words;
+}
+
+void RunSox(benchmark::State& state, const char* settings) {
+  static const bool started = [] {
+    const bool ok = sox_init() == SOX_SUCCESS;
+    sox_get_globals()->verbosity = 1;  // failures only
+    return ok;
+  }();
+  if (!started) {
+    state.SkipWithError("libsox did not start");
+    return;
+  }
+  std::vector<std::string> words = Split(settings);
+  const std::string name = words.front();
+  words.erase(words.begin());
+  sox_encodinginfo_t encoding{};
+  encoding.encoding = SOX_ENCODING_FLOAT;
+  encoding.bits_per_sample = 32;
+  std::vector<float> work;
   for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
-    const int rc = std::system(command.c_str());
-    const auto end = std::chrono::steady_clock::now();
-    if (rc != 0) {
-      state.SkipWithError("sox is not available");
+    state.PauseTiming();
+    work = Audio();
+    g_sox = {work.data(), work.size(), 0, 0};
+    sox_signalinfo_t signal{kRate, 2, 32, work.size(), nullptr};
+    sox_effects_chain_t* chain = sox_create_effects_chain(&encoding, &encoding);
+    const bool ok = AddSox(chain, &kSoxInput, {}, &signal) && AddSox(chain, sox_find_effect(name.c_str()), words, &signal) &&
+                    AddSox(chain, &kSoxOutput, {}, &signal);
+    if (!ok) {
+      sox_delete_effects_chain(chain);
+      state.SkipWithError("libsox refused the effect or its settings");
       return;
     }
-    state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+    state.ResumeTiming();
+    sox_flow_effects(chain, nullptr, nullptr);
+    state.PauseTiming();
+    sox_delete_effects_chain(chain);
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(work.data());
   }
-  state.counters["x_realtime"] =
-      benchmark::Counter(kSeconds * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  SetRate(state);
 }
 
 struct Pair {
   const zep::fx::EffectInfo* info;
-  const char* sox;
+  const char* sox;  // effect name and settings, and why they match
 };
 
+// Feedback v gives (v x 125 / 16 - 500) / 512 per repeat: 85 -> 0.32, 87 -> 0.35, 84 -> 0.30,
+// 111 -> 0.72.
 const Pair kPairs[] = {
-    {&zep::fx::kEchoInfo, "echo 0.8 0.9 170 0.3"},
-    {&zep::fx::kDelayLrInfo, "echo 0.8 0.9 250 0.3 375 0.3"},
-    {&zep::fx::kDelayLcrInfo, "echo 0.8 0.9 333 0.3 167 0.3 500 0.3"},
-    {&zep::fx::kCrossDelayInfo, "echo 0.8 0.9 170 0.3 175 0.3"},
-    {&zep::fx::kChorusInfo, "chorus 0.7 0.9 55 0.4 0.25 2 -t"},
-    {&zep::fx::kFlangerInfo, "flanger"},
-    {&zep::fx::kSymphonicInfo, "chorus 0.6 0.9 50 0.4 0.25 2 -t 60 0.32 0.4 2.3 -t 40 0.3 0.3 1.3 -s"},
-    {&zep::fx::kPhaserInfo, "phaser 0.89 0.85 1 0.24 2 -t"},
-    {&zep::fx::kRotaryInfo, "tremolo 4.5 60"},
-    {&zep::fx::kAutoPanInfo, "tremolo 0.84 90"},
+    // Two lines of 170.0 / 178.0 ms, each repeat at 0.32.
+    {&zep::fx::kEchoInfo, "echos 0.8 0.7 170 0.32 178 0.32"},
+    // Taps at 250.0 and 375.0 ms, one feedback line of 375.2 ms at 0.35.
+    {&zep::fx::kDelayLrInfo, "echos 0.8 0.7 250 0.35 375 0.35"},
+    // Taps at 333.3, 166.7 and 500.0 ms, feedback line of 500.0 ms at 0.30.
+    {&zep::fx::kDelayLcrInfo, "echos 0.8 0.6 333 0.30 167 0.30 500 0.30"},
+    // Two crossed lines of 170.0 / 175.0 ms at 0.72.
+    {&zep::fx::kCrossDelayInfo, "echos 0.6 0.5 170 0.72 175 0.72"},
+    // One modulated voice per channel, triangle LFO, 2 ms of sweep (libsox wants 20 ms and more of delay).
+    {&zep::fx::kChorusInfo, "chorus 0.8 0.8 21 0.5 0.5 2 -t"},
+    // Short swept delay with regeneration, triangle sweep.
+    {&zep::fx::kFlangerInfo, "flanger 1 2 40 71 0.5 triangle"},
+    // Three modulated voices (the three-phase taps).
+    {&zep::fx::kSymphonicInfo, "chorus 0.6 0.6 21 0.3 0.5 2 -t 23 0.3 0.6 2 -t 25 0.3 0.7 2 -t"},
+    // A modulated stage with feedback, triangle LFO.
+    {&zep::fx::kPhaserInfo, "phaser 0.8 0.74 3 0.4 0.5 -t"},
+    // Amplitude modulation at the horn's speed (libsox has no rotary speaker).
+    {&zep::fx::kRotaryInfo, "tremolo 6 60"},
+    // Amplitude modulation per channel at the pan rate.
+    {&zep::fx::kAutoPanInfo, "tremolo 0.8 90"},
+    // Drive and tone shaping.
     {&zep::fx::kDistortionInfo, "overdrive 20 20"},
     {&zep::fx::kAmpSimInfo, "overdrive 15 30"},
+    // Attack and release of the preset, one knee.
     {&zep::fx::kCompressorInfo, "compand 0.026,0.025 6:-70,-70,-24,-24,0,-8 0 -90 0.02"},
+    // A room: libsox's reverb runs comb and allpass banks as the reflection engine runs taps
+    // and allpasses.
     {&zep::fx::kGateReverbInfo, "reverb 30 50 40"},
     {&zep::fx::kEarlyReflectionInfo, "reverb 20 50 20"},
+    // A band-pass around the wah's centre (libsox's does not follow the envelope).
     {&zep::fx::kAutoWahInfo, "bandpass 1000 2q"},
 };
 
@@ -152,9 +233,7 @@ const bool kRegistered = [] {
     benchmark::RegisterBenchmark((std::string("BM_fx/") + p.info->module).c_str(), RunEffect, p.info)
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark((std::string("BM_sox/") + p.info->module).c_str(), RunSox, p.sox)
-        ->Unit(benchmark::kMillisecond)
-        ->UseManualTime()
-        ->Iterations(2);
+        ->Unit(benchmark::kMillisecond);
   }
   return true;
 }();
