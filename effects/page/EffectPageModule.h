@@ -1,15 +1,11 @@
 // The exports of an effect deliverable that carries its property page:
 //   ZEP_EFFECT_MODULE_WITH_PAGE(kInfo, kPageLayout)
-// The class table holds the effect object and the page; registration writes both. Built
-// without the window layer (ZEP_FX_PAGE undefined) the deliverable holds the effect alone.
+// The class table holds the effect object and the page; registration writes both. Modules
+// reach it through effects/modules/Exports.h, which leaves the page out without the window layer.
 #pragma once
 
 #include "effects/framework/EffectModule.h"
 #include "effects/page/EffectPage.h"
-
-#ifndef ZEP_FX_PAGE
-#define ZEP_EFFECT_MODULE_WITH_PAGE(info, layout) ZEP_EFFECT_MODULE(info)
-#else
 
 #define ZEP_EFFECT_MODULE_WITH_PAGE(info, layout)                                            \
   namespace {                                                                                \
@@ -23,4 +19,3 @@
                                                  {&info.pageClsid, CreateThisPage}};         \
   }                                                                                          \
   ZEP_EFFECT_SERVER_EXPORTS(info, kEffectClasses)
-#endif

@@ -1,6 +1,6 @@
 // The fxampsim deliverable.
 #include "effects/tables/distortion/DistortionEffects.h"
 #include "effects/tables/distortion/DistortionPages.h"
-#include "effects/page/EffectPageModule.h"
+#include "effects/modules/Exports.h"
 
 ZEP_EFFECT_MODULE_WITH_PAGE(zep::fx::kAmpSimInfo, zep::fx::kAmpSimPage)

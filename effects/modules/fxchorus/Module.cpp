@@ -1,6 +1,6 @@
 // The fxchorus deliverable.
 #include "effects/tables/chorus/ChorusEffects.h"
 #include "effects/tables/chorus/ChorusPages.h"
-#include "effects/page/EffectPageModule.h"
+#include "effects/modules/Exports.h"
 
 ZEP_EFFECT_MODULE_WITH_PAGE(zep::fx::kChorusInfo, zep::fx::kChorusPage)

@@ -1,6 +1,6 @@
 // The fxecho deliverable.
 #include "effects/tables/echo/EchoEffects.h"
 #include "effects/tables/echo/EchoPages.h"
-#include "effects/page/EffectPageModule.h"
+#include "effects/modules/Exports.h"
 
 ZEP_EFFECT_MODULE_WITH_PAGE(zep::fx::kEchoInfo, zep::fx::kEchoPage)

@@ -1,6 +1,6 @@
 // The fxgate deliverable.
-#include "effects/page/EffectPageModule.h"
 #include "effects/tables/reflection/ReflectionEffects.h"
 #include "effects/tables/reflection/ReflectionPages.h"
+#include "effects/modules/Exports.h"
 
 ZEP_EFFECT_MODULE_WITH_PAGE(zep::fx::kGateReverbInfo, zep::fx::kGateReverbPage)
