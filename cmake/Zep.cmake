@@ -22,10 +22,11 @@
 #
 # Shared libraries are built with hidden symbols. A public header of a shared library opens
 # ZEP_PUBLIC_BEGIN(<library>) after its includes and closes ZEP_PUBLIC_END(<library>) at its end
-# (platform/win32/Export.h); everything declared between them is exported.
+# (platform/win32/Export.h); everything declared between them is exported. The library is
+# compiled with ZEP_BUILDING_<library>, which turns its regions on.
 # ZEP_DEFAULT_VISIBLE lists the shared libraries whose headers do not carry it yet: they keep
 # exporting everything.
-set(ZEP_DEFAULT_VISIBLE zep_win32 zep_com zep_storage zep_afx zep_dmo zep_media zep_afxui CACHE INTERNAL "")
+set(ZEP_DEFAULT_VISIBLE zep_afxui CACHE INTERNAL "")
 set(ZEP_INCLUDE_ROOT ${CMAKE_SOURCE_DIR} CACHE INTERNAL "")
 
 # Remembers the tree targets a target names, for zep_check_targets().
@@ -60,6 +61,7 @@ function(zep_library name)
       target_compile_options(${name} PRIVATE -fvisibility=default)
     endif()
     set_property(TARGET ${name} PROPERTY ZEP_SHARED ON)
+    target_compile_definitions(${name} PRIVATE ZEP_BUILDING_${name}=1)
   endif()
   target_include_directories(${name} PUBLIC $<BUILD_INTERFACE:${ZEP_INCLUDE_ROOT}>)
   target_link_libraries(${name} PUBLIC ${A_DEPS})

@@ -251,8 +251,9 @@ class Checker:
             return
         self.owner_of[key] = True
         with open(os.path.join(self.root, header), encoding='utf-8', errors='replace') as f:
-            named = PUBLIC.findall(f.read())
-        if owner not in named:
+            text = f.read()
+        named = PUBLIC.findall(text)
+        if owner not in named and not re.search(r'#\s*define\s+ZEP_PUBLIC_BEGIN', text):
             self.errors.append(f'{header}: included outside {owner}, which hides its symbols, '
                                f'but does not open ZEP_PUBLIC_BEGIN({owner})')
 

@@ -4,6 +4,9 @@
 #pragma once
 
 #include "platform/com/Unknown.h"
+#include "platform/win32/Export.h"
+
+ZEP_PUBLIC_BEGIN(zep_com)
 
 // ---- Interface identifiers ----
 
@@ -193,3 +196,5 @@ struct ILockBytes : public IUnknown {
   STDMETHOD(Stat)(STATSTG* pstatstg, DWORD grfStatFlag) = 0;
 };
 using LPLOCKBYTES = ILockBytes*;
+
+ZEP_PUBLIC_END(zep_com)

@@ -4,6 +4,9 @@
 #pragma once
 
 #include "platform/com/StorageInterfaces.h"
+#include "platform/win32/Export.h"
+
+ZEP_PUBLIC_BEGIN(zep_storage)
 
 // ---- Functions ----
 
@@ -32,3 +35,5 @@ namespace zep {
 // STGM_ access, share and create flags; the path is UTF-16 and converted for the file system.
 HRESULT CreateILockBytesOnFile(const OLECHAR* path, DWORD grfMode, ILockBytes** pplkbyt);
 }  // namespace zep
+
+ZEP_PUBLIC_END(zep_storage)
