@@ -285,7 +285,12 @@ HRESULT AudioDeviceManager::GetChannelInfo(INT isInput, INT index, ChannelInfo* 
     r = WaveRecord(!isInput, isInput ? waveInDevice_ : waveOutDevice_);
     if (isInput && index >= waveInChannels_) state = 2;
   }
-  const std::string name = r ? r->name : std::string();
+  WriteChannelInfo(info, size, needed, state, index, count, r ? r->name : std::string());
+  return S_OK;
+}
+
+void WriteChannelInfo(ChannelInfo* info, INT size, INT* needed, INT state, INT index, INT count,
+                      const std::string& name) {
   if (info) {
     info->state = state;
     info->index = index;
@@ -296,7 +301,6 @@ HRESULT AudioDeviceManager::GetChannelInfo(INT isInput, INT index, ChannelInfo* 
     info->name[n] = 0;
   }
   if (needed) *needed = static_cast<INT>(name.size()) + kChannelInfoHeader;
-  return S_OK;
 }
 
 HRESULT AudioDeviceManager::GetChannelFormat(INT index, INT out[2]) {

@@ -94,8 +94,9 @@ def parts(path):
 
 
 class Checker:
-    def __init__(self, root, targets, libraries, folders):
+    def __init__(self, root, targets, libraries, folders, skipped=()):
         self.root = root
+        self.skipped = list(skipped)
         self.targets = targets
         self.table = libraries
         self.folder_rows = folders
@@ -262,6 +263,8 @@ class Checker:
             return
         seen.add((context, path))
         for number, header in self.includes(path):
+            if any(in_folder(header, s) for s in self.skipped):
+                continue
             owner = self.check_edge(context, path, number, header)
             if owner is None or owner == context:
                 self.walk(context, header, seen)
@@ -286,13 +289,15 @@ def main(argv=None):
     p.add_argument('--root', required=True)
     p.add_argument('--targets', required=True)
     p.add_argument('--table', required=True)
+    p.add_argument('--skip', action='append', default=[],
+                   help='a folder this configuration leaves out: includes of its headers are not checked')
     p.add_argument('--whole-tree', action='store_true',
                    help='every row must name a library or folder that exists')
     args = p.parse_args(argv)
     root = os.path.abspath(args.root)
     targets = read_targets(args.targets, root)
     libraries, folders, errors = read_table(args.table)
-    checker = Checker(root, targets, libraries, folders)
+    checker = Checker(root, targets, libraries, folders, [s.strip('/') for s in args.skip])
     errors += checker.run()
     if args.whole_tree:
         for name in sorted(libraries):

@@ -157,7 +157,7 @@ TEST_F(DriverFamilyTest, JackDriverWithoutServerFailsCleanly) {
 }
 
 TEST_F(DriverFamilyTest, JackServerDrivesTheBufferCycle) {
-  if (!media::test::JackServer::Installed()) GTEST_SKIP() << "jackd is not installed (package jackd2)";
+  ZEP_NEED_JACKD();
   media::test::JackServer server;
   ASSERT_TRUE(server.Start(48000, 1024)) << "jackd -d dummy did not start";
   ASSERT_TRUE(server.StartProbe());

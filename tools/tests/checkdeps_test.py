@@ -49,7 +49,7 @@ fam/two: fam/core
 '''
 
 
-def run(files=None, targets=None, table=TABLE, whole_tree=True):
+def run(files=None, targets=None, table=TABLE, whole_tree=True, skip=()):
     with tempfile.TemporaryDirectory() as root:
         for path, text in (files or FILES).items():
             full = os.path.join(root, path)
@@ -65,6 +65,8 @@ def run(files=None, targets=None, table=TABLE, whole_tree=True):
         out = io.StringIO()
         args = ['--root', root, '--targets', os.path.join(root, 'targets.txt'),
                 '--table', os.path.join(root, 'table.txt')]
+        for s in skip:
+            args += ['--skip', s]
         with redirect_stdout(out):
             code = checkdeps.main(args + (['--whole-tree'] if whole_tree else []))
         return code, out.getvalue().replace(root + '/', '')
@@ -161,6 +163,17 @@ class CheckerTest(unittest.TestCase):
 
     def test_stale_rows_pass_when_only_part_of_the_tree_is_configured(self):
         self.assertEqual(run(table=TABLE + 'zep_gone: zep_base\n', whole_tree=False), (0, ''))
+
+    def test_a_left_out_folder_is_not_checked_but_the_rest_is(self):
+        files = planted('app/App.cpp', '#include "fam/two/Two.h"')
+        files['app/App.h'] += '#include "opt/Opt.h"\n'
+        files['opt/Opt.h'] = '#pragma once\n'
+        code, out = run(files, skip=['opt/'])
+        self.assertEqual((code, out.splitlines()),
+                         (1, ['app/App.cpp:2: includes fam/two/Two.h of zep_fam, but zep_app does '
+                              'not link zep_fam',
+                              'app/App.cpp:2: zep_app includes fam/two/Two.h of zep_fam; the row '
+                              '"zep_app:" does not allow zep_fam']))
 
 
 if __name__ == '__main__':

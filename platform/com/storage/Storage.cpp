@@ -11,6 +11,7 @@
 #include "platform/com/storage/internal/FileBytes.h"
 #include "platform/com/storage/internal/Names.h"
 #include "platform/com/storage/internal/NewObject.h"
+#include "platform/com/storage/internal/StreamOps.h"
 
 namespace zep::storage {
 namespace {
@@ -147,18 +148,7 @@ class StreamImpl final : public com::Implements<IStream>, private Element {
 
   STDMETHODIMP Seek(LARGE_INTEGER move, DWORD origin, ULARGE_INTEGER* newPos) override {
     Guard g(file_->lock());
-    int64_t base;
-    switch (origin) {
-      case STREAM_SEEK_SET: base = 0; break;
-      case STREAM_SEEK_CUR: base = int64_t(pos_); break;
-      case STREAM_SEEK_END: base = int64_t(file_->entry(id_).size); break;
-      default: return STG_E_INVALIDFUNCTION;
-    }
-    int64_t to = base + move.QuadPart;
-    if (to < 0) return STG_E_INVALIDFUNCTION;
-    pos_ = uint64_t(to);
-    if (newPos) newPos->QuadPart = pos_;
-    return S_OK;
+    return zep::storage::SeekStream(pos_, move, origin, file_->entry(id_).size, newPos);
   }
 
   STDMETHODIMP SetSize(ULARGE_INTEGER size) override {
@@ -169,25 +159,7 @@ class StreamImpl final : public com::Implements<IStream>, private Element {
 
   STDMETHODIMP CopyTo(IStream* dest, ULARGE_INTEGER cb, ULARGE_INTEGER* pcbRead,
                       ULARGE_INTEGER* pcbWritten) override {
-    if (pcbRead) pcbRead->QuadPart = 0;
-    if (pcbWritten) pcbWritten->QuadPart = 0;
-    if (!dest) return STG_E_INVALIDPOINTER;
-    std::vector<uint8_t> buf(65536);
-    uint64_t left = cb.QuadPart, read = 0, written = 0;
-    HRESULT hr = S_OK;
-    while (left > 0) {
-      ULONG got = 0, put = 0;
-      hr = Read(buf.data(), ULONG(std::min<uint64_t>(left, buf.size())), &got);
-      if (FAILED(hr) || got == 0) break;
-      read += got;
-      left -= got;
-      hr = dest->Write(buf.data(), got, &put);
-      written += put;
-      if (FAILED(hr)) break;
-    }
-    if (pcbRead) pcbRead->QuadPart = read;
-    if (pcbWritten) pcbWritten->QuadPart = written;
-    return FAILED(hr) ? hr : S_OK;
+    return zep::storage::CopyStreamTo(this, dest, cb, pcbRead, pcbWritten);
   }
 
   STDMETHODIMP Commit(DWORD) override { return S_OK; }  // direct mode: data is in place

@@ -101,7 +101,7 @@ TEST(AsioDriverTest, JackDriverWithoutServerFailsInit) {
 }
 
 TEST(AsioDriverTest, JackDriverSwitchesOnTheServersCycle) {
-  if (!test::JackServer::Installed()) GTEST_SKIP() << "jackd is not installed (package jackd2)";
+  ZEP_NEED_JACKD();
   test::JackServer server;
   ASSERT_TRUE(server.Start(48000, 256)) << "jackd -d dummy did not start";
   IAsio* driver = CreateJackAsioDriver();

@@ -95,3 +95,11 @@ class JackServer final : public ServerCycles {
 };
 
 }  // namespace media::test
+
+// In a test body: without jackd the test fails under CI (CI=true) and is skipped elsewhere.
+#define ZEP_NEED_JACKD()                                                              \
+  if (!media::test::JackServer::Installed()) {                                       \
+    const char* ci = std::getenv("CI");                                               \
+    if (ci && std::string(ci) == "true") FAIL() << "jackd is not installed (package jackd2)"; \
+    GTEST_SKIP() << "jackd is not installed (package jackd2)";                       \
+  }
