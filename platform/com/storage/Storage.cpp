@@ -110,18 +110,9 @@ class Element {
   DWORD mode_;
 };
 
-class StreamImpl final : public com::Implements<IStream>, private Element {
+class StreamImpl final : public StreamObject, private Element {
  public:
   StreamImpl(CompoundFile* f, uint32_t id, DWORD mode, uint64_t pos = 0) : Element(f, id, mode), pos_(pos) {}
-
- protected:
-  void* FindInterface(REFIID riid) override {
-    if (riid == IID_ISequentialStream) return static_cast<ISequentialStream*>(this);
-    return Implements::FindInterface(riid);
-  }
-
- public:
-
 
   STDMETHODIMP Read(void* pv, ULONG cb, ULONG* pcbRead) override {
     if (pcbRead) *pcbRead = 0;

@@ -110,18 +110,10 @@ class MemoryBytes final : public zep::com::Implements<ILockBytes> {
   std::shared_ptr<Block> block_;
 };
 
-class MemoryStream final : public zep::com::Implements<IStream> {
+class MemoryStream final : public zep::storage::StreamObject {
  public:
   MemoryStream(std::shared_ptr<Block> b, uint64_t pos = 0) : block_(std::move(b)), pos_(pos) {}
   HGLOBAL handle() const { return block_->handle; }
-
- protected:
-  void* FindInterface(REFIID riid) override {
-    if (riid == IID_ISequentialStream) return static_cast<ISequentialStream*>(this);
-    return Implements::FindInterface(riid);
-  }
-
- public:
 
   STDMETHODIMP Read(void* pv, ULONG cb, ULONG* pcbRead) override {
     if (pcbRead) *pcbRead = 0;

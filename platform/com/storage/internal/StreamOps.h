@@ -1,14 +1,24 @@
-// What the compound-file streams and the memory streams do alike: seeking within a size and
-// copying to another stream through the stream's own Read.
+// What the compound-file streams and the memory streams do alike: their interfaces, seeking
+// within a size and copying to another stream through the stream's own Read.
 #pragma once
 
 #include <algorithm>
 #include <cstdint>
 #include <vector>
 
+#include "platform/com/Object.h"
 #include "platform/com/StorageInterfaces.h"
 
 namespace zep::storage {
+
+// The base of both streams: IStream, answered for ISequentialStream too.
+class StreamObject : public zep::com::Implements<IStream> {
+ protected:
+  void* FindInterface(REFIID riid) override {
+    if (riid == IID_ISequentialStream) return static_cast<ISequentialStream*>(this);
+    return Implements::FindInterface(riid);
+  }
+};
 
 // Moves `pos` by `move` from `origin` (the end is `size`); a negative result is refused.
 inline HRESULT SeekStream(uint64_t& pos, LARGE_INTEGER move, DWORD origin, uint64_t size,
