@@ -1,59 +1,116 @@
 # Build functions shared by every folder.
 #
-#   zep_library(name [SHARED|STATIC] SOURCES ... [DEPS ...])   a library of the tree
-#   zep_com_module(name SOURCES ... [DEPS ...])                 a COM in-process server (.so)
-#   zep_executable(name SOURCES ... [DEPS ...])
-#   zep_test(name SOURCES ... [DEPS ...] [LABELS ...] [ENV ...]) a GoogleTest executable + CTest test
-#   zep_bench(name SOURCES ... [DEPS ...])                      a Google Benchmark executable
-#   zep_fuzz(name SOURCES ... [DEPS ...])                       a libFuzzer target (ZEP_FUZZ=ON)
+#   zep_library(name [SHARED|STATIC|INTERFACE] SOURCES ... [DEPS ...] [PRIVATE_DEPS ...])
+#       a library of the tree; DEPS are linked PUBLIC (their headers appear in this library's
+#       headers), PRIVATE_DEPS only inside its sources
+#   zep_com_module(name SOURCES ... [DEPS ...] [NEEDS ...])   a COM in-process server (.so)
+#   zep_executable(name SOURCES ... [DEPS ...] [NEEDS ...])
+#   zep_test(name SOURCES ... [DEPS ...] [NEEDS ...] [LABELS ...] [ENV ...])
+#       a GoogleTest executable + CTest test
+#   zep_bench(name SOURCES ... [DEPS ...] [NEEDS ...])       a Google Benchmark executable
+#   zep_fuzz(name SOURCES ... [DEPS ...])                    a libFuzzer target (ZEP_FUZZ=ON)
+#
+# NEEDS names targets that must be built first (modules loaded at run time, helper programs).
+# Every zep_* name in DEPS and NEEDS must be a target once every folder is read (CMake checks
+# names with :: itself): zep_check_targets() at the end of the top-level file stops the
+# configure step otherwise. Linking goes by target name, so the order of the folders does not
+# decide what a program links.
+#
+# Include lines name a header's folder from the repository root, so every library states the
+# root as its include folder; which library may include which is kept in
+# cmake/Dependencies.txt and checked by the include_edges test (tools/checkdeps.py).
+#
+# Shared libraries are built with hidden symbols. A public header of a shared library opens
+# ZEP_PUBLIC_BEGIN(<library>) after its includes and closes ZEP_PUBLIC_END(<library>) at its end
+# (platform/win32/Export.h); everything declared between them is exported. The library is
+# compiled with ZEP_BUILDING_<library>, which turns its regions on.
+# ZEP_DEFAULT_VISIBLE lists the shared libraries whose headers do not carry it yet: they keep
+# exporting everything.
+set(ZEP_DEFAULT_VISIBLE zep_afxui CACHE INTERNAL "")
+set(ZEP_INCLUDE_ROOT ${CMAKE_SOURCE_DIR} CACHE INTERNAL "")
+
+# Remembers the tree targets a target names, for zep_check_targets().
+function(_zep_note_deps name)
+  set_property(GLOBAL APPEND PROPERTY ZEP_NAMED_DEPS "${name}=${ARGN}")
+endfunction()
+
+function(_zep_needs name)
+  if(ARGN)
+    add_dependencies(${name} ${ARGN})
+    _zep_note_deps(${name} ${ARGN})
+  endif()
+endfunction()
 
 function(zep_library name)
-  cmake_parse_arguments(PARSE_ARGV 1 A "SHARED;STATIC;INTERFACE" "" "SOURCES;DEPS")
-  if(ZEP_FUZZ AND NOT A_INTERFACE)
-    # Fuzz builds link everything statically into the fuzzer.
-    add_library(${name} STATIC ${A_SOURCES})
-  elseif(A_INTERFACE)
+  cmake_parse_arguments(PARSE_ARGV 1 A "SHARED;STATIC;INTERFACE" "" "SOURCES;DEPS;PRIVATE_DEPS")
+  set_property(GLOBAL APPEND PROPERTY ZEP_LIBRARIES ${name})
+  _zep_note_deps(${name} ${A_DEPS} ${A_PRIVATE_DEPS})
+  if(A_INTERFACE)
     add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE $<BUILD_INTERFACE:${ZEP_INCLUDE_ROOT}>)
     target_link_libraries(${name} INTERFACE ${A_DEPS})
     return()
-  elseif(A_STATIC)
+  endif()
+  if(ZEP_FUZZ OR A_STATIC)
+    # Fuzz builds link everything statically into the fuzzer.
     add_library(${name} STATIC ${A_SOURCES})
   else()
     add_library(${name} SHARED ${A_SOURCES})
-    set_target_properties(${name} PROPERTIES CXX_VISIBILITY_PRESET default C_VISIBILITY_PRESET default)
-    target_compile_options(${name} PRIVATE -fvisibility=default)
+    if(name IN_LIST ZEP_DEFAULT_VISIBLE)
+      set_target_properties(${name} PROPERTIES CXX_VISIBILITY_PRESET default C_VISIBILITY_PRESET default)
+      target_compile_options(${name} PRIVATE -fvisibility=default)
+    endif()
+    set_property(TARGET ${name} PROPERTY ZEP_SHARED ON)
+    target_compile_definitions(${name} PRIVATE ZEP_BUILDING_${name}=1)
   endif()
+  target_include_directories(${name} PUBLIC $<BUILD_INTERFACE:${ZEP_INCLUDE_ROOT}>)
   target_link_libraries(${name} PUBLIC ${A_DEPS})
+  if(A_PRIVATE_DEPS)
+    target_link_libraries(${name} PRIVATE ${A_PRIVATE_DEPS})
+  endif()
+endfunction()
+
+# Targets that are not libraries exist in fuzz builds too, left out of the default build, so
+# that the folders can set their properties unconditionally.
+function(_zep_exclude_in_fuzz name)
+  if(ZEP_FUZZ)
+    set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL ON)
+  endif()
 endfunction()
 
 function(zep_com_module name)
-  cmake_parse_arguments(PARSE_ARGV 1 A "" "" "SOURCES;DEPS")
-  if(ZEP_FUZZ)
-    return()
-  endif()
+  cmake_parse_arguments(PARSE_ARGV 1 A "" "" "SOURCES;DEPS;NEEDS")
   add_library(${name} MODULE ${A_SOURCES})
   set_target_properties(${name} PROPERTIES PREFIX "")
   target_link_libraries(${name} PRIVATE ${A_DEPS})
   target_link_options(${name} PRIVATE -Wl,--no-undefined)
-  set_property(GLOBAL APPEND PROPERTY ZEP_COM_MODULES ${name})
+  _zep_note_deps(${name} ${A_DEPS})
+  _zep_needs(${name} ${A_NEEDS})
+  _zep_exclude_in_fuzz(${name})
+  if(NOT ZEP_FUZZ)
+    set_property(GLOBAL APPEND PROPERTY ZEP_COM_MODULES ${name})
+  endif()
 endfunction()
 
 function(zep_executable name)
-  cmake_parse_arguments(PARSE_ARGV 1 A "" "" "SOURCES;DEPS")
-  if(ZEP_FUZZ)
-    return()
-  endif()
+  cmake_parse_arguments(PARSE_ARGV 1 A "" "" "SOURCES;DEPS;NEEDS")
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE ${A_DEPS})
+  _zep_note_deps(${name} ${A_DEPS})
+  _zep_needs(${name} ${A_NEEDS})
+  _zep_exclude_in_fuzz(${name})
 endfunction()
 
 function(zep_test name)
-  cmake_parse_arguments(PARSE_ARGV 1 A "" "" "SOURCES;DEPS;LABELS;ENV")
+  cmake_parse_arguments(PARSE_ARGV 1 A "" "" "SOURCES;DEPS;NEEDS;LABELS;ENV")
+  add_executable(${name} ${A_SOURCES})
+  target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
+  _zep_note_deps(${name} ${A_DEPS})
+  _zep_needs(${name} ${A_NEEDS})
+  _zep_exclude_in_fuzz(${name})
   if(ZEP_FUZZ)
     return()
   endif()
-  add_executable(${name} ${A_SOURCES})
-  target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
   add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
   # Each test gets a private registry so runs never touch the user's settings or each other.
   set_tests_properties(${name} PROPERTIES
@@ -62,12 +119,14 @@ function(zep_test name)
 endfunction()
 
 function(zep_bench name)
-  cmake_parse_arguments(PARSE_ARGV 1 A "" "" "SOURCES;DEPS")
+  cmake_parse_arguments(PARSE_ARGV 1 A "" "" "SOURCES;DEPS;NEEDS")
   if(NOT ZEP_BENCH OR ZEP_FUZZ)
     return()
   endif()
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE ${A_DEPS} benchmark::benchmark Threads::Threads)
+  _zep_note_deps(${name} ${A_DEPS})
+  _zep_needs(${name} ${A_NEEDS})
   set_property(GLOBAL APPEND PROPERTY ZEP_BENCHES ${name})
 endfunction()
 
@@ -80,5 +139,76 @@ function(zep_fuzz name)
   target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
   target_link_libraries(${name} PRIVATE ${A_DEPS} Threads::Threads)
+  _zep_note_deps(${name} ${A_DEPS})
   set_property(GLOBAL APPEND PROPERTY ZEP_FUZZERS ${name})
+endfunction()
+
+# Called once every folder is read: a target named in DEPS or NEEDS that no folder defined
+# stops the configure step, and the map of targets for the include-edge check is written.
+function(zep_check_targets)
+  get_property(entries GLOBAL PROPERTY ZEP_NAMED_DEPS)
+  set(missing "")
+  foreach(e IN LISTS entries)
+    string(FIND "${e}" "=" eq)
+    string(SUBSTRING "${e}" 0 ${eq} who)
+    math(EXPR from "${eq} + 1")
+    string(SUBSTRING "${e}" ${from} -1 deps)
+    foreach(d IN LISTS deps)
+      if(d MATCHES "^zep_" AND NOT TARGET ${d})
+        list(APPEND missing "${who} needs ${d}")
+      endif()
+    endforeach()
+  endforeach()
+  if(missing)
+    list(JOIN missing "\n  " text)
+    message(FATAL_ERROR "Targets named but defined by no folder:\n  ${text}\n"
+      "Add the folder that defines them, or drop the name.")
+  endif()
+  _zep_write_target_map()
+endfunction()
+
+# One line per target: name|type|source dir|sources|link libraries|interface link libraries.
+function(_zep_collect_targets dir out)
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(subs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(s IN LISTS subs)
+    _zep_collect_targets(${s} sub_targets)
+    list(APPEND targets ${sub_targets})
+  endforeach()
+  set(${out} ${targets} PARENT_SCOPE)
+endfunction()
+
+function(_zep_write_target_map)
+  _zep_collect_targets(${CMAKE_SOURCE_DIR} targets)
+  get_property(libraries GLOBAL PROPERTY ZEP_LIBRARIES)
+  set(text "")
+  foreach(t IN LISTS targets)
+    get_target_property(type ${t} TYPE)
+    if(type STREQUAL "UTILITY")
+      continue()
+    endif()
+    if(t IN_LIST libraries)
+      set(kind library)
+      get_target_property(shared ${t} ZEP_SHARED)
+      if(shared AND NOT t IN_LIST ZEP_DEFAULT_VISIBLE)
+        set(kind hidden-library)
+      endif()
+    else()
+      set(kind other)
+    endif()
+    get_target_property(dir ${t} SOURCE_DIR)
+    get_target_property(sources ${t} SOURCES)
+    get_target_property(links ${t} LINK_LIBRARIES)
+    get_target_property(ilinks ${t} INTERFACE_LINK_LIBRARIES)
+    foreach(v sources links ilinks)
+      if(NOT ${v})
+        set(${v} "")
+      endif()
+    endforeach()
+    list(JOIN sources "," sources)
+    list(JOIN links "," links)
+    list(JOIN ilinks "," ilinks)
+    string(APPEND text "${t}|${kind}|${dir}|${sources}|${links}|${ilinks}\n")
+  endforeach()
+  file(WRITE ${CMAKE_BINARY_DIR}/zep_targets.txt "${text}")
 endfunction()

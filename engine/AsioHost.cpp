@@ -1,7 +1,6 @@
 // The driver family of the device manager: the installed drivers, holding one driver at a
 // time, probing, the control panel, active channels, opening the double buffers and the
 // driver callbacks that run the buffer cycle.
-#include <x86intrin.h>
 
 #include <chrono>
 #include <cstring>
@@ -9,7 +8,7 @@
 
 #include "engine/AudioDeviceManager.h"
 #include "engine/Conversion.h"
-#include "platform/media/midi/MidiBridge.h"
+#include "platform/rt/Clock.h"
 
 namespace engine {
 
@@ -42,7 +41,6 @@ void RegisterCallbackManager(AudioDeviceManager* manager) { AsioCallbackContext:
 void UnregisterCallbackManager(AudioDeviceManager* manager) { AsioCallbackContext::Unregister(manager); }
 
 namespace {
-DWORD NowMs() { return media::MidiBridge::Milliseconds(); }
 constexpr const char kSettleDriver[] = "MOTU 324";
 
 // Some drivers need half a second between unload and the next load.
@@ -338,8 +336,8 @@ HRESULT AudioDeviceManager::CreateAsioBuffers(bool* retry) {
         *retry = true;
         return S_FALSE;
       }
-      const DWORD t0 = NowMs();
-      while (NowMs() - t0 <= 5000) {
+      const DWORD t0 = zep::rt::MonotonicMs();
+      while (zep::rt::MonotonicMs() - t0 <= 5000) {
         std::this_thread::sleep_for(std::chrono::seconds(1));
         ReadClockSources(r);
         if (r->sources.size() > static_cast<size_t>(asioClockSource_) && r->sources[asioClockSource_].isCurrent) break;
@@ -432,8 +430,8 @@ void AudioDeviceManager::DisposeAsio() {
 void AudioDeviceManager::AsioCycle(long index, const AsioTime* time) {
   // Buffers made only to show a control panel have no stream behind them.
   if (!callback_ || !buffersCreated_ || (floatOut_.empty() && floatIn_.empty())) return;
-  const DWORD noteMs = NowMs();
-  const uint64_t stamp = __rdtsc();
+  const DWORD noteMs = zep::rt::MonotonicMs();
+  const uint64_t stamp = zep::rt::CycleStamp();
   const int h = index & 1;
   if (silence_) {
     SilenceOutputs();

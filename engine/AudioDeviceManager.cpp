@@ -1,19 +1,14 @@
 #include "engine/AudioDeviceManager.h"
 
-#include <x86intrin.h>
-
 #include <cstring>
 
 #include "engine/Conversion.h"
 #include "engine/KsAudioDevice.h"
-#include "platform/media/midi/MidiBridge.h"
+#include "platform/rt/Clock.h"
 #include "platform/win32/Profile.h"
 
 namespace engine {
 namespace {
-
-uint64_t Stamp() { return __rdtsc(); }
-DWORD NowMs() { return media::MidiBridge::Milliseconds(); }
 
 // Time-stamp ticks per millisecond, measured once per process: twice, note the millisecond
 // time and the stamp and wait out 100 ms; the second round gives the figure.
@@ -21,12 +16,12 @@ DWORD CalibratedTicksPerMs() {
   static const DWORD ticks = [] {
     DWORD result = 1;
     for (int round = 0; round < 2; ++round) {
-      const DWORD t0 = NowMs();
-      const uint64_t s0 = Stamp();
+      const DWORD t0 = zep::rt::MonotonicMs();
+      const uint64_t s0 = zep::rt::CycleStamp();
       DWORD t = t0;
-      while ((t = NowMs()) - t0 < 100) {
+      while ((t = zep::rt::MonotonicMs()) - t0 < 100) {
       }
-      result = static_cast<DWORD>((Stamp() - s0) / (t - t0));
+      result = static_cast<DWORD>((zep::rt::CycleStamp() - s0) / (t - t0));
     }
     return result ? result : 1;
   }();
@@ -290,7 +285,12 @@ HRESULT AudioDeviceManager::GetChannelInfo(INT isInput, INT index, ChannelInfo* 
     r = WaveRecord(!isInput, isInput ? waveInDevice_ : waveOutDevice_);
     if (isInput && index >= waveInChannels_) state = 2;
   }
-  const std::string name = r ? r->name : std::string();
+  WriteChannelInfo(info, size, needed, state, index, count, r ? r->name : std::string());
+  return S_OK;
+}
+
+void WriteChannelInfo(ChannelInfo* info, INT size, INT* needed, INT state, INT index, INT count,
+                      const std::string& name) {
   if (info) {
     info->state = state;
     info->index = index;
@@ -301,7 +301,6 @@ HRESULT AudioDeviceManager::GetChannelInfo(INT isInput, INT index, ChannelInfo* 
     info->name[n] = 0;
   }
   if (needed) *needed = static_cast<INT>(name.size()) + kChannelInfoHeader;
-  return S_OK;
 }
 
 HRESULT AudioDeviceManager::GetChannelFormat(INT index, INT out[2]) {
@@ -371,9 +370,9 @@ HRESULT AudioDeviceManager::CommonOpen(INT out[3]) {
 HRESULT AudioDeviceManager::Start() {
   zep::CriticalSectionLock lock(streamLock_);
   if (runState_ != 1) return E_FAIL;
-  const DWORD now = NowMs();
+  const DWORD now = zep::rt::MonotonicMs();
   lastRateTime_ = now;
-  lastRateStamp_ = Stamp();
+  lastRateStamp_ = zep::rt::CycleStamp();
   meterStart_ = lastRateStamp_;
   lastShowRead_ = now;
   if (openMode_ == ENGINE_MODE_KS) {
@@ -466,7 +465,7 @@ void AudioDeviceManager::Bookkeeping(DWORD noteMs, uint64_t stamp, DWORD clockTi
     bool have = true;
     if (feed == ClockFeed::kWaveDevice) {
       have = WavePosition(&position);
-      clockTime = NowMs();
+      clockTime = zep::rt::MonotonicMs();
     }
     if (have && clock_.Update(clockTime, position)) {
       if (feed == ClockFeed::kDriver) {
@@ -486,7 +485,7 @@ void AudioDeviceManager::Bookkeeping(DWORD noteMs, uint64_t stamp, DWORD clockTi
     ini_.show = ReadShowKey();
     lastShowRead_ = noteMs;
   }
-  const uint64_t spent = Stamp() - stamp;
+  const uint64_t spent = zep::rt::CycleStamp() - stamp;
   busyTicks_ += spent;
   load_ = static_cast<DWORD>(spent * 100 / ticksPerBuffer_);
   if (load_ > peakLoad_) peakLoad_ = load_;
@@ -501,8 +500,8 @@ void AudioDeviceManager::ReportDropout() {
 }
 
 void AudioDeviceManager::KsCycle(const void* in, int inChannels, int bytes, void* out, int dropouts) {
-  const DWORD noteMs = NowMs();
-  const uint64_t stamp = Stamp();
+  const DWORD noteMs = zep::rt::MonotonicMs();
+  const uint64_t stamp = zep::rt::CycleStamp();
   void** raw = nullptr;
   if (in) {
     rawIn_[0][0] = const_cast<void*>(in);
@@ -548,7 +547,7 @@ HRESULT AudioDeviceManager::GetInfo(INT kind, INT* a, INT* b) {
         case 5: *a = r.offset; break;
         case 6: *a = dropouts_; break;
         default: {
-          const uint64_t now = Stamp();
+          const uint64_t now = zep::rt::CycleStamp();
           const uint64_t elapsed = now - meterStart_;
           *a = elapsed ? static_cast<INT>(busyTicks_ * 100 / elapsed) : 0;
           busyTicks_ = 0;

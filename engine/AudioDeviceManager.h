@@ -40,6 +40,11 @@ int RateIndexOf(int hz);
 
 inline constexpr DWORD kRecordProbed = 0x1, kRecordGone = 0x2, kRecordSeen = 0x4, kRecordAsio = 0x80000000u;
 
+// Writes one channel's description for GetChannelInfo: the fixed part, the name cut to the room
+// `size` leaves, and in `needed` the size the whole name asks for.
+void WriteChannelInfo(ChannelInfo* info, INT size, INT* needed, INT state, INT index, INT count,
+                      const std::string& name);
+
 // One listed driver or wave device.
 struct DeviceRecord {
   std::string name;

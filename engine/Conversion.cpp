@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/rt/FpMode.h"
+
 namespace engine {
 namespace {
 
@@ -38,15 +40,9 @@ CpuFeatures g_detected = Detect();
 CpuFeatures g_cpu = g_detected;
 
 // Sets the control register for a vector loop and restores it afterwards.
-class ControlWord {
+class ControlWord : zep::rt::FpModeGuard {
  public:
-  ControlWord() : saved_(_mm_getcsr()) { _mm_setcsr((saved_ & g_cpu.andMask) | g_cpu.orMask); }
-  ~ControlWord() { _mm_setcsr(saved_); }
-  ControlWord(const ControlWord&) = delete;
-  ControlWord& operator=(const ControlWord&) = delete;
-
- private:
-  unsigned saved_;
+  ControlWord() : FpModeGuard(g_cpu.andMask, g_cpu.orMask) {}
 };
 
 template <class T>

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "platform/media/midi/MidiDevices.h"
+#include "platform/rt/Clock.h"
 #include "platform/win32/CodePage.h"
 
 namespace engine {
@@ -223,7 +224,7 @@ STDMETHODIMP CBrevanoCoreMain::TransportCommand(INT mode, INT value) {
         SUCCEEDED(manager_->GetClockRecord(&r)) && r.nominalRate)
       time = static_cast<uint32_t>(static_cast<int64_t>(latency) * 1000 / r.nominalRate) + static_cast<uint32_t>(bufferTime);
     else
-      time = media::MidiBridge::Milliseconds() + static_cast<uint32_t>(value / 10000);
+      time = zep::rt::MonotonicMs() + static_cast<uint32_t>(value / 10000);
   }
   return Ok(Bridge().TransportCommand(h_, mode, time));
 }

@@ -199,17 +199,8 @@ HRESULT KsAudioDevice::GetChannelInfo(INT isInput, INT index, ChannelInfo* info,
   if (index < 0 || index > 1 || (isInput && inDevice_ < 0)) return E_INVALIDARG;
   if (info && size < kChannelInfoHeader) return E_INVALIDARG;
   const Record* r = Find(!isInput, isInput ? inDevice_ : outDevice_);
-  const std::string name = r ? r->device.name : std::string();
-  if (info) {
-    info->state = isInput && index == 1 && !stereo_[0] ? 2 : 0;
-    info->index = index;
-    info->channelCount = 2;
-    const size_t room = static_cast<size_t>(size - kChannelInfoHeader);
-    const size_t n = name.size() < room ? name.size() : room;
-    std::memcpy(info->name, name.data(), n);
-    info->name[n] = 0;
-  }
-  if (needed) *needed = static_cast<INT>(name.size()) + kChannelInfoHeader;
+  WriteChannelInfo(info, size, needed, isInput && index == 1 && !stereo_[0] ? 2 : 0, index, 2,
+                   r ? r->device.name : std::string());
   return S_OK;
 }
 

@@ -1,18 +1,15 @@
 // The wave-device family of the device manager: device lists with their rates, a duplex
 // stream of many small buffers, the time-critical thread that feeds and drains them, dropout
 // detection and the device position that drives the audio clock.
-#include <x86intrin.h>
 
 #include <cstring>
 
 #include "engine/AudioDeviceManager.h"
 #include "engine/Conversion.h"
-#include "platform/media/midi/MidiBridge.h"
+#include "platform/rt/Clock.h"
 
 namespace engine {
 namespace {
-
-DWORD NowMs() { return media::MidiBridge::Milliseconds(); }
 
 UINT DeviceCount(bool output) { return output ? waveOutGetNumDevs() : waveInGetNumDevs(); }
 
@@ -418,8 +415,8 @@ int AudioDeviceManager::WaveRequeue(bool output, int k) {
 }
 
 void AudioDeviceManager::WaveCycle(int i) {
-  const DWORD noteMs = NowMs();
-  const uint64_t stamp = __rdtsc();
+  const DWORD noteMs = zep::rt::MonotonicMs();
+  const uint64_t stamp = zep::rt::CycleStamp();
   frameCounter_ += bufferFrames_;
   bufferTime_ = clock_.SamplesToMs(frameCounter_);
   void** raw = nullptr;
@@ -479,7 +476,7 @@ HRESULT AudioDeviceManager::WaveStart() {
       ++wOut_.queued;
     }
   }
-  const DWORD base = NowMs();
+  const DWORD base = zep::rt::MonotonicMs();
   clock_.SetBase(base);
   lastClockUpdate_ = base;
   SetEvent(waveGo_);

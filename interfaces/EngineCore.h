@@ -3,6 +3,7 @@
 // program's transport.
 #pragma once
 
+#include "interfaces/Units.h"
 #include "platform/com/Unknown.h"
 
 // {83A76801-D0ED-11D4-A569-00B0D02DD148}
@@ -16,8 +17,8 @@ inline constexpr INT ENGINE_STATE_RUNNING = 17;
 // A song position: kind, tick and time in 100-ns units.
 struct PositionRecord {
   INT kind;
-  INT tick;
-  LONGLONG time;
+  zep::Tick tick;
+  zep::Time100ns time;
 };
 static_assert(sizeof(PositionRecord) == 16);
 
@@ -40,8 +41,8 @@ static_assert(sizeof(SyncSettings) == 24);
 // One MIDI event between the main program and the engine. A record is long when its status is
 // 0xF0, 0xF7 or 0xFF; it then carries its bytes in data/length.
 struct MidiEventRecord {
-  INT position;    // song position (tick); 0 for direct records
-  INT deltaTicks;  // ticks since the previous scheduled record
+  zep::Tick position;    // song position; 0 for direct records
+  zep::Tick deltaTicks;  // since the previous scheduled record
   INT source;      // track number, 0 for transport records
   INT device;      // engine device number of the output port
   BYTE status;
@@ -65,11 +66,11 @@ struct EngineThruRecord {
 static_assert(sizeof(EngineThruRecord) == 24);
 
 // Transport records carry a 64-bit song time in the words of length and data.
-inline void SetRecordTime(MidiEventRecord& r, LONGLONG time) {
+inline void SetRecordTime(MidiEventRecord& r, zep::Time100ns time) {
   r.length = static_cast<INT>(static_cast<uint64_t>(time) & 0xFFFFFFFFu);
   r.data = reinterpret_cast<BYTE*>(static_cast<uintptr_t>(static_cast<uint64_t>(time) >> 32));
 }
-inline LONGLONG RecordTime(const MidiEventRecord& r) {
+inline zep::Time100ns RecordTime(const MidiEventRecord& r) {
   const uint64_t high = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(r.data));
   return static_cast<LONGLONG>((high << 32) | static_cast<uint32_t>(r.length));
 }

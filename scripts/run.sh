@@ -7,6 +7,7 @@ out=${ZEP_BUILD:-$src/build}
 for m in "$out"/bin/*.so; do
   [ -e "$m" ] || continue
   case "$(basename "$m")" in lib*) continue ;; esac
-  "$out/bin/zepregsvr" -s "$m"
+  # Test modules (afx_test_module, ui_clip_module) carry no registration entry points: code 3.
+  "$out/bin/zepregsvr" -s "$m" || { rc=$?; [ "$rc" -eq 3 ] || exit "$rc"; }
 done
 exec "$out/bin/ZepMain" "$@"

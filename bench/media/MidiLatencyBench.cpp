@@ -11,7 +11,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/media/Clock.h"
+#include "platform/rt/Clock.h"
+#include "platform/rt/Priority.h"
 #include "platform/media/midi/MidiBridge.h"
 #include "platform/media/midi/MidiDevices.h"
 
@@ -58,7 +59,7 @@ void BM_ScheduledMidiLateness(benchmark::State& state) {
       r.data2 = static_cast<BYTE>(i & 0x7F);
       bridge.QueueShort(q1, &r);
     }
-    const int64_t startMs = media::MonotonicNs() / 1000000 + 20;
+    const int64_t startMs = zep::rt::MonotonicNs() / 1000000 + 20;
     const int64_t startNs = startMs * 1000000;
     bridge.TransportCommand(h, 1, static_cast<uint32_t>(startMs));
     while (received < kEvents) std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -77,13 +78,13 @@ void BM_ScheduledMidiLateness(benchmark::State& state) {
     for (bool realTime : {false, true}) {
       std::vector<int64_t> bare(kEvents);
       std::thread t([&] {
-        if (realTime) media::RaiseThreadToRealTime();
-        const int64_t base = media::MonotonicNs() + 20000000;
+        if (realTime) zep::rt::RaiseToRealTime(0, zep::rt::DeviceThreadPriority());
+        const int64_t base = zep::rt::MonotonicNs() + 20000000;
         for (int i = 0; i < kEvents; ++i) {
           const int64_t due = base + static_cast<int64_t>(i) * kSpacingTicks * kTempo * 1000 / kTimebase;
           timespec ts{static_cast<time_t>(due / 1000000000), static_cast<long>(due % 1000000000)};
           clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr);
-          bare[i] = media::MonotonicNs() - due;
+          bare[i] = zep::rt::MonotonicNs() - due;
         }
       });
       t.join();

@@ -10,7 +10,10 @@
 #include "engine/tests/TestHost.h"
 #include "platform/com/Com.h"
 #include "platform/com/Register.h"
+#include "platform/media/asio/tests/ServerCycles.h"
+#if ZEP_JACK
 #include "platform/media/asio/tests/JackServer.h"
+#endif
 
 namespace {
 
@@ -43,7 +46,7 @@ class DriverFamilyTest : public ::testing::Test {
   }
   // Probes, selects and streams a driver for `ms`; returns the open result. With a JACK
   // server, its own cycle count is the measure; else the wall clock.
-  void Stream(int driver, int rate, int ms, INT result[3], media::test::JackServer* server = nullptr) {
+  void Stream(int driver, int rate, int ms, INT result[3], media::test::ServerCycles* server = nullptr) {
     DWORD facts[7];
     ASSERT_EQ(manager->GetDeviceFormats(nullptr, ENGINE_KIND_ASIO, driver, 0, facts), S_OK);
     ASSERT_EQ(manager->SelectDevice(ENGINE_KIND_ASIO, driver, 0), S_OK);
@@ -143,6 +146,7 @@ TEST_F(DriverFamilyTest, ActiveChannelChoice) {
   EXPECT_EQ(info->state, 0);
 }
 
+#if ZEP_JACK
 TEST_F(DriverFamilyTest, JackDriverWithoutServerFailsCleanly) {
   setenv("JACK_DEFAULT_SERVER", "zep-no-server-here", 1);
   const int driver = Driver(kJackAsioName);
@@ -153,7 +157,7 @@ TEST_F(DriverFamilyTest, JackDriverWithoutServerFailsCleanly) {
 }
 
 TEST_F(DriverFamilyTest, JackServerDrivesTheBufferCycle) {
-  if (!media::test::JackServer::Installed()) GTEST_SKIP() << "jackd is not installed (package jackd2)";
+  ZEP_NEED_JACKD();
   media::test::JackServer server;
   ASSERT_TRUE(server.Start(48000, 1024)) << "jackd -d dummy did not start";
   ASSERT_TRUE(server.StartProbe());
@@ -163,6 +167,7 @@ TEST_F(DriverFamilyTest, JackServerDrivesTheBufferCycle) {
   Stream(driver, 48000, 3000, result, &server);
   EXPECT_EQ(result[2], 1024);
 }
+#endif
 
 TEST(DriverRegistryTest, MissingModulesAreSkippedAndLongNamesShortened) {
   CoInitializeEx(nullptr, COINIT_MULTITHREADED);

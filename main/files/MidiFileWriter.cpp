@@ -8,7 +8,7 @@
 
 #include "main/song/BrevanoDoc.h"
 #include "main/song/PortMap.h"
-#include "main/transport/RepeatCursor.h"
+#include "main/song/RepeatCursor.h"
 
 namespace {
 

@@ -9,3 +9,9 @@
 #include "platform/afx/Map.h"
 #include "platform/afx/Object.h"
 #include "platform/afx/String.h"
+#include "platform/win32/Export.h"
+
+ZEP_PUBLIC_BEGIN(zep_afx)
+
+
+ZEP_PUBLIC_END(zep_afx)

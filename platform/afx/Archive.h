@@ -8,6 +8,9 @@
 #include "platform/afx/File.h"
 #include "platform/afx/Object.h"
 #include "platform/afx/String.h"
+#include "platform/win32/Export.h"
+
+ZEP_PUBLIC_BEGIN(zep_afx)
 
 class CDocument;
 
@@ -128,3 +131,5 @@ CArchive& operator<<(CArchive& ar, const CString& string);
 // A text written directly is stored as a string.
 inline CArchive& operator<<(CArchive& ar, LPCTSTR lpsz) { return ar << CString(lpsz); }
 CArchive& operator>>(CArchive& ar, CString& string);
+
+ZEP_PUBLIC_END(zep_afx)

@@ -6,6 +6,9 @@
 
 #include "platform/afx/Object.h"
 #include "platform/afx/String.h"
+#include "platform/win32/Export.h"
+
+ZEP_PUBLIC_BEGIN(zep_afx)
 
 template <class TYPE, class ARG_TYPE>
 class CArray : public CObject {
@@ -152,3 +155,5 @@ extern template class CArray<BYTE, BYTE>;
 extern template class CArray<WORD, WORD>;
 extern template class CArray<DWORD, DWORD>;
 extern template class CArray<CString, LPCTSTR>;
+
+ZEP_PUBLIC_END(zep_afx)

@@ -7,6 +7,9 @@
 
 #include "platform/afx/Object.h"
 #include "platform/afx/String.h"
+#include "platform/win32/Export.h"
+
+ZEP_PUBLIC_BEGIN(zep_afx)
 
 namespace zep::afx {
 class CatchLink;
@@ -142,3 +145,5 @@ class CatchLink {
 #define END_TRY }
 #define THROW(e) throw(e)
 #define THROW_LAST() throw
+
+ZEP_PUBLIC_END(zep_afx)

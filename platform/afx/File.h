@@ -6,6 +6,9 @@
 #include "platform/afx/Exception.h"
 #include "platform/afx/Object.h"
 #include "platform/afx/String.h"
+#include "platform/win32/Export.h"
+
+ZEP_PUBLIC_BEGIN(zep_afx)
 
 class CFile : public CObject {
   DECLARE_DYNAMIC(CFile)
@@ -100,3 +103,5 @@ class CMemFile : public CFile {
   BYTE* m_lpBuffer;
   BOOL m_bAutoDelete;
 };
+
+ZEP_PUBLIC_END(zep_afx)

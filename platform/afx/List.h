@@ -6,6 +6,9 @@
 
 #include "platform/afx/Object.h"
 #include "platform/afx/String.h"
+#include "platform/win32/Export.h"
+
+ZEP_PUBLIC_BEGIN(zep_afx)
 
 struct ZepPosition {};
 using POSITION = ZepPosition*;
@@ -194,3 +197,5 @@ class CTypedPtrList : public BASE_CLASS {
 extern template class CList<CObject*, CObject*>;
 extern template class CList<void*, void*>;
 extern template class CList<CString, LPCTSTR>;
+
+ZEP_PUBLIC_END(zep_afx)

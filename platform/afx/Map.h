@@ -9,6 +9,9 @@
 #include "platform/afx/List.h"
 #include "platform/afx/Object.h"
 #include "platform/afx/String.h"
+#include "platform/win32/Export.h"
+
+ZEP_PUBLIC_BEGIN(zep_afx)
 
 namespace zep::afx {
 // Numbers and pointers hash by their value shifted right four bits; texts by the class
@@ -221,3 +224,5 @@ extern template class CMap<void*, void*, WORD, WORD>;
 extern template class CMap<CString, LPCTSTR, void*, void*>;
 extern template class CMap<CString, LPCTSTR, CObject*, CObject*>;
 extern template class CMap<CString, LPCTSTR, CString, LPCTSTR>;
+
+ZEP_PUBLIC_END(zep_afx)

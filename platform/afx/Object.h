@@ -3,6 +3,9 @@
 #pragma once
 
 #include "platform/win32/Types.h"
+#include "platform/win32/Export.h"
+
+ZEP_PUBLIC_BEGIN(zep_afx)
 
 class CArchive;
 class CObject;
@@ -144,3 +147,5 @@ void AfxTrace(LPCSTR lpszFormat, ...) __attribute__((format(printf, 1, 2)));
 #define TRACE1(sz, p1) TRACE(sz, p1)
 #define TRACE2(sz, p1, p2) TRACE(sz, p1, p2)
 #define TRACE3(sz, p1, p2, p3) TRACE(sz, p1, p2, p3)
+
+ZEP_PUBLIC_END(zep_afx)

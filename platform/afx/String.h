@@ -7,6 +7,9 @@
 #include <utility>
 
 #include "platform/win32/Types.h"
+#include "platform/win32/Export.h"
+
+ZEP_PUBLIC_BEGIN(zep_afx)
 
 class CString;
 
@@ -167,3 +170,5 @@ namespace zep::afx {
 // Whether b starts a double-byte character in the current ANSI code page.
 bool IsLeadByte(BYTE b);
 }  // namespace zep::afx
+
+ZEP_PUBLIC_END(zep_afx)

@@ -7,6 +7,9 @@
 #include <string_view>
 
 #include "platform/com/Unknown.h"
+#include "platform/win32/Export.h"
+
+ZEP_PUBLIC_BEGIN(zep_com)
 
 struct IStream;
 
@@ -104,3 +107,5 @@ std::string GuidToString(REFGUID guid);
 // Parses the braced form (either case, nothing around it); false when malformed.
 bool GuidFromString(std::string_view text, GUID* guid);
 }  // namespace zep
+
+ZEP_PUBLIC_END(zep_com)

@@ -21,6 +21,9 @@
 #include <vector>
 
 #include "platform/com/Unknown.h"
+#include "platform/win32/Export.h"
+
+ZEP_PUBLIC_BEGIN(zep_com)
 
 ZEP_IID(IConnectionPointContainer, 0xB196B284, 0xBAB4, 0x101A, 0xB6, 0x9C, 0x00, 0xAA, 0x00, 0x34,
         0x1D, 0x07);
@@ -130,3 +133,5 @@ class ZEP_API ConnectionPointList {
 };
 
 }  // namespace zep::com
+
+ZEP_PUBLIC_END(zep_com)

@@ -4,7 +4,7 @@
 #include <new>
 
 #include "platform/com/Com.h"
-#include "platform/com/storage/Storage.h"
+#include "platform/com/StorageInterfaces.h"
 
 namespace {
 

@@ -19,6 +19,9 @@
 #include "platform/com/Com.h"
 #include "platform/com/Object.h"
 #include "platform/com/Register.h"
+#include "platform/win32/Export.h"
+
+ZEP_PUBLIC_BEGIN(zep_com)
 
 namespace zep::com {
 
@@ -130,3 +133,5 @@ HRESULT GetClassObject(const ClassEntry (&table)[N], REFCLSID clsid, REFIID riid
     return zep::com::GetClassObject(table, clsid, riid, ppv);                       \
   }                                                                                 \
   ZEP_EXPORT HRESULT DllCanUnloadNow() { return zep::com::Module::CanUnloadNow(); }
+
+ZEP_PUBLIC_END(zep_com)

@@ -6,6 +6,9 @@
 #include <atomic>
 
 #include "platform/com/Com.h"
+#include "platform/win32/Export.h"
+
+ZEP_PUBLIC_BEGIN(zep_com)
 
 namespace zep::com {
 
@@ -64,3 +67,5 @@ class __attribute__((visibility("hidden"))) Implements : public First, public Re
 };
 
 }  // namespace zep::com
+
+ZEP_PUBLIC_END(zep_com)

@@ -3,7 +3,10 @@
 #pragma once
 
 #include "platform/com/Unknown.h"
-#include "platform/com/storage/Storage.h"
+#include "platform/com/StorageInterfaces.h"
+#include "platform/win32/Export.h"
+
+ZEP_PUBLIC_BEGIN(zep_com)
 
 ZEP_IID(IPersist, 0x0000010C, 0x0000, 0x0000, 0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46);
 ZEP_IID(IPersistStream, 0x00000109, 0x0000, 0x0000, 0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46);
@@ -32,3 +35,5 @@ struct IPersistStreamInit : public IPersist {
   STDMETHOD(InitNew)() = 0;
 };
 using LPPERSISTSTREAMINIT = IPersistStreamInit*;
+
+ZEP_PUBLIC_END(zep_com)

@@ -3,6 +3,9 @@
 #pragma once
 
 #include "platform/com/Unknown.h"
+#include "platform/win32/Export.h"
+
+ZEP_PUBLIC_BEGIN(zep_com)
 
 struct MSG;  // the window layer's message record
 
@@ -52,3 +55,5 @@ struct IPropertyPage : public IUnknown {
 struct ISpecifyPropertyPages : public IUnknown {
   STDMETHOD(GetPages)(CAUUID* pPages) = 0;
 };
+
+ZEP_PUBLIC_END(zep_com)

@@ -7,6 +7,9 @@
 
 #include "platform/win32/Registry.h"
 #include "platform/com/Unknown.h"
+#include "platform/win32/Export.h"
+
+ZEP_PUBLIC_BEGIN(zep_com)
 
 namespace zep::com {
 
@@ -50,3 +53,5 @@ HRESULT RegisterDiscovery(const char* key, REFCLSID clsid, const char* defaultVa
 HRESULT UnregisterDiscovery(const char* key, REFCLSID clsid);
 
 }  // namespace zep::com
+
+ZEP_PUBLIC_END(zep_com)

@@ -3,6 +3,9 @@
 #pragma once
 
 #include "platform/win32/Types.h"
+#include "platform/win32/Export.h"
+
+ZEP_PUBLIC_BEGIN(zep_com)
 
 #define STDMETHOD(method) virtual HRESULT STDMETHODCALLTYPE method
 #define STDMETHOD_(type, method) virtual type STDMETHODCALLTYPE method
@@ -52,3 +55,5 @@ using LPFNREGISTERSERVER = HRESULT (*)();
 #define ZEP_EXPORT extern "C" __attribute__((visibility("default")))
 // Marks classes and functions of the shared platform libraries that modules call.
 #define ZEP_API __attribute__((visibility("default")))
+
+ZEP_PUBLIC_END(zep_com)

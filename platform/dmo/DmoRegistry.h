@@ -5,6 +5,9 @@
 #pragma once
 
 #include "platform/dmo/MediaObject.h"
+#include "platform/win32/Export.h"
+
+ZEP_PUBLIC_BEGIN(zep_dmo)
 
 struct DMO_PARTIAL_MEDIATYPE {
   GUID type;
@@ -35,3 +38,5 @@ STDAPI DMOEnum(REFGUID category, DWORD flags, DWORD inputTypes, const DMO_PARTIA
                DWORD outputTypes, const DMO_PARTIAL_MEDIATYPE* outTypes, IEnumDMO** enumerator);
 // The registered name, at most 80 characters with the terminating zero.
 STDAPI DMOGetName(REFCLSID clsid, WCHAR name[80]);
+
+ZEP_PUBLIC_END(zep_dmo)

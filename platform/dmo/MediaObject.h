@@ -3,6 +3,9 @@
 #pragma once
 
 #include "platform/com/Unknown.h"
+#include "platform/win32/Export.h"
+
+ZEP_PUBLIC_BEGIN(zep_dmo)
 
 using REFERENCE_TIME = LONGLONG;  // 100-ns units
 
@@ -124,3 +127,5 @@ HRESULT CreateMediaBuffer(DWORD maxLength, IMediaBuffer** out);
 // Fills an audio type with a WAVEFORMATEX described by the arguments.
 HRESULT InitWaveType(DMO_MEDIA_TYPE* type, WORD formatTag, WORD channels, DWORD rate, WORD bits);
 }  // namespace zep::dmo
+
+ZEP_PUBLIC_END(zep_dmo)

@@ -3,6 +3,9 @@
 #pragma once
 
 #include "platform/dmo/MediaObject.h"
+#include "platform/win32/Export.h"
+
+ZEP_PUBLIC_BEGIN(zep_dmo)
 
 using MP_DATA = float;
 enum MP_TYPE : int32_t { MPT_INT = 0, MPT_FLOAT = 1, MPT_BOOL = 2, MPT_ENUM = 3, MPT_MAX = 4 };
@@ -69,3 +72,5 @@ struct IMediaParams : public IUnknown {
   STDMETHOD(FlushEnvelope)(DWORD index, REFERENCE_TIME start, REFERENCE_TIME end) = 0;
   STDMETHOD(SetTimeFormat)(GUID format, MP_TIMEDATA data) = 0;
 };
+
+ZEP_PUBLIC_END(zep_dmo)

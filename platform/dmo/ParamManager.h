@@ -8,6 +8,9 @@
 #include <vector>
 
 #include "platform/dmo/MediaParams.h"
+#include "platform/win32/Export.h"
+
+ZEP_PUBLIC_BEGIN(zep_dmo)
 
 namespace zep::dmo {
 
@@ -72,3 +75,5 @@ class ParamManager {
 };
 
 }  // namespace zep::dmo
+
+ZEP_PUBLIC_END(zep_dmo)

@@ -8,6 +8,10 @@
 #include <string>
 #include <string_view>
 
+#include "platform/win32/Export.h"
+
+ZEP_PUBLIC_BEGIN(zep_win32)
+
 inline constexpr UINT CP_ACP = 0;
 inline constexpr UINT CP_OEMCP = 1;
 inline constexpr UINT CP_MACCP = 2;
@@ -50,3 +54,5 @@ inline std::string Utf16ToUtf8(std::u16string_view s) { return FromUtf16(s, CP_U
 // Length of a NUL-terminated UTF-16 string.
 size_t WideLength(LPCWSTR s);
 }  // namespace zep
+
+ZEP_PUBLIC_END(zep_win32)

@@ -2,6 +2,9 @@
 #pragma once
 
 #include "platform/win32/Types.h"
+#include "platform/win32/Export.h"
+
+ZEP_PUBLIC_BEGIN(zep_win32)
 
 inline constexpr DWORD ERROR_SUCCESS = 0;
 inline constexpr DWORD NO_ERROR = 0;
@@ -61,3 +64,5 @@ inline constexpr DWORD ERROR_TIMEOUT = 1460;
 
 DWORD GetLastError();
 void SetLastError(DWORD code);
+
+ZEP_PUBLIC_END(zep_win32)

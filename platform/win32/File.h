@@ -12,6 +12,10 @@
 
 #include <string>
 
+#include "platform/win32/Export.h"
+
+ZEP_PUBLIC_BEGIN(zep_win32)
+
 inline constexpr DWORD MAX_PATH = 260;
 
 inline constexpr DWORD GENERIC_READ = 0x80000000;
@@ -145,3 +149,5 @@ namespace zep {
 std::string HostPath(LPCSTR path);
 std::string HostPathW(LPCWSTR path);
 }  // namespace zep
+
+ZEP_PUBLIC_END(zep_win32)

@@ -4,6 +4,9 @@
 #pragma once
 
 #include "platform/win32/Types.h"
+#include "platform/win32/Export.h"
+
+ZEP_PUBLIC_BEGIN(zep_win32)
 
 inline constexpr UINT GMEM_FIXED = 0x0000;
 inline constexpr UINT GMEM_MOVEABLE = 0x0002;
@@ -45,3 +48,5 @@ LPVOID LocalLock(HLOCAL mem);
 BOOL LocalUnlock(HLOCAL mem);
 SIZE_T LocalSize(HLOCAL mem);
 HLOCAL LocalFree(HLOCAL mem);
+
+ZEP_PUBLIC_END(zep_win32)

@@ -4,6 +4,9 @@
 #pragma once
 
 #include "platform/win32/Kernel.h"
+#include "platform/win32/Export.h"
+
+ZEP_PUBLIC_BEGIN(zep_win32)
 
 inline constexpr DWORD PAGE_READONLY = 0x02;
 inline constexpr DWORD PAGE_READWRITE = 0x04;
@@ -26,3 +29,5 @@ inline HANDLE CreateFileMapping(HANDLE f, LPSECURITY_ATTRIBUTES sa, DWORD p, DWO
   return CreateFileMappingA(f, sa, p, hi, lo, name);
 }
 inline HANDLE OpenFileMapping(DWORD a, BOOL inh, LPCSTR name) { return OpenFileMappingA(a, inh, name); }
+
+ZEP_PUBLIC_END(zep_win32)

@@ -3,6 +3,8 @@
 
 #include "platform/win32/CodePage.h"
 #include "platform/win32/internal/Handles.h"
+#include "platform/rt/Clock.h"
+#include "platform/rt/Priority.h"
 
 #include <pthread.h>
 #include <sched.h>
@@ -440,14 +442,12 @@ BOOL SetThreadPriority(HANDLE h, int priority) {
   }
   // Real-time scheduling where the limits allow it; the nice value otherwise. Refusals by the
   // system are not errors: the thread keeps running at the best priority it may have.
-  sched_param sp{};
   bool realtime = false;
-  if (priority >= THREAD_PRIORITY_HIGHEST) {
-    sp.sched_priority = priority == THREAD_PRIORITY_TIME_CRITICAL ? 80 : 60;
-    realtime = sched_setscheduler(static_cast<pid_t>(tid), SCHED_FIFO, &sp) == 0;
-  }
+  if (priority >= THREAD_PRIORITY_HIGHEST)
+    realtime = zep::rt::RaiseToRealTime(static_cast<pid_t>(tid),
+                                        priority == THREAD_PRIORITY_TIME_CRITICAL ? 80 : 60);
   if (!realtime) {
-    sp.sched_priority = 0;
+    sched_param sp{};
     sched_setscheduler(static_cast<pid_t>(tid), SCHED_OTHER, &sp);
     setpriority(PRIO_PROCESS, static_cast<id_t>(tid), it->second);
   }
@@ -512,11 +512,7 @@ void DeleteCriticalSection(LPCRITICAL_SECTION cs) { pthread_mutex_destroy(mutexO
 
 // ---- time ----
 
-static uint64_t monotonicNs() {
-  timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<uint64_t>(ts.tv_sec) * 1000000000u + static_cast<uint64_t>(ts.tv_nsec);
-}
+static uint64_t monotonicNs() { return static_cast<uint64_t>(zep::rt::MonotonicNs()); }
 
 void Sleep(DWORD ms) {
   if (ms == INFINITE) {

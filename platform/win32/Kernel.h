@@ -4,6 +4,9 @@
 #pragma once
 
 #include "platform/win32/Error.h"
+#include "platform/win32/Export.h"
+
+ZEP_PUBLIC_BEGIN(zep_win32)
 
 struct SECURITY_ATTRIBUTES {
   DWORD nLength;
@@ -162,3 +165,5 @@ ULONGLONG GetTickCount64();
 BOOL QueryPerformanceCounter(LARGE_INTEGER* count);
 BOOL QueryPerformanceFrequency(LARGE_INTEGER* frequency);
 void GetSystemTimeAsFileTime(FILETIME* ft);
+
+ZEP_PUBLIC_END(zep_win32)

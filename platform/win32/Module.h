@@ -3,6 +3,9 @@
 #pragma once
 
 #include "platform/win32/Error.h"
+#include "platform/win32/Export.h"
+
+ZEP_PUBLIC_BEGIN(zep_win32)
 
 // void (*)() converts to any function pointer type without a cast warning.
 using FARPROC = void (*)();
@@ -19,3 +22,5 @@ HMODULE GetModuleHandleA(LPCSTR name);
 
 inline HMODULE LoadLibrary(LPCSTR path) { return LoadLibraryA(path); }
 inline HMODULE GetModuleHandle(LPCSTR name) { return GetModuleHandleA(name); }
+
+ZEP_PUBLIC_END(zep_win32)

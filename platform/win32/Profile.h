@@ -6,6 +6,9 @@
 #pragma once
 
 #include "platform/win32/Types.h"
+#include "platform/win32/Export.h"
+
+ZEP_PUBLIC_BEGIN(zep_win32)
 
 // section NULL lists the section names, key NULL the keys of a section, each as a list of
 // NUL-terminated strings ended by an extra NUL. Returns the characters copied without the
@@ -37,3 +40,5 @@ inline DWORD GetPrivateProfileSectionNames(LPSTR b, DWORD n, LPCSTR f) {
   return GetPrivateProfileSectionNamesA(b, n, f);
 }
 inline BOOL WritePrivateProfileSection(LPCSTR s, LPCSTR l, LPCSTR f) { return WritePrivateProfileSectionA(s, l, f); }
+
+ZEP_PUBLIC_END(zep_win32)

@@ -7,6 +7,9 @@
 #pragma once
 
 #include "platform/win32/Kernel.h"
+#include "platform/win32/Export.h"
+
+ZEP_PUBLIC_BEGIN(zep_win32)
 
 using REGSAM = DWORD;
 using LSTATUS = LONG;
@@ -132,3 +135,5 @@ namespace zep {
 const char* RegistryMachineFolder();
 const char* RegistryUserFolder();
 }  // namespace zep
+
+ZEP_PUBLIC_END(zep_win32)

@@ -4,6 +4,9 @@
 #pragma once
 
 #include "platform/win32/Kernel.h"
+#include "platform/win32/Export.h"
+
+ZEP_PUBLIC_BEGIN(zep_win32)
 
 using MMRESULT = UINT;
 using LPTIMECALLBACK = void (*)(UINT timerId, UINT msg, DWORD_PTR user, DWORD_PTR dw1, DWORD_PTR dw2);
@@ -37,3 +40,5 @@ MMRESULT timeBeginPeriod(UINT period);
 MMRESULT timeEndPeriod(UINT period);
 MMRESULT timeGetDevCaps(LPTIMECAPS caps, UINT size);
 DWORD timeGetTime();
+
+ZEP_PUBLIC_END(zep_win32)

@@ -7,6 +7,10 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/win32/Export.h"
+
+ZEP_PUBLIC_BEGIN(zep_win32)
+
 using BYTE = uint8_t;
 using WORD = uint16_t;
 using DWORD = uint32_t;
@@ -266,3 +270,5 @@ inline constexpr HRESULT CONNECT_E_ADVISELIMIT = ZEP_HR(0x80040201);
 inline constexpr HRESULT CONNECT_E_CANNOTCONNECT = ZEP_HR(0x80040202);
 inline constexpr HRESULT OLE_E_NOCONNECTION = ZEP_HR(0x80040004);
 inline constexpr HRESULT DISP_E_MEMBERNOTFOUND = ZEP_HR(0x80020003);
+
+ZEP_PUBLIC_END(zep_win32)

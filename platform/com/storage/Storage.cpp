@@ -11,6 +11,7 @@
 #include "platform/com/storage/internal/FileBytes.h"
 #include "platform/com/storage/internal/Names.h"
 #include "platform/com/storage/internal/NewObject.h"
+#include "platform/com/storage/internal/StreamOps.h"
 
 namespace zep::storage {
 namespace {
@@ -109,18 +110,9 @@ class Element {
   DWORD mode_;
 };
 
-class StreamImpl final : public com::Implements<IStream>, private Element {
+class StreamImpl final : public StreamObject, private Element {
  public:
   StreamImpl(CompoundFile* f, uint32_t id, DWORD mode, uint64_t pos = 0) : Element(f, id, mode), pos_(pos) {}
-
- protected:
-  void* FindInterface(REFIID riid) override {
-    if (riid == IID_ISequentialStream) return static_cast<ISequentialStream*>(this);
-    return Implements::FindInterface(riid);
-  }
-
- public:
-
 
   STDMETHODIMP Read(void* pv, ULONG cb, ULONG* pcbRead) override {
     if (pcbRead) *pcbRead = 0;
@@ -147,18 +139,7 @@ class StreamImpl final : public com::Implements<IStream>, private Element {
 
   STDMETHODIMP Seek(LARGE_INTEGER move, DWORD origin, ULARGE_INTEGER* newPos) override {
     Guard g(file_->lock());
-    int64_t base;
-    switch (origin) {
-      case STREAM_SEEK_SET: base = 0; break;
-      case STREAM_SEEK_CUR: base = int64_t(pos_); break;
-      case STREAM_SEEK_END: base = int64_t(file_->entry(id_).size); break;
-      default: return STG_E_INVALIDFUNCTION;
-    }
-    int64_t to = base + move.QuadPart;
-    if (to < 0) return STG_E_INVALIDFUNCTION;
-    pos_ = uint64_t(to);
-    if (newPos) newPos->QuadPart = pos_;
-    return S_OK;
+    return zep::storage::SeekStream(pos_, move, origin, file_->entry(id_).size, newPos);
   }
 
   STDMETHODIMP SetSize(ULARGE_INTEGER size) override {
@@ -169,25 +150,7 @@ class StreamImpl final : public com::Implements<IStream>, private Element {
 
   STDMETHODIMP CopyTo(IStream* dest, ULARGE_INTEGER cb, ULARGE_INTEGER* pcbRead,
                       ULARGE_INTEGER* pcbWritten) override {
-    if (pcbRead) pcbRead->QuadPart = 0;
-    if (pcbWritten) pcbWritten->QuadPart = 0;
-    if (!dest) return STG_E_INVALIDPOINTER;
-    std::vector<uint8_t> buf(65536);
-    uint64_t left = cb.QuadPart, read = 0, written = 0;
-    HRESULT hr = S_OK;
-    while (left > 0) {
-      ULONG got = 0, put = 0;
-      hr = Read(buf.data(), ULONG(std::min<uint64_t>(left, buf.size())), &got);
-      if (FAILED(hr) || got == 0) break;
-      read += got;
-      left -= got;
-      hr = dest->Write(buf.data(), got, &put);
-      written += put;
-      if (FAILED(hr)) break;
-    }
-    if (pcbRead) pcbRead->QuadPart = read;
-    if (pcbWritten) pcbWritten->QuadPart = written;
-    return FAILED(hr) ? hr : S_OK;
+    return zep::storage::CopyStreamTo(this, dest, cb, pcbRead, pcbWritten);
   }
 
   STDMETHODIMP Commit(DWORD) override { return S_OK; }  // direct mode: data is in place

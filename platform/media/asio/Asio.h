@@ -4,6 +4,9 @@
 #pragma once
 
 #include "platform/com/Unknown.h"
+#include "platform/win32/Export.h"
+
+ZEP_PUBLIC_BEGIN(zep_media)
 
 using AsioResult = LONG;
 inline constexpr AsioResult kAsioOk = 0;
@@ -105,3 +108,5 @@ DEFINE_GUID(CLSID_NullAsioDriver, 0x6A3C1E41, 0x5B2D, 0x4F0E, 0x9C, 0x61, 0x7D, 
 DEFINE_GUID(CLSID_JackAsioDriver, 0x6A3C1E42, 0x5B2D, 0x4F0E, 0x9C, 0x61, 0x7D, 0x2B, 0x8E, 0x4A, 0x1F, 0x01);
 inline constexpr const char* kNullAsioName = "Null Audio Driver";
 inline constexpr const char* kJackAsioName = "JACK Audio Driver";
+
+ZEP_PUBLIC_END(zep_media)

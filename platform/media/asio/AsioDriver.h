@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "platform/media/asio/Asio.h"
+#include "platform/win32/Export.h"
+
+ZEP_PUBLIC_BEGIN(zep_media)
 
 namespace media {
 
@@ -64,8 +67,9 @@ class AsioDriver : public IAsio {
   AsioTime time_{};
 };
 
-// Creates our drivers with one reference; the JACK driver connects in Init.
+// Creates our null driver with one reference (the JACK driver: jack/JackAsioDriver.h).
 IAsio* CreateNullAsioDriver();
-IAsio* CreateJackAsioDriver();
 
 }  // namespace media
+
+ZEP_PUBLIC_END(zep_media)

@@ -4,6 +4,9 @@
 #include "platform/com/Module.h"
 #include "platform/com/Register.h"
 #include "platform/media/asio/AsioDriver.h"
+#if ZEP_JACK
+#include "platform/media/asio/jack/JackAsioDriver.h"
+#endif
 
 namespace {
 
@@ -28,11 +31,19 @@ struct Driver {
   const CLSID* clsid;
   const char* name;
 };
-const Driver kDrivers[] = {{&CLSID_NullAsioDriver, kNullAsioName}, {&CLSID_JackAsioDriver, kJackAsioName}};
+// A build without the JACK development package carries the null driver only.
+const Driver kDrivers[] = {
+    {&CLSID_NullAsioDriver, kNullAsioName},
+#if ZEP_JACK
+    {&CLSID_JackAsioDriver, kJackAsioName},
+#endif
+};
 
 const zep::com::ClassEntry kClasses[] = {
     {&CLSID_NullAsioDriver, Create<media::CreateNullAsioDriver>},
+#if ZEP_JACK
     {&CLSID_JackAsioDriver, Create<media::CreateJackAsioDriver>},
+#endif
 };
 
 }  // namespace

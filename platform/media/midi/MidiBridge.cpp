@@ -4,7 +4,8 @@
 #include <chrono>
 #include <cstring>
 
-#include "platform/media/Clock.h"
+#include "platform/rt/Clock.h"
+#include "platform/rt/Priority.h"
 #include "platform/media/midi/MidiDevices.h"
 
 namespace media {
@@ -47,7 +48,7 @@ int64_t TimeCodeTime(int hours, int minutes, int seconds, int frames, int rate) 
 
 }  // namespace
 
-uint32_t MidiBridge::Milliseconds() { return static_cast<uint32_t>(MonotonicNs() / 1000000); }
+uint32_t MidiBridge::Milliseconds() { return zep::rt::MonotonicMs(); }
 
 MidiBridge::MidiBridge() {
   MidiDevices::Instance().SetInputSink([this](const MidiInput& in) {
@@ -129,7 +130,7 @@ int MidiBridge::ServiceInput(uint32_t q2) {
   if (!ValidQ2(q2)) return 0;
   MidiDevices::Instance().PollInput();
   std::lock_guard<std::mutex> lock(mutex_);
-  CheckTimeCodeLossLocked(MonotonicNs());
+  CheckTimeCodeLossLocked(zep::rt::MonotonicNs());
   return 1;
 }
 
@@ -288,7 +289,7 @@ void MidiBridge::RebaseToRunLocked(int64_t run) {
 // Moves the base to the last whole tick before now, at the exact time it fell, so that changing
 // the tempo or speed loses no fraction of a tick.
 void MidiBridge::RebaseLocked() {
-  const int64_t now = MonotonicNs();
+  const int64_t now = zep::rt::MonotonicNs();
   if (!followTc_ && now <= baseNs_) return;
   RebaseToRunLocked(RunTickAt(now));
 }
@@ -351,7 +352,7 @@ int MidiBridge::GetTransportState(uint32_t h, int32_t* state) {
 
 void MidiBridge::StopLocked() {
   if (running_) {
-    const int64_t now = MonotonicNs();
+    const int64_t now = zep::rt::MonotonicNs();
     setTick_ = SongTickAt(now);
     setTime_ = SongTimeAt(now);
     running_ = false;
@@ -390,7 +391,7 @@ int MidiBridge::TransportCommand(uint32_t h, int mode, uint32_t ms) {
         return 1;
       }
       if (syncMode_ == 2 && mode == 7) return 1;  // the start after it follows the clock
-      const int64_t nowNs = MonotonicNs();
+      const int64_t nowNs = zep::rt::MonotonicNs();
       if (mode == 1 || mode == 2) {
         // The start is a whole millisecond of the monotonic clock (ms holds its low 32 bits).
         const int64_t nowMs = nowNs / 1000000;
@@ -436,7 +437,7 @@ int MidiBridge::TransportCommand(uint32_t h, int mode, uint32_t ms) {
 int MidiBridge::GetPosition(uint32_t h, BridgePosition* p, int selector) {
   std::lock_guard<std::mutex> lock(mutex_);
   if (!ValidH(h) || !p || selector < 0 || selector > 2) return 0;
-  const int64_t now = MonotonicNs();
+  const int64_t now = zep::rt::MonotonicNs();
   int64_t time;
   if (selector == 2) {  // the running tick count since the start and its time
     p->tick = running_ ? static_cast<int32_t>(RunTickAt(now)) : 0;
@@ -899,7 +900,7 @@ void MidiBridge::Fire(const Slot& slot) {
 
 void MidiBridge::Scheduler() {
   // Real-time scheduling where the system grants it; an ordinary thread otherwise.
-  RaiseThreadToRealTime();
+  zep::rt::RaiseToRealTime(0, zep::rt::DeviceThreadPriority());
   std::unique_lock<std::mutex> lock(mutex_);
   while (!quit_) {
     const bool clock = clockOutput_ && syncOutput_ >= 0;
@@ -915,7 +916,7 @@ void MidiBridge::Scheduler() {
       continue;
     }
     const int64_t deadline = DeadlineOf(next);
-    if (MonotonicNs() < deadline) {
+    if (zep::rt::MonotonicNs() < deadline) {
       wake_.wait_until(lock, std::chrono::steady_clock::time_point(std::chrono::nanoseconds(deadline)));
       continue;
     }

@@ -21,6 +21,9 @@
 #include <vector>
 
 #include "interfaces/EngineCore.h"
+#include "platform/win32/Export.h"
+
+ZEP_PUBLIC_BEGIN(zep_media)
 
 namespace media {
 
@@ -230,3 +233,5 @@ class MidiBridge {
 };
 
 }  // namespace media
+
+ZEP_PUBLIC_END(zep_media)

@@ -81,7 +81,7 @@ class DeviceSet final : public MidiDevices {
     if (device < seqOutputs_) return seq_->Send(seq_->Outputs()[device], bytes, length);
     // Loopback: the message arrives at the input of the same number.
     const int k = device - seqOutputs_;
-    MidiInput in{seqInputs_ + k, bytes, length, MonotonicNs()};
+    MidiInput in{seqInputs_ + k, bytes, length, zep::rt::MonotonicNs()};
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     if (observer_) observer_({device, bytes, length, in.timeNs});
     if (inOpen_[in.device] && sink_) sink_(in);
@@ -96,7 +96,7 @@ class DeviceSet final : public MidiDevices {
     while ((n = seq_->Read(buffer, sizeof buffer, &from)) > 0) {
       const int device = FindInput(from);
       std::lock_guard<std::recursive_mutex> lock(mutex_);
-      if (device >= 0 && inOpen_[device] && sink_) sink_({device, buffer, n, MonotonicNs()});
+      if (device >= 0 && inOpen_[device] && sink_) sink_({device, buffer, n, zep::rt::MonotonicNs()});
     }
   }
 

@@ -7,7 +7,10 @@
 #include <functional>
 #include <string>
 
-#include "platform/media/Clock.h"
+#include "platform/rt/Clock.h"
+#include "platform/win32/Export.h"
+
+ZEP_PUBLIC_BEGIN(zep_media)
 
 namespace media {
 
@@ -58,3 +61,5 @@ class MidiDevices {
 };
 
 }  // namespace media
+
+ZEP_PUBLIC_END(zep_media)

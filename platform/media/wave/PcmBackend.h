@@ -6,6 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/win32/Export.h"
+
+ZEP_PUBLIC_BEGIN(zep_media)
+
 namespace media {
 
 class PcmStream {
@@ -35,3 +39,5 @@ std::unique_ptr<PcmStream> OpenPcm(const PcmDevice& device, bool output, int rat
                                    int periodFrames, int bytesPerSample = 2);
 
 }  // namespace media
+
+ZEP_PUBLIC_END(zep_media)

@@ -6,6 +6,9 @@
 
 #include "platform/dmo/MediaObject.h"  // WAVEFORMATEX, WAVE_FORMAT_PCM
 #include "platform/win32/Timer.h"        // MMRESULT, MMSYSERR_INVALPARAM
+#include "platform/win32/Export.h"
+
+ZEP_PUBLIC_BEGIN(zep_media)
 
 inline constexpr MMRESULT MMSYSERR_NOERROR = 0;
 inline constexpr MMRESULT MMSYSERR_ERROR = 1;
@@ -99,3 +102,5 @@ MMRESULT waveInStop(HWAVEIN wave);
 MMRESULT waveInReset(HWAVEIN wave);
 MMRESULT waveInGetPosition(HWAVEIN wave, MMTIME* time, UINT size);
 MMRESULT waveInClose(HWAVEIN wave);
+
+ZEP_PUBLIC_END(zep_media)

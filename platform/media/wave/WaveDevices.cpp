@@ -4,7 +4,8 @@
 #include <mutex>
 #include <thread>
 
-#include "platform/media/Clock.h"
+#include "platform/rt/Clock.h"
+#include "platform/rt/Priority.h"
 #include "platform/media/wave/PcmBackend.h"
 #include "platform/media/wave/Wave.h"
 
@@ -130,7 +131,7 @@ class WaveDevice {
   }
   void Run() {
     // The device's thread keeps its clock: real-time scheduling where the system grants it.
-    RaiseThreadToRealTime();
+    zep::rt::RaiseToRealTime(0, zep::rt::DeviceThreadPriority());
     std::unique_lock<std::mutex> lock(mutex_);
     while (true) {
       cv_.wait(lock, [this] { return quit_ || (running_ && !resetting_ && head_); });

@@ -8,6 +8,10 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/win32/Export.h"
+
+ZEP_PUBLIC_BEGIN(zep_win32)
+
 namespace zep::win32 {
 
 struct Waiter;
@@ -46,3 +50,5 @@ std::shared_ptr<T> lookupAs(HANDLE handle) {
 }
 
 }  // namespace zep::win32
+
+ZEP_PUBLIC_END(zep_win32)

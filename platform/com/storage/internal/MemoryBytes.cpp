@@ -10,6 +10,7 @@
 #include "platform/com/storage/Storage.h"
 #include "platform/com/storage/internal/Names.h"
 #include "platform/com/storage/internal/NewObject.h"
+#include "platform/com/storage/internal/StreamOps.h"
 #include "platform/win32/Global.h"
 
 namespace {
@@ -109,18 +110,10 @@ class MemoryBytes final : public zep::com::Implements<ILockBytes> {
   std::shared_ptr<Block> block_;
 };
 
-class MemoryStream final : public zep::com::Implements<IStream> {
+class MemoryStream final : public zep::storage::StreamObject {
  public:
   MemoryStream(std::shared_ptr<Block> b, uint64_t pos = 0) : block_(std::move(b)), pos_(pos) {}
   HGLOBAL handle() const { return block_->handle; }
-
- protected:
-  void* FindInterface(REFIID riid) override {
-    if (riid == IID_ISequentialStream) return static_cast<ISequentialStream*>(this);
-    return Implements::FindInterface(riid);
-  }
-
- public:
 
   STDMETHODIMP Read(void* pv, ULONG cb, ULONG* pcbRead) override {
     if (pcbRead) *pcbRead = 0;
@@ -144,17 +137,7 @@ class MemoryStream final : public zep::com::Implements<IStream> {
   }
   STDMETHODIMP Seek(LARGE_INTEGER move, DWORD origin, ULARGE_INTEGER* newPos) override {
     std::lock_guard<std::mutex> g(block_->lock);
-    int64_t base;
-    switch (origin) {
-      case STREAM_SEEK_SET: base = 0; break;
-      case STREAM_SEEK_CUR: base = int64_t(pos_); break;
-      case STREAM_SEEK_END: base = int64_t(block_->Size()); break;
-      default: return STG_E_INVALIDFUNCTION;
-    }
-    if (base + move.QuadPart < 0) return STG_E_INVALIDFUNCTION;
-    pos_ = uint64_t(base + move.QuadPart);
-    if (newPos) newPos->QuadPart = pos_;
-    return S_OK;
+    return zep::storage::SeekStream(pos_, move, origin, block_->Size(), newPos);
   }
   STDMETHODIMP SetSize(ULARGE_INTEGER size) override {
     std::lock_guard<std::mutex> g(block_->lock);
@@ -170,25 +153,7 @@ class MemoryStream final : public zep::com::Implements<IStream> {
   }
   STDMETHODIMP CopyTo(IStream* dest, ULARGE_INTEGER cb, ULARGE_INTEGER* pcbRead,
                       ULARGE_INTEGER* pcbWritten) override {
-    if (pcbRead) pcbRead->QuadPart = 0;
-    if (pcbWritten) pcbWritten->QuadPart = 0;
-    if (!dest) return STG_E_INVALIDPOINTER;
-    uint8_t buf[16384];
-    uint64_t left = cb.QuadPart, read = 0, written = 0;
-    HRESULT hr = S_OK;
-    while (left > 0) {
-      ULONG got = 0, put = 0;
-      hr = Read(buf, ULONG(std::min<uint64_t>(left, sizeof buf)), &got);
-      if (FAILED(hr) || got == 0) break;
-      read += got;
-      left -= got;
-      hr = dest->Write(buf, got, &put);
-      written += put;
-      if (FAILED(hr)) break;
-    }
-    if (pcbRead) pcbRead->QuadPart = read;
-    if (pcbWritten) pcbWritten->QuadPart = written;
-    return FAILED(hr) ? hr : S_OK;
+    return zep::storage::CopyStreamTo(this, dest, cb, pcbRead, pcbWritten);
   }
   STDMETHODIMP Commit(DWORD) override { return S_OK; }
   STDMETHODIMP Revert() override { return S_OK; }

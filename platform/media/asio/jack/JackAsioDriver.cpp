@@ -6,8 +6,8 @@
 #include <cstring>
 #include <string>
 
-#include "platform/media/asio/AsioDriver.h"
-#include "platform/media/midi/MidiDevices.h"
+#include "platform/media/asio/jack/JackAsioDriver.h"
+#include "platform/rt/Clock.h"
 
 namespace media {
 namespace {
@@ -81,7 +81,7 @@ class JackAsioDriver final : public AsioDriver {
     float period = 0;
     const LONGLONG now = jack_get_cycle_times(self->client_, &current, &start, &next, &period) == 0
                              ? static_cast<LONGLONG>(start) * 1000
-                             : MonotonicNs();
+                             : zep::rt::MonotonicNs();
     self->Switch(now);
     for (int i = 0; i < 2; ++i) {
       auto out = static_cast<float*>(jack_port_get_buffer(self->outs_[i], frames));

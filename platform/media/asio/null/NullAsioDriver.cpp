@@ -8,7 +8,8 @@
 #include <thread>
 
 #include "platform/media/asio/AsioDriver.h"
-#include "platform/media/midi/MidiDevices.h"
+#include "platform/rt/Clock.h"
+#include "platform/rt/Priority.h"
 
 namespace media {
 namespace {
@@ -52,8 +53,8 @@ class NullAsioDriver final : public AsioDriver {
  private:
   void Run() {
     // The device's clock: real-time scheduling where the system grants it.
-    RaiseThreadToRealTime();
-    const int64_t start = MonotonicNs();
+    zep::rt::RaiseToRealTime(0, zep::rt::DeviceThreadPriority());
+    const int64_t start = zep::rt::MonotonicNs();
     int64_t frames = 0;
     while (running_) {
       const int64_t due = start + frames * 1000000000 / static_cast<int64_t>(rate_);

@@ -6,7 +6,11 @@
 #include <vector>
 
 #include "platform/media/asio/AsioDriver.h"
+#include "platform/media/asio/tests/ServerCycles.h"
+#if ZEP_JACK
+#include "platform/media/asio/jack/JackAsioDriver.h"
 #include "platform/media/asio/tests/JackServer.h"
+#endif
 
 namespace {
 
@@ -27,7 +31,7 @@ AsioTime* OnSwitch(AsioTime* time, LONG index, BOOL) {
 
 // Creates buffers for all channels, streams for the given time, and checks the switch count:
 // with a JACK server, one switch per server cycle; else never faster than the driver's rate.
-void StreamFor(IAsio* driver, int ms, test::JackServer* server = nullptr) {
+void StreamFor(IAsio* driver, int ms, test::ServerCycles* server = nullptr) {
   LONG ins = 0, outs = 0, min = 0, max = 0, pref = 0, gran = 0;
   ASSERT_EQ(driver->GetChannels(&ins, &outs), kAsioOk);
   ASSERT_EQ(driver->GetBufferSize(&min, &max, &pref, &gran), kAsioOk);
@@ -87,6 +91,7 @@ TEST(AsioDriverTest, NullDriverSwitchesAtItsRate) {
   driver->Release();
 }
 
+#if ZEP_JACK
 TEST(AsioDriverTest, JackDriverWithoutServerFailsInit) {
   setenv("JACK_DEFAULT_SERVER", "zep-no-such-server", 1);
   IAsio* driver = CreateJackAsioDriver();
@@ -96,7 +101,7 @@ TEST(AsioDriverTest, JackDriverWithoutServerFailsInit) {
 }
 
 TEST(AsioDriverTest, JackDriverSwitchesOnTheServersCycle) {
-  if (!test::JackServer::Installed()) GTEST_SKIP() << "jackd is not installed (package jackd2)";
+  ZEP_NEED_JACKD();
   test::JackServer server;
   ASSERT_TRUE(server.Start(48000, 256)) << "jackd -d dummy did not start";
   IAsio* driver = CreateJackAsioDriver();
@@ -109,5 +114,6 @@ TEST(AsioDriverTest, JackDriverSwitchesOnTheServersCycle) {
   StreamFor(driver, 1000, &server);
   driver->Release();
 }
+#endif
 
 }  // namespace

@@ -15,11 +15,13 @@
 #include <string>
 #include <thread>
 
+#include "platform/media/asio/tests/ServerCycles.h"
+
 extern char** environ;
 
 namespace media::test {
 
-class JackServer {
+class JackServer final : public ServerCycles {
  public:
   static bool Installed() { return access("/usr/bin/jackd", X_OK) == 0 || access("/usr/local/bin/jackd", X_OK) == 0; }
 
@@ -64,7 +66,7 @@ class JackServer {
     }, &cycles_);
     return jack_activate(probe_) == 0;
   }
-  int Cycles() const { return cycles_; }
+  int Cycles() const override { return cycles_; }
 
   void Stop() {
     if (probe_) {
@@ -93,3 +95,11 @@ class JackServer {
 };
 
 }  // namespace media::test
+
+// In a test body: without jackd the test fails under CI (CI=true) and is skipped elsewhere.
+#define ZEP_NEED_JACKD()                                                              \
+  if (!media::test::JackServer::Installed()) {                                       \
+    const char* ci = std::getenv("CI");                                               \
+    if (ci && std::string(ci) == "true") FAIL() << "jackd is not installed (package jackd2)"; \
+    GTEST_SKIP() << "jackd is not installed (package jackd2)";                       \
+  }

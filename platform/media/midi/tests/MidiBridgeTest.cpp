@@ -8,6 +8,7 @@
 
 #include "platform/media/midi/MidiBridge.h"
 #include "platform/media/midi/MidiDevices.h"
+#include "platform/rt/Clock.h"
 
 namespace {
 
@@ -63,7 +64,7 @@ class BridgeTest : public ::testing::Test {
   // Starts the transport `aheadMs` from now; returns the start time in ns.
   int64_t Start(int aheadMs) {
     const uint32_t now = MidiBridge::Milliseconds();
-    const int64_t nowNs = MonotonicNs();
+    const int64_t nowNs = zep::rt::MonotonicNs();
     const int64_t startNs = (nowNs / 1000000 + aheadMs) * 1000000;
     EXPECT_EQ(bridge.TransportCommand(h, 1, now + aheadMs), 1);
     return startNs;

@@ -4,14 +4,14 @@
 
 #include <cstring>
 
-#include "platform/media/midi/MidiDevices.h"
+#include "platform/rt/Clock.h"
 
 namespace media {
 
 bool NullPcm::Transfer(void* data, int frames) {
   if (!started_) {
     started_ = true;
-    startNs_ = MonotonicNs();
+    startNs_ = zep::rt::MonotonicNs();
     frames_ = 0;
   }
   // Input is silence: 0x80 in unsigned 8-bit samples, zero in the others.

@@ -1,4 +1,4 @@
-#include "main/transport/RepeatCursor.h"
+#include "main/song/RepeatCursor.h"
 
 #include <algorithm>
 #include <climits>

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "main/files/tests/SongBuilder.h"
-#include "main/transport/RepeatCursor.h"
+#include "main/song/RepeatCursor.h"
 
 using namespace songtest;
 
