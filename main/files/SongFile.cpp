@@ -1,5 +1,7 @@
 #include "main/files/SongFile.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -23,6 +25,7 @@ constexpr UINT kWriteFailedMessage = 0x0400 + 114;  // WM_USER + 114
 constexpr DWORD kCreateMode = STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE;
 constexpr DWORD kReadMode = STGM_READ | STGM_SHARE_EXCLUSIVE;
 constexpr size_t kCopyPiece = 16384;
+constexpr size_t kReadPiece = 65536;
 
 // Releases a COM pointer at scope end.
 template <class T>
@@ -66,13 +69,19 @@ HRESULT ReadStream(IStorage* parent, const char16_t* name, std::vector<BYTE>* ou
   hr = s->Stat(&st, STATFLAG_NONAME);
   if (FAILED(hr)) return hr;
   if (st.cbSize.QuadPart > 0x7FFFFFFF) return STG_E_DOCFILECORRUPT;
-  out->resize(static_cast<size_t>(st.cbSize.QuadPart));
-  ULONG got = 0;
-  if (!out->empty()) {
-    hr = s->Read(out->data(), static_cast<ULONG>(out->size()), &got);
+  // The declared size is only a claim: the buffer grows with the bytes the stream delivers.
+  const size_t size = static_cast<size_t>(st.cbSize.QuadPart);
+  out->clear();
+  while (out->size() < size) {
+    const size_t at = out->size();
+    const size_t piece = std::min(size - at, kReadPiece);
+    out->resize(at + piece);
+    ULONG got = 0;
+    hr = s->Read(out->data() + at, static_cast<ULONG>(piece), &got);
     if (FAILED(hr)) return hr;
+    out->resize(at + got);
+    if (got < piece) break;
   }
-  out->resize(got);
   return S_OK;
 }
 
@@ -92,23 +101,35 @@ std::vector<BYTE> SeqBytes(const SeqRecord& r) {
   return v;
 }
 
+// The record as a file holds it: a value out of its range, or a factor that is not a finite
+// number a tempo can be scaled by, takes the setting's default.
 SeqRecord SeqFromBytes(const BYTE* p) {
+  const SeqRecord defaults;
   SeqRecord r;
   auto w = [p](int i) { return GetLe32(p + 4 * i); };
-  r.songPosition = int(w(0));
-  r.transpose = int(w(1));
-  r.metronome = w(2);
-  r.punchIn = int(w(3));
-  r.punchOut = int(w(4));
-  r.syncMode = w(5);
-  r.smpteSubFrame = w(6);
+  auto tick = [&](int i, int fallback) { return int(w(i)) >= 0 ? int(w(i)) : fallback; };
+  auto within = [&](int i, LONG lo, LONG hi, DWORD fallback) {
+    const LONG v = LONG(w(i));
+    return v >= lo && v <= hi ? DWORD(v) : fallback;
+  };
+  r.songPosition = tick(0, defaults.songPosition);
+  r.transpose = int(within(1, -36, 36, DWORD(defaults.transpose)));
+  r.metronome = within(2, 0, 1, defaults.metronome);
+  r.punchIn = tick(3, defaults.punchIn);
+  r.punchOut = tick(4, defaults.punchOut);
+  r.syncMode = within(5, 0, 2, defaults.syncMode);
+  r.smpteSubFrame = within(6, 0, 99, defaults.smpteSubFrame);
   r.loop = w(7);
-  r.loopStart = int(w(8));
-  r.loopEnd = int(w(9));
-  r.tempoMode = w(10);
-  r.fixedTempo = w(11);
+  r.loopStart = tick(8, defaults.loopStart);
+  r.loopEnd = tick(9, defaults.loopEnd);
+  r.tempoMode = within(10, 0, 2, defaults.tempoMode);
+  r.fixedTempo = within(11, LONG(kMinTempo), LONG(kMaxTempo), defaults.fixedTempo);
   const DWORD f = w(12);
-  std::memcpy(&r.tempoFactor, &f, 4);
+  float factor;
+  std::memcpy(&factor, &f, 4);
+  // The transport sets factors between the slowest and the fastest tempo's ratio.
+  const float lowest = float(kMinTempo) / float(kMaxTempo), highest = float(kMaxTempo) / float(kMinTempo);
+  r.tempoFactor = std::isfinite(factor) && factor >= lowest && factor <= highest ? factor : defaults.tempoFactor;
   return r;
 }
 

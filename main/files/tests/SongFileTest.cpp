@@ -2,11 +2,14 @@
 
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <limits>
 #include <map>
 #include <sstream>
 
 #include "main/files/FileManager.h"
 #include "main/files/SongFile.h"
+#include "main/files/tests/PeakMemory.h"
 #include "main/files/tests/SongBuilder.h"
 #include "main/files/tests/WaveTestUtil.h"
 #include "main/song/PortMap.h"
@@ -325,4 +328,68 @@ TEST_F(SongFiles, ImportedPortIndexesBecomePortNumbers) {
     SongList<CTrack>::GetNext(p);
     for (DWORD want : c.want) EXPECT_EQ(SongList<CTrack>::GetNext(p)->m_data.port, want);
   }
+}
+
+// Sizes and counts in a damaged file are claims: loading costs memory in proportion to the
+// bytes the file has, and values out of range take their defaults.
+TEST_F(SongFiles, StreamSizeClaimBeyondTheFileCostsOnlyItsBytes) {
+  const std::string path = wavetest::testData("song-stream-size-claim.amq");
+  ASSERT_EQ(wavetest::readFile(path).size(), 9216u);
+  const long grown = filetest::PeakMemoryGrowthKb([&] {
+    CBrevanoDoc back;
+    SongFileState loaded;
+    LoadSongFile(back, path.c_str(), &loaded);
+  });
+  ASSERT_GE(grown, 0);
+  EXPECT_LT(grown, 8 * 1024);  // kilobytes
+  CBrevanoDoc back;
+  SongFileState loaded;
+  EXPECT_FALSE(LoadSongFile(back, path.c_str(), &loaded));
+}
+
+TEST_F(SongFiles, TransportSettingsOutOfRangeTakeTheirDefaults) {
+  ASSERT_TRUE(Build(doc, {Conductor(), Track(0, {Block(0, 960, {Note(0, 0, 60, 100, 10)})})}));
+  const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+  struct Case {
+    const char* what;
+    std::function<void(SeqRecord&)> set;
+    std::function<bool(const SeqRecord&)> holds;
+  };
+  const SeqRecord d;
+  const std::vector<Case> cases = {
+      {"huge factor", [](SeqRecord& r) { r.tempoMode = 1; r.tempoFactor = 2.3e27f; },
+       [&](const SeqRecord& r) { return r.tempoFactor == d.tempoFactor && r.tempoMode == 1; }},
+      {"NaN factor", [&](SeqRecord& r) { r.tempoFactor = nan; }, [&](const SeqRecord& r) { return r.tempoFactor == d.tempoFactor; }},
+      {"infinite factor", [&](SeqRecord& r) { r.tempoFactor = -inf; }, [&](const SeqRecord& r) { return r.tempoFactor == d.tempoFactor; }},
+      {"zero factor", [](SeqRecord& r) { r.tempoFactor = 0.0f; }, [&](const SeqRecord& r) { return r.tempoFactor == d.tempoFactor; }},
+      {"fastest factor kept", [](SeqRecord& r) { r.tempoFactor = 75.0f; }, [](const SeqRecord& r) { return r.tempoFactor == 75.0f; }},
+      {"tempo mode", [](SeqRecord& r) { r.tempoMode = 3; }, [&](const SeqRecord& r) { return r.tempoMode == d.tempoMode; }},
+      {"fixed tempo too fast", [](SeqRecord& r) { r.fixedTempo = 100000; }, [&](const SeqRecord& r) { return r.fixedTempo == d.fixedTempo; }},
+      {"fixed tempo too slow", [](SeqRecord& r) { r.fixedTempo = 0xFFFFFFFF; }, [&](const SeqRecord& r) { return r.fixedTempo == d.fixedTempo; }},
+      {"slowest fixed tempo kept", [](SeqRecord& r) { r.fixedTempo = 15000000; }, [](const SeqRecord& r) { return r.fixedTempo == 15000000; }},
+      {"transpose", [](SeqRecord& r) { r.transpose = 37; }, [&](const SeqRecord& r) { return r.transpose == d.transpose; }},
+      {"lowest transpose kept", [](SeqRecord& r) { r.transpose = -36; }, [](const SeqRecord& r) { return r.transpose == -36; }},
+      {"metronome", [](SeqRecord& r) { r.metronome = 5; }, [&](const SeqRecord& r) { return r.metronome == d.metronome; }},
+      {"sync mode", [](SeqRecord& r) { r.syncMode = 9; }, [&](const SeqRecord& r) { return r.syncMode == d.syncMode; }},
+      {"sub-frame", [](SeqRecord& r) { r.smpteSubFrame = 100; }, [&](const SeqRecord& r) { return r.smpteSubFrame == d.smpteSubFrame; }},
+      {"negative ticks", [](SeqRecord& r) { r.songPosition = r.punchIn = r.punchOut = r.loopStart = r.loopEnd = -5; },
+       [](const SeqRecord& r) { return r.songPosition == 0 && r.punchIn == 0 && r.punchOut == 0 && r.loopStart == 0 && r.loopEnd == 0; }},
+  };
+  const std::string path = dir + "/seq.amq";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SongFileState written;
+    c.set(written.seq);
+    ASSERT_TRUE(SaveSongFile(doc, path.c_str(), FILETYPE_SONG, written));
+    CBrevanoDoc back;
+    SongFileState loaded;
+    ASSERT_TRUE(LoadSongFile(back, path.c_str(), &loaded));
+    EXPECT_TRUE(c.holds(loaded.seq));
+  }
+  // The file that showed the fault: its factor is not used.
+  CBrevanoDoc back;
+  SongFileState loaded;
+  ASSERT_TRUE(LoadSongFile(back, wavetest::testData("song-tempo-factor-huge.amq").c_str(), &loaded));
+  EXPECT_EQ(loaded.seq.tempoFactor, 1.0f);
+  EXPECT_EQ(back.GetEffectiveTempo(500000), 500000u);
 }
