@@ -337,10 +337,7 @@ BOOL BindImportedTrackPorts(CBrevanoDoc& doc, bool softSynths) {
       changed = true;
     }
   }
-  if (changed) {
-    doc.ClearUndoHistory();
-    doc.SetModifiedFlag(FALSE);
-  }
+  if (changed) doc.MarkSaved();
   return TRUE;
 }
 
@@ -413,8 +410,7 @@ BOOL SaveAsType(CBrevanoDoc& doc, LPCTSTR path, int type, SongFileState& state) 
     }
   }
   doc.SetLoadedFileType(type);
-  doc.ClearUndoHistory();
-  doc.SetModifiedFlag(FALSE);
+  doc.MarkSaved();
   return TRUE;
 }
 
@@ -453,7 +449,7 @@ HRESULT LoadSongStorage(CBrevanoDoc& doc, IStorage* storage, SongFileState* stat
   doc.RebuildMeterMap();
   doc.RebuildTempoMap();
   doc.RebuildKeyMap();
-  doc.ClearUndoHistory();
+  doc.ResetUndoHistory();
 
   if (SUCCEEDED(ReadStream(storage, u"Seq", &bytes)) && bytes.size() >= kSeqRecordSize) {
     state->seq = SeqFromBytes(bytes.data());

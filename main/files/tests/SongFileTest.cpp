@@ -393,3 +393,42 @@ TEST_F(SongFiles, TransportSettingsOutOfRangeTakeTheirDefaults) {
   EXPECT_EQ(loaded.seq.tempoFactor, 1.0f);
   EXPECT_EQ(back.GetEffectiveTempo(500000), 500000u);
 }
+
+// Saving, in any type, and binding imported ports leave a song with no unsaved change, even
+// when an edit was in its history.
+TEST_F(SongFiles, SavedSongReportsNoUnsavedChange) {
+  for (int type : {FILETYPE_SONG, FILETYPE_SONG_WAVES, FILETYPE_SMF1, FILETYPE_ZW}) {
+    SCOPED_TRACE(type);
+    ASSERT_TRUE(Build(doc, {Conductor(), Track(0, {Block(0, 960, {Note(0, 0, 60, 100, 10)})})}));
+    POSITION track = doc.Tracks().FindIndex(1);
+    POSITION block = SongList<CTrack>::GetAt(track)->Blocks().GetHeadPosition();
+    ASSERT_TRUE(doc.BeginUndo("Edit"));
+    SongEventData note = Note(100, 0, 62, 90, 10).rec;
+    ASSERT_TRUE(doc.InsertEvent(track, block, &note, FALSE, 0));
+    doc.EndUndo(1);
+    ASSERT_TRUE(doc.IsModified());
+    const std::string path = dir + "/saved" + std::to_string(type) + (type >= FILETYPE_SONG ? ".amq" : ".mid");
+    ASSERT_TRUE(SaveAsType(doc, path.c_str(), type, state));
+    EXPECT_FALSE(doc.IsModified());
+    EXPECT_FALSE(doc.IsSongChanged());
+    std::string name;
+    EXPECT_FALSE(doc.GetUndoName(&name));
+  }
+  // Binding the ports of an imported song after an edit.
+  TrackSpec imported = Track(0, {});
+  imported.data.port = 0;
+  ASSERT_TRUE(Build(doc, {Conductor(), imported}));
+  doc.SetLoadedFileType(FILETYPE_SMF1);
+  POSITION track = doc.Tracks().FindIndex(1);
+  TrackData data;
+  ASSERT_TRUE(doc.GetTrackData(track, &data));
+  data.name = "Renamed";
+  ASSERT_TRUE(doc.BeginUndo("Rename"));
+  ASSERT_TRUE(doc.SetTrackData(track, &data, FALSE));
+  doc.EndUndo(1);
+  ASSERT_TRUE(doc.IsSongChanged());
+  ASSERT_TRUE(BindImportedTrackPorts(doc, true));
+  EXPECT_EQ(SongList<CTrack>::GetAt(track)->m_data.port, 1u);
+  EXPECT_FALSE(doc.IsModified());
+  EXPECT_FALSE(doc.IsSongChanged());
+}
