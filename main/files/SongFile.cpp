@@ -6,6 +6,9 @@
 #include <cstring>
 #include <mutex>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "main/files/FileManager.h"
 #include "main/song/BrevanoDoc.h"
 #include "main/song/PortMap.h"
@@ -154,21 +157,46 @@ bool ReadWholeFile(const std::string& path, std::vector<BYTE>* out) {
   return true;
 }
 
-// A path beside `path` that does not exist yet, for writing before replacing.
-std::string BesidePath(const std::string& path) {
-  for (int i = 0;; ++i) {
-    char suffix[32];
-    std::snprintf(suffix, sizeof suffix, ".saving%d", i);
-    std::string p = path + suffix;
-    if (GetFileAttributesA(p.c_str()) == INVALID_FILE_ATTRIBUTES) return p;
+// The one file beside a target that a save writes before it replaces the target. An open
+// file description lock marks it as held by a live save; a pending file nobody holds was left
+// by a save that died, and the next save takes it over. The writers open the file by its name.
+class PendingSave {
+ public:
+  explicit PendingSave(const std::string& target)
+      : m_target(target), m_path(target + ".saving"),
+        m_hostTarget(zep::HostPath(target.c_str())), m_hostPath(zep::HostPath(m_path.c_str())) {
+    m_fd = ::open(m_hostPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (m_fd < 0) return;
+    struct flock whole{};
+    whole.l_type = F_WRLCK;
+    whole.l_whence = SEEK_SET;
+    if (::fcntl(m_fd, F_OFD_SETLK, &whole) != 0 || ::ftruncate(m_fd, 0) != 0) {
+      ::close(m_fd);  // another save of this target is running: its file stays
+      m_fd = -1;
+    }
   }
-}
+  ~PendingSave() {
+    if (m_fd < 0) return;
+    if (!m_done) ::unlink(m_hostPath.c_str());
+    ::close(m_fd);
+  }
+  PendingSave(const PendingSave&) = delete;
+  PendingSave& operator=(const PendingSave&) = delete;
 
-bool ReplaceWith(const std::string& written, const std::string& path) {
-  if (MoveFileExA(written.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING)) return true;
-  DeleteFileA(written.c_str());
-  return false;
-}
+  bool Held() const { return m_fd >= 0; }
+  const std::string& Path() const { return m_path; }
+  // Puts the written file, on disk, in the target's place; the old target stays until then.
+  bool Commit() {
+    if (m_fd < 0 || ::fsync(m_fd) != 0 || ::rename(m_hostPath.c_str(), m_hostTarget.c_str()) != 0) return false;
+    m_done = true;
+    return true;
+  }
+
+ private:
+  std::string m_target, m_path, m_hostTarget, m_hostPath;
+  int m_fd = -1;
+  bool m_done = false;
+};
 
 // Writes "Wave-n" storages; a wave that cannot be read fails with a message naming it.
 bool WriteWaves(IStorage* root, const std::set<std::string>& waves) {
@@ -357,25 +385,21 @@ BOOL OpenSongFile(CBrevanoDoc& doc, LPCTSTR path, SongFileState* state) {
 }
 
 BOOL WriteMidiFile(CBrevanoDoc& doc, LPCTSTR path, int type, const SongFileState& state) {
-  const std::string target = path;
-  const std::string beside = BesidePath(target);
+  PendingSave pending(path);
+  if (!pending.Held()) return FALSE;
   CFileManager fm(&doc);
-  if (!fm.Write(beside.c_str(), type, state.smpteTime, state.seq.smpteSubFrame)) {
-    DeleteFileA(beside.c_str());
-    return FALSE;
-  }
-  return ReplaceWith(beside, target);
+  if (!fm.Write(pending.Path().c_str(), type, state.smpteTime, state.seq.smpteSubFrame)) return FALSE;
+  return pending.Commit() ? TRUE : FALSE;
 }
 
 BOOL SaveSongFile(CBrevanoDoc& doc, LPCTSTR path, int type, SongFileState& state) {
   std::set<std::string> waves;
   if (type == FILETYPE_SONG_WAVES) doc.CollectWaveFiles(&waves);
-  const std::string target = path;
-  const std::string beside = BesidePath(target);
+  PendingSave pending(path);
   bool ok = false;
-  {
+  if (pending.Held()) {
     Ref<IStorage> root;
-    if (SUCCEEDED(StgCreateDocfile(Wide(beside).c_str(), kCreateMode, 0, &root))) {
+    if (SUCCEEDED(StgCreateDocfile(Wide(pending.Path()).c_str(), kCreateMode, 0, &root))) {
       ok = WriteWaves(root, waves) && WriteSongStorage(doc, root, state);
       if (ok) {
         std::vector<BYTE> rec;
@@ -386,8 +410,7 @@ BOOL SaveSongFile(CBrevanoDoc& doc, LPCTSTR path, int type, SongFileState& state
       }
     }
   }
-  if (ok) ok = ReplaceWith(beside, target);
-  else DeleteFileA(beside.c_str());
+  if (ok) ok = pending.Commit();
   if (!ok) doc.PostToMainWindow(kWriteFailedMessage, kFailedToWriteFile, 0);
   return ok ? TRUE : FALSE;
 }

@@ -1,0 +1,207 @@
+// A save killed at any moment leaves the song it replaces, or the new one, whole; and the
+// file it was writing goes with the next save.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <filesystem>
+#include <mutex>
+#include <random>
+#include <string>
+#include <thread>
+
+#include "main/files/FileManager.h"
+#include "main/files/SongFile.h"
+#include "main/files/tests/SongBuilder.h"
+
+extern char** environ;
+
+using namespace songtest;
+
+namespace {
+
+constexpr long kNotes = 1000000;
+
+// The helper process that saves a song of `notes` notes to `target` in a loop.
+class Saver {
+ public:
+  Saver(const std::string& helper, const std::string& target) {
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    const std::string notes = std::to_string(kNotes);
+    char* args[] = {const_cast<char*>(helper.c_str()), const_cast<char*>(target.c_str()),
+                    const_cast<char*>(notes.c_str()), nullptr};
+    if (posix_spawn(&m_pid, helper.c_str(), &actions, nullptr, args, environ) != 0) m_pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    m_out = fdopen(fds[0], "r");
+  }
+  ~Saver() {
+    Kill();
+    if (m_out) fclose(m_out);
+  }
+  // The next line the helper printed; empty when it ended.
+  std::string Line() {
+    char buf[64];
+    if (!m_out || !fgets(buf, sizeof buf, m_out)) return std::string();
+    return buf;
+  }
+  void Kill() {
+    if (m_pid <= 0) return;
+    kill(m_pid, SIGKILL);
+    int status = 0;
+    waitpid(m_pid, &status, 0);
+    m_pid = -1;
+  }
+  bool Started() const { return m_pid > 0 && m_out; }
+
+ private:
+  pid_t m_pid = -1;
+  FILE* m_out = nullptr;
+};
+
+std::vector<std::string> Entries(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+bool Loads(const std::string& path) {
+  CBrevanoDoc doc;
+  SongFileState state;
+  return LoadSongFile(doc, path.c_str(), &state) && doc.Tracks().GetCount() >= 2;
+}
+
+}  // namespace
+
+TEST(SaveKill, KilledSavesLeaveALoadableSongAndNoPendingFileAfterTheNextSave) {
+  const char* bin = std::getenv("ZEP_BIN_DIR");
+  const std::string helper = std::string(bin ? bin : ".") + "/save_kill_helper";
+  ASSERT_TRUE(std::filesystem::exists(helper)) << helper << " is not built";
+  SetFileMessageSink([](const char*) {});
+  const std::string dir = (std::filesystem::temp_directory_path() / ("zep-savekill-" + std::to_string(getpid()))).string();
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  const std::string target = dir + "/song.amq";
+
+  // The song the first saves replace.
+  CBrevanoDoc small;
+  ASSERT_TRUE(Build(small, {Conductor(), Track(0, {Block(0, 960, {Note(0, 0, 60, 100, 10)})})}));
+  SongFileState state;
+  ASSERT_TRUE(SaveSongFile(small, target.c_str(), FILETYPE_SONG, state));
+
+  // How long one save takes, so that the kills fall inside saves.
+  std::chrono::steady_clock::duration save{};
+  {
+    Saver s(helper, target);
+    ASSERT_TRUE(s.Started());
+    ASSERT_EQ(s.Line(), "ready\n");
+    ASSERT_EQ(s.Line(), "saved\n");
+    const auto from = std::chrono::steady_clock::now();
+    ASSERT_EQ(s.Line(), "saved\n");
+    save = std::chrono::steady_clock::now() - from;
+  }
+  ASSERT_TRUE(Loads(target));
+
+  // Each song left by a kill is kept under a second name and loaded by a worker while the
+  // next saves run.
+  const std::string kept = dir + "-kept";
+  std::filesystem::remove_all(kept);
+  std::filesystem::create_directories(kept);
+  std::mutex lock;
+  std::condition_variable ready;
+  std::deque<std::string> toLoad;
+  std::vector<std::string> failed;
+  bool done = false;
+  auto worker = [&] {
+    for (;;) {
+      std::string path;
+      {
+        std::unique_lock<std::mutex> g(lock);
+        ready.wait(g, [&] { return done || !toLoad.empty(); });
+        if (toLoad.empty()) return;
+        path = toLoad.front();
+        toLoad.pop_front();
+      }
+      const bool ok = Loads(path);
+      std::lock_guard<std::mutex> g(lock);
+      if (!ok) failed.push_back(path);
+    }
+  };
+  std::thread workers[1] = {std::thread(worker)};
+
+  std::mt19937 random(20261217);
+  const long long span = std::chrono::duration_cast<std::chrono::microseconds>(save).count() * 6 / 5;
+  std::uniform_int_distribution<long long> moment(0, span);
+  for (int kill = 0; kill < 25; ++kill) {
+    SCOPED_TRACE(kill);
+    {
+      Saver s(helper, target);
+      ASSERT_TRUE(s.Started());
+      ASSERT_EQ(s.Line(), "ready\n");
+      std::this_thread::sleep_for(std::chrono::microseconds(moment(random)));
+      s.Kill();
+    }
+    const std::string copy = kept + "/" + std::to_string(kill) + ".amq";
+    ASSERT_EQ(link(target.c_str(), copy.c_str()), 0) << "the song is gone";
+    {
+      std::lock_guard<std::mutex> g(lock);
+      toLoad.push_back(copy);
+    }
+    ready.notify_one();
+    // At most the one pending file of this target is left.
+    for (const std::string& name : Entries(dir)) EXPECT_TRUE(name == "song.amq" || name == "song.amq.saving") << name;
+  }
+  {
+    std::lock_guard<std::mutex> g(lock);
+    done = true;
+  }
+  ready.notify_all();
+  for (std::thread& t : workers) t.join();
+  EXPECT_TRUE(failed.empty()) << failed.size() << " songs left by a kill do not load, " << (failed.empty() ? std::string() : failed.front());
+  std::filesystem::remove_all(kept);
+
+  ASSERT_TRUE(SaveSongFile(small, target.c_str(), FILETYPE_SONG, state));
+  EXPECT_EQ(Entries(dir), std::vector<std::string>{"song.amq"});
+  EXPECT_TRUE(Loads(target));
+  std::filesystem::remove_all(dir);
+}
+
+// While one save of a target runs, another save of the same target is refused and leaves the
+// running one's file alone.
+TEST(SaveKill, SecondSaveOfTheSameTargetIsRefusedWhileOneRuns) {
+  const char* bin = std::getenv("ZEP_BIN_DIR");
+  const std::string helper = std::string(bin ? bin : ".") + "/save_kill_helper";
+  ASSERT_TRUE(std::filesystem::exists(helper)) << helper << " is not built";
+  SetFileMessageSink([](const char*) {});
+  const std::string dir = (std::filesystem::temp_directory_path() / ("zep-savebusy-" + std::to_string(getpid()))).string();
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  const std::string target = dir + "/song.amq";
+  CBrevanoDoc small;
+  ASSERT_TRUE(Build(small, {Conductor(), Track(0, {Block(0, 960, {Note(0, 0, 60, 100, 10)})})}));
+  SongFileState state;
+  {
+    Saver s(helper, target);
+    ASSERT_TRUE(s.Started());
+    ASSERT_EQ(s.Line(), "ready\n");
+    // Some save of the helper holds the pending file at almost every moment; try until one
+    // attempt meets it.
+    bool refused = false;
+    for (int i = 0; i < 200 && !refused; ++i) refused = !SaveSongFile(small, target.c_str(), FILETYPE_SONG, state);
+    EXPECT_TRUE(refused);
+    EXPECT_EQ(s.Line(), "saved\n");
+  }
+  std::filesystem::remove_all(dir);
+}
