@@ -83,24 +83,33 @@ bool Loads(const std::string& path) {
   return LoadSongFile(doc, path.c_str(), &state) && doc.Tracks().GetCount() >= 2;
 }
 
+// A folder with one small song saved in it, and the helper that saves the large one.
+class SaveKill : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* bin = std::getenv("ZEP_BIN_DIR");
+    helper = std::string(bin ? bin : ".") + "/save_kill_helper";
+    ASSERT_TRUE(std::filesystem::exists(helper)) << helper << " is not built";
+    SetFileMessageSink([](const char*) {});
+    dir = (std::filesystem::temp_directory_path() / ("zep-savekill-" + std::to_string(getpid()))).string();
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    target = dir + "/song.amq";
+    ASSERT_TRUE(Build(small, {Conductor(), Track(0, {Block(0, 960, {Note(0, 0, 60, 100, 10)})})}));
+    ASSERT_TRUE(SaveSongFile(small, target.c_str(), FILETYPE_SONG, state));
+  }
+  void TearDown() override {
+    std::filesystem::remove_all(dir);
+    SetFileMessageSink(nullptr);
+  }
+  std::string helper, dir, target;
+  CBrevanoDoc small;
+  SongFileState state;
+};
+
 }  // namespace
 
-TEST(SaveKill, KilledSavesLeaveALoadableSongAndNoPendingFileAfterTheNextSave) {
-  const char* bin = std::getenv("ZEP_BIN_DIR");
-  const std::string helper = std::string(bin ? bin : ".") + "/save_kill_helper";
-  ASSERT_TRUE(std::filesystem::exists(helper)) << helper << " is not built";
-  SetFileMessageSink([](const char*) {});
-  const std::string dir = (std::filesystem::temp_directory_path() / ("zep-savekill-" + std::to_string(getpid()))).string();
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
-  const std::string target = dir + "/song.amq";
-
-  // The song the first saves replace.
-  CBrevanoDoc small;
-  ASSERT_TRUE(Build(small, {Conductor(), Track(0, {Block(0, 960, {Note(0, 0, 60, 100, 10)})})}));
-  SongFileState state;
-  ASSERT_TRUE(SaveSongFile(small, target.c_str(), FILETYPE_SONG, state));
-
+TEST_F(SaveKill, KilledSavesLeaveALoadableSongAndNoPendingFileAfterTheNextSave) {
   // How long one save takes, so that the kills fall inside saves.
   std::chrono::steady_clock::duration save{};
   {
@@ -175,23 +184,11 @@ TEST(SaveKill, KilledSavesLeaveALoadableSongAndNoPendingFileAfterTheNextSave) {
   ASSERT_TRUE(SaveSongFile(small, target.c_str(), FILETYPE_SONG, state));
   EXPECT_EQ(Entries(dir), std::vector<std::string>{"song.amq"});
   EXPECT_TRUE(Loads(target));
-  std::filesystem::remove_all(dir);
 }
 
 // While one save of a target runs, another save of the same target is refused and leaves the
 // running one's file alone.
-TEST(SaveKill, SecondSaveOfTheSameTargetIsRefusedWhileOneRuns) {
-  const char* bin = std::getenv("ZEP_BIN_DIR");
-  const std::string helper = std::string(bin ? bin : ".") + "/save_kill_helper";
-  ASSERT_TRUE(std::filesystem::exists(helper)) << helper << " is not built";
-  SetFileMessageSink([](const char*) {});
-  const std::string dir = (std::filesystem::temp_directory_path() / ("zep-savebusy-" + std::to_string(getpid()))).string();
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
-  const std::string target = dir + "/song.amq";
-  CBrevanoDoc small;
-  ASSERT_TRUE(Build(small, {Conductor(), Track(0, {Block(0, 960, {Note(0, 0, 60, 100, 10)})})}));
-  SongFileState state;
+TEST_F(SaveKill, SecondSaveOfTheSameTargetIsRefusedWhileOneRuns) {
   {
     Saver s(helper, target);
     ASSERT_TRUE(s.Started());
@@ -203,5 +200,4 @@ TEST(SaveKill, SecondSaveOfTheSameTargetIsRefusedWhileOneRuns) {
     EXPECT_TRUE(refused);
     EXPECT_EQ(s.Line(), "saved\n");
   }
-  std::filesystem::remove_all(dir);
 }
