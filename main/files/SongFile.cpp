@@ -455,7 +455,9 @@ HRESULT LoadSongStorage(CBrevanoDoc& doc, IStorage* storage, SongFileState* stat
   hr = ReadStream(storage, u"Song", &bytes);
   if (FAILED(hr)) return hr;
   if (bytes.size() < kWindowPlacementSize) return STG_E_DOCFILECORRUPT;
-  std::memcpy(state->placement, bytes.data(), kWindowPlacementSize);
+  // A placement whose length word is not its own size is no placement: the default stands.
+  if (GetLe32(bytes.data()) == kWindowPlacementSize) std::memcpy(state->placement, bytes.data(), kWindowPlacementSize);
+  else std::memcpy(state->placement, SongFileState().placement, kWindowPlacementSize);
   doc.ClearSongContents();
   const BOOL loaded = LoadFromBytes(bytes, [&](CArchive& ar) {
     BYTE placement[kWindowPlacementSize];

@@ -386,6 +386,17 @@ TEST_F(SongFiles, TransportSettingsOutOfRangeTakeTheirDefaults) {
     ASSERT_TRUE(LoadSongFile(back, path.c_str(), &loaded));
     EXPECT_TRUE(c.holds(loaded.seq));
   }
+  // A window placement whose length word is wrong gives the default placement.
+  {
+    SongFileState written;
+    written.placement[0] = 40;
+    written.placement[20] = 7;
+    ASSERT_TRUE(SaveSongFile(doc, path.c_str(), FILETYPE_SONG, written));
+    CBrevanoDoc back;
+    SongFileState loaded;
+    ASSERT_TRUE(LoadSongFile(back, path.c_str(), &loaded));
+    EXPECT_EQ(std::memcmp(loaded.placement, SongFileState().placement, kWindowPlacementSize), 0);
+  }
   // The file that showed the fault: its factor is not used.
   CBrevanoDoc back;
   SongFileState loaded;
