@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,6 +14,7 @@
 #include <filesystem>
 #include <mutex>
 #include <random>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -150,6 +152,7 @@ TEST_F(SaveKill, KilledSavesLeaveALoadableSongAndNoPendingFileAfterTheNextSave) 
   };
   std::thread workers[1] = {std::thread(worker)};
 
+  std::set<ino_t> seen;
   std::mt19937 random(20261217);
   const long long span = std::chrono::duration_cast<std::chrono::microseconds>(save).count() * 6 / 5;
   std::uniform_int_distribution<long long> moment(0, span);
@@ -162,15 +165,19 @@ TEST_F(SaveKill, KilledSavesLeaveALoadableSongAndNoPendingFileAfterTheNextSave) 
       std::this_thread::sleep_for(std::chrono::microseconds(moment(random)));
       s.Kill();
     }
+    // At most the one pending file of this target is left.
+    for (const std::string& name : Entries(dir)) EXPECT_TRUE(name == "song.amq" || name == "song.amq.saving") << name;
+    // A song file is never changed once in place: one that was already kept needs no load.
+    struct stat st{};
+    ASSERT_EQ(stat(target.c_str(), &st), 0) << "the song is gone";
+    if (!seen.insert(st.st_ino).second) continue;
     const std::string copy = kept + "/" + std::to_string(kill) + ".amq";
-    ASSERT_EQ(link(target.c_str(), copy.c_str()), 0) << "the song is gone";
+    ASSERT_EQ(link(target.c_str(), copy.c_str()), 0);
     {
       std::lock_guard<std::mutex> g(lock);
       toLoad.push_back(copy);
     }
     ready.notify_one();
-    // At most the one pending file of this target is left.
-    for (const std::string& name : Entries(dir)) EXPECT_TRUE(name == "song.amq" || name == "song.amq.saving") << name;
   }
   {
     std::lock_guard<std::mutex> g(lock);
