@@ -14,6 +14,7 @@
 #include "main/files/tests/WaveTestUtil.h"
 #include "main/song/PortMap.h"
 #include "main/song/SongApp.h"
+#include "main/song/TaskMemory.h"
 
 using namespace songtest;
 using wavetest::Bytes;
@@ -25,13 +26,21 @@ void collect(const char* text) { g_messages.push_back(text); }
 
 bool HaveTool(const std::string& probe) { return !RunCommand(probe + " >/dev/null 2>&1 && echo yes").empty(); }
 
-// A main window that takes every message, so that the track window's stream is written.
+// A main window that takes every message, so that the track window's stream is written. It
+// frees the notification records it is handed, as the main frame does.
 struct Window : ISongWindow {
-  BOOL PostMessage(UINT message, WPARAM wParam, LPARAM) override {
+  BOOL PostMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
     posted.push_back({message, wParam});
+    Take(message, wParam, lParam);
     return TRUE;
   }
-  LRESULT SendMessage(UINT, WPARAM, LPARAM) override { return 0; }
+  LRESULT SendMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
+    Take(message, wParam, lParam);
+    return 0;
+  }
+  static void Take(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_DOC_NOTIFY && wParam == DOC_NOTIFY_RECORD) SongTaskFree(reinterpret_cast<void*>(lParam));
+  }
   std::vector<std::pair<UINT, WPARAM>> posted;
 };
 
