@@ -1,6 +1,6 @@
 // Saves a song of many notes to a path again and again until it is killed; the save kill test
 // starts it and kills it at random moments. Prints "ready" once the song is built and "saved"
-// after each save.
+// or "refused" after each save.
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -44,8 +44,8 @@ int main(int argc, char** argv) {
   std::fflush(stdout);
   for (;;) {
     SongFileState state;
-    if (!SaveSongFile(doc, argv[1], FILETYPE_SONG, state)) return 1;
-    std::printf("saved\n");
+    // A save refused while another one holds the target is tried again.
+    std::printf(SaveSongFile(doc, argv[1], FILETYPE_SONG, state) ? "saved\n" : "refused\n");
     std::fflush(stdout);
   }
 }

@@ -200,11 +200,19 @@ TEST_F(SaveKill, SecondSaveOfTheSameTargetIsRefusedWhileOneRuns) {
     Saver s(helper, target);
     ASSERT_TRUE(s.Started());
     ASSERT_EQ(s.Line(), "ready\n");
-    // Some save of the helper holds the pending file at almost every moment; try until one
-    // attempt meets it.
+    // While the helper writes its pending file, a save of ours meets it held. (Between two of
+    // the helper's saves ours may get in first; then the helper's next one is refused.)
+    const std::string pending = target + ".saving";
     bool refused = false;
-    for (int i = 0; i < 200 && !refused; ++i) refused = !SaveSongFile(small, target.c_str(), FILETYPE_SONG, state);
+    for (int attempt = 0; attempt < 20 && !refused; ++attempt) {
+      for (int i = 0; i < 20000 && !std::filesystem::exists(pending); ++i)
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+      refused = !SaveSongFile(small, target.c_str(), FILETYPE_SONG, state);
+    }
     EXPECT_TRUE(refused);
-    EXPECT_EQ(s.Line(), "saved\n");
+    std::string line;
+    while ((line = s.Line()) == "refused\n") {
+    }
+    EXPECT_EQ(line, "saved\n");
   }
 }
