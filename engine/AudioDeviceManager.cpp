@@ -597,11 +597,14 @@ HRESULT AudioDeviceManager::OnDeviceChange(INT event, const void* header, INT* r
   for (int d = 0; d < 2; ++d) {
     if (!removed[d]) continue;
     const bool output = d == 1;
-    RescanWave(output);
+    // The selection is an index among the records present before the rescan; the rescan only
+    // appends and marks records, so the record's place in the whole list stays valid.
     const int selected = output ? waveOutDevice_ : waveInDevice_;
     const WaveList& list = List(output);
-    const bool selectedGone = selected >= 0 && selected < static_cast<int>(list.records.size()) &&
-                              (list.records[selected].flags & kRecordGone);
+    const DeviceRecord* chosen = WaveRecord(output, selected);
+    const ptrdiff_t place = chosen ? chosen - list.records.data() : -1;
+    RescanWave(output);
+    const bool selectedGone = place >= 0 && (list.records[size_t(place)].flags & kRecordGone);
     const WaveDirection& dir = output ? wOut_ : wIn_;
     if (runState_ != 0 && openMode_ == ENGINE_MODE_WAVE && dir.handle && selectedGone) {
       CloseOrStop();

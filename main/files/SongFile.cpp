@@ -1,8 +1,13 @@
 #include "main/files/SongFile.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "main/files/FileManager.h"
 #include "main/song/BrevanoDoc.h"
@@ -23,6 +28,7 @@ constexpr UINT kWriteFailedMessage = 0x0400 + 114;  // WM_USER + 114
 constexpr DWORD kCreateMode = STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE;
 constexpr DWORD kReadMode = STGM_READ | STGM_SHARE_EXCLUSIVE;
 constexpr size_t kCopyPiece = 16384;
+constexpr size_t kReadPiece = 65536;
 
 // Releases a COM pointer at scope end.
 template <class T>
@@ -66,13 +72,19 @@ HRESULT ReadStream(IStorage* parent, const char16_t* name, std::vector<BYTE>* ou
   hr = s->Stat(&st, STATFLAG_NONAME);
   if (FAILED(hr)) return hr;
   if (st.cbSize.QuadPart > 0x7FFFFFFF) return STG_E_DOCFILECORRUPT;
-  out->resize(static_cast<size_t>(st.cbSize.QuadPart));
-  ULONG got = 0;
-  if (!out->empty()) {
-    hr = s->Read(out->data(), static_cast<ULONG>(out->size()), &got);
+  // The declared size is only a claim: the buffer grows with the bytes the stream delivers.
+  const size_t size = static_cast<size_t>(st.cbSize.QuadPart);
+  out->clear();
+  while (out->size() < size) {
+    const size_t at = out->size();
+    const size_t piece = std::min(size - at, kReadPiece);
+    out->resize(at + piece);
+    ULONG got = 0;
+    hr = s->Read(out->data() + at, static_cast<ULONG>(piece), &got);
     if (FAILED(hr)) return hr;
+    out->resize(at + got);
+    if (got < piece) break;
   }
-  out->resize(got);
   return S_OK;
 }
 
@@ -92,23 +104,35 @@ std::vector<BYTE> SeqBytes(const SeqRecord& r) {
   return v;
 }
 
+// The record as a file holds it: a value out of its range, or a factor that is not a finite
+// number a tempo can be scaled by, takes the setting's default.
 SeqRecord SeqFromBytes(const BYTE* p) {
+  const SeqRecord defaults;
   SeqRecord r;
   auto w = [p](int i) { return GetLe32(p + 4 * i); };
-  r.songPosition = int(w(0));
-  r.transpose = int(w(1));
-  r.metronome = w(2);
-  r.punchIn = int(w(3));
-  r.punchOut = int(w(4));
-  r.syncMode = w(5);
-  r.smpteSubFrame = w(6);
+  auto tick = [&](int i, int fallback) { return int(w(i)) >= 0 ? int(w(i)) : fallback; };
+  auto within = [&](int i, LONG lo, LONG hi, DWORD fallback) {
+    const LONG v = LONG(w(i));
+    return v >= lo && v <= hi ? DWORD(v) : fallback;
+  };
+  r.songPosition = tick(0, defaults.songPosition);
+  r.transpose = int(within(1, -36, 36, DWORD(defaults.transpose)));
+  r.metronome = within(2, 0, 1, defaults.metronome);
+  r.punchIn = tick(3, defaults.punchIn);
+  r.punchOut = tick(4, defaults.punchOut);
+  r.syncMode = within(5, 0, 2, defaults.syncMode);
+  r.smpteSubFrame = within(6, 0, 99, defaults.smpteSubFrame);
   r.loop = w(7);
-  r.loopStart = int(w(8));
-  r.loopEnd = int(w(9));
-  r.tempoMode = w(10);
-  r.fixedTempo = w(11);
+  r.loopStart = tick(8, defaults.loopStart);
+  r.loopEnd = tick(9, defaults.loopEnd);
+  r.tempoMode = within(10, 0, 2, defaults.tempoMode);
+  r.fixedTempo = within(11, LONG(kMinTempo), LONG(kMaxTempo), defaults.fixedTempo);
   const DWORD f = w(12);
-  std::memcpy(&r.tempoFactor, &f, 4);
+  float factor;
+  std::memcpy(&factor, &f, 4);
+  // The transport sets factors between the slowest and the fastest tempo's ratio.
+  const float lowest = float(kMinTempo) / float(kMaxTempo), highest = float(kMaxTempo) / float(kMinTempo);
+  r.tempoFactor = std::isfinite(factor) && factor >= lowest && factor <= highest ? factor : defaults.tempoFactor;
   return r;
 }
 
@@ -133,21 +157,46 @@ bool ReadWholeFile(const std::string& path, std::vector<BYTE>* out) {
   return true;
 }
 
-// A path beside `path` that does not exist yet, for writing before replacing.
-std::string BesidePath(const std::string& path) {
-  for (int i = 0;; ++i) {
-    char suffix[32];
-    std::snprintf(suffix, sizeof suffix, ".saving%d", i);
-    std::string p = path + suffix;
-    if (GetFileAttributesA(p.c_str()) == INVALID_FILE_ATTRIBUTES) return p;
+// The one file beside a target that a save writes before it replaces the target. An open
+// file description lock marks it as held by a live save; a pending file nobody holds was left
+// by a save that died, and the next save takes it over. The writers open the file by its name.
+class PendingSave {
+ public:
+  explicit PendingSave(const std::string& target)
+      : m_target(target), m_path(target + ".saving"),
+        m_hostTarget(zep::HostPath(target.c_str())), m_hostPath(zep::HostPath(m_path.c_str())) {
+    m_fd = ::open(m_hostPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (m_fd < 0) return;
+    struct flock whole{};
+    whole.l_type = F_WRLCK;
+    whole.l_whence = SEEK_SET;
+    if (::fcntl(m_fd, F_OFD_SETLK, &whole) != 0 || ::ftruncate(m_fd, 0) != 0) {
+      ::close(m_fd);  // another save of this target is running: its file stays
+      m_fd = -1;
+    }
   }
-}
+  ~PendingSave() {
+    if (m_fd < 0) return;
+    if (!m_done) ::unlink(m_hostPath.c_str());
+    ::close(m_fd);
+  }
+  PendingSave(const PendingSave&) = delete;
+  PendingSave& operator=(const PendingSave&) = delete;
 
-bool ReplaceWith(const std::string& written, const std::string& path) {
-  if (MoveFileExA(written.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING)) return true;
-  DeleteFileA(written.c_str());
-  return false;
-}
+  bool Held() const { return m_fd >= 0; }
+  const std::string& Path() const { return m_path; }
+  // Puts the written file, on disk, in the target's place; the old target stays until then.
+  bool Commit() {
+    if (m_fd < 0 || ::fsync(m_fd) != 0 || ::rename(m_hostPath.c_str(), m_hostTarget.c_str()) != 0) return false;
+    m_done = true;
+    return true;
+  }
+
+ private:
+  std::string m_target, m_path, m_hostTarget, m_hostPath;
+  int m_fd = -1;
+  bool m_done = false;
+};
 
 // Writes "Wave-n" storages; a wave that cannot be read fails with a message naming it.
 bool WriteWaves(IStorage* root, const std::set<std::string>& waves) {
@@ -316,10 +365,7 @@ BOOL BindImportedTrackPorts(CBrevanoDoc& doc, bool softSynths) {
       changed = true;
     }
   }
-  if (changed) {
-    doc.ClearUndoHistory();
-    doc.SetModifiedFlag(FALSE);
-  }
+  if (changed) doc.MarkSaved();
   return TRUE;
 }
 
@@ -339,25 +385,21 @@ BOOL OpenSongFile(CBrevanoDoc& doc, LPCTSTR path, SongFileState* state) {
 }
 
 BOOL WriteMidiFile(CBrevanoDoc& doc, LPCTSTR path, int type, const SongFileState& state) {
-  const std::string target = path;
-  const std::string beside = BesidePath(target);
+  PendingSave pending(path);
+  if (!pending.Held()) return FALSE;
   CFileManager fm(&doc);
-  if (!fm.Write(beside.c_str(), type, state.smpteTime, state.seq.smpteSubFrame)) {
-    DeleteFileA(beside.c_str());
-    return FALSE;
-  }
-  return ReplaceWith(beside, target);
+  if (!fm.Write(pending.Path().c_str(), type, state.smpteTime, state.seq.smpteSubFrame)) return FALSE;
+  return pending.Commit() ? TRUE : FALSE;
 }
 
 BOOL SaveSongFile(CBrevanoDoc& doc, LPCTSTR path, int type, SongFileState& state) {
   std::set<std::string> waves;
   if (type == FILETYPE_SONG_WAVES) doc.CollectWaveFiles(&waves);
-  const std::string target = path;
-  const std::string beside = BesidePath(target);
+  PendingSave pending(path);
   bool ok = false;
-  {
+  if (pending.Held()) {
     Ref<IStorage> root;
-    if (SUCCEEDED(StgCreateDocfile(Wide(beside).c_str(), kCreateMode, 0, &root))) {
+    if (SUCCEEDED(StgCreateDocfile(Wide(pending.Path()).c_str(), kCreateMode, 0, &root))) {
       ok = WriteWaves(root, waves) && WriteSongStorage(doc, root, state);
       if (ok) {
         std::vector<BYTE> rec;
@@ -368,8 +410,7 @@ BOOL SaveSongFile(CBrevanoDoc& doc, LPCTSTR path, int type, SongFileState& state
       }
     }
   }
-  if (ok) ok = ReplaceWith(beside, target);
-  else DeleteFileA(beside.c_str());
+  if (ok) ok = pending.Commit();
   if (!ok) doc.PostToMainWindow(kWriteFailedMessage, kFailedToWriteFile, 0);
   return ok ? TRUE : FALSE;
 }
@@ -392,8 +433,7 @@ BOOL SaveAsType(CBrevanoDoc& doc, LPCTSTR path, int type, SongFileState& state) 
     }
   }
   doc.SetLoadedFileType(type);
-  doc.ClearUndoHistory();
-  doc.SetModifiedFlag(FALSE);
+  doc.MarkSaved();
   return TRUE;
 }
 
@@ -415,7 +455,9 @@ HRESULT LoadSongStorage(CBrevanoDoc& doc, IStorage* storage, SongFileState* stat
   hr = ReadStream(storage, u"Song", &bytes);
   if (FAILED(hr)) return hr;
   if (bytes.size() < kWindowPlacementSize) return STG_E_DOCFILECORRUPT;
-  std::memcpy(state->placement, bytes.data(), kWindowPlacementSize);
+  // A placement whose length word is not its own size is no placement: the default stands.
+  if (GetLe32(bytes.data()) == kWindowPlacementSize) std::memcpy(state->placement, bytes.data(), kWindowPlacementSize);
+  else std::memcpy(state->placement, SongFileState().placement, kWindowPlacementSize);
   doc.ClearSongContents();
   const BOOL loaded = LoadFromBytes(bytes, [&](CArchive& ar) {
     BYTE placement[kWindowPlacementSize];
@@ -432,7 +474,7 @@ HRESULT LoadSongStorage(CBrevanoDoc& doc, IStorage* storage, SongFileState* stat
   doc.RebuildMeterMap();
   doc.RebuildTempoMap();
   doc.RebuildKeyMap();
-  doc.ClearUndoHistory();
+  doc.ResetUndoHistory();
 
   if (SUCCEEDED(ReadStream(storage, u"Seq", &bytes)) && bytes.size() >= kSeqRecordSize) {
     state->seq = SeqFromBytes(bytes.data());

@@ -118,6 +118,13 @@ BOOL WalkWaveChunks(HANDLE f, WaveFormat* fmt, DWORD* dataSize, const char** why
   }
 }
 
+DWORD WaveDataBytesPresent(HANDLE f, DWORD declared) {
+  LARGE_INTEGER pos{}, size{}, by{};
+  if (!SetFilePointerEx(f, by, &pos, FILE_CURRENT) || !GetFileSizeEx(f, &size)) return 0;
+  if (size.QuadPart <= pos.QuadPart) return 0;
+  return DWORD(std::min<uint64_t>(declared, uint64_t(size.QuadPart - pos.QuadPart)));
+}
+
 HANDLE OpenWaveFile(LPCTSTR path, WaveFormat* fmt, DWORD* dataSize, const char** why) {
   HANDLE f = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                          FILE_ATTRIBUTE_NORMAL, nullptr);

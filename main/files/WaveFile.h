@@ -33,6 +33,10 @@ bool IsAcceptedWaveFormat(const WaveFormat& fmt, const char** why = nullptr);
 // otherwise FALSE with the reason in `why`.
 BOOL WalkWaveChunks(HANDLE file, WaveFormat* fmt, DWORD* dataSize, const char** why = nullptr);
 
+// The bytes of a data chunk of `declared` bytes that the file really holds from its current
+// position (a cut or damaged file may declare far more).
+DWORD WaveDataBytesPresent(HANDLE file, DWORD declared);
+
 // Opens `path` for reading and walks it; on success the file is left at the first data byte.
 HANDLE OpenWaveFile(LPCTSTR path, WaveFormat* fmt, DWORD* dataSize, const char** why = nullptr);
 

@@ -328,9 +328,13 @@ BOOL WaveFileReader::Render(float* const* ring, UINT ringChannels, UINT ringOffs
     } else if (s.fileEnd > s.fileStart) {
       const LONGLONG r = std::min(s.fileEnd - s.fileStart, room);
       DWORD got = 0;
-      if (!Read(bytes + size_t(at) * align, DWORD(r * align), &got)) return FALSE;
+      const DWORD want = DWORD(r * align);
+      if (!Read(bytes + size_t(at) * align, want, &got)) return FALSE;
       const UINT whole = got / align;
       if (whole) m_ranges.push_back({at, at + LONGLONG(whole)});
+      // Past the end of a cut file the stretch plays as silence; the file pointer still moves
+      // with the segment, so the next segment's relative move lands on its own start.
+      if (got < want && !Seek(LONGLONG(want - got), FILE_CURRENT)) return FALSE;
       s.fileStart += r;
       at += UINT(r);
     } else {
@@ -459,7 +463,8 @@ HRESULT WaveFileReader::BuildPeaks(LPCTSTR path, UINT framesPerGroup, PeakArrays
 
   const UINT bytesPerSample = fmt.bitsPerSample / 8, channels = fmt.channels;
   const UINT g = framesPerGroup;
-  const size_t samples = dataSize / bytesPerSample;
+  // A header may declare more data than the file holds: the overview covers the bytes present.
+  const size_t samples = WaveDataBytesPresent(f, dataSize) / bytesPerSample;
   const size_t perChannel = (samples + channels - 1) / channels;
   // One entry per group actually written, the last group possibly short.
   const size_t capacity = std::max<size_t>(1, (perChannel + g - 1) / g);
@@ -482,7 +487,7 @@ HRESULT WaveFileReader::BuildPeaks(LPCTSTR path, UINT framesPerGroup, PeakArrays
   const size_t chunk = size_t(5 * 2 * g * pairs);  // samples per read
   std::vector<BYTE> buffer;
   try {
-    buffer.resize(chunk * bytesPerSample + 1);
+    buffer.resize(std::min(chunk, std::max<size_t>(samples, 1)) * bytesPerSample + 1);
   } catch (const std::bad_alloc&) {
     FreePeaks();
     return E_OUTOFMEMORY;
@@ -494,11 +499,13 @@ HRESULT WaveFileReader::BuildPeaks(LPCTSTR path, UINT framesPerGroup, PeakArrays
   size_t left_ = samples, written = 0;
   UINT chunkNo = 0;
   while (left_ > 0 && written < capacity) {
-    const size_t n = std::min(chunk, left_);
-    const DWORD want = DWORD(n * bytesPerSample);
+    const size_t asked = std::min(chunk, left_);
+    const DWORD want = DWORD(asked * bytesPerSample);
     std::memset(buffer.data(), 0, want);
     DWORD got = 0;
     if (!ReadFile(f, buffer.data(), want, &got, nullptr)) break;
+    // The data read so far is all there is: a short read ends the overview with its samples.
+    const size_t n = got / bytesPerSample;
     for (size_t gs = 0; gs < n && written < capacity; gs += groupSamples) {
       const size_t ge = std::min(gs + groupSamples, n);
       for (UINT c = 0; c < channels; ++c) {
@@ -516,6 +523,7 @@ HRESULT WaveFileReader::BuildPeaks(LPCTSTR path, UINT framesPerGroup, PeakArrays
       ++written;
     }
     StepProgress(++chunkNo);
+    if (n < asked) break;
     left_ -= n;
   }
   *left = m_peaks[0];

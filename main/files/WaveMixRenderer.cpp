@@ -107,7 +107,13 @@ struct MixSource {
     const UINT ch = format.channels;
     const DWORD bytes = DWORD(i * format.blockAlign);
     DWORD got = 0;
-    if (i > 0 && ReadFile(file, read, bytes, &got, nullptr) && got == bytes) {
+    const bool ok = i > 0 && ReadFile(file, read, bytes, &got, nullptr);
+    if (ok && got < bytes) {
+      // The file holds less than its header declares: mix what was read, then stop.
+      i = got / format.blockAlign;
+      finished = true;
+    }
+    if (ok && i > 0) {
       PcmToFloatInPlace(read, size_t(i) * ch, format.bitsPerSample, format.formatTag);
       Fade(read, i);
       UINT produced = UINT(i);

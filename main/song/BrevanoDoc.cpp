@@ -427,14 +427,15 @@ BOOL CBrevanoDoc::DeleteTrack(POSITION track) {
     }
     if (!DeleteLinkBlocks(track, here, TRUE)) return FALSE;
   }
+  // The record first: a deletion that cannot be undone does not happen.
+  UndoRecord r = MakeUndoRecord(UNDO_TRACK_DELETE, track, reinterpret_cast<void*>(static_cast<intptr_t>(index)));
+  if (!AddUndoRecord(r)) return FALSE;
   DropTrackFromCurrent(track);
   {
     std::lock_guard<DocLock> g(m_lock);
     m_tracks.RemoveAt(track);
     TrashTrack(t);
   }
-  UndoRecord r = MakeUndoRecord(UNDO_TRACK_DELETE, track, reinterpret_cast<void*>(static_cast<intptr_t>(index)));
-  if (!AddUndoRecord(r)) return FALSE;
   RefreshTrackNumbers();
   ClearBlockSelection();
   ClearEventSelection();

@@ -182,6 +182,8 @@ class CBrevanoDoc {
   BOOL GetUndoStepName(int index, std::string* name) const;
   void ClearUndoHistory();
   void ResetUndoHistory();
+  // After a save or a port binding: no history, neither flag, and the state reported as saved.
+  void MarkSaved();
   POSITION TrashTrack(CTrack* track);
   POSITION TrashBlock(CBlock* block);
   POSITION TrashEvent(CSongEvent* event);

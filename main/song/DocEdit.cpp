@@ -631,8 +631,6 @@ POSITION CBrevanoDoc::InsertEvent(POSITION track, POSITION block, const SongEven
     delete ev;
     return nullptr;
   }
-  ev->m_data.time = r.rec.time;
-  ev->m_data.channel = r.rec.channel;
   POSITION pos = b->AddEvent(ev);
   if (!pos) {
     delete ev;

@@ -146,7 +146,8 @@ void CBrevanoDoc::BindInstrumentPorts() {
 }
 
 HRESULT CBrevanoDoc::SetPortChannelData(WORD port, int channel, const DWORD data[4]) {
-  if (!m_outPorts) return E_FAIL;
+  // Channel data belongs to instruments the scanner knows; without it there is nothing to set.
+  if (!m_outPorts || !g_songApp || !g_songApp->GetPlugScan()) return E_FAIL;
   CMidiPort* p = m_outPorts->Lookup(port);
   if (!p || !data || channel < -1 || channel > 15) return E_INVALIDARG;
   if (channel < 0) {

@@ -202,6 +202,11 @@ HRESULT CBrevanoDoc::Select(int level, int op, DWORD value, const MPOBJECTID* id
   if (level == 3 && op == 0) {
     if (t || b || e) {
       if (!t || !b || !e) return E_INVALIDARG;
+      // The event must be one of the block's (of its source's, for a link block).
+      CBlock* blk = BlockAt(t, b);
+      if (!blk) return E_FAIL;
+      if (blk->m_data.type == BLOCK_LINK) blk = BlockAt(blk->m_data.linkTrack, blk->m_data.linkBlock);
+      if (!blk || !blk->Events().Contains(e)) return E_FAIL;
       if (select) SelectEvent(t, b, e); else DeselectEvent(e);
       NotifySelect(3, 0, value, t, b, e);
       return S_OK;

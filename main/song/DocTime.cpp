@@ -23,10 +23,13 @@ void CBrevanoDoc::SetTempoMode(int mode, float factor, DWORD fixedTempo) {
 
 DWORD CBrevanoDoc::GetEffectiveTempo(DWORD tempo) const {
   const int mode = m_tempoMode.load();
-  int64_t t = tempo;
-  if (mode == 1) t = static_cast<int64_t>(std::trunc(static_cast<double>(tempo) * m_tempoFactor.load()));
-  else if (mode == 2) t = m_fixedTempo.load();
-  return ClampTempo(static_cast<DWORD>(t));
+  if (mode == 2) return ClampTempo(m_fixedTempo.load());
+  if (mode != 1) return ClampTempo(tempo);
+  // Clamped while still floating point: a scaled tempo past any integer must not be converted.
+  const double scaled = std::trunc(static_cast<double>(tempo) * m_tempoFactor.load());
+  if (!(scaled >= kMinTempo)) return scaled != scaled ? ClampTempo(tempo) : kMinTempo;
+  if (scaled > kMaxTempo) return kMaxTempo;
+  return static_cast<DWORD>(scaled);
 }
 
 void CBrevanoDoc::RebuildMeterMap() {

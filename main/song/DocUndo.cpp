@@ -192,6 +192,13 @@ void CBrevanoDoc::ClearUndoHistory() {
   PushModifiedState();
 }
 
+void CBrevanoDoc::MarkSaved() {
+  ResetUndoHistory();
+  m_songChanged = FALSE;
+  m_modified = FALSE;
+  PushModifiedState();
+}
+
 void CBrevanoDoc::ResetUndoHistory() {
   m_undoDepth = 0;
   m_undoIndex = -1;

@@ -182,6 +182,8 @@ BOOL CSongEvent::SetData(const SongEventData* rec, BOOL withScore) {
     m_data.time = rec->time;
     m_data.channel = rec->channel;
   } else if (rec->kind == EVK_AUDIO) {
+    // An audio block holds a path and a region; a shorter record is no audio block.
+    if (rec->size < kAudioBlockSize) return FALSE;
     FreeData();
     m_data.kind = EVK_AUDIO;
     if (!AllocData(rec->size)) return FALSE;
@@ -214,17 +216,24 @@ void CSongEvent::Store(SongArchiveWriter& ar) const {
     if (m_data.kind == EVK_AUDIO) {
       // The path word means nothing in the file; it is written as zeros so that equal songs
       // store equal bytes.
+      // A short record (read from a damaged file) is stored as long as its size says.
+      const DWORD head = m_data.size < kAudioBlockSize ? m_data.size : kAudioBlockSize;
       BYTE copy[kAudioBlockSize] = {};
-      std::memcpy(copy, m_data.data, m_data.size < kAudioBlockSize ? m_data.size : kAudioBlockSize);
-      std::memset(copy, 0, 8);
-      ar.WriteBytes(copy, kAudioBlockSize);
+      std::memcpy(copy, m_data.data, head);
+      std::memset(copy, 0, head < 8 ? head : 8);
+      ar.WriteBytes(copy, head);
       if (m_data.size > kAudioBlockSize)
         ar.WriteBytes(m_data.data + kAudioBlockSize, m_data.size - kAudioBlockSize);
     } else {
       ar.WriteBytes(m_data.data, m_data.size);
     }
   }
-  if (m_data.kind == EVK_AUDIO) ar.WriteString(WideToAnsi(AudioPath(&m_data)));
+  if (m_data.kind == EVK_AUDIO) {
+    // The path word sits in the block even when the block is short of a whole one.
+    WCHAR* path = nullptr;
+    if (m_data.data && m_data.size >= sizeof path) std::memcpy(&path, m_data.data, sizeof path);
+    ar.WriteString(WideToAnsi(path));
+  }
   ar.WriteDword(static_cast<DWORD>(m_data.score.word0));
   ar.WriteBytes(m_data.score.bytes, 5);
   ar.WriteDword(static_cast<DWORD>(m_data.score.word1));

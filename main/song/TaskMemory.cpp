@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/com/Com.h"
+#include "platform/win32/CodePage.h"
 
 void* SongTaskAlloc(size_t bytes) { return CoTaskMemAlloc(bytes ? bytes : 1); }
 void SongTaskFree(void* p) { CoTaskMemFree(p); }
@@ -16,38 +17,18 @@ WCHAR* SongTaskWideDup(const WCHAR* s) {
   return w;
 }
 
-namespace {
-// Code page 1252 differs from Latin-1 only in 0x80..0x9F.
-const char16_t k1252High[32] = {
-    0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD, 0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178};
-}  // namespace
-
+// The system's ANSI code page; bytes it cannot decode travel as escapes and come back
+// unchanged, so a path keeps every byte whatever its encoding.
 std::string WideToAnsi(const WCHAR* s) {
-  std::string out;
-  if (!s) return out;
-  for (; *s; ++s) {
-    char16_t c = *s;
-    if (c < 0x80 || (c >= 0xA0 && c < 0x100)) {
-      out += static_cast<char>(c);
-      continue;
-    }
-    char mapped = '?';
-    for (int i = 0; i < 32; ++i)
-      if (k1252High[i] == c && c != 0xFFFD) mapped = static_cast<char>(0x80 + i);
-    out += mapped;
-  }
-  return out;
+  if (!s) return std::string();
+  return zep::FromUtf16(std::u16string_view(s, zep::WideLength(s)), CP_ACP);
 }
 
 WCHAR* AnsiToTaskWide(const std::string& s) {
-  auto* w = static_cast<WCHAR*>(SongTaskAlloc((s.size() + 1) * sizeof(WCHAR)));
+  const std::u16string wide = zep::ToUtf16(s, CP_ACP);
+  auto* w = static_cast<WCHAR*>(SongTaskAlloc((wide.size() + 1) * sizeof(WCHAR)));
   if (!w) return nullptr;
-  size_t i = 0;
-  for (unsigned char c : s) {
-    w[i++] = (c >= 0x80 && c < 0xA0) ? k1252High[c - 0x80] : c;
-  }
-  w[i] = 0;
+  std::memcpy(w, wide.data(), wide.size() * sizeof(WCHAR));
+  w[wide.size()] = 0;
   return w;
 }

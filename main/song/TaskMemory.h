@@ -12,6 +12,7 @@ void SongTaskFree(void* p);
 
 // A task-memory copy of a wide string (null for null).
 WCHAR* SongTaskWideDup(const WCHAR* s);
-// Conversions between wide text and the ANSI bytes the song stores (code page 1252).
+// Conversions between wide text and the ANSI bytes the song stores (the system's ANSI code
+// page); ANSI -> wide -> ANSI gives back every byte.
 std::string WideToAnsi(const WCHAR* s);
 WCHAR* AnsiToTaskWide(const std::string& s);

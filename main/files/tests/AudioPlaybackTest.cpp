@@ -326,3 +326,40 @@ TEST(WaveMixRenderer, RefusesBadJobsAndSources) {
     EXPECT_EQ((readFile(out).size() - 44) / 2, size_t(frames));
   }
 }
+
+// A file cut short of its declared data: the missing stretch plays as silence, and the next
+// segment still starts at its own frame of the file.
+TEST(WavePlaybackSource, CutFileKeepsLaterSegmentsInPlace) {
+  const std::string path = writeFile("cutplay.wav", cutWave(Fmt{}, 44100 * 2, pcm16(std::vector<int16_t>(1000, 16384))));
+  WaveFileReader src(44100, 1024, 2, 0);
+  ASSERT_TRUE(src.ScheduleSegment(path.c_str(), 0, 0, kSecond / 10, 0, 0));       // frames 0..4410
+  ASSERT_TRUE(src.ScheduleSegment(path.c_str(), kSecond / 5, 0, kSecond / 100, 0, 0));  // again from 0
+  Rig rig(1024 * 10);
+  LONGLONG pos = 0;
+  while (src.HasQueuedSegments()) {
+    ASSERT_LT(pos, 1024 * 10);
+    ASSERT_TRUE(src.Render(rig.Rings(), 2, UINT(pos), 1024, pos, rig.raw.data(), rig.scratch.data()));
+    pos += 1024;
+  }
+  const float v = 0.5f * 0.70794576f;
+  EXPECT_NEAR(rig.left[999], v, 1e-6);
+  EXPECT_FLOAT_EQ(rig.left[1000], 0.0f);
+  EXPECT_FLOAT_EQ(rig.left[8819], 0.0f);
+  EXPECT_NEAR(rig.left[8820], v, 1e-6);
+  EXPECT_NEAR(rig.right[8820 + 440], v, 1e-6);
+  EXPECT_FLOAT_EQ(rig.left[8820 + 441], 0.0f);
+}
+
+// A source cut short of its declared data still gives the samples it holds.
+TEST(WaveMixRenderer, CutSourceGivesTheSamplesItHolds) {
+  const std::string a = writeFile("mixcut.wav", cutWave(Fmt{}, 44100 * 2, pcm16(std::vector<int16_t>(10000, 16384))));
+  const std::string out = tempDir() + "/mixcut-out.wav";
+  const WaveMixItem items[] = {{a.c_str(), 0, 0, 0, kSecond / 2}};
+  const WaveMixJob job{out.c_str(), 1, 44100, 16, 0, items, 1, 0};
+  ASSERT_EQ(RenderWaveMix(&job), WAVEMIX_OK);
+  const Bytes b = readFile(out);
+  ASSERT_EQ((b.size() - 44) / 2, 22050u);
+  auto at = [&](size_t f) { return int16_t(le16(b, 44 + f * 2)); };
+  EXPECT_NEAR(at(9999), 16384, 2);
+  EXPECT_EQ(at(10000), 0);
+}

@@ -2,15 +2,19 @@
 
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <limits>
 #include <map>
 #include <sstream>
 
 #include "main/files/FileManager.h"
 #include "main/files/SongFile.h"
+#include "main/files/tests/PeakMemory.h"
 #include "main/files/tests/SongBuilder.h"
 #include "main/files/tests/WaveTestUtil.h"
 #include "main/song/PortMap.h"
 #include "main/song/SongApp.h"
+#include "main/song/TaskMemory.h"
 
 using namespace songtest;
 using wavetest::Bytes;
@@ -22,13 +26,21 @@ void collect(const char* text) { g_messages.push_back(text); }
 
 bool HaveTool(const std::string& probe) { return !RunCommand(probe + " >/dev/null 2>&1 && echo yes").empty(); }
 
-// A main window that takes every message, so that the track window's stream is written.
+// A main window that takes every message, so that the track window's stream is written. It
+// frees the notification records it is handed, as the main frame does.
 struct Window : ISongWindow {
-  BOOL PostMessage(UINT message, WPARAM wParam, LPARAM) override {
+  BOOL PostMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
     posted.push_back({message, wParam});
+    Take(message, wParam, lParam);
     return TRUE;
   }
-  LRESULT SendMessage(UINT, WPARAM, LPARAM) override { return 0; }
+  LRESULT SendMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
+    Take(message, wParam, lParam);
+    return 0;
+  }
+  static void Take(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_DOC_NOTIFY && wParam == DOC_NOTIFY_RECORD) SongTaskFree(reinterpret_cast<void*>(lParam));
+  }
   std::vector<std::pair<UINT, WPARAM>> posted;
 };
 
@@ -325,4 +337,118 @@ TEST_F(SongFiles, ImportedPortIndexesBecomePortNumbers) {
     SongList<CTrack>::GetNext(p);
     for (DWORD want : c.want) EXPECT_EQ(SongList<CTrack>::GetNext(p)->m_data.port, want);
   }
+}
+
+// Sizes and counts in a damaged file are claims: loading costs memory in proportion to the
+// bytes the file has, and values out of range take their defaults.
+TEST_F(SongFiles, StreamSizeClaimBeyondTheFileCostsOnlyItsBytes) {
+  const std::string path = wavetest::testData("song-stream-size-claim.amq");
+  ASSERT_EQ(wavetest::readFile(path).size(), 9216u);
+  const long grown = filetest::PeakMemoryGrowthKb([&] {
+    CBrevanoDoc back;
+    SongFileState loaded;
+    LoadSongFile(back, path.c_str(), &loaded);
+  });
+  ASSERT_GE(grown, 0);
+  EXPECT_LT(grown, 8 * 1024);  // kilobytes
+  CBrevanoDoc back;
+  SongFileState loaded;
+  EXPECT_FALSE(LoadSongFile(back, path.c_str(), &loaded));
+}
+
+TEST_F(SongFiles, TransportSettingsOutOfRangeTakeTheirDefaults) {
+  ASSERT_TRUE(Build(doc, {Conductor(), Track(0, {Block(0, 960, {Note(0, 0, 60, 100, 10)})})}));
+  const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+  struct Case {
+    const char* what;
+    std::function<void(SeqRecord&)> set;
+    std::function<bool(const SeqRecord&)> holds;
+  };
+  const SeqRecord d;
+  const std::vector<Case> cases = {
+      {"huge factor", [](SeqRecord& r) { r.tempoMode = 1; r.tempoFactor = 2.3e27f; },
+       [&](const SeqRecord& r) { return r.tempoFactor == d.tempoFactor && r.tempoMode == 1; }},
+      {"NaN factor", [&](SeqRecord& r) { r.tempoFactor = nan; }, [&](const SeqRecord& r) { return r.tempoFactor == d.tempoFactor; }},
+      {"infinite factor", [&](SeqRecord& r) { r.tempoFactor = -inf; }, [&](const SeqRecord& r) { return r.tempoFactor == d.tempoFactor; }},
+      {"zero factor", [](SeqRecord& r) { r.tempoFactor = 0.0f; }, [&](const SeqRecord& r) { return r.tempoFactor == d.tempoFactor; }},
+      {"fastest factor kept", [](SeqRecord& r) { r.tempoFactor = 75.0f; }, [](const SeqRecord& r) { return r.tempoFactor == 75.0f; }},
+      {"tempo mode", [](SeqRecord& r) { r.tempoMode = 3; }, [&](const SeqRecord& r) { return r.tempoMode == d.tempoMode; }},
+      {"fixed tempo too fast", [](SeqRecord& r) { r.fixedTempo = 100000; }, [&](const SeqRecord& r) { return r.fixedTempo == d.fixedTempo; }},
+      {"fixed tempo too slow", [](SeqRecord& r) { r.fixedTempo = 0xFFFFFFFF; }, [&](const SeqRecord& r) { return r.fixedTempo == d.fixedTempo; }},
+      {"slowest fixed tempo kept", [](SeqRecord& r) { r.fixedTempo = 15000000; }, [](const SeqRecord& r) { return r.fixedTempo == 15000000; }},
+      {"transpose", [](SeqRecord& r) { r.transpose = 37; }, [&](const SeqRecord& r) { return r.transpose == d.transpose; }},
+      {"lowest transpose kept", [](SeqRecord& r) { r.transpose = -36; }, [](const SeqRecord& r) { return r.transpose == -36; }},
+      {"metronome", [](SeqRecord& r) { r.metronome = 5; }, [&](const SeqRecord& r) { return r.metronome == d.metronome; }},
+      {"sync mode", [](SeqRecord& r) { r.syncMode = 9; }, [&](const SeqRecord& r) { return r.syncMode == d.syncMode; }},
+      {"sub-frame", [](SeqRecord& r) { r.smpteSubFrame = 100; }, [&](const SeqRecord& r) { return r.smpteSubFrame == d.smpteSubFrame; }},
+      {"negative ticks", [](SeqRecord& r) { r.songPosition = r.punchIn = r.punchOut = r.loopStart = r.loopEnd = -5; },
+       [](const SeqRecord& r) { return r.songPosition == 0 && r.punchIn == 0 && r.punchOut == 0 && r.loopStart == 0 && r.loopEnd == 0; }},
+  };
+  const std::string path = dir + "/seq.amq";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SongFileState written;
+    c.set(written.seq);
+    ASSERT_TRUE(SaveSongFile(doc, path.c_str(), FILETYPE_SONG, written));
+    CBrevanoDoc back;
+    SongFileState loaded;
+    ASSERT_TRUE(LoadSongFile(back, path.c_str(), &loaded));
+    EXPECT_TRUE(c.holds(loaded.seq));
+  }
+  // A window placement whose length word is wrong gives the default placement.
+  {
+    SongFileState written;
+    written.placement[0] = 40;
+    written.placement[20] = 7;
+    ASSERT_TRUE(SaveSongFile(doc, path.c_str(), FILETYPE_SONG, written));
+    CBrevanoDoc back;
+    SongFileState loaded;
+    ASSERT_TRUE(LoadSongFile(back, path.c_str(), &loaded));
+    EXPECT_EQ(std::memcmp(loaded.placement, SongFileState().placement, kWindowPlacementSize), 0);
+  }
+  // The file that showed the fault: its factor is not used.
+  CBrevanoDoc back;
+  SongFileState loaded;
+  ASSERT_TRUE(LoadSongFile(back, wavetest::testData("song-tempo-factor-huge.amq").c_str(), &loaded));
+  EXPECT_EQ(loaded.seq.tempoFactor, 1.0f);
+  EXPECT_EQ(back.GetEffectiveTempo(500000), 500000u);
+}
+
+// Saving, in any type, and binding imported ports leave a song with no unsaved change, even
+// when an edit was in its history.
+TEST_F(SongFiles, SavedSongReportsNoUnsavedChange) {
+  for (int type : {FILETYPE_SONG, FILETYPE_SONG_WAVES, FILETYPE_SMF1, FILETYPE_ZW}) {
+    SCOPED_TRACE(type);
+    ASSERT_TRUE(Build(doc, {Conductor(), Track(0, {Block(0, 960, {Note(0, 0, 60, 100, 10)})})}));
+    POSITION track = doc.Tracks().FindIndex(1);
+    POSITION block = SongList<CTrack>::GetAt(track)->Blocks().GetHeadPosition();
+    ASSERT_TRUE(doc.BeginUndo("Edit"));
+    SongEventData note = Note(100, 0, 62, 90, 10).rec;
+    ASSERT_TRUE(doc.InsertEvent(track, block, &note, FALSE, 0));
+    doc.EndUndo(1);
+    ASSERT_TRUE(doc.IsModified());
+    const std::string path = dir + "/saved" + std::to_string(type) + (type >= FILETYPE_SONG ? ".amq" : ".mid");
+    ASSERT_TRUE(SaveAsType(doc, path.c_str(), type, state));
+    EXPECT_FALSE(doc.IsModified());
+    EXPECT_FALSE(doc.IsSongChanged());
+    std::string name;
+    EXPECT_FALSE(doc.GetUndoName(&name));
+  }
+  // Binding the ports of an imported song after an edit.
+  TrackSpec imported = Track(0, {});
+  imported.data.port = 0;
+  ASSERT_TRUE(Build(doc, {Conductor(), imported}));
+  doc.SetLoadedFileType(FILETYPE_SMF1);
+  POSITION track = doc.Tracks().FindIndex(1);
+  TrackData data;
+  ASSERT_TRUE(doc.GetTrackData(track, &data));
+  data.name = "Renamed";
+  ASSERT_TRUE(doc.BeginUndo("Rename"));
+  ASSERT_TRUE(doc.SetTrackData(track, &data, FALSE));
+  doc.EndUndo(1);
+  ASSERT_TRUE(doc.IsSongChanged());
+  ASSERT_TRUE(BindImportedTrackPorts(doc, true));
+  EXPECT_EQ(SongList<CTrack>::GetAt(track)->m_data.port, 1u);
+  EXPECT_FALSE(doc.IsModified());
+  EXPECT_FALSE(doc.IsSongChanged());
 }

@@ -285,3 +285,59 @@ TEST(WavePeaks, ShortFilesAndLongGroupsStayInBounds) {
   EXPECT_EQ(groups, 4u);
   FreePeakArrays(l);
 }
+
+namespace {
+// Counts the read chunks an overview takes: the work done.
+struct CountingPeaks : WaveFileReader {
+  void SetProgressRange(UINT count) override { range = count; }
+  void StepProgress(UINT) override { ++steps; }
+  UINT range = 0, steps = 0;
+};
+}  // namespace
+
+// A header may declare gigabytes over a few bytes: the overview covers the bytes that are
+// there, in one read, and its groups describe those bytes.
+TEST(WavePeaks, DeclaredDataBeyondTheFileCostsOnlyTheBytesPresent) {
+  Fmt stereoFloat;
+  stereoFloat.tag = 3;
+  stereoFloat.bits = 32;
+  stereoFloat.channels = 2;
+  stereoFloat.rate = 22050;
+  Fmt mono8;
+  mono8.bits = 8;
+  mono8.rate = 96000;
+  struct Case {
+    const char* name;
+    std::string path;
+    UINT framesPerGroup;
+    UINT groups;
+  } cases[] = {
+      {"mono 16-bit, 4 GB declared, 3 samples", writeFile("cut16.wav", cutWave(Fmt{}, 0xFFFFFF00u, pcm16({100, -100, 5}))), 1, 3},
+      {"stereo float, 2 GB declared, 2 frames", writeFile("cutf.wav", cutWave(stereoFloat, 0x80000000u, floats({1.0f, -1.0f, 0.5f, 0.0f}))), 1, 2},
+      {"mono 8-bit, 4 GB declared, header only", writeFile("cut8.wav", cutWave(mono8, 0xFFFFFF00u, {})), 7, 0},
+      {"float file cut after its first samples", testData("wave-cut-float-1.wav"), 7, 3},
+      {"float file cut inside a second form", testData("wave-cut-float-2.wav"), 7, 6},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CountingPeaks r;
+    PeakArrays l{}, rt{};
+    UINT groups = 99;
+    ASSERT_EQ(r.BuildPeaks(c.path.c_str(), c.framesPerGroup, &l, &rt, &groups), S_OK);
+    EXPECT_EQ(groups, c.groups);
+    EXPECT_LE(r.steps, 1u);
+    EXPECT_EQ(r.range, 0u);
+    FreePeakArrays(l);
+    FreePeakArrays(rt);
+  }
+  // The samples that are there still give their peaks.
+  const std::string path = writeFile("cut16b.wav", cutWave(Fmt{}, 0xFFFFFF00u, pcm16({-32768, 32767})));
+  WaveFileReader r;
+  PeakArrays l{}, rt{};
+  UINT groups = 0;
+  ASSERT_EQ(r.BuildPeaks(path.c_str(), 2, &l, &rt, &groups), S_OK);
+  ASSERT_EQ(groups, 1u);
+  EXPECT_EQ(l.minimum[0], 0);
+  EXPECT_EQ(l.maximum[0], 255);
+  FreePeakArrays(l);
+}

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -93,5 +94,27 @@ inline uint32_t le32(const Bytes& b, size_t at) {
   return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
 }
 inline uint16_t le16(const Bytes& b, size_t at) { return uint16_t(b[at] | b[at + 1] << 8); }
+
+}  // namespace wavetest
+
+namespace wavetest {
+
+// A file of the tests' reference data beside the sources.
+inline std::string testData(const std::string& name) {
+  const char* src = std::getenv("ZEP_SOURCE_DIR");
+  return std::string(src ? src : ".") + "/main/files/tests/testdata/" + name;
+}
+
+// A RIFF WAVE header that declares `declared` data bytes, followed by only `present` bytes.
+inline Bytes cutWave(const Fmt& f, uint32_t declared, const Bytes& present) {
+  Bytes file{'R', 'I', 'F', 'F'};
+  put32(file, declared + 36 > declared ? declared + 36 : 0xFFFFFFFFu);
+  putId(file, "WAVE");
+  chunk(file, "fmt ", fmtBody(f));
+  putId(file, "data");
+  put32(file, declared);
+  file.insert(file.end(), present.begin(), present.end());
+  return file;
+}
 
 }  // namespace wavetest

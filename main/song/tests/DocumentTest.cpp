@@ -1,6 +1,7 @@
 // The song document: a new song, the conductor maps and their repairs, time conversion, song
 // end, notifications and the document lock.
 #include <atomic>
+#include <limits>
 #include <thread>
 
 #include "interfaces/MPGuids.h"
@@ -77,6 +78,24 @@ TEST_F(DocumentTest, TempoMapCarriesRemaindersAndClamps) {
   ASSERT_TRUE(doc.GetTempoEntry(1, &e));
   EXPECT_EQ(e.tempo, 15000000u);
   EXPECT_EQ(GetTempoFromEvent(&BlockObj(ConductorBlock())->Events().GetHead()->m_data), 100000u);
+}
+
+// A scale factor past what any tempo can use still gives a tempo in range, never a conversion
+// of a number no integer holds.
+TEST_F(DocumentTest, ScaledTempoStaysInRangeForAnyFactor) {
+  const struct {
+    float factor;
+    DWORD want;
+  } cases[] = {
+      {2.3e27f, 15000000}, {std::numeric_limits<float>::infinity(), 15000000},
+      {-2.3e27f, 200000}, {-1.0f, 200000}, {0.0f, 200000},
+      {std::numeric_limits<float>::quiet_NaN(), 500000}, {1.5f, 750000},
+  };
+  for (const auto& c : cases) {
+    doc.SetTempoMode(1, c.factor, 0);
+    EXPECT_EQ(doc.GetEffectiveTempo(500000), c.want) << c.factor;
+  }
+  doc.SetTempoMode(0, 1.0f, 0);
 }
 
 TEST_F(DocumentTest, TimeConversions) {

@@ -1,5 +1,7 @@
 // Track, block and event edits: their refusals, flags, names and notifications.
 #include "interfaces/MPGuids.h"
+#include "main/song/TaskMemory.h"
+#include "platform/win32/CodePage.h"
 #include "SongTestUtil.h"
 
 using namespace songtest;
@@ -372,3 +374,103 @@ TEST_F(EditTest, TrackIterationAndKeyMap) {
 }
 
 }  // namespace
+
+namespace {
+
+// An audio record as callers build it: the wide path pointer in the first word of its block.
+struct AudioInsert {
+  WCHAR* path;
+  AudioBlockData block{};
+  SongEventData d;
+  AudioInsert(const std::string& ansiPath, DWORD size = kAudioBlockSize) : path(AnsiToTaskWide(ansiPath)) {
+    block.path = path;
+    block.regionStart = 0;
+    block.regionEnd = 1000;
+    InitSongEventData(&d);
+    d.kind = EVK_AUDIO;
+    d.size = size;
+    d.data = reinterpret_cast<BYTE*>(&block);
+    d.time = 480;
+    d.channel = 3;
+  }
+  ~AudioInsert() { SongTaskFree(path); }
+};
+
+struct CodePageScope {
+  explicit CodePageScope(UINT cp) { zep::SetAnsiCodePage(cp); }
+  ~CodePageScope() { zep::SetAnsiCodePage(0); }
+};
+
+std::string AnsiPathOf(CBlock* b) {
+  const CSongEvent* ev = b->Events().GetHead();
+  return ev ? WideToAnsi(AudioPath(&ev->m_data)) : std::string("(none)");
+}
+
+}  // namespace
+
+// A new audio event sits at the start of its block, whatever time the record carried; a
+// record too short to be an audio block is refused.
+TEST_F(EditTest, InsertedAudioEventSitsAtTimeZeroAndShortRecordsAreRefused) {
+  POSITION block = AddBlock(1, 1920, 3840);
+  AudioInsert a("/tmp/take.wav");
+  POSITION ev;
+  {
+    CSongEdit e(&doc, 1, "Insert Event");
+    ev = doc.InsertEvent(Track(1), block, &a.d, FALSE, 0);
+  }
+  ASSERT_NE(ev, nullptr);
+  const SongEventData& stored = SongList<CSongEvent>::GetAt(ev)->m_data;
+  EXPECT_EQ(stored.time, 0);
+  EXPECT_EQ(stored.channel, 0u);
+  EXPECT_EQ(AudioRegionEnd(&stored), 1000);
+
+  for (DWORD size : {DWORD(0), DWORD(8), DWORD(23)}) {
+    SCOPED_TRACE(size);
+    AudioInsert shortRec("/tmp/take.wav", size);
+    CSongEdit e(&doc, 1, "Insert Event");
+    EXPECT_EQ(doc.InsertEvent(Track(1), block, &shortRec.d, FALSE, 0), nullptr);
+  }
+  EXPECT_EQ(BlockObj(block)->Events().GetCount(), 1);
+}
+
+// Wave paths keep every byte, in the code page of the system, through insert, undo, redo and
+// the song's stored form: a Japanese path written in code page 932 and a file system name in
+// UTF-8 alike.
+TEST_F(EditTest, AudioPathsKeepEveryByteThroughEditsAndStorage) {
+  const std::string shiftJis = "/tmp/\x89\xB9\x8A\x79/\x93\xFA\x96\x7B\x8C\xEA\x82\xCC\x83\x65\x83\x43\x83\x4E.wav";
+  const std::string utf8 = "/tmp/\xE9\x9F\xB3\xE6\xA5\xBD/\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\xE3\x81\xAE\xE3\x83\x86\xE3\x82\xA4\xE3\x82\xAF.wav";
+  const struct {
+    UINT codePage;
+    std::string path;
+  } cases[] = {{932, shiftJis}, {932, utf8}, {1252, utf8}, {1252, "/tmp/caf\xE9 \x80\x81\x8D.wav"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.codePage) + " " + c.path);
+    CodePageScope scope(c.codePage);
+    if (c.codePage == 932) {
+      // Under 932 the Japanese path is text, not escaped bytes.
+      const std::u16string wide = zep::ToUtf16(shiftJis, 932);
+      ASSERT_NE(wide.find(u'\u97F3'), std::u16string::npos);
+    }
+    POSITION block = AddBlock(2, 0, 3840);
+    AudioInsert a(c.path);
+    POSITION ev;
+    {
+      CSongEdit e(&doc, 1, "Insert Event");
+      ev = doc.InsertEvent(Track(2), block, &a.d, FALSE, 0);
+    }
+    ASSERT_NE(ev, nullptr);
+    EXPECT_EQ(AnsiPathOf(BlockObj(block)), c.path);
+    ASSERT_TRUE(doc.Undo());
+    ASSERT_TRUE(doc.Redo());
+    EXPECT_EQ(AnsiPathOf(BlockObj(block)), c.path);
+
+    const std::vector<BYTE> bytes = SongBytes(doc);
+    CBrevanoDoc back;
+    ASSERT_TRUE(LoadFromBytes(bytes, [&](CArchive& ar) { back.LoadTracks(ar); }));
+    CTrack* t = SongList<CTrack>::GetAt(back.Tracks().FindIndex(2));
+    EXPECT_EQ(AnsiPathOf(t->Blocks().GetTail()), c.path);
+    EXPECT_EQ(SongBytes(back), bytes);
+    CSongEdit e(&doc, 1, "Delete Block");
+    ASSERT_TRUE(doc.DeleteBlock(Track(2), block));
+  }
+}

@@ -74,6 +74,30 @@ TEST_F(SelectTest, SelectingTwiceKeepsOneEntryAndMovesFollow) {
   EXPECT_EQ(et, Track(14));
 }
 
+// An event is selected only under the track and block that hold it.
+TEST_F(SelectTest, OneEventMustBelongToTheGivenBlock) {
+  POSITION other = AddBlock(12, 0, 3840);
+  POSITION ev = AddEvent(12, other, Note(10, 60, 5));
+  ASSERT_NE(ev, nullptr);
+  POSITION srcEvent = doc.GetFirstEventPosition(Track(10), src);
+  const struct {
+    const char* what;
+    MPOBJECTID ids;
+    HRESULT want;
+  } cases[] = {
+      {"event of another block", {Track(10), src, ev}, E_FAIL},
+      {"block of another track", {Track(11), other, ev}, E_FAIL},
+      {"link block whose source lacks it", {Track(11), link, ev}, E_FAIL},
+      {"its own block", {Track(12), other, ev}, S_OK},
+      {"the source's event under its link block", {Track(11), link, srcEvent}, S_OK},
+  };
+  for (const auto& c : cases) {
+    doc.ClearEventSelection();
+    EXPECT_EQ(doc.Select(3, 0, 0x80000000, &c.ids), c.want) << c.what;
+    EXPECT_EQ(doc.GetSelectedEventCount(), c.want == S_OK ? 1 : 0) << c.what;
+  }
+}
+
 TEST_F(SelectTest, EventsOfLinkBlocksAndOfTheWholeSong) {
   MPOBJECTID ids{Track(11), link, nullptr};
   EXPECT_EQ(doc.Select(2, 1, 0x80000100, &ids), S_OK);
@@ -225,24 +249,6 @@ TEST_F(SongPortTest, DeviceChangesRebuildTheDeviceMaps) {
   EXPECT_EQ(doc.GetInputPortOfDevice(7), 1);
 }
 
-TEST_F(SongPortTest, ChannelDataForAllChannelsNotifiesOnce) {
-  const DWORD v[4] = {9, 8, 7, 6};
-  frame.Clear();
-  EXPECT_EQ(doc.SetPortChannelData(2, -1, v), S_OK);
-  EXPECT_EQ(frame.TakeNotifications().size(), 1u);
-  DWORD out[4];
-  for (unsigned c = 0; c < 16; ++c) {
-    doc.GetOutputPortMap()->Lookup(2)->GetChannelData(c, out);
-    EXPECT_EQ(out[3], 6u);
-  }
-  EXPECT_EQ(doc.SetPortChannelData(77, 0, v), E_INVALIDARG);
-  std::vector<DWORD> synth(64, 5);
-  app.m_softSynths[0] = synth;
-  doc.BindInstrumentPorts();
-  doc.GetOutputPortMap()->Lookup(2)->GetChannelData(3, out);
-  EXPECT_EQ(out[0], 5u);
-}
-
 // A scanner with one DMO and one VST instrument; strings in task memory as the real one.
 struct FakeScan : IPlugScan {
   STDMETHODIMP QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
@@ -264,6 +270,29 @@ struct FakeScan : IPlugScan {
   }
   STDMETHODIMP GetVstFolder(LONG, LPWSTR*) override { return E_FAIL; }
 };
+
+TEST_F(SongPortTest, ChannelDataForAllChannelsNotifiesOnce) {
+  const DWORD v[4] = {9, 8, 7, 6};
+  frame.Clear();
+  EXPECT_EQ(doc.SetPortChannelData(2, -1, v), E_FAIL);  // no scanner
+  EXPECT_TRUE(frame.TakeNotifications().empty());
+  FakeScan scan;
+  app.m_plugScan = &scan;
+  EXPECT_EQ(doc.SetPortChannelData(2, -1, v), S_OK);
+  EXPECT_EQ(frame.TakeNotifications().size(), 1u);
+  DWORD out[4];
+  for (unsigned c = 0; c < 16; ++c) {
+    doc.GetOutputPortMap()->Lookup(2)->GetChannelData(c, out);
+    EXPECT_EQ(out[3], 6u);
+  }
+  EXPECT_EQ(doc.SetPortChannelData(77, 0, v), E_INVALIDARG);
+  std::vector<DWORD> synth(64, 5);
+  app.m_softSynths[0] = synth;
+  doc.BindInstrumentPorts();
+  doc.GetOutputPortMap()->Lookup(2)->GetChannelData(3, out);
+  EXPECT_EQ(out[0], 5u);
+  app.m_plugScan = nullptr;
+}
 
 TEST_F(SongPortTest, PortPluginFromTheScanner) {
   EXPECT_EQ(doc.SetPortPlugin(2, PLUGSCAN_VST_INSTRUMENT, 0), E_FAIL);  // no scanner

@@ -256,3 +256,35 @@ TEST(SongEvent, CutAudioRecordDoesNotFreeTheFilesPathWord) {
 }
 
 }  // namespace
+
+// An audio record shorter than an audio block (as a damaged file may hold) is stored as long
+// as its size says, so the records after it still read.
+TEST(SongEvent, ShortAudioRecordIsStoredAsLongAsItsSize) {
+  for (DWORD size : {DWORD(4), DWORD(10), DWORD(23)}) {
+    SCOPED_TRACE(size);
+    std::vector<BYTE> bytes;
+    auto put32 = [&](DWORD v) {
+      for (int i = 0; i < 4; ++i) bytes.push_back(BYTE(v >> (8 * i)));
+    };
+    put32(0);
+    put32(EVK_AUDIO);
+    put32(0);
+    put32(0);
+    put32(0);
+    put32(size);
+    for (DWORD i = 0; i < size; ++i) bytes.push_back(i < 8 ? 0 : BYTE(i));
+    bytes.push_back(1);  // the path, an archive string
+    bytes.push_back('a');
+    put32(0xFFFFFFFF);
+    bytes.insert(bytes.end(), 5, 0);
+    put32(0);
+    put32(0);
+    put32(0);
+    CSongEvent ev;
+    ASSERT_TRUE(Reload(bytes, ev));
+    std::vector<BYTE> want = bytes;
+    if (size < 8) want.erase(want.begin() + 24 + size + 1);  // no path word: the path is empty
+    want[24 + size] = BYTE(size < 8 ? 0 : 1);
+    EXPECT_EQ(Stored(ev), want);
+  }
+}

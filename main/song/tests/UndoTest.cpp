@@ -1,11 +1,25 @@
 // The undo history: step protocol, nesting, cancel, the redo tail, and exactness: undo gives
 // back the stored bytes of the song as they were, redo the bytes after the edit.
+#include <atomic>
 #include <functional>
+#include <new>
 #include <random>
 
 #include "SongTestUtil.h"
 
 using namespace songtest;
+
+// Lets a test make every allocation that may fail (the nothrow form) fail, as memory
+// exhaustion would.
+static std::atomic<bool> g_failNothrowNew{false};
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  if (g_failNothrowNew) return nullptr;
+  try {
+    return ::operator new(size);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
 
 namespace {
 
@@ -370,3 +384,24 @@ TEST_F(UndoTest, RandomTrackAndConductorEditsUndoExactly) {
 }
 
 }  // namespace
+
+// A track deletion whose undo record cannot be stored leaves the track in the song.
+TEST_F(UndoTest, TrackDeletionWithoutItsRecordKeepsTheTrack) {
+  TrackData td;
+  ASSERT_TRUE(doc.GetTrackData(Track(2), &td));
+  td.name = "Keep me";
+  {
+    CSongEdit e(&doc, 1, "Name");
+    ASSERT_TRUE(doc.SetTrackData(Track(2), &td, FALSE));
+  }
+  const int tracks = doc.Tracks().GetCount();
+  ASSERT_TRUE(doc.BeginUndo("Delete Track"));
+  g_failNothrowNew = true;
+  const BOOL deleted = doc.DeleteTrack(Track(2));
+  g_failNothrowNew = false;
+  doc.EndUndo(1);
+  EXPECT_FALSE(deleted);
+  EXPECT_EQ(doc.Tracks().GetCount(), tracks);
+  ASSERT_TRUE(doc.GetTrackData(Track(2), &td));
+  EXPECT_EQ(td.name, "Keep me");
+}

@@ -377,6 +377,7 @@ class StorageImpl final : public com::Implements<IStorage>, private Element {
     *id = file_->Find(id_, n);
     if (*id == kNoStream || file_->entry(*id).type != type) return STG_E_FILENOTFOUND;
     if (file_->entry(*id).opens > 0) return STG_E_ACCESSDENIED;
+    if (type == kTypeStream) return file_->CheckStream(*id);
     return S_OK;
   }
 

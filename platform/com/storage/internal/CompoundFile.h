@@ -77,6 +77,9 @@ class CompoundFile {
   HRESULT Write(uint32_t id, uint64_t offset, const void* buffer, uint32_t count);
   // A new size; bytes added read as zeros.
   HRESULT SetSize(uint32_t id, uint64_t size);
+  // Follows a stream's chain: STG_E_DOCFILECORRUPT when the file holds fewer sectors than the
+  // stream's declared size needs, so no reader sizes a buffer by a claim the file cannot back.
+  HRESULT CheckStream(uint32_t id) { return BuildChain(id); }
   void Touch() { dirty_ = true; }
 
  private:

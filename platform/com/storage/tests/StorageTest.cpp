@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -339,6 +340,52 @@ TEST_F(StorageFile, FileLevelErrors) {
   };
   for (const Case& c : cases) EXPECT_EQ(c.got, c.want) << c.what;
   EXPECT_FALSE(std::filesystem::exists(File("r.stg")));
+}
+
+// A directory entry may claim a stream size that its sector chain cannot hold: opening such a
+// stream is refused, so no reader sizes a buffer by the claim.
+TEST_F(StorageFile, StreamClaimingMoreThanItsChainIsRefused) {
+  const std::string file = File("claim.stg");
+  {
+    Ref<IStorage> root;
+    ASSERT_EQ(StgCreateDocfile(Path("claim.stg").c_str(), kCreate, 0, &root), S_OK);
+    ASSERT_EQ(PutStream(root, u"BigClaim", std::vector<uint8_t>(5000, 7)), S_OK);
+    ASSERT_EQ(PutStream(root, u"MiniClaim", std::vector<uint8_t>(100, 9)), S_OK);
+    ASSERT_EQ(PutStream(root, u"Honest", std::vector<uint8_t>(700, 1)), S_OK);
+  }
+  std::vector<uint8_t> bytes;
+  {
+    std::ifstream in(file, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  // Directory entries start with the UTF-16 name; the size is at offset 120.
+  auto setSize = [&](const std::u16string& name, uint32_t size) {
+    std::vector<uint8_t> key;
+    for (char16_t c : name) {
+      key.push_back(uint8_t(c));
+      key.push_back(uint8_t(c >> 8));
+    }
+    key.push_back(0);
+    key.push_back(0);
+    auto at = std::search(bytes.begin(), bytes.end(), key.begin(), key.end());
+    ASSERT_NE(at, bytes.end());
+    const size_t entry = size_t(at - bytes.begin());
+    ASSERT_EQ(entry % 128, 0u);
+    for (int i = 0; i < 4; ++i) bytes[entry + 120 + i] = uint8_t(size >> (8 * i));
+  };
+  setSize(u"BigClaim", 0x7FFFFF00u);
+  setSize(u"MiniClaim", 4000);
+  std::ofstream(file, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+
+  Ref<IStorage> root;
+  ASSERT_EQ(StgOpenStorage(Path("claim.stg").c_str(), nullptr, kOpenR, nullptr, 0, &root), S_OK);
+  for (const char16_t* name : {u"BigClaim", u"MiniClaim"}) {
+    Ref<IStream> s;
+    EXPECT_EQ(root->OpenStream(name, nullptr, kOpenR, 0, &s), STG_E_DOCFILECORRUPT);
+  }
+  HRESULT hr = E_FAIL;
+  EXPECT_EQ(GetStream(root, u"Honest", &hr), std::vector<uint8_t>(700, 1));
+  EXPECT_EQ(hr, S_OK);
 }
 
 TEST_F(StorageFile, ShareModesBetweenOpeners) {
