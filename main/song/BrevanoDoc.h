@@ -257,6 +257,23 @@ class CBrevanoDoc {
   void BindInstrumentPorts();
   HRESULT SetPortChannelData(WORD port, int channel, const DWORD data[4]);
 
+  // ---- Transport while stopped, and the audio links (none is attached in this build) ----
+  int GetSongPosition() const { return m_songPosition; }
+  void Locate(int tick);
+  void SetTransportMode(DWORD flags);
+  void SetClickEnabled(int on) { m_clickOn = on; }
+  // Sends at once (flags 0: to that port); a copy goes to the event collector.
+  void SendMidiEvent(WORD port, const SongEventData* data, DWORD flags);
+  // The events sent since the last call, oldest first.
+  std::vector<std::pair<WORD, SongEventData>> TakeCollectedEvents();
+  DWORD GetSampleRate() const { return m_sampleRate; }
+  void SetSampleRate(DWORD rate) { m_sampleRate = rate; }
+  DWORD GetAudioWord() const { return m_audioWord; }
+  IUnknown* GetAudioStreamClient() const { return nullptr; }
+  HRESULT RequestAudioRestart(BOOL post);
+  HRESULT SendAudioClientValue(int value);
+  HRESULT MixerLayoutCommand(int command, int index);
+
  private:
   friend class UndoPlayer;
   CTrack* TrackAt(POSITION track) const;
@@ -332,6 +349,11 @@ class CBrevanoDoc {
   int m_clickMode = 0;
   int m_timebase = 960;
   IUnknown* m_audioClient = nullptr;
+  int m_songPosition = 0;
+  DWORD m_sampleRate = 44100;
+  DWORD m_audioWord = 0;
+  std::mutex m_collectorMutex;
+  std::vector<std::pair<WORD, SongEventData>> m_collected;
 };
 
 template <class F>
