@@ -6,6 +6,7 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -22,6 +23,27 @@
 #include "platform/com/Register.h"
 
 namespace zep::host::test {
+
+inline std::string RunCommand(const std::string& cmd) {
+  std::string out;
+  if (FILE* p = popen(cmd.c_str(), "r")) {
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    pclose(p);
+  }
+  return out;
+}
+
+// True when the peer tool runs; otherwise the test fails under CI=true and is skipped else.
+#define ZEP_REQUIRE_TOOL(check, what)                                                   \
+  do {                                                                                  \
+    if (std::system(("(" + std::string(check) + ") >/dev/null 2>&1").c_str()) != 0) {   \
+      const char* ci = std::getenv("CI");                                               \
+      if (ci && std::string(ci) == "true") FAIL() << what << " is missing";             \
+      GTEST_SKIP() << what << " is missing";                                            \
+    }                                                                                   \
+  } while (0)
 
 inline std::string ModulePath() {
   const char* dir = std::getenv("ZEP_BIN_DIR");
