@@ -445,3 +445,15 @@ HRESULT CSongValues::SetData(REFGUID key, int64_t, DWORD size, const void* data)
 }
 
 }  // namespace zep::host
+
+namespace zep::host {
+STDMETHODIMP CSongTimeInfo::QueryInterface(REFIID riid, void** ppv) {
+  if (!ppv) return E_POINTER;
+  if (riid == IID_IUnknown || riid == zep::uuidof<IMPTimeInfo>()) {
+    *ppv = static_cast<IMPTimeInfo*>(this);
+    return S_OK;
+  }
+  *ppv = nullptr;
+  return E_NOINTERFACE;
+}
+}  // namespace zep::host

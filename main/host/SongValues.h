@@ -7,6 +7,7 @@
 #include <string>
 
 #include "interfaces/MPGuids.h"
+#include "interfaces/MPHost.h"
 #include "interfaces/MPTypes.h"
 
 class CBrevanoDoc;
@@ -127,6 +128,33 @@ class CSongValues {
 
   CBrevanoDoc* m_doc;
   ISongValueHost* m_host;
+};
+
+}  // namespace zep::host
+
+namespace zep::host {
+
+// IMPTimeInfo over the song alone, for lists and callers that have no plug-in manager at hand.
+// AddRef and Release count nothing: it lives as long as its owner.
+class CSongTimeInfo : public IMPTimeInfo {
+ public:
+  explicit CSongTimeInfo(CBrevanoDoc* doc) : m_values(doc, nullptr) {}
+  STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override;
+  STDMETHODIMP_(ULONG) AddRef() override { return 1; }
+  STDMETHODIMP_(ULONG) Release() override { return 1; }
+  STDMETHODIMP ConvertTime(int64_t time, DWORD from, DWORD fromExt, int64_t* out, DWORD to, DWORD toExt) override {
+    return m_values.ConvertTime(time, from, fromExt, out, to, toExt);
+  }
+  STDMETHODIMP TimeToPosition(int64_t time, DWORD format, DWORD ext, int* measure, int* beat, UINT* tick) override {
+    return m_values.TimeToPosition(time, format, ext, measure, beat, tick);
+  }
+  STDMETHODIMP PositionToTime(int measure, int beat, UINT tick, int64_t* out, DWORD format, DWORD ext) override {
+    return m_values.PositionToTime(measure, beat, tick, out, format, ext);
+  }
+  STDMETHODIMP GetTimeBase(int kind, int* out) override { return m_values.GetTimeBase(kind, out); }
+
+ private:
+  CSongValues m_values;
 };
 
 }  // namespace zep::host
