@@ -10,6 +10,7 @@
 #include "main/song/PortMap.h"
 #include "main/song/SongApp.h"
 #include "main/song/TaskMemory.h"
+#include "interfaces/Database.h"
 #include "platform/com/Com.h"
 
 namespace {
@@ -151,8 +152,7 @@ STDMETHODIMP CPluginManager::Services2Part::GetDatabaseManager(IUnknown** out) {
   if (!out) return E_POINTER;
   *out = nullptr;
   CBrevanoDoc* doc = m_mgr->m_pDoc;
-  IUnknown* db = nullptr;  // the song has no database object yet
-  (void)doc;
+  IUnknown* db = doc ? reinterpret_cast<IUnknown*>(doc->GetDatabaseManager()) : nullptr;
   if (!db) return E_FAIL;
   *out = db;
   return S_OK;

@@ -27,6 +27,7 @@ CBrevanoDoc::CBrevanoDoc() {
 }
 
 CBrevanoDoc::~CBrevanoDoc() {
+  ReleaseDatabaseManager();
   DeleteAllTracks();
   ResetUndoHistory();
   ClearTempoMap();
@@ -467,12 +468,14 @@ void CBrevanoDoc::RenumberTrackData() {
   std::lock_guard<DocLock> g(m_lock);
   DWORD i = 0;
   for (POSITION p = m_tracks.GetHeadPosition(); p; ++i) SongList<CTrack>::GetNext(p)->m_data.number = i;
+  RebuildTrackNumberMap();
 }
 
 void CBrevanoDoc::DeleteAllTracks() {
   std::lock_guard<DocLock> g(m_lock);
   m_tracks.DeleteAll();
   m_currentTrack = nullptr;
+  RebuildTrackNumberMap();
 }
 
 // ---- Status reports ----

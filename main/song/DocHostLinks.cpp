@@ -1,19 +1,11 @@
-// The song's transport calls while no engine is attached (the song is always stopped), and the
-// audio stream client links, which answer "none".
+// Sending while no engine is attached, and the mixer layout command (no audio stream client is
+// built, so only the main window hears of it).
 #include "main/song/BrevanoDoc.h"
 
 namespace {
-constexpr UINT kAudioCommandMessage = 0x0400 + 106;
 constexpr UINT kMixerLayoutMessage = 0x0400 + 107;
 constexpr size_t kCollectorLimit = 4096;
 }  // namespace
-
-void CBrevanoDoc::Locate(int tick) { m_songPosition = tick < 0 ? 0 : tick; }
-
-void CBrevanoDoc::SetTransportMode(DWORD flags) {
-  // Without an engine nothing plays or records; the request leaves the song stopped.
-  (void)flags;
-}
 
 void CBrevanoDoc::SendMidiEvent(WORD port, const SongEventData* data, DWORD flags) {
   if (!data || flags) return;
@@ -28,14 +20,6 @@ std::vector<std::pair<WORD, SongEventData>> CBrevanoDoc::TakeCollectedEvents() {
   std::lock_guard<std::mutex> g(m_collectorMutex);
   return std::exchange(m_collected, {});
 }
-
-HRESULT CBrevanoDoc::RequestAudioRestart(BOOL post) {
-  if (!GetAudioStreamClient()) return E_FAIL;
-  if (post) PostToMainWindow(kAudioCommandMessage, 5, 0);
-  return S_OK;
-}
-
-HRESULT CBrevanoDoc::SendAudioClientValue(int) { return GetAudioStreamClient() ? S_OK : E_FAIL; }
 
 HRESULT CBrevanoDoc::MixerLayoutCommand(int command, int) {
   if (command == 1) PostToMainWindow(kMixerLayoutMessage, static_cast<WPARAM>(-1), 0);

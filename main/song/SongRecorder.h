@@ -1,0 +1,15 @@
+// What the song document tells the MIDI recorder it owns while recording: the recorder is
+// built by the plug-in host, the song only forwards position and current-track changes.
+#pragma once
+
+#include "interfaces/MPTypes.h"
+
+class ISongRecorder {
+ public:
+  virtual ~ISongRecorder() = default;
+  virtual void SetStepPosition(int tick) = 0;
+  virtual int GetStepPosition() = 0;
+  virtual void SetCurrentTrack(POSITION track) = 0;
+  virtual BOOL RecordEvent(const tagMPEVENT* event) = 0;
+  virtual BOOL RecordPortEvent(const tagMPEVENT* event) = 0;
+};
