@@ -388,6 +388,8 @@ TEST_F(EventList, ReadersNeverOverlapAnEdit) {
   };
   std::thread r1(reader), r2(reader);
   for (int i = 0; i < 50; ++i) {
+    // Let the readers in between the edits.
+    for (int spin = 0; spin < 1000 && reads < i + 1; ++spin) std::this_thread::sleep_for(std::chrono::microseconds(100));
     ASSERT_EQ(m_list->BeginEdit(1, u"Insert"), S_OK);
     editing = true;
     MPOBJECTID ids{m_midi, m_block2, nullptr};
