@@ -325,6 +325,16 @@ class CBrevanoDoc {
   void BindInstrumentPorts();
   HRESULT SetPortChannelData(WORD port, int channel, const DWORD data[4]);
 
+  // ---- Sending while no engine is attached, and the mixer's audio links (DocHostLinks.cpp) ----
+  // Sends at once (flags 0: to that port); a copy goes to the event collector.
+  void SendMidiEvent(WORD port, const SongEventData* data, DWORD flags);
+  // The events sent since the last call, oldest first.
+  std::vector<std::pair<WORD, SongEventData>> TakeCollectedEvents();
+  DWORD GetAudioWord() const { return m_audioWord; }
+  // No audio stream client is built in this program.
+  IUnknown* GetAudioStreamClient() const { return nullptr; }
+  HRESULT MixerLayoutCommand(int command, int index);
+
  private:
   friend class UndoPlayer;
   CTrack* TrackAt(POSITION track) const;
@@ -415,6 +425,9 @@ class CBrevanoDoc {
   IDatabaseManager* m_database = nullptr;
   std::atomic<int> m_songPosition{0};
   ISongRecorder* m_recorder = nullptr;
+  DWORD m_audioWord = 0;
+  std::mutex m_collectorMutex;
+  std::vector<std::pair<WORD, SongEventData>> m_collected;
 };
 
 template <class F>

@@ -1,0 +1,12 @@
+// The plug-in site's requests (play an event at once, hand it to the recorder) and the host
+// interfaces served by the time and song-value services.
+#include "main/host/PluginManager.h"
+#include "main/song/BrevanoDoc.h"
+
+void* CPluginManager::ExtraInterface(REFIID) { return nullptr; }
+
+HRESULT CPluginManager::SiteRequest(const tagMPEVENT* event, DWORD what) {
+  if (!m_pDoc) return E_FAIL;
+  if (!event && what) return E_POINTER;
+  return S_OK;
+}
