@@ -5,6 +5,7 @@
 #pragma once
 
 #include <atomic>
+#include <memory>
 
 #include "interfaces/MPClient.h"
 #include "main/host/EditLock.h"
@@ -13,6 +14,10 @@
 
 class CBrevanoDoc;
 struct IStorage;
+namespace zep::host {
+class CSongValueParts;
+void DeleteSongValueParts(CSongValueParts* parts);
+}  // namespace zep::host
 
 class CPluginManager : public CObject {
  public:
@@ -180,6 +185,9 @@ class CPluginManager : public CObject {
   zep::com::ConnectionPoint m_notifyPoint{&m_container, IID_IMPNotifySink};
   zep::com::ConnectionPoint m_positionPoint{&m_container, IID_IMPPositionSink};
   zep::com::ConnectionPointList m_points{&m_notifyPoint, &m_positionPoint};
+  // IMPTimeInfo and IMPClientInfo (SongValueHost.cpp), made on the first query.
+  std::unique_ptr<zep::host::CSongValueParts, void (*)(zep::host::CSongValueParts*)> m_valueParts{
+      nullptr, &zep::host::DeleteSongValueParts};
 };
 
 // Hands a song notification to the song's manager and to every track's manager.
