@@ -16,6 +16,11 @@ class IPluginFrame {
   virtual void SetPluginWindowPlacement(HWND window, const BYTE placement[kPlacementSize]) = 0;
   virtual BOOL GetPluginWindowPlacement(HWND window, BYTE placement[kPlacementSize]) = 0;
   virtual BOOL GetPluginWindowRect(HWND window, RECT* rect) = 0;
+  // Moves the window to the rectangle (screen coordinates) and repaints it.
+  virtual BOOL MovePluginWindow(HWND window, const RECT& rect) = 0;
+  // A keyboard message given to the main frame's shortcut translation; FALSE when a window has
+  // captured the mouse or nothing handled it.
+  virtual BOOL TranslateKeyMessage(const MPKEYMESSAGEREC* msg) = 0;
 
  protected:
   ~IPluginFrame() = default;

@@ -62,7 +62,8 @@ HRESULT CPluginManager::QueryHost(REFIID riid, void** ppv) {
   else if (riid == IID_IMPMixerHost) p = static_cast<IMPMixerHost*>(&m_mixerHost);
   else if (riid == IID_IMPAudioHost) p = static_cast<IMPAudioHost*>(&m_audioHost);
   else if (riid == IID_IConnectionPointContainer) p = static_cast<IConnectionPointContainer*>(&m_container);
-  else p = ExtraInterface(riid);
+  else if (riid == IID_IMPTimeInfo) p = static_cast<IMPTimeInfo*>(&m_timeInfo);
+  else if (riid == IID_IMPClientInfo) p = static_cast<IMPClientInfo*>(&m_clientInfo);
   *ppv = p;
   if (!p) return E_NOINTERFACE;
   ++m_refs;

@@ -5,21 +5,17 @@
 #pragma once
 
 #include <atomic>
-#include <memory>
 
 #include "interfaces/MPClient.h"
 #include "main/host/EditLock.h"
 #include "main/host/PluginTable.h"
+#include "main/host/SongValues.h"
 #include "platform/com/ConnectionPoint.h"
 
 class CBrevanoDoc;
 struct IStorage;
-namespace zep::host {
-class CSongValueParts;
-void DeleteSongValueParts(CSongValueParts* parts);
-}  // namespace zep::host
 
-class CPluginManager : public CObject {
+class CPluginManager : public CObject, public zep::host::ISongValueHost {
  public:
   CPluginManager();
   CPluginManager(CBrevanoDoc* doc, int mode);
@@ -60,8 +56,21 @@ class CPluginManager : public CObject {
   void TakeBackAudioClient(IUnknown* client);
   HRESULT SiteRequest(const tagMPEVENT* event, DWORD what);
 
+  // ---- What the song values need of the manager and the application ----
+  HRESULT GetMixerData(IUnknown** out) override;
+  HRESULT GetAudioPortInfo(void* out8) override { return m_audioHost.GetAudioPortInfo(out8); }
+  HRESULT AudioClientCommand(int value) override { return m_audioHost.AudioClientCommand(value); }
+  HRESULT WindowCommand(zep::host::SongValueWindow* record) override;
+  BOOL TranslateKeyMessage(const zep::host::SongValueKeyMessage* msg) override;
+  BOOL StoreThruProfile(const DWORD thru[3]) override;
+  std::string GetApplicationName() override;
+  std::string GetSongTitle() override;
+  std::string GetSongPathName() override;
+
   // The host interfaces, for callers in the host itself.
   IMPEventList* EventList() { return &m_eventList; }
+  IMPTimeInfo* TimeInfo() { return &m_timeInfo; }
+  IMPClientInfo* ClientInfo() { return &m_clientInfo; }
   IMPClientServices* ClientServices() { return &m_services; }
   IMPClientServices2* ClientServices2() { return &m_services2; }
   IMPScoreLink* ScoreLink() { return &m_scoreLink; }
@@ -114,6 +123,39 @@ class CPluginManager : public CObject {
     HRESULT Walk(MPOBJECTID* ids, int level, void* record, POSITION* next, DWORD filter, bool forward, bool first);
   };
 
+  class TimeInfoPart final : public Part<IMPTimeInfo> {
+   public:
+    using Part::Part;
+    STDMETHODIMP ConvertTime(int64_t time, _MPTIME_FORMAT from, DWORD fromExt, int64_t* out, _MPTIME_FORMAT to,
+                             DWORD toExt) override {
+      return m_mgr->Values().ConvertTime(time, from, fromExt, out, to, toExt);
+    }
+    STDMETHODIMP TimeToPosition(int64_t time, _MPTIME_FORMAT format, DWORD ext, int* measure, int* beat,
+                                UINT* tick) override {
+      return m_mgr->Values().TimeToPosition(time, format, ext, measure, beat, tick);
+    }
+    STDMETHODIMP PositionToTime(int measure, int beat, UINT tick, int64_t* out, _MPTIME_FORMAT format,
+                                DWORD ext) override {
+      return m_mgr->Values().PositionToTime(measure, beat, tick, out, format, ext);
+    }
+    STDMETHODIMP GetTimeBase(int kind, int* out) override { return m_mgr->Values().GetTimeBase(kind, out); }
+  };
+  class ClientInfoPart final : public Part<IMPClientInfo> {
+   public:
+    using Part::Part;
+    STDMETHODIMP GetHostInfo(WCHAR** appName, DWORD* version) override {
+      return m_mgr->Values().GetHostInfo(appName, version);
+    }
+    STDMETHODIMP GetSongNames(WCHAR** title, WCHAR** pathName) override {
+      return m_mgr->Values().GetSongNames(title, pathName);
+    }
+    STDMETHODIMP GetData(REFGUID key, int64_t time, int64_t* nextTime, DWORD size, void* data) override {
+      return m_mgr->Values().GetData(key, time, nextTime, size, data);
+    }
+    STDMETHODIMP SetData(REFGUID key, int64_t time, DWORD size, const void* data) override {
+      return m_mgr->Values().SetData(key, time, size, data);
+    }
+  };
   class ServicesPart final : public Part<IMPClientServices> {
    public:
     using Part::Part;
@@ -161,8 +203,7 @@ class CPluginManager : public CObject {
   };
 
   HRESULT QueryHost(REFIID riid, void** ppv);
-  // Host interfaces served elsewhere (time and song values); null when not served.
-  void* ExtraInterface(REFIID riid);
+  zep::host::CSongValues Values() { return zep::host::CSongValues(m_pDoc, this); }
   // A new instance of a registry entry, connected in mode 1; null when that fails.
   CPluginTable* MakeConnected(const CPluginTable& entry);
   void DestroyWindowOf(CPluginTable* instance);
@@ -176,6 +217,8 @@ class CPluginManager : public CObject {
   zep::host::EditLock m_lock;
   Unknown m_unknown{this};
   EventListPart m_eventList{this};
+  TimeInfoPart m_timeInfo{this};
+  ClientInfoPart m_clientInfo{this};
   ServicesPart m_services{this};
   Services2Part m_services2{this};
   ScoreLinkPart m_scoreLink{this};
@@ -185,9 +228,6 @@ class CPluginManager : public CObject {
   zep::com::ConnectionPoint m_notifyPoint{&m_container, IID_IMPNotifySink};
   zep::com::ConnectionPoint m_positionPoint{&m_container, IID_IMPPositionSink};
   zep::com::ConnectionPointList m_points{&m_notifyPoint, &m_positionPoint};
-  // IMPTimeInfo and IMPClientInfo (SongValueHost.cpp), made on the first query.
-  std::unique_ptr<zep::host::CSongValueParts, void (*)(zep::host::CSongValueParts*)> m_valueParts{
-      nullptr, &zep::host::DeleteSongValueParts};
 };
 
 // Hands a song notification to the song's manager and to every track's manager.

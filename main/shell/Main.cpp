@@ -9,9 +9,11 @@ int main(int, char**) {
   std::printf("ZepMain: started\n");
   {
     CBrevanoApp app;
+    app.InitInstance();
     StandInFrame frame;
     CBrevanoDoc doc;
     doc.SetMainWindow(&frame);
+    frame.SetDocument(&doc);
     doc.SetMessageBoxHandler(&app);
   }
   std::printf("ZepMain: stopped\n");

@@ -334,6 +334,13 @@ class CBrevanoDoc {
   // No audio stream client is built in this program.
   IUnknown* GetAudioStreamClient() const { return nullptr; }
   HRESULT MixerLayoutCommand(int command, int index);
+  // A plug-in's event for the recording: 0 without an audio engine (none in this build).
+  int RecordInjectedEvent(const tagMPEVENT* event);
+  // The document's title and path name as the frame shows them.
+  const std::string& GetTitle() const { return m_title; }
+  void SetTitle(const std::string& title) { m_title = title; }
+  const std::string& GetPathName() const { return m_pathName; }
+  void SetPathName(const std::string& path) { m_pathName = path; }
 
  private:
   friend class UndoPlayer;
@@ -426,6 +433,8 @@ class CBrevanoDoc {
   std::atomic<int> m_songPosition{0};
   ISongRecorder* m_recorder = nullptr;
   DWORD m_audioWord = 0;
+  std::string m_title;
+  std::string m_pathName;
   std::mutex m_collectorMutex;
   std::vector<std::pair<WORD, SongEventData>> m_collected;
 };

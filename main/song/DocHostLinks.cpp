@@ -25,3 +25,5 @@ HRESULT CBrevanoDoc::MixerLayoutCommand(int command, int) {
   if (command == 1) PostToMainWindow(kMixerLayoutMessage, static_cast<WPARAM>(-1), 0);
   return S_OK;
 }
+
+int CBrevanoDoc::RecordInjectedEvent(const tagMPEVENT*) { return 0; }

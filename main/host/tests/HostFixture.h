@@ -98,6 +98,14 @@ class FakePluginFrame : public IPluginFrame {
     *rect = {10, 20, 110, 220};
     return TRUE;
   }
+  BOOL MovePluginWindow(HWND, const RECT& rect) override {
+    m_moved = rect;
+    return TRUE;
+  }
+  BOOL TranslateKeyMessage(const MPKEYMESSAGEREC* msg) override {
+    m_keys.push_back(msg->message);
+    return msg->message == 0x100;  // only key-down is a shortcut here
+  }
 
   struct Window {
     HWND window;
@@ -106,6 +114,8 @@ class FakePluginFrame : public IPluginFrame {
   };
   std::vector<Window> m_windows;
   std::vector<BYTE> m_placed;
+  std::vector<UINT> m_keys;
+  RECT m_moved{};
   int m_next = 0, m_opened = 0, m_activated = 0, m_destroyed = 0;
   bool m_refuse = false;
 };

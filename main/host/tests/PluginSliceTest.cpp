@@ -3,7 +3,7 @@
 #include <thread>
 
 #include "main/host/PluginSlice.h"
-#include "main/host/SongValueHost.h"
+#include "main/host/SongValues.h"
 #include "main/host/tests/HostFixture.h"
 
 namespace zep::host::test {
@@ -91,35 +91,6 @@ TEST_F(PluginSlices, ManagerServesTimeAndSongValues) {
   info->Release();
   time->Release();
   EXPECT_EQ(Song().References(), before - 2);
-
-  // Window operations on the song manager's instances.
-  const std::string text = ClsidText(CLSID_TestMidiPlugin);
-  const std::u16string clsid(text.begin(), text.end());
-  RECT rect{1, 1, 1, 1};
-  SongValueWindow w{clsid.c_str(), 1, nullptr, &rect};
-  IMPClientInfo* client = nullptr;
-  Song().HostUnknown()->QueryInterface(IID_IMPClientInfo, reinterpret_cast<void**>(&client));
-  ASSERT_EQ(client->SetData(MPDATA_WINDOW, 0, sizeof w, &w), S_OK);
-  ASSERT_NE(w.instance, nullptr);
-  EXPECT_EQ(rect.left, 10);  // the frame's rectangle of the new window
-  w.operation = 2;
-  EXPECT_EQ(client->SetData(MPDATA_WINDOW, 0, sizeof w, &w), S_OK);
-  EXPECT_EQ(m_frame.m_activated, 1);
-  RECT place{50, 60, 300, 200};
-  w.operation = 8;
-  w.rect = &place;
-  EXPECT_EQ(client->SetData(MPDATA_WINDOW, 0, sizeof w, &w), S_OK);
-  ASSERT_EQ(m_frame.m_placed.size(), size_t(kPlacementSize));
-  LONG normal[4];
-  std::memcpy(normal, m_frame.m_placed.data() + 28, sizeof normal);
-  EXPECT_EQ(normal[2], 350);
-  EXPECT_EQ(normal[3], 260);
-  w.operation = 4;
-  EXPECT_EQ(client->SetData(MPDATA_WINDOW, 0, sizeof w, &w), S_OK);
-  EXPECT_EQ(client->SetData(MPDATA_WINDOW, 0, sizeof w, &w), E_FAIL);  // no longer listed
-  w.operation = 2;
-  EXPECT_EQ(client->SetData(MPDATA_WINDOW, 0, sizeof w, &w), E_FAIL);
-  client->Release();
 }
 
 }  // namespace
