@@ -7,19 +7,13 @@
 
 #include "main/host/HostApp.h"
 #include "main/host/PluginEnumrater.h"
+#include "main/host/record/MidiRecorder.h"  // StepSettings
 #include "main/song/PortMap.h"
 #include "main/song/SongApp.h"
 #include "main/song/SongWindow.h"
 
 struct IEngineLink;
 
-// The step-recording settings of the note palette.
-struct StepSettings {
-  int length;
-  int step;
-  BYTE velocity;
-  BYTE releaseVelocity;
-};
 
 class CBrevanoApp : public ISongApp, public ISongMessageBox, public IHostApp {
  public:

@@ -38,6 +38,10 @@ struct TestPluginControl {
   HRESULT readResult = S_OK;
   // In OnNotify: the first sink to see a notification unadvises itself.
   int unadviseInNotify = 0;
+  // In ProcessEvents: every event met is moved this many ticks later (0: read only).
+  int64_t shiftTicks = 0;
+  int processCalls = 0;
+  int eventsSeen = 0;
   char log[8192] = "";
   size_t logLength = 0;
 

@@ -84,7 +84,20 @@ class Plugin {
   };
   struct ModePart : Part<IMPClientMode> {
     using Part::Part;
-    STDMETHODIMP ProcessEvents(IMPEventListLocal*, EventRange*) override { return S_OK; }
+    STDMETHODIMP ProcessEvents(IMPEventListLocal* list, EventRange*) override {
+      ++g_control.processCalls;
+      POSITION cur = nullptr, next = nullptr;
+      tagMPEVENT rec{};
+      for (HRESULT hr = list->GetFirst(&cur, &rec, &next, 0x3F0FFF); SUCCEEDED(hr) && cur;
+           hr = list->GetNext(&cur, &rec, &next, 0x3F0FFF)) {
+        ++g_control.eventsSeen;
+        if (g_control.shiftTicks) {
+          rec.time += g_control.shiftTicks;
+          list->Set(cur, &rec);
+        }
+      }
+      return S_OK;
+    }
     STDMETHODIMP GetModes(int* first, int* current, int* supported) override {
       if (g_control.failStep == kFailGetModes) return E_FAIL;
       *first = 2;
