@@ -33,8 +33,8 @@ class LinkedSongNodes {
 
  private:
   static std::mutex& Mutex() {
-    static std::mutex m;
-    return m;
+    static auto* m = new std::mutex;  // never destroyed, as the set
+    return *m;
   }
   static std::atomic<uint64_t>& Unlinks() {
     static std::atomic<uint64_t> n{0};
