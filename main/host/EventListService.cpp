@@ -66,6 +66,15 @@ bool LiveEvent(const CBrevanoDoc* doc, POSITION t, POSITION b, POSITION e) {
   return events && events->ContainsHandle(e);
 }
 
+// The last event cursor a walk on this thread handed out, with the song objects it was checked
+// against; while no song object has been unlinked since, the same cursor needs no new check.
+struct WalkCache {
+  const void* manager = nullptr;
+  uint64_t epoch = ~0ull;
+  POSITION track = nullptr, block = nullptr, cursor = nullptr;
+};
+thread_local WalkCache t_walk;
+
 bool IsLink(const CBlock* block) { return block && block->m_data.type == BLOCK_LINK; }
 
 int RecordTicks(const CBrevanoDoc* doc, int64_t time, DWORD format) {
@@ -141,14 +150,17 @@ HRESULT CPluginManager::EventListPart::Walk(MPOBJECTID* ids, int level, void* re
     return end();
   }
 
-  const CBlock* block = LiveBlock(doc, ids->track, ids->block);
+  const uint64_t epoch = LinkedSongNodes::Epoch();
+  const bool known = !first && *next && t_walk.manager == m_mgr && t_walk.epoch == epoch &&
+                     t_walk.track == ids->track && t_walk.block == ids->block && t_walk.cursor == *next;
+  const CBlock* block = known ? SongList<CBlock>::GetAt(ids->block) : LiveBlock(doc, ids->track, ids->block);
   if (!block) return MP_E_POSITION;
   if (selectedOnly && IsLink(block)) return end();  // a link block has no selected events
   const SongList<CSongEvent>* events = block->PlayedEvents();
   if (!events) return first ? end() : MP_E_POSITION;
   POSITION pos = first ? doc->GetFirstEventPosition(ids->track, ids->block) : *next;
   if (first && !pos) return end();
-  if (!events->ContainsHandle(pos)) return MP_E_POSITION;
+  if (!known && !events->ContainsHandle(pos)) return MP_E_POSITION;
   for (; pos; pos = step(pos)) {
     SongEventData d;
     if (!doc->GetEventData(ids->track, ids->block, pos, &d, FALSE)) return MP_E_POSITION;
@@ -159,6 +171,7 @@ HRESULT CPluginManager::EventListPart::Walk(MPOBJECTID* ids, int level, void* re
     if (selected) rec->flags |= kSelectedFlag;
     ids->event = pos;
     *next = step(pos);
+    t_walk = {m_mgr, epoch, ids->track, ids->block, *next};
     return hr;
   }
   return end();

@@ -3,6 +3,8 @@
 // the node, so a POSITION held by the undo history, the selection or a plug-in stays valid.
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <mutex>
 #include <unordered_set>
 
@@ -19,7 +21,11 @@ class LinkedSongNodes {
   static void Remove(const void* n) {
     std::lock_guard<std::mutex> g(Mutex());
     Set().erase(n);
+    Unlinks().fetch_add(1, std::memory_order_release);
   }
+  // Grows with every unlink: a handle found linked stays linked, in the same list, while
+  // this number does not change.
+  static uint64_t Epoch() { return Unlinks().load(std::memory_order_acquire); }
   static bool Contains(const void* n) {
     std::lock_guard<std::mutex> g(Mutex());
     return Set().count(n) != 0;
@@ -29,6 +35,10 @@ class LinkedSongNodes {
   static std::mutex& Mutex() {
     static std::mutex m;
     return m;
+  }
+  static std::atomic<uint64_t>& Unlinks() {
+    static std::atomic<uint64_t> n{0};
+    return n;
   }
   static std::unordered_set<const void*>& Set() {
     static auto* s = new std::unordered_set<const void*>;  // never destroyed: static songs end late

@@ -139,6 +139,7 @@ class HostTest : public ::testing::Test {
   }
   void TearDown() override {
     delete m_doc;
+    m_doc = nullptr;
     SetPluginRegistry(nullptr);
     delete m_registry;
     SetPluginFrame(nullptr);

@@ -159,6 +159,44 @@ TEST_F(PluginLifecycle, AnOrdinaryWindowClosesAloneAndTheInstanceStays) {
   EXPECT_EQ(Song().Instances().GetCount(), 0);
 }
 
+TEST_F(PluginLifecycle, RestoringWindowsReopensThemWithTheirPlacementOrDropsWindowOwnedOnes) {
+  RegisterTestClass(CLSID_TestMidiPlugin, "Plain", 0, 0);
+  RegisterTestClass(CLSID_TestWindowPlugin, "Owned", PLUGIN_TYPE_WINDOWOWNED, 0);
+  Registry();
+  const POSITION plain = Song().OpenPlugin(IndexOf(CLSID_TestMidiPlugin), FALSE);
+  const POSITION owned = Song().OpenPlugin(IndexOf(CLSID_TestWindowPlugin), FALSE);
+  const POSITION closed = Song().OpenPlugin(IndexOf(CLSID_TestMidiPlugin), FALSE);
+  ASSERT_TRUE(plain && owned && closed);
+  for (POSITION p : {plain, owned}) {
+    CPluginTable* t = Song().Instances().GetAt(p);
+    t->m_info.windowWord = 1;  // as read from a song saved with the window open
+    t->m_info.placement[0] = kPlacementSize;
+    t->m_info.placement[8] = 7;
+  }
+  // The frame opens the first window asked for and refuses the second.
+  int opened = 0;
+  struct OneWindow : FakePluginFrame {
+    int* count;
+    HWND OpenPluginWindow(CPluginManager* m, CPluginTable* t) override {
+      m_refuse = ++*count > 1;
+      return FakePluginFrame::OpenPluginWindow(m, t);
+    }
+  } frame;
+  frame.count = &opened;
+  SetPluginFrame(&frame);
+  Song().RestoreWindows();
+  EXPECT_EQ(opened, 2);
+  ASSERT_EQ(Song().Instances().GetCount(), 2);  // the owned one could not open and is gone
+  const CPluginTable* t = Song().Instances().GetAt(plain);
+  EXPECT_NE(t->m_info.window, nullptr);
+  EXPECT_EQ(t->m_info.windowWord, 0u);
+  ASSERT_EQ(frame.m_placed.size(), static_cast<size_t>(kPlacementSize));
+  EXPECT_EQ(frame.m_placed[8], 7);
+  EXPECT_EQ(Song().Instances().GetAt(closed)->m_info.window, nullptr);
+  Song().ClosePlugin(plain);
+  SetPluginFrame(&m_frame);
+}
+
 TEST_F(PluginLifecycle, ScoreDataAndLookAheadObjectsAreMadeOnceWhenMissing) {
   CPluginManager& song = Song();
   IUnknown* score = nullptr;

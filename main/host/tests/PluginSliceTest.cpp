@@ -64,6 +64,9 @@ TEST_F(PluginSlices, RealTimeThreadSlicesWhileTheInterfaceThreadOpensAndClosesIn
     const POSITION b = Song().OpenPlugin(IndexOf(CLSID_TestMidiPlugin), FALSE);
     ASSERT_NE(a, nullptr);
     ASSERT_NE(b, nullptr);
+    // The first pair stays until the slice thread has met it at least once.
+    for (int spin = 0; i == 0 && spin < 2000 && m_control->processCalls == 0; ++spin)
+      std::this_thread::sleep_for(std::chrono::microseconds(500));
     std::this_thread::yield();
     EXPECT_TRUE(Song().ClosePlugin(a));
     EXPECT_TRUE(Song().ClosePlugin(b));

@@ -13,6 +13,8 @@
 #include "platform/com/ConnectionPoint.h"
 #include "platform/com/Module.h"
 #include "platform/com/Persist.h"
+#include "platform/com/PropertyPage.h"
+#include "platform/afx/ui/Wnd.h"
 #include "platform/com/storage/Storage.h"
 
 using namespace zep::host::test;
@@ -42,6 +44,7 @@ class Plugin {
     else if (riid == IID_IMPMixerClient && (m_flavour.parts & kPartMixer)) p = &m_mixerClient;
     else if (riid == IID_IMPMixerData && (m_flavour.parts & kPartMixer)) p = &m_mixerData;
     else if (riid == IID_IMPAudioClient && (m_flavour.parts & kPartAudio)) p = &m_audio;
+    else if (riid == IID_ISpecifyPropertyPages && (m_flavour.parts & kPartPages)) p = &m_pages;
     else if (riid == IID_IMPNotifySink) p = &m_notify;
     else if (riid == IID_IMPPositionSink) p = &m_position;
     *ppv = p;
@@ -151,6 +154,16 @@ class Plugin {
   struct AudioPart : Part<IMPAudioClient> {
     using Part::Part;
   };
+  struct PagesPart : Part<ISpecifyPropertyPages> {
+    using Part::Part;
+    STDMETHODIMP GetPages(CAUUID* pages) override {
+      pages->cElems = 1;
+      pages->pElems = static_cast<GUID*>(CoTaskMemAlloc(sizeof(GUID)));
+      if (!pages->pElems) return E_OUTOFMEMORY;
+      pages->pElems[0] = CLSID_TestPage;
+      return S_OK;
+    }
+  };
   struct NotifyPart : Part<IMPNotifySink> {
     using Part::Part;
     STDMETHODIMP OnNotify(const tagMPNOTIFY* rec) override { return o->OnNotify(rec); }
@@ -251,8 +264,46 @@ class Plugin {
   MixerClientPart m_mixerClient{this, "mixerclient"};
   MixerDataPart m_mixerData{this, "mixerdata"};
   AudioPart m_audio{this, "audioclient"};
+  PagesPart m_pages{this, nullptr};
   NotifyPart m_notify{this, nullptr};
   PositionPart m_position{this, nullptr};
+};
+
+// The window plug-in's page: a child window of the frame's page host.
+class Page final : public zep::com::Object<IPropertyPage> {
+ public:
+  STDMETHODIMP SetPageSite(IPropertyPageSite*) override { return S_OK; }
+  STDMETHODIMP Activate(HWND parent, LPCRECT r, BOOL) override {
+    if (!m_wnd.Create(nullptr, "Test page", WS_CHILD | WS_VISIBLE, *r, CWnd::FromHandle(parent), 1)) return E_FAIL;
+    g_control.Log("page-activate");
+    return S_OK;
+  }
+  STDMETHODIMP Deactivate() override {
+    m_wnd.DestroyWindow();
+    g_control.Log("page-deactivate");
+    return S_OK;
+  }
+  STDMETHODIMP GetPageInfo(PROPPAGEINFO* info) override {
+    info->pszTitle = nullptr;
+    info->size = SIZE{200, 100};
+    return S_OK;
+  }
+  STDMETHODIMP SetObjects(ULONG, IUnknown**) override { return S_OK; }
+  STDMETHODIMP Show(UINT cmd) override {
+    m_wnd.ShowWindow(static_cast<int>(cmd));
+    return S_OK;
+  }
+  STDMETHODIMP Move(LPCRECT r) override {
+    m_wnd.MoveWindow(r);
+    return S_OK;
+  }
+  STDMETHODIMP IsPageDirty() override { return S_FALSE; }
+  STDMETHODIMP Apply() override { return S_OK; }
+  STDMETHODIMP Help(LPCOLESTR) override { return E_NOTIMPL; }
+  STDMETHODIMP TranslateAccelerator(MSG*) override { return S_FALSE; }
+
+ private:
+  CWnd m_wnd;
 };
 
 template <int N>
@@ -280,6 +331,16 @@ const auto kTable = MakeTable(std::make_index_sequence<kFlavourCount>());
 ZEP_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID riid, void** ppv) {
   if (!ppv) return E_POINTER;
   *ppv = nullptr;
+  static const zep::com::ClassEntry page{&CLSID_TestPage, zep::com::CreateObject<Page>};
+  for (const auto* e = &page; e; e = nullptr) {
+    if (*e->clsid != clsid) continue;
+    auto* factory = new (std::nothrow) zep::com::ClassFactory(*e);
+    if (!factory) return E_OUTOFMEMORY;
+    factory->AddRef();
+    const HRESULT hr = factory->QueryInterface(riid, ppv);
+    factory->Release();
+    return hr;
+  }
   for (const auto& entry : kTable) {
     if (*entry.clsid != clsid) continue;
     auto* factory = new (std::nothrow) zep::com::ClassFactory(entry);
