@@ -1,4 +1,5 @@
 #include "main/song/BrevanoDoc.h"
+#include "main/song/SongRecorder.h"
 
 #include <cstring>
 #include <new>
@@ -439,6 +440,7 @@ BOOL CBrevanoDoc::DeleteTrack(POSITION track) {
   RefreshTrackNumbers();
   ClearBlockSelection();
   ClearEventSelection();
+  if (m_recorder) m_recorder->ReplaceTrack(track, nullptr);
   NotifyEdit(MPNOTIFY_EDIT, CHG_DELETE, MPLEVEL_TRACK, track, nullptr, nullptr);
   return TRUE;
 }

@@ -12,4 +12,8 @@ class ISongRecorder {
   virtual void SetCurrentTrack(POSITION track) = 0;
   virtual BOOL RecordEvent(const tagMPEVENT* event) = 0;
   virtual BOOL RecordPortEvent(const tagMPEVENT* event) = 0;
+  // The song changed under the recording: targets naming the old objects take the new ones
+  // (null: they are dropped).
+  virtual void ReplaceTrack(POSITION oldTrack, POSITION newTrack) = 0;
+  virtual void ReplaceBlock(POSITION track, POSITION block, POSITION newTrack, POSITION newBlock) = 0;
 };

@@ -249,8 +249,11 @@ void CMidiRecorder::CutRange(POSITION track, int from, int to, bool switchedOnly
 }
 
 void CMidiRecorder::CutOnTargets(int from, int to) {
-  if (m_current.track) CutRange(m_current.track, from, to, false);
-  for (const RecordTarget& t : m_armed) CutRange(t.track, from, to, false);
+  // Cutting deletes blocks, which the song reports back through ReplaceBlock: walk a copy.
+  std::vector<POSITION> tracks;
+  if (m_current.track) tracks.push_back(m_current.track);
+  for (const RecordTarget& t : m_armed) tracks.push_back(t.track);
+  for (POSITION track : tracks) CutRange(track, from, to, false);
 }
 
 void CMidiRecorder::SwitchBlocks() {
@@ -292,7 +295,9 @@ void CMidiRecorder::ClearSwitchWords() {
 
 void CMidiRecorder::EndReplaceTake() {
   std::lock_guard<std::recursive_mutex> g(m_lock);
-  for (RecordTarget* t : AllTargets()) {
+  std::vector<RecordTarget> targets;
+  for (RecordTarget* t : AllTargets()) targets.push_back(*t);
+  for (const RecordTarget* t = targets.data(); t != targets.data() + targets.size(); ++t) {
     BlockData d;
     if (!t->block || !m_doc->GetBlockData(t->track, t->block, &d)) continue;
     const int from = MeasureStart(d.start);

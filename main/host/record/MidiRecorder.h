@@ -52,8 +52,8 @@ class CMidiRecorder : public ISongRecorder {
   BOOL RecordPortEvent(const tagMPEVENT* event) override;
 
   // Fix-ups while the song changes during a recording (null: the target is dropped).
-  void ReplaceTrack(POSITION oldTrack, POSITION newTrack);
-  void ReplaceBlock(POSITION track, POSITION block, POSITION newTrack, POSITION newBlock);
+  void ReplaceTrack(POSITION oldTrack, POSITION newTrack) override;
+  void ReplaceBlock(POSITION track, POSITION block, POSITION newTrack, POSITION newBlock) override;
 
   POSITION GetCurrentTrack() const { return m_current.track; }
 

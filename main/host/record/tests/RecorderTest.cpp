@@ -329,4 +329,30 @@ TEST_F(Recorders, ArmedTrackFixUpsFollowTheSong) {
   EXPECT_FALSE(Feed(*r, On(0, 60)));
 }
 
+TEST_F(Recorders, SongEditsDuringARecordingRetargetTheRecorder) {
+  Arm(10, 2, 3);
+  auto r = Start(0, 0);
+  doc.SetRecorder(r.get());
+  ASSERT_TRUE(Feed(*r, On(0, 60)));
+  ASSERT_TRUE(Feed(*r, Off(100, 60)));
+  POSITION block = doc.GetFirstBlockPosition(Track(9));
+  {
+    CSongEdit e(&doc, 1, "Move");
+    ASSERT_NE(doc.MoveBlock(Track(9), block, Track(11), 0), nullptr);
+  }
+  // The record block moved: the current target follows it to its new track.
+  EXPECT_EQ(r->GetCurrentTrack(), Track(11));
+  ASSERT_TRUE(Feed(*r, On(200, 62)));
+  ASSERT_TRUE(Feed(*r, Off(300, 62)));
+  EXPECT_EQ(Notes(11).size(), 2u);
+  // A deleted armed track takes its target with it.
+  ASSERT_TRUE(FeedPort(*r, Ev(EVK_CONTROL, 100, 1, 64, 3, 2)));
+  {
+    CSongEdit e(&doc, 1, "Delete");
+    ASSERT_TRUE(doc.DeleteTrack(Track(10)));
+  }
+  EXPECT_FALSE(FeedPort(*r, Ev(EVK_CONTROL, 200, 1, 64, 3, 2)));
+  doc.SetRecorder(nullptr);
+}
+
 }  // namespace
