@@ -186,3 +186,90 @@ struct INTLIST {
   DWORD count;
   const int* values;
 };
+
+// ---- Song-value records that carry pointers: their size is their sizeof on this target. ----
+
+// MPDATA_MIXERHOST: the sub-key, then eight words (w4 ... w11).
+struct MPMIXERHOSTREC {
+  GUID subKey;
+  DWORD words[8];
+};
+
+// MPDATA_WINDOW: operation on a plug-in window of the song's manager.
+struct MPWINDOWREC {
+  const WCHAR* clsid;  // class-identifier text (registry form)
+  DWORD operation;
+  POSITION instance;   // in the song manager's list
+  RECT* rect;          // null, or filled with the window's screen rectangle
+};
+
+// MPDATA_UNDOSTEP and MPDATA_UNDOSTEP2.
+struct MPUNDOSTEPREC {
+  DWORD operation;
+  const WCHAR* name;
+};
+
+// MPDATA_REMOTESETUP: a task-memory copy of the remote-control set-up.
+struct MPREMOTESETUPREC {
+  DWORD kind;
+  DWORD length;
+  BYTE* data;
+};
+
+// MPDATA_KEYMESSAGE: a window message, field by field as the window layer's MSG.
+struct MPKEYMESSAGEREC {
+  HWND hwnd;
+  UINT message;
+  WPARAM wParam;
+  LPARAM lParam;
+  DWORD time;
+  POINT pt;
+};
+
+// Audio port summary of IMPMixerHost::GetPrimaryAudioPorts / GetSecondaryAudioPorts.
+struct MPAUDIOPORTSUMMARY {
+  DWORD one;           // 1
+  WCHAR* name;         // task memory: the first port's name, or null
+  DWORD three;         // 3
+  DWORD count;
+};
+
+// Effect description of IMPMixerHost::GetEffectInfo.
+struct MPEFFECTINFO {
+  DWORD values[4];
+  WCHAR* name;         // task memory, only when asked for
+  DWORD fifth;
+};
+
+// One entry per audio port of MPAUDIOPORTBLOCK::ports, indexed by the port's number.
+struct MPAUDIOPORTENTRY {
+  DWORD ready;         // 1 when the port has both device strings
+  DWORD number;
+};
+
+// The task-memory block of IMPAudioHost::GetAudioPortInfo and MPDATA_AUDIOPORTS.
+struct MPAUDIOPORTBLOCK {
+  DWORD one;           // 1
+  WCHAR* name;         // the first primary port's name (task memory), or null
+  DWORD three;         // 3
+  DWORD count;
+  DWORD sampleRate;
+  DWORD audioWord;
+  MPAUDIOPORTENTRY* ports;  // task memory, `count` entries
+};
+
+struct MPAUDIOPORTINFO {
+  DWORD one;           // 1
+  MPAUDIOPORTBLOCK* block;  // task memory
+};
+
+// Sizes of the song values whose records hold pointers.
+inline constexpr DWORD MPDATA_NOTIFY_SIZE = sizeof(tagMPNOTIFY);
+inline constexpr DWORD MPDATA_WINDOW_SIZE = sizeof(MPWINDOWREC);
+inline constexpr DWORD MPDATA_UNDOSTEP_SIZE = sizeof(MPUNDOSTEPREC);
+inline constexpr DWORD MPDATA_REMOTESETUP_SIZE = sizeof(MPREMOTESETUPREC);
+inline constexpr DWORD MPDATA_KEYMESSAGE_SIZE = sizeof(MPKEYMESSAGEREC);
+inline constexpr DWORD MPDATA_AUDIOPORTS_SIZE = sizeof(MPAUDIOPORTINFO);
+inline constexpr DWORD MPDATA_MIXERDATA_SIZE = sizeof(void*);
+inline constexpr DWORD MPDATA_PLUGSCAN_SIZE = sizeof(void*);
+inline constexpr DWORD MPDATA_MIXERHOST_SIZE = sizeof(MPMIXERHOSTREC);

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "main/files/FileManager.h"
+#include "main/host/PluginManager.h"
 #include "main/song/BrevanoDoc.h"
 #include "main/song/PortMap.h"
 #include "main/song/SongApp.h"
@@ -218,6 +219,61 @@ bool WriteWaves(IStorage* root, const std::set<std::string>& waves) {
   return true;
 }
 
+// The plug-in managers' lists and their instances' state streams: the song's as
+// "MasterPlugin", each track's as "FilterPlugin-<track index>", states with "-<instance>".
+std::string TrackPluginPrefix(int track) {
+  char name[32];
+  std::snprintf(name, sizeof name, "FilterPlugin-%d", track);
+  return name;
+}
+
+bool WritePluginList(IStorage* song, CPluginManager* manager, const std::string& prefix) {
+  if (FAILED(WriteStream(song, Wide(prefix).c_str(), StoreToBytes([&](CArchive& ar) { manager->Serialize(ar); }))))
+    return false;
+  manager->SaveStates(song, prefix.c_str());
+  return true;
+}
+
+bool WritePluginStreams(CBrevanoDoc& doc, IStorage* song) {
+  if (CPluginManager* master = doc.GetMasterPluginManager())
+    if (!WritePluginList(song, master, "MasterPlugin")) return false;
+  int t = 0;
+  for (POSITION tp = doc.Tracks().GetHeadPosition(); tp; ++t) {
+    const POSITION track = tp;
+    SongList<CTrack>::GetNext(tp);
+    if (CPluginManager* m = doc.GetTrackPluginManager(track))
+      if (!WritePluginList(song, m, TrackPluginPrefix(t))) return false;
+  }
+  return true;
+}
+
+// Reads a manager's list and states; a missing or unreadable list leaves the manager empty.
+HRESULT ReadPluginList(IStorage* song, CPluginManager* manager, const std::string& prefix) {
+  std::vector<BYTE> bytes;
+  HRESULT hr = ReadStream(song, Wide(prefix).c_str(), &bytes);
+  if (FAILED(hr)) return hr;
+  if (!LoadFromBytes(bytes, [&](CArchive& ar) { manager->Serialize(ar); })) return STG_E_DOCFILECORRUPT;
+  return manager->LoadStates(song, prefix.c_str());
+}
+
+void ReadPluginStreams(CBrevanoDoc& doc, IStorage* song) {
+  int t = 0;
+  for (POSITION tp = doc.Tracks().GetHeadPosition(); tp; ++t) {
+    const POSITION track = tp;
+    SongList<CTrack>::GetNext(tp);
+    CPluginManager* m = doc.GetTrackPluginManager(track);
+    if (!m) continue;
+    m->SetTrack(track);
+    ReadPluginList(song, m, TrackPluginPrefix(t));
+  }
+  if (CPluginManager* master = doc.GetMasterPluginManager()) master->CreateLoadedPlugins();
+  for (POSITION tp = doc.Tracks().GetHeadPosition(); tp;) {
+    const POSITION track = tp;
+    SongList<CTrack>::GetNext(tp);
+    if (CPluginManager* m = doc.GetTrackPluginManager(track)) m->CreateLoadedPlugins();
+  }
+}
+
 bool WriteSongStorage(CBrevanoDoc& doc, IStorage* root, const SongFileState& state) {
   Ref<IStorage> song;
   if (FAILED(root->CreateStorage(u"0", kCreateMode, 0, 0, &song))) return false;
@@ -235,10 +291,7 @@ bool WriteSongStorage(CBrevanoDoc& doc, IStorage* root, const SongFileState& sta
     if (FAILED(WriteStream(song, u"Song", bytes))) return false;
   }
   if (FAILED(WriteStream(song, u"Seq", SeqBytes(state.seq)))) return false;
-  {
-    // The song's plug-in manager: its list of plug-in instances (none are hosted here).
-    if (FAILED(WriteStream(song, u"MasterPlugin", StoreToBytes([](CArchive& ar) { ar.WriteCount(0); })))) return false;
-  }
+  if (!WritePluginStreams(doc, song)) return false;
   if (doc.GetMainWindow() && FAILED(WriteTrackViewParameters(song, state.trackView))) return false;
   return true;
 }
@@ -480,8 +533,15 @@ HRESULT LoadSongStorage(CBrevanoDoc& doc, IStorage* storage, SongFileState* stat
     state->seq = SeqFromBytes(bytes.data());
     doc.SetTempoMode(static_cast<int>(state->seq.tempoMode), state->seq.tempoFactor, state->seq.fixedTempo);
   }
-  hr = ReadStream(storage, u"MasterPlugin", &bytes);
-  if (FAILED(hr)) return hr;
+  CPluginManager* master = doc.GetMasterPluginManager();
+  if (master) {
+    hr = ReadPluginList(storage, master, "MasterPlugin");
+    if (hr == STG_E_DOCFILECORRUPT) master->Instances().RemoveAll();
+  } else {
+    hr = ReadStream(storage, u"MasterPlugin", &bytes);
+  }
+  if (FAILED(hr) && hr != STG_E_DOCFILECORRUPT) return hr;
+  ReadPluginStreams(doc, storage);
   doc.SetLoadedFileType(FILETYPE_SONG);
   return S_OK;
 }

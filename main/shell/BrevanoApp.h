@@ -5,14 +5,35 @@
 #include <map>
 #include <vector>
 
+#include "main/host/HostApp.h"
+#include "main/host/PluginEnumrater.h"
+#include "main/host/record/MidiRecorder.h"  // StepSettings
 #include "main/song/PortMap.h"
 #include "main/song/SongApp.h"
 #include "main/song/SongWindow.h"
 
-class CBrevanoApp : public ISongApp, public ISongMessageBox {
+struct IEngineLink;
+
+
+class CBrevanoApp : public ISongApp, public ISongMessageBox, public IHostApp {
  public:
   CBrevanoApp();
   ~CBrevanoApp();
+
+  // Start-up: builds the registry list of plug-ins, which every song's managers open from.
+  void InitInstance();
+  CPluginEnumrater* GetPluginList() const { return m_plugins; }
+  // The engine core (its IEngineLink is kept); null detaches it.
+  void SetEngineCore(IUnknown* core);
+
+  // IHostApp: the effect list, from the audio plug-in scanner or else the engine core.
+  HRESULT GetEffectCount(UINT* count) override;
+  HRESULT GetEffectInfo(int index, MPEFFECTINFO* out, DWORD flags) override;
+  BOOL StoreThruProfile(const DWORD thru[3]) override;
+  std::string GetApplicationName() override { return "Zep"; }
+  // Without a note palette: 960, 960, 100, 64.
+  void GetStepSettings(StepSettings* out) const;
+  DWORD m_thruProfile[3] = {};
 
   CMidiPortMap* GetMidiPortMap(bool output) override { return output ? &m_midiOut : &m_midiIn; }
   CAudioPortMap* GetAudioPortMap(int index) override { return index ? &m_audio2 : &m_audio1; }
@@ -30,4 +51,7 @@ class CBrevanoApp : public ISongApp, public ISongMessageBox {
   CMidiPortMap m_midiOut, m_midiIn;
   CAudioPortMap m_audio1, m_audio2;
   std::vector<int> m_answers;
+  CPluginEnumrater* m_plugins = nullptr;
+  IEngineLink* m_engine = nullptr;
+  UINT m_effectCount = 0;  // cached once known
 };

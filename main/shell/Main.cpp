@@ -13,9 +13,11 @@ int main(int, char**) {
   SetFileMessageSink(ShowFileMessage);
   {
     CBrevanoApp app;
+    app.InitInstance();
     StandInFrame frame;
     CBrevanoDoc doc;
     doc.SetMainWindow(&frame);
+    frame.SetDocument(&doc);
     doc.SetMessageBoxHandler(&app);
   }
   std::printf("ZepMain: stopped\n");

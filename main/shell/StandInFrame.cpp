@@ -2,11 +2,12 @@
 
 #include <cstring>
 
+#include "main/host/PluginManager.h"
 #include "main/song/TaskMemory.h"
 
 StandInFrame::~StandInFrame() { Clear(); }
 
-void StandInFrame::Receive(UINT message, WPARAM wParam, LPARAM lParam) {
+void StandInFrame::Receive(UINT message, WPARAM wParam, LPARAM lParam, bool sent) {
   FrameMessage m{message, wParam, lParam, false, {}};
   if (message == WM_DOC_NOTIFY && wParam == DOC_NOTIFY_RECORD && lParam) {
     auto* rec = reinterpret_cast<tagMPNOTIFY*>(lParam);
@@ -15,17 +16,30 @@ void StandInFrame::Receive(UINT message, WPARAM wParam, LPARAM lParam) {
     m.lParam = 0;
     SongTaskFree(rec);
   }
-  std::lock_guard<std::mutex> g(m_mutex);
-  m_messages.push_back(m);
+  {
+    std::lock_guard<std::mutex> g(m_mutex);
+    m_messages.push_back(m);
+    if (m.hasRecord && m_doc && !sent) m_pending.push_back(m.record);
+  }
+  if (m.hasRecord && m_doc && sent) FireSongNotify(m_doc, &m.record);
+}
+
+void StandInFrame::DispatchPosted() {
+  std::vector<tagMPNOTIFY> records;
+  {
+    std::lock_guard<std::mutex> g(m_mutex);
+    records.swap(m_pending);
+  }
+  for (const tagMPNOTIFY& r : records) FireSongNotify(m_doc, &r);
 }
 
 BOOL StandInFrame::PostMessage(UINT message, WPARAM wParam, LPARAM lParam) {
-  Receive(message, wParam, lParam);
+  Receive(message, wParam, lParam, false);
   return TRUE;
 }
 
 LRESULT StandInFrame::SendMessage(UINT message, WPARAM wParam, LPARAM lParam) {
-  Receive(message, wParam, lParam);
+  Receive(message, wParam, lParam, true);
   return 0;
 }
 

@@ -18,9 +18,15 @@ struct FrameMessage {
   tagMPNOTIFY record;
 };
 
+class CBrevanoDoc;
+
 class StandInFrame : public ISongWindow {
  public:
   ~StandInFrame();
+  // The song whose plug-in managers get every notification record: sent ones at once,
+  // posted ones when DispatchPosted runs (as the frame's message loop would).
+  void SetDocument(CBrevanoDoc* doc) { m_doc = doc; }
+  void DispatchPosted();
   BOOL PostMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
   LRESULT SendMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
@@ -30,7 +36,9 @@ class StandInFrame : public ISongWindow {
   void Clear() { TakeMessages(); }
 
  private:
-  void Receive(UINT message, WPARAM wParam, LPARAM lParam);
+  void Receive(UINT message, WPARAM wParam, LPARAM lParam, bool sent);
+  CBrevanoDoc* m_doc = nullptr;
+  std::vector<tagMPNOTIFY> m_pending;
   std::mutex m_mutex;
   std::deque<FrameMessage> m_messages;
 };

@@ -1,4 +1,5 @@
 #include "main/song/BrevanoDoc.h"
+#include "main/song/SongRecorder.h"
 
 #include <cstring>
 #include <new>
@@ -27,6 +28,7 @@ CBrevanoDoc::CBrevanoDoc() {
 }
 
 CBrevanoDoc::~CBrevanoDoc() {
+  ReleaseDatabaseManager();
   DeleteAllTracks();
   ResetUndoHistory();
   ClearTempoMap();
@@ -439,6 +441,7 @@ BOOL CBrevanoDoc::DeleteTrack(POSITION track) {
   RefreshTrackNumbers();
   ClearBlockSelection();
   ClearEventSelection();
+  if (m_recorder) m_recorder->ReplaceTrack(track, nullptr);
   NotifyEdit(MPNOTIFY_EDIT, CHG_DELETE, MPLEVEL_TRACK, track, nullptr, nullptr);
   return TRUE;
 }
@@ -468,12 +471,14 @@ void CBrevanoDoc::RenumberTrackData() {
   std::lock_guard<DocLock> g(m_lock);
   DWORD i = 0;
   for (POSITION p = m_tracks.GetHeadPosition(); p; ++i) SongList<CTrack>::GetNext(p)->m_data.number = i;
+  RebuildTrackNumberMap();
 }
 
 void CBrevanoDoc::DeleteAllTracks() {
   std::lock_guard<DocLock> g(m_lock);
   m_tracks.DeleteAll();
   m_currentTrack = nullptr;
+  RebuildTrackNumberMap();
 }
 
 // ---- Status reports ----

@@ -17,6 +17,8 @@
 #include "main/song/SongWindow.h"
 
 class CPluginManager;
+class ISongRecorder;
+struct IDatabaseManager;
 class CMidiPortMap;
 class CAudioPortMap;
 
@@ -213,7 +215,7 @@ class CBrevanoDoc {
   int GetSelectedBlockCount() const { return static_cast<int>(m_selBlocks.size()); }
   int GetSelectedEventCount() const { return static_cast<int>(m_selEvents.size()); }
   HRESULT Select(int level, int op, DWORD value, const MPOBJECTID* ids);
-  void SetCurrentTrack(POSITION track) { m_currentTrack = track; }
+  void SetCurrentTrack(POSITION track);
   POSITION GetCurrentTrack() const { return m_currentTrack; }
 
   // ---- Transport state the song model reads, and status reports ----
@@ -239,6 +241,72 @@ class CBrevanoDoc {
   // E_FAIL: this build has no audio stream client to take the mode.
   HRESULT SetAudioClientMode(int) { return E_FAIL; }
 
+  // ---- Song settings the plug-in host, the recorders and the transport read (SongSettings.cpp) ----
+  struct LocatorRange {
+    BOOL on = FALSE;
+    int start = 0;
+    int end = 0;
+  };
+  struct MidiThruSettings {
+    DWORD mode = 0;
+    DWORD value = 0;
+    DWORD port = 0;
+  };
+  // Record Mode 0 realtime, 1 step; Record Type 0 overdubbing, 1 replace, 2 punch in/out.
+  struct RecordSettings {
+    int mode = 0;
+    int type = 0;
+    BOOL keyboardVelocity = TRUE;
+    int punchIn = 0;
+    int punchOut = 0;
+  };
+  // Stores the loop and announces it (WM_DOC_NOTIFY codes 3 and 7).
+  void SetLocatorRange(const LocatorRange& range);
+  LocatorRange GetLocatorRange() const;
+  // FALSE (and WM_DOC_COMMAND 3033) while playing.
+  BOOL SetMidiThruSettings(const MidiThruSettings& thru);
+  MidiThruSettings GetMidiThruSettings() const { return m_thru; }
+  int GetSongTranspose() const { return m_songTranspose.load(); }
+  void SetTranspose(int semitones) { m_songTranspose = semitones; }
+  const RecordSettings& GetRecordSettings() const { return m_recordSettings; }
+  void SetRecordSettings(const RecordSettings& rs) { m_recordSettings = rs; }
+  int GetTempoMode() const { return m_tempoMode.load(); }
+  float GetTempoFactor() const { return m_tempoFactor.load(); }
+  DWORD GetFixedTempo() const { return m_fixedTempo.load(); }
+  DWORD GetSampleRate() const { return m_sampleRate; }
+  void SetSampleRate(DWORD rate) { m_sampleRate = rate; }
+  // The DWORD-to-DWORD value map of the mixer host.
+  void SetMapValue(DWORD key, DWORD value);
+  BOOL LookupMapValue(DWORD key, DWORD* value) const;
+  // The playback state word: set to 1 by the transport whenever playback stops.
+  DWORD GetPlaybackState() const { return m_playbackState.load(); }
+  void SetPlaybackState(DWORD v) { m_playbackState = v; }
+  void ClearPlaybackState() { m_playbackState = 0; }
+  // Track position -> track number (0 the conductor track); 0 and `out` untouched when the
+  // position is not a track of this song. Safe on the real-time threads.
+  BOOL LookupPointerWord(POSITION track, WORD* out) const;
+  // Creates the first registered data-entry database manager and connects it to `host` (the
+  // master plug-in manager's IUnknown).
+  BOOL ConnectDatabaseManager(IUnknown* host);
+  IDatabaseManager* GetDatabaseManager() const { return m_database; }
+  void ReleaseDatabaseManager();
+  // The song position while no transport engine runs.
+  int GetSongPosition() const { return m_songPosition.load(); }
+  // While stopped: sets the position, tells the recorder, returns 1; 0 while playing.
+  BOOL SetPosition(int tick, BOOL chase);
+  void Locate(int tick);
+  // Without a transport engine only stopping and the record bit take effect: the play bit
+  // never follows a start request.
+  void SetTransportMode(DWORD flags);
+  void SetClickEnabled(BOOL on) { m_clickOn = on ? 1 : 0; }
+  ISongRecorder* GetRecorder() const { return m_recorder; }
+  void SetRecorder(ISongRecorder* recorder) { m_recorder = recorder; }
+  // Links not built in this program: the audio stream client and the remote-control host.
+  HRESULT SendAudioClientValue(DWORD) { return E_FAIL; }
+  BOOL GetAudioClientInfo(DWORD[3]) const { return FALSE; }
+  HRESULT RequestAudioRestart(BOOL) { return E_FAIL; }
+  BOOL GetRemoteValue(DWORD*) const { return FALSE; }
+
   // ---- Ports ----
   CMidiPortMap* GetOutputPortMap() const { return m_outPorts; }
   CMidiPortMap* GetInputPortMap() const { return m_inPorts; }
@@ -258,6 +326,23 @@ class CBrevanoDoc {
   HRESULT SetPortPlugin(WORD port, int kind, int index);
   void BindInstrumentPorts();
   HRESULT SetPortChannelData(WORD port, int channel, const DWORD data[4]);
+
+  // ---- Sending while no engine is attached, and the mixer's audio links (DocHostLinks.cpp) ----
+  // Sends at once (flags 0: to that port); a copy goes to the event collector.
+  void SendMidiEvent(WORD port, const SongEventData* data, DWORD flags);
+  // The events sent since the last call, oldest first.
+  std::vector<std::pair<WORD, SongEventData>> TakeCollectedEvents();
+  DWORD GetAudioWord() const { return m_audioWord; }
+  // No audio stream client is built in this program.
+  IUnknown* GetAudioStreamClient() const { return nullptr; }
+  HRESULT MixerLayoutCommand(int command, int index);
+  // A plug-in's event for the recording: 0 without an audio engine (none in this build).
+  int RecordInjectedEvent(const tagMPEVENT* event);
+  // The document's title and path name as the frame shows them.
+  const std::string& GetTitle() const { return m_title; }
+  void SetTitle(const std::string& title) { m_title = title; }
+  const std::string& GetPathName() const { return m_pathName; }
+  void SetPathName(const std::string& path) { m_pathName = path; }
 
  private:
   friend class UndoPlayer;
@@ -334,6 +419,26 @@ class CBrevanoDoc {
   int m_clickMode = 0;
   int m_timebase = 960;
   IUnknown* m_audioClient = nullptr;
+
+  // Song settings (SongSettings.cpp).
+  void RebuildTrackNumberMap();
+  int m_loopStart = 0;
+  int m_loopEnd = 0;
+  MidiThruSettings m_thru;
+  std::atomic<int> m_songTranspose{0};
+  RecordSettings m_recordSettings;
+  DWORD m_sampleRate = 44100;
+  std::map<DWORD, DWORD> m_valueMap;
+  std::atomic<DWORD> m_playbackState{0};
+  std::atomic<std::shared_ptr<const std::map<POSITION, WORD>>> m_trackNumbers;
+  IDatabaseManager* m_database = nullptr;
+  std::atomic<int> m_songPosition{0};
+  ISongRecorder* m_recorder = nullptr;
+  DWORD m_audioWord = 0;
+  std::string m_title;
+  std::string m_pathName;
+  std::mutex m_collectorMutex;
+  std::vector<std::pair<WORD, SongEventData>> m_collected;
 };
 
 template <class F>

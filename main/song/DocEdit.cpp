@@ -7,6 +7,7 @@
 
 #include "interfaces/MPGuids.h"
 #include "main/song/BrevanoDoc.h"
+#include "main/song/SongRecorder.h"
 #include "main/song/TaskMemory.h"
 
 namespace {
@@ -270,6 +271,7 @@ BOOL CBrevanoDoc::DeleteBlock(POSITION track, POSITION block) {
   r.place = prev;
   if (!AddUndoRecord(r)) return FALSE;
   DeselectBlockAndEvents(block);
+  if (m_recorder) m_recorder->ReplaceBlock(track, block, nullptr, nullptr);
   NotifyEdit(MPNOTIFY_EDIT, CHG_DELETE, MPLEVEL_BLOCK, track, block, nullptr);
   return TRUE;
 }
@@ -324,6 +326,7 @@ POSITION CBrevanoDoc::MoveBlock(POSITION track, POSITION block, POSITION destina
   RekeyBlockSelection(block, destination, block);
   RetargetEventSelectionBlock(block, destination, block);
   if (to->m_data.type == TRACK_AUDIO) FitAudioBlockEnd(destination, block);
+  if (m_recorder) m_recorder->ReplaceBlock(track, block, destination, block);
   NotifyEdit(MPNOTIFY_EDIT, CHG_MOVE, MPLEVEL_BLOCK, track, block, nullptr, destination, block);
   return block;
 }

@@ -3,10 +3,57 @@
 // the node, so a POSITION held by the undo history, the selection or a plug-in stays valid.
 #pragma once
 
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <unordered_set>
+
 #include "interfaces/MPTypes.h"
+
+// The nodes that are in a list right now. Handles that come from outside (plug-ins) are looked
+// up here before they are dereferenced, so a stale handle is refused instead of read.
+class LinkedSongNodes {
+ public:
+  static void Add(const void* n) {
+    std::lock_guard<std::mutex> g(Mutex());
+    Set().insert(n);
+  }
+  static void Remove(const void* n) {
+    std::lock_guard<std::mutex> g(Mutex());
+    Set().erase(n);
+    Unlinks().fetch_add(1, std::memory_order_release);
+  }
+  // Grows with every unlink: a handle found linked stays linked, in the same list, while
+  // this number does not change.
+  static uint64_t Epoch() { return Unlinks().load(std::memory_order_acquire); }
+  static bool Contains(const void* n) {
+    std::lock_guard<std::mutex> g(Mutex());
+    return Set().count(n) != 0;
+  }
+
+ private:
+  static std::mutex& Mutex() {
+    static auto* m = new std::mutex;  // never destroyed, as the set
+    return *m;
+  }
+  static std::atomic<uint64_t>& Unlinks() {
+    static std::atomic<uint64_t> n{0};
+    return n;
+  }
+  static std::unordered_set<const void*>& Set() {
+    static auto* s = new std::unordered_set<const void*>;  // never destroyed: static songs end late
+    return *s;
+  }
+};
 
 class SongNode {
  public:
+  SongNode() = default;
+  SongNode(const SongNode&) = delete;
+  SongNode& operator=(const SongNode&) = delete;
+  ~SongNode() {
+    if (m_ownerList) LinkedSongNodes::Remove(this);
+  }
   SongNode* m_prevNode = nullptr;
   SongNode* m_nextNode = nullptr;
   const void* m_ownerList = nullptr;  // the list holding the node, or null
@@ -45,6 +92,8 @@ class SongList {
   static POSITION Prev(POSITION pos) { return pos ? ToPosition(FromPosition(pos)->m_prevNode) : nullptr; }
 
   bool Contains(POSITION pos) const { return pos && FromPosition(pos)->m_ownerList == this; }
+  // As Contains, for a handle that may be stale: it is not read unless some list holds it.
+  bool ContainsHandle(POSITION pos) const { return pos && LinkedSongNodes::Contains(pos) && Contains(pos); }
   static POSITION PositionOf(T* obj) { return obj ? ToPosition(static_cast<SongNode*>(obj)) : nullptr; }
 
   POSITION AddHead(T* obj) { return InsertAfter(nullptr, obj); }
@@ -57,6 +106,7 @@ class SongList {
     n->m_nextNode = a ? a->m_nextNode : m_head;
     if (n->m_nextNode) n->m_nextNode->m_prevNode = n; else m_tail = n;
     if (a) a->m_nextNode = n; else m_head = n;
+    if (!n->m_ownerList) LinkedSongNodes::Add(n);
     n->m_ownerList = this;
     ++m_count;
     return ToPosition(n);
@@ -71,6 +121,7 @@ class SongList {
     if (n->m_nextNode) n->m_nextNode->m_prevNode = n->m_prevNode; else m_tail = n->m_prevNode;
     n->m_prevNode = n->m_nextNode = nullptr;
     n->m_ownerList = nullptr;
+    LinkedSongNodes::Remove(n);
     --m_count;
     return Obj(n);
   }

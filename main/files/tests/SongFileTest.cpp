@@ -229,7 +229,8 @@ TEST_F(SongFiles, LayoutAsOtherReadersSeeIt) {
   const std::map<std::string, std::string> want = {
       {"Root", "12"}, {"Wave-0", "dir"}, {"Wave-0/Path", std::to_string(1 + wave.size())},
       {"Wave-0/Data", std::to_string(waveSize)}, {"0", "dir"}, {"0/Seq", "52"},
-      {"0/TrackViewParameters", "5"}, {"0/MasterPlugin", "2"}};
+      {"0/TrackViewParameters", "5"}, {"0/MasterPlugin", "2"}, {"0/FilterPlugin-0", "2"},
+      {"0/FilterPlugin-1", "2"}, {"0/FilterPlugin-2", "2"}};
   if (!HaveTool("/usr/bin/python3 -c 'import olefile'")) GTEST_SKIP() << "python3-olefile is not installed";
   std::map<std::string, std::string> seen;
   std::istringstream ole(RunCommand(

@@ -1,0 +1,37 @@
+// The reader-writer lock of a manager's read and edit brackets. Any number of read brackets or
+// one edit; a bracket opened by the thread that holds the edit joins it (so a sink reading in
+// its notification during the edit does not wait on itself).
+#pragma once
+
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "platform/win32/Types.h"
+
+namespace zep::host {
+
+class EditLock {
+ public:
+  enum class Entered { Read, Edit, JoinedRead, JoinedEdit };
+
+  Entered EnterRead();
+  Entered EnterEdit();
+  // What the bracket being closed was; false when this thread has no bracket open.
+  bool Leave(Entered* closed);
+  // What Leave would close now, without closing it.
+  bool Innermost(Entered* bracket) const;
+  // 1 while an edit holds the lock, else 0.
+  int Mode() const;
+  bool HeldByThisThread() const;
+
+ private:
+  mutable std::mutex m_mutex;
+  std::condition_variable m_free;
+  std::thread::id m_writer{};
+  std::vector<Entered> m_writerBrackets;  // the edit and the brackets that joined it
+  int m_readers = 0;
+};
+
+}  // namespace zep::host

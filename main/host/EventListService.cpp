@@ -1,0 +1,482 @@
+// IMPEventList: the song's tracks, blocks and events for plug-ins, with the read and edit
+// brackets of the manager's lock. Every handle a plug-in passes is looked up among the song's
+// live objects before it is read.
+#include "interfaces/MPGuids.h"
+#include "main/host/EventConversion.h"
+#include "main/host/PluginManager.h"
+#include "main/host/SongValues.h"
+#include "main/song/BrevanoDoc.h"
+#include "main/song/TaskMemory.h"
+#include "platform/com/Com.h"
+
+using zep::host::EditLock;
+
+namespace {
+
+// Undo step names (string table 1000 ...).
+constexpr const char* kSetTrack = "Set Track";
+constexpr const char* kInsertTrack = "Insert Track";
+constexpr const char* kDeleteTrack = "Delete Track";
+constexpr const char* kSetBlock = "Set Block";
+constexpr const char* kInsertBlock = "Insert Block";
+constexpr const char* kDeleteBlock = "Delete Block";
+constexpr const char* kMoveBlock = "Move Block";
+constexpr const char* kInsertEvent = "Insert Event";
+constexpr const char* kDeleteEvent = "Delete Event";
+constexpr const char* kMoveEvent = "Move Event";
+constexpr const char* kSetEvent = "Set Event";
+
+constexpr DWORD kAllFields = 0xFFFFFFFFu;
+constexpr DWORD kSelectedFlag = 0x4;
+constexpr DWORD kSelectionOnlyCode = 0x18000;
+
+// An operation's own undo step, opened only when none is open on the song.
+class OwnStep {
+ public:
+  OwnStep(CBrevanoDoc* doc, const char* name) : m_doc(name && doc->GetUndoDepth() == 0 ? doc : nullptr) {
+    if (m_doc && !m_doc->BeginUndo(name)) m_doc = nullptr;
+  }
+  ~OwnStep() {
+    if (m_doc) m_doc->EndUndo(TRUE);
+  }
+  OwnStep(const OwnStep&) = delete;
+  OwnStep& operator=(const OwnStep&) = delete;
+
+ private:
+  CBrevanoDoc* m_doc;
+};
+
+const CTrack* LiveTrack(const CBrevanoDoc* doc, POSITION t) {
+  return doc->Tracks().ContainsHandle(t) ? SongList<CTrack>::GetAt(t) : nullptr;
+}
+
+const CBlock* LiveBlock(const CBrevanoDoc* doc, POSITION t, POSITION b) {
+  const CTrack* track = LiveTrack(doc, t);
+  return track && track->Blocks().ContainsHandle(b) ? SongList<CBlock>::GetAt(b) : nullptr;
+}
+
+// The list an event handle of the block lives in (a link block's source events), or null.
+const SongList<CSongEvent>* LiveEvents(const CBrevanoDoc* doc, POSITION t, POSITION b) {
+  const CBlock* block = LiveBlock(doc, t, b);
+  return block ? block->PlayedEvents() : nullptr;
+}
+
+bool LiveEvent(const CBrevanoDoc* doc, POSITION t, POSITION b, POSITION e) {
+  const SongList<CSongEvent>* events = LiveEvents(doc, t, b);
+  return events && events->ContainsHandle(e);
+}
+
+// The last event cursor a walk on this thread handed out, with the song objects it was checked
+// against; while no song object has been unlinked since, the same cursor needs no new check.
+struct WalkCache {
+  const void* manager = nullptr;
+  uint64_t epoch = ~0ull;
+  POSITION track = nullptr, block = nullptr, cursor = nullptr;
+};
+thread_local WalkCache t_walk;
+
+bool IsLink(const CBlock* block) { return block && block->m_data.type == BLOCK_LINK; }
+
+int RecordTicks(const CBrevanoDoc* doc, int64_t time, DWORD format) {
+  return static_cast<int>(RecordTimeToTicks(doc, time, format));
+}
+
+void NotifyEdit(CBrevanoDoc* doc, DWORD code, int level, const MPOBJECTID& ids) {
+  tagMPNOTIFY rec{};
+  rec.kind = MPNOTIFY_EDIT;
+  rec.code = code;
+  rec.level = static_cast<DWORD>(level);
+  rec.first.track = ids.track;
+  if (level >= 2) rec.first.block = ids.block;
+  if (level >= 3) rec.first.event = ids.event;
+  doc->Notify(&rec, FALSE);
+}
+
+}  // namespace
+
+// ---- Reading ----
+
+HRESULT CPluginManager::EventListPart::Walk(MPOBJECTID* ids, int level, void* record, POSITION* next,
+                                            DWORD filter, bool forward, bool first) {
+  CBrevanoDoc* doc = m_mgr->m_pDoc;
+  if (!doc) return E_FAIL;
+  if (level < 1 || level > 3) return E_INVALIDARG;
+  if (!ids || !record || !next) return E_POINTER;
+  const bool selectedOnly = (filter & MPFILTER_SELECTED) != 0;
+  auto end = [&] {
+    (level == 1 ? ids->track : level == 2 ? ids->block : ids->event) = nullptr;
+    *next = nullptr;
+    return S_OK;
+  };
+  auto step = [&](POSITION p) { return forward ? SongList<CTrack>::Next(p) : SongList<CTrack>::Prev(p); };
+
+  if (level == 1) {
+    POSITION pos = first ? doc->Tracks().GetHeadPosition() : *next;
+    if (first && !pos) return end();
+    if (!doc->Tracks().ContainsHandle(pos)) return MP_E_POSITION;
+    for (; pos; pos = step(pos)) {
+      TrackData d;
+      if (!doc->GetTrackData(pos, &d)) return MP_E_POSITION;
+      const bool current = pos == doc->GetCurrentTrack();
+      if (!(d.type & filter) || (selectedOnly && !current)) continue;
+      auto* rec = static_cast<_MPTRACKINFO*>(record);
+      const HRESULT hr = TrackDataToRecord(d, rec, filter);
+      if (current) rec->flags |= kSelectedFlag;
+      ids->track = pos;
+      *next = step(pos);
+      return hr;
+    }
+    return end();
+  }
+
+  if (level == 2) {
+    const CTrack* track = LiveTrack(doc, ids->track);
+    if (!track) return MP_E_POSITION;
+    POSITION pos = first ? track->Blocks().GetHeadPosition() : *next;
+    if (first && !pos) return end();
+    if (!track->Blocks().ContainsHandle(pos)) return MP_E_POSITION;
+    for (; pos; pos = step(pos)) {
+      BlockData d;
+      if (!doc->GetBlockData(ids->track, pos, &d)) return E_FAIL;
+      const bool selected = doc->IsBlockSelected(pos);
+      if (!(d.type & filter) || (selectedOnly && !selected)) continue;
+      auto* rec = static_cast<_MPBLOCKINFO*>(record);
+      const HRESULT hr = BlockDataToRecord(d, rec, filter);
+      if (selected) rec->flags |= kSelectedFlag;
+      ids->block = pos;
+      *next = step(pos);
+      return hr;
+    }
+    return end();
+  }
+
+  const uint64_t epoch = LinkedSongNodes::Epoch();
+  const bool known = !first && *next && t_walk.manager == m_mgr && t_walk.epoch == epoch &&
+                     t_walk.track == ids->track && t_walk.block == ids->block && t_walk.cursor == *next;
+  const CBlock* block = known ? SongList<CBlock>::GetAt(ids->block) : LiveBlock(doc, ids->track, ids->block);
+  if (!block) return MP_E_POSITION;
+  if (selectedOnly && IsLink(block)) return end();  // a link block has no selected events
+  const SongList<CSongEvent>* events = block->PlayedEvents();
+  if (!events) return first ? end() : MP_E_POSITION;
+  POSITION pos = first ? doc->GetFirstEventPosition(ids->track, ids->block) : *next;
+  if (first && !pos) return end();
+  if (!known && !events->ContainsHandle(pos)) return MP_E_POSITION;
+  for (; pos; pos = step(pos)) {
+    SongEventData d;
+    if (!doc->GetEventData(ids->track, ids->block, pos, &d, FALSE)) return MP_E_POSITION;
+    const bool selected = !IsLink(block) && doc->IsEventSelected(pos);
+    if (!(d.kind & filter) || (selectedOnly && !selected)) continue;
+    auto* rec = static_cast<tagMPEVENT*>(record);
+    const HRESULT hr = SongEventToRecord(d, rec, filter);
+    if (selected) rec->flags |= kSelectedFlag;
+    ids->event = pos;
+    *next = step(pos);
+    t_walk = {m_mgr, epoch, ids->track, ids->block, *next};
+    return hr;
+  }
+  return end();
+}
+
+STDMETHODIMP CPluginManager::EventListPart::GetFirst(MPOBJECTID* ids, int level, void* record, POSITION* next,
+                                                     DWORD filter) {
+  return Walk(ids, level, record, next, filter, true, true);
+}
+
+STDMETHODIMP CPluginManager::EventListPart::GetNext(MPOBJECTID* ids, int level, void* record, POSITION* next,
+                                                    DWORD filter) {
+  if (next && !*next && m_mgr->m_pDoc && level >= 1 && level <= 3) return MP_E_POSITION;
+  return Walk(ids, level, record, next, filter, true, false);
+}
+
+STDMETHODIMP CPluginManager::EventListPart::GetPrev(MPOBJECTID* ids, int level, void* record, POSITION* next,
+                                                    DWORD filter) {
+  if (next && !*next && m_mgr->m_pDoc && level >= 1 && level <= 3) return MP_E_POSITION;
+  return Walk(ids, level, record, next, filter, false, false);
+}
+
+STDMETHODIMP CPluginManager::EventListPart::Get(MPOBJECTID* ids, int level, void* record, DWORD filter) {
+  CBrevanoDoc* doc = m_mgr->m_pDoc;
+  if (!doc) return E_FAIL;
+  if (level < 1 || level > 3) return E_INVALIDARG;
+  if (!ids || !record) return E_POINTER;
+  const DWORD bits = filter & (MPFILTER_NAME | MPFILTER_ATTACH);
+  if (level == 1) {
+    TrackData d;
+    if (!LiveTrack(doc, ids->track) || !doc->GetTrackData(ids->track, &d)) return MP_E_POSITION;
+    auto* rec = static_cast<_MPTRACKINFO*>(record);
+    const HRESULT hr = TrackDataToRecord(d, rec, bits);
+    if (ids->track == doc->GetCurrentTrack()) rec->flags |= kSelectedFlag;
+    return hr;
+  }
+  if (level == 2) {
+    BlockData d;
+    if (!LiveBlock(doc, ids->track, ids->block) || !doc->GetBlockData(ids->track, ids->block, &d))
+      return MP_E_POSITION;
+    auto* rec = static_cast<_MPBLOCKINFO*>(record);
+    const HRESULT hr = BlockDataToRecord(d, rec, bits);
+    if (doc->IsBlockSelected(ids->block)) rec->flags |= kSelectedFlag;
+    return hr;
+  }
+  SongEventData d;
+  if (!LiveEvent(doc, ids->track, ids->block, ids->event) ||
+      !doc->GetEventData(ids->track, ids->block, ids->event, &d, FALSE))
+    return MP_E_POSITION;
+  auto* rec = static_cast<tagMPEVENT*>(record);
+  const HRESULT hr = SongEventToRecord(d, rec, bits);
+  if (!IsLink(LiveBlock(doc, ids->track, ids->block)) && doc->IsEventSelected(ids->event)) rec->flags |= kSelectedFlag;
+  return hr;
+}
+
+// ---- Editing ----
+
+STDMETHODIMP CPluginManager::EventListPart::Set(MPOBJECTID* ids, int level, const void* record, DWORD mask) {
+  CBrevanoDoc* doc = m_mgr->m_pDoc;
+  if (!doc || m_mgr->m_lock.Mode() != 1) return E_FAIL;
+  if (level < 1 || level > 3) return E_INVALIDARG;
+  if (!ids || !record) return E_POINTER;
+  const bool live = level == 1   ? LiveTrack(doc, ids->track) != nullptr
+                    : level == 2 ? LiveBlock(doc, ids->track, ids->block) != nullptr
+                                 : LiveEvent(doc, ids->track, ids->block, ids->event);
+  if (!live) return MP_E_POSITION;
+
+  if (mask & MPMASK_SELECTION) {
+    const DWORD flags = static_cast<const DWORD*>(record)[1];  // every record's second word
+    const bool on = (flags & kSelectedFlag) != 0;
+    if (level == 1) {
+      doc->SetCurrentTrack(on ? ids->track : nullptr);
+    } else if (level == 2) {
+      if (on) doc->SelectBlock(ids->track, ids->block);
+      else doc->DeselectBlock(ids->block);
+    } else if (on) {
+      BlockData bd;
+      if (!doc->GetBlockData(ids->track, ids->block, &bd)) return E_FAIL;
+      if (bd.type != BLOCK_LINK) doc->SelectEvent(ids->track, ids->block, ids->event);
+    } else {
+      doc->DeselectEvent(ids->event);
+    }
+    if (mask == MPMASK_SELECTION) {
+      NotifyEdit(doc, kSelectionOnlyCode, level, *ids);
+      return S_OK;
+    }
+  }
+
+  const BOOL withAttached = (mask & MPMASK_ATTACHED) ? TRUE : FALSE;
+  if (level == 1) {
+    const auto* rec = static_cast<const _MPTRACKINFO*>(record);
+    TrackData d;
+    if (!doc->GetTrackData(ids->track, &d)) return MP_E_POSITION;
+    const DWORD order = d.number;
+    HRESULT hr = RecordToTrackData(rec, &d, mask);
+    if (FAILED(hr)) return hr;
+    OwnStep step(doc, d.number != order ? kSetTrack : nullptr);
+    const POSITION result = doc->SetTrackData(ids->track, &d, withAttached);
+    if (!result) return E_FAIL;
+    ids->track = result;
+    return S_OK;
+  }
+  if (level == 2) {
+    const auto* rec = static_cast<const _MPBLOCKINFO*>(record);
+    BlockData d;
+    if (!doc->GetBlockData(ids->track, ids->block, &d)) return MP_E_POSITION;
+    const BlockData before = d;
+    HRESULT hr = RecordToBlockData(rec, &d, mask);
+    if (FAILED(hr)) return hr;
+    d.start = RecordTicks(doc, rec->start, rec->format);
+    d.end = RecordTicks(doc, rec->end, rec->format);
+    const bool shaped = d.type != before.type || d.start != before.start || d.end != before.end;
+    OwnStep step(doc, shaped ? kSetBlock : nullptr);
+    const POSITION result = doc->SetBlockData(ids->track, ids->block, &d, withAttached);
+    if (!result) return E_FAIL;
+    ids->block = result;
+    return S_OK;
+  }
+  const auto* rec = static_cast<const tagMPEVENT*>(record);
+  SongEventData d;
+  HRESULT hr = RecordToSongEvent(rec, &d, mask);
+  if (FAILED(hr)) {
+    FreeSongEventData(&d);
+    return hr;
+  }
+  d.time = RecordTicks(doc, rec->time, rec->format);
+  POSITION result;
+  {
+    OwnStep step(doc, kSetEvent);
+    result = doc->ModifyEvent(ids->track, ids->block, ids->event, &d, withAttached);
+  }
+  FreeSongEventData(&d);
+  if (!result) return E_FAIL;
+  ids->event = result;
+  return S_OK;
+}
+
+STDMETHODIMP CPluginManager::EventListPart::Insert(MPOBJECTID* ids, int level, const void* record) {
+  CBrevanoDoc* doc = m_mgr->m_pDoc;
+  if (!doc || m_mgr->m_lock.Mode() != 1) return E_FAIL;
+  if (level < 1 || level > 3) return E_INVALIDARG;
+  if (!ids || !record) return E_POINTER;
+  if (level == 1) {
+    const auto* rec = static_cast<const _MPTRACKINFO*>(record);
+    TrackData d;
+    InitTrackData(&d);
+    HRESULT hr = RecordToTrackData(rec, &d, kAllFields);
+    if (FAILED(hr)) return hr;
+    OwnStep step(doc, kInsertTrack);
+    const POSITION result = doc->InsertTrack(&d, TRUE, static_cast<int>(rec->flags));
+    if (!result) return E_FAIL;
+    ids->track = result;
+    return S_OK;
+  }
+  if (level == 2) {
+    if (!LiveTrack(doc, ids->track)) return MP_E_POSITION;
+    const auto* rec = static_cast<const _MPBLOCKINFO*>(record);
+    BlockData d;
+    HRESULT hr = RecordToBlockData(rec, &d, kAllFields);
+    if (FAILED(hr)) return hr;
+    d.start = RecordTicks(doc, rec->start, rec->format);
+    d.end = RecordTicks(doc, rec->end, rec->format);
+    OwnStep step(doc, kInsertBlock);
+    const POSITION result = doc->InsertBlock(ids->track, &d, TRUE, static_cast<int>(rec->flags), nullptr);
+    if (!result) return E_FAIL;
+    ids->block = result;
+    return S_OK;
+  }
+  if (!LiveBlock(doc, ids->track, ids->block)) return MP_E_POSITION;
+  const auto* rec = static_cast<const tagMPEVENT*>(record);
+  const BOOL withScore = rec->attach ? TRUE : FALSE;
+  SongEventData d;
+  HRESULT hr = RecordToSongEvent(rec, &d, kAllFields);
+  if (FAILED(hr)) {
+    FreeSongEventData(&d);
+    return hr;
+  }
+  d.time = RecordTicks(doc, rec->time, rec->format);
+  POSITION result;
+  {
+    OwnStep step(doc, kInsertEvent);
+    result = doc->InsertEvent(ids->track, ids->block, &d, withScore, static_cast<int>(rec->flags));
+  }
+  FreeSongEventData(&d);
+  if (!result) return E_FAIL;
+  ids->event = result;
+  return S_OK;
+}
+
+STDMETHODIMP CPluginManager::EventListPart::Move(int level, MPOBJECTID* from, MPOBJECTID* to, int64_t time,
+                                                 _MPTIME_FORMAT format) {
+  CBrevanoDoc* doc = m_mgr->m_pDoc;
+  if (!doc || m_mgr->m_lock.Mode() != 1) return E_FAIL;
+  if (level != 2 && level != 3) return E_INVALIDARG;
+  if (!from || !to) return E_POINTER;
+  int64_t ticks = 0;
+  if (FAILED(zep::host::CSongValues(doc, m_mgr).ConvertTime(time, format, 0, &ticks, MPTIME_TICKS, 0)))
+    return E_FAIL;
+  if (level == 2) {
+    if (!from->track || !from->block || !to->track || to->track == from->track) return MP_E_POSITION;
+    if (!LiveBlock(doc, from->track, from->block) || !LiveTrack(doc, to->track)) return MP_E_POSITION;
+    OwnStep step(doc, kMoveBlock);
+    const POSITION result = doc->MoveBlock(from->track, from->block, to->track, static_cast<int>(ticks));
+    if (!result) return E_FAIL;
+    to->block = result;
+    return S_OK;
+  }
+  if (!from->track || !from->block || !from->event || !to->track || !to->block || to->block == from->block)
+    return E_INVALIDARG;
+  if (!LiveEvent(doc, from->track, from->block, from->event) || !LiveBlock(doc, to->track, to->block))
+    return MP_E_POSITION;
+  SongEventData d;
+  if (!doc->GetEventData(from->track, from->block, from->event, &d, FALSE)) return E_FAIL;
+  d.time = static_cast<int>(ticks);
+  if (!doc->BeginUndo(kMoveEvent)) return E_FAIL;
+  const POSITION result = doc->InsertEvent(to->track, to->block, &d, TRUE, 0);
+  const BOOL deleted = result && doc->DeleteEvent(from->track, from->block, from->event, FALSE);
+  doc->EndUndo(TRUE);
+  if (!result || !deleted) return E_FAIL;
+  to->event = result;
+  return S_OK;
+}
+
+STDMETHODIMP CPluginManager::EventListPart::Delete(int level, MPOBJECTID* ids) {
+  CBrevanoDoc* doc = m_mgr->m_pDoc;
+  if (!doc || m_mgr->m_lock.Mode() != 1) return E_FAIL;
+  if (level < 1 || level > 3) return E_INVALIDARG;
+  if (!ids) return E_POINTER;
+  if (level == 1) {
+    if (!ids->track) return E_FAIL;
+    if (!LiveTrack(doc, ids->track)) return MP_E_POSITION;
+    OwnStep step(doc, kDeleteTrack);
+    return doc->DeleteTrack(ids->track) ? S_OK : E_FAIL;
+  }
+  if (level == 2) {
+    if (!ids->track || !ids->block || !LiveBlock(doc, ids->track, ids->block)) return MP_E_POSITION;
+    OwnStep step(doc, kDeleteBlock);
+    return doc->DeleteBlock(ids->track, ids->block) ? S_OK : E_FAIL;
+  }
+  if (!ids->track || !ids->block || !ids->event || !LiveEvent(doc, ids->track, ids->block, ids->event))
+    return MP_E_POSITION;
+  OwnStep step(doc, kDeleteEvent);
+  return doc->DeleteEvent(ids->track, ids->block, ids->event, FALSE) ? S_OK : E_FAIL;
+}
+
+// ---- Brackets ----
+
+STDMETHODIMP CPluginManager::EventListPart::BeginEdit(int mode, const WCHAR* undoName) {
+  CBrevanoDoc* doc = m_mgr->m_pDoc;
+  if (!doc) return E_FAIL;
+  if (mode == 0) {
+    m_mgr->m_lock.EnterRead();
+    return S_OK;
+  }
+  if (mode != 1) return E_INVALIDARG;
+  if (!undoName) return E_POINTER;
+  m_mgr->m_lock.EnterEdit();
+  if (!doc->BeginUndo(WideToAnsi(undoName).c_str())) {
+    EditLock::Entered closed;
+    m_mgr->m_lock.Leave(&closed);
+    return E_FAIL;
+  }
+  return S_OK;
+}
+
+STDMETHODIMP CPluginManager::EventListPart::EndEdit(BOOL commit) {
+  CBrevanoDoc* doc = m_mgr->m_pDoc;
+  if (!doc) return E_FAIL;
+  EditLock::Entered bracket;
+  if (!m_mgr->m_lock.Innermost(&bracket)) return E_UNEXPECTED;
+  const bool edit = bracket == EditLock::Entered::Edit || bracket == EditLock::Entered::JoinedEdit;
+  // The undo step closes while the edit still holds the lock, so sinks reading in their
+  // notification join it.
+  if (edit) doc->EndUndo(TRUE);
+  m_mgr->m_lock.Leave(&bracket);
+  return !edit || commit ? S_OK : MP_S_NOCOMMIT;
+}
+
+// ---- Selection and undo ----
+
+STDMETHODIMP CPluginManager::EventListPart::Select(int level, int op, DWORD mask, MPOBJECTID* ids, DWORD, DWORD,
+                                                   DWORD, DWORD, DWORD) {
+  CBrevanoDoc* doc = m_mgr->m_pDoc;
+  if (!doc) return E_FAIL;
+  if (ids) {
+    // Handles given are checked before the song reads them.
+    if (ids->track && !LiveTrack(doc, ids->track)) return MP_E_POSITION;
+    if (level >= 2 && ids->block && !LiveBlock(doc, ids->track, ids->block)) return MP_E_POSITION;
+    if (level >= 3 && ids->event && !LiveEvent(doc, ids->track, ids->block, ids->event)) return MP_E_POSITION;
+  }
+  return doc->Select(level, op, mask, ids);
+}
+
+STDMETHODIMP CPluginManager::EventListPart::GetUndoName(WCHAR** name, BOOL redo) {
+  CBrevanoDoc* doc = m_mgr->m_pDoc;
+  if (!doc) return E_FAIL;
+  if (!name) return E_POINTER;
+  *name = nullptr;
+  std::string text;
+  if (redo ? doc->GetRedoName(&text) : doc->GetUndoName(&text)) *name = AnsiToTaskWide(text);
+  return S_OK;
+}
+
+STDMETHODIMP CPluginManager::EventListPart::Undo(BOOL redo) {
+  CBrevanoDoc* doc = m_mgr->m_pDoc;
+  if (!doc) return E_FAIL;
+  return (redo ? doc->Redo() : doc->Undo()) ? S_OK : E_FAIL;
+}

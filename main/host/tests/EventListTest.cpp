@@ -1,0 +1,411 @@
+// IMPEventList over a song: refusals of every slot, walks with filters, brackets and their
+// lock, selection, moves, undo names, stale handles, readers against an editor, and a sink
+// that reads while an edit notifies it.
+#include <atomic>
+#include <thread>
+
+#include "interfaces/MPGuids.h"
+#include "main/host/EventConversion.h"
+#include "main/host/tests/HostFixture.h"
+#include "main/song/TaskMemory.h"
+
+namespace zep::host::test {
+namespace {
+
+class EventList : public HostTest {
+ protected:
+  void SetUp() override {
+    HostTest::SetUp();
+    ASSERT_TRUE(m_doc->CreateDefaultSong());
+    POSITION t = m_doc->Tracks().GetHeadPosition();
+    SongList<CTrack>::GetNext(t);  // the conductor track
+    while (t) {
+      const POSITION here = t;
+      SongList<CTrack>::GetNext(t);
+      TrackData d;
+      m_doc->GetTrackData(here, &d);
+      if (d.type == TRACK_MIDI) {
+        (m_midi ? m_midi2 : m_midi) = here;
+        if (m_midi2) break;
+      }
+    }
+    ASSERT_TRUE(m_midi && m_midi2);
+    ASSERT_TRUE(m_doc->BeginUndo("setup"));
+    BlockData bd;
+    InitBlockData(&bd);
+    bd.start = 0;
+    bd.end = 3840;
+    m_block = m_doc->InsertBlock(m_midi, &bd, TRUE, 0, nullptr);
+    bd.start = 7680;
+    bd.end = 9600;
+    m_block2 = m_doc->InsertBlock(m_midi, &bd, TRUE, 0, nullptr);
+    bd.type = BLOCK_LINK;
+    bd.start = 3840;
+    bd.end = 7680;
+    bd.linkTrack = m_midi;
+    bd.linkBlock = m_block;
+    m_link = m_doc->InsertBlock(m_midi2, &bd, TRUE, 0, nullptr);
+    for (int i = 0; i < 4; ++i) m_events[i] = InsertNote(m_block, 240 * i, 60 + i);
+    m_doc->EndUndo(TRUE);
+    ASSERT_TRUE(m_block && m_block2 && m_link);
+    m_doc->ClearUndoHistory();
+    m_list = Song().EventList();
+  }
+
+  POSITION InsertNote(POSITION block, int time, int note) {
+    SongEventData d;
+    InitSongEventData(&d);
+    d.kind = MPEVENT_NOTE;
+    d.time = time;
+    d.bytes[0] = static_cast<BYTE>(note);
+    d.bytes[1] = 100;
+    d.value = 120;
+    return m_doc->InsertEvent(m_midi, block, &d, FALSE, 0);
+  }
+  tagMPEVENT NoteRecord(int64_t time, int note) {
+    tagMPEVENT e{};
+    e.kind = MPEVENT_NOTE;
+    e.time = time;
+    e.format = MPTIME_TICKS;
+    e.duration = 60;
+    e.bytes[0] = static_cast<BYTE>(note);
+    e.bytes[1] = 90;
+    return e;
+  }
+  int EventCount(POSITION block) {
+    MPOBJECTID ids{m_midi, block, nullptr};
+    tagMPEVENT e{};
+    POSITION next = nullptr;
+    int n = 0;
+    for (HRESULT hr = m_list->GetFirst(&ids, 3, &e, &next, MPFILTER_ALLKINDS); SUCCEEDED(hr) && ids.event;
+         hr = next ? m_list->GetNext(&ids, 3, &e, &next, MPFILTER_ALLKINDS) : (ids.event = nullptr, S_OK)) {
+      FreeEventRecord(&e);
+      ++n;
+    }
+    return n;
+  }
+  std::wstring UndoName() {
+    WCHAR* name = nullptr;
+    EXPECT_EQ(m_list->GetUndoName(&name, FALSE), S_OK);
+    std::wstring s;
+    for (WCHAR* p = name; p && *p; ++p) s += static_cast<wchar_t>(*p);
+    CoTaskMemFree(name);
+    return s;
+  }
+
+  IMPEventList* m_list = nullptr;
+  POSITION m_midi = nullptr, m_midi2 = nullptr, m_block = nullptr, m_block2 = nullptr, m_link = nullptr;
+  POSITION m_events[4] = {};
+};
+
+TEST_F(EventList, EverySlotRefusesWithoutASong) {
+  CPluginManager songless;
+  IMPEventList* l = songless.EventList();
+  MPOBJECTID ids{};
+  tagMPEVENT rec{};
+  POSITION next = nullptr;
+  WCHAR* name = nullptr;
+  const HRESULT results[] = {
+      l->GetFirst(&ids, 1, &rec, &next, ~0u), l->GetNext(&ids, 1, &rec, &next, ~0u),
+      l->GetPrev(&ids, 1, &rec, &next, ~0u),   l->Get(&ids, 1, &rec, ~0u),
+      l->Set(&ids, 1, &rec, ~0u),              l->Insert(&ids, 1, &rec),
+      l->Move(2, &ids, &ids, 0, 2),            l->Delete(1, &ids),
+      l->BeginEdit(0, nullptr),                l->EndEdit(TRUE),
+      l->Select(1, 0, 0, &ids, 0, 0, 0, 0, 0), l->GetUndoName(&name, FALSE),
+      l->Undo(FALSE)};
+  for (HRESULT hr : results) EXPECT_EQ(hr, E_FAIL);
+  EXPECT_EQ(l->Reserved10(), E_NOTIMPL);
+}
+
+TEST_F(EventList, ChangesOutsideAnEditAreRefusedAndTheSongStaysAsItWas) {
+  MPOBJECTID ids{m_midi, m_block, m_events[0]};
+  tagMPEVENT rec = NoteRecord(10, 70);
+  MPOBJECTID to{m_midi, m_block2, nullptr};
+  EXPECT_EQ(m_list->Set(&ids, 3, &rec, ~0u), E_FAIL);
+  EXPECT_EQ(m_list->Insert(&ids, 3, &rec), E_FAIL);
+  EXPECT_EQ(m_list->Move(3, &ids, &to, 0, MPTIME_TICKS), E_FAIL);
+  EXPECT_EQ(m_list->Delete(3, &ids), E_FAIL);
+  // A read bracket does not open them either.
+  ASSERT_EQ(m_list->BeginEdit(0, nullptr), S_OK);
+  EXPECT_EQ(m_list->Delete(3, &ids), E_FAIL);
+  EXPECT_EQ(m_list->EndEdit(TRUE), S_OK);
+  EXPECT_EQ(EventCount(m_block), 4);
+  EXPECT_EQ(m_doc->GetUndoStepCount(), 0);
+}
+
+TEST_F(EventList, BadLevelsNullsAndStaleHandlesGetTheirCodes) {
+  ASSERT_EQ(m_list->BeginEdit(1, u"Edit"), S_OK);
+  tagMPEVENT rec = NoteRecord(0, 64);
+  POSITION next = nullptr;
+  MPOBJECTID none{};
+  MPOBJECTID noBlock{m_midi, nullptr, nullptr};
+  MPOBJECTID bogus{m_midi, m_block, reinterpret_cast<POSITION>(&rec)};  // never a song object
+  MPOBJECTID foreign{m_midi2, m_block, m_events[0]};                   // block of another track
+  const struct {
+    const char* what;
+    HRESULT got;
+    HRESULT want;
+  } cases[] = {
+      {"GetFirst level 0", m_list->GetFirst(&none, 0, &rec, &next, ~0u), E_INVALIDARG},
+      {"GetFirst level 4", m_list->GetFirst(&none, 4, &rec, &next, ~0u), E_INVALIDARG},
+      {"GetFirst blocks of null", m_list->GetFirst(&none, 2, &rec, &next, ~0u), MP_E_POSITION},
+      {"GetFirst events of null", m_list->GetFirst(&noBlock, 3, &rec, &next, ~0u), MP_E_POSITION},
+      {"GetNext null cursor", (next = nullptr, m_list->GetNext(&none, 1, &rec, &next, ~0u)), MP_E_POSITION},
+      {"GetNext foreign cursor", (next = m_events[0], m_list->GetNext(&none, 1, &rec, &next, ~0u)), MP_E_POSITION},
+      {"Get bogus event", m_list->Get(&bogus, 3, &rec, 0), MP_E_POSITION},
+      {"Get wrong track", m_list->Get(&foreign, 3, &rec, 0), MP_E_POSITION},
+      {"Set bogus event", m_list->Set(&bogus, 3, &rec, ~0u), MP_E_POSITION},
+      {"Set level 5", m_list->Set(&bogus, 5, &rec, ~0u), E_INVALIDARG},
+      {"Insert into null block", m_list->Insert(&noBlock, 3, &rec), MP_E_POSITION},
+      {"Delete null track", m_list->Delete(1, &none), E_FAIL},
+      {"Delete null event", m_list->Delete(3, &noBlock), MP_E_POSITION},
+      {"Delete level 4", m_list->Delete(4, &noBlock), E_INVALIDARG},
+      {"Move level 1", m_list->Move(1, &noBlock, &noBlock, 0, 2), E_INVALIDARG},
+      {"Move bad format", m_list->Move(2, &noBlock, &noBlock, 0, 7), E_FAIL},
+      {"BeginEdit mode 2", m_list->BeginEdit(2, u"x"), E_INVALIDARG},
+      {"Select bogus", m_list->Select(3, 0, 0x80000040u, &bogus, 0, 0, 0, 0, 0), MP_E_POSITION},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.got, c.want) << c.what;
+  EXPECT_EQ(m_list->EndEdit(TRUE), S_OK);
+  EXPECT_EQ(m_list->BeginEdit(1, nullptr), E_POINTER);
+  EXPECT_EQ(m_list->EndEdit(TRUE), E_UNEXPECTED);  // no bracket is open
+  EXPECT_EQ(EventCount(m_block), 4);
+}
+
+TEST_F(EventList, AHandleOfAFreedEventIsRefusedWithoutBeingRead) {
+  const POSITION gone = m_events[2];
+  ASSERT_TRUE(m_doc->BeginUndo("delete"));
+  ASSERT_TRUE(m_doc->DeleteEvent(m_midi, m_block, gone, FALSE));
+  m_doc->EndUndo(TRUE);
+  m_doc->ClearUndoHistory();  // the event is freed now
+  MPOBJECTID ids{m_midi, m_block, gone};
+  tagMPEVENT rec{};
+  POSITION next = gone;
+  EXPECT_EQ(m_list->Get(&ids, 3, &rec, 0), MP_E_POSITION);
+  EXPECT_EQ(m_list->GetNext(&ids, 3, &rec, &next, MPFILTER_ALLKINDS), MP_E_POSITION);
+  ASSERT_EQ(m_list->BeginEdit(1, u"Stale"), S_OK);
+  EXPECT_EQ(m_list->Delete(3, &ids), MP_E_POSITION);
+  EXPECT_EQ(m_list->Set(&ids, 3, &rec, MPMASK_SELECTION), MP_E_POSITION);
+  EXPECT_EQ(m_list->EndEdit(TRUE), S_OK);
+}
+
+TEST_F(EventList, WalksFollowFiltersAndEndWithANullHandle) {
+  MPOBJECTID ids{m_midi, nullptr, nullptr};
+  _MPBLOCKINFO block{};
+  POSITION next = nullptr;
+  ASSERT_EQ(m_list->GetFirst(&ids, 2, &block, &next, MPFILTER_ALLTYPES), S_OK);
+  EXPECT_EQ(ids.block, m_block);
+  EXPECT_EQ(block.end, 3840);
+  EXPECT_EQ(block.name, nullptr);  // no name without the name bit
+  EXPECT_EQ(block.attach, nullptr);
+  ASSERT_EQ(m_list->GetNext(&ids, 2, &block, &next, MPFILTER_ALLTYPES), S_OK);
+  EXPECT_EQ(ids.block, m_block2);
+  EXPECT_EQ(next, nullptr);
+  // Backward from the last block.
+  next = m_block2;
+  ASSERT_EQ(m_list->GetPrev(&ids, 2, &block, &next, MPFILTER_ALLTYPES | MPFILTER_NAME), S_OK);
+  EXPECT_EQ(ids.block, m_block2);
+  EXPECT_NE(block.name, nullptr);
+  CoTaskMemFree(block.name);
+  EXPECT_EQ(next, m_block);
+
+  // Events of a kind the filter lacks are passed over; the end gives S_OK and null.
+  MPOBJECTID ev{m_midi, m_block, nullptr};
+  tagMPEVENT rec{};
+  EXPECT_EQ(m_list->GetFirst(&ev, 3, &rec, &next, MPEVENT_CONTROL), S_OK);
+  EXPECT_EQ(ev.event, nullptr);
+  EXPECT_EQ(next, nullptr);
+  // An empty block: S_OK with a null handle and cursor.
+  MPOBJECTID empty{m_midi, m_block2, nullptr};
+  EXPECT_EQ(m_list->GetFirst(&empty, 3, &rec, &next, MPFILTER_ALLKINDS), S_OK);
+  EXPECT_EQ(empty.event, nullptr);
+
+  // The link block reads its source's events, but none of them as selected.
+  m_doc->SelectEvent(m_midi, m_block, m_events[1]);
+  MPOBJECTID link{m_midi2, m_link, nullptr};
+  ASSERT_EQ(m_list->GetFirst(&link, 3, &rec, &next, MPFILTER_ALLKINDS), S_OK);
+  EXPECT_EQ(link.event, m_events[0]);
+  EXPECT_EQ(m_list->GetFirst(&link, 3, &rec, &next, MPFILTER_ALLKINDS | MPFILTER_SELECTED), S_OK);
+  EXPECT_EQ(link.event, nullptr);
+  MPOBJECTID linked{m_midi2, m_link, m_events[1]};
+  ASSERT_EQ(m_list->Get(&linked, 3, &rec, 0), S_OK);
+  EXPECT_EQ(rec.flags & 4, 0u);
+  MPOBJECTID own{m_midi, m_block, nullptr};
+  ASSERT_EQ(m_list->GetFirst(&own, 3, &rec, &next, MPFILTER_ALLKINDS | MPFILTER_SELECTED), S_OK);
+  EXPECT_EQ(own.event, m_events[1]);
+  EXPECT_EQ(rec.flags & 4, 4u);
+  EXPECT_EQ(rec.time, 240);
+  EXPECT_EQ(rec.bytes[0], 61);
+
+  // Tracks: the selected-only filter yields the current track alone.
+  m_doc->SetCurrentTrack(m_midi2);
+  MPOBJECTID tracks{};
+  _MPTRACKINFO track{};
+  ASSERT_EQ(m_list->GetFirst(&tracks, 1, &track, &next, MPFILTER_ALLTYPES | MPFILTER_SELECTED), S_OK);
+  EXPECT_EQ(tracks.track, m_midi2);
+  EXPECT_EQ(track.flags & 4, 4u);
+  ASSERT_EQ(m_list->GetNext(&tracks, 1, &track, &next, MPFILTER_ALLTYPES | MPFILTER_SELECTED), S_OK);
+  EXPECT_EQ(tracks.track, nullptr);
+}
+
+TEST_F(EventList, EditsApplyInsideTheBracketAndEndEditWithoutCommitKeepsThem) {
+  ASSERT_EQ(m_list->BeginEdit(1, u"Plug-in edit"), S_OK);
+  MPOBJECTID ids{m_midi, m_block, nullptr};
+  tagMPEVENT rec = NoteRecord(1000, 72);
+  ASSERT_EQ(m_list->Insert(&ids, 3, &rec), S_OK);
+  ASSERT_NE(ids.event, nullptr);
+  tagMPEVENT changed = NoteRecord(1200, 73);
+  ASSERT_EQ(m_list->Set(&ids, 3, &changed, ~0u & ~MPMASK_SELECTION), S_OK);
+  MPOBJECTID del{m_midi, m_block, m_events[3]};
+  ASSERT_EQ(m_list->Delete(3, &del), S_OK);
+  EXPECT_EQ(m_list->EndEdit(FALSE), MP_S_NOCOMMIT);
+  EXPECT_EQ(EventCount(m_block), 4);
+  tagMPEVENT back{};
+  ASSERT_EQ(m_list->Get(&ids, 3, &back, 0), S_OK);
+  EXPECT_EQ(back.time, 1200);
+  EXPECT_EQ(back.bytes[0], 73);
+  // One undo step under the plug-in's name covers all of it.
+  EXPECT_EQ(UndoName(), L"Plug-in edit");
+  EXPECT_EQ(m_list->Undo(FALSE), S_OK);
+  EXPECT_EQ(EventCount(m_block), 4);
+  MPOBJECTID restored{m_midi, m_block, m_events[3]};
+  EXPECT_EQ(m_list->Get(&restored, 3, &back, 0), S_OK);
+  EXPECT_EQ(m_list->Get(&ids, 3, &back, 0), MP_E_POSITION);
+  EXPECT_EQ(m_list->Undo(TRUE), S_OK);
+  // Nothing left to undo once the history is gone: S_OK and no name.
+  m_doc->ClearUndoHistory();
+  EXPECT_EQ(UndoName(), L"");
+}
+
+TEST_F(EventList, ASelectionOnlySetSelectsAndNotifiesOnce) {
+  RegisterTestClass(CLSID_TestMidiPlugin, "Sink", 0, 0);
+  Registry();
+  ASSERT_NE(Song().OpenPlugin(IndexOf(CLSID_TestMidiPlugin), FALSE), nullptr);
+  ASSERT_EQ(m_list->BeginEdit(1, u"Select"), S_OK);
+  m_window.Clear();
+  m_control->notifyCount = 0;
+  MPOBJECTID ids{m_midi, m_block, m_events[2]};
+  tagMPEVENT rec{};
+  rec.flags = 4;
+  ASSERT_EQ(m_list->Set(&ids, 3, &rec, MPMASK_SELECTION), S_OK);
+  EXPECT_TRUE(m_doc->IsEventSelected(m_events[2]));
+  EXPECT_EQ(m_control->notifyCount, 1);  // sent: it arrived before Set returned
+  const auto notes = m_window.TakeNotifications();
+  ASSERT_EQ(notes.size(), 1u);
+  EXPECT_TRUE(IsEqualGUID(notes[0].kind, MPNOTIFY_EDIT));
+  EXPECT_EQ(notes[0].code, 0x18000u);
+  EXPECT_EQ(notes[0].level, 3u);
+  EXPECT_EQ(notes[0].first.event, m_events[2]);
+  EXPECT_EQ(m_list->EndEdit(TRUE), S_OK);
+}
+
+TEST_F(EventList, MovesNeedAnotherTargetAndLeaveNewHandles) {
+  ASSERT_EQ(m_list->BeginEdit(1, u"Moves"), S_OK);
+  MPOBJECTID from{m_midi, m_block2, nullptr};
+  MPOBJECTID to{m_midi, nullptr, nullptr};
+  EXPECT_EQ(m_list->Move(2, &from, &to, 0, MPTIME_TICKS), MP_E_POSITION);  // its own track
+  MPOBJECTID event{m_midi, m_block, m_events[0]};
+  MPOBJECTID sameBlock{m_midi, m_block, nullptr};
+  EXPECT_EQ(m_list->Move(3, &event, &sameBlock, 0, MPTIME_TICKS), E_INVALIDARG);
+
+  MPOBJECTID target{m_midi, m_block2, nullptr};
+  ASSERT_EQ(m_list->Move(3, &event, &target, 480, MPTIME_TICKS), S_OK);
+  ASSERT_NE(target.event, nullptr);
+  EXPECT_EQ(EventCount(m_block), 3);
+  EXPECT_EQ(EventCount(m_block2), 1);
+  tagMPEVENT rec{};
+  ASSERT_EQ(m_list->Get(&target, 3, &rec, 0), S_OK);
+  EXPECT_EQ(rec.time, 480);
+  EXPECT_EQ(rec.bytes[0], 60);
+
+  MPOBJECTID other{m_midi2, nullptr, nullptr};
+  ASSERT_EQ(m_list->Move(2, &from, &other, 15360, MPTIME_TICKS), S_OK);
+  ASSERT_NE(other.block, nullptr);
+  BlockData bd;
+  ASSERT_TRUE(m_doc->GetBlockData(m_midi2, other.block, &bd));
+  EXPECT_EQ(bd.start, 15360);
+  EXPECT_EQ(m_list->EndEdit(TRUE), S_OK);
+}
+
+TEST_F(EventList, SelectRefusesTheConductorTrackAndNotifiesWhatItChanged) {
+  const POSITION conductor = m_doc->GetConductorTrack();
+  MPOBJECTID ids{conductor, nullptr, nullptr};
+  EXPECT_EQ(m_list->Select(1, 0, 0x80000000u, &ids, 0, 0, 0, 0, 0), MP_E_CONDUCTOR);
+  EXPECT_EQ(m_list->Select(9, 0, 0, &ids, 0, 0, 0, 0, 0), E_NOTIMPL);
+  m_window.Clear();
+  MPOBJECTID block{m_midi, m_block, nullptr};
+  ASSERT_EQ(m_list->Select(2, 1, 0x80000000u | MPFILTER_ALLKINDS, &block, 0, 0, 0, 0, 0), S_OK);
+  for (POSITION e : m_events) EXPECT_TRUE(m_doc->IsEventSelected(e));
+  const auto notes = m_window.TakeNotifications();
+  ASSERT_EQ(notes.size(), 1u);
+  EXPECT_TRUE(IsEqualGUID(notes[0].kind, MPNOTIFY_SELECT));
+  EXPECT_EQ(notes[0].value, 1u);
+}
+
+TEST_F(EventList, ASinkReadingDuringAnEditsNotificationJoinsTheEdit) {
+  RegisterTestClass(CLSID_TestMidiPlugin, "Reader", 0, 0);
+  Registry();
+  ASSERT_NE(Song().OpenPlugin(IndexOf(CLSID_TestMidiPlugin), FALSE), nullptr);
+  m_control->readInNotify = 1;
+  m_control->readResult = E_FAIL;
+  std::atomic<bool> done{false};
+  std::thread editor([&] {
+    IMPEventList* l = Song().EventList();
+    l->BeginEdit(1, u"Select in edit");
+    MPOBJECTID ids{m_midi, m_block, m_events[0]};
+    l->Select(3, 0, 0x80000000u | MPFILTER_ALLKINDS, &ids, 0, 0, 0, 0, 0);
+    l->EndEdit(TRUE);
+    done = true;
+  });
+  for (int i = 0; i < 500 && !done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_TRUE(done) << "the sink's read bracket waited on the edit of its own thread";
+  editor.join();
+  EXPECT_EQ(m_control->readResult, S_OK);
+  // The lock is free again: another thread can edit.
+  std::thread after([&] {
+    EXPECT_EQ(Song().EventList()->BeginEdit(1, u"After"), S_OK);
+    EXPECT_EQ(Song().EventList()->EndEdit(TRUE), S_OK);
+  });
+  after.join();
+}
+
+TEST_F(EventList, ReadersNeverOverlapAnEdit) {
+  std::atomic<bool> editing{false}, stop{false};
+  std::atomic<int> overlaps{0}, reads{0};
+  auto reader = [&] {
+    IMPEventList* l = Song().EventList();
+    while (!stop) {
+      ASSERT_EQ(l->BeginEdit(0, nullptr), S_OK);
+      if (editing) ++overlaps;
+      MPOBJECTID ids{};
+      _MPTRACKINFO t{};
+      POSITION next = nullptr;
+      EXPECT_EQ(l->GetFirst(&ids, 1, &t, &next, MPFILTER_ALLTYPES), S_OK);
+      if (editing) ++overlaps;
+      ++reads;
+      EXPECT_EQ(l->EndEdit(TRUE), S_OK);
+    }
+  };
+  std::thread r1(reader), r2(reader);
+  for (int i = 0; i < 50; ++i) {
+    // Let the readers in between the edits.
+    for (int spin = 0; spin < 1000 && reads < i + 1; ++spin) std::this_thread::sleep_for(std::chrono::microseconds(100));
+    ASSERT_EQ(m_list->BeginEdit(1, u"Insert"), S_OK);
+    editing = true;
+    MPOBJECTID ids{m_midi, m_block2, nullptr};
+    tagMPEVENT rec = NoteRecord(i, 40);
+    EXPECT_EQ(m_list->Insert(&ids, 3, &rec), S_OK);
+    editing = false;
+    EXPECT_EQ(m_list->EndEdit(TRUE), S_OK);
+    std::this_thread::yield();
+  }
+  stop = true;
+  r1.join();
+  r2.join();
+  EXPECT_EQ(overlaps, 0);
+  EXPECT_GT(reads, 0);
+  EXPECT_EQ(EventCount(m_block2), 50);
+}
+
+}  // namespace
+}  // namespace zep::host::test

@@ -1,0 +1,84 @@
+// Plug-in windows as real frames of the window layer (offscreen): the frame hosts the plug-in's
+// page, and a window-owned instance goes with its window, whoever closes it, with a closed
+// notification to the song's other plug-ins.
+#include "interfaces/MPGuids.h"
+#include "main/host/tests/HostFixture.h"
+#include "main/shell/PluginFrameWnd.h"
+
+namespace zep::host::test {
+bool WindowExists(HWND window);
+void CloseByUser(HWND window);
+
+namespace {
+
+class PluginWindows : public HostTest {
+ protected:
+  void SetUp() override {
+    HostTest::SetUp();
+    SetPluginFrame(&m_frames);
+    RegisterTestClass(CLSID_TestMidiPlugin, "Listener", 0, 0);
+    ASSERT_EQ(zep::com::RegisterServer(CLSID_TestPage, "Test page", "Both", ModulePath().c_str()), S_OK);
+  }
+  CPluginFrames m_frames;
+};
+
+TEST_F(PluginWindows, AWindowOwnedPluginEndsWithItsFrameAndSaysSo) {
+  RegisterTestClass(CLSID_TestWindowPlugin, "Owned window", PLUGIN_TYPE_WINDOWOWNED, 0);
+  Registry();
+  ASSERT_NE(Song().OpenPlugin(IndexOf(CLSID_TestMidiPlugin), FALSE), nullptr);
+  const struct {
+    const char* how;
+    bool byUser;
+  } cases[] = {{"ClosePlugin", false}, {"the frame's close box", true}};
+  for (const auto& c : cases) {
+    ClearLog();
+    const POSITION pos = Song().OpenPlugin(IndexOf(CLSID_TestWindowPlugin), TRUE);
+    ASSERT_NE(pos, nullptr) << c.how;
+    const HWND window = Song().Instances().GetAt(pos)->m_info.window;
+    ASSERT_TRUE(WindowExists(window));
+    EXPECT_NE(Log().find("page-activate"), std::string::npos) << Log();
+    m_control->notifyCount = 0;
+    if (c.byUser)
+      CloseByUser(window);
+    else
+      EXPECT_TRUE(Song().ClosePlugin(pos));
+    EXPECT_FALSE(WindowExists(window)) << c.how;
+    EXPECT_EQ(Song().Instances().GetCount(), 1) << c.how;
+    EXPECT_NE(Log().find("page-deactivate"), std::string::npos) << Log();
+    EXPECT_EQ(m_control->notifyCount, 1) << c.how;
+    EXPECT_TRUE(IsEqualGUID(m_control->lastNotify.kind, MPNOTIFY_CLOSED));
+    EXPECT_EQ(m_control->lastNotify.code, 4u);
+    EXPECT_EQ(m_control->lastNotify.value, static_cast<DWORD>(reinterpret_cast<uintptr_t>(pos)));
+  }
+}
+
+TEST_F(PluginWindows, AnOrdinaryFrameClosesAloneAndItsPlacementIsKept) {
+  RegisterTestClass(CLSID_TestWindowPlugin, "Window", 0, 0);
+  Registry();
+  const POSITION pos = Song().OpenPlugin(IndexOf(CLSID_TestWindowPlugin), TRUE);
+  ASSERT_NE(pos, nullptr);
+  const HWND window = Song().Instances().GetAt(pos)->m_info.window;
+  RECT r{40, 50, 340, 250};
+  ASSERT_TRUE(m_frames.MovePluginWindow(window, r));
+  RECT got{};
+  ASSERT_TRUE(m_frames.GetPluginWindowRect(window, &got));
+  EXPECT_EQ(got.right - got.left, 300);
+  BYTE placement[kPlacementSize] = {};
+  ASSERT_TRUE(m_frames.GetPluginWindowPlacement(window, placement));
+  EXPECT_EQ(placement[0], kPlacementSize);
+  EXPECT_TRUE(Song().CloseWindowOnly(pos));
+  EXPECT_FALSE(WindowExists(window));
+  EXPECT_EQ(Song().Instances().GetCount(), 1);
+  EXPECT_EQ(Song().Instances().GetAt(pos)->m_info.window, nullptr);
+  // Shown again, it gets a new frame; the song's end takes the frame down first.
+  EXPECT_TRUE(Song().ShowPlugin(pos));
+  const HWND again = Song().Instances().GetAt(pos)->m_info.window;
+  EXPECT_TRUE(WindowExists(again));
+  delete m_doc;
+  m_doc = nullptr;
+  EXPECT_FALSE(WindowExists(again));
+  EXPECT_EQ(m_control->live, 0);
+}
+
+}  // namespace
+}  // namespace zep::host::test

@@ -1,0 +1,45 @@
+// The classes of the test plug-in module and what each answers.
+#pragma once
+
+#include <cstddef>
+
+#include "platform/win32/Types.h"
+
+namespace zep::host::test {
+
+inline constexpr unsigned kPartMode = 0x1;     // IMPClientMode
+inline constexpr unsigned kPartPersist = 0x2;  // IPersistStream
+inline constexpr unsigned kPartMixer = 0x4;    // IMPMixerClient and IMPMixerData
+inline constexpr unsigned kPartAudio = 0x8;    // IMPAudioClient
+inline constexpr unsigned kPartSinks = 0x10;   // advises both sinks on Connect
+inline constexpr unsigned kPartPages = 0x20;   // names the test page (ISpecifyPropertyPages)
+
+DEFINE_GUID(CLSID_TestMidiPlugin, 0x5E1F0001, 0x7A11, 0x4C0D, 0x9E, 0x55, 0x10, 0x20, 0x30, 0x40, 0x50, 0x01);
+DEFINE_GUID(CLSID_TestWindowPlugin, 0x5E1F0002, 0x7A11, 0x4C0D, 0x9E, 0x55, 0x10, 0x20, 0x30, 0x40, 0x50, 0x02);
+DEFINE_GUID(CLSID_TestScoreData, 0x5E1F0005, 0x7A11, 0x4C0D, 0x9E, 0x55, 0x10, 0x20, 0x30, 0x40, 0x50, 0x05);
+DEFINE_GUID(CLSID_TestLookAhead, 0x5E1F0006, 0x7A11, 0x4C0D, 0x9E, 0x55, 0x10, 0x20, 0x30, 0x40, 0x50, 0x06);
+DEFINE_GUID(CLSID_TestAudioClient, 0x5E1F0007, 0x7A11, 0x4C0D, 0x9E, 0x55, 0x10, 0x20, 0x30, 0x40, 0x50, 0x07);
+// The property page the window plug-in names.
+DEFINE_GUID(CLSID_TestPage, 0x5E1F0010, 0x7A11, 0x4C0D, 0x9E, 0x55, 0x10, 0x20, 0x30, 0x40, 0x50, 0x10);
+// The two interchangeable audio mixer classes.
+DEFINE_GUID(CLSID_TestMixerA, 0x3583F982, 0xEBB0, 0x11D4, 0xA5, 0x69, 0x00, 0xB0, 0xD0, 0x2D, 0xD1, 0xE5);
+DEFINE_GUID(CLSID_TestMixerB, 0x703CC901, 0xE8C9, 0x11D5, 0x9D, 0x99, 0x00, 0xE0, 0x18, 0x0A, 0x3F, 0xD0);
+
+struct Flavour {
+  const CLSID* clsid;
+  const char* name;
+  unsigned parts;
+};
+
+inline const Flavour kFlavours[] = {
+    {&CLSID_TestMidiPlugin, "midi", kPartMode | kPartPersist | kPartSinks},
+    {&CLSID_TestWindowPlugin, "window", kPartSinks | kPartPages},
+    {&CLSID_TestScoreData, "score", 0},
+    {&CLSID_TestLookAhead, "lookahead", kPartMode},
+    {&CLSID_TestAudioClient, "audio", kPartAudio},
+    {&CLSID_TestMixerA, "mixerA", kPartMixer | kPartPersist},
+    {&CLSID_TestMixerB, "mixerB", kPartMixer | kPartPersist},
+};
+inline constexpr size_t kFlavourCount = sizeof kFlavours / sizeof kFlavours[0];
+
+}  // namespace zep::host::test

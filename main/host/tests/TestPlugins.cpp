@@ -1,0 +1,358 @@
+// The test plug-in module: one object class answering the plug-in interfaces that its class
+// identifier's flavour gives it. Each interface is a part with its own Release, so the log
+// shows the order in which the host takes an instance apart.
+#include <cstdio>
+#include <cstring>
+#include <array>
+#include <new>
+#include <utility>
+
+#include "interfaces/MPClient.h"
+#include "main/host/tests/TestPluginClasses.h"
+#include "main/host/tests/TestPluginControl.h"
+#include "platform/com/ConnectionPoint.h"
+#include "platform/com/Module.h"
+#include "platform/com/Persist.h"
+#include "platform/com/PropertyPage.h"
+#include "platform/afx/ui/Wnd.h"
+#include "platform/com/storage/Storage.h"
+
+using namespace zep::host::test;
+
+namespace {
+
+TestPluginControl g_control;
+
+class Plugin {
+ public:
+  explicit Plugin(const Flavour& f) : m_flavour(f) {
+    ++g_control.live;
+    std::snprintf(m_state, sizeof m_state, "%s", g_control.nextState);
+    zep::com::Module::ObjectCreated();
+  }
+  ~Plugin() {
+    --g_control.live;
+    zep::com::Module::ObjectDestroyed();
+  }
+
+  HRESULT Query(REFIID riid, void** ppv) {
+    if (!ppv) return E_POINTER;
+    void* p = nullptr;
+    if (riid == IID_IUnknown || riid == IID_IMPClient) p = &m_client;
+    else if (riid == IID_IMPClientMode && (m_flavour.parts & kPartMode)) p = &m_mode;
+    else if ((riid == IID_IPersistStream || riid == IID_IPersist) && (m_flavour.parts & kPartPersist)) p = &m_persist;
+    else if (riid == IID_IMPMixerClient && (m_flavour.parts & kPartMixer)) p = &m_mixerClient;
+    else if (riid == IID_IMPMixerData && (m_flavour.parts & kPartMixer)) p = &m_mixerData;
+    else if (riid == IID_IMPAudioClient && (m_flavour.parts & kPartAudio)) p = &m_audio;
+    else if (riid == IID_ISpecifyPropertyPages && (m_flavour.parts & kPartPages)) p = &m_pages;
+    else if (riid == IID_IMPNotifySink) p = &m_notify;
+    else if (riid == IID_IMPPositionSink) p = &m_position;
+    *ppv = p;
+    if (!p) return E_NOINTERFACE;
+    ++m_refs;
+    return S_OK;
+  }
+  ULONG AddRef() { return ++m_refs; }
+  ULONG Drop(const char* what) {
+    const ULONG n = --m_refs;
+    if (what) {
+      char line[64];
+      std::snprintf(line, sizeof line, "release-%s", what);
+      g_control.Log(line);
+    }
+    if (n == 0) delete this;
+    return n;
+  }
+
+  // ---- parts ----
+  template <class I>
+  struct Part : I {
+    Plugin* o;
+    const char* name;
+    Part(Plugin* p, const char* n) : o(p), name(n) {}
+    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override { return o->Query(riid, ppv); }
+    STDMETHODIMP_(ULONG) AddRef() override { return o->AddRef(); }
+    STDMETHODIMP_(ULONG) Release() override { return o->Drop(name); }
+  };
+
+  struct ClientPart : Part<IMPClient> {
+    using Part::Part;
+    STDMETHODIMP Connect(IUnknown* host, IMPClientSite* site, DWORD mode, DWORD, DWORD* occasions) override {
+      return o->Connect(host, site, mode, occasions);
+    }
+    STDMETHODIMP Disconnect() override { return o->Disconnect(); }
+  };
+  struct ModePart : Part<IMPClientMode> {
+    using Part::Part;
+    STDMETHODIMP ProcessEvents(IMPEventListLocal* list, EventRange*) override {
+      ++g_control.processCalls;
+      POSITION cur = nullptr, next = nullptr;
+      tagMPEVENT rec{};
+      for (HRESULT hr = list->GetFirst(&cur, &rec, &next, 0x3F0FFF); SUCCEEDED(hr) && cur;
+           hr = list->GetNext(&cur, &rec, &next, 0x3F0FFF)) {
+        ++g_control.eventsSeen;
+        if (g_control.shiftTicks) {
+          rec.time += g_control.shiftTicks;
+          list->Set(cur, &rec);
+        }
+      }
+      return S_OK;
+    }
+    STDMETHODIMP GetModes(int* first, int* current, int* supported) override {
+      if (g_control.failStep == kFailGetModes) return E_FAIL;
+      *first = 2;
+      *current = 2;
+      *supported = g_control.failStep == kFailNoModes ? 0 : g_control.supportedModes;
+      return S_OK;
+    }
+    STDMETHODIMP SetMode(int mode) override {
+      g_control.lastMode = static_cast<DWORD>(mode);
+      return g_control.failStep == kFailSetMode ? E_FAIL : S_OK;
+    }
+  };
+  struct PersistPart : Part<IPersistStream> {
+    using Part::Part;
+    STDMETHODIMP GetClassID(CLSID* clsid) override {
+      *clsid = *o->m_flavour.clsid;
+      return S_OK;
+    }
+    STDMETHODIMP IsDirty() override { return S_OK; }
+    STDMETHODIMP Load(IStream* s) override {
+      char buf[64] = {};
+      ULONG got = 0;
+      if (FAILED(s->Read(buf, sizeof buf - 1, &got))) return E_FAIL;
+      std::snprintf(o->m_state, sizeof o->m_state, "%s", buf);
+      std::snprintf(g_control.lastLoaded, sizeof g_control.lastLoaded, "%s", buf);
+      return S_OK;
+    }
+    STDMETHODIMP Save(IStream* s, BOOL) override {
+      return s->Write(o->m_state, static_cast<ULONG>(std::strlen(o->m_state)), nullptr);
+    }
+    STDMETHODIMP GetSizeMax(ULARGE_INTEGER* size) override {
+      size->QuadPart = std::strlen(o->m_state);
+      return S_OK;
+    }
+  };
+  struct MixerClientPart : Part<IMPMixerClient> {
+    using Part::Part;
+    STDMETHODIMP GetBusSummary(void*) override { return E_NOTIMPL; }
+    STDMETHODIMP GetChannelSummary(void*) override { return E_NOTIMPL; }
+    STDMETHODIMP SetChannel(int, int, const void*) override { return E_NOTIMPL; }
+    STDMETHODIMP GetChannel(int, void*) override { return E_NOTIMPL; }
+    STDMETHODIMP Reserved7() override { return E_NOTIMPL; }
+    STDMETHODIMP Start() override { return E_NOTIMPL; }
+    STDMETHODIMP SetHostInfo(const void*) override { return E_NOTIMPL; }
+    STDMETHODIMP MixRecord(const void*) override { return E_NOTIMPL; }
+    STDMETHODIMP Reserved11() override { return E_NOTIMPL; }
+    STDMETHODIMP ResetMixer() override { return E_NOTIMPL; }
+  };
+  struct MixerDataPart : Part<IMPMixerData> {
+    using Part::Part;
+    STDMETHODIMP GetMixerData(const GUID*, DWORD, DWORD, DWORD, void*) override { return E_NOTIMPL; }
+    STDMETHODIMP SetMixerData(const GUID*, DWORD, DWORD, DWORD, const void*) override { return E_NOTIMPL; }
+  };
+  struct AudioPart : Part<IMPAudioClient> {
+    using Part::Part;
+  };
+  struct PagesPart : Part<ISpecifyPropertyPages> {
+    using Part::Part;
+    STDMETHODIMP GetPages(CAUUID* pages) override {
+      pages->cElems = 1;
+      pages->pElems = static_cast<GUID*>(CoTaskMemAlloc(sizeof(GUID)));
+      if (!pages->pElems) return E_OUTOFMEMORY;
+      pages->pElems[0] = CLSID_TestPage;
+      return S_OK;
+    }
+  };
+  struct NotifyPart : Part<IMPNotifySink> {
+    using Part::Part;
+    STDMETHODIMP OnNotify(const tagMPNOTIFY* rec) override { return o->OnNotify(rec); }
+  };
+  struct PositionPart : Part<IMPPositionSink> {
+    using Part::Part;
+    STDMETHODIMP OnPosition(int64_t position) override {
+      ++g_control.positionCount;
+      g_control.lastPosition = position;
+      return S_OK;
+    }
+  };
+
+  HRESULT Connect(IUnknown* host, IMPClientSite* site, DWORD mode, DWORD* occasions) {
+    g_control.offeredOccasions = *occasions;
+    char line[64];
+    std::snprintf(line, sizeof line, "connect-%s", m_flavour.name);
+    g_control.Log(line);
+    if (g_control.failStep == kFailConnect) return E_FAIL;
+    (void)mode;
+    m_site = site;
+    m_site->AddRef();
+    host->QueryInterface(IID_IMPEventList, reinterpret_cast<void**>(&m_events));
+    if (m_flavour.parts & kPartSinks) {
+      IConnectionPointContainer* cpc = nullptr;
+      if (SUCCEEDED(host->QueryInterface(IID_IConnectionPointContainer, reinterpret_cast<void**>(&cpc)))) {
+        if (SUCCEEDED(cpc->FindConnectionPoint(IID_IMPNotifySink, &m_notifyPoint)))
+          m_notifyPoint->Advise(&m_notify, &m_notifyCookie);
+        if (SUCCEEDED(cpc->FindConnectionPoint(IID_IMPPositionSink, &m_positionPoint)))
+          m_positionPoint->Advise(&m_position, &m_positionCookie);
+        cpc->Release();
+      }
+    }
+    if (g_control.takeOccasions) *occasions = g_control.takeOccasions;
+    return S_OK;
+  }
+
+  HRESULT Disconnect() {
+    g_control.Log("disconnect");
+    Unadvise();
+    if (m_events) m_events->Release();
+    m_events = nullptr;
+    if (m_site) m_site->Release();
+    m_site = nullptr;
+    return S_OK;
+  }
+
+  void Unadvise() {
+    if (m_notifyPoint) {
+      if (m_notifyCookie) m_notifyPoint->Unadvise(m_notifyCookie);
+      m_notifyPoint->Release();
+    }
+    if (m_positionPoint) {
+      if (m_positionCookie) m_positionPoint->Unadvise(m_positionCookie);
+      m_positionPoint->Release();
+    }
+    m_notifyPoint = m_positionPoint = nullptr;
+    m_notifyCookie = m_positionCookie = 0;
+  }
+
+  HRESULT OnNotify(const tagMPNOTIFY* rec) {
+    ++g_control.notifyCount;
+    g_control.lastNotify = *rec;
+    if (g_control.unadviseInNotify) {
+      g_control.unadviseInNotify = 0;
+      if (m_notifyPoint && m_notifyCookie) {
+        m_notifyPoint->Unadvise(m_notifyCookie);
+        m_notifyCookie = 0;
+      }
+    }
+    if (g_control.readInNotify && m_events) {
+      g_control.readInNotify = 0;
+      MPOBJECTID ids{};
+      _MPTRACKINFO track{};
+      POSITION next = nullptr;
+      HRESULT hr = m_events->BeginEdit(0, nullptr);
+      if (SUCCEEDED(hr)) {
+        hr = m_events->GetFirst(&ids, 1, &track, &next, MPFILTER_ALLTYPES);
+        const HRESULT end = m_events->EndEdit(TRUE);
+        if (SUCCEEDED(hr)) hr = end;
+      }
+      g_control.readResult = hr;
+    }
+    return S_OK;
+  }
+
+  const Flavour& m_flavour;
+  ULONG m_refs = 0;
+  char m_state[64] = {};
+  IMPClientSite* m_site = nullptr;
+  IMPEventList* m_events = nullptr;
+  IConnectionPoint* m_notifyPoint = nullptr;
+  IConnectionPoint* m_positionPoint = nullptr;
+  DWORD m_notifyCookie = 0, m_positionCookie = 0;
+  ClientPart m_client{this, "client"};
+  ModePart m_mode{this, "mode"};
+  PersistPart m_persist{this, nullptr};
+  MixerClientPart m_mixerClient{this, "mixerclient"};
+  MixerDataPart m_mixerData{this, "mixerdata"};
+  AudioPart m_audio{this, "audioclient"};
+  PagesPart m_pages{this, nullptr};
+  NotifyPart m_notify{this, nullptr};
+  PositionPart m_position{this, nullptr};
+};
+
+// The window plug-in's page: a child window of the frame's page host.
+class Page final : public zep::com::Object<IPropertyPage> {
+ public:
+  STDMETHODIMP SetPageSite(IPropertyPageSite*) override { return S_OK; }
+  STDMETHODIMP Activate(HWND parent, LPCRECT r, BOOL) override {
+    if (!m_wnd.Create(nullptr, "Test page", WS_CHILD | WS_VISIBLE, *r, CWnd::FromHandle(parent), 1)) return E_FAIL;
+    g_control.Log("page-activate");
+    return S_OK;
+  }
+  STDMETHODIMP Deactivate() override {
+    m_wnd.DestroyWindow();
+    g_control.Log("page-deactivate");
+    return S_OK;
+  }
+  STDMETHODIMP GetPageInfo(PROPPAGEINFO* info) override {
+    info->pszTitle = nullptr;
+    info->size = SIZE{200, 100};
+    return S_OK;
+  }
+  STDMETHODIMP SetObjects(ULONG, IUnknown**) override { return S_OK; }
+  STDMETHODIMP Show(UINT cmd) override {
+    m_wnd.ShowWindow(static_cast<int>(cmd));
+    return S_OK;
+  }
+  STDMETHODIMP Move(LPCRECT r) override {
+    m_wnd.MoveWindow(r);
+    return S_OK;
+  }
+  STDMETHODIMP IsPageDirty() override { return S_FALSE; }
+  STDMETHODIMP Apply() override { return S_OK; }
+  STDMETHODIMP Help(LPCOLESTR) override { return E_NOTIMPL; }
+  STDMETHODIMP TranslateAccelerator(MSG*) override { return S_FALSE; }
+
+ private:
+  CWnd m_wnd;
+};
+
+template <int N>
+HRESULT Create(IUnknown* outer, REFIID riid, void** ppv) {
+  if (!ppv) return E_POINTER;
+  *ppv = nullptr;
+  if (outer) return CLASS_E_NOAGGREGATION;
+  auto* p = new (std::nothrow) Plugin(kFlavours[N]);
+  if (!p) return E_OUTOFMEMORY;
+  p->AddRef();
+  const HRESULT hr = p->Query(riid, ppv);
+  p->Drop(nullptr);
+  return hr;
+}
+
+template <size_t... I>
+constexpr auto MakeTable(std::index_sequence<I...>) {
+  return std::array<zep::com::ClassEntry, sizeof...(I)>{{{kFlavours[I].clsid, Create<I>}...}};
+}
+
+const auto kTable = MakeTable(std::make_index_sequence<kFlavourCount>());
+
+}  // namespace
+
+ZEP_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID riid, void** ppv) {
+  if (!ppv) return E_POINTER;
+  *ppv = nullptr;
+  static const zep::com::ClassEntry page{&CLSID_TestPage, zep::com::CreateObject<Page>};
+  for (const auto* e = &page; e; e = nullptr) {
+    if (*e->clsid != clsid) continue;
+    auto* factory = new (std::nothrow) zep::com::ClassFactory(*e);
+    if (!factory) return E_OUTOFMEMORY;
+    factory->AddRef();
+    const HRESULT hr = factory->QueryInterface(riid, ppv);
+    factory->Release();
+    return hr;
+  }
+  for (const auto& entry : kTable) {
+    if (*entry.clsid != clsid) continue;
+    auto* factory = new (std::nothrow) zep::com::ClassFactory(entry);
+    if (!factory) return E_OUTOFMEMORY;
+    factory->AddRef();
+    const HRESULT hr = factory->QueryInterface(riid, ppv);
+    factory->Release();
+    return hr;
+  }
+  return CLASS_E_CLASSNOTAVAILABLE;
+}
+
+ZEP_EXPORT HRESULT DllCanUnloadNow() { return zep::com::Module::CanUnloadNow(); }
+
+ZEP_EXPORT TestPluginControl* ZepTestPluginControl() { return &g_control; }

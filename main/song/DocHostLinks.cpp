@@ -1,0 +1,29 @@
+// Sending while no engine is attached, and the mixer layout command (no audio stream client is
+// built, so only the main window hears of it).
+#include "main/song/BrevanoDoc.h"
+
+namespace {
+constexpr UINT kMixerLayoutMessage = 0x0400 + 107;
+constexpr size_t kCollectorLimit = 4096;
+}  // namespace
+
+void CBrevanoDoc::SendMidiEvent(WORD port, const SongEventData* data, DWORD flags) {
+  if (!data || flags) return;
+  SongEventData copy = *data;
+  copy.data = nullptr;  // the caller owns variable data; the collector keeps the message only
+  std::lock_guard<std::mutex> g(m_collectorMutex);
+  if (m_collected.size() >= kCollectorLimit) m_collected.erase(m_collected.begin());
+  m_collected.emplace_back(port, copy);
+}
+
+std::vector<std::pair<WORD, SongEventData>> CBrevanoDoc::TakeCollectedEvents() {
+  std::lock_guard<std::mutex> g(m_collectorMutex);
+  return std::exchange(m_collected, {});
+}
+
+HRESULT CBrevanoDoc::MixerLayoutCommand(int command, int) {
+  if (command == 1) PostToMainWindow(kMixerLayoutMessage, static_cast<WPARAM>(-1), 0);
+  return S_OK;
+}
+
+int CBrevanoDoc::RecordInjectedEvent(const tagMPEVENT*) { return 0; }
