@@ -1,0 +1,86 @@
+// CKadelWrkUtil: the editing toolkit, static operations over work events and event lists
+// (status and parameter texts, list copying, storing, locating, sorting and point edits).
+// Unless a comment says otherwise an operation gives 0 for success and 1 for failure. A
+// failing operation also reports to the expression event registered with SetExpEvnt while
+// that event's error kind is 0; the report never changes a result.
+#pragma once
+
+#include "kadel/loader/ExString.h"
+#include "kadel/work/KadelWrk.h"
+
+class CKadelExpEvnt;
+
+class CKadelWrkUtil : public CObject {
+ public:
+  CKadelWrkUtil() = default;
+
+  static void SetExpEvnt(CKadelExpEvnt* e);
+  static CKadelExpEvnt* GetExpEvnt();
+  static void ReportErr(const char* title, const char* content, const char* member, const char* detail);
+
+  // ---- status and parameter texts ----
+  // "SysEx" reads as the system-exclusive status 0xF0.
+  static int GetEvntStatus(CString& name, BYTE* status, BYTE* metaType);
+  static int GetEvntStatus(BYTE status, BYTE metaType, CString& name);
+  static int GetEvntParam(CKadelWrkEvnt* e, CStringList& out);
+  static void ConvMetaString(_WRK_EVNT& rec, CString& text);
+  // "3{:w12,:w13,:w15}"; ":w??" for an event the work data does not know.
+  static int GetWrkEvntListParam(CKadelWrk* wrk, CKadelEvntList* list, CString& text);
+  static short GetPitchBend(_WRK_EVNT rec);
+  static void SetPitchBend(_WRK_EVNT& rec, short value);
+  static LONG CalcPbLevel(CKadelWrkBlk* blk, int64_t time, char semitones, short add);
+  static void ClearEvntLevel(_WRK_EVNT& rec);
+  static void SetEvntLevel(_WRK_EVNT& rec, short level);
+  static short GetEvntLevel(_WRK_EVNT rec);
+  static int NoteVeloTimeAbs(CKadelWrk* wrk, CKadelWrkBlk* blk, int64_t time, BYTE velocity);
+  static int NoteVeloTimeRel(CKadelWrk* wrk, CKadelWrkBlk* blk, int64_t time, char change);
+
+  // ---- fingering texts ("w12:..., ﾎﾟｼﾞｼｮﾝ:3, 弦:2, 指:1, ﾌﾚｯﾄ:5, ﾁｮｰｷﾝｸﾞ:0") ----
+  static int GetFngrInfo(CString line, DWORD* evntNo, int* pos, BYTE* gen, BYTE* fng, char* cho);
+  static int GetFngrEvntNo(CExString& text, int* no);
+  static int GetFngrParam(CExString& text, const char* key, int* value);
+
+  // ---- event lists ----
+  // A new event for the block under a free number, neither inserted nor registered.
+  static int CreateWrkEvnt(CKadelWrk* wrk, CKadelWrkBlk* blk, CKadelWrkEvnt** out);
+  static void ClearEvntList(CKadelEvntList* list);
+  static void DelEvntList(CKadelEvntList* list);
+  static void DelEvntList(CKadelEvntList* list, POSITION pos);
+  static int DelEvntList(CKadelEvntList* list, int64_t from, int64_t to, BYTE status, BYTE cc);
+  static int DelEvnt(CKadelWrkEvnt* e);
+  // Copies are free-standing events that own their own data.
+  static void CopyEvntList(CKadelEvntList* src, CKadelEvntList* dst, BYTE status, BYTE cc);
+  static void CopyEvntList(CKadelEvntList* src, CKadelEvntList* dst, BYTE status, BYTE cc, int64_t from, int64_t to,
+                           int copy);
+  static void CopyEvntList(CKadelEvntList* src, CKadelEvntList* dst, BYTE status, BYTE cc, int64_t from, int64_t to,
+                           int64_t* first, int64_t* last, int copy);
+  static void CopyMetaEvntList(CKadelEvntList* src, CKadelEvntList* dst, BYTE status, BYTE metaType, int64_t from,
+                               int64_t to);
+  static int StoreEvntList(CKadelWrk* wrk, CKadelWrkBlk* blk, CKadelEvntList* list, int64_t offset);
+  static void SearchWrkEvntList(CKadelEvntList* list, int64_t time, CKadelWrkEvnt** out, CKadelWrkEvnt** second);
+  static void SearchWrkEvntList(CKadelEvntList* list, BYTE note, CKadelWrkEvnt** out, CKadelWrkEvnt** second);
+  static void ReLinkEvntList(CKadelWrk* wrk, CKadelEvntList* src, CKadelEvntList* dst);
+  static void ReLinkEvntList2(CKadelWrk* wrk, CKadelEvntList* src, CKadelEvntList* dst);
+  static int SortByKey(CKadelEvntList* list, int ascending);
+  static POSITION SortByKey(CKadelEvntList* list, CKadelWrkEvnt* e, int ascending);
+  static int SortByTime(CKadelEvntList* list);
+  static POSITION SortByTime(CKadelEvntList* list, CKadelWrkEvnt* e);
+  // Kind 0 earliest, 1 latest, 2 lowest note, 3 highest note.
+  static void GetEvnt(CKadelEvntList* list, int kind, CKadelWrkEvnt** out);
+  static int64_t GetFirstTime(CKadelEvntList* list);
+  static int DelPbTime(CKadelEvntList* list, int64_t time);
+  static int DelPbTimeArea(CKadelEvntList* list, int64_t from, int64_t to);
+  static int DelContCcTime(CKadelEvntList* list, int64_t time, BYTE cc);
+  static int DelContCcTimeArea(CKadelEvntList* list, int64_t from, int64_t to, BYTE cc);
+  static int DelPackedTime(CKadelEvntList* list, int64_t time, BYTE status, BYTE high, BYTE low);
+  static int DelPackedTimeArea(CKadelEvntList* list, int64_t from, int64_t to, BYTE status, BYTE high, BYTE low);
+  static int DelPackedTimeArea(CKadelWrkBlk* blk, int64_t from, int64_t to, BYTE status, BYTE high, BYTE low);
+  static int ShiftPbEvnt(CKadelEvntList* list, int64_t from, int64_t to, short shift);
+  static int ShiftCcEvnt(CKadelEvntList* list, BYTE cc, int64_t from, int64_t to, short shift);
+  static int ShiftPackedEvnt(CKadelEvntList* list, BYTE status, BYTE high, BYTE low, int64_t from, int64_t to,
+                             short shift);
+  static int ShiftPackedEvnt(CKadelWrkBlk* blk, BYTE status, BYTE high, BYTE low, int64_t from, int64_t to,
+                             short shift);
+  static int CreCcTime(CKadelWrk* wrk, CKadelWrkBlk* blk, int64_t time, BYTE cc, BYTE value);
+  static int CrePbTime(CKadelWrk* wrk, CKadelWrkBlk* blk, int64_t time, char semitones, short value);
+};
