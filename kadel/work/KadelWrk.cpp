@@ -5,6 +5,9 @@
 #include "kadel/shell/KadelPref.h"
 #include "kadel/shell/KadelUtil.h"
 #include "kadel/work/KadelWrkUtil.h"
+#include "kadel/work/ListAccess.h"
+
+using namespace zep::kadel;
 
 namespace {
 
@@ -205,44 +208,21 @@ DWORD CKadelWrk::GetFreeTrkNo(BYTE kind) const {
   return 16;
 }
 
-POSITION CKadelWrk::GetPos(int index) const {
-  if (index < 0 || index >= m_trks.GetCount()) return nullptr;
-  return m_trks.FindIndex(index);
-}
+POSITION CKadelWrk::GetPos(int index) const { return PosAt(m_trks, index); }
 
-int CKadelWrk::GetNext(POSITION& pos, CKadelWrkTrk** out) {
-  CKadelWrkTrk* t = m_trks.GetNext(pos);
-  if (out) *out = t;
-  return t ? 1 : 0;
-}
+int CKadelWrk::GetNext(POSITION& pos, CKadelWrkTrk** out) { return Step(m_trks, pos, out, true); }
 
 CKadelWrkTrk* CKadelWrk::GetNext(POSITION& pos) { return m_trks.IsEmpty() ? nullptr : m_trks.GetNext(pos); }
 
-int CKadelWrk::GetPrev(POSITION& pos, CKadelWrkTrk** out) {
-  CKadelWrkTrk* t = m_trks.GetPrev(pos);
-  if (out) *out = t;
-  return t ? 1 : 0;
-}
+int CKadelWrk::GetPrev(POSITION& pos, CKadelWrkTrk** out) { return Step(m_trks, pos, out, false); }
 
 CKadelWrkTrk* CKadelWrk::GetPrev(POSITION& pos) { return m_trks.IsEmpty() ? nullptr : m_trks.GetPrev(pos); }
 
-int CKadelWrk::Get(DWORD trkNo, CKadelWrkTrk** out) {
-  CKadelWrkTrk* t = GetTrk(trkNo);
-  if (out) *out = t;
-  return t ? 1 : 0;
-}
+int CKadelWrk::Get(DWORD trkNo, CKadelWrkTrk** out) { return Yield(GetTrk(trkNo), out); }
 
-int CKadelWrk::Get(int index, CKadelWrkTrk** out) {
-  CKadelWrkTrk* t = GetTrkAt(index);
-  if (out) *out = t;
-  return t ? 1 : 0;
-}
+int CKadelWrk::Get(int index, CKadelWrkTrk** out) { return Yield(GetTrkAt(index), out); }
 
-int CKadelWrk::Get(POSITION& pos, CKadelWrkTrk** out) {
-  CKadelWrkTrk* t = pos ? m_trks.GetAt(pos) : nullptr;
-  if (out) *out = t;
-  return t ? 1 : 0;
-}
+int CKadelWrk::Get(POSITION& pos, CKadelWrkTrk** out) { return At(m_trks, pos, out); }
 
 CKadelWrkTrk* CKadelWrk::GetTrk(DWORD trkNo) {
   for (POSITION p = m_trks.GetHeadPosition(); p;) {
@@ -259,11 +239,7 @@ CKadelWrkTrk* CKadelWrk::GetTrkAt(int index) {
 
 CKadelWrkTrk* CKadelWrk::Get(POSITION pos) { return pos ? m_trks.GetAt(pos) : nullptr; }
 
-int CKadelWrk::GetOrigTrk(DWORD origNo, CKadelWrkTrk** out) {
-  CKadelWrkTrk* t = GetOrigTrk(origNo);
-  if (out) *out = t;
-  return t ? 1 : 0;
-}
+int CKadelWrk::GetOrigTrk(DWORD origNo, CKadelWrkTrk** out) { return Yield(GetOrigTrk(origNo), out); }
 
 CKadelWrkTrk* CKadelWrk::GetOrigTrk(DWORD origNo) {
   for (POSITION p = m_trks.GetHeadPosition(); p;) {
@@ -308,24 +284,11 @@ CString CKadelWrk::GetWorksBlkName(int trkIndex, int blkIndex) const {
   return b ? b->GetBlkName() : CString();
 }
 
-int CKadelWrk::GetIndex(const CKadelWrkTrk* t) const {
-  int i = 0;
-  for (POSITION p = m_trks.GetHeadPosition(); p; ++i)
-    if (m_trks.GetNext(p) == t) return i;
-  return -1;
-}
+int CKadelWrk::GetIndex(const CKadelWrkTrk* t) const { return IndexOf(m_trks, t); }
 
-POSITION CKadelWrk::AddHead(CKadelWrkTrk* t) {
-  POSITION p = m_trks.AddHead(t);
-  t->SetPosTrk(p);
-  return p;
-}
+POSITION CKadelWrk::AddHead(CKadelWrkTrk* t) { return Insert(m_trks, nullptr, true, t, &CKadelWrkTrk::SetPosTrk); }
 
-POSITION CKadelWrk::AddTail(CKadelWrkTrk* t) {
-  POSITION p = m_trks.AddTail(t);
-  t->SetPosTrk(p);
-  return p;
-}
+POSITION CKadelWrk::AddTail(CKadelWrkTrk* t) { return Insert(m_trks, nullptr, false, t, &CKadelWrkTrk::SetPosTrk); }
 
 POSITION CKadelWrk::Sort(CKadelWrkTrk* t) {
   for (POSITION p = m_trks.GetTailPosition(); p;) {
@@ -335,28 +298,13 @@ POSITION CKadelWrk::Sort(CKadelWrkTrk* t) {
   return AddHead(t);
 }
 
-POSITION CKadelWrk::InsertAfter(POSITION& pos, CKadelWrkTrk* t) {
-  POSITION p = m_trks.InsertAfter(pos, t);
-  t->SetPosTrk(p);
-  return p;
-}
+POSITION CKadelWrk::InsertAfter(POSITION& pos, CKadelWrkTrk* t) { return Insert(m_trks, pos, true, t, &CKadelWrkTrk::SetPosTrk); }
 
-POSITION CKadelWrk::InsertBefore(POSITION& pos, CKadelWrkTrk* t) {
-  POSITION p = m_trks.InsertBefore(pos, t);
-  t->SetPosTrk(p);
-  return p;
-}
+POSITION CKadelWrk::InsertBefore(POSITION& pos, CKadelWrkTrk* t) { return Insert(m_trks, pos, false, t, &CKadelWrkTrk::SetPosTrk); }
 
-void CKadelWrk::Remove(CKadelWrkTrk* t, POSITION start) {
-  POSITION p = m_trks.Find(t, start);
-  if (p) Remove(p);
-}
+void CKadelWrk::Remove(CKadelWrkTrk* t, POSITION start) { RemoveFrom(m_trks, t, start); }
 
-void CKadelWrk::Remove(POSITION& pos) {
-  if (!pos) return;
-  m_trks.RemoveAt(pos);
-  pos = nullptr;
-}
+void CKadelWrk::Remove(POSITION& pos) { RemoveAt(m_trks, pos); }
 
 int CKadelWrk::GetTrkList(CKadelTrkList** out) {
   if (out) *out = &m_trks;

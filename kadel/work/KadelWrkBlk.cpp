@@ -1,6 +1,9 @@
 #include "kadel/shell/KadelUtil.h"
 #include "kadel/work/KadelWrk.h"
 #include "kadel/work/KadelWrkUtil.h"
+#include "kadel/work/ListAccess.h"
+
+using namespace zep::kadel;
 
 namespace {
 const char* const kPartModes[6] = {"", "Drum", "DrumS1", "DrumS2", "DrumS3", "DrumS4"};
@@ -91,38 +94,19 @@ void CKadelWrkBlk::GetPos(DWORD i, POSITION& trkPos, POSITION& blkPos) const {
   blkPos = m_orig.GetAt(static_cast<int>(i))->GetBlk();
 }
 
-POSITION CKadelWrkBlk::GetPos(int index) const {
-  if (index < 0 || index >= m_evnts.GetCount()) return nullptr;
-  return m_evnts.FindIndex(index);
-}
+POSITION CKadelWrkBlk::GetPos(int index) const { return PosAt(m_evnts, index); }
 
-int CKadelWrkBlk::GetNext(POSITION& pos, CKadelWrkEvnt** out) {
-  CKadelWrkEvnt* e = m_evnts.GetNext(pos);
-  if (out) *out = e;
-  return e ? 1 : 0;
-}
+int CKadelWrkBlk::GetNext(POSITION& pos, CKadelWrkEvnt** out) { return Step(m_evnts, pos, out, true); }
 
 CKadelWrkEvnt* CKadelWrkBlk::GetNext(POSITION& pos) { return m_evnts.IsEmpty() ? nullptr : m_evnts.GetNext(pos); }
 
-int CKadelWrkBlk::GetPrev(POSITION& pos, CKadelWrkEvnt** out) {
-  CKadelWrkEvnt* e = m_evnts.GetPrev(pos);
-  if (out) *out = e;
-  return e ? 1 : 0;
-}
+int CKadelWrkBlk::GetPrev(POSITION& pos, CKadelWrkEvnt** out) { return Step(m_evnts, pos, out, false); }
 
 CKadelWrkEvnt* CKadelWrkBlk::GetPrev(POSITION& pos) { return m_evnts.IsEmpty() ? nullptr : m_evnts.GetPrev(pos); }
 
-int CKadelWrkBlk::Get(int index, CKadelWrkEvnt** out) {
-  CKadelWrkEvnt* e = GetEvnt(index);
-  if (out) *out = e;
-  return e ? 1 : 0;
-}
+int CKadelWrkBlk::Get(int index, CKadelWrkEvnt** out) { return Yield(GetEvnt(index), out); }
 
-int CKadelWrkBlk::Get(POSITION& pos, CKadelWrkEvnt** out) {
-  CKadelWrkEvnt* e = pos ? m_evnts.GetAt(pos) : nullptr;
-  if (out) *out = e;
-  return e ? 1 : 0;
-}
+int CKadelWrkBlk::Get(POSITION& pos, CKadelWrkEvnt** out) { return At(m_evnts, pos, out); }
 
 CKadelWrkEvnt* CKadelWrkBlk::GetEvnt(int index) {
   POSITION p = GetPos(index);
@@ -132,10 +116,7 @@ CKadelWrkEvnt* CKadelWrkBlk::GetEvnt(int index) {
 CKadelWrkEvnt* CKadelWrkBlk::Get(POSITION pos) { return pos ? m_evnts.GetAt(pos) : nullptr; }
 
 POSITION CKadelWrkBlk::Place(POSITION pos, bool after, CKadelWrkEvnt* e, int reg) {
-  POSITION np;
-  if (!pos) np = after ? m_evnts.AddHead(e) : m_evnts.AddTail(e);
-  else np = after ? m_evnts.InsertAfter(pos, e) : m_evnts.InsertBefore(pos, e);
-  e->SetPosEvnt(np);
+  POSITION np = Insert(m_evnts, pos, after, e, &CKadelWrkEvnt::SetPosEvnt);
   if (reg) SetEvntPos(e);
   return np;
 }
@@ -181,16 +162,9 @@ POSITION CKadelWrkBlk::Move(CKadelWrkEvnt* e) {
   return np;
 }
 
-void CKadelWrkBlk::Remove(CKadelWrkEvnt* e, POSITION start) {
-  POSITION p = m_evnts.Find(e, start);
-  if (p) Remove(p);
-}
+void CKadelWrkBlk::Remove(CKadelWrkEvnt* e, POSITION start) { RemoveFrom(m_evnts, e, start); }
 
-void CKadelWrkBlk::Remove(POSITION& pos) {
-  if (!pos) return;
-  m_evnts.RemoveAt(pos);
-  pos = nullptr;
-}
+void CKadelWrkBlk::Remove(POSITION& pos) { RemoveAt(m_evnts, pos); }
 
 int CKadelWrkBlk::GetEvntList(CKadelEvntList** out) {
   if (out) *out = &m_evnts;
@@ -427,9 +401,7 @@ int CKadelWrkBlk::GetCond(CKadelWrkCond** out) const {
   return m_cond ? 1 : 0;
 }
 
-void CKadelWrkBlk::ClearEvntList() {
-  while (!m_evnts.IsEmpty()) delete m_evnts.RemoveHead();
-}
+void CKadelWrkBlk::ClearEvntList() { DeleteAll(m_evnts); }
 
 void CKadelWrkBlk::ClearPosArray() {
   for (int i = 0; i < m_orig.GetSize(); ++i) delete m_orig.GetAt(i);

@@ -1,4 +1,7 @@
 #include "kadel/work/KadelWrk.h"
+#include "kadel/work/ListAccess.h"
+
+using namespace zep::kadel;
 
 CKadelWrkTrk::CKadelWrkTrk(CKadelWrk* owner, DWORD trkNo, DWORD ch, DWORD port)
     : m_owner(owner), m_blks(10), m_trkNo(trkNo), m_origTrkNo(trkNo), m_ch(ch), m_origCh(ch), m_port(port),
@@ -60,44 +63,21 @@ CKadelWrkBlk* CKadelWrkTrk::NewBlk() {
   return b;
 }
 
-POSITION CKadelWrkTrk::GetPos(int index) const {
-  if (index < 0 || index >= m_blks.GetCount()) return nullptr;
-  return m_blks.FindIndex(index);
-}
+POSITION CKadelWrkTrk::GetPos(int index) const { return PosAt(m_blks, index); }
 
-int CKadelWrkTrk::GetNext(POSITION& pos, CKadelWrkBlk** out) {
-  CKadelWrkBlk* b = m_blks.GetNext(pos);
-  if (out) *out = b;
-  return b ? 1 : 0;
-}
+int CKadelWrkTrk::GetNext(POSITION& pos, CKadelWrkBlk** out) { return Step(m_blks, pos, out, true); }
 
 CKadelWrkBlk* CKadelWrkTrk::GetNext(POSITION& pos) { return m_blks.IsEmpty() ? nullptr : m_blks.GetNext(pos); }
 
-int CKadelWrkTrk::GetPrev(POSITION& pos, CKadelWrkBlk** out) {
-  CKadelWrkBlk* b = m_blks.GetPrev(pos);
-  if (out) *out = b;
-  return b ? 1 : 0;
-}
+int CKadelWrkTrk::GetPrev(POSITION& pos, CKadelWrkBlk** out) { return Step(m_blks, pos, out, false); }
 
 CKadelWrkBlk* CKadelWrkTrk::GetPrev(POSITION& pos) { return m_blks.IsEmpty() ? nullptr : m_blks.GetPrev(pos); }
 
-int CKadelWrkTrk::Get(DWORD blkNo, CKadelWrkBlk** out) {
-  CKadelWrkBlk* b = GetBlk(blkNo);
-  if (out) *out = b;
-  return b ? 1 : 0;
-}
+int CKadelWrkTrk::Get(DWORD blkNo, CKadelWrkBlk** out) { return Yield(GetBlk(blkNo), out); }
 
-int CKadelWrkTrk::Get(int index, CKadelWrkBlk** out) {
-  CKadelWrkBlk* b = GetBlkAt(index);
-  if (out) *out = b;
-  return b ? 1 : 0;
-}
+int CKadelWrkTrk::Get(int index, CKadelWrkBlk** out) { return Yield(GetBlkAt(index), out); }
 
-int CKadelWrkTrk::Get(POSITION& pos, CKadelWrkBlk** out) {
-  CKadelWrkBlk* b = pos ? m_blks.GetAt(pos) : nullptr;
-  if (out) *out = b;
-  return b ? 1 : 0;
-}
+int CKadelWrkTrk::Get(POSITION& pos, CKadelWrkBlk** out) { return At(m_blks, pos, out); }
 
 CKadelWrkBlk* CKadelWrkTrk::GetBlkAt(int index) {
   POSITION p = GetPos(index);
@@ -114,47 +94,19 @@ CKadelWrkBlk* CKadelWrkTrk::GetBlk(DWORD blkNo) {
 
 CKadelWrkBlk* CKadelWrkTrk::Get(POSITION pos) { return pos ? m_blks.GetAt(pos) : nullptr; }
 
-int CKadelWrkTrk::GetIndex(const CKadelWrkBlk* b) const {
-  int i = 0;
-  for (POSITION p = m_blks.GetHeadPosition(); p; ++i)
-    if (m_blks.GetNext(p) == b) return i;
-  return -1;
-}
+int CKadelWrkTrk::GetIndex(const CKadelWrkBlk* b) const { return IndexOf(m_blks, b); }
 
-POSITION CKadelWrkTrk::AddHead(CKadelWrkBlk* b) {
-  POSITION p = m_blks.AddHead(b);
-  b->SetPosBlk(p);
-  return p;
-}
+POSITION CKadelWrkTrk::AddHead(CKadelWrkBlk* b) { return Insert(m_blks, nullptr, true, b, &CKadelWrkBlk::SetPosBlk); }
 
-POSITION CKadelWrkTrk::AddTail(CKadelWrkBlk* b) {
-  POSITION p = m_blks.AddTail(b);
-  b->SetPosBlk(p);
-  return p;
-}
+POSITION CKadelWrkTrk::AddTail(CKadelWrkBlk* b) { return Insert(m_blks, nullptr, false, b, &CKadelWrkBlk::SetPosBlk); }
 
-POSITION CKadelWrkTrk::InsertAfter(POSITION& pos, CKadelWrkBlk* b) {
-  POSITION p = m_blks.InsertAfter(pos, b);
-  b->SetPosBlk(p);
-  return p;
-}
+POSITION CKadelWrkTrk::InsertAfter(POSITION& pos, CKadelWrkBlk* b) { return Insert(m_blks, pos, true, b, &CKadelWrkBlk::SetPosBlk); }
 
-POSITION CKadelWrkTrk::InsertBefore(POSITION& pos, CKadelWrkBlk* b) {
-  POSITION p = m_blks.InsertBefore(pos, b);
-  b->SetPosBlk(p);
-  return p;
-}
+POSITION CKadelWrkTrk::InsertBefore(POSITION& pos, CKadelWrkBlk* b) { return Insert(m_blks, pos, false, b, &CKadelWrkBlk::SetPosBlk); }
 
-void CKadelWrkTrk::Remove(CKadelWrkBlk* b, POSITION start) {
-  POSITION p = m_blks.Find(b, start);
-  if (p) Remove(p);
-}
+void CKadelWrkTrk::Remove(CKadelWrkBlk* b, POSITION start) { RemoveFrom(m_blks, b, start); }
 
-void CKadelWrkTrk::Remove(POSITION& pos) {
-  if (!pos) return;
-  m_blks.RemoveAt(pos);
-  pos = nullptr;
-}
+void CKadelWrkTrk::Remove(POSITION& pos) { RemoveAt(m_blks, pos); }
 
 int CKadelWrkTrk::GetBlkList(CKadelBlkList** out) {
   if (out) *out = &m_blks;
@@ -190,9 +142,7 @@ int CKadelWrkTrk::GetEvntNum() const {
   return n;
 }
 
-void CKadelWrkTrk::ClearBlkList() {
-  while (!m_blks.IsEmpty()) delete m_blks.RemoveHead();
-}
+void CKadelWrkTrk::ClearBlkList() { DeleteAll(m_blks); }
 
 void CKadelWrkTrk::CopyBlkList(const CKadelBlkList* src) {
   if (!src) return;
