@@ -131,11 +131,11 @@ CKadelWrkEvnt& CKadelWrkEvnt::operator=(const CKadelWrkEvnt& o) {
   const DWORD srcLength = o.m_length;
   std::string bytes = srcData && srcLength ? std::string(reinterpret_cast<const char*>(srcData), srcLength) : std::string();
   DeleteGmem();
-  m_metaType = o.m_metaType;
   if (!bytes.empty()) {
     CreateGmem(static_cast<DWORD>(bytes.size()));
     CopyGmem(reinterpret_cast<const BYTE*>(bytes.data()), static_cast<DWORD>(bytes.size()));
   }
+  m_metaType = o.m_metaType;  // after the allocation, which resets it
   if (o.m_exv) CopyArray(m_exv, o.m_exv);
   if (o.m_search) CopyArray(m_search, o.m_search);
   if (o.m_prob) CopyArray(m_prob, o.m_prob);
