@@ -257,44 +257,33 @@ HRESULT FakeHost::Walk(MPOBJECTID* ids, int level, void* record, POSITION* next,
     *next = nullptr;
     return S_OK;
   };
-  if (level == MPLEVEL_TRACK) {
+  // Tracks and blocks: the first match from `from` on; `fill` writes the record.
+  auto walkList = [&](auto& list, POSITION& field, auto fill) -> HRESULT {
     bool started = from == nullptr;
-    for (auto it = m_tracks.begin(); it != m_tracks.end(); ++it) {
-      FakeTrack* t = it->get();
+    for (auto it = list.begin(); it != list.end(); ++it) {
+      auto* x = it->get();
       if (!started) {
-        started = Pos(t) == from;
+        started = Pos(x) == from;
         if (!started) continue;
       }
-      if (!(t->kind & filter) || (selectedOnly && !(t->flags & kSelected))) continue;
-      ids->track = Pos(t);
-      if (record) FillTrack(*t, static_cast<_MPTRACKINFO*>(record), 0);
+      if (!(x->kind & filter) || (selectedOnly && !(x->flags & kSelected))) continue;
+      field = Pos(x);
+      if (record) fill(*x);
       auto n = std::next(it);
-      *next = n == m_tracks.end() ? nullptr : Pos(n->get());
+      *next = n == list.end() ? nullptr : Pos(n->get());
       return S_OK;
     }
     if (!started && from) return MP_E_POSITION;
-    return none(ids->track);
-  }
+    return none(field);
+  };
+  if (level == MPLEVEL_TRACK)
+    return walkList(m_tracks, ids->track,
+                    [&](const FakeTrack& t) { FillTrack(t, static_cast<_MPTRACKINFO*>(record), 0); });
   FakeTrack* t = FindTrack(ids->track);
   if (!t) return MP_E_POSITION;
-  if (level == MPLEVEL_BLOCK) {
-    bool started = from == nullptr;
-    for (auto it = t->blocks.begin(); it != t->blocks.end(); ++it) {
-      FakeBlock* b = it->get();
-      if (!started) {
-        started = Pos(b) == from;
-        if (!started) continue;
-      }
-      if (!(b->kind & filter) || (selectedOnly && !(b->flags & kSelected))) continue;
-      ids->block = Pos(b);
-      if (record) FillBlock(*b, static_cast<_MPBLOCKINFO*>(record), 0);
-      auto n = std::next(it);
-      *next = n == t->blocks.end() ? nullptr : Pos(n->get());
-      return S_OK;
-    }
-    if (!started && from) return MP_E_POSITION;
-    return none(ids->block);
-  }
+  if (level == MPLEVEL_BLOCK)
+    return walkList(t->blocks, ids->block,
+                    [&](const FakeBlock& b) { FillBlock(b, static_cast<_MPBLOCKINFO*>(record), 0); });
   if (level != MPLEVEL_EVENT) return E_INVALIDARG;
   FakeBlock* b = FindBlock(t, ids->block);
   if (!b) return MP_E_POSITION;
