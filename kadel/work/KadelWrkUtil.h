@@ -35,6 +35,39 @@ class CKadelWrkUtil : public CObject {
   static int NoteVeloTimeAbs(CKadelWrk* wrk, CKadelWrkBlk* blk, int64_t time, BYTE velocity);
   static int NoteVeloTimeRel(CKadelWrk* wrk, CKadelWrkBlk* blk, int64_t time, char change);
 
+  // ---- queries: block order walks the owner block, work order the event numbers ----
+  static int IsCopyEvnt(CKadelWrkEvnt* e, DWORD ch, DWORD portAdrs);
+  static int GetSameMeasNote(CKadelWrkEvnt* e, CKadelEvntList* list);
+  static int GetSameWrkMeasNote(CKadelWrkEvnt* e, CKadelEvntList* list);
+  static int GetAreaNote(CKadelWrkBlk* blk, int64_t from, int64_t to, CKadelEvntList* list);
+  static int GetAreaNote(CKadelWrkBlk* blk, CKadelWrkEvnt* skip, int64_t from, int64_t to, BYTE note,
+                         CKadelEvntList* list);
+  // Notes on the event's string (its fingering record's string, 0 without one).
+  static int GetNextNote(CKadelWrkEvnt* e, int count, CKadelEvntList* list);
+  static int GetPrevNote(CKadelWrkEvnt* e, int count, CKadelEvntList* list);
+  static CKadelWrkEvnt* GetNextSameGenNote(CKadelWrkEvnt* e);
+  static CKadelWrkEvnt* GetPrevSameGenNote(CKadelWrkEvnt* e);
+  static CKadelWrkEvnt* GetNextSameGenProbNote(CKadelWrkEvnt* e, int index);
+  static CKadelWrkEvnt* GetPrevSameGenProbNote(CKadelWrkEvnt* e, int index);
+  static int GetWrkNextNote(CKadelWrkEvnt* e, int count, CKadelEvntList* list);
+  static int GetWrkPrevNote(CKadelWrkEvnt* e, int count, CKadelEvntList* list);
+  static CKadelWrkEvnt* GetWrkNextNoteEvnt(CKadelWrkEvnt* e);
+  static CKadelWrkEvnt* GetWrkPrevNoteEvnt(CKadelWrkEvnt* e);
+  static CKadelWrkEvnt* GetWrkNthNextNote(CKadelWrkEvnt* e, int n);
+  static CKadelWrkEvnt* GetWrkNthPrevNote(CKadelWrkEvnt* e, int n);
+  static CKadelWrkEvnt* GetWrkNextProbNote(CKadelWrkEvnt* e, int index);
+  static CKadelWrkEvnt* GetWrkPrevProbNote(CKadelWrkEvnt* e, int index);
+  static int64_t GetPrevRest(CKadelWrkEvnt* e);
+  static int64_t GetWrkPrevRest(CKadelWrkEvnt* e);
+  static int GetIsChordWrkEvnt(CKadelWrkEvnt* a, CKadelWrkEvnt* b, int64_t tolerance);
+  static int GetPrevChordWrkEvnt(CKadelWrkEvnt* e, int64_t tolerance, CKadelWrkEvnt** out);
+  static int GetNextChordWrkEvnt(CKadelWrkEvnt* e, int64_t tolerance, CKadelWrkEvnt** out);
+  static int GetWrkPrevChordWrkEvnt(CKadelWrkEvnt* e, int64_t tolerance, CKadelWrkEvnt** out);
+  static int GetWrkNextChordWrkEvnt(CKadelWrkEvnt* e, int64_t tolerance, CKadelWrkEvnt** out);
+  static int GetNonChordWrkEvnt(CKadelWrkEvnt* e, int64_t tolerance, int notesOnly, CKadelWrkEvnt** out);
+  static int GetWrkNonChordWrkEvnt(CKadelWrkEvnt* e, int64_t tolerance, int notesOnly, CKadelWrkEvnt** out);
+  static int GetWrkHarmoNote(CKadelWrkEvnt* e, int64_t tolerance, CKadelEvntList* list);
+
   // ---- fingering texts ("w12:..., ﾎﾟｼﾞｼｮﾝ:3, 弦:2, 指:1, ﾌﾚｯﾄ:5, ﾁｮｰｷﾝｸﾞ:0") ----
   static int GetFngrInfo(CString line, DWORD* evntNo, int* pos, BYTE* gen, BYTE* fng, char* cho);
   static int GetFngrEvntNo(CExString& text, int* no);
