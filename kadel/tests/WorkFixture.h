@@ -4,10 +4,21 @@
 #include <string>
 #include <vector>
 
+#include "kadel/expr/KadelExpEvnt.h"
 #include "kadel/shell/KadelUtil.h"
 #include "kadel/work/KadelWrk.h"
 
 namespace kadeltest {
+
+// An expression event that keeps what the toolkit reports to it.
+class RecordingExp : public CKadelExpEvnt {
+ public:
+  void DispErrMsg(CString title, CString content, CString member, CString detail) override {
+    members.push_back(member.str());
+    details.push_back(detail.str());
+  }
+  std::vector<std::string> members, details;
+};
 
 // A root with track 0 (block 0: the measure block) and one numbered track with one block.
 struct Work {

@@ -11,18 +11,10 @@
 
 using kadeltest::Keys;
 using kadeltest::Times;
+using kadeltest::RecordingExp;
 using kadeltest::Work;
 
 namespace {
-
-// An expression event that keeps what the toolkit reports to it.
-class RecordingExp : public CKadelExpEvnt {
- public:
-  void DispErrMsg(CString title, CString content, CString member, CString detail) override {
-    members.push_back(member.str());
-  }
-  std::vector<std::string> members;
-};
 
 // ---- names and parameter texts ----
 

@@ -68,6 +68,41 @@ class CKadelWrkUtil : public CObject {
   static int GetWrkNonChordWrkEvnt(CKadelWrkEvnt* e, int64_t tolerance, int notesOnly, CKadelWrkEvnt** out);
   static int GetWrkHarmoNote(CKadelWrkEvnt* e, int64_t tolerance, CKadelEvntList* list);
 
+  // ---- values in force, checks, nearest notes ----
+  static short GetPbLevel(CKadelEvntList* list, int64_t time);
+  static LONG GetPbRange(CKadelWrkBlk* blk, int64_t time);
+  static LONG GetPitchSft(CKadelWrkBlk* blk, int64_t time, char semitones);
+  static void GetVoice(CKadelWrkBlk* blk, int64_t time, BYTE* msb, BYTE* lsb, BYTE* program);
+  static short GetContCcLevel(CKadelEvntList* list, int64_t time, BYTE cc);
+  static int CheckSameTimeEvnt(CKadelEvntList* list, int64_t time, BYTE status, BYTE post1, LONG* value,
+                               CKadelWrkEvnt** out);
+  // Bits: 1 a note starts inside, 2 one ends inside, 4 one spans the whole stretch.
+  static int CheckNoteEvnt(CKadelWrkBlk* blk, int64_t from, int64_t to, int reset, int& flags);
+  static int CheckNoteEvnt(CKadelWrk* wrk, int64_t from, int64_t to, int& flags);
+  static int CheckSameWrkBlk(CKadelEvntList* list, int notesOnly);
+  static int CheckSameNoteNo(CKadelWrk* wrk, CKadelEvntList* list);
+  static int CheckSameBlk(CKadelWrk* wrk, CKadelEvntList* list);
+  static int CheckAllNoteEvnt(CKadelWrk* wrk, CKadelEvntList* list);
+  static int64_t GetNearNoteOnTime(CKadelEvntList* list, int64_t time, BYTE mode);
+  static int64_t GetNearNoteOffTime(CKadelEvntList* list, int64_t time, BYTE mode);
+  static int64_t GetNearNoteOnTime2(CKadelEvntList* list, int64_t time, BYTE mode, int* found);
+  static int64_t GetNearNoteOffTime2(CKadelEvntList* list, int64_t time, BYTE mode, int* found);
+  static int GetNearNoteTime(CKadelWrkBlk* blk, BYTE kind, int64_t* time);
+  static int GetNearNoteTime2(CKadelWrkBlk* blk, BYTE kind, int64_t* time, int* found);
+
+  // ---- grid times, time mapping, note resets ----
+  static int GetTime(CKadelWrk* wrk, BYTE mode, int64_t& time);
+  static int GetTime(CKadelWrk* wrk, BYTE mode, CKadelMeas* pos, int64_t* time);
+  static int GetMathGroupTime(int64_t start, DWORD unit, int64_t time, int64_t* out);
+  static int GetMathCopyFig(int64_t start, int64_t end, int64_t time, BYTE n, BYTE i, int64_t p, int64_t* out);
+  static int GetMathCopyFig2(int64_t start, int64_t end, int64_t time, BYTE n, BYTE i1, int64_t p1, BYTE i2,
+                             int64_t p2, int64_t* out);
+  static int ResetNoteOnOff(CKadelWrkEvnt* e, int64_t on, int64_t off);
+  static int SwapOnTime(CKadelWrkEvnt* e, int i);
+  static int SwapGateTime(CKadelWrkEvnt* e, int i);
+  static int SwapNote(CKadelWrkEvnt* e, int i);
+  static int SwapVelo(CKadelWrkEvnt* e, int i);
+
   // ---- fingering texts ("w12:..., ﾎﾟｼﾞｼｮﾝ:3, 弦:2, 指:1, ﾌﾚｯﾄ:5, ﾁｮｰｷﾝｸﾞ:0") ----
   static int GetFngrInfo(CString line, DWORD* evntNo, int* pos, BYTE* gen, BYTE* fng, char* cho);
   static int GetFngrEvntNo(CExString& text, int* no);
