@@ -5,6 +5,7 @@
 #pragma once
 
 #include "interfaces/MPTypes.h"
+#include "kadel/work/EventPool.h"
 #include "platform/afx/Object.h"
 
 class CKadelWrkEvnt;
@@ -37,6 +38,8 @@ class CKadelMeas : public CObject {
 };
 
 class CKadelPos : public CObject {
+  KADEL_POOLED
+
  public:
   CKadelPos() = default;
   CKadelPos(POSITION track, POSITION block, POSITION event);

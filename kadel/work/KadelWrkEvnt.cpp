@@ -49,30 +49,28 @@ int ClearCells(CArray<T*, T*>* a) {
 }
 
 template <class T>
-void NewArray(CArray<T*, T*>*& a) {
+void NewArray(CArray<T*, T*>*& a, CArray<T*, T*>& store) {
   ClearCells(a);
-  delete a;
-  a = new CArray<T*, T*>;
+  a = &store;
 }
 
 template <class T>
 void DeleteArray(CArray<T*, T*>*& a) {
   ClearCells(a);
-  delete a;
   a = nullptr;
 }
 
 template <class T>
-void CopyArray(CArray<T*, T*>*& a, const CArray<T*, T*>* src) {
-  if (!a) a = new CArray<T*, T*>;
+void CopyArray(CArray<T*, T*>*& a, CArray<T*, T*>& store, const CArray<T*, T*>* src) {
+  if (!a) a = &store;
   ClearCells(a);
   if (!src) return;
   a->SetSize(src->GetSize());
   for (int i = 0; i < src->GetSize(); ++i) a->SetAt(i, src->GetAt(i) ? new T(*src->GetAt(i)) : nullptr);
 }
 
-void CopyLists(CKadelStrListArray*& a, const CKadelStrListArray* src) {
-  if (!a) a = new CKadelStrListArray;
+void CopyLists(CKadelStrListArray*& a, CKadelStrListArray& store, const CKadelStrListArray* src) {
+  if (!a) a = &store;
   for (int i = 0; i < a->GetSize(); ++i) delete a->GetAt(i);
   a->RemoveAll();
   if (!src) return;
@@ -96,7 +94,7 @@ void CopyLists(CKadelStrListArray*& a, const CKadelStrListArray* src) {
 CKadelWrkEvnt::CKadelWrkEvnt() : CKadelWrkEvnt(nullptr, 0) {}
 
 CKadelWrkEvnt::CKadelWrkEvnt(CKadelWrkBlk* owner, DWORD evntNo)
-    : m_owner(owner), m_evntNo(evntNo), m_meas(new CKadelMeas(1, 1, 0)) {
+    : m_owner(owner), m_evntNo(evntNo), m_measStore(1, 1, 0), m_meas(&m_measStore) {
   NewExvArray();
   NewSearchArray();
   NewProbArray();
@@ -107,7 +105,6 @@ CKadelWrkEvnt::CKadelWrkEvnt(CKadelWrkBlk* owner, DWORD evntNo)
 
 CKadelWrkEvnt::~CKadelWrkEvnt() {
   DeleteEvntPos();
-  delete m_meas;
   DeleteGmem();
   DeleteExvArray();
   DeleteSearchArray();
@@ -136,12 +133,14 @@ CKadelWrkEvnt& CKadelWrkEvnt::operator=(const CKadelWrkEvnt& o) {
     CopyGmem(reinterpret_cast<const BYTE*>(bytes.data()), static_cast<DWORD>(bytes.size()));
   }
   m_metaType = o.m_metaType;  // after the allocation, which resets it
-  if (o.m_exv) CopyArray(m_exv, o.m_exv);
-  if (o.m_search) CopyArray(m_search, o.m_search);
-  if (o.m_prob) CopyArray(m_prob, o.m_prob);
-  if (o.m_out) CopyArray(m_out, o.m_out);
-  if (o.m_err) CopyArray(m_err, o.m_err);
-  if (o.m_expEvnt) CopyLists(m_expEvnt, o.m_expEvnt);
+  // Empty arrays onto empty arrays are the common case of a copy: nothing to do.
+  auto differs = [](const auto* from, const auto* to) { return from && (!to || from->GetSize() || to->GetSize()); };
+  if (differs(o.m_exv, m_exv)) CopyArray(m_exv, m_exvStore, o.m_exv);
+  if (differs(o.m_search, m_search)) CopyArray(m_search, m_searchStore, o.m_search);
+  if (differs(o.m_prob, m_prob)) CopyArray(m_prob, m_probStore, o.m_prob);
+  if (differs(o.m_out, m_out)) CopyArray(m_out, m_outStore, o.m_out);
+  if (differs(o.m_err, m_err)) CopyArray(m_err, m_errStore, o.m_err);
+  if (differs(o.m_expEvnt, m_expEvnt)) CopyLists(m_expEvnt, m_expEvntStore, o.m_expEvnt);
   if (o.m_fngr) SetFngrInfo(o.m_fngr);
   else DeleteFngrInfo();
   std::memcpy(m_noteInfo, o.m_noteInfo, sizeof m_noteInfo);
@@ -242,15 +241,14 @@ int CKadelWrkEvnt::GetEvntMeas(int64_t time, DWORD* m, DWORD* b, DWORD* t) {
   return root ? root->GetEvntMeas(time, m, b, t) : 1;
 }
 
-void CKadelWrkEvnt::NewExvArray() { NewArray(m_exv); }
-void CKadelWrkEvnt::NewSearchArray() { NewArray(m_search); }
-void CKadelWrkEvnt::NewProbArray() { NewArray(m_prob); }
-void CKadelWrkEvnt::NewOutArray() { NewArray(m_out); }
-void CKadelWrkEvnt::NewErrArray() { NewArray(m_err); }
+void CKadelWrkEvnt::NewExvArray() { NewArray(m_exv, m_exvStore); }
+void CKadelWrkEvnt::NewSearchArray() { NewArray(m_search, m_searchStore); }
+void CKadelWrkEvnt::NewProbArray() { NewArray(m_prob, m_probStore); }
+void CKadelWrkEvnt::NewOutArray() { NewArray(m_out, m_outStore); }
+void CKadelWrkEvnt::NewErrArray() { NewArray(m_err, m_errStore); }
 void CKadelWrkEvnt::NewExpEvntListArray() {
   ClearExpEvntListArray();
-  delete m_expEvnt;
-  m_expEvnt = new CKadelStrListArray;
+  m_expEvnt = &m_expEvntStore;
 }
 void CKadelWrkEvnt::DeleteExvArray() { DeleteArray(m_exv); }
 void CKadelWrkEvnt::DeleteSearchArray() { DeleteArray(m_search); }
@@ -259,15 +257,14 @@ void CKadelWrkEvnt::DeleteOutArray() { DeleteArray(m_out); }
 void CKadelWrkEvnt::DeleteErrArray() { DeleteArray(m_err); }
 void CKadelWrkEvnt::DeleteExpEvntListArray() {
   ClearExpEvntListArray();
-  delete m_expEvnt;
   m_expEvnt = nullptr;
 }
-void CKadelWrkEvnt::CopyExvArray(const CKadelIntArray* src) { CopyArray(m_exv, src); }
-void CKadelWrkEvnt::CopySearchArray(const CKadelIntArray* src) { CopyArray(m_search, src); }
-void CKadelWrkEvnt::CopyProbArray(const CKadelDoubleArray* src) { CopyArray(m_prob, src); }
-void CKadelWrkEvnt::CopyOutArray(const CKadelIntArray* src) { CopyArray(m_out, src); }
-void CKadelWrkEvnt::CopyErrArray(const CKadelIntArray* src) { CopyArray(m_err, src); }
-void CKadelWrkEvnt::CopyExpEvntListArray(const CKadelStrListArray* src) { CopyLists(m_expEvnt, src); }
+void CKadelWrkEvnt::CopyExvArray(const CKadelIntArray* src) { CopyArray(m_exv, m_exvStore, src); }
+void CKadelWrkEvnt::CopySearchArray(const CKadelIntArray* src) { CopyArray(m_search, m_searchStore, src); }
+void CKadelWrkEvnt::CopyProbArray(const CKadelDoubleArray* src) { CopyArray(m_prob, m_probStore, src); }
+void CKadelWrkEvnt::CopyOutArray(const CKadelIntArray* src) { CopyArray(m_out, m_outStore, src); }
+void CKadelWrkEvnt::CopyErrArray(const CKadelIntArray* src) { CopyArray(m_err, m_errStore, src); }
+void CKadelWrkEvnt::CopyExpEvntListArray(const CKadelStrListArray* src) { CopyLists(m_expEvnt, m_expEvntStore, src); }
 
 void CKadelWrkEvnt::NewFngrInfo() {
   delete m_fngr;
@@ -443,15 +440,15 @@ int CKadelWrkEvnt::RestoreProb(const CKadelWrkEvnt* other) {
   if (!other) return 1;
   if (other->m_prob) {
     NewProbArray();
-    CopyArray(m_prob, other->m_prob);
+    CopyArray(m_prob, m_probStore, other->m_prob);
   }
   if (other->m_out) {
     NewOutArray();
-    CopyArray(m_out, other->m_out);
+    CopyArray(m_out, m_outStore, other->m_out);
   }
   if (other->m_err) {
     NewErrArray();
-    CopyArray(m_err, other->m_err);
+    CopyArray(m_err, m_errStore, other->m_err);
   }
   return 0;
 }

@@ -7,6 +7,7 @@
 
 #include "kadel/shell/KadelPos.h"
 #include "kadel/shell/KadelPref.h"
+#include "kadel/work/EventPool.h"
 #include "platform/afx/Array.h"
 #include "platform/afx/List.h"
 
@@ -35,6 +36,7 @@ struct _WRK_EVNT {
 
 class CKadelWrkEvnt : public CObject {
   DECLARE_DYNCREATE(CKadelWrkEvnt)
+  KADEL_POOLED
 
  public:
   CKadelWrkEvnt();
@@ -173,6 +175,9 @@ class CKadelWrkEvnt : public CObject {
   POSITION m_pos = nullptr;
   BYTE m_errKind = 0;
   DWORD m_evntNo = 0;
+  // The measure and the rule arrays live in the event (one allocation instead of eight);
+  // the pointers say whether each is there.
+  CKadelMeas m_measStore;
   CKadelMeas* m_meas;
   int64_t m_time = 0;
   int64_t m_gateTime = 0;
@@ -188,6 +193,9 @@ class CKadelWrkEvnt : public CObject {
   CKadelIntArray* m_out = nullptr;
   CKadelIntArray* m_err = nullptr;
   CKadelStrListArray* m_expEvnt = nullptr;
+  CKadelIntArray m_exvStore, m_searchStore, m_outStore, m_errStore;
+  CKadelDoubleArray m_probStore;
+  CKadelStrListArray m_expEvntStore;
   CKadelFngrInfo* m_fngr = nullptr;
   int m_noteInfo[10] = {};
   int m_vceSet = 0;
