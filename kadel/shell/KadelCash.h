@@ -64,6 +64,13 @@ class CKadelArrayCh : public CObject {
   // Index of the key's entry, appended when new; -1 without array.
   virtual int UpdateOrigiCh(DWORD key);
   virtual int SearchOrigiCh(DWORD key) const;
+  // The pairs of the tracks the positions name.
+  virtual int ScanOrigiCh(IMPEventList* list, IMPClientServices* services, CKadelPosList* positions, int* count);
+  // The pairs the selected notes use.
+  virtual int ScanUsedCh(IMPEventList* list, IMPClientServices* services, CKadelPosList* positions, int* count);
+  // The song's pairs with the voices in force before `time` (work ticks); mode 1 passes over
+  // muted tracks.
+  virtual int ScanClientCh(IMPEventList* list, IMPClientServices* services, int mode, int64_t time, int* count);
   virtual void SortOrigiCh();
   virtual int GetOrigiChNum() const;
   // The entry's index when it existed, else the new entry count.

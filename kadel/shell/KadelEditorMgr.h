@@ -4,6 +4,7 @@
 #pragma once
 
 #include "interfaces/MPHost.h"
+#include "kadel/shell/KadelCash.h"
 #include "platform/afx/Object.h"
 
 class CKadelEditorMgr : public CObject {
@@ -25,10 +26,15 @@ class CKadelEditorMgr : public CObject {
   virtual void SetClientBeatMul(LONG mul) { m_beatMul = mul; }
   // The start of a host block in work ticks; non-zero on failure.
   virtual int GetBlkTimeStart(POSITION trk, POSITION blk, int64_t* out);
+  // The pairs the selection's tracks use, those its notes use, and the song's.
+  virtual CKadelArrayCh* GetOrigiArrayCh() { return &m_origi; }
+  virtual CKadelArrayCh* GetUsedArrayCh() { return &m_used; }
+  virtual CKadelArrayCh* GetClientArrayCh() { return &m_client; }
 
  private:
   IMPEventList* m_list;
   IMPClientServices* m_services;
   BYTE m_selMode = 0;
   LONG m_beatMul = 2;
+  CKadelArrayCh m_origi, m_used, m_client;
 };

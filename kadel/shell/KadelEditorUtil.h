@@ -77,8 +77,20 @@ class CKadelEditorUtil : public CObject {
   static int GetTimeFromMeter(IMPEventList* list, int64_t time, int64_t* out);
   static int IsOutCondTrack();
 
+  // ---- reading the selection into work data ----
+  // Track 0 the conductor, then one track per pair of the editor manager's used pairs.
+  static int ConvWrk_ch(IMPEventList* list, IMPClientServices* services, CKadelPosList* positions, int convertAll,
+                        int voices, int flatVelo, int quietNotes, int threshold, CKadelWrk* wrk);
+  static int CreateWrkBlk(CKadelWrk* wrk);
+  static int FindEvnt(CKadelPosList* list, POSITION trk, POSITION blk, POSITION ev);
+  static int SearchEvnt(IMPEventList* list, CKadelPosList* sel, CKadelPosList* out);
+
   // ---- position lists ----
   static void ClearPosList(CKadelPosList* list);
   static void CopyPosList(CKadelPosList* from, CKadelPosList* to);
   static int IsTrk(CKadelPosList* list, POSITION trk);
+
+ protected:
+  static int ConvWrk_ch(IMPEventList* list, IMPClientServices* services, CKadelPosList* positions, int convertAll,
+                        int voices, CKadelWrk* wrk);
 };
