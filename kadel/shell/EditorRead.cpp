@@ -171,47 +171,14 @@ int CKadelEditorUtil::ConvWrk_ch(IMPEventList* list, IMPClientServices* services
 
 // ---- scans of port and channel pairs ----
 
-int CKadelArrayCh::ScanOrigiCh(IMPEventList* list, IMPClientServices* services, CKadelPosList* positions, int* count) {
-  InitOrigiCh();
-  if (count) *count = -1;
-  if (!list || !services || !positions) {
-    if (count) *count = 0;
-    return 1;
-  }
-  int r = 0;
-  for (POSITION p = positions->GetHeadPosition(); p && r == 0;) {
-    const CKadelPos* pos = positions->GetNext(p);
-    MPOBJECTID ids{pos->GetTrk(), nullptr, nullptr};
-    _MPTRACKINFO t{};
-    if (FAILED(list->Get(&ids, MPLEVEL_TRACK, &t, 2))) {
-      r = 1;
-      break;
-    }
-    CKadelEditorUtil::FreeMemTrk(t);
-    const DWORD portNo = CKadelEditorUtil::GetPortFromPortID(services, t.port);
-    if (t.channel != kAnyChannel) {
-      UpdateOrigiCh(portNo * 256 + t.channel);
-      continue;
-    }
-    _MPBLOCKINFO b{};
-    const bool ok = WalkLevel(list, ids, MPLEVEL_BLOCK, MPFILTER_ALLTYPES, b, [&] {
-      CKadelEditorUtil::FreeMemBlk(b);
-      MPOBJECTID eids = ids;
-      tagMPEVENT e{};
-      return WalkLevel(list, eids, MPLEVEL_EVENT, MPFILTER_ALLKINDS, e, [&] {
-        if (e.kind < MPEVENT_SYSEX) UpdateOrigiCh(KeyOf(portNo, t.channel, e));
-        CKadelEditorUtil::FreeMemEvnt(e);
-        return true;
-      });
-    });
-    if (!ok) r = 1;
-  }
-  if (count) *count = GetOrigiChNum();
-  return r;
-}
-
-int CKadelArrayCh::ScanUsedCh(IMPEventList* list, IMPClientServices* services, CKadelPosList* positions, int* count) {
-  InitOrigiCh();
+namespace {
+// The common walk of the two selection scans: each position's track is read; a track with a
+// fixed channel gives its pair, an any-channel track hands its events (as `anyChannel` reads
+// them) to the pair of each event's channel.
+template <class AnyChannel>
+int ScanPositions(CKadelArrayCh& pairs, IMPEventList* list, IMPClientServices* services, CKadelPosList* positions,
+                  int* count, AnyChannel anyChannel) {
+  pairs.InitOrigiCh();
   if (count) *count = -1;
   if (!list || !services || !positions) {
     if (count) *count = 0;
@@ -229,28 +196,49 @@ int CKadelArrayCh::ScanUsedCh(IMPEventList* list, IMPClientServices* services, C
     CKadelEditorUtil::FreeMemTrk(t);
     const DWORD portNo = CKadelEditorUtil::GetPortFromPortID(services, t.port);
     if (t.channel != kAnyChannel) {
-      UpdateOrigiCh(portNo * 256 + t.channel);
+      pairs.UpdateOrigiCh(portNo * 256 + t.channel);
       continue;
     }
+    auto add = [&](const tagMPEVENT& e) { pairs.UpdateOrigiCh(KeyOf(portNo, t.channel, e)); };
+    if (!anyChannel(ids, add)) r = 1;
+  }
+  if (count) *count = pairs.GetOrigiChNum();
+  return r;
+}
+}  // namespace
+
+int CKadelArrayCh::ScanOrigiCh(IMPEventList* list, IMPClientServices* services, CKadelPosList* positions, int* count) {
+  return ScanPositions(*this, list, services, positions, count, [&](MPOBJECTID ids, auto add) {
+    ids.block = ids.event = nullptr;
+    _MPBLOCKINFO b{};
+    return WalkLevel(list, ids, MPLEVEL_BLOCK, MPFILTER_ALLTYPES, b, [&] {
+      CKadelEditorUtil::FreeMemBlk(b);
+      MPOBJECTID eids = ids;
+      tagMPEVENT e{};
+      return WalkLevel(list, eids, MPLEVEL_EVENT, MPFILTER_ALLKINDS, e, [&] {
+        if (e.kind < MPEVENT_SYSEX) add(e);
+        CKadelEditorUtil::FreeMemEvnt(e);
+        return true;
+      });
+    });
+  });
+}
+
+int CKadelArrayCh::ScanUsedCh(IMPEventList* list, IMPClientServices* services, CKadelPosList* positions, int* count) {
+  return ScanPositions(*this, list, services, positions, count, [&](MPOBJECTID ids, auto add) {
     tagMPEVENT e{};
-    if (pos->GetEvnt()) {
-      if (FAILED(list->Get(&ids, MPLEVEL_EVENT, &e, MPFILTER_ALLKINDS))) {
-        r = 1;
-        break;
-      }
-      if (e.kind == MPEVENT_NOTE) UpdateOrigiCh(KeyOf(portNo, t.channel, e));
+    if (ids.event) {
+      if (FAILED(list->Get(&ids, MPLEVEL_EVENT, &e, MPFILTER_ALLKINDS))) return false;
+      if (e.kind == MPEVENT_NOTE) add(e);
       CKadelEditorUtil::FreeMemEvnt(e);
-      continue;
+      return true;
     }
-    const bool ok = WalkLevel(list, ids, MPLEVEL_EVENT, MPFILTER_ALLKINDS, e, [&] {
-      if (e.kind == MPEVENT_NOTE) UpdateOrigiCh(KeyOf(portNo, t.channel, e));
+    return WalkLevel(list, ids, MPLEVEL_EVENT, MPFILTER_ALLKINDS, e, [&] {
+      if (e.kind == MPEVENT_NOTE) add(e);
       CKadelEditorUtil::FreeMemEvnt(e);
       return true;
     });
-    if (!ok) r = 1;
-  }
-  if (count) *count = GetOrigiChNum();
-  return r;
+  });
 }
 
 int CKadelArrayCh::ScanClientCh(IMPEventList* list, IMPClientServices* services, int mode, int64_t time, int* count) {

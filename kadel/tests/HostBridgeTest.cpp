@@ -6,7 +6,7 @@
 #include "kadel/shell/KadelEditorUtil.h"
 #include "kadel/shell/KadelPref.h"
 #include "kadel/tests/WorkFixture.h"
-#include "kadel/tests/fake/FakeHost.h"
+#include "kadel/tests/fake/HostFixture.h"
 #include "kadel/tests/fake/TestView.h"
 #include "platform/com/Com.h"
 
@@ -15,24 +15,8 @@ using zep::kadel::test::TestView;
 
 namespace {
 
-class BridgeTest : public ::testing::Test {
+class BridgeTest : public zep::kadel::test::HostFixture {
  protected:
-  void SetUp() override {
-    host = new FakeHost;
-    host->AddRef();
-    view = std::make_unique<TestView>(host);
-    mgr = std::make_unique<CKadelEditorMgr>(host, host);
-    CKadelEditorUtil::SetView(view.get());
-    CKadelEditorUtil::SetEditorMgr(mgr.get());
-    CKadelEditorUtil::SetPref(&pref);
-  }
-  void TearDown() override {
-    CKadelEditorUtil::SetView(nullptr);
-    CKadelEditorUtil::SetEditorMgr(nullptr);
-    CKadelEditorUtil::SetPref(nullptr);
-    CKadelEditorUtil::SetVeloFilter(0, 0, -1);
-    host->Release();
-  }
   // Ports 7 and 9 on one device ("Synth A", "Synth B"), 5 on another.
   void Ports() {
     host->AddPort(7, u"Synth A");
@@ -44,10 +28,6 @@ class BridgeTest : public ::testing::Test {
     ASSERT_EQ(CKadelEditorUtil::ResetPortName(&names, ids, 3), 0);
   }
 
-  FakeHost* host = nullptr;
-  std::unique_ptr<TestView> view;
-  std::unique_ptr<CKadelEditorMgr> mgr;
-  CKadelPref pref;
 };
 
 TEST_F(BridgeTest, KindsAndStatuses) {

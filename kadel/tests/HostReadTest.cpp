@@ -3,7 +3,7 @@
 #include "kadel/shell/KadelEditorMgr.h"
 #include "kadel/shell/KadelEditorUtil.h"
 #include "kadel/shell/KadelPref.h"
-#include "kadel/tests/fake/FakeHost.h"
+#include "kadel/tests/fake/HostFixture.h"
 #include "kadel/tests/fake/TestView.h"
 
 using zep::kadel::test::FakeHost;
@@ -11,25 +11,14 @@ using zep::kadel::test::TestView;
 
 namespace {
 
-class ReadTest : public ::testing::Test {
+class ReadTest : public zep::kadel::test::HostFixture {
  protected:
   void SetUp() override {
-    host = new FakeHost;
-    host->AddRef();
-    view = std::make_unique<TestView>(host);
-    mgr = std::make_unique<CKadelEditorMgr>(host, host);
-    CKadelEditorUtil::SetView(view.get());
-    CKadelEditorUtil::SetEditorMgr(mgr.get());
-    CKadelEditorUtil::SetPref(&pref);
+    HostFixture::SetUp();
     host->AddPort(7, u"Synth A");
     host->AddPort(9, u"Synth B");
   }
-  void TearDown() override {
-    CKadelEditorUtil::SetView(nullptr);
-    CKadelEditorUtil::SetEditorMgr(nullptr);
-    CKadelEditorUtil::SetPref(nullptr);
-    host->Release();
-  }
+
   // Scans the pairs the selected blocks use, as the editor manager does before a read.
   int ScanAndRead(CKadelWrk* wrk, int convertAll = 0) {
     CKadelPosList positions;
@@ -45,10 +34,6 @@ class ReadTest : public ::testing::Test {
     return r;
   }
 
-  FakeHost* host = nullptr;
-  std::unique_ptr<TestView> view;
-  std::unique_ptr<CKadelEditorMgr> mgr;
-  CKadelPref pref;
 };
 
 TEST_F(ReadTest, SelectedBlockBecomesWorkTracks) {
