@@ -179,10 +179,8 @@ std::vector<std::string> FakeHost::Dump() const {
 }
 
 int FakeHost::Calls(const std::string& name) const {
-  int n = 0;
-  for (const auto& c : m_calls)
-    if (c.first == name) n += c.second;
-  return n;
+  auto it = m_calls.find(name);
+  return it == m_calls.end() ? 0 : it->second;
 }
 
 FakeTrack* FakeHost::FindTrack(POSITION p) const {
@@ -306,12 +304,12 @@ HRESULT FakeHost::Walk(MPOBJECTID* ids, int level, void* record, POSITION* next,
 }
 
 STDMETHODIMP FakeHost::GetFirst(MPOBJECTID* ids, int level, void* record, POSITION* next, DWORD filter) {
-  m_calls.emplace_back("GetFirst", 1);
+  ++m_calls["GetFirst"];
   return Walk(ids, level, record, next, filter, nullptr);
 }
 
 STDMETHODIMP FakeHost::GetNext(MPOBJECTID* ids, int level, void* record, POSITION* next, DWORD filter) {
-  m_calls.emplace_back("GetNext", 1);
+  ++m_calls["GetNext"];
   if (!next || !*next) return MP_E_POSITION;
   return Walk(ids, level, record, next, filter, *next);
 }
@@ -340,7 +338,7 @@ STDMETHODIMP FakeHost::Get(MPOBJECTID* ids, int level, void* record, DWORD flags
 }
 
 bool FakeHost::WriteAllowed(const char* call) {
-  m_calls.emplace_back(call, 1);
+  ++m_calls[call];
   if (m_edit != 1) return false;
   if (m_failAfter == 0) return false;
   if (m_failAfter > 0) --m_failAfter;
@@ -474,7 +472,7 @@ STDMETHODIMP FakeHost::Move(int, MPOBJECTID*, MPOBJECTID*, int64_t, _MPTIME_FORM
 
 STDMETHODIMP FakeHost::Delete(int level, MPOBJECTID* ids) {
   if (!ids) return E_POINTER;
-  m_calls.emplace_back("Delete", 1);
+  ++m_calls["Delete"];
   if (m_edit != 1) return E_FAIL;
   FakeTrack* t = FindTrack(ids->track);
   if (!t) return MP_E_POSITION;
@@ -500,7 +498,7 @@ STDMETHODIMP FakeHost::Delete(int level, MPOBJECTID* ids) {
 }
 
 STDMETHODIMP FakeHost::BeginEdit(int mode, const WCHAR* undoName) {
-  m_calls.emplace_back("BeginEdit", 1);
+  ++m_calls["BeginEdit"];
   if (!undoName) return E_POINTER;
   if (mode != 0 && mode != 1) return E_INVALIDARG;
   if (!m_open || m_edit >= 0) return E_FAIL;
@@ -511,7 +509,7 @@ STDMETHODIMP FakeHost::BeginEdit(int mode, const WCHAR* undoName) {
 }
 
 STDMETHODIMP FakeHost::EndEdit(BOOL commit) {
-  m_calls.emplace_back("EndEdit", 1);
+  ++m_calls["EndEdit"];
   if (m_edit < 0) return E_FAIL;
   const bool undoable = m_edit == 1;
   m_edit = -1;

@@ -160,7 +160,7 @@ class FakeHost final : public zep::com::Implements<IMPEventList, IMPTimeInfo, IM
   std::vector<std::pair<std::u16string, Song>> m_undo, m_redo;
   std::vector<std::pair<DWORD, std::u16string>> m_ports;
   std::u16string m_title = u"Untitled", m_path;
-  std::vector<std::pair<std::string, int>> m_calls;
+  std::unordered_map<std::string, int> m_calls;
   int m_failAfter = -1;
   zep::com::ConnectionPoint m_notify;
   zep::com::ConnectionPointList m_points;
