@@ -6,6 +6,7 @@
 #include "interfaces/MPClient.h"
 #include "interfaces/MPGuids.h"
 #include "kadel/shell/KadelMessage.h"
+#include "kadel/shell/KadelProc5Settings.h"
 #include "platform/com/ConnectionPoint.h"
 #include "platform/com/Module.h"
 #include "platform/com/PropertyPage.h"
@@ -22,8 +23,10 @@ constexpr GUID CLSID_KadelProcPropPage = {0x6B12A340, 0x117F, 0x11D5, {0xA8, 0xE
 constexpr const char* kDisplayName = "Phrasewise";
 constexpr const char* kCaption = "Phrasewise\x81\x40\x83\x81\x83\x62\x83\x5A\x81\x5B\x83\x57";
 
-// The document object: the host's connection, the change notifications and the page list.
-class CKadelProc5Doc : public zep::com::Object<IMPClient, IMPClientMode, IMPNotifySink, ISpecifyPropertyPages> {
+// The document object: the host's connection, the change notifications, the page list and the
+// settings file.
+class CKadelProc5Doc : public zep::com::Object<IMPClient, IMPClientMode, IMPNotifySink, ISpecifyPropertyPages>,
+                       public CKadelProc5Settings {
  public:
   ~CKadelProc5Doc() override { Disconnect(); }
 
