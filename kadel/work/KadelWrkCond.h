@@ -46,6 +46,8 @@ class CKadelWrkCond : public CObject {
   virtual int DelEvnt(CKadelEvntList* list, int64_t from, int64_t to);
 
   CKadelEvntList* GetList(Kind k) const { return m_lists[k]; }
+  // The root the lists were made for.
+  CKadelWrk* GetWrk() const { return m_root; }
   // The kind whose list an event's content belongs to, or -1.
   static int KindOf(const _WRK_EVNT& rec);
 
