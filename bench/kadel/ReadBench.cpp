@@ -1,0 +1,79 @@
+// Reading a selected block of 20,000 notes into work data, beside walking the same events
+// through the host's event list in the same run.
+#include <benchmark/benchmark.h>
+
+#include "kadel/shell/KadelEditorMgr.h"
+#include "kadel/shell/KadelEditorUtil.h"
+#include "kadel/shell/KadelPref.h"
+#include "kadel/tests/fake/FakeHost.h"
+#include "kadel/tests/fake/TestView.h"
+
+namespace {
+
+using zep::kadel::test::FakeHost;
+
+constexpr int kNotes = 20000;
+
+struct Setup {
+  FakeHost* host = new FakeHost;
+  zep::kadel::test::TestView view{host};
+  CKadelEditorMgr mgr{host, host};
+  CKadelPref pref;
+  POSITION trk = nullptr, blk = nullptr;
+  Setup() {
+    host->AddRef();
+    host->AddPort(1, u"Synth A");
+    trk = host->AddTrack(1, 1, 0);
+    blk = host->AddBlock(trk, 0, kNotes * 480, true);
+    for (int i = 0; i < kNotes; ++i) host->AddNote(trk, blk, i * 480, static_cast<BYTE>(36 + i % 48), 100, 400);
+    CKadelEditorUtil::SetView(&view);
+    CKadelEditorUtil::SetEditorMgr(&mgr);
+    CKadelEditorUtil::SetPref(&pref);
+  }
+};
+
+Setup& S() {
+  static Setup setup;
+  return setup;
+}
+
+void BM_ReadSelection(benchmark::State& state) {
+  Setup& s = S();
+  CKadelPosList positions;
+  positions.AddTail(new CKadelPos(s.trk, s.blk, nullptr));
+  for (auto _ : state) {
+    int count = 0;
+    s.mgr.GetUsedArrayCh()->ScanUsedCh(s.host, s.host, &positions, &count);
+    CKadelWrk wrk;
+    if (CKadelEditorUtil::ConvWrk_ch(s.host, s.host, &positions, 0, 0, 0, 0, -1, &wrk)) state.SkipWithError("read failed");
+    benchmark::DoNotOptimize(wrk.GetEvntNum());
+  }
+  CKadelEditorUtil::ClearPosList(&positions);
+  state.SetItemsProcessed(state.iterations() * kNotes);
+}
+BENCHMARK(BM_ReadSelection)->Unit(benchmark::kMillisecond);
+
+// The peer: every event of the block fetched through the event list, record by record.
+void BM_WalkEvents(benchmark::State& state) {
+  Setup& s = S();
+  for (auto _ : state) {
+    MPOBJECTID ids{s.trk, s.blk, nullptr};
+    POSITION next = nullptr;
+    tagMPEVENT e{};
+    int n = 0;
+    HRESULT hr = s.host->GetFirst(&ids, MPLEVEL_EVENT, &e, &next, MPFILTER_ALLKINDS);
+    while (SUCCEEDED(hr) && ids.event) {
+      ++n;
+      CKadelEditorUtil::FreeMemEvnt(e);
+      if (!next) break;
+      hr = s.host->GetNext(&ids, MPLEVEL_EVENT, &e, &next, MPFILTER_ALLKINDS);
+    }
+    benchmark::DoNotOptimize(n);
+  }
+  state.SetItemsProcessed(state.iterations() * kNotes);
+}
+BENCHMARK(BM_WalkEvents)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

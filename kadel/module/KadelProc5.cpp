@@ -1,0 +1,149 @@
+// KadelProc5.so: the articulation plug-in's module. The host creates its document object by
+// class identifier and connects it to a song; the module registers the object (with the
+// discovery values the host lists plug-ins by) and the class of its property page.
+#include <cstring>
+
+#include "interfaces/MPClient.h"
+#include "interfaces/MPGuids.h"
+#include "kadel/shell/KadelMessage.h"
+#include "kadel/shell/KadelProc5Settings.h"
+#include "platform/com/ConnectionPoint.h"
+#include "platform/com/Module.h"
+#include "platform/com/PropertyPage.h"
+#include "platform/com/Register.h"
+
+namespace {
+
+// {362CFD80-117D-11D5-A8E9-0040CA1DE3C8}
+constexpr GUID CLSID_KadelProc5Doc = {0x362CFD80, 0x117D, 0x11D5, {0xA8, 0xE9, 0x00, 0x40, 0xCA, 0x1D, 0xE3, 0xC8}};
+// {6B12A340-117F-11D5-A8E9-0040CA1DE3C8}
+constexpr GUID CLSID_KadelProcPropPage = {0x6B12A340, 0x117F, 0x11D5, {0xA8, 0xE9, 0x00, 0x40, 0xCA, 0x1D, 0xE3, 0xC8}};
+
+// String 32790 (the display name) and 32805 (the message caption "Phrasewise　メッセージ").
+constexpr const char* kDisplayName = "Phrasewise";
+constexpr const char* kCaption = "Phrasewise\x81\x40\x83\x81\x83\x62\x83\x5A\x81\x5B\x83\x57";
+
+// The document object: the host's connection, the change notifications, the page list and the
+// settings file.
+class CKadelProc5Doc : public zep::com::Object<IMPClient, IMPClientMode, IMPNotifySink, ISpecifyPropertyPages>,
+                       public CKadelProc5Settings {
+ public:
+  ~CKadelProc5Doc() override { Disconnect(); }
+
+  STDMETHODIMP Connect(IUnknown* host, IMPClientSite* site, DWORD mode, DWORD, DWORD* flags) override {
+    if (!flags || !host || !site) return E_POINTER;
+    if (!(mode & 1)) return E_FAIL;
+    const DWORD offered = *flags;
+    *flags = offered & 4;
+    if (!(offered & 4)) return E_FAIL;
+    m_host = host;
+    m_host->AddRef();
+    bool ok = SUCCEEDED(host->QueryInterface(IID_IMPEventList, reinterpret_cast<void**>(&m_list))) &&
+              SUCCEEDED(host->QueryInterface(IID_IMPTimeInfo, reinterpret_cast<void**>(&m_time))) &&
+              SUCCEEDED(host->QueryInterface(IID_IMPClientInfo, reinterpret_cast<void**>(&m_info)));
+    if (ok) {
+      IConnectionPointContainer* container = nullptr;
+      IConnectionPoint* point = nullptr;
+      ok = SUCCEEDED(host->QueryInterface(IID_IConnectionPointContainer, reinterpret_cast<void**>(&container))) &&
+           SUCCEEDED(container->FindConnectionPoint(IID_IMPNotifySink, &point)) &&
+           SUCCEEDED(point->Advise(static_cast<IMPNotifySink*>(this), &m_cookie));
+      if (point) point->Release();
+      if (container) container->Release();
+    }
+    ok = ok && SUCCEEDED(host->QueryInterface(IID_IMPClientServices, reinterpret_cast<void**>(&m_services)));
+    if (!ok) {
+      zep::kadel::ShowMessage("QueryInterface   ERROR", kCaption, 0x30);
+      Disconnect();
+      return E_FAIL;
+    }
+    return S_OK;
+  }
+
+  STDMETHODIMP Disconnect() override {
+    auto release = [](auto*& p) {
+      if (p) p->Release();
+      p = nullptr;
+    };
+    release(m_list);
+    release(m_time);
+    release(m_info);
+    release(m_services);
+    if (m_cookie && m_host) {
+      IConnectionPointContainer* container = nullptr;
+      IConnectionPoint* point = nullptr;
+      if (SUCCEEDED(m_host->QueryInterface(IID_IConnectionPointContainer, reinterpret_cast<void**>(&container))) &&
+          SUCCEEDED(container->FindConnectionPoint(IID_IMPNotifySink, &point)))
+        point->Unadvise(m_cookie);
+      if (point) point->Release();
+      if (container) container->Release();
+    }
+    m_cookie = 0;
+    release(m_host);
+    return S_OK;
+  }
+
+  STDMETHODIMP ProcessEvents(IMPEventListLocal*, EventRange*) override { return S_OK; }
+  STDMETHODIMP GetModes(int* first, int* current, int* supported) override {
+    if (first) *first = 2;
+    if (current) *current = 2;
+    if (supported) *supported = 2;
+    return S_OK;
+  }
+  STDMETHODIMP SetMode(int) override { return S_OK; }
+
+  STDMETHODIMP OnNotify(const tagMPNOTIFY* n) override {
+    if (!n) return S_OK;
+    if (n->kind == MPNOTIFY_SELECT) m_selChanged = 1;
+    // A track's solo or mute switch changes nothing the engine reads.
+    if (n->kind == MPNOTIFY_EDIT && n->code != 0x11000 && n->code != 0x12000) m_dataChanged = 1;
+    return S_OK;
+  }
+
+  STDMETHODIMP GetPages(CAUUID* pages) override {
+    if (!pages) return E_POINTER;
+    pages->cElems = 1;
+    pages->pElems = static_cast<GUID*>(CoTaskMemAlloc(sizeof(GUID)));
+    if (!pages->pElems) return E_OUTOFMEMORY;
+    pages->pElems[0] = CLSID_KadelProcPropPage;
+    return S_OK;
+  }
+
+  int m_selChanged = 1;
+  int m_dataChanged = 1;
+
+ private:
+  IUnknown* m_host = nullptr;
+  IMPEventList* m_list = nullptr;
+  IMPTimeInfo* m_time = nullptr;
+  IMPClientInfo* m_info = nullptr;
+  IMPClientServices* m_services = nullptr;
+  DWORD m_cookie = 0;
+};
+
+const zep::com::ClassEntry kClasses[] = {{&CLSID_KadelProc5Doc, zep::com::CreateObject<CKadelProc5Doc>}};
+
+std::string Braced(REFCLSID clsid) { return zep::GuidToString(clsid); }
+
+}  // namespace
+
+ZEP_CLASS_OBJECT_EXPORTS(kClasses)
+
+ZEP_EXPORT HRESULT DllRegisterServer() {
+  using namespace zep::com;
+  if (FAILED(Module::RegisterServer(CLSID_KadelProc5Doc, kDisplayName, "Both")) ||
+      FAILED(Module::RegisterServer(CLSID_KadelProcPropPage, "MP KADEL Processor Property Page", "Apartment")) ||
+      FAILED(RegisterDiscovery(kPluginsKey, CLSID_KadelProc5Doc, nullptr, {{"Type", 0x12}, {"NativeType", 0x80000001}})))
+    return SELFREG_E_CLASS;
+  const std::string icon = Module::Path() + ",0";
+  const std::string key = "CLSID\\" + Braced(CLSID_KadelProc5Doc) + "\\DefaultIcon";
+  if (SetStringValue(HKEY_CLASSES_ROOT, key.c_str(), nullptr, icon.c_str()) != ERROR_SUCCESS) return SELFREG_E_CLASS;
+  return S_OK;
+}
+
+ZEP_EXPORT HRESULT DllUnregisterServer() {
+  using namespace zep::com;
+  if (FAILED(UnregisterDiscovery(kPluginsKey, CLSID_KadelProc5Doc)) || FAILED(UnregisterServer(CLSID_KadelProc5Doc)) ||
+      FAILED(UnregisterServer(CLSID_KadelProcPropPage)))
+    return SELFREG_E_CLASS;
+  return S_OK;
+}

@@ -1,0 +1,323 @@
+// Reading the selected notes of the song into work data, and the scans of port and channel
+// pairs that decide its tracks.
+#include "kadel/shell/KadelEditorMgr.h"
+#include "kadel/shell/KadelEditorUtil.h"
+#include "kadel/work/KadelWrkUtil.h"
+
+namespace {
+
+constexpr DWORD kAnyChannel = 0xFFFFFFFF;
+
+DWORD KeyOf(DWORD portNo, DWORD trackCh, const tagMPEVENT& e) {
+  return portNo * 256 + (trackCh == kAnyChannel ? (e.channel & 0x0F) : trackCh);
+}
+
+// Walks one host list level from its first object; f returns false to stop with failure.
+template <class Rec, class F>
+bool WalkLevel(IMPEventList* list, MPOBJECTID& ids, int level, DWORD filter, Rec& rec, F f) {
+  POSITION next = nullptr;
+  POSITION* field = level == MPLEVEL_TRACK ? &ids.track : level == MPLEVEL_BLOCK ? &ids.block : &ids.event;
+  if (FAILED(list->GetFirst(&ids, level, &rec, &next, filter))) return false;
+  while (*field) {
+    if (!f()) return false;
+    if (!next) break;
+    if (FAILED(list->GetNext(&ids, level, &rec, &next, filter))) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int CKadelEditorUtil::CreateWrkBlk(CKadelWrk* wrk) {
+  if (!wrk) return 1;
+  wrk->Clear();
+  CKadelEditorMgr* mgr = nullptr;
+  GetEditorMgr(&mgr);
+  const int n = mgr ? mgr->GetUsedArrayCh()->GetOrigiChNum() : 0;
+  for (int i = 0; i <= n; ++i) {
+    DWORD ch = 0xFFFFFFFE, port = 0xFFFFFFFF;
+    if (i > 0) {
+      const DWORD key = static_cast<DWORD>(mgr->GetUsedArrayCh()->GetOrigiCh(i - 1));
+      ch = key & 0x0F;
+      port = (key >> 8) & 0xFF;
+    }
+    auto* trk = new CKadelWrkTrk(wrk, static_cast<DWORD>(i), ch, port);
+    wrk->AddTail(trk);
+    auto* blk = new CKadelWrkBlk(trk, 0);
+    trk->AddTail(blk);
+    blk->SetTimeStartOrg(0);
+  }
+  return 0;
+}
+
+int CKadelEditorUtil::FindEvnt(CKadelPosList* list, POSITION trk, POSITION blk, POSITION ev) {
+  if (!list || !trk || !blk || !ev) return 0;
+  for (POSITION p = list->GetHeadPosition(); p;) {
+    const CKadelPos* pos = list->GetNext(p);
+    if (pos->GetTrk() == trk && pos->GetBlk() == blk && pos->GetEvnt() == ev) return 1;
+  }
+  return 0;
+}
+
+int CKadelEditorUtil::SearchEvnt(IMPEventList* list, CKadelPosList* sel, CKadelPosList* out) {
+  if (!list || !sel || !out) return 1;
+  MPOBJECTID ids{};
+  POSITION next = nullptr;
+  _MPTRACKINFO t{};
+  if (FAILED(list->GetFirst(&ids, MPLEVEL_TRACK, &t, &next, 2))) return 1;
+  FreeMemTrk(t);
+  _MPBLOCKINFO b{};
+  if (ids.track && SUCCEEDED(list->GetFirst(&ids, MPLEVEL_BLOCK, &b, &next, 6)) && ids.block) {
+    FreeMemBlk(b);
+    tagMPEVENT e{};
+    const bool ok = WalkLevel(list, ids, MPLEVEL_EVENT, MPFILTER_ALLKINDS, e, [&] {
+      FreeMemEvnt(e);
+      out->AddTail(new CKadelPos(ids.track, ids.block, ids.event));
+      return true;
+    });
+    if (!ok) return 1;
+  }
+  for (POSITION p = sel->GetHeadPosition(); p;) {
+    const CKadelPos* s = sel->GetNext(p);
+    if (s->GetTrk() && s->GetBlk() && s->GetEvnt()) out->AddTail(new CKadelPos(s->GetTrk(), s->GetBlk(), s->GetEvnt()));
+  }
+  return 0;
+}
+
+int CKadelEditorUtil::ConvWrk_ch(IMPEventList* list, IMPClientServices* services, CKadelPosList* positions,
+                                 int convertAll, int voices, int flatVelo, int quietNotes, int threshold,
+                                 CKadelWrk* wrk) {
+  if (!list || !services || !wrk) return 1;
+  SetVeloFilter(flatVelo, quietNotes, threshold);
+  const int r = ConvWrk_ch(list, services, positions, convertAll, voices, wrk);
+  SetVeloFilter(0, 0, -1);
+  return r;
+}
+
+int CKadelEditorUtil::ConvWrk_ch(IMPEventList* list, IMPClientServices* services, CKadelPosList* positions,
+                                 int convertAll, int voices, CKadelWrk* wrk) {
+  if (wrk) wrk->Clear();
+  CKadelEditorMgr* mgr = nullptr;
+  GetEditorMgr(&mgr);
+  if (!list || !services || !wrk || !mgr) return 1;
+  CKadelArrayCh* used = mgr->GetUsedArrayCh();
+  if (CreateWrkBlk(wrk)) return 1;
+  const BYTE selMode = mgr->GetSelMode();
+  int result = 1;
+  bool failed = false;
+  bool conductor = true;
+  MPOBJECTID ids{};
+  _MPTRACKINFO t{};
+  const bool walked = WalkLevel(list, ids, MPLEVEL_TRACK, 2, t, [&] {
+    FreeMemTrk(t);
+    const bool isConductor = conductor;
+    conductor = false;
+    const DWORD portNo = GetPortFromPortID(services, t.port);
+    const DWORD trackCh = t.channel;
+    MPOBJECTID bids{ids.track, nullptr, nullptr};
+    _MPBLOCKINFO b{};
+    return WalkLevel(list, bids, MPLEVEL_BLOCK, 6, b, [&] {
+      FreeMemBlk(b);
+      const bool selected = (b.flags & 4) && selMode == 0;
+      int64_t start = 0;
+      if (!TimeConvert(b.start, b.format, 0, &start, MPTIME_TICKS, 0)) return false;
+      MPOBJECTID eids{bids.track, bids.block, nullptr};
+      tagMPEVENT e{};
+      return WalkLevel(list, eids, MPLEVEL_EVENT, MPFILTER_ALLKINDS, e, [&] {
+        const bool taken = isConductor || selected ||
+                           (selMode == 1 && positions && FindEvnt(positions, eids.track, eids.block, eids.event));
+        // Note-offs are never read: the writer has no place for them.
+        const bool read = taken && e.kind != MPEVENT_NOTEOFF && ((isConductor && convertAll) || IsConvWrkEvnt(e));
+        if (!read) {
+          FreeMemEvnt(e);
+          return true;
+        }
+        const int index = used->SearchOrigiCh(KeyOf(portNo, trackCh, e));
+        CKadelWrkTrk* wt = nullptr;
+        if (isConductor) {
+          wt = wrk->GetTrkAt(0);
+        } else if (index >= 0 && index <= 5) {
+          wt = wrk->GetTrkAt(index + 1);
+        }
+        CKadelWrkBlk* wb = wt ? wt->GetBlkAt(0) : nullptr;
+        if (!wb) {
+          FreeMemEvnt(e);
+          failed = true;
+          return false;
+        }
+        if (isConductor && !wrk->GetMeasBlk()) wrk->SetMeasBlk(wb);
+        CKadelWrkEvnt* we = nullptr;
+        if (CKadelWrkUtil::CreateWrkEvnt(wrk, wb, &we)) {
+          FreeMemEvnt(e);
+          failed = true;
+          return false;
+        }
+        if (index >= 0) we->SetFngrInfo(0, static_cast<BYTE>(index), 0, 0);
+        result = ConvEvnt(&e, we, start);
+        FreeMemEvnt(e);
+        wb->Sort(we, 1);
+        return true;
+      });
+    });
+  });
+  if (!walked || failed) return 1;
+  if (voices) {
+    // The voice hand-off belongs to the editor manager's output of voices; without it there is
+    // nothing to hand over, and the read stands as it is.
+    if (used->GetOrigiChNum() + 1 != wrk->GetCount() || wrk->GetCount() < 2) return 1;
+  }
+  return result;
+}
+
+// ---- scans of port and channel pairs ----
+
+namespace {
+// The common walk of the two selection scans: each position's track is read; a track with a
+// fixed channel gives its pair, an any-channel track hands its events (as `anyChannel` reads
+// them) to the pair of each event's channel.
+template <class AnyChannel>
+int ScanPositions(CKadelArrayCh& pairs, IMPEventList* list, IMPClientServices* services, CKadelPosList* positions,
+                  int* count, AnyChannel anyChannel) {
+  pairs.InitOrigiCh();
+  if (count) *count = -1;
+  if (!list || !services || !positions) {
+    if (count) *count = 0;
+    return 1;
+  }
+  int r = 0;
+  for (POSITION p = positions->GetHeadPosition(); p && r == 0;) {
+    const CKadelPos* pos = positions->GetNext(p);
+    MPOBJECTID ids{pos->GetTrk(), pos->GetBlk(), pos->GetEvnt()};
+    _MPTRACKINFO t{};
+    if (FAILED(list->Get(&ids, MPLEVEL_TRACK, &t, 2))) {
+      r = 1;
+      break;
+    }
+    CKadelEditorUtil::FreeMemTrk(t);
+    const DWORD portNo = CKadelEditorUtil::GetPortFromPortID(services, t.port);
+    if (t.channel != kAnyChannel) {
+      pairs.UpdateOrigiCh(portNo * 256 + t.channel);
+      continue;
+    }
+    auto add = [&](const tagMPEVENT& e) { pairs.UpdateOrigiCh(KeyOf(portNo, t.channel, e)); };
+    if (!anyChannel(ids, add)) r = 1;
+  }
+  if (count) *count = pairs.GetOrigiChNum();
+  return r;
+}
+}  // namespace
+
+int CKadelArrayCh::ScanOrigiCh(IMPEventList* list, IMPClientServices* services, CKadelPosList* positions, int* count) {
+  return ScanPositions(*this, list, services, positions, count, [&](MPOBJECTID ids, auto add) {
+    ids.block = ids.event = nullptr;
+    _MPBLOCKINFO b{};
+    return WalkLevel(list, ids, MPLEVEL_BLOCK, MPFILTER_ALLTYPES, b, [&] {
+      CKadelEditorUtil::FreeMemBlk(b);
+      MPOBJECTID eids = ids;
+      tagMPEVENT e{};
+      return WalkLevel(list, eids, MPLEVEL_EVENT, MPFILTER_ALLKINDS, e, [&] {
+        if (e.kind < MPEVENT_SYSEX) add(e);
+        CKadelEditorUtil::FreeMemEvnt(e);
+        return true;
+      });
+    });
+  });
+}
+
+int CKadelArrayCh::ScanUsedCh(IMPEventList* list, IMPClientServices* services, CKadelPosList* positions, int* count) {
+  return ScanPositions(*this, list, services, positions, count, [&](MPOBJECTID ids, auto add) {
+    tagMPEVENT e{};
+    if (ids.event) {
+      if (FAILED(list->Get(&ids, MPLEVEL_EVENT, &e, MPFILTER_ALLKINDS))) return false;
+      if (e.kind == MPEVENT_NOTE) add(e);
+      CKadelEditorUtil::FreeMemEvnt(e);
+      return true;
+    }
+    return WalkLevel(list, ids, MPLEVEL_EVENT, MPFILTER_ALLKINDS, e, [&] {
+      if (e.kind == MPEVENT_NOTE) add(e);
+      CKadelEditorUtil::FreeMemEvnt(e);
+      return true;
+    });
+  });
+}
+
+int CKadelArrayCh::ScanClientCh(IMPEventList* list, IMPClientServices* services, int mode, int64_t time, int* count) {
+  InitOrigiCh();
+  if (count) *count = -1;
+  if (!list || !services) return 1;
+  auto voice = [&](DWORD key, const tagMPEVENT& e, DWORD trackPortId) {
+    switch (e.kind) {
+      case MPEVENT_PROGRAM: UpdateProNo(key, e.bytes[0]); break;
+      case MPEVENT_CONTROL:
+        if (e.bytes[0] == 0) UpdateBSelMsb(key, e.bytes[1]);
+        if (e.bytes[0] == 32) UpdateBSelLsb(key, e.bytes[1]);
+        break;
+      case MPEVENT_VOICE:
+        UpdateBSelMsb(key, e.bytes[0]);
+        UpdateBSelLsb(key, e.bytes[1]);
+        UpdateProNo(key, e.bytes[2]);
+        break;
+      case MPEVENT_SYSEX:
+        if (e.data && e.length == 8 && e.data[0] == 0x43 && (e.data[1] & 0xF0) == 0x10 && e.data[2] == 0x4C &&
+            e.data[3] == 0x08 && e.data[7] == 0xF7) {
+          DWORD portNo = 0;
+          if (CKadelEditorUtil::GetPortNoFromPortAdrs(services, e.data[4] >> 4, trackPortId, &portNo)) break;
+          const DWORD zvKey = portNo * 256 + (e.data[4] & 0x0F);
+          if (e.data[5] == 1) UpdateBSelMsb(zvKey, e.data[6]);
+          if (e.data[5] == 2) UpdateBSelLsb(zvKey, e.data[6]);
+          if (e.data[5] == 3) UpdateProNo(zvKey, e.data[6]);
+        }
+        break;
+      default: break;
+    }
+  };
+  MPOBJECTID ids{};
+  _MPTRACKINFO t{};
+  const bool ok = WalkLevel(list, ids, MPLEVEL_TRACK, 2, t, [&] {
+    CKadelEditorUtil::FreeMemTrk(t);
+    const bool muted = (t.flags & 2) != 0;
+    if (t.index == 0 || (mode == 1 && muted)) return true;
+    const DWORD portNo = CKadelEditorUtil::GetPortFromPortID(services, t.port);
+    bool any = false;
+    MPOBJECTID bids{ids.track, nullptr, nullptr};
+    _MPBLOCKINFO b{};
+    const bool blocks = WalkLevel(list, bids, MPLEVEL_BLOCK, 6, b, [&] {
+      CKadelEditorUtil::FreeMemBlk(b);
+      int64_t start = 0;
+      if (!CKadelEditorUtil::TimeConvert(b.start, b.format, 0, &start, MPTIME_TICKS, 0)) return false;
+      MPOBJECTID eids = bids;
+      tagMPEVENT e{};
+      bool stop = false;
+      const bool events = WalkLevel(list, eids, MPLEVEL_EVENT, MPFILTER_ALLKINDS, e, [&] {
+        if (stop) {
+          CKadelEditorUtil::FreeMemEvnt(e);
+          return true;
+        }
+        int64_t at = 0;
+        if (!CKadelEditorUtil::TimeConvert(e.time, e.format, 0, &at, MPTIME_TICKS, 0)) {
+          CKadelEditorUtil::FreeMemEvnt(e);
+          return false;
+        }
+        at += start;
+        if (t.channel == kAnyChannel) {
+          const DWORD key = KeyOf(portNo, t.channel, e);
+          if (e.kind < MPEVENT_SYSEX) UpdateOrigiCh(key);
+          if (!muted && at < time) voice(key, e, t.port);
+        } else if (time > 0 && at >= time) {
+          stop = true;
+        } else {
+          any = true;
+          if (!muted) voice(portNo * 256 + t.channel, e, t.port);
+        }
+        CKadelEditorUtil::FreeMemEvnt(e);
+        return true;
+      });
+      return events;
+    });
+    if (!blocks) return false;
+    if (t.channel != kAnyChannel && any) UpdateOrigiCh(portNo * 256 + t.channel);
+    return true;
+  });
+  if (count) *count = GetOrigiChNum();
+  return ok ? 0 : 1;
+}

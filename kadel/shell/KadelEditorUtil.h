@@ -1,0 +1,96 @@
+// CKadelEditorUtil: the bridge between the song's event list and the work data, static
+// operations only. It keeps a module-wide context (editor manager, preferences, processing
+// view and the read filter), maps host event kinds to work status bytes, converts single
+// events both ways and converts times between host ticks and work ticks (the beat
+// multiplier); it also looks up tracks, blocks, ports and conductor values in the song.
+#pragma once
+
+#include "interfaces/MPHost.h"
+#include "kadel/shell/KadelCash.h"
+#include "kadel/work/KadelWrk.h"
+
+class CKadelEditorMgr;
+class CKadelPref;
+class CKadelProcView;
+
+class CKadelEditorUtil : public CObject {
+ public:
+  CKadelEditorUtil() = default;
+
+  // ---- context ----
+  static void SetEditorMgr(CKadelEditorMgr* mgr);
+  static int GetEditorMgr(CKadelEditorMgr** out);
+  static void SetPref(CKadelPref* pref);
+  static CKadelPref* GetPref();
+  static void SetView(CKadelProcView* view);
+  static CKadelProcView* GetView();
+  static void SetResetEvnt(int on);
+  static int GetResetEvnt();
+  // The read filter of one read: flat velocity 64, and notes at or below a threshold dropped.
+  static void SetVeloFilter(int flat, int quiet, int threshold);
+
+  // ---- records ----
+  static void FreeMemTrk(_MPTRACKINFO& r);
+  static void FreeMemBlk(_MPBLOCKINFO& r);
+  static void FreeMemEvnt(tagMPEVENT& r);
+  static BYTE CheckStatus(DWORD kind);
+  // Host event (time relative to a block starting at `blkStart` work ticks) to work event.
+  static int ConvEvnt(tagMPEVENT* rec, CKadelWrkEvnt* e, int64_t blkStart);
+  // Work event to a host record at its own time.
+  static int ConvEvnt(CKadelWrkEvnt* e, tagMPEVENT* rec, DWORD ch, DWORD port);
+  // Work event to a host record for the host block (trk, blk); *insert 0 for a voice that
+  // must not be written.
+  static int preproConvEvnt(CKadelWrkBlk* blk, CKadelWrkEvnt* e, POSITION trk, POSITION hostBlk, tagMPEVENT* rec,
+                            DWORD ch, DWORD port, int* insert);
+  // 1 when the read takes the event.
+  static int IsConvWrkEvnt(tagMPEVENT& rec);
+  static int IsConvWrkEvnt(CKadelWrkEvnt* e);
+
+  // ---- times ----
+  // Host time to work ticks through the view and the beat multiplier; 1 on success.
+  static int TimeConvert(int64_t t, _MPTIME_FORMAT from, DWORD fromExt, int64_t* out, _MPTIME_FORMAT to, DWORD toExt);
+  static int TimeConvert(LONG hostTicks, LONG* out);
+  static int GetWrkTimeRange(CKadelWrk* wrk, int64_t* first, int64_t* last);
+
+  // ---- tracks, blocks, ports ----
+  static POSITION GetTrkID(IMPEventList* list, int trkNo);
+  static POSITION GetBlkID(IMPEventList* list, POSITION trk, int index);
+  static int GetBlkNum(IMPEventList* list, POSITION trk);
+  static DWORD GetPortFromPortID(IMPClientServices* services, DWORD portId);
+  static DWORD GetPortIDFromPort(IMPClientServices* services, DWORD portNo);
+  static int GetPortAdrsFromPortNo(IMPClientServices* services, DWORD portNo, DWORD* adrs);
+  static int GetPortIDFromPortAdrs(IMPClientServices* services, DWORD adrs, DWORD portId, DWORD* out);
+  // The port number of the port at an address of the given port's device.
+  static int GetPortNoFromPortAdrs(IMPClientServices* services, DWORD adrs, DWORD portId, DWORD* out);
+  static int ResetPortName(CStringList* names, DWORD* ids, int count);
+  static int UsedPortCh(IMPEventList* list, IMPClientServices* services, DWORD portNo, DWORD ch);
+  static int UsedPortCh2(IMPEventList* list, IMPClientServices* services, DWORD portNo, DWORD ch);
+  static int SetTrkSolo(IMPEventList* list, int trkNo, int on);
+  static int SetTrkMute(IMPEventList* list, int trkNo, int on);
+
+  // ---- conductor values (first block of the conductor, work ticks) ----
+  static int GetCurBeat(IMPEventList* list, DWORD time, BYTE* num, BYTE* den);
+  static int GetCurTempo(IMPEventList* list, DWORD time, WORD* tempo);
+  static int GetCurTempo(IMPEventList* list, DWORD time, WORD* tempo, DWORD* tempoTime);
+  static int GetCurKey(IMPEventList* list, DWORD time, BYTE* key, BYTE* mode);
+  static int GetCurChord(IMPEventList* list, DWORD time, BYTE* root, BYTE* type, BYTE* bassRoot, BYTE* bassType);
+  static int GetTimeFromMeter(IMPEventList* list, int64_t time, int64_t* out);
+  static int IsOutCondTrack();
+
+  // ---- reading the selection into work data ----
+  // Track 0 the conductor, then one track per pair of the editor manager's used pairs.
+  static int ConvWrk_ch(IMPEventList* list, IMPClientServices* services, CKadelPosList* positions, int convertAll,
+                        int voices, int flatVelo, int quietNotes, int threshold, CKadelWrk* wrk);
+  static int CreateWrkBlk(CKadelWrk* wrk);
+  static int FindEvnt(CKadelPosList* list, POSITION trk, POSITION blk, POSITION ev);
+  static int SearchEvnt(IMPEventList* list, CKadelPosList* sel, CKadelPosList* out);
+
+  // ---- position lists ----
+  static void ClearPosList(CKadelPosList* list);
+  static void CopyPosList(CKadelPosList* from, CKadelPosList* to);
+  static int IsTrk(CKadelPosList* list, POSITION trk);
+
+ protected:
+  static int ConvWrk_ch(IMPEventList* list, IMPClientServices* services, CKadelPosList* positions, int convertAll,
+                        int voices, CKadelWrk* wrk);
+};

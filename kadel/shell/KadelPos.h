@@ -1,0 +1,105 @@
+// CKadelMeas, a musical position (measure and beat from 1, tick from 0), and CKadelPos, the
+// address of a host object with the work events made from it and the plug-in's own copy of
+// the host record. A CKadelPos record never points into the host's task memory: data-block
+// kinds keep their bytes in the position's own global memory.
+#pragma once
+
+#include "interfaces/MPTypes.h"
+#include "kadel/work/EventPool.h"
+#include "platform/afx/Object.h"
+
+class CKadelWrkEvnt;
+
+class CKadelMeas : public CObject {
+ public:
+  explicit CKadelMeas(DWORD measure = 1, DWORD beat = 1, DWORD tick = 0)
+      : m_meas(measure), m_beat(beat), m_tick(tick) {}
+  CKadelMeas(const CKadelMeas& o) : CObject(), m_meas(o.m_meas), m_beat(o.m_beat), m_tick(o.m_tick) {}
+  CKadelMeas& operator=(const CKadelMeas& o) {
+    m_meas = o.m_meas;
+    m_beat = o.m_beat;
+    m_tick = o.m_tick;
+    return *this;
+  }
+
+  virtual void Get(DWORD* measure, DWORD* beat, DWORD* tick) const;
+  virtual DWORD GetMeas() const { return m_meas; }
+  virtual DWORD GetBeat() const { return m_beat; }
+  virtual DWORD GetTick() const { return m_tick; }
+  virtual void Set(DWORD measure, DWORD beat, DWORD tick);
+  virtual void SetMeas(DWORD measure) { m_meas = measure; }
+  virtual void SetBeat(DWORD beat) { m_beat = beat; }
+  virtual void SetTick(DWORD tick) { m_tick = tick; }
+
+ private:
+  DWORD m_meas;
+  DWORD m_beat;
+  DWORD m_tick;
+};
+
+class CKadelPos : public CObject {
+  KADEL_POOLED
+
+ public:
+  CKadelPos() = default;
+  CKadelPos(POSITION track, POSITION block, POSITION event);
+  CKadelPos(CKadelWrkEvnt* wrk, CKadelWrkEvnt* ref);
+  CKadelPos(POSITION track, POSITION block, POSITION event, CKadelWrkEvnt* wrk, CKadelWrkEvnt* ref);
+  CKadelPos(const CKadelPos&) = delete;
+  ~CKadelPos() override;
+  // Positions, links and keys; the record only when the source has one.
+  CKadelPos& operator=(const CKadelPos& o);
+
+  // The position's own record (null when none); the position keeps it.
+  virtual void Get(tagMPEVENT** record);
+  virtual void Get(POSITION* track, POSITION* block, POSITION* event, CKadelWrkEvnt** wrk, CKadelWrkEvnt** ref);
+  virtual void Get(POSITION* track, POSITION* block, POSITION* event);
+  virtual POSITION GetTrk() const { return m_trk; }
+  virtual POSITION GetBlk() const { return m_blk; }
+  virtual POSITION GetEvnt() const { return m_evnt; }
+  virtual int GetWrkEvnt(CKadelWrkEvnt** wrk);
+  virtual CKadelWrkEvnt* GetWrkEvntPtr() const { return m_wrk; }
+  virtual int GetRefWrkEvnt(CKadelWrkEvnt** ref);
+  virtual CKadelWrkEvnt* GetRefWrkEvntPtr() const { return m_ref; }
+  virtual BYTE GetKeyHead() const { return m_keyHead; }
+  virtual BYTE GetKeyTail() const { return m_keyTail; }
+  // Copies the host record and its data into the position's own memory.
+  virtual void Set(const tagMPEVENT* record);
+  virtual void Set(POSITION track, POSITION block, POSITION event, CKadelWrkEvnt* wrk, CKadelWrkEvnt* ref);
+  virtual void Set(POSITION track, POSITION block, POSITION event);
+  virtual void SetTrk(POSITION p) { m_trk = p; }
+  virtual void SetBlk(POSITION p) { m_blk = p; }
+  virtual void SetEvnt(POSITION p) { m_evnt = p; }
+  // Also takes the note number as both keys (255 for anything but a note).
+  virtual void SetWrkEvnt(CKadelWrkEvnt* wrk);
+  virtual void SetRefWrkEvnt(CKadelWrkEvnt* ref) { m_ref = ref; }
+  virtual void SetKeyHead(BYTE key) { m_keyHead = key; }
+  virtual void SetKeyTail(BYTE key) { m_keyTail = key; }
+
+ protected:
+  virtual void CreateGmem(LONG bytes);
+  virtual void CopyGmem(const BYTE* data, LONG length);
+  virtual void DeleteGmem();
+  virtual void CopyMPEvnt(const tagMPEVENT* source);
+
+ private:
+  POSITION m_trk = nullptr;
+  POSITION m_blk = nullptr;
+  POSITION m_evnt = nullptr;
+  CKadelWrkEvnt* m_wrk = nullptr;
+  CKadelWrkEvnt* m_ref = nullptr;
+  BYTE m_keyHead = 255;
+  BYTE m_keyTail = 255;
+  tagMPEVENT* m_record = nullptr;
+  HGLOBAL m_data = nullptr;
+};
+
+namespace zep::kadel {
+// Host event kinds whose record holds a data block (system exclusive and the meta kinds).
+inline bool IsDataKind(DWORD kind) {
+  return kind == MPEVENT_SYSEX || kind == MPEVENT_SYSEXCONT || kind == MPEVENT_MCI || kind == MPEVENT_SEQDATA ||
+         kind == MPEVENT_META;
+}
+// Host event kinds of channel messages (value word and four data bytes).
+inline bool IsChannelKind(DWORD kind) { return kind >= 2 && kind <= 2048 && (kind & (kind - 1)) == 0; }
+}  // namespace zep::kadel

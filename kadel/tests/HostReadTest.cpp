@@ -1,0 +1,177 @@
+#include <gtest/gtest.h>
+
+#include "kadel/shell/KadelEditorMgr.h"
+#include "kadel/shell/KadelEditorUtil.h"
+#include "kadel/shell/KadelPref.h"
+#include "kadel/tests/fake/HostFixture.h"
+#include "kadel/tests/fake/TestView.h"
+
+using zep::kadel::test::FakeHost;
+using zep::kadel::test::TestView;
+
+namespace {
+
+class ReadTest : public zep::kadel::test::HostFixture {
+ protected:
+  void SetUp() override {
+    HostFixture::SetUp();
+    host->AddPort(7, u"Synth A");
+    host->AddPort(9, u"Synth B");
+  }
+
+  // Scans the pairs the selected blocks use, as the editor manager does before a read.
+  int ScanAndRead(CKadelWrk* wrk, int convertAll = 0) {
+    CKadelPosList positions;
+    for (const auto& t : host->Tracks())
+      for (const auto& b : t->blocks)
+        if (b->flags & 4) positions.AddTail(new CKadelPos(reinterpret_cast<POSITION>(t.get()),
+                                                          reinterpret_cast<POSITION>(b.get()), nullptr));
+    int count = 0;
+    mgr->GetUsedArrayCh()->ScanUsedCh(host, host, &positions, &count);
+    mgr->GetUsedArrayCh()->SortOrigiCh();
+    const int r = CKadelEditorUtil::ConvWrk_ch(host, host, &positions, convertAll, 0, 0, 0, -1, wrk);
+    CKadelEditorUtil::ClearPosList(&positions);
+    return r;
+  }
+
+};
+
+TEST_F(ReadTest, SelectedBlockBecomesWorkTracks) {
+  POSITION trk = host->AddTrack(1, 9, 0xFFFFFFFF);  // events carry their channels
+  POSITION blk = host->AddBlock(trk, 0, 15360, true);
+  host->AddNote(trk, blk, 961, 60, 80, 901, 2);
+  host->AddNote(trk, blk, 1920, 64, 80, 900, 5);
+  POSITION other = host->AddBlock(trk, 15360, 20000, false);
+  host->AddNote(trk, other, 0, 70, 80, 900, 2);  // not selected: not read
+  zep::kadel::test::FakeEvent cc;
+  cc.kind = MPEVENT_CONTROL;
+  cc.time = 100;
+  cc.channel = 2;
+  host->AddEvent(trk, blk, cc);  // a controller of a selected block is not read
+  host->AddMeter(7680, 3, 2);
+  CKadelWrk wrk;
+  ASSERT_EQ(ScanAndRead(&wrk), 0);
+  ASSERT_EQ(wrk.GetCount(), 3);  // the conductor and one track per pair
+  struct Track {
+    DWORD no, ch, port;
+    std::vector<int64_t> times;
+  } want[] = {{0, 0xFFFFFFFE, 0xFFFFFFFF, {0, 3840}}, {1, 2, 1, {480}}, {2, 5, 1, {960}}};
+  for (const auto& w : want) {
+    CKadelWrkTrk* t = wrk.GetTrkAt(static_cast<int>(w.no));
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->GetCh(), w.ch);
+    EXPECT_EQ(t->GetPort(), w.port);
+    std::vector<int64_t> times;
+    CKadelEvntList* list = t->GetBlkAt(0)->GetEvntList();
+    for (POSITION p = list->GetHeadPosition(); p;) times.push_back(list->GetNext(p)->GetTime());
+    EXPECT_EQ(times, w.times) << w.no;
+  }
+  EXPECT_EQ(wrk.GetMeasBlk(), wrk.GetTrkAt(0)->GetBlkAt(0));
+  CKadelWrkEvnt* note = wrk.GetTrkAt(2)->GetBlkAt(0)->GetEvntList()->GetHead();
+  EXPECT_EQ(note->GetGateTime(), 450);
+  EXPECT_EQ(note->GetFngrInfo()->GetGen(), 1);
+  // The meter at work tick 3840 starts measure 3 of 4/4.
+  DWORD m, b, t;
+  wrk.GetTrkAt(0)->GetBlkAt(0)->GetEvntList()->GetTail()->GetMeas(&m, &b, &t);
+  EXPECT_EQ(m * 100 + b * 10 + t, 310u);
+  // Converting every conductor event takes the tempo too.
+  ASSERT_EQ(ScanAndRead(&wrk, 1), 0);
+  EXPECT_EQ(wrk.GetTrkAt(0)->GetBlkAt(0)->GetCount(), 3);
+}
+
+TEST_F(ReadTest, SevenPairsAreRefused) {
+  POSITION trk = host->AddTrack(1, 9, 0xFFFFFFFF);
+  POSITION blk = host->AddBlock(trk, 0, 15360, true);
+  for (DWORD ch = 0; ch < 7; ++ch) host->AddNote(trk, blk, 480 * ch, 60, 80, 100, ch);
+  CKadelWrk wrk;
+  EXPECT_EQ(ScanAndRead(&wrk), 1);
+  POSITION six = host->AddTrack(2, 7, 0xFFFFFFFF);
+  (void)six;
+  host->NewSong();
+  trk = host->AddTrack(1, 9, 0xFFFFFFFF);
+  blk = host->AddBlock(trk, 0, 15360, true);
+  for (DWORD ch = 0; ch < 6; ++ch) host->AddNote(trk, blk, 480 * ch, 60, 80, 100, ch);
+  EXPECT_EQ(ScanAndRead(&wrk), 0);
+  EXPECT_EQ(wrk.GetCount(), 7);
+}
+
+TEST_F(ReadTest, QuietNotesAndNoteOffs) {
+  POSITION trk = host->AddTrack(1, 9, 3);
+  POSITION blk = host->AddBlock(trk, 0, 15360, true);
+  host->AddNote(trk, blk, 0, 60, 20, 100, 3);
+  host->AddNote(trk, blk, 480, 62, 21, 100, 3);
+  zep::kadel::test::FakeEvent off;
+  off.kind = MPEVENT_NOTEOFF;
+  off.time = 960;
+  host->AddEvent(trk, blk, off);
+  CKadelPosList positions;
+  positions.AddTail(new CKadelPos(trk, blk, nullptr));
+  int count = 0;
+  mgr->GetUsedArrayCh()->ScanUsedCh(host, host, &positions, &count);
+  EXPECT_EQ(count, 1);
+  CKadelWrk wrk;
+  ASSERT_EQ(CKadelEditorUtil::ConvWrk_ch(host, host, &positions, 0, 0, 0, 1, 20, &wrk), 0);
+  CKadelEvntList* list = wrk.GetTrkAt(1)->GetBlkAt(0)->GetEvntList();
+  ASSERT_EQ(list->GetCount(), 1);  // the quiet note and the note-off stay behind
+  EXPECT_EQ(list->GetHead()->GetPost1(), 62);
+  CKadelEditorUtil::ClearPosList(&positions);
+}
+
+TEST_F(ReadTest, EventSelection) {
+  POSITION trk = host->AddTrack(1, 9, 3);
+  POSITION blk = host->AddBlock(trk, 0, 15360, false);
+  POSITION chosen = host->AddNote(trk, blk, 0, 60, 80, 100, 3);
+  host->AddNote(trk, blk, 480, 62, 80, 100, 3);
+  mgr->SetSelMode(1);
+  CKadelPosList positions;
+  positions.AddTail(new CKadelPos(trk, blk, chosen));
+  int count = 0;
+  mgr->GetUsedArrayCh()->ScanUsedCh(host, host, &positions, &count);
+  CKadelWrk wrk;
+  ASSERT_EQ(CKadelEditorUtil::ConvWrk_ch(host, host, &positions, 0, 0, 0, 0, -1, &wrk), 0);
+  EXPECT_EQ(wrk.GetTrkAt(1)->GetBlkAt(0)->GetCount(), 1);
+  CKadelEditorUtil::ClearPosList(&positions);
+}
+
+TEST_F(ReadTest, SongPairsAndVoices) {
+  POSITION fixed = host->AddTrack(1, 9, 4);
+  POSITION blk = host->AddBlock(fixed, 0, 15360);
+  zep::kadel::test::FakeEvent prog;
+  prog.kind = MPEVENT_PROGRAM;
+  prog.bytes[0] = 25;
+  host->AddEvent(fixed, blk, prog);
+  prog.time = 4000;  // at work tick 2000: after the time asked
+  prog.bytes[0] = 30;
+  host->AddEvent(fixed, blk, prog);
+  POSITION any = host->AddTrack(2, 7, 0xFFFFFFFF);
+  POSITION ablk = host->AddBlock(any, 0, 15360);
+  // A ZV part change for part 11H (address 1, channel 1) from port 7's device: port 9, channel 1.
+  zep::kadel::test::FakeEvent zv;
+  zv.kind = MPEVENT_SYSEX;
+  zv.channel = 0;
+  zv.data = {0x43, 0x10, 0x4C, 0x08, 0x11, 0x03, 0x05, 0xF7};
+  host->AddEvent(any, ablk, zv);
+  host->AddNote(any, ablk, 10, 60, 1, 10, 0);
+  CStringList names;
+  names.AddTail(CString("Synth A"));
+  names.AddTail(CString("Synth B"));
+  DWORD ids[2] = {7, 9};
+  CKadelEditorUtil::ResetPortName(&names, ids, 2);
+  CKadelArrayCh pairs;
+  int count = 0;
+  ASSERT_EQ(pairs.ScanClientCh(host, host, 0, 1000, &count), 0);
+  pairs.SortOrigiCh();
+  const int fixedPair = pairs.SearchOrigiCh(1 * 256 + 4);
+  ASSERT_GE(fixedPair, 0);
+  EXPECT_EQ(pairs.GetInfo(fixedPair)->m_proNo, 25);
+  const int zvPair = pairs.SearchOrigiCh(1 * 256 + 1);
+  ASSERT_GE(zvPair, 0);
+  EXPECT_EQ(pairs.GetInfo(zvPair)->m_proNo, 5);
+  EXPECT_GE(pairs.SearchOrigiCh(0 * 256 + 0), 0);
+  // Time 0: no voices on any-channel tracks, every voice of fixed ones.
+  ASSERT_EQ(pairs.ScanClientCh(host, host, 0, 0, &count), 0);
+  EXPECT_EQ(pairs.GetInfo(pairs.SearchOrigiCh(1 * 256 + 4))->m_proNo, 30);
+  EXPECT_LT(pairs.SearchOrigiCh(1 * 256 + 1), 0);
+}
+
+}  // namespace

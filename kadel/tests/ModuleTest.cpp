@@ -1,0 +1,170 @@
+// KadelProc5.so registered by zepregsvr into the test's private registry, created by class
+// identifier and connected to a fake song.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "interfaces/MPClient.h"
+#include "kadel/shell/KadelMessage.h"
+#include "kadel/tests/fake/FakeHost.h"
+#include "platform/com/Com.h"
+#include "platform/com/PropertyPage.h"
+#include "platform/com/Register.h"
+#include "platform/win32/Registry.h"
+
+namespace {
+
+constexpr GUID CLSID_KadelProc5Doc = {0x362CFD80, 0x117D, 0x11D5, {0xA8, 0xE9, 0x00, 0x40, 0xCA, 0x1D, 0xE3, 0xC8}};
+constexpr GUID CLSID_KadelProcPropPage = {0x6B12A340, 0x117F, 0x11D5, {0xA8, 0xE9, 0x00, 0x40, 0xCA, 0x1D, 0xE3, 0xC8}};
+
+std::string BinDir() {
+  const char* dir = std::getenv("ZEP_BIN_DIR");
+  return dir ? dir : ".";
+}
+
+int RegSvr(const std::string& args) {
+  const std::string command = "'" + BinDir() + "/zepregsvr' -s " + args + " >/dev/null 2>&1";
+  const int status = std::system(command.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string Module() { return "'" + BinDir() + "/KadelProc5.so'"; }
+
+bool Read(HKEY root, const std::string& sub, const char* name, std::string* text, DWORD* number) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExA(root, sub.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+  BYTE buf[1024] = {};
+  DWORD type = 0, size = sizeof buf;
+  const LONG rc = RegQueryValueExA(key, name, nullptr, &type, buf, &size);
+  RegCloseKey(key);
+  if (rc != ERROR_SUCCESS) return false;
+  if (text && type == REG_SZ) *text = reinterpret_cast<const char*>(buf);
+  if (number && type == REG_DWORD) std::memcpy(number, buf, 4);
+  return true;
+}
+
+class Site : public zep::com::Implements<IMPClientSite> {
+ public:
+  STDMETHODIMP Request(const tagMPEVENT*, DWORD) override { return S_OK; }
+};
+
+// A host that lacks the client services.
+class PartialHost : public zep::com::Implements<IMPEventList> {
+ public:
+  explicit PartialHost(zep::kadel::test::FakeHost* inner) : m_inner(inner) {}
+  STDMETHODIMP GetFirst(MPOBJECTID*, int, void*, POSITION*, DWORD) override { return E_FAIL; }
+  STDMETHODIMP GetNext(MPOBJECTID*, int, void*, POSITION*, DWORD) override { return E_FAIL; }
+  STDMETHODIMP GetPrev(MPOBJECTID*, int, void*, POSITION*, DWORD) override { return E_FAIL; }
+  STDMETHODIMP Get(MPOBJECTID*, int, void*, DWORD) override { return E_FAIL; }
+  STDMETHODIMP Set(MPOBJECTID*, int, const void*, DWORD) override { return E_FAIL; }
+  STDMETHODIMP Insert(MPOBJECTID*, int, const void*) override { return E_FAIL; }
+  STDMETHODIMP Move(int, MPOBJECTID*, MPOBJECTID*, int64_t, _MPTIME_FORMAT) override { return E_FAIL; }
+  STDMETHODIMP Reserved10() override { return E_NOTIMPL; }
+  STDMETHODIMP Delete(int, MPOBJECTID*) override { return E_FAIL; }
+  STDMETHODIMP BeginEdit(int, const WCHAR*) override { return E_FAIL; }
+  STDMETHODIMP EndEdit(BOOL) override { return E_FAIL; }
+  STDMETHODIMP Select(int, int, DWORD, MPOBJECTID*, DWORD, DWORD, DWORD, DWORD, DWORD) override { return E_FAIL; }
+  STDMETHODIMP GetUndoName(WCHAR**, BOOL) override { return E_FAIL; }
+  STDMETHODIMP Undo(BOOL) override { return E_FAIL; }
+
+ protected:
+  void* FindInterface(REFIID riid) override {
+    if (riid == IID_IMPTimeInfo) return static_cast<IMPTimeInfo*>(m_inner);
+    return Implements::FindInterface(riid);
+  }
+
+ private:
+  zep::kadel::test::FakeHost* m_inner;
+};
+
+std::string g_lastMessage;
+int Record(const char* text, const char*, UINT) {
+  g_lastMessage = text;
+  return 1;
+}
+
+TEST(KadelModule, RegistrationCreationAndConnection) {
+  ASSERT_NE(std::getenv("ZEP_REGISTRY_DIR"), nullptr);
+  ASSERT_EQ(RegSvr(Module()), 0) << "zepregsvr or the module is missing in " << BinDir();
+  ASSERT_EQ(RegSvr(Module()), 0);  // registering again succeeds
+  const std::string doc = "CLSID\\" + zep::GuidToString(CLSID_KadelProc5Doc);
+  std::string text;
+  DWORD number = 0;
+  ASSERT_TRUE(Read(HKEY_CLASSES_ROOT, doc, nullptr, &text, nullptr));
+  EXPECT_EQ(text, "Phrasewise");
+  ASSERT_TRUE(Read(HKEY_CLASSES_ROOT, doc + "\\InprocServer32", "ThreadingModel", &text, nullptr));
+  EXPECT_EQ(text, "Both");
+  ASSERT_TRUE(Read(HKEY_CLASSES_ROOT, doc + "\\DefaultIcon", nullptr, &text, nullptr));
+  EXPECT_NE(text.find("KadelProc5.so,0"), std::string::npos) << text;
+  EXPECT_EQ(text.find(' '), std::string::npos);
+  const std::string page = "CLSID\\" + zep::GuidToString(CLSID_KadelProcPropPage);
+  ASSERT_TRUE(Read(HKEY_CLASSES_ROOT, page + "\\InprocServer32", "ThreadingModel", &text, nullptr));
+  EXPECT_EQ(text, "Apartment");
+  const std::string plugin = std::string(zep::com::kPluginsKey) + "\\" + zep::GuidToString(CLSID_KadelProc5Doc);
+  ASSERT_TRUE(Read(HKEY_LOCAL_MACHINE, plugin, "Type", nullptr, &number));
+  EXPECT_EQ(number, 0x12u);
+  ASSERT_TRUE(Read(HKEY_LOCAL_MACHINE, plugin, "NativeType", nullptr, &number));
+  EXPECT_EQ(number, 0x80000001u);
+
+  CoInitialize(nullptr);
+  IMPClient* client = nullptr;
+  ASSERT_EQ(CoCreateInstance(CLSID_KadelProc5Doc, nullptr, CLSCTX_INPROC_SERVER, IID_IMPClient,
+                             reinterpret_cast<void**>(&client)),
+            S_OK);
+  auto* host = new zep::kadel::test::FakeHost;
+  host->AddRef();
+  auto* site = new Site;
+  site->AddRef();
+  struct Case {
+    DWORD mode, flags;
+    HRESULT result;
+    DWORD after;
+  } cases[] = {{2, 0x77, E_FAIL, 0x77}, {1, 0x80, E_FAIL, 0}, {1, 0x77, S_OK, 4}, {3, 0x04, S_OK, 4}};
+  for (const auto& c : cases) {
+    DWORD flags = c.flags;
+    EXPECT_EQ(client->Connect(host->Identity(), site, c.mode, 0, &flags), c.result) << c.mode << " " << c.flags;
+    EXPECT_EQ(flags, c.after);
+    client->Disconnect();
+  }
+  DWORD flags = 0x77;
+  EXPECT_EQ(client->Connect(nullptr, site, 1, 0, &flags), E_POINTER);
+  EXPECT_EQ(client->Disconnect(), S_OK);
+  EXPECT_EQ(client->Disconnect(), S_OK);
+  // A host without the four interfaces is refused with the message.
+  zep::kadel::SetMessageBoxHook(Record);
+  auto* partial = new PartialHost(host);
+  partial->AddRef();
+  flags = 0x77;
+  EXPECT_EQ(client->Connect(partial->Identity(), site, 1, 0, &flags), E_FAIL);
+  EXPECT_EQ(g_lastMessage, "QueryInterface   ERROR");
+  zep::kadel::SetMessageBoxHook(nullptr);
+  partial->Release();
+
+  IMPClientMode* modes = nullptr;
+  ASSERT_EQ(client->QueryInterface(IID_IMPClientMode, reinterpret_cast<void**>(&modes)), S_OK);
+  int a = 0, b = 0, m = 0;
+  EXPECT_EQ(modes->GetModes(&a, &b, &m), S_OK);
+  EXPECT_EQ(m, 2);
+  EXPECT_EQ(modes->SetMode(2), S_OK);
+  modes->Release();
+  ISpecifyPropertyPages* pages = nullptr;
+  ASSERT_EQ(client->QueryInterface(IID_ISpecifyPropertyPages, reinterpret_cast<void**>(&pages)), S_OK);
+  CAUUID ids{};
+  ASSERT_EQ(pages->GetPages(&ids), S_OK);
+  ASSERT_EQ(ids.cElems, 1u);
+  EXPECT_EQ(ids.pElems[0], CLSID_KadelProcPropPage);
+  CoTaskMemFree(ids.pElems);
+  pages->Release();
+  client->Release();
+  site->Release();
+  host->Release();
+  CoUninitialize();
+
+  EXPECT_EQ(RegSvr("-u " + Module()), 0);
+  EXPECT_FALSE(Read(HKEY_LOCAL_MACHINE, plugin, "Type", nullptr, &number));
+  EXPECT_NE(RegSvr("-u " + Module()), 0);  // a second unregistration fails
+}
+
+}  // namespace

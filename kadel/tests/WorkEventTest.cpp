@@ -1,0 +1,259 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "kadel/shell/KadelErr.h"
+#include "kadel/tests/WorkFixture.h"
+#include "platform/com/Com.h"
+
+using kadeltest::Work;
+
+namespace {
+
+// ---- host positions ----
+
+TEST(KadelPos, KeysFollowTheLinkedNote) {
+  CKadelWrkEvnt note, cc;
+  note.SetStatus(0x93);  // any note channel
+  note.SetPost1(60);
+  cc.SetStatus(0xB0);
+  cc.SetPost1(7);
+  CKadelPos a(&note, nullptr), b(&cc, &note), fresh;
+  EXPECT_EQ(a.GetKeyHead(), 60);
+  EXPECT_EQ(a.GetKeyTail(), 60);
+  EXPECT_EQ(b.GetKeyHead(), 255);
+  EXPECT_EQ(b.GetRefWrkEvntPtr(), &note);
+  tagMPEVENT* rec = reinterpret_cast<tagMPEVENT*>(1);
+  fresh.Get(&rec);
+  EXPECT_EQ(rec, nullptr);
+  DWORD m, bt, t;
+  CKadelMeas().Get(&m, &bt, &t);
+  EXPECT_EQ(m * 100 + bt * 10 + t, 110u);
+}
+
+TEST(KadelPos, RecordCopiesOwnTheirData) {
+  struct Case {
+    DWORD kind;
+    DWORD length;
+    bool ownsCopy;
+  } cases[] = {{MPEVENT_SYSEX, 7, true}, {MPEVENT_META, 4, true}, {MPEVENT_NOTE, 0, false}, {MPEVENT_AUDIO, 0, false}};
+  for (const auto& c : cases) {
+    tagMPEVENT src{};
+    src.kind = c.kind;
+    src.flags = 4;
+    src.channel = 3;
+    src.time = 1234;
+    src.format = MPTIME_REALTIME;
+    if (c.length) {
+      src.length = c.length;
+      src.data = static_cast<BYTE*>(CoTaskMemAlloc(c.length));
+      std::memset(src.data, 0x41, c.length);
+    } else if (c.kind == MPEVENT_AUDIO) {
+      static WCHAR path[] = u"take.wav";
+      src.path = path;  // a pointer in the value word: never a byte count
+      src.region[1] = 99;
+    } else {
+      src.duration = 480;
+      src.bytes[0] = 60;
+      src.bytes[1] = 100;
+    }
+    CKadelPos pos;
+    pos.Set(&src);
+    tagMPEVENT* copy = nullptr;
+    pos.Get(&copy);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->format, MPTIME_TICKS);
+    EXPECT_EQ(copy->flags, 0u);
+    EXPECT_EQ(copy->channel, 3u);
+    EXPECT_EQ(copy->time, 1234);
+    if (c.ownsCopy) {
+      ASSERT_NE(copy->data, src.data);
+      EXPECT_EQ(copy->length, c.length);
+      std::memset(src.data, 0, c.length);
+      CoTaskMemFree(src.data);  // the host's block goes; the copy keeps its bytes
+      EXPECT_EQ(copy->data[c.length - 1], 0x41);
+    } else if (c.kind == MPEVENT_AUDIO) {
+      EXPECT_EQ(copy->path, nullptr);
+      EXPECT_EQ(copy->region[1], 99u);
+    } else {
+      EXPECT_EQ(copy->duration, 480u);
+      EXPECT_EQ(copy->bytes[1], 100);
+    }
+    // A second record releases the first one's memory before copying.
+    tagMPEVENT note{};
+    note.kind = MPEVENT_NOTE;
+    pos.Set(&note);
+    pos.Get(&copy);
+    EXPECT_EQ(copy->kind, MPEVENT_NOTE);
+    EXPECT_EQ(copy->length, 0u);
+  }
+}
+
+// ---- work events ----
+
+TEST(KadelWrkEvnt, RuleArraysGrowByFivesAndZeroIsAbsence) {
+  CKadelWrkEvnt e;
+  EXPECT_EQ(e.SetExv(12, 7), 1);
+  EXPECT_EQ(e.GetExv(12), 7);
+  EXPECT_EQ(e.SetExv(3, 0), 1);
+  EXPECT_EQ(e.GetExv(3), 0);
+  EXPECT_EQ(e.GetExv(99), 0);
+  EXPECT_EQ(e.SetProb(2, 0.0), 1);
+  EXPECT_EQ(e.GetProb(2), 0.0);
+  EXPECT_EQ(e.SetProb(2, 0.5), 1);
+  EXPECT_EQ(e.SetProb(2, 0.0), 1);
+  EXPECT_EQ(e.GetProb(2), 0.0);
+  CStringList texts;
+  texts.AddTail(CString("a"));
+  texts.AddTail(CString(""));
+  texts.AddTail(CString("b"));
+  EXPECT_EQ(e.SetExpEvntList(2, &texts), 1);
+  EXPECT_EQ(e.SetExpEvntList(2, &texts), 1);
+  CStringList* at2 = nullptr;
+  ASSERT_EQ(e.GetExpEvntList(2, &at2), 1);
+  EXPECT_EQ(at2->GetCount(), 4);
+  EXPECT_EQ(e.SetExpEvntList(2, nullptr), 0);
+  e.DeleteOutArray();
+  EXPECT_EQ(e.SetOut(0, 1), 0);
+  EXPECT_EQ(e.ClearOutArray(), 0);
+  EXPECT_EQ(e.GetOut(0), 0);
+}
+
+TEST(KadelWrkEvnt, CopiesOwnTheirDataAndArrays) {
+  const BYTE sysex[5] = {0xF0, 0x43, 0x10, 0x4C, 0xF7};
+  auto* src = new CKadelWrkEvnt;
+  src->SetStatus(0xF0);
+  src->SetSys(sysex, 5);
+  src->SetMeas(2, 3, 4);
+  src->SetOut(1, 1);
+  src->SetProb(1, 0.25);
+  src->SetFngrInfo(3, 2, 1, 0);
+  src->SetEvntNo(9);
+  CKadelWrkEvnt copy;
+  copy = *src;
+  EXPECT_EQ(copy.GetEvntNo(), 0u);  // numbers are not copied
+  BYTE* data = nullptr;
+  ASSERT_EQ(copy.GetSys(&data), 5u);
+  BYTE* srcData = nullptr;
+  src->GetSys(&srcData);
+  EXPECT_NE(data, srcData);
+  EXPECT_EQ(copy.GetOut(1), 1);
+  EXPECT_EQ(copy.GetProb(1), 0.25);
+  ASSERT_NE(copy.GetFngrInfo(), nullptr);
+  EXPECT_EQ(copy.GetFngrInfo()->GetPos(), 3);
+  delete src;  // the copy keeps its own bytes
+  EXPECT_EQ(0, std::memcmp(data, sysex, 5));
+
+  // An event that aliases another's bytes through the record still copies into its own.
+  CKadelWrkEvnt owner, alias, second;
+  owner.SetSys(sysex, 5);
+  _WRK_EVNT rec;
+  owner.Get(rec);
+  alias.Set(rec);
+  BYTE* aliased = nullptr;
+  alias.GetSys(&aliased);
+  BYTE* ownData = nullptr;
+  owner.GetSys(&ownData);
+  EXPECT_EQ(aliased, ownData);
+  alias.DeleteGmem();  // owns no handle: frees nothing
+  EXPECT_EQ(owner.GetSys(&ownData), 5u);
+  owner.Get(rec);
+  alias.Set(rec);
+  second = alias;
+  BYTE* secondData = nullptr;
+  second.GetSys(&secondData);
+  EXPECT_NE(secondData, ownData);
+  // Copying an event without data frees the target's and takes the source's meta type.
+  CKadelWrkEvnt plain;
+  plain.SetMetaType(0);
+  second = plain;
+  EXPECT_EQ(second.GetSys(nullptr), 0u);
+}
+
+TEST(KadelWrkEvnt, MeasureBlockTimesFollowBeats) {
+  Work w;
+  // Without a beat event: 4/4 from measure 1.
+  auto* tempo = new CKadelWrkEvnt(w.meas, 50);
+  tempo->SetStatus(0xFF);
+  const BYTE t[3] = {0x07, 0xA1, 0x20};
+  tempo->SetMeta(0x51, t, 3);
+  w.meas->AddTail(tempo, 1);
+  tempo->SetMeas(3, 2, 10);
+  EXPECT_EQ(tempo->GetTime(), ((3 - 1) * 4 + 1) * 480 + 10);
+  // A 3/4 beat at measure 2 recomputes the later measure-block events.
+  auto* beat = new CKadelWrkEvnt(w.meas, 51);
+  BYTE data[4];
+  CKadelUtil::SetBeat(data, 3, 4, 480);
+  beat->SetStatus(0xFF);
+  beat->SetMeta(0x58, data, 4);
+  beat->SetTime(1920, 0);
+  w.meas->Sort(beat, 1);
+  beat->SetMeas(2, 1, 0);
+  EXPECT_EQ(beat->GetTime(), 1920);
+  EXPECT_EQ(tempo->GetTime(), 1920 + (1 * 3 + 1) * 480 + 10);
+  // The beat event keeps its measure position when its time is set.
+  beat->SetTime(5000, 1);
+  DWORD m, b, tk;
+  beat->GetMeas(&m, &b, &tk);
+  EXPECT_EQ(m, 2u);
+  // Events outside the measure block take their position from their time.
+  beat->SetTime(1920, 0);
+  CKadelWrkEvnt* n = w.Note(3370, 60, 100, 100);
+  n->GetMeas(&m, &b, &tk);
+  EXPECT_EQ(m * 10000 + b * 1000 + tk, 31010u);
+}
+
+TEST(KadelWrkEvnt, DumpLine) {
+  Work w;
+  CKadelWrkEvnt* n = w.Note(0, 60, 100, 240);
+  n->SetEvntNo(7);
+  n->SetMeas(2, 3, 120);
+  n->SetProb(0, 0.5);
+  n->SetOut(0, 1);
+  CStringList out;
+  ASSERT_EQ(n->GetStrList(out, 0, 1), 0);
+  EXPECT_EQ(out.GetHead(), "w7:2/3/120, Note, C3, 240, 100, prob = 0.500000000, err = 0, out = 1");
+  out.RemoveAll();
+  n->GetStrList(out, 0x7FFFFFFF, 1);
+  EXPECT_EQ(out.GetHead(), "w7:2/3/120, Note, C3, 240, 100");
+  // An unknown meta type dumps as SysEx.
+  CKadelWrkEvnt meta;
+  meta.SetStatus(0xFF);
+  const BYTE x[1] = {1};
+  meta.SetMeta(0x21, x, 1);
+  out.RemoveAll();
+  meta.GetStrList(out, 0, 0);
+  EXPECT_EQ(out.GetHead(), "w0:1/1/0, SysEx");
+  // The error-list form records the line with kind 5.
+  CKadelErr::Clear();
+  n->SetErrMsgList();
+  CStringList msgs;
+  CKadelErr::GetMsgStrList(msgs);
+  ASSERT_EQ(msgs.GetCount(), 1);
+  EXPECT_EQ(msgs.GetHead(), "w7:2/3/120, Note, C3, 240, 100");
+  CKadelErr::Delete();
+  // A status without a name fails and appends nothing.
+  CKadelWrkEvnt bad;
+  bad.SetStatus(0x40);
+  out.RemoveAll();
+  EXPECT_EQ(bad.GetStrList(out, 0, 0), 1);
+  EXPECT_EQ(out.GetCount(), 0);
+}
+
+TEST(KadelWrkEvnt, RestoreProbTakesOnlyResultArrays) {
+  CKadelWrkEvnt a, b;
+  b.SetProb(0, 0.75);
+  b.SetOut(0, 1);
+  b.SetErr(0, 3);
+  b.SetExv(0, 5);
+  a.SetSearch(0, 4);
+  EXPECT_EQ(a.RestoreProb(&b), 0);
+  EXPECT_EQ(a.GetProb(0), 0.75);
+  EXPECT_EQ(a.GetOut(0), 1);
+  EXPECT_EQ(a.GetErr(0), 3);
+  EXPECT_EQ(a.GetExv(0), 0);
+  EXPECT_EQ(a.GetSearch(0), 4);
+  EXPECT_EQ(a.RestoreProb(nullptr), 1);
+}
+
+}  // namespace

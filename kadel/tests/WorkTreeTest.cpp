@@ -1,0 +1,472 @@
+#include <gtest/gtest.h>
+
+#include "kadel/shell/KadelPref.h"
+#include "kadel/tests/WorkFixture.h"
+#include "kadel/work/KadelWrkUtil.h"
+
+using kadeltest::Keys;
+using kadeltest::Times;
+using kadeltest::Work;
+
+namespace {
+
+// ---- numbering limits ----
+
+TEST(KadelWrkTree, FreeTrackAndBlockNumbers) {
+  CKadelWrk wrk;
+  for (int i = 0; i < 10; ++i) ASSERT_NE(wrk.NewTrk(0), nullptr);
+  EXPECT_EQ(wrk.GetFreeTrkNo(0), 11u);  // never 10 for a normal part
+  EXPECT_EQ(wrk.GetFreeTrkNo(3), 10u);
+  ASSERT_NE(wrk.NewTrk(2), nullptr);
+  EXPECT_EQ(wrk.GetFreeTrkNo(3), 16u);
+  for (int i = 0; i < 5; ++i) wrk.NewTrk(0);
+  EXPECT_EQ(wrk.NewTrk(0), nullptr);
+  CKadelWrkTrk* t = wrk.GetTrkAt(0);
+  for (int i = 0; i < 32; ++i) ASSERT_NE(t->NewBlk(), nullptr);
+  EXPECT_EQ(t->NewBlk(), nullptr);
+  EXPECT_EQ(t->GetFreeBlkNo(), 32u);
+}
+
+// ---- ordering ----
+
+TEST(KadelWrkTree, BlockOrdering) {
+  Work w;
+  w.Note(480, 62, 90, 100);
+  w.Note(480, 58, 90, 100);
+  w.Note(480, 60, 90, 100);
+  w.Cc(480, 7, 100);
+  EXPECT_EQ(Keys(w.blk->GetEvntList()), (std::vector<int>{58, 60, 62, -0xB0}));
+  auto* early = new CKadelWrkEvnt(w.blk, 90);
+  early->SetStatus(0xB0);
+  early->SetTime(480, 0);
+  w.blk->SortBefore(early, 0);
+  EXPECT_EQ(w.blk->GetEvntList()->GetHead(), early);
+  // Move puts an event after the last one not later than it.
+  CKadelWrkEvnt* last = w.Note(960, 70, 90, 10);
+  last->SetTime(0, 0);
+  w.blk->Move(last);
+  EXPECT_EQ(w.blk->GetEvntList()->GetHead(), last);
+  EXPECT_EQ(last->GetPosEvnt(), w.blk->GetHeadPos());
+
+  CKadelWrk wrk;
+  for (DWORD no : {5u, 2u, 9u, 2u}) wrk.Sort(new CKadelWrkTrk(&wrk, no, 0, 0));
+  std::vector<DWORD> order;
+  for (POSITION p = wrk.GetHeadPos(); p;) order.push_back(wrk.GetNext(p)->GetTrkNo());
+  EXPECT_EQ(order, (std::vector<DWORD>{2, 2, 5, 9}));
+}
+
+TEST(KadelWrkTree, TimesAndDumps) {
+  Work w;
+  w.Note(960, 60, 100, 480);
+  w.Note(0, 64, 80, 240);
+  CKadelWrkBlk* empty = w.trk->NewBlk();
+  EXPECT_EQ(empty->GetStartTime(), KADEL_NO_TIME);
+  EXPECT_EQ(empty->GetEndTime(), 0);
+  EXPECT_EQ(w.wrk.GetStartTime(), 0);
+  EXPECT_EQ(w.wrk.GetEndTime(), 1440);
+  w.blk->SetPartMode(2);
+  w.blk->SetBlkName("Phrase");
+  w.blk->SetPos(reinterpret_cast<POSITION>(0x1234), reinterpret_cast<POSITION>(0xABCD));
+  const auto dump = w.Dump();
+  const std::vector<std::string> want = {
+      "TRK:0",
+      "BLK:0",
+      "TRK:1, ch1, port0",
+      "BLK:0, DrumS1, name=\"Phrase\", posTrk0=0x00001234, posBlk0=0x0000abcd",
+      "w1:1/1/0, Note, E3, 240, 80",
+      "w0:1/3/0, Note, C3, 480, 100",
+      "BLK:1",
+  };
+  EXPECT_EQ(dump, want);
+}
+
+// ---- copies ----
+
+TEST(KadelWrkTree, DeepCopyIsIndependentAndKeepsNumbers) {
+  Work w;
+  w.Beat(1, 3, 4);
+  for (int i = 0; i < 9; ++i) w.Note(480 * i, static_cast<BYTE>(60 + i), 100, 400);
+  const BYTE sysex[3] = {0x7E, 0x7F, 0xF7};
+  auto* sx = new CKadelWrkEvnt(w.blk, w.nextNo++);
+  sx->SetStatus(0xF0);
+  sx->SetSys(sysex, 3);
+  w.blk->Sort(sx, 1);
+  const auto before = w.Dump();
+
+  auto* copy = new CKadelWrk;
+  *copy = w.wrk;
+  EXPECT_EQ(copy->GetMeasBlk(), copy->GetTrkAt(0)->GetBlkAt(0));
+  CStringList lines;
+  copy->GetStrList(lines, 0x7FFFFFFF, 0);
+  std::vector<std::string> copied;
+  for (POSITION p = lines.GetHeadPosition(); p;) copied.push_back(lines.GetNext(p).str());
+  EXPECT_EQ(copied, before);
+  for (DWORD no = 0; no < 10; ++no) {
+    CKadelWrkEvnt* mine = w.wrk.GetEvntOf(no, 1);
+    CKadelWrkEvnt* theirs = copy->GetEvntOf(no, 1);
+    ASSERT_NE(theirs, nullptr) << no;
+    EXPECT_NE(theirs, mine);
+    EXPECT_EQ(theirs->GetTime(), mine->GetTime());
+    EXPECT_EQ(theirs->GetRoot(), copy);
+  }
+  // Changing or dropping the source leaves the copy as it was.
+  w.wrk.GetEvntOf(3, 1)->SetPost2(1);
+  w.wrk.Clear();
+  lines.RemoveAll();
+  copy->GetStrList(lines, 0x7FFFFFFF, 0);
+  copied.clear();
+  for (POSITION p = lines.GetHeadPosition(); p;) copied.push_back(lines.GetNext(p).str());
+  EXPECT_EQ(copied, before);
+  delete copy;
+}
+
+// ---- measure arithmetic ----
+
+TEST(KadelWrkMeasures, TicksAndPositions) {
+  struct Case {
+    bool beat34AtMeasure2;
+    DWORD m, b, t;
+    int64_t time;
+  } cases[] = {
+      {false, 3, 2, 10, 4330}, {true, 3, 2, 10, 3850}, {false, 2, 1, 10, 1930}, {true, 2, 1, 10, 1930},
+      {true, 3, 1, 10, 3370},  {false, 2, 4, 10, 3370}, {false, 1, 1, 0, 0},    {true, 1, 4, 479, 1919},
+      {true, 4, 3, 0, 5760},
+  };
+  for (const auto& c : cases) {
+    Work w;
+    if (c.beat34AtMeasure2) {
+      w.Beat(1, 4, 4);
+      w.Beat(2, 3, 4);
+    }
+    int64_t time = -1;
+    ASSERT_EQ(w.wrk.GetEvntTime(c.m, c.b, c.t, &time), 0);
+    EXPECT_EQ(time, c.time) << c.m << "/" << c.b << "/" << c.t << " beat " << c.beat34AtMeasure2;
+    DWORD m, b, t;
+    ASSERT_EQ(w.wrk.GetEvntMeas(c.time, &m, &b, &t), 0);
+    EXPECT_EQ(m * 100000 + b * 1000 + t, c.m * 100000 + c.b * 1000 + c.t) << c.time;
+  }
+  CKadelWrk none;
+  int64_t t;
+  EXPECT_EQ(none.GetEvntTime(1, 1, 0, &t), 1);
+}
+
+TEST(KadelWrkMeasures, ZeroNumeratorNeverDivides) {
+  Work w;
+  w.Beat(1, 0, 4);  // a damaged 0/4 beat is passed over
+  DWORD m = 0, b = 0, t = 0;
+  EXPECT_EQ(w.wrk.GetEvntMeas(1930, &m, &b, &t), 0);
+  EXPECT_EQ(m * 1000 + b * 100 + t, 2110u);
+}
+
+// ---- conductor lists ----
+
+TEST(KadelWrkCond, LookupsAndDefaults) {
+  Work w;
+  CKadelWrkCond* cond = w.blk->GetCond();
+  ASSERT_NE(cond, nullptr);
+  auto tempo = [&](int64_t time, DWORD us) {
+    CKadelWrkEvnt e(w.blk, 0);
+    BYTE d[3];
+    CKadelUtil::SetTempo(d, us);
+    e.SetStatus(0xFF);
+    e.SetMeta(0x51, d, 3);
+    e.SetTime(time, 0);
+    return w.blk->SetCondPos(&e);
+  };
+  EXPECT_EQ(tempo(0, 500000), 0);
+  EXPECT_EQ(tempo(1920, 1000000), 0);
+  EXPECT_EQ(tempo(1920, 250000), 0);  // same time: the values are replaced
+  EXPECT_EQ(cond->GetList(CKadelWrkCond::kTempo)->GetCount(), 2);
+  CKadelWrkEvnt* found = nullptr;
+  EXPECT_EQ(cond->GetEvntTempo(1919, &found), 0);
+  EXPECT_EQ(found->GetTime(), 0);
+  EXPECT_EQ(cond->GetEvntTempo(1920, &found), 0);
+  EXPECT_EQ(found->GetTime(), 1920);
+  EXPECT_EQ(cond->GetEvntTempo(-1, &found), 1);
+
+  _WRK_EVNT tempoKind;
+  tempoKind.status = 0xFF;
+  tempoKind.metaType = 0x51;
+  LONG first = 0, second = 0;
+  EXPECT_EQ(w.blk->GetCondPos(tempoKind, 2000, &first, &second, nullptr), 0);
+  EXPECT_EQ(first, 120);  // no beat in force: the default
+  CKadelWrkEvnt beat(w.blk, 0);
+  BYTE bd[4];
+  CKadelUtil::SetBeat(bd, 4, 4, 480);
+  beat.SetStatus(0xFF);
+  beat.SetMeta(0x58, bd, 4);
+  w.blk->SetCondPos(&beat);
+  EXPECT_EQ(w.blk->GetCondPos(tempoKind, 2000, &first, &second, nullptr), 0);
+  EXPECT_EQ(first, 240);
+
+  struct Default {
+    BYTE status, meta, post1;
+    LONG first, second;
+    int result;
+  } defaults[] = {
+      {0xFF, 0x59, 0, 0, 0, 0}, {0x20, 0, 0, 2, 0, 0}, {0xB0, 0, 11, 127, 0, 0}, {0x90, 0, 0, 0, 0, 1},
+      {0x30, 0, 0, 0, 0, 0},    {0xC0, 0, 0, -7, -7, 1},
+  };
+  for (const auto& d : defaults) {
+    _WRK_EVNT k;
+    k.status = d.status;
+    k.metaType = d.meta;
+    k.post1 = d.post1;
+    LONG f = -7, s = -7, t = -7;
+    EXPECT_EQ(w.blk->GetCondPos(k, 0, &f, &s, &t), d.result) << int(d.status);
+    EXPECT_EQ(f, d.first) << int(d.status);
+    EXPECT_EQ(s, d.second) << int(d.status);
+  }
+
+  CKadelWrkEvnt n1(w.blk, 0), n2(w.blk, 1);
+  n1.SetStatus(0x90);
+  n1.SetPost2(70);
+  n1.SetTime(480, 0);
+  n2.SetStatus(0x90);
+  n2.SetPost2(90);
+  n2.SetTime(960, 0);
+  w.blk->SetCondPos(&n1);
+  w.blk->SetCondPos(&n2);
+  _WRK_EVNT noteKind;
+  noteKind.status = 0x90;
+  EXPECT_EQ(w.blk->GetNextCondPos(noteKind, 480, &first, &second), 0);
+  EXPECT_EQ(second, 960);
+  EXPECT_EQ(w.blk->GetNextCondPos(noteKind, 479, &first, &second), 0);
+  EXPECT_EQ(second, 480);
+  EXPECT_EQ(w.blk->GetNextCondPos(noteKind, 960, &first, &second), 1);
+  EXPECT_EQ(w.blk->DelCondPos(noteKind, 0, 500), 0);
+  EXPECT_EQ(cond->GetList(CKadelWrkCond::kNote)->GetCount(), 1);
+  // The copies are not the events: dropping them leaves the originals' numbers registered.
+  CKadelWrkEvnt* kept = w.Note(0, 60, 10, 10);
+  w.blk->SetCondPos(kept);
+  cond->Clear();
+  EXPECT_EQ(w.wrk.GetEvntOf(kept->GetEvntNo(), 1), kept);
+}
+
+// ---- event numbers ----
+
+TEST(KadelWrkNumbers, ArrayGrowthConflictsAndFreeNumbers) {
+  Work w;
+  CKadelPosArray* array = w.wrk.GetEvntPosArray();
+  EXPECT_EQ(array->GetSize(), 2);
+  auto* e5 = new CKadelWrkEvnt(w.blk, 5);
+  EXPECT_NE(w.blk->AddTail(e5, 1), nullptr);
+  EXPECT_EQ(array->GetSize(), 6);
+  auto* e6 = new CKadelWrkEvnt(w.blk, 6);
+  w.blk->AddTail(e6, 1);
+  EXPECT_EQ(array->GetSize(), 8);
+  auto* twin = new CKadelWrkEvnt(w.blk, 5);
+  w.blk->AddTail(twin, 0);
+  EXPECT_EQ(w.wrk.SetEvntPos(twin), 1);
+  w.wrk.ChangeEvntNo(1);
+  EXPECT_EQ(w.wrk.SetEvntPos(twin), 0);
+  EXPECT_EQ(twin->GetEvntNo(), 7u);
+  EXPECT_EQ(w.wrk.GetEvntOf(7, 1), twin);
+  auto* e3 = new CKadelWrkEvnt(w.blk, 3);
+  w.blk->AddTail(e3, 1);
+  EXPECT_EQ(w.wrk.DeleteEvntPos(e3), 0);
+  CKadelWrkEvnt* got = nullptr;
+  EXPECT_EQ(w.wrk.GetEvntPos(3, &got), 1);
+  EXPECT_EQ(w.wrk.GetFreeEvntNo(3), 3u);
+  EXPECT_EQ(w.wrk.GetFreeEvntNo(5), 8u);
+}
+
+TEST(KadelWrkNumbers, DestroyedEventsAreSkipped) {
+  Work w;
+  CKadelWrkEvnt* a = w.Note(0, 60, 100, 100);
+  CKadelWrkEvnt* b = w.Note(480, 62, 100, 100);
+  w.Note(960, 64, 100, 100);
+  EXPECT_EQ(CKadelWrkUtil::DelEvnt(b), 0);
+  EXPECT_EQ(w.wrk.GetEvntOf(1, 0), nullptr);
+  EXPECT_EQ(w.wrk.GetNextEvntInEvntPosArray(a->GetEvntNo(), 1)->GetPost1(), 64);
+  CKadelWrkEvnt free;
+  EXPECT_EQ(CKadelWrkUtil::DelEvnt(&free), 1);
+}
+
+TEST(KadelWrkNumbers, RenumberFollowsTime) {
+  Work w;
+  w.Note(0, 60, 100, 100);
+  w.Note(960, 64, 100, 100);
+  CKadelWrkEvnt* mid = w.Note(480, 62, 100, 100);
+  EXPECT_EQ(mid->GetEvntNo(), 2u);
+  ASSERT_EQ(w.wrk.Renumber(), 0);
+  for (DWORD no = 0; no < 3; ++no) EXPECT_EQ(w.wrk.GetEvntOf(no, 1)->GetPost1(), 60 + 2 * no);
+  CKadelWrk noTracks;
+  EXPECT_EQ(noTracks.Renumber(), 1);
+  // A track without blocks stops the collection and leaves the numbers as they were.
+  CKadelWrk broken;
+  broken.NewTrk(0);
+  CKadelWrkBlk* b = broken.NewTrk(0)->NewBlk();
+  auto* e = new CKadelWrkEvnt(b, 9);
+  b->AddTail(e, 1);
+  EXPECT_EQ(broken.Renumber(), 1);
+  EXPECT_EQ(broken.GetEvntOf(9, 1), e);
+}
+
+TEST(KadelWrkNumbers, Searches) {
+  Work w;
+  w.Beat(1, 4, 4);
+  const int64_t starts[] = {0, 480, 1920, 2400, 3840};
+  for (int64_t s : starts) w.Note(s, 60, 100, 400);
+  w.Cc(2000, 7, 100);
+  w.wrk.Renumber();
+  CKadelEvntList list;
+  EXPECT_EQ(w.wrk.GetSameMeasEvntInEvntPosArray(2, 1, &list), 0);
+  EXPECT_EQ(Times(&list), (std::vector<int64_t>{1920, 2400}));
+  list.RemoveAll();
+  EXPECT_EQ(w.wrk.GetAreaEvntInEvntPosArray(400, 2000, 0, &list), 0);
+  EXPECT_EQ(Times(&list), (std::vector<int64_t>{480, 1920, 2000}));
+  EXPECT_EQ(w.wrk.GetAreaEvntInEvntPosArray(10, 5, 0, &list), 1);
+  list.RemoveAll();
+  EXPECT_EQ(w.wrk.GetFirstEvntInEvntPosArray(2, 1, &list), 0);
+  EXPECT_EQ(Times(&list), (std::vector<int64_t>{0, 480}));
+  list.RemoveAll();
+  EXPECT_EQ(w.wrk.GetLastEvntInEvntPosArray(9, 1, &list), 1);
+  EXPECT_EQ(Times(&list), (std::vector<int64_t>{3840, 2400, 1920, 480, 0}));
+  EXPECT_EQ(w.wrk.GetFirstMeasEvntInEvntPosArray(2100, 1)->GetTime(), 1920);
+  EXPECT_EQ(w.wrk.GetLastMeasEvntInEvntPosArray(2100, 1)->GetTime(), 2400);
+  EXPECT_EQ(w.wrk.GetFirstMeasEvntInEvntPosArray(2100, 0, 1)->GetTime(), 1920);
+  EXPECT_EQ(w.wrk.GetLastMeasEvntInEvntPosArray(2100, 0, 0)->GetTime(), 2400);
+  // The n-th neighbour in number order, notes only or all.
+  const DWORD first = w.wrk.GetFirstEvntInEvntPosArray(1)->GetEvntNo();
+  EXPECT_EQ(w.wrk.GetNextEvntInEvntPosArray(first, 3, 1)->GetTime(), 2400);
+  EXPECT_EQ(w.wrk.GetNextEvntInEvntPosArray(first, 0, 1), nullptr);
+  const DWORD last = w.wrk.GetLastEvntInEvntPosArray(1)->GetEvntNo();
+  list.RemoveAll();
+  EXPECT_EQ(w.wrk.GetPrevEvntInEvntPosArray(last, 2, 1, &list), 0);
+  EXPECT_EQ(Times(&list), (std::vector<int64_t>{2400, 1920}));
+  CKadelWrkEvnt* later = nullptr;
+  EXPECT_EQ(w.wrk.GetNextTimeInEvntPosArray(1920, 1, &later), 1);
+  EXPECT_EQ(later->GetTime(), 2400);
+}
+
+TEST(KadelWrkNumbers, RestsAndOverlaps) {
+  struct Case {
+    int64_t gate;
+    int64_t rest;
+  } cases[] = {{480, 480}, {1000, 0}, {960, 0}, {100, 860}};
+  for (const auto& c : cases) {
+    Work w;
+    w.Note(0, 60, 100, c.gate);
+    CKadelWrkEvnt* n = w.Note(960, 62, 100, 400);
+    int64_t rest = -1;
+    EXPECT_EQ(w.wrk.GetPrevRestInEvntPosArray(n->GetEvntNo(), &rest), 0);
+    EXPECT_EQ(rest, c.rest) << c.gate;
+  }
+  Work w;
+  CKadelWrkEvnt* a = w.Note(0, 60, 100, 600);
+  CKadelWrkEvnt* b = w.Note(480, 62, 100, 600);
+  EXPECT_EQ(w.wrk.GetPrevOverlapNote(b->GetEvntNo(), 100), a);
+  EXPECT_EQ(w.wrk.GetPrevOverlapNote(b->GetEvntNo(), 120), nullptr);
+  EXPECT_EQ(w.wrk.GetNextOverlapNote(a->GetEvntNo(), 100), b);
+  EXPECT_EQ(w.wrk.GetNextOverlapNote(a->GetEvntNo(), 0), nullptr);
+}
+
+// ---- part assignment, merge, ports ----
+
+TEST(KadelWrkAssign, PartsAndDrums) {
+  struct Case {
+    int normal;
+    std::vector<DWORD> drumNumbers;
+    int result;
+    std::vector<DWORD> numbers;  // normal tracks first, then drums
+  } cases[] = {
+      {3, {10}, 0, {0, 1, 2, 10}},
+      {3, {10, 10}, 0, {0, 1, 2, 10, 10}},
+      {3, {3}, 0, {0, 1, 2, 10}},
+      {12, {}, 0, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}},
+      {11, {10}, 0, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 10}},
+  };
+  for (const auto& c : cases) {
+    CKadelWrk wrk;
+    std::vector<CKadelWrkTrk*> tracks;
+    for (int i = 0; i < c.normal; ++i) {
+      auto* t = new CKadelWrkTrk(&wrk, 0, 0, 0);
+      wrk.AddTail(t);
+      t->NewBlk();
+      tracks.push_back(t);
+    }
+    for (DWORD no : c.drumNumbers) {
+      auto* t = new CKadelWrkTrk(&wrk, no, 9, 0);
+      wrk.AddTail(t);
+      t->NewBlk()->SetPartMode(1);
+      tracks.push_back(t);
+    }
+    EXPECT_EQ(wrk.AssignWrk(), c.result);
+    std::vector<DWORD> got;
+    for (auto* t : tracks) got.push_back(t->GetTrkNo());
+    EXPECT_EQ(got, c.numbers) << c.normal;
+  }
+  CKadelWrk many;
+  for (int i = 0; i < 17; ++i) many.AddTail(new CKadelWrkTrk(&many, 0, 0, 0));
+  EXPECT_EQ(many.AssignWrk(), 1);
+  // A drum track needing 10 while 10 is taken by a drum gets the lowest free number.
+  CKadelWrk wrk;
+  int used[16] = {};
+  used[10] = 1;
+  used[0] = 1;
+  DWORD no = 3;
+  EXPECT_EQ(wrk.GetFreeDrumTrkNo(16, used, &no), 0);
+  EXPECT_EQ(no, 1u);
+}
+
+TEST(KadelWrkAssign, MergeAndPorts) {
+  CKadelWrk wrk;
+  wrk.NewTrk(0)->NewBlk();  // conductor
+  std::vector<CKadelWrkBlk*> blocks;
+  for (int t = 0; t < 2; ++t) {
+    CKadelWrkTrk* trk = wrk.NewTrk(0);
+    for (int b = 0; b < 2; ++b) blocks.push_back(trk->NewBlk());
+  }
+  DWORD no = 0;
+  for (size_t i = 0; i < blocks.size(); ++i) {
+    auto* n = new CKadelWrkEvnt(blocks[i], no++);
+    n->SetStatus(0x90);
+    n->SetTime(static_cast<int64_t>(i) * 100, 0);
+    blocks[i]->AddTail(n, 1);
+    auto* cc = new CKadelWrkEvnt(blocks[i], no++);
+    cc->SetStatus(0xB0);
+    blocks[i]->AddTail(cc, 1);
+  }
+  EXPECT_EQ(wrk.MergeBlk(), 0);
+  EXPECT_EQ(blocks[0]->GetCount(), 5);
+  for (size_t i = 1; i < blocks.size(); ++i) EXPECT_EQ(blocks[i]->GetCount(), 1);
+  for (DWORD n = 0; n < no; ++n) EXPECT_NE(wrk.GetEvntOf(n, 1), nullptr) << n;
+
+  CKadelPref pref;
+  CKadelPrefSep* sep = pref.GetSep();
+  sep->SetGen(2);
+  sep->SetPort(0, 3);
+  sep->SetCh(0, 4);
+  sep->SetPort(1, 5);
+  sep->SetCh(1, 6);
+  wrk.NewTrk(0);
+  EXPECT_EQ(wrk.SetPortChNum(&pref), 1);
+  EXPECT_EQ(wrk.GetTrkAt(1)->GetPort(), 3u);
+  EXPECT_EQ(wrk.GetTrkAt(2)->GetCh(), 6u);
+  EXPECT_EQ(wrk.GetTrkAt(3)->GetPort(), 0xFFFFFFFFu);
+  EXPECT_EQ(wrk.UsedPortCh(5, 6), 1);
+  EXPECT_EQ(wrk.UsedPortCh(0xFFFFFFFF, 0xFFFFFFFE), 1);
+  EXPECT_EQ(wrk.UsedPortCh(5, 7), 0);
+}
+
+TEST(KadelWrkFingering, LinesReachEventsByNumber) {
+  Work w;
+  CKadelWrkEvnt* n = w.Note(0, 60, 100, 100);
+  // "w0:1/1/0, ﾎﾟｼﾞｼｮﾝ:3, 弦:2, 指:1, ﾌﾚｯﾄ:5, ﾁｮｰｷﾝｸﾞ:1"
+  CStringList lines;
+  lines.AddTail(CString("w0:1/1/0,\xCE\xDF\xBC\xDE\xBC\xAE\xDD:3,\x8C\xB7:2,\x8E\x77:1,\xCC\xDA\xAF\xC4:5,"
+                        "\xC1\xAE\xB0\xB7\xDD\xB8\xDE:1"));
+  lines.AddTail(CString("w0:1/1/0,Pos:3"));
+  EXPECT_EQ(w.wrk.SetFngrInfo(lines), 0);
+  ASSERT_NE(n->GetFngrInfo(), nullptr);
+  EXPECT_EQ(n->GetFngrInfo()->GetPos(), 3);
+  EXPECT_EQ(n->GetFngrInfo()->GetGen(), 2);
+  EXPECT_EQ(n->GetFngrInfo()->GetFng(), 1);
+  EXPECT_EQ(n->GetFngrInfo()->GetCho(), 1);
+  CStringList bad;
+  bad.AddTail(CString("x0:1"));
+  EXPECT_EQ(w.wrk.SetFngrInfo(bad), 1);
+}
+
+}  // namespace

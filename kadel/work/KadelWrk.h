@@ -1,0 +1,362 @@
+// The work data tree: a root (CKadelWrk) owns work tracks, a track owns work blocks, a block
+// owns work events and its conductor lists. The root also keeps the event-position array,
+// indexed by event number, and the measure arithmetic over its measure block (block 0 of
+// track 0). Lists are the framework's, so positions stay valid while others change.
+#pragma once
+
+#include "kadel/work/KadelWrkCond.h"
+#include "kadel/work/KadelWrkEvnt.h"
+
+class CKadelPref;
+class CKadelWrkTrk;
+
+using CKadelTrkList = CTypedPtrList<CObList, CKadelWrkTrk*>;
+using CKadelBlkList = CTypedPtrList<CObList, CKadelWrkBlk*>;
+using CKadelPosArray = CArray<CKadelPos*, CKadelPos*>;
+
+class CKadelWrkBlk : public CObject {
+ public:
+  CKadelWrkBlk(CKadelWrkTrk* owner, DWORD blkNo);
+  CKadelWrkBlk(const CKadelWrkBlk&) = delete;
+  ~CKadelWrkBlk() override;
+  // Name, events (fresh, registered under the same numbers), origins, conductor, part mode,
+  // program, bank select and original start time.
+  CKadelWrkBlk& operator=(const CKadelWrkBlk& o);
+
+  virtual void CopyPosArray(const CKadelWrkBlk* other);
+  virtual int GetStrList(CStringList& out, DWORD index, int flag);
+  virtual int MakeWrkEvntList(CKadelEvntList* list, int copy);
+  virtual int64_t GetTimeStartOrg() const { return m_timeStartOrg; }
+  virtual void SetTimeStartOrg(int64_t t) { m_timeStartOrg = t; }
+  virtual int GetEvntNum() const { return m_evnts.GetCount(); }
+  virtual POSITION GetHeadPos() const { return m_evnts.GetHeadPosition(); }
+  virtual POSITION GetTailPos() const { return m_evnts.GetTailPosition(); }
+  // Origin entry i: the host track and block the block was made from.
+  virtual void GetPos(DWORD i, POSITION& trkPos, POSITION& blkPos) const;
+  virtual POSITION GetPos(int index) const;
+  virtual int GetNext(POSITION& pos, CKadelWrkEvnt** out);
+  virtual CKadelWrkEvnt* GetNext(POSITION& pos);
+  virtual int GetPrev(POSITION& pos, CKadelWrkEvnt** out);
+  virtual CKadelWrkEvnt* GetPrev(POSITION& pos);
+  virtual int Get(int index, CKadelWrkEvnt** out);
+  virtual int Get(POSITION& pos, CKadelWrkEvnt** out);
+  virtual CKadelWrkEvnt* GetEvnt(int index);
+  virtual CKadelWrkEvnt* Get(POSITION pos);
+  // Insertion records the position in the event; with `reg` also registers its number.
+  virtual POSITION AddHead(CKadelWrkEvnt* e, int reg);
+  virtual POSITION AddTail(CKadelWrkEvnt* e, int reg);
+  // In time order; notes of one time in ascending note order.
+  virtual POSITION Sort(CKadelWrkEvnt* e, int reg);
+  virtual POSITION Move(CKadelWrkEvnt* e);
+  // Before every event of its time.
+  virtual POSITION SortBefore(CKadelWrkEvnt* e, int reg);
+  virtual POSITION InsertAfter(POSITION& pos, CKadelWrkEvnt* e, int reg);
+  virtual POSITION InsertBefore(POSITION& pos, CKadelWrkEvnt* e, int reg);
+  virtual POSITION Find(CKadelWrkEvnt* e) const { return m_evnts.Find(e); }
+  virtual void Remove(CKadelWrkEvnt* e, POSITION start);
+  virtual void Remove(POSITION& pos);
+  virtual void RemoveAll() { m_evnts.RemoveAll(); }
+  virtual int GetEvntList(CKadelEvntList** out);
+  virtual CKadelEvntList* GetEvntList() { return &m_evnts; }
+  virtual int GetOwner(CKadelWrkTrk** out) const;
+  virtual CKadelWrkTrk* GetOwner() const { return m_owner; }
+  virtual int GetWrk(CKadelWrk** out) const;
+  virtual CKadelWrk* GetWrk() const;
+  virtual DWORD GetBlkNo() const { return m_blkNo; }
+  virtual void SetBlkNo(DWORD no) { m_blkNo = no; }
+  virtual DWORD GetMidiBlkNo() const { return m_midiBlkNo; }
+  virtual void SetMidiBlkNo(DWORD no) { m_midiBlkNo = no; }
+  virtual CString GetBlkName() const { return m_name; }
+  virtual CString& BlkName() { return m_name; }
+  virtual void SetBlkName(CString name) { m_name = name; }
+  virtual int SetEvntPos(CKadelWrkEvnt* e);
+  virtual int ResetEvntPos(CKadelWrkEvnt* e);
+  // Conductor lists: see KadelWrkCond.h.
+  virtual int SetCondPos(CKadelWrkEvnt* e);
+  virtual int DelCondPos(_WRK_EVNT& kind, int64_t from, int64_t to);
+  virtual int DelCondPos(CKadelWrkEvnt* e, int64_t from, int64_t to);
+  virtual int ShiftCondPos(_WRK_EVNT& kind, int64_t from, int64_t to, short shift);
+  virtual int ShiftCondPos(CKadelWrkEvnt* e, int64_t from, int64_t to, short shift);
+  virtual int GetCondPos(_WRK_EVNT kind, int64_t time, LONG* first, LONG* second, LONG* third);
+  virtual int GetCondPos(CKadelWrkEvnt* e, int64_t time, LONG* first, LONG* second, LONG* third);
+  virtual int GetNextCondPos(_WRK_EVNT kind, int64_t time, LONG* first, LONG* second);
+  virtual int GetNextCondPos(CKadelWrkEvnt* e, int64_t time, LONG* first, LONG* second);
+  virtual BYTE GetPartMode() const { return m_partMode; }
+  virtual void SetPartMode(BYTE mode) { m_partMode = mode; }
+  virtual int GetTrkNoBlkNo(DWORD* trkNo, DWORD* blkNo) const;
+  virtual BYTE GetProNo() const { return m_proNo; }
+  virtual BYTE GetBSelMsb() const { return m_bselMsb; }
+  virtual BYTE GetBSelLsb() const { return m_bselLsb; }
+  virtual int GetOutVceSet() const { return m_outVceSet; }
+  virtual int IsPos(POSITION trkPos, POSITION blkPos) const;
+  virtual CKadelPosArray* GetOrigPosArray() { return &m_orig; }
+  virtual void SetPos(POSITION trkPos, POSITION blkPos);
+  virtual void SetPos(DWORD i, POSITION trkPos, POSITION blkPos);
+  virtual void SetProNo(BYTE v) { m_proNo = v; }
+  virtual void SetBSelMsb(BYTE v) { m_bselMsb = v; }
+  virtual void SetBSelLsb(BYTE v) { m_bselLsb = v; }
+  virtual void SetOutVceSet(int v) { m_outVceSet = v; }
+  virtual int64_t GetStartTime() const;
+  virtual int64_t GetEndTime() const;
+  virtual void Clear();
+  virtual int GetCount() const { return m_evnts.GetCount(); }
+  virtual POSITION GetPosBlk() const { return m_posBlk; }
+  virtual void SetPosBlk(POSITION pos) { m_posBlk = pos; }
+  virtual int GetCond(CKadelWrkCond** out) const;
+  virtual CKadelWrkCond* GetCond() const { return m_cond; }
+  virtual void ClearEvntList();
+  virtual void ClearPosArray();
+  virtual void CopyEvntList(const CKadelEvntList* src);
+  virtual void DeleteEvntList() { ClearEvntList(); }
+  virtual void DeletePosArray() { ClearPosArray(); }
+
+ private:
+  POSITION Place(POSITION pos, bool after, CKadelWrkEvnt* e, int reg);
+
+  CKadelWrkTrk* m_owner;
+  POSITION m_posBlk = nullptr;
+  CKadelEvntList m_evnts;
+  CKadelWrkCond* m_cond = nullptr;
+  DWORD m_blkNo;
+  CString m_name;
+  BYTE m_partMode = 0;
+  CKadelPosArray m_orig;
+  DWORD m_midiBlkNo;
+  BYTE m_proNo = 0;
+  BYTE m_bselMsb = 0;
+  BYTE m_bselLsb = 0;
+  int m_outVceSet = 1;
+  int64_t m_timeStartOrg = 0;
+};
+
+class CKadelWrkTrk : public CObject {
+ public:
+  CKadelWrkTrk(CKadelWrk* owner, DWORD trkNo, DWORD ch, DWORD port);
+  CKadelWrkTrk(const CKadelWrkTrk&) = delete;
+  ~CKadelWrkTrk() override;
+  // Name, channels and ports, and fresh copies of the blocks.
+  CKadelWrkTrk& operator=(const CKadelWrkTrk& o);
+
+  virtual int GetStrList(CStringList& out, DWORD index, int flag);
+  virtual int MakeWrkEvntList(CKadelEvntList* list, int copy);
+  virtual int NewBlk(CKadelWrkBlk** out);
+  virtual CKadelWrkBlk* NewBlk();
+  virtual int GetCount() const { return m_blks.GetCount(); }
+  virtual POSITION GetHeadPos() const { return m_blks.GetHeadPosition(); }
+  virtual POSITION GetTailPos() const { return m_blks.GetTailPosition(); }
+  virtual POSITION GetPos(int index) const;
+  virtual int GetNext(POSITION& pos, CKadelWrkBlk** out);
+  virtual CKadelWrkBlk* GetNext(POSITION& pos);
+  virtual int GetPrev(POSITION& pos, CKadelWrkBlk** out);
+  virtual CKadelWrkBlk* GetPrev(POSITION& pos);
+  virtual int Get(DWORD blkNo, CKadelWrkBlk** out);
+  virtual int Get(int index, CKadelWrkBlk** out);
+  virtual int Get(POSITION& pos, CKadelWrkBlk** out);
+  virtual CKadelWrkBlk* GetBlkAt(int index);
+  virtual CKadelWrkBlk* GetBlk(DWORD blkNo);
+  virtual CKadelWrkBlk* Get(POSITION pos);
+  virtual int GetIndex(const CKadelWrkBlk* b) const;
+  virtual POSITION AddHead(CKadelWrkBlk* b);
+  virtual POSITION AddTail(CKadelWrkBlk* b);
+  virtual POSITION InsertAfter(POSITION& pos, CKadelWrkBlk* b);
+  virtual POSITION InsertBefore(POSITION& pos, CKadelWrkBlk* b);
+  virtual POSITION Find(CKadelWrkBlk* b) const { return m_blks.Find(b); }
+  virtual void Remove(CKadelWrkBlk* b, POSITION start);
+  virtual void Remove(POSITION& pos);
+  virtual void RemoveAll() { m_blks.RemoveAll(); }
+  virtual int GetBlkList(CKadelBlkList** out);
+  virtual CKadelBlkList* GetBlkList() { return &m_blks; }
+  virtual int GetOwner(CKadelWrk** out) const;
+  virtual CKadelWrk* GetOwner() const { return m_owner; }
+  virtual DWORD GetTrkNo() const { return m_trkNo; }
+  virtual void SetTrkNo(DWORD v) { m_trkNo = v; }
+  virtual DWORD GetOrigTrkNo() const { return m_origTrkNo; }
+  virtual void SetOrigTrkNo(DWORD v) { m_origTrkNo = v; }
+  virtual DWORD GetMidiTrkNo() const { return m_midiTrkNo; }
+  virtual void SetMidiTrkNo(DWORD v) { m_midiTrkNo = v; }
+  virtual DWORD GetCh() const { return m_ch; }
+  virtual void SetCh(DWORD v) { m_ch = v; }
+  virtual DWORD GetOrigCh() const { return m_origCh; }
+  virtual void SetOrigCh(DWORD v) { m_origCh = v; }
+  virtual DWORD GetPort() const { return m_port; }
+  virtual void SetPort(DWORD v) { m_port = v; }
+  virtual DWORD GetOrigPort() const { return m_origPort; }
+  virtual void SetOrigPort(DWORD v) { m_origPort = v; }
+  virtual CString GetTrkName() const { return m_name; }
+  virtual CString& TrkName() { return m_name; }
+  virtual void SetTrkName(CString name) { m_name = name; }
+  virtual int64_t GetStartTime() const;
+  virtual int64_t GetEndTime() const;
+  virtual int GetEvntNum() const;
+  virtual void Clear() { ClearBlkList(); }
+  virtual POSITION GetPosTrk() const { return m_posTrk; }
+  virtual void SetPosTrk(POSITION pos) { m_posTrk = pos; }
+  virtual void ClearBlkList();
+  virtual void CopyBlkList(const CKadelBlkList* src);
+  virtual void DeleteBlkList() { ClearBlkList(); }
+  // The lowest unused block number 0 to 31; 32 when none.
+  virtual DWORD GetFreeBlkNo() const;
+
+ private:
+  CKadelWrk* m_owner;
+  POSITION m_posTrk = nullptr;
+  CKadelBlkList m_blks;
+  DWORD m_trkNo;
+  DWORD m_origTrkNo;
+  DWORD m_ch;
+  DWORD m_origCh;
+  DWORD m_port;
+  DWORD m_origPort;
+  CString m_name;
+  DWORD m_midiTrkNo;
+};
+
+class CKadelWrk : public CObject {
+ public:
+  CKadelWrk();
+  CKadelWrk(const CKadelWrk&) = delete;
+  ~CKadelWrk() override;
+  // A full copy whose event-position array reaches the copied events under the same numbers.
+  CKadelWrk& operator=(const CKadelWrk& o);
+
+  // ---- measure arithmetic over the measure block ----
+  virtual int GetEvntTime(DWORD m, DWORD b, DWORD t, int64_t* time) const;
+  virtual int GetEvntMeas(int64_t time, DWORD* m, DWORD* b, DWORD* t) const;
+
+  virtual int GetStrList(CStringList& out, DWORD index, int flag);
+  // Numbers every event anew in time order.
+  virtual int Renumber();
+  virtual int MergeBlk();
+  virtual int SetFngrInfo(CKadelWrk* other);
+  virtual int SetFngrInfo(CStringList& lines);
+  virtual int SetPortChNum(CKadelPref* pref);
+  virtual int UsedPortCh(DWORD port, DWORD ch);
+  virtual void DispErrMsg(CString content, CString className, CString member, CString detail) {}
+
+  // ---- tracks ----
+  virtual int NewTrk(BYTE kind, CKadelWrkTrk** out);
+  virtual CKadelWrkTrk* NewTrk(BYTE kind);
+  virtual int GetCount() const { return m_trks.GetCount(); }
+  virtual POSITION GetHeadPos() const { return m_trks.GetHeadPosition(); }
+  virtual POSITION GetTailPos() const { return m_trks.GetTailPosition(); }
+  virtual POSITION GetPos(int index) const;
+  virtual int GetNext(POSITION& pos, CKadelWrkTrk** out);
+  virtual CKadelWrkTrk* GetNext(POSITION& pos);
+  virtual int GetPrev(POSITION& pos, CKadelWrkTrk** out);
+  virtual CKadelWrkTrk* GetPrev(POSITION& pos);
+  virtual int Get(DWORD trkNo, CKadelWrkTrk** out);
+  virtual int Get(int index, CKadelWrkTrk** out);
+  virtual int Get(POSITION& pos, CKadelWrkTrk** out);
+  virtual CKadelWrkTrk* GetTrk(DWORD trkNo);
+  virtual CKadelWrkTrk* GetTrkAt(int index);
+  virtual CKadelWrkTrk* Get(POSITION pos);
+  virtual int GetOrigTrk(DWORD origNo, CKadelWrkTrk** out);
+  virtual CKadelWrkTrk* GetOrigTrk(DWORD origNo);
+  virtual int GetOrigTrkIndex(DWORD origNo) const;
+  virtual DWORD GetTrkNo(int index) const;
+  virtual DWORD GetBlkNo(int trkIndex, int blkIndex) const;
+  virtual DWORD GetWorksTrkNo(int index) const;
+  virtual DWORD GetWorksBlkNo(int trkIndex, int blkIndex) const;
+  virtual CString GetWorksBlkName(int trkIndex, int blkIndex) const;
+  virtual int GetIndex(const CKadelWrkTrk* t) const;
+  virtual POSITION AddHead(CKadelWrkTrk* t);
+  virtual POSITION AddTail(CKadelWrkTrk* t);
+  // By track number, after the last track whose number is not greater.
+  virtual POSITION Sort(CKadelWrkTrk* t);
+  virtual POSITION InsertAfter(POSITION& pos, CKadelWrkTrk* t);
+  virtual POSITION InsertBefore(POSITION& pos, CKadelWrkTrk* t);
+  virtual POSITION Find(CKadelWrkTrk* t) const { return m_trks.Find(t); }
+  virtual void Remove(CKadelWrkTrk* t, POSITION start);
+  virtual void Remove(POSITION& pos);
+  virtual void RemoveAll() { m_trks.RemoveAll(); }
+  virtual int GetTrkList(CKadelTrkList** out);
+  virtual CKadelTrkList* GetTrkList() { return &m_trks; }
+  // Over tracks other than track number 0.
+  virtual int64_t GetStartTime() const;
+  virtual int64_t GetEndTime() const;
+  virtual void Clear();
+  virtual int GetEvntNum();
+  virtual int GetMeasBlk(CKadelWrkBlk** out) const;
+  virtual CKadelWrkBlk* GetMeasBlk() const { return m_measBlk; }
+  virtual void SetMeasBlk(CKadelWrkBlk* blk) { m_measBlk = blk; }
+  virtual int GetEvntPosArray(CKadelPosArray** out);
+  virtual CKadelPosArray* GetEvntPosArray() { return &m_evntPos; }
+
+  // ---- event numbers and the event-position array ----
+  virtual int GetOutArray(DWORD no, CKadelIntArray** out);
+  virtual CKadelIntArray* GetOutArray(DWORD no);
+  virtual int SetEvntPos(CKadelWrkEvnt* e);
+  virtual int ResetEvntPos(CKadelWrkEvnt* e);
+  virtual int ResetEvntPos(DWORD no, CKadelWrkEvnt* e, int flag);
+  virtual int DeleteEvntPos(CKadelWrkEvnt* e);
+  virtual int IsEvntPos(const CKadelWrkEvnt* e) const;
+  virtual int GetEvntPos(CKadelWrkEvnt* e, CKadelPos** out);
+  virtual int GetEvntPos(DWORD no, CKadelWrkEvnt** e);
+  virtual int GetEvntPos(DWORD no, CKadelWrkEvnt** e, CKadelWrkEvnt** ref);
+  virtual DWORD GetFreeEvntNo() const;
+  virtual DWORD GetFreeEvntNo(DWORD no) const;
+  virtual int ResetAllEvntPos();
+  // The event of a number through the tree; with treeOnly 0 falling back to the entry's link.
+  virtual CKadelWrkEvnt* GetEvntOf(DWORD no, int treeOnly) const;
+  virtual int GetEvntInEvntPosArray(DWORD no, CKadelWrkEvnt** out) const;
+  virtual int GetEvnt(POSITION trk, POSITION blk, POSITION evnt, CKadelWrkEvnt** out) const;
+  virtual CKadelWrkEvnt* GetEvnt(POSITION trk, POSITION blk, POSITION evnt) const;
+  virtual int GetAreaEvntInEvntPosArray(int64_t from, int64_t to, int notesOnly, CKadelEvntList* list) const;
+  virtual int GetSameMeasEvntInEvntPosArray(DWORD meas, int notesOnly, CKadelEvntList* list) const;
+  virtual int GetFirstEvntInEvntPosArray(int n, int notesOnly, CKadelEvntList* list) const;
+  virtual int GetLastEvntInEvntPosArray(int n, int notesOnly, CKadelEvntList* list) const;
+  virtual CKadelWrkEvnt* GetFirstEvntInEvntPosArray(int notesOnly) const;
+  virtual CKadelWrkEvnt* GetLastEvntInEvntPosArray(int notesOnly) const;
+  virtual CKadelWrkEvnt* GetFirstMeasEvntInEvntPosArray(int64_t time, int64_t shift, int notesOnly) const;
+  virtual CKadelWrkEvnt* GetFirstMeasEvntInEvntPosArray(int64_t time, int notesOnly) const;
+  virtual CKadelWrkEvnt* GetFirstMeasEvntInEvntPosArray(const CKadelWrkEvnt* e, int notesOnly) const;
+  virtual CKadelWrkEvnt* GetLastMeasEvntInEvntPosArray(int64_t time, int64_t shift, int notesOnly) const;
+  virtual CKadelWrkEvnt* GetLastMeasEvntInEvntPosArray(int64_t time, int notesOnly) const;
+  virtual CKadelWrkEvnt* GetLastMeasEvntInEvntPosArray(const CKadelWrkEvnt* e, int notesOnly) const;
+  virtual int GetNextEvntInEvntPosArray(DWORD no, int notesOnly, CKadelWrkEvnt** out) const;
+  virtual CKadelWrkEvnt* GetNextEvntInEvntPosArray(DWORD no, int notesOnly) const;
+  virtual int GetNextEvntInEvntPosArray(DWORD no, int n, int notesOnly, CKadelWrkEvnt** out) const;
+  virtual CKadelWrkEvnt* GetNextEvntInEvntPosArray(DWORD no, int n, int notesOnly) const;
+  virtual int GetNextEvntInEvntPosArray(DWORD no, int n, int notesOnly, CKadelEvntList* list) const;
+  virtual int GetPrevEvntInEvntPosArray(DWORD no, int notesOnly, CKadelWrkEvnt** out) const;
+  virtual CKadelWrkEvnt* GetPrevEvntInEvntPosArray(DWORD no, int notesOnly) const;
+  virtual int GetPrevEvntInEvntPosArray(DWORD no, int n, int notesOnly, CKadelWrkEvnt** out) const;
+  virtual CKadelWrkEvnt* GetPrevEvntInEvntPosArray(DWORD no, int n, int notesOnly) const;
+  virtual int GetPrevEvntInEvntPosArray(DWORD no, int n, int notesOnly, CKadelEvntList* list) const;
+  virtual int GetNextTimeInEvntPosArray(DWORD time, int notesOnly, CKadelWrkEvnt** out) const;
+  virtual int GetPrevRestInEvntPosArray(DWORD no, int64_t* rest) const;
+  virtual CKadelWrkEvnt* GetPrevOverlapNote(DWORD no, int64_t minOverlap) const;
+  virtual CKadelWrkEvnt* GetNextOverlapNote(DWORD no, int64_t minOverlap) const;
+  virtual int IsChangeEvntNo() const { return m_changeEvntNo; }
+  virtual void ChangeEvntNo(int on) { m_changeEvntNo = on; }
+  virtual int GetMaxPartNum() const { return m_maxPartNum; }
+  virtual void SetMaxPartNum(int n) { m_maxPartNum = n; }
+
+  virtual void ClearTrkList();
+  virtual void CopyTrkList(const CKadelTrkList* src);
+  virtual void DeleteTrkList() { ClearTrkList(); }
+  virtual void ClearEvntPosArray(int withFree);
+  virtual void DeleteEvntPosArray() { ClearEvntPosArray(1); }
+  virtual int MakeWrkEvntList(CKadelEvntList* list, int copy);
+  virtual int RemakeEvntPosArray(CKadelEvntList* list);
+  virtual int AssignWrk();
+  virtual int RestoreProb(CKadelWrk* other);
+  virtual int DivWrkTrkList(CKadelTrkList* all, CKadelTrkList* normal, CKadelTrkList* drumTen, CKadelTrkList* drumOther);
+  virtual int NormalAssign(int maxParts, CKadelTrkList* normal, int skip, int* used);
+  virtual int DrumAssign(int maxParts, CKadelTrkList* tracks, int* used);
+  virtual int GetFreeDrumTrkNo(int maxParts, int* used, DWORD* no);
+  // The lowest free track number for a kind (0: not 10; 1 to 5: 10); 16 when none.
+  virtual DWORD GetFreeTrkNo(BYTE kind) const;
+
+ private:
+  // The reachable event of an entry for the searches (null when it is gone).
+  CKadelWrkEvnt* Reach(int no, int notesOnly) const;
+
+  CKadelTrkList m_trks;
+  CKadelWrkBlk* m_measBlk = nullptr;
+  CKadelPosArray m_evntPos;
+  DWORD m_evntNum = 0;
+  int m_changeEvntNo = 0;
+  int m_maxPartNum = 16;
+  int m_maxEvntNo = 0;
+};

@@ -1,0 +1,511 @@
+#include "kadel/work/KadelWrkEvnt.h"
+
+#include <cstring>
+
+#include "kadel/shell/KadelErr.h"
+#include "kadel/shell/KadelUtil.h"
+#include "kadel/work/KadelWrk.h"
+#include "kadel/work/KadelWrkUtil.h"
+#include "platform/win32/Global.h"
+
+IMPLEMENT_DYNCREATE(CKadelWrkEvnt, CObject)
+
+namespace {
+
+// The per-rule arrays: a missing array fails, an index beyond it grows it by fives, and a
+// zero into an empty cell allocates nothing.
+template <class T>
+T GetCell(const CArray<T*, T*>* a, int i) {
+  if (!a || i < 0 || i >= a->GetSize() || !a->GetAt(i)) return T{};
+  return *a->GetAt(i);
+}
+
+template <class T>
+void Grow(CArray<T*, T*>* a, int i) {
+  const int old = a->GetSize();
+  if (old < i + 1) {
+    a->SetSize(old + 5 * ((i - old + 5) / 5));
+    for (int k = old; k < a->GetSize(); ++k) a->SetAt(k, nullptr);
+  }
+}
+
+template <class T>
+int SetCell(CArray<T*, T*>* a, int i, T v) {
+  if (!a || i < 0) return 0;
+  Grow(a, i);
+  T*& cell = a->ElementAt(i);
+  if (!cell && v == T{}) return 1;
+  if (!cell) cell = new T;
+  *cell = v;
+  return 1;
+}
+
+template <class T>
+int ClearCells(CArray<T*, T*>* a) {
+  if (!a) return 0;
+  for (int i = 0; i < a->GetSize(); ++i) delete a->GetAt(i);
+  a->RemoveAll();
+  return 1;
+}
+
+template <class T>
+void NewArray(CArray<T*, T*>*& a, CArray<T*, T*>& store) {
+  ClearCells(a);
+  a = &store;
+}
+
+template <class T>
+void DeleteArray(CArray<T*, T*>*& a) {
+  ClearCells(a);
+  a = nullptr;
+}
+
+template <class T>
+void CopyArray(CArray<T*, T*>*& a, CArray<T*, T*>& store, const CArray<T*, T*>* src) {
+  if (!a) a = &store;
+  ClearCells(a);
+  if (!src) return;
+  a->SetSize(src->GetSize());
+  for (int i = 0; i < src->GetSize(); ++i) a->SetAt(i, src->GetAt(i) ? new T(*src->GetAt(i)) : nullptr);
+}
+
+void CopyLists(CKadelStrListArray*& a, CKadelStrListArray& store, const CKadelStrListArray* src) {
+  if (!a) a = &store;
+  for (int i = 0; i < a->GetSize(); ++i) delete a->GetAt(i);
+  a->RemoveAll();
+  if (!src) return;
+  a->SetSize(src->GetSize());
+  for (int i = 0; i < src->GetSize(); ++i) {
+    const CStringList* s = src->GetAt(i);
+    CStringList* copy = nullptr;
+    if (s) {
+      copy = new CStringList(10);
+      for (POSITION p = s->GetHeadPosition(); p;) {
+        const CString& t = s->GetNext(p);
+        if (!t.IsEmpty()) copy->AddTail(t);
+      }
+    }
+    a->SetAt(i, copy);
+  }
+}
+
+}  // namespace
+
+CKadelWrkEvnt::CKadelWrkEvnt() : CKadelWrkEvnt(nullptr, 0) {}
+
+CKadelWrkEvnt::CKadelWrkEvnt(CKadelWrkBlk* owner, DWORD evntNo)
+    : m_owner(owner), m_evntNo(evntNo), m_measStore(1, 1, 0), m_meas(&m_measStore) {
+  NewExvArray();
+  NewSearchArray();
+  NewProbArray();
+  NewOutArray();
+  NewErrArray();
+  NewExpEvntListArray();
+}
+
+CKadelWrkEvnt::~CKadelWrkEvnt() {
+  DeleteEvntPos();
+  DeleteGmem();
+  DeleteExvArray();
+  DeleteSearchArray();
+  DeleteProbArray();
+  DeleteOutArray();
+  DeleteErrArray();
+  DeleteExpEvntListArray();
+  DeleteFngrInfo();
+}
+
+CKadelWrkEvnt& CKadelWrkEvnt::operator=(const CKadelWrkEvnt& o) {
+  if (this == &o) return *this;
+  if (o.m_meas && m_meas) *m_meas = *o.m_meas;
+  m_time = o.m_time;
+  m_gateTime = o.m_gateTime;
+  m_status = o.m_status;
+  std::memcpy(m_post, o.m_post, sizeof m_post);
+  // The source's bytes may be its own or a caller's it aliases: either way the copy takes its
+  // own, so that it never reads through a pointer that dies with another event.
+  const BYTE* srcData = o.m_ptr;
+  const DWORD srcLength = o.m_length;
+  std::string bytes = srcData && srcLength ? std::string(reinterpret_cast<const char*>(srcData), srcLength) : std::string();
+  DeleteGmem();
+  if (!bytes.empty()) {
+    CreateGmem(static_cast<DWORD>(bytes.size()));
+    CopyGmem(reinterpret_cast<const BYTE*>(bytes.data()), static_cast<DWORD>(bytes.size()));
+  }
+  m_metaType = o.m_metaType;  // after the allocation, which resets it
+  // Empty arrays onto empty arrays are the common case of a copy: nothing to do.
+  auto differs = [](const auto* from, const auto* to) { return from && (!to || from->GetSize() || to->GetSize()); };
+  if (differs(o.m_exv, m_exv)) CopyArray(m_exv, m_exvStore, o.m_exv);
+  if (differs(o.m_search, m_search)) CopyArray(m_search, m_searchStore, o.m_search);
+  if (differs(o.m_prob, m_prob)) CopyArray(m_prob, m_probStore, o.m_prob);
+  if (differs(o.m_out, m_out)) CopyArray(m_out, m_outStore, o.m_out);
+  if (differs(o.m_err, m_err)) CopyArray(m_err, m_errStore, o.m_err);
+  if (differs(o.m_expEvnt, m_expEvnt)) CopyLists(m_expEvnt, m_expEvntStore, o.m_expEvnt);
+  if (o.m_fngr) SetFngrInfo(o.m_fngr);
+  else DeleteFngrInfo();
+  std::memcpy(m_noteInfo, o.m_noteInfo, sizeof m_noteInfo);
+  m_vceSet = o.m_vceSet;
+  m_vceOtherBlk = o.m_vceOtherBlk;
+  m_selVce = o.m_selVce;
+  return *this;
+}
+
+void CKadelWrkEvnt::CreateGmem(DWORD length) {
+  DeleteGmem();
+  m_data = GlobalAlloc(GMEM_FIXED | GMEM_DDESHARE, length);
+  if (!m_data) return;
+  m_ptr = static_cast<BYTE*>(GlobalLock(m_data));
+  if (!m_ptr) {
+    GlobalFree(m_data);
+    m_data = nullptr;
+    return;
+  }
+  m_length = length;
+}
+
+void CKadelWrkEvnt::CopyGmem(const BYTE* data, DWORD length) {
+  if (!m_data || !m_ptr || !data) return;
+  const DWORD n = length < static_cast<DWORD>(GlobalSize(m_data)) ? length : static_cast<DWORD>(GlobalSize(m_data));
+  std::memcpy(m_ptr, data, n);
+  m_length = n;
+}
+
+void CKadelWrkEvnt::DeleteGmem() {
+  if (m_data) {
+    GlobalUnlock(m_data);
+    GlobalFree(m_data);
+  }
+  m_metaType = 0;
+  m_data = nullptr;
+  m_length = 0;
+  m_ptr = nullptr;
+}
+
+CKadelWrk* CKadelWrkEvnt::GetRoot() const {
+  CKadelWrkTrk* trk = m_owner ? m_owner->GetOwner() : nullptr;
+  return trk ? trk->GetOwner() : nullptr;
+}
+
+CKadelWrkEvnt* CKadelWrkEvnt::GetPrevBeatEvnt(CKadelWrkBlk* blk, POSITION pos) {
+  if (!blk || !pos) return nullptr;
+  CKadelWrkEvnt* e = nullptr;
+  blk->GetPrev(pos, &e);  // the event at pos itself
+  while (pos) {
+    e = blk->GetPrev(pos);
+    if (e && e->GetStatus() == 0xFF && e->GetMetaType() == 0x58) return e;
+  }
+  return nullptr;
+}
+
+int CKadelWrkEvnt::CalcEvntTime(POSITION& pos) {
+  CKadelWrkBlk* mb = GetWrkMeasBlk();
+  if (!mb || mb->GetCount() == 0) return 1;
+  if (!pos) pos = mb->GetHeadPos();
+  int result = 1;
+  for (POSITION p = pos; p;) {
+    POSITION here = p;
+    CKadelWrkEvnt* e = mb->GetNext(p);
+    if (!e) continue;
+    int64_t beatTime = 0;
+    DWORD numerator = 4, q = 480, m0 = 1, b0 = 1, t0 = 0;
+    if (CKadelWrkEvnt* beat = GetPrevBeatEvnt(mb, here)) {
+      beatTime = beat->GetTime();
+      BYTE* data = nullptr;
+      BYTE type = 0;
+      if (beat->GetMeta(&type, &data) >= 4 && data) {
+        BYTE n = 4, d = 4;
+        CKadelUtil::GetBeat(data, &n, &d, nullptr);
+        numerator = n;
+        q = static_cast<DWORD>(1920.0 / d + 0.5);
+      }
+      beat->GetMeas(&m0, &b0, &t0);
+    }
+    DWORD m, b, t;
+    e->GetMeas(&m, &b, &t);
+    const int64_t time = beatTime +
+                         ((static_cast<int64_t>(m) - m0) * numerator + (static_cast<int64_t>(b) - b0)) * q +
+                         (static_cast<int64_t>(t) - t0);
+    e->SetTime(time, 0);
+    result = 0;
+  }
+  return result;
+}
+
+int CKadelWrkEvnt::GetEvntTime(DWORD m, DWORD b, DWORD t, int64_t* time) {
+  CKadelWrk* root = GetRoot();
+  return root ? root->GetEvntTime(m, b, t, time) : 1;
+}
+
+int CKadelWrkEvnt::GetEvntMeas(int64_t time, DWORD* m, DWORD* b, DWORD* t) {
+  CKadelWrk* root = GetRoot();
+  return root ? root->GetEvntMeas(time, m, b, t) : 1;
+}
+
+void CKadelWrkEvnt::NewExvArray() { NewArray(m_exv, m_exvStore); }
+void CKadelWrkEvnt::NewSearchArray() { NewArray(m_search, m_searchStore); }
+void CKadelWrkEvnt::NewProbArray() { NewArray(m_prob, m_probStore); }
+void CKadelWrkEvnt::NewOutArray() { NewArray(m_out, m_outStore); }
+void CKadelWrkEvnt::NewErrArray() { NewArray(m_err, m_errStore); }
+void CKadelWrkEvnt::NewExpEvntListArray() {
+  ClearExpEvntListArray();
+  m_expEvnt = &m_expEvntStore;
+}
+void CKadelWrkEvnt::DeleteExvArray() { DeleteArray(m_exv); }
+void CKadelWrkEvnt::DeleteSearchArray() { DeleteArray(m_search); }
+void CKadelWrkEvnt::DeleteProbArray() { DeleteArray(m_prob); }
+void CKadelWrkEvnt::DeleteOutArray() { DeleteArray(m_out); }
+void CKadelWrkEvnt::DeleteErrArray() { DeleteArray(m_err); }
+void CKadelWrkEvnt::DeleteExpEvntListArray() {
+  ClearExpEvntListArray();
+  m_expEvnt = nullptr;
+}
+void CKadelWrkEvnt::CopyExvArray(const CKadelIntArray* src) { CopyArray(m_exv, m_exvStore, src); }
+void CKadelWrkEvnt::CopySearchArray(const CKadelIntArray* src) { CopyArray(m_search, m_searchStore, src); }
+void CKadelWrkEvnt::CopyProbArray(const CKadelDoubleArray* src) { CopyArray(m_prob, m_probStore, src); }
+void CKadelWrkEvnt::CopyOutArray(const CKadelIntArray* src) { CopyArray(m_out, m_outStore, src); }
+void CKadelWrkEvnt::CopyErrArray(const CKadelIntArray* src) { CopyArray(m_err, m_errStore, src); }
+void CKadelWrkEvnt::CopyExpEvntListArray(const CKadelStrListArray* src) { CopyLists(m_expEvnt, m_expEvntStore, src); }
+
+void CKadelWrkEvnt::NewFngrInfo() {
+  delete m_fngr;
+  m_fngr = new CKadelFngrInfo(0, 0, 0, 0);
+}
+
+void CKadelWrkEvnt::DeleteFngrInfo() {
+  delete m_fngr;
+  m_fngr = nullptr;
+}
+
+void CKadelWrkEvnt::Get(_WRK_EVNT& r) const {
+  r.status = m_status;
+  r.post1 = m_post[0];
+  r.post2 = m_post[1];
+  r.post3 = m_post[2];
+  r.post4 = m_post[3];
+  GetMeas(&r.meas, &r.beat, &r.tick);
+  r.time = m_time;
+  r.gateTime = m_gateTime;
+  r.metaType = m_metaType;
+  r.length = m_length;
+  r.data = m_ptr;
+}
+
+void CKadelWrkEvnt::GetMeas(DWORD* m, DWORD* b, DWORD* t) const {
+  if (m_meas) m_meas->Get(m, b, t);
+}
+
+DWORD CKadelWrkEvnt::GetMeta(BYTE* type, BYTE** data) const {
+  if (type) *type = m_metaType;
+  if (data) *data = m_ptr;
+  return m_length;
+}
+
+DWORD CKadelWrkEvnt::GetSys(BYTE** data) const {
+  if (data) *data = m_ptr;
+  return m_length;
+}
+
+int CKadelWrkEvnt::GetExv(int i) const { return GetCell(m_exv, i); }
+int CKadelWrkEvnt::GetSearch(int i) const { return GetCell(m_search, i); }
+double CKadelWrkEvnt::GetProb(int i) const { return GetCell(m_prob, i); }
+int CKadelWrkEvnt::GetOut(int i) const { return GetCell(m_out, i); }
+int CKadelWrkEvnt::GetErr(int i) const { return GetCell(m_err, i); }
+
+int CKadelWrkEvnt::GetExpEvntList(int i, CStringList** list) const {
+  CStringList* l = GetExpEvntList(i);
+  if (list) *list = l;
+  return l ? 1 : 0;
+}
+
+CStringList* CKadelWrkEvnt::GetExpEvntList(int i) const {
+  if (!m_expEvnt || i < 0 || i >= m_expEvnt->GetSize()) return nullptr;
+  return m_expEvnt->GetAt(i);
+}
+
+int CKadelWrkEvnt::GetOutArray(CKadelIntArray** array) const {
+  if (array) *array = m_out;
+  return m_out ? 1 : 0;
+}
+
+void CKadelWrkEvnt::Set(_WRK_EVNT r) {
+  if (m_meas) m_meas->Set(r.meas, r.beat, r.tick);
+  m_time = r.time;
+  m_gateTime = r.gateTime;
+  m_status = r.status;
+  m_post[0] = r.post1;
+  m_post[1] = r.post2;
+  m_post[2] = r.post3;
+  m_post[3] = r.post4;
+  m_metaType = r.metaType;
+  if (r.data != m_ptr && m_data) {
+    // Pointing at other bytes: the own block would be lost, so give it back first.
+    GlobalUnlock(m_data);
+    GlobalFree(m_data);
+    m_data = nullptr;
+  }
+  m_length = r.length;
+  m_ptr = r.data;
+}
+
+void CKadelWrkEvnt::SetMeas(int64_t time) {
+  if (!m_meas) return;
+  CKadelWrkBlk* mb = GetWrkMeasBlk();
+  if (!mb) return;
+  const bool inMeasBlk = m_owner == mb;
+  if (!inMeasBlk || (m_status == 0xFF && m_metaType != 0x58)) {
+    DWORD m, b, t;
+    if (GetEvntMeas(time, &m, &b, &t) == 0) m_meas->Set(m, b, t);
+  }
+}
+
+void CKadelWrkEvnt::SetMeas(DWORD m, DWORD b, DWORD t) {
+  if (!m_meas) return;
+  m_meas->Set(m, b, t);
+  CKadelWrkBlk* mb = GetWrkMeasBlk();
+  if (!mb) return;
+  if (m_owner == mb) {
+    POSITION pos = m_pos ? m_pos : mb->Find(this);
+    if (pos) CalcEvntTime(pos);
+  } else {
+    int64_t time;
+    if (GetEvntTime(m, b, t, &time) == 0) m_time = time;
+  }
+}
+
+void CKadelWrkEvnt::SetTime(int64_t time, int measFollows) {
+  m_time = time;
+  if (measFollows) SetMeas(time);
+}
+
+void CKadelWrkEvnt::SetMeta(BYTE type, const BYTE* data, DWORD length) {
+  CreateGmem(length);
+  m_metaType = type;
+  CopyGmem(data, length);
+}
+
+void CKadelWrkEvnt::SetSys(const BYTE* data, DWORD length) {
+  CreateGmem(length);
+  CopyGmem(data, length);
+}
+
+int CKadelWrkEvnt::SetExv(int i, int v) { return SetCell(m_exv, i, v); }
+int CKadelWrkEvnt::SetSearch(int i, int v) { return SetCell(m_search, i, v); }
+int CKadelWrkEvnt::SetProb(int i, double v) { return SetCell(m_prob, i, v); }
+int CKadelWrkEvnt::SetOut(int i, int v) { return SetCell(m_out, i, v); }
+int CKadelWrkEvnt::SetErr(int i, int v) { return SetCell(m_err, i, v); }
+
+int CKadelWrkEvnt::SetExpEvntList(int i, const CStringList* texts) {
+  if (!m_expEvnt || !texts || i < 0) return 0;
+  Grow(m_expEvnt, i);
+  CStringList*& cell = m_expEvnt->ElementAt(i);
+  if (!cell && texts->IsEmpty()) return 1;
+  if (!cell) cell = new CStringList(10);
+  for (POSITION p = texts->GetHeadPosition(); p;) {
+    const CString& t = texts->GetNext(p);
+    if (!t.IsEmpty()) cell->AddTail(t);
+  }
+  return 1;
+}
+
+int CKadelWrkEvnt::ClearExvArray() { return ClearCells(m_exv); }
+int CKadelWrkEvnt::ClearSearchArray() { return ClearCells(m_search); }
+int CKadelWrkEvnt::ClearProbArray() { return ClearCells(m_prob); }
+int CKadelWrkEvnt::ClearOutArray() { return ClearCells(m_out); }
+int CKadelWrkEvnt::ClearErrArray() { return ClearCells(m_err); }
+int CKadelWrkEvnt::ClearExpEvntListArray() { return ClearCells(m_expEvnt); }
+
+int CKadelWrkEvnt::ClearNoteInfo() {
+  std::memset(m_noteInfo, 0, sizeof m_noteInfo);
+  return 1;
+}
+
+void CKadelWrkEvnt::GetPos(POSITION* trkPos, POSITION* blkPos, POSITION* evntPos) const {
+  if (evntPos) *evntPos = m_pos;
+  if (blkPos) *blkPos = m_owner ? m_owner->GetPosBlk() : nullptr;
+  CKadelWrkTrk* trk = m_owner ? m_owner->GetOwner() : nullptr;
+  if (trkPos) *trkPos = trk ? trk->GetPosTrk() : nullptr;
+}
+
+int CKadelWrkEvnt::DeleteEvntPos() {
+  CKadelWrk* root = GetRoot();
+  if (!root) return 1;
+  // Only the entry that links this very event is detached; a copy of the same number leaves
+  // its original's entry alone.
+  CKadelWrkEvnt* linked = nullptr;
+  if (root->GetEvntPos(m_evntNo, &linked) == 0 && linked != this) return 0;
+  return root->ResetEvntPos(m_evntNo, nullptr, 0);
+}
+
+int CKadelWrkEvnt::RestoreProb(const CKadelWrkEvnt* other) {
+  if (!other) return 1;
+  if (other->m_prob) {
+    NewProbArray();
+    CopyArray(m_prob, m_probStore, other->m_prob);
+  }
+  if (other->m_out) {
+    NewOutArray();
+    CopyArray(m_out, m_outStore, other->m_out);
+  }
+  if (other->m_err) {
+    NewErrArray();
+    CopyArray(m_err, m_errStore, other->m_err);
+  }
+  return 0;
+}
+
+int CKadelWrkEvnt::GetStrList(CStringList& out, DWORD index, int flag) {
+  if (!m_meas) return 1;
+  CString status;
+  int r = CKadelWrkUtil::GetEvntStatus(m_status, m_metaType, status);
+  if (r) return r;
+  CStringList params;
+  r = CKadelWrkUtil::GetEvntParam(this, params);
+  if (r) return r;
+  if (status == "META") status = "SysEx";
+  CString line;
+  line.Format("w%u:%u/%u/%u, %s", m_evntNo, m_meas->GetMeas(), m_meas->GetBeat(), m_meas->GetTick(),
+              static_cast<const char*>(status));
+  for (POSITION p = params.GetHeadPosition(); p;) line += ", " + params.GetNext(p);
+  if (flag && index != 0x7FFFFFFF) {
+    CString extra;
+    extra.Format(", prob = %.9f, err = %d, out = %d", GetProb(static_cast<int>(index)), GetErr(static_cast<int>(index)),
+                 GetOut(static_cast<int>(index)) ? 1 : 0);
+    line += extra;
+  }
+  out.AddTail(line);
+  return 0;
+}
+
+void CKadelWrkEvnt::SetErrMsgList() {
+  CStringList lines;
+  if (GetStrList(lines, 0x7FFFFFFF, 0) == 0 && !lines.IsEmpty()) CKadelErr::Set(5, lines.GetHead(), "", "", "");
+}
+
+int CKadelWrkEvnt::GetOwner(CKadelWrkBlk** owner) const {
+  if (owner) *owner = m_owner;
+  return 1;
+}
+
+int CKadelWrkEvnt::GetWrkMeasBlk(CKadelWrkBlk** blk) const {
+  if (blk) *blk = GetWrkMeasBlk();
+  return 1;
+}
+
+CKadelWrkBlk* CKadelWrkEvnt::GetWrkMeasBlk() const {
+  CKadelWrk* root = GetRoot();
+  return root ? root->GetMeasBlk() : nullptr;
+}
+
+void CKadelWrkEvnt::SetFngrInfo(int pos, BYTE gen, BYTE fng, char cho) {
+  if (!m_fngr) m_fngr = new CKadelFngrInfo;
+  m_fngr->SetPos(pos);
+  m_fngr->SetGen(gen);
+  m_fngr->SetFng(fng);
+  m_fngr->SetCho(cho);
+}
+
+void CKadelWrkEvnt::SetFngrInfo(const CKadelFngrInfo* info) {
+  if (!info) return;
+  if (!m_fngr) m_fngr = new CKadelFngrInfo;
+  *m_fngr = *info;
+}

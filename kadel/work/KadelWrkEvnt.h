@@ -1,0 +1,204 @@
+// CKadelWrkEvnt: one event of the work data (a note, controller, pitch bend, program or voice
+// change, system-exclusive or meta event) with its musical position, event number, per-rule
+// result arrays, fingering and note-analysis values. _WRK_EVNT reads and writes its MIDI
+// content in one step; it owns nothing and its data pointer aliases the event's data.
+// Work ticks are 480 to the quarter note.
+#pragma once
+
+#include "kadel/shell/KadelPos.h"
+#include "kadel/shell/KadelPref.h"
+#include "kadel/work/EventPool.h"
+#include "platform/afx/Array.h"
+#include "platform/afx/List.h"
+
+class CKadelWrk;
+class CKadelWrkBlk;
+class CKadelWrkEvnt;
+
+using CKadelEvntList = CTypedPtrList<CObList, CKadelWrkEvnt*>;
+using CKadelIntArray = CArray<int*, int*>;
+using CKadelDoubleArray = CArray<double*, double*>;
+using CKadelStrListArray = CArray<CStringList*, CStringList*>;
+
+// The no-time marker: no time, no end, nothing found.
+inline constexpr int64_t KADEL_NO_TIME = INT64_MAX;
+
+struct _WRK_EVNT {
+  BYTE status = 0;
+  BYTE post1 = 0, post2 = 0, post3 = 0, post4 = 0;
+  DWORD meas = 1, beat = 1, tick = 0;
+  int64_t time = 0;
+  int64_t gateTime = 0;
+  BYTE metaType = 0;
+  DWORD length = 0;
+  BYTE* data = nullptr;
+};
+
+class CKadelWrkEvnt : public CObject {
+  DECLARE_DYNCREATE(CKadelWrkEvnt)
+  KADEL_POOLED
+
+ public:
+  CKadelWrkEvnt();
+  CKadelWrkEvnt(CKadelWrkBlk* owner, DWORD evntNo);
+  CKadelWrkEvnt(const CKadelWrkEvnt&) = delete;
+  ~CKadelWrkEvnt() override;
+  // Content, data (an own copy), rule arrays, fingering, note info and voice fields; not the
+  // owner, list position, number or error kind.
+  CKadelWrkEvnt& operator=(const CKadelWrkEvnt& o);
+
+  // ---- data memory ----
+  virtual void CreateGmem(DWORD length);
+  virtual void CopyGmem(const BYTE* data, DWORD length);
+  virtual void DeleteGmem();
+
+  // ---- measure positions ----
+  // Times of the measure block from `pos` (null: the head) on, from their measure positions.
+  virtual int CalcEvntTime(POSITION& pos);
+  virtual int GetEvntTime(DWORD m, DWORD b, DWORD t, int64_t* time);
+  // The nearest beat event of the block strictly before `pos`, or null.
+  virtual CKadelWrkEvnt* GetPrevBeatEvnt(CKadelWrkBlk* blk, POSITION pos);
+  virtual int GetEvntMeas(int64_t time, DWORD* m, DWORD* b, DWORD* t);
+
+  // ---- per-rule arrays (setters and clearers: 1 done, 0 not) ----
+  virtual void NewExvArray();
+  virtual void NewSearchArray();
+  virtual void NewProbArray();
+  virtual void NewOutArray();
+  virtual void NewErrArray();
+  virtual void NewExpEvntListArray();
+  virtual void DeleteExvArray();
+  virtual void DeleteSearchArray();
+  virtual void DeleteProbArray();
+  virtual void DeleteOutArray();
+  virtual void DeleteErrArray();
+  virtual void DeleteExpEvntListArray();
+  virtual void CopyExvArray(const CKadelIntArray* src);
+  virtual void CopySearchArray(const CKadelIntArray* src);
+  virtual void CopyProbArray(const CKadelDoubleArray* src);
+  virtual void CopyOutArray(const CKadelIntArray* src);
+  virtual void CopyErrArray(const CKadelIntArray* src);
+  virtual void CopyExpEvntListArray(const CKadelStrListArray* src);
+  virtual void NewFngrInfo();
+  virtual void DeleteFngrInfo();
+
+  // ---- content ----
+  virtual void Get(_WRK_EVNT& rec) const;
+  virtual void GetMeas(DWORD* m, DWORD* b, DWORD* t) const;
+  virtual int64_t GetTime() const { return m_time; }
+  virtual int64_t GetGateTime() const { return m_gateTime; }
+  virtual BYTE GetStatus() const { return m_status; }
+  virtual BYTE GetPost1() const { return m_post[0]; }
+  virtual BYTE GetPost2() const { return m_post[1]; }
+  virtual BYTE GetPost3() const { return m_post[2]; }
+  virtual BYTE GetPost4() const { return m_post[3]; }
+  virtual BYTE GetMetaType() const { return m_metaType; }
+  virtual DWORD GetMeta(BYTE* type, BYTE** data) const;
+  virtual DWORD GetSys(BYTE** data) const;
+  virtual int GetExv(int index) const;
+  virtual int GetSearch(int index) const;
+  virtual double GetProb(int index) const;
+  virtual int GetOut(int index) const;
+  virtual int GetErr(int index) const;
+  virtual int GetExpEvntList(int index, CStringList** list) const;
+  virtual CStringList* GetExpEvntList(int index) const;
+  virtual int GetNoteInfo(int i) const { return m_noteInfo[i]; }
+  virtual int GetOutArray(CKadelIntArray** array) const;
+  virtual CKadelIntArray* GetOutArray() const { return m_out; }
+  virtual int GetVceSet() const { return m_vceSet; }
+  virtual int GetVceOtherBlk() const { return m_vceOtherBlk; }
+  virtual int GetSelVce() const { return m_selVce; }
+  // Stores the record as it is: the event then points at the caller's bytes.
+  virtual void Set(_WRK_EVNT rec);
+  virtual void SetMeas(int64_t time);
+  virtual void SetMeas(DWORD m, DWORD b, DWORD t);
+  virtual void SetTime(int64_t time, int measFollows = 0);
+  virtual void SetGateTime(int64_t gate) { m_gateTime = gate; }
+  virtual void SetStatus(BYTE status) { m_status = status; }
+  virtual void SetPost1(BYTE v) { m_post[0] = v; }
+  virtual void SetPost2(BYTE v) { m_post[1] = v; }
+  virtual void SetPost3(BYTE v) { m_post[2] = v; }
+  virtual void SetPost4(BYTE v) { m_post[3] = v; }
+  virtual void SetMetaType(BYTE type) { m_metaType = type; }
+  virtual void SetMeta(BYTE type, const BYTE* data, DWORD length);
+  virtual void SetSys(const BYTE* data, DWORD length);
+  virtual int SetExv(int index, int value);
+  virtual int SetSearch(int index, int value);
+  virtual int SetProb(int index, double value);
+  virtual int SetOut(int index, int value);
+  virtual int SetErr(int index, int value);
+  // Appends the non-empty texts to the list at the index.
+  virtual int SetExpEvntList(int index, const CStringList* texts);
+  virtual void SetNoteInfo(int i, int v) { m_noteInfo[i] = v; }
+  virtual void SetVceSet(int v) { m_vceSet = v; }
+  virtual void SetVceOtherBlk(int v) { m_vceOtherBlk = v; }
+  virtual void SetSelVce(int v) { m_selVce = v; }
+  virtual int ClearExvArray();
+  virtual int ClearSearchArray();
+  virtual int ClearProbArray();
+  virtual int ClearOutArray();
+  virtual int ClearErrArray();
+  virtual int ClearExpEvntListArray();
+  virtual int ClearNoteInfo();
+
+  // ---- links ----
+  virtual POSITION GetPosEvnt() const { return m_pos; }
+  virtual void GetPos(POSITION* trkPos, POSITION* blkPos, POSITION* evntPos) const;
+  virtual void SetPosEvnt(POSITION pos) { m_pos = pos; }
+  virtual int DeleteEvntPos();
+  // Probability, output and error arrays of another event.
+  virtual int RestoreProb(const CKadelWrkEvnt* other);
+  // Appends "w<no>:<m>/<b>/<t>, <status>, <params>..." (with the rule values of `index` when
+  // `flag` is set and the index is not 0x7FFFFFFF).
+  virtual int GetStrList(CStringList& out, DWORD index, int flag);
+  virtual void SetErrMsgList();
+  virtual void DispErrMsg(CString content, CString detail, CString where, CString info) {}
+  virtual int GetOwner(CKadelWrkBlk** owner) const;
+  virtual CKadelWrkBlk* GetOwner() const { return m_owner; }
+  virtual DWORD GetEvntNo() const { return m_evntNo; }
+  virtual void SetEvntNo(DWORD no) { m_evntNo = no; }
+  virtual void SetOwner(CKadelWrkBlk* owner) { m_owner = owner; }
+  virtual int GetWrkMeasBlk(CKadelWrkBlk** blk) const;
+  virtual CKadelWrkBlk* GetWrkMeasBlk() const;
+  virtual CKadelFngrInfo* GetFngrInfo() const { return m_fngr; }
+  virtual void SetFngrInfo(int pos, BYTE gen, BYTE fng, char cho);
+  virtual void SetFngrInfo(const CKadelFngrInfo* info);
+  virtual BYTE GetErrKind() const { return m_errKind; }
+  virtual void SetErrKind(BYTE kind) { m_errKind = kind; }
+
+  // The root reached through owner block and track, or null.
+  CKadelWrk* GetRoot() const;
+  bool OwnsData() const { return m_data != nullptr; }
+
+ private:
+  CKadelWrkBlk* m_owner = nullptr;
+  POSITION m_pos = nullptr;
+  BYTE m_errKind = 0;
+  DWORD m_evntNo = 0;
+  // The measure and the rule arrays live in the event (one allocation instead of eight);
+  // the pointers say whether each is there.
+  CKadelMeas m_measStore;
+  CKadelMeas* m_meas;
+  int64_t m_time = 0;
+  int64_t m_gateTime = 0;
+  BYTE m_status = 0;
+  BYTE m_post[4] = {};
+  BYTE m_metaType = 0;
+  HGLOBAL m_data = nullptr;
+  DWORD m_length = 0;
+  BYTE* m_ptr = nullptr;
+  CKadelIntArray* m_exv = nullptr;
+  CKadelIntArray* m_search = nullptr;
+  CKadelDoubleArray* m_prob = nullptr;
+  CKadelIntArray* m_out = nullptr;
+  CKadelIntArray* m_err = nullptr;
+  CKadelStrListArray* m_expEvnt = nullptr;
+  CKadelIntArray m_exvStore, m_searchStore, m_outStore, m_errStore;
+  CKadelDoubleArray m_probStore;
+  CKadelStrListArray m_expEvntStore;
+  CKadelFngrInfo* m_fngr = nullptr;
+  int m_noteInfo[10] = {};
+  int m_vceSet = 0;
+  int m_vceOtherBlk = 0;
+  int m_selVce = 0;
+};

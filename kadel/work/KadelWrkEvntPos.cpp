@@ -1,0 +1,494 @@
+// The event-position array of the work root: registration, renumbering support and the
+// searches by event number.
+#include "kadel/work/KadelWrk.h"
+#include "kadel/work/KadelWrkUtil.h"
+
+namespace {
+bool IsNote(const CKadelWrkEvnt* e) { return (e->GetStatus() & 0xF0) == 0x90; }
+}  // namespace
+
+int CKadelWrk::SetEvntPos(CKadelWrkEvnt* e) {
+  if (!e) return 1;
+  POSITION trk, blk, evnt;
+  e->GetPos(&trk, &blk, &evnt);
+  auto* entry = new CKadelPos(trk, blk, evnt, e, e);
+  DWORD no = e->GetEvntNo();
+  auto grow = [this](DWORD n) {
+    const int count = m_evntPos.GetSize();
+    if (n >= static_cast<DWORD>(count)) {
+      const int size = count + 2 * ((static_cast<int>(n) - count + 2) / 2);
+      m_evntPos.SetSize(size);
+      for (int k = count; k < size; ++k) m_evntPos.SetAt(k, nullptr);
+    }
+  };
+  grow(no);
+  if (!m_evntPos.GetAt(static_cast<int>(no))) {
+    m_evntPos.SetAt(static_cast<int>(no), entry);
+    if (static_cast<int>(no) > m_maxEvntNo) m_maxEvntNo = static_cast<int>(no);
+    return 0;
+  }
+  if (m_changeEvntNo) {
+    no = GetFreeEvntNo(no);
+    grow(no);
+    if (!m_evntPos.GetAt(static_cast<int>(no))) {
+      e->SetEvntNo(no);
+      m_evntPos.SetAt(static_cast<int>(no), entry);
+      if (static_cast<int>(no) > m_maxEvntNo) m_maxEvntNo = static_cast<int>(no);
+      return 0;
+    }
+  }
+  DispErrMsg("", "CKadelWrk", "SetEvntPos", "");
+  delete entry;
+  return 1;
+}
+
+int CKadelWrk::ResetEvntPos(CKadelWrkEvnt* e) {
+  if (!e) return 1;
+  const DWORD no = e->GetEvntNo();
+  if (no >= static_cast<DWORD>(m_evntPos.GetSize()) || !m_evntPos.GetAt(static_cast<int>(no))) return 1;
+  POSITION trk, blk, evnt;
+  e->GetPos(&trk, &blk, &evnt);
+  CKadelPos* entry = m_evntPos.GetAt(static_cast<int>(no));
+  entry->Set(trk, blk, evnt);
+  entry->SetWrkEvnt(e);
+  entry->SetRefWrkEvnt(e);
+  return 0;
+}
+
+int CKadelWrk::ResetEvntPos(DWORD no, CKadelWrkEvnt* e, int) {
+  if (no >= static_cast<DWORD>(m_evntPos.GetSize()) || !m_evntPos.GetAt(static_cast<int>(no))) return 1;
+  CKadelPos* entry = m_evntPos.GetAt(static_cast<int>(no));
+  entry->SetWrkEvnt(e);
+  entry->SetRefWrkEvnt(e);
+  return 0;
+}
+
+int CKadelWrk::DeleteEvntPos(CKadelWrkEvnt* e) {
+  if (!e) return 1;
+  const DWORD no = e->GetEvntNo();
+  if (no >= static_cast<DWORD>(m_evntPos.GetSize()) || !m_evntPos.GetAt(static_cast<int>(no))) return 1;
+  delete m_evntPos.GetAt(static_cast<int>(no));
+  m_evntPos.SetAt(static_cast<int>(no), nullptr);
+  return 0;
+}
+
+int CKadelWrk::IsEvntPos(const CKadelWrkEvnt* e) const {
+  for (int i = 0; i < m_evntPos.GetSize(); ++i) {
+    const CKadelPos* p = m_evntPos.GetAt(i);
+    if (p && p->GetWrkEvntPtr() == e) return 1;
+  }
+  return 0;
+}
+
+int CKadelWrk::GetEvntPos(CKadelWrkEvnt* e, CKadelPos** out) {
+  if (!e || !IsEvntPos(e)) return 1;
+  const DWORD no = e->GetEvntNo();
+  if (no >= static_cast<DWORD>(m_evntPos.GetSize()) || !m_evntPos.GetAt(static_cast<int>(no))) return 1;
+  if (out) *out = m_evntPos.GetAt(static_cast<int>(no));
+  return 0;
+}
+
+int CKadelWrk::GetEvntPos(DWORD no, CKadelWrkEvnt** e) { return GetEvntPos(no, e, nullptr); }
+
+int CKadelWrk::GetEvntPos(DWORD no, CKadelWrkEvnt** e, CKadelWrkEvnt** ref) {
+  if (no >= static_cast<DWORD>(m_evntPos.GetSize()) || !m_evntPos.GetAt(static_cast<int>(no))) return 1;
+  CKadelPos* entry = m_evntPos.GetAt(static_cast<int>(no));
+  if (e) *e = entry->GetWrkEvntPtr();
+  if (ref) *ref = entry->GetRefWrkEvntPtr();
+  return 0;
+}
+
+DWORD CKadelWrk::GetFreeEvntNo() const {
+  const int count = m_evntPos.GetSize();
+  const int next = m_maxEvntNo + 1;
+  if (next < count && !m_evntPos.GetAt(next)) return static_cast<DWORD>(next);
+  for (int i = next; i < count; ++i)
+    if (!m_evntPos.GetAt(i)) return static_cast<DWORD>(i);
+  return static_cast<DWORD>(count);
+}
+
+DWORD CKadelWrk::GetFreeEvntNo(DWORD no) const {
+  if (no >= static_cast<DWORD>(m_evntPos.GetSize()) || !m_evntPos.GetAt(static_cast<int>(no))) return no;
+  return GetFreeEvntNo();
+}
+
+int CKadelWrk::ResetAllEvntPos() {
+  int last = 0;
+  for (int i = 0; i < m_evntPos.GetSize(); ++i) {
+    CKadelPos* p = m_evntPos.GetAt(i);
+    if (!p) continue;
+    if (!p->GetTrk() && !p->GetBlk()) {
+      CKadelWrkEvnt* e = p->GetWrkEvntPtr();
+      delete p;
+      m_evntPos.SetAt(i, nullptr);
+      delete e;
+      continue;
+    }
+    last = i;
+  }
+  m_maxEvntNo = last;
+  return 0;
+}
+
+void CKadelWrk::ClearEvntPosArray(int withFree) {
+  for (int i = 0; i < m_evntPos.GetSize(); ++i) {
+    CKadelPos* p = m_evntPos.GetAt(i);
+    if (!p) continue;
+    CKadelWrkEvnt* free = withFree && !p->GetTrk() && !p->GetBlk() ? p->GetWrkEvntPtr() : nullptr;
+    m_evntPos.SetAt(i, nullptr);
+    delete p;
+    delete free;
+  }
+  m_evntPos.RemoveAll();
+  m_maxEvntNo = 0;
+}
+
+CKadelWrkEvnt* CKadelWrk::GetEvnt(POSITION trk, POSITION blk, POSITION evnt) const {
+  if (!trk || !blk || !evnt) return nullptr;
+  // Positions may be stale: compare them with live nodes rather than following them.
+  for (POSITION tp = m_trks.GetHeadPosition(); tp;) {
+    POSITION tHere = tp;
+    CKadelWrkTrk* t = m_trks.GetNext(tp);
+    if (tHere != trk) continue;
+    CKadelBlkList* blks = t->GetBlkList();
+    for (POSITION bp = blks->GetHeadPosition(); bp;) {
+      POSITION bHere = bp;
+      CKadelWrkBlk* b = blks->GetNext(bp);
+      if (bHere != blk) continue;
+      CKadelEvntList* evnts = b->GetEvntList();
+      for (POSITION ep = evnts->GetHeadPosition(); ep;) {
+        POSITION eHere = ep;
+        CKadelWrkEvnt* e = evnts->GetNext(ep);
+        if (eHere == evnt) return e;
+      }
+      return nullptr;
+    }
+    return nullptr;
+  }
+  return nullptr;
+}
+
+int CKadelWrk::GetEvnt(POSITION trk, POSITION blk, POSITION evnt, CKadelWrkEvnt** out) const {
+  CKadelWrkEvnt* e = GetEvnt(trk, blk, evnt);
+  if (out) *out = e;
+  return e ? 1 : 0;
+}
+
+CKadelWrkEvnt* CKadelWrk::GetEvntOf(DWORD no, int treeOnly) const {
+  if (no >= static_cast<DWORD>(m_evntPos.GetSize())) return nullptr;
+  const CKadelPos* p = m_evntPos.GetAt(static_cast<int>(no));
+  // A destroyed event nulls its entry's links, so a linked event is alive; it is reached
+  // through the tree when it still sits at the entry's positions.
+  CKadelWrkEvnt* e = p ? p->GetWrkEvntPtr() : nullptr;
+  if (!e) return nullptr;
+  POSITION trk, blk, evnt;
+  e->GetPos(&trk, &blk, &evnt);
+  const bool inTree = trk && blk && evnt && trk == p->GetTrk() && blk == p->GetBlk() && evnt == p->GetEvnt() &&
+                      e->GetRoot() == this;
+  return inTree || !treeOnly ? e : nullptr;
+}
+
+int CKadelWrk::GetEvntInEvntPosArray(DWORD no, CKadelWrkEvnt** out) const {
+  CKadelWrkEvnt* e = GetEvntOf(no, 1);
+  if (out && e) *out = e;
+  return e ? 1 : 0;
+}
+
+CKadelWrkEvnt* CKadelWrk::Reach(int no, int notesOnly) const {
+  CKadelWrkEvnt* e = GetEvntOf(static_cast<DWORD>(no), 1);
+  if (!e || (notesOnly && !IsNote(e))) return nullptr;
+  return e;
+}
+
+int CKadelWrk::GetOutArray(DWORD no, CKadelIntArray** out) {
+  CKadelIntArray* a = GetOutArray(no);
+  if (out) *out = a;
+  return a ? 1 : 0;
+}
+
+CKadelIntArray* CKadelWrk::GetOutArray(DWORD no) {
+  CKadelWrkEvnt* e = GetEvntOf(no, 0);
+  return e ? e->GetOutArray() : nullptr;
+}
+
+int CKadelWrk::GetAreaEvntInEvntPosArray(int64_t from, int64_t to, int notesOnly, CKadelEvntList* list) const {
+  if (to < from || !list) return 1;
+  for (int i = 0; i < m_evntPos.GetSize(); ++i)
+    if (CKadelWrkEvnt* e = Reach(i, notesOnly))
+      if (e->GetTime() >= from && e->GetTime() <= to) list->AddTail(e);
+  return 0;
+}
+
+int CKadelWrk::GetSameMeasEvntInEvntPosArray(DWORD meas, int notesOnly, CKadelEvntList* list) const {
+  if (!list) return 1;
+  bool any = false;
+  for (int i = 0; i < m_evntPos.GetSize(); ++i) {
+    CKadelWrkEvnt* e = Reach(i, notesOnly);
+    if (!e) continue;
+    DWORD m;
+    e->GetMeas(&m, nullptr, nullptr);
+    if (m > meas) break;
+    if (m == meas) {
+      list->AddTail(e);
+      any = true;
+    }
+  }
+  return any ? 0 : 1;
+}
+
+int CKadelWrk::GetFirstEvntInEvntPosArray(int n, int notesOnly, CKadelEvntList* list) const {
+  if (n <= 0 || !list) return 1;
+  int found = 0;
+  for (int i = 0; i < m_evntPos.GetSize() && found < n; ++i)
+    if (CKadelWrkEvnt* e = Reach(i, notesOnly)) {
+      list->AddTail(e);
+      ++found;
+    }
+  return found == n ? 0 : 1;
+}
+
+int CKadelWrk::GetLastEvntInEvntPosArray(int n, int notesOnly, CKadelEvntList* list) const {
+  if (n <= 0 || !list) return 1;
+  int found = 0;
+  for (int i = m_evntPos.GetSize() - 1; i >= 0 && found < n; --i)
+    if (CKadelWrkEvnt* e = Reach(i, notesOnly)) {
+      list->AddTail(e);
+      ++found;
+    }
+  return found == n ? 0 : 1;
+}
+
+CKadelWrkEvnt* CKadelWrk::GetFirstEvntInEvntPosArray(int notesOnly) const {
+  for (int i = 0; i < m_evntPos.GetSize(); ++i)
+    if (CKadelWrkEvnt* e = Reach(i, notesOnly)) return e;
+  return nullptr;
+}
+
+CKadelWrkEvnt* CKadelWrk::GetLastEvntInEvntPosArray(int notesOnly) const {
+  for (int i = m_evntPos.GetSize() - 1; i >= 0; --i)
+    if (CKadelWrkEvnt* e = Reach(i, notesOnly)) return e;
+  return nullptr;
+}
+
+CKadelWrkEvnt* CKadelWrk::GetFirstMeasEvntInEvntPosArray(int64_t time, int64_t shift, int notesOnly) const {
+  DWORD m = 1;
+  if (GetEvntMeas(time, &m, nullptr, nullptr)) return nullptr;
+  int64_t start = 0, end = 0;
+  GetEvntTime(m, 1, 0, &start);
+  GetEvntTime(m + 1, 1, 0, &end);
+  if (end > 0) --end;
+  if (start >= shift) start -= shift;
+  if (end >= shift) end -= shift;
+  for (int i = 0; i < m_evntPos.GetSize(); ++i) {
+    CKadelWrkEvnt* e = Reach(i, notesOnly);
+    if (!e) continue;
+    if (e->GetTime() > end) break;
+    if (e->GetTime() >= start) return e;
+  }
+  return nullptr;
+}
+
+CKadelWrkEvnt* CKadelWrk::GetFirstMeasEvntInEvntPosArray(int64_t time, int notesOnly) const {
+  DWORD meas = 1;
+  if (GetEvntMeas(time, &meas, nullptr, nullptr)) return nullptr;
+  for (int i = 0; i < m_evntPos.GetSize(); ++i) {
+    CKadelWrkEvnt* e = Reach(i, notesOnly);
+    if (!e) continue;
+    DWORD m;
+    e->GetMeas(&m, nullptr, nullptr);
+    if (m > meas) break;
+    if (m == meas) return e;
+  }
+  return nullptr;
+}
+
+CKadelWrkEvnt* CKadelWrk::GetFirstMeasEvntInEvntPosArray(const CKadelWrkEvnt* ev, int notesOnly) const {
+  return ev ? GetFirstMeasEvntInEvntPosArray(ev->GetTime(), notesOnly) : nullptr;
+}
+
+CKadelWrkEvnt* CKadelWrk::GetLastMeasEvntInEvntPosArray(int64_t time, int64_t shift, int notesOnly) const {
+  DWORD m = 1;
+  if (GetEvntMeas(time, &m, nullptr, nullptr)) return nullptr;
+  int64_t start = 0, end = 0;
+  GetEvntTime(m, 1, 0, &start);
+  GetEvntTime(m + 1, 1, 0, &end);
+  if (end > 0) --end;
+  if (start >= shift) start -= shift;
+  if (end >= shift) end -= shift;
+  for (int i = m_evntPos.GetSize() - 1; i >= 0; --i) {
+    CKadelWrkEvnt* e = Reach(i, notesOnly);
+    if (!e) continue;
+    if (e->GetTime() < start) break;
+    if (e->GetTime() <= end) return e;
+  }
+  return nullptr;
+}
+
+CKadelWrkEvnt* CKadelWrk::GetLastMeasEvntInEvntPosArray(int64_t time, int notesOnly) const {
+  DWORD meas = 1;
+  if (GetEvntMeas(time, &meas, nullptr, nullptr)) return nullptr;
+  for (int i = m_evntPos.GetSize() - 1; i >= 0; --i) {
+    CKadelWrkEvnt* e = Reach(i, notesOnly);
+    if (!e) continue;
+    DWORD m;
+    e->GetMeas(&m, nullptr, nullptr);
+    if (m < meas) break;
+    if (m == meas) return e;
+  }
+  return nullptr;
+}
+
+CKadelWrkEvnt* CKadelWrk::GetLastMeasEvntInEvntPosArray(const CKadelWrkEvnt* ev, int notesOnly) const {
+  return ev ? GetLastMeasEvntInEvntPosArray(ev->GetTime(), notesOnly) : nullptr;
+}
+
+CKadelWrkEvnt* CKadelWrk::GetNextEvntInEvntPosArray(DWORD no, int n, int notesOnly) const {
+  if (n <= 0) return nullptr;
+  int seen = 0;
+  for (int i = static_cast<int>(no) + 1; i < m_evntPos.GetSize(); ++i)
+    if (CKadelWrkEvnt* e = Reach(i, notesOnly))
+      if (++seen == n) return e;
+  return nullptr;
+}
+
+CKadelWrkEvnt* CKadelWrk::GetPrevEvntInEvntPosArray(DWORD no, int n, int notesOnly) const {
+  if (n <= 0) return nullptr;
+  int seen = 0;
+  for (int i = static_cast<int>(no) - 1; i >= 0; --i)
+    if (i < m_evntPos.GetSize())
+      if (CKadelWrkEvnt* e = Reach(i, notesOnly))
+        if (++seen == n) return e;
+  return nullptr;
+}
+
+CKadelWrkEvnt* CKadelWrk::GetNextEvntInEvntPosArray(DWORD no, int notesOnly) const {
+  return GetNextEvntInEvntPosArray(no, 1, notesOnly);
+}
+
+CKadelWrkEvnt* CKadelWrk::GetPrevEvntInEvntPosArray(DWORD no, int notesOnly) const {
+  return GetPrevEvntInEvntPosArray(no, 1, notesOnly);
+}
+
+int CKadelWrk::GetNextEvntInEvntPosArray(DWORD no, int notesOnly, CKadelWrkEvnt** out) const {
+  return GetNextEvntInEvntPosArray(no, 1, notesOnly, out);
+}
+
+int CKadelWrk::GetPrevEvntInEvntPosArray(DWORD no, int notesOnly, CKadelWrkEvnt** out) const {
+  return GetPrevEvntInEvntPosArray(no, 1, notesOnly, out);
+}
+
+int CKadelWrk::GetNextEvntInEvntPosArray(DWORD no, int n, int notesOnly, CKadelWrkEvnt** out) const {
+  CKadelWrkEvnt* e = GetNextEvntInEvntPosArray(no, n, notesOnly);
+  if (out && e) *out = e;
+  return e ? 1 : 0;
+}
+
+int CKadelWrk::GetPrevEvntInEvntPosArray(DWORD no, int n, int notesOnly, CKadelWrkEvnt** out) const {
+  CKadelWrkEvnt* e = GetPrevEvntInEvntPosArray(no, n, notesOnly);
+  if (out && e) *out = e;
+  return e ? 1 : 0;
+}
+
+int CKadelWrk::GetNextEvntInEvntPosArray(DWORD no, int n, int notesOnly, CKadelEvntList* list) const {
+  if (n <= 0 || !list) return 1;
+  int found = 0;
+  for (int i = static_cast<int>(no) + 1; i < m_evntPos.GetSize() && found < n; ++i)
+    if (CKadelWrkEvnt* e = Reach(i, notesOnly)) {
+      list->AddTail(e);
+      ++found;
+    }
+  return found == n ? 0 : 1;
+}
+
+int CKadelWrk::GetPrevEvntInEvntPosArray(DWORD no, int n, int notesOnly, CKadelEvntList* list) const {
+  if (n <= 0 || !list) return 1;
+  int found = 0;
+  for (int i = static_cast<int>(no) - 1; i >= 0 && found < n; --i)
+    if (i < m_evntPos.GetSize())
+      if (CKadelWrkEvnt* e = Reach(i, notesOnly)) {
+        list->AddTail(e);
+        ++found;
+      }
+  return found == n ? 0 : 1;
+}
+
+int CKadelWrk::GetNextTimeInEvntPosArray(DWORD time, int notesOnly, CKadelWrkEvnt** out) const {
+  for (int i = 0; i < m_evntPos.GetSize(); ++i) {
+    const CKadelPos* p = m_evntPos.GetAt(i);
+    CKadelWrkEvnt* e = p ? p->GetWrkEvntPtr() : nullptr;
+    if (!e || (notesOnly && !IsNote(e))) continue;
+    if (e->GetTime() > static_cast<int64_t>(time)) {
+      if (out) *out = e;
+      return 1;
+    }
+  }
+  return 0;
+}
+
+int CKadelWrk::GetPrevRestInEvntPosArray(DWORD no, int64_t* rest) const {
+  if (!rest) return 1;
+  *rest = 0;
+  CKadelWrkEvnt* note = GetEvntOf(no, 1);
+  if (!note || !IsNote(note)) return 1;
+  const int64_t s = note->GetTime();
+  bool any = false;
+  int64_t best = 0;
+  for (int i = static_cast<int>(no) - 1; i >= 0; --i) {
+    CKadelWrkEvnt* e = Reach(i, 1);
+    if (!e || e->GetTime() >= s) continue;
+    const int64_t gap = s - (e->GetTime() + e->GetGateTime());
+    if (gap < 0) {
+      *rest = 0;
+      return 0;
+    }
+    if (!any || gap < best) best = gap;
+    any = true;
+  }
+  *rest = any ? best : 0;
+  return 0;
+}
+
+CKadelWrkEvnt* CKadelWrk::GetPrevOverlapNote(DWORD no, int64_t minOverlap) const {
+  CKadelWrkEvnt* note = GetEvntOf(no, 1);
+  if (!note || !IsNote(note) || minOverlap <= 0) return nullptr;
+  const int64_t a = note->GetTime(), end = a + note->GetGateTime();
+  for (int i = static_cast<int>(no) - 1; i >= 0; --i) {
+    CKadelWrkEvnt* e = Reach(i, 1);
+    if (!e || e->GetTime() >= a) continue;
+    const int64_t f = e->GetTime() + e->GetGateTime();
+    const int64_t overlap = f < a ? 0 : (end < f ? end : f) - a;
+    if (overlap > minOverlap) return e;
+  }
+  return nullptr;
+}
+
+CKadelWrkEvnt* CKadelWrk::GetNextOverlapNote(DWORD no, int64_t minOverlap) const {
+  CKadelWrkEvnt* note = GetEvntOf(no, 1);
+  if (!note || !IsNote(note) || minOverlap <= 0) return nullptr;
+  const int64_t a = note->GetTime(), end = a + note->GetGateTime();
+  for (int i = static_cast<int>(no) + 1; i < m_evntPos.GetSize(); ++i) {
+    CKadelWrkEvnt* e = Reach(i, 1);
+    if (!e || e->GetTime() < a || e->GetTime() > end) continue;
+    const int64_t f = e->GetTime() + e->GetGateTime();
+    const int64_t overlap = (end < f ? end : f) - e->GetTime();
+    if (overlap > minOverlap) return e;
+  }
+  return nullptr;
+}
+
+int CKadelWrk::SetFngrInfo(CStringList& lines) {
+  int applied = 0;
+  for (POSITION p = lines.GetHeadPosition(); p;) {
+    CString line = lines.GetNext(p);
+    DWORD no = 0;
+    int pos = 0;
+    BYTE gen = 0, fng = 0;
+    char cho = 0;
+    if (CKadelWrkUtil::GetFngrInfo(line, &no, &pos, &gen, &fng, &cho)) continue;
+    if (CKadelWrkEvnt* e = GetEvntOf(no, 1)) {
+      e->SetFngrInfo(pos, gen, fng, cho);
+      ++applied;
+    }
+  }
+  return applied ? 0 : 1;
+}

@@ -1,0 +1,154 @@
+// CKadelWrkUtil: the editing toolkit, static operations over work events and event lists
+// (status and parameter texts, list copying, storing, locating, sorting and point edits).
+// Unless a comment says otherwise an operation gives 0 for success and 1 for failure. A
+// failing operation also reports to the expression event registered with SetExpEvnt while
+// that event's error kind is 0; the report never changes a result.
+#pragma once
+
+#include "kadel/loader/ExString.h"
+#include "kadel/work/KadelWrk.h"
+
+class CKadelExpEvnt;
+
+class CKadelWrkUtil : public CObject {
+ public:
+  CKadelWrkUtil() = default;
+
+  static void SetExpEvnt(CKadelExpEvnt* e);
+  static CKadelExpEvnt* GetExpEvnt();
+  static void ReportErr(const char* title, const char* content, const char* member, const char* detail);
+
+  // ---- status and parameter texts ----
+  // "SysEx" reads as the system-exclusive status 0xF0.
+  static int GetEvntStatus(CString& name, BYTE* status, BYTE* metaType);
+  static int GetEvntStatus(BYTE status, BYTE metaType, CString& name);
+  static int GetEvntParam(CKadelWrkEvnt* e, CStringList& out);
+  static void ConvMetaString(_WRK_EVNT& rec, CString& text);
+  // "3{:w12,:w13,:w15}"; ":w??" for an event the work data does not know.
+  static int GetWrkEvntListParam(CKadelWrk* wrk, CKadelEvntList* list, CString& text);
+  static short GetPitchBend(_WRK_EVNT rec);
+  static void SetPitchBend(_WRK_EVNT& rec, short value);
+  static LONG CalcPbLevel(CKadelWrkBlk* blk, int64_t time, char semitones, short add);
+  static void ClearEvntLevel(_WRK_EVNT& rec);
+  static void SetEvntLevel(_WRK_EVNT& rec, short level);
+  static short GetEvntLevel(_WRK_EVNT rec);
+  static int NoteVeloTimeAbs(CKadelWrk* wrk, CKadelWrkBlk* blk, int64_t time, BYTE velocity);
+  static int NoteVeloTimeRel(CKadelWrk* wrk, CKadelWrkBlk* blk, int64_t time, char change);
+
+  // ---- queries: block order walks the owner block, work order the event numbers ----
+  static int IsCopyEvnt(CKadelWrkEvnt* e, DWORD ch, DWORD portAdrs);
+  static int GetSameMeasNote(CKadelWrkEvnt* e, CKadelEvntList* list);
+  static int GetSameWrkMeasNote(CKadelWrkEvnt* e, CKadelEvntList* list);
+  static int GetAreaNote(CKadelWrkBlk* blk, int64_t from, int64_t to, CKadelEvntList* list);
+  static int GetAreaNote(CKadelWrkBlk* blk, CKadelWrkEvnt* skip, int64_t from, int64_t to, BYTE note,
+                         CKadelEvntList* list);
+  // Notes on the event's string (its fingering record's string, 0 without one).
+  static int GetNextNote(CKadelWrkEvnt* e, int count, CKadelEvntList* list);
+  static int GetPrevNote(CKadelWrkEvnt* e, int count, CKadelEvntList* list);
+  static CKadelWrkEvnt* GetNextSameGenNote(CKadelWrkEvnt* e);
+  static CKadelWrkEvnt* GetPrevSameGenNote(CKadelWrkEvnt* e);
+  static CKadelWrkEvnt* GetNextSameGenProbNote(CKadelWrkEvnt* e, int index);
+  static CKadelWrkEvnt* GetPrevSameGenProbNote(CKadelWrkEvnt* e, int index);
+  static int GetWrkNextNote(CKadelWrkEvnt* e, int count, CKadelEvntList* list);
+  static int GetWrkPrevNote(CKadelWrkEvnt* e, int count, CKadelEvntList* list);
+  static CKadelWrkEvnt* GetWrkNextNoteEvnt(CKadelWrkEvnt* e);
+  static CKadelWrkEvnt* GetWrkPrevNoteEvnt(CKadelWrkEvnt* e);
+  static CKadelWrkEvnt* GetWrkNthNextNote(CKadelWrkEvnt* e, int n);
+  static CKadelWrkEvnt* GetWrkNthPrevNote(CKadelWrkEvnt* e, int n);
+  static CKadelWrkEvnt* GetWrkNextProbNote(CKadelWrkEvnt* e, int index);
+  static CKadelWrkEvnt* GetWrkPrevProbNote(CKadelWrkEvnt* e, int index);
+  static int64_t GetPrevRest(CKadelWrkEvnt* e);
+  static int64_t GetWrkPrevRest(CKadelWrkEvnt* e);
+  static int GetIsChordWrkEvnt(CKadelWrkEvnt* a, CKadelWrkEvnt* b, int64_t tolerance);
+  static int GetPrevChordWrkEvnt(CKadelWrkEvnt* e, int64_t tolerance, CKadelWrkEvnt** out);
+  static int GetNextChordWrkEvnt(CKadelWrkEvnt* e, int64_t tolerance, CKadelWrkEvnt** out);
+  static int GetWrkPrevChordWrkEvnt(CKadelWrkEvnt* e, int64_t tolerance, CKadelWrkEvnt** out);
+  static int GetWrkNextChordWrkEvnt(CKadelWrkEvnt* e, int64_t tolerance, CKadelWrkEvnt** out);
+  static int GetNonChordWrkEvnt(CKadelWrkEvnt* e, int64_t tolerance, int notesOnly, CKadelWrkEvnt** out);
+  static int GetWrkNonChordWrkEvnt(CKadelWrkEvnt* e, int64_t tolerance, int notesOnly, CKadelWrkEvnt** out);
+  static int GetWrkHarmoNote(CKadelWrkEvnt* e, int64_t tolerance, CKadelEvntList* list);
+
+  // ---- values in force, checks, nearest notes ----
+  static short GetPbLevel(CKadelEvntList* list, int64_t time);
+  static LONG GetPbRange(CKadelWrkBlk* blk, int64_t time);
+  static LONG GetPitchSft(CKadelWrkBlk* blk, int64_t time, char semitones);
+  static void GetVoice(CKadelWrkBlk* blk, int64_t time, BYTE* msb, BYTE* lsb, BYTE* program);
+  static short GetContCcLevel(CKadelEvntList* list, int64_t time, BYTE cc);
+  static int CheckSameTimeEvnt(CKadelEvntList* list, int64_t time, BYTE status, BYTE post1, LONG* value,
+                               CKadelWrkEvnt** out);
+  // Bits: 1 a note starts inside, 2 one ends inside, 4 one spans the whole stretch.
+  static int CheckNoteEvnt(CKadelWrkBlk* blk, int64_t from, int64_t to, int reset, int& flags);
+  static int CheckNoteEvnt(CKadelWrk* wrk, int64_t from, int64_t to, int& flags);
+  static int CheckSameWrkBlk(CKadelEvntList* list, int notesOnly);
+  static int CheckSameNoteNo(CKadelWrk* wrk, CKadelEvntList* list);
+  static int CheckSameBlk(CKadelWrk* wrk, CKadelEvntList* list);
+  static int CheckAllNoteEvnt(CKadelWrk* wrk, CKadelEvntList* list);
+  static int64_t GetNearNoteOnTime(CKadelEvntList* list, int64_t time, BYTE mode);
+  static int64_t GetNearNoteOffTime(CKadelEvntList* list, int64_t time, BYTE mode);
+  static int64_t GetNearNoteOnTime2(CKadelEvntList* list, int64_t time, BYTE mode, int* found);
+  static int64_t GetNearNoteOffTime2(CKadelEvntList* list, int64_t time, BYTE mode, int* found);
+  static int GetNearNoteTime(CKadelWrkBlk* blk, BYTE kind, int64_t* time);
+  static int GetNearNoteTime2(CKadelWrkBlk* blk, BYTE kind, int64_t* time, int* found);
+
+  // ---- grid times, time mapping, note resets ----
+  static int GetTime(CKadelWrk* wrk, BYTE mode, int64_t& time);
+  static int GetTime(CKadelWrk* wrk, BYTE mode, CKadelMeas* pos, int64_t* time);
+  static int GetMathGroupTime(int64_t start, DWORD unit, int64_t time, int64_t* out);
+  static int GetMathCopyFig(int64_t start, int64_t end, int64_t time, BYTE n, BYTE i, int64_t p, int64_t* out);
+  static int GetMathCopyFig2(int64_t start, int64_t end, int64_t time, BYTE n, BYTE i1, int64_t p1, BYTE i2,
+                             int64_t p2, int64_t* out);
+  static int ResetNoteOnOff(CKadelWrkEvnt* e, int64_t on, int64_t off);
+  static int SwapOnTime(CKadelWrkEvnt* e, int i);
+  static int SwapGateTime(CKadelWrkEvnt* e, int i);
+  static int SwapNote(CKadelWrkEvnt* e, int i);
+  static int SwapVelo(CKadelWrkEvnt* e, int i);
+
+  // ---- fingering texts ("w12:..., ﾎﾟｼﾞｼｮﾝ:3, 弦:2, 指:1, ﾌﾚｯﾄ:5, ﾁｮｰｷﾝｸﾞ:0") ----
+  static int GetFngrInfo(CString line, DWORD* evntNo, int* pos, BYTE* gen, BYTE* fng, char* cho);
+  static int GetFngrEvntNo(CExString& text, int* no);
+  static int GetFngrParam(CExString& text, const char* key, int* value);
+
+  // ---- event lists ----
+  // A new event for the block under a free number, neither inserted nor registered.
+  static int CreateWrkEvnt(CKadelWrk* wrk, CKadelWrkBlk* blk, CKadelWrkEvnt** out);
+  static void ClearEvntList(CKadelEvntList* list);
+  static void DelEvntList(CKadelEvntList* list);
+  static void DelEvntList(CKadelEvntList* list, POSITION pos);
+  static int DelEvntList(CKadelEvntList* list, int64_t from, int64_t to, BYTE status, BYTE cc);
+  static int DelEvnt(CKadelWrkEvnt* e);
+  // Copies are free-standing events that own their own data.
+  static void CopyEvntList(CKadelEvntList* src, CKadelEvntList* dst, BYTE status, BYTE cc);
+  static void CopyEvntList(CKadelEvntList* src, CKadelEvntList* dst, BYTE status, BYTE cc, int64_t from, int64_t to,
+                           int copy);
+  static void CopyEvntList(CKadelEvntList* src, CKadelEvntList* dst, BYTE status, BYTE cc, int64_t from, int64_t to,
+                           int64_t* first, int64_t* last, int copy);
+  static void CopyMetaEvntList(CKadelEvntList* src, CKadelEvntList* dst, BYTE status, BYTE metaType, int64_t from,
+                               int64_t to);
+  static int StoreEvntList(CKadelWrk* wrk, CKadelWrkBlk* blk, CKadelEvntList* list, int64_t offset);
+  static void SearchWrkEvntList(CKadelEvntList* list, int64_t time, CKadelWrkEvnt** out, CKadelWrkEvnt** second);
+  static void SearchWrkEvntList(CKadelEvntList* list, BYTE note, CKadelWrkEvnt** out, CKadelWrkEvnt** second);
+  static void ReLinkEvntList(CKadelWrk* wrk, CKadelEvntList* src, CKadelEvntList* dst);
+  static void ReLinkEvntList2(CKadelWrk* wrk, CKadelEvntList* src, CKadelEvntList* dst);
+  static int SortByKey(CKadelEvntList* list, int ascending);
+  static POSITION SortByKey(CKadelEvntList* list, CKadelWrkEvnt* e, int ascending);
+  static int SortByTime(CKadelEvntList* list);
+  static POSITION SortByTime(CKadelEvntList* list, CKadelWrkEvnt* e);
+  // Kind 0 earliest, 1 latest, 2 lowest note, 3 highest note.
+  static void GetEvnt(CKadelEvntList* list, int kind, CKadelWrkEvnt** out);
+  static int64_t GetFirstTime(CKadelEvntList* list);
+  static int DelPbTime(CKadelEvntList* list, int64_t time);
+  static int DelPbTimeArea(CKadelEvntList* list, int64_t from, int64_t to);
+  static int DelContCcTime(CKadelEvntList* list, int64_t time, BYTE cc);
+  static int DelContCcTimeArea(CKadelEvntList* list, int64_t from, int64_t to, BYTE cc);
+  static int DelPackedTime(CKadelEvntList* list, int64_t time, BYTE status, BYTE high, BYTE low);
+  static int DelPackedTimeArea(CKadelEvntList* list, int64_t from, int64_t to, BYTE status, BYTE high, BYTE low);
+  static int DelPackedTimeArea(CKadelWrkBlk* blk, int64_t from, int64_t to, BYTE status, BYTE high, BYTE low);
+  static int ShiftPbEvnt(CKadelEvntList* list, int64_t from, int64_t to, short shift);
+  static int ShiftCcEvnt(CKadelEvntList* list, BYTE cc, int64_t from, int64_t to, short shift);
+  static int ShiftPackedEvnt(CKadelEvntList* list, BYTE status, BYTE high, BYTE low, int64_t from, int64_t to,
+                             short shift);
+  static int ShiftPackedEvnt(CKadelWrkBlk* blk, BYTE status, BYTE high, BYTE low, int64_t from, int64_t to,
+                             short shift);
+  static int CreCcTime(CKadelWrk* wrk, CKadelWrkBlk* blk, int64_t time, BYTE cc, BYTE value);
+  static int CrePbTime(CKadelWrk* wrk, CKadelWrkBlk* blk, int64_t time, char semitones, short value);
+};
