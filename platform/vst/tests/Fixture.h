@@ -23,6 +23,8 @@ struct Config {
   int32_t nullEffect;        // the entry returns null
 };
 
+// Process calls are logged too: opcode -1 replacing, -2 accumulating, index the frame count,
+// value the first input pointer.
 struct Call {
   int32_t opcode;
   int32_t index;

@@ -20,6 +20,7 @@ constexpr int kMaxParams = 8;
 fx::Config g_config{kEffectMagic, kIdentifyAnswer, 2, 2, effFlagsCanReplacing, 0, 3, 3, 0x5A657046, 0, 1,
                     0, 0};
 fx::Log g_log;
+void ResetDelay();
 void ResetPrograms();
 const bool g_programsReady = (ResetPrograms(), true);
 AEffect g_effect;
@@ -56,6 +57,7 @@ VstIntPtr Dispatcher(AEffect*, int32_t opcode, int32_t index, VstIntPtr value, v
   const bool takesText = opcode == effSetProgramName;
   Record(opcode, index, value, opt, takesText ? static_cast<const char*>(ptr) : nullptr);
   switch (opcode) {
+    case effMainsChanged: ResetDelay(); return 0;
     case effIdentify: return g_config.identify;
     case effSetProgram:
       if (value >= 0 && value < g_config.numPrograms) g_program = static_cast<int>(value);
@@ -114,18 +116,45 @@ VstIntPtr Dispatcher(AEffect*, int32_t opcode, int32_t index, VstIntPtr value, v
 
 float Gain() { return g_params[g_program][0] * 2.0f; }
 
-void ProcessReplacing(AEffect*, float** in, float** out, int32_t frames) {
-  for (int c = 0; c < g_config.numOutputs; ++c) {
-    const float* src = in[std::min(c, g_config.numInputs - 1)];
-    for (int32_t i = 0; i < frames; ++i) out[c][i] = src[i] * Gain();
+// Delays every channel by the reported initial delay, so latency removal is checkable.
+constexpr int kMaxDelay = 4096;
+float g_delay[8][kMaxDelay];
+int g_delayAt = 0;
+
+void ResetDelay() {
+  std::memset(g_delay, 0, sizeof g_delay);
+  g_delayAt = 0;
+}
+
+float Delayed(int channel, float in, int step) {
+  const int d = std::clamp(g_config.initialDelay, 0, kMaxDelay - 1);
+  if (d == 0) return in;
+  const int at = (g_delayAt + step) % d;
+  const float out = g_delay[channel][at];
+  g_delay[channel][at] = in;
+  return out;
+}
+
+void Render(float** in, float** out, int32_t frames, bool add) {
+  for (int c = 0; c < g_config.numOutputs && c < 8; ++c) {
+    const float* src = g_config.numInputs > 0 ? in[std::min(c, g_config.numInputs - 1)] : nullptr;
+    for (int32_t i = 0; i < frames; ++i) {
+      const float v = Delayed(c, src ? src[i] * Gain() : 0.0f, i);
+      out[c][i] = add ? out[c][i] + v : v;
+    }
   }
+  const int d = std::clamp(g_config.initialDelay, 0, kMaxDelay - 1);
+  if (d) g_delayAt = (g_delayAt + frames) % d;
+}
+
+void ProcessReplacing(AEffect*, float** in, float** out, int32_t frames) {
+  Record(-1, frames, reinterpret_cast<VstIntPtr>(in[0]), 0, nullptr);
+  Render(in, out, frames, false);
 }
 
 void ProcessAccumulate(AEffect*, float** in, float** out, int32_t frames) {
-  for (int c = 0; c < g_config.numOutputs; ++c) {
-    const float* src = in[std::min(c, g_config.numInputs - 1)];
-    for (int32_t i = 0; i < frames; ++i) out[c][i] += src[i] * Gain();
-  }
+  Record(-2, frames, reinterpret_cast<VstIntPtr>(in[0]), 0, nullptr);
+  Render(in, out, frames, true);
 }
 
 void SetParameter(AEffect*, int32_t index, float value) {
@@ -178,6 +207,7 @@ ZEP_EXPORT void ZepFixtureConfigure(const fx::Config* config) {
   g_config.numParams = std::clamp(g_config.numParams, 0, kMaxParams);
   std::memset(&g_log, 0, sizeof g_log);
   ResetPrograms();
+  ResetDelay();
 }
 
 ZEP_EXPORT fx::Log* ZepFixtureLog() { return &g_log; }
