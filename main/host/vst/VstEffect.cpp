@@ -117,8 +117,9 @@ HRESULT CVstEffect::FreeBuffers() {
   m_accumulate[0] = {};
   m_accumulate[1] = {};
   m_blockSize = 0;
+  // The plug-in keeps its block size: a size of 0 makes real plug-ins shrink their buffers and
+  // then run past them on the next block.
   if (m_module) {
-    m_module->SetBlockSize(0);
     m_module->ConnectPins(TRUE, 0);
     m_module->ConnectPins(FALSE, 0);
   }

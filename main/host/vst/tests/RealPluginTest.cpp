@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -12,7 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "main/files/WaveFile.h"
+#include "main/host/vst/VstEffect.h"
 #include "main/host/vst/VstModule.h"
+#include "main/host/vst/VstOfflineJob.h"
 #include "main/host/vst/VstPlugin.h"
 
 using namespace zep::vst;
@@ -160,7 +164,7 @@ TEST(RealPlugin, ChunkSizes) {
 }
 
 TEST(RealPlugin, LspIdentifiesAndItsCoreLibraryIsRefused) {
-  const std::string plugin = "/usr/lib/vst/lsp-plugins/comp-delay-stereo.so";
+  const std::string plugin = "/usr/lib/vst/lsp-plugins/compressor-stereo.so";
   const std::string core = "/usr/lib/vst/lsp-plugins/lsp-plugins-vst2-1.2.5.so";
   if (!Present(plugin) || !Present(core)) GTEST_SKIP();
   TempHome home;
@@ -177,6 +181,48 @@ TEST(RealPlugin, LspIdentifiesAndItsCoreLibraryIsRefused) {
   EXPECT_EQ(coreModule.Load(core.c_str(), 44100, 512, 0), E_FAIL);
 }
 
+// Stereo effects render a 16-bit stereo file keeping its header and frame count; any other
+// layout is refused by Prepare.
+TEST_P(RealPlugin, RendersStereoFilesOrRefusesTheLayout) {
+  const PeerRow& row = GetParam();
+  if (!Present(row.path)) GTEST_SKIP() << row.path << " not installed";
+  TempHome home;
+  CVstEffect effect;
+  ASSERT_EQ(effect.Create(row.path, 44100, 512), S_OK);
+  const bool stereo = row.inputs == 2 && row.outputs == 2;
+  if (!stereo) {
+    EXPECT_EQ(effect.Prepare(2, 44100, 512), E_FAIL);
+    return;
+  }
+  // 0.5 s of a 440 Hz tone, both channels.
+  const DWORD frames = 22050;
+  std::vector<uint8_t> file(44 + frames * 4);
+  BuildWaveHeader(file.data(), MakeWaveFormat(1, 2, 44100, 16), frames * 4);
+  for (DWORD i = 0; i < frames; ++i) {
+    const auto v = static_cast<int16_t>(12000 * std::sin(static_cast<double>(i) * 2 * 3.14159265 * 440 / 44100));
+    for (int c = 0; c < 2; ++c) {
+      file[44 + 4 * i + 2 * c] = static_cast<uint8_t>(v);
+      file[45 + 4 * i + 2 * c] = static_cast<uint8_t>(static_cast<uint16_t>(v) >> 8);
+    }
+  }
+  const std::string src = home.Dir() + "/tone.wav";
+  const std::string out = home.Dir() + "/tone_out.wav";
+  std::ofstream(src, std::ios::binary).write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+  CVstOfflineJob job;
+  job.SetOwnerPointer(&effect);
+  VstOfflineRequest request;
+  request.sourcePath = src;
+  request.outputPath = out;
+  request.endTime = 5000000;
+  request.sampleRate = 44100;
+  ASSERT_EQ(job.Run(request, FALSE), S_OK);
+  std::ifstream in(out, std::ios::binary);
+  const std::vector<uint8_t> result((std::istreambuf_iterator<char>(in)), {});
+  ASSERT_EQ(result.size(), file.size());
+  EXPECT_TRUE(std::equal(file.begin(), file.begin() + 44, result.begin()));
+  EXPECT_FALSE(std::equal(file.begin() + 44, file.end(), result.begin() + 44)) << "samples unchanged";
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Debian, RealPlugin,
     testing::Values(PeerRow{"ThreeBandSplitter", "/usr/lib/vst/3BandSplitter-vst.so", 2, 6, false, false, false},
@@ -186,7 +232,7 @@ INSTANTIATE_TEST_SUITE_P(
                     PeerRow{"Nekobi", "/usr/lib/vst/Nekobi-vst.so", 0, 1, true, false, false},
                     PeerRow{"Amsynth", "/usr/lib/vst/amsynth_vst.so", 0, 2, true, true, true},
                     PeerRow{"DragonflyRoom", "/usr/lib/lxvst/DragonflyRoomReverb-vst.so", 2, 2, false, true, false},
-                    PeerRow{"LspCompDelay", "/usr/lib/vst/lsp-plugins/comp-delay-stereo.so", 2, 2, false, true, false}),
+                    PeerRow{"LspCompressor", "/usr/lib/vst/lsp-plugins/compressor-stereo.so", 2, 2, false, true, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

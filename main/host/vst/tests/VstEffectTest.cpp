@@ -135,8 +135,10 @@ TEST(VstEffect, FreeBuffersDisconnectsAndClosesOnDestruction) {
     ASSERT_EQ(effect.Prepare(2, 48000, 256), S_OK);
     EXPECT_EQ(effect.GetModule()->GetBlockSize(), 256);
     EXPECT_EQ(effect.GetModule()->GetSampleRate(), 48000u);
+    fixture.ClearLog();
     EXPECT_EQ(effect.FreeBuffers(), S_OK);
-    EXPECT_EQ(effect.GetModule()->GetBlockSize(), 0);
+    for (const auto& call : fixture.CallsOf(effSetBlockSize)) EXPECT_NE(call.value, 0);
+    EXPECT_EQ(effect.GetModule()->GetBlockSize(), 256);
     EXPECT_TRUE(effect.GetModule()->IsPinUnconnected(0, FALSE));
     fixture.ClearLog();
   }
