@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -13,6 +14,17 @@
 using zep::vsthost::kOfflineBlock;
 
 namespace {
+
+// Zero-filled working memory; calloc gets large blocks as fresh zero pages instead of clearing
+// them, which matters for minutes of audio.
+template <class T>
+struct ZeroBuffer {
+  explicit ZeroBuffer(size_t count) : data(static_cast<T*>(std::calloc(count ? count : 1, sizeof(T)))) {}
+  ~ZeroBuffer() { std::free(data); }
+  ZeroBuffer(const ZeroBuffer&) = delete;
+  ZeroBuffer& operator=(const ZeroBuffer&) = delete;
+  T* data;
+};
 
 bool ToFloat(UINT bits, UINT channels, UINT frames, void* buffer, size_t capacity) {
   switch (bits) {
@@ -70,23 +82,19 @@ HRESULT CVstOfflineJob::Run(const VstOfflineRequest& request, BOOL preview) {
     if (startFrame != 0 && !reader.Seek(startFrame * fmt.blockAlign, FILE_CURRENT)) return E_OUTOFMEMORY;
 
     const size_t samples = static_cast<size_t>(frames) * fmt.channels;
-    std::vector<float> buffer;
-    try {
-      buffer.assign(samples, 0.0f);
-    } catch (const std::bad_alloc&) {
-      return E_OUTOFMEMORY;
-    }
+    ZeroBuffer<float> buffer(samples);
+    if (!buffer.data) return E_OUTOFMEMORY;
     const DWORD bytes = static_cast<DWORD>(static_cast<size_t>(frames) * fmt.blockAlign);
     DWORD got = 0;
-    if (bytes && (!reader.Read(buffer.data(), bytes, &got) || got != bytes)) return E_OUTOFMEMORY;
+    if (bytes && (!reader.Read(buffer.data, bytes, &got) || got != bytes)) return E_OUTOFMEMORY;
     const bool isFloat = fmt.formatTag == 3 && fmt.bitsPerSample == 32;
-    if (!isFloat && !ToFloat(fmt.bitsPerSample, fmt.channels, static_cast<UINT>(frames), buffer.data(),
-                             buffer.size() * sizeof(float)))
+    if (!isFloat &&
+        !ToFloat(fmt.bitsPerSample, fmt.channels, static_cast<UINT>(frames), buffer.data, samples * sizeof(float)))
       return E_OUTOFMEMORY;
     // Prepared at the rate of the samples it gets, whatever rate the request names.
     if (FAILED(m_effect->Prepare(fmt.channels, fmt.sampleRate, kOfflineBlock))) return E_OUTOFMEMORY;
-    if (!ProcessBuffer(buffer.data(), fmt.channels, static_cast<uint32_t>(frames))) return E_OUTOFMEMORY;
-    return WriteWave(request.outputPath.c_str(), fmt, isFloat ? FALSE : TRUE, buffer.data(),
+    if (!ProcessBuffer(buffer.data, fmt.channels, static_cast<uint32_t>(frames))) return E_OUTOFMEMORY;
+    return WriteWave(request.outputPath.c_str(), fmt, isFloat ? FALSE : TRUE, buffer.data,
                      static_cast<uint32_t>(frames));
   } catch (...) {
     return E_FAIL;
@@ -96,13 +104,10 @@ HRESULT CVstOfflineJob::Run(const VstOfflineRequest& request, BOOL preview) {
 BOOL CVstOfflineJob::ProcessBuffer(float* buffer, int channels, uint32_t frames) {
   const int32_t latency = std::max(0, m_effect->GetLatency());
   const size_t total = size_t{frames} + static_cast<size_t>(latency);
-  std::vector<float> left, right;
-  try {
-    left.assign(total, 0.0f);
-    right.assign(total, 0.0f);
-  } catch (const std::bad_alloc&) {
-    return FALSE;
-  }
+  ZeroBuffer<float> leftBuffer(total), rightBuffer(total);
+  float* left = leftBuffer.data;
+  float* right = rightBuffer.data;
+  if (!left || !right) return FALSE;
   for (uint32_t i = 0; i < frames; ++i) {
     if (channels == 2) {
       left[i] = buffer[2 * i];
@@ -117,7 +122,7 @@ BOOL CVstOfflineJob::ProcessBuffer(float* buffer, int channels, uint32_t frames)
     m_progress->SetRange(1, static_cast<int>(blocks));
   }
   for (size_t i = 0; i < blocks; ++i) {
-    float* pair[2] = {left.data() + kOfflineBlock * i, right.data() + kOfflineBlock * i};
+    float* pair[2] = {left + kOfflineBlock * i, right + kOfflineBlock * i};
     const size_t remaining = total - kOfflineBlock * i;
     const auto count = static_cast<int32_t>(std::min<size_t>(kOfflineBlock, remaining));
     m_effect->Process(pair, count, nullptr);
@@ -138,16 +143,12 @@ BOOL CVstOfflineJob::ProcessBuffer(float* buffer, int channels, uint32_t frames)
 HRESULT CVstOfflineJob::WriteWave(const char* path, const WaveFormat& src, BOOL converted, const float* buffer,
                                   uint32_t frames) {
   const uint32_t dataBytes = static_cast<uint32_t>(uint64_t{src.bitsPerSample} * src.channels * frames / 8);
-  std::vector<BYTE> pcm;
+  ZeroBuffer<BYTE> pcm(converted ? static_cast<size_t>(frames) * src.blockAlign : 0);
   const BYTE* data = reinterpret_cast<const BYTE*>(buffer);
   if (converted) {
-    try {
-      pcm.assign(static_cast<size_t>(frames) * src.blockAlign, 0);
-    } catch (const std::bad_alloc&) {
-      return E_OUTOFMEMORY;
-    }
-    if (!FromFloat(src, buffer, frames, pcm.data())) return E_FAIL;
-    data = pcm.data();
+    if (!pcm.data) return E_OUTOFMEMORY;
+    if (!FromFloat(src, buffer, frames, pcm.data)) return E_FAIL;
+    data = pcm.data;
   }
   std::FILE* f = path ? std::fopen(path, "wb") : nullptr;
   if (!f) return E_FAIL;
