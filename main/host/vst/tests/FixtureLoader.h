@@ -19,7 +19,7 @@ namespace fx = zep::vst::fixture;
 
 inline std::string BinDir() {
   const char* dir = std::getenv("ZEP_BIN_DIR");
-  return dir ? dir : ".";
+  return std::string(dir ? dir : ".") + "/vstfixtures";
 }
 
 inline fx::Config DefaultConfig() {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -228,9 +230,11 @@ TEST(VstPresetFile, FailedSaveKeepsTheOldFile) {
   struct stat st{};
   EXPECT_EQ(stat(folder.c_str(), &st), 0);
   EXPECT_TRUE(S_ISDIR(st.st_mode));
-  int entries = 0;
-  for (const char* n : {"keep.fxp", "folder.fxp"}) entries += access((dir + "/" + n).c_str(), F_OK) == 0;
-  EXPECT_EQ(entries, 2);
+  // Nothing but the two targets: no temporary is left beside them.
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"folder.fxp", "keep.fxp"}));
   EXPECT_EQ(l.plugin.SaveFile(path.c_str(), FALSE), S_OK);
   EXPECT_EQ(ReadAll(path).size(), 24u + 4 + 28 + 12);
 }
