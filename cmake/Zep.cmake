@@ -6,6 +6,7 @@
 #   zep_test(name SOURCES ... [DEPS ...] [LABELS ...] [ENV ...]) a GoogleTest executable + CTest test
 #   zep_bench(name SOURCES ... [DEPS ...])                      a Google Benchmark executable
 #   zep_fuzz(name SOURCES ... [DEPS ...])                       a libFuzzer target (ZEP_FUZZ=ON)
+#   zep_missing_tool_test(name what)                           stand-in for a test whose tool is missing
 
 function(zep_library name)
   cmake_parse_arguments(PARSE_ARGV 1 A "SHARED;STATIC;INTERFACE" "" "SOURCES;DEPS")
@@ -28,7 +29,10 @@ function(zep_com_module name)
   add_library(${name} MODULE ${A_SOURCES})
   set_target_properties(${name} PROPERTIES PREFIX "")
   target_link_libraries(${name} PRIVATE ${A_DEPS})
-  target_link_options(${name} PRIVATE -Wl,--no-undefined)
+  # In sanitizer trees the runtime lives in the executable that loads the module.
+  if(NOT ZEP_SANITIZE)
+    target_link_options(${name} PRIVATE -Wl,--no-undefined)
+  endif()
   set_property(GLOBAL APPEND PROPERTY ZEP_COM_MODULES ${name})
 endfunction()
 
@@ -69,4 +73,11 @@ function(zep_fuzz name)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   target_link_libraries(${name} PRIVATE ${A_DEPS} Threads::Threads)
   set_property(GLOBAL APPEND PROPERTY ZEP_FUZZERS ${name})
+endfunction()
+
+# Registers a stand-in for a test that cannot be built because `what` is missing: it fails
+# under CI=true and is skipped elsewhere (testing/missing-tool.sh).
+function(zep_missing_tool_test name what)
+  add_test(NAME ${name} COMMAND ${CMAKE_SOURCE_DIR}/testing/missing-tool.sh "${what}")
+  set_tests_properties(${name} PROPERTIES SKIP_RETURN_CODE 77)
 endfunction()

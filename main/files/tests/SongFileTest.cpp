@@ -11,6 +11,7 @@
 #include "main/files/tests/WaveTestUtil.h"
 #include "main/song/PortMap.h"
 #include "main/song/SongApp.h"
+#include "testing/ToolCheck.h"
 
 using namespace songtest;
 using wavetest::Bytes;
@@ -20,7 +21,6 @@ namespace {
 std::vector<std::string> g_messages;
 void collect(const char* text) { g_messages.push_back(text); }
 
-bool HaveTool(const std::string& probe) { return !RunCommand(probe + " >/dev/null 2>&1 && echo yes").empty(); }
 
 // A main window that takes every message, so that the track window's stream is written.
 struct Window : ISongWindow {
@@ -218,7 +218,7 @@ TEST_F(SongFiles, LayoutAsOtherReadersSeeIt) {
       {"Root", "12"}, {"Wave-0", "dir"}, {"Wave-0/Path", std::to_string(1 + wave.size())},
       {"Wave-0/Data", std::to_string(waveSize)}, {"0", "dir"}, {"0/Seq", "52"},
       {"0/TrackViewParameters", "5"}, {"0/MasterPlugin", "2"}};
-  if (!HaveTool("/usr/bin/python3 -c 'import olefile'")) GTEST_SKIP() << "python3-olefile is not installed";
+  ZEP_REQUIRE_TOOL(zep::testing::CommandSucceeds("/usr/bin/python3 -c 'import olefile'"), "python3-olefile");
   std::map<std::string, std::string> seen;
   std::istringstream ole(RunCommand(
       "/usr/bin/python3 -c \"import olefile,sys\no=olefile.OleFileIO(sys.argv[1])\n"
@@ -231,7 +231,7 @@ TEST_F(SongFiles, LayoutAsOtherReadersSeeIt) {
   EXPECT_TRUE(seen.count("0/Port") && seen.count("0/Song"));
   EXPECT_EQ(seen.size(), want.size() + 2);
 
-  if (!HaveTool("command -v gsf")) GTEST_SKIP() << "gsf (libgsf-bin) is not installed";
+  ZEP_REQUIRE_TOOL(zep::testing::HaveCommand("gsf"), "gsf (package libgsf-bin)");
   const std::string listing = RunCommand("gsf list '" + path + "'");
   for (const char* n : {"Root", "Wave-0", "Path", "Data", "Port", "Song", "Seq", "MasterPlugin", "TrackViewParameters"})
     EXPECT_NE(listing.find(n), std::string::npos) << n;
