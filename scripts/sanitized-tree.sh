@@ -16,8 +16,7 @@ case $kind in
   thread) opts=(-DZEP_SANITIZE=thread -DZEP_FUZZ=OFF) ;;
   *) echo "sanitized-tree: unknown kind $kind" >&2; exit 2 ;;
 esac
-if [ ! -f "$out/build.ninja" ]; then
-  cmake -S "$src" -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
-    -DCMAKE_CXX_COMPILER=clang++ -DZEP_BENCH=OFF "${opts[@]}" >/dev/null
-fi
+# Configured every time: folders the tree finds by listing (fuzz targets, tests) may be new.
+cmake -S "$src" -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
+  -DCMAKE_CXX_COMPILER=clang++ -DZEP_BENCH=OFF "${opts[@]}" >/dev/null
 cmake --build "$out" -j "${ZEP_JOBS:-4}" ${1:+--target "$@"}
