@@ -17,6 +17,10 @@ targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
   mapfile -t targets < <(cd "$out/bin" && ls fuzz_* 2>/dev/null)
 fi
+# Fixed addresses (no ASLR) and no timed corpus reloads: with the same seed every machine then
+# runs the same inputs (pointer-ordered containers otherwise steer coverage, and so mutation).
+fixed=()
+if setarch "$(uname -m)" -R true 2>/dev/null; then fixed=(setarch "$(uname -m)" -R); fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 findings="$out/findings"
@@ -35,7 +39,7 @@ for t in "${targets[@]}"; do
   fi
   # New inputs go to a scratch folder, never into the committed corpus.
   mkdir -p "$work/$t"
-  if ! "$bin" -seed="${ZEP_FUZZ_SEED:-1}" -runs="$runs" -max_total_time=1200 -timeout=10 -rss_limit_mb=2048 -malloc_limit_mb=512 \
+  if ! "${fixed[@]}" "$bin" -seed="${ZEP_FUZZ_SEED:-1}" -runs="$runs" -reload=0 -max_total_time=1200 -timeout=10 -rss_limit_mb=2048 -malloc_limit_mb=512 \
       -artifact_prefix="$findings/$t-" -print_final_stats=1 "$work/$t" ${inputs[@]:+"$seeds"} >"$log" 2>&1; then
     echo "$t failed (input kept in $findings)"; grep -m1 -A12 "^==.*ERROR\|^SUMMARY\|ERROR: libFuzzer" "$log" || tail -n 30 "$log"
     failed=1; continue
