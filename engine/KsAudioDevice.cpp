@@ -206,8 +206,9 @@ HRESULT KsAudioDevice::GetChannelInfo(INT isInput, INT index, ChannelInfo* info,
     info->channelCount = 2;
     const size_t room = static_cast<size_t>(size - kChannelInfoHeader);
     const size_t n = name.size() < room ? name.size() : room;
-    std::memcpy(info->name, name.data(), n);
-    info->name[n] = 0;
+    char* text = info->name;  // runs on past the declared four bytes, into the caller's room
+    std::memcpy(text, name.data(), n);
+    text[n] = 0;
   }
   if (needed) *needed = static_cast<INT>(name.size()) + kChannelInfoHeader;
   return S_OK;
