@@ -9,6 +9,7 @@
 #       a GoogleTest executable + CTest test
 #   zep_bench(name SOURCES ... [DEPS ...] [NEEDS ...])       a Google Benchmark executable
 #   zep_fuzz(name SOURCES ... [DEPS ...])                    a libFuzzer target (ZEP_FUZZ=ON)
+#   zep_missing_tool_test(name what)                          stand-in for a test whose tool is missing
 #
 # NEEDS names targets that must be built first (modules loaded at run time, helper programs).
 # Every zep_* name in DEPS and NEEDS must be a target once every folder is read (CMake checks
@@ -51,8 +52,7 @@ function(zep_library name)
     target_link_libraries(${name} INTERFACE ${A_DEPS})
     return()
   endif()
-  if(ZEP_FUZZ OR A_STATIC)
-    # Fuzz builds link everything statically into the fuzzer.
+  if(A_STATIC)
     add_library(${name} STATIC ${A_SOURCES})
   else()
     add_library(${name} SHARED ${A_SOURCES})
@@ -70,26 +70,19 @@ function(zep_library name)
   endif()
 endfunction()
 
-# Targets that are not libraries exist in fuzz builds too, left out of the default build, so
-# that the folders can set their properties unconditionally.
-function(_zep_exclude_in_fuzz name)
-  if(ZEP_FUZZ)
-    set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL ON)
-  endif()
-endfunction()
 
 function(zep_com_module name)
   cmake_parse_arguments(PARSE_ARGV 1 A "" "" "SOURCES;DEPS;NEEDS")
   add_library(${name} MODULE ${A_SOURCES})
   set_target_properties(${name} PROPERTIES PREFIX "")
   target_link_libraries(${name} PRIVATE ${A_DEPS})
-  target_link_options(${name} PRIVATE -Wl,--no-undefined)
+  # In sanitizer trees the runtime lives in the executable that loads the module.
+  if(NOT ZEP_SANITIZE)
+    target_link_options(${name} PRIVATE -Wl,--no-undefined)
+  endif()
   _zep_note_deps(${name} ${A_DEPS})
   _zep_needs(${name} ${A_NEEDS})
-  _zep_exclude_in_fuzz(${name})
-  if(NOT ZEP_FUZZ)
-    set_property(GLOBAL APPEND PROPERTY ZEP_COM_MODULES ${name})
-  endif()
+  set_property(GLOBAL APPEND PROPERTY ZEP_COM_MODULES ${name})
 endfunction()
 
 function(zep_executable name)
@@ -98,7 +91,6 @@ function(zep_executable name)
   target_link_libraries(${name} PRIVATE ${A_DEPS})
   _zep_note_deps(${name} ${A_DEPS})
   _zep_needs(${name} ${A_NEEDS})
-  _zep_exclude_in_fuzz(${name})
 endfunction()
 
 function(zep_test name)
@@ -107,10 +99,6 @@ function(zep_test name)
   target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
   _zep_note_deps(${name} ${A_DEPS})
   _zep_needs(${name} ${A_NEEDS})
-  _zep_exclude_in_fuzz(${name})
-  if(ZEP_FUZZ)
-    return()
-  endif()
   add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
   # Each test gets a private registry so runs never touch the user's settings or each other.
   set_tests_properties(${name} PROPERTIES
@@ -135,9 +123,9 @@ function(zep_fuzz name)
   if(NOT ZEP_FUZZ)
     return()
   endif()
+  # The tree is already built with the sanitizers and coverage hooks; the target adds libFuzzer's main.
   add_executable(${name} ${A_SOURCES})
-  target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
-  target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   target_link_libraries(${name} PRIVATE ${A_DEPS} Threads::Threads)
   _zep_note_deps(${name} ${A_DEPS})
   set_property(GLOBAL APPEND PROPERTY ZEP_FUZZERS ${name})
@@ -211,4 +199,11 @@ function(_zep_write_target_map)
     string(APPEND text "${t}|${kind}|${dir}|${sources}|${links}|${ilinks}\n")
   endforeach()
   file(WRITE ${CMAKE_BINARY_DIR}/zep_targets.txt "${text}")
+endfunction()
+
+# Registers a stand-in for a test that cannot be built because `what` is missing: it fails
+# under CI=true and is skipped elsewhere (testing/missing-tool.sh).
+function(zep_missing_tool_test name what)
+  add_test(NAME ${name} COMMAND ${CMAKE_SOURCE_DIR}/testing/missing-tool.sh "${what}")
+  set_tests_properties(${name} PROPERTIES SKIP_RETURN_CODE 77)
 endfunction()

@@ -297,8 +297,9 @@ void WriteChannelInfo(ChannelInfo* info, INT size, INT* needed, INT state, INT i
     info->channelCount = count;
     const size_t room = static_cast<size_t>(size - kChannelInfoHeader);
     const size_t n = name.size() < room ? name.size() : room;
-    std::memcpy(info->name, name.data(), n);
-    info->name[n] = 0;
+    char* text = info->name;  // runs on past the declared four bytes, into the caller's room
+    std::memcpy(text, name.data(), n);
+    text[n] = 0;
   }
   if (needed) *needed = static_cast<INT>(name.size()) + kChannelInfoHeader;
 }

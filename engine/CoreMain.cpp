@@ -41,6 +41,7 @@ media::MidiBridge& Bridge() {
 
 CBrevanoCoreMain::CBrevanoCoreMain() {
   InitializeCriticalSection(&lock_);
+  InitializeCriticalSection(&managerLock_);
   zep::com::Module::Lock();
   media::MidiBridge& b = Bridge();
   h_ = b.OpenClient();
@@ -61,15 +62,16 @@ CBrevanoCoreMain::~CBrevanoCoreMain() {
   b.CloseInputSide(q2_);
   b.CloseClient(h_);
   b.CloseOutputSide(q1_);
-  if (manager_) manager_->SetClockEvent(nullptr);
-  manager_.reset();
+  DropDeviceManager();
   StopWorker(clock_);
   zep::com::Module::Unlock();
+  DeleteCriticalSection(&managerLock_);
   DeleteCriticalSection(&lock_);
 }
 
 void CBrevanoCoreMain::DropDeviceManager() {
   if (manager_) manager_->SetClockEvent(nullptr);
+  zep::CriticalSectionLock lock(managerLock_);
   manager_.reset();
 }
 
@@ -104,6 +106,7 @@ DWORD WINAPI CBrevanoCoreMain::ClockThread(LPVOID self) {
     WaitForSingleObject(core->clock_.event, INFINITE);
     if (core->clock_.stop) break;
     ClockRecord r;
+    zep::CriticalSectionLock lock(core->managerLock_);
     if (core->manager_ && SUCCEEDED(core->manager_->GetClockRecord(&r)))
       Bridge().ClockUpdate(core->h_, r.time, Corrected(r), r.rate, r.nominalRate);
   }

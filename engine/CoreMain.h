@@ -4,6 +4,7 @@
 // bridge and service the bridge's MIDI input every 10 ms.
 #pragma once
 
+#include <atomic>
 #include <memory>
 
 #include "engine/AudioDeviceManager.h"
@@ -104,7 +105,7 @@ class CBrevanoCoreMain : public zep::com::Object<IEngineCore, IEngineSync, IEngi
  private:
   struct Worker {
     HANDLE event = nullptr;
-    volatile bool stop = false;
+    std::atomic<bool> stop{false};  // read by the worker between waits
     HANDLE thread = nullptr;
   };
   void StartWorker(Worker& w, LPTHREAD_START_ROUTINE entry);
@@ -119,6 +120,9 @@ class CBrevanoCoreMain : public zep::com::Object<IEngineCore, IEngineSync, IEngi
   int reserved_ = 4;
   int clockMode_ = 0;
   CRITICAL_SECTION lock_;
+  // Held by the clock thread while it reads the device manager, so the manager is never
+  // destroyed under it (the clock thread stops only after the manager is gone).
+  CRITICAL_SECTION managerLock_;
   std::unique_ptr<AudioDeviceManager> manager_;
 };
 

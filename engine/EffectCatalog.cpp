@@ -146,8 +146,9 @@ HRESULT EffectCatalog::GetEffectInfo(INT index, void* out, INT size, INT* needed
     // Room for size - 24 characters and the terminator.
     const size_t room = static_cast<size_t>(size - 24);
     const size_t n = e.name.size() < room ? e.name.size() : room;
-    std::memcpy(info->name, e.name.data(), n);
-    info->name[n] = 0;
+    char* text = info->name;  // runs on past the declared four bytes, into the caller's room
+    std::memcpy(text, e.name.data(), n);
+    text[n] = 0;
   }
   if (needed) *needed = static_cast<INT>(e.name.size()) + 24;
   return S_OK;

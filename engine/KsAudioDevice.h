@@ -5,6 +5,7 @@
 // manager's buffer cycle.
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
@@ -78,8 +79,9 @@ class KsAudioDevice {
   std::vector<uint8_t> inBlock_, outBlock_;
   HANDLE thread_ = nullptr;
   HANDLE go_ = nullptr;
-  volatile bool running_ = false;
-  volatile bool stopping_ = false;
+  // Read by the stream thread while the host thread ends the stream.
+  std::atomic<bool> running_{false};
+  std::atomic<bool> stopping_{false};
   bool started_ = false;
 };
 

@@ -396,3 +396,50 @@ TEST(KernelStreamingTest, NullDeviceStreamsWithTwoBuffers) {
 }
 
 }  // namespace
+
+namespace {
+
+// The buffer count is how many buffers the device holds: a stream of n buffers runs its first n
+// cycles back to back, then one per buffer played (n - 1 buffers of output latency). Buffers of 2048 frames at
+// 48 kHz (43 ms) keep the check far from scheduling noise.
+TEST(KernelStreamingTest, BufferCountSetsTheQueueDepth) {
+  CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+  struct Case {
+    DWORD buffers;
+    int quick;  // cycles that must start within one buffer of the first
+  };
+  for (const Case c : {Case{2, 2}, Case{5, 5}}) {
+    SCOPED_TRACE(c.buffers);
+    auto host = new engine::test::TestHost;
+    host->AddRef();
+    {
+      AudioDeviceManager manager(nullptr);
+      INT outs = 0;
+      ASSERT_EQ(manager.EnumerateDevices(ENGINE_KIND_KS_OUT, &outs), S_OK);
+      ASSERT_EQ(manager.SelectDevice(ENGINE_KIND_KS_IN, -1, 0), S_OK);
+      ASSERT_EQ(manager.SelectDevice(ENGINE_KIND_KS_OUT, outs - 1, 2), S_OK);  // our null device is last
+      ASSERT_EQ(manager.SetMode(ENGINE_MODE_KS, 1), S_OK);
+      ASSERT_EQ(manager.SetSampleRate(48000), S_OK);
+      const DWORD settings[3] = {4, c.buffers, 0};
+      ASSERT_EQ(manager.DeviceCommand(ENGINE_MODE_KS, 2, reinterpret_cast<INT_PTR>(settings), 0), S_OK);
+      ASSERT_EQ(manager.SetCallback(host), S_OK);
+      INT r[3];
+      ASSERT_EQ(manager.Open(r), S_OK);
+      ASSERT_EQ(r[0], 2048);
+      EXPECT_EQ(r[1], 2048 * static_cast<int>(c.buffers - 1));
+      ASSERT_EQ(manager.Start(), S_OK);
+      while (host->buffers < c.quick + 2) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      ASSERT_EQ(manager.Stop(), S_OK);
+      manager.ReleaseCallback();
+    }
+    const int64_t bufferNs = 2048LL * 1000000000 / 48000;
+    const int64_t first = host->callNs[0];
+    EXPECT_LT(host->callNs[c.quick - 1] - first, bufferNs / 2);
+    // The device is full now: the next cycle waits for a buffer to play.
+    EXPECT_GT(host->callNs[c.quick] - first, bufferNs / 2);
+    host->Release();
+  }
+  CoUninitialize();
+}
+
+}  // namespace

@@ -23,6 +23,9 @@ class TestHost : public zep::com::Implements<IEngineCallback> {
   }
   STDMETHODIMP ProcessBuffer(INT timeMs, INT inCount, void**, float** in, INT outCount, float** out, INT, INT) override {
     const int n = ++buffers;
+    if (n <= kTimedCalls)
+      callNs[n - 1] = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                          std::chrono::steady_clock::now().time_since_epoch()).count();
     lastTime = timeMs;
     inputs = inCount;
     outputs = outCount;
@@ -45,6 +48,8 @@ class TestHost : public zep::com::Implements<IEngineCallback> {
   }
 
   std::atomic<int> buffers{0};
+  static constexpr int kTimedCalls = 16;
+  std::atomic<int64_t> callNs[kTimedCalls] = {};  // steady-clock time of the first calls
   std::atomic<int> dropoutNotices{0};
   std::atomic<int> silenceErrors{0};
   std::atomic<int> lastTime{0};

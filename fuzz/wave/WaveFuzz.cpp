@@ -1,18 +1,13 @@
 // Feeds arbitrary bytes to every WAVE reader: inspection, playback with resampling and the
 // waveform overview.
-#include "main/files/WaveFileReader.h"
-
-#include <cstdio>
-#include <string>
-#include <unistd.h>
 #include <vector>
 
+#include "fuzz/support/InputFile.h"
+#include "main/files/WaveFileReader.h"
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const std::string path = "/tmp/zep-fuzz-wave-" + std::to_string(getpid()) + ".wav";
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return 0;
-  std::fwrite(data, 1, size, f);
-  std::fclose(f);
+  const std::string& path = zep::fuzz::WriteInput("wave", ".wav", data, size);
+  if (path.empty()) return 0;
 
   WaveFileReader inspector;
   WaveFormat fmt{};

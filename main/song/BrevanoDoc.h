@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "main/song/ConductorMaps.h"
+#include "main/song/Published.h"
 #include "main/song/Track.h"
 #include "main/song/Undo.h"
 #include "main/song/SongWindow.h"
@@ -379,9 +380,9 @@ class CBrevanoDoc {
   ISongWindow* m_mainWindow = nullptr;
   ISongMessageBox* m_messageBox = nullptr;
 
-  std::atomic<std::shared_ptr<const CMeterMap>> m_meterMap;
-  std::atomic<std::shared_ptr<const CTempoMap>> m_tempoMap;
-  std::atomic<std::shared_ptr<const CKeyMap>> m_keyMap;
+  zep::song::Published<const CMeterMap> m_meterMap;
+  zep::song::Published<const CTempoMap> m_tempoMap;
+  zep::song::Published<const CKeyMap> m_keyMap;
   std::atomic<int> m_tempoMode{0};
   std::atomic<float> m_tempoFactor{1.0f};
   std::atomic<DWORD> m_fixedTempo{kDefaultTempo};

@@ -141,7 +141,7 @@ BOOL change(LPCSTR file, F f) {
 DWORD copyString(std::string_view s, LPSTR buffer, DWORD size) {
   if (!buffer || size == 0) return 0;
   size_t n = std::min<size_t>(s.size(), size - 1);
-  std::memcpy(buffer, s.data(), n);
+  if (n) std::memcpy(buffer, s.data(), n);  // an empty view may have no data pointer
   buffer[n] = 0;
   return static_cast<DWORD>(n);
 }

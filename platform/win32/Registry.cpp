@@ -250,7 +250,9 @@ std::unique_ptr<Key> parse(const std::string& text) {
     if (line.empty() || line[0] == ';') continue;
     if (line[0] == '[') {
       size_t close = line.rfind(']');
-      if (close == std::string::npos) {
+      // A key name with a NUL could not be opened by the name enumeration gives: the name
+      // up to the NUL names another key (an empty one the parent itself), so walkers loop.
+      if (close == std::string::npos || line.find('\0') < close) {
         current = nullptr;
         continue;
       }

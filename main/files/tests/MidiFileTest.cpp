@@ -11,6 +11,7 @@
 #include "main/files/tests/SongBuilder.h"
 #include "main/files/tests/WaveTestUtil.h"
 #include "main/song/BrevanoDoc.h"
+#include "testing/ToolCheck.h"
 
 using namespace songtest;
 using wavetest::Bytes;
@@ -20,10 +21,7 @@ namespace {
 std::vector<std::string> g_messages;
 void collect(const char* text) { g_messages.push_back(text); }
 
-bool HaveTool(const char* name) { return RunCommand(std::string("command -v ") + name + " 2>/dev/null").size() > 0; }
-
-#define REQUIRE_TOOL(name) \
-  if (!HaveTool(name)) GTEST_SKIP() << name << " is not installed (Debian package midicsv)"
+#define REQUIRE_TOOL(name) ZEP_REQUIRE_TOOL(zep::testing::HaveCommand(name), name << " (package midicsv)")
 
 std::string WriteText(const std::string& name, const std::string& text) {
   return wavetest::writeFile(name, Bytes(text.begin(), text.end()));
@@ -189,7 +187,7 @@ std::vector<std::string> OpenMsxFiles() {
 TEST_F(Fixture, OpenMsxFilesImportAsMidicsvDumpsThem) {
   REQUIRE_TOOL("midicsv");
   const auto files = OpenMsxFiles();
-  if (files.empty()) GTEST_SKIP() << "the openttd-openmsx package is not installed";
+  ZEP_REQUIRE_TOOL(!files.empty(), "the MIDI files of package openttd-openmsx");
   EXPECT_EQ(files.size(), 31u);
   for (const std::string& path : files) {
     SCOPED_TRACE(path);

@@ -15,6 +15,7 @@
 #include "main/song/PortMap.h"
 #include "main/song/SongApp.h"
 #include "main/song/TaskMemory.h"
+#include "testing/ToolCheck.h"
 
 using namespace songtest;
 using wavetest::Bytes;
@@ -24,7 +25,6 @@ namespace {
 std::vector<std::string> g_messages;
 void collect(const char* text) { g_messages.push_back(text); }
 
-bool HaveTool(const std::string& probe) { return !RunCommand(probe + " >/dev/null 2>&1 && echo yes").empty(); }
 
 // A main window that takes every message, so that the track window's stream is written. It
 // frees the notification records it is handed, as the main frame does.
@@ -231,7 +231,7 @@ TEST_F(SongFiles, LayoutAsOtherReadersSeeIt) {
       {"Wave-0/Data", std::to_string(waveSize)}, {"0", "dir"}, {"0/Seq", "52"},
       {"0/TrackViewParameters", "5"}, {"0/MasterPlugin", "2"}, {"0/FilterPlugin-0", "2"},
       {"0/FilterPlugin-1", "2"}, {"0/FilterPlugin-2", "2"}};
-  if (!HaveTool("/usr/bin/python3 -c 'import olefile'")) GTEST_SKIP() << "python3-olefile is not installed";
+
   std::map<std::string, std::string> seen;
   std::istringstream ole(RunCommand(
       "/usr/bin/python3 -c \"import olefile,sys\no=olefile.OleFileIO(sys.argv[1])\n"
@@ -244,7 +244,7 @@ TEST_F(SongFiles, LayoutAsOtherReadersSeeIt) {
   EXPECT_TRUE(seen.count("0/Port") && seen.count("0/Song"));
   EXPECT_EQ(seen.size(), want.size() + 2);
 
-  if (!HaveTool("command -v gsf")) GTEST_SKIP() << "gsf (libgsf-bin) is not installed";
+  ZEP_REQUIRE_TOOL(zep::testing::HaveCommand("gsf"), "gsf (package libgsf-bin)");
   const std::string listing = RunCommand("gsf list '" + path + "'");
   for (const char* n : {"Root", "Wave-0", "Path", "Data", "Port", "Song", "Seq", "MasterPlugin", "TrackViewParameters"})
     EXPECT_NE(listing.find(n), std::string::npos) << n;

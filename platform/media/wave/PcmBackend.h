@@ -34,9 +34,10 @@ struct PcmDevice {
 // else the hardware devices themselves), then ALSA's "null" and our null device when wanted.
 std::vector<PcmDevice> ListPcmDevices(bool output, bool plug, bool withNull);
 // Opens a stream; null when the device refuses the format. Sample widths in bytes: 1 unsigned
-// 8-bit, 2 16-bit, 3 packed 24-bit, 4 32-bit signed little-endian integers.
+// 8-bit, 2 16-bit, 3 packed 24-bit, 4 32-bit signed little-endian integers. With periodFrames
+// non-zero the device holds `periods` periods: a write returns once it has room for the next.
 std::unique_ptr<PcmStream> OpenPcm(const PcmDevice& device, bool output, int rate, int channels,
-                                   int periodFrames, int bytesPerSample = 2);
+                                   int periodFrames, int bytesPerSample = 2, int periods = 2);
 
 }  // namespace media
 

@@ -1,4 +1,5 @@
 
+#include <atomic>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
@@ -73,10 +74,11 @@ class WaveDevice {
 
   MMRESULT Queue(WAVEHDR* h) {
     if (!h || !h->lpData) return MMSYSERR_INVALPARAM;
-    if (!(h->dwFlags & WHDR_PREPARED)) return WAVERR_UNPREPARED;
-    if (h->dwFlags & WHDR_INQUEUE) return WAVERR_STILLPLAYING;
+    const DWORD flags = Flags(h).load(std::memory_order_acquire);
+    if (!(flags & WHDR_PREPARED)) return WAVERR_UNPREPARED;
+    if (flags & WHDR_INQUEUE) return WAVERR_STILLPLAYING;
     std::lock_guard<std::mutex> lock(mutex_);
-    h->dwFlags = (h->dwFlags & ~WHDR_DONE) | WHDR_INQUEUE;
+    Flags(h).store((flags & ~WHDR_DONE) | WHDR_INQUEUE, std::memory_order_release);
     h->dwBytesRecorded = 0;
     h->lpNext = nullptr;
     // The queue is linked through the headers themselves: queuing never allocates.
@@ -125,8 +127,11 @@ class WaveDevice {
   }
 
  private:
+  // The owner reads a header's flags while this device's thread completes it (a requeue looks
+  // at the buffer before it to tell a dropout).
+  static std::atomic_ref<DWORD> Flags(WAVEHDR* h) { return std::atomic_ref<DWORD>(h->dwFlags); }
   void Complete(WAVEHDR* h) {
-    h->dwFlags = (h->dwFlags & ~WHDR_INQUEUE) | WHDR_DONE;
+    Flags(h).store((Flags(h).load(std::memory_order_relaxed) & ~WHDR_INQUEUE) | WHDR_DONE, std::memory_order_release);
     if (callback_) callback_(this, output_ ? WOM_DONE : WIM_DATA, instance_, reinterpret_cast<DWORD_PTR>(h), 0);
   }
   void Run() {

@@ -294,6 +294,24 @@ TEST_F(Registry, DamagedLinesAreSkipped) {
   RegCloseKey(k);
 }
 
+TEST_F(Registry, KeyNamesWithNulAreSkipped) {
+  const std::string text = std::string("REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Zep\\Good]\n\"v\"=\"1\"\n"
+                                       "[HKEY_CURRENT_USER\\Software\\Zep\\Cut") + '\0' + "Name]\n\"v\"=\"2\"\n" +
+                           "[HKEY_CURRENT_USER\\Software\\Zep\\" + '\0' + "Lead]\n\"v\"=\"3\"\n";
+  { std::ofstream(hiveFile("user.reg"), std::ios::binary) << text; }
+  HKEY k;
+  ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Zep", 0, KEY_READ, &k), ERROR_SUCCESS);
+  std::vector<std::string> names;
+  char name[64];
+  for (DWORD i = 0;; ++i) {
+    DWORD chars = sizeof name;
+    if (RegEnumKeyExA(k, i, name, &chars, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+    names.emplace_back(name, chars);
+  }
+  RegCloseKey(k);
+  EXPECT_EQ(names, std::vector<std::string>{"Good"});
+}
+
 // ---- processes ----
 
 TEST_F(Registry, ConcurrentWriterProcessesLoseNothing) {

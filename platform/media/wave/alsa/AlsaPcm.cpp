@@ -2,6 +2,7 @@
 #include <alsa/asoundlib.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 #include "platform/media/wave/PcmBackend.h"
@@ -92,16 +93,19 @@ std::vector<PcmDevice> ListPcmDevices(bool output, bool plug, bool withNull) {
 }
 
 std::unique_ptr<PcmStream> OpenPcm(const PcmDevice& device, bool output, int rate, int channels,
-                                   int periodFrames, int bytesPerSample) {
+                                   int periodFrames, int bytesPerSample, int periods) {
   static constexpr snd_pcm_format_t kFormats[] = {SND_PCM_FORMAT_U8, SND_PCM_FORMAT_S16_LE, SND_PCM_FORMAT_S24_3LE,
                                                   SND_PCM_FORMAT_S32_LE};
   if (rate <= 0 || channels < 1 || channels > 2 || bytesPerSample < 1 || bytesPerSample > 4) return nullptr;
-  if (device.alsa.empty()) return std::make_unique<NullPcm>(output, rate, channels, bytesPerSample);
+  if (periods < 1) return nullptr;
+  if (device.alsa.empty())
+    return std::make_unique<NullPcm>(output, rate, channels, bytesPerSample, periodFrames * (periods - 1));
   snd_pcm_t* pcm = nullptr;
   snd_lib_error_set_handler(Quiet);
   int err = snd_pcm_open(&pcm, device.alsa.c_str(), output ? SND_PCM_STREAM_PLAYBACK : SND_PCM_STREAM_CAPTURE, 0);
   if (err >= 0) {
-    const unsigned latencyUs = periodFrames > 0 ? static_cast<unsigned>(periodFrames * 2000000LL / rate) : 50000;
+    const unsigned latencyUs =
+        periodFrames > 0 ? static_cast<unsigned>(static_cast<int64_t>(periodFrames) * periods * 1000000 / rate) : 50000;
     // Hardware devices must take the rate exactly; no resampling.
     err = snd_pcm_set_params(pcm, kFormats[bytesPerSample - 1], SND_PCM_ACCESS_RW_INTERLEAVED, channels, rate, 0,
                              latencyUs);

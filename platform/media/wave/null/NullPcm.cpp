@@ -17,7 +17,8 @@ bool NullPcm::Transfer(void* data, int frames) {
   // Input is silence: 0x80 in unsigned 8-bit samples, zero in the others.
   if (!output_) std::memset(data, bytes_ == 1 ? 0x80 : 0, static_cast<size_t>(frames) * channels_ * bytes_);
   frames_ += frames;
-  const int64_t deadline = startNs_ + frames_ * 1000000000 / rate_;
+  if (frames_ <= queue_) return true;
+  const int64_t deadline = startNs_ + (frames_ - queue_) * 1000000000 / rate_;
   timespec ts{static_cast<time_t>(deadline / 1000000000), static_cast<long>(deadline % 1000000000)};
   while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) != 0) {
   }

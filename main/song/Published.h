@@ -1,0 +1,44 @@
+// A shared object published to other threads: readers take a counted copy, a writer replaces
+// it. A short spin lock with acquire on taking and release on leaving orders every access, so
+// the thread sanitizer can check it (the library's atomic shared_ptr leaves the reader's side
+// relaxed). The lock is held for a reference-count step only; the replaced object is released
+// after it.
+#pragma once
+
+#include <atomic>
+#include <memory>
+
+namespace zep::song {
+
+template <class T>
+class Published {
+ public:
+  Published() = default;
+  Published(const Published&) = delete;
+  Published& operator=(const Published&) = delete;
+
+  std::shared_ptr<T> load() const {
+    Lock();
+    std::shared_ptr<T> copy = m_value;
+    Unlock();
+    return copy;
+  }
+  void store(std::shared_ptr<T> value) {
+    Lock();
+    m_value.swap(value);
+    Unlock();
+  }
+
+ private:
+  void Lock() const {
+    while (m_busy.exchange(true, std::memory_order_acquire))
+      while (m_busy.load(std::memory_order_relaxed)) {
+      }
+  }
+  void Unlock() const { m_busy.store(false, std::memory_order_release); }
+
+  mutable std::atomic<bool> m_busy{false};
+  std::shared_ptr<T> m_value;
+};
+
+}  // namespace zep::song

@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Builds the tests with sanitizers, each kind in its own tree, and runs them:
+#   address  ASan + UBSan, every test of the tree (build-asan, shared with the fuzz targets)
+#   thread   TSan, the engine, media, transport and song tests (build-tsan)
+# Usage: scripts/sanitize.sh [address|thread|all] [extra ctest arguments]
+# Environment: ZEP_JOBS (build and test jobs, default 4), ZEP_ASAN_BUILD, ZEP_TSAN_BUILD.
+set -euo pipefail
+src=$(cd "$(dirname "$0")/.." && pwd)
+kind=${1:-all}
+shift || true
+jobs=${ZEP_JOBS:-4}
+status=0
+
+run_address() {
+  local out=${ZEP_ASAN_BUILD:-$src/build-asan}
+  "$src/scripts/sanitized-tree.sh" "$out" address
+  ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:strict_string_checks=1:check_initialization_order=1} \
+  UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1} \
+    ctest --test-dir "$out" -j "$jobs" --output-on-failure "$@" || status=1
+}
+
+run_thread() {
+  local out=${ZEP_TSAN_BUILD:-$src/build-tsan}
+  local tests=(engine_tests media_wave_tests media_midi_tests media_midi_sync_tests media_asio_tests transport_tests song_tests)
+  # The engine tests load the engine and driver modules.
+  "$src/scripts/sanitized-tree.sh" "$out" thread "${tests[@]}" EngineHub zepasio
+  local pattern
+  pattern="^($(IFS='|'; echo "${tests[*]}"))\$"
+  TSAN_OPTIONS=${TSAN_OPTIONS:-second_deadlock_stack=1:history_size=4} \
+    ctest --test-dir "$out" -j "$jobs" --output-on-failure -R "$pattern" "$@" || status=1
+}
+
+case $kind in
+  address) run_address "$@" ;;
+  thread) run_thread "$@" ;;
+  all) run_address "$@"; run_thread "$@" ;;
+  *) echo "usage: scripts/sanitize.sh [address|thread|all] [ctest arguments]" >&2; exit 2 ;;
+esac
+exit $status
