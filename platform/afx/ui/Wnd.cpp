@@ -138,7 +138,8 @@ CWnd* CWnd::FromHandle(HWND hWnd) {
   WndRecord* r = Find(hWnd);
   if (!r) return nullptr;
   if (!r->wnd) {
-    r->wnd = new CWnd;
+    // An object of the window's control class, so casts to that class reach a real one.
+    r->wnd = NewObjectForClass(r->className);
     r->wnd->m_hWnd = hWnd;
     r->ownsWnd = true;
   }
