@@ -10,7 +10,7 @@
 #include "platform/afx/ui/App.h"
 #include "platform/afx/ui/Dialog.h"
 #include "platform/afx/ui/Resource.h"
-#include "platform/afx/ui/internal/Internal.h"
+#include "platform/afx/ui/internal/ControlKit.h"
 
 using namespace zep::ui;
 
@@ -79,9 +79,9 @@ static BOOL CreateItems(CWnd* parent, const AfxDialogTemplate& t) {
     ::SendMessage(h, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     if (it.className == "MSCTLS_UPDOWN32" && (style & UDS_AUTOBUDDY))
       if (HWND prev = ::GetWindow(h, GW_HWNDPREV))
-        reinterpret_cast<CSpinButtonCtrl*>(CWnd::FromHandle(h))->SetBuddy(CWnd::FromHandle(prev));
+        ControlAt<CSpinButtonCtrl>(h)->SetBuddy(CWnd::FromHandle(prev));
     if ((style & SS_TYPEMASK) == SS_ICON && it.className == "STATIC" && !it.text.empty() && isdigit(static_cast<unsigned char>(it.text[0])))
-      reinterpret_cast<CStatic*>(CWnd::FromHandle(h))->SetIcon(::LoadIcon(nullptr, MAKEINTRESOURCE(atoi(it.text.c_str()))));
+      ControlAt<CStatic>(h)->SetIcon(::LoadIcon(nullptr, MAKEINTRESOURCE(atoi(it.text.c_str()))));
   }
   return TRUE;
 }
@@ -390,14 +390,14 @@ void DDX_Radio(CDataExchange* dx, int id, int& v) {
 }
 
 void DDX_CBIndex(CDataExchange* dx, int id, int& v) {
-  auto* c = reinterpret_cast<CComboBox*>(CWnd::FromHandle(dx->PrepareCtrl(id)));
+  ControlAt<CComboBox> c(dx->PrepareCtrl(id));
   if (!c) return;
   if (dx->m_bSaveAndValidate) v = c->GetCurSel();
   else c->SetCurSel(v);
 }
 void DDX_CBString(CDataExchange* dx, int id, CString& v) {
   HWND h = dx->PrepareCtrl(id);
-  auto* c = reinterpret_cast<CComboBox*>(CWnd::FromHandle(h));
+  ControlAt<CComboBox> c(h);
   if (!c) return;
   if (dx->m_bSaveAndValidate) {
     v = TextOf(h);
@@ -407,7 +407,7 @@ void DDX_CBString(CDataExchange* dx, int id, CString& v) {
 }
 void DDX_CBStringExact(CDataExchange* dx, int id, CString& v) {
   HWND h = dx->PrepareCtrl(id);
-  auto* c = reinterpret_cast<CComboBox*>(CWnd::FromHandle(h));
+  ControlAt<CComboBox> c(h);
   if (!c) return;
   if (dx->m_bSaveAndValidate) v = TextOf(h);
   else {
@@ -417,13 +417,13 @@ void DDX_CBStringExact(CDataExchange* dx, int id, CString& v) {
   }
 }
 void DDX_LBIndex(CDataExchange* dx, int id, int& v) {
-  auto* l = reinterpret_cast<CListBox*>(CWnd::FromHandle(dx->PrepareCtrl(id)));
+  ControlAt<CListBox> l(dx->PrepareCtrl(id));
   if (!l) return;
   if (dx->m_bSaveAndValidate) v = l->GetCurSel();
   else l->SetCurSel(v);
 }
 void DDX_LBString(CDataExchange* dx, int id, CString& v) {
-  auto* l = reinterpret_cast<CListBox*>(CWnd::FromHandle(dx->PrepareCtrl(id)));
+  ControlAt<CListBox> l(dx->PrepareCtrl(id));
   if (!l) return;
   if (dx->m_bSaveAndValidate) {
     int i = l->GetCurSel();
@@ -434,13 +434,13 @@ void DDX_LBString(CDataExchange* dx, int id, CString& v) {
   }
 }
 void DDX_Slider(CDataExchange* dx, int id, int& v) {
-  auto* s = reinterpret_cast<CSliderCtrl*>(CWnd::FromHandle(dx->PrepareCtrl(id)));
+  ControlAt<CSliderCtrl> s(dx->PrepareCtrl(id));
   if (!s) return;
   if (dx->m_bSaveAndValidate) v = s->GetPos();
   else s->SetPos(v);
 }
 void DDX_Scroll(CDataExchange* dx, int id, int& v) {
-  auto* s = reinterpret_cast<CScrollBar*>(CWnd::FromHandle(dx->PrepareCtrl(id)));
+  ControlAt<CScrollBar> s(dx->PrepareCtrl(id));
   if (!s) return;
   if (dx->m_bSaveAndValidate) v = s->GetScrollPos();
   else s->SetScrollPos(v);
