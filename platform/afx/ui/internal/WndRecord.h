@@ -14,6 +14,7 @@
 
 #include "platform/afx/ui/Wnd.h"
 
+class QMenuBar;
 class QPainter;
 class QScrollBar;
 
@@ -30,7 +31,7 @@ struct WndRecord {
   bool ownsWnd = false;          // wnd is a stand-in made by the layer (template controls)
   QPointer<QWidget> widget;      // the client area: children, painting, input
   QPointer<QWidget> outer;       // top-level windows: the toolkit window around the client
-  class QMenuBar* menuBar = nullptr;
+  QMenuBar* menuBar = nullptr;
   void* dropTarget = nullptr;    // COleDropTarget registered on the window
   HWND parent = nullptr;         // child windows: the parent; popups: nullptr
   HWND owner = nullptr;
