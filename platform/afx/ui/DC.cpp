@@ -56,6 +56,10 @@ CDC* CDC::FromHandle(HDC h) {
 BOOL CDC::Attach(HDC h) {
   if (!h) return FALSE;
   m_hDC = m_hAttribDC = h;
+  // A memory or printer DC nobody holds (one handed out by the print dialog) is this object's
+  // to delete, as the destructor does for the DCs it owns.
+  if (DcRec* d = Dc(h); d && !d->owner && (d->type == DcType::Memory || d->type == DcType::Printer))
+    d->owner = this;
   return TRUE;
 }
 HDC CDC::Detach() {

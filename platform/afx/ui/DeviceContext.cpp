@@ -212,7 +212,19 @@ void ReleasePaintDC(WndRecord* rec) {
   }
 }
 
-void FreePaintDC(WndRecord* rec) {
+void FreeWindowDCs(WndRecord* rec) {
+  for (HDC h : rec->windowDcs) {
+    DcRec* d = Dc(h);
+    d->painter = nullptr;
+    d->holdsClientRef = false;
+  }
+  rec->windowDcs.clear();
+  if (rec->clientPainter) {
+    rec->clientPainter->end();
+    delete rec->clientPainter;
+    rec->clientPainter = nullptr;
+  }
+  rec->clientRefs = 0;
   delete static_cast<DcRec*>(rec->extraPaintDc);
   rec->extraPaintDc = nullptr;
 }
@@ -255,6 +267,7 @@ HDC GetDC(HWND hWnd) {
   d->type = DcType::Window;
   d->hwnd = hWnd;
   if (r) {
+    r->windowDcs.push_back(ToHdc(d));
     if (r->font) d->s.font = r->font;
     if (r->paintPainter) {
       // Inside WM_PAINT the window's painter is shared.
@@ -288,7 +301,10 @@ int ReleaseDC(HWND hWnd, HDC hdc) {
       r->clientPainter = nullptr;
     }
   }
-  if (WndRecord* r = Find(hWnd)) BlitChanged(r, QRect(QPoint(0, 0), r->backing.size()));
+  if (WndRecord* r = Find(hWnd)) {
+    std::erase(r->windowDcs, hdc);
+    BlitChanged(r, QRect(QPoint(0, 0), r->backing.size()));
+  }
   if (d->temp) d->temp->m_hDC = nullptr;
   delete d;
   return 1;

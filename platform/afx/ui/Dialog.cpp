@@ -17,8 +17,9 @@ using namespace zep::ui;
 // ---------------------------------------------------------------- templates
 
 static HFONT TemplateFont(const AfxDialogTemplate& t) {
-  // One font per face, size and language, kept for the process (dialogs share them).
-  static std::map<std::string, HFONT> fonts;
+  // One font per face, size and language, kept for the process (dialogs share them): never
+  // freed, and reachable to the end.
+  static auto& fonts = *new std::map<std::string, HFONT>;
   std::string key = t.faceName + "/" + std::to_string(t.pointSize) + "/" + std::to_string(t.language);
   auto it = fonts.find(key);
   if (it != fonts.end()) return it->second;

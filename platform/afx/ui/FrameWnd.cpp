@@ -61,6 +61,7 @@ const CRect CFrameWnd::rectDefault(static_cast<int>(0x80000000), static_cast<int
 CFrameWnd::CFrameWnd() = default;
 CFrameWnd::~CFrameWnd() {
   if (m_hAccelTable) DestroyAcceleratorTable(m_hAccelTable);
+  m_menu.DestroyMenu();  // a frame whose window was never made
 }
 
 BOOL CFrameWnd::PreCreateWindow(CREATESTRUCT& cs) {
@@ -247,6 +248,9 @@ void CFrameWnd::OnDestroy() {
     auto* bar = static_cast<CControlBar*>(m_listControlBars.GetNext(p));
     bar->m_pDockSite = nullptr;
   }
+  // The menu the frame loaded goes with it.
+  if (WndRecord* r = Find(m_hWnd); r && r->menu == &m_menu) r->menu = nullptr;
+  m_menu.DestroyMenu();
   CWnd::OnDestroy();
 }
 

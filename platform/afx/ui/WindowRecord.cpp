@@ -317,7 +317,7 @@ BOOL DestroyRecord(HWND hwnd) {
   CWnd* wnd = rec->wnd;
   bool owns = rec->ownsWnd;
   if (rec->freeExtra) rec->freeExtra(rec->extra);
-  FreePaintDC(rec);
+  FreeWindowDCs(rec);
   delete rec;
   if (wnd) {
     if (wnd->m_hWnd == hwnd) wnd->m_hWnd = nullptr;

@@ -18,7 +18,8 @@ void ReleasePaintDC(WndRecord* rec);
 QColor BrushColor(HBRUSH brush);
 void ApplyFontToWidget(WndRecord* rec);
 QFont FontOf(HFONT font);
-void FreePaintDC(WndRecord* rec);
+// A window going: its DCs still out draw nothing from now on, and its painters are freed.
+void FreeWindowDCs(WndRecord* rec);
 QImage IconImage(HICON icon);
 CMenu* MeasuringMenu();  // while a menu's owner-drawn item is measured: that menu
 // Sends WM_DRAWITEM for dis (its hDC and rcItem set here) to hwnd, drawn into a w x h bitmap.

@@ -55,6 +55,7 @@ struct WndRecord {
   bool redraw = true;
   QPainter* paintPainter = nullptr;  // while WM_PAINT runs
   QPainter* clientPainter = nullptr; // while client DCs are out (shared by them)
+  std::vector<HDC> windowDcs;        // DCs out on the window (GetDC): cut off when it goes
   int clientRefs = 0;
   SCROLLINFO scroll[2] = {};
   QScrollBar* scrollBars[2] = {nullptr, nullptr};

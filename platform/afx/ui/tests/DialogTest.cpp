@@ -195,6 +195,18 @@ TEST(Dialog, TemplateGeometryInDialogUnitsPerLanguage) {
   AfxSetUILanguage(1033);
 }
 
+// The menu a frame loads from its resource (128 of the test script) goes with the frame's
+// window; the sanitizer build reports one left behind.
+TEST(Frame, LoadedMenuGoesWithItsWindow) {
+  for (int i = 0; i < 2; ++i) {
+    auto* frame = new CFrameWnd;
+    ASSERT_TRUE(frame->LoadFrame(128, WS_OVERLAPPEDWINDOW));
+    ASSERT_NE(frame->GetMenu(), nullptr);
+    EXPECT_EQ(frame->GetMenu()->GetMenuItemCount(), 3);
+    frame->DestroyWindow();  // deletes the frame
+  }
+}
+
 TEST(Resources, StringsMenusAcceleratorsAndVersionByLanguage) {
   AfxSetUILanguage(1041);
   CString s;
