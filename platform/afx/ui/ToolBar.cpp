@@ -67,9 +67,9 @@ BOOL CToolBar::LoadToolBar(UINT id) {
 }
 
 BOOL CToolBar::LoadBitmap(UINT id) {
-  CBitmap b;
+  CBitmap b;  // the bar keeps a copy of the image; the bitmap goes here
   if (!b.LoadBitmap(id)) return FALSE;
-  return SetBitmap(static_cast<HBITMAP>(b.Detach()));
+  return SetBitmap(static_cast<HBITMAP>(b.GetSafeHandle()));
 }
 
 BOOL CToolBar::SetBitmap(HBITMAP h) {
