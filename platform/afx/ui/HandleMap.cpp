@@ -107,6 +107,11 @@ void BindWidget(WndRecord* rec, QWidget* w) {
   QObject::connect(w, &QObject::destroyed, [w]() { g_widgets.remove(w); });
 }
 
+void MapShell(WndRecord* rec, QWidget* shell) {
+  g_widgets.insert(shell, rec);
+  QObject::connect(shell, &QObject::destroyed, [shell]() { g_widgets.remove(shell); });
+}
+
 void UnbindWidget(const QWidget* w) { g_widgets.remove(w); }
 
 QWidget* ParentWidget(HWND parent) {

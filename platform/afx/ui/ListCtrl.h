@@ -1,6 +1,8 @@
 // List views and their item records.
 #pragma once
 
+#include "platform/afx/List.h"
+#include "platform/afx/ui/Edit.h"
 #include "platform/afx/ui/Gdi.h"
 #include "platform/afx/ui/ImageList.h"
 

@@ -239,8 +239,7 @@ HWND CreateRecord(CWnd* wnd, DWORD exStyle, LPCTSTR className, LPCTSTR name, DWO
     shell->setWindowTitle(FromAnsi(rec->text.c_str()));
     w->setParent(shell);
     rec->outer = shell;
-    g_widgets.insert(shell, rec);
-    QObject::connect(shell, &QObject::destroyed, [shell]() { g_widgets.remove(shell); });
+    MapShell(rec, shell);
   }
   BindWidget(rec, w);
   NewHandle(rec);

@@ -80,6 +80,8 @@ std::vector<HWND> Children(HWND parent);
 // The record whose widget is w or holds it (user-interface thread only).
 WndRecord* FromWidget(const QWidget* w);
 void BindWidget(WndRecord* rec, QWidget* w);
+// A top-level window's shell leads to its record too.
+void MapShell(WndRecord* rec, QWidget* shell);
 void UnbindWidget(const QWidget* w);
 QWidget* ParentWidget(HWND parent);
 
