@@ -245,6 +245,11 @@ void CView::OnFilePrint() {
   if (!OnPreparePrinting(&info)) return;
   CDC dc;
   dc.Attach(info.m_pPD->m_pd.hDC);
+  // The print dialog keeps its DC, also when a printing hook throws.
+  struct Release {
+    CDC& dc;
+    ~Release() { dc.Detach(); }
+  } release{dc};
   CString name = m_pDocument ? m_pDocument->GetTitle() : CString();
   if (name.GetLength() > 31) name = name.Left(31);
   CString out = AfxGetPrinterSettings().strOutput;
@@ -369,6 +374,7 @@ END_MESSAGE_MAP()
 
 namespace {
 // The tool bar passes its buttons' commands to the preview.
+// Bar and buttons belong to their windows: they go when the preview's window does.
 class CPreviewBar : public CWnd {
  public:
   CWnd* m_pTarget = nullptr;
@@ -376,6 +382,13 @@ class CPreviewBar : public CWnd {
     return m_pTarget ? m_pTarget->OnCmdMsg(LOWORD(wp), CN_COMMAND, nullptr, nullptr) || CWnd::OnCommand(wp, lp)
                      : CWnd::OnCommand(wp, lp);
   }
+
+ protected:
+  void PostNcDestroy() override { delete this; }
+};
+class CPreviewButton : public CButton {
+ protected:
+  void PostNcDestroy() override { delete this; }
 };
 }  // namespace
 
@@ -416,7 +429,7 @@ BOOL CPreviewView::SetPrintView(CView* pPrintView) {
         {AFX_ID_PREVIEW_CLOSE, "&Close"}};
     int x = 4;
     for (const auto& b : kButtons) {
-      auto* btn = new CButton;
+      auto* btn = new CPreviewButton;
       btn->Create(b.text, WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, CRect(x, 3, x + 76, 25), bar, b.id);
       x += 80;
     }

@@ -135,6 +135,38 @@ TEST(Dialog, CancelKeepsTheValuesAndEscapeCancels) {
   EXPECT_EQ(dlg.latency, 20);
 }
 
+// A template's controls are objects of their control class, so the class library's casts of
+// GetDlgItem reach real objects; a control attached to an object of another class still
+// exchanges its data.
+TEST(Dialog, TemplateControlsAreObjectsOfTheirClass) {
+  CDialog dlg(300);
+  ASSERT_TRUE(dlg.Create(300, nullptr));
+  struct Case { int id; CRuntimeClass* cls; };
+  const Case cases[] = {{1001, RUNTIME_CLASS(CEdit)},     {1010, RUNTIME_CLASS(CSpinButtonCtrl)},
+                        {1003, RUNTIME_CLASS(CButton)},   {1004, RUNTIME_CLASS(CButton)},
+                        {1007, RUNTIME_CLASS(CComboBox)}, {1008, RUNTIME_CLASS(CListBox)},
+                        {IDOK, RUNTIME_CLASS(CButton)}};
+  for (const Case& c : cases) {
+    CWnd* w = dlg.GetDlgItem(c.id);
+    ASSERT_NE(w, nullptr) << c.id;
+    EXPECT_TRUE(w->IsKindOf(c.cls)) << c.id;
+  }
+  auto* combo = static_cast<CComboBox*>(dlg.GetDlgItem(1007));
+  combo->AddString("One");
+  combo->AddString("Two");
+  CWnd plain;
+  ASSERT_TRUE(plain.SubclassDlgItem(1007, &dlg));
+  int index = 1;
+  CDataExchange put(&dlg, FALSE);
+  DDX_CBIndex(&put, 1007, index);
+  index = -1;
+  CDataExchange get(&dlg, TRUE);
+  DDX_CBIndex(&get, 1007, index);
+  EXPECT_EQ(index, 1);
+  plain.Detach();
+  dlg.DestroyWindow();
+}
+
 TEST(Dialog, TemplateGeometryInDialogUnitsPerLanguage) {
   for (LANGID lang : {LANGID(1033), LANGID(1041)}) {
     AfxSetUILanguage(lang);
@@ -161,6 +193,18 @@ TEST(Dialog, TemplateGeometryInDialogUnitsPerLanguage) {
     dlg.DestroyWindow();
   }
   AfxSetUILanguage(1033);
+}
+
+// The menu a frame loads from its resource (128 of the test script) goes with the frame's
+// window; the sanitizer build reports one left behind.
+TEST(Frame, LoadedMenuGoesWithItsWindow) {
+  for (int i = 0; i < 2; ++i) {
+    auto* frame = new CFrameWnd;
+    ASSERT_TRUE(frame->LoadFrame(128, WS_OVERLAPPEDWINDOW));
+    ASSERT_NE(frame->GetMenu(), nullptr);
+    EXPECT_EQ(frame->GetMenu()->GetMenuItemCount(), 3);
+    frame->DestroyWindow();  // deletes the frame
+  }
 }
 
 TEST(Resources, StringsMenusAcceleratorsAndVersionByLanguage) {

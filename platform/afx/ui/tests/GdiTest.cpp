@@ -1,9 +1,11 @@
 // Drawing into memory DCs: raster operations, exact rectangle coverage, clipping, mapping,
 // text measurement, block transfers, window painting and a two-page PDF print.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "platform/afx/ui/App.h"
@@ -251,9 +253,28 @@ TEST(Gdi, InvalidateAndUpdatePaintOnlyTheInvalidPart) {
   w.DestroyWindow();
 }
 
+// DCs still out when their window is destroyed: drawing through them does nothing, they answer
+// no pixels, and releasing them afterwards frees what they held.
+TEST(Gdi, ClientDCsOutliveTheirWindow) {
+  Painter w;
+  ASSERT_TRUE(w.CreateEx(0, nullptr, "p", WS_POPUP, 0, 0, 40, 30, nullptr, nullptr));
+  auto client = std::make_unique<CClientDC>(&w);
+  auto second = std::make_unique<CClientDC>(&w);
+  client->FillSolidRect(0, 0, 40, 30, RGB(0, 255, 0));
+  EXPECT_EQ(second->GetPixel(5, 5), RGB(0, 255, 0));
+  w.DestroyWindow();
+  client->FillSolidRect(0, 0, 40, 30, RGB(255, 0, 0));
+  client->MoveTo(0, 0);
+  client->LineTo(39, 29);
+  client->TextOut(2, 2, "gone", 4);
+  EXPECT_EQ(client->GetPixel(5, 5), 0xFFFFFFFFu);
+  second.reset();
+  client.reset();
+}
+
 TEST(Printing, TwoPagesToPdfReadBackWithPdftoppm) {
-  std::string dir = ::testing::TempDir();
-  std::string pdf = dir + "/zep-print.pdf";
+  std::string dir = ::testing::TempDir();  // shared: names carry the process id
+  std::string pdf = dir + "/zep-print-" + std::to_string(getpid()) + ".pdf";
   std::remove(pdf.c_str());
   CDC dc;
   ASSERT_TRUE(dc.CreatePdfDC(pdf.c_str(), 2100, 2970, 72));
@@ -271,7 +292,7 @@ TEST(Printing, TwoPagesToPdfReadBackWithPdftoppm) {
   }
   ASSERT_GT(dc.EndDoc(), 0);
   dc.DeleteDC();
-  std::string base = dir + "/zep-print";
+  std::string base = dir + "/zep-print-" + std::to_string(getpid());
   std::string cmd = "pdftoppm -r 10 -gray " + pdf + " " + base;
   ASSERT_EQ(std::system(cmd.c_str()), 0);
   // pdftoppm names pages base-1.pgm, base-2.pgm; a third page must not exist.

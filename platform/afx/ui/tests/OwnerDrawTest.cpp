@@ -190,6 +190,7 @@ TEST(OwnerDrawMenu, ItemsMeasuredDrawnAndChosenThroughTheirMenu) {
       tallSize = items[0]->size();
       flatSize = items[1]->size();
       tallPixel = items[0]->grab().toImage().pixel(10, 10);
+      items[1]->grab();  // drawn now, not only when the toolkit gets round to painting it
       // The grayed item takes no click; the other one is chosen.
       QPointF at(5, 5);
       QMouseEvent off(QEvent::MouseButtonRelease, at, items[1]->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
@@ -220,6 +221,7 @@ TEST(OwnerDrawMenu, ItemsMeasuredDrawnAndChosenThroughTheirMenu) {
   }
   EXPECT_TRUE(sawGrayed);
   owner.DestroyWindow();
+  menu.DestroyMenu();  // a CMenu leaves its menu alone when it goes
 }
 
 // Item flags whose bits the old change-menu flags share are kept.
@@ -233,6 +235,7 @@ TEST(OwnerDrawMenu, SharedBitFlagsSurviveAppend) {
     m.AppendMenu(c.flags, c.id, (c.flags & MF_OWNERDRAW) ? reinterpret_cast<LPCTSTR>(&d) : "x");
     EXPECT_EQ(m.GetMenuState(c.id, MF_BYCOMMAND) & c.flags, c.flags) << c.id;
   }
+  m.DestroyMenu();
 }
 
 // An owner-drawn list or combo box drawing itself: item i is (i + 1) * 12 pixels high when

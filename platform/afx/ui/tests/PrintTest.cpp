@@ -1,5 +1,6 @@
 // Page set-up, the print job of views and print preview.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <string>
@@ -86,7 +87,7 @@ struct Fixture : ::testing::Test {
   void SetUp() override {
     g_log.clear();
     AfxGetPrinterSettings() = AfxPrinterSettings();
-    pdf = ::testing::TempDir() + "/zep-print-job.pdf";
+    pdf = ::testing::TempDir() + "/zep-print-job-" + std::to_string(getpid()) + ".pdf";
     std::remove(pdf.c_str());
     AfxGetPrinterSettings().strOutput = pdf.c_str();
     AfxGetPrinterSettings().nDpi = 72;
@@ -106,7 +107,7 @@ struct Fixture : ::testing::Test {
   }
   // Mean grey (0..255) in a column of every page of the written file, by page.
   std::vector<std::vector<int>> PageColumns() {
-    std::string base = ::testing::TempDir() + "/zep-print-job";
+    std::string base = ::testing::TempDir() + "/zep-print-job-" + std::to_string(getpid());
     for (int i = 1; i <= 4; ++i) std::remove((base + "-" + std::to_string(i) + ".pgm").c_str());
     std::string cmd = "pdftoppm -r 10 -gray " + pdf + " " + base;
     std::vector<std::vector<int>> pages;

@@ -1,7 +1,10 @@
 # zep_resources(target script.rc): embeds a resource script (and the bitmaps it names) in target.
 # The script is read at run time by the window layer (platform/afx/ui/Resource.h).
-set(ZEP_RESOURCE_EMBED ${CMAKE_CURRENT_LIST_DIR}/ResourceEmbed.cmake CACHE INTERNAL "")
+set(ZEP_RESOURCE_EMBED ${CMAKE_CURRENT_LIST_DIR}/ResourceEmbed.cmake)
 function(zep_resources target script)
+  if(NOT TARGET zep_afxui)
+    message(FATAL_ERROR "zep_resources(${target}): the window layer (zep_afxui) is not configured")
+  endif()
   get_filename_component(abs ${script} ABSOLUTE)
   get_filename_component(name ${script} NAME_WE)
   set(out ${CMAKE_CURRENT_BINARY_DIR}/${target}_${name}_res.cpp)

@@ -1,0 +1,85 @@
+// Control bars, the dock bars that hold them, and the floating frame of a bar.
+#pragma once
+
+#include "platform/afx/ui/FrameWnd.h"
+
+// ---- Control bars ----
+
+class CControlBar : public CWnd {
+  DECLARE_DYNAMIC(CControlBar)
+ public:
+  CControlBar();
+  ~CControlBar() override;
+  virtual CSize CalcFixedLayout(BOOL bStretch, BOOL bHorz);
+  virtual CSize CalcDynamicLayout(int nLength, DWORD nMode) { return CalcFixedLayout(FALSE, (nMode & 4) != 0); }
+  virtual void OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler) = 0;
+  virtual BOOL IsDockBar() const { return FALSE; }
+  void EnableDocking(DWORD dwDockStyle);
+  DWORD GetBarStyle() const { return m_dwStyle; }
+  void SetBarStyle(DWORD dwStyle);
+  BOOL IsFloating() const;
+  BOOL IsVisible() const;
+  int GetCount() const { return 0; }
+  CFrameWnd* GetDockingFrame() const;
+  void SetBorders(int cxLeft = 0, int cyTop = 0, int cxRight = 0, int cyBottom = 0);
+  void PostNcDestroy() override;
+  void OnUpdateCmdUI(CFrameWnd*, BOOL, int) {}
+
+  afx_msg LRESULT OnIdleUpdateCmdUI(WPARAM wParam, LPARAM lParam);
+  afx_msg void OnPaint();
+  afx_msg BOOL OnEraseBkgnd(CDC* pDC);
+
+  BOOL m_bAutoDelete = FALSE;
+  DWORD m_dwStyle = 0;
+  DWORD m_dwDockStyle = 0;
+  CFrameWnd* m_pDockSite = nullptr;
+  CDockBar* m_pDockBar = nullptr;
+  int m_cxLeftBorder = 6, m_cxRightBorder = 6, m_cyTopBorder = 2, m_cyBottomBorder = 2;
+  int m_nMRUWidth = 32767;
+
+ protected:
+  virtual void DoPaint(CDC* pDC);
+  DECLARE_MESSAGE_MAP()
+  friend class CFrameWnd;
+  friend class CDockBar;
+};
+
+// The bar on one side of a frame (or inside a floating frame) that holds docked bars in rows;
+// a null entry in m_arrBars ends a row.
+class CDockBar : public CControlBar {
+  DECLARE_DYNAMIC(CDockBar)
+ public:
+  explicit CDockBar(BOOL bFloating = FALSE);
+  ~CDockBar() override;  // its bars forget it: they may outlive it
+  BOOL Create(CWnd* pParentWnd, DWORD dwStyle, UINT nID);
+  CSize CalcFixedLayout(BOOL bStretch, BOOL bHorz) override;
+  void OnUpdateCmdUI(CFrameWnd*, BOOL) override {}
+  BOOL IsDockBar() const override { return TRUE; }
+  void DockControlBar(CControlBar* pBar, LPCRECT lpRect = nullptr);
+  BOOL RemoveControlBar(CControlBar* pBar);
+  int GetDockedCount() const;
+  int GetDockedVisibleCount() const;
+  void LayoutBars();
+  afx_msg void OnSize(UINT nType, int cx, int cy);
+
+  CPtrArray m_arrBars;
+  BOOL m_bFloating;
+
+ protected:
+  DECLARE_MESSAGE_MAP()
+};
+
+// The floating frame of a bar: the bar's parent is a float dock bar whose parent is this.
+class CMiniDockFrameWnd : public CMiniFrameWnd {
+  DECLARE_DYNCREATE(CMiniDockFrameWnd)
+ public:
+  CMiniDockFrameWnd();
+  virtual BOOL Create(CWnd* pParent, DWORD dwBarStyle);
+  void RecalcLayout(BOOL bNotify = TRUE) override;
+  afx_msg void OnClose();
+  CDockBar m_wndDockBar;
+
+ protected:
+  DECLARE_MESSAGE_MAP()
+};
+

@@ -1,0 +1,132 @@
+// CDC: block transfers, and the owner-draw bitmaps drawn through a memory DC.
+#include <QApplication>
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPdfWriter>
+#include <QScreen>
+#include <QStyle>
+
+#include <cmath>
+#include <memory>
+#include <mutex>
+
+#include "platform/afx/ui/Gdi.h"
+#include "platform/afx/ui/internal/GdiRecords.h"
+#include "platform/win32/CodePage.h"
+
+using namespace zep::ui;
+
+// ---------------------------------------------------------------- block transfers
+
+static bool BlitMode(DWORD rop, QPainter::CompositionMode* mode) {
+  switch (rop) {
+    case SRCCOPY: *mode = QPainter::CompositionMode_Source; return true;
+    case SRCAND: *mode = QPainter::RasterOp_SourceAndDestination; return true;
+    case SRCPAINT: *mode = QPainter::RasterOp_SourceOrDestination; return true;
+    case SRCINVERT: *mode = QPainter::RasterOp_SourceXorDestination; return true;
+    case SRCERASE: *mode = QPainter::RasterOp_SourceAndNotDestination; return true;
+    case NOTSRCCOPY: *mode = QPainter::RasterOp_NotSource; return true;
+    case NOTSRCERASE: *mode = QPainter::RasterOp_NotSourceAndNotDestination; return true;
+    case MERGEPAINT: *mode = QPainter::RasterOp_NotSourceOrDestination; return true;
+    default: return false;
+  }
+}
+
+BOOL CDC::PatBlt(int x, int y, int w, int h, DWORD rop) {
+  DC_OR(FALSE);
+  if (!P(d)) return FALSE;
+  QRect r = QRect(x, y, w, h).normalized();
+  switch (rop) {
+    case PATCOPY:
+      d->painter->setCompositionMode(QPainter::CompositionMode_Source);
+      d->painter->fillRect(r, MakeBrushOf(d, d->s.brush));
+      break;
+    case PATINVERT:
+      d->painter->setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+      d->painter->fillRect(r, MakeBrushOf(d, d->s.brush));
+      break;
+    case DSTINVERT:
+      d->painter->setCompositionMode(QPainter::RasterOp_NotDestination);
+      d->painter->fillRect(r, Qt::black);
+      break;
+    case BLACKNESS:
+      d->painter->setCompositionMode(QPainter::CompositionMode_Source);
+      d->painter->fillRect(r, Qt::black);
+      break;
+    case WHITENESS:
+      d->painter->setCompositionMode(QPainter::CompositionMode_Source);
+      d->painter->fillRect(r, Qt::white);
+      break;
+    default:
+      return FALSE;
+  }
+  d->painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
+  return TRUE;
+}
+
+BOOL CDC::StretchBlt(int x, int y, int w, int h, CDC* src, int sx, int sy, int sw, int sh, DWORD rop) {
+  DC_OR(FALSE);
+  if (rop == PATCOPY || rop == PATINVERT || rop == DSTINVERT || rop == BLACKNESS || rop == WHITENESS)
+    return PatBlt(x, y, w, h, rop);
+  DcRec* s = src ? Dc(src->m_hDC) : nullptr;
+  QImage* simg = s ? SurfaceOf(s) : nullptr;
+  QPainter::CompositionMode mode;
+  if (!simg || !BlitMode(rop, &mode) || !P(d)) return FALSE;
+  // Source coordinates are logical in the source DC.
+  QRect srect = Mapping(s).mapRect(QRectF(QR(sx, sy, sx + sw, sy + sh))).toAlignedRect();
+  QImage part = simg->copy(srect);  // a copy also makes blits within one surface safe
+  if (sw < 0 || sh < 0) part = part.mirrored(sw < 0, sh < 0);
+  QRectF dst(x, y, w, h);
+  if (w < 0 || h < 0) {
+    part = part.mirrored(w < 0, h < 0);
+    dst = dst.normalized();
+  }
+  d->painter->setCompositionMode(mode);
+  d->painter->drawImage(dst, part);
+  d->painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
+  return TRUE;
+}
+
+BOOL CDC::BitBlt(int x, int y, int w, int h, CDC* src, int sx, int sy, DWORD rop) {
+  return StretchBlt(x, y, w, h, src, sx, sy, w, h, rop);
+}
+
+BOOL CDC::TransparentBlt(int x, int y, int w, int h, CDC* src, int sx, int sy, int sw, int sh, UINT key) {
+  DC_OR(FALSE);
+  DcRec* s = src ? Dc(src->m_hDC) : nullptr;
+  QImage* simg = s ? SurfaceOf(s) : nullptr;
+  if (!simg || !P(d)) return FALSE;
+  QImage part = simg->copy(Mapping(s).mapRect(QRectF(QR(sx, sy, sx + sw, sy + sh))).toAlignedRect())
+                    .convertToFormat(QImage::Format_ARGB32);
+  QRgb k = qRgb(GetRValue(key), GetGValue(key), GetBValue(key));
+  for (int yy = 0; yy < part.height(); ++yy) {
+    auto* line = reinterpret_cast<QRgb*>(part.scanLine(yy));
+    for (int xx = 0; xx < part.width(); ++xx)
+      if ((line[xx] & 0xFFFFFF) == (k & 0xFFFFFF)) line[xx] = 0;
+  }
+  d->painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
+  d->painter->drawImage(QRectF(x, y, w, h), part);
+  return TRUE;
+}
+
+// ---------------------------------------------------------------- owner drawing
+
+QImage zep::ui::DrawItemImage(HWND hwnd, DRAWITEMSTRUCT dis, int w, int h) {
+  w = std::max(w, 1);
+  h = std::max(h, 1);
+  CBitmap bmp;
+  bmp.CreateBitmap(w, h, 1, 32, nullptr);
+  Obj(bmp.m_hObject)->image.fill(Qt::white);
+  CDC mem;
+  mem.CreateCompatibleDC(nullptr);
+  mem.SelectObject(&bmp);
+  dis.hDC = mem.m_hDC;
+  dis.rcItem = RECT{0, 0, w, h};
+  ::SendMessage(hwnd, WM_DRAWITEM, dis.CtlID, reinterpret_cast<LPARAM>(&dis));
+  mem.DeleteDC();
+  return Obj(bmp.m_hObject)->image.copy();
+}
+

@@ -1,0 +1,375 @@
+// CDC: clipping, lines, curves, shapes, fills and pixels.
+#include <QApplication>
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPdfWriter>
+#include <QScreen>
+#include <QStyle>
+
+#include <cmath>
+#include <memory>
+#include <mutex>
+
+#include "platform/afx/ui/Gdi.h"
+#include "platform/afx/ui/internal/GdiRecords.h"
+#include "platform/win32/CodePage.h"
+
+using namespace zep::ui;
+
+static QRegion ToDevice(const DcRec* d, const QRect& logical) {
+  return QRegion(Mapping(d).mapRect(QRectF(logical)).toAlignedRect());
+}
+int CDC::SelectClipRgn(CRgn* pRgn) { return SelectClipRgn(pRgn, RGN_COPY); }
+int CDC::SelectClipRgn(CRgn* pRgn, int mode) {
+  DC_OR(ERROR);
+  QRegion r = RegionOf(pRgn);
+  if (!pRgn && mode == RGN_COPY) {
+    d->s.hasClip = false;
+    d->dirty = true;
+    return SIMPLEREGION;
+  }
+  QRegion cur = d->s.hasClip ? d->s.clip : QRegion(QRect(-100000, -100000, 200000, 200000));
+  switch (mode) {
+    case RGN_AND: r = cur & r; break;
+    case RGN_OR: r = cur | r; break;
+    case RGN_XOR: r = cur ^ r; break;
+    case RGN_DIFF: r = cur - r; break;
+    default: break;
+  }
+  d->s.hasClip = true;
+  d->s.clip = r;
+  d->dirty = true;
+  return RegionKind(r);
+}
+int CDC::IntersectClipRect(int x1, int y1, int x2, int y2) {
+  DC_OR(ERROR);
+  QRegion r = ToDevice(d, QR(x1, y1, x2, y2));
+  d->s.clip = d->s.hasClip ? d->s.clip & r : r;
+  d->s.hasClip = true;
+  d->dirty = true;
+  return RegionKind(d->s.clip);
+}
+int CDC::ExcludeClipRect(int x1, int y1, int x2, int y2) {
+  DC_OR(ERROR);
+  QRegion all = d->s.hasClip ? d->s.clip : QRegion(QRect(-100000, -100000, 200000, 200000));
+  d->s.clip = all - ToDevice(d, QR(x1, y1, x2, y2));
+  d->s.hasClip = true;
+  d->dirty = true;
+  return RegionKind(d->s.clip);
+}
+int CDC::GetClipBox(LPRECT r) const {
+  DC_OR(ERROR);
+  QImage* img = SurfaceOf(d);
+  QRect dev = img ? QRect(QPoint(0, 0), img->size()) : QRect(QPoint(0, 0), d->pageSize);
+  QRegion reg(dev);
+  if (d->hasBaseClip) reg &= d->baseClip;
+  if (d->s.hasClip) reg &= d->s.clip;
+  QRect b = Mapping(d).inverted().mapRect(QRectF(reg.boundingRect())).toAlignedRect();
+  if (r) *r = reg.isEmpty() ? RECT{0, 0, 0, 0} : RECT{b.left(), b.top(), b.left() + b.width(), b.top() + b.height()};
+  return RegionKind(reg);
+}
+BOOL CDC::PtVisible(int x, int y) const {
+  CRect box;
+  GetClipBox(&box);
+  return box.PtInRect(CPoint(x, y));
+}
+BOOL CDC::RectVisible(LPCRECT r) const {
+  CRect box, i;
+  GetClipBox(&box);
+  return i.IntersectRect(&box, r);
+}
+
+CPoint CDC::MoveTo(int x, int y) {
+  DC_OR(CPoint());
+  CPoint o(d->s.cur.x(), d->s.cur.y());
+  d->s.cur = QPoint(x, y);
+  return o;
+}
+BOOL CDC::LineTo(int x, int y) {
+  DC_OR(FALSE);
+  QPoint from = d->s.cur;
+  d->s.cur = QPoint(x, y);
+  if (!Prepare(d)) return TRUE;
+  QPen pen = MakePen(d);
+  if (pen.style() == Qt::NoPen) return TRUE;
+  d->painter->setPen(pen);
+  d->painter->drawLine(from, QPoint(x, y));
+  return TRUE;
+}
+CPoint CDC::GetCurrentPosition() const { DC_OR(CPoint()); return CPoint(d->s.cur.x(), d->s.cur.y()); }
+
+static QPolygon Poly(const POINT* pts, int n) {
+  QPolygon p(n);
+  for (int i = 0; i < n; ++i) p.setPoint(i, pts[i].x, pts[i].y);
+  return p;
+}
+
+BOOL CDC::Polyline(const POINT* pts, int n) {
+  DC_OR(FALSE);
+  if (n < 2) return FALSE;
+  if (!Prepare(d)) return TRUE;
+  d->painter->setPen(MakePen(d));
+  d->painter->drawPolyline(Poly(pts, n));
+  return TRUE;
+}
+BOOL CDC::PolylineTo(const POINT* pts, int n) {
+  DC_OR(FALSE);
+  for (int i = 0; i < n; ++i) LineTo(pts[i].x, pts[i].y);
+  return TRUE;
+}
+BOOL CDC::Polygon(const POINT* pts, int n) {
+  DC_OR(FALSE);
+  if (n < 2) return FALSE;
+  if (!Prepare(d)) return TRUE;
+  d->painter->setPen(MakePen(d));
+  d->painter->setBrush(MakeBrushOf(d, d->s.brush));
+  d->painter->drawPolygon(Poly(pts, n));
+  return TRUE;
+}
+BOOL CDC::PolyPolyline(const POINT* pts, const DWORD* counts, int n) {
+  for (int i = 0; i < n; ++i) {
+    Polyline(pts, static_cast<int>(counts[i]));
+    pts += counts[i];
+  }
+  return TRUE;
+}
+static QPainterPath BezierPath(QPoint start, const POINT* pts, int n) {
+  QPainterPath path(start);
+  for (int i = 0; i + 2 < n; i += 3)
+    path.cubicTo(QPointF(pts[i].x, pts[i].y), QPointF(pts[i + 1].x, pts[i + 1].y), QPointF(pts[i + 2].x, pts[i + 2].y));
+  return path;
+}
+BOOL CDC::PolyBezier(const POINT* pts, int n) {
+  DC_OR(FALSE);
+  if (n < 4 || (n - 1) % 3) return FALSE;
+  if (!Prepare(d)) return TRUE;
+  d->painter->setPen(MakePen(d));
+  d->painter->setBrush(Qt::NoBrush);
+  d->painter->drawPath(BezierPath(QPoint(pts[0].x, pts[0].y), pts + 1, n - 1));
+  return TRUE;
+}
+BOOL CDC::PolyBezierTo(const POINT* pts, int n) {
+  DC_OR(FALSE);
+  if (n < 3 || n % 3) return FALSE;
+  QPoint start = d->s.cur;
+  d->s.cur = QPoint(pts[n - 1].x, pts[n - 1].y);
+  if (!Prepare(d)) return TRUE;
+  d->painter->setPen(MakePen(d));
+  d->painter->setBrush(Qt::NoBrush);
+  d->painter->drawPath(BezierPath(start, pts, n));
+  return TRUE;
+}
+
+// Shapes cover [x1, x2) x [y1, y2): the outline runs on the inside of the right and bottom edges.
+BOOL CDC::Rectangle(int x1, int y1, int x2, int y2) {
+  DC_OR(FALSE);
+  if (!Prepare(d)) return TRUE;
+  QRect r = QR(std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2));
+  QPen pen = MakePen(d);
+  QBrush br = MakeBrushOf(d, d->s.brush);
+  if (pen.style() == Qt::NoPen) {
+    // Without a pen the filled area is one pixel smaller, as the system draws it.
+    if (br.style() != Qt::NoBrush) d->painter->fillRect(QRect(r.left(), r.top(), r.width() - 1, r.height() - 1), br);
+    return TRUE;
+  }
+  if (br.style() != Qt::NoBrush) d->painter->fillRect(r.adjusted(1, 1, -1, -1), br);
+  d->painter->setPen(pen);
+  d->painter->setBrush(Qt::NoBrush);
+  d->painter->drawRect(QRect(r.left(), r.top(), r.width() - 1, r.height() - 1));
+  return TRUE;
+}
+BOOL CDC::RoundRect(int x1, int y1, int x2, int y2, int x3, int y3) {
+  DC_OR(FALSE);
+  if (!Prepare(d)) return TRUE;
+  d->painter->setPen(MakePen(d));
+  d->painter->setBrush(MakeBrushOf(d, d->s.brush));
+  d->painter->drawRoundedRect(QRect(x1, y1, x2 - x1 - 1, y2 - y1 - 1), x3 / 2.0, y3 / 2.0);
+  return TRUE;
+}
+BOOL CDC::Ellipse(int x1, int y1, int x2, int y2) {
+  DC_OR(FALSE);
+  if (!Prepare(d)) return TRUE;
+  d->painter->setPen(MakePen(d));
+  d->painter->setBrush(MakeBrushOf(d, d->s.brush));
+  d->painter->drawEllipse(QRect(x1, y1, x2 - x1 - 1, y2 - y1 - 1));
+  return TRUE;
+}
+static int AngleOf(QRectF r, int x, int y) {
+  QPointF c = r.center();
+  double a = std::atan2(-(y - c.y()) * r.width(), (x - c.x()) * r.height());
+  return static_cast<int>(std::lround(a * 180.0 / M_PI * 16));
+}
+BOOL CDC::Arc(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4) {
+  DC_OR(FALSE);
+  if (!Prepare(d)) return TRUE;
+  QRectF r(x1, y1, x2 - x1 - 1, y2 - y1 - 1);
+  int a1 = AngleOf(r, x3, y3), a2 = AngleOf(r, x4, y4);
+  int span = a2 - a1;
+  if (span <= 0) span += 360 * 16;  // counter-clockwise, as the default arc direction
+  d->painter->setPen(MakePen(d));
+  d->painter->drawArc(r, a1, span);
+  return TRUE;
+}
+BOOL CDC::Pie(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4) {
+  DC_OR(FALSE);
+  if (!Prepare(d)) return TRUE;
+  QRectF r(x1, y1, x2 - x1 - 1, y2 - y1 - 1);
+  int a1 = AngleOf(r, x3, y3), a2 = AngleOf(r, x4, y4);
+  int span = a2 - a1;
+  if (span <= 0) span += 360 * 16;
+  d->painter->setPen(MakePen(d));
+  d->painter->setBrush(MakeBrushOf(d, d->s.brush));
+  d->painter->drawPie(r, a1, span);
+  return TRUE;
+}
+
+void CDC::FillRect(LPCRECT r, CBrush* pBrush) {
+  DC_OR();
+  if (!r || !P(d)) return;
+  HGDIOBJ h = pBrush ? pBrush->m_hObject : nullptr;
+  QBrush br = MakeBrushOf(d, h ? h : reinterpret_cast<HGDIOBJ>(pBrush));
+  if (br.style() == Qt::NoBrush) return;
+  d->painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
+  d->painter->fillRect(QR(r->left, r->top, r->right, r->bottom), br);
+}
+
+void CDC::FillSolidRect(LPCRECT r, COLORREF c) {
+  FillSolidRect(r->left, r->top, r->right - r->left, r->bottom - r->top, c);
+}
+
+void CDC::FillSolidRect(int x, int y, int cx, int cy, COLORREF c) {
+  DC_OR();
+  // The background colour is the fill colour afterwards, as the class library leaves it.
+  d->s.bk = c;
+  if (!P(d)) return;
+  QRect r = QRect(x, y, cx, cy).normalized();
+  if (cx < 0) r.translate(1, 0);
+  if (cy < 0) r.translate(0, 1);
+  d->painter->setCompositionMode(QPainter::CompositionMode_Source);
+  d->painter->fillRect(QRect(std::min(x, x + cx), std::min(y, y + cy), std::abs(cx), std::abs(cy)), ToQColor(c));
+}
+
+void CDC::FrameRect(LPCRECT r, CBrush* pBrush) {
+  DC_OR();
+  if (!r || !P(d)) return;
+  QBrush br = MakeBrushOf(d, pBrush ? pBrush->m_hObject : nullptr);
+  QRect q = QR(r->left, r->top, r->right, r->bottom);
+  if (q.isEmpty()) return;
+  d->painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
+  d->painter->fillRect(QRect(q.left(), q.top(), q.width(), 1), br);
+  d->painter->fillRect(QRect(q.left(), q.bottom(), q.width(), 1), br);
+  d->painter->fillRect(QRect(q.left(), q.top(), 1, q.height()), br);
+  d->painter->fillRect(QRect(q.right(), q.top(), 1, q.height()), br);
+}
+
+void CDC::InvertRect(LPCRECT r) {
+  DC_OR();
+  if (!r || !P(d)) return;
+  d->painter->setCompositionMode(QPainter::RasterOp_NotDestination);
+  d->painter->fillRect(QR(r->left, r->top, r->right, r->bottom), Qt::black);
+  d->painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
+}
+
+void CDC::Draw3dRect(LPCRECT r, COLORREF tl, COLORREF br) {
+  Draw3dRect(r->left, r->top, r->right - r->left, r->bottom - r->top, tl, br);
+}
+
+void CDC::Draw3dRect(int x, int y, int cx, int cy, COLORREF tl, COLORREF br) {
+  FillSolidRect(x, y, cx - 1, 1, tl);
+  FillSolidRect(x, y, 1, cy - 1, tl);
+  FillSolidRect(x + cx - 1, y, 1, cy, br);
+  FillSolidRect(x, y + cy - 1, cx, 1, br);
+}
+
+BOOL CDC::DrawEdge(LPRECT r, UINT edge, UINT flags) {
+  if (!r) return FALSE;
+  COLORREF light = ::GetSysColor(COLOR_3DHIGHLIGHT), shadow = ::GetSysColor(COLOR_3DSHADOW);
+  COLORREF dark = ::GetSysColor(COLOR_3DDKSHADOW), face = ::GetSysColor(COLOR_3DLIGHT);
+  CRect rc(r);
+  auto side = [&](COLORREF tl, COLORREF brc) {
+    if (flags & BF_TOP) FillSolidRect(rc.left, rc.top, rc.Width(), 1, tl);
+    if (flags & BF_LEFT) FillSolidRect(rc.left, rc.top, 1, rc.Height(), tl);
+    if (flags & BF_BOTTOM) FillSolidRect(rc.left, rc.bottom - 1, rc.Width(), 1, brc);
+    if (flags & BF_RIGHT) FillSolidRect(rc.right - 1, rc.top, 1, rc.Height(), brc);
+    rc.DeflateRect(1, 1);
+  };
+  if (edge & BDR_RAISEDOUTER) side(face, dark);
+  else if (edge & BDR_SUNKENOUTER) side(shadow, light);
+  if (edge & BDR_RAISEDINNER) side(light, shadow);
+  else if (edge & BDR_SUNKENINNER) side(dark, face);
+  return TRUE;
+}
+
+void CDC::DrawFocusRect(LPCRECT r) {
+  DC_OR();
+  if (!r || !P(d)) return;
+  QPen pen(Qt::black, 1, Qt::DotLine);
+  pen.setCosmetic(true);
+  d->painter->setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+  pen.setColor(Qt::white);
+  d->painter->setPen(pen);
+  d->painter->setBrush(Qt::NoBrush);
+  d->painter->drawRect(QRect(r->left, r->top, r->right - r->left - 1, r->bottom - r->top - 1));
+  d->painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
+}
+
+BOOL CDC::DrawFrameControl(LPRECT r, UINT type, UINT state) {
+  if (!r) return FALSE;
+  FillSolidRect(r, ::GetSysColor(COLOR_BTNFACE));
+  if (type == DFC_BUTTON) {
+    if (state & DFCS_PUSHED) DrawEdge(r, EDGE_SUNKEN, BF_RECT);
+    else DrawEdge(r, EDGE_RAISED, BF_RECT);
+  }
+  return TRUE;
+}
+
+BOOL CDC::FillRgn(CRgn* pRgn, CBrush* pBrush) {
+  DC_OR(FALSE);
+  if (!P(d)) return FALSE;
+  QBrush br = MakeBrushOf(d, pBrush ? pBrush->m_hObject : nullptr);
+  for (const QRect& r : RegionOf(pRgn)) d->painter->fillRect(r, br);
+  return TRUE;
+}
+BOOL CDC::FrameRgn(CRgn* pRgn, CBrush* pBrush, int w, int h) {
+  DC_OR(FALSE);
+  if (!P(d)) return FALSE;
+  QRegion reg = RegionOf(pRgn);
+  QRegion inner = reg & reg.translated(w, 0) & reg.translated(-w, 0) & reg.translated(0, h) & reg.translated(0, -h);
+  QBrush br = MakeBrushOf(d, pBrush ? pBrush->m_hObject : nullptr);
+  for (const QRect& r : reg - inner) d->painter->fillRect(r, br);
+  return TRUE;
+}
+BOOL CDC::PaintRgn(CRgn* pRgn) {
+  DC_OR(FALSE);
+  return FillRgn(pRgn, static_cast<CBrush*>(CGdiObject::FromHandle(d->s.brush)));
+}
+
+COLORREF CDC::SetPixel(int x, int y, COLORREF c) {
+  DC_OR(0xFFFFFFFF);
+  if (!P(d)) return 0xFFFFFFFF;
+  d->painter->setCompositionMode(QPainter::CompositionMode_Source);
+  d->painter->fillRect(QRect(x, y, 1, 1), ToQColor(c));
+  return c;
+}
+
+COLORREF CDC::GetPixel(int x, int y) const {
+  DC_OR(0xFFFFFFFF);
+  QImage* img = SurfaceOf(d);
+  if (!img) return 0xFFFFFFFF;
+  QPoint p = Mapping(d).map(QPoint(x, y));
+  if (!img->valid(p)) return 0xFFFFFFFF;
+  return FromQColor(img->pixel(p));
+}
+
+BOOL CDC::DrawIcon(int x, int y, HICON h) {
+  DC_OR(FALSE);
+  QImage img = IconImage(h);
+  if (img.isNull() || !P(d)) return FALSE;
+  d->painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
+  d->painter->drawImage(QPoint(x, y), img);
+  return TRUE;
+}
+

@@ -1,0 +1,258 @@
+// CDC: text output, measuring and DrawText layout.
+#include <QApplication>
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPdfWriter>
+#include <QScreen>
+#include <QStyle>
+
+#include <cmath>
+#include <memory>
+#include <mutex>
+
+#include "platform/afx/ui/Gdi.h"
+#include "platform/afx/ui/internal/GdiRecords.h"
+#include "platform/win32/CodePage.h"
+
+using namespace zep::ui;
+
+// ---------------------------------------------------------------- text
+
+static void DrawTextRun(DcRec* d, const QString& s, QPoint topLeft, const QFontMetrics& fm) {
+  QPainter* p = d->painter;
+  if (d->s.bkMode == OPAQUE) {
+    p->setCompositionMode(QPainter::CompositionMode_Source);
+    p->fillRect(QRect(topLeft, QSize(fm.horizontalAdvance(s), fm.height())), ToQColor(d->s.bk));
+  }
+  p->setCompositionMode(QPainter::CompositionMode_SourceOver);
+  p->setPen(ToQColor(d->s.text));
+  p->drawText(QPoint(topLeft.x(), topLeft.y() + fm.ascent()), s);
+}
+
+BOOL CDC::TextOut(int x, int y, LPCTSTR s, int n) {
+  DC_OR(FALSE);
+  if (!P(d)) return FALSE;
+  QString t = Text(d, s, n);
+  QFont f = CurrentFont(d);
+  d->painter->setFont(f);
+  const QFontMetrics& fm = CurrentMetrics(d);
+  int w = fm.horizontalAdvance(t);
+  UINT a = d->s.align;
+  QPoint at(x, y);
+  if (a & TA_UPDATECP) at = d->s.cur;
+  int left = at.x();
+  if ((a & TA_CENTER) == TA_CENTER) left -= w / 2;
+  else if (a & TA_RIGHT) left -= w;
+  int top = at.y();
+  if ((a & TA_BASELINE) == TA_BASELINE) top -= fm.ascent();
+  else if (a & TA_BOTTOM) top -= fm.height();
+  DrawTextRun(d, t, QPoint(left, top), fm);
+  if (a & TA_UPDATECP) d->s.cur.setX(at.x() + w);
+  return TRUE;
+}
+
+BOOL CDC::TextOut(int x, int y, const CString& s) { return TextOut(x, y, s, s.GetLength()); }
+
+BOOL CDC::ExtTextOut(int x, int y, UINT opts, LPCRECT r, LPCTSTR s, UINT n, LPINT dx) {
+  DC_OR(FALSE);
+  if (!P(d)) return FALSE;
+  if (r && (opts & ETO_OPAQUE)) {
+    d->painter->setCompositionMode(QPainter::CompositionMode_Source);
+    d->painter->fillRect(QR(r->left, r->top, r->right, r->bottom), ToQColor(d->s.bk));
+  }
+  if (!s || n == 0) return TRUE;
+  d->painter->save();
+  if (r && (opts & ETO_CLIPPED)) d->painter->setClipRect(QR(r->left, r->top, r->right, r->bottom), Qt::IntersectClip);
+  int mode = d->s.bkMode;
+  if (r && (opts & ETO_OPAQUE)) d->s.bkMode = TRANSPARENT;
+  if (dx) {
+    // Explicit advances: one character at a time.
+    int cx = x;
+    const char* p = s;
+    for (UINT i = 0; i < n;) {
+      int len = (TextCodePage(d) == 932 && IsDBCSLeadByteEx(932, static_cast<BYTE>(p[i])) && i + 1 < n) ? 2 : 1;
+      TextOut(cx, y, p + i, len);
+      cx += dx[i];
+      if (len == 2) cx += dx[i + 1];
+      i += static_cast<UINT>(len);
+    }
+  } else {
+    TextOut(x, y, s, static_cast<int>(n));
+  }
+  d->s.bkMode = mode;
+  d->painter->restore();
+  d->dirty = true;
+  return TRUE;
+}
+
+BOOL CDC::ExtTextOut(int x, int y, UINT o, LPCRECT r, const CString& s, LPINT dx) {
+  return ExtTextOut(x, y, o, r, s, static_cast<UINT>(s.GetLength()), dx);
+}
+
+// Removes the '&' markers of a label; *underline gets the index of the marked character.
+static QString StripPrefix(const QString& s, int* underline) {
+  QString out;
+  *underline = -1;
+  for (int i = 0; i < s.size(); ++i) {
+    if (s[i] == '&' && i + 1 < s.size()) {
+      ++i;
+      if (s[i] != '&' && *underline < 0) *underline = static_cast<int>(out.size());
+    }
+    out += s[i];
+  }
+  return out;
+}
+
+static QStringList WrapLine(const QString& line, const QFontMetrics& fm, int width) {
+  QStringList out;
+  if (width <= 0 || fm.horizontalAdvance(line) <= width) { out << line; return out; }
+  QString cur;
+  int i = 0;
+  while (i < line.size()) {
+    int j = i;
+    while (j < line.size() && line[j] != ' ') ++j;  // next word [i, j)
+    QString word = line.mid(i, j - i);
+    QString trial = cur.isEmpty() ? word : cur + ' ' + word;
+    if (!cur.isEmpty() && fm.horizontalAdvance(trial) > width) {
+      out << cur;
+      cur = word;
+    } else {
+      cur = trial;
+    }
+    // A single word wider than the line breaks between characters (Japanese text has no spaces).
+    while (fm.horizontalAdvance(cur) > width && cur.size() > 1) {
+      int k = static_cast<int>(cur.size()) - 1;
+      while (k > 1 && fm.horizontalAdvance(cur.left(k)) > width) --k;
+      out << cur.left(k);
+      cur = cur.mid(k);
+    }
+    i = j + 1;
+  }
+  if (!cur.isEmpty()) out << cur;
+  return out;
+}
+
+int CDC::DrawText(LPCTSTR s, int n, LPRECT r, UINT f) {
+  DC_OR(0);
+  if (!r) return 0;
+  QString text = Text(d, s, n);
+  QFont font = CurrentFont(d);
+  QFontMetrics fm(font);
+  if (f & DT_EXPANDTABS) text.replace('\t', QString(8, ' '));
+  int underline = -1;
+  if (!(f & DT_NOPREFIX)) text = StripPrefix(text, &underline);
+  QStringList lines;
+  int width = r->right - r->left;
+  if (f & DT_SINGLELINE) {
+    QString one = text;
+    one.replace("\r\n", " ").replace('\n', ' ').replace('\r', ' ');
+    lines << one;
+  } else {
+    QString norm = text;
+    norm.replace("\r\n", "\n");
+    for (const QString& l : norm.split('\n')) {
+      if (f & DT_WORDBREAK) lines << WrapLine(l, fm, width);
+      else lines << l;
+    }
+  }
+  int lineH = fm.height() + ((f & DT_EXTERNALLEADING) ? std::max(0, fm.leading()) : 0);
+  int total = lineH * static_cast<int>(lines.size());
+  if (f & DT_CALCRECT) {
+    int w = 0;
+    for (const QString& l : lines) w = std::max(w, fm.horizontalAdvance(l));
+    if (!(f & DT_WORDBREAK) || r->right <= r->left) r->right = r->left + w;
+    else r->right = r->left + std::min(w, width);
+    r->bottom = r->top + total;
+    return total;
+  }
+  if (!P(d)) return 0;
+  d->painter->save();
+  if (!(f & DT_NOCLIP)) d->painter->setClipRect(QR(r->left, r->top, r->right, r->bottom), Qt::IntersectClip);
+  d->painter->setFont(font);
+  int y = r->top;
+  if (f & DT_SINGLELINE) {
+    if (f & DT_VCENTER) y = r->top + (r->bottom - r->top - lineH) / 2;
+    else if (f & DT_BOTTOM) y = r->bottom - lineH;
+  }
+  for (QString l : lines) {
+    if (f & (DT_END_ELLIPSIS | DT_WORD_ELLIPSIS)) l = fm.elidedText(l, Qt::ElideRight, width);
+    else if (f & DT_PATH_ELLIPSIS) l = fm.elidedText(l, Qt::ElideMiddle, width);
+    int w = fm.horizontalAdvance(l);
+    int x = r->left;
+    if (f & DT_CENTER) x = r->left + (width - w) / 2;
+    else if (f & DT_RIGHT) x = r->right - w;
+    DrawTextRun(d, l, QPoint(x, y), fm);
+    if (underline >= 0 && underline < l.size()) {
+      int ux = x + fm.horizontalAdvance(l.left(underline));
+      int uw = fm.horizontalAdvance(l.mid(underline, 1));
+      d->painter->fillRect(QRect(ux, y + fm.ascent() + 1, uw, 1), ToQColor(d->s.text));
+      underline = -1;
+    }
+    y += lineH;
+  }
+  d->painter->restore();
+  d->dirty = true;
+  return total;
+}
+
+int CDC::DrawText(const CString& s, LPRECT r, UINT f) { return DrawText(s, s.GetLength(), r, f); }
+
+CSize CDC::GetTextExtent(LPCTSTR s, int n) const {
+  DC_OR(CSize());
+  const QFontMetrics& fm = CurrentMetrics(d);
+  QString t = Text(d, s, n);
+  CSize sz(fm.horizontalAdvance(t), fm.height());
+  if (d->s.mapMode != MM_TEXT) DPtoLP(&sz);
+  return sz;
+}
+CSize CDC::GetTextExtent(const CString& s) const { return GetTextExtent(s, s.GetLength()); }
+CSize CDC::GetTabbedTextExtent(LPCTSTR s, int n, int, LPINT) const {
+  DC_OR(CSize());
+  QString t = Text(d, s, n);
+  t.replace('\t', QString(8, ' '));
+  QFontMetrics fm(CurrentFont(d));
+  return CSize(fm.horizontalAdvance(t), fm.height());
+}
+
+BOOL CDC::GetTextMetrics(LPTEXTMETRIC tm) const {
+  DC_OR(FALSE);
+  if (!tm) return FALSE;
+  QFont f = CurrentFont(d);
+  QFontMetrics fm(f);
+  *tm = TEXTMETRIC{};
+  tm->tmHeight = fm.height();
+  tm->tmAscent = fm.ascent();
+  tm->tmDescent = fm.descent();
+  int em = f.pixelSize() > 0 ? f.pixelSize() : fm.height();
+  tm->tmInternalLeading = std::max(0, fm.height() - em);
+  tm->tmExternalLeading = std::max(0, fm.leading());
+  tm->tmAveCharWidth = fm.averageCharWidth();
+  tm->tmMaxCharWidth = fm.maxWidth();
+  tm->tmWeight = f.bold() ? FW_BOLD : FW_NORMAL;
+  tm->tmDigitizedAspectX = tm->tmDigitizedAspectY = 96;
+  tm->tmFirstChar = 0x20;
+  tm->tmLastChar = 0xFF;
+  tm->tmDefaultChar = '?';
+  tm->tmBreakChar = ' ';
+  tm->tmItalic = f.italic() ? 1 : 0;
+  tm->tmUnderlined = f.underline() ? 1 : 0;
+  tm->tmStruckOut = f.strikeOut() ? 1 : 0;
+  tm->tmPitchAndFamily = f.fixedPitch() ? 0 : 1;  // the low bit set means variable pitch
+  GdiObj* o = Obj(d->s.font);
+  tm->tmCharSet = o ? o->lf.lfCharSet : ANSI_CHARSET;
+  return TRUE;
+}
+
+int CDC::GetTextFace(int n, LPTSTR face) const {
+  DC_OR(0);
+  GdiObj* o = Obj(d->s.font);
+  if (!o || !face || n <= 0) return 0;
+  int len = std::min(n - 1, static_cast<int>(strnlen(o->lf.lfFaceName, LF_FACESIZE)));
+  memcpy(face, o->lf.lfFaceName, static_cast<size_t>(len));
+  face[len] = 0;
+  return len;
+}
+

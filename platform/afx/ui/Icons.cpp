@@ -1,0 +1,107 @@
+// Standard icons, drawn by the layer.
+#include <QApplication>
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPdfWriter>
+#include <QScreen>
+#include <QStyle>
+
+#include <cmath>
+#include <memory>
+#include <mutex>
+
+#include "platform/afx/ui/Gdi.h"
+#include "platform/afx/ui/internal/GdiRecords.h"
+#include "platform/win32/CodePage.h"
+
+using namespace zep::ui;
+
+// ---------------------------------------------------------------- icons
+
+namespace {
+struct IconRec {
+  QImage image;
+};
+QImage DrawStandardIcon(int kind) {
+  QImage img(32, 32, QImage::Format_ARGB32_Premultiplied);
+  img.fill(Qt::transparent);
+  QPainter p(&img);
+  p.setRenderHint(QPainter::Antialiasing);
+  QFont f("DejaVu Sans");
+  f.setPixelSize(20);
+  f.setBold(true);
+  p.setFont(f);
+  QString mark;
+  switch (kind) {
+    case 32513:  // hand: a red disc with a cross
+      p.setBrush(QColor(200, 30, 30));
+      p.setPen(QPen(QColor(120, 0, 0), 1));
+      p.drawEllipse(1, 1, 30, 30);
+      p.setPen(QPen(Qt::white, 4, Qt::SolidLine, Qt::RoundCap));
+      p.drawLine(10, 10, 22, 22);
+      p.drawLine(22, 10, 10, 22);
+      return img;
+    case 32514: mark = "?"; p.setBrush(QColor(40, 90, 200)); break;
+    case 32515: {  // exclamation: a yellow triangle
+      QPolygonF tri;
+      tri << QPointF(16, 1) << QPointF(31, 30) << QPointF(1, 30);
+      p.setBrush(QColor(250, 200, 20));
+      p.setPen(QPen(QColor(140, 100, 0), 1));
+      p.drawPolygon(tri);
+      p.setPen(Qt::black);
+      p.drawText(QRect(0, 6, 32, 26), Qt::AlignCenter, "!");
+      return img;
+    }
+    case 32516: mark = "i"; p.setBrush(QColor(40, 90, 200)); break;
+    default: mark = ""; p.setBrush(QColor(90, 120, 160)); break;
+  }
+  p.setPen(QPen(QColor(20, 40, 100), 1));
+  p.drawEllipse(1, 1, 30, 30);
+  p.setPen(Qt::white);
+  p.drawText(QRect(0, 0, 32, 32), Qt::AlignCenter, mark);
+  return img;
+}
+}  // namespace
+
+HICON LoadIcon(HINSTANCE, LPCSTR name) {
+  EnsureApp();
+  static std::mutex lock;
+  static std::map<uintptr_t, IconRec*> icons;
+  std::lock_guard<std::mutex> g(lock);
+  uintptr_t key = IS_INTRESOURCE(name) ? reinterpret_cast<uintptr_t>(name) : 32512;
+  auto& rec = icons[key];
+  if (!rec) {
+    rec = new IconRec;
+    rec->image = DrawStandardIcon(static_cast<int>(key));
+  }
+  return reinterpret_cast<HICON>(rec);
+}
+
+BOOL DestroyIcon(HICON) { return TRUE; }
+
+BOOL DrawIcon(HDC hdc, int x, int y, HICON hIcon) {
+  CDC* dc = CDC::FromHandle(hdc);
+  return dc ? dc->DrawIcon(x, y, hIcon) : FALSE;
+}
+
+BOOL GetIconInfo(HICON hIcon, ICONINFO* info) {
+  if (!hIcon || !info) return FALSE;
+  *info = ICONINFO{TRUE, 16, 16, nullptr, nullptr};
+  return TRUE;
+}
+
+SIZE GetIconSize(HICON hIcon) {
+  auto* r = reinterpret_cast<IconRec*>(hIcon);
+  return r ? SIZE{r->image.width(), r->image.height()} : SIZE{0, 0};
+}
+
+namespace zep::ui {
+QImage IconImage(HICON h) {
+  auto* r = reinterpret_cast<IconRec*>(h);
+  return r ? r->image : QImage();
+}
+}  // namespace zep::ui
+

@@ -1,0 +1,28 @@
+// Image lists.
+#pragma once
+
+#include "platform/afx/ui/Gdi.h"
+
+class CImageList {
+ public:
+  HIMAGELIST m_hImageList = nullptr;
+  CImageList() = default;
+  ~CImageList();
+  CImageList(const CImageList&) = delete;
+  CImageList& operator=(const CImageList&) = delete;
+  operator HIMAGELIST() const { return m_hImageList; }
+  HIMAGELIST GetSafeHandle() const;
+  BOOL Create(int cx, int cy, UINT nFlags, int nInitial, int nGrow);
+  // A strip bitmap cut into images cx wide; crMask is the transparent colour.
+  BOOL Create(UINT nBitmapID, int cx, int nGrow, COLORREF crMask);
+  BOOL DeleteImageList();
+  int Add(CBitmap* pbmImage, CBitmap* pbmMask);
+  int Add(CBitmap* pbmImage, COLORREF crMask);
+  int Add(HICON hIcon);
+  BOOL Remove(int nImage);
+  int GetImageCount() const;
+  BOOL Draw(CDC* pDC, int nImage, POINT pt, UINT nStyle);
+  BOOL GetImageSize(int* cx, int* cy) const;
+};
+inline constexpr UINT ILC_COLOR = 0x0, ILC_MASK = 0x1, ILC_COLOR4 = 0x4, ILC_COLOR8 = 0x8, ILC_COLOR24 = 0x18, ILC_COLOR32 = 0x20;
+inline constexpr UINT ILD_NORMAL = 0x0, ILD_TRANSPARENT = 0x1;

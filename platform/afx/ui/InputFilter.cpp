@@ -1,0 +1,232 @@
+// The input filter (PreTranslateMessage and mouse capture before the toolkit delivers input),
+// idle processing, cursors and the keyboard and mouse state.
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCursor>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QHash>
+#include <QKeyEvent>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QScrollBar>
+#include <QStyleHints>
+#include <QThread>
+#include <QTimer>
+#include <QWheelEvent>
+
+#include <atomic>
+#include <deque>
+#include <mutex>
+#include <unordered_map>
+
+#include "platform/afx/ui/App.h"
+#include "platform/afx/ui/Gdi.h"
+#include "platform/afx/ui/internal/Internal.h"
+#include "platform/win32/CodePage.h"
+#include "platform/win32/Kernel.h"
+
+namespace zep::ui {
+
+// ---------------------------------------------------------------- idle and input filter
+
+namespace {
+HWND g_capture = nullptr;
+HCURSOR g_cursor = nullptr;
+QTimer* g_idleTimer = nullptr;
+LONG g_idleCount = 0;
+
+class InputFilter : public QObject {
+ public:
+  bool eventFilter(QObject* obj, QEvent* e) override;
+};
+InputFilter* g_filter = nullptr;
+}  // namespace
+
+void KickIdle() {
+  if (!g_idleTimer || !OnUiThread()) return;
+  if (!g_idleTimer->isActive()) {
+    g_idleCount = 0;
+    g_idleTimer->start(0);
+  }
+}
+
+void StartIdle() {
+  EnsureApp();
+  if (!g_idleTimer) {
+    g_idleTimer = new QTimer(TheDispatcher());
+    g_idleTimer->setSingleShot(true);
+    QObject::connect(g_idleTimer, &QTimer::timeout, []() {
+      CWinThread* t = AfxGetThread();
+      if (!t) return;
+      if (PendingPosted()) { KickQueue(); return; }
+      if (t->OnIdle(g_idleCount++)) g_idleTimer->start(0);
+    });
+  }
+  KickIdle();
+}
+
+void InstallInputFilter() {
+  EnsureApp();
+  if (g_filter) return;
+  g_filter = new InputFilter;
+  qApp->installEventFilter(g_filter);
+}
+
+static bool IsInputEvent(QEvent::Type t) {
+  switch (t) {
+    case QEvent::KeyPress: case QEvent::KeyRelease: case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease: case QEvent::MouseButtonDblClick: case QEvent::MouseMove:
+    case QEvent::Wheel:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool InputFilter::eventFilter(QObject* obj, QEvent* e) {
+  if (!obj->isWidgetType() || !IsInputEvent(e->type())) return false;
+  QWidget* w = static_cast<QWidget*>(obj);
+  KickIdle();
+  // Mouse capture: every mouse message goes to the capturing window, in its coordinates.
+  if (g_capture && e->type() != QEvent::KeyPress && e->type() != QEvent::KeyRelease &&
+      e->type() != QEvent::Wheel) {
+    WndRecord* cap = Find(g_capture);
+    if (!cap) { g_capture = nullptr; return false; }
+    WndRecord* target = FromWidget(w);
+    if (target != cap && cap->widget) {
+      auto* me = static_cast<QMouseEvent*>(e);
+      QPoint p = cap->widget->mapFromGlobal(me->globalPosition().toPoint());
+      UINT msg = 0;
+      if (e->type() == QEvent::MouseMove) msg = WM_MOUSEMOVE;
+      else if (e->type() == QEvent::MouseButtonRelease)
+        msg = ButtonMessage(me->button(), WM_LBUTTONUP, WM_RBUTTONUP, WM_MBUTTONUP);
+      else
+        msg = ButtonMessage(me->button(), WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_MBUTTONDOWN);
+      if (msg) Dispatch(cap, msg, MouseKeyFlags(me->buttons(), me->modifiers()), PackPoint(p));
+      return true;
+    }
+  }
+  // PreTranslateMessage sees key and button messages before the window does.
+  if (e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease) {
+    WndRecord* target = FromWidget(w);
+    CWinThread* t = AfxGetThread();
+    if (!target || !t) return false;
+    auto* ke = static_cast<QKeyEvent*>(e);
+    UINT vk = VirtualKeyFromQt(ke->key(), ke->modifiers());
+    if (!vk) return false;
+    bool alt = ke->modifiers() & Qt::AltModifier;
+    bool down = e->type() == QEvent::KeyPress;
+    MSG m{target->hwnd, down ? (alt ? WM_SYSKEYDOWN : WM_KEYDOWN) : (alt ? WM_SYSKEYUP : WM_KEYUP),
+          vk, static_cast<LPARAM>(1 | (down ? 0 : (3u << 30))), NowMs(), {}};
+    PushCurrent(m);
+    BOOL eaten = t->PreTranslateMessage(&m);
+    PopCurrent();
+    return eaten;
+  }
+  if (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick) {
+    WndRecord* target = FromWidget(w);
+    CWinThread* t = AfxGetThread();
+    if (!target || !t || target->widget != w) return false;
+    auto* me = static_cast<QMouseEvent*>(e);
+    UINT msg = ButtonMessage(me->button(), WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_MBUTTONDOWN);
+    if (!msg) return false;
+    MSG m{target->hwnd, msg, MouseKeyFlags(me->buttons(), me->modifiers()), PackPoint(LocalPos(me)), NowMs(), {}};
+    return t->PreTranslateMessage(&m);
+  }
+  return false;
+}
+
+// ---------------------------------------------------------------- cursors
+
+namespace {
+Qt::CursorShape CursorShapeOf(HCURSOR h) {
+  switch (reinterpret_cast<uintptr_t>(h)) {
+    case 32513: return Qt::IBeamCursor;
+    case 32514: return Qt::WaitCursor;
+    case 32515: return Qt::CrossCursor;
+    case 32646: return Qt::SizeAllCursor;
+    case 32642: return Qt::SizeFDiagCursor;
+    case 32643: return Qt::SizeBDiagCursor;
+    case 32644: return Qt::SizeHorCursor;
+    case 32645: return Qt::SizeVerCursor;
+    case 32648: return Qt::ForbiddenCursor;
+    case 32649: return Qt::PointingHandCursor;
+    default: return Qt::ArrowCursor;
+  }
+}
+}  // namespace
+
+void ApplyCursor(WndRecord* rec) {
+  if (rec->widget) rec->widget->setCursor(CursorShapeOf(rec->classCursor));
+}
+
+HCURSOR CurrentCursor() { return g_cursor; }
+HCURSOR ChangeCursor(HCURSOR h) {
+  HCURSOR old = g_cursor;
+  g_cursor = h;
+  if (QWidget* w = QApplication::widgetAt(QCursor::pos())) w->setCursor(CursorShapeOf(h));
+  else if (g_capture) if (WndRecord* r = Find(g_capture)) if (r->widget) r->widget->setCursor(CursorShapeOf(h));
+  return old;
+}
+
+HWND CaptureWindow() { return g_capture; }
+void ForgetCapture(HWND h) {
+  if (g_capture == h) g_capture = nullptr;
+}
+void SetCaptureWindow(HWND h) {
+  HWND old = g_capture;
+  g_capture = h;
+  if (old && old != h)
+    if (WndRecord* r = Find(old)) Dispatch(r, WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(h));
+}
+
+}  // namespace zep::ui
+
+// ================================================================ public functions
+
+using namespace zep::ui;
+
+SHORT GetKeyState(int vk) {
+  EnsureApp();
+  Qt::KeyboardModifiers m = QGuiApplication::queryKeyboardModifiers();
+  Qt::MouseButtons b = QGuiApplication::mouseButtons();
+  bool down = false;
+  switch (vk) {
+    case VK_SHIFT: case VK_LSHIFT: case VK_RSHIFT: down = m & Qt::ShiftModifier; break;
+    case VK_CONTROL: case VK_LCONTROL: case VK_RCONTROL: down = m & Qt::ControlModifier; break;
+    case VK_MENU: case VK_LMENU: case VK_RMENU: down = m & Qt::AltModifier; break;
+    case VK_LBUTTON: down = b & Qt::LeftButton; break;
+    case VK_RBUTTON: down = b & Qt::RightButton; break;
+    case VK_MBUTTON: down = b & Qt::MiddleButton; break;
+    default: down = false; break;
+  }
+  return down ? static_cast<SHORT>(0x8000) : 0;
+}
+SHORT GetAsyncKeyState(int vk) { return GetKeyState(vk); }
+
+BOOL GetCursorPos(LPPOINT p) {
+  QPoint q = QCursor::pos();
+  if (p) *p = POINT{q.x(), q.y()};
+  return TRUE;
+}
+BOOL SetCursorPos(int x, int y) { QCursor::setPos(x, y); return TRUE; }
+HCURSOR SetCursor(HCURSOR h) { return ChangeCursor(h); }
+HCURSOR LoadCursor(HINSTANCE, LPCSTR name) {
+  return IS_INTRESOURCE(name) ? reinterpret_cast<HCURSOR>(const_cast<char*>(name)) : nullptr;
+}
+UINT GetDoubleClickTime() {
+  EnsureApp();
+  return static_cast<UINT>(QGuiApplication::styleHints()->mouseDoubleClickInterval());
+}
+DWORD GetMessagePos() {
+  QPoint q = QCursor::pos();
+  return static_cast<DWORD>(MAKELONG(q.x(), q.y()));
+}
+BOOL MessageBeep(UINT) {
+  QApplication::beep();
+  return TRUE;
+}
+

@@ -1,0 +1,374 @@
+// List views (report mode) over a toolkit tree widget.
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+
+#include "platform/afx/ui/ListCtrl.h"
+#include "platform/afx/ui/internal/ControlKit.h"
+
+using namespace zep::ui;
+
+namespace zep::ui {
+
+struct ListData {
+  DWORD exStyle = 0;
+  CImageList* images[3] = {nullptr, nullptr, nullptr};
+};
+
+void ListItemChanged(WndRecord* rec, int item, UINT oldState, UINT newState) {
+  NMLISTVIEW nm{};
+  nm.hdr.code = LVN_ITEMCHANGED;
+  nm.iItem = item;
+  nm.uOldState = oldState;
+  nm.uNewState = newState;
+  nm.uChanged = LVIF_STATE;
+  if (auto* t = qobject_cast<QTreeWidget*>(rec->widget.data()))
+    if (QTreeWidgetItem* it = t->topLevelItem(item)) nm.lParam = static_cast<LPARAM>(it->data(0, kDataRole).toLongLong());
+  SendNotify(rec->hwnd, &nm.hdr);
+}
+
+QWidget* MakeListView(WndRecord* rec, QWidget* parent, const char*) {
+  auto* t = new QTreeWidget(parent);
+  t->setRootIsDecorated(false);
+  t->setUniformRowHeights(true);
+  t->setColumnCount(0);
+  t->setHeaderHidden(rec->style & LVS_NOCOLUMNHEADER);
+  t->setSelectionMode((rec->style & LVS_SINGLESEL) ? QAbstractItemView::SingleSelection : QAbstractItemView::ExtendedSelection);
+  t->setSelectionBehavior(QAbstractItemView::SelectRows);
+  t->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  rec->extra = new ListData;
+  rec->freeExtra = [](void* p) { delete static_cast<ListData*>(p); };
+  // Selection changes as LVN_ITEMCHANGED, item by item.
+  QObject::connect(t->selectionModel(), &QItemSelectionModel::selectionChanged,
+                   [rec, t](const QItemSelection& sel, const QItemSelection& desel) {
+                     if (rec->userQuiet) return;
+                     for (const QModelIndex& i : desel.indexes())
+                       if (i.column() == 0) ListItemChanged(rec, i.row(), LVIS_SELECTED, 0);
+                     for (const QModelIndex& i : sel.indexes())
+                       if (i.column() == 0) ListItemChanged(rec, i.row(), 0, LVIS_SELECTED);
+                     (void)t;
+                   });
+  auto activate = [rec, t](QTreeWidgetItem* it, int col, UINT code) {
+    NMITEMACTIVATE nm{};
+    nm.hdr.code = code;
+    nm.iItem = it ? t->indexOfTopLevelItem(it) : -1;
+    nm.iSubItem = col;
+    SendNotify(rec->hwnd, &nm.hdr);
+  };
+  QObject::connect(t, &QTreeWidget::itemClicked, [activate](QTreeWidgetItem* it, int c) { activate(it, c, NM_CLICK); });
+  QObject::connect(t, &QTreeWidget::itemDoubleClicked, [activate](QTreeWidgetItem* it, int c) { activate(it, c, NM_DBLCLK); });
+  QObject::connect(t->header(), &QHeaderView::sectionClicked, [rec](int col) {
+    NMLISTVIEW nm{};
+    nm.hdr.code = LVN_COLUMNCLICK;
+    nm.iItem = -1;
+    nm.iSubItem = col;
+    SendNotify(rec->hwnd, &nm.hdr);
+  });
+  return t;
+}
+
+}  // namespace zep::ui
+
+// ---------------------------------------------------------------- CListCtrl
+
+IMPLEMENT_DYNAMIC(CListCtrl, CWnd)
+
+
+BOOL CListCtrl::Create(DWORD style, const RECT& r, CWnd* parent, UINT id) {
+  return CreateControl(this, "SysListView32", "", style, r, parent, id);
+}
+int CListCtrl::InsertColumn(int col, LPCTSTR heading, int fmt, int width, int) {
+  QTreeWidget* t = LV(m_hWnd);
+  if (!t) return -1;
+  int n = t->columnCount();
+  int at = std::clamp(col, 0, n);
+  QStringList labels;
+  for (int i = 0; i < n; ++i) labels << t->headerItem()->text(i);
+  labels.insert(at, FromAnsi(heading));
+  t->setColumnCount(n + 1);
+  t->setHeaderLabels(labels);
+  // Existing rows shift their sub-items right.
+  for (int r = 0; r < t->topLevelItemCount(); ++r) {
+    QTreeWidgetItem* it = t->topLevelItem(r);
+    for (int c = n; c > at; --c) it->setText(c, it->text(c - 1));
+    if (at < n) it->setText(at, QString());
+  }
+  t->headerItem()->setTextAlignment(at, fmt == LVCFMT_RIGHT ? Qt::AlignRight : fmt == LVCFMT_CENTER ? Qt::AlignHCenter : Qt::AlignLeft);
+  if (width >= 0) t->setColumnWidth(at, width);
+  return at;
+}
+int CListCtrl::InsertColumn(int col, const LVCOLUMN* c) {
+  return InsertColumn(col, (c->mask & LVCF_TEXT) ? c->pszText : "", (c->mask & LVCF_FMT) ? c->fmt : LVCFMT_LEFT,
+                      (c->mask & LVCF_WIDTH) ? c->cx : -1);
+}
+BOOL CListCtrl::DeleteColumn(int col) {
+  QTreeWidget* t = LV(m_hWnd);
+  if (!t || col < 0 || col >= t->columnCount()) return FALSE;
+  QStringList labels;
+  for (int i = 0; i < t->columnCount(); ++i) if (i != col) labels << t->headerItem()->text(i);
+  for (int r = 0; r < t->topLevelItemCount(); ++r) {
+    QTreeWidgetItem* it = t->topLevelItem(r);
+    for (int c = col; c + 1 < t->columnCount(); ++c) it->setText(c, it->text(c + 1));
+  }
+  t->setColumnCount(t->columnCount() - 1);
+  t->setHeaderLabels(labels);
+  return TRUE;
+}
+int CListCtrl::GetColumnWidth(int c) const { QTreeWidget* t = LV(m_hWnd); return t ? t->columnWidth(c) : 0; }
+BOOL CListCtrl::SetColumnWidth(int c, int cx) {
+  QTreeWidget* t = LV(m_hWnd);
+  if (!t) return FALSE;
+  if (cx == LVSCW_AUTOSIZE || cx == LVSCW_AUTOSIZE_USEHEADER) t->resizeColumnToContents(c);
+  else t->setColumnWidth(c, cx);
+  return TRUE;
+}
+int CListCtrl::InsertItem(int n, LPCTSTR s) { return InsertItem(n, s, -1); }
+int CListCtrl::InsertItem(int n, LPCTSTR s, int image) {
+  LVITEM it{LVIF_TEXT | (image >= 0 ? LVIF_IMAGE : 0u), n, 0, 0, 0, const_cast<LPSTR>(s), 0, image, 0};
+  return InsertItem(&it);
+}
+int CListCtrl::InsertItem(const LVITEM* item) {
+  QTreeWidget* t = LV(m_hWnd);
+  if (!t || !item) return -1;
+  Quiet q(Find(m_hWnd));
+  int at = std::clamp(item->iItem, 0, t->topLevelItemCount());
+  auto* it = new QTreeWidgetItem;
+  if (item->mask & LVIF_TEXT) it->setText(0, FromAnsi(item->pszText));
+  if (item->mask & LVIF_PARAM) it->setData(0, kDataRole, QVariant::fromValue<qlonglong>(item->lParam));
+  if (item->mask & LVIF_IMAGE) {
+    auto* d = static_cast<ListData*>(Find(m_hWnd)->extra);
+    if (d->images[LVSIL_SMALL]) it->setIcon(0, QPixmap::fromImage(ImageListImage(d->images[LVSIL_SMALL]->m_hImageList, item->iImage)));
+  }
+  auto* d = static_cast<ListData*>(Find(m_hWnd)->extra);
+  if (d->exStyle & LVS_EX_CHECKBOXES) it->setCheckState(0, Qt::Unchecked);
+  t->insertTopLevelItem(at, it);
+  return at;
+}
+BOOL CListCtrl::DeleteItem(int n) {
+  QTreeWidget* t = LV(m_hWnd);
+  if (!t || n < 0 || n >= t->topLevelItemCount()) return FALSE;
+  Quiet q(Find(m_hWnd));
+  delete t->takeTopLevelItem(n);
+  return TRUE;
+}
+BOOL CListCtrl::DeleteAllItems() {
+  QTreeWidget* t = LV(m_hWnd);
+  if (!t) return FALSE;
+  Quiet q(Find(m_hWnd));
+  t->clear();
+  return TRUE;
+}
+int CListCtrl::GetItemCount() const { QTreeWidget* t = LV(m_hWnd); return t ? t->topLevelItemCount() : 0; }
+BOOL CListCtrl::SetItemText(int n, int sub, LPCTSTR s) {
+  QTreeWidget* t = LV(m_hWnd);
+  if (!t || n < 0 || n >= t->topLevelItemCount() || sub < 0 || sub >= std::max(1, t->columnCount())) return FALSE;
+  t->topLevelItem(n)->setText(sub, FromAnsi(s));
+  return TRUE;
+}
+CString CListCtrl::GetItemText(int n, int sub) const {
+  QTreeWidget* t = LV(m_hWnd);
+  if (!t || n < 0 || n >= t->topLevelItemCount()) return CString();
+  return CString(ToAnsi(t->topLevelItem(n)->text(sub)).c_str());
+}
+int CListCtrl::GetItemText(int n, int sub, LPTSTR buf, int len) const {
+  CString s = GetItemText(n, sub);
+  if (!buf || len <= 0) return 0;
+  int c = std::min(len - 1, s.GetLength());
+  memcpy(buf, static_cast<LPCTSTR>(s), static_cast<size_t>(c));
+  buf[c] = 0;
+  return c;
+}
+BOOL CListCtrl::SetItemData(int n, DWORD_PTR d) {
+  QTreeWidget* t = LV(m_hWnd);
+  if (!t || n < 0 || n >= t->topLevelItemCount()) return FALSE;
+  t->topLevelItem(n)->setData(0, kDataRole, QVariant::fromValue<qlonglong>(static_cast<qlonglong>(d)));
+  return TRUE;
+}
+DWORD_PTR CListCtrl::GetItemData(int n) const {
+  QTreeWidget* t = LV(m_hWnd);
+  if (!t || n < 0 || n >= t->topLevelItemCount()) return 0;
+  return static_cast<DWORD_PTR>(t->topLevelItem(n)->data(0, kDataRole).toLongLong());
+}
+BOOL CListCtrl::SetItemState(int n, UINT state, UINT mask) {
+  QTreeWidget* t = LV(m_hWnd);
+  if (!t) return FALSE;
+  auto apply = [&](int i) {
+    QTreeWidgetItem* it = t->topLevelItem(i);
+    if (mask & LVIS_SELECTED) it->setSelected(state & LVIS_SELECTED);
+    if ((mask & LVIS_FOCUSED) && (state & LVIS_FOCUSED)) {
+      Quiet q(Find(m_hWnd));
+      t->setCurrentItem(it, 0, QItemSelectionModel::NoUpdate);
+    }
+  };
+  if (n == -1) for (int i = 0; i < t->topLevelItemCount(); ++i) apply(i);
+  else if (n >= 0 && n < t->topLevelItemCount()) apply(n);
+  else return FALSE;
+  return TRUE;
+}
+UINT CListCtrl::GetItemState(int n, UINT mask) const {
+  QTreeWidget* t = LV(m_hWnd);
+  if (!t || n < 0 || n >= t->topLevelItemCount()) return 0;
+  UINT s = 0;
+  if (t->topLevelItem(n)->isSelected()) s |= LVIS_SELECTED;
+  if (t->currentItem() == t->topLevelItem(n)) s |= LVIS_FOCUSED;
+  return s & mask;
+}
+BOOL CListCtrl::SetItem(const LVITEM* item) {
+  if (!item) return FALSE;
+  if (item->mask & LVIF_TEXT) SetItemText(item->iItem, item->iSubItem, item->pszText);
+  if (item->mask & LVIF_PARAM) SetItemData(item->iItem, static_cast<DWORD_PTR>(item->lParam));
+  if (item->mask & LVIF_STATE) SetItemState(item->iItem, item->state, item->stateMask);
+  return TRUE;
+}
+BOOL CListCtrl::GetItem(LVITEM* item) const {
+  if (!item || item->iItem < 0 || item->iItem >= GetItemCount()) return FALSE;
+  if (item->mask & LVIF_TEXT) GetItemText(item->iItem, item->iSubItem, item->pszText, item->cchTextMax);
+  if (item->mask & LVIF_PARAM) item->lParam = static_cast<LPARAM>(GetItemData(item->iItem));
+  if (item->mask & LVIF_STATE) item->state = GetItemState(item->iItem, item->stateMask);
+  return TRUE;
+}
+int CListCtrl::GetNextItem(int n, int flags) const {
+  QTreeWidget* t = LV(m_hWnd);
+  if (!t) return -1;
+  for (int i = n + 1; i < t->topLevelItemCount(); ++i) {
+    if (flags == LVNI_ALL) return i;
+    if ((flags & LVNI_SELECTED) && t->topLevelItem(i)->isSelected()) return i;
+    if ((flags & LVNI_FOCUSED) && t->currentItem() == t->topLevelItem(i)) return i;
+  }
+  return -1;
+}
+int CListCtrl::GetSelectedCount() const {
+  QTreeWidget* t = LV(m_hWnd);
+  return t ? static_cast<int>(t->selectedItems().size()) : 0;
+}
+POSITION CListCtrl::GetFirstSelectedItemPosition() const {
+  int i = GetNextItem(-1, LVNI_SELECTED);
+  return i < 0 ? nullptr : reinterpret_cast<POSITION>(static_cast<intptr_t>(i + 1));
+}
+int CListCtrl::GetNextSelectedItem(POSITION& pos) const {
+  int i = static_cast<int>(reinterpret_cast<intptr_t>(pos)) - 1;
+  int next = GetNextItem(i, LVNI_SELECTED);
+  pos = next < 0 ? nullptr : reinterpret_cast<POSITION>(static_cast<intptr_t>(next + 1));
+  return i;
+}
+BOOL CListCtrl::EnsureVisible(int n, BOOL) {
+  QTreeWidget* t = LV(m_hWnd);
+  if (!t || n < 0 || n >= t->topLevelItemCount()) return FALSE;
+  t->scrollToItem(t->topLevelItem(n));
+  return TRUE;
+}
+DWORD CListCtrl::SetExtendedStyle(DWORD s) {
+  WndRecord* r = Find(m_hWnd);
+  QTreeWidget* t = LV(m_hWnd);
+  if (!r || !t) return 0;
+  auto* d = static_cast<ListData*>(r->extra);
+  DWORD old = d->exStyle;
+  d->exStyle = s;
+  t->setSelectionBehavior((s & LVS_EX_FULLROWSELECT) || true ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems);
+  if (s & LVS_EX_CHECKBOXES)
+    for (int i = 0; i < t->topLevelItemCount(); ++i)
+      if (t->topLevelItem(i)->data(0, Qt::CheckStateRole).isNull()) t->topLevelItem(i)->setCheckState(0, Qt::Unchecked);
+  return old;
+}
+DWORD CListCtrl::GetExtendedStyle() const {
+  WndRecord* r = Find(m_hWnd);
+  return r && r->extra ? static_cast<ListData*>(r->extra)->exStyle : 0;
+}
+CImageList* CListCtrl::SetImageList(CImageList* il, int type) {
+  WndRecord* r = Find(m_hWnd);
+  if (!r || type < 0 || type > 2) return nullptr;
+  auto* d = static_cast<ListData*>(r->extra);
+  CImageList* old = d->images[type];
+  d->images[type] = il;
+  if (QTreeWidget* t = LV(m_hWnd); t && il) {
+    int cx = 16, cy = 16;
+    il->GetImageSize(&cx, &cy);
+    t->setIconSize(QSize(cx, cy));
+  }
+  return old;
+}
+BOOL CListCtrl::GetItemRect(int n, LPRECT r, UINT) const {
+  QTreeWidget* t = LV(m_hWnd);
+  if (!t || !r || n < 0 || n >= t->topLevelItemCount()) return FALSE;
+  QRect q = t->visualItemRect(t->topLevelItem(n));
+  QPoint o = t->viewport()->mapTo(t, QPoint(0, 0));
+  q.translate(o);
+  *r = RECT{q.left(), q.top(), q.left() + q.width(), q.top() + q.height()};
+  return TRUE;
+}
+BOOL CListCtrl::GetCheck(int n) const {
+  QTreeWidget* t = LV(m_hWnd);
+  return t && n >= 0 && n < t->topLevelItemCount() && t->topLevelItem(n)->checkState(0) == Qt::Checked;
+}
+BOOL CListCtrl::SetCheck(int n, BOOL b) {
+  QTreeWidget* t = LV(m_hWnd);
+  if (!t || n < 0 || n >= t->topLevelItemCount()) return FALSE;
+  t->topLevelItem(n)->setCheckState(0, b ? Qt::Checked : Qt::Unchecked);
+  return TRUE;
+}
+CEdit* CListCtrl::EditLabel(int n) {
+  QTreeWidget* t = LV(m_hWnd);
+  WndRecord* rec = Find(m_hWnd);
+  if (!t || !rec || n < 0 || n >= t->topLevelItemCount()) return nullptr;
+  NMLVDISPINFO begin{};
+  begin.hdr.code = LVN_BEGINLABELEDIT;
+  begin.item.iItem = n;
+  begin.item.mask = LVIF_TEXT | LVIF_PARAM;
+  CString text = GetItemText(n, 0);
+  begin.item.pszText = const_cast<LPSTR>(static_cast<LPCTSTR>(text));
+  begin.item.lParam = static_cast<LPARAM>(GetItemData(n));
+  SendNotify(m_hWnd, &begin.hdr);
+  // A non-zero answer refuses the edit.
+  NMHDR probe{m_hWnd, static_cast<UINT_PTR>(rec->id), LVN_BEGINLABELEDIT};
+  (void)probe;
+  // The editor: an edit control over the item, ending on Enter or focus loss.
+  CRect r;
+  GetItemRect(n, &r, LVIR_LABEL);
+  auto* edit = new CEdit;
+  edit->Create(WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL, r, this, 1);
+  edit->SetWindowText(text);
+  HWND self = m_hWnd;
+  HWND he = edit->m_hWnd;
+  if (auto* le = As<QLineEdit>(he)) {
+    le->selectAll();
+    le->setFocus();
+    auto finish = [self, he, n, edit](bool commit) {
+      WndRecord* er = Find(he);
+      if (!er || er->destroying) return;
+      CString s;
+      edit->GetWindowText(s);
+      NMLVDISPINFO end{};
+      end.hdr.code = LVN_ENDLABELEDIT;
+      end.item.iItem = n;
+      end.item.mask = LVIF_TEXT;
+      end.item.pszText = commit ? const_cast<LPSTR>(static_cast<LPCTSTR>(s)) : nullptr;
+      WndRecord* lr = Find(self);
+      LRESULT accept = 0;
+      if (lr && lr->parent) {
+        end.hdr.hwndFrom = self;
+        end.hdr.idFrom = static_cast<UINT_PTR>(lr->id);
+        accept = ::SendMessage(lr->parent, WM_NOTIFY, static_cast<WPARAM>(lr->id), reinterpret_cast<LPARAM>(&end.hdr));
+      }
+      if (accept && commit)
+        if (ControlAt<CListCtrl> lv(self); lv) lv->SetItemText(n, 0, s);
+      ::DestroyWindow(he);
+      delete edit;
+    };
+    QObject::connect(le, &QLineEdit::returnPressed, [finish]() { finish(true); });
+    QObject::connect(le, &QLineEdit::editingFinished, [finish]() { finish(true); });
+  }
+  return edit;
+}
+int CListCtrl::GetTopIndex() const {
+  QTreeWidget* t = LV(m_hWnd);
+  if (!t) return 0;
+  QTreeWidgetItem* it = t->itemAt(2, 2);
+  return it ? t->indexOfTopLevelItem(it) : 0;
+}
+int CListCtrl::GetCountPerPage() const {
+  QTreeWidget* t = LV(m_hWnd);
+  if (!t) return 0;
+  int h = t->topLevelItemCount() ? t->visualItemRect(t->topLevelItem(0)).height() : t->fontMetrics().height() + 4;
+  return h > 0 ? t->viewport()->height() / h : 0;
+}

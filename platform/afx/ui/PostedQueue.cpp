@@ -1,0 +1,261 @@
+// Message dispatch, the posted-message queue and the message being handled.
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCursor>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QHash>
+#include <QKeyEvent>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QScrollBar>
+#include <QStyleHints>
+#include <QThread>
+#include <QTimer>
+#include <QWheelEvent>
+
+#include <atomic>
+#include <deque>
+#include <mutex>
+#include <unordered_map>
+
+#include "platform/afx/ui/App.h"
+#include "platform/afx/ui/Gdi.h"
+#include "platform/afx/ui/internal/Internal.h"
+#include "platform/win32/CodePage.h"
+#include "platform/win32/Kernel.h"
+
+namespace zep::ui {
+
+// ---------------------------------------------------------------- dispatch
+
+namespace {
+thread_local std::vector<MSG> t_current;  // messages being handled, innermost last
+std::mutex g_payloadLock;
+std::map<UINT, void (*)(WPARAM, LPARAM)> g_payloadFree;
+}  // namespace
+
+DWORD NowMs() { return ::GetTickCount(); }
+
+LRESULT Dispatch(WndRecord* rec, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (!rec) return 0;
+  // A window without its own object (a template's control) runs its default procedure.
+  if (!rec->wnd) return DefaultProc(rec, msg, wParam, lParam);
+  return AfxCallWndProc(rec->wnd, rec->hwnd, msg, wParam, lParam);
+}
+
+// ---------------------------------------------------------------- posted messages
+
+namespace {
+struct Posted {
+  MSG msg;
+};
+
+class Dispatcher : public QObject {
+ public:
+  bool event(QEvent* e) override;
+};
+
+std::mutex g_queueLock;
+std::deque<MSG> g_queue;
+bool g_wakeQueued = false;
+Dispatcher* g_dispatcher = nullptr;
+constexpr QEvent::Type kWakeEvent = static_cast<QEvent::Type>(QEvent::User + 0x5A);
+constexpr QEvent::Type kSendEvent = static_cast<QEvent::Type>(QEvent::User + 0x5B);
+std::atomic<int> g_quitCode{0};
+
+}  // namespace
+
+QObject* TheDispatcher() {
+  if (!g_dispatcher) {
+    EnsureApp();
+    g_dispatcher = new Dispatcher;
+    g_dispatcher->moveToThread(QCoreApplication::instance()->thread());
+  }
+  return g_dispatcher;
+}
+
+namespace {
+
+void FreePayload(const MSG& m) {
+  void (*fn)(WPARAM, LPARAM) = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(g_payloadLock);
+    auto it = g_payloadFree.find(m.message);
+    if (it != g_payloadFree.end()) fn = it->second;
+  }
+  if (fn) fn(m.wParam, m.lParam);
+}
+}  // namespace
+
+void KickQueue() {
+  std::lock_guard<std::mutex> lock(g_queueLock);
+  if (!g_queue.empty() && !g_wakeQueued && g_dispatcher) {
+    g_wakeQueued = true;
+    QCoreApplication::postEvent(g_dispatcher, new QEvent(kWakeEvent));
+  }
+}
+
+bool PostToQueue(const MSG& m) {
+  QObject* d = TheDispatcher();
+  std::lock_guard<std::mutex> lock(g_queueLock);
+  g_queue.push_back(m);
+  if (!g_wakeQueued) {
+    g_wakeQueued = true;
+    QCoreApplication::postEvent(d, new QEvent(kWakeEvent));
+  }
+  return true;
+}
+
+// Takes the next posted message; false when there is none.
+bool TakePosted(MSG* out) {
+  std::lock_guard<std::mutex> lock(g_queueLock);
+  if (g_queue.empty()) return false;
+  *out = g_queue.front();
+  g_queue.pop_front();
+  return true;
+}
+
+// Runs one posted message the way the class library's pump does.
+void DispatchPosted(MSG& m) {
+  if (m.message == WM_QUIT) {
+    g_quitCode = static_cast<int>(m.wParam);
+    QCoreApplication::exit(static_cast<int>(m.wParam));
+    return;
+  }
+  if (m.hwnd) {
+    WndRecord* rec = Find(m.hwnd);
+    if (!rec || rec->destroying) { FreePayload(m); return; }
+    if (m.message == WM_TIMER && !TimerStillPending(m.hwnd, m.wParam)) return;
+  }
+  CWinThread* thread = AfxGetThread();
+  if (thread && thread->PreTranslateMessage(&m)) return;
+  if (!m.hwnd) {
+    if (thread) thread->DispatchThreadMessage(&m);
+    return;
+  }
+  if (WndRecord* rec = Find(m.hwnd)) {
+    t_current.push_back(m);
+    Dispatch(rec, m.message, m.wParam, m.lParam);
+    t_current.pop_back();
+  } else {
+    FreePayload(m);
+  }
+}
+
+bool Dispatcher::event(QEvent* e) {
+  if (e->type() == kWakeEvent) {
+    {
+      std::lock_guard<std::mutex> lock(g_queueLock);
+      g_wakeQueued = false;
+    }
+    MSG m;
+    int n = 0;
+    while (TakePosted(&m)) {
+      DispatchPosted(m);
+      // Let input and paint events in now and then.
+      if (++n == 4096) { KickQueue(); break; }
+    }
+    KickIdle();
+    return true;
+  }
+  return QObject::event(e);
+}
+
+size_t PendingPosted() {
+  std::lock_guard<std::mutex> lock(g_queueLock);
+  return g_queue.size();
+}
+
+void DropPostedFor(HWND hwnd) {
+  std::vector<MSG> dropped;
+  {
+    std::lock_guard<std::mutex> lock(g_queueLock);
+    for (auto it = g_queue.begin(); it != g_queue.end();) {
+      if (it->hwnd == hwnd) { dropped.push_back(*it); it = g_queue.erase(it); }
+      else ++it;
+    }
+  }
+  for (const MSG& m : dropped) FreePayload(m);
+}
+
+void SetPayloadFree(UINT message, void (*fn)(WPARAM, LPARAM)) {
+  std::lock_guard<std::mutex> lock(g_payloadLock);
+  if (fn) g_payloadFree[message] = fn;
+  else g_payloadFree.erase(message);
+}
+
+const MSG* CurrentMessage() { return t_current.empty() ? nullptr : &t_current.back(); }
+void PushCurrent(const MSG& m) { t_current.push_back(m); }
+void PopCurrent() { t_current.pop_back(); }
+
+}  // namespace zep::ui
+
+// ================================================================ public functions
+
+using namespace zep::ui;
+
+void AfxSetPostedPayloadFree(UINT message, void (*freePayload)(WPARAM, LPARAM)) {
+  SetPayloadFree(message, freePayload);
+}
+
+LRESULT SendMessage(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (!Find(hWnd)) return 0;
+  if (OnUiThread()) {
+    WndRecord* rec = Find(hWnd);
+    MSG m{hWnd, msg, wParam, lParam, NowMs(), {}};
+    PushCurrent(m);
+    LRESULT r = Dispatch(rec, msg, wParam, lParam);
+    PopCurrent();
+    return r;
+  }
+  // From another thread: the call runs on the user-interface thread while this one waits.
+  LRESULT result = 0;
+  QMetaObject::invokeMethod(
+      TheDispatcher(),
+      [&]() {
+        if (WndRecord* rec = Find(hWnd)) {
+          MSG m{hWnd, msg, wParam, lParam, NowMs(), {}};
+          PushCurrent(m);
+          result = Dispatch(rec, msg, wParam, lParam);
+          PopCurrent();
+        }
+      },
+      Qt::BlockingQueuedConnection);
+  return result;
+}
+
+BOOL PostMessage(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (hWnd && !Find(hWnd)) return FALSE;
+  return PostToQueue(MSG{hWnd, msg, wParam, lParam, NowMs(), {}}) ? TRUE : FALSE;
+}
+
+BOOL PostThreadMessage(DWORD idThread, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (idThread == UiThreadId() || idThread == 0) return PostToQueue(MSG{nullptr, msg, wParam, lParam, NowMs(), {}});
+  return PostToWorkerThread(idThread, MSG{nullptr, msg, wParam, lParam, NowMs(), {}});
+}
+
+void PostQuitMessage(int nExitCode) {
+  if (!OnUiThread()) { PostToWorkerThread(::GetCurrentThreadId(), MSG{nullptr, WM_QUIT, static_cast<WPARAM>(nExitCode), 0, 0, {}}); return; }
+  PostToQueue(MSG{nullptr, WM_QUIT, static_cast<WPARAM>(nExitCode), 0, NowMs(), {}});
+}
+
+UINT RegisterWindowMessage(LPCSTR lpString) {
+  static std::mutex lock;
+  static std::map<std::string, UINT> names;
+  std::lock_guard<std::mutex> g(lock);
+  std::string key = lpString ? lpString : "";
+  for (char& c : key) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+  auto it = names.find(key);
+  if (it != names.end()) return it->second;
+  UINT id = 0xC000 + static_cast<UINT>(names.size());
+  names[key] = id;
+  return id;
+}
+
+DWORD GetMessageTime() {
+  const MSG* m = CurrentMessage();
+  return m ? m->time : NowMs();
+}

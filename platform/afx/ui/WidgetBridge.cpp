@@ -1,0 +1,286 @@
+// The widget bridge: toolkit events of a window's widget and shell become messages, and the
+// backing image that painting draws into.
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCursor>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QHash>
+#include <QKeyEvent>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QScrollBar>
+#include <QStyleHints>
+#include <QThread>
+#include <QTimer>
+#include <QWheelEvent>
+
+#include <atomic>
+#include <deque>
+#include <mutex>
+#include <unordered_map>
+
+#include "platform/afx/ui/App.h"
+#include "platform/afx/ui/Gdi.h"
+#include "platform/afx/ui/internal/Internal.h"
+#include "platform/win32/CodePage.h"
+#include "platform/win32/Kernel.h"
+
+namespace zep::ui {
+
+// ---------------------------------------------------------------- input helpers
+
+WPARAM MouseKeyFlags(Qt::MouseButtons b, Qt::KeyboardModifiers m) {
+  WPARAM f = 0;
+  if (b & Qt::LeftButton) f |= MK_LBUTTON;
+  if (b & Qt::RightButton) f |= MK_RBUTTON;
+  if (b & Qt::MiddleButton) f |= MK_MBUTTON;
+  if (m & Qt::ShiftModifier) f |= MK_SHIFT;
+  if (m & Qt::ControlModifier) f |= MK_CONTROL;
+  return f;
+}
+
+UINT VirtualKeyFromQt(int key, Qt::KeyboardModifiers mods) {
+  if (key >= Qt::Key_A && key <= Qt::Key_Z) return static_cast<UINT>('A' + (key - Qt::Key_A));
+  if (key >= Qt::Key_0 && key <= Qt::Key_9)
+    return (mods & Qt::KeypadModifier) ? VK_NUMPAD0 + static_cast<UINT>(key - Qt::Key_0)
+                                       : static_cast<UINT>('0' + (key - Qt::Key_0));
+  if (key >= Qt::Key_F1 && key <= Qt::Key_F24) return VK_F1 + static_cast<UINT>(key - Qt::Key_F1);
+  switch (key) {
+    case Qt::Key_Backspace: return VK_BACK;
+    case Qt::Key_Tab: case Qt::Key_Backtab: return VK_TAB;
+    case Qt::Key_Return: case Qt::Key_Enter: return VK_RETURN;
+    case Qt::Key_Shift: return VK_SHIFT;
+    case Qt::Key_Control: return VK_CONTROL;
+    case Qt::Key_Alt: return VK_MENU;
+    case Qt::Key_Pause: return VK_PAUSE;
+    case Qt::Key_CapsLock: return VK_CAPITAL;
+    case Qt::Key_Escape: return VK_ESCAPE;
+    case Qt::Key_Space: return VK_SPACE;
+    case Qt::Key_PageUp: return VK_PRIOR;
+    case Qt::Key_PageDown: return VK_NEXT;
+    case Qt::Key_End: return VK_END;
+    case Qt::Key_Home: return VK_HOME;
+    case Qt::Key_Left: return VK_LEFT;
+    case Qt::Key_Up: return VK_UP;
+    case Qt::Key_Right: return VK_RIGHT;
+    case Qt::Key_Down: return VK_DOWN;
+    case Qt::Key_Print: return VK_SNAPSHOT;
+    case Qt::Key_Insert: return VK_INSERT;
+    case Qt::Key_Delete: return VK_DELETE;
+    case Qt::Key_Help: return VK_HELP;
+    case Qt::Key_Menu: return VK_APPS;
+    case Qt::Key_NumLock: return VK_NUMLOCK;
+    case Qt::Key_ScrollLock: return VK_SCROLL;
+    case Qt::Key_Asterisk: return VK_MULTIPLY;
+    case Qt::Key_Plus: return (mods & Qt::KeypadModifier) ? VK_ADD : VK_OEM_PLUS;
+    case Qt::Key_Minus: return (mods & Qt::KeypadModifier) ? VK_SUBTRACT : VK_OEM_MINUS;
+    case Qt::Key_Period: return (mods & Qt::KeypadModifier) ? VK_DECIMAL : VK_OEM_PERIOD;
+    case Qt::Key_Slash: return (mods & Qt::KeypadModifier) ? VK_DIVIDE : VK_OEM_2;
+    case Qt::Key_Comma: return VK_OEM_COMMA;
+    case Qt::Key_Semicolon: return VK_OEM_1;
+    case Qt::Key_Equal: return VK_OEM_PLUS;
+    case Qt::Key_BracketLeft: return VK_OEM_4;
+    case Qt::Key_Backslash: return VK_OEM_5;
+    case Qt::Key_BracketRight: return VK_OEM_6;
+    case Qt::Key_Apostrophe: return VK_OEM_7;
+    case Qt::Key_QuoteLeft: return VK_OEM_3;
+    default: return 0;
+  }
+}
+
+// ---------------------------------------------------------------- painting
+
+QRect ClientRectOf(WndRecord* rec) {
+  return rec && rec->widget ? QRect(QPoint(0, 0), rec->widget->size()) : QRect();
+}
+
+void ResizeBacking(WndRecord* rec, int w, int h) {
+  if (rec->paintPainter || rec->clientPainter) return;  // a painter is drawing into it
+  if (w <= 0 || h <= 0) { rec->backing = QImage(); return; }
+  if (rec->backing.width() == w && rec->backing.height() == h) return;
+  QImage img(w, h, QImage::Format_RGB32);
+  img.fill(Qt::white);
+  if (!rec->backing.isNull()) {
+    QPainter p(&img);
+    p.drawImage(0, 0, rec->backing);
+  }
+  rec->backing = img;
+}
+
+void PaintNow(WndRecord* rec) {
+  if (!rec || !rec->widget || rec->invalid.isEmpty() || rec->paintPainter) return;
+  QSize sz = rec->widget->size();
+  ResizeBacking(rec, sz.width(), sz.height());
+  if (rec->backing.isNull()) { rec->invalid = QRegion(); return; }
+  QRegion region = rec->invalid & QRect(QPoint(0, 0), sz);
+  rec->invalid = QRegion();
+  // With client DCs out, their painter is the window's one painter.
+  QPainter own;
+  QPainter& p = rec->clientPainter ? *rec->clientPainter : own;
+  if (rec->clientPainter) p.save();
+  else p.begin(&rec->backing);
+  p.setClipRegion(region);
+  rec->paintPainter = &p;
+  rec->paintRegion = region;
+  HWND h = rec->hwnd;
+  if (rec->eraseNeeded) {
+    rec->eraseNeeded = false;
+    HDC hdc = zep::ui::PaintDC(rec);
+    Dispatch(rec, WM_ERASEBKGND, reinterpret_cast<WPARAM>(hdc), 0);
+  }
+  Dispatch(rec, WM_PAINT, 0, 0);
+  if (Find(h) != rec) return;  // destroyed while painting
+  zep::ui::ReleasePaintDC(rec);
+  rec->paintPainter = nullptr;
+  rec->paintRegion = QRegion();
+  if (&p == &own) p.end();
+  else p.restore();
+  if (rec->widget) rec->widget->update(region);
+}
+
+void BlitChanged(WndRecord* rec, const QRect& r) {
+  if (rec && rec->widget) rec->widget->update(r);
+}
+
+// ---------------------------------------------------------------- the widget
+
+bool Widget::event(QEvent* e) {
+  return QWidget::event(e);
+}
+
+void Widget::paintEvent(QPaintEvent* e) {
+  if (!rec) return;
+  PaintNow(rec);
+  if (rec->backing.isNull()) return;
+  QPainter p(this);
+  for (const QRect& r : e->region()) p.drawImage(r, rec->backing, r);
+}
+
+void Widget::resizeEvent(QResizeEvent*) {
+  if (rec) ApplyGeometry(rec, geometry());
+}
+
+void Widget::moveEvent(QMoveEvent*) {
+  if (rec && !rec->outer) Dispatch(rec, WM_MOVE, 0, PackPoint(pos()));
+}
+
+void Widget::mousePressEvent(QMouseEvent* e) {
+  if (!rec) return;
+  UINT msg = ButtonMessage(e->button(), WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_MBUTTONDOWN);
+  if (!msg) return;
+  HWND h = rec->hwnd;
+  Dispatch(rec, WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(::GetAncestor(h, GA_ROOT)),
+           MAKELPARAM(HTCLIENT, msg));
+  if (WndRecord* r = Find(h))
+    Dispatch(r, msg, MouseKeyFlags(e->buttons(), e->modifiers()), PackPoint(LocalPos(e)));
+}
+
+void Widget::mouseReleaseEvent(QMouseEvent* e) {
+  if (!rec) return;
+  UINT msg = ButtonMessage(e->button(), WM_LBUTTONUP, WM_RBUTTONUP, WM_MBUTTONUP);
+  if (msg) Dispatch(rec, msg, MouseKeyFlags(e->buttons(), e->modifiers()), PackPoint(LocalPos(e)));
+}
+
+void Widget::mouseDoubleClickEvent(QMouseEvent* e) {
+  if (!rec) return;
+  bool dbl = rec->classStyle & CS_DBLCLKS;
+  UINT msg = dbl ? ButtonMessage(e->button(), WM_LBUTTONDBLCLK, WM_RBUTTONDBLCLK, WM_MBUTTONDBLCLK)
+                 : ButtonMessage(e->button(), WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_MBUTTONDOWN);
+  if (msg) Dispatch(rec, msg, MouseKeyFlags(e->buttons(), e->modifiers()), PackPoint(LocalPos(e)));
+}
+
+void Widget::mouseMoveEvent(QMouseEvent* e) {
+  if (!rec) return;
+  HWND h = rec->hwnd;
+  if (!CaptureWindow()) {
+    LRESULT handled = Dispatch(rec, WM_SETCURSOR, reinterpret_cast<WPARAM>(h), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+    if (!handled && Find(h)) ApplyCursor(rec);
+  }
+  if (WndRecord* r = Find(h))
+    Dispatch(r, WM_MOUSEMOVE, MouseKeyFlags(e->buttons(), e->modifiers()), PackPoint(LocalPos(e)));
+}
+
+void Widget::wheelEvent(QWheelEvent* e) {
+  if (!rec) return;
+  int delta = e->angleDelta().y();
+  QPoint g = e->globalPosition().toPoint();
+  WPARAM keys = MouseKeyFlags(e->buttons(), e->modifiers());
+  Dispatch(rec, WM_MOUSEWHEEL, MAKEWPARAM(keys, static_cast<WORD>(static_cast<SHORT>(delta))), PackPoint(g));
+  e->accept();
+}
+
+static void SendKey(WndRecord* rec, QKeyEvent* e, bool down) {
+  UINT vk = VirtualKeyFromQt(e->key(), e->modifiers());
+  bool alt = e->modifiers() & Qt::AltModifier;
+  LPARAM lp = 1 | (e->isAutoRepeat() ? (1 << 30) : 0) | (down ? 0 : (3u << 30)) | (alt ? (1 << 29) : 0);
+  HWND h = rec->hwnd;
+  if (vk) Dispatch(rec, down ? (alt ? WM_SYSKEYDOWN : WM_KEYDOWN) : (alt ? WM_SYSKEYUP : WM_KEYUP), vk, lp);
+  if (down && !e->text().isEmpty()) {
+    std::string a = ToAnsi(e->text());
+    for (unsigned char c : a)
+      if (WndRecord* r = Find(h)) Dispatch(r, alt ? WM_SYSCHAR : WM_CHAR, c, lp);
+  }
+}
+
+void Widget::keyPressEvent(QKeyEvent* e) { if (rec) SendKey(rec, e, true); }
+void Widget::keyReleaseEvent(QKeyEvent* e) { if (rec) SendKey(rec, e, false); }
+
+void Widget::focusInEvent(QFocusEvent*) {
+  if (rec) Dispatch(rec, WM_SETFOCUS, 0, 0);
+}
+void Widget::focusOutEvent(QFocusEvent*) {
+  if (rec) Dispatch(rec, WM_KILLFOCUS, 0, 0);
+}
+
+void Widget::showEvent(QShowEvent*) {
+  if (rec && !rec->outer) Dispatch(rec, WM_SHOWWINDOW, TRUE, 0);
+}
+void Widget::hideEvent(QHideEvent*) {
+  if (rec && !rec->outer && !rec->destroying) Dispatch(rec, WM_SHOWWINDOW, FALSE, 0);
+}
+
+void Shell::resizeEvent(QResizeEvent*) { if (rec) LayoutShell(rec); }
+void Shell::moveEvent(QMoveEvent*) {
+  if (rec) Dispatch(rec, WM_MOVE, 0, PackPoint(geometry().topLeft()));
+}
+void Shell::closeEvent(QCloseEvent* e) {
+  e->ignore();
+  if (rec) Dispatch(rec, WM_CLOSE, 0, 0);
+}
+void Shell::changeEvent(QEvent* e) {
+  if (rec && e->type() == QEvent::ActivationChange)
+    Dispatch(rec, WM_ACTIVATE, isActiveWindow() ? WA_ACTIVE : WA_INACTIVE, 0);
+  QWidget::changeEvent(e);
+}
+
+void ApplyGeometry(WndRecord* r, const QRect& g) {
+  if (!r->widget) return;
+  if (r->widget->geometry() != g) r->widget->setGeometry(g);
+  if (r->lastSize != g.size()) {
+    r->lastSize = g.size();
+    ResizeBacking(r, g.width(), g.height());
+    r->invalid = QRegion(QRect(QPoint(0, 0), g.size()));
+    r->eraseNeeded = true;
+    Dispatch(r, WM_SIZE, SIZE_RESTORED, MAKELPARAM(g.width(), g.height()));
+  }
+}
+
+void LayoutShell(WndRecord* rec) {
+  if (!rec->outer || !rec->widget) return;
+  QSize s = rec->outer->size();
+  int top = 0;
+  if (rec->menuBar && !rec->menuBar->isHidden()) {
+    top = rec->menuBar->sizeHint().height();
+    rec->menuBar->setGeometry(0, 0, s.width(), top);
+  }
+  ApplyGeometry(rec, QRect(0, top, s.width(), std::max(0, s.height() - top)));
+}
+
+void Widget::leaveEvent(QEvent*) {
+  if (rec) Dispatch(rec, WM_MOUSELEAVE, 0, 0);
+}
+
+}  // namespace zep::ui

@@ -1,0 +1,98 @@
+// Private to the window layer's controls: what every control's widget half and class half share.
+#pragma once
+
+#include <QObject>
+#include <QEvent>
+#include <QTreeWidget>
+
+#include "platform/afx/ui/Controls.h"
+#include "platform/afx/ui/internal/Internal.h"
+
+namespace zep::ui {
+
+// The widget of control h as a W, or null.
+template <class W> W* As(HWND h) {
+  WndRecord* r = Find(h);
+  return r ? qobject_cast<W*>(r->widget.data()) : nullptr;
+}
+inline WndRecord* Rec(HWND h) { return Find(h); }
+// List and tree views are toolkit tree widgets.
+inline QTreeWidget* LV(HWND h) { return As<QTreeWidget>(h); }
+
+// Control h as a T for the length of a call: its own object when that is a T (a template
+// control's object is of its class), else a T over the handle, since every control class works
+// on its handle alone (a program may attach an object of another class); false when h is no window.
+template <class T> class ControlAt {
+ public:
+  explicit ControlAt(HWND h) {
+    CWnd* w = CWnd::FromHandle(h);
+    if (!w) return;
+    p_ = dynamic_cast<T*>(w);
+    if (!p_) {
+      temp_.m_hWnd = h;
+      p_ = &temp_;
+    }
+  }
+  ~ControlAt() { temp_.m_hWnd = nullptr; }
+  ControlAt(const ControlAt&) = delete;
+  ControlAt& operator=(const ControlAt&) = delete;
+  T* operator->() const { return p_; }
+  explicit operator bool() const { return p_ != nullptr; }
+
+ private:
+  T temp_;
+  T* p_ = nullptr;
+};
+
+// Programmatic changes must not notify the parent; the guard marks them.
+struct Quiet {
+  explicit Quiet(WndRecord* r) : r_(r) { if (r_) ++r_->userQuiet; }
+  ~Quiet() { if (r_) --r_->userQuiet; }
+  WndRecord* r_;
+};
+
+// WM_NOTIFY to the parent with nm's header filled in for control h.
+void SendNotify(HWND h, NMHDR* nm);
+void Notify(HWND h, UINT code);
+
+// Keeps WM_SETFOCUS / WM_KILLFOCUS notifications of controls.
+class FocusWatch : public QObject {
+ public:
+  explicit FocusWatch(WndRecord* rec, UINT setCode, UINT killCode) : rec_(rec), set_(setCode), kill_(killCode) {}
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::FocusIn && set_) AfxNotifyParent(rec_->hwnd, set_);
+    if (e->type() == QEvent::FocusOut && kill_) AfxNotifyParent(rec_->hwnd, kill_);
+    return false;
+  }
+  WndRecord* rec_;
+  UINT set_, kill_;
+};
+
+// Item data of combo boxes, list boxes, list views and tree views.
+constexpr int kDataRole = Qt::UserRole + 1;
+
+BOOL CreateControl(CWnd* self, LPCTSTR cls, LPCTSTR text, DWORD style, const RECT& rect, CWnd* parent, UINT id);
+
+// Scroll bars and sliders: WM_HSCROLL / WM_VSCROLL to the parent, and the code of a slider action.
+void ScrollToParent(WndRecord* rec, UINT code, int pos);
+UINT ActionCode(int action);
+
+// The widget halves of the control classes (ControlKit.cpp registers them).
+QWidget* MakeButton(WndRecord* rec, QWidget* parent, const char* text);
+LRESULT ButtonProc(WndRecord* rec, UINT msg, WPARAM wp, LPARAM lp, BOOL* handled);
+QWidget* MakeEdit(WndRecord* rec, QWidget* parent, const char* text);
+LRESULT EditProc(WndRecord* rec, UINT msg, WPARAM wp, LPARAM lp, BOOL* handled);
+QWidget* MakeStatic(WndRecord* rec, QWidget* parent, const char* text);
+LRESULT StaticProc(WndRecord* rec, UINT msg, WPARAM wp, LPARAM lp, BOOL* handled);
+QWidget* MakeCombo(WndRecord* rec, QWidget* parent, const char* text);
+QWidget* MakeList(WndRecord* rec, QWidget* parent, const char* text);
+QWidget* MakeScrollBar(WndRecord* rec, QWidget* parent, const char* text);
+LRESULT ScrollBarProc(WndRecord* rec, UINT msg, WPARAM wp, LPARAM lp, BOOL* handled);
+QWidget* MakeSlider(WndRecord* rec, QWidget* parent, const char* text);
+QWidget* MakeProgress(WndRecord* rec, QWidget* parent, const char* text);
+QWidget* MakeSpin(WndRecord* rec, QWidget* parent, const char* text);
+QWidget* MakeListView(WndRecord* rec, QWidget* parent, const char* text);
+QWidget* MakeTreeView(WndRecord* rec, QWidget* parent, const char* text);
+QWidget* MakeTab(WndRecord* rec, QWidget* parent, const char* text);
+
+}  // namespace zep::ui

@@ -1,0 +1,116 @@
+// Private to the window layer: the window record behind an HWND, the handle map, window and
+// control classes, creation and destruction.
+#pragma once
+
+#include <QPointer>
+#include <QRegion>
+#include <QString>
+#include <QWidget>
+#include <QImage>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/afx/ui/Wnd.h"
+
+class QMenuBar;
+class QPainter;
+class QScrollBar;
+
+namespace zep::ui {
+
+struct WndRecord;
+
+// A control's own procedure, run for messages its CWnd leaves to the default.
+using DefProc = LRESULT (*)(WndRecord* rec, UINT msg, WPARAM wParam, LPARAM lParam, BOOL* handled);
+
+struct WndRecord {
+  HWND hwnd = nullptr;
+  CWnd* wnd = nullptr;
+  bool ownsWnd = false;          // wnd is a stand-in made by the layer (template controls)
+  QPointer<QWidget> widget;      // the client area: children, painting, input
+  QPointer<QWidget> outer;       // top-level windows: the toolkit window around the client
+  QMenuBar* menuBar = nullptr;
+  void* dropTarget = nullptr;    // COleDropTarget registered on the window
+  HWND parent = nullptr;         // child windows: the parent; popups: nullptr
+  HWND owner = nullptr;
+  DWORD style = 0;
+  DWORD exStyle = 0;
+  bool ownerPressed = false;     // owner-drawn buttons: shown pushed
+  int id = 0;
+  LONG_PTR userData = 0;
+  std::string className;
+  UINT classStyle = 0;
+  HBRUSH classBrush = nullptr;
+  HCURSOR classCursor = nullptr;
+  std::string text;              // window text, ANSI bytes
+  HFONT font = nullptr;
+  CMenu* menu = nullptr;
+  DefProc defProc = nullptr;
+  // Painting: what Qt shows is the backing image; WM_PAINT draws the invalid part into it.
+  QImage backing;
+  QRegion invalid;
+  bool eraseNeeded = false;
+  bool redraw = true;
+  QPainter* paintPainter = nullptr;  // while WM_PAINT runs
+  QPainter* clientPainter = nullptr; // while client DCs are out (shared by them)
+  std::vector<HDC> windowDcs;        // DCs out on the window (GetDC): cut off when it goes
+  int clientRefs = 0;
+  SCROLLINFO scroll[2] = {};
+  QScrollBar* scrollBars[2] = {nullptr, nullptr};
+  bool destroying = false;
+  DWORD threadId = 0;
+  void* extra = nullptr;         // per-kind data of controls
+  void (*freeExtra)(void*) = nullptr;
+  QSize lastSize{-1, -1};        // the size WM_SIZE last reported
+  QRegion paintRegion;           // the region being painted
+  void* extraPaintDc = nullptr;  // the DC handed out while WM_PAINT runs
+  int userQuiet = 0;             // > 0 while the program changes a control (no notifications)
+  HICON userIcon = nullptr;      // static controls: the icon shown
+  int dlgBaseX = 0, dlgBaseY = 0; // dialogs: the base units of their font
+};
+
+// Handle map (thread-safe). Find answers only live windows.
+WndRecord* Find(HWND hwnd);
+HWND NewHandle(WndRecord* rec);
+void RemoveHandle(WndRecord* rec);
+void ForEachTopLevel(const std::function<bool(HWND)>& fn);
+std::vector<HWND> Children(HWND parent);
+// The record whose widget is w or holds it (user-interface thread only).
+WndRecord* FromWidget(const QWidget* w);
+void BindWidget(WndRecord* rec, QWidget* w);
+// A top-level window's shell leads to its record too.
+void MapShell(WndRecord* rec, QWidget* shell);
+void UnbindWidget(const QWidget* w);
+QWidget* ParentWidget(HWND parent);
+
+// Creates the toolkit application on first use; true on the user-interface thread.
+void EnsureApp();
+bool OnUiThread();
+DWORD UiThreadId();
+
+// Registered control classes: "BUTTON", "EDIT", ...; newObject makes the class library's object
+// of the class, given to windows that have none of their own (template controls).
+using ControlFactory = QWidget* (*)(WndRecord* rec, QWidget* parent, const char* text);
+using ControlObjectFactory = CWnd* (*)();
+void RegisterControlClass(const char* name, ControlFactory factory, DefProc proc,
+                          ControlObjectFactory newObject = nullptr);
+// The object made for a window of class className that has none: of its control class, or a CWnd.
+CWnd* NewObjectForClass(const std::string& className);
+// Window classes registered by the program (AfxRegisterWndClass, RegisterClass).
+LPCTSTR RegisterWindowClass(UINT style, HCURSOR cursor, HBRUSH brush, const char* name);
+bool FindWindowClass(const char* name, UINT* style, HCURSOR* cursor, HBRUSH* brush);
+
+HWND CreateRecord(CWnd* wnd, DWORD exStyle, LPCTSTR className, LPCTSTR name, DWORD style,
+                  int x, int y, int cx, int cy, HWND parent, UINT id, LPVOID param);
+BOOL DestroyRecord(HWND hwnd);
+LRESULT DefaultProc(WndRecord* rec, UINT msg, WPARAM wParam, LPARAM lParam);
+
+// Text at the toolkit boundary: ANSI bytes in the current code page <-> QString.
+QString FromAnsi(const char* s, int len = -1);
+std::string ToAnsi(const QString& s);
+
+inline QWidget* Outer(WndRecord* r) { return r->outer ? r->outer.data() : r->widget.data(); }
+
+}  // namespace zep::ui
