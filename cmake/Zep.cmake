@@ -27,7 +27,7 @@
 # compiled with ZEP_BUILDING_<library>, which turns its regions on.
 # ZEP_DEFAULT_VISIBLE lists the shared libraries whose headers do not carry it yet: they keep
 # exporting everything.
-set(ZEP_DEFAULT_VISIBLE zep_afxui CACHE INTERNAL "")
+set(ZEP_DEFAULT_VISIBLE zep_afxui zep_kadel CACHE INTERNAL "")
 set(ZEP_INCLUDE_ROOT ${CMAKE_SOURCE_DIR} CACHE INTERNAL "")
 
 # Remembers the tree targets a target names, for zep_check_targets().
