@@ -219,25 +219,25 @@ HRESULT KsAudioDevice::Open(StreamOpenResult* result, int syncInput) {
   Record* in = inDevice_ >= 0 ? Find(false, inDevice_) : nullptr;
   if (!out || (inDevice_ >= 0 && !in)) return E_FAIL;
   if (!(out->stereo[format_] & rate.bit)) return E_FAIL;
-  outPcm_ = media::OpenPcm(out->device, true, rate.hz, 2, 0, bytes);
+  if (in && !((stereo_[0] ? in->stereo : in->mono)[format_] & rate.bit)) return E_FAIL;
+  const Record* clockRecord = in && syncInput ? in : out;
+  int preferred = clockRecord->preferred[clockRecord == in && !stereo_[0] ? 0 : 1][rateIndex_];
+  if (preferred == 0) preferred = 128 * rate.blockMultiplier;
+  bufferFrames_ = preferred * static_cast<int>(frames_);
+  // The device queues the stream's buffer count of buffers, so the latency reported below is
+  // the one the stream has.
+  const int buffers = static_cast<int>(buffers_);
+  outPcm_ = media::OpenPcm(out->device, true, rate.hz, 2, bufferFrames_, bytes, buffers);
   if (!outPcm_) return E_FAIL;
   channelsIn_ = 0;
   if (in) {
-    if (!((stereo_[0] ? in->stereo : in->mono)[format_] & rate.bit)) {
-      EndStream();
-      return E_FAIL;
-    }
     channelsIn_ = stereo_[0] ? 2 : 1;
-    inPcm_ = media::OpenPcm(in->device, false, rate.hz, channelsIn_, 0, bytes);
+    inPcm_ = media::OpenPcm(in->device, false, rate.hz, channelsIn_, bufferFrames_, bytes, buffers);
     if (!inPcm_) {
       EndStream();
       return E_FAIL;
     }
   }
-  const Record* clockRecord = in && syncInput ? in : out;
-  int preferred = clockRecord->preferred[clockRecord == in && !stereo_[0] ? 0 : 1][rateIndex_];
-  if (preferred == 0) preferred = 128 * rate.blockMultiplier;
-  bufferFrames_ = preferred * static_cast<int>(frames_);
   m_->rate_ = rate.hz;
   m_->bufferFrames_ = bufferFrames_;
   m_->hostIn_ = in ? 2 : 0;

@@ -1,18 +1,16 @@
 // The engine core's MIDI and timing interface (IEngineCore), its input-port option interface
-// (IEngineSync) and the records that cross them. Implemented by EngineHub, used by the main
+// (IEngineSync) and the records that cross them (the MIDI records are the bridge's, in
+// platform/media/midi/EngineRecords.h). Implemented by EngineHub, used by the main
 // program's transport.
 #pragma once
 
-#include "interfaces/Units.h"
+#include "platform/media/midi/EngineRecords.h"
 #include "platform/com/Unknown.h"
 
 // {83A76801-D0ED-11D4-A569-00B0D02DD148}
 DEFINE_GUID(CLSID_BrevanoCore, 0x83A76801, 0xD0ED, 0x11D4, 0xA5, 0x69, 0x00, 0xB0, 0xD0, 0x2D, 0xD1, 0x48);
 ZEP_IID(IEngineCore, 0x6F6400E1, 0xD0E5, 0x11D4, 0xA5, 0x69, 0x00, 0xB0, 0xD0, 0x2D, 0xD1, 0x48);
 ZEP_IID(IEngineSync, 0xEDF31220, 0x8C63, 0x11D7, 0x9D, 0x9B, 0x00, 0xE0, 0x18, 0x0A, 0x3F, 0xD0);
-
-// Engine transport state meaning "the clock is running" (bit 31 is ignored by readers).
-inline constexpr INT ENGINE_STATE_RUNNING = 17;
 
 // A song position: kind, tick and time in 100-ns units.
 struct PositionRecord {
@@ -37,43 +35,6 @@ struct SyncSettings {
   INT words[6];
 };
 static_assert(sizeof(SyncSettings) == 24);
-
-// One MIDI event between the main program and the engine. A record is long when its status is
-// 0xF0, 0xF7 or 0xFF; it then carries its bytes in data/length.
-struct MidiEventRecord {
-  zep::Tick position;    // song position; 0 for direct records
-  zep::Tick deltaTicks;  // since the previous scheduled record
-  INT source;      // track number, 0 for transport records
-  INT device;      // engine device number of the output port
-  BYTE status;
-  BYTE data1;
-  BYTE data2;
-  BYTE pad;
-  INT reserved;
-  INT length;  // length of data (long records), or the low word of a transport time
-  BYTE* data;
-};
-
-// Thru echo settings as the engine reads and writes them (GetThruSettings/SetThruSettings).
-struct EngineThruRecord {
-  INT device;         // output device of the thru destination, -1 when the engine does not echo
-  INT channel;        // destination channel
-  INT thruOffChannel;
-  INT flags;          // bit 0: engine echo off
-  INT filterMask;
-  INT reserved;
-};
-static_assert(sizeof(EngineThruRecord) == 24);
-
-// Transport records carry a 64-bit song time in the words of length and data.
-inline void SetRecordTime(MidiEventRecord& r, zep::Time100ns time) {
-  r.length = static_cast<INT>(static_cast<uint64_t>(time) & 0xFFFFFFFFu);
-  r.data = reinterpret_cast<BYTE*>(static_cast<uintptr_t>(static_cast<uint64_t>(time) >> 32));
-}
-inline zep::Time100ns RecordTime(const MidiEventRecord& r) {
-  const uint64_t high = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(r.data));
-  return static_cast<LONGLONG>((high << 32) | static_cast<uint32_t>(r.length));
-}
 
 struct IEngineCore : public IUnknown {
   STDMETHOD(GetMidiOutCount)(INT* count) = 0;

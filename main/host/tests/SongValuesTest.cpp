@@ -309,8 +309,8 @@ TEST_F(SongValues, MixerHostSubKeys) {
   EXPECT_EQ(notes[0].value, 17u);  // w4 at offset 40
 
   rec.subKey = MIXERHOST_SETCHANNELS;
-  rec.w[0] = 0x7FFF;  // no such port
-  EXPECT_EQ(Write(MPDATA_MIXERHOST, rec), E_INVALIDARG);
+  rec.w[0] = 0x7FFF;  // no such port, but the song refuses channel data first: it has no plug-in scanner
+  EXPECT_EQ(Write(MPDATA_MIXERHOST, rec), E_FAIL);
   rec.subKey = MPDATA_TEMPO;
   EXPECT_EQ(Write(MPDATA_MIXERHOST, rec), E_INVALIDARG);
   rec.subKey = MIXERHOST_SETVALUE;

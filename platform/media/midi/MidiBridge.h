@@ -20,7 +20,7 @@
 #include <thread>
 #include <vector>
 
-#include "interfaces/EngineCore.h"
+#include "platform/media/midi/EngineRecords.h"
 #include "platform/win32/Export.h"
 
 ZEP_PUBLIC_BEGIN(zep_media)
