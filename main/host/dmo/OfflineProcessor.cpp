@@ -10,6 +10,7 @@
 #include "main/files/WaveFileReader.h"
 #include "main/host/dmo/DmoEffect.h"
 #include "main/host/dmo/OfflineWave.h"
+#include "platform/afx/ui/App.h"
 
 namespace {
 
@@ -31,6 +32,13 @@ bool Resample(const std::vector<BYTE>& in, UINT frames, UINT channels, UINT from
 }
 
 }  // namespace
+
+HRESULT COfflineProcessor::Write(const DmoRenderJob& job, const WaveFormat& format, const BYTE* data, UINT frames) {
+  bool created = false;
+  const HRESULT hr = zep::offline::WriteWave(job.outputPath.c_str(), format, data, frames, &created);
+  if (!created) AfxMessageBox("Audio Record Folder or File Name may be invalid.", MB_OK, kCannotCreateMessage);
+  return hr;
+}
 
 HRESULT COfflineProcessor::Negotiate(CDmoEffect* effect, const DmoRenderJob* job) {
   if (!effect || !job) return E_INVALIDARG;
@@ -162,7 +170,7 @@ HRESULT COfflineProcessor::RenderRange(CDmoEffect& effect, const DmoRenderJob& j
   }
   work.resize(std::max<size_t>(kept * align, 1));
   const UINT outFrames = static_cast<UINT>(kept);
-  if (m_path == kNative) return zep::offline::WriteWave(job.outputPath.c_str(), src, work.data(), outFrames);
+  if (m_path == kNative) return Write(job, src, work.data(), outFrames);
 
   // Back to the source's format.
   if (pcm16) {
@@ -176,15 +184,15 @@ HRESULT COfflineProcessor::RenderRange(CDmoEffect& effect, const DmoRenderJob& j
       std::vector<BYTE> ints(std::max<size_t>(size_t{outFrames} * channels * 4, 1));
       ConvertFloatToPcm32(reinterpret_cast<const float*>(work.data()), ints.data(), outFrames, channels, FALSE);
       if (!Resample(ints, outFrames, channels, effectRate, src.sampleRate, mode, pcm, &finalFrames)) return E_FAIL;
-      return zep::offline::WriteWave(job.outputPath.c_str(), src, pcm.data(), finalFrames);
+      return Write(job, src, pcm.data(), finalFrames);
     }
     std::vector<BYTE> resampled;
     if (!Resample(work, outFrames, channels, effectRate, src.sampleRate, mode, resampled, &finalFrames)) return E_FAIL;
     work.swap(resampled);
   }
-  if (srcFloat) return zep::offline::WriteWave(job.outputPath.c_str(), src, work.data(), finalFrames);
+  if (srcFloat) return Write(job, src, work.data(), finalFrames);
   pcm.assign(std::max<size_t>(size_t{finalFrames} * src.blockAlign, 1), 0);
   if (!zep::offline::FromFloat(src, reinterpret_cast<const float*>(work.data()), finalFrames, pcm.data()))
     return E_FAIL;
-  return zep::offline::WriteWave(job.outputPath.c_str(), src, pcm.data(), finalFrames);
+  return Write(job, src, pcm.data(), finalFrames);
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "main/files/WaveFile.h"
 #include "platform/dmo/MediaObject.h"
 
 class CDmoEffect;
@@ -32,6 +33,8 @@ class COfflineProcessor {
   // cut after kTailLimitSeconds.
   static constexpr uint32_t kTailBlock = 512;
   static constexpr uint32_t kTailLimitSeconds = 30;
+  // Shown when the output file cannot be created.
+  static constexpr UINT kCannotCreateMessage = 4020;
 
   HRESULT Render(CDmoEffect* effect, const DmoRenderJob* job, BOOL audition);
   HRESULT Negotiate(CDmoEffect* effect, const DmoRenderJob* job);
@@ -41,6 +44,7 @@ class COfflineProcessor {
 
  private:
   HRESULT RenderRange(CDmoEffect& effect, const DmoRenderJob& job, BOOL audition);
+  static HRESULT Write(const DmoRenderJob& job, const WaveFormat& format, const BYTE* data, UINT frames);
 
   BOOL m_negotiated = FALSE;
   int m_path = kNone;

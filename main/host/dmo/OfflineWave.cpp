@@ -41,7 +41,7 @@ HRESULT SeekRange(AudioFileReader& reader, int64_t start, int64_t length, int64_
   return S_OK;
 }
 
-HRESULT WriteWave(const char* path, const WaveFormat& src, const BYTE* data, uint32_t frames) {
+HRESULT WriteWave(const char* path, const WaveFormat& src, const BYTE* data, uint32_t frames, bool* created) {
   const uint32_t dataBytes = static_cast<uint32_t>(uint64_t{src.bitsPerSample} * src.channels * frames / 8);
   const bool pad = dataBytes & 1;
   WaveFormat fmt = src;
@@ -53,6 +53,7 @@ HRESULT WriteWave(const char* path, const WaveFormat& src, const BYTE* data, uin
   const uint32_t riff = dataBytes + 36 + (pad ? 1 : 0);
   for (int i = 0; i < 4; ++i) header[4 + i] = static_cast<BYTE>(riff >> (8 * i));
   std::FILE* f = path ? std::fopen(path, "wb") : nullptr;
+  if (created) *created = f != nullptr;
   if (!f) return E_FAIL;
   bool ok = std::fwrite(header, 1, 44, f) == 44;
   for (uint32_t done = 0; ok && done < dataBytes;) {

@@ -15,8 +15,9 @@ HRESULT SeekRange(AudioFileReader& reader, int64_t start, int64_t length, int64_
 
 // Writes `frames` frames of `data`, already in `format`, as a new file with the 44-byte header;
 // the pad byte of odd data is written and counted in the RIFF size. E_FAIL when the file cannot
-// be created or a write fails.
-HRESULT WriteWave(const char* path, const WaveFormat& format, const BYTE* data, uint32_t frames);
+// be created (`created`, when given, tells which) or a write fails.
+HRESULT WriteWave(const char* path, const WaveFormat& format, const BYTE* data, uint32_t frames,
+                  bool* created = nullptr);
 
 // Packed integer samples of `bits` at the start of `buffer` widened in place to float (the
 // buffer holds `capacity` bytes); false for other widths or too small a buffer.

@@ -12,6 +12,7 @@
 #include "main/host/dmo/DmoEffect.h"
 #include "main/host/dmo/OfflineProcessor.h"
 #include "main/host/dmo/tests/DmoTestSupport.h"
+#include "platform/afx/ui/App.h"
 
 using namespace zep::dmofixture;
 using dmotest::ComTest;
@@ -301,6 +302,28 @@ TEST_F(ComTest, NegotiationFailsForAnEffectThatRefusesEverythingAndRenderWritesN
   job.sourcePath = src + ".missing";
   COfflineProcessor other;
   EXPECT_EQ(other.Render(&fx, &job, FALSE), E_FAIL);
+}
+
+std::vector<std::string> g_boxes;
+
+TEST_F(ComTest, OutputThatCannotBeCreatedIsReportedOnceAndFails) {
+  const std::string src = TempPath("nowhere.wav");
+  dmotest::WriteSource(src, WAVE_FORMAT_PCM, 2, 44100, 16, Signal(WAVE_FORMAT_PCM, 16, 400));
+  CDmoEffect fx;
+  ASSERT_EQ(fx.Create(dmotest::EchoClsid()), S_OK);
+  DmoRenderJob job;
+  job.sourcePath = src;
+  job.outputPath = TempPath("missing_folder") + "/out.wav";
+  job.endTime = kSecond / 200;
+  g_boxes.clear();
+  AfxSetMessageBoxHook([](LPCTSTR text, LPCTSTR, UINT) {
+    g_boxes.emplace_back(text);
+    return IDOK;
+  });
+  COfflineProcessor processor;
+  EXPECT_EQ(processor.Render(&fx, &job, FALSE), E_FAIL);
+  AfxSetMessageBoxHook(nullptr);
+  EXPECT_EQ(g_boxes, std::vector<std::string>{"Audio Record Folder or File Name may be invalid."});
 }
 
 }  // namespace
