@@ -166,6 +166,9 @@ HRESULT COfflineProcessor::RenderRange(CDmoEffect& effect, const DmoRenderJob& j
         ++blocks;
       } while (hr == 1 && blocks < limit);
       kept += kTailBlock * blocks;
+      // Out of tail mode, so that the next render (the dialog renders again after an
+      // audition) feeds the effect its samples instead of collecting a tail.
+      if (FAILED(effect.Reset())) return E_FAIL;
     }
   }
   work.resize(std::max<size_t>(kept * align, 1));

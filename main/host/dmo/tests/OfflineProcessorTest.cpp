@@ -247,6 +247,25 @@ TEST_F(ComTest, TailBlocksFollowTheRangeAndAnEndlessTailStopsAfterThirtySeconds)
   EXPECT_GT(tail, 30u * 11025 - 512);
 }
 
+TEST_F(ComTest, SecondRenderAfterATailProcessesTheSamplesAgain) {
+  const std::string src = TempPath("again.wav");
+  dmotest::WriteSource(src, WAVE_FORMAT_PCM, 2, 44100, 16, Signal(WAVE_FORMAT_PCM, 16, 2 * 3000));
+  CDmoEffect fx;
+  ASSERT_EQ(fx.Create(CLSID_TailDmo), S_OK);
+  DmoRenderJob job;
+  job.sourcePath = src;
+  job.endTime = 3000 * kSecond / 44100 + 1;
+  COfflineProcessor processor;
+  std::vector<std::vector<BYTE>> files;
+  for (const char* name : {"again_audition.wav", "again_final.wav"}) {
+    job.outputPath = TempPath(name);
+    ASSERT_EQ(processor.Render(&fx, &job, files.empty()), S_OK);
+    files.push_back(dmotest::ReadBytes(job.outputPath));
+  }
+  EXPECT_EQ(Le32(files[1], 40), (3000u + kTailBlocks * 512) * 4);
+  EXPECT_EQ(files[1], files[0]);
+}
+
 TEST_F(ComTest, AuditionIsCutToItsLengthBeforeTheTail) {
   const std::string src = TempPath("audition.wav");
   dmotest::WriteSource(src, WAVE_FORMAT_PCM, 2, 11025, 16, Signal(WAVE_FORMAT_PCM, 16, 2 * 11025 * 10));
