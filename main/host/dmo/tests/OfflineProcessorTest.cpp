@@ -118,6 +118,13 @@ TEST_P(RenderPaths, OutputKeepsTheSourceHeaderAndFrames) {
     EXPECT_EQ(file.back(), 0);
   }
 
+  // Every effect of the table changes the samples; a render that copies them is a fault.
+  if (row.path == COfflineProcessor::kNative || row.path == COfflineProcessor::kFloat ||
+      row.path == COfflineProcessor::kPcm16) {
+    EXPECT_NE(std::vector<BYTE>(file.begin() + 44, file.begin() + 44 + data),
+              std::vector<BYTE>(source.begin() + 44, source.begin() + 44 + data));
+  }
+
   if (!HaveSox()) {
     if (dmotest::InCi()) {
       FAIL() << "sox is not installed";
