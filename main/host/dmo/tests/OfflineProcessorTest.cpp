@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -50,22 +51,33 @@ std::vector<BYTE> Signal(WORD tag, WORD bits, size_t samples) {
   return out;
 }
 
-// The parts of `sox --i` that describe the format, not the file.
-std::string SoxFormat(const std::string& path) {
+// The lines of a reader's report that describe the format, not the file.
+std::string Report(const std::string& command, const std::string& path, std::initializer_list<const char*> keys) {
   std::string text;
-  FILE* p = popen(("sox --i " + path + " 2>&1").c_str(), "r");
+  FILE* p = popen((command + " " + path + " 2>&1").c_str(), "r");
   if (!p) return text;
   char line[512];
   while (fgets(line, sizeof(line), p)) {
     const std::string s(line);
-    for (const char* key : {"Channels", "Sample Rate", "Precision", "Sample Encoding"})
+    for (const char* key : keys)
       if (s.rfind(key, 0) == 0) text += s;
   }
   pclose(p);
   return text;
 }
 
-bool HaveSox() { return std::system("sox --version >/dev/null 2>&1") == 0; }
+std::string SoxFormat(const std::string& path) {
+  return Report("sox --i", path, {"Channels", "Sample Rate", "Precision", "Sample Encoding"});
+}
+
+std::string SndfileFormat(const std::string& path) {
+  return Report("sndfile-info", path,
+                {"  Format", "  Channels", "  Sample Rate", "  Block Align", "  Bit Width", "  Bytes/sec"});
+}
+
+bool HaveReaders() {
+  return std::system("sox --version >/dev/null 2>&1") == 0 && std::system("command -v sndfile-info >/dev/null") == 0;
+}
 
 struct RenderRow {
   const char* name;
@@ -125,14 +137,16 @@ TEST_P(RenderPaths, OutputKeepsTheSourceHeaderAndFrames) {
               std::vector<BYTE>(source.begin() + 44, source.begin() + 44 + data));
   }
 
-  if (!HaveSox()) {
+  if (!HaveReaders()) {
     if (dmotest::InCi()) {
-      FAIL() << "sox is not installed";
+      FAIL() << "sox or sndfile-info (sndfile-programs) is not installed";
     }
-    GTEST_SKIP() << "sox is not installed";
+    GTEST_SKIP() << "sox or sndfile-info is not installed";
   }
   EXPECT_EQ(SoxFormat(out), SoxFormat(src));
   EXPECT_NE(SoxFormat(out), "");
+  EXPECT_EQ(SndfileFormat(out), SndfileFormat(src));
+  EXPECT_NE(SndfileFormat(out).find("Bit Width"), std::string::npos);
 }
 
 const RenderRow kRenderRows[] = {
