@@ -15,7 +15,6 @@ WAVEFORMATEX MakeWaveFormat(WORD formatTag, WORD channels, DWORD rate, WORD bits
 class CDmoEffect {
  public:
   CDmoEffect() = default;
-  virtual ~CDmoEffect();
   CDmoEffect(const CDmoEffect&) = delete;
   CDmoEffect& operator=(const CDmoEffect&) = delete;
 
@@ -26,6 +25,8 @@ class CDmoEffect {
   virtual HRESULT Process(BYTE* buffer, DWORD length, DWORD* lengthOut);
   virtual HRESULT EndOfStream();
   virtual HRESULT Reset();
+  // Declared after the operations so that they keep their slots at the start of the table.
+  virtual ~CDmoEffect();
 
   BOOL IsInPlace() const { return m_inPlace != nullptr; }
 
