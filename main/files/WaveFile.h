@@ -6,8 +6,12 @@
 
 #include <cstddef>
 
+// Shared with the other wave-format header, so that both may be included together.
+#ifndef ZEP_WAVE_FORMAT_TAGS
+#define ZEP_WAVE_FORMAT_TAGS
 inline constexpr WORD WAVE_FORMAT_PCM = 1;
 inline constexpr WORD WAVE_FORMAT_IEEE_FLOAT = 3;
+#endif
 
 // The first 16 bytes of a "fmt " chunk, in file order.
 struct WaveFormat {

@@ -22,8 +22,12 @@ struct WAVEFORMATEX {
 #pragma pack(pop)
 static_assert(sizeof(WAVEFORMATEX) == 18);
 
+// Shared with the other wave-format header, so that both may be included together.
+#ifndef ZEP_WAVE_FORMAT_TAGS
+#define ZEP_WAVE_FORMAT_TAGS
 inline constexpr WORD WAVE_FORMAT_PCM = 1;
 inline constexpr WORD WAVE_FORMAT_IEEE_FLOAT = 3;
+#endif
 
 struct DMO_MEDIA_TYPE {
   GUID majortype;

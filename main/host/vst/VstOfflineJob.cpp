@@ -1,13 +1,13 @@
 #include "main/host/vst/VstOfflineJob.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 #include <vector>
 
 #include "main/files/AudioFileReader.h"
+#include "main/host/dmo/OfflineWave.h"
 #include "main/host/vst/VstEffect.h"
 #include "platform/win32/File.h"
 
@@ -26,37 +26,6 @@ struct ZeroBuffer {
   T* data;
 };
 
-bool ToFloat(UINT bits, UINT channels, UINT frames, void* buffer, size_t capacity) {
-  switch (bits) {
-    case 8: return ConvertPcm8ToFloat(buffer, capacity, frames, channels);
-    case 16: return ConvertPcm16ToFloat(buffer, capacity, frames, channels);
-    case 24: return ConvertPcm24ToFloat(buffer, capacity, frames, channels);
-    case 32: return ConvertPcm32ToFloat(buffer, capacity, frames, channels);
-    default: return false;
-  }
-}
-
-bool FromFloat(const WaveFormat& fmt, const float* in, UINT frames, BYTE* out) {
-  switch (fmt.bitsPerSample) {
-    case 8: ConvertFloatToPcm8(in, out, frames, fmt.channels); return true;
-    case 16: ConvertFloatToPcm16(in, out, frames, fmt.channels); return true;
-    case 24: ConvertFloatToPcm24(in, out, frames, fmt.channels); return true;
-    case 32: ConvertFloatToPcm32(in, out, frames, fmt.channels, FALSE); return true;
-    default: return false;
-  }
-}
-
-void PutLe32(std::FILE* f, uint32_t v, bool& ok) {
-  const uint8_t b[4] = {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v >> 16),
-                        static_cast<uint8_t>(v >> 24)};
-  ok = ok && std::fwrite(b, 1, 4, f) == 4;
-}
-
-void PutLe16(std::FILE* f, uint16_t v, bool& ok) {
-  const uint8_t b[2] = {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8)};
-  ok = ok && std::fwrite(b, 1, 2, f) == 2;
-}
-
 }  // namespace
 
 CVstOfflineJob& CVstOfflineJob::SetOwnerPointer(CVstEffect* effect) {
@@ -67,19 +36,13 @@ CVstOfflineJob& CVstOfflineJob::SetOwnerPointer(CVstEffect* effect) {
 HRESULT CVstOfflineJob::Run(const VstOfflineRequest& request, BOOL preview) {
   try {
     int64_t length = request.endTime - request.startTime;
-    if (length < 0 || request.startTime < 0 || !m_effect) return E_FAIL;
+    if (length < 0 || !m_effect) return E_FAIL;
     AudioFileReader reader;
     if (!reader.Open(request.sourcePath.c_str())) return E_FAIL;
     const WaveFormat fmt = reader.GetFormat();
     if (preview) length = std::min<int64_t>(length, int64_t{request.previewLimitMs} * 10000);
-    const int64_t rate = fmt.sampleRate;
-    int64_t frames = rate * length / 10000000;
-    const int64_t startFrame = rate * request.startTime / 10000000;
-    // The range ends with the data: what follows it in the file is no sound.
-    const int64_t dataFrames = reader.GetFrameCount();
-    if (startFrame > dataFrames || (startFrame == dataFrames && frames > 0)) return E_FAIL;
-    frames = std::min(frames, dataFrames - startFrame);
-    if (startFrame != 0 && !reader.Seek(startFrame * fmt.blockAlign, FILE_CURRENT)) return E_OUTOFMEMORY;
+    int64_t frames = 0;
+    if (FAILED(zep::offline::SeekRange(reader, request.startTime, length, &frames))) return E_FAIL;
 
     const size_t samples = static_cast<size_t>(frames) * fmt.channels;
     ZeroBuffer<float> buffer(samples);
@@ -89,7 +52,7 @@ HRESULT CVstOfflineJob::Run(const VstOfflineRequest& request, BOOL preview) {
     if (bytes && (!reader.Read(buffer.data, bytes, &got) || got != bytes)) return E_OUTOFMEMORY;
     const bool isFloat = fmt.formatTag == 3 && fmt.bitsPerSample == 32;
     if (!isFloat &&
-        !ToFloat(fmt.bitsPerSample, fmt.channels, static_cast<UINT>(frames), buffer.data, samples * sizeof(float)))
+        !zep::offline::ToFloat(fmt.bitsPerSample, fmt.channels, static_cast<UINT>(frames), buffer.data, samples * sizeof(float)))
       return E_OUTOFMEMORY;
     // Prepared at the rate of the samples it gets, whatever rate the request names.
     if (FAILED(m_effect->Prepare(fmt.channels, fmt.sampleRate, kOfflineBlock))) return E_OUTOFMEMORY;
@@ -142,37 +105,12 @@ BOOL CVstOfflineJob::ProcessBuffer(float* buffer, int channels, uint32_t frames)
 
 HRESULT CVstOfflineJob::WriteWave(const char* path, const WaveFormat& src, BOOL converted, const float* buffer,
                                   uint32_t frames) {
-  const uint32_t dataBytes = static_cast<uint32_t>(uint64_t{src.bitsPerSample} * src.channels * frames / 8);
   ZeroBuffer<BYTE> pcm(converted ? static_cast<size_t>(frames) * src.blockAlign : 0);
   const BYTE* data = reinterpret_cast<const BYTE*>(buffer);
   if (converted) {
     if (!pcm.data) return E_OUTOFMEMORY;
-    if (!FromFloat(src, buffer, frames, pcm.data)) return E_FAIL;
+    if (!zep::offline::FromFloat(src, buffer, frames, pcm.data)) return E_FAIL;
     data = pcm.data;
   }
-  std::FILE* f = path ? std::fopen(path, "wb") : nullptr;
-  if (!f) return E_FAIL;
-  const bool pad = dataBytes & 1;
-  bool ok = std::fwrite("RIFF", 1, 4, f) == 4;
-  // The pad byte of odd data belongs to the RIFF size.
-  PutLe32(f, dataBytes + 36 + (pad ? 1 : 0), ok);
-  ok = ok && std::fwrite("WAVEfmt ", 1, 8, f) == 8;
-  PutLe32(f, 16, ok);
-  const uint16_t blockAlign = static_cast<uint16_t>(src.channels * src.bitsPerSample / 8);
-  PutLe16(f, src.formatTag, ok);
-  PutLe16(f, src.channels, ok);
-  PutLe32(f, src.sampleRate, ok);
-  PutLe32(f, uint32_t{blockAlign} * src.sampleRate, ok);
-  PutLe16(f, blockAlign, ok);
-  PutLe16(f, src.bitsPerSample, ok);
-  ok = ok && std::fwrite("data", 1, 4, f) == 4;
-  PutLe32(f, dataBytes, ok);
-  for (uint32_t done = 0; ok && done < dataBytes;) {
-    const uint32_t piece = std::min<uint32_t>(512, dataBytes - done);
-    ok = std::fwrite(data + done, 1, piece, f) == piece;
-    done += piece;
-  }
-  if (ok && pad) ok = std::fputc(0, f) != EOF;
-  ok = std::fclose(f) == 0 && ok;
-  return ok ? S_OK : E_FAIL;
+  return zep::offline::WriteWave(path, src, data, frames);
 }
