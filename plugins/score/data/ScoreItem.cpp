@@ -81,6 +81,18 @@ int CScoreItem::CreateBlock(CRealBlk** slot, CRealBlk** out) {
   return 1;
 }
 
+void CScoreItem::CopyBase(const CScoreItem& o) {
+  m_attachWord16 = o.m_attachWord16;
+  m_attachWord20 = o.m_attachWord20;
+  m_timeOffset = o.m_timeOffset;
+  m_length = o.m_length;
+  m_display0 = o.m_display0;
+  m_display1 = o.m_display1;
+  m_display2 = o.m_display2;
+  m_channel = o.m_channel;
+  m_recorded = o.m_recorded;
+}
+
 void CScoreItem::DeleteRealBlk() {
   delete m_pRealBlk;
   m_pRealBlk = nullptr;
@@ -122,15 +134,7 @@ void CScoreItem::SerializeBlocks(CArchive& ar) {
 CNote::CNote() = default;
 
 CNote::CNote(const CNote& o) : CScoreItem() {
-  m_attachWord16 = o.m_attachWord16;
-  m_attachWord20 = o.m_attachWord20;
-  m_timeOffset = o.m_timeOffset;
-  m_length = o.m_length;
-  m_display0 = o.m_display0;
-  m_display1 = o.m_display1;
-  m_display2 = o.m_display2;
-  m_channel = o.m_channel;
-  m_recorded = o.m_recorded;
+  CopyBase(o);
   m_pitch = o.m_pitch;
   m_velocity = o.m_velocity;
   m_accent = o.m_accent;
@@ -259,15 +263,7 @@ int CNote::RespellEvents(DWORD value1, DWORD value2) {
 // ---- CGrace ----
 
 CGrace::CGrace(const CGrace& o) : CNote() {
-  m_attachWord16 = o.m_attachWord16;
-  m_attachWord20 = o.m_attachWord20;
-  m_timeOffset = o.m_timeOffset;
-  m_length = o.m_length;
-  m_display0 = o.m_display0;
-  m_display1 = o.m_display1;
-  m_display2 = o.m_display2;
-  m_channel = o.m_channel;
-  m_recorded = o.m_recorded;
+  CopyBase(o);
   m_pitch = o.m_pitch;
   m_velocity = o.m_velocity;
   m_accidental = o.m_accidental;
@@ -293,15 +289,7 @@ void CGrace::Serialize(CArchive& ar) {
 // ---- CMark ----
 
 CMark::CMark(const CMark& o) : CScoreItem() {
-  m_attachWord16 = o.m_attachWord16;
-  m_attachWord20 = o.m_attachWord20;
-  m_timeOffset = o.m_timeOffset;
-  m_length = o.m_length;
-  m_display0 = o.m_display0;
-  m_display1 = o.m_display1;
-  m_display2 = o.m_display2;
-  m_channel = o.m_channel;
-  m_recorded = o.m_recorded;
+  CopyBase(o);
   m_kind = o.m_kind;
   m_value1 = o.m_value1;
   m_value2 = o.m_value2;

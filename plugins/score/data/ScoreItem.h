@@ -45,7 +45,9 @@ class CScoreItem : public CObject {
 
  protected:
   CScoreItem() = default;
-  // The base's leading fields, as notes and marks store them.
+  // What every copy takes: attachment words, time, length, display bytes, channel, flag.
+  void CopyBase(const CScoreItem& other);
+  // The two block flags and the blocks they announce.
   void SerializeBlocks(CArchive& ar);
   DWORD m_blockFlag1 = 0;
   DWORD m_blockFlag2 = 0;
