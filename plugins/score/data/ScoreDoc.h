@@ -13,6 +13,8 @@
 #include "platform/com/Module.h"
 #include "plugins/score/data/PlugSysDoc.h"
 
+#include "plugins/score/data/Art.h"
+
 namespace zep::score {
 class CTrack;
 }
@@ -58,6 +60,9 @@ class CScoreDoc : public zep::com::Object<IMPClient, IMPNotifySink, IScoreDataOb
   // Frees the record's data and attachment and leaves it empty (kind 1).
   static void ClearEventRecord(tagMPEVENT* record);
 
+  zep::score::CArt* FindArt(LONG art) const { return m_mapArt.Lookup(art); }
+  zep::score::CArtMap& ArtMap() { return m_mapArt; }
+
   // ---- Score tracks ----
   zep::score::CTrack* FindTrack(POSITION track) const;
   int AddTrack(POSITION track);
@@ -83,6 +88,7 @@ class CScoreDoc : public zep::com::Object<IMPClient, IMPNotifySink, IScoreDataOb
   DWORD m_dwCookie = 0;
   BOOL m_bModified = FALSE;
   std::map<POSITION, zep::score::CTrack*> m_mapTrack;
+  zep::score::CArtMap m_mapArt;
   zep::com::ConnectionPoint m_sinkPoint{this, IID_IScoreDataSink};
   zep::com::ConnectionPoint m_sink2Point{this, IID_IScoreDataSink2};
   zep::com::ConnectionPointList m_points{&m_sinkPoint, &m_sink2Point};

@@ -5,10 +5,12 @@
 
 namespace zep::score {
 
-// The three classes name CObject as their run-time base: a grace note is not of kind CNote.
-IMPLEMENT_SERIAL(CNote, CObject, VERSIONABLE_SCHEMA | 2)
-IMPLEMENT_SERIAL(CGrace, CObject, VERSIONABLE_SCHEMA | 2)
-IMPLEMENT_SERIAL(CMark, CObject, VERSIONABLE_SCHEMA | 2)
+// The three classes name the base as their run-time parent: a grace note is not of kind CNote.
+// Schema given so that reading may ask for it; without a creator no bare base is ever read.
+ZEP_IMPLEMENT_RUNTIMECLASS(CScoreItem, CObject, VERSIONABLE_SCHEMA | 2, nullptr)
+IMPLEMENT_SERIAL(CNote, CScoreItem, VERSIONABLE_SCHEMA | 2)
+IMPLEMENT_SERIAL(CGrace, CScoreItem, VERSIONABLE_SCHEMA | 2)
+IMPLEMENT_SERIAL(CMark, CScoreItem, VERSIONABLE_SCHEMA | 2)
 
 namespace {
 

@@ -10,8 +10,12 @@
 
 namespace zep::score {
 
-// Common base; it has no run-time class of its own, so lists hold only its three classes.
+// Common base. Its run-time class is not creatable, so lists hold only its three classes;
+// reading asks for it, so that the archive takes this module's classes where several
+// modules carry classes of these names.
 class CScoreItem : public CObject {
+  DECLARE_DYNAMIC(CScoreItem)
+
  public:
   ~CScoreItem() override;
 

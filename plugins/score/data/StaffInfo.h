@@ -6,13 +6,15 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/afx/Archive.h"
 #include "platform/win32/Types.h"
 
 namespace zep::score {
 
 class CPercNote {
  public:
-  std::string m_name;
+  void Serialize(CArchive& ar);
+  CString m_name;
   BYTE m_group = 127;  // group number, 127 for none
   BYTE m_style = 0;
 };
@@ -20,6 +22,7 @@ class CPercNote {
 // The spelling of the class name is the stored one.
 class CPercGroupe {
  public:
+  void Serialize(CArchive& ar);
   BYTE m_bytes[3] = {};
   DWORD m_value = 0;
 };
@@ -31,6 +34,7 @@ class CStaffInfo {
 
   // The defaults of a new track's staff.
   void Init();
+  void Serialize(CArchive& ar);
   CPercNote* PercNote(int index) { return index >= 0 && index < kPercNotes ? &m_percNotes[index] : nullptr; }
   CPercGroupe* PercGroup(int index) {
     return index >= 0 && index < kPercGroups ? &m_percGroups[index] : nullptr;
@@ -49,7 +53,7 @@ class CStaffInfo {
   BYTE m_stringCount = 0;
   std::array<CPercGroupe, kPercGroups> m_percGroups{};
   std::array<CPercNote, kPercNotes> m_percNotes{};
-  std::string m_instrumentType;
+  CString m_instrumentType;
   DWORD m_staffValue1 = 0;
   DWORD m_staffValue2 = 0;
 };
