@@ -259,6 +259,25 @@ int CScoreDoc::AddTrack(POSITION track) {
   return 1;
 }
 
+zep::score::CArt* CScoreDoc::NewArt(POSITION track, POSITION block) {
+  auto* group = new (std::nothrow) zep::score::CArt;
+  if (!group) return nullptr;
+  SetModifiedFlag(TRUE);
+  group->m_hostBlock = block;
+  _MPBLOCKINFO info;
+  if (GetBlock(track, block, &info, kBlockFilterAll)) {
+    group->m_blockStart = static_cast<LONG>(info.start);
+    CoTaskMemFree(info.name);
+  }
+  if (!m_pEventList && !m_freeArt.IsEmpty()) {
+    group->m_art = m_freeArt.RemoveHead();
+  } else {
+    group->m_art = m_nNextArt++;
+  }
+  m_mapArt.SetAt(group->m_art, group);
+  return group;
+}
+
 BOOL CScoreDoc::DeleteTracks() {
   const BOOL any = m_mapTrack.empty() ? FALSE : TRUE;
   for (auto& entry : m_mapTrack) delete entry.second;

@@ -62,6 +62,10 @@ class CScoreDoc : public zep::com::Object<IMPClient, IMPNotifySink, IScoreDataOb
 
   zep::score::CArt* FindArt(LONG art) const { return m_mapArt.Lookup(art); }
   zep::score::CArtMap& ArtMap() { return m_mapArt; }
+  // A new live group of the block with the next art number; null on a memory failure. Numbers
+  // freed by a save are taken oldest first, but not while connected: the host's undo may
+  // still bring back events that carry them.
+  zep::score::CArt* NewArt(POSITION track, POSITION block);
 
   // ---- Score tracks ----
   zep::score::CTrack* FindTrack(POSITION track) const;
@@ -75,6 +79,7 @@ class CScoreDoc : public zep::com::Object<IMPClient, IMPNotifySink, IScoreDataOb
   BOOL accessOpen = FALSE;
   BOOL editOpen = FALSE;
   LONG m_nNextArt = 0;
+  CList<LONG, LONG> m_freeArt;
   LONG m_bClientEdit = 0;
   LONG m_nTicksPerQuarter = 480;
   LONG m_bInHostCall = 0;

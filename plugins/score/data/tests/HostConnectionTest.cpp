@@ -288,3 +288,34 @@ TEST_F(ScoreConnection, SongValuesComeFromTheHost) {
 
 }  // namespace
 }  // namespace zep::score::test
+
+namespace zep::score::test {
+namespace {
+
+TEST_F(ScoreConnection, NewGroupsTakeTheirBlockStartAndNumbersFreedBySavesOnlyWhenUnconnected) {
+  const POSITION block = AddBlock(m_midi, 1920, 3840);
+  Ref<CScoreDoc> loose(new CScoreDoc);
+  for (LONG n : {7, 3}) loose->m_freeArt.AddTail(n);
+  std::vector<LONG> numbers;
+  for (int i = 0; i < 3; ++i) numbers.push_back(loose->NewArt(m_midi, block)->m_art);
+  EXPECT_EQ(numbers, (std::vector<LONG>{7, 3, 0}));  // oldest free first, then the counter
+  EXPECT_TRUE(loose->IsModified());
+  EXPECT_EQ(loose->FindArt(3)->m_blockStart, 0);    // no host to read the block from
+
+  Connection score(Connected());
+  score->m_freeArt.AddTail(0);
+  CArt* g = score->NewArt(m_midi, block);
+  ASSERT_NE(g, nullptr);
+  EXPECT_EQ(g->m_art, 0);  // the counter, reset by the connection
+  EXPECT_EQ(score->NewArt(m_midi, block)->m_art, 1);
+  EXPECT_EQ(score->m_freeArt.GetCount(), 1);
+  EXPECT_EQ(g->m_blockStart, 1920);
+  EXPECT_EQ(g->m_hostBlock, block);
+  EXPECT_EQ(g->m_live, 1);
+  EXPECT_EQ(g->m_groupTime, 0);
+  EXPECT_EQ(score->FindArt(1)->m_art, 1);
+  EXPECT_EQ(score->FindArt(2), nullptr);
+}
+
+}  // namespace
+}  // namespace zep::score::test
