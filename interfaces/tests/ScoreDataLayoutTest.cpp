@@ -4,6 +4,7 @@
 
 #include <cstddef>
 
+#include "interfaces/MPTypes.h"
 #include "interfaces/ScoreData.h"
 
 namespace {
@@ -58,4 +59,16 @@ TEST(ScoreDataLayout, ItemAndMarkRecordsCarryAPointerSizedBlockHandle) {
   EXPECT_EQ(offsetof(SCOREMARKRECORD, markWord), 84u + 2 * X);
   EXPECT_EQ(offsetof(SCOREMARKRECORD, display0), 97u + 2 * X);
   EXPECT_EQ(sizeof(SCOREMARKRECORD), 98u + 2 * X);
+}
+
+TEST(ScoreDataLayout, EventRecordsKeepTheNotificationShape) {
+  EXPECT_EQ(sizeof(ScoreEventRecord), sizeof(tagMPNOTIFY));
+  EXPECT_EQ(offsetof(ScoreEventRecord, listFlag), offsetof(tagMPNOTIFY, value));
+  EXPECT_EQ(offsetof(ScoreEventRecord, listFlag), 40u);
+  EXPECT_EQ(offsetof(ScoreEventRecord, track), offsetof(tagMPNOTIFY, first.track));
+  EXPECT_EQ(offsetof(ScoreEventRecord, art), offsetof(tagMPNOTIFY, first.event));
+  EXPECT_EQ(offsetof(ScoreEventRecord, newArt), offsetof(tagMPNOTIFY, second.event));
+  EXPECT_EQ(offsetof(ScoreEventRecord2, from), 16u);
+  EXPECT_EQ(offsetof(ScoreEventRecord2, from.art), 16u + 2 * sizeof(void*));
+  EXPECT_EQ(offsetof(ScoreEventRecord2, to.listFlag) + 4, sizeof(void*) == 4 ? 56u : sizeof(ScoreEventRecord2) - 4);
 }

@@ -99,6 +99,14 @@ STDMETHODIMP CScoreDoc::FindConnectionPoint(REFIID iid, IConnectionPoint** out) 
   return m_points.Find(iid, out);
 }
 
+void CScoreDoc::FireScoreEvent(ScoreEventRecord record) {
+  m_sinkPoint.ForEach<IScoreDataSink>([&](IScoreDataSink* sink) { sink->OnScoreEvent(&record); });
+}
+
+void CScoreDoc::FireScoreEvent2(ScoreEventRecord2 record) {
+  m_sink2Point.ForEach<IScoreDataSink2>([&](IScoreDataSink2* sink) { sink->OnScoreEvent2(&record); });
+}
+
 // ---- Host access ----
 
 int CScoreDoc::InsertHostEvent(POSITION track, POSITION block, const tagMPEVENT* record, POSITION* outEvent,

@@ -36,6 +36,10 @@ class CScoreDoc : public zep::com::Object<IMPClient, IMPNotifySink, IScoreDataOb
   STDMETHODIMP EnumConnectionPoints(IEnumConnectionPoints** out) override;
   STDMETHODIMP FindConnectionPoint(REFIID iid, IConnectionPoint** out) override;
 
+  // Calls every advised sink of the matching point, in advise order, with a copy of the record.
+  void FireScoreEvent(ScoreEventRecord record);
+  void FireScoreEvent2(ScoreEventRecord2 record);
+
   // ---- Host access: 1 for success, 0 for failure ----
   int InsertHostEvent(POSITION track, POSITION block, const tagMPEVENT* record, POSITION* outEvent,
                       BOOL relative);
