@@ -9,7 +9,7 @@ secs=${1:-10}; shift || true
 out=${ZEP_FUZZ_BUILD:-$src/build-fuzz}
 cmake -S "$src" -B "$out" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DZEP_FUZZ=ON -DZEP_BENCH=OFF -DZEP_GUI=OFF \
-  "-DZEP_DIRS=platform/win32;platform/com;platform/afx;platform/media;interfaces;main;fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  "-DZEP_DIRS=platform/win32;platform/com;platform/afx;platform/media;interfaces;main;plugins;fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$out" --target fuzzers >/dev/null
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then

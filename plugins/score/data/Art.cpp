@@ -17,16 +17,8 @@ bool IsNoteKind(const CObject* o) {
 // ---- CDispList ----
 
 void CDispList::Serialize(CArchive& ar) {
-  if (ar.IsStoring()) {
-    ar.WriteCount(static_cast<DWORD_PTR>(GetCount()));
-    for (POSITION pos = GetHeadPosition(); pos;) ar.WriteObject(GetNext(pos));
-    return;
-  }
-  for (DWORD_PTR n = ar.ReadCount(); n > 0; --n) {
-    // Any other class is refused by the archive as a bad class.
-    CObject* o = ar.ReadObject(RUNTIME_CLASS(CScoreItem));
-    if (o && !Append(static_cast<CScoreItem*>(o))) AfxThrowMemoryException();
-  }
+  // Any other class is refused by the archive as a bad class.
+  SerializeObjectList(ar, *this, RUNTIME_CLASS(CScoreItem));
 }
 
 int CDispList::InsertSortedFrom(POSITION& pos, LONG timeOffset, CScoreItem* object) {

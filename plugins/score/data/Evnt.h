@@ -94,6 +94,7 @@ class CEvnt : public CObject {
   BYTE* m_pData = nullptr;
   DWORD m_dataLength = 0;
   ScoreAttachment m_attach = {};
+  bool m_listed = false;  // placed in a list by reading; not stored
 
  private:
   void FreeData();

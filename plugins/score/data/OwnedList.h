@@ -96,7 +96,8 @@ class COwnedList {
 };
 
 // The owning object list of the archive: the count, then each object with its class tag, head
-// to tail; reading appends at the tail and accepts only objects of class `cls`.
+// to tail; reading appends at the tail and accepts only objects of class `cls`. T has a flag
+// `m_listed` that tells an object already placed by reading.
 template <class T>
 void SerializeObjectList(CArchive& ar, COwnedList<T>& list, const CRuntimeClass* cls) {
   if (ar.IsStoring()) {
@@ -106,7 +107,12 @@ void SerializeObjectList(CArchive& ar, COwnedList<T>& list, const CRuntimeClass*
   }
   for (DWORD_PTR n = ar.ReadCount(); n > 0; --n) {
     auto* object = static_cast<T*>(ar.ReadObject(cls));
-    if (object && !list.Append(object)) AfxThrowMemoryException();
+    if (!object) continue;
+    // Stored lists never refer back to an object read before; such a reference would give
+    // one object two owners.
+    if (object->m_listed) AfxThrowArchiveException(CArchiveException::badIndex);
+    object->m_listed = true;
+    if (!list.Append(object)) AfxThrowMemoryException();
   }
 }
 

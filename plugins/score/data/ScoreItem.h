@@ -46,6 +46,7 @@ class CScoreItem : public CObject {
   CRealBlk* m_pCtrlBlk = nullptr;
   CString m_params;
   CString m_technique;
+  bool m_listed = false;  // placed in a list by reading; not stored
 
  protected:
   CScoreItem() = default;

@@ -2,6 +2,9 @@
 // forms of groups, the art map (in its bucket order) and staff settings.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
 #include <string>
 
 #include "plugins/score/data/ScoreDoc.h"
@@ -245,6 +248,81 @@ TEST(ScoreTracks, StaffSettingsAreStoredInTheirOwnOrderWithEveryNameLength) {
   EXPECT_EQ(back.PercGroup(26), nullptr);
   EXPECT_EQ(back.m_instrumentType, CString("Guitar"));
   EXPECT_EQ(back.m_tuning[0], 64);
+}
+
+}  // namespace
+}  // namespace zep::score::test
+
+namespace zep::score::test {
+namespace {
+
+// The fuzz seed is a hand-made stream of one mark group and a track: it must read as meant.
+TEST(ScoreTracks, TheHandMadeSeedStreamReadsAsAGroupAndATrack) {
+  const char* src = std::getenv("ZEP_SOURCE_DIR");
+  ASSERT_NE(src, nullptr);
+  FILE* f = std::fopen((std::string(src) + "/fuzz/scoredata/corpus/group-and-track").c_str(), "rb");
+  ASSERT_NE(f, nullptr);
+  Bytes bytes;
+  for (int c; (c = std::fgetc(f)) != EOF;) bytes.push_back(static_cast<BYTE>(c));
+  std::fclose(f);
+  CArtMap map;
+  CTrack track(nullptr, nullptr);
+  ASSERT_TRUE(Load(bytes, [&](CArchive& ar) {
+    map.Serialize(ar);
+    track.Serialize(ar);
+  }));
+  CArt* g = map.Lookup(5);
+  ASSERT_NE(g, nullptr);
+  EXPECT_EQ(g->m_groupTime, 960);
+  ASSERT_EQ(g->m_objects.GetCount(), 2);
+  EXPECT_TRUE(g->IsMarkGroup());
+  EXPECT_EQ(static_cast<CMark*>(g->GetItem(0))->m_text, CString("rit."));
+  auto* note = static_cast<CNote*>(g->GetItem(1));
+  ASSERT_NE(note->m_pRealBlk, nullptr);
+  EXPECT_EQ(note->m_pRealBlk->GetHead()->m_bytes[0], 60);
+  EXPECT_EQ(Numbers(track.m_items), (std::vector<LONG>{5}));
+  EXPECT_EQ(track.m_staff.m_trackState, 5);
+  EXPECT_EQ(track.m_staff.m_tuning[5], 40);
+}
+
+}  // namespace
+}  // namespace zep::score::test
+
+namespace zep::score::test {
+namespace {
+
+TEST(ScoreTracks, AStreamReferringBackToAnObjectReadBeforeIsRefused) {
+  CNote n;
+  const Bytes note = Stored([&](CArchive& ar) { n.Serialize(ar); });
+  CEvnt e;
+  const Bytes ev = Stored([&](CArchive& ar) { e.Serialize(ar); });
+  const struct {
+    const char* what;
+    Bytes stream;
+    std::function<void(CArchive&)> read;
+  } cases[] = {
+      {"objects of a group", [&] {
+         Bytes b;
+         Put16(b, 2);
+         PutNewClass(b, 2, "CNote");
+         b.insert(b.end(), note.begin(), note.end());
+         Put16(b, 2);  // the note again, by its index
+         return b;
+       }(), [](CArchive& ar) { CDispList l; l.Serialize(ar); }},
+      {"events of a block", [&] {
+         Bytes b;
+         Put16(b, 2);
+         PutNewClass(b, 2, "CEvnt");
+         b.insert(b.end(), ev.begin(), ev.end());
+         Put16(b, 2);
+         return b;
+       }(), [](CArchive& ar) { CRealBlk blk; blk.Serialize(ar); }},
+  };
+  for (const auto& c : cases) {
+    int cause = -1;
+    EXPECT_FALSE(Load(c.stream, c.read, &cause)) << c.what;
+    EXPECT_EQ(cause, CArchiveException::badIndex) << c.what;
+  }
 }
 
 }  // namespace
