@@ -14,6 +14,7 @@
 #include "plugins/score/data/PlugSysDoc.h"
 
 #include "plugins/score/data/Art.h"
+#include "plugins/score/data/EditTarget.h"
 
 namespace zep::score {
 class CTrack;
@@ -84,6 +85,7 @@ class CScoreDoc : public zep::com::Object<IMPClient, IMPNotifySink, IScoreDataOb
   BOOL editOpen = FALSE;
   LONG m_nNextArt = 0;
   CList<LONG, LONG> m_freeArt;
+  zep::score::CEditTargetList m_targets;
   LONG m_bClientEdit = 0;
   LONG m_nTicksPerQuarter = 480;
   LONG m_bInHostCall = 0;

@@ -327,3 +327,33 @@ TEST(ScoreTracks, AStreamReferringBackToAnObjectReadBeforeIsRefused) {
 
 }  // namespace
 }  // namespace zep::score::test
+
+namespace zep::score::test {
+namespace {
+
+TEST(ScoreTracks, EditTargetsStartAsPlainEventsAndRepeatsAreKeptOnce) {
+  CEditTargetList list;
+  CEditTarget* t = nullptr;
+  ASSERT_EQ(list.AddNew(&t), 1);
+  EXPECT_EQ(t->m_art, -1);
+  EXPECT_EQ(t->m_index, -1);
+  EXPECT_EQ(t->m_note.lineId, -1);
+  EXPECT_EQ(t->m_note.respell, 0);
+  EXPECT_EQ(t->m_event, nullptr);
+  const struct {
+    LONG art, index;
+  } adds[] = {{4, 0}, {4, 1}, {4, 0}, {-1, -1}, {5, 0}};
+  for (const auto& a : adds) {
+    auto* e = new CEditTarget;
+    e->m_art = a.art;
+    e->m_index = a.index;
+    EXPECT_EQ(list.AddUnique(e), 1);
+  }
+  EXPECT_EQ(list.GetCount(), 4);  // the repeated (4, 0) and the second plain event left out
+  EXPECT_EQ(list.First(), t);
+  list.DeleteAll();
+  EXPECT_EQ(list.First(), nullptr);
+}
+
+}  // namespace
+}  // namespace zep::score::test
