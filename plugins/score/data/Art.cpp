@@ -1,0 +1,206 @@
+#include "plugins/score/data/Art.h"
+
+#include <set>
+
+namespace zep::score {
+
+IMPLEMENT_SERIAL(CArt, CObject, VERSIONABLE_SCHEMA | 2)
+
+namespace {
+
+bool IsNoteKind(const CObject* o) {
+  return o->IsKindOf(RUNTIME_CLASS(CNote)) || o->IsKindOf(RUNTIME_CLASS(CGrace));
+}
+
+}  // namespace
+
+// ---- CDispList ----
+
+void CDispList::Serialize(CArchive& ar) {
+  // Any other class is refused by the archive as a bad class.
+  SerializeObjectList(ar, *this, RUNTIME_CLASS(CScoreItem));
+}
+
+int CDispList::InsertSortedFrom(POSITION& pos, LONG timeOffset, CScoreItem* object) {
+  while (pos && m_list.GetAt(pos)->m_timeOffset <= timeOffset) m_list.GetNext(pos);
+  const POSITION at = pos ? Insert(object, [&] { return m_list.InsertBefore(pos, object); })
+                          : Insert(object, [&] { return m_list.AddTail(object); });
+  if (!at) return 0;
+  if (!pos) pos = at;
+  return 1;
+}
+
+// ---- CArtNumberList ----
+
+void CArtNumberList::Serialize(CArchive& ar) {
+  if (ar.IsStoring()) {
+    ar.WriteCount(static_cast<DWORD_PTR>(GetCount()));
+    for (POSITION pos = GetHeadPosition(); pos;) ar << GetNext(pos);
+    return;
+  }
+  for (DWORD_PTR n = ar.ReadCount(); n > 0; --n) {
+    LONG v;
+    ar >> v;
+    AddTail(v);
+  }
+}
+
+// ---- CArt ----
+
+void CArt::Serialize(CArchive& ar) {
+  if (ar.IsStoring()) {
+    ar << m_art << m_live << m_blockIndex << m_groupTime;
+  } else {
+    LONG index;
+    ar >> m_art >> m_live >> index >> m_groupTime;
+    m_hostBlock = nullptr;  // relinked from the song's events after loading
+  }
+  m_objects.Serialize(ar);
+}
+
+int CArt::InsertObject(CScoreItem* object, LONG timeOffset) {
+  POSITION pos = m_objects.GetTailPosition();
+  while (pos) {
+    const POSITION here = pos;
+    if (m_objects.GetPrev(pos)->m_timeOffset < timeOffset) return m_objects.InsertAfter(here, object);
+  }
+  return m_objects.AddHead(object);
+}
+
+BOOL CArt::IsMarkGroup() const {
+  const CScoreItem* first = m_objects.GetHead();
+  return first && first->IsKindOf(RUNTIME_CLASS(CMark)) ? TRUE : FALSE;
+}
+
+void CArt::ShiftTimes(LONG delta) {
+  for (POSITION pos = m_objects.GetHeadPosition(); pos;) {
+    CScoreItem* o = m_objects.GetNext(pos);
+    const int64_t t = int64_t{o->m_timeOffset} + delta;
+    o->m_timeOffset = t < 0 ? 0 : static_cast<LONG>(t);
+  }
+}
+
+template <class F>
+bool CArt::ForEachNote(F&& f) const {
+  for (POSITION pos = m_objects.GetHeadPosition(); pos;) {
+    CScoreItem* o = m_objects.GetNext(pos);
+    if (IsNoteKind(o) && !f(static_cast<CNote*>(o))) return false;
+  }
+  return true;
+}
+
+int CArt::ShiftGroupIds(LONG delta) {
+  return ForEachNote([&](CNote* n) {
+    for (LONG& id : n->m_lineNumbers) {
+      if (id < 0) continue;
+      const int64_t v = int64_t{id} + delta;
+      if (v < 0) return false;
+      id = static_cast<LONG>(v);
+    }
+    return true;
+  }) ? 1 : 0;
+}
+
+void CArt::ReplaceGroupId(LONG from, LONG to) {
+  ForEachNote([&](CNote* n) {
+    for (LONG& id : n->m_lineNumbers)
+      if (id == from) id = to;
+    return true;
+  });
+}
+
+LONG CArt::MaxGroupId() const {
+  LONG max = -1;
+  ForEachNote([&](CNote* n) {
+    for (LONG id : n->m_lineNumbers) max = std::max(max, id);
+    return true;
+  });
+  return max;
+}
+
+LONG CArt::FirstFreeGroupId() const {
+  std::set<LONG> used;
+  ForEachNote([&](CNote* n) {
+    for (LONG id : n->m_lineNumbers)
+      if (id >= 0) used.insert(id);
+    return true;
+  });
+  LONG f = 0;
+  while (used.count(f)) ++f;
+  return f;
+}
+
+void CArt::CompactGroupIds() {
+  for (;;) {
+    const LONG m = MaxGroupId();
+    const LONG f = FirstFreeGroupId();
+    if (f >= m) return;
+    ReplaceGroupId(m, f);
+  }
+}
+
+void CArt::ThinEvents(DWORD mask) {
+  for (POSITION pos = m_objects.GetHeadPosition(); pos;) m_objects.GetNext(pos)->ThinEvents(mask);
+}
+
+// ---- CArtMap ----
+
+CArt* CArtMap::Lookup(LONG art) const {
+  for (CArt* g : m_buckets[Bucket(art)])
+    if (g->m_art == art) return g;
+  return nullptr;
+}
+
+void CArtMap::SetAt(LONG art, CArt* group) {
+  for (CArt*& g : m_buckets[Bucket(art)]) {
+    if (g->m_art != art) continue;
+    if (g != group) delete g;
+    g = group;
+    return;
+  }
+  m_buckets[Bucket(art)].push_front(group);
+}
+
+CArt* CArtMap::RemoveKey(LONG art) {
+  auto& bucket = m_buckets[Bucket(art)];
+  for (auto it = bucket.begin(); it != bucket.end(); ++it) {
+    if ((*it)->m_art != art) continue;
+    CArt* g = *it;
+    bucket.erase(it);
+    return g;
+  }
+  return nullptr;
+}
+
+void CArtMap::RemoveAll() {
+  for (auto& bucket : m_buckets) {
+    for (CArt* g : bucket) delete g;
+    bucket.clear();
+  }
+}
+
+size_t CArtMap::GetCount() const {
+  size_t n = 0;
+  for (const auto& bucket : m_buckets) n += bucket.size();
+  return n;
+}
+
+void CArtMap::Serialize(CArchive& ar) {
+  if (ar.IsStoring()) {
+    ar.WriteCount(GetCount());
+    ForEach([&](CArt* g) { g->Serialize(ar); });
+    return;
+  }
+  for (DWORD_PTR n = ar.ReadCount(); n > 0; --n) {
+    auto* g = new CArt;
+    try {
+      g->Serialize(ar);
+    } catch (...) {
+      delete g;
+      throw;
+    }
+    SetAt(g->m_art, g);
+  }
+}
+
+}  // namespace zep::score

@@ -1,0 +1,206 @@
+#include "plugins/score/data/Evnt.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "platform/com/Com.h"
+
+namespace zep::score {
+
+IMPLEMENT_SERIAL(CEvnt, CObject, VERSIONABLE_SCHEMA | 2)
+
+namespace {
+
+// Bytes of a meta event after its type, -1 for types of any length.
+int StandardMetaLength(BYTE type) {
+  switch (type) {
+    case 0x00: return 2;
+    case 0x20: return 1;
+    case 0x2F: return 0;
+    case 0x51: return 3;
+    case 0x54: return 5;
+    case 0x58: return 4;
+    case 0x59: return 2;
+    default: return -1;
+  }
+}
+
+BYTE* HeapCopy(const BYTE* bytes, DWORD length) {
+  auto* p = static_cast<BYTE*>(std::calloc(length ? length : 1, 1));
+  if (p && length && bytes) std::memcpy(p, bytes, length);
+  return p;
+}
+
+BYTE* TaskCopy(const BYTE* bytes, DWORD length) {
+  auto* p = static_cast<BYTE*>(CoTaskMemAlloc(length ? length : 1));
+  if (p && length) std::memcpy(p, bytes, length);
+  return p;
+}
+
+// A damaged stream may claim any length: the bytes are read in pieces, so memory grows only
+// with bytes that are really there.
+constexpr DWORD kReadPiece = 64 * 1024;
+
+}  // namespace
+
+CEvnt::~CEvnt() { FreeData(); }
+
+void CEvnt::FreeData() {
+  std::free(m_pData);
+  m_pData = nullptr;
+}
+
+void CEvnt::Serialize(CArchive& ar) {
+  if (ar.IsStoring()) {
+    ar << m_time << m_length << m_kind;
+    ar.Write(m_bytes, 4);
+    ar << m_channel << m_dataLength;
+    if (m_dataLength) ar.Write(m_pData, m_dataLength);
+    return;
+  }
+  LONG time;
+  DWORD length, kind, channel, dataLength;
+  BYTE bytes[4];
+  ar >> time >> length >> kind;
+  if (ar.Read(bytes, 4) != 4) AfxThrowArchiveException(CArchiveException::endOfFile);
+  ar >> channel >> dataLength;
+  std::vector<BYTE> data;
+  while (data.size() < dataLength) {
+    const size_t have = data.size();
+    const size_t piece = std::min<size_t>(kReadPiece, dataLength - have);
+    data.resize(have + piece);
+    if (ar.Read(data.data() + have, static_cast<UINT>(piece)) != piece)
+      AfxThrowArchiveException(CArchiveException::endOfFile);
+  }
+  BYTE* copy = dataLength ? HeapCopy(data.data(), dataLength) : nullptr;
+  if (dataLength && !copy) AfxThrowMemoryException();
+  FreeData();
+  m_time = time;
+  m_length = length;
+  m_kind = kind;
+  std::memcpy(m_bytes, bytes, 4);
+  m_channel = channel;
+  m_dataLength = dataLength;
+  m_pData = copy;
+  m_attach = {};
+}
+
+int CEvnt::SetFromEvent(const tagEVNTDESC& desc) {
+  switch (desc.kind) {
+    case kEvNote:
+      m_time = desc.time;
+      m_kind = desc.kind;
+      m_channel = desc.channel;
+      m_length = desc.length;
+      m_bytes[0] = desc.bytes[0];
+      m_bytes[1] = desc.bytes[1];
+      m_bytes[2] = 64;
+      m_attach.art = desc.art;
+      std::memcpy(m_attach.bytes4, desc.attach4, 4);
+      m_attach.byte8 = static_cast<BYTE>(desc.attach8);
+      std::memcpy(m_attach.words, desc.attachWords, sizeof m_attach.words);
+      return 1;
+    case kEvKeyPressure:
+    case kEvControl:
+    case kEvPitchBend:
+      m_time = desc.time;
+      m_kind = desc.kind;
+      m_channel = desc.channel;
+      m_bytes[0] = desc.bytes[0];
+      m_bytes[1] = desc.bytes[1];
+      m_length = 0;
+      return 1;
+    case kEvProgram:
+    case kEvChannelPressure:
+      m_time = desc.time;
+      m_kind = desc.kind;
+      m_channel = desc.channel;
+      m_bytes[0] = desc.bytes[0];
+      m_length = 0;
+      return 1;
+    case kEvData:
+      return SetData(desc.time, desc.kind, desc.length, desc.data);
+    default:
+      return 0;
+  }
+}
+
+int CEvnt::SetData(LONG time, DWORD kind, DWORD length, const BYTE* bytes) {
+  if (!bytes || length == 0) return 0;
+  const BYTE type = bytes[0];
+  if (type >= 0x80) return 0;
+  const int standard = StandardMetaLength(type);
+  if (standard >= 0 && (length & 0xFF) != static_cast<DWORD>(1 + standard)) return 0;
+  FreeData();
+  m_kind = kind;
+  m_time = time;
+  m_length = length;
+  m_dataLength = length;
+  m_pData = HeapCopy(bytes, length);
+  if (!m_pData) {
+    m_dataLength = 0;
+    return 0;
+  }
+  return 1;
+}
+
+int CEvnt::SetMetaFromRecord(const EVNTMETAREC& record) {
+  FreeData();
+  m_time = record.desc.time;
+  m_channel = record.desc.channel;
+  m_kind = kEvData;
+  m_length = record.desc.length;
+  m_dataLength = record.dataLength;
+  m_pData = HeapCopy(record.base ? record.base + record.offset : nullptr, record.dataLength);
+  if (!m_pData) {
+    m_dataLength = 0;
+    return 0;
+  }
+  return 1;
+}
+
+int CEvnt::GetDesc(tagEVNTDESC* out) const {
+  out->time = m_time;
+  out->kind = m_kind;
+  out->art = m_attach.art;
+  std::memcpy(out->attach4, m_attach.bytes4, 4);
+  out->attach8 = m_attach.byte8;
+  std::memcpy(out->attachWords, m_attach.words, sizeof out->attachWords);
+  if (m_kind & kChannelKinds) {
+    std::memcpy(out->bytes, m_bytes, 4);
+    out->length = m_length;
+    out->channel = m_channel;
+  } else if (m_kind == kEvData) {
+    out->length = m_dataLength;
+    out->data = TaskCopy(m_pData, m_dataLength);
+    if (!out->data) return 0;
+  }
+  return 1;
+}
+
+int CEvnt::GetHostRecord(tagMPEVENT* out, ScoreAttachment* attach) const {
+  out->kind = m_kind;
+  out->channel = m_channel;
+  out->time = static_cast<int64_t>(m_time);
+  if (m_kind & kChannelKinds) {
+    out->duration = m_length;
+    std::memcpy(out->bytes, m_bytes, 4);
+  } else if (m_kind == kEvData) {
+    out->length = m_dataLength;
+    out->data = TaskCopy(m_pData, m_dataLength);
+    if (!out->data) return 0;
+  }
+  if (attach) *attach = m_attach;
+  return 1;
+}
+
+BOOL CEvnt::IsScoreMarker() const {
+  return m_kind == kEvData && m_dataLength == 4 && m_pData && m_pData[0] == 0x7F && m_pData[1] == 0x43 &&
+                 m_pData[2] == 0x00 && m_pData[3] == 0x04
+             ? TRUE
+             : FALSE;
+}
+
+}  // namespace zep::score

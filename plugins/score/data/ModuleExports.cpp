@@ -1,0 +1,14 @@
+// Entry points of the score module: one creatable class, "ScoreData".
+#include "interfaces/ScoreData.h"
+#include "platform/com/Module.h"
+#include "plugins/score/data/ScoreDoc.h"
+#include "plugins/score/data/ScoreModule.h"
+
+namespace {
+const zep::com::ClassEntry kClasses[] = {{&CLSID_ScoreData, zep::com::CreateObject<CScoreDoc>}};
+}  // namespace
+
+ZEP_CLASS_OBJECT_EXPORTS(kClasses)
+
+ZEP_EXPORT HRESULT DllRegisterServer() { return zep::score::RegisterScoreData(); }
+ZEP_EXPORT HRESULT DllUnregisterServer() { return zep::score::UnregisterScoreData(); }

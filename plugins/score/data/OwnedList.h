@@ -1,0 +1,119 @@
+// The owning object lists of the score data: a list of T* that deletes its entries, with the
+// stepping, indexing and inserting operations every such list offers. Inserts answer 1, or 0
+// on a memory failure after deleting the entry that could not be kept.
+#pragma once
+
+#include <new>
+
+#include "platform/afx/Archive.h"
+#include "platform/afx/Exception.h"
+#include "platform/afx/List.h"
+
+namespace zep::score {
+
+template <class T>
+class COwnedList {
+ public:
+  COwnedList() = default;
+  ~COwnedList() { DeleteAll(); }
+  COwnedList(const COwnedList&) = delete;
+  COwnedList& operator=(const COwnedList&) = delete;
+
+  void DeleteAll() {
+    for (POSITION p = m_list.GetHeadPosition(); p;) delete m_list.GetNext(p);
+    m_list.RemoveAll();
+  }
+  INT_PTR GetCount() const { return m_list.GetCount(); }
+  BOOL IsEmpty() const { return m_list.IsEmpty(); }
+  POSITION GetHeadPosition() const { return m_list.GetHeadPosition(); }
+  POSITION GetTailPosition() const { return m_list.GetTailPosition(); }
+  T* GetHead() const { return m_list.IsEmpty() ? nullptr : m_list.GetHead(); }
+  T* GetTail() const { return m_list.IsEmpty() ? nullptr : m_list.GetTail(); }
+
+  // The entry at the position, the position moved on; null for a null position.
+  T* GetNext(POSITION& pos) const { return pos ? m_list.GetNext(pos) : nullptr; }
+  T* GetPrev(POSITION& pos) const { return pos ? m_list.GetPrev(pos) : nullptr; }
+  // The entry at a zero-based index; null outside the list.
+  T* GetAt(INT_PTR index) const {
+    if (index < 0) return nullptr;
+    for (POSITION p = m_list.GetHeadPosition(); p; --index) {
+      T* entry = m_list.GetNext(p);
+      if (index == 0) return entry;
+    }
+    return nullptr;
+  }
+  int GetAt(POSITION pos, T** out) const {
+    if (!pos) return 0;
+    *out = m_list.GetAt(pos);
+    return 1;
+  }
+  // Takes the node out; the entry is the caller's.
+  int RemoveAt(POSITION pos) {
+    if (!pos) return 0;
+    m_list.RemoveAt(pos);
+    return 1;
+  }
+  int DeleteAt(POSITION pos) {
+    if (!pos) return 0;
+    T* entry = m_list.GetAt(pos);
+    m_list.RemoveAt(pos);
+    delete entry;
+    return 1;
+  }
+  int Append(T* entry) { return Keep(entry, [&] { return m_list.AddTail(entry); }); }
+  int AddHead(T* entry) { return Keep(entry, [&] { return m_list.AddHead(entry); }); }
+  int InsertBefore(POSITION pos, T* entry) { return Keep(entry, [&] { return m_list.InsertBefore(pos, entry); }); }
+  int InsertAfter(POSITION pos, T* entry) { return Keep(entry, [&] { return m_list.InsertAfter(pos, entry); }); }
+  // A new entry of default values at the tail; 0 and null on a memory failure.
+  int AddNew(T** out) {
+    *out = new (std::nothrow) T;
+    if (!*out || !Append(*out)) {
+      *out = nullptr;
+      return 0;
+    }
+    return 1;
+  }
+
+ protected:
+  // The position of the inserted node, or null (entry deleted) on a memory failure.
+  template <class F>
+  static POSITION Insert(T* entry, F&& insert) {
+    try {
+      return insert();
+    } catch (const std::bad_alloc&) {
+    } catch (CMemoryException* e) {
+      e->Delete();
+    }
+    delete entry;
+    return nullptr;
+  }
+  template <class F>
+  static int Keep(T* entry, F&& insert) {
+    return Insert(entry, insert) ? 1 : 0;
+  }
+
+  CTypedPtrList<CPtrList, T*> m_list;
+};
+
+// The owning object list of the archive: the count, then each object with its class tag, head
+// to tail; reading appends at the tail and accepts only objects of class `cls`. T has a flag
+// `m_listed` that tells an object already placed by reading.
+template <class T>
+void SerializeObjectList(CArchive& ar, COwnedList<T>& list, const CRuntimeClass* cls) {
+  if (ar.IsStoring()) {
+    ar.WriteCount(static_cast<DWORD_PTR>(list.GetCount()));
+    for (POSITION pos = list.GetHeadPosition(); pos;) ar.WriteObject(list.GetNext(pos));
+    return;
+  }
+  for (DWORD_PTR n = ar.ReadCount(); n > 0; --n) {
+    auto* object = static_cast<T*>(ar.ReadObject(cls));
+    if (!object) continue;
+    // Stored lists never refer back to an object read before; such a reference would give
+    // one object two owners.
+    if (object->m_listed) AfxThrowArchiveException(CArchiveException::badIndex);
+    object->m_listed = true;
+    if (!list.Append(object)) AfxThrowMemoryException();
+  }
+}
+
+}  // namespace zep::score

@@ -1,0 +1,412 @@
+#include "plugins/score/data/ScoreItem.h"
+
+#include <cstring>
+#include <vector>
+
+namespace zep::score {
+
+// The three classes name the base as their run-time parent: a grace note is not of kind CNote.
+// Schema given so that reading may ask for it; without a creator no bare base is ever read.
+ZEP_IMPLEMENT_RUNTIMECLASS(CScoreItem, CObject, VERSIONABLE_SCHEMA | 2, nullptr)
+IMPLEMENT_SERIAL(CNote, CScoreItem, VERSIONABLE_SCHEMA | 2)
+IMPLEMENT_SERIAL(CGrace, CScoreItem, VERSIONABLE_SCHEMA | 2)
+IMPLEMENT_SERIAL(CMark, CScoreItem, VERSIONABLE_SCHEMA | 2)
+
+namespace {
+
+void ReadExact(CArchive& ar, void* p, UINT n) {
+  if (ar.Read(p, n) != n) AfxThrowArchiveException(CArchiveException::endOfFile);
+}
+
+template <class F>
+int ForEachEvent(CRealBlk* block, F&& f) {
+  for (POSITION pos = block->GetHeadPosition(); pos;) {
+    CEvnt* ev = block->GetNext(pos);
+    if (!ev) return 0;
+    f(ev);
+  }
+  return 1;
+}
+
+// Recorded performances follow edits; generated ones are made anew.
+bool FollowsEdits(const CScoreItem* object) { return object->m_recorded != 0 && object->m_pRealBlk; }
+
+BYTE Clamp7(int64_t v) { return static_cast<BYTE>(v < 1 ? 1 : v > 127 ? 127 : v); }
+
+void ThinBlock(CRealBlk* block, DWORD mask) {
+  DWORD lastControl = 0x8080, lastBend = 0x8080, lastTempo = 0;
+  for (POSITION pos = block->GetHeadPosition(); pos;) {
+    const POSITION here = pos;
+    CEvnt* ev = block->GetNext(pos);
+    if (!ev) return;
+    bool drop = false;
+    if (ev->m_kind == kEvControl && (mask & 0x04)) {
+      const DWORD v = DWORD{ev->m_bytes[0]} * 256 + ev->m_bytes[1];
+      drop = v == lastControl;
+      lastControl = v;
+    } else if (ev->m_kind == kEvPitchBend && (mask & 0x20)) {
+      const DWORD v = DWORD{ev->m_bytes[0]} * 256 + ev->m_bytes[1];
+      drop = v == lastBend;
+      lastBend = v;
+    } else if (ev->m_kind == kEvData && (mask & 0x80) && ev->m_pData && ev->m_dataLength >= 4 &&
+               ev->m_pData[0] == 0x51) {
+      DWORD t = (DWORD{ev->m_pData[1]} << 16) | (DWORD{ev->m_pData[2]} << 8) | ev->m_pData[3];
+      if (t == 0) t = 1;
+      const DWORD v = 60000000u / t;
+      drop = v == lastTempo;
+      lastTempo = v;
+    }
+    if (drop) block->DeleteAt(here);
+  }
+}
+
+}  // namespace
+
+int FoldPitch(int p) {
+  if (p < 0) return p + 12 * ((11 - p) / 12);
+  if (p > 127) return p - 12 * ((p - 116) / 12);
+  return p;
+}
+
+// ---- CScoreItem ----
+
+CScoreItem::~CScoreItem() {
+  DeleteRealBlk();
+  DeleteCtrlBlk();
+}
+
+int CScoreItem::CreateBlock(CRealBlk** slot, CRealBlk** out) {
+  auto* block = new (std::nothrow) CRealBlk;
+  if (out) *out = block;
+  if (!block) return 0;
+  *slot = block;
+  return 1;
+}
+
+void CScoreItem::CopyBase(const CScoreItem& o) {
+  m_attachWord16 = o.m_attachWord16;
+  m_attachWord20 = o.m_attachWord20;
+  m_timeOffset = o.m_timeOffset;
+  m_length = o.m_length;
+  m_display0 = o.m_display0;
+  m_display1 = o.m_display1;
+  m_display2 = o.m_display2;
+  m_channel = o.m_channel;
+  m_recorded = o.m_recorded;
+}
+
+void CScoreItem::DeleteRealBlk() {
+  delete m_pRealBlk;
+  m_pRealBlk = nullptr;
+}
+
+void CScoreItem::DeleteCtrlBlk() {
+  delete m_pCtrlBlk;
+  m_pCtrlBlk = nullptr;
+}
+
+void CScoreItem::ThinEvents(DWORD mask) {
+  if (m_recorded) return;
+  if (m_pRealBlk) ThinBlock(m_pRealBlk, mask);
+  if (m_pCtrlBlk) ThinBlock(m_pCtrlBlk, mask);
+}
+
+void CScoreItem::SerializeBlocks(CArchive& ar) {
+  if (ar.IsStoring()) {
+    ar << m_blockFlag1 << m_blockFlag2;
+    if (m_blockFlag1) m_pRealBlk->Serialize(ar);
+    if (m_blockFlag2) m_pCtrlBlk->Serialize(ar);
+    return;
+  }
+  ar >> m_blockFlag1 >> m_blockFlag2;
+  if (m_blockFlag1) {
+    DeleteRealBlk();
+    if (!CreateRealBlk(nullptr)) AfxThrowMemoryException();
+    m_pRealBlk->Serialize(ar);
+  }
+  if (m_blockFlag2) {
+    DeleteCtrlBlk();
+    if (!CreateCtrlBlk(nullptr)) AfxThrowMemoryException();
+    m_pCtrlBlk->Serialize(ar);
+  }
+}
+
+// ---- CNote ----
+
+CNote::CNote() = default;
+
+CNote::CNote(const CNote& o) : CScoreItem() {
+  CopyBase(o);
+  m_pitch = o.m_pitch;
+  m_velocity = o.m_velocity;
+  m_accent = o.m_accent;
+  m_accent2 = o.m_accent2;
+  m_ornament = o.m_ornament;
+  m_ornament2 = o.m_ornament2;
+  m_ornamentValue = o.m_ornamentValue;
+  m_staccato = o.m_staccato;
+  m_byte9 = o.m_byte9;
+  m_guitar = o.m_guitar;
+  m_byte11 = o.m_byte11;
+  m_accidental = o.m_accidental;
+  m_byte12 = o.m_byte12;
+  m_code6 = o.m_code6;
+  m_byte14 = o.m_byte14;
+  m_voice = o.m_voice;
+  std::memcpy(m_lineCodes, o.m_lineCodes, sizeof m_lineCodes);
+  std::memcpy(m_lineNumbers, o.m_lineNumbers, sizeof m_lineNumbers);
+  m_attachByte5 = o.m_attachByte5;
+  m_attachWord12 = o.m_attachWord12;
+  m_attachByte8 = o.m_attachByte8;
+}
+
+void CNote::SerializeNote(CArchive& ar) {
+  m_blockFlag1 = m_blockFlag2 = 0;
+  if (ar.IsStoring()) {
+    m_blockFlag1 = m_pRealBlk ? 1 : 0;
+    m_blockFlag2 = m_pCtrlBlk ? 1 : 0;
+    ar << m_timeOffset << m_length << m_display2 << m_display1 << m_channel << m_recorded << m_perfOffset;
+    ar << m_params << m_technique;
+    const BYTE bytes[11] = {m_pitch,    m_velocity,      m_accent,   m_accent2, m_ornament, m_ornament2,
+                            m_ornamentValue, m_staccato, m_byte9,    m_guitar,  m_byte11};
+    ar.Write(bytes, sizeof bytes);
+    ar << m_voice << m_accidental << m_byte12 << m_code6 << m_byte14;
+    ar.Write(m_lineCodes, kLineSlots);
+    for (LONG n : m_lineNumbers) ar << n;
+    ar << m_display0 << m_attachByte5 << m_attachWord12 << m_attachByte8;
+    return;
+  }
+  ar >> m_timeOffset >> m_length >> m_display2 >> m_display1 >> m_channel >> m_recorded >> m_perfOffset;
+  ar >> m_params >> m_technique;
+  BYTE bytes[11];
+  ReadExact(ar, bytes, sizeof bytes);
+  m_pitch = bytes[0];
+  m_velocity = bytes[1];
+  m_accent = bytes[2];
+  m_accent2 = bytes[3];
+  m_ornament = bytes[4];
+  m_ornament2 = bytes[5];
+  m_ornamentValue = bytes[6];
+  m_staccato = bytes[7];
+  m_byte9 = bytes[8];
+  m_guitar = bytes[9];
+  m_byte11 = bytes[10];
+  ar >> m_voice >> m_accidental >> m_byte12 >> m_code6 >> m_byte14;
+  ReadExact(ar, m_lineCodes, kLineSlots);
+  for (LONG& n : m_lineNumbers) ar >> n;
+  ar >> m_display0 >> m_attachByte5 >> m_attachWord12 >> m_attachByte8;
+}
+
+void CNote::Serialize(CArchive& ar) {
+  SerializeNote(ar);
+  SerializeBlocks(ar);
+}
+
+int CNote::SetLine(int slot, BYTE code, LONG number) {
+  const int s = slot & 0xFF;
+  if (s >= kLineSlots) return 0;
+  m_lineCodes[s] = code;
+  m_lineNumbers[s] = number;
+  return 1;
+}
+
+LONG CNote::GetLineNumber(int slot) const { return slot >= 0 && slot < kLineSlots ? m_lineNumbers[slot] : -1; }
+
+BYTE CNote::GetPitch(BOOL bend) const {
+  int p = m_pitch;
+  const int c = static_cast<int>(m_accidental & 7);
+  if (c) p += c - 3;
+  if (bend && m_guitar >= 2 && m_guitar <= 6) p += m_guitar - 1;
+  return static_cast<BYTE>(FoldPitch(p));
+}
+
+BOOL CNote::HasNotation() const {
+  for (LONG n : m_lineNumbers)
+    if (n >= 0) return TRUE;
+  return (m_accidental & ~0x7Fu) || m_ornament || m_staccato || m_accent || m_guitar || m_code6 ? TRUE : FALSE;
+}
+
+int CNote::ApplyAttribute(DWORD kind, DWORD value1, DWORD value2) {
+  switch (kind & 0xFF) {
+    case 1:
+      RespellEvents(value1, value2);
+      m_pitch = static_cast<BYTE>(value2);
+      m_accidental = (value1 & 7) + 128;
+      break;
+    case 2:
+      m_ornament = static_cast<BYTE>(value1);
+      m_ornamentValue = static_cast<BYTE>(value2);
+      break;
+    case 3: m_staccato = static_cast<BYTE>(value1); break;
+    case 4: m_accent = static_cast<BYTE>(value1); break;
+    case 5:
+      if (value1 & 0x80) {
+        m_guitar = 0x80;
+      } else if (value1 & 0x40) {
+        m_guitar = static_cast<BYTE>((m_guitar & ~0x80) | 0x40);
+      }
+      if (!(value1 & 0x80) && (value1 & 0x0F))
+        m_guitar = static_cast<BYTE>((m_guitar & ~0x8F) | (value1 & 0x0F));
+      break;
+    default: break;
+  }
+  return 1;
+}
+
+int CNote::RespellEvents(DWORD value1, DWORD value2) {
+  if (!FollowsEdits(this)) return 1;
+  const int o = static_cast<int>(m_accidental & 7);
+  const int n = static_cast<int>(value1 & 7);
+  if (o == n) return 1;
+  const int delta = (static_cast<int>(value2 & 0xFF) + (n ? n : 3)) - (m_pitch + (o ? o : 3));
+  return TransposeEvents(delta, m_pRealBlk);
+}
+
+// ---- CGrace ----
+
+CGrace::CGrace(const CGrace& o) : CNote() {
+  CopyBase(o);
+  m_pitch = o.m_pitch;
+  m_velocity = o.m_velocity;
+  m_accidental = o.m_accidental;
+  m_byte12 = o.m_byte12;
+  m_attachByte5 = o.m_attachByte5;
+  m_attachWord12 = o.m_attachWord12;
+  m_attachByte8 = o.m_attachByte8;
+  std::memcpy(m_lineCodes, o.m_lineCodes, sizeof m_lineCodes);
+  std::memcpy(m_lineNumbers, o.m_lineNumbers, sizeof m_lineNumbers);
+  m_graceKind = o.m_graceKind;
+  m_grace2 = o.m_grace2;
+}
+
+void CGrace::Serialize(CArchive& ar) {
+  SerializeNote(ar);
+  if (ar.IsStoring())
+    ar << m_graceKind << m_grace2;
+  else
+    ar >> m_graceKind >> m_grace2;
+  SerializeBlocks(ar);
+}
+
+// ---- CMark ----
+
+CMark::CMark(const CMark& o) : CScoreItem() {
+  CopyBase(o);
+  m_kind = o.m_kind;
+  m_value1 = o.m_value1;
+  m_value2 = o.m_value2;
+  m_text = o.m_text;
+  m_markByte = o.m_markByte;
+  m_markWord = o.m_markWord;
+}
+
+CMark::~CMark() { FreeExtra(); }
+
+void CMark::FreeExtra() {
+  if (m_hExtra) {
+    GlobalUnlock(m_hExtra);
+    GlobalFree(m_hExtra);
+  }
+  m_hExtra = nullptr;
+  m_pExtra = nullptr;
+  m_extraSize = 0;
+}
+
+int CMark::AllocExtra(DWORD size) {
+  FreeExtra();
+  m_hExtra = GlobalAlloc(GMEM_MOVEABLE | GMEM_SHARE, size);
+  if (!m_hExtra) return 0;
+  m_pExtra = static_cast<BYTE*>(GlobalLock(m_hExtra));
+  if (!m_pExtra) {
+    FreeExtra();
+    return 0;
+  }
+  m_extraSize = size;
+  return 1;
+}
+
+int CMark::SetExtraBlock(const BYTE* block) {
+  FreeExtra();
+  if (!block) return 1;
+  if (!AllocExtra(kExtraSize)) return 0;
+  std::memcpy(m_pExtra, block, kExtraSize);
+  return 1;
+}
+
+int CMark::GetExtraBlock(BYTE* out) const {
+  if (!m_hExtra || !m_pExtra || m_extraSize != kExtraSize) return 0;
+  std::memcpy(out, m_pExtra, kExtraSize);
+  return 1;
+}
+
+void CMark::Serialize(CArchive& ar) {
+  m_blockFlag1 = m_blockFlag2 = 0;
+  if (ar.IsStoring()) {
+    ar << m_timeOffset << m_length << m_display2 << m_display1 << m_display0 << m_channel << m_recorded
+       << m_perfOffset << m_params << m_technique << m_kind << m_value1 << m_value2 << m_text << m_markByte
+       << m_markWord << m_extraSize;
+    if (m_extraSize) ar.Write(m_pExtra, m_extraSize);
+    return;
+  }
+  const UINT schema = ar.GetObjectSchema();
+  ar >> m_timeOffset >> m_length >> m_display2 >> m_display1 >> m_display0 >> m_channel >> m_recorded >>
+      m_perfOffset >> m_params >> m_technique >> m_kind >> m_value1 >> m_value2 >> m_text >> m_markByte >>
+      m_markWord;
+  DWORD size = 0;
+  ar >> size;
+  FreeExtra();
+  if (size) {
+    // Read in pieces: a damaged size costs no more memory than the bytes that are there.
+    std::vector<BYTE> bytes;
+    while (bytes.size() < size) {
+      const size_t have = bytes.size();
+      const size_t piece = std::min<size_t>(64 * 1024, size - have);
+      bytes.resize(have + piece);
+      ReadExact(ar, bytes.data() + have, static_cast<UINT>(piece));
+    }
+    if (AllocExtra(size)) std::memcpy(m_pExtra, bytes.data(), size);
+  }
+  if (schema == 1 && m_kind >= 37 && m_kind <= 41) m_recorded = 1;
+}
+
+// ---- Edits followed into the events ----
+
+int TransposeEvents(int delta, CRealBlk* block) {
+  if (!block) return 1;
+  return ForEachEvent(block, [&](CEvnt* ev) {
+    if (ev->m_kind == kEvNote) ev->m_bytes[0] = static_cast<BYTE>(FoldPitch(ev->m_bytes[0] + delta));
+  });
+}
+
+int TransposeObjectEvents(int delta, CScoreItem* object) {
+  if (!delta || object->IsKindOf(RUNTIME_CLASS(CMark)) || !FollowsEdits(object)) return 1;
+  return TransposeEvents(delta, object->m_pRealBlk);
+}
+
+int ScaleEventVelocity(int base, int percent, CScoreItem* object) {
+  if (!FollowsEdits(object)) return 1;
+  return ForEachEvent(object->m_pRealBlk, [&](CEvnt* ev) {
+    if (ev->m_kind == kEvNote) ev->m_bytes[1] = Clamp7(base + int64_t{percent} * ev->m_bytes[1] / 100);
+  });
+}
+
+int ScaleEventTimes(int base, int percent, CScoreItem* object) {
+  if (!FollowsEdits(object)) return 1;
+  const int64_t length = static_cast<LONG>(object->m_length) > 0 ? static_cast<LONG>(object->m_length) : 1;
+  const int64_t factor = (base + length * percent / 100) * 100 / length;
+  return ForEachEvent(object->m_pRealBlk, [&](CEvnt* ev) {
+    const int64_t t = factor * ev->m_time / 100;
+    ev->m_time = t < 0 ? 0 : static_cast<LONG>(t);
+    if (ev->m_kind == kEvNote) {
+      const int64_t d = factor * static_cast<LONG>(ev->m_length) / 100;
+      ev->m_length = d < 0 ? 1 : static_cast<DWORD>(d);
+    }
+  });
+}
+
+int SetEventsChannel(DWORD channel, CScoreItem* object) {
+  if (object->IsKindOf(RUNTIME_CLASS(CMark)) || !FollowsEdits(object)) return 1;
+  return ForEachEvent(object->m_pRealBlk, [&](CEvnt* ev) { ev->m_channel = channel; });
+}
+
+}  // namespace zep::score

@@ -1,0 +1,163 @@
+// Score objects: a note, a grace note or a mark inside an articulation group, with its
+// notation attributes, its two packed parameter records and its performance blocks.
+#pragma once
+
+#include <memory>
+
+#include "platform/afx/String.h"
+#include "platform/win32/Global.h"
+#include "plugins/score/data/RealBlk.h"
+
+namespace zep::score {
+
+// Common base. Its run-time class is not creatable, so lists hold only its three classes;
+// reading asks for it, so that the archive takes this module's classes where several
+// modules carry classes of these names.
+class CScoreItem : public CObject {
+  DECLARE_DYNAMIC(CScoreItem)
+
+ public:
+  ~CScoreItem() override;
+
+  int CreateRealBlk(CRealBlk** out) { return CreateBlock(&m_pRealBlk, out); }
+  int CreateCtrlBlk(CRealBlk** out) { return CreateBlock(&m_pCtrlBlk, out); }
+  void DeleteRealBlk();
+  void DeleteCtrlBlk();
+  BOOL IsRealBlkEmpty() const { return !m_pRealBlk || m_pRealBlk->IsEmpty(); }
+  BOOL IsCtrlBlkEmpty() const { return !m_pCtrlBlk || m_pCtrlBlk->IsEmpty(); }
+  BOOL IsChanged() const { return m_changed == 1; }
+  // Drops repeated control-change values (mask 0x04), pitch-bend values (0x20) and tempos
+  // (0x80) from both blocks; recorded performances are left alone.
+  void ThinEvents(DWORD mask);
+
+  DWORD m_attachWord16 = 0;
+  DWORD m_attachWord20 = 0;
+  LONG m_timeOffset = 0;
+  DWORD m_length = 0;
+  BYTE m_display2 = 0;
+  BYTE m_display1 = 0;
+  DWORD m_channel = 0;
+  DWORD m_recorded = 0;  // non-zero: the blocks hold the user's recording
+  BYTE m_display0 = 0;
+  DWORD m_changed = 0;   // 1 changed by the current command, 2 to be deleted
+  DWORD m_index = 0;
+  LONG m_perfOffset = 0;
+  CRealBlk* m_pRealBlk = nullptr;
+  CRealBlk* m_pCtrlBlk = nullptr;
+  CString m_params;
+  CString m_technique;
+  bool m_listed = false;  // placed in a list by reading; not stored
+
+ protected:
+  CScoreItem() = default;
+  // What every copy takes: attachment words, time, length, display bytes, channel, flag.
+  void CopyBase(const CScoreItem& other);
+  // The two block flags and the blocks they announce.
+  void SerializeBlocks(CArchive& ar);
+  DWORD m_blockFlag1 = 0;
+  DWORD m_blockFlag2 = 0;
+
+ private:
+  static int CreateBlock(CRealBlk** slot, CRealBlk** out);
+};
+
+class CNote : public CScoreItem {
+  DECLARE_SERIAL(CNote)
+
+ public:
+  static constexpr int kLineSlots = 5;
+
+  CNote();
+  CNote(const CNote& other);
+  void Serialize(CArchive& ar) override;
+
+  int SetLine(int slot, BYTE code, LONG number);
+  LONG GetLineNumber(int slot) const;
+  // The sounding note number: accidental, then (with `bend`) the guitar bend, folded into
+  // 0..127 by whole octaves.
+  BYTE GetPitch(BOOL bend) const;
+  BOOL HasNotation() const;
+  // Kinds 1 pitch and accidental, 2 ornament, 3 staccato, 4 accent, 5 guitar flags.
+  int ApplyAttribute(DWORD kind, DWORD value1, DWORD value2);
+  // Transposes a recorded performance to a new spelling.
+  int RespellEvents(DWORD value1, DWORD value2);
+
+  BYTE m_pitch = 0;
+  BYTE m_velocity = 0;
+  BYTE m_accent = 0;
+  BYTE m_accent2 = 0;
+  BYTE m_ornament = 0;
+  BYTE m_ornament2 = 0;
+  BYTE m_ornamentValue = 0;
+  BYTE m_staccato = 0;
+  BYTE m_byte9 = 0;
+  BYTE m_guitar = 0;
+  BYTE m_byte11 = 0;
+  DWORD m_accidental = 0;
+  BYTE m_byte12 = 0;
+  BYTE m_code6 = 0;
+  BYTE m_byte14 = 0;
+  WORD m_voice = 0;
+  BYTE m_lineCodes[kLineSlots] = {};
+  LONG m_lineNumbers[kLineSlots] = {-1, -1, -1, -1, -1};
+  BYTE m_attachByte5 = 0;
+  DWORD m_attachWord12 = 0;
+  BYTE m_attachByte8 = 0;
+
+ protected:
+  void SerializeNote(CArchive& ar);
+};
+
+class CGrace : public CNote {
+  DECLARE_SERIAL(CGrace)
+
+ public:
+  CGrace() = default;
+  CGrace(const CGrace& other);
+  void Serialize(CArchive& ar) override;
+
+  BYTE m_graceKind = 0;
+  BYTE m_grace2 = 0;
+};
+
+class CMark : public CScoreItem {
+  DECLARE_SERIAL(CMark)
+
+ public:
+  static constexpr DWORD kExtraSize = 60;
+
+  CMark() = default;
+  CMark(const CMark& other);
+  ~CMark() override;
+  void Serialize(CArchive& ar) override;
+
+  // Null frees the block; otherwise a fresh 60-byte copy. 0 when it cannot be made.
+  int SetExtraBlock(const BYTE* block);
+  // 1 and 60 bytes only when a 60-byte block is there.
+  int GetExtraBlock(BYTE* out) const;
+
+  BYTE m_kind = 0;
+  BYTE m_value1 = 0;
+  BYTE m_value2 = 0;
+  CString m_text;
+  BYTE m_markByte = 0;
+  DWORD m_markWord = 0;
+  HGLOBAL m_hExtra = nullptr;
+  BYTE* m_pExtra = nullptr;
+  DWORD m_extraSize = 0;
+
+ private:
+  void FreeExtra();
+  int AllocExtra(DWORD size);
+};
+
+// Note numbers beyond 0..127 come back by whole octaves.
+int FoldPitch(int pitch);
+// Edits followed into an object's events; each answers 0 when it meets an empty node.
+int TransposeEvents(int delta, CRealBlk* block);
+int TransposeObjectEvents(int delta, CScoreItem* object);
+int ScaleEventVelocity(int base, int percent, CScoreItem* object);
+int ScaleEventTimes(int base, int percent, CScoreItem* object);
+int SetEventsChannel(DWORD channel, CScoreItem* object);
+
+}  // namespace zep::score

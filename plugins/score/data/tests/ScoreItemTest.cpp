@@ -1,0 +1,324 @@
+// Score objects: the pitch rule, the attribute setter, the stored forms byte for byte (with
+// each length prefix of the records), the mark's schema rule, thinning and the edits that a
+// recorded performance follows.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "plugins/score/data/ScoreItem.h"
+#include "plugins/score/data/tests/ArchiveUtil.h"
+
+namespace zep::score::test {
+namespace {
+
+TEST(ScoreItems, PitchAddsTheAccidentalAndTheBendAndFoldsIntoRange) {
+  const struct {
+    BYTE written;
+    DWORD accidental;
+    BYTE guitar;
+    BOOL bend;
+    int pitch;
+  } cases[] = {
+      {60, 4, 0, TRUE, 61},     {60, 1, 0, TRUE, 58},     {60, 0, 0, TRUE, 60},   {60, 0x83, 0, TRUE, 60},
+      {64, 0, 0x03, TRUE, 66},  {64, 0, 0x06, TRUE, 69},  {64, 0, 0x01, TRUE, 64}, {64, 0, 0x43, TRUE, 64},
+      {64, 0, 0x03, FALSE, 64}, {64, 0, 0x07, TRUE, 64},  {1, 1, 0, TRUE, 11},    {127, 5, 0, TRUE, 117},
+      {126, 5, 0x06, TRUE, 121}, {0, 2, 0, FALSE, 11},
+  };
+  for (const auto& c : cases) {
+    CNote n;
+    n.m_pitch = c.written;
+    n.m_accidental = c.accidental;
+    n.m_guitar = c.guitar;
+    EXPECT_EQ(n.GetPitch(c.bend), c.pitch) << int(c.written) << " " << c.accidental << " " << int(c.guitar);
+  }
+}
+
+TEST(ScoreItems, GuitarFlagsAttributeKeepsTheBitsItDoesNotSet) {
+  const struct {
+    BYTE before;
+    DWORD value;
+    BYTE after;
+  } cases[] = {{0x95, 0x80, 0x80}, {0x95, 0x43, 0x53}, {0x85, 0x40, 0x45}, {0x45, 0x02, 0x42},
+               {0x80, 0x03, 0x03}, {0x13, 0x00, 0x13}};
+  for (const auto& c : cases) {
+    CNote n;
+    n.m_guitar = c.before;
+    EXPECT_EQ(n.ApplyAttribute(0x105, c.value, 0), 1);  // only the low byte of the kind counts
+    EXPECT_EQ(n.m_guitar, c.after) << std::hex << int(c.before) << " " << c.value;
+  }
+  CNote n;
+  n.ApplyAttribute(1, 0x0C, 62);  // pitch and accidental: low 3 bits, marked explicit
+  EXPECT_EQ(n.m_pitch, 62);
+  EXPECT_EQ(n.m_accidental, 0x84u);
+  n.ApplyAttribute(2, 7, 3);
+  EXPECT_EQ(n.m_ornament, 7);
+  EXPECT_EQ(n.m_ornamentValue, 3);
+  n.ApplyAttribute(6, 9, 9);  // not an attribute kind
+  EXPECT_EQ(n.m_staccato, 0);
+  EXPECT_TRUE(n.HasNotation());  // explicit accidental
+  CNote plain;
+  EXPECT_FALSE(plain.HasNotation());
+  plain.SetLine(0x101, 1, 0);  // slot from the low byte
+  EXPECT_EQ(plain.GetLineNumber(1), 0);
+  EXPECT_TRUE(plain.HasNotation());
+  EXPECT_EQ(plain.SetLine(5, 1, 0), 0);
+  EXPECT_EQ(plain.GetLineNumber(5), -1);
+}
+
+void AddEvent(CRealBlk* blk, DWORD kind, LONG time, BYTE b0, BYTE b1, DWORD length = 0) {
+  CEvnt* ev = nullptr;
+  ASSERT_EQ(blk->AddNewEvnt(&ev), 1);
+  ev->m_kind = kind;
+  ev->m_time = time;
+  ev->m_bytes[0] = b0;
+  ev->m_bytes[1] = b1;
+  ev->m_length = length;
+}
+
+Bytes NoteFields(const CNote& n) {
+  Bytes b;
+  Put32(b, static_cast<uint32_t>(n.m_timeOffset));
+  Put32(b, n.m_length);
+  b.push_back(n.m_display2);
+  b.push_back(n.m_display1);
+  Put32(b, n.m_channel);
+  Put32(b, n.m_recorded);
+  Put32(b, static_cast<uint32_t>(n.m_perfOffset));
+  return b;
+}
+
+TEST(ScoreItems, ANoteIsStoredFieldByFieldWithOnlyTheBlocksItHas) {
+  CNote n;
+  n.m_timeOffset = -3;
+  n.m_length = 480;
+  n.m_display2 = 0xD2;
+  n.m_display1 = 0xD1;
+  n.m_channel = 0x0102;
+  n.m_perfOffset = 12;
+  n.m_params = CString(std::string(254, 'p').c_str());     // one-byte prefix
+  n.m_technique = CString(std::string(300, 't').c_str());  // 0xFF and a 16-bit length
+  const BYTE eleven[11] = {60, 90, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+  n.m_pitch = 60;
+  n.m_velocity = 90;
+  n.m_accent = 1;
+  n.m_accent2 = 2;
+  n.m_ornament = 3;
+  n.m_ornament2 = 4;
+  n.m_ornamentValue = 5;
+  n.m_staccato = 6;
+  n.m_byte9 = 7;
+  n.m_guitar = 8;
+  n.m_byte11 = 9;
+  n.m_voice = 0x0A0B;
+  n.m_accidental = 0x84;
+  n.m_byte12 = 0x12;
+  n.m_code6 = 0x06;
+  n.m_byte14 = 0x14;
+  n.SetLine(0, 2, 7);
+  n.m_display0 = 0xD0;
+  n.m_attachByte5 = 0x55;
+  n.m_attachWord12 = 0x12121212;
+  n.m_attachByte8 = 0x88;
+
+  Bytes expected = NoteFields(n);
+  expected.push_back(254);
+  expected.insert(expected.end(), 254, 'p');
+  expected.push_back(0xFF);
+  Put16(expected, 300);
+  expected.insert(expected.end(), 300, 't');
+  expected.insert(expected.end(), eleven, eleven + 11);
+  Put16(expected, 0x0A0B);
+  Put32(expected, 0x84);
+  for (BYTE b : {0x12, 0x06, 0x14, 2, 0, 0, 0, 0}) expected.push_back(b);
+  Put32(expected, 7);
+  for (int i = 0; i < 4; ++i) Put32(expected, 0xFFFFFFFFu);
+  for (BYTE b : {0xD0, 0x55}) expected.push_back(b);
+  Put32(expected, 0x12121212);
+  expected.push_back(0x88);
+  Bytes noBlocks = expected;
+  Put32(noBlocks, 0);
+  Put32(noBlocks, 0);
+  EXPECT_EQ(Stored([&](CArchive& ar) { n.Serialize(ar); }), noBlocks);
+
+  // Only a controller block: flags 0 and 1, then that block.
+  CRealBlk* ctrl = nullptr;
+  ASSERT_EQ(n.CreateCtrlBlk(&ctrl), 1);
+  AddEvent(ctrl, kEvControl, 5, 7, 100);
+  Bytes withCtrl = expected;
+  Put32(withCtrl, 0);
+  Put32(withCtrl, 1);
+  const Bytes block = Stored([&](CArchive& ar) { ctrl->Serialize(ar); });
+  withCtrl.insert(withCtrl.end(), block.begin(), block.end());
+  const Bytes stored = Stored([&](CArchive& ar) { n.Serialize(ar); });
+  EXPECT_EQ(stored, withCtrl);
+
+  CNote back;
+  ASSERT_TRUE(Load(stored, [&](CArchive& ar) { back.Serialize(ar); }));
+  EXPECT_EQ(back.m_pRealBlk, nullptr);
+  ASSERT_NE(back.m_pCtrlBlk, nullptr);
+  EXPECT_EQ(back.m_pCtrlBlk->GetHead()->m_bytes[1], 100);
+  EXPECT_EQ(back.m_technique.GetLength(), 300);
+  EXPECT_EQ(back.GetLineNumber(0), 7);
+  EXPECT_EQ(back.GetPitch(TRUE), 61);
+  EXPECT_EQ(back.m_attachByte8, 0x88);
+  // Cut anywhere, the stream fails as a short one.
+  for (size_t cut : {size_t{3}, size_t{300}, stored.size() - 1}) {
+    CNote part;
+    int cause = -1;
+    EXPECT_FALSE(Load(Bytes(stored.begin(), stored.begin() + cut), [&](CArchive& ar) { part.Serialize(ar); }, &cause));
+    EXPECT_EQ(cause, CArchiveException::endOfFile) << cut;
+  }
+}
+
+TEST(ScoreItems, AGraceNoteInsertsItsTwoBytesBeforeTheBlockFlagsAndIsNoNoteByKind) {
+  CGrace g;
+  g.m_graceKind = 3;
+  g.m_grace2 = 4;
+  g.m_accent = 9;  // not carried by a grace copy
+  g.m_pitch = 70;
+  const Bytes grace = Stored([&](CArchive& ar) { g.Serialize(ar); });
+  CNote asNote;
+  asNote.m_pitch = 70;
+  asNote.m_accent = 9;
+  Bytes expected = Stored([&](CArchive& ar) { asNote.Serialize(ar); });
+  expected.insert(expected.end() - 8, {3, 4});
+  EXPECT_EQ(grace, expected);
+  EXPECT_FALSE(g.IsKindOf(RUNTIME_CLASS(CNote)));
+  EXPECT_TRUE(g.IsKindOf(RUNTIME_CLASS(CGrace)));
+  const CGrace copy(g);
+  EXPECT_EQ(copy.m_graceKind, 3);
+  EXPECT_EQ(copy.m_pitch, 70);
+  EXPECT_EQ(copy.m_accent, 0);
+}
+
+Bytes MarkStream(uint16_t schema, BYTE kind, DWORD recorded) {
+  Bytes b;
+  PutNewClass(b, schema, "CMark");
+  Put32(b, 10);
+  Put32(b, 20);
+  for (BYTE x : {1, 2, 3}) b.push_back(x);
+  Put32(b, 0x0101);
+  Put32(b, recorded);
+  Put32(b, 0);
+  b.push_back(0);  // parameter record
+  b.push_back(0);  // technique record
+  for (BYTE x : {kind, BYTE{64}, BYTE{65}}) b.push_back(x);
+  b.push_back(4);
+  PutText(b, "Adag");
+  b.push_back(7);
+  Put32(b, 8);
+  Put32(b, 60);
+  for (int i = 0; i < 60; ++i) b.push_back(static_cast<BYTE>(i));
+  return b;
+}
+
+TEST(ScoreItems, MarksOfTheFirstSchemaWithRecordedKindsAreMarkedRecorded) {
+  const struct {
+    uint16_t schema;
+    BYTE kind;
+    DWORD recorded;
+  } cases[] = {{1, 39, 1}, {1, 37, 1}, {1, 41, 1}, {1, 36, 0}, {1, 42, 0}, {2, 39, 0}};
+  for (const auto& c : cases) {
+    CObject* read = nullptr;
+    ASSERT_TRUE(Load(MarkStream(c.schema, c.kind, 0), [&](CArchive& ar) { read = ar.ReadObject(RUNTIME_CLASS(CMark)); }));
+    auto* mark = static_cast<CMark*>(read);
+    ASSERT_NE(mark, nullptr);
+    EXPECT_EQ(mark->m_recorded, c.recorded) << c.schema << "/" << int(c.kind);
+    EXPECT_EQ(mark->m_text, CString("Adag"));
+    BYTE extra[60] = {};
+    EXPECT_EQ(mark->GetExtraBlock(extra), 1);
+    EXPECT_EQ(extra[59], 59);
+    // Written back it is the current schema's form.
+    const Bytes again = Stored([&](CArchive& ar) { ar.WriteObject(mark); });
+    Bytes expected = MarkStream(2, c.kind, c.recorded);
+    EXPECT_EQ(again, expected);
+    delete mark;
+  }
+}
+
+TEST(ScoreItems, ExtraBlocksAreSixtyBytesOrNone) {
+  CMark m;
+  BYTE out[60] = {1};
+  EXPECT_EQ(m.GetExtraBlock(out), 0);
+  EXPECT_EQ(out[0], 1);
+  BYTE block[60];
+  for (int i = 0; i < 60; ++i) block[i] = static_cast<BYTE>(100 + i);
+  ASSERT_EQ(m.SetExtraBlock(block), 1);
+  EXPECT_EQ(m.GetExtraBlock(out), 1);
+  EXPECT_EQ(out[59], 159);
+  const CMark copy(m);
+  EXPECT_EQ(copy.GetExtraBlock(out), 0);  // copies leave the block behind
+  EXPECT_EQ(m.SetExtraBlock(nullptr), 1);
+  EXPECT_EQ(m.m_extraSize, 0u);
+  EXPECT_EQ(m.GetExtraBlock(out), 0);
+}
+
+TEST(ScoreItems, ThinningDropsRepeatedValuesOfTheMaskedKindsInEachBlock) {
+  CNote n;
+  CRealBlk* perf = nullptr;
+  CRealBlk* ctrl = nullptr;
+  n.CreateRealBlk(&perf);
+  n.CreateCtrlBlk(&ctrl);
+  for (BYTE v : {100, 100, 90, 100}) AddEvent(ctrl, kEvControl, 0, 7, v);
+  for (BYTE v : {0x40, 0x40}) AddEvent(ctrl, kEvPitchBend, 0, 0, v);
+  AddEvent(perf, kEvControl, 0, 7, 100);  // its own block: remembered values start again
+  for (const BYTE* t : {reinterpret_cast<const BYTE*>("\x51\x07\xA1\x20"), reinterpret_cast<const BYTE*>("\x51\x07\xA1\x20"),
+                        reinterpret_cast<const BYTE*>("\x51\x00\x00\x00"), reinterpret_cast<const BYTE*>("\x51\x00\x00\x01")}) {
+    CEvnt* ev = nullptr;
+    perf->AddNewEvnt(&ev);
+    ev->SetData(0, kEvData, 4, t);
+  }
+  n.ThinEvents(164);
+  std::vector<int> values;
+  for (POSITION p = ctrl->GetHeadPosition(); p;) values.push_back(ctrl->GetNext(p)->m_bytes[1]);
+  EXPECT_EQ(values, (std::vector<int>{100, 90, 100, 0x40}));
+  EXPECT_EQ(perf->GetCount(), 3);  // the repeated 120 goes; a zero tempo counts as 1, like 1
+
+  CNote recorded;
+  recorded.m_recorded = 1;
+  recorded.CreateCtrlBlk(&ctrl);
+  for (int i = 0; i < 2; ++i) AddEvent(ctrl, kEvControl, 0, 7, 1);
+  recorded.ThinEvents(164);
+  EXPECT_EQ(ctrl->GetCount(), 2);
+}
+
+TEST(ScoreItems, RecordedPerformancesFollowRespellingVelocityTimeAndChannel) {
+  CNote n;
+  n.m_pitch = 60;
+  n.m_accidental = 0;
+  n.m_length = 480;
+  CRealBlk* perf = nullptr;
+  n.CreateRealBlk(&perf);
+  AddEvent(perf, kEvNote, 0, 60, 100, 480);
+  AddEvent(perf, kEvControl, 240, 7, 100);
+  // Generated performances are made anew instead.
+  n.ApplyAttribute(1, 4, 60);
+  EXPECT_EQ(perf->GetHead()->m_bytes[0], 60);
+  n.m_recorded = 1;
+  n.m_accidental = 0;
+  n.ApplyAttribute(1, 2, 62);  // written C to D flat: sounding one up
+  EXPECT_EQ(perf->GetHead()->m_bytes[0], 61);
+  EXPECT_EQ(perf->GetTail()->m_bytes[0], 7);
+  n.ApplyAttribute(1, 2, 64);  // same accidental: nothing
+  EXPECT_EQ(perf->GetHead()->m_bytes[0], 61);
+  EXPECT_EQ(TransposeObjectEvents(70, &n), 1);  // 131 folded by an octave
+  EXPECT_EQ(perf->GetHead()->m_bytes[0], 119);
+  EXPECT_EQ(ScaleEventVelocity(10, 50, &n), 1);
+  EXPECT_EQ(perf->GetHead()->m_bytes[1], 60);
+  EXPECT_EQ(ScaleEventVelocity(200, 50, &n), 1);
+  EXPECT_EQ(perf->GetHead()->m_bytes[1], 127);
+  EXPECT_EQ(ScaleEventTimes(0, 50, &n), 1);
+  EXPECT_EQ(perf->GetTail()->m_time, 120);
+  EXPECT_EQ(perf->GetHead()->m_length, 240u);
+  EXPECT_EQ(SetEventsChannel(0x0305, &n), 1);
+  EXPECT_EQ(perf->GetTail()->m_channel, 0x0305u);
+  CMark m;
+  m.m_recorded = 1;
+  m.CreateRealBlk(&perf);
+  AddEvent(perf, kEvNote, 0, 60, 100, 480);
+  EXPECT_EQ(TransposeObjectEvents(2, &m), 1);
+  EXPECT_EQ(perf->GetHead()->m_bytes[0], 60);  // marks keep theirs
+}
+
+}  // namespace
+}  // namespace zep::score::test
