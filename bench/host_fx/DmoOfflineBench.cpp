@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "effects/echo/EchoEffects.h"
+#include "effects/tables/echo/EchoEffects.h"
 #include "main/host/dmo/DmoEffect.h"
 #include "main/host/dmo/OfflineProcessor.h"
 #include "platform/com/Com.h"

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "effects/echo/EchoEffects.h"
-#include "main/host/dmo/fixtures/FixtureDmos.h"
+#include "effects/tables/echo/EchoEffects.h"
+#include "main/host/dmo/tests/FixtureDmos.h"
 #include "platform/com/Com.h"
 
 namespace dmotest {
