@@ -1,15 +1,25 @@
 // CKadelEditorMgr: the host-side manager of one engine: its host interfaces, the beat
-// multiplier between host ticks and work ticks, and the selection mode. The bridge reads them
-// through the module-wide context of CKadelEditorUtil.
+// multiplier between host ticks and work ticks, the selection and its mode, what the previous
+// write put into the song (its block, or the events it added to an existing block), the
+// conductor's recorded start events and the open song edit. The bridge reads it through the
+// module-wide context of CKadelEditorUtil.
 #pragma once
+
+#include <memory>
 
 #include "interfaces/MPHost.h"
 #include "kadel/shell/KadelCash.h"
+#include "kadel/shell/KadelPos.h"
+#include "kadel/shell/KadelTransMgr.h"
 #include "platform/afx/Object.h"
+
+using CKadelEvntIDList = CTypedPtrList<CObList, CKadelEvntID*>;
 
 class CKadelEditorMgr : public CObject {
  public:
   CKadelEditorMgr(IMPEventList* list, IMPClientServices* services) : m_list(list), m_services(services) {}
+  CKadelEditorMgr(const CKadelEditorMgr&) = delete;
+  ~CKadelEditorMgr() override;
   virtual int GetCEditor(IMPEventList** out) const {
     if (out) *out = m_list;
     return 1;
@@ -31,10 +41,83 @@ class CKadelEditorMgr : public CObject {
   virtual CKadelArrayCh* GetUsedArrayCh() { return &m_used; }
   virtual CKadelArrayCh* GetClientArrayCh() { return &m_client; }
 
+
+  // ---- the selection: one entry per selected block (no event) or per selected event ----
+  virtual void SetSelectBlkPosList(CKadelPosList* list);
+  virtual void SetSelectEvntPosList(CKadelPosList* list);
+  virtual CKadelPosList* GetSelectPosList() { return &m_sel; }
+  // Empties the selection; the scans and what earlier writes left stay.
+  virtual int Clear();
+
+  // ---- what the previous write left in the song ----
+  virtual void SetOutTrkID(POSITION trk) { m_outTrk = trk; }
+  virtual void SetOutBlkID(POSITION blk) { m_outBlk = blk; }
+  virtual POSITION GetOutTrkID() const { return m_outTrk; }
+  virtual POSITION GetOutBlkID() const { return m_outBlk; }
+  virtual void AddOutEvnt(POSITION trk, POSITION blk, POSITION evnt);
+  virtual void ClearOutEvntList();
+  virtual CKadelEvntIDList* GetOutEvntList() { return m_outEvnts.get(); }
+  // Deletes every event of the out event list from `list`; 1 at the first refusal.
+  virtual int DeleteOutEvnt(IMPEventList* list);
+
+  // ---- the write in progress ----
+  virtual void SetIsMaster(int on) { m_isMaster = on; }
+  virtual int GetIsMaster() const { return m_isMaster; }
+  virtual void SetFirstEventTime(int64_t t) { m_firstEvent = t; }
+  virtual void SetLastEventTime(int64_t t) { m_lastEvent = t; }
+  virtual int64_t GetFirstEventTime() const { return m_firstEvent; }
+  virtual int64_t GetLastEventTime() const { return m_lastEvent; }
+
+  // ---- the conductor's meter and tempo events at the song start ----
+  virtual void SetIsMeas(int on) { m_isMeas = on; }
+  virtual int GetIsMeas() const { return m_isMeas; }
+  virtual void SetMeasTrk(POSITION p) { m_measTrk = p; }
+  virtual void SetMeasBlk(POSITION p) { m_measBlk = p; }
+  virtual void SetMeasEvnt(POSITION p) { m_measEvnt = p; }
+  virtual POSITION GetMeasTrk() const { return m_measTrk; }
+  virtual POSITION GetMeasBlk() const { return m_measBlk; }
+  virtual POSITION GetMeasEvnt() const { return m_measEvnt; }
+  virtual void SetIsTempo(int on) { m_isTempo = on; }
+  virtual int GetIsTempo() const { return m_isTempo; }
+  virtual void SetTempoTrk(POSITION p) { m_tempoTrk = p; }
+  virtual void SetTempoBlk(POSITION p) { m_tempoBlk = p; }
+  virtual void SetTempoEvnt(POSITION p) { m_tempoEvnt = p; }
+  virtual POSITION GetTempoTrk() const { return m_tempoTrk; }
+  virtual POSITION GetTempoBlk() const { return m_tempoBlk; }
+  virtual POSITION GetTempoEvnt() const { return m_tempoEvnt; }
+
+  // ---- the song edit ----
+  // E_FAIL without an event list, E_UNEXPECTED when one is open, else the host's answer.
+  virtual HRESULT CreateMpLock(int mode);
+  // Closes the edit this manager opened; E_UNEXPECTED when none is.
+  virtual HRESULT DeleteMpLock();
+  virtual int GetMpLockWR(int*) const { return m_lock ? m_lock->GetMode() : 1; }
+  // 1 while a lock that the host accepted is held.
+  virtual int HasOpenEdit() const { return m_lock && SUCCEEDED(m_lock->GetResult()) ? 1 : 0; }
+
+  // ---- song changes around a write (inside the caller's edit) ----
+  // Every event of a fixed-channel track gets that channel, on the tracks the selection uses.
+  virtual int SetEvntChBlkSel();
+  virtual int SetEvntChEvntSel();
+  virtual int DeleteSelectBlock();
+  virtual int DeleteSelectEvent();
+  virtual int SetNonSelSelectBlock();
+
  private:
+  virtual int BakeTrackChannel(POSITION trk, DWORD ch, int skipSelected);
+
   IMPEventList* m_list;
   IMPClientServices* m_services;
   BYTE m_selMode = 0;
   LONG m_beatMul = 2;
   CKadelArrayCh m_origi, m_used, m_client;
+  CKadelPosList m_sel;
+  POSITION m_outTrk = nullptr, m_outBlk = nullptr;
+  std::unique_ptr<CKadelEvntIDList> m_outEvnts;
+  int m_isMaster = 0;
+  int64_t m_firstEvent = 0, m_lastEvent = 0;
+  int m_isMeas = 0, m_isTempo = 0;
+  POSITION m_measTrk = nullptr, m_measBlk = nullptr, m_measEvnt = nullptr;
+  POSITION m_tempoTrk = nullptr, m_tempoBlk = nullptr, m_tempoEvnt = nullptr;
+  std::unique_ptr<CKadelMpLock> m_lock;
 };

@@ -85,6 +85,41 @@ class CKadelEditorUtil : public CObject {
   static int FindEvnt(CKadelPosList* list, POSITION trk, POSITION blk, POSITION ev);
   static int SearchEvnt(IMPEventList* list, CKadelPosList* sel, CKadelPosList* out);
 
+  // ---- writing work data back (one undoable edit "Phrasewise") ----
+  // The whole write into `*trk`: a new block when `blk` is 0, else into that block. What the
+  // previous write added is removed first; a write that fails takes its own edit back.
+  static int ConvAllEvntRep(CKadelWrk* wrk, IMPEventList* list, IMPClientServices* services, CKadelPref* pref,
+                            CKadelPosList* selection, CKadelPosList* conductor, POSITION* trk, POSITION blk, int* unused);
+  static int ConvTrkRep(CKadelWrk* wrk, IMPEventList* list, IMPClientServices* services, CKadelPosList* positions,
+                        POSITION outTrk, POSITION outBlk, int record);
+  static int CreateBlk(CKadelWrkTrk* wrkTrk, IMPEventList* list, CKadelPosList* positions, POSITION trk,
+                       POSITION* newBlk, int64_t first, int64_t last);
+  // One work block into a host block; with `record` the new events are remembered.
+  static int ConvEvnt(CKadelWrkBlk* blk, IMPEventList* list, POSITION trk, POSITION hostBlk, int record);
+  static void SetOutTrkBlkID(POSITION trk, POSITION blk);
+  static void GetOutTrkBlkID(POSITION* trk, POSITION* blk);
+  static int DeleteOutBlk(IMPEventList* list);
+  static void ClearOutEvntList();
+  static void AddOutEvnt(POSITION trk, POSITION blk, POSITION evnt);
+  static int DeleteOutEvnt(IMPEventList* list);
+  // The first track but the conductor without blocks whose channel suits `ch` (0x0A: the drums).
+  static int GetEmptyTrk(IMPEventList* list, DWORD ch, POSITION* trk, int* trkNo);
+
+  // ---- the conductor track (inside the caller's edit) ----
+  static void InitMeasTempoInfo();
+  static int CheckBlk(CKadelWrkTrk* wrkTrk, IMPEventList* list, POSITION trk);
+  static int CheckEvnt(IMPEventList* list, POSITION trk, POSITION blk, int64_t blockStart);
+  static int ClearBlk(IMPEventList* list, POSITION trk);
+  static int DeleteEvnt(IMPEventList* list, POSITION trk, POSITION blk);
+  static int ConvBlk(CKadelWrkTrk* wrkTrk, IMPEventList* list, int trkNo, int, int);
+  static int ConvEvnt(CKadelWrkBlk* blk, IMPEventList* list, int trkNo, int blkNo);
+  static int LoadCondTrack(IMPEventList* list, CKadelPosList* out);
+  // The conductor modes of a write: which events are deleted (output) and written (filter),
+  // 1 all but tempo, 2 tempo only, 3 all.
+  static void SetCondModes(int output, int filter);
+  static int GetCondOutMode();
+  static int GetCondFilterMode();
+
   // ---- position lists ----
   static void ClearPosList(CKadelPosList* list);
   static void CopyPosList(CKadelPosList* from, CKadelPosList* to);
