@@ -3,6 +3,8 @@
 // as the conductor modes ask.
 #include "kadel/shell/KadelEditorMgr.h"
 #include "kadel/shell/KadelEditorUtil.h"
+#include "kadel/shell/KadelUtil.h"
+#include "platform/com/Com.h"
 
 namespace {
 
@@ -136,7 +138,7 @@ int CKadelEditorUtil::DeleteEvnt(IMPEventList* list, POSITION trk, POSITION blk)
       erase = mode == 3 || (mode == 1 && type != 0x51) || (mode == 2 && type == 0x51);
     } else if (type != 0) {
       if (type == 0x51) {
-        if (mode == 2 || mode == 3) {
+        if ((mode == 2 || mode == 3) && mgr->GetIsTempo()) {
           // The song keeps a tempo at its start that it is asked to delete: move it off the
           // start first, so that only the recorded tempo stays there.
           e.time = 1;
@@ -232,3 +234,132 @@ int CKadelEditorUtil::LoadCondTrack(IMPEventList* list, CKadelPosList* out) {
   }
   return 0;
 }
+
+namespace {
+
+// The conductor's first block and its start in work ticks; false when there is none.
+bool CondFirstBlock(IMPEventList* list, POSITION* trk, POSITION* blk, int64_t* start) {
+  *trk = CKadelEditorUtil::GetTrkID(list, 0);
+  if (!*trk) return false;
+  MPOBJECTID ids{*trk, nullptr, nullptr};
+  POSITION next = nullptr;
+  _MPBLOCKINFO b{};
+  if (FAILED(list->GetFirst(&ids, MPLEVEL_BLOCK, &b, &next, 2)) || !ids.block) return false;
+  CKadelEditorUtil::FreeMemBlk(b);
+  *blk = ids.block;
+  return CKadelEditorUtil::TimeConvert(b.start, b.format, 0, start, MPTIME_TICKS, 0) != 0;
+}
+
+// Replaces the event at (trk, blk, evnt) by one of the same time with the given meta data.
+HRESULT ReplaceMeta(IMPEventList* list, POSITION trk, POSITION blk, POSITION evnt, BYTE type, const BYTE* data,
+                    DWORD length) {
+  MPOBJECTID ids{trk, blk, evnt};
+  tagMPEVENT e{};
+  if (FAILED(list->Get(&ids, MPLEVEL_EVENT, &e, 0))) return E_FAIL;
+  CKadelEditorUtil::FreeMemEvnt(e);
+  e.kind = MPEVENT_META;
+  CKadelUtil::SetMeta(&e, type, length, data);
+  const HRESULT hr = list->Set(&ids, MPLEVEL_EVENT, &e, 0xFFFF);
+  CKadelEditorUtil::FreeMemEvnt(e);
+  return hr;
+}
+
+}  // namespace
+
+int CKadelEditorUtil::StoreCondTrack(IMPEventList* list, CKadelPosList* stored) {
+  CKadelEditorMgr* mgr = Mgr();
+  if (!list || !stored || !mgr) return 1;
+  POSITION trk = GetTrkID(list, 0);
+  POSITION blk = GetBlkID(list, trk, 0);
+  if (!trk || !blk) return 1;
+  bool meterDone = false, tempoDone = false;
+  for (POSITION p = stored->GetHeadPosition(); p;) {
+    tagMPEVENT* rec = nullptr;
+    stored->GetNext(p)->Get(&rec);
+    if (!rec) continue;
+    const BYTE type = MetaType(*rec);
+    if (type == 0x58 && !meterDone) {
+      meterDone = true;
+      MPOBJECTID ids{mgr->GetMeasTrk(), mgr->GetMeasBlk(), mgr->GetMeasEvnt()};
+      list->Set(&ids, MPLEVEL_EVENT, rec, 0xFFFF);
+    } else if (type == 0x51 && !tempoDone) {
+      tempoDone = true;
+      MPOBJECTID ids{mgr->GetTempoTrk(), mgr->GetTempoBlk(), mgr->GetTempoEvnt()};
+      list->Set(&ids, MPLEVEL_EVENT, rec, 0xFFFF);
+    } else {
+      MPOBJECTID ids{trk, blk, nullptr};
+      list->Insert(&ids, MPLEVEL_EVENT, rec);
+    }
+  }
+  return 0;
+}
+
+int CKadelEditorUtil::ClearCondTrack(IMPEventList* list) {
+  if (!list) return 1;
+  POSITION trk = nullptr, blk = nullptr;
+  int64_t start = 0;
+  if (!CondFirstBlock(list, &trk, &blk, &start)) return 1;
+  InitMeasTempoInfo();
+  if (const int r = CheckEvnt(list, trk, blk, start)) return r;
+  return DeleteEvnt(list, trk, blk);
+}
+
+int CKadelEditorUtil::InitMeasTempo(IMPEventList* list) {
+  CKadelEditorMgr* mgr = Mgr();
+  if (!list || !mgr) return 1;
+  int result = 1;
+  if (mgr->GetMeasTrk() && mgr->GetMeasBlk() && mgr->GetMeasEvnt()) {
+    BYTE beat[4] = {};
+    CKadelUtil::SetBeat(beat, 4, 4, 480);
+    if (FAILED(ReplaceMeta(list, mgr->GetMeasTrk(), mgr->GetMeasBlk(), mgr->GetMeasEvnt(), 0x58, beat, 4))) return 1;
+    result = 0;
+  }
+  if (mgr->GetTempoTrk() && mgr->GetTempoBlk() && mgr->GetTempoEvnt()) {
+    BYTE tempo[3] = {};
+    CKadelUtil::SetTempo(tempo, 480, 120);
+    if (SUCCEEDED(ReplaceMeta(list, mgr->GetTempoTrk(), mgr->GetTempoBlk(), mgr->GetTempoEvnt(), 0x51, tempo, 3)))
+      result = 0;
+  }
+  return result;
+}
+
+int CKadelEditorUtil::DeleteBlk(IMPEventList* list, POSITION trk) {
+  if (!list || !trk) return 1;
+  MPOBJECTID ids{trk, nullptr, nullptr};
+  POSITION next = nullptr;
+  _MPBLOCKINFO b{};
+  if (FAILED(list->GetFirst(&ids, MPLEVEL_BLOCK, &b, &next, 6))) return 1;
+  while (ids.block) {
+    FreeMemBlk(b);
+    MPOBJECTID del = ids;
+    if (FAILED(list->Delete(MPLEVEL_BLOCK, &del))) return 1;
+    if (!next) break;
+    if (FAILED(list->GetNext(&ids, MPLEVEL_BLOCK, &b, &next, 6))) return 1;
+  }
+  return 0;
+}
+
+int CKadelEditorUtil::DeleteTrk(IMPEventList* list) {
+  if (!list) return 1;
+  InitMeasTempoInfo();
+  MPOBJECTID ids{};
+  POSITION next = nullptr;
+  _MPTRACKINFO t{};
+  if (FAILED(list->GetFirst(&ids, MPLEVEL_TRACK, &t, &next, 2))) return 1;
+  while (ids.track) {
+    FreeMemTrk(t);
+    if (t.index != 0) DeleteBlk(list, ids.track);
+    else ClearBlk(list, ids.track);
+    if (!next) break;
+    if (FAILED(list->GetNext(&ids, MPLEVEL_TRACK, &t, &next, 2))) return 1;
+  }
+  POSITION trk = nullptr, blk = nullptr;
+  int64_t start = 0;
+  if (!GetTrkID(list, 0)) return 0;
+  if (!CondFirstBlock(list, &trk, &blk, &start)) return blk ? 1 : 0;
+  CheckEvnt(list, trk, blk, start);
+  InitMeasTempo(list);
+  return 0;
+}
+
+int CKadelEditorUtil::DeleteAll(IMPEventList* list) { return DeleteTrk(list); }

@@ -114,6 +114,14 @@ class CKadelEditorUtil : public CObject {
   static int ConvBlk(CKadelWrkTrk* wrkTrk, IMPEventList* list, int trkNo, int, int);
   static int ConvEvnt(CKadelWrkBlk* blk, IMPEventList* list, int trkNo, int blkNo);
   static int LoadCondTrack(IMPEventList* list, CKadelPosList* out);
+  static int StoreCondTrack(IMPEventList* list, CKadelPosList* stored);
+  static int ClearCondTrack(IMPEventList* list);
+  // The recorded start meter and tempo become 4/4 and 120.
+  static int InitMeasTempo(IMPEventList* list);
+  static int DeleteBlk(IMPEventList* list, POSITION trk);
+  // Every track but the conductor loses its blocks; the conductor keeps 4/4 and 120 at 0.
+  static int DeleteTrk(IMPEventList* list);
+  static int DeleteAll(IMPEventList* list);
   // The conductor modes of a write: which events are deleted (output) and written (filter),
   // 1 all but tempo, 2 tempo only, 3 all.
   static void SetCondModes(int output, int filter);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -52,7 +54,7 @@ class WriteTest : public zep::kadel::test::HostFixture {
   }
 
   // Reads the selected blocks into `wrk` the way a run does.
-  void Read() {
+  void Read(int convertAll = 0) {
     CKadelEditorUtil::ClearPosList(&selection);
     for (const auto& t : host->Tracks())
       for (const auto& b : t->blocks)
@@ -64,7 +66,7 @@ class WriteTest : public zep::kadel::test::HostFixture {
     mgr->GetUsedArrayCh()->ScanUsedCh(host, host, &selection, &count);
     mgr->GetUsedArrayCh()->SortOrigiCh();
     wrk.ClearTrkList();
-    ASSERT_EQ(CKadelEditorUtil::ConvWrk_ch(host, host, &selection, 0, 0, 0, 0, -1, &wrk), 0);
+    ASSERT_EQ(CKadelEditorUtil::ConvWrk_ch(host, host, &selection, convertAll, 0, 0, 0, -1, &wrk), 0);
   }
 
   int Write(POSITION blk = nullptr) {
@@ -217,6 +219,95 @@ TEST_F(WriteTest, RefusedOrStaleSongIsNotTouched) {
   EXPECT_EQ(g_messages[0].second, "");
   EXPECT_EQ(host->UndoSteps(), steps);
   EXPECT_EQ(host->Dump(), before);
+}
+
+// The conductor's meta events as "time type first-byte", the tempos at the song start apart.
+std::vector<std::string> CondLines(const zep::kadel::test::FakeHost& host, int* startTempos) {
+  std::vector<std::string> lines;
+  *startTempos = 0;
+  const auto& cond = *host.Tracks().front();
+  for (const auto& b : cond.blocks)
+    for (const auto& e : b->events) {
+      if (e->kind != MPEVENT_META || e->data.size() < 2) continue;
+      const int64_t at = b->start + e->time;
+      if (at == 0 && e->data[0] == 0x51) {
+        ++*startTempos;
+        continue;
+      }
+      char line[64];
+      std::snprintf(line, sizeof line, "%lld %x %d", static_cast<long long>(at), e->data[0], e->data[1]);
+      lines.push_back(line);
+    }
+  std::sort(lines.begin(), lines.end());
+  return lines;
+}
+
+TEST_F(WriteTest, ConductorModes) {
+  struct Case {
+    int mstr, tempo;
+    std::vector<std::string> lines;
+    int startTempos;
+  } cases[] = {
+      {0, 0, {"0 58 4", "7680 51 4", "7680 58 3"}, 2},
+      {1, 0, {"0 58 4", "7680 51 4", "7680 58 9"}, 2},  // all but tempo
+      {0, 1, {"0 58 4", "7680 51 9", "7680 58 3"}, 1},  // tempo only
+      {1, 1, {"0 58 4", "7680 51 9", "7680 58 9"}, 1},
+  };
+  for (const auto& c : cases) {
+    host->NewSong();
+    src = host->AddTrack(1, 9, 3);
+    srcBlk = host->AddBlock(src, 0, 15360, true);
+    host->AddNote(src, srcBlk, 0, 60, 80, 400, 3);
+    out = host->AddTrack(2, 7, 5);
+    host->AddTempo(0, 400000);  // a second tempo at the start
+    host->AddTempo(7680, 300000);
+    host->AddMeter(7680, 3, 2);
+    Read(1);
+    // The rules changed the later meter and tempo.
+    CKadelEvntList* list = wrk.GetTrkAt(0)->GetBlkAt(0)->GetEvntList();
+    for (POSITION p = list->GetHeadPosition(); p;) {
+      CKadelWrkEvnt* e = list->GetNext(p);
+      BYTE type = 0;
+      BYTE* d = nullptr;
+      if (e->GetTime() == 3840 && e->GetMeta(&type, &d) && d) d[0] = 9;
+    }
+    pref.GetSetting()->SetWrkMstr(c.mstr);
+    pref.GetSetting()->SetWrkTempo(c.tempo);
+    ASSERT_EQ(Write(), 0) << c.mstr << c.tempo;
+    int startTempos = 0;
+    EXPECT_EQ(CondLines(*host, &startTempos), c.lines) << c.mstr << c.tempo;
+    // A start tempo that is not kept is removed, not sent to the end of the song.
+    EXPECT_EQ(startTempos, c.startTempos) << c.mstr << c.tempo;
+    EXPECT_EQ(CKadelEditorUtil::GetCondOutMode(), 3);
+  }
+}
+
+TEST_F(WriteTest, ConductorKeptAndEmptied) {
+  host->AddMeter(7680, 3, 2);
+  CKadelPosList kept;
+  ASSERT_EQ(CKadelEditorUtil::LoadCondTrack(host, &kept), 0);
+  EXPECT_EQ(kept.GetCount(), 3);
+  ASSERT_EQ(host->BeginEdit(1, u"t"), S_OK);
+  // The start events are recorded and the rest cleared, then put back from the copy.
+  ASSERT_EQ(CKadelEditorUtil::ClearCondTrack(host), 0);
+  int startTempos = 0;
+  EXPECT_EQ(CondLines(*host, &startTempos), std::vector<std::string>{"0 58 4"});
+  ASSERT_EQ(CKadelEditorUtil::StoreCondTrack(host, &kept), 0);
+  EXPECT_EQ(CondLines(*host, &startTempos), (std::vector<std::string>{"0 58 4", "7680 58 3"}));
+  EXPECT_EQ(startTempos, 1);
+  // Emptying the song: every track but the conductor loses its blocks, the start is 4/4 and 120.
+  for (auto& e : host->Tracks().front()->blocks.front()->events)
+    if (e->time == 0 && e->data.size() > 1 && e->data[0] == 0x58) e->data[1] = 3;
+  ASSERT_EQ(CondLines(*host, &startTempos), (std::vector<std::string>{"0 58 3", "7680 58 3"}));
+  ASSERT_EQ(CKadelEditorUtil::DeleteAll(host), 0);
+  host->EndEdit(1);
+  EXPECT_EQ(CondLines(*host, &startTempos), std::vector<std::string>{"0 58 4"});
+  EXPECT_EQ(startTempos, 1);
+  for (const auto& t : host->Tracks())
+    if (t->index != 0) {
+      EXPECT_TRUE(t->blocks.empty()) << t->index;
+    }
+  CKadelEditorUtil::ClearPosList(&kept);
 }
 
 TEST_F(WriteTest, EmptyTrackSearch) {
