@@ -12,24 +12,207 @@ constexpr DWORD kLinkBlock = 4;
 
 CKadelEditorMgr::~CKadelEditorMgr() {
   m_lock.reset();
+  CKadelEditorUtil::ClearPosList(&m_blks);
+  CKadelEditorUtil::ClearPosList(&m_sel);
   ClearOutEvntList();
-  CKadelEditorUtil::ClearPosList(&m_sel);
 }
 
-void CKadelEditorMgr::SetSelectBlkPosList(CKadelPosList* list) {
-  CKadelEditorUtil::ClearPosList(&m_sel);
-  CKadelEditorUtil::CopyPosList(list, &m_sel);
-  m_selMode = 0;
+int CKadelEditorMgr::SetBlkPosList() {
+  if (!m_list) return 1;
+  CKadelEditorUtil::ClearPosList(&m_blks);
+  MPOBJECTID ids{};
+  POSITION next = nullptr;
+  _MPTRACKINFO t{};
+  if (FAILED(m_list->GetFirst(&ids, MPLEVEL_TRACK, &t, &next, 2))) return 1;
+  while (ids.track) {
+    CKadelEditorUtil::FreeMemTrk(t);
+    if (t.index != 0) {
+      MPOBJECTID b{ids.track, nullptr, nullptr};
+      POSITION nextBlk = nullptr;
+      _MPBLOCKINFO rec{};
+      if (FAILED(m_list->GetFirst(&b, MPLEVEL_BLOCK, &rec, &nextBlk, 6))) return 1;
+      while (b.block) {
+        CKadelEditorUtil::FreeMemBlk(rec);
+        m_blks.AddTail(new CKadelPos(ids.track, b.block, nullptr));
+        if (!nextBlk) break;
+        if (FAILED(m_list->GetNext(&b, MPLEVEL_BLOCK, &rec, &nextBlk, 6))) return 1;
+      }
+    }
+    if (!next) break;
+    if (FAILED(m_list->GetNext(&ids, MPLEVEL_TRACK, &t, &next, 2))) return 1;
+  }
+  return 0;
 }
 
-void CKadelEditorMgr::SetSelectEvntPosList(CKadelPosList* list) {
+int CKadelEditorMgr::SetSelectBlkPosList(CKadelPosList* list) {
+  if (!m_list || !list) return 1;
   CKadelEditorUtil::ClearPosList(&m_sel);
   CKadelEditorUtil::CopyPosList(list, &m_sel);
-  m_selMode = 1;
+  return CalcFirstNoteOnTime(&m_firstNoteOn);
+}
+
+int CKadelEditorMgr::SetSelectBlkPosList(IMPEventList*, IMPClientServices*, CKadelPosList* list) {
+  int result = 1;
+  if (m_list && list) {
+    CKadelEditorUtil::ClearPosList(&m_sel);
+    CKadelEditorUtil::CopyPosList(list, &m_sel);
+    result = CalcFirstNoteOnTime(&m_firstNoteOn) | CalcLastEventTime(&m_lastEvent) | CalcFirstEventTime(&m_firstEvent);
+  }
+  return result | CalcArrayCh();
+}
+
+int CKadelEditorMgr::SetSelectEvntPosList(IMPEventList*, IMPClientServices*, CKadelPosList* list) {
+  int result = 1;
+  if (m_list && list) {
+    CKadelEditorUtil::ClearPosList(&m_sel);
+    CKadelEditorUtil::CopyPosList(list, &m_sel);
+    result = EvntSelCalcFirstNoteOnTime(&m_firstNoteOn) | EvntSelCalcLastEventTime(&m_lastEvent) |
+             EvntSelCalcFirstEventTime(&m_firstEvent);
+  }
+  return result | CalcArrayCh();
+}
+
+int CKadelEditorMgr::CalcBound(int64_t* out, int kind, int events) {
+  int64_t value = kind == 2 ? (events ? 0 : -1) : KADEL_NO_TIME;
+  if (out) *out = value;
+  if (!m_list || !out) return 1;
+  // Takes one event at `start` (work ticks) into the running value; false when its times fail.
+  auto take = [&](const tagMPEVENT& e, int64_t start) {
+    int64_t t = 0;
+    if (!CKadelEditorUtil::TimeConvert(e.time, e.format, 0, &t, MPTIME_TICKS, 0)) return false;
+    int64_t at = start + t;
+    if (kind == 0 && e.kind != MPEVENT_NOTE) return true;
+    if (kind == 2 && e.kind == MPEVENT_NOTE) {
+      int64_t length = 0;
+      if (!CKadelEditorUtil::TimeConvert(e.duration, e.format, 0, &length, MPTIME_TICKS, 0)) return false;
+      at += length;
+    }
+    if (kind == 2 ? at > value : at < value) value = at;
+    return true;
+  };
+  for (POSITION p = m_sel.GetHeadPosition(); p;) {
+    CKadelPos* pos = m_sel.GetNext(p);
+    if (!pos->GetTrk() || !pos->GetBlk() || (events && !pos->GetEvnt())) continue;
+    int64_t start = 0;
+    if (GetBlkTimeStart(pos->GetTrk(), pos->GetBlk(), &start)) return 1;
+    MPOBJECTID ids{pos->GetTrk(), pos->GetBlk(), pos->GetEvnt()};
+    tagMPEVENT e{};
+    if (events) {
+      if (FAILED(m_list->Get(&ids, MPLEVEL_EVENT, &e, 0))) return 1;
+      const bool ok = take(e, start);
+      CKadelEditorUtil::FreeMemEvnt(e);
+      if (!ok) return 1;
+      continue;
+    }
+    POSITION next = nullptr;
+    ids.event = nullptr;
+    if (FAILED(m_list->GetFirst(&ids, MPLEVEL_EVENT, &e, &next, MPFILTER_ALLKINDS))) return 1;
+    while (ids.event) {
+      const bool ok = take(e, start);
+      CKadelEditorUtil::FreeMemEvnt(e);
+      if (!ok) return 1;
+      if (!next) break;
+      if (FAILED(m_list->GetNext(&ids, MPLEVEL_EVENT, &e, &next, MPFILTER_ALLKINDS))) return 1;
+    }
+  }
+  *out = value;
+  return 0;
+}
+
+int CKadelEditorMgr::CalcArrayCh() {
+  int result = 0;
+  int count = 0;
+  m_client.InitOrigiCh();
+  if (m_initSep == 1 || m_initSep == 2) {
+    result = m_client.ScanClientCh(m_list, m_services, m_initSep - 1, m_firstNoteOn, &count);
+    if (count < 0) result = 1;
+  } else {
+    result = 1;
+  }
+  m_client.SortOrigiCh();
+  // The selection's pairs take the song's voices.
+  auto voices = [&](CKadelArrayCh& scan) {
+    for (int i = 0; i < scan.GetOrigiChNum(); ++i) {
+      const DWORD key = static_cast<DWORD>(scan.GetOrigiCh(i));
+      const int at = m_client.SearchOrigiCh(key);
+      CKadelChInfo* from = at >= 0 ? m_client.GetInfo(at) : nullptr;
+      if (!from) {
+        result |= 1;
+        continue;
+      }
+      scan.UpdateBSelMsb(key, from->m_bselMsb);
+      scan.UpdateBSelLsb(key, from->m_bselLsb);
+      scan.UpdateProNo(key, from->m_proNo);
+    }
+  };
+  m_origi.InitOrigiCh();
+  result |= m_origi.ScanOrigiCh(m_list, m_services, &m_sel, &count);
+  if (count < 0) result = 1;
+  m_origi.SortOrigiCh();
+  voices(m_origi);
+  m_used.InitOrigiCh();
+  result |= m_used.ScanUsedCh(m_list, m_services, &m_sel, &count);
+  if (count < 0 || count > 6) result = 1;
+  m_used.SortOrigiCh();
+  voices(m_used);
+  return result;
+}
+
+int CKadelEditorMgr::GetEmptyPair(CKadelPrefSep* sep, int portCount, DWORD* port, DWORD* ch, int unmutedOnly) {
+  if (!m_list || !m_services || !port || !ch) return 0;
+  auto used = [&](DWORD p, DWORD c) {
+    if (sep && sep->UsedPortCh1(p, c)) return true;
+    return (unmutedOnly ? CKadelEditorUtil::UsedPortCh2(m_list, m_services, p, c)
+                        : CKadelEditorUtil::UsedPortCh(m_list, m_services, p, c)) != 0;
+  };
+  auto onPort = [&](DWORD p) {
+    for (DWORD c = 0; c < 16; ++c) {
+      if (c == 9 || used(p, c)) continue;
+      *port = p;
+      *ch = c;
+      return true;
+    }
+    return false;
+  };
+  const DWORD wanted = *port;
+  if (onPort(wanted)) return 1;
+  for (int p = 0; p < portCount; ++p)
+    if (static_cast<DWORD>(p) != wanted && onPort(static_cast<DWORD>(p))) return 1;
+  return 0;
+}
+
+int CKadelEditorMgr::GetEmptyPortCh(CKadelPrefSep* sep, int portCount, DWORD* port, DWORD* ch) {
+  return GetEmptyPair(sep, portCount, port, ch, 0);
+}
+
+int CKadelEditorMgr::GetEmptyPortCh2(CKadelPrefSep* sep, int portCount, DWORD* port, DWORD* ch) {
+  return GetEmptyPair(sep, portCount, port, ch, 1);
+}
+
+int CKadelEditorMgr::IsSelectTrk(POSITION trk) { return CKadelEditorUtil::IsTrk(&m_sel, trk); }
+
+int CKadelEditorMgr::IsSelectBlk() {
+  if (!m_list || m_sel.IsEmpty()) return 0;
+  if (m_sel.GetCount() == 1) return 1;
+  bool oneTrack = true, repeated = false;
+  const POSITION first = m_sel.GetHead()->GetTrk();
+  for (POSITION p = m_sel.GetHeadPosition(); p;) {
+    const POSITION here = p;
+    const POSITION trk = m_sel.GetNext(p)->GetTrk();
+    if (trk != first) oneTrack = false;
+    // Seen among the entries before this one?
+    for (POSITION q = m_sel.GetHeadPosition(); q && q != here;)
+      if (m_sel.GetNext(q)->GetTrk() == trk) repeated = true;
+  }
+  if (oneTrack) return 2;
+  return repeated ? 4 : 3;
 }
 
 int CKadelEditorMgr::Clear() {
+  CKadelEditorUtil::ClearPosList(&m_blks);
   CKadelEditorUtil::ClearPosList(&m_sel);
+  m_firstNoteOn = 0;
+  m_voiceState = 0;
   return 0;
 }
 

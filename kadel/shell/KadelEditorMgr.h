@@ -10,6 +10,7 @@
 #include "interfaces/MPHost.h"
 #include "kadel/shell/KadelCash.h"
 #include "kadel/shell/KadelPos.h"
+#include "kadel/shell/KadelPref.h"
 #include "kadel/shell/KadelTransMgr.h"
 #include "platform/afx/Object.h"
 
@@ -42,11 +43,36 @@ class CKadelEditorMgr : public CObject {
   virtual CKadelArrayCh* GetClientArrayCh() { return &m_client; }
 
 
-  // ---- the selection: one entry per selected block (no event) or per selected event ----
-  virtual void SetSelectBlkPosList(CKadelPosList* list);
-  virtual void SetSelectEvntPosList(CKadelPosList* list);
+  // ---- the song's blocks and the selection ----
+  // One entry per normal and link block of every MIDI track but the conductor.
+  virtual int SetBlkPosList();
+  virtual CKadelPosList* GetBlkPosList() { return &m_blks; }
+  // Copies the selection (one entry per selected block) and finds its first note-on.
+  virtual int SetSelectBlkPosList(CKadelPosList* list);
+  // Copies the selection (blocks, or events) and computes its time bounds and the three pair
+  // scans; the interface arguments are not used, the manager's own are.
+  virtual int SetSelectBlkPosList(IMPEventList*, IMPClientServices*, CKadelPosList* list);
+  virtual int SetSelectEvntPosList(IMPEventList*, IMPClientServices*, CKadelPosList* list);
   virtual CKadelPosList* GetSelectPosList() { return &m_sel; }
-  // Empties the selection; the scans and what earlier writes left stay.
+  virtual int64_t GetFirstNoteOnTime() const { return m_firstNoteOn; }
+  virtual void SetFirstNoteOnTime(int64_t t) { m_firstNoteOn = t; }
+  virtual int GetVoiceState() const { return m_voiceState; }
+  virtual void SetVoiceState(int v) { m_voiceState = v; }
+  virtual BYTE GetTransMode() const { return m_transMode; }
+  virtual void SetTransMode(BYTE mode) { m_transMode = mode; }
+  // 1 scans every MIDI track for the song's pairs, 2 leaves muted tracks out.
+  virtual void SetInitSep(int sep) { m_initSep = sep; }
+  // The song's pairs (with the voices before the first note-on), the selection's tracks' and
+  // its notes' pairs (at most six), the latter two with the song's voices; 1 when a scan failed.
+  virtual int CalcArrayCh();
+  // The first pair (port, ch) that neither the separation table nor the song uses, trying
+  // `port` first and never channel 9; 1 found, 0 none.
+  virtual int GetEmptyPortCh(CKadelPrefSep* sep, int portCount, DWORD* port, DWORD* ch);
+  // The same, counting only tracks that are not muted as using a pair.
+  virtual int GetEmptyPortCh2(CKadelPrefSep* sep, int portCount, DWORD* port, DWORD* ch);
+  // 0 none, 1 one entry, 2 all on one track, 3 on several tracks each once, 4 a track repeated.
+  virtual int IsSelectBlk();
+  // Empties both position lists and resets the first note-on time and the voice state.
   virtual int Clear();
 
   // ---- what the previous write left in the song ----
@@ -103,7 +129,19 @@ class CKadelEditorMgr : public CObject {
   virtual int DeleteSelectEvent();
   virtual int SetNonSelSelectBlock();
 
+ protected:
+  virtual int CalcFirstNoteOnTime(int64_t* out) { return CalcBound(out, 0, 0); }
+  virtual int CalcFirstEventTime(int64_t* out) { return CalcBound(out, 1, 0); }
+  virtual int CalcLastEventTime(int64_t* out) { return CalcBound(out, 2, 0); }
+  virtual int EvntSelCalcFirstNoteOnTime(int64_t* out) { return CalcBound(out, 0, 1); }
+  virtual int EvntSelCalcFirstEventTime(int64_t* out) { return CalcBound(out, 1, 1); }
+  virtual int EvntSelCalcLastEventTime(int64_t* out) { return CalcBound(out, 2, 1); }
+  virtual int IsSelectTrk(POSITION trk);
+
  private:
+  // kind 0 first note-on, 1 first event, 2 last end; events: the entries name single events.
+  int CalcBound(int64_t* out, int kind, int events);
+  int GetEmptyPair(CKadelPrefSep* sep, int portCount, DWORD* port, DWORD* ch, int unmutedOnly);
   virtual int BakeTrackChannel(POSITION trk, DWORD ch, int skipSelected);
 
   IMPEventList* m_list;
@@ -111,7 +149,11 @@ class CKadelEditorMgr : public CObject {
   BYTE m_selMode = 0;
   LONG m_beatMul = 2;
   CKadelArrayCh m_origi, m_used, m_client;
-  CKadelPosList m_sel;
+  CKadelPosList m_blks, m_sel;
+  int64_t m_firstNoteOn = 0;
+  int m_voiceState = 0;
+  BYTE m_transMode = 0;
+  int m_initSep = 1;
   POSITION m_outTrk = nullptr, m_outBlk = nullptr;
   std::unique_ptr<CKadelEvntIDList> m_outEvnts;
   int m_isMaster = 0;

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 #include "kadel/shell/KadelEditorMgr.h"
 #include "kadel/shell/KadelEditorUtil.h"
 #include "kadel/shell/KadelMessage.h"
 #include "kadel/tests/fake/HostFixture.h"
 
 using zep::kadel::test::FakeBlock;
+using zep::kadel::test::FakeEvent;
 
 namespace {
 
@@ -73,15 +77,13 @@ TEST_F(EditorMgrTest, SelectedBlocksAndEvents) {
   CKadelPosList sel;
   sel.AddTail(new CKadelPos(trk, a, nullptr));
   sel.AddTail(new CKadelPos(trk, b, nullptr));
-  mgr->SetSelectBlkPosList(&sel);
-  EXPECT_EQ(mgr->GetSelMode(), 0);
+  ASSERT_EQ(mgr->SetSelectBlkPosList(&sel), 0);
   ASSERT_EQ(host->BeginEdit(1, u"t"), S_OK);
   ASSERT_EQ(mgr->SetNonSelSelectBlock(), 0);
   EXPECT_EQ(reinterpret_cast<FakeBlock*>(a)->flags, 0u);
   CKadelPosList one;
   one.AddTail(new CKadelPos(trk, b, ev));
-  mgr->SetSelectEvntPosList(&one);
-  EXPECT_EQ(mgr->GetSelMode(), 1);
+  mgr->SetSelectEvntPosList(host, host, &one);
   ASSERT_EQ(mgr->DeleteSelectEvent(), 0);
   EXPECT_EQ(reinterpret_cast<FakeBlock*>(b)->events.size(), 1u);
   EXPECT_EQ(mgr->DeleteSelectEvent(), 1);  // already gone
@@ -91,6 +93,96 @@ TEST_F(EditorMgrTest, SelectedBlocksAndEvents) {
   EXPECT_EQ(CKadelEditorUtil::GetBlkNum(host, trk), 0);
   CKadelEditorUtil::ClearPosList(&sel);
   CKadelEditorUtil::ClearPosList(&one);
+}
+
+TEST_F(EditorMgrTest, SelectionTimeBounds) {
+  POSITION trk = host->AddTrack(1, 0, 0xFFFFFFFF);
+  POSITION a = host->AddBlock(trk, 1920, 9600, true);
+  FakeEvent cc;
+  cc.kind = MPEVENT_CONTROL;
+  cc.time = 200;  // before the first note
+  host->AddEvent(trk, a, cc);
+  host->AddNote(trk, a, 960, 60, 80, 4000);  // ends last: 1920 + 960 + 4000
+  POSITION second = host->AddNote(trk, a, 1920, 62, 80, 100);
+  CKadelPosList sel;
+  sel.AddTail(new CKadelPos(trk, a, nullptr));
+  EXPECT_EQ(mgr->SetSelectBlkPosList(host, host, &sel), 0);
+  EXPECT_EQ(mgr->GetFirstNoteOnTime(), 1440);
+  EXPECT_EQ(mgr->GetFirstEventTime(), 1060);
+  EXPECT_EQ(mgr->GetLastEventTime(), 3440);
+  EXPECT_EQ(mgr->GetUsedArrayCh()->GetOrigiChNum(), 1);
+  CKadelPosList events;
+  events.AddTail(new CKadelPos(trk, a, second));
+  events.AddTail(new CKadelPos(trk, a, nullptr));  // no event: passed over
+  mgr->SetSelectEvntPosList(host, host, &events);
+  EXPECT_EQ(mgr->GetFirstNoteOnTime(), 1920);
+  EXPECT_EQ(mgr->GetLastEventTime(), 1970);
+  // Empty selections.
+  CKadelPosList none;
+  mgr->SetSelectBlkPosList(host, host, &none);
+  EXPECT_EQ(mgr->GetFirstNoteOnTime(), KADEL_NO_TIME);
+  EXPECT_EQ(mgr->GetFirstEventTime(), KADEL_NO_TIME);
+  EXPECT_EQ(mgr->GetLastEventTime(), -1);
+  mgr->SetSelectEvntPosList(host, host, &none);
+  EXPECT_EQ(mgr->GetLastEventTime(), 0);
+  // Seven pairs of notes are more than a run takes.
+  for (DWORD ch = 1; ch < 7; ++ch) host->AddNote(trk, a, 3000, 60, 80, 10, ch);
+  EXPECT_NE(mgr->SetSelectBlkPosList(host, host, &sel), 0);
+  EXPECT_EQ(mgr->GetUsedArrayCh()->GetOrigiChNum(), 7);
+  for (CKadelPosList* l : {&sel, &events}) CKadelEditorUtil::ClearPosList(l);
+}
+
+TEST_F(EditorMgrTest, SelectionShapes) {
+  POSITION a = host->AddTrack(1, 0, 0), b = host->AddTrack(2, 0, 1);
+  POSITION ab = host->AddBlock(a, 0, 10), bb = host->AddBlock(b, 0, 10);
+  struct Case {
+    std::vector<std::pair<POSITION, POSITION>> entries;
+    int shape;
+  } cases[] = {{{}, 0}, {{{a, ab}}, 1}, {{{a, ab}, {a, ab}}, 2}, {{{a, ab}, {b, bb}}, 3},
+               {{{a, ab}, {b, bb}, {a, ab}}, 4}};
+  for (const auto& c : cases) {
+    CKadelPosList sel;
+    for (const auto& [t, blk] : c.entries) sel.AddTail(new CKadelPos(t, blk, nullptr));
+    mgr->SetSelectBlkPosList(&sel);
+    EXPECT_EQ(mgr->IsSelectBlk(), c.shape) << c.entries.size();
+    CKadelEditorUtil::ClearPosList(&sel);
+  }
+  ASSERT_EQ(mgr->SetBlkPosList(), 0);
+  EXPECT_EQ(mgr->GetBlkPosList()->GetCount(), 2);  // the conductor's block is not one
+  mgr->Clear();
+  EXPECT_EQ(mgr->GetBlkPosList()->GetCount(), 0);
+  EXPECT_EQ(mgr->IsSelectBlk(), 0);
+}
+
+TEST_F(EditorMgrTest, FreePortAndChannel) {
+  host->AddPort(7, u"A");
+  host->AddPort(9, u"B");
+  host->AddPort(11, u"C");
+  // A track uses its pair once it has a block.
+  auto use = [&](DWORD no, DWORD portId, DWORD c) { host->AddBlock(host->AddTrack(no, portId, c), 0, 10); };
+  host->AddTrack(5, 11, 0);  // no block: its pair is free
+  CKadelPrefSep sep;
+  DWORD port = 2, ch = 99;
+  ASSERT_EQ(mgr->GetEmptyPortCh(&sep, 3, &port, &ch), 1);
+  EXPECT_EQ(port * 100 + ch, 200u);
+  // Port 2 taken but for the drum channel: the next pair is port 0, channel 0.
+  for (DWORD c = 0; c < 16; ++c)
+    if (c != 9) use(10 + c, 11, c);
+  port = 2;
+  ASSERT_EQ(mgr->GetEmptyPortCh(&sep, 3, &port, &ch), 1);
+  EXPECT_EQ(port * 100 + ch, 0u);
+  // Everything taken: none, and channel 9 is never handed out.
+  for (DWORD p : {7u, 9u})
+    for (DWORD c = 0; c < 16; ++c)
+      if (c != 9) use(100 + p * 16 + c, p, c);
+  port = 0;
+  EXPECT_EQ(mgr->GetEmptyPortCh(&sep, 3, &port, &ch), 0);
+  // A muted track's pair counts as free for the second search.
+  zep::kadel::test::FakeTrack& muted = *host->Tracks().back();
+  muted.flags |= 2;
+  port = 0;
+  ASSERT_EQ(mgr->GetEmptyPortCh2(&sep, 3, &port, &ch), 1);
+  EXPECT_EQ(port * 100 + ch, 1 * 100 + muted.channel);
 }
 
 }  // namespace
