@@ -72,6 +72,18 @@ class CKadelEditorMgr : public CObject {
   virtual int GetEmptyPortCh2(CKadelPrefSep* sep, int portCount, DWORD* port, DWORD* ch);
   // 0 none, 1 one entry, 2 all on one track, 3 on several tracks each once, 4 a track repeated.
   virtual int IsSelectBlk();
+  // ---- the voice set-up before the selection's first note-on ----
+  // Copies into `blk` the song's events before the first note-on that set up the voice of
+  // (port, ch): for the first work track with the song's other set-up events, for later ones
+  // only the pair's channel messages and ZV part changes.
+  virtual int OutEvntFirstBlk(CKadelWrk* wrk, CKadelWrkBlk* blk, DWORD ch, DWORD port);
+  virtual int OutEvntOtherBlk(CKadelWrk* wrk, CKadelWrkBlk* blk, DWORD ch, DWORD port);
+  // The set-up of the channels of selected any-channel tracks that the selection's notes do
+  // not use.
+  virtual int OutEvntFirstBlkNonCh(CKadelWrk* wrk, CKadelWrkBlk* blk);
+  // Marks every event before each block's first note as voice set-up.
+  virtual int SearchVceSet(CKadelWrk* wrk);
+
   // Empties both position lists and resets the first note-on time and the voice state.
   virtual int Clear();
 
@@ -138,7 +150,11 @@ class CKadelEditorMgr : public CObject {
   virtual int EvntSelCalcLastEventTime(int64_t* out) { return CalcBound(out, 2, 1); }
   virtual int IsSelectTrk(POSITION trk);
 
+  virtual int InsWrkEvnt(CKadelWrk* wrk, CKadelWrkBlk* blk, tagMPEVENT* rec, int64_t offset, int otherBlk,
+                         int selVce);
+
  private:
+  int GatherVoice(CKadelWrk* wrk, CKadelWrkBlk* blk, DWORD ch, DWORD port, bool first);
   // kind 0 first note-on, 1 first event, 2 last end; events: the entries name single events.
   int CalcBound(int64_t* out, int kind, int events);
   int GetEmptyPair(CKadelPrefSep* sep, int portCount, DWORD* port, DWORD* ch, int unmutedOnly);

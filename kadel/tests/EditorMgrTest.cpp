@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -183,6 +185,80 @@ TEST_F(EditorMgrTest, FreePortAndChannel) {
   port = 0;
   ASSERT_EQ(mgr->GetEmptyPortCh2(&sep, 3, &port, &ch), 1);
   EXPECT_EQ(port * 100 + ch, 1 * 100 + muted.channel);
+}
+
+TEST_F(EditorMgrTest, VoiceSetUpBeforeTheFirstNote) {
+  host->AddPort(7, u"Synth A");
+  host->AddPort(9, u"Synth B");
+  CStringList names;
+  names.AddTail(CString("Synth A"));
+  names.AddTail(CString("Synth B"));
+  DWORD portIds[2] = {7, 9};
+  CKadelEditorUtil::ResetPortName(&names, portIds, 2);  // port 9 is address 1 of port 7's device
+  POSITION trk = host->AddTrack(1, 9, 0xFFFFFFFF);  // port 1, events carry their channels
+  POSITION blk = host->AddBlock(trk, 0, 15360, true);
+  auto add = [&](DWORD kind, int64_t time, DWORD ch, BYTE b0, BYTE b1, std::vector<BYTE> data = {}) {
+    FakeEvent e;
+    e.kind = kind;
+    e.time = time;
+    e.channel = ch;
+    e.bytes[0] = b0;
+    e.bytes[1] = b1;
+    e.data = std::move(data);
+    host->AddEvent(trk, blk, e);
+  };
+  add(MPEVENT_PROGRAM, 0, 2, 25, 0);
+  add(MPEVENT_CONTROL, 0, 2, 1, 64);    // modulation: never
+  add(MPEVENT_CONTROL, 2, 2, 101, 0);
+  add(MPEVENT_CONTROL, 4, 2, 100, 0);
+  add(MPEVENT_CONTROL, 6, 2, 6, 12);    // data entry after 0/0: left out
+  add(4, 10, 2, 0, 0);                  // a zero bend: left out
+  add(MPEVENT_PROGRAM, 12, 5, 30, 0);   // another channel
+  add(MPEVENT_SYSEX, 20, 0, 0, 0, {0x41, 0x10, 0x42, 0xF7});
+  add(MPEVENT_SYSEX, 22, 0, 0, 0, {0x43, 0x10, 0x4C, 0x08, 0x12, 0x03, 0x05, 0xF7});  // ZV part of port 1, ch 2
+  add(MPEVENT_SYSEX, 24, 0, 0, 0, {0x43, 0x10, 0x4C, 0x08, 0x12, 0x23, 0x05, 0xF7});  // parameter 23H: never
+  add(MPEVENT_META, 26, 0, 0, 0, {0x03, 'A'});
+  add(MPEVENT_POLYPRESSURE, 28, 7, 60, 1);
+  host->AddNote(trk, blk, 960, 60, 80, 100, 2);
+  add(MPEVENT_PROGRAM, 960, 2, 40, 0);  // at the first note-on: too late
+  CKadelPosList sel;
+  sel.AddTail(new CKadelPos(trk, blk, nullptr));
+  ASSERT_EQ(mgr->SetBlkPosList(), 0);
+  mgr->SetSelectBlkPosList(host, host, &sel);
+  ASSERT_EQ(mgr->GetFirstNoteOnTime(), 480);
+  auto statuses = [](CKadelWrkBlk* b) {
+    std::vector<std::string> out;
+    CKadelEvntList* list = b->GetEvntList();
+    for (POSITION p = list->GetHeadPosition(); p;) {
+      CKadelWrkEvnt* e = list->GetNext(p);
+      char line[32];
+      std::snprintf(line, sizeof line, "%lld %02X %d", static_cast<long long>(e->GetTime()), e->GetStatus(),
+                    e->GetPost1());
+      out.push_back(line);
+    }
+    return out;
+  };
+  struct Case {
+    int which;  // 0 first, 1 other, 2 unused channels
+    std::vector<std::string> want;
+  } cases[] = {
+      {0, {"0 C0 25", "1 B0 101", "2 B0 100", "10 F0 0", "11 F0 0", "13 FF 0", "14 A0 60"}},
+      {1, {"0 C0 25", "1 B0 101", "2 B0 100", "11 F0 0"}},
+      {2, {"6 C0 30"}},
+  };
+  for (const auto& c : cases) {
+    CKadelWrk wrk;
+    CKadelWrkBlk* b = wrk.NewTrk(0)->NewBlk();
+    const int r = c.which == 0   ? mgr->OutEvntFirstBlk(&wrk, b, 2, 1)
+                  : c.which == 1 ? mgr->OutEvntOtherBlk(&wrk, b, 2, 1)
+                                 : mgr->OutEvntFirstBlkNonCh(&wrk, b);
+    ASSERT_EQ(r, 0) << c.which;
+    EXPECT_EQ(statuses(b), c.want) << c.which;
+    // Set-up marks stop at the first note.
+    ASSERT_EQ(mgr->SearchVceSet(&wrk), 0);
+    EXPECT_EQ(b->GetEvntList()->GetHead()->GetVceSet(), 1);
+  }
+  CKadelEditorUtil::ClearPosList(&sel);
 }
 
 }  // namespace
