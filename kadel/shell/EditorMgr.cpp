@@ -165,20 +165,7 @@ int CKadelEditorMgr::GetEmptyPair(CKadelPrefSep* sep, int portCount, DWORD* port
     return (unmutedOnly ? CKadelEditorUtil::UsedPortCh2(m_list, m_services, p, c)
                         : CKadelEditorUtil::UsedPortCh(m_list, m_services, p, c)) != 0;
   };
-  auto onPort = [&](DWORD p) {
-    for (DWORD c = 0; c < 16; ++c) {
-      if (c == 9 || used(p, c)) continue;
-      *port = p;
-      *ch = c;
-      return true;
-    }
-    return false;
-  };
-  const DWORD wanted = *port;
-  if (onPort(wanted)) return 1;
-  for (int p = 0; p < portCount; ++p)
-    if (static_cast<DWORD>(p) != wanted && onPort(static_cast<DWORD>(p))) return 1;
-  return 0;
+  return CKadelEditorUtil::FindFreePair(portCount, port, ch, used);
 }
 
 int CKadelEditorMgr::GetEmptyPortCh(CKadelPrefSep* sep, int portCount, DWORD* port, DWORD* ch) {

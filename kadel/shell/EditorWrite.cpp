@@ -273,3 +273,21 @@ int CKadelEditorUtil::GetEmptyTrk(IMPEventList* list, DWORD ch, POSITION* trk, i
   }
   return 1;
 }
+
+int CKadelEditorUtil::FindFreePair(int portCount, DWORD* port, DWORD* ch, const std::function<bool(DWORD, DWORD)>& used) {
+  if (!port || !ch) return 0;
+  auto onPort = [&](DWORD p) {
+    for (DWORD c = 0; c < 16; ++c) {
+      if (c == 9 || used(p, c)) continue;
+      *port = p;
+      *ch = c;
+      return true;
+    }
+    return false;
+  };
+  const DWORD wanted = *port;
+  if (onPort(wanted)) return 1;
+  for (int p = 0; p < portCount; ++p)
+    if (static_cast<DWORD>(p) != wanted && onPort(static_cast<DWORD>(p))) return 1;
+  return 0;
+}

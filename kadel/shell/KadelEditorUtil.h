@@ -5,6 +5,8 @@
 // multiplier); it also looks up tracks, blocks, ports and conductor values in the song.
 #pragma once
 
+#include <functional>
+
 #include "interfaces/MPHost.h"
 #include "kadel/shell/KadelCash.h"
 #include "kadel/work/KadelWrk.h"
@@ -127,6 +129,10 @@ class CKadelEditorUtil : public CObject {
   static void SetCondModes(int output, int filter);
   static int GetCondOutMode();
   static int GetCondFilterMode();
+
+  // The first pair that `used` refuses not, trying `*port` first, then ports 0 to portCount - 1,
+  // channels 0 to 15 without the drum channel 9; 1 found (written out), 0 none.
+  static int FindFreePair(int portCount, DWORD* port, DWORD* ch, const std::function<bool(DWORD, DWORD)>& used);
 
   // ---- position lists ----
   static void ClearPosList(CKadelPosList* list);
