@@ -124,7 +124,8 @@ int CKadelEditorUtil::ConvAllEvntRep(CKadelWrk* wrk, IMPEventList* list, IMPClie
       return r;
     }();
   }
-  const bool opened = mgr->HasOpenEdit();
+  // Only an edit this write opened is taken back; one held before it is not ours to undo.
+  const bool opened = SUCCEEDED(hr);
   mgr->DeleteMpLock();
   // A write that did not finish takes its own step back, so the song is as it was.
   if (result != 0 && opened && IsOurStep(list)) {

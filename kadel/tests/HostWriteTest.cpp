@@ -310,6 +310,21 @@ TEST_F(WriteTest, ConductorKeptAndEmptied) {
   CKadelEditorUtil::ClearPosList(&kept);
 }
 
+TEST_F(WriteTest, AnEditHeldBeforeTheWriteIsNotTakenBack) {
+  Read();
+  ASSERT_EQ(mgr->CreateMpLock(1), S_OK);
+  MPOBJECTID ids{src, srcBlk, nullptr};
+  tagMPEVENT rec{};
+  rec.kind = MPEVENT_CONTROL;
+  rec.format = MPTIME_TICKS;
+  ASSERT_EQ(host->Insert(&ids, MPLEVEL_EVENT, &rec), S_OK);
+  const auto held = host->Dump();
+  EXPECT_EQ(Write(), 1);
+  EXPECT_EQ(g_messages.back().first, zep::kadel::kMsgLockRefused);
+  EXPECT_FALSE(host->EditOpen());
+  EXPECT_EQ(host->Dump(), held);  // the earlier change stays
+}
+
 TEST_F(WriteTest, EmptyTrackSearch) {
   host->AddTrack(3, 7, 9);
   host->AddTrack(4, 7, 0xFFFFFFFF);
