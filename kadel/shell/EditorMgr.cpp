@@ -1,6 +1,10 @@
 // The editor manager's selection, output bookkeeping, song edit and the song changes made
 // around a write.
 #include "kadel/shell/KadelEditorMgr.h"
+
+#include <cstring>
+
+#include "platform/com/Com.h"
 #include "kadel/shell/KadelEditorUtil.h"
 
 namespace {
@@ -177,6 +181,58 @@ int CKadelEditorMgr::GetEmptyPortCh2(CKadelPrefSep* sep, int portCount, DWORD* p
 }
 
 int CKadelEditorMgr::IsSelectTrk(POSITION trk) { return CKadelEditorUtil::IsTrk(&m_sel, trk); }
+
+int CKadelEditorMgr::GetSelTrk(POSITION* tracks, int* numbers) {
+  if (!m_list || !tracks || !numbers) return 0;
+  int found = 0;
+  for (int n = 0;; ++n) {
+    POSITION trk = CKadelEditorUtil::GetTrkID(m_list, n);
+    if (!trk) break;
+    if (!IsSelectTrk(trk)) continue;
+    tracks[found] = trk;
+    numbers[found] = n;
+    ++found;
+  }
+  return found;
+}
+
+int CKadelEditorMgr::GetFirstSelectBlk(POSITION* trk, POSITION* blk) {
+  if (trk) *trk = nullptr;
+  if (blk) *blk = nullptr;
+  if (m_sel.IsEmpty() || !trk || !blk) return 1;
+  *trk = m_sel.GetHead()->GetTrk();
+  *blk = m_sel.GetHead()->GetBlk();
+  return 0;
+}
+
+int CKadelEditorMgr::GetSelBlkID(POSITION trk, POSITION* blk) {
+  for (POSITION p = m_sel.GetHeadPosition(); p;) {
+    CKadelPos* pos = m_sel.GetNext(p);
+    if (pos->GetTrk() != trk) continue;
+    if (blk) *blk = pos->GetBlk();
+    return 0;
+  }
+  return 1;
+}
+
+int CKadelEditorMgr::GetTrkCh(POSITION trk, DWORD* ch) {
+  if (ch) *ch = 0;
+  if (!m_list || !trk) return 1;
+  MPOBJECTID ids{trk, nullptr, nullptr};
+  _MPTRACKINFO t{};
+  if (FAILED(m_list->Get(&ids, MPLEVEL_TRACK, &t, 2))) return 1;
+  CKadelEditorUtil::FreeMemTrk(t);
+  if (ch) *ch = t.channel;
+  return 0;
+}
+
+int CKadelEditorMgr::AllocData(const BYTE* data, int len, BYTE** out) {
+  if (!data || len <= 0 || !out) return 1;
+  *out = static_cast<BYTE*>(CoTaskMemAlloc(static_cast<size_t>(len)));
+  if (!*out) return 1;
+  std::memcpy(*out, data, static_cast<size_t>(len));
+  return 0;
+}
 
 int CKadelEditorMgr::IsSelectBlk() {
   if (!m_list || m_sel.IsEmpty()) return 0;

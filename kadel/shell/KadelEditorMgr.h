@@ -84,6 +84,17 @@ class CKadelEditorMgr : public CObject {
   // Marks every event before each block's first note as voice set-up.
   virtual int SearchVceSet(CKadelWrk* wrk);
 
+  // ---- selection queries ----
+  // For each song track numbered 0, 1, ... that the selection touches: its position and number.
+  // The arrays must be as long as the song's track count; the result is how many were written.
+  virtual int GetSelTrk(POSITION* tracks, int* numbers);
+  // The first selection entry's track and block; 1 when there is none.
+  virtual int GetFirstSelectBlk(POSITION* trk, POSITION* blk);
+  // The block of the first selection entry on `trk`; 1 when none.
+  virtual int GetSelBlkID(POSITION trk, POSITION* blk);
+  // The track's channel (0 first); 1 without event list or track.
+  virtual int GetTrkCh(POSITION trk, DWORD* ch);
+
   // Empties both position lists and resets the first note-on time and the voice state.
   virtual int Clear();
 
@@ -149,6 +160,8 @@ class CKadelEditorMgr : public CObject {
   virtual int EvntSelCalcFirstEventTime(int64_t* out) { return CalcBound(out, 1, 1); }
   virtual int EvntSelCalcLastEventTime(int64_t* out) { return CalcBound(out, 2, 1); }
   virtual int IsSelectTrk(POSITION trk);
+  // A task-memory copy of `len` bytes; 1 for no data, no length or no memory.
+  virtual int AllocData(const BYTE* data, int len, BYTE** out);
 
   virtual int InsWrkEvnt(CKadelWrk* wrk, CKadelWrkBlk* blk, tagMPEVENT* rec, int64_t offset, int otherBlk,
                          int selVce);

@@ -149,11 +149,33 @@ TEST_F(EditorMgrTest, SelectionShapes) {
     EXPECT_EQ(mgr->IsSelectBlk(), c.shape) << c.entries.size();
     CKadelEditorUtil::ClearPosList(&sel);
   }
+  // Entries on tracks 2 and 1: the tracks come in song order, each once.
+  CKadelPosList two;
+  two.AddTail(new CKadelPos(b, bb, nullptr));
+  two.AddTail(new CKadelPos(a, ab, nullptr));
+  mgr->SetSelectBlkPosList(&two);
+  POSITION tracks[3] = {};
+  int numbers[3] = {};
+  ASSERT_EQ(mgr->GetSelTrk(tracks, numbers), 2);
+  EXPECT_EQ(tracks[0], a);
+  EXPECT_EQ(numbers[1], 2);
+  POSITION t = nullptr, blk = nullptr;
+  ASSERT_EQ(mgr->GetFirstSelectBlk(&t, &blk), 0);
+  EXPECT_EQ(blk, bb);
+  ASSERT_EQ(mgr->GetSelBlkID(a, &blk), 0);
+  EXPECT_EQ(blk, ab);
+  EXPECT_EQ(mgr->GetSelBlkID(host->Conductor(), &blk), 1);
+  DWORD ch = 99;
+  ASSERT_EQ(mgr->GetTrkCh(b, &ch), 0);
+  EXPECT_EQ(ch, 1u);
+  CKadelEditorUtil::ClearPosList(&two);
   ASSERT_EQ(mgr->SetBlkPosList(), 0);
   EXPECT_EQ(mgr->GetBlkPosList()->GetCount(), 2);  // the conductor's block is not one
   mgr->Clear();
   EXPECT_EQ(mgr->GetBlkPosList()->GetCount(), 0);
   EXPECT_EQ(mgr->IsSelectBlk(), 0);
+  EXPECT_EQ(mgr->GetFirstSelectBlk(&t, &blk), 1);
+  EXPECT_EQ(blk, nullptr);
 }
 
 TEST_F(EditorMgrTest, FreePortAndChannel) {
