@@ -4,36 +4,18 @@
 
 #include <vector>
 
-#include "kadel/shell/KadelEditorMgr.h"
-#include "kadel/shell/KadelEditorUtil.h"
-#include "kadel/shell/KadelPref.h"
-#include "kadel/tests/fake/FakeHost.h"
-#include "kadel/tests/fake/TestView.h"
+#include "bench/kadel/BenchSong.h"
 
 namespace {
 
-using zep::kadel::test::FakeHost;
+using zep::kadel::bench::kNotes;
 
-constexpr int kNotes = 20000;
-
-struct Setup {
-  FakeHost* host = new FakeHost;
-  zep::kadel::test::TestView view{host};
-  CKadelEditorMgr mgr{host, host};
-  CKadelPref pref;
+struct Setup : zep::kadel::bench::BenchSong {
   CKadelWrk wrk;
   POSITION out = nullptr;
   std::vector<tagMPEVENT> records;
   Setup() {
-    host->AddRef();
-    host->AddPort(1, u"Synth A");
-    POSITION trk = host->AddTrack(1, 1, 0);
-    POSITION blk = host->AddBlock(trk, 0, kNotes * 480, true);
-    for (int i = 0; i < kNotes; ++i) host->AddNote(trk, blk, i * 480, static_cast<BYTE>(36 + i % 48), 100, 400);
     out = host->AddTrack(2, 1, 0xFFFFFFFF);
-    CKadelEditorUtil::SetView(&view);
-    CKadelEditorUtil::SetEditorMgr(&mgr);
-    CKadelEditorUtil::SetPref(&pref);
     CKadelPosList positions;
     positions.AddTail(new CKadelPos(trk, blk, nullptr));
     int count = 0;
