@@ -84,6 +84,9 @@ class CKadelEditorUtil : public CObject {
   static int ConvWrk_ch(IMPEventList* list, IMPClientServices* services, CKadelPosList* positions, int convertAll,
                         int voices, int flatVelo, int quietNotes, int threshold, CKadelWrk* wrk);
   static int CreateWrkBlk(CKadelWrk* wrk);
+  // Gathers each pair's voice set-up into its work track (the first one also the song's other
+  // set-up events) through the editor manager.
+  static int ProcVceSet(CKadelWrk* wrk);
   static int FindEvnt(CKadelPosList* list, POSITION trk, POSITION blk, POSITION ev);
   static int SearchEvnt(IMPEventList* list, CKadelPosList* sel, CKadelPosList* out);
 
