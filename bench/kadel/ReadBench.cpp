@@ -2,35 +2,12 @@
 // through the host's event list in the same run.
 #include <benchmark/benchmark.h>
 
-#include "kadel/shell/KadelEditorMgr.h"
-#include "kadel/shell/KadelEditorUtil.h"
-#include "kadel/shell/KadelPref.h"
-#include "kadel/tests/fake/FakeHost.h"
-#include "kadel/tests/fake/TestView.h"
+#include "bench/kadel/BenchSong.h"
 
 namespace {
 
-using zep::kadel::test::FakeHost;
-
-constexpr int kNotes = 20000;
-
-struct Setup {
-  FakeHost* host = new FakeHost;
-  zep::kadel::test::TestView view{host};
-  CKadelEditorMgr mgr{host, host};
-  CKadelPref pref;
-  POSITION trk = nullptr, blk = nullptr;
-  Setup() {
-    host->AddRef();
-    host->AddPort(1, u"Synth A");
-    trk = host->AddTrack(1, 1, 0);
-    blk = host->AddBlock(trk, 0, kNotes * 480, true);
-    for (int i = 0; i < kNotes; ++i) host->AddNote(trk, blk, i * 480, static_cast<BYTE>(36 + i % 48), 100, 400);
-    CKadelEditorUtil::SetView(&view);
-    CKadelEditorUtil::SetEditorMgr(&mgr);
-    CKadelEditorUtil::SetPref(&pref);
-  }
-};
+using zep::kadel::bench::kNotes;
+using Setup = zep::kadel::bench::BenchSong;
 
 Setup& S() {
   static Setup setup;

@@ -161,12 +161,33 @@ int CKadelEditorUtil::ConvWrk_ch(IMPEventList* list, IMPClientServices* services
     });
   });
   if (!walked || failed) return 1;
-  if (voices) {
-    // The voice hand-off belongs to the editor manager's output of voices; without it there is
-    // nothing to hand over, and the read stands as it is.
-    if (used->GetOrigiChNum() + 1 != wrk->GetCount() || wrk->GetCount() < 2) return 1;
-  }
+  if (voices && ProcVceSet(wrk)) return 1;
   return result;
+}
+
+int CKadelEditorUtil::ProcVceSet(CKadelWrk* wrk) {
+  CKadelEditorMgr* mgr = nullptr;
+  GetEditorMgr(&mgr);
+  CKadelArrayCh* used = mgr ? mgr->GetUsedArrayCh() : nullptr;
+  if (!wrk || !used || used->GetOrigiChNum() + 1 != wrk->GetCount() || wrk->GetCount() < 2) return 1;
+  bool firstDone = false;
+  for (int i = 1; i < wrk->GetCount(); ++i) {
+    CKadelWrkTrk* t = wrk->GetTrkAt(i);
+    CKadelWrkBlk* b = t && t->GetCount() > 0 ? t->GetBlkAt(0) : nullptr;
+    if (!b) continue;
+    const DWORD key = static_cast<DWORD>(used->GetOrigiCh(i - 1));
+    const DWORD ch = key & 0x0F, port = (key >> 8) & 0xFF;
+    if (i == 1) {
+      if (const int r = mgr->OutEvntFirstBlk(wrk, b, ch, port)) return r;
+      if (const int r = mgr->OutEvntFirstBlkNonCh(wrk, b)) return r;
+      firstDone = true;
+      continue;
+    }
+    mgr->OutEvntOtherBlk(wrk, b, ch, port);
+    // Without the first pair's set-up the read cannot stand.
+    if (!firstDone) return 1;
+  }
+  return firstDone ? 0 : 1;
 }
 
 // ---- scans of port and channel pairs ----

@@ -5,6 +5,8 @@
 // multiplier); it also looks up tracks, blocks, ports and conductor values in the song.
 #pragma once
 
+#include <functional>
+
 #include "interfaces/MPHost.h"
 #include "kadel/shell/KadelCash.h"
 #include "kadel/work/KadelWrk.h"
@@ -82,8 +84,58 @@ class CKadelEditorUtil : public CObject {
   static int ConvWrk_ch(IMPEventList* list, IMPClientServices* services, CKadelPosList* positions, int convertAll,
                         int voices, int flatVelo, int quietNotes, int threshold, CKadelWrk* wrk);
   static int CreateWrkBlk(CKadelWrk* wrk);
+  // Gathers each pair's voice set-up into its work track (the first one also the song's other
+  // set-up events) through the editor manager.
+  static int ProcVceSet(CKadelWrk* wrk);
   static int FindEvnt(CKadelPosList* list, POSITION trk, POSITION blk, POSITION ev);
   static int SearchEvnt(IMPEventList* list, CKadelPosList* sel, CKadelPosList* out);
+
+  // ---- writing work data back (one undoable edit "Phrasewise") ----
+  // The whole write into `*trk`: a new block when `blk` is 0, else into that block. What the
+  // previous write added is removed first; a write that fails takes its own edit back.
+  static int ConvAllEvntRep(CKadelWrk* wrk, IMPEventList* list, IMPClientServices* services, CKadelPref* pref,
+                            CKadelPosList* selection, CKadelPosList* conductor, POSITION* trk, POSITION blk, int* unused);
+  static int ConvTrkRep(CKadelWrk* wrk, IMPEventList* list, IMPClientServices* services, CKadelPosList* positions,
+                        POSITION outTrk, POSITION outBlk, int record);
+  static int CreateBlk(CKadelWrkTrk* wrkTrk, IMPEventList* list, CKadelPosList* positions, POSITION trk,
+                       POSITION* newBlk, int64_t first, int64_t last);
+  // One work block into a host block; with `record` the new events are remembered.
+  static int ConvEvnt(CKadelWrkBlk* blk, IMPEventList* list, POSITION trk, POSITION hostBlk, int record);
+  static void SetOutTrkBlkID(POSITION trk, POSITION blk);
+  static void GetOutTrkBlkID(POSITION* trk, POSITION* blk);
+  static int DeleteOutBlk(IMPEventList* list);
+  static void ClearOutEvntList();
+  static void AddOutEvnt(POSITION trk, POSITION blk, POSITION evnt);
+  static int DeleteOutEvnt(IMPEventList* list);
+  // The first track but the conductor without blocks whose channel suits `ch` (0x0A: the drums).
+  static int GetEmptyTrk(IMPEventList* list, DWORD ch, POSITION* trk, int* trkNo);
+
+  // ---- the conductor track (inside the caller's edit) ----
+  static void InitMeasTempoInfo();
+  static int CheckBlk(CKadelWrkTrk* wrkTrk, IMPEventList* list, POSITION trk);
+  static int CheckEvnt(IMPEventList* list, POSITION trk, POSITION blk, int64_t blockStart);
+  static int ClearBlk(IMPEventList* list, POSITION trk);
+  static int DeleteEvnt(IMPEventList* list, POSITION trk, POSITION blk);
+  static int ConvBlk(CKadelWrkTrk* wrkTrk, IMPEventList* list, int trkNo, int, int);
+  static int ConvEvnt(CKadelWrkBlk* blk, IMPEventList* list, int trkNo, int blkNo);
+  static int LoadCondTrack(IMPEventList* list, CKadelPosList* out);
+  static int StoreCondTrack(IMPEventList* list, CKadelPosList* stored);
+  static int ClearCondTrack(IMPEventList* list);
+  // The recorded start meter and tempo become 4/4 and 120.
+  static int InitMeasTempo(IMPEventList* list);
+  static int DeleteBlk(IMPEventList* list, POSITION trk);
+  // Every track but the conductor loses its blocks; the conductor keeps 4/4 and 120 at 0.
+  static int DeleteTrk(IMPEventList* list);
+  static int DeleteAll(IMPEventList* list);
+  // The conductor modes of a write: which events are deleted (output) and written (filter),
+  // 1 all but tempo, 2 tempo only, 3 all.
+  static void SetCondModes(int output, int filter);
+  static int GetCondOutMode();
+  static int GetCondFilterMode();
+
+  // The first pair that `used` refuses not, trying `*port` first, then ports 0 to portCount - 1,
+  // channels 0 to 15 without the drum channel 9; 1 found (written out), 0 none.
+  static int FindFreePair(int portCount, DWORD* port, DWORD* ch, const std::function<bool(DWORD, DWORD)>& used);
 
   // ---- position lists ----
   static void ClearPosList(CKadelPosList* list);

@@ -10,15 +10,8 @@
 namespace {
 // 32802, the undo step's name.
 constexpr char16_t kUndoName[] = u"Phrasewise";
-// 30228: クライアントのデータ占有に失敗しました。\n他のプラグインアプリケーションが原因と考えられます。
-constexpr const char* kLockRefused =
-    "\x83N\x83\x89\x83\x43\x83\x41\x83\x93\x83g\x82\xCC\x83\x66\x81[\x83^\x90\xE8\x97L\x82\xC9\x8E\xB8\x94s\x82\xB5"
-    "\x82\xDC\x82\xB5\x82\xBD\x81\x42\n"
-    "\x91\xBC\x82\xCC\x83v\x83\x89\x83O\x83\x43\x83\x93\x83\x41\x83v\x83\x8A\x83P\x81[\x83V\x83\x87\x83\x93\x82\xAA"
-    "\x8C\xB4\x88\xF6\x82\xC6\x8Dl\x82\xA6\x82\xE7\x82\xEA\x82\xDC\x82\xB7\x81\x42";
 // 32805: Phrasewise　メッセージ
 constexpr const char* kCaption = "Phrasewise\x81\x40\x83\x81\x83\x62\x83\x5A\x81\x5B\x83\x57";
-constexpr UINT kWarning = 0x30;
 
 template <class T>
 int Yield(T* value, T** out) {
@@ -137,7 +130,7 @@ CKadelMpLock::CKadelMpLock(IMPEventList* list, int write) : m_list(list), m_writ
   m_undoName = static_cast<WCHAR*>(CoTaskMemAlloc(sizeof kUndoName));
   if (m_undoName) std::memcpy(m_undoName, kUndoName, sizeof kUndoName);
   if (m_list) m_result = m_list->BeginEdit(write ? 1 : 0, m_undoName);
-  if (FAILED(m_result)) zep::kadel::ShowMessage(kLockRefused, kCaption, kWarning);
+  if (FAILED(m_result)) zep::kadel::ShowMessage(zep::kadel::kMsgLockRefused, kCaption, zep::kadel::kMessageWarning);
 }
 
 CKadelMpLock::~CKadelMpLock() {

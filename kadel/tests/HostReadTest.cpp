@@ -133,6 +133,39 @@ TEST_F(ReadTest, EventSelection) {
   CKadelEditorUtil::ClearPosList(&positions);
 }
 
+TEST_F(ReadTest, VoiceSetUpJoinsTheRead) {
+  POSITION trk = host->AddTrack(1, 9, 0xFFFFFFFF);
+  POSITION blk = host->AddBlock(trk, 0, 15360, true);
+  zep::kadel::test::FakeEvent prog;
+  prog.kind = MPEVENT_PROGRAM;
+  prog.channel = 5;
+  prog.bytes[0] = 48;
+  host->AddEvent(trk, blk, prog);
+  prog.channel = 2;
+  prog.bytes[0] = 12;
+  host->AddEvent(trk, blk, prog);
+  host->AddNote(trk, blk, 960, 60, 80, 100, 2);
+  host->AddNote(trk, blk, 960, 64, 80, 100, 5);
+  CKadelPosList positions;
+  positions.AddTail(new CKadelPos(trk, blk, nullptr));
+  ASSERT_EQ(mgr->SetBlkPosList(), 0);
+  mgr->SetSelectBlkPosList(host, host, &positions);
+  CKadelWrk wrk;
+  ASSERT_EQ(CKadelEditorUtil::ConvWrk_ch(host, host, &positions, 0, 1, 0, 0, -1, &wrk), 0);
+  ASSERT_EQ(wrk.GetCount(), 3);
+  // Each pair's track starts with its own program, ahead of its note.
+  for (int i : {1, 2}) {
+    CKadelEvntList* list = wrk.GetTrkAt(i)->GetBlkAt(0)->GetEvntList();
+    ASSERT_EQ(list->GetCount(), 2) << i;
+    EXPECT_EQ(list->GetHead()->GetStatus(), 0xC0) << i;
+    EXPECT_EQ(list->GetHead()->GetPost1(), i == 1 ? 12 : 48) << i;
+  }
+  // Without pairs there is nothing to set up.
+  CKadelWrk empty;
+  EXPECT_EQ(CKadelEditorUtil::ProcVceSet(&empty), 1);
+  CKadelEditorUtil::ClearPosList(&positions);
+}
+
 TEST_F(ReadTest, SongPairsAndVoices) {
   POSITION fixed = host->AddTrack(1, 9, 4);
   POSITION blk = host->AddBlock(fixed, 0, 15360);

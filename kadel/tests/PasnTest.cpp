@@ -1,0 +1,115 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "kadel/shell/KadelPasn.h"
+#include "kadel/tests/fake/HostFixture.h"
+
+namespace {
+
+class PasnTest : public zep::kadel::test::HostFixture {
+ protected:
+  void SetUp() override {
+    HostFixture::SetUp();
+    host->AddPort(7, u"A");
+    host->AddPort(9, u"B");
+    pasn = std::make_unique<CKadelPasn>(host, host);
+    wrk.NewTrk(0)->NewBlk();  // the conductor
+  }
+  // A work block on its own track numbered `no`.
+  CKadelWrkBlk* Block(DWORD no) {
+    CKadelWrkTrk* t = wrk.NewTrk(0);
+    t->SetTrkNo(no);
+    t->SetPort(0xFFFFFFFF);
+    t->SetCh(0xFFFFFFFF);
+    return t->NewBlk();
+  }
+  // A group of a source block and `layers` layer blocks.
+  std::vector<CKadelWrkBlk*> Group(int layers) {
+    auto* d = new CKadelPasnData;
+    std::vector<CKadelWrkBlk*> blocks;
+    for (int i = 0; i <= layers; ++i) {
+      blocks.push_back(Block(static_cast<DWORD>(wrk.GetCount())));
+      d->AddTail(blocks.back());
+    }
+    pasn->AddTail(d);
+    return blocks;
+  }
+  void UseOnSong(DWORD portId, DWORD ch) {
+    host->AddBlock(host->AddTrack(static_cast<DWORD>(100 + host->Tracks().size()), portId, ch), 0, 10);
+  }
+  static DWORD PairOf(CKadelWrkBlk* b) { return b->GetOwner()->GetPort() * 100 + b->GetOwner()->GetCh(); }
+
+  std::unique_ptr<CKadelPasn> pasn;
+  CKadelWrk wrk;
+};
+
+TEST_F(PasnTest, SourceAloneIsLeftAlone) {
+  auto g = Group(0);
+  EXPECT_EQ(pasn->IsLayer(), 0);
+  EXPECT_EQ(pasn->ResetAll(1, 3), 0);
+  EXPECT_EQ(pasn->ResetSeqAll(2, 1, 3), 0);
+  EXPECT_EQ(pasn->ResetSeqAll2(2, 1, 3), 0);
+  EXPECT_EQ(g[0]->GetOwner()->GetPort(), 0xFFFFFFFFu);
+}
+
+TEST_F(PasnTest, SuccessiveFreePairsSkipTheDrums) {
+  for (DWORD c = 0; c < 9; ++c) UseOnSong(7, c);
+  auto g = Group(2);
+  ASSERT_EQ(pasn->ResetSeqAll(2, 0, 0), 0);
+  EXPECT_EQ(PairOf(g[1]), 10u);
+  EXPECT_EQ(PairOf(g[2]), 11u);
+  EXPECT_EQ(g[0]->GetOwner()->GetPort(), 0xFFFFFFFFu);  // the source keeps its pair
+  ASSERT_EQ(pasn->ResetAll(1, 4), 0);
+  EXPECT_EQ(PairOf(g[1]), 104u);
+  EXPECT_EQ(PairOf(g[2]), 104u);
+}
+
+TEST_F(PasnTest, NoFreePairIsAFailure) {
+  for (DWORD p : {7u, 9u})
+    for (DWORD c = 0; c < 16; ++c)
+      if (c != 9) UseOnSong(p, c);
+  auto g = Group(1);
+  EXPECT_EQ(pasn->ResetSeqAll(2, 1, 2), 1);
+  EXPECT_EQ(PairOf(g[1]), 102u);  // shares the requested pair
+  // A muted song track leaves its pair free for the second form.
+  host->Tracks().back()->flags |= 2;
+  EXPECT_EQ(pasn->ResetSeqAll2(2, 1, 2), 0);
+  EXPECT_EQ(PairOf(g[1]), 115u);
+}
+
+TEST_F(PasnTest, VoiceAwareReuseAndCommonBlocks) {
+  auto g = Group(2);
+  g[1]->SetProNo(25);
+  g[2]->SetProNo(25);
+  CKadelArrayCh voices, used, taken;
+  voices.UpdateProNo(voices.GetInfo(voices.UpdateOrigiCh(0x0103))->m_key, 25);  // port 1, ch 3 plays 25
+  used.UpdateOrigiCh(0x0103);
+  used.UpdateOrigiCh(0x0100);
+  ASSERT_EQ(pasn->ResetSeqAll(1, 0, nullptr, &voices, &used, &taken), 0);
+  // The first layer reuses the channel that plays its voice, the second takes the next free one.
+  EXPECT_EQ(PairOf(g[1]), 103u);
+  EXPECT_EQ(PairOf(g[2]), 101u);
+  EXPECT_EQ(g[1]->GetOutVceSet(), 1);
+  EXPECT_GE(taken.SearchOrigiCh(0x0101), 0);
+
+  // A shared block looks for program 120 on bank 0/0.
+  CKadelWrkBlk* shared = Block(20);
+  pasn->GetCommonPtr()->Set(0, shared, g[1]);
+  pasn->GetCommonPtr()->Entry(0, g[1]);
+  EXPECT_EQ(pasn->IsLayer(), 1);
+  CKadelArrayCh drums, none, taken2;
+  drums.UpdateProNo(drums.GetInfo(drums.UpdateOrigiCh(0x0005))->m_key, 120);
+  ASSERT_EQ(pasn->GetCommonPtr()->ResetSeqAll(0, 0, nullptr, &drums, &none, &taken2), 0);
+  EXPECT_EQ(PairOf(shared), 5u);
+  CKadelWrkBlk* out[8] = {};
+  int count = 0;
+  ASSERT_EQ(pasn->GetWrkBlkArray(g[0], &count, out), 1);
+  EXPECT_EQ(count, 3);
+  count = 0;
+  ASSERT_EQ(pasn->GetWrkBlkArray(g[1], &count, out), 1);
+  ASSERT_EQ(count, 1);  // entered twice, listed once
+  EXPECT_EQ(out[0], shared);
+}
+
+}  // namespace
