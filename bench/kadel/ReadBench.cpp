@@ -2,7 +2,7 @@
 // through the host's event list in the same run.
 #include <benchmark/benchmark.h>
 
-#include "bench/kadel/BenchSong.h"
+#include "kadel/tests/fake/BenchSong.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "bench/kadel/BenchSong.h"
+#include "kadel/tests/fake/BenchSong.h"
 
 namespace {
 

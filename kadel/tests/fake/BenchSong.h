@@ -1,5 +1,5 @@
-// The song of the engine's host benchmarks: a fake host with one selected block of 20,000
-// notes on track 1, installed as the bridge's context.
+// The song of the engine's host benchmarks (bench/kadel): a fake host with one selected block
+// of 20,000 notes on track 1, installed as the bridge's context.
 #pragma once
 
 #include "kadel/shell/KadelEditorMgr.h"
