@@ -3,6 +3,8 @@
 // records what it was asked.
 #pragma once
 
+#include "testing/ToolCheck.h"
+
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
@@ -35,15 +37,6 @@ inline std::string RunCommand(const std::string& cmd) {
   return out;
 }
 
-// True when the peer tool runs; otherwise the test fails under CI=true and is skipped else.
-#define ZEP_REQUIRE_TOOL(check, what)                                                   \
-  do {                                                                                  \
-    if (std::system(("(" + std::string(check) + ") >/dev/null 2>&1").c_str()) != 0) {   \
-      const char* ci = std::getenv("CI");                                               \
-      if (ci && std::string(ci) == "true") FAIL() << what << " is missing";             \
-      GTEST_SKIP() << what << " is missing";                                            \
-    }                                                                                   \
-  } while (0)
 
 inline std::string ModulePath() {
   const char* dir = std::getenv("ZEP_BIN_DIR");

@@ -97,7 +97,7 @@ TEST_F(PluginSongFile, InstancesReopenConnectedWithTheirStateAndOtherReadersSeeT
   delete back;
   EXPECT_EQ(m_control->live, liveBefore);
 
-  ZEP_REQUIRE_TOOL("/usr/bin/python3 -c 'import olefile'", "python3-olefile");
+  ZEP_REQUIRE_TOOL(zep::testing::CommandSucceeds("/usr/bin/python3 -c 'import olefile'"), "python3-olefile");
   for (const std::string& file : {path, again}) {
     const auto seen = OleSizes(file);
     EXPECT_EQ(seen.at("0/MasterPlugin-0"), "5") << file;
@@ -106,7 +106,7 @@ TEST_F(PluginSongFile, InstancesReopenConnectedWithTheirStateAndOtherReadersSeeT
     EXPECT_EQ(seen.count("0/FilterPlugin-0-0"), 0u);
     EXPECT_EQ(seen.count("0/FilterPlugin-0"), 1u);
   }
-  ZEP_REQUIRE_TOOL("command -v gsf", "gsf (libgsf-bin)");
+  ZEP_REQUIRE_TOOL(zep::testing::CommandSucceeds("command -v gsf"), "gsf (libgsf-bin)");
   EXPECT_EQ(RunCommand("gsf cat '" + again + "' 0/MasterPlugin-0"), "alpha");
   EXPECT_EQ(RunCommand("gsf cat '" + again + "' 0/FilterPlugin-1-0"), "beta!");
   const std::string list = RunCommand("gsf cat '" + again + "' 0/MasterPlugin");
@@ -158,7 +158,7 @@ TEST_F(PluginSongFile, APluginThatCannotBeCreatedOnLoadStaysListedAndIsWrittenBa
   const std::string second = Save(*back, "second.amq");
   delete back;
 
-  ZEP_REQUIRE_TOOL("command -v gsf", "gsf (libgsf-bin)");
+  ZEP_REQUIRE_TOOL(zep::testing::CommandSucceeds("command -v gsf"), "gsf (libgsf-bin)");
   for (const char* stream : {"0/MasterPlugin", "0/MasterPlugin-0", "0/MasterPlugin-1"})
     EXPECT_EQ(RunCommand("gsf cat '" + second + "' " + stream), RunCommand("gsf cat '" + path + "' " + stream))
         << stream;

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "testing/ToolCheck.h"
 #include "effects/tables/echo/EchoEffects.h"
 #include "main/host/dmo/tests/FixtureDmos.h"
 #include "platform/com/Com.h"
@@ -101,9 +102,6 @@ inline void WriteSource(const std::string& path, WORD tag, WORD channels, DWORD 
   std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(f.data()), static_cast<std::streamsize>(f.size()));
 }
 
-inline bool InCi() {
-  const char* ci = std::getenv("CI");
-  return ci && std::string(ci) == "true";
-}
+using zep::testing::InCi;
 
 }  // namespace dmotest

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "testing/ToolCheck.h"
 #include "main/files/WaveFile.h"
 #include "main/host/vst/VstEffect.h"
 #include "main/host/vst/VstModule.h"
@@ -23,10 +24,7 @@ using namespace zep::vst;
 
 namespace {
 
-bool InCi() {
-  const char* ci = std::getenv("CI");
-  return ci && std::string(ci) == "true";
-}
+using zep::testing::InCi;
 
 class TempHome {
  public:
