@@ -137,12 +137,7 @@ TEST_P(RenderPaths, OutputKeepsTheSourceHeaderAndFrames) {
               std::vector<BYTE>(source.begin() + 44, source.begin() + 44 + data));
   }
 
-  if (!HaveReaders()) {
-    if (dmotest::InCi()) {
-      FAIL() << "sox or sndfile-info (sndfile-programs) is not installed";
-    }
-    GTEST_SKIP() << "sox or sndfile-info is not installed";
-  }
+  ZEP_REQUIRE_TOOL(HaveReaders(), "sox or sndfile-info (packages sox, sndfile-programs)");
   EXPECT_EQ(SoxFormat(out), SoxFormat(src));
   EXPECT_NE(SoxFormat(out), "");
   EXPECT_EQ(SndfileFormat(out), SndfileFormat(src));

@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "platform/media/asio/tests/ServerCycles.h"
+#include "testing/ToolCheck.h"
 
 extern char** environ;
 
@@ -97,9 +98,4 @@ class JackServer final : public ServerCycles {
 }  // namespace media::test
 
 // In a test body: without jackd the test fails under CI (CI=true) and is skipped elsewhere.
-#define ZEP_NEED_JACKD()                                                              \
-  if (!media::test::JackServer::Installed()) {                                       \
-    const char* ci = std::getenv("CI");                                               \
-    if (ci && std::string(ci) == "true") FAIL() << "jackd is not installed (package jackd2)"; \
-    GTEST_SKIP() << "jackd is not installed (package jackd2)";                       \
-  }
+#define ZEP_NEED_JACKD() ZEP_REQUIRE_TOOL(media::test::JackServer::Installed(), "jackd (package jackd2)")
