@@ -4,9 +4,11 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "engine/AudioDeviceManager.h"
 #include "engine/tests/TestHost.h"
+#include "platform/media/wave/PcmBackend.h"
 #include "platform/win32/Profile.h"
 #include "platform/com/Com.h"
 
@@ -347,6 +349,51 @@ TEST(DeviceManagerChangeTest, DeviceChangeEvents) {
 namespace {
 
 using namespace engine;
+
+// A device pulled while the program runs: only the loss of the selected device itself reports
+// the wave selection gone (bit 0x4), whichever place the pulled device had in the list. Every
+// change of the count reports 0x80000000.
+TEST_F(DeviceManagerTest, PulledDeviceIsJudgedByTheSelectedRecordItself) {
+  struct Case {
+    const char* selected;
+    std::vector<std::string> left;  // plugged devices after the pull
+    bool selectedGone;
+  };
+  const Case cases[] = {
+      {"Plug B", {"Plug B", "Plug C"}, false},  // a device before the selection goes
+      {"Plug B", {"Plug A", "Plug C"}, true},   // the selection itself goes
+      {"Plug B", {"Plug A", "Plug B"}, false},  // a device after the selection goes
+      {"Plug A", {"Plug B", "Plug C"}, true},
+  };
+  for (const Case& c : cases) {
+    media::SetPluggedPcmDevices(true, {"Plug A", "Plug B", "Plug C"});
+    AudioDeviceManager fresh(nullptr);
+    INT n = 0;
+    ASSERT_EQ(fresh.EnumerateDevices(ENGINE_KIND_WAVE_IN, &n), S_OK);
+    ASSERT_EQ(fresh.EnumerateDevices(ENGINE_KIND_WAVE_OUT, &n), S_OK);
+    int index = -1;
+    for (INT i = 0; i < n && index < 0; ++i) {
+      char name[64];
+      if (SUCCEEDED(fresh.GetDeviceName(ENGINE_KIND_WAVE_OUT, i, name, sizeof name, nullptr)) &&
+          std::string(name) == c.selected)
+        index = i;
+    }
+    ASSERT_GE(index, 0) << c.selected;
+    ASSERT_EQ(fresh.SelectDevice(ENGINE_KIND_WAVE_IN, -1, 0), S_OK);
+    ASSERT_EQ(fresh.SelectDevice(ENGINE_KIND_WAVE_OUT, index, 2), S_OK);
+    ASSERT_EQ(fresh.SetMode(ENGINE_MODE_WAVE, 1), S_OK);
+
+    media::SetPluggedPcmDevices(true, c.left);
+    INT result = 0;
+    ASSERT_EQ(fresh.OnDeviceChange(7, nullptr, &result), S_OK);
+    EXPECT_TRUE(result & static_cast<INT>(0x80000000u)) << c.selected << " " << c.left[0];
+    EXPECT_EQ((result & 0x4) != 0, c.selectedGone) << c.selected << " " << c.left[0];
+    INT after = 0;
+    ASSERT_EQ(fresh.EnumerateDevices(ENGINE_KIND_WAVE_OUT, &after), S_OK);
+    EXPECT_EQ(after, n - 1);
+  }
+  media::SetPluggedPcmDevices(true, {});
+}
 
 TEST(KernelStreamingTest, NullDeviceStreamsWithTwoBuffers) {
   CoInitializeEx(nullptr, COINIT_MULTITHREADED);

@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <mutex>
+#include <utility>
 
 #include "platform/media/wave/PcmBackend.h"
 #include "platform/media/wave/null/NullPcm.h"
@@ -78,10 +80,23 @@ void ListCards(bool output, bool plug, std::vector<PcmDevice>* out) {
   }
 }
 
+std::mutex g_pluggedLock;
+std::vector<std::string> g_plugged[2];
+
 }  // namespace
+
+void SetPluggedPcmDevices(bool output, std::vector<std::string> names) {
+  std::lock_guard<std::mutex> lock(g_pluggedLock);
+  g_plugged[output ? 1 : 0] = std::move(names);
+}
 
 std::vector<PcmDevice> ListPcmDevices(bool output, bool plug, bool withNull) {
   std::vector<PcmDevice> list;
+  {
+    std::lock_guard<std::mutex> lock(g_pluggedLock);
+    for (const std::string& name : g_plugged[output ? 1 : 0])
+      if (!name.empty()) list.push_back({name, ""});
+  }
   snd_lib_error_set_handler(Quiet);
   ListCards(output, plug, &list);
   snd_lib_error_set_handler(nullptr);
