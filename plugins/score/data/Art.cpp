@@ -195,6 +195,9 @@ void CArtMap::Serialize(CArchive& ar) {
     auto* g = new CArt;
     try {
       g->Serialize(ar);
+      // A stored map holds each group once. Taking a second one would free the first, whose
+      // objects later references in the archive may still name.
+      if (Lookup(g->m_art)) AfxThrowArchiveException(CArchiveException::badIndex);
     } catch (...) {
       delete g;
       throw;
