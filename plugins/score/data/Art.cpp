@@ -195,13 +195,14 @@ void CArtMap::Serialize(CArchive& ar) {
     auto* g = new CArt;
     try {
       g->Serialize(ar);
-      // A stored map holds each group once. Taking a second one would free the first, whose
-      // objects later references in the archive may still name.
-      if (Lookup(g->m_art)) AfxThrowArchiveException(CArchiveException::badIndex);
     } catch (...) {
       delete g;
       throw;
     }
+    // A later group under a number already read takes its place; the earlier one is kept
+    // until the map goes, since references further on in the archive may still name objects
+    // of it.
+    if (CArt* earlier = RemoveKey(g->m_art)) m_replaced.emplace_back(earlier);
     SetAt(g->m_art, g);
   }
 }

@@ -4,6 +4,8 @@
 
 #include <array>
 #include <list>
+#include <memory>
+#include <vector>
 
 #include "platform/afx/List.h"
 #include "plugins/score/data/ScoreItem.h"
@@ -92,6 +94,8 @@ class CArtMap {
  private:
   static UINT Bucket(LONG art) { return (static_cast<UINT>(art) >> 4) % kBuckets; }
   std::array<std::list<CArt*>, kBuckets> m_buckets;
+  // Groups a later one of the same number replaced while reading.
+  std::vector<std::unique_ptr<CArt>> m_replaced;
 };
 
 }  // namespace zep::score
