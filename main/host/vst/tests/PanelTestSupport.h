@@ -2,6 +2,7 @@
 // tell it, plain colour bitmaps, and pointer messages with client coordinates.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "main/host/vst/ParamCtrl.h"
@@ -58,5 +59,29 @@ class Owner : public CWnd {
     return dc.GetPixel(x, y);
   }
 };
+
+// The window's client area as 32-bit BGRA rows, top first.
+inline std::vector<uint32_t> Capture(CWnd& wnd, int& width, int& height) {
+  CRect client;
+  wnd.GetClientRect(&client);
+  width = client.Width();
+  height = client.Height();
+  CClientDC dc(&wnd);
+  CDC mem;
+  mem.CreateCompatibleDC(&dc);
+  CBitmap shot;
+  shot.CreateCompatibleBitmap(&dc, width, height);
+  CBitmap* old = mem.SelectObject(&shot);
+  mem.BitBlt(0, 0, width, height, &dc, 0, 0, SRCCOPY);
+  mem.SelectObject(old);
+  std::vector<uint32_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(height));
+  shot.GetBitmapBits(static_cast<DWORD>(pixels.size() * 4), pixels.data());
+  return pixels;
+}
+
+inline std::string ShotDir() {
+  const char* d = std::getenv("ZEP_SHOT_DIR");
+  return d && *d ? d : ::testing::TempDir();
+}
 
 }  // namespace paneltest
