@@ -194,7 +194,8 @@ TEST_F(Panel, ARealPluginsParametersShowAndTakeSliderValues) {
   plugin.SetParameter(0, 0.999f);
   Open(plugin);
   ASSERT_NE(m_panel.GetSlider(n - 1), nullptr);
-  EXPECT_EQ(m_panel.GetSlider(0)->GetValue(), static_cast<int>(plugin.GetParameter(0) * 100.0f));
+  ASSERT_FLOAT_EQ(plugin.GetParameter(0), 0.999f);
+  EXPECT_EQ(m_panel.GetSlider(0)->GetValue(), 99) << "0.999 shows as 99";
   for (int i = 0; i < n; ++i) {
     EXPECT_STREQ(m_panel.GetTexts()[static_cast<size_t>(i)].name, plugin.GetParamName(i)) << i;
     EXPECT_STRNE(m_panel.GetTexts()[static_cast<size_t>(i)].name, "") << i;
