@@ -227,6 +227,17 @@ TEST_F(EffectDialog, AChangeReportedByThePageReachesTheEffectAtOnce) {
     ASSERT_EQ(Export<PageEditFn>(kPageEditExport)(0.25f), S_OK);
     EXPECT_EQ(PageLog(), "Level.Apply;");
     EXPECT_FLOAT_EQ(Level(), 0.25f);
+    // Reports from a page that is not dirty, or of another kind, apply nothing.
+    for (DWORD flags : {PROPPAGESTATUS_DIRTY, PROPPAGESTATUS_VALIDATE, PROPPAGESTATUS_CLEAN})
+      EXPECT_EQ(Export<PageStatusFn>(kPageStatusExport)(flags), S_OK);
+    EXPECT_EQ(PageLog(), "");
+    // Keys go to the page first; what it takes goes no further.
+    MSG own{d.GetSafeHwnd(), WM_KEYDOWN, VK_F5, 0, 0, {}};
+    EXPECT_TRUE(d.PreTranslateMessage(&own));
+    EXPECT_EQ(PageLog(), "Level.Accelerator;");
+    MSG other{d.GetSafeHwnd(), WM_KEYDOWN, VK_F6, 0, 0, {}};
+    d.PreTranslateMessage(&other);
+    EXPECT_EQ(PageLog(), "");
   });
 }
 
