@@ -151,4 +151,78 @@ class CKadelWrkUtil : public CObject {
                              short shift);
   static int CreCcTime(CKadelWrk* wrk, CKadelWrkBlk* blk, int64_t time, BYTE cc, BYTE value);
   static int CrePbTime(CKadelWrk* wrk, CKadelWrkBlk* blk, int64_t time, char semitones, short value);
+  // ---- controller and tempo editing ----
+  // Percentages are 100 for unchanged; the offset is added after scaling; centred scales a
+  // controller around 64.
+  static short CalcMagLevel(BYTE centred, short value, WORD percent, char offset);
+  static int ContCcTimeRelFix(CKadelWrk* wrk, CKadelWrkBlk* blk, int64_t from, int64_t to, BYTE mode, BYTE centred,
+                              BYTE cc, WORD percent, char offset);
+  static int CcTimeRelAreaFix(CKadelWrk* wrk, CKadelWrkBlk* blk, CKadelEvntList* list, int64_t from, int64_t to,
+                              BYTE status, BYTE cc, WORD percent, char offset, BYTE clamp, BYTE centred,
+                              BYTE startLevel, BYTE endLevel);
+  static int ConvToWrkForNoEvnt(CKadelWrk* wrk, CKadelWrkBlk* blk, CKadelEvntList* list, int64_t from, int64_t to,
+                                BYTE status, BYTE cc, WORD percent, char offset, BYTE clamp, BYTE centred,
+                                BYTE startLevel);
+  static int ConvToWrkForSomeEvnt(CKadelWrk* wrk, CKadelWrkBlk* blk, CKadelEvntList* list, int64_t from, int64_t to,
+                                  BYTE status, BYTE cc, WORD percent, char offset, BYTE clamp, BYTE centred,
+                                  BYTE startLevel, BYTE endLevel);
+  // The value in force just before `time`, else the default.
+  static BYTE GetFrontContVal(CKadelEvntList* list, int64_t time, BYTE cc);
+  static BYTE GetFrontPackedVal(CKadelEvntList* list, int64_t time, BYTE status, BYTE high, BYTE low);
+  // Where an expression (controller 11) change from `time` ends: one tick before the next one.
+  static int64_t GetEndTime(CKadelWrkBlk* blk, int64_t time, BYTE status, BYTE cc);
+  static int CreContCcTime(CKadelWrk* wrk, CKadelWrkBlk* blk, int64_t time, BYTE cc, BYTE value);
+  static int DelContCcTime(CKadelWrkBlk* blk, int64_t time, BYTE cc);
+  static int CrePackedTime(CKadelWrk* wrk, CKadelWrkBlk* blk, int64_t time, BYTE status, BYTE high, BYTE low,
+                           BYTE value);
+  static int DelPackedTime(CKadelWrkBlk* blk, int64_t time, BYTE status, BYTE high, BYTE low);
+  // Tempo in `resolution` ticks per beat at `value` beats per minute from `time` on, up to the
+  // next tempo change.
+  static int TempoAbs(CKadelWrk* wrk, CKadelWrkBlk* blk, int64_t time, WORD resolution, WORD value);
+  // Back to the tempo before the change at `time`.
+  static int TempoAbsRel(CKadelWrk* wrk, CKadelWrkBlk* blk, int64_t time);
+  static int TempoRelFix(CKadelWrk* wrk, CKadelWrkBlk* blk, int64_t time, WORD percent);
+  // The pace scaled inside [from, to) and back to what it was at `to`.
+  static int TempoRelAreaFix(CKadelWrk* wrk, CKadelWrkBlk* blk, int64_t from, int64_t to, WORD percent);
+  // Microseconds per quarter in force at `time` (500000 without a tempo event).
+  static DWORD GetCurrentTempo(CKadelWrkBlk* blk, int64_t time);
+  static DWORD GetCurrentTempo(CKadelEvntList* list, int64_t time);
+  // 1 when an event of the kind lies exactly at `time` (`out` that event), else 0 with `out`
+  // the last earlier one or null.
+  static int CheckSameTimeMetaEvnt(CKadelEvntList* list, int64_t time, BYTE status, BYTE metaType,
+                                   CKadelWrkEvnt** out);
+  // Multiplies the pace of every tempo event by percent / 100: 0 when one changed, else 1.
+  static int CalcTempoEvntList(CKadelEvntList* list, WORD percent);
+  static int CalcTempoEvntList(CKadelEvntList* list, double percent);
+
+  // ---- note timing and duration ----
+  static int CreNoteTime(CKadelWrk* wrk, CKadelWrkBlk* blk, int64_t time, BYTE note, BYTE velocity,
+                         int64_t duration);
+  // Makes `e` a note of `blk` (taken out of its former block).
+  static int EditNoteTime(CKadelWrk* wrk, CKadelWrkBlk* blk, CKadelWrkEvnt* e, int64_t time, BYTE note,
+                          BYTE velocity, int64_t duration);
+  // Alternating notes of `unit` ticks over [start, end), the last taking the rest.
+  static int CreTrillNote(CKadelWrk* wrk, CKadelWrkBlk* blk, int64_t start, int64_t end, BYTE note, BYTE velocity,
+                          int64_t unit, char upperStep);
+  // The scale neighbour below (direction 0) or above (1) in the major key in force.
+  static int GetDia1Note(CKadelWrk* wrk, CKadelWrkBlk* blk, BYTE direction, int64_t time, BYTE note,
+                         char alteration, char upperOffset, char lowerOffset, int* out);
+  static int LimitDuration(CKadelWrkEvnt* e, int64_t limit);
+  static int GetFirstTime(CKadelEvntList* list, int64_t* out);
+
+  // ---- event list scaling and repetition (lists of free-standing or block events) ----
+  static void MagEvntList(CKadelEvntList* list, WORD percent, BYTE centred);
+  static void MagEvntList(CKadelEvntList* list, WORD percent, WORD randomPercent, BYTE centred);
+  static void MagEvnt(CKadelWrkEvnt* e, double factor, BYTE centred);
+  static void MagAddEvntList(CKadelEvntList* list, int64_t from, int64_t to, WORD percent, short added, BYTE centred);
+  static void TimeMagEvntList(CKadelEvntList* list, WORD percent, int64_t from, int64_t to);
+  static void ExpsEvntList(CKadelEvntList* list, int64_t from, int64_t to);
+  static void ShiftTimeEvntList(CKadelEvntList* list, int64_t shift);
+  static void RepEvntList(CKadelEvntList* list, BYTE status, BYTE cc, int64_t from, int64_t to);
+  static void RepEvntList(CKadelEvntList* list, BYTE status, BYTE cc, BYTE centred, WORD percent, WORD randomPercent,
+                          int64_t from, int64_t to);
+  static void DupLastEvntList(CKadelEvntList* list, int64_t time, int reset, int centred);
+  static void AddInitEvntList(CKadelEvntList* list, int64_t time);
+  // Copies `src` recorded at its own tempo into `dst` at the song's tempo.
+  static int CopyEvntListByTempo(CKadelWrk* wrk, int64_t time, CKadelEvntList* src, CKadelEvntList* dst);
 };
