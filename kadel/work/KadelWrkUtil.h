@@ -225,4 +225,60 @@ class CKadelWrkUtil : public CObject {
   static void AddInitEvntList(CKadelEvntList* list, int64_t time);
   // Copies `src` recorded at its own tempo into `dst` at the song's tempo.
   static int CopyEvntListByTempo(CKadelWrk* wrk, int64_t time, CKadelEvntList* src, CKadelEvntList* dst);
+  // ---- shaped curves of pitch bend and controllers ----
+  // Mode 0 replaces the course over the stretch, 1 adds to it; the stretch runs from the start
+  // (or the origin of the I forms) to the later of end and range end; the restore flag keeps
+  // the old value at its last time; the curve kind picks the trimming of flat ends.
+  static short CalcPitchCrvLevel(int64_t position, int64_t length, LONG difference, LONG start, char shape);
+  static char CalcCrvLevel(int64_t position, int64_t length, LONG difference, LONG start, char shape);
+  static LONG ConvToPBFromCent(CKadelWrk* wrk, CKadelWrkBlk* blk, int64_t time, LONG cents);
+  static short GetPitchAdd(CKadelWrk* wrk, CKadelWrkBlk* blk, BYTE cents, int64_t time, short value);
+  static int CrePitchCrv(CKadelWrk* wrk, CKadelWrkBlk* blk, BYTE mode, BYTE restore, BYTE kind, BYTE cents,
+                         int64_t start, int64_t end, int64_t rangeEnd, BYTE status, short from, short to, char shape,
+                         WORD step);
+  static int CrePitchCrvI(CKadelWrk* wrk, CKadelWrkBlk* blk, BYTE mode, BYTE restore, BYTE kind, BYTE cents,
+                          int64_t origin, int64_t start, int64_t end, int64_t rangeEnd, BYTE status, short from,
+                          short to, char shape, WORD step);
+  static int ConvToWrkForReplace(CKadelWrk* wrk, CKadelWrkBlk* blk, BYTE mode, BYTE restore, BYTE kind, int64_t start,
+                                 int64_t end, int64_t rangeEnd, BYTE status, short from, short to, char shape,
+                                 WORD step);
+  static int ConvToWrkForAdd(CKadelWrk* wrk, CKadelWrkBlk* blk, BYTE mode, BYTE restore, BYTE kind, int64_t start,
+                             int64_t end, int64_t rangeEnd, BYTE status, short from, short to, char shape, WORD step);
+  static int ConvToWrkForReplaceI(CKadelWrk* wrk, CKadelWrkBlk* blk, BYTE mode, BYTE restore, BYTE kind,
+                                  int64_t origin, int64_t start, int64_t end, int64_t rangeEnd, BYTE status,
+                                  short from, short to, char shape, WORD step);
+  static int ConvToWrkForAddI(CKadelWrk* wrk, CKadelWrkBlk* blk, BYTE mode, BYTE restore, BYTE kind, int64_t origin,
+                              int64_t start, int64_t end, int64_t rangeEnd, BYTE status, short from, short to,
+                              char shape, WORD step);
+  static int CrePitchOrigEvntList(CKadelWrk* wrk, CKadelWrkBlk* blk, CKadelEvntList* existing, int64_t first,
+                                  int64_t end, int64_t rangeEnd, BYTE status);
+  static int CrePitchCrvEvntList(CKadelWrk* wrk, CKadelWrkBlk* blk, BYTE kind, BYTE initial, CKadelEvntList* existing,
+                                 CKadelEvntList* curve, int64_t start, int64_t end, int64_t rangeEnd, BYTE status,
+                                 short from, short to, char shape, WORD step);
+  static int CrePitchCrvEvntList(CKadelWrk* wrk, CKadelWrkBlk* blk, CKadelEvntList* curve, int64_t start, int64_t end,
+                                 int64_t rangeEnd, BYTE status, short from, short to, char shape, WORD step);
+  static int MagPitchCrvEvntList(CKadelEvntList* curve, int64_t start, int64_t end, short from, short to,
+                                 int trimStart, int trimEnd);
+  static int ModPitchCrvEvntList(CKadelWrk* wrk, CKadelWrkBlk* blk, CKadelEvntList* existing, CKadelEvntList* curve,
+                                 short from, short to);
+  static int AddPitchCrvEvnt(CKadelWrkBlk* blk, CKadelEvntList* existing, CKadelEvntList* curve, BYTE restore,
+                             int64_t end, int64_t rangeEnd);
+  static int CreContCcCrv(CKadelWrk* wrk, CKadelWrkBlk* blk, BYTE mode, BYTE restore, BYTE kind, BYTE centred,
+                          int64_t start, int64_t end, int64_t rangeEnd, BYTE status, BYTE cc, short from, short to,
+                          char shape, WORD step);
+  static int CreContCcCrvI(CKadelWrk* wrk, CKadelWrkBlk* blk, BYTE mode, BYTE restore, BYTE kind, BYTE centred,
+                           int64_t origin, int64_t start, int64_t end, int64_t rangeEnd, BYTE status, BYTE cc,
+                           short from, short to, char shape, WORD step);
+  static int ConvToWrkForContCcReplace(CKadelWrk* wrk, CKadelWrkBlk* blk, BYTE mode, BYTE restore, BYTE kind,
+                                       BYTE centred, int64_t start, int64_t end, int64_t rangeEnd, BYTE status,
+                                       BYTE cc, short from, short to, char shape, WORD step);
+  static int ConvToWrkForContCcAdd(CKadelWrk* wrk, CKadelWrkBlk* blk, BYTE mode, BYTE restore, BYTE kind,
+                                   BYTE centred, int64_t start, int64_t end, int64_t rangeEnd, BYTE status, BYTE cc,
+                                   short from, short to, char shape, WORD step);
+  static int ConvToWrkForContCcReplaceI(CKadelWrk* wrk, CKadelWrkBlk* blk, BYTE mode, BYTE restore, BYTE kind,
+                                        BYTE centred, int64_t origin, int64_t start, int64_t end, int64_t rangeEnd,
+                                        BYTE status, BYTE cc, short from, short to, char shape, WORD step);
+  static int ConvToWrkForContCcAddI(CKadelWrk* wrk, CKadelWrkBlk* blk, BYTE mode, BYTE restore, BYTE kind,
+                                    BYTE centred, int64_t origin, int64_t start, int64_t end, int64_t rangeEnd,
+                                    BYTE status, BYTE cc, short from, short to, char shape, WORD step);
 };

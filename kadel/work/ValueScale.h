@@ -27,3 +27,30 @@ inline int ScaleValue(ScaledKind kind, int value, double factor, int added) {
 }
 
 }  // namespace zep::kadel
+
+namespace zep::kadel {
+
+// The curve-shape table: a steep rise from 0 to 127 over 128 indices.
+inline constexpr unsigned char kCurveShape[128] = {
+    0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,
+    0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  1,  1,  1,  1,
+    1,  1,  1,  2,  2,  2,  2,  2,  3,  3,  3,  3,  4,  4,  4,  5,  5,  6,  6,  7,  7,  8,  8,  9,  9,  10,
+    11, 12, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 24, 25, 27, 28, 30, 31, 33, 35, 36, 38, 40, 42, 44,
+    47, 49, 51, 54, 56, 59, 62, 65, 68, 71, 74, 77, 80, 84, 88, 91, 95, 99, 104, 108, 112, 117, 122, 127};
+
+// The shaped level of a curve at `position` of `length`: shape 0 a straight line, 16 the
+// table, -16 its point mirror, blends between. Positions outside the curve read its ends.
+inline int64_t ShapedLevel(int64_t position, int64_t length, int64_t difference, int64_t start, int shape) {
+  int x = length == 0 ? 0 : static_cast<int>(std::trunc(static_cast<double>(position) / length * 127 + 0.5));
+  x = x < 0 ? 0 : x > 127 ? 127 : x;
+  int g;
+  if (shape >= 0)
+    g = (shape * kCurveShape[x] + (16 - shape) * x) >> 4;
+  else
+    g = 127 - (((127 - x) * (16 + shape) - shape * kCurveShape[127 - x]) >> 4);
+  g = static_cast<signed char>(g);
+  const double moved = static_cast<double>(g) * static_cast<double>(difference) / 127;
+  return start + static_cast<int64_t>(difference >= 0 ? std::trunc(moved + 0.5) : std::trunc(moved - 0.5));
+}
+
+}  // namespace zep::kadel

@@ -1,0 +1,52 @@
+// The steps that draw a shaped curve of pitch bend or of one controller into a work block:
+// the block's own events over the stretch (with boundary events), the sampled curve, its
+// trimming, curve values at the existing times, and the merge that sums both and inserts the
+// surviving curve events. One family object says how its events keep a value meanwhile.
+#pragma once
+
+#include "kadel/work/KadelWrkUtil.h"
+
+namespace zep::kadel {
+
+struct CurveFamily {
+  BYTE status;          // 0xE0 pitch bend, 0xB0 controller
+  BYTE cc = 0;          // the controller
+  bool centred = false;  // controller levels sampled around 64
+
+  bool Controller() const { return status == 0xB0; }
+  bool Matches(const CKadelWrkEvnt* e) const;
+  int Default() const;
+  // The event's value as the song has it, and its level while a curve is drawn.
+  int Value(const CKadelWrkEvnt* e) const;
+  int Level(const CKadelWrkEvnt* e) const;
+  void SetLevel(CKadelWrkEvnt* e, int level) const;
+  // Turns a level sum back into the event's value.
+  void Finish(CKadelWrkEvnt* e, int64_t sum) const;
+  int Sample(int64_t position, int64_t length, int difference, int from, char shape) const;
+  // A level as compared with the curve's from and to values.
+  int Compared(int level) const { return Controller() && centred ? level - 64 : level; }
+  int ClampLevel(int64_t level) const;
+};
+
+// A curve event (or a boundary event when `insert`) at `time` with a level.
+int NewCurveEvent(const CurveFamily& f, CKadelWrk* wrk, CKadelWrkBlk* blk, int64_t time, int level, bool insert,
+                  CKadelWrkEvnt** out);
+int CurveOrigList(const CurveFamily& f, CKadelWrk* wrk, CKadelWrkBlk* blk, CKadelEvntList* existing, int64_t first,
+                  int64_t end, int64_t rangeEnd);
+int CurveSamples(const CurveFamily& f, CKadelWrk* wrk, CKadelWrkBlk* blk, CKadelEvntList* curve, int64_t start,
+                 int64_t end, int from, int to, char shape, WORD step);
+int CurveTrim(const CurveFamily& f, CKadelEvntList* curve, int64_t start, int64_t end, int from, int to,
+              int trimStart, int trimEnd);
+int CurveAtExisting(const CurveFamily& f, CKadelWrk* wrk, CKadelWrkBlk* blk, CKadelEvntList* existing,
+                    CKadelEvntList* curve, int from);
+int CurveMerge(const CurveFamily& f, CKadelWrkBlk* blk, CKadelEvntList* existing, CKadelEvntList* curve,
+               BYTE restore, int64_t end, int64_t rangeEnd);
+// Sampling, trimming by curve kind and values at the existing times.
+int CurveBuild(const CurveFamily& f, CKadelWrk* wrk, CKadelWrkBlk* blk, BYTE kind, BYTE initial,
+               CKadelEvntList* existing, CKadelEvntList* curve, int64_t start, int64_t end, int64_t rangeEnd, int from,
+               int to, char shape, WORD step);
+// The addition over [first, the later of end and range end].
+int CurveAdd(const CurveFamily& f, CKadelWrk* wrk, CKadelWrkBlk* blk, BYTE restore, BYTE kind, BYTE initial,
+             int64_t first, int64_t start, int64_t end, int64_t rangeEnd, int from, int to, char shape, WORD step);
+
+}  // namespace zep::kadel
