@@ -217,4 +217,165 @@ TEST(KadelWorkCurve, ControllerCurvesAddToTheCourse) {
   EXPECT_TRUE(Ccs(w.blk, 7).empty());
 }
 
+// ---- controller offset curves ----
+
+TEST(KadelWorkCurve, OffsetCurvesFollowTheControllersOwnEvents) {
+  {
+    Work w;
+    w.Cc(0, 11, 100);
+    ASSERT_EQ(CKadelWrkUtil::ContCcTimeRelCrv(&w.wrk, w.blk, 480, 1440, 0xB0, 11, 0, 20, 0, 240, nullptr), 0);
+    EXPECT_EQ(Ccs(w.blk, 11), (Course{{0, 100}, {480, 100}, {720, 105}, {960, 110}, {1200, 115}, {1440, 120}}));
+    ExpectRegistered(w);
+  }
+  {
+    // An own event inside the area takes its own curve point; later samples start from it.
+    Work w;
+    w.Cc(0, 11, 100);
+    w.Cc(1080, 11, 50);
+    ASSERT_EQ(CKadelWrkUtil::ContCcTimeRelCrv(&w.wrk, w.blk, 480, 1440, 0xB0, 11, 0, 20, 0, 240, nullptr), 0);
+    EXPECT_EQ(Ccs(w.blk, 11),
+              (Course{{0, 100}, {480, 100}, {720, 105}, {960, 110}, {1080, 62}, {1200, 65}, {1440, 70}}));
+  }
+  {
+    // One on a sample shares it rather than getting a second event at its time.
+    Work w;
+    w.Cc(0, 11, 100);
+    w.Cc(960, 11, 40);
+    ASSERT_EQ(CKadelWrkUtil::ContCcTimeRelCrv(&w.wrk, w.blk, 480, 1440, 0xB0, 11, 0, 20, 0, 240, nullptr), 0);
+    EXPECT_EQ(Ccs(w.blk, 11), (Course{{0, 100}, {480, 100}, {720, 105}, {960, 50}, {1200, 55}, {1440, 60}}));
+  }
+  {
+    Work w;  // a large step samples only both ends; a falling offset stops at 0
+    w.Cc(0, 7, 60);
+    CKadelEvntList later;
+    later.AddTail(w.Cc(1680, 7, 90));
+    later.AddTail(w.Cc(1920, 7, 70));
+    ASSERT_EQ(CKadelWrkUtil::ContCcTimeRelCrv(&w.wrk, w.blk, 480, 1440, 0xB0, 7, 0, -120, 0, 5000, &later), 0);
+    EXPECT_EQ(Ccs(w.blk, 7), (Course{{0, 60}, {480, 60}, {1440, 0}, {1680, 0}, {1920, 0}}));
+  }
+  {
+    Work w;
+    CKadelEvntList later;
+    later.AddTail(w.Cc(1680, 7, 90));
+    later.AddTail(w.Cc(1920, 7, 70));
+    ASSERT_EQ(CKadelWrkUtil::ContCcTimeRelCrv(&w.wrk, w.blk, 480, 1440, 0xB0, 7, 0, 20, 0, 240, &later), 0);
+    const Course c = Ccs(w.blk, 7);
+    EXPECT_EQ(c[c.size() - 2], (std::pair<int64_t, int>{1680, 110}));
+    EXPECT_EQ(c.back(), (std::pair<int64_t, int>{1920, 90}));
+  }
+  RecordingExp exp;
+  CKadelWrkUtil::SetExpEvnt(&exp);
+  Work w;
+  EXPECT_EQ(CKadelWrkUtil::ContCcTimeRelCrv(&w.wrk, w.blk, 480, 480, 0xB0, 7, 0, 20, 0, 240, nullptr), 1);
+  EXPECT_TRUE(exp.members.empty());  // an empty area is no error of the data
+  EXPECT_EQ(CKadelWrkUtil::ContCcTimeRelCrv(&w.wrk, nullptr, 0, 480, 0xB0, 7, 0, 20, 0, 240, nullptr), 1);
+  EXPECT_EQ(CKadelWrkUtil::ContCcTimeRelCrv(&w.wrk, w.blk, 0, 480, 0xE0, 7, 0, 20, 0, 240, nullptr), 1);
+  CKadelWrkUtil::SetExpEvnt(nullptr);
+  EXPECT_EQ(exp.members, (std::vector<std::string>{"CKadelWrkUtil::ContCcTimeRelCrv",
+                                                   "CKadelWrkUtil::ContCcTimeRelCrv"}));
+}
+
+// ---- paste envelope and thinning ----
+
+struct Pasted {
+  CKadelEvntList list;
+  ~Pasted() { CKadelWrkUtil::DelEvntList(&list); }
+  void Fill(BYTE status, BYTE cc, int value, int64_t from, int64_t to, int64_t every) {
+    for (int64_t t = from; t <= to; t += every) {
+      auto* e = new CKadelWrkEvnt();
+      e->SetStatus(status);
+      e->SetTime(t, 0);
+      _WRK_EVNT r;
+      e->Get(r);
+      if (status == 0xE0) {
+        CKadelWrkUtil::SetPitchBend(r, static_cast<short>(value));
+      } else {
+        r.post1 = cc;
+        r.post2 = static_cast<BYTE>(value);
+      }
+      e->Set(r);
+      list.AddTail(e);
+    }
+  }
+  int At(int64_t time) {
+    for (POSITION p = list.GetHeadPosition(); p;) {
+      CKadelWrkEvnt* e = list.GetNext(p);
+      if (e->GetTime() != time) continue;
+      _WRK_EVNT r;
+      e->Get(r);
+      return r.status == 0xE0 ? CKadelWrkUtil::GetPitchBend(r) : r.post2;
+    }
+    return -99999;
+  }
+};
+
+TEST(KadelWorkCurve, PasteEnvelopes) {
+  {
+    Pasted p;
+    p.Fill(0xE0, 0, 4096, 0, 1920, 120);
+    ASSERT_EQ(CKadelWrkUtil::EgSmfEvntList(&p.list, 0, 1920, 1920, 480, 0, 0xE0, 0), 0);
+    const std::vector<int> want = {0, 1024, 2048, 3072, 4096, 4096};
+    for (size_t i = 0; i < want.size(); ++i) EXPECT_EQ(p.At(int64_t(i) * 120), want[i]) << i;
+    EXPECT_EQ(p.At(1920), 4096);
+  }
+  {
+    // The release begins before the attack is complete: it falls from the height reached.
+    Pasted p;
+    p.Fill(0xE0, 0, 4000, 0, 1920, 240);
+    ASSERT_EQ(CKadelWrkUtil::EgSmfEvntList(&p.list, 0, 1920, 1920, 960, 1440, 0xE0, 0), 0);
+    EXPECT_EQ(p.At(0), 0);
+    EXPECT_EQ(p.At(240), 1000);
+    EXPECT_EQ(p.At(480), 2000);  // scaled once, by the height reached
+    EXPECT_EQ(p.At(1200), 1000);  // half of the 0.5 level at 480
+    EXPECT_EQ(p.At(1920), 0);
+  }
+  {
+    Pasted p;
+    p.Fill(0xB0, 10, 100, 0, 960, 240);
+    ASSERT_EQ(CKadelWrkUtil::EgSmfEvntList(&p.list, 0, 960, 960, 960, 0, 0xB0, 10), 0);
+    EXPECT_EQ(p.At(0), 64);
+    EXPECT_EQ(p.At(240), 73);  // 64 + 9
+    EXPECT_EQ(p.At(960), 100);
+  }
+  {
+    Pasted p;
+    p.Fill(0xB0, 7, 100, 0, 960, 480);
+    ASSERT_EQ(CKadelWrkUtil::EgSmfEvntList(&p.list, 0, 1920, 1920, 0, 2000, 0xB0, 7), 0);
+    EXPECT_EQ(p.At(480), 0);
+    EXPECT_EQ(CKadelWrkUtil::EgSmfEvntList(&p.list, 0, 1920, 1920, 0, -1, 0xB0, 7), 1);
+    EXPECT_EQ(CKadelWrkUtil::EgSmfEvntList(&p.list, 960, 960, 960, 10, 10, 0xB0, 7), 1);
+    EXPECT_EQ(CKadelWrkUtil::EgSmfEvntList(nullptr, 0, 960, 960, 10, 10, 0xB0, 7), 1);
+  }
+  {
+    // Bounds are made with the value in force there, before the first later event.
+    Pasted p;
+    p.Fill(0xB0, 7, 90, 100, 100, 1);
+    ASSERT_EQ(CKadelWrkUtil::CreateWrkEvnt(&p.list, 0xB0, 7, 50), 0);
+    ASSERT_EQ(CKadelWrkUtil::CreateWrkEvnt(&p.list, 0xB0, 7, 200), 0);
+    ASSERT_EQ(CKadelWrkUtil::CreateWrkEvnt(&p.list, 0xB0, 7, 100), 0);
+    EXPECT_EQ(kadeltest::Times(&p.list), (std::vector<int64_t>{50, 100, 200}));
+    EXPECT_EQ(p.At(50), CKadelUtil::GetDefaultContVal(7));
+    EXPECT_EQ(p.At(200), 90);
+  }
+}
+
+TEST(KadelWorkCurve, ThinningKeepsTheEndsAndTheSpacing) {
+  for (WORD spacing : {WORD{100}, WORD{0}}) {
+    Work w;
+    for (int64_t t : {0, 30, 60, 120, 200, 230}) Bend(w, t, static_cast<short>(t));
+    w.Cc(40, 7, 1);  // another kind stays
+    ASSERT_EQ(CKadelWrkUtil::ResoContPb(&w.wrk, w.blk, 0, 230, spacing), 0);
+    std::vector<int64_t> times;
+    for (const auto& b : Bends(w.blk)) times.push_back(b.first);
+    EXPECT_EQ(times, spacing ? (std::vector<int64_t>{0, 120, 230}) : (std::vector<int64_t>{0, 30, 60, 120, 200, 230}));
+    EXPECT_EQ(Ccs(w.blk, 7).size(), 1u);
+    ExpectRegistered(w);
+  }
+  Work w;
+  for (int64_t t : {0, 10, 20, 500}) w.Cc(t, 1, 5);
+  ASSERT_EQ(CKadelWrkUtil::ResoContCc(&w.wrk, w.blk, 1, 0, 20, 50), 0);  // the stretch ends at 20
+  EXPECT_EQ(Ccs(w.blk, 1), (Course{{0, 5}, {20, 5}, {500, 5}}));
+  EXPECT_EQ(CKadelWrkUtil::ResoContCc(&w.wrk, nullptr, 1, 0, 20, 50), 1);
+}
+
 }  // namespace

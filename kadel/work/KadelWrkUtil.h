@@ -281,4 +281,29 @@ class CKadelWrkUtil : public CObject {
   static int ConvToWrkForContCcAddI(CKadelWrk* wrk, CKadelWrkBlk* blk, BYTE mode, BYTE restore, BYTE kind,
                                     BYTE centred, int64_t origin, int64_t start, int64_t end, int64_t rangeEnd,
                                     BYTE status, BYTE cc, short from, short to, char shape, WORD step);
+  // ---- controller offset curves ----
+  // Adds an offset moving from the start to the end level along a shaped curve to one
+  // controller over [start, end]; the later list's events keep the end offset.
+  static int ContCcTimeRelCrv(CKadelWrk* wrk, CKadelWrkBlk* blk, int64_t start, int64_t end, BYTE status, BYTE cc,
+                              char startLevel, char endLevel, char shape, WORD step, CKadelEvntList* later);
+  static int CreOrigWrkEvntList(CKadelWrk* wrk, CKadelWrkBlk* blk, CKadelEvntList* existing, int64_t start,
+                                int64_t end, BYTE status, BYTE cc);
+  static int CreCrvWrkEvntList(CKadelWrk* wrk, CKadelWrkBlk* blk, CKadelEvntList* existing, CKadelEvntList* curve,
+                               int64_t start, int64_t end, BYTE status, BYTE cc, char startLevel, char endLevel,
+                               char shape, WORD step);
+  static int AddCrvEvnt(CKadelWrkBlk* blk, CKadelEvntList* existing, CKadelEvntList* curve, int64_t end);
+  // Every controller and pitch-bend event of the list moved by the offset.
+  static int MagAddEvntList(CKadelEvntList* list, BYTE cc, char offset);
+
+  // ---- paste envelope and thinning ----
+  static int EgSmfEvntList(CKadelEvntList* list, int64_t start, int64_t end, int64_t extendedEnd, int64_t attack,
+                           int64_t release, BYTE status, BYTE post1);
+  static int AttackEvntList(CKadelEvntList* list, BYTE status, BYTE post1, int64_t start, int64_t full, int64_t stop);
+  static int ReleaseEvntList(CKadelEvntList* list, BYTE status, BYTE post1, int64_t start, int64_t end, double level);
+  static int Calc0SmgEvntList(CKadelEvntList* list, BYTE status, BYTE post1);
+  // A free-standing event of the kind at `time` carrying the value in force, unless one is there.
+  static int CreateWrkEvnt(CKadelEvntList* list, BYTE status, BYTE post1, int64_t time);
+  // Removes events of a course closer than `spacing` to the one kept before them.
+  static int ResoContPb(CKadelWrk* wrk, CKadelWrkBlk* blk, int64_t start, int64_t end, WORD spacing);
+  static int ResoContCc(CKadelWrk* wrk, CKadelWrkBlk* blk, BYTE cc, int64_t start, int64_t end, WORD spacing);
 };
