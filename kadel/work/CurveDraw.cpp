@@ -58,17 +58,37 @@ int CurveFamily::ClampLevel(int64_t level) const {
   return static_cast<int>(Controller() ? Clamp(level, -32768, 32767) : Clamp(level, -8192, 8191));
 }
 
-int NewCurveEvent(const CurveFamily& f, CKadelWrk* wrk, CKadelWrkBlk* blk, int64_t time, int level, bool insert,
-                  CKadelWrkEvnt** out) {
+int NewWorkEvent(CKadelWrk* wrk, CKadelWrkBlk* blk, int64_t time, BYTE status, BYTE p1, BYTE p2, BYTE p3,
+                 bool insert, CKadelWrkEvnt** out) {
   CKadelWrkEvnt* e = nullptr;
   const int r = CKadelWrkUtil::CreateWrkEvnt(wrk, blk, &e);
   if (r) return r;
-  e->SetStatus(f.status);
+  e->SetStatus(status);
   e->SetTime(time, 1);
-  if (f.Controller()) e->SetPost1(f.cc);
-  f.SetLevel(e, level);
+  e->SetPost1(p1);
+  e->SetPost2(p2);
+  e->SetPost3(p3);
+  e->SetPost4(0);
   if (insert) blk->Sort(e, 1);
-  *out = e;
+  if (out) *out = e;
+  return 0;
+}
+
+void JoinBlock(CKadelWrkBlk* blk, CKadelEvntList* list) {
+  CKadelWrk* wrk = blk->GetWrk();
+  while (!list->IsEmpty()) {
+    CKadelWrkEvnt* e = list->RemoveHead();
+    if (wrk) e->SetEvntNo(wrk->GetFreeEvntNo());
+    blk->Sort(e, 1);
+  }
+}
+
+int NewCurveEvent(const CurveFamily& f, CKadelWrk* wrk, CKadelWrkBlk* blk, int64_t time, int level, bool insert,
+                  CKadelWrkEvnt** out) {
+  const int r = NewWorkEvent(wrk, blk, time, f.status, f.Controller() ? f.cc : 0, 0, 0, false, out);
+  if (r) return r;
+  f.SetLevel(*out, level);
+  if (insert) blk->Sort(*out, 1);
   return 0;
 }
 
@@ -229,13 +249,7 @@ int CurveMerge(const CurveFamily& f, CKadelWrkBlk* blk, CKadelEvntList* existing
       existing->GetNext(o);
     }
   }
-  // The surviving curve events join the block, each under a number of its own.
-  CKadelWrk* wrk = blk->GetWrk();
-  while (!curve->IsEmpty()) {
-    CKadelWrkEvnt* e = curve->RemoveHead();
-    if (wrk) e->SetEvntNo(wrk->GetFreeEvntNo());
-    blk->Sort(e, 1);
-  }
+  JoinBlock(blk, curve);
   return 0;
 }
 

@@ -8,6 +8,13 @@
 
 namespace zep::kadel {
 
+// A new numbered event of the block with its data bytes, put into the block in time order
+// (and registered) when `insert`.
+int NewWorkEvent(CKadelWrk* wrk, CKadelWrkBlk* blk, int64_t time, BYTE status, BYTE p1, BYTE p2, BYTE p3,
+                 bool insert, CKadelWrkEvnt** out);
+// Moves the list's events into the block in time order, each under a number of its own.
+void JoinBlock(CKadelWrkBlk* blk, CKadelEvntList* list);
+
 struct CurveFamily {
   BYTE status;          // 0xE0 pitch bend, 0xB0 controller
   BYTE cc = 0;          // the controller

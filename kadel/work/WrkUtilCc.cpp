@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "kadel/shell/KadelUtil.h"
+#include "kadel/work/CurveDraw.h"
 #include "kadel/work/KadelTexts.h"
 #include "kadel/work/KadelWrkUtil.h"
 #include "kadel/work/ValueScale.h"
@@ -23,21 +24,9 @@ DWORD TempoOf(const CKadelWrkEvnt* e) {
   return us;
 }
 
-// A new numbered event of the block, placed in time order and registered.
 int NewEvent(CKadelWrk* wrk, CKadelWrkBlk* blk, int64_t time, BYTE status, BYTE p1, BYTE p2, BYTE p3,
              CKadelWrkEvnt** out) {
-  CKadelWrkEvnt* e = nullptr;
-  const int r = CKadelWrkUtil::CreateWrkEvnt(wrk, blk, &e);
-  if (r) return r;
-  e->SetStatus(status);
-  e->SetTime(time, 1);
-  e->SetPost1(p1);
-  e->SetPost2(p2);
-  e->SetPost3(p3);
-  e->SetPost4(0);
-  blk->Sort(e, 1);
-  if (out) *out = e;
-  return 0;
+  return zep::kadel::NewWorkEvent(wrk, blk, time, status, p1, p2, p3, true, out);
 }
 
 int NewTempo(CKadelWrk* wrk, CKadelWrkBlk* blk, int64_t time, DWORD us, CKadelWrkEvnt** out) {

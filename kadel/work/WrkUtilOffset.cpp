@@ -2,6 +2,7 @@
 // is added to what a controller already does over a stretch, sampled every few ticks and at
 // each of the controller's own events there.
 #include "kadel/shell/KadelUtil.h"
+#include "kadel/work/CurveDraw.h"
 #include "kadel/work/KadelTexts.h"
 #include "kadel/work/KadelWrkUtil.h"
 #include "kadel/work/ValueScale.h"
@@ -14,19 +15,9 @@ bool IsControl(const CKadelWrkEvnt* e, BYTE cc) { return e->GetStatus() == 0xB0 
 
 BYTE Value7(int64_t v) { return static_cast<BYTE>(zep::kadel::Clamp(v, 0, 127)); }
 
-// A numbered controller event, inserted into the block when `insert`.
 int NewControl(CKadelWrk* wrk, CKadelWrkBlk* blk, BYTE status, BYTE cc, int64_t time, BYTE value, bool insert,
                CKadelWrkEvnt** out) {
-  CKadelWrkEvnt* e = nullptr;
-  const int r = CKadelWrkUtil::CreateWrkEvnt(wrk, blk, &e);
-  if (r) return r;
-  e->SetStatus(status);
-  e->SetTime(time, 1);
-  e->SetPost1(cc);
-  e->SetPost2(value);
-  if (insert) blk->Sort(e, 1);
-  *out = e;
-  return 0;
+  return zep::kadel::NewWorkEvent(wrk, blk, time, status, cc, value, 0, insert, out);
 }
 
 }  // namespace
@@ -144,12 +135,7 @@ int CKadelWrkUtil::AddCrvEvnt(CKadelWrkBlk* blk, CKadelEvntList* existing, CKade
       curve->GetNext(c);
     }
   }
-  CKadelWrk* wrk = blk->GetWrk();
-  while (!curve->IsEmpty()) {
-    CKadelWrkEvnt* e = curve->RemoveHead();
-    if (wrk) e->SetEvntNo(wrk->GetFreeEvntNo());
-    blk->Sort(e, 1);
-  }
+  zep::kadel::JoinBlock(blk, curve);
   return 0;
 }
 
