@@ -378,4 +378,70 @@ TEST(KadelWorkCurve, ThinningKeepsTheEndsAndTheSpacing) {
   EXPECT_EQ(CKadelWrkUtil::ResoContCc(&w.wrk, nullptr, 1, 0, 20, 50), 1);
 }
 
+// ---- tempo curves ----
+
+std::vector<std::pair<int64_t, DWORD>> Tempi(CKadelWrkBlk* blk) {
+  std::vector<std::pair<int64_t, DWORD>> out;
+  for (POSITION p = blk->GetHeadPos(); p;) {
+    CKadelWrkEvnt* e = blk->GetNext(p);
+    BYTE* data = nullptr;
+    if (e->GetStatus() != 0xFF || e->GetMetaType() != 0x51 || e->GetMeta(nullptr, &data) < 3) continue;
+    DWORD us = 0;
+    CKadelUtil::GetTempo(data, &us);
+    out.emplace_back(e->GetTime(), us);
+  }
+  return out;
+}
+
+void AddTempo(Work& w, int64_t time, DWORD us) {
+  auto* e = new CKadelWrkEvnt(w.blk, w.nextNo++);
+  BYTE data[3];
+  CKadelUtil::SetTempo(data, us);
+  e->SetStatus(0xFF);
+  e->SetMeta(0x51, data, 3);
+  e->SetTime(time, 1);
+  w.blk->Sort(e, 1);
+}
+
+TEST(KadelWorkCurve, TempoCurvesScaleTheTempoInForce) {
+  using Tempo = std::vector<std::pair<int64_t, DWORD>>;
+  {
+    Work w;
+    ASSERT_EQ(CKadelWrkUtil::CreTempoRelCrv(&w.wrk, w.blk, 0, 1920, 100, 200, 0, 480), 0);
+    EXPECT_EQ(Tempi(w.blk), (Tempo{{0, 500000}, {480, 400000}, {960, 333333}, {1440, 285714}, {1920, 250000}}));
+    ExpectRegistered(w);
+  }
+  {
+    Work w;
+    AddTempo(w, 0, 400000);
+    ASSERT_EQ(CKadelWrkUtil::CreTempoRelCrv(&w.wrk, w.blk, 0, 960, 100, 100, 0, 480), 0);
+    EXPECT_EQ(Tempi(w.blk), (Tempo{{0, 400000}, {480, 400000}, {960, 400000}}));
+  }
+  {
+    // A tempo change inside the stretch is scaled at its own time; later samples start from it.
+    Work w;
+    AddTempo(w, 960, 600000);
+    ASSERT_EQ(CKadelWrkUtil::CreTempoRelCrv(&w.wrk, w.blk, 0, 1920, 100, 200, 0, 480), 0);
+    EXPECT_EQ(Tempi(w.blk), (Tempo{{0, 500000}, {480, 400000}, {960, 400000}, {1440, 342857}, {1920, 300000}}));
+  }
+  {
+    Work w;
+    AddTempo(w, 700, 680000);
+    ASSERT_EQ(CKadelWrkUtil::CreTempoRelCrv(&w.wrk, w.blk, 0, 1920, 100, 200, 0, 480), 0);
+    const Tempo t = Tempi(w.blk);
+    ASSERT_EQ(t.size(), 6u);
+    EXPECT_EQ(t[2], (std::pair<int64_t, DWORD>{700, 500000}));  // 680000 at 136 %
+    EXPECT_EQ(t[3], (std::pair<int64_t, DWORD>{960, 453333}));
+  }
+  EXPECT_EQ(CKadelWrkUtil::CalcTempoCrvMag(10, 10, 50000, 100, 0), 50100);  // no clamp
+  RecordingExp exp;
+  CKadelWrkUtil::SetExpEvnt(&exp);
+  Work w;
+  EXPECT_EQ(CKadelWrkUtil::CreTempoRelCrv(&w.wrk, w.blk, 960, 960, 100, 200, 0, 480), 1);
+  EXPECT_TRUE(Tempi(w.blk).empty());
+  EXPECT_EQ(CKadelWrkUtil::CreTempoRelCrv(&w.wrk, nullptr, 0, 960, 100, 200, 0, 480), 1);
+  CKadelWrkUtil::SetExpEvnt(nullptr);
+  EXPECT_EQ(exp.members, std::vector<std::string>{"CKadelWrkUtil::CreTempoRelCrv"});
+}
+
 }  // namespace

@@ -56,4 +56,33 @@ int CurveBuild(const CurveFamily& f, CKadelWrk* wrk, CKadelWrkBlk* blk, BYTE kin
 int CurveAdd(const CurveFamily& f, CKadelWrk* wrk, CKadelWrkBlk* blk, BYTE restore, BYTE kind, BYTE initial,
              int64_t first, int64_t start, int64_t end, int64_t rangeEnd, int from, int to, char shape, WORD step);
 
+// Samples a stretch every `step` ticks from start to end, and also at the time of each
+// existing event inside it that `usable` accepts; an existing event on a sample shares it.
+// `make(t)` creates the sample at t.
+template <class Usable, class Make>
+int SampleWithExisting(CKadelEvntList* existing, int64_t start, int64_t end, WORD step, Usable usable, Make make) {
+  const int64_t length = end - start;
+  const int64_t stride = step ? step : (length > 0 ? length : 1);
+  bool reachedEnd = false;
+  POSITION pointer = existing->GetHeadPosition();
+  for (int64_t r = start; r <= end;) {
+    if (r == end) reachedEnd = true;
+    while (pointer && (existing->GetAt(pointer)->GetTime() == start || existing->GetAt(pointer)->GetTime() == end))
+      existing->GetNext(pointer);
+    const CKadelWrkEvnt* next = pointer ? existing->GetAt(pointer) : nullptr;
+    if (next && usable(next) && next->GetTime() < r) {
+      existing->GetNext(pointer);
+      const int failed = make(next->GetTime());
+      if (failed) return failed;
+      continue;
+    }
+    if (next && usable(next) && next->GetTime() == r) existing->GetNext(pointer);
+    const int failed = make(r);
+    if (failed) return failed;
+    if (reachedEnd) break;
+    r += stride;
+  }
+  return reachedEnd ? 0 : make(end);
+}
+
 }  // namespace zep::kadel

@@ -306,4 +306,16 @@ class CKadelWrkUtil : public CObject {
   // Removes events of a course closer than `spacing` to the one kept before them.
   static int ResoContPb(CKadelWrk* wrk, CKadelWrkBlk* blk, int64_t start, int64_t end, WORD spacing);
   static int ResoContCc(CKadelWrk* wrk, CKadelWrkBlk* blk, BYTE cc, int64_t start, int64_t end, WORD spacing);
+  // ---- tempo curves ----
+  // Multiplies the tempo over [start, end] by a magnification in percent moving along a
+  // shaped curve; the end's magnification stays in force after it.
+  static int CreTempoRelCrv(CKadelWrk* wrk, CKadelWrkBlk* blk, int64_t start, int64_t end, WORD startMag, WORD endMag,
+                            char shape, WORD step);
+  static int CreTempoOrigWrkEvntList(CKadelWrk* wrk, CKadelWrkBlk* blk, CKadelEvntList* existing, int64_t start,
+                                     int64_t end);
+  static LONG CalcTempoCrvMag(int64_t position, int64_t length, LONG difference, LONG start, char shape);
+  static int CreTempoCrvWrkEvntList(CKadelWrk* wrk, CKadelWrkBlk* blk, CKadelEvntList* existing, CKadelEvntList* curve,
+                                    int64_t start, int64_t end, WORD startMag, WORD endMag, char shape, WORD step);
+  static int AddTempoCrvEvnt(CKadelWrk* wrk, CKadelWrkBlk* blk, CKadelEvntList* existing, CKadelEvntList* curve,
+                             int64_t end);
 };

@@ -80,33 +80,16 @@ int CKadelWrkUtil::CreCrvWrkEvntList(CKadelWrk* wrk, CKadelWrkBlk* blk, CKadelEv
   if (!wrk || !blk || !existing || !curve) return 1;
   const int64_t length = end - start;
   const LONG difference = endLevel - startLevel;
-  const int64_t stride = step ? step : (length > 0 ? length : 1);
-  auto add = [&](int64_t t) {
-    CKadelWrkEvnt* e = nullptr;
-    const int r = NewControl(wrk, blk, status, cc, t,
-                             static_cast<BYTE>(CalcCrvLevel(t - start, length, difference, startLevel, shape)), false, &e);
-    if (!r) curve->AddTail(e);
-    return r;
-  };
-  bool reachedEnd = false;
-  POSITION pointer = existing->GetHeadPosition();
-  for (int64_t r = start; r <= end;) {
-    if (r == end) reachedEnd = true;
-    while (pointer && (existing->GetAt(pointer)->GetTime() == start || existing->GetAt(pointer)->GetTime() == end))
-      existing->GetNext(pointer);
-    if (pointer && existing->GetAt(pointer)->GetTime() < r) {
-      const int failed = add(existing->GetNext(pointer)->GetTime());
-      if (failed) return failed;
-      continue;
-    }
-    // An existing event exactly at the sample shares it.
-    if (pointer && existing->GetAt(pointer)->GetTime() == r) existing->GetNext(pointer);
-    const int failed = add(r);
-    if (failed) return failed;
-    if (reachedEnd) break;
-    r += stride;
-  }
-  return reachedEnd ? 0 : add(end);
+  return zep::kadel::SampleWithExisting(
+      existing, start, end, step, [](const CKadelWrkEvnt*) { return true; },
+      [&](int64_t t) {
+        CKadelWrkEvnt* e = nullptr;
+        const int r = NewControl(wrk, blk, status, cc, t,
+                                 static_cast<BYTE>(CalcCrvLevel(t - start, length, difference, startLevel, shape)),
+                                 false, &e);
+        if (!r) curve->AddTail(e);
+        return r;
+      });
 }
 
 int CKadelWrkUtil::AddCrvEvnt(CKadelWrkBlk* blk, CKadelEvntList* existing, CKadelEvntList* curve, int64_t) {
