@@ -380,28 +380,7 @@ TEST(KadelWorkCurve, ThinningKeepsTheEndsAndTheSpacing) {
 
 // ---- tempo curves ----
 
-std::vector<std::pair<int64_t, DWORD>> Tempi(CKadelWrkBlk* blk) {
-  std::vector<std::pair<int64_t, DWORD>> out;
-  for (POSITION p = blk->GetHeadPos(); p;) {
-    CKadelWrkEvnt* e = blk->GetNext(p);
-    BYTE* data = nullptr;
-    if (e->GetStatus() != 0xFF || e->GetMetaType() != 0x51 || e->GetMeta(nullptr, &data) < 3) continue;
-    DWORD us = 0;
-    CKadelUtil::GetTempo(data, &us);
-    out.emplace_back(e->GetTime(), us);
-  }
-  return out;
-}
-
-void AddTempo(Work& w, int64_t time, DWORD us) {
-  auto* e = new CKadelWrkEvnt(w.blk, w.nextNo++);
-  BYTE data[3];
-  CKadelUtil::SetTempo(data, us);
-  e->SetStatus(0xFF);
-  e->SetMeta(0x51, data, 3);
-  e->SetTime(time, 1);
-  w.blk->Sort(e, 1);
-}
+using kadeltest::Tempi;
 
 TEST(KadelWorkCurve, TempoCurvesScaleTheTempoInForce) {
   using Tempo = std::vector<std::pair<int64_t, DWORD>>;
@@ -413,20 +392,20 @@ TEST(KadelWorkCurve, TempoCurvesScaleTheTempoInForce) {
   }
   {
     Work w;
-    AddTempo(w, 0, 400000);
+    w.Tempo(0, 400000);
     ASSERT_EQ(CKadelWrkUtil::CreTempoRelCrv(&w.wrk, w.blk, 0, 960, 100, 100, 0, 480), 0);
     EXPECT_EQ(Tempi(w.blk), (Tempo{{0, 400000}, {480, 400000}, {960, 400000}}));
   }
   {
     // A tempo change inside the stretch is scaled at its own time; later samples start from it.
     Work w;
-    AddTempo(w, 960, 600000);
+    w.Tempo(960, 600000);
     ASSERT_EQ(CKadelWrkUtil::CreTempoRelCrv(&w.wrk, w.blk, 0, 1920, 100, 200, 0, 480), 0);
     EXPECT_EQ(Tempi(w.blk), (Tempo{{0, 500000}, {480, 400000}, {960, 400000}, {1440, 342857}, {1920, 300000}}));
   }
   {
     Work w;
-    AddTempo(w, 700, 680000);
+    w.Tempo(700, 680000);
     ASSERT_EQ(CKadelWrkUtil::CreTempoRelCrv(&w.wrk, w.blk, 0, 1920, 100, 200, 0, 480), 0);
     const Tempo t = Tempi(w.blk);
     ASSERT_EQ(t.size(), 6u);

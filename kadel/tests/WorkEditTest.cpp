@@ -10,42 +10,13 @@
 using kadeltest::Keys;
 using kadeltest::RecordingExp;
 using kadeltest::Times;
+using kadeltest::Tempi;
+using kadeltest::TempoValue;
 using kadeltest::Work;
 
 namespace {
 
 constexpr int64_t kNoTime = KADEL_NO_TIME;
-
-// A tempo event of the work block, also recorded in its conductor lists.
-CKadelWrkEvnt* Tempo(Work& w, int64_t time, DWORD us) {
-  auto* e = new CKadelWrkEvnt(w.blk, w.nextNo++);
-  BYTE data[3];
-  CKadelUtil::SetTempo(data, us);
-  e->SetStatus(0xFF);
-  e->SetMeta(0x51, data, 3);
-  e->SetTime(time, 1);
-  w.blk->Sort(e, 1);
-  w.blk->SetCondPos(e);
-  return e;
-}
-
-DWORD TempoValue(const CKadelWrkEvnt* e) {
-  BYTE* data = nullptr;
-  e->GetMeta(nullptr, &data);
-  DWORD us = 0;
-  CKadelUtil::GetTempo(data, &us);
-  return us;
-}
-
-// Tempo events of the block as (time, microseconds) pairs.
-std::vector<std::pair<int64_t, DWORD>> Tempi(CKadelWrkBlk* blk) {
-  std::vector<std::pair<int64_t, DWORD>> out;
-  for (POSITION p = blk->GetHeadPos(); p;) {
-    CKadelWrkEvnt* e = blk->GetNext(p);
-    if (e->GetStatus() == 0xFF && e->GetMetaType() == 0x51) out.emplace_back(e->GetTime(), TempoValue(e));
-  }
-  return out;
-}
 
 // Controller events of one number as (time, value) pairs.
 std::vector<std::pair<int64_t, int>> Ccs(CKadelEvntList* list, BYTE cc) {
@@ -236,8 +207,8 @@ TEST(KadelWorkEdit, TempoChangesLastUpToTheNextChange) {
   {
     // A change stops at the next tempo change of the conductor.
     Work w;
-    Tempo(w, 0, 500000);
-    Tempo(w, 1920, 600000);
+    w.Tempo(0, 500000, true);
+    w.Tempo(1920, 600000, true);
     ASSERT_EQ(CKadelWrkUtil::TempoRelFix(&w.wrk, w.blk, 0, 150), 0);
     EXPECT_EQ(Tempi(w.blk), (std::vector<std::pair<int64_t, DWORD>>{{0, 333333}, {1920, 600000}}));
   }
@@ -257,8 +228,8 @@ TEST(KadelWorkEdit, TempoChangesLastUpToTheNextChange) {
   }
   {
     Work w;
-    Tempo(w, 0, 400000);
-    Tempo(w, 960, 500000);
+    w.Tempo(0, 400000, true);
+    w.Tempo(960, 500000, true);
     ASSERT_EQ(CKadelWrkUtil::TempoAbsRel(&w.wrk, w.blk, 960), 0);
     EXPECT_EQ(Tempi(w.blk), (std::vector<std::pair<int64_t, DWORD>>{{0, 400000}, {960, 400000}}));
     EXPECT_EQ(CKadelWrkUtil::TempoAbsRel(&w.wrk, w.blk, 960), 0);  // already back
@@ -275,8 +246,8 @@ TEST(KadelWorkEdit, TempoChangesLastUpToTheNextChange) {
 
 TEST(KadelWorkEdit, SameTimeMetaEventLookup) {
   Work w;
-  CKadelWrkEvnt* a = Tempo(w, 0, 500000);
-  CKadelWrkEvnt* b = Tempo(w, 960, 400000);
+  CKadelWrkEvnt* a = w.Tempo(0, 500000, true);
+  CKadelWrkEvnt* b = w.Tempo(960, 400000, true);
   CKadelWrkEvnt* out = reinterpret_cast<CKadelWrkEvnt*>(1);
   EXPECT_EQ(CKadelWrkUtil::CheckSameTimeMetaEvnt(w.blk->GetEvntList(), 960, 0xFF, 0x51, &out), 1);
   EXPECT_EQ(out, b);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kadel/expr/KadelExpEvnt.h"
@@ -75,6 +76,19 @@ struct Work {
     return e;
   }
 
+  // A tempo event of the block; with `conductor` also recorded in its conductor lists.
+  CKadelWrkEvnt* Tempo(int64_t time, DWORD us, bool conductor = false) {
+    auto* e = new CKadelWrkEvnt(blk, nextNo++);
+    BYTE data[3];
+    CKadelUtil::SetTempo(data, us);
+    e->SetStatus(0xFF);
+    e->SetMeta(0x51, data, 3);
+    e->SetTime(time, 1);
+    blk->Sort(e, 1);
+    if (conductor) blk->SetCondPos(e);
+    return e;
+  }
+
   std::vector<std::string> Dump(DWORD index = 0x7FFFFFFF, int flag = 0) {
     CStringList lines;
     wrk.GetStrList(lines, index, flag);
@@ -87,6 +101,23 @@ struct Work {
 inline std::vector<int64_t> Times(CKadelEvntList* list) {
   std::vector<int64_t> out;
   for (POSITION p = list->GetHeadPosition(); p;) out.push_back(list->GetNext(p)->GetTime());
+  return out;
+}
+
+inline DWORD TempoValue(const CKadelWrkEvnt* e) {
+  BYTE* data = nullptr;
+  DWORD us = 0;
+  if (e->GetMeta(nullptr, &data) >= 3 && data) CKadelUtil::GetTempo(data, &us);
+  return us;
+}
+
+// Tempo events of a block as (time, microseconds) pairs.
+inline std::vector<std::pair<int64_t, DWORD>> Tempi(CKadelWrkBlk* blk) {
+  std::vector<std::pair<int64_t, DWORD>> out;
+  for (POSITION p = blk->GetHeadPos(); p;) {
+    CKadelWrkEvnt* e = blk->GetNext(p);
+    if (e->GetStatus() == 0xFF && e->GetMetaType() == 0x51) out.emplace_back(e->GetTime(), TempoValue(e));
+  }
   return out;
 }
 

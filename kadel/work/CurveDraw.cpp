@@ -7,6 +7,13 @@
 
 namespace zep::kadel {
 
+DWORD TempoOf(const CKadelWrkEvnt* e) {
+  BYTE* data = nullptr;
+  DWORD us = 500000;
+  if (e->GetMeta(nullptr, &data) >= 3 && data) CKadelUtil::GetTempo(data, &us);
+  return us;
+}
+
 bool CurveFamily::Matches(const CKadelWrkEvnt* e) const {
   if (!e) return false;
   return Controller() ? (e->GetStatus() & 0xF0) == 0xB0 && e->GetPost1() == cc : e->GetStatus() == 0xE0;
@@ -222,34 +229,25 @@ int CurveMerge(const CurveFamily& f, CKadelWrkBlk* blk, CKadelEvntList* existing
   if (!blk || !existing || !curve) return 1;
   const int64_t stop = end > rangeEnd ? end : rangeEnd;
   int64_t lastExisting = 0, lastCurve = 0;
-  POSITION o = existing->GetHeadPosition(), c = curve->GetHeadPosition();
-  while (o && c) {
-    CKadelWrkEvnt* oe = existing->GetAt(o);
-    CKadelWrkEvnt* ce = curve->GetAt(c);
-    if (oe->GetTime() == ce->GetTime()) {
-      if (restore && oe->GetTime() == stop) {
-        f.Finish(oe, f.Level(oe));
-      } else {
+  MergeCurve(
+      blk, existing, curve,
+      [&](CKadelWrkEvnt* oe, CKadelWrkEvnt* ce) {
+        if (restore && oe->GetTime() == stop) {
+          f.Finish(oe, f.Level(oe));
+          return;
+        }
         lastExisting = f.Level(oe);
         lastCurve = f.Level(ce);
         f.Finish(oe, lastExisting + lastCurve);
-      }
-      POSITION gone = c;
-      curve->GetNext(c);
-      curve->RemoveAt(gone);
-      delete ce;
-      existing->GetNext(o);
-    } else if (ce->GetTime() < oe->GetTime()) {
-      lastCurve = f.Level(ce);
-      f.Finish(ce, lastCurve + lastExisting);
-      curve->GetNext(c);
-    } else {
-      lastExisting = f.Level(oe);
-      f.Finish(oe, lastExisting + lastCurve);
-      existing->GetNext(o);
-    }
-  }
-  JoinBlock(blk, curve);
+      },
+      [&](CKadelWrkEvnt* ce) {
+        lastCurve = f.Level(ce);
+        f.Finish(ce, lastCurve + lastExisting);
+      },
+      [&](CKadelWrkEvnt* oe) {
+        lastExisting = f.Level(oe);
+        f.Finish(oe, lastExisting + lastCurve);
+      });
   return 0;
 }
 

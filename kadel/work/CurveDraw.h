@@ -15,6 +15,38 @@ int NewWorkEvent(CKadelWrk* wrk, CKadelWrkBlk* blk, int64_t time, BYTE status, B
 // Moves the list's events into the block in time order, each under a number of its own.
 void JoinBlock(CKadelWrkBlk* blk, CKadelEvntList* list);
 
+inline bool IsTempoEvent(const CKadelWrkEvnt* e) { return e->GetStatus() == 0xFF && e->GetMetaType() == 0x51; }
+// The microseconds per quarter of a tempo event, 500000 without tempo data.
+DWORD TempoOf(const CKadelWrkEvnt* e);
+
+// Walks the block's events of a stretch and a curve's events together in time order:
+// `same(o, c)` where both stand at one time (the curve event then goes), `curveOnly(c)` and
+// `existingOnly(o)` where one comes first. The surviving curve events then join the block.
+template <class Same, class CurveOnly, class ExistingOnly>
+void MergeCurve(CKadelWrkBlk* blk, CKadelEvntList* existing, CKadelEvntList* curve, Same same, CurveOnly curveOnly,
+                ExistingOnly existingOnly) {
+  POSITION o = existing->GetHeadPosition(), c = curve->GetHeadPosition();
+  while (o && c) {
+    CKadelWrkEvnt* oe = existing->GetAt(o);
+    CKadelWrkEvnt* ce = curve->GetAt(c);
+    if (oe->GetTime() == ce->GetTime()) {
+      same(oe, ce);
+      POSITION gone = c;
+      curve->GetNext(c);
+      curve->RemoveAt(gone);
+      delete ce;
+      existing->GetNext(o);
+    } else if (ce->GetTime() < oe->GetTime()) {
+      curveOnly(ce);
+      curve->GetNext(c);
+    } else {
+      existingOnly(oe);
+      existing->GetNext(o);
+    }
+  }
+  JoinBlock(blk, curve);
+}
+
 struct CurveFamily {
   BYTE status;          // 0xE0 pitch bend, 0xB0 controller
   BYTE cc = 0;          // the controller

@@ -15,14 +15,7 @@ namespace {
 
 constexpr DWORD kDefaultTempo = 500000;
 
-bool IsTempo(const CKadelWrkEvnt* e) { return e->GetStatus() == 0xFF && e->GetMetaType() == 0x51; }
-
-DWORD TempoOf(const CKadelWrkEvnt* e) {
-  BYTE* data = nullptr;
-  DWORD us = kDefaultTempo;
-  if (e->GetMeta(nullptr, &data) >= 3 && data) CKadelUtil::GetTempo(data, &us);
-  return us;
-}
+using zep::kadel::TempoOf;
 
 int NewEvent(CKadelWrk* wrk, CKadelWrkBlk* blk, int64_t time, BYTE status, BYTE p1, BYTE p2, BYTE p3,
              CKadelWrkEvnt** out) {
@@ -320,7 +313,7 @@ int CKadelWrkUtil::CalcTempoEvntList(CKadelEvntList* list, double percent) {
   for (POSITION p = list->GetHeadPosition(); p;) {
     CKadelWrkEvnt* e = list->GetNext(p);
     BYTE* data = nullptr;
-    if (!e || !IsTempo(e) || e->GetMeta(nullptr, &data) < 3 || !data) continue;
+    if (!e || !zep::kadel::IsTempoEvent(e) || e->GetMeta(nullptr, &data) < 3 || !data) continue;
     DWORD us = 0;
     CKadelUtil::GetTempo(data, &us);
     const double scaled = std::trunc(us * 100.0 / percent + 0.5);

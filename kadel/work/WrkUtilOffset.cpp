@@ -95,30 +95,21 @@ int CKadelWrkUtil::CreCrvWrkEvntList(CKadelWrk* wrk, CKadelWrkBlk* blk, CKadelEv
 int CKadelWrkUtil::AddCrvEvnt(CKadelWrkBlk* blk, CKadelEvntList* existing, CKadelEvntList* curve, int64_t) {
   if (!blk || !existing || !curve) return 1;
   int64_t lastValue = 0, lastOffset = 0;
-  POSITION o = existing->GetHeadPosition(), c = curve->GetHeadPosition();
-  while (o && c) {
-    CKadelWrkEvnt* oe = existing->GetAt(o);
-    CKadelWrkEvnt* ce = curve->GetAt(c);
-    if (oe->GetTime() == ce->GetTime()) {
-      lastOffset = static_cast<signed char>(ce->GetPost2());
-      lastValue = oe->GetPost2();
-      oe->SetPost2(Value7(lastValue + lastOffset));
-      POSITION gone = c;
-      curve->GetNext(c);
-      curve->RemoveAt(gone);
-      delete ce;
-      existing->GetNext(o);
-    } else if (oe->GetTime() < ce->GetTime()) {
-      lastValue = oe->GetPost2();
-      oe->SetPost2(Value7(lastValue + lastOffset));
-      existing->GetNext(o);
-    } else {
-      lastOffset = static_cast<signed char>(ce->GetPost2());
-      ce->SetPost2(Value7(lastOffset + lastValue));
-      curve->GetNext(c);
-    }
-  }
-  zep::kadel::JoinBlock(blk, curve);
+  zep::kadel::MergeCurve(
+      blk, existing, curve,
+      [&](CKadelWrkEvnt* oe, CKadelWrkEvnt* ce) {
+        lastOffset = static_cast<signed char>(ce->GetPost2());
+        lastValue = oe->GetPost2();
+        oe->SetPost2(Value7(lastValue + lastOffset));
+      },
+      [&](CKadelWrkEvnt* ce) {
+        lastOffset = static_cast<signed char>(ce->GetPost2());
+        ce->SetPost2(Value7(lastOffset + lastValue));
+      },
+      [&](CKadelWrkEvnt* oe) {
+        lastValue = oe->GetPost2();
+        oe->SetPost2(Value7(lastValue + lastOffset));
+      });
   return 0;
 }
 

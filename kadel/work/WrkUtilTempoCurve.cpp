@@ -14,20 +14,13 @@ namespace {
 
 constexpr DWORD kDefaultTempo = 500000;
 
-bool IsTempo(const CKadelWrkEvnt* e) { return e->GetStatus() == 0xFF && e->GetMetaType() == 0x51; }
-
 bool HasTempoData(const CKadelWrkEvnt* e) {
   BYTE* data = nullptr;
   return e->GetMeta(nullptr, &data) >= 3 && data;
 }
 
 // The tempo (or, in a curve event, the magnification) an event carries.
-DWORD Field(const CKadelWrkEvnt* e) {
-  BYTE* data = nullptr;
-  DWORD v = kDefaultTempo;
-  if (e->GetMeta(nullptr, &data) >= 3 && data) CKadelUtil::GetTempo(data, &v);
-  return v;
-}
+DWORD Field(const CKadelWrkEvnt* e) { return zep::kadel::TempoOf(e); }
 
 void SetField(CKadelWrkEvnt* e, int64_t v) {
   BYTE data[3];
@@ -74,7 +67,7 @@ int CKadelWrkUtil::CreTempoOrigWrkEvntList(CKadelWrk* wrk, CKadelWrkBlk* blk, CK
   bool atStart = false, atEnd = false;
   for (POSITION p = blk->GetHeadPos(); p;) {
     CKadelWrkEvnt* e = blk->GetNext(p);
-    if (!IsTempo(e)) continue;
+    if (!zep::kadel::IsTempoEvent(e)) continue;
     if (e->GetTime() < start) {
       before = last = Field(e);
       continue;
@@ -122,30 +115,21 @@ int CKadelWrkUtil::AddTempoCrvEvnt(CKadelWrk* wrk, CKadelWrkBlk* blk, CKadelEvnt
                                    CKadelEvntList* curve, int64_t) {
   if (!wrk || !blk || !existing || !curve) return 1;
   int64_t lastTempo = kDefaultTempo, lastMag = 100;
-  POSITION o = existing->GetHeadPosition(), c = curve->GetHeadPosition();
-  while (o && c) {
-    CKadelWrkEvnt* oe = existing->GetAt(o);
-    CKadelWrkEvnt* ce = curve->GetAt(c);
-    if (oe->GetTime() == ce->GetTime()) {
-      lastTempo = Field(oe);
-      lastMag = Field(ce);
-      SetField(oe, Scaled(lastTempo, lastMag));
-      POSITION gone = c;
-      curve->GetNext(c);
-      curve->RemoveAt(gone);
-      delete ce;
-      existing->GetNext(o);
-    } else if (ce->GetTime() < oe->GetTime()) {
-      lastMag = Field(ce);
-      SetField(ce, Scaled(lastTempo, lastMag));
-      curve->GetNext(c);
-    } else {
+  zep::kadel::MergeCurve(
+      blk, existing, curve,
+      [&](CKadelWrkEvnt* oe, CKadelWrkEvnt* ce) {
+        lastTempo = Field(oe);
+        lastMag = Field(ce);
+        SetField(oe, Scaled(lastTempo, lastMag));
+      },
+      [&](CKadelWrkEvnt* ce) {
+        lastMag = Field(ce);
+        SetField(ce, Scaled(lastTempo, lastMag));
+      },
       // A tempo change that took no sample of its own keeps the magnification in force.
-      lastTempo = Field(oe);
-      SetField(oe, Scaled(lastTempo, lastMag));
-      existing->GetNext(o);
-    }
-  }
-  zep::kadel::JoinBlock(blk, curve);
+      [&](CKadelWrkEvnt* oe) {
+        lastTempo = Field(oe);
+        SetField(oe, Scaled(lastTempo, lastMag));
+      });
   return 0;
 }
