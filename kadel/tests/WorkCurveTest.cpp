@@ -423,4 +423,118 @@ TEST(KadelWorkCurve, TempoCurvesScaleTheTempoInForce) {
   EXPECT_EQ(exp.members, std::vector<std::string>{"CKadelWrkUtil::CreTempoRelCrv"});
 }
 
+// ---- pitch slides ----
+
+struct BendList {
+  CKadelEvntList list;
+  explicit BendList(std::vector<int> values) {
+    int64_t t = 0;
+    for (int v : values) {
+      auto* e = new CKadelWrkEvnt();
+      e->SetStatus(0xE0);
+      e->SetTime(t++, 0);
+      _WRK_EVNT r;
+      e->Get(r);
+      CKadelWrkUtil::SetPitchBend(r, static_cast<short>(v));
+      e->Set(r);
+      list.AddTail(e);
+    }
+  }
+  ~BendList() { CKadelWrkUtil::DelEvntList(&list); }
+  std::vector<int> Values() {
+    std::vector<int> out;
+    for (POSITION p = list.GetHeadPosition(); p;) {
+      _WRK_EVNT r;
+      list.GetNext(p)->Get(r);
+      out.push_back(CKadelWrkUtil::GetPitchBend(r));
+    }
+    return out;
+  }
+};
+
+TEST(KadelWorkCurve, SlideQuantisers) {
+  {
+    BendList b({0, 1000, 4000, 4100, 5000, 8191});
+    ASSERT_EQ(CKadelWrkUtil::ModPitchSlideEvntList(&b.list, 0, 8191, 4096.0, 0), 0);
+    EXPECT_EQ(b.Values(), (std::vector<int>{4096, 4096}));
+  }
+  {
+    // Falling mirrors rising: no step lands beyond the last whole semitone.
+    BendList b({0, -1000, -4095, -4200, -8000});
+    ASSERT_EQ(CKadelWrkUtil::ModPitchSlideEvntList(&b.list, 0, -8191, -4096.0, 0), 0);
+    EXPECT_EQ(b.Values(), (std::vector<int>{-4096, -4096}));
+  }
+  {
+    BendList b({-8192, -8100, -6000, -4095, -3000, 0, 100});
+    ASSERT_EQ(CKadelWrkUtil::ModPitchSlideEvntList2(&b.list, -8192, 0, 4096.0, 0), 0);
+    EXPECT_EQ(b.Values(), (std::vector<int>{-8192, -8191, -4095, 0}));
+  }
+  {
+    BendList b({0, 1000, 2730, 3000, 5460, 6000, 8000, 8190});
+    ASSERT_EQ(CKadelWrkUtil::ModPitchSlideEvntList(&b.list, 0, 8190, short{3}, 0), 0);
+    EXPECT_EQ(b.Values(), (std::vector<int>{2730, 5460, 8190, 8190}));
+  }
+  {
+    // A sample that has reached the end before the last one never steps beyond it.
+    BendList b({0, 8190, 8190, 8190});
+    ASSERT_EQ(CKadelWrkUtil::ModPitchSlideEvntList(&b.list, 0, 8190, short{3}, 0), 0);
+    for (int v : b.Values()) EXPECT_LE(v, 8190);
+    EXPECT_EQ(b.Values().back(), 8190);
+  }
+  {
+    BendList b({0, 10, 20});
+    EXPECT_EQ(CKadelWrkUtil::ModPitchSlideEvntList(&b.list, 0, 8190, short{0}, 0), 0);
+    EXPECT_EQ(CKadelWrkUtil::ModPitchSlideEvntList(&b.list, 0, 10, 0.0, 0), 0);
+    EXPECT_EQ(b.Values(), (std::vector<int>{0, 10, 20}));  // left smooth
+    EXPECT_EQ(CKadelWrkUtil::ModPitchSlideEvntList2(nullptr, 0, 10, 1.0, 0), 1);
+  }
+}
+
+TEST(KadelWorkCurve, SlidesDrawnIntoTheBlock) {
+  {
+    Work w;
+    ASSERT_EQ(CKadelWrkUtil::CrePitchSlide(&w.wrk, w.blk, 1, 0, 0, 0, 480, 480, 0xE0, 0, 8191, 0, 30), 0);
+    const Course c = Bends(w.blk);
+    ASSERT_GE(c.size(), 2u);
+    EXPECT_EQ(c.front(), (std::pair<int64_t, int>{0, 4096}));  // one semitone at once
+    for (const auto& [t, v] : c)
+      if (t < 480) {
+        EXPECT_EQ(v, 4096) << t;
+      }
+    ExpectRegistered(w);
+  }
+  {
+    // Guitar slide in three equal steps ending exactly at its target.
+    Work w;
+    ASSERT_EQ(CKadelWrkUtil::CrePitchGtrSlide(&w.wrk, w.blk, 0, 480, 0, 8190, 3, 0, 30), 0);
+    std::vector<int> values;
+    for (const auto& [t, v] : Bends(w.blk)) values.push_back(v);
+    EXPECT_EQ(values, (std::vector<int>{2730, 5460, 8190, 8190}));
+  }
+  {
+    // With a step count of 0 the smooth curve is merged as it is.
+    Work w;
+    ASSERT_EQ(CKadelWrkUtil::CrePitchGtrSlide(&w.wrk, w.blk, 0, 480, 0, 4800, 0, 0, 240), 0);
+    EXPECT_EQ(Bends(w.blk), (Course{{0, 0}, {240, 2419}, {480, 4800}}));
+  }
+  {
+    // The restore flag overshoots the sampled curve by a semitone; the old value returns.
+    Work w;
+    Bend(w, 0, 100);
+    ASSERT_EQ(CKadelWrkUtil::CrePitchSlide(&w.wrk, w.blk, 1, 1, 0, 0, 480, 480, 0xE0, 0, 4096, 0, 240), 0);
+    const Course c = Bends(w.blk);
+    EXPECT_EQ(c.back(), (std::pair<int64_t, int>{480, 100}));
+  }
+  RecordingExp exp;
+  CKadelWrkUtil::SetExpEvnt(&exp);
+  Work w;
+  EXPECT_EQ(CKadelWrkUtil::CrePitchSlide(&w.wrk, w.blk, 3, 0, 0, 0, 480, 480, 0xE0, 0, 10, 0, 30), 1);
+  EXPECT_EQ(CKadelWrkUtil::CrePitchSlideI(&w.wrk, w.blk, 1, 0, 0, 0, 240, 480, 480, 0xB0, 0, 10, 0, 30), 1);
+  EXPECT_EQ(CKadelWrkUtil::CrePitchGtrSlide(&w.wrk, w.blk, 480, 480, 0, 10, 2, 0, 30), 1);
+  CKadelWrkUtil::SetExpEvnt(nullptr);
+  EXPECT_EQ(exp.members, (std::vector<std::string>{"CKadelWrkUtil::CrePitchSlide", "CKadelWrkUtil::CrePitchSlideI",
+                                                   "CKadelWrkUtil::CrePitchGtrSlide"}));
+  EXPECT_TRUE(Bends(w.blk).empty());
+}
+
 }  // namespace

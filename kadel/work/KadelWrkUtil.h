@@ -318,4 +318,32 @@ class CKadelWrkUtil : public CObject {
                                     int64_t start, int64_t end, WORD startMag, WORD endMag, char shape, WORD step);
   static int AddTempoCrvEvnt(CKadelWrk* wrk, CKadelWrkBlk* blk, CKadelEvntList* existing, CKadelEvntList* curve,
                              int64_t end);
+  // ---- pitch slides: shaped curves quantised to semitones or to equal steps ----
+  static int CrePitchSlide(CKadelWrk* wrk, CKadelWrkBlk* blk, BYTE mode, BYTE restore, BYTE cents, int64_t start,
+                           int64_t end, int64_t rangeEnd, BYTE status, short from, short to, char shape, WORD step);
+  static int CrePitchSlideI(CKadelWrk* wrk, CKadelWrkBlk* blk, BYTE mode, BYTE restore, BYTE cents, int64_t origin,
+                            int64_t start, int64_t end, int64_t rangeEnd, BYTE status, short from, short to,
+                            char shape, WORD step);
+  static int CrePitchGtrSlide(CKadelWrk* wrk, CKadelWrkBlk* blk, int64_t start, int64_t end, short from, short to,
+                              short stepCount, char shape, WORD step);
+  static int ConvToWrkForSlideReplace(CKadelWrk* wrk, CKadelWrkBlk* blk, BYTE mode, BYTE restore, int64_t start,
+                                      int64_t end, int64_t rangeEnd, BYTE status, short from, short to, char shape,
+                                      WORD step);
+  static int ConvToWrkForSlideReplaceI(CKadelWrk* wrk, CKadelWrkBlk* blk, BYTE mode, BYTE restore, int64_t origin,
+                                       int64_t start, int64_t end, int64_t rangeEnd, BYTE status, short from,
+                                       short to, char shape, WORD step);
+  static int ConvToWrkForSlideAdd(CKadelWrk* wrk, CKadelWrkBlk* blk, BYTE mode, BYTE restore, int64_t start,
+                                  int64_t end, int64_t rangeEnd, BYTE status, short from, short to, char shape,
+                                  WORD step);
+  static int ConvToWrkForSlideAddI(CKadelWrk* wrk, CKadelWrkBlk* blk, BYTE mode, BYTE restore, int64_t origin,
+                                   int64_t start, int64_t end, int64_t rangeEnd, BYTE status, short from, short to,
+                                   char shape, WORD step);
+  static int ConvToWrkForSlide(CKadelWrk* wrk, CKadelWrkBlk* blk, int64_t start, int64_t end, short from, short to,
+                               short stepCount, char shape, WORD step);
+  // Semitone steps of size x (negative when falling) from `from`, holding within `to`.
+  static int ModPitchSlideEvntList(CKadelEvntList* curve, short from, short to, double x, int64_t start);
+  // Steps taken as the curve reaches them, ending exactly at `to`.
+  static int ModPitchSlideEvntList2(CKadelEvntList* curve, short from, short to, double x, int64_t start);
+  // `stepCount` equal steps from `from` to `to`.
+  static int ModPitchSlideEvntList(CKadelEvntList* curve, short from, short to, short stepCount, int64_t start);
 };
