@@ -54,6 +54,13 @@ double SemitoneSize(CKadelWrkBlk* blk, int64_t time, int from, int to) {
   return (to > from ? 8192.0 : -8192.0) / s;
 }
 
+// The first semitone step beyond `from` in the slide's direction.
+void FirstStep(short from, double x, bool rising, int64_t* k, int64_t* next) {
+  const bool beyondZero = rising ? from > 0 : from < 0;
+  *k = Trunc(from / x) + (beyondZero ? 1 : 0);
+  *next = Trunc(*k * x + (rising ? 0.5 : -0.5));
+}
+
 enum class Quantiser { kSemitone, kReaching, kSteps };
 
 int SlideAdd(CKadelWrk* wrk, CKadelWrkBlk* blk, BYTE restore, int64_t first, int64_t start, int64_t end,
@@ -167,8 +174,8 @@ int CKadelWrkUtil::ModPitchSlideEvntList(CKadelEvntList* curve, short from, shor
   if (!curve) return 1;
   if (from == to) return 0;
   const bool rising = from < to;
-  int64_t k = rising ? (from > 0 ? Trunc(from / x) + 1 : Trunc(from / x)) : (from < 0 ? Trunc(from / x) + 1 : Trunc(from / x));
-  int64_t next = rising ? Trunc(k * x + 0.5) : Trunc(k * x - 0.5);
+  int64_t k = 0, next = 0;
+  FirstStep(from, x, rising, &k, &next);
   const int64_t edge = rising ? Trunc(Trunc(to / x) * x + 0.5) : Trunc(Trunc(to / x) * x - 0.5);
   bool edgeReached = false, band = false;
   Quantise(curve, start, false, [&](CKadelWrkEvnt* e) {
@@ -200,8 +207,8 @@ int CKadelWrkUtil::ModPitchSlideEvntList2(CKadelEvntList* curve, short from, sho
   if (!curve) return 1;
   if (from == to) return 0;
   const bool rising = from < to;
-  int64_t k = rising ? (from > 0 ? Trunc(from / x) + 1 : Trunc(from / x)) : (from < 0 ? Trunc(from / x) + 1 : Trunc(from / x));
-  int64_t next = rising ? Trunc(k * x + 0.5) : Trunc(k * x - 0.5);
+  int64_t k = 0, next = 0;
+  FirstStep(from, x, rising, &k, &next);
   bool firstBelow = true, endMark = false;
   Quantise(curve, start, false, [&](CKadelWrkEvnt* e) {
     const int64_t v = BendOf(e);
