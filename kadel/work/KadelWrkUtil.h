@@ -346,4 +346,29 @@ class CKadelWrkUtil : public CObject {
   static int ModPitchSlideEvntList2(CKadelEvntList* curve, short from, short to, double x, int64_t start);
   // `stepCount` equal steps from `from` to `to`.
   static int ModPitchSlideEvntList(CKadelEvntList* curve, short from, short to, short stepCount, int64_t start);
+  // ---- template ornaments: trills, turns, mordents and tremolos ----
+  // Templates are lists of work events with "SOD" and "EOD" text markers; trill pitches are
+  // symbolic (60 the main note, 62 the upper, 59 the lower neighbour).
+  static int GetNoteTimeRange(CKadelEvntList* list, int64_t* first, int64_t* last);
+  static int GetNoteLH(CKadelEvntList* list, BYTE* lowest, BYTE* highest);
+  // Fitted to the note: `choice` 1 yields the first made event, 0 the last.
+  static int InsertNoteTrill(CKadelWrk* wrk, CKadelWrkBlk* blk, CKadelEvntList* tmpl, BYTE note, BYTE velocity,
+                             char alteration, char upperOffset, char lowerOffset, int64_t start, int64_t length,
+                             int64_t origin, int64_t tmplLength, BYTE choice, CKadelWrkEvnt** out);
+  // At the template's own speed; previous and next notes below 0 are not given.
+  static int InsertNoteTrill(CKadelWrk* wrk, CKadelWrkBlk* blk, CKadelEvntList* tmpl, BYTE note, BYTE velocity,
+                             char alteration, char upperOffset, char lowerOffset, int64_t start, int64_t length,
+                             int64_t origin, int64_t unused, int repeat, int prevNote, int nextNote,
+                             CKadelWrkEvnt** out);
+  static int InsertNoteMord(CKadelWrk* wrk, CKadelWrkBlk* blk, CKadelEvntList* tmpl, BYTE note, BYTE velocity,
+                            char alteration, char upperOffset, char lowerOffset, int64_t start, int64_t length,
+                            int64_t origin, int64_t tmplLength);
+  static int InsertNoteTrml(CKadelWrk* wrk, CKadelWrkBlk* blk, CKadelEvntList* tmpl, BYTE note, BYTE velocity,
+                            BYTE count, BYTE timeSpread, BYTE veloSpread, int64_t start, int64_t length);
+  static int InsertNoteTrml2(CKadelWrk* wrk, CKadelWrkBlk* blk, CKadelEvntList* first, CKadelEvntList* second,
+                             CKadelEvntList* tmpl, BYTE pairs, BYTE timeSpread, BYTE veloSpread, char lowAccent,
+                             char midAccent, int64_t start, int64_t length);
+  static int ExpandNoteTrml2(CKadelWrk* wrk, CKadelWrkBlk* blk, CKadelEvntList* chord, _WRK_EVNT rec, int64_t start,
+                             int64_t startMark, BYTE timeSpread, BYTE veloSpread, char lowAccent, char midAccent,
+                             double factor, int veloOffset, BYTE lowest, BYTE highest, int& firstNote);
 };
