@@ -201,4 +201,126 @@ TEST(KadelWorkOrnament, TwoChordTremoloWithAccents) {
   EXPECT_EQ(CKadelWrkUtil::InsertNoteTrml2(&out.wrk, out.blk, &none, &second, &t.list, 2, 0, 0, 0, 0, 0, 960), 1);
 }
 
+// ---- glissando and arpeggio ----
+
+TEST(KadelWorkOrnament, GlissandoKeysKeepTheColourOfTheFirstNote) {
+  struct Case {
+    BYTE from, to;
+    std::vector<int> keys;
+  } cases[] = {
+      {60, 67, {60, 62, 64, 65}}, {61, 67, {61, 63, 66}}, {67, 60, {67, 65, 64, 62}}, {61, 56, {61, 58}},
+      {60, 62, {60}},
+  };
+  for (const Case& c : cases) {
+    CKadelNoteList keys;
+    ASSERT_EQ(CKadelWrkUtil::GetGlisNoteNum(c.from, c.to, CKadelUtil::IsWhiteNote(c.from),
+                                            CKadelUtil::IsWhiteNote(c.to), c.from < c.to, &keys),
+              0);
+    std::vector<int> got;
+    for (int i = 0; i < keys.GetSize(); ++i) got.push_back(keys.GetAt(i));
+    EXPECT_EQ(got, c.keys) << int(c.from) << " to " << int(c.to);
+  }
+  EXPECT_EQ(CKadelWrkUtil::GetGlisNoteNum(60, 67, 1, 1, 1, nullptr), 1);
+}
+
+TEST(KadelWorkOrnament, GlissandoOverTheKeysInTheTemplatesRhythm) {
+  {
+    Work w;
+    Template t;
+    for (int i = 0; i < 8; ++i) t.Note(i * 120, 60, BYTE(70 + i), 120);
+    t.Marker(960, "EOD");
+    ASSERT_EQ(CKadelWrkUtil::InsertNoteGlis(&w.wrk, w.blk, &t.list, 60, 67, 100, 480, 960, 0, 0), 0);
+    EXPECT_EQ(Keys(w.blk->GetEvntList()), (std::vector<int>{60, 62, 64, 65}));
+    EXPECT_EQ(Times(w.blk->GetEvntList()), (std::vector<int64_t>{480, 720, 960, 1200}));  // half the template
+    EXPECT_EQ(Gates(w.blk), (std::vector<int64_t>{240, 240, 240, 240}));
+    EXPECT_EQ(Velocities(w.blk), (std::vector<int>{100, 101, 102, 103}));
+  }
+  {
+    Template t;
+    t.Note(0, 60, 60, 100).Note(480, 60, 100, 200);
+    CKadelEvntList built;
+    ASSERT_EQ(CKadelWrkUtil::CorrectNoteGlis(&t.list, &built, 4), 0);
+    EXPECT_EQ(Times(&built), (std::vector<int64_t>{0, 170, 340, 510, 680}));
+    std::vector<int64_t> gates;
+    std::vector<int> velocities;
+    for (POSITION p = built.GetHeadPosition(); p;) {
+      CKadelWrkEvnt* e = built.GetNext(p);
+      if (e->GetStatus() != 0x90) continue;
+      gates.push_back(e->GetGateTime());
+      velocities.push_back(e->GetPost2());
+    }
+    EXPECT_EQ(gates, (std::vector<int64_t>{100, 135, 171, 200}));
+    EXPECT_EQ(velocities, (std::vector<int>{60, 74, 88, 100}));
+    EXPECT_EQ(built.GetTail()->GetStatus(), 0xFF);  // the end marker
+    CKadelWrkUtil::DelEvntList(&built);
+
+    Work w;
+    ASSERT_EQ(CKadelWrkUtil::InsertNoteGlis(&w.wrk, w.blk, &t.list, 60, 67, 90, 0, 680, 0, 0), 0);
+    EXPECT_EQ(Times(w.blk->GetEvntList()), (std::vector<int64_t>{0, 170, 340, 510}));
+  }
+  Work w;
+  Template one;
+  one.Note(0, 60, 60, 100);
+  EXPECT_EQ(CKadelWrkUtil::InsertNoteGlis(&w.wrk, w.blk, &one.list, 60, 67, 90, 0, 680, 0, 0), 1);
+  EXPECT_EQ(CKadelWrkUtil::InsertNoteGlis(&w.wrk, w.blk, &one.list, 60, 60, 90, 0, 680, 0, 0), 1);
+}
+
+struct Arpeggio {
+  Work source;
+  CKadelEvntList chord;
+  Arpeggio() {
+    for (BYTE key : {67, 60, 64}) chord.AddTail(source.Note(0, key, 90, 960));
+  }
+};
+
+TEST(KadelWorkOrnament, ArpeggioSpreadsTheChordByTheTemplate) {
+  {
+    Arpeggio a;
+    Work w;
+    Template t;
+    t.Note(0, 60, 80, 480).Note(60, 64, 80, 480).Note(120, 67, 80, 480);
+    ASSERT_EQ(CKadelWrkUtil::InsertNoteArpg(&w.wrk, w.blk, &a.chord, &t.list, 1000, 960, 0, 0), 0);
+    EXPECT_EQ(Times(w.blk->GetEvntList()), (std::vector<int64_t>{1000, 1060, 1120}));
+    EXPECT_EQ(Keys(w.blk->GetEvntList()), (std::vector<int>{60, 64, 67}));  // low to high
+    EXPECT_EQ(Gates(w.blk), (std::vector<int64_t>{960, 900, 840}));       // all end together
+    EXPECT_EQ(Velocities(w.blk), (std::vector<int>{90, 90, 90}));
+    for (POSITION p = w.blk->GetHeadPos(); p;) EXPECT_EQ(w.blk->GetNext(p)->GetMeta(nullptr, nullptr), 0u);
+  }
+  {
+    // Onsets over more than half the length and early releases are compressed.
+    Arpeggio a;
+    Work w;
+    Template t;
+    t.Note(0, 60, 80, 100).Note(400, 64, 80, 100).Note(800, 67, 80, 100);
+    ASSERT_EQ(CKadelWrkUtil::InsertNoteArpg(&w.wrk, w.blk, &a.chord, &t.list, 0, 960, 0, 0), 0);
+    EXPECT_EQ(Times(w.blk->GetEvntList()), (std::vector<int64_t>{0, 240, 480}));
+    EXPECT_EQ(Gates(w.blk), (std::vector<int64_t>{480, 480, 480}));
+  }
+  {
+    // A template starting high runs the chord from its highest note down.
+    Arpeggio a;
+    Work w;
+    Template t;
+    t.Note(0, 72, 80, 480).Note(60, 66, 80, 480).Note(120, 60, 80, 480);
+    ASSERT_EQ(CKadelWrkUtil::InsertNoteArpg(&w.wrk, w.blk, &a.chord, &t.list, 0, 960, 0, 0), 0);
+    EXPECT_EQ(Keys(w.blk->GetEvntList()), (std::vector<int>{67, 64, 60}));
+  }
+  {
+    // More chord notes than template notes: the template is filled in between its pitches.
+    Arpeggio a;
+    a.chord.AddTail(a.source.Note(0, 72, 90, 960));
+    Work w;
+    Template t;
+    t.Note(0, 60, 80, 480).Note(120, 72, 80, 480);
+    ASSERT_EQ(CKadelWrkUtil::InsertNoteArpg(&w.wrk, w.blk, &a.chord, &t.list, 0, 960, 0, 0), 0);
+    EXPECT_EQ(Keys(w.blk->GetEvntList()), (std::vector<int>{60, 64, 67, 72}));
+    EXPECT_EQ(Times(w.blk->GetEvntList()), (std::vector<int64_t>{0, 30, 60, 90}));
+  }
+  Arpeggio a;
+  Work w;
+  Template empty;
+  EXPECT_EQ(CKadelWrkUtil::InsertNoteArpg(&w.wrk, w.blk, &a.chord, &empty.list, 0, 960, 0, 0), 1);
+  EXPECT_EQ(CKadelWrkUtil::InsertNoteArpg(&w.wrk, w.blk, nullptr, &empty.list, 0, 960, 0, 0), 1);
+}
+
 }  // namespace

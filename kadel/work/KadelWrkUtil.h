@@ -10,6 +10,9 @@
 
 class CKadelExpEvnt;
 
+// Note numbers in the order they sound.
+using CKadelNoteList = CArray<BYTE, BYTE>;
+
 class CKadelWrkUtil : public CObject {
  public:
   CKadelWrkUtil() = default;
@@ -371,4 +374,30 @@ class CKadelWrkUtil : public CObject {
   static int ExpandNoteTrml2(CKadelWrk* wrk, CKadelWrkBlk* blk, CKadelEvntList* chord, _WRK_EVNT rec, int64_t start,
                              int64_t startMark, BYTE timeSpread, BYTE veloSpread, char lowAccent, char midAccent,
                              double factor, int veloOffset, BYTE lowest, BYTE highest, int& firstNote);
+  // ---- glissando and arpeggio ----
+  static int InsertNoteGlis(CKadelWrk* wrk, CKadelWrkBlk* blk, CKadelEvntList* tmpl, BYTE from, BYTE to,
+                            BYTE velocity, int64_t start, int64_t length, int64_t unused1, int64_t unused2);
+  // The keys from `from` towards `to` over keys of `from`'s colour, `to` itself not among them.
+  static int GetGlisNoteNum(BYTE from, BYTE to, int fromWhite, int toWhite, int rising, CKadelNoteList* keys);
+  static int AddNoteList(CKadelNoteList* keys, BYTE note);
+  static int CorrectNoteGlis(CKadelEvntList* tmpl, CKadelEvntList* out, int count);
+  static int MagNoteGlis(CKadelWrk* wrk, CKadelWrkBlk* blk, CKadelEvntList* tmpl, BYTE from, BYTE velocity,
+                         int64_t start, int64_t length, CKadelNoteList* keys, int count);
+  static int InsertNoteArpg(CKadelWrk* wrk, CKadelWrkBlk* blk, CKadelEvntList* chord, CKadelEvntList* tmpl,
+                            int64_t start, int64_t length, int64_t unused1, int64_t unused2);
+  // 1 when the template runs from high to low.
+  static int CheckNoteArpg(CKadelEvntList* notes, CKadelWrkEvnt* earliest);
+  static int AddWrkArpgInfo(CKadelEvntList* notes, int64_t first, int64_t last);
+  static int CorrectNoteArpg(CKadelEvntList* notes, int64_t first, int64_t last, CKadelEvntList* out, int count,
+                             int falling);
+  static int NoteOnShiftAOfArpg(CKadelEvntList* chord, CKadelEvntList* notes, CKadelEvntList* out, int64_t start);
+  static int NoteOffShiftAOfArpg(CKadelEvntList* list, int64_t start, int64_t length);
+  static int NoteOnShiftCOfArpg(CKadelEvntList* list, int64_t maxOnset, int64_t halfLength, int64_t start);
+  static int NoteOffShiftDOfArpg(CKadelEvntList* list, int64_t minRelease, int64_t minusHalfLength, int64_t start,
+                                 int64_t length);
+  static int NoteOffCheckOfArpg(CKadelEvntList* list, int64_t* time);
+  static int NoteOffResetOfArpg(CKadelEvntList* list, int64_t end);
+  static int StoreEvntOfArpg(CKadelWrk* wrk, CKadelWrkBlk* blk, CKadelEvntList* list, BYTE velocity);
+  static int64_t GetEvntNoteOnMaxInterval(CKadelEvntList* list);
+  static int64_t GetEvntNoteOffMinInterval(CKadelEvntList* list);
 };
