@@ -7,6 +7,7 @@
 
 #include "kadel/shell/KadelUtil.h"
 #include "kadel/tests/WorkFixture.h"
+#include "kadel/work/KadelWrkCrvUtil.h"
 #include "kadel/work/KadelWrkUtil.h"
 
 using kadeltest::RecordingExp;
@@ -535,6 +536,83 @@ TEST(KadelWorkCurve, SlidesDrawnIntoTheBlock) {
   EXPECT_EQ(exp.members, (std::vector<std::string>{"CKadelWrkUtil::CrePitchSlide", "CKadelWrkUtil::CrePitchSlideI",
                                                    "CKadelWrkUtil::CrePitchGtrSlide"}));
   EXPECT_TRUE(Bends(w.blk).empty());
+}
+
+// ---- stepped slides in cents ----
+
+TEST(KadelWorkCurve, CentSlidesConvertWithoutRounding) {
+  Work w;
+  EXPECT_DOUBLE_EQ(CKadelWrkCrvUtil::GetPitchAdd(&w.wrk, w.blk, 0, 200), 8191.0);
+  EXPECT_DOUBLE_EQ(CKadelWrkCrvUtil::GetPitchAdd(&w.wrk, w.blk, 0, -200), -8192.0);
+  EXPECT_DOUBLE_EQ(CKadelWrkCrvUtil::ConvToPBFromCent(&w.wrk, w.blk, 0, 1), 40.96);
+  ASSERT_EQ(CKadelWrkUtil::CrePackedTime(&w.wrk, w.blk, 480, 0x20, 0, 0, 12), 0);
+  ASSERT_EQ(CKadelWrkUtil::CrePackedTime(&w.wrk, w.blk, 960, 0x20, 0, 0, 0), 0);
+  EXPECT_NEAR(CKadelWrkCrvUtil::ConvToPBFromCent(&w.wrk, w.blk, 480, 100), 682.6667, 1e-3);
+  EXPECT_DOUBLE_EQ(CKadelWrkCrvUtil::ConvToPBFromCent(&w.wrk, w.blk, 960, 100), 0.0);
+  EXPECT_DOUBLE_EQ(CKadelWrkCrvUtil::ConvToPBFromCent(&w.wrk, nullptr, 0, 100), 0.0);
+}
+
+TEST(KadelWorkCurve, CentSlideQuantiserAndStretch) {
+  {
+    BendList b({0, 1000, 4000, 4100, 8191});
+    ASSERT_EQ(CKadelWrkCrvUtil::ModPitchSlideEvntList(&b.list, 0, 8191, 4096, 0), 0);
+    EXPECT_EQ(b.Values(), (std::vector<int>{4096, 8191}));  // 8192 does not fit: the limit
+  }
+  {
+    BendList b({0, 300, 700, 1000, 1400, 2048});
+    ASSERT_EQ(CKadelWrkCrvUtil::ModPitchSlideEvntList(&b.list, 0, 2048, 8192.0 / 12, 0), 0);
+    EXPECT_EQ(b.Values(), (std::vector<int>{683, 1365, 2048}));
+  }
+  {
+    BendList b({0, -3000, -5000});
+    ASSERT_EQ(CKadelWrkCrvUtil::ModPitchSlideEvntList(&b.list, 0, -8192, -4096, 0), 0);
+    EXPECT_EQ(b.Values(), (std::vector<int>{-4096, -8192}));
+  }
+  {
+    BendList b({0, 100});
+    b.list.GetTail()->SetTime(240, 0);
+    b.list.GetHead()->SetTime(0, 0);
+    ASSERT_EQ(CKadelWrkCrvUtil::MagTimeEvntList(&b.list, 0, 4096, 0, 480), 0);
+    EXPECT_EQ(kadeltest::Times(&b.list), (std::vector<int64_t>{0, 480}));
+    EXPECT_EQ(b.Values(), (std::vector<int>{0, 4096}));
+  }
+  BendList b({0, 100});
+  EXPECT_EQ(CKadelWrkCrvUtil::ModPitchSlideEvntList(&b.list, 0, 100, 0.0, 0), 0);
+  EXPECT_EQ(b.Values(), (std::vector<int>{0, 100}));
+  EXPECT_EQ(CKadelWrkCrvUtil::ModPitchSlideEvntList(nullptr, 0, 100, 1.0, 0), 1);
+}
+
+TEST(KadelWorkCurve, CentSlidesDrawnIntoTheBlock) {
+  {
+    Work w;
+    Bend(w, 0, 500);
+    Bend(w, 600, 77);
+    Bend(w, 960, -300);
+    ASSERT_EQ(CKadelWrkCrvUtil::CrePitchSlide(&w.wrk, w.blk, 0, 0, 240, 240, 720, 720, 0, 200, 0, 30), 0);
+    const Course c = Bends(w.blk);
+    EXPECT_EQ(c.front(), (std::pair<int64_t, int>{0, 500}));
+    EXPECT_EQ(c.back(), (std::pair<int64_t, int>{960, -300}));
+    EXPECT_EQ(c[1], (std::pair<int64_t, int>{240, 4096}));  // one semitone as the slide begins
+    EXPECT_EQ(c[c.size() - 2], (std::pair<int64_t, int>{720, 8191}));
+    for (size_t i = 1; i + 1 < c.size(); ++i) EXPECT_TRUE(c[i].second == 4096 || c[i].second == 8191) << c[i].first;
+    ExpectRegistered(w);
+  }
+  {
+    // From an earlier first time the raised pitch already holds.
+    Work w;
+    ASSERT_EQ(CKadelWrkCrvUtil::CrePitchSlide(&w.wrk, w.blk, 1, 1, 0, 240, 720, 720, 100, 200, 0, 240), 0);
+    const Course c = Bends(w.blk);
+    ASSERT_GE(c.size(), 2u);
+    EXPECT_EQ(c.front(), (std::pair<int64_t, int>{0, 4096}));
+  }
+  RecordingExp exp;
+  CKadelWrkUtil::SetExpEvnt(&exp);
+  Work w;
+  EXPECT_EQ(CKadelWrkCrvUtil::CrePitchSlide(&w.wrk, w.blk, 2, 0, 0, 0, 480, 480, 0, 100, 0, 30), 1);
+  EXPECT_EQ(CKadelWrkCrvUtil::CrePitchSlide(&w.wrk, w.blk, 1, 0, 0, 480, 480, 480, 0, 100, 0, 30), 1);
+  CKadelWrkUtil::SetExpEvnt(nullptr);
+  EXPECT_EQ(exp.members, (std::vector<std::string>{"CKadelWrkCrvUtil::CrePitchSlide",
+                                                   "CKadelWrkCrvUtil::CrePitchSlide"}));
 }
 
 }  // namespace
