@@ -14,18 +14,8 @@ const zep::kadel::CurveFamily kBend{0xE0};
 
 int64_t RoundAway(double v) { return static_cast<int64_t>(v >= 0 ? std::trunc(v + 0.5) : std::trunc(v - 0.5)); }
 
-short BendOf(const CKadelWrkEvnt* e) {
-  _WRK_EVNT r;
-  e->Get(r);
-  return CKadelWrkUtil::GetPitchBend(r);
-}
-
-void SetBend(CKadelWrkEvnt* e, int64_t v) {
-  _WRK_EVNT r;
-  e->Get(r);
-  CKadelWrkUtil::SetPitchBend(r, static_cast<short>(zep::kadel::Clamp(v, -8192, 8191)));
-  e->Set(r);
-}
+short BendOf(const CKadelWrkEvnt* e) { return static_cast<short>(kBend.Value(e)); }
+void SetBend(CKadelWrkEvnt* e, int64_t v) { kBend.Finish(e, v); }
 
 LONG Sensitivity(CKadelWrkBlk* blk, int64_t time) {
   _WRK_EVNT range;

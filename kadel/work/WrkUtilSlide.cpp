@@ -16,18 +16,8 @@ const CurveFamily kBend{0xE0};
 
 int64_t Trunc(double v) { return static_cast<int64_t>(std::trunc(v)); }
 
-short BendOf(const CKadelWrkEvnt* e) {
-  _WRK_EVNT r;
-  e->Get(r);
-  return CKadelWrkUtil::GetPitchBend(r);
-}
-
-void SetBend(CKadelWrkEvnt* e, int64_t v) {
-  _WRK_EVNT r;
-  e->Get(r);
-  CKadelWrkUtil::SetPitchBend(r, static_cast<short>(zep::kadel::Clamp(v, -8192, 8191)));
-  e->Set(r);
-}
+short BendOf(const CKadelWrkEvnt* e) { return static_cast<short>(kBend.Value(e)); }
+void SetBend(CKadelWrkEvnt* e, int64_t v) { kBend.Finish(e, v); }
 
 // Visits the curve's events from `start` on; `visit` answers whether to remove the event.
 template <class Visit>
