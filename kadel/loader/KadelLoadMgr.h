@@ -10,6 +10,8 @@
 #include "kadel/shell/KadelPref.h"
 #include "kadel/work/KadelWrk.h"
 
+class CArchive;
+class CKadelDat;
 class CKadelExp;
 class CKadelExpBlk;
 class CKadelPasn;
@@ -36,6 +38,8 @@ class CKadelLoadMgr : public CObject {
   // Empties the work data and reads the lines; bad lines are reported and skipped, so the
   // result is 0 or the code of the last bad line.
   virtual int LoadWrk(CStringList& lines);
+  // Empties the work data and reads the work part of a note-and-expression file into it.
+  virtual int LoadDatWrk(CArchive* archive, CKadelDat* dat);
   virtual int CopyWrk();
   virtual int AssignWrk();
 

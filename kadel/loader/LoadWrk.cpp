@@ -1,7 +1,10 @@
 // The work-text reader of the loader: track, block and event lines into the work data.
+#include <cstdint>
 #include <cstring>
 
 #include "kadel/loader/KadelLoadMgr.h"
+
+#include "kadel/loader/KadelDat.h"
 #include "kadel/loader/LoaderTexts.h"
 #include "kadel/shell/KadelUtil.h"
 #include "kadel/work/KadelWrkUtil.h"
@@ -87,6 +90,13 @@ int CKadelLoadMgr::CopyWrk() {
   if (!m_wrk || !m_wrk2) return 1;
   *m_wrk2 = *m_wrk;
   return 0;
+}
+
+int CKadelLoadMgr::LoadDatWrk(CArchive* archive, CKadelDat* dat) {
+  if (!archive || !dat || !m_wrk) return 1;
+  m_wrk->Clear();
+  m_wrk->ChangeEvntNo(0);
+  return dat->LoadWrk(archive, m_wrk);
 }
 
 int CKadelLoadMgr::AssignWrk() { return m_wrk2 ? m_wrk2->AssignWrk() : 1; }
@@ -207,7 +217,10 @@ int CKadelLoadMgr::LoadTrkParam(CExString& rest, CExString& token, DWORD& channe
       if (v <= 0) return 1;
       channel = static_cast<DWORD>(v - 1);
     } else if (StartsWith(token, "port")) {
-      port = static_cast<DWORD>(CExString(token.Mid(4)).ToLong(nullptr, 10));
+      // Port numbers are not negative; -1 stands for none and is never read.
+      const long v = CExString(token.Mid(4)).ToLong(nullptr, 10);
+      if (v < 0) return 1;
+      port = static_cast<DWORD>(v);
     }
   }
   return 0;
@@ -295,7 +308,8 @@ int CKadelLoadMgr::LoadWrkNote(CExString& rest, CKadelWrkEvnt* event) {
   if (note.IsEmpty() || !CKadelUtil::ConvNoteToValue(note, &key, 127, 0)) return 1;
   if (rest.IsEmpty()) return 1;
   long long gate = 0;
-  if (!WholeDecimal(rest.GetToken(&rest, kFields), &gate) || gate < 0) return 1;
+  // The gate time is written back as a 32-bit number, so no larger one is taken.
+  if (!WholeDecimal(rest.GetToken(&rest, kFields), &gate) || gate < 0 || gate > INT32_MAX) return 1;
   event->SetPost1(static_cast<BYTE>(key));
   event->SetGateTime(gate);
   event->SetPost2(64);

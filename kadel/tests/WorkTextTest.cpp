@@ -220,6 +220,8 @@ TEST(WorkText, BadLinesFailWhileEarlierObjectsStay) {
       "TRK",
       "TRK:-1",
       "TRK:1,ch0",
+      "TRK:1,port-1",
+      "w3:1/1/0,Note,60,3000000000",
       "XYZ:1",
   };
   for (const char* line : bad) {
@@ -233,9 +235,6 @@ TEST(WorkText, BadLinesFailWhileEarlierObjectsStay) {
     // The refused line leaves nothing in the measure block; the lines around it are read.
     CKadelWrkBlk* m = w.GetMeasBlk();
     ASSERT_NE(m, nullptr) << line;
-    if (std::string(line).rfind("TRK", 0) == 0 && std::string(line) != "TRK" && std::string(line) != "TRK:-1") {
-      continue;  // a refused track line leaves the block current
-    }
     ASSERT_EQ(m->GetCount(), 2) << line;
     EXPECT_EQ(m->GetEvnt(0)->GetEvntNo(), 0u);
     EXPECT_EQ(m->GetEvnt(1)->GetEvntNo(), 1u);
