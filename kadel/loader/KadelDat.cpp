@@ -297,6 +297,9 @@ int CKadelDatWrkBlk::Load(CArchive* ar, CKadelWrkBlk* blk) {
   if (!ReadTag(ar, tag) || std::strcmp(tag, "WBlk") != 0 || !Read32(ar, &length)) return 1;
   DWORD consumed = 0;
   int64_t time = 0;
+  // One record reads every event in turn; the events themselves belong to the work data.
+  CKadelDatWrkEvnt r;
+  r.SetOwner(this);
   while (consumed < length) {
     int64_t no = 0, delta = 0;
     if (!ReadVarLen(ar, &no, &consumed) || !ReadVarLen(ar, &delta, &consumed)) return 1;
@@ -309,31 +312,25 @@ int CKadelDatWrkBlk::Load(CArchive* ar, CKadelWrkBlk* blk) {
     DWORD m = 1, b = 1, t = 0;
     if (wrk) wrk->GetEvntMeas(time, &m, &b, &t);
     e->SetMeas(m, b, t);
-    auto* r = new CKadelDatWrkEvnt;
-    r->SetOwner(this);
     DWORD count = 0;
-    if (r->Load(ar, e, &count, length - consumed)) {
+    const int failed = r.Load(ar, e, &count, length - consumed);
+    DWORD port = 0, ch = 0;
+    const bool prefix = !failed && r.IsChPref(&port, &ch);
+    r.SetWrkEvnt(nullptr, 0);
+    if (failed || prefix) {
       if (measure) blk->Remove(e, nullptr);
       delete e;
-      delete r;
-      return 1;
-    }
-    consumed += count;
-    DWORD port = 0, ch = 0;
-    if (r->IsChPref(&port, &ch)) {
+      if (failed) return 1;
       if (CKadelWrkTrk* trk = blk->GetOwner()) {
         trk->SetPort(port);
         trk->SetCh(ch);
         trk->SetOrigPort(port);
         trk->SetOrigCh(ch);
       }
-      if (measure) blk->Remove(e, nullptr);
-      delete e;
-      delete r;
-      continue;
+    } else if (!measure) {
+      blk->AddTail(e, 1);
     }
-    if (!measure) blk->AddTail(e, 1);
-    m_evnts.AddTail(r);
+    consumed += count;
   }
   return 0;
 }

@@ -158,55 +158,25 @@ int CKadelSmf::LoadSmf(const BYTE* image, DWORD length) {
 int CKadelSmf::ReadTrack(Reader& r, DWORD end, bool format1, bool firstTrack) {
   TimeScale scale{m_division};
   int64_t time = 0;
+  uint64_t ticks = 0;  // the file's own ticks since the track start
   BYTE running = 0;
-  // Note ends already taken by an earlier note-on, so that they end no other note.
-  std::vector<bool> used(end - r.pos, false);
-  const DWORD start = r.pos;
+  // Notes waiting for their end, per channel and key, oldest first: each end goes to the
+  // oldest note still waiting, so an end once taken ends no other note. A note's length is
+  // its span in file ticks converted at once (the same as converting its deltas one by one
+  // with their remainders carried).
+  struct Waiting {
+    CKadelWrkEvnt* note;
+    uint64_t on;
+  };
+  std::vector<std::vector<Waiting>> waiting(16 * 128);
+  std::vector<size_t> first(16 * 128, 0);
+  auto lengthTo = [&](const Waiting& w, uint64_t at) {
+    const int64_t gate = static_cast<int64_t>((at - w.on) * kWorkDivision / m_division);
+    w.note->SetGateTime(gate > 0 ? gate : 1);
+  };
   auto add = [&](CKadelWrkEvnt* e, int list) {
     e->SetTime(time, 0);
     m_lists[list].AddTail(e);
-  };
-  // The length of the note that starts after its data bytes at r.pos.
-  auto noteLength = [&](BYTE channel, BYTE key) -> int64_t {
-    Reader s{r.image, r.pos, end};
-    TimeScale own{m_division};
-    int64_t length = 0;
-    BYTE run = running;
-    for (;;) {
-      DWORD delta;
-      BYTE status;
-      if (!s.Vlq(&delta)) return length;
-      length += own.Step(delta);
-      if (!s.Byte(&status)) return length;
-      if (status < 0x80) {
-        status = run;
-        --s.pos;
-      } else {
-        run = status;
-      }
-      if (status == 0xFF) {
-        BYTE type;
-        DWORD n;
-        if (!s.Byte(&type) || !s.Vlq(&n) || !s.Skip(n)) return length;
-        continue;
-      }
-      if (status == 0xF0 || status == 0xF7) {
-        DWORD n;
-        if (!s.Vlq(&n) || !s.Skip(n)) return length;
-        continue;
-      }
-      if (IsSystemCommon(status) || status < 0x80) return length;
-      const DWORD keyAt = s.pos;
-      BYTE d1 = 0, d2 = 0;
-      if (!s.Byte(&d1)) return length;
-      if (DataBytes(status) == 2 && !s.Byte(&d2)) return length;
-      const BYTE high = status & 0xF0;
-      const bool ends = (high == 0x80 || (high == 0x90 && d2 == 0)) && (status & 0x0F) == channel && d1 == key;
-      if (ends && !used[keyAt - start]) {
-        used[keyAt - start] = true;
-        return length;
-      }
-    }
   };
 
   while (r.pos < end) {
@@ -214,6 +184,7 @@ int CKadelSmf::ReadTrack(Reader& r, DWORD end, bool format1, bool firstTrack) {
     BYTE status;
     if (!r.Vlq(&delta)) return 0;
     time += scale.Step(delta);
+    ticks += delta;
     if (!r.Byte(&status)) return 0;
     if (status < 0x80) {
       if (running == 0) return 0;
@@ -252,24 +223,23 @@ int CKadelSmf::ReadTrack(Reader& r, DWORD end, bool format1, bool firstTrack) {
     if (!r.Byte(&d1)) return 0;
     if (DataBytes(status) == 2 && !r.Byte(&d2)) return 0;
     const BYTE high = status & 0xF0;
-    if (high == 0x80) continue;
-    if (high == 0x90) {
-      if (d2 == 0) continue;
-      const int64_t gate = noteLength(status & 0x0F, d1);
-      auto* e = new CKadelWrkEvnt;
-      e->SetStatus(0x90);
-      e->SetPost1(d1);
-      e->SetPost2(d2);
-      e->SetGateTime(gate > 0 ? gate : 1);
-      add(e, 1);
+    // A key is a data byte; anything above 127 there means the bytes are not a MIDI track.
+    if ((high == 0x80 || high == 0x90) && d1 > 0x7F) return 0;
+    const size_t slot = (status & 0x0F) * 128u + (d1 & 0x7F);
+    if (high == 0x80 || (high == 0x90 && d2 == 0)) {
+      if (first[slot] < waiting[slot].size()) lengthTo(waiting[slot][first[slot]++], ticks);
       continue;
     }
     auto* e = new CKadelWrkEvnt;
     e->SetStatus(high);
     e->SetPost1(d1);
     e->SetPost2(d2);
+    if (high == 0x90) waiting[slot].push_back({e, ticks});
     add(e, 1);
   }
+  // Notes without an end last to the end of their track.
+  for (size_t slot = 0; slot < waiting.size(); ++slot)
+    for (size_t i = first[slot]; i < waiting[slot].size(); ++i) lengthTo(waiting[slot][i], ticks);
   return 1;
 }
 

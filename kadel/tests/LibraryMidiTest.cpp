@@ -261,6 +261,7 @@ TEST_F(LibraryMidi, DamagedFilesAreRefused) {
   rows.push_back({"no MTrk", with(good, 14, {'X'})});
   rows.push_back({"system common status inside a track", with(good, 23, {0xF2})});
   rows.push_back({"data byte before any status", with(good, 23, {0x40})});
+  rows.push_back({"note key above 127", with(good, 24, {0x80})});
   rows.push_back({"second track cut", Bytes(two.begin(), two.end() - 2)});
   rows.push_back({"chunk file", Bytes{'S', '4', 'W', 'H', 0, 0, 0, 0}});
   Bytes extended = good;
