@@ -303,7 +303,7 @@ int CKadelDatWrkBlk::Load(CArchive* ar, CKadelWrkBlk* blk) {
   while (consumed < length) {
     int64_t no = 0, delta = 0;
     if (!ReadVarLen(ar, &no, &consumed) || !ReadVarLen(ar, &delta, &consumed)) return 1;
-    if (consumed > length || no < 0 || no > 0xFFFFFFFFLL || delta < 0 || delta > kMaxTime - time) return 1;
+    if (consumed > length || no < 0 || no > KADEL_MAX_EVNT_NO || delta < 0 || delta > kMaxTime - time) return 1;
     auto* e = new CKadelWrkEvnt(blk, static_cast<DWORD>(no));
     time += delta;
     e->SetTime(time, 0);

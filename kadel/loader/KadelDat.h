@@ -11,6 +11,10 @@
 #include "kadel/work/KadelWrk.h"
 #include "platform/afx/Archive.h"
 
+// The highest event number a file or text may give: numbers index the work data's
+// event-position array, so a damaged number must not make that array gigabytes long.
+inline constexpr DWORD KADEL_MAX_EVNT_NO = 0x00FFFFFF;
+
 class CKadelDatWrkBlk;
 class CKadelDatWrkTrk;
 

@@ -176,7 +176,7 @@ int CKadelLoadMgr::LoadWrkEvnt(CExString& line, int& lineState, CKadelWrkTrk** t
     const CExString digits = head.GetToken(nullptr, "w");
     long long no = 0;
     if (digits != head.Mid(1) || !WholeDecimal(digits, &no) || digits[0] == '-' || digits[0] == '+' ||
-        no > 0xFFFFFFFFLL)
+        no > KADEL_MAX_EVNT_NO)
       return 1;
     if (!*track || !*block) return 1;
     // The event joins its block only once every field has been read, so a bad line leaves

@@ -331,6 +331,10 @@ TEST(Qdn, DamagedBodiesFailAndKeepWhatWasRead) {
   wide.insert(wide.begin() + 36, {0x90, 0x80, 0x80, 0x80});
   wide[35] += 4;
   rows.push_back({"event number past 32 bits", wide, 1});
+  Bytes big = kGolden;
+  big.insert(big.begin() + 36, {0x88, 0x80, 0x80});  // 2^24: an event-position table of 128 MB
+  big[35] += 3;
+  rows.push_back({"event number beyond the work data's limit", big, 1});
   Bytes overlong = kGolden;
   overlong.insert(overlong.begin() + 36, 10, BYTE{0x80});
   overlong[35] += 10;

@@ -216,6 +216,7 @@ TEST(WorkText, BadLinesFailWhileEarlierObjectsStay) {
       "w3:1/1/,Note,60,10",
       "w3x:1/1/0,Note,60,10",
       "w-3:1/1/0,Note,60,10",
+      "w16777216:1/1/0,Note,60,10",
       "w:1/1/0,Note,60,10",
       "TRK",
       "TRK:-1",
