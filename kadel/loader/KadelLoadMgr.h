@@ -67,6 +67,14 @@ class CKadelLoadMgr : public CObject {
   virtual int LoadWrkMeter(CExString& rest, CKadelWrkEvnt* event);
   virtual int LoadWrkNote(CExString& rest, CKadelWrkEvnt* event);
 
+  // ---- event lists inside expression parameters: "3{:w12,:w13,:w14}" ----
+  // References to events of the work data's position table, appended to *list. On failure
+  // the list is emptied and deleted and *list set to null; the text keeps what follows.
+  virtual int LoadWrkEvntList(CExString& text, DWORD count, CKadelEvntList** list);
+  // As LoadWrkEvntList, but each reference makes a new event (no block) under a number the
+  // table does not hold yet; a failure takes the events it made out of the table again.
+  virtual int LoadWrkEvntList2(CExString& text, DWORD count, CKadelEvntList** list);
+
   // ---- the steps of the separation ----
   virtual BYTE GetMaxGenNo();
   virtual void CopyWrkTrkMstr(CKadelWrk* target);
@@ -80,6 +88,7 @@ class CKadelLoadMgr : public CObject {
   int SeparateStart(CKadelPrefSep* separation, CKadelPrefSetting* settings, CKadelWrk* target, int parts,
                     bool allEvents, Parts& p);
   void ReportDropped(int wanted, int strings);
+  int ReadEvntList(CExString& text, DWORD count, CKadelEvntList** list, bool create);
 
   CKadelWrk* m_wrk;
   CKadelExp* m_exp;
