@@ -294,3 +294,48 @@ TEST_F(Separation, MoreThanSixNoteTracksAreRecorded) {
   EXPECT_EQ(Parts(target).size(), 6u);
   EXPECT_EQ(Last(), "CKadelLoadMgr::Separate|8");
 }
+
+TEST_F(Separation, WithoutTrackZeroThePartsStillStartAtOne) {
+  CKadelWrk src;
+  auto* t = new CKadelWrkTrk(&src, 4, 0, 0);
+  src.AddTail(t);
+  auto* b = new CKadelWrkBlk(t, 0);
+  t->AddTail(b);
+  auto* n = new CKadelWrkEvnt(b, 0);
+  n->SetStatus(0x90);
+  n->SetPost1(60);
+  b->AddTail(n, 1);
+  CKadelWrk target;
+  Prefs prefs;
+  CKadelLoadMgr loader(&src, nullptr, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_EQ(loader.Separate(&prefs.sep, &prefs.set, &target), 0);
+  EXPECT_EQ(target.GetMeasBlk(), nullptr);
+  ASSERT_EQ(target.GetCount(), 1);
+  EXPECT_EQ(target.GetTrkAt(0)->GetTrkNo(), 1u);
+  EXPECT_EQ(target.GetTrkAt(0)->GetBlkAt(0)->GetCount(), 1);
+}
+
+TEST_F(Separation, OneTrackForAllPartsTakesPartZerosChannel) {
+  Source s;
+  s.Track(1, 0, 0)->SetPos(DWORD{0}, reinterpret_cast<POSITION>(0x10), reinterpret_cast<POSITION>(0x20));
+  CKadelWrk target;
+  Prefs prefs;
+  CKadelLoadMgr loader(&s.wrk, nullptr, nullptr, nullptr, nullptr, nullptr);
+  CKadelWrkTrk* tracks[6] = {};
+  CKadelWrkBlk* blocks[6] = {};
+  int number = 1;
+  loader.AssignWrkTrkMulti(&target, tracks, blocks, &prefs.sep, &prefs.set, 3, number);
+  EXPECT_EQ(number, 4);
+  ASSERT_EQ(target.GetCount(), 1);
+  EXPECT_EQ(tracks[0], tracks[2]);
+  EXPECT_EQ(tracks[0]->GetCh(), 10u);
+  EXPECT_EQ(tracks[0]->GetCount(), 3);
+  EXPECT_EQ(blocks[2]->GetBlkNo(), 2u);
+  for (BYTE i = 0; i < 3; ++i) {
+    EXPECT_EQ(prefs.sep.GetCh(i), 10u);
+    EXPECT_EQ(prefs.sep.GetPort(i), 20u);
+  }
+  POSITION trk = nullptr, blk = nullptr;
+  blocks[0]->GetPos(0, trk, blk);
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(blk), 0x20u);  // block 0 of the first note track
+}
