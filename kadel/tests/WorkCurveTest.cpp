@@ -15,42 +15,9 @@ using kadeltest::Work;
 
 namespace {
 
-using Course = std::vector<std::pair<int64_t, int>>;
-
-CKadelWrkEvnt* Bend(Work& w, int64_t time, short value) {
-  auto* e = new CKadelWrkEvnt(w.blk, w.nextNo++);
-  e->SetStatus(0xE0);
-  e->SetTime(time, 1);
-  _WRK_EVNT r;
-  e->Get(r);
-  CKadelWrkUtil::SetPitchBend(r, value);
-  e->Set(r);
-  w.blk->Sort(e, 1);
-  return e;
-}
-
-Course Bends(CKadelWrkBlk* blk) {
-  Course out;
-  for (POSITION p = blk->GetHeadPos(); p;) {
-    CKadelWrkEvnt* e = blk->GetNext(p);
-    _WRK_EVNT r;
-    e->Get(r);
-    if (r.status == 0xE0) out.emplace_back(r.time, CKadelWrkUtil::GetPitchBend(r));
-  }
-  return out;
-}
-
-Course Ccs(CKadelWrkBlk* blk, BYTE cc) {
-  Course out;
-  for (POSITION p = blk->GetHeadPos(); p;) {
-    CKadelWrkEvnt* e = blk->GetNext(p);
-    if (e->GetStatus() == 0xB0 && e->GetPost1() == cc) {
-      out.emplace_back(e->GetTime(), e->GetPost2());
-      EXPECT_EQ(e->GetPost3(), 0) << e->GetTime();  // back to a plain value
-    }
-  }
-  return out;
-}
+using kadeltest::Bends;
+using kadeltest::Ccs;
+using kadeltest::Course;
 
 // Every event of the block is registered under a number of its own.
 void ExpectRegistered(Work& w) {
@@ -112,9 +79,9 @@ TEST(KadelWorkCurve, SamplesEveryStepAndAtTheEnd) {
 
 TEST(KadelWorkCurve, PitchBendReplacedOrAddedOverTheStretch) {
   auto block = [](Work& w) {
-    Bend(w, 0, 500);
-    Bend(w, 600, 77);  // inside the stretch
-    Bend(w, 960, -300);
+    w.Bend(0, 500);
+    w.Bend(600, 77);  // inside the stretch
+    w.Bend(960, -300);
   };
   {
     Work w;
@@ -125,16 +92,16 @@ TEST(KadelWorkCurve, PitchBendReplacedOrAddedOverTheStretch) {
   }
   {
     Work w;
-    Bend(w, 0, 500);
-    Bend(w, 960, -300);
+    w.Bend(0, 500);
+    w.Bend(960, -300);
     ASSERT_EQ(CKadelWrkUtil::CrePitchCrv(&w.wrk, w.blk, 1, 0, 0, 0, 240, 720, 720, 0xE0, 0, 4096, 0, 240), 0);
     EXPECT_EQ(Bends(w.blk), (Course{{0, 500}, {240, 500}, {480, 2564}, {720, 4596}, {960, -300}}));
     ExpectRegistered(w);
   }
   for (BYTE restore : {BYTE{1}, BYTE{0}}) {
     Work w;
-    Bend(w, 0, 500);
-    Bend(w, 960, -300);
+    w.Bend(0, 500);
+    w.Bend(960, -300);
     ASSERT_EQ(CKadelWrkUtil::CrePitchCrv(&w.wrk, w.blk, 1, restore, 0, 0, 240, 720, 960, 0xE0, 0, 4096, 0, 240), 0);
     const int at960 = restore ? -300 : -300 + 4096;
     EXPECT_EQ(Bends(w.blk), (Course{{0, 500}, {240, 500}, {480, 2564}, {720, 4596}, {960, at960}}))
@@ -363,7 +330,7 @@ TEST(KadelWorkCurve, PasteEnvelopes) {
 TEST(KadelWorkCurve, ThinningKeepsTheEndsAndTheSpacing) {
   for (WORD spacing : {WORD{100}, WORD{0}}) {
     Work w;
-    for (int64_t t : {0, 30, 60, 120, 200, 230}) Bend(w, t, static_cast<short>(t));
+    for (int64_t t : {0, 30, 60, 120, 200, 230}) w.Bend(t, static_cast<short>(t));
     w.Cc(40, 7, 1);  // another kind stays
     ASSERT_EQ(CKadelWrkUtil::ResoContPb(&w.wrk, w.blk, 0, 230, spacing), 0);
     std::vector<int64_t> times;
@@ -521,7 +488,7 @@ TEST(KadelWorkCurve, SlidesDrawnIntoTheBlock) {
   {
     // The restore flag overshoots the sampled curve by a semitone; the old value returns.
     Work w;
-    Bend(w, 0, 100);
+    w.Bend(0, 100);
     ASSERT_EQ(CKadelWrkUtil::CrePitchSlide(&w.wrk, w.blk, 1, 1, 0, 0, 480, 480, 0xE0, 0, 4096, 0, 240), 0);
     const Course c = Bends(w.blk);
     EXPECT_EQ(c.back(), (std::pair<int64_t, int>{480, 100}));
@@ -585,9 +552,9 @@ TEST(KadelWorkCurve, CentSlideQuantiserAndStretch) {
 TEST(KadelWorkCurve, CentSlidesDrawnIntoTheBlock) {
   {
     Work w;
-    Bend(w, 0, 500);
-    Bend(w, 600, 77);
-    Bend(w, 960, -300);
+    w.Bend(0, 500);
+    w.Bend(600, 77);
+    w.Bend(960, -300);
     ASSERT_EQ(CKadelWrkCrvUtil::CrePitchSlide(&w.wrk, w.blk, 0, 0, 240, 240, 720, 720, 0, 200, 0, 30), 0);
     const Course c = Bends(w.blk);
     EXPECT_EQ(c.front(), (std::pair<int64_t, int>{0, 500}));

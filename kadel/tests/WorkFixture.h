@@ -8,6 +8,7 @@
 #include "kadel/expr/KadelExpEvnt.h"
 #include "kadel/shell/KadelUtil.h"
 #include "kadel/work/KadelWrk.h"
+#include "kadel/work/KadelWrkUtil.h"
 
 namespace kadeltest {
 
@@ -76,6 +77,18 @@ struct Work {
     return e;
   }
 
+  CKadelWrkEvnt* Bend(int64_t time, short value, CKadelWrkBlk* into = nullptr) {
+    auto* e = new CKadelWrkEvnt(into ? into : blk, nextNo++);
+    e->SetStatus(0xE0);
+    e->SetTime(time, 1);
+    _WRK_EVNT r;
+    e->Get(r);
+    CKadelWrkUtil::SetPitchBend(r, value);
+    e->Set(r);
+    (into ? into : blk)->Sort(e, 1);
+    return e;
+  }
+
   // A tempo event of the block; with `conductor` also recorded in its conductor lists.
   CKadelWrkEvnt* Tempo(int64_t time, DWORD us, bool conductor = false) {
     auto* e = new CKadelWrkEvnt(blk, nextNo++);
@@ -117,6 +130,28 @@ inline std::vector<std::pair<int64_t, DWORD>> Tempi(CKadelWrkBlk* blk) {
   for (POSITION p = blk->GetHeadPos(); p;) {
     CKadelWrkEvnt* e = blk->GetNext(p);
     if (e->GetStatus() == 0xFF && e->GetMetaType() == 0x51) out.emplace_back(e->GetTime(), TempoValue(e));
+  }
+  return out;
+}
+
+// A block's course of one kind as (time, value) pairs.
+using Course = std::vector<std::pair<int64_t, int>>;
+
+inline Course Bends(CKadelWrkBlk* blk) {
+  Course out;
+  for (POSITION p = blk->GetHeadPos(); p;) {
+    _WRK_EVNT r;
+    blk->GetNext(p)->Get(r);
+    if (r.status == 0xE0) out.emplace_back(r.time, CKadelWrkUtil::GetPitchBend(r));
+  }
+  return out;
+}
+
+inline Course Ccs(CKadelWrkBlk* blk, BYTE cc) {
+  Course out;
+  for (POSITION p = blk->GetHeadPos(); p;) {
+    CKadelWrkEvnt* e = blk->GetNext(p);
+    if (e->GetStatus() == 0xB0 && e->GetPost1() == cc) out.emplace_back(e->GetTime(), e->GetPost2());
   }
   return out;
 }

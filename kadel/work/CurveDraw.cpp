@@ -85,9 +85,28 @@ void JoinBlock(CKadelWrkBlk* blk, CKadelEvntList* list) {
   CKadelWrk* wrk = blk->GetWrk();
   while (!list->IsEmpty()) {
     CKadelWrkEvnt* e = list->RemoveHead();
+    if (e->GetOwner() != blk) {
+      e->SetOwner(blk);
+      e->SetMeas(e->GetTime());
+    }
     if (wrk) e->SetEvntNo(wrk->GetFreeEvntNo());
     blk->Sort(e, 1);
   }
+}
+
+int ClearCourse(const CurveFamily& f, CKadelWrk* wrk, CKadelWrkBlk* blk, BYTE status, int64_t first, int64_t stop) {
+  if (!blk || !blk->GetEvntList()) return 1;
+  CKadelEvntList* list = blk->GetEvntList();
+  int r = CKadelWrkUtil::DelEvntList(list, first, stop, f.Controller() ? BYTE{0xB0} : status, f.cc);
+  if (r) return r;
+  if (f.Controller()) {
+    r = CKadelWrkUtil::CreCcTime(wrk, blk, first, f.cc, 0);
+    return r ? r : CKadelWrkUtil::CreCcTime(wrk, blk, stop, f.cc, 0);
+  }
+  r = CKadelWrkUtil::DelPbTime(list, first);
+  if (!r) r = CKadelWrkUtil::DelPbTime(list, stop);
+  if (!r) r = CKadelWrkUtil::CrePbTime(wrk, blk, first, 0, 0);
+  return r ? r : CKadelWrkUtil::CrePbTime(wrk, blk, stop, 0, 0);
 }
 
 int NewCurveEvent(const CurveFamily& f, CKadelWrk* wrk, CKadelWrkBlk* blk, int64_t time, int level, bool insert,

@@ -15,6 +15,11 @@ int NewWorkEvent(CKadelWrk* wrk, CKadelWrkBlk* blk, int64_t time, BYTE status, B
 // Moves the list's events into the block in time order, each under a number of its own.
 void JoinBlock(CKadelWrkBlk* blk, CKadelEvntList* list);
 
+struct CurveFamily;
+// Clears a course over [first, stop] and writes the centre (pitch bend) or 0 (controller) at
+// both ends.
+int ClearCourse(const CurveFamily& f, CKadelWrk* wrk, CKadelWrkBlk* blk, BYTE status, int64_t first, int64_t stop);
+
 inline bool IsTempoEvent(const CKadelWrkEvnt* e) { return e->GetStatus() == 0xFF && e->GetMetaType() == 0x51; }
 // The microseconds per quarter of a tempo event, 500000 without tempo data.
 DWORD TempoOf(const CKadelWrkEvnt* e);

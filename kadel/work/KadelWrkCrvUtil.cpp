@@ -57,14 +57,7 @@ int CKadelWrkCrvUtil::CrePitchSlide(CKadelWrk* wrk, CKadelWrkBlk* blk, BYTE mode
 int CKadelWrkCrvUtil::PitchSlideReplace(CKadelWrk* wrk, CKadelWrkBlk* blk, BYTE mode, BYTE restore, int64_t first,
                                         int64_t start, int64_t end, int64_t rangeEnd, double from, double to,
                                         char shape, WORD step) {
-  if (!blk || !blk->GetEvntList()) return 1;
-  const int64_t stop = end > rangeEnd ? end : rangeEnd;
-  CKadelEvntList* list = blk->GetEvntList();
-  int r = CKadelWrkUtil::DelEvntList(list, first, stop, 0xE0, 0);
-  if (!r) r = CKadelWrkUtil::DelPbTime(list, first);
-  if (!r) r = CKadelWrkUtil::DelPbTime(list, stop);
-  if (!r) r = CKadelWrkUtil::CrePbTime(wrk, blk, first, 0, 0);
-  if (!r) r = CKadelWrkUtil::CrePbTime(wrk, blk, stop, 0, 0);
+  const int r = zep::kadel::ClearCourse(kBend, wrk, blk, 0xE0, first, end > rangeEnd ? end : rangeEnd);
   return r ? r : PitchSlideAdd(wrk, blk, mode, restore, first, start, end, rangeEnd, from, to, shape, step);
 }
 

@@ -9,6 +9,7 @@
 #include "kadel/work/KadelWrk.h"
 
 class CKadelExpEvnt;
+class CKadelFileIO;
 
 // Note numbers in the order they sound.
 using CKadelNoteList = CArray<BYTE, BYTE>;
@@ -400,4 +401,57 @@ class CKadelWrkUtil : public CObject {
   static int StoreEvntOfArpg(CKadelWrk* wrk, CKadelWrkBlk* blk, CKadelEvntList* list, BYTE velocity);
   static int64_t GetEvntNoteOnMaxInterval(CKadelEvntList* list);
   static int64_t GetEvntNoteOffMinInterval(CKadelEvntList* list);
+  // ---- SMF-library paste ----
+  // Paste type bits: 0x01 snap the area to notes, 0x02 end it at a note end, 0x04 no extension,
+  // 0x08 replace (else add), 0x10 fit, 0x20 repeat, 0x40 centred controller.
+  static int CreFileSmfContPb(CKadelWrk* wrk, CKadelWrkBlk* blk, int64_t t1, int64_t t2, CKadelEvntList* lib,
+                              BYTE type, WORD valuePercent, WORD timePercent);
+  static int CreFileSmfContPbI(CKadelWrk* wrk, CKadelWrkBlk* blk, int64_t origin, int64_t t1, int64_t t2,
+                               CKadelEvntList* lib, BYTE type, WORD valuePercent, WORD timePercent);
+  static int CreFileSmfContPbEg(CKadelWrk* wrk, CKadelWrkBlk* blk, int64_t t1, int64_t t2, CKadelEvntList* lib,
+                                BYTE type, int64_t attack, int64_t release, WORD valuePercent, WORD timePercent);
+  static int CreFileSmfContPbEg2(CKadelWrk* wrk, CKadelWrkBlk* blk, int64_t t1, int64_t t2, CKadelEvntList* lib,
+                                 BYTE type, int64_t attack, int64_t release, WORD valuePercent, WORD deviationPercent,
+                                 WORD timePercent);
+  static int CreFileSmfContPbEgI(CKadelWrk* wrk, CKadelWrkBlk* blk, int64_t origin, int64_t t1, int64_t t2,
+                                 CKadelEvntList* lib, BYTE type, int64_t attack, int64_t release, WORD valuePercent,
+                                 WORD timePercent);
+  static int CreFileSmfContPbEg2I(CKadelWrk* wrk, CKadelWrkBlk* blk, int64_t origin, int64_t t1, int64_t t2,
+                                  CKadelEvntList* lib, BYTE type, int64_t attack, int64_t release, WORD valuePercent,
+                                  WORD deviationPercent, WORD timePercent);
+  static int CreFileSmfContCc(CKadelWrk* wrk, CKadelWrkBlk* blk, int64_t t1, int64_t t2, CKadelEvntList* lib,
+                              BYTE type, BYTE cc, WORD valuePercent);
+  // Second paste-type layout (see ResetCcType); no snapping.
+  static int CreFileSmfContCc2(CKadelWrk* wrk, CKadelWrkBlk* blk, int64_t t1, int64_t t2, CKadelEvntList* lib,
+                               BYTE type, BYTE cc, WORD valuePercent);
+  static int CreFileSmfContCc2I(CKadelWrk* wrk, CKadelWrkBlk* blk, int64_t origin, int64_t t1, int64_t t2,
+                                CKadelEvntList* lib, BYTE type, BYTE cc, WORD valuePercent);
+  // The pasted list over the area: kind picked, values and times scaled, fitted or repeated,
+  // shifted to the area, a neutral copy at an extended end. `out` is replaced.
+  static int CopySmfEvntList(int64_t start, int64_t end, int64_t extendedEnd, CKadelEvntList* lib,
+                             CKadelEvntList** out, BYTE type, WORD valuePercent, WORD timePercent, BYTE status,
+                             BYTE post1);
+  static int CopySmfEvntList(int64_t start, int64_t end, int64_t extendedEnd, CKadelEvntList* lib,
+                             CKadelEvntList** out, BYTE type, WORD valuePercent, WORD deviationPercent,
+                             WORD timePercent, BYTE status, BYTE post1);
+  static int CopySmfEvntListI(int64_t origin, int64_t start, int64_t end, int64_t extendedEnd, CKadelEvntList* lib,
+                              CKadelEvntList** out, BYTE type, WORD valuePercent, WORD timePercent, BYTE status,
+                              BYTE post1);
+  static int CopySmfEvntListI(int64_t origin, int64_t start, int64_t end, int64_t extendedEnd, CKadelEvntList* lib,
+                              CKadelEvntList** out, BYTE type, WORD valuePercent, WORD deviationPercent,
+                              WORD timePercent, BYTE status, BYTE post1);
+  static int CreOrigWrkPbEvntList(CKadelWrk* wrk, CKadelWrkBlk* blk, CKadelEvntList* existing, int64_t first,
+                                  int64_t last, BYTE status);
+  static int CreOrigWrkCcEvntList(CKadelWrk* wrk, CKadelWrkBlk* blk, CKadelEvntList* existing, int64_t first,
+                                  int64_t last, BYTE type, BYTE status, BYTE cc);
+  static int AddPbEvnt(CKadelWrk* wrk, CKadelWrkBlk* blk, CKadelEvntList* existing, CKadelEvntList* pasted);
+  static int AddCcEvnt(CKadelWrk* wrk, CKadelWrkBlk* blk, CKadelEvntList* existing, CKadelEvntList* pasted, BYTE type);
+  static int64_t GetExpandTime(CKadelWrk* wrk, CKadelWrkBlk* blk, int64_t time, BYTE type);
+  static int64_t GetExpandEndTime(CKadelWrk* wrk, CKadelWrkBlk* blk, int64_t time, BYTE type);
+  static int64_t GetExpandAddEndTime(CKadelWrk* wrk, CKadelWrkBlk* blk, int64_t time, BYTE type, BYTE status,
+                                     BYTE post1);
+  // 0 when a non-empty library list is available in `*list`.
+  static int LoadFileSmf(CKadelFileIO* reader, const char* name, CKadelEvntList** list);
+  static BYTE ResetCcType(BYTE type);
+  static BYTE ResetPbType(BYTE type);
 };

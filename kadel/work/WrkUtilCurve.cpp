@@ -16,22 +16,9 @@ namespace {
 CurveFamily Bend() { return CurveFamily{0xE0}; }
 CurveFamily Controller(BYTE cc, BYTE centred) { return CurveFamily{0xB0, cc, centred == 1}; }
 
-// Clears the stretch and writes the centre (pitch bend) or 0 (controller) at both of its ends.
 int ClearStretch(const CurveFamily& f, CKadelWrk* wrk, CKadelWrkBlk* blk, BYTE status, int64_t first, int64_t end,
                  int64_t rangeEnd) {
-  if (!blk || !blk->GetEvntList()) return 1;
-  const int64_t stop = end > rangeEnd ? end : rangeEnd;
-  CKadelEvntList* list = blk->GetEvntList();
-  int r = CKadelWrkUtil::DelEvntList(list, first, stop, f.Controller() ? BYTE{0xB0} : status, f.cc);
-  if (r) return r;
-  if (f.Controller()) {
-    r = CKadelWrkUtil::CreCcTime(wrk, blk, first, f.cc, 0);
-    return r ? r : CKadelWrkUtil::CreCcTime(wrk, blk, stop, f.cc, 0);
-  }
-  r = CKadelWrkUtil::DelPbTime(list, first);
-  if (!r) r = CKadelWrkUtil::DelPbTime(list, stop);
-  if (!r) r = CKadelWrkUtil::CrePbTime(wrk, blk, first, 0, 0);
-  return r ? r : CKadelWrkUtil::CrePbTime(wrk, blk, stop, 0, 0);
+  return zep::kadel::ClearCourse(f, wrk, blk, status, first, end > rangeEnd ? end : rangeEnd);
 }
 
 int Dispatch(const CurveFamily& f, CKadelWrk* wrk, CKadelWrkBlk* blk, BYTE mode, BYTE restore, BYTE kind, BYTE status,

@@ -126,14 +126,7 @@ int CKadelWrkUtil::ConvToWrkForSlideReplace(CKadelWrk* wrk, CKadelWrkBlk* blk, B
 int CKadelWrkUtil::ConvToWrkForSlideReplaceI(CKadelWrk* wrk, CKadelWrkBlk* blk, BYTE, BYTE restore, int64_t origin,
                                              int64_t start, int64_t end, int64_t rangeEnd, BYTE status, short from,
                                              short to, char shape, WORD step) {
-  if (!blk || !blk->GetEvntList()) return 1;
-  const int64_t stop = end > rangeEnd ? end : rangeEnd;
-  CKadelEvntList* list = blk->GetEvntList();
-  int r = DelEvntList(list, origin, stop, status, 0);
-  if (!r) r = DelPbTime(list, origin);
-  if (!r) r = DelPbTime(list, stop);
-  if (!r) r = CrePbTime(wrk, blk, origin, 0, 0);
-  if (!r) r = CrePbTime(wrk, blk, stop, 0, 0);
+  const int r = zep::kadel::ClearCourse(kBend, wrk, blk, status, origin, end > rangeEnd ? end : rangeEnd);
   if (r) return r;
   return origin == start
              ? ConvToWrkForSlideAdd(wrk, blk, 1, restore, start, end, rangeEnd, status, from, to, shape, step)
