@@ -1,0 +1,236 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "kadel/expr/ExpTexts.h"
+#include "kadel/expr/KadelExpDur.h"
+#include "kadel/expr/KadelExpStres.h"
+#include "kadel/tests/ExprFixture.h"
+#include "kadel/work/KadelTexts.h"
+
+using namespace kadeltest;
+
+namespace {
+
+std::vector<int64_t> Gates(CKadelWrkBlk* blk) {
+  std::vector<int64_t> out;
+  for (POSITION p = blk->GetHeadPos(); p;) out.push_back(blk->GetNext(p)->GetGateTime());
+  return out;
+}
+
+std::vector<int> Velos(CKadelWrkBlk* blk) {
+  std::vector<int> out;
+  for (POSITION p = blk->GetHeadPos(); p;) {
+    CKadelWrkEvnt* e = blk->GetNext(p);
+    if (e->GetStatus() == 0x90) out.push_back(e->GetPost2());
+  }
+  return out;
+}
+
+TEST(KadelExpDur, EachKindRewritesTheGateTimes) {
+  struct Row {
+    const char* what;
+    std::function<CKadelExpEvnt*(CKadelExpBlk*, CKadelEvntList*)> make;
+    std::vector<int64_t> before, after;
+  };
+  const Row rows[] = {
+      {"fixed", [](CKadelExpBlk* b, CKadelEvntList* l) { return new CKadelExpDurAbs(b, 1, l, 240); },
+       {900, 0}, {240, 240}},
+      {"100 % keeps", [](CKadelExpBlk* b, CKadelEvntList* l) { return new CKadelExpDurRel(b, 1, l, 100); },
+       {481, 900}, {481, 900}},
+      {"50 %", [](CKadelExpBlk* b, CKadelEvntList* l) { return new CKadelExpDurRel(b, 1, l, 50); },
+       {481, 900}, {240, 450}},
+      {"33 % is factor 338", [](CKadelExpBlk* b, CKadelEvntList* l) { return new CKadelExpDurRel(b, 1, l, 33); },
+       {1024, 480}, {338, 158}},
+      {"ticks added, never negative",
+       [](CKadelExpBlk* b, CKadelEvntList* l) { return new CKadelExpDurRel2(b, 1, l, -500); }, {300, 960}, {0, 460}},
+      {"break point 480 at 80 %",
+       [](CKadelExpBlk* b, CKadelEvntList* l) { return new CKadelExpDurBp(b, 1, l, 480, 80); }, {240, 480},
+       {192, 384}},
+      {"break point: longer notes lose 20 % of it",
+       [](CKadelExpBlk* b, CKadelEvntList* l) { return new CKadelExpDurBp(b, 1, l, 480, 80); }, {960, 481},
+       {864, 385}},
+      {"break point above 100 % lengthens",
+       [](CKadelExpBlk* b, CKadelEvntList* l) { return new CKadelExpDurBp(b, 1, l, 480, 120); }, {960, 100},
+       {1056, 120}},
+  };
+  for (const Row& row : rows) {
+    ExpTree t;
+    auto* a = t.w.Note(0, 60, 80, row.before[0]);
+    auto* b = t.w.Note(960, 62, 80, row.before[1]);
+    auto list = ExpTree::List({a, b});
+    CKadelExpEvnt* e = t.Add(row.make(t.blk, list.get()));
+    EXPECT_EQ(e->ConvToWrk(), 0) << row.what;
+    EXPECT_EQ(Gates(t.w.blk), row.after) << row.what;
+  }
+  EXPECT_EQ(CKadelExpDurRel::Factor(33), 338);
+  EXPECT_EQ(CKadelExpDurRel::Factor(100), 1024);
+}
+
+TEST(KadelExpDur, EmptyOrBrokenTargetsFailAndSpeakOnlyWhileTheErrorKindIsZero) {
+  ExpTree t;
+  auto* a = t.w.Note(0, 60, 80, 480);
+  auto* e = t.Add(new Heard<CKadelExpDurAbs>(t.blk, 1, nullptr, 240));
+  EXPECT_EQ(e->ConvToWrk(), 1);
+  ASSERT_EQ(e->said.size(), 1u);
+  EXPECT_EQ(e->said[0], (std::vector<std::string>{zep::kadel::text::kEditStage1,
+                                                  zep::kadel::exptext::kNoteEditFailed, "ConvToWrk", ""}));
+  e->SetErrKind(1);
+  EXPECT_EQ(e->ConvToWrk(), 1);
+  EXPECT_EQ(e->said.size(), 1u);
+
+  // A null entry stops the walk; what came before stays changed.
+  auto* f = t.Add(new CKadelExpDurAbs(t.blk, 2, nullptr, 100));
+  f->GetWrkEvntListPtr()->AddTail(a);
+  f->GetWrkEvntListPtr()->AddTail(static_cast<CKadelWrkEvnt*>(nullptr));
+  EXPECT_EQ(f->ConvToWrk(), 1);
+  EXPECT_EQ(a->GetGateTime(), 100);
+}
+
+TEST(KadelExpDur, AllChangesNotesBetweenTwoPositionsInclusive) {
+  ExpTree t;
+  t.w.Beat(1, 4, 4);
+  t.w.Note(0, 60, 80, 960);       // before the start
+  t.w.Note(1920, 60, 80, 240);    // measure 2: the start
+  t.w.Note(2400, 62, 80, 960);    // inside
+  t.w.Note(3840, 64, 80, 960);    // measure 3: exactly the end
+  t.w.Cc(2000, 7, 100);           // not a note
+  auto* other = t.w.Note(2500, 65, 80, 960);
+  other->SetStatus(0x91);         // inside, but a note-on of another channel is not exactly 0x90
+  t.w.Note(4000, 67, 80, 960);    // after the end
+  CKadelMeas from(2, 1, 0), to(3, 1, 0);
+  auto* e = t.Add(new CKadelExpDurAll(t.blk, 1, &from, &to, 480, 80));
+  EXPECT_EQ(e->ConvToWrk(), 0);
+  std::vector<int64_t> gates;
+  for (POSITION p = t.w.blk->GetHeadPos(); p;) {
+    CKadelWrkEvnt* ev = t.w.blk->GetNext(p);
+    if (ev->GetStatus() == 0x90) gates.push_back(ev->GetGateTime());
+  }
+  EXPECT_EQ(gates, (std::vector<int64_t>{960, 192, 864, 864, 960}));
+  EXPECT_EQ(other->GetGateTime(), 960);
+
+  CKadelExpDurAll lost(nullptr, 2, &from, &to, 480, 80);  // no middle block
+  EXPECT_EQ(lost.ConvToWrk(), 1);
+  ExpTree empty;
+  auto* none = empty.Add(new CKadelExpDurAll(empty.blk, 1, &from, &to, 480, 80));
+  EXPECT_EQ(none->ConvToWrk(), 0);
+}
+
+TEST(KadelExpDur, ParameterTextsAndRelinkDropsMissingTargets) {
+  ExpTree t;
+  std::vector<CKadelWrkEvnt*> notes;
+  for (int i = 0; i < 14; ++i) notes.push_back(t.w.Note(i * 480, 60, 80, 480));
+  auto list = ExpTree::List({notes[12], notes[13]});
+  auto* bp = t.Add(new CKadelExpDurBp(t.blk, 3, list.get(), 480, 80));
+  CStringList params;
+  EXPECT_EQ(CKadelExpUtil::GetEvntParam(bp, params), 0);
+  EXPECT_EQ(Lines(params), (std::vector<std::string>{"2{:w12,:w13}", "480", "80"}));
+  CKadelMeas from(2, 3, 10), to(4, 1, 0);
+  auto* all = t.Add(new CKadelExpDurAll(t.blk, 4, &from, &to, 240, 75));
+  EXPECT_EQ(Line(all), "e4:CKadelExpDurAll( 2/3/10, 4/1/0, 240, 75 )");
+  auto* rel2 = t.Add(new CKadelExpDurRel2(t.blk, 5, list.get(), -30));
+  EXPECT_EQ(Line(rel2), "e5:CKadelExpDurRel2( 2{:w12,:w13}, -30 )");
+
+  // The copy's work data lacks event 13: the relinked copy keeps one target.
+  CKadelWrk other;
+  other = t.w.wrk;
+  CKadelWrkEvnt* gone = nullptr;
+  other.GetEvntPos(13, &gone);
+  ASSERT_NE(gone, nullptr);
+  other.DeleteEvntPos(gone);
+  EXPECT_EQ(bp->ReLinkWrkEvntList(&other), 0);
+  EXPECT_EQ(bp->GetWrkEvntListPtr()->GetCount(), 1);
+  EXPECT_EQ(bp->GetWrkEvntListPtr()->GetHead()->GetRoot(), &other);
+  EXPECT_EQ(bp->ReLinkWrkEvntList(nullptr), 1);
+}
+
+TEST(KadelExpStres, NoteKindsSetOrShiftVelocities) {
+  struct Row {
+    const char* what;
+    std::function<CKadelExpEvnt*(CKadelExpBlk*, CKadelEvntList*)> make;
+    std::vector<int> before, after;
+  };
+  const Row rows[] = {
+      {"fixed", [](CKadelExpBlk* b, CKadelEvntList* l) { return new CKadelExpStresVeloNoteAbs(b, 1, l, 100); },
+       {1, 127}, {100, 100}},
+      {"+20 stops at 127",
+       [](CKadelExpBlk* b, CKadelEvntList* l) { return new CKadelExpStresVeloNoteRel(b, 1, l, 20); }, {120, 80},
+       {127, 100}},
+      {"-50 stops at 0",
+       [](CKadelExpBlk* b, CKadelEvntList* l) { return new CKadelExpStresVeloNoteRel(b, 1, l, -50); }, {30, 80},
+       {0, 30}},
+  };
+  for (const Row& row : rows) {
+    ExpTree t;
+    auto* a = t.w.Note(0, 60, static_cast<BYTE>(row.before[0]), 480);
+    auto* b = t.w.Note(480, 62, static_cast<BYTE>(row.before[1]), 480);
+    auto list = ExpTree::List({a, b});
+    EXPECT_EQ(t.Add(row.make(t.blk, list.get()))->ConvToWrk(), 0) << row.what;
+    EXPECT_EQ(Velos(t.w.blk), row.after) << row.what;
+  }
+}
+
+TEST(KadelExpStres, NoteKindsFailAtANonNoteAndOnEmptyLists) {
+  ExpTree t;
+  auto* a = t.w.Note(0, 60, 80, 480);
+  auto* cc = t.w.Cc(100, 7, 90);
+  auto* b = t.w.Note(480, 62, 80, 480);
+  auto list = ExpTree::List({a, cc, b});
+  auto* abs = t.Add(new Heard<CKadelExpStresVeloNoteAbs>(t.blk, 1, list.get(), 110));
+  EXPECT_EQ(abs->ConvToWrk(), 1);
+  EXPECT_EQ(Velos(t.w.blk), (std::vector<int>{110, 80}));
+  EXPECT_EQ(abs->said.size(), 1u);
+
+  auto* empty = t.Add(new Heard<CKadelExpStresVeloNoteAbs>(t.blk, 2, nullptr, 110));
+  EXPECT_EQ(empty->ConvToWrk(), 1);
+  auto* zero = t.Add(new Heard<CKadelExpStresVeloNoteRel>(t.blk, 3, nullptr, 0));
+  EXPECT_EQ(zero->ConvToWrk(), 0);  // nothing to add: success before the list is looked at
+  EXPECT_TRUE(zero->said.empty());
+}
+
+TEST(KadelExpStres, TimeKindsChangeTheNotesUpToTheNextVelocityMark) {
+  ExpTree t;
+  t.w.Beat(1, 4, 4);
+  for (int i = 0; i < 6; ++i) t.w.Note(i * 960, 60, 80, 480);
+  CKadelMeas m2(2, 1, 0), m3(3, 1, 0), near(2, 1, 100);
+  // Fixed velocity from measure 3 sets a mark there.
+  EXPECT_EQ(t.Add(new CKadelExpStresVeloTimeAbs(t.blk, 1, 0, &m3, 50))->ConvToWrk(), 0);
+  EXPECT_EQ(Velos(t.w.blk), (std::vector<int>{80, 80, 80, 80, 50, 50}));
+  // From measure 2 the shift stops before that mark.
+  EXPECT_EQ(t.Add(new CKadelExpStresVeloTimeRel(t.blk, 2, 0, &m2, 30))->ConvToWrk(), 0);
+  EXPECT_EQ(Velos(t.w.blk), (std::vector<int>{80, 80, 110, 110, 50, 50}));
+  // Type 1 starts at the note nearest the position (1920, not 2020).
+  EXPECT_EQ(t.Add(new CKadelExpStresVeloTimeAbs(t.blk, 3, 1, &near, 20))->ConvToWrk(), 0);
+  EXPECT_EQ(Velos(t.w.blk), (std::vector<int>{80, 80, 20, 20, 50, 50}));
+
+  auto* bad = t.Add(new Heard<CKadelExpStresVeloTimeAbs>(t.blk, 4, 2, &m2, 20));
+  EXPECT_EQ(bad->ConvToWrk(), 1);
+  ASSERT_EQ(bad->said.size(), 1u);
+  EXPECT_EQ(bad->said[0][1], zep::kadel::exptext::kUnknownProcNo);
+  EXPECT_EQ(bad->said[0][3], std::string(zep::kadel::exptext::kProcNoIs) + "2");
+
+  ExpTree silent;  // no notes near the position: type 1 fails
+  auto* lone = silent.Add(new Heard<CKadelExpStresVeloTimeRel>(silent.blk, 1, 1, &m2, 5));
+  EXPECT_EQ(lone->ConvToWrk(), 1);
+  ASSERT_EQ(lone->said.size(), 1u);
+  EXPECT_EQ(lone->said[0][2], "ConvToWrk => ResetWrkVeloType1");
+}
+
+TEST(KadelExpStres, ParameterTexts) {
+  ExpTree t;
+  auto* a = t.w.Note(0, 60, 80, 480);
+  auto list = ExpTree::List({a});
+  CKadelMeas pos(5, 2, 240);
+  const std::string w = ":w" + std::to_string(a->GetEvntNo());
+  EXPECT_EQ(Line(t.Add(new CKadelExpStresVeloNoteAbs(t.blk, 1, list.get(), 200))),
+            "e1:CKadelExpStresVeloNoteAbs( 1{" + w + "}, 200 )");
+  EXPECT_EQ(Line(t.Add(new CKadelExpStresVeloNoteRel(t.blk, 2, list.get(), -7))),
+            "e2:CKadelExpStresVeloNoteRel( 1{" + w + "}, -7 )");
+  EXPECT_EQ(Line(t.Add(new CKadelExpStresVeloTimeAbs(t.blk, 3, 1, &pos, 64))),
+            "e3:CKadelExpStresVeloTimeAbs( 1, 5/2/240, 64 )");
+  EXPECT_EQ(Line(t.Add(new CKadelExpStresVeloTimeRel(t.blk, 4, 0, nullptr, -128))),
+            "e4:CKadelExpStresVeloTimeRel( 0, 1/1/0, -128 )");
+}
+
+}  // namespace
