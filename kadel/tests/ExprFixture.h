@@ -50,6 +50,16 @@ struct ExpTree {
     return e;
   }
 
+  // `mid` becomes a copy of the work data whose tracks know their source numbers, as the
+  // intermediate work data does.
+  void CopyTo(CKadelWrk& mid) const {
+    mid = w.wrk;
+    for (POSITION p = mid.GetHeadPos(); p;) {
+      CKadelWrkTrk* trk = mid.GetNext(p);
+      trk->SetOrigTrkNo(trk->GetTrkNo());
+    }
+  }
+
   // A list of work events, for the kinds' constructors.
   static std::unique_ptr<CKadelEvntList> List(std::initializer_list<CKadelWrkEvnt*> events) {
     auto list = std::make_unique<CKadelEvntList>();

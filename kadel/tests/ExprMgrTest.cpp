@@ -111,11 +111,7 @@ TEST(KadelExpMgr, SortedConversionEditsOnlyTheIntermediateWorkData) {
   t.Add(new CKadelExpStresVeloNoteRel(t.blk, 1, list.get(), 20));
   t.Add(new CKadelExpDurRel(t.blk, 2, list.get(), 50));
   CKadelWrk mid;
-  mid = t.w.wrk;
-  for (POSITION p = mid.GetHeadPos(); p;) {
-    CKadelWrkTrk* trk = mid.GetNext(p);
-    trk->SetOrigTrkNo(trk->GetTrkNo());
-  }
+  t.CopyTo(mid);
   CKadelExpBlk sorted(nullptr, 0);
   CKadelExpMgr mgr(&t.w.wrk, &t.exp, &sorted, &t.pasn, &mid);
   CStringList order;

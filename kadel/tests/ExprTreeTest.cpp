@@ -66,11 +66,7 @@ TEST(KadelExpEvnt, MiddleBlocksGrowAndRelinkIntoACopy) {
   EXPECT_EQ(e->ReLinkWrkBlk(nullptr), 1);
 
   CKadelWrk copy;
-  copy = t.w.wrk;
-  for (POSITION p = copy.GetHeadPos(); p;) {
-    CKadelWrkTrk* trk = copy.GetNext(p);
-    trk->SetOrigTrkNo(trk->GetTrkNo());
-  }
+  t.CopyTo(copy);
   EXPECT_EQ(e->ReLinkWrkBlk(&copy), 0);
   EXPECT_EQ(e->GetMidWrkPtr(), &copy);
   EXPECT_NE(e->GetMidWrkBlkPtr(0), t.w.blk);
@@ -226,11 +222,7 @@ TEST(KadelExpBlk, RelinkCopiesPointIntoTheIntermediateWorkData) {
   auto targets = ExpTree::List({a, b});
   t.Add(new CKadelExpDurRel(t.blk, 1, targets.get(), 50));
   CKadelWrk mid;
-  mid = t.w.wrk;
-  for (POSITION p = mid.GetHeadPos(); p;) {
-    CKadelWrkTrk* trk = mid.GetNext(p);
-    trk->SetOrigTrkNo(trk->GetTrkNo());
-  }
+  t.CopyTo(mid);
   CKadelExpBlk sorted(nullptr, 0);
   t.exp.CopyExp(&sorted);
   EXPECT_EQ(sorted.ReLinkExp(&mid), 0);
