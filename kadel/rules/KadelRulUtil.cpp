@@ -90,7 +90,10 @@ int CKadelRulUtil::GetRulInit(CStringList& text, CStringList& out, CString& errL
       if (started) break;
       started = true;
     } else if (token == "#set" || token == "#sub") {
-      break;
+      // Another section ends the init section; before one started it is passed over, so that
+      // an init section after a rule set is still found.
+      if (started) break;
+      continue;
     } else if (!started) {
       continue;
     }
