@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <map>
 
+#include "kadel/expr/KadelExpUtil.h"
 #include "kadel/rules/KadelRul.h"
 #include "kadel/rules/KadelRulUtil.h"
 #include "kadel/rules/KadelSrchUtil.h"
@@ -72,6 +73,8 @@ void CKadelRulSet::NewParts() {
 
 void CKadelRulSet::DeleteParts() {
   m_statements.RemoveAll();
+  m_expList.RemoveAll();
+  m_exps.Clear();
   m_srchs.Clear();
   m_subCalls.Clear();
   m_evnts.Clear();
@@ -99,6 +102,7 @@ void CKadelRulSet::Clear() {
   m_varys.Reset();
   m_srchs.Reset();
   m_subCalls.Reset();
+  m_exps.Reset();
   m_errKind = 0;
   m_direction = 0;
   m_break = 0;
@@ -193,6 +197,17 @@ void CKadelRulSet::CopyFrom(const CKadelRulSet& src) {
     if (s->GetClassName() != "CKadelSrchSubRoutine")
       if (CKadelSrchEvnt* mine = m_srchs.At(static_cast<long>(s->GetEvntNo()))) m_statements.AddTail(mine);
   }
+  m_expList.RemoveAll();
+  m_exps.Reset(src.m_exps.Size());
+  for (POSITION p = src.m_expList.GetHeadPosition(); p;) {
+    CKadelRulExpEvnt* e = src.m_expList.GetNext(p);
+    auto* c = new CKadelRulExpEvnt(this, e->GetEvntNo());
+    c->CopyFrom(*e);
+    remapList(c->RulElmList(), remapList);
+    if (auto it = to.find(e->RulDataVal()); it != to.end()) c->SetRulDataVal(static_cast<CKadelRulDataVal*>(it->second));
+    if (SetRulExpEvnt(c)) m_expList.AddTail(c);
+    else delete c;
+  }
   m_errInfo = src.m_errInfo;
 }
 
@@ -277,7 +292,29 @@ int CKadelRulSet::SetWrkEvnt(CKadelWrkEvnt* evnt) {
   return 0;
 }
 
-int CKadelRulSet::SetSearchFlag(int v) { return m_srchd ? m_srchd->SetSearchFlag(v) : 1; }
+int CKadelRulSet::SetRulExpEvnt(CKadelRulExpEvnt* e) { return e ? m_exps.Set(e->GetEvntNo(), e) : 0; }
+
+int CKadelRulSet::SetSearchFlag(int v) {
+  for (POSITION p = m_expList.GetHeadPosition(); p;) {
+    CKadelRulExpEvnt* e = m_expList.GetNext(p);
+    const double x = e->GetCreateFlag();
+    if (((v && x > 0) || (!v && x == 0)) && e->GetSearched())
+      if (int rc = e->SetSearchFlag(v)) return rc;
+  }
+  if (m_srchd) m_srchd->SetSearchFlag(v);
+  return 0;
+}
+
+int CKadelRulSet::GetExpEvnt(CStringList& texts) {
+  texts.RemoveAll();
+  for (POSITION p = m_expList.GetHeadPosition(); p;) {
+    CKadelRulExpEvnt* e = m_expList.GetNext(p);
+    const CString text = e->GetExpEvnt();
+    if (text.IsEmpty() || !(e->GetCreateFlag() > 0)) continue;
+    texts.AddTail(e->GetMstr() ? text + ", Mstr" : text);
+  }
+  return texts.IsEmpty() ? 1 : 0;
+}
 
 void CKadelRulSet::ClearOnlyEvntOfDataEvntArray() {
   m_evnts.ForEach([](CKadelRulDataEvnt* v) {
@@ -349,6 +386,7 @@ int CKadelRulSet::LoadLine1(CExString& line) {
   if (kind == "searched") return CheckSrchdParam(rest);
   if (kind == "func") return CheckSrchFunc(rest);
   if (kind == "prob") return CheckProbParam(rest);
+  if (kind == "exp") return member.IsEmpty() ? CheckExpFunc(rest) : 1;
   if (kind == "set" || kind == "dir" || kind == "name") return 0;
   return LoadKind1(kind, rest, number);
 }
@@ -369,6 +407,7 @@ int CKadelRulSet::LoadLine2(CExString& line) {
   if (kind == "searched") return MakeSrchdParam(rest);
   if (kind == "func") return m_srchs.At(number) ? 1 : MakeSrchFunc(rest, kind, number);
   if (kind == "prob") return MakeProbParam(rest, kind, number);
+  if (kind == "exp") return member.IsEmpty() ? MakeExpFunc(rest, kind, number) : 1;
   if (kind == "set" || kind == "dir" || kind == "name") return 0;
   return LoadKind2(kind, rest, number);
 }
@@ -790,4 +829,213 @@ int CKadelRulSet::Search() {
 int CKadelRulSet::Search(CKadelWrkEvnt* evnt) {
   if (int r = SetWrkEvnt(evnt)) return r;
   return Search();
+}
+
+// ---- expression calls ----
+
+namespace {
+CExString NextMulti(CExString& rest, const char* separators) {
+  CString r;
+  CExString token = rest.GetTokenMultiByte(&r, separators);
+  rest = r;
+  return token;
+}
+
+// Skips leading separator bytes other than the braces, so that "{" and "}" can be seen.
+void SkipTo(CExString& text) {
+  int i = 0;
+  while (i < text.GetLength() && (text[i] == ':' || text[i] == ',' || text[i] == '(' || text[i] == ')')) ++i;
+  if (i) text = CString(text.Mid(i));
+}
+}  // namespace
+
+int CKadelRulSet::ExpHead(CExString& text, const char* separators, CExString& name, CKadelRulDataVal** cond,
+                          int* searched, int* mstr) {
+  name = "";
+  if (text.IsEmpty()) return 1;
+  while (!text.IsEmpty()) {
+    CExString token = Next(text, separators);
+    if (token.IsEmpty()) continue;
+    if (token.Left(1) == "_") {
+      Split s;
+      if (s.Div(token) || s.refKind != REFKIND_READ || s.name != "val" || !s.member.IsEmpty()) return 1;
+      CKadelRulDataVal* v = m_vals.At(s.number);
+      if (!v) return 1;
+      if (cond) *cond = v;
+      continue;
+    }
+    if (token == "nSrch") {
+      if (searched) *searched = 0;
+      continue;
+    }
+    if (token == "Mstr") {
+      if (mstr) *mstr = 1;
+      continue;
+    }
+    name = token;
+    return 0;
+  }
+  return 0;
+}
+
+int CKadelRulSet::CheckExpFunc(CExString& rest) {
+  CExString text = rest, name;
+  if (int r = ExpHead(text, kArith, name, nullptr, nullptr, nullptr)) return r;
+  if (name.IsEmpty()) return 0;
+  int count = 0, masks[CKadelExpUtil::kMaxArgs] = {};
+  if (int r = CKadelExpUtil::GetArgmentInfo(name, &count, masks)) return r;
+  return CheckExpArgument(text, count, masks);
+}
+
+int CKadelRulSet::CheckExpArgument(CExString& rest, int count, const int* masks) {
+  CExString text = rest;
+  SkipTo(text);
+  if (text.IsEmpty()) return count == 0 ? 0 : 1;
+  int j = 0;
+  bool inGroup = false;
+  long groupCount = 0;
+  int seen = 0;
+  while (!text.IsEmpty()) {
+    SkipTo(text);
+    if (text.IsEmpty()) break;
+    if (inGroup && text[0] == '}') {
+      if (seen != groupCount || j >= count || !(masks[j] & ARGTYPE_EVNT_GROUP)) return 1;
+      ++j;
+      inGroup = false;
+      text = CString(text.Mid(1));
+      continue;
+    }
+    CExString token = NextMulti(text, "(){},:");
+    if (token.IsEmpty()) {
+      if (!text.IsEmpty() && text[0] == '{') return 1;  // braces without a count
+      continue;
+    }
+    if (!inGroup && !text.IsEmpty() && text[0] == '{') {
+      long k = 0;
+      char* end = nullptr;
+      k = std::strtol(token, &end, 0);
+      if (!end || *end) return 1;
+      groupCount = k;
+      seen = 0;
+      inGroup = true;
+      text = CString(text.Mid(1));
+      continue;
+    }
+    Split s;
+    if (int r = s.Div(token)) return r;
+    int type = 0;
+    if (int r = CKadelRulUtil::GetArgType(this, s.name, s.number, s.member, s.memberNumber, s.value, s.str,
+                                          s.refKind, 1, type))
+      return r;
+    if (inGroup) {
+      if (type != ARGTYPE_EVNT || ++seen > groupCount) return 1;
+    } else if (j < count) {
+      if ((type & masks[j]) != type) return 1;
+      ++j;
+    } else {
+      ++j;
+    }
+  }
+  if (inGroup) return 1;
+  return j == count ? 0 : 1;
+}
+
+int CKadelRulSet::MakeExpFunc(CExString& rest, CExString& kind, int number) {
+  CExString text = rest, name;
+  CKadelRulDataVal* cond = nullptr;
+  int searched = 1, mstr = 0;
+  if (int r = ExpHead(text, kArgs, name, &cond, &searched, &mstr)) return r;
+  if (name.IsEmpty()) return 0;
+  int count = 0, masks[CKadelExpUtil::kMaxArgs] = {};
+  if (int r = CKadelExpUtil::GetArgmentInfo(name, &count, masks)) return r;
+  if (number < 0 || m_exps.At(number)) return 1;
+  auto* list = new CKadelRulElmList;
+  if (int r = MakeExpArgument(text, list)) {
+    CKadelRulElm::ClearList(list);
+    delete list;
+    return r;
+  }
+  auto* call = new CKadelRulExpEvnt(this, static_cast<unsigned long>(number));
+  call->SetExpEvntName(name);
+  call->SetRulElmList(list);
+  call->SetRulDataVal(cond);
+  call->SetSearched(searched);
+  call->SetMstr(mstr);
+  if (!SetRulExpEvnt(call)) {
+    delete call;
+    return 1;
+  }
+  m_expList.AddTail(call);
+  return 0;
+}
+
+int CKadelRulSet::MakeExpArgument(CExString& rest, CKadelRulElmList* list) {
+  if (!list) return 1;
+  CExString text = rest;
+  CKadelRulElm* group = nullptr;
+  while (!text.IsEmpty()) {
+    SkipTo(text);
+    if (text.IsEmpty()) break;
+    if (group && text[0] == '}') {
+      group = nullptr;
+      text = CString(text.Mid(1));
+      continue;
+    }
+    const int plus = CheckSign(text, kArith);
+    CExString token = NextMulti(text, "(){},:");
+    if (token.IsEmpty()) {
+      if (!text.IsEmpty() && text[0] == '{') return 1;
+      continue;
+    }
+    if (!group && !text.IsEmpty() && text[0] == '{') {
+      char* end = nullptr;
+      std::strtol(token, &end, 0);
+      if (!end || *end) return 1;
+      group = new CKadelRulElm;
+      group->NewRulElmList();
+      list->AddTail(group);
+      text = CString(text.Mid(1));
+      continue;
+    }
+    Split s;
+    if (int r = s.Div(token)) return r;
+    auto* elm = new CKadelRulElm;
+    elm->SetPlus(plus);
+    bool ok = false;
+    bool isEvent = false;
+    if (s.refKind == REFKIND_READ && s.member.IsEmpty() &&
+        (s.name == "val" || s.name == "str" || s.name == "ary" || s.name == "vary")) {
+      CKadelRulData* v = s.name == "val"   ? static_cast<CKadelRulData*>(m_vals.At(s.number))
+                         : s.name == "str" ? static_cast<CKadelRulData*>(m_strs.At(s.number))
+                         : s.name == "ary" ? static_cast<CKadelRulData*>(m_arys.At(s.number))
+                                           : static_cast<CKadelRulData*>(m_varys.At(s.number));
+      ok = v != nullptr;
+      elm->SetRulData(v);
+      if (s.name == "vary") elm->SetDataType(RULELM_VARY_IN);
+    } else if (s.refKind == REFKIND_READ && s.IsEvnt()) {
+      const int t = CKadelRulUtil::MemberType(s.member);
+      ok = t >= 0;
+      isEvent = IsRelation(t);
+      elm->SetRulData(EvntRef(s.name, s.number));
+      elm->SetDataType(static_cast<unsigned char>(t < 0 ? 0 : t));
+      if (t == RULELM_PROB || t == RULELM_CRE) elm->SetData(s.memberNumber);
+    } else if (s.refKind == REFKIND_WRITE && s.name == "vary" && s.member.IsEmpty()) {
+      CKadelRulDataVAry* v = m_varys.At(s.number);
+      ok = v != nullptr;
+      elm->SetRulData(v);
+      elm->SetDataType(RULELM_VARY_OUT);
+    } else if (s.refKind == REFKIND_PLAIN && s.name.IsEmpty() && s.member.IsEmpty()) {
+      ok = true;
+      if (s.str.IsEmpty()) elm->SetData(s.value);
+      else elm->SetStrData(s.str);
+    }
+    if (ok && group && !isEvent) ok = false;
+    if (ok && !group && isEvent) ok = false;
+    if (!ok) {
+      delete elm;
+      return 1;
+    }
+    (group ? group->RulElmList() : list)->AddTail(elm);
+  }
+  return 0;
 }

@@ -5,12 +5,14 @@
 
 #include "kadel/loader/ExString.h"
 #include "kadel/rules/KadelRulData.h"
+#include "kadel/rules/KadelRulExpEvnt.h"
 #include "kadel/rules/KadelRulTable.h"
 #include "kadel/rules/KadelSrchEvnt.h"
 
 class CKadelRul;
 
 using CKadelSrchEvntList = CTypedPtrList<CObList, CKadelSrchEvnt*>;
+using CKadelRulExpEvntList = CTypedPtrList<CObList, CKadelRulExpEvnt*>;
 
 class CKadelRulSet : public CObject {
   DECLARE_DYNAMIC(CKadelRulSet)
@@ -53,6 +55,8 @@ class CKadelRulSet : public CObject {
   virtual CKadelRulDataVAry* DataVAryAt(long n) const { return m_varys.At(n); }
   virtual CKadelSrchEvnt* SrchEvntAt(long n) const { return m_srchs.At(n); }
   virtual CKadelSrchEvnt* SubRoutineAt(long n) const { return m_subCalls.At(n); }
+  virtual CKadelRulExpEvnt* RulExpEvntAt(long n) const { return m_exps.At(n); }
+  virtual const CKadelRulExpEvntList& RulExpEvntList() const { return m_expList; }
   virtual CKadelWrkEvnt* CurWrkEvnt() const;
   virtual CString GetErrInfo() const { return m_errInfo; }
   virtual int IsErrInfo() const { return m_errInfo.IsEmpty() ? 0 : 1; }
@@ -74,6 +78,7 @@ class CKadelRulSet : public CObject {
   virtual int SetSrchEvnt(CKadelSrchEvnt* s);
   virtual int SetSubRoutine(CKadelSrchEvnt* s);
   virtual int AddTailSrchEvntList(CKadelSrchEvnt* s);
+  virtual int SetRulExpEvnt(CKadelRulExpEvnt* e);
   virtual int SetWrkEvnt(CKadelWrkEvnt* evnt);
   virtual int SetSearchFlag(int v);
   virtual void SetErrInfo(CString text) { m_errInfo = text; }
@@ -89,6 +94,8 @@ class CKadelRulSet : public CObject {
   virtual int Load(CStringList& lines);
   virtual int Search();
   virtual int Search(CKadelWrkEvnt* evnt);
+  // The texts of the calls whose condition holds; 0 when there is at least one.
+  virtual int GetExpEvnt(CStringList& texts);
   virtual int LoadLine1(CExString& line);
   virtual int LoadLine2(CExString& line);
   virtual int CheckHeader(CExString& keyword, CExString& rest, CExString& kind, CExString& member, int& number,
@@ -103,6 +110,10 @@ class CKadelRulSet : public CObject {
   virtual int CheckSrchFunc(CExString& rest);
   virtual int CheckSrchArgument(CExString& rest, int inCount, const int* inMasks, int outCount, const int* outMasks);
   virtual int CheckProbParam(CExString& rest);
+  virtual int CheckExpFunc(CExString& rest);
+  virtual int CheckExpArgument(CExString& rest, int count, const int* masks);
+  virtual int MakeExpFunc(CExString& rest, CExString& kind, int number);
+  virtual int MakeExpArgument(CExString& rest, CKadelRulElmList* list);
   virtual int MakeArithmetic(CExString& rest, CExString& kind, int number);
   virtual int MakeStrInfo(CExString& rest, CExString& kind, int number);
   virtual int MakeEvntInfo(CExString& rest, CExString& kind, int number);
@@ -124,6 +135,10 @@ class CKadelRulSet : public CObject {
   // Line handlers of the kinds a subroutine adds ("in", "out"); 1 here: not a set's kind.
   virtual int LoadKind1(const CExString& kind, CExString& rest, int number) { return 1; }
   virtual int LoadKind2(const CExString& kind, CExString& rest, int number) { return 1; }
+  // Reads the options and the class name of an expression call; 0 with an empty name when the
+  // text ends after the options.
+  int ExpHead(CExString& text, const char* separators, CExString& name, CKadelRulDataVal** cond, int* searched,
+              int* mstr);
   // The event variable of "thisEvnt" or "evnt" + n, or null.
   CKadelRulDataEvnt* EvntRef(const CExString& name, int number) const;
   // Compiles one argument token of a call into an element (null on failure).
@@ -152,6 +167,8 @@ class CKadelRulSet : public CObject {
   CKadelRulTable<CKadelSrchEvnt> m_srchs;
   CKadelRulTable<CKadelSrchEvnt> m_subCalls;
   CKadelSrchEvntList m_statements;
+  CKadelRulTable<CKadelRulExpEvnt> m_exps;
+  CKadelRulExpEvntList m_expList;
   BYTE m_errKind = 0;
   CString m_errInfo;
 };
