@@ -222,7 +222,10 @@ int CKadelExpUtil::CopyEvnt(CKadelExpEvnt* src, CKadelExpEvnt** copy, CKadelExpB
 int CKadelExpUtil::CopyExp(CKadelExp* src, CKadelExp* dest, CKadelWrk* wrk) {
   if (!src || !dest || !wrk) return 1;
   dest->Clear();
+  // The result is 1 when nothing was copied and stays non-zero once a copy failed, so that a
+  // later success does not hide the failure.
   int result = 1;
+  int failed = 0;
   for (POSITION tp = src->GetHeadPos(); tp;) {
     CKadelExpTrk* st = src->GetNextPtr(tp);
     if (!st) continue;
@@ -245,12 +248,15 @@ int CKadelExpUtil::CopyExp(CKadelExp* src, CKadelExp* dest, CKadelWrk* wrk) {
         CKadelExpEvnt* e = sb->GetNextPtr(ep);
         CKadelExpEvnt* made = nullptr;
         result = CopyEvnt(e, &made, db, e ? e->GetEvntNo() : 0, wrk);
-        if (result) break;
+        if (result) {
+          failed = result;
+          break;
+        }
         if (made) db->AddTail(made);
       }
     }
   }
-  return result;
+  return failed ? failed : result;
 }
 
 void CKadelExpUtil::CopyEvntList(CKadelExpEvntList* src, CKadelExpEvntList* dest) {

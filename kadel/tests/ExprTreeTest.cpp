@@ -317,6 +317,20 @@ TEST(KadelExpUtil, CopyTreeMergesEqualNumbersAndCopiesEveryBuiltKind) {
   EXPECT_EQ(CKadelExpUtil::CopyExp(&t.exp, nullptr, &t.w.wrk), 1);
 }
 
+TEST(KadelExpUtil, CopyTreeReportsAFailureThatALaterCopyFollows) {
+  ErrList errs;
+  ExpTree t;
+  t.Add(new CKadelExpStres(t.blk, 1, nullptr));  // not a kind: its copy fails
+  auto* later = new CKadelExpBlk(t.trk, 1);
+  t.trk->AddTail(later);
+  later->AddTail(new CKadelExpDurRel(later, 2, nullptr, 50));
+  CKadelExp dest;
+  EXPECT_EQ(CKadelExpUtil::CopyExp(&t.exp, &dest, &t.w.wrk), 1);
+  EXPECT_EQ(dest.GetEvntNum(), 1u);  // the later block was still copied
+  CKadelExp empty, none;
+  EXPECT_EQ(CKadelExpUtil::CopyExp(&empty, &none, &t.w.wrk), 1);  // nothing to copy
+}
+
 TEST(KadelExpUtil, CopyRefusesTheFamilyBases) {
   ErrList errs;
   CKadelExpStres base(nullptr, 3, nullptr);
