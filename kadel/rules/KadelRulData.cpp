@@ -1,6 +1,8 @@
 #include "kadel/rules/KadelRulData.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "kadel/rules/KadelRul.h"
 #include "kadel/rules/KadelRulSet.h"
@@ -325,14 +327,32 @@ double CKadelRulDataVal::ElmValue(const CKadelRulElm* elm, bool* skip) {
       default: break;
     }
   }
-  if (!r && elm->RulElmList()) return GetData(elm->RulElmList());
+  if (!r && elm->RulElmList()) return GetData(elm->RulElmList());  // counted in the same read
   if (!r && !elm->RulElmList() && t == RULELM_VALUE) return elm->GetData();
   *skip = true;
   return 0.0;
 }
 
+namespace {
+// Values are evaluated anew on every read; a text whose values each read the one before twice
+// would take exponential time. One read visits at most this many operands.
+constexpr long kEvalBudget = 1L << 20;
+thread_local long g_evalLeft = 0;
+thread_local int g_evalDepth = 0;
+}  // namespace
+
 double CKadelRulDataVal::GetData(const CKadelRulElmList* list) {
   if (!list || list->IsEmpty()) return 0.0;
+  if (g_evalDepth == 0) g_evalLeft = kEvalBudget;
+  ++g_evalDepth;
+  const double v = Evaluate(list);
+  --g_evalDepth;
+  return v;
+}
+
+double CKadelRulDataVal::Evaluate(const CKadelRulElmList* list) {
+  if (g_evalLeft <= 0 || g_evalDepth > 256) return 0.0;
+  g_evalLeft -= list->GetCount();
   double result = 0.0;
   bool first = true;
   unsigned char pending = RULOP_NONE;
@@ -361,17 +381,27 @@ double CKadelRulDataVal::GetData(const CKadelRulElmList* list) {
 
 double CKadelRulDataVal::GetData() { return GetData(m_elms); }
 
-int CKadelRulDataVal::Reads(const CKadelRulElmList* list, const CKadelRulData* target) {
+namespace {
+int ReadsFrom(const CKadelRulElmList* list, const CKadelRulData* target, std::vector<const CKadelRulData*>& seen) {
   if (!list) return 0;
   for (POSITION p = list->GetHeadPosition(); p;) {
     const CKadelRulElm* elm = list->GetNext(p);
     if (!elm) continue;
     CKadelRulData* r = elm->RulData();
     if (r == target) return 1;
-    if (Is(r, "CKadelRulDataVal") && Reads(static_cast<CKadelRulDataVal*>(r)->RulElmList(), target)) return 1;
-    if (Reads(elm->RulElmList(), target)) return 1;
+    if (Is(r, "CKadelRulDataVal") && std::find(seen.begin(), seen.end(), r) == seen.end()) {
+      seen.push_back(r);
+      if (ReadsFrom(static_cast<CKadelRulDataVal*>(r)->RulElmList(), target, seen)) return 1;
+    }
+    if (ReadsFrom(elm->RulElmList(), target, seen)) return 1;
   }
   return 0;
+}
+}  // namespace
+
+int CKadelRulDataVal::Reads(const CKadelRulElmList* list, const CKadelRulData* target) {
+  std::vector<const CKadelRulData*> seen;
+  return ReadsFrom(list, target, seen);
 }
 
 int CKadelRulDataVal::GetRulElmList(CKadelRulElmList** out) const {

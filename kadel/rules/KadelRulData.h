@@ -147,6 +147,8 @@ class CKadelRulDataVal : public CKadelRulData {
   virtual int AddExvNo(int n);
   virtual int AddInvNo(int n);
 
+  // One left-to-right pass over a list, within the budget of the current read.
+  static double Evaluate(const CKadelRulElmList* list);
   // The value of one operand before its sign; 1 in *skip when the element yields none.
   static double ElmValue(const CKadelRulElm* elm, bool* skip);
   // 1 when evaluating the list would read `target`.

@@ -488,6 +488,13 @@ int CKadelRulSet::CheckArithmetic(CExString& rest) {
 
 int CKadelRulSet::SetArithmetic(CExString& text, CKadelRulElmList* list) {
   if (!list) return 1;
+  // Groups nest by recursion; a text that nests deeper than any rule needs is refused.
+  static thread_local int depth = 0;
+  if (depth >= 64) return 1;
+  struct Level {
+    Level() { ++depth; }
+    ~Level() { --depth; }
+  } level;
   while (!text.IsEmpty()) {
     const int plus = CheckSign(text, kArith);
     int group = 0;

@@ -174,6 +174,27 @@ TEST(KadelRulSet, ValuesCompileLeftToRight) {
   EXPECT_EQ(six->GetHead()->RulElmList()->GetCount(), 2);
 }
 
+TEST(KadelRulSet, HostileTextsEndWithoutExhaustingStackOrTime) {
+  // Groups nested far deeper than rules need are refused; values that each read the one before
+  // twice are read within a bounded number of steps.
+  const std::string deep = "#val1:" + std::string(200, '(') + "1" + std::string(200, ')');
+  CKadelRul rul(nullptr, nullptr, nullptr, nullptr, nullptr);
+  CKadelRulSet set(&rul, nullptr);
+  EXPECT_EQ(LoadText(set, {"#set:1", deep.c_str()}), 1);
+  CStringList chain;
+  chain.AddTail(CString("#set:2"));
+  chain.AddTail(CString("#val0:1"));
+  for (int i = 1; i < 60; ++i) {
+    CString line;
+    line.Format("#val%d:_val%d+_val%d", i, i - 1, i - 1);
+    chain.AddTail(line);
+  }
+  CKadelRulSet doubling(&rul, nullptr);
+  ASSERT_EQ(doubling.Load(chain), 0);
+  EXPECT_DOUBLE_EQ(doubling.DataValAt(10)->GetData(), 1024);  // small reads are exact
+  doubling.DataValAt(59)->GetData();                          // and a huge one still returns
+}
+
 TEST(KadelRulSet, RunsStatementsInOrderAndStopsAtABreak) {
   Work w;
   auto* a = w.Note(0, 60, 80, 480);

@@ -1,0 +1,76 @@
+// Arbitrary rule text: the lines are cut into rule sets at "#set" lines and compiled; what
+// loaded then runs once, event by event and set by set, over four fixed notes. Loading and
+// running must end without a crash whatever the text.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "kadel/rules/KadelCreExpMgr.h"
+#include "kadel/rules/KadelRulUtil.h"
+#include "kadel/shell/KadelUtil.h"
+
+namespace {
+void LoadSection(CKadelRul& rul, CKadelWrk& wrk, CStringList& lines) {
+  if (lines.IsEmpty()) return;
+  auto* set = new CKadelRulSet(&rul, &wrk);
+  if (set->Load(lines) == 0) rul.AddTail(set);
+  else delete set;
+  lines.RemoveAll();
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string input(reinterpret_cast<const char*>(data), size);
+  CKadelWrk wrk;
+  CKadelWrkTrk* cond = wrk.NewTrk(0);
+  wrk.SetMeasBlk(cond->NewBlk());
+  CKadelWrkTrk* trk = wrk.NewTrk(0);
+  CKadelWrkBlk* blk = trk->NewBlk();
+  for (int i = 0; i < 4; ++i) {
+    auto* e = new CKadelWrkEvnt(blk, static_cast<DWORD>(i));
+    e->SetStatus(0x90);
+    e->SetPost1(static_cast<BYTE>(60 + 4 * i));
+    e->SetPost2(80);
+    e->SetGateTime(900);
+    e->SetTime(960 * (i + 1), 1);
+    e->SetFngrInfo(i, static_cast<BYTE>(i % 2), 1, 0);
+    blk->Sort(e, 1);
+  }
+  CKadelExp exp;
+  for (DWORD no : {0u, trk->GetTrkNo()}) {
+    auto* t = new CKadelExpTrk(&exp, no, static_cast<unsigned long>(-2), static_cast<unsigned long>(-1));
+    exp.AddTail(t);
+    t->AddTail(new CKadelExpBlk(t, 0));
+  }
+  CKadelRul rul(&wrk, nullptr, nullptr, nullptr, nullptr);
+
+  CStringList text, sections, section;
+  size_t start = 0;
+  while (start <= input.size()) {
+    size_t end = input.find('\n', start);
+    if (end == std::string::npos) end = input.size();
+    std::string line = input.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    text.AddTail(CString(line.c_str()));
+    start = end + 1;
+  }
+  CString err;
+  CKadelRulUtil::GetRulInit(text, sections, err);
+  CKadelRulUtil::GetRulSub(text, sections, err);
+  for (POSITION p = text.GetHeadPosition(); p;) {
+    const CString line = text.GetNext(p);
+    if (CKadelRulSet::Normalise(line).Left(4) == "#set") LoadSection(rul, wrk, section);
+    section.AddTail(line);
+  }
+  LoadSection(rul, wrk, section);
+
+  CKadelCreExpMgr mgr(&wrk, &exp, &rul);
+  for (int mode = 0; mode < 2; ++mode) {
+    rul.SetProcNest(mode);
+    CKadelUtil::InitRand(1);
+    mgr.Create();
+    CStringList out;
+    mgr.OutExpStrList(out);
+  }
+  return 0;
+}
