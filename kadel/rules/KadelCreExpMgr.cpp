@@ -142,7 +142,9 @@ int CKadelCreExpMgr::Create() {
   if (!m_wrk || !m_exp || !m_rul) return 1;
   const int mode = m_rul->GetProcNest();
   if (int r = Clear()) return r;
-  // Init sections write their texts here once they are loaded into the container.
+  for (int i = 0; i < 2; ++i)
+    if (CKadelRulInit* init = m_rul->GetInit(i))
+      if (int r = CreateExp(init)) return r;
   if (mode == 0) {
     ClearWrk(0);
     if (int r = SearchWrk(m_wrk)) return r;
@@ -266,6 +268,38 @@ double CKadelCreExpMgr::GetProbAll(int setNo) {
     return 0;
   });
   return total;
+}
+
+int CKadelCreExpMgr::CreateExp(CKadelRulInit* init) {
+  if (!m_exp || !init) return 1;
+  for (POSITION tp = init->GetTrkListPtr()->GetHeadPosition(); tp;) {
+    CKadelRulInitTrk* trk = init->GetTrkListPtr()->GetNext(tp);
+    if (!trk) continue;
+    for (POSITION bp = trk->GetBlkListPtr()->GetHeadPosition(); bp;)
+      if (CKadelRulInitBlk* blk = trk->GetBlkListPtr()->GetNext(bp))
+        if (int r = CreateExpBlk(blk)) return r;
+  }
+  return 0;
+}
+
+int CKadelCreExpMgr::CreateExpBlk(CKadelRulInitBlk* blk) {
+  unsigned long trkNo = 0, blkNo = 0;
+  if (!m_exp || !blk || blk->GetTrkNoBlkNo(&trkNo, &blkNo)) return 1;
+  CKadelExpTrk* trk = m_exp->GetPtrByNo(trkNo);
+  if (!trk) {
+    trk = new CKadelExpTrk(m_exp, trkNo, static_cast<unsigned long>(-2), static_cast<unsigned long>(-1));
+    m_exp->AddTail(trk);
+  }
+  CKadelExpBlk* eb = trk->GetPtrByNo(blkNo);
+  if (!eb) {
+    eb = new CKadelExpBlk(trk, blkNo);
+    trk->AddTail(eb);
+  }
+  for (POSITION p = blk->GetEvntListPtr()->GetHeadPosition(); p;) {
+    const CString text = blk->GetEvntListPtr()->GetNext(p)->GetExpEvnt();
+    if (!text.IsEmpty()) eb->GetEvntStrListPtr()->AddTail(text);
+  }
+  return 0;
 }
 
 int CKadelCreExpMgr::CreateExp(CKadelRulSet* set) {

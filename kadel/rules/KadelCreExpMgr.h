@@ -46,6 +46,9 @@ class CKadelCreExpMgr : public CObject {
   virtual int SearchWrk(CKadelRulSet* set);
   virtual int SearchWrkEvnt(CKadelWrkEvnt* evnt, CKadelRulSet* set);
 
+  // The init section's texts go to the blocks its track and block lines name.
+  virtual int CreateExp(CKadelRulInit* init);
+  virtual int CreateExpBlk(CKadelRulInitBlk* blk);
   virtual int CreateExp(CKadelRulSet* set);
   virtual int CreateExp(CKadelRulSet* set, double& count, double& mass);
   virtual double GetProbAll(int setNo);

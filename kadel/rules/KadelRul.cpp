@@ -21,9 +21,14 @@ void Grow(A& a, unsigned long n) {
 
 CKadelRul::CKadelRul(CKadelWrk* wrk, IMPEventList* list, IMPTimeInfo* time, IMPClientInfo* client,
                      IMPClientServices* services)
-    : m_wrk(wrk), m_list(list), m_time(time), m_client(client), m_services(services) {}
+    : m_wrk(wrk), m_list(list), m_time(time), m_client(client), m_services(services) {
+  m_inits[0] = new CKadelRulInit(this);
+  m_inits[1] = new CKadelRulInit(this);
+}
 
 CKadelRul::~CKadelRul() {
+  delete m_inits[0];
+  delete m_inits[1];
   ClearRulSetList();
   ClearRulSubList();
   ClearGlobalArray();
@@ -99,10 +104,16 @@ unsigned long CKadelRul::GetFreeEvntNo() {
 void CKadelRul::Clear() {
   m_procNestFlag = m_procNest = m_direction = 0;
   m_evntCount = 0;
+  ClearRulInit();
   ClearRulSetList();
   ClearRulSubList();
   ClearGlobalArray();
   ClearRulDataEvntArray();
+}
+
+void CKadelRul::ClearRulInit() {
+  m_inits[0]->Clear();
+  m_inits[1]->Clear();
 }
 
 void CKadelRul::ClearRulSetList() { zep::kadel::DeleteAll(m_sets); }

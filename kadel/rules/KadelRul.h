@@ -5,6 +5,7 @@
 #pragma once
 
 #include "interfaces/MPHost.h"
+#include "kadel/rules/KadelRulInit.h"
 #include "kadel/rules/KadelRulSet.h"
 
 class CKadelTimeInfo;
@@ -44,6 +45,8 @@ class CKadelRul : public CObject {
   virtual CKadelRulSetList* RulSetList() { return &m_sets; }
   virtual CKadelRulSetList* RulSubList() { return &m_subs; }
   virtual CKadelRulDataEvntArray* RulDataEvntArray() { return &m_scratch; }
+  // Init section 0 or 1; null for any other index.
+  virtual CKadelRulInit* GetInit(int index) const { return index == 0 || index == 1 ? m_inits[index] : nullptr; }
 
   virtual void SetWrk(CKadelWrk* wrk) { m_wrk = wrk; }
   virtual void SetRul(CKadelRul* parent) { m_parent = parent; }
@@ -64,6 +67,7 @@ class CKadelRul : public CObject {
 
   virtual CString GetClassName() const { return GetRuntimeClass()->m_lpszClassName; }
   virtual void Clear();
+  virtual void ClearRulInit();
   virtual void ClearRulSetList();
   virtual void ClearRulSubList();
   virtual void ClearGlobalArray();
@@ -127,6 +131,7 @@ class CKadelRul : public CObject {
   IMPTimeInfo* m_time;
   IMPClientInfo* m_client;
   IMPClientServices* m_services;
+  CKadelRulInit* m_inits[2];
   CKadelRulSetList m_sets;
   CKadelRulSetList m_subs;
   int m_procNestFlag = 0;

@@ -51,3 +51,5 @@ class CKadelRulExpEvnt : public CObject {
   CString m_name;
   CKadelRulElmList* m_args = nullptr;
 };
+
+using CKadelRulExpEvntList = CTypedPtrList<CObList, CKadelRulExpEvnt*>;

@@ -12,7 +12,6 @@
 class CKadelRul;
 
 using CKadelSrchEvntList = CTypedPtrList<CObList, CKadelSrchEvnt*>;
-using CKadelRulExpEvntList = CTypedPtrList<CObList, CKadelRulExpEvnt*>;
 
 class CKadelRulSet : public CObject {
   DECLARE_DYNAMIC(CKadelRulSet)

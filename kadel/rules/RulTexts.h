@@ -22,4 +22,6 @@ inline constexpr const char* kStmtNoIs = "  \xB2\xCD\xDE\xDD\xC4\x94\xD4\x8D\x86
 inline constexpr const char* kRuleDataIs = "  \xD9\xB0\xD9\x81" "E\xC3\xDE\xB0\xC0 = ";
 //   処理対象の音符ｲﾍﾞﾝﾄ番号 = 
 inline constexpr const char* kTargetNoIs = "  \x8F\x88\x97\x9D\x91\xCE\x8F\xDB\x82\xCC\x89\xB9\x95\x84\xB2\xCD\xDE\xDD\xC4\x94\xD4\x8D\x86 = ";
+// 行内容 = 
+inline constexpr const char* kInitLineIs = "\x8Ds\x93\xE0\x97" "e = ";
 }  // namespace zep::kadel::rultext
