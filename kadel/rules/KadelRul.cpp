@@ -1,5 +1,6 @@
 #include "kadel/rules/KadelRul.h"
 
+#include "kadel/rules/KadelRulSub.h"
 #include "kadel/work/ListAccess.h"
 
 IMPLEMENT_DYNAMIC(CKadelRul, CObject)
@@ -395,4 +396,12 @@ CKadelRulSet* CKadelRul::GetBySetNo(int no) const {
 int CKadelRul::GetSetNo(int index) const {
   CKadelRulSet* s = Get(index);
   return s ? s->GetSetNo() : 0;
+}
+
+CKadelRulSub* CKadelRul::GetBySubNo(int no) const {
+  for (POSITION p = m_subs.GetHeadPosition(); p;) {
+    auto* s = static_cast<CKadelRulSub*>(m_subs.GetNext(p));
+    if (s && s->GetSubNo() == no) return s;
+  }
+  return nullptr;
 }

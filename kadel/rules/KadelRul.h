@@ -9,6 +9,7 @@
 #include "kadel/rules/KadelRulSet.h"
 
 class CKadelTimeInfo;
+class CKadelRulSub;
 
 using CKadelRulSetList = CTypedPtrList<CObList, CKadelRulSet*>;
 using CKadelRulDataList = CTypedPtrList<CObList, CKadelRulDataEvnt*>;
@@ -114,6 +115,8 @@ class CKadelRul : public CObject {
   virtual POSITION AddTail(CKadelRulSet* set) { return m_sets.AddTail(set); }
   virtual int GetSubCount() const { return m_subs.GetCount(); }
   virtual POSITION AddSubTail(CKadelRulSet* sub) { return m_subs.AddTail(sub); }
+  // The first subroutine with that number, or null.
+  virtual CKadelRulSub* GetBySubNo(int no) const;
 
  private:
   template <class Key>

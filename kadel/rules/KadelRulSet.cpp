@@ -6,6 +6,7 @@
 
 #include "kadel/expr/KadelExpUtil.h"
 #include "kadel/rules/KadelRul.h"
+#include "kadel/rules/KadelRulSub.h"
 #include "kadel/rules/KadelRulUtil.h"
 #include "kadel/rules/KadelSrchUtil.h"
 #include "kadel/rules/RulTexts.h"
@@ -192,10 +193,20 @@ void CKadelRulSet::CopyFrom(const CKadelRulSet& src) {
       if (!m_srchs.Set(s->GetEvntNo(), made)) delete made;
     CKadelRulElm::ClearList(&copies);
   });
+  m_subCalls.Reset(src.m_subCalls.Size());
+  src.m_subCalls.ForEach([&](CKadelSrchEvnt* s) {
+    auto* from = static_cast<CKadelSrchSubRoutine*>(s);
+    auto* c = new CKadelSrchSubRoutine(this, from->GetEvntNo());
+    c->CopyFrom(*from);
+    remapList(c->GetRulElmInList(), remapList);
+    remapList(c->GetRulElmOutList(), remapList);
+    if (!m_subCalls.Set(c->GetEvntNo(), c)) delete c;
+  });
   for (POSITION p = src.m_statements.GetHeadPosition(); p;) {
     CKadelSrchEvnt* s = src.m_statements.GetNext(p);
-    if (s->GetClassName() != "CKadelSrchSubRoutine")
-      if (CKadelSrchEvnt* mine = m_srchs.At(static_cast<long>(s->GetEvntNo()))) m_statements.AddTail(mine);
+    const long no = static_cast<long>(s->GetEvntNo());
+    if (CKadelSrchEvnt* mine = s->GetClassName() == "CKadelSrchSubRoutine" ? m_subCalls.At(no) : m_srchs.At(no))
+      m_statements.AddTail(mine);
   }
   m_expList.RemoveAll();
   m_exps.Reset(src.m_exps.Size());
@@ -387,6 +398,7 @@ int CKadelRulSet::LoadLine1(CExString& line) {
   if (kind == "func") return CheckSrchFunc(rest);
   if (kind == "prob") return CheckProbParam(rest);
   if (kind == "exp") return member.IsEmpty() ? CheckExpFunc(rest) : 1;
+  if (kind == "sub") return number >= 0 ? CheckSrchSubRoutine(rest, number) : 0;
   if (kind == "set" || kind == "dir" || kind == "name") return 0;
   return LoadKind1(kind, rest, number);
 }
@@ -408,6 +420,7 @@ int CKadelRulSet::LoadLine2(CExString& line) {
   if (kind == "func") return m_srchs.At(number) ? 1 : MakeSrchFunc(rest, kind, number);
   if (kind == "prob") return MakeProbParam(rest, kind, number);
   if (kind == "exp") return member.IsEmpty() ? MakeExpFunc(rest, kind, number) : 1;
+  if (kind == "sub") return number >= 0 ? MakeSrchSubRoutine(rest, kind, number) : 0;
   if (kind == "set" || kind == "dir" || kind == "name") return 0;
   return LoadKind2(kind, rest, number);
 }
@@ -816,6 +829,94 @@ int CKadelRulSet::MakeSrchArgument(CExString& rest, CExString& className, int nu
   }
   CKadelRulElm::ClearList(&args);
   return rc;
+}
+
+// ---- subroutine calls ----
+
+int CKadelRulSet::FitsParam(int type, const CKadelRulData* variable, bool output) {
+  if (!variable) return 0;
+  const CString cls = variable->GetClassName();
+  if (output) {
+    if (type & ARGTYPE_VAL_OUT) return cls == "CKadelRulDataVal";
+    if (type & ARGTYPE_STRVAR_OUT) return cls == "CKadelRulDataStr";
+    if (type & ARGTYPE_EVNT_OUT) return cls == "CKadelRulDataEvnt";
+    if (type & ARGTYPE_ARY_OUT) return cls == "CKadelRulDataAry";
+    if (type & ARGTYPE_VARY_OUT) return cls == "CKadelRulDataVAry";
+    return 0;
+  }
+  if (type & ARGMASK_VALUE) return cls == "CKadelRulDataVal";
+  if (type & ARGMASK_STRING) return cls == "CKadelRulDataStr";
+  if (type & ARGTYPE_EVNT) return cls == "CKadelRulDataEvnt";
+  if (type & ARGTYPE_ARY) return cls == "CKadelRulDataAry";
+  if (type & ARGTYPE_VARY) return cls == "CKadelRulDataVAry";
+  return 0;
+}
+
+int CKadelRulSet::CheckSrchSubRoutine(CExString& rest, int subNo) {
+  CKadelRulSub* sub = m_rul && subNo >= 0 ? m_rul->GetBySubNo(subNo) : nullptr;
+  if (!sub) return 1;
+  const int inCount = sub->GetInCount(), outCount = sub->GetOutCount();
+  CExString text = rest;
+  if (text.IsEmpty()) return inCount == 0 && outCount == 0 ? 0 : 1;
+  int ins = 0, outs = 0;
+  while (!text.IsEmpty()) {
+    CExString token = Next(text, kArgs);
+    if (token.IsEmpty()) continue;
+    Split s;
+    if (int r = s.Div(token)) return r;
+    int type = 0;
+    if (int r = CKadelRulUtil::GetArgType(this, s.name, s.number, s.member, s.memberNumber, s.value, s.str,
+                                          s.refKind, 1, type))
+      return r;
+    const bool output = s.refKind == REFKIND_WRITE;
+    CKadelRulData* param = nullptr;
+    if (output) {
+      CKadelRulDataOut* o = sub->DataOutAt(outs + 1);
+      param = o ? o->Data() : nullptr;
+      if (!param) return 1;
+      if (FitsParam(type, param, true)) ++outs;
+      else if (!type) return 1;
+    } else {
+      CKadelRulDataIn* i = sub->DataInAt(ins + 1);
+      param = i ? i->Data() : nullptr;
+      if (!param) return 1;
+      if (FitsParam(type, param, false)) ++ins;
+      else if (!type) return 1;
+    }
+  }
+  return ins == inCount && outs == outCount ? 0 : 1;
+}
+
+int CKadelRulSet::MakeSrchSubRoutine(CExString& rest, CExString&, int subNo) {
+  CKadelRulSub* sub = m_rul && subNo >= 0 ? m_rul->GetBySubNo(subNo) : nullptr;
+  if (!sub) return 1;
+  auto* call = new CKadelSrchSubRoutine(this, static_cast<unsigned long>(m_subCounter));
+  CExString text = rest;
+  int rc = 0;
+  while (!text.IsEmpty() && !rc) {
+    const int plus = CheckSign(text, kArith);
+    CExString token = Next(text, kArgs);
+    if (token.IsEmpty()) continue;
+    const bool output = token.Left(1) == "&";
+    if (CKadelRulElm* elm = ArgElm(token, plus, true, &rc))
+      (output ? call->GetRulElmOutList() : call->GetRulElmInList())->AddTail(elm);
+  }
+  if (!rc && (call->GetRulElmInList()->GetCount() != sub->GetInCount() ||
+              call->GetRulElmOutList()->GetCount() != sub->GetOutCount()))
+    rc = 1;
+  if (rc) {
+    delete call;
+    return rc;
+  }
+  call->SetSubNo(subNo);
+  const int stored = SetSubRoutine(call);
+  if (!stored) {
+    delete call;
+    return 1;
+  }
+  AddTailSrchEvntList(call);
+  ++m_subCounter;
+  return 0;
 }
 
 // ---- running ----

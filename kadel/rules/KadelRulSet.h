@@ -109,6 +109,8 @@ class CKadelRulSet : public CObject {
   virtual int CheckSrchFunc(CExString& rest);
   virtual int CheckSrchArgument(CExString& rest, int inCount, const int* inMasks, int outCount, const int* outMasks);
   virtual int CheckProbParam(CExString& rest);
+  virtual int CheckSrchSubRoutine(CExString& rest, int subNo);
+  virtual int MakeSrchSubRoutine(CExString& rest, CExString& kind, int subNo);
   virtual int CheckExpFunc(CExString& rest);
   virtual int CheckExpArgument(CExString& rest, int count, const int* masks);
   virtual int MakeExpFunc(CExString& rest, CExString& kind, int number);
@@ -138,6 +140,8 @@ class CKadelRulSet : public CObject {
   // text ends after the options.
   int ExpHead(CExString& text, const char* separators, CExString& name, CKadelRulDataVal** cond, int* searched,
               int* mstr);
+  // 1 when the split argument's type fits the class of a parameter's variable.
+  static int FitsParam(int type, const CKadelRulData* variable, bool output);
   // The event variable of "thisEvnt" or "evnt" + n, or null.
   CKadelRulDataEvnt* EvntRef(const CExString& name, int number) const;
   // Compiles one argument token of a call into an element (null on failure).
@@ -154,6 +158,7 @@ class CKadelRulSet : public CObject {
   int m_direction = 0;
   int m_break = 0;
   int m_subCounter = 0;
+  friend class CKadelRulSub;
   CKadelRulDataEvnt* m_this = nullptr;
   CKadelRulDataVal* m_prob = nullptr;
   CKadelRulDataExv* m_exv = nullptr;

@@ -24,4 +24,6 @@ inline constexpr const char* kRuleDataIs = "  \xD9\xB0\xD9\x81" "E\xC3\xDE\xB0\x
 inline constexpr const char* kTargetNoIs = "  \x8F\x88\x97\x9D\x91\xCE\x8F\xDB\x82\xCC\x89\xB9\x95\x84\xB2\xCD\xDE\xDD\xC4\x94\xD4\x8D\x86 = ";
 // 行内容 = 
 inline constexpr const char* kInitLineIs = "\x8Ds\x93\xE0\x97" "e = ";
+// ｻﾌﾞﾙｰﾁﾝ番号 = 
+inline constexpr const char* kSubNoIs = "\xBB\xCC\xDE\xD9\xB0\xC1\xDD\x94\xD4\x8D\x86 = ";
 }  // namespace zep::kadel::rultext

@@ -5,6 +5,7 @@
 
 #include "kadel/rules/KadelRul.h"
 #include "kadel/rules/KadelRulSet.h"
+#include "kadel/rules/KadelRulSub.h"
 #include "kadel/rules/KadelRulUtil.h"
 #include "kadel/rules/KadelSrchUtil.h"
 #include "kadel/tests/WorkFixture.h"
@@ -256,6 +257,99 @@ TEST(KadelRulSet, ExvAndSearchedMarksOfTheBoundEvent) {
   EXPECT_EQ(set.SetSearchFlag(0), 0);
   EXPECT_EQ(a->GetSearch(4), 0);
   EXPECT_EQ(a->GetErr(4), 0);
+}
+
+// Subroutine 10: 1 when the second event starts less than the given ticks after the first.
+CKadelRulSub* NoteTimeInterval(CKadelRul& rul, CKadelWrk* wrk) {
+  auto* sub = new CKadelRulSub(&rul, wrk);
+  CStringList lines;
+  for (const char* l : {"#sub:10", "#name:NoteTimeInterval", "#in1:_evnt1  ; the earlier event", "#in2:_evnt2",
+                        "#in3:_val1", "#val2:_evnt1.Time", "#val3:_evnt2.Time", "#val4:_val3 - _val2",
+                        "#func3:CKadelSrchValMore( _val1, _val4, &_val5)", "#out1:_val5"})
+    lines.AddTail(CString(l));
+  EXPECT_EQ(sub->Load(lines), 0);
+  return sub;
+}
+
+TEST(KadelRulSub, SubroutineTenGivesOneAndZero) {
+  Work w;
+  auto* a = w.Note(0, 60, 80, 400);
+  auto* b = w.Note(480, 62, 80, 400);
+  auto* c = w.Note(1440, 64, 80, 400);
+  w.wrk.Renumber();
+  CKadelRul rul(&w.wrk, nullptr, nullptr, nullptr, nullptr);
+  CKadelRulSub* sub = NoteTimeInterval(rul, &w.wrk);
+  rul.AddSubTail(sub);
+  EXPECT_EQ(sub->GetSubNo(), 10);
+  EXPECT_EQ(sub->GetInCount(), 3);
+  EXPECT_EQ(sub->GetOutCount(), 1);
+  auto* set = new CKadelRulSet(&rul, &w.wrk);
+  ASSERT_EQ(LoadText(*set, {"#set:3", "#evnt1:_thisEvnt.WrkPre", "#val40:500", "#sub10( _evnt1, _thisEvnt, _val40, &_val3)",
+                            "#sub10( _evnt1, _thisEvnt, 1000, &_val4)", "#prob:_val3"}),
+            0);
+  rul.AddTail(set);
+  EXPECT_NE(set->SubRoutineAt(0), nullptr);  // two calls: statements 0 and 1
+  EXPECT_NE(set->SubRoutineAt(1), nullptr);
+  double p = -1;
+  set->Search(b);
+  set->GetDataVal(&p);
+  EXPECT_DOUBLE_EQ(p, 1);
+  EXPECT_DOUBLE_EQ(set->DataValAt(4)->GetData(), 1);
+  set->Search(c);
+  set->GetDataVal(&p);
+  EXPECT_DOUBLE_EQ(p, 0);
+  EXPECT_DOUBLE_EQ(set->DataValAt(4)->GetData(), 1);
+  (void)a;
+
+  // A copy of the container's set calls the same subroutine.
+  CKadelRulSet copy(&rul, &w.wrk);
+  copy.CopyFrom(*set);
+  copy.Search(b);
+  copy.GetDataVal(&p);
+  EXPECT_DOUBLE_EQ(p, 1);
+}
+
+TEST(KadelRulSub, LinesAcceptedAndRefused) {
+  CKadelRul rul(nullptr, nullptr, nullptr, nullptr, nullptr);
+  rul.AddSubTail(NoteTimeInterval(rul, nullptr));
+  struct Row {
+    const char* what;
+    std::vector<const char*> lines;
+    int rc;
+  };
+  const Row rows[] = {
+      {"number taken", {"#sub:10", "#in1:_val1"}, 1},
+      {"second number line ignored", {"#sub:11", "#sub:12", "#in1:_val1", "#out1:_val1"}, 0},
+      {"input names the bound event", {"#sub:11", "#in1:_thisEvnt"}, 1},
+      {"output before its variable", {"#sub:11", "#out1:_val5", "#val5:1"}, 1},
+      {"expression call", {"#sub:11", "#exp1:CKadelExpDurRel(1{_evnt1},50)"}, 1},
+      {"probability", {"#sub:11", "#prob:1"}, 1},
+      {"set line", {"#sub:11", "#set:1"}, 1},
+  };
+  for (const Row& row : rows) {
+    CKadelRulSub sub(&rul, nullptr);
+    CStringList list;
+    for (const char* l : row.lines) list.AddTail(CString(l));
+    EXPECT_EQ(sub.Load(list), row.rc) << row.what;
+  }
+  struct Call {
+    const char* what;
+    const char* line;
+    int rc;
+  };
+  const Call calls[] = {
+      {"fits", "#sub10( _evnt1, _thisEvnt, _val2, &_val3)", 0},
+      {"a constant is a value", "#sub10( _evnt1, _thisEvnt, 5, &_val3)", 0},
+      {"a string where a value goes", "#sub10( _evnt1, _thisEvnt, \"x\", &_val3)", 1},
+      {"too few inputs", "#sub10( _evnt1, _thisEvnt, &_val3)", 1},
+      {"a value declared later", "#sub10( _evnt1, _thisEvnt, _val9, &_val3)", 1},
+      {"no such subroutine", "#sub11( _evnt1)", 1},
+  };
+  for (const Call& call : calls) {
+    CKadelRulSet set(&rul, nullptr);
+    EXPECT_EQ(LoadText(set, {"#set:1", "#evnt1:_thisEvnt.Pre", "#val2:100", call.line, "#val9:1"}), call.rc)
+        << call.what;
+  }
 }
 
 }  // namespace
