@@ -1,4 +1,4 @@
-// Arbitrary rule text: the lines are cut into rule sets at "#set" lines and compiled; what
+// Arbitrary rule text: init sections, subroutines and rule sets are cut out and compiled; what
 // loaded then runs once, event by event and set by set, over four fixed notes. Loading and
 // running must end without a crash whatever the text.
 #include <cstddef>
@@ -6,16 +6,29 @@
 #include <string>
 
 #include "kadel/rules/KadelCreExpMgr.h"
+#include "kadel/rules/KadelRulSub.h"
 #include "kadel/rules/KadelRulUtil.h"
 #include "kadel/shell/KadelUtil.h"
 
 namespace {
-void LoadSection(CKadelRul& rul, CKadelWrk& wrk, CStringList& lines) {
+void LoadSection(CKadelRul& rul, CKadelWrk& wrk, CStringList& lines, bool sub) {
   if (lines.IsEmpty()) return;
-  auto* set = new CKadelRulSet(&rul, &wrk);
-  if (set->Load(lines) == 0) rul.AddTail(set);
-  else delete set;
+  CKadelRulSet* set = sub ? new CKadelRulSub(&rul, &wrk) : new CKadelRulSet(&rul, &wrk);
+  if (set->Load(lines) != 0) delete set;
+  else if (sub) rul.AddSubTail(set);
+  else rul.AddTail(set);
   lines.RemoveAll();
+}
+
+// Cuts the lines into sections at the lines that start with `head` and loads each.
+void LoadAll(CKadelRul& rul, CKadelWrk& wrk, CStringList& text, const char* head, bool sub) {
+  CStringList section;
+  for (POSITION p = text.GetHeadPosition(); p;) {
+    const CString line = text.GetNext(p);
+    if (CKadelRulSet::Normalise(line).Left(4) == head) LoadSection(rul, wrk, section, sub);
+    section.AddTail(line);
+  }
+  LoadSection(rul, wrk, section, sub);
 }
 }  // namespace
 
@@ -44,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   CKadelRul rul(&wrk, nullptr, nullptr, nullptr, nullptr);
 
-  CStringList text, sections, section;
+  CStringList text, init0, init1, subs;
   size_t start = 0;
   while (start <= input.size()) {
     size_t end = input.find('\n', start);
@@ -55,14 +68,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     start = end + 1;
   }
   CString err;
-  CKadelRulUtil::GetRulInit(text, sections, err);
-  CKadelRulUtil::GetRulSub(text, sections, err);
-  for (POSITION p = text.GetHeadPosition(); p;) {
-    const CString line = text.GetNext(p);
-    if (CKadelRulSet::Normalise(line).Left(4) == "#set") LoadSection(rul, wrk, section);
-    section.AddTail(line);
-  }
-  LoadSection(rul, wrk, section);
+  CKadelRulUtil::GetRulInit(text, init0, err);
+  CKadelRulUtil::GetRulInit(text, init1, err);
+  CKadelRulUtil::GetRulSub(text, subs, err);
+  if (!init0.IsEmpty()) rul.GetInit(0)->Load(init0);
+  if (!init1.IsEmpty()) rul.GetInit(1)->Load(init1);
+  LoadAll(rul, wrk, subs, "#sub", true);
+  LoadAll(rul, wrk, text, "#set", false);
 
   CKadelCreExpMgr mgr(&wrk, &exp, &rul);
   for (int mode = 0; mode < 2; ++mode) {
