@@ -4,6 +4,7 @@
 
 #include "kadel/expr/ExpTexts.h"
 #include "kadel/expr/KadelExpDur.h"
+#include "kadel/expr/KadelExpKey.h"
 #include "kadel/expr/KadelExpStres.h"
 #include "kadel/rules/KadelRulArg.h"
 #include "kadel/shell/KadelErr.h"
@@ -148,7 +149,9 @@ const Kind* Kinds(int* count) {
       {"CKadelExpInitPro3", "EVVVV"},
       {"CKadelExpInitZvinit", "S"},
       {"CKadelExpInitZvinit2", "VVS"},
-      {"CKadelExpKeySft", "EV"},
+      Built<CKadelExpKeySft, &U::GetExpKeySftParam>(
+          "CKadelExpKeySft", "EV",
+          [](CKadelExpBlk* b, unsigned long n) -> CKadelExpEvnt* { return new CKadelExpKeySft(b, n, nullptr, 0); }),
       {"CKadelExpLayerBow1", "EVV"},
       {"CKadelExpLayerBow2", "EVVV"},
       {"CKadelExpLayerNote1", "EVVVVVVVVV"},

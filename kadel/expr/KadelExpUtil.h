@@ -16,6 +16,7 @@ class CKadelExpStresVeloNoteAbs;
 class CKadelExpStresVeloNoteRel;
 class CKadelExpStresVeloTimeAbs;
 class CKadelExpStresVeloTimeRel;
+class CKadelExpKeySft;
 
 class CKadelExpUtil {
  public:
@@ -45,4 +46,5 @@ class CKadelExpUtil {
   static int GetExpStresVeloNoteRelParam(CKadelExpStresVeloNoteRel* e, CStringList& params);
   static int GetExpStresVeloTimeAbsParam(CKadelExpStresVeloTimeAbs* e, CStringList& params);
   static int GetExpStresVeloTimeRelParam(CKadelExpStresVeloTimeRel* e, CStringList& params);
+  static int GetExpKeySftParam(CKadelExpKeySft* e, CStringList& params);
 };

@@ -5,6 +5,7 @@
 
 #include "kadel/expr/ExpTexts.h"
 #include "kadel/expr/KadelExpDur.h"
+#include "kadel/expr/KadelExpKey.h"
 #include "kadel/expr/KadelExpStres.h"
 #include "kadel/tests/ExprFixture.h"
 #include "kadel/work/KadelTexts.h"
@@ -231,6 +232,55 @@ TEST(KadelExpStres, ParameterTexts) {
             "e3:CKadelExpStresVeloTimeAbs( 1, 5/2/240, 64 )");
   EXPECT_EQ(Line(t.Add(new CKadelExpStresVeloTimeRel(t.blk, 4, 0, nullptr, -128))),
             "e4:CKadelExpStresVeloTimeRel( 0, 1/1/0, -128 )");
+}
+
+TEST(KadelExpKey, ShiftTransposesNotesAndTheirKeyRecords) {
+  struct Row {
+    int key, shift, got;
+  };
+  const Row rows[] = {{60, 5, 65}, {120, 12, 127}, {5, -12, 0}, {64, 0, 64}};
+  for (const Row& row : rows) {
+    ExpTree t;
+    auto* n = t.w.Note(0, static_cast<BYTE>(row.key), 80, 480);
+    auto list = ExpTree::List({n});
+    EXPECT_EQ(t.Add(new CKadelExpKeySft(t.blk, 1, list.get(), static_cast<char>(row.shift)))->ConvToWrk(), 0);
+    EXPECT_EQ(n->GetPost1(), row.got) << row.key << row.shift;
+  }
+
+  // A controller in the list is reported, the notes around it still move.
+  ExpTree t;
+  auto* a = t.w.Note(0, 60, 80, 480);
+  auto* cc = t.w.Cc(10, 7, 90);
+  auto* b = t.w.Note(480, 62, 80, 480);
+  auto* c = t.w.Note(960, 64, 80, 480);
+  auto list = ExpTree::List({a, cc, b});
+  auto* e = t.Add(new Heard<CKadelExpKeySft>(t.blk, 2, list.get(), 2));
+  // a stands for b, b for c, c is a root: the keys follow along the chain.
+  CKadelPos* rec = nullptr;
+  ASSERT_EQ(t.w.wrk.GetEvntPos(a, &rec), 0);
+  rec->SetRefWrkEvnt(b);
+  ASSERT_EQ(t.w.wrk.GetEvntPos(b, &rec), 0);
+  rec->SetRefWrkEvnt(c);
+  EXPECT_EQ(e->ConvToWrk(), 1);
+  ASSERT_EQ(e->said.size(), 1u);
+  EXPECT_EQ(e->said[0][3], std::string(zep::kadel::exptext::kNoteEvntIs) + std::to_string(cc->GetEvntNo()));
+  EXPECT_EQ(a->GetPost1(), 62);
+  EXPECT_EQ(b->GetPost1(), 64);
+  ASSERT_EQ(t.w.wrk.GetEvntPos(c, &rec), 0);
+  EXPECT_EQ(rec->GetKeyHead(), 64);  // b's shift reached c last
+  EXPECT_EQ(rec->GetKeyTail(), 64);
+  ASSERT_EQ(t.w.wrk.GetEvntPos(a, &rec), 0);
+  EXPECT_EQ(rec->GetKeyHead(), 62);
+
+  CKadelExpKeySft zero(nullptr, 3, list.get(), 0);  // nothing to do, even over a controller
+  EXPECT_EQ(zero.ConvToWrk(), 0);
+  CKadelExpKeySft empty(nullptr, 4, nullptr, 1);
+  EXPECT_EQ(empty.ConvToWrk(), 0);
+  empty.SetWrkEvntList(nullptr);
+  EXPECT_EQ(empty.ConvToWrk(), 1);
+  EXPECT_EQ(Line(t.Add(new CKadelExpKeySft(t.blk, 5, list.get(), -3))),
+            "e5:CKadelExpKeySft( 3{:w" + std::to_string(a->GetEvntNo()) + ",:w" + std::to_string(cc->GetEvntNo()) +
+                ",:w" + std::to_string(b->GetEvntNo()) + "}, -3 )");
 }
 
 }  // namespace

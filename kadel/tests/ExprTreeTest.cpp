@@ -5,6 +5,7 @@
 
 #include "kadel/expr/ExpTexts.h"
 #include "kadel/expr/KadelExpDur.h"
+#include "kadel/expr/KadelExpKey.h"
 #include "kadel/expr/KadelExpStres.h"
 #include "kadel/rules/KadelRulArg.h"
 #include "kadel/tests/ExprFixture.h"
@@ -290,6 +291,7 @@ TEST(KadelExpUtil, CopyTreeMergesEqualNumbersAndCopiesEveryBuiltKind) {
       new CKadelExpStresVeloNoteRel(t.blk, 7, list.get(), -12),
       new CKadelExpStresVeloTimeAbs(t.blk, 8, 1, &from, 64),
       new CKadelExpStresVeloTimeRel(t.blk, 9, 0, &to, -3),
+      new CKadelExpKeySft(t.blk, 10, list.get(), -5),
   };
   for (auto* e : kinds) t.Add(e);
   // A second block 0 in the same track merges into one destination block.
