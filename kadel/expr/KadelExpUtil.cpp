@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "kadel/expr/ExpTexts.h"
+#include "kadel/expr/KadelExpDebug.h"
 #include "kadel/expr/KadelExpDur.h"
 #include "kadel/expr/KadelExpKey.h"
 #include "kadel/expr/KadelExpStres.h"
@@ -161,9 +162,16 @@ const Kind* Kinds(int* count) {
       {"CKadelExpPackRpnNoteCreAbs", "EVVVVV"},
       {"CKadelExpPackRpnNoteCreRel", "EVVVVV"},
       {"CKadelExpCreNote", "EVVVVV"},
-      {"CKadelExpDebug_d", "EV"},
-      {"CKadelExpDebug_i", "EV"},
-      {"CKadelExpDebug_i2", "ESV"},
+      Built<CKadelExpDebug_d, &U::GetExpDebug_dParam>(
+          "CKadelExpDebug_d", "EV",
+          [](CKadelExpBlk* b, unsigned long n) -> CKadelExpEvnt* { return new CKadelExpDebug_d(b, n, nullptr, 0); }),
+      Built<CKadelExpDebug_i, &U::GetExpDebug_iParam>(
+          "CKadelExpDebug_i", "EV",
+          [](CKadelExpBlk* b, unsigned long n) -> CKadelExpEvnt* { return new CKadelExpDebug_i(b, n, nullptr, 0); }),
+      Built<CKadelExpDebug_i2, &U::GetExpDebug_i2Param>("CKadelExpDebug_i2", "ESV",
+                                                        [](CKadelExpBlk* b, unsigned long n) -> CKadelExpEvnt* {
+                                                          return new CKadelExpDebug_i2(b, n, nullptr, nullptr, 0);
+                                                        }),
       {"CKadelExpStresContCcTimeAbs", "VSVV"},
       {"CKadelExpStresContCcTimeRelAreaFix", "VSSVVV"},
       {"CKadelExpStresContCcTimeRelCrv", "VSSVVVVV"},

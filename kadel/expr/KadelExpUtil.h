@@ -17,6 +17,9 @@ class CKadelExpStresVeloNoteRel;
 class CKadelExpStresVeloTimeAbs;
 class CKadelExpStresVeloTimeRel;
 class CKadelExpKeySft;
+class CKadelExpDebug_d;
+class CKadelExpDebug_i;
+class CKadelExpDebug_i2;
 
 class CKadelExpUtil {
  public:
@@ -47,4 +50,7 @@ class CKadelExpUtil {
   static int GetExpStresVeloTimeAbsParam(CKadelExpStresVeloTimeAbs* e, CStringList& params);
   static int GetExpStresVeloTimeRelParam(CKadelExpStresVeloTimeRel* e, CStringList& params);
   static int GetExpKeySftParam(CKadelExpKeySft* e, CStringList& params);
+  static int GetExpDebug_dParam(CKadelExpDebug_d* e, CStringList& params);
+  static int GetExpDebug_iParam(CKadelExpDebug_i* e, CStringList& params);
+  static int GetExpDebug_i2Param(CKadelExpDebug_i2* e, CStringList& params);
 };

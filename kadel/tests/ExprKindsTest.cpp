@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "kadel/expr/ExpTexts.h"
+#include "kadel/expr/KadelExpDebug.h"
 #include "kadel/expr/KadelExpDur.h"
 #include "kadel/expr/KadelExpKey.h"
 #include "kadel/expr/KadelExpStres.h"
@@ -281,6 +282,31 @@ TEST(KadelExpKey, ShiftTransposesNotesAndTheirKeyRecords) {
   EXPECT_EQ(Line(t.Add(new CKadelExpKeySft(t.blk, 5, list.get(), -3))),
             "e5:CKadelExpKeySft( 3{:w" + std::to_string(a->GetEvntNo()) + ",:w" + std::to_string(cc->GetEvntNo()) +
                 ",:w" + std::to_string(b->GetEvntNo()) + "}, -3 )");
+}
+
+TEST(KadelExpDebug, DebugKindsShowTheirValuesAndChangeNothing) {
+  ExpTree t;
+  auto* a = t.w.Note(0, 60, 80, 480);
+  auto list = ExpTree::List({a});
+  const std::string w = "1{:w" + std::to_string(a->GetEvntNo()) + "}";
+  struct Row {
+    CKadelExpEvnt* e;
+    std::string line;
+  };
+  const Row rows[] = {
+      {new CKadelExpDebug_d(t.blk, 1, list.get(), 0.25), "e1:CKadelExpDebug_d( " + w + ", 0.25 )"},
+      {new CKadelExpDebug_d(t.blk, 2, list.get(), 2), "e2:CKadelExpDebug_d( " + w + ", 2.0 )"},
+      {new CKadelExpDebug_d(t.blk, 3, list.get(), -1.5), "e3:CKadelExpDebug_d( " + w + ", -1.5 )"},
+      {new CKadelExpDebug_i(t.blk, 4, list.get(), -7), "e4:CKadelExpDebug_i( " + w + ", -7 )"},
+      {new CKadelExpDebug_i2(t.blk, 5, list.get(), "abc", 7), "e5:CKadelExpDebug_i2( " + w + ", \"abc\", 7 )"},
+  };
+  for (const Row& row : rows) {
+    t.Add(row.e);
+    EXPECT_EQ(Line(row.e), row.line);
+    EXPECT_EQ(row.e->ConvToWrk() + row.e->ConvToWrkCombine() + row.e->ConvToWrk2() + row.e->ConvToWrk3(), 0);
+  }
+  EXPECT_EQ(a->GetGateTime(), 480);
+  EXPECT_EQ(a->GetPost1(), 60);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "kadel/expr/ExpTexts.h"
+#include "kadel/expr/KadelExpDebug.h"
 #include "kadel/expr/KadelExpDur.h"
 #include "kadel/expr/KadelExpKey.h"
 #include "kadel/expr/KadelExpStres.h"
@@ -292,6 +293,9 @@ TEST(KadelExpUtil, CopyTreeMergesEqualNumbersAndCopiesEveryBuiltKind) {
       new CKadelExpStresVeloTimeAbs(t.blk, 8, 1, &from, 64),
       new CKadelExpStresVeloTimeRel(t.blk, 9, 0, &to, -3),
       new CKadelExpKeySft(t.blk, 10, list.get(), -5),
+      new CKadelExpDebug_d(t.blk, 11, list.get(), 0.125),
+      new CKadelExpDebug_i(t.blk, 12, list.get(), 42),
+      new CKadelExpDebug_i2(t.blk, 13, list.get(), "tag", -4),
   };
   for (auto* e : kinds) t.Add(e);
   // A second block 0 in the same track merges into one destination block.
