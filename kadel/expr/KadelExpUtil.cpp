@@ -7,6 +7,7 @@
 #include "kadel/expr/KadelExpDur.h"
 #include "kadel/expr/KadelExpKey.h"
 #include "kadel/expr/KadelExpStres.h"
+#include "kadel/expr/KadelExpTime.h"
 #include "kadel/rules/KadelRulArg.h"
 #include "kadel/shell/KadelErr.h"
 
@@ -95,9 +96,19 @@ const Kind* Kinds(int* count) {
       {"CKadelExpTempoFermata", "VEVV"},
       {"CKadelExpTempoRelCrv", "VSSVVVV"},
       {"CKadelExpTempoRelFix", "VSV"},
-      {"CKadelExpTimeSft", "EV"},
-      {"CKadelExpTimeSwing", "EVVVVV"},
-      {"CKadelExpTimeWaltz", "EVVVVVVV"},
+      Built<CKadelExpTimeSft, &U::GetExpTimeSftParam>(
+          "CKadelExpTimeSft", "EV",
+          [](CKadelExpBlk* b, unsigned long n) -> CKadelExpEvnt* { return new CKadelExpTimeSft(b, n, nullptr, 0); }),
+      Built<CKadelExpTimeSwing, &U::GetExpTimeSwingParam>("CKadelExpTimeSwing", "EVVVVV",
+                                                          [](CKadelExpBlk* b, unsigned long n) -> CKadelExpEvnt* {
+                                                            return new CKadelExpTimeSwing(b, n, nullptr, 0, 480, 2, 1,
+                                                                                          240);
+                                                          }),
+      Built<CKadelExpTimeWaltz, &U::GetExpTimeWaltzParam>("CKadelExpTimeWaltz", "EVVVVVVV",
+                                                          [](CKadelExpBlk* b, unsigned long n) -> CKadelExpEvnt* {
+                                                            return new CKadelExpTimeWaltz(b, n, nullptr, 0, 1440, 3, 1,
+                                                                                          480, 2, 960);
+                                                          }),
       {"CKadelExpArraySlurDur", "EVV"},
       {"CKadelExpArraySlurPb", "EV"},
       {"CKadelExpArrayTie", "EV"},

@@ -8,6 +8,7 @@
 #include "kadel/expr/KadelExpDur.h"
 #include "kadel/expr/KadelExpKey.h"
 #include "kadel/expr/KadelExpStres.h"
+#include "kadel/expr/KadelExpTime.h"
 #include "kadel/tests/ExprFixture.h"
 #include "kadel/work/KadelTexts.h"
 
@@ -307,6 +308,68 @@ TEST(KadelExpDebug, DebugKindsShowTheirValuesAndChangeNothing) {
   }
   EXPECT_EQ(a->GetGateTime(), 480);
   EXPECT_EQ(a->GetPost1(), 60);
+}
+
+std::vector<std::pair<int64_t, int64_t>> OnOff(CKadelWrkBlk* blk) {
+  std::vector<std::pair<int64_t, int64_t>> out;
+  for (POSITION p = blk->GetHeadPos(); p;) {
+    CKadelWrkEvnt* e = blk->GetNext(p);
+    out.push_back({e->GetTime(), e->GetGateTime()});
+  }
+  return out;
+}
+
+TEST(KadelExpTime, ShiftMovesNotesAndResortsThem) {
+  ExpTree t;
+  auto* a = t.w.Note(100, 60, 80, 200);
+  auto* b = t.w.Note(300, 62, 80, 200);
+  auto list = ExpTree::List({b});
+  EXPECT_EQ(t.Add(new CKadelExpTimeSft(t.blk, 1, list.get(), -1000))->ConvToWrk(), 0);
+  EXPECT_EQ(b->GetTime(), 0);
+  EXPECT_EQ(t.w.blk->GetEvnt(0), b);  // now first in its block
+  EXPECT_EQ(a->GetTime(), 100);
+  auto* none = t.Add(new Heard<CKadelExpTimeSft>(t.blk, 2, nullptr, 10));
+  EXPECT_EQ(none->ConvToWrk(), 1);
+  EXPECT_EQ(none->said.size(), 1u);
+}
+
+TEST(KadelExpTime, SwingAndWaltzGrids) {
+  struct Row {
+    const char* what;
+    std::vector<std::pair<int64_t, int64_t>> notes;  // on, gate
+    BYTE type;
+    DWORD group;
+    int rc;
+    std::vector<std::pair<int64_t, int64_t>> after;
+  };
+  const Row rows[] = {
+      {"straight eighths to 2:1", {{0, 240}, {240, 240}}, 0, 480, 0, {{0, 320}, {320, 160}}},
+      {"offsets 120 and 360", {{120, 240}}, 1, 480, 0, {{160, 240}}},
+      {"on and off left alone", {{0, 240}, {240, 240}}, 6, 480, 0, {{0, 240}, {240, 240}}},
+      {"grid from the bar: 480, 960", {{500, 100}}, 1, 480, 0, {{507, 133}}},
+      {"grid from the note: 500, 980", {{500, 100}}, 0, 480, 0, {{500, 133}}},
+      {"an earlier note lies before the grid", {{500, 100}, {100, 100}}, 0, 480, 1, {{100, 100}, {500, 133}}},
+      {"a group of no length", {{0, 240}}, 0, 0, 1, {{0, 240}}},
+  };
+  for (const Row& row : rows) {
+    ExpTree t;
+    std::vector<CKadelWrkEvnt*> made;
+    for (auto [on, gate] : row.notes) made.push_back(t.w.Note(on, 60, 80, gate));
+    CKadelEvntList list;
+    for (auto* e : made) list.AddTail(e);
+    EXPECT_EQ(t.Add(new CKadelExpTimeSwing(t.blk, 1, &list, row.type, row.group, 2, 1, 320))->ConvToWrk(), row.rc)
+        << row.what;
+    EXPECT_EQ(OnOff(t.w.blk), row.after) << row.what;
+  }
+  ExpTree t;
+  auto* n = t.w.Note(0, 60, 80, 480);
+  auto list = ExpTree::List({n});
+  EXPECT_EQ(t.Add(new CKadelExpTimeWaltz(t.blk, 1, list.get(), 0, 1440, 2, 1, 480, 2, 960))->ConvToWrk(), 1);
+  EXPECT_EQ(t.Add(new CKadelExpTimeWaltz(t.blk, 2, list.get(), 0, 1440, 3, 1, 600, 2, 1000))->ConvToWrk(), 0);
+  EXPECT_EQ(n->GetTime(), 0);
+  EXPECT_EQ(n->GetGateTime(), 600);
+  EXPECT_EQ(Line(t.Add(new CKadelExpTimeWaltz(t.blk, 3, list.get(), 1, 1440, 3, 1, 600, 2, 1000))),
+            "e3:CKadelExpTimeWaltz( 1{:w" + std::to_string(n->GetEvntNo()) + "}, 1, 1440, 3, 1, 600, 2, 1000 )");
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "kadel/expr/KadelExpDur.h"
 #include "kadel/expr/KadelExpKey.h"
 #include "kadel/expr/KadelExpStres.h"
+#include "kadel/expr/KadelExpTime.h"
 #include "kadel/rules/KadelRulArg.h"
 #include "kadel/tests/ExprFixture.h"
 
@@ -294,6 +295,9 @@ TEST(KadelExpUtil, CopyTreeMergesEqualNumbersAndCopiesEveryBuiltKind) {
       new CKadelExpStresVeloTimeRel(t.blk, 9, 0, &to, -3),
       new CKadelExpKeySft(t.blk, 10, list.get(), -5),
       new CKadelExpDebug_d(t.blk, 11, list.get(), 0.125),
+      new CKadelExpTimeSft(t.blk, 14, list.get(), -30),
+      new CKadelExpTimeSwing(t.blk, 15, list.get(), 1, 480, 2, 1, 320),
+      new CKadelExpTimeWaltz(t.blk, 16, list.get(), 0, 1440, 3, 1, 600, 2, 1000),
       new CKadelExpDebug_i(t.blk, 12, list.get(), 42),
       new CKadelExpDebug_i2(t.blk, 13, list.get(), "tag", -4),
   };
