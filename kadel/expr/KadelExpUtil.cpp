@@ -5,6 +5,7 @@
 #include "kadel/expr/ExpTexts.h"
 #include "kadel/expr/KadelExpDebug.h"
 #include "kadel/expr/KadelExpDur.h"
+#include "kadel/expr/KadelExpInit.h"
 #include "kadel/expr/KadelExpKey.h"
 #include "kadel/expr/KadelExpStres.h"
 #include "kadel/expr/KadelExpTime.h"
@@ -147,20 +148,40 @@ const Kind* Kinds(int* count) {
       {"CKadelExpFileSmfNoteTrml2", "EESVVVVVV"},
       {"CKadelExpFileSmfNoteTurn", "ESVVVVV"},
       {"CKadelExpFileSmfNoteTurn2", "ESVVVV"},
-      {"CKadelExpInitPbRange", "VSV"},
-      {"CKadelExpInitPbRange2", "VVVSV"},
+      Built<CKadelExpInitPbRange, &U::GetExpInitPbRangeParam>(
+          "CKadelExpInitPbRange", "VSV",
+          [](CKadelExpBlk* b, unsigned long n) -> CKadelExpEvnt* { return new CKadelExpInitPbRange(b, n, 0, nullptr, 2); }),
+      Built<CKadelExpInitPbRange2, &U::GetExpInitPbRange2Param>(
+          "CKadelExpInitPbRange2", "VVVSV",
+          [](CKadelExpBlk* b, unsigned long n) -> CKadelExpEvnt* { return new CKadelExpInitPbRange2(b, n, 0, 0, 0, nullptr, 2); }),
       {"CKadelExpInitPbRange3", "EVV"},
-      {"CKadelExpInitPrmChange", "SSSS"},
-      {"CKadelExpInitPrmChange2", "VVSSSS"},
+      Built<CKadelExpInitPrmChange, &U::GetExpInitPrmChangeParam>(
+          "CKadelExpInitPrmChange", "SSSS",
+          [](CKadelExpBlk* b, unsigned long n) -> CKadelExpEvnt* { return new CKadelExpInitPrmChange(b, n, nullptr, nullptr, nullptr, nullptr); }),
+      Built<CKadelExpInitPrmChange2, &U::GetExpInitPrmChange2Param>(
+          "CKadelExpInitPrmChange2", "VVSSSS",
+          [](CKadelExpBlk* b, unsigned long n) -> CKadelExpEvnt* { return new CKadelExpInitPrmChange2(b, n, 0, 0, nullptr, nullptr, nullptr, nullptr); }),
       {"CKadelExpInitPrmChange3", "EVSSS"},
-      {"CKadelExpInitPrmChangeZv", "SSS"},
-      {"CKadelExpInitPrmChangeZv2", "VVSSS"},
+      Built<CKadelExpInitPrmChangeZv, &U::GetExpInitPrmChangeZvParam>(
+          "CKadelExpInitPrmChangeZv", "SSS",
+          [](CKadelExpBlk* b, unsigned long n) -> CKadelExpEvnt* { return new CKadelExpInitPrmChangeZv(b, n, nullptr, nullptr, nullptr); }),
+      Built<CKadelExpInitPrmChangeZv2, &U::GetExpInitPrmChangeZv2Param>(
+          "CKadelExpInitPrmChangeZv2", "VVSSS",
+          [](CKadelExpBlk* b, unsigned long n) -> CKadelExpEvnt* { return new CKadelExpInitPrmChangeZv2(b, n, 0, 0, nullptr, nullptr, nullptr); }),
       {"CKadelExpInitPrmChangeZv3", "EVSS"},
-      {"CKadelExpInitPro", "SVVV"},
-      {"CKadelExpInitPro2", "VVSVVV"},
+      Built<CKadelExpInitPro, &U::GetExpInitProParam>(
+          "CKadelExpInitPro", "SVVV",
+          [](CKadelExpBlk* b, unsigned long n) -> CKadelExpEvnt* { return new CKadelExpInitPro(b, n, nullptr, 0, 0, 0); }),
+      Built<CKadelExpInitPro2, &U::GetExpInitPro2Param>(
+          "CKadelExpInitPro2", "VVSVVV",
+          [](CKadelExpBlk* b, unsigned long n) -> CKadelExpEvnt* { return new CKadelExpInitPro2(b, n, 0, 0, nullptr, 0, 0, 0); }),
       {"CKadelExpInitPro3", "EVVVV"},
-      {"CKadelExpInitZvinit", "S"},
-      {"CKadelExpInitZvinit2", "VVS"},
+      Built<CKadelExpInitZvinit, &U::GetExpInitZvinitParam>(
+          "CKadelExpInitZvinit", "S",
+          [](CKadelExpBlk* b, unsigned long n) -> CKadelExpEvnt* { return new CKadelExpInitZvinit(b, n, static_cast<const CKadelMeas*>(nullptr)); }),
+      Built<CKadelExpInitZvinit2, &U::GetExpInitZvinit2Param>(
+          "CKadelExpInitZvinit2", "VVS",
+          [](CKadelExpBlk* b, unsigned long n) -> CKadelExpEvnt* { return new CKadelExpInitZvinit2(b, n, 0, 0, static_cast<const CKadelMeas*>(nullptr)); }),
       Built<CKadelExpKeySft, &U::GetExpKeySftParam>(
           "CKadelExpKeySft", "EV",
           [](CKadelExpBlk* b, unsigned long n) -> CKadelExpEvnt* { return new CKadelExpKeySft(b, n, nullptr, 0); }),

@@ -6,6 +6,7 @@
 #include "kadel/expr/ExpTexts.h"
 #include "kadel/expr/KadelExpDebug.h"
 #include "kadel/expr/KadelExpDur.h"
+#include "kadel/expr/KadelExpInit.h"
 #include "kadel/expr/KadelExpKey.h"
 #include "kadel/expr/KadelExpStres.h"
 #include "kadel/expr/KadelExpTime.h"
@@ -370,6 +371,124 @@ TEST(KadelExpTime, SwingAndWaltzGrids) {
   EXPECT_EQ(n->GetGateTime(), 600);
   EXPECT_EQ(Line(t.Add(new CKadelExpTimeWaltz(t.blk, 3, list.get(), 1, 1440, 3, 1, 600, 2, 1000))),
             "e3:CKadelExpTimeWaltz( 1{:w" + std::to_string(n->GetEvntNo()) + "}, 1, 1440, 3, 1, 600, 2, 1000 )");
+}
+
+std::vector<int> Statuses(CKadelWrkBlk* blk) {
+  std::vector<int> out;
+  for (POSITION p = blk->GetHeadPos(); p;) out.push_back(blk->GetNext(p)->GetStatus());
+  return out;
+}
+
+TEST(KadelExpInit, PitchBendRangeAtTimesAndNearestNotes) {
+  struct Row {
+    const char* what;
+    BYTE type, range;
+    std::vector<int64_t> notes;
+    int rc;
+    int64_t at;  // where the RPN lands, -1 for nowhere
+    std::string value;
+  };
+  const Row rows[] = {
+      {"range 12 at the time", 0, 12, {}, 0, 960, ""},
+      {"range 13", 0, 13, {}, 1, -1, std::string(zep::kadel::exptext::kRangeIs) + "13"},
+      {"type 2", 2, 2, {}, 1, -1, std::string(zep::kadel::exptext::kProcNoIs) + "2"},
+      {"nearest note at 480", 1, 2, {480, 1920}, 0, 475, ""},
+      {"nearest note at 3", 1, 2, {3}, 0, 3, ""},
+      {"no note near", 1, 2, {}, 1, -1, ""},
+  };
+  for (const Row& row : rows) {
+    ExpTree t;
+    for (int64_t n : row.notes) t.w.Note(n, 60, 80, 100);
+    auto* e = t.Add(new Heard<CKadelExpInitPbRange>(t.blk, 1, row.type, int64_t{960}, row.range));
+    EXPECT_EQ(e->ConvToWrk(), row.rc) << row.what;
+    CKadelWrkEvnt* rpn = nullptr;
+    for (POSITION p = t.w.blk->GetHeadPos(); p;) {
+      CKadelWrkEvnt* ev = t.w.blk->GetNext(p);
+      if (ev->GetStatus() == 0x20) rpn = ev;
+    }
+    if (row.at < 0) {
+      EXPECT_EQ(rpn, nullptr) << row.what;
+    } else {
+      ASSERT_NE(rpn, nullptr) << row.what;
+      EXPECT_EQ(rpn->GetTime(), row.at) << row.what;
+      EXPECT_EQ(rpn->GetPost3(), row.range) << row.what;
+    }
+    if (!row.value.empty()) {
+      ASSERT_EQ(e->said.size(), 1u) << row.what;
+      EXPECT_EQ(e->said[0][3], row.value) << row.what;
+    }
+  }
+}
+
+TEST(KadelExpInit, SystemExclusiveAndVoiceEvents) {
+  ExpTree t;
+  t.w.Note(480, 60, 80, 100);
+  EXPECT_EQ(t.Add(new CKadelExpInitPrmChange(t.blk, 1, int64_t{480}, "4C", "080007", "01"))->ConvToWrk(), 0);
+  EXPECT_EQ(t.Add(new CKadelExpInitZvinit(t.blk, 2, int64_t{480}))->ConvToWrk(), 0);
+  EXPECT_EQ(t.Add(new CKadelExpInitPro(t.blk, 3, int64_t{0}, 1, 2, 40))->ConvToWrk(), 0);
+  // System On before the note of its tick, the parameter change after it.
+  EXPECT_EQ(Statuses(t.w.blk), (std::vector<int>{0x30, 0xF0, 0x90, 0xF0}));
+  CKadelWrkEvnt* prm = t.w.blk->GetEvnt(3);
+  BYTE* data = nullptr;
+  const DWORD length = prm->GetSys(&data);
+  EXPECT_EQ(std::vector<BYTE>(data, data + length), (std::vector<BYTE>{0x43, 0x10, 0x4C, 0x08, 0x00, 0x07, 0x01, 0xF7}));
+  CKadelWrkEvnt* on = t.w.blk->GetEvnt(1);
+  const DWORD onLength = on->GetSys(&data);
+  EXPECT_EQ(std::vector<BYTE>(data, data + onLength),
+            (std::vector<BYTE>{0x43, 0x10, 0x4C, 0x00, 0x00, 0x7E, 0x00, 0xF7}));
+  CKadelWrkEvnt* voice = t.w.blk->GetEvnt(0);
+  EXPECT_EQ(voice->GetPost1(), 1);
+  EXPECT_EQ(voice->GetPost3(), 40);
+
+  struct Bad {
+    const char* what;
+    CKadelExpInit* e;
+    int rc;
+  };
+  const Bad bad[] = {
+      {"one data digit", new CKadelExpInitPrmChange(t.blk, 4, int64_t{0}, "4C", "080007", "1"), 1},
+      {"five address digits", new CKadelExpInitPrmChangeZv(t.blk, 5, int64_t{0}, "08000", "01"), 1},
+      {"no time", new CKadelExpInitPrmChange(t.blk, 6, INT64_MAX, "4C", "080007", "01"), 0},
+      {"no such track", new CKadelExpInitPrmChange2(t.blk, 7, 9, 0, int64_t{0}, "4C", "080007", "01"), 1},
+  };
+  for (const Bad& b : bad) {
+    t.Add(b.e);
+    EXPECT_EQ(b.e->ConvToWrk(), b.rc) << b.what;
+    EXPECT_EQ(t.w.blk->GetCount(), 4) << b.what;
+  }
+  auto* lost = t.Add(new Heard<CKadelExpInitPro2>(t.blk, 8, 9, 0, int64_t{0}, 0, 0, 1));
+  EXPECT_EQ(lost->ConvToWrk(), 1);
+  ASSERT_EQ(lost->said.size(), 1u);
+  EXPECT_EQ(lost->said[0][3], zep::kadel::exptext::kNoTargetBlk);
+  auto* addressed = t.Add(new CKadelExpInitZvinit2(t.blk, 9, static_cast<WORD>(t.w.trk->GetTrkNo()), 0, int64_t{0}));
+  EXPECT_EQ(addressed->ConvToWrk(), 0);
+  EXPECT_EQ(t.w.blk->GetCount(), 5);
+}
+
+TEST(KadelExpInit, ParameterTexts) {
+  ExpTree t;
+  CKadelMeas pos(2, 1, 0);
+  struct Row {
+    CKadelExpEvnt* e;
+    const char* line;
+  };
+  const Row rows[] = {
+      {new CKadelExpInitPrmChangeZv(t.blk, 1, &pos, "080007", "01"),
+       "e1:CKadelExpInitPrmChangeZv( 2/1/0, \"080007\", \"01\" )"},
+      {new CKadelExpInitPrmChangeZv(t.blk, 2, int64_t{-5}, "080007", "01"),
+       "e2:CKadelExpInitPrmChangeZv( -5, \"080007\", \"01\" )"},
+      {new CKadelExpInitPbRange2(t.blk, 3, 1, 2, 3, &pos, 12), "e3:CKadelExpInitPbRange2( 1, 2, 3, 2/1/0, 12 )"},
+      {new CKadelExpInitPro2(t.blk, 4, 5, 6, int64_t{960}, 0, 1, 48), "e4:CKadelExpInitPro2( 5, 6, 960, 0, 1, 48 )"},
+      {new CKadelExpInitZvinit(t.blk, 5, &pos), "e5:CKadelExpInitZvinit( 2/1/0 )"},
+  };
+  for (const Row& row : rows) {
+    t.Add(row.e);
+    EXPECT_EQ(Line(row.e), row.line);
+    CKadelExpEvnt* copy = nullptr;
+    ASSERT_EQ(CKadelExpUtil::CopyEvnt(row.e, &copy, t.blk, row.e->GetEvntNo(), nullptr), 0);
+    EXPECT_EQ(Line(copy), row.line);
+    delete copy;
+  }
 }
 
 }  // namespace
