@@ -99,4 +99,12 @@ inline constexpr const char* kSmfCcFailed = "SMF\x82\xA9\x82\xE7\x93\xC7\x82\xDD
 inline constexpr const char* kSmfReadFailed = "SMF\x82\xF0\x93\xC7\x82\xDD\x8Fo\x82\xB7\x8D\xDB\x82\xC9\xB4\xD7\xB0\x82\xAA\x94\xAD\x90\xB6\x82\xB5\x82\xBD\x81""B";
 // ﾌｧｲﾙ名 = 
 inline constexpr const char* kFileNameIs = "\xCC\xA7\xB2\xD9\x96\xBC = ";
+//  ～ 
+inline constexpr const char* kRangeJoin = " \x81` ";
+// 汎用
+inline constexpr const char* kRuleTypeGeneral = "\x94\xC4\x97p";
+// ｷﾞﾀｰ
+inline constexpr const char* kRuleTypeGuitar = "\xB7\xDE\xC0\xB0";
+// 時間範囲
+inline constexpr const char* kTimeRange = "\x8E\x9E\x8A\xD4\x94\xCD\x88\xCD";
 }  // namespace zep::kadel::text
