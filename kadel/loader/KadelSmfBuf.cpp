@@ -1,15 +1,13 @@
 #include "kadel/loader/KadelSmfBuf.h"
 
-CKadelSmfBuf::~CKadelSmfBuf() {
-  while (!m_evnts.IsEmpty()) delete m_evnts.RemoveHead();
-}
+CKadelSmfBuf::~CKadelSmfBuf() { ClearEvntList(&m_evnts); }
 
 void CKadelSmfBuf::CopyEvntList(const CKadelEvntList* list) {
-  while (!m_evnts.IsEmpty()) delete m_evnts.RemoveHead();
   if (!list) return;
   for (POSITION p = list->GetHeadPosition(); p;) {
     auto* e = new CKadelWrkEvnt;
     *e = *list->GetNext(p);
+    e->SetEvntNo(static_cast<DWORD>(m_evnts.GetCount()));
     m_evnts.AddTail(e);
   }
 }
@@ -17,4 +15,9 @@ void CKadelSmfBuf::CopyEvntList(const CKadelEvntList* list) {
 int CKadelSmfBuf::GetEvntList(CKadelEvntList** out) {
   if (out) *out = &m_evnts;
   return 1;
+}
+
+void CKadelSmfBuf::ClearEvntList(CKadelEvntList* list) {
+  if (!list) return;
+  while (!list->IsEmpty()) delete list->RemoveHead();
 }

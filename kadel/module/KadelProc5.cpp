@@ -6,6 +6,7 @@
 #include "interfaces/MPClient.h"
 #include "interfaces/MPGuids.h"
 #include "kadel/shell/KadelMessage.h"
+#include "kadel/shell/KadelProc5Rules.h"
 #include "kadel/shell/KadelProc5Settings.h"
 #include "platform/com/ConnectionPoint.h"
 #include "platform/com/Module.h"
@@ -23,10 +24,11 @@ constexpr GUID CLSID_KadelProcPropPage = {0x6B12A340, 0x117F, 0x11D5, {0xA8, 0xE
 constexpr const char* kDisplayName = "Phrasewise";
 constexpr const char* kCaption = "Phrasewise\x81\x40\x83\x81\x83\x62\x83\x5A\x81\x5B\x83\x57";
 
-// The document object: the host's connection, the change notifications, the page list and the
-// settings file.
+// The document object: the host's connection, the change notifications, the page list, the
+// settings file and the rule text built from the rule parameters.
 class CKadelProc5Doc : public zep::com::Object<IMPClient, IMPClientMode, IMPNotifySink, ISpecifyPropertyPages>,
-                       public CKadelProc5Settings {
+                       public CKadelProc5Settings,
+                       public CKadelProc5Rules {
  public:
   ~CKadelProc5Doc() override { Disconnect(); }
 

@@ -3,6 +3,7 @@
 // a work event can carry. Memory only; nothing here is stored.
 #pragma once
 
+#include "kadel/work/EventPool.h"
 #include "platform/afx/List.h"
 #include "platform/afx/Object.h"
 
@@ -18,6 +19,8 @@ class CKadelPref;
   type m_##name = initial;
 
 class CKadelFngrInfo : public CObject {
+  KADEL_POOLED
+
  public:
   CKadelFngrInfo(int pos = 0, BYTE gen = 0, BYTE fng = 0, char cho = 0) : m_Pos(pos), m_Gen(gen), m_Fng(fng), m_Cho(cho) {}
   CKadelFngrInfo(const CKadelFngrInfo& o) : CObject(), m_Pos(o.m_Pos), m_Gen(o.m_Gen), m_Fng(o.m_Fng), m_Cho(o.m_Cho) {}

@@ -2,11 +2,13 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kadel/expr/KadelExpEvnt.h"
 #include "kadel/shell/KadelUtil.h"
 #include "kadel/work/KadelWrk.h"
+#include "kadel/work/KadelWrkUtil.h"
 
 namespace kadeltest {
 
@@ -75,6 +77,31 @@ struct Work {
     return e;
   }
 
+  CKadelWrkEvnt* Bend(int64_t time, short value, CKadelWrkBlk* into = nullptr) {
+    auto* e = new CKadelWrkEvnt(into ? into : blk, nextNo++);
+    e->SetStatus(0xE0);
+    e->SetTime(time, 1);
+    _WRK_EVNT r;
+    e->Get(r);
+    CKadelWrkUtil::SetPitchBend(r, value);
+    e->Set(r);
+    (into ? into : blk)->Sort(e, 1);
+    return e;
+  }
+
+  // A tempo event of the block; with `conductor` also recorded in its conductor lists.
+  CKadelWrkEvnt* Tempo(int64_t time, DWORD us, bool conductor = false) {
+    auto* e = new CKadelWrkEvnt(blk, nextNo++);
+    BYTE data[3];
+    CKadelUtil::SetTempo(data, us);
+    e->SetStatus(0xFF);
+    e->SetMeta(0x51, data, 3);
+    e->SetTime(time, 1);
+    blk->Sort(e, 1);
+    if (conductor) blk->SetCondPos(e);
+    return e;
+  }
+
   std::vector<std::string> Dump(DWORD index = 0x7FFFFFFF, int flag = 0) {
     CStringList lines;
     wrk.GetStrList(lines, index, flag);
@@ -87,6 +114,45 @@ struct Work {
 inline std::vector<int64_t> Times(CKadelEvntList* list) {
   std::vector<int64_t> out;
   for (POSITION p = list->GetHeadPosition(); p;) out.push_back(list->GetNext(p)->GetTime());
+  return out;
+}
+
+inline DWORD TempoValue(const CKadelWrkEvnt* e) {
+  BYTE* data = nullptr;
+  DWORD us = 0;
+  if (e->GetMeta(nullptr, &data) >= 3 && data) CKadelUtil::GetTempo(data, &us);
+  return us;
+}
+
+// Tempo events of a block as (time, microseconds) pairs.
+inline std::vector<std::pair<int64_t, DWORD>> Tempi(CKadelWrkBlk* blk) {
+  std::vector<std::pair<int64_t, DWORD>> out;
+  for (POSITION p = blk->GetHeadPos(); p;) {
+    CKadelWrkEvnt* e = blk->GetNext(p);
+    if (e->GetStatus() == 0xFF && e->GetMetaType() == 0x51) out.emplace_back(e->GetTime(), TempoValue(e));
+  }
+  return out;
+}
+
+// A block's course of one kind as (time, value) pairs.
+using Course = std::vector<std::pair<int64_t, int>>;
+
+inline Course Bends(CKadelWrkBlk* blk) {
+  Course out;
+  for (POSITION p = blk->GetHeadPos(); p;) {
+    _WRK_EVNT r;
+    blk->GetNext(p)->Get(r);
+    if (r.status == 0xE0) out.emplace_back(r.time, CKadelWrkUtil::GetPitchBend(r));
+  }
+  return out;
+}
+
+inline Course Ccs(CKadelWrkBlk* blk, BYTE cc) {
+  Course out;
+  for (POSITION p = blk->GetHeadPos(); p;) {
+    CKadelWrkEvnt* e = blk->GetNext(p);
+    if (e->GetStatus() == 0xB0 && e->GetPost1() == cc) out.emplace_back(e->GetTime(), e->GetPost2());
+  }
   return out;
 }
 

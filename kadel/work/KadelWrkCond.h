@@ -30,6 +30,7 @@ class CKadelWrkCond : public CObject {
   virtual int GetNextEvntNote(int64_t time, CKadelWrkEvnt** out) { return GetNextEvnt(m_lists[kNote], time, out); }
   virtual int GetNextEvntExpr(int64_t time, CKadelWrkEvnt** out) { return GetNextEvnt(m_lists[kExpr], time, out); }
   virtual int GetPrevEvntTempo(int64_t time, CKadelWrkEvnt** out) { return GetPrevEvnt(m_lists[kTempo], time, out); }
+  virtual int GetNextEvntTempo(int64_t time, CKadelWrkEvnt** out) { return GetNextEvnt(m_lists[kTempo], time, out); }
   virtual int SetEvnt(Kind k, const CKadelWrkEvnt* e) { return AddEvnt(m_lists[k], e); }
   virtual int SetEvntTempo(const CKadelWrkEvnt* e) { return AddEvnt(m_lists[kTempo], e); }
   virtual int SetEvntNote(const CKadelWrkEvnt* e) { return AddEvnt(m_lists[kNote], e); }

@@ -1,0 +1,368 @@
+#include "kadel/expr/KadelExpInit.h"
+
+#include "kadel/expr/ExpTexts.h"
+#include "kadel/expr/KadelExpTargets.h"
+#include "kadel/expr/KadelExpUtil.h"
+#include "kadel/shell/KadelUtil.h"
+#include "kadel/work/KadelTexts.h"
+#include "kadel/work/KadelWrkUtil.h"
+
+namespace et = zep::kadel::exptext;
+
+IMPLEMENT_DYNAMIC(CKadelExpInit, CKadelExpEvnt)
+IMPLEMENT_DYNAMIC(CKadelExpInitPbRange, CKadelExpInit)
+IMPLEMENT_DYNAMIC(CKadelExpInitPbRange2, CKadelExpInitPbRange)
+IMPLEMENT_DYNAMIC(CKadelExpInitPrm, CKadelExpInit)
+IMPLEMENT_DYNAMIC(CKadelExpInitPrmChange, CKadelExpInitPrm)
+IMPLEMENT_DYNAMIC(CKadelExpInitPrmChange2, CKadelExpInitPrmChange)
+IMPLEMENT_DYNAMIC(CKadelExpInitPrmChangeZv, CKadelExpInitPrm)
+IMPLEMENT_DYNAMIC(CKadelExpInitPrmChangeZv2, CKadelExpInitPrmChangeZv)
+IMPLEMENT_DYNAMIC(CKadelExpInitPro, CKadelExpInit)
+IMPLEMENT_DYNAMIC(CKadelExpInitPro2, CKadelExpInitPro)
+IMPLEMENT_DYNAMIC(CKadelExpInitZvinit, CKadelExpInit)
+IMPLEMENT_DYNAMIC(CKadelExpInitZvinit2, CKadelExpInitZvinit)
+
+namespace {
+constexpr int64_t kNoTimeFrom = 0x7FFFFFFFFFFFFFFA;
+CKadelWrk* WrkOf(CKadelWrkBlk* blk) { return blk ? blk->GetWrk() : nullptr; }
+}  // namespace
+
+CKadelExpInit::CKadelExpInit(CKadelExpBlk* owner, unsigned long evntNo, const CKadelMeas* pos)
+    : CKadelExpEvnt(owner, evntNo), m_pos(std::make_unique<CKadelMeas>(1, 1, 0)) {
+  if (pos) *m_pos = *pos;
+  SetEvntType(1);
+}
+
+CKadelExpInit::CKadelExpInit(CKadelExpBlk* owner, unsigned long evntNo, int64_t time)
+    : CKadelExpEvnt(owner, evntNo), m_time(time) {
+  SetEvntType(2);
+}
+
+void CKadelExpInit::CopyFrom(const CKadelExpInit& other) {
+  CKadelExpEvnt::CopyFrom(other);
+  if (m_pos && other.m_pos) *m_pos = *other.m_pos;
+  m_time = other.m_time;
+}
+
+void CKadelExpInit::GetMeas(DWORD* m, DWORD* b, DWORD* t) const {
+  if (m_pos) m_pos->Get(m, b, t);
+}
+
+void CKadelExpInit::SetMeas(DWORD m, DWORD b, DWORD t) {
+  if (m_pos) m_pos->Set(m, b, t);
+}
+
+int64_t CKadelExpInit::GetTime() const {
+  if (GetEvntType() == 2) return m_time;
+  if (GetEvntType() != 1 || !m_pos) return 0;
+  CKadelWrk* wrk = GetOwnerBlk() ? WrkOf(GetOwnerBlk()->GetWrkBlkPtr()) : nullptr;
+  int64_t t = 0;
+  if (wrk) wrk->GetEvntTime(m_pos->GetMeas(), m_pos->GetBeat(), m_pos->GetTick(), &t);
+  return t;
+}
+
+CKadelWrkBlk* CKadelExpInit::GetMidWrkTrkBlkPtr(DWORD trkNo, DWORD blkNo) const {
+  CKadelWrk* wrk = WrkOf(GetMidWrkBlkPtr(0));
+  CKadelWrkTrk* trk = wrk ? wrk->GetTrk(trkNo) : nullptr;
+  return trk ? trk->GetBlk(blkNo) : nullptr;
+}
+
+int CKadelExpInit::GetMidWrkTrkBlk(DWORD trkNo, DWORD blkNo, CKadelWrkBlk** out) const {
+  CKadelWrkBlk* blk = out ? GetMidWrkTrkBlkPtr(trkNo, blkNo) : nullptr;
+  if (!blk) return 0;
+  *out = blk;
+  return 1;
+}
+
+CString CKadelExpInit::PositionText() const {
+  if (GetEvntType() == 1 && m_pos) return et::Meas(*m_pos);
+  if (GetEvntType() == 2) return et::Num(static_cast<int32_t>(m_time));
+  return CString();
+}
+
+int CKadelExpInit::Where(CKadelWrkBlk** blk, CKadelWrk** wrk, int64_t* time, bool measByToolkit) const {
+  *blk = TargetBlk();
+  *wrk = WrkOf(*blk);
+  if (!*blk || !*wrk) return 1;
+  if (GetEvntType() != 1) {
+    *time = m_time;
+    return 0;
+  }
+  if (!m_pos) return 1;
+  if (measByToolkit) return CKadelWrkUtil::GetTime(*wrk, 0, m_pos.get(), time);
+  (*wrk)->GetEvntTime(m_pos->GetMeas(), m_pos->GetBeat(), m_pos->GetTick(), time);
+  return 0;
+}
+
+// ---- pitch-bend range ----
+
+void CKadelExpInitPbRange::CopyFrom(const CKadelExpInitPbRange& other) {
+  CKadelExpInit::CopyFrom(other);
+  m_type = other.m_type;
+  m_range = other.m_range;
+}
+
+void CKadelExpInitPbRange2::CopyFrom(const CKadelExpInitPbRange2& other) {
+  CKadelExpInitPbRange::CopyFrom(other);
+  m_address = other.m_address;
+}
+
+int CKadelExpInitPbRange::ConvToWrk() {
+  const char* stage = zep::kadel::text::kEditStage1;
+  if (m_range > 12) {
+    Report(stage, et::kRangeAbove12, "ConvToWrk", CString(et::kRangeIs) + et::Num(m_range));
+    return 1;
+  }
+  if (m_type > 1) {
+    Report(stage, et::kUnknownProcNo, "ConvToWrk", CString(et::kProcNoIs) + et::Num(m_type));
+    return 1;
+  }
+  const int rc = m_type == 0 ? CreWrkPbRangeType0() : CreWrkPbRangeType1();
+  if (rc) Report(stage, m_type == 0 ? et::kRangeAtTimeFailed : et::kRangeAtNoteFailed, "ConvToWrk", "");
+  return rc;
+}
+
+int CKadelExpInitPbRange::Write(bool nearest) {
+  if (!GetOwnerBlk()) return 1;
+  CKadelWrkBlk* blk = nullptr;
+  CKadelWrk* wrk = nullptr;
+  int64_t time = 0;
+  if (int rc = Where(&blk, &wrk, &time, true)) return rc;
+  if (nearest) {
+    int found = 0;
+    if (int rc = CKadelWrkUtil::GetNearNoteTime2(blk, 0, &time, &found)) return rc;
+    if (!found) return 1;
+    if (time >= 5) time -= 5;
+  }
+  CKadelWrkEvnt* e = nullptr;
+  if (int rc = CKadelWrkUtil::CreateWrkEvnt(wrk, blk, &e)) return rc;
+  e->SetStatus(0x20);
+  e->SetTime(time, 1);
+  e->SetPost1(0);
+  e->SetPost2(0);
+  e->SetPost3(m_range);
+  e->SetPost4(0);
+  blk->Sort(e, 1);
+  return blk->SetCondPos(e);
+}
+
+// ---- parameter changes and System On ----
+
+namespace {
+// Writes a system-exclusive event built into `data` (freed here) at the time; before the
+// events of that time when `before`.
+int WriteSysEx(CKadelWrk* wrk, CKadelWrkBlk* blk, int64_t time, BYTE* data, int length, bool before) {
+  CKadelWrkEvnt* e = nullptr;
+  if (int rc = CKadelWrkUtil::CreateWrkEvnt(wrk, blk, &e)) {
+    delete[] data;
+    return rc;
+  }
+  if (!data || length <= 0) {
+    delete[] data;
+    delete e;
+    return 1;
+  }
+  e->SetStatus(0xF0);
+  e->SetTime(time, 1);
+  e->SetGateTime(0);
+  e->SetMeta(0, data, static_cast<DWORD>(length));
+  delete[] data;
+  if (before) blk->SortBefore(e, 1);
+  else blk->Sort(e, 1);
+  return 0;
+}
+
+CString Missing(bool addressed, CKadelWrkBlk* blk) {
+  return addressed && !blk ? CString(et::kNoTargetBlk) + "\r\n          " : CString();
+}
+}  // namespace
+
+void CKadelExpInitPrm::CopyFrom(const CKadelExpInitPrm& other) {
+  CKadelExpInit::CopyFrom(other);
+  m_model = other.m_model;
+  m_adrs = other.m_adrs;
+  m_data = other.m_data;
+}
+
+void CKadelExpInitPrmChange2::CopyFrom(const CKadelExpInitPrmChange2& other) {
+  CKadelExpInitPrm::CopyFrom(other);
+  m_address = other.m_address;
+}
+
+void CKadelExpInitPrmChangeZv2::CopyFrom(const CKadelExpInitPrmChangeZv2& other) {
+  CKadelExpInitPrm::CopyFrom(other);
+  m_address = other.m_address;
+}
+
+int CKadelExpInitPrm::ConvToWrk() {
+  if (!GetOwnerBlk()) return 1;
+  CKadelWrkBlk* blk = nullptr;
+  CKadelWrk* wrk = nullptr;
+  int64_t time = 0;
+  int rc = Where(&blk, &wrk, &time, false);
+  if (!rc && time >= kNoTimeFrom) return 0;
+  if (!rc) {
+    BYTE* data = nullptr;
+    BYTE status = 0xF0;
+    const int length = CKadelUtil::SetSysExParam(&data, &status, m_model, m_adrs, m_data);
+    rc = WriteSysEx(wrk, blk, time, data, length, false);
+  }
+  if (rc)
+    Report(zep::kadel::text::kEditStage1, et::kBadEditInfo, "ConvToWrk",
+           Missing(Addressed(), TargetBlk()) + m_model + " " + m_adrs + " " + m_data);
+  return rc ? 1 : 0;
+}
+
+int CKadelExpInitZvinit::ConvToWrk() {
+  if (!GetOwnerBlk()) return 1;
+  CKadelWrkBlk* blk = nullptr;
+  CKadelWrk* wrk = nullptr;
+  int64_t time = 0;
+  int rc = Where(&blk, &wrk, &time, false);
+  if (!rc && time >= kNoTimeFrom) return 0;
+  if (!rc) {
+    BYTE* data = nullptr;
+    BYTE status = 0xF0;
+    const int length = CKadelUtil::SetSysExParam(&data, &status, 0, 0, 0x7E, 0);
+    rc = WriteSysEx(wrk, blk, time, data, length, true);
+  }
+  if (rc) Report(zep::kadel::text::kEditStage1, et::kBadEditInfo, "ConvToWrk", Missing(Addressed(), TargetBlk()));
+  return rc ? 1 : 0;
+}
+
+void CKadelExpInitZvinit2::CopyFrom(const CKadelExpInitZvinit2& other) {
+  CKadelExpInit::CopyFrom(other);
+  m_address = other.m_address;
+}
+
+// ---- voice ----
+
+void CKadelExpInitPro::CopyFrom(const CKadelExpInitPro& other) {
+  CKadelExpInit::CopyFrom(other);
+  m_msb = other.m_msb;
+  m_lsb = other.m_lsb;
+  m_program = other.m_program;
+}
+
+void CKadelExpInitPro2::CopyFrom(const CKadelExpInitPro2& other) {
+  CKadelExpInitPro::CopyFrom(other);
+  m_address = other.m_address;
+}
+
+int CKadelExpInitPro::ConvToWrk() {
+  if (!GetOwnerBlk()) return 1;
+  CKadelWrkBlk* blk = nullptr;
+  CKadelWrk* wrk = nullptr;
+  int64_t time = 0;
+  if (Where(&blk, &wrk, &time, false)) {
+    Report(zep::kadel::text::kEditStage1, et::kBadEditInfo, "ConvToWrk",
+           Addressed() && !TargetBlk() ? CString(et::kNoTargetBlk) : CString());
+    return 1;
+  }
+  if (time >= kNoTimeFrom) return 0;
+  CKadelWrkEvnt* e = nullptr;
+  if (int rc = CKadelWrkUtil::CreateWrkEvnt(wrk, blk, &e)) return rc;
+  e->SetStatus(0x30);
+  e->SetTime(time, 1);
+  e->SetPost1(m_msb);
+  e->SetPost2(m_lsb);
+  e->SetPost3(m_program);
+  blk->Sort(e, 1);
+  return blk->SetCondPos(e);
+}
+
+// ---- parameter texts ----
+
+namespace {
+CString Quoted(const CString& s) {
+  CExString q(s);
+  CKadelUtil::AddDQ(q);
+  return q;
+}
+void AddPosition(const CKadelExpInit* e, CStringList& params) {
+  const CString pos = e->PositionText();
+  if (!pos.IsEmpty()) params.AddTail(pos);
+}
+template <class T>
+void AddAddress(const T* e, CStringList& params) {
+  params.AddTail(et::Num(e->GetTrkNo()));
+  params.AddTail(et::Num(e->GetBlkNo()));
+}
+}  // namespace
+
+int CKadelExpUtil::GetExpInitPbRangeParam(CKadelExpInitPbRange* e, CStringList& params) {
+  if (!e) return 1;
+  params.AddTail(et::Num(e->GetType()));
+  AddPosition(e, params);
+  params.AddTail(et::Num(e->GetRange()));
+  return 0;
+}
+
+int CKadelExpUtil::GetExpInitPbRange2Param(CKadelExpInitPbRange2* e, CStringList& params) {
+  if (!e) return 1;
+  params.AddTail(et::Num(e->GetType()));
+  AddAddress(e, params);
+  AddPosition(e, params);
+  params.AddTail(et::Num(e->GetRange()));
+  return 0;
+}
+
+int CKadelExpUtil::GetExpInitPrmChangeParam(CKadelExpInitPrmChange* e, CStringList& params) {
+  if (!e) return 1;
+  AddPosition(e, params);
+  for (const CString& s : {e->GetModelID(), e->GetPrmAdrs(), e->GetPrmData()}) params.AddTail(Quoted(s));
+  return 0;
+}
+
+int CKadelExpUtil::GetExpInitPrmChange2Param(CKadelExpInitPrmChange2* e, CStringList& params) {
+  if (!e) return 1;
+  AddAddress(e, params);
+  AddPosition(e, params);
+  for (const CString& s : {e->GetModelID(), e->GetPrmAdrs(), e->GetPrmData()}) params.AddTail(Quoted(s));
+  return 0;
+}
+
+int CKadelExpUtil::GetExpInitPrmChangeZvParam(CKadelExpInitPrmChangeZv* e, CStringList& params) {
+  if (!e) return 1;
+  AddPosition(e, params);
+  for (const CString& s : {e->GetPrmAdrs(), e->GetPrmData()}) params.AddTail(Quoted(s));
+  return 0;
+}
+
+int CKadelExpUtil::GetExpInitPrmChangeZv2Param(CKadelExpInitPrmChangeZv2* e, CStringList& params) {
+  if (!e) return 1;
+  AddAddress(e, params);
+  AddPosition(e, params);
+  for (const CString& s : {e->GetPrmAdrs(), e->GetPrmData()}) params.AddTail(Quoted(s));
+  return 0;
+}
+
+int CKadelExpUtil::GetExpInitProParam(CKadelExpInitPro* e, CStringList& params) {
+  if (!e) return 1;
+  AddPosition(e, params);
+  for (long v : {static_cast<long>(e->GetBsMsb()), static_cast<long>(e->GetBsLsb()), static_cast<long>(e->GetProgNo())})
+    params.AddTail(et::Num(v));
+  return 0;
+}
+
+int CKadelExpUtil::GetExpInitPro2Param(CKadelExpInitPro2* e, CStringList& params) {
+  if (!e) return 1;
+  AddAddress(e, params);
+  AddPosition(e, params);
+  for (long v : {static_cast<long>(e->GetBsMsb()), static_cast<long>(e->GetBsLsb()), static_cast<long>(e->GetProgNo())})
+    params.AddTail(et::Num(v));
+  return 0;
+}
+
+int CKadelExpUtil::GetExpInitZvinitParam(CKadelExpInitZvinit* e, CStringList& params) {
+  if (!e) return 1;
+  AddPosition(e, params);
+  return 0;
+}
+
+int CKadelExpUtil::GetExpInitZvinit2Param(CKadelExpInitZvinit2* e, CStringList& params) {
+  if (!e) return 1;
+  AddAddress(e, params);
+  AddPosition(e, params);
+  return 0;
+}

@@ -1,0 +1,49 @@
+// The list of work events an expression applies to (its target notes). The list is the
+// expression's; the events stay the work data's. The families that carry targets keep one and
+// forward their list operations to it.
+#pragma once
+
+#include "kadel/work/KadelWrk.h"
+
+class CKadelExpEvnt;
+
+class CKadelExpTargets {
+ public:
+  // Starts with the non-null pointers of `from` (the caller keeps its list).
+  explicit CKadelExpTargets(CKadelEvntList* from = nullptr);
+  CKadelExpTargets(const CKadelExpTargets&) = delete;
+  ~CKadelExpTargets() { Delete(); }
+
+  CKadelEvntList* Get() const { return m_list; }
+  // Takes the list over; the expression frees it.
+  void Set(CKadelEvntList* list);
+  void Clear();
+  void Append(CKadelEvntList* from);
+  void Delete();
+  // Replaces every event by the one with its number in `wrk`; events it lacks are dropped.
+  int ReLink(CKadelWrk* wrk);
+  // "n{:w..,:w..}" against the work data of `owner`'s block (else its middle block).
+  int Param(const CKadelExpEvnt* owner, CStringList& params) const;
+  // Calls `edit` on every event from the head: a null entry or a non-zero result stops the
+  // walk with 1 or that result; a missing or empty list gives 1.
+  template <class F>
+  int Walk(F edit) const {
+    if (!m_list || m_list->IsEmpty()) return 1;
+    for (POSITION p = m_list->GetHeadPosition(); p;) {
+      CKadelWrkEvnt* e = m_list->GetNext(p);
+      if (!e) return 1;
+      if (int rc = edit(e)) return rc;
+    }
+    return 0;
+  }
+
+ private:
+  CKadelEvntList* m_list;
+};
+
+namespace zep::kadel::exptext {
+// Decimal text of a number.
+CString Num(long value);
+// "measure/beat/tick".
+CString Meas(const CKadelMeas& m);
+}  // namespace zep::kadel::exptext

@@ -1,0 +1,359 @@
+#include "kadel/expr/KadelExpUtil.h"
+
+#include <cstring>
+
+#include "kadel/expr/ExpTexts.h"
+#include "kadel/expr/KadelExpDebug.h"
+#include "kadel/expr/KadelExpDur.h"
+#include "kadel/expr/KadelExpInit.h"
+#include "kadel/expr/KadelExpKey.h"
+#include "kadel/expr/KadelExpStres.h"
+#include "kadel/expr/KadelExpTime.h"
+#include "kadel/rules/KadelRulArg.h"
+#include "kadel/shell/KadelErr.h"
+
+namespace et = zep::kadel::exptext;
+
+namespace {
+
+using Maker = CKadelExpEvnt* (*)(CKadelExpBlk*, unsigned long);
+using Copier = void (*)(CKadelExpEvnt*, const CKadelExpEvnt*);
+using Params = int (*)(CKadelExpEvnt*, CStringList&);
+
+// One expression kind: its name, its rule-text signature (E events, V value, S string,
+// s string variable, O written event-number array) and, where this build makes the kind, how
+// to make, copy and describe it.
+struct Kind {
+  const char* name;
+  const char* signature;
+  Maker make = nullptr;
+  Copier copy = nullptr;
+  Params params = nullptr;
+};
+
+template <class T>
+void CopyAs(CKadelExpEvnt* to, const CKadelExpEvnt* from) {
+  static_cast<T*>(to)->CopyFrom(*static_cast<const T*>(from));
+}
+
+template <class T, int (*P)(T*, CStringList&)>
+int ParamsAs(CKadelExpEvnt* e, CStringList& out) {
+  return P(static_cast<T*>(e), out);
+}
+
+template <class T, int (*P)(T*, CStringList&), class M>
+Kind Built(const char* name, const char* signature, M make) {
+  return Kind{name, signature, +make, &CopyAs<T>, &ParamsAs<T, P>};
+}
+
+const Kind* Kinds(int* count) {
+  using U = CKadelExpUtil;
+  static const Kind kinds[] = {
+      Built<CKadelExpDurAbs, &U::GetExpDurAbsParam>(
+          "CKadelExpDurAbs", "EV",
+          [](CKadelExpBlk* b, unsigned long n) -> CKadelExpEvnt* { return new CKadelExpDurAbs(b, n, nullptr, 0); }),
+      Built<CKadelExpDurAll, &U::GetExpDurAllParam>("CKadelExpDurAll", "SSVV",
+                                                    [](CKadelExpBlk* b, unsigned long n) -> CKadelExpEvnt* {
+                                                      return new CKadelExpDurAll(b, n, nullptr, nullptr, 0, 100);
+                                                    }),
+      Built<CKadelExpDurBp, &U::GetExpDurBpParam>(
+          "CKadelExpDurBp", "EVV",
+          [](CKadelExpBlk* b, unsigned long n) -> CKadelExpEvnt* { return new CKadelExpDurBp(b, n, nullptr, 0, 100); }),
+      Built<CKadelExpDurRel, &U::GetExpDurRelParam>(
+          "CKadelExpDurRel", "EV",
+          [](CKadelExpBlk* b, unsigned long n) -> CKadelExpEvnt* { return new CKadelExpDurRel(b, n, nullptr, 100); }),
+      Built<CKadelExpDurRel2, &U::GetExpDurRel2Param>(
+          "CKadelExpDurRel2", "EV",
+          [](CKadelExpBlk* b, unsigned long n) -> CKadelExpEvnt* { return new CKadelExpDurRel2(b, n, nullptr, 0); }),
+      Built<CKadelExpStresVeloNoteAbs, &U::GetExpStresVeloNoteAbsParam>(
+          "CKadelExpStresVeloNoteAbs", "EV",
+          [](CKadelExpBlk* b, unsigned long n) -> CKadelExpEvnt* {
+            return new CKadelExpStresVeloNoteAbs(b, n, nullptr, 0);
+          }),
+      Built<CKadelExpStresVeloNoteRel, &U::GetExpStresVeloNoteRelParam>(
+          "CKadelExpStresVeloNoteRel", "EV",
+          [](CKadelExpBlk* b, unsigned long n) -> CKadelExpEvnt* {
+            return new CKadelExpStresVeloNoteRel(b, n, nullptr, 0);
+          }),
+      Built<CKadelExpStresVeloTimeAbs, &U::GetExpStresVeloTimeAbsParam>(
+          "CKadelExpStresVeloTimeAbs", "VSV",
+          [](CKadelExpBlk* b, unsigned long n) -> CKadelExpEvnt* {
+            return new CKadelExpStresVeloTimeAbs(b, n, 0, nullptr, 0);
+          }),
+      Built<CKadelExpStresVeloTimeRel, &U::GetExpStresVeloTimeRelParam>(
+          "CKadelExpStresVeloTimeRel", "VSV",
+          [](CKadelExpBlk* b, unsigned long n) -> CKadelExpEvnt* {
+            return new CKadelExpStresVeloTimeRel(b, n, 0, nullptr, 0);
+          }),
+      {"CKadelExpStresVeloTimeRelCrv", "VESSVVV"},
+      {"CKadelExpStresContCcNoteCreAbs", "EVVVV"},
+      {"CKadelExpStresContCcNoteCreAbs2", "EVVVVV"},
+      {"CKadelExpStresContCcNoteCreRel", "EVVVV"},
+      {"CKadelExpStresContCcNoteCreRel2", "EVVVVV"},
+      {"CKadelExpStresContCcNoteCrv", "EVVVVVVVV"},
+      {"CKadelExpTempoAbs", "VSVV"},
+      {"CKadelExpTempoAbsRel", "VS"},
+      {"CKadelExpTempoBreath", "VEVV"},
+      {"CKadelExpTempoFermata", "VEVV"},
+      {"CKadelExpTempoRelCrv", "VSSVVVV"},
+      {"CKadelExpTempoRelFix", "VSV"},
+      Built<CKadelExpTimeSft, &U::GetExpTimeSftParam>(
+          "CKadelExpTimeSft", "EV",
+          [](CKadelExpBlk* b, unsigned long n) -> CKadelExpEvnt* { return new CKadelExpTimeSft(b, n, nullptr, 0); }),
+      Built<CKadelExpTimeSwing, &U::GetExpTimeSwingParam>("CKadelExpTimeSwing", "EVVVVV",
+                                                          [](CKadelExpBlk* b, unsigned long n) -> CKadelExpEvnt* {
+                                                            return new CKadelExpTimeSwing(b, n, nullptr, 0, 480, 2, 1,
+                                                                                          240);
+                                                          }),
+      Built<CKadelExpTimeWaltz, &U::GetExpTimeWaltzParam>("CKadelExpTimeWaltz", "EVVVVVVV",
+                                                          [](CKadelExpBlk* b, unsigned long n) -> CKadelExpEvnt* {
+                                                            return new CKadelExpTimeWaltz(b, n, nullptr, 0, 1440, 3, 1,
+                                                                                          480, 2, 960);
+                                                          }),
+      {"CKadelExpArraySlurDur", "EVV"},
+      {"CKadelExpArraySlurPb", "EV"},
+      {"CKadelExpArrayTie", "EV"},
+      {"CKadelExpArrayStop", "EVVV"},
+      {"CKadelExpArrayUsrStop", "ESVSSVVV"},
+      {"CKadelExpArrayTrill1", "EVVVVVVV"},
+      {"CKadelExpArrayTrill2", "EVVVVVVVV"},
+      {"CKadelExpArrayTurn1", "EVVV"},
+      {"CKadelExpArrayTurn2", "EVVV"},
+      {"CKadelExpArrayTurn3", "EVVV"},
+      {"CKadelExpArrayTurn4", "EVVVV"},
+      {"CKadelExpArrayTurn5", "EVVVV"},
+      {"CKadelExpArrayTurn6", "EVVVV"},
+      {"CKadelExpPitchCrv", "VSSVVVV"},
+      {"CKadelExpPitchCrv2", "EVVVVVVV"},
+      {"CKadelExpPitchSlide", "EVVVVVVV"},
+      {"CKadelExpPitchSlide2", "EVVVVVVV"},
+      {"CKadelExpPitchGtrBend", "EVVVVVV"},
+      {"CKadelExpPitchGtrSlide", "EVVVVVV"},
+      {"CKadelExpFileSmfContCc", "ESVssVV"},
+      {"CKadelExpFileSmfContCc2", "ESVVVVV"},
+      {"CKadelExpFileSmfContCc3", "ESVVVVVV"},
+      {"CKadelExpFileSmfContPb", "ESVssV"},
+      {"CKadelExpFileSmfContPb2", "ESVVVV"},
+      {"CKadelExpFileSmfContPb3", "ESVVVVV"},
+      {"CKadelExpFileSmfContPb4", "ESVVVVVV"},
+      {"CKadelExpFileSmfContPbEg", "ESVVVVVVVV"},
+      {"CKadelExpFileSmfContPbEg2", "ESVVVVVVVVV"},
+      {"CKadelExpFileSmfFree", "SS"},
+      {"CKadelExpFileSmfNoteArpg", "ESV"},
+      {"CKadelExpFileSmfNoteGlis1", "ESV"},
+      {"CKadelExpFileSmfNoteMord2", "ESVVVV"},
+      {"CKadelExpFileSmfNoteTril2", "ESSSVVVVVVVVV"},
+      {"CKadelExpFileSmfNoteTril3", "ESSSVVVVVV"},
+      {"CKadelExpFileSmfNoteTrml1", "ESVVVV"},
+      {"CKadelExpFileSmfNoteTrml2", "EESVVVVVV"},
+      {"CKadelExpFileSmfNoteTurn", "ESVVVVV"},
+      {"CKadelExpFileSmfNoteTurn2", "ESVVVV"},
+      Built<CKadelExpInitPbRange, &U::GetExpInitPbRangeParam>(
+          "CKadelExpInitPbRange", "VSV",
+          [](CKadelExpBlk* b, unsigned long n) -> CKadelExpEvnt* { return new CKadelExpInitPbRange(b, n, 0, nullptr, 2); }),
+      Built<CKadelExpInitPbRange2, &U::GetExpInitPbRange2Param>(
+          "CKadelExpInitPbRange2", "VVVSV",
+          [](CKadelExpBlk* b, unsigned long n) -> CKadelExpEvnt* { return new CKadelExpInitPbRange2(b, n, 0, 0, 0, nullptr, 2); }),
+      {"CKadelExpInitPbRange3", "EVV"},
+      Built<CKadelExpInitPrmChange, &U::GetExpInitPrmChangeParam>(
+          "CKadelExpInitPrmChange", "SSSS",
+          [](CKadelExpBlk* b, unsigned long n) -> CKadelExpEvnt* { return new CKadelExpInitPrmChange(b, n, nullptr, nullptr, nullptr, nullptr); }),
+      Built<CKadelExpInitPrmChange2, &U::GetExpInitPrmChange2Param>(
+          "CKadelExpInitPrmChange2", "VVSSSS",
+          [](CKadelExpBlk* b, unsigned long n) -> CKadelExpEvnt* { return new CKadelExpInitPrmChange2(b, n, 0, 0, nullptr, nullptr, nullptr, nullptr); }),
+      {"CKadelExpInitPrmChange3", "EVSSS"},
+      Built<CKadelExpInitPrmChangeZv, &U::GetExpInitPrmChangeZvParam>(
+          "CKadelExpInitPrmChangeZv", "SSS",
+          [](CKadelExpBlk* b, unsigned long n) -> CKadelExpEvnt* { return new CKadelExpInitPrmChangeZv(b, n, nullptr, nullptr, nullptr); }),
+      Built<CKadelExpInitPrmChangeZv2, &U::GetExpInitPrmChangeZv2Param>(
+          "CKadelExpInitPrmChangeZv2", "VVSSS",
+          [](CKadelExpBlk* b, unsigned long n) -> CKadelExpEvnt* { return new CKadelExpInitPrmChangeZv2(b, n, 0, 0, nullptr, nullptr, nullptr); }),
+      {"CKadelExpInitPrmChangeZv3", "EVSS"},
+      Built<CKadelExpInitPro, &U::GetExpInitProParam>(
+          "CKadelExpInitPro", "SVVV",
+          [](CKadelExpBlk* b, unsigned long n) -> CKadelExpEvnt* { return new CKadelExpInitPro(b, n, nullptr, 0, 0, 0); }),
+      Built<CKadelExpInitPro2, &U::GetExpInitPro2Param>(
+          "CKadelExpInitPro2", "VVSVVV",
+          [](CKadelExpBlk* b, unsigned long n) -> CKadelExpEvnt* { return new CKadelExpInitPro2(b, n, 0, 0, nullptr, 0, 0, 0); }),
+      {"CKadelExpInitPro3", "EVVVV"},
+      Built<CKadelExpInitZvinit, &U::GetExpInitZvinitParam>(
+          "CKadelExpInitZvinit", "S",
+          [](CKadelExpBlk* b, unsigned long n) -> CKadelExpEvnt* { return new CKadelExpInitZvinit(b, n, static_cast<const CKadelMeas*>(nullptr)); }),
+      Built<CKadelExpInitZvinit2, &U::GetExpInitZvinit2Param>(
+          "CKadelExpInitZvinit2", "VVS",
+          [](CKadelExpBlk* b, unsigned long n) -> CKadelExpEvnt* { return new CKadelExpInitZvinit2(b, n, 0, 0, static_cast<const CKadelMeas*>(nullptr)); }),
+      Built<CKadelExpKeySft, &U::GetExpKeySftParam>(
+          "CKadelExpKeySft", "EV",
+          [](CKadelExpBlk* b, unsigned long n) -> CKadelExpEvnt* { return new CKadelExpKeySft(b, n, nullptr, 0); }),
+      {"CKadelExpLayerBow1", "EVV"},
+      {"CKadelExpLayerBow2", "EVVV"},
+      {"CKadelExpLayerNote1", "EVVVVVVVVV"},
+      {"CKadelExpLayerNote2", "EVVVVVVVVVO"},
+      {"CKadelExpPackNrpnNoteCreAbs", "EVVVVV"},
+      {"CKadelExpPackNrpnNoteCreRel", "EVVVVV"},
+      {"CKadelExpPackRpnNoteCreAbs", "EVVVVV"},
+      {"CKadelExpPackRpnNoteCreRel", "EVVVVV"},
+      {"CKadelExpCreNote", "EVVVVV"},
+      Built<CKadelExpDebug_d, &U::GetExpDebug_dParam>(
+          "CKadelExpDebug_d", "EV",
+          [](CKadelExpBlk* b, unsigned long n) -> CKadelExpEvnt* { return new CKadelExpDebug_d(b, n, nullptr, 0); }),
+      Built<CKadelExpDebug_i, &U::GetExpDebug_iParam>(
+          "CKadelExpDebug_i", "EV",
+          [](CKadelExpBlk* b, unsigned long n) -> CKadelExpEvnt* { return new CKadelExpDebug_i(b, n, nullptr, 0); }),
+      Built<CKadelExpDebug_i2, &U::GetExpDebug_i2Param>("CKadelExpDebug_i2", "ESV",
+                                                        [](CKadelExpBlk* b, unsigned long n) -> CKadelExpEvnt* {
+                                                          return new CKadelExpDebug_i2(b, n, nullptr, nullptr, 0);
+                                                        }),
+      {"CKadelExpStresContCcTimeAbs", "VSVV"},
+      {"CKadelExpStresContCcTimeRelAreaFix", "VSSVVV"},
+      {"CKadelExpStresContCcTimeRelCrv", "VSSVVVVV"},
+      {"CKadelExpStresContCcTimeRelFix", "VSVV"},
+  };
+  *count = static_cast<int>(sizeof(kinds) / sizeof(kinds[0]));
+  return kinds;
+}
+
+const Kind* FindKind(const CString& name) {
+  int count = 0;
+  const Kind* kinds = Kinds(&count);
+  for (int i = 0; i < count; ++i)
+    if (std::strcmp(kinds[i].name, name) == 0) return &kinds[i];
+  return nullptr;
+}
+
+int MaskOf(char letter) {
+  switch (letter) {
+    case 'E': return ARGMASK_EVENTS;
+    case 'V': return ARGMASK_VALUE;
+    case 'S': return ARGMASK_STRING;
+    case 's': return ARGTYPE_STRVAR;
+    case 'O': return ARGTYPE_VARY_OUT;
+    default: return 0;
+  }
+}
+
+}  // namespace
+
+int CKadelExpUtil::IsKind(const CString& className) { return FindKind(className) ? 1 : 0; }
+
+CKadelExpEvnt* CKadelExpUtil::NewKind(const CString& className, CKadelExpBlk* blk, unsigned long evntNo) {
+  const Kind* kind = FindKind(className);
+  return kind && kind->make ? kind->make(blk, evntNo) : nullptr;
+}
+
+int CKadelExpUtil::CopyEvnt(CKadelExpEvnt* src, CKadelExpEvnt** copy, CKadelExpBlk* blk, unsigned long evntNo,
+                            CKadelWrk* wrk) {
+  if (!src) return 0;
+  const CString name = src->GetClassName();
+  const Kind* kind = FindKind(name);
+  if (!kind || !kind->make) {
+    CKadelErr::Set(et::kCannotCopy, "CKadelExpUtil", "CopyEvnt", CString(et::kClassIs) + name);
+    return 1;
+  }
+  CKadelExpEvnt* made = kind->make(blk, evntNo);
+  if (!made) return 1;
+  kind->copy(made, src);
+  if (wrk) {
+    made->ReLinkWrkBlk(wrk);
+    made->ReLinkWrkEvntList(wrk);
+    if (name == "CKadelExpFileSmfNoteTrml2" || name == "CKadelExpLayerNote2") made->ReLinkWrkEvntList2(wrk);
+  }
+  if (copy) *copy = made;
+  return 0;
+}
+
+int CKadelExpUtil::CopyExp(CKadelExp* src, CKadelExp* dest, CKadelWrk* wrk) {
+  if (!src || !dest || !wrk) return 1;
+  dest->Clear();
+  // The result is 1 when nothing was copied and stays non-zero once a copy failed, so that a
+  // later success does not hide the failure.
+  int result = 1;
+  int failed = 0;
+  for (POSITION tp = src->GetHeadPos(); tp;) {
+    CKadelExpTrk* st = src->GetNextPtr(tp);
+    if (!st) continue;
+    CKadelExpTrk* dt = dest->GetPtrByNo(st->GetTrkNo());
+    if (!dt) {
+      dt = new CKadelExpTrk(dest, st->GetTrkNo(), static_cast<unsigned long>(-2), static_cast<unsigned long>(-1));
+      dest->AddTail(dt);
+      dt->SetWrkTrk(wrk->GetTrk(st->GetTrkNo()));
+    }
+    for (POSITION bp = st->GetHeadPos(); bp;) {
+      CKadelExpBlk* sb = st->GetNextPtr(bp);
+      if (!sb) continue;
+      CKadelExpBlk* db = dt->GetPtrByNo(sb->GetBlkNo());
+      if (!db) {
+        db = new CKadelExpBlk(dt, sb->GetBlkNo());
+        dt->AddTail(db);
+        if (CKadelWrkTrk* wt = dt->GetWrkTrkPtr()) db->SetWrkBlk(wt->GetBlk(sb->GetBlkNo()));
+      }
+      for (POSITION ep = sb->GetHeadPos(); ep;) {
+        CKadelExpEvnt* e = sb->GetNextPtr(ep);
+        CKadelExpEvnt* made = nullptr;
+        result = CopyEvnt(e, &made, db, e ? e->GetEvntNo() : 0, wrk);
+        if (result) {
+          failed = result;
+          break;
+        }
+        if (made) db->AddTail(made);
+      }
+    }
+  }
+  return failed ? failed : result;
+}
+
+void CKadelExpUtil::CopyEvntList(CKadelExpEvntList* src, CKadelExpEvntList* dest) {
+  if (!src || !dest) return;
+  for (POSITION p = src->GetHeadPosition(); p;)
+    if (CKadelExpEvnt* e = src->GetNext(p)) dest->AddTail(e);
+}
+
+CKadelExpBlk* CKadelExpUtil::GetExpBlk(CKadelExp* exp, unsigned long trkNo, unsigned long blkNo) {
+  CKadelExpTrk* trk = exp ? exp->GetPtrByNo(trkNo) : nullptr;
+  return trk ? trk->GetPtrByNo(blkNo) : nullptr;
+}
+
+int CKadelExpUtil::GetEvntParam(CKadelExpEvnt* evnt, CStringList& params) {
+  if (!evnt) return 0;
+  const CString name = evnt->GetClassName();
+  const Kind* kind = FindKind(name);
+  if (!kind || !kind->params) {
+    CKadelErr::Set(et::kUnknownKind, "CKadelExpUtil", "GetEvntParam", CString(et::kClassIs) + name);
+    return 1;
+  }
+  if (int rc = kind->params(evnt, params)) {
+    CKadelErr::Set(et::kParamFailed, "CKadelExpUtil", "GetEvntParam", CString(et::kClassIs) + name);
+    return rc;
+  }
+  return 0;
+}
+
+int CKadelExpUtil::GetArgmentInfo(CExString& className, int* count, int* masks) {
+  const Kind* kind = FindKind(className);
+  if (!kind) return 1;
+  const int n = static_cast<int>(std::strlen(kind->signature));
+  if (count) *count = n;
+  if (masks)
+    for (int i = 0; i < n; ++i) masks[i] = MaskOf(kind->signature[i]);
+  return 0;
+}
+
+int CKadelExpUtil::GetFileName(CExString& text, CString& fileName) {
+  if (text.IsEmpty()) return 1;
+  CString rest;
+  const CString token = text.GetTokenMultiByte(&rest, ",(){}");
+  text = rest;
+  if (text.IsEmpty() || text[0] != ',') return 1;
+  CString name;
+  for (int i = 0; i < token.GetLength(); ++i) {
+    const auto c = static_cast<unsigned char>(token[i]);
+    if (c >= 0x80) {
+      name += token[i];
+      if (i + 1 < token.GetLength()) name += token[++i];
+    } else if (c != '"') {
+      name += token[i];
+    }
+  }
+  fileName = name;
+  return 0;
+}

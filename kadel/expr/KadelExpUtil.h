@@ -1,0 +1,82 @@
+// CKadelExpUtil: the one place that knows every expression kind by its class name. It copies
+// an expression of any kind (and whole trees) for another copy of the work data, gives a
+// kind's parameter texts, and tells the rule compiler each kind's argument signature. Names
+// are compared exactly; the first match wins. Results: 0 success, non-zero failure.
+#pragma once
+
+#include "kadel/expr/KadelExp.h"
+#include "kadel/loader/ExString.h"
+
+class CKadelExpDurAbs;
+class CKadelExpDurRel;
+class CKadelExpDurRel2;
+class CKadelExpDurBp;
+class CKadelExpDurAll;
+class CKadelExpStresVeloNoteAbs;
+class CKadelExpStresVeloNoteRel;
+class CKadelExpStresVeloTimeAbs;
+class CKadelExpStresVeloTimeRel;
+class CKadelExpKeySft;
+class CKadelExpInitPbRange;
+class CKadelExpInitPbRange2;
+class CKadelExpInitPrmChange;
+class CKadelExpInitPrmChange2;
+class CKadelExpInitPrmChangeZv;
+class CKadelExpInitPrmChangeZv2;
+class CKadelExpInitPro;
+class CKadelExpInitPro2;
+class CKadelExpInitZvinit;
+class CKadelExpInitZvinit2;
+class CKadelExpTimeSft;
+class CKadelExpTimeSwing;
+class CKadelExpTimeWaltz;
+class CKadelExpDebug_d;
+class CKadelExpDebug_i;
+class CKadelExpDebug_i2;
+
+class CKadelExpUtil {
+ public:
+  // Room the caller gives GetArgmentInfo for masks.
+  static constexpr int kMaxArgs = 13;
+
+  static int CopyEvnt(CKadelExpEvnt* src, CKadelExpEvnt** copy, CKadelExpBlk* blk, unsigned long evntNo,
+                      CKadelWrk* wrk);
+  static int CopyExp(CKadelExp* src, CKadelExp* dest, CKadelWrk* wrk);
+  static void CopyEvntList(CKadelExpEvntList* src, CKadelExpEvntList* dest);
+  static CKadelExpBlk* GetExpBlk(CKadelExp* exp, unsigned long trkNo, unsigned long blkNo);
+  static int GetEvntParam(CKadelExpEvnt* evnt, CStringList& params);
+  static int GetArgmentInfo(CExString& className, int* count, int* masks);
+  static int GetFileName(CExString& text, CString& fileName);
+  // 1 when the name is one of the expression kinds.
+  static int IsKind(const CString& className);
+  // A new expression of the kind with neutral values, owned by nobody; null for other names
+  // and for kinds this build does not make.
+  static CKadelExpEvnt* NewKind(const CString& className, CKadelExpBlk* blk, unsigned long evntNo);
+
+  static int GetExpDurAbsParam(CKadelExpDurAbs* e, CStringList& params);
+  static int GetExpDurRelParam(CKadelExpDurRel* e, CStringList& params);
+  static int GetExpDurRel2Param(CKadelExpDurRel2* e, CStringList& params);
+  static int GetExpDurBpParam(CKadelExpDurBp* e, CStringList& params);
+  static int GetExpDurAllParam(CKadelExpDurAll* e, CStringList& params);
+  static int GetExpStresVeloNoteAbsParam(CKadelExpStresVeloNoteAbs* e, CStringList& params);
+  static int GetExpStresVeloNoteRelParam(CKadelExpStresVeloNoteRel* e, CStringList& params);
+  static int GetExpStresVeloTimeAbsParam(CKadelExpStresVeloTimeAbs* e, CStringList& params);
+  static int GetExpStresVeloTimeRelParam(CKadelExpStresVeloTimeRel* e, CStringList& params);
+  static int GetExpKeySftParam(CKadelExpKeySft* e, CStringList& params);
+  static int GetExpInitPbRangeParam(CKadelExpInitPbRange* e, CStringList& params);
+  static int GetExpInitPbRange2Param(CKadelExpInitPbRange2* e, CStringList& params);
+  static int GetExpInitPrmChangeParam(CKadelExpInitPrmChange* e, CStringList& params);
+  static int GetExpInitPrmChange2Param(CKadelExpInitPrmChange2* e, CStringList& params);
+  static int GetExpInitPrmChangeZvParam(CKadelExpInitPrmChangeZv* e, CStringList& params);
+  static int GetExpInitPrmChangeZv2Param(CKadelExpInitPrmChangeZv2* e, CStringList& params);
+  static int GetExpInitProParam(CKadelExpInitPro* e, CStringList& params);
+  static int GetExpInitPro2Param(CKadelExpInitPro2* e, CStringList& params);
+  static int GetExpInitZvinitParam(CKadelExpInitZvinit* e, CStringList& params);
+  static int GetExpInitZvinit2Param(CKadelExpInitZvinit2* e, CStringList& params);
+  static int GetExpTimeSftParam(CKadelExpTimeSft* e, CStringList& params);
+  static int GetExpTimeSwingParam(CKadelExpTimeSwing* e, CStringList& params);
+  static int GetExpTimeWaltzParam(CKadelExpTimeWaltz* e, CStringList& params);
+  static int GetExpDebug_dParam(CKadelExpDebug_d* e, CStringList& params);
+  static int GetExpDebug_iParam(CKadelExpDebug_i* e, CStringList& params);
+  static int GetExpDebug_i2Param(CKadelExpDebug_i2* e, CStringList& params);
+};

@@ -1,0 +1,250 @@
+#include "kadel/rules/KadelRulSub.h"
+
+#include "kadel/rules/KadelRul.h"
+#include "kadel/rules/KadelRulUtil.h"
+#include "kadel/rules/RulTexts.h"
+
+namespace rt = zep::kadel::rultext;
+
+IMPLEMENT_DYNAMIC(CKadelRulSub, CKadelRulSet)
+IMPLEMENT_DYNAMIC(CKadelSrchSubRoutine, CKadelSrchEvnt)
+
+namespace {
+CExString Next(CExString& rest, const char* separators) {
+  CString r;
+  CExString token = rest.GetToken(&r, separators);
+  rest = r;
+  return token;
+}
+}  // namespace
+
+void CKadelRulSub::CopyFrom(const CKadelRulSub& src) {
+  CKadelRulSet::CopyFrom(src);
+  m_subNo = src.m_subNo;
+  // Parameters bind the copy's variables of the same kind and number.
+  auto same = [this](const CKadelRulData* v) -> CKadelRulData* {
+    if (!v) return nullptr;
+    const long n = static_cast<long>(v->GetDataNo());
+    const CString cls = v->GetClassName();
+    if (cls == "CKadelRulDataVal") return DataValAt(n);
+    if (cls == "CKadelRulDataStr") return DataStrAt(n);
+    if (cls == "CKadelRulDataEvnt") return DataEvntAt(n);
+    if (cls == "CKadelRulDataAry") return DataAryAt(n);
+    if (cls == "CKadelRulDataVAry") return DataVAryAt(n);
+    return nullptr;
+  };
+  m_ins.Reset(src.m_ins.Size());
+  src.m_ins.ForEach([&](CKadelRulDataIn* in) {
+    auto* c = new CKadelRulDataIn(this, in->GetDataNo());
+    c->SetData(same(in->Data()));
+    m_ins.Set(c->GetDataNo(), c);
+  });
+  m_outs.Reset(src.m_outs.Size());
+  src.m_outs.ForEach([&](CKadelRulDataOut* out) {
+    auto* c = new CKadelRulDataOut(this, out->GetDataNo());
+    c->SetData(same(out->Data()));
+    m_outs.Set(c->GetDataNo(), c);
+  });
+}
+
+void CKadelRulSub::DispLoadErrMsg(CString phase, CString line, int result) {
+  if (!result) return;
+  CString no;
+  no.Format("%d", m_subNo);
+  DispErrMsg(rt::kLoadFailed, rt::kBadLine, phase,
+             CString(rt::kSubNoIs) + (m_subNo == -1 ? CString(rt::kUndefined) : no) + rt::kLineIs + line);
+}
+
+void CKadelRulSub::Clear() {
+  CKadelRulSet::Clear();
+  m_subNo = -1;
+  m_ins.Reset();
+  m_outs.Reset();
+}
+
+int CKadelRulSub::GetInCount() const {
+  int n = 0;
+  m_ins.ForEach([&n](CKadelRulDataIn*) { ++n; });
+  return n;
+}
+
+int CKadelRulSub::GetOutCount() const {
+  int n = 0;
+  m_outs.ForEach([&n](CKadelRulDataOut*) { ++n; });
+  return n;
+}
+
+int CKadelRulSub::LoadLine1(CExString& line) { return Line(line, 1); }
+int CKadelRulSub::LoadLine2(CExString& line) { return Line(line, 0); }
+
+int CKadelRulSub::Line(CExString& line, int phase) {
+  if (line.IsEmpty()) return 1;
+  CExString rest = line;
+  CExString head = Next(rest, CKadelRulUtil::kArith);
+  if (head.Left(1) == ";") return 0;
+  if (head.Left(1) != "#") return 1;
+  CExString keyword(head.Mid(1)), kind, member;
+  int number = -1;
+  if (int r = CheckHeader(keyword, rest, kind, member, number, phase)) return r;
+  if (kind == "in") return phase ? CheckInParam(rest) : MakeInInfo(rest, kind, number);
+  if (kind == "out") return phase ? CheckOutParam(rest) : MakeOutInfo(rest, kind, number);
+  if (kind == "val") return phase ? CheckArithmetic(rest) : MakeArithmetic(rest, kind, number);
+  if (kind == "str") return phase ? CheckStrParam(rest) : MakeStrInfo(rest, kind, number);
+  if (kind == "evnt") return phase ? CheckEvntParam(rest) : MakeEvntInfo(rest, kind, number);
+  if (kind == "func") {
+    if (phase) return CheckSrchFunc(rest);
+    return SrchEvntAt(number) ? 1 : MakeSrchFunc(rest, kind, number);
+  }
+  if (kind == "sub" && number >= 0 && member.IsEmpty())
+    return phase ? CheckSrchSubRoutine(rest, number) : MakeSrchSubRoutine(rest, kind, number);
+  if (kind == "sub" || kind == "name") return 0;
+  return 1;
+}
+
+int CKadelRulSub::CheckHeader(CExString& keyword, CExString& rest, CExString& kind, CExString& member, int& number,
+                              int phase) {
+  kind = "";
+  member = "";
+  number = -1;
+  if (keyword == "set" || keyword == "exv" || keyword == "searched" || keyword == "prob") return 1;
+  if (keyword == "sub") {
+    kind = "sub";
+    if (rest.IsEmpty()) return 1;
+    const long n = std::strtol(Next(rest, CKadelRulUtil::kArith), nullptr, 10);
+    if (m_subNo == -1 && phase == 1) {
+      if (!Rul() || Rul()->GetBySubNo(static_cast<int>(n))) return 1;
+      m_subNo = static_cast<int>(n);
+    }
+    return 0;
+  }
+  if (keyword == "name") return CKadelRulSet::CheckHeader(keyword, rest, kind, member, number, phase);
+  CExString name, str;
+  int memberNumber, refKind;
+  double value;
+  if (int r = CKadelRulUtil::DivParam(keyword, name, number, member, memberNumber, value, str, refKind)) return r;
+  kind = name;
+  if (!member.IsEmpty() || refKind != REFKIND_PLAIN) return 1;
+  if ((name == "in" || name == "out") && number >= 0) {
+    const bool exists = name == "in" ? DataInAt(number) != nullptr : DataOutAt(number) != nullptr;
+    if (phase == 0) return exists ? 0 : 1;
+    if (exists) return 1;
+    const auto n = static_cast<unsigned long>(number);
+    return (name == "in" ? SetDataIn(new CKadelRulDataIn(this, n)) : SetDataOut(new CKadelRulDataOut(this, n))) ? 0
+                                                                                                             : 1;
+  }
+  if (name == "val" || name == "str" || name == "evnt" || name == "func" || name == "sub")
+    return CKadelRulSet::CheckHeader(keyword, rest, kind, member, number, phase);
+  return 1;
+}
+
+CKadelRulData* CKadelRulSub::ParamVariable(CExString& rest, bool create, int* rc) {
+  *rc = 1;
+  CExString text = rest;
+  CExString token = Next(text, CKadelRulUtil::kArith);
+  if (token.IsEmpty()) return nullptr;
+  CExString name, member, str;
+  int number, memberNumber, refKind;
+  double value;
+  if ((*rc = CKadelRulUtil::DivParam(token, name, number, member, memberNumber, value, str, refKind))) return nullptr;
+  *rc = 1;
+  if (refKind != REFKIND_READ || number < 0) return nullptr;
+  const auto n = static_cast<unsigned long>(number);
+  CKadelRulData* v = nullptr;
+  if (name == "val") {
+    if (!(v = DataValAt(number)) && create && SetDataVal(new CKadelRulDataVal(this, n))) v = DataValAt(number);
+  } else if (name == "evnt") {
+    if (!(v = DataEvntAt(number)) && create && SetDataEvnt(new CKadelRulDataEvnt(this, n))) v = DataEvntAt(number);
+    else if (v && create && !member.IsEmpty()) v = nullptr;
+  } else if (name == "str") {
+    if (!(v = DataStrAt(number)) && create && SetDataStr(new CKadelRulDataStr(this, n))) v = DataStrAt(number);
+  } else if (name == "ary") {
+    if (!(v = DataAryAt(number)) && create && SetDataAry(new CKadelRulDataAry(this, n))) v = DataAryAt(number);
+  } else if (name == "vary" && member.IsEmpty()) {
+    if (!(v = DataVAryAt(number)) && create && SetDataVAry(new CKadelRulDataVAry(this, n))) v = DataVAryAt(number);
+  }
+  if ((name == "val" || name == "str" || name == "ary") && !member.IsEmpty()) v = nullptr;
+  if (v) *rc = 0;
+  return v;
+}
+
+int CKadelRulSub::CheckInParam(CExString& rest) {
+  int rc = 1;
+  ParamVariable(rest, true, &rc);
+  return rc;
+}
+
+int CKadelRulSub::CheckOutParam(CExString& rest) {
+  int rc = 1;
+  ParamVariable(rest, false, &rc);
+  return rc;
+}
+
+int CKadelRulSub::MakeInInfo(CExString& rest, CExString& kind, int number) {
+  CKadelRulDataIn* in = kind == "in" && number >= 0 ? DataInAt(number) : nullptr;
+  if (!in) return 1;
+  int rc = 1;
+  CKadelRulData* v = ParamVariable(rest, false, &rc);
+  if (!v) return 1;
+  in->SetData(v);
+  return 0;
+}
+
+int CKadelRulSub::MakeOutInfo(CExString& rest, CExString& kind, int number) {
+  CKadelRulDataOut* out = kind == "out" && number >= 0 ? DataOutAt(number) : nullptr;
+  if (!out) return 1;
+  int rc = 1;
+  CKadelRulData* v = ParamVariable(rest, false, &rc);
+  if (!v) return 1;
+  out->SetData(v);
+  return 0;
+}
+
+// ---- the call statement ----
+
+CKadelSrchSubRoutine::~CKadelSrchSubRoutine() {
+  CKadelRulElm::ClearList(&m_in);
+  CKadelRulElm::ClearList(&m_out);
+}
+
+void CKadelSrchSubRoutine::CopyFrom(const CKadelSrchSubRoutine& src) {
+  m_subNo = src.m_subNo;
+  CKadelRulElm::ClearList(&m_in);
+  CKadelRulElm::ClearList(&m_out);
+  CKadelRulElm::CopyList(&src.m_in, &m_in);
+  CKadelRulElm::CopyList(&src.m_out, &m_out);
+}
+
+void CKadelSrchSubRoutine::GetRulElmList(CKadelRulElmList& list) const {
+  for (POSITION p = m_in.GetHeadPosition(); p;) list.AddTail(m_in.GetNext(p));
+  for (POSITION p = m_out.GetHeadPosition(); p;) list.AddTail(m_out.GetNext(p));
+}
+
+int CKadelSrchSubRoutine::Search() {
+  CKadelRulSet* set = GetRulSet();
+  CKadelRul* rul = set ? set->Rul() : nullptr;
+  CKadelRulSub* sub = rul ? rul->GetBySubNo(m_subNo) : nullptr;
+  if (!sub) return 0;
+  // A subroutine that calls itself, directly or through others, runs only so deep.
+  static thread_local int depth = 0;
+  if (depth >= 64) return 1;
+  sub->SetSetNo(set->GetSetNo());
+  sub->SetWrkEvnt(set->CurWrkEvnt());
+  long i = 1;
+  for (POSITION p = m_in.GetHeadPosition(); p; ++i) {
+    CKadelRulDataIn* in = sub->DataInAt(i);
+    CKadelRulElm* elm = m_in.GetNext(p);
+    if (!in) return 1;
+    if (int rc = in->SetData(elm)) return rc;
+  }
+  ++depth;
+  sub->Search();
+  --depth;
+  long j = 1;
+  for (POSITION p = m_out.GetHeadPosition(); p; ++j) {
+    CKadelRulDataOut* out = sub->DataOutAt(j);
+    CKadelRulElm* elm = m_out.GetNext(p);
+    if (!out) return 1;
+    if (int rc = out->SetData(elm)) return rc;
+  }
+  return 0;
+}

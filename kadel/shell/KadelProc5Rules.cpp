@@ -1,0 +1,371 @@
+#include "kadel/shell/KadelProc5Rules.h"
+
+#include <cstdio>
+#include <cstring>
+#include <initializer_list>
+
+namespace {
+
+constexpr int kSetOrder[] = {
+    114, 22,  127, 153, 125, 140, 34,  35,  19,  36,  38,  414, 400, 406, 409, 407, 403, 404, 401, 402,
+    420, 421, 422, 412, 415, 416, 405, 141, 408, 417, 119, 190, 191, 192, 113, 121, 160, 161, 122, 108,
+    109, 102, 107, 20,  23,  24,  27,  21,  30,  28,  31,  26,  29,  72,  73,  74,  75,  76,  77,  78,
+    79,  64,  65,  66,  67,  68,  69,  70,  71,  55,  56,  57,  58,  40,  41,  43,  49,  60,  61,  62,
+    63,  59,  218, 219, 222, 1,   156, 157, 150, 203, 254, 204, 101, 148, 145, 147, 149, 146, 135, 143,
+    133, 136, 138, 144, 202, 168, 169, 166, 167, 175, 176, 170, 171, 173, 174, 139, 134, 17,  4,   80,
+    14,  81,  5,   83,  11,  84,  7,   85,  8,   86,  15,  87,  118, 88,  100, 82,  16,  89,  33,  12,
+    115, 90,  116, 91,  117, 92,  263, 105, 106, 264, 13,  112, 53,  3,   2,   200, 46,  42,  44,  104,
+    172, 103, 154, 123, 124, 129, 151, 130, 131, 142, 158, 165, 159, 152, 51,  155, 280, 132, 45,  50,
+    270, 260, 210, 211, 212, 213, 214, 215, 216, 180, 181, 182, 186, 187, 183, 184, 185, 110, 111, 126};
+constexpr int kSubOrder[] = {8, 1, 2, 3, 4, 5, 6, 7, 10, 11, 12, 13, 14, 15, 17, 19, 20};
+
+// Sets marked together by many features.
+const std::initializer_list<int> kAnalysis = {22, 24, 34, 35, 127};
+const std::initializer_list<int> kFingeringSection = {403, 404, 407, 409};
+const std::initializer_list<int> kHarmony = {127, 151, 152, 166, 167, 168, 169, 175, 176};
+
+struct Marks {
+  BYTE* sets;
+  BYTE* subs;
+  Marks& Set(std::initializer_list<int> numbers) {
+    for (int n : numbers)
+      if (n >= 0 && n < CKadelProc5Rules::kOrderSize) sets[n] = 1;
+    return *this;
+  }
+  Marks& Range(int first, int last) {
+    for (int n = first; n <= last; ++n) Set({n});
+    return *this;
+  }
+  Marks& Sub(std::initializer_list<int> numbers) {
+    for (int n : numbers)
+      if (n >= 0 && n < CKadelProc5Rules::kOrderSize) subs[n] = 1;
+    return *this;
+  }
+  Marks& Slide() { return Set(kAnalysis).Set(kFingeringSection).Set({38, 50}); }
+};
+
+// Switches a group off outside its instrument category.
+void Off(CKadelRulPrm& group, std::initializer_list<int> switches) {
+  for (int s : switches) group.Set(s, 0);
+}
+
+bool End(int entry) { return entry == 0 || entry >= CKadelProc5Rules::kOrderSize; }
+
+}  // namespace
+
+CKadelProc5Rules::CKadelProc5Rules() {
+  InitSetOrder();
+  InitSubOrder();
+}
+
+void CKadelProc5Rules::InitSetOrder() {
+  std::memset(m_setOrder, 0, sizeof m_setOrder);
+  std::memcpy(m_setOrder, kSetOrder, sizeof kSetOrder);
+}
+
+void CKadelProc5Rules::InitSubOrder() {
+  std::memset(m_subOrder, 0, sizeof m_subOrder);
+  std::memcpy(m_subOrder, kSubOrder, sizeof kSubOrder);
+}
+
+int CKadelProc5Rules::SelectRuleSets(BYTE* sets, BYTE* subs) {
+  if (!sets || !subs) return 1;
+  CKadelRulPrmGroups& g = m_params.First();
+  Marks mark{sets, subs};
+  const bool plucked = m_category == 0;
+  auto on = [](const CKadelRulPrm& group, int s) { return group.Get(s) != 0; };
+
+  // Always.
+  mark.Set({113, 114, 121, 126, 139});
+
+  // Fingering.
+  using F = CKadelRulPrmFngr;
+  if (plucked) {
+    if (on(g.fngr, F::kSingleLine))
+      mark.Set({22, 119, 127, 140, 141, 401, 402, 403, 404, 406, 407, 408, 409, 414, 417}).Sub({8});
+    if (on(g.fngr, F::kChord)) mark.Set({22, 119, 127, 140, 141, 412, 414, 415, 416, 417}).Range(401, 409).Sub({3, 4, 5, 6, 7, 8});
+  } else {
+    Off(g.fngr, {F::kSingleLine, F::kChord});
+  }
+  const bool fingering = on(g.fngr, F::kSingleLine) || on(g.fngr, F::kChord);
+
+  // Choking.
+  using C = CKadelRulPrmChoking;
+  const CKadelRulPrm& ch = g.choking;
+  if (plucked) {
+    const bool slide = on(ch, C::kSlide), master = on(ch, C::kMaster);
+    if (on(ch, C::kSamePitchLong))
+      mark.Set(kAnalysis).Set(kFingeringSection).Set({on(ch, C::kSamePitchLongSlide) ? 82 : 100});
+    if (master && on(ch, C::kSameUp)) {
+      mark.Set(kAnalysis).Set(kFingeringSection).Set({slide ? 80 : 4});
+      if (fingering) mark.Set({420});
+    }
+    if (master && on(ch, C::kDownDown)) {
+      mark.Set(kAnalysis).Set(kFingeringSection).Set({38, 5});
+      if (slide) mark.Set({83});
+    }
+    if (master && on(ch, C::kUpUp)) {
+      mark.Slide().Set({7});
+      if (slide) mark.Set({85});
+    }
+    if (master && on(ch, C::kUpUpDown)) {
+      mark.Slide().Set({11});
+      if (slide) mark.Set({84});
+    }
+    if (master && on(ch, C::kDown)) {
+      mark.Slide().Set({15});
+      if (slide) mark.Set({87});
+      if (fingering) mark.Set({421});
+    }
+    if (master && on(ch, C::kSameDown)) {
+      mark.Slide().Set({slide ? 81 : 14});
+      if (fingering) mark.Set({421});
+    }
+    if (master && on(ch, C::kSameRest)) {
+      mark.Set(kAnalysis).Set(kFingeringSection).Set({16, 19, 36});
+      if (slide) mark.Set({89});
+    }
+    if (master && on(ch, C::kUpSame)) {
+      mark.Set(kAnalysis).Set(kFingeringSection).Set({8});
+      if (slide) mark.Set({86});
+      if (fingering) mark.Set({422});
+    }
+    struct Jump {
+      int sw, variant, set, slideSet;
+      bool sub10;
+    } jumps[] = {{C::kOctave, C::kOctaveSlide, 115, 90, true},
+                 {C::kFourth, C::kFourthSlide, 116, 91, true},
+                 {C::kLongNote, C::kLongNoteSlide, 117, 92, false},
+                 {C::kSameNote, C::kSameNoteSlide, 118, 88, false}};
+    for (const Jump& j : jumps) {
+      if (!on(ch, j.sw)) continue;
+      mark.Set(kAnalysis).Set(kFingeringSection).Set({j.set});
+      if (on(ch, j.variant)) mark.Set({j.slideSet});
+      if (j.sub10) mark.Sub({10});
+    }
+    if (on(ch, C::kQuarter)) mark.Set({24, 263}).Set(kFingeringSection).Sub({10});
+    if (on(ch, C::kStart)) mark.Set({19, 22, 24, 36, 127, 2}).Set(kFingeringSection);
+  } else {
+    Off(g.choking, {C::kSamePitchLong, C::kMaster, C::kOctave, C::kFourth, C::kLongNote, C::kSameNote, C::kStart,
+                    C::kQuarter});
+  }
+
+  // Strokes.
+  using S = CKadelRulPrmStroke;
+  const CKadelRulPrm& st = g.stroke;
+  if (plucked) {
+    if (on(st, S::kCutAlternate) && on(st, S::kMaster)) {
+      mark.Set({22, 50, 119, 127, 146}).Sub({19, 20});
+      const int kind = st.Get(S::kCutKind);
+      if (kind == 0) mark.Set({149});
+      if (kind == 2) mark.Set({145, 147, 148});
+    }
+    if (on(st, S::kArp4)) mark.Set({22, 127, 153}).Sub({19});
+    if (on(st, S::kArp3)) mark.Set({22, 125, 127}).Sub({19});
+    if (on(st, S::kMute1)) mark.Set({22, 127, 133, 134}).Sub({19, 20});
+    if (on(st, S::kMute2)) mark.Set({22, 127, 134, 135, 136}).Sub({19, 20});
+    if (on(st, S::kMute3) && on(st, S::kMuteMaster)) mark.Set({22, 127, 134, 138, 143}).Sub({19, 20});
+    if (on(st, S::kMute4) && on(st, S::kMuteMaster))
+      mark.Set({22, 55, 56, 57, 58, 67, 72, 127, 134, 143, 144}).Sub({19, 20});
+    if (on(st, S::kThinOut) && on(st, S::kThinOutEnable)) mark.Set({22, 127, 155, 280}).Sub({19});
+    if (on(st, S::kBaseString)) mark.Set({22, 127, 166, 167, 168, 169, 173, 174, 175, 176}).Sub({19});
+  } else {
+    g.stroke.SetMode(0);
+    Off(g.stroke, {S::kThinOut, S::kArp3, S::kArp4, S::kMute1, S::kMute2, S::kMute3, S::kMute4, S::kBaseString});
+  }
+
+  // Fret noise.
+  using N = CKadelRulPrmFretNoise;
+  if (plucked) {
+    if (on(g.fretNoise, N::kNoise1)) mark.Set({110, 127});
+    if (on(g.fretNoise, N::kNoise2)) mark.Set({111});
+  } else {
+    Off(g.fretNoise, {N::kNoise1, N::kNoise2});
+  }
+
+  // Hammer-ons.
+  using H = CKadelRulPrmHammer;
+  if (plucked) {
+    if (on(g.hammer, H::kGeneral)) mark.Set(kAnalysis).Set({12, 50});
+    if (on(g.hammer, H::kTrill)) mark.Set(kAnalysis).Set({17}).Sub({10});
+    if (on(g.hammer, H::kQuavers)) mark.Set(kAnalysis).Set({33, 50}).Sub({10});
+    if (on(g.hammer, H::kDouble)) mark.Set({22, 34, 35, 50, 53, 127}).Sub({19});
+  } else {
+    Off(g.hammer, {H::kGeneral, H::kTrill, H::kQuavers, H::kDouble});
+  }
+
+  // Slides of the choking group.
+  if (plucked) {
+    if (on(ch, C::kDoubleSlide)) mark.Set({3, 22, 34, 35, 50, 127}).Sub({19});
+    if (on(ch, C::kStartSlide)) mark.Set({19, 22, 24, 36, 127, 200}).Set(kFingeringSection);
+  } else {
+    Off(g.choking, {C::kDoubleSlide, C::kStartSlide});
+  }
+
+  // Filter envelope.
+  if (plucked) {
+    if (on(g.filterEg, CKadelRulPrmFilterEg::kOn)) mark.Set({122});
+  } else {
+    Off(g.filterEg, {CKadelRulPrmFilterEg::kOn});
+  }
+
+  // Groove.
+  using G = CKadelRulPrmGroove;
+  const CKadelRulPrm& gr = g.groove;
+  if (on(gr, G::kChordShift)) mark.Set({101});
+  if (on(gr, G::kSwing) && on(gr, G::kMaster)) mark.Set({1, 22}).Set(kFingeringSection);
+  if (on(gr, G::kRandomTiming)) mark.Set({202});
+  if (on(gr, G::kGateCut1)) mark.Set({22, 127, 203, 204});
+  if (on(gr, G::kGateCutAll)) mark.Set({22, 127, 204});
+  if (on(gr, G::kGateCutSame)) mark.Set({22, 127, 204, 254}).Set(kFingeringSection);
+  if (on(gr, G::kGroovingNotes) && on(gr, G::kGroovingMaster)) mark.Set({22, 150}).Sub({17});
+  if (on(gr, G::kGrooveBeat) && on(gr, G::kGroovingMaster))
+    mark.Set({22, 64, 65, 66, 67, 72, 127, 156, 157}).Sub({17});
+  if (on(gr, G::kCrossAccent)) mark.Set({19, 22, 36, 65, 67, 69, 70, 71, 72, 127, 204, 218, 219, 222});
+
+  // Velocity.
+  using V = CKadelRulPrmVelo;
+  const CKadelRulPrm& ve = g.velo;
+  const bool stress = on(ve, V::kStressMaster), grid = on(ve, V::kGrid);
+  if (on(ve, V::kRange)) mark.Set({108, 109});
+  if (on(ve, V::kOffset)) mark.Set({102});
+  if (on(ve, V::kNormalise)) mark.Set({22, 45, 132}).Sub({19});
+  if (stress && on(ve, V::kBeatStress)) {
+    mark.Set({22, 42, 46, 127});
+    if (grid)
+      mark.Set({60, 61, 64, 65, 66, 67, 72});
+    else
+      mark.Set({21, 23, 27, 30, 40, 41});
+  }
+  if (stress && on(ve, V::kMeasureStress)) mark.Set({22, 127}).Range(64, 79).Set({46, 59});
+  if (stress && on(ve, V::kOnOffStress)) {
+    mark.Set({22, 44, 46, 127});
+    if (grid)
+      mark.Set({62, 63}).Range(64, 72);
+    else
+      mark.Set({21, 23, 26, 27, 28, 29, 31, 43, 49});
+  }
+  if (on(ve, V::kShortNote)) mark.Set({22, 103});
+  if (on(ve, V::kLongNote)) mark.Set({22, 154});
+  if (on(ve, V::kPhraseEnd)) mark.Set({19, 22, 36, 104, 127, 172}).Sub({10, 11, 19, 20});
+  if (on(ve, V::kDim1) && on(ve, V::kDim1Enable)) mark.Set({22, 123});
+  if (on(ve, V::kDim2) && on(ve, V::kDim2Enable)) mark.Set({22, 124});
+  if (on(ve, V::kArea) && on(ve, V::kAreaEnable)) mark.Set({129});
+  if (on(ve, V::kFilter)) mark.Set({50, 270});
+  if (on(ve, V::kRandom)) mark.Set({51});
+  const bool harmony = on(ve, V::kHarmonyMaster);
+  if (harmony && on(ve, V::kTop)) mark.Set(kHarmony).Set({22, 130, 159}).Sub({10, 19});
+  if (harmony && on(ve, V::kMelody)) mark.Set(kHarmony).Set({22, 131, 158, 159, 165, 170, 171}).Sub({11, 19});
+  if (harmony && on(ve, V::kBase)) mark.Set(kHarmony).Set({22, 142, 159}).Sub({19});
+  if (plucked) {
+    if (on(ve, V::kFretBuzz)) mark.Set({260});
+  } else {
+    g.velo.Set(V::kFretBuzz, 0);
+  }
+
+  // Vibrato.
+  using B = CKadelRulPrmVibrato;
+  const CKadelRulPrm& vi = g.vibrato;
+  const bool vibrato = on(vi, B::kMaster);
+  if (vibrato && on(vi, B::kVibrato1)) mark.Set({13, 22, 24, 127}).Set(kFingeringSection);
+  if (vibrato && on(vi, B::kVibrato2)) mark.Set({22, 24, 112, 127}).Set(kFingeringSection);
+  if (plucked) {
+    if (vibrato && on(vi, B::kGlissDown)) mark.Set({19, 22, 34, 35, 36, 105}).Set(kFingeringSection);
+    if (vibrato && on(vi, B::kGlissPoly)) mark.Set({19, 22, 36, 106, 127}).Sub({19});
+    if (vibrato && on(vi, B::kFeedback)) mark.Set({22, 24, 127, 264}).Set(kFingeringSection);
+  } else {
+    Off(g.vibrato, {B::kGlissDown, B::kGlissPoly, B::kFeedback});
+  }
+
+  // Tempo.
+  if (on(g.tempo, CKadelRulPrmTempo::kInitial)) mark.Set({160});
+  if (on(g.tempo, CKadelRulPrmTempo::kRitardando)) mark.Set({161});
+
+  // Sustain pedal, keyboards only.
+  using P = CKadelRulPrmPedal;
+  const CKadelRulPrm& pe = g.pedal;
+  if (m_category == 1) {
+    if (on(pe, P::kMaster)) {
+      mark.Set({22, 127, 184, 185});
+      const std::pair<int, int> options[] = {{P::kChordCount, 180}, {P::kSecondDegree, 181}, {P::kShortLow, 182},
+                                             {P::kLastEvent, 183},  {P::kLowNote, 186},      {P::kShortened, 187}};
+      for (const auto& [sw, set] : options)
+        if (on(pe, sw)) mark.Set({set});
+    }
+  } else {
+    g.pedal.Set(P::kMaster, 0);
+  }
+
+  // Strum time, category 2 only.
+  using T = CKadelRulPrmStrumTime;
+  if (m_category == 2) {
+    if (on(g.strumTime, T::kShift)) mark.Set({190, 191, 192}).Sub({12, 13, 14, 15});
+    if (on(g.strumTime, T::kVelocity)) mark.Set({107, 127}).Sub({19, 20});
+  } else {
+    Off(g.strumTime, {T::kShift, T::kVelocity});
+  }
+
+  // Brass, category 3 only.
+  using R = CKadelRulPrmBrass;
+  if (m_category == 3) {
+    if (on(g.brass, R::kShake)) mark.Set({22, 24, 127, 210}).Set(kFingeringSection);
+    if (on(g.brass, R::kVibrato)) mark.Set({22, 24, 127, 211}).Set(kFingeringSection);
+    if (on(g.brass, R::kUnstable)) mark.Set({22, 24, 127, 212}).Set(kFingeringSection);
+    if (on(g.brass, R::kAttackRelease)) mark.Set({22, 24, 127, 403, 404, 406, 407, 409}).Range(213, 216).Sub({11});
+  } else {
+    Off(g.brass, {R::kShake, R::kVibrato, R::kUnstable, R::kAttackRelease});
+  }
+  return 0;
+}
+
+void CKadelProc5Rules::AppendRuleText(int type, CKadelRulPrm* group, CString& body, CString& header) {
+  if (!group) return;
+  body += group->GetText();
+  char line[256];
+  const CString name = group->GetName();
+  std::snprintf(line, sizeof line, type == 2 ? "; sub:%d(%s)\n" : "; set:%d(%s)\n", group->GetSetNo(), name.str().c_str());
+  header += line;
+}
+
+void CKadelProc5Rules::BuildRuleSet(int type, int number, CString& body, CString& header) {
+  CKadelRulPrm* group = m_params.First().SetOwner(number);
+  if (group && group->BuildSet(number)) AppendRuleText(type, group, body, header);
+}
+
+void CKadelProc5Rules::BuildRuleSub(int type, int number, CString& body, CString& header) {
+  CKadelRulPrm* group = m_params.First().SubOwner(number);
+  if (group && group->BuildSub(number)) AppendRuleText(type, group, body, header);
+}
+
+void CKadelProc5Rules::BuildRuleText(CString& out) {
+  out = "";
+  char first[128];
+  std::snprintf(first, sizeof first, "; This file is made by Tessaly.exe ver.%s.\n;\n", "2.104");
+  CString header = first;
+  header += "; This file contains following rule sets.\n;\n";
+  CString body;
+  BYTE sets[kOrderSize] = {}, subs[kOrderSize] = {};
+  SelectRuleSets(sets, subs);
+  CKadelRulPrmGroups& g = m_params.First();
+  const bool fingering =
+      g.fngr.Get(CKadelRulPrmFngr::kSingleLine) != 0 || g.fngr.Get(CKadelRulPrmFngr::kChord) != 0;
+  g.beat.SetFingeringFlag(m_category == 0 && fingering ? 1 : 0);
+  g.init.BuildInit();
+  body += g.init.GetText();
+  header += ";\n";
+  for (int i = 0; i < kOrderSize && !End(m_subOrder[i]); ++i)
+    if (subs[m_subOrder[i]]) BuildRuleSub(2, m_subOrder[i], body, header);
+  const bool freeOn = g.freeSet.Get(CKadelRulPrmFreeSet::kOn) != 0;
+  const int freeAt = freeOn ? g.freeSet.GetSetNo() : -1;
+  for (int i = 0; i < kOrderSize && !End(m_setOrder[i]); ++i) {
+    if (sets[m_setOrder[i]]) BuildRuleSet(0, m_setOrder[i], body, header);
+    if (freeOn && i == freeAt) {
+      body += "\n\n;\n;   *** FreeSet Start ***\n;\n\n";
+      body += g.freeSet.GetText();
+      body += "\n;\n;   *** FreeSet End ***\n;\n";
+      header += "; *** FreeSet ***\n";
+    }
+  }
+  header += ";\n";
+  out = header + body;
+}

@@ -1,0 +1,148 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "kadel/expr/KadelExpDur.h"
+#include "kadel/expr/KadelExpMgr.h"
+#include "kadel/expr/KadelExpStres.h"
+#include "kadel/tests/ExprFixture.h"
+#include "kadel/tests/fake/TestView.h"
+#include "kadel/work/KadelWrkUtil.h"
+
+using namespace kadeltest;
+
+namespace {
+
+// A kind that records which pass met it, whether it was the current expression then, and
+// fails the passes it is told to.
+std::vector<std::string> g_log;
+
+class Recording : public CKadelExpEvnt {
+ public:
+  Recording(CKadelExpBlk* owner, unsigned long no, int failing = 0) : CKadelExpEvnt(owner, no), m_failing(failing) {}
+  int ConvToWrk() override { return Note("1", 1); }
+  int ConvToWrkCombine() override { return Note("c", 2); }
+  int ConvToWrk2() override { return Note("2", 4); }
+  int ConvToWrk3() override { return Note("3", 8); }
+
+ private:
+  int Note(const char* pass, int bit) {
+    g_log.push_back(std::string(pass) + std::to_string(GetEvntNo()) +
+                    (CKadelWrkUtil::GetExpEvnt() == this ? "" : "!"));
+    return (m_failing & bit) ? 10 + bit : 0;
+  }
+  int m_failing;
+};
+
+TEST(KadelExpMgr, PassesRunInListOrderAndKeepErrorsOfTheFirstTwo) {
+  g_log.clear();
+  CKadelExpBlk sorted(nullptr, 0);
+  auto* a = new Recording(&sorted, 1, 1 | 2 | 4 | 8);
+  auto* b = new Recording(&sorted, 2);
+  sorted.AddTail(a);
+  sorted.AddTail(static_cast<CKadelExpEvnt*>(nullptr));
+  sorted.AddTail(b);
+  CKadelWrk mid;
+  CKadelExp exp;
+  CKadelExpMgr mgr(nullptr, &exp, &sorted, nullptr, &mid);
+  EXPECT_EQ(mgr.ConvToWrk(), 11);
+  EXPECT_EQ(a->GetError(), 11);
+  EXPECT_EQ(mgr.ConvToWrkCombine(), 12);
+  EXPECT_EQ(a->GetError(), 12);
+  EXPECT_EQ(mgr.ConvToWrk2(), 14);
+  EXPECT_EQ(mgr.ConvToWrk3(), 18);
+  EXPECT_EQ(a->GetError(), 12);  // the last two passes leave the stored error alone
+  EXPECT_EQ(b->GetError(), 0);
+  EXPECT_EQ(g_log, (std::vector<std::string>{"11", "12", "c1", "c2", "21", "22", "31", "32"}));
+  EXPECT_EQ(CKadelWrkUtil::GetExpEvnt(), nullptr);
+  EXPECT_EQ(mid.IsChangeEvntNo(), 1);
+}
+
+TEST(KadelExpMgr, ProgressRunsFrom51To90AndWraps) {
+  CKadelExpBlk sorted(nullptr, 0);
+  for (unsigned long i = 0; i < 45; ++i) sorted.AddTail(new Recording(&sorted, i));
+  zep::kadel::test::TestView view;
+  CKadelWrk mid;
+  CKadelExp exp;
+  CKadelExpMgr mgr(nullptr, &exp, &sorted, nullptr, &mid);
+  mgr.SetProcDialog(&view);
+  g_log.clear();
+  EXPECT_EQ(mgr.ConvToWrk(), 0);
+  std::vector<int> expected;
+  for (int p = 51; p <= 90; ++p) expected.push_back(p);
+  for (int p = 50; p <= 54; ++p) expected.push_back(p);
+  EXPECT_EQ(view.positions, expected);
+  view.positions.clear();
+  EXPECT_EQ(mgr.ConvToWrk2(), 0);  // the panel stays for the later passes
+  EXPECT_EQ(view.positions.size(), 45u);
+
+  CKadelExpBlk quiet(nullptr, 0);
+  quiet.AddTail(new Recording(&quiet, 1));
+  g_log.clear();
+  EXPECT_EQ(quiet.ConvToWrk(), 0);  // without a panel nothing is shown, the expression still runs
+  EXPECT_EQ(g_log.size(), 1u);
+}
+
+TEST(KadelExpMgr, MissingPartsGiveOne) {
+  CKadelWrk mid;
+  CKadelExp exp;
+  CKadelExpMgr noBlock(nullptr, &exp, nullptr, nullptr, &mid);
+  EXPECT_EQ(noBlock.ConvToWrk(), 1);
+  EXPECT_EQ(mid.IsChangeEvntNo(), 1);
+  EXPECT_EQ(noBlock.ConvToWrkCombine(), 1);
+  EXPECT_EQ(noBlock.ConvToWrk2(), 1);
+  EXPECT_EQ(noBlock.ConvToWrk3(), 1);
+  CStringList order, list;
+  EXPECT_EQ(noBlock.SortExp(order), 1);
+  EXPECT_EQ(noBlock.ReLinkExp(), 1);
+  EXPECT_EQ(noBlock.GetWrkStrList(list, 0, 0), 1);
+  EXPECT_EQ(noBlock.GetExpStrList(-1, 0, list), 1);
+  int count = 5, trks[4], blks[4];
+  EXPECT_EQ(noBlock.GetMidTrkBlkNo(0, 0, &count, trks, blks), 1);
+}
+
+// The whole conversion over a copy of the work data, sorted by an order list.
+TEST(KadelExpMgr, SortedConversionEditsOnlyTheIntermediateWorkData) {
+  ExpTree t;
+  auto* a = t.w.Note(0, 60, 80, 900);
+  auto* b = t.w.Note(960, 64, 80, 900);
+  auto list = ExpTree::List({a, b});
+  t.Add(new CKadelExpStresVeloNoteRel(t.blk, 1, list.get(), 20));
+  t.Add(new CKadelExpDurRel(t.blk, 2, list.get(), 50));
+  CKadelWrk mid;
+  t.CopyTo(mid);
+  CKadelExpBlk sorted(nullptr, 0);
+  CKadelExpMgr mgr(&t.w.wrk, &t.exp, &sorted, &t.pasn, &mid);
+  CStringList order;
+  order.AddTail(CString("CKadelExpDurRel"));
+  order.AddTail(CString("CKadelExpStresVeloNoteRel"));
+  EXPECT_EQ(mgr.SortExp(order), 0);
+  ASSERT_EQ(sorted.GetCount(), 2);
+  EXPECT_EQ(sorted.GetPtrByIndex(0)->GetClassName(), "CKadelExpDurRel");
+  EXPECT_EQ(mgr.ConvToWrk(), 0);
+  EXPECT_EQ(mgr.ConvToWrkCombine(), 0);
+  EXPECT_EQ(mgr.ConvToWrk2(), 0);
+  EXPECT_EQ(mgr.ConvToWrk3(), 0);
+  CKadelWrkBlk* out = mid.GetTrkAt(1)->GetBlkAt(0);
+  for (POSITION p = out->GetHeadPos(); p;) {
+    CKadelWrkEvnt* e = out->GetNext(p);
+    EXPECT_EQ(e->GetGateTime(), 450);
+    EXPECT_EQ(e->GetPost2(), 100);
+  }
+  EXPECT_EQ(a->GetGateTime(), 900);
+  EXPECT_EQ(b->GetPost2(), 80);
+
+  CStringList dump;
+  EXPECT_EQ(mgr.GetExpStrList(dump), 0);
+  EXPECT_EQ(Lines(dump).size(), 4u);  // TRK, BLK and two expressions
+  EXPECT_EQ(mgr.GetMidStrList(1, -1, dump), 0);
+  EXPECT_FALSE(dump.IsEmpty());
+  int count = 0, trks[4], blks[4];
+  EXPECT_EQ(mgr.GetMidTrkBlkNo(1, 0, &count, trks, blks), 0);
+  ASSERT_EQ(count, 1);
+  EXPECT_EQ(trks[0], 1);
+  EXPECT_EQ(blks[0], 0);
+}
+
+}  // namespace

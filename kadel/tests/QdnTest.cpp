@@ -1,0 +1,387 @@
+// The work part of the note-and-expression data file: the bytes of a small fixture, checked
+// also by a separate Python reader; every stored event kind read back; the layout limits of
+// the writer; and damaged files refused with what was read before the damage kept.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "kadel/loader/KadelDat.h"
+#include "kadel/loader/KadelLoadMgr.h"
+#include "kadel/shell/KadelUtil.h"
+#include "platform/afx/File.h"
+#include "testing/ToolCheck.h"
+
+namespace {
+
+using Bytes = std::vector<BYTE>;
+
+Bytes Save(CKadelWrk& w) {
+  CMemFile file;
+  {
+    CArchive ar(&file, CArchive::store);
+    CKadelDat dat;
+    EXPECT_EQ(dat.SetWrk(&w), 0);
+    EXPECT_EQ(dat.SaveWrk(&ar), 0);
+    ar.Close();
+  }
+  const ULONGLONG n = file.GetLength();
+  BYTE* p = file.Detach();
+  Bytes out(p, p + n);
+  free(p);
+  return out;
+}
+
+// A root that keeps what it reports.
+class Dat : public CKadelDat {
+ public:
+  void DispErrMsg(CString, CString content, CString member, CString detail, int) override {
+    reports.push_back(member.str() + "|" + detail.str());
+  }
+  std::vector<std::string> reports;
+};
+
+int Load(const Bytes& b, CKadelWrk& w, Dat* dat = nullptr) {
+  Bytes copy = b;
+  CMemFile file(copy.data(), static_cast<UINT>(copy.size()));
+  CArchive ar(&file, CArchive::load);
+  Dat own;
+  const int r = (dat ? dat : &own)->LoadWrk(&ar, &w);
+  ar.Close();
+  return r;
+}
+
+std::vector<std::string> Dump(CKadelWrk& w) {
+  CStringList lines;
+  w.GetStrList(lines, 0x7FFFFFFF, 0);
+  std::vector<std::string> out;
+  for (POSITION p = lines.GetHeadPosition(); p;) out.push_back(lines.GetNext(p).str());
+  return out;
+}
+
+CKadelWrkEvnt* Add(CKadelWrkBlk* b, DWORD no, int64_t time, BYTE status) {
+  auto* e = new CKadelWrkEvnt(b, no);
+  e->SetStatus(status);
+  e->SetTime(time, 0);
+  b->AddTail(e, 1);
+  return e;
+}
+
+// Track 0 with a 4/4 time signature; track 1 on port 1, channel 9 with a note on string 2,
+// a controller, a note without fingering placed after the controller in the list although
+// it is earlier, an end-of-track meta event without data and a system-exclusive message.
+struct Fixture {
+  CKadelWrk w;
+  Fixture() {
+    auto* t0 = new CKadelWrkTrk(&w, 0, 0xFFFFFFFE, 0xFFFFFFFF);
+    w.AddTail(t0);
+    auto* b0 = new CKadelWrkBlk(t0, 0);
+    t0->AddTail(b0);
+    w.SetMeasBlk(b0);
+    BYTE beat[4];
+    CKadelUtil::SetBeat(beat, 4, 4, 480);
+    Add(b0, 0, 0, 0xFF)->SetMeta(0x58, beat, 4);
+    auto* t1 = new CKadelWrkTrk(&w, 1, 9, 1);
+    w.AddTail(t1);
+    auto* b1 = new CKadelWrkBlk(t1, 0);
+    t1->AddTail(b1);
+    CKadelWrkEvnt* n = Add(b1, 1, 0, 0x93);
+    n->SetPost1(60);
+    n->SetPost2(100);
+    n->SetGateTime(200);
+    n->SetFngrInfo(0, 2, 0, 0);
+    CKadelWrkEvnt* cc = Add(b1, 2, 480, 0xB3);
+    cc->SetPost1(7);
+    cc->SetPost2(100);
+    CKadelWrkEvnt* late = Add(b1, 3, 240, 0x90);
+    late->SetPost1(62);
+    late->SetPost2(90);
+    Add(b1, 4, 960, 0xFF)->SetMeta(0x2F, nullptr, 0);
+    const BYTE sys[3] = {0x43, 0x10, 0xF7};
+    Add(b1, 5, 960, 0xF0)->SetSys(sys, 3);
+  }
+};
+
+const Bytes kGolden = {
+    'W', 'H', 'a', 'd', 0, 0, 0, 1, 0, 0, 0, 6, 0, 1, 0, 2, 0x01, 0xE0,  // header
+    'W', 'T', 'r', 'k', 0, 0, 0, 2, 0, 1,                              // track 0
+    'W', 'B', 'l', 'k', 0, 0, 0, 9,                                    //
+    0, 0, 0xFF, 0x58, 4, 4, 2, 24, 8,                                  // 4/4
+    'W', 'T', 'r', 'k', 0, 0, 0, 2, 0, 1,                              // track 1
+    'W', 'B', 'l', 'k', 0, 0, 0, 41,                                   //
+    6, 0, 0xFF, 0x20, 1, 0x19,                                         // port 1, channel 9
+    1, 0, 0x90, 60, 100, 0x81, 0x48, 2,                                // note, gate 200, string 2
+    3, 0x81, 0x70, 0x90, 62, 90, 0, 0,                                 // the earlier note first
+    2, 0x81, 0x70, 0xB0, 7, 100,                                       // controller
+    4, 0x83, 0x60, 0xFF, 0x2F, 0,                                      // end of track, no data
+    5, 0, 0xF0, 3, 0x43, 0x10, 0xF7,                                   // system exclusive
+};
+
+}  // namespace
+
+TEST(Qdn, FixtureBytes) {
+  Fixture f;
+  EXPECT_EQ(Save(f.w), kGolden);
+}
+
+TEST(Qdn, SecondReaderDecodesTheFixture) {
+  const char* src = std::getenv("ZEP_SOURCE_DIR");
+  ZEP_REQUIRE_TOOL(::zep::testing::HaveCommand("python3"), "python3");
+  ASSERT_NE(src, nullptr) << "ZEP_SOURCE_DIR names the source tree";
+  Fixture f;
+  const Bytes b = Save(f.w);
+  const std::string path = "/tmp/kadel_qdn_" + std::to_string(getpid()) + ".qdn";
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), b.size());
+  const std::string cmd = std::string("python3 ") + src + "/kadel/tests/qdn_dump.py " + path;
+  FILE* p = popen(cmd.c_str(), "r");
+  ASSERT_NE(p, nullptr);
+  std::string out;
+  char buf[256];
+  while (fgets(buf, sizeof buf, p)) out += buf;
+  EXPECT_EQ(pclose(p), 0);
+  std::remove(path.c_str());
+  EXPECT_EQ(out,
+            "WHad format=1 tracks=2 unit=480\n"
+            "WTrk blocks=1\nWBlk len=9\nev no=0 dt=0 meta type=0x58 data=04021808\n"
+            "WTrk blocks=1\nWBlk len=41\n"
+            "ev no=6 dt=0 meta type=0x20 data=19\n"
+            "ev no=1 dt=0 note key=60 vel=100 gate=200 gen=2\n"
+            "ev no=3 dt=240 note key=62 vel=90 gate=0 gen=0\n"
+            "ev no=2 dt=240 cc 7 100\n"
+            "ev no=4 dt=480 meta type=0x2f data=\n"
+            "ev no=5 dt=0 sysex data=4310f7\n");
+}
+
+TEST(Qdn, FixtureReadsBack) {
+  Fixture f;
+  CKadelWrk w;
+  ASSERT_EQ(Load(kGolden, w), 0);
+  ASSERT_EQ(w.GetCount(), 2);
+  EXPECT_EQ(w.GetMeasBlk(), w.GetTrkAt(0)->GetBlkAt(0));
+  CKadelWrkTrk* t1 = w.GetTrkAt(1);
+  EXPECT_EQ(t1->GetPort(), 1u);
+  EXPECT_EQ(t1->GetCh(), 9u);
+  EXPECT_EQ(t1->GetOrigPort(), 1u);
+  EXPECT_EQ(t1->GetOrigCh(), 9u);
+  EXPECT_EQ(w.GetTrkAt(0)->GetPort(), 0xFFFFFFFFu);
+  CKadelWrkBlk* b = t1->GetBlkAt(0);
+  ASSERT_EQ(b->GetCount(), 5);  // no event is left for the channel prefix
+  struct Want {
+    DWORD no;
+    int64_t time;
+    BYTE status;
+    DWORD measure, beat, tick;
+  };
+  const Want want[] = {{1, 0, 0x90, 1, 1, 0}, {3, 240, 0x90, 1, 1, 240}, {2, 480, 0xB0, 1, 2, 0},
+                       {4, 960, 0xFF, 1, 3, 0}, {5, 960, 0xF0, 1, 3, 0}};
+  for (int i = 0; i < 5; ++i) {
+    CKadelWrkEvnt* e = b->GetEvnt(i);
+    EXPECT_EQ(e->GetEvntNo(), want[i].no) << i;
+    EXPECT_EQ(e->GetTime(), want[i].time) << i;
+    EXPECT_EQ(e->GetStatus(), want[i].status) << i;  // channels travel in the prefix only
+    DWORD m, bt, t;
+    e->GetMeas(&m, &bt, &t);
+    EXPECT_EQ(m * 10000 + bt * 1000 + t, want[i].measure * 10000 + want[i].beat * 1000 + want[i].tick) << i;
+  }
+  ASSERT_NE(b->GetEvnt(1)->GetFngrInfo(), nullptr);  // made for the note without one
+  EXPECT_EQ(b->GetEvnt(1)->GetFngrInfo()->GetGen(), 0);
+  EXPECT_EQ(b->GetEvnt(0)->GetFngrInfo()->GetGen(), 2);
+  EXPECT_EQ(b->GetEvnt(0)->GetGateTime(), 200);
+  BYTE type = 0;
+  BYTE* data = nullptr;
+  EXPECT_EQ(b->GetEvnt(3)->GetMeta(&type, &data), 0u);
+  EXPECT_EQ(type, 0x2F);
+  // Written again, the loaded data gives the same bytes (numbers, order and prefix alike).
+  EXPECT_EQ(Save(w), kGolden);
+}
+
+TEST(Qdn, EveryStoredKindRoundTrips) {
+  struct Row {
+    BYTE status;
+    std::vector<BYTE> post;
+  };
+  const Row rows[] = {{0x10, {1, 2, 3, 4}}, {0x20, {5, 6, 7, 8}}, {0x30, {9, 10, 11}}, {0xA0, {60, 12}},
+                      {0xB0, {64, 127}},   {0xC0, {33}},         {0xD0, {77}},          {0xE0, {0, 64}}};
+  CKadelWrk w;
+  auto* t = new CKadelWrkTrk(&w, 1, 0xFFFFFFFE, 0xFFFFFFFF);
+  w.AddTail(t);
+  auto* b = new CKadelWrkBlk(t, 0);
+  t->AddTail(b);
+  DWORD no = 0;
+  for (const Row& r : rows) {
+    CKadelWrkEvnt* e = Add(b, no, 10 * no, r.status);
+    BYTE p[4] = {};
+    std::copy(r.post.begin(), r.post.end(), p);
+    e->SetPost1(p[0]);
+    e->SetPost2(p[1]);
+    e->SetPost3(p[2]);
+    e->SetPost4(p[3]);
+    ++no;
+  }
+  CKadelWrkEvnt* longNote = Add(b, no++, 1000, 0x90);
+  longNote->SetGateTime(int64_t{1} << 40);
+  const BYTE text[] = {'a', 'b', 'c'};
+  Add(b, no++, 2000, 0xFF)->SetMeta(0x01, text, 3);
+  CKadelWrk back;
+  ASSERT_EQ(Load(Save(w), back), 0);
+  CKadelWrkBlk* rb = back.GetTrkAt(0)->GetBlkAt(0);
+  ASSERT_EQ(rb->GetCount(), static_cast<int>(no));
+  for (int i = 0; i < static_cast<int>(std::size(rows)); ++i) {
+    CKadelWrkEvnt* e = rb->GetEvnt(i);
+    EXPECT_EQ(e->GetStatus(), rows[i].status);
+    EXPECT_EQ(e->GetTime(), 10 * i);
+    const BYTE got[4] = {e->GetPost1(), e->GetPost2(), e->GetPost3(), e->GetPost4()};
+    EXPECT_EQ(Bytes(got, got + rows[i].post.size()), rows[i].post) << std::hex << int(rows[i].status);
+  }
+  EXPECT_EQ(rb->GetEvnt(8)->GetGateTime(), int64_t{1} << 40);
+  BYTE type = 0;
+  BYTE* data = nullptr;
+  ASSERT_EQ(rb->GetEvnt(9)->GetMeta(&type, &data), 3u);
+  EXPECT_EQ(Bytes(data, data + 3), Bytes(text, text + 3));
+}
+
+TEST(Qdn, VariableLengthQuantities) {
+  struct Row {
+    int64_t value;
+    Bytes bytes;
+  };
+  const Row rows[] = {{0, {0x00}},
+                      {127, {0x7F}},
+                      {128, {0x81, 0x00}},
+                      {200, {0x81, 0x48}},
+                      {0xFFFFFFFFLL, {0x8F, 0xFF, 0xFF, 0xFF, 0x7F}},
+                      {-1, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F}}};
+  for (const Row& r : rows) {
+    Bytes out;
+    KadelPutVarLen64(out, r.value);
+    EXPECT_EQ(out, r.bytes) << r.value;
+  }
+  Bytes out32;
+  KadelPutVarLen32(out32, 0xFFFFFFFF);
+  EXPECT_EQ(out32, rows[4].bytes);
+}
+
+TEST(Qdn, EventsOfNoStoredKindAreReportedAndLeftOut) {
+  CKadelWrk w;
+  auto* t = new CKadelWrkTrk(&w, 1, 0xFFFFFFFE, 0xFFFFFFFF);
+  w.AddTail(t);
+  auto* b = new CKadelWrkBlk(t, 0);
+  t->AddTail(b);
+  Add(b, 7, 0, 0x80);
+  Add(b, 8, 5, 0xB0);
+  CKadelDatWrkBlk rec;
+  ASSERT_EQ(rec.SetWrkBlk(b), 0);
+  ASSERT_EQ(rec.GetEvntList()->GetCount(), 2);
+  EXPECT_EQ(rec.GetEvntList()->GetHead()->GetLen(), 0);
+  CKadelWrk back;
+  ASSERT_EQ(Load(Save(w), back), 0);
+  ASSERT_EQ(back.GetTrkAt(0)->GetBlkAt(0)->GetCount(), 1);
+  // Its delta counts from the event before it in time, whether stored or not.
+  EXPECT_EQ(back.GetTrkAt(0)->GetBlkAt(0)->GetEvnt(0)->GetTime(), 5);
+}
+
+TEST(Qdn, DamagedHeadersAreRefusedAndNamed) {
+  struct Row {
+    size_t at;
+    Bytes bytes;
+    const char* member;
+  };
+  const Row rows[] = {
+      {0, {'W', 'H', 'a', 'x'}, "LoadWrk"},
+      {4, {0, 0, 0, 2}, "LoadWrk"},
+      {8, {0, 0, 0, 7}, "LoadWrk"},
+      {12, {0, 2}, "LoadWrk"},
+      {16, {0x03, 0xC0}, "LoadWrk"},
+  };
+  for (const Row& r : rows) {
+    Bytes b = kGolden;
+    std::copy(r.bytes.begin(), r.bytes.end(), b.begin() + static_cast<long>(r.at));
+    CKadelWrk w;
+    Dat dat;
+    EXPECT_EQ(Load(b, w, &dat), 1) << r.at;
+    EXPECT_EQ(w.GetCount(), 0) << r.at;
+    ASSERT_EQ(dat.reports.size(), 1u) << r.at;
+    EXPECT_EQ(dat.reports[0].substr(0, 8), "LoadWrk|");
+  }
+}
+
+TEST(Qdn, DamagedBodiesFailAndKeepWhatWasRead) {
+  struct Row {
+    const char* what;
+    Bytes bytes;
+    int tracks;  // work tracks left in the work data
+  };
+  std::vector<Row> rows;
+  auto with = [](size_t at, std::initializer_list<BYTE> v) {
+    Bytes b = kGolden;
+    for (BYTE c : v) b.at(at++) = c;
+    return b;
+  };
+  rows.push_back({"second track tag", with(45, {'X'}), 2});
+  rows.push_back({"second track length", with(52, {3}), 2});
+  rows.push_back({"block tag", with(28, {'b'}), 1});
+  rows.push_back({"unknown status", with(38, {0x80}), 1});
+  rows.push_back({"block length short of its record", with(35, {5}), 1});
+  rows.push_back({"meta length past its block", with(40, {0x7F}), 1});
+  Bytes wide = kGolden;
+  wide.insert(wide.begin() + 36, {0x90, 0x80, 0x80, 0x80});
+  wide[35] += 4;
+  rows.push_back({"event number past 32 bits", wide, 1});
+  Bytes big = kGolden;
+  big.insert(big.begin() + 36, {0x88, 0x80, 0x80});  // 2^24: an event-position table of 128 MB
+  big[35] += 3;
+  rows.push_back({"event number beyond the work data's limit", big, 1});
+  Bytes overlong = kGolden;
+  overlong.insert(overlong.begin() + 36, 10, BYTE{0x80});
+  overlong[35] += 10;
+  rows.push_back({"quantity of ten continued bytes", overlong, 1});
+  for (size_t cut = 0; cut < kGolden.size(); ++cut)
+    rows.push_back({"cut", Bytes(kGolden.begin(), kGolden.begin() + static_cast<long>(cut)), -1});
+  for (const Row& r : rows) {
+    CKadelWrk w;
+    EXPECT_EQ(Load(r.bytes, w), 1) << r.what << " " << r.bytes.size();
+    if (r.tracks >= 0) EXPECT_EQ(w.GetCount(), r.tracks) << r.what;
+  }
+}
+
+TEST(Qdn, NoTracksAndEmptyBlocks) {
+  CKadelWrk none;
+  const Bytes head = Save(none);
+  Bytes want(kGolden.begin(), kGolden.begin() + 14);
+  want.insert(want.end(), {0, 0, 0x01, 0xE0});
+  EXPECT_EQ(head, want);
+  CKadelWrk w;
+  auto* t = new CKadelWrkTrk(&w, 0, 3, 0xFFFFFFFF);  // a channel without a port: no prefix
+  w.AddTail(t);
+  t->AddTail(new CKadelWrkBlk(t, 0));
+  t->AddTail(new CKadelWrkBlk(t, 1));
+  const Bytes b = Save(w);
+  EXPECT_EQ(b.size(), 18u + 10u + 2 * 8u);
+  CKadelWrk back;
+  ASSERT_EQ(Load(b, back), 0);
+  EXPECT_EQ(back.GetTrkAt(0)->GetCount(), 2);
+  EXPECT_EQ(back.GetMeasBlk(), back.GetTrkAt(0)->GetBlkAt(0));
+}
+
+TEST(Qdn, LoaderEmptiesTheWorkDataFirst) {
+  CKadelWrk once;
+  ASSERT_EQ(Load(kGolden, once), 0);
+  CKadelWrk w;
+  CKadelLoadMgr loader(&w, nullptr, nullptr, nullptr, nullptr, nullptr);
+  for (int round = 0; round < 2; ++round) {
+    Bytes copy = kGolden;
+    CMemFile file(copy.data(), static_cast<UINT>(copy.size()));
+    CArchive ar(&file, CArchive::load);
+    CKadelDat dat;
+    ASSERT_EQ(loader.LoadDatWrk(&ar, &dat), 0);
+    ar.Close();
+  }
+  EXPECT_EQ(Dump(w), Dump(once));
+  CKadelLoadMgr nowhere(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+  CKadelDat dat;
+  EXPECT_EQ(nowhere.LoadDatWrk(nullptr, &dat), 1);
+}

@@ -1,0 +1,191 @@
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "kadel/shell/KadelProc5Rules.h"
+
+namespace {
+
+struct Selected {
+  std::set<int> sets, subs;
+};
+
+Selected Select(CKadelProc5Rules& doc) {
+  BYTE sets[CKadelProc5Rules::kOrderSize] = {}, subs[CKadelProc5Rules::kOrderSize] = {};
+  doc.SelectRuleSets(sets, subs);
+  Selected out;
+  for (int i = 0; i < CKadelProc5Rules::kOrderSize; ++i) {
+    if (sets[i]) out.sets.insert(i);
+    if (subs[i]) out.subs.insert(i);
+  }
+  return out;
+}
+
+bool Has(const std::set<int>& s, std::initializer_list<int> numbers) {
+  for (int n : numbers)
+    if (!s.count(n)) return false;
+  return true;
+}
+
+TEST(KadelRuleSets, WithEverySwitchOffOnlyTheAlwaysSets) {
+  CKadelProc5Rules doc;
+  const Selected s = Select(doc);
+  EXPECT_EQ(s.sets, (std::set<int>{113, 114, 121, 126, 139}));
+  EXPECT_TRUE(s.subs.empty());
+}
+
+TEST(KadelRuleSets, FeaturesMarkTheirSetsAndTheirAnalysis) {
+  {
+    CKadelProc5Rules doc;
+    auto& c = doc.Params().First().choking;
+    c.Set(CKadelRulPrmChoking::kMaster, 1);
+    c.Set(CKadelRulPrmChoking::kUpUp, 1);
+    c.Set(CKadelRulPrmChoking::kSlide, 1);
+    const Selected s = Select(doc);
+    EXPECT_TRUE(Has(s.sets, {7, 85, 22, 24, 34, 35, 127, 403, 404, 407, 409, 38, 50}));
+    EXPECT_FALSE(s.sets.count(4));
+  }
+  {
+    CKadelProc5Rules doc;
+    auto& v = doc.Params().First().velo;
+    v.Set(CKadelRulPrmVelo::kStressMaster, 1);
+    v.Set(CKadelRulPrmVelo::kBeatStress, 1);
+    Selected s = Select(doc);
+    EXPECT_TRUE(Has(s.sets, {40, 41, 42}));
+    EXPECT_FALSE(s.sets.count(60) || s.sets.count(61) || s.sets.count(64));
+    v.Set(CKadelRulPrmVelo::kGrid, 1);
+    s = Select(doc);
+    EXPECT_TRUE(Has(s.sets, {60, 61, 64, 65, 66, 67, 72}));
+    EXPECT_FALSE(s.sets.count(40));
+  }
+  {
+    CKadelProc5Rules doc;
+    auto& st = doc.Params().First().stroke;
+    st.Set(CKadelRulPrmStroke::kMaster, 1);
+    st.Set(CKadelRulPrmStroke::kCutAlternate, 1);
+    st.Set(CKadelRulPrmStroke::kCutKind, 2);
+    const Selected s = Select(doc);
+    EXPECT_TRUE(Has(s.sets, {22, 50, 119, 127, 146, 145, 147, 148}));
+    EXPECT_FALSE(s.sets.count(149));
+    EXPECT_EQ(s.subs, (std::set<int>{19, 20}));
+  }
+}
+
+TEST(KadelRuleSets, InstrumentCategoryKeepsOnlyItsGroups) {
+  struct Case {
+    int category;
+    bool fingering, pedal, strum, brass;
+  } cases[] = {{0, true, false, false, false},
+               {1, false, true, false, false},
+               {2, false, false, true, false},
+               {3, false, false, false, true}};
+  for (const Case& c : cases) {
+    CKadelProc5Rules doc;
+    doc.SetCategory(c.category);
+    auto& g = doc.Params().First();
+    g.fngr.Set(CKadelRulPrmFngr::kSingleLine, 1);
+    g.pedal.Set(CKadelRulPrmPedal::kMaster, 1);
+    g.strumTime.Set(CKadelRulPrmStrumTime::kShift, 1);
+    g.brass.Set(CKadelRulPrmBrass::kShake, 1);
+    const Selected s = Select(doc);
+    EXPECT_EQ(s.sets.count(140) == 1, c.fingering) << c.category;
+    EXPECT_EQ(s.sets.count(184) == 1, c.pedal) << c.category;
+    EXPECT_EQ(s.sets.count(190) == 1, c.strum) << c.category;
+    EXPECT_EQ(s.sets.count(210) == 1, c.brass) << c.category;
+    // Switches of other categories are off for good.
+    EXPECT_EQ(g.fngr.Get(CKadelRulPrmFngr::kSingleLine), c.fingering ? 1 : 0) << c.category;
+    EXPECT_EQ(g.pedal.Get(CKadelRulPrmPedal::kMaster), c.pedal ? 1 : 0) << c.category;
+    EXPECT_EQ(g.strumTime.Get(CKadelRulPrmStrumTime::kShift), c.strum ? 1 : 0) << c.category;
+    EXPECT_EQ(g.brass.Get(CKadelRulPrmBrass::kShake), c.brass ? 1 : 0) << c.category;
+  }
+}
+
+std::vector<std::string> Lines(const CString& text) {
+  std::vector<std::string> out;
+  std::string s = text.str(), line;
+  for (char c : s) {
+    if (c == '\n') {
+      out.push_back(line);
+      line.clear();
+    } else {
+      line += c;
+    }
+  }
+  out.push_back(line);
+  return out;
+}
+
+TEST(KadelRuleText, HeaderListsTheSetsInOrderAndTheBodyFollows) {
+  CKadelProc5Rules doc;
+  CString text;
+  doc.BuildRuleText(text);
+  const std::vector<std::string> lines = Lines(text);
+  const std::vector<std::string> head(lines.begin(), lines.begin() + 11);
+  EXPECT_EQ(head, (std::vector<std::string>{"; This file is made by Tessaly.exe ver.2.104.", ";",
+                                            "; This file contains following rule sets.", ";", ";",
+                                            "; set:114(set 114)", "; set:113(set 113)", "; set:121(set 121)",
+                                            "; set:139(set 139)", "; set:126(set 126)", ";"}));
+  EXPECT_NE(text.str().find("#set:114\n"), std::string::npos);
+  CString again;
+  doc.BuildRuleText(again);
+  EXPECT_EQ(again, text);
+}
+
+TEST(KadelRuleText, FreeTextAtItsPlaceInTheSetOrder) {
+  CKadelProc5Rules doc;
+  auto& fs = doc.Params().First().freeSet;
+  fs.Set(CKadelRulPrmFreeSet::kOn, 1);
+  fs.SetText("#set:999\nmine");
+  fs.SetSetNo(0);
+  CString text;
+  doc.BuildRuleText(text);
+  const std::string t = text.str();
+  const size_t header = t.find("; set:114(set 114)\n; *** FreeSet ***\n");
+  EXPECT_NE(header, std::string::npos);
+  const size_t set114 = t.find("#set:114\n"), free = t.find("*** FreeSet Start ***"), set113 = t.find("#set:113\n");
+  EXPECT_LT(set114, free);
+  EXPECT_LT(free, set113);
+  EXPECT_NE(t.find("#set:999\nmine\n;\n;   *** FreeSet End ***"), std::string::npos);
+
+  fs.SetSetNo(200);
+  doc.BuildRuleText(text);
+  EXPECT_EQ(text.str().find("FreeSet"), std::string::npos);
+  fs.Set(CKadelRulPrmFreeSet::kOn, 0);
+  fs.SetSetNo(0);
+  doc.BuildRuleText(text);
+  EXPECT_EQ(text.str().find("FreeSet"), std::string::npos);
+}
+
+TEST(KadelRuleText, SubroutinesComeFirstInTheirOrder) {
+  CKadelProc5Rules doc;
+  doc.Params().First().fngr.Set(CKadelRulPrmFngr::kChord, 1);
+  doc.Params().First().velo.Set(CKadelRulPrmVelo::kNormalise, 1);
+  CString text;
+  doc.BuildRuleText(text);
+  const std::string t = text.str();
+  // Sub order 8, 1 .. 7, ..., 19: the chord fingering's groups, then the normalisation's.
+  const size_t s8 = t.find("; sub:8(sub 8)"), s3 = t.find("; sub:3(sub 3)"), s19 = t.find("; sub:19(sub 19)");
+  ASSERT_NE(s8, std::string::npos);
+  EXPECT_LT(s8, s3);
+  EXPECT_LT(s3, s19);
+  EXPECT_LT(s19, t.find("; set:114"));
+  EXPECT_EQ(doc.Params().First().beat.GetFingeringFlag(), 1);
+  EXPECT_LT(t.find("#sub:8\n"), t.find("#set:114\n"));
+}
+
+TEST(KadelRuleText, OrdersResetToTheirTables) {
+  CKadelProc5Rules doc;
+  doc.SetOrder()[0] = 7;
+  doc.SubOrder()[3] = 0;
+  doc.InitSetOrder();
+  doc.InitSubOrder();
+  EXPECT_EQ(doc.SetOrder()[0], 114);
+  EXPECT_EQ(doc.SetOrder()[199], 126);
+  EXPECT_EQ(doc.SetOrder()[200], 0);
+  EXPECT_EQ(doc.SubOrder()[16], 20);
+  EXPECT_EQ(doc.SubOrder()[17], 0);
+}
+
+}  // namespace
