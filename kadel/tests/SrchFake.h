@@ -1,0 +1,116 @@
+// A stand-in for the rule interpreter under the search functions: rule sets, argument elements
+// and rule variables as plain records that the fake host hands to the functions as the
+// interpreter's opaque pointers.
+#pragma once
+
+#include <deque>
+#include <string>
+
+#include "kadel/rules/search/KadelSrchEvnt.h"
+#include "kadel/work/KadelWrkUtil.h"
+
+namespace kadeltest {
+
+struct FakeData {
+  std::string kind;  // run-time class name
+  int no = 0;
+  double val = 0.0;
+  CString str;
+  CKadelWrkEvnt* note = nullptr;
+};
+
+struct FakeSet {
+  CKadelWrk* wrk = nullptr;
+  int setNo = 0;
+  CKadelWrkEvnt* current = nullptr;
+  CString errText;
+  bool brk = false;
+};
+
+class FakeSrchHost : public CKadelSrchHost {
+ public:
+  FakeSrchHost() { Install(this); }
+  ~FakeSrchHost() override { Install(nullptr); }
+
+  // ---- making arguments ----
+  CKadelRulElm* Lit(double v) {
+    Elm e;
+    e.number = v < 0 ? -v : v;
+    e.plus = v < 0 ? 0 : 1;
+    return Keep(e);
+  }
+  CKadelRulElm* Text(const char* s) {
+    Elm e;
+    e.text = s;
+    return Keep(e);
+  }
+  FakeData* Data(const char* kind, int no, double val = 0.0) {
+    datas.push_back({kind, no, val, CString(), nullptr});
+    return &datas.back();
+  }
+  CKadelRulElm* Ref(FakeData* d, BYTE type = 0, bool minus = false, double number = 0.0) {
+    Elm e;
+    e.data = reinterpret_cast<CKadelRulData*>(d);
+    e.type = type;
+    e.plus = minus ? 0 : 1;
+    e.number = number;
+    return Keep(e);
+  }
+  CKadelRulSet* Set(FakeSet* s) { return reinterpret_cast<CKadelRulSet*>(s); }
+
+  // ---- the interface ----
+  CKadelWrk* GetWrk(CKadelRulSet* set) override { return S(set)->wrk; }
+  int GetSetNo(CKadelRulSet* set) override { return S(set)->setNo; }
+  CKadelWrkEvnt* GetCurrentNote(CKadelRulSet* set) override { return S(set)->current; }
+  void SetErrInfo(CKadelRulSet* set, CString text) override { S(set)->errText = text; }
+  void SetBreak(CKadelRulSet* set) override { S(set)->brk = true; }
+  void GetElm(const CKadelRulElm* elm, Elm* out) override { *out = *reinterpret_cast<const Elm*>(elm); }
+  CKadelRulElm* CopyElm(const CKadelRulElm* elm) override {
+    ++copies;
+    return reinterpret_cast<CKadelRulElm*>(new Elm(*reinterpret_cast<const Elm*>(elm)));
+  }
+  void DeleteElm(CKadelRulElm* elm) override {
+    --copies;
+    delete reinterpret_cast<Elm*>(elm);
+  }
+  CString GetClassName(CKadelRulData* d) override { return D(d)->kind.c_str(); }
+  int GetDataNo(CKadelRulData* d) override { return D(d)->no; }
+  double GetVal(CKadelRulData* d) override { return D(d)->val; }
+  void SetVal(CKadelRulData* d, double v) override { D(d)->val = v; }
+  CString GetStr(CKadelRulData* d) override { return D(d)->str; }
+  void SetStr(CKadelRulData* d, CString s) override { D(d)->str = s; }
+  CKadelWrkEvnt* ResolveEvnt(CKadelRulData* d, BYTE relation) override {
+    CKadelWrkEvnt* e = D(d)->note;
+    if (e && relation == 4) e = CKadelWrkUtil::GetWrkNextNoteEvnt(e);
+    if (e && relation == 5) e = CKadelWrkUtil::GetWrkPrevNoteEvnt(e);
+    if (e && (relation == 2 || relation == 3)) {
+      CKadelWrkBlk* b = e->GetOwner();
+      POSITION p = e->GetPosEvnt();
+      CKadelWrkEvnt* found = nullptr;
+      if (relation == 2) b->GetNext(p);
+      else b->GetPrev(p);
+      while (p && !found) {
+        CKadelWrkEvnt* c = relation == 2 ? b->GetNext(p) : b->GetPrev(p);
+        if ((c->GetStatus() & 0xF0) == 0x90) found = c;
+      }
+      e = found;
+    }
+    if (!e && marking && marking->current) marking->current->SetErr(marking->setNo, 1);
+    return e;
+  }
+
+  FakeSet* marking = nullptr;  // the set whose current note resolution failures mark
+  int copies = 0;
+
+ private:
+  CKadelRulElm* Keep(const Elm& e) {
+    elms.push_back(e);
+    return reinterpret_cast<CKadelRulElm*>(&elms.back());
+  }
+  static FakeSet* S(CKadelRulSet* s) { return reinterpret_cast<FakeSet*>(s); }
+  static FakeData* D(CKadelRulData* d) { return reinterpret_cast<FakeData*>(d); }
+  std::deque<Elm> elms;
+  std::deque<FakeData> datas;
+};
+
+}  // namespace kadeltest
