@@ -97,6 +97,10 @@ class CKadelSrchValCmp : public CKadelSrchVal {
       : CKadelSrchVal(set, no, 3, 1, {i1, i2, i3, o1}) {}
   CString GetClassNameA() const override { return "CKadelSrchValCmp"; }
   int Search() override;
+
+ protected:
+  CKadelSrchValCmp(CKadelRulSet* set, int no, int inNum, std::initializer_list<const CKadelRulElm*> e)
+      : CKadelSrchVal(set, no, inNum, 1, e) {}
 };
 
 #define KADEL_SRCH_VAL2(Name)                                                                         \
@@ -107,6 +111,10 @@ class CKadelSrchValCmp : public CKadelSrchVal {
         : CKadelSrchVal(set, no, i1, i2, o1) {}                                                       \
     CString GetClassNameA() const override { return #Name; }                                          \
     int Search() override;                                                                            \
+                                                                                                      \
+   protected:                                                                                         \
+    Name(CKadelRulSet* set, int no, int inNum, std::initializer_list<const CKadelRulElm*> e)         \
+        : CKadelSrchVal(set, no, inNum, 1, e) {}                                                      \
   };
 
 KADEL_SRCH_VAL2(CKadelSrchValMore)
