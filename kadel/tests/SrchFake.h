@@ -4,7 +4,11 @@
 #pragma once
 
 #include <deque>
+#include <functional>
+#include <memory>
 #include <string>
+#include <type_traits>
+#include <vector>
 
 #include "kadel/rules/search/KadelSrchEvnt.h"
 #include "kadel/work/KadelWrkUtil.h"
@@ -111,6 +115,37 @@ class FakeSrchHost : public CKadelSrchHost {
   static FakeData* D(CKadelRulData* d) { return reinterpret_cast<FakeData*>(d); }
   std::deque<Elm> elms;
   std::deque<FakeData> datas;
+};
+
+// Makes a search function of class T from its elements in rule-text order (missing ones null).
+using SrchMaker = std::function<std::unique_ptr<CKadelSrchEvnt>(CKadelRulSet*, std::vector<CKadelRulElm*>)>;
+
+template <typename T>
+SrchMaker MakeSrch() {
+  return [](CKadelRulSet* set, std::vector<CKadelRulElm*> e) -> std::unique_ptr<CKadelSrchEvnt> {
+    using E = CKadelRulElm*;
+    e.resize(6, nullptr);
+    if constexpr (std::is_constructible_v<T, CKadelRulSet*, int, E, E, E, E, E, E>)
+      return std::make_unique<T>(set, 1, e[0], e[1], e[2], e[3], e[4], e[5]);
+    else if constexpr (std::is_constructible_v<T, CKadelRulSet*, int, E, E, E, E, E>)
+      return std::make_unique<T>(set, 1, e[0], e[1], e[2], e[3], e[4]);
+    else if constexpr (std::is_constructible_v<T, CKadelRulSet*, int, E, E, E, E>)
+      return std::make_unique<T>(set, 1, e[0], e[1], e[2], e[3]);
+    else if constexpr (std::is_constructible_v<T, CKadelRulSet*, int, E, E, E>)
+      return std::make_unique<T>(set, 1, e[0], e[1], e[2]);
+    else
+      return std::make_unique<T>(set, 1, e[0], e[1]);
+  };
+}
+
+// A number or text argument of a table row.
+struct SrchArg {
+  double v = 0;
+  const char* text = nullptr;
+  SrchArg(double x) : v(x) {}
+  SrchArg(int x) : v(x) {}
+  SrchArg(const char* t) : text(t) {}
+  CKadelRulElm* Make(FakeSrchHost& host) const { return text ? host.Text(text) : host.Lit(v); }
 };
 
 }  // namespace kadeltest

@@ -50,32 +50,11 @@ struct Scene {
   }
 };
 
-// An argument: a number, or a text when `text` is set.
-struct Arg {
-  double v = 0;
-  const char* text = nullptr;
-  Arg(double x) : v(x) {}
-  Arg(int x) : v(x) {}
-  Arg(const char* t) : text(t) {}
-};
-
-using Maker = std::function<std::unique_ptr<CKadelSrchEvnt>(CKadelRulSet*, std::vector<CKadelRulElm*>)>;
-
+using Arg = kadeltest::SrchArg;
+using Maker = kadeltest::SrchMaker;
 template <typename T>
 Maker Make() {
-  return [](CKadelRulSet* set, std::vector<CKadelRulElm*> e) -> std::unique_ptr<CKadelSrchEvnt> {
-    e.resize(5, nullptr);
-    if constexpr (std::is_constructible_v<T, CKadelRulSet*, int, CKadelRulElm*, CKadelRulElm*, CKadelRulElm*,
-                                          CKadelRulElm*, CKadelRulElm*>)
-      return std::make_unique<T>(set, 1, e[0], e[1], e[2], e[3], e[4]);
-    else if constexpr (std::is_constructible_v<T, CKadelRulSet*, int, CKadelRulElm*, CKadelRulElm*, CKadelRulElm*,
-                                               CKadelRulElm*>)
-      return std::make_unique<T>(set, 1, e[0], e[1], e[2], e[3]);
-    else if constexpr (std::is_constructible_v<T, CKadelRulSet*, int, CKadelRulElm*, CKadelRulElm*, CKadelRulElm*>)
-      return std::make_unique<T>(set, 1, e[0], e[1], e[2]);
-    else
-      return std::make_unique<T>(set, 1, e[0], e[1]);
-  };
+  return kadeltest::MakeSrch<T>();
 }
 
 struct Row {
@@ -93,7 +72,7 @@ void RunRow(const Row& r, const std::function<void(Scene&)>& prepare = nullptr) 
   if (prepare) prepare(s);
   FakeData* out = s.host.Data("CKadelRulDataVal", 4, -99);
   std::vector<CKadelRulElm*> e{s.Ev(r.note)};
-  for (const Arg& a : r.args) e.push_back(a.text ? s.host.Text(a.text) : s.host.Lit(a.v));
+  for (const Arg& a : r.args) e.push_back(a.Make(s.host));
   e.push_back(s.host.Ref(out));
   auto f = r.make(s.host.Set(&s.set), e);
   EXPECT_EQ(f->Search(), r.result) << r.name;

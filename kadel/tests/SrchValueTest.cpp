@@ -151,20 +151,10 @@ TEST(SrchProtocol, ElementsAreOwnCopiesInRuleTextOrder) {
 }
 
 namespace {
-using Maker = std::function<std::unique_ptr<CKadelSrchEvnt>(CKadelRulSet*, std::vector<CKadelRulElm*>)>;
-
+using Maker = kadeltest::SrchMaker;
 template <typename T>
 Maker Make() {
-  return [](CKadelRulSet* set, std::vector<CKadelRulElm*> e) -> std::unique_ptr<CKadelSrchEvnt> {
-    e.resize(4, nullptr);
-    if constexpr (std::is_constructible_v<T, CKadelRulSet*, int, CKadelRulElm*, CKadelRulElm*, CKadelRulElm*,
-                                          CKadelRulElm*>)
-      return std::make_unique<T>(set, 1, e[0], e[1], e[2], e[3]);
-    else if constexpr (std::is_constructible_v<T, CKadelRulSet*, int, CKadelRulElm*, CKadelRulElm*, CKadelRulElm*>)
-      return std::make_unique<T>(set, 1, e[0], e[1], e[2]);
-    else
-      return std::make_unique<T>(set, 1, e[0], e[1]);
-  };
+  return kadeltest::MakeSrch<T>();
 }
 }  // namespace
 

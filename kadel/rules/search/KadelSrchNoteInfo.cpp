@@ -1,0 +1,132 @@
+#include "kadel/rules/search/KadelSrchNoteInfo.h"
+
+#include <cstdint>
+
+#include "kadel/work/KadelWrkUtil.h"
+
+namespace {
+int64_t Trunc(double v) {
+  if (!(v == v)) return 0;
+  if (v >= 9.2e18) return INT64_MAX;
+  if (v <= -9.2e18) return INT64_MIN;
+  return static_cast<int64_t>(v);
+}
+bool InField(int64_t f) { return f >= 0 && f <= 9; }
+bool InBit(int64_t b) { return b >= 0 && b <= 31; }
+}  // namespace
+
+int CKadelSrchGetNoteInfo::Read(bool withSwitch, bool withBit) {
+  int k = 1;
+  double sw = 1, field = 0, bit = 0;
+  bool ok = true;
+  if (withSwitch) ok = ReadIn(k++, &sw) && ok;
+  CKadelWrkEvnt* note = nullptr;
+  ok = ReadWrkEvnt(GetInElm(k++), &note) == 0 && ok;
+  ok = ReadIn(k++, &field) && ok;
+  if (withBit) ok = ReadIn(k++, &bit) && ok;
+  CKadelRulData* out = nullptr;
+  if (GetRulDataVal(GetOutElm(1), &out)) {
+    SetErrInfo(GetOutElm(1));
+    ok = false;
+  }
+  double result = 0;
+  if (ok && sw != 0) {
+    const int64_t f = Trunc(field), b = Trunc(bit);
+    const bool inRange = InField(f) && (!withBit || InBit(b));
+    // Out of range: the plain variants fail, the switched ones give 0 and succeed.
+    if (!inRange) {
+      ok = withSwitch;
+    } else {
+      const int32_t v = note->GetNoteInfo(static_cast<int>(f));
+      result = withBit ? ((static_cast<uint32_t>(v) >> b) & 1u) : v;
+    }
+  }
+  if (out) Host()->SetVal(out, result);
+  return ok ? 0 : 1;
+}
+
+int CKadelSrchPutNoteInfo::Write(bool withSwitch, bool withBit) {
+  int k = 1;
+  double sw = 1, field = 0, bit = 0, value = 0;
+  bool ok = true;
+  if (withSwitch) ok = ReadIn(k++, &sw) && ok;
+  CKadelWrkEvnt* note = nullptr;
+  ok = ReadWrkEvnt(GetInElm(k++), &note) == 0 && ok;
+  ok = ReadIn(k++, &field) && ok;
+  if (withBit) ok = ReadIn(k++, &bit) && ok;
+  ok = ReadIn(k++, &value) && ok;
+  if (!ok) return 1;
+  if (sw == 0) return 0;
+  const int64_t f = Trunc(field), b = Trunc(bit);
+  if (!InField(f) || (withBit && !InBit(b))) return withSwitch ? 0 : 1;
+  const int i = static_cast<int>(f);
+  if (withBit) {
+    const uint32_t mask = 1u << b;
+    const uint32_t old = static_cast<uint32_t>(note->GetNoteInfo(i));
+    note->SetNoteInfo(i, static_cast<int32_t>(value != 0 ? old | mask : old & ~mask));
+  } else {
+    note->SetNoteInfo(i, static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(Trunc(value)))));
+  }
+  return 0;
+}
+
+namespace {
+using Swap = int (*)(CKadelWrkEvnt*, int);
+
+// Event, field, &done through one of the toolkit's exchanges.
+int SwapWith(CKadelWrkEvnt* note, bool ok, double field, Swap swap, bool* done) {
+  const int64_t f = Trunc(field);
+  *done = false;
+  if (!ok || !InField(f)) return 1;
+  if (swap(note, static_cast<int>(f))) return 1;
+  *done = true;
+  return 0;
+}
+}  // namespace
+
+#define KADEL_SRCH_SWAP(Name, Fn)                                       \
+  int Name::Search() {                                                  \
+    CKadelWrkEvnt* note = nullptr;                                      \
+    double field = 0;                                                   \
+    bool ok = ReadWrkEvnt(GetInElm(1), &note) == 0;                     \
+    ok = ReadIn(2, &field) && ok;                                       \
+    CKadelRulData* out = nullptr;                                       \
+    if (GetRulDataVal(GetOutElm(1), &out)) {                            \
+      SetErrInfo(GetOutElm(1));                                         \
+      ok = false;                                                       \
+    }                                                                   \
+    bool done = false;                                                  \
+    const int r = SwapWith(note, ok, field, &CKadelWrkUtil::Fn, &done); \
+    if (out) Host()->SetVal(out, done ? 1.0 : 0.0);                     \
+    return r;                                                           \
+  }
+KADEL_SRCH_SWAP(CKadelSrchNoteInfoSwapOnTime, SwapOnTime)
+KADEL_SRCH_SWAP(CKadelSrchNoteInfoSwapDur, SwapGateTime)
+KADEL_SRCH_SWAP(CKadelSrchNoteInfoSwapKey, SwapNote)
+KADEL_SRCH_SWAP(CKadelSrchNoteInfoSwapVelo, SwapVelo)
+#undef KADEL_SRCH_SWAP
+
+int CKadelSrchNoteInfoTimeFromMeas::Search() {
+  CKadelWrkEvnt* note = nullptr;
+  double field = 0;
+  bool ok = ReadWrkEvnt(GetInElm(1), &note) == 0;
+  ok = ReadIn(2, &field) && ok;
+  CKadelRulData* out = nullptr;
+  if (GetRulDataVal(GetOutElm(1), &out)) {
+    SetErrInfo(GetOutElm(1));
+    ok = false;
+  }
+  int64_t offset = 0;
+  const int64_t f = Trunc(field);
+  ok = ok && InField(f);
+  if (ok) {
+    const int64_t v = note->GetNoteInfo(static_cast<int>(f));
+    CKadelWrk* w = GetWrk();
+    DWORD m = 0, b = 0, t = 0;
+    int64_t start = 0;
+    ok = v >= 0 && w && w->GetEvntMeas(note->GetTime(), &m, &b, &t) == 0 && w->GetEvntTime(m, 1, 0, &start) == 0;
+    if (ok && v > start) offset = v - start;
+  }
+  if (out) Host()->SetVal(out, static_cast<double>(offset));
+  return ok ? 0 : 1;
+}
