@@ -66,7 +66,9 @@ void RunRow(const Row& r) {
   if (r.hasOut) e.push_back(s.host.Ref(out));
   auto f = r.make(s.host.Set(&s.set), e);
   EXPECT_EQ(f->Search(), r.result) << r.name;
-  if (r.hasOut) EXPECT_EQ(out->val, r.out) << r.name;
+  if (r.hasOut) {
+    EXPECT_EQ(out->val, r.out) << r.name;
+  }
   EXPECT_EQ(s.set.errText.str(), "") << r.name;
   if (r.check) r.check(s);
 }

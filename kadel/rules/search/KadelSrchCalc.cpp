@@ -6,16 +6,8 @@
 
 #include "kadel/shell/KadelUtil.h"
 
-namespace {
-// Cut toward zero to 64 bits; 32-bit users take the low half.
-int64_t Trunc(double v) {
-  if (!(v == v)) return 0;
-  if (v >= 9.2e18) return INT64_MAX;
-  if (v <= -9.2e18) return INT64_MIN;
-  return static_cast<int64_t>(v);
-}
-int32_t Low32(double v) { return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(Trunc(v)))); }
-}  // namespace
+using zep::kadel::srch::Low32;
+using zep::kadel::srch::Trunc;
 
 template <typename F>
 int CKadelSrchCalc::EarlyStop(F f) {

@@ -15,6 +15,18 @@ constexpr const char* kAry = "CKadelRulDataAry";
 constexpr const char* kVAry = "CKadelRulDataVAry";
 }  // namespace
 
+namespace zep::kadel::srch {
+int64_t Trunc(double v) {
+  if (!(v == v)) return 0;
+  if (v >= 9.2e18) return INT64_MAX;
+  if (v <= -9.2e18) return INT64_MIN;
+  return static_cast<int64_t>(v);
+}
+uint32_t ULow32(double v) { return static_cast<uint32_t>(static_cast<uint64_t>(Trunc(v))); }
+int32_t Low32(double v) { return static_cast<int32_t>(ULow32(v)); }
+uint8_t Low8(double v) { return static_cast<uint8_t>(ULow32(v)); }
+}  // namespace zep::kadel::srch
+
 void CKadelSrchHost::Install(CKadelSrchHost* host) { Installed() = host; }
 CKadelSrchHost* CKadelSrchHost::Get() { return Installed(); }
 

@@ -14,6 +14,15 @@
 
 using CKadelRulElmList = CTypedPtrList<CPtrList, CKadelRulElm*>;
 
+namespace zep::kadel::srch {
+// A rule number cut toward zero to 64 bits (NaN gives 0, out of range the nearest limit).
+int64_t Trunc(double v);
+// Its low 32 bits, signed and unsigned, and its low 8 bits.
+int32_t Low32(double v);
+uint32_t ULow32(double v);
+uint8_t Low8(double v);
+}  // namespace zep::kadel::srch
+
 class CKadelSrchEvnt : public CObject {
  public:
   static constexpr int kMaxIn = 10;
@@ -72,16 +81,17 @@ class CKadelSrchEvnt : public CObject {
 
   virtual int Search() { return 0; }
 
+  // Input k read as a number and named when unreadable; true when read.
+  bool ReadIn(int k, double* value);
+  // Writes output k, a value or a text; false (and the output named) when it is not a
+  // variable of that kind.
+  bool WriteVal(int k, double value);
+  bool WriteStr(int k, CString text);
+
  protected:
   CKadelSrchHost* Host() const { return CKadelSrchHost::Get(); }
   CKadelWrk* GetWrk() const;
   CKadelWrkEvnt* GetCurrentNote() const;
-  // A number input read and named when unreadable; true when read.
-  bool ReadIn(int k, double* value);
-  // Writes an output value or text; false (and the output named) when it is not a variable of
-  // that kind.
-  bool WriteVal(int k, double value);
-  bool WriteStr(int k, CString text);
   bool IsKind(CKadelRulElm* elm, const char* kind, CKadelRulData** data);
 
  private:

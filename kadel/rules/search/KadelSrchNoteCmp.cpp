@@ -6,17 +6,13 @@
 #include "kadel/shell/KadelUtil.h"
 #include "kadel/work/KadelWrkUtil.h"
 
+using zep::kadel::srch::Trunc;
+
 namespace {
-int64_t Trunc(double v) {
-  if (!(v == v)) return 0;
-  if (v >= 9.2e18) return INT64_MAX;
-  if (v <= -9.2e18) return INT64_MIN;
-  return static_cast<int64_t>(v);
-}
 // Tick counts are the low 32 bits of the truncated number, unsigned; keys and velocities the
 // low 8 bits.
-int64_t Ticks(double v) { return static_cast<int64_t>(static_cast<uint32_t>(static_cast<uint64_t>(Trunc(v)))); }
-int64_t Byte(double v) { return static_cast<int64_t>(static_cast<uint8_t>(static_cast<uint64_t>(Trunc(v)))); }
+int64_t Ticks(double v) { return zep::kadel::srch::ULow32(v); }
+int64_t Byte(double v) { return zep::kadel::srch::Low8(v); }
 }  // namespace
 
 int CKadelSrchNoteCmp::GetTime(DWORD measure, DWORD beat, DWORD tick, int64_t* time) {
@@ -114,40 +110,34 @@ CKadelSrchNoteInfoValLess::CKadelSrchNoteInfoValLess(CKadelRulSet* set, int no, 
                                                      const CKadelRulElm* o)
     : CKadelSrchValLess(set, no, 3, {e, f, v, o}) {}
 
-int CKadelSrchNoteInfoValCmp::Search() {
+namespace {
+// Event, field, value(, tolerance), &value: reads all, compares the field with `test`.
+template <typename Self, typename Test>
+int NoteInfoTest(Self* self, int inputs, Test test) {
   CKadelWrkEvnt* note = nullptr;
-  double field = 0, value = 0, tol = 0, have = 0;
-  bool ok = ReadWrkEvnt(GetInElm(1), &note) == 0;
-  ok = ReadIn(2, &field) && ok;
-  ok = ReadIn(3, &value) && ok;
-  ok = ReadIn(4, &tol) && ok;
-  ok = ok && Field(note, field, &have);
-  const double t = std::fabs(tol);
-  const bool holds = ok && value - t <= have && have <= value + t;
-  ok = WriteVal(1, holds ? 1.0 : 0.0) && ok;
+  double in[4] = {};
+  bool ok = self->ReadWrkEvnt(self->GetInElm(1), &note) == 0;
+  for (int k = 2; k <= inputs; ++k) ok = self->ReadIn(k, &in[k - 2]) && ok;
+  double have = 0;
+  ok = ok && Field(note, in[0], &have);
+  ok = self->WriteVal(1, ok && test(have, in[1], in[2]) ? 1.0 : 0.0) && ok;
   return ok ? 0 : 1;
+}
+}  // namespace
+
+int CKadelSrchNoteInfoValCmp::Search() {
+  return NoteInfoTest(this, 4, [](double have, double value, double tol) {
+    const double t = std::fabs(tol);
+    return value - t <= have && have <= value + t;
+  });
 }
 
 int CKadelSrchNoteInfoValMore::Search() {
-  CKadelWrkEvnt* note = nullptr;
-  double field = 0, value = 0, have = 0;
-  bool ok = ReadWrkEvnt(GetInElm(1), &note) == 0;
-  ok = ReadIn(2, &field) && ok;
-  ok = ReadIn(3, &value) && ok;
-  ok = ok && Field(note, field, &have);
-  ok = WriteVal(1, ok && have > value ? 1.0 : 0.0) && ok;
-  return ok ? 0 : 1;
+  return NoteInfoTest(this, 3, [](double have, double value, double) { return have > value; });
 }
 
 int CKadelSrchNoteInfoValLess::Search() {
-  CKadelWrkEvnt* note = nullptr;
-  double field = 0, value = 0, have = 0;
-  bool ok = ReadWrkEvnt(GetInElm(1), &note) == 0;
-  ok = ReadIn(2, &field) && ok;
-  ok = ReadIn(3, &value) && ok;
-  ok = ok && Field(note, field, &have);
-  ok = WriteVal(1, ok && have < value ? 1.0 : 0.0) && ok;
-  return ok ? 0 : 1;
+  return NoteInfoTest(this, 3, [](double have, double value, double) { return have < value; });
 }
 
 // ---- neighbours ----

@@ -4,40 +4,47 @@
 
 #include "kadel/work/KadelWrkUtil.h"
 
+using zep::kadel::srch::Trunc;
+
 namespace {
-int64_t Trunc(double v) {
-  if (!(v == v)) return 0;
-  if (v >= 9.2e18) return INT64_MAX;
-  if (v <= -9.2e18) return INT64_MIN;
-  return static_cast<int64_t>(v);
-}
 bool InField(int64_t f) { return f >= 0 && f <= 9; }
 bool InBit(int64_t b) { return b >= 0 && b <= 31; }
+
+// The leading arguments of the reading and writing functions: (switch,) event, field, (bit,).
+struct Lead {
+  double sw = 1, field = 0, bit = 0;
+  CKadelWrkEvnt* note = nullptr;
+  int next = 1;  // the input after them
+  bool ok = true;
+};
+
+Lead ReadLead(CKadelSrchEvnt* f, bool withSwitch, bool withBit) {
+  Lead l;
+  if (withSwitch) l.ok = f->ReadIn(l.next++, &l.sw) && l.ok;
+  l.ok = f->ReadWrkEvnt(f->GetInElm(l.next++), &l.note) == 0 && l.ok;
+  l.ok = f->ReadIn(l.next++, &l.field) && l.ok;
+  if (withBit) l.ok = f->ReadIn(l.next++, &l.bit) && l.ok;
+  return l;
+}
 }  // namespace
 
 int CKadelSrchGetNoteInfo::Read(bool withSwitch, bool withBit) {
-  int k = 1;
-  double sw = 1, field = 0, bit = 0;
-  bool ok = true;
-  if (withSwitch) ok = ReadIn(k++, &sw) && ok;
-  CKadelWrkEvnt* note = nullptr;
-  ok = ReadWrkEvnt(GetInElm(k++), &note) == 0 && ok;
-  ok = ReadIn(k++, &field) && ok;
-  if (withBit) ok = ReadIn(k++, &bit) && ok;
+  const Lead l = ReadLead(this, withSwitch, withBit);
+  bool ok = l.ok;
   CKadelRulData* out = nullptr;
   if (GetRulDataVal(GetOutElm(1), &out)) {
     SetErrInfo(GetOutElm(1));
     ok = false;
   }
   double result = 0;
-  if (ok && sw != 0) {
-    const int64_t f = Trunc(field), b = Trunc(bit);
+  if (ok && l.sw != 0) {
+    const int64_t f = Trunc(l.field), b = Trunc(l.bit);
     const bool inRange = InField(f) && (!withBit || InBit(b));
     // Out of range: the plain variants fail, the switched ones give 0 and succeed.
     if (!inRange) {
       ok = withSwitch;
     } else {
-      const int32_t v = note->GetNoteInfo(static_cast<int>(f));
+      const int32_t v = l.note->GetNoteInfo(static_cast<int>(f));
       result = withBit ? ((static_cast<uint32_t>(v) >> b) & 1u) : v;
     }
   }
@@ -46,18 +53,13 @@ int CKadelSrchGetNoteInfo::Read(bool withSwitch, bool withBit) {
 }
 
 int CKadelSrchPutNoteInfo::Write(bool withSwitch, bool withBit) {
-  int k = 1;
-  double sw = 1, field = 0, bit = 0, value = 0;
-  bool ok = true;
-  if (withSwitch) ok = ReadIn(k++, &sw) && ok;
-  CKadelWrkEvnt* note = nullptr;
-  ok = ReadWrkEvnt(GetInElm(k++), &note) == 0 && ok;
-  ok = ReadIn(k++, &field) && ok;
-  if (withBit) ok = ReadIn(k++, &bit) && ok;
-  ok = ReadIn(k++, &value) && ok;
+  const Lead l = ReadLead(this, withSwitch, withBit);
+  double value = 0;
+  const bool ok = ReadIn(l.next, &value) && l.ok;
   if (!ok) return 1;
-  if (sw == 0) return 0;
-  const int64_t f = Trunc(field), b = Trunc(bit);
+  if (l.sw == 0) return 0;
+  CKadelWrkEvnt* note = l.note;
+  const int64_t f = Trunc(l.field), b = Trunc(l.bit);
   if (!InField(f) || (withBit && !InBit(b))) return withSwitch ? 0 : 1;
   const int i = static_cast<int>(f);
   if (withBit) {
