@@ -83,6 +83,9 @@ class FakeSrchHost : public CKadelSrchHost {
   void SetVal(CKadelRulData* d, double v) override { D(d)->val = v; }
   CString GetStr(CKadelRulData* d) override { return D(d)->str; }
   void SetStr(CKadelRulData* d, CString s) override { D(d)->str = s; }
+  void SetEvnt(CKadelRulData* d, CKadelWrkEvnt* note) override {
+    D(d)->note = note && (note->GetStatus() & 0xF0) == 0x90 ? note : nullptr;
+  }
   CKadelWrkEvnt* ResolveEvnt(CKadelRulData* d, BYTE relation) override {
     CKadelWrkEvnt* e = D(d)->note;
     if (e && relation == 4) e = CKadelWrkUtil::GetWrkNextNoteEvnt(e);

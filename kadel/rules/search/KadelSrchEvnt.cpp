@@ -225,3 +225,13 @@ bool CKadelSrchEvnt::WriteStr(int k, CString text) {
   Host()->SetStr(d, text);
   return true;
 }
+
+bool CKadelSrchEvnt::WriteEvnt(int k, CKadelWrkEvnt* note) {
+  CKadelRulData* d = nullptr;
+  if (GetRulDataEvnt(GetOutElm(k), &d)) {
+    SetErrInfo(GetOutElm(k));
+    return false;
+  }
+  Host()->SetEvnt(d, note);
+  return true;
+}

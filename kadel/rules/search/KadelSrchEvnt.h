@@ -87,6 +87,7 @@ class CKadelSrchEvnt : public CObject {
   // variable of that kind.
   bool WriteVal(int k, double value);
   bool WriteStr(int k, CString text);
+  bool WriteEvnt(int k, CKadelWrkEvnt* note);
 
  protected:
   CKadelSrchHost* Host() const { return CKadelSrchHost::Get(); }

@@ -57,6 +57,8 @@ class CKadelSrchHost {
   // 4 next and 5 previous in work order), resolved with error marking: when none is found the
   // current note's error flag for the set is raised. Null when none.
   virtual CKadelWrkEvnt* ResolveEvnt(CKadelRulData* data, BYTE relation) = 0;
+  // Makes an event variable refer to the note (none for null or an event that is no note).
+  virtual void SetEvnt(CKadelRulData* data, CKadelWrkEvnt* note) = 0;
 
   // The interpreter installs its implementation once; null until then.
   static void Install(CKadelSrchHost* host);
