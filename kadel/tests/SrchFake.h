@@ -136,8 +136,10 @@ SrchMaker MakeSrch() {
       return std::make_unique<T>(set, 1, e[0], e[1], e[2], e[3]);
     else if constexpr (std::is_constructible_v<T, CKadelRulSet*, int, E, E, E>)
       return std::make_unique<T>(set, 1, e[0], e[1], e[2]);
-    else
+    else if constexpr (std::is_constructible_v<T, CKadelRulSet*, int, E, E>)
       return std::make_unique<T>(set, 1, e[0], e[1]);
+    else
+      return std::make_unique<T>(set, 1, e[0]);
   };
 }
 

@@ -47,6 +47,20 @@ class CKadelSrchEvnt : public CObject {
   virtual int GetData(CKadelRulElm* elm, CString* text);
   virtual int GetData(CKadelRulElm* elm, double* value);
 
+  // ---- walking a block (0 found, 1 none) ----
+  // First and last note of the note's block, whatever their string.
+  virtual int GetFirstWrkEvnt(CKadelWrkEvnt* note, CKadelWrkEvnt** out);
+  virtual int GetLastWrkEvnt(CKadelWrkEvnt* note, CKadelWrkEvnt** out);
+  // First and last note of the note's block in the note's measure.
+  virtual int GetFirstMeasWrkEvnt(CKadelWrkEvnt* note, CKadelWrkEvnt** out);
+  virtual int GetLastMeasWrkEvnt(CKadelWrkEvnt* note, CKadelWrkEvnt** out);
+  // In the current note's block: the measure holding a time, or its window shifted earlier by
+  // an offset.
+  virtual int GetFirstMeasWrkEvnt(int64_t time, CKadelWrkEvnt** out);
+  virtual int GetLastMeasWrkEvnt(int64_t time, CKadelWrkEvnt** out);
+  virtual int GetFirstMeasWrkEvnt(int64_t time, int64_t offset, CKadelWrkEvnt** out);
+  virtual int GetLastMeasWrkEvnt(int64_t time, int64_t offset, CKadelWrkEvnt** out);
+
   // ---- elements ----
   virtual void GetInRulElmList(CKadelRulElmList& list) const;
   virtual void GetOutRulElmList(CKadelRulElmList& list) const;
