@@ -29,6 +29,7 @@ struct FakeSet {
   CKadelWrkEvnt* current = nullptr;
   CString errText;
   bool brk = false;
+  IMPEventList* song = nullptr;
 };
 
 class FakeSrchHost : public CKadelSrchHost {
@@ -66,6 +67,7 @@ class FakeSrchHost : public CKadelSrchHost {
   CKadelWrk* GetWrk(CKadelRulSet* set) override { return S(set)->wrk; }
   int GetSetNo(CKadelRulSet* set) override { return S(set)->setNo; }
   CKadelWrkEvnt* GetCurrentNote(CKadelRulSet* set) override { return S(set)->current; }
+  IMPEventList* GetEventList(CKadelRulSet* set) override { return S(set)->song; }
   void SetErrInfo(CKadelRulSet* set, CString text) override { S(set)->errText = text; }
   void SetBreak(CKadelRulSet* set) override { S(set)->brk = true; }
   void GetElm(const CKadelRulElm* elm, Elm* out) override { *out = *reinterpret_cast<const Elm*>(elm); }

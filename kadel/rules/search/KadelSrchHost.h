@@ -4,6 +4,7 @@
 // through this interface, so this folder builds and is tested without the interpreter.
 #pragma once
 
+#include "interfaces/MPHost.h"
 #include "kadel/work/KadelWrk.h"
 
 class CKadelRulData;
@@ -34,6 +35,8 @@ class CKadelSrchHost {
   virtual int GetSetNo(CKadelRulSet* set) = 0;
   // The note the set runs for, without error marking; null when none.
   virtual CKadelWrkEvnt* GetCurrentNote(CKadelRulSet* set) = 0;
+  // The host's song the rules run over (its conductor track); null when there is none.
+  virtual IMPEventList* GetEventList(CKadelRulSet* set) = 0;
   // Replaces the set's error text.
   virtual void SetErrInfo(CKadelRulSet* set, CString text) = 0;
   virtual void SetBreak(CKadelRulSet* set) = 0;
