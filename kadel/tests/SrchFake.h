@@ -70,6 +70,22 @@ class FakeSrchHost : public CKadelSrchHost {
   IMPEventList* GetEventList(CKadelRulSet* set) override { return S(set)->song; }
   void SetErrInfo(CKadelRulSet* set, CString text) override { S(set)->errText = text; }
   void SetBreak(CKadelRulSet* set) override { S(set)->brk = true; }
+  // Records the call; a subroutine that doubles its first input into its first output.
+  int CallSub(CKadelRulSet* set, int subNo, const CTypedPtrList<CPtrList, CKadelRulElm*>& in,
+              const CTypedPtrList<CPtrList, CKadelRulElm*>& out) override {
+    lastSub = subNo;
+    lastIn = in.GetCount();
+    if (in.IsEmpty() || out.IsEmpty()) return 0;
+    Elm a, b;
+    GetElm(in.GetHead(), &a);
+    GetElm(out.GetHead(), &b);
+    if (!b.data) return 1;
+    D(b.data)->val = 2 * (a.data ? D(a.data)->val : a.number);
+    (void)set;
+    return 0;
+  }
+  int lastSub = -1;
+  int lastIn = 0;
   void GetElm(const CKadelRulElm* elm, Elm* out) override { *out = *reinterpret_cast<const Elm*>(elm); }
   CKadelRulElm* CopyElm(const CKadelRulElm* elm) override {
     ++copies;

@@ -6,6 +6,7 @@
 
 #include "interfaces/MPHost.h"
 #include "kadel/work/KadelWrk.h"
+#include "platform/afx/List.h"
 
 class CKadelRulData;
 class CKadelRulElm;
@@ -40,6 +41,11 @@ class CKadelSrchHost {
   // Replaces the set's error text.
   virtual void SetErrInfo(CKadelRulSet* set, CString text) = 0;
   virtual void SetBreak(CKadelRulSet* set) = 0;
+  // Runs subroutine `subNo` for the set's current note: the inputs go to its "#in" parameters
+  // in order, the "#out" parameters come back into the outputs; the first failing hand-over's
+  // code, else 0 (also when there is no such subroutine).
+  virtual int CallSub(CKadelRulSet* set, int subNo, const CTypedPtrList<CPtrList, CKadelRulElm*>& in,
+                      const CTypedPtrList<CPtrList, CKadelRulElm*>& out) = 0;
 
   // ---- argument elements (the search functions keep their own copies) ----
   virtual void GetElm(const CKadelRulElm* elm, Elm* out) = 0;
