@@ -17,8 +17,8 @@ class CKadelSrchIs : public CKadelSrchEvnt {
   static CKadelWrkEvnt* Neighbour(CKadelWrkEvnt* note, Order order);
 
  protected:
-  CKadelSrchIs(CKadelRulSet* set, int no, int inNum, std::initializer_list<const CKadelRulElm*> e)
-      : CKadelSrchEvnt(set, no, inNum, 1, e) {}
+  CKadelSrchIs(CKadelRulSet* set, int no, int inNum, std::initializer_list<const CKadelRulElm*> e, int outNum = 1)
+      : CKadelSrchEvnt(set, no, inNum, outNum, e) {}
   int Test(Order order);
 };
 
