@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "kadel/rules/search/KadelSrchEvnt.h"
@@ -30,6 +31,7 @@ struct FakeSet {
   CString errText;
   bool brk = false;
   IMPEventList* song = nullptr;
+  int64_t areaStart = 0, areaEnd = -1;  // -1: no processing range
 };
 
 class FakeSrchHost : public CKadelSrchHost {
@@ -68,6 +70,12 @@ class FakeSrchHost : public CKadelSrchHost {
   int GetSetNo(CKadelRulSet* set) override { return S(set)->setNo; }
   CKadelWrkEvnt* GetCurrentNote(CKadelRulSet* set) override { return S(set)->current; }
   IMPEventList* GetEventList(CKadelRulSet* set) override { return S(set)->song; }
+  int GetProcArea(CKadelRulSet* set, int64_t* start, int64_t* end) override {
+    if (S(set)->areaEnd < 0) return 1;
+    *start = S(set)->areaStart;
+    *end = S(set)->areaEnd;
+    return 0;
+  }
   void SetErrInfo(CKadelRulSet* set, CString text) override { S(set)->errText = text; }
   void SetBreak(CKadelRulSet* set) override { S(set)->brk = true; }
   // Records the call; a subroutine that doubles its first input into its first output.
@@ -141,23 +149,31 @@ class FakeSrchHost : public CKadelSrchHost {
 // Makes a search function of class T from its elements in rule-text order (missing ones null).
 using SrchMaker = std::function<std::unique_ptr<CKadelSrchEvnt>(CKadelRulSet*, std::vector<CKadelRulElm*>)>;
 
+namespace detail {
+// The constructor (rule set, number, N elements) for the largest N that T accepts.
+template <typename T, size_t... I>
+constexpr bool TakesElements(std::index_sequence<I...>) {
+  return std::is_constructible_v<T, CKadelRulSet*, int, decltype((void)I, static_cast<CKadelRulElm*>(nullptr))...>;
+}
+template <typename T, size_t... I>
+std::unique_ptr<CKadelSrchEvnt> MakeWith(CKadelRulSet* set, const std::vector<CKadelRulElm*>& e,
+                                         std::index_sequence<I...>) {
+  return std::make_unique<T>(set, 1, e[I]...);
+}
+template <typename T, size_t N>
+std::unique_ptr<CKadelSrchEvnt> MakeLargest(CKadelRulSet* set, const std::vector<CKadelRulElm*>& e) {
+  if constexpr (N == 0 || TakesElements<T>(std::make_index_sequence<N>{}))
+    return MakeWith<T>(set, e, std::make_index_sequence<N>{});
+  else
+    return MakeLargest<T, N - 1>(set, e);
+}
+}  // namespace detail
+
 template <typename T>
 SrchMaker MakeSrch() {
   return [](CKadelRulSet* set, std::vector<CKadelRulElm*> e) -> std::unique_ptr<CKadelSrchEvnt> {
-    using E = CKadelRulElm*;
-    e.resize(6, nullptr);
-    if constexpr (std::is_constructible_v<T, CKadelRulSet*, int, E, E, E, E, E, E>)
-      return std::make_unique<T>(set, 1, e[0], e[1], e[2], e[3], e[4], e[5]);
-    else if constexpr (std::is_constructible_v<T, CKadelRulSet*, int, E, E, E, E, E>)
-      return std::make_unique<T>(set, 1, e[0], e[1], e[2], e[3], e[4]);
-    else if constexpr (std::is_constructible_v<T, CKadelRulSet*, int, E, E, E, E>)
-      return std::make_unique<T>(set, 1, e[0], e[1], e[2], e[3]);
-    else if constexpr (std::is_constructible_v<T, CKadelRulSet*, int, E, E, E>)
-      return std::make_unique<T>(set, 1, e[0], e[1], e[2]);
-    else if constexpr (std::is_constructible_v<T, CKadelRulSet*, int, E, E>)
-      return std::make_unique<T>(set, 1, e[0], e[1]);
-    else
-      return std::make_unique<T>(set, 1, e[0]);
+    e.resize(10, nullptr);
+    return detail::MakeLargest<T, 10>(set, e);
   };
 }
 

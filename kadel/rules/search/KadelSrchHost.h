@@ -38,6 +38,8 @@ class CKadelSrchHost {
   virtual CKadelWrkEvnt* GetCurrentNote(CKadelRulSet* set) = 0;
   // The host's song the rules run over (its conductor track); null when there is none.
   virtual IMPEventList* GetEventList(CKadelRulSet* set) = 0;
+  // The time range of the current processing run in work ticks; 1 when there is none.
+  virtual int GetProcArea(CKadelRulSet* set, int64_t* start, int64_t* end) = 0;
   // Replaces the set's error text.
   virtual void SetErrInfo(CKadelRulSet* set, CString text) = 0;
   virtual void SetBreak(CKadelRulSet* set) = 0;
