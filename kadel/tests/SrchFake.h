@@ -32,6 +32,8 @@ struct FakeSet {
   bool brk = false;
   IMPEventList* song = nullptr;
   int64_t areaStart = 0, areaEnd = -1;  // -1: no processing range
+  bool rule = true;
+  std::vector<double> globals;
 };
 
 class FakeSrchHost : public CKadelSrchHost {
@@ -70,6 +72,17 @@ class FakeSrchHost : public CKadelSrchHost {
   int GetSetNo(CKadelRulSet* set) override { return S(set)->setNo; }
   CKadelWrkEvnt* GetCurrentNote(CKadelRulSet* set) override { return S(set)->current; }
   IMPEventList* GetEventList(CKadelRulSet* set) override { return S(set)->song; }
+  int GetGlobal(CKadelRulSet* set, DWORD n, double* value) override {
+    if (!S(set)->rule) return 1;
+    *value = n < S(set)->globals.size() ? S(set)->globals[n] : 0.0;
+    return 0;
+  }
+  int SetGlobal(CKadelRulSet* set, DWORD n, double value) override {
+    if (!S(set)->rule) return 1;
+    if (n >= S(set)->globals.size()) S(set)->globals.resize(n + 1, 0.0);
+    S(set)->globals[n] = value;
+    return 0;
+  }
   int GetProcArea(CKadelRulSet* set, int64_t* start, int64_t* end) override {
     if (S(set)->areaEnd < 0) return 1;
     *start = S(set)->areaStart;

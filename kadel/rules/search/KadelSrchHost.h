@@ -38,6 +38,9 @@ class CKadelSrchHost {
   virtual CKadelWrkEvnt* GetCurrentNote(CKadelRulSet* set) = 0;
   // The host's song the rules run over (its conductor track); null when there is none.
   virtual IMPEventList* GetEventList(CKadelRulSet* set) = 0;
+  // Global value n of the set's rule (0 when never written); 1 when the set has no rule.
+  virtual int GetGlobal(CKadelRulSet* set, DWORD n, double* value) = 0;
+  virtual int SetGlobal(CKadelRulSet* set, DWORD n, double value) = 0;
   // The time range of the current processing run in work ticks; 1 when there is none.
   virtual int GetProcArea(CKadelRulSet* set, int64_t* start, int64_t* end) = 0;
   // Replaces the set's error text.
