@@ -14,16 +14,8 @@ int CKadelSrchAreaType::Find(bool work) {
   ok = ReadIn(3, &from) && ok;
   ok = ReadIn(4, &to) && ok;
   ok = ReadIn(5, &key) && ok;
-  CKadelRulData* outNote = nullptr;
-  CKadelRulData* outFound = nullptr;
-  if (GetRulDataEvnt(GetOutElm(1), &outNote)) {
-    SetErrInfo(GetOutElm(1));
-    ok = false;
-  }
-  if (GetRulDataVal(GetOutElm(2), &outFound)) {
-    SetErrInfo(GetOutElm(2));
-    ok = false;
-  }
+  CKadelRulData* outNote = OutEvnt(1, &ok);
+  CKadelRulData* outFound = OutVal(2, &ok);
   CKadelWrkEvnt* found = nullptr;
   int code = ok ? 0 : 1;
   if (ok) {
@@ -58,12 +50,7 @@ int CKadelSrchAreaType::Find(bool work) {
 
 int CKadelSrchProcArea::Search() {
   bool ok = true;
-  CKadelRulData* outs[2] = {};
-  for (int k = 1; k <= 2; ++k)
-    if (GetRulDataVal(GetOutElm(k), &outs[k - 1])) {
-      SetErrInfo(GetOutElm(k));
-      ok = false;
-    }
+  CKadelRulData* outs[2] = {OutVal(1, &ok), OutVal(2, &ok)};
   int64_t start = 0, end = 0;
   if (ok) ok = GetRulSet() && Host()->GetProcArea(GetRulSet(), &start, &end) == 0;
   if (!ok) start = end = 0;

@@ -235,3 +235,20 @@ bool CKadelSrchEvnt::WriteEvnt(int k, CKadelWrkEvnt* note) {
   Host()->SetEvnt(d, note);
   return true;
 }
+
+namespace {
+template <typename Get>
+CKadelRulData* CheckedOut(CKadelSrchEvnt* f, int k, bool* ok, Get get) {
+  CKadelRulData* d = nullptr;
+  if ((f->*get)(f->GetOutElm(k), &d) == 0) return d;
+  f->SetErrInfo(f->GetOutElm(k));
+  *ok = false;
+  return nullptr;
+}
+}  // namespace
+
+CKadelRulData* CKadelSrchEvnt::OutVal(int k, bool* ok) { return CheckedOut(this, k, ok, &CKadelSrchEvnt::GetRulDataVal); }
+CKadelRulData* CKadelSrchEvnt::OutStr(int k, bool* ok) { return CheckedOut(this, k, ok, &CKadelSrchEvnt::GetRulDataStr); }
+CKadelRulData* CKadelSrchEvnt::OutEvnt(int k, bool* ok) {
+  return CheckedOut(this, k, ok, &CKadelSrchEvnt::GetRulDataEvnt);
+}

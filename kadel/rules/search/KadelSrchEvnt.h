@@ -102,6 +102,11 @@ class CKadelSrchEvnt : public CObject {
   bool WriteVal(int k, double value);
   bool WriteStr(int k, CString text);
   bool WriteEvnt(int k, CKadelWrkEvnt* note);
+  // Output k checked before the work: the variable when it is of that kind, else null with
+  // the output named and *ok cleared.
+  CKadelRulData* OutVal(int k, bool* ok);
+  CKadelRulData* OutStr(int k, bool* ok);
+  CKadelRulData* OutEvnt(int k, bool* ok);
 
  protected:
   CKadelSrchHost* Host() const { return CKadelSrchHost::Get(); }

@@ -18,11 +18,7 @@ int CKadelSrchFirstLast::Run(bool last, bool work, Scope scope) {
   if (byEvent) ok = ReadWrkEvnt(GetInElm(1), &note) == 0;
   if (scope == kMeas2 || scope == kMeas3) readTick(1, &time);
   if (scope == kMeas3) readTick(2, &offset);
-  CKadelRulData* out = nullptr;
-  if (GetRulDataEvnt(GetOutElm(1), &out)) {
-    SetErrInfo(GetOutElm(1));
-    ok = false;
-  }
+  CKadelRulData* out = OutEvnt(1, &ok);
   CKadelWrkEvnt* found = nullptr;
   if (ok) {
     const int64_t t = Trunc(time), o = Trunc(offset);

@@ -17,11 +17,7 @@ bool ReadIndex(CKadelSrchEvnt* f, DWORD* n) {
 int CKadelSrchGetGlobal::Search() {
   DWORD n = 0;
   bool ok = ReadIndex(this, &n);
-  CKadelRulData* out = nullptr;
-  if (GetRulDataVal(GetOutElm(1), &out)) {
-    SetErrInfo(GetOutElm(1));
-    ok = false;
-  }
+  CKadelRulData* out = OutVal(1, &ok);
   double value = 0;
   if (ok) ok = Host()->GetGlobal(GetRulSet(), n, &value) == 0;
   if (out) Host()->SetVal(out, ok ? value : 0.0);
@@ -40,11 +36,7 @@ int CKadelSrchPutGlobal::Search() {
 int CKadelSrchFngr::Get(bool position) {
   CKadelWrkEvnt* note = nullptr;
   bool ok = ReadWrkEvnt(GetInElm(1), &note) == 0;
-  CKadelRulData* out = nullptr;
-  if (GetRulDataVal(GetOutElm(1), &out)) {
-    SetErrInfo(GetOutElm(1));
-    ok = false;
-  }
+  CKadelRulData* out = OutVal(1, &ok);
   const CKadelFngrInfo* f = ok ? note->GetFngrInfo() : nullptr;
   ok = ok && f;
   if (out) Host()->SetVal(out, f ? (position ? f->GetPos() : f->GetGen()) : 0.0);

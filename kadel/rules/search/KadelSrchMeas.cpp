@@ -8,17 +8,6 @@
 using zep::kadel::srch::Trunc;
 
 namespace {
-// A value output checked before the work: named when it is no value variable.
-CKadelRulData* ValueOut(CKadelSrchEvnt* f, int k, bool* ok) {
-  CKadelRulData* d = nullptr;
-  if (f->GetRulDataVal(f->GetOutElm(k), &d)) {
-    f->SetErrInfo(f->GetOutElm(k));
-    *ok = false;
-    return nullptr;
-  }
-  return d;
-}
-
 // A time input: unreadable is named, a negative time fails without naming.
 bool ReadTime(CKadelSrchEvnt* f, int k, double* t) {
   if (!f->ReadIn(k, t)) return false;
@@ -30,7 +19,7 @@ int CKadelSrchMeas::PartOf(Part part) {
   CString text;
   bool ok = GetData(GetInElm(1), &text) == 0;
   if (!ok) SetErrInfo(GetInElm(1));
-  CKadelRulData* out = ValueOut(this, 1, &ok);
+  CKadelRulData* out = OutVal(1, &ok);
   DWORD parts[3] = {};
   int code = ok ? 0 : 1;
   if (ok) {
@@ -49,11 +38,7 @@ int CKadelSrchTimeToMeas::GetMeas(int64_t time, DWORD* measure, DWORD* beat, DWO
 int CKadelSrchTimeToMeas::Search() {
   double t = 0;
   bool ok = ReadTime(this, 1, &t);
-  CKadelRulData* out = nullptr;
-  if (GetRulDataStr(GetOutElm(1), &out)) {
-    SetErrInfo(GetOutElm(1));
-    ok = false;
-  }
+  CKadelRulData* out = OutStr(1, &ok);
   int code = ok ? 0 : 1;
   CString text;
   if (ok) {
@@ -73,7 +58,7 @@ int CKadelSrchTimeFromMeas::GetTime(DWORD measure, DWORD beat, DWORD tick, int64
 int CKadelSrchTimeFromMeas::Search() {
   CKadelWrkEvnt* note = nullptr;
   bool ok = ReadWrkEvnt(GetInElm(1), &note) == 0;
-  CKadelRulData* out = ValueOut(this, 1, &ok);
+  CKadelRulData* out = OutVal(1, &ok);
   int code = ok ? 0 : 1;
   int64_t offset = 0;
   if (ok) {
@@ -94,7 +79,7 @@ int CKadelSrchMstr::Conductor(What what) {
   double t = 0;
   bool ok = ReadTime(this, 1, &t);
   CKadelRulData* outs[4] = {};
-  for (int k = 1; k <= GetOutNum(); ++k) outs[k - 1] = ValueOut(this, k, &ok);
+  for (int k = 1; k <= GetOutNum(); ++k) outs[k - 1] = OutVal(k, &ok);
   double values[4] = {what == kTempo || what == kTempo2 ? 120.0 : 0.0, 0, 0, 0};
   int code = ok ? 0 : 1;
   IMPEventList* song = Host() ? Host()->GetEventList(GetRulSet()) : nullptr;
@@ -134,7 +119,7 @@ int CKadelSrchMstrGetTimeFromMeter::Search() {
   // Resolved directly: a missing note leaves the set's flag on the current note.
   bool ok = GetWrkEvnt(GetInElm(1), &note) == 0;
   if (!ok) SetErrInfo(GetInElm(1));
-  CKadelRulData* out = ValueOut(this, 1, &ok);
+  CKadelRulData* out = OutVal(1, &ok);
   int code = ok ? 0 : 1;
   int64_t since = 0;
   IMPEventList* song = Host() ? Host()->GetEventList(GetRulSet()) : nullptr;
@@ -153,7 +138,7 @@ int Presence(Self* self, int first, bool haveTarget, Check check) {
   double from = 0, to = 0;
   bool ok = self->ReadIn(first, &from);
   ok = self->ReadIn(first + 1, &to) && ok;
-  CKadelRulData* out = ValueOut(self, 1, &ok);
+  CKadelRulData* out = self->OutVal(1, &ok);
   ok = ok && haveTarget && from >= 0 && to >= 0;
   int flags = 0;
   if (ok && from < to) ok = check(Trunc(from), Trunc(to), flags) == 0;
@@ -182,7 +167,7 @@ int CKadelSrchGetSmfSize::Search() {
   CString name;
   bool ok = GetData(GetInElm(1), &name) == 0;
   if (!ok) SetErrInfo(GetInElm(1));
-  CKadelRulData* out = ValueOut(this, 1, &ok);
+  CKadelRulData* out = OutVal(1, &ok);
   double length = 0;
   if (ok) {
     const CString path = CKadelUtil::GetLibFullPath(name);

@@ -19,11 +19,7 @@ CKadelWrkEvnt* CKadelSrchIs::Neighbour(CKadelWrkEvnt* note, Order order) {
 int CKadelSrchIs::Test(Order order) {
   CKadelWrkEvnt* note = nullptr;
   bool ok = ReadWrkEvnt(GetInElm(1), &note) == 0;
-  CKadelRulData* out = nullptr;
-  if (GetRulDataVal(GetOutElm(1), &out)) {
-    SetErrInfo(GetOutElm(1));
-    ok = false;
-  }
+  CKadelRulData* out = OutVal(1, &ok);
   if (out) Host()->SetVal(out, ok && Neighbour(note, order) ? 1.0 : 0.0);
   return ok ? 0 : 1;
 }
@@ -40,11 +36,7 @@ int CKadelSrchNum::Find(Order order) {
   double count = 0;
   bool ok = ReadWrkEvnt(GetInElm(1), &note) == 0;
   ok = ReadIn(2, &count) && ok;
-  CKadelRulData* out = nullptr;
-  if (GetRulDataEvnt(GetOutElm(1), &out)) {
-    SetErrInfo(GetOutElm(1));
-    ok = false;
-  }
+  CKadelRulData* out = OutEvnt(1, &ok);
   CKadelWrkEvnt* found = nullptr;
   if (ok) {
     int64_t n = Trunc(count);
@@ -63,11 +55,7 @@ int CKadelSrchIsSameEvnt::Search() {
   CKadelWrkEvnt *a = nullptr, *b = nullptr;
   bool ok = ReadWrkEvnt(GetInElm(1), &a) == 0;
   ok = ReadWrkEvnt(GetInElm(2), &b) == 0 && ok;
-  CKadelRulData* out = nullptr;
-  if (GetRulDataVal(GetOutElm(1), &out)) {
-    SetErrInfo(GetOutElm(1));
-    ok = false;
-  }
+  CKadelRulData* out = OutVal(1, &ok);
   if (out) Host()->SetVal(out, ok && a == b ? 1.0 : 0.0);
   return ok ? 0 : 1;
 }

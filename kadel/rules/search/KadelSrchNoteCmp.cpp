@@ -40,11 +40,7 @@ int CKadelSrchNoteCmp::Compare(Quantity q, Test t) {
     }
   }
   if (tolerance) ok = ReadIn(3, &tol) && ok;
-  CKadelRulData* out = nullptr;
-  if (GetRulDataVal(GetOutElm(1), &out)) {
-    SetErrInfo(GetOutElm(1));
-    ok = false;
-  }
+  CKadelRulData* out = OutVal(1, &ok);
   int64_t ref = 0;
   if (ok && isText) {
     CExString position(text);
@@ -145,11 +141,7 @@ int CKadelSrchNoteInfoValLess::Search() {
 int CKadelSrchKeySummit::Search() {
   CKadelWrkEvnt* note = nullptr;
   bool ok = ReadWrkEvnt(GetInElm(1), &note) == 0;
-  CKadelRulData* out = nullptr;
-  if (GetRulDataVal(GetOutElm(1), &out)) {
-    SetErrInfo(GetOutElm(1));
-    ok = false;
-  }
+  CKadelRulData* out = OutVal(1, &ok);
   bool summit = false;
   if (ok) {
     CKadelWrkEvnt* next = CKadelWrkUtil::GetNextSameGenNote(note);
@@ -171,11 +163,7 @@ int CKadelSrchDurCont::Search() {
   const bool tolRead = ReadIn(4, &tol);
   if (tolRead && tol < 0) SetErrInfo(GetInElm(4));
   ok = tolRead && tol >= 0 && ok;
-  CKadelRulData* out = nullptr;
-  if (GetRulDataVal(GetOutElm(1), &out)) {
-    SetErrInfo(GetOutElm(1));
-    ok = false;
-  }
+  CKadelRulData* out = OutVal(1, &ok);
   bool same = false;
   if (ok) {
     // Signed 32-bit range, no clamping at 0.

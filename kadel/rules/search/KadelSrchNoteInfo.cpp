@@ -31,11 +31,7 @@ Lead ReadLead(CKadelSrchEvnt* f, bool withSwitch, bool withBit) {
 int CKadelSrchGetNoteInfo::Read(bool withSwitch, bool withBit) {
   const Lead l = ReadLead(this, withSwitch, withBit);
   bool ok = l.ok;
-  CKadelRulData* out = nullptr;
-  if (GetRulDataVal(GetOutElm(1), &out)) {
-    SetErrInfo(GetOutElm(1));
-    ok = false;
-  }
+  CKadelRulData* out = OutVal(1, &ok);
   double result = 0;
   if (ok && l.sw != 0) {
     const int64_t f = Trunc(l.field), b = Trunc(l.bit);
@@ -113,11 +109,7 @@ int CKadelSrchNoteInfoTimeFromMeas::Search() {
   double field = 0;
   bool ok = ReadWrkEvnt(GetInElm(1), &note) == 0;
   ok = ReadIn(2, &field) && ok;
-  CKadelRulData* out = nullptr;
-  if (GetRulDataVal(GetOutElm(1), &out)) {
-    SetErrInfo(GetOutElm(1));
-    ok = false;
-  }
+  CKadelRulData* out = OutVal(1, &ok);
   int64_t offset = 0;
   const int64_t f = Trunc(field);
   ok = ok && InField(f);

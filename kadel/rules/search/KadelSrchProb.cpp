@@ -9,16 +9,8 @@ int CKadelSrchProb::Find(Order order, bool fromArgument) {
   bool ok = ReadIn(1, &n);
   CKadelWrkEvnt* start = nullptr;
   if (fromArgument) ok = ReadWrkEvnt(GetInElm(2), &start) == 0 && ok;
-  CKadelRulData* note = nullptr;
-  CKadelRulData* flag = nullptr;
-  if (GetRulDataEvnt(GetOutElm(1), &note)) {
-    SetErrInfo(GetOutElm(1));
-    ok = false;
-  }
-  if (GetRulDataVal(GetOutElm(2), &flag)) {
-    SetErrInfo(GetOutElm(2));
-    ok = false;
-  }
+  CKadelRulData* note = OutEvnt(1, &ok);
+  CKadelRulData* flag = OutVal(2, &ok);
   const int64_t set = Trunc(n);
   if (!fromArgument) start = GetCurrentNote();
   // A negative set number or no start note fails without naming anything.
