@@ -20,11 +20,8 @@ namespace {
 // Block: n0 at 960 (key 60), n1 at 1000 (60), n2 at 1200 (62), n3 at 1440 (60), n4 at 1441
 // (60), n5 at 100 (127, other block... kept in the block for the low window); track 2: q0 at
 // 1300 (60). Numbered n5, n0, n1, n2, q0, n3, n4.
-struct Scene {
-  kadeltest::Work work;
+struct Scene : kadeltest::SrchScene {
   std::vector<CKadelWrkEvnt*> n;  // n0..n5, q0
-  FakeSrchHost host;
-  FakeSet set;
   Scene() {
     CKadelWrkBlk* other = work.wrk.NewTrk(0)->NewBlk();
     CKadelWrkEvnt* low = work.Note(100, 127, 90, 5);
@@ -36,9 +33,7 @@ struct Scene {
     CKadelWrkEvnt* n4 = work.Note(1441, 60, 90, 5);
     n = {n0, n1, n2, n3, n4, low, q0};
     for (CKadelWrkEvnt* e : n) e->NewErrArray();
-    set.wrk = &work.wrk;
     set.current = n0;
-    host.marking = &set;
   }
 };
 

@@ -20,11 +20,8 @@ namespace {
 
 // Track 1: n0 (0-480) and n1 (0-240) a chord, n2 touching n0's end, n3 held 1000-2000, n4 from
 // 1900 and n5 from 1990 under it, n6 at 2990-3090; track 2: w0 held from 3000.
-struct Scene {
-  kadeltest::Work work;
+struct Scene : kadeltest::SrchScene {
   std::vector<CKadelWrkEvnt*> n;
-  FakeSrchHost host;
-  FakeSet set;
   Scene() {
     CKadelWrkBlk* other = work.wrk.NewTrk(0)->NewBlk();
     const struct {
@@ -37,9 +34,7 @@ struct Scene {
       n.push_back(work.Note(x.t, x.key, 90, x.gate, x.other ? other : nullptr));
       n.back()->NewErrArray();
     }
-    set.wrk = &work.wrk;
     set.current = n[0];
-    host.marking = &set;
   }
   CKadelRulElm* Ev(int i) {
     FakeData* d = host.Data("CKadelRulDataEvnt", 1);

@@ -17,24 +17,14 @@ using kadeltest::SrchArg;
 using kadeltest::SrchMaker;
 
 namespace {
-struct Scene {
-  kadeltest::Work work;
+struct Scene : kadeltest::SrchScene {
   CKadelWrkEvnt* a;
   CKadelWrkEvnt* b;
-  FakeSrchHost host;
-  FakeSet set;
   Scene() {
     a = work.Note(0, 60, 90, 10);
     b = work.Note(10, 62, 90, 10);
     a->NewErrArray();
-    set.wrk = &work.wrk;
     set.current = a;
-    host.marking = &set;
-  }
-  CKadelRulElm* Ev(CKadelWrkEvnt* e) {
-    FakeData* d = host.Data("CKadelRulDataEvnt", 1);
-    d->note = e;
-    return host.Ref(d, 1);
   }
 };
 }  // namespace
@@ -91,14 +81,14 @@ TEST(SrchControl, BreakAndValueChoices) {
 TEST(SrchControl, NoteChoices) {
   Scene s;
   FakeData* out = s.host.Data("CKadelRulDataEvnt", 5);
-  CKadelSrchSelEvntSw first(s.host.Set(&s.set), 1, s.host.Lit(0), s.Ev(s.a), s.Ev(s.b), s.host.Ref(out));
+  CKadelSrchSelEvntSw first(s.host.Set(&s.set), 1, s.host.Lit(0), s.EvOf(s.a), s.EvOf(s.b), s.host.Ref(out));
   EXPECT_EQ(first.Search(), 0);
   EXPECT_EQ(out->note, s.a);
-  CKadelSrchSelEvntSw second(s.host.Set(&s.set), 2, s.host.Lit(2), s.Ev(s.a), s.Ev(s.b), s.host.Ref(out));
+  CKadelSrchSelEvntSw second(s.host.Set(&s.set), 2, s.host.Lit(2), s.EvOf(s.a), s.EvOf(s.b), s.host.Ref(out));
   EXPECT_EQ(second.Search(), 0);
   EXPECT_EQ(out->note, s.b);
   // A chosen event that does not resolve gives none and fails; no flag stays on the note.
-  CKadelSrchSelEvntSw none(s.host.Set(&s.set), 3, s.host.Lit(1), s.Ev(s.a), s.Ev(nullptr), s.host.Ref(out));
+  CKadelSrchSelEvntSw none(s.host.Set(&s.set), 3, s.host.Lit(1), s.EvOf(s.a), s.EvOf(nullptr), s.host.Ref(out));
   EXPECT_EQ(none.Search(), 1);
   EXPECT_EQ(out->note, nullptr);
   EXPECT_EQ(s.a->GetErr(0), 0);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "kadel/rules/search/KadelSrchEvnt.h"
+#include "kadel/tests/WorkFixture.h"
 #include "kadel/work/KadelWrkUtil.h"
 
 namespace kadeltest {
@@ -157,6 +158,24 @@ class FakeSrchHost : public CKadelSrchHost {
   static FakeData* D(CKadelRulData* d) { return reinterpret_cast<FakeData*>(d); }
   std::deque<Elm> elms;
   std::deque<FakeData> datas;
+};
+
+// Work data, the stand-in interpreter and one rule set over them, whose current note's
+// resolution failures the host marks.
+struct SrchScene {
+  Work work;
+  FakeSrchHost host;
+  FakeSet set;
+  SrchScene() {
+    set.wrk = &work.wrk;
+    host.marking = &set;
+  }
+  // An event argument naming the note (or none).
+  CKadelRulElm* EvOf(CKadelWrkEvnt* e, BYTE type = 1) {
+    FakeData* d = host.Data("CKadelRulDataEvnt", 1);
+    d->note = e;
+    return host.Ref(d, type);
+  }
 };
 
 // Makes a search function of class T from its elements in rule-text order (missing ones null).

@@ -21,11 +21,8 @@ namespace {
 
 // a0 3940 and a1 4800 (measure 3), b0 7675 (measure 4, other track), a3 7700 and a4 9595
 // (measure 5); numbered in that order. The current note is a0.
-struct Scene {
-  kadeltest::Work work;
+struct Scene : kadeltest::SrchScene {
   std::vector<CKadelWrkEvnt*> n;  // a0, a1, b0, a3, a4
-  FakeSrchHost host;
-  FakeSet set;
   Scene() {
     CKadelWrkTrk* t2 = work.wrk.NewTrk(0);
     CKadelWrkBlk* b = t2->NewBlk();
@@ -34,10 +31,8 @@ struct Scene {
       n.push_back(work.Note(times[i], static_cast<BYTE>(60 + i), 90, 10, i == 2 ? b : nullptr));
       n.back()->NewErrArray();
     }
-    set.wrk = &work.wrk;
     set.setNo = 5;
     set.current = n[0];
-    host.marking = &set;
   }
   CKadelRulElm* Ev(int i) {
     FakeData* d = host.Data("CKadelRulDataEvnt", 1);

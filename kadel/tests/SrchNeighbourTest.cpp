@@ -21,11 +21,8 @@ namespace {
 
 // Block A: a0 (0, string 0, to 100), a1 (50, string 1, to 150), a2 (100, string 0, to 200),
 // a3 (400, string 0, to 450); block B: b0 (960). Event numbers in time order.
-struct Scene {
-  kadeltest::Work work;
+struct Scene : kadeltest::SrchScene {
   std::vector<CKadelWrkEvnt*> n;
-  FakeSrchHost host;
-  FakeSet set;
   Scene() {
     CKadelWrkBlk* b = work.trk->NewBlk();
     const struct {
@@ -41,10 +38,8 @@ struct Scene {
       e->NewErrArray();
       n.push_back(e);
     }
-    set.wrk = &work.wrk;
     set.setNo = 3;
     set.current = n[2];
-    host.marking = &set;
   }
   FakeData* Var(CKadelWrkEvnt* e) {
     FakeData* d = host.Data("CKadelRulDataEvnt", 1);

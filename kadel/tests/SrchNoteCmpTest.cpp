@@ -24,11 +24,8 @@ struct N {
 };
 
 // One block of notes at 4/4 (1920 ticks a measure); the first note is the current one.
-struct Scene {
-  kadeltest::Work work;
+struct Scene : kadeltest::SrchScene {
   std::vector<CKadelWrkEvnt*> notes;
-  FakeSrchHost host;
-  FakeSet set;
   explicit Scene(const std::vector<N>& ns = {{0, 60, 100, 470},
                                              {480, 64, 110, 480},
                                              {960, 62, 120, 500},
@@ -38,10 +35,8 @@ struct Scene {
       notes.push_back(work.Note(n.time, n.key, n.velo, n.gate));
       notes.back()->NewErrArray();
     }
-    set.wrk = &work.wrk;
     set.setNo = 2;
     set.current = notes[0];
-    host.marking = &set;
   }
   CKadelRulElm* Ev(int i, BYTE type = 1) {
     FakeData* d = host.Data("CKadelRulDataEvnt", 1);

@@ -22,11 +22,8 @@ namespace {
 
 // One note at 3/1/100 (time 3940), key 60, velocity 80, duration 240; field 0 holds 4000,
 // field 2 holds 200, field 4 holds -10, field 5 has bit 31 set.
-struct Scene {
-  kadeltest::Work work;
+struct Scene : kadeltest::SrchScene {
   CKadelWrkEvnt* note;
-  FakeSrchHost host;
-  FakeSet set;
   Scene() {
     note = work.Note(3940, 60, 80, 240);
     note->NewErrArray();
@@ -34,10 +31,8 @@ struct Scene {
     note->SetNoteInfo(2, 200);
     note->SetNoteInfo(4, -10);
     note->SetNoteInfo(5, INT32_MIN);
-    set.wrk = &work.wrk;
     set.setNo = 1;
     set.current = note;
-    host.marking = &set;
   }
   CKadelRulElm* Ev() {
     FakeData* d = host.Data("CKadelRulDataEvnt", 1);

@@ -17,11 +17,8 @@ namespace {
 
 // p0 (string 0, marked by set 127), p1 (string 1, marked), p2 (string 0, -1), q0 on another
 // track (marked), p3 the current note; numbered in that order.
-struct Scene {
-  kadeltest::Work work;
+struct Scene : kadeltest::SrchScene {
   std::vector<CKadelWrkEvnt*> n;  // p0, p1, p2, q0, p3
-  FakeSrchHost host;
-  FakeSet set;
   Scene() {
     CKadelWrkBlk* other = work.wrk.NewTrk(0)->NewBlk();
     const struct {
@@ -38,10 +35,8 @@ struct Scene {
       e->NewErrArray();
       n.push_back(e);
     }
-    set.wrk = &work.wrk;
     set.setNo = 9;
     set.current = n[4];
-    host.marking = &set;
   }
 };
 

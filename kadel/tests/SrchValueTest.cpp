@@ -18,21 +18,16 @@ using kadeltest::FakeSrchHost;
 namespace {
 
 // Work data with three notes in one block; the second is the current note of set 4.
-struct Scene {
-  kadeltest::Work work;
+struct Scene : kadeltest::SrchScene {
   CKadelWrkEvnt* notes[3];
-  FakeSrchHost host;
-  FakeSet set;
   Scene() {
     for (int i = 0; i < 3; ++i) {
       notes[i] = work.Note(480 * i, static_cast<BYTE>(60 + i), 90, 240);
       notes[i]->NewErrArray();
     }
     notes[1]->SetFngrInfo(3, 2, 1, -1);
-    set.wrk = &work.wrk;
     set.setNo = 4;
     set.current = notes[1];
-    host.marking = &set;
   }
   FakeData* Evnt(CKadelWrkEvnt* e) {
     FakeData* d = host.Data("CKadelRulDataEvnt", 1);
