@@ -194,7 +194,8 @@ void CKadelExpInitPrmChangeZv2::CopyFrom(const CKadelExpInitPrmChangeZv2& other)
   m_address = other.m_address;
 }
 
-int CKadelExpInitPrm::ConvToWrk() {
+template <class Build>
+int CKadelExpInit::WriteMessage(Build build, bool before, const CString& value) {
   if (!GetOwnerBlk()) return 1;
   CKadelWrkBlk* blk = nullptr;
   CKadelWrk* wrk = nullptr;
@@ -204,30 +205,23 @@ int CKadelExpInitPrm::ConvToWrk() {
   if (!rc) {
     BYTE* data = nullptr;
     BYTE status = 0xF0;
-    const int length = CKadelUtil::SetSysExParam(&data, &status, m_model, m_adrs, m_data);
-    rc = WriteSysEx(wrk, blk, time, data, length, false);
+    const int length = build(&data, &status);
+    rc = WriteSysEx(wrk, blk, time, data, length, before);
   }
   if (rc)
-    Report(zep::kadel::text::kEditStage1, et::kBadEditInfo, "ConvToWrk",
-           Missing(Addressed(), TargetBlk()) + m_model + " " + m_adrs + " " + m_data);
+    Report(zep::kadel::text::kEditStage1, et::kBadEditInfo, "ConvToWrk", Missing(Addressed(), TargetBlk()) + value);
   return rc ? 1 : 0;
 }
 
+int CKadelExpInitPrm::ConvToWrk() {
+  return WriteMessage(
+      [this](BYTE** data, BYTE* status) { return CKadelUtil::SetSysExParam(data, status, m_model, m_adrs, m_data); },
+      false, m_model + " " + m_adrs + " " + m_data);
+}
+
 int CKadelExpInitZvinit::ConvToWrk() {
-  if (!GetOwnerBlk()) return 1;
-  CKadelWrkBlk* blk = nullptr;
-  CKadelWrk* wrk = nullptr;
-  int64_t time = 0;
-  int rc = Where(&blk, &wrk, &time, false);
-  if (!rc && time >= kNoTimeFrom) return 0;
-  if (!rc) {
-    BYTE* data = nullptr;
-    BYTE status = 0xF0;
-    const int length = CKadelUtil::SetSysExParam(&data, &status, 0, 0, 0x7E, 0);
-    rc = WriteSysEx(wrk, blk, time, data, length, true);
-  }
-  if (rc) Report(zep::kadel::text::kEditStage1, et::kBadEditInfo, "ConvToWrk", Missing(Addressed(), TargetBlk()));
-  return rc ? 1 : 0;
+  return WriteMessage([](BYTE** data, BYTE* status) { return CKadelUtil::SetSysExParam(data, status, 0, 0, 0x7E, 0); },
+                      true, CString());
 }
 
 void CKadelExpInitZvinit2::CopyFrom(const CKadelExpInitZvinit2& other) {

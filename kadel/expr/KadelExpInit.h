@@ -34,6 +34,9 @@ class CKadelExpInit : public CKadelExpEvnt {
   virtual bool Addressed() const { return false; }
   // Block, work data and time of the event to write; 1 when something is missing.
   int Where(CKadelWrkBlk** blk, CKadelWrk** wrk, int64_t* time, bool measByToolkit) const;
+  // Writes the system-exclusive message `build` makes; a failure is reported with `value`.
+  template <class Build>
+  int WriteMessage(Build build, bool before, const CString& value);
 
  private:
   std::unique_ptr<CKadelMeas> m_pos;
