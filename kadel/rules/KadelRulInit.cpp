@@ -7,6 +7,7 @@
 #include "kadel/rules/KadelRulSet.h"
 #include "kadel/rules/KadelRulUtil.h"
 #include "kadel/rules/RulTexts.h"
+#include "kadel/shell/KadelErr.h"
 #include "kadel/work/ListAccess.h"
 
 namespace rt = zep::kadel::rultext;
@@ -120,7 +121,9 @@ void CKadelRulInit::CopyFrom(const CKadelRulInit& src) {
 }
 
 void CKadelRulInit::DispLoadErrMsg(CString place, CString line, int result) {
-  if (result) DispErrMsg(rt::kLoadFailed, rt::kBadLine, place, CString(rt::kInitLineIs) + line);
+  if (!result) return;
+  DispErrMsg(rt::kLoadFailed, rt::kBadLine, place, CString(rt::kInitLineIs) + line);
+  CKadelErr::Set(rt::kBadLine, GetClassName(), place, CString(rt::kInitLineIs) + line);
 }
 
 CKadelRulInitTrk* CKadelRulInit::FindTrk(unsigned long no) const {

@@ -10,6 +10,7 @@
 #include "kadel/rules/KadelRulUtil.h"
 #include "kadel/rules/KadelSrchUtil.h"
 #include "kadel/rules/RulTexts.h"
+#include "kadel/shell/KadelErr.h"
 
 namespace rt = zep::kadel::rultext;
 
@@ -222,6 +223,8 @@ void CKadelRulSet::DispLoadErrMsg(CString phase, CString line, int result) {
   if (!result) return;
   CString detail = CString(rt::kSetNoIs) + (m_setNo == -1 ? CString(rt::kUndefined) : Num(m_setNo)) + rt::kLineIs + line;
   DispErrMsg(rt::kLoadFailed, rt::kBadLine, phase, detail);
+  // The error list gets the set and the line too, so that the user learns which line failed.
+  CKadelErr::Set(rt::kBadLine, GetClassName(), phase, detail);
 }
 
 void CKadelRulSet::DispSrchErrMsg(CKadelSrchEvnt* statement, int flag) {

@@ -3,6 +3,7 @@
 #include "kadel/rules/KadelRul.h"
 #include "kadel/rules/KadelRulUtil.h"
 #include "kadel/rules/RulTexts.h"
+#include "kadel/shell/KadelErr.h"
 
 namespace rt = zep::kadel::rultext;
 
@@ -43,8 +44,9 @@ void CKadelRulSub::DispLoadErrMsg(CString phase, CString line, int result) {
   if (!result) return;
   CString no;
   no.Format("%d", m_subNo);
-  DispErrMsg(rt::kLoadFailed, rt::kBadLine, phase,
-             CString(rt::kSubNoIs) + (m_subNo == -1 ? CString(rt::kUndefined) : no) + rt::kLineIs + line);
+  const CString detail = CString(rt::kSubNoIs) + (m_subNo == -1 ? CString(rt::kUndefined) : no) + rt::kLineIs + line;
+  DispErrMsg(rt::kLoadFailed, rt::kBadLine, phase, detail);
+  CKadelErr::Set(rt::kBadLine, GetClassName(), phase, detail);
 }
 
 void CKadelRulSub::Clear() {
