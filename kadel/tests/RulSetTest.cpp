@@ -324,6 +324,22 @@ TEST(KadelRulSub, SubroutineTenGivesOneAndZero) {
   copy.Search(b);
   copy.GetDataVal(&p);
   EXPECT_DOUBLE_EQ(p, 1);
+
+  // A copied container runs its copied sets through its copied subroutines.
+  CKadelRul other(&w.wrk, nullptr, nullptr, nullptr, nullptr);
+  other.CopyRulSubList(rul.RulSubList());
+  other.CopyRulSetList(rul.RulSetList());
+  ASSERT_NE(other.GetBySubNo(10), nullptr);
+  EXPECT_NE(other.GetBySubNo(10), sub);
+  EXPECT_EQ(other.GetBySubNo(10)->GetInCount(), 3);
+  CKadelRulSet* theirs = other.GetBySetNo(3);
+  ASSERT_NE(theirs, nullptr);
+  theirs->Search(c);
+  theirs->GetDataVal(&p);
+  EXPECT_DOUBLE_EQ(p, 0);
+  theirs->Search(b);
+  theirs->GetDataVal(&p);
+  EXPECT_DOUBLE_EQ(p, 1);
 }
 
 TEST(KadelRulSub, LinesAcceptedAndRefused) {
