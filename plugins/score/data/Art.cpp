@@ -185,10 +185,18 @@ size_t CArtMap::GetCount() const {
   return n;
 }
 
+void CArtMap::TakeAll(CArtMap& other) {
+  for (UINT b = 0; b < kBuckets; ++b) {
+    auto& from = other.m_buckets[b];
+    // Newest first: the tail of the other bucket went in first.
+    for (auto it = from.rbegin(); it != from.rend(); ++it) SetAt((*it)->m_art, *it);
+    from.clear();
+  }
+}
+
 void CArtMap::Serialize(CArchive& ar) {
   if (ar.IsStoring()) {
-    ar.WriteCount(GetCount());
-    ForEach([&](CArt* g) { g->Serialize(ar); });
+    StoreWhere(ar, [](const CArt*) { return true; });
     return;
   }
   for (DWORD_PTR n = ar.ReadCount(); n > 0; --n) {

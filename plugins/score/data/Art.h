@@ -88,6 +88,18 @@ class CArtMap {
       for (CArt* g : bucket) f(g);
   }
   void Serialize(CArchive& ar);
+  // Stores only the groups `keep` accepts, in the stored order.
+  template <class F>
+  void StoreWhere(CArchive& ar, F&& keep) const {
+    DWORD_PTR n = 0;
+    ForEach([&](CArt* g) { n += keep(g) ? 1 : 0; });
+    ar.WriteCount(n);
+    ForEach([&](CArt* g) {
+      if (keep(g)) g->Serialize(ar);
+    });
+  }
+  // Moves every group of `other` into this map, keeping their stored order.
+  void TakeAll(CArtMap& other);
 
  private:
   static UINT Bucket(LONG art) { return (static_cast<UINT>(art) >> 4) % kBuckets; }

@@ -6,16 +6,13 @@
 #include "interfaces/MPGuids.h"
 #include "plugins/score/data/Track.h"
 
-using zep::score::CTrack;
+using namespace zep::score;
 
 namespace {
 
 // The song value that tells how the song came to be (1 to 5).
 DEFINE_GUID(kSongModeKey, 0x210C1F41, 0x8071, 0x11D5, 0xBB, 0x24, 0x00, 0xB0, 0xD0, 0xD2, 0xCE, 0xA4);
 
-constexpr DWORD kTrackFilterMidi = 2;
-constexpr DWORD kBlockFilterAll = 31;
-constexpr DWORD kEventFilterAll = 0x3F0FFF;
 constexpr int kDefaultTempo = 120;
 
 template <class T>

@@ -6,11 +6,13 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "interfaces/MPClient.h"
 #include "interfaces/ScoreData.h"
 #include "platform/com/ConnectionPoint.h"
 #include "platform/com/Module.h"
+#include "platform/com/Persist.h"
 #include "plugins/score/data/PlugSysDoc.h"
 
 #include "plugins/score/data/Art.h"
@@ -20,7 +22,8 @@ namespace zep::score {
 class CTrack;
 }
 
-class CScoreDoc : public zep::com::Object<IMPClient, IMPNotifySink, IScoreDataObject, IConnectionPointContainer>,
+class CScoreDoc : public zep::com::Object<IMPClient, IMPNotifySink, IScoreDataObject, IConnectionPointContainer,
+                                         IPersistStream>,
                   public zep::score::CPlugSysDoc {
  public:
   CScoreDoc();
@@ -36,6 +39,13 @@ class CScoreDoc : public zep::com::Object<IMPClient, IMPNotifySink, IScoreDataOb
   // IConnectionPointContainer
   STDMETHODIMP EnumConnectionPoints(IEnumConnectionPoints** out) override;
   STDMETHODIMP FindConnectionPoint(REFIID iid, IConnectionPoint** out) override;
+
+  // IPersistStream: the score data saved with the song (Load after Connect)
+  STDMETHODIMP GetClassID(CLSID* out) override;
+  STDMETHODIMP IsDirty() override;
+  STDMETHODIMP Load(IStream* stream) override;
+  STDMETHODIMP Save(IStream* stream, BOOL clearDirty) override;
+  STDMETHODIMP GetSizeMax(ULARGE_INTEGER* size) override;
 
   // Calls every advised sink of the matching point, in advise order, with a copy of the record.
   void FireScoreEvent(ScoreEventRecord record);
@@ -72,11 +82,47 @@ class CScoreDoc : public zep::com::Object<IMPClient, IMPNotifySink, IScoreDataOb
   // still bring back events that carry them.
   zep::score::CArt* NewArt(POSITION track, POSITION block);
 
+  // ---- Group rebuild and event writing: 1 for success, 0 for failure ----
+  // The successor takes the old group's block, times and copies of its objects and blocks.
+  int CopyGroup(zep::score::CArt* oldGroup, zep::score::CArt* newGroup);
+  int AppendGroup(zep::score::CArt* source, zep::score::CArt* target);
+  int CopyRealBlock(const zep::score::CRealBlk* source, zep::score::CRealBlk* target);
+  // Deletes the group's events from the song and announces the group detached.
+  void DetachGroup(POSITION track, zep::score::CArt* group);
+  int RegenerateGroup(POSITION track, POSITION block, zep::score::CArt* group);
+  // Writes the marks' blocks, then the notes' blocks, and announces the group attached; stops
+  // at the first failing write.
+  int WriteGroup(POSITION track, POSITION block, zep::score::CArt* group);
+  int WriteBlockEvents(LONG art, POSITION track, POSITION block, const zep::score::CRealBlk* realBlock,
+                       LONG objectOffset);
+  // Inserts an event given in song ticks into the block, carrying the attachment; 1 only when
+  // the host took it.
+  int InsertEventWithAttachment(POSITION track, POSITION block, POSITION* outEvent, const tagMPEVENT* record,
+                                const zep::score::ScoreAttachment& attach);
+  // Copies the old group's events, moved to the new group's time, for a level-2 client; 0 (and
+  // nothing left in the song) when the caller must regenerate instead.
+  int ReuseGroupEvents(LONG oldArt, POSITION track, POSITION block, zep::score::CArt* newGroup, BOOL select);
+  int KeyIndexAt(LONG time);
+  void SpellPitch(LONG time, int pitch, int* writtenPitch, DWORD* accidental);
+  static void SpellInKey(int keyIndex, int pitch, int* writtenPitch, DWORD* accidental);
+  // Gives the unchanged tie partners of changed notes the same spelling.
+  void MarkTieMembers(DWORD flags, zep::score::CArt* group, DWORD value);
+  static void ClearChanged(zep::score::CArt* group);
+  void FireGroupEvent(const GUID& kind, POSITION track, POSITION block, const zep::score::CArt* group);
+
   // ---- Score tracks ----
   zep::score::CTrack* FindTrack(POSITION track) const;
   int AddTrack(POSITION track);
   BOOL DeleteTracks();
   void InitFromHost();
+
+  // ---- Archive ----
+  // S_OK with the whole archive written, then superseded groups and stale tracks dropped;
+  // E_FAIL with nothing written or dropped when the song cannot be read.
+  HRESULT SaveToStream(IStream* stream);
+  // S_OK with the archive's tracks, numbers and groups taken and relinked to the song's
+  // events; E_FAIL for a damaged archive, the document keeping what it held.
+  HRESULT LoadFromStream(IStream* stream);
 
   BOOL IsModified() const { return m_bModified; }
   void SetModifiedFlag(BOOL modified = TRUE) { m_bModified = modified; }
@@ -94,6 +140,15 @@ class CScoreDoc : public zep::com::Object<IMPClient, IMPNotifySink, IScoreDataOb
   std::u16string m_songTitle, m_songPath;
 
  private:
+  template <class F>
+  int ForEachSavedTrack(F&& f);
+  template <class F>
+  int ForEachBlock(POSITION track, F&& f);
+  int StoreScore(CArchive& ar, std::vector<zep::score::CTrack*>* saved);
+  void DropAfterSave(const std::vector<zep::score::CTrack*>& saved);
+  int LoadScore(CArchive& ar);
+  void Relink();
+
   IUnknown* m_pHost = nullptr;
   IMPClientInfo* m_pClientInfo = nullptr;
   DWORD m_dwCookie = 0;
