@@ -26,10 +26,11 @@ int PlainNote(CNote* note) {
 
 }  // namespace
 
-int CArtSettings::Generate(POSITION, POSITION, CArt*, LONG, CScoreDoc*) { return 0; }
+int CArtSettings::Generate(const ArtRequest&, CString*, CString*, CScoreDoc*) { return 0; }
 
-int CArtSettings::Apply(POSITION track, POSITION block, CArt* group, CScoreDoc* doc) {
-  return Rebuild(track, block, group, doc);
+int CArtSettings::Apply(CArt* successor, const ArtRequest& request, const CString&, const CString&,
+                        CScoreDoc* doc) {
+  return Rebuild(request.track, request.block, successor, doc);
 }
 
 int CArtSettings::Rebuild(POSITION, POSITION, CArt* group, CScoreDoc*) {
@@ -40,6 +41,10 @@ int CArtSettings::Rebuild(POSITION, POSITION, CArt* group, CScoreDoc*) {
     if (!PlainNote(static_cast<CNote*>(o))) return 0;
   }
   return 1;
+}
+
+std::unique_ptr<CArtSettings> MakeArtSettings(LONG ticksPerQuarter) {
+  return std::make_unique<CArtSettings>(ticksPerQuarter);
 }
 
 }  // namespace zep::score

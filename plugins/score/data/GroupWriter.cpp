@@ -106,8 +106,7 @@ void CScoreDoc::DetachGroup(POSITION track, CArt* group) {
 }
 
 int CScoreDoc::RegenerateGroup(POSITION track, POSITION block, CArt* group) {
-  zep::score::CArtSettings settings(m_nTicksPerQuarter);
-  settings.Rebuild(track, block, group, this);
+  m_makeArtSettings(m_nTicksPerQuarter)->Rebuild(track, block, group, this);
   return 1;
 }
 

@@ -16,14 +16,15 @@
 #include "plugins/score/data/PlugSysDoc.h"
 
 #include "plugins/score/data/Art.h"
+#include "plugins/score/data/ArtSettings.h"
 #include "plugins/score/data/EditTarget.h"
 
 namespace zep::score {
 class CTrack;
 }
 
-class CScoreDoc : public zep::com::Object<IMPClient, IMPNotifySink, IScoreDataObject, IConnectionPointContainer,
-                                         IPersistStream>,
+class CScoreDoc : public zep::com::Object<IMPClient, IMPNotifySink, IScoreDataObject, IScoreData, IPersistStream,
+                                         IConnectionPointContainer>,
                   public zep::score::CPlugSysDoc {
  public:
   CScoreDoc();
@@ -46,6 +47,55 @@ class CScoreDoc : public zep::com::Object<IMPClient, IMPNotifySink, IScoreDataOb
   STDMETHODIMP Load(IStream* stream) override;
   STDMETHODIMP Save(IStream* stream, BOOL clearDirty) override;
   STDMETHODIMP GetSizeMax(ULARGE_INTEGER* size) override;
+
+  // IScoreData
+  STDMETHODIMP GetEventSource(IUnknown** out) override;
+  STDMETHODIMP GetStaffInfo(POSITION track, STAFFINFORECORD* out) override;
+  STDMETHODIMP SetStaffInfo(POSITION track, STAFFINFORECORD record) override;
+  STDMETHODIMP SetTrackStaffByte(POSITION track, BYTE value) override;
+  STDMETHODIMP GetBlockTime(LONG art, int* out) override;
+  STDMETHODIMP GetGroupBlock(LONG art, POSITION* out) override;
+  STDMETHODIMP GetGroupObjectCount(LONG art, int* out) override;
+  STDMETHODIMP IsGroupLive(LONG art) override;
+  STDMETHODIMP GetItemListHead(POSITION track, POSITION* out) override;
+  STDMETHODIMP SkipListEntry(POSITION track, POSITION* pos) override;
+  STDMETHODIMP GetListEntry(POSITION track, POSITION pos, int* out) override;
+  STDMETHODIMP GetScoreItem(LONG art, int index, SCOREITEMRECORD* out) override;
+  STDMETHODIMP GetMarkListHead(POSITION track, POSITION* out) override;
+  STDMETHODIMP SkipMarkListEntry(POSITION track, POSITION* pos) override;
+  STDMETHODIMP GetMarkListEntry(POSITION track, POSITION pos, int* out) override;
+  STDMETHODIMP GetScoreMark(LONG art, int index, SCOREMARKRECORD* out) override;
+  STDMETHODIMP BeginEdit() override;
+  STDMETHODIMP EndEdit() override;
+  STDMETHODIMP AddEditTarget(POSITION track, POSITION block, POSITION event, LONG art, LONG index,
+                             NOTEDATA note) override;
+  STDMETHODIMP SetNoteAttribute(BYTE kind, DWORD value, DWORD value2) override;
+  STDMETHODIMP MakeGroup(BYTE slot, BYTE lineCode) override;
+  STDMETHODIMP AddGrace(POSITION track, POSITION block, GRACEDATA grace) override;
+  STDMETHODIMP AddMark(POSITION track, POSITION block, SCOREMARKRECORD mark, const BYTE* extra) override;
+  STDMETHODIMP SetMark(POSITION track, POSITION block, LONG art, SCOREMARKRECORD mark, const BYTE* extra) override;
+  STDMETHODIMP MakeNotes(POSITION track, POSITION block, BYTE lineCode, DWORD voice) override;
+  STDMETHODIMP ClearTargetObjects() override;
+  STDMETHODIMP ReleaseGroup(LONG art, POSITION track) override;
+  STDMETHODIMP Transpose(LONG semitones) override;
+  STDMETHODIMP UpdateObjects() override;
+  STDMETHODIMP MergeEventsToNote(BYTE kind, DWORD value, DWORD value2) override;
+  STDMETHODIMP MakeGroupFromEvents(BYTE slot, BYTE lineCode) override;
+  STDMETHODIMP MakeMarkFromEvents(SCOREMARKRECORD mark, const BYTE* extra) override;
+  STDMETHODIMP ScoreArticulation(POSITION track, POSITION block, POSITION event, LONG art, LONG index, NOTEDATA note,
+                                 DWORD unused) override;
+  STDMETHODIMP SetObjectField(BYTE selector, DWORD value) override;
+  STDMETHODIMP SetObjectChannels() override;
+  STDMETHODIMP Dissolve() override;
+  STDMETHODIMP WriteTransferStorage(IStorage* parent, LONG baseTime, const char* name, DWORD header1,
+                                    DWORD header2) override;
+  STDMETHODIMP HasTransferStorage(IStorage* parent, const char* name) override;
+  STDMETHODIMP ReadTransferStorage(IStorage* storage, POSITION track, POSITION block, LONG baseTime,
+                                   const char* name, LONG targetPitch) override;
+  STDMETHODIMP WriteTransferStorageEx(IStorage* parent, LONG baseTime, const char* name, DWORD header1,
+                                      DWORD header2, LONG lengthOverride, LONG velocityOverride) override;
+  STDMETHODIMP MarkGroupEvents(POSITION track, POSITION block, LONG art) override;
+  STDMETHODIMP UnmarkGroupEvents(POSITION track, POSITION block, LONG art) override;
 
   // Calls every advised sink of the matching point, in advise order, with a copy of the record.
   void FireScoreEvent(ScoreEventRecord record);
@@ -110,6 +160,18 @@ class CScoreDoc : public zep::com::Object<IMPClient, IMPNotifySink, IScoreDataOb
   static void ClearChanged(zep::score::CArt* group);
   void FireGroupEvent(const GUID& kind, POSITION track, POSITION block, const zep::score::CArt* group);
 
+  // ---- Commands: 1 for success, 0 for failure ----
+  int ReleaseGroupOf(LONG art, POSITION track);
+  // State flag 4 set on (or cleared from) every event of the group; 0 for an unknown group.
+  int MarkGroup(POSITION track, POSITION block, LONG art, BOOL mark);
+  // The road of one articulation request; always 1.
+  int RunArticulation(const zep::score::ArtRequest& request);
+  // Replaces the requested group by a successor generated with the confirmed records.
+  int ApplyArticulation(const zep::score::ArtRequest& request, const CString& params, const CString& technique);
+
+  // Makes the articulation object that generates the groups' performance.
+  zep::score::ArtSettingsFactory m_makeArtSettings = zep::score::MakeArtSettings;
+
   // ---- Score tracks ----
   zep::score::CTrack* FindTrack(POSITION track) const;
   int AddTrack(POSITION track);
@@ -139,7 +201,29 @@ class CScoreDoc : public zep::com::Object<IMPClient, IMPNotifySink, IScoreDataOb
   LONG m_bUserChange = 1;
   std::u16string m_songTitle, m_songPath;
 
+ protected:
+  void* FindInterface(REFIID riid) override;
+
  private:
+  class EditOpenScope;
+  // IScoreData2, whose first method shares IScoreData's name but not its effect.
+  class Score2Part final : public IScoreData2 {
+   public:
+    explicit Score2Part(CScoreDoc* doc) : m_doc(doc) {}
+    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override;
+    STDMETHODIMP_(ULONG) AddRef() override;
+    STDMETHODIMP_(ULONG) Release() override;
+    STDMETHODIMP GetEventSource(IUnknown** out) override;
+    STDMETHODIMP IsMarkGroup(LONG art, BYTE* out) override;
+    STDMETHODIMP MarkGroupEventsNotify(POSITION track, POSITION block, LONG art, DWORD value) override;
+    STDMETHODIMP ReadTransferStorageUser(IStorage* storage, POSITION track, POSITION block, LONG baseTime,
+                                         const char* name, LONG targetPitch) override;
+    STDMETHODIMP GetNextArtNumber(int* out) override;
+
+   private:
+    CScoreDoc* m_doc;
+  };
+
   template <class F>
   int ForEachSavedTrack(F&& f);
   template <class F>
@@ -158,6 +242,7 @@ class CScoreDoc : public zep::com::Object<IMPClient, IMPNotifySink, IScoreDataOb
   zep::com::ConnectionPoint m_sinkPoint{this, IID_IScoreDataSink};
   zep::com::ConnectionPoint m_sink2Point{this, IID_IScoreDataSink2};
   zep::com::ConnectionPointList m_points{&m_sinkPoint, &m_sink2Point};
+  Score2Part m_score2{this};
 };
 
 // Scoped read session: opens one only when neither a read session nor an edit is open.

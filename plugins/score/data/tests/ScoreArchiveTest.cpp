@@ -43,12 +43,6 @@ class Stream {
   IStream* m_p = nullptr;
 };
 
-std::vector<LONG> Numbers(const CList<LONG, LONG>& list) {
-  std::vector<LONG> out;
-  for (POSITION p = list.GetHeadPosition(); p;) out.push_back(list.GetNext(p));
-  return out;
-}
-
 class ScoreArchive : public ScoreWriteTest {
  protected:
   void SetUp() override {

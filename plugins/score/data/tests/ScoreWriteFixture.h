@@ -9,6 +9,12 @@
 
 namespace zep::score::test {
 
+inline std::vector<LONG> Numbers(const CList<LONG, LONG>& list) {
+  std::vector<LONG> out;
+  for (POSITION p = list.GetHeadPosition(); p;) out.push_back(list.GetNext(p));
+  return out;
+}
+
 struct NoteSpec {
   LONG offset;
   BYTE pitch;
@@ -58,19 +64,22 @@ class ScoreWriteTest : public ScoreHostTest {
     ASSERT_NE(m_block, nullptr);
   }
   void TearDown() override {
-    if (m_point) {
-      m_point->Unadvise(m_cookie);
-      m_point->Release();
+    for (int i = 0; i < 2; ++i) {
+      if (!m_points[i]) continue;
+      m_points[i]->Unadvise(m_cookies[i]);
+      m_points[i]->Release();
     }
     if (m_log) m_log->Release();
     ScoreHostTest::TearDown();
   }
-  // Listens to the score object's first sink point.
+  // Listens to both sink points of the score object.
   void Listen(CScoreDoc* score) {
     m_log = new HeardLog;
     m_log->AddRef();
-    ASSERT_EQ(score->FindConnectionPoint(IID_IScoreDataSink, &m_point), S_OK);
-    ASSERT_EQ(m_point->Advise(static_cast<IScoreDataSink*>(m_log), &m_cookie), S_OK);
+    ASSERT_EQ(score->FindConnectionPoint(IID_IScoreDataSink, &m_points[0]), S_OK);
+    ASSERT_EQ(m_points[0]->Advise(static_cast<IScoreDataSink*>(m_log), &m_cookies[0]), S_OK);
+    ASSERT_EQ(score->FindConnectionPoint(IID_IScoreDataSink2, &m_points[1]), S_OK);
+    ASSERT_EQ(m_points[1]->Advise(static_cast<IScoreDataSink2*>(m_log), &m_cookies[1]), S_OK);
   }
   // A live group of notes at `time` in the test block, listed in the track's item list.
   static CArt* NoteGroup(CScoreDoc* score, POSITION track, POSITION block, LONG time,
@@ -120,8 +129,8 @@ class ScoreWriteTest : public ScoreHostTest {
 
   POSITION m_block = nullptr;
   HeardLog* m_log = nullptr;
-  IConnectionPoint* m_point = nullptr;
-  DWORD m_cookie = 0;
+  IConnectionPoint* m_points[2] = {};
+  DWORD m_cookies[2] = {};
 };
 
 }  // namespace zep::score::test
