@@ -2,6 +2,7 @@
 // group replaced by a regenerated successor inside one undoable host edit.
 #include <string>
 
+#include "platform/win32/CodePage.h"
 #include "plugins/score/data/ArtSettings.h"
 #include "plugins/score/data/ScoreDoc.h"
 #include "plugins/score/data/Track.h"
@@ -15,9 +16,7 @@ constexpr UINT kIdsScoreArticulation = 31771;
 std::u16string EditName() {
   CString name;
   if (!name.LoadString(kIdsScoreArticulation)) name = "Score Articulation";
-  std::u16string wide;
-  for (const char* p = name; *p; ++p) wide.push_back(static_cast<unsigned char>(*p));
-  return wide;
+  return zep::ToUtf16(static_cast<const char*>(name));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "platform/afx/Exception.h"
 #include "platform/afx/File.h"
 #include "plugins/score/data/ScoreDoc.h"
+#include "plugins/score/data/SongWalk.h"
 #include "plugins/score/data/Track.h"
 
 using namespace zep::score;
@@ -37,34 +38,6 @@ bool RunArchive(CMemFile& file, UINT mode, F&& body) {
 }
 
 }  // namespace
-
-// ---- Walks of the host song: 1 when the walk reached its end, 0 when a host call failed ----
-
-template <class F>
-int CScoreDoc::ForEachSavedTrack(F&& f) {
-  POSITION track = nullptr, next = nullptr;
-  _MPTRACKINFO info;
-  if (!GetFirstTrack(&track, &info, &next, kTrackFilterMidi)) return 1;  // no track at all
-  for (;;) {
-    CoTaskMemFree(info.name);
-    if (CTrack* score = FindTrack(track); score && !f(track, info, score)) return 0;
-    if (!next) return 1;
-    if (!GetNextTrack(&track, &info, &next, kTrackFilterMidi)) return 0;
-  }
-}
-
-template <class F>
-int CScoreDoc::ForEachBlock(POSITION track, F&& f) {
-  POSITION block = nullptr, next = nullptr;
-  _MPBLOCKINFO info;
-  if (!GetFirstBlock(track, &block, &info, &next, kBlockFilterAll)) return 1;  // no block
-  for (;;) {
-    CoTaskMemFree(info.name);
-    if (!f(block, info)) return 1;  // the caller has seen enough
-    if (!next) return 1;
-    if (!GetNextBlock(track, &block, &info, &next, kBlockFilterAll)) return 0;
-  }
-}
 
 int CScoreDoc::StoreScore(CArchive& ar, std::vector<CTrack*>* saved) {
   ar << m_nNextArt;

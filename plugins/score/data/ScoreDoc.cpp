@@ -26,6 +26,7 @@ void ReleaseAndClear(T*& p) {
 CScoreDoc::CScoreDoc() { zep::com::Module::Lock(); }
 
 CScoreDoc::~CScoreDoc() {
+  m_notifyWnd.reset();
   Disconnect();
   DeleteTracks();
   m_sinkPoint.UnadviseAll();
@@ -61,6 +62,7 @@ STDMETHODIMP CScoreDoc::Connect(IUnknown* host, IMPClientSite*, DWORD mode, DWOR
   m_nNextArt = 0;
   m_bClientEdit = 0;
   InitFromHost();
+  CreateNotifyWindow();
   return S_OK;
 }
 
@@ -81,8 +83,6 @@ STDMETHODIMP CScoreDoc::Disconnect() {
   ReleaseAndClear(m_pHost);
   return S_OK;
 }
-
-STDMETHODIMP CScoreDoc::OnNotify(const tagMPNOTIFY*) { return S_OK; }
 
 STDMETHODIMP CScoreDoc::GetScoreDoc(void** out) {
   if (!out) return E_POINTER;

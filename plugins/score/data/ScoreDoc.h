@@ -18,6 +18,7 @@
 #include "plugins/score/data/Art.h"
 #include "plugins/score/data/ArtSettings.h"
 #include "plugins/score/data/EditTarget.h"
+#include "plugins/score/data/NotifyQueue.h"
 
 namespace zep::score {
 class CTrack;
@@ -160,6 +161,13 @@ class CScoreDoc : public zep::com::Object<IMPClient, IMPNotifySink, IScoreDataOb
   static void ClearChanged(zep::score::CArt* group);
   void FireGroupEvent(const GUID& kind, POSITION track, POSITION block, const zep::score::CArt* group);
 
+  // ---- Host notifications ----
+  // Works off the pending notifications; the hidden window runs it on its private message.
+  void ProcessNotifications();
+  const zep::score::CNotifyQueue& PendingNotifications() const { return m_queue; }
+  zep::score::CNotifyWindow* NotifyWindow() const { return m_notifyWnd.get(); }
+  LONG m_bPosted = 0;
+
   // ---- Commands: 1 for success, 0 for failure ----
   int ReleaseGroupOf(LONG art, POSITION track);
   // State flag 4 set on (or cleared from) every event of the group; 0 for an unknown group.
@@ -224,6 +232,25 @@ class CScoreDoc : public zep::com::Object<IMPClient, IMPNotifySink, IScoreDataOb
     CScoreDoc* m_doc;
   };
 
+  void AdmitTrack(const tagMPNOTIFY& n);
+  void AdmitBlock(const tagMPNOTIFY& n);
+  void AdmitEvent(const tagMPNOTIFY& n);
+  void PostProcessing();
+  void CreateNotifyWindow();
+  void HandleTrack(const tagMPNOTIFY& n);
+  void HandleBlock(const tagMPNOTIFY& n);
+  void HandleEvent(const tagMPNOTIFY& n);
+  void MoveBlockGroups(const MPOBJECTID& from, const MPOBJECTID& to);
+  // Attaches the song's events that carry known art numbers to their groups: -1 when the
+  // song cannot be read, 1 when an event was attached, else 0.
+  int ScanEvents(POSITION track, POSITION block, LONG blockStart);
+  int ScanTrack(POSITION track);
+  int ScanBlock(POSITION track, POSITION block);
+  zep::score::CArt* FindGroupOfEvent(const MPOBJECTID& address);
+  void ListGroup(zep::score::CTrack* track, zep::score::CArt* group);
+  void UnlistGroup(zep::score::CTrack* track, zep::score::CArt* group);
+  void FireRebuild(POSITION track);
+
   template <class F>
   int ForEachSavedTrack(F&& f);
   template <class F>
@@ -243,6 +270,8 @@ class CScoreDoc : public zep::com::Object<IMPClient, IMPNotifySink, IScoreDataOb
   zep::com::ConnectionPoint m_sink2Point{this, IID_IScoreDataSink2};
   zep::com::ConnectionPointList m_points{&m_sinkPoint, &m_sink2Point};
   Score2Part m_score2{this};
+  zep::score::CNotifyQueue m_queue;
+  std::unique_ptr<zep::score::CNotifyWindow> m_notifyWnd;
 };
 
 // Scoped read session: opens one only when neither a read session nor an edit is open.

@@ -149,7 +149,6 @@ TEST_F(ScoreInterfaces, EventSourcesSetTheClientLevelAndStaffInfoMakesItsTrack) 
   Ref<IUnknown> identity;
   ASSERT_EQ(m_data->QueryInterface(IID_IUnknown, identity.out()), S_OK);
   EXPECT_EQ(identity.get(), source);
-  identity->Release();
 
   Listen(Score());
   ASSERT_EQ(Score()->FindTrack(m_midi2), nullptr);  // no block at connection
