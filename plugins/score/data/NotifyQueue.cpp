@@ -293,18 +293,21 @@ int CScoreDoc::ScanBlock(POSITION track, POSITION block) {
   return ScanEvents(track, block, static_cast<LONG>(b.start));
 }
 
+void CScoreDoc::AfterScan(POSITION track, int scanned) {
+  if (scanned < 0) return;
+  if (scanned == 1) {
+    FireRebuild(track);
+    return;
+  }
+  if (!FindTrack(track)) AddTrack(track);
+}
+
 void CScoreDoc::HandleTrack(const tagMPNOTIFY& n) {
   const DWORD f = n.code;
   const MPOBJECTID& a = n.first;
   const MPOBJECTID& b = n.second;
   if (f & kNotifyInserted) {
-    const int r = ScanTrack(b.track);
-    if (r < 0) return;
-    if (r == 1) {
-      FireRebuild(b.track);
-      return;
-    }
-    if (!FindTrack(b.track)) AddTrack(b.track);
+    AfterScan(b.track, ScanTrack(b.track));
   } else if (f & kNotifyDeleted) {
     if (CTrack* t = FindTrack(a.track)) {
       t->m_items.RemoveAll();
@@ -335,15 +338,7 @@ void CScoreDoc::HandleBlock(const tagMPNOTIFY& n) {
     _MPBLOCKINFO info;
     if (!GetBlock(b.track, b.block, &info, kTrackFilterMidi)) return;
     CoTaskMemFree(info.name);
-    if (info.type != kBlockKindLink) {
-      const int r = ScanBlock(b.track, b.block);
-      if (r < 0) return;
-      if (r == 1) {
-        FireRebuild(b.track);
-        return;
-      }
-    }
-    if (!FindTrack(b.track)) AddTrack(b.track);
+    AfterScan(b.track, info.type == kBlockKindLink ? 0 : ScanBlock(b.track, b.block));
   } else if (f & kNotifyDeleted) {
     CTrack* t = FindTrack(a.track);
     if (!t) return;

@@ -250,6 +250,9 @@ class CScoreDoc : public zep::com::Object<IMPClient, IMPNotifySink, IScoreDataOb
   void ListGroup(zep::score::CTrack* track, zep::score::CArt* group);
   void UnlistGroup(zep::score::CTrack* track, zep::score::CArt* group);
   void FireRebuild(POSITION track);
+  // After a scan: nothing when it failed, a rebuild when it attached events, else the score
+  // track made when there is none.
+  void AfterScan(POSITION track, int scanned);
 
   template <class F>
   int ForEachSavedTrack(F&& f);
