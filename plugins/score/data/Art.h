@@ -4,6 +4,7 @@
 
 #include <array>
 #include <list>
+#include <unordered_map>
 
 #include "platform/afx/List.h"
 #include "plugins/score/data/ScoreItem.h"
@@ -66,7 +67,7 @@ class CArt : public CObject {
 };
 
 // The document's groups by art number: 17 buckets, each newest first, which is also the
-// stored order.
+// stored order; an index beside them finds a number at once.
 class CArtMap {
  public:
   static constexpr UINT kBuckets = 17;
@@ -104,6 +105,7 @@ class CArtMap {
  private:
   static UINT Bucket(LONG art) { return (static_cast<UINT>(art) >> 4) % kBuckets; }
   std::array<std::list<CArt*>, kBuckets> m_buckets;
+  std::unordered_map<LONG, CArt*> m_index;
 };
 
 }  // namespace zep::score

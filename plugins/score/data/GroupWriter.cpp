@@ -133,6 +133,11 @@ int CScoreDoc::WriteBlockEvents(LONG art, POSITION track, POSITION block, const 
                                 LONG objectOffset) {
   CArt* group = FindArt(art);
   if (!group) return 0;
+  if (realBlock->IsEmpty()) return 1;
+  // The block's start, read once for all its events.
+  _MPBLOCKINFO info;
+  if (!GetBlock(track, block, &info, kBlockFilterAll)) return 0;
+  CoTaskMemFree(info.name);
   for (POSITION pos = realBlock->GetHeadPosition(); pos;) {
     const CEvnt* ev = realBlock->GetNext(pos);
     tagMPEVENT rec{};
@@ -145,7 +150,7 @@ int CScoreDoc::WriteBlockEvents(LONG art, POSITION track, POSITION block, const 
     if (m_bUserChange == 1) rec.flags |= kStateMarked;
     attach.art = art;
     POSITION handle = nullptr;
-    const int ok = InsertEventWithAttachment(track, block, &handle, &rec, attach);
+    const int ok = InsertAtBlockStart(track, block, info.start, &handle, &rec, attach);
     if (rec.kind & kDataKinds) CoTaskMemFree(rec.data);
     if (!ok) return 0;
     group->AddGeneratedEvent(handle);
@@ -155,17 +160,22 @@ int CScoreDoc::WriteBlockEvents(LONG art, POSITION track, POSITION block, const 
 
 int CScoreDoc::InsertEventWithAttachment(POSITION track, POSITION block, POSITION* outEvent,
                                          const tagMPEVENT* record, const ScoreAttachment& attach) {
-  if (!m_pEventList) return 0;
   _MPBLOCKINFO info;
-  if (!GetBlock(track, block, &info, kBlockFilterAll)) return 0;
+  if (!m_pEventList || !GetBlock(track, block, &info, kBlockFilterAll)) return 0;
   CoTaskMemFree(info.name);
+  return InsertAtBlockStart(track, block, info.start, outEvent, record, attach);
+}
+
+int CScoreDoc::InsertAtBlockStart(POSITION track, POSITION block, int64_t blockStart, POSITION* outEvent,
+                                  const tagMPEVENT* record, const ScoreAttachment& attach) {
+  if (!m_pEventList) return 0;
   ScoreBytes bytes;
   static_assert(sizeof bytes == sizeof attach);
   std::memcpy(&bytes, &attach, sizeof bytes);
   IMPScoreAttachment* object = CreateScoreAttachment(bytes);
   if (!object) return 0;
   tagMPEVENT rec = *record;
-  rec.time = rec.time - info.start < 0 ? 0 : rec.time - info.start;
+  rec.time = rec.time - blockStart < 0 ? 0 : rec.time - blockStart;
   rec.format = MPTIME_TICKS;
   rec.attach = object;  // the host takes this reference whatever it answers
   MPOBJECTID ids{track, block, nullptr};
@@ -180,9 +190,11 @@ int CScoreDoc::InsertEventWithAttachment(POSITION track, POSITION block, POSITIO
 int CScoreDoc::ReuseGroupEvents(LONG oldArt, POSITION track, POSITION block, CArt* newGroup, BOOL select) {
   CArt* old = FindArt(oldArt);
   if (m_nClientLevel <= 1 || !old || old->m_generated.IsEmpty()) return 0;
-  _MPBLOCKINFO info;
+  _MPBLOCKINFO info, target;
   if (!GetBlock(track, old->m_hostBlock, &info, kBlockFilterAll)) return 0;
   CoTaskMemFree(info.name);
+  if (!GetBlock(track, block, &target, kBlockFilterAll)) return 0;
+  CoTaskMemFree(target.name);
   const int64_t delta = int64_t{newGroup->m_groupTime} - old->m_groupTime;
   // Events inserted before a failing read are taken out again, so that the caller's
   // regeneration does not write the group twice.
@@ -201,7 +213,7 @@ int CScoreDoc::ReuseGroupEvents(LONG oldArt, POSITION track, POSITION block, CAr
     ScoreAttachment attach{};
     attach.art = newGroup->m_art;
     POSITION handle = nullptr;
-    const int ok = InsertEventWithAttachment(track, block, &handle, &rec, attach);
+    const int ok = InsertAtBlockStart(track, block, target.start, &handle, &rec, attach);
     ClearEventRecord(&rec);
     if (!ok) return undo();
     newGroup->AddGeneratedEvent(handle);

@@ -17,6 +17,7 @@ using namespace zep::score;
 namespace {
 
 constexpr ULONG kReadPiece = 64 * 1024;
+constexpr UINT kGrowBytes = 1024 * 1024;  // the archive buffer grows by whole megabytes
 
 // Runs `body` over an archive on `file`; false on any exception of the class library.
 template <class F>
@@ -105,7 +106,7 @@ void CScoreDoc::DropAfterSave(const std::vector<CTrack*>& saved) {
 
 HRESULT CScoreDoc::SaveToStream(IStream* stream) {
   if (!stream) return E_POINTER;
-  CMemFile file;
+  CMemFile file(kGrowBytes);
   std::vector<CTrack*> saved;
   // The whole archive is made before anything is written or dropped: a refused host call
   // leaves the stream untouched and the document as it was.

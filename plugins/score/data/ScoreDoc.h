@@ -150,6 +150,9 @@ class CScoreDoc : public zep::com::Object<IMPClient, IMPNotifySink, IScoreDataOb
   // the host took it.
   int InsertEventWithAttachment(POSITION track, POSITION block, POSITION* outEvent, const tagMPEVENT* record,
                                 const zep::score::ScoreAttachment& attach);
+  // The same for a block whose start the caller has read.
+  int InsertAtBlockStart(POSITION track, POSITION block, int64_t blockStart, POSITION* outEvent,
+                         const tagMPEVENT* record, const zep::score::ScoreAttachment& attach);
   // Copies the old group's events, moved to the new group's time, for a level-2 client; 0 (and
   // nothing left in the song) when the caller must regenerate instead.
   int ReuseGroupEvents(LONG oldArt, POSITION track, POSITION block, zep::score::CArt* newGroup, BOOL select);
