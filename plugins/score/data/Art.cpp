@@ -8,9 +8,7 @@ IMPLEMENT_SERIAL(CArt, CObject, VERSIONABLE_SCHEMA | 2)
 
 namespace {
 
-bool IsNoteKind(const CObject* o) {
-  return o->IsKindOf(RUNTIME_CLASS(CNote)) || o->IsKindOf(RUNTIME_CLASS(CGrace));
-}
+bool IsNoteKind(const CObject* o) { return IsNoteOrGrace(o); }
 
 }  // namespace
 

@@ -37,7 +37,7 @@ int CArtSettings::Rebuild(POSITION, POSITION, CArt* group, CScoreDoc*) {
   if (!group) return 0;
   for (POSITION pos = group->m_objects.GetHeadPosition(); pos;) {
     CScoreItem* o = group->m_objects.GetNext(pos);
-    if (o->m_recorded || !o->IsKindOf(RUNTIME_CLASS(CNote))) continue;
+    if (o->m_recorded || !IsNoteOrGrace(o)) continue;
     if (!PlainNote(static_cast<CNote*>(o))) return 0;
   }
   return 1;

@@ -51,7 +51,7 @@ void FreeDescData(tagEVNTDESC* desc) {
   }
 }
 
-bool IsNoteObject(const CScoreItem* o) { return o->IsKindOf(RUNTIME_CLASS(CNote)); }
+bool IsNoteObject(const CScoreItem* o) { return IsNoteOrGrace(o); }
 
 }  // namespace
 

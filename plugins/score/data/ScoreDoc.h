@@ -172,6 +172,13 @@ class CScoreDoc : public zep::com::Object<IMPClient, IMPNotifySink, IScoreDataOb
   LONG m_bPosted = 0;
 
   // ---- Commands: 1 for success, 0 for failure ----
+  int SetNoteAttributeOf(BYTE kind, DWORD value, DWORD value2);
+  int MakeNotesOf(POSITION track, POSITION block, BYTE lineCode, DWORD voice);
+  int AddGraceOf(POSITION track, POSITION block, const GRACEDATA& data);
+  int MergeEventsOf(BYTE kind, DWORD value, DWORD value2);
+  // A host event with its score attachment (art number -1 and zeros when it has none).
+  int ReadAttachedEvent(POSITION track, POSITION block, POSITION event, tagMPEVENT* rec,
+                        zep::score::ScoreAttachment* attach);
   int ReleaseGroupOf(LONG art, POSITION track);
   // State flag 4 set on (or cleared from) every event of the group; 0 for an unknown group.
   int MarkGroup(POSITION track, POSITION block, LONG art, BOOL mark);
@@ -234,6 +241,13 @@ class CScoreDoc : public zep::com::Object<IMPClient, IMPNotifySink, IScoreDataOb
    private:
     CScoreDoc* m_doc;
   };
+
+  // Plain targets one by one, then each group's targets together, until the list is empty.
+  template <class Plain, class Worker>
+  int ForEachTargetGroup(Plain&& plain, Worker&& worker);
+  int ConvertPlainNote(const zep::score::CEditTarget& target, BYTE kind, DWORD value, DWORD value2);
+  int AttributeWorker(zep::score::CEditTargetList& batch, BYTE kind, DWORD value, DWORD value2);
+  int MergeBatch(zep::score::CEditTargetList& batch, BYTE kind, DWORD value, DWORD value2);
 
   void AdmitTrack(const tagMPNOTIFY& n);
   void AdmitBlock(const tagMPNOTIFY& n);

@@ -184,10 +184,9 @@ STDMETHODIMP CScoreDoc::AddEditTarget(POSITION track, POSITION block, POSITION e
 
 // ---- IScoreData: commands ----
 
-STDMETHODIMP CScoreDoc::SetNoteAttribute(BYTE kind, DWORD, DWORD) {
+STDMETHODIMP CScoreDoc::SetNoteAttribute(BYTE kind, DWORD value, DWORD value2) {
   ZEP_SCORE_NEEDS_EDIT();
-  if (kind > 6) return E_FAIL;
-  return E_FAIL;
+  return Result(SetNoteAttributeOf(kind, value, value2));
 }
 
 STDMETHODIMP CScoreDoc::MakeGroup(BYTE slot, BYTE) {
@@ -196,9 +195,9 @@ STDMETHODIMP CScoreDoc::MakeGroup(BYTE slot, BYTE) {
   return E_FAIL;
 }
 
-STDMETHODIMP CScoreDoc::AddGrace(POSITION, POSITION, GRACEDATA) {
+STDMETHODIMP CScoreDoc::AddGrace(POSITION track, POSITION block, GRACEDATA grace) {
   EditOpenScope scope(this);
-  return E_FAIL;
+  return Result(AddGraceOf(track, block, grace));
 }
 
 STDMETHODIMP CScoreDoc::AddMark(POSITION, POSITION, SCOREMARKRECORD mark, const BYTE*) {
@@ -213,9 +212,9 @@ STDMETHODIMP CScoreDoc::SetMark(POSITION, POSITION, LONG, SCOREMARKRECORD mark, 
   return E_FAIL;
 }
 
-STDMETHODIMP CScoreDoc::MakeNotes(POSITION, POSITION, BYTE, DWORD) {
+STDMETHODIMP CScoreDoc::MakeNotes(POSITION track, POSITION block, BYTE lineCode, DWORD voice) {
   ZEP_SCORE_NEEDS_EDIT();
-  return E_FAIL;
+  return Result(MakeNotesOf(track, block, lineCode, voice));
 }
 
 STDMETHODIMP CScoreDoc::ClearTargetObjects() {
@@ -235,9 +234,9 @@ STDMETHODIMP CScoreDoc::UpdateObjects() {
   return E_FAIL;
 }
 
-STDMETHODIMP CScoreDoc::MergeEventsToNote(BYTE, DWORD, DWORD) {
+STDMETHODIMP CScoreDoc::MergeEventsToNote(BYTE kind, DWORD value, DWORD value2) {
   ZEP_SCORE_NEEDS_EDIT();
-  return E_FAIL;
+  return Result(MergeEventsOf(kind, value, value2));
 }
 
 STDMETHODIMP CScoreDoc::MakeGroupFromEvents(BYTE slot, BYTE) {
