@@ -62,6 +62,17 @@ int CScoreDoc::ReadAttachedEvent(POSITION track, POSITION block, POSITION event,
   return 1;
 }
 
+template <class Pred>
+void CScoreDoc::TakeTargets(CEditTargetList* batch, Pred&& take) {
+  for (POSITION pos = m_targets.GetHeadPosition(); pos;) {
+    const POSITION here = pos;
+    CEditTarget* t = m_targets.GetNext(pos);
+    if (!take(t)) continue;
+    m_targets.RemoveAt(here);
+    batch->Append(t);
+  }
+}
+
 template <class Plain, class Worker>
 int CScoreDoc::ForEachTargetGroup(Plain&& plain, Worker&& worker) {
   while (!m_targets.IsEmpty()) {
@@ -74,13 +85,7 @@ int CScoreDoc::ForEachTargetGroup(Plain&& plain, Worker&& worker) {
     }
     CEditTargetList batch;
     const LONG art = first->m_art;
-    for (POSITION pos = m_targets.GetHeadPosition(); pos;) {
-      const POSITION here = pos;
-      CEditTarget* t = m_targets.GetNext(pos);
-      if (t->m_art != art) continue;
-      m_targets.RemoveAt(here);
-      batch.Append(t);
-    }
+    TakeTargets(&batch, [art](const CEditTarget* t) { return t->m_art == art; });
     if (!worker(batch)) return 0;
   }
   return 1;
@@ -294,13 +299,7 @@ int CScoreDoc::MergeEventsOf(BYTE kind, DWORD value, DWORD value2) {
   while (!m_targets.IsEmpty()) {
     CEditTargetList batch;
     const POSITION trackHandle = m_targets.First()->m_track;
-    for (POSITION pos = m_targets.GetHeadPosition(); pos;) {
-      const POSITION here = pos;
-      CEditTarget* t = m_targets.GetNext(pos);
-      if (t->m_track != trackHandle) continue;
-      m_targets.RemoveAt(here);
-      batch.Append(t);
-    }
+    TakeTargets(&batch, [trackHandle](const CEditTarget* t) { return t->m_track == trackHandle; });
     if (!MergeBatch(batch, kind, value, value2)) return 0;
   }
   return 1;

@@ -242,6 +242,9 @@ class CScoreDoc : public zep::com::Object<IMPClient, IMPNotifySink, IScoreDataOb
     CScoreDoc* m_doc;
   };
 
+  // Moves the targets `take` accepts, in list order, into the batch.
+  template <class Pred>
+  void TakeTargets(zep::score::CEditTargetList* batch, Pred&& take);
   // Plain targets one by one, then each group's targets together, until the list is empty.
   template <class Plain, class Worker>
   int ForEachTargetGroup(Plain&& plain, Worker&& worker);
