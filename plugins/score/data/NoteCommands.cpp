@@ -4,6 +4,7 @@
 
 #include "plugins/score/data/Records.h"
 #include "plugins/score/data/ScoreDoc.h"
+#include "plugins/score/data/SongWalk.h"
 #include "plugins/score/data/Track.h"
 
 using namespace zep::score;
@@ -59,35 +60,6 @@ int CScoreDoc::ReadAttachedEvent(POSITION track, POSITION block, POSITION event,
   attach->art = -1;
   if (!GetEvent(track, block, event, rec, kEventFilterWithAttachment)) return 0;
   ReadScoreAttachment(rec, reinterpret_cast<BYTE*>(attach));
-  return 1;
-}
-
-template <class Pred>
-void CScoreDoc::TakeTargets(CEditTargetList* batch, Pred&& take) {
-  for (POSITION pos = m_targets.GetHeadPosition(); pos;) {
-    const POSITION here = pos;
-    CEditTarget* t = m_targets.GetNext(pos);
-    if (!take(t)) continue;
-    m_targets.RemoveAt(here);
-    batch->Append(t);
-  }
-}
-
-template <class Plain, class Worker>
-int CScoreDoc::ForEachTargetGroup(Plain&& plain, Worker&& worker) {
-  while (!m_targets.IsEmpty()) {
-    CEditTarget* first = m_targets.First();
-    if (first->m_art == -1) {
-      const int ok = plain(first);
-      m_targets.DeleteAt(m_targets.GetHeadPosition());
-      if (!ok) return 0;
-      continue;
-    }
-    CEditTargetList batch;
-    const LONG art = first->m_art;
-    TakeTargets(&batch, [art](const CEditTarget* t) { return t->m_art == art; });
-    if (!worker(batch)) return 0;
-  }
   return 1;
 }
 

@@ -176,6 +176,11 @@ class CScoreDoc : public zep::com::Object<IMPClient, IMPNotifySink, IScoreDataOb
   int MakeNotesOf(POSITION track, POSITION block, BYTE lineCode, DWORD voice);
   int AddGraceOf(POSITION track, POSITION block, const GRACEDATA& data);
   int MergeEventsOf(BYTE kind, DWORD value, DWORD value2);
+  int ClearTargetObjectsOf();
+  int SetObjectFieldOf(BYTE selector, DWORD value);
+  int SetObjectChannelsOf();
+  // Whole groups and mark groups only: a group with only some objects targeted answers 0.
+  int DissolveOf();
   // A host event with its score attachment (art number -1 and zeros when it has none).
   int ReadAttachedEvent(POSITION track, POSITION block, POSITION event, tagMPEVENT* rec,
                         zep::score::ScoreAttachment* attach);
@@ -251,6 +256,18 @@ class CScoreDoc : public zep::com::Object<IMPClient, IMPNotifySink, IScoreDataOb
   int ConvertPlainNote(const zep::score::CEditTarget& target, BYTE kind, DWORD value, DWORD value2);
   int AttributeWorker(zep::score::CEditTargetList& batch, BYTE kind, DWORD value, DWORD value2);
   int MergeBatch(zep::score::CEditTargetList& batch, BYTE kind, DWORD value, DWORD value2);
+
+  zep::score::CArt* SuccessorOf(zep::score::CArt* old, POSITION track, POSITION block);
+  void SwapListed(zep::score::CTrack* track, zep::score::CArt* old, zep::score::CArt* succ);
+  void FireReplace(POSITION track, const zep::score::CArt* old, const zep::score::CArt* succ);
+  void DropPlainTargets();
+  int ClearPlainTarget(const zep::score::CEditTarget& target);
+  int ClearWorker(zep::score::CEditTargetList& batch);
+  int FinishCleared(POSITION track, POSITION block, zep::score::CTrack* score, zep::score::CArt* old,
+                    zep::score::CArt* temp);
+  static void DropLoneLineNumbers(zep::score::CArt* group);
+  int WritePlainNote(POSITION track, POSITION block, LONG blockStart, LONG songTime, BYTE key, BYTE velocity,
+                     DWORD length, DWORD channel);
 
   void AdmitTrack(const tagMPNOTIFY& n);
   void AdmitBlock(const tagMPNOTIFY& n);

@@ -219,7 +219,7 @@ STDMETHODIMP CScoreDoc::MakeNotes(POSITION track, POSITION block, BYTE lineCode,
 
 STDMETHODIMP CScoreDoc::ClearTargetObjects() {
   ZEP_SCORE_NEEDS_EDIT();
-  return E_FAIL;
+  return Result(ClearTargetObjectsOf());
 }
 
 STDMETHODIMP CScoreDoc::ReleaseGroup(LONG art, POSITION track) { return Result(ReleaseGroupOf(art, track)); }
@@ -260,20 +260,19 @@ STDMETHODIMP CScoreDoc::ScoreArticulation(POSITION track, POSITION block, POSITI
   return S_OK;
 }
 
-STDMETHODIMP CScoreDoc::SetObjectField(BYTE selector, DWORD) {
+STDMETHODIMP CScoreDoc::SetObjectField(BYTE selector, DWORD value) {
   ZEP_SCORE_NEEDS_EDIT();
-  if (selector > 2) return E_FAIL;
-  return E_FAIL;
+  return Result(SetObjectFieldOf(selector, value));
 }
 
 STDMETHODIMP CScoreDoc::SetObjectChannels() {
   ZEP_SCORE_NEEDS_EDIT();
-  return E_FAIL;
+  return Result(SetObjectChannelsOf());
 }
 
 STDMETHODIMP CScoreDoc::Dissolve() {
   ZEP_SCORE_NEEDS_EDIT();
-  return E_FAIL;
+  return Result(DissolveOf());
 }
 
 STDMETHODIMP CScoreDoc::WriteTransferStorage(IStorage*, LONG, const char*, DWORD, DWORD) {

@@ -1,4 +1,5 @@
-// Walks of the host song shared by the archive and the notification pass.
+// Walks shared by the score operations: of the host song (the archive, the notification pass)
+// and of the client's target list (the commands).
 #pragma once
 
 #include "plugins/score/data/ScoreDoc.h"
@@ -30,4 +31,33 @@ inline int CScoreDoc::ForEachBlock(POSITION track, F&& f) {
     if (!next) return 1;
     if (!GetNextBlock(track, &block, &info, &next, zep::score::kBlockFilterAll)) return 0;
   }
+}
+
+template <class Pred>
+inline void CScoreDoc::TakeTargets(zep::score::CEditTargetList* batch, Pred&& take) {
+  for (POSITION pos = m_targets.GetHeadPosition(); pos;) {
+    const POSITION here = pos;
+    zep::score::CEditTarget* t = m_targets.GetNext(pos);
+    if (!take(t)) continue;
+    m_targets.RemoveAt(here);
+    batch->Append(t);
+  }
+}
+
+template <class Plain, class Worker>
+inline int CScoreDoc::ForEachTargetGroup(Plain&& plain, Worker&& worker) {
+  while (!m_targets.IsEmpty()) {
+    zep::score::CEditTarget* first = m_targets.First();
+    if (first->m_art == -1) {
+      const int ok = plain(first);
+      m_targets.DeleteAt(m_targets.GetHeadPosition());
+      if (!ok) return 0;
+      continue;
+    }
+    zep::score::CEditTargetList batch;
+    const LONG art = first->m_art;
+    TakeTargets(&batch, [art](const zep::score::CEditTarget* t) { return t->m_art == art; });
+    if (!worker(batch)) return 0;
+  }
+  return 1;
 }
