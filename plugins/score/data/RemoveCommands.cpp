@@ -57,17 +57,23 @@ void CScoreDoc::DropPlainTargets() {
   }
 }
 
-// ---- SetObjectField, SetObjectChannels ----
-
-int CScoreDoc::SetObjectFieldOf(BYTE selector, DWORD value) {
-  if (selector > 2) return 0;
+template <class Worker>
+int CScoreDoc::ForEachGroupBatch(Worker&& worker) {
   DropPlainTargets();
   return ForEachTargetGroup([](CEditTarget*) { return 1; }, [&](CEditTargetList& batch) {
     const CEditTarget* first = batch.First();
     CArt* old = FindArt(first->m_art);
+    if (!old) return 1;  // skipped
     CTrack* track = FindTrack(first->m_track);
-    if (!old) return 1;
-    if (!track) return 0;
+    return track ? worker(batch, first, old, track) : 0;
+  });
+}
+
+// ---- SetObjectField, SetObjectChannels ----
+
+int CScoreDoc::SetObjectFieldOf(BYTE selector, DWORD value) {
+  if (selector > 2) return 0;
+  return ForEachGroupBatch([&](CEditTargetList& batch, const CEditTarget* first, CArt* old, CTrack* track) {
     CArt* succ = SuccessorOf(old, first->m_track, first->m_block);
     if (!succ) return 0;
     for (POSITION p = batch.GetHeadPosition(); p;) {
@@ -87,13 +93,8 @@ int CScoreDoc::SetObjectFieldOf(BYTE selector, DWORD value) {
 }
 
 int CScoreDoc::SetObjectChannelsOf() {
-  DropPlainTargets();
-  return ForEachTargetGroup([](CEditTarget*) { return 1; }, [&](CEditTargetList& batch) {
-    const CEditTarget* first = batch.First();
-    CArt* old = FindArt(first->m_art);
-    CTrack* track = FindTrack(first->m_track);
-    if (!old || old->IsMarkGroup()) return 1;
-    if (!track) return 0;
+  return ForEachGroupBatch([&](CEditTargetList& batch, const CEditTarget* first, CArt* old, CTrack* track) {
+    if (old->IsMarkGroup()) return 1;
     CArt* succ = SuccessorOf(old, first->m_track, first->m_block);
     if (!succ) return 0;
     for (POSITION p = batch.GetHeadPosition(); p;) {
@@ -245,13 +246,7 @@ int CScoreDoc::WritePlainNote(POSITION track, POSITION block, LONG blockStart, L
 // ---- Dissolve ----
 
 int CScoreDoc::DissolveOf() {
-  DropPlainTargets();
-  return ForEachTargetGroup([](CEditTarget*) { return 1; }, [&](CEditTargetList& batch) {
-    const CEditTarget* first = batch.First();
-    CArt* old = FindArt(first->m_art);
-    CTrack* track = FindTrack(first->m_track);
-    if (!old) return 1;
-    if (!track) return 0;
+  return ForEachGroupBatch([&](CEditTargetList& batch, const CEditTarget* first, CArt* old, CTrack* track) {
     std::set<LONG> targeted;
     for (POSITION p = batch.GetHeadPosition(); p;) targeted.insert(batch.GetNext(p)->m_index);
     if (!old->IsMarkGroup() && static_cast<INT_PTR>(targeted.size()) < old->m_objects.GetCount()) return 0;

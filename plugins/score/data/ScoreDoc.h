@@ -261,6 +261,9 @@ class CScoreDoc : public zep::com::Object<IMPClient, IMPNotifySink, IScoreDataOb
   void SwapListed(zep::score::CTrack* track, zep::score::CArt* old, zep::score::CArt* succ);
   void FireReplace(POSITION track, const zep::score::CArt* old, const zep::score::CArt* succ);
   void DropPlainTargets();
+  // Plain targets dropped, then worker(batch, first target, group, score track) per known group.
+  template <class Worker>
+  int ForEachGroupBatch(Worker&& worker);
   int ClearPlainTarget(const zep::score::CEditTarget& target);
   int ClearWorker(zep::score::CEditTargetList& batch);
   int FinishCleared(POSITION track, POSITION block, zep::score::CTrack* score, zep::score::CArt* old,

@@ -5,18 +5,11 @@
 namespace zep::score::test {
 namespace {
 
-class NoteCommands : public ScoreWriteTest {
+class NoteCommands : public ScoreCommandTest {
  protected:
   void SetUp() override {
-    ScoreWriteTest::SetUp();
-    m_score = Connected();
-    m_conn = std::make_unique<Connection>(m_score);
-    ASSERT_EQ(m_score->QueryInterface(IID_IScoreData, m_data.out()), S_OK);
+    ScoreCommandTest::SetUp();
     Listen(m_score);
-  }
-  void TearDown() override {
-    m_conn.reset();
-    ScoreWriteTest::TearDown();
   }
   static NOTEDATA Note(LONG time, BYTE pitch, DWORD length = 100) {
     NOTEDATA n{};
@@ -43,30 +36,15 @@ class NoteCommands : public ScoreWriteTest {
     m_doc->EndUndo(TRUE);
     return e;
   }
-  // Runs a command inside the client's edit and the host edit the staff window holds.
-  template <class F>
-  HRESULT Command(F&& f) {
-    EXPECT_EQ(m_data->BeginEdit(), S_OK);
-    EXPECT_EQ(m_score->BeginHostEdit(u"Staff"), 1);
-    const HRESULT hr = f();
-    m_score->EndHostEdit(TRUE);
-    EXPECT_EQ(m_data->EndEdit(), S_OK);
-    return hr;
-  }
-  CArt* LastGroup() { return m_score->FindArt(m_score->m_nNextArt - 1); }
-
-  CScoreDoc* m_score = nullptr;
-  std::unique_ptr<Connection> m_conn;
-  Ref<IScoreData> m_data;
 };
 
 TEST_F(NoteCommands, MakeNotesGroupsTheTargetsFromTheEarliest) {
-  ASSERT_EQ(Command([&] {
+  ASSERT_EQ(StaffCommand([&] {
               for (LONG t : {2480, 2240, 2960}) EXPECT_EQ(m_data->AddEditTarget(m_midi, m_block, nullptr, 0, 0, Note(t, 61)), S_OK);
               return m_data->MakeNotes(m_midi, m_block, 3, 2);
             }),
             S_OK);
-  CArt* g = LastGroup();
+  CArt* g = Newest();
   ASSERT_NE(g, nullptr);
   EXPECT_EQ(g->m_groupTime, 2240);
   ASSERT_EQ(g->m_objects.GetCount(), 3);
@@ -95,12 +73,12 @@ TEST_F(NoteCommands, ASpellingReachesTheUntouchedTiePartners) {
   ASSERT_EQ(Write(m_score, m_midi, m_block, g), 1);
   m_log->m_entries.clear();
   NOTEDATA target = Note(2000, 62);
-  ASSERT_EQ(Command([&] {
+  ASSERT_EQ(StaffCommand([&] {
               EXPECT_EQ(m_data->AddEditTarget(m_midi, m_block, nullptr, g->m_art, 0, target), S_OK);
               return m_data->SetNoteAttribute(1, 2, 0);  // Db
             }),
             S_OK);
-  CArt* succ = LastGroup();
+  CArt* succ = Newest();
   ASSERT_NE(succ, g);
   EXPECT_EQ(g->m_live, 0);
   for (int i = 0; i < 2; ++i) {
@@ -121,12 +99,12 @@ TEST_F(NoteCommands, ASpellingReachesTheUntouchedTiePartners) {
 TEST_F(NoteCommands, PlainNotesBecomeScoreNotes) {
   const POSITION accented = PlainNote(100, 66);
   const POSITION kept = PlainNote(500, 70, 30);
-  ASSERT_EQ(Command([&] {
+  ASSERT_EQ(StaffCommand([&] {
               EXPECT_EQ(m_data->AddEditTarget(m_midi, m_block, accented, -1, -1, Note(0, 66)), S_OK);
               return m_data->SetNoteAttribute(4, 3, 0);
             }),
             S_OK);
-  CArt* g = LastGroup();
+  CArt* g = Newest();
   ASSERT_NE(g, nullptr);
   const auto* n = static_cast<CNote*>(g->GetItem(0));
   EXPECT_EQ(n->m_accent, 3);
@@ -138,12 +116,12 @@ TEST_F(NoteCommands, PlainNotesBecomeScoreNotes) {
   EXPECT_EQ(events[0], (SongNote{2020, MPEVENT_NOTE, 66, 77, 4, g->m_art}));  // regenerated
 
   // Code 6 keeps the recorded event as the performance: no regeneration.
-  ASSERT_EQ(Command([&] {
+  ASSERT_EQ(StaffCommand([&] {
               EXPECT_EQ(m_data->AddEditTarget(m_midi, m_block, kept, -1, -1, Note(0, 70)), S_OK);
               return m_data->SetNoteAttribute(6, 9, 0);
             }),
             S_OK);
-  CArt* k = LastGroup();
+  CArt* k = Newest();
   ASSERT_NE(k, g);
   const auto* kn = static_cast<CNote*>(k->GetItem(0));
   EXPECT_EQ(kn->m_code6, 9);
@@ -154,25 +132,25 @@ TEST_F(NoteCommands, PlainNotesBecomeScoreNotes) {
   EXPECT_EQ(events[1], (SongNote{2420, MPEVENT_NOTE, 70, 77, 4, k->m_art}));
   // Events already in a group, and other kinds, are consumed unchanged.
   const POSITION grouped = k->m_generated.GetHead();
-  ASSERT_EQ(Command([&] {
+  ASSERT_EQ(StaffCommand([&] {
               EXPECT_EQ(m_data->AddEditTarget(m_midi, m_block, grouped, -1, -1, Note(0, 70)), S_OK);
               return m_data->SetNoteAttribute(3, 1, 0);
             }),
             S_OK);
-  EXPECT_EQ(LastGroup(), k);
+  EXPECT_EQ(Newest(), k);
   EXPECT_EQ(m_data->SetNoteAttribute(7, 0, 0), E_FAIL);  // outside the edit as well
 }
 
 TEST_F(NoteCommands, MergingKeepsTheRecordedNotesAsOnePerformance) {
   const POSITION a = PlainNote(0, 60, 100);
   const POSITION b = PlainNote(300, 64, 200);
-  ASSERT_EQ(Command([&] {
+  ASSERT_EQ(StaffCommand([&] {
               EXPECT_EQ(m_data->AddEditTarget(m_midi, m_block, a, -1, -1, Note(0, 60)), S_OK);
               EXPECT_EQ(m_data->AddEditTarget(m_midi, m_block, b, -1, -1, Note(0, 64)), S_OK);
               return m_data->MergeEventsToNote(5, 0x45, 0);
             }),
             S_OK);
-  CArt* g = LastGroup();
+  CArt* g = Newest();
   ASSERT_NE(g, nullptr);
   ASSERT_EQ(g->m_objects.GetCount(), 1);
   const auto* n = static_cast<CNote*>(g->GetItem(0));
@@ -200,7 +178,7 @@ TEST_F(NoteCommands, AGraceNoteSoundsAtItsTime) {
   EXPECT_EQ(m_data->AddGrace(m_midi, m_block, grace), S_OK);
   EXPECT_EQ(Song().EventList()->EndEdit(TRUE), S_OK);
   EXPECT_FALSE(m_score->editOpen);
-  CArt* g = LastGroup();
+  CArt* g = Newest();
   ASSERT_NE(g, nullptr);
   EXPECT_TRUE(g->GetItem(0)->IsKindOf(RUNTIME_CLASS(CGrace)));
   EXPECT_EQ(g->m_groupTime, 3000);

@@ -5,20 +5,9 @@
 namespace zep::score::test {
 namespace {
 
-class RemoveCommands : public ScoreWriteTest {
+class RemoveCommands : public ScoreCommandTest {
  protected:
-  void SetUp() override {
-    ScoreWriteTest::SetUp();
-    m_score = Connected();
-    m_conn = std::make_unique<Connection>(m_score);
-    ASSERT_EQ(m_score->QueryInterface(IID_IScoreData, m_data.out()), S_OK);
-  }
-  void TearDown() override {
-    m_conn.reset();
-    ScoreWriteTest::TearDown();
-  }
-  // A command with its targets (art, index, mode, request flags, channel) inside the client's
-  // edit and the host edit the staff window holds.
+  // A command with its targets (art, index, mode, request flags, channel).
   struct Target {
     LONG art;
     LONG index;
@@ -29,31 +18,23 @@ class RemoveCommands : public ScoreWriteTest {
   };
   template <class F>
   HRESULT Command(std::initializer_list<Target> targets, F&& f) {
-    EXPECT_EQ(m_data->BeginEdit(), S_OK);
-    EXPECT_EQ(Song().EventList()->BeginEdit(1, u"Staff"), S_OK);
-    for (const Target& t : targets) {
-      NOTEDATA n{};
-      n.lineId = -1;
-      n.mode = t.mode;
-      n.requestFlags = t.flags;
-      n.channel = t.channel;
-      EXPECT_EQ(m_data->AddEditTarget(m_midi, m_block, t.event, t.art, t.index, n), S_OK);
-    }
-    const HRESULT hr = f();
-    EXPECT_EQ(Song().EventList()->EndEdit(TRUE), S_OK);
-    EXPECT_EQ(m_data->EndEdit(), S_OK);
-    return hr;
+    return StaffCommand([&] {
+      for (const Target& t : targets) {
+        NOTEDATA n{};
+        n.lineId = -1;
+        n.mode = t.mode;
+        n.requestFlags = t.flags;
+        n.channel = t.channel;
+        EXPECT_EQ(m_data->AddEditTarget(m_midi, m_block, t.event, t.art, t.index, n), S_OK);
+      }
+      return f();
+    });
   }
   CArt* Written(LONG time, std::initializer_list<NoteSpec> notes) {
     CArt* g = NoteGroup(m_score, m_midi, m_block, time, notes);
     EXPECT_EQ(Write(m_score, m_midi, m_block, g), 1);
     return g;
   }
-  CArt* Newest() { return m_score->FindArt(m_score->m_nNextArt - 1); }
-
-  CScoreDoc* m_score = nullptr;
-  std::unique_ptr<Connection> m_conn;
-  Ref<IScoreData> m_data;
 };
 
 TEST_F(RemoveCommands, DissolvingWholeGroupsLeavesPlainEventsWithoutMarkers) {

@@ -8,31 +8,14 @@
 namespace zep::score::test {
 namespace {
 
-class ScoreInterfaces : public ScoreWriteTest {
+class ScoreInterfaces : public ScoreCommandTest {
  protected:
-  void SetUp() override {
-    ScoreWriteTest::SetUp();
-    m_score = Connected();
-    m_conn = new Connection(m_score);
-    ASSERT_EQ(m_score->QueryInterface(IID_IScoreData, m_data.out()), S_OK);
-    ASSERT_EQ(m_score->QueryInterface(IID_IScoreData2, m_data2.out()), S_OK);
-  }
-  void TearDown() override {
-    delete m_conn;
-    m_conn = nullptr;
-    ScoreWriteTest::TearDown();
-  }
   CScoreDoc* Score() { return m_score; }
   CArt* Written(LONG time, std::initializer_list<NoteSpec> notes) {
     CArt* g = NoteGroup(Score(), m_midi, m_block, time, notes);
     EXPECT_EQ(Write(Score(), m_midi, m_block, g), 1);
     return g;
   }
-
-  CScoreDoc* m_score = nullptr;
-  Connection* m_conn = nullptr;
-  Ref<IScoreData> m_data;
-  Ref<IScoreData2> m_data2;
 };
 
 TEST_F(ScoreInterfaces, TheEditBracketAndItsTargets) {

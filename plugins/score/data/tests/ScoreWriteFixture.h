@@ -2,6 +2,7 @@
 // the song's events read back with their score attachments.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "plugins/score/data/Track.h"
@@ -131,6 +132,39 @@ class ScoreWriteTest : public ScoreHostTest {
   HeardLog* m_log = nullptr;
   IConnectionPoint* m_points[2] = {};
   DWORD m_cookies[2] = {};
+};
+
+// A connected score object driven through the staff window's interfaces.
+class ScoreCommandTest : public ScoreWriteTest {
+ protected:
+  void SetUp() override {
+    ScoreWriteTest::SetUp();
+    m_score = Connected();
+    m_conn = std::make_unique<Connection>(m_score);
+    ASSERT_EQ(m_score->QueryInterface(IID_IScoreData, m_data.out()), S_OK);
+    ASSERT_EQ(m_score->QueryInterface(IID_IScoreData2, m_data2.out()), S_OK);
+  }
+  void TearDown() override {
+    m_conn.reset();
+    ScoreWriteTest::TearDown();
+  }
+  // Runs a command inside the client's edit and the host edit the staff window holds itself.
+  template <class F>
+  HRESULT StaffCommand(F&& f) {
+    EXPECT_EQ(m_data->BeginEdit(), S_OK);
+    EXPECT_EQ(Song().EventList()->BeginEdit(1, u"Staff"), S_OK);
+    const HRESULT hr = f();
+    EXPECT_EQ(Song().EventList()->EndEdit(TRUE), S_OK);
+    EXPECT_EQ(m_data->EndEdit(), S_OK);
+    return hr;
+  }
+  // The group made last.
+  CArt* Newest() { return m_score->FindArt(m_score->m_nNextArt - 1); }
+
+  CScoreDoc* m_score = nullptr;
+  std::unique_ptr<Connection> m_conn;
+  Ref<IScoreData> m_data;
+  Ref<IScoreData2> m_data2;
 };
 
 }  // namespace zep::score::test
