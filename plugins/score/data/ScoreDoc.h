@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <list>
 #include <map>
 #include <string>
 #include <vector>
@@ -181,6 +182,13 @@ class CScoreDoc : public zep::com::Object<IMPClient, IMPNotifySink, IScoreDataOb
   int SetObjectChannelsOf();
   // Whole groups and mark groups only: a group with only some objects targeted answers 0.
   int DissolveOf();
+  // The transfer storage: the targets' groups and plain events written into a new sub-storage;
+  // the paste of one into a block. 1 for success.
+  int WriteTransfer(IStorage* parent, LONG baseTime, const char* name, DWORD header1, DWORD header2,
+                    LONG lengthOverride, LONG velocityOverride);
+  int HasTransfer(IStorage* parent, const char* name);
+  int ReadTransfer(IStorage* storage, POSITION track, POSITION block, LONG baseTime, const char* name,
+                   LONG targetPitch);
   // A host event with its score attachment (art number -1 and zeros when it has none).
   int ReadAttachedEvent(POSITION track, POSITION block, POSITION event, tagMPEVENT* rec,
                         zep::score::ScoreAttachment* attach);
@@ -271,6 +279,14 @@ class CScoreDoc : public zep::com::Object<IMPClient, IMPNotifySink, IScoreDataOb
   static void DropLoneLineNumbers(zep::score::CArt* group);
   int WritePlainNote(POSITION track, POSITION block, LONG blockStart, LONG songTime, BYTE key, BYTE velocity,
                      DWORD length, DWORD channel);
+
+  int GatherGroup(zep::score::CEditTargetList& batch, LONG lengthOverride, LONG velocityOverride,
+                  std::vector<std::unique_ptr<zep::score::CArt>>* groups, std::list<tagMPEVENT>* events);
+  void FillTransferEvents(POSITION track, const zep::score::CArt& source, zep::score::CArt* copy);
+  int GatherEvent(const zep::score::CEditTarget& target, LONG lengthOverride, LONG velocityOverride,
+                  std::list<tagMPEVENT>* events);
+  int ReadScoreEvents(CArchive& ar, POSITION track, POSITION block, LONG baseTime, LONG targetPitch);
+  int ReadMidiEvents(CArchive& ar, POSITION track, POSITION block, LONG baseTime, LONG targetPitch);
 
   void AdmitTrack(const tagMPNOTIFY& n);
   void AdmitBlock(const tagMPNOTIFY& n);

@@ -275,24 +275,29 @@ STDMETHODIMP CScoreDoc::Dissolve() {
   return Result(DissolveOf());
 }
 
-STDMETHODIMP CScoreDoc::WriteTransferStorage(IStorage*, LONG, const char*, DWORD, DWORD) {
+STDMETHODIMP CScoreDoc::WriteTransferStorage(IStorage* parent, LONG baseTime, const char* name, DWORD header1,
+                                             DWORD header2) {
   ZEP_SCORE_NEEDS_EDIT();
-  return E_FAIL;
+  return Result(WriteTransfer(parent, baseTime, name, header1, header2, -1, -1));
 }
 
 STDMETHODIMP CScoreDoc::HasTransferStorage(IStorage* parent, const char* name) {
-  if (!parent || !name) return E_FAIL;
-  return E_FAIL;
+  return Result(HasTransfer(parent, name));
 }
 
-STDMETHODIMP CScoreDoc::ReadTransferStorage(IStorage*, POSITION, POSITION, LONG, const char*, LONG) {
+STDMETHODIMP CScoreDoc::ReadTransferStorage(IStorage* storage, POSITION track, POSITION block, LONG baseTime,
+                                            const char* name, LONG targetPitch) {
   EditOpenScope scope(this);
-  return E_FAIL;
+  m_bUserChange = 0;
+  const int ok = ReadTransfer(storage, track, block, baseTime, name, targetPitch);
+  m_bUserChange = 1;
+  return Result(ok);
 }
 
-STDMETHODIMP CScoreDoc::WriteTransferStorageEx(IStorage*, LONG, const char*, DWORD, DWORD, LONG, LONG) {
+STDMETHODIMP CScoreDoc::WriteTransferStorageEx(IStorage* parent, LONG baseTime, const char* name, DWORD header1,
+                                               DWORD header2, LONG lengthOverride, LONG velocityOverride) {
   ZEP_SCORE_NEEDS_EDIT();
-  return E_FAIL;
+  return Result(WriteTransfer(parent, baseTime, name, header1, header2, lengthOverride, velocityOverride));
 }
 
 STDMETHODIMP CScoreDoc::MarkGroupEvents(POSITION track, POSITION block, LONG art) {
@@ -341,7 +346,9 @@ STDMETHODIMP CScoreDoc::Score2Part::MarkGroupEventsNotify(POSITION track, POSITI
 
 STDMETHODIMP CScoreDoc::Score2Part::ReadTransferStorageUser(IStorage* storage, POSITION track, POSITION block,
                                                             LONG baseTime, const char* name, LONG targetPitch) {
-  return m_doc->ReadTransferStorage(storage, track, block, baseTime, name, targetPitch);
+  EditOpenScope scope(m_doc);
+  m_doc->m_bUserChange = 1;
+  return Result(m_doc->ReadTransfer(storage, track, block, baseTime, name, targetPitch));
 }
 
 STDMETHODIMP CScoreDoc::Score2Part::GetNextArtNumber(int* out) {
