@@ -182,6 +182,10 @@ class CScoreDoc : public zep::com::Object<IMPClient, IMPNotifySink, IScoreDataOb
   int SetObjectChannelsOf();
   // Whole groups and mark groups only: a group with only some objects targeted answers 0.
   int DissolveOf();
+  // Marks; the record's text is taken over (kept by the caller for a tempo change's SetMark).
+  int AddMarkOf(POSITION track, POSITION block, SCOREMARKRECORD* record, const BYTE* extra);
+  int SetMarkOf(POSITION track, POSITION block, LONG art, SCOREMARKRECORD* record, const BYTE* extra);
+  int MakeMarkFromEventsOf(SCOREMARKRECORD* record, const BYTE* extra);
   // The transfer storage: the targets' groups and plain events written into a new sub-storage;
   // the paste of one into a block. 1 for success.
   int WriteTransfer(IStorage* parent, LONG baseTime, const char* name, DWORD header1, DWORD header2,
@@ -287,6 +291,8 @@ class CScoreDoc : public zep::com::Object<IMPClient, IMPNotifySink, IScoreDataOb
                   std::list<tagMPEVENT>* events);
   int ReadScoreEvents(CArchive& ar, POSITION track, POSITION block, LONG baseTime, LONG targetPitch);
   int ReadMidiEvents(CArchive& ar, POSITION track, POSITION block, LONG baseTime, LONG targetPitch);
+
+  int WriteMarkGroup(POSITION track, POSITION block, zep::score::CArt* group, BYTE kind);
 
   void AdmitTrack(const tagMPNOTIFY& n);
   void AdmitBlock(const tagMPNOTIFY& n);

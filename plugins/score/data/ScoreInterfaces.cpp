@@ -200,16 +200,14 @@ STDMETHODIMP CScoreDoc::AddGrace(POSITION track, POSITION block, GRACEDATA grace
   return Result(AddGraceOf(track, block, grace));
 }
 
-STDMETHODIMP CScoreDoc::AddMark(POSITION, POSITION, SCOREMARKRECORD mark, const BYTE*) {
-  CoTaskMemFree(mark.text);  // the receiver frees the record's text
+STDMETHODIMP CScoreDoc::AddMark(POSITION track, POSITION block, SCOREMARKRECORD mark, const BYTE* extra) {
   EditOpenScope scope(this);
-  return E_FAIL;
+  return Result(AddMarkOf(track, block, &mark, extra));
 }
 
-STDMETHODIMP CScoreDoc::SetMark(POSITION, POSITION, LONG, SCOREMARKRECORD mark, const BYTE*) {
-  CoTaskMemFree(mark.text);
+STDMETHODIMP CScoreDoc::SetMark(POSITION track, POSITION block, LONG art, SCOREMARKRECORD mark, const BYTE* extra) {
   EditOpenScope scope(this);
-  return E_FAIL;
+  return Result(SetMarkOf(track, block, art, &mark, extra));
 }
 
 STDMETHODIMP CScoreDoc::MakeNotes(POSITION track, POSITION block, BYTE lineCode, DWORD voice) {
@@ -245,10 +243,12 @@ STDMETHODIMP CScoreDoc::MakeGroupFromEvents(BYTE slot, BYTE) {
   return E_FAIL;
 }
 
-STDMETHODIMP CScoreDoc::MakeMarkFromEvents(SCOREMARKRECORD mark, const BYTE*) {
-  CoTaskMemFree(mark.text);
-  ZEP_SCORE_NEEDS_EDIT();
-  return E_FAIL;
+STDMETHODIMP CScoreDoc::MakeMarkFromEvents(SCOREMARKRECORD mark, const BYTE* extra) {
+  if (!m_bClientEdit) {
+    CoTaskMemFree(mark.text);  // the receiver frees the record's text
+    return E_FAIL;
+  }
+  return Result(MakeMarkFromEventsOf(&mark, extra));
 }
 
 STDMETHODIMP CScoreDoc::ScoreArticulation(POSITION track, POSITION block, POSITION event, LONG art, LONG index,
