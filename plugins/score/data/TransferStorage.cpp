@@ -14,6 +14,7 @@
 #include "plugins/score/data/ScoreDoc.h"
 #include "plugins/score/data/SongWalk.h"
 #include "plugins/score/data/Track.h"
+#include "plugins/score/data/TransferForm.h"
 
 using namespace zep::score;
 
@@ -28,80 +29,6 @@ const char16_t kMidiStream[] = u"Midi Event";
 const OLECHAR* Wide(const char16_t* s) { return reinterpret_cast<const OLECHAR*>(s); }
 
 void FreeRecord(tagMPEVENT* r) { CScoreDoc::ClearEventRecord(r); }
-
-void StoreEvent(CArchive& ar, const tagMPEVENT& r, LONG time) {
-  ar << time << static_cast<DWORD>(r.channel) << static_cast<DWORD>(r.kind);
-  if (r.kind == MPEVENT_AUDIO) {
-    const std::string path = r.path ? zep::FromUtf16(reinterpret_cast<const char16_t*>(r.path)) : std::string();
-    ar << CString(path.c_str());
-    ar << r.region[1] << r.region[0] << r.region[3] << r.region[2];
-  } else if (r.kind & kDataKinds) {
-    ar << static_cast<DWORD>(r.length);
-    if (r.length) ar.Write(r.data, r.length);
-  } else {
-    ar << static_cast<DWORD>(r.duration);
-    ar.Write(r.bytes, 4);
-  }
-}
-
-// Reads `n` bytes in pieces, so that a claimed length costs only the bytes present.
-std::vector<BYTE> ReadBytes(CArchive& ar, DWORD n) {
-  std::vector<BYTE> out;
-  while (out.size() < n) {
-    const UINT piece = static_cast<UINT>(std::min<size_t>(kPiece, n - out.size()));
-    const size_t at = out.size();
-    out.resize(at + piece);
-    if (ar.Read(out.data() + at, piece) != piece) AfxThrowArchiveException(CArchiveException::endOfFile);
-  }
-  return out;
-}
-
-// 0 for an audio event without its path (read as the empty kind), else 1.
-int LoadEvent(CArchive& ar, tagMPEVENT* r) {
-  std::memset(r, 0, sizeof *r);
-  LONG time;
-  DWORD channel, kind;
-  ar >> time >> channel >> kind;
-  r->time = time;
-  r->format = MPTIME_TICKS;
-  r->channel = channel;
-  r->kind = kind;
-  if (kind == MPEVENT_AUDIO) {
-    CString path;
-    ar >> path;
-    ar >> r->region[1] >> r->region[0] >> r->region[3] >> r->region[2];
-    const std::u16string wide = zep::ToUtf16(static_cast<const char*>(path));
-    if (wide.empty()) {
-      r->kind = MPEVENT_EMPTY;
-      return 0;
-    }
-    auto* p = static_cast<char16_t*>(CoTaskMemAlloc((wide.size() + 1) * sizeof(char16_t)));
-    if (!p) {
-      r->kind = MPEVENT_EMPTY;
-      return 1;
-    }
-    std::memcpy(p, wide.c_str(), (wide.size() + 1) * sizeof(char16_t));
-    r->path = reinterpret_cast<WCHAR*>(p);
-  } else if (kind & kDataKinds) {
-    DWORD length;
-    ar >> length;
-    const std::vector<BYTE> bytes = ReadBytes(ar, length);
-    auto* p = static_cast<BYTE*>(length ? CoTaskMemAlloc(length) : nullptr);
-    if (length && !p) {
-      r->kind = MPEVENT_EMPTY;
-      return 1;
-    }
-    if (length) std::memcpy(p, bytes.data(), length);
-    r->length = length;
-    r->data = p;
-  } else {
-    DWORD duration;
-    ar >> duration;
-    r->duration = duration;
-    if (ar.Read(r->bytes, 4) != 4) AfxThrowArchiveException(CArchiveException::endOfFile);
-  }
-  return 1;
-}
 
 // Before the first record of equal time, walking from the tail.
 void InsertByTime(std::list<tagMPEVENT>* list, const tagMPEVENT& rec) {
@@ -220,12 +147,7 @@ int CScoreDoc::WriteTransfer(IStorage* parent, LONG baseTime, const char* name, 
       WriteStream(sub, kScoreStream,
                   [&](CArchive& ar) {
                     ar << header1 << header2 << static_cast<DWORD>(groups.size());
-                    for (auto& g : groups) {
-                      ar << g->m_art << g->m_live << g->m_blockIndex << static_cast<LONG>(g->m_groupTime - baseTime);
-                      g->m_objects.Serialize(ar);
-                      ar << static_cast<DWORD>(g->m_transfer.size());
-                      for (const tagMPEVENT& r : g->m_transfer) StoreEvent(ar, r, static_cast<LONG>(r.time));
-                    }
+                    for (auto& g : groups) StoreGroupTransfer(ar, *g, g->m_groupTime - baseTime);
                   }) &&
       WriteStream(sub, kMidiStream, [&](CArchive& ar) {
         ar << header1 << header2 << static_cast<DWORD>(events.size());
@@ -233,7 +155,7 @@ int CScoreDoc::WriteTransfer(IStorage* parent, LONG baseTime, const char* name, 
           ScoreAttachment a{};
           ReadScoreAttachment(&r, reinterpret_cast<BYTE*>(&a));
           ar << a.bytes4[0] << a.bytes4[2];
-          StoreEvent(ar, r, static_cast<LONG>(r.time - baseTime));
+          StoreTransferEvent(ar, r, static_cast<LONG>(r.time - baseTime));
         }
       });
   sub->Release();
@@ -390,16 +312,8 @@ int CScoreDoc::ReadScoreEvents(CArchive& ar, POSITION trackHandle, POSITION bloc
   for (DWORD i = 0; i < count; ++i) {
     CArt* g = NewArt(trackHandle, blockHandle);
     if (!g) return 0;
-    LONG art, live, index, time;
-    ar >> art >> live >> index >> time;
-    g->m_objects.Serialize(ar);
-    DWORD n;
-    ar >> n;
-    for (DWORD k = 0; k < n; ++k) {
-      tagMPEVENT rec;
-      LoadEvent(ar, &rec);
-      g->m_transfer.push_back(rec);
-    }
+    LONG art = -1, time = 0;
+    LoadGroupTransfer(ar, g, &art, &time);
     g->m_hostBlock = blockHandle;
     g->m_blockStart = static_cast<LONG>(info.start);
     g->m_groupTime = static_cast<LONG>(h1) + baseTime + time;
@@ -465,7 +379,7 @@ int CScoreDoc::ReadMidiEvents(CArchive& ar, POSITION trackHandle, POSITION block
     a.art = -1;
     ar >> a.bytes4[0] >> a.bytes4[2];
     tagMPEVENT rec;
-    if (!LoadEvent(ar, &rec)) return 0;
+    if (!LoadTransferEvent(ar, &rec)) return 0;
     rec.time += baseTime + static_cast<LONG>(h1);
     if (IsTrailingNote(rec)) rec.data[1] = ClampKey(rec.data[1] + d);
     else if (rec.kind == MPEVENT_NOTE) rec.bytes[0] = ClampKey(rec.bytes[0] + d);
