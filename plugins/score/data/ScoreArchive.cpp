@@ -53,7 +53,9 @@ int CScoreDoc::StoreScore(CArchive& ar, std::vector<CTrack*>* saved) {
     return 1;
   });
   if (!walked) return 0;
-  for (auto& [track, score] : tracks) {
+  for (auto& entry : tracks) {
+    const POSITION track = entry.first;
+    CTrack* score = entry.second;
     score->Serialize(ar);
     int ok = 1;
     auto index = [&](CArtNumberList& list) {
