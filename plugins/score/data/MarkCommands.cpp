@@ -1,5 +1,8 @@
 // Marks: added from the staff window's record, replaced, or made from recorded events.
 #include "plugins/score/data/Records.h"
+#include <algorithm>
+#include <cstring>
+
 #include "plugins/score/data/ScoreDoc.h"
 #include "plugins/score/data/SongWalk.h"
 #include "plugins/score/data/Track.h"
@@ -180,4 +183,122 @@ int CScoreDoc::MakeMarkFromEventsOf(SCOREMARKRECORD* record, const BYTE* extra) 
     if (!WriteMarkGroup(writeTrack, writeBlock, g, mark->m_kind)) return 0;
   }
   return 1;
+}
+
+// ---- The mark update of Transpose and UpdateObjects ----
+
+int CScoreDoc::UpdateMarkGroup(POSITION trackHandle, POSITION blockHandle, CArt* old, CEditTargetList& targets,
+                               LONG delta) {
+  CTrack* track = FindTrack(trackHandle);
+  if (!track) return 0;
+  CArt* succ = SuccessorOf(old, trackHandle, blockHandle);
+  if (!succ) return 0;
+  const CEditTarget* first = targets.First();
+  CScoreItem* o = succ->GetItem(first->m_index);
+  bool lengthChanged = false;
+  succ->ShiftTimes(succ->m_groupTime);  // song times
+  succ->m_groupTime = 0;
+  if (o && o->IsKindOf(RUNTIME_CLASS(CMark))) {
+    auto* m = static_cast<CMark*>(o);
+    if (delta == 0) delta = static_cast<LONG>(first->m_note.note) - m->m_value1;
+    auto clamp = [](LONG v) { return static_cast<BYTE>(v < 0 ? 0 : v > 127 ? 127 : v); };
+    if (delta) {
+      m->m_value1 = clamp(m->m_value1 + delta);
+      m->m_changed = 1;
+    }
+    if (m->m_kind == 17 && first->m_note.secondDelta) {
+      m->m_value2 = clamp(m->m_value2 + first->m_note.secondDelta);
+      m->m_changed = 1;
+    }
+    if (first->m_note.length != m->m_length) {
+      const int64_t oldLength = static_cast<LONG>(m->m_length);
+      const int64_t percent = oldLength > 0 ? int64_t{first->m_note.length} * 100 / oldLength
+                                            : int64_t{first->m_note.length} * 100;
+      if (m->m_pRealBlk)
+        for (POSITION p = m->m_pRealBlk->GetHeadPosition(); p;) {
+          CEvnt* ev = m->m_pRealBlk->GetNext(p);
+          ev->m_length = static_cast<DWORD>(int64_t{ev->m_length} * percent / 100);
+        }
+      m->m_length = first->m_note.length;
+      lengthChanged = true;
+    }
+    if (first->m_note.timeDelta) {
+      const int64_t t = int64_t{m->m_timeOffset} + first->m_note.timeDelta;
+      m->m_timeOffset = t < 0 ? 0 : static_cast<LONG>(t);
+      m->m_changed = 1;
+    }
+  }
+  ScoreEventRecord rec{};
+  rec.kind = SCORENOTIFY_REPLACE;
+  rec.listFlag = 1;
+  rec.track = trackHandle;
+  rec.art = old->m_art;
+  rec.newTrack = trackHandle;
+  rec.newArt = succ->m_art;
+  FireScoreEvent(rec);
+  ClearChanged(succ);
+  const LONG start = succ->m_objects.IsEmpty() ? 0 : succ->m_objects.GetHead()->m_timeOffset;
+  succ->ShiftTimes(-start);
+  succ->m_groupTime = start;
+  track->AddMark(succ->m_art, succ->m_groupTime);
+  track->RemoveMark(old->m_art);
+  const BYTE kind = o && o->IsKindOf(RUNTIME_CLASS(CMark)) ? static_cast<CMark*>(o)->m_kind : 0;
+  const int reused =
+      !lengthChanged && ReuseGroupEvents(old->m_art, trackHandle, blockHandle, succ, WrittenAsHosts(kind) ? FALSE : TRUE);
+  DetachGroup(trackHandle, old);
+  if (reused) return 1;
+  RegenerateGroup(trackHandle, blockHandle, succ);
+  return WriteMarkGroup(trackHandle, blockHandle, succ, kind);
+}
+
+// ---- Transpose ----
+
+int CScoreDoc::TransposeOf(LONG semitones) {
+  return ForEachGroupBatch([&](CEditTargetList& batch, const CEditTarget* first, CArt* old, CTrack* track) {
+    if (old->IsMarkGroup()) return UpdateMarkGroup(first->m_track, first->m_block, old, batch, semitones);
+    CArt* succ = SuccessorOf(old, first->m_track, first->m_block);
+    if (!succ) return 0;
+    auto move = [&](CNote* n) {
+      static constexpr int kOffsets[8] = {0, -2, -1, 0, 1, 2, 0, 0};
+      const int sounding = n->m_pitch + kOffsets[n->m_accidental & 7];
+      TransposeObjectEvents(semitones, n);
+      int written = 0;
+      DWORD acc = 0;
+      SpellPitch(succ->m_groupTime + n->m_timeOffset, FoldPitch(sounding + semitones), &written, &acc);
+      if (n->m_accidental & 0x80) acc |= 0x80;
+      n->m_pitch = static_cast<BYTE>(written);
+      n->m_accidental = acc;
+    };
+    for (POSITION p = batch.GetHeadPosition(); p;) {
+      CScoreItem* o = succ->GetItem(batch.GetNext(p)->m_index);
+      if (!o || !IsNoteOrGrace(o) || o->m_changed == 1) continue;
+      move(static_cast<CNote*>(o));
+      o->m_changed = 1;
+    }
+    for (POSITION p = succ->m_objects.GetHeadPosition(); p;) {
+      CScoreItem* o = succ->m_objects.GetNext(p);
+      if (o->m_changed != 1 || !IsNoteOrGrace(o)) continue;
+      const auto* tied = static_cast<CNote*>(o);
+      if (tied->m_lineNumbers[0] < 0 || tied->m_lineCodes[0] != 2) continue;
+      for (POSITION q = succ->m_objects.GetHeadPosition(); q;) {
+        CScoreItem* partner = succ->m_objects.GetNext(q);
+        if (partner->m_changed != 0 || !IsNoteOrGrace(partner)) continue;
+        auto* pn = static_cast<CNote*>(partner);
+        if (pn->m_lineNumbers[0] != tied->m_lineNumbers[0]) continue;
+        move(pn);
+        pn->m_changed = 3;  // moved once, still a partner
+      }
+    }
+    for (POSITION p = succ->m_objects.GetHeadPosition(); p;) {
+      CScoreItem* o = succ->m_objects.GetNext(p);
+      if (o->m_changed == 3) o->m_changed = 0;
+    }
+    ClearChanged(succ);
+    track->AddItem(succ->m_art, succ->m_groupTime);
+    FireReplace(first->m_track, old, succ);
+    track->RemoveItem(old->m_art);
+    DetachGroup(first->m_track, old);
+    RegenerateGroup(first->m_track, first->m_block, succ);
+    return WriteGroup(first->m_track, first->m_block, succ);
+  });
 }

@@ -57,18 +57,6 @@ void CScoreDoc::DropPlainTargets() {
   }
 }
 
-template <class Worker>
-int CScoreDoc::ForEachGroupBatch(Worker&& worker) {
-  DropPlainTargets();
-  return ForEachTargetGroup([](CEditTarget*) { return 1; }, [&](CEditTargetList& batch) {
-    const CEditTarget* first = batch.First();
-    CArt* old = FindArt(first->m_art);
-    if (!old) return 1;  // skipped
-    CTrack* track = FindTrack(first->m_track);
-    return track ? worker(batch, first, old, track) : 0;
-  });
-}
-
 // ---- SetObjectField, SetObjectChannels ----
 
 int CScoreDoc::SetObjectFieldOf(BYTE selector, DWORD value) {

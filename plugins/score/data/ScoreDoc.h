@@ -186,6 +186,10 @@ class CScoreDoc : public zep::com::Object<IMPClient, IMPNotifySink, IScoreDataOb
   int AddMarkOf(POSITION track, POSITION block, SCOREMARKRECORD* record, const BYTE* extra);
   int SetMarkOf(POSITION track, POSITION block, LONG art, SCOREMARKRECORD* record, const BYTE* extra);
   int MakeMarkFromEventsOf(SCOREMARKRECORD* record, const BYTE* extra);
+  int TransposeOf(LONG semitones);
+  // A mark group's successor with the first target's value, length and time changes.
+  int UpdateMarkGroup(POSITION track, POSITION block, zep::score::CArt* old, zep::score::CEditTargetList& targets,
+                      LONG delta);
   // The transfer storage: the targets' groups and plain events written into a new sub-storage;
   // the paste of one into a block. 1 for success.
   int WriteTransfer(IStorage* parent, LONG baseTime, const char* name, DWORD header1, DWORD header2,

@@ -222,9 +222,9 @@ STDMETHODIMP CScoreDoc::ClearTargetObjects() {
 
 STDMETHODIMP CScoreDoc::ReleaseGroup(LONG art, POSITION track) { return Result(ReleaseGroupOf(art, track)); }
 
-STDMETHODIMP CScoreDoc::Transpose(LONG) {
+STDMETHODIMP CScoreDoc::Transpose(LONG semitones) {
   ZEP_SCORE_NEEDS_EDIT();
-  return E_FAIL;
+  return Result(TransposeOf(semitones));
 }
 
 STDMETHODIMP CScoreDoc::UpdateObjects() {

@@ -61,3 +61,15 @@ inline int CScoreDoc::ForEachTargetGroup(Plain&& plain, Worker&& worker) {
   }
   return 1;
 }
+
+template <class Worker>
+inline int CScoreDoc::ForEachGroupBatch(Worker&& worker) {
+  DropPlainTargets();
+  return ForEachTargetGroup([](zep::score::CEditTarget*) { return 1; }, [&](zep::score::CEditTargetList& batch) {
+    const zep::score::CEditTarget* first = batch.First();
+    zep::score::CArt* old = FindArt(first->m_art);
+    if (!old) return 1;  // skipped
+    zep::score::CTrack* track = FindTrack(first->m_track);
+    return track ? worker(batch, first, old, track) : 0;
+  });
+}

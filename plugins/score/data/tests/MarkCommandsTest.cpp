@@ -132,5 +132,29 @@ TEST_F(MarkCommands, RecordedEventsBecomeAMarksPerformance) {
   EXPECT_EQ(first.back(), (SongNote{2220, MPEVENT_CONTROL, 7, 100, 0, metronome->m_art}));
 }
 
+TEST_F(MarkCommands, TransposingAMarkMovesItsFirstValueWithinRange) {
+  SCOREMARKRECORD r = Mark(17, 2000);
+  r.value1 = 126;
+  ASSERT_EQ(InHostEdit([&] { return m_data->AddMark(m_midi, m_block, r, nullptr); }), S_OK);
+  CArt* mark = Newest();
+  m_log->m_entries.clear();
+  ASSERT_EQ(StaffCommand([&] {
+              NOTEDATA n{};
+              n.lineId = -1;
+              n.length = 480;  // unchanged
+              EXPECT_EQ(m_data->AddEditTarget(m_midi, m_block, nullptr, mark->m_art, 0, n), S_OK);
+              return m_data->Transpose(3);
+            }),
+            S_OK);
+  CArt* moved = Newest();
+  ASSERT_NE(moved, mark);
+  EXPECT_EQ(static_cast<CMark*>(moved->GetItem(0))->m_value1, 127);
+  EXPECT_EQ(moved->m_groupTime, 2000);
+  EXPECT_EQ(Numbers(m_score->FindTrack(m_midi)->m_marks), (std::vector<LONG>{moved->m_art}));
+  ASSERT_FALSE(m_log->m_entries.empty());
+  EXPECT_EQ(m_log->m_entries[0].kind, SCORENOTIFY_REPLACE);
+  EXPECT_EQ(m_log->m_entries[0].listFlag, 1u);
+}
+
 }  // namespace
 }  // namespace zep::score::test

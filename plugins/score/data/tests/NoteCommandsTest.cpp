@@ -185,5 +185,34 @@ TEST_F(NoteCommands, AGraceNoteSoundsAtItsTime) {
   EXPECT_EQ(Events(m_score, m_midi, m_block), (std::vector<SongNote>{{3000, MPEVENT_NOTE, 71, 50, 4, g->m_art}}));
 }
 
+TEST_F(NoteCommands, TransposingRespellsTheTargetsAndTheirTiePartners) {
+  CArt* g = NoteGroup(m_score, m_midi, m_block, 2000, {{0, 60, 100}, {480, 60, 100}, {960, 62, 100}});
+  auto note = [](CArt* a, int i) { return static_cast<CNote*>(a->GetItem(i)); };
+  note(g, 0)->SetLine(0, 2, 0);
+  note(g, 1)->SetLine(0, 2, 0);
+  ASSERT_EQ(Write(m_score, m_midi, m_block, g), 1);
+  m_log->m_entries.clear();
+  ASSERT_EQ(StaffCommand([&] {
+              EXPECT_EQ(m_data->AddEditTarget(m_midi, m_block, nullptr, g->m_art, 0, Note(2000, 60)), S_OK);
+              return m_data->Transpose(1);
+            }),
+            S_OK);
+  CArt* succ = Newest();
+  ASSERT_NE(succ, g);
+  const struct {
+    BYTE pitch;
+    DWORD accidental;
+  } want[] = {{60, 4}, {60, 4}, {62, 0}};  // C#, its tie partner too, D untouched
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(note(succ, i)->m_pitch, want[i].pitch) << i;
+    EXPECT_EQ(note(succ, i)->m_accidental, want[i].accidental) << i;
+    EXPECT_EQ(note(succ, i)->m_changed, 0u) << i;
+  }
+  std::vector<BYTE> keys;
+  for (const auto& e : Events(m_score, m_midi, m_block)) keys.push_back(e.key);
+  EXPECT_EQ(keys, (std::vector<BYTE>{61, 61, 62}));
+  EXPECT_EQ(m_log->Kinds(), (std::vector<GUID>{SCORENOTIFY_REPLACE, SCORENOTIFY_DETACH, SCORENOTIFY_ATTACH}));
+}
+
 }  // namespace
 }  // namespace zep::score::test
