@@ -259,8 +259,7 @@ int CScoreDoc::TransposeOf(LONG semitones) {
     CArt* succ = SuccessorOf(old, first->m_track, first->m_block);
     if (!succ) return 0;
     auto move = [&](CNote* n) {
-      static constexpr int kOffsets[8] = {0, -2, -1, 0, 1, 2, 0, 0};
-      const int sounding = n->m_pitch + kOffsets[n->m_accidental & 7];
+      const int sounding = n->GetPitch(FALSE);
       TransposeObjectEvents(semitones, n);
       int written = 0;
       DWORD acc = 0;
