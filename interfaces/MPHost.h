@@ -21,6 +21,7 @@ struct IMPEventList : public IUnknown {
   STDMETHOD(GetPrev)(MPOBJECTID* ids, int level, void* record, POSITION* next, DWORD filter) = 0;
   STDMETHOD(Get)(MPOBJECTID* ids, int level, void* record, DWORD filter) = 0;
   STDMETHOD(Set)(MPOBJECTID* ids, int level, const void* record, DWORD mask) = 0;
+  // An event record's attachment reference passes to the host, whether or not the insert succeeds.
   STDMETHOD(Insert)(MPOBJECTID* ids, int level, const void* record) = 0;
   STDMETHOD(Move)(int level, MPOBJECTID* from, MPOBJECTID* to, int64_t time, _MPTIME_FORMAT format) = 0;
   STDMETHOD(Reserved10)() = 0;  // answers E_NOTIMPL

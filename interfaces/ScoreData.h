@@ -3,6 +3,7 @@
 #pragma once
 
 #include "interfaces/MPTypes.h"
+#include "platform/com/StorageInterfaces.h"
 #include "platform/com/Unknown.h"
 
 DEFINE_GUID(CLSID_ScoreData, 0xFF727AC2, 0xF08B, 0x11D4, 0x9C, 0x06, 0x00, 0xB0, 0xD0, 0xAC, 0x6E, 0x44);
@@ -196,3 +197,67 @@ struct GRACEDATA {
 };
 
 #pragma pack(pop)
+
+// ---- The staff window's command interfaces. A command method works inside BeginEdit ..
+// EndEdit on the targets added with AddEditTarget; S_OK or E_FAIL unless told otherwise. ----
+
+struct IScoreData : public IUnknown {
+  // The object's own IUnknown, without a reference, for advising IScoreDataSink.
+  STDMETHOD(GetEventSource)(IUnknown** out) = 0;
+  STDMETHOD(GetStaffInfo)(POSITION track, STAFFINFORECORD* out) = 0;
+  STDMETHOD(SetStaffInfo)(POSITION track, STAFFINFORECORD record) = 0;
+  STDMETHOD(SetTrackStaffByte)(POSITION track, BYTE value) = 0;
+  STDMETHOD(GetBlockTime)(LONG art, int* out) = 0;
+  STDMETHOD(GetGroupBlock)(LONG art, POSITION* out) = 0;
+  STDMETHOD(GetGroupObjectCount)(LONG art, int* out) = 0;
+  STDMETHOD(IsGroupLive)(LONG art) = 0;
+  STDMETHOD(GetItemListHead)(POSITION track, POSITION* out) = 0;
+  STDMETHOD(SkipListEntry)(POSITION track, POSITION* pos) = 0;
+  STDMETHOD(GetListEntry)(POSITION track, POSITION pos, int* out) = 0;
+  STDMETHOD(GetScoreItem)(LONG art, int index, SCOREITEMRECORD* out) = 0;
+  STDMETHOD(GetMarkListHead)(POSITION track, POSITION* out) = 0;
+  // The same operations as SkipListEntry and GetListEntry, in the mark list's slots.
+  STDMETHOD(SkipMarkListEntry)(POSITION track, POSITION* pos) = 0;
+  STDMETHOD(GetMarkListEntry)(POSITION track, POSITION pos, int* out) = 0;
+  STDMETHOD(GetScoreMark)(LONG art, int index, SCOREMARKRECORD* out) = 0;
+  STDMETHOD(BeginEdit)() = 0;
+  STDMETHOD(EndEdit)() = 0;
+  STDMETHOD(AddEditTarget)(POSITION track, POSITION block, POSITION event, LONG art, LONG index, NOTEDATA note) = 0;
+  STDMETHOD(SetNoteAttribute)(BYTE kind, DWORD value, DWORD value2) = 0;
+  STDMETHOD(MakeGroup)(BYTE slot, BYTE lineCode) = 0;
+  STDMETHOD(AddGrace)(POSITION track, POSITION block, GRACEDATA grace) = 0;
+  STDMETHOD(AddMark)(POSITION track, POSITION block, SCOREMARKRECORD mark, const BYTE* extra) = 0;
+  STDMETHOD(SetMark)(POSITION track, POSITION block, LONG art, SCOREMARKRECORD mark, const BYTE* extra) = 0;
+  STDMETHOD(MakeNotes)(POSITION track, POSITION block, BYTE lineCode, DWORD voice) = 0;
+  STDMETHOD(ClearTargetObjects)() = 0;
+  STDMETHOD(ReleaseGroup)(LONG art, POSITION track) = 0;
+  STDMETHOD(Transpose)(LONG semitones) = 0;
+  STDMETHOD(UpdateObjects)() = 0;
+  STDMETHOD(MergeEventsToNote)(BYTE kind, DWORD value, DWORD value2) = 0;
+  STDMETHOD(MakeGroupFromEvents)(BYTE slot, BYTE lineCode) = 0;
+  STDMETHOD(MakeMarkFromEvents)(SCOREMARKRECORD mark, const BYTE* extra) = 0;
+  // S_OK whether or not the articulation was applied.
+  STDMETHOD(ScoreArticulation)(POSITION track, POSITION block, POSITION event, LONG art, LONG index, NOTEDATA note,
+                               DWORD unused) = 0;
+  STDMETHOD(SetObjectField)(BYTE selector, DWORD value) = 0;
+  STDMETHOD(SetObjectChannels)() = 0;
+  STDMETHOD(Dissolve)() = 0;
+  STDMETHOD(WriteTransferStorage)(IStorage* parent, LONG baseTime, const char* name, DWORD header1, DWORD header2) = 0;
+  STDMETHOD(HasTransferStorage)(IStorage* parent, const char* name) = 0;
+  STDMETHOD(ReadTransferStorage)(IStorage* storage, POSITION track, POSITION block, LONG baseTime, const char* name,
+                                 LONG targetPitch) = 0;
+  STDMETHOD(WriteTransferStorageEx)(IStorage* parent, LONG baseTime, const char* name, DWORD header1,
+                                    DWORD header2, LONG lengthOverride, LONG velocityOverride) = 0;
+  STDMETHOD(MarkGroupEvents)(POSITION track, POSITION block, LONG art) = 0;
+  STDMETHOD(UnmarkGroupEvents)(POSITION track, POSITION block, LONG art) = 0;
+};
+
+struct IScoreData2 : public IUnknown {
+  // As IScoreData's, for advising IScoreDataSink2; the client then understands re-used events.
+  STDMETHOD(GetEventSource)(IUnknown** out) = 0;
+  STDMETHOD(IsMarkGroup)(LONG art, BYTE* out) = 0;
+  STDMETHOD(MarkGroupEventsNotify)(POSITION track, POSITION block, LONG art, DWORD value) = 0;
+  STDMETHOD(ReadTransferStorageUser)(IStorage* storage, POSITION track, POSITION block, LONG baseTime,
+                                     const char* name, LONG targetPitch) = 0;
+  STDMETHOD(GetNextArtNumber)(int* out) = 0;
+};

@@ -310,6 +310,16 @@ STDMETHODIMP CPluginManager::EventListPart::Set(MPOBJECTID* ids, int level, cons
 }
 
 STDMETHODIMP CPluginManager::EventListPart::Insert(MPOBJECTID* ids, int level, const void* record) {
+  // An event record's attachment reference passes to the host with the call, whatever it
+  // answers: taken by the conversion on success, released here on every refusal.
+  IUnknown* attach = level == 3 && record ? static_cast<const tagMPEVENT*>(record)->attach : nullptr;
+  const HRESULT hr = InsertRecord(ids, level, record, &attach);
+  if (attach) attach->Release();
+  return hr;
+}
+
+HRESULT CPluginManager::EventListPart::InsertRecord(MPOBJECTID* ids, int level, const void* record,
+                                                    IUnknown** attach) {
   CBrevanoDoc* doc = m_mgr->m_pDoc;
   if (!doc || m_mgr->m_lock.Mode() != 1) return E_FAIL;
   if (level < 1 || level > 3) return E_INVALIDARG;
@@ -349,6 +359,7 @@ STDMETHODIMP CPluginManager::EventListPart::Insert(MPOBJECTID* ids, int level, c
     FreeSongEventData(&d);
     return hr;
   }
+  *attach = nullptr;  // the conversion took it
   d.time = RecordTicks(doc, rec->time, rec->format);
   POSITION result;
   {

@@ -121,6 +121,8 @@ class CPluginManager : public CObject, public zep::host::ISongValueHost {
 
    private:
     HRESULT Walk(MPOBJECTID* ids, int level, void* record, POSITION* next, DWORD filter, bool forward, bool first);
+    // Insert's work; clears *attach once the event record's attachment has been taken.
+    HRESULT InsertRecord(MPOBJECTID* ids, int level, const void* record, IUnknown** attach);
   };
 
   class TimeInfoPart final : public Part<IMPTimeInfo> {

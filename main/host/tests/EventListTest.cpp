@@ -2,8 +2,10 @@
 // lock, selection, moves, undo names, stale handles, readers against an editor, and a sink
 // that reads while an edit notifies it.
 #include <atomic>
+#include <cstring>
 #include <thread>
 
+#include "interfaces/MPAttach.h"
 #include "interfaces/MPGuids.h"
 #include "main/host/EventConversion.h"
 #include "main/host/tests/HostFixture.h"
@@ -405,6 +407,59 @@ TEST_F(EventList, ReadersNeverOverlapAnEdit) {
   EXPECT_EQ(overlaps, 0);
   EXPECT_GT(reads, 0);
   EXPECT_EQ(EventCount(m_block2), 50);
+}
+
+}  // namespace
+}  // namespace zep::host::test
+
+namespace zep::host::test {
+namespace {
+
+// An attachment that counts its references, so a test can tell who let go of it.
+class CountedAttachment final : public IMPScoreAttachment {
+ public:
+  STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
+    if (riid == IID_IUnknown || riid == IID_IMPScoreAttachment) {
+      *ppv = static_cast<IMPScoreAttachment*>(this);
+      AddRef();
+      return S_OK;
+    }
+    *ppv = nullptr;
+    return E_NOINTERFACE;
+  }
+  STDMETHODIMP_(ULONG) AddRef() override { return ++m_refs; }
+  STDMETHODIMP_(ULONG) Release() override { return --m_refs; }
+  STDMETHODIMP Get(void* out) override {
+    std::memset(out, 0, 24);
+    *static_cast<LONG*>(out) = 5;
+    return S_OK;
+  }
+  STDMETHODIMP Set(const void*) override { return S_OK; }
+  ULONG m_refs = 1;
+};
+
+TEST_F(EventList, AnInsertedEventsAttachmentPassesToTheHostWhetherOrNotItIsTaken) {
+  MPOBJECTID stale{m_midi, m_link, nullptr};
+  MPOBJECTID into{m_midi, m_block, nullptr};
+  const struct {
+    const char* what;
+    bool open;
+    MPOBJECTID* ids;
+    HRESULT want;
+  } cases[] = {
+      {"outside an edit", false, &into, E_FAIL},
+      {"block of another track", true, &stale, MP_E_POSITION},
+      {"taken", true, &into, S_OK},
+  };
+  for (const auto& c : cases) {
+    CountedAttachment attach;
+    tagMPEVENT rec = NoteRecord(0, 64);
+    rec.attach = &attach;
+    if (c.open) ASSERT_EQ(m_list->BeginEdit(1, u"Edit"), S_OK);
+    EXPECT_EQ(m_list->Insert(c.ids, 3, &rec), c.want) << c.what;
+    if (c.open) EXPECT_EQ(m_list->EndEdit(TRUE), S_OK);
+    EXPECT_EQ(attach.m_refs, 0u) << c.what;
+  }
 }
 
 }  // namespace

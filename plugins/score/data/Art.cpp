@@ -8,9 +8,7 @@ IMPLEMENT_SERIAL(CArt, CObject, VERSIONABLE_SCHEMA | 2)
 
 namespace {
 
-bool IsNoteKind(const CObject* o) {
-  return o->IsKindOf(RUNTIME_CLASS(CNote)) || o->IsKindOf(RUNTIME_CLASS(CGrace));
-}
+bool IsNoteKind(const CObject* o) { return IsNoteOrGrace(o); }
 
 }  // namespace
 
@@ -146,30 +144,33 @@ void CArt::ThinEvents(DWORD mask) {
 // ---- CArtMap ----
 
 CArt* CArtMap::Lookup(LONG art) const {
-  for (CArt* g : m_buckets[Bucket(art)])
-    if (g->m_art == art) return g;
-  return nullptr;
+  const auto it = m_index.find(art);
+  return it == m_index.end() ? nullptr : it->second;
 }
 
 void CArtMap::SetAt(LONG art, CArt* group) {
-  for (CArt*& g : m_buckets[Bucket(art)]) {
-    if (g->m_art != art) continue;
-    if (g != group) delete g;
-    g = group;
+  const auto it = m_index.find(art);
+  if (it != m_index.end()) {
+    for (CArt*& g : m_buckets[Bucket(art)]) {
+      if (g != it->second) continue;
+      if (g != group) delete g;
+      g = group;
+      break;
+    }
+    it->second = group;
     return;
   }
   m_buckets[Bucket(art)].push_front(group);
+  m_index.emplace(art, group);
 }
 
 CArt* CArtMap::RemoveKey(LONG art) {
-  auto& bucket = m_buckets[Bucket(art)];
-  for (auto it = bucket.begin(); it != bucket.end(); ++it) {
-    if ((*it)->m_art != art) continue;
-    CArt* g = *it;
-    bucket.erase(it);
-    return g;
-  }
-  return nullptr;
+  const auto it = m_index.find(art);
+  if (it == m_index.end()) return nullptr;
+  CArt* g = it->second;
+  m_index.erase(it);
+  m_buckets[Bucket(art)].remove(g);
+  return g;
 }
 
 void CArtMap::RemoveAll() {
@@ -177,18 +178,24 @@ void CArtMap::RemoveAll() {
     for (CArt* g : bucket) delete g;
     bucket.clear();
   }
+  m_index.clear();
 }
 
-size_t CArtMap::GetCount() const {
-  size_t n = 0;
-  for (const auto& bucket : m_buckets) n += bucket.size();
-  return n;
+size_t CArtMap::GetCount() const { return m_index.size(); }
+
+void CArtMap::TakeAll(CArtMap& other) {
+  for (UINT b = 0; b < kBuckets; ++b) {
+    auto& from = other.m_buckets[b];
+    // Newest first: the tail of the other bucket went in first.
+    for (auto it = from.rbegin(); it != from.rend(); ++it) SetAt((*it)->m_art, *it);
+    from.clear();
+  }
+  other.m_index.clear();
 }
 
 void CArtMap::Serialize(CArchive& ar) {
   if (ar.IsStoring()) {
-    ar.WriteCount(GetCount());
-    ForEach([&](CArt* g) { g->Serialize(ar); });
+    StoreWhere(ar, [](const CArt*) { return true; });
     return;
   }
   for (DWORD_PTR n = ar.ReadCount(); n > 0; --n) {

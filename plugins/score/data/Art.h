@@ -6,6 +6,7 @@
 #include <list>
 #include <memory>
 #include <vector>
+#include <unordered_map>
 
 #include "platform/afx/List.h"
 #include "plugins/score/data/ScoreItem.h"
@@ -68,7 +69,7 @@ class CArt : public CObject {
 };
 
 // The document's groups by art number: 17 buckets, each newest first, which is also the
-// stored order.
+// stored order; an index beside them finds a number at once.
 class CArtMap {
  public:
   static constexpr UINT kBuckets = 17;
@@ -90,12 +91,25 @@ class CArtMap {
       for (CArt* g : bucket) f(g);
   }
   void Serialize(CArchive& ar);
+  // Stores only the groups `keep` accepts, in the stored order.
+  template <class F>
+  void StoreWhere(CArchive& ar, F&& keep) const {
+    DWORD_PTR n = 0;
+    ForEach([&](CArt* g) { n += keep(g) ? 1 : 0; });
+    ar.WriteCount(n);
+    ForEach([&](CArt* g) {
+      if (keep(g)) g->Serialize(ar);
+    });
+  }
+  // Moves every group of `other` into this map, keeping their stored order.
+  void TakeAll(CArtMap& other);
 
  private:
   static UINT Bucket(LONG art) { return (static_cast<UINT>(art) >> 4) % kBuckets; }
   std::array<std::list<CArt*>, kBuckets> m_buckets;
   // Groups a later one of the same number replaced while reading.
   std::vector<std::unique_ptr<CArt>> m_replaced;
+  std::unordered_map<LONG, CArt*> m_index;
 };
 
 }  // namespace zep::score

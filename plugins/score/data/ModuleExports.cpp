@@ -3,9 +3,15 @@
 #include "platform/com/Module.h"
 #include "plugins/score/data/ScoreDoc.h"
 #include "plugins/score/data/ScoreModule.h"
+#include "plugins/score/data/window/NotifyWnd.h"
 
 namespace {
 const zep::com::ClassEntry kClasses[] = {{&CLSID_ScoreData, zep::com::CreateObject<CScoreDoc>}};
+
+// Score objects of this module get their hidden window from the window layer.
+const struct NotifyWindowInstaller {
+  NotifyWindowInstaller() { zep::score::InstallNotifyWindow(); }
+} g_installer;
 }  // namespace
 
 ZEP_CLASS_OBJECT_EXPORTS(kClasses)

@@ -8,6 +8,16 @@
 
 namespace zep::score {
 
+// Filters and record words of the host's event list as the score data uses them.
+inline constexpr DWORD kTrackFilterMidi = 2;         // MIDI tracks
+inline constexpr DWORD kBlockFilterAll = 31;         // every block
+inline constexpr DWORD kEventFilterAll = 0x3F0FFF;   // every event kind
+inline constexpr DWORD kEventFilterAttached = 0x203F0FFF;  // with the score attachment
+inline constexpr DWORD kDataKinds = 0x3F0000;        // kinds whose record owns a data block
+inline constexpr DWORD kTrackKindMidi = 2;
+inline constexpr DWORD kBlockKindLink = 4;
+inline constexpr DWORD kStateMarked = 4;             // the event's state flag "marked"
+
 class CPlugSysDoc {
  public:
   virtual ~CPlugSysDoc() = default;

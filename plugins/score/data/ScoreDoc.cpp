@@ -6,16 +6,13 @@
 #include "interfaces/MPGuids.h"
 #include "plugins/score/data/Track.h"
 
-using zep::score::CTrack;
+using namespace zep::score;
 
 namespace {
 
 // The song value that tells how the song came to be (1 to 5).
 DEFINE_GUID(kSongModeKey, 0x210C1F41, 0x8071, 0x11D5, 0xBB, 0x24, 0x00, 0xB0, 0xD0, 0xD2, 0xCE, 0xA4);
 
-constexpr DWORD kTrackFilterMidi = 2;
-constexpr DWORD kBlockFilterAll = 31;
-constexpr DWORD kEventFilterAll = 0x3F0FFF;
 constexpr int kDefaultTempo = 120;
 
 template <class T>
@@ -29,6 +26,7 @@ void ReleaseAndClear(T*& p) {
 CScoreDoc::CScoreDoc() { zep::com::Module::Lock(); }
 
 CScoreDoc::~CScoreDoc() {
+  m_notifyWnd.reset();
   Disconnect();
   DeleteTracks();
   m_sinkPoint.UnadviseAll();
@@ -64,6 +62,7 @@ STDMETHODIMP CScoreDoc::Connect(IUnknown* host, IMPClientSite*, DWORD mode, DWOR
   m_nNextArt = 0;
   m_bClientEdit = 0;
   InitFromHost();
+  CreateNotifyWindow();
   return S_OK;
 }
 
@@ -84,8 +83,6 @@ STDMETHODIMP CScoreDoc::Disconnect() {
   ReleaseAndClear(m_pHost);
   return S_OK;
 }
-
-STDMETHODIMP CScoreDoc::OnNotify(const tagMPNOTIFY*) { return S_OK; }
 
 STDMETHODIMP CScoreDoc::GetScoreDoc(void** out) {
   if (!out) return E_POINTER;

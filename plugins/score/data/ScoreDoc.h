@@ -4,23 +4,29 @@
 #pragma once
 
 #include <cstdint>
+#include <list>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "interfaces/MPClient.h"
 #include "interfaces/ScoreData.h"
 #include "platform/com/ConnectionPoint.h"
 #include "platform/com/Module.h"
+#include "platform/com/Persist.h"
 #include "plugins/score/data/PlugSysDoc.h"
 
 #include "plugins/score/data/Art.h"
+#include "plugins/score/data/ArtSettings.h"
 #include "plugins/score/data/EditTarget.h"
+#include "plugins/score/data/NotifyQueue.h"
 
 namespace zep::score {
 class CTrack;
 }
 
-class CScoreDoc : public zep::com::Object<IMPClient, IMPNotifySink, IScoreDataObject, IConnectionPointContainer>,
+class CScoreDoc : public zep::com::Object<IMPClient, IMPNotifySink, IScoreDataObject, IScoreData, IPersistStream,
+                                         IConnectionPointContainer>,
                   public zep::score::CPlugSysDoc {
  public:
   CScoreDoc();
@@ -36,6 +42,62 @@ class CScoreDoc : public zep::com::Object<IMPClient, IMPNotifySink, IScoreDataOb
   // IConnectionPointContainer
   STDMETHODIMP EnumConnectionPoints(IEnumConnectionPoints** out) override;
   STDMETHODIMP FindConnectionPoint(REFIID iid, IConnectionPoint** out) override;
+
+  // IPersistStream: the score data saved with the song (Load after Connect)
+  STDMETHODIMP GetClassID(CLSID* out) override;
+  STDMETHODIMP IsDirty() override;
+  STDMETHODIMP Load(IStream* stream) override;
+  STDMETHODIMP Save(IStream* stream, BOOL clearDirty) override;
+  STDMETHODIMP GetSizeMax(ULARGE_INTEGER* size) override;
+
+  // IScoreData
+  STDMETHODIMP GetEventSource(IUnknown** out) override;
+  STDMETHODIMP GetStaffInfo(POSITION track, STAFFINFORECORD* out) override;
+  STDMETHODIMP SetStaffInfo(POSITION track, STAFFINFORECORD record) override;
+  STDMETHODIMP SetTrackStaffByte(POSITION track, BYTE value) override;
+  STDMETHODIMP GetBlockTime(LONG art, int* out) override;
+  STDMETHODIMP GetGroupBlock(LONG art, POSITION* out) override;
+  STDMETHODIMP GetGroupObjectCount(LONG art, int* out) override;
+  STDMETHODIMP IsGroupLive(LONG art) override;
+  STDMETHODIMP GetItemListHead(POSITION track, POSITION* out) override;
+  STDMETHODIMP SkipListEntry(POSITION track, POSITION* pos) override;
+  STDMETHODIMP GetListEntry(POSITION track, POSITION pos, int* out) override;
+  STDMETHODIMP GetScoreItem(LONG art, int index, SCOREITEMRECORD* out) override;
+  STDMETHODIMP GetMarkListHead(POSITION track, POSITION* out) override;
+  STDMETHODIMP SkipMarkListEntry(POSITION track, POSITION* pos) override;
+  STDMETHODIMP GetMarkListEntry(POSITION track, POSITION pos, int* out) override;
+  STDMETHODIMP GetScoreMark(LONG art, int index, SCOREMARKRECORD* out) override;
+  STDMETHODIMP BeginEdit() override;
+  STDMETHODIMP EndEdit() override;
+  STDMETHODIMP AddEditTarget(POSITION track, POSITION block, POSITION event, LONG art, LONG index,
+                             NOTEDATA note) override;
+  STDMETHODIMP SetNoteAttribute(BYTE kind, DWORD value, DWORD value2) override;
+  STDMETHODIMP MakeGroup(BYTE slot, BYTE lineCode) override;
+  STDMETHODIMP AddGrace(POSITION track, POSITION block, GRACEDATA grace) override;
+  STDMETHODIMP AddMark(POSITION track, POSITION block, SCOREMARKRECORD mark, const BYTE* extra) override;
+  STDMETHODIMP SetMark(POSITION track, POSITION block, LONG art, SCOREMARKRECORD mark, const BYTE* extra) override;
+  STDMETHODIMP MakeNotes(POSITION track, POSITION block, BYTE lineCode, DWORD voice) override;
+  STDMETHODIMP ClearTargetObjects() override;
+  STDMETHODIMP ReleaseGroup(LONG art, POSITION track) override;
+  STDMETHODIMP Transpose(LONG semitones) override;
+  STDMETHODIMP UpdateObjects() override;
+  STDMETHODIMP MergeEventsToNote(BYTE kind, DWORD value, DWORD value2) override;
+  STDMETHODIMP MakeGroupFromEvents(BYTE slot, BYTE lineCode) override;
+  STDMETHODIMP MakeMarkFromEvents(SCOREMARKRECORD mark, const BYTE* extra) override;
+  STDMETHODIMP ScoreArticulation(POSITION track, POSITION block, POSITION event, LONG art, LONG index, NOTEDATA note,
+                                 DWORD unused) override;
+  STDMETHODIMP SetObjectField(BYTE selector, DWORD value) override;
+  STDMETHODIMP SetObjectChannels() override;
+  STDMETHODIMP Dissolve() override;
+  STDMETHODIMP WriteTransferStorage(IStorage* parent, LONG baseTime, const char* name, DWORD header1,
+                                    DWORD header2) override;
+  STDMETHODIMP HasTransferStorage(IStorage* parent, const char* name) override;
+  STDMETHODIMP ReadTransferStorage(IStorage* storage, POSITION track, POSITION block, LONG baseTime,
+                                   const char* name, LONG targetPitch) override;
+  STDMETHODIMP WriteTransferStorageEx(IStorage* parent, LONG baseTime, const char* name, DWORD header1,
+                                      DWORD header2, LONG lengthOverride, LONG velocityOverride) override;
+  STDMETHODIMP MarkGroupEvents(POSITION track, POSITION block, LONG art) override;
+  STDMETHODIMP UnmarkGroupEvents(POSITION track, POSITION block, LONG art) override;
 
   // Calls every advised sink of the matching point, in advise order, with a copy of the record.
   void FireScoreEvent(ScoreEventRecord record);
@@ -72,11 +134,96 @@ class CScoreDoc : public zep::com::Object<IMPClient, IMPNotifySink, IScoreDataOb
   // still bring back events that carry them.
   zep::score::CArt* NewArt(POSITION track, POSITION block);
 
+  // ---- Group rebuild and event writing: 1 for success, 0 for failure ----
+  // The successor takes the old group's block, times and copies of its objects and blocks.
+  int CopyGroup(zep::score::CArt* oldGroup, zep::score::CArt* newGroup);
+  int AppendGroup(zep::score::CArt* source, zep::score::CArt* target);
+  int CopyRealBlock(const zep::score::CRealBlk* source, zep::score::CRealBlk* target);
+  // Deletes the group's events from the song and announces the group detached.
+  void DetachGroup(POSITION track, zep::score::CArt* group);
+  int RegenerateGroup(POSITION track, POSITION block, zep::score::CArt* group);
+  // Writes the marks' blocks, then the notes' blocks, and announces the group attached; stops
+  // at the first failing write.
+  int WriteGroup(POSITION track, POSITION block, zep::score::CArt* group);
+  int WriteBlockEvents(LONG art, POSITION track, POSITION block, const zep::score::CRealBlk* realBlock,
+                       LONG objectOffset);
+  // Inserts an event given in song ticks into the block, carrying the attachment; 1 only when
+  // the host took it.
+  int InsertEventWithAttachment(POSITION track, POSITION block, POSITION* outEvent, const tagMPEVENT* record,
+                                const zep::score::ScoreAttachment& attach);
+  // The same for a block whose start the caller has read.
+  int InsertAtBlockStart(POSITION track, POSITION block, int64_t blockStart, POSITION* outEvent,
+                         const tagMPEVENT* record, const zep::score::ScoreAttachment& attach);
+  // Copies the old group's events, moved to the new group's time, for a level-2 client; 0 (and
+  // nothing left in the song) when the caller must regenerate instead.
+  int ReuseGroupEvents(LONG oldArt, POSITION track, POSITION block, zep::score::CArt* newGroup, BOOL select);
+  int KeyIndexAt(LONG time);
+  void SpellPitch(LONG time, int pitch, int* writtenPitch, DWORD* accidental);
+  static void SpellInKey(int keyIndex, int pitch, int* writtenPitch, DWORD* accidental);
+  // Gives the unchanged tie partners of changed notes the same spelling.
+  void MarkTieMembers(DWORD flags, zep::score::CArt* group, DWORD value);
+  static void ClearChanged(zep::score::CArt* group);
+  void FireGroupEvent(const GUID& kind, POSITION track, POSITION block, const zep::score::CArt* group);
+
+  // ---- Host notifications ----
+  // Works off the pending notifications; the hidden window runs it on its private message.
+  void ProcessNotifications();
+  const zep::score::CNotifyQueue& PendingNotifications() const { return m_queue; }
+  zep::score::CNotifyWindow* NotifyWindow() const { return m_notifyWnd.get(); }
+  LONG m_bPosted = 0;
+
+  // ---- Commands: 1 for success, 0 for failure ----
+  int SetNoteAttributeOf(BYTE kind, DWORD value, DWORD value2);
+  int MakeNotesOf(POSITION track, POSITION block, BYTE lineCode, DWORD voice);
+  int AddGraceOf(POSITION track, POSITION block, const GRACEDATA& data);
+  int MergeEventsOf(BYTE kind, DWORD value, DWORD value2);
+  int ClearTargetObjectsOf();
+  int SetObjectFieldOf(BYTE selector, DWORD value);
+  int SetObjectChannelsOf();
+  // Whole groups and mark groups only: a group with only some objects targeted answers 0.
+  int DissolveOf();
+  // Marks; the record's text is taken over (kept by the caller for a tempo change's SetMark).
+  int AddMarkOf(POSITION track, POSITION block, SCOREMARKRECORD* record, const BYTE* extra);
+  int SetMarkOf(POSITION track, POSITION block, LONG art, SCOREMARKRECORD* record, const BYTE* extra);
+  int MakeMarkFromEventsOf(SCOREMARKRECORD* record, const BYTE* extra);
+  int TransposeOf(LONG semitones);
+  // A mark group's successor with the first target's value, length and time changes.
+  int UpdateMarkGroup(POSITION track, POSITION block, zep::score::CArt* old, zep::score::CEditTargetList& targets,
+                      LONG delta);
+  // The transfer storage: the targets' groups and plain events written into a new sub-storage;
+  // the paste of one into a block. 1 for success.
+  int WriteTransfer(IStorage* parent, LONG baseTime, const char* name, DWORD header1, DWORD header2,
+                    LONG lengthOverride, LONG velocityOverride);
+  int HasTransfer(IStorage* parent, const char* name);
+  int ReadTransfer(IStorage* storage, POSITION track, POSITION block, LONG baseTime, const char* name,
+                   LONG targetPitch);
+  // A host event with its score attachment (art number -1 and zeros when it has none).
+  int ReadAttachedEvent(POSITION track, POSITION block, POSITION event, tagMPEVENT* rec,
+                        zep::score::ScoreAttachment* attach);
+  int ReleaseGroupOf(LONG art, POSITION track);
+  // State flag 4 set on (or cleared from) every event of the group; 0 for an unknown group.
+  int MarkGroup(POSITION track, POSITION block, LONG art, BOOL mark);
+  // The road of one articulation request; always 1.
+  int RunArticulation(const zep::score::ArtRequest& request);
+  // Replaces the requested group by a successor generated with the confirmed records.
+  int ApplyArticulation(const zep::score::ArtRequest& request, const CString& params, const CString& technique);
+
+  // Makes the articulation object that generates the groups' performance.
+  zep::score::ArtSettingsFactory m_makeArtSettings = zep::score::MakeArtSettings;
+
   // ---- Score tracks ----
   zep::score::CTrack* FindTrack(POSITION track) const;
   int AddTrack(POSITION track);
   BOOL DeleteTracks();
   void InitFromHost();
+
+  // ---- Archive ----
+  // S_OK with the whole archive written, then superseded groups and stale tracks dropped;
+  // E_FAIL with nothing written or dropped when the song cannot be read.
+  HRESULT SaveToStream(IStream* stream);
+  // S_OK with the archive's tracks, numbers and groups taken and relinked to the song's
+  // events; E_FAIL for a damaged archive, the document keeping what it held.
+  HRESULT LoadFromStream(IStream* stream);
 
   BOOL IsModified() const { return m_bModified; }
   void SetModifiedFlag(BOOL modified = TRUE) { m_bModified = modified; }
@@ -93,7 +240,95 @@ class CScoreDoc : public zep::com::Object<IMPClient, IMPNotifySink, IScoreDataOb
   LONG m_bUserChange = 1;
   std::u16string m_songTitle, m_songPath;
 
+ protected:
+  void* FindInterface(REFIID riid) override;
+
  private:
+  class EditOpenScope;
+  // IScoreData2, whose first method shares IScoreData's name but not its effect.
+  class Score2Part final : public IScoreData2 {
+   public:
+    explicit Score2Part(CScoreDoc* doc) : m_doc(doc) {}
+    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override;
+    STDMETHODIMP_(ULONG) AddRef() override;
+    STDMETHODIMP_(ULONG) Release() override;
+    STDMETHODIMP GetEventSource(IUnknown** out) override;
+    STDMETHODIMP IsMarkGroup(LONG art, BYTE* out) override;
+    STDMETHODIMP MarkGroupEventsNotify(POSITION track, POSITION block, LONG art, DWORD value) override;
+    STDMETHODIMP ReadTransferStorageUser(IStorage* storage, POSITION track, POSITION block, LONG baseTime,
+                                         const char* name, LONG targetPitch) override;
+    STDMETHODIMP GetNextArtNumber(int* out) override;
+
+   private:
+    CScoreDoc* m_doc;
+  };
+
+  // Moves the targets `take` accepts, in list order, into the batch.
+  template <class Pred>
+  void TakeTargets(zep::score::CEditTargetList* batch, Pred&& take);
+  // Plain targets one by one, then each group's targets together, until the list is empty.
+  template <class Plain, class Worker>
+  int ForEachTargetGroup(Plain&& plain, Worker&& worker);
+  int ConvertPlainNote(const zep::score::CEditTarget& target, BYTE kind, DWORD value, DWORD value2);
+  int AttributeWorker(zep::score::CEditTargetList& batch, BYTE kind, DWORD value, DWORD value2);
+  int MergeBatch(zep::score::CEditTargetList& batch, BYTE kind, DWORD value, DWORD value2);
+
+  zep::score::CArt* SuccessorOf(zep::score::CArt* old, POSITION track, POSITION block);
+  void SwapListed(zep::score::CTrack* track, zep::score::CArt* old, zep::score::CArt* succ);
+  void FireReplace(POSITION track, const zep::score::CArt* old, const zep::score::CArt* succ);
+  void DropPlainTargets();
+  // Plain targets dropped, then worker(batch, first target, group, score track) per known group.
+  template <class Worker>
+  int ForEachGroupBatch(Worker&& worker);
+  int ClearPlainTarget(const zep::score::CEditTarget& target);
+  int ClearWorker(zep::score::CEditTargetList& batch);
+  int FinishCleared(POSITION track, POSITION block, zep::score::CTrack* score, zep::score::CArt* old,
+                    zep::score::CArt* temp);
+  static void DropLoneLineNumbers(zep::score::CArt* group);
+  int WritePlainNote(POSITION track, POSITION block, LONG blockStart, LONG songTime, BYTE key, BYTE velocity,
+                     DWORD length, DWORD channel);
+
+  int GatherGroup(zep::score::CEditTargetList& batch, LONG lengthOverride, LONG velocityOverride,
+                  std::vector<std::unique_ptr<zep::score::CArt>>* groups, std::list<tagMPEVENT>* events);
+  void FillTransferEvents(POSITION track, const zep::score::CArt& source, zep::score::CArt* copy);
+  int GatherEvent(const zep::score::CEditTarget& target, LONG lengthOverride, LONG velocityOverride,
+                  std::list<tagMPEVENT>* events);
+  int ReadScoreEvents(CArchive& ar, POSITION track, POSITION block, LONG baseTime, LONG targetPitch);
+  int ReadMidiEvents(CArchive& ar, POSITION track, POSITION block, LONG baseTime, LONG targetPitch);
+
+  int WriteMarkGroup(POSITION track, POSITION block, zep::score::CArt* group, BYTE kind);
+
+  void AdmitTrack(const tagMPNOTIFY& n);
+  void AdmitBlock(const tagMPNOTIFY& n);
+  void AdmitEvent(const tagMPNOTIFY& n);
+  void PostProcessing();
+  void CreateNotifyWindow();
+  void HandleTrack(const tagMPNOTIFY& n);
+  void HandleBlock(const tagMPNOTIFY& n);
+  void HandleEvent(const tagMPNOTIFY& n);
+  void MoveBlockGroups(const MPOBJECTID& from, const MPOBJECTID& to);
+  // Attaches the song's events that carry known art numbers to their groups: -1 when the
+  // song cannot be read, 1 when an event was attached, else 0.
+  int ScanEvents(POSITION track, POSITION block, LONG blockStart);
+  int ScanTrack(POSITION track);
+  int ScanBlock(POSITION track, POSITION block);
+  zep::score::CArt* FindGroupOfEvent(const MPOBJECTID& address);
+  void ListGroup(zep::score::CTrack* track, zep::score::CArt* group);
+  void UnlistGroup(zep::score::CTrack* track, zep::score::CArt* group);
+  void FireRebuild(POSITION track);
+  // After a scan: nothing when it failed, a rebuild when it attached events, else the score
+  // track made when there is none.
+  void AfterScan(POSITION track, int scanned);
+
+  template <class F>
+  int ForEachSavedTrack(F&& f);
+  template <class F>
+  int ForEachBlock(POSITION track, F&& f);
+  int StoreScore(CArchive& ar, std::vector<zep::score::CTrack*>* saved);
+  void DropAfterSave(const std::vector<zep::score::CTrack*>& saved);
+  int LoadScore(CArchive& ar);
+  void Relink();
+
   IUnknown* m_pHost = nullptr;
   IMPClientInfo* m_pClientInfo = nullptr;
   DWORD m_dwCookie = 0;
@@ -103,6 +338,9 @@ class CScoreDoc : public zep::com::Object<IMPClient, IMPNotifySink, IScoreDataOb
   zep::com::ConnectionPoint m_sinkPoint{this, IID_IScoreDataSink};
   zep::com::ConnectionPoint m_sink2Point{this, IID_IScoreDataSink2};
   zep::com::ConnectionPointList m_points{&m_sinkPoint, &m_sink2Point};
+  Score2Part m_score2{this};
+  zep::score::CNotifyQueue m_queue;
+  std::unique_ptr<zep::score::CNotifyWindow> m_notifyWnd;
 };
 
 // Scoped read session: opens one only when neither a read session nor an edit is open.

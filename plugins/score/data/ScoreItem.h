@@ -151,6 +151,11 @@ class CMark : public CScoreItem {
   int AllocExtra(DWORD size);
 };
 
+// A grace note is not of kind CNote: every test for a note asks for both classes.
+inline bool IsNoteOrGrace(const CObject* o) {
+  return o->IsKindOf(RUNTIME_CLASS(CNote)) || o->IsKindOf(RUNTIME_CLASS(CGrace));
+}
+
 // Note numbers beyond 0..127 come back by whole octaves.
 int FoldPitch(int pitch);
 // Edits followed into an object's events; each answers 0 when it meets an empty node.

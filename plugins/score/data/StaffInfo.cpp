@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "plugins/score/data/Percussion.h"
+
 namespace zep::score {
 
 void CStaffInfo::Init() {
@@ -21,6 +23,7 @@ void CStaffInfo::Init() {
   m_instrumentType = "--";
   m_staffValue1 = 4;
   m_staffValue2 = 6;
+  FillPercussionSet(this, PercussionFilePath());
 }
 
 }  // namespace zep::score

@@ -16,6 +16,7 @@ class CTrack {
 
   CScoreDoc* Owner() const { return m_pOwner; }
   POSITION HostTrack() const { return m_hostTrack; }
+  void SetHostTrack(POSITION track) { m_hostTrack = track; }
   // Item list, mark list, staff settings.
   void Serialize(CArchive& ar);
 

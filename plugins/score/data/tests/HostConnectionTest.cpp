@@ -34,79 +34,6 @@ class RefusingHost final : public IUnknown {
   IID m_refused;
 };
 
-// The song's event list with the records it hands out passed through a tamper step, for
-// values that the song itself never stores (it clamps tempos on insertion).
-class TamperingEventList final : public IMPEventList {
- public:
-  using Tamper = void (*)(tagMPEVENT*);
-  TamperingEventList(IMPEventList* inner, Tamper tamper) : m_inner(inner), m_tamper(tamper) {}
-  STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
-    if (riid == IID_IMPEventList || riid == IID_IUnknown) {
-      *ppv = this;
-      AddRef();
-      return S_OK;
-    }
-    return m_inner->QueryInterface(riid, ppv);
-  }
-  STDMETHODIMP_(ULONG) AddRef() override { return m_inner->AddRef(); }
-  STDMETHODIMP_(ULONG) Release() override { return m_inner->Release(); }
-  STDMETHODIMP GetFirst(MPOBJECTID* ids, int level, void* record, POSITION* next, DWORD filter) override {
-    return Passed(m_inner->GetFirst(ids, level, record, next, filter), level, record);
-  }
-  STDMETHODIMP GetNext(MPOBJECTID* ids, int level, void* record, POSITION* next, DWORD filter) override {
-    return Passed(m_inner->GetNext(ids, level, record, next, filter), level, record);
-  }
-  STDMETHODIMP GetPrev(MPOBJECTID* ids, int level, void* record, POSITION* next, DWORD filter) override {
-    return Passed(m_inner->GetPrev(ids, level, record, next, filter), level, record);
-  }
-  STDMETHODIMP Get(MPOBJECTID* ids, int level, void* record, DWORD filter) override {
-    return Passed(m_inner->Get(ids, level, record, filter), level, record);
-  }
-  STDMETHODIMP Set(MPOBJECTID* ids, int level, const void* record, DWORD mask) override {
-    return m_inner->Set(ids, level, record, mask);
-  }
-  STDMETHODIMP Insert(MPOBJECTID* ids, int level, const void* record) override {
-    return m_inner->Insert(ids, level, record);
-  }
-  STDMETHODIMP Move(int level, MPOBJECTID* from, MPOBJECTID* to, int64_t time, _MPTIME_FORMAT format) override {
-    return m_inner->Move(level, from, to, time, format);
-  }
-  STDMETHODIMP Reserved10() override { return m_inner->Reserved10(); }
-  STDMETHODIMP Delete(int level, MPOBJECTID* ids) override { return m_inner->Delete(level, ids); }
-  STDMETHODIMP BeginEdit(int mode, const WCHAR* undoName) override { return m_inner->BeginEdit(mode, undoName); }
-  STDMETHODIMP EndEdit(BOOL commit) override { return m_inner->EndEdit(commit); }
-  STDMETHODIMP Select(int level, int op, DWORD mask, MPOBJECTID* ids, DWORD r1, DWORD r2, DWORD r3,
-                      DWORD r4, DWORD r5) override {
-    return m_inner->Select(level, op, mask, ids, r1, r2, r3, r4, r5);
-  }
-  STDMETHODIMP GetUndoName(WCHAR** name, BOOL redo) override { return m_inner->GetUndoName(name, redo); }
-  STDMETHODIMP Undo(BOOL redo) override { return m_inner->Undo(redo); }
-
- private:
-  HRESULT Passed(HRESULT hr, int level, void* record) {
-    if (SUCCEEDED(hr) && level == MPLEVEL_EVENT) m_tamper(static_cast<tagMPEVENT*>(record));
-    return hr;
-  }
-  IMPEventList* m_inner;
-  Tamper m_tamper;
-};
-
-class TamperingHost final : public IUnknown {
- public:
-  TamperingHost(IUnknown* host, IMPEventList* inner, TamperingEventList::Tamper tamper)
-      : m_host(host), m_list(inner, tamper) {}
-  STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
-    if (riid == IID_IMPEventList) return m_list.QueryInterface(riid, ppv);
-    return m_host->QueryInterface(riid, ppv);
-  }
-  STDMETHODIMP_(ULONG) AddRef() override { return m_host->AddRef(); }
-  STDMETHODIMP_(ULONG) Release() override { return m_host->Release(); }
-
- private:
-  IUnknown* m_host;
-  TamperingEventList m_list;
-};
-
 using ScoreConnection = ScoreHostTest;
 
 TEST_F(ScoreConnection, RefusedConnectionsKeepNoReferenceOnTheHost) {
@@ -166,10 +93,11 @@ TEST_F(ScoreConnection, TempoAtATimeIsTheLastTempoEventUpToIt) {
   ASSERT_NE(AddMeta(2880, {0x51, 0x0F, 0x42, 0x40}), nullptr);  // 1000000 us, read as 0 below
   ASSERT_NE(AddMeta(2900, {0x01, 'a', 'b'}), nullptr);           // other meta events say nothing
   // The song never stores a zero tempo; files from elsewhere may carry one.
-  TamperingHost host(Host(), Song().EventList(), [](tagMPEVENT* e) {
+  FaultyHost host(Host(), Song().EventList());
+  host.m_list.m_tamper = [](tagMPEVENT* e) {
     if (e->kind == MPEVENT_META && e->length == 4 && e->data && e->data[0] == 0x51 && e->data[1] == 0x0F)
       e->data[1] = e->data[2] = e->data[3] = 0;
-  });
+  };
   Connection score(new CScoreDoc);
   score->AddRef();
   DWORD flags = 0;

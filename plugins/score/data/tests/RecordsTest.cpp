@@ -20,6 +20,7 @@ TEST(ScoreRecords, StaffSettingsTravelWithEveryStringAndComeBackWhole) {
   CStaffInfo info;
   info.Init();
   info.m_percNotes[0].m_name = "Kick";
+  info.m_percNotes[1].m_name = "";
   info.m_percNotes[127].m_group = 3;
   info.m_percGroups[25].m_value = 0xABCD;
   info.m_tuning[5] = 38;

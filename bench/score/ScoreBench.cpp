@@ -1,0 +1,240 @@
+// The score data against the song it sits beside: 100,000 performance events written through
+// the host interface beside the song inserting the same events itself, and the score archive of
+// 100,000 groups saved and loaded beside the song file of the same song.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include <unistd.h>
+
+#include "main/files/FileManager.h"
+#include "main/files/SongFile.h"
+#include "main/host/PluginManager.h"
+#include "main/shell/BrevanoApp.h"
+#include "main/shell/StandInFrame.h"
+#include "main/song/BrevanoDoc.h"
+#include "platform/com/storage/Storage.h"
+#include "plugins/score/data/ScoreDoc.h"
+#include "plugins/score/data/Track.h"
+
+namespace {
+
+constexpr int kEvents = 100000;
+constexpr int kNotesPerGroup = 4;
+
+// A default song with one block on its first MIDI track, and a score object connected to it.
+class Bench {
+ public:
+  Bench() {
+    m_doc = std::make_unique<CBrevanoDoc>();
+    m_doc->SetMainWindow(&m_window);
+    m_window.SetDocument(m_doc.get());
+    m_doc->CreateDefaultSong();
+    POSITION t = m_doc->Tracks().GetHeadPosition();
+    SongList<::CTrack>::GetNext(t);
+    while (t && !m_midi) {
+      const POSITION here = t;
+      SongList<::CTrack>::GetNext(t);
+      TrackData d;
+      m_doc->GetTrackData(here, &d);
+      if (d.type == TRACK_MIDI) m_midi = here;
+    }
+    BlockData bd;
+    InitBlockData(&bd);
+    bd.start = 0;
+    bd.end = kEvents * 120;
+    m_doc->BeginUndo("block");
+    m_block = m_doc->InsertBlock(m_midi, &bd, TRUE, 0, nullptr);
+    m_doc->EndUndo(TRUE);
+  }
+  ~Bench() {
+    if (m_score) {
+      m_score->Disconnect();
+      m_score->Release();
+    }
+    m_doc.reset();
+  }
+  CScoreDoc* Score() {
+    if (!m_score) {
+      m_score = new CScoreDoc;
+      m_score->AddRef();
+      DWORD flags = 0;
+      m_score->Connect(m_doc->GetMasterPluginManager()->HostUnknown(), nullptr, 1, 0, &flags);
+    }
+    return m_score;
+  }
+  // Groups of four notes each, regenerated, ready to be written.
+  std::vector<zep::score::CArt*> Groups(int events) {
+    std::vector<zep::score::CArt*> groups;
+    for (int i = 0; i < events / kNotesPerGroup; ++i) {
+      zep::score::CArt* g = Score()->NewArt(m_midi, m_block);
+      g->m_groupTime = i * kNotesPerGroup * 120;
+      for (int n = 0; n < kNotesPerGroup; ++n) {
+        auto* note = new zep::score::CNote;
+        note->m_timeOffset = n * 120;
+        note->m_pitch = static_cast<BYTE>(48 + (i + n) % 36);
+        note->m_velocity = 100;
+        note->m_length = 100;
+        g->m_objects.Append(note);
+      }
+      Score()->FindTrack(m_midi)->AddItem(g->m_art, g->m_groupTime);
+      Score()->RegenerateGroup(m_midi, m_block, g);
+      groups.push_back(g);
+    }
+    return groups;
+  }
+
+  CBrevanoApp m_app;
+  StandInFrame m_window;
+  std::unique_ptr<CBrevanoDoc> m_doc;
+  POSITION m_midi = nullptr, m_block = nullptr;
+  CScoreDoc* m_score = nullptr;
+};
+
+// The score data writes its groups' events into the song in one host edit.
+void BM_WriteGroupEventsThroughHost(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto bench = std::make_unique<Bench>();
+    const auto groups = bench->Groups(kEvents);
+    CScoreDoc* score = bench->Score();
+    state.ResumeTiming();
+    score->BeginHostEdit(u"Score");
+    for (zep::score::CArt* g : groups)
+      if (!score->WriteGroup(bench->m_midi, bench->m_block, g)) state.SkipWithError("write failed");
+    score->EndHostEdit(TRUE);
+    state.PauseTiming();
+    bench.reset();
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * kEvents);
+}
+
+// The song inserting the same notes, each with its score bytes, in one undo step.
+void BM_InsertEventsIntoSong(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto bench = std::make_unique<Bench>();
+    state.ResumeTiming();
+    bench->m_doc->BeginUndo("insert");
+    for (int i = 0; i < kEvents; ++i) {
+      SongEventData e;
+      InitSongEventData(&e);
+      e.time = i * 120;
+      e.kind = MPEVENT_NOTE;
+      e.bytes[0] = static_cast<BYTE>(48 + i % 36);
+      e.bytes[1] = 100;
+      e.bytes[2] = 64;
+      e.value = 100;
+      e.score.word0 = i / kNotesPerGroup;
+      if (!bench->m_doc->InsertEvent(bench->m_midi, bench->m_block, &e, TRUE, 0)) state.SkipWithError("insert failed");
+    }
+    bench->m_doc->EndUndo(TRUE);
+    state.PauseTiming();
+    bench.reset();
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * kEvents);
+}
+
+// A song whose 100,000 notes belong to 100,000 one-note groups, written once.
+Bench& Notated() {
+  static Bench* bench = [] {
+    SetFileMessageSink([](const char*) {});
+    auto* b = new Bench;
+    CScoreDoc* score = b->Score();
+    score->BeginHostEdit(u"Score");
+    for (int i = 0; i < kEvents; ++i) {
+      zep::score::CArt* g = score->NewArt(b->m_midi, b->m_block);
+      g->m_groupTime = i * 120;
+      auto* note = new zep::score::CNote;
+      note->m_pitch = static_cast<BYTE>(48 + i % 36);
+      note->m_velocity = 100;
+      note->m_length = 100;
+      g->m_objects.Append(note);
+      score->FindTrack(b->m_midi)->AddItem(g->m_art, g->m_groupTime);
+      score->RegenerateGroup(b->m_midi, b->m_block, g);
+      score->WriteGroup(b->m_midi, b->m_block, g);
+    }
+    score->EndHostEdit(TRUE);
+    return b;
+  }();
+  return *bench;
+}
+
+IStream* NewStream() {
+  IStream* s = nullptr;
+  CreateStreamOnHGlobal(nullptr, TRUE, &s);
+  return s;
+}
+
+void BM_SaveScoreArchive(benchmark::State& state) {
+  CScoreDoc* score = Notated().Score();
+  for (auto _ : state) {
+    IStream* s = NewStream();
+    if (score->Save(s, FALSE) != S_OK) state.SkipWithError("save failed");
+    s->Release();
+  }
+  state.SetItemsProcessed(state.iterations() * kEvents);
+}
+
+void BM_LoadScoreArchive(benchmark::State& state) {
+  Bench& b = Notated();
+  IStream* s = NewStream();
+  b.Score()->Save(s, FALSE);
+  for (auto _ : state) {
+    state.PauseTiming();
+    LARGE_INTEGER zero{};
+    s->Seek(zero, STREAM_SEEK_SET, nullptr);
+    auto* fresh = new CScoreDoc;
+    fresh->AddRef();
+    DWORD flags = 0;
+    fresh->Connect(b.m_doc->GetMasterPluginManager()->HostUnknown(), nullptr, 1, 0, &flags);
+    state.ResumeTiming();
+    if (fresh->Load(s) != S_OK) state.SkipWithError("load failed");
+    state.PauseTiming();
+    fresh->Disconnect();
+    fresh->Release();
+    state.ResumeTiming();
+  }
+  s->Release();
+  state.SetItemsProcessed(state.iterations() * kEvents);
+}
+
+std::string Temp(const char* name) { return "/tmp/zep-bench-score-" + std::to_string(getpid()) + "-" + name; }
+
+void BM_SaveSongFile(benchmark::State& state) {
+  CBrevanoDoc& doc = *Notated().m_doc;
+  SongFileState st;
+  const std::string path = Temp("save.amq");
+  for (auto _ : state)
+    if (!SaveSongFile(doc, path.c_str(), FILETYPE_SONG, st)) state.SkipWithError("save failed");
+  std::remove(path.c_str());
+  state.SetItemsProcessed(state.iterations() * kEvents);
+}
+
+void BM_LoadSongFile(benchmark::State& state) {
+  CBrevanoDoc& doc = *Notated().m_doc;
+  SongFileState st;
+  const std::string path = Temp("load.amq");
+  SaveSongFile(doc, path.c_str(), FILETYPE_SONG, st);
+  for (auto _ : state) {
+    CBrevanoDoc back;
+    SongFileState loaded;
+    if (!LoadSongFile(back, path.c_str(), &loaded)) state.SkipWithError("load failed");
+  }
+  std::remove(path.c_str());
+  state.SetItemsProcessed(state.iterations() * kEvents);
+}
+
+}  // namespace
+
+BENCHMARK(BM_WriteGroupEventsThroughHost)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_InsertEventsIntoSong)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SaveScoreArchive)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_SaveSongFile)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_LoadScoreArchive)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_LoadSongFile)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_MAIN();

@@ -1,0 +1,280 @@
+// Group rebuild and event writing: copying a group into its successor, taking a superseded
+// group's events out of the song, regenerating a group's performance, writing it into the
+// song with the group's number in every event's score attachment, re-using a moved group's
+// events, and spelling a pitch in the key in force.
+#include <cstring>
+
+#include "interfaces/MPAttach.h"
+#include "main/song/Attachments.h"
+#include "plugins/score/data/ArtSettings.h"
+#include "plugins/score/data/ScoreDoc.h"
+
+using namespace zep::score;
+
+namespace {
+
+constexpr DWORD kThinMask = 164;
+
+// Rows: accidentals of the key, -7 to +7; columns: pitch classes from C. 0 double sharp,
+// 1 sharp, 2 natural, 3 flat, 4 double flat.
+constexpr BYTE kSpelling[15][12] = {
+    {2, 3, 4, 3, 3, 2, 3, 2, 3, 4, 3, 3}, {2, 3, 2, 3, 3, 2, 3, 2, 3, 4, 3, 3},
+    {2, 3, 2, 3, 3, 2, 3, 2, 3, 2, 3, 3}, {2, 3, 2, 3, 2, 2, 3, 2, 3, 2, 3, 3},
+    {2, 3, 2, 3, 2, 2, 3, 2, 3, 2, 3, 2}, {2, 3, 2, 3, 2, 2, 1, 2, 3, 2, 3, 2},
+    {2, 1, 2, 3, 2, 2, 1, 2, 3, 2, 3, 2}, {2, 1, 2, 3, 2, 2, 1, 2, 1, 2, 3, 2},
+    {2, 1, 2, 1, 2, 2, 1, 2, 1, 2, 3, 2}, {2, 1, 2, 1, 2, 2, 1, 2, 1, 2, 3, 2},
+    {2, 1, 2, 1, 2, 2, 1, 2, 1, 2, 1, 2}, {1, 1, 2, 1, 2, 2, 1, 2, 1, 2, 1, 2},
+    {1, 1, 2, 1, 2, 1, 1, 0, 1, 2, 1, 2}, {1, 1, 0, 1, 2, 1, 1, 0, 1, 2, 1, 2},
+    {1, 1, 0, 1, 2, 1, 1, 0, 1, 0, 1, 2},
+};
+
+CScoreItem* CopyObject(const CScoreItem* o) {
+  if (o->IsKindOf(RUNTIME_CLASS(CGrace))) return new (std::nothrow) CGrace(*static_cast<const CGrace*>(o));
+  if (o->IsKindOf(RUNTIME_CLASS(CNote))) return new (std::nothrow) CNote(*static_cast<const CNote*>(o));
+  if (o->IsKindOf(RUNTIME_CLASS(CMark))) {
+    const auto* m = static_cast<const CMark*>(o);
+    auto* copy = new (std::nothrow) CMark(*m);
+    BYTE extra[CMark::kExtraSize];
+    if (copy && m->GetExtraBlock(extra) && !copy->SetExtraBlock(extra)) {
+      delete copy;
+      return nullptr;
+    }
+    return copy;
+  }
+  return nullptr;
+}
+
+void FreeDescData(tagEVNTDESC* desc) {
+  if ((desc->kind & kDataKinds) && desc->data) {
+    CoTaskMemFree(desc->data);
+    desc->data = nullptr;
+  }
+}
+
+bool IsNoteObject(const CScoreItem* o) { return IsNoteOrGrace(o); }
+
+}  // namespace
+
+int CScoreDoc::CopyGroup(CArt* oldGroup, CArt* newGroup) {
+  newGroup->m_hostBlock = oldGroup->m_hostBlock;
+  newGroup->m_blockStart = oldGroup->m_blockStart;
+  newGroup->m_groupTime = oldGroup->m_groupTime;
+  return AppendGroup(oldGroup, newGroup);
+}
+
+int CScoreDoc::AppendGroup(CArt* source, CArt* target) {
+  for (POSITION pos = source->m_objects.GetHeadPosition(); pos;) {
+    const CScoreItem* o = source->m_objects.GetNext(pos);
+    CScoreItem* copy = CopyObject(o);
+    if (!copy) return 0;
+    copy->m_perfOffset = o->m_perfOffset;
+    copy->m_index = o->m_index;
+    copy->m_params = o->m_params;
+    copy->m_technique = o->m_technique;
+    if (!target->m_objects.Append(copy)) return 0;
+    CRealBlk* block = nullptr;
+    if (o->m_pRealBlk && (!copy->CreateRealBlk(&block) || !CopyRealBlock(o->m_pRealBlk, block))) return 0;
+    if (o->m_pCtrlBlk && (!copy->CreateCtrlBlk(&block) || !CopyRealBlock(o->m_pCtrlBlk, block))) return 0;
+  }
+  return 1;
+}
+
+int CScoreDoc::CopyRealBlock(const CRealBlk* source, CRealBlk* target) {
+  for (POSITION pos = source->GetHeadPosition(); pos;) {
+    tagEVNTDESC desc{};
+    if (!source->GetNext(pos)->GetDesc(&desc)) return 0;
+    CEvnt* copy = nullptr;
+    const bool made = CRealBlk::NewEvnt(&copy) != 0;
+    // Kinds a performance block cannot hold are not carried over.
+    const bool taken = made && copy->SetFromEvent(desc);
+    FreeDescData(&desc);
+    if (!made) return 0;
+    if (!taken) {
+      delete copy;
+      continue;
+    }
+    if (!target->Append(copy)) return 0;
+  }
+  return 1;
+}
+
+void CScoreDoc::DetachGroup(POSITION track, CArt* group) {
+  for (POSITION pos = group->m_generated.GetHeadPosition(); pos;)
+    DeleteHostEvent(track, group->m_hostBlock, group->m_generated.GetNext(pos));
+  group->m_generated.RemoveAll();
+  FireGroupEvent(SCORENOTIFY_DETACH, track, group->m_hostBlock, group);
+}
+
+int CScoreDoc::RegenerateGroup(POSITION track, POSITION block, CArt* group) {
+  m_makeArtSettings(m_nTicksPerQuarter)->Rebuild(track, block, group, this);
+  return 1;
+}
+
+int CScoreDoc::WriteGroup(POSITION track, POSITION block, CArt* group) {
+  if (!group) return 0;
+  group->ThinEvents(kThinMask);
+  for (POSITION pos = group->m_objects.GetHeadPosition(); pos;) {
+    const CScoreItem* o = group->m_objects.GetNext(pos);
+    if (o->IsKindOf(RUNTIME_CLASS(CMark)) && o->m_pRealBlk &&
+        !WriteBlockEvents(group->m_art, track, block, o->m_pRealBlk, o->m_perfOffset))
+      return 0;
+  }
+  for (POSITION pos = group->m_objects.GetHeadPosition(); pos;) {
+    const CScoreItem* o = group->m_objects.GetNext(pos);
+    if (!IsNoteObject(o)) continue;
+    if (o->m_pRealBlk && !WriteBlockEvents(group->m_art, track, block, o->m_pRealBlk, o->m_perfOffset)) return 0;
+    if (o->m_pCtrlBlk && !WriteBlockEvents(group->m_art, track, block, o->m_pCtrlBlk, o->m_perfOffset)) return 0;
+  }
+  FireGroupEvent(m_bUserChange == 1 ? SCORENOTIFY_ATTACH : SCORENOTIFY_ATTACH_HOST, track, block, group);
+  return 1;
+}
+
+int CScoreDoc::WriteBlockEvents(LONG art, POSITION track, POSITION block, const CRealBlk* realBlock,
+                                LONG objectOffset) {
+  CArt* group = FindArt(art);
+  if (!group) return 0;
+  if (realBlock->IsEmpty()) return 1;
+  // The block's start, read once for all its events.
+  _MPBLOCKINFO info;
+  if (!GetBlock(track, block, &info, kBlockFilterAll)) return 0;
+  CoTaskMemFree(info.name);
+  for (POSITION pos = realBlock->GetHeadPosition(); pos;) {
+    const CEvnt* ev = realBlock->GetNext(pos);
+    tagMPEVENT rec{};
+    ScoreAttachment attach{};
+    if (!ev->GetHostRecord(&rec, &attach)) return 0;
+    int64_t time = int64_t{ev->m_time} + objectOffset;
+    if (time < 0) time = 0;
+    rec.time = time + group->m_groupTime;
+    rec.format = MPTIME_TICKS;
+    if (m_bUserChange == 1) rec.flags |= kStateMarked;
+    attach.art = art;
+    POSITION handle = nullptr;
+    const int ok = InsertAtBlockStart(track, block, info.start, &handle, &rec, attach);
+    if (rec.kind & kDataKinds) CoTaskMemFree(rec.data);
+    if (!ok) return 0;
+    group->AddGeneratedEvent(handle);
+  }
+  return 1;
+}
+
+int CScoreDoc::InsertEventWithAttachment(POSITION track, POSITION block, POSITION* outEvent,
+                                         const tagMPEVENT* record, const ScoreAttachment& attach) {
+  _MPBLOCKINFO info;
+  if (!m_pEventList || !GetBlock(track, block, &info, kBlockFilterAll)) return 0;
+  CoTaskMemFree(info.name);
+  return InsertAtBlockStart(track, block, info.start, outEvent, record, attach);
+}
+
+int CScoreDoc::InsertAtBlockStart(POSITION track, POSITION block, int64_t blockStart, POSITION* outEvent,
+                                  const tagMPEVENT* record, const ScoreAttachment& attach) {
+  if (!m_pEventList) return 0;
+  ScoreBytes bytes;
+  static_assert(sizeof bytes == sizeof attach);
+  std::memcpy(&bytes, &attach, sizeof bytes);
+  IMPScoreAttachment* object = CreateScoreAttachment(bytes);
+  if (!object) return 0;
+  tagMPEVENT rec = *record;
+  rec.time = rec.time - blockStart < 0 ? 0 : rec.time - blockStart;
+  rec.format = MPTIME_TICKS;
+  rec.attach = object;  // the host takes this reference whatever it answers
+  MPOBJECTID ids{track, block, nullptr};
+  m_bInHostCall = 1;
+  const HRESULT hr = m_pEventList->Insert(&ids, MPLEVEL_EVENT, &rec);
+  m_bInHostCall = 0;
+  if (FAILED(hr) || !ids.event) return 0;
+  if (outEvent) *outEvent = ids.event;
+  return 1;
+}
+
+int CScoreDoc::ReuseGroupEvents(LONG oldArt, POSITION track, POSITION block, CArt* newGroup, BOOL select) {
+  CArt* old = FindArt(oldArt);
+  if (m_nClientLevel <= 1 || !old || old->m_generated.IsEmpty()) return 0;
+  _MPBLOCKINFO info, target;
+  if (!GetBlock(track, old->m_hostBlock, &info, kBlockFilterAll)) return 0;
+  CoTaskMemFree(info.name);
+  if (!GetBlock(track, block, &target, kBlockFilterAll)) return 0;
+  CoTaskMemFree(target.name);
+  const int64_t delta = int64_t{newGroup->m_groupTime} - old->m_groupTime;
+  // Events inserted before a failing read are taken out again, so that the caller's
+  // regeneration does not write the group twice.
+  auto undo = [&] {
+    for (POSITION pos = newGroup->m_generated.GetHeadPosition(); pos;)
+      DeleteHostEvent(track, block, newGroup->m_generated.GetNext(pos));
+    newGroup->m_generated.RemoveAll();
+    return 0;
+  };
+  for (POSITION pos = old->m_generated.GetHeadPosition(); pos;) {
+    const POSITION event = old->m_generated.GetNext(pos);
+    tagMPEVENT rec{};
+    if (!GetEvent(track, old->m_hostBlock, event, &rec, kEventFilterAll)) return undo();
+    rec.time = rec.time + info.start + delta;
+    if (select) rec.flags |= kStateMarked;
+    ScoreAttachment attach{};
+    attach.art = newGroup->m_art;
+    POSITION handle = nullptr;
+    const int ok = InsertAtBlockStart(track, block, target.start, &handle, &rec, attach);
+    ClearEventRecord(&rec);
+    if (!ok) return undo();
+    newGroup->AddGeneratedEvent(handle);
+  }
+  return 1;
+}
+
+int CScoreDoc::KeyIndexAt(LONG time) {
+  DWORD key[3] = {1, 0, 1};
+  GetKeySig(time, key);
+  const int index = static_cast<int>(static_cast<signed char>(key[1] & 0xFF)) + 7;
+  return index >= 0 && index <= 14 ? index : 7;
+}
+
+void CScoreDoc::SpellPitch(LONG time, int pitch, int* writtenPitch, DWORD* accidental) {
+  SpellInKey(KeyIndexAt(time), pitch, writtenPitch, accidental);
+}
+
+void CScoreDoc::SpellInKey(int keyIndex, int pitch, int* writtenPitch, DWORD* accidental) {
+  const int pc = ((pitch % 12) + 12) % 12;
+  int written = pitch;
+  DWORD acc = 0;
+  switch (kSpelling[keyIndex][pc]) {
+    case 0: acc = 5; written = pitch - 2; break;
+    case 1: acc = 4; written = pitch - 1; break;
+    case 3: acc = 2; written = pitch + 1; break;
+    case 4: acc = 1; written = pitch + 2; break;
+    default: break;
+  }
+  *writtenPitch = zep::score::FoldPitch(written);
+  *accidental = acc;
+}
+
+void CScoreDoc::MarkTieMembers(DWORD flags, CArt* group, DWORD value) {
+  for (POSITION pos = group->m_objects.GetHeadPosition(); pos;) {
+    CScoreItem* o = group->m_objects.GetNext(pos);
+    if (!IsNoteObject(o) || o->m_changed != 1) continue;
+    const auto* tied = static_cast<CNote*>(o);
+    if (tied->m_lineNumbers[0] < 0 || tied->m_lineCodes[0] != 2) continue;
+    for (POSITION q = group->m_objects.GetHeadPosition(); q;) {
+      CScoreItem* p = group->m_objects.GetNext(q);
+      if (!IsNoteObject(p) || p->m_changed != 0) continue;
+      auto* partner = static_cast<CNote*>(p);
+      if (partner->m_lineNumbers[0] != tied->m_lineNumbers[0]) continue;
+      partner->RespellEvents(flags, value);
+      partner->m_pitch = static_cast<BYTE>(value);
+      partner->m_accidental = flags;
+    }
+  }
+}
+
+void CScoreDoc::ClearChanged(CArt* group) {
+  for (POSITION pos = group->m_objects.GetHeadPosition(); pos;) group->m_objects.GetNext(pos)->m_changed = 0;
+}
+
+void CScoreDoc::FireGroupEvent(const GUID& kind, POSITION track, POSITION block, const CArt* group) {
+  ScoreEventRecord rec{};
+  rec.kind = kind;
+  rec.listFlag = group->IsMarkGroup() ? 1 : 0;
+  rec.track = track;
+  rec.block = block;
+  rec.art = group->m_art;
+  FireScoreEvent(rec);
+}

@@ -1,0 +1,222 @@
+// The score data saved with the song: the next art number, the score tracks in host track
+// order, the free numbers and the live groups. No host handle is stored: tracks are matched by
+// their order, groups found again through the art numbers in the song's score attachments.
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include "platform/afx/Exception.h"
+#include "platform/afx/File.h"
+#include "plugins/score/data/ScoreDoc.h"
+#include "plugins/score/data/SongWalk.h"
+#include "plugins/score/data/Track.h"
+
+using namespace zep::score;
+
+namespace {
+
+constexpr ULONG kReadPiece = 64 * 1024;
+constexpr UINT kGrowBytes = 1024 * 1024;  // the archive buffer grows by whole megabytes
+
+// Runs `body` over an archive on `file`; false on any exception of the class library.
+template <class F>
+bool RunArchive(CMemFile& file, UINT mode, F&& body) {
+  CArchive ar(&file, mode);
+  try {
+    if (!body(ar)) {
+      ar.Abort();
+      return false;
+    }
+    ar.Close();
+    return true;
+  } catch (CException* e) {
+    e->Delete();
+  } catch (const std::bad_alloc&) {
+  }
+  ar.Abort();
+  return false;
+}
+
+}  // namespace
+
+int CScoreDoc::StoreScore(CArchive& ar, std::vector<CTrack*>* saved) {
+  ar << m_nNextArt;
+  CHostAccess access(this);
+  if (!access.IsOpen()) return 0;
+  std::vector<std::pair<POSITION, CTrack*>> tracks;
+  const int walked = ForEachSavedTrack([&](POSITION track, const _MPTRACKINFO& info, CTrack* score) {
+    if (info.type != kTrackKindMidi) return 1;
+    bool hasBlock = false;
+    if (!ForEachBlock(track, [&](POSITION, const _MPBLOCKINFO&) { return (hasBlock = true, 0); })) return 0;
+    if (hasBlock) tracks.emplace_back(track, score);
+    return 1;
+  });
+  if (!walked) return 0;
+  for (auto& entry : tracks) {
+    const POSITION track = entry.first;
+    CTrack* score = entry.second;
+    score->Serialize(ar);
+    int ok = 1;
+    auto index = [&](CArtNumberList& list) {
+      for (POSITION pos = list.GetHeadPosition(); pos && ok;) {
+        CArt* group = FindArt(list.GetNext(pos));
+        if (!group) continue;
+        LONG count = 0;
+        ok = ForEachBlock(track, [&](POSITION block, const _MPBLOCKINFO&) {
+          if (block == group->m_hostBlock) return 0;
+          ++count;
+          return 1;
+        });
+        group->m_blockIndex = count;
+      }
+    };
+    index(score->m_items);
+    index(score->m_marks);
+    if (!ok) return 0;
+    saved->push_back(score);
+  }
+  // The numbers of superseded groups go to the tail of the free list.
+  CArtNumberList freeList;
+  for (POSITION pos = m_freeArt.GetHeadPosition(); pos;) freeList.AddTail(m_freeArt.GetNext(pos));
+  m_mapArt.ForEach([&](CArt* g) {
+    if (!g->m_live) freeList.AddTail(g->m_art);
+  });
+  freeList.Serialize(ar);
+  m_mapArt.StoreWhere(ar, [](const CArt* g) { return g->m_live != 0; });
+  return 1;
+}
+
+void CScoreDoc::DropAfterSave(const std::vector<CTrack*>& saved) {
+  std::vector<LONG> dead;
+  m_mapArt.ForEach([&](CArt* g) {
+    if (!g->m_live) dead.push_back(g->m_art);
+  });
+  for (LONG art : dead) {
+    delete m_mapArt.RemoveKey(art);
+    m_freeArt.AddTail(art);
+  }
+  for (auto it = m_mapTrack.begin(); it != m_mapTrack.end();) {
+    if (std::find(saved.begin(), saved.end(), it->second) == saved.end()) {
+      delete it->second;
+      it = m_mapTrack.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+HRESULT CScoreDoc::SaveToStream(IStream* stream) {
+  if (!stream) return E_POINTER;
+  CMemFile file(kGrowBytes);
+  std::vector<CTrack*> saved;
+  // The whole archive is made before anything is written or dropped: a refused host call
+  // leaves the stream untouched and the document as it was.
+  if (!RunArchive(file, CArchive::store, [&](CArchive& ar) { return StoreScore(ar, &saved); })) return E_FAIL;
+  const auto size = static_cast<ULONG>(file.GetLength());
+  BYTE* bytes = file.Detach();
+  ULONG written = 0;
+  const HRESULT hr = stream->Write(bytes, size, &written);
+  std::free(bytes);
+  if (FAILED(hr) || written != size) return E_FAIL;
+  DropAfterSave(saved);
+  return S_OK;
+}
+
+int CScoreDoc::LoadScore(CArchive& ar) {
+  LONG nextArt = 0;
+  ar >> nextArt;
+  CHostAccess access(this);
+  if (!access.IsOpen()) return 0;
+  // Read into copies first; the document takes them only when the whole archive was read.
+  std::vector<std::pair<CTrack*, std::unique_ptr<CTrack>>> tracks;
+  CArtNumberList freeList;
+  CArtMap groups;
+  const int walked = ForEachSavedTrack([&](POSITION track, const _MPTRACKINFO&, CTrack* score) {
+    auto copy = std::make_unique<CTrack>(this, track);
+    copy->Serialize(ar);
+    tracks.emplace_back(score, std::move(copy));
+    return 1;
+  });
+  if (!walked) return 0;
+  freeList.Serialize(ar);
+  groups.Serialize(ar);
+  m_nNextArt = nextArt;
+  for (auto& [score, copy] : tracks) {
+    score->m_items.AddTail(&copy->m_items);
+    score->m_marks.AddTail(&copy->m_marks);
+    score->m_staff = copy->m_staff;
+  }
+  m_freeArt.AddTail(&freeList);
+  m_mapArt.TakeAll(groups);
+  SetModifiedFlag(TRUE);
+  Relink();
+  return 1;
+}
+
+void CScoreDoc::Relink() {
+  ForEachSavedTrack([&](POSITION track, const _MPTRACKINFO&, CTrack*) {
+    return ForEachBlock(track, [&](POSITION block, const _MPBLOCKINFO& info) {
+      if (info.type == kBlockKindLink) return 1;
+      POSITION event = nullptr, next = nullptr;
+      tagMPEVENT rec;
+      for (int found = GetFirstEvent(track, block, &event, &rec, &next, kEventFilterAttached); found;
+           found = GetNextEvent(track, block, &next, &event, &rec, kEventFilterAttached)) {
+        zep::score::ScoreAttachment attach{};
+        attach.art = -1;
+        ReadScoreAttachment(&rec, reinterpret_cast<BYTE*>(&attach));
+        ClearEventRecord(&rec);
+        if (attach.art < 0) continue;
+        CArt* group = FindArt(attach.art);
+        if (!group) continue;
+        group->AddGeneratedEvent(event);
+        group->m_hostBlock = block;
+        group->m_blockStart = static_cast<LONG>(info.start);
+        group->m_live = 1;
+      }
+      ClearEventRecord(&rec);
+      return 1;
+    });
+  });
+}
+
+HRESULT CScoreDoc::LoadFromStream(IStream* stream) {
+  if (!stream) return E_POINTER;
+  std::vector<BYTE> bytes;
+  for (;;) {
+    const size_t have = bytes.size();
+    bytes.resize(have + kReadPiece);
+    ULONG got = 0;
+    const HRESULT hr = stream->Read(bytes.data() + have, kReadPiece, &got);
+    bytes.resize(have + got);
+    if (FAILED(hr)) return E_FAIL;
+    if (got < kReadPiece) break;
+    if (bytes.size() > 0xFFFFFFFFu - kReadPiece) return E_FAIL;
+  }
+  CMemFile file(bytes.data(), static_cast<UINT>(bytes.size()));
+  return RunArchive(file, CArchive::load, [&](CArchive& ar) { return LoadScore(ar); }) ? S_OK : E_FAIL;
+}
+
+// ---- IPersistStream ----
+
+STDMETHODIMP CScoreDoc::GetClassID(CLSID* out) {
+  if (!out) return E_POINTER;
+  *out = CLSID_ScoreData;
+  return S_OK;
+}
+
+STDMETHODIMP CScoreDoc::IsDirty() { return IsModified() ? S_OK : S_FALSE; }
+
+STDMETHODIMP CScoreDoc::Load(IStream* stream) { return LoadFromStream(stream); }
+
+STDMETHODIMP CScoreDoc::Save(IStream* stream, BOOL clearDirty) {
+  const HRESULT hr = SaveToStream(stream);
+  if (SUCCEEDED(hr) && clearDirty) SetModifiedFlag(FALSE);
+  return hr;
+}
+
+STDMETHODIMP CScoreDoc::GetSizeMax(ULARGE_INTEGER* size) {
+  if (!size) return E_POINTER;
+  size->QuadPart = 0;
+  return S_OK;
+}

@@ -1,0 +1,265 @@
+// Groups into the song: their performance written with the group's number in every event's
+// score attachment, superseded groups taken out, moved groups re-using their events, and
+// pitches spelt in the key in force.
+#include "plugins/score/data/tests/ScoreWriteFixture.h"
+
+namespace zep::score::test {
+namespace {
+
+using GroupWriter = ScoreWriteTest;
+
+TEST(SpellPitch, EachKeySpellsByItsRowAndFoldsAtTheEnds) {
+  const struct {
+    int key;  // accidentals
+    int pitch;
+    int written;
+    DWORD accidental;
+  } cases[] = {
+      {0, 60, 60, 0},    // C in C major
+      {0, 61, 60, 4},    // C#
+      {0, 63, 64, 2},    // Eb
+      {-7, 62, 64, 1},   // Ebb in Cb major
+      {5, 67, 65, 5},    // F## in B major
+      {6, 62, 60, 5},    // C## in F# major
+      {2, 66, 65, 4},    // F# in D major
+      {-2, 66, 65, 4},   // F# in Bb major
+      {4, 0, 11, 4},     // B# below pitch 0 folds into the lowest octave
+      {7, 69, 67, 5},    // G## in C# major
+  };
+  for (const auto& c : cases) {
+    int written = -1;
+    DWORD acc = 99;
+    CScoreDoc::SpellInKey(c.key + 7, c.pitch, &written, &acc);
+    EXPECT_EQ(written, c.written) << c.key << " " << c.pitch;
+    EXPECT_EQ(acc, c.accidental) << c.key << " " << c.pitch;
+  }
+}
+
+TEST_F(GroupWriter, KeysBeyondSevenAccidentalsSpellAsCMajor) {
+  // Key signatures: 2 sharps at the start, 8 flats from bar 2.
+  ASSERT_NE(AddMeta(0, {0x59, 0x02, 0x00}), nullptr);
+  ASSERT_NE(AddMeta(1920, {0x59, 0xF8, 0x00}), nullptr);
+  m_doc->RebuildKeyMap();
+  Connection score(Connected());
+  EXPECT_EQ(score->KeyIndexAt(0), 9);
+  EXPECT_EQ(score->KeyIndexAt(1920), 7);
+  int written = 0;
+  DWORD acc = 0;
+  score->SpellPitch(100, 66, &written, &acc);
+  EXPECT_EQ(written, 65);
+  EXPECT_EQ(acc, 4u);
+  score->SpellPitch(2000, 68, &written, &acc);  // G# as in C major, not Ab as with 7 flats
+  EXPECT_EQ(written, 67);
+  EXPECT_EQ(acc, 4u);
+}
+
+TEST_F(GroupWriter, WrittenEventsCarryTheGroupNumberAtTheirOffsetsAndAreMarked) {
+  Connection score(Connected());
+  Listen(score.get());
+  CArt* g = NoteGroup(score.get(), m_midi, m_block, 2400, {{0, 60, 240}, {480, 64, 240}});
+  ASSERT_EQ(Write(score.get(), m_midi, m_block, g), 1);
+  const std::vector<SongNote> want = {{2400, MPEVENT_NOTE, 60, 90, 4, g->m_art},
+                                      {2880, MPEVENT_NOTE, 64, 90, 4, g->m_art}};
+  EXPECT_EQ(Events(score.get(), m_midi, m_block), want);
+  EXPECT_EQ(g->m_generated.GetCount(), 2);
+  ASSERT_EQ(m_log->m_entries.size(), 1u);
+  EXPECT_EQ(m_log->m_entries[0].kind, SCORENOTIFY_ATTACH);
+  EXPECT_EQ(m_log->m_entries[0].art, g->m_art);
+  EXPECT_EQ(m_log->m_entries[0].listFlag, 0u);
+
+  // Pasting from a transfer writes unmarked events and tells the client the host made them.
+  score->m_bUserChange = 0;
+  CArt* pasted = NoteGroup(score.get(), m_midi, m_block, 4000, {{0, 67, 120}});
+  ASSERT_EQ(Write(score.get(), m_midi, m_block, pasted), 1);
+  EXPECT_EQ(Events(score.get(), m_midi, m_block).back(), (SongNote{4000, MPEVENT_NOTE, 67, 90, 0, pasted->m_art}));
+  EXPECT_EQ(m_log->m_entries.back().kind, SCORENOTIFY_ATTACH_HOST);
+}
+
+TEST_F(GroupWriter, MarkGroupsWriteTheirEventsFirstAndReportTheListFlag) {
+  Connection score(Connected());
+  Listen(score.get());
+  CArt* g = score->NewArt(m_midi, m_block);
+  g->m_groupTime = 1920;
+  auto* mark = new CMark;
+  mark->m_perfOffset = -100;  // clamps at the group time
+  CRealBlk* blk = nullptr;
+  ASSERT_TRUE(mark->CreateRealBlk(&blk));
+  CEvnt* cc = nullptr;
+  ASSERT_TRUE(blk->AddNewEvnt(&cc));
+  cc->m_kind = kEvControl;
+  cc->m_bytes[0] = 11;
+  cc->m_bytes[1] = 80;
+  g->m_objects.Append(mark);
+  auto* note = new CNote;
+  note->m_pitch = 62;
+  note->m_velocity = 70;
+  note->m_length = 100;
+  note->m_timeOffset = 10;
+  g->m_objects.Append(note);
+  ASSERT_EQ(Write(score.get(), m_midi, m_block, g), 1);
+  const auto events = Events(score.get(), m_midi, m_block);
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(events[0], (SongNote{1920, MPEVENT_CONTROL, 11, 80, 4, g->m_art}));
+  EXPECT_EQ(events[1], (SongNote{1930, MPEVENT_NOTE, 62, 70, 4, g->m_art}));
+  EXPECT_EQ(m_log->m_entries.back().listFlag, 1u);
+}
+
+TEST_F(GroupWriter, ARefusedWriteStopsWithTheEventsBeforeItKept) {
+  FaultyHost host(Host(), Song().EventList());
+  int inserts = 0;
+  host.m_list.m_refuse = [&](FaultyEventList::Call call, int level) {
+    return call == FaultyEventList::kInsert && level == MPLEVEL_EVENT && ++inserts > 1;
+  };
+  Connection score(Connected(&host));
+  Listen(score.get());
+  CArt* g = NoteGroup(score.get(), m_midi, m_block, 1920, {{0, 60, 10}, {10, 62, 10}, {20, 64, 10}});
+  EXPECT_EQ(Write(score.get(), m_midi, m_block, g), 0);
+  EXPECT_EQ(Events(score.get(), m_midi, m_block).size(), 1u);
+  EXPECT_EQ(g->m_generated.GetCount(), 1);
+  EXPECT_TRUE(m_log->m_entries.empty());
+  EXPECT_EQ(score->WriteGroup(m_midi, m_block, nullptr), 0);
+}
+
+TEST_F(GroupWriter, DetachingTakesTheGroupsEventsOutOfTheSong) {
+  Connection score(Connected());
+  CArt* keep = NoteGroup(score.get(), m_midi, m_block, 1920, {{0, 72, 10}});
+  CArt* g = NoteGroup(score.get(), m_midi, m_block, 2000, {{0, 60, 10}, {5, 61, 10}});
+  ASSERT_EQ(Write(score.get(), m_midi, m_block, keep), 1);
+  ASSERT_EQ(Write(score.get(), m_midi, m_block, g), 1);
+  Listen(score.get());
+  ASSERT_EQ(score->BeginHostEdit(u"Detach"), 1);
+  score->DetachGroup(m_midi, g);
+  score->EndHostEdit(TRUE);
+  const auto events = Events(score.get(), m_midi, m_block);
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].art, keep->m_art);
+  EXPECT_TRUE(g->m_generated.IsEmpty());
+  ASSERT_EQ(m_log->m_entries.size(), 1u);
+  EXPECT_EQ(m_log->m_entries[0].kind, SCORENOTIFY_DETACH);
+  EXPECT_EQ(m_log->m_entries[0].art, g->m_art);
+}
+
+TEST_F(GroupWriter, SuccessorsGetDeepCopiesOfObjectsAndBlocks) {
+  Connection score(Connected());
+  CArt* old = NoteGroup(score.get(), m_midi, m_block, 2000, {{0, 60, 10}});
+  old->m_groupTime = 2222;
+  CNote* n = static_cast<CNote*>(old->GetItem(0));
+  n->m_perfOffset = 7;
+  n->m_index = 3;
+  n->m_params = "\x10" "abc";
+  score->RegenerateGroup(m_midi, m_block, old);
+  CRealBlk* ctrl = nullptr;
+  ASSERT_TRUE(n->CreateCtrlBlk(&ctrl));
+  CEvnt* bend = nullptr;
+  ASSERT_TRUE(ctrl->AddNewEvnt(&bend));
+  bend->m_kind = kEvPitchBend;
+  bend->m_bytes[1] = 0x40;
+  auto* mark = new CMark;
+  BYTE extra[CMark::kExtraSize] = {1, 2, 3};
+  ASSERT_TRUE(mark->SetExtraBlock(extra));
+  mark->m_text = "dolce";
+  CRealBlk* tempo = nullptr;
+  ASSERT_TRUE(mark->CreateRealBlk(&tempo));
+  const BYTE meta[] = {0x51, 0x07, 0xA1, 0x20};
+  CEvnt* t = nullptr;
+  ASSERT_TRUE(tempo->AddNewEvnt(&t));
+  ASSERT_TRUE(t->SetData(0, kEvData, 4, meta));
+  old->m_objects.Append(mark);
+
+  CArt* copy = score->NewArt(m_midi, m_block);
+  ASSERT_EQ(score->CopyGroup(old, copy), 1);
+  EXPECT_EQ(copy->m_groupTime, 2222);
+  EXPECT_EQ(copy->m_blockStart, 1920);
+  ASSERT_EQ(copy->m_objects.GetCount(), 2);
+  auto* cn = static_cast<CNote*>(copy->GetItem(0));
+  EXPECT_NE(cn, n);
+  EXPECT_EQ(cn->m_perfOffset, 7);
+  EXPECT_EQ(cn->m_index, 3u);
+  EXPECT_EQ(cn->m_params, n->m_params);
+  ASSERT_NE(cn->m_pRealBlk, nullptr);
+  EXPECT_NE(cn->m_pRealBlk, n->m_pRealBlk);
+  EXPECT_EQ(cn->m_pRealBlk->GetHead()->m_bytes[0], 60);
+  ASSERT_NE(cn->m_pCtrlBlk, nullptr);
+  EXPECT_EQ(cn->m_pCtrlBlk->GetHead()->m_kind, kEvPitchBend);
+  auto* cm = static_cast<CMark*>(copy->GetItem(1));
+  ASSERT_TRUE(cm->IsKindOf(RUNTIME_CLASS(CMark)));
+  BYTE got[CMark::kExtraSize] = {};
+  ASSERT_TRUE(cm->GetExtraBlock(got));
+  EXPECT_EQ(got[2], 3);
+  EXPECT_NE(cm->m_pExtra, mark->m_pExtra);
+  EXPECT_EQ(std::string(cm->m_text), "dolce");
+  const CEvnt* ct = cm->m_pRealBlk->GetHead();
+  ASSERT_EQ(ct->m_dataLength, 4u);
+  EXPECT_NE(ct->m_pData, t->m_pData);
+  EXPECT_EQ(ct->m_pData[3], 0x20);
+  // Appending adds the objects behind what the target has.
+  ASSERT_EQ(score->AppendGroup(old, copy), 1);
+  EXPECT_EQ(copy->m_objects.GetCount(), 4);
+}
+
+TEST_F(GroupWriter, MovedGroupsReuseTheirEventsOnlyForLevelTwoClients) {
+  Connection score(Connected());
+  CArt* old = NoteGroup(score.get(), m_midi, m_block, 2000, {{0, 60, 10}, {100, 64, 10}});
+  ASSERT_EQ(Write(score.get(), m_midi, m_block, old), 1);
+  CArt* moved = score->NewArt(m_midi, m_block);
+  moved->m_groupTime = 2500;
+  ASSERT_EQ(score->BeginHostEdit(u"Move"), 1);
+  EXPECT_EQ(score->ReuseGroupEvents(old->m_art, m_midi, m_block, moved, FALSE), 0);  // level 1
+  EXPECT_EQ(Events(score.get(), m_midi, m_block).size(), 2u);
+  score->m_nClientLevel = 2;
+  EXPECT_EQ(score->ReuseGroupEvents(12345, m_midi, m_block, moved, FALSE), 0);
+  ASSERT_EQ(score->ReuseGroupEvents(old->m_art, m_midi, m_block, moved, FALSE), 1);
+  score->DetachGroup(m_midi, old);
+  score->EndHostEdit(TRUE);
+  const std::vector<SongNote> want = {{2500, MPEVENT_NOTE, 60, 90, 4, moved->m_art},
+                                      {2600, MPEVENT_NOTE, 64, 90, 4, moved->m_art}};
+  EXPECT_EQ(Events(score.get(), m_midi, m_block), want);
+  EXPECT_EQ(moved->m_generated.GetCount(), 2);
+}
+
+TEST_F(GroupWriter, AReuseFailingPartWayLeavesNoCopiesInTheSong) {
+  FaultyHost host(Host(), Song().EventList());
+  int reads = 0;
+  bool counting = false;
+  host.m_list.m_refuse = [&](FaultyEventList::Call call, int level) {
+    return counting && call == FaultyEventList::kGet && level == MPLEVEL_EVENT && ++reads > 1;
+  };
+  Connection score(Connected(&host));
+  score->m_nClientLevel = 2;
+  CArt* old = NoteGroup(score.get(), m_midi, m_block, 2000, {{0, 60, 10}, {100, 64, 10}, {200, 67, 10}});
+  ASSERT_EQ(Write(score.get(), m_midi, m_block, old), 1);
+  CArt* moved = score->NewArt(m_midi, m_block);
+  moved->m_groupTime = 3000;
+  ASSERT_EQ(score->BeginHostEdit(u"Move"), 1);
+  counting = true;
+  EXPECT_EQ(score->ReuseGroupEvents(old->m_art, m_midi, m_block, moved, TRUE), 0);
+  counting = false;
+  score->EndHostEdit(TRUE);
+  EXPECT_TRUE(moved->m_generated.IsEmpty());
+  const auto events = Events(score.get(), m_midi, m_block);
+  ASSERT_EQ(events.size(), 3u);
+  for (const auto& e : events) EXPECT_EQ(e.art, old->m_art);
+}
+
+TEST_F(GroupWriter, TiePartnersOfARespeltNoteTakeItsSpelling) {
+  Connection score(Connected());
+  CArt* g = NoteGroup(score.get(), m_midi, m_block, 2000, {{0, 61, 10}, {480, 61, 10}, {960, 61, 10}, {1440, 61, 10}});
+  auto note = [&](int i) { return static_cast<CNote*>(g->GetItem(i)); };
+  note(0)->m_changed = 1;
+  note(0)->SetLine(0, 2, 4);  // tie line 4
+  note(1)->SetLine(0, 2, 4);
+  note(2)->SetLine(0, 1, 5);  // a slur: another line
+  note(3)->SetLine(0, 2, 4);
+  note(3)->m_changed = 2;     // not an unchanged partner
+  score->MarkTieMembers(2, g, 62);
+  EXPECT_EQ(note(1)->m_pitch, 62);
+  EXPECT_EQ(note(1)->m_accidental, 2u);  // as given, not marked explicit
+  EXPECT_EQ(note(1)->m_changed, 0u);
+  EXPECT_EQ(note(2)->m_pitch, 61);
+  EXPECT_EQ(note(3)->m_pitch, 61);
+  CScoreDoc::ClearChanged(g);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(note(i)->m_changed, 0u);
+}
+
+}  // namespace
+}  // namespace zep::score::test

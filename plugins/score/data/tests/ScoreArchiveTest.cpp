@@ -1,0 +1,242 @@
+// The score data saved with the song and read back into a fresh object on the same song:
+// tracks by host order, groups relinked through the art numbers in the song's attachments,
+// superseded groups and stale tracks dropped by the save; refused and damaged cases leave the
+// stream and the document as they were.
+#include <algorithm>
+#include <cstring>
+
+#include "platform/com/storage/Storage.h"
+#include "plugins/score/data/tests/ArchiveUtil.h"
+#include "plugins/score/data/tests/ScoreWriteFixture.h"
+
+namespace zep::score::test {
+namespace {
+
+class Stream {
+ public:
+  Stream() { EXPECT_EQ(CreateStreamOnHGlobal(nullptr, TRUE, &m_p), S_OK); }
+  explicit Stream(const Bytes& bytes) : Stream() {
+    ULONG n = 0;
+    m_p->Write(bytes.data(), static_cast<ULONG>(bytes.size()), &n);
+    Rewind();
+  }
+  ~Stream() { m_p->Release(); }
+  Stream(const Stream&) = delete;
+  Stream& operator=(const Stream&) = delete;
+  IStream* get() const { return m_p; }
+  void Rewind() {
+    LARGE_INTEGER zero{};
+    m_p->Seek(zero, STREAM_SEEK_SET, nullptr);
+  }
+  Bytes Contents() {
+    STATSTG st{};
+    m_p->Stat(&st, STATFLAG_NONAME);
+    Bytes b(static_cast<size_t>(st.cbSize.QuadPart));
+    Rewind();
+    ULONG n = 0;
+    if (!b.empty()) m_p->Read(b.data(), static_cast<ULONG>(b.size()), &n);
+    Rewind();
+    return b;
+  }
+
+ private:
+  IStream* m_p = nullptr;
+};
+
+class ScoreArchive : public ScoreWriteTest {
+ protected:
+  void SetUp() override {
+    ScoreWriteTest::SetUp();
+    m_block2 = AddBlock(m_midi2, 0, 1920);
+    ASSERT_NE(m_block2, nullptr);
+  }
+  // Two tracks of notation: a live group and a superseded one on the first, a mark group on
+  // the second; one number already free.
+  void Notate(CScoreDoc* score) {
+    m_live = NoteGroup(score, m_midi, m_block, 2000, {{0, 60, 10}, {240, 62, 10}});
+    m_dead = NoteGroup(score, m_midi, m_block, 2400, {{0, 64, 10}});
+    ASSERT_EQ(Write(score, m_midi, m_block, m_live), 1);
+    ASSERT_EQ(Write(score, m_midi, m_block, m_dead), 1);
+    m_dead->m_live = 0;
+    m_mark = score->NewArt(m_midi2, m_block2);
+    m_mark->m_groupTime = 100;
+    auto* mark = new CMark;
+    mark->m_kind = 25;
+    mark->m_text = "rit.";
+    CRealBlk* blk = nullptr;
+    ASSERT_TRUE(mark->CreateRealBlk(&blk));
+    CEvnt* cc = nullptr;
+    ASSERT_TRUE(blk->AddNewEvnt(&cc));
+    cc->m_kind = kEvControl;
+    cc->m_bytes[0] = 64;
+    cc->m_bytes[1] = 127;
+    m_mark->m_objects.Append(mark);
+    score->FindTrack(m_midi2)->AddMark(m_mark->m_art, 100);
+    score->FindTrack(m_midi2)->m_staff.m_splitNote = 55;
+    ASSERT_EQ(Write(score, m_midi2, m_block2, m_mark), 1);
+    score->m_freeArt.AddTail(90);
+  }
+
+  POSITION m_block2 = nullptr;
+  CArt* m_live = nullptr;
+  CArt* m_dead = nullptr;
+  CArt* m_mark = nullptr;
+};
+
+TEST_F(ScoreArchive, ASavedScoreLoadsIntoAFreshObjectWithEveryGroupRelinked) {
+  Stream stream;
+  LONG live = 0, dead = 0, markArt = 0;
+  {
+    Connection score(Connected());
+    Notate(score.get());
+    live = m_live->m_art;
+    dead = m_dead->m_art;
+    markArt = m_mark->m_art;
+    ASSERT_EQ(score->Save(stream.get(), TRUE), S_OK);
+    EXPECT_EQ(score->IsDirty(), S_FALSE);
+    // The save drops the superseded group and frees its number behind the free ones.
+    EXPECT_EQ(score->FindArt(dead), nullptr);
+    EXPECT_EQ(Numbers(score->m_freeArt), (std::vector<LONG>{90, dead}));
+  }
+  const Bytes saved = stream.Contents();
+  ASSERT_GE(saved.size(), 4u);
+  LONG next = 0;
+  std::memcpy(&next, saved.data(), 4);
+  EXPECT_EQ(next, 3);
+
+  Connection fresh(Connected());
+  ASSERT_EQ(fresh->Load(stream.get()), S_OK);
+  EXPECT_EQ(fresh->m_nNextArt, 3);
+  EXPECT_EQ(Numbers(fresh->m_freeArt), (std::vector<LONG>{90, dead}));
+  EXPECT_EQ(fresh->FindArt(dead), nullptr);
+  CArt* g = fresh->FindArt(live);
+  ASSERT_NE(g, nullptr);
+  EXPECT_EQ(g->m_hostBlock, m_block);
+  EXPECT_EQ(g->m_blockStart, 1920);
+  EXPECT_EQ(g->m_groupTime, 2000);
+  EXPECT_EQ(g->m_generated.GetCount(), 2);
+  ASSERT_EQ(g->m_objects.GetCount(), 2);
+  EXPECT_EQ(static_cast<CNote*>(g->GetItem(1))->m_pitch, 62);
+  CArt* m = fresh->FindArt(markArt);
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(m->m_hostBlock, m_block2);
+  EXPECT_EQ(m->m_generated.GetCount(), 1);
+  EXPECT_TRUE(m->IsMarkGroup());
+  EXPECT_EQ(std::string(static_cast<CMark*>(m->GetItem(0))->m_text), "rit.");
+  // The track lists keep the dropped group's number; it finds no group.
+  EXPECT_EQ(Numbers(fresh->FindTrack(m_midi)->m_items), (std::vector<LONG>{live, dead}));
+  EXPECT_EQ(Numbers(fresh->FindTrack(m_midi2)->m_marks), (std::vector<LONG>{markArt}));
+  EXPECT_EQ(fresh->FindTrack(m_midi2)->m_staff.m_splitNote, 55);
+  // While connected, freed numbers are not handed out again.
+  EXPECT_EQ(fresh->NewArt(m_midi, m_block)->m_art, 3);
+}
+
+TEST_F(ScoreArchive, GroupsWhoseEventsAreGoneLoadUnlinked) {
+  Stream stream;
+  LONG live = 0;
+  {
+    Connection score(Connected());
+    Notate(score.get());
+    live = m_live->m_art;
+    ASSERT_EQ(score->Save(stream.get(), TRUE), S_OK);
+    ASSERT_EQ(score->BeginHostEdit(u"Delete"), 1);
+    score->DetachGroup(m_midi, m_live);
+    score->EndHostEdit(TRUE);
+  }
+  Connection fresh(Connected());
+  stream.Rewind();
+  ASSERT_EQ(fresh->Load(stream.get()), S_OK);
+  CArt* g = fresh->FindArt(live);
+  ASSERT_NE(g, nullptr);
+  EXPECT_EQ(g->m_hostBlock, nullptr);
+  EXPECT_TRUE(g->m_generated.IsEmpty());
+}
+
+TEST_F(ScoreArchive, TracksWithoutBlocksOrHostTrackAreDroppedBySaving) {
+  Connection score(Connected());
+  Notate(score.get());
+  // A score track for a track whose block went, and one for no host track at all.
+  EXPECT_TRUE(m_doc->BeginUndo("delete block"));
+  EXPECT_TRUE(m_doc->DeleteBlock(m_midi2, m_block2));
+  m_doc->EndUndo(TRUE);
+  static int marker;
+  auto* bogus = reinterpret_cast<POSITION>(&marker);
+  ASSERT_EQ(score->AddTrack(bogus), 1);
+  Stream stream;
+  ASSERT_EQ(score->Save(stream.get(), FALSE), S_OK);
+  EXPECT_NE(score->FindTrack(m_midi), nullptr);
+  EXPECT_EQ(score->FindTrack(m_midi2), nullptr);
+  EXPECT_EQ(score->FindTrack(bogus), nullptr);
+  EXPECT_EQ(score->IsDirty(), S_OK);  // not cleared when not asked
+}
+
+TEST_F(ScoreArchive, ARefusedSaveWritesNothingAndDropsNothing) {
+  AddBlock(m_midi, 0, 960);  // a block before the groups' one, walked past to find it
+  const struct {
+    const char* what;
+    FaultyEventList::Call call;
+    int level;
+  } cases[] = {
+      {"no read session", FaultyEventList::kBeginEdit, 0},
+      {"next track", FaultyEventList::kGetNext, MPLEVEL_TRACK},
+      {"next block", FaultyEventList::kGetNext, MPLEVEL_BLOCK},
+  };
+  for (const auto& c : cases) {
+    FaultyHost host(Host(), Song().EventList());
+    Connection score(Connected(&host));
+    Notate(score.get());
+    const LONG dead = m_dead->m_art;
+    host.m_list.m_refuse = [&](FaultyEventList::Call call, int level) { return call == c.call && level == c.level; };
+    Stream stream;
+    EXPECT_EQ(score->Save(stream.get(), TRUE), E_FAIL) << c.what;
+    EXPECT_TRUE(stream.Contents().empty()) << c.what;
+    EXPECT_EQ(score->FindArt(dead), m_dead) << c.what;
+    EXPECT_EQ(Numbers(score->m_freeArt), (std::vector<LONG>{90})) << c.what;
+    EXPECT_NE(score->FindTrack(m_midi2), nullptr) << c.what;
+    EXPECT_EQ(score->IsDirty(), S_OK) << c.what;
+    host.m_list.m_refuse = nullptr;
+    // Once the song can be read again the same object saves whole.
+    EXPECT_EQ(score->Save(stream.get(), TRUE), S_OK) << c.what;
+    Connection fresh(Connected());
+    stream.Rewind();
+    EXPECT_EQ(fresh->Load(stream.get()), S_OK) << c.what;
+    EXPECT_NE(fresh->FindArt(m_live->m_art), nullptr) << c.what;
+    ASSERT_EQ(score->BeginHostEdit(u"clear"), 1);
+    score->DetachGroup(m_midi, m_live);
+    score->DetachGroup(m_midi2, m_mark);
+    score->EndHostEdit(TRUE);
+  }
+}
+
+TEST_F(ScoreArchive, ADamagedStreamFailsAndTheDocumentKeepsWhatItHeld) {
+  Bytes saved;
+  {
+    Connection score(Connected());
+    Notate(score.get());
+    Stream stream;
+    ASSERT_EQ(score->Save(stream.get(), TRUE), S_OK);
+    saved = stream.Contents();
+  }
+  Connection fresh(Connected());
+  CArt* own = NoteGroup(fresh.get(), m_midi, m_block, 100, {{0, 50, 10}});
+  const size_t cuts[] = {0, 3, 4, 10, saved.size() / 2, saved.size() - 1};
+  for (size_t cut : cuts) {
+    Stream stream(Bytes(saved.begin(), saved.begin() + static_cast<std::ptrdiff_t>(cut)));
+    EXPECT_EQ(fresh->Load(stream.get()), E_FAIL) << cut;
+    EXPECT_EQ(fresh->m_nNextArt, 1) << cut;
+    EXPECT_TRUE(fresh->m_freeArt.IsEmpty()) << cut;
+    EXPECT_EQ(fresh->ArtMap().GetCount(), 1u) << cut;
+    EXPECT_EQ(fresh->FindArt(own->m_art), own) << cut;
+    EXPECT_EQ(Numbers(fresh->FindTrack(m_midi)->m_items), (std::vector<LONG>{own->m_art})) << cut;
+  }
+  Bytes wrongClass = saved;
+  const auto tag = std::search(wrongClass.begin(), wrongClass.end(), "CNote", "CNote" + 5);
+  ASSERT_NE(tag, wrongClass.end());
+  *tag = 'X';
+  Stream stream(wrongClass);
+  EXPECT_EQ(fresh->Load(stream.get()), E_FAIL);
+  EXPECT_EQ(fresh->ArtMap().GetCount(), 1u);
+}
+
+}  // namespace
+}  // namespace zep::score::test
