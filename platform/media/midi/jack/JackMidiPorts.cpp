@@ -112,15 +112,21 @@ struct JackMidiPorts::Impl {
   int Process(jack_nframes_t frames) {
     processThread.store(pthread_self(), std::memory_order_relaxed);
     jack_nframes_t cycleFrames;
-    jack_time_t cycleUsecs, nextUsecs;
-    float periodUsecs;
-    if (jack_get_cycle_times(client, &cycleFrames, &cycleUsecs, &nextUsecs, &periodUsecs) != 0)
+    jack_time_t cycleUsecs = 0, nextUsecs = 0;
+    float periodUsecs = 0;
+    if (jack_get_cycle_times(client, &cycleFrames, &cycleUsecs, &nextUsecs, &periodUsecs) != 0) {
       cycleUsecs = jack_get_time();
+      periodUsecs = 0;
+    }
     // The server's microsecond clock and ours differ by a constant; measured every cycle.
     const int64_t offset = zep::rt::MonotonicNs() - static_cast<int64_t>(jack_get_time()) * 1000;
     const int64_t cycleStart = static_cast<int64_t>(cycleUsecs) * 1000 + offset;
-    const int64_t r = rate.load(std::memory_order_relaxed);
-    const int64_t periodNs = static_cast<int64_t>(frames) * 1000000000 / r;
+    // The cycle's length as the server measures it (the frames-to-time mapping its clients
+    // see); the nominal length when it has none or an implausible one.
+    const int64_t nominal = static_cast<int64_t>(frames) * 1000000000 / rate.load(std::memory_order_relaxed);
+    int64_t periodNs = static_cast<int64_t>(static_cast<double>(periodUsecs) * 1000.0);
+    if (periodNs < nominal / 2 || periodNs > nominal * 2) periodNs = nominal;
+    const int64_t frameCount = frames;
 
     for (size_t i = 0; i < outputNames.size(); ++i) {
       OutputSlot& slot = outputs[i];
@@ -138,7 +144,7 @@ struct JackMidiPorts::Impl {
         int64_t frame = 0;
         if (open) {
           const int64_t delta = h.stampNs + periodNs - cycleStart;
-          frame = delta <= 0 ? 0 : delta * r / 1000000000;
+          frame = delta <= 0 ? 0 : delta * frameCount / periodNs;
           if (frame >= static_cast<int64_t>(frames)) break;  // belongs to a later cycle
           frame = std::max(frame, last);
         }
@@ -156,12 +162,12 @@ struct JackMidiPorts::Impl {
       jack_port_t* port = slot.port.load(std::memory_order_acquire);
       if (!port || !slot.open.load(std::memory_order_acquire)) continue;
       void* buffer = jack_port_get_buffer(port, frames);
-      const uint32_t n = jack_midi_get_event_count(buffer);
-      for (uint32_t k = 0; k < n; ++k) {
+      const uint32_t count = jack_midi_get_event_count(buffer);
+      for (uint32_t k = 0; k < count; ++k) {
         jack_midi_event_t ev;
         if (jack_midi_event_get(&ev, buffer, k) != 0 || ev.size == 0) continue;
         // Frame f of this cycle's input was captured during the period before it.
-        InputRecord h{cycleStart - periodNs + static_cast<int64_t>(ev.time) * 1000000000 / r,
+        InputRecord h{cycleStart - periodNs + static_cast<int64_t>(ev.time) * periodNs / frameCount,
                       static_cast<int32_t>(i), static_cast<int32_t>(ev.size)};
         any |= WriteRecord(inputRing, &h, sizeof h, ev.buffer, ev.size);
       }

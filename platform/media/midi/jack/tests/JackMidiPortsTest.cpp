@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/media/asio/tests/JackServer.h"
+#include "platform/media/midi/MidiBridge.h"
 #include "platform/media/midi/MidiDevices.h"
 #include "platform/rt/Clock.h"
 
@@ -313,12 +314,12 @@ TEST_F(JackMidiPortsTest, InputIsStampedByItsFrameAndDeliveredOffTheRealTimeThre
     for (int i = 0; i < 24; ++i) {
       const Got& g = got[have + i];
       const double early = static_cast<double>(peer.PlayedAt(first + i) - g.ns);
-      ok &= g.port == fromPeer && g.key == ((first + i) & 0x7F) && std::abs(early - kPeriodNs) <= 2.0 * kFrameNs &&
+      ok &= g.port == fromPeer && g.key == ((first + i) & 0x7F) && std::abs(early - kPeriodNs) <= kPeriodNs / 16.0 &&
             !pthread_equal(g.thread, rt);
       if (last) {
         EXPECT_EQ(g.port, fromPeer);
         EXPECT_EQ(g.key, (first + i) & 0x7F);
-        EXPECT_NEAR(early, kPeriodNs, 2.0 * kFrameNs) << i;
+        EXPECT_NEAR(early, kPeriodNs, kPeriodNs / 16.0) << i;
         EXPECT_FALSE(pthread_equal(g.thread, rt));
       }
     }
@@ -411,9 +412,58 @@ TEST_F(JackMidiPortsTest, DeviceSetListsServerPortsBeforeTheLoopbacks) {
     std::lock_guard<std::mutex> lock(m);
     EXPECT_EQ(keys, (std::vector<int>{0, 1, 2}));
   }
+  devices.SetInputSink(nullptr);
+
+  // Records the bridge schedules reach the port at their deadlines plus one period: its
+  // thread's wake-up delay does not reach the port unless it exceeds what the period leaves.
+  WithoutXruns(peer, [&](bool last) {
+    MidiBridge bridge;
+    const uint32_t h = bridge.OpenClient();
+    const uint32_t q1 = bridge.OpenOutputSide(h, 128, 4096, 4, 40);
+    EXPECT_EQ(bridge.OpenOutputPort(q1, toPeerDevice, 0), 1);
+    EXPECT_EQ(bridge.SetTimebase(h, 960), 1);
+    EXPECT_EQ(bridge.SetTempo(h, 500000), 1);  // 24 ticks = 12.5 ms
+    EXPECT_EQ(bridge.PrepareOutput(q1, 0), 1);
+    Settle();
+    constexpr int kNotes = 30;
+    for (int i = 0; i < kNotes; ++i) {
+      MidiEventRecord r{};
+      r.deltaTicks = i == 0 ? 0 : 24;
+      r.device = toPeerDevice;
+      r.source = 1;
+      r.status = 0x90;
+      r.data1 = static_cast<uint8_t>(20 + i);
+      r.data2 = 100;
+      EXPECT_EQ(bridge.QueueShort(q1, &r), 1);
+    }
+    const int first = peer.HeardCount();
+    const uint32_t now = MidiBridge::Milliseconds();
+    const int64_t start = static_cast<int64_t>(now + 30) * 1000000;
+    EXPECT_EQ(bridge.TransportCommand(h, 1, now + 30), 1);
+    if (!peer.WaitHeard(first + kNotes)) {
+      if (last) ADD_FAILURE() << "heard " << peer.HeardCount() - first << " of " << kNotes;
+      return false;
+    }
+    int64_t lo = INT64_MAX, hi = INT64_MIN;
+    bool ordered = true;
+    for (int i = 0; i < kNotes; ++i) {
+      const auto& heard = peer.HeardAt(first + i);
+      ordered &= heard.bytes[1] == 20 + i;
+      const int64_t late = heard.ns - (start + i * 12'500'000) - kPeriodNs;
+      lo = std::min(lo, late);
+      hi = std::max(hi, late);
+    }
+    if (last) {
+      EXPECT_TRUE(ordered);
+      EXPECT_GT(lo, -kPeriodNs / 8) << "earliest " << lo << " ns against deadline and one period";
+      EXPECT_LT(hi, kPeriodNs) << "latest " << hi << " ns";
+    }
+    bridge.TransportCommand(h, 0, 0);
+    bridge.CloseClient(h);
+    return ordered && lo > -kPeriodNs / 8 && hi < kPeriodNs;
+  });
   devices.CloseOutput(toPeerDevice);
   devices.CloseInput(fromPeerDevice);
-  devices.SetInputSink(nullptr);
 }
 
 }  // namespace
