@@ -87,6 +87,11 @@ struct JackMidiPorts::Impl {
   std::atomic<pthread_t> processThread{};
 
   std::mutex control;  // opening and closing
+  bool active = false;  // in the server's cycle: only once a device opens
+  bool Activate() {
+    if (!active && !dead && jack_activate(client) == 0) active = true;
+    return active;
+  }
   jack_ringbuffer_t* inputRing = nullptr;
   sem_t wake;
   std::atomic<bool> quit{false};
@@ -99,7 +104,7 @@ struct JackMidiPorts::Impl {
     sem_post(&wake);
     if (delivery.joinable()) delivery.join();
     if (client) {
-      if (!dead) jack_deactivate(client);
+      if (active && !dead) jack_deactivate(client);
       jack_client_close(client);
     }
     for (size_t i = 0; i < outputNames.size(); ++i)
@@ -220,7 +225,7 @@ std::unique_ptr<JackMidiPorts> JackMidiPorts::Open(const char* clientName) {
     impl->dead = true;
     sem_post(&impl->wake);
   }, self);
-  if (!impl->inputRing || jack_activate(client) != 0) return nullptr;
+  if (!impl->inputRing) return nullptr;
   impl->delivery = std::thread([self] { self->Deliver(); });
   return std::unique_ptr<JackMidiPorts>(new JackMidiPorts(std::move(impl)));
 }
@@ -245,6 +250,7 @@ bool JackMidiPorts::OpenOutput(int port) {
   if (port < 0 || port >= OutputCount() || impl_->dead) return false;
   OutputSlot& slot = impl_->outputs[port];
   if (slot.open) return true;
+  if (!impl_->Activate()) return false;
   jack_port_t* own = slot.port.load();
   if (!own) {
     if (!slot.ring && !(slot.ring = jack_ringbuffer_create(kOutputRingBytes))) return false;
@@ -272,6 +278,7 @@ bool JackMidiPorts::OpenInput(int port) {
   if (port < 0 || port >= InputCount() || impl_->dead) return false;
   InputSlot& slot = impl_->inputs[port];
   if (slot.open) return true;
+  if (!impl_->Activate()) return false;
   jack_port_t* own = slot.port.load();
   if (!own) {
     own = jack_port_register(impl_->client, ("in_" + std::to_string(port + 1)).c_str(),

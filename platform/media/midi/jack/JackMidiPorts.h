@@ -1,6 +1,8 @@
 // MIDI over a JACK server: the MIDI input ports of the server's other clients are our outputs
 // and their MIDI output ports our inputs, each named by its full port name. Opening a device
-// registers a port of our client and connects it to the other client's port.
+// registers a port of our client and connects it to the other client's port; the client joins
+// the server's cycle only when the first device opens, so a program that lists the devices
+// costs the server nothing.
 //
 // Timing: a message sent with a monotonic stamp t is written at the frame of t + one period,
 // so every message keeps its distance to the others (the latency is one period, constant). The
