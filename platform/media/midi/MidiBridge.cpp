@@ -807,9 +807,18 @@ int MidiBridge::PendingCount() {
   return count_;
 }
 
+namespace {
+// The deadline of what the scheduler thread is sending now; 0 elsewhere (direct sends, thru).
+// Devices that write at a stamped time (JACK) place the message at its deadline, so the
+// thread's wake-up delay does not reach the output.
+thread_local int64_t t_sendDeadline = 0;
+}  // namespace
+
 void MidiBridge::SendBytes(int device, const uint8_t* bytes, int length) {
   if (device < 0 || device >= kMaxDevices || !outOpen_[device]) return;
-  MidiDevices::Instance().Send(device, bytes, length);
+  const int64_t now = zep::rt::MonotonicNs();
+  MidiDevices::Instance().SendAt(device, bytes, length,
+                                 t_sendDeadline && t_sendDeadline <= now ? t_sendDeadline : now);
 }
 
 // Sends one record now; runTick is the record's scheduled tick (-1 for direct records).
@@ -921,6 +930,7 @@ void MidiBridge::Scheduler() {
       continue;
     }
     firing_ = true;
+    t_sendDeadline = deadline;
     if (clockFirst) {
       const int device = syncOutput_;
       const bool first = nextClockRun_ == 0;
@@ -944,6 +954,7 @@ void MidiBridge::Scheduler() {
         --count_;
       }
     }
+    t_sendDeadline = 0;
     firing_ = false;
     wake_.notify_all();
   }
