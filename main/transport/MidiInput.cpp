@@ -19,19 +19,8 @@ int SmpteToTime(BYTE hoursByte, BYTE minutesByte, BYTE secondsByte, BYTE framesB
   const int64_t hours = hoursByte & 0x1F, minutes = minutesByte & 0x3F;
   const int64_t seconds = (secondsByte & 0x40) ? 0 : (secondsByte & 0x3F);
   const int64_t subframes = (framesByte & 0x20) ? 0 : (subframesByte & 0x1F);
-  int64_t frames = framesByte & 0x1F;
-  const int64_t wholeSeconds = (hours * 60 + minutes) * 60 + seconds;
-  if (rate == 2) {
-    // 30 drop-frame runs at 30000/1001 frames a second; labels 0 and 1 are left out at the
-    // start of every minute not divisible by ten (such labels read as the frame after them).
-    const int64_t totalMinutes = hours * 60 + minutes;
-    if (seconds == 0 && frames < 2 && totalMinutes % 10 != 0) frames = 2;
-    const int64_t frameNumber = wholeSeconds * 30 + frames - 2 * (totalMinutes - totalMinutes / 10);
-    *out = frameNumber * 10000000LL * 1001 / 30000 + subframes * 100000LL * 1001 / 30000;
-    return 1;
-  }
-  const int64_t fps = rate == 0 ? 24 : rate == 1 ? 25 : 30;
-  *out = wholeSeconds * 10000000LL + frames * 10000000LL / fps + subframes * 100000LL / fps;
+  const int64_t frames = framesByte & 0x1F;
+  *out = TimeCodeToTime(hours, minutes, seconds, frames, subframes, rate);
   return 1;
 }
 
@@ -272,6 +261,11 @@ void CBrevanoDoc::PollMidiInput(int* lastTick) {
   InputPass pass(this);
   MidiEventRecord r{};
   while (SUCCEEDED(engine->GetNextInputEvent(&r))) {
+    // System-exclusive bytes are read from after the 0xF0; the bridge keeps it in front.
+    if (r.status == 0xF0 && r.data && r.length > 0 && r.data[0] == 0xF0) {
+      ++r.data;
+      --r.length;
+    }
     pass.Take(r);
     engine->RemoveInputEvent();
     r = MidiEventRecord{};
