@@ -3,7 +3,11 @@
 // the current track's thru destination and the engine attachment.
 #include <cmath>
 
+#include "engine/CoreMain.h"
+#include "main/transport/FrameLink.h"
 #include "main/transport/tests/TransportFixture.h"
+#include "platform/com/Com.h"
+#include "platform/media/midi/MidiDevices.h"
 
 namespace transporttest {
 namespace {
@@ -290,6 +294,68 @@ TEST_F(TransportTest, RingGeometryAndStatusMessages) {
   int got = 0;
   EXPECT_EQ(doc.GetStatusMessage(32 | 64, &got), 0);
   EXPECT_EQ(doc.GetStatusMessage(0, &got), 0);
+}
+
+}  // namespace
+}  // namespace transporttest
+
+namespace transporttest {
+namespace {
+
+TEST_F(SignalledEvents, FrameRunsTheDeferredCallsAndStatusWords) {
+  using zep::transport::HandleFrameMessage;
+  using zep::transport::WM_AUDIO_STATUS;
+  struct Case {
+    const char* name;
+    UINT message;
+    WPARAM code;
+    LPARAM value;
+    DWORD flags;
+    bool handled;
+    std::vector<int> events;
+    UINT warning;
+  } cases[] = {
+      {"deferred play", WM_DOC_DEFERRED, 2, MPTRANSPORT_PLAY, 0, true, {EV_START}, 0},
+      {"deferred stop", WM_DOC_DEFERRED, 2, 0, MPTRANSPORT_PLAY, true, {EV_STOP}, 0},
+      {"recorder input is not the transport's", WM_DOC_DEFERRED, 0, 0, 0, false, {}, 0},
+      {"status stop with its message", WM_AUDIO_STATUS, 0, 128, MPTRANSPORT_PLAY, true, {EV_STOP}, 4013},
+      {"status stop without a message", WM_AUDIO_STATUS, 0, 0x20000000, MPTRANSPORT_PLAY, true, {EV_STOP}, 0},
+      {"overload while playing", WM_AUDIO_STATUS, 2, 0, MPTRANSPORT_PLAY, true, {EV_STOP}, 3039},
+      {"overload while stopped", WM_AUDIO_STATUS, 2, 0, 0, true, {}, 3039},
+      {"device reopen is the audio client's", WM_AUDIO_STATUS, 5, 0, 0, false, {}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    doc.SetTransportFlags(c.flags);
+    UINT warning = 99;
+    EXPECT_EQ(HandleFrameMessage(&doc, c.message, c.code, c.value, &warning), c.handled);
+    EXPECT_EQ(warning, c.warning);
+    EXPECT_EQ(Signalled(), c.events);
+  }
+  doc.SetTransportFlags(0);
+}
+
+TEST(PortMaps, BuiltFromTheEnginesDevices) {
+  CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+  void* p = nullptr;
+  ASSERT_EQ(zep::com::CreateObject<engine::CBrevanoCoreMain>(nullptr, IID_IEngineCore, &p), S_OK);
+  auto* core = static_cast<IEngineCore*>(p);
+  CMidiPortMap outs, ins;
+  zep::transport::BuildPortMaps(core, &outs, &ins);
+  auto& devices = media::MidiDevices::Instance();
+  ASSERT_EQ(outs.GetCount(), devices.OutputCount());
+  ASSERT_EQ(ins.GetCount(), devices.InputCount());
+  // The loopbacks come last, each an open device port under its device number.
+  const int first = devices.FirstLoopback();
+  MidiPortData d;
+  ASSERT_TRUE(outs.GetPortData(static_cast<WORD>(first + 2), &d));
+  EXPECT_EQ(d.name, "Loopback MIDI 2");
+  EXPECT_EQ(d.device, static_cast<DWORD>(first + 1));
+  EXPECT_EQ(d.type, PORT_DEVICE);
+  EXPECT_EQ(d.present, 1u);
+  EXPECT_EQ(d.open, 1u);
+  core->Release();
+  CoUninitialize();
 }
 
 }  // namespace
