@@ -10,6 +10,7 @@
 #   zep_bench(name SOURCES ... [DEPS ...] [NEEDS ...])       a Google Benchmark executable
 #   zep_fuzz(name SOURCES ... [DEPS ...])                    a libFuzzer target (ZEP_FUZZ=ON)
 #   zep_missing_tool_test(name what)                          stand-in for a test whose tool is missing
+#   zep_xvfb_test(name target)                                 the test program again on a private X server
 #
 # NEEDS names targets that must be built first (modules loaded at run time, helper programs).
 # Every zep_* name in DEPS and NEEDS must be a target once every folder is read (CMake checks
@@ -206,4 +207,20 @@ endfunction()
 function(zep_missing_tool_test name what)
   add_test(NAME ${name} COMMAND ${CMAKE_SOURCE_DIR}/testing/missing-tool.sh "${what}")
   set_tests_properties(${name} PROPERTIES SKIP_RETURN_CODE 77)
+endfunction()
+
+# Runs the test program `target` again as test `name` on a private X server (xvfb-run), its
+# screenshots in build/screenshots/xvfb; without xvfb-run a missing-tool stand-in.
+function(zep_xvfb_test name target)
+  find_program(XVFB_RUN xvfb-run)
+  if(NOT XVFB_RUN)
+    zep_missing_tool_test(${name} "xvfb-run (package xvfb)")
+    return()
+  endif()
+  file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/screenshots/xvfb)
+  add_test(NAME ${name} COMMAND ${XVFB_RUN} -a -s "-screen 0 1280x1024x24"
+           $<TARGET_FILE:${target}> --gtest_brief=1)
+  set_tests_properties(${name} PROPERTIES
+    ENVIRONMENT "QT_QPA_PLATFORM=xcb;ZEP_SHOT_DIR=${CMAKE_BINARY_DIR}/screenshots/xvfb;ZEP_REGISTRY_DIR=${CMAKE_BINARY_DIR}/testreg/${name}"
+    TIMEOUT 120)
 endfunction()

@@ -328,7 +328,9 @@ BOOL CFileManager::Read(CFile& file, int* type, DWORD* smpteTime, DWORD* smpteSu
     case FILETYPE_SMF0: ok = ReadFormat0(file, record); break;
     case FILETYPE_SMF1: ok = ReadFormat1(file, record); break;
     case FILETYPE_ZW: ok = ReadZwFile(file, record); break;
-    default: break;  // the earlier sequencer's files are not read in this build
+    case FILETYPE_TONARIA:
+    case FILETYPE_TONARIA_WAVES: ok = ReadTonariaFile(file, record); break;
+    default: break;
   }
   if (!ok) return FALSE;
   *smpteTime = m_smpteTime;

@@ -7,6 +7,7 @@
 #include "platform/afx/File.h"
 #include "platform/win32/Types.h"
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -15,7 +16,9 @@
 class CBrevanoDoc;
 class CTrack;
 class CBlock;
+class CMeterMap;
 struct TrackData;
+struct BlockData;
 
 enum FileTypeCode : int {
   FILETYPE_NONE = 0,
@@ -116,6 +119,48 @@ class CFileManager {
   static void PairNoteOffs(std::vector<CTrack*>& tracks);
   static BOOL JoinExclusivePackets(std::vector<CTrack*>& tracks);
 
+  // ---- Tonaria song file reader (codes 4 and 5) ----
+  // Where a placed block's events went: the track index and the block of its normal placement.
+  struct TonariaPlace {
+    int track = -1;
+    POSITION block = nullptr;
+  };
+  // A mark-number event: track index, block and event positions, block start and event time.
+  struct MarkRecord {
+    int track = -1;
+    POSITION block = nullptr;
+    POSITION event = nullptr;
+    int blockStart = 0;
+    int eventTime = 0;
+  };
+  BOOL ReadTonariaFile(CFile& file, const FileProbeRecord& record);
+  // One event (after its delta) at `*pos`, not past `end`; its data bytes go to `bytes`. FALSE
+  // for an event byte the format does not have or data that runs past `end`.
+  static BOOL ParseTonariaEvent(const BYTE* buffer, size_t end, size_t* pos, SongEventData* event,
+                                std::vector<BYTE>* bytes);
+  BOOL ReadBlockChunks(const BYTE* buffer, size_t size, const FileProbeRecord& record,
+                       std::vector<CBlock*>& blocks);
+  BOOL ReadTrackChunks(const BYTE* buffer, size_t size, const FileProbeRecord& record,
+                       std::vector<CTrack*>& tracks, std::vector<CBlock*>& blocks,
+                       std::vector<TonariaPlace>& places);
+  static BOOL ReadTrackHeader(const BYTE* data, size_t size, int version, TrackData* track, size_t* used);
+  static BOOL ReadPlacement(const BYTE* data, size_t size, size_t blockCount, BlockData* block,
+                            DWORD* number, size_t* used);
+  static void ResolveLinks(std::vector<CTrack*>& tracks, const std::vector<TonariaPlace>& places);
+  static BOOL MergePartGroups(std::vector<CTrack*>& tracks);
+  static BOOL SplitAudioBlocks(std::vector<CTrack*>& tracks);
+  BOOL ExtractWaves(CFile& file, const FileProbeRecord& record);
+  BOOL RelocateWavePaths(std::vector<CTrack*>& tracks);
+  static BOOL AddAudioTrackControls(std::vector<CTrack*>& tracks);
+  // Score chunks.
+  void IndexMarkNumbers(std::vector<CTrack*>& tracks);
+  BOOL ReadScoreMarks(const BYTE* buffer, size_t size, const FileProbeRecord& record, std::vector<CTrack*>& tracks);
+  BOOL ReadScoreEvents(const BYTE* buffer, size_t size, const FileProbeRecord& record, std::vector<CTrack*>& tracks);
+  BOOL UnifyMarkGroups(std::vector<CTrack*>& tracks);
+  static int SnapToMark(int tick, BYTE mark, const CMeterMap& map);
+  // The waves the last Tonaria read extracted, for the document to delete with the song.
+  std::vector<std::string> TakeExtractedWaves();
+
   // ---- Standard MIDI file writer ----
   BOOL WriteFormat0(LPCTSTR path);
   BOOL WriteFormat1(LPCTSTR path);
@@ -161,4 +206,9 @@ class CFileManager {
   BOOL WriteTrackLayout(LPCTSTR path, bool qv);
 
   CBrevanoDoc* m_doc = nullptr;
+  std::map<unsigned, MarkRecord> m_markIndex;
+  std::map<unsigned, BYTE> m_markKinds;
+  std::map<DWORD, std::vector<unsigned>> m_markGroups;
+  std::map<std::string, std::string> m_wavePaths;  // stored path -> extracted file
+  std::vector<std::string> m_extractedWaves;
 };

@@ -378,6 +378,8 @@ BOOL AdoptImportedTracks(CBrevanoDoc& doc, std::vector<CTrack*>& tracks) {
       blocks[i].clear();
       t->SetDocument(&doc);
     }
+    // Imported link blocks name their source by track and block index.
+    if (loaded) doc.ResolveLoadedLinks();
   }
   for (auto& list : blocks)
     for (CBlock* b : list) delete b;
@@ -431,6 +433,8 @@ BOOL OpenSongFile(CBrevanoDoc& doc, LPCTSTR path, SongFileState* state) {
   const BOOL ok = fm.Read(file, &type, &time, &sub);
   file.Abort();
   if (!ok) return FALSE;
+  // Waves taken out of the file go with the song.
+  for (std::string& wave : fm.TakeExtractedWaves()) state->tempWaves.insert(std::move(wave));
   doc.SetLoadedFileType(type);
   state->smpteTime = time;
   state->seq.smpteSubFrame = sub;

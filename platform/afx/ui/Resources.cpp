@@ -341,10 +341,12 @@ class Parser {
     Advance();
     return neg ? ~v : v;
   }
-  // NOT x clears bits, others are or-ed in.
-  long long Number() {
-    long long v = 0;
-    bool first = true;
+  // NOT x clears bits, others are or-ed in; a statement's default style is the start value, so
+  // that NOT clears a default (NOT WS_VISIBLE: a control hidden at first).
+  long long Number() { return Number(0, false); }
+  long long Number(long long start, bool haveStart) {
+    long long v = start;
+    bool first = !haveStart;
     for (;;) {
       bool neg = IsWord("NOT");
       long long t = Term();
@@ -470,14 +472,14 @@ class Parser {
     };
     auto tail = [&](DWORD def) {
       it.style = base | def;
-      if (IsNumberStart()) it.style = static_cast<DWORD>((base | def) | static_cast<DWORD>(Number()));
+      if (IsNumberStart()) it.style = static_cast<DWORD>(Number(base | def, true));
       if (IsNumberStart()) it.exStyle = static_cast<DWORD>(Number());
     };
     if (kw == "CONTROL") {
       text();
       it.id = static_cast<UINT>(Number());
       it.className = Upper(String());
-      it.style = static_cast<DWORD>(Number()) | WS_CHILD | WS_VISIBLE;  // the statement's defaults
+      it.style = static_cast<DWORD>(Number(WS_CHILD | WS_VISIBLE, true));  // over the statement's defaults
       it.x = static_cast<int>(Number());
       it.y = static_cast<int>(Number());
       it.cx = static_cast<int>(Number());

@@ -1,49 +1,84 @@
 #include "platform/media/midi/MidiDevices.h"
 
+#include <dlfcn.h>
 #include <time.h>
 
 #include <memory>
 #include <mutex>
 #include <vector>
 
+#include "platform/media/midi/MidiPortBackend.h"
 #include "platform/media/midi/alsa/AlsaSequencer.h"
 
 namespace media {
 
 namespace {
 
+// The JACK backend's library beside this one; null when it is not built or no server runs.
+std::unique_ptr<MidiPortBackend> LoadJackBackend() {
+  Dl_info self{};
+  if (!dladdr(reinterpret_cast<void*>(&LoadJackBackend), &self) || !self.dli_fname) return nullptr;
+  std::string path = self.dli_fname;
+  const size_t slash = path.rfind('/');
+  path = (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + kJackMidiLibrary;
+  void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!library) return nullptr;  // stays loaded when it opens: the backend's threads run its code
+  auto entry = reinterpret_cast<MidiBackendEntry>(dlsym(library, kJackMidiEntry));
+  MidiPortBackend* backend = entry ? entry() : nullptr;
+  if (!backend) dlclose(library);
+  return std::unique_ptr<MidiPortBackend>(backend);
+}
+
 class DeviceSet final : public MidiDevices {
  public:
-  DeviceSet() : seq_(AlsaSequencer::Open()) {
+  DeviceSet() : seq_(AlsaSequencer::Open()), jack_(LoadJackBackend()) {
     if (seq_) {
       seqOutputs_ = static_cast<int>(seq_->Outputs().size());
       seqInputs_ = static_cast<int>(seq_->Inputs().size());
     }
-    outOpen_.assign(seqOutputs_ + kLoopbackDevices, false);
-    inOpen_.assign(seqInputs_ + kLoopbackDevices, false);
+    if (jack_) {
+      jackOutputs_ = jack_->OutputCount();
+      jackInputs_ = jack_->InputCount();
+    }
+    outOpen_.assign(FirstLoopback() + kLoopbackDevices, false);
+    inOpen_.assign(FirstLoopbackInput() + kLoopbackDevices, false);
+    if (jack_) {
+      jack_->SetInputSink([this](int port, const uint8_t* bytes, int length, int64_t timeNs) {
+        const int device = seqInputs_ + port;
+        std::lock_guard<std::recursive_mutex> lock(mutex_);
+        if (inOpen_[device] && sink_) sink_({device, bytes, length, timeNs});
+      });
+    }
   }
 
-  int OutputCount() override { return seqOutputs_ + kLoopbackDevices; }
-  int InputCount() override { return seqInputs_ + kLoopbackDevices; }
+  int OutputCount() override { return FirstLoopback() + kLoopbackDevices; }
+  int InputCount() override { return FirstLoopbackInput() + kLoopbackDevices; }
   bool SequencerAvailable() override { return seq_ != nullptr; }
-  int FirstLoopback() override { return seqOutputs_; }
+  int FirstLoopback() override { return seqOutputs_ + jackOutputs_; }
 
   bool OutputName(int device, std::string* name) override {
     if (device < 0 || device >= OutputCount()) return false;
-    *name = device < seqOutputs_ ? seq_->Outputs()[device].name : LoopName(device - seqOutputs_);
+    if (device < seqOutputs_) *name = seq_->Outputs()[device].name;
+    else if (device < FirstLoopback()) *name = jack_->OutputName(device - seqOutputs_);
+    else *name = LoopName(device - FirstLoopback());
     return true;
   }
   bool InputName(int device, std::string* name) override {
     if (device < 0 || device >= InputCount()) return false;
-    *name = device < seqInputs_ ? seq_->Inputs()[device].name : LoopName(device - seqInputs_);
+    if (device < seqInputs_) *name = seq_->Inputs()[device].name;
+    else if (device < FirstLoopbackInput()) *name = jack_->InputName(device - seqInputs_);
+    else *name = LoopName(device - FirstLoopbackInput());
     return true;
   }
 
   bool OpenOutput(int device) override {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     if (device < 0 || device >= OutputCount()) return false;
-    if (!outOpen_[device] && device < seqOutputs_ && !seq_->Connect(seq_->Outputs()[device], true))
-      return false;
+    if (!outOpen_[device]) {
+      if (device < seqOutputs_ && !seq_->Connect(seq_->Outputs()[device], true)) return false;
+      if (device >= seqOutputs_ && device < FirstLoopback() && !jack_->OpenOutput(device - seqOutputs_))
+        return false;
+    }
     outOpen_[device] = true;
     return true;
   }
@@ -51,13 +86,17 @@ class DeviceSet final : public MidiDevices {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     if (device < 0 || device >= OutputCount() || !outOpen_[device]) return;
     if (device < seqOutputs_) seq_->Disconnect(seq_->Outputs()[device], true);
+    else if (device < FirstLoopback()) jack_->CloseOutput(device - seqOutputs_);
     outOpen_[device] = false;
   }
   bool OpenInput(int device) override {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     if (device < 0 || device >= InputCount()) return false;
-    if (!inOpen_[device] && device < seqInputs_ && !seq_->Connect(seq_->Inputs()[device], false))
-      return false;
+    if (!inOpen_[device]) {
+      if (device < seqInputs_ && !seq_->Connect(seq_->Inputs()[device], false)) return false;
+      if (device >= seqInputs_ && device < FirstLoopbackInput() && !jack_->OpenInput(device - seqInputs_))
+        return false;
+    }
     inOpen_[device] = true;
     return true;
   }
@@ -65,6 +104,7 @@ class DeviceSet final : public MidiDevices {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     if (device < 0 || device >= InputCount() || !inOpen_[device]) return;
     if (device < seqInputs_) seq_->Disconnect(seq_->Inputs()[device], false);
+    else if (device < FirstLoopbackInput()) jack_->CloseInput(device - seqInputs_);
     inOpen_[device] = false;
   }
   void SetInputSink(MidiInputSink sink) override {
@@ -76,12 +116,13 @@ class DeviceSet final : public MidiDevices {
     observer_ = std::move(observer);
   }
 
-  bool Send(int device, const uint8_t* bytes, int length) override {
+  bool SendAt(int device, const uint8_t* bytes, int length, int64_t stampNs) override {
     if (device < 0 || device >= OutputCount() || length <= 0) return false;
     if (device < seqOutputs_) return seq_->Send(seq_->Outputs()[device], bytes, length);
+    if (device < FirstLoopback()) return jack_->Send(device - seqOutputs_, bytes, length, stampNs);
     // Loopback: the message arrives at the input of the same number.
-    const int k = device - seqOutputs_;
-    MidiInput in{seqInputs_ + k, bytes, length, zep::rt::MonotonicNs()};
+    const int k = device - FirstLoopback();
+    MidiInput in{FirstLoopbackInput() + k, bytes, length, zep::rt::MonotonicNs()};
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     if (observer_) observer_({device, bytes, length, in.timeNs});
     if (inOpen_[in.device] && sink_) sink_(in);
@@ -101,6 +142,7 @@ class DeviceSet final : public MidiDevices {
   }
 
  private:
+  int FirstLoopbackInput() const { return seqInputs_ + jackInputs_; }
   static std::string LoopName(int k) { return std::string(kLoopbackName) + " " + std::to_string(k + 1); }
   int FindInput(const AlsaSequencer::Port& p) const {
     for (int i = 0; i < seqInputs_; ++i)
@@ -109,8 +151,11 @@ class DeviceSet final : public MidiDevices {
   }
 
   std::unique_ptr<AlsaSequencer> seq_;
+  std::unique_ptr<MidiPortBackend> jack_;
   int seqOutputs_ = 0;
   int seqInputs_ = 0;
+  int jackOutputs_ = 0;
+  int jackInputs_ = 0;
   std::recursive_mutex mutex_;  // sinks may send (thru echo) from inside delivery
   std::vector<bool> outOpen_;
   std::vector<bool> inOpen_;

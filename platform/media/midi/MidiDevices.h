@@ -1,6 +1,8 @@
 // The machine's MIDI devices as numbered outputs and inputs: ALSA sequencer ports (hardware and
-// software synthesizers) followed by the in-process loopback devices, whose output k feeds
-// input k. Sending is immediate; timing is the bridge's business (MidiBridge.h).
+// software synthesizers), then the ports of a JACK server's other clients when one runs
+// (midi/jack), then the in-process loopback devices, whose output k feeds input k. Sending is
+// immediate; timing is the bridge's business (MidiBridge.h). JACK ports, which run on the
+// server's cycle, write a message one period after its stamp.
 #pragma once
 
 #include <cstdint>
@@ -46,8 +48,12 @@ class MidiDevices {
   virtual void CloseInput(int device) = 0;
   virtual void SetInputSink(MidiInputSink sink) = 0;
 
-  // bytes holds one complete message (short, or system exclusive from 0xF0 on).
-  virtual bool Send(int device, const uint8_t* bytes, int length) = 0;
+  // bytes holds one complete message (short, or system exclusive from 0xF0 on), stamped now.
+  bool Send(int device, const uint8_t* bytes, int length) {
+    return SendAt(device, bytes, length, zep::rt::MonotonicNs());
+  }
+  // The same with the monotonic time the message belongs to (at or before now).
+  virtual bool SendAt(int device, const uint8_t* bytes, int length, int64_t stampNs) = 0;
   // Drains pending sequencer input into the sink (loopback input is delivered at once).
   virtual void PollInput() = 0;
 

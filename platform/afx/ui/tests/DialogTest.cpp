@@ -190,6 +190,9 @@ TEST(Dialog, TemplateGeometryInDialogUnitsPerLanguage) {
     int okY = lang == 1033 ? 34 : 28;
     EXPECT_EQ(ok, CRect(MulDiv(70, base.cx, 4), MulDiv(okY, base.cy, 8), MulDiv(120, base.cx, 4), MulDiv(okY + 14, base.cy, 8)));
     EXPECT_FALSE(dlg.GetDlgItem(1075)->IsWindowVisible());  // NOT WS_VISIBLE in the template
+    dlg.ShowWindow(SW_SHOW);
+    EXPECT_TRUE(dlg.GetDlgItem(IDOK)->IsWindowVisible());
+    EXPECT_FALSE(dlg.GetDlgItem(1075)->IsWindowVisible()) << "still hidden once the dialog shows";
     dlg.DestroyWindow();
   }
   AfxSetUILanguage(1033);

@@ -86,6 +86,14 @@ class JackServer final : public ServerCycles {
     }
     pid_ = 0;
   }
+  // The server dies without telling its clients (a crash).
+  void Kill() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGKILL);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    pid_ = 0;
+  }
   ~JackServer() { Stop(); }
 
  private:

@@ -1,0 +1,49 @@
+// A MIDI port backend the device set loads at run time (the JACK one lives in its own shared
+// library, so nothing that does not use it needs the JACK client library). Ports are numbered
+// from 0 within the backend; the device set places them between the ALSA ports and the
+// loopback devices.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "platform/win32/Export.h"
+
+ZEP_PUBLIC_BEGIN(zep_media)
+
+namespace media {
+
+// Receives a backend's input: port, bytes of one message, monotonic time of arrival.
+using MidiPortSink = std::function<void(int port, const uint8_t* bytes, int length, int64_t timeNs)>;
+
+class MidiPortBackend {
+ public:
+  virtual ~MidiPortBackend() = default;
+
+  virtual int OutputCount() const = 0;
+  virtual int InputCount() const = 0;
+  virtual std::string OutputName(int port) const = 0;
+  virtual std::string InputName(int port) const = 0;
+
+  virtual bool OpenOutput(int port) = 0;
+  virtual void CloseOutput(int port) = 0;
+  virtual bool OpenInput(int port) = 0;
+  virtual void CloseInput(int port) = 0;
+
+  // Queues one complete message stamped with a monotonic time; never blocks. False when the
+  // port is not open, the queue is full or the backend has lost its server.
+  virtual bool Send(int port, const uint8_t* bytes, int length, int64_t stampNs) = 0;
+  // The sink runs on a thread of the backend, never on a real-time thread.
+  virtual void SetInputSink(MidiPortSink sink) = 0;
+};
+
+// The shared library that holds the JACK backend, found beside libzep_media.so, and its entry:
+// a function without arguments returning a new backend, or null when no server answers.
+inline constexpr const char* kJackMidiLibrary = "libzep_media_jackmidi.so";
+inline constexpr const char* kJackMidiEntry = "zep_open_jack_midi";
+using MidiBackendEntry = MidiPortBackend* (*)();
+
+}  // namespace media
+
+ZEP_PUBLIC_END(zep_media)
