@@ -22,16 +22,16 @@
 #include "main/song/PortMap.h"
 #include "main/transport/DocTransport.h"
 #include "main/transport/FrameLink.h"
+#include "main/transport/tests/e2e/JackPeers.h"
 #include "platform/com/Com.h"
 #include "platform/media/asio/tests/JackServer.h"
 #include "platform/media/midi/MidiDevices.h"
 #include "testing/ToolCheck.h"
 
-extern char** environ;
-
 namespace {
 
 using namespace songtest;
+using namespace transporte2e;
 using namespace std::chrono_literals;
 
 constexpr int kRate = 48000;
@@ -42,67 +42,6 @@ constexpr const char* kFont = "/usr/share/sounds/sf2/FluidR3_GM.sf2";
 // a timer of its own and wander by tens of milliseconds on a loaded machine (the benchmark
 // measures the lateness itself). Notes of the songs here are 150 ms and more apart.
 constexpr double kSlackMs = 100;
-
-pid_t Spawn(std::vector<std::string> args, const std::string& out) {
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  pid_t pid = 0;
-  if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = 0;
-  posix_spawn_file_actions_destroy(&actions);
-  return pid;
-}
-
-void End(pid_t& pid, int sig = SIGINT) {
-  if (pid <= 0) return;
-  kill(pid, sig);
-  int status = 0;
-  for (int i = 0; i < 150 && waitpid(pid, &status, WNOHANG) == 0; ++i) std::this_thread::sleep_for(20ms);
-  if (waitpid(pid, &status, WNOHANG) == 0) {
-    kill(pid, SIGKILL);
-    waitpid(pid, &status, 0);
-  }
-  pid = 0;
-}
-
-bool WaitForPort(const std::string& name) {
-  for (int i = 0; i < 200; ++i) {
-    if (RunCommand("jack_lsp 2>/dev/null").find(name) != std::string::npos) return true;
-    std::this_thread::sleep_for(50ms);
-  }
-  return false;
-}
-
-// One message the monitor printed: its frame and bytes.
-struct Dumped {
-  int64_t frame;
-  std::vector<int> bytes;
-};
-std::vector<Dumped> ReadDump(const std::string& path) {
-  std::vector<Dumped> out;
-  std::ifstream in(path);
-  std::string line;
-  while (std::getline(in, line)) {
-    const size_t colon = line.find(':');
-    if (colon == std::string::npos) continue;
-    Dumped d;
-    try {
-      d.frame = std::stoll(line.substr(0, colon));
-    } catch (...) {
-      continue;
-    }
-    std::istringstream hex(line.substr(colon + 1));
-    std::string word;
-    while (hex >> word && word.size() == 2 && std::isxdigit(static_cast<unsigned char>(word[0])))
-      d.bytes.push_back(std::stoi(word, nullptr, 16));
-    if (!d.bytes.empty()) out.push_back(d);
-  }
-  return out;
-}
 
 // A note message of the song as midicsv reads the file, with its time in milliseconds.
 struct Expected {
