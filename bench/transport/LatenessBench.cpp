@@ -33,15 +33,6 @@ double Spread(std::vector<double> late) {
   return late[static_cast<size_t>(0.99 * (late.size() - 1))] - median;
 }
 
-int DeviceNamed(const std::string& name) {
-  auto& devices = media::MidiDevices::Instance();
-  for (int i = 0; i < devices.OutputCount(); ++i) {
-    std::string n;
-    if (devices.OutputName(i, &n) && n == name) return i;
-  }
-  return -1;
-}
-
 void BM_LatenessAtTheMonitorAndTheLoopback(benchmark::State& state) {
   const std::string dir = "/tmp/zep-transport-bench-" + std::to_string(getpid());
   const std::string server = "zepbench" + std::to_string(getpid());
@@ -87,7 +78,7 @@ void BM_LatenessAtTheMonitorAndTheLoopback(benchmark::State& state) {
       MidiPortData d;
       d.type = PORT_DEVICE;
       d.name = t ? "Loopback MIDI 1" : "zepdump:input";
-      d.device = static_cast<DWORD>(t ? loop : DeviceNamed("zepdump:input"));
+      d.device = static_cast<DWORD>(t ? loop : OutputDeviceNamed("zepdump:input"));
       d.present = d.open = 1;
       ports[t] = doc.GetOutputPortMap()->AddPort(new CMidiPort(d));
     }

@@ -185,20 +185,12 @@ class EndToEnd : public ::testing::Test {
   }
   void TearDown() override { doc.SetEngine(nullptr); }
 
-  int Device(const std::string& name) {
-    auto& devices = media::MidiDevices::Instance();
-    for (int i = 0; i < devices.OutputCount(); ++i) {
-      std::string n;
-      if (devices.OutputName(i, &n) && n == name) return i;
-    }
-    return -1;
-  }
   // Every MIDI track of the song plays to the named device.
   void RouteTo(const std::string& name) {
     MidiPortData d;
     d.type = PORT_DEVICE;
     d.name = name;
-    d.device = static_cast<DWORD>(Device(name));
+    d.device = static_cast<DWORD>(OutputDeviceNamed(name));
     d.present = d.open = 1;
     const WORD port = doc.GetOutputPortMap()->AddPort(new CMidiPort(d));
     for (POSITION p = doc.Tracks().GetHeadPosition(); p;) SongList<CTrack>::GetNext(p)->m_data.port = port;

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "main/files/tests/SongBuilder.h"
+#include "platform/media/midi/MidiDevices.h"
 
 extern char** environ;
 
@@ -84,6 +85,16 @@ inline std::vector<Dumped> ReadDump(const std::string& path) {
     if (!d.bytes.empty()) out.push_back(d);
   }
   return out;
+}
+
+// The engine's output device of that name (a JACK port by its full name), -1 when none.
+inline int OutputDeviceNamed(const std::string& name) {
+  auto& devices = media::MidiDevices::Instance();
+  for (int i = 0; i < devices.OutputCount(); ++i) {
+    std::string n;
+    if (devices.OutputName(i, &n) && n == name) return i;
+  }
+  return -1;
 }
 
 }  // namespace transporte2e
