@@ -243,3 +243,47 @@ TEST_F(Scheduling, RefusedRecordsWaitAtTheHeadInOrder) {
 
 }  // namespace
 }  // namespace transporttest
+
+namespace transporttest {
+namespace {
+
+// The song is replaced on one thread while the transport schedules and chases on another: the
+// transport reads the song only under its lock, so it never meets an event already freed.
+TEST_F(Scheduling, TheSongReplacedWhileRunningIsNeverReadFreed) {
+  auto song = [](int notes) {
+    std::vector<Ev> ev;
+    for (int i = 0; i < notes; ++i) {
+      ev.push_back(Note(i * 30, 0, static_cast<BYTE>(40 + i % 40), 100, 20));
+      ev.push_back(Plain(i * 30 + 5, EVK_CONTROL, 0, 7, static_cast<BYTE>(i % 128)));
+    }
+    return std::vector<TrackSpec>{Conductor(), Track(0, {Block(0, notes * 30 + 960, ev)})};
+  };
+  SongOf(song(2000));
+  Run(0, 0);
+  std::atomic<bool> done{false}, built{true};
+  std::thread editor([&] {
+    for (int round = 0; round < 20 && built; ++round) {
+      built = Build(doc, song(200 + round * 50));
+      for (POSITION p = doc.Tracks().GetHeadPosition(); p;) SongList<CTrack>::GetNext(p)->m_data.port = port;
+    }
+    done = true;
+  });
+  int steps = 0;
+  while (!done) {
+    doc.PositionBlockCursors(TB().scheduleTick % 30000, TRACK_MIDI);
+    doc.AdvanceSchedule(kHalfSecond);
+    std::vector<zep::transport::ScheduledEvent> chased;
+    EXPECT_EQ(doc.CollectChaseEvents(1200, &chased), 1);
+    ++steps;
+  }
+  editor.join();
+  EXPECT_TRUE(built);
+  EXPECT_GT(steps, 0);
+  for (const Midi& m : MidiOut()) {
+    const int kind = std::get<1>(m) & 0xF0;
+    if (kind == 0x90) EXPECT_GE(std::get<2>(m), 40);  // every note sent is one the songs held
+  }
+}
+
+}  // namespace
+}  // namespace transporttest
