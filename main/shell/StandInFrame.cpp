@@ -4,6 +4,7 @@
 
 #include "main/host/PluginManager.h"
 #include "main/song/TaskMemory.h"
+#include "main/transport/FrameLink.h"
 
 StandInFrame::~StandInFrame() { Clear(); }
 
@@ -20,17 +21,22 @@ void StandInFrame::Receive(UINT message, WPARAM wParam, LPARAM lParam, bool sent
     std::lock_guard<std::mutex> g(m_mutex);
     m_messages.push_back(m);
     if (m.hasRecord && m_doc && !sent) m_pending.push_back(m.record);
+    if (!sent && (message == WM_DOC_DEFERRED || message == zep::transport::WM_AUDIO_STATUS)) m_deferred.push_back(m);
   }
   if (m.hasRecord && m_doc && sent) FireSongNotify(m_doc, &m.record);
 }
 
 void StandInFrame::DispatchPosted() {
   std::vector<tagMPNOTIFY> records;
+  std::vector<FrameMessage> deferred;
   {
     std::lock_guard<std::mutex> g(m_mutex);
     records.swap(m_pending);
+    deferred.swap(m_deferred);
   }
   for (const tagMPNOTIFY& r : records) FireSongNotify(m_doc, &r);
+  UINT warning = 0;
+  for (const FrameMessage& d : deferred) zep::transport::HandleFrameMessage(m_doc, d.message, d.wParam, d.lParam, &warning);
 }
 
 BOOL StandInFrame::PostMessage(UINT message, WPARAM wParam, LPARAM lParam) {

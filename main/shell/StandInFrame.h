@@ -24,7 +24,8 @@ class StandInFrame : public ISongWindow {
  public:
   ~StandInFrame();
   // The song whose plug-in managers get every notification record: sent ones at once,
-  // posted ones when DispatchPosted runs (as the frame's message loop would).
+  // posted ones when DispatchPosted runs (as the frame's message loop would), which also runs
+  // the transport's deferred calls and status words.
   void SetDocument(CBrevanoDoc* doc) { m_doc = doc; }
   void DispatchPosted();
   BOOL PostMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -39,6 +40,7 @@ class StandInFrame : public ISongWindow {
   void Receive(UINT message, WPARAM wParam, LPARAM lParam, bool sent);
   CBrevanoDoc* m_doc = nullptr;
   std::vector<tagMPNOTIFY> m_pending;
+  std::vector<FrameMessage> m_deferred;  // the transport's deferred calls and status words
   std::mutex m_mutex;
   std::deque<FrameMessage> m_messages;
 };

@@ -21,6 +21,7 @@ CBrevanoDoc::CBrevanoDoc() {
   m_tempoMap.store(std::make_shared<const CTempoMap>());
   m_keyMap.store(std::make_shared<const CKeyMap>());
   m_masterPlugins = new CPluginManager(this, 0);
+  m_rt = zep::transport::CreateDocTransport(this);
   CreateOutputPortMap();
   CreateInputPortMap();
   CreateAudioPortMaps();
@@ -28,6 +29,7 @@ CBrevanoDoc::CBrevanoDoc() {
 }
 
 CBrevanoDoc::~CBrevanoDoc() {
+  SetEngine(nullptr);
   ReleaseDatabaseManager();
   DeleteAllTracks();
   ResetUndoHistory();
@@ -41,6 +43,7 @@ CBrevanoDoc::~CBrevanoDoc() {
   delete m_inPorts;
   delete m_audioA;
   delete m_audioB;
+  zep::transport::DestroyDocTransport(m_rt);
 }
 
 void CBrevanoDoc::InitSongContents() {

@@ -16,12 +16,22 @@
 #include "main/song/Track.h"
 #include "main/song/Undo.h"
 #include "main/song/SongWindow.h"
+#include "main/song/TransportSettings.h"
 
 class CPluginManager;
 class ISongRecorder;
 struct IDatabaseManager;
 class CMidiPortMap;
 class CAudioPortMap;
+class CTrack;
+struct IEngineCore;
+class CBrevanoDoc;
+namespace zep::transport {
+struct DocTransport;
+struct ScheduledEvent;
+DocTransport* CreateDocTransport(CBrevanoDoc* doc);
+void DestroyDocTransport(DocTransport* transport);
+}  // namespace zep::transport
 
 // The document lock: a re-entrant critical section.
 class DocLock {
@@ -216,11 +226,10 @@ class CBrevanoDoc {
   int GetSelectedBlockCount() const { return static_cast<int>(m_selBlocks.size()); }
   int GetSelectedEventCount() const { return static_cast<int>(m_selEvents.size()); }
   HRESULT Select(int level, int op, DWORD value, const MPOBJECTID* ids);
-  void SetCurrentTrack(POSITION track);
   POSITION GetCurrentTrack() const { return m_currentTrack; }
 
   // ---- Transport state the song model reads, and status reports ----
-  DWORD GetTransportFlags() const { return m_transportFlags; }
+  DWORD GetTransportFlags() const { return m_transportFlags.load(); }
   void SetTransportFlags(DWORD flags);
   void SetAudioRecording(BOOL on) { m_audioRecording = on; }
   void SetRecordMode(int mode) { m_recordMode = mode; }
@@ -231,7 +240,12 @@ class CBrevanoDoc {
   BOOL SetTimebase(int ticks);
   int GetTimebase() const { return m_timebase; }
   void SetLocatorSwitch(BOOL on) { m_locatorOn = on; }
-  void SetClick(int on, int modeBits) { m_clickOn = on; m_clickMode = modeBits; }
+  void SetClick(int on, int modeBits) {
+    m_clickOn = on;
+    m_clickMode = modeBits;
+    m_ts.click.on = on;
+    m_ts.click.flags = modeBits;
+  }
   void PushModifiedState() {}  // the remote-control host is not attached in this build
   // The audio client a plug-in hands over, kept for the audio stream client.
   HRESULT SetAudioClient(IUnknown* client) {
@@ -248,9 +262,10 @@ class CBrevanoDoc {
     int start = 0;
     int end = 0;
   };
+  // Thru mode (0 off, 1 on, 2 the engine echoes), thru-off channel (16 and above: none), port.
   struct MidiThruSettings {
-    DWORD mode = 0;
-    DWORD value = 0;
+    DWORD mode = 1;
+    DWORD value = 16;
     DWORD port = 0;
   };
   // Record Mode 0 realtime, 1 step; Record Type 0 overdubbing, 1 replace, 2 punch in/out.
@@ -268,7 +283,6 @@ class CBrevanoDoc {
   BOOL SetMidiThruSettings(const MidiThruSettings& thru);
   MidiThruSettings GetMidiThruSettings() const { return m_thru; }
   int GetSongTranspose() const { return m_songTranspose.load(); }
-  void SetTranspose(int semitones) { m_songTranspose = semitones; }
   const RecordSettings& GetRecordSettings() const { return m_recordSettings; }
   void SetRecordSettings(const RecordSettings& rs) { m_recordSettings = rs; }
   int GetTempoMode() const { return m_tempoMode.load(); }
@@ -291,15 +305,9 @@ class CBrevanoDoc {
   BOOL ConnectDatabaseManager(IUnknown* host);
   IDatabaseManager* GetDatabaseManager() const { return m_database; }
   void ReleaseDatabaseManager();
-  // The song position while no transport engine runs.
-  int GetSongPosition() const { return m_songPosition.load(); }
-  // While stopped: sets the position, tells the recorder, returns 1; 0 while playing.
-  BOOL SetPosition(int tick, BOOL chase);
-  void Locate(int tick);
-  // Without a transport engine only stopping and the record bit take effect: the play bit
-  // never follows a start request.
-  void SetTransportMode(DWORD flags);
-  void SetClickEnabled(BOOL on) { m_clickOn = on ? 1 : 0; }
+  // The position the song was last set to while stopped (the engine's, once one is attached,
+  // is GetSongPosition's).
+  int GetStoppedPosition() const { return m_songPosition.load(); }
   ISongRecorder* GetRecorder() const { return m_recorder; }
   void SetRecorder(ISongRecorder* recorder) { m_recorder = recorder; }
   // Links not built in this program: the audio stream client and the remote-control host.
@@ -328,9 +336,9 @@ class CBrevanoDoc {
   void BindInstrumentPorts();
   HRESULT SetPortChannelData(WORD port, int channel, const DWORD data[4]);
 
-  // ---- Sending while no engine is attached, and the mixer's audio links (DocHostLinks.cpp) ----
-  // Sends at once (flags 0: to that port); a copy goes to the event collector.
-  void SendMidiEvent(WORD port, const SongEventData* data, DWORD flags);
+  // ---- The event collector and the mixer's audio links (DocHostLinks.cpp) ----
+  // Keeps a copy of an event sent directly (the plug-ins that monitor output read them).
+  void CollectSentEvent(WORD port, const SongEventData* data);
   // The events sent since the last call, oldest first.
   std::vector<std::pair<WORD, SongEventData>> TakeCollectedEvents();
   DWORD GetAudioWord() const { return m_audioWord; }
@@ -345,6 +353,91 @@ class CBrevanoDoc {
   const std::string& GetPathName() const { return m_pathName; }
   void SetPathName(const std::string& path) { m_pathName = path; }
 
+
+  // ---- Transport: engine attachment, transport thread, scheduling, direct output, transport
+  // control, MIDI input and chase (defined in main/transport) ----
+  zep::transport::DocTransport& Transport() const { return *m_rt; }
+  const TransportSettings& Settings() const { return m_ts; }
+  TransportSettings& MutableSettings() { return m_ts; }
+  // Attaches the engine core (non-null) or detaches the attached one (null).
+  void SetEngine(IEngineCore* engine);
+  IEngineCore* GetEngine() const;
+  int CreateAudioClient();
+  int ReleaseAudioClient(int sendStop);
+  int ConfigureAudioClient();
+  void GetRingGeometry(int* blocksPerRefill, int* ringBlocks) const;
+  int SetDiskBufferSettings(const AudioBufferSettings* settings);
+  int SetAudioFlags(int flags);
+  int GetStatusMessage(int status, int* id) const;
+  int StartTransportThread();
+  int StopTransportThread();
+  void SetTransportEvent(int index);
+  void StopPlayback(int engineStopMode);
+  void OnLocateEvent();
+  int StartPlaybackA();
+  int StartPlaybackB();
+  int StartPlaybackC();
+  int ArmTimecodeStart();
+  int ContinueUnderClock();
+  void StopOnTimecodeLoss();
+  void OnTransportTick();
+  // While stopped: moves the engine's position (or the stored one without an engine), tells
+  // the recorder and chases; 0 while playing.
+  BOOL SetPosition(int tick, BOOL chase);
+  int PrepareAudioClient();
+  int ReopenAudioClient();
+  void ComputeSongEndStop(int startTick);
+  void ScheduleRange(int fromTick, int toTick, int64_t fromTime, int64_t toTime, DWORD flags, BOOL conductorOnly);
+  void ScheduleRangeTicks(int fromTick, int toTick, int64_t fromTime, int64_t toTime, DWORD flags);
+  void AdvanceSchedule(int64_t delta);
+  void AdvanceScheduleTicks(int ticks);
+  void RunLeadIn();
+  void PositionBlockCursors(int tick, DWORD trackTypeMask);
+  void ClearScheduleLists();
+  void RenumberTracks();
+  void PushTrackMuteStates();
+  void SendTempoRecord();
+  void QueueTransportRecord(int tick, int delta, BYTE kind, BYTE b1 = 0, BYTE b2 = 0, int64_t time = 0);
+  void ScheduleShortEvent(int source, WORD port, int tick, BYTE status, BYTE data1, BYTE data2);
+  void ScheduleLongEvent(int source, WORD port, int tick, const SongEventData* event);
+  void FlushPendingNoteOffs(int tick);
+  void FlushMonitorNotes();
+  // Immediate output: S_OK, or E_FAIL without an engine. Flags: bit 0 thru, bit 1 unfiltered.
+  HRESULT SendMidiEvent(WORD port, const SongEventData* event, DWORD flags);
+  int QueueShortMessage(DWORD device, BYTE status, BYTE data1, BYTE data2);
+  int QueueLongMessage(DWORD device, BYTE status, int length, const BYTE* data);
+  void QueueSysExSplit(DWORD device, int length, const BYTE* data);
+  void TrackActiveNote(BYTE status, BYTE note, BYTE velocity);
+  void LoadTransportSettings();
+  void SetTransportMode(DWORD flags);
+  void StopAndWait();
+  // The engine's play position; without an engine the stored position.
+  int GetSongPosition() const;
+  int Locate(int tick);
+  void SetCurrentTrack(POSITION track);
+  static BOOL IsMessageFiltered(int status, int mask);
+  int SetSyncMode(int mode);
+  int SetSyncSettings(const SyncWords* settings);
+  int SetThruSettings(const MidiThruSettings* settings);
+  int SetFilterSettings(const FilterSettings* settings);
+  int SetSysExSettings(const SysExSettings* settings);
+  int SetClickEnabled(int on);
+  int SetClickSettings(const ClickSettings* settings);
+  int SetRecordPlaybackSettings(const RecordPlaybackSettings* settings);
+  int SetTempoMode(int mode);
+  int SetTempo(int usPerQuarter);
+  void UpdateTempoAt(int tick);
+  int GetEngineTempo() const;
+  void SetTranspose(int semitones);
+  void ApplyClickState();
+  int StartMidiInputThread();
+  int StopMidiInputThread();
+  void PollMidiInput(int* lastTick);
+  void ReleaseThruNotes(DWORD port, DWORD channel);
+  void ApplyRemoteTrackArming();
+  void Chase(int tick);
+  int CollectChaseEvents(int tick, std::vector<zep::transport::ScheduledEvent>* list);
+  void SendChaseEvents(const std::vector<zep::transport::ScheduledEvent>& list);
  private:
   friend class UndoPlayer;
   CTrack* TrackAt(POSITION track) const;
@@ -404,20 +497,21 @@ class CBrevanoDoc {
 
   CMidiPortMap* m_outPorts = nullptr;
   CMidiPortMap* m_inPorts = nullptr;
-  std::map<WORD, DWORD> m_outDevices;  // output port -> device
-  std::map<DWORD, WORD> m_inDevices;   // input device -> port
+  // Read by the real-time threads: each rebuild publishes a complete new map.
+  zep::song::Published<const std::map<WORD, DWORD>> m_outDevices;  // output port -> device
+  zep::song::Published<const std::map<DWORD, WORD>> m_inDevices;   // input device -> port
   CAudioPortMap* m_audioA = nullptr;
   CAudioPortMap* m_audioB = nullptr;
   int m_fileType = 0;
 
-  DWORD m_transportFlags = 0;
+  std::atomic<DWORD> m_transportFlags{0};
   BOOL m_audioRecording = FALSE;
   int m_recordMode = 0;
   POSITION m_currentTrack = nullptr;
   std::atomic<int> m_lastSentTick{0};
   BOOL m_locatorOn = FALSE;
   int m_clickOn = 0;
-  int m_clickMode = 0;
+  int m_clickMode = 2;
   int m_timebase = 960;
   IUnknown* m_audioClient = nullptr;
 
@@ -434,6 +528,8 @@ class CBrevanoDoc {
   std::atomic<std::shared_ptr<const std::map<POSITION, WORD>>> m_trackNumbers;
   IDatabaseManager* m_database = nullptr;
   std::atomic<int> m_songPosition{0};
+  TransportSettings m_ts;
+  zep::transport::DocTransport* m_rt = nullptr;
   ISongRecorder* m_recorder = nullptr;
   DWORD m_audioWord = 0;
   std::string m_title;

@@ -1,4 +1,4 @@
-// Sending while no engine is attached, and the mixer layout command (no audio stream client is
+// The collector of directly sent events, and the mixer layout command (no audio stream client is
 // built, so only the main window hears of it).
 #include "main/song/BrevanoDoc.h"
 
@@ -7,8 +7,8 @@ constexpr UINT kMixerLayoutMessage = 0x0400 + 107;
 constexpr size_t kCollectorLimit = 4096;
 }  // namespace
 
-void CBrevanoDoc::SendMidiEvent(WORD port, const SongEventData* data, DWORD flags) {
-  if (!data || flags) return;
+void CBrevanoDoc::CollectSentEvent(WORD port, const SongEventData* data) {
+  if (!data) return;
   SongEventData copy = *data;
   copy.data = nullptr;  // the caller owns variable data; the collector keeps the message only
   std::lock_guard<std::mutex> g(m_collectorMutex);

@@ -53,19 +53,21 @@ BOOL CBrevanoDoc::CreateAudioPortMaps() {
 }
 
 void CBrevanoDoc::RebuildOutputDeviceMap() {
-  m_outDevices.clear();
-  if (!m_outPorts) return;
-  for (const auto& kv : m_outPorts->Ports())
-    if (kv.second->IsUsable(PORT_DEVICE) && kv.second->m_data.type == PORT_DEVICE)
-      m_outDevices[kv.first] = kv.second->m_data.device;
+  auto map = std::make_shared<std::map<WORD, DWORD>>();
+  if (m_outPorts)
+    for (const auto& kv : m_outPorts->Ports())
+      if (kv.second->IsUsable(PORT_DEVICE) && kv.second->m_data.type == PORT_DEVICE)
+        (*map)[kv.first] = kv.second->m_data.device;
+  m_outDevices.store(std::move(map));
 }
 
 void CBrevanoDoc::RebuildInputDeviceMap() {
-  m_inDevices.clear();
-  if (!m_inPorts) return;
-  for (const auto& kv : m_inPorts->Ports())
-    if (kv.second->IsUsable(PORT_DEVICE) && kv.second->m_data.type == PORT_DEVICE)
-      m_inDevices[kv.second->m_data.device] = kv.first;
+  auto map = std::make_shared<std::map<DWORD, WORD>>();
+  if (m_inPorts)
+    for (const auto& kv : m_inPorts->Ports())
+      if (kv.second->IsUsable(PORT_DEVICE) && kv.second->m_data.type == PORT_DEVICE)
+        (*map)[kv.second->m_data.device] = kv.first;
+  m_inDevices.store(std::move(map));
 }
 
 void CBrevanoDoc::UpdatePortMaps() {
@@ -101,13 +103,17 @@ WORD CBrevanoDoc::MapAppOutputPort(int appPort) const { return MapAppPort(AppMid
 WORD CBrevanoDoc::MapAppInputPort(int appPort) const { return MapAppPort(AppMidiMap(false), m_inPorts, appPort); }
 
 WORD CBrevanoDoc::GetInputPortOfDevice(DWORD device) const {
-  auto it = m_inDevices.find(device);
-  return it == m_inDevices.end() ? 0 : it->second;
+  auto map = m_inDevices.load();
+  if (!map) return 0;
+  auto it = map->find(device);
+  return it == map->end() ? 0 : it->second;
 }
 
 BOOL CBrevanoDoc::GetOutputDeviceOfPort(WORD port, DWORD* device) const {
-  auto it = m_outDevices.find(port);
-  if (it == m_outDevices.end()) return FALSE;
+  auto map = m_outDevices.load();
+  if (!map) return FALSE;
+  auto it = map->find(port);
+  if (it == map->end()) return FALSE;
   *device = it->second;
   return TRUE;
 }

@@ -9,11 +9,6 @@
 #include "platform/com/Com.h"
 #include "platform/win32/Registry.h"
 
-void CBrevanoDoc::SetCurrentTrack(POSITION track) {
-  m_currentTrack = track;
-  if (m_recorder) m_recorder->SetCurrentTrack(track);
-}
-
 void CBrevanoDoc::SetLocatorRange(const LocatorRange& range) {
   {
     std::lock_guard<DocLock> g(m_lock);
@@ -110,18 +105,3 @@ void CBrevanoDoc::ReleaseDatabaseManager() {
   m_database = nullptr;
 }
 
-BOOL CBrevanoDoc::SetPosition(int tick, BOOL) {
-  if (m_transportFlags & MPTRANSPORT_PLAY) return FALSE;
-  m_songPosition = tick < 0 ? 0 : tick;
-  if (m_recorder) m_recorder->SetStepPosition(m_songPosition);
-  return TRUE;
-}
-
-void CBrevanoDoc::Locate(int tick) { SetPosition(tick, FALSE); }
-
-void CBrevanoDoc::SetTransportMode(DWORD flags) {
-  DWORD now = m_transportFlags & ~DWORD(MPTRANSPORT_PLAY | MPTRANSPORT_RECORD);
-  if (flags & MPTRANSPORT_RECORD) now |= MPTRANSPORT_RECORD;
-  if ((flags & MPTRANSPORT_PLAY) == 0) SetPlaybackState(1);
-  SetTransportFlags(now);
-}

@@ -8,6 +8,7 @@
 #include "main/host/tests/HostFixture.h"
 #include "main/song/PortMap.h"
 #include "main/song/TaskMemory.h"
+#include "main/transport/testing/FakeEngineCore.h"
 
 namespace zep::host::test {
 namespace {
@@ -172,6 +173,13 @@ TEST_F(ClientServices, SiteRequestsPlayNotesTransposedAndFoldedIntoRange) {
   RegisterTestClass(CLSID_TestMidiPlugin, "Player", 0, 0);
   Registry();
   ASSERT_TRUE(m_doc->CreateDefaultSong());
+  // Direct sends reach the collector while an engine is attached.
+  zep::transport::testing::FakeEngineCore engine;
+  m_doc->SetEngine(&engine);
+  struct Detach {
+    CBrevanoDoc* doc;
+    ~Detach() { doc->SetEngine(nullptr); }
+  } detach{&*m_doc};
   const POSITION pos = Song().OpenPlugin(IndexOf(CLSID_TestMidiPlugin), FALSE);
   ASSERT_NE(pos, nullptr);
   IMPClientSite* site = Song().Instances().GetAt(pos)->Site();

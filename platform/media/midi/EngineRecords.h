@@ -47,3 +47,20 @@ inline zep::Time100ns RecordTime(const MidiEventRecord& r) {
   const uint64_t high = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(r.data));
   return static_cast<LONGLONG>((high << 32) | static_cast<uint32_t>(r.length));
 }
+
+// Song time (100-ns units) of a time-code label; rate 0 24, 1 25, 2 30 drop-frame, 3 30 frames a
+// second, subframes in hundredths of a frame. Drop-frame code runs at 30000/1001 frames a second
+// and leaves out labels 0 and 1 at the start of every minute not divisible by ten; such a label
+// reads as the frame after it.
+inline zep::Time100ns TimeCodeToTime(int64_t hours, int64_t minutes, int64_t seconds, int64_t frames,
+                                     int64_t subframes, int rate) {
+  const int64_t wholeSeconds = (hours * 60 + minutes) * 60 + seconds;
+  if (rate == 2) {
+    const int64_t totalMinutes = hours * 60 + minutes;
+    if (seconds == 0 && frames < 2 && totalMinutes % 10 != 0) frames = 2;
+    const int64_t frameNumber = wholeSeconds * 30 + frames - 2 * (totalMinutes - totalMinutes / 10);
+    return frameNumber * 10000000LL * 1001 / 30000 + subframes * 100000LL * 1001 / 30000;
+  }
+  const int64_t fps = rate == 0 ? 24 : rate == 1 ? 25 : 30;
+  return wholeSeconds * 10000000LL + frames * 10000000LL / fps + subframes * 100000LL / fps;
+}

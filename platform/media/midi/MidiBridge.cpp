@@ -41,9 +41,7 @@ int64_t QuarterFrame(int rate) {
 }
 
 int64_t TimeCodeTime(int hours, int minutes, int seconds, int frames, int rate) {
-  const int fps = rate == 0 ? 24 : rate == 1 ? 25 : 30;
-  return ((static_cast<int64_t>(hours) * 60 + minutes) * 60 + seconds) * 10000000 +
-         static_cast<int64_t>(frames) * 10000000 / fps;
+  return TimeCodeToTime(hours, minutes, seconds, frames, 0, rate);
 }
 
 }  // namespace

@@ -1,0 +1,80 @@
+// The song document's transport settings: synchronisation, filters, system-exclusive buffers,
+// the metronome click, the record and playback words, the audio options. The application's
+// profile fills them (LoadTransportSettings); the song file keeps the song's own values.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/win32/Types.h"
+
+// Filter mask bits: a set bit removes the message.
+inline constexpr int FILTER_NOTE = 0x01, FILTER_KEY_PRESSURE = 0x04, FILTER_CONTROL = 0x08,
+                     FILTER_PROGRAM = 0x10, FILTER_CHANNEL_PRESSURE = 0x20, FILTER_PITCH_BEND = 0x40,
+                     FILTER_SYSEX = 0x80;
+
+// The three filter masks: Out (playback), In (recording) and Thru.
+struct FilterSettings {
+  int out = 0;
+  int in = 0;
+  int thru = 0;
+};
+
+// Receive buffer size, send buffer size (long messages are cut to it), send interval.
+struct SysExSettings {
+  int inBuffer = 8192;
+  int outBuffer = 4096;
+  int interval = 0;
+};
+
+// The engine's synchronisation words: mode (0 internal, 1 time code, 2 MIDI clock), input
+// device, master mode, output device, SMPTE offset with the frame rate in bits 29-31, offset
+// sub-frames.
+struct SyncWords {
+  INT words[6] = {0, 0, 2, 0, 0, 0};
+};
+
+struct ClickSettings {
+  int on = 0;          // the transport bar's metronome switch (the song's)
+  int port = 1;        // song port number
+  int channel = 9;
+  BYTE hiNote = 32;
+  BYTE hiVelocity = 127;
+  BYTE loNote = 32;
+  BYTE loVelocity = 64;
+  int audioClick = 0;
+  BYTE audioLevel = 127;
+  int flags = 2;  // bit 0 while playing, bit 1 while recording
+};
+
+// The record and playback words beyond the recorder's own settings.
+struct RecordPlaybackSettings {
+  int leadInPlayback = 0;  // 4: the song plays during the lead-in
+  int leadInMeasures = 0;
+  int eventChase = 1;      // moving the position while stopped sends the controllers in force
+};
+
+// Refill chunk in frames, chunks in the ring, interpolation mode.
+struct AudioBufferSettings {
+  int chunk = 16384;
+  int chunks = 2;
+  int interpolation = 0;
+};
+
+struct TransportSettings {
+  FilterSettings filters;
+  SysExSettings sysEx;
+  SyncWords sync;
+  ClickSettings click;
+  RecordPlaybackSettings recordPlayback;
+  AudioBufferSettings audioBuffers;
+  int audioFlags = 1;          // bit 0 audio on, bit 1 device open only around playback
+  int recordBitDepthCode = 1;
+  int framesPerBuffer = 512;
+  int midiOffsetTime = 0;      // MIDI-to-audio delay, 100-ns units
+  int latencyAdjust = 0;       // 1: starts move back by the largest output latency
+  int savedPosition = 0;       // the tick the song was saved at
+  int displayResolution = 960;
+  DWORD thruPort = 0;     // thru destination: the current MIDI track's port and channel
+  DWORD thruChannel = 0;
+};

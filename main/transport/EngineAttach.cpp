@@ -1,0 +1,120 @@
+// Attaching and detaching the engine core, the audio settings setters and the audio status
+// messages of the song document. This build has no audio stream client: creating one fails,
+// and a document without one plays MIDI only.
+#include "interfaces/MPGuids.h"
+#include "main/host/PluginManager.h"
+#include "main/song/RepeatCursor.h"
+#include "main/transport/DocTransport.h"
+
+using namespace zep::transport;
+
+namespace zep::transport {
+
+DocTransport* CreateDocTransport(CBrevanoDoc* doc) { return new DocTransport(doc); }
+
+void DestroyDocTransport(DocTransport* transport) {
+  if (!transport) return;
+  delete transport->tb.repeat;
+  delete transport;
+}
+
+}  // namespace zep::transport
+
+namespace {
+
+void NotifyKind(CBrevanoDoc* doc, const GUID& kind) {
+  tagMPNOTIFY n;
+  InitNotifyRecord(&n);
+  n.kind = kind;
+  doc->Notify(&n, FALSE);
+}
+
+void SendSync(CBrevanoDoc* doc, IEngineCore* engine) {
+  SyncSettings s;
+  const SyncWords& w = doc->Settings().sync;
+  std::copy(std::begin(w.words), std::end(w.words), s.words);
+  engine->SetSyncSettings(&s);
+}
+
+}  // namespace
+
+void CBrevanoDoc::SetEngine(IEngineCore* engine) {
+  if (IEngineCore* old = m_rt->engine.load()) {
+    StopAndWait();
+    StopMidiInputThread();
+    StopTransportThread();
+    ReleaseAudioClient(1);
+    old->ResetClient();
+    SendSync(this, old);
+    m_rt->engine = nullptr;
+    NotifyKind(this, MPNOTIFY_ENGINE_RELEASE);
+  }
+  m_rt->engine = engine;
+  if (!engine) return;
+  LoadTransportSettings();
+  SendSync(this, engine);
+  engine->SetClockMode(0);
+  const bool first = !m_rt->firstAttachDone;
+  if (first) {
+    m_rt->firstAttachDone = true;
+    // A song read from a Tonaria file gets its score data and arranger on its first attachment.
+    if ((GetLoadedFileType() == 4 || GetLoadedFileType() == 5) && m_masterPlugins) {
+      IUnknown* score = nullptr;
+      if (SUCCEEDED(m_masterPlugins->EnsureScoreData(&score)) && score) score->Release();
+      m_masterPlugins->EnsureLookAheadPlugin();
+      ResetUndoHistory();
+      m_songChanged = FALSE;
+      m_modified = FALSE;
+    }
+  }
+  RebuildOutputDeviceMap();
+  RebuildInputDeviceMap();
+  StartTransportThread();
+  StartMidiInputThread();
+  if (!CreateAudioClient()) ReleaseAudioClient(0);
+  engine->SetClientParameter(4, 1);
+  PostToMainWindow(WM_DOC_NOTIFY, 4, 0);
+  PostToMainWindow(WM_DOC_NOTIFY, 2, 0);
+  SetLocatorRange(GetLocatorRange());
+  ApplyClickState();
+  PostToMainWindow(WM_DOC_NOTIFY, 1, 0);
+  SetCurrentTrack(m_currentTrack);
+  SetTranspose(GetSongTranspose());
+  Locate(m_ts.savedPosition);
+  PostToMainWindow(WM_DOC_NOTIFY, 0, 0);
+  NotifyKind(this, MPNOTIFY_ENGINE);
+}
+
+int CBrevanoDoc::CreateAudioClient() { return 0; }
+int CBrevanoDoc::ReleaseAudioClient(int) { return 1; }
+int CBrevanoDoc::ConfigureAudioClient() { return 0; }
+
+int CBrevanoDoc::SetAudioFlags(int flags) {
+  if (flags == m_ts.audioFlags) return 1;
+  if (flags & 1) return 0;  // no client: audio cannot be switched on
+  m_ts.audioFlags = flags;
+  return 1;
+}
+
+int CBrevanoDoc::SetDiskBufferSettings(const AudioBufferSettings* settings) {
+  if (!settings || settings->chunk == 0 || settings->chunks == 0) return 0;
+  m_ts.audioBuffers = *settings;
+  return 1;
+}
+
+int CBrevanoDoc::GetStatusMessage(int status, int* id) const {
+  static const struct {
+    unsigned status;
+    int id;
+  } kMessages[] = {
+      {2, 0xF024},     {4, 3034},    {8, 0xF122},    {16, 4005},         {32, 4020},
+      {64, 4020},      {128, 4013},  {256, 4014},    {512, 4015},        {1024, 0xF023},
+      {2048, 4016},    {4096, 4017}, {8192, 4019},   {0x40000000u, 3039}, {0x80000000u, 3038},
+  };
+  for (const auto& m : kMessages)
+    if (static_cast<unsigned>(status) == m.status) {
+      if (id) *id = m.id;
+      return 1;
+    }
+  return 0;
+}

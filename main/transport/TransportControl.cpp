@@ -1,0 +1,295 @@
+// Transport control of the song document: play and record requests, locate, the current
+// track and the thru destination, tempo mode and tempo, transpose, click and the settings
+// setters. Each stores a target and signals the transport thread, or calls the engine.
+#include <algorithm>
+#include <cmath>
+
+#include "main/song/SongRecorder.h"
+#include "main/transport/DocTransport.h"
+#include "platform/win32/Kernel.h"
+
+using namespace zep::transport;
+
+namespace {
+
+void Barrier(CBrevanoDoc* doc) {
+  doc->Lock().lock();
+  doc->Lock().unlock();
+}
+
+// Recording needs the audio recorder's side, which this build does not have: it refuses.
+bool StartRecording(CBrevanoDoc*) { return false; }
+bool StopRecording(CBrevanoDoc*) { return true; }
+
+}  // namespace
+
+IEngineCore* CBrevanoDoc::GetEngine() const { return m_rt->engine.load(); }
+
+BOOL CBrevanoDoc::IsMessageFiltered(int status, int mask) {
+  if (status == 0xF0 || status == 0xF7) return mask & FILTER_SYSEX;
+  if (status >= 0xF1 || status < 0x80) return 0;
+  switch (status & 0xF0) {
+    case 0xA0: return mask & FILTER_KEY_PRESSURE;
+    case 0xB0: return mask & FILTER_CONTROL;
+    case 0xC0: return mask & FILTER_PROGRAM;
+    case 0xD0: return mask & FILTER_CHANNEL_PRESSURE;
+    case 0xE0: return mask & FILTER_PITCH_BEND;
+    default: return mask & FILTER_NOTE;
+  }
+}
+
+int CBrevanoDoc::GetSongPosition() const {
+  IEngineCore* engine = m_rt->engine.load();
+  if (!engine) return m_songPosition.load();
+  PositionRecord p{1, 0, 0};
+  if (FAILED(engine->GetPosition0(&p))) return 0;
+  return p.tick;
+}
+
+void CBrevanoDoc::SetTransportMode(DWORD flags) {
+  const DWORD cur = GetTransportFlags();
+  const bool step = GetRecordSettings().mode == 1;
+  if (!(cur & MPTRANSPORT_RECORD) && (flags & MPTRANSPORT_RECORD)) {
+    if ((cur & MPTRANSPORT_PLAY) && step) return;
+    if (!StartRecording(this)) return;
+    SetTransportFlags(cur | MPTRANSPORT_RECORD);
+    if ((cur & MPTRANSPORT_PLAY) && (flags & MPTRANSPORT_PLAY)) ApplyClickState();
+  } else if ((cur & MPTRANSPORT_RECORD) && !(flags & MPTRANSPORT_RECORD)) {
+    if (!StopRecording(this)) return;
+    SetTransportFlags(cur & ~DWORD(MPTRANSPORT_RECORD));
+    if ((cur & MPTRANSPORT_PLAY) && (flags & MPTRANSPORT_PLAY)) ApplyClickState();
+  }
+  const DWORD now = GetTransportFlags();
+  if (!m_rt->engine.load()) {
+    // Without an engine there is no run: a stop request only marks the song stopped.
+    if (!(flags & MPTRANSPORT_PLAY)) {
+      SetPlaybackState(1);
+      if (now & MPTRANSPORT_PLAY) SetTransportFlags(now & ~DWORD(MPTRANSPORT_PLAY));
+    }
+    return;
+  }
+  if (!(now & MPTRANSPORT_PLAY) && (flags & MPTRANSPORT_PLAY)) {
+    if ((now & MPTRANSPORT_RECORD) && step) return;
+    switch (m_ts.sync.words[0]) {
+      case 0: SetTransportEvent(EV_START); break;
+      case 1: SetTransportEvent(EV_WAIT_TIMECODE); break;
+      case 2: {
+        const int pos = GetSongPosition();
+        m_rt->tb.locateTarget = pos;
+        m_rt->tb.startTarget = pos;
+        SetTransportEvent(EV_LOCATE);
+        SetTransportEvent(EV_CONTINUE_CLOCK);
+        break;
+      }
+      default: break;
+    }
+  } else if ((now & MPTRANSPORT_PLAY) && !(flags & MPTRANSPORT_PLAY)) {
+    SetTransportEvent(EV_STOP);
+  }
+}
+
+void CBrevanoDoc::StopAndWait() {
+  ReleaseThruNotes(m_ts.thruPort, m_ts.thruChannel);
+  SetTransportMode(0);
+  // Only a transport thread clears the play bit of a run.
+  while ((GetTransportFlags() & 3) && m_rt->tb.thread) Sleep(10);
+}
+
+int CBrevanoDoc::Locate(int tick) {
+  Barrier(this);
+  if (!m_rt->engine.load()) return SetPosition(tick, FALSE);  // the stopped song keeps its position
+  if (GetRecordSettings().mode == 0 && (GetTransportFlags() & MPTRANSPORT_RECORD))
+    SetTransportMode(GetTransportFlags() & ~DWORD(MPTRANSPORT_RECORD));
+  if (!(GetTransportFlags() & MPTRANSPORT_PLAY)) return SetPosition(tick, TRUE);
+  SetTransportEvent(EV_STOP);
+  m_rt->tb.locateTarget = tick;
+  SetTransportEvent(EV_LOCATE);
+  switch (m_ts.sync.words[0]) {
+    case 0: SetTransportEvent(EV_START); break;
+    case 2:
+      m_rt->tb.startTarget = tick;
+      SetTransportEvent(EV_CONTINUE_CLOCK);
+      break;
+    default: break;  // time code: the run resumes with the external clock
+  }
+  return 1;
+}
+
+void CBrevanoDoc::SetCurrentTrack(POSITION track) {
+  ReleaseThruNotes(m_ts.thruPort, m_ts.thruChannel);
+  m_currentTrack = track;
+  m_ts.thruPort = m_ts.thruChannel = 0;
+  m_thru.port = 0;
+  TrackData td;
+  if (track && GetTrackData(track, &td) && td.type == TRACK_MIDI && track != GetConductorTrack()) {
+    m_ts.thruPort = td.port;
+    m_ts.thruChannel = td.channel;
+    m_thru.port = td.port;
+  }
+  if (m_recorder) m_recorder->SetCurrentTrack(track);
+  if (IEngineCore* engine = m_rt->engine.load()) {
+    EngineThruRecord r{};
+    engine->GetThruSettings(&r);
+    DWORD device = 0;
+    if (m_thru.mode == 2 && GetOutputDeviceOfPort(static_cast<WORD>(m_ts.thruPort), &device)) {
+      r.device = static_cast<INT>(device);
+      r.channel = static_cast<INT>(m_ts.thruChannel);
+      r.thruOffChannel = static_cast<INT>(m_thru.value);
+      r.flags &= ~1;
+      r.filterMask = m_ts.filters.thru;
+    } else {
+      r.device = -1;
+      r.flags |= 1;
+    }
+    engine->SetThruSettings(&r);
+  }
+  PostToMainWindow(WM_DOC_NOTIFY, 6, 0);
+}
+
+void CBrevanoDoc::ApplyClickState() {
+  if (IEngineCore* engine = m_rt->engine.load()) engine->SetClickState(0, IsClickActive() ? 0 : 2);
+}
+
+int CBrevanoDoc::SetClickEnabled(int on) {
+  m_clickOn = on ? 1 : 0;
+  m_ts.click.on = m_clickOn;
+  ApplyClickState();
+  PostToMainWindow(WM_DOC_NOTIFY, 1, 0);
+  return 1;
+}
+
+int CBrevanoDoc::SetClickSettings(const ClickSettings* settings) {
+  if (!settings || !RefuseWhileTransport(MPTRANSPORT_PLAY, IDS_DURING_TRANSPORT)) return 0;
+  ClickSettings c = *settings;
+  c.port = MapAppOutputPort(settings->port);
+  c.on = m_ts.click.on;
+  m_ts.click = c;
+  m_clickMode = c.flags;
+  ApplyClickState();
+  PostToMainWindow(WM_DOC_NOTIFY, 1, 0);
+  return 1;
+}
+
+int CBrevanoDoc::SetSyncMode(int mode) {
+  IEngineCore* engine = m_rt->engine.load();
+  if (!engine || !RefuseWhileTransport(3, IDS_DURING_TRANSPORT)) return 0;
+  SyncWords w = m_ts.sync;
+  w.words[0] = mode;
+  return SetSyncSettings(&w);
+}
+
+int CBrevanoDoc::SetSyncSettings(const SyncWords* settings) {
+  IEngineCore* engine = m_rt->engine.load();
+  if (!engine || !settings || !RefuseWhileTransport(3, IDS_DURING_TRANSPORT)) return 0;
+  SyncSettings s;
+  std::copy(std::begin(settings->words), std::end(settings->words), s.words);
+  if (FAILED(engine->SetSyncSettings(&s))) return 0;
+  m_ts.sync = *settings;
+  PostToMainWindow(WM_DOC_NOTIFY, 0, 0);
+  return 1;
+}
+
+int CBrevanoDoc::SetThruSettings(const MidiThruSettings* settings) {
+  if (!settings || !RefuseWhileTransport(MPTRANSPORT_PLAY, IDS_DURING_TRANSPORT)) return 0;
+  m_thru = *settings;
+  SetCurrentTrack(m_currentTrack);
+  return 1;
+}
+
+int CBrevanoDoc::SetFilterSettings(const FilterSettings* settings) {
+  if (!settings || !RefuseWhileTransport(MPTRANSPORT_PLAY, IDS_DURING_TRANSPORT)) return 0;
+  m_ts.filters = *settings;
+  SetCurrentTrack(m_currentTrack);
+  return 1;
+}
+
+int CBrevanoDoc::SetSysExSettings(const SysExSettings* settings) {
+  if (!settings || !RefuseWhileTransport(MPTRANSPORT_PLAY, IDS_DURING_TRANSPORT)) return 0;
+  m_ts.sysEx = *settings;
+  return 1;
+}
+
+int CBrevanoDoc::SetRecordPlaybackSettings(const RecordPlaybackSettings* settings) {
+  if (!settings || !RefuseWhileTransport(3, IDS_DURING_TRANSPORT)) return 0;
+  m_ts.recordPlayback = *settings;
+  PostToMainWindow(WM_DOC_NOTIFY, 2, 0);
+  return 1;
+}
+
+int CBrevanoDoc::GetEngineTempo() const { return m_rt->engineTempo.load(); }
+
+void CBrevanoDoc::UpdateTempoAt(int tick) {
+  TempoEntry e;
+  if (!GetTempoEntry(GetTempoIndexAtTick(tick), &e)) return;
+  m_rt->conductorTempo = static_cast<int>(e.tempo);
+  m_rt->engineTempo = static_cast<int>(GetEffectiveTempo(e.tempo));
+  if (m_ts.sync.words[0] != 2 && !(GetTransportFlags() & MPTRANSPORT_PLAY)) {
+    if (IEngineCore* engine = m_rt->engine.load()) engine->SetTempo(m_rt->engineTempo.load());
+    PostToMainWindow(WM_DOC_NOTIFY, 9, m_rt->engineTempo.load());
+  }
+}
+
+namespace {
+
+// Tempo changes wait while audio is being recorded.
+bool TempoChangeAllowed(CBrevanoDoc* doc) {
+  if (!doc->Transport().tb.recorderReady) return true;
+  doc->PostToMainWindow(WM_DOC_COMMAND, IDS_DURING_TRANSPORT, 0);
+  return false;
+}
+
+void AfterTempoChange(CBrevanoDoc* doc) {
+  doc->Transport().tempoChanged = 1;
+  doc->RebuildTempoMap();
+  doc->PostToMainWindow(WM_DOC_NOTIFY, 4, 0);
+}
+
+}  // namespace
+
+int CBrevanoDoc::SetTempoMode(int mode) {
+  if (mode == GetTempoMode()) return 1;
+  if (!TempoChangeAllowed(this)) return 0;
+  Barrier(this);
+  m_tempoMode = mode;
+  AfterTempoChange(this);
+  const int pos = GetSongPosition();
+  UpdateTempoAt(pos);
+  if (GetTransportFlags() & MPTRANSPORT_PLAY) ComputeSongEndStop(pos);
+  return 1;
+}
+
+int CBrevanoDoc::SetTempo(int usPerQuarter) {
+  if (!TempoChangeAllowed(this)) return 0;
+  Barrier(this);
+  const int t = std::clamp(usPerQuarter, static_cast<int>(kMinTempo), static_cast<int>(kMaxTempo));
+  switch (GetTempoMode()) {
+    case 0:
+      m_tempoMode = 2;
+      m_fixedTempo = static_cast<DWORD>(t);
+      break;
+    case 1: {
+      const float factor = static_cast<float>(static_cast<double>(t) / m_rt->conductorTempo);
+      if (factor != GetTempoFactor()) m_tempoFactor = factor;
+      break;
+    }
+    default: m_fixedTempo = static_cast<DWORD>(t); break;
+  }
+  AfterTempoChange(this);
+  if (GetTransportFlags() & MPTRANSPORT_PLAY) ComputeSongEndStop(GetSongPosition());
+  return 1;
+}
+
+void CBrevanoDoc::SetTranspose(int s) {
+  if (s < -36) s += 12 * static_cast<int>(static_cast<unsigned>(-25 - s) / 12u);
+  if (s > 36) s -= 12 * static_cast<int>(static_cast<unsigned>(s - 25) / 12u);
+  IEngineCore* engine = m_rt->engine.load();
+  if (engine && FAILED(engine->SetMasterTranspose(s))) return;
+  // Without an engine the stopped song keeps the value for the next attachment.
+  m_songTranspose = s;
+  if (engine) PostToMainWindow(WM_DOC_NOTIFY, 5, 0);
+}
+
+void CBrevanoDoc::LoadTransportSettings() {
+  // The application object of this build keeps no transport profile: the document keeps the
+  // values it was constructed with and those the song file restored.
+}

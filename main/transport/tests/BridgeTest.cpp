@@ -1,0 +1,192 @@
+// The transport on the real engine core: synchronisation input arrives on loopback 2 and the
+// thru echo leaves through loopback 1, where the test watches it.
+#include <atomic>
+
+#include "engine/CoreMain.h"
+#include "main/transport/tests/TransportFixture.h"
+#include "platform/com/Com.h"
+#include "platform/media/midi/MidiDevices.h"
+
+namespace transporttest {
+namespace {
+
+using namespace std::chrono_literals;
+
+class RealBridge : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+    void* p = nullptr;
+    ASSERT_EQ(zep::com::CreateObject<engine::CBrevanoCoreMain>(nullptr, IID_IEngineCore, &p), S_OK);
+    core = static_cast<IEngineCore*>(p);
+    auto& devices = media::MidiDevices::Instance();
+    thruOut = devices.FirstLoopback();
+    syncOut = thruOut + 1;
+    syncIn = devices.InputCount() - media::kLoopbackDevices + 1;
+    ASSERT_EQ(core->SetMidiOutPortCount(syncOut + 1), S_OK);
+    ASSERT_EQ(core->OpenMidiOut(thruOut), S_OK);
+    ASSERT_EQ(core->SetMidiInPortCount(syncIn + 1), S_OK);
+    ASSERT_EQ(core->OpenMidiIn(syncIn), S_OK);
+    devices.SetLoopbackObserver([this](const media::MidiInput& in) {
+      if (in.device != thruOut) return;
+      std::lock_guard<std::mutex> g(lock);
+      echoed.emplace_back(in.bytes, in.bytes + in.length);
+    });
+    MidiPortData d;
+    d.type = PORT_DEVICE;
+    d.name = "Loopback MIDI 1";
+    d.device = static_cast<DWORD>(thruOut);
+    d.present = d.open = 1;
+    port = doc.GetOutputPortMap()->AddPort(new CMidiPort(d));
+    ASSERT_TRUE(Build(doc, {Conductor(), Track(3, {Block(0, Bar(9), {})}), Track(4, {Block(0, Bar(9), {})})}));
+    for (POSITION p2 = doc.Tracks().GetHeadPosition(); p2;) SongList<CTrack>::GetNext(p2)->m_data.port = port;
+    doc.SetMainWindow(&window);
+  }
+  void TearDown() override {
+    doc.SetEngine(nullptr);
+    media::MidiDevices::Instance().SetLoopbackObserver(nullptr);
+    if (core) core->Release();
+    CoUninitialize();
+  }
+  void AttachWithSync(int mode) {
+    doc.MutableSettings().sync.words[0] = mode;
+    doc.MutableSettings().sync.words[1] = syncIn;
+    doc.SetEngine(core);
+    doc.SetCurrentTrack(doc.Tracks().FindIndex(1));
+    window.Take();
+  }
+  void Send(std::vector<BYTE> bytes) {
+    media::MidiDevices::Instance().Send(syncOut, bytes.data(), static_cast<int>(bytes.size()));
+  }
+  template <class F>
+  bool Eventually(F done, std::chrono::milliseconds limit = 2000ms) {
+    for (auto end = std::chrono::steady_clock::now() + limit; std::chrono::steady_clock::now() < end;) {
+      if (done()) return true;
+      std::this_thread::sleep_for(5ms);
+    }
+    return done();
+  }
+  bool Playing() { return (doc.GetTransportFlags() & MPTRANSPORT_PLAY) != 0; }
+  // The main frame's part: a stop from the input arrives as a deferred transport-mode call.
+  bool DeliverDeferredStop() {
+    return Eventually([&] {
+      for (const Posted& p : window.Take())
+        if (p.message == WM_DOC_DEFERRED && p.wParam == 2) {
+          doc.SetTransportMode(static_cast<DWORD>(p.lParam));
+          return true;
+        }
+      return false;
+    });
+  }
+  std::vector<std::vector<BYTE>> Echoed(std::chrono::milliseconds settle = 100ms) {
+    std::this_thread::sleep_for(settle);
+    std::lock_guard<std::mutex> g(lock);
+    return std::exchange(echoed, {});
+  }
+
+  IEngineCore* core = nullptr;
+  int thruOut = 0, syncOut = 0, syncIn = 0;
+  std::mutex lock;
+  std::vector<std::vector<BYTE>> echoed;
+  LogWindow window;
+  CBrevanoDoc doc;
+  WORD port = 0;
+};
+
+TEST_F(RealBridge, SongPositionPointerLocates) {
+  AttachWithSync(0);
+  Send({0xF2, 0x10, 0x02});
+  EXPECT_TRUE(Eventually([&] { return doc.GetSongPosition() == 65280; }));
+}
+
+TEST_F(RealBridge, StartContinueAndStopPerSyncMode) {
+  struct Case {
+    const char* name;
+    int sync;
+    BYTE message;
+  } cases[] = {
+      {"start, internal", 0, 0xFA},
+      {"continue, internal", 0, 0xFB},
+      {"start, MIDI clock", 2, 0xFA},
+      {"start, waiting for time code", 1, 0xFA},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    AttachWithSync(c.sync);
+    Send({c.message});
+    EXPECT_TRUE(Eventually([&] { return Playing(); }));
+    Send({0xFC});
+    ASSERT_TRUE(DeliverDeferredStop());
+    EXPECT_TRUE(Eventually([&] { return !Playing(); }));
+    doc.SetEngine(nullptr);
+  }
+}
+
+TEST_F(RealBridge, MachineControlLocateAndFullFrame) {
+  AttachWithSync(0);
+  // Locate to 01:00:00:00 at 25 frames a second: an hour into the song.
+  Send({0xF0, 0x7F, 0x7F, 0x06, 0x44, 0x06, 0x01, 0x21, 0x00, 0x00, 0x00, 0x00, 0xF7});
+  EXPECT_TRUE(Eventually([&] { return doc.GetSongPosition() == doc.TimeToTick(3600LL * 10000000); }));
+  doc.SetEngine(nullptr);
+  AttachWithSync(1);
+  Send({0xF0, 0x7F, 0x7F, 0x01, 0x01, 0x20, 0x00, 0x02, 0x00, 0xF7});
+  EXPECT_TRUE(Eventually([&] { return doc.GetSongPosition() == 2 * 1920; }));
+}
+
+TEST_F(RealBridge, TimeCodeLockStartsAndLossStops) {
+  AttachWithSync(1);
+  Send({0xFA});  // waits for time code
+  ASSERT_TRUE(Eventually([&] { return Playing(); }));
+  // 00:00:04:00 at 25 frames a second, as eight quarter frames, then a few frames more.
+  const int value[8] = {0, 0, 4, 0, 0, 0, 0, 1 << 1};
+  for (int frame = 0; frame < 3; ++frame)
+    for (int piece = 0; piece < 8; ++piece) {
+      Send({0xF1, static_cast<BYTE>(piece << 4 | (piece == 0 ? frame * 2 : value[piece]))});
+      std::this_thread::sleep_for(10ms);
+    }
+  EXPECT_TRUE(Eventually([&] { return doc.Transport().tb.timer.load() != 0; }));
+  EXPECT_GE(doc.Transport().tb.startTarget.load(), 4 * 1920);
+  // Silence: the engine reports the loss and the run stops.
+  EXPECT_TRUE(Eventually([&] { return !Playing(); }, 3000ms));
+  EXPECT_EQ(doc.Transport().tb.timer.load(), 0u);
+}
+
+TEST_F(RealBridge, ThruEchoesToTheCurrentTrackAndReleasesHeldNotesOnce) {
+  struct Case {
+    const char* name;
+    DWORD mode, offChannel;
+    std::vector<BYTE> in;
+    std::vector<std::vector<BYTE>> out;
+  } cases[] = {
+      {"to the track's port and channel", 1, 16, {0x90, 60, 100}, {{0x93, 60, 100}}},
+      {"off channel", 1, 0, {0x90, 60, 100}, {}},
+      {"engine echoes itself, once", 2, 16, {0x91, 61, 90}, {{0x93, 61, 90}}},
+      {"thru off", 0, 16, {0x90, 60, 100}, {}},
+  };
+  AttachWithSync(0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CBrevanoDoc::MidiThruSettings thru;
+    thru.mode = c.mode;
+    thru.value = c.offChannel;
+    ASSERT_EQ(doc.SetThruSettings(&thru), 1);
+    Echoed(20ms);
+    Send(c.in);
+    EXPECT_EQ(Echoed(), c.out);
+    doc.SetCurrentTrack(doc.Tracks().FindIndex(1));  // lets go of what the case held
+    Echoed(20ms);
+  }
+  CBrevanoDoc::MidiThruSettings thru;
+  ASSERT_EQ(doc.SetThruSettings(&thru), 1);
+  Send({0x90, 60, 100});
+  Send({0x90, 62, 100});
+  Send({0x80, 62, 0});
+  EXPECT_EQ(Echoed().size(), 3u);
+  doc.SetCurrentTrack(doc.Tracks().FindIndex(2));
+  EXPECT_EQ(Echoed(), (std::vector<std::vector<BYTE>>{{0x93, 60, 0}}));
+  doc.SetCurrentTrack(doc.Tracks().FindIndex(1));
+  EXPECT_TRUE(Echoed().empty());
+}
+
+}  // namespace
+}  // namespace transporttest

@@ -1,0 +1,289 @@
+// Playback scheduling against the logging engine: what a run hands the engine, for notes,
+// loops, repeat marks, song end, lead-ins, clicks, mute states and latency.
+#include "main/transport/tests/TransportFixture.h"
+
+namespace transporttest {
+namespace {
+
+constexpr int64_t kHalfSecond = 5000000;
+
+Ev Mark(int tick, BYTE type, BYTE count = 0) { return Meta(tick, {0x7F, 0x43, 0x00, 0x02, type, 0, count, 0}); }
+
+class Scheduling : public TransportTest {
+ protected:
+  // A run from `tick`, started by the start handler, then `steps` half-second refills.
+  void Run(int tick, int steps, DWORD flags = 0) {
+    Attach();
+    doc.SetTransportFlags(flags);  // attaching locates, which ends a recording
+    ASSERT_TRUE(doc.SetPosition(tick, FALSE));
+    engine.Clear();
+    engine.SetState(ENGINE_STATE_RUNNING);
+    ASSERT_EQ(doc.StartPlaybackA(), 1);
+    for (int i = 0; i < steps; ++i) doc.AdvanceSchedule(kHalfSecond);
+  }
+};
+
+TEST_F(Scheduling, NotesEndAfterTheirDurationAcrossRefillSteps) {
+  // A look-ahead of exactly half a second: the first refill ends at tick 960.
+  doc.SetSampleRate(98304);
+  SongOf({Conductor(), Track(2, {Block(0, Bar(2), {Note(700, 0, 60, 100, 480, 40), Note(1000, 0, 62, 0, 0),
+                                                   Note(1200, 0, 64, 90, 0)})})});
+  Run(0, 2);
+  EXPECT_EQ(MidiOut(), (std::vector<Midi>{{700, 0x92, 60, 100},
+                                           {1000, 0x82, 62, 64},  // velocity 0: a note-off of velocity 64
+                                           {1180, 0x82, 60, 40},
+                                           {1200, 0x92, 64, 90},
+                                           {1201, 0x82, 64, 64}}));  // no length: it ends a tick later
+}
+
+TEST_F(Scheduling, LoopRangesJumpOrRestart) {
+  struct Case {
+    const char* name;
+    int start, end;
+    std::vector<int> jumps;  // positions of the jump records after the run's own
+    int restart;             // loop restart tick the tick handler waits for
+  } cases[] = {
+      {"seamless loop from measure 2", Bar(2), Bar(5), {Bar(2), Bar(2), Bar(2)}, 0},
+      {"loop from the top stops and starts again", 0, Bar(3), {}, Bar(3)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SongOf({Conductor(), Track(0, {Block(0, Bar(9), {Note(0, 0, 60, 100, 10)})})});
+    doc.SetLocatorRange({TRUE, c.start, c.end});
+    Run(0, 40);  // twenty seconds: the measure-2 loop passes 15360 at 8, 14 and 20 s
+    std::vector<int> jumps = PositionsOf(33);
+    ASSERT_FALSE(jumps.empty());
+    jumps.erase(jumps.begin());
+    EXPECT_EQ(jumps, c.jumps);
+    EXPECT_EQ(TB().loopRestartTick, c.restart);
+    doc.StopPlayback(0);
+    doc.SetEngine(nullptr);
+  }
+}
+
+TEST_F(Scheduling, LoopFromTheTopRestartsThroughStopLocateAndStart) {
+  SongOf({Conductor(), Track(0, {Block(0, Bar(9), {Note(0, 0, 60, 100, 10)})})});
+  doc.SetLocatorRange({TRUE, 0, Bar(3)});
+  engine.FollowCommands(true);
+  Run(0, 12);
+  engine.SetPlayTick(Bar(3));
+  engine.Clear();
+  doc.SetTransportEvent(zep::transport::EV_TICK);
+  ASSERT_TRUE(WaitFor([](const std::vector<std::string>& calls) {
+    return std::find(calls.begin(), calls.end(), "TransportCommand 1 0") != calls.end();
+  }));
+  const auto calls = engine.Calls();
+  const auto stop = std::find(calls.begin(), calls.end(), "TransportCommand 0 0");
+  const auto locate = std::find(calls.begin(), calls.end(), "SetPosition 0");
+  const auto start = std::find(calls.begin(), calls.end(), "TransportCommand 1 0");
+  EXPECT_LT(stop, locate);
+  EXPECT_LT(locate, start);
+}
+
+TEST_F(Scheduling, RepeatMarksJumpAndStopExceptWhileRecording) {
+  struct Case {
+    const char* name;
+    std::vector<Ev> marks;
+    bool recording;
+    std::vector<int> jumps, stops;
+  } cases[] = {
+      {"repeat once", {Mark(Bar(2), 0, 0), Mark(Bar(5), 1)}, false, {Bar(2)}, {}},
+      {"D.C. then Fine", {Mark(Bar(2), 6), Mark(Bar(4), 5)}, false, {0}, {Bar(2)}},
+      {"Fine ignored while recording", {Mark(Bar(2), 6), Mark(Bar(4), 5)}, true, {0}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SongOf({Conductor(c.marks), Track(0, {Block(0, Bar(9), {Note(0, 0, 60, 100, 10)})})});
+    Run(0, 30, c.recording ? MPTRANSPORT_RECORD : 0);
+    std::vector<int> jumps = PositionsOf(33);
+    ASSERT_FALSE(jumps.empty());
+    jumps.erase(jumps.begin());
+    EXPECT_EQ(jumps, c.jumps);
+    EXPECT_EQ(PositionsOf(34), c.stops);
+    doc.StopPlayback(0);
+    doc.SetTransportFlags(0);
+    doc.SetEngine(nullptr);
+  }
+}
+
+TEST_F(Scheduling, SongEndStopsAtTheThirdMeasureAfterTheLastEvent) {
+  SongOf({Conductor(), Track(0, {Block(0, Bar(10) + 960, {Note(Bar(10) + 100, 0, 60, 100, 10)})})});
+  Run(0, 0);
+  EXPECT_EQ(TB().songEndTick, Bar(13));
+  doc.StopPlayback(0);
+  doc.SetTransportFlags(MPTRANSPORT_RECORD);
+  ASSERT_EQ(doc.StartPlaybackA(), 1);
+  EXPECT_EQ(TB().songEndTick, 0);
+  // The tick stops the run once the engine passes the song-end tick.
+  doc.StopPlayback(0);
+  doc.SetTransportFlags(0);
+  ASSERT_EQ(doc.StartPlaybackA(), 1);
+  engine.SetPlayTick(Bar(13));
+  engine.Clear();
+  doc.OnTransportTick();
+  EXPECT_TRUE(WaitFor([](const std::vector<std::string>& calls) {
+    return std::find(calls.begin(), calls.end(), "TransportCommand 0 0") != calls.end();
+  }));
+}
+
+TEST_F(Scheduling, LeadInsCountClicksOrPlayTheMeasuresBefore) {
+  struct Case {
+    const char* name;
+    int playback;
+    size_t clicks;
+    bool notePlayed;
+  } cases[] = {
+      {"clicks only", 0, 8, false},
+      {"playback during the lead-in", 4, 8, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SongOf({Conductor(), Track(0, {Block(0, Bar(9), {Note(Bar(4), 0, 61, 100, 10)})})});
+    RecordPlaybackSettings rp;
+    rp.leadInPlayback = c.playback;
+    rp.leadInMeasures = 2;
+    ASSERT_EQ(doc.SetRecordPlaybackSettings(&rp), 1);
+    Attach();
+    doc.SetTransportFlags(MPTRANSPORT_RECORD);
+    ASSERT_TRUE(doc.SetPosition(Bar(5), FALSE));
+    engine.Clear();
+    ASSERT_EQ(doc.StartPlaybackA(), 1);
+    EXPECT_NE(std::find(engine.Calls().begin(), engine.Calls().end(), "TransportCommand 2 0"), engine.Calls().end());
+    // Every lead-in record carries the recording start; the lead-in end follows them.
+    std::vector<int> clickOns;
+    bool played = false;
+    for (const LoggedRecord& r : engine.Records()) {
+      if (r.record.status == 32) break;
+      if (r.record.status == (0x70 | 9)) clickOns.push_back(r.record.position);
+      if (r.record.status == 0x90 && r.record.data1 == 61) played = r.record.position == Bar(5);
+    }
+    EXPECT_EQ(clickOns, std::vector<int>(c.clicks, Bar(5)));
+    EXPECT_EQ(PositionsOf(32), std::vector<int>{Bar(5)});
+    EXPECT_EQ(played, c.notePlayed);
+    doc.StopPlayback(0);
+    doc.SetTransportFlags(0);
+    doc.SetEngine(nullptr);
+  }
+}
+
+TEST_F(Scheduling, ClicksFollowTheBeatsShiftedByTheMidiDelay) {
+  SongOf({Conductor(), Track(0, {Block(0, Bar(9), {})})});
+  doc.MutableSettings().midiOffsetTime = 100000;  // 10 ms: 19.2 ticks at 120 beats a minute
+  Run(0, 0);
+  std::vector<int> ons = PositionsOf(0x70 | 9);
+  ASSERT_GE(ons.size(), 3u);
+  EXPECT_EQ(std::vector<int>(ons.begin(), ons.begin() + 3), (std::vector<int>{19, 979, 1939}));
+  const auto on = OfStatus(0x70 | 9);
+  EXPECT_EQ(on[0].record.data1, 32);  // accented
+  EXPECT_EQ(on[0].record.data2, 127);
+  EXPECT_EQ(on[1].record.data2, 64);  // unaccented
+}
+
+TEST_F(Scheduling, MuteStatesFollowSoloAndMuteAndTheClick) {
+  auto track = [](DWORD solo, DWORD mute, int transpose) {
+    TrackSpec t = Track(0, {});
+    t.data.solo = solo;
+    t.data.mute = mute;
+    t.data.transpose = transpose;
+    return t;
+  };
+  struct Case {
+    const char* name;
+    std::vector<TrackSpec> tracks;
+    int click;
+    std::vector<WORD> words;
+  } cases[] = {
+      {"one soloed", {Conductor(), track(1, 0, 0), track(0, 0, 0), track(0, 1, 0)}, 0,
+       {2, 128, 0, 0, 1, 0, 1, 0}},
+      {"muted only", {Conductor(), track(0, 0, 3), track(0, 1, 0)}, 0, {2, 128, 0, 3, 1, 0}},
+      {"click sounding", {Conductor(), track(0, 0, 0)}, 1, {0, 128, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SongOf(c.tracks);
+    doc.SetClick(c.click, 1);
+    Attach();
+    doc.PushTrackMuteStates();
+    ASSERT_FALSE(engine.PortTables().empty());
+    EXPECT_EQ(engine.PortTables().back(), c.words);
+    doc.SetEngine(nullptr);
+  }
+}
+
+TEST_F(Scheduling, LatencyAdjustMovesALaterStartBack) {
+  SongOf({Conductor(), Track(0, {Block(0, Bar(9), {})})});
+  doc.GetOutputPortMap()->Lookup(port)->m_data.latency = 4410;  // 0.1 s at 44.1 kHz: 192 ticks
+  doc.MutableSettings().latencyAdjust = 1;
+  for (const auto& [from, start] : {std::pair{0, 0}, std::pair{960, 768}, std::pair{100, 0}}) {
+    SCOPED_TRACE(from);
+    Run(from, 0);
+    EXPECT_EQ(PositionsOf(33).at(0), start);
+    doc.StopPlayback(0);
+    doc.SetEngine(nullptr);
+  }
+}
+
+TEST_F(Scheduling, RefusedRecordsWaitAtTheHeadInOrder) {
+  SongOf({Conductor(), Track(0, {Block(0, Bar(9), {Note(0, 0, 60, 100, 10), Note(10, 0, 62, 100, 10)})})});
+  Attach();
+  engine.RefuseRecords(true);
+  engine.SetState(ENGINE_STATE_RUNNING);
+  ASSERT_EQ(doc.StartPlaybackA(), 1);
+  EXPECT_TRUE(engine.Records().empty());
+  const size_t queued = doc.Transport().playback.Size();
+  EXPECT_GT(queued, 4u);
+  engine.RefuseRecords(false);
+  // A tick that finds the schedule far enough ahead only retries the queue.
+  engine.SetPlayTick(0, 0);
+  doc.OnTransportTick();
+  EXPECT_EQ(doc.Transport().playback.Size(), 0u);
+  EXPECT_EQ(MidiOut(), (std::vector<Midi>{{0, 0x90, 60, 100}, {10, 0x80, 60, 64}, {10, 0x90, 62, 100},
+                                           {20, 0x80, 62, 64}}));
+}
+
+}  // namespace
+}  // namespace transporttest
+
+namespace transporttest {
+namespace {
+
+// The song is replaced on one thread while the transport schedules and chases on another: the
+// transport reads the song only under its lock, so it never meets an event already freed.
+TEST_F(Scheduling, TheSongReplacedWhileRunningIsNeverReadFreed) {
+  auto song = [](int notes) {
+    std::vector<Ev> ev;
+    for (int i = 0; i < notes; ++i) {
+      ev.push_back(Note(i * 30, 0, static_cast<BYTE>(40 + i % 40), 100, 20));
+      ev.push_back(Plain(i * 30 + 5, EVK_CONTROL, 0, 7, static_cast<BYTE>(i % 128)));
+    }
+    return std::vector<TrackSpec>{Conductor(), Track(0, {Block(0, notes * 30 + 960, ev)})};
+  };
+  SongOf(song(2000));
+  Run(0, 0);
+  std::atomic<bool> done{false}, built{true};
+  std::thread editor([&] {
+    for (int round = 0; round < 20 && built; ++round) {
+      built = Build(doc, song(200 + round * 50));
+      for (POSITION p = doc.Tracks().GetHeadPosition(); p;) SongList<CTrack>::GetNext(p)->m_data.port = port;
+    }
+    done = true;
+  });
+  int steps = 0;
+  while (!done) {
+    doc.PositionBlockCursors(TB().scheduleTick % 30000, TRACK_MIDI);
+    doc.AdvanceSchedule(kHalfSecond);
+    std::vector<zep::transport::ScheduledEvent> chased;
+    EXPECT_EQ(doc.CollectChaseEvents(1200, &chased), 1);
+    ++steps;
+  }
+  editor.join();
+  EXPECT_TRUE(built);
+  EXPECT_GT(steps, 0);
+  for (const Midi& m : MidiOut()) {
+    const int kind = std::get<1>(m) & 0xF0;
+    if (kind == 0x90) EXPECT_GE(std::get<2>(m), 40);  // every note sent is one the songs held
+  }
+}
+
+}  // namespace
+}  // namespace transporttest

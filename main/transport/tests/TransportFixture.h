@@ -1,0 +1,126 @@
+// A song document with a logging engine attached, one MIDI device port (port 1 on engine
+// device 5), a window that keeps what the document posts, and readers of what the engine got.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <tuple>
+#include <vector>
+
+#include "main/files/tests/SongBuilder.h"
+#include "main/song/PortMap.h"
+#include "main/transport/DocTransport.h"
+#include "main/transport/testing/FakeEngineCore.h"
+#include "platform/win32/Kernel.h"
+
+namespace transporttest {
+
+using namespace songtest;
+using zep::transport::testing::FakeEngineCore;
+using zep::transport::testing::LoggedRecord;
+
+inline constexpr int kBar = 3840;
+inline int Bar(int n) { return (n - 1) * kBar; }
+inline constexpr int kDevice = 5;
+
+struct Posted {
+  UINT message;
+  WPARAM wParam;
+  LPARAM lParam;
+};
+
+class LogWindow : public ISongWindow {
+ public:
+  BOOL PostMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
+    std::lock_guard<std::mutex> g(m_lock);
+    m_posted.push_back({message, wParam, lParam});
+    return TRUE;
+  }
+  LRESULT SendMessage(UINT, WPARAM, LPARAM) override { return 0; }
+  std::vector<Posted> Take() {
+    std::lock_guard<std::mutex> g(m_lock);
+    return std::exchange(m_posted, {});
+  }
+  // The string identifiers of the warnings posted since the last call.
+  std::vector<WPARAM> Commands() {
+    std::vector<WPARAM> ids;
+    for (const Posted& p : Take())
+      if (p.message == WM_DOC_COMMAND) ids.push_back(p.wParam);
+    return ids;
+  }
+
+ private:
+  std::mutex m_lock;
+  std::vector<Posted> m_posted;
+};
+
+// A MIDI message the engine received: position, status and data bytes.
+using Midi = std::tuple<int, int, int, int>;
+
+class TransportTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    doc.SetMainWindow(&window);
+    MidiPortData d;
+    d.type = PORT_DEVICE;
+    d.name = "Out A";
+    d.device = kDevice;
+    d.present = d.open = 1;
+    port = doc.GetOutputPortMap()->AddPort(new CMidiPort(d));
+    doc.RebuildOutputDeviceMap();
+    engine.FollowCommands(true);
+    // Runs get a timer id but no timer: the tests drive the ticks themselves.
+    doc.Transport().startTimer = [](CBrevanoDoc*) -> UINT { return 77; };
+  }
+  void TearDown() override { doc.SetEngine(nullptr); }
+
+  void Attach() {
+    doc.SetEngine(&engine);
+    engine.Clear();
+    window.Take();
+  }
+  void SongOf(std::vector<TrackSpec> tracks) {
+    ASSERT_TRUE(Build(doc, tracks));
+    for (POSITION p = doc.Tracks().GetHeadPosition(); p;) SongList<CTrack>::GetNext(p)->m_data.port = port;
+  }
+  zep::transport::TransportBlock& TB() { return doc.Transport().tb; }
+
+  // MIDI messages (not transport, tempo or clicks) the engine was handed, in order.
+  std::vector<Midi> MidiOut(const char* call = "queue") {
+    std::vector<Midi> out;
+    for (const LoggedRecord& r : engine.Records())
+      if (r.call == call && r.record.status >= 0x80 && r.record.status < 0xF0)
+        out.emplace_back(r.record.position, r.record.status, r.record.data1, r.record.data2);
+    return out;
+  }
+  std::vector<LoggedRecord> OfStatus(int status) {
+    std::vector<LoggedRecord> out;
+    for (const LoggedRecord& r : engine.Records())
+      if (r.record.status == status) out.push_back(r);
+    return out;
+  }
+  std::vector<int> PositionsOf(int status) {
+    std::vector<int> out;
+    for (const LoggedRecord& r : OfStatus(status)) out.push_back(r.record.position);
+    return out;
+  }
+  // Waits (up to two seconds) until the engine's call log satisfies `done`.
+  bool WaitFor(const std::function<bool(const std::vector<std::string>&)>& done) {
+    for (int i = 0; i < 200; ++i) {
+      if (done(engine.Calls())) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+  }
+
+  FakeEngineCore engine;  // outlives the document, which detaches it
+  LogWindow window;
+  CBrevanoDoc doc;
+  WORD port = 0;
+};
+
+}  // namespace transporttest

@@ -1,0 +1,100 @@
+// The peers of the transport's end-to-end runs on a private JACK server: child processes
+// started and ended by id, waiting for a client's port, and the lines JACK's MIDI monitor prints
+// with absolute frames.
+#pragma once
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cctype>
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "main/files/tests/SongBuilder.h"
+#include "platform/media/midi/MidiDevices.h"
+
+extern char** environ;
+
+namespace transporte2e {
+
+using namespace std::chrono_literals;
+using songtest::RunCommand;
+
+inline pid_t Spawn(std::vector<std::string> args, const std::string& out) {
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  pid_t pid = 0;
+  if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = 0;
+  posix_spawn_file_actions_destroy(&actions);
+  return pid;
+}
+
+inline void End(pid_t& pid, int sig = SIGINT) {
+  if (pid <= 0) return;
+  kill(pid, sig);
+  int status = 0;
+  for (int i = 0; i < 150 && waitpid(pid, &status, WNOHANG) == 0; ++i) std::this_thread::sleep_for(20ms);
+  if (waitpid(pid, &status, WNOHANG) == 0) {
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+  }
+  pid = 0;
+}
+
+inline bool WaitForPort(const std::string& name) {
+  for (int i = 0; i < 200; ++i) {
+    if (RunCommand("jack_lsp 2>/dev/null").find(name) != std::string::npos) return true;
+    std::this_thread::sleep_for(50ms);
+  }
+  return false;
+}
+
+// One message the monitor printed: its frame and bytes.
+struct Dumped {
+  int64_t frame;
+  std::vector<int> bytes;
+};
+inline std::vector<Dumped> ReadDump(const std::string& path) {
+  std::vector<Dumped> out;
+  std::ifstream in(path);
+  std::string line;
+  while (std::getline(in, line)) {
+    const size_t colon = line.find(':');
+    if (colon == std::string::npos) continue;
+    Dumped d;
+    try {
+      d.frame = std::stoll(line.substr(0, colon));
+    } catch (...) {
+      continue;
+    }
+    std::istringstream hex(line.substr(colon + 1));
+    std::string word;
+    while (hex >> word && word.size() == 2 && std::isxdigit(static_cast<unsigned char>(word[0])))
+      d.bytes.push_back(std::stoi(word, nullptr, 16));
+    if (!d.bytes.empty()) out.push_back(d);
+  }
+  return out;
+}
+
+// The engine's output device of that name (a JACK port by its full name), -1 when none.
+inline int OutputDeviceNamed(const std::string& name) {
+  auto& devices = media::MidiDevices::Instance();
+  for (int i = 0; i < devices.OutputCount(); ++i) {
+    std::string n;
+    if (devices.OutputName(i, &n) && n == name) return i;
+  }
+  return -1;
+}
+
+}  // namespace transporte2e
