@@ -39,7 +39,7 @@ struct FakeTrack {
   std::deque<FakeBlock> blocks;
 };
 
-class FakeHost : public zep::com::Implements<IMPEventList, IMPClientInfo, IMPTimeInfo, IConnectionPointContainer> {
+class __attribute__((visibility("hidden"))) FakeHost : public zep::com::Implements<IMPEventList, IMPClientInfo, IMPTimeInfo, IConnectionPointContainer> {
  public:
   FakeHost();
   ~FakeHost() override;
