@@ -103,7 +103,9 @@ TEST(EventRecordList, ClearingARecordLeavesItEmpty) {
     ClearEventRecord(r);
     EXPECT_EQ(r->kind, MPEVENT_EMPTY);
     EXPECT_EQ(r->attach, nullptr);
-    if (kind != MPEVENT_NOTE) EXPECT_EQ(r->data, nullptr);
+    if (kind != MPEVENT_NOTE) {
+      EXPECT_EQ(r->data, nullptr);
+    }
     delete r;
   }
   EXPECT_EQ(released, 3);
@@ -253,7 +255,9 @@ class Document : public ::testing::Test {
   HRESULT Connect(DWORD mode = 1) {
     DWORD occasions = 0xFFFF;
     HRESULT hr = client->Connect(host->Identity(), nullptr, mode, 0, &occasions);
-    if (SUCCEEDED(hr)) EXPECT_EQ(occasions, 0u);
+    if (SUCCEEDED(hr)) {
+      EXPECT_EQ(occasions, 0u);
+    }
     return hr;
   }
   // Two tracks: the first with two blocks (the second selected, holding selected events),
