@@ -440,7 +440,7 @@ TEST_F(Document, RecordsReadInRealTimeComeBackInTicks) {
   CoTaskMemFree(b.name);
   tagMPEVENT e{};
   ASSERT_TRUE(doc->GetEvent(H(&host->tracks[0]), H(b2), H(&b2->events[1]), &e, MPFILTER_ALLKINDS));
-  EXPECT_EQ(e.time, 3840 + 240);
+  EXPECT_EQ(e.time, 240);
   EXPECT_EQ(e.format, MPTIME_TICKS);
 }
 

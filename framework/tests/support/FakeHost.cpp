@@ -187,7 +187,7 @@ STDMETHODIMP FakeHost::Get(MPOBJECTID* ids, int level, void* record, DWORD filte
     r->kind = e->kind;
     r->flags = e->selected ? 4 : 0;
     r->track = ids->track;
-    r->time = ReadTime(b->start + e->time);
+    r->time = ReadTime(e->time);  // ticks from the block's start
     r->format = readFormat;
     if (e->kind == MPEVENT_AUDIO) {
       r->path = static_cast<WCHAR*>(CoTaskMemAlloc(8 * sizeof(WCHAR)));
@@ -222,9 +222,14 @@ STDMETHODIMP FakeHost::Set(MPOBJECTID* ids, int level, const void* record, DWORD
     FakeEvent* e = EventOf(ids->track, ids->block, ids->event);
     if (!e) return MP_E_POSITION;
     const auto* r = static_cast<const tagMPEVENT*>(record);
+    if (failSet) return E_FAIL;
     sets.push_back(*r);
     if (mask & MPMASK_SELECTION) e->selected = (r->flags & 4) != 0;
-    if (mask == 0xFFFFFFFF) e->time = r->time;
+    if ((mask & 0xFF) == 0xFF) {
+      e->time = r->time;
+      e->note = r->bytes[0];
+      e->velocity = r->bytes[1];
+    }
     return S_OK;
   }
   return E_INVALIDARG;
@@ -236,6 +241,7 @@ STDMETHODIMP FakeHost::Insert(MPOBJECTID* ids, int level, const void* record) {
     FakeBlock* b = BlockOf(ids->track, ids->block);
     if (!b) return MP_E_POSITION;
     const auto* r = static_cast<const tagMPEVENT*>(record);
+    if (failInsert) return E_FAIL;
     inserts.push_back(*r);
     FakeEvent& e = AddEvent(*b, r->time, r->kind);
     ids->event = Handle(&e);
@@ -257,6 +263,7 @@ STDMETHODIMP FakeHost::Delete(int level, MPOBJECTID* ids) {
   if (level == 3) {
     FakeEvent* e = EventOf(ids->track, ids->block, ids->event);
     if (!e) return MP_E_POSITION;
+    if (failDelete) return E_FAIL;
     e->alive = false;
     return S_OK;
   }
@@ -339,9 +346,13 @@ STDMETHODIMP FakeHost::SetData(REFGUID key, int64_t, DWORD size, const void* dat
 STDMETHODIMP FakeHost::ConvertTime(int64_t time, _MPTIME_FORMAT from, DWORD, int64_t* out, _MPTIME_FORMAT to,
                                    DWORD) {
   if (failTime) return E_FAIL;
+  // 10 units of real time to the tick, 5 after the tempo change.
+  const int64_t at = tempoChangeAt;
   if (from == to) *out = time;
-  else if (from == MPTIME_REALTIME && to == MPTIME_TICKS) *out = time / 10;
-  else if (from == MPTIME_TICKS && to == MPTIME_REALTIME) *out = time * 10;
+  else if (from == MPTIME_REALTIME && to == MPTIME_TICKS)
+    *out = at >= 0 && time > at * 10 ? at + (time - at * 10) / 5 : time / 10;
+  else if (from == MPTIME_TICKS && to == MPTIME_REALTIME)
+    *out = at >= 0 && time > at ? at * 10 + (time - at) * 5 : time * 10;
   else return MP_E_TIMECONVERT;
   return S_OK;
 }

@@ -52,6 +52,9 @@ class __attribute__((visibility("hidden"))) FakeHost : public zep::com::Implemen
   int resolution = 960;
   DWORD meter[3] = {1, 4, 2};
   int64_t songPosition = 0;
+  // From this tick on real time runs at half the rate (a tempo doubling); -1: never.
+  int64_t tempoChangeAt = -1;
+  bool failSet = false, failInsert = false, failDelete = false;
 
   // ---- the song ----
   std::deque<FakeTrack> tracks;
