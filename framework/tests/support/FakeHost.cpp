@@ -323,6 +323,14 @@ STDMETHODIMP FakeHost::GetData(REFGUID key, int64_t time, int64_t* nextTime, DWO
   if (nextTime) *nextTime = -1;
   if (key == MPDATA_METER && size == 12) {
     std::memcpy(data, meter, 12);
+    if (!meterChanges.empty()) {
+      int m = 0, b = 0;
+      UINT t = 0;
+      TimeToPosition(time, MPTIME_TICKS, 0, &m, &b, &t);
+      static_cast<DWORD*>(data)[0] = static_cast<DWORD>(m);
+      static_cast<DWORD*>(data)[1] = NumeratorAt(m);
+      static_cast<DWORD*>(data)[2] = 2;
+    }
     return S_OK;
   }
   if (key == MPDATA_POSITION && size == 16) {
@@ -346,14 +354,62 @@ STDMETHODIMP FakeHost::SetData(REFGUID key, int64_t, DWORD size, const void* dat
 STDMETHODIMP FakeHost::ConvertTime(int64_t time, _MPTIME_FORMAT from, DWORD, int64_t* out, _MPTIME_FORMAT to,
                                    DWORD) {
   if (failTime) return E_FAIL;
-  // 10 units of real time to the tick, 5 after the tempo change.
-  const int64_t at = tempoChangeAt;
+  // realPerTick units of real time to the tick, half that after the tempo change.
+  const int64_t at = tempoChangeAt, r = realPerTick, half = realPerTick / 2;
   if (from == to) *out = time;
   else if (from == MPTIME_REALTIME && to == MPTIME_TICKS)
-    *out = at >= 0 && time > at * 10 ? at + (time - at * 10) / 5 : time / 10;
+    *out = at >= 0 && time > at * r ? at + (time - at * r) / half : time / r;
   else if (from == MPTIME_TICKS && to == MPTIME_REALTIME)
-    *out = at >= 0 && time > at ? at * 10 + (time - at) * 5 : time * 10;
+    *out = at >= 0 && time > at ? at * r + (time - at) * half : time * r;
   else return MP_E_TIMECONVERT;
+  return S_OK;
+}
+
+DWORD FakeHost::NumeratorAt(int measure) const {
+  DWORD n = 4;
+  for (const auto& c : meterChanges)
+    if (measure >= c.first) n = c.second;
+  return n;
+}
+
+int64_t FakeHost::MeasureStart(int measure) const {
+  if (measure < 1) return static_cast<int64_t>(measure - 1) * 4 * resolution;
+  int64_t at = 0;
+  int cur = 1;
+  DWORD num = 4;
+  for (const auto& c : meterChanges) {
+    const int until = std::min(c.first, measure);
+    if (until > cur) {
+      at += static_cast<int64_t>(until - cur) * num * resolution;
+      cur = until;
+    }
+    if (cur == measure) return at;
+    num = c.second;
+  }
+  return at + static_cast<int64_t>(measure - cur) * num * resolution;
+}
+
+STDMETHODIMP FakeHost::TimeToPosition(int64_t time, _MPTIME_FORMAT format, DWORD, int* measure, int* beat, UINT* tick) {
+  if (failTime) return E_FAIL;
+  if (format != MPTIME_TICKS) return MP_E_TIMEFORMAT;
+  // The last measure whose start is not after the time.
+  int lo = 1, hi = 1 << 20;
+  while (lo < hi) {
+    const int mid = lo + (hi - lo + 1) / 2;
+    if (MeasureStart(mid) <= time) lo = mid;
+    else hi = mid - 1;
+  }
+  const int64_t into = time - MeasureStart(lo);
+  *measure = lo;
+  *beat = static_cast<int>(into / resolution) + 1;
+  *tick = static_cast<UINT>(into % resolution);
+  return S_OK;
+}
+
+STDMETHODIMP FakeHost::PositionToTime(int measure, int beat, UINT tick, int64_t* out, _MPTIME_FORMAT format, DWORD) {
+  if (failTime) return E_FAIL;
+  if (format != MPTIME_TICKS) return MP_E_TIMEFORMAT;
+  *out = MeasureStart(measure) + static_cast<int64_t>(beat - 1) * resolution + tick;
   return S_OK;
 }
 

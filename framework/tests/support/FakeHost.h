@@ -52,9 +52,16 @@ class __attribute__((visibility("hidden"))) FakeHost : public zep::com::Implemen
   int resolution = 960;
   DWORD meter[3] = {1, 4, 2};
   int64_t songPosition = 0;
-  // From this tick on real time runs at half the rate (a tempo doubling); -1: never.
+  // Real time (100-ns units) of one tick.
+  int64_t realPerTick = 10;
+  // From this tick on a tick lasts half as long (a tempo doubling); -1: never.
   int64_t tempoChangeAt = -1;
   bool failSet = false, failInsert = false, failDelete = false;
+  // Measures from which a numerator (of quarter-note beats) holds, in order; empty: the
+  // meter above everywhere, 4/4 for positions.
+  std::vector<std::pair<int, DWORD>> meterChanges;
+  DWORD NumeratorAt(int measure) const;
+  int64_t MeasureStart(int measure) const;
 
   // ---- the song ----
   std::deque<FakeTrack> tracks;
@@ -105,8 +112,8 @@ class __attribute__((visibility("hidden"))) FakeHost : public zep::com::Implemen
 
   // ---- IMPTimeInfo ----
   STDMETHODIMP ConvertTime(int64_t time, _MPTIME_FORMAT from, DWORD, int64_t* out, _MPTIME_FORMAT to, DWORD) override;
-  STDMETHODIMP TimeToPosition(int64_t, _MPTIME_FORMAT, DWORD, int*, int*, UINT*) override { return E_NOTIMPL; }
-  STDMETHODIMP PositionToTime(int, int, UINT, int64_t*, _MPTIME_FORMAT, DWORD) override { return E_NOTIMPL; }
+  STDMETHODIMP TimeToPosition(int64_t time, _MPTIME_FORMAT format, DWORD, int* measure, int* beat, UINT* tick) override;
+  STDMETHODIMP PositionToTime(int measure, int beat, UINT tick, int64_t* out, _MPTIME_FORMAT format, DWORD) override;
   STDMETHODIMP GetTimeBase(int kind, int* out) override;
 
   // ---- IConnectionPointContainer ----
