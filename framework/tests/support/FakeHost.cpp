@@ -87,9 +87,23 @@ FakeEvent* FakeHost::EventOf(POSITION track, POSITION block, POSITION h) {
 
 namespace {
 
-void FillTrack(const FakeTrack& t, _MPTRACKINFO* r) {
+void FillTrack(const FakeTrack& t, DWORD index, _MPTRACKINFO* r) {
   std::memset(r, 0, sizeof *r);
   r->type = t.type;
+  r->index = index;
+}
+
+WCHAR* TaskText(const std::string& s) {
+  auto* w = static_cast<WCHAR*>(CoTaskMemAlloc((s.size() + 1) * sizeof(WCHAR)));
+  for (size_t i = 0; i < s.size(); ++i) w[i] = static_cast<unsigned char>(s[i]);
+  w[s.size()] = 0;
+  return w;
+}
+
+std::string FromTaskText(const WCHAR* w) {
+  std::string s;
+  for (; w && *w; ++w) s += static_cast<char>(*w);
+  return s;
 }
 
 }  // namespace
@@ -160,7 +174,9 @@ STDMETHODIMP FakeHost::Get(MPOBJECTID* ids, int level, void* record, DWORD filte
   if (level == 1) {
     FakeTrack* t = TrackOf(ids->track);
     if (!t) return MP_E_POSITION;
-    FillTrack(*t, static_cast<_MPTRACKINFO*>(record));
+    DWORD index = 0;
+    while (&tracks[index] != t) ++index;
+    FillTrack(*t, index, static_cast<_MPTRACKINFO*>(record));
     return S_OK;
   }
   if (level == 2) {
@@ -173,9 +189,9 @@ STDMETHODIMP FakeHost::Get(MPOBJECTID* ids, int level, void* record, DWORD filte
     r->start = ReadTime(b->start);
     r->end = ReadTime(b->end);
     r->format = readFormat;
-    r->name = static_cast<WCHAR*>(CoTaskMemAlloc(4 * sizeof(WCHAR)));
-    r->name[0] = 'B';
-    r->name[1] = 0;
+    r->linkTrack = static_cast<POSITION>(b->linkTrack);
+    r->linkBlock = static_cast<POSITION>(b->linkBlock);
+    r->name = TaskText(b->name);
     return S_OK;
   }
   if (level == 3) {
@@ -190,9 +206,8 @@ STDMETHODIMP FakeHost::Get(MPOBJECTID* ids, int level, void* record, DWORD filte
     r->time = ReadTime(e->time);  // ticks from the block's start
     r->format = readFormat;
     if (e->kind == MPEVENT_AUDIO) {
-      r->path = static_cast<WCHAR*>(CoTaskMemAlloc(8 * sizeof(WCHAR)));
-      r->path[0] = 'w';
-      r->path[1] = 0;
+      r->path = TaskText(e->path);
+      std::memcpy(r->region, e->region, sizeof e->region);
     } else if (e->kind & 0x3F0000) {
       r->length = static_cast<DWORD>(e->data.size());
       r->data = static_cast<BYTE*>(CoTaskMemAlloc(e->data.size() + 1));
@@ -215,6 +230,11 @@ STDMETHODIMP FakeHost::Set(MPOBJECTID* ids, int level, const void* record, DWORD
     if (!b) return MP_E_POSITION;
     const auto* r = static_cast<const _MPBLOCKINFO*>(record);
     if (mask & MPMASK_SELECTION) b->selected = (r->flags & 4) != 0;
+    if ((mask & 0xFF) == 0xFF) {
+      b->start = r->start;
+      b->end = r->end;
+      b->name = FromTaskText(r->name);
+    }
     log.push_back("set block");
     return S_OK;
   }
@@ -227,8 +247,12 @@ STDMETHODIMP FakeHost::Set(MPOBJECTID* ids, int level, const void* record, DWORD
     if (mask & MPMASK_SELECTION) e->selected = (r->flags & 4) != 0;
     if ((mask & 0xFF) == 0xFF) {
       e->time = r->time;
-      e->note = r->bytes[0];
-      e->velocity = r->bytes[1];
+      if (e->kind == MPEVENT_AUDIO) {
+        std::memcpy(e->region, r->region, sizeof e->region);
+      } else {
+        e->note = r->bytes[0];
+        e->velocity = r->bytes[1];
+      }
     }
     return S_OK;
   }

@@ -22,6 +22,8 @@ struct FakeEvent {
   BYTE note = 60, velocity = 100;
   DWORD duration = 120;
   std::vector<BYTE> data;  // data kinds
+  std::string path;        // audio kind
+  int64_t region[2] = {0, 0};
   bool alive = true;
 };
 
@@ -31,6 +33,9 @@ struct FakeBlock {
   bool selected = false;
   std::deque<FakeEvent> events;
   bool alive = true;
+  std::string name = "B";
+  void* linkTrack = nullptr;  // a link block's source
+  void* linkBlock = nullptr;
 };
 
 struct FakeTrack {
