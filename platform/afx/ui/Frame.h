@@ -2,6 +2,7 @@
 // the static splitter.
 #pragma once
 
+#include "platform/afx/ui/Bars.h"
 #include "platform/afx/ui/ControlBar.h"
 #include "platform/afx/ui/DockContext.h"
 #include "platform/afx/ui/DockState.h"
