@@ -1,6 +1,6 @@
 // 60 s of stereo 44.1 kHz float audio resampled to 48 kHz: ours (linear and four-point, in
 // blocks as the mix renderer feeds it) beside libsamplerate's linear converter on the same data.
-#include "main/files/SampleRateConverter.h"
+#include "framework/audio/SampleRateConverter.h"
 
 #include <benchmark/benchmark.h>
 #include <samplerate.h>

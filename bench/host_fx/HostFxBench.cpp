@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "main/files/WaveFile.h"
+#include "framework/audio/WaveFile.h"
 #include "main/host/vst/VstEffect.h"
 #include "main/host/vst/VstOfflineJob.h"
 #include "platform/vst/Aeffect.h"

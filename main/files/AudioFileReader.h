@@ -2,7 +2,7 @@
 // with the acceptance rule of every reader and no resampling.
 #pragma once
 
-#include "main/files/WaveFile.h"
+#include "framework/audio/WaveFile.h"
 
 class AudioFileReader {
  public:

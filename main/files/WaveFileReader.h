@@ -4,8 +4,8 @@
 // open, close, seek and read (the metronome clicks do).
 #pragma once
 
-#include "main/files/SampleRateConverter.h"
-#include "main/files/WaveFile.h"
+#include "framework/audio/SampleRateConverter.h"
+#include "framework/audio/WaveFile.h"
 
 #include <deque>
 #include <vector>

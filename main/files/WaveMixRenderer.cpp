@@ -1,6 +1,6 @@
 #include "main/files/WaveMixRenderer.h"
 
-#include "main/files/SampleRateConverter.h"
+#include "framework/audio/SampleRateConverter.h"
 #include "platform/win32/File.h"
 
 #include <algorithm>

@@ -3,7 +3,7 @@
 // ends, resampled to the output rate and panned to the output's channels.
 #pragma once
 
-#include "main/files/WaveFile.h"
+#include "framework/audio/WaveFile.h"
 
 struct WaveMixItem {
   LPCTSTR sourcePath;

@@ -4,7 +4,7 @@
 // recording side can pass them on unchanged.
 #pragma once
 
-#include "main/files/WaveFile.h"
+#include "framework/audio/WaveFile.h"
 
 #include <string>
 #include <vector>

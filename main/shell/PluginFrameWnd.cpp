@@ -3,8 +3,10 @@
 #include <cstring>
 
 #include "main/host/PluginManager.h"
+#include "platform/afx/ui/App.h"
 #include "platform/afx/ui/Frame.h"
 #include "platform/afx/ui/PropPage.h"
+#include "platform/afx/ui/Resource.h"
 #include "platform/com/Com.h"
 
 class CPluginFrameWnd : public CFrameWnd {
@@ -112,4 +114,11 @@ BOOL CPluginFrames::MovePluginWindow(HWND window, const RECT& r) {
   return ::MoveWindow(window, r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
 }
 
-BOOL CPluginFrames::TranslateKeyMessage(const MPKEYMESSAGEREC*) { return FALSE; }
+// The main frame's shortcut keys: its accelerator table, unless a window holds the mouse.
+BOOL CPluginFrames::TranslateKeyMessage(const MPKEYMESSAGEREC* rec) {
+  if (!rec || ::GetCapture()) return FALSE;
+  auto* frame = dynamic_cast<CFrameWnd*>(AfxGetMainWnd());
+  if (!frame || !frame->m_hWnd || !frame->m_hAccelTable) return FALSE;
+  MSG msg{rec->hwnd, rec->message, rec->wParam, rec->lParam, rec->time, rec->pt};
+  return ::TranslateAccelerator(frame->m_hWnd, frame->m_hAccelTable, &msg) != 0;
+}

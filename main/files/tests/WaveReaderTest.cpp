@@ -1,5 +1,5 @@
 #include "main/files/AudioFileReader.h"
-#include "main/files/WaveFile.h"
+#include "framework/audio/WaveFile.h"
 #include "main/files/WaveFileReader.h"
 #include "main/files/tests/WaveTestUtil.h"
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "main/files/AudioFileReader.h"
-#include "main/files/SampleRateConverter.h"
+#include "framework/audio/SampleRateConverter.h"
 #include "main/files/WaveFileReader.h"
 #include "main/host/dmo/DmoEffect.h"
 #include "main/host/dmo/OfflineWave.h"

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "main/files/WaveFile.h"
+#include "framework/audio/WaveFile.h"
 #include "platform/dmo/MediaObject.h"
 
 class CDmoEffect;

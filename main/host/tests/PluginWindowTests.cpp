@@ -8,6 +8,9 @@
 namespace zep::host::test {
 bool WindowExists(HWND window);
 void CloseByUser(HWND window);
+HWND MakeMainFrameWithShortcut(int* runs);
+void DestroyMainFrame();
+void CaptureMouse(HWND window, bool capture);
 
 namespace {
 
@@ -78,6 +81,34 @@ TEST_F(PluginWindows, AnOrdinaryFrameClosesAloneAndItsPlacementIsKept) {
   m_doc = nullptr;
   EXPECT_FALSE(WindowExists(again));
   EXPECT_EQ(m_control->live, 0);
+}
+
+TEST_F(PluginWindows, KeyMessagesOfPluginsRunTheMainFramesShortcuts) {
+  int runs = 0;
+  MPKEYMESSAGEREC key{nullptr, 0x100, 0x74, 1, 0, {}};  // F5 down
+  EXPECT_FALSE(m_frames.TranslateKeyMessage(&key));     // no main frame yet
+  const HWND main = MakeMainFrameWithShortcut(&runs);
+  key.hwnd = main;
+  EXPECT_TRUE(m_frames.TranslateKeyMessage(&key));
+  EXPECT_EQ(runs, 1);
+  MPKEYMESSAGEREC other = key;
+  other.wParam = 'Q';
+  EXPECT_FALSE(m_frames.TranslateKeyMessage(&other));
+  MPKEYMESSAGEREC up = key;
+  up.message = 0x101;
+  EXPECT_FALSE(m_frames.TranslateKeyMessage(&up));
+  // While a window holds the mouse the keys are left alone.
+  CaptureMouse(main, true);
+  EXPECT_FALSE(m_frames.TranslateKeyMessage(&key));
+  CaptureMouse(main, false);
+  EXPECT_EQ(runs, 1);
+  // The song's plug-ins reach it through the manager.
+  SongValueKeyMessage asked;
+  static_assert(sizeof asked == sizeof key);
+  std::memcpy(&asked, &key, sizeof key);
+  EXPECT_TRUE(Song().TranslateKeyMessage(&asked));
+  EXPECT_EQ(runs, 2);
+  DestroyMainFrame();
 }
 
 }  // namespace

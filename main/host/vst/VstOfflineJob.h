@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "main/files/WaveFile.h"
+#include "framework/audio/WaveFile.h"
 #include "platform/win32/Types.h"
 
 class CVstEffect;

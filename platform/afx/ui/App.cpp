@@ -56,6 +56,27 @@ bool PostToWorkerThread(DWORD id, const MSG& m) {
   return true;
 }
 
+size_t ModalDepth() {
+  std::lock_guard<std::mutex> g(g_modalLock);
+  return g_modalStack.size();
+}
+
+int TakeWorkerMessage(MSG* out, bool wait, bool remove) {
+  ThreadQueue* q = nullptr;
+  {
+    std::lock_guard<std::mutex> g(g_queuesLock);
+    auto it = g_queues.find(::GetCurrentThreadId());
+    if (it != g_queues.end()) q = it->second;
+  }
+  if (!q) return -1;
+  std::unique_lock<std::mutex> l(q->lock);
+  if (wait) q->cv.wait(l, [q]() { return !q->msgs.empty(); });
+  if (q->msgs.empty()) return 0;
+  *out = q->msgs.front();
+  if (remove) q->msgs.pop_front();
+  return 1;
+}
+
 void NotifyModal(HWND hwnd, bool begin) {
   {
     std::lock_guard<std::mutex> g(g_modalLock);

@@ -8,6 +8,7 @@
 
 #include "platform/afx/ui/App.h"
 #include "platform/afx/ui/Controls.h"
+#include "platform/afx/ui/DockContext.h"
 #include "platform/afx/ui/Frame.h"
 #include "platform/afx/ui/Resource.h"
 #include "platform/afx/ui/internal/Internal.h"
@@ -20,12 +21,15 @@ using namespace zep::ui;
 IMPLEMENT_DYNAMIC(CControlBar, CWnd)
 BEGIN_MESSAGE_MAP(CControlBar, CWnd)
   ON_MESSAGE(WM_IDLEUPDATECMDUI, &CControlBar::OnIdleUpdateCmdUI)
+  ON_WM_LBUTTONDOWN()
+  ON_WM_LBUTTONDBLCLK()
   ON_WM_PAINT()
   ON_WM_ERASEBKGND()
 END_MESSAGE_MAP()
 
 CControlBar::CControlBar() = default;
 CControlBar::~CControlBar() {
+  delete m_pDockContext;
   if (m_pDockSite) m_pDockSite->RemoveControlBar(this);
   if (m_pDockBar && ::IsWindow(m_pDockBar->m_hWnd)) m_pDockBar->RemoveControlBar(this);
 }
@@ -43,6 +47,24 @@ CSize CControlBar::CalcFixedLayout(BOOL, BOOL horz) {
 void CControlBar::EnableDocking(DWORD style) {
   m_dwDockStyle = style;
   if (!m_pDockSite) m_pDockSite = GetParentFrame();
+  if (!m_pDockContext && (style & CBRS_ALIGN_ANY)) m_pDockContext = new CDockContext(this);
+}
+
+void CControlBar::OnLButtonDown(UINT flags, CPoint pt) {
+  if (!m_pDockContext) {
+    Default();
+    return;
+  }
+  ClientToScreen(&pt);
+  m_pDockContext->StartDrag(pt);
+}
+
+void CControlBar::OnLButtonDblClk(UINT flags, CPoint pt) {
+  if (!m_pDockContext) {
+    Default();
+    return;
+  }
+  m_pDockContext->ToggleDocking();
 }
 
 void CControlBar::SetBarStyle(DWORD s) {

@@ -5,6 +5,8 @@
 
 // ---- Control bars ----
 
+class CDockContext;
+
 class CControlBar : public CWnd {
   DECLARE_DYNAMIC(CControlBar)
  public:
@@ -26,6 +28,10 @@ class CControlBar : public CWnd {
   void OnUpdateCmdUI(CFrameWnd*, BOOL, int) {}
 
   afx_msg LRESULT OnIdleUpdateCmdUI(WPARAM wParam, LPARAM lParam);
+  // A press outside the bar's items starts a drag, a double click toggles docking (with a
+  // dock context).
+  afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
+  afx_msg void OnLButtonDblClk(UINT nFlags, CPoint point);
   afx_msg void OnPaint();
   afx_msg BOOL OnEraseBkgnd(CDC* pDC);
 
@@ -34,6 +40,8 @@ class CControlBar : public CWnd {
   DWORD m_dwDockStyle = 0;
   CFrameWnd* m_pDockSite = nullptr;
   CDockBar* m_pDockBar = nullptr;
+  // Made by EnableDocking with a side allowed, deleted with the bar.
+  CDockContext* m_pDockContext = nullptr;
   int m_cxLeftBorder = 6, m_cxRightBorder = 6, m_cyTopBorder = 2, m_cyBottomBorder = 2;
   int m_nMRUWidth = 32767;
 

@@ -2,7 +2,9 @@
 // the static splitter.
 #pragma once
 
+#include "platform/afx/ui/Bars.h"
 #include "platform/afx/ui/ControlBar.h"
+#include "platform/afx/ui/DockContext.h"
 #include "platform/afx/ui/DockState.h"
 #include "platform/afx/ui/FrameWnd.h"
 #include "platform/afx/ui/SplitterWnd.h"

@@ -58,7 +58,7 @@ END_MESSAGE_MAP()
 
 const CRect CFrameWnd::rectDefault(static_cast<int>(0x80000000), static_cast<int>(0x80000000), 0, 0);
 
-CFrameWnd::CFrameWnd() = default;
+CFrameWnd::CFrameWnd() : m_pFloatingFrameClass(RUNTIME_CLASS(CMiniDockFrameWnd)) {}
 CFrameWnd::~CFrameWnd() {
   if (m_hAccelTable) DestroyAcceleratorTable(m_hAccelTable);
   m_menu.DestroyMenu();  // a frame whose window was never made
@@ -408,11 +408,9 @@ void CFrameWnd::FloatControlBar(CControlBar* bar, CPoint pt, DWORD style) {
     old->GetParent()->SetWindowPos(nullptr, pt.x, pt.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     return;
   }
-  auto* mini = new CMiniDockFrameWnd;
-  if (!mini->Create(this, style)) {
-    delete mini;
-    return;
-  }
+  // The floating frame also learns whether the bar sizes itself.
+  CMiniDockFrameWnd* mini = CreateFloatingFrame(style | (bar->m_dwStyle & CBRS_SIZE_DYNAMIC));
+  if (!mini) return;
   if (old) old->RemoveControlBar(bar);
   bar->m_dwStyle = (bar->m_dwStyle & ~CBRS_ALIGN_ANY) | (style & CBRS_ALIGN_ANY) | CBRS_FLOATING;
   mini->m_wndDockBar.DockControlBar(bar, nullptr);
@@ -421,6 +419,30 @@ void CFrameWnd::FloatControlBar(CControlBar* bar, CPoint pt, DWORD style) {
   mini->RecalcLayout();
   if (bar->GetStyle() & WS_VISIBLE) mini->ShowWindow(SW_SHOWNA);
   RecalcLayout();
+}
+
+CMiniDockFrameWnd* CFrameWnd::CreateFloatingFrame(DWORD style) {
+  CRuntimeClass* cls = m_pFloatingFrameClass ? m_pFloatingFrameClass : RUNTIME_CLASS(CMiniDockFrameWnd);
+  CObject* made = cls->CreateObject();
+  auto* mini = dynamic_cast<CMiniDockFrameWnd*>(made);
+  if (!mini) {
+    delete made;
+    return nullptr;
+  }
+  if (!mini->Create(this, style)) {
+    delete mini;
+    return nullptr;
+  }
+  return mini;
+}
+
+void CFrameWnd::ReDockControlBar(CControlBar* bar, CDockBar* dock, LPCRECT r) {
+  if (!bar) return;
+  if (!dock) {
+    for (int i = 0; i < 4 && !dock; ++i)
+      if (bar->m_dwDockStyle & kDockAligns[i]) dock = static_cast<CDockBar*>(GetControlBar(kDockBarIds[i]));
+  }
+  if (dock) DockControlBar(bar, dock, r);
 }
 
 void CFrameWnd::ShowControlBar(CControlBar* bar, BOOL show, BOOL) {

@@ -10,6 +10,7 @@
 class CControlBar;
 class CDockBar;
 class CDockState;
+class CMiniDockFrameWnd;
 class CStatusBar;
 
 // Window ids the class library reserves.
@@ -97,6 +98,13 @@ class CFrameWnd : public CWnd {
   void DockControlBar(CControlBar* pBar, UINT nDockBarID = 0, LPCRECT lpRect = nullptr);
   void DockControlBar(CControlBar* pBar, CDockBar* pDockBar, LPCRECT lpRect = nullptr);
   void FloatControlBar(CControlBar* pBar, CPoint point, DWORD dwStyle = CBRS_ALIGN_TOP);
+  // Docks a bar again at its remembered place: on the given dock bar, or on the first side
+  // its dock style allows when that is null.
+  void ReDockControlBar(CControlBar* pBar, CDockBar* pDockBar, LPCRECT lpRect = nullptr);
+  // A new floating frame of m_pFloatingFrameClass (a CMiniDockFrameWnd) whose window is made
+  // with Create(this, dwStyle); null when either fails.
+  virtual CMiniDockFrameWnd* CreateFloatingFrame(DWORD dwStyle);
+  CRuntimeClass* m_pFloatingFrameClass;
   void ShowControlBar(CControlBar* pBar, BOOL bShow, BOOL bDelay);
   CControlBar* GetControlBar(UINT nID);
   void SaveBarState(LPCTSTR lpszProfileName) const;

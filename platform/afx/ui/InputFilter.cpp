@@ -24,6 +24,7 @@
 
 #include "platform/afx/ui/App.h"
 #include "platform/afx/ui/Gdi.h"
+#include "platform/afx/ui/Keyboard.h"
 #include "platform/afx/ui/internal/Internal.h"
 #include "platform/win32/CodePage.h"
 #include "platform/win32/Kernel.h"
@@ -86,10 +87,42 @@ static bool IsInputEvent(QEvent::Type t) {
   }
 }
 
+// While a private loop (a drag, a menu) runs, input is queued for it as the posted mouse and
+// key messages of the window that has the capture (or is under the mouse, or has the focus).
+static bool QueueForPrivateLoop(QWidget* w, QEvent* e) {
+  WndRecord* target = g_capture ? Find(g_capture) : nullptr;
+  if (!target) target = FromWidget(w);
+  if (!target) return false;
+  if (e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease) {
+    auto* ke = static_cast<QKeyEvent*>(e);
+    UINT vk = VirtualKeyFromQt(ke->key(), ke->modifiers());
+    if (!vk) return true;
+    bool down = e->type() == QEvent::KeyPress;
+    PostToQueue(MSG{target->hwnd, down ? WM_KEYDOWN : WM_KEYUP, vk,
+                    static_cast<LPARAM>(1 | (down ? 0 : (3u << 30))) | KeyMessageScanBits(vk), NowMs(), {}});
+    return true;
+  }
+  if (e->type() == QEvent::Wheel) return true;
+  auto* me = static_cast<QMouseEvent*>(e);
+  QPoint global = me->globalPosition().toPoint();
+  QPoint local = target->widget ? target->widget->mapFromGlobal(global) : global;
+  UINT msg = 0;
+  if (e->type() == QEvent::MouseMove) msg = WM_MOUSEMOVE;
+  else if (e->type() == QEvent::MouseButtonRelease) msg = ButtonMessage(me->button(), WM_LBUTTONUP, WM_RBUTTONUP, WM_MBUTTONUP);
+  else if (e->type() == QEvent::MouseButtonDblClick) msg = ButtonMessage(me->button(), WM_LBUTTONDBLCLK, WM_RBUTTONDBLCLK, WM_MBUTTONDBLCLK);
+  else msg = ButtonMessage(me->button(), WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_MBUTTONDOWN);
+  if (msg) {
+    MSG m{target->hwnd, msg, MouseKeyFlags(me->buttons(), me->modifiers()), PackPoint(local), NowMs(), {global.x(), global.y()}};
+    PostToQueue(m);
+  }
+  return true;
+}
+
 bool InputFilter::eventFilter(QObject* obj, QEvent* e) {
   if (!obj->isWidgetType() || !IsInputEvent(e->type())) return false;
   QWidget* w = static_cast<QWidget*>(obj);
   KickIdle();
+  if (PrivateLoopOwnsQueue()) return QueueForPrivateLoop(w, e);
   // Mouse capture: every mouse message goes to the capturing window, in its coordinates.
   if (g_capture && e->type() != QEvent::KeyPress && e->type() != QEvent::KeyRelease &&
       e->type() != QEvent::Wheel) {
@@ -120,7 +153,7 @@ bool InputFilter::eventFilter(QObject* obj, QEvent* e) {
     bool alt = ke->modifiers() & Qt::AltModifier;
     bool down = e->type() == QEvent::KeyPress;
     MSG m{target->hwnd, down ? (alt ? WM_SYSKEYDOWN : WM_KEYDOWN) : (alt ? WM_SYSKEYUP : WM_KEYUP),
-          vk, static_cast<LPARAM>(1 | (down ? 0 : (3u << 30))), NowMs(), {}};
+          vk, static_cast<LPARAM>(1 | (down ? 0 : (3u << 30))) | KeyMessageScanBits(vk), NowMs(), {}};
     PushCurrent(m);
     BOOL eaten = t->PreTranslateMessage(&m);
     PopCurrent();

@@ -18,6 +18,7 @@
 
 #include <atomic>
 #include <deque>
+#include <vector>
 #include <mutex>
 #include <unordered_map>
 
@@ -39,8 +40,28 @@ std::map<UINT, void (*)(WPARAM, LPARAM)> g_payloadFree;
 
 DWORD NowMs() { return ::GetTickCount(); }
 
+namespace {
+thread_local bool t_postedNext = false;
+// Messages that arrive through the queue or as input, which the call-window-procedure hooks
+// do not see.
+bool QueuedKind(UINT msg) {
+  return (msg >= 0x100 && msg <= 0x109) || (msg >= 0x200 && msg <= 0x20E) || msg == WM_TIMER || msg == WM_PAINT;
+}
+}  // namespace
+
+PostedDispatch::PostedDispatch() { t_postedNext = true; }
+PostedDispatch::~PostedDispatch() { t_postedNext = false; }
+
 LRESULT Dispatch(WndRecord* rec, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (!rec) return 0;
+  bool posted = t_postedNext;
+  t_postedNext = false;
+  if (!posted && !QueuedKind(msg)) {
+    HWND h = rec->hwnd;
+    RunCallWndProcHooks(h, msg, wParam, lParam, false);
+    rec = Find(h);
+    if (!rec) return 0;
+  }
   // A window without its own object (a template's control) runs its default procedure.
   if (!rec->wnd) return DefaultProc(rec, msg, wParam, lParam);
   return AfxCallWndProc(rec->wnd, rec->hwnd, msg, wParam, lParam);
@@ -138,6 +159,7 @@ void DispatchPosted(MSG& m) {
   }
   if (WndRecord* rec = Find(m.hwnd)) {
     t_current.push_back(m);
+    PostedDispatch posted;
     Dispatch(rec, m.message, m.wParam, m.lParam);
     t_current.pop_back();
   } else {
@@ -151,6 +173,7 @@ bool Dispatcher::event(QEvent* e) {
       std::lock_guard<std::mutex> lock(g_queueLock);
       g_wakeQueued = false;
     }
+    if (PrivateLoopOwnsQueue()) return true;
     MSG m;
     int n = 0;
     while (TakePosted(&m)) {
@@ -162,6 +185,39 @@ bool Dispatcher::event(QEvent* e) {
     return true;
   }
   return QObject::event(e);
+}
+
+namespace {
+// Modal depth at which each running private loop started, innermost last (UI thread only).
+std::vector<size_t> g_privateLoops;
+
+bool Matches(const MSG& m, HWND filter, UINT first, UINT last) {
+  if (m.message == WM_QUIT) return true;
+  if (filter && m.hwnd != filter && !::IsChild(filter, m.hwnd)) return false;
+  if ((first || last) && (m.message < first || m.message > last)) return false;
+  return true;
+}
+}  // namespace
+
+void EnterPrivateLoop() { g_privateLoops.push_back(ModalDepth()); }
+
+void LeavePrivateLoop() {
+  if (!g_privateLoops.empty()) g_privateLoops.pop_back();
+  // What the loop left behind goes to the normal dispatch again.
+  KickQueue();
+}
+
+bool PrivateLoopOwnsQueue() { return !g_privateLoops.empty() && g_privateLoops.back() == ModalDepth(); }
+
+bool TakeMatching(MSG* out, HWND filter, UINT first, UINT last, bool remove) {
+  std::lock_guard<std::mutex> lock(g_queueLock);
+  for (auto it = g_queue.begin(); it != g_queue.end(); ++it) {
+    if (!Matches(*it, filter, first, last)) continue;
+    *out = *it;
+    if (remove) g_queue.erase(it);
+    return true;
+  }
+  return false;
 }
 
 size_t PendingPosted() {

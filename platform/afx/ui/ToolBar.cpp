@@ -267,9 +267,14 @@ void CToolBar::DoPaint(CDC* dc) {
   }
 }
 
-void CToolBar::OnLButtonDown(UINT, CPoint pt) {
+void CToolBar::OnLButtonDown(UINT flags, CPoint pt) {
   int i = HitTest(pt);
-  if (i < 0 || (m_pImpl->buttons[static_cast<size_t>(i)].style & TBBS_DISABLED)) return;
+  if (i < 0) {
+    // Outside the buttons the bar itself is dragged.
+    if (m_pDockContext) CControlBar::OnLButtonDown(flags, pt);
+    return;
+  }
+  if (m_pImpl->buttons[static_cast<size_t>(i)].style & TBBS_DISABLED) return;
   CRect r;
   GetItemRect(i, &r);
   bool arrow = (m_pImpl->buttons[static_cast<size_t>(i)].style & TBBS_DROPDOWN) &&

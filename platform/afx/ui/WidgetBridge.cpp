@@ -24,6 +24,7 @@
 
 #include "platform/afx/ui/App.h"
 #include "platform/afx/ui/Gdi.h"
+#include "platform/afx/ui/Keyboard.h"
 #include "platform/afx/ui/internal/Internal.h"
 #include "platform/win32/CodePage.h"
 #include "platform/win32/Kernel.h"
@@ -215,7 +216,7 @@ void Widget::wheelEvent(QWheelEvent* e) {
 static void SendKey(WndRecord* rec, QKeyEvent* e, bool down) {
   UINT vk = VirtualKeyFromQt(e->key(), e->modifiers());
   bool alt = e->modifiers() & Qt::AltModifier;
-  LPARAM lp = 1 | (e->isAutoRepeat() ? (1 << 30) : 0) | (down ? 0 : (3u << 30)) | (alt ? (1 << 29) : 0);
+  LPARAM lp = 1 | KeyMessageScanBits(vk) | (e->isAutoRepeat() ? (1 << 30) : 0) | (down ? 0 : (3u << 30)) | (alt ? (1 << 29) : 0);
   HWND h = rec->hwnd;
   if (vk) Dispatch(rec, down ? (alt ? WM_SYSKEYDOWN : WM_KEYDOWN) : (alt ? WM_SYSKEYUP : WM_KEYUP), vk, lp);
   if (down && !e->text().isEmpty()) {

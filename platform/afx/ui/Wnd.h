@@ -582,3 +582,6 @@ int GetClassName(HWND hWnd, LPSTR lpClassName, int nMaxCount);
 // Posted messages whose payload the receiver owns: when such a message is dropped because
 // its window has gone, freePayload runs with its parameters (e.g. CoTaskMemFree of lParam).
 void AfxSetPostedPayloadFree(UINT message, void (*freePayload)(WPARAM, LPARAM));
+
+#include "platform/afx/ui/Keyboard.h"
+#include "platform/afx/ui/MessageLoop.h"

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "testing/ToolCheck.h"
-#include "main/files/WaveFile.h"
+#include "framework/audio/WaveFile.h"
 #include "main/host/vst/VstEffect.h"
 #include "main/host/vst/VstModule.h"
 #include "main/host/vst/VstOfflineJob.h"

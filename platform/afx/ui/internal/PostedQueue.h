@@ -13,8 +13,15 @@ namespace zep::ui {
 // The one clock of the layer's message times.
 DWORD NowMs();
 
-// Sends a message to a window's procedure on the calling (user-interface) thread.
+// Sends a message to a window's procedure on the calling (user-interface) thread; a message
+// that is not queued input runs the thread's call-window-procedure hooks first.
 LRESULT Dispatch(WndRecord* rec, UINT msg, WPARAM wParam, LPARAM lParam);
+// While one lives, the next Dispatch is a posted message's (the hooks pass it by).
+struct PostedDispatch {
+  PostedDispatch();
+  ~PostedDispatch();
+};
+void RunCallWndProcHooks(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, bool fromOtherThread);
 
 // The object on the user-interface thread that drains the queue and runs sent messages.
 QObject* TheDispatcher();
@@ -27,6 +34,18 @@ void DispatchPosted(MSG& m);
 void DropPostedFor(HWND hwnd);
 void SetPayloadFree(UINT message, void (*fn)(WPARAM, LPARAM));
 bool PostToWorkerThread(DWORD threadId, const MSG& m);
+// A worker thread's own queue: 1 with a message, 0 without, -1 when the thread has none.
+int TakeWorkerMessage(MSG* out, bool wait, bool remove);
+// How many modal loops run at the moment.
+size_t ModalDepth();
+
+// Private message loops (GetMessage, PeekMessage) take posted messages themselves: while the
+// innermost one runs at the current modal depth the dispatcher leaves the queue to it.
+void EnterPrivateLoop();
+void LeavePrivateLoop();
+bool PrivateLoopOwnsQueue();
+// Takes (or with remove false, copies) the first posted message that matches the filter.
+bool TakeMatching(MSG* out, HWND filter, UINT first, UINT last, bool remove);
 
 const MSG* CurrentMessage();
 void PushCurrent(const MSG& m);

@@ -1,4 +1,4 @@
-#include "main/files/WaveFile.h"
+#include "framework/audio/WaveFile.h"
 
 #include "platform/win32/File.h"
 

@@ -1,4 +1,4 @@
-#include "main/files/SampleRateConverter.h"
+#include "framework/audio/SampleRateConverter.h"
 
 #include <algorithm>
 #include <array>

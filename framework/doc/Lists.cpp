@@ -1,0 +1,100 @@
+#include "framework/doc/Lists.h"
+
+#include "platform/afx/ui/App.h"
+#include "platform/com/Com.h"
+
+void ClearEventRecord(tagMPEVENT* r) {
+  if (!r) return;
+  if (r->kind == MPEVENT_AUDIO) {
+    CoTaskMemFree(r->path);
+    r->path = nullptr;
+  } else if (IsDataEventKind(r->kind)) {
+    CoTaskMemFree(r->data);
+    r->data = nullptr;
+  }
+  r->kind = MPEVENT_EMPTY;
+  if (r->attach) {
+    r->attach->Release();
+    r->attach = nullptr;
+  }
+}
+
+void CEventRecordList::FreeRecord(tagMPEVENT* r) {
+  ClearEventRecord(r);
+  delete r;
+}
+
+CEventRecordList::~CEventRecordList() { RemoveAll(); }
+
+void CEventRecordList::RemoveAt(POSITION pos) {
+  FreeRecord(GetAt(pos));
+  CPtrList::RemoveAt(pos);
+  if (IsEmpty()) CPtrList::RemoveAll();  // gives the node blocks back
+}
+
+void CEventRecordList::RemoveAll() {
+  for (POSITION p = GetHeadPosition(); p;) FreeRecord(GetNext(p));
+  CPtrList::RemoveAll();
+}
+
+COwnedObList::~COwnedObList() { RemoveAll(); }
+
+void COwnedObList::RemoveAt(POSITION pos) {
+  delete GetAt(pos);
+  CObList::RemoveAt(pos);
+  if (IsEmpty()) CObList::RemoveAll();
+}
+
+void COwnedObList::RemoveAll() {
+  for (POSITION p = GetHeadPosition(); p;) delete GetNext(p);
+  CObList::RemoveAll();
+}
+
+BOOL CEventPtrList::InsertSorted(POSITION& pos, CEventPtrItem* item) {
+  for (POSITION p = pos ? pos : GetHeadPosition(); p;) {
+    POSITION here = p;
+    auto* at = static_cast<CEventPtrItem*>(GetNext(p));
+    if (at->time > item->time) {
+      pos = InsertBefore(here, item);
+      return TRUE;
+    }
+  }
+  pos = AddTail(item);
+  return TRUE;
+}
+
+POSITION FindNodeByObject(const CPtrList& list, const void* object) {
+  for (POSITION p = list.GetHeadPosition(); p;) {
+    POSITION here = p;
+    auto* item = static_cast<const CObjectItem*>(list.GetNext(p));
+    if (item && item->object == object) return here;
+  }
+  return nullptr;
+}
+
+CObjectItem* FindItemByObject(const CPtrList& list, const void* object) {
+  POSITION p = FindNodeByObject(list, object);
+  return p ? static_cast<CObjectItem*>(list.GetAt(p)) : nullptr;
+}
+
+void ExtractCommandName(CString& s) {
+  int first = s.Find('\n');
+  if (first < 0) return;
+  CString rest = s.Mid(first + 1);
+  int second = rest.Find('\n');
+  s = second < 0 ? rest : rest.Left(second);
+}
+
+CCmdNameString::CCmdNameString(LPCTSTR text) : CString(text) { ExtractCommandName(*this); }
+
+BOOL CCmdNameString::LoadString(UINT nID) {
+  CString text;
+  if (!text.LoadString(nID)) return FALSE;
+  ExtractCommandName(text);
+  CString::operator=(text);
+  return TRUE;
+}
+
+void EndAppWaitCursor() {
+  if (CWinApp* app = AfxGetApp()) app->EndWaitCursor();
+}

@@ -1,0 +1,129 @@
+// Tool tips over windows and rectangles, a bar laid out from a dialog template with its update
+// pass, and a rebar's bands in rows.
+#include <gtest/gtest.h>
+
+#include "platform/afx/ui/App.h"
+#include "platform/afx/ui/Frame.h"
+#include "platform/afx/ui/Resource.h"
+
+namespace {
+
+CWinApp theApp("ZepBarsTest");
+
+constexpr UINT IDD_PAGE1 = 310;
+
+MSG Mouse(CWnd& w, UINT msg, int x, int y) { return MSG{w.m_hWnd, msg, 0, MAKELPARAM(x, y), 0, {}}; }
+
+TEST(ToolTips, TheToolUnderTheMouseShowsItsText) {
+  CWnd owner;
+  ASSERT_TRUE(owner.CreateEx(0, nullptr, "owner", WS_POPUP | WS_VISIBLE, 10, 10, 200, 100, nullptr, nullptr));
+  CWnd other;
+  ASSERT_TRUE(other.CreateEx(0, nullptr, "other", WS_POPUP, 10, 10, 50, 50, nullptr, nullptr));
+  CToolTipCtrl tips;
+  ASSERT_TRUE(tips.Create(&owner));
+  const CRect left(0, 0, 50, 50);
+  ASSERT_TRUE(tips.AddTool(&owner, "Left part", &left, 1));
+  ASSERT_TRUE(tips.AddTool(&owner, "Anywhere else"));
+  EXPECT_EQ(tips.GetToolCount(), 2);
+  MSG m = Mouse(owner, WM_MOUSEMOVE, 10, 10);
+  tips.RelayEvent(&m);
+  EXPECT_STREQ(tips.GetShownText(), "Left part");
+  m = Mouse(owner, WM_MOUSEMOVE, 150, 10);
+  tips.RelayEvent(&m);
+  EXPECT_STREQ(tips.GetShownText(), "Anywhere else");
+  m = Mouse(other, WM_MOUSEMOVE, 10, 10);  // not a tool's window
+  tips.RelayEvent(&m);
+  EXPECT_STREQ(tips.GetShownText(), "");
+  m = Mouse(owner, WM_MOUSEMOVE, 10, 10);
+  tips.RelayEvent(&m);
+  m = Mouse(owner, WM_LBUTTONDOWN, 10, 10);  // a click ends the tip
+  tips.RelayEvent(&m);
+  EXPECT_STREQ(tips.GetShownText(), "");
+  // The same through the control's messages; a deactivated control shows nothing.
+  tips.SendMessage(TTM_ACTIVATE, FALSE, 0);
+  m = Mouse(owner, WM_MOUSEMOVE, 10, 10);
+  tips.SendMessage(TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&m));
+  EXPECT_STREQ(tips.GetShownText(), "");
+  tips.SendMessage(TTM_ACTIVATE, TRUE, 0);
+  tips.SendMessage(TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&m));
+  EXPECT_STREQ(tips.GetShownText(), "Left part");
+  tips.SendMessage(TTM_SETDELAYTIME, TTDT_AUTOMATIC, 100);
+  EXPECT_EQ(tips.GetDelayTime(), 100u);
+  tips.DelTool(&owner, 1);
+  EXPECT_EQ(tips.SendMessage(TTM_GETTOOLCOUNT, 0, 0), 1);
+  EXPECT_STREQ(tips.GetShownText(), "");
+  owner.DestroyWindow();
+  other.DestroyWindow();
+}
+
+class UpdatingFrame : public CFrameWnd {
+ public:
+  afx_msg void OnUpdateTempo(CCmdUI* ui) { ui->Enable(TRUE); }
+  DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(UpdatingFrame, CFrameWnd)
+  ON_UPDATE_COMMAND_UI(2001, &UpdatingFrame::OnUpdateTempo)
+END_MESSAGE_MAP()
+
+TEST(DialogBar, TakesItsTemplatesControlsAndSize) {
+  auto* frame = new UpdatingFrame;
+  ASSERT_TRUE(frame->Create(nullptr, "frame", WS_OVERLAPPEDWINDOW, CRect(0, 0, 500, 400)));
+  CDialogBar bar;
+  ASSERT_TRUE(bar.Create(frame, IDD_PAGE1, CBRS_TOP, 0xE810));
+  ASSERT_NE(bar.GetDlgItem(2001), nullptr);
+  const CSize size = bar.CalcFixedLayout(FALSE, TRUE);
+  EXPECT_GT(size.cx, 100);
+  EXPECT_GT(size.cy, 50);
+  EXPECT_EQ(bar.CalcFixedLayout(TRUE, TRUE), CSize(32767, size.cy));
+  EXPECT_EQ(bar.CalcFixedLayout(TRUE, FALSE), CSize(size.cx, 32767));
+  // The edit has an update handler on the frame and stays enabled.
+  bar.OnUpdateCmdUI(frame, TRUE);
+  EXPECT_TRUE(bar.GetDlgItem(2001)->IsWindowEnabled());
+  CDialogBar missing;
+  EXPECT_FALSE(missing.Create(frame, 9999, CBRS_TOP, 0xE811));
+  bar.DestroyWindow();
+  frame->DestroyWindow();
+}
+
+TEST(ReBar, BandsRunInRowsAndBreaksStartNewOnes) {
+  CWnd parent;
+  ASSERT_TRUE(parent.CreateEx(0, nullptr, "p", WS_POPUP, 0, 0, 400, 200, nullptr, nullptr));
+  CReBar rebar;
+  ASSERT_TRUE(rebar.Create(&parent));
+  rebar.MoveWindow(0, 0, 400, 80);
+  CWnd a, b, c;
+  for (CWnd* w : {&a, &b, &c}) ASSERT_TRUE(w->Create(nullptr, nullptr, WS_CHILD, CRect(0, 0, 100, 24), &parent, 1));
+  ASSERT_TRUE(rebar.AddBar(&a));
+  ASSERT_TRUE(rebar.AddBar(&b, "Tools"));
+  ASSERT_TRUE(rebar.AddBar(&c, nullptr, nullptr, RBBS_BREAK));
+  EXPECT_EQ(rebar.GetBandCount(), 3);
+  CRect ra, rb, rc;
+  ASSERT_TRUE(rebar.GetRect(0, &ra));
+  ASSERT_TRUE(rebar.GetRect(1, &rb));
+  ASSERT_TRUE(rebar.GetRect(2, &rc));
+  EXPECT_EQ(ra.top, rb.top);
+  EXPECT_EQ(rb.left, ra.right);
+  EXPECT_GT(rb.Width(), ra.Width());  // the label takes room
+  EXPECT_EQ(rc.left, 0);
+  EXPECT_EQ(rc.top, ra.bottom);
+  EXPECT_EQ(rebar.GetRowCount(), 2);
+  EXPECT_EQ(a.GetParent(), &rebar);
+  EXPECT_EQ(rebar.CalcFixedLayout(FALSE, TRUE).cy, rc.bottom);
+  EXPECT_FALSE(rebar.GetRect(3, &ra));
+  parent.DestroyWindow();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ThreadLocale, FollowsTheInterfaceLanguage) {
+  const LANGID before = AfxGetUILanguage();
+  AfxSetUILanguage(1041);
+  EXPECT_EQ(GetThreadLocale(), 1041u);
+  AfxSetUILanguage(1033);
+  EXPECT_EQ(GetThreadLocale(), 1033u);
+  AfxSetUILanguage(before);
+}
+
+}  // namespace
