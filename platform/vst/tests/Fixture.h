@@ -21,6 +21,7 @@ struct Config {
   int32_t indexedNames;      // answers effGetProgramNameIndexed
   int32_t askAtEntry;        // asks the host for its id and folder from inside the entry
   int32_t nullEffect;        // the entry returns null
+  int32_t linkedParams;      // setting parameter 0 to v sets parameter 1 to 1 - v
 };
 
 // Process calls are logged too: opcode -1 replacing, -2 accumulating, index the frame count,

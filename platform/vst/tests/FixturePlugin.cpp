@@ -160,6 +160,7 @@ void ProcessAccumulate(AEffect*, float** in, float** out, int32_t frames) {
 void SetParameter(AEffect*, int32_t index, float value) {
   ++g_log.setParameterCalls;
   if (index >= 0 && index < kMaxParams) g_params[g_program][index] = value;
+  if (g_config.linkedParams && index == 0 && g_config.numParams > 1) g_params[g_program][1] = 1.0f - value;
 }
 
 float GetParameter(AEffect*, int32_t index) {

@@ -24,7 +24,7 @@ inline std::string BinDir() {
 
 inline fx::Config DefaultConfig() {
   return fx::Config{zep::vst::kEffectMagic, zep::vst::kIdentifyAnswer, 2, 2, zep::vst::effFlagsCanReplacing, 0, 3, 3,
-                    0x5A657046, 0, 1, 0, 0};
+                    0x5A657046, 0, 1, 0, 0, 0};
 }
 
 class Fixture {

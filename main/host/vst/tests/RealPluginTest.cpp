@@ -19,41 +19,15 @@
 #include "main/host/vst/VstModule.h"
 #include "main/host/vst/VstOfflineJob.h"
 #include "main/host/vst/VstPlugin.h"
+#include "main/host/vst/tests/PeerSupport.h"
 
 using namespace zep::vst;
 
 namespace {
 
 using zep::testing::InCi;
-
-class TempHome {
- public:
-  TempHome() {
-    const char* old = std::getenv("HOME");
-    if (old) m_old = old;
-    std::string tmpl = testing::TempDir() + "/vsthome.XXXXXX";
-    m_dir = mkdtemp(tmpl.data()) ? tmpl : testing::TempDir();
-    setenv("HOME", m_dir.c_str(), 1);
-    // Some peers keep their presets under the data home and expect its parents.
-    for (const char* sub : {"/.local", "/.local/share", "/.config"}) mkdir((m_dir + sub).c_str(), 0700);
-  }
-  ~TempHome() {
-    std::error_code ignored;
-    std::filesystem::remove_all(m_dir, ignored);
-    if (m_old.empty()) unsetenv("HOME"); else setenv("HOME", m_old.c_str(), 1);
-  }
-  const std::string& Dir() const { return m_dir; }
-
- private:
-  std::string m_old;
-  std::string m_dir;
-};
-
-bool Present(const std::string& path) {
-  if (access(path.c_str(), R_OK) == 0) return true;
-  if (InCi()) ADD_FAILURE() << path << " missing; install scripts/packages/vst.txt";
-  return false;
-}
+using zep::vsthost::test::Present;
+using zep::vsthost::test::TempHome;
 
 struct PeerRow {
   const char* name;

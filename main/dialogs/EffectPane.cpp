@@ -1,0 +1,162 @@
+#include "main/dialogs/EffectPane.h"
+
+#include "main/trackwin/ResBitmap.h"
+#include "platform/afx/ui/App.h"
+#include "platform/afx/ui/Gdi.h"
+
+namespace {
+constexpr UINT kPaneBitmap = 182;
+// Posted to the pane: the finished edit goes once its own message has been handled.
+constexpr UINT WM_PANE_DROPEDIT = WM_USER + 300;
+}  // namespace
+
+// ---------------------------------------------------------------- in-place edit
+
+void CEffectPaneEdit::SetColours(COLORREF text, COLORREF background) {
+  m_text = text;
+  m_background = background;
+  m_coloured = TRUE;
+}
+
+LRESULT CEffectPaneEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_KEYUP && wParam == VK_RETURN) {
+    m_pane->OnEditDone(NM_RETURN);
+    return 0;
+  }
+  if (message == WM_KEYUP && wParam == VK_ESCAPE) {
+    m_pane->OnEditDone(kDiscard);
+    return 0;
+  }
+  const LRESULT result = CEdit::WindowProc(message, wParam, lParam);
+  if (message == WM_KILLFOCUS) m_pane->OnEditDone(kDiscard);
+  return result;
+}
+
+// ---------------------------------------------------------------- pane
+
+BEGIN_MESSAGE_MAP(CEffectPane, CWnd)
+  ON_WM_PAINT()
+  ON_WM_LBUTTONDBLCLK()
+END_MESSAGE_MAP()
+
+CEffectPane::CEffectPane() = default;
+
+CEffectPane::~CEffectPane() {
+  if (m_edit && m_edit->GetSafeHwnd()) m_edit->DestroyWindow();
+  m_edit.reset();
+  if (GetSafeHwnd()) DestroyWindow();
+}
+
+BOOL CEffectPane::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
+  return CWnd::Create(AfxRegisterWndClass(CS_DBLCLKS), nullptr, style | WS_CHILD, rect, parent, id);
+}
+
+void CEffectPane::SetText(LPCTSTR text) {
+  m_caption = text ? text : "";
+  if (GetSafeHwnd()) Invalidate();
+}
+
+BOOL CEffectPane::IsEditing() const { return m_edit && !m_closing; }
+
+void CEffectPane::OnPaint() {
+  CPaintDC dc(this);
+  CRect client;
+  GetClientRect(&client);
+  CResBitmap band(&dc, kPaneBitmap, client.Width(), client.Height(), TRUE);
+  band.Draw(&dc, 0, 0);
+  CFont* old = m_font ? dc.SelectObject(m_font) : nullptr;
+  dc.SetBkMode(TRANSPARENT);
+  dc.SetTextColor(kCaptionColour);
+  CRect text(2, 0, client.Width() - 26, 20);
+  dc.DrawText(m_caption, &text, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
+  if (old) dc.SelectObject(old);
+}
+
+void CEffectPane::OnLButtonDblClk(UINT, CPoint point) {
+  CRect client;
+  GetClientRect(&client);
+  if (m_edit || !CRect(0, 0, client.Width(), 20).PtInRect(point)) return;
+  m_closing = FALSE;
+  m_edit = std::make_unique<CEffectPaneEdit>(this);
+  if (!m_edit->Create(WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL, CRect(0, 3, client.Width(), 18), this,
+                      kEditId)) {
+    m_edit.reset();
+    return;
+  }
+  m_edit->SetColours(kEditText, kEditBackground);
+  if (m_font) m_edit->SetFont(m_font);
+  m_edit->SetWindowText(m_caption);
+  m_edit->SetSel(0, -1);
+  m_edit->SetFocus();
+}
+
+void CEffectPane::OnEditDone(UINT code) {
+  if (!m_edit || m_closing) return;
+  m_closing = TRUE;
+  if (code == NM_RETURN) {
+    CString text;
+    m_edit->GetWindowText(text);
+    SetText(text);
+    NMHDR hdr{GetSafeHwnd(), GetDlgCtrlID(), NM_RETURN};
+    if (CWnd* parent = GetParent()) parent->SendMessage(WM_NOTIFY, GetDlgCtrlID(), reinterpret_cast<LPARAM>(&hdr));
+  }
+  m_edit->ShowWindow(SW_HIDE);
+  PostMessage(WM_PANE_DROPEDIT);
+}
+
+void CEffectPane::DropEdit() {
+  if (m_edit && m_edit->GetSafeHwnd()) m_edit->DestroyWindow();
+  m_edit.reset();
+  m_closing = FALSE;
+}
+
+LRESULT CEffectPane::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_PANE_DROPEDIT) {
+    if (m_closing) DropEdit();
+    return 0;
+  }
+  if (message == WM_SETCURSOR) return TRUE;  // no cursor of its own
+  if (message == WM_CTLCOLOREDIT && m_edit && reinterpret_cast<HWND>(lParam) == m_edit->GetSafeHwnd()) {
+    CDC* dc = CWnd::DCFromHandle(wParam);
+    if (dc) {
+      dc->SetTextColor(m_edit->TextColour());
+      dc->SetBkColor(m_edit->BackgroundColour());
+    }
+  }
+  return CWnd::WindowProc(message, wParam, lParam);
+}
+
+// ---------------------------------------------------------------- image button
+
+BEGIN_MESSAGE_MAP(CImageButton, CWnd)
+  ON_WM_PAINT()
+  ON_WM_LBUTTONDOWN()
+  ON_WM_LBUTTONDBLCLK()
+END_MESSAGE_MAP()
+
+BOOL CImageButton::Create(const RECT& rect, CWnd* parent, UINT id, UINT releasedBitmap, UINT pressedBitmap) {
+  m_released = releasedBitmap;
+  m_pressed = pressedBitmap;
+  return CWnd::Create(AfxRegisterWndClass(CS_DBLCLKS), nullptr, WS_CHILD | WS_VISIBLE, rect, parent, id);
+}
+
+void CImageButton::OnPaint() {
+  CPaintDC dc(this);
+  CResBitmap released(&dc, m_released);
+  released.Draw(&dc, 0, 0);
+}
+
+void CImageButton::OnLButtonDown(UINT, CPoint) {
+  SetFocus();
+  UpdateWindow();
+  {
+    CClientDC dc(this);
+    CResBitmap pressed(&dc, m_pressed);
+    pressed.Draw(&dc, 0, 0);
+  }
+  if (CWnd* parent = GetParent())
+    parent->SendMessage(WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(), 0), reinterpret_cast<LPARAM>(GetSafeHwnd()));
+  if (GetSafeHwnd()) Invalidate();
+}
+
+void CImageButton::OnLButtonDblClk(UINT, CPoint) { Invalidate(); }

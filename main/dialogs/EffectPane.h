@@ -1,0 +1,87 @@
+// The header band controls of the effect dialogs: CEffectPane shows the current program name
+// and renames it in place (a double click opens an edit; Enter keeps, Escape or leaving
+// discards), CImageButton is a bitmap push button that commands its parent as it goes down.
+#pragma once
+
+#include <memory>
+
+#include "platform/afx/ui/Controls.h"
+#include "platform/afx/ui/Wnd.h"
+#include "platform/win32/Export.h"
+
+ZEP_PUBLIC_BEGIN(zep_dialogs)
+
+class CEffectPane;
+
+// The in-place edit of a pane.
+class CEffectPaneEdit : public CEdit {
+ public:
+  static constexpr UINT kDiscard = 512;  // Escape or focus lost
+
+  explicit CEffectPaneEdit(CEffectPane* pane) : m_pane(pane) {}
+  void SetColours(COLORREF text, COLORREF background);
+  COLORREF TextColour() const { return m_text; }
+  COLORREF BackgroundColour() const { return m_background; }
+
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+ private:
+  CEffectPane* m_pane;
+  COLORREF m_text = 0, m_background = 0;
+  BOOL m_coloured = FALSE;
+};
+
+class CEffectPane : public CWnd {
+ public:
+  static constexpr UINT kEditId = 1024;
+  static constexpr COLORREF kCaptionColour = RGB(255, 128, 64);
+  static constexpr COLORREF kEditText = RGB(255, 255, 255);
+  static constexpr COLORREF kEditBackground = RGB(9, 7, 28);
+
+  CEffectPane();
+  ~CEffectPane() override;
+
+  BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
+  // Replaces the caption and repaints.
+  void SetText(LPCTSTR text);
+  const CString& GetText() const { return m_caption; }
+  // The dialog's font (not owned), for the caption and the edit.
+  void SetPaneFont(CFont* font) { m_font = font; }
+  // TRUE while the in-place edit is open.
+  BOOL IsEditing() const;
+  CEffectPaneEdit* GetEdit() const { return m_edit.get(); }
+  // From the edit: NM_RETURN keeps its text, kDiscard drops it.
+  void OnEditDone(UINT code);
+
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+ protected:
+  afx_msg void OnPaint();
+  afx_msg void OnLButtonDblClk(UINT flags, CPoint point);
+  DECLARE_MESSAGE_MAP()
+
+ private:
+  void DropEdit();
+
+  CString m_caption;
+  CFont* m_font = nullptr;
+  std::unique_ptr<CEffectPaneEdit> m_edit;
+  BOOL m_closing = FALSE;
+};
+
+class CImageButton : public CWnd {
+ public:
+  BOOL Create(const RECT& rect, CWnd* parent, UINT id, UINT releasedBitmap, UINT pressedBitmap);
+
+ protected:
+  afx_msg void OnPaint();
+  afx_msg void OnLButtonDown(UINT flags, CPoint point);
+  afx_msg void OnLButtonDblClk(UINT flags, CPoint point);
+  DECLARE_MESSAGE_MAP()
+
+ private:
+  UINT m_released = 0;
+  UINT m_pressed = 0;
+};
+
+ZEP_PUBLIC_END(zep_dialogs)

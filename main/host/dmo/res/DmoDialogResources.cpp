@@ -1,0 +1,3 @@
+#include "main/host/dmo/res/DmoDialogResources.h"
+
+void ZepDmoDialogResources() {}

@@ -1,0 +1,3 @@
+#include "main/host/vst/res/PanelResources.h"
+
+void ZepVstPanelResources() {}

@@ -1,0 +1,62 @@
+// Shared by the tests that load Debian's VST 2 plug-ins: a fresh HOME for each, and the rule
+// that a missing plug-in fails under CI=true.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "main/host/vst/VstModule.h"
+#include "main/host/vst/VstPlugin.h"
+#include "testing/ToolCheck.h"
+
+namespace zep::vsthost::test {
+
+class TempHome {
+ public:
+  TempHome() {
+    const char* old = std::getenv("HOME");
+    if (old) m_old = old;
+    std::string tmpl = ::testing::TempDir() + "/vsthome.XXXXXX";
+    m_dir = mkdtemp(tmpl.data()) ? tmpl : ::testing::TempDir();
+    setenv("HOME", m_dir.c_str(), 1);
+    // Some peers keep their presets under the data home and expect its parents.
+    for (const char* sub : {"/.local", "/.local/share", "/.config"}) mkdir((m_dir + sub).c_str(), 0700);
+  }
+  ~TempHome() {
+    std::error_code ignored;
+    std::filesystem::remove_all(m_dir, ignored);
+    if (m_old.empty()) unsetenv("HOME"); else setenv("HOME", m_old.c_str(), 1);
+  }
+  const std::string& Dir() const { return m_dir; }
+
+ private:
+  std::string m_old;
+  std::string m_dir;
+};
+
+inline bool Present(const std::string& path) {
+  if (access(path.c_str(), R_OK) == 0) return true;
+  if (zep::testing::InCi()) ADD_FAILURE() << path << " missing; install scripts/packages/vst.txt";
+  return false;
+}
+
+// A peer loaded at 44.1 kHz, 512 frames, in a temporary HOME, attached to a plug-in object.
+struct LoadedPeer {
+  // False (with a failure under CI=true) when the plug-in is not installed.
+  bool Load(const std::string& path) {
+    if (!Present(path)) return false;
+    EXPECT_EQ(module.Load(path.c_str(), 44100, 512, 0), S_OK) << path;
+    plugin.Attach(&module);
+    return plugin.GetEffect() != nullptr;
+  }
+  TempHome home;
+  CVstModule module;
+  CVstPlugin plugin;
+};
+
+}  // namespace zep::vsthost::test
