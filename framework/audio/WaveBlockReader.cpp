@@ -152,19 +152,90 @@ void CWaveBlockReader::ScaleFrame(UINT frame, float gain) {
   }
 }
 
+namespace {
+
+// Scales frames [from, to) of interleaved samples by a gain running from g at `from` by `step`
+// per frame; integer samples are limited to their range and truncated toward zero.
+template <class T, int Ch>
+void ScaleIntegersBy(T* p, size_t frames, float g, float step, float lo, float hi) {
+  // Frame numbers as int (a block is far shorter than 2^31 frames) convert to float in vectors.
+  const int n = static_cast<int>(frames);
+  const float end = g + step * static_cast<float>(n);
+  if (g >= 0.0f && g <= 1.0f && end >= 0.0f && end <= 1.0f) {
+    // Gains of the table never exceed 1: a scaled sample stays within its range.
+    for (int f = 0; f < n; ++f) {
+      const float gain = g + step * static_cast<float>(f);
+      for (int c = 0; c < Ch; ++c) p[f * Ch + c] = static_cast<T>(static_cast<float>(p[f * Ch + c]) * gain);
+    }
+    return;
+  }
+  for (int f = 0; f < n; ++f) {
+    const float gain = g + step * static_cast<float>(f);
+    for (int c = 0; c < Ch; ++c)
+      p[f * Ch + c] = static_cast<T>(std::min(hi, std::max(lo, static_cast<float>(p[f * Ch + c]) * gain)));
+  }
+}
+
+template <class T>
+void ScaleIntegers(T* s, UINT ch, int64_t from, int64_t to, double g, double step, float lo, float hi) {
+  T* p = s + from * ch;
+  const auto frames = static_cast<size_t>(to - from);
+  if (ch == 1) ScaleIntegersBy<T, 1>(p, frames, static_cast<float>(g), static_cast<float>(step), lo, hi);
+  else if (ch == 2) ScaleIntegersBy<T, 2>(p, frames, static_cast<float>(g), static_cast<float>(step), lo, hi);
+  else
+    for (size_t f = 0; f < frames; ++f) {
+      const auto gain = static_cast<float>(g + step * static_cast<double>(f));
+      for (UINT c = 0; c < ch; ++c)
+        p[f * ch + c] = static_cast<T>(std::min(hi, std::max(lo, static_cast<float>(p[f * ch + c]) * gain)));
+    }
+}
+
+void ScaleFloats(float* s, UINT ch, int64_t from, int64_t to, double g, double step) {
+  for (int64_t f = from; f < to; ++f) {
+    const auto gain = static_cast<float>(g + step * static_cast<double>(f - from));
+    for (UINT c = 0; c < ch; ++c) s[f * ch + c] *= gain;
+  }
+}
+
+}  // namespace
+
 void CWaveBlockReader::Ramp(int64_t start, int64_t rampEnd, int64_t blockEnd, BYTE index) {
   if (start >= rampEnd || start < 0 || rampEnd < 0) return;
   const float* gains = GainTable();
   const BYTE newIndex = index > 127 ? 127 : index;
-  const float g0 = gains[m_lastIndex <= 127 ? m_lastIndex : newIndex];
-  const float g1 = gains[newIndex];
+  const double g0 = gains[m_lastIndex <= 127 ? m_lastIndex : newIndex];
+  const double g1 = gains[newIndex];
   m_lastIndex = newIndex;
   const int64_t stop = std::min(rampEnd, blockEnd);
-  const double span = static_cast<double>(rampEnd - start);
-  for (int64_t i = start; i < stop; ++i) {
-    const double gain = g0 + (g1 - g0) * static_cast<double>(i - start) / span;
-    ScaleFrame(static_cast<UINT>(i), static_cast<float>(gain));
+  if (start >= stop) return;
+  const double step = g0 == g1 ? 0.0 : (g1 - g0) / static_cast<double>(rampEnd - start);
+  const UINT ch = m_format.channels;
+  const UINT bits = m_format.bitsPerSample;
+  if (bits == 32 && m_format.formatTag == WAVE_FORMAT_PCM) {
+    auto* s = static_cast<int32_t*>(m_resampling ? static_cast<void*>(m_floats) : m_data);
+    if (!s) return;
+    // 32-bit integers need double precision to keep their low bits.
+    for (int64_t f = start; f < stop; ++f) {
+      const double gain = g0 + step * static_cast<double>(f - start);
+      for (UINT c = 0; c < ch; ++c) {
+        int32_t& x = s[f * ch + c];
+        x = static_cast<int32_t>(ClampSample(x * gain, -2147483648.0, 2147483647.0));
+      }
+    }
+    return;
   }
+  if (m_resampling || bits == 32) {
+    float* s = m_resampling ? m_floats : static_cast<float*>(m_data);
+    if (s) ScaleFloats(s, ch, start, stop, g0, step);
+    return;
+  }
+  if (!m_data) return;
+  if (bits == 16) {
+    ScaleIntegers(static_cast<int16_t*>(m_data), ch, start, stop, g0, step, -32768.0f, 32767.0f);
+    return;
+  }
+  for (int64_t f = start; f < stop; ++f)
+    ScaleFrame(static_cast<UINT>(f), static_cast<float>(g0 + step * static_cast<double>(f - start)));
 }
 
 BOOL CWaveBlockReader::ApplyGain(UINT frames, int64_t blockStart) {

@@ -1,5 +1,7 @@
 #include "framework/plugins/PluginJob.h"
 
+#include "framework/plugins/PluginTabDlg.h"
+
 #include <cstring>
 #include <memory>
 
@@ -282,9 +284,9 @@ CPluginPageEntry::CPluginPageEntry(CPlugSysDoc* document, LPCTSTR clsidText)
 
 CPluginPageEntry::~CPluginPageEntry() { delete m_plugins; }
 
-int CPluginPageEntry::ShowPages(CMidiPluginInfo*) {
-  // The tabbed page dialog is not part of this build yet: nothing is confirmed.
-  return IDCANCEL;
+int CPluginPageEntry::ShowPages(CMidiPluginInfo* instance) {
+  CPluginTabDlg dialog(instance, this, nullptr);
+  return static_cast<int>(dialog.DoModal());
 }
 
 BOOL CPluginPageEntry::OpenPage() {

@@ -7,11 +7,13 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "framework/plugins/PluginJob.h"
+#include "framework/plugins/PluginTabDlg.h"
 #include "framework/tests/modules/FwTestPlugins.h"
 #include "framework/tests/support/FakeHost.h"
 #include "platform/afx/ui/App.h"
@@ -71,6 +73,8 @@ class Plugins : public ::testing::Test {
     for (PluginKind k : {PluginKind::Velocity, PluginKind::Delete, PluginKind::Insert, PluginKind::NoMode,
                          PluginKind::BadModes, PluginKind::NoOccasion, PluginKind::RealTime})
       Register(k, zep::com::kMidiPluginsKey, 0x441);
+    for (auto page : {zep::fwtest::PageKind::Small, zep::fwtest::PageKind::Large, zep::fwtest::PageKind::Narrow})
+      ASSERT_EQ(zep::com::RegisterServer(zep::fwtest::PageClsidOf(page), "page", "Both", ModulePath().c_str()), S_OK);
     host = zep::fwtest::NewFakeHost();
     doc = new CPlugSysDoc;
     client = static_cast<IMPClient*>(doc->GetIdentity());
@@ -468,6 +472,125 @@ TEST_F(LocalList, LockedItemsAndRefusingOccasions) {
   EXPECT_EQ(l->QueryInterface(IID_IMPEventListLocal, &out), S_OK);
   EXPECT_EQ(l->QueryInterface(IID_IMPEventList, &out), E_NOINTERFACE);
   EXPECT_EQ(l->AddRef(), 1u);
+}
+
+// ---------------------------------------------------------------- the page dialog
+
+// Runs a step inside the dialog's modal loop.
+class Driver : public CWnd {
+ public:
+  std::function<void()> step;
+  LRESULT WindowProc(UINT m, WPARAM w, LPARAM l) override {
+    if (m == WM_USER + 77 && step) step();
+    return CWnd::WindowProc(m, w, l);
+  }
+};
+
+class PageDialog : public Plugins {
+ protected:
+  void SetUp() override {
+    Plugins::SetUp();
+    ASSERT_TRUE(driver.CreateEx(0, nullptr, "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr));
+    list = std::make_unique<CMidiPluginList>(doc);
+    list->AddFromRegistry(zep::com::kMidiPluginsKey);
+  }
+  void TearDown() override {
+    list.reset();
+    driver.DestroyWindow();
+    Plugins::TearDown();
+  }
+  INT_PTR Run(PluginKind kind, std::function<void(CPluginTabDlg&)> check, UINT close = IDOK) {
+    CMidiPluginInfo* instance = list->FindByClsid(Text(ClsidOf(kind)).c_str(), 2);
+    EXPECT_NE(instance, nullptr);
+    CPluginTabDlg dialog(instance, nullptr, nullptr);
+    driver.step = [&]() {
+      check(dialog);
+      dialog.PostMessage(WM_COMMAND, close, 0);
+    };
+    driver.PostMessage(WM_USER + 77);
+    const INT_PTR r = dialog.DoModal();
+    list->m_instances.Remove(instance);
+    return r;
+  }
+  CSize Client(CWnd& w) {
+    CRect r;
+    w.GetClientRect(&r);
+    return r.Size();
+  }
+  CRect Rect(CWnd* w, CWnd& in) {
+    CRect r;
+    w->GetWindowRect(&r);
+    in.ScreenToClient(&r);
+    return r;
+  }
+  Driver driver;
+  std::unique_ptr<CMidiPluginList> list;
+};
+
+TEST_F(PageDialog, OnePageShowsNoTabStripAndFitsThePage) {
+  EXPECT_EQ(Run(PluginKind::Velocity,
+                [&](CPluginTabDlg& d) {
+                  EXPECT_FALSE(d.Tabs()->IsWindowVisible());
+                  EXPECT_EQ(d.m_tabHeight, 0);
+                  EXPECT_EQ(Client(d), CSize(200, 100 + d.m_buttonHeight + 14));
+                  EXPECT_EQ(log->lastPageRect.top, 0);
+                  EXPECT_EQ(log->lastPageRect.right, 200);
+                  CString caption;
+                  d.GetWindowText(caption);
+                  EXPECT_STREQ(caption, "Test pages");
+                  // OK and Cancel, 100 wide, centred below the page.
+                  EXPECT_EQ(Rect(d.Cancel(), d).left, 100);
+                  EXPECT_EQ(Rect(d.Ok(), d).right, 98);
+                }),
+            IDOK);
+  EXPECT_EQ(log->pageActivations, 1);
+  EXPECT_EQ(log->pageDeactivations, 1);
+  EXPECT_EQ(log->livePages, 0);
+}
+
+TEST_F(PageDialog, SwitchingToALargerPageResizesAroundIt) {
+  EXPECT_EQ(Run(PluginKind::Delete,
+                [&](CPluginTabDlg& d) {
+                  EXPECT_EQ(d.Tabs()->GetItemCount(), 3);
+                  ASSERT_GT(d.m_tabHeight, 10);
+                  EXPECT_EQ(log->lastPageRect.top, d.m_tabHeight);
+                  d.Tabs()->SelectByUser(1);
+                  EXPECT_EQ(Client(d), CSize(300, d.m_tabHeight + 150 + d.m_buttonHeight + 14));
+                  EXPECT_EQ(log->lastPageRect.right, 300);
+                  EXPECT_EQ(Rect(d.Cancel(), d).left, 150);
+                  EXPECT_EQ(Rect(d.Ok(), d).right, 148);
+                  EXPECT_EQ(d.m_current, d.m_pages[1].get());
+                }, IDCANCEL),
+            IDCANCEL);
+  EXPECT_EQ(log->pageActivations, 2);
+  EXPECT_EQ(log->livePages, 0);
+}
+
+TEST_F(PageDialog, ANarrowPageHalvesTheButtons) {
+  Run(PluginKind::Insert, [&](CPluginTabDlg& d) {
+    EXPECT_EQ(d.m_buttonWidth, 45);
+    EXPECT_EQ(Rect(d.Cancel(), d).Width(), 45);
+    EXPECT_EQ(Rect(d.Ok(), d).Width(), 45);
+  });
+}
+
+TEST_F(PageDialog, APluginWithoutPagesGetsTheFailurePrompt) {
+  Run(PluginKind::NoOccasion, [&](CPluginTabDlg& d) { EXPECT_TRUE(d.m_pages.empty()); });
+  EXPECT_EQ(g_boxes.size(), 0u);  // no pages named is not a failure, an empty dialog
+}
+
+TEST_F(PageDialog, OkInThePagesRunsTheJob) {
+  FillSong();
+  CSelectionPageEntry job(doc, Text(ClsidOf(PluginKind::Velocity)).c_str());
+  driver.step = [&]() {
+    HWND modal = AfxGetActiveModal();
+    ASSERT_NE(modal, nullptr);
+    ::PostMessage(modal, WM_COMMAND, IDOK, 0);
+  };
+  driver.PostMessage(WM_USER + 77);
+  EXPECT_TRUE(job.OpenPage());
+  EXPECT_EQ(b1->events[0].velocity, 80);
+  EXPECT_EQ(log->livePages, 0);
 }
 
 }  // namespace

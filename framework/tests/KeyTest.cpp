@@ -47,6 +47,12 @@ std::vector<Seen> Contents(const CKeyCommandGroupList& groups) {
   return out;
 }
 
+// Loaded menus belong to the caller.
+struct MenuGuard {
+  CMenu* menu;
+  ~MenuGuard() { menu->DestroyMenu(); }
+};
+
 TEST(KeyTable, CommandStringsFileCommandsUnderTheirGroups) {
   CKeyAssign keys;
   for (UINT id : {ID_CUT, ID_NO_GROUP, ID_NO_NAME, ID_GROUPED, ID_NO_STRING}) keys.AddCommand(id);
@@ -68,6 +74,7 @@ TEST(KeyTable, CommandStringsFileCommandsUnderTheirGroups) {
 TEST(KeyTable, MenusBecomeGroupsWithNestedNames) {
   CMenu menu;
   ASSERT_TRUE(menu.LoadMenu(IDR_EDITOR));
+  MenuGuard guard{&menu};
   CKeyAssign keys;
   keys.AddMenuCommands(&menu);
   EXPECT_EQ(Contents(keys.m_groups), (std::vector<Seen>{
@@ -83,6 +90,7 @@ TEST(KeyTable, MenusBecomeGroupsWithNestedNames) {
 TEST(KeyTable, RebuildingKeepsKeysByNameAndDropsWhatLeftTheMenu) {
   CMenu menu;
   ASSERT_TRUE(menu.LoadMenu(IDR_EDITOR));
+  MenuGuard guard{&menu};
   CKeyAssign keys;
   keys.AddMenuCommands(&menu);
   keys.ApplyAcceleratorResource(IDR_KEYS);
@@ -105,6 +113,7 @@ TEST(KeyTable, RebuildingKeepsKeysByNameAndDropsWhatLeftTheMenu) {
 TEST(KeyTable, DefaultKeysBuildTheAcceleratorTableAndKeyTexts) {
   CMenu menu;
   ASSERT_TRUE(menu.LoadMenu(IDR_EDITOR));
+  MenuGuard guard{&menu};
   CKeyAssign keys;
   keys.AddMenuCommands(&menu);
   EXPECT_FALSE(keys.BuildAcceleratorTable());  // no keys yet: no table

@@ -4,6 +4,7 @@
 // Each logs its processing calls (occasions, range, events seen) where the tests read them.
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "framework/tests/modules/FwTestPlugins.h"
 #include "platform/com/Module.h"
@@ -96,9 +97,16 @@ class Plugin : public zep::com::Object<IMPClient, IMPClientMode, ISpecifyPropert
     return S_OK;
   }
 
+  // The velocity plug-in has one page, the delete plug-in three, the insert plug-in a narrow one.
   STDMETHODIMP GetPages(CAUUID* pages) override {
-    pages->cElems = 0;
-    pages->pElems = nullptr;
+    using zep::fwtest::PageKind;
+    std::vector<PageKind> kinds;
+    if (m_kind == PluginKind::Velocity) kinds = {PageKind::Small};
+    else if (m_kind == PluginKind::Delete) kinds = {PageKind::Small, PageKind::Large, PageKind::Narrow};
+    else if (m_kind == PluginKind::Insert) kinds = {PageKind::Narrow};
+    pages->cElems = static_cast<ULONG>(kinds.size());
+    pages->pElems = static_cast<GUID*>(CoTaskMemAlloc(sizeof(GUID) * (kinds.size() + 1)));
+    for (size_t i = 0; i < kinds.size(); ++i) pages->pElems[i] = zep::fwtest::PageClsidOf(kinds[i]);
     return S_OK;
   }
 
@@ -134,6 +142,69 @@ class Plugin : public zep::com::Object<IMPClient, IMPClientMode, ISpecifyPropert
   PluginKind m_kind;
 };
 
+OLECHAR* TaskText(const char16_t* s) {
+  size_t n = 0;
+  while (s[n]) ++n;
+  auto* out = static_cast<OLECHAR*>(CoTaskMemAlloc((n + 1) * sizeof(OLECHAR)));
+  for (size_t i = 0; i <= n; ++i) out[i] = s[i];
+  return out;
+}
+
+class Page : public zep::com::Object<IPropertyPage> {
+ public:
+  explicit Page(zep::fwtest::PageKind kind) : m_kind(kind) { ++g_log.livePages; }
+  ~Page() override { --g_log.livePages; }
+  STDMETHODIMP SetPageSite(IPropertyPageSite*) override { return S_OK; }
+  STDMETHODIMP Activate(HWND, LPCRECT rect, BOOL) override {
+    ++g_log.pageActivations;
+    if (rect) g_log.lastPageRect = *rect;
+    return S_OK;
+  }
+  STDMETHODIMP Deactivate() override {
+    ++g_log.pageDeactivations;
+    return S_OK;
+  }
+  STDMETHODIMP GetPageInfo(PROPPAGEINFO* info) override {
+    static const SIZE sizes[] = {{200, 100}, {300, 150}, {90, 60}};
+    static const char16_t* titles[] = {u"Small", u"Large", u"Narrow"};
+    const auto i = static_cast<size_t>(m_kind);
+    info->size = sizes[i];
+    info->pszTitle = TaskText(titles[i]);
+    info->pszDocString = TaskText(u"Test pages");
+    info->pszHelpFile = nullptr;
+    info->dwHelpContext = 0;
+    return S_OK;
+  }
+  STDMETHODIMP SetObjects(ULONG, IUnknown**) override { return S_OK; }
+  STDMETHODIMP Show(UINT) override {
+    ++g_log.pageShows;
+    return S_OK;
+  }
+  STDMETHODIMP Move(LPCRECT rect) override {
+    if (rect) g_log.lastPageRect = *rect;
+    return S_OK;
+  }
+  STDMETHODIMP IsPageDirty() override { return S_FALSE; }
+  STDMETHODIMP Apply() override { return S_OK; }
+  STDMETHODIMP Help(LPCOLESTR) override { return E_NOTIMPL; }
+  STDMETHODIMP TranslateAccelerator(MSG*) override { return S_FALSE; }
+
+ private:
+  zep::fwtest::PageKind m_kind;
+};
+
+template <zep::fwtest::PageKind K>
+HRESULT CreatePage(IUnknown* outer, REFIID riid, void** ppv) {
+  if (!ppv) return E_POINTER;
+  *ppv = nullptr;
+  if (outer) return CLASS_E_NOAGGREGATION;
+  auto* p = new Page(K);
+  p->AddRef();
+  HRESULT hr = p->QueryInterface(riid, ppv);
+  p->Release();
+  return hr;
+}
+
 template <PluginKind K>
 HRESULT Create(IUnknown* outer, REFIID riid, void** ppv) {
   if (!ppv) return E_POINTER;
@@ -153,12 +224,18 @@ const CLSID kNoMode = zep::fwtest::ClsidOf(PluginKind::NoMode);
 const CLSID kBadModes = zep::fwtest::ClsidOf(PluginKind::BadModes);
 const CLSID kNoOccasion = zep::fwtest::ClsidOf(PluginKind::NoOccasion);
 const CLSID kRealTime = zep::fwtest::ClsidOf(PluginKind::RealTime);
+const CLSID kSmallPage = zep::fwtest::PageClsidOf(zep::fwtest::PageKind::Small);
+const CLSID kLargePage = zep::fwtest::PageClsidOf(zep::fwtest::PageKind::Large);
+const CLSID kNarrowPage = zep::fwtest::PageClsidOf(zep::fwtest::PageKind::Narrow);
 
 const zep::com::ClassEntry kClasses[] = {
     {&kVelocity, Create<PluginKind::Velocity>},   {&kDelete, Create<PluginKind::Delete>},
     {&kInsert, Create<PluginKind::Insert>},       {&kNoMode, Create<PluginKind::NoMode>},
     {&kBadModes, Create<PluginKind::BadModes>},   {&kNoOccasion, Create<PluginKind::NoOccasion>},
     {&kRealTime, Create<PluginKind::RealTime>},
+    {&kSmallPage, CreatePage<zep::fwtest::PageKind::Small>},
+    {&kLargePage, CreatePage<zep::fwtest::PageKind::Large>},
+    {&kNarrowPage, CreatePage<zep::fwtest::PageKind::Narrow>},
 };
 
 }  // namespace

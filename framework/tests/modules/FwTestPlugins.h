@@ -12,6 +12,12 @@ inline CLSID ClsidOf(PluginKind kind) {
   return {0x5A1E0F00u + static_cast<unsigned>(kind), 0x2B41, 0x4C7D, {0x9E, 0x21, 0x6F, 0x0B, 0x44, 0x13, 0xA8, 0x5D}};
 }
 
+// Property pages of the test plug-ins: 200 x 100, 300 x 150 and a narrow 90 x 60.
+enum class PageKind { Small, Large, Narrow };
+inline CLSID PageClsidOf(PageKind kind) {
+  return {0x5A1E0F80u + static_cast<unsigned>(kind), 0x2B41, 0x4C7D, {0x9E, 0x21, 0x6F, 0x0B, 0x44, 0x13, 0xA8, 0x5D}};
+}
+
 inline constexpr int kMaxCalls = 32;
 inline constexpr int kMaxEvents = 16;
 
@@ -36,6 +42,9 @@ struct PluginLog {
   DWORD stateToSave;
   DWORD loadedState;
   bool clean, failLoad;
+  // Pages: activations (with the last rectangle), shows, deactivations, live pages.
+  int pageActivations, pageShows, pageDeactivations, livePages;
+  RECT lastPageRect;
 };
 
 using PluginLogFn = PluginLog* (*)();

@@ -60,6 +60,7 @@ void CDockContext::StartDrag(CPoint pt) {
   m_rectFrameDragVert = m_rectDragVert;
   m_rectFrameDragHorz.InflateRect(border, border + caption, border, border);
   m_rectFrameDragVert.InflateRect(border, border + caption, border, border);
+  AdjustOutlines();
 
   m_ptLast = pt;
   m_dwOverDockStyle = CanDock();
@@ -190,7 +191,7 @@ BOOL CDockContext::Track() {
         CancelLoop();
         return FALSE;
       default:
-        ::DispatchMessage(&msg);
+        if (DispatchesDuringDrag(msg)) ::DispatchMessage(&msg);
         break;
     }
   }

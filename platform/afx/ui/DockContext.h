@@ -19,13 +19,19 @@ class CDockContext {
   // floating position (the bar's docked position when it never floated).
   virtual void ToggleDocking();
 
-  void Move(CPoint pt);
-  void EndDrag();
+  // The steps of a drag; derived trackers change them.
+  virtual void Move(CPoint pt);
+  virtual void EndDrag();
   void OnKey(int nChar, BOOL bDown);
   void InitLoop();
   void CancelLoop();
   // The tracking loop: TRUE when the drag ended with the button released.
-  BOOL Track();
+  virtual BOOL Track();
+  // Called once the outlines are laid out, before the tracking loop; nothing here.
+  virtual void AdjustOutlines() {}
+  // Whether the loop runs a message it does not handle itself (timers, for trackers that
+  // stop them while they drag).
+  virtual BOOL DispatchesDuringDrag(const MSG& msg) { return TRUE; }
   // Shows or removes the drag outline (only remembered here: outlines are not drawn on the
   // desktop).
   virtual void DrawFocusRect(BOOL bRemoveRect = FALSE);

@@ -408,7 +408,8 @@ void CFrameWnd::FloatControlBar(CControlBar* bar, CPoint pt, DWORD style) {
     old->GetParent()->SetWindowPos(nullptr, pt.x, pt.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     return;
   }
-  CMiniDockFrameWnd* mini = CreateFloatingFrame(style);
+  // The floating frame also learns whether the bar sizes itself.
+  CMiniDockFrameWnd* mini = CreateFloatingFrame(style | (bar->m_dwStyle & CBRS_SIZE_DYNAMIC));
   if (!mini) return;
   if (old) old->RemoveControlBar(bar);
   bar->m_dwStyle = (bar->m_dwStyle & ~CBRS_ALIGN_ANY) | (style & CBRS_ALIGN_ANY) | CBRS_FLOATING;

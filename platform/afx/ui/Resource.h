@@ -39,6 +39,8 @@ HINSTANCE AfxModuleOfAddress(const void* address);
 // else from the ANSI code page (932 is Japanese). Setting it also sets the ANSI code page.
 LANGID AfxGetUILanguage();
 void AfxSetUILanguage(LANGID lang);
+// The thread's locale follows the user-interface language (default sort order).
+LCID GetThreadLocale();
 
 int LoadString(HINSTANCE hInstance, UINT uID, LPSTR lpBuffer, int cchBufferMax);
 

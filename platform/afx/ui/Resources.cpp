@@ -753,3 +753,5 @@ BOOL CBitmap::LoadBitmap(UINT id) {
 BOOL CBitmap::LoadBitmap(LPCTSTR name) {
   return IS_INTRESOURCE(name) ? LoadBitmap(static_cast<UINT>(reinterpret_cast<uintptr_t>(name))) : FALSE;
 }
+
+LCID GetThreadLocale() { return static_cast<LCID>(AfxGetUILanguage()); }

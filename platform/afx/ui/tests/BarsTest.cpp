@@ -4,6 +4,7 @@
 
 #include "platform/afx/ui/App.h"
 #include "platform/afx/ui/Frame.h"
+#include "platform/afx/ui/Resource.h"
 
 namespace {
 
@@ -110,6 +111,19 @@ TEST(ReBar, BandsRunInRowsAndBreaksStartNewOnes) {
   EXPECT_EQ(rebar.CalcFixedLayout(FALSE, TRUE).cy, rc.bottom);
   EXPECT_FALSE(rebar.GetRect(3, &ra));
   parent.DestroyWindow();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ThreadLocale, FollowsTheInterfaceLanguage) {
+  const LANGID before = AfxGetUILanguage();
+  AfxSetUILanguage(1041);
+  EXPECT_EQ(GetThreadLocale(), 1041u);
+  AfxSetUILanguage(1033);
+  EXPECT_EQ(GetThreadLocale(), 1033u);
+  AfxSetUILanguage(before);
 }
 
 }  // namespace

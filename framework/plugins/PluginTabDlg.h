@@ -1,0 +1,69 @@
+// The dialog that shows a MIDI plug-in's property pages in a tab control before a job runs it,
+// acting as the pages' site. OK starts the run, Cancel drops it.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "framework/plugins/MidiPluginList.h"
+#include "platform/afx/ui/Controls.h"
+#include "platform/afx/ui/Dialog.h"
+#include "platform/com/PropertyPage.h"
+
+inline constexpr UINT IDD_PLUGIN_TABS = 10018, IDC_PLUGIN_TABS = 10012;
+
+class CPluginTabPage : public CObject {
+ public:
+  ~CPluginTabPage() override;
+  int m_tabIndex = 0;
+  int m_width = 0, m_height = 0;
+  IPropertyPage* m_page = nullptr;
+  CString m_docString;
+  CString m_helpFile;
+  DWORD m_helpContext = 3;
+};
+
+class CPluginTabDlg : public CDialog {
+ public:
+  CPluginTabDlg(CMidiPluginInfo* instance, void* job, CWnd* parent = nullptr);
+  ~CPluginTabDlg() override;
+
+  BOOL OnInitDialog() override;
+  BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
+  BOOL PreTranslateMessage(MSG* pMsg) override;
+  virtual void LayoutButtons(const CRect& rect);
+  afx_msg void OnSize(UINT nType, int cx, int cy);
+  afx_msg void OnDestroy();
+
+  CButton* Cancel() { return static_cast<CButton*>(GetDlgItem(IDCANCEL)); }
+  CButton* Ok() { return static_cast<CButton*>(GetDlgItem(IDOK)); }
+  CTabCtrl* Tabs() { return static_cast<CTabCtrl*>(GetDlgItem(IDC_PLUGIN_TABS)); }
+
+  CPluginTabPage* m_current = nullptr;
+  std::vector<std::unique_ptr<CPluginTabPage>> m_pages;
+  CString m_caption;
+  int m_tabHeight = 0;
+  int m_buttonWidth = 0, m_buttonHeight = 0;
+  CMidiPluginInfo* m_instance;
+  BYTE m_buttonCount = 2;
+
+ protected:
+  DECLARE_MESSAGE_MAP()
+
+ private:
+  class Site final : public IPropertyPageSite {
+   public:
+    STDMETHODIMP QueryInterface(REFIID iid, void** out) override;
+    STDMETHODIMP_(ULONG) AddRef() override { return 1; }
+    STDMETHODIMP_(ULONG) Release() override { return 1; }
+    STDMETHODIMP OnStatusChange(DWORD) override { return S_OK; }
+    STDMETHODIMP GetLocaleID(LCID* locale) override;
+    STDMETHODIMP GetPageContainer(IUnknown**) override { return E_FAIL; }
+    STDMETHODIMP TranslateAccelerator(MSG*) override { return E_NOTIMPL; }
+  };
+  // Lays the dialog out around a page: tab strip, page, buttons, window size. The page's
+  // rectangle in the dialog's client area.
+  CRect LayoutFor(const CPluginTabPage& page);
+  void ClearPages();
+  Site m_site;
+};
