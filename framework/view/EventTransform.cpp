@@ -120,8 +120,8 @@ void CEventTransform::SerializeEvent(CArchive& ar, tagMPEVENT& record) {
     CString ansi;
     ar >> ansi;
     const std::u16string wide = zep::ToUtf16(std::string_view(static_cast<const char*>(ansi), ansi.GetLength()));
-    auto* path = static_cast<WCHAR*>(CoTaskMemAlloc((wide.size() + 1) * sizeof(WCHAR)));
     ar >> record.region[1] >> record.region[0] >> record.region[3] >> record.region[2];
+    auto* path = static_cast<WCHAR*>(CoTaskMemAlloc((wide.size() + 1) * sizeof(WCHAR)));
     if (!path) {
       record.kind = kEmptyKind;
       return;
@@ -302,6 +302,7 @@ BOOL CEventTransform::PasteFromStorage(IStorage* root, int time) {
 }
 
 void CEventTransform::SetDragEvent(const tagMPEVENT& record) {
+  if (&record == &m_dragEvent) return;
   ClearEventRecord(m_dragEvent);
   m_dragEvent = record;
   m_dragEvent.attach = nullptr;

@@ -223,11 +223,15 @@ TEST(Transfer, DamagedStreamsFailCleanly) {
   Bytes longString = header(1);
   Put32(longString, 0), Put32(longString, 0), Put32(longString, kAudio);
   longString.insert(longString.end(), {0xFF, 0xFF, 0xFF, 0xF0, 0xFF, 0xFF, 0x7F, 'C', ':'});
+  Bytes audioCut = header(1);
+  Put32(audioCut, 0), Put32(audioCut, 0), Put32(audioCut, kAudio);
+  audioCut.insert(audioCut.end(), {2, 'C', ':', 1, 0});  // the path, then the region cut short
   const struct {
     const char* name;
     Bytes bytes;
     bool ok;
   } rows[] = {
+      {"an audio region cut short after its path", audioCut, false},
       {"whole", good, true},
       {"count above the entries", miscounted, false},
       {"cut short", cut, false},
