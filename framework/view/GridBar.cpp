@@ -1,6 +1,6 @@
 #include "framework/view/GridBar.h"
 
-#include <vector>
+#include "framework/ui/BarControls.h"
 
 namespace {
 constexpr int kOffEntry = 7;
@@ -8,17 +8,10 @@ constexpr int kGroupSize = 7;
 }  // namespace
 
 BOOL CGridBar::CreateCombo(CImageCombo& combo, UINT id) {
-  CRect last(0, 0, 0, 0);
-  if (GetCount() > 0) GetItemRect(GetCount() - 1, &last);
   const int width = ::GetSystemMetrics(SM_CXVSCROLL) + 26;
-  const CRect box(last.right, last.top, last.right + width, last.top + 400);
+  const CRect box = BarControlRect(*this, width, 400);
   if (!combo.Create(WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED, box, this, id)) return FALSE;
-  std::vector<UINT> ids;
-  for (int i = 0; i < GetCount(); ++i) ids.push_back(GetItemID(i));
-  ids.push_back(0);
-  if (!SetButtons(ids.data(), static_cast<int>(ids.size()))) return FALSE;
-  SetButtonInfo(GetCount() - 1, id, TBBS_SEPARATOR, width + 4);
-  return TRUE;
+  return AppendControlSeparator(*this, id, width);
 }
 
 BOOL CGridBar::CreateCombos(UINT lengthId, UINT tupletId) {
