@@ -19,10 +19,11 @@ using namespace zep::ui;
 
 struct CSplitterWnd::Impl {
   std::vector<int> rowIdeal, rowMin, colIdeal, colMin, rowCur, colCur;
-  std::vector<std::unique_ptr<CScrollBar>> hbars, vbars;
+  std::vector<std::unique_ptr<CScrollBar>> bars;  // those the default CreateScrollBarCtrl made
   int reserveLeft = 0, reserveRight = 0;
   int dragBar = -1;  // 0..cols-2 vertical splitters, 100+ horizontal
   CPoint dragStart;
+  CRect tracker;  // the tracker drawn at the moment, empty when none
   int activeRow = 0, activeCol = 0;
 };
 
@@ -53,19 +54,38 @@ BOOL CSplitterWnd::CreateStatic(CWnd* parent, int rows, int cols, DWORD style, U
   DWORD scroll = style & (WS_HSCROLL | WS_VSCROLL);
   if (!CWnd::Create(AfxRegisterWndClass(CS_DBLCLKS), nullptr, (style & ~(WS_HSCROLL | WS_VSCROLL)) | WS_CHILD, CRect(0, 0, 0, 0), parent, id))
     return FALSE;
-  if (scroll & WS_HSCROLL)
-    for (int c = 0; c < m_nCols; ++c) {
-      auto sb = std::make_unique<CScrollBar>();
-      sb->Create(WS_CHILD | WS_VISIBLE | SBS_HORZ, CRect(0, 0, 0, 0), this, AFX_IDW_HSCROLL_FIRST + static_cast<UINT>(c));
-      m_pImpl->hbars.push_back(std::move(sb));
-    }
-  if (scroll & WS_VSCROLL)
-    for (int r = 0; r < m_nRows; ++r) {
-      auto sb = std::make_unique<CScrollBar>();
-      sb->Create(WS_CHILD | WS_VISIBLE | SBS_VERT, CRect(0, 0, 0, 0), this, AFX_IDW_VSCROLL_FIRST + static_cast<UINT>(r));
-      m_pImpl->vbars.push_back(std::move(sb));
-    }
+  m_bHasHScroll = (scroll & WS_HSCROLL) != 0;
+  m_bHasVScroll = (scroll & WS_VSCROLL) != 0;
+  if (m_bHasHScroll)
+    for (int c = 0; c < m_nCols; ++c) CreateScrollBarCtrl(SBS_HORZ, AFX_IDW_HSCROLL_FIRST + static_cast<UINT>(c));
+  if (m_bHasVScroll)
+    for (int r = 0; r < m_nRows; ++r) CreateScrollBarCtrl(SBS_VERT, AFX_IDW_VSCROLL_FIRST + static_cast<UINT>(r));
   return TRUE;
+}
+
+BOOL CSplitterWnd::CreateScrollBarCtrl(DWORD style, UINT id) {
+  auto sb = std::make_unique<CScrollBar>();
+  if (!sb->Create(WS_CHILD | WS_VISIBLE | style, CRect(0, 0, 0, 0), this, id)) return FALSE;
+  m_pImpl->bars.push_back(std::move(sb));
+  return TRUE;
+}
+
+void CSplitterWnd::GetInsideRect(CRect& rect) const {
+  GetClientRect(&rect);
+  rect.DeflateRect(m_cxBorder, m_cyBorder);
+  if (m_bHasHScroll) rect.bottom -= ::GetSystemMetrics(SM_CXHSCROLL);
+  if (m_bHasVScroll) rect.right -= ::GetSystemMetrics(SM_CYVSCROLL);
+}
+
+void CSplitterWnd::DrawAllSplitBars(CDC* dc, int, int) {
+  CRect client;
+  GetClientRect(&client);
+  dc->FillSolidRect(&client, ::GetSysColor(COLOR_BTNFACE));
+}
+
+void CSplitterWnd::OnInvertTracker(const CRect& rect) {
+  CClientDC dc(this);
+  dc.PatBlt(rect.left, rect.top, rect.Width(), rect.Height(), DSTINVERT);
 }
 
 BOOL CSplitterWnd::CreateView(int row, int col, CRuntimeClass* cls, SIZE init, CCreateContext* ctx) {
@@ -141,8 +161,8 @@ void CSplitterWnd::RecalcLayout() {
   CRect client;
   GetClientRect(&client);
   int sbw = ::GetSystemMetrics(SM_CXVSCROLL), sbh = ::GetSystemMetrics(SM_CYHSCROLL);
-  int w = client.Width() - (m_pImpl->vbars.empty() ? 0 : sbw);
-  int h = client.Height() - (m_pImpl->hbars.empty() ? 0 : sbh);
+  int w = client.Width() - (m_bHasVScroll ? sbw : 0);
+  int h = client.Height() - (m_bHasHScroll ? sbh : 0);
   Distribute(w, m_pImpl->colIdeal, m_pImpl->colMin, m_pImpl->colCur, m_cxSplitter);
   Distribute(h, m_pImpl->rowIdeal, m_pImpl->rowMin, m_pImpl->rowCur, m_cySplitter);
   int y = 0;
@@ -152,14 +172,15 @@ void CSplitterWnd::RecalcLayout() {
     for (int c = 0; c < m_nCols; ++c) {
       int cw = m_pImpl->colCur[static_cast<size_t>(c)];
       if (CWnd* p = GetPane(r, c)) p->MoveWindow(x, y, cw, rh);
-      if (r == m_nRows - 1 && static_cast<size_t>(c) < m_pImpl->hbars.size()) {
+      CWnd* hbar = m_bHasHScroll ? GetDlgItem(AFX_IDW_HSCROLL_FIRST + c) : nullptr;
+      if (r == m_nRows - 1 && hbar) {
         int l = c == 0 ? m_pImpl->reserveLeft : 0;
         int rr = c == m_nCols - 1 ? m_pImpl->reserveRight : 0;
-        m_pImpl->hbars[static_cast<size_t>(c)]->MoveWindow(x + l, h, std::max(0, cw - l - rr), sbh);
+        hbar->MoveWindow(x + l, h, std::max(0, cw - l - rr), sbh);
       }
       x += cw + m_cxSplitter;
     }
-    if (static_cast<size_t>(r) < m_pImpl->vbars.size()) m_pImpl->vbars[static_cast<size_t>(r)]->MoveWindow(w, y, sbw, rh);
+    if (CWnd* vbar = m_bHasVScroll ? GetDlgItem(AFX_IDW_VSCROLL_FIRST + r) : nullptr) vbar->MoveWindow(w, y, sbw, rh);
     y += rh + m_cySplitter;
   }
   Invalidate();
@@ -168,8 +189,8 @@ void CSplitterWnd::RecalcLayout() {
 CScrollBar* CSplitterWnd::GetScrollBarCtrl(CWnd* pane, int bar) const {
   int row = 0, col = 0;
   if (!const_cast<CSplitterWnd*>(this)->IsChildPane(pane, &row, &col)) return nullptr;
-  if (bar == SB_HORZ && static_cast<size_t>(col) < m_pImpl->hbars.size()) return m_pImpl->hbars[static_cast<size_t>(col)].get();
-  if (bar == SB_VERT && static_cast<size_t>(row) < m_pImpl->vbars.size()) return m_pImpl->vbars[static_cast<size_t>(row)].get();
+  if (bar == SB_HORZ && m_bHasHScroll) return dynamic_cast<CScrollBar*>(GetDlgItem(AFX_IDW_HSCROLL_FIRST + col));
+  if (bar == SB_VERT && m_bHasVScroll) return dynamic_cast<CScrollBar*>(GetDlgItem(AFX_IDW_VSCROLL_FIRST + row));
   return nullptr;
 }
 CScrollBar* CSplitterWnd::GetScrollBarCtrl(int) const { return nullptr; }
@@ -197,9 +218,9 @@ void CSplitterWnd::OnSize(UINT t, int cx, int cy) {
 
 void CSplitterWnd::OnPaint() {
   CPaintDC dc(this);
-  CRect client;
-  GetClientRect(&client);
-  dc.FillSolidRect(&client, ::GetSysColor(COLOR_BTNFACE));
+  CRect inside;
+  GetInsideRect(inside);
+  DrawAllSplitBars(&dc, inside.Width(), inside.Height());
 }
 
 static int SplitterHit(const CSplitterWnd::Impl& d, int cx, int cy, CPoint pt) {
@@ -218,11 +239,27 @@ static int SplitterHit(const CSplitterWnd::Impl& d, int cx, int cy, CPoint pt) {
   return -1;
 }
 
+// The rectangle of split bar b (as SplitterHit numbers them) across the whole splitter.
+static CRect SplitBarRect(const CSplitterWnd::Impl& d, int cx, int cy, int b, const CWnd* wnd) {
+  CRect client;
+  wnd->GetClientRect(&client);
+  if (b < 100) {
+    int x = 0;
+    for (int c = 0; c <= b && static_cast<size_t>(c) < d.colCur.size(); ++c) x += d.colCur[static_cast<size_t>(c)] + (c < b ? cx : 0);
+    return CRect(x, client.top, x + cx, client.bottom);
+  }
+  int y = 0;
+  for (int r = 0; r <= b - 100 && static_cast<size_t>(r) < d.rowCur.size(); ++r) y += d.rowCur[static_cast<size_t>(r)] + (r < b - 100 ? cy : 0);
+  return CRect(client.left, y, client.right, y + cy);
+}
+
 void CSplitterWnd::OnLButtonDown(UINT, CPoint pt) {
   m_pImpl->dragBar = SplitterHit(*m_pImpl, m_cxSplitter, m_cySplitter, pt);
   if (m_pImpl->dragBar >= 0) {
     m_pImpl->dragStart = pt;
     SetCapture();
+    m_pImpl->tracker = SplitBarRect(*m_pImpl, m_cxSplitter, m_cySplitter, m_pImpl->dragBar, this);
+    OnInvertTracker(m_pImpl->tracker);
   }
 }
 void CSplitterWnd::OnMouseMove(UINT, CPoint pt) {
@@ -239,9 +276,14 @@ void CSplitterWnd::OnMouseMove(UINT, CPoint pt) {
     cur = std::max(m_pImpl->rowMin[static_cast<size_t>(r)], m_pImpl->rowCur[static_cast<size_t>(r)] + d);
   }
   m_pImpl->dragStart = pt;
+  if (!m_pImpl->tracker.IsRectEmpty()) OnInvertTracker(m_pImpl->tracker);
   RecalcLayout();
+  m_pImpl->tracker = SplitBarRect(*m_pImpl, m_cxSplitter, m_cySplitter, b, this);
+  OnInvertTracker(m_pImpl->tracker);
 }
 void CSplitterWnd::OnLButtonUp(UINT, CPoint) {
+  if (m_pImpl->dragBar >= 0 && !m_pImpl->tracker.IsRectEmpty()) OnInvertTracker(m_pImpl->tracker);
+  m_pImpl->tracker.SetRectEmpty();
   m_pImpl->dragBar = -1;
   if (::GetCapture() == m_hWnd) ::ReleaseCapture();
 }
@@ -257,18 +299,16 @@ BOOL CSplitterWnd::OnSetCursor(CWnd* w, UINT hit, UINT msg) {
 
 // Scroll bars shared by a column (or row) send to every pane of it.
 void CSplitterWnd::OnHScroll(UINT code, UINT pos, CScrollBar* bar) {
-  for (int c = 0; c < m_nCols; ++c) {
-    if (static_cast<size_t>(c) >= m_pImpl->hbars.size() || m_pImpl->hbars[static_cast<size_t>(c)].get() != bar) continue;
-    for (int r = 0; r < m_nRows; ++r)
-      if (CWnd* p = GetPane(r, c)) p->SendMessage(WM_HSCROLL, MAKEWPARAM(code, pos), reinterpret_cast<LPARAM>(bar->m_hWnd));
-  }
+  const int c = bar ? static_cast<int>(bar->GetDlgCtrlID()) - static_cast<int>(AFX_IDW_HSCROLL_FIRST) : -1;
+  if (c < 0 || c >= m_nCols) return;
+  for (int r = 0; r < m_nRows; ++r)
+    if (CWnd* p = GetPane(r, c)) p->SendMessage(WM_HSCROLL, MAKEWPARAM(code, pos), reinterpret_cast<LPARAM>(bar->m_hWnd));
 }
 void CSplitterWnd::OnVScroll(UINT code, UINT pos, CScrollBar* bar) {
-  for (int r = 0; r < m_nRows; ++r) {
-    if (static_cast<size_t>(r) >= m_pImpl->vbars.size() || m_pImpl->vbars[static_cast<size_t>(r)].get() != bar) continue;
-    for (int c = 0; c < m_nCols; ++c)
-      if (CWnd* p = GetPane(r, c)) p->SendMessage(WM_VSCROLL, MAKEWPARAM(code, pos), reinterpret_cast<LPARAM>(bar->m_hWnd));
-  }
+  const int r = bar ? static_cast<int>(bar->GetDlgCtrlID()) - static_cast<int>(AFX_IDW_VSCROLL_FIRST) : -1;
+  if (r < 0 || r >= m_nRows) return;
+  for (int c = 0; c < m_nCols; ++c)
+    if (CWnd* p = GetPane(r, c)) p->SendMessage(WM_VSCROLL, MAKEWPARAM(code, pos), reinterpret_cast<LPARAM>(bar->m_hWnd));
 }
 
 // Views in a splitter scroll with the splitter's shared bars.

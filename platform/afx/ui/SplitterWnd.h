@@ -24,6 +24,15 @@ class CSplitterWnd : public CWnd {
   void GetRowInfo(int row, int& cyCur, int& cyMin) const;
   void GetColumnInfo(int col, int& cxCur, int& cxMin) const;
   virtual void RecalcLayout();
+  // Makes the shared scroll bar (SBS_HORZ or SBS_VERT) or size box nID as a child of the
+  // splitter; CreateStatic asks for every bar through it.
+  virtual BOOL CreateScrollBarCtrl(DWORD dwStyle, UINT nID);
+  // The client rectangle less the border and the room of the shared bars.
+  virtual void GetInsideRect(CRect& rect) const;
+  // Paints the split bars and pane borders; cxInside x cyInside is the inside rectangle's size.
+  virtual void DrawAllSplitBars(CDC* pDC, int cxInside, int cyInside);
+  // Inverts the tracker of a dragged split bar; drawn twice it leaves the window as it was.
+  virtual void OnInvertTracker(const CRect& rect);
   // Room kept beside the horizontal scroll bar (e.g. for zoom buttons).
   void SetScrollBarReserve(int cxLeft, int cxRight);
   CScrollBar* GetScrollBarCtrl(CWnd* pWnd, int nBar) const;
@@ -46,6 +55,7 @@ class CSplitterWnd : public CWnd {
 
  protected:
   int m_nRows = 0, m_nCols = 0;
+  BOOL m_bHasHScroll = FALSE, m_bHasVScroll = FALSE;
 
  public:
   struct Impl;
