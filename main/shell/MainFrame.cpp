@@ -137,6 +137,13 @@ CMainFrame::~CMainFrame() = default;
 BOOL CMainFrame::PreCreateWindow(CREATESTRUCT& cs) {
   if (!CFrameWnd::PreCreateWindow(cs)) return FALSE;
   cs.lpszClass = "VELTRA-BrevanoAppClass";
+  // The default place: cascaded by the number of open songs.
+  if (cs.x == static_cast<int>(0x80000000)) {
+    const int n = GetBrevanoApp() ? GetBrevanoApp()->GetSongCount() % 8 : 0;
+    cs.x = cs.y = 40 + 24 * n;
+    cs.cx = 1000;
+    cs.cy = 680;
+  }
   return TRUE;
 }
 
@@ -181,6 +188,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT cs) {
   DockRightOf(&m_wndDrawEditBar, &m_wndGridBar);
   for (int i = 0; i < 5; ++i) m_wndStatusBar.SetPaneInfo(i, i, i == 0 ? SBPS_STRETCH : SBPS_NORMAL, kStatusPaneWidths[i]);
   m_songWindow.SetWindow(m_hWnd);
+  SetLoadPanes(0, 0);
   return 0;
 }
 
@@ -221,6 +229,9 @@ void CMainFrame::CompleteSetup() {
     auto* bar = static_cast<CControlBar*>(m_listControlBars.GetNext(p));
     if (!dynamic_cast<CDockBar*>(bar) && bar->IsVisible()) m_shownBars[bar] = 1;
   }
+  CString ready;
+  ready.LoadString(kReadyPrompt);
+  m_wndStatusBar.SetPaneText(0, ready);
   SetFocus();
 }
 

@@ -200,6 +200,10 @@ CDocument* CSongDocTemplate::OpenDocumentFile(LPCTSTR path, BOOL makeVisible) {
     songs->AddSong(mainFrame, song);
   InitialUpdateFrame(frame, doc, makeVisible);
   if (mainFrame) mainFrame->CompleteSetup();
+  if (makeVisible) {
+    frame->RecalcLayout();
+    frame->UpdateWindow();
+  }
   // The newest song's frame is the main window: its song is the active one.
   if (CSongRegistry* songs = CSongRegistry::Get(); songs && mainFrame) songs->SetActiveSong(song);
   if (frame->m_hAccelTable) {
