@@ -218,6 +218,8 @@ void CBrevanoApp::LoadProfile() {
     std::string base = data && *data ? data : std::string(home ? home : ".") + "/.local/share";
     m_profile.recordFolder = base + "/VELTRA/MERLUNE/Record";
   }
+  // Waves taken out of song files and recordings go to the record folder.
+  SetAudioRecordFolder(m_profile.recordFolder);
 }
 
 void CBrevanoApp::SaveProfile() {

@@ -40,7 +40,7 @@ const CommandRow kRows[] = {
     {32830, 32838, "plug-in windows", R::NoUpdate, false},
     {32839, 32839, "Others...", R::NoUpdate, false},
     {32850, 32850, "&Tone Generator...", R::NoUpdate, false},
-    {32851, 32853, "transport bars", R::Check, false},
+    {32851, 32853, "transport bars", R::Check, true},
     {32854, 32854, "background playback", R::Check, false},
     {32855, 32855, "&Enable only during Rec/Play", R::Check, false},
     {32856, 32856, "&Disable Audio", R::Check, false},

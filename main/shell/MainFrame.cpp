@@ -1,5 +1,6 @@
 #include "main/shell/MainFrame.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "interfaces/MPGuids.h"
@@ -10,9 +11,11 @@
 #include "main/shell/SingleInstance.h"
 #include "main/shell/SongDocument.h"
 #include "main/shell/SongPanes.h"
+#include "main/shell/TransportBarHost.h"
 #include "main/song/BrevanoDoc.h"
 #include "main/song/TaskMemory.h"
 #include "platform/afx/ui/Resource.h"
+#include "platform/win32/Registry.h"
 
 IMPLEMENT_DYNCREATE(CMainFrame, CFrameWnd)
 
@@ -116,6 +119,8 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
   ON_COMMAND(59392, &CMainFrame::OnViewBarMain)
   ON_UPDATE_COMMAND_UI(59392, &CMainFrame::OnUpdateViewBar)
   ON_COMMAND_RANGE(33322, 33323, &CMainFrame::OnViewBar)
+  ON_COMMAND_RANGE(32851, 32853, &CMainFrame::OnViewBar)
+  ON_UPDATE_COMMAND_UI_RANGE(32851, 32853, &CMainFrame::OnUpdateViewBar)
   ON_UPDATE_COMMAND_UI_RANGE(33322, 33323, &CMainFrame::OnUpdateViewBar)
   ON_COMMAND(50101, &CMainFrame::OnActivateTrackView)
 END_MESSAGE_MAP()
@@ -132,7 +137,74 @@ CMainFrame::CMainFrame() {
   }
 }
 
-CMainFrame::~CMainFrame() = default;
+CMainFrame::~CMainFrame() { DestroyTransportBars(); }
+
+CTPToolBar* CMainFrame::GetTransportBar(int kind) const {
+  auto it = m_transportBars.find(static_cast<BYTE>(kind - 1));
+  return it == m_transportBars.end() ? nullptr : it->second;
+}
+
+void CMainFrame::DestroyTransportBars() {
+  for (auto& [kind, bar] : m_transportBars) delete bar;
+  m_transportBars.clear();
+}
+
+BOOL CMainFrame::CreateTransportBars() {
+  HKEY key = nullptr;
+  if (RegOpenKeyEx(HKEY_LOCAL_MACHINE, kTransportBarKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return TRUE;
+  char name[256];
+  for (DWORD i = 0;; ++i) {
+    DWORD length = sizeof name;
+    if (RegEnumKeyEx(key, i, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+    DWORD kind = 0, size = sizeof kind, type = 0;
+    HKEY sub = nullptr;
+    if (RegOpenKeyEx(key, name, 0, KEY_READ, &sub) == ERROR_SUCCESS) {
+      if (RegQueryValueEx(sub, "Bar Type", nullptr, &type, reinterpret_cast<BYTE*>(&kind), &size) != ERROR_SUCCESS ||
+          type != REG_DWORD)
+        kind = 0;
+      RegCloseKey(sub);
+    }
+    if (kind < TRANSPORT_BAR || kind > LOCATION_BAR) continue;
+    auto* bar = new CTPToolBar(GetSong(), name);
+    const BYTE slot = static_cast<BYTE>(kind - 1);
+    // A second bar of a kind replaces the first, which goes: no bar is left without an owner.
+    if (CTPToolBar* earlier = m_transportBars[slot]) {
+      m_transportOrder.erase(std::remove(m_transportOrder.begin(), m_transportOrder.end(), earlier), m_transportOrder.end());
+      m_shownBars.erase(earlier);
+      delete earlier;
+    }
+    m_transportBars[slot] = bar;
+    if (!bar->CreateBar(this, 110 + kind)) {
+      delete bar;
+      m_transportBars.erase(slot);
+      continue;
+    }
+    bar->EnableDocking(CBRS_ALIGN_TOP | CBRS_ALIGN_BOTTOM);
+    // Each on a row of its own for now; DockTransportBars pairs them once the frame has its
+    // layout (bars have no places to dock beside before that).
+    DockControlBar(bar, AFX_IDW_DOCKBAR_TOP);
+    m_transportOrder.push_back(bar);
+    bar->OnDocked();
+  }
+  RegCloseKey(key);
+  return TRUE;
+}
+
+void CMainFrame::DockTransportBars() {
+  // In pairs: a bar without a waiting partner starts a new row, the next docks right of it.
+  CTPToolBar* partner = nullptr;
+  for (CTPToolBar* bar : m_transportOrder) {
+    if (!bar->m_hWnd) continue;
+    if (!partner) {
+      partner = bar;
+      continue;
+    }
+    DockRightOf(bar, partner);
+    bar->OnDocked();
+    partner = nullptr;
+  }
+  RecalcLayout();
+}
 
 BOOL CMainFrame::PreCreateWindow(CREATESTRUCT& cs) {
   if (!CFrameWnd::PreCreateWindow(cs)) return FALSE;
@@ -186,6 +258,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT cs) {
   DockControlBar(&m_wndToolBar);
   DockRightOf(&m_wndGridBar, &m_wndToolBar);
   DockRightOf(&m_wndDrawEditBar, &m_wndGridBar);
+  if (!CreateTransportBars()) return -1;
   for (int i = 0; i < 5; ++i) m_wndStatusBar.SetPaneInfo(i, i, i == 0 ? SBPS_STRETCH : SBPS_NORMAL, kStatusPaneWidths[i]);
   m_songWindow.SetWindow(m_hWnd);
   SetLoadPanes(0, 0);
@@ -223,6 +296,8 @@ void CMainFrame::CompleteSetup() {
   if (CBrevanoDoc* song = GetSong()) song->SetMainWindow(&m_songWindow);
   if (CWinApp* app = AfxGetApp())
     m_drawInterval = static_cast<int>(app->GetProfileInt("Track View Setup", "DE Interval", 120));
+  RecalcLayout();
+  DockTransportBars();
   LoadBarState("ToolBar\\");
   m_shownBars.clear();
   for (POSITION p = m_listControlBars.GetHeadPosition(); p;) {
@@ -270,6 +345,15 @@ CString CMainFrame::GetTitleText() {
 void CMainFrame::UpdatePosition() {
   CBrevanoDoc* song = GetSong();
   if (!song) return;
+  if (!m_transportBars.empty()) {
+    TempoEntry tempo;
+    const int position = song->GetSongPosition();
+    const DWORD current = song->GetTempoEntry(song->GetTempoIndexAtTick(position), &tempo) ? tempo.tempo : kDefaultTempo;
+    for (auto& [kind, bar] : m_transportBars) {
+      bar->NotifyBar(8, position);
+      bar->NotifyBar(9, static_cast<LPARAM>(current));
+    }
+  }
   if (CWnd* pane = m_wndSplitter.m_hWnd ? m_wndSplitter.GetPane(0, 1) : nullptr) pane->Invalidate(FALSE);
 }
 
@@ -308,6 +392,13 @@ void CMainFrame::OnClose() {
   CBrevanoApp* app = GetBrevanoApp();
   if (app && doc) app->DetachPluginViews(&doc->Song());
   SaveBarState("ToolBar\\");
+  if (CWinApp* winApp = AfxGetApp()) {
+    for (auto& [slot, bar] : m_transportBars) {
+      char section[32];
+      std::snprintf(section, sizeof section, "TPToolBar%d", slot);
+      winApp->WriteProfileInt(section, "Float", bar->m_hWnd && bar->IsFloating() ? 1 : 0);
+    }
+  }
   if (!doc || !doc->m_bAutoDelete) {
     if (doc) doc->PreCloseFrame(this);
     DestroyWindow();
@@ -366,6 +457,10 @@ LRESULT CMainFrame::OnSongNotify(WPARAM code, LPARAM value) {
   if (hasRecord) {
     std::memcpy(&record, reinterpret_cast<const void*>(value), sizeof record);
     SongTaskFree(reinterpret_cast<void*>(value));
+  }
+  for (auto& [kind, bar] : m_transportBars) {
+    bar->NotifyBar(static_cast<UINT>(code), value);
+    if (code == 8) bar->SetBackLocation(static_cast<int>(value));
   }
   CBrevanoDoc* song = GetSong();
   if (!song) return 0;
@@ -513,6 +608,7 @@ void CMainFrame::OnSongFrame(UINT id) {
 }
 
 CControlBar* CMainFrame::BarOfCommand(UINT id) {
+  if (id >= 32851 && id <= 32853) return GetTransportBar(static_cast<int>(id - 32850));
   switch (id) {
     case 59392: return &m_wndToolBar;
     case 33322: return &m_wndDrawEditBar;

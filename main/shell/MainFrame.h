@@ -6,12 +6,14 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "main/song/SongWindow.h"
 #include "platform/afx/ui/Frame.h"
 
 class CBrevanoDoc;
 class CSongDocument;
+class CTPToolBar;
 
 // A status bar whose panes may carry a background colour.
 class CColorStatusBar : public CStatusBar {
@@ -73,6 +75,9 @@ class CMainFrame : public CFrameWnd {
   CToolBar& DrawEditBar() { return m_wndDrawEditBar; }
   CSplitterWnd& Splitter() { return m_wndSplitter; }
   const std::string& PendingFile() const { return m_pendingFile; }
+  // The transport bar of a kind (1 transport, 2 recording, 3 location), or null.
+  CTPToolBar* GetTransportBar(int kind) const;
+  int GetBackLocation() const { return m_backLocation; }
 
   BOOL PreCreateWindow(CREATESTRUCT& cs) override;
   BOOL OnCreateClient(LPCREATESTRUCT cs, CCreateContext* context) override;
@@ -104,6 +109,9 @@ class CMainFrame : public CFrameWnd {
   BOOL CreateBar(CToolBar& bar, UINT id, UINT resource, DWORD extraStyle);
   void DockRightOf(CControlBar* bar, CControlBar* left);
   CControlBar* BarOfCommand(UINT id);
+  BOOL CreateTransportBars();
+  void DockTransportBars();
+  void DestroyTransportBars();
 
   std::string m_pendingFile;
   CColorStatusBar m_wndStatusBar;
@@ -112,6 +120,8 @@ class CMainFrame : public CFrameWnd {
   CToolBar m_wndDrawEditBar;
   CSplitterWnd m_wndSplitter;
   std::map<CControlBar*, BYTE> m_shownBars;
+  std::map<BYTE, CTPToolBar*> m_transportBars;  // by kind - 1
+  std::vector<CTPToolBar*> m_transportOrder;     // in creation order
   BYTE m_penShape = 0;
   UINT_PTR m_loadTimer = 0;
   UINT_PTR m_playTimer = 0;

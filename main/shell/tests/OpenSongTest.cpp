@@ -8,6 +8,11 @@
 #include <fstream>
 
 #include "main/files/FileManager.h"
+#include "main/files/SongFile.h"
+#include "main/files/tests/SongBuilder.h"
+#include "main/files/tests/WaveTestUtil.h"
+#include "main/song/TaskMemory.h"
+#include "platform/win32/CodePage.h"
 #include "main/shell/tests/ShellFixture.h"
 #include "platform/afx/ui/Dialog.h"
 
@@ -145,6 +150,48 @@ TEST_F(OpenSongTest, SaveAsWritesAMidiFileThatMidicsvReads) {
   CSongDocument* back = nullptr;
   ASSERT_EQ(App().OpenSong(song.c_str(), &back), 0);
   EXPECT_EQ(TrackNames(back->Song()), (std::vector<std::string>{"", "Piano", "Bass", "Drums"}));
+}
+
+TEST_F(OpenSongTest, EmbeddedWavesAreWrittenOutUsedByTheSongAndDeletedAtTheEnd) {
+  // A song whose audio track plays a wave file, saved with the wave inside.
+  const std::string wave = Path("take.wav");
+  std::ofstream(wave, std::ios::binary) << std::string(
+      [] {
+        const auto b = wavetest::wave(wavetest::Fmt{}, wavetest::pcm16({1, 2, 3, 4, 5, 6, 7, 8}));
+        return std::string(b.begin(), b.end());
+      }());
+  const std::u16string wide = zep::ToUtf16(wave);
+  AudioBlockData ab;
+  ab.path = const_cast<WCHAR*>(reinterpret_cast<const WCHAR*>(wide.c_str()));
+  ab.regionStart = 0;
+  ab.regionEnd = 2000000;
+  std::vector<BYTE> raw(sizeof ab);
+  std::memcpy(raw.data(), &ab, sizeof ab);
+  CBrevanoDoc source;
+  ASSERT_TRUE(songtest::Build(source, {songtest::Conductor(),
+                                       songtest::Track(0, {songtest::Block(0, 960, {songtest::Data(0, EVK_AUDIO, raw)})},
+                                                       TRACK_AUDIO)}));
+  SongFileState state;
+  const std::string song = Path("with waves.amq");
+  ASSERT_TRUE(SaveAsType(source, song.c_str(), FILETYPE_SONG_WAVES, state));
+
+  SetAudioRecordFolder(Path("record"));
+  CSongDocument* doc = nullptr;
+  ASSERT_EQ(App().OpenSong(song.c_str(), &doc), 0);
+  ASSERT_NE(doc, nullptr);
+  std::set<std::string> used;
+  doc->Song().CollectWaveFiles(&used);
+  ASSERT_EQ(used.size(), 1u);
+  const std::string written = *used.begin();
+  EXPECT_EQ(written.rfind(Path("record"), 0), 0u) << written;
+  EXPECT_EQ(wavetest::readFile(written), wavetest::readFile(wave));
+  // Closing the song keeps the file; the end of the program deletes it, never the original.
+  CloseAllSongs();
+  EXPECT_TRUE(std::filesystem::exists(written));
+  App().DeleteTempWaveFiles();
+  EXPECT_FALSE(std::filesystem::exists(written));
+  EXPECT_TRUE(std::filesystem::exists(wave));
+  SetAudioRecordFolder("");
 }
 
 TEST_F(OpenSongTest, NewOpensTheDefaultFileOrAnEmptySong) {
