@@ -17,26 +17,7 @@ using zep::shell::test::App;
 using zep::shell::test::MessageBoxes;
 using zep::shell::test::ShellTest;
 
-class MainFrameTest : public ShellTest {
- protected:
-  CMainFrame* NewSong() {
-    CSongDocument* doc = nullptr;
-    EXPECT_EQ(App().CreateSongFromTemplate(&doc), 0);
-    auto* frame = dynamic_cast<CMainFrame*>(App().m_pMainWnd);
-    EXPECT_NE(frame, nullptr);
-    if (frame) {
-      frame->SetWindowPos(nullptr, 0, 0, 1000, 600, SWP_NOZORDER);
-      frame->RecalcLayout();
-    }
-    return frame;
-  }
-  static CRect ClientRectOf(CMainFrame* frame, CWnd* w) {
-    CRect r;
-    w->GetWindowRect(&r);
-    frame->ScreenToClient(&r);
-    return r;
-  }
-};
+using MainFrameTest = ShellTest;
 
 TEST_F(MainFrameTest, BarsShareOneRowAboveTheSplitterAndTheStatusBarIsAtTheBottom) {
   CMainFrame* f = NewSong();

@@ -95,6 +95,25 @@ class ShellTest : public ::testing::Test {
     App().m_pMainWnd = nullptr;
   }
   std::string Path(const std::string& name) const { return (m_dir / name).string(); }
+  // A new empty song in its frame (the main window now), laid out at 1000 x 600.
+  static CMainFrame* NewSong() {
+    CSongDocument* doc = nullptr;
+    EXPECT_EQ(App().CreateSongFromTemplate(&doc), 0);
+    auto* frame = dynamic_cast<CMainFrame*>(App().m_pMainWnd);
+    EXPECT_NE(frame, nullptr);
+    if (frame) {
+      frame->SetWindowPos(nullptr, 0, 0, 1000, 600, SWP_NOZORDER);
+      frame->RecalcLayout();
+    }
+    return frame;
+  }
+  // A child's rectangle in the frame's client coordinates.
+  static CRect ClientRectOf(CMainFrame* frame, CWnd* w) {
+    CRect r;
+    w->GetWindowRect(&r);
+    frame->ScreenToClient(&r);
+    return r;
+  }
   // A MIDI file made by csvmidi; empty when csvmidi is missing.
   std::string MakeMidi(const std::string& name, const std::string& csv = kThreeTrackCsv) {
     if (!zep::testing::HaveCommand("csvmidi")) return {};

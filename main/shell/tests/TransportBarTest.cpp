@@ -31,11 +31,14 @@ std::map<int, Seen>& Log() {
 }
 int g_nextBar = 0;
 
-class FakePage : public IPropertyPage, public ITransportPage {
+// A COM object of two interfaces A and B (A also answers IUnknown), deleted at its last release.
+template <class A, class B>
+class TwoInterfaces : public A, public B {
  public:
+  virtual ~TwoInterfaces() = default;
   STDMETHOD(QueryInterface)(REFIID iid, void** out) override {
-    if (iid == IID_IUnknown || iid == IID_IPropertyPage) *out = static_cast<IPropertyPage*>(this);
-    else if (iid == IID_ITransportPage) *out = static_cast<ITransportPage*>(this);
+    if (iid == IID_IUnknown || iid == zep::uuidof<A>()) *out = static_cast<A*>(this);
+    else if (iid == zep::uuidof<B>()) *out = static_cast<B*>(this);
     else return (*out = nullptr), E_NOINTERFACE;
     AddRef();
     return S_OK;
@@ -46,6 +49,13 @@ class FakePage : public IPropertyPage, public ITransportPage {
     if (!r) delete this;
     return r;
   }
+
+ private:
+  ULONG m_refs = 1;
+};
+
+class FakePage : public TwoInterfaces<IPropertyPage, ITransportPage> {
+ public:
   STDMETHOD(SetPageSite)(IPropertyPageSite*) override { return S_OK; }
   STDMETHOD(Activate)(HWND, LPCRECT, BOOL) override { return S_OK; }
   STDMETHOD(Deactivate)() override { return S_OK; }
@@ -65,27 +75,11 @@ class FakePage : public IPropertyPage, public ITransportPage {
   }
   STDMETHOD(EditField)(INT) override { return S_OK; }
   STDMETHOD(SetActiveFrame)(HWND) override { return S_OK; }
-
- private:
-  ULONG m_refs = 1;
 };
 
-class FakeBar : public ITransportBar, public ISpecifyPropertyPages {
+class FakeBar : public TwoInterfaces<ITransportBar, ISpecifyPropertyPages> {
  public:
   FakeBar() : m_id(g_nextBar++) {}
-  STDMETHOD(QueryInterface)(REFIID iid, void** out) override {
-    if (iid == IID_IUnknown || iid == IID_ITransportBar) *out = static_cast<ITransportBar*>(this);
-    else if (iid == IID_ISpecifyPropertyPages) *out = static_cast<ISpecifyPropertyPages*>(this);
-    else return (*out = nullptr), E_NOINTERFACE;
-    AddRef();
-    return S_OK;
-  }
-  STDMETHOD_(ULONG, AddRef)() override { return ++m_refs; }
-  STDMETHOD_(ULONG, Release)() override {
-    const ULONG r = --m_refs;
-    if (!r) delete this;
-    return r;
-  }
   STDMETHOD(Connect)(IUnknown* host) override {
     ++Log()[m_id].connected;
     return host->QueryInterface(IID_ITransportHost, reinterpret_cast<void**>(&Log()[m_id].host));
@@ -107,7 +101,6 @@ class FakeBar : public ITransportBar, public ISpecifyPropertyPages {
 
  private:
   int m_id;
-  ULONG m_refs = 1;
 };
 
 HRESULT MakeFake(const CLSID& clsid, REFIID iid, void** out) {
@@ -144,22 +137,6 @@ class TransportBarTest : public ShellTest {
     }
     RegCloseKey(key);
   }
-  CMainFrame* NewSong() {
-    CSongDocument* doc = nullptr;
-    EXPECT_EQ(App().CreateSongFromTemplate(&doc), 0);
-    auto* f = dynamic_cast<CMainFrame*>(App().m_pMainWnd);
-    if (f) {
-      f->SetWindowPos(nullptr, 0, 0, 1000, 600, SWP_NOZORDER);
-      f->RecalcLayout();
-    }
-    return f;
-  }
-  static CRect RectOf(CMainFrame* f, CWnd* w) {
-    CRect r;
-    w->GetWindowRect(&r);
-    f->ScreenToClient(&r);
-    return r;
-  }
 };
 
 TEST_F(TransportBarTest, BarsOfTheThreeKindsDockInPairsAndOtherTypesMakeNone) {
@@ -179,7 +156,7 @@ TEST_F(TransportBarTest, BarsOfTheThreeKindsDockInPairsAndOtherTypesMakeNone) {
   EXPECT_EQ(recording->GetDlgCtrlID(), 112);
   EXPECT_EQ(location->GetDlgCtrlID(), 113);
   EXPECT_EQ(g_nextBar, 3);
-  const CRect a = RectOf(f, transport), b = RectOf(f, location), c = RectOf(f, recording);
+  const CRect a = ClientRectOf(f, transport), b = ClientRectOf(f, location), c = ClientRectOf(f, recording);
   EXPECT_EQ(a.top, b.top);
   EXPECT_GE(b.left, a.right);
   EXPECT_GT(c.top, a.top);
