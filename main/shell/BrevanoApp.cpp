@@ -321,8 +321,10 @@ int CBrevanoApp::OpenSong(LPCTSTR rawPath, CSongDocument** outDoc) {
   CSongDocument* doc = nullptr;
   if ((kind >= FILETYPE_SMF0 && kind <= FILETYPE_TONARIA_WAVES) || kind == FILETYPE_SONG || kind == FILETYPE_SONG_WAVES) {
     m_pendingPath = path;
+    m_pendingKind = kind;
     const int r = CreateSongFromTemplate(&doc);
     m_pendingPath.clear();
+    m_pendingKind = 0;
     // A failed load leaves the open copy as it was, attached again.
     if (r != 0) return E_FAIL;
   }

@@ -47,6 +47,8 @@ class CBrevanoApp : public CWinApp, public CAppServices, public CSongRegistry, p
   void CloseReplacedSong(CSongDocument* oldDoc, CSongDocument* newDoc);
   // The path the document being created must load (set only while OpenSong creates it).
   const std::string& GetPendingPath() const { return m_pendingPath; }
+  // Its file kind as the probe found it.
+  int GetPendingKind() const { return m_pendingKind; }
   // The extracted wave files of one opened song file, deleted at shut-down.
   void AddTempWaveFiles(const std::set<std::string>& files);
   void DeleteTempWaveFiles();
@@ -109,6 +111,7 @@ class CBrevanoApp : public CWinApp, public CAppServices, public CSongRegistry, p
   ProfileSettings m_profile;
   std::unique_ptr<CMultiDocTemplate> m_pluginTemplate;
   std::string m_pendingPath;
+  int m_pendingKind = 0;
   std::vector<std::set<std::string>> m_tempFileMaps;
   std::set<std::string> m_unusedAudioFiles;
   std::vector<std::string> m_recentFiles;

@@ -345,9 +345,10 @@ CString CMainFrame::GetTitleText() {
 void CMainFrame::UpdatePosition() {
   CBrevanoDoc* song = GetSong();
   if (!song) return;
+  const int position = song->GetSongPosition();
+  if (CPluginManager* plugins = song->GetMasterPluginManager()) plugins->FirePosition(position);
   if (!m_transportBars.empty()) {
     TempoEntry tempo;
-    const int position = song->GetSongPosition();
     const DWORD current = song->GetTempoEntry(song->GetTempoIndexAtTick(position), &tempo) ? tempo.tempo : kDefaultTempo;
     for (auto& [kind, bar] : m_transportBars) {
       bar->NotifyBar(8, position);

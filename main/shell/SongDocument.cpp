@@ -30,11 +30,13 @@ CSongDocument::CSongDocument() { m_song.SetMessageBoxHandler(GetBrevanoApp()); }
 
 CSongDocument::~CSongDocument() = default;
 
-BOOL CSongDocument::LoadFile(const std::string& path) {
-  CFileManager probe;
-  FileProbeRecord record{};
-  if (!probe.Probe(path.c_str(), &record)) return FALSE;
-  const int kind = static_cast<int>(record.Word(1));
+BOOL CSongDocument::LoadFile(const std::string& path, int kind) {
+  if (kind == 0) {
+    CFileManager probe;
+    FileProbeRecord record{};
+    if (!probe.Probe(path.c_str(), &record)) return FALSE;
+    kind = static_cast<int>(record.Word(1));
+  }
   BOOL ok = FALSE;
   if (kind == FILETYPE_SONG || kind == FILETYPE_SONG_WAVES) {
     ok = LoadSongFile(m_song, path.c_str(), &m_state);
@@ -59,7 +61,7 @@ BOOL CSongDocument::OnNewDocument() {
   CBrevanoApp* app = GetBrevanoApp();
   if (app && !app->GetPendingPath().empty()) {
     const std::string path = app->GetPendingPath();
-    if (!LoadFile(path)) return FALSE;
+    if (!LoadFile(path, app->GetPendingKind())) return FALSE;
     SetPathName(path.c_str());
     return TRUE;
   }

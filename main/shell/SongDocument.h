@@ -37,7 +37,8 @@ class CSongDocument : public CDocument {
   DECLARE_MESSAGE_MAP()
 
  private:
-  BOOL LoadFile(const std::string& path);
+  // `kind` as the file probe tells it; 0 probes the file here.
+  BOOL LoadFile(const std::string& path, int kind = 0);
   CBrevanoDoc m_song;
   SongFileState m_state;
   int m_saveFilter = 0;  // the save dialog's filter (string 3043), 0 without a dialog

@@ -9,6 +9,7 @@
 
 #include "interfaces/MPTypes.h"
 #include "main/shell/TransportBarHost.h"
+#include "main/shell/fixtures/FakeTransportBar.h"
 #include "main/shell/tests/ShellFixture.h"
 #include "platform/com/Com.h"
 #include "platform/win32/Registry.h"
@@ -17,108 +18,17 @@ namespace {
 using zep::shell::test::App;
 using zep::shell::test::ShellTest;
 
-DEFINE_GUID(kPageClsid, 0x5A1E0001, 0x0000, 0x4000, 0x80, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01);
-
-// What the fake components saw.
-struct Seen {
-  int connected = 0, disconnected = 0, docked = 0;
-  ITransportHost* host = nullptr;
-  std::vector<TransportBarNotify> notes;
-};
-std::map<int, Seen>& Log() {
-  static std::map<int, Seen> log;
-  return log;
-}
-int g_nextBar = 0;
-
-// A COM object of two interfaces A and B (A also answers IUnknown), deleted at its last release.
-template <class A, class B>
-class TwoInterfaces : public A, public B {
- public:
-  virtual ~TwoInterfaces() = default;
-  STDMETHOD(QueryInterface)(REFIID iid, void** out) override {
-    if (iid == IID_IUnknown || iid == zep::uuidof<A>()) *out = static_cast<A*>(this);
-    else if (iid == zep::uuidof<B>()) *out = static_cast<B*>(this);
-    else return (*out = nullptr), E_NOINTERFACE;
-    AddRef();
-    return S_OK;
-  }
-  STDMETHOD_(ULONG, AddRef)() override { return ++m_refs; }
-  STDMETHOD_(ULONG, Release)() override {
-    const ULONG r = --m_refs;
-    if (!r) delete this;
-    return r;
-  }
-
- private:
-  ULONG m_refs = 1;
-};
-
-class FakePage : public TwoInterfaces<IPropertyPage, ITransportPage> {
- public:
-  STDMETHOD(SetPageSite)(IPropertyPageSite*) override { return S_OK; }
-  STDMETHOD(Activate)(HWND, LPCRECT, BOOL) override { return S_OK; }
-  STDMETHOD(Deactivate)() override { return S_OK; }
-  STDMETHOD(GetPageInfo)(PROPPAGEINFO*) override { return E_NOTIMPL; }
-  STDMETHOD(SetObjects)(ULONG, IUnknown**) override { return S_OK; }
-  STDMETHOD(Show)(UINT) override { return S_OK; }
-  STDMETHOD(Move)(LPCRECT) override { return S_OK; }
-  STDMETHOD(IsPageDirty)() override { return S_FALSE; }
-  STDMETHOD(Apply)() override { return S_OK; }
-  STDMETHOD(Help)(LPCOLESTR) override { return E_NOTIMPL; }
-  STDMETHOD(TranslateAccelerator)(MSG*) override { return S_FALSE; }
-  STDMETHOD(OnFloated)() override { return S_OK; }
-  STDMETHOD(OnDocked)(DWORD) override { return S_OK; }
-  STDMETHOD(CalcSize)(DWORD, SIZE* size) override {
-    *size = {300, 26};
-    return S_OK;
-  }
-  STDMETHOD(EditField)(INT) override { return S_OK; }
-  STDMETHOD(SetActiveFrame)(HWND) override { return S_OK; }
-};
-
-class FakeBar : public TwoInterfaces<ITransportBar, ISpecifyPropertyPages> {
- public:
-  FakeBar() : m_id(g_nextBar++) {}
-  STDMETHOD(Connect)(IUnknown* host) override {
-    ++Log()[m_id].connected;
-    return host->QueryInterface(IID_ITransportHost, reinterpret_cast<void**>(&Log()[m_id].host));
-  }
-  STDMETHOD(Disconnect)() override {
-    ++Log()[m_id].disconnected;
-    return S_OK;
-  }
-  STDMETHOD(Notify)(const TransportBarNotify* n) override {
-    Log()[m_id].notes.push_back(*n);
-    return S_OK;
-  }
-  STDMETHOD(GetPages)(CAUUID* pages) override {
-    pages->cElems = 1;
-    pages->pElems = static_cast<GUID*>(CoTaskMemAlloc(sizeof(GUID)));
-    pages->pElems[0] = kPageClsid;
-    return S_OK;
-  }
-
- private:
-  int m_id;
-};
-
-HRESULT MakeFake(const CLSID& clsid, REFIID iid, void** out) {
-  IUnknown* object = clsid == kPageClsid ? static_cast<IUnknown*>(static_cast<IPropertyPage*>(new FakePage))
-                                         : static_cast<IUnknown*>(static_cast<ITransportBar*>(new FakeBar));
-  const HRESULT hr = object->QueryInterface(iid, out);
-  object->Release();
-  return hr;
-}
+using zep::shell::fixtures::FakeTransportComponent;
+using zep::shell::fixtures::FakeTransportLog;
 
 class TransportBarTest : public ShellTest {
  protected:
   void SetUp() override {
     ShellTest::SetUp();
     RegDeleteTreeA(HKEY_LOCAL_MACHINE, kTransportBarKey);
-    Log().clear();
-    g_nextBar = 0;
-    CTPToolBar::SetFactory(&MakeFake);
+    FakeTransportLog().clear();
+    FakeTransportLog().clear();
+    CTPToolBar::SetFactory(&FakeTransportComponent);
   }
   void TearDown() override {
     ShellTest::TearDown();
@@ -155,12 +65,12 @@ TEST_F(TransportBarTest, BarsOfTheThreeKindsDockInPairsAndOtherTypesMakeNone) {
   EXPECT_EQ(transport->GetDlgCtrlID(), 111);
   EXPECT_EQ(recording->GetDlgCtrlID(), 112);
   EXPECT_EQ(location->GetDlgCtrlID(), 113);
-  EXPECT_EQ(g_nextBar, 3);
+  EXPECT_EQ(FakeTransportLog().size(), 3u);
   const CRect a = ClientRectOf(f, transport), b = ClientRectOf(f, location), c = ClientRectOf(f, recording);
   EXPECT_EQ(a.top, b.top);
   EXPECT_GE(b.left, a.right);
   EXPECT_GT(c.top, a.top);
-  for (auto& [id, seen] : Log()) {
+  for (auto& [id, seen] : FakeTransportLog()) {
     EXPECT_EQ(seen.connected, 1) << id;
     EXPECT_NE(seen.host, nullptr) << id;
   }
@@ -174,8 +84,8 @@ TEST_F(TransportBarTest, ALaterBarOfTheSameKindReplacesTheEarlierOne) {
   CMainFrame* f = NewSong();
   ASSERT_NE(f, nullptr);
   ASSERT_NE(f->GetTransportBar(1), nullptr);
-  EXPECT_EQ(Log()[0].disconnected, 1);  // the first bar went with its window
-  EXPECT_EQ(Log()[1].disconnected, 0);
+  EXPECT_EQ(FakeTransportLog()[0].disconnected, 1);  // the first bar went with its window
+  EXPECT_EQ(FakeTransportLog()[1].disconnected, 0);
   int bars = 0;
   for (POSITION p = f->m_listControlBars.GetHeadPosition(); p;) {
     auto* bar = static_cast<CControlBar*>(f->m_listControlBars.GetNext(p));
@@ -183,8 +93,8 @@ TEST_F(TransportBarTest, ALaterBarOfTheSameKindReplacesTheEarlierOne) {
   }
   EXPECT_EQ(bars, 1);
   f->SendMessage(WM_DOC_NOTIFY, 7, 1);
-  EXPECT_TRUE(Log()[0].notes.empty());
-  EXPECT_FALSE(Log()[1].notes.empty());
+  EXPECT_TRUE(FakeTransportLog()[0].notes.empty());
+  EXPECT_FALSE(FakeTransportLog()[1].notes.empty());
 }
 
 TEST_F(TransportBarTest, SongNotificationsBecomeBarNotifications) {
@@ -211,7 +121,7 @@ TEST_F(TransportBarTest, TheHostDrivesTheSong) {
   Register("{00000001-0000-0000-0000-000000000001}", 1);
   CMainFrame* f = NewSong();
   ASSERT_NE(f, nullptr);
-  ITransportHost* host = Log()[0].host;
+  ITransportHost* host = FakeTransportLog()[0].host;
   ASSERT_NE(host, nullptr);
   CBrevanoDoc* song = f->GetSong();
 
