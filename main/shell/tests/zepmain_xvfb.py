@@ -139,6 +139,38 @@ def main():
                 failures.append(f"quit ended with {code}")
         except subprocess.TimeoutExpired:
             failures.append("File > Exit did not end the program")
+
+        # A file that is no song: the reason is given and a new song opens instead.
+        bad = os.path.join(work, "notes.mid")
+        with open(bad, "w") as f:
+            f.write("these are words, not a song\n")
+        third = subprocess.Popen([zepmain, bad], env=env, stderr=subprocess.PIPE, text=True)
+        box = wait_window("MERLUNE", 20)
+        if not box:
+            failures.append("no message box for a file that is no song")
+        for _ in range(3):  # the file's own message, then the start-up's
+            if not box:
+                break
+            xdotool("windowfocus", "--sync", box)
+            xdotool("key", "Return")
+            time.sleep(0.5)
+            box = wait_window("MERLUNE", 2)
+        song = wait_window("Song", 20)
+        if not song:
+            failures.append("no new song after the bad file")
+        else:
+            xdotool("windowfocus", "--sync", song)
+            xdotool("key", "--delay", "200", "alt+f")
+            time.sleep(0.5)
+            xdotool("key", "x")
+        try:
+            third.wait(timeout=20)
+        except subprocess.TimeoutExpired:
+            third.kill()
+            failures.append("the copy started with a bad file did not end")
+        err = third.stderr.read()
+        if "notes.mid" not in err:
+            failures.append("no line on the terminal about the bad file: " + err)
     finally:
         if first.poll() is None:
             first.kill()
