@@ -124,6 +124,7 @@ BOOL CBrevanoApp::InitInstance() {
   SetRegistryKey("VELTRA");
   if (SUCCEEDED(CoInitialize(nullptr))) m_comStarted = true;
   CreatePluginList();
+  m_systemStore = std::make_unique<CSystemStore>(std::string(), m_programFolder);
   m_profile.LoadStartup(*this);
   if (IUnknown* core = CreateEngineCore()) {
     SetEngineCore(core);
@@ -134,6 +135,7 @@ BOOL CBrevanoApp::InitInstance() {
   WriteProfileString("Settings", "VST Plugin Folder", nullptr);
   m_plugScan = CreatePlugScan(m_programFolder);
   WriteProfileString("Settings", "VST Plugin Folder", m_profile.vstFolder.c_str());
+  m_systemStore->LoadSoftSynthTGMap(m_plugScan);
   LoadProfile();
   for (int i = 0; i < kRecentFiles; ++i) {
     char key[16];
@@ -164,6 +166,7 @@ BOOL CBrevanoApp::InitInstance() {
     if (FAILED(CreateSongFromTemplate(&doc))) return FALSE;
   }
   if (!m_pMainWnd) return FALSE;
+  m_systemStore->Load(GetMidiPortMap(true));
   m_pMainWnd->ShowWindow(SW_SHOW);
   m_pMainWnd->UpdateWindow();
   StartListener();
@@ -179,6 +182,7 @@ int CBrevanoApp::ExitInstance() {
   if (m_plugScan) m_plugScan->Release();
   m_plugScan = nullptr;
   DeletePluginList();
+  m_systemStore.reset();
   if (m_instanceMutex) {
     ReleaseMutex(m_instanceMutex);
     CloseHandle(m_instanceMutex);
@@ -238,6 +242,12 @@ void CBrevanoApp::AddToRecentFileList(const std::string& path) {
   m_recentFiles.erase(std::remove(m_recentFiles.begin(), m_recentFiles.end(), path), m_recentFiles.end());
   m_recentFiles.insert(m_recentFiles.begin(), path);
   if (m_recentFiles.size() > kRecentFiles) m_recentFiles.resize(kRecentFiles);
+}
+
+const DWORD* CBrevanoApp::FindSoftSynthChannels(DWORD id) {
+  if (m_systemStore)
+    if (const SoftSynthTGEntry* e = m_systemStore->FindSoftSynth(id)) return e->channels[0].data();
+  return CAppServices::FindSoftSynthChannels(id);
 }
 
 int CBrevanoApp::ShowMessageBox(UINT stringId, UINT type) { return ShowAppMessage(stringId, type); }

@@ -14,6 +14,7 @@
 #include "main/shell/Profile.h"
 #include "main/shell/SingleInstance.h"
 #include "main/shell/SongEdit.h"
+#include "main/shell/SystemStore.h"
 #include "main/song/SongWindow.h"
 #include "platform/afx/ui/App.h"
 #include "platform/afx/ui/Doc.h"
@@ -75,6 +76,11 @@ class CBrevanoApp : public CWinApp, public CAppServices, public CSongRegistry, p
   int GetDisplayResolution();
   const std::string& GetProgramFolder() const { return m_programFolder; }
 
+  // The system store (shortcut keys, layouts, tone maps); null before start-up made it.
+  CSystemStore* GetSystemStore() const { return m_systemStore.get(); }
+  // A soft synth's sixteen channel records from the system store.
+  const DWORD* FindSoftSynthChannels(DWORD id) override;
+
   // ISongMessageBox: the song's message boxes with the application's caption.
   int ShowMessageBox(UINT stringId, UINT type) override;
   // The default file's "Clear" menu text.
@@ -109,6 +115,7 @@ class CBrevanoApp : public CWinApp, public CAppServices, public CSongRegistry, p
   HANDLE m_instanceMutex = nullptr;
   zep::shell::CInstanceListener m_listener;
   ProfileSettings m_profile;
+  std::unique_ptr<CSystemStore> m_systemStore;
   std::unique_ptr<CMultiDocTemplate> m_pluginTemplate;
   std::string m_pendingPath;
   int m_pendingKind = 0;

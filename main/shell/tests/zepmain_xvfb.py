@@ -98,7 +98,8 @@ def main():
         if not shutil.which(tool):
             missing(tool)
     work = tempfile.mkdtemp(prefix="zep_xvfb_")
-    env = dict(os.environ, QT_QPA_PLATFORM="xcb", XDG_RUNTIME_DIR=work, ZEP_REGISTRY_DIR=os.path.join(work, "reg"))
+    env = dict(os.environ, QT_QPA_PLATFORM="xcb", XDG_RUNTIME_DIR=work, XDG_DATA_HOME=os.path.join(work, "data"),
+               ZEP_REGISTRY_DIR=os.path.join(work, "reg"))
     for name in ("three tracks.mid", "second.mid"):
         with open(os.path.join(work, "song.csv"), "w") as f:
             f.write(CSV.replace('"Piano"', '"Lead"') if name == "second.mid" else CSV)
