@@ -6,6 +6,7 @@
 #include "main/song/Block.h"
 #include "main/song/BrevanoDoc.h"
 #include "main/song/Track.h"
+#include "platform/win32/CodePage.h"
 
 IMPLEMENT_DYNCREATE(CTrackParamPane, CView)
 IMPLEMENT_DYNCREATE(CTrackBlockPane, CView)
@@ -54,6 +55,49 @@ void CTrackParamPane::OnDraw(CDC* dc) {
     }
   }
   dc->SelectObject(old);
+}
+
+int CDirectSongEditDoc::BeginAccess() {
+  if (m_access || m_edit) return 0;
+  m_song->Lock().lock();
+  m_access = true;
+  return 1;
+}
+
+int CDirectSongEditDoc::EndAccess() {
+  if (!m_access) return 0;
+  m_access = false;
+  m_song->Lock().unlock();
+  return 1;
+}
+
+int CDirectSongEditDoc::BeginEdit(const std::u16string& undoName) {
+  if (m_edit || !m_song->BeginUndo(zep::FromUtf16(undoName).c_str())) return 0;
+  m_edit = true;
+  return 1;
+}
+
+int CDirectSongEditDoc::EndEdit() {
+  if (!m_edit) return 0;
+  m_edit = false;
+  m_song->EndUndo(TRUE);
+  return 1;
+}
+
+CTrackBlockPane::~CTrackBlockPane() {
+  if (m_editDoc)
+    if (CSongRegistry* songs = CSongRegistry::Get(); songs && songs->FindSongDoc(GetSong()) == m_editDoc)
+      songs->UnregisterSongDoc(GetSong());
+  delete m_editDoc;
+}
+
+void CTrackBlockPane::OnInitialUpdate() {
+  CView::OnInitialUpdate();
+  CBrevanoDoc* song = GetSong();
+  CSongRegistry* songs = CSongRegistry::Get();
+  if (!song || !songs || m_editDoc) return;
+  m_editDoc = new CDirectSongEditDoc(song);
+  songs->RegisterSongDoc(song, m_editDoc);
 }
 
 CBrevanoDoc* CTrackBlockPane::GetSong() const { return SongOf(GetDocument()); }

@@ -142,6 +142,26 @@ TEST_F(MainFrameTest, CommandIdsReachTheirHandlerAndUpdateRule) {
   EXPECT_EQ(FindFrameCommand(629), nullptr);
 }
 
+TEST_F(MainFrameTest, GuardsWorkOnTheSongOfAFrame) {
+  CMainFrame* f = NewSong();
+  ASSERT_NE(f, nullptr);
+  CBrevanoDoc* song = f->GetSong();
+  {
+    CSongEdit edit(song, 1, "Rename Track");
+    ASSERT_TRUE(edit.Opened());
+    EXPECT_EQ(song->GetUndoDepth(), 1);  // the song's own undo step is open
+    CSongEdit read(song, 0);
+    EXPECT_TRUE(read.IsOpen());
+    EXPECT_FALSE(read.Opened());
+  }
+  EXPECT_EQ(song->GetUndoDepth(), 0);
+  {
+    CSongEdit read(song, 0);
+    EXPECT_TRUE(read.Opened());
+    EXPECT_EQ(read.Close(), 1);
+  }
+}
+
 // The song map entry goes with the song's frame.
 TEST_F(MainFrameTest, ClosingTheSongFrameEndsItsSongEdits) {
   CMainFrame* f = NewSong();
