@@ -1,17 +1,22 @@
 #include "main/shell/TransportBarHost.h"
 
 #include <cstring>
+#include <vector>
 
 #include "interfaces/MPTypes.h"
 #include "main/shell/BrevanoApp.h"
 #include "main/shell/SongEdit.h"
+#include "main/song/Block.h"
 #include "main/song/BrevanoDoc.h"
+#include "main/song/ConductorMaps.h"
+#include "main/song/Track.h"
 #include "platform/com/Com.h"
 #include "platform/win32/CodePage.h"
 
 namespace {
 constexpr DWORD kIntoProcess = CLSCTX_INPROC_SERVER | CLSCTX_INPROC_HANDLER | CLSCTX_LOCAL_SERVER;
 constexpr UINT IDS_DURING_TRANSPORT_TEXT = 3033;
+constexpr UINT kInsertEventName = 1300;
 constexpr DWORD kLayoutHorzDock = 8, kLayoutVertDock = 16;
 
 HRESULT CreateWithCom(const CLSID& clsid, REFIID iid, void** out) {
@@ -241,7 +246,63 @@ STDMETHODIMP CTPToolBar::HostObject::UseTempoTrack() {
   return S_OK;
 }
 
-STDMETHODIMP CTPToolBar::HostObject::ApplyTempoToTrack() { return S_OK; }
+STDMETHODIMP CTPToolBar::HostObject::ApplyTempoToTrack() {
+  CBrevanoDoc* song = Song();
+  CSongEdit edit(song, 1, MakeUndoNameId(kInsertEventName));
+  if (!edit.IsOpen()) return S_OK;
+  POSITION tp = song->Tracks().GetHeadPosition();
+  if (!tp) return S_OK;
+  const POSITION trackPos = tp;
+  CTrack* conductor = SongList<CTrack>::GetNext(tp);
+  POSITION bp = conductor->Blocks().GetHeadPosition();
+  if (!bp) return S_OK;
+  const POSITION blockPos = bp;
+  CBlock* block = SongList<CBlock>::GetNext(bp);
+  std::vector<POSITION> tempos;
+  for (POSITION ep = block->Events().GetHeadPosition(); ep;) {
+    const POSITION at = ep;
+    if (IsTempoEvent(&SongList<CSongEvent>::GetNext(ep)->m_data)) tempos.push_back(at);
+  }
+  auto withTempo = [](SongEventData d, DWORD tempo, BYTE* buf) {
+    SetTempoInEventData(tempo, buf);
+    d.size = 4;
+    d.data = buf;
+    return d;
+  };
+  BYTE buf[4];
+  switch (song->GetTempoMode()) {
+    case 1:
+      for (POSITION at : tempos) {
+        const SongEventData& d = block->Events().GetAt(at)->m_data;
+        const auto scaled = static_cast<DWORD>(static_cast<float>(GetTempoFromEvent(&d)) * song->GetTempoFactor());
+        const SongEventData next = withTempo(d, scaled, buf);
+        song->ModifyEvent(trackPos, blockPos, at, &next, FALSE);
+      }
+      break;
+    case 2: {
+      POSITION kept = nullptr;
+      for (POSITION at : tempos) {
+        if (!kept && block->Events().GetAt(at)->m_data.time == 0) kept = at;
+        else song->DeleteEvent(trackPos, blockPos, at, TRUE);
+      }
+      if (kept) {
+        const SongEventData next = withTempo(block->Events().GetAt(kept)->m_data, song->GetFixedTempo(), buf);
+        song->ModifyEvent(trackPos, blockPos, kept, &next, FALSE);
+      } else {
+        SongEventData d;
+        InitSongEventData(&d);
+        d.kind = EVK_META;
+        d.time = 0;
+        const SongEventData next = withTempo(d, song->GetFixedTempo(), buf);
+        song->InsertEvent(trackPos, blockPos, &next, FALSE, 0);
+      }
+      break;
+    }
+    default:
+      break;
+  }
+  return S_OK;
+}
 
 STDMETHODIMP CTPToolBar::HostObject::SetTempo(INT tempo) {
   Song()->SetTempoMode(Song()->GetTempoMode(), Song()->GetTempoFactor(), static_cast<DWORD>(tempo));

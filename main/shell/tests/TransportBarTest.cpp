@@ -12,6 +12,9 @@
 #include "main/shell/fixtures/FakeTransportBar.h"
 #include "main/shell/tests/ShellFixture.h"
 #include "platform/com/Com.h"
+#include "main/song/Block.h"
+#include "main/song/ConductorMaps.h"
+#include "main/song/Track.h"
 #include "platform/win32/Registry.h"
 
 namespace {
@@ -200,6 +203,67 @@ TEST_F(TransportBarTest, TheHostDrivesTheSong) {
   song->Locate(0);
   host2->ReturnToLastLocation();
   EXPECT_EQ(song->GetSongPosition(), 1920);
+}
+
+// The conductor block's tempo events as (tick, tempo).
+std::vector<std::pair<int, DWORD>> Tempos(CBrevanoDoc* song, POSITION* trackPos = nullptr, POSITION* blockPos = nullptr) {
+  std::vector<std::pair<int, DWORD>> out;
+  POSITION tp = song->Tracks().GetHeadPosition();
+  if (trackPos) *trackPos = tp;
+  CTrack* conductor = SongList<CTrack>::GetNext(tp);
+  POSITION bp = conductor->Blocks().GetHeadPosition();
+  if (blockPos) *blockPos = bp;
+  CBlock* block = SongList<CBlock>::GetNext(bp);
+  for (POSITION ep = block->Events().GetHeadPosition(); ep;) {
+    const SongEventData& d = SongList<CSongEvent>::GetNext(ep)->m_data;
+    if (IsTempoEvent(&d)) out.emplace_back(d.time, GetTempoFromEvent(&d));
+  }
+  return out;
+}
+
+TEST_F(TransportBarTest, TheTempoSettingIsAppliedToTheConductorTrack) {
+  Register("{00000001-0000-0000-0000-000000000001}", 1);
+  CMainFrame* f = NewSong();
+  ASSERT_NE(f, nullptr);
+  ITransportHost* host = FakeTransportLog()[0].host;
+  CBrevanoDoc* song = f->GetSong();
+  ASSERT_EQ(Tempos(song), (std::vector<std::pair<int, DWORD>>{{0, 500000}}));
+
+  song->SetTempoMode(1, 0.5f, 500000);
+  host->ApplyTempoToTrack();
+  EXPECT_EQ(Tempos(song), (std::vector<std::pair<int, DWORD>>{{0, 250000}}));
+  std::string name;
+  ASSERT_TRUE(song->GetUndoName(&name));
+  EXPECT_EQ(name, "Insert Event");
+
+  // Fixed tempo with no tempo event at tick 0: every tempo event goes, one comes at 0.
+  POSITION track = nullptr, block = nullptr;
+  Tempos(song, &track, &block);
+  {
+    CSongEdit edit(song, 1, "Tempo changes");
+    ASSERT_TRUE(edit.Opened());
+    CBlock* b = SongList<CBlock>::GetAt(block);
+    for (POSITION ep = b->Events().GetHeadPosition(); ep;) {
+      const POSITION at = ep;
+      if (IsTempoEvent(&SongList<CSongEvent>::GetNext(ep)->m_data)) song->DeleteEvent(track, block, at, TRUE);
+    }
+    for (int tick : {480, 960}) {
+      SongEventData d;
+      InitSongEventData(&d);
+      BYTE bytes[4];
+      SetTempoInEventData(600000, bytes);
+      d.kind = EVK_META;
+      d.time = tick;
+      d.size = 4;
+      d.data = bytes;
+      ASSERT_NE(song->InsertEvent(track, block, &d, FALSE, 0), nullptr);
+    }
+  }
+  ASSERT_EQ(Tempos(song).size(), 2u);
+  song->SetTempoMode(2, 1.0f, 400000);
+  host->ApplyTempoToTrack();
+  EXPECT_EQ(Tempos(song), (std::vector<std::pair<int, DWORD>>{{0, 400000}}));
+  EXPECT_EQ(song->GetTempoMode(), 2);  // the mode itself stays
 }
 
 }  // namespace
