@@ -32,6 +32,7 @@ BEGIN_MESSAGE_MAP(CBrevanoApp, CWinApp)
   ON_COMMAND(33328, &CBrevanoApp::OnClearDefaultFile)
   ON_UPDATE_COMMAND_UI(33328, &CBrevanoApp::OnUpdateClearDefaultFile)
   ON_UPDATE_COMMAND_UI(32776, &CBrevanoApp::OnUpdateUnusedAudio)
+  ON_UPDATE_COMMAND_UI(57616, &CBrevanoApp::OnUpdateRecentFileMenu)
 END_MESSAGE_MAP()
 
 namespace {
@@ -487,3 +488,26 @@ void CBrevanoApp::OnUpdateClearDefaultFile(CCmdUI* ui) {
 }
 
 void CBrevanoApp::OnUpdateUnusedAudio(CCmdUI* ui) { ui->Enable(!m_unusedAudioFiles.empty()); }
+
+void CBrevanoApp::OnUpdateRecentFileMenu(CCmdUI* ui) {
+  CMenu* menu = ui->m_pMenu;
+  if (!menu) {
+    ui->Enable(!m_recentFiles.empty());
+    return;
+  }
+  for (UINT id = 57616; id <= 57631; ++id) menu->DeleteMenu(id, MF_BYCOMMAND);
+  if (m_recentFiles.empty()) {
+    menu->InsertMenu(ui->m_nIndex, MF_BYPOSITION | MF_STRING | MF_GRAYED, 57616, "Recent File");
+    return;
+  }
+  for (size_t i = 0; i < m_recentFiles.size(); ++i) {
+    const std::string& path = m_recentFiles[i];
+    const size_t slash = path.find_last_of('/');
+    CString text;
+    text.Format("&%d %s", static_cast<int>(i + 1), path.substr(slash == std::string::npos ? 0 : slash + 1).c_str());
+    menu->InsertMenu(ui->m_nIndex + static_cast<UINT>(i), MF_BYPOSITION | MF_STRING, 57616 + i, text);
+  }
+  // The items after the inserted ones moved down.
+  ui->m_nIndex += static_cast<UINT>(m_recentFiles.size()) - 1;
+  ui->m_nIndexMax += static_cast<UINT>(m_recentFiles.size()) - 1;
+}

@@ -103,6 +103,12 @@ class CBrevanoApp : public CWinApp, public CAppServices, public CSongRegistry, p
   afx_msg void OnClearDefaultFile();
   afx_msg void OnUpdateClearDefaultFile(CCmdUI* ui);
   afx_msg void OnUpdateUnusedAudio(CCmdUI* ui);
+ public:
+  // The File menu's recent-file items in place of the first one (57616): "&1 name" ... or the
+  // grayed "Recent File" when the list is empty.
+  afx_msg void OnUpdateRecentFileMenu(CCmdUI* ui);
+
+ protected:
   DECLARE_MESSAGE_MAP()
 
  private:

@@ -15,6 +15,7 @@
 #include "platform/win32/CodePage.h"
 #include "main/shell/tests/ShellFixture.h"
 #include "platform/afx/ui/Dialog.h"
+#include "platform/afx/ui/Menu.h"
 
 namespace {
 using zep::shell::test::App;
@@ -208,6 +209,47 @@ TEST_F(OpenSongTest, NewOpensTheDefaultFileOrAnEmptySong) {
   EXPECT_TRUE(App().GetSongFrame(1)->GetSongDocument()->GetPathName().IsEmpty());
   App().Profile().defaultFile.clear();
   EXPECT_EQ(App().GetClearDefaultFileText().str(), "Clear Default File : ---");
+}
+
+TEST_F(OpenSongTest, TheRecentFilesStandInTheFileMenuNewestFirst) {
+  const std::string a = Midi("first.mid"), b = Midi("second.mid");
+  REQUIRE_MIDI(a);
+  while (!App().RecentFiles().empty()) App().OnCmdMsg(57616, CN_COMMAND, nullptr, nullptr);  // gone files drop out
+  CMenu menu;
+  menu.CreatePopupMenu();
+  menu.AppendMenu(MF_STRING, ID_FILE_OPEN, "&Open...");
+  menu.AppendMenu(MF_STRING | MF_GRAYED, 57616, "Recent File");
+  menu.AppendMenu(MF_STRING, ID_APP_EXIT, "E&xit");
+  auto update = [&] {
+    CCmdUI ui;
+    ui.m_pMenu = &menu;
+    ui.m_nIndex = 1;
+    ui.m_nIndexMax = static_cast<UINT>(menu.GetMenuItemCount());
+    ui.m_nID = 57616;
+    App().OnUpdateRecentFileMenu(&ui);
+  };
+  update();
+  EXPECT_EQ(menu.GetMenuItemCount(), 3);
+  ASSERT_EQ(App().OpenSong(a.c_str(), nullptr), 0);
+  ASSERT_EQ(App().OpenSong(b.c_str(), nullptr), 0);
+  update();
+  ASSERT_EQ(menu.GetMenuItemCount(), 4);
+  CString text;
+  menu.GetMenuString(57616, text, MF_BYCOMMAND);
+  EXPECT_STREQ(text, "&1 second.mid");
+  menu.GetMenuString(57617, text, MF_BYCOMMAND);
+  EXPECT_STREQ(text, "&2 first.mid");
+  EXPECT_EQ(menu.GetMenuItemID(3), UINT(ID_APP_EXIT));
+  // Choosing one opens it and brings it to the front; a file that went is taken off the list.
+  CloseAllSongs();
+  App().OnCmdMsg(57617, CN_COMMAND, nullptr, nullptr);
+  EXPECT_EQ(App().GetSongCount(), 1);
+  EXPECT_EQ(App().RecentFiles().front(), a);
+  std::filesystem::remove(b);
+  CloseAllSongs();
+  App().OnCmdMsg(57617, CN_COMMAND, nullptr, nullptr);
+  EXPECT_EQ(App().GetSongCount(), 0);
+  EXPECT_EQ(App().RecentFiles(), std::vector<std::string>{a});
 }
 
 TEST_F(OpenSongTest, OpenFromTheDialogAddsAFrame) {
