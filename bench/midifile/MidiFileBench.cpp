@@ -12,41 +12,12 @@
 
 #include "main/files/FileManager.h"
 #include "main/files/SongFile.h"
+#include "bench/midifile/MillionNoteFile.h"
 #include "main/song/BrevanoDoc.h"
 
 namespace {
 
-constexpr int kTracks = 16;
-constexpr int kNotesPerTrack = 1000000 / kTracks;
-
-void Put32(std::vector<unsigned char>& b, unsigned v) {
-  for (int s = 24; s >= 0; s -= 8) b.push_back(static_cast<unsigned char>(v >> s));
-}
-
-// The test file, written byte by byte: each track plays notes of 120 ticks at division 480.
-const std::string& SourceFile() {
-  static const std::string path = [] {
-    const std::string p = "/tmp/zep-bench-midifile-" + std::to_string(getpid()) + ".mid";
-    std::vector<unsigned char> b = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0, kTracks, 0x01, 0xE0};
-    for (int t = 0; t < kTracks; ++t) {
-      std::vector<unsigned char> trk;
-      for (int n = 0; n < kNotesPerTrack; ++n) {
-        const unsigned char key = static_cast<unsigned char>(36 + (n * 7 + t) % 60);
-        trk.insert(trk.end(), {0x00, static_cast<unsigned char>(0x90 | t), key, 100});
-        trk.insert(trk.end(), {0x78, static_cast<unsigned char>(0x80 | t), key, 64});
-      }
-      trk.insert(trk.end(), {0x00, 0xFF, 0x2F, 0x00});
-      b.insert(b.end(), {'M', 'T', 'r', 'k'});
-      Put32(b, static_cast<unsigned>(trk.size()));
-      b.insert(b.end(), trk.begin(), trk.end());
-    }
-    FILE* f = std::fopen(p.c_str(), "wb");
-    std::fwrite(b.data(), 1, b.size(), f);
-    std::fclose(f);
-    return p;
-  }();
-  return path;
-}
+const std::string& SourceFile() { return zep::bench::MillionNoteFile(); }
 
 std::string Temp(const char* name) { return "/tmp/zep-bench-" + std::to_string(getpid()) + "-" + name; }
 

@@ -24,7 +24,7 @@ SongEventData NoteAt(int time) {
 POSITION MakeBlock(CBrevanoDoc& doc, POSITION track, int end) {
   BlockData bd;
   bd.end = end;
-  CSongEdit e(&doc, 1, "Block");
+  CSongDocEdit e(&doc, 1, "Block");
   return doc.InsertBlock(track, &bd, FALSE, 0, nullptr);
 }
 
@@ -40,7 +40,7 @@ void InsertEvents(benchmark::State& state, bool shuffled) {
     POSITION block = MakeBlock(*doc, track, n * 10);
     state.ResumeTiming();
     {
-      CSongEdit e(doc, 1, "Insert");
+      CSongDocEdit e(doc, 1, "Insert");
       for (int t : times) {
         SongEventData d = NoteAt(t);
         doc->InsertEvent(track, block, &d, FALSE, 0);
@@ -65,7 +65,7 @@ void BM_TickTimeRoundTrip(benchmark::State& state) {
   POSITION conductor = doc.Tracks().GetHeadPosition();
   POSITION cb = doc.GetFirstBlockPosition(conductor);
   {
-    CSongEdit e(&doc, 1, "Tempi");
+    CSongDocEdit e(&doc, 1, "Tempi");
     BYTE data[4];
     for (int i = 1; i <= n; ++i) {
       SongEventData d;
@@ -95,14 +95,14 @@ void BM_UndoRedoOfSplit(benchmark::State& state) {
   POSITION track = doc.Tracks().FindIndex(10);
   POSITION block = MakeBlock(doc, track, 100);
   {
-    CSongEdit e(&doc, 1, "Fill");
+    CSongDocEdit e(&doc, 1, "Fill");
     for (int i = 0; i < n; ++i) {
       SongEventData d = NoteAt(1000 + i);
       doc.InsertEvent(track, block, &d, FALSE, 0);
     }
   }
   {
-    CSongEdit e(&doc, 1, "Split");
+    CSongDocEdit e(&doc, 1, "Split");
     doc.SplitBlock(track, block, 500);
   }
   for (auto _ : state) {

@@ -337,6 +337,14 @@ SongFileState::SongFileState() {
   for (int i = 12; i < 28; ++i) placement[i] = 0xFF;  // minimised and maximised positions -1
 }
 
+HRESULT WriteStorageStream(IStorage* parent, const char16_t* name, const std::vector<BYTE>& bytes) {
+  return parent ? WriteStream(parent, name, bytes) : E_POINTER;
+}
+
+HRESULT ReadStorageStream(IStorage* parent, const char16_t* name, std::vector<BYTE>* out) {
+  return parent && out ? ReadStream(parent, name, out) : E_POINTER;
+}
+
 HRESULT WriteTrackViewParameters(IStorage* storage, const std::vector<BYTE>& bytes) {
   if (!storage) return E_POINTER;
   return WriteStream(storage, u"TrackViewParameters", bytes);

@@ -45,6 +45,10 @@ struct SongFileState {
   SongFileState();
 };
 
+// One stream of a storage as bytes: created anew (replacing one of that name), or read whole.
+HRESULT WriteStorageStream(IStorage* parent, const char16_t* name, const std::vector<BYTE>& bytes);
+HRESULT ReadStorageStream(IStorage* parent, const char16_t* name, std::vector<BYTE>* out);
+
 // "TrackViewParameters": E_POINTER for a null storage, E_FAIL when the stream is missing.
 HRESULT WriteTrackViewParameters(IStorage* storage, const std::vector<BYTE>& bytes);
 HRESULT ReadTrackViewParameters(IStorage* storage, std::vector<BYTE>* bytes);

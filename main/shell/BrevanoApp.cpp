@@ -1,110 +1,513 @@
 #include "main/shell/BrevanoApp.h"
 
-#include <cstring>
-#include <new>
-#include <vector>
+#include <sys/stat.h>
+#include <unistd.h>
 
-#include "interfaces/EngineLink.h"
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "interfaces/MPGuids.h"
 #include "interfaces/PlugScan.h"
+#include "main/files/FileManager.h"
+#include "main/host/PluginManager.h"
+#include "main/shell/MainFrame.h"
+#include "main/shell/SongDocument.h"
+#include "main/shell/SongPanes.h"
+#include "main/song/BrevanoDoc.h"
+#include "platform/afx/ui/Dialog.h"
+#include "platform/afx/ui/Menu.h"
 #include "platform/com/Com.h"
-#include "platform/win32/CodePage.h"
+#include "platform/win32/Kernel.h"
+
+BEGIN_MESSAGE_MAP(CBrevanoApp, CWinApp)
+  ON_COMMAND(ID_FILE_NEW, &CBrevanoApp::OnFileNew)
+  ON_COMMAND(ID_FILE_OPEN, &CBrevanoApp::OnFileOpen)
+  ON_COMMAND_EX_RANGE(57616, 57631, &CBrevanoApp::OnOpenRecentFile)
+  ON_COMMAND(ID_APP_EXIT, &CBrevanoApp::OnAppExit)
+  ON_COMMAND(57664, &CBrevanoApp::OnAppAbout)
+  ON_COMMAND(33328, &CBrevanoApp::OnClearDefaultFile)
+  ON_UPDATE_COMMAND_UI(33328, &CBrevanoApp::OnUpdateClearDefaultFile)
+  ON_UPDATE_COMMAND_UI(32776, &CBrevanoApp::OnUpdateUnusedAudio)
+  ON_UPDATE_COMMAND_UI(57616, &CBrevanoApp::OnUpdateRecentFileMenu)
+END_MESSAGE_MAP()
 
 namespace {
-constexpr LONG kEffectKind = 1;
-constexpr DWORD kWithName = 0x1;
+constexpr int kRecentFiles = 10;
+
+std::string ProgramFolder() {
+  char buf[PATH_MAX];
+  const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+  if (n <= 0) return "./";
+  std::string path(buf, static_cast<size_t>(n));
+  return path.substr(0, path.find_last_of('/') + 1);
+}
+
+bool IsFile(const std::string& path) {
+  struct stat st{};
+  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// One leading double quote skipped, cut at the last one; no length limit.
+std::string Unquote(const std::string& text) {
+  std::string s = text;
+  if (!s.empty() && s.front() == '"') s.erase(0, 1);
+  const size_t last = s.find_last_of('"');
+  if (last != std::string::npos) s.erase(last);
+  return s;
+}
+
+// A full path; a symbolic link (the shell link of this system) names its target.
+std::string NormalizeSongPath(const std::string& path) {
+  if (path.empty()) return path;
+  if (char* real = realpath(path.c_str(), nullptr)) {
+    std::string out = real;
+    std::free(real);
+    return out;
+  }
+  if (path.front() == '/') return path;
+  char cwd[PATH_MAX];
+  return getcwd(cwd, sizeof cwd) ? std::string(cwd) + "/" + path : path;
+}
 }  // namespace
 
-CBrevanoApp::CBrevanoApp() {
-  SetSongApp(this);
-  SetHostApp(this);
-}
+CBrevanoApp* GetBrevanoApp() { return dynamic_cast<CBrevanoApp*>(AfxGetApp()); }
 
-CBrevanoApp::~CBrevanoApp() {
-  if (GetSongApp() == this) SetSongApp(nullptr);
-  if (GetHostApp() == this) SetHostApp(nullptr);
-  if (m_plugins && GetPluginRegistry() == m_plugins) SetPluginRegistry(nullptr);
-  delete m_plugins;
-  SetEngineCore(nullptr);
-}
+CBrevanoApp::CBrevanoApp() : CWinApp("MERLUNE") {}
 
-void CBrevanoApp::InitInstance() {
-  if (m_plugins) return;  // built once; later registrations are seen at the next start
-  m_plugins = new CPluginEnumrater;
-  SetPluginRegistry(m_plugins);
-}
+CBrevanoApp::~CBrevanoApp() = default;
 
-void CBrevanoApp::SetEngineCore(IUnknown* core) {
-  if (m_engine) m_engine->Release();
-  m_engine = nullptr;
-  m_effectCount = 0;
-  if (core) core->QueryInterface(IID_IEngineLink, reinterpret_cast<void**>(&m_engine));
-}
+// ---------------------------------------------------------------- start-up and shut-down
 
-HRESULT CBrevanoApp::GetEffectCount(UINT* count) {
-  if (!count || !m_engine) return E_FAIL;
-  if (m_effectCount == 0) {
-    LONG n = 0;
-    INT m = 0;
-    if (m_plugScan && SUCCEEDED(m_plugScan->GetCount(kEffectKind, &n)))
-      m_effectCount = static_cast<UINT>(n);
-    else if (SUCCEEDED(m_engine->EnumerateEffects(&m)))
-      m_effectCount = static_cast<UINT>(m);
-    else
-      return E_FAIL;
+BOOL CBrevanoApp::IsSingleInstance() {
+  const std::string name = zep::shell::InstanceMutexName();
+  if (HANDLE existing = OpenMutex(MUTEX_ALL_ACCESS, FALSE, name.c_str())) {
+    if (zep::shell::ActivateRunningInstance()) {
+      // Held, but nobody answers yet: the first copy is still starting.
+      CloseHandle(existing);
+      return FALSE;
+    }
+    CloseHandle(existing);
   }
-  *count = m_effectCount;
-  return S_OK;
-}
-
-HRESULT CBrevanoApp::GetEffectInfo(int index, MPEFFECTINFO* out, DWORD flags) {
-  if (!out || !m_engine) return E_FAIL;
-  UINT count = 0;
-  if (FAILED(GetEffectCount(&count))) return E_FAIL;
-  if (index < 0 || static_cast<UINT>(index) >= count) return E_INVALIDARG;
-  std::memset(out, 0, sizeof *out);
-  std::string name;
-  tagAUDIOPLUGINFO info{};
-  if (m_plugScan && SUCCEEDED(m_plugScan->GetPlugInfo(kEffectKind, index, &info, ~0u))) {
-    std::memcpy(out->values, &info.clsid, sizeof out->values);
-    out->fifth = info.flags;
-    if (info.name) name = zep::FromUtf16(info.name);
-    CoTaskMemFree(info.name);
-  } else {
-    INT needed = 0;
-    if (FAILED(m_engine->GetEffectInfo(index, nullptr, 0, &needed)) || needed < static_cast<INT>(sizeof(EffectInfo)))
-      return E_FAIL;
-    std::vector<BYTE> record(static_cast<size_t>(needed) + 1);
-    if (FAILED(m_engine->GetEffectInfo(index, record.data(), needed + 1, &needed))) return E_FAIL;
-    const auto* e = reinterpret_cast<const EffectInfo*>(record.data());
-    std::memcpy(out->values, &e->clsid, sizeof out->values);
-    out->fifth = e->flags;
-    name = e->name;
+  if (!zep::shell::ActivateRunningInstance()) {
+    zep::shell::HandOverCommandLine(m_lpCmdLine ? m_lpCmdLine : "");
+    return FALSE;
   }
-  if (flags & kWithName) {
-    const std::u16string wide = zep::ToUtf16(name);
-    out->name = static_cast<WCHAR*>(CoTaskMemAlloc((wide.size() + 1) * sizeof(WCHAR)));
-    if (!out->name) return E_OUTOFMEMORY;
-    std::memcpy(out->name, wide.c_str(), (wide.size() + 1) * sizeof(WCHAR));
-  }
-  return S_OK;
-}
-
-BOOL CBrevanoApp::StoreThruProfile(const DWORD thru[3]) {
-  std::memcpy(m_thruProfile, thru, sizeof m_thruProfile);
+  m_instanceMutex = CreateMutex(nullptr, FALSE, name.c_str());
   return TRUE;
 }
 
-void CBrevanoApp::GetStepSettings(StepSettings* out) const { *out = {960, 960, 100, 64}; }
-
-const DWORD* CBrevanoApp::FindSoftSynthChannels(DWORD id) {
-  auto it = m_softSynths.find(id);
-  return it == m_softSynths.end() || it->second.size() < 64 ? nullptr : it->second.data();
+void CBrevanoApp::StartListener() {
+  // The listener's thread asks the window loop to act and waits until it has.
+  auto mainWindow = [this]() -> HWND { return m_pMainWnd ? m_pMainWnd->m_hWnd : nullptr; };
+  m_listener.Start(
+      [mainWindow] {
+        if (HWND w = mainWindow()) ::SendMessage(w, WM_FRAME_REACTIVATE, 0, 0);
+      },
+      [mainWindow] {
+        if (HWND w = mainWindow()) ::SendMessage(w, zep::shell::WM_HANDOVER_COMMAND, 0, 0);
+      });
 }
 
-int CBrevanoApp::ShowMessageBox(UINT stringId, UINT) {
-  m_askedStrings.push_back(stringId);
-  if (m_answers.empty()) return IDOK;
-  int a = m_answers.front();
-  m_answers.erase(m_answers.begin());
-  return a;
+std::string CBrevanoApp::TakeCommandLineFile() const {
+  // The whole raw command line names the file (a path with spaces needs no quotes).
+  std::string name = m_lpCmdLine ? m_lpCmdLine : "";
+  while (!name.empty() && name.back() == ' ') name.pop_back();
+  return name;
+}
+
+BOOL CBrevanoApp::InitInstance() {
+  m_programFolder = ProgramFolder();
+  if (!IsSingleInstance()) return FALSE;
+  SetRegistryKey("VELTRA");
+  if (SUCCEEDED(CoInitialize(nullptr))) m_comStarted = true;
+  CreatePluginList();
+  m_systemStore = std::make_unique<CSystemStore>(std::string(), m_programFolder);
+  m_profile.LoadStartup(*this);
+  if (IUnknown* core = CreateEngineCore()) {
+    SetEngineCore(core);
+    core->Release();
+  }
+  // The VST folder is absent from the profile while the scanner is created.
+  m_profile.vstFolder = GetProfileString("Settings", "VST Plugin Folder", "").str();
+  WriteProfileString("Settings", "VST Plugin Folder", nullptr);
+  m_plugScan = CreatePlugScan(m_programFolder);
+  WriteProfileString("Settings", "VST Plugin Folder", m_profile.vstFolder.c_str());
+  m_systemStore->LoadSoftSynthTGMap(m_plugScan);
+  LoadProfile();
+  for (int i = 0; i < kRecentFiles; ++i) {
+    char key[16];
+    std::snprintf(key, sizeof key, "File%d", i + 1);
+    const std::string entry = GetProfileString("Recent File List", key, "").str();
+    if (!entry.empty()) m_recentFiles.push_back(entry);
+  }
+  AddDocTemplate(new CSongDocTemplate(IDR_MAINFRAME, RUNTIME_CLASS(CSongDocument), RUNTIME_CLASS(CMainFrame),
+                                      RUNTIME_CLASS(CTrackParamPane)));
+  m_pluginTemplate = std::make_unique<CMultiDocTemplate>(IDR_PLUGINFRAME, RUNTIME_CLASS(CSongDocument),
+                                                         RUNTIME_CLASS(CFrameWnd), RUNTIME_CLASS(CTrackBlockPane));
+  const std::string file = TakeCommandLineFile();
+  BOOL shown = FALSE;
+  if (!file.empty()) {
+    CSongDocument* doc = nullptr;
+    if (OpenSong(file.c_str(), &doc) == 0 && doc) {
+      shown = TRUE;
+    } else {
+      // Say why, then go on with a new song rather than ending silently.
+      CString text;
+      text.Format(IDS_BAD_START_FILE, file.c_str());
+      std::fprintf(stderr, "ZepMain: %s\n", static_cast<LPCTSTR>(text));
+      AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+    }
+  }
+  if (!shown) {
+    CSongDocument* doc = nullptr;
+    if (FAILED(CreateSongFromTemplate(&doc))) return FALSE;
+  }
+  if (!m_pMainWnd) return FALSE;
+  m_systemStore->Load(GetMidiPortMap(true));
+  m_pMainWnd->ShowWindow(SW_SHOW);
+  m_pMainWnd->UpdateWindow();
+  StartListener();
+  return TRUE;
+}
+
+int CBrevanoApp::ExitInstance() {
+  m_listener.Stop();
+  if (m_pszRegistryKey) SaveProfile();
+  m_pluginTemplate.reset();
+  if (IEngineLink* link = GetEngineLink()) (void)link;
+  SetEngineCore(nullptr);
+  if (m_plugScan) m_plugScan->Release();
+  m_plugScan = nullptr;
+  DeletePluginList();
+  m_systemStore.reset();
+  if (m_instanceMutex) {
+    ReleaseMutex(m_instanceMutex);
+    CloseHandle(m_instanceMutex);
+    m_instanceMutex = nullptr;
+  }
+  if (m_comStarted) CoUninitialize();
+  m_comStarted = false;
+  DeleteTempWaveFiles();
+  return CWinApp::ExitInstance();
+}
+
+BOOL CBrevanoApp::OnIdle(LONG count) {
+  if (CBrevanoDoc* song = GetActiveSong()) {
+    tagMPNOTIFY rec{};
+    std::memcpy(&rec, &MPNOTIFY_IDLE, sizeof MPNOTIFY_IDLE);
+    FireSongNotify(song, &rec);
+  }
+  return CWinApp::OnIdle(count);
+}
+
+// ---------------------------------------------------------------- profile
+
+void CBrevanoApp::LoadProfile() {
+  HKEY key = nullptr;
+  std::string installed;
+  if (RegOpenKeyEx(HKEY_LOCAL_MACHINE, "Software\\VELTRA\\WaveEditor\\NWD", 0, KEY_READ, &key) == ERROR_SUCCESS) {
+    char buf[1024];
+    DWORD size = sizeof buf, type = 0;
+    if (RegQueryValueEx(key, nullptr, nullptr, &type, reinterpret_cast<BYTE*>(buf), &size) == ERROR_SUCCESS && type == REG_SZ)
+      installed.assign(buf, strnlen(buf, size));
+    RegCloseKey(key);
+  }
+  m_profile.Load(*this, installed);
+  if (m_profile.recordFolder.empty()) {
+    const char* data = std::getenv("XDG_DATA_HOME");
+    const char* home = std::getenv("HOME");
+    std::string base = data && *data ? data : std::string(home ? home : ".") + "/.local/share";
+    m_profile.recordFolder = base + "/VELTRA/MERLUNE/Record";
+  }
+  // Waves taken out of song files and recordings go to the record folder.
+  SetAudioRecordFolder(m_profile.recordFolder);
+}
+
+void CBrevanoApp::SaveProfile() {
+  m_profile.Save(*this);
+  for (int i = 0; i < kRecentFiles; ++i) {
+    char key[16];
+    std::snprintf(key, sizeof key, "File%d", i + 1);
+    WriteProfileString("Recent File List", key, i < static_cast<int>(m_recentFiles.size()) ? m_recentFiles[i].c_str() : nullptr);
+  }
+}
+
+int CBrevanoApp::GetDisplayResolution() { return ReadDisplayResolution(*this); }
+
+void CBrevanoApp::AddToRecentFileList(const std::string& path) {
+  if (path.empty()) return;
+  m_recentFiles.erase(std::remove(m_recentFiles.begin(), m_recentFiles.end(), path), m_recentFiles.end());
+  m_recentFiles.insert(m_recentFiles.begin(), path);
+  if (m_recentFiles.size() > kRecentFiles) m_recentFiles.resize(kRecentFiles);
+}
+
+const DWORD* CBrevanoApp::FindSoftSynthChannels(DWORD id) {
+  if (m_systemStore)
+    if (const SoftSynthTGEntry* e = m_systemStore->FindSoftSynth(id)) return e->channels[0].data();
+  return CAppServices::FindSoftSynthChannels(id);
+}
+
+int CBrevanoApp::ShowMessageBox(UINT stringId, UINT type) { return ShowAppMessage(stringId, type); }
+
+// ---------------------------------------------------------------- songs
+
+CDocTemplate* CBrevanoApp::GetSongTemplate() const { return GetDocTemplateCount() ? GetDocTemplateAt(0) : nullptr; }
+
+CSongDocument* CBrevanoApp::FindSongDocument(CBrevanoDoc* song) const {
+  CDocTemplate* t = GetSongTemplate();
+  if (!t || !song) return nullptr;
+  for (POSITION p = t->GetFirstDocPosition(); p;)
+    if (auto* d = dynamic_cast<CSongDocument*>(t->GetNextDoc(p)); d && &d->Song() == song) return d;
+  return nullptr;
+}
+
+CMainFrame* CBrevanoApp::GetSongFrameOf(CBrevanoDoc* song) const {
+  for (const SongEntry& e : Songs())
+    if (e.song == song) return e.frame;
+  return nullptr;
+}
+
+int CBrevanoApp::CreateSongFromTemplate(CSongDocument** outDoc) {
+  if (outDoc) *outDoc = nullptr;
+  CDocTemplate* t = GetSongTemplate();
+  if (!t) return E_FAIL;
+  auto* doc = dynamic_cast<CSongDocument*>(t->OpenDocumentFile(nullptr, TRUE));
+  if (!doc) return E_FAIL;
+  if (outDoc) *outDoc = doc;
+  return 0;
+}
+
+BOOL CBrevanoApp::ReplaceOpenSong(const std::string& path, CSongDocument** outOld) {
+  *outOld = nullptr;
+  CDocTemplate* t = GetSongTemplate();
+  if (!t) return TRUE;
+  for (POSITION p = t->GetFirstDocPosition(); p;) {
+    auto* d = dynamic_cast<CSongDocument*>(t->GetNextDoc(p));
+    if (!d || d->GetPathName().str() != path) continue;
+    for (POSITION v = d->GetFirstViewPosition(); v;) {
+      CView* view = d->GetNextView(v);
+      CFrameWnd* f = view->GetParentFrame();
+      if (f && !d->CanCloseFrame(f)) return FALSE;
+    }
+    DetachPluginViews(&d->Song());
+    d->SetModifiedFlag(FALSE);
+    *outOld = d;
+    return TRUE;
+  }
+  return TRUE;
+}
+
+void CBrevanoApp::CloseReplacedSong(CSongDocument* oldDoc, CSongDocument* newDoc) {
+  if (!oldDoc || oldDoc == newDoc) return;
+  std::vector<CMainFrame*> frames;
+  for (POSITION v = oldDoc->GetFirstViewPosition(); v;)
+    if (auto* f = dynamic_cast<CMainFrame*>(oldDoc->GetNextView(v)->GetParentFrame()))
+      if (std::find(frames.begin(), frames.end(), f) == frames.end()) frames.push_back(f);
+  UnregisterSongDoc(&oldDoc->Song());
+  for (CMainFrame* f : frames) f->SendMessage(WM_CLOSE);
+  if (!newDoc) return;
+  for (POSITION v = newDoc->GetFirstViewPosition(); v;)
+    if (CFrameWnd* f = newDoc->GetNextView(v)->GetParentFrame()) f->ActivateFrame();
+}
+
+int CBrevanoApp::OpenSong(LPCTSTR rawPath, CSongDocument** outDoc) {
+  BeginWaitCursor();
+  struct EndWait {
+    CBrevanoApp* app;
+    ~EndWait() { app->EndWaitCursor(); }
+  } endWait{this};
+  if (outDoc) *outDoc = nullptr;
+  const std::string path = NormalizeSongPath(Unquote(rawPath ? rawPath : ""));
+  if (path.empty()) return 1;
+  CFileManager probe;
+  FileProbeRecord record{};
+  if (!probe.Probe(path.c_str(), &record)) return 1;
+  const int kind = static_cast<int>(record.Word(1));
+  CSongDocument* oldDoc = nullptr;
+  if (!ReplaceOpenSong(path, &oldDoc)) return 0;
+  CSongDocument* doc = nullptr;
+  if ((kind >= FILETYPE_SMF0 && kind <= FILETYPE_TONARIA_WAVES) || kind == FILETYPE_SONG || kind == FILETYPE_SONG_WAVES) {
+    m_pendingPath = path;
+    m_pendingKind = kind;
+    const int r = CreateSongFromTemplate(&doc);
+    m_pendingPath.clear();
+    m_pendingKind = 0;
+    // A failed load leaves the open copy as it was, attached again.
+    if (r != 0) return E_FAIL;
+  }
+  CloseReplacedSong(oldDoc, doc);
+  if (outDoc) *outDoc = doc;
+  RebuildWindowMenus();
+  return 0;
+}
+
+BOOL CBrevanoApp::OpenFromUser(LPCTSTR path) {
+  const int r = OpenSong(path, nullptr);
+  if (r < 0) {
+    AfxMessageBox(IDS_FAILED_TO_OPEN, MB_OK | MB_ICONEXCLAMATION);
+    return FALSE;
+  }
+  return r == 0;
+}
+
+CDocument* CBrevanoApp::OpenDocumentFile(LPCTSTR path) {
+  CSongDocument* doc = nullptr;
+  return OpenSong(path, &doc) == 0 ? doc : nullptr;
+}
+
+void CBrevanoApp::AddTempWaveFiles(const std::set<std::string>& files) {
+  if (!files.empty()) m_tempFileMaps.push_back(files);
+}
+
+void CBrevanoApp::DeleteTempWaveFiles() {
+  for (const auto& files : m_tempFileMaps)
+    for (const std::string& f : files) std::remove(f.c_str());
+  m_tempFileMaps.clear();
+}
+
+void CBrevanoApp::CheckUnusedAudioFiles() {
+  // The dialog that deletes the confirmed files is not built; the list is kept for it.
+}
+
+void CBrevanoApp::DetachPluginViews(CBrevanoDoc*) {}
+
+void CBrevanoApp::OnLastSongClosing() { CheckUnusedAudioFiles(); }
+
+void CBrevanoApp::OnSongListChanged() { RebuildWindowMenus(); }
+
+void CBrevanoApp::RebuildWindowMenus() {
+  CString others;
+  others.LoadString(IDS_OTHERS);
+  for (const SongEntry& entry : Songs()) {
+    CMainFrame* frame = entry.frame;
+    if (!frame || !frame->m_hWnd) continue;
+    CMenu* bar = frame->GetMenu();
+    CMenu* window = bar ? bar->GetSubMenu(6) : nullptr;
+    if (!window) continue;
+    for (UINT id = 32820; id <= 32829; ++id) window->DeleteMenu(id, MF_BYCOMMAND);
+    int n = 0;
+    for (const SongEntry& e : Songs()) {
+      if (n == 8) {
+        window->AppendMenu(MF_STRING, 32829, others);
+        break;
+      }
+      CSongDocument* doc = FindSongDocument(e.song);
+      CString text;
+      text.Format("&%d %s", n + 1, doc ? static_cast<LPCTSTR>(doc->GetTitle()) : "");
+      window->AppendMenu(MF_STRING | (e.frame == frame ? MF_CHECKED : 0), 32820 + n, text);
+      ++n;
+    }
+  }
+}
+
+// ---------------------------------------------------------------- commands
+
+void CBrevanoApp::OnFileNew() {
+  if (!m_profile.defaultFile.empty() && OpenSong(m_profile.defaultFile.c_str(), nullptr) == 0) return;
+  CSongDocument* doc = nullptr;
+  CreateSongFromTemplate(&doc);
+}
+
+void CBrevanoApp::OnFileOpen() {
+  CString filter;
+  filter.LoadString(IDS_OPEN_FILTER);
+  static const char* const kExt[] = {nullptr, "amq", "mid", "tnq", nullptr, nullptr};
+  CFileDialog dlg(TRUE, kExt[m_openFilterIndex < 6 ? m_openFilterIndex : 0], nullptr,
+                  OFN_HIDEREADONLY | OFN_FILEMUSTEXIST, filter, m_pMainWnd);
+  dlg.m_ofn.nFilterIndex = m_openFilterIndex;
+  if (dlg.DoModal() != IDOK) return;
+  m_openFilterIndex = static_cast<BYTE>(dlg.m_ofn.nFilterIndex);
+  if (m_pMainWnd) m_pMainWnd->UpdateWindow();
+  OpenFromUser(dlg.GetPathName());
+}
+
+BOOL CBrevanoApp::OnOpenRecentFile(UINT id) {
+  const size_t n = id - 57616;
+  if (n >= m_recentFiles.size()) return TRUE;
+  const std::string path = m_recentFiles[n];
+  if (!OpenFromUser(path.c_str()))
+    m_recentFiles.erase(std::remove(m_recentFiles.begin(), m_recentFiles.end(), path), m_recentFiles.end());
+  return TRUE;
+}
+
+BOOL CBrevanoApp::ExitApplication() {
+  CheckUnusedAudioFiles();
+  m_exiting = 1;
+  // Every song is asked before any is changed: a refusal leaves all of them as they were.
+  for (const SongEntry& e : Songs()) {
+    CSongDocument* doc = FindSongDocument(e.song);
+    if (doc && !doc->CanCloseFrame(reinterpret_cast<CFrameWnd*>(e.frame))) {
+      m_exiting = 0;
+      return FALSE;
+    }
+  }
+  for (const SongEntry& e : Songs()) DetachPluginViews(e.song);
+  if (m_pMainWnd) m_pMainWnd->ShowWindow(SW_HIDE);
+  const std::vector<SongEntry> songs(Songs().begin(), Songs().end());
+  for (const SongEntry& e : songs) {
+    if (CSongDocument* doc = FindSongDocument(e.song)) doc->SetModifiedFlag(FALSE);
+    if (e.frame && e.frame->m_hWnd) e.frame->SendMessage(WM_CLOSE);
+  }
+  PostQuitMessage(0);
+  return TRUE;
+}
+
+void CBrevanoApp::OnAppExit() { ExitApplication(); }
+
+void CBrevanoApp::OnAppAbout() {
+  CString caption;
+  caption.LoadString(IDS_APP_TITLE);
+  ::MessageBox(m_pMainWnd ? m_pMainWnd->m_hWnd : nullptr, "Zep", caption, MB_OK);
+}
+
+CString CBrevanoApp::GetClearDefaultFileText() const {
+  CString text;
+  text.LoadString(IDS_CLEAR_DEFAULT);
+  std::string t = text.str();
+  const size_t nl = t.find('\n');
+  if (nl != std::string::npos) {
+    const size_t next = t.find('\n', nl + 1);
+    t = t.substr(nl + 1, next == std::string::npos ? std::string::npos : next - nl - 1);
+  }
+  const std::string& file = m_profile.defaultFile;
+  const size_t slash = file.find_last_of("/\\");
+  t += " : ";
+  t += file.empty() ? "---" : file.substr(slash == std::string::npos ? 0 : slash + 1);
+  return CString(t.c_str());
+}
+
+void CBrevanoApp::OnClearDefaultFile() { m_profile.defaultFile.clear(); }
+
+void CBrevanoApp::OnUpdateClearDefaultFile(CCmdUI* ui) {
+  ui->Enable(TRUE);
+  ui->SetText(GetClearDefaultFileText());
+}
+
+void CBrevanoApp::OnUpdateUnusedAudio(CCmdUI* ui) { ui->Enable(!m_unusedAudioFiles.empty()); }
+
+void CBrevanoApp::OnUpdateRecentFileMenu(CCmdUI* ui) {
+  CMenu* menu = ui->m_pMenu;
+  if (!menu) {
+    ui->Enable(!m_recentFiles.empty());
+    return;
+  }
+  for (UINT id = 57616; id <= 57631; ++id) menu->DeleteMenu(id, MF_BYCOMMAND);
+  if (m_recentFiles.empty()) {
+    menu->InsertMenu(ui->m_nIndex, MF_BYPOSITION | MF_STRING | MF_GRAYED, 57616, "Recent File");
+    return;
+  }
+  for (size_t i = 0; i < m_recentFiles.size(); ++i) {
+    const std::string& path = m_recentFiles[i];
+    const size_t slash = path.find_last_of('/');
+    CString text;
+    text.Format("&%d %s", static_cast<int>(i + 1), path.substr(slash == std::string::npos ? 0 : slash + 1).c_str());
+    menu->InsertMenu(ui->m_nIndex + static_cast<UINT>(i), MF_BYPOSITION | MF_STRING, 57616 + i, text);
+  }
+  // The items after the inserted ones moved down.
+  ui->m_nIndex += static_cast<UINT>(m_recentFiles.size()) - 1;
+  ui->m_nIndexMax += static_cast<UINT>(m_recentFiles.size()) - 1;
 }

@@ -1,57 +1,136 @@
-// Stand-in for the application object: the port maps, soft-synth channel settings and message
-// boxes that the song document reads. The application shell replaces it.
+// The program's application object: single instance and hand-over, start-up and shut-down in
+// their fixed order, the profile, the song registry (CSongRegistry), the song template and every
+// way of opening a song (OpenSong), the temporary wave files of opened song files, and the
+// application-level commands (New, Open, recent files, Exit, default file).
 #pragma once
 
 #include <map>
+#include <memory>
+#include <set>
+#include <string>
 #include <vector>
 
-#include "main/host/HostApp.h"
-#include "main/host/PluginEnumrater.h"
-#include "main/host/record/MidiRecorder.h"  // StepSettings
-#include "main/song/PortMap.h"
-#include "main/song/SongApp.h"
+#include "main/shell/AppServices.h"
+#include "main/shell/Profile.h"
+#include "main/shell/SingleInstance.h"
+#include "main/shell/SongEdit.h"
+#include "main/shell/SystemStore.h"
 #include "main/song/SongWindow.h"
+#include "platform/afx/ui/App.h"
+#include "platform/afx/ui/Doc.h"
 
-struct IEngineLink;
+class CSongDocument;
+class CMainFrame;
 
+// String and prompt numbers of the shell.
+inline constexpr UINT IDS_APP_TITLE = 57344, IDS_FAILED_TO_OPEN = 61697, IDS_FAILED_TO_CREATE = 61700,
+                      IDS_DEFAULT_FILE = 3028, IDS_OTHERS = 3029, IDS_OPEN_FILTER = 3042,
+                      IDS_SAVE_FILTER = 3043, IDS_LOADING_WAVES = 3045, IDS_BAD_START_FILE = 3047,
+                      IDS_SAVE_FAILED = 3048, IDS_CLEAR_DEFAULT = 33328;
+inline constexpr UINT IDR_MAINFRAME = 128, IDR_PLUGINFRAME = 133;
 
-class CBrevanoApp : public ISongApp, public ISongMessageBox, public IHostApp {
+class CBrevanoApp : public CWinApp, public CAppServices, public CSongRegistry, public ISongMessageBox {
  public:
   CBrevanoApp();
-  ~CBrevanoApp();
+  ~CBrevanoApp() override;
 
-  // Start-up: builds the registry list of plug-ins, which every song's managers open from.
-  void InitInstance();
-  CPluginEnumrater* GetPluginList() const { return m_plugins; }
-  // The engine core (its IEngineLink is kept); null detaches it.
-  void SetEngineCore(IUnknown* core);
+  BOOL InitInstance() override;
+  int ExitInstance() override;
+  BOOL OnIdle(LONG count) override;
+  CDocument* OpenDocumentFile(LPCTSTR path) override;
 
-  // IHostApp: the effect list, from the audio plug-in scanner or else the engine core.
-  HRESULT GetEffectCount(UINT* count) override;
-  HRESULT GetEffectInfo(int index, MPEFFECTINFO* out, DWORD flags) override;
-  BOOL StoreThruProfile(const DWORD thru[3]) override;
-  std::string GetApplicationName() override { return "Zep"; }
-  // Without a note palette: 960, 960, 100, 64.
-  void GetStepSettings(StepSettings* out) const;
-  DWORD m_thruProfile[3] = {};
+  // ---- Songs ----
+  // 0 opened (or nothing to do), 1 not recognised or already reported, negative on failure.
+  int OpenSong(LPCTSTR path, CSongDocument** outDoc);
+  BOOL OpenFromUser(LPCTSTR path);
+  int CreateSongFromTemplate(CSongDocument** outDoc);
+  BOOL ReplaceOpenSong(const std::string& path, CSongDocument** outOld);
+  void CloseReplacedSong(CSongDocument* oldDoc, CSongDocument* newDoc);
+  // The path the document being created must load (set only while OpenSong creates it).
+  const std::string& GetPendingPath() const { return m_pendingPath; }
+  // Its file kind as the probe found it.
+  int GetPendingKind() const { return m_pendingKind; }
+  // The extracted wave files of one opened song file, deleted at shut-down.
+  void AddTempWaveFiles(const std::set<std::string>& files);
+  void DeleteTempWaveFiles();
+  std::set<std::string>& UnusedAudioFiles() { return m_unusedAudioFiles; }
+  void CheckUnusedAudioFiles();
+  CSongDocument* FindSongDocument(CBrevanoDoc* song) const;
+  CMainFrame* GetSongFrameOf(CBrevanoDoc* song) const;
+  // The recent-file list (10 entries, newest first), kept in the profile.
+  void AddToRecentFileList(const std::string& path);
+  const std::vector<std::string>& RecentFiles() const { return m_recentFiles; }
+  CDocTemplate* GetSongTemplate() const;
 
-  CMidiPortMap* GetMidiPortMap(bool output) override { return output ? &m_midiOut : &m_midiIn; }
-  CAudioPortMap* GetAudioPortMap(int index) override { return index ? &m_audio2 : &m_audio1; }
+  // ---- Exit ----
+  // Asks every song whether it may close (saving changes); on refusal nothing is changed.
+  BOOL ExitApplication();
+  BOOL IsExiting() const { return m_exiting != 0; }
+  // Detaches the plug-in views of a song (none exist before the plug-in frames do).
+  void DetachPluginViews(CBrevanoDoc* song);
+
+  // ---- Profile ----
+  ProfileSettings& Profile() { return m_profile; }
+  void LoadProfile();
+  void SaveProfile();
+  int GetDisplayResolution();
+  const std::string& GetProgramFolder() const { return m_programFolder; }
+
+  // The system store (shortcut keys, layouts, tone maps); null before start-up made it.
+  CSystemStore* GetSystemStore() const { return m_systemStore.get(); }
+  // A soft synth's sixteen channel records from the system store.
   const DWORD* FindSoftSynthChannels(DWORD id) override;
-  // Answers queued by tests; IDOK when none is queued (no window to ask in).
-  int ShowMessageBox(UINT stringId, UINT type) override;
-  IPlugScan* GetPlugScan() override { return m_plugScan; }
 
-  void QueueAnswer(int answer) { m_answers.push_back(answer); }
-  std::vector<UINT> m_askedStrings;
-  std::map<DWORD, std::vector<DWORD>> m_softSynths;  // id -> 64 values
-  IPlugScan* m_plugScan = nullptr;
+  // ISongMessageBox: the song's message boxes with the application's caption.
+  int ShowMessageBox(UINT stringId, UINT type) override;
+  // The default file's "Clear" menu text.
+  CString GetClearDefaultFileText() const;
+
+  // Start-up steps the program fills in as the engine and the scanner arrive; the default is
+  // "none", which start-up tolerates.
+  virtual IUnknown* CreateEngineCore() { return nullptr; }
+  virtual IPlugScan* CreatePlugScan(const std::string& /*programFolder*/) { return nullptr; }
+
+ protected:
+  void OnSongListChanged() override;
+  void OnLastSongClosing() override;
+
+  afx_msg void OnFileNew();
+  afx_msg void OnFileOpen();
+  afx_msg BOOL OnOpenRecentFile(UINT id);
+  afx_msg void OnAppExit();
+  afx_msg void OnAppAbout();
+  afx_msg void OnClearDefaultFile();
+  afx_msg void OnUpdateClearDefaultFile(CCmdUI* ui);
+  afx_msg void OnUpdateUnusedAudio(CCmdUI* ui);
+ public:
+  // The File menu's recent-file items in place of the first one (57616): "&1 name" ... or the
+  // grayed "Recent File" when the list is empty.
+  afx_msg void OnUpdateRecentFileMenu(CCmdUI* ui);
+
+ protected:
+  DECLARE_MESSAGE_MAP()
 
  private:
-  CMidiPortMap m_midiOut, m_midiIn;
-  CAudioPortMap m_audio1, m_audio2;
-  std::vector<int> m_answers;
-  CPluginEnumrater* m_plugins = nullptr;
-  IEngineLink* m_engine = nullptr;
-  UINT m_effectCount = 0;  // cached once known
+  BOOL IsSingleInstance();
+  void StartListener();
+  std::string TakeCommandLineFile() const;
+  void RebuildWindowMenus();
+
+  std::string m_programFolder;
+  HANDLE m_instanceMutex = nullptr;
+  zep::shell::CInstanceListener m_listener;
+  ProfileSettings m_profile;
+  std::unique_ptr<CSystemStore> m_systemStore;
+  std::unique_ptr<CMultiDocTemplate> m_pluginTemplate;
+  std::string m_pendingPath;
+  int m_pendingKind = 0;
+  std::vector<std::set<std::string>> m_tempFileMaps;
+  std::set<std::string> m_unusedAudioFiles;
+  std::vector<std::string> m_recentFiles;
+  BYTE m_openFilterIndex = 1;
+  int m_exiting = 0;
+  bool m_comStarted = false;
 };
+
+CBrevanoApp* GetBrevanoApp();

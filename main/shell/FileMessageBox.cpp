@@ -1,6 +1,5 @@
 // Where the program shows the file manager's messages: a message box while the window layer
-// runs, the terminal before it does. Kept apart from the song headers, whose message-box
-// constants the window layer defines as well.
+// runs, the terminal before it does.
 #include <cstdio>
 
 #if ZEP_WINDOW_LAYER

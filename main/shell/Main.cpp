@@ -1,25 +1,39 @@
 // ZepMain entry point.
 #include <cstdio>
+#include <cstdlib>
 
 #include "main/files/FileManager.h"
-#include "main/shell/BrevanoApp.h"
-#include "main/shell/StandInFrame.h"
-#include "main/song/BrevanoDoc.h"
 
 void ShowFileMessage(const char* text);  // FileMessageBox.cpp
 
-int main(int, char**) {
-  std::printf("ZepMain: started\n");
-  SetFileMessageSink(ShowFileMessage);
-  {
-    CBrevanoApp app;
-    app.InitInstance();
-    StandInFrame frame;
-    CBrevanoDoc doc;
-    doc.SetMainWindow(&frame);
-    frame.SetDocument(&doc);
-    doc.SetMessageBoxHandler(&app);
+#if ZEP_WINDOW_LAYER
+#include "main/shell/BrevanoApp.h"
+
+namespace {
+CBrevanoApp theApp;
+
+bool HasDisplay() {
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+    const char* v = std::getenv(name);
+    if (v && *v) return true;
   }
-  std::printf("ZepMain: stopped\n");
-  return 0;
+  return false;
 }
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (!HasDisplay()) {
+    std::fprintf(stderr,
+                 "ZepMain: no display: set DISPLAY or WAYLAND_DISPLAY (or QT_QPA_PLATFORM=offscreen), "
+                 "or start it under xvfb-run\n");
+    return 2;
+  }
+  SetFileMessageSink(ShowFileMessage);
+  return AfxWinMain(argc, argv);
+}
+#else
+int main(int, char**) {
+  std::fprintf(stderr, "ZepMain: this build has no window layer (configured with ZEP_GUI=OFF)\n");
+  return 2;
+}
+#endif

@@ -510,7 +510,7 @@ void CBrevanoDoc::SetTransportFlags(DWORD flags) {
   PostToMainWindow(WM_DOC_NOTIFY, 7, static_cast<LPARAM>(ComposeTransportState(flags)));
 }
 
-CSongEdit::CSongEdit(CBrevanoDoc* doc, int mode, const char* name) : m_doc(doc), m_mode(mode) {
+CSongDocEdit::CSongDocEdit(CBrevanoDoc* doc, int mode, const char* name) : m_doc(doc), m_mode(mode) {
   if (!m_doc) return;
   if (mode == 1) {
     m_open = m_doc->BeginUndo(name ? name : "");
@@ -520,7 +520,7 @@ CSongEdit::CSongEdit(CBrevanoDoc* doc, int mode, const char* name) : m_doc(doc),
   }
 }
 
-CSongEdit::~CSongEdit() {
+CSongDocEdit::~CSongDocEdit() {
   if (!m_open) return;
   if (m_mode == 1) m_doc->EndUndo(TRUE);
   else m_doc->Lock().unlock();

@@ -545,13 +545,14 @@ auto WithDocLock(CBrevanoDoc* doc, F&& f) {
   return f();
 }
 
-// The song's guard for a read bracket (mode 0) or an undoable named edit (mode 1).
-class CSongEdit {
+// The song model's own guard for a read bracket (mode 0) or an undoable named edit (mode 1),
+// straight on the document; the program's code goes through the shell's CSongEdit instead.
+class CSongDocEdit {
  public:
-  CSongEdit(CBrevanoDoc* doc, int mode, const char* name = nullptr);
-  ~CSongEdit();
-  CSongEdit(const CSongEdit&) = delete;
-  CSongEdit& operator=(const CSongEdit&) = delete;
+  CSongDocEdit(CBrevanoDoc* doc, int mode, const char* name = nullptr);
+  ~CSongDocEdit();
+  CSongDocEdit(const CSongDocEdit&) = delete;
+  CSongDocEdit& operator=(const CSongDocEdit&) = delete;
   BOOL IsOpen() const { return m_open; }
 
  private:

@@ -3,6 +3,7 @@
 // worker code. The window layer's main frame implements it; until then the shell's stand-in.
 #pragma once
 
+#include "platform/win32/MessageBoxIds.h"
 #include "platform/win32/Types.h"
 
 class ISongWindow {
@@ -14,9 +15,6 @@ class ISongWindow {
   ~ISongWindow() = default;
 };
 
-// Message-box answers and types as the song uses them.
-inline constexpr int IDOK = 1, IDCANCEL = 2, IDYES = 6, IDNO = 7;
-inline constexpr UINT MB_YESNO = 0x4, MB_ICONEXCLAMATION = 0x30;
 
 class ISongMessageBox {
  public:

@@ -18,8 +18,8 @@
 #include "main/host/PluginManager.h"
 #include "main/host/tests/TestPluginClasses.h"
 #include "main/host/tests/TestPluginControl.h"
-#include "main/shell/BrevanoApp.h"
-#include "main/shell/StandInFrame.h"
+#include "main/shell/fixtures/StandInApp.h"
+#include "main/shell/fixtures/StandInFrame.h"
 #include "main/song/BrevanoDoc.h"
 #include "platform/com/Com.h"
 #include "platform/com/Register.h"
@@ -159,7 +159,7 @@ class HostTest : public ::testing::Test {
 
   void* m_module = nullptr;
   TestPluginControl* m_control = nullptr;
-  CBrevanoApp m_app;
+  StandInApp m_app;
   StandInFrame m_window;
   FakePluginFrame m_frame;
   CBrevanoDoc* m_doc = nullptr;

@@ -52,7 +52,7 @@ class FakeValueHost : public ISongValueHost {
 class SongValues : public SongTest {
  public:
   void AddConductor(const Rec& r) {
-    CSongEdit e(&doc, 1, "Conductor");
+    CSongDocEdit e(&doc, 1, "Conductor");
     doc.InsertEvent(Track(0), ConductorBlock(), &r.d, TRUE, 0);
   }
   template <class T>

@@ -16,7 +16,7 @@ class BlockTrackTest : public SongTest {
   POSITION AudioBlock(int64_t r1, int64_t r2, std::initializer_list<Rec> controls) {
     BlockData bd;
     bd.end = 3840 * 4;
-    CSongEdit e(&doc, 1, "Audio");
+    CSongDocEdit e(&doc, 1, "Audio");
     POSITION bp = doc.InsertBlock(Track(1), &bd, FALSE, 0, nullptr);
     path = u"take.wav";
     AudioBlockData ab{};
@@ -115,7 +115,7 @@ TEST_F(BlockTrackTest, AudioCursorFades) {
     EXPECT_EQ(cur.fadeInEnd - cur.playFrom, c.fade) << c.len;
     EXPECT_EQ(cur.playTo - cur.fadeOutStart, c.fade) << c.len;
     EXPECT_EQ(cur.playFrom > cur.playTo, c.beyond) << c.len;
-    CSongEdit e(&doc, 1, "Clear");
+    CSongDocEdit e(&doc, 1, "Clear");
     doc.DeleteBlock(Track(1), bp);
   }
 }

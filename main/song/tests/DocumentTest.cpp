@@ -198,7 +198,7 @@ TEST_F(DocumentTest, MeterEventsMoveToMeasureStarts) {
   for (const auto& c : cases) {
     SetConductor({Meter(0, 4, 2), Tempo(0, 500000)});
     {
-      CSongEdit e(&doc, 1, "Meter");
+      CSongDocEdit e(&doc, 1, "Meter");
       Rec m = Meter(c.at, 3, 2);
       ASSERT_TRUE(doc.InsertEvent(Track(0), ConductorBlock(), &m.d, FALSE, 0));
     }
@@ -219,7 +219,7 @@ TEST_F(DocumentTest, SongEnd) {
   POSITION audio = Track(1);
   POSITION bp;
   {
-    CSongEdit e(&doc, 1, "Audio");
+    CSongDocEdit e(&doc, 1, "Audio");
     BlockData bd;
     bd.start = 3840;
     bd.end = 3840;

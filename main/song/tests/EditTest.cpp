@@ -22,7 +22,7 @@ TEST_F(EditTest, EditsOutsideAnUndoStepAreRefused) {
 }
 
 TEST_F(EditTest, BlockEditsRefuseTheConductorTrack) {
-  CSongEdit e(&doc, 1, "x");
+  CSongDocEdit e(&doc, 1, "x");
   BlockData bd;
   EXPECT_EQ(doc.InsertBlock(Track(0), &bd, FALSE, 0, nullptr), nullptr);
   EXPECT_FALSE(doc.DeleteBlock(Track(0), ConductorBlock()));
@@ -32,7 +32,7 @@ TEST_F(EditTest, BlockEditsRefuseTheConductorTrack) {
 
 TEST_F(EditTest, TrackInsertionDeletionAndNumbers) {
   {
-    CSongEdit e(&doc, 1, "Tracks");
+    CSongDocEdit e(&doc, 1, "Tracks");
     TrackData td;
     td.number = 0;
     td.name = "first";
@@ -77,7 +77,7 @@ TEST_F(EditTest, SetTrackDataChangeCodesAndRefusals) {
   // While playing the type stays, the other changes apply, the refusal is shown at the end.
   doc.SetTransportFlags(MPTRANSPORT_PLAY);
   {
-    CSongEdit e(&doc, 1, "Track");
+    CSongDocEdit e(&doc, 1, "Track");
     TrackData d;
     doc.GetTrackData(Track(12), &d);
     d.type = TRACK_AUDIO;
@@ -95,7 +95,7 @@ TEST_F(EditTest, TrackNumberChangeLandsAtTheRequestedIndex) {
   for (const auto& c : cases) {
     CTrack* moving = TrackObj(c.from);
     {
-      CSongEdit e(&doc, 1, "Renumber");
+      CSongDocEdit e(&doc, 1, "Renumber");
       TrackData d;
       doc.GetTrackData(Track(c.from), &d);
       d.number = static_cast<DWORD>(c.to);
@@ -104,7 +104,7 @@ TEST_F(EditTest, TrackNumberChangeLandsAtTheRequestedIndex) {
     EXPECT_EQ(TrackObj(c.to), moving) << c.from << " -> " << c.to;
     EXPECT_EQ(moving->m_data.number, static_cast<DWORD>(c.to));
   }
-  CSongEdit e(&doc, 1, "Renumber");
+  CSongDocEdit e(&doc, 1, "Renumber");
   TrackData d;
   doc.GetTrackData(Track(3), &d);
   d.number = 40;
@@ -114,7 +114,7 @@ TEST_F(EditTest, TrackNumberChangeLandsAtTheRequestedIndex) {
 TEST_F(EditTest, MovingTheCurrentTrackKeepsItCurrent) {
   doc.SetCurrentTrack(Track(10));
   POSITION t = Track(10);
-  CSongEdit e(&doc, 1, "Move");
+  CSongDocEdit e(&doc, 1, "Move");
   EXPECT_EQ(doc.MoveTrack(t, Track(20)), t);
   EXPECT_EQ(doc.GetCurrentTrack(), t);
   EXPECT_EQ(doc.Tracks().IndexOf(t), 20);
@@ -130,7 +130,7 @@ TEST_F(EditTest, BlockNamesAndDataChanges) {
   bd.name = "Intro";
   frame.Clear();
   {
-    CSongEdit e(&doc, 1, "Rename");
+    CSongDocEdit e(&doc, 1, "Rename");
     ASSERT_EQ(doc.SetBlockData(Track(10), a, &bd, FALSE), a);
   }
   auto n = frame.TakeNotifications();
@@ -139,18 +139,18 @@ TEST_F(EditTest, BlockNamesAndDataChanges) {
   EXPECT_EQ(doc.GetUndoStepCount(), steps);  // no record: the step vanished
   bd.name.clear();
   {
-    CSongEdit e(&doc, 1, "Rename");
+    CSongDocEdit e(&doc, 1, "Rename");
     doc.SetBlockData(Track(10), a, &bd, FALSE);
   }
   EXPECT_EQ(BlockObj(a)->m_data.name, "Untitled");
   bd.type = BLOCK_LINK;
-  CSongEdit e(&doc, 1, "Relink");
+  CSongDocEdit e(&doc, 1, "Relink");
   EXPECT_EQ(doc.SetBlockData(Track(10), a, &bd, FALSE), nullptr);
 }
 
 TEST_F(EditTest, MoveBlockToANegativeStartKeepsItsLength) {
   POSITION a = AddBlock(10, 1000, 2000);
-  CSongEdit e(&doc, 1, "Move");
+  CSongDocEdit e(&doc, 1, "Move");
   ASSERT_EQ(doc.MoveBlock(Track(10), a, Track(11), -100), a);
   EXPECT_EQ(BlockObj(a)->m_data.start, 0);
   EXPECT_EQ(BlockObj(a)->m_data.end, 1000);
@@ -165,14 +165,14 @@ TEST_F(EditTest, DeletingLinkSourcesAsksOncePerStep) {
   AddBlock(13, 0, 3840, BLOCK_LINK, Track(10), src2);
   app.QueueAnswer(IDNO);
   {
-    CSongEdit e(&doc, 1, "Delete");
+    CSongDocEdit e(&doc, 1, "Delete");
     EXPECT_FALSE(doc.DeleteBlock(Track(10), src1));
   }
   EXPECT_EQ(TrackObj(11)->Blocks().GetCount(), 1);
   EXPECT_EQ(TrackObj(10)->Blocks().GetCount(), 2);
   app.QueueAnswer(IDYES);
   {
-    CSongEdit e(&doc, 1, "Delete");
+    CSongDocEdit e(&doc, 1, "Delete");
     EXPECT_TRUE(doc.DeleteBlock(Track(10), src1));
     EXPECT_TRUE(doc.DeleteBlock(Track(10), src2));
   }
@@ -189,7 +189,7 @@ TEST_F(EditTest, DeletingTwoTracksWithLinkedBlocksAsksOnce) {
   CTrack* t11 = TrackObj(11);
   app.QueueAnswer(IDYES);
   {
-    CSongEdit e(&doc, 1, "Delete tracks");
+    CSongDocEdit e(&doc, 1, "Delete tracks");
     ASSERT_TRUE(doc.DeleteTrack(SongList<CTrack>::PositionOf(t10)));
     ASSERT_TRUE(doc.DeleteTrack(SongList<CTrack>::PositionOf(t11)));
   }
@@ -206,7 +206,7 @@ TEST_F(EditTest, ConnectBetweenMidiAndAudioReportsUnableToEdit) {
   POSITION midi = AddBlock(10, 0, 3840);
   frame.Clear();
   {
-    CSongEdit e(&doc, 1, "Connect");
+    CSongDocEdit e(&doc, 1, "Connect");
     EXPECT_FALSE(doc.ConnectBlocks(Track(10), midi, Track(1), audio, 0));
   }
   EXPECT_EQ(Commands(), std::vector<UINT>{IDS_UNABLE_TO_EDIT});
@@ -217,7 +217,7 @@ TEST_F(EditTest, ConnectCopiesEventsAtTheTick) {
   POSITION b = AddBlock(10, 3840, 5760);
   AddEvent(10, a, Note(0, 60, 100));
   AddEvent(10, a, Note(960, 62, 100));
-  CSongEdit e(&doc, 1, "Connect");
+  CSongDocEdit e(&doc, 1, "Connect");
   ASSERT_TRUE(doc.ConnectBlocks(Track(10), a, Track(10), b, 4800));
   EXPECT_EQ(EventTimes(b), (std::vector<int>{960, 1920}));
   EXPECT_EQ(BlockObj(b)->m_data.end, 6720);
@@ -227,7 +227,7 @@ TEST_F(EditTest, SplitBlock) {
   POSITION a = AddBlock(10, 0, 4 * 3840);
   AddEvent(10, a, Note(3000, 60, 2000));
   AddEvent(10, a, Note(5000, 62, 100));
-  CSongEdit e(&doc, 1, "Split");
+  CSongDocEdit e(&doc, 1, "Split");
   EXPECT_EQ(doc.SplitBlock(Track(10), a, 0), nullptr);
   EXPECT_EQ(doc.SplitBlock(Track(10), a, -5), nullptr);
   POSITION second = doc.SplitBlock(Track(10), a, 3840);
@@ -246,7 +246,7 @@ TEST_F(EditTest, EventRulesOnTheConductorTrack) {
   POSITION tempo0 = SongList<CSongEvent>::Next(BlockObj(cb)->Events().GetHeadPosition());
   POSITION meter0 = BlockObj(cb)->Events().GetHeadPosition();
   {
-    CSongEdit e(&doc, 1, "Tempo");
+    CSongDocEdit e(&doc, 1, "Tempo");
     Rec slow = Tempo(960, 100000);
     POSITION p = doc.InsertEvent(Track(0), cb, &slow.d, FALSE, 0);
     ASSERT_TRUE(p);
@@ -263,7 +263,7 @@ TEST_F(EditTest, EventRulesOnTheConductorTrack) {
   EXPECT_EQ(te.tempo, 200000u);
   // Forced, the tick-0 meter goes.
   {
-    CSongEdit e(&doc, 1, "Force");
+    CSongDocEdit e(&doc, 1, "Force");
     EXPECT_TRUE(doc.DeleteEvent(Track(0), cb, meter0, TRUE));
   }
   EXPECT_EQ(BlockObj(cb)->Events().GetCount(), 2);
@@ -275,7 +275,7 @@ TEST_F(EditTest, ProtectedDeletionIsNotADeletion) {
   const auto before = SongBytes(doc);
   frame.Clear();
   {
-    CSongEdit e(&doc, 1, "Delete");
+    CSongDocEdit e(&doc, 1, "Delete");
     EXPECT_TRUE(doc.DeleteEvent(Track(0), cb, meter0, FALSE));
   }
   EXPECT_EQ(SongBytes(doc), before);
@@ -295,7 +295,7 @@ TEST_F(EditTest, EventEditsOnLinkBlocksAreRefused) {
   POSITION link = AddBlock(11, 960, 1920, BLOCK_LINK, Track(10), src);
   frame.Clear();
   {
-    CSongEdit e(&doc, 1, "Link");
+    CSongDocEdit e(&doc, 1, "Link");
     Rec n = Note(5, 61, 10);
     EXPECT_EQ(doc.InsertEvent(Track(11), link, &n.d, FALSE, 0), nullptr);
     EXPECT_EQ(doc.ModifyEvent(Track(11), link, e0, &n.d, FALSE), nullptr);
@@ -314,7 +314,7 @@ TEST_F(EditTest, UnlinkCopiesTheSourceEvents) {
   AddEvent(10, src, Note(0, 60, 10));
   AddEvent(10, src, Note(100, 61, 10));
   POSITION link = AddBlock(11, 960, 1920, BLOCK_LINK, Track(10), src);
-  CSongEdit e(&doc, 1, "Unlink");
+  CSongDocEdit e(&doc, 1, "Unlink");
   ASSERT_TRUE(doc.UnlinkBlock(Track(11), link));
   EXPECT_EQ(BlockObj(link)->m_data.type, BLOCK_NORMAL);
   EXPECT_EQ(EventTimes(link), (std::vector<int>{0, 100}));
@@ -324,7 +324,7 @@ TEST_F(EditTest, ResizeFollowsContentAndLinks) {
   POSITION src = AddBlock(10, 0, 960);
   AddEvent(10, src, Note(0, 60, 900));
   POSITION link = AddBlock(11, 3840, 4800, BLOCK_LINK, Track(10), src);
-  CSongEdit e(&doc, 1, "Resize");
+  CSongDocEdit e(&doc, 1, "Resize");
   ASSERT_TRUE(doc.ResizeBlock(Track(10), src, 100));
   EXPECT_EQ(BlockObj(src)->m_data.end, 900);
   EXPECT_EQ(BlockObj(link)->m_data.end, 4740);
@@ -335,7 +335,7 @@ TEST_F(EditTest, RecordedEventsMoveTheBlockStartBackToAMeasure) {
   POSITION b = AddBlock(10, 7680, 9000);
   AddEvent(10, b, Note(100, 60, 10));
   frame.Clear();
-  CSongEdit e(&doc, 1, "Record");
+  CSongDocEdit e(&doc, 1, "Record");
   const int steps = doc.GetUndoStepCount();
   Rec n = Note(5000, 62, 8000);
   POSITION p = doc.InsertRecordedEvent(Track(10), b, &n.d, FALSE);
@@ -362,7 +362,7 @@ TEST_F(EditTest, TrackIterationAndKeyMap) {
   while (doc.GetNextTrackData(&pos, &d)) ++n;
   EXPECT_EQ(n, 25);
   {
-    CSongEdit e(&doc, 1, "Key");
+    CSongDocEdit e(&doc, 1, "Key");
     Rec k = KeySig(3840, 0xFF, 1);
     ASSERT_TRUE(doc.InsertEvent(Track(0), ConductorBlock(), &k.d, FALSE, 0));
   }
@@ -415,7 +415,7 @@ TEST_F(EditTest, InsertedAudioEventSitsAtTimeZeroAndShortRecordsAreRefused) {
   AudioInsert a("/tmp/take.wav");
   POSITION ev;
   {
-    CSongEdit e(&doc, 1, "Insert Event");
+    CSongDocEdit e(&doc, 1, "Insert Event");
     ev = doc.InsertEvent(Track(1), block, &a.d, FALSE, 0);
   }
   ASSERT_NE(ev, nullptr);
@@ -427,7 +427,7 @@ TEST_F(EditTest, InsertedAudioEventSitsAtTimeZeroAndShortRecordsAreRefused) {
   for (DWORD size : {DWORD(0), DWORD(8), DWORD(23)}) {
     SCOPED_TRACE(size);
     AudioInsert shortRec("/tmp/take.wav", size);
-    CSongEdit e(&doc, 1, "Insert Event");
+    CSongDocEdit e(&doc, 1, "Insert Event");
     EXPECT_EQ(doc.InsertEvent(Track(1), block, &shortRec.d, FALSE, 0), nullptr);
   }
   EXPECT_EQ(BlockObj(block)->Events().GetCount(), 1);
@@ -455,7 +455,7 @@ TEST_F(EditTest, AudioPathsKeepEveryByteThroughEditsAndStorage) {
     AudioInsert a(c.path);
     POSITION ev;
     {
-      CSongEdit e(&doc, 1, "Insert Event");
+      CSongDocEdit e(&doc, 1, "Insert Event");
       ev = doc.InsertEvent(Track(2), block, &a.d, FALSE, 0);
     }
     ASSERT_NE(ev, nullptr);
@@ -470,7 +470,7 @@ TEST_F(EditTest, AudioPathsKeepEveryByteThroughEditsAndStorage) {
     CTrack* t = SongList<CTrack>::GetAt(back.Tracks().FindIndex(2));
     EXPECT_EQ(AnsiPathOf(t->Blocks().GetTail()), c.path);
     EXPECT_EQ(SongBytes(back), bytes);
-    CSongEdit e(&doc, 1, "Delete Block");
+    CSongDocEdit e(&doc, 1, "Delete Block");
     ASSERT_TRUE(doc.DeleteBlock(Track(2), block));
   }
 }

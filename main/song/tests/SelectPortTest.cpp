@@ -61,7 +61,7 @@ TEST_F(SelectTest, SelectingTwiceKeepsOneEntryAndMovesFollow) {
   doc.Select(2, 1, 0x80000040, &ids);
   EXPECT_EQ(doc.GetSelectedEventCount(), 1);
   {
-    CSongEdit e(&doc, 1, "Move");
+    CSongDocEdit e(&doc, 1, "Move");
     ASSERT_TRUE(doc.MoveBlock(Track(10), src, Track(14), 960));
   }
   EXPECT_TRUE(doc.IsBlockSelected(src));
@@ -110,7 +110,7 @@ TEST_F(SelectTest, EventsOfLinkBlocksAndOfTheWholeSong) {
   EXPECT_EQ(doc.Select(3, 0, 0x80000040, nullptr), S_OK);
   EXPECT_EQ(doc.GetSelectedEventCount(), 2);  // the conductor track's note included
   {
-    CSongEdit e(&doc, 1, "Delete");
+    CSongDocEdit e(&doc, 1, "Delete");
     app.QueueAnswer(IDYES);
     doc.DeleteTrack(Track(10));
   }

@@ -7,8 +7,8 @@
 #include <initializer_list>
 #include <vector>
 
-#include "main/shell/BrevanoApp.h"
-#include "main/shell/StandInFrame.h"
+#include "main/shell/fixtures/StandInApp.h"
+#include "main/shell/fixtures/StandInFrame.h"
 #include "main/song/BrevanoDoc.h"
 
 namespace songtest {
@@ -103,11 +103,11 @@ class SongTest : public ::testing::Test {
     bd.end = end;
     bd.linkTrack = lt;
     bd.linkBlock = lb;
-    CSongEdit e(&doc, 1, "Insert Block");
+    CSongDocEdit e(&doc, 1, "Insert Block");
     return doc.InsertBlock(Track(track), &bd, TRUE, 0, nullptr);
   }
   POSITION AddEvent(int track, POSITION block, const Rec& r) {
-    CSongEdit e(&doc, 1, "Insert Event");
+    CSongDocEdit e(&doc, 1, "Insert Event");
     return doc.InsertEvent(Track(track), block, &r.d, TRUE, 0);
   }
   std::vector<int> EventTimes(POSITION block) const {
@@ -123,7 +123,7 @@ class SongTest : public ::testing::Test {
     return ids;
   }
 
-  CBrevanoApp app;  // before the document: the document copies its port maps
+  StandInApp app;  // before the document: the document copies its port maps
   StandInFrame frame;
   CBrevanoDoc doc;
 };

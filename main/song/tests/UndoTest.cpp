@@ -63,7 +63,7 @@ TEST_F(UndoTest, EmptyStepLeavesNoTraceAndKeepsRedo) {
   AddBlock(10, 0, 100);
   ASSERT_TRUE(doc.Undo());
   {
-    CSongEdit e(&doc, 1, "Nothing");
+    CSongDocEdit e(&doc, 1, "Nothing");
     BlockData bd;
     doc.InsertBlock(Track(0), &bd, FALSE, 0, nullptr);  // refused
   }
@@ -99,7 +99,7 @@ TEST_F(UndoTest, UndoBringsBackTheSameObjects) {
   POSITION e = AddEvent(10, b, Note(10, 60, 10));
   CBlock* obj = BlockObj(b);
   {
-    CSongEdit s(&doc, 1, "Delete");
+    CSongDocEdit s(&doc, 1, "Delete");
     ASSERT_TRUE(doc.DeleteBlock(Track(10), b));
   }
   ASSERT_TRUE(doc.Undo());
@@ -111,7 +111,7 @@ TEST_F(UndoTest, UndoBringsBackTheSameObjects) {
 TEST_F(UndoTest, MoveToAnotherTrackUndoRedoUndo) {
   POSITION b = AddBlock(10, 960, 1920);
   {
-    CSongEdit s(&doc, 1, "Move");
+    CSongDocEdit s(&doc, 1, "Move");
     doc.MoveBlock(Track(10), b, Track(14), 5000);
   }
   ASSERT_TRUE(doc.Undo());
@@ -127,7 +127,7 @@ TEST_F(UndoTest, ProtectedDeletesReportOnce) {
   POSITION cb = ConductorBlock();
   frame.Clear();
   {
-    CSongEdit s(&doc, 1, "Delete");
+    CSongDocEdit s(&doc, 1, "Delete");
     for (POSITION p = BlockObj(cb)->Events().GetHeadPosition(); p;) {
       POSITION here = p;
       SongList<CSongEvent>::GetNext(p);
@@ -206,7 +206,7 @@ TEST_F(UndoTest, EveryEditUndoesToTheSameBytes) {
     POSITION link = AddBlock(11, 3840, 7680, BLOCK_LINK, Track(10), b);
     const auto before = SongBytes(doc);
     {
-      CSongEdit s(&doc, 1, c.name);
+      CSongDocEdit s(&doc, 1, c.name);
       c.edit(*this, link, b, e);
     }
     const auto after = SongBytes(doc);
@@ -235,7 +235,7 @@ TEST_F(UndoTest, RandomEditsUndoAndRedoExactly) {
   const auto original = SongBytes(doc);
   app.QueueAnswer(IDYES);
   for (int i = 0; i < 3000; ++i) {
-    CSongEdit s(&doc, 1, "Random");
+    CSongDocEdit s(&doc, 1, "Random");
     int t;
     POSITION b = randomBlock(&t);
     switch (pick(9)) {
@@ -315,7 +315,7 @@ TEST_F(UndoTest, RandomTrackAndConductorEditsUndoExactly) {
   for (int i = 0; i < 40; ++i) app.QueueAnswer(IDYES);
   POSITION cb = ConductorBlock();
   for (int i = 0; i < 1500; ++i) {
-    CSongEdit s(&doc, 1, "Mixed");
+    CSongDocEdit s(&doc, 1, "Mixed");
     const int count = doc.Tracks().GetCount();
     POSITION t = Track(1 + pick(count - 1));
     switch (pick(8)) {
@@ -391,7 +391,7 @@ TEST_F(UndoTest, TrackDeletionWithoutItsRecordKeepsTheTrack) {
   ASSERT_TRUE(doc.GetTrackData(Track(2), &td));
   td.name = "Keep me";
   {
-    CSongEdit e(&doc, 1, "Name");
+    CSongDocEdit e(&doc, 1, "Name");
     ASSERT_TRUE(doc.SetTrackData(Track(2), &td, FALSE));
   }
   const int tracks = doc.Tracks().GetCount();

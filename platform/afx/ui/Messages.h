@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/afx/ui/Geometry.h"
+#include "platform/win32/MessageBoxIds.h"
 
 // ---- Window messages ----
 inline constexpr UINT WM_NULL = 0x0000, WM_CREATE = 0x0001, WM_DESTROY = 0x0002, WM_MOVE = 0x0003,
@@ -147,16 +148,7 @@ inline constexpr UINT VK_LBUTTON = 0x01, VK_RBUTTON = 0x02, VK_CANCEL = 0x03, VK
 inline constexpr UINT HTERROR = static_cast<UINT>(-2), HTNOWHERE = 0, HTCLIENT = 1,
     HTCAPTION = 2;
 
-// ---- Message boxes and dialog results ----
-inline constexpr UINT MB_OK = 0x0, MB_OKCANCEL = 0x1, MB_ABORTRETRYIGNORE = 0x2,
-    MB_YESNOCANCEL = 0x3, MB_YESNO = 0x4, MB_RETRYCANCEL = 0x5, MB_ICONHAND = 0x10,
-    MB_ICONERROR = 0x10, MB_ICONSTOP = 0x10, MB_ICONQUESTION = 0x20, MB_ICONEXCLAMATION = 0x30,
-    MB_ICONWARNING = 0x30, MB_ICONASTERISK = 0x40, MB_ICONINFORMATION = 0x40,
-    MB_DEFBUTTON2 = 0x100, MB_DEFBUTTON3 = 0x200, MB_APPLMODAL = 0, MB_SYSTEMMODAL = 0x1000,
-    MB_TASKMODAL = 0x2000, MB_SETFOREGROUND = 0x10000, MB_TOPMOST = 0x40000,
-    MB_TYPEMASK = 0xF, MB_ICONMASK = 0xF0;
-inline constexpr int IDOK = 1, IDCANCEL = 2, IDABORT = 3, IDRETRY = 4, IDIGNORE = 5, IDYES = 6,
-    IDNO = 7, IDCLOSE = 8, IDHELP = 9;
+// ---- Message boxes and dialog results (the types and answers: platform/win32/MessageBoxIds.h) ----
 inline constexpr UINT IDC_STATIC = static_cast<UINT>(-1);
 
 // ---- Records ----

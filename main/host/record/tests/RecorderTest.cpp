@@ -88,7 +88,7 @@ class Recorders : public SongTest {
     d.record = 1;
     d.port = port;
     d.channel = channel;
-    CSongEdit e(&doc, 1, "Arm");
+    CSongDocEdit e(&doc, 1, "Arm");
     doc.SetTrackData(Track(track), &d, TRUE);
   }
   StepSettings steps;
@@ -337,7 +337,7 @@ TEST_F(Recorders, SongEditsDuringARecordingRetargetTheRecorder) {
   ASSERT_TRUE(Feed(*r, Off(100, 60)));
   POSITION block = doc.GetFirstBlockPosition(Track(9));
   {
-    CSongEdit e(&doc, 1, "Move");
+    CSongDocEdit e(&doc, 1, "Move");
     ASSERT_NE(doc.MoveBlock(Track(9), block, Track(11), 0), nullptr);
   }
   // The record block moved: the current target follows it to its new track.
@@ -348,7 +348,7 @@ TEST_F(Recorders, SongEditsDuringARecordingRetargetTheRecorder) {
   // A deleted armed track takes its target with it.
   ASSERT_TRUE(FeedPort(*r, Ev(EVK_CONTROL, 100, 1, 64, 3, 2)));
   {
-    CSongEdit e(&doc, 1, "Delete");
+    CSongDocEdit e(&doc, 1, "Delete");
     ASSERT_TRUE(doc.DeleteTrack(Track(10)));
   }
   EXPECT_FALSE(FeedPort(*r, Ev(EVK_CONTROL, 200, 1, 64, 3, 2)));

@@ -12,8 +12,8 @@
 
 #include "main/host/PluginEnumrater.h"
 #include "main/host/PluginManager.h"
-#include "main/shell/BrevanoApp.h"
-#include "main/shell/StandInFrame.h"
+#include "main/shell/fixtures/StandInApp.h"
+#include "main/shell/fixtures/StandInFrame.h"
 #include "main/song/BrevanoDoc.h"
 #include "platform/com/Register.h"
 #include "plugins/score/data/ScoreDoc.h"
@@ -234,7 +234,7 @@ class ScoreHostTest : public ::testing::Test {
     return score;
   }
 
-  CBrevanoApp m_app;
+  StandInApp m_app;
   StandInFrame m_window;
   CBrevanoDoc* m_doc = nullptr;
   CPluginEnumrater* m_registry = nullptr;

@@ -1,0 +1,107 @@
+#include "main/shell/AppServices.h"
+
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "interfaces/EngineLink.h"
+#include "interfaces/PlugScan.h"
+#include "platform/com/Com.h"
+#include "platform/win32/CodePage.h"
+
+namespace {
+constexpr LONG kEffectKind = 1;
+constexpr DWORD kWithName = 0x1;
+}  // namespace
+
+CAppServices::CAppServices() {
+  SetSongApp(this);
+  SetHostApp(this);
+}
+
+CAppServices::~CAppServices() {
+  if (GetSongApp() == this) SetSongApp(nullptr);
+  if (GetHostApp() == this) SetHostApp(nullptr);
+  DeletePluginList();
+  SetEngineCore(nullptr);
+}
+
+void CAppServices::CreatePluginList() {
+  if (m_plugins) return;
+  m_plugins = new CPluginEnumrater;
+  SetPluginRegistry(m_plugins);
+}
+
+void CAppServices::DeletePluginList() {
+  if (m_plugins && GetPluginRegistry() == m_plugins) SetPluginRegistry(nullptr);
+  delete m_plugins;
+  m_plugins = nullptr;
+}
+
+void CAppServices::SetEngineCore(IUnknown* core) {
+  if (m_engine) m_engine->Release();
+  m_engine = nullptr;
+  m_effectCount = 0;
+  if (core) core->QueryInterface(IID_IEngineLink, reinterpret_cast<void**>(&m_engine));
+}
+
+HRESULT CAppServices::GetEffectCount(UINT* count) {
+  if (!count || !m_engine) return E_FAIL;
+  if (m_effectCount == 0) {
+    LONG n = 0;
+    INT m = 0;
+    if (m_plugScan && SUCCEEDED(m_plugScan->GetCount(kEffectKind, &n)))
+      m_effectCount = static_cast<UINT>(n);
+    else if (SUCCEEDED(m_engine->EnumerateEffects(&m)))
+      m_effectCount = static_cast<UINT>(m);
+    else
+      return E_FAIL;
+  }
+  *count = m_effectCount;
+  return S_OK;
+}
+
+HRESULT CAppServices::GetEffectInfo(int index, MPEFFECTINFO* out, DWORD flags) {
+  if (!out || !m_engine) return E_FAIL;
+  UINT count = 0;
+  if (FAILED(GetEffectCount(&count))) return E_FAIL;
+  if (index < 0 || static_cast<UINT>(index) >= count) return E_INVALIDARG;
+  std::memset(out, 0, sizeof *out);
+  std::string name;
+  tagAUDIOPLUGINFO info{};
+  if (m_plugScan && SUCCEEDED(m_plugScan->GetPlugInfo(kEffectKind, index, &info, ~0u))) {
+    std::memcpy(out->values, &info.clsid, sizeof out->values);
+    out->fifth = info.flags;
+    if (info.name) name = zep::FromUtf16(info.name);
+    CoTaskMemFree(info.name);
+  } else {
+    INT needed = 0;
+    if (FAILED(m_engine->GetEffectInfo(index, nullptr, 0, &needed)) || needed < static_cast<INT>(sizeof(EffectInfo)))
+      return E_FAIL;
+    std::vector<BYTE> record(static_cast<size_t>(needed) + 1);
+    if (FAILED(m_engine->GetEffectInfo(index, record.data(), needed + 1, &needed))) return E_FAIL;
+    const auto* e = reinterpret_cast<const EffectInfo*>(record.data());
+    std::memcpy(out->values, &e->clsid, sizeof out->values);
+    out->fifth = e->flags;
+    name = e->name;
+  }
+  if (flags & kWithName) {
+    const std::u16string wide = zep::ToUtf16(name);
+    out->name = static_cast<WCHAR*>(CoTaskMemAlloc((wide.size() + 1) * sizeof(WCHAR)));
+    if (!out->name) return E_OUTOFMEMORY;
+    std::memcpy(out->name, wide.c_str(), (wide.size() + 1) * sizeof(WCHAR));
+  }
+  return S_OK;
+}
+
+BOOL CAppServices::StoreThruProfile(const DWORD thru[3]) {
+  std::memcpy(m_thruProfile, thru, sizeof m_thruProfile);
+  return TRUE;
+}
+
+void CAppServices::GetStepSettings(StepSettings* out) const { *out = {960, 960, 100, 64}; }
+
+const DWORD* CAppServices::FindSoftSynthChannels(DWORD id) {
+  auto it = m_softSynths.find(id);
+  return it == m_softSynths.end() || it->second.size() < 64 ? nullptr : it->second.data();
+}

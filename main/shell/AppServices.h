@@ -1,0 +1,57 @@
+// What the application object offers the song model and the plug-in host, apart from its
+// windows: the MIDI and audio port maps, the soft-synth channel settings of the system store,
+// the registry list of plug-ins and the installed effects (from the audio plug-in scanner or the
+// engine core). The program's CBrevanoApp and the tests' windowless stand-in both build on it.
+#pragma once
+
+#include <map>
+#include <vector>
+
+#include "main/host/HostApp.h"
+#include "main/host/PluginEnumrater.h"
+#include "main/host/record/MidiRecorder.h"  // StepSettings
+#include "main/song/PortMap.h"
+#include "main/song/SongApp.h"
+
+struct IEngineLink;
+
+class CAppServices : public ISongApp, public IHostApp {
+ public:
+  CAppServices();
+  virtual ~CAppServices();
+  CAppServices(const CAppServices&) = delete;
+  CAppServices& operator=(const CAppServices&) = delete;
+
+  // Builds the registry list of plug-ins, which every song's managers open from (once; later
+  // registrations are seen at the next start).
+  void CreatePluginList();
+  void DeletePluginList();
+  CPluginEnumrater* GetPluginList() const { return m_plugins; }
+  // The engine core (its IEngineLink is kept); null detaches it.
+  void SetEngineCore(IUnknown* core);
+  IEngineLink* GetEngineLink() const { return m_engine; }
+
+  // IHostApp: the effect list, from the audio plug-in scanner or else the engine core.
+  HRESULT GetEffectCount(UINT* count) override;
+  HRESULT GetEffectInfo(int index, MPEFFECTINFO* out, DWORD flags) override;
+  BOOL StoreThruProfile(const DWORD thru[3]) override;
+  std::string GetApplicationName() override { return "Zep"; }
+  // Without a note palette: 960, 960, 100, 64.
+  void GetStepSettings(StepSettings* out) const;
+  DWORD m_thruProfile[3] = {};
+
+  CMidiPortMap* GetMidiPortMap(bool output) override { return output ? &m_midiOut : &m_midiIn; }
+  CAudioPortMap* GetAudioPortMap(int index) override { return index ? &m_audio2 : &m_audio1; }
+  const DWORD* FindSoftSynthChannels(DWORD id) override;
+  IPlugScan* GetPlugScan() override { return m_plugScan; }
+
+  std::map<DWORD, std::vector<DWORD>> m_softSynths;  // id -> 64 values
+  IPlugScan* m_plugScan = nullptr;
+
+ private:
+  CMidiPortMap m_midiOut, m_midiIn;
+  CAudioPortMap m_audio1, m_audio2;
+  CPluginEnumrater* m_plugins = nullptr;
+  IEngineLink* m_engine = nullptr;
+  UINT m_effectCount = 0;  // cached once known
+};

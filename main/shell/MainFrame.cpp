@@ -1,0 +1,633 @@
+#include "main/shell/MainFrame.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "interfaces/MPGuids.h"
+#include "interfaces/MPTypes.h"
+#include "main/host/PluginManager.h"
+#include "main/shell/BrevanoApp.h"
+#include "main/shell/CommandTable.h"
+#include "main/shell/SingleInstance.h"
+#include "main/shell/SongDocument.h"
+#include "main/shell/SongPanes.h"
+#include "main/shell/TransportBarHost.h"
+#include "main/song/BrevanoDoc.h"
+#include "main/song/TaskMemory.h"
+#include "platform/afx/ui/Resource.h"
+#include "platform/win32/Registry.h"
+
+IMPLEMENT_DYNCREATE(CMainFrame, CFrameWnd)
+
+namespace {
+constexpr UINT kReadyPrompt = 0xE001;
+constexpr int kPenShapes = 6;
+
+// A posted notification record whose window went before it was handled.
+void FreeDocNotifyPayload(WPARAM code, LPARAM value) {
+  if (code == DOC_NOTIFY_RECORD && value) SongTaskFree(reinterpret_cast<void*>(value));
+}
+
+void FireToSong(CBrevanoDoc* song, const GUID& kind, DWORD value40 = 0) {
+  if (!song) return;
+  tagMPNOTIFY rec;
+  InitNotifyRecord(&rec);
+  std::memcpy(&rec, &kind, sizeof kind);
+  std::memcpy(reinterpret_cast<BYTE*>(&rec) + 40, &value40, sizeof value40);
+  FireSongNotify(song, &rec);
+}
+}  // namespace
+
+// ---------------------------------------------------------------- CColorStatusBar
+
+BEGIN_MESSAGE_MAP(CColorStatusBar, CStatusBar)
+  ON_WM_PAINT()
+END_MESSAGE_MAP()
+
+void CColorStatusBar::SetPaneTextColor(int pane, LPCTSTR text, COLORREF colour) {
+  m_colours[pane] = colour;
+  SetPaneText(pane, text);
+  Invalidate(FALSE);
+}
+
+void CColorStatusBar::ClearPaneColor(int pane, LPCTSTR text) {
+  m_colours.erase(pane);
+  SetPaneText(pane, text);
+  Invalidate(FALSE);
+}
+
+BOOL CColorStatusBar::GetPaneColor(int pane, COLORREF* colour) const {
+  auto it = m_colours.find(pane);
+  if (it == m_colours.end()) return FALSE;
+  if (colour) *colour = it->second;
+  return TRUE;
+}
+
+void CColorStatusBar::OnPaint() {
+  CStatusBar::OnPaint();
+  if (m_colours.empty()) return;
+  CClientDC dc(this);
+  CFont* font = GetFont();
+  CFont* old = font ? dc.SelectObject(font) : nullptr;
+  dc.SetBkMode(TRANSPARENT);
+  for (const auto& [pane, colour] : m_colours) {
+    CRect r;
+    GetItemRect(pane, &r);
+    r.DeflateRect(1, 1);
+    dc.FillSolidRect(&r, colour);
+    dc.DrawText(GetPaneText(pane), &r, DT_SINGLELINE | DT_VCENTER | DT_LEFT);
+  }
+  if (old) dc.SelectObject(old);
+}
+
+// ---------------------------------------------------------------- CFrameSongWindow
+
+BOOL CFrameSongWindow::PostMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (!m_window || !::PostMessage(m_window, message, wParam, lParam)) {
+    FreeDocNotifyPayload(message == WM_DOC_NOTIFY ? wParam : 0, lParam);
+    return FALSE;
+  }
+  return TRUE;
+}
+
+LRESULT CFrameSongWindow::SendMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (!m_window) {
+    FreeDocNotifyPayload(message == WM_DOC_NOTIFY ? wParam : 0, lParam);
+    return 0;
+  }
+  return ::SendMessage(m_window, message, wParam, lParam);
+}
+
+// ---------------------------------------------------------------- CMainFrame
+
+BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
+  ON_WM_CREATE()
+  ON_WM_CLOSE()
+  ON_WM_DESTROY()
+  ON_WM_TIMER()
+  ON_WM_ACTIVATE()
+  ON_MESSAGE(WM_DOC_NOTIFY, &CMainFrame::OnSongNotify)
+  ON_MESSAGE(WM_USER + 106, &CMainFrame::OnSongRequest)
+  ON_MESSAGE(WM_ENGINE_STATUS, &CMainFrame::OnEngineStatus)
+  ON_MESSAGE(zep::shell::WM_HANDOVER_COMMAND, &CMainFrame::OnHandOver)
+  ON_MESSAGE(zep::shell::WM_HANDOVER_OPEN, &CMainFrame::OnHandOverOpen)
+  ON_MESSAGE(WM_DOC_COMMAND, &CMainFrame::OnDocCommand)
+  ON_MESSAGE(WM_FRAME_REACTIVATE, &CMainFrame::OnReactivate)
+  ON_COMMAND_RANGE(33100, 33105, &CMainFrame::OnPenShape)
+  ON_UPDATE_COMMAND_UI_RANGE(33100, 33105, &CMainFrame::OnUpdatePenShape)
+  ON_COMMAND_RANGE(32820, 32828, &CMainFrame::OnSongFrame)
+  ON_COMMAND(59392, &CMainFrame::OnViewBarMain)
+  ON_UPDATE_COMMAND_UI(59392, &CMainFrame::OnUpdateViewBar)
+  ON_COMMAND_RANGE(33322, 33323, &CMainFrame::OnViewBar)
+  ON_COMMAND_RANGE(32851, 32853, &CMainFrame::OnViewBar)
+  ON_UPDATE_COMMAND_UI_RANGE(32851, 32853, &CMainFrame::OnUpdateViewBar)
+  ON_UPDATE_COMMAND_UI_RANGE(33322, 33323, &CMainFrame::OnUpdateViewBar)
+  ON_COMMAND(50101, &CMainFrame::OnActivateTrackView)
+END_MESSAGE_MAP()
+
+CMainFrame::CMainFrame() {
+  static bool payloadRule = false;
+  if (!payloadRule) {
+    AfxSetPostedPayloadFree(WM_DOC_NOTIFY, FreeDocNotifyPayload);
+    payloadRule = true;
+  }
+  if (CWinApp* app = AfxGetApp()) {
+    const UINT tool = app->GetProfileInt("Track View Setup", "DE Tool", 0);
+    m_penShape = tool < kPenShapes ? static_cast<BYTE>(tool) : 0;
+  }
+}
+
+CMainFrame::~CMainFrame() { DestroyTransportBars(); }
+
+CTPToolBar* CMainFrame::GetTransportBar(int kind) const {
+  auto it = m_transportBars.find(static_cast<BYTE>(kind - 1));
+  return it == m_transportBars.end() ? nullptr : it->second;
+}
+
+void CMainFrame::DestroyTransportBars() {
+  for (auto& [kind, bar] : m_transportBars) delete bar;
+  m_transportBars.clear();
+}
+
+BOOL CMainFrame::CreateTransportBars() {
+  HKEY key = nullptr;
+  if (RegOpenKeyEx(HKEY_LOCAL_MACHINE, kTransportBarKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return TRUE;
+  char name[256];
+  for (DWORD i = 0;; ++i) {
+    DWORD length = sizeof name;
+    if (RegEnumKeyEx(key, i, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+    DWORD kind = 0, size = sizeof kind, type = 0;
+    HKEY sub = nullptr;
+    if (RegOpenKeyEx(key, name, 0, KEY_READ, &sub) == ERROR_SUCCESS) {
+      if (RegQueryValueEx(sub, "Bar Type", nullptr, &type, reinterpret_cast<BYTE*>(&kind), &size) != ERROR_SUCCESS ||
+          type != REG_DWORD)
+        kind = 0;
+      RegCloseKey(sub);
+    }
+    if (kind < TRANSPORT_BAR || kind > LOCATION_BAR) continue;
+    auto* bar = new CTPToolBar(GetSong(), name);
+    const BYTE slot = static_cast<BYTE>(kind - 1);
+    // A second bar of a kind replaces the first, which goes: no bar is left without an owner.
+    if (CTPToolBar* earlier = m_transportBars[slot]) {
+      m_transportOrder.erase(std::remove(m_transportOrder.begin(), m_transportOrder.end(), earlier), m_transportOrder.end());
+      m_shownBars.erase(earlier);
+      delete earlier;
+    }
+    m_transportBars[slot] = bar;
+    if (!bar->CreateBar(this, 110 + kind)) {
+      delete bar;
+      m_transportBars.erase(slot);
+      continue;
+    }
+    bar->EnableDocking(CBRS_ALIGN_TOP | CBRS_ALIGN_BOTTOM);
+    // Each on a row of its own for now; DockTransportBars pairs them once the frame has its
+    // layout (bars have no places to dock beside before that).
+    DockControlBar(bar, AFX_IDW_DOCKBAR_TOP);
+    m_transportOrder.push_back(bar);
+    bar->OnDocked();
+  }
+  RegCloseKey(key);
+  return TRUE;
+}
+
+void CMainFrame::DockTransportBars() {
+  // In pairs: a bar without a waiting partner starts a new row, the next docks right of it.
+  CTPToolBar* partner = nullptr;
+  for (CTPToolBar* bar : m_transportOrder) {
+    if (!bar->m_hWnd) continue;
+    if (!partner) {
+      partner = bar;
+      continue;
+    }
+    DockRightOf(bar, partner);
+    bar->OnDocked();
+    partner = nullptr;
+  }
+  RecalcLayout();
+}
+
+BOOL CMainFrame::PreCreateWindow(CREATESTRUCT& cs) {
+  if (!CFrameWnd::PreCreateWindow(cs)) return FALSE;
+  cs.lpszClass = "VELTRA-BrevanoAppClass";
+  // The default place: cascaded by the number of open songs.
+  if (cs.x == static_cast<int>(0x80000000)) {
+    const int n = GetBrevanoApp() ? GetBrevanoApp()->GetSongCount() % 8 : 0;
+    cs.x = cs.y = 40 + 24 * n;
+    cs.cx = 1000;
+    cs.cy = 680;
+  }
+  return TRUE;
+}
+
+BOOL CMainFrame::CreateBar(CToolBar& bar, UINT id, UINT resource, DWORD extraStyle) {
+  const DWORD style = WS_CHILD | WS_VISIBLE | CBRS_GRIPPER | CBRS_TOP | CBRS_TOOLTIPS | CBRS_FLYBY | extraStyle;
+  return bar.CreateEx(this, TBSTYLE_FLAT, style, CRect(0, 0, 0, 0), id) && bar.LoadToolBar(resource);
+}
+
+void CMainFrame::DockRightOf(CControlBar* bar, CControlBar* left) {
+  RecalcLayout(TRUE);
+  CRect r;
+  left->GetWindowRect(&r);
+  r.OffsetRect(1, 0);
+  const DWORD style = left->GetBarStyle();
+  UINT side = AFX_IDW_DOCKBAR_TOP;
+  if (style & CBRS_ALIGN_TOP) side = AFX_IDW_DOCKBAR_TOP;
+  else if (style & CBRS_ALIGN_BOTTOM) side = AFX_IDW_DOCKBAR_BOTTOM;
+  else if (style & CBRS_ALIGN_LEFT) side = AFX_IDW_DOCKBAR_LEFT;
+  else if (style & CBRS_ALIGN_RIGHT) side = AFX_IDW_DOCKBAR_RIGHT;
+  DockControlBar(bar, side, &r);
+}
+
+int CMainFrame::OnCreate(LPCREATESTRUCT cs) {
+  if (CFrameWnd::OnCreate(cs) == -1) return -1;
+  if (!CreateBar(m_wndToolBar, IDW_MAIN_TOOLBAR, IDR_MAINFRAME, CBRS_SIZE_DYNAMIC)) return -1;
+  if (!CreateBar(m_wndGridBar, IDW_GRID_BAR, 157, CBRS_SIZE_FIXED)) return -1;
+  m_wndGridBar.SetWindowText("Grid Bar");
+  if (!CreateBar(m_wndDrawEditBar, IDW_DRAWEDIT_BAR, 159, CBRS_SIZE_FIXED)) return -1;
+  CString drawEdit;
+  drawEdit.LoadString(110);
+  m_wndDrawEditBar.SetWindowText(drawEdit);
+  static const UINT kIndicators[5] = {ID_SEPARATOR, ID_SEPARATOR, ID_SEPARATOR, ID_SEPARATOR, ID_SEPARATOR};
+  if (!m_wndStatusBar.Create(this, WS_CHILD | WS_VISIBLE | CBRS_BOTTOM, IDW_STATUS_BAR) ||
+      !m_wndStatusBar.SetIndicators(kIndicators, 5))
+    return -1;
+  m_wndToolBar.EnableDocking(CBRS_ALIGN_ANY);
+  m_wndGridBar.EnableDocking(CBRS_ALIGN_TOP | CBRS_ALIGN_BOTTOM);
+  m_wndDrawEditBar.EnableDocking(CBRS_ALIGN_TOP | CBRS_ALIGN_BOTTOM);
+  EnableDocking(CBRS_ALIGN_ANY);
+  DockControlBar(&m_wndToolBar);
+  DockRightOf(&m_wndGridBar, &m_wndToolBar);
+  DockRightOf(&m_wndDrawEditBar, &m_wndGridBar);
+  if (!CreateTransportBars()) return -1;
+  for (int i = 0; i < 5; ++i) m_wndStatusBar.SetPaneInfo(i, i, i == 0 ? SBPS_STRETCH : SBPS_NORMAL, kStatusPaneWidths[i]);
+  m_songWindow.SetWindow(m_hWnd);
+  SetLoadPanes(0, 0);
+  return 0;
+}
+
+BOOL CMainFrame::OnCreateClient(LPCREATESTRUCT, CCreateContext* context) {
+  if (!m_wndSplitter.CreateStatic(this, 1, 2, WS_CHILD | WS_VISIBLE | WS_HSCROLL | WS_VSCROLL | WS_BORDER))
+    return FALSE;
+  CWinApp* app = AfxGetApp();
+  const int width = app ? static_cast<int>(app->GetProfileInt("Track View Setup", "ParamView Width", 360)) : 360;
+  CCreateContext local;
+  if (context) local = *context;
+  CRuntimeClass* left = local.m_pNewViewClass ? local.m_pNewViewClass : RUNTIME_CLASS(CTrackParamPane);
+  if (!m_wndSplitter.CreateView(0, 0, left, CSize(width, 200), &local) ||
+      !m_wndSplitter.CreateView(0, 1, RUNTIME_CLASS(CTrackBlockPane), CSize(0, 0), &local))
+    return FALSE;
+  // The block-area pane takes the frame's commands (and through it the song's).
+  if (auto* view = dynamic_cast<CView*>(m_wndSplitter.GetPane(0, 1))) SetActiveView(view, FALSE);
+  return TRUE;
+}
+
+CSongDocument* CMainFrame::GetSongDocument() {
+  CWnd* pane = m_wndSplitter.m_hWnd ? m_wndSplitter.GetPane(0, 1) : nullptr;
+  auto* view = dynamic_cast<CView*>(pane);
+  return view ? dynamic_cast<CSongDocument*>(view->GetDocument()) : nullptr;
+}
+
+CBrevanoDoc* CMainFrame::GetSong() {
+  CSongDocument* doc = GetSongDocument();
+  return doc ? &doc->Song() : nullptr;
+}
+
+void CMainFrame::CompleteSetup() {
+  if (CBrevanoDoc* song = GetSong()) song->SetMainWindow(&m_songWindow);
+  if (CWinApp* app = AfxGetApp())
+    m_drawInterval = static_cast<int>(app->GetProfileInt("Track View Setup", "DE Interval", 120));
+  RecalcLayout();
+  DockTransportBars();
+  LoadBarState("ToolBar\\");
+  m_shownBars.clear();
+  for (POSITION p = m_listControlBars.GetHeadPosition(); p;) {
+    auto* bar = static_cast<CControlBar*>(m_listControlBars.GetNext(p));
+    if (!dynamic_cast<CDockBar*>(bar) && bar->IsVisible()) m_shownBars[bar] = 1;
+  }
+  CString ready;
+  ready.LoadString(kReadyPrompt);
+  m_wndStatusBar.SetPaneText(0, ready);
+  SetFocus();
+}
+
+void CMainFrame::ShowBar(CControlBar* bar, BOOL show) {
+  if (!bar || !bar->m_hWnd) return;
+  ShowControlBar(bar, show, FALSE);
+  if (show) m_shownBars[bar] = 1;
+  else m_shownBars.erase(bar);
+}
+
+void CMainFrame::KillLoadTimer() {
+  if (m_loadTimer) KillTimer(m_loadTimer);
+  m_loadTimer = 0;
+  SetLoadPanes(0, 0);
+}
+
+void CMainFrame::SetLoadPanes(int cpu, int disk) {
+  if (!m_wndStatusBar.m_hWnd) return;
+  CString text;
+  text.Format("CPU Load %d %%", cpu);
+  m_wndStatusBar.SetPaneText(2, text);
+  text.Format("Disk Load %d %%", disk);
+  m_wndStatusBar.SetPaneText(3, text);
+}
+
+void CMainFrame::SetStatusText(int pane, LPCTSTR text) {
+  if (m_wndStatusBar.m_hWnd) m_wndStatusBar.SetPaneText(pane, text);
+}
+
+CString CMainFrame::GetTitleText() {
+  CString title;
+  GetWindowText(title);
+  return title;
+}
+
+void CMainFrame::UpdatePosition() {
+  CBrevanoDoc* song = GetSong();
+  if (!song) return;
+  const int position = song->GetSongPosition();
+  if (CPluginManager* plugins = song->GetMasterPluginManager()) plugins->FirePosition(position);
+  if (!m_transportBars.empty()) {
+    TempoEntry tempo;
+    const DWORD current = song->GetTempoEntry(song->GetTempoIndexAtTick(position), &tempo) ? tempo.tempo : kDefaultTempo;
+    for (auto& [kind, bar] : m_transportBars) {
+      bar->NotifyBar(8, position);
+      bar->NotifyBar(9, static_cast<LPARAM>(current));
+    }
+  }
+  if (CWnd* pane = m_wndSplitter.m_hWnd ? m_wndSplitter.GetPane(0, 1) : nullptr) pane->Invalidate(FALSE);
+}
+
+BOOL CMainFrame::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info) {
+  // Commands of the table whose handlers are not built yet: disabled, and swallowed when sent.
+  if (const CommandRow* row = FindFrameCommand(id); row && !row->built) {
+    if (code == CN_UPDATE_COMMAND_UI && extra) {
+      static_cast<CCmdUI*>(extra)->Enable(FALSE);
+      return TRUE;
+    }
+    if (code == CN_COMMAND) return TRUE;
+  }
+  return CFrameWnd::OnCmdMsg(id, code, extra, info);
+}
+
+void CMainFrame::OnActivate(UINT state, CWnd* other, BOOL minimized) {
+  CFrameWnd::OnActivate(state, other, minimized);
+  if (state == WA_INACTIVE) return;
+  CBrevanoApp* app = GetBrevanoApp();
+  if (!app) return;
+  app->m_pMainWnd = this;
+  CBrevanoDoc* song = GetSong();
+  if (song && app->GetActiveSong() != song) {
+    if (auto* previous = dynamic_cast<CMainFrame*>(app->GetSongFrameOf(app->GetActiveSong())); previous && previous != this)
+      previous->KillLoadTimer();
+    app->SetActiveSong(song);
+    m_loadTimer = SetTimer(kLoadTimer, 500, nullptr);
+  }
+}
+
+LRESULT CMainFrame::OnReactivate(WPARAM, LPARAM) { return 0; }
+
+void CMainFrame::OnClose() {
+  CSongDocument* doc = GetSongDocument();
+  if (doc && !doc->CanCloseFrame(this)) return;
+  CBrevanoApp* app = GetBrevanoApp();
+  if (app && doc) app->DetachPluginViews(&doc->Song());
+  SaveBarState("ToolBar\\");
+  if (CWinApp* winApp = AfxGetApp()) {
+    for (auto& [slot, bar] : m_transportBars) {
+      char section[32];
+      std::snprintf(section, sizeof section, "TPToolBar%d", slot);
+      winApp->WriteProfileInt(section, "Float", bar->m_hWnd && bar->IsFloating() ? 1 : 0);
+    }
+  }
+  if (!doc || !doc->m_bAutoDelete) {
+    if (doc) doc->PreCloseFrame(this);
+    DestroyWindow();
+    return;
+  }
+  if (app) {
+    if (app->GetActiveSong() == &doc->Song()) app->SetActiveSong(nullptr);
+    if (!app->IsExiting()) {
+      app->RemoveSong(this);
+      if (app->m_pMainWnd == this) app->m_pMainWnd = nullptr;
+      if (CMainFrame* next = app->GetSongFrame(0)) {
+        app->m_pMainWnd = next;
+        next->SendMessage(WM_ACTIVATE, WA_ACTIVE, 0);
+      }
+    }
+  }
+  doc->Song().SetMainWindow(nullptr);
+  m_songWindow.SetWindow(nullptr);
+  const bool last = app && app->GetSongCount() == 0 && !app->IsExiting();
+  doc->OnCloseDocument();
+  if (last) PostQuitMessage(0);
+}
+
+void CMainFrame::OnDestroy() {
+  if (CWinApp* app = AfxGetApp()) {
+    app->WriteProfileInt("Track View Setup", "DE Interval", m_drawInterval);
+    if (m_wndSplitter.m_hWnd)
+      if (CWnd* pane = m_wndSplitter.GetPane(0, 0)) {
+        CRect r;
+        pane->GetClientRect(&r);
+        app->WriteProfileInt("Track View Setup", "ParamView Width", r.Width());
+      }
+    app->WriteProfileInt("Track View Setup", "DE Tool", m_penShape);
+  }
+  if (m_playTimer) KillTimer(m_playTimer);
+  if (m_loadTimer) KillTimer(m_loadTimer);
+  m_playTimer = m_loadTimer = 0;
+  if (CBrevanoApp* app = GetBrevanoApp()) {
+    // A frame destroyed without its close still leaves the song list.
+    app->RemoveSong(this);
+  }
+  if (CBrevanoDoc* song = GetSong()) song->SetMainWindow(nullptr);
+  m_songWindow.SetWindow(nullptr);
+  CFrameWnd::OnDestroy();
+}
+
+void CMainFrame::OnTimer(UINT_PTR id) {
+  if (id == kPlayTimer) UpdatePosition();
+  else if (id == kLoadTimer) SetLoadPanes(0, 0);
+}
+
+LRESULT CMainFrame::OnSongNotify(WPARAM code, LPARAM value) {
+  // The record of code 11 belongs to the message: copied, then freed on every path.
+  tagMPNOTIFY record{};
+  const bool hasRecord = code == DOC_NOTIFY_RECORD && value;
+  if (hasRecord) {
+    std::memcpy(&record, reinterpret_cast<const void*>(value), sizeof record);
+    SongTaskFree(reinterpret_cast<void*>(value));
+  }
+  for (auto& [kind, bar] : m_transportBars) {
+    bar->NotifyBar(static_cast<UINT>(code), value);
+    if (code == 8) bar->SetBackLocation(static_cast<int>(value));
+  }
+  CBrevanoDoc* song = GetSong();
+  if (!song) return 0;
+  switch (code) {
+    case 3:
+      FireToSong(song, MPNOTIFY_LOOP);
+      break;
+    case 4:
+      if (CWnd* pane = m_wndSplitter.GetPane(0, 1)) pane->Invalidate(FALSE);
+      break;
+    case 6:
+      if (CWnd* pane = m_wndSplitter.GetPane(0, 0)) pane->Invalidate(FALSE);
+      break;
+    case 7:
+      if (value & 1) {
+        m_playTimer = SetTimer(kPlayTimer, 20, nullptr);
+      } else {
+        if (m_playTimer) KillTimer(m_playTimer);
+        m_playTimer = 0;
+        UpdatePosition();
+      }
+      FireToSong(song, MPNOTIFY_TRANSPORT, static_cast<DWORD>(value));
+      break;
+    case 8:
+      m_backLocation = static_cast<int>(value);
+      UpdatePosition();
+      break;
+    case 10:
+      FireToSong(song, MPNOTIFY_UNDO);
+      break;
+    case DOC_NOTIFY_RECORD:
+      if (hasRecord) {
+        for (int r = 0; r < 1; ++r)
+          for (int c = 0; c < 2; ++c)
+            if (CWnd* pane = m_wndSplitter.GetPane(r, c)) pane->Invalidate(FALSE);
+        FireSongNotify(song, &record);
+      }
+      break;
+    default:
+      break;
+  }
+  return 0;
+}
+
+LRESULT CMainFrame::OnSongRequest(WPARAM code, LPARAM) {
+  if (code == 5) PostMessage(WM_COMMAND, 32775, 0);
+  return 0;
+}
+
+UINT EngineErrorString(DWORD bits) {
+  switch (bits) {
+    case 0x2: return 61476;
+    case 0x4: return 3034;
+    case 0x8: return 61730;
+    case 0x10: return 4005;
+    case 0x20:
+    case 0x40: return 4020;
+    case 0x80: return 4013;
+    case 0x100: return 4014;
+    case 0x200: return 4015;
+    case 0x400: return 61475;
+    case 0x800: return 4016;
+    case 0x1000: return 4017;
+    case 0x2000: return 4019;
+    case 0x40000000: return 3039;
+    case 0x80000000: return 3038;
+    default: return 0;
+  }
+}
+
+int ShowAppMessage(UINT stringId, UINT style) {
+  CString text, caption;
+  text.LoadString(stringId);
+  caption.LoadString(IDS_APP_TITLE);
+  if (text.IsEmpty()) text.Format("Message %u", stringId);
+  CWnd* active = CWnd::GetActiveWindow();
+  if (active) return active->MessageBox(text, caption, style);
+  return AfxMessageBox(text, style);
+}
+
+LRESULT CMainFrame::OnEngineStatus(WPARAM code, LPARAM value) {
+  CBrevanoApp* app = GetBrevanoApp();
+  CBrevanoDoc* active = app ? app->GetActiveSong() : nullptr;
+  auto show = [&] {
+    if (const UINT id = EngineErrorString(static_cast<DWORD>(value))) ShowAppMessage(id, MB_OK | MB_ICONEXCLAMATION);
+  };
+  switch (code) {
+    case 0:
+    case 1:
+      show();
+      break;
+    case 2:
+      if (active && (active->GetTransportFlags() & 3)) show();
+      break;
+    case 4: {
+      CString text;
+      if (value == 1) {
+        text.LoadString(IDS_DROPOUT);
+        m_wndStatusBar.SetPaneTextColor(1, text.IsEmpty() ? "Dropout" : static_cast<LPCTSTR>(text), RGB(255, 255, 0));
+      } else if (value == 2) {
+        text.LoadString(IDS_OVERLOAD);
+        m_wndStatusBar.SetPaneTextColor(1, text.IsEmpty() ? "Overload" : static_cast<LPCTSTR>(text), RGB(255, 0, 0));
+      } else {
+        m_wndStatusBar.ClearPaneColor(1, "");
+      }
+      break;
+    }
+    default:
+      break;
+  }
+  return 0;
+}
+
+LRESULT CMainFrame::OnHandOver(WPARAM, LPARAM) {
+  const std::string text = zep::shell::ReadHandOverText();
+  if (text.empty()) return 0;
+  m_pendingFile = text;
+  PostMessage(zep::shell::WM_HANDOVER_OPEN, 0, 0);
+  return 0;
+}
+
+LRESULT CMainFrame::OnHandOverOpen(WPARAM, LPARAM) {
+  const std::string path = m_pendingFile;
+  m_pendingFile.clear();
+  if (!path.empty())
+    if (CBrevanoApp* app = GetBrevanoApp()) app->OpenFromUser(path.c_str());
+  return 0;
+}
+
+LRESULT CMainFrame::OnDocCommand(WPARAM stringId, LPARAM) {
+  ShowAppMessage(static_cast<UINT>(stringId), MB_OK | MB_ICONEXCLAMATION);
+  return 0;
+}
+
+void CMainFrame::OnPenShape(UINT id) { m_penShape = static_cast<BYTE>(id - 33100); }
+
+void CMainFrame::OnUpdatePenShape(CCmdUI* ui) {
+  ui->Enable(TRUE);
+  ui->SetCheck(ui->m_nID - 33100 == m_penShape);
+}
+
+void CMainFrame::OnSongFrame(UINT id) {
+  if (CBrevanoApp* app = GetBrevanoApp())
+    if (CMainFrame* f = app->GetSongFrame(static_cast<int>(id - 32820))) f->ActivateFrame();
+}
+
+CControlBar* CMainFrame::BarOfCommand(UINT id) {
+  if (id >= 32851 && id <= 32853) return GetTransportBar(static_cast<int>(id - 32850));
+  switch (id) {
+    case 59392: return &m_wndToolBar;
+    case 33322: return &m_wndDrawEditBar;
+    case 33323: return &m_wndGridBar;
+    default: return nullptr;
+  }
+}
+
+void CMainFrame::OnViewBar(UINT id) {
+  if (CControlBar* bar = BarOfCommand(id)) ShowBar(bar, !bar->IsVisible());
+}
+
+void CMainFrame::OnViewBarMain() { OnViewBar(59392); }
+
+void CMainFrame::OnUpdateViewBar(CCmdUI* ui) {
+  CControlBar* bar = BarOfCommand(ui->m_nID);
+  ui->Enable(bar && bar->m_hWnd);
+  ui->SetCheck(bar && bar->m_hWnd && bar->IsVisible());
+}
+
+void CMainFrame::OnActivateTrackView() { ActivateFrame(); }

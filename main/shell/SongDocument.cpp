@@ -1,0 +1,216 @@
+#include "main/shell/SongDocument.h"
+
+#include "main/files/FileManager.h"
+#include "main/shell/BrevanoApp.h"
+#include "main/shell/MainFrame.h"
+#include "platform/afx/ui/Dialog.h"
+#include "platform/afx/ui/Frame.h"
+#include "platform/afx/ui/Resource.h"
+
+IMPLEMENT_DYNCREATE(CSongDocument, CDocument)
+
+BEGIN_MESSAGE_MAP(CSongDocument, CDocument)
+  ON_COMMAND(ID_FILE_SAVE, &CSongDocument::OnFileSave)
+  ON_COMMAND(ID_FILE_SAVE_AS, &CSongDocument::OnFileSaveAs)
+  ON_COMMAND(ID_FILE_CLOSE, &CSongDocument::OnFileClose)
+END_MESSAGE_MAP()
+
+namespace {
+std::string Lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+std::string FileTitleOf(const std::string& path) {
+  const size_t slash = path.find_last_of("/\\");
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+}  // namespace
+
+CSongDocument::CSongDocument() { m_song.SetMessageBoxHandler(GetBrevanoApp()); }
+
+CSongDocument::~CSongDocument() = default;
+
+BOOL CSongDocument::LoadFile(const std::string& path, int kind) {
+  if (kind == 0) {
+    CFileManager probe;
+    FileProbeRecord record{};
+    if (!probe.Probe(path.c_str(), &record)) return FALSE;
+    kind = static_cast<int>(record.Word(1));
+  }
+  BOOL ok = FALSE;
+  if (kind == FILETYPE_SONG || kind == FILETYPE_SONG_WAVES) {
+    ok = LoadSongFile(m_song, path.c_str(), &m_state);
+    // The extracted waves live until shut-down, even when the song is closed earlier.
+    std::set<std::string> written;
+    const std::string folder = GetWaveFolder();
+    for (const auto& [from, to] : m_state.relocation) {
+      if (!folder.empty() && from.rfind(folder, 0) == 0) written.insert(from);
+      else if (!folder.empty() && to.rfind(folder, 0) == 0) written.insert(to);
+    }
+    if (CBrevanoApp* app = GetBrevanoApp()) app->AddTempWaveFiles(written);
+  } else if (kind >= FILETYPE_SMF0 && kind <= FILETYPE_TONARIA_WAVES) {
+    ok = OpenSongFile(m_song, path.c_str(), &m_state);
+  }
+  if (!ok) return FALSE;
+  m_song.SetModifiedFlag(FALSE);
+  return TRUE;
+}
+
+BOOL CSongDocument::OnNewDocument() {
+  if (!CDocument::OnNewDocument()) return FALSE;
+  CBrevanoApp* app = GetBrevanoApp();
+  if (app && !app->GetPendingPath().empty()) {
+    const std::string path = app->GetPendingPath();
+    if (!LoadFile(path, app->GetPendingKind())) return FALSE;
+    SetPathName(path.c_str());
+    return TRUE;
+  }
+  m_song.ClearSongContents();
+  m_song.InitSongContents();
+  if (!m_song.CreateDefaultSong()) return FALSE;
+  m_song.SetModifiedFlag(FALSE);
+  return TRUE;
+}
+
+BOOL CSongDocument::OnOpenDocument(LPCTSTR path) { return path && LoadFile(path); }
+
+int CSongDocument::SaveTypeFor(const std::string& path) const {
+  const std::string lower = Lower(path);
+  const bool midi = lower.size() >= 4 && (lower.compare(lower.size() - 4, 4, ".mid") == 0 ||
+                                          lower.compare(lower.size() - 4, 4, ".smf") == 0);
+  if (midi) return m_saveFilter == 3 ? FILETYPE_SMF0 : FILETYPE_SMF1;
+  if (m_saveFilter == 2 || (m_saveFilter == 0 && m_song.GetLoadedFileType() == FILETYPE_SONG_WAVES))
+    return FILETYPE_SONG_WAVES;
+  return FILETYPE_SONG;
+}
+
+BOOL CSongDocument::OnSaveDocument(LPCTSTR path) {
+  if (!path) return FALSE;
+  const int type = SaveTypeFor(path);
+  m_saveFilter = 0;
+  if (!SaveAsType(m_song, path, type, m_state)) {
+    CString text;
+    text.Format(IDS_SAVE_FAILED, path);
+    AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+    return FALSE;
+  }
+  m_song.SetModifiedFlag(FALSE);
+  return TRUE;
+}
+
+BOOL CSongDocument::DoSave(LPCTSTR path, BOOL replace) {
+  CString name = path ? CString(path) : CString();
+  if (name.IsEmpty()) {
+    CString filter;
+    filter.LoadString(IDS_SAVE_FILTER);
+    const std::string current = GetPathName().str();
+    const int loaded = m_song.GetLoadedFileType();
+    const bool midi = loaded >= FILETYPE_SMF0 && loaded <= FILETYPE_ZW;
+    CFileDialog dlg(FALSE, midi ? "mid" : "amq", current.empty() ? GetTitle().str().c_str() : current.c_str(),
+                    OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, filter, AfxGetMainWnd());
+    dlg.m_ofn.nFilterIndex = loaded == FILETYPE_SONG_WAVES ? 2 : midi ? 4 : 1;
+    if (dlg.DoModal() != IDOK) return FALSE;
+    name = dlg.GetPathName();
+    m_saveFilter = static_cast<int>(dlg.m_ofn.nFilterIndex);
+  }
+  if (!OnSaveDocument(name)) return FALSE;
+  if (replace) SetPathName(name);
+  return TRUE;
+}
+
+void CSongDocument::OnFileSave() { DoSave(GetPathName().IsEmpty() ? nullptr : static_cast<LPCTSTR>(GetPathName())); }
+void CSongDocument::OnFileSaveAs() { DoSave(nullptr); }
+
+void CSongDocument::OnFileClose() {
+  for (POSITION p = GetFirstViewPosition(); p;) {
+    CView* v = GetNextView(p);
+    if (CFrameWnd* f = v->GetParentFrame()) {
+      f->SendMessage(WM_CLOSE);
+      return;
+    }
+  }
+}
+
+void CSongDocument::SetTitle(LPCTSTR title) {
+  CDocument::SetTitle(title);
+  m_song.SetTitle(title ? title : "");
+}
+
+void CSongDocument::SetPathName(LPCTSTR path, BOOL addToMru) {
+  CDocument::SetPathName(path, addToMru);
+  const std::string p = path ? path : "";
+  m_song.SetPathName(p);
+  SetTitle(FileTitleOf(p).c_str());
+  if (addToMru)
+    if (CBrevanoApp* app = GetBrevanoApp()) app->AddToRecentFileList(p);
+}
+
+// ---------------------------------------------------------------- CSongDocTemplate
+
+CSongDocTemplate::CSongDocTemplate(UINT id, CRuntimeClass* doc, CRuntimeClass* frame, CRuntimeClass* view)
+    : CMultiDocTemplate(id, doc, frame, view) {}
+
+CDocument* CSongDocTemplate::OpenDocumentFile(LPCTSTR path, BOOL makeVisible) {
+  CWinApp* app = AfxGetApp();
+  CDocument* doc = CreateNewDocument();
+  if (!doc) {
+    if (app && app->m_pMainWnd) AfxMessageBox(IDS_FAILED_TO_CREATE, MB_OK);
+    return nullptr;
+  }
+  const BOOL autoDelete = doc->m_bAutoDelete;
+  doc->m_bAutoDelete = FALSE;
+  CFrameWnd* frame = CreateNewFrame(doc, nullptr);
+  doc->m_bAutoDelete = autoDelete;
+  if (!frame) {
+    if (app && app->m_pMainWnd) {
+      AfxMessageBox(IDS_FAILED_TO_CREATE, MB_OK);
+    } else {
+      CString text, caption;
+      text.LoadString(IDS_FAILED_TO_CREATE);
+      caption.LoadString(IDS_APP_TITLE);
+      ::MessageBox(nullptr, text, caption, MB_OK | MB_ICONERROR);
+    }
+    RemoveDocument(doc);
+    delete doc;
+    return nullptr;
+  }
+  if (path) {
+    if (app) app->BeginWaitCursor();
+    const BOOL opened = doc->OnOpenDocument(path);
+    if (app) app->EndWaitCursor();
+    if (!opened) {
+      frame->DestroyWindow();
+      return nullptr;
+    }
+    doc->SetPathName(path);
+  } else {
+    SetDefaultTitle(doc);
+    if (!doc->OnNewDocument()) {
+      frame->DestroyWindow();
+      return nullptr;
+    }
+    ++m_nUntitledCount;
+  }
+  auto* mainFrame = dynamic_cast<CMainFrame*>(frame);
+  if (app) {
+    if (auto* previous = dynamic_cast<CMainFrame*>(app->m_pMainWnd)) previous->KillLoadTimer();
+    app->m_pMainWnd = frame;
+  }
+  CBrevanoDoc* song = &static_cast<CSongDocument*>(doc)->Song();
+  frame->DragAcceptFiles(TRUE);
+  if (CSongRegistry* songs = CSongRegistry::Get(); songs && mainFrame)
+    songs->AddSong(mainFrame, song);
+  InitialUpdateFrame(frame, doc, makeVisible);
+  if (mainFrame) mainFrame->CompleteSetup();
+  if (makeVisible) {
+    frame->RecalcLayout();
+    frame->UpdateWindow();
+  }
+  // The newest song's frame is the main window: its song is the active one.
+  if (CSongRegistry* songs = CSongRegistry::Get(); songs && mainFrame) songs->SetActiveSong(song);
+  if (frame->m_hAccelTable) {
+    ::DestroyAcceleratorTable(frame->m_hAccelTable);
+    frame->m_hAccelTable = nullptr;
+  }
+  return doc;
+}

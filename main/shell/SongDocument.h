@@ -1,0 +1,53 @@
+// The song template's document: the window layer's document around one song (CBrevanoDoc),
+// which it creates, opens (reading the file OpenSong hands it), saves in the chosen format and
+// closes; and the song document template that gives every song its own main frame.
+#pragma once
+
+#include "main/files/SongFile.h"
+#include "main/song/BrevanoDoc.h"
+#include "platform/afx/ui/Doc.h"
+
+class CSongDocument : public CDocument {
+  DECLARE_DYNCREATE(CSongDocument)
+ public:
+  CSongDocument();
+  ~CSongDocument() override;
+
+  CBrevanoDoc& Song() { return m_song; }
+  SongFileState& FileState() { return m_state; }
+
+  BOOL OnNewDocument() override;
+  BOOL OnOpenDocument(LPCTSTR path) override;
+  BOOL OnSaveDocument(LPCTSTR path) override;
+  BOOL IsModified() override { return m_song.IsModified(); }
+  void SetModifiedFlag(BOOL modified = TRUE) override { m_song.SetModifiedFlag(modified); }
+  void SetTitle(LPCTSTR title) override;
+  void SetPathName(LPCTSTR path, BOOL addToMru = TRUE) override;
+  // Save without a path name, and Save As: the save dialog with the song formats.
+  BOOL DoSave(LPCTSTR path, BOOL replace = TRUE) override;
+  // The file type a path saves as: a MIDI file for .mid (format 0 when the save dialog's filter
+  // chose it, else 1), else the song file (with its waves embedded when the filter chose that or
+  // the song was loaded so).
+  int SaveTypeFor(const std::string& path) const;
+
+ protected:
+  afx_msg void OnFileSave();
+  afx_msg void OnFileSaveAs();
+  afx_msg void OnFileClose();
+  DECLARE_MESSAGE_MAP()
+
+ private:
+  // `kind` as the file probe tells it; 0 probes the file here.
+  BOOL LoadFile(const std::string& path, int kind = 0);
+  CBrevanoDoc m_song;
+  SongFileState m_state;
+  int m_saveFilter = 0;  // the save dialog's filter (string 3043), 0 without a dialog
+};
+
+// Resource 128: a multiple-document template whose open operation makes the new song's frame
+// the main window and enters it in the song list.
+class CSongDocTemplate : public CMultiDocTemplate {
+ public:
+  CSongDocTemplate(UINT id, CRuntimeClass* doc, CRuntimeClass* frame, CRuntimeClass* view);
+  CDocument* OpenDocumentFile(LPCTSTR path, BOOL makeVisible = TRUE) override;
+};

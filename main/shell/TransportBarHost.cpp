@@ -1,0 +1,420 @@
+#include "main/shell/TransportBarHost.h"
+
+#include <cstring>
+#include <vector>
+
+#include "interfaces/MPTypes.h"
+#include "main/shell/BrevanoApp.h"
+#include "main/shell/SongEdit.h"
+#include "main/song/Block.h"
+#include "main/song/BrevanoDoc.h"
+#include "main/song/ConductorMaps.h"
+#include "main/song/Track.h"
+#include "platform/com/Com.h"
+#include "platform/win32/CodePage.h"
+
+namespace {
+constexpr DWORD kIntoProcess = CLSCTX_INPROC_SERVER | CLSCTX_INPROC_HANDLER | CLSCTX_LOCAL_SERVER;
+constexpr UINT IDS_DURING_TRANSPORT_TEXT = 3033;
+constexpr UINT kInsertEventName = 1300;
+constexpr DWORD kLayoutHorzDock = 8, kLayoutVertDock = 16;
+
+HRESULT CreateWithCom(const CLSID& clsid, REFIID iid, void** out) {
+  return CoCreateInstance(clsid, nullptr, kIntoProcess, iid, out);
+}
+CTPToolBar::Factory g_factory = &CreateWithCom;
+
+bool IsRunning(CBrevanoDoc* song) {
+  return song && (song->GetTransportFlags() & (MPTRANSPORT_PLAY | MPTRANSPORT_RECORD)) != 0;
+}
+
+int DisplayResolution() {
+  CBrevanoApp* app = GetBrevanoApp();
+  return app ? app->GetDisplayResolution() : 960;
+}
+}  // namespace
+
+void CTPToolBar::SetFactory(Factory factory) { g_factory = factory ? factory : &CreateWithCom; }
+
+BEGIN_MESSAGE_MAP(CTPToolBar, CToolBar)
+  ON_WM_CREATE()
+  ON_WM_DESTROY()
+  ON_MESSAGE(WM_TRANSPORT_ENABLE_MAIN, &CTPToolBar::OnEnableMain)
+END_MESSAGE_MAP()
+
+CTPToolBar::CTPToolBar(CBrevanoDoc* song, const std::string& clsid) : m_song(song) {
+  CLSID id{};
+  const std::u16string wide = zep::ToUtf16(clsid);
+  if (SUCCEEDED(CLSIDFromString(reinterpret_cast<LPCOLESTR>(wide.c_str()), &id)))
+    g_factory(id, IID_ITransportBar, reinterpret_cast<void**>(&m_bar));
+}
+
+CTPToolBar::~CTPToolBar() {
+  if (m_hWnd) DestroyWindow();
+  if (m_bar) m_bar->Release();
+  m_bar = nullptr;
+}
+
+BOOL CTPToolBar::CreateBar(CFrameWnd* frame, UINT id) {
+  const DWORD style = WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_GRIPPER | CBRS_TOOLTIPS | CBRS_FLYBY | CBRS_SIZE_DYNAMIC;
+  return CreateEx(frame, TBSTYLE_FLAT, style, CRect(0, 0, 0, 0), id);
+}
+
+int CTPToolBar::OnCreate(LPCREATESTRUCT cs) {
+  if (CToolBar::OnCreate(cs) == -1) return -1;
+  if (!m_song || !m_bar) return -1;
+  m_bar->Connect(static_cast<ITransportHost*>(&m_host));
+  ISpecifyPropertyPages* specify = nullptr;
+  if (FAILED(m_bar->QueryInterface(IID_ISpecifyPropertyPages, reinterpret_cast<void**>(&specify)))) return -1;
+  CAUUID pages{};
+  const HRESULT got = specify->GetPages(&pages);
+  specify->Release();
+  if (FAILED(got)) return -1;
+  bool ok = pages.cElems > 0 && SUCCEEDED(g_factory(pages.pElems[0], IID_IPropertyPage, reinterpret_cast<void**>(&m_page)));
+  CoTaskMemFree(pages.pElems);
+  if (ok) {
+    IUnknown* object = m_bar;
+    const RECT none{0, 0, 0, 0};
+    ok = SUCCEEDED(m_page->SetObjects(1, &object)) &&
+         SUCCEEDED(m_page->QueryInterface(IID_ITransportPage, reinterpret_cast<void**>(&m_pageExt))) &&
+         SUCCEEDED(m_page->Activate(m_hWnd, &none, FALSE)) && SUCCEEDED(m_page->Show(SW_SHOW));
+  }
+  return ok ? 0 : -1;
+}
+
+void CTPToolBar::OnDestroy() {
+  CToolBar::OnDestroy();
+  if (m_page) {
+    m_page->Deactivate();
+    m_page->SetObjects(0, nullptr);
+    m_page->Release();
+    m_page = nullptr;
+  }
+  if (m_pageExt) m_pageExt->Release();
+  m_pageExt = nullptr;
+  if (m_bar) m_bar->Disconnect();
+}
+
+LRESULT CTPToolBar::OnEnableMain(WPARAM, LPARAM) {
+  if (CWnd* main = AfxGetMainWnd()) main->EnableWindow(TRUE);
+  return 0;
+}
+
+BOOL CTPToolBar::MapNotify(CBrevanoDoc* song, UINT code, LPARAM value, TransportBarNotify* out) {
+  static const int kKinds[] = {3, 5, 6, 4, 12, 11, 0, 1, 10, 13};
+  if (code >= std::size(kKinds) || kKinds[code] == 0) return FALSE;
+  out->kind = kKinds[code];
+  out->value = 0;
+  CBrevanoApp* app = GetBrevanoApp();
+  switch (code) {
+    case 0: out->value = app ? app->Profile().syncMode : 0; break;
+    case 1: out->value = song && song->IsClickActive() ? 1 : 0; break;
+    case 5: out->value = song ? song->GetSongTranspose() : 0; break;
+    case 7:
+    case 9: out->value = static_cast<INT>(value); break;
+    default: break;
+  }
+  return TRUE;
+}
+
+void CTPToolBar::NotifyBar(UINT code, LPARAM value) {
+  TransportBarNotify n{};
+  if (m_bar && MapNotify(m_song, code, value, &n)) m_bar->Notify(&n);
+}
+
+void CTPToolBar::ShowPageField(int field) {
+  if (!m_pageExt) return;
+  m_pageExt->EditField(field);
+  if (!IsFloating()) RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+}
+
+void CTPToolBar::SetActiveFrame(CWnd* window) {
+  if (m_pageExt) m_pageExt->SetActiveFrame(window ? window->m_hWnd : nullptr);
+}
+
+CSize CTPToolBar::CalcDynamicLayout(int, DWORD mode) {
+  SIZE size{0, 0};
+  if (m_pageExt) m_pageExt->CalcSize(mode, &size);
+  return CSize(size.cx, size.cy);
+}
+
+CSize CTPToolBar::CalcFixedLayout(BOOL stretch, BOOL horizontal) {
+  if (!m_pageExt) return CToolBar::CalcFixedLayout(stretch, horizontal);
+  return CalcDynamicLayout(0, horizontal ? kLayoutHorzDock : kLayoutVertDock);
+}
+
+void CTPToolBar::OnDocked() {
+  const DWORD style = GetBarStyle();
+  const CSize size = CalcDynamicLayout(0, (style & (CBRS_ALIGN_LEFT | CBRS_ALIGN_RIGHT)) ? kLayoutVertDock : kLayoutHorzDock);
+  if (m_page) {
+    const RECT r{0, 0, size.cx, size.cy};
+    m_page->Move(&r);
+  }
+  if (m_pageExt) m_pageExt->OnDocked(style);
+}
+
+void CTPToolBar::OnFloated() {
+  if (m_pageExt) m_pageExt->OnFloated();
+}
+
+// ---------------------------------------------------------------- ITransportHost
+
+STDMETHODIMP CTPToolBar::HostObject::QueryInterface(REFIID iid, void** out) {
+  if (!out) return E_POINTER;
+  if (iid == IID_IUnknown || iid == IID_ITransportHost) *out = static_cast<ITransportHost*>(this);
+  else if (iid == IID_ITransportHost2) *out = static_cast<ITransportHost2*>(this);
+  else {
+    *out = nullptr;
+    return E_NOINTERFACE;
+  }
+  return S_OK;
+}
+
+STDMETHODIMP CTPToolBar::HostObject::SetSyncMode(INT mode) {
+  // Refused while the song plays or records; a refused mode is not kept either.
+  if (IsRunning(Song())) {
+    Song()->PostToMainWindow(WM_DOC_COMMAND, IDS_DURING_TRANSPORT_TEXT, 0);
+    return S_OK;
+  }
+  if (CBrevanoApp* app = GetBrevanoApp()) app->Profile().syncMode = mode;
+  Song()->PostToMainWindow(WM_DOC_NOTIFY, 0, 0);
+  return S_OK;
+}
+
+STDMETHODIMP CTPToolBar::HostObject::Play() {
+  Song()->SetTransportMode(Song()->GetTransportFlags() | MPTRANSPORT_PLAY);
+  return S_OK;
+}
+
+STDMETHODIMP CTPToolBar::HostObject::Stop() {
+  Song()->SetTransportMode(Song()->GetTransportFlags() & ~DWORD(MPTRANSPORT_PLAY | MPTRANSPORT_RECORD));
+  return S_OK;
+}
+
+STDMETHODIMP CTPToolBar::HostObject::SetRecord(INT on) {
+  const DWORD flags = Song()->GetTransportFlags();
+  Song()->SetTransportMode((on & 0xFF) ? flags | MPTRANSPORT_RECORD : flags & ~DWORD(MPTRANSPORT_RECORD));
+  return S_OK;
+}
+
+STDMETHODIMP CTPToolBar::HostObject::Locate(UINT tick) {
+  Song()->Locate(static_cast<int>(tick));
+  return S_OK;
+}
+
+STDMETHODIMP CTPToolBar::HostObject::SetLoop(const TransportLoop* loop) {
+  if (!loop) return E_POINTER;
+  CBrevanoDoc::LocatorRange r;
+  r.on = loop->on;
+  r.start = loop->start;
+  r.end = loop->end;
+  Song()->SetLocatorRange(r);
+  return S_OK;
+}
+
+STDMETHODIMP CTPToolBar::HostObject::SetClick(INT on) {
+  Song()->SetClickEnabled(on != 0);
+  return S_OK;
+}
+
+STDMETHODIMP CTPToolBar::HostObject::SetRecordSettings(const TransportRecordSettings* s) {
+  if (!s) return E_POINTER;
+  if (IsRunning(Song())) {
+    Song()->PostToMainWindow(WM_DOC_COMMAND, IDS_DURING_TRANSPORT_TEXT, 0);
+    return S_OK;
+  }
+  CBrevanoDoc::RecordSettings rs = Song()->GetRecordSettings();
+  rs.mode = s->mode;
+  rs.type = s->type;
+  rs.punchIn = s->punchIn;
+  rs.punchOut = s->punchOut;
+  Song()->SetRecordSettings(rs);
+  if (CBrevanoApp* app = GetBrevanoApp()) {
+    app->Profile().recMode = s->mode;
+    app->Profile().recType = s->type;
+  }
+  return S_OK;
+}
+
+STDMETHODIMP CTPToolBar::HostObject::SetTranspose(INT semitones) {
+  Song()->SetTranspose(semitones);
+  return S_OK;
+}
+
+STDMETHODIMP CTPToolBar::HostObject::UseTempoTrack() {
+  Song()->SetTempoMode(0, Song()->GetTempoFactor(), Song()->GetFixedTempo());
+  return S_OK;
+}
+
+STDMETHODIMP CTPToolBar::HostObject::ApplyTempoToTrack() {
+  CBrevanoDoc* song = Song();
+  CSongEdit edit(song, 1, MakeUndoNameId(kInsertEventName));
+  if (!edit.IsOpen()) return S_OK;
+  POSITION tp = song->Tracks().GetHeadPosition();
+  if (!tp) return S_OK;
+  const POSITION trackPos = tp;
+  CTrack* conductor = SongList<CTrack>::GetNext(tp);
+  POSITION bp = conductor->Blocks().GetHeadPosition();
+  if (!bp) return S_OK;
+  const POSITION blockPos = bp;
+  CBlock* block = SongList<CBlock>::GetNext(bp);
+  std::vector<POSITION> tempos;
+  for (POSITION ep = block->Events().GetHeadPosition(); ep;) {
+    const POSITION at = ep;
+    if (IsTempoEvent(&SongList<CSongEvent>::GetNext(ep)->m_data)) tempos.push_back(at);
+  }
+  auto withTempo = [](SongEventData d, DWORD tempo, BYTE* buf) {
+    SetTempoInEventData(tempo, buf);
+    d.size = 4;
+    d.data = buf;
+    return d;
+  };
+  BYTE buf[4];
+  switch (song->GetTempoMode()) {
+    case 1:
+      for (POSITION at : tempos) {
+        const SongEventData& d = block->Events().GetAt(at)->m_data;
+        const auto scaled = static_cast<DWORD>(static_cast<float>(GetTempoFromEvent(&d)) * song->GetTempoFactor());
+        const SongEventData next = withTempo(d, scaled, buf);
+        song->ModifyEvent(trackPos, blockPos, at, &next, FALSE);
+      }
+      break;
+    case 2: {
+      POSITION kept = nullptr;
+      for (POSITION at : tempos) {
+        if (!kept && block->Events().GetAt(at)->m_data.time == 0) kept = at;
+        else song->DeleteEvent(trackPos, blockPos, at, TRUE);
+      }
+      if (kept) {
+        const SongEventData next = withTempo(block->Events().GetAt(kept)->m_data, song->GetFixedTempo(), buf);
+        song->ModifyEvent(trackPos, blockPos, kept, &next, FALSE);
+      } else {
+        SongEventData d;
+        InitSongEventData(&d);
+        d.kind = EVK_META;
+        d.time = 0;
+        const SongEventData next = withTempo(d, song->GetFixedTempo(), buf);
+        song->InsertEvent(trackPos, blockPos, &next, FALSE, 0);
+      }
+      break;
+    }
+    default:
+      break;
+  }
+  return S_OK;
+}
+
+STDMETHODIMP CTPToolBar::HostObject::SetTempo(INT tempo) {
+  Song()->SetTempoMode(Song()->GetTempoMode(), Song()->GetTempoFactor(), static_cast<DWORD>(tempo));
+  return S_OK;
+}
+
+STDMETHODIMP CTPToolBar::HostObject::SetTempoMode(INT mode) {
+  Song()->SetTempoMode(mode, Song()->GetTempoFactor(), Song()->GetFixedTempo());
+  return S_OK;
+}
+
+STDMETHODIMP CTPToolBar::HostObject::TickToMeasure(UINT tick, MeasurePosition* out) {
+  if (!out) return E_POINTER;
+  MusicalPosition pos;
+  MeterEntry entry;
+  MeterMapTickToMeasure(*Song()->GetMeterMap(), static_cast<int>(tick), &pos, &entry);
+  out->measure = pos.measure;
+  out->beat = pos.beat;
+  out->tick = static_cast<INT>(static_cast<UINT>(pos.tick) * static_cast<UINT>(DisplayResolution()) / 960u);
+  return S_OK;
+}
+
+STDMETHODIMP CTPToolBar::HostObject::MeasureToTick(const MeasurePosition* in, UINT* tick) {
+  if (!in || !tick) return E_POINTER;
+  MusicalPosition pos{in->measure, in->beat, in->tick};
+  const int resolution = DisplayResolution();
+  if (resolution) pos.tick = static_cast<int>(static_cast<UINT>(pos.tick) * 960u / static_cast<UINT>(resolution));
+  *tick = static_cast<UINT>(MeterMapMeasureToTick(*Song()->GetMeterMap(), pos));
+  return S_OK;
+}
+
+STDMETHODIMP CTPToolBar::HostObject::TickToMilliseconds(UINT tick, LONGLONG* ms) {
+  if (!ms) return E_POINTER;
+  *ms = Song()->TickToTime(static_cast<int>(tick)) / 10000;
+  return S_OK;
+}
+
+STDMETHODIMP CTPToolBar::HostObject::MillisecondsToTick(LONGLONG ms, UINT* tick) {
+  if (!tick) return E_POINTER;
+  *tick = static_cast<UINT>(Song()->TimeToTick(ms * 10000));
+  return S_OK;
+}
+
+STDMETHODIMP CTPToolBar::HostObject::GetMeasureBeats(INT measure, INT* beats) {
+  // The beats of that measure from the meter map (the caller steps back across bar lines).
+  if (!beats) return E_POINTER;
+  MusicalPosition pos{measure < 1 ? 1 : measure, 1, 0};
+  const int tick = MeterMapMeasureToTick(*Song()->GetMeterMap(), pos);
+  MusicalPosition at;
+  MeterEntry entry;
+  MeterMapTickToMeasure(*Song()->GetMeterMap(), tick, &at, &entry);
+  *beats = entry.numerator;
+  return S_OK;
+}
+
+STDMETHODIMP CTPToolBar::HostObject::GetTimeBase(INT* out) {
+  if (!out) return E_POINTER;
+  *out = 960;
+  return S_OK;
+}
+
+STDMETHODIMP CTPToolBar::HostObject::GetTransportOptions(TransportOptions* out) {
+  if (!out) return E_POINTER;
+  CBrevanoApp* app = GetBrevanoApp();
+  out->syncMode = app ? app->Profile().syncMode : 0;
+  out->clickOn = Song()->IsClickActive() ? 1 : 0;
+  out->transpose = Song()->GetSongTranspose();
+  return S_OK;
+}
+
+STDMETHODIMP CTPToolBar::HostObject::GetSongEnd(UINT* out) {
+  if (!out) return E_POINTER;
+  *out = 0;
+  CSongEdit read(Song(), 0);
+  if (!read.IsOpen()) return E_FAIL;
+  *out = static_cast<UINT>(Song()->GetSongEndTick());
+  return S_OK;
+}
+
+STDMETHODIMP CTPToolBar::HostObject::GetTempo(UINT* tempo, INT* mode) {
+  if (!tempo || !mode) return E_POINTER;
+  TempoEntry e;
+  *tempo = Song()->GetTempoEntry(Song()->GetTempoIndexAtTick(Song()->GetSongPosition()), &e) ? e.tempo : kDefaultTempo;
+  *mode = Song()->GetTempoMode();
+  return S_OK;
+}
+
+STDMETHODIMP CTPToolBar::HostObject::GetLoop(TransportLoop* out) {
+  if (!out) return E_POINTER;
+  const CBrevanoDoc::LocatorRange r = Song()->GetLocatorRange();
+  out->on = r.on ? 1 : 0;
+  out->start = r.start;
+  out->end = r.end;
+  return S_OK;
+}
+
+STDMETHODIMP CTPToolBar::HostObject::GetPosition(UINT* out) {
+  if (!out) return E_POINTER;
+  *out = static_cast<UINT>(Song()->GetSongPosition());
+  return S_OK;
+}
+
+STDMETHODIMP CTPToolBar::HostObject::GetRecordSettings(TransportRecordSettings* out) {
+  if (!out) return E_POINTER;
+  const CBrevanoDoc::RecordSettings& rs = Song()->GetRecordSettings();
+  *out = {rs.mode, rs.type, rs.punchIn, rs.punchOut};
+  return S_OK;
+}
+
+STDMETHODIMP CTPToolBar::HostObject::BeginBarDrag(INT, INT) { return S_OK; }
+
+STDMETHODIMP CTPToolBar::HostObject::ReturnToLastLocation() {
+  Song()->Locate(m_owner->m_backLocation);
+  return S_OK;
+}

@@ -1,0 +1,34 @@
+#!/usr/bin/env python3
+"""Writes the main frame's tool bar bitmaps (24-bit BMP, 16 x 15 per button): simple glyphs."""
+import struct, sys
+
+def bmp(path, glyphs):
+    w, h = 16 * len(glyphs), 15
+    rows = [[(192, 192, 192)] * w for _ in range(h)]
+    for i, g in enumerate(glyphs):
+        for y, line in enumerate(g):
+            for x, c in enumerate(line):
+                if c != '.':
+                    rows[y][i * 16 + x] = {'#': (0, 0, 0), 'r': (200, 0, 0), 'b': (0, 60, 170), 'g': (0, 130, 0)}[c]
+    pad = (4 - (w * 3) % 4) % 4
+    data = b''.join(b''.join(struct.pack('BBB', b, g, r) for (r, g, b) in row) + b'\0' * pad for row in reversed(rows))
+    head = b'BM' + struct.pack('<IHHI', 54 + len(data), 0, 0, 54)
+    info = struct.pack('<IiiHHIIiiII', 40, w, h, 1, 24, 0, len(data), 2835, 2835, 0, 0)
+    open(path, 'wb').write(head + info + data)
+
+def shape(fn):
+    return [''.join(fn(x, y) for x in range(16)) for y in range(15)]
+
+page = shape(lambda x, y: '#' if (x in (3, 12) and 1 <= y <= 13) or (y in (1, 13) and 3 <= x <= 12) else '.')
+folder = shape(lambda x, y: 'b' if 2 <= x <= 13 and 5 <= y <= 12 and (x in (2, 13) or y in (5, 12) or y == 7) else ('b' if 2 <= x <= 6 and y == 4 else '.'))
+disk = shape(lambda x, y: '#' if 2 <= x <= 13 and 1 <= y <= 13 and (x in (2, 13) or y in (1, 13) or (5 <= x <= 10 and y == 4)) else '.')
+play = shape(lambda x, y: 'g' if 4 <= x <= 12 and abs(y - 7) <= (x - 4) * 0 + (12 - x) * 6 // 8 else '.')
+stop = shape(lambda x, y: '#' if 4 <= x <= 11 and 4 <= y <= 11 else '.')
+rec = shape(lambda x, y: 'r' if (x - 7.5) ** 2 + (y - 7) ** 2 <= 16 else '.')
+grid = shape(lambda x, y: '#' if 1 <= y <= 13 and 1 <= x <= 14 and (x % 4 == 1 or y % 4 == 1) else '.')
+pen = shape(lambda x, y: 'b' if abs((14 - x) - y) <= 1 and 1 <= y <= 13 else '.')
+line = shape(lambda x, y: '#' if y == 7 and 2 <= x <= 13 else '.')
+out = sys.argv[1] if len(sys.argv) > 1 else '.'
+bmp(out + '/main.bmp', [page, folder, disk, play, stop, rec])
+bmp(out + '/grid.bmp', [grid, line, grid])
+bmp(out + '/edit.bmp', [pen, line, pen, line, pen, line])

@@ -1,0 +1,279 @@
+// The main frame offscreen: its bars, status panes, splitter panes and menu; the command table's
+// routing and update rules; the song's notifications and the engine's status messages.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "interfaces/MPTypes.h"
+#include "main/shell/CommandTable.h"
+#include "main/shell/SongPanes.h"
+#include "main/shell/StatusText.h"
+#include "main/shell/tests/ShellFixture.h"
+#include "main/song/TaskMemory.h"
+#include "platform/afx/ui/Menu.h"
+
+namespace {
+using zep::shell::test::App;
+using zep::shell::test::MessageBoxes;
+using zep::shell::test::ShellTest;
+
+using MainFrameTest = ShellTest;
+
+TEST_F(MainFrameTest, BarsShareOneRowAboveTheSplitterAndTheStatusBarIsAtTheBottom) {
+  CMainFrame* f = NewSong();
+  ASSERT_NE(f, nullptr);
+  const CRect main = ClientRectOf(f, &f->MainToolBar()), grid = ClientRectOf(f, &f->GridBar()),
+              edit = ClientRectOf(f, &f->DrawEditBar());
+  EXPECT_EQ(main.top, grid.top);
+  EXPECT_EQ(grid.top, edit.top);
+  EXPECT_GE(grid.left, main.right);
+  EXPECT_GE(edit.left, grid.right);
+  EXPECT_EQ(f->MainToolBar().GetDlgCtrlID(), int(IDW_MAIN_TOOLBAR));
+  EXPECT_EQ(f->GridBar().GetDlgCtrlID(), int(IDW_GRID_BAR));
+  EXPECT_EQ(f->DrawEditBar().GetDlgCtrlID(), int(IDW_DRAWEDIT_BAR));
+  CString text;
+  f->DrawEditBar().GetWindowText(text);
+  EXPECT_STREQ(text, "Draw/Edit Bar");
+
+  CRect client;
+  f->GetClientRect(&client);
+  const CRect status = ClientRectOf(f, &f->StatusBar()), split = ClientRectOf(f, &f->Splitter());
+  EXPECT_EQ(status.bottom, client.bottom);
+  EXPECT_EQ(split.bottom, status.top);
+  EXPECT_GE(split.top, main.bottom);
+}
+
+TEST_F(MainFrameTest, FiveStatusPanesWithTheirWidths) {
+  CMainFrame* f = NewSong();
+  ASSERT_NE(f, nullptr);
+  ASSERT_EQ(f->StatusBar().GetCount(), 5);
+  for (int i = 0; i < 5; ++i) {
+    UINT id = 0, style = 0;
+    int width = 0;
+    f->StatusBar().GetPaneInfo(i, id, style, width);
+    EXPECT_EQ(width, kStatusPaneWidths[i]) << i;
+    EXPECT_EQ((style & SBPS_STRETCH) != 0, i == 0) << i;
+  }
+}
+
+TEST_F(MainFrameTest, TheTrackPanesShowTheSongAndTheLeftPaneIs360Wide) {
+  CMainFrame* f = NewSong();
+  ASSERT_NE(f, nullptr);
+  int width = 0, minimum = 0;
+  f->Splitter().GetColumnInfo(0, width, minimum);
+  EXPECT_EQ(width, 360);
+  EXPECT_NE(dynamic_cast<CTrackParamPane*>(f->Splitter().GetPane(0, 0)), nullptr);
+  auto* blocks = dynamic_cast<CTrackBlockPane*>(f->Splitter().GetPane(0, 1));
+  ASSERT_NE(blocks, nullptr);
+  EXPECT_EQ(f->GetSong(), &f->GetSongDocument()->Song());
+  EXPECT_EQ(App().GetActiveSong(), f->GetSong());
+}
+
+TEST_F(MainFrameTest, MenuBarOfTheSongFrame) {
+  CMainFrame* f = NewSong();
+  ASSERT_NE(f, nullptr);
+  CMenu* bar = f->GetMenu();
+  ASSERT_NE(bar, nullptr);
+  const char* expected[] = {"&File", "&Edit", "&View", "&Insert", "&Block", "&Setup", "&Window", "&Help"};
+  ASSERT_EQ(bar->GetMenuItemCount(), 8);
+  for (int i = 0; i < 8; ++i) {
+    CString text;
+    bar->GetMenuString(i, text, MF_BYPOSITION);
+    EXPECT_STREQ(text, expected[i]);
+  }
+  // The Window menu lists the song frames, this one checked.
+  CMenu* window = bar->GetSubMenu(6);
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(window->GetMenuState(32820, MF_BYCOMMAND) & MF_CHECKED, UINT(MF_CHECKED));
+}
+
+TEST_F(MainFrameTest, WindowMenuNumbersEightSongsThenOthers) {
+  for (int i = 0; i < 9; ++i) ASSERT_NE(NewSong(), nullptr);
+  CMenu* window = App().GetSongFrame(0)->GetMenu()->GetSubMenu(6);
+  for (UINT id = 32820; id < 32828; ++id) EXPECT_NE(window->GetMenuState(id, MF_BYCOMMAND), UINT(-1)) << id;
+  EXPECT_EQ(window->GetMenuState(32828, MF_BYCOMMAND), UINT(-1));
+  CString others;
+  window->GetMenuString(32829, others, MF_BYCOMMAND);
+  EXPECT_STREQ(others, "Others...");
+}
+
+// The update rule a menu item gets from the frame's routing.
+struct UpdateProbe : CCmdUI {
+  int enabled = -1, checked = -1;
+  void Enable(BOOL on) override {
+    enabled = on ? 1 : 0;
+    m_bEnableChanged = TRUE;
+  }
+  void SetCheck(int c) override { checked = c; }
+  void SetText(LPCTSTR) override {}
+};
+
+TEST_F(MainFrameTest, CommandIdsReachTheirHandlerAndUpdateRule) {
+  CMainFrame* f = NewSong();
+  ASSERT_NE(f, nullptr);
+  struct Case {
+    UINT id;
+    int enabled;  // -1: no update handler answers
+  } cases[] = {
+      {32777, 0},  {57643, 0},  {500, 0},     {32851, 0},  // not yet built: disabled
+      {33100, 1},  {33322, 1},  {33323, 1},   {59392, 1},  // built here
+      {ID_FILE_SAVE_AS, -1}, {ID_FILE_NEW, -1},            // the document's and the application's
+  };
+  for (const Case& c : cases) {
+    UpdateProbe probe;
+    probe.m_nID = c.id;
+    probe.DoUpdate(f, FALSE);
+    if (c.enabled < 0) EXPECT_NE(probe.enabled, 0) << c.id;
+    else EXPECT_EQ(probe.enabled, c.enabled) << c.id;
+  }
+  f->SendMessage(WM_COMMAND, 33104, 0);  // Sine Curve
+  EXPECT_EQ(f->GetPenShape(), 4);
+  UpdateProbe shape;
+  shape.m_nID = 33104;
+  shape.DoUpdate(f, FALSE);
+  EXPECT_EQ(shape.checked, 1);
+  f->SendMessage(WM_COMMAND, 33323, 0);  // Grid Bar off
+  EXPECT_FALSE(f->GridBar().IsVisible());
+
+  size_t count = 0;
+  const CommandRow* rows = FrameCommandRows(&count);
+  for (size_t i = 1; i < count; ++i) EXPECT_GT(rows[i].first, rows[i - 1].last) << rows[i].text;
+  EXPECT_EQ(FindFrameCommand(650)->last, 778u);
+  EXPECT_EQ(FindFrameCommand(629), nullptr);
+}
+
+TEST_F(MainFrameTest, GuardsWorkOnTheSongOfAFrame) {
+  CMainFrame* f = NewSong();
+  ASSERT_NE(f, nullptr);
+  CBrevanoDoc* song = f->GetSong();
+  {
+    CSongEdit edit(song, 1, "Rename Track");
+    ASSERT_TRUE(edit.Opened());
+    EXPECT_EQ(song->GetUndoDepth(), 1);  // the song's own undo step is open
+    CSongEdit read(song, 0);
+    EXPECT_TRUE(read.IsOpen());
+    EXPECT_FALSE(read.Opened());
+  }
+  EXPECT_EQ(song->GetUndoDepth(), 0);
+  {
+    CSongEdit read(song, 0);
+    EXPECT_TRUE(read.Opened());
+    EXPECT_EQ(read.Close(), 1);
+  }
+}
+
+// The song map entry goes with the song's frame.
+TEST_F(MainFrameTest, ClosingTheSongFrameEndsItsSongEdits) {
+  CMainFrame* f = NewSong();
+  ASSERT_NE(f, nullptr);
+  struct AlwaysDoc : ISongEditDoc {
+    BOOL IsAccessOpen() const override { return FALSE; }
+    BOOL IsEditOpen() const override { return FALSE; }
+    int BeginAccess() override { return 1; }
+    int EndAccess() override { return 1; }
+    int BeginEdit(const std::u16string&) override { return 1; }
+    int EndEdit() override { return 1; }
+  } doc;
+  CBrevanoDoc* song = f->GetSong();
+  App().RegisterSongDoc(song, &doc);
+  EXPECT_EQ(App().FindSongDoc(song), &doc);
+  f->SendMessage(WM_CLOSE);
+  EXPECT_EQ(App().FindSongDoc(song), nullptr);
+  EXPECT_EQ(App().GetSongCount(), 0);
+  EXPECT_EQ(App().GetActiveSong(), nullptr);
+}
+
+TEST_F(MainFrameTest, TransportNotificationsRunThePlayTimer) {
+  CMainFrame* f = NewSong();
+  ASSERT_NE(f, nullptr);
+  f->SendMessage(WM_DOC_NOTIFY, 7, 1);
+  EXPECT_TRUE(f->IsPlayTimerRunning());
+  f->SendMessage(WM_DOC_NOTIFY, 7, 1);
+  EXPECT_TRUE(f->IsPlayTimerRunning());
+  f->SendMessage(WM_DOC_NOTIFY, 7, 0);
+  EXPECT_FALSE(f->IsPlayTimerRunning());
+  for (WPARAM code : {0, 1, 2, 5, 9}) f->SendMessage(WM_DOC_NOTIFY, code, 1);
+  EXPECT_FALSE(f->IsPlayTimerRunning());
+}
+
+TEST_F(MainFrameTest, NotificationRecordsAreFreedWithAndWithoutASong) {
+  CMainFrame* f = NewSong();
+  ASSERT_NE(f, nullptr);
+  auto record = [] {
+    auto* r = static_cast<tagMPNOTIFY*>(SongTaskAlloc(sizeof(tagMPNOTIFY)));
+    std::memset(r, 0, sizeof *r);
+    return reinterpret_cast<LPARAM>(r);
+  };
+  f->SendMessage(WM_DOC_NOTIFY, DOC_NOTIFY_RECORD, record());
+  f->SendMessage(WM_DOC_NOTIFY, DOC_NOTIFY_RECORD, 0);
+  // A frame without a song and a window that went before the posted record arrived.
+  auto* bare = new CMainFrame;  // deleted with its window
+  ASSERT_TRUE(bare->Create(nullptr, "bare"));
+  bare->SendMessage(WM_DOC_NOTIFY, DOC_NOTIFY_RECORD, record());
+  const HWND gone = bare->m_hWnd;
+  ::PostMessage(gone, WM_DOC_NOTIFY, DOC_NOTIFY_RECORD, record());
+  bare->DestroyWindow();
+  AfxPumpPending();
+  // The song's own window once its frame has gone.
+  CBrevanoDoc orphan;
+  CFrameSongWindow window;
+  window.PostMessage(WM_DOC_NOTIFY, DOC_NOTIFY_RECORD, record());
+  SUCCEED();  // the leak check of the sanitizer run sees any record left
+}
+
+TEST_F(MainFrameTest, EngineStatusMessagesAndTheEnginePane) {
+  struct Case {
+    DWORD bits;
+    UINT string;
+  } cases[] = {{0x2, 61476}, {0x4, 3034}, {0x20, 4020}, {0x40, 4020}, {0x2000, 4019},
+               {0x80000000, 3038}, {0x40000000, 3039}, {0x20 | 0x80, 0}, {0, 0}, {0x8000, 0}};
+  for (const Case& c : cases) EXPECT_EQ(EngineErrorString(c.bits), c.string) << std::hex << c.bits;
+
+  CMainFrame* f = NewSong();
+  ASSERT_NE(f, nullptr);
+  f->SendMessage(WM_ENGINE_STATUS, 0, 0x20 | 0x80);
+  EXPECT_TRUE(MessageBoxes::Shown().empty());
+  f->SendMessage(WM_ENGINE_STATUS, 2, 0x4);  // stopped: nothing shown
+  EXPECT_TRUE(MessageBoxes::Shown().empty());
+  f->SendMessage(WM_ENGINE_STATUS, 0, 0x2000);
+  EXPECT_EQ(MessageBoxes::Shown().size(), 1u);
+  COLORREF colour = 0;
+  f->SendMessage(WM_ENGINE_STATUS, 4, 1);
+  ASSERT_TRUE(f->StatusBar().GetPaneColor(1, &colour));
+  EXPECT_EQ(colour, RGB(255, 255, 0));
+  f->SendMessage(WM_ENGINE_STATUS, 4, 2);
+  ASSERT_TRUE(f->StatusBar().GetPaneColor(1, &colour));
+  EXPECT_EQ(colour, RGB(255, 0, 0));
+  f->SendMessage(WM_ENGINE_STATUS, 4, 0);
+  EXPECT_FALSE(f->StatusBar().GetPaneColor(1, &colour));
+}
+
+TEST_F(MainFrameTest, StatusTextBlanksItsPanesAndProgressKeepsItsRange) {
+  {
+    CStatusText nothing;  // no song, no main window
+    EXPECT_EQ(nothing.GetStatusBar(), nullptr);
+    nothing.SetText(0, "x");
+  }
+  CMainFrame* f = NewSong();
+  ASSERT_NE(f, nullptr);
+  {
+    CStatusProgress p;
+    ASSERT_EQ(p.GetStatusBar(), &f->StatusBar());
+    p.SetTextId(0, IDS_LOADING_WAVES);
+    p.SetText(9, "beyond the panes");
+    EXPECT_STREQ(f->StatusBar().GetPaneText(0), "Loading wave data...");
+    p.SetRange(5, 3);
+    EXPECT_EQ(p.Low(), 5);
+    EXPECT_EQ(p.High(), 5);
+    EXPECT_EQ(p.DoneWidth(5, 100), 0);
+    p.SetRange(-4, 200);
+    EXPECT_EQ(p.Low(), 0);
+    EXPECT_EQ(p.DoneWidth(50, 100), 25);
+    EXPECT_EQ(p.DoneWidth(900, 100), 100);
+    EXPECT_EQ(p.DoneWidth(-9, 100), 0);
+    p.SetPos(1, 100);
+  }
+  EXPECT_STREQ(f->StatusBar().GetPaneText(0), "");
+}
+
+}  // namespace

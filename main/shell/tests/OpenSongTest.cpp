@@ -1,0 +1,287 @@
+// Opening songs: paths as the shell and the user give them, unrecognised and damaged files, the
+// same file opened twice, Save As in the MIDI and song formats, Exit with changed songs.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "main/files/FileManager.h"
+#include "main/files/SongFile.h"
+#include "main/files/tests/SongBuilder.h"
+#include "main/files/tests/WaveTestUtil.h"
+#include "main/song/TaskMemory.h"
+#include "platform/win32/CodePage.h"
+#include "main/shell/tests/ShellFixture.h"
+#include "platform/afx/ui/Dialog.h"
+#include "platform/afx/ui/Menu.h"
+
+namespace {
+using zep::shell::test::App;
+using zep::shell::test::MessageBoxes;
+using zep::shell::test::RunCommand;
+using zep::shell::test::ShellTest;
+
+class OpenSongTest : public ShellTest {
+ protected:
+  std::string Midi(const std::string& name) {
+    const std::string path = MakeMidi(name);
+    return path;
+  }
+};
+
+#define REQUIRE_MIDI(path) ZEP_REQUIRE_TOOL(!(path).empty(), "csvmidi (package midicsv)")
+
+TEST_F(OpenSongTest, TheSpellingsOfOnePathOpenTheSameFile) {
+  const std::string mid = Midi("three tracks.mid");
+  REQUIRE_MIDI(mid);
+  std::filesystem::create_symlink(mid, Path("link.mid"));
+  const std::string cwd = std::filesystem::current_path();
+  std::filesystem::current_path(m_dir);
+  const std::string spellings[] = {mid, "\"" + mid + "\"", "\"" + mid, Path("link.mid"), "three tracks.mid"};
+  for (const std::string& s : spellings) {
+    CSongDocument* doc = nullptr;
+    ASSERT_EQ(App().OpenSong(s.c_str(), &doc), 0) << s;
+    ASSERT_NE(doc, nullptr) << s;
+    EXPECT_EQ(doc->GetPathName().str(), mid) << s;
+    EXPECT_EQ(TrackNames(doc->Song()), (std::vector<std::string>{"", "Piano", "Bass", "Drums"})) << s;
+    CString title;
+    App().m_pMainWnd->GetWindowText(title);
+    EXPECT_NE(title.str().find("three tracks.mid"), std::string::npos) << title.str();
+  }
+  std::filesystem::current_path(cwd);
+  // Reopening the one file each time replaced the open copy.
+  EXPECT_EQ(App().GetSongCount(), 1);
+}
+
+TEST_F(OpenSongTest, AVeryLongPathIsNotCut) {
+  std::string dir = m_dir.string();
+  while (dir.size() < 320) dir += "/a_rather_long_folder_name";
+  std::filesystem::create_directories(dir);
+  const std::string mid = Midi("long.mid");
+  REQUIRE_MIDI(mid);
+  const std::string target = dir + "/long.mid";
+  std::filesystem::copy_file(mid, target);
+  CSongDocument* doc = nullptr;
+  ASSERT_EQ(App().OpenSong(target.c_str(), &doc), 0);
+  ASSERT_NE(doc, nullptr);
+  EXPECT_EQ(doc->GetPathName().str(), target);
+}
+
+TEST_F(OpenSongTest, UnrecognisedAndDamagedFiles) {
+  std::ofstream(Path("notes.txt")) << "just some words, no song here\n";
+  CSongDocument* doc = nullptr;
+  EXPECT_EQ(App().OpenSong(Path("notes.txt").c_str(), &doc), 1);
+  EXPECT_EQ(App().OpenSong(Path("missing.mid").c_str(), &doc), 1);
+  EXPECT_EQ(doc, nullptr);
+  EXPECT_EQ(App().GetSongCount(), 0);
+
+  // A song file cut in the middle: recognised, but its song cannot be read.
+  CSongDocument* good = nullptr;
+  ASSERT_EQ(App().CreateSongFromTemplate(&good), 0);
+  ASSERT_TRUE(good->OnSaveDocument(Path("whole.amq").c_str()));
+  CloseAllSongs();
+  const auto size = std::filesystem::file_size(Path("whole.amq"));
+  std::filesystem::copy_file(Path("whole.amq"), Path("cut.amq"));
+  std::filesystem::resize_file(Path("cut.amq"), size * 2 / 3);
+  FileProbeRecord probe{};
+  if (CFileManager().Probe(Path("cut.amq").c_str(), &probe)) {
+    EXPECT_LT(App().OpenSong(Path("cut.amq").c_str(), &doc), 0);
+    MessageBoxes::Shown().clear();
+    EXPECT_FALSE(App().OpenFromUser(Path("cut.amq").c_str()));
+    EXPECT_EQ(MessageBoxes::Shown().size(), 1u);
+  }
+  EXPECT_EQ(App().GetSongCount(), 0);
+}
+
+TEST_F(OpenSongTest, OpeningAnOpenSongAgain) {
+  const std::string mid = Midi("twice.mid");
+  REQUIRE_MIDI(mid);
+  CSongDocument* first = nullptr;
+  ASSERT_EQ(App().OpenSong(mid.c_str(), &first), 0);
+  first->SetModifiedFlag(TRUE);
+
+  // The save question cancelled: nothing opens, the open copy stays.
+  MessageBoxes::Answers().push_back(IDCANCEL);
+  CSongDocument* again = nullptr;
+  EXPECT_EQ(App().OpenSong(mid.c_str(), &again), 0);
+  EXPECT_EQ(again, nullptr);
+  EXPECT_EQ(App().GetSongCount(), 1);
+  EXPECT_TRUE(first->IsModified());
+
+  // The file no longer loads: the open copy stays, the failure is reported.
+  MessageBoxes::Answers().push_back(IDNO);
+  std::ofstream(mid, std::ios::trunc | std::ios::binary) << "MThd\0\0\0\6\0\1\0\9\1\xE0" << "garbage";
+  EXPECT_FALSE(App().OpenFromUser(mid.c_str()));
+  EXPECT_EQ(App().GetSongCount(), 1);
+
+  // Answered: the new copy replaces the old one, whose frame closes.
+  const std::string fresh = MakeMidi("fresh.mid");
+  std::filesystem::copy_file(fresh, mid, std::filesystem::copy_options::overwrite_existing);
+  MessageBoxes::Answers().push_back(IDNO);
+  CSongDocument* replaced = nullptr;
+  ASSERT_EQ(App().OpenSong(mid.c_str(), &replaced), 0);
+  ASSERT_NE(replaced, nullptr);
+  AfxPumpPending();
+  EXPECT_EQ(App().GetSongCount(), 1);
+  EXPECT_EQ(App().GetSongFrame(0)->GetSongDocument(), replaced);
+}
+
+TEST_F(OpenSongTest, SaveAsWritesAMidiFileThatMidicsvReads) {
+  const std::string mid = Midi("source.mid");
+  REQUIRE_MIDI(mid);
+  CSongDocument* doc = nullptr;
+  ASSERT_EQ(App().OpenSong(mid.c_str(), &doc), 0);
+  const std::string out = Path("saved.mid");
+  CFileDialog::SetAutoAnswer(out.c_str());
+  App().m_pMainWnd->SendMessage(WM_COMMAND, ID_FILE_SAVE_AS, 0);
+  ASSERT_TRUE(std::filesystem::exists(out));
+  EXPECT_EQ(doc->GetPathName().str(), out);
+  EXPECT_FALSE(doc->IsModified());
+  const std::string csv = RunCommand("midicsv '" + out + "'");
+  for (const char* name : {"\"Piano\"", "\"Bass\"", "\"Drums\""}) EXPECT_NE(csv.find(name), std::string::npos) << csv;
+  EXPECT_NE(csv.find("Note_on_c, 1, 36"), std::string::npos) << csv;
+
+  // And as a song file, read back as a song.
+  const std::string song = Path("saved.amq");
+  CFileDialog::SetAutoAnswer(song.c_str());
+  App().m_pMainWnd->SendMessage(WM_COMMAND, ID_FILE_SAVE_AS, 0);
+  CloseAllSongs();
+  CSongDocument* back = nullptr;
+  ASSERT_EQ(App().OpenSong(song.c_str(), &back), 0);
+  EXPECT_EQ(TrackNames(back->Song()), (std::vector<std::string>{"", "Piano", "Bass", "Drums"}));
+}
+
+TEST_F(OpenSongTest, EmbeddedWavesAreWrittenOutUsedByTheSongAndDeletedAtTheEnd) {
+  // A song whose audio track plays a wave file, saved with the wave inside.
+  const std::string wave = Path("take.wav");
+  std::ofstream(wave, std::ios::binary) << std::string(
+      [] {
+        const auto b = wavetest::wave(wavetest::Fmt{}, wavetest::pcm16({1, 2, 3, 4, 5, 6, 7, 8}));
+        return std::string(b.begin(), b.end());
+      }());
+  const std::u16string wide = zep::ToUtf16(wave);
+  AudioBlockData ab;
+  ab.path = const_cast<WCHAR*>(reinterpret_cast<const WCHAR*>(wide.c_str()));
+  ab.regionStart = 0;
+  ab.regionEnd = 2000000;
+  std::vector<BYTE> raw(sizeof ab);
+  std::memcpy(raw.data(), &ab, sizeof ab);
+  CBrevanoDoc source;
+  ASSERT_TRUE(songtest::Build(source, {songtest::Conductor(),
+                                       songtest::Track(0, {songtest::Block(0, 960, {songtest::Data(0, EVK_AUDIO, raw)})},
+                                                       TRACK_AUDIO)}));
+  SongFileState state;
+  const std::string song = Path("with waves.amq");
+  ASSERT_TRUE(SaveAsType(source, song.c_str(), FILETYPE_SONG_WAVES, state));
+
+  SetAudioRecordFolder(Path("record"));
+  CSongDocument* doc = nullptr;
+  ASSERT_EQ(App().OpenSong(song.c_str(), &doc), 0);
+  ASSERT_NE(doc, nullptr);
+  std::set<std::string> used;
+  doc->Song().CollectWaveFiles(&used);
+  ASSERT_EQ(used.size(), 1u);
+  const std::string written = *used.begin();
+  EXPECT_EQ(written.rfind(Path("record"), 0), 0u) << written;
+  EXPECT_EQ(wavetest::readFile(written), wavetest::readFile(wave));
+  // Closing the song keeps the file; the end of the program deletes it, never the original.
+  CloseAllSongs();
+  EXPECT_TRUE(std::filesystem::exists(written));
+  App().DeleteTempWaveFiles();
+  EXPECT_FALSE(std::filesystem::exists(written));
+  EXPECT_TRUE(std::filesystem::exists(wave));
+  SetAudioRecordFolder("");
+}
+
+TEST_F(OpenSongTest, NewOpensTheDefaultFileOrAnEmptySong) {
+  const std::string mid = Midi("default.mid");
+  REQUIRE_MIDI(mid);
+  App().Profile().defaultFile = mid;
+  App().OnCmdMsg(ID_FILE_NEW, CN_COMMAND, nullptr, nullptr);
+  ASSERT_EQ(App().GetSongCount(), 1);
+  EXPECT_EQ(App().GetSongFrame(0)->GetSongDocument()->GetPathName().str(), mid);
+  EXPECT_NE(App().GetClearDefaultFileText().str().find(": default.mid"), std::string::npos);
+  App().Profile().defaultFile = Path("gone.mid");
+  App().OnCmdMsg(ID_FILE_NEW, CN_COMMAND, nullptr, nullptr);
+  ASSERT_EQ(App().GetSongCount(), 2);
+  EXPECT_TRUE(App().GetSongFrame(1)->GetSongDocument()->GetPathName().IsEmpty());
+  App().Profile().defaultFile.clear();
+  EXPECT_EQ(App().GetClearDefaultFileText().str(), "Clear Default File : ---");
+}
+
+TEST_F(OpenSongTest, TheRecentFilesStandInTheFileMenuNewestFirst) {
+  const std::string a = Midi("first.mid"), b = Midi("second.mid");
+  REQUIRE_MIDI(a);
+  while (!App().RecentFiles().empty()) App().OnCmdMsg(57616, CN_COMMAND, nullptr, nullptr);  // gone files drop out
+  CMenu menu;
+  menu.CreatePopupMenu();
+  menu.AppendMenu(MF_STRING, ID_FILE_OPEN, "&Open...");
+  menu.AppendMenu(MF_STRING | MF_GRAYED, 57616, "Recent File");
+  menu.AppendMenu(MF_STRING, ID_APP_EXIT, "E&xit");
+  auto update = [&] {
+    CCmdUI ui;
+    ui.m_pMenu = &menu;
+    ui.m_nIndex = 1;
+    ui.m_nIndexMax = static_cast<UINT>(menu.GetMenuItemCount());
+    ui.m_nID = 57616;
+    App().OnUpdateRecentFileMenu(&ui);
+  };
+  update();
+  EXPECT_EQ(menu.GetMenuItemCount(), 3);
+  ASSERT_EQ(App().OpenSong(a.c_str(), nullptr), 0);
+  ASSERT_EQ(App().OpenSong(b.c_str(), nullptr), 0);
+  update();
+  ASSERT_EQ(menu.GetMenuItemCount(), 4);
+  CString text;
+  menu.GetMenuString(57616, text, MF_BYCOMMAND);
+  EXPECT_STREQ(text, "&1 second.mid");
+  menu.GetMenuString(57617, text, MF_BYCOMMAND);
+  EXPECT_STREQ(text, "&2 first.mid");
+  EXPECT_EQ(menu.GetMenuItemID(3), UINT(ID_APP_EXIT));
+  // Choosing one opens it and brings it to the front; a file that went is taken off the list.
+  CloseAllSongs();
+  App().OnCmdMsg(57617, CN_COMMAND, nullptr, nullptr);
+  EXPECT_EQ(App().GetSongCount(), 1);
+  EXPECT_EQ(App().RecentFiles().front(), a);
+  std::filesystem::remove(b);
+  CloseAllSongs();
+  App().OnCmdMsg(57617, CN_COMMAND, nullptr, nullptr);
+  EXPECT_EQ(App().GetSongCount(), 0);
+  EXPECT_EQ(App().RecentFiles(), std::vector<std::string>{a});
+}
+
+TEST_F(OpenSongTest, OpenFromTheDialogAddsAFrame) {
+  const std::string mid = Midi("dialog.mid");
+  REQUIRE_MIDI(mid);
+  CSongDocument* first = nullptr;
+  ASSERT_EQ(App().CreateSongFromTemplate(&first), 0);
+  CFileDialog::SetAutoAnswer(mid.c_str());
+  App().m_pMainWnd->SendMessage(WM_COMMAND, ID_FILE_OPEN, 0);
+  ASSERT_EQ(App().GetSongCount(), 2);
+  auto* frame = dynamic_cast<CMainFrame*>(App().m_pMainWnd);
+  ASSERT_NE(frame, nullptr);
+  EXPECT_EQ(frame->GetSongDocument()->GetPathName().str(), mid);
+  CFileDialog::SetAutoAnswer("");
+  App().m_pMainWnd->SendMessage(WM_COMMAND, ID_FILE_OPEN, 0);
+  EXPECT_EQ(App().GetSongCount(), 2);
+}
+
+TEST_F(OpenSongTest, ExitAsksEverySongFirstAndACancelChangesNothing) {
+  CSongDocument* a = nullptr;
+  CSongDocument* b = nullptr;
+  ASSERT_EQ(App().CreateSongFromTemplate(&a), 0);
+  ASSERT_EQ(App().CreateSongFromTemplate(&b), 0);
+  a->SetModifiedFlag(TRUE);
+  b->SetModifiedFlag(TRUE);
+  MessageBoxes::Answers() = {IDNO, IDCANCEL};
+  EXPECT_FALSE(App().ExitApplication());
+  EXPECT_EQ(MessageBoxes::Shown().size(), 2u);
+  EXPECT_EQ(App().GetSongCount(), 2);
+  EXPECT_FALSE(App().IsExiting());
+  EXPECT_TRUE(a->IsModified());
+  EXPECT_TRUE(b->IsModified());
+}
+
+}  // namespace

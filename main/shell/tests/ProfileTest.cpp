@@ -1,0 +1,127 @@
+// Profile values: defaults, accepted ranges and adjustments, the wave editor list.
+#include <gtest/gtest.h>
+
+#include <climits>
+
+#include "main/shell/Profile.h"
+#include "main/shell/tests/ShellFixture.h"
+
+namespace {
+using zep::shell::test::App;
+
+class ProfileTest : public ::testing::Test {
+ protected:
+  void SetUp() override { Clear(); }
+  void TearDown() override { Clear(); }
+  static void Clear() {
+    for (const char* s : {"Audio Setup", "SysEx", "RecPlay", "Sync", "Settings", "Wave Editor", "Remote"})
+      RegDeleteTreeA(HKEY_CURRENT_USER, (std::string("Software\\VELTRA\\MERLUNE\\") + s).c_str());
+  }
+};
+
+struct IntCase {
+  const char* section;
+  const char* key;
+  int stored;
+  int expected;
+  int ProfileSettings::*field;
+};
+
+TEST_F(ProfileTest, NumbersOutsideTheirRangeTakeTheDefaultOrTheNearestAcceptedValue) {
+  const IntCase cases[] = {
+      {"Audio Setup", "Sample Rate", 50000, 44100, &ProfileSettings::sampleRate},
+      {"Audio Setup", "Sample Rate", 96000, 96000, &ProfileSettings::sampleRate},
+      {"Audio Setup", "Disk Sample", 10000, 8192, &ProfileSettings::diskSample},
+      {"Audio Setup", "Disk Sample", 40000, 36864, &ProfileSettings::diskSample},
+      {"Audio Setup", "Disk Sample", -1, 32768, &ProfileSettings::diskSample},
+      {"Audio Setup", "Disk Sample", INT_MIN, 32768, &ProfileSettings::diskSample},
+      {"Audio Setup", "Disk Buffers", 0, 2, &ProfileSettings::diskBuffers},
+      {"Audio Setup", "Disk Buffers", -5, 2, &ProfileSettings::diskBuffers},
+      {"RecPlay", "Rec Mode", -1, 0, &ProfileSettings::recMode},
+      {"RecPlay", "Rec Mode", 1, 1, &ProfileSettings::recMode},
+      {"RecPlay", "Rec Type", 4, 0, &ProfileSettings::recType},
+      {"RecPlay", "Rec Type", 3, 3, &ProfileSettings::recType},
+      {"Settings", "Follow PlayBack", 7, 1, &ProfileSettings::followPlayback},
+      {"Thru", "Ch", -1, -1, &ProfileSettings::thruChannel},
+  };
+  for (const IntCase& c : cases) {
+    App().WriteProfileInt(c.section, c.key, c.stored);
+    ProfileSettings p;
+    p.Load(App());
+    EXPECT_EQ(p.*c.field, c.expected) << c.section << " " << c.key << " = " << c.stored;
+    App().WriteProfileString(c.section, c.key, nullptr);
+  }
+}
+
+TEST_F(ProfileTest, StartUpValuesOfTheSystemExclusiveBuffers) {
+  const IntCase cases[] = {
+      {"SysEx", "In Buffer", 100, 8192, &ProfileSettings::sysExInBuffer},
+      {"SysEx", "In Buffer", -1, 8192, &ProfileSettings::sysExInBuffer},
+      {"SysEx", "Out Buffer", 100, 512, &ProfileSettings::sysExOutBuffer},
+      {"SysEx", "Out Buffer", 600, 600, &ProfileSettings::sysExOutBuffer},
+      {"SysEx", "Out Buffer", -100, 8192, &ProfileSettings::sysExOutBuffer},
+      {"SysEx", "Interval", 5, 5, &ProfileSettings::sysExInterval},
+  };
+  for (const IntCase& c : cases) {
+    App().WriteProfileInt(c.section, c.key, c.stored);
+    ProfileSettings p;
+    p.LoadStartup(App());
+    EXPECT_EQ(p.*c.field, c.expected) << c.key << " = " << c.stored;
+    App().WriteProfileString(c.section, c.key, nullptr);
+  }
+}
+
+TEST_F(ProfileTest, BytesKeepTheirLimits) {
+  App().WriteProfileInt("Sync", "MTC Frame", 7);
+  App().WriteProfileInt("Settings", "Display Resolution", 240);
+  ProfileSettings p;
+  p.Load(App());
+  EXPECT_EQ(p.mtcFrame, 3);
+  EXPECT_EQ(ReadDisplayResolution(App()), 960);
+  App().WriteProfileInt("Settings", "Display Resolution", 480);
+  EXPECT_EQ(ReadDisplayResolution(App()), 480);
+  EXPECT_EQ(AdjustMtcFrame(0x102), 2);
+}
+
+TEST_F(ProfileTest, TheInstalledWaveEditorIsListedOnceAndSurplusEntriesGo) {
+  App().WriteProfileString("Wave Editor", "0", "/opt/edit/OTHER.EXE");
+  App().WriteProfileString("Wave Editor", "1", "/opt/NWD/nwd.exe");
+  App().WriteProfileInt("Wave Editor", "Select WaveEditor", 9);
+  ProfileSettings p;
+  p.Load(App(), "/opt/nwd/NWD.EXE");
+  EXPECT_EQ(p.waveEditors.size(), 2u);  // same path in other letter case: no second copy
+  p.Load(App(), "/usr/bin/nwd.exe");
+  ASSERT_EQ(p.waveEditors.size(), 3u);
+  EXPECT_EQ(p.selectedWaveEditor, 2);
+  p.waveEditors.resize(1);
+  p.Save(App());
+  EXPECT_EQ(App().GetProfileString("Wave Editor", "0", "").str(), "/opt/edit/OTHER.EXE");
+  EXPECT_EQ(App().GetProfileString("Wave Editor", "1", "").str(), "");
+  EXPECT_EQ(App().GetProfileString("Wave Editor", "2", "").str(), "");
+}
+
+TEST_F(ProfileTest, SavedValuesComeBack) {
+  ProfileSettings p;
+  p.defaultFile = "/songs/default.amq";
+  p.diskSample = 65536;
+  p.recMode = 1;
+  p.recordFolder = "/tmp/rec";
+  p.hiNote = 40;
+  p.Save(App());
+  ProfileSettings back;
+  back.Load(App());
+  EXPECT_EQ(back.defaultFile, p.defaultFile);
+  EXPECT_EQ(back.diskSample, 65536);
+  EXPECT_EQ(back.recMode, 1);
+  EXPECT_EQ(back.recordFolder, "/tmp/rec");
+  EXPECT_EQ(back.hiNote, 40);
+}
+
+TEST_F(ProfileTest, TheRecordFolderLosesTrailingSeparators) {
+  App().WriteProfileString("RecPlay", "Rec Folder", "/data/rec//");
+  ProfileSettings p;
+  p.Load(App());
+  EXPECT_EQ(p.recordFolder, "/data/rec");
+}
+
+}  // namespace

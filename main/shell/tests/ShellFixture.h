@@ -1,0 +1,135 @@
+// What the shell tests share: the program's application object (one per process, as in
+// ZepMain), a private folder per test, MIDI files made by csvmidi, answered message boxes, and
+// closing every song frame between tests.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "main/shell/BrevanoApp.h"
+#include "main/shell/MainFrame.h"
+#include "main/shell/SongDocument.h"
+#include "platform/afx/ui/App.h"
+#include "testing/ToolCheck.h"
+
+namespace zep::shell::test {
+
+// Message boxes answer from this queue (IDOK when empty) and are recorded.
+struct MessageBoxes {
+  static std::deque<int>& Answers() {
+    static std::deque<int> a;
+    return a;
+  }
+  static std::vector<std::string>& Shown() {
+    static std::vector<std::string> s;
+    return s;
+  }
+  static int Hook(LPCTSTR text, LPCTSTR, UINT) {
+    Shown().push_back(text ? text : "");
+    if (Answers().empty()) return IDOK;
+    const int a = Answers().front();
+    Answers().pop_front();
+    return a;
+  }
+};
+
+inline CBrevanoApp& App() { return *GetBrevanoApp(); }
+
+inline std::string RunCommand(const std::string& cmd) {
+  std::string out;
+  if (FILE* p = popen(cmd.c_str(), "r")) {
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    pclose(p);
+  }
+  return out;
+}
+
+// Three named tracks (and the conductor) as csvmidi text.
+inline const char* kThreeTrackCsv =
+    "0, 0, Header, 1, 4, 480\n"
+    "1, 0, Start_track\n1, 0, Tempo, 500000\n1, 0, Time_signature, 4, 2, 24, 8\n1, 0, End_track\n"
+    "2, 0, Start_track\n2, 0, Title_t, \"Piano\"\n2, 0, Note_on_c, 0, 60, 90\n2, 1920, Note_off_c, 0, 60, 0\n"
+    "2, 1920, End_track\n"
+    "3, 0, Start_track\n3, 0, Title_t, \"Bass\"\n3, 960, Note_on_c, 1, 36, 90\n3, 3840, Note_off_c, 1, 36, 0\n"
+    "3, 3840, End_track\n"
+    "4, 0, Start_track\n4, 0, Title_t, \"Drums\"\n4, 0, Note_on_c, 9, 36, 100\n4, 240, Note_off_c, 9, 36, 0\n"
+    "4, 240, End_track\n"
+    "0, 0, End_of_file\n";
+
+class ShellTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // Every test starts from an empty profile (bar layouts, default file, recent files).
+    RegDeleteTreeA(HKEY_CURRENT_USER, "Software\\VELTRA\\MERLUNE");
+    App().Profile() = ProfileSettings();
+    AfxSetMessageBoxHook(&MessageBoxes::Hook);
+    MessageBoxes::Answers().clear();
+    MessageBoxes::Shown().clear();
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    m_dir = std::filesystem::temp_directory_path() /
+            ("zep_shell_" + std::to_string(getpid()) + "_" + info->test_suite_name() + "_" + info->name());
+    std::filesystem::remove_all(m_dir);
+    std::filesystem::create_directories(m_dir);
+  }
+  void TearDown() override {
+    CloseAllSongs();
+    std::filesystem::remove_all(m_dir);
+  }
+  static void CloseAllSongs() {
+    MessageBoxes::Answers().clear();
+    for (int guard = 0; App().GetSongCount() > 0 && guard < 50; ++guard) {
+      CMainFrame* f = App().GetSongFrame(0);
+      if (CSongDocument* d = f->GetSongDocument()) d->SetModifiedFlag(FALSE);
+      f->SendMessage(WM_CLOSE);
+      AfxPumpPending();
+    }
+    App().m_pMainWnd = nullptr;
+  }
+  std::string Path(const std::string& name) const { return (m_dir / name).string(); }
+  // A new empty song in its frame (the main window now), laid out at 1000 x 600.
+  static CMainFrame* NewSong() {
+    CSongDocument* doc = nullptr;
+    EXPECT_EQ(App().CreateSongFromTemplate(&doc), 0);
+    auto* frame = dynamic_cast<CMainFrame*>(App().m_pMainWnd);
+    EXPECT_NE(frame, nullptr);
+    if (frame) {
+      frame->SetWindowPos(nullptr, 0, 0, 1000, 600, SWP_NOZORDER);
+      frame->RecalcLayout();
+    }
+    return frame;
+  }
+  // A child's rectangle in the frame's client coordinates.
+  static CRect ClientRectOf(CMainFrame* frame, CWnd* w) {
+    CRect r;
+    w->GetWindowRect(&r);
+    frame->ScreenToClient(&r);
+    return r;
+  }
+  // A MIDI file made by csvmidi; empty when csvmidi is missing.
+  std::string MakeMidi(const std::string& name, const std::string& csv = kThreeTrackCsv) {
+    if (!zep::testing::HaveCommand("csvmidi")) return {};
+    const std::string csvPath = Path(name + ".csv"), mid = Path(name);
+    std::ofstream(csvPath) << csv;
+    if (std::system(("csvmidi '" + csvPath + "' '" + mid + "'").c_str()) != 0) return {};
+    return mid;
+  }
+  static std::vector<std::string> TrackNames(CBrevanoDoc& song);
+  std::filesystem::path m_dir;
+};
+
+inline std::vector<std::string> ShellTest::TrackNames(CBrevanoDoc& song) {
+  std::vector<std::string> names;
+  for (POSITION p = song.Tracks().GetHeadPosition(); p;) names.push_back(SongList<CTrack>::GetNext(p)->m_data.name);
+  return names;
+}
+
+}  // namespace zep::shell::test

@@ -1,0 +1,269 @@
+// The transport bars in the main frame: made from the registry, docked in pairs, one per kind;
+// their host interface drives the song; the song's notifications reach them.
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstring>
+#include <map>
+#include <vector>
+
+#include "interfaces/MPTypes.h"
+#include "main/shell/TransportBarHost.h"
+#include "main/shell/fixtures/FakeTransportBar.h"
+#include "main/shell/tests/ShellFixture.h"
+#include "platform/com/Com.h"
+#include "main/song/Block.h"
+#include "main/song/ConductorMaps.h"
+#include "main/song/Track.h"
+#include "platform/win32/Registry.h"
+
+namespace {
+using zep::shell::test::App;
+using zep::shell::test::ShellTest;
+
+using zep::shell::fixtures::FakeTransportComponent;
+using zep::shell::fixtures::FakeTransportLog;
+
+class TransportBarTest : public ShellTest {
+ protected:
+  void SetUp() override {
+    ShellTest::SetUp();
+    RegDeleteTreeA(HKEY_LOCAL_MACHINE, kTransportBarKey);
+    FakeTransportLog().clear();
+    FakeTransportLog().clear();
+    CTPToolBar::SetFactory(&FakeTransportComponent);
+  }
+  void TearDown() override {
+    ShellTest::TearDown();
+    CTPToolBar::SetFactory(nullptr);
+    RegDeleteTreeA(HKEY_LOCAL_MACHINE, kTransportBarKey);
+  }
+  // Subkeys sort by name: the names give the order of creation.
+  static void Register(const char* clsid, int barType) {
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, (std::string(kTransportBarKey) + "\\" + clsid).c_str(), 0, nullptr, 0,
+                             KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    if (barType >= 0) {
+      const DWORD v = static_cast<DWORD>(barType);
+      RegSetValueEx(key, "Bar Type", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&v), sizeof v);
+    }
+    RegCloseKey(key);
+  }
+};
+
+TEST_F(TransportBarTest, BarsOfTheThreeKindsDockInPairsAndOtherTypesMakeNone) {
+  Register("{00000001-0000-0000-0000-000000000001}", 1);
+  Register("{00000002-0000-0000-0000-000000000002}", 0);
+  Register("{00000003-0000-0000-0000-000000000003}", 3);
+  Register("{00000004-0000-0000-0000-000000000004}", 4);
+  Register("{00000005-0000-0000-0000-000000000005}", -1);
+  Register("{00000006-0000-0000-0000-000000000006}", 2);
+  CMainFrame* f = NewSong();
+  ASSERT_NE(f, nullptr);
+  CTPToolBar* transport = f->GetTransportBar(1);
+  CTPToolBar* location = f->GetTransportBar(3);
+  CTPToolBar* recording = f->GetTransportBar(2);
+  ASSERT_TRUE(transport && location && recording);
+  EXPECT_EQ(transport->GetDlgCtrlID(), 111);
+  EXPECT_EQ(recording->GetDlgCtrlID(), 112);
+  EXPECT_EQ(location->GetDlgCtrlID(), 113);
+  EXPECT_EQ(FakeTransportLog().size(), 3u);
+  const CRect a = ClientRectOf(f, transport), b = ClientRectOf(f, location), c = ClientRectOf(f, recording);
+  EXPECT_EQ(a.top, b.top);
+  EXPECT_GE(b.left, a.right);
+  EXPECT_GT(c.top, a.top);
+  for (auto& [id, seen] : FakeTransportLog()) {
+    EXPECT_EQ(seen.connected, 1) << id;
+    EXPECT_NE(seen.host, nullptr) << id;
+  }
+  f->SendMessage(WM_COMMAND, 32853, 0);  // Location Bar off
+  EXPECT_FALSE(location->IsVisible());
+}
+
+TEST_F(TransportBarTest, ALaterBarOfTheSameKindReplacesTheEarlierOne) {
+  Register("{00000001-0000-0000-0000-000000000001}", 1);
+  Register("{00000002-0000-0000-0000-000000000002}", 1);
+  CMainFrame* f = NewSong();
+  ASSERT_NE(f, nullptr);
+  ASSERT_NE(f->GetTransportBar(1), nullptr);
+  EXPECT_EQ(FakeTransportLog()[0].disconnected, 1);  // the first bar went with its window
+  EXPECT_EQ(FakeTransportLog()[1].disconnected, 0);
+  int bars = 0;
+  for (POSITION p = f->m_listControlBars.GetHeadPosition(); p;) {
+    auto* bar = static_cast<CControlBar*>(f->m_listControlBars.GetNext(p));
+    bars += bar->m_hWnd && bar->GetDlgCtrlID() == 111;
+  }
+  EXPECT_EQ(bars, 1);
+  f->SendMessage(WM_DOC_NOTIFY, 7, 1);
+  EXPECT_TRUE(FakeTransportLog()[0].notes.empty());
+  EXPECT_FALSE(FakeTransportLog()[1].notes.empty());
+}
+
+TEST_F(TransportBarTest, SongNotificationsBecomeBarNotifications) {
+  struct Case {
+    UINT code;
+    LPARAM value;
+    int kind;  // 0: not passed on
+    int sent;
+  } cases[] = {{0, 9, 3, 0},  {1, 9, 5, 0},  {2, 9, 6, 0},     {3, 9, 4, 0},         {4, 9, 12, 0},
+               {5, 9, 11, 0}, {6, 9, 0, 0},  {7, 0x13, 1, 0x13}, {8, 500, 10, 0},   {9, 600000, 13, 600000},
+               {10, 1, 0, 0}, {11, 0, 0, 0}};
+  CBrevanoDoc song;
+  for (const Case& c : cases) {
+    TransportBarNotify n{-1, -1};
+    const BOOL passed = CTPToolBar::MapNotify(&song, c.code, c.value, &n);
+    EXPECT_EQ(passed != 0, c.kind != 0) << c.code;
+    if (!passed) continue;
+    EXPECT_EQ(n.kind, c.kind) << c.code;
+    EXPECT_EQ(n.value, c.sent) << c.code;
+  }
+}
+
+TEST_F(TransportBarTest, TheHostDrivesTheSong) {
+  Register("{00000001-0000-0000-0000-000000000001}", 1);
+  CMainFrame* f = NewSong();
+  ASSERT_NE(f, nullptr);
+  ITransportHost* host = FakeTransportLog()[0].host;
+  ASSERT_NE(host, nullptr);
+  CBrevanoDoc* song = f->GetSong();
+
+  host->SetRecord(1);
+  EXPECT_EQ(song->GetTransportFlags() & MPTRANSPORT_RECORD, MPTRANSPORT_RECORD);
+  host->SetRecord(0x100);  // only the low byte counts
+  EXPECT_EQ(song->GetTransportFlags() & MPTRANSPORT_RECORD, 0u);
+  host->SetRecord(1);
+  host->Stop();
+  EXPECT_EQ(song->GetTransportFlags() & (MPTRANSPORT_PLAY | MPTRANSPORT_RECORD), 0u);
+
+  // A sync mode refused during recording is not kept.
+  App().Profile().syncMode = 0;
+  host->SetRecord(1);
+  host->SetSyncMode(2);
+  EXPECT_EQ(App().Profile().syncMode, 0);
+  host->Stop();
+  host->SetSyncMode(2);
+  EXPECT_EQ(App().Profile().syncMode, 2);
+
+  INT beats = -7;
+  ASSERT_EQ(host->GetMeasureBeats(3, &beats), S_OK);
+  EXPECT_EQ(beats, 4);
+  INT base = 0;
+  host->GetTimeBase(&base);
+  EXPECT_EQ(base, 960);
+
+  song->SetTranspose(-5);
+  TransportOptions options{};
+  host->GetTransportOptions(&options);
+  INT transpose = 0;
+  std::memcpy(&transpose, reinterpret_cast<const BYTE*>(&options) + 5, sizeof transpose);
+  EXPECT_EQ(offsetof(TransportOptions, transpose), 5u);
+  EXPECT_EQ(transpose, -5);
+  EXPECT_EQ(options.syncMode, 2);
+
+  LONGLONG ms = -1;
+  host->TickToMilliseconds(0, &ms);
+  EXPECT_EQ(ms, 0);
+  host->TickToMilliseconds(960, &ms);
+  EXPECT_EQ(ms, 500);  // one quarter at 120 beats a minute
+  UINT tick = 0;
+  host->MillisecondsToTick(1000, &tick);
+  EXPECT_EQ(tick, 1920u);
+
+  // Display resolution 480 halves the tick within the beat and doubles it back.
+  App().WriteProfileInt("Settings", "Display Resolution", 480);
+  MeasurePosition pos{};
+  host->TickToMeasure(3840 + 960 + 200, &pos);
+  EXPECT_EQ(pos.measure, 2);
+  EXPECT_EQ(pos.beat, 2);
+  EXPECT_EQ(pos.tick, 100);
+  UINT back = 0;
+  host->MeasureToTick(&pos, &back);
+  EXPECT_EQ(back, 3840u + 960 + 200);
+
+  TransportLoop loop{1, 960, 3840};
+  host->SetLoop(&loop);
+  TransportLoop got{};
+  host->GetLoop(&got);
+  EXPECT_EQ(got.on, 1);
+  EXPECT_EQ(got.start, 960);
+  EXPECT_EQ(got.end, 3840);
+
+  TransportRecordSettings rs{1, 2, 100, 200};
+  host->SetRecordSettings(&rs);
+  TransportRecordSettings rsBack{};
+  host->GetRecordSettings(&rsBack);
+  EXPECT_EQ(rsBack.type, 2);
+  EXPECT_EQ(rsBack.punchOut, 200);
+  EXPECT_TRUE(song->GetRecordSettings().keyboardVelocity);  // the values after the four stay
+
+  ITransportHost2* host2 = nullptr;
+  ASSERT_EQ(host->QueryInterface(IID_ITransportHost2, reinterpret_cast<void**>(&host2)), S_OK);
+  f->SendMessage(WM_DOC_NOTIFY, 8, 1920);
+  song->Locate(0);
+  host2->ReturnToLastLocation();
+  EXPECT_EQ(song->GetSongPosition(), 1920);
+}
+
+// The conductor block's tempo events as (tick, tempo).
+std::vector<std::pair<int, DWORD>> Tempos(CBrevanoDoc* song, POSITION* trackPos = nullptr, POSITION* blockPos = nullptr) {
+  std::vector<std::pair<int, DWORD>> out;
+  POSITION tp = song->Tracks().GetHeadPosition();
+  if (trackPos) *trackPos = tp;
+  CTrack* conductor = SongList<CTrack>::GetNext(tp);
+  POSITION bp = conductor->Blocks().GetHeadPosition();
+  if (blockPos) *blockPos = bp;
+  CBlock* block = SongList<CBlock>::GetNext(bp);
+  for (POSITION ep = block->Events().GetHeadPosition(); ep;) {
+    const SongEventData& d = SongList<CSongEvent>::GetNext(ep)->m_data;
+    if (IsTempoEvent(&d)) out.emplace_back(d.time, GetTempoFromEvent(&d));
+  }
+  return out;
+}
+
+TEST_F(TransportBarTest, TheTempoSettingIsAppliedToTheConductorTrack) {
+  Register("{00000001-0000-0000-0000-000000000001}", 1);
+  CMainFrame* f = NewSong();
+  ASSERT_NE(f, nullptr);
+  ITransportHost* host = FakeTransportLog()[0].host;
+  CBrevanoDoc* song = f->GetSong();
+  ASSERT_EQ(Tempos(song), (std::vector<std::pair<int, DWORD>>{{0, 500000}}));
+
+  song->SetTempoMode(1, 0.5f, 500000);
+  host->ApplyTempoToTrack();
+  EXPECT_EQ(Tempos(song), (std::vector<std::pair<int, DWORD>>{{0, 250000}}));
+  std::string name;
+  ASSERT_TRUE(song->GetUndoName(&name));
+  EXPECT_EQ(name, "Insert Event");
+
+  // Fixed tempo with no tempo event at tick 0: every tempo event goes, one comes at 0.
+  POSITION track = nullptr, block = nullptr;
+  Tempos(song, &track, &block);
+  {
+    CSongEdit edit(song, 1, "Tempo changes");
+    ASSERT_TRUE(edit.Opened());
+    CBlock* b = SongList<CBlock>::GetAt(block);
+    for (POSITION ep = b->Events().GetHeadPosition(); ep;) {
+      const POSITION at = ep;
+      if (IsTempoEvent(&SongList<CSongEvent>::GetNext(ep)->m_data)) song->DeleteEvent(track, block, at, TRUE);
+    }
+    for (int tick : {480, 960}) {
+      SongEventData d;
+      InitSongEventData(&d);
+      BYTE bytes[4];
+      SetTempoInEventData(600000, bytes);
+      d.kind = EVK_META;
+      d.time = tick;
+      d.size = 4;
+      d.data = bytes;
+      ASSERT_NE(song->InsertEvent(track, block, &d, FALSE, 0), nullptr);
+    }
+  }
+  ASSERT_EQ(Tempos(song).size(), 2u);
+  song->SetTempoMode(2, 1.0f, 400000);
+  host->ApplyTempoToTrack();
+  EXPECT_EQ(Tempos(song), (std::vector<std::pair<int, DWORD>>{{0, 400000}}));
+  EXPECT_EQ(song->GetTempoMode(), 2);  // the mode itself stays
+}
+
+}  // namespace

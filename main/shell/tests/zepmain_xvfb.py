@@ -1,0 +1,187 @@
+#!/usr/bin/env python3
+"""ZepMain itself on a private X server (run under xvfb-run): a song made by csvmidi opens in a
+frame titled by the file, a screenshot of the screen is saved, a second copy hands its file to
+the first and ends, File > Exit ends the first with code 0.
+
+Arguments: ZepMain, the screenshot folder. A missing tool fails under CI=true, else skips (77).
+"""
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+import zlib
+
+CSV = """0, 0, Header, 1, 4, 480
+1, 0, Start_track
+1, 0, Tempo, 500000
+1, 0, Time_signature, 4, 2, 24, 8
+1, 0, End_track
+2, 0, Start_track
+2, 0, Title_t, "Piano"
+2, 0, Note_on_c, 0, 60, 90
+2, 1920, Note_off_c, 0, 60, 0
+2, 3840, Note_on_c, 0, 64, 90
+2, 7680, Note_off_c, 0, 64, 0
+2, 7680, End_track
+3, 0, Start_track
+3, 0, Title_t, "Bass"
+3, 960, Note_on_c, 1, 36, 90
+3, 5760, Note_off_c, 1, 36, 0
+3, 5760, End_track
+4, 0, Start_track
+4, 0, Title_t, "Drums"
+4, 0, Note_on_c, 9, 36, 100
+4, 3840, Note_off_c, 9, 36, 0
+4, 3840, End_track
+0, 0, End_of_file
+"""
+
+
+def missing(what):
+    print(f"{what} is missing (scripts/setup.sh installs it)")
+    sys.exit(1 if os.environ.get("CI", "").lower() in ("true", "1") else 77)
+
+
+def xdotool(*args):
+    r = subprocess.run(["xdotool", *args], capture_output=True, text=True)
+    return r.stdout.split()
+
+
+def wait_window(name, timeout=30.0):
+    end = time.time() + timeout
+    while time.time() < end:
+        ids = xdotool("search", "--onlyvisible", "--name", name)
+        if ids:
+            return ids[0]
+        time.sleep(0.2)
+    return None
+
+
+def xwd_to_png(xwd, png):
+    """The root window dump of xwd (24/32 bits, TrueColor) as a PNG file."""
+    h = struct.unpack(">25I", xwd[:100])
+    header_size, depth, width, height = h[0], h[3], h[4], h[5]
+    byte_order, bpp, bpl = h[7], h[11], h[12]
+    masks = h[14:17]
+    ncolors = h[19]
+    if bpp not in (24, 32):
+        raise ValueError(f"unsupported xwd: {bpp} bits per pixel, depth {depth}")
+    data = xwd[header_size + 12 * ncolors:]
+    shifts = [(m & -m).bit_length() - 1 for m in masks]
+    step = bpp // 8
+    rows = []
+    fmt = "<I" if byte_order == 0 else ">I"
+    for y in range(height):
+        line = data[y * bpl:y * bpl + width * step]
+        out = bytearray(b"\0")
+        for x in range(width):
+            px = line[x * step:x * step + step]
+            v = struct.unpack(fmt, px if step == 4 else px + b"\0")[0]
+            out += bytes(((v & m) >> s) & 0xFF for m, s in zip(masks, shifts))
+        rows.append(bytes(out))
+    raw = zlib.compress(b"".join(rows), 6)
+
+    def chunk(kind, body):
+        return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body) & 0xFFFFFFFF)
+
+    with open(png, "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)) +
+                chunk(b"IDAT", raw) + chunk(b"IEND", b""))
+
+
+def main():
+    zepmain, shots = sys.argv[1], sys.argv[2]
+    for tool in ("csvmidi", "xdotool", "xwd"):
+        if not shutil.which(tool):
+            missing(tool)
+    work = tempfile.mkdtemp(prefix="zep_xvfb_")
+    env = dict(os.environ, QT_QPA_PLATFORM="xcb", XDG_RUNTIME_DIR=work, XDG_DATA_HOME=os.path.join(work, "data"),
+               ZEP_REGISTRY_DIR=os.path.join(work, "reg"))
+    for name in ("three tracks.mid", "second.mid"):
+        with open(os.path.join(work, "song.csv"), "w") as f:
+            f.write(CSV.replace('"Piano"', '"Lead"') if name == "second.mid" else CSV)
+        subprocess.run(["csvmidi", os.path.join(work, "song.csv"), os.path.join(work, name)], check=True)
+    first = subprocess.Popen([zepmain, os.path.join(work, "three tracks.mid")], env=env)
+    failures = []
+    try:
+        frame = wait_window("three tracks.mid")
+        if not frame:
+            failures.append("no frame titled by the file")
+            return failures
+        time.sleep(1.0)  # painted
+        os.makedirs(shots, exist_ok=True)
+        dump = subprocess.run(["xwd", "-root", "-silent"], capture_output=True, check=True).stdout
+        xwd_to_png(dump, os.path.join(shots, "zepmain_song.png"))
+        print("screenshot:", os.path.join(shots, "zepmain_song.png"))
+
+        second = subprocess.run([zepmain, os.path.join(work, "second.mid")], env=env, timeout=30)
+        if second.returncode != 0:
+            failures.append(f"the second copy ended with {second.returncode}")
+        if not wait_window("second.mid"):
+            failures.append("the first copy did not open the handed-over file")
+        if first.poll() is not None:
+            failures.append("the first copy ended")
+        time.sleep(0.5)
+        dump = subprocess.run(["xwd", "-root", "-silent"], capture_output=True, check=True).stdout
+        xwd_to_png(dump, os.path.join(shots, "zepmain_handover.png"))
+
+        # File > Exit from the keyboard.
+        top = wait_window("second.mid")
+        xdotool("windowfocus", "--sync", top)
+        xdotool("key", "--delay", "200", "alt+f")
+        time.sleep(0.5)
+        xdotool("key", "x")
+        try:
+            code = first.wait(timeout=20)
+            if code != 0:
+                failures.append(f"quit ended with {code}")
+        except subprocess.TimeoutExpired:
+            failures.append("File > Exit did not end the program")
+
+        # A file that is no song: the reason is given and a new song opens instead.
+        bad = os.path.join(work, "notes.mid")
+        with open(bad, "w") as f:
+            f.write("these are words, not a song\n")
+        third = subprocess.Popen([zepmain, bad], env=env, stderr=subprocess.PIPE, text=True)
+        box = wait_window("MERLUNE", 20)
+        if not box:
+            failures.append("no message box for a file that is no song")
+        for _ in range(3):  # the file's own message, then the start-up's
+            if not box:
+                break
+            xdotool("windowfocus", "--sync", box)
+            xdotool("key", "Return")
+            time.sleep(0.5)
+            box = wait_window("MERLUNE", 2)
+        song = wait_window("Song", 20)
+        if not song:
+            failures.append("no new song after the bad file")
+        else:
+            xdotool("windowfocus", "--sync", song)
+            xdotool("key", "--delay", "200", "alt+f")
+            time.sleep(0.5)
+            xdotool("key", "x")
+        try:
+            third.wait(timeout=20)
+        except subprocess.TimeoutExpired:
+            third.kill()
+            failures.append("the copy started with a bad file did not end")
+        err = third.stderr.read()
+        if "notes.mid" not in err:
+            failures.append("no line on the terminal about the bad file: " + err)
+    finally:
+        if first.poll() is None:
+            first.kill()
+            first.wait()
+        shutil.rmtree(work, ignore_errors=True)
+    return failures
+
+
+if __name__ == "__main__":
+    problems = main()
+    for p in problems:
+        print("FAILED:", p)
+    sys.exit(1 if problems else 0)
