@@ -21,7 +21,7 @@ struct Song {
   Song() {
     doc.CreateDefaultSong();
     track = doc.Tracks().FindIndex(10);
-    CSongEdit edit(&doc, 1, "Build");
+    CSongDocEdit edit(&doc, 1, "Build");
     BlockData bd;
     bd.end = kEvents * 10;
     block = doc.InsertBlock(track, &bd, FALSE, 0, nullptr);

@@ -12,8 +12,8 @@
 #include "main/files/FileManager.h"
 #include "main/files/SongFile.h"
 #include "main/host/PluginManager.h"
-#include "main/shell/BrevanoApp.h"
-#include "main/shell/StandInFrame.h"
+#include "main/shell/fixtures/StandInApp.h"
+#include "main/shell/fixtures/StandInFrame.h"
 #include "main/song/BrevanoDoc.h"
 #include "platform/com/storage/Storage.h"
 #include "plugins/score/data/ScoreDoc.h"
@@ -86,7 +86,7 @@ class Bench {
     return groups;
   }
 
-  CBrevanoApp m_app;
+  StandInApp m_app;
   StandInFrame m_window;
   std::unique_ptr<CBrevanoDoc> m_doc;
   POSITION m_midi = nullptr, m_block = nullptr;

@@ -14,7 +14,7 @@
 #include "main/files/FileManager.h"
 #include "main/files/SongFile.h"
 #include "main/files/TonariaEvents.h"
-#include "main/files/WaveFile.h"
+#include "framework/audio/WaveFile.h"
 #include "main/files/WaveFileReader.h"
 #include "main/song/ConductorMaps.h"
 #include "main/song/TaskMemory.h"

@@ -1,5 +1,7 @@
 #include "main/shell/MainFrame.h"
 
+#include "main/transport/FrameLink.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -506,8 +508,14 @@ LRESULT CMainFrame::OnSongNotify(WPARAM code, LPARAM value) {
   return 0;
 }
 
-LRESULT CMainFrame::OnSongRequest(WPARAM code, LPARAM) {
+LRESULT CMainFrame::OnSongRequest(WPARAM code, LPARAM value) {
   if (code == 5) PostMessage(WM_COMMAND, 32775, 0);
+  // Transport mode changes and track arming the transport deferred to this thread.
+  if (code == 2 || code == 6) {
+    CBrevanoApp* app = GetBrevanoApp();
+    UINT warning = 0;
+    zep::transport::HandleFrameMessage(app ? app->GetActiveSong() : nullptr, WM_USER + 106, code, value, &warning);
+  }
   return 0;
 }
 
@@ -571,6 +579,11 @@ LRESULT CMainFrame::OnEngineStatus(WPARAM code, LPARAM value) {
     }
     default:
       break;
+  }
+  // Then the transport stops on the audio side's word (its message is the one shown above).
+  if (code == 0 || code == 2) {
+    UINT warning = 0;
+    zep::transport::HandleFrameMessage(active, WM_ENGINE_STATUS, code, value, &warning);
   }
   return 0;
 }

@@ -9,10 +9,10 @@
 
 #include <initializer_list>
 
+#include "kadel/rules/KadelRulElm.h"
 #include "kadel/rules/search/KadelSrchHost.h"
 #include "platform/afx/List.h"
 
-using CKadelRulElmList = CTypedPtrList<CPtrList, CKadelRulElm*>;
 
 namespace zep::kadel::srch {
 // A rule number cut toward zero to 64 bits (NaN gives 0, out of range the nearest limit).
@@ -24,6 +24,8 @@ uint8_t Low8(double v);
 }  // namespace zep::kadel::srch
 
 class CKadelSrchEvnt : public CObject {
+  DECLARE_DYNAMIC(CKadelSrchEvnt)
+
  public:
   static constexpr int kMaxIn = 10;
   static constexpr int kMaxOut = 4;
@@ -78,6 +80,9 @@ class CKadelSrchEvnt : public CObject {
   }
   virtual CKadelRulSet* GetRulSet() const { return m_set; }
   virtual int GetEvntNo() const { return m_no; }
+  // The statement's class by its run-time class (the rule sets' error texts use it).
+  virtual void GetClassName(CString* name) const { *name = GetClassName(); }
+  virtual CString GetClassName() const { return GetRuntimeClass()->m_lpszClassName; }
   virtual int GetInNum() const { return m_inNum; }
   virtual int GetOutNum() const { return m_outNum; }
   virtual void SetRulSet(CKadelRulSet* set) { m_set = set; }
