@@ -404,7 +404,9 @@ TEST(KadelExpUtil, FileNameFromExpressionText) {
     CString name;
     EXPECT_EQ(CKadelExpUtil::GetFileName(text, name), row.rc) << row.text;
     EXPECT_EQ(name.str(), row.name) << row.text;
-    if (row.rc == 0 || row.text[0]) EXPECT_EQ(text.str(), row.rest) << row.text;
+    if (row.rc == 0 || row.text[0]) {
+      EXPECT_EQ(text.str(), row.rest) << row.text;
+    }
   }
 }
 

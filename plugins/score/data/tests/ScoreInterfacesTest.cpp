@@ -295,7 +295,9 @@ TEST_F(ScoreArticulationCommand, NothingChangesWithoutAConfirmedSetupOrWhenGener
     EXPECT_EQ(static_cast<int>(Score()->ArtMap().GetCount()), count) << c.what;
     EXPECT_TRUE(m_log->m_entries.empty()) << c.what;
     EXPECT_FALSE(Score()->accessOpen) << c.what;
-    if (c.noStep) EXPECT_EQ(m_doc->GetUndoStepCount(), steps) << c.what;
+    if (c.noStep) {
+      EXPECT_EQ(m_doc->GetUndoStepCount(), steps) << c.what;
+    }
   }
 }
 

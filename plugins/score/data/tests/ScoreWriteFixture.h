@@ -46,7 +46,7 @@ class HeardLog final : public zep::com::Implements<IScoreDataSink, IScoreDataSin
     return S_OK;
   }
   STDMETHODIMP OnScoreEvent2(const ScoreEventRecord2* r) override {
-    m_entries.push_back({r->kind, r->from.art, r->from.listFlag});
+    m_entries.push_back({r->kind, r->from.art, static_cast<DWORD>(r->from.listFlag)});
     return S_OK;
   }
   std::vector<GUID> Kinds() const {

@@ -47,9 +47,12 @@ class Transfer : public ScoreCommandTest {
     return StaffCommand([&] {
       NOTEDATA n{};
       n.lineId = -1;
-      for (const auto& [art, index] : targets)
+      for (const auto& [art, index] : targets) {
         EXPECT_EQ(m_data->AddEditTarget(m_midi, m_block, nullptr, art, index, n), S_OK);
-      if (plain) EXPECT_EQ(m_data->AddEditTarget(m_midi, m_block, plain, -1, -1, n), S_OK);
+      }
+      if (plain) {
+        EXPECT_EQ(m_data->AddEditTarget(m_midi, m_block, plain, -1, -1, n), S_OK);
+      }
       return m_data->WriteTransferStorage(m_file, 2000, "Sel", 0, 60);
     });
   }
