@@ -7,25 +7,16 @@
 
 class CKadelExpDebug : public CKadelExpEvnt {
   DECLARE_DYNAMIC(CKadelExpDebug)
+  KADEL_EXP_TARGETS
 
  public:
   CKadelExpDebug(CKadelExpBlk* owner, unsigned long evntNo, CKadelEvntList* targets)
       : CKadelExpEvnt(owner, evntNo), m_targets(targets) {}
-  int ReLinkWrkEvntList(CKadelWrk* wrk) override { return m_targets.ReLink(wrk); }
   virtual int GetWrkEvntList(CKadelEvntList** out) const {
     if (out) *out = m_targets.Get();
     return 1;
   }
-  virtual CKadelEvntList* GetWrkEvntListPtr() const { return m_targets.Get(); }
-  virtual void SetWrkEvntList(CKadelEvntList* list) { m_targets.Set(list); }
-  virtual void ClearEvntList() { m_targets.Clear(); }
-  virtual void CopyEvntList(CKadelEvntList* list) { m_targets.Append(list); }
-  virtual void DeleteEvntList() { m_targets.Delete(); }
   void CopyFrom(const CKadelExpDebug& other);
-  int EventsParam(CStringList& params) const { return m_targets.Param(this, params); }
-
- private:
-  CKadelExpTargets m_targets;
 };
 
 class CKadelExpDebug_d : public CKadelExpDebug {

@@ -9,28 +9,19 @@
 
 class CKadelExpDur : public CKadelExpEvnt {
   DECLARE_DYNAMIC(CKadelExpDur)
+  KADEL_EXP_TARGETS
 
  public:
   CKadelExpDur(CKadelExpBlk* owner, unsigned long evntNo, CKadelEvntList* targets)
       : CKadelExpEvnt(owner, evntNo), m_targets(targets) {}
 
-  int ReLinkWrkEvntList(CKadelWrk* wrk) override { return m_targets.ReLink(wrk); }
-  virtual CKadelEvntList* GetWrkEvntListPtr() const { return m_targets.Get(); }
-  virtual void SetWrkEvntList(CKadelEvntList* list) { m_targets.Set(list); }
-  virtual void ClearEvntList() { m_targets.Clear(); }
-  virtual void CopyEvntList(CKadelEvntList* list) { m_targets.Append(list); }
-  virtual void DeleteEvntList() { m_targets.Delete(); }
   void CopyFrom(const CKadelExpDur& other);
   int ConvToWrk() override;
-  int EventsParam(CStringList& params) const { return m_targets.Param(this, params); }
 
  protected:
   // 1 for a null event, else 0.
   virtual int DurWrkNote(CKadelWrkEvnt* e) = 0;
   int Failed(int rc);
-
- private:
-  CKadelExpTargets m_targets;
 };
 
 class CKadelExpDurAbs : public CKadelExpDur {

@@ -9,7 +9,12 @@
 
 namespace et = zep::kadel::exptext;
 
+IMPLEMENT_DYNAMIC(CKadelExpArray, CKadelExpEvnt)
 IMPLEMENT_DYNAMIC(CKadelExpInit, CKadelExpEvnt)
+IMPLEMENT_DYNAMIC(CKadelExpInitPbRange3, CKadelExpArray)
+IMPLEMENT_DYNAMIC(CKadelExpInitPrmChange3, CKadelExpArray)
+IMPLEMENT_DYNAMIC(CKadelExpInitPrmChangeZv3, CKadelExpInitPrmChange3)
+IMPLEMENT_DYNAMIC(CKadelExpInitPro3, CKadelExpArray)
 IMPLEMENT_DYNAMIC(CKadelExpInitPbRange, CKadelExpInit)
 IMPLEMENT_DYNAMIC(CKadelExpInitPbRange2, CKadelExpInitPbRange)
 IMPLEMENT_DYNAMIC(CKadelExpInitPrm, CKadelExpInit)
@@ -25,6 +30,44 @@ IMPLEMENT_DYNAMIC(CKadelExpInitZvinit2, CKadelExpInitZvinit)
 namespace {
 constexpr int64_t kNoTimeFrom = 0x7FFFFFFFFFFFFFFA;
 CKadelWrk* WrkOf(CKadelWrkBlk* blk) { return blk ? blk->GetWrk() : nullptr; }
+
+// RPN 0/0: the pitch-bend sensitivity in semitones, 0 cents; registered as a condition.
+int WriteRpn(CKadelWrk* wrk, CKadelWrkBlk* blk, int64_t time, BYTE range) {
+  CKadelWrkEvnt* e = nullptr;
+  if (int rc = CKadelWrkUtil::CreateWrkEvnt(wrk, blk, &e)) return rc;
+  e->SetStatus(0x20);
+  e->SetTime(time, 1);
+  e->SetPost1(0);
+  e->SetPost2(0);
+  e->SetPost3(range);
+  e->SetPost4(0);
+  blk->Sort(e, 1);
+  return blk->SetCondPos(e);
+}
+
+// Bank select and program in one voice event; registered as a condition.
+int WriteVoice(CKadelWrk* wrk, CKadelWrkBlk* blk, int64_t time, BYTE msb, BYTE lsb, BYTE program) {
+  CKadelWrkEvnt* e = nullptr;
+  if (int rc = CKadelWrkUtil::CreateWrkEvnt(wrk, blk, &e)) return rc;
+  e->SetStatus(0x30);
+  e->SetTime(time, 1);
+  e->SetPost1(msb);
+  e->SetPost2(lsb);
+  e->SetPost3(program);
+  blk->Sort(e, 1);
+  return blk->SetCondPos(e);
+}
+
+// The block, work data and time (its own plus the offset, not below 0) of one target note.
+int NoteWhere(CKadelWrkEvnt* e, LONG offset, CKadelWrkBlk** blk, CKadelWrk** wrk, int64_t* time) {
+  *blk = e ? e->GetOwner() : nullptr;
+  *wrk = WrkOf(*blk);
+  if (!*blk || !*wrk) return 1;
+  const auto sum = static_cast<int32_t>(static_cast<uint32_t>(static_cast<int32_t>(e->GetTime())) +
+                                        static_cast<uint32_t>(offset));
+  *time = sum < 0 ? 0 : sum;
+  return 0;
+}
 }  // namespace
 
 CKadelExpInit::CKadelExpInit(CKadelExpBlk* owner, unsigned long evntNo, const CKadelMeas* pos)
@@ -134,16 +177,7 @@ int CKadelExpInitPbRange::Write(bool nearest) {
     if (!found) return 1;
     if (time >= 5) time -= 5;
   }
-  CKadelWrkEvnt* e = nullptr;
-  if (int rc = CKadelWrkUtil::CreateWrkEvnt(wrk, blk, &e)) return rc;
-  e->SetStatus(0x20);
-  e->SetTime(time, 1);
-  e->SetPost1(0);
-  e->SetPost2(0);
-  e->SetPost3(m_range);
-  e->SetPost4(0);
-  blk->Sort(e, 1);
-  return blk->SetCondPos(e);
+  return WriteRpn(wrk, blk, time, m_range);
 }
 
 // ---- parameter changes and System On ----
@@ -194,7 +228,8 @@ void CKadelExpInitPrmChangeZv2::CopyFrom(const CKadelExpInitPrmChangeZv2& other)
   m_address = other.m_address;
 }
 
-int CKadelExpInitPrm::ConvToWrk() {
+template <class Build>
+int CKadelExpInit::WriteMessage(Build build, bool before, const CString& value) {
   if (!GetOwnerBlk()) return 1;
   CKadelWrkBlk* blk = nullptr;
   CKadelWrk* wrk = nullptr;
@@ -204,30 +239,23 @@ int CKadelExpInitPrm::ConvToWrk() {
   if (!rc) {
     BYTE* data = nullptr;
     BYTE status = 0xF0;
-    const int length = CKadelUtil::SetSysExParam(&data, &status, m_model, m_adrs, m_data);
-    rc = WriteSysEx(wrk, blk, time, data, length, false);
+    const int length = build(&data, &status);
+    rc = WriteSysEx(wrk, blk, time, data, length, before);
   }
   if (rc)
-    Report(zep::kadel::text::kEditStage1, et::kBadEditInfo, "ConvToWrk",
-           Missing(Addressed(), TargetBlk()) + m_model + " " + m_adrs + " " + m_data);
+    Report(zep::kadel::text::kEditStage1, et::kBadEditInfo, "ConvToWrk", Missing(Addressed(), TargetBlk()) + value);
   return rc ? 1 : 0;
 }
 
+int CKadelExpInitPrm::ConvToWrk() {
+  return WriteMessage(
+      [this](BYTE** data, BYTE* status) { return CKadelUtil::SetSysExParam(data, status, m_model, m_adrs, m_data); },
+      false, m_model + " " + m_adrs + " " + m_data);
+}
+
 int CKadelExpInitZvinit::ConvToWrk() {
-  if (!GetOwnerBlk()) return 1;
-  CKadelWrkBlk* blk = nullptr;
-  CKadelWrk* wrk = nullptr;
-  int64_t time = 0;
-  int rc = Where(&blk, &wrk, &time, false);
-  if (!rc && time >= kNoTimeFrom) return 0;
-  if (!rc) {
-    BYTE* data = nullptr;
-    BYTE status = 0xF0;
-    const int length = CKadelUtil::SetSysExParam(&data, &status, 0, 0, 0x7E, 0);
-    rc = WriteSysEx(wrk, blk, time, data, length, true);
-  }
-  if (rc) Report(zep::kadel::text::kEditStage1, et::kBadEditInfo, "ConvToWrk", Missing(Addressed(), TargetBlk()));
-  return rc ? 1 : 0;
+  return WriteMessage([](BYTE** data, BYTE* status) { return CKadelUtil::SetSysExParam(data, status, 0, 0, 0x7E, 0); },
+                      true, CString());
 }
 
 void CKadelExpInitZvinit2::CopyFrom(const CKadelExpInitZvinit2& other) {
@@ -260,15 +288,7 @@ int CKadelExpInitPro::ConvToWrk() {
     return 1;
   }
   if (time >= kNoTimeFrom) return 0;
-  CKadelWrkEvnt* e = nullptr;
-  if (int rc = CKadelWrkUtil::CreateWrkEvnt(wrk, blk, &e)) return rc;
-  e->SetStatus(0x30);
-  e->SetTime(time, 1);
-  e->SetPost1(m_msb);
-  e->SetPost2(m_lsb);
-  e->SetPost3(m_program);
-  blk->Sort(e, 1);
-  return blk->SetCondPos(e);
+  return WriteVoice(wrk, blk, time, m_msb, m_lsb, m_program);
 }
 
 // ---- parameter texts ----
@@ -364,5 +384,127 @@ int CKadelExpUtil::GetExpInitZvinit2Param(CKadelExpInitZvinit2* e, CStringList& 
   if (!e) return 1;
   AddAddress(e, params);
   AddPosition(e, params);
+  return 0;
+}
+
+// ---- per-note forms ----
+
+namespace {
+// Runs `write` for every target note; 1 (reported with `value`) when none was written or one failed.
+template <class Write>
+int EachNote(CKadelExpArray* e, const CString& value, Write write) {
+  int result = 1;
+  CKadelEvntList* list = e->GetWrkEvntListPtr();
+  if (list)
+    for (POSITION p = list->GetHeadPosition(); p;) {
+      CKadelWrkEvnt* n = list->GetNext(p);
+      if (!n) continue;
+      result = write(n);
+      if (result) break;
+    }
+  if (result) e->Report(zep::kadel::text::kEditStage1, et::kBadEditInfo, "ConvToWrk", value);
+  return result;
+}
+}  // namespace
+
+void CKadelExpInitPbRange3::CopyFrom(const CKadelExpInitPbRange3& other) {
+  CKadelExpArray::CopyFrom(other);
+  m_offset = other.m_offset;
+  m_range = other.m_range;
+}
+
+int CKadelExpInitPbRange3::CreInitPbRange(CKadelWrkEvnt* e) {
+  CKadelWrkBlk* blk = nullptr;
+  CKadelWrk* wrk = nullptr;
+  int64_t time = 0;
+  if (NoteWhere(e, m_offset, &blk, &wrk, &time)) return 1;
+  return WriteRpn(wrk, blk, time, m_range);
+}
+
+int CKadelExpInitPbRange3::ConvToWrk() {
+  return EachNote(this, CString(), [this](CKadelWrkEvnt* e) { return CreInitPbRange(e); });
+}
+
+void CKadelExpInitPrmChange3::CopyFrom(const CKadelExpInitPrmChange3& other) {
+  CKadelExpArray::CopyFrom(other);
+  m_offset = other.m_offset;
+  m_model = other.m_model;
+  m_adrs = other.m_adrs;
+  m_data = other.m_data;
+}
+
+int CKadelExpInitPrmChange3::CreInitPrmChange(CKadelWrkEvnt* e) {
+  CKadelWrkBlk* blk = nullptr;
+  CKadelWrk* wrk = nullptr;
+  int64_t time = 0;
+  if (NoteWhere(e, m_offset, &blk, &wrk, &time)) return 1;
+  BYTE* data = nullptr;
+  BYTE status = 0xF0;
+  const int length = CKadelUtil::SetSysExParam(&data, &status, m_model, m_adrs, m_data);
+  return WriteSysEx(wrk, blk, time, data, length, false);
+}
+
+CString CKadelExpInitPrmChange3::FailValue() const {
+  return CString(et::kDataIs) + m_model + " " + m_adrs + " " + m_data;
+}
+
+int CKadelExpInitPrmChange3::ConvToWrk() {
+  return EachNote(this, FailValue(), [this](CKadelWrkEvnt* e) { return CreInitPrmChange(e); });
+}
+
+CString CKadelExpInitPrmChangeZv3::FailValue() const {
+  return CString(et::kDataIs) + GetPrmAdrs() + " " + GetPrmData();
+}
+
+void CKadelExpInitPro3::CopyFrom(const CKadelExpInitPro3& other) {
+  CKadelExpArray::CopyFrom(other);
+  m_offset = other.m_offset;
+  m_msb = other.m_msb;
+  m_lsb = other.m_lsb;
+  m_program = other.m_program;
+}
+
+int CKadelExpInitPro3::CreInitPro(CKadelWrkEvnt* e) {
+  CKadelWrkBlk* blk = nullptr;
+  CKadelWrk* wrk = nullptr;
+  int64_t time = 0;
+  if (NoteWhere(e, m_offset, &blk, &wrk, &time)) return 1;
+  return WriteVoice(wrk, blk, time, m_msb, m_lsb, m_program);
+}
+
+int CKadelExpInitPro3::ConvToWrk() {
+  return EachNote(this, CString(), [this](CKadelWrkEvnt* e) { return CreInitPro(e); });
+}
+
+int CKadelExpUtil::GetExpInitPbRange3Param(CKadelExpInitPbRange3* e, CStringList& params) {
+  if (!e) return 1;
+  if (int rc = e->EventsParam(params)) return rc;
+  params.AddTail(et::Num(e->GetTime()));
+  params.AddTail(et::Num(e->GetRange()));
+  return 0;
+}
+
+int CKadelExpUtil::GetExpInitPrmChange3Param(CKadelExpInitPrmChange3* e, CStringList& params) {
+  if (!e) return 1;
+  if (int rc = e->EventsParam(params)) return rc;
+  params.AddTail(et::Num(e->GetTime()));
+  for (const CString& s : {e->GetModelID(), e->GetPrmAdrs(), e->GetPrmData()}) params.AddTail(Quoted(s));
+  return 0;
+}
+
+int CKadelExpUtil::GetExpInitPrmChangeZv3Param(CKadelExpInitPrmChangeZv3* e, CStringList& params) {
+  if (!e) return 1;
+  if (int rc = e->EventsParam(params)) return rc;
+  params.AddTail(et::Num(e->GetTime()));
+  for (const CString& s : {e->GetPrmAdrs(), e->GetPrmData()}) params.AddTail(Quoted(s));
+  return 0;
+}
+
+int CKadelExpUtil::GetExpInitPro3Param(CKadelExpInitPro3* e, CStringList& params) {
+  if (!e) return 1;
+  if (int rc = e->EventsParam(params)) return rc;
+  params.AddTail(et::Num(e->GetTime()));
+  for (long v : {static_cast<long>(e->GetBsMsb()), static_cast<long>(e->GetBsLsb()), static_cast<long>(e->GetProgNo())})
+    params.AddTail(et::Num(v));
   return 0;
 }

@@ -7,6 +7,7 @@
 
 #include <memory>
 
+#include "kadel/expr/KadelExpArray.h"
 #include "kadel/expr/KadelExpEvnt.h"
 
 class CKadelExpInit : public CKadelExpEvnt {
@@ -34,6 +35,9 @@ class CKadelExpInit : public CKadelExpEvnt {
   virtual bool Addressed() const { return false; }
   // Block, work data and time of the event to write; 1 when something is missing.
   int Where(CKadelWrkBlk** blk, CKadelWrk** wrk, int64_t* time, bool measByToolkit) const;
+  // Writes the system-exclusive message `build` makes; a failure is reported with `value`.
+  template <class Build>
+  int WriteMessage(Build build, bool before, const CString& value);
 
  private:
   std::unique_ptr<CKadelMeas> m_pos;
@@ -204,4 +208,94 @@ class CKadelExpInitZvinit2 : public CKadelExpInitZvinit {
   CKadelExpInitZvinit2(CKadelExpBlk* owner, unsigned long evntNo, WORD trkNo, WORD blkNo, At at)
       : CKadelExpInitZvinit(owner, evntNo, at), m_address{trkNo, blkNo} {}
   void CopyFrom(const CKadelExpInitZvinit2& other);
+};
+
+// ---- per-note forms: one event per target note, at its time plus a signed offset ----
+
+class CKadelExpInitPbRange3 : public CKadelExpArray {
+  DECLARE_DYNAMIC(CKadelExpInitPbRange3)
+
+ public:
+  CKadelExpInitPbRange3(CKadelExpBlk* owner, unsigned long evntNo, CKadelEvntList* targets, LONG offset, BYTE range)
+      : CKadelExpArray(owner, evntNo, targets), m_offset(offset), m_range(range) {}
+  virtual LONG GetTime() const { return m_offset; }
+  virtual BYTE GetRange() const { return m_range; }
+  virtual void SetTime(LONG offset) { m_offset = offset; }
+  virtual void SetRange(BYTE range) { m_range = range; }
+  void CopyFrom(const CKadelExpInitPbRange3& other);
+  int ConvToWrk() override;
+
+ protected:
+  virtual int CreInitPbRange(CKadelWrkEvnt* e);
+
+ private:
+  LONG m_offset;
+  BYTE m_range;
+};
+
+class CKadelExpInitPrmChange3 : public CKadelExpArray {
+  DECLARE_DYNAMIC(CKadelExpInitPrmChange3)
+
+ public:
+  CKadelExpInitPrmChange3(CKadelExpBlk* owner, unsigned long evntNo, CKadelEvntList* targets, LONG offset,
+                          const char* model, const char* adrs, const char* data)
+      : CKadelExpArray(owner, evntNo, targets), m_offset(offset), m_model(model ? model : ""),
+        m_adrs(adrs ? adrs : ""), m_data(data ? data : "") {}
+  virtual LONG GetTime() const { return m_offset; }
+  virtual CString GetModelID() const { return m_model; }
+  virtual CString GetPrmAdrs() const { return m_adrs; }
+  virtual CString GetPrmData() const { return m_data; }
+  virtual void SetTime(LONG offset) { m_offset = offset; }
+  virtual void SetModelID(const CString& s) { m_model = s; }
+  virtual void SetPrmAdrs(const CString& s) { m_adrs = s; }
+  virtual void SetPrmData(const CString& s) { m_data = s; }
+  void CopyFrom(const CKadelExpInitPrmChange3& other);
+  int ConvToWrk() override;
+
+ protected:
+  virtual int CreInitPrmChange(CKadelWrkEvnt* e);
+  // The value text of a failure report.
+  virtual CString FailValue() const;
+
+ private:
+  LONG m_offset;
+  CString m_model, m_adrs, m_data;
+};
+
+class CKadelExpInitPrmChangeZv3 : public CKadelExpInitPrmChange3 {
+  DECLARE_DYNAMIC(CKadelExpInitPrmChangeZv3)
+
+ public:
+  CKadelExpInitPrmChangeZv3(CKadelExpBlk* owner, unsigned long evntNo, CKadelEvntList* targets, LONG offset,
+                            const char* adrs, const char* data)
+      : CKadelExpInitPrmChange3(owner, evntNo, targets, offset, "4C", adrs, data) {}
+
+ protected:
+  CString FailValue() const override;
+};
+
+class CKadelExpInitPro3 : public CKadelExpArray {
+  DECLARE_DYNAMIC(CKadelExpInitPro3)
+
+ public:
+  CKadelExpInitPro3(CKadelExpBlk* owner, unsigned long evntNo, CKadelEvntList* targets, LONG offset, BYTE msb,
+                    BYTE lsb, BYTE program)
+      : CKadelExpArray(owner, evntNo, targets), m_offset(offset), m_msb(msb), m_lsb(lsb), m_program(program) {}
+  virtual LONG GetTime() const { return m_offset; }
+  virtual BYTE GetBsMsb() const { return m_msb; }
+  virtual BYTE GetBsLsb() const { return m_lsb; }
+  virtual BYTE GetProgNo() const { return m_program; }
+  virtual void SetTime(LONG offset) { m_offset = offset; }
+  virtual void SetBsMsb(BYTE v) { m_msb = v; }
+  virtual void SetBsLsb(BYTE v) { m_lsb = v; }
+  virtual void SetProgNo(BYTE v) { m_program = v; }
+  void CopyFrom(const CKadelExpInitPro3& other);
+  int ConvToWrk() override;
+
+ protected:
+  virtual int CreInitPro(CKadelWrkEvnt* e);
+
+ private:
+  LONG m_offset;
+  BYTE m_msb, m_lsb, m_program;
 };

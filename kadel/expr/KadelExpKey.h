@@ -7,23 +7,14 @@
 
 class CKadelExpKey : public CKadelExpEvnt {
   DECLARE_DYNAMIC(CKadelExpKey)
+  KADEL_EXP_TARGETS
 
  public:
   CKadelExpKey(CKadelExpBlk* owner, unsigned long evntNo, CKadelEvntList* targets)
       : CKadelExpEvnt(owner, evntNo), m_targets(targets) {}
-  int ReLinkWrkEvntList(CKadelWrk* wrk) override { return m_targets.ReLink(wrk); }
-  virtual CKadelEvntList* GetWrkEvntListPtr() const { return m_targets.Get(); }
-  virtual void SetWrkEvntList(CKadelEvntList* list) { m_targets.Set(list); }
   // The block of the first target the middle work data holds, or null.
   virtual CKadelWrkBlk* GetTargetWrkBlk() const;
-  virtual void ClearEvntList() { m_targets.Clear(); }
-  virtual void CopyEvntList(CKadelEvntList* list) { m_targets.Append(list); }
-  virtual void DeleteEvntList() { m_targets.Delete(); }
   void CopyFrom(const CKadelExpKey& other);
-  int EventsParam(CStringList& params) const { return m_targets.Param(this, params); }
-
- private:
-  CKadelExpTargets m_targets;
 };
 
 class CKadelExpKeySft : public CKadelExpKey {

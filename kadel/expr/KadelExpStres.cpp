@@ -23,7 +23,7 @@ void CKadelExpStres::CopyFrom(const CKadelExpStres& other) {
 }
 
 int CKadelExpStresVeloNote::ConvToWrk() {
-  const int rc = Events().Walk([this](CKadelWrkEvnt* e) { return ModWrkNoteVel(e); });
+  const int rc = Targets().Walk([this](CKadelWrkEvnt* e) { return ModWrkNoteVel(e); });
   if (rc) Report(zep::kadel::text::kEditStage1, et::kNoteEditFailed, "ConvToWrk", "");
   return rc;
 }

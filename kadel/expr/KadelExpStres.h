@@ -9,25 +9,13 @@
 
 class CKadelExpStres : public CKadelExpEvnt {
   DECLARE_DYNAMIC(CKadelExpStres)
+  KADEL_EXP_TARGETS
 
  public:
   CKadelExpStres(CKadelExpBlk* owner, unsigned long evntNo, CKadelEvntList* events)
-      : CKadelExpEvnt(owner, evntNo), m_events(events) {}
+      : CKadelExpEvnt(owner, evntNo), m_targets(events) {}
 
-  int ReLinkWrkEvntList(CKadelWrk* wrk) override { return m_events.ReLink(wrk); }
-  virtual CKadelEvntList* GetWrkEvntListPtr() const { return m_events.Get(); }
-  virtual void SetWrkEvntList(CKadelEvntList* list) { m_events.Set(list); }
-  virtual void ClearEvntList() { m_events.Clear(); }
-  virtual void CopyEvntList(CKadelEvntList* list) { m_events.Append(list); }
-  virtual void DeleteEvntList() { m_events.Delete(); }
   void CopyFrom(const CKadelExpStres& other);
-  int EventsParam(CStringList& params) const { return m_events.Param(this, params); }
-
- protected:
-  const CKadelExpTargets& Events() const { return m_events; }
-
- private:
-  CKadelExpTargets m_events;
 };
 
 class CKadelExpStresVelo : public CKadelExpStres {

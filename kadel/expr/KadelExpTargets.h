@@ -41,6 +41,26 @@ class CKadelExpTargets {
   CKadelEvntList* m_list;
 };
 
+// The list operations of a family that carries target events, forwarded to its list `m_targets`
+// (which the family's constructor fills).
+#define KADEL_EXP_TARGETS                                                            \
+ public:                                                                             \
+  int ReLinkWrkEvntList(CKadelWrk* wrk) override { return m_targets.ReLink(wrk); }  \
+  virtual CKadelEvntList* GetWrkEvntListPtr() const { return m_targets.Get(); }     \
+  virtual void SetWrkEvntList(CKadelEvntList* list) { m_targets.Set(list); }        \
+  virtual void ClearEvntList() { m_targets.Clear(); }                               \
+  virtual void CopyEvntList(CKadelEvntList* list) { m_targets.Append(list); }       \
+  virtual void DeleteEvntList() { m_targets.Delete(); }                             \
+  int EventsParam(CStringList& params) const { return m_targets.Param(this, params); } \
+                                                                                     \
+ protected:                                                                          \
+  const CKadelExpTargets& Targets() const { return m_targets; }                      \
+                                                                                     \
+ private:                                                                            \
+  CKadelExpTargets m_targets;                                                        \
+                                                                                     \
+ public:
+
 namespace zep::kadel::exptext {
 // Decimal text of a number.
 CString Num(long value);

@@ -8,27 +8,17 @@
 
 class CKadelExpTime : public CKadelExpEvnt {
   DECLARE_DYNAMIC(CKadelExpTime)
+  KADEL_EXP_TARGETS
 
  public:
   CKadelExpTime(CKadelExpBlk* owner, unsigned long evntNo, CKadelEvntList* targets)
       : CKadelExpEvnt(owner, evntNo), m_targets(targets) {}
-  int ReLinkWrkEvntList(CKadelWrk* wrk) override { return m_targets.ReLink(wrk); }
-  virtual CKadelEvntList* GetWrkEvntListPtr() const { return m_targets.Get(); }
-  virtual void SetWrkEvntList(CKadelEvntList* list) { m_targets.Set(list); }
-  virtual void ClearEvntList() { m_targets.Clear(); }
-  virtual void CopyEvntList(CKadelEvntList* list) { m_targets.Append(list); }
-  virtual void DeleteEvntList() { m_targets.Delete(); }
   void CopyFrom(const CKadelExpTime& other);
-  int EventsParam(CStringList& params) const { return m_targets.Param(this, params); }
 
  protected:
-  const CKadelExpTargets& Targets() const { return m_targets; }
   // Maps every target's on and off through `map` group by group from `base`.
   template <class Map>
   int Regroup(int64_t base, DWORD groupTime, bool onToo, bool offToo, Map map);
-
- private:
-  CKadelExpTargets m_targets;
 };
 
 class CKadelExpTimeSft : public CKadelExpTime {

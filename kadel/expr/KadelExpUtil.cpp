@@ -154,28 +154,36 @@ const Kind* Kinds(int* count) {
       Built<CKadelExpInitPbRange2, &U::GetExpInitPbRange2Param>(
           "CKadelExpInitPbRange2", "VVVSV",
           [](CKadelExpBlk* b, unsigned long n) -> CKadelExpEvnt* { return new CKadelExpInitPbRange2(b, n, 0, 0, 0, nullptr, 2); }),
-      {"CKadelExpInitPbRange3", "EVV"},
+      Built<CKadelExpInitPbRange3, &U::GetExpInitPbRange3Param>(
+          "CKadelExpInitPbRange3", "EVV",
+          [](CKadelExpBlk* b, unsigned long n) -> CKadelExpEvnt* { return new CKadelExpInitPbRange3(b, n, nullptr, 0, 2); }),
       Built<CKadelExpInitPrmChange, &U::GetExpInitPrmChangeParam>(
           "CKadelExpInitPrmChange", "SSSS",
           [](CKadelExpBlk* b, unsigned long n) -> CKadelExpEvnt* { return new CKadelExpInitPrmChange(b, n, nullptr, nullptr, nullptr, nullptr); }),
       Built<CKadelExpInitPrmChange2, &U::GetExpInitPrmChange2Param>(
           "CKadelExpInitPrmChange2", "VVSSSS",
           [](CKadelExpBlk* b, unsigned long n) -> CKadelExpEvnt* { return new CKadelExpInitPrmChange2(b, n, 0, 0, nullptr, nullptr, nullptr, nullptr); }),
-      {"CKadelExpInitPrmChange3", "EVSSS"},
+      Built<CKadelExpInitPrmChange3, &U::GetExpInitPrmChange3Param>(
+          "CKadelExpInitPrmChange3", "EVSSS",
+          [](CKadelExpBlk* b, unsigned long n) -> CKadelExpEvnt* { return new CKadelExpInitPrmChange3(b, n, nullptr, 0, nullptr, nullptr, nullptr); }),
       Built<CKadelExpInitPrmChangeZv, &U::GetExpInitPrmChangeZvParam>(
           "CKadelExpInitPrmChangeZv", "SSS",
           [](CKadelExpBlk* b, unsigned long n) -> CKadelExpEvnt* { return new CKadelExpInitPrmChangeZv(b, n, nullptr, nullptr, nullptr); }),
       Built<CKadelExpInitPrmChangeZv2, &U::GetExpInitPrmChangeZv2Param>(
           "CKadelExpInitPrmChangeZv2", "VVSSS",
           [](CKadelExpBlk* b, unsigned long n) -> CKadelExpEvnt* { return new CKadelExpInitPrmChangeZv2(b, n, 0, 0, nullptr, nullptr, nullptr); }),
-      {"CKadelExpInitPrmChangeZv3", "EVSS"},
+      Built<CKadelExpInitPrmChangeZv3, &U::GetExpInitPrmChangeZv3Param>(
+          "CKadelExpInitPrmChangeZv3", "EVSS",
+          [](CKadelExpBlk* b, unsigned long n) -> CKadelExpEvnt* { return new CKadelExpInitPrmChangeZv3(b, n, nullptr, 0, nullptr, nullptr); }),
       Built<CKadelExpInitPro, &U::GetExpInitProParam>(
           "CKadelExpInitPro", "SVVV",
           [](CKadelExpBlk* b, unsigned long n) -> CKadelExpEvnt* { return new CKadelExpInitPro(b, n, nullptr, 0, 0, 0); }),
       Built<CKadelExpInitPro2, &U::GetExpInitPro2Param>(
           "CKadelExpInitPro2", "VVSVVV",
           [](CKadelExpBlk* b, unsigned long n) -> CKadelExpEvnt* { return new CKadelExpInitPro2(b, n, 0, 0, nullptr, 0, 0, 0); }),
-      {"CKadelExpInitPro3", "EVVVV"},
+      Built<CKadelExpInitPro3, &U::GetExpInitPro3Param>(
+          "CKadelExpInitPro3", "EVVVV",
+          [](CKadelExpBlk* b, unsigned long n) -> CKadelExpEvnt* { return new CKadelExpInitPro3(b, n, nullptr, 0, 0, 0, 0); }),
       Built<CKadelExpInitZvinit, &U::GetExpInitZvinitParam>(
           "CKadelExpInitZvinit", "S",
           [](CKadelExpBlk* b, unsigned long n) -> CKadelExpEvnt* { return new CKadelExpInitZvinit(b, n, static_cast<const CKadelMeas*>(nullptr)); }),

@@ -186,6 +186,18 @@ void CKadelRul::CopyRulSetList(CKadelRulSetList* src) {
   }
 }
 
+void CKadelRul::CopyRulSubList(CKadelRulSetList* src) {
+  if (!src) return;
+  ClearRulSubList();
+  for (POSITION p = src->GetHeadPosition(); p;) {
+    auto* s = static_cast<CKadelRulSub*>(src->GetNext(p));
+    if (!s) continue;
+    auto* copy = new CKadelRulSub(this, m_wrk);
+    copy->CopyFrom(*s);
+    m_subs.AddTail(copy);
+  }
+}
+
 void CKadelRul::CopyGlobalArray(const CArray<double*, double*>* src) {
   if (!src) return;
   ClearGlobalArray();

@@ -76,6 +76,8 @@ class CKadelRul : public CObject {
   virtual int ClearDupRulDataEvntArray();
   virtual int ClearExvRulDataEvntArray(CKadelEvntList* list);
   virtual void CopyRulSetList(CKadelRulSetList* src);
+  // Subroutines copied as subroutines, with their parameters.
+  virtual void CopyRulSubList(CKadelRulSetList* src);
   virtual void CopyGlobalArray(const CArray<double*, double*>* src);
   virtual void CopyRulDataEvntArray(const CKadelRulDataEvntArray* src);
 

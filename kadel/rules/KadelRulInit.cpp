@@ -7,6 +7,7 @@
 #include "kadel/rules/KadelRulSet.h"
 #include "kadel/rules/KadelRulUtil.h"
 #include "kadel/rules/RulTexts.h"
+#include "kadel/shell/KadelErr.h"
 #include "kadel/work/ListAccess.h"
 
 namespace rt = zep::kadel::rultext;
@@ -16,12 +17,6 @@ IMPLEMENT_DYNAMIC(CKadelRulInit, CObject)
 namespace {
 constexpr unsigned long kNone = 2147483647;
 
-CExString Next(CExString& rest, const char* separators) {
-  CString r;
-  CExString token = rest.GetToken(&r, separators);
-  rest = r;
-  return token;
-}
 
 void SkipSeparators(CExString& text) {
   int i = 0;
@@ -126,7 +121,9 @@ void CKadelRulInit::CopyFrom(const CKadelRulInit& src) {
 }
 
 void CKadelRulInit::DispLoadErrMsg(CString place, CString line, int result) {
-  if (result) DispErrMsg(rt::kLoadFailed, rt::kBadLine, place, CString(rt::kInitLineIs) + line);
+  if (!result) return;
+  DispErrMsg(rt::kLoadFailed, rt::kBadLine, place, CString(rt::kInitLineIs) + line);
+  CKadelErr::Set(rt::kBadLine, GetClassName(), place, CString(rt::kInitLineIs) + line);
 }
 
 CKadelRulInitTrk* CKadelRulInit::FindTrk(unsigned long no) const {
@@ -164,7 +161,7 @@ int CKadelRulInit::Load(CStringList& lines) {
 int CKadelRulInit::LoadLine1(CExString& line, unsigned long& trk, unsigned long& blk) {
   if (line.IsEmpty()) return 1;
   CExString rest = line;
-  CExString head = Next(rest, CKadelRulUtil::kArith);
+  CExString head = CKadelRulUtil::NextToken(rest, CKadelRulUtil::kArith);
   if (head.Left(1) == ";") return 0;
   if (head.Left(1) != "#") return 1;
   CExString keyword(head.Mid(1));
@@ -203,12 +200,12 @@ int CKadelRulInit::MakeProcNest(CExString& rest) {
   m_procNestFlag = 1;
   CExString text = rest;
   if (text.IsEmpty()) return 0;
-  const CExString mode = Next(text, CKadelRulUtil::kArith);
+  const CExString mode = CKadelRulUtil::NextToken(text, CKadelRulUtil::kArith);
   if (mode == "0") m_procNest = 0;
   else if (mode == "1") m_procNest = 1;
   else return 1;
   if (text.IsEmpty()) return 0;
-  const CExString dir = Next(text, CKadelRulUtil::kArith);
+  const CExString dir = CKadelRulUtil::NextToken(text, CKadelRulUtil::kArith);
   if (dir == "dir0") m_direction = 0;
   else if (dir == "dir1") m_direction = 1;
   else if (!dir.IsEmpty()) return 1;
@@ -235,7 +232,7 @@ int CKadelRulInit::MakeExpEvnt(unsigned long t, unsigned long b, unsigned long n
   if (!blk || blk->FindEvnt(n)) return 1;
   CExString text = rest;
   if (text.IsEmpty()) return 1;
-  CExString name = Next(text, CKadelRulUtil::kArith);
+  CExString name = CKadelRulUtil::NextToken(text, CKadelRulUtil::kArith);
   int count = 0, masks[CKadelExpUtil::kMaxArgs] = {};
   if (int r = CKadelExpUtil::GetArgmentInfo(name, &count, masks)) return r;
   CExString check = text;
@@ -269,7 +266,7 @@ int CKadelRulInit::CheckExpArgument(CExString& rest, int count, const int* masks
       text = CString(text.Mid(1));
       continue;
     }
-    CExString token = Next(text, "(){},:");
+    CExString token = CKadelRulUtil::NextToken(text, "(){},:");
     if (token.IsEmpty()) {
       if (!text.IsEmpty() && (text[0] == '{' || text[0] == '}')) return 1;
       continue;
@@ -303,7 +300,7 @@ int CKadelRulInit::MakeExpArgument(CExString& rest, CKadelRulElmList* list) {
       text = CString(text.Mid(1));
       continue;
     }
-    CExString token = Next(text, "(){},:");
+    CExString token = CKadelRulUtil::NextToken(text, "(){},:");
     if (token.IsEmpty()) {
       if (!text.IsEmpty() && (text[0] == '{' || text[0] == '}')) return 1;
       continue;

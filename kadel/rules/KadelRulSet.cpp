@@ -10,6 +10,7 @@
 #include "kadel/rules/KadelRulUtil.h"
 #include "kadel/rules/KadelSrchUtil.h"
 #include "kadel/rules/RulTexts.h"
+#include "kadel/shell/KadelErr.h"
 
 namespace rt = zep::kadel::rultext;
 
@@ -32,12 +33,6 @@ struct Split {
   bool IsEvnt() const { return name == "thisEvnt" || name == "evnt"; }
 };
 
-CExString Next(CExString& rest, const char* separators) {
-  CString r;
-  CExString token = rest.GetToken(&r, separators);
-  rest = r;
-  return token;
-}
 
 bool WholeInt(const CString& s, long* out) {
   if (s.IsEmpty()) return false;
@@ -62,6 +57,36 @@ CString Num(long v) {
 }  // namespace
 
 CKadelRulSet::CKadelRulSet(CKadelRul* rul, CKadelWrk* wrk) : m_rul(rul), m_wrk(wrk) { NewParts(); }
+
+template <class T>
+void CKadelRulSet::CopyTable(CKadelRulTable<T>& mine, const CKadelRulTable<T>& theirs,
+                             std::map<const CKadelRulData*, CKadelRulData*>& to) {
+  mine.Reset(theirs.Size());
+  theirs.ForEach([&](T* v) {
+    auto* c = new T(this, v->GetDataNo());
+    c->CopyFrom(*v);
+    mine.Set(v->GetDataNo(), c);
+    to[v] = c;
+  });
+}
+
+CKadelRulData* CKadelRulSet::Variable(const CString& kind, long n) const {
+  if (kind == "val") return m_vals.At(n);
+  if (kind == "str") return m_strs.At(n);
+  if (kind == "evnt") return m_evnts.At(n);
+  if (kind == "ary") return m_arys.At(n);
+  if (kind == "vary") return m_varys.At(n);
+  return nullptr;
+}
+
+int CKadelRulSet::Declare(const CString& kind, unsigned long n) {
+  if (kind == "val") return SetDataVal(new CKadelRulDataVal(this, n));
+  if (kind == "str") return SetDataStr(new CKadelRulDataStr(this, n));
+  if (kind == "evnt") return SetDataEvnt(new CKadelRulDataEvnt(this, n));
+  if (kind == "ary") return SetDataAry(new CKadelRulDataAry(this, n));
+  if (kind == "vary") return SetDataVAry(new CKadelRulDataVAry(this, n));
+  return 0;
+}
 
 CKadelRulSet::~CKadelRulSet() { DeleteParts(); }
 
@@ -126,41 +151,11 @@ void CKadelRulSet::CopyFrom(const CKadelRulSet& src) {
   m_prob->CopyFrom(*src.m_prob);
   m_exv->CopyFrom(*src.m_exv);
   m_srchd->CopyFrom(*src.m_srchd);
-  m_evnts.Reset(src.m_evnts.Size());
-  src.m_evnts.ForEach([&](CKadelRulDataEvnt* v) {
-    auto* c = new CKadelRulDataEvnt(this, v->GetDataNo());
-    c->CopyFrom(*v);
-    m_evnts.Set(v->GetDataNo(), c);
-    to[v] = c;
-  });
-  m_vals.Reset(src.m_vals.Size());
-  src.m_vals.ForEach([&](CKadelRulDataVal* v) {
-    auto* c = new CKadelRulDataVal(this, v->GetDataNo());
-    c->CopyFrom(*v);
-    m_vals.Set(v->GetDataNo(), c);
-    to[v] = c;
-  });
-  m_strs.Reset(src.m_strs.Size());
-  src.m_strs.ForEach([&](CKadelRulDataStr* v) {
-    auto* c = new CKadelRulDataStr(this, v->GetDataNo());
-    c->CopyFrom(*v);
-    m_strs.Set(v->GetDataNo(), c);
-    to[v] = c;
-  });
-  m_arys.Reset(src.m_arys.Size());
-  src.m_arys.ForEach([&](CKadelRulDataAry* v) {
-    auto* c = new CKadelRulDataAry(this, v->GetDataNo());
-    c->CopyFrom(*v);
-    m_arys.Set(v->GetDataNo(), c);
-    to[v] = c;
-  });
-  m_varys.Reset(src.m_varys.Size());
-  src.m_varys.ForEach([&](CKadelRulDataVAry* v) {
-    auto* c = new CKadelRulDataVAry(this, v->GetDataNo());
-    c->CopyFrom(*v);
-    m_varys.Set(v->GetDataNo(), c);
-    to[v] = c;
-  });
+  CopyTable(m_evnts, src.m_evnts, to);
+  CopyTable(m_vals, src.m_vals, to);
+  CopyTable(m_strs, src.m_strs, to);
+  CopyTable(m_arys, src.m_arys, to);
+  CopyTable(m_varys, src.m_varys, to);
   auto remapList = [&](CKadelRulElmList* list, auto& self) -> void {
     if (!list) return;
     for (POSITION p = list->GetHeadPosition(); p;) {
@@ -228,6 +223,8 @@ void CKadelRulSet::DispLoadErrMsg(CString phase, CString line, int result) {
   if (!result) return;
   CString detail = CString(rt::kSetNoIs) + (m_setNo == -1 ? CString(rt::kUndefined) : Num(m_setNo)) + rt::kLineIs + line;
   DispErrMsg(rt::kLoadFailed, rt::kBadLine, phase, detail);
+  // The error list gets the set and the line too, so that the user learns which line failed.
+  CKadelErr::Set(rt::kBadLine, GetClassName(), phase, detail);
 }
 
 void CKadelRulSet::DispSrchErrMsg(CKadelSrchEvnt* statement, int flag) {
@@ -384,7 +381,7 @@ int CKadelRulSet::Load(CStringList& lines) {
 int CKadelRulSet::LoadLine1(CExString& line) {
   if (line.IsEmpty()) return 1;
   CExString rest = line;
-  CExString head = Next(rest, kArith);
+  CExString head = CKadelRulUtil::NextToken(rest, kArith);
   if (head.Left(1) == ";") return 0;
   if (head.Left(1) != "#") return 1;
   CExString keyword(head.Mid(1)), kind, member;
@@ -406,7 +403,7 @@ int CKadelRulSet::LoadLine1(CExString& line) {
 int CKadelRulSet::LoadLine2(CExString& line) {
   if (line.IsEmpty()) return 1;
   CExString rest = line;
-  CExString head = Next(rest, kArith);
+  CExString head = CKadelRulUtil::NextToken(rest, kArith);
   if (head.Left(1) == ";") return 0;
   if (head.Left(1) != "#") return 1;
   CExString keyword(head.Mid(1)), kind, member;
@@ -433,7 +430,7 @@ int CKadelRulSet::CheckHeader(CExString& keyword, CExString& rest, CExString& ki
   if (keyword == "set") {
     kind = "set";
     if (rest.IsEmpty()) return 1;
-    const long n = LeadingDecimal(Next(rest, kArith));
+    const long n = LeadingDecimal(CKadelRulUtil::NextToken(rest, kArith));
     if (m_setNo == -1 && phase == 1) {
       if (!m_rul || m_rul->GetBySetNo(static_cast<int>(n))) return 1;
       m_setNo = static_cast<int>(n);
@@ -443,7 +440,7 @@ int CKadelRulSet::CheckHeader(CExString& keyword, CExString& rest, CExString& ki
   if (keyword == "dir") {
     kind = "dir";
     if (rest.IsEmpty()) return 1;
-    const long n = LeadingDecimal(Next(rest, kArith));
+    const long n = LeadingDecimal(CKadelRulUtil::NextToken(rest, kArith));
     if (n < 0 || n > 3) return 1;
     if (phase == 1) m_direction = static_cast<int>(n);
     return 0;
@@ -451,7 +448,7 @@ int CKadelRulSet::CheckHeader(CExString& keyword, CExString& rest, CExString& ki
   if (keyword == "name") {
     kind = "name";
     if (rest.IsEmpty()) return 1;
-    const CExString name = Next(rest, kArith);
+    const CExString name = CKadelRulUtil::NextToken(rest, kArith);
     if (m_name.IsEmpty() && phase == 1) m_name = name;
     return 0;
   }
@@ -466,15 +463,10 @@ int CKadelRulSet::CheckHeader(CExString& keyword, CExString& rest, CExString& ki
   member = s.member;
   if (!s.member.IsEmpty()) return 1;
   if ((s.name == "val" || s.name == "str" || s.name == "evnt") && s.refKind == REFKIND_PLAIN && s.number >= 0) {
-    const bool exists = s.name == "val"   ? m_vals.At(s.number) != nullptr
-                        : s.name == "str" ? m_strs.At(s.number) != nullptr
-                                          : m_evnts.At(s.number) != nullptr;
+    const bool exists = Variable(s.name, s.number) != nullptr;
     if (phase == 0) return exists ? 0 : 1;
     if (exists) return 1;
-    const auto n = static_cast<unsigned long>(s.number);
-    if (s.name == "val") return SetDataVal(new CKadelRulDataVal(this, n)) ? 0 : 1;
-    if (s.name == "str") return SetDataStr(new CKadelRulDataStr(this, n)) ? 0 : 1;
-    return SetDataEvnt(new CKadelRulDataEvnt(this, n)) ? 0 : 1;
+    return Declare(s.name, static_cast<unsigned long>(s.number)) ? 0 : 1;
   }
   if (s.name == "func" || s.name == "sub" || s.name == "exp") return 0;
   return ExtraKind(s.name) ? 0 : 1;
@@ -486,7 +478,7 @@ int CKadelRulSet::CheckArithmetic(CExString& rest) {
   if (rest.IsEmpty()) return 1;
   CExString text = rest;
   while (!text.IsEmpty()) {
-    CExString token = Next(text, kArith);
+    CExString token = CKadelRulUtil::NextToken(text, kArith);
     if (token.IsEmpty()) continue;
     Split s;
     if (int r = s.Div(token)) return r;
@@ -592,7 +584,7 @@ int CKadelRulSet::MakeArithmetic(CExString& rest, CExString& kind, int number) {
 
 int CKadelRulSet::CheckEvntParam(CExString& rest) {
   CExString text = rest;
-  CExString token = Next(text, kArith);
+  CExString token = CKadelRulUtil::NextToken(text, kArith);
   if (token.IsEmpty()) return 1;
   Split s;
   if (int r = s.Div(token)) return r;
@@ -604,7 +596,7 @@ int CKadelRulSet::MakeEvntInfo(CExString& rest, CExString& kind, int number) {
   CKadelRulDataEvnt* target = kind == "evnt" && number >= 0 ? m_evnts.At(number) : nullptr;
   if (!target) return 1;
   CExString text = rest;
-  CExString token = Next(text, kArith);
+  CExString token = CKadelRulUtil::NextToken(text, kArith);
   Split s;
   if (int r = s.Div(token)) return r;
   CKadelRulDataEvnt* base = s.refKind == REFKIND_READ ? EvntRef(s.name, s.number) : nullptr;
@@ -620,7 +612,7 @@ int CKadelRulSet::MakeStrInfo(CExString& rest, CExString& kind, int number) {
   CKadelRulDataStr* target = kind == "str" && number >= 0 ? m_strs.At(number) : nullptr;
   if (!target) return 1;
   CExString text = rest;
-  CString value = Next(text, ":");
+  CString value = CKadelRulUtil::NextToken(text, ":");
   if (!value.IsEmpty()) target->SetData(&value);
   return 0;
 }
@@ -630,7 +622,7 @@ int CKadelRulSet::CheckExvParam(CExString& rest) {
   CExString text = rest;
   int read = 0;
   while (!text.IsEmpty()) {
-    CExString token = Next(text, kArith);
+    CExString token = CKadelRulUtil::NextToken(text, kArith);
     if (token.IsEmpty()) continue;
     long v = 0;
     if (!WholeInt(token, &v)) return 1;
@@ -645,7 +637,7 @@ int CKadelRulSet::CheckSrchdParam(CExString& rest) {
   if (rest.IsEmpty()) return 1;
   CExString text = rest;
   while (!text.IsEmpty()) {
-    CExString token = Next(text, kArith);
+    CExString token = CKadelRulUtil::NextToken(text, kArith);
     if (token.IsEmpty()) continue;
     Split s;
     if (int r = s.Div(token)) return r;
@@ -659,7 +651,7 @@ int CKadelRulSet::SetSrchdParam(CExString& rest, CKadelRulElmList* list) {
   CExString text = rest;
   int added = 0;
   while (!text.IsEmpty()) {
-    CExString token = Next(text, kArith);
+    CExString token = CKadelRulUtil::NextToken(text, kArith);
     if (token.IsEmpty()) continue;
     Split s;
     if (int r = s.Div(token)) return r;
@@ -692,7 +684,7 @@ int NumberPart(const CExString& rest, CExString& arith, Add add) {
   CExString text = rest;
   while (!text.IsEmpty()) {
     CExString saved = text;
-    CExString token = Next(text, kArith);
+    CExString token = CKadelRulUtil::NextToken(text, kArith);
     const CString head = token.Left(3);
     if (token.GetLength() <= 3 || (head != "exv" && head != "inv")) {
       arith = saved;
@@ -728,7 +720,7 @@ int CKadelRulSet::MakeProbParam(CExString& rest, CExString& kind, int) {
 int CKadelRulSet::CheckSrchFunc(CExString& rest) {
   if (rest.IsEmpty()) return 1;
   CExString text = rest;
-  CExString name = Next(text, kArith);
+  CExString name = CKadelRulUtil::NextToken(text, kArith);
   int in = 0, out = 0, inMasks[CKadelSrchUtil::kMaxIn], outMasks[CKadelSrchUtil::kMaxOut];
   if (int r = CKadelSrchUtil::GetArgmentInfo(name, &in, inMasks, &out, outMasks)) return r;
   return CheckSrchArgument(text, in, inMasks, out, outMasks);
@@ -740,7 +732,7 @@ int CKadelRulSet::CheckSrchArgument(CExString& rest, int inCount, const int* inM
   CExString text = rest;
   int index = 0;
   while (!text.IsEmpty()) {
-    CExString token = Next(text, kArgs);
+    CExString token = CKadelRulUtil::NextToken(text, kArgs);
     if (token.IsEmpty()) continue;
     Split s;
     if (int r = s.Div(token)) return r;
@@ -767,10 +759,7 @@ CKadelRulElm* CKadelRulSet::ArgElm(CExString& token, int plus, bool strings, int
   elm->SetPlus(plus);
   if ((s.name == "val" || s.name == "str" || s.name == "ary" || s.name == "vary") && s.member.IsEmpty() &&
       s.refKind != REFKIND_PLAIN) {
-    CKadelRulData* v = s.name == "val"   ? static_cast<CKadelRulData*>(m_vals.At(s.number))
-                       : s.name == "str" ? static_cast<CKadelRulData*>(m_strs.At(s.number))
-                       : s.name == "ary" ? static_cast<CKadelRulData*>(m_arys.At(s.number))
-                                         : static_cast<CKadelRulData*>(m_varys.At(s.number));
+    CKadelRulData* v = Variable(s.name, s.number);
     if (!v) {
       delete elm;
       return nullptr;
@@ -799,7 +788,7 @@ CKadelRulElm* CKadelRulSet::ArgElm(CExString& token, int plus, bool strings, int
 
 int CKadelRulSet::MakeSrchFunc(CExString& rest, CExString& kind, int number) {
   CExString text = rest;
-  CExString name = Next(text, kArith);
+  CExString name = CKadelRulUtil::NextToken(text, kArith);
   int in = 0, out = 0, inMasks[CKadelSrchUtil::kMaxIn], outMasks[CKadelSrchUtil::kMaxOut];
   if (int r = CKadelSrchUtil::GetArgmentInfo(name, &in, inMasks, &out, outMasks)) return r;
   return MakeSrchArgument(text, name, number, in, inMasks, out, outMasks);
@@ -812,7 +801,7 @@ int CKadelRulSet::MakeSrchArgument(CExString& rest, CExString& className, int nu
   int rc = 0;
   while (!text.IsEmpty() && !rc) {
     const int plus = CheckSign(text, kArith);
-    CExString token = Next(text, kArgs);
+    CExString token = CKadelRulUtil::NextToken(text, kArgs);
     if (token.IsEmpty()) continue;
     if (CKadelRulElm* elm = ArgElm(token, plus, false, &rc)) args.AddTail(elm);
   }
@@ -860,7 +849,7 @@ int CKadelRulSet::CheckSrchSubRoutine(CExString& rest, int subNo) {
   if (text.IsEmpty()) return inCount == 0 && outCount == 0 ? 0 : 1;
   int ins = 0, outs = 0;
   while (!text.IsEmpty()) {
-    CExString token = Next(text, kArgs);
+    CExString token = CKadelRulUtil::NextToken(text, kArgs);
     if (token.IsEmpty()) continue;
     Split s;
     if (int r = s.Div(token)) return r;
@@ -895,7 +884,7 @@ int CKadelRulSet::MakeSrchSubRoutine(CExString& rest, CExString&, int subNo) {
   int rc = 0;
   while (!text.IsEmpty() && !rc) {
     const int plus = CheckSign(text, kArith);
-    CExString token = Next(text, kArgs);
+    CExString token = CKadelRulUtil::NextToken(text, kArgs);
     if (token.IsEmpty()) continue;
     const bool output = token.Left(1) == "&";
     if (CKadelRulElm* elm = ArgElm(token, plus, true, &rc))
@@ -962,7 +951,7 @@ int CKadelRulSet::ExpHead(CExString& text, const char* separators, CExString& na
   name = "";
   if (text.IsEmpty()) return 1;
   while (!text.IsEmpty()) {
-    CExString token = Next(text, separators);
+    CExString token = CKadelRulUtil::NextToken(text, separators);
     if (token.IsEmpty()) continue;
     if (token.Left(1) == "_") {
       Split s;
@@ -1113,10 +1102,7 @@ int CKadelRulSet::MakeExpArgument(CExString& rest, CKadelRulElmList* list) {
     bool isEvent = false;
     if (s.refKind == REFKIND_READ && s.member.IsEmpty() &&
         (s.name == "val" || s.name == "str" || s.name == "ary" || s.name == "vary")) {
-      CKadelRulData* v = s.name == "val"   ? static_cast<CKadelRulData*>(m_vals.At(s.number))
-                         : s.name == "str" ? static_cast<CKadelRulData*>(m_strs.At(s.number))
-                         : s.name == "ary" ? static_cast<CKadelRulData*>(m_arys.At(s.number))
-                                           : static_cast<CKadelRulData*>(m_varys.At(s.number));
+      CKadelRulData* v = Variable(s.name, s.number);
       ok = v != nullptr;
       elm->SetRulData(v);
       if (s.name == "vary") elm->SetDataType(RULELM_VARY_IN);

@@ -3,6 +3,8 @@
 // probability and expression texts are read back. Results: 0 success, non-zero failure.
 #pragma once
 
+#include <map>
+
 #include "kadel/loader/ExString.h"
 #include "kadel/rules/KadelRulData.h"
 #include "kadel/rules/KadelRulExpEvnt.h"
@@ -57,6 +59,10 @@ class CKadelRulSet : public CObject {
   virtual CKadelRulExpEvnt* RulExpEvntAt(long n) const { return m_exps.At(n); }
   virtual const CKadelRulExpEvntList& RulExpEvntList() const { return m_expList; }
   virtual CKadelWrkEvnt* CurWrkEvnt() const;
+  // Variable n of a kind ("val", "str", "evnt", "ary", "vary"), or null.
+  CKadelRulData* Variable(const CString& kind, long n) const;
+  // Declares variable n of a kind; 1 stored, 0 when the kind is unknown or n is taken.
+  int Declare(const CString& kind, unsigned long n);
   virtual CString GetErrInfo() const { return m_errInfo; }
   virtual int IsErrInfo() const { return m_errInfo.IsEmpty() ? 0 : 1; }
   virtual const CKadelSrchEvntList& SrchEvntList() const { return m_statements; }
@@ -149,6 +155,10 @@ class CKadelRulSet : public CObject {
 
  private:
   void NewParts();
+  // Replaces a table by copies of another set's, noting which copy stands for which original.
+  template <class T>
+  void CopyTable(CKadelRulTable<T>& mine, const CKadelRulTable<T>& theirs,
+                 std::map<const CKadelRulData*, CKadelRulData*>& to);
   void DeleteParts();
 
   CKadelRul* m_rul;

@@ -3,6 +3,7 @@
 #include "kadel/rules/KadelRul.h"
 #include "kadel/rules/KadelRulUtil.h"
 #include "kadel/rules/RulTexts.h"
+#include "kadel/shell/KadelErr.h"
 
 namespace rt = zep::kadel::rultext;
 
@@ -10,12 +11,6 @@ IMPLEMENT_DYNAMIC(CKadelRulSub, CKadelRulSet)
 IMPLEMENT_DYNAMIC(CKadelSrchSubRoutine, CKadelSrchEvnt)
 
 namespace {
-CExString Next(CExString& rest, const char* separators) {
-  CString r;
-  CExString token = rest.GetToken(&r, separators);
-  rest = r;
-  return token;
-}
 }  // namespace
 
 void CKadelRulSub::CopyFrom(const CKadelRulSub& src) {
@@ -23,14 +18,12 @@ void CKadelRulSub::CopyFrom(const CKadelRulSub& src) {
   m_subNo = src.m_subNo;
   // Parameters bind the copy's variables of the same kind and number.
   auto same = [this](const CKadelRulData* v) -> CKadelRulData* {
+    static const char* const kKinds[][2] = {{"CKadelRulDataVal", "val"},   {"CKadelRulDataStr", "str"},
+                                            {"CKadelRulDataEvnt", "evnt"}, {"CKadelRulDataAry", "ary"},
+                                            {"CKadelRulDataVAry", "vary"}};
     if (!v) return nullptr;
-    const long n = static_cast<long>(v->GetDataNo());
-    const CString cls = v->GetClassName();
-    if (cls == "CKadelRulDataVal") return DataValAt(n);
-    if (cls == "CKadelRulDataStr") return DataStrAt(n);
-    if (cls == "CKadelRulDataEvnt") return DataEvntAt(n);
-    if (cls == "CKadelRulDataAry") return DataAryAt(n);
-    if (cls == "CKadelRulDataVAry") return DataVAryAt(n);
+    for (const auto& k : kKinds)
+      if (v->GetClassName() == k[0]) return Variable(k[1], static_cast<long>(v->GetDataNo()));
     return nullptr;
   };
   m_ins.Reset(src.m_ins.Size());
@@ -51,8 +44,9 @@ void CKadelRulSub::DispLoadErrMsg(CString phase, CString line, int result) {
   if (!result) return;
   CString no;
   no.Format("%d", m_subNo);
-  DispErrMsg(rt::kLoadFailed, rt::kBadLine, phase,
-             CString(rt::kSubNoIs) + (m_subNo == -1 ? CString(rt::kUndefined) : no) + rt::kLineIs + line);
+  const CString detail = CString(rt::kSubNoIs) + (m_subNo == -1 ? CString(rt::kUndefined) : no) + rt::kLineIs + line;
+  DispErrMsg(rt::kLoadFailed, rt::kBadLine, phase, detail);
+  CKadelErr::Set(rt::kBadLine, GetClassName(), phase, detail);
 }
 
 void CKadelRulSub::Clear() {
@@ -80,7 +74,7 @@ int CKadelRulSub::LoadLine2(CExString& line) { return Line(line, 0); }
 int CKadelRulSub::Line(CExString& line, int phase) {
   if (line.IsEmpty()) return 1;
   CExString rest = line;
-  CExString head = Next(rest, CKadelRulUtil::kArith);
+  CExString head = CKadelRulUtil::NextToken(rest, CKadelRulUtil::kArith);
   if (head.Left(1) == ";") return 0;
   if (head.Left(1) != "#") return 1;
   CExString keyword(head.Mid(1)), kind, member;
@@ -110,7 +104,7 @@ int CKadelRulSub::CheckHeader(CExString& keyword, CExString& rest, CExString& ki
   if (keyword == "sub") {
     kind = "sub";
     if (rest.IsEmpty()) return 1;
-    const long n = std::strtol(Next(rest, CKadelRulUtil::kArith), nullptr, 10);
+    const long n = std::strtol(CKadelRulUtil::NextToken(rest, CKadelRulUtil::kArith), nullptr, 10);
     if (m_subNo == -1 && phase == 1) {
       if (!Rul() || Rul()->GetBySubNo(static_cast<int>(n))) return 1;
       m_subNo = static_cast<int>(n);
@@ -140,7 +134,7 @@ int CKadelRulSub::CheckHeader(CExString& keyword, CExString& rest, CExString& ki
 CKadelRulData* CKadelRulSub::ParamVariable(CExString& rest, bool create, int* rc) {
   *rc = 1;
   CExString text = rest;
-  CExString token = Next(text, CKadelRulUtil::kArith);
+  CExString token = CKadelRulUtil::NextToken(text, CKadelRulUtil::kArith);
   if (token.IsEmpty()) return nullptr;
   CExString name, member, str;
   int number, memberNumber, refKind;
@@ -148,21 +142,12 @@ CKadelRulData* CKadelRulSub::ParamVariable(CExString& rest, bool create, int* rc
   if ((*rc = CKadelRulUtil::DivParam(token, name, number, member, memberNumber, value, str, refKind))) return nullptr;
   *rc = 1;
   if (refKind != REFKIND_READ || number < 0) return nullptr;
-  const auto n = static_cast<unsigned long>(number);
-  CKadelRulData* v = nullptr;
-  if (name == "val") {
-    if (!(v = DataValAt(number)) && create && SetDataVal(new CKadelRulDataVal(this, n))) v = DataValAt(number);
-  } else if (name == "evnt") {
-    if (!(v = DataEvntAt(number)) && create && SetDataEvnt(new CKadelRulDataEvnt(this, n))) v = DataEvntAt(number);
-    else if (v && create && !member.IsEmpty()) v = nullptr;
-  } else if (name == "str") {
-    if (!(v = DataStrAt(number)) && create && SetDataStr(new CKadelRulDataStr(this, n))) v = DataStrAt(number);
-  } else if (name == "ary") {
-    if (!(v = DataAryAt(number)) && create && SetDataAry(new CKadelRulDataAry(this, n))) v = DataAryAt(number);
-  } else if (name == "vary" && member.IsEmpty()) {
-    if (!(v = DataVAryAt(number)) && create && SetDataVAry(new CKadelRulDataVAry(this, n))) v = DataVAryAt(number);
-  }
-  if ((name == "val" || name == "str" || name == "ary") && !member.IsEmpty()) v = nullptr;
+  const bool known = name == "val" || name == "str" || name == "ary" || name == "evnt" || name == "vary";
+  // Members are refused, except that an input may name a new event variable with one.
+  if (!known || (!member.IsEmpty() && name != "evnt")) return nullptr;
+  CKadelRulData* v = Variable(name, number);
+  if (v && create && !member.IsEmpty()) return nullptr;
+  if (!v && create && Declare(name, static_cast<unsigned long>(number))) v = Variable(name, number);
   if (v) *rc = 0;
   return v;
 }

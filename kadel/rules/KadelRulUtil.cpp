@@ -42,6 +42,13 @@ bool WholeReal(const std::string& s, double* out) {
 }
 }  // namespace
 
+CExString CKadelRulUtil::NextToken(CExString& rest, const char* separators) {
+  CString r;
+  CExString token = rest.GetToken(&r, separators);
+  rest = r;
+  return token;
+}
+
 int CKadelRulUtil::Expand(CStringList& in, CString fileName, CStringList& out, CString& errLine) {
   CStringList open;
   if (!fileName.IsEmpty()) open.AddTail(fileName);
@@ -305,37 +312,20 @@ int CKadelRulUtil::GetArgType(CKadelRulSet* set, CExString& name, int number, CE
     return 0;
   }
   if (refKind != REFKIND_WRITE || !member.IsEmpty() || number < 0) return 0;
-  const auto n = static_cast<unsigned long>(number);
-  if (name == "val") {
-    type = ARGTYPE_VAL_OUT;
+  static const struct {
+    const char* kind;
+    int type;
+  } kOutputs[] = {{"val", ARGTYPE_VAL_OUT},   {"evnt", ARGTYPE_EVNT_OUT}, {"str", ARGTYPE_STRVAR_OUT},
+                  {"ary", ARGTYPE_ARY_OUT},   {"vary", ARGTYPE_VARY_OUT}};
+  for (const auto& o : kOutputs) {
+    if (name != o.kind) continue;
+    type = o.type;
+    // An output declares its variable, once per set.
     if (create) {
-      if (set->DataValAt(number)) return 1;
-      set->SetDataVal(new CKadelRulDataVal(set, n));
+      if (set->Variable(name, number)) return 1;
+      set->Declare(name, static_cast<unsigned long>(number));
     }
-  } else if (name == "evnt") {
-    type = ARGTYPE_EVNT_OUT;
-    if (create) {
-      if (set->DataEvntAt(number)) return 1;
-      set->SetDataEvnt(new CKadelRulDataEvnt(set, n));
-    }
-  } else if (name == "str") {
-    type = ARGTYPE_STRVAR_OUT;
-    if (create) {
-      if (set->DataStrAt(number)) return 1;
-      set->SetDataStr(new CKadelRulDataStr(set, n));
-    }
-  } else if (name == "ary") {
-    type = ARGTYPE_ARY_OUT;
-    if (create) {
-      if (set->DataAryAt(number)) return 1;
-      set->SetDataAry(new CKadelRulDataAry(set, n));
-    }
-  } else if (name == "vary") {
-    type = ARGTYPE_VARY_OUT;
-    if (create) {
-      if (set->DataVAryAt(number)) return 1;
-      set->SetDataVAry(new CKadelRulDataVAry(set, n));
-    }
+    break;
   }
   return 0;
 }

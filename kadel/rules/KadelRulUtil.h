@@ -15,6 +15,8 @@ class CKadelRulUtil {
   static constexpr const char* kArith = ":+-*/,(){}";
   static constexpr const char* kArgs = ":,(){}";
 
+  // Takes the next token off the front of `rest` (which keeps what follows).
+  static CExString NextToken(CExString& rest, const char* separators);
   // Replaces every include line by the expanded lines of its file; a file that is already being
   // expanded further up (a cycle, itself included) fails. errLine holds the failing line.
   static int Expand(CStringList& in, CString fileName, CStringList& out, CString& errLine);

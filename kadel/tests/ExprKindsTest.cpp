@@ -465,6 +465,32 @@ TEST(KadelExpInit, SystemExclusiveAndVoiceEvents) {
   EXPECT_EQ(t.w.blk->GetCount(), 5);
 }
 
+TEST(KadelExpInit, PerNoteFormsWriteBesideEachNote) {
+  ExpTree t;
+  auto* a = t.w.Note(100, 60, 80, 100);
+  auto* b = t.w.Note(960, 62, 80, 100);
+  auto list = ExpTree::List({a, b});
+  EXPECT_EQ(t.Add(new CKadelExpInitPbRange3(t.blk, 1, list.get(), -200, 12))->ConvToWrk(), 0);
+  EXPECT_EQ(t.Add(new CKadelExpInitPro3(t.blk, 2, list.get(), 0, 0, 0, 5))->ConvToWrk(), 0);
+  EXPECT_EQ(t.Add(new CKadelExpInitPrmChangeZv3(t.blk, 3, list.get(), 10, "080007", "01"))->ConvToWrk(), 0);
+  std::vector<std::pair<int64_t, int>> got;
+  for (POSITION p = t.w.blk->GetHeadPos(); p;) {
+    CKadelWrkEvnt* e = t.w.blk->GetNext(p);
+    got.push_back({e->GetTime(), e->GetStatus()});
+  }
+  EXPECT_EQ(got, (std::vector<std::pair<int64_t, int>>{{0, 0x20}, {100, 0x90}, {100, 0x30}, {110, 0xF0},
+                                                        {760, 0x20}, {960, 0x90}, {960, 0x30}, {970, 0xF0}}));
+  auto* bad = t.Add(new Heard<CKadelExpInitPrmChangeZv3>(t.blk, 4, list.get(), 0, "08000", "01"));
+  EXPECT_EQ(bad->ConvToWrk(), 1);
+  ASSERT_EQ(bad->said.size(), 1u);
+  EXPECT_EQ(bad->said[0][3], std::string(zep::kadel::exptext::kDataIs) + "08000 01");
+  auto* none = t.Add(new Heard<CKadelExpInitPro3>(t.blk, 5, nullptr, 0, 0, 0, 1));
+  EXPECT_EQ(none->ConvToWrk(), 1);
+  EXPECT_EQ(Line(t.Add(new CKadelExpInitPbRange3(t.blk, 6, list.get(), -200, 12))),
+            "e6:CKadelExpInitPbRange3( 2{:w" + std::to_string(a->GetEvntNo()) + ",:w" + std::to_string(b->GetEvntNo()) +
+                "}, -200, 12 )");
+}
+
 TEST(KadelExpInit, ParameterTexts) {
   ExpTree t;
   CKadelMeas pos(2, 1, 0);
@@ -480,6 +506,8 @@ TEST(KadelExpInit, ParameterTexts) {
       {new CKadelExpInitPbRange2(t.blk, 3, 1, 2, 3, &pos, 12), "e3:CKadelExpInitPbRange2( 1, 2, 3, 2/1/0, 12 )"},
       {new CKadelExpInitPro2(t.blk, 4, 5, 6, int64_t{960}, 0, 1, 48), "e4:CKadelExpInitPro2( 5, 6, 960, 0, 1, 48 )"},
       {new CKadelExpInitZvinit(t.blk, 5, &pos), "e5:CKadelExpInitZvinit( 2/1/0 )"},
+      {new CKadelExpInitPrmChange3(t.blk, 6, nullptr, -10, "43", "000000", "7F"),
+       "e6:CKadelExpInitPrmChange3( 0{}, -10, \"43\", \"000000\", \"7F\" )"},
   };
   for (const Row& row : rows) {
     t.Add(row.e);

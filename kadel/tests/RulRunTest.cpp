@@ -143,6 +143,50 @@ TEST(KadelCreExpMgr, TextsGoToTheirBlocksAndMasterTextsToTheMaster) {
   EXPECT_EQ(lost.mgr.Create(), 1);
 }
 
+TEST(KadelRulExpEvnt, CallsRenderAsExpressionTexts) {
+  RunFixture r({80, 90, 100});
+  for (auto* n : r.notes) n->SetFngrInfo(0, 1, 0, 0);
+  ASSERT_EQ(r.Add({"#set:7", "#evnt1:_thisEvnt.WrkPre", "#evnt2:_thisEvnt.Pre", "#val1:0-2.7", "#str1:Bend.mid",
+                   "#exp1:CKadelExpArraySlurPb( 2{_evnt1 , _thisEvnt}, 3)",
+                   "#exp2:CKadelExpDebug_d( 1{_thisEvnt}, _thisEvnt.Prob7)",
+                   "#exp3:CKadelExpDebug_i( 2{_evnt2,_thisEvnt}, _val1)",
+                   "#exp4:CKadelExpDebug_i2( 1{_thisEvnt}, \"a b\", -_thisEvnt.Velo)",
+                   "#exp5:Mstr:nSrch:CKadelExpFileSmfFree( _str1, \"x\")", "#prob:1"}),
+            0);
+  CKadelRulSet* set = r.rul.Get(0);
+  const std::string w0 = std::to_string(r.notes[0]->GetEvntNo()), w1 = std::to_string(r.notes[1]->GetEvntNo());
+  r.notes[1]->SetProb(7, 0.5);
+  set->Search(r.notes[1]);
+  CStringList texts;
+  EXPECT_EQ(set->GetExpEvnt(texts), 0);
+  EXPECT_EQ(Lines(texts), (std::vector<std::string>{
+                              "CKadelExpArraySlurPb(2{:w" + w0 + ", :w" + w1 + "}, 3)",
+                              "CKadelExpDebug_d(1{:w" + w1 + "}, 0.500000000)",
+                              "CKadelExpDebug_i(2{:w" + w0 + ", :w" + w1 + "}, -2)",
+                              "CKadelExpDebug_i2(1{:w" + w1 + "}, \"a b\", -90)",
+                              "CKadelExpFileSmfFree(Bend.mid, \"x\"), Mstr"}));
+  // The first note has no note before it: the reference is left out of its group.
+  set->Search(r.notes[0]);
+  set->GetExpEvnt(texts);
+  EXPECT_EQ(texts.GetHead().str(), "CKadelExpArraySlurPb(2{:w" + w0 + "}, 3)");
+
+  struct Row {
+    const char* line;
+    int rc;
+  };
+  const Row rows[] = {
+      {"#exp1:CKadelExpArraySlurPb( 3{_evnt1, _thisEvnt}, 3)", 1},  // the count differs
+      {"#exp1:CKadelExpKeySft( _thisEvnt, 2)", 1},                   // an event outside a group
+      {"#exp1:_val1:nSrch:Mstr", 0},                                  // options only: no call
+      {"#exp1:CKadelExpKeySft( 1{_thisEvnt.Velo}, 2)", 1},            // a value inside a group
+      {"#exp1:CKadelExpNoSuch( 1{_thisEvnt}, 2)", 1},
+  };
+  for (const Row& row : rows) {
+    RunFixture q({80});
+    EXPECT_EQ(q.Add({"#set:8", "#evnt1:_thisEvnt.WrkPre", "#val1:1", row.line}), row.rc) << row.line;
+  }
+}
+
 TEST(KadelCreExpMgr, NestingModesAndDirectionsOrderTheVisits) {
   struct Row {
     int mode, nestDir, setDir;

@@ -8,6 +8,8 @@
 #include "kadel/rules/KadelRulSub.h"
 #include "kadel/rules/KadelRulUtil.h"
 #include "kadel/rules/KadelSrchUtil.h"
+#include "kadel/rules/RulTexts.h"
+#include "kadel/shell/KadelErr.h"
 #include "kadel/tests/WorkFixture.h"
 
 using namespace kadeltest;
@@ -127,6 +129,21 @@ TEST(KadelRulSet, PhaseOneAndTwoAcceptAndReject) {
   CKadelRulSet empty(nullptr, nullptr);
   CStringList none;
   EXPECT_EQ(empty.Load(none), 1);
+}
+
+TEST(KadelRulSet, AFailedLineLeavesARecordNamingSetAndLine) {
+  CKadelErr::Attach();
+  CKadelRul rul(nullptr, nullptr, nullptr, nullptr, nullptr);
+  CKadelRulSet set(&rul, nullptr);
+  EXPECT_EQ(LoadText(set, {"#set:42", "#val1:1", "#val1:2  ; twice"}), 1);
+  CString content, cls, member, detail;
+  CKadelErr::Get(content, cls, member, detail);
+  EXPECT_EQ(cls, "CKadelRulSet");
+  EXPECT_EQ(member, "Load (Phase-1)");
+  EXPECT_EQ(detail.str(), std::string(zep::kadel::rultext::kSetNoIs) + "42" + zep::kadel::rultext::kLineIs +
+                              "#val1:2  ; twice");
+  EXPECT_EQ(set.GetSetNo(), 42);  // what loaded stays
+  CKadelErr::Detach();
 }
 
 TEST(KadelRulSet, SetNumbersAreUniqueInTheContainer) {
@@ -306,6 +323,22 @@ TEST(KadelRulSub, SubroutineTenGivesOneAndZero) {
   copy.CopyFrom(*set);
   copy.Search(b);
   copy.GetDataVal(&p);
+  EXPECT_DOUBLE_EQ(p, 1);
+
+  // A copied container runs its copied sets through its copied subroutines.
+  CKadelRul other(&w.wrk, nullptr, nullptr, nullptr, nullptr);
+  other.CopyRulSubList(rul.RulSubList());
+  other.CopyRulSetList(rul.RulSetList());
+  ASSERT_NE(other.GetBySubNo(10), nullptr);
+  EXPECT_NE(other.GetBySubNo(10), sub);
+  EXPECT_EQ(other.GetBySubNo(10)->GetInCount(), 3);
+  CKadelRulSet* theirs = other.GetBySetNo(3);
+  ASSERT_NE(theirs, nullptr);
+  theirs->Search(c);
+  theirs->GetDataVal(&p);
+  EXPECT_DOUBLE_EQ(p, 0);
+  theirs->Search(b);
+  theirs->GetDataVal(&p);
   EXPECT_DOUBLE_EQ(p, 1);
 }
 
