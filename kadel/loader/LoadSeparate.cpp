@@ -163,23 +163,28 @@ int CKadelLoadMgr::SeparateStart(CKadelPrefSep* separation, CKadelPrefSetting* s
   int trackNumber = 1;
   bool assigned = false;
   ForEachNoteTrack(m_wrk, [&](CKadelWrkTrk* t) {
-    ForEachEvent(t, [&](CKadelWrkBlk*, CKadelWrkEvnt* e) {
+    for (POSITION bp = t->GetHeadPos(); bp;) {
+      CKadelWrkBlk* blk = t->GetNext(bp);
+      // The parts are made before the first block of a note track, even an empty one.
       if (!assigned) {
         AssignWrkTrk(target, p.trk, p.blk, separation, settings, parts, trackNumber);
         assigned = true;
       }
-      const bool note = IsNoteOn(e);
-      if (!note && !allEvents) return;
-      if (note) p.earliest = std::min(p.earliest, e->GetTime());
-      const BYTE s = StringOf(e);
-      if (s >= parts || !p.trk[s] || !p.blk[s]) {
-        if (note) ++p.dropped;
-        return;
+      for (POSITION ep = blk->GetHeadPos(); ep;) {
+        CKadelWrkEvnt* e = blk->GetNext(ep);
+        const bool note = IsNoteOn(e);
+        if (!note && !allEvents) continue;
+        if (note) p.earliest = std::min(p.earliest, e->GetTime());
+        const BYTE s = StringOf(e);
+        if (s >= parts || !p.trk[s] || !p.blk[s]) {
+          if (note) ++p.dropped;
+          continue;
+        }
+        auto* c = new CKadelWrkEvnt(p.blk[s], e->GetEvntNo());
+        *c = *e;
+        p.blk[s]->Sort(c, 1);
       }
-      auto* c = new CKadelWrkEvnt(p.blk[s], e->GetEvntNo());
-      *c = *e;
-      p.blk[s]->Sort(c, 1);
-    });
+    }
   });
   return 0;
 }

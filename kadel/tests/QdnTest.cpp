@@ -13,6 +13,7 @@
 #include "kadel/loader/KadelDat.h"
 #include "kadel/loader/KadelLoadMgr.h"
 #include "kadel/shell/KadelUtil.h"
+#include "kadel/tests/WorkFixture.h"
 #include "platform/afx/File.h"
 #include "testing/ToolCheck.h"
 
@@ -55,13 +56,6 @@ int Load(const Bytes& b, CKadelWrk& w, Dat* dat = nullptr) {
   return r;
 }
 
-std::vector<std::string> Dump(CKadelWrk& w) {
-  CStringList lines;
-  w.GetStrList(lines, 0x7FFFFFFF, 0);
-  std::vector<std::string> out;
-  for (POSITION p = lines.GetHeadPosition(); p;) out.push_back(lines.GetNext(p).str());
-  return out;
-}
 
 CKadelWrkEvnt* Add(CKadelWrkBlk* b, DWORD no, int64_t time, BYTE status) {
   auto* e = new CKadelWrkEvnt(b, no);
@@ -344,7 +338,9 @@ TEST(Qdn, DamagedBodiesFailAndKeepWhatWasRead) {
   for (const Row& r : rows) {
     CKadelWrk w;
     EXPECT_EQ(Load(r.bytes, w), 1) << r.what << " " << r.bytes.size();
-    if (r.tracks >= 0) EXPECT_EQ(w.GetCount(), r.tracks) << r.what;
+    if (r.tracks >= 0) {
+      EXPECT_EQ(w.GetCount(), r.tracks) << r.what;
+    }
   }
 }
 
@@ -380,7 +376,7 @@ TEST(Qdn, LoaderEmptiesTheWorkDataFirst) {
     ASSERT_EQ(loader.LoadDatWrk(&ar, &dat), 0);
     ar.Close();
   }
-  EXPECT_EQ(Dump(w), Dump(once));
+  EXPECT_EQ(kadeltest::Dump(w), kadeltest::Dump(once));
   CKadelLoadMgr nowhere(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
   CKadelDat dat;
   EXPECT_EQ(nowhere.LoadDatWrk(nullptr, &dat), 1);

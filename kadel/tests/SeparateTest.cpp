@@ -339,3 +339,14 @@ TEST_F(Separation, OneTrackForAllPartsTakesPartZerosChannel) {
   blocks[0]->GetPos(0, trk, blk);
   EXPECT_EQ(reinterpret_cast<uintptr_t>(blk), 0x20u);  // block 0 of the first note track
 }
+
+TEST_F(Separation, EmptyNoteBlocksStillGetTheirParts) {
+  Source s;
+  s.Track(1, 2, 0);
+  s.Track(2, 3, 0);
+  CKadelWrk target;
+  Prefs prefs;
+  CKadelLoadMgr loader(&s.wrk, nullptr, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_EQ(loader.Separate(&prefs.sep, &prefs.set, &target), 0);
+  EXPECT_EQ(Parts(target), (std::vector<Part>{{1, 2, 0, {}}, {2, 3, 0, {}}}));
+}

@@ -22,6 +22,15 @@ class RecordingExp : public CKadelExpEvnt {
   std::vector<std::string> members, details;
 };
 
+// The work text of a root, one string per line.
+inline std::vector<std::string> Dump(CKadelWrk& w, DWORD index = 0x7FFFFFFF, int flag = 0) {
+  CStringList lines;
+  w.GetStrList(lines, index, flag);
+  std::vector<std::string> out;
+  for (POSITION p = lines.GetHeadPosition(); p;) out.push_back(lines.GetNext(p).str());
+  return out;
+}
+
 // A root with track 0 (block 0: the measure block) and one numbered track with one block.
 struct Work {
   CKadelWrk wrk;
@@ -102,13 +111,7 @@ struct Work {
     return e;
   }
 
-  std::vector<std::string> Dump(DWORD index = 0x7FFFFFFF, int flag = 0) {
-    CStringList lines;
-    wrk.GetStrList(lines, index, flag);
-    std::vector<std::string> out;
-    for (POSITION p = lines.GetHeadPosition(); p;) out.push_back(lines.GetNext(p).str());
-    return out;
-  }
+  std::vector<std::string> Dump(DWORD index = 0x7FFFFFFF, int flag = 0) { return kadeltest::Dump(wrk, index, flag); }
 };
 
 inline std::vector<int64_t> Times(CKadelEvntList* list) {

@@ -8,6 +8,7 @@
 
 #include "kadel/loader/KadelLoadMgr.h"
 #include "kadel/shell/KadelUtil.h"
+#include "kadel/tests/WorkFixture.h"
 
 namespace {
 
@@ -15,13 +16,6 @@ void Lines(CStringList& out, const std::vector<std::string>& v) {
   for (const auto& s : v) out.AddTail(CString(s.c_str()));
 }
 
-std::vector<std::string> Dump(CKadelWrk& w) {
-  CStringList lines;
-  w.GetStrList(lines, 0x7FFFFFFF, 0);
-  std::vector<std::string> out;
-  for (POSITION p = lines.GetHeadPosition(); p;) out.push_back(lines.GetNext(p).str());
-  return out;
-}
 
 // A loader that keeps what it reports.
 class Loader : public CKadelLoadMgr {
@@ -57,7 +51,7 @@ TEST(WorkText, WrittenTextReadsBackToTheSameLines) {
   CStringList lines;
   Lines(lines, text);
   ASSERT_EQ(loader.LoadWrk(lines), 0) << (loader.reports.empty() ? "" : loader.reports[0]);
-  EXPECT_EQ(Dump(w), text);
+  EXPECT_EQ(kadeltest::Dump(w), text);
   ASSERT_NE(w.GetMeasBlk(), nullptr);
   EXPECT_EQ(w.GetMeasBlk(), w.GetTrk(DWORD{0})->GetBlk(DWORD{0}));
   CKadelWrkTrk* t1 = w.GetTrkAt(1);
