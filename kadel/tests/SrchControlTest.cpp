@@ -104,26 +104,3 @@ TEST(SrchControl, NoteChoices) {
   EXPECT_EQ(s.a->GetErr(0), 0);
 }
 
-TEST(SrchControl, SubroutineCallHandsOverItsArguments) {
-  Scene s;
-  FakeData* in = s.host.Data("CKadelRulDataVal", 40, 21);
-  FakeData* out = s.host.Data("CKadelRulDataVal", 3, -99);
-  {
-    CKadelSrchSubRoutine call(s.host.Set(&s.set), 0);
-    EXPECT_EQ(call.Search(), 0);  // no sub number yet: nothing is called
-    EXPECT_EQ(s.host.lastSub, -1);
-    CKadelRulElmList ins, outs;
-    ins.AddTail(static_cast<CKadelRulElm*>(nullptr));
-    ins.AddTail(s.host.Ref(in));
-    outs.AddTail(s.host.Ref(out));
-    call.CopyRulElmInList(ins);
-    call.CopyRulElmOutList(outs);
-    call.SetSubNo(10);
-    EXPECT_EQ(call.Search(), 0);
-    EXPECT_EQ(s.host.lastSub, 10);
-    EXPECT_EQ(s.host.lastIn, 1);  // the empty entry is passed over
-    EXPECT_EQ(out->val, 42);
-    EXPECT_EQ(call.GetRulElmInList()->GetCount(), 2);
-  }
-  EXPECT_EQ(s.host.copies, 0);  // the call's own copies went with it
-}

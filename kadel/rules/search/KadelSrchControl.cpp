@@ -64,33 +64,3 @@ int CKadelSrchSelEvntSw::Search() {
   return readA && readB ? 0 : 1;
 }
 
-CKadelSrchSubRoutine::~CKadelSrchSubRoutine() {
-  Clear(m_in);
-  Clear(m_out);
-}
-
-void CKadelSrchSubRoutine::Clear(CKadelRulElmList& list) {
-  while (!list.IsEmpty()) {
-    CKadelRulElm* e = list.RemoveHead();
-    if (e && Host()) Host()->DeleteElm(e);
-  }
-}
-
-void CKadelSrchSubRoutine::Copy(CKadelRulElmList& to, const CKadelRulElmList& from) {
-  Clear(to);
-  for (POSITION p = from.GetHeadPosition(); p;) {
-    const CKadelRulElm* e = from.GetNext(p);
-    to.AddTail(e && Host() ? Host()->CopyElm(e) : nullptr);
-  }
-}
-
-int CKadelSrchSubRoutine::Search() {
-  if (!GetRulSet() || m_subNo < 0 || !Host()) return 0;
-  // Empty entries are passed over; the parameters count the arguments that are there.
-  CKadelRulElmList in, out;
-  for (POSITION p = m_in.GetHeadPosition(); p;)
-    if (CKadelRulElm* e = m_in.GetNext(p)) in.AddTail(e);
-  for (POSITION p = m_out.GetHeadPosition(); p;)
-    if (CKadelRulElm* e = m_out.GetNext(p)) out.AddTail(e);
-  return Host()->CallSub(GetRulSet(), m_subNo, in, out);
-}

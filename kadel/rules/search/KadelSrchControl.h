@@ -51,42 +51,4 @@ class CKadelSrchSelTrk : public CKadelSrchEvnt {
   int Search() override { return WriteVal(1, 0.0) ? 0 : 1; }
 };
 
-// A "#subN(...)" line: made by the interpreter with its own lists of input and output
-// elements (owned copies) and the number of the subroutine to call.
-class CKadelSrchSubRoutine : public CKadelSrchEvnt {
- public:
-  CKadelSrchSubRoutine(CKadelRulSet* set, int no) : CKadelSrchEvnt(set, no) {}
-  ~CKadelSrchSubRoutine() override;
-  CString GetClassNameA() const override { return "CKadelSrchSubRoutine"; }
-  int Search() override;
-
-  virtual void NewRulElmInList() { ClearRulElmInList(); }
-  virtual void NewRulElmOutList() { ClearRulElmOutList(); }
-  virtual void DeleteRulElmInList() { ClearRulElmInList(); }
-  virtual void DeleteRulElmOutList() { ClearRulElmOutList(); }
-  virtual void ClearRulElmInList() { Clear(m_in); }
-  virtual void ClearRulElmOutList() { Clear(m_out); }
-  // Replace the list by copies of the given elements (null entries kept as empty ones).
-  virtual void CopyRulElmInList(const CKadelRulElmList& list) { Copy(m_in, list); }
-  virtual void CopyRulElmOutList(const CKadelRulElmList& list) { Copy(m_out, list); }
-  virtual int GetSubNo() const { return m_subNo; }
-  virtual void SetSubNo(int no) { m_subNo = no; }
-  virtual int GetRulElmInList(CKadelRulElmList** list) {
-    if (list) *list = &m_in;
-    return 1;
-  }
-  virtual int GetRulElmOutList(CKadelRulElmList** list) {
-    if (list) *list = &m_out;
-    return 1;
-  }
-  virtual CKadelRulElmList* GetRulElmInList() { return &m_in; }
-  virtual CKadelRulElmList* GetRulElmOutList() { return &m_out; }
-
- private:
-  void Clear(CKadelRulElmList& list);
-  void Copy(CKadelRulElmList& to, const CKadelRulElmList& from);
-
-  int m_subNo = -1;
-  CKadelRulElmList m_in;
-  CKadelRulElmList m_out;
-};
+// The "#subN(...)" call is the interpreter's own CKadelSrchSubRoutine (kadel/rules/KadelRulSub.h).
