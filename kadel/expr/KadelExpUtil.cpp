@@ -85,7 +85,11 @@ const Kind* Kinds(int* count) {
           [](CKadelExpBlk* b, unsigned long n) -> CKadelExpEvnt* {
             return new CKadelExpStresVeloTimeRel(b, n, 0, nullptr, 0);
           }),
-      {"CKadelExpStresVeloTimeRelCrv", "VESSVVV"},
+      Built<CKadelExpStresVeloTimeRelCrv, &U::GetExpStresVeloTimeRelCrvParam>(
+          "CKadelExpStresVeloTimeRelCrv", "VESSVVV",
+          [](CKadelExpBlk* b, unsigned long n) -> CKadelExpEvnt* {
+            return new CKadelExpStresVeloTimeRelCrv(b, n, 0, nullptr, nullptr, nullptr, 0, 0, 0);
+          }),
       {"CKadelExpStresContCcNoteCreAbs", "EVVVV"},
       {"CKadelExpStresContCcNoteCreAbs2", "EVVVVV"},
       {"CKadelExpStresContCcNoteCreRel", "EVVVV"},

@@ -16,6 +16,7 @@ class CKadelExpStresVeloNoteAbs;
 class CKadelExpStresVeloNoteRel;
 class CKadelExpStresVeloTimeAbs;
 class CKadelExpStresVeloTimeRel;
+class CKadelExpStresVeloTimeRelCrv;
 class CKadelExpKeySft;
 class CKadelExpInitPbRange3;
 class CKadelExpInitPrmChange3;
@@ -66,6 +67,7 @@ class CKadelExpUtil {
   static int GetExpStresVeloNoteRelParam(CKadelExpStresVeloNoteRel* e, CStringList& params);
   static int GetExpStresVeloTimeAbsParam(CKadelExpStresVeloTimeAbs* e, CStringList& params);
   static int GetExpStresVeloTimeRelParam(CKadelExpStresVeloTimeRel* e, CStringList& params);
+  static int GetExpStresVeloTimeRelCrvParam(CKadelExpStresVeloTimeRelCrv* e, CStringList& params);
   static int GetExpKeySftParam(CKadelExpKeySft* e, CStringList& params);
   static int GetExpInitPbRange3Param(CKadelExpInitPbRange3* e, CStringList& params);
   static int GetExpInitPrmChange3Param(CKadelExpInitPrmChange3* e, CStringList& params);

@@ -68,6 +68,16 @@ struct ExpTree {
   }
 };
 
+// The velocities of the block's note-ons, in list order.
+inline std::vector<int> Velos(CKadelWrkBlk* blk) {
+  std::vector<int> out;
+  for (POSITION p = blk->GetHeadPos(); p;) {
+    CKadelWrkEvnt* e = blk->GetNext(p);
+    if (e->GetStatus() == 0x90) out.push_back(e->GetPost2());
+  }
+  return out;
+}
+
 inline std::vector<std::string> Lines(const CStringList& list) {
   std::vector<std::string> out;
   for (POSITION p = list.GetHeadPosition(); p;) out.push_back(list.GetNext(p).str());

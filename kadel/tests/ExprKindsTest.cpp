@@ -23,15 +23,6 @@ std::vector<int64_t> Gates(CKadelWrkBlk* blk) {
   return out;
 }
 
-std::vector<int> Velos(CKadelWrkBlk* blk) {
-  std::vector<int> out;
-  for (POSITION p = blk->GetHeadPos(); p;) {
-    CKadelWrkEvnt* e = blk->GetNext(p);
-    if (e->GetStatus() == 0x90) out.push_back(e->GetPost2());
-  }
-  return out;
-}
-
 TEST(KadelExpDur, EachKindRewritesTheGateTimes) {
   struct Row {
     const char* what;
