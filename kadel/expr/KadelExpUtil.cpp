@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "kadel/expr/ExpTexts.h"
+#include "kadel/expr/KadelExpCont.h"
 #include "kadel/expr/KadelExpDebug.h"
 #include "kadel/expr/KadelExpDur.h"
 #include "kadel/expr/KadelExpInit.h"
@@ -90,10 +91,26 @@ const Kind* Kinds(int* count) {
           [](CKadelExpBlk* b, unsigned long n) -> CKadelExpEvnt* {
             return new CKadelExpStresVeloTimeRelCrv(b, n, 0, nullptr, nullptr, nullptr, 0, 0, 0);
           }),
-      {"CKadelExpStresContCcNoteCreAbs", "EVVVV"},
-      {"CKadelExpStresContCcNoteCreAbs2", "EVVVVV"},
-      {"CKadelExpStresContCcNoteCreRel", "EVVVV"},
-      {"CKadelExpStresContCcNoteCreRel2", "EVVVVV"},
+      Built<CKadelExpStresContCcNoteCreAbs, &U::GetExpStresContCcNoteCreAbsParam>(
+          "CKadelExpStresContCcNoteCreAbs", "EVVVV",
+          [](CKadelExpBlk* b, unsigned long n) -> CKadelExpEvnt* {
+            return new CKadelExpStresContCcNoteCreAbs(b, n, nullptr, 0, 0, 0, 0);
+          }),
+      Built<CKadelExpStresContCcNoteCreAbs2, &U::GetExpStresContCcNoteCreAbs2Param>(
+          "CKadelExpStresContCcNoteCreAbs2", "EVVVVV",
+          [](CKadelExpBlk* b, unsigned long n) -> CKadelExpEvnt* {
+            return new CKadelExpStresContCcNoteCreAbs2(b, n, nullptr, 0, 0, 0, 0, 0);
+          }),
+      Built<CKadelExpStresContCcNoteCreRel, &U::GetExpStresContCcNoteCreRelParam>(
+          "CKadelExpStresContCcNoteCreRel", "EVVVV",
+          [](CKadelExpBlk* b, unsigned long n) -> CKadelExpEvnt* {
+            return new CKadelExpStresContCcNoteCreRel(b, n, nullptr, 0, 0, 0, 0);
+          }),
+      Built<CKadelExpStresContCcNoteCreRel2, &U::GetExpStresContCcNoteCreRel2Param>(
+          "CKadelExpStresContCcNoteCreRel2", "EVVVVV",
+          [](CKadelExpBlk* b, unsigned long n) -> CKadelExpEvnt* {
+            return new CKadelExpStresContCcNoteCreRel2(b, n, nullptr, 0, 0, 0, 0, 0);
+          }),
       {"CKadelExpStresContCcNoteCrv", "EVVVVVVVV"},
       {"CKadelExpTempoAbs", "VSVV"},
       {"CKadelExpTempoAbsRel", "VS"},

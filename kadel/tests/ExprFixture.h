@@ -91,6 +91,15 @@ inline std::string Line(CKadelExpEvnt* e) {
   return out.GetHead().str();
 }
 
+// The text line of a copy of the expression made for the block, or "<no copy>".
+inline std::string CopiedLine(CKadelExpEvnt* e, CKadelExpBlk* blk) {
+  CKadelExpEvnt* copy = nullptr;
+  if (CKadelExpUtil::CopyEvnt(e, &copy, blk, e->GetEvntNo(), nullptr) != 0 || !copy) return "<no copy>";
+  std::string line = Line(copy);
+  delete copy;
+  return line;
+}
+
 // Keeps the error list alive while a test reads the records.
 struct ErrList {
   ErrList() { CKadelErr::Attach(); }

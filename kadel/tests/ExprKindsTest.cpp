@@ -503,10 +503,7 @@ TEST(KadelExpInit, ParameterTexts) {
   for (const Row& row : rows) {
     t.Add(row.e);
     EXPECT_EQ(Line(row.e), row.line);
-    CKadelExpEvnt* copy = nullptr;
-    ASSERT_EQ(CKadelExpUtil::CopyEvnt(row.e, &copy, t.blk, row.e->GetEvntNo(), nullptr), 0);
-    EXPECT_EQ(Line(copy), row.line);
-    delete copy;
+    EXPECT_EQ(CopiedLine(row.e, t.blk), row.line);
   }
 }
 

@@ -138,10 +138,7 @@ TEST(KadelExpStresVeloCurve, ParameterTextsAndCopies) {
   for (const Row& row : rows) {
     s.t.Add(row.e);
     EXPECT_EQ(Line(row.e), row.line);
-    CKadelExpEvnt* copy = nullptr;
-    ASSERT_EQ(CKadelExpUtil::CopyEvnt(row.e, &copy, s.t.blk, row.e->GetEvntNo(), nullptr), 0);
-    EXPECT_EQ(Line(copy), row.line);
-    delete copy;
+    EXPECT_EQ(CopiedLine(row.e, s.t.blk), row.line);
   }
 }
 

@@ -1,0 +1,239 @@
+#include "kadel/expr/KadelExpCont.h"
+
+#include <cstdint>
+
+#include "kadel/expr/ExpTexts.h"
+#include "kadel/expr/KadelExpUtil.h"
+#include "kadel/work/KadelTexts.h"
+#include "kadel/work/KadelWrkUtil.h"
+
+namespace et = zep::kadel::exptext;
+
+IMPLEMENT_DYNAMIC(CKadelExpStresCont, CKadelExpStres)
+IMPLEMENT_DYNAMIC(CKadelExpStresContCc, CKadelExpStresCont)
+IMPLEMENT_DYNAMIC(CKadelExpStresContCcNote, CKadelExpStresContCc)
+IMPLEMENT_DYNAMIC(CKadelExpStresContCcNoteCreAbs, CKadelExpStresContCcNote)
+IMPLEMENT_DYNAMIC(CKadelExpStresContCcNoteCreAbs2, CKadelExpStresContCcNoteCreAbs)
+IMPLEMENT_DYNAMIC(CKadelExpStresContCcNoteCreRel, CKadelExpStresContCcNote)
+IMPLEMENT_DYNAMIC(CKadelExpStresContCcNoteCreRel2, CKadelExpStresContCcNoteCreRel)
+
+namespace {
+constexpr int64_t kUnbounded = INT64_MAX;
+int64_t NotBelowZero(int64_t t) { return t < 0 ? 0 : t; }
+}  // namespace
+
+void CKadelExpStresContCc::CopyFrom(const CKadelExpStresContCc& other) {
+  CKadelExpStres::CopyFrom(other);
+  m_cc = other.m_cc;
+}
+
+void CKadelExpStresContCcNote::CopyFrom(const CKadelExpStresContCcNote& other) {
+  CKadelExpStresContCc::CopyFrom(other);
+  m_type = other.m_type;
+}
+
+int CKadelExpStresContCcNote::ConvToWrk() {
+  const int rc = Convert();
+  if (rc) Report(zep::kadel::text::kEditStage1, et::kCcAtTimeFailed, "ConvToWrk => CreWrkContCc", "");
+  return rc;
+}
+
+int64_t CKadelExpStresContCcNote::NextNote(CKadelWrkBlk* blk, int64_t time, int* found) {
+  int64_t next = time;
+  *found = 0;
+  if (CKadelWrkUtil::GetNearNoteTime2(blk, 13, &next, found) != 0 || !*found) {
+    *found = 0;
+    return kUnbounded;
+  }
+  return next;
+}
+
+int CKadelExpStresContCcNote::ReturnPoint(CKadelWrkBlk* blk, int64_t t, int64_t gate, BYTE fromEnd, LONG timeR,
+                                          int64_t* back, int* found) {
+  if (fromEnd > 1) return 1;
+  const int64_t next = NextNote(blk, fromEnd ? t + gate : t, found);
+  *back = *found ? NotBelowZero(next + timeR) : kUnbounded;
+  return 0;
+}
+
+BYTE CKadelExpStresContCcNote::ValueAt(CKadelWrkBlk* blk, int64_t time) const {
+  return CKadelWrkUtil::GetFrontContVal(blk->GetEvntList(), time + 1, GetContNo());
+}
+
+int CKadelExpStresContCcNote::Place(CKadelWrkBlk* blk, int64_t start, int64_t back, int found, BYTE value,
+                                    BYTE restore, BYTE clear, BYTE shift, short add) {
+  if (!GetOwnerBlk() || !blk) return 1;
+  CKadelWrk* wrk = blk->GetWrk();
+  CKadelEvntList* list = blk->GetEvntList();
+  if (!wrk || !list) return 1;
+  const BYTE cc = GetContNo();
+  back = NotBelowZero(back);
+  // Read before anything changes; only a point that exists gets its value back.
+  const BYTE old = restore && found ? ValueAt(blk, back) : 0;
+  if (int rc = CKadelWrkUtil::DelContCcTime(blk, start, cc)) return rc;
+  if (int rc = CKadelWrkUtil::CreContCcTime(wrk, blk, start, cc, value)) return rc;
+  const int64_t last = back == kUnbounded ? kUnbounded : back - 1;
+  if (clear) {
+    if (int rc = CKadelWrkUtil::DelContCcTimeArea(list, start + 1, restore ? back : last, cc)) return rc;
+  } else if (shift) {
+    if (int rc = CKadelWrkUtil::ShiftCcEvnt(list, cc, start + 1, last, add)) return rc;
+  }
+  if (!restore) return 0;
+  if (!clear && found)
+    if (int rc = CKadelWrkUtil::DelContCcTime(blk, back, cc)) return rc;
+  return found ? CKadelWrkUtil::CreContCcTime(wrk, blk, back, cc, old) : 0;
+}
+
+// ---- fixed value ----
+
+void CKadelExpStresContCcNoteCreAbs::CopyFrom(const CKadelExpStresContCcNoteCreAbs& other) {
+  CKadelExpStresContCcNote::CopyFrom(other);
+  m_time = other.m_time;
+  m_value = other.m_value;
+}
+
+int CKadelExpStresContCcNoteCreAbs::Convert() {
+  return CreWrkContCc((GetType() & 1) ? 0 : 1, (GetType() & 2) ? 0 : 1);
+}
+
+int CKadelExpStresContCcNoteCreAbs::CreWrkContCc(BYTE restore, BYTE clear) {
+  return ForNotes([&](CKadelWrkBlk* blk, CKadelWrkEvnt* e) {
+    return CreWrkContCc(blk, NotBelowZero(e->GetTime() + m_time), e->GetTime(), restore, clear);
+  });
+}
+
+int CKadelExpStresContCcNoteCreAbs::CreWrkContCc(CKadelWrkBlk* blk, int64_t start, int64_t t, BYTE restore,
+                                                 BYTE clear) {
+  if (!blk) return 1;
+  int found = 0;
+  const int64_t next = NextNote(blk, t, &found);
+  return Place(blk, start, next, found, m_value, restore, clear, 0, 0);
+}
+
+void CKadelExpStresContCcNoteCreAbs2::CopyFrom(const CKadelExpStresContCcNoteCreAbs2& other) {
+  CKadelExpStresContCcNoteCreAbs::CopyFrom(other);
+  m_timeR = other.m_timeR;
+}
+
+int CKadelExpStresContCcNoteCreAbs2::Convert() {
+  return CreWrkContCc((GetType() & 1) ? 0 : 1, (GetType() & 2) ? 0 : 1, (GetType() & 4) ? 1 : 0);
+}
+
+int CKadelExpStresContCcNoteCreAbs2::CreWrkContCc(BYTE restore, BYTE clear, BYTE fromEnd) {
+  return ForNotes([&](CKadelWrkBlk* blk, CKadelWrkEvnt* e) {
+    return CreWrkContCc(blk, NotBelowZero(e->GetTime() + GetTime()), e->GetTime(), e->GetGateTime(), restore,
+                        clear, fromEnd);
+  });
+}
+
+int CKadelExpStresContCcNoteCreAbs2::CreWrkContCc(CKadelWrkBlk* blk, int64_t start, int64_t t, int64_t gate,
+                                                  BYTE restore, BYTE clear, BYTE fromEnd) {
+  if (!blk) return 1;
+  int64_t back = 0;
+  int found = 0;
+  if (int rc = ReturnPoint(blk, t, gate, fromEnd, m_timeR, &back, &found)) return rc;
+  return Place(blk, start, back, found, GetVal(), restore, clear, 0, 0);
+}
+
+// ---- shifted value ----
+
+void CKadelExpStresContCcNoteCreRel::CopyFrom(const CKadelExpStresContCcNoteCreRel& other) {
+  CKadelExpStresContCcNote::CopyFrom(other);
+  m_time = other.m_time;
+  m_add = other.m_add;
+}
+
+BYTE CKadelExpStresContCcNoteCreRel::Shifted(CKadelWrkBlk* blk, int64_t start) const {
+  const int v = ValueAt(blk, start) + static_cast<signed char>(m_add);
+  return static_cast<BYTE>(v < 0 ? 0 : v > 127 ? 127 : v);
+}
+
+int CKadelExpStresContCcNoteCreRel::Convert() {
+  const BYTE type = GetType();
+  return CreWrkContCc((type & 1) ? 0 : 1, (type & 2) ? 0 : 1, (type & 2) && !(type & 4) ? 1 : 0);
+}
+
+int CKadelExpStresContCcNoteCreRel::CreWrkContCc(BYTE restore, BYTE clear, BYTE shift) {
+  return ForNotes([&](CKadelWrkBlk* blk, CKadelWrkEvnt* e) {
+    return CreWrkContCc(blk, NotBelowZero(e->GetTime() + m_time), e->GetTime(), restore, clear, shift);
+  });
+}
+
+int CKadelExpStresContCcNoteCreRel::CreWrkContCc(CKadelWrkBlk* blk, int64_t start, int64_t t, BYTE restore,
+                                                 BYTE clear, BYTE shift) {
+  if (!blk || !blk->GetEvntList()) return 1;
+  int found = 0;
+  const int64_t next = NextNote(blk, t, &found);
+  return Place(blk, start, next, found, Shifted(blk, start), restore, clear, shift, static_cast<signed char>(m_add));
+}
+
+void CKadelExpStresContCcNoteCreRel2::CopyFrom(const CKadelExpStresContCcNoteCreRel2& other) {
+  CKadelExpStresContCcNoteCreRel::CopyFrom(other);
+  m_timeR = other.m_timeR;
+}
+
+int CKadelExpStresContCcNoteCreRel2::Convert() {
+  const BYTE type = GetType();
+  return CreWrkContCc((type & 1) ? 0 : 1, (type & 2) ? 0 : 1, (type & 2) && !(type & 4) ? 1 : 0,
+                      (type & 8) ? 1 : 0);
+}
+
+int CKadelExpStresContCcNoteCreRel2::CreWrkContCc(BYTE restore, BYTE clear, BYTE shift, BYTE fromEnd) {
+  return ForNotes([&](CKadelWrkBlk* blk, CKadelWrkEvnt* e) {
+    return CreWrkContCc(blk, NotBelowZero(e->GetTime() + GetTime()), e->GetTime(), e->GetGateTime(), restore,
+                        clear, shift, fromEnd);
+  });
+}
+
+int CKadelExpStresContCcNoteCreRel2::CreWrkContCc(CKadelWrkBlk* blk, int64_t start, int64_t t, int64_t gate,
+                                                  BYTE restore, BYTE clear, BYTE shift, BYTE fromEnd) {
+  if (!blk || !blk->GetEvntList()) return 1;
+  int64_t back = 0;
+  int found = 0;
+  if (int rc = ReturnPoint(blk, t, gate, fromEnd, m_timeR, &back, &found)) return rc;
+  return Place(blk, start, back, found, Shifted(blk, start), restore, clear, shift,
+               static_cast<signed char>(GetAdd()));
+}
+
+// ---- parameter texts ----
+
+namespace {
+// events; type; controller number; time
+int NoteHead(CKadelExpStresContCcNote* e, LONG time, CStringList& params) {
+  if (int rc = e->EventsParam(params)) return rc;
+  params.AddTail(et::Num(e->GetType()));
+  params.AddTail(et::Num(e->GetContNo()));
+  params.AddTail(et::Num(time));
+  return 0;
+}
+}  // namespace
+
+int CKadelExpUtil::GetExpStresContCcNoteCreAbsParam(CKadelExpStresContCcNoteCreAbs* e, CStringList& params) {
+  if (!e) return 1;
+  if (int rc = NoteHead(e, e->GetTime(), params)) return rc;
+  params.AddTail(et::Num(e->GetVal()));
+  return 0;
+}
+
+int CKadelExpUtil::GetExpStresContCcNoteCreAbs2Param(CKadelExpStresContCcNoteCreAbs2* e, CStringList& params) {
+  if (!e) return 1;
+  if (int rc = NoteHead(e, e->GetTime(), params)) return rc;
+  params.AddTail(et::Num(e->GetTimeR()));
+  params.AddTail(et::Num(e->GetVal()));
+  return 0;
+}
+
+int CKadelExpUtil::GetExpStresContCcNoteCreRelParam(CKadelExpStresContCcNoteCreRel* e, CStringList& params) {
+  if (!e) return 1;
+  if (int rc = NoteHead(e, e->GetTime(), params)) return rc;
+  params.AddTail(et::Num(static_cast<signed char>(e->GetAdd())));
+  return 0;
+}
+
+int CKadelExpUtil::GetExpStresContCcNoteCreRel2Param(CKadelExpStresContCcNoteCreRel2* e, CStringList& params) {
+  if (!e) return 1;
+  if (int rc = NoteHead(e, e->GetTime(), params)) return rc;
+  params.AddTail(et::Num(e->GetTimeR()));
+  params.AddTail(et::Num(static_cast<signed char>(e->GetAdd())));
+  return 0;
+}
