@@ -16,6 +16,7 @@ IMPLEMENT_DYNAMIC(CKadelExpStresContCcNoteCreAbs, CKadelExpStresContCcNote)
 IMPLEMENT_DYNAMIC(CKadelExpStresContCcNoteCreAbs2, CKadelExpStresContCcNoteCreAbs)
 IMPLEMENT_DYNAMIC(CKadelExpStresContCcNoteCreRel, CKadelExpStresContCcNote)
 IMPLEMENT_DYNAMIC(CKadelExpStresContCcNoteCreRel2, CKadelExpStresContCcNoteCreRel)
+IMPLEMENT_DYNAMIC(CKadelExpStresContCcNoteCrv, CKadelExpStresContCcNote)
 
 namespace {
 constexpr int64_t kUnbounded = INT64_MAX;
@@ -34,9 +35,11 @@ void CKadelExpStresContCcNote::CopyFrom(const CKadelExpStresContCcNote& other) {
 
 int CKadelExpStresContCcNote::ConvToWrk() {
   const int rc = Convert();
-  if (rc) Report(zep::kadel::text::kEditStage1, et::kCcAtTimeFailed, "ConvToWrk => CreWrkContCc", "");
+  if (rc) Report(zep::kadel::text::kEditStage1, FailureDetail(), "ConvToWrk => CreWrkContCc", "");
   return rc;
 }
+
+const char* CKadelExpStresContCcNote::FailureDetail() const { return et::kCcAtTimeFailed; }
 
 int64_t CKadelExpStresContCcNote::NextNote(CKadelWrkBlk* blk, int64_t time, int* found) {
   int64_t next = time;
@@ -195,6 +198,72 @@ int CKadelExpStresContCcNoteCreRel2::CreWrkContCc(CKadelWrkBlk* blk, int64_t sta
                static_cast<signed char>(GetAdd()));
 }
 
+// ---- curve ----
+
+void CKadelExpStresContCcNoteCrv::CopyFrom(const CKadelExpStresContCcNoteCrv& other) {
+  CKadelExpStresContCcNote::CopyFrom(other);
+  m_start = other.m_start;
+  m_end = other.m_end;
+  m_startAdd = other.m_startAdd;
+  m_endAdd = other.m_endAdd;
+  m_curve = other.m_curve;
+  m_devide = other.m_devide;
+}
+
+const char* CKadelExpStresContCcNoteCrv::FailureDetail() const { return et::kCcInRangeFailed; }
+
+int CKadelExpStresContCcNoteCrv::Convert() {
+  const BYTE type = GetType();
+  return CreWrkContCc((type & 1) ? 0 : 1, (type & 2) ? 0 : 1, !(type & 4) && m_start > 0 ? 1 : 0, (type & 8) ? 1 : 0);
+}
+
+int CKadelExpStresContCcNoteCrv::CreWrkContCc(BYTE mode, BYTE restoreNext, BYTE fromNote, BYTE flag) {
+  return ForNotes([&](CKadelWrkBlk* blk, CKadelWrkEvnt* n) {
+    const int64_t s = NotBelowZero(n->GetTime() + m_start);
+    const int64_t e = NotBelowZero(n->GetTime() + m_end);
+    if (s >= e) return 1;
+    return CreWrkContCc(blk, s, e, n->GetTime(), mode, restoreNext, fromNote, flag);
+  });
+}
+
+int CKadelExpStresContCcNoteCrv::Curve(CKadelWrk* wrk, CKadelWrkBlk* blk, BYTE mode, BYTE fromNote, BYTE flag,
+                                       int64_t t, int64_t s, int64_t e, int64_t rangeEnd) {
+  const BYTE cc = GetContNo();
+  return fromNote == 1 ? CKadelWrkUtil::CreContCcCrvI(wrk, blk, mode, 1, 1, flag, t, s, e, rangeEnd, 0xB0, cc,
+                                                      m_startAdd, m_endAdd, m_curve, m_devide)
+                       : CKadelWrkUtil::CreContCcCrv(wrk, blk, mode, 1, 1, flag, s, e, rangeEnd, 0xB0, cc, m_startAdd,
+                                                     m_endAdd, m_curve, m_devide);
+}
+
+int CKadelExpStresContCcNoteCrv::CreWrkContCc(CKadelWrkBlk* blk, int64_t s, int64_t e, int64_t t, BYTE mode,
+                                              BYTE restoreNext, BYTE fromNote, BYTE flag) {
+  if (!GetOwnerBlk() || !blk) return 1;
+  CKadelWrk* wrk = blk->GetWrk();
+  CKadelEvntList* list = blk->GetEvntList();
+  if (!wrk || !list) return 1;
+  t = NotBelowZero(t);
+  const BYTE cc = GetContNo();
+  if (restoreNext == 1) {
+    // The first note at or after the end, else the first note-off there, else the end itself.
+    int64_t r = e;
+    int found = 0;
+    if (CKadelWrkUtil::GetNearNoteTime2(blk, 1, &r, &found) != 0 || r == KADEL_NO_TIME || r < e) r = e;
+    r = NotBelowZero(r);
+    const BYTE old = ValueAt(blk, r);
+    if (int rc = Curve(wrk, blk, mode, fromNote, flag, t, s, e, r)) return rc;
+    if (int rc = CKadelWrkUtil::DelContCcTimeArea(list, r, r, cc)) return rc;
+    return found ? CKadelWrkUtil::CreContCcTime(wrk, blk, r, cc, old) : 0;
+  }
+  if (restoreNext != 0) return 0;
+  // The curve stops a step early so that the earlier value can take the end point.
+  const int64_t x = e > m_devide ? (m_endAdd != 0 ? e - m_devide : e) : 0;
+  if (x <= s) return 1;
+  const BYTE old = ValueAt(blk, e);
+  if (int rc = Curve(wrk, blk, mode, fromNote, flag, t, s, x, e)) return rc;
+  if (int rc = CKadelWrkUtil::DelContCcTime(blk, e, cc)) return rc;
+  return CKadelWrkUtil::CreContCcTime(wrk, blk, e, cc, old);
+}
+
 // ---- parameter texts ----
 
 namespace {
@@ -235,5 +304,16 @@ int CKadelExpUtil::GetExpStresContCcNoteCreRel2Param(CKadelExpStresContCcNoteCre
   if (int rc = NoteHead(e, e->GetTime(), params)) return rc;
   params.AddTail(et::Num(e->GetTimeR()));
   params.AddTail(et::Num(static_cast<signed char>(e->GetAdd())));
+  return 0;
+}
+
+int CKadelExpUtil::GetExpStresContCcNoteCrvParam(CKadelExpStresContCcNoteCrv* e, CStringList& params) {
+  if (!e) return 1;
+  if (int rc = NoteHead(e, e->GetStart(), params)) return rc;
+  params.AddTail(et::Num(e->GetEnd()));
+  params.AddTail(et::Num(e->GetStartAdd()));
+  params.AddTail(et::Num(e->GetEndAdd()));
+  params.AddTail(et::Num(static_cast<signed char>(e->GetCurve())));
+  params.AddTail(et::Num(e->GetDevide()));
   return 0;
 }

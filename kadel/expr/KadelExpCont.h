@@ -1,7 +1,8 @@
 // Controller stress expressions at notes: a control change set at a tick offset from each listed
 // note (a fixed value, or the value in force shifted by an amount), with the earlier value put
 // back at the next note (or at a point relative to the next note after the note's start or end),
-// the controller's events between cleared or shifted on request.
+// the controller's events between cleared or shifted on request; or a controller curve between
+// two offsets from each note.
 #pragma once
 
 #include "kadel/expr/KadelExpStres.h"
@@ -39,6 +40,8 @@ class CKadelExpStresContCcNote : public CKadelExpStresContCc {
   int ConvToWrk() override;
 
  protected:
+  // The detail text of a failed conversion.
+  virtual const char* FailureDetail() const;
   // The kind's walk over its notes with the switches of its type bits.
   virtual int Convert() = 0;
   // Calls `place(block, note)` for every listed note that has a block: a non-zero result stops
@@ -163,4 +166,49 @@ class CKadelExpStresContCcNoteCreRel2 : public CKadelExpStresContCcNoteCreRel {
 
  private:
   LONG m_timeR;
+};
+
+class CKadelExpStresContCcNoteCrv : public CKadelExpStresContCcNote {
+  DECLARE_DYNAMIC(CKadelExpStresContCcNoteCrv)
+
+ public:
+  // Type bits: 1 the curve replaces the values (else adds to them); 2 the earlier value comes
+  // back at the curve's end (else at the first note at or after it); 4 the plain curve writer
+  // (else, for a positive start offset, the one that also takes the note's start); 8 handed on
+  // to the curve writer.
+  CKadelExpStresContCcNoteCrv(CKadelExpBlk* owner, unsigned long evntNo, CKadelEvntList* events, BYTE type, BYTE cc,
+                              LONG start, LONG end, short startAdd, short endAdd, char curve, WORD devide)
+      : CKadelExpStresContCcNote(owner, evntNo, events, type, cc), m_start(start), m_end(end), m_startAdd(startAdd),
+        m_endAdd(endAdd), m_curve(curve), m_devide(devide) {}
+  virtual LONG GetStart() const { return m_start; }
+  virtual LONG GetEnd() const { return m_end; }
+  virtual short GetStartAdd() const { return m_startAdd; }
+  virtual short GetEndAdd() const { return m_endAdd; }
+  virtual BYTE GetCurve() const { return static_cast<BYTE>(m_curve); }
+  virtual WORD GetDevide() const { return m_devide; }
+  virtual void SetStart(LONG v) { m_start = v; }
+  virtual void SetEnd(LONG v) { m_end = v; }
+  virtual void SetStartAdd(short v) { m_startAdd = v; }
+  virtual void SetEndAdd(short v) { m_endAdd = v; }
+  virtual void SetCurve(char v) { m_curve = v; }
+  virtual void SetDevide(WORD v) { m_devide = v; }
+  void CopyFrom(const CKadelExpStresContCcNoteCrv& other);
+
+ protected:
+  virtual int CreWrkContCc(CKadelWrkBlk* blk, int64_t s, int64_t e, int64_t t, BYTE mode, BYTE restoreNext,
+                           BYTE fromNote, BYTE flag);
+  virtual int CreWrkContCc(BYTE mode, BYTE restoreNext, BYTE fromNote, BYTE flag);
+  int Convert() override;
+  const char* FailureDetail() const override;
+
+ private:
+  int Curve(CKadelWrk* wrk, CKadelWrkBlk* blk, BYTE mode, BYTE fromNote, BYTE flag, int64_t t, int64_t s,
+            int64_t e, int64_t rangeEnd);
+
+  LONG m_start;
+  LONG m_end;
+  short m_startAdd;
+  short m_endAdd;
+  char m_curve;
+  WORD m_devide;
 };

@@ -111,7 +111,11 @@ const Kind* Kinds(int* count) {
           [](CKadelExpBlk* b, unsigned long n) -> CKadelExpEvnt* {
             return new CKadelExpStresContCcNoteCreRel2(b, n, nullptr, 0, 0, 0, 0, 0);
           }),
-      {"CKadelExpStresContCcNoteCrv", "EVVVVVVVV"},
+      Built<CKadelExpStresContCcNoteCrv, &U::GetExpStresContCcNoteCrvParam>(
+          "CKadelExpStresContCcNoteCrv", "EVVVVVVVV",
+          [](CKadelExpBlk* b, unsigned long n) -> CKadelExpEvnt* {
+            return new CKadelExpStresContCcNoteCrv(b, n, nullptr, 0, 0, 0, 0, 0, 0, 0, 0);
+          }),
       {"CKadelExpTempoAbs", "VSVV"},
       {"CKadelExpTempoAbsRel", "VS"},
       {"CKadelExpTempoBreath", "VEVV"},

@@ -21,6 +21,7 @@ class CKadelExpStresContCcNoteCreAbs;
 class CKadelExpStresContCcNoteCreAbs2;
 class CKadelExpStresContCcNoteCreRel;
 class CKadelExpStresContCcNoteCreRel2;
+class CKadelExpStresContCcNoteCrv;
 class CKadelExpKeySft;
 class CKadelExpInitPbRange3;
 class CKadelExpInitPrmChange3;
@@ -76,6 +77,7 @@ class CKadelExpUtil {
   static int GetExpStresContCcNoteCreAbs2Param(CKadelExpStresContCcNoteCreAbs2* e, CStringList& params);
   static int GetExpStresContCcNoteCreRelParam(CKadelExpStresContCcNoteCreRel* e, CStringList& params);
   static int GetExpStresContCcNoteCreRel2Param(CKadelExpStresContCcNoteCreRel2* e, CStringList& params);
+  static int GetExpStresContCcNoteCrvParam(CKadelExpStresContCcNoteCrv* e, CStringList& params);
   static int GetExpKeySftParam(CKadelExpKeySft* e, CStringList& params);
   static int GetExpInitPbRange3Param(CKadelExpInitPbRange3* e, CStringList& params);
   static int GetExpInitPrmChange3Param(CKadelExpInitPrmChange3* e, CStringList& params);

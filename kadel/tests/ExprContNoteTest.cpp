@@ -134,6 +134,71 @@ TEST(KadelExpStresContNote, NotesOutsideAnyBlockAreSkipped) {
   EXPECT_EQ(Brightness(s.t.w.blk), (Points{{0, 64}, {700, 90}, {1200, 30}, {1440, 100}, {1800, 50}, {2600, 10}}));
 }
 
+// The events of controller 74 in [from, to].
+Points Within(const Points& all, int64_t from, int64_t to) {
+  Points out;
+  for (auto& p : all)
+    if (p.first >= from && p.first <= to) out.push_back(p);
+  return out;
+}
+
+TEST(KadelExpStresContNote, CurvesFromEachNote) {
+  // The listed note starts at 480; the curve runs from start add 10 to the end add, a point
+  // every 60 ticks; the value in force at the return point comes back there.
+  struct Row {
+    const char* what;
+    BYTE type;
+    LONG start;
+    short endAdd;
+    Points after;
+  };
+  const Row rows[] = {
+      {"added, earlier value back at the next note (the events up to it moved by the end add)", 0, 0, 20,
+       {{0, 64}, {480, 74}, {540, 75}, {600, 77}, {660, 78}, {700, 104}, {720, 105}, {780, 106}, {840, 107},
+        {900, 109}, {960, 110}, {1200, 50}, {1440, 30}, {1800, 50}, {2600, 10}}},
+      {"replacing, back at the next note", 1, 0, 20,
+       {{0, 64}, {480, 10}, {540, 11}, {600, 13}, {660, 14}, {720, 15}, {780, 16}, {840, 17}, {900, 19},
+        {960, 20}, {1440, 30}, {1800, 50}, {2600, 10}}},
+      {"back at the curve's end, which the curve leaves a step early", 2, 0, 20,
+       {{0, 64}, {480, 74}, {540, 75}, {600, 77}, {660, 78}, {700, 104}, {720, 106}, {780, 107}, {840, 109},
+        {900, 110}, {960, 90}, {1200, 30}, {1800, 50}, {2600, 10}}},
+      {"back at the curve's end, over its last point when the end add is 0", 2, 0, 0,
+       {{0, 64}, {480, 74}, {540, 73}, {600, 71}, {660, 70}, {700, 96}, {720, 95}, {780, 94}, {840, 93},
+        {900, 91}, {960, 90}, {1200, 30}, {1800, 50}, {2600, 10}}},
+      {"a positive start offset counts from the note's start", 0, 120, 20,
+       {{0, 64}, {480, 74}, {600, 76}, {672, 77}, {700, 103}, {744, 105}, {816, 107}, {888, 108}, {960, 110},
+        {1200, 50}, {1440, 30}, {1800, 50}, {2600, 10}}},
+  };
+  for (const Row& row : rows) {
+    Scene s;
+    auto list = ExpTree::List({s.notes[0]});
+    auto* e = s.t.Add(new Heard<CKadelExpStresContCcNoteCrv>(s.t.blk, 1, list.get(), row.type, 74, row.start, 480,
+                                                             10, row.endAdd, 0, 60));
+    EXPECT_EQ(e->ConvToWrk(), 0) << row.what;
+    EXPECT_EQ(Brightness(s.t.w.blk), row.after) << row.what;
+    EXPECT_TRUE(e->said.empty()) << row.what;
+  }
+}
+
+TEST(KadelExpStresContNote, CurveWithoutLengthFails) {
+  struct Row {
+    const char* what;
+    LONG start, end;
+  };
+  const Row rows[] = {{"end at the start", 100, 100}, {"end before the start", 200, 100},
+                      {"both before the work", -600, -500}};
+  for (const Row& row : rows) {
+    Scene s;
+    auto list = ExpTree::List({s.notes[0], s.notes[1]});
+    auto* e = s.t.Add(new Heard<CKadelExpStresContCcNoteCrv>(s.t.blk, 1, list.get(), 0, 74, row.start, row.end, 0,
+                                                             20, 0, 60));
+    EXPECT_EQ(e->ConvToWrk(), 1) << row.what;
+    ASSERT_EQ(e->said.size(), 1u) << row.what;
+    EXPECT_EQ(e->said[0][1], zep::kadel::exptext::kCcInRangeFailed) << row.what;
+    EXPECT_EQ(Brightness(s.t.w.blk), (Points{{0, 64}, {700, 90}, {1200, 30}, {1800, 50}, {2600, 10}})) << row.what;
+  }
+}
+
 TEST(KadelExpStresContNote, ParameterTextsAndCopies) {
   Scene s;
   auto list = ExpTree::List({s.notes[0]});
@@ -151,6 +216,8 @@ TEST(KadelExpStresContNote, ParameterTextsAndCopies) {
        "e3:CKadelExpStresContCcNoteCreRel( " + w + ", 2, 1, -480, -128 )"},
       {new CKadelExpStresContCcNoteCreRel2(s.t.blk, 4, list.get(), 8, 7, 0, 240, 12),
        "e4:CKadelExpStresContCcNoteCreRel2( " + w + ", 8, 7, 0, 240, 12 )"},
+      {new CKadelExpStresContCcNoteCrv(s.t.blk, 5, list.get(), 13, 74, -120, 480, -300, 127, -4, 60),
+       "e5:CKadelExpStresContCcNoteCrv( " + w + ", 13, 74, -120, 480, -300, 127, -4, 60 )"},
   };
   for (const Row& row : rows) {
     s.t.Add(row.e);
