@@ -17,6 +17,9 @@ IMPLEMENT_DYNAMIC(CKadelExpStresContCcNoteCreAbs2, CKadelExpStresContCcNoteCreAb
 IMPLEMENT_DYNAMIC(CKadelExpStresContCcNoteCreRel, CKadelExpStresContCcNote)
 IMPLEMENT_DYNAMIC(CKadelExpStresContCcNoteCreRel2, CKadelExpStresContCcNoteCreRel)
 IMPLEMENT_DYNAMIC(CKadelExpStresContCcNoteCrv, CKadelExpStresContCcNote)
+IMPLEMENT_DYNAMIC(CKadelExpStresContCcTime, CKadelExpStresContCc)
+IMPLEMENT_DYNAMIC(CKadelExpStresContCcTimeAbs, CKadelExpStresContCcTime)
+IMPLEMENT_DYNAMIC(CKadelExpStresContCcTimeRelFix, CKadelExpStresContCcTime)
 
 namespace {
 constexpr int64_t kUnbounded = INT64_MAX;
@@ -264,6 +267,102 @@ int CKadelExpStresContCcNoteCrv::CreWrkContCc(CKadelWrkBlk* blk, int64_t s, int6
   return CKadelWrkUtil::CreContCcTime(wrk, blk, e, cc, old);
 }
 
+// ---- at positions ----
+
+CKadelExpStresContCcTime::CKadelExpStresContCcTime(CKadelExpBlk* owner, unsigned long evntNo, BYTE type,
+                                                   const CKadelMeas* pos, BYTE cc)
+    : CKadelExpStresContCc(owner, evntNo, nullptr, cc), m_type(type) {
+  if (pos) m_pos = *pos;
+}
+
+void CKadelExpStresContCcTime::CopyFrom(const CKadelExpStresContCcTime& other) {
+  CKadelExpStresContCc::CopyFrom(other);
+  m_type = other.m_type;
+  m_pos = other.m_pos;
+}
+
+int CKadelExpStresContCcTime::Start(CKadelWrk* wrk, CKadelWrkBlk* blk, bool nearest, bool needNote, int64_t* time) {
+  if (int rc = CKadelWrkUtil::GetTime(wrk, 0, &m_pos, time)) return rc;
+  if (!nearest) return 0;
+  int found = 0;
+  if (int rc = CKadelWrkUtil::GetNearNoteTime2(blk, 0, time, &found)) return rc;
+  if (needNote && !found) return 1;
+  *time = NotBelowZero(*time);
+  return 0;
+}
+
+void CKadelExpStresContCcTime::ReportStep(BYTE step) {
+  Report(zep::kadel::text::kEditStage1, step == 0 ? et::kCcAtTimeFailed : et::kCcAtNearFailed,
+         step == 0 ? "ConvToWrk => CreWrkContCcType0" : "ConvToWrk => CreWrkContCcType1", "");
+}
+
+void CKadelExpStresContCcTimeAbs::CopyFrom(const CKadelExpStresContCcTimeAbs& other) {
+  CKadelExpStresContCcTime::CopyFrom(other);
+  m_value = other.m_value;
+}
+
+int CKadelExpStresContCcTimeAbs::ConvToWrk() {
+  const BYTE type = GetType();
+  if (type > 1) {
+    Report(zep::kadel::text::kEditStage1, et::kUnknownProcNo, "ConvToWrk", CString(et::kProcNoIs) + et::Num(type));
+    return 1;
+  }
+  const int rc = type == 0 ? CreWrkContCcType0() : CreWrkContCcType1();
+  if (rc) ReportStep(type);
+  return rc;
+}
+
+int CKadelExpStresContCcTimeAbs::CreWrkContCcType0() { return Create(false); }
+int CKadelExpStresContCcTimeAbs::CreWrkContCcType1() { return Create(true); }
+
+int CKadelExpStresContCcTimeAbs::Create(bool nearest) {
+  if (!GetOwnerBlk()) return 1;
+  CKadelWrkBlk* blk = GetMidWrkBlkPtr(0);
+  CKadelWrk* wrk = blk ? blk->GetWrk() : nullptr;
+  if (!wrk) return 1;
+  int64_t t = 0;
+  if (int rc = Start(wrk, blk, nearest, true, &t)) return rc;
+  CKadelWrkEvnt* e = nullptr;
+  if (int rc = CKadelWrkUtil::CreateWrkEvnt(wrk, blk, &e)) return rc;
+  e->SetStatus(0xB0);
+  e->SetTime(t, 1);
+  e->SetPost1(GetContNo());
+  e->SetPost2(m_value);
+  blk->Sort(e, 1);
+  return blk->SetCondPos(e);
+}
+
+void CKadelExpStresContCcTimeRelFix::CopyFrom(const CKadelExpStresContCcTimeRelFix& other) {
+  CKadelExpStresContCcTime::CopyFrom(other);
+  m_add = other.m_add;
+}
+
+int CKadelExpStresContCcTimeRelFix::ConvToWrk() {
+  const BYTE type = GetType();
+  const BYTE unlimited = (type & 2) ? 1 : 0;
+  const int rc = (type & 1) ? CreWrkContCcType1(unlimited, 0) : CreWrkContCcType0(unlimited, 0);
+  if (rc) ReportStep(type & 1);
+  return rc;
+}
+
+int CKadelExpStresContCcTimeRelFix::CreWrkContCcType0(BYTE unlimited, BYTE) { return Shift(false, unlimited); }
+int CKadelExpStresContCcTimeRelFix::CreWrkContCcType1(BYTE unlimited, BYTE) { return Shift(true, unlimited); }
+
+int CKadelExpStresContCcTimeRelFix::Shift(bool nearest, BYTE unlimited) {
+  // Nothing to change is a failure, not a silent success.
+  if (!GetOwnerBlk()) return 1;
+  CKadelWrkBlk* blk = GetMidWrkBlkPtr(0);
+  CKadelWrk* wrk = blk ? blk->GetWrk() : nullptr;
+  if (!wrk || !blk->GetEvntList() || !blk->GetCond()) return 1;
+  int64_t start = 0;
+  if (int rc = Start(wrk, blk, nearest, false, &start)) return rc;
+  constexpr int64_t kNoMark = 4294967295;
+  int64_t limit = kNoMark;
+  CKadelWrkEvnt* mark = nullptr;
+  if (!unlimited && blk->GetCond()->GetNextEvntExpr(start, &mark) == 0 && mark) limit = mark->GetTime();
+  return CKadelWrkUtil::ContCcTimeRelFix(wrk, blk, start, limit, unlimited, 0, GetContNo(), 100, m_add);
+}
+
 // ---- parameter texts ----
 
 namespace {
@@ -315,5 +414,23 @@ int CKadelExpUtil::GetExpStresContCcNoteCrvParam(CKadelExpStresContCcNoteCrv* e,
   params.AddTail(et::Num(e->GetEndAdd()));
   params.AddTail(et::Num(static_cast<signed char>(e->GetCurve())));
   params.AddTail(et::Num(e->GetDevide()));
+  return 0;
+}
+
+int CKadelExpUtil::GetExpStresContCcTimeAbsParam(CKadelExpStresContCcTimeAbs* e, CStringList& params) {
+  if (!e) return 1;
+  params.AddTail(et::Num(e->GetType()));
+  params.AddTail(et::Meas(e->Pos()));
+  params.AddTail(et::Num(e->GetContNo()));
+  params.AddTail(et::Num(e->GetContVal()));
+  return 0;
+}
+
+int CKadelExpUtil::GetExpStresContCcTimeRelFixParam(CKadelExpStresContCcTimeRelFix* e, CStringList& params) {
+  if (!e) return 1;
+  params.AddTail(et::Num(e->GetType()));
+  params.AddTail(et::Meas(e->Pos()));
+  params.AddTail(et::Num(e->GetContNo()));
+  params.AddTail(et::Num(static_cast<signed char>(e->GetAdd())));
   return 0;
 }

@@ -2,7 +2,8 @@
 // note (a fixed value, or the value in force shifted by an amount), with the earlier value put
 // back at the next note (or at a point relative to the next note after the note's start or end),
 // the controller's events between cleared or shifted on request; or a controller curve between
-// two offsets from each note.
+// two offsets from each note. At positions of the middle work block: a fixed controller value,
+// or the values shifted up to the next expression mark.
 #pragma once
 
 #include "kadel/expr/KadelExpStres.h"
@@ -211,4 +212,75 @@ class CKadelExpStresContCcNoteCrv : public CKadelExpStresContCcNote {
   short m_endAdd;
   char m_curve;
   WORD m_devide;
+};
+
+class CKadelExpStresContCcTime : public CKadelExpStresContCc {
+  DECLARE_DYNAMIC(CKadelExpStresContCcTime)
+
+ public:
+  CKadelExpStresContCcTime(CKadelExpBlk* owner, unsigned long evntNo, BYTE type, const CKadelMeas* pos, BYTE cc);
+  virtual BYTE GetType() const { return m_type; }
+  virtual void GetMeas(DWORD* m, DWORD* b, DWORD* t) const { m_pos.Get(m, b, t); }
+  virtual void SetType(BYTE type) { m_type = type; }
+  virtual void SetMeas(DWORD m, DWORD b, DWORD t) { m_pos.Set(m, b, t); }
+  void CopyFrom(const CKadelExpStresContCcTime& other);
+  const CKadelMeas& Pos() const { return m_pos; }
+
+ protected:
+  // The position's tick in the block's work data, moved to the nearest note when `nearest`
+  // (a missing note fails only when `needNote`).
+  int Start(CKadelWrk* wrk, CKadelWrkBlk* blk, bool nearest, bool needNote, int64_t* time);
+  // Reports a failed step of type 0 or 1.
+  void ReportStep(BYTE step);
+
+ private:
+  BYTE m_type;
+  CKadelMeas m_pos;
+};
+
+class CKadelExpStresContCcTimeAbs : public CKadelExpStresContCcTime {
+  DECLARE_DYNAMIC(CKadelExpStresContCcTimeAbs)
+
+ public:
+  CKadelExpStresContCcTimeAbs(CKadelExpBlk* owner, unsigned long evntNo, BYTE type, const CKadelMeas* pos, BYTE cc,
+                              BYTE value)
+      : CKadelExpStresContCcTime(owner, evntNo, type, pos, cc), m_value(value) {}
+  virtual BYTE GetContVal() const { return m_value; }
+  virtual void SetContVal(BYTE value) { m_value = value; }
+  void CopyFrom(const CKadelExpStresContCcTimeAbs& other);
+  int ConvToWrk() override;
+
+ protected:
+  virtual int CreWrkContCcType0();
+  virtual int CreWrkContCcType1();
+
+ private:
+  int Create(bool nearest);
+
+  BYTE m_value;
+};
+
+// The length form of the relative kinds with length 0: the change runs from the position.
+class CKadelExpStresContCcTimeRelFix : public CKadelExpStresContCcTime {
+  DECLARE_DYNAMIC(CKadelExpStresContCcTimeRelFix)
+
+ public:
+  CKadelExpStresContCcTimeRelFix(CKadelExpBlk* owner, unsigned long evntNo, BYTE type, const CKadelMeas* pos, BYTE cc,
+                                 char add)
+      : CKadelExpStresContCcTime(owner, evntNo, type, pos, cc), m_add(add) {
+    SetEvntType(2);
+  }
+  virtual char GetAdd() const { return m_add; }
+  virtual void SetAdd(char add) { m_add = add; }
+  void CopyFrom(const CKadelExpStresContCcTimeRelFix& other);
+  int ConvToWrk() override;
+
+ protected:
+  virtual int CreWrkContCcType0(BYTE unlimited, BYTE flag);
+  virtual int CreWrkContCcType1(BYTE unlimited, BYTE flag);
+
+ private:
+  int Shift(bool nearest, BYTE unlimited);
+
+  char m_add;
 };

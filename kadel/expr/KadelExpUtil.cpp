@@ -237,10 +237,18 @@ const Kind* Kinds(int* count) {
                                                         [](CKadelExpBlk* b, unsigned long n) -> CKadelExpEvnt* {
                                                           return new CKadelExpDebug_i2(b, n, nullptr, nullptr, 0);
                                                         }),
-      {"CKadelExpStresContCcTimeAbs", "VSVV"},
+      Built<CKadelExpStresContCcTimeAbs, &U::GetExpStresContCcTimeAbsParam>(
+          "CKadelExpStresContCcTimeAbs", "VSVV",
+          [](CKadelExpBlk* b, unsigned long n) -> CKadelExpEvnt* {
+            return new CKadelExpStresContCcTimeAbs(b, n, 0, nullptr, 0, 0);
+          }),
       {"CKadelExpStresContCcTimeRelAreaFix", "VSSVVV"},
       {"CKadelExpStresContCcTimeRelCrv", "VSSVVVVV"},
-      {"CKadelExpStresContCcTimeRelFix", "VSVV"},
+      Built<CKadelExpStresContCcTimeRelFix, &U::GetExpStresContCcTimeRelFixParam>(
+          "CKadelExpStresContCcTimeRelFix", "VSVV",
+          [](CKadelExpBlk* b, unsigned long n) -> CKadelExpEvnt* {
+            return new CKadelExpStresContCcTimeRelFix(b, n, 0, nullptr, 0, 0);
+          }),
   };
   *count = static_cast<int>(sizeof(kinds) / sizeof(kinds[0]));
   return kinds;

@@ -22,6 +22,8 @@ class CKadelExpStresContCcNoteCreAbs2;
 class CKadelExpStresContCcNoteCreRel;
 class CKadelExpStresContCcNoteCreRel2;
 class CKadelExpStresContCcNoteCrv;
+class CKadelExpStresContCcTimeAbs;
+class CKadelExpStresContCcTimeRelFix;
 class CKadelExpKeySft;
 class CKadelExpInitPbRange3;
 class CKadelExpInitPrmChange3;
@@ -78,6 +80,8 @@ class CKadelExpUtil {
   static int GetExpStresContCcNoteCreRelParam(CKadelExpStresContCcNoteCreRel* e, CStringList& params);
   static int GetExpStresContCcNoteCreRel2Param(CKadelExpStresContCcNoteCreRel2* e, CStringList& params);
   static int GetExpStresContCcNoteCrvParam(CKadelExpStresContCcNoteCrv* e, CStringList& params);
+  static int GetExpStresContCcTimeAbsParam(CKadelExpStresContCcTimeAbs* e, CStringList& params);
+  static int GetExpStresContCcTimeRelFixParam(CKadelExpStresContCcTimeRelFix* e, CStringList& params);
   static int GetExpKeySftParam(CKadelExpKeySft* e, CStringList& params);
   static int GetExpInitPbRange3Param(CKadelExpInitPbRange3* e, CStringList& params);
   static int GetExpInitPrmChange3Param(CKadelExpInitPrmChange3* e, CStringList& params);
