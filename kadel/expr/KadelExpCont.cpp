@@ -20,10 +20,15 @@ IMPLEMENT_DYNAMIC(CKadelExpStresContCcNoteCrv, CKadelExpStresContCcNote)
 IMPLEMENT_DYNAMIC(CKadelExpStresContCcTime, CKadelExpStresContCc)
 IMPLEMENT_DYNAMIC(CKadelExpStresContCcTimeAbs, CKadelExpStresContCcTime)
 IMPLEMENT_DYNAMIC(CKadelExpStresContCcTimeRelFix, CKadelExpStresContCcTime)
+IMPLEMENT_DYNAMIC(CKadelExpStresContCcTimeRel, CKadelExpStresContCcTime)
+IMPLEMENT_DYNAMIC(CKadelExpStresContCcTimeRelAreaFix, CKadelExpStresContCcTimeRel)
+IMPLEMENT_DYNAMIC(CKadelExpStresContCcTimeRelCrv, CKadelExpStresContCcTimeRel)
 
 namespace {
 constexpr int64_t kUnbounded = INT64_MAX;
 int64_t NotBelowZero(int64_t t) { return t < 0 ? 0 : t; }
+// The tick after `t`; an unbounded time stays unbounded.
+int64_t After(int64_t t) { return t == kUnbounded ? t : t + 1; }
 }  // namespace
 
 void CKadelExpStresContCc::CopyFrom(const CKadelExpStresContCc& other) {
@@ -66,8 +71,8 @@ BYTE CKadelExpStresContCcNote::ValueAt(CKadelWrkBlk* blk, int64_t time) const {
   return CKadelWrkUtil::GetFrontContVal(blk->GetEvntList(), time + 1, GetContNo());
 }
 
-int CKadelExpStresContCcNote::Place(CKadelWrkBlk* blk, int64_t start, int64_t back, int found, BYTE value,
-                                    BYTE restore, BYTE clear, BYTE shift, short add) {
+int CKadelExpStresContCcNote::Place(CKadelWrkBlk* blk, int64_t start, int64_t back, int found, BYTE value, BYTE restore,
+                                    BYTE clear, BYTE shift, short add) {
   if (!GetOwnerBlk() || !blk) return 1;
   CKadelWrk* wrk = blk->GetWrk();
   CKadelEvntList* list = blk->GetEvntList();
@@ -98,9 +103,7 @@ void CKadelExpStresContCcNoteCreAbs::CopyFrom(const CKadelExpStresContCcNoteCreA
   m_value = other.m_value;
 }
 
-int CKadelExpStresContCcNoteCreAbs::Convert() {
-  return CreWrkContCc((GetType() & 1) ? 0 : 1, (GetType() & 2) ? 0 : 1);
-}
+int CKadelExpStresContCcNoteCreAbs::Convert() { return CreWrkContCc((GetType() & 1) ? 0 : 1, (GetType() & 2) ? 0 : 1); }
 
 int CKadelExpStresContCcNoteCreAbs::CreWrkContCc(BYTE restore, BYTE clear) {
   return ForNotes([&](CKadelWrkBlk* blk, CKadelWrkEvnt* e) {
@@ -127,8 +130,8 @@ int CKadelExpStresContCcNoteCreAbs2::Convert() {
 
 int CKadelExpStresContCcNoteCreAbs2::CreWrkContCc(BYTE restore, BYTE clear, BYTE fromEnd) {
   return ForNotes([&](CKadelWrkBlk* blk, CKadelWrkEvnt* e) {
-    return CreWrkContCc(blk, NotBelowZero(e->GetTime() + GetTime()), e->GetTime(), e->GetGateTime(), restore,
-                        clear, fromEnd);
+    return CreWrkContCc(blk, NotBelowZero(e->GetTime() + GetTime()), e->GetTime(), e->GetGateTime(), restore, clear,
+                        fromEnd);
   });
 }
 
@@ -165,8 +168,8 @@ int CKadelExpStresContCcNoteCreRel::CreWrkContCc(BYTE restore, BYTE clear, BYTE 
   });
 }
 
-int CKadelExpStresContCcNoteCreRel::CreWrkContCc(CKadelWrkBlk* blk, int64_t start, int64_t t, BYTE restore,
-                                                 BYTE clear, BYTE shift) {
+int CKadelExpStresContCcNoteCreRel::CreWrkContCc(CKadelWrkBlk* blk, int64_t start, int64_t t, BYTE restore, BYTE clear,
+                                                 BYTE shift) {
   if (!blk || !blk->GetEvntList()) return 1;
   int found = 0;
   const int64_t next = NextNote(blk, t, &found);
@@ -180,14 +183,13 @@ void CKadelExpStresContCcNoteCreRel2::CopyFrom(const CKadelExpStresContCcNoteCre
 
 int CKadelExpStresContCcNoteCreRel2::Convert() {
   const BYTE type = GetType();
-  return CreWrkContCc((type & 1) ? 0 : 1, (type & 2) ? 0 : 1, (type & 2) && !(type & 4) ? 1 : 0,
-                      (type & 8) ? 1 : 0);
+  return CreWrkContCc((type & 1) ? 0 : 1, (type & 2) ? 0 : 1, (type & 2) && !(type & 4) ? 1 : 0, (type & 8) ? 1 : 0);
 }
 
 int CKadelExpStresContCcNoteCreRel2::CreWrkContCc(BYTE restore, BYTE clear, BYTE shift, BYTE fromEnd) {
   return ForNotes([&](CKadelWrkBlk* blk, CKadelWrkEvnt* e) {
-    return CreWrkContCc(blk, NotBelowZero(e->GetTime() + GetTime()), e->GetTime(), e->GetGateTime(), restore,
-                        clear, shift, fromEnd);
+    return CreWrkContCc(blk, NotBelowZero(e->GetTime() + GetTime()), e->GetTime(), e->GetGateTime(), restore, clear,
+                        shift, fromEnd);
   });
 }
 
@@ -197,8 +199,7 @@ int CKadelExpStresContCcNoteCreRel2::CreWrkContCc(CKadelWrkBlk* blk, int64_t sta
   int64_t back = 0;
   int found = 0;
   if (int rc = ReturnPoint(blk, t, gate, fromEnd, m_timeR, &back, &found)) return rc;
-  return Place(blk, start, back, found, Shifted(blk, start), restore, clear, shift,
-               static_cast<signed char>(GetAdd()));
+  return Place(blk, start, back, found, Shifted(blk, start), restore, clear, shift, static_cast<signed char>(GetAdd()));
 }
 
 // ---- curve ----
@@ -247,7 +248,8 @@ int CKadelExpStresContCcNoteCrv::CreWrkContCc(CKadelWrkBlk* blk, int64_t s, int6
   t = NotBelowZero(t);
   const BYTE cc = GetContNo();
   if (restoreNext == 1) {
-    // The first note at or after the end, else the first note-off there, else the end itself.
+    // The first note at or after the end, else the first note-off there, else
+    // the end itself.
     int64_t r = e;
     int found = 0;
     if (CKadelWrkUtil::GetNearNoteTime2(blk, 1, &r, &found) != 0 || r == KADEL_NO_TIME || r < e) r = e;
@@ -258,7 +260,8 @@ int CKadelExpStresContCcNoteCrv::CreWrkContCc(CKadelWrkBlk* blk, int64_t s, int6
     return found ? CKadelWrkUtil::CreContCcTime(wrk, blk, r, cc, old) : 0;
   }
   if (restoreNext != 0) return 0;
-  // The curve stops a step early so that the earlier value can take the end point.
+  // The curve stops a step early so that the earlier value can take the end
+  // point.
   const int64_t x = e > m_devide ? (m_endAdd != 0 ? e - m_devide : e) : 0;
   if (x <= s) return 1;
   const BYTE old = ValueAt(blk, e);
@@ -363,6 +366,170 @@ int CKadelExpStresContCcTimeRelFix::Shift(bool nearest, BYTE unlimited) {
   return CKadelWrkUtil::ContCcTimeRelFix(wrk, blk, start, limit, unlimited, 0, GetContNo(), 100, m_add);
 }
 
+// ---- over a stretch ----
+
+CKadelExpStresContCcTimeRel::CKadelExpStresContCcTimeRel(CKadelExpBlk* owner, unsigned long evntNo, BYTE type,
+                                                         const CKadelMeas* start, const CKadelMeas* end, BYTE cc)
+    : CKadelExpStresContCcTime(owner, evntNo, type, start, cc) {
+  SetEvntType(1);
+  if (end) m_end = *end;
+}
+
+CKadelExpStresContCcTimeRel::CKadelExpStresContCcTimeRel(CKadelExpBlk* owner, unsigned long evntNo, BYTE type,
+                                                         const CKadelMeas* start, DWORD length, BYTE cc)
+    : CKadelExpStresContCcTime(owner, evntNo, type, start, cc), m_length(length) {
+  SetEvntType(2);
+}
+
+void CKadelExpStresContCcTimeRel::CopyFrom(const CKadelExpStresContCcTimeRel& other) {
+  CKadelExpStresContCcTime::CopyFrom(other);
+  m_end = other.m_end;
+  m_length = other.m_length;
+}
+
+int CKadelExpStresContCcTimeRel::End(CKadelWrk* wrk, int64_t start, int64_t* end) {
+  if (GetEvntType() == 1) return CKadelWrkUtil::GetTime(wrk, 0, &m_end, end);
+  if (GetEvntType() != 2) return 1;
+  *end = start + static_cast<int64_t>(m_length);
+  return 0;
+}
+
+template <class F>
+int CKadelExpStresContCcTimeRel::WithBlock(F step) {
+  if (!GetOwnerBlk()) return 1;
+  CKadelWrkBlk* blk = GetMidWrkBlkPtr(0);
+  CKadelWrk* wrk = blk ? blk->GetWrk() : nullptr;
+  if (!wrk || !blk->GetEvntList()) return 1;
+  if (GetEvntType() != 1 && GetEvntType() != 2) return 1;
+  CKadelEvntList scratch;  // borrowed pointers; the events stay the block's
+  const int rc = step(wrk, blk, blk->GetEvntList(), &scratch);
+  scratch.RemoveAll();
+  return rc;
+}
+
+void CKadelExpStresContCcTimeRel::ReportRange(BYTE step) {
+  const char* detail = step == 0   ? et::kCcInRangeFailed
+                       : step == 1 ? et::kCcNearRangeFailed
+                                   : et::kCcNearOffRangeFailed;
+  const char* where = step == 0   ? "ConvToWrk => CreWrkContCcType0"
+                      : step == 1 ? "ConvToWrk => CreWrkContCcType1"
+                                  : "ConvToWrk => CreWrkContCcType3";
+  Report(zep::kadel::text::kEditStage1, detail, where, "");
+}
+
+int CKadelExpStresContCcTimeRel::HeadParam(CStringList& params) {
+  params.AddTail(et::Num(GetType()));
+  params.AddTail(et::Meas(Pos()));
+  if (GetEvntType() == 1) params.AddTail(et::Meas(m_end));
+  if (GetEvntType() == 2) params.AddTail(et::Num(static_cast<long>(m_length)));
+  params.AddTail(et::Num(GetContNo()));
+  return 0;
+}
+
+void CKadelExpStresContCcTimeRelAreaFix::CopyFrom(const CKadelExpStresContCcTimeRelAreaFix& other) {
+  CKadelExpStresContCcTimeRel::CopyFrom(other);
+  m_mag = other.m_mag;
+  m_add = other.m_add;
+}
+
+int CKadelExpStresContCcTimeRelAreaFix::ConvToWrk() {
+  const BYTE type = GetType();
+  const BYTE flag = (type & 8) ? 1 : 0;
+  const int rc = (type & 1) ? CreWrkContCcType1(flag) : CreWrkContCcType0(flag);
+  if (rc) ReportRange(type & 1);
+  return rc;
+}
+
+int CKadelExpStresContCcTimeRelAreaFix::CreWrkContCcType0(BYTE flag) { return Area(false, flag); }
+int CKadelExpStresContCcTimeRelAreaFix::CreWrkContCcType1(BYTE flag) { return Area(true, flag); }
+
+int CKadelExpStresContCcTimeRelAreaFix::Area(bool nearest, BYTE flag) {
+  return WithBlock([&](CKadelWrk* wrk, CKadelWrkBlk* blk, CKadelEvntList* list, CKadelEvntList* scratch) {
+    const BYTE type = GetType();
+    const bool toMark = !(type & 4);
+    int64_t at = 0, start = 0, end = 0;
+    if (int rc = Start(wrk, blk, false, false, &at)) return rc;
+    start = at;
+    if (nearest) {
+      if (int rc = CKadelWrkUtil::GetNearNoteTime(blk, 0, &start)) return rc;
+    }
+    if (nearest && GetEvntType() == 1) {
+      // The nearest note's area: to the next note-on, or to the note's
+      // note-off.
+      end = at;
+      const BYTE mode = static_cast<BYTE>(((type & 2) ? 14 : 11) + (toMark ? 100 : 0));
+      if (int rc = CKadelWrkUtil::GetNearNoteTime(blk, mode, &end)) return rc;
+    } else {
+      if (int rc = End(wrk, at, &end)) return rc;
+      if (toMark)
+        if (int rc = CKadelWrkUtil::GetNearNoteTime(blk, 120, &end)) return rc;
+    }
+    const BYTE cc = GetContNo();
+    const BYTE before = CKadelWrkUtil::GetFrontContVal(list, start, cc);
+    const BYTE after = CKadelWrkUtil::GetFrontContVal(list, After(end), cc);
+    CKadelWrkUtil::CopyEvntList(list, scratch, 0xB0, cc, start, end, 0);
+    return CKadelWrkUtil::CcTimeRelAreaFix(wrk, blk, scratch, start, end, 0xB0, cc, m_mag, m_add, 0, flag, before,
+                                           after);
+  });
+}
+
+void CKadelExpStresContCcTimeRelCrv::CopyFrom(const CKadelExpStresContCcTimeRelCrv& other) {
+  CKadelExpStresContCcTimeRel::CopyFrom(other);
+  m_startAdd = other.m_startAdd;
+  m_endAdd = other.m_endAdd;
+  m_curve = other.m_curve;
+  m_devide = other.m_devide;
+}
+
+int CKadelExpStresContCcTimeRelCrv::ConvToWrk() {
+  const BYTE kind = GetType() & 3;
+  const BYTE restore = (GetType() & 4) ? 1 : 0;
+  if (kind == 2) {
+    Report(zep::kadel::text::kEditStage1, et::kUnknownProcNo, "ConvToWrk", CString(et::kProcNoIs) + et::Num(GetType()));
+    return 1;
+  }
+  const int rc = kind == 0   ? CreWrkContCcType0(restore)
+                 : kind == 1 ? CreWrkContCcType1(restore)
+                             : CreWrkContCcType3(restore);
+  if (rc) ReportRange(kind);
+  return rc;
+}
+
+int CKadelExpStresContCcTimeRelCrv::CreWrkContCcType0(BYTE restore) { return Curve(0, restore); }
+int CKadelExpStresContCcTimeRelCrv::CreWrkContCcType1(BYTE restore) { return Curve(1, restore); }
+int CKadelExpStresContCcTimeRelCrv::CreWrkContCcType3(BYTE restore) { return Curve(3, restore); }
+
+int CKadelExpStresContCcTimeRelCrv::Curve(BYTE kind, BYTE restore) {
+  return WithBlock([&](CKadelWrk* wrk, CKadelWrkBlk* blk, CKadelEvntList* list, CKadelEvntList* scratch) {
+    int64_t at = 0, start = 0, end = 0;
+    if (int rc = Start(wrk, blk, false, false, &at)) return rc;
+    start = at;
+    if (kind != 0) {
+      if (int rc = CKadelWrkUtil::GetNearNoteTime(blk, 0, &start)) return rc;
+      start = NotBelowZero(start);
+    }
+    if (kind != 0 && GetEvntType() == 1) {
+      end = at;
+      if (int rc = CKadelWrkUtil::GetNearNoteTime(blk, kind == 1 ? 11 : 14, &end)) return rc;
+    } else if (int rc = End(wrk, at, &end)) {
+      return rc;
+    }
+    const BYTE cc = GetContNo();
+    if (restore) {
+      const BYTE old = CKadelWrkUtil::GetFrontContVal(list, After(end), cc);
+      if (int rc = CKadelWrkUtil::ContCcTimeRelCrv(wrk, blk, start, end, 0xB0, cc, m_startAdd, m_endAdd, m_curve,
+                                                   m_devide, nullptr))
+        return rc;
+      if (int rc = CKadelWrkUtil::DelContCcTime(blk, end, cc)) return rc;
+      return CKadelWrkUtil::CreContCcTime(wrk, blk, end, cc, old);
+    }
+    const int64_t limit = CKadelWrkUtil::GetEndTime(blk, After(end), 0xB0, cc);
+    CKadelWrkUtil::CopyEvntList(list, scratch, 0xB0, cc, After(end), limit, 0);
+    return CKadelWrkUtil::ContCcTimeRelCrv(wrk, blk, start, end, 0xB0, cc, m_startAdd, m_endAdd, m_curve, m_devide,
+                                           scratch);
+  });
+}
+
 // ---- parameter texts ----
 
 namespace {
@@ -432,5 +599,23 @@ int CKadelExpUtil::GetExpStresContCcTimeRelFixParam(CKadelExpStresContCcTimeRelF
   params.AddTail(et::Meas(e->Pos()));
   params.AddTail(et::Num(e->GetContNo()));
   params.AddTail(et::Num(static_cast<signed char>(e->GetAdd())));
+  return 0;
+}
+
+int CKadelExpUtil::GetExpStresContCcTimeRelAreaFixParam(CKadelExpStresContCcTimeRelAreaFix* e, CStringList& params) {
+  if (!e) return 1;
+  e->HeadParam(params);
+  params.AddTail(et::Num(e->GetMag()));
+  params.AddTail(et::Num(static_cast<signed char>(e->GetAdd())));
+  return 0;
+}
+
+int CKadelExpUtil::GetExpStresContCcTimeRelCrvParam(CKadelExpStresContCcTimeRelCrv* e, CStringList& params) {
+  if (!e) return 1;
+  e->HeadParam(params);
+  params.AddTail(et::Num(static_cast<signed char>(e->GetStartAdd())));
+  params.AddTail(et::Num(static_cast<signed char>(e->GetEndAdd())));
+  params.AddTail(et::Num(static_cast<signed char>(e->GetCurve())));
+  params.AddTail(et::Num(e->GetDevide()));
   return 0;
 }

@@ -242,8 +242,18 @@ const Kind* Kinds(int* count) {
           [](CKadelExpBlk* b, unsigned long n) -> CKadelExpEvnt* {
             return new CKadelExpStresContCcTimeAbs(b, n, 0, nullptr, 0, 0);
           }),
-      {"CKadelExpStresContCcTimeRelAreaFix", "VSSVVV"},
-      {"CKadelExpStresContCcTimeRelCrv", "VSSVVVVV"},
+      Built<CKadelExpStresContCcTimeRelAreaFix, &U::GetExpStresContCcTimeRelAreaFixParam>(
+          "CKadelExpStresContCcTimeRelAreaFix", "VSSVVV",
+          [](CKadelExpBlk* b, unsigned long n) -> CKadelExpEvnt* {
+            return new CKadelExpStresContCcTimeRelAreaFix(b, n, 0, nullptr, static_cast<const CKadelMeas*>(nullptr),
+                                                          0, 100, 0);
+          }),
+      Built<CKadelExpStresContCcTimeRelCrv, &U::GetExpStresContCcTimeRelCrvParam>(
+          "CKadelExpStresContCcTimeRelCrv", "VSSVVVVV",
+          [](CKadelExpBlk* b, unsigned long n) -> CKadelExpEvnt* {
+            return new CKadelExpStresContCcTimeRelCrv(b, n, 0, nullptr, static_cast<const CKadelMeas*>(nullptr), 0,
+                                                      0, 0, 0, 0);
+          }),
       Built<CKadelExpStresContCcTimeRelFix, &U::GetExpStresContCcTimeRelFixParam>(
           "CKadelExpStresContCcTimeRelFix", "VSVV",
           [](CKadelExpBlk* b, unsigned long n) -> CKadelExpEvnt* {

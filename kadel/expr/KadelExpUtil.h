@@ -24,6 +24,8 @@ class CKadelExpStresContCcNoteCreRel2;
 class CKadelExpStresContCcNoteCrv;
 class CKadelExpStresContCcTimeAbs;
 class CKadelExpStresContCcTimeRelFix;
+class CKadelExpStresContCcTimeRelAreaFix;
+class CKadelExpStresContCcTimeRelCrv;
 class CKadelExpKeySft;
 class CKadelExpInitPbRange3;
 class CKadelExpInitPrmChange3;
@@ -82,6 +84,8 @@ class CKadelExpUtil {
   static int GetExpStresContCcNoteCrvParam(CKadelExpStresContCcNoteCrv* e, CStringList& params);
   static int GetExpStresContCcTimeAbsParam(CKadelExpStresContCcTimeAbs* e, CStringList& params);
   static int GetExpStresContCcTimeRelFixParam(CKadelExpStresContCcTimeRelFix* e, CStringList& params);
+  static int GetExpStresContCcTimeRelAreaFixParam(CKadelExpStresContCcTimeRelAreaFix* e, CStringList& params);
+  static int GetExpStresContCcTimeRelCrvParam(CKadelExpStresContCcTimeRelCrv* e, CStringList& params);
   static int GetExpKeySftParam(CKadelExpKeySft* e, CStringList& params);
   static int GetExpInitPbRange3Param(CKadelExpInitPbRange3* e, CStringList& params);
   static int GetExpInitPrmChange3Param(CKadelExpInitPrmChange3* e, CStringList& params);
