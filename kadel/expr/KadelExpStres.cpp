@@ -1,5 +1,7 @@
 #include "kadel/expr/KadelExpStres.h"
 
+#include <cstdint>
+
 #include "kadel/expr/ExpTexts.h"
 #include "kadel/expr/KadelExpUtil.h"
 #include "kadel/work/KadelTexts.h"
@@ -15,6 +17,7 @@ IMPLEMENT_DYNAMIC(CKadelExpStresVeloNoteRel, CKadelExpStresVeloNote)
 IMPLEMENT_DYNAMIC(CKadelExpStresVeloTime, CKadelExpStresVelo)
 IMPLEMENT_DYNAMIC(CKadelExpStresVeloTimeAbs, CKadelExpStresVeloTime)
 IMPLEMENT_DYNAMIC(CKadelExpStresVeloTimeRel, CKadelExpStresVeloTime)
+IMPLEMENT_DYNAMIC(CKadelExpStresVeloTimeRelCrv, CKadelExpStresVelo)
 
 void CKadelExpStres::CopyFrom(const CKadelExpStres& other) {
   CKadelExpEvnt::CopyFrom(other);
@@ -113,6 +116,126 @@ int CKadelExpStresVeloTimeRel::Apply(CKadelWrk* wrk, CKadelWrkBlk* blk, int64_t 
   return CKadelWrkUtil::NoteVeloTimeRel(wrk, blk, time, m_add);
 }
 
+CKadelExpStresVeloTimeRelCrv::CKadelExpStresVeloTimeRelCrv(CKadelExpBlk* owner, unsigned long evntNo, BYTE type,
+                                                           CKadelEvntList* events, const CKadelMeas* start,
+                                                           const CKadelMeas* end, char startAdd, char endAdd,
+                                                           char curve)
+    : CKadelExpStresVelo(owner, evntNo, events), m_type(type), m_startAdd(startAdd), m_endAdd(endAdd),
+      m_curve(curve) {
+  SetEvntType(1);
+  if (start) m_start = *start;
+  if (end) m_end = *end;
+}
+
+CKadelExpStresVeloTimeRelCrv::CKadelExpStresVeloTimeRelCrv(CKadelExpBlk* owner, unsigned long evntNo, BYTE type,
+                                                           CKadelEvntList* events, const CKadelMeas* start,
+                                                           DWORD length, char startAdd, char endAdd, char curve)
+    : CKadelExpStresVelo(owner, evntNo, events), m_type(type), m_length(length), m_startAdd(startAdd),
+      m_endAdd(endAdd), m_curve(curve) {
+  SetEvntType(2);
+  if (start) m_start = *start;
+}
+
+void CKadelExpStresVeloTimeRelCrv::CopyFrom(const CKadelExpStresVeloTimeRelCrv& other) {
+  CKadelExpStres::CopyFrom(other);
+  m_type = other.m_type;
+  m_start = other.m_start;
+  m_end = other.m_end;
+  m_length = other.m_length;
+  m_startAdd = other.m_startAdd;
+  m_endAdd = other.m_endAdd;
+  m_curve = other.m_curve;
+}
+
+int CKadelExpStresVeloTimeRelCrv::ConvToWrk() {
+  CKadelEvntList* list = GetWrkEvntListPtr();
+  CKadelWrkEvnt* first = list && !list->IsEmpty() ? list->GetHead() : nullptr;
+  CKadelWrkBlk* blk = first ? first->GetOwner() : nullptr;
+  int rc = 1;
+  if (blk) {
+    const BYTE replace = (m_type & kReplace) ? 1 : 0;
+    const BYTE extend = (m_type & kExtend) ? 1 : 0;
+    rc = (m_type & kNearest) ? CreWrkVeloType1(blk, replace, extend) : CreWrkVeloType0(blk, replace, extend);
+  }
+  if (rc) Report(zep::kadel::text::kEditStage1, "", "ConvToWrk", "");
+  return rc;
+}
+
+int CKadelExpStresVeloTimeRelCrv::Times(CKadelWrkBlk* blk, bool nearest, int64_t* start, int64_t* end) {
+  CKadelWrk* wrk = blk ? blk->GetWrk() : nullptr;
+  if (!wrk) return 1;
+  const BYTE form = GetEvntType();
+  if (form != 1 && form != 2) return 1;
+  if (int rc = CKadelWrkUtil::GetTime(wrk, 0, &m_start, start)) return rc;
+  if (form == 1) {
+    if (int rc = CKadelWrkUtil::GetTime(wrk, 0, &m_end, end)) return rc;
+  } else {
+    *end = *start + static_cast<int64_t>(m_length);
+  }
+  if (nearest) {
+    int found = 0;  // a time without a note near it stays as computed
+    if (int rc = CKadelWrkUtil::GetNearNoteTime2(blk, 0, start, &found)) return rc;
+    if (int rc = CKadelWrkUtil::GetNearNoteTime2(blk, 0, end, &found)) return rc;
+  }
+  return 0;
+}
+
+int CKadelExpStresVeloTimeRelCrv::CreWrkVelo(CKadelWrkBlk* blk, bool nearest, BYTE replace, BYTE extend) {
+  int64_t start = 0, end = 0;
+  if (int rc = Times(blk, nearest, &start, &end)) return rc;
+  return replace ? ReplaceVeloCrv(blk, start, end, extend) : AddVeloCrv(blk, start, end, extend);
+}
+
+int CKadelExpStresVeloTimeRelCrv::CreWrkVeloType0(CKadelWrkBlk* blk, BYTE replace, BYTE extend) {
+  return CreWrkVelo(blk, false, replace, extend);
+}
+
+int CKadelExpStresVeloTimeRelCrv::CreWrkVeloType1(CKadelWrkBlk* blk, BYTE replace, BYTE extend) {
+  return CreWrkVelo(blk, true, replace, extend);
+}
+
+int CKadelExpStresVeloTimeRelCrv::AddVeloCrv(CKadelWrkBlk* blk, int64_t start, int64_t end, BYTE extend) {
+  return WriteCurve(blk, start, end, extend, false);
+}
+
+int CKadelExpStresVeloTimeRelCrv::ReplaceVeloCrv(CKadelWrkBlk* blk, int64_t start, int64_t end, BYTE extend) {
+  return WriteCurve(blk, start, end, extend, true);
+}
+
+int CKadelExpStresVeloTimeRelCrv::WriteCurve(CKadelWrkBlk* blk, int64_t start, int64_t end, BYTE extend,
+                                             bool replace) {
+  if (!blk) return 1;
+  CKadelWrkEvnt mark;
+  mark.SetStatus(0x90);
+  LONG v = 0, next = 0;
+  const int64_t limit = blk->GetNextCondPos(&mark, end, &v, &next) == 0
+                            ? static_cast<int64_t>(static_cast<uint32_t>(next))
+                            : INT64_MAX;
+  if (start >= limit) return 0;
+  const int64_t length = end - start;
+  const LONG from = static_cast<signed char>(m_startAdd);
+  const LONG to = static_cast<signed char>(m_endAdd);
+  const auto put = [replace](CKadelWrkEvnt* e, LONG value) {
+    const LONG v = replace ? value : e->GetPost2() + value;
+    e->SetPost2(static_cast<BYTE>(v < 0 ? 0 : v > 127 ? 127 : v));
+  };
+  CKadelEvntList* list = blk->GetEvntList();
+  for (POSITION p = list ? list->GetHeadPosition() : nullptr; p;) {
+    CKadelWrkEvnt* e = list->GetNext(p);
+    if (!e) continue;
+    const int64_t t = e->GetTime();
+    const bool note = (e->GetStatus() & 0xF0) == 0x90;
+    if (t >= start && t <= end) {
+      if (note && start < end) put(e, CKadelWrkUtil::CalcCrvLevel(t - start, length, to - from, from, m_curve));
+    } else if (extend == 1) {
+      if (note && t > end && t < limit) put(e, to);
+    } else if (extend == 0) {
+      if (t > end) break;
+    }
+  }
+  return 0;
+}
+
 // ---- parameter texts ----
 
 int CKadelExpUtil::GetExpStresVeloNoteAbsParam(CKadelExpStresVeloNoteAbs* e, CStringList& params) {
@@ -142,5 +265,18 @@ int CKadelExpUtil::GetExpStresVeloTimeRelParam(CKadelExpStresVeloTimeRel* e, CSt
   params.AddTail(et::Num(e->GetType()));
   params.AddTail(et::Meas(e->Pos()));
   params.AddTail(et::Num(static_cast<signed char>(e->GetAdd())));
+  return 0;
+}
+
+int CKadelExpUtil::GetExpStresVeloTimeRelCrvParam(CKadelExpStresVeloTimeRelCrv* e, CStringList& params) {
+  if (!e) return 1;
+  params.AddTail(et::Num(e->GetType()));
+  if (int rc = e->EventsParam(params)) return rc;
+  params.AddTail(et::Meas(e->StartPos()));
+  if (e->GetEvntType() == 1) params.AddTail(et::Meas(e->EndPos()));
+  if (e->GetEvntType() == 2) params.AddTail(et::Num(static_cast<long>(e->GetTimeW())));
+  params.AddTail(et::Num(static_cast<signed char>(e->GetStartAdd())));
+  params.AddTail(et::Num(static_cast<signed char>(e->GetEndAdd())));
+  params.AddTail(et::Num(static_cast<signed char>(e->GetCurve())));
   return 0;
 }

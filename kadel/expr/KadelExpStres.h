@@ -1,7 +1,9 @@
 // Velocity stress expressions: accents. The note kinds set (Abs) or shift (Rel) the velocity of
 // listed notes; the time kinds do the same for every note of the middle work block from a
 // position (or the note nearest it) up to the next velocity mark, the absolute one setting a
-// mark there. CKadelExpStres is also the base of the controller and packed parameter kinds.
+// mark there. The curve kind gives the notes of a block between two times a crescendo or a
+// diminuendo, added to their velocities or replacing them. CKadelExpStres is also the base of the
+// controller and packed parameter kinds.
 #pragma once
 
 #include "kadel/expr/KadelExpEvnt.h"
@@ -131,4 +133,59 @@ class CKadelExpStresVeloTimeRel : public CKadelExpStresVeloTime {
 
  private:
   char m_add;
+};
+
+class CKadelExpStresVeloTimeRelCrv : public CKadelExpStresVelo {
+  DECLARE_DYNAMIC(CKadelExpStresVeloTimeRelCrv)
+
+ public:
+  // Type bits: 1 between the notes nearest the times (else the times), 2 replace the velocities
+  // (else add), 4 the end value also holds after the end up to the next velocity mark.
+  enum : BYTE { kNearest = 1, kReplace = 2, kExtend = 4 };
+  // End form (event type 1).
+  CKadelExpStresVeloTimeRelCrv(CKadelExpBlk* owner, unsigned long evntNo, BYTE type, CKadelEvntList* events,
+                               const CKadelMeas* start, const CKadelMeas* end, char startAdd, char endAdd,
+                               char curve);
+  // Length form (event type 2): the end is start + length ticks.
+  CKadelExpStresVeloTimeRelCrv(CKadelExpBlk* owner, unsigned long evntNo, BYTE type, CKadelEvntList* events,
+                               const CKadelMeas* start, DWORD length, char startAdd, char endAdd, char curve);
+
+  virtual BYTE GetType() const { return m_type; }
+  virtual void GetMeas(DWORD* m, DWORD* b, DWORD* t) const { m_start.Get(m, b, t); }
+  virtual void GetEndMeas(DWORD* m, DWORD* b, DWORD* t) const { m_end.Get(m, b, t); }
+  virtual DWORD GetTimeW() const { return m_length; }
+  virtual BYTE GetStartAdd() const { return static_cast<BYTE>(m_startAdd); }
+  virtual BYTE GetEndAdd() const { return static_cast<BYTE>(m_endAdd); }
+  virtual BYTE GetCurve() const { return static_cast<BYTE>(m_curve); }
+  virtual void SetType(BYTE type) { m_type = type; }
+  virtual void SetMeas(DWORD m, DWORD b, DWORD t) { m_start.Set(m, b, t); }
+  virtual void SetEndMeas(DWORD m, DWORD b, DWORD t) { m_end.Set(m, b, t); }
+  virtual void SetTimeW(DWORD length) { m_length = length; }
+  virtual void SetStartAdd(char add) { m_startAdd = add; }
+  virtual void SetEndAdd(char add) { m_endAdd = add; }
+  virtual void SetCurve(char curve) { m_curve = curve; }
+  void CopyFrom(const CKadelExpStresVeloTimeRelCrv& other);
+  int ConvToWrk() override;
+  const CKadelMeas& StartPos() const { return m_start; }
+  const CKadelMeas& EndPos() const { return m_end; }
+
+ protected:
+  virtual int CreWrkVeloType0(CKadelWrkBlk* blk, BYTE replace, BYTE extend);
+  virtual int CreWrkVeloType1(CKadelWrkBlk* blk, BYTE replace, BYTE extend);
+  virtual int AddVeloCrv(CKadelWrkBlk* blk, int64_t start, int64_t end, BYTE extend);
+  virtual int ReplaceVeloCrv(CKadelWrkBlk* blk, int64_t start, int64_t end, BYTE extend);
+
+ private:
+  // The start and end ticks by the event type, optionally moved to the nearest notes.
+  int Times(CKadelWrkBlk* blk, bool nearest, int64_t* start, int64_t* end);
+  int CreWrkVelo(CKadelWrkBlk* blk, bool nearest, BYTE replace, BYTE extend);
+  int WriteCurve(CKadelWrkBlk* blk, int64_t start, int64_t end, BYTE extend, bool replace);
+
+  BYTE m_type;
+  CKadelMeas m_start;
+  CKadelMeas m_end;
+  DWORD m_length = 0;
+  char m_startAdd;
+  char m_endAdd;
+  char m_curve;
 };

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "kadel/expr/ExpTexts.h"
+#include "kadel/expr/KadelExpCont.h"
 #include "kadel/expr/KadelExpDebug.h"
 #include "kadel/expr/KadelExpDur.h"
 #include "kadel/expr/KadelExpInit.h"
@@ -85,12 +86,36 @@ const Kind* Kinds(int* count) {
           [](CKadelExpBlk* b, unsigned long n) -> CKadelExpEvnt* {
             return new CKadelExpStresVeloTimeRel(b, n, 0, nullptr, 0);
           }),
-      {"CKadelExpStresVeloTimeRelCrv", "VESSVVV"},
-      {"CKadelExpStresContCcNoteCreAbs", "EVVVV"},
-      {"CKadelExpStresContCcNoteCreAbs2", "EVVVVV"},
-      {"CKadelExpStresContCcNoteCreRel", "EVVVV"},
-      {"CKadelExpStresContCcNoteCreRel2", "EVVVVV"},
-      {"CKadelExpStresContCcNoteCrv", "EVVVVVVVV"},
+      Built<CKadelExpStresVeloTimeRelCrv, &U::GetExpStresVeloTimeRelCrvParam>(
+          "CKadelExpStresVeloTimeRelCrv", "VESSVVV",
+          [](CKadelExpBlk* b, unsigned long n) -> CKadelExpEvnt* {
+            return new CKadelExpStresVeloTimeRelCrv(b, n, 0, nullptr, nullptr, nullptr, 0, 0, 0);
+          }),
+      Built<CKadelExpStresContCcNoteCreAbs, &U::GetExpStresContCcNoteCreAbsParam>(
+          "CKadelExpStresContCcNoteCreAbs", "EVVVV",
+          [](CKadelExpBlk* b, unsigned long n) -> CKadelExpEvnt* {
+            return new CKadelExpStresContCcNoteCreAbs(b, n, nullptr, 0, 0, 0, 0);
+          }),
+      Built<CKadelExpStresContCcNoteCreAbs2, &U::GetExpStresContCcNoteCreAbs2Param>(
+          "CKadelExpStresContCcNoteCreAbs2", "EVVVVV",
+          [](CKadelExpBlk* b, unsigned long n) -> CKadelExpEvnt* {
+            return new CKadelExpStresContCcNoteCreAbs2(b, n, nullptr, 0, 0, 0, 0, 0);
+          }),
+      Built<CKadelExpStresContCcNoteCreRel, &U::GetExpStresContCcNoteCreRelParam>(
+          "CKadelExpStresContCcNoteCreRel", "EVVVV",
+          [](CKadelExpBlk* b, unsigned long n) -> CKadelExpEvnt* {
+            return new CKadelExpStresContCcNoteCreRel(b, n, nullptr, 0, 0, 0, 0);
+          }),
+      Built<CKadelExpStresContCcNoteCreRel2, &U::GetExpStresContCcNoteCreRel2Param>(
+          "CKadelExpStresContCcNoteCreRel2", "EVVVVV",
+          [](CKadelExpBlk* b, unsigned long n) -> CKadelExpEvnt* {
+            return new CKadelExpStresContCcNoteCreRel2(b, n, nullptr, 0, 0, 0, 0, 0);
+          }),
+      Built<CKadelExpStresContCcNoteCrv, &U::GetExpStresContCcNoteCrvParam>(
+          "CKadelExpStresContCcNoteCrv", "EVVVVVVVV",
+          [](CKadelExpBlk* b, unsigned long n) -> CKadelExpEvnt* {
+            return new CKadelExpStresContCcNoteCrv(b, n, nullptr, 0, 0, 0, 0, 0, 0, 0, 0);
+          }),
       {"CKadelExpTempoAbs", "VSVV"},
       {"CKadelExpTempoAbsRel", "VS"},
       {"CKadelExpTempoBreath", "VEVV"},
@@ -212,10 +237,28 @@ const Kind* Kinds(int* count) {
                                                         [](CKadelExpBlk* b, unsigned long n) -> CKadelExpEvnt* {
                                                           return new CKadelExpDebug_i2(b, n, nullptr, nullptr, 0);
                                                         }),
-      {"CKadelExpStresContCcTimeAbs", "VSVV"},
-      {"CKadelExpStresContCcTimeRelAreaFix", "VSSVVV"},
-      {"CKadelExpStresContCcTimeRelCrv", "VSSVVVVV"},
-      {"CKadelExpStresContCcTimeRelFix", "VSVV"},
+      Built<CKadelExpStresContCcTimeAbs, &U::GetExpStresContCcTimeAbsParam>(
+          "CKadelExpStresContCcTimeAbs", "VSVV",
+          [](CKadelExpBlk* b, unsigned long n) -> CKadelExpEvnt* {
+            return new CKadelExpStresContCcTimeAbs(b, n, 0, nullptr, 0, 0);
+          }),
+      Built<CKadelExpStresContCcTimeRelAreaFix, &U::GetExpStresContCcTimeRelAreaFixParam>(
+          "CKadelExpStresContCcTimeRelAreaFix", "VSSVVV",
+          [](CKadelExpBlk* b, unsigned long n) -> CKadelExpEvnt* {
+            return new CKadelExpStresContCcTimeRelAreaFix(b, n, 0, nullptr, static_cast<const CKadelMeas*>(nullptr),
+                                                          0, 100, 0);
+          }),
+      Built<CKadelExpStresContCcTimeRelCrv, &U::GetExpStresContCcTimeRelCrvParam>(
+          "CKadelExpStresContCcTimeRelCrv", "VSSVVVVV",
+          [](CKadelExpBlk* b, unsigned long n) -> CKadelExpEvnt* {
+            return new CKadelExpStresContCcTimeRelCrv(b, n, 0, nullptr, static_cast<const CKadelMeas*>(nullptr), 0,
+                                                      0, 0, 0, 0);
+          }),
+      Built<CKadelExpStresContCcTimeRelFix, &U::GetExpStresContCcTimeRelFixParam>(
+          "CKadelExpStresContCcTimeRelFix", "VSVV",
+          [](CKadelExpBlk* b, unsigned long n) -> CKadelExpEvnt* {
+            return new CKadelExpStresContCcTimeRelFix(b, n, 0, nullptr, 0, 0);
+          }),
   };
   *count = static_cast<int>(sizeof(kinds) / sizeof(kinds[0]));
   return kinds;

@@ -68,6 +68,16 @@ struct ExpTree {
   }
 };
 
+// The velocities of the block's note-ons, in list order.
+inline std::vector<int> Velos(CKadelWrkBlk* blk) {
+  std::vector<int> out;
+  for (POSITION p = blk->GetHeadPos(); p;) {
+    CKadelWrkEvnt* e = blk->GetNext(p);
+    if (e->GetStatus() == 0x90) out.push_back(e->GetPost2());
+  }
+  return out;
+}
+
 inline std::vector<std::string> Lines(const CStringList& list) {
   std::vector<std::string> out;
   for (POSITION p = list.GetHeadPosition(); p;) out.push_back(list.GetNext(p).str());
@@ -79,6 +89,15 @@ inline std::string Line(CKadelExpEvnt* e) {
   CStringList out;
   if (e->GetStrList(out) != 0 || out.IsEmpty()) return "";
   return out.GetHead().str();
+}
+
+// The text line of a copy of the expression made for the block, or "<no copy>".
+inline std::string CopiedLine(CKadelExpEvnt* e, CKadelExpBlk* blk) {
+  CKadelExpEvnt* copy = nullptr;
+  if (CKadelExpUtil::CopyEvnt(e, &copy, blk, e->GetEvntNo(), nullptr) != 0 || !copy) return "<no copy>";
+  std::string line = Line(copy);
+  delete copy;
+  return line;
 }
 
 // Keeps the error list alive while a test reads the records.

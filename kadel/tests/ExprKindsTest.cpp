@@ -23,15 +23,6 @@ std::vector<int64_t> Gates(CKadelWrkBlk* blk) {
   return out;
 }
 
-std::vector<int> Velos(CKadelWrkBlk* blk) {
-  std::vector<int> out;
-  for (POSITION p = blk->GetHeadPos(); p;) {
-    CKadelWrkEvnt* e = blk->GetNext(p);
-    if (e->GetStatus() == 0x90) out.push_back(e->GetPost2());
-  }
-  return out;
-}
-
 TEST(KadelExpDur, EachKindRewritesTheGateTimes) {
   struct Row {
     const char* what;
@@ -512,10 +503,7 @@ TEST(KadelExpInit, ParameterTexts) {
   for (const Row& row : rows) {
     t.Add(row.e);
     EXPECT_EQ(Line(row.e), row.line);
-    CKadelExpEvnt* copy = nullptr;
-    ASSERT_EQ(CKadelExpUtil::CopyEvnt(row.e, &copy, t.blk, row.e->GetEvntNo(), nullptr), 0);
-    EXPECT_EQ(Line(copy), row.line);
-    delete copy;
+    EXPECT_EQ(CopiedLine(row.e, t.blk), row.line);
   }
 }
 

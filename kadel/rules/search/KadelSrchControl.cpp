@@ -63,7 +63,3 @@ int CKadelSrchSelEvntSw::Search() {
   Host()->SetEvnt(out, sw != 0 ? (readB ? b : nullptr) : (readA ? a : nullptr));
   return readA && readB ? 0 : 1;
 }
-
-
-
-

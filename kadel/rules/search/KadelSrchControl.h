@@ -51,3 +51,4 @@ class CKadelSrchSelTrk : public CKadelSrchEvnt {
   int Search() override { return WriteVal(1, 0.0) ? 0 : 1; }
 };
 
+// The "#subN(...)" call is the interpreter's own CKadelSrchSubRoutine (kadel/rules/KadelRulSub.h).
