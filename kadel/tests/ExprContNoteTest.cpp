@@ -134,14 +134,6 @@ TEST(KadelExpStresContNote, NotesOutsideAnyBlockAreSkipped) {
   EXPECT_EQ(Brightness(s.t.w.blk), (Points{{0, 64}, {700, 90}, {1200, 30}, {1440, 100}, {1800, 50}, {2600, 10}}));
 }
 
-// The events of controller 74 in [from, to].
-Points Within(const Points& all, int64_t from, int64_t to) {
-  Points out;
-  for (auto& p : all)
-    if (p.first >= from && p.first <= to) out.push_back(p);
-  return out;
-}
-
 TEST(KadelExpStresContNote, CurvesFromEachNote) {
   // The listed note starts at 480; the curve runs from start add 10 to the end add, a point
   // every 60 ticks; the value in force at the return point comes back there.
