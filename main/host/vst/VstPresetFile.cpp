@@ -243,6 +243,7 @@ HRESULT CVstPlugin::LoadBankChunk(PresetReader& ar, BOOL readHeader) {
   // A size beyond the bytes left is a damaged file, not an allocation to try.
   if (size < 0 || static_cast<size_t>(size) > ar.Left()) return E_FAIL;
   std::vector<uint8_t> data(ar.Here(), ar.Here() + size);
+  data.push_back(0);  // as for a program chunk
   ar.Skip(static_cast<size_t>(size));
   Dispatch(effSetChunk, 0, size, data.data(), 0.0f, nullptr);
   return S_OK;
@@ -264,7 +265,9 @@ HRESULT CVstPlugin::LoadProgramChunk(PresetReader& ar, int32_t program, BOOL rea
   if (FAILED(ReadChecked(ar, kFPCh, readHeader)) || !ar.Int(params) || !ar.Bytes(name, kNameField) || !ar.Int(size))
     return E_FAIL;
   if (size < 0 || static_cast<size_t>(size) > ar.Left()) return E_FAIL;
+  // One zero byte past the chunk: plug-ins that keep their settings as text read it as a string.
   std::vector<uint8_t> data(ar.Here(), ar.Here() + size);
+  data.push_back(0);
   ar.Skip(static_cast<size_t>(size));
   Dispatch(effSetProgram, 0, program, nullptr, 0.0f, nullptr);
   Dispatch(effSetProgramName, 0, 0, name, 0.0f, nullptr);

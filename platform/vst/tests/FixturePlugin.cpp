@@ -64,7 +64,8 @@ VstIntPtr Dispatcher(AEffect*, int32_t opcode, int32_t index, VstIntPtr value, v
       return 0;
     case effGetProgram: return g_program;
     case effSetProgramName:
-      std::memcpy(g_log.lastSetName, ptr, sizeof g_log.lastSetName - 1);
+      // A host passes a zero-filled name buffer; read it as text, never past its end.
+      std::strncpy(g_log.lastSetName, static_cast<const char*>(ptr), sizeof g_log.lastSetName - 1);
       std::strncpy(g_names[g_program], static_cast<const char*>(ptr), 24);
       g_names[g_program][24] = 0;
       return 0;
