@@ -1,6 +1,5 @@
 #include "main/shell/BrevanoApp.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -44,11 +43,6 @@ std::string ProgramFolder() {
   if (n <= 0) return "./";
   std::string path(buf, static_cast<size_t>(n));
   return path.substr(0, path.find_last_of('/') + 1);
-}
-
-bool IsFile(const std::string& path) {
-  struct stat st{};
-  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 // One leading double quote skipped, cut at the last one; no length limit.

@@ -12,7 +12,7 @@ class CBrevanoDoc;
 
 // The song map's document until the track window's own exists: read brackets take the song's
 // lock, edits are the song's undo steps.
-class CDirectSongEditDoc : public ISongEditDoc {
+class CDirectSongEditDoc final : public ISongEditDoc {
  public:
   explicit CDirectSongEditDoc(CBrevanoDoc* song) : m_song(song) {}
   BOOL IsAccessOpen() const override { return m_access; }
