@@ -188,6 +188,10 @@ void CBrevanoDoc::Notify(const tagMPNOTIFY* rec, BOOL post) {
   }
 }
 
+void FreeSongWindowPayload(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_DOC_NOTIFY && wParam == DOC_NOTIFY_RECORD && lParam) SongTaskFree(reinterpret_cast<void*>(lParam));
+}
+
 BOOL CBrevanoDoc::PostToMainWindow(UINT message, WPARAM wParam, LPARAM lParam) {
   return m_mainWindow ? m_mainWindow->PostMessage(message, wParam, lParam) : FALSE;
 }
