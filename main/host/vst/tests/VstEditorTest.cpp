@@ -260,7 +260,9 @@ TEST(VstView, AClickActivatesTheViewAsTheViewItDeactivatesUnlessTheFocusIsInside
   ASSERT_EQ(view->seen.size(), 1u);
   EXPECT_TRUE(view->seen[0].active);
   EXPECT_EQ(view->seen[0].activated, view);
-  if (CWnd::GetFocus() != view && CWnd::GetFocus() != &inner) EXPECT_EQ(view->seen[0].deactivated, view);
+  if (CWnd::GetFocus() != view && CWnd::GetFocus() != &inner) {
+    EXPECT_EQ(view->seen[0].deactivated, view);
+  }
   view->DestroyWindow();  // the view deletes itself
   frame.DestroyWindow();
 }
