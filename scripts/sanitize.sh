@@ -16,7 +16,9 @@ run_address() {
   "$src/scripts/sanitized-tree.sh" "$out" address
   # Every program that shows a window meets the toolkit's font library, which keeps what it made
   # for the process: the window layer's suppressions apply to the whole run.
-  ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:strict_string_checks=1:check_initialization_order=1} \
+  # No strict_string_checks: it makes strndup read a whole C string, and the X keyboard library
+  # hands it counted buffers with no terminator, so every program on an X server would stop there.
+  ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:check_initialization_order=1} \
   LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$src/platform/afx/ui/tests/lsan.supp} \
   UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1} \
     ctest --test-dir "$out" -j "$jobs" --output-on-failure "$@" || status=1

@@ -289,6 +289,7 @@ BOOL CEventTransform::PasteFromStorage(IStorage* root, int time) {
   CDocAccess access(m_doc);
   _MPBLOCKINFO block{};
   if (!access.IsOpen() || !m_doc->GetBlock(m_track, m_block, &block, 0)) return FALSE;
+  CoTaskMemFree(block.name);  // only the block's start is needed
   for (POSITION pos = m_events.GetHeadPosition(); pos;) {
     tagMPEVENT record{};
     PopEvent(pos, &record);

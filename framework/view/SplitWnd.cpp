@@ -163,8 +163,15 @@ int CZoomSplitWnd::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   return 0;
 }
 
+// An object that goes before its window never sees OnDestroy: its buttons go with it.
+CZoomSplitWnd::~CZoomSplitWnd() { DeleteButtons(); }
+
 void CZoomSplitWnd::OnDestroy() {
   CSplitWnd::OnDestroy();
+  DeleteButtons();
+}
+
+void CZoomSplitWnd::DeleteButtons() {
   for (auto* lists : {&m_columnButtons, &m_rowButtons}) {
     for (auto& list : *lists) {
       for (CZoomBtn* button : list) {

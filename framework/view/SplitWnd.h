@@ -41,7 +41,7 @@ class CSplitWnd : public CSplitterWnd {
 class CZoomSplitWnd : public CSplitWnd {
  public:
   CZoomSplitWnd() = default;
-  ~CZoomSplitWnd() override = default;
+  ~CZoomSplitWnd() override;
 
   // orientation 0: a button at the end of column's horizontal bar; 1: at the end of row's
   // vertical bar.
@@ -63,6 +63,7 @@ class CZoomSplitWnd : public CSplitWnd {
 
  private:
   static int Forward(CWnd* splitter, UINT id);
+  void DeleteButtons();
   // Places buttons at the end of bar (along x, or y when vertical) and shortens the bar.
   void PlaceButtons(CWnd* bar, std::vector<CZoomBtn*>& buttons, bool vertical);
 };

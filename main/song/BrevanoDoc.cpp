@@ -2,8 +2,10 @@
 #include "main/song/SongRecorder.h"
 
 #include <cstring>
+#include <memory>
 #include <new>
 #include <thread>
+#include <vector>
 
 #include "interfaces/MPGuids.h"
 #include "main/host/PluginManager.h"
@@ -188,6 +190,10 @@ void CBrevanoDoc::Notify(const tagMPNOTIFY* rec, BOOL post) {
   }
 }
 
+void FreeSongWindowPayload(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_DOC_NOTIFY && wParam == DOC_NOTIFY_RECORD && lParam) SongTaskFree(reinterpret_cast<void*>(lParam));
+}
+
 BOOL CBrevanoDoc::PostToMainWindow(UINT message, WPARAM wParam, LPARAM lParam) {
   return m_mainWindow ? m_mainWindow->PostMessage(message, wParam, lParam) : FALSE;
 }
@@ -245,15 +251,20 @@ void CBrevanoDoc::StoreTracks(CArchive& ar) const {
 }
 
 void CBrevanoDoc::LoadTracks(CArchive& ar) {
-  DeleteAllTracks();
+  // Read in full first, then put in place under the song's lock in one go: playback reads the
+  // track list under that lock on its own thread and must never meet a list half built.
   SongArchiveReader r(ar);
   const DWORD n = r.ReadCount();
+  std::vector<std::unique_ptr<CTrack>> read;
   for (DWORD i = 0; i < n; ++i) {
     std::unique_ptr<CTrack> t = r.ReadObject<CTrack>(RUNTIME_CLASS(CTrack));
     if (!t) AfxThrowArchiveException(CArchiveException::badClass);
     t->SetDocument(this);
-    m_tracks.AddTail(t.release());
+    read.push_back(std::move(t));
   }
+  std::lock_guard<DocLock> g(m_lock);
+  DeleteAllTracks();
+  for (std::unique_ptr<CTrack>& t : read) m_tracks.AddTail(t.release());
   ResolveLoadedLinks();
 }
 

@@ -15,6 +15,10 @@ class ISongWindow {
   ~ISongWindow() = default;
 };
 
+// A record message (WM_DOC_NOTIFY, DOC_NOTIFY_RECORD) hands its task-memory block to the window
+// it reaches. A window that does not keep the record frees it with this; other messages carry
+// nothing to free.
+void FreeSongWindowPayload(UINT message, WPARAM wParam, LPARAM lParam);
 
 class ISongMessageBox {
  public:

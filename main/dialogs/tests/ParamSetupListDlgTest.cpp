@@ -96,14 +96,18 @@ TEST(ParamSetupList, ActionsInTheOrderDoneAndRefusedNames) {
     std::vector<std::string> listAtEnd;
     g_script = [&](CDialog& d) { Play(d, row.steps, listAtEnd); };
     EXPECT_EQ(dlg.DoModal(), row.result);
-    if (!row.listAtEnd.empty()) { EXPECT_EQ(listAtEnd, row.listAtEnd); }
+    if (!row.listAtEnd.empty()) {
+      EXPECT_EQ(listAtEnd, row.listAtEnd);
+    }
     EXPECT_EQ(g_boxes, row.boxes);
     std::vector<std::pair<int, std::string>> actions;
     for (POSITION p = dlg.GetActions().GetHeadPosition(); p;) {
       const NameListAction& a = dlg.GetActions().GetNext(p);
       actions.emplace_back(a.remove, static_cast<LPCSTR>(a.name));
     }
-    if (row.result == IDOK) { EXPECT_EQ(actions, row.actions); }
+    if (row.result == IDOK) {
+      EXPECT_EQ(actions, row.actions);
+    }
     EXPECT_EQ(names.GetCount(), 3) << "the caller's names are never touched";
   }
   AfxRemoveModalListener(RunScript, nullptr);

@@ -31,15 +31,12 @@ void collect(const char* text) { g_messages.push_back(text); }
 struct Window : ISongWindow {
   BOOL PostMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
     posted.push_back({message, wParam});
-    Take(message, wParam, lParam);
+    FreeSongWindowPayload(message, wParam, lParam);
     return TRUE;
   }
   LRESULT SendMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
-    Take(message, wParam, lParam);
+    FreeSongWindowPayload(message, wParam, lParam);
     return 0;
-  }
-  static void Take(UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_DOC_NOTIFY && wParam == DOC_NOTIFY_RECORD) SongTaskFree(reinterpret_cast<void*>(lParam));
   }
   std::vector<std::pair<UINT, WPARAM>> posted;
 };

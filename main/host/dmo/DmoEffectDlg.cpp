@@ -343,6 +343,7 @@ void CDmoEffectDlg::ShowProgramMenu() {
   for (POSITION p = names.GetHeadPosition(); p; ++i)
     menu.AppendMenu(MF_STRING | (i == current ? MF_CHECKED : 0), kFirstMenuCommand + i, names.GetNext(p));
   const UINT chosen = TrackMenu(menu, m_programButton);
+  menu.DestroyMenu();  // a menu object leaves its menu to the program
   if (chosen < kFirstMenuCommand) return;
   const POSITION p = names.FindIndex(static_cast<int>(chosen - kFirstMenuCommand));
   if (!p) return;
@@ -362,6 +363,7 @@ void CDmoEffectDlg::ShowPresetMenu() {
   for (POSITION p = stored.GetHeadPosition(); p; ++i)
     menu.AppendMenu(MF_STRING, kFirstMenuCommand + 1 + i, stored.GetNext(p));
   const UINT chosen = TrackMenu(menu, m_presetButton);
+  menu.DestroyMenu();
   if (chosen == kFirstMenuCommand) {
     AddPresets();
   } else if (chosen > kFirstMenuCommand) {

@@ -455,9 +455,13 @@ TEST_F(EventList, AnInsertedEventsAttachmentPassesToTheHostWhetherOrNotItIsTaken
     CountedAttachment attach;
     tagMPEVENT rec = NoteRecord(0, 64);
     rec.attach = &attach;
-    if (c.open) { ASSERT_EQ(m_list->BeginEdit(1, u"Edit"), S_OK); }
+    if (c.open) {
+      ASSERT_EQ(m_list->BeginEdit(1, u"Edit"), S_OK);
+    }
     EXPECT_EQ(m_list->Insert(c.ids, 3, &rec), c.want) << c.what;
-    if (c.open) { EXPECT_EQ(m_list->EndEdit(TRUE), S_OK); }
+    if (c.open) {
+      EXPECT_EQ(m_list->EndEdit(TRUE), S_OK);
+    }
     EXPECT_EQ(attach.m_refs, 0u) << c.what;
   }
 }

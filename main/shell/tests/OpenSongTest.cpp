@@ -112,7 +112,11 @@ TEST_F(OpenSongTest, OpeningAnOpenSongAgain) {
 
   // The file no longer loads: the open copy stays, the failure is reported.
   MessageBoxes::Answers().push_back(IDNO);
-  std::ofstream(mid, std::ios::trunc | std::ios::binary) << "MThd\0\0\0\6\0\1\0\x09\1\xE0" << "garbage";
+  {
+    // A header of nine tracks, then no track at all.
+    static const char broken[] = "MThd\0\0\0\6\0\1\0\x09\x01\xE0" "garbage";
+    std::ofstream(mid, std::ios::trunc | std::ios::binary).write(broken, sizeof broken - 1);
+  }
   EXPECT_FALSE(App().OpenFromUser(mid.c_str()));
   EXPECT_EQ(App().GetSongCount(), 1);
 
@@ -250,6 +254,7 @@ TEST_F(OpenSongTest, TheRecentFilesStandInTheFileMenuNewestFirst) {
   App().OnCmdMsg(57617, CN_COMMAND, nullptr, nullptr);
   EXPECT_EQ(App().GetSongCount(), 0);
   EXPECT_EQ(App().RecentFiles(), std::vector<std::string>{a});
+  menu.DestroyMenu();  // a menu object leaves its menu to the program
 }
 
 TEST_F(OpenSongTest, OpenFromTheDialogAddsAFrame) {

@@ -1,7 +1,9 @@
 // Blocks and tracks: sorted lists, link blocks, content end, the audio play cursor, and the
 // stored forms.
 #include <algorithm>
+#include <atomic>
 #include <random>
+#include <thread>
 
 #include "main/song/PortMap.h"
 #include "SongTestUtil.h"
@@ -263,6 +265,37 @@ TEST_F(BlockTrackTest, SongCutAnywhereFailsWithoutLeaks) {
     CBrevanoDoc other;
     EXPECT_FALSE(LoadFromBytes(cut, [&](CArchive& ar) { other.LoadTracks(ar); }));
   }
+}
+
+// Playback reads the track list under the song's lock on a thread of its own. A song loaded
+// meanwhile is put in place in one go: the reader meets the old song or the new one, never a
+// list being built (the thread-sanitizer build also reports the unguarded writes).
+TEST_F(BlockTrackTest, LoadingPutsTheTracksInPlaceUnderTheSongsLock) {
+  POSITION b = AddBlock(10, 0, 960);
+  for (int i = 0; i < 20; ++i) AddEvent(10, b, Note(i * 40, static_cast<BYTE>(60 + i), 30));
+  const std::vector<BYTE> song = SongBytes(doc);
+  const int tracks = doc.Tracks().GetCount();
+  CBrevanoDoc other;
+  std::atomic<bool> done{false};
+  std::atomic<int> partial{0}, reads{0};
+  std::thread reader([&] {
+    while (!done) {
+      std::lock_guard<DocLock> g(other.Lock());
+      int walked = 0;
+      for (POSITION p = other.Tracks().GetHeadPosition(); p; ++walked) {
+        const CTrack* t = SongList<CTrack>::GetNext(p);
+        for (POSITION bp = t->Blocks().GetHeadPosition(); bp;) SongList<CBlock>::GetNext(bp);
+      }
+      if (walked != 0 && walked != tracks) ++partial;
+      ++reads;
+    }
+  });
+  for (int i = 0; i < 40; ++i) ASSERT_TRUE(LoadFromBytes(song, [&](CArchive& ar) { other.LoadTracks(ar); }, true));
+  done = true;
+  reader.join();
+  EXPECT_GT(reads.load(), 0);
+  EXPECT_EQ(partial.load(), 0) << "the reader met a track list being built";
+  EXPECT_EQ(SongBytes(other), song);
 }
 
 }  // namespace

@@ -10,8 +10,15 @@
 using namespace songtest;
 
 // Lets a test make every allocation that may fail (the nothrow form) fail, as memory
-// exhaustion would.
+// exhaustion would. The thread sanitizer's runtime defines the allocation functions itself, so
+// a build with it cannot replace them.
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define ZEP_NO_NEW_REPLACEMENT 1
+#endif
+#endif
 static std::atomic<bool> g_failNothrowNew{false};
+#ifndef ZEP_NO_NEW_REPLACEMENT
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
   if (g_failNothrowNew) return nullptr;
   try {
@@ -20,6 +27,7 @@ void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
     return nullptr;
   }
 }
+#endif
 
 namespace {
 
@@ -387,6 +395,9 @@ TEST_F(UndoTest, RandomTrackAndConductorEditsUndoExactly) {
 
 // A track deletion whose undo record cannot be stored leaves the track in the song.
 TEST_F(UndoTest, TrackDeletionWithoutItsRecordKeepsTheTrack) {
+#ifdef ZEP_NO_NEW_REPLACEMENT
+  GTEST_SKIP() << "allocations cannot be made to fail in a thread-sanitizer build";
+#endif
   TrackData td;
   ASSERT_TRUE(doc.GetTrackData(Track(2), &td));
   td.name = "Keep me";

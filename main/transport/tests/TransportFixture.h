@@ -33,14 +33,20 @@ struct Posted {
   LPARAM lParam;
 };
 
+// Keeps what is posted; notification records are freed on arrival, as the main frame does once
+// it has handled them.
 class LogWindow : public ISongWindow {
  public:
   BOOL PostMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
+    FreeSongWindowPayload(message, wParam, lParam);
     std::lock_guard<std::mutex> g(m_lock);
     m_posted.push_back({message, wParam, lParam});
     return TRUE;
   }
-  LRESULT SendMessage(UINT, WPARAM, LPARAM) override { return 0; }
+  LRESULT SendMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
+    FreeSongWindowPayload(message, wParam, lParam);
+    return 0;
+  }
   std::vector<Posted> Take() {
     std::lock_guard<std::mutex> g(m_lock);
     return std::exchange(m_posted, {});

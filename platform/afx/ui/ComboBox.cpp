@@ -25,7 +25,7 @@ QWidget* MakeCombo(WndRecord* rec, QWidget* parent, const char*) {
     QObject::connect(c, &QComboBox::editTextChanged, [rec]() {
       if (!rec->userQuiet) AfxNotifyParent(rec->hwnd, CBN_EDITCHANGE);
     });
-  c->installEventFilter(new FocusWatch(rec, CBN_SETFOCUS, CBN_KILLFOCUS));
+  new FocusWatch(c, CBN_SETFOCUS, CBN_KILLFOCUS);
   return c;
 }
 

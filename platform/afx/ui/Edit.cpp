@@ -43,7 +43,7 @@ QWidget* MakeEdit(WndRecord* rec, QWidget* parent, const char* text) {
     });
     w = e;
   }
-  w->installEventFilter(new FocusWatch(rec, EN_SETFOCUS, EN_KILLFOCUS));
+  new FocusWatch(w, EN_SETFOCUS, EN_KILLFOCUS);
   return w;
 }
 

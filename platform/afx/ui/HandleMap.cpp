@@ -101,6 +101,8 @@ WndRecord* FromWidget(const QWidget* w) {
   return nullptr;
 }
 
+WndRecord* BoundRecord(const QWidget* w) { return g_widgets.value(w, nullptr); }
+
 void BindWidget(WndRecord* rec, QWidget* w) {
   rec->widget = w;
   g_widgets.insert(w, rec);

@@ -10,6 +10,7 @@
 #include <QStyle>
 
 #include <cmath>
+#include <map>
 #include <memory>
 #include <mutex>
 
@@ -69,15 +70,16 @@ QImage DrawStandardIcon(int kind) {
 HICON LoadIcon(HINSTANCE, LPCSTR name) {
   EnsureApp();
   static std::mutex lock;
-  static std::map<uintptr_t, IconRec*> icons;
+  // Shared for the process, as standard icons are (DestroyIcon leaves them).
+  static std::map<uintptr_t, std::unique_ptr<IconRec>> icons;
   std::lock_guard<std::mutex> g(lock);
   uintptr_t key = IS_INTRESOURCE(name) ? reinterpret_cast<uintptr_t>(name) : 32512;
   auto& rec = icons[key];
   if (!rec) {
-    rec = new IconRec;
+    rec = std::make_unique<IconRec>();
     rec->image = DrawStandardIcon(static_cast<int>(key));
   }
-  return reinterpret_cast<HICON>(rec);
+  return reinterpret_cast<HICON>(rec.get());
 }
 
 BOOL DestroyIcon(HICON) { return TRUE; }

@@ -21,12 +21,12 @@ std::unique_ptr<MidiPortBackend> LoadJackBackend() {
   std::string path = self.dli_fname;
   const size_t slash = path.rfind('/');
   path = (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + kJackMidiLibrary;
+  // Stays loaded, whether a server answers or not: the backend's threads run its code, and the
+  // JACK client library keeps process-wide state from its first call that unloading would lose.
   void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (!library) return nullptr;  // stays loaded when it opens: the backend's threads run its code
+  if (!library) return nullptr;
   auto entry = reinterpret_cast<MidiBackendEntry>(dlsym(library, kJackMidiEntry));
-  MidiPortBackend* backend = entry ? entry() : nullptr;
-  if (!backend) dlclose(library);
-  return std::unique_ptr<MidiPortBackend>(backend);
+  return std::unique_ptr<MidiPortBackend>(entry ? entry() : nullptr);
 }
 
 class DeviceSet final : public MidiDevices {

@@ -2,6 +2,8 @@
 // that a missing plug-in fails under CI=true.
 #pragma once
 
+#include <dlfcn.h>
+#include <link.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "main/host/vst/VstModule.h"
 #include "main/host/vst/VstPlugin.h"
@@ -39,8 +42,39 @@ class TempHome {
   std::string m_dir;
 };
 
+// In a leak-checked build every library loaded so far stays mapped to the end of the run, so
+// that what a peer (or a driver it loads, such as the GL driver of an editor) keeps after being
+// unloaded is reported under its own library's name, which the suppressions name, instead of as
+// code no longer known. Other builds load and unload peers as the host does.
+inline void KeepLoadedInLeakCheck() {
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  std::vector<std::string> names;
+  dl_iterate_phdr([](dl_phdr_info* info, size_t, void* out) {
+    if (info->dlpi_name && *info->dlpi_name) static_cast<std::vector<std::string>*>(out)->push_back(info->dlpi_name);
+    return 0;
+  }, &names);
+  for (const std::string& name : names) dlopen(name.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+#endif
+#endif
+}
+
+// A peer's library, kept mapped in a leak-checked build (above).
+inline void KeepMappedInLeakCheck(const std::string& path) {
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);  // never closed
+  KeepLoadedInLeakCheck();
+#endif
+#endif
+  (void)path;
+}
+
 inline bool Present(const std::string& path) {
-  if (access(path.c_str(), R_OK) == 0) return true;
+  if (access(path.c_str(), R_OK) == 0) {
+    KeepMappedInLeakCheck(path);
+    return true;
+  }
   if (zep::testing::InCi()) ADD_FAILURE() << path << " missing; install scripts/packages/vst.txt";
   return false;
 }

@@ -260,7 +260,9 @@ TEST(VstView, AClickActivatesTheViewAsTheViewItDeactivatesUnlessTheFocusIsInside
   ASSERT_EQ(view->seen.size(), 1u);
   EXPECT_TRUE(view->seen[0].active);
   EXPECT_EQ(view->seen[0].activated, view);
-  if (CWnd::GetFocus() != view && CWnd::GetFocus() != &inner) { EXPECT_EQ(view->seen[0].deactivated, view); }
+  if (CWnd::GetFocus() != view && CWnd::GetFocus() != &inner) {
+    EXPECT_EQ(view->seen[0].deactivated, view);
+  }
   view->DestroyWindow();  // the view deletes itself
   frame.DestroyWindow();
 }
@@ -335,6 +337,7 @@ TEST(VstViewXcb, ARealEditorOpensDrawsInsideTheViewAndCloses) {
     AfxPumpPending();
     usleep(50 * 1000);
   }
+  zep::vsthost::test::KeepLoadedInLeakCheck();  // the editor's GL driver, in a leak-checked build
   const std::string xwd = paneltest::ShotDir() + "/vst-editor.xwd";
   ASSERT_EQ(std::system(("xwd -root -silent > '" + xwd + "'").c_str()), 0);
   RootShot root;

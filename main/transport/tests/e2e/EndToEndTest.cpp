@@ -230,8 +230,14 @@ class EndToEnd : public ::testing::Test {
   static inline size_t seen = 0;
   double frameMs = 1000.0 / kRate;
   struct Window : ISongWindow {
-    BOOL PostMessage(UINT, WPARAM, LPARAM) override { return TRUE; }
-    LRESULT SendMessage(UINT, WPARAM, LPARAM) override { return 0; }
+    BOOL PostMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
+      FreeSongWindowPayload(message, wParam, lParam);
+      return TRUE;
+    }
+    LRESULT SendMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
+      FreeSongWindowPayload(message, wParam, lParam);
+      return 0;
+    }
   } window;
   CBrevanoDoc doc;
 };

@@ -55,16 +55,23 @@ struct Quiet {
 void SendNotify(HWND h, NMHDR* nm);
 void Notify(HWND h, UINT code);
 
-// Keeps WM_SETFOCUS / WM_KILLFOCUS notifications of controls.
+// Tells the parent of a control when its widget gains or loses the focus (setCode / killCode,
+// 0 for none). Owned by the widget it watches; it reaches the window through the widget's
+// binding at each event, so focus leaving a widget whose window has been destroyed (the widget
+// itself goes later) notifies no one.
 class FocusWatch : public QObject {
  public:
-  explicit FocusWatch(WndRecord* rec, UINT setCode, UINT killCode) : rec_(rec), set_(setCode), kill_(killCode) {}
-  bool eventFilter(QObject*, QEvent* e) override {
-    if (e->type() == QEvent::FocusIn && set_) AfxNotifyParent(rec_->hwnd, set_);
-    if (e->type() == QEvent::FocusOut && kill_) AfxNotifyParent(rec_->hwnd, kill_);
+  FocusWatch(QWidget* widget, UINT setCode, UINT killCode) : QObject(widget), set_(setCode), kill_(killCode) {
+    widget->installEventFilter(this);
+  }
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    const UINT code = e->type() == QEvent::FocusIn ? set_ : e->type() == QEvent::FocusOut ? kill_ : 0;
+    if (code && watched->isWidgetType())
+      if (WndRecord* rec = BoundRecord(static_cast<QWidget*>(watched))) AfxNotifyParent(rec->hwnd, code);
     return false;
   }
-  WndRecord* rec_;
+
+ private:
   UINT set_, kill_;
 };
 

@@ -79,6 +79,8 @@ void ForEachTopLevel(const std::function<bool(HWND)>& fn);
 std::vector<HWND> Children(HWND parent);
 // The record whose widget is w or holds it (user-interface thread only).
 WndRecord* FromWidget(const QWidget* w);
+// The live record whose own widget (or shell) w is, else null: no search of the parents.
+WndRecord* BoundRecord(const QWidget* w);
 void BindWidget(WndRecord* rec, QWidget* w);
 // A top-level window's shell leads to its record too.
 void MapShell(WndRecord* rec, QWidget* shell);

@@ -6,10 +6,12 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QWheelEvent>
 #include <QWidget>
 
 #include "platform/afx/ui/App.h"
+#include "platform/afx/ui/Controls.h"
 
 namespace {
 
@@ -127,6 +129,63 @@ TEST(Input, MouseKeyboardAndWheelAsMessages) {
   QApplication::sendEvent(cw, &up);
   EXPECT_EQ(child.Last(WM_KEYUP)->wp, static_cast<WPARAM>(VK_DELETE));
   parent.DestroyWindow();
+}
+
+}  // namespace
+
+// ---- focus notifications of edit and combo controls ----
+
+namespace {
+
+class FocusParent : public CWnd {
+ public:
+  std::vector<std::string> log;
+  afx_msg void OnEditSet() { log.push_back("en-set"); }
+  afx_msg void OnEditKill() { log.push_back("en-kill"); }
+  afx_msg void OnComboSet() { log.push_back("cbn-set"); }
+  afx_msg void OnComboKill() { log.push_back("cbn-kill"); }
+  DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(FocusParent, CWnd)
+  ON_EN_SETFOCUS(21, &FocusParent::OnEditSet)
+  ON_EN_KILLFOCUS(21, &FocusParent::OnEditKill)
+  ON_CONTROL(CBN_SETFOCUS, 22, &FocusParent::OnComboSet)
+  ON_CBN_KILLFOCUS(22, &FocusParent::OnComboKill)
+END_MESSAGE_MAP()
+
+// The parent hears its controls gain and lose the focus. A window destroyed while one of its
+// controls holds the focus takes the controls' toolkit halves with it, and the focus leaving
+// them afterwards (here when their top-level window goes) reaches no freed window.
+TEST(Input, FocusNotificationsEndWithTheirControls) {
+  for (bool comboLast : {false, true}) {
+    CWnd top;
+    ASSERT_TRUE(top.CreateEx(0, nullptr, "top", WS_POPUP | WS_VISIBLE, 0, 0, 240, 120, nullptr, nullptr));
+    FocusParent p;
+    ASSERT_TRUE(p.Create(nullptr, "p", WS_CHILD | WS_VISIBLE, CRect(0, 0, 200, 100), &top, 30));
+    CEdit edit;
+    ASSERT_TRUE(edit.Create(WS_CHILD | WS_VISIBLE | WS_BORDER, CRect(0, 0, 100, 20), &p, 21));
+    CComboBox combo;
+    ASSERT_TRUE(combo.Create(WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST, CRect(0, 30, 100, 50), &p, 22));
+    top.SetActiveWindow();
+    edit.SetFocus();
+    AfxPumpPending();
+    combo.SetFocus();
+    AfxPumpPending();
+    std::vector<std::string> want = {"en-set", "en-kill", "cbn-set"};
+    if (!comboLast) {
+      edit.SetFocus();
+      AfxPumpPending();
+      want.insert(want.end(), {"cbn-kill", "en-set"});
+    }
+    EXPECT_EQ(p.log, want);
+    QPointer<QWidget> editWidget = WidgetOf(edit);
+    ASSERT_FALSE(editWidget.isNull());
+    p.DestroyWindow();
+    top.DestroyWindow();
+    AfxPumpPending();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(editWidget.isNull()) << "the edit's widget outlives its window";
+  }
 }
 
 }  // namespace
