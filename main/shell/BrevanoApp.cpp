@@ -46,11 +46,6 @@ std::string ProgramFolder() {
   return path.substr(0, path.find_last_of('/') + 1);
 }
 
-bool IsFile(const std::string& path) {
-  struct stat st{};
-  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
 // One leading double quote skipped, cut at the last one; no length limit.
 std::string Unquote(const std::string& text) {
   std::string s = text;

@@ -125,6 +125,37 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
   ON_UPDATE_COMMAND_UI_RANGE(32851, 32853, &CMainFrame::OnUpdateViewBar)
   ON_UPDATE_COMMAND_UI_RANGE(33322, 33323, &CMainFrame::OnUpdateViewBar)
   ON_COMMAND(50101, &CMainFrame::OnActivateTrackView)
+  ON_COMMAND_RANGE(50010, 50021, &CMainFrame::OnTransportRange)
+  ON_COMMAND_RANGE(50030, 50036, &CMainFrame::OnLocationCommand)
+  ON_COMMAND_RANGE(50040, 50043, &CMainFrame::OnRecordingBarCommand)
+  ON_COMMAND_RANGE(50060, 50067, &CMainFrame::OnLoopCommand)
+  ON_COMMAND_RANGE(50000, 50001, &CMainFrame::OnTrackSelect)
+  ON_COMMAND_RANGE(50050, 50053, &CMainFrame::OnZoomCommand)
+  ON_COMMAND_RANGE(32809, 32814, &CMainFrame::OnToolCommand)
+  ON_UPDATE_COMMAND_UI_RANGE(32809, 32814, &CMainFrame::OnUpdateTool)
+  ON_COMMAND_RANGE(33324, 33326, &CMainFrame::OnScrollMode)
+  ON_UPDATE_COMMAND_UI_RANGE(33324, 33326, &CMainFrame::OnUpdateScrollMode)
+  ON_COMMAND(50100, &CMainFrame::OnScrollModeSwitch)
+  ON_COMMAND_RANGE(32854, 32856, &CMainFrame::OnAudioMode)
+  ON_UPDATE_COMMAND_UI_RANGE(32854, 32856, &CMainFrame::OnUpdateAudioMode)
+  ON_COMMAND_RANGE(33331, 33458, &CMainFrame::OnDefaultWindowItem)
+  ON_UPDATE_COMMAND_UI_RANGE(33331, 33458, &CMainFrame::OnUpdateDefaultWindowItem)
+  ON_COMMAND(33459, &CMainFrame::OnSendAllNotesOff)
+  ON_COMMAND(33460, &CMainFrame::OnRefreshWaves)
+  ON_COMMAND(57643, &CMainFrame::OnUndo)
+  ON_COMMAND(57644, &CMainFrame::OnRedo)
+  ON_UPDATE_COMMAND_UI(57643, &CMainFrame::OnUpdateUndo)
+  ON_UPDATE_COMMAND_UI(57644, &CMainFrame::OnUpdateRedo)
+  ON_COMMAND(32807, &CMainFrame::OnInsertTrack)
+  ON_COMMAND(32808, &CMainFrame::OnDeleteTrack)
+  ON_UPDATE_COMMAND_UI(32808, &CMainFrame::OnUpdateCurrentTrack)
+  ON_COMMAND(33114, &CMainFrame::OnBlockColour)
+  ON_UPDATE_COMMAND_UI(33114, &CMainFrame::OnUpdateSelectionMidiOrAudio)
+  ON_COMMAND(33329, &CMainFrame::OnDeleteDisplayedEvents)
+  ON_UPDATE_COMMAND_UI(33329, &CMainFrame::OnUpdateSelectionMidiOrAudio)
+  ON_COMMAND(34159, &CMainFrame::OnTrackInformation)
+  ON_UPDATE_COMMAND_UI(34159, &CMainFrame::OnUpdateTrackInformation)
+  ON_MESSAGE(WM_REMOTE_COMMAND, &CMainFrame::OnRemoteMessage)
 END_MESSAGE_MAP()
 
 CMainFrame::CMainFrame() {
@@ -298,6 +329,7 @@ void CMainFrame::CompleteSetup() {
   if (CBrevanoDoc* song = GetSong()) song->SetMainWindow(&m_songWindow);
   if (CWinApp* app = AfxGetApp())
     m_drawInterval = static_cast<int>(app->GetProfileInt("Track View Setup", "DE Interval", 120));
+  LoadDefaultWindow();
   RecalcLayout();
   DockTransportBars();
   LoadBarState("ToolBar\\");
@@ -361,15 +393,20 @@ void CMainFrame::UpdatePosition() {
 }
 
 BOOL CMainFrame::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info) {
-  // Commands of the table whose handlers are not built yet: disabled, and swallowed when sent.
-  if (const CommandRow* row = FindFrameCommand(id); row && !row->built) {
-    if (code == CN_UPDATE_COMMAND_UI && extra) {
-      static_cast<CCmdUI*>(extra)->Enable(FALSE);
-      return TRUE;
-    }
-    if (code == CN_COMMAND) return TRUE;
+  const CommandRow* row = FindFrameCommand(id);
+  if (!row || row->route == CommandRoute::Frame) return CFrameWnd::OnCmdMsg(id, code, extra, info);
+  // The track window's commands: the block-area view (the active view) or the parameter view.
+  if (row->route == CommandRoute::View) {
+    if (CFrameWnd::OnCmdMsg(id, code, extra, info)) return TRUE;
+    if (CWnd* left = m_wndSplitter.m_hWnd ? m_wndSplitter.GetPane(0, 0) : nullptr)
+      if (left->OnCmdMsg(id, code, extra, info)) return TRUE;
   }
-  return CFrameWnd::OnCmdMsg(id, code, extra, info);
+  // Not handled (yet): disabled, and swallowed when sent.
+  if (code == CN_UPDATE_COMMAND_UI && extra) {
+    static_cast<CCmdUI*>(extra)->Enable(FALSE);
+    return TRUE;
+  }
+  return code == CN_COMMAND;
 }
 
 void CMainFrame::OnActivate(UINT state, CWnd* other, BOOL minimized) {
@@ -439,6 +476,11 @@ void CMainFrame::OnDestroy() {
   if (m_playTimer) KillTimer(m_playTimer);
   if (m_loadTimer) KillTimer(m_loadTimer);
   m_playTimer = m_loadTimer = 0;
+  if (m_remoteKeys.TimerRunning()) KillTimer(kRepeatTimer);
+  m_remoteKeys.Clear();
+  m_remoteKeys.SetTimerRunning(false);
+  if (m_assignedKeys) ::DestroyAcceleratorTable(m_assignedKeys);
+  m_assignedKeys = nullptr;
   if (CBrevanoApp* app = GetBrevanoApp()) {
     // A frame destroyed without its close still leaves the song list.
     app->RemoveSong(this);
@@ -451,6 +493,8 @@ void CMainFrame::OnDestroy() {
 void CMainFrame::OnTimer(UINT_PTR id) {
   if (id == kPlayTimer) UpdatePosition();
   else if (id == kLoadTimer) SetLoadPanes(0, 0);
+  else if (id == kRepeatTimer)
+    for (int code : m_remoteKeys.Repeating(GetTickCount())) OnRemoteCommand(code, 0);
 }
 
 LRESULT CMainFrame::OnSongNotify(WPARAM code, LPARAM value) {

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "interfaces/MPTypes.h"
+#include "main/shell/FrameCommands.h"
 #include "main/song/SongWindow.h"
 #include "platform/afx/ui/Frame.h"
 
@@ -44,7 +46,7 @@ class CFrameSongWindow : public ISongWindow {
 inline constexpr UINT IDW_GRID_BAR = 109, IDW_DRAWEDIT_BAR = 110, IDW_MAIN_TOOLBAR = 0xE800,
                       IDW_STATUS_BAR = 0xE801;
 inline constexpr UINT WM_FRAME_REACTIVATE = 0x0400 + 102, WM_ENGINE_STATUS = 0x0400 + 110;
-inline constexpr UINT_PTR kPlayTimer = 1, kLoadTimer = 2;
+inline constexpr UINT_PTR kPlayTimer = 1, kLoadTimer = 2, kRepeatTimer = 10;
 inline constexpr int kStatusPaneWidths[5] = {200, 100, 125, 125, 125};
 inline constexpr UINT IDS_DROPOUT = 3056, IDS_OVERLOAD = 3063;
 
@@ -79,6 +81,28 @@ class CMainFrame : public CFrameWnd {
   CTPToolBar* GetTransportBar(int kind) const;
   int GetBackLocation() const { return m_backLocation; }
 
+  // ---- Commands (FrameCommands.cpp) ----
+  // The transport the commands drive (the song's own unless a test puts another) and the
+  // block area they ask for grid, tool and scroll lock (the track window's view when it serves
+  // IBlockArea, else the frame's own).
+  void SetTransport(IFrameTransport* transport) { m_transport = transport ? transport : &SongTransport(); }
+  IBlockArea& BlockArea();
+  void OnTransportCommand(UINT id);
+  int StepGrid(int tick, bool forward);
+  // Whether a selected block lies on a track of one of the kinds (2 MIDI, 4 audio).
+  BOOL SelectionHasTrackKind(DWORD kinds);
+  // Sets the colour of every selected block of the application's active song.
+  BOOL ApplyBlockColour(COLORREF colour);
+  // WM_USER+113: a remote-control key (type 1 pressed, 2 released, 0 repeated).
+  void OnRemoteCommand(int code, int type);
+  CRemoteKeys& RemoteKeys() { return m_remoteKeys; }
+  UINT GetDefaultWindow() const { return m_defaultWindow; }
+  // Runs the default plug-in window's open command, when one is chosen.
+  void OpenDefaultWindow();
+  // The shortcut keys of the system store (or table 128 when the store has none) for this frame.
+  BOOL TranslateAssignedKey(MSG* message);
+  BOOL PreTranslateMessage(MSG* message) override;
+
   BOOL PreCreateWindow(CREATESTRUCT& cs) override;
   BOOL OnCreateClient(LPCREATESTRUCT cs, CCreateContext* context) override;
   BOOL OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info) override;
@@ -103,6 +127,38 @@ class CMainFrame : public CFrameWnd {
   afx_msg void OnViewBarMain();
   afx_msg void OnUpdateViewBar(CCmdUI* ui);
   afx_msg void OnActivateTrackView();
+  afx_msg void OnTransportRange(UINT id);
+  afx_msg void OnLocationCommand(UINT id);
+  afx_msg void OnRecordingBarCommand(UINT id);
+  afx_msg void OnLoopCommand(UINT id);
+  afx_msg void OnTrackSelect(UINT id);
+  afx_msg void OnZoomCommand(UINT id);
+  afx_msg void OnToolCommand(UINT id);
+  afx_msg void OnUpdateTool(CCmdUI* ui);
+  afx_msg void OnScrollMode(UINT id);
+  afx_msg void OnUpdateScrollMode(CCmdUI* ui);
+  afx_msg void OnScrollModeSwitch();
+  afx_msg void OnAudioMode(UINT id);
+  afx_msg void OnUpdateAudioMode(CCmdUI* ui);
+  afx_msg void OnDefaultWindowItem(UINT id);
+  afx_msg void OnUpdateDefaultWindowItem(CCmdUI* ui);
+  afx_msg void OnSendAllNotesOff();
+  afx_msg void OnRefreshWaves();
+  afx_msg void OnUndo();
+  afx_msg void OnRedo();
+  afx_msg void OnUpdateUndo(CCmdUI* ui);
+  afx_msg void OnUpdateRedo(CCmdUI* ui);
+  afx_msg void OnInsertTrack();
+  afx_msg void OnDeleteTrack();
+  afx_msg void OnUpdateCurrentTrack(CCmdUI* ui);
+  afx_msg void OnBlockColour();
+  afx_msg void OnUpdateSelectionMidiOrAudio(CCmdUI* ui);
+  afx_msg void OnUpdateSelectionMidi(CCmdUI* ui);
+  afx_msg void OnUpdateSelectionLink(CCmdUI* ui);
+  afx_msg void OnDeleteDisplayedEvents();
+  afx_msg void OnTrackInformation();
+  afx_msg void OnUpdateTrackInformation(CCmdUI* ui);
+  afx_msg LRESULT OnRemoteMessage(WPARAM code, LPARAM type);
   DECLARE_MESSAGE_MAP()
 
  private:
@@ -128,6 +184,17 @@ class CMainFrame : public CFrameWnd {
   int m_backLocation = 0;
   int m_drawInterval = 120;
   CFrameSongWindow m_songWindow;
+  IFrameTransport* m_transport = &SongTransport();
+  CFrameBlockArea m_ownBlockArea;
+  CRemoteKeys m_remoteKeys;
+  UINT m_defaultWindow = 0;
+  HACCEL m_assignedKeys = nullptr;
+  bool m_inPreTranslate = false;
+
+  void LocateSong(int tick);
+  CTPToolBar* ShowTransportBarFor(int key);
+  void LoadDefaultWindow();
+  void DoRemoteCommand(int code, int type);
 };
 
 // Message boxes with the application's title as caption over the active window.

@@ -112,7 +112,7 @@ TEST_F(OpenSongTest, OpeningAnOpenSongAgain) {
 
   // The file no longer loads: the open copy stays, the failure is reported.
   MessageBoxes::Answers().push_back(IDNO);
-  std::ofstream(mid, std::ios::trunc | std::ios::binary) << "MThd\0\0\0\6\0\1\0\9\1\xE0" << "garbage";
+  std::ofstream(mid, std::ios::trunc | std::ios::binary) << "MThd\0\0\0\6\0\1\0\x09\1\xE0" << "garbage";
   EXPECT_FALSE(App().OpenFromUser(mid.c_str()));
   EXPECT_EQ(App().GetSongCount(), 1);
 

@@ -1,0 +1,164 @@
+#include "main/shell/FrameCommands.h"
+
+#include <algorithm>
+
+#include "platform/afx/String.h"
+
+namespace {
+class CSongOwnTransport : public IFrameTransport {
+ public:
+  DWORD GetFlags(CBrevanoDoc* song) override { return song->GetTransportFlags(); }
+  void SetMode(CBrevanoDoc* song, DWORD flags) override { song->SetTransportMode(flags); }
+  int GetPosition(CBrevanoDoc* song) override { return song->GetSongPosition(); }
+  void Locate(CBrevanoDoc* song, int tick) override { song->Locate(tick); }
+  CBrevanoDoc::LocatorRange GetLocator(CBrevanoDoc* song) override { return song->GetLocatorRange(); }
+  void SetLocator(CBrevanoDoc* song, const CBrevanoDoc::LocatorRange& range) override { song->SetLocatorRange(range); }
+  BOOL GetClick(CBrevanoDoc* song) override { return song->Settings().click.on != 0; }
+  void SetClick(CBrevanoDoc* song, BOOL on) override { song->SetClickEnabled(on); }
+  int GetSyncMode(CBrevanoDoc* song) override { return song->Settings().sync.words[0]; }
+  int SetSyncMode(CBrevanoDoc* song, int mode) override { return song->SetSyncMode(mode); }
+  HRESULT SendEvent(CBrevanoDoc* song, WORD port, const SongEventData& event) override {
+    return song->SendMidiEvent(port, &event, 0);
+  }
+};
+
+MeterEntry MeterAt(const CBrevanoDoc* song, int tick, MusicalPosition* pos) {
+  MeterEntry entry;
+  MusicalPosition p;
+  auto map = song ? song->GetMeterMap() : nullptr;
+  if (map && map->GetCount() > 0) {
+    MeterMapTickToMeasure(*map, tick, &p, &entry);
+  } else {
+    // No conductor yet: 4/4 of quarters at the song's time base.
+    const int beat = song ? song->GetTimebase() : 960;
+    entry.ticksPerBeat = beat;
+    entry.ticksPerMeasure = 4 * beat;
+    const int t = std::max(tick, 0);
+    p.measure = t / entry.ticksPerMeasure + 1;
+    p.beat = t % entry.ticksPerMeasure / beat + 1;
+    p.tick = t % beat;
+  }
+  if (pos) *pos = p;
+  return entry;
+}
+}  // namespace
+
+IFrameTransport& SongTransport() {
+  static CSongOwnTransport transport;
+  return transport;
+}
+
+MusicalPosition TickToMeasure(const CBrevanoDoc* song, int tick) {
+  MusicalPosition p;
+  MeterAt(song, tick, &p);
+  return p;
+}
+
+int MeasureToTick(const CBrevanoDoc* song, int measure, int beat, int tick) {
+  MusicalPosition p;
+  p.measure = std::max(measure, 1);
+  p.beat = std::max(beat, 1);
+  p.tick = std::max(tick, 0);
+  auto map = song ? song->GetMeterMap() : nullptr;
+  if (map && map->GetCount() > 0) return MeterMapMeasureToTick(*map, p);
+  const int b = song ? song->GetTimebase() : 960;
+  return (p.measure - 1) * 4 * b + (p.beat - 1) * b + p.tick;
+}
+
+int NextMeasureTick(const CBrevanoDoc* song, int tick) {
+  return MeasureToTick(song, TickToMeasure(song, tick).measure + 1);
+}
+
+int MeasureStartTick(const CBrevanoDoc* song, int tick) { return MeasureToTick(song, TickToMeasure(song, tick).measure); }
+
+int CFrameBlockArea::GridStep(CBrevanoDoc* song, int tick) { return MeterAt(song, tick, nullptr).ticksPerBeat; }
+
+int CFrameBlockArea::SnapToGrid(CBrevanoDoc* song, int tick) {
+  MusicalPosition p;
+  MeterAt(song, tick, &p);
+  return MeasureToTick(song, p.measure, p.beat);
+}
+
+int StepGridTick(IBlockArea& area, CBrevanoDoc* song, int tick, bool forward) {
+  const int step = area.GridStep(song, tick);
+  int result;
+  if (step <= 0) result = forward ? tick + 1 : std::max(tick - 1, 0);
+  else if (forward) result = tick + step;
+  else result = tick < step ? 0 : tick - step;
+  if (step > 0) result = area.SnapToGrid(song, result);
+  const MusicalPosition start = TickToMeasure(song, tick);
+  if (start.beat == 1 && start.tick == 0) return result;
+  if (TickToMeasure(song, result).measure != start.measure)
+    return forward ? MeasureToTick(song, start.measure + 1) : MeasureToTick(song, start.measure);
+  return result;
+}
+
+StepNote StepNoteLength(const NotePaletteState* palette) {
+  StepNote s;
+  if (!palette) return s;
+  int step = 3840 >> std::min<int>(palette->note, 6);
+  if (palette->dotted) {
+    step = step * 3 / 2;
+  } else if (palette->tuplet <= 12) {
+    const int n = palette->tuplet + 3;
+    int power = 1;
+    while (power * 2 <= n) power *= 2;
+    step = power * step / n;
+  }
+  s.step = step;
+  s.gate = step * palette->gate / 100;
+  s.velocity = palette->velocity;
+  return s;
+}
+
+bool CRemoteKeys::Skip(int code, int type, DWORD now, bool* startTimer, bool* stopTimer) {
+  *startTimer = *stopTimer = false;
+  if (type == 1) {
+    if (m_held.count(code)) return true;
+    m_held[code] = now;
+    if (m_timer) return true;
+    m_timer = true;
+    *startTimer = true;
+    return false;
+  }
+  if (type == 2) {
+    m_held.erase(code);
+    if (m_held.empty() && m_timer) {
+      m_timer = false;
+      *stopTimer = true;
+    }
+    return true;
+  }
+  return false;
+}
+
+std::vector<int> CRemoteKeys::Repeating(DWORD now) const {
+  std::vector<int> codes;
+  for (const auto& [code, since] : m_held)
+    if (now - since > 1000) codes.push_back(code);
+  return codes;
+}
+
+std::string FirstLineOfString(UINT id) {
+  CString text;
+  text.LoadString(id);
+  std::string s = text.str();
+  return s.substr(0, s.find('\n'));
+}
+
+TrackData TrackToInsert(const TrackData* current, int audioChannels) {
+  TrackData data;
+  InitTrackData(&data);
+  if (!current) {
+    data.number = 1;
+    return data;
+  }
+  data = *current;
+  if (data.type == TRACK_AUDIO) {
+    data.channel = audioChannels > 0 && static_cast<int>(data.channel) + 1 < audioChannels ? data.channel + 1 : 0;
+  } else if (data.channel != static_cast<DWORD>(-1)) {
+    data.channel = (data.channel + 1) % 16;
+  }
+  data.number = current->number + 1;
+  return data;
+}

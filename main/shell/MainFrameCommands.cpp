@@ -1,0 +1,635 @@
+// The main frame's edit, track, transport, location, view, setup and remote-control commands.
+#include <algorithm>
+
+#include "interfaces/MPTypes.h"
+#include "main/host/PluginEnumrater.h"
+#include "main/shell/BrevanoApp.h"
+#include "main/shell/MainFrame.h"
+#include "main/shell/SongEdit.h"
+#include "main/shell/TransportBarHost.h"
+#include "main/song/Block.h"
+#include "main/song/PortMap.h"
+#include "main/song/SongEvent.h"
+#include "platform/afx/ui/Dialog.h"
+#include "platform/afx/ui/Resource.h"
+
+namespace {
+constexpr UINT IDS_INSERT_TRACK = 32807, IDS_DELETE_TRACK = 32808, IDS_BLOCK_COLOUR = 1012,
+               IDS_DELETE_EVENT = 1301;
+constexpr UINT kFirstDefaultWindow = 33331, kLastDefaultWindow = 33458;
+constexpr int kTrackInfoWidth = 121;
+
+CBrevanoDoc* ActiveSong() {
+  CBrevanoApp* app = GetBrevanoApp();
+  return app ? app->GetActiveSong() : nullptr;
+}
+
+ProfileSettings* AppProfile() {
+  CBrevanoApp* app = GetBrevanoApp();
+  return app ? &app->Profile() : nullptr;
+}
+
+// The wait cursor for the life of the guard.
+struct CWaitCursor {
+  CWaitCursor() {
+    if (CWinApp* app = AfxGetApp()) app->BeginWaitCursor();
+  }
+  ~CWaitCursor() {
+    if (CWinApp* app = AfxGetApp()) app->EndWaitCursor();
+  }
+  CWaitCursor(const CWaitCursor&) = delete;
+  CWaitCursor& operator=(const CWaitCursor&) = delete;
+};
+
+bool IsPlaying(CBrevanoDoc* song) { return song && (song->GetTransportFlags() & MPTRANSPORT_PLAY); }
+
+// The track position of an order index (0 the conductor track), or null.
+POSITION TrackAtIndex(CBrevanoDoc* song, int index) {
+  int i = 0;
+  for (POSITION p = song->Tracks().GetHeadPosition(); p; ++i) {
+    POSITION here = p;
+    SongList<CTrack>::GetNext(p);
+    if (i == index) return here;
+  }
+  return nullptr;
+}
+// Whether the song has a step to undo (or redo), asked inside a read bracket.
+BOOL HasHistoryName(CBrevanoDoc* song, bool redo) {
+  if (!song) return FALSE;
+  CSongEdit read(song, 0);
+  std::string name;
+  return read.IsOpen() && (redo ? song->GetRedoName(&name) : song->GetUndoName(&name));
+}
+}  // namespace
+
+IBlockArea& CMainFrame::BlockArea() {
+  CWnd* pane = m_wndSplitter.m_hWnd ? m_wndSplitter.GetPane(0, 1) : nullptr;
+  if (auto* area = dynamic_cast<IBlockArea*>(pane)) return *area;
+  return m_ownBlockArea;
+}
+
+int CMainFrame::StepGrid(int tick, bool forward) { return StepGridTick(BlockArea(), GetSong(), tick, forward); }
+
+void CMainFrame::LocateSong(int tick) {
+  if (CBrevanoDoc* song = GetSong()) m_transport->Locate(song, tick);
+}
+
+// ---------------------------------------------------------------- transport
+
+void CMainFrame::OnTransportRange(UINT id) { OnTransportCommand(id); }
+
+void CMainFrame::OnTransportCommand(UINT id) {
+  CBrevanoDoc* song = GetSong();
+  if (!song) return;
+  IFrameTransport& t = *m_transport;
+  const DWORD f = t.GetFlags(song);
+  const DWORD stopped = f & ~DWORD(MPTRANSPORT_PLAY | MPTRANSPORT_RECORD);
+  switch (id) {
+    case 50010:
+      t.SetMode(song, f | MPTRANSPORT_PLAY);
+      break;
+    case 50011:
+      if (f & MPTRANSPORT_PLAY) t.SetMode(song, stopped);
+      else t.Locate(song, m_backLocation);
+      break;
+    case 50012:
+      t.SetMode(song, (f & MPTRANSPORT_PLAY) ? stopped : f | MPTRANSPORT_PLAY);
+      break;
+    case 50013:
+      t.SetMode(song, f ^ MPTRANSPORT_RECORD);
+      break;
+    case 50014:
+      t.Locate(song, 0);
+      break;
+    case 50015: {
+      int end = -1;
+      {
+        CSongEdit read(song, 0);
+        if (read.IsOpen()) end = song->GetSongEndTick();
+      }
+      if (end >= 0) t.Locate(song, end);
+      break;
+    }
+    case 50016:
+      t.Locate(song, NextMeasureTick(song, t.GetPosition(song)));
+      break;
+    case 50017: {
+      const bool playing = f & MPTRANSPORT_PLAY;
+      if (playing) t.SetMode(song, f & ~DWORD(MPTRANSPORT_PLAY));
+      const int position = t.GetPosition(song);
+      const MusicalPosition at = TickToMeasure(song, position);
+      const bool onBar = at.beat == 1 && at.tick == 0;
+      t.Locate(song, MeasureToTick(song, onBar && at.measure > 1 ? at.measure - 1 : at.measure));
+      if (playing) t.SetMode(song, t.GetFlags(song) | MPTRANSPORT_PLAY);
+      break;
+    }
+    case 50018: {
+      CBrevanoDoc::LocatorRange range = t.GetLocator(song);
+      range.on = !range.on;
+      t.SetLocator(song, range);
+      break;
+    }
+    case 50019:
+      t.SetClick(song, !t.GetClick(song));
+      break;
+    case 50020: {
+      const int mode = (t.GetSyncMode(song) + 1) % 3;
+      // A refused mode is not kept anywhere.
+      if (t.SetSyncMode(song, mode))
+        if (ProfileSettings* profile = AppProfile()) profile->syncMode = mode;
+      break;
+    }
+    case 50021:
+      t.Locate(song, m_backLocation);
+      break;
+    default:
+      break;
+  }
+}
+
+CTPToolBar* CMainFrame::ShowTransportBarFor(int kind) {
+  CTPToolBar* bar = GetTransportBar(kind);
+  if (bar && bar->m_hWnd && !bar->IsWindowVisible()) {
+    ShowBar(bar, TRUE);
+    if (bar->IsFloating()) bar->OnFloated();
+  }
+  return bar;
+}
+
+void CMainFrame::OnLocationCommand(UINT id) {
+  CTPToolBar* bar = GetTransportBar(LOCATION_BAR);
+  if (!bar) return;
+  if (id <= 50034) {
+    if ((bar = ShowTransportBarFor(LOCATION_BAR)) && bar->m_hWnd) bar->ShowPageField(static_cast<int>(id - 50030));
+    return;
+  }
+  if (CBrevanoDoc* song = GetSong()) LocateSong(StepGrid(m_transport->GetPosition(song), id == 50035));
+}
+
+void CMainFrame::OnRecordingBarCommand(UINT id) {
+  CTPToolBar* bar = GetTransportBar(RECORDING_BAR);
+  CBrevanoDoc* song = ActiveSong();
+  if (!bar || !song) return;
+  if (id >= 50042) {
+    if ((bar = ShowTransportBarFor(RECORDING_BAR)) && bar->m_hWnd) bar->ShowPageField(id == 50042 ? 5 : 6);
+    return;
+  }
+  CBrevanoDoc::RecordSettings rs = song->GetRecordSettings();
+  if (id == 50040) rs.mode = rs.mode == 0 ? 1 : 0;
+  else rs.type = rs.type >= -1 && rs.type <= 1 ? rs.type + 1 : 0;
+  song->SetRecordSettings(rs);
+  if (ProfileSettings* profile = AppProfile()) {
+    profile->recMode = rs.mode;
+    profile->recType = rs.type;
+    profile->keyboardVelocity = rs.keyboardVelocity ? 1 : 0;
+  }
+}
+
+void CMainFrame::OnLoopCommand(UINT id) {
+  CBrevanoDoc* song = GetSong();
+  if (!song) return;
+  CBrevanoDoc::LocatorRange r = m_transport->GetLocator(song);
+  const int position = m_transport->GetPosition(song);
+  switch (id) {
+    case 50060: r.start = StepGrid(r.start, true); break;
+    case 50061: r.start = StepGrid(r.start, false); break;
+    case 50062: r.end = StepGrid(r.end, true); break;
+    case 50063: r.end = StepGrid(r.end, false); break;
+    case 50064: m_transport->Locate(song, r.start); return;
+    case 50065: m_transport->Locate(song, r.end); return;
+    case 50066:
+      r.start = MeasureStartTick(song, position);
+      r.on = TRUE;
+      break;
+    case 50067:
+      r.end = NextMeasureTick(song, position);
+      r.on = TRUE;
+      break;
+    default: return;
+  }
+  m_transport->SetLocator(song, r);
+}
+
+// ---------------------------------------------------------------- tracks and view
+
+void CMainFrame::OnTrackSelect(UINT id) {
+  CBrevanoDoc* song = ActiveSong();
+  if (!song) return;
+  int index = 0, count = 0;
+  {
+    CSongEdit read(song, 0);
+    if (!read.IsOpen()) return;
+    // Without a current track Down starts at the first track.
+    if (POSITION current = song->GetCurrentTrack(); current && !song->GetTrackIndex(current, &index)) return;
+    count = song->Tracks().GetCount();
+  }
+  const int target = id == 50000 ? index - 1 : index + 1;
+  if (target <= 0 || target >= count) return;
+  CSongEdit edit(song, 1, "");
+  if (!edit.IsOpen()) return;
+  if (POSITION track = TrackAtIndex(song, target)) song->SetCurrentTrack(track);
+}
+
+void CMainFrame::OnZoomCommand(UINT id) {
+  static const int kButtons[] = {103, 102, 104, 105};
+  BlockArea().Zoom(kButtons[id - 50050]);
+}
+
+void CMainFrame::OnToolCommand(UINT id) { BlockArea().SetTool(static_cast<int>(id - 32809)); }
+
+void CMainFrame::OnUpdateTool(CCmdUI* ui) {
+  ui->Enable(TRUE);
+  ui->SetCheck(BlockArea().GetTool() == static_cast<int>(ui->m_nID - 32809));
+}
+
+void CMainFrame::OnScrollMode(UINT id) {
+  IBlockArea& area = BlockArea();
+  ProfileSettings* profile = AppProfile();
+  const bool follow = profile && profile->followPlayback;
+  if (id == 33324) {
+    if (!area.GetScrollLock()) {
+      area.SetScrollLock(TRUE);
+      return;
+    }
+    id = follow ? 33325 : 33326;
+  }
+  area.SetScrollLock(FALSE);
+  if (profile) profile->followPlayback = id == 33325 ? 1 : 0;
+}
+
+void CMainFrame::OnUpdateScrollMode(CCmdUI* ui) {
+  const ProfileSettings* profile = AppProfile();
+  const bool follow = profile && profile->followPlayback;
+  UINT mode = 33326;
+  if (BlockArea().GetScrollLock()) mode = 33324;
+  else if (follow) mode = 33325;
+  ui->Enable(TRUE);
+  ui->SetCheck(ui->m_nID == mode);
+}
+
+void CMainFrame::OnScrollModeSwitch() {
+  // Play-Scroll On, then Off, then Scroll Off, then On again.
+  const ProfileSettings* profile = AppProfile();
+  const bool follow = profile && profile->followPlayback;
+  if (BlockArea().GetScrollLock()) OnScrollMode(33325);
+  else OnScrollMode(follow ? 33326 : 33324);
+}
+
+void CMainFrame::OnRefreshWaves() {
+  CWaitCursor wait;
+  BlockArea().RefreshWaves();
+}
+
+void CMainFrame::OnTrackInformation() {
+  ProfileSettings* profile = AppProfile();
+  if (!profile) return;
+  profile->showTrackInfo = profile->showTrackInfo ? 0 : 1;
+  if (!m_wndSplitter.m_hWnd) return;
+  int width = 0, minimum = 0;
+  m_wndSplitter.GetColumnInfo(0, width, minimum);
+  width = profile->showTrackInfo ? width + kTrackInfoWidth : std::max(width - kTrackInfoWidth, 0);
+  m_wndSplitter.SetColumnInfo(0, width, minimum);
+  m_wndSplitter.RecalcLayout();
+}
+
+void CMainFrame::OnUpdateTrackInformation(CCmdUI* ui) {
+  const ProfileSettings* profile = AppProfile();
+  ui->Enable(TRUE);
+  ui->SetCheck(profile && profile->showTrackInfo);
+}
+
+// ---------------------------------------------------------------- setup
+
+void CMainFrame::OnAudioMode(UINT id) {
+  ProfileSettings* profile = AppProfile();
+  if (!profile) return;
+  profile->audioMode ^= 1 << (32856 - id);
+  if (id == 32856) {
+    for (int pane = 1; pane <= 3; ++pane) SetStatusText(pane, "");
+    m_wndStatusBar.ClearPaneColor(1, "");
+  }
+}
+
+void CMainFrame::OnUpdateAudioMode(CCmdUI* ui) {
+  const ProfileSettings* profile = AppProfile();
+  const int mode = profile ? profile->audioMode : 0;
+  const bool playing = IsPlaying(ActiveSong());
+  switch (ui->m_nID) {
+    case 32854:
+      ui->Enable(TRUE);
+      ui->SetCheck(!(mode & 4));
+      break;
+    case 32855:
+      ui->Enable(!playing);
+      ui->SetCheck((mode & 2) != 0);
+      break;
+    default:
+      ui->Enable(!playing);
+      ui->SetCheck(!(mode & 1));
+      break;
+  }
+}
+
+void CMainFrame::LoadDefaultWindow() {
+  m_defaultWindow = 0;
+  CWinApp* app = AfxGetApp();
+  CBrevanoApp* brevano = GetBrevanoApp();
+  CPluginEnumrater* plugins = brevano ? brevano->GetPluginList() : nullptr;
+  if (!app || !plugins) return;
+  const CString wanted = app->GetProfileString("Settings", "Default Window", "{3A38DFE0-9499-11D4-9160-00E0294F878E}");
+  if (wanted.IsEmpty()) return;
+  // The choice is written as the plug-in's class; a name (as earlier settings hold) also finds it.
+  int index = 0;
+  for (POSITION p = plugins->GetHeadPosition(); p; ++index) {
+    CPluginTable* entry = plugins->GetNext(p);
+    if (entry->GetClsid().CompareNoCase(wanted) == 0 || entry->GetName().CompareNoCase(wanted) == 0) {
+      if (kFirstDefaultWindow + index <= kLastDefaultWindow) m_defaultWindow = kFirstDefaultWindow + index;
+      return;
+    }
+  }
+}
+
+void CMainFrame::OnDefaultWindowItem(UINT id) {
+  CBrevanoApp* app = GetBrevanoApp();
+  CPluginEnumrater* plugins = app ? app->GetPluginList() : nullptr;
+  if (!plugins) return;
+  const INT_PTR index = id - kFirstDefaultWindow;
+  if (index >= plugins->GetCount()) return;
+  CPluginTable* entry = plugins->GetAt(plugins->FindIndex(index));
+  m_defaultWindow = id;
+  app->WriteProfileString("Settings", "Default Window", entry->GetClsid());
+}
+
+void CMainFrame::OnUpdateDefaultWindowItem(CCmdUI* ui) {
+  ui->Enable(TRUE);
+  ui->SetCheck(ui->m_nID == m_defaultWindow);
+}
+
+void CMainFrame::OpenDefaultWindow() {
+  if (m_defaultWindow) SendMessage(WM_COMMAND, 500 + (m_defaultWindow - kFirstDefaultWindow), 0);
+}
+
+void CMainFrame::OnSendAllNotesOff() {
+  CBrevanoDoc* song = GetSong();
+  CMidiPortMap* ports = song ? song->GetOutputPortMap() : nullptr;
+  if (!ports) return;
+  for (const auto& [key, port] : ports->Ports()) {
+    const MidiPortData& d = port->m_data;
+    if (d.type != PORT_DEVICE || !d.present || !d.open) continue;
+    for (DWORD channel = 0; channel < 16; ++channel) {
+      SongEventData event{};
+      event.kind = EVK_CONTROL;
+      event.channel = channel;
+      event.bytes[0] = 123;
+      event.bytes[1] = 0;
+      m_transport->SendEvent(song, key, event);
+    }
+  }
+}
+
+// ---------------------------------------------------------------- edit
+
+void CMainFrame::OnUndo() {
+  CBrevanoDoc* song = GetSong();
+  if (!song) return;
+  CWaitCursor wait;
+  CSongEdit edit(song, 1, "");
+  if (edit.IsOpen()) song->Undo();
+}
+
+void CMainFrame::OnRedo() {
+  CBrevanoDoc* song = GetSong();
+  if (!song) return;
+  CWaitCursor wait;
+  CSongEdit edit(song, 1, "");
+  if (edit.IsOpen()) song->Redo();
+}
+
+void CMainFrame::OnUpdateUndo(CCmdUI* ui) { ui->Enable(HasHistoryName(GetSong(), false)); }
+
+void CMainFrame::OnUpdateRedo(CCmdUI* ui) { ui->Enable(HasHistoryName(GetSong(), true)); }
+
+void CMainFrame::OnInsertTrack() {
+  CBrevanoDoc* song = GetSong();
+  if (!song) return;
+  const std::string name = FirstLineOfString(IDS_INSERT_TRACK);
+  CSongEdit edit(song, 1, name.c_str());
+  if (!edit.IsOpen()) return;
+  TrackData current;
+  const bool hasCurrent = song->GetCurrentTrack() && song->GetTrackData(song->GetCurrentTrack(), &current);
+  CAudioPortMap* audio = song->GetAudioPortMap(0);
+  const TrackData data = TrackToInsert(hasCurrent ? &current : nullptr, audio ? audio->GetCount() : 0);
+  song->InsertTrack(&data, TRUE, 4);
+}
+
+void CMainFrame::OnDeleteTrack() {
+  CBrevanoDoc* song = GetSong();
+  if (!song || !song->GetCurrentTrack()) return;
+  const std::string name = FirstLineOfString(IDS_DELETE_TRACK);
+  CSongEdit edit(song, 1, name.c_str());
+  if (edit.IsOpen()) song->DeleteTrack(song->GetCurrentTrack());
+}
+
+void CMainFrame::OnUpdateCurrentTrack(CCmdUI* ui) {
+  CBrevanoDoc* song = GetSong();
+  BOOL has = FALSE;
+  if (song) {
+    CSongEdit read(song, 0);
+    has = read.IsOpen() && song->GetCurrentTrack() != nullptr;
+  }
+  ui->Enable(has);
+}
+
+BOOL CMainFrame::SelectionHasTrackKind(DWORD kinds) {
+  CBrevanoDoc* song = GetSong();
+  if (!song) return FALSE;
+  CSongEdit read(song, 0);
+  if (!read.IsOpen()) return FALSE;
+  for (POSITION p = song->GetFirstSelectedBlockPosition(); p;) {
+    POSITION track = nullptr, block = nullptr;
+    song->GetNextSelectedBlock(&p, &track, &block);
+    TrackData data;
+    if (track && song->GetTrackData(track, &data) && (data.type & kinds)) return TRUE;
+  }
+  return FALSE;
+}
+
+void CMainFrame::OnUpdateSelectionMidiOrAudio(CCmdUI* ui) { ui->Enable(SelectionHasTrackKind(TRACK_MIDI | TRACK_AUDIO)); }
+
+void CMainFrame::OnUpdateSelectionMidi(CCmdUI* ui) { ui->Enable(SelectionHasTrackKind(TRACK_MIDI)); }
+
+void CMainFrame::OnUpdateSelectionLink(CCmdUI* ui) {
+  CBrevanoDoc* song = GetSong();
+  BOOL link = FALSE;
+  if (song) {
+    CSongEdit read(song, 0);
+    for (POSITION p = read.IsOpen() ? song->GetFirstSelectedBlockPosition() : nullptr; p && !link;) {
+      POSITION track = nullptr, block = nullptr;
+      song->GetNextSelectedBlock(&p, &track, &block);
+      BlockData data;
+      link = song->GetBlockData(track, block, &data) && data.type == BLOCK_LINK;
+    }
+  }
+  ui->Enable(link);
+}
+
+BOOL CMainFrame::ApplyBlockColour(COLORREF colour) {
+  CBrevanoDoc* song = ActiveSong();
+  if (!song) return FALSE;
+  const std::string name = FirstLineOfString(IDS_BLOCK_COLOUR);
+  CSongEdit edit(song, 1, name.c_str());
+  if (!edit.IsOpen()) return FALSE;
+  for (POSITION p = song->GetFirstSelectedBlockPosition(); p;) {
+    POSITION track = nullptr, block = nullptr;
+    song->GetNextSelectedBlock(&p, &track, &block);
+    BlockData data;
+    if (!song->GetBlockData(track, block, &data)) continue;
+    data.colour = colour;
+    song->SetBlockData(track, block, &data, TRUE);
+  }
+  return TRUE;
+}
+
+void CMainFrame::OnBlockColour() {
+  CColorDialog dialog(0, CC_RGBINIT | CC_FULLOPEN, this);
+  if (CBrevanoDoc* song = ActiveSong())
+    if (POSITION p = song->GetFirstSelectedBlockPosition()) {
+      POSITION track = nullptr, block = nullptr;
+      song->GetNextSelectedBlock(&p, &track, &block);
+      BlockData data;
+      if (song->GetBlockData(track, block, &data)) dialog.SetCurrentColor(data.colour);
+    }
+  if (dialog.DoModal() == IDOK) ApplyBlockColour(dialog.GetColor());
+}
+
+void CMainFrame::OnDeleteDisplayedEvents() {
+  CBrevanoDoc* song = GetSong();
+  if (!song) return;
+  CWaitCursor wait;
+  const std::string name = FirstLineOfString(IDS_DELETE_EVENT);
+  CSongEdit edit(song, 1, name.c_str());
+  if (!edit.IsOpen()) return;
+  std::vector<std::pair<POSITION, POSITION>> blocks;
+  for (POSITION p = song->GetFirstSelectedBlockPosition(); p;) {
+    POSITION track = nullptr, block = nullptr;
+    song->GetNextSelectedBlock(&p, &track, &block);
+    blocks.emplace_back(track, block);
+  }
+  for (const auto& [track, block] : blocks) {
+    TrackData td;
+    if (!song->GetTrackData(track, &td)) continue;
+    DWORD kind = 0;
+    int controller = -1;
+    if (td.paramKinds & 0x800) {
+      kind = 2048;
+    } else if (td.paramKinds & 0x100) {
+      kind = EVK_CONTROL;
+      controller = td.paramController;
+    }
+    // A link block's events are its source's.
+    POSITION srcTrack = track, srcBlock = block;
+    BlockData bd;
+    if (song->GetBlockData(track, block, &bd) && bd.type == BLOCK_LINK && bd.linkTrack && bd.linkBlock) {
+      srcTrack = bd.linkTrack;
+      srcBlock = bd.linkBlock;
+    }
+    std::vector<POSITION> matching;
+    for (POSITION e = song->GetFirstEventPosition(srcTrack, srcBlock); e;) {
+      POSITION here = e;
+      SongEventData ev;
+      if (!song->GetNextEvent(srcTrack, srcBlock, &e, &ev, FALSE)) break;
+      if (ev.kind == kind && (controller < 0 || ev.bytes[0] == controller)) matching.push_back(here);
+    }
+    for (POSITION e : matching) song->DeleteEvent(srcTrack, srcBlock, e, FALSE);
+  }
+}
+
+// ---------------------------------------------------------------- remote control
+
+LRESULT CMainFrame::OnRemoteMessage(WPARAM code, LPARAM type) {
+  OnRemoteCommand(static_cast<int>(code), static_cast<int>(type));
+  return 0;
+}
+
+void CMainFrame::OnRemoteCommand(int code, int type) {
+  static const int kRepeating[] = {6, 7, 11, 12, 14, 15, 17, 18, 31, 32, 33, 34};
+  if (std::find(std::begin(kRepeating), std::end(kRepeating), code) != std::end(kRepeating)) {
+    bool start = false, stop = false;
+    const bool skip = m_remoteKeys.Skip(code, type, GetTickCount(), &start, &stop);
+    if (start) SetTimer(kRepeatTimer, 100, nullptr);
+    if (stop) KillTimer(kRepeatTimer);
+    if (skip) return;
+  }
+  DoRemoteCommand(code, type);
+}
+
+void CMainFrame::DoRemoteCommand(int code, int type) {
+  CBrevanoDoc* song = GetSong();
+  auto command = [this](UINT id) { SendMessage(WM_COMMAND, id, 0); };
+  if (code == 19) {
+    ActivateFrame();
+    return;
+  }
+  if (code == 37) {
+    m_remoteKeys.Clear();
+    KillTimer(kRepeatTimer);
+    m_remoteKeys.SetTimerRunning(false);
+    return;
+  }
+  if (!song) return;
+  const bool playing = m_transport->GetFlags(song) & MPTRANSPORT_PLAY;
+  switch (code) {
+    case 2: command(50019); break;
+    case 3: command(50018); break;
+    case 4: command(50010); break;
+    case 5:
+      if (playing) m_transport->SetMode(song, m_transport->GetFlags(song) & ~DWORD(3));
+      else m_transport->Locate(song, 0);
+      break;
+    case 6: command(50016); break;
+    case 7: command(50017); break;
+    case 8: LocateSong(StepGrid(m_transport->GetPosition(song), true)); break;
+    case 9: LocateSong(StepGrid(m_transport->GetPosition(song), false)); break;
+    case 13:
+    case 40: command(50013); break;
+    case 14: command(50000); break;
+    case 15: command(50001); break;
+    case 17: command(50091); break;
+    case 18: command(50092); break;
+    case 28: command(57643); break;
+    case 29: command(57644); break;
+    case 35: command(50014); break;
+    case 36: command(50015); break;
+    case 39: command(playing ? 50011 : 50010); break;
+    default: break;
+  }
+  (void)type;
+}
+
+// ---------------------------------------------------------------- shortcut keys
+
+BOOL CMainFrame::TranslateAssignedKey(MSG* message) {
+  if (!m_assignedKeys) {
+    // The store's assignment; the program's default keys (table 128) until it holds any.
+    std::vector<ACCEL> keys;
+    CBrevanoApp* app = GetBrevanoApp();
+    if (CSystemStore* store = app ? app->GetSystemStore() : nullptr)
+      for (const KeyCommandGroup& group : store->m_keyGroups)
+        for (const KeyCommand& c : group.commands)
+          if (c.key) keys.push_back(ACCEL{c.flags, c.key, c.command});
+    m_assignedKeys = keys.empty() ? LoadAccelerators(AfxGetResourceHandle(), MAKEINTRESOURCE(IDR_MAINFRAME))
+                                  : CreateAcceleratorTable(keys.data(), static_cast<int>(keys.size()));
+    if (!m_assignedKeys) return FALSE;
+  }
+  return TranslateAccelerator(m_hWnd, m_assignedKeys, message) != 0;
+}
+
+BOOL CMainFrame::PreTranslateMessage(MSG* message) {
+  if (message->message >= WM_KEYFIRST && message->message <= WM_KEYLAST && !m_inPreTranslate && !::GetCapture()) {
+    m_inPreTranslate = true;
+    const BOOL done = TranslateAssignedKey(message);
+    m_inPreTranslate = false;
+    if (done) return TRUE;
+  }
+  return CFrameWnd::PreTranslateMessage(message);
+}
