@@ -23,6 +23,7 @@
 namespace {
 using zep::shell::test::App;
 using zep::shell::test::ShellTest;
+using zep::shell::test::UpdateProbe;
 
 // Records every call; the state it answers with is the test's.
 struct LoggingTransport : IFrameTransport {
@@ -68,16 +69,6 @@ struct LoggingTransport : IFrameTransport {
     for (const auto& l : log) s += (s.empty() ? "" : "; ") + l;
     return s;
   }
-};
-
-struct UpdateProbe : CCmdUI {
-  int enabled = -1, checked = -1;
-  void Enable(BOOL on) override {
-    enabled = on ? 1 : 0;
-    m_bEnableChanged = TRUE;
-  }
-  void SetCheck(int c) override { checked = c; }
-  void SetText(LPCTSTR) override {}
 };
 
 class FrameCommandsTest : public ShellTest {

@@ -16,6 +16,7 @@ namespace {
 using zep::shell::test::App;
 using zep::shell::test::MessageBoxes;
 using zep::shell::test::ShellTest;
+using zep::shell::test::UpdateProbe;
 
 using MainFrameTest = ShellTest;
 
@@ -96,17 +97,6 @@ TEST_F(MainFrameTest, WindowMenuNumbersEightSongsThenOthers) {
   window->GetMenuString(32829, others, MF_BYCOMMAND);
   EXPECT_STREQ(others, "Others...");
 }
-
-// The update rule a menu item gets from the frame's routing.
-struct UpdateProbe : CCmdUI {
-  int enabled = -1, checked = -1;
-  void Enable(BOOL on) override {
-    enabled = on ? 1 : 0;
-    m_bEnableChanged = TRUE;
-  }
-  void SetCheck(int c) override { checked = c; }
-  void SetText(LPCTSTR) override {}
-};
 
 TEST_F(MainFrameTest, CommandIdsReachTheirHandlerAndUpdateRule) {
   CMainFrame* f = NewSong();
