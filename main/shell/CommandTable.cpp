@@ -73,7 +73,7 @@ const CommandRow kRows[] = {
     {50050, 50053, "zoom", R::NoUpdate, P::Frame},
     {50060, 50067, "loop points", R::NoUpdate, P::Frame},
     {50070, 50071, "markers", R::NoUpdate, P::View},
-    {50080, 50083, "grid steps", R::NoUpdate, P::Off},
+    {50080, 50083, "grid steps", R::NoUpdate, P::Frame},
     {50090, 50092, "block selection keys", R::NoUpdate, P::View},
     {50093, 50094, "block moves", R::NoUpdate, P::View},
     {50100, 50100, "Scroll Mode Switch", R::NoUpdate, P::Frame},

@@ -71,12 +71,29 @@ int NextMeasureTick(const CBrevanoDoc* song, int tick) {
 
 int MeasureStartTick(const CBrevanoDoc* song, int tick) { return MeasureToTick(song, TickToMeasure(song, tick).measure); }
 
-int CFrameBlockArea::GridStep(CBrevanoDoc* song, int tick) { return MeterAt(song, tick, nullptr).ticksPerBeat; }
+int GridLength(WORD value, int timebase) {
+  if (value & 0x8000) return 0;
+  const int note = value % 7, kind = value / 7;
+  int length = timebase * 4 >> note;
+  if (kind == 1) {
+    length = length * 3 / 2;
+  } else if (kind >= 2 && kind <= 14) {
+    const int n = kind + 1;
+    int power = 1;
+    while (power * 2 <= n) power *= 2;
+    length = power * length / n;
+  }
+  return std::max(length, 1);
+}
+
+int CFrameBlockArea::GridStep(CBrevanoDoc* song, int) { return GridLength(m_grid, song ? song->GetTimebase() : 960); }
 
 int CFrameBlockArea::SnapToGrid(CBrevanoDoc* song, int tick) {
-  MusicalPosition p;
-  MeterAt(song, tick, &p);
-  return MeasureToTick(song, p.measure, p.beat);
+  // Grid points count from the measure's barline.
+  const int step = GridStep(song, tick);
+  if (step <= 0) return tick;
+  const int bar = MeasureStartTick(song, tick);
+  return bar + (tick - bar) / step * step;
 }
 
 int StepGridTick(IBlockArea& area, CBrevanoDoc* song, int tick, bool forward) {

@@ -47,6 +47,9 @@ class IBlockArea {
   // The zoom buttons: 102/103 horizontal out/in, 104/105 vertical.
   virtual void Zoom(int button) = 0;
   virtual void RefreshWaves() = 0;
+  // The grid bar's value: note index + 7 x kind index, bit 15 the grid off.
+  virtual WORD GetGridValue() const = 0;
+  virtual void SetGridValue(WORD value) = 0;
 };
 
 class CFrameBlockArea : public IBlockArea {
@@ -59,9 +62,12 @@ class CFrameBlockArea : public IBlockArea {
   void SetScrollLock(BOOL on) override { m_scrollLock = on; }
   void Zoom(int button) override { m_lastZoom = button; }
   void RefreshWaves() override {}
+  WORD GetGridValue() const override { return m_grid; }
+  void SetGridValue(WORD value) override { m_grid = value; }
   int m_lastZoom = 0;
 
  private:
+  WORD m_grid = 2;
   int m_tool = 0;
   BOOL m_scrollLock = FALSE;
 };
@@ -72,6 +78,11 @@ int MeasureToTick(const CBrevanoDoc* song, int measure, int beat = 1, int tick =
 // Beat 1 of the measure after the tick's, and of the tick's own.
 int NextMeasureTick(const CBrevanoDoc* song, int tick);
 int MeasureStartTick(const CBrevanoDoc* song, int tick);
+
+// The length of a grid value at a time base (ticks per quarter): note 0 whole to 6 sixty-fourth;
+// kind 0 plain, 1 dotted, 2 to 14 tuplets of 3 to 15 notes in the time of a power of two; 0 when
+// the grid is off.
+int GridLength(WORD value, int timebase);
 
 // One grid step from a tick that never passes a barline: forward stops on the next one, back on
 // the measure's own.

@@ -156,6 +156,9 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
   ON_COMMAND(34159, &CMainFrame::OnTrackInformation)
   ON_UPDATE_COMMAND_UI(34159, &CMainFrame::OnUpdateTrackInformation)
   ON_MESSAGE(WM_REMOTE_COMMAND, &CMainFrame::OnRemoteMessage)
+  ON_COMMAND_RANGE(50080, 50083, &CMainFrame::OnGridStep)
+  ON_CBN_SELCHANGE(IDC_GRID_NOTE, &CMainFrame::OnGridChange)
+  ON_CBN_SELCHANGE(IDC_GRID_KIND, &CMainFrame::OnGridChange)
 END_MESSAGE_MAP()
 
 CMainFrame::CMainFrame() {
@@ -257,6 +260,23 @@ BOOL CMainFrame::CreateBar(CToolBar& bar, UINT id, UINT resource, DWORD extraSty
   return bar.CreateEx(this, TBSTYLE_FLAT, style, CRect(0, 0, 0, 0), id) && bar.LoadToolBar(resource);
 }
 
+BOOL CMainFrame::CreateGridBar() {
+  const DWORD style = WS_CHILD | WS_VISIBLE | CBRS_GRIPPER | CBRS_TOP | CBRS_TOOLTIPS | CBRS_FLYBY | CBRS_SIZE_FIXED;
+  if (!m_wndGridBar.CreateEx(this, TBSTYLE_FLAT, style, CRect(0, 0, 0, 0), IDW_GRID_BAR)) return FALSE;
+  m_wndGridBar.SetWindowText("Grid Bar");
+  // The label "Grid" on the bar's first place, then the note and the kind combo.
+  const UINT label = IDC_GRID_LABEL;
+  if (!m_wndGridBar.SetButtons(&label, 1)) return FALSE;
+  m_wndGridBar.SetButtonInfo(0, IDC_GRID_LABEL, TBBS_SEPARATOR, 30);
+  CreateLocalizedFont(&m_gridFont, 8, this, FW_NORMAL, "MS UI Gothic", "Arial");
+  if (!m_gridLabel.Create("Grid", WS_CHILD | WS_VISIBLE, CRect(0, 3, 28, 16), &m_wndGridBar, 0xFFFF)) return FALSE;
+  if (m_gridFont.GetSafeHandle()) m_gridLabel.SetFont(&m_gridFont);
+  if (!m_wndGridBar.CreateCombos(IDC_GRID_NOTE, IDC_GRID_KIND)) return FALSE;
+  m_wndGridBar.m_length.LoadImages(157);
+  m_wndGridBar.m_tuplet.LoadImages(158);
+  return TRUE;
+}
+
 void CMainFrame::DockRightOf(CControlBar* bar, CControlBar* left) {
   RecalcLayout(TRUE);
   CRect r;
@@ -274,8 +294,7 @@ void CMainFrame::DockRightOf(CControlBar* bar, CControlBar* left) {
 int CMainFrame::OnCreate(LPCREATESTRUCT cs) {
   if (CFrameWnd::OnCreate(cs) == -1) return -1;
   if (!CreateBar(m_wndToolBar, IDW_MAIN_TOOLBAR, IDR_MAINFRAME, CBRS_SIZE_DYNAMIC)) return -1;
-  if (!CreateBar(m_wndGridBar, IDW_GRID_BAR, 157, CBRS_SIZE_FIXED)) return -1;
-  m_wndGridBar.SetWindowText("Grid Bar");
+  if (!CreateGridBar()) return -1;
   if (!CreateBar(m_wndDrawEditBar, IDW_DRAWEDIT_BAR, 159, CBRS_SIZE_FIXED)) return -1;
   CString drawEdit;
   drawEdit.LoadString(110);
@@ -330,6 +349,7 @@ void CMainFrame::CompleteSetup() {
   if (CWinApp* app = AfxGetApp())
     m_drawInterval = static_cast<int>(app->GetProfileInt("Track View Setup", "DE Interval", 120));
   LoadDefaultWindow();
+  m_wndGridBar.SetGrid(BlockArea().GetGridValue());
   RecalcLayout();
   DockTransportBars();
   LoadBarState("ToolBar\\");

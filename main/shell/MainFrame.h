@@ -10,6 +10,8 @@
 
 #include "interfaces/MPTypes.h"
 #include "main/shell/FrameCommands.h"
+#include "framework/ui/EditorBars.h"
+#include "framework/view/GridBar.h"
 #include "main/song/SongWindow.h"
 #include "platform/afx/ui/Frame.h"
 
@@ -43,6 +45,7 @@ class CFrameSongWindow : public ISongWindow {
   HWND m_window = nullptr;
 };
 
+inline constexpr UINT IDC_GRID_LABEL = 120, IDC_GRID_NOTE = 114, IDC_GRID_KIND = 118;
 inline constexpr UINT IDW_GRID_BAR = 109, IDW_DRAWEDIT_BAR = 110, IDW_MAIN_TOOLBAR = 0xE800,
                       IDW_STATUS_BAR = 0xE801;
 inline constexpr UINT WM_FRAME_REACTIVATE = 0x0400 + 102, WM_ENGINE_STATUS = 0x0400 + 110;
@@ -73,7 +76,7 @@ class CMainFrame : public CFrameWnd {
 
   CColorStatusBar& StatusBar() { return m_wndStatusBar; }
   CToolBar& MainToolBar() { return m_wndToolBar; }
-  CToolBar& GridBar() { return m_wndGridBar; }
+  CGridBar& GridBar() { return m_wndGridBar; }
   CToolBar& DrawEditBar() { return m_wndDrawEditBar; }
   CSplitterWnd& Splitter() { return m_wndSplitter; }
   const std::string& PendingFile() const { return m_pendingFile; }
@@ -159,10 +162,13 @@ class CMainFrame : public CFrameWnd {
   afx_msg void OnTrackInformation();
   afx_msg void OnUpdateTrackInformation(CCmdUI* ui);
   afx_msg LRESULT OnRemoteMessage(WPARAM code, LPARAM type);
+  afx_msg void OnGridStep(UINT id);
+  afx_msg void OnGridChange();
   DECLARE_MESSAGE_MAP()
 
  private:
   BOOL CreateBar(CToolBar& bar, UINT id, UINT resource, DWORD extraStyle);
+  BOOL CreateGridBar();
   void DockRightOf(CControlBar* bar, CControlBar* left);
   CControlBar* BarOfCommand(UINT id);
   BOOL CreateTransportBars();
@@ -172,7 +178,9 @@ class CMainFrame : public CFrameWnd {
   std::string m_pendingFile;
   CColorStatusBar m_wndStatusBar;
   CToolBar m_wndToolBar;
-  CToolBar m_wndGridBar;
+  CGridBar m_wndGridBar;
+  CStatic m_gridLabel;
+  CFont m_gridFont;
   CToolBar m_wndDrawEditBar;
   CSplitterWnd m_wndSplitter;
   std::map<CControlBar*, BYTE> m_shownBars;

@@ -298,6 +298,17 @@ void CMainFrame::OnUpdateTrackInformation(CCmdUI* ui) {
   ui->SetCheck(profile && profile->showTrackInfo);
 }
 
+void CMainFrame::OnGridStep(UINT id) {
+  switch (id) {
+    case 50080: m_wndGridBar.GridUp(); break;
+    case 50081: m_wndGridBar.GridDown(); break;
+    case 50082: m_wndGridBar.TupletGridUp(); break;
+    default: m_wndGridBar.TupletGridDown(); break;
+  }
+}
+
+void CMainFrame::OnGridChange() { BlockArea().SetGridValue(m_wndGridBar.GetGrid()); }
+
 // ---------------------------------------------------------------- setup
 
 void CMainFrame::OnAudioMode(UINT id) {

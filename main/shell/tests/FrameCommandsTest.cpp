@@ -550,3 +550,44 @@ TEST_F(FrameCommandsTest, StepNoteLengthsFromThePalette) {
 }
 
 }  // namespace
+
+namespace {
+TEST_F(FrameCommandsTest, GridBarValuesAndItsStepCommands) {
+  CMainFrame* f = Frame();
+  ASSERT_NE(f, nullptr);
+  CGridBar& bar = f->GridBar();
+  ASSERT_EQ(bar.m_length.GetCount(), 8);
+  ASSERT_EQ(bar.m_tuplet.GetCount(), 15);
+  struct Case {
+    WORD value;
+    int note, kind;
+  } cases[] = {{0x8002, 7, 0}, {16, 2, 2}, {2, 2, 0}, {0, 0, 0}};
+  for (const Case& c : cases) {
+    bar.SetGrid(c.value);
+    EXPECT_EQ(bar.m_length.GetCurSel(), c.note) << c.value;
+    EXPECT_EQ(bar.m_tuplet.GetCurSel(), c.kind) << c.value;
+    EXPECT_EQ(bar.GetGrid(), c.value);
+  }
+  // From the first note entry "Grid Up" does nothing; "Grid Down" and the kind steps reach the
+  // block area as the user's choice would.
+  Command(50080);
+  AfxPumpPending();
+  EXPECT_EQ(f->BlockArea().GetGridValue(), 2);  // untouched: nothing was posted
+  Command(50081);
+  AfxPumpPending();
+  EXPECT_EQ(f->BlockArea().GetGridValue(), 1);
+  Command(50083);
+  AfxPumpPending();
+  EXPECT_EQ(f->BlockArea().GetGridValue(), 8);  // half notes, dotted
+  EXPECT_EQ(f->BlockArea().GridStep(f->GetSong(), 0), 2880);
+  Command(50082);
+  AfxPumpPending();
+  EXPECT_EQ(f->BlockArea().GetGridValue(), 1);
+
+  struct Length {
+    WORD value;
+    int ticks;
+  } lengths[] = {{0, 3840}, {2, 960}, {6, 60}, {2 + 7, 1440}, {2 + 14, 640}, {3 + 7 * 4, 384}, {0x8002, 0}};
+  for (const Length& l : lengths) EXPECT_EQ(GridLength(l.value, 960), l.ticks) << l.value;
+}
+}  // namespace
