@@ -7,9 +7,9 @@ namespace {
 using R = CommandRule;
 using P = CommandRoute;
 const CommandRow kRows[] = {
-    {500, 628, "plug-in window items", R::NoUpdate, P::Off},
-    {650, 778, "plug-in Open and Audio Mixer items", R::NoUpdate, P::Off},
-    {800, 928, "plug-in Unload items", R::NoUpdate, P::Off},
+    {500, 628, "plug-in window items", R::NoUpdate, P::Frame},
+    {650, 778, "plug-in Open and Audio Mixer items", R::NoUpdate, P::Frame},
+    {800, 928, "plug-in Unload items", R::NoUpdate, P::Frame},
     {2050, 2070, "conductor-track section items", R::NoUpdate, P::View},
     {9000, 9020, "conductor-track section view items", R::NoUpdate, P::View},
     {32772, 32772, "&Sync Settings...", R::NoUpdate, P::Off},
@@ -38,7 +38,7 @@ const CommandRow kRows[] = {
     {32818, 32818, "&Window Bar", R::Check, P::Off},
     {32820, 32828, "song frames", R::NoUpdate, P::Frame},
     {32829, 32829, "more song frames", R::NoUpdate, P::Off},
-    {32830, 32838, "plug-in windows", R::NoUpdate, P::Off},
+    {32830, 32838, "plug-in windows", R::NoUpdate, P::Frame},
     {32839, 32839, "Others...", R::NoUpdate, P::Off},
     {32850, 32850, "&Tone Generator...", R::NoUpdate, P::Off},
     {32851, 32853, "transport bars", R::Check, P::Frame},

@@ -23,6 +23,7 @@ IMPLEMENT_DYNCREATE(CMainFrame, CFrameWnd)
 
 namespace {
 constexpr UINT kReadyPrompt = 0xE001;
+constexpr UINT kViewPluginPlaceholder = 33112;
 constexpr int kPenShapes = 6;
 
 // A posted notification record whose window went before it was handled.
@@ -157,6 +158,11 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
   ON_UPDATE_COMMAND_UI(34159, &CMainFrame::OnUpdateTrackInformation)
   ON_MESSAGE(WM_REMOTE_COMMAND, &CMainFrame::OnRemoteMessage)
   ON_COMMAND_RANGE(50080, 50083, &CMainFrame::OnGridStep)
+  ON_COMMAND_RANGE(500, 628, &CMainFrame::OnPluginOpen)
+  ON_COMMAND_RANGE(650, 778, &CMainFrame::OnPluginShow)
+  ON_COMMAND_RANGE(800, 928, &CMainFrame::OnPluginUnload)
+  ON_COMMAND_RANGE(32830, 32838, &CMainFrame::OnPluginWindowItem)
+  ON_WM_INITMENUPOPUP()
   ON_CBN_SELCHANGE(IDC_GRID_NOTE, &CMainFrame::OnGridChange)
   ON_CBN_SELCHANGE(IDC_GRID_KIND, &CMainFrame::OnGridChange)
 END_MESSAGE_MAP()
@@ -349,6 +355,13 @@ void CMainFrame::CompleteSetup() {
   if (CWinApp* app = AfxGetApp())
     m_drawInterval = static_cast<int>(app->GetProfileInt("Track View Setup", "DE Interval", 120));
   LoadDefaultWindow();
+  if (CMenu* bar = GetMenu())
+    if (CMenu* view = bar->GetSubMenu(2)) {
+      const int placeholder = view->GetMenuItemCount() > 0 && view->GetMenuItemID(0) == kViewPluginPlaceholder;
+      if (placeholder) view->DeleteMenu(0, MF_BYPOSITION);
+      if (placeholder) BuildPluginMenu(view, true, 0, 0);
+    }
+  FillEffectMenu();
   m_wndGridBar.SetGrid(BlockArea().GetGridValue());
   RecalcLayout();
   DockTransportBars();

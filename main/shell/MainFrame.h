@@ -18,6 +18,7 @@
 class CBrevanoDoc;
 class CSongDocument;
 class CTPToolBar;
+class CPluginTable;
 
 // A status bar whose panes may carry a background colour.
 class CColorStatusBar : public CStatusBar {
@@ -106,6 +107,19 @@ class CMainFrame : public CFrameWnd {
   BOOL TranslateAssignedKey(MSG* message);
   BOOL PreTranslateMessage(MSG* message) override;
 
+  // ---- Plug-in windows and menus (FrameCommands.cpp) ----
+  // Plug-in items of the View menu from the registry: the "Audio Mixer" popup at the top, the
+  // window plug-ins, and "Open"/"Unload" popups of the others. The number inserted.
+  int BuildPluginMenu(CMenu* menu, bool native, int mixerPosition, int insertPosition);
+  // The Edit menu's Effect popup from the installed effects and the scanner's VST plug-ins.
+  void FillEffectMenu();
+  // The open instance of a registered plug-in in the song's manager, or null.
+  POSITION FindOpenPlugin(DWORD registryIndex);
+  // The numbered plug-in windows of the song in the Window menu, `excluded` left out.
+  void RebuildWindowMenu(HWND excluded = nullptr);
+  // The song's plug-in windows in the Window menu's order.
+  std::vector<CPluginTable*> PluginWindows(HWND excluded = nullptr);
+
   BOOL PreCreateWindow(CREATESTRUCT& cs) override;
   BOOL OnCreateClient(LPCREATESTRUCT cs, CCreateContext* context) override;
   BOOL OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info) override;
@@ -163,6 +177,11 @@ class CMainFrame : public CFrameWnd {
   afx_msg void OnUpdateTrackInformation(CCmdUI* ui);
   afx_msg LRESULT OnRemoteMessage(WPARAM code, LPARAM type);
   afx_msg void OnGridStep(UINT id);
+  afx_msg void OnPluginOpen(UINT id);
+  afx_msg void OnPluginShow(UINT id);
+  afx_msg void OnPluginUnload(UINT id);
+  afx_msg void OnPluginWindowItem(UINT id);
+  afx_msg void OnInitMenuPopup(CMenu* popup, UINT index, BOOL system);
   afx_msg void OnGridChange();
   DECLARE_MESSAGE_MAP()
 

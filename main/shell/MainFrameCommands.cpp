@@ -3,6 +3,11 @@
 
 #include "interfaces/MPTypes.h"
 #include "main/host/PluginEnumrater.h"
+#include "main/host/PluginFrame.h"
+#include "main/host/PluginManager.h"
+#include "main/shell/PluginMenus.h"
+#include "platform/com/Com.h"
+#include "platform/win32/CodePage.h"
 #include "main/shell/BrevanoApp.h"
 #include "main/shell/MainFrame.h"
 #include "main/shell/SongEdit.h"
@@ -643,4 +648,174 @@ BOOL CMainFrame::PreTranslateMessage(MSG* message) {
     if (done) return TRUE;
   }
   return CFrameWnd::PreTranslateMessage(message);
+}
+
+// ---------------------------------------------------------------- plug-in windows and menus
+
+namespace {
+constexpr DWORD kTypeMidi = 0x01, kTypeWindow = 0x02, kTypeHidden = 0x04, kTypeOpensWindow = 0x10;
+constexpr DWORD kNativeHidden = 0x04, kNativeMixer = 0x02;
+constexpr UINT IDS_PLUGIN_OPEN = 3003, IDS_PLUGIN_UNLOAD = 3004, IDS_AUDIO_MIXER = 3018;
+constexpr UINT kEffectPlaceholder = 33120;
+
+CString StringOr(UINT id, const char* fallback) {
+  CString s;
+  s.LoadString(id);
+  return s.IsEmpty() ? CString(fallback) : s;
+}
+
+CPluginManager* SongPlugins(CMainFrame* frame) {
+  CBrevanoDoc* song = frame->GetSong();
+  return song ? song->GetMasterPluginManager() : nullptr;
+}
+}  // namespace
+
+POSITION CMainFrame::FindOpenPlugin(DWORD registryIndex) {
+  CPluginManager* manager = SongPlugins(this);
+  if (!manager) return nullptr;
+  CPluginList& list = manager->Instances();
+  for (POSITION p = list.GetHeadPosition(); p;) {
+    POSITION here = p;
+    if (list.GetNext(p)->m_info.listIndex == registryIndex) return here;
+  }
+  return nullptr;
+}
+
+int CMainFrame::BuildPluginMenu(CMenu* menu, bool native, int mixerPosition, int insertPosition) {
+  CBrevanoApp* app = GetBrevanoApp();
+  CPluginEnumrater* plugins = app ? app->GetPluginList() : nullptr;
+  if (!menu) return 0;
+  CMenu mixers;
+  mixers.CreatePopupMenu();
+  int inserted = 0;
+  DWORD index = 0;
+  for (POSITION p = plugins ? plugins->GetHeadPosition() : nullptr; p; ++index) {
+    const PluginInfo& info = plugins->GetNext(p)->m_info;
+    if (!(info.type & kTypeWindow) || (info.type & kTypeHidden) || (info.nativeType & kNativeHidden)) continue;
+    if (native != (info.nativeType != 0)) continue;
+    if (info.type & kTypeOpensWindow) {
+      if (500 + index > 627) continue;
+      menu->InsertMenu(insertPosition++, MF_BYPOSITION | MF_STRING, 500 + index, info.name);
+      ++inserted;
+      continue;
+    }
+    if (650 + index > 778) continue;
+    const UINT checked = FindOpenPlugin(index) ? MF_CHECKED : 0;
+    if (info.nativeType & kNativeMixer) {
+      mixers.AppendMenu(MF_STRING | checked, 650 + index, info.name);
+      continue;
+    }
+    CMenu popup;
+    popup.CreatePopupMenu();
+    popup.AppendMenu(MF_STRING, 650 + index, StringOr(IDS_PLUGIN_OPEN, "&Open"));
+    popup.AppendMenu(MF_STRING, 800 + index, StringOr(IDS_PLUGIN_UNLOAD, "&Unload"));
+    menu->InsertMenu(insertPosition++, MF_BYPOSITION | MF_POPUP | checked, reinterpret_cast<UINT_PTR>(popup.Detach()),
+                     info.name);
+    ++inserted;
+  }
+  if (!native) {
+    mixers.DestroyMenu();
+    return inserted;
+  }
+  menu->InsertMenu(mixerPosition, MF_BYPOSITION | MF_POPUP, reinterpret_cast<UINT_PTR>(mixers.Detach()),
+                   StringOr(IDS_AUDIO_MIXER, "Audio &Mixer"));
+  return inserted + 1;
+}
+
+void CMainFrame::FillEffectMenu() {
+  CMenu* bar = GetMenu();
+  CMenu* edit = bar ? bar->GetSubMenu(1) : nullptr;
+  CMenu* effects = nullptr;
+  for (int i = 0; edit && i < edit->GetMenuItemCount() && !effects; ++i) {
+    CMenu* sub = edit->GetSubMenu(i);
+    if (sub && sub->GetMenuItemCount() > 0 && sub->GetMenuItemID(0) == kEffectPlaceholder) effects = sub;
+  }
+  if (!effects) return;
+  CBrevanoApp* app = GetBrevanoApp();
+  std::vector<EffectEntry> list;
+  UINT count = 0;
+  if (app && SUCCEEDED(app->GetEffectCount(&count)))
+    for (UINT n = 0; n < count && ID_EFFECT_FIRST + n <= ID_EFFECT_LAST; ++n) {
+      MPEFFECTINFO info{};
+      if (FAILED(app->GetEffectInfo(static_cast<int>(n), &info, 1))) break;
+      list.push_back({info.name ? zep::FromUtf16(info.name) : std::string(), info.fifth});
+      CoTaskMemFree(info.name);
+    }
+  ::FillEffectMenu(effects, list, app ? app->GetPlugScan() : nullptr);
+}
+
+std::vector<CPluginTable*> CMainFrame::PluginWindows(HWND excluded) {
+  std::vector<CPluginTable*> windows;
+  CPluginManager* manager = SongPlugins(this);
+  if (!manager) return windows;
+  CPluginList& list = manager->Instances();
+  for (POSITION p = list.GetHeadPosition(); p;) {
+    CPluginTable* instance = list.GetNext(p);
+    if (instance->m_info.window && instance->m_info.window != excluded && instance->m_info.window != m_hWnd)
+      windows.push_back(instance);
+  }
+  return windows;
+}
+
+void CMainFrame::RebuildWindowMenu(HWND excluded) {
+  CMenu* bar = GetMenu();
+  if (!bar) return;
+  std::vector<std::string> titles;
+  for (CPluginTable* instance : PluginWindows(excluded)) titles.push_back(instance->GetName().str());
+  RebuildPluginWindowItems(bar->GetSubMenu(6), titles);
+}
+
+void CMainFrame::OnPluginOpen(UINT id) {
+  CPluginManager* manager = SongPlugins(this);
+  if (!manager) return;
+  UpdateWindow();
+  manager->OpenPlugin(id - 500, TRUE);
+  RebuildWindowMenu();
+}
+
+void CMainFrame::OnPluginShow(UINT id) {
+  CPluginManager* manager = SongPlugins(this);
+  CBrevanoApp* app = GetBrevanoApp();
+  CPluginEnumrater* plugins = app ? app->GetPluginList() : nullptr;
+  if (!manager || !plugins) return;
+  if (POSITION open = FindOpenPlugin(id - 650)) {
+    manager->ShowPlugin(open);
+    return;
+  }
+  const CPluginTable* entry = plugins->FindByIndex(id - 650);
+  // Switching the song's audio mixer needs the audio client, which this program does not build.
+  if (!entry || (entry->m_info.nativeType & kNativeMixer)) return;
+  manager->OpenPlugin(id - 650, TRUE);
+  RebuildWindowMenu();
+}
+
+void CMainFrame::OnPluginUnload(UINT id) {
+  CPluginManager* manager = SongPlugins(this);
+  if (POSITION open = manager ? FindOpenPlugin(id - 800) : nullptr) manager->ClosePlugin(open);
+  RebuildWindowMenu();
+}
+
+void CMainFrame::OnPluginWindowItem(UINT id) {
+  const std::vector<CPluginTable*> windows = PluginWindows();
+  const size_t n = id - ID_PLUGIN_WINDOW_FIRST;
+  if (n >= windows.size()) return;
+  if (IPluginFrame* frames = GetPluginFrame()) frames->ActivatePluginWindow(windows[n]->m_info.window);
+}
+
+void CMainFrame::OnInitMenuPopup(CMenu* popup, UINT index, BOOL system) {
+  CFrameWnd::OnInitMenuPopup(popup, index, system);
+  CMenu* bar = GetMenu();
+  if (system || !popup || !bar) return;
+  if (popup->m_hMenu == bar->GetSubMenu(6)->GetSafeHmenu()) RebuildWindowMenu();
+  // Plug-in popups are checked while their plug-in has an open instance.
+  for (int i = 0; i < popup->GetMenuItemCount(); ++i) {
+    CMenu* sub = popup->GetSubMenu(i);
+    if (!sub) continue;
+    for (int j = 0; j < sub->GetMenuItemCount(); ++j) {
+      const UINT id = sub->GetMenuItemID(j);
+      if (id < 650 || id > 778) continue;
+      popup->CheckMenuItem(i, MF_BYPOSITION | (FindOpenPlugin(id - 650) ? MF_CHECKED : MF_UNCHECKED));
+      break;
+    }
+  }
 }

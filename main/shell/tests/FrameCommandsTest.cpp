@@ -325,7 +325,7 @@ TEST_F(FrameCommandsTest, UpdateRulesWithAndWithoutSelectionPlayingAndStopped) {
       {32856, 1, 1, 0}, {32855, 1, 1, 0}, {32854, 1, 1, 1},   // audio modes
       {32809, 1, 1, 1}, {33324, 1, 1, 1}, {33331, 1, 1, 1},
       {57635, 0, 0, 0}, {57634, 0, 0, 0}, {57632, 0, 0, 0},   // the track window's, not there yet
-      {32777, 0, 0, 0}, {32783, 0, 0, 0}, {500, 0, 0, 0},     // not built
+      {32777, 0, 0, 0}, {32783, 0, 0, 0}, {33466, 0, 0, 0},   // not built
   };
   {
     CSongEdit edit(song, 1, "");

@@ -105,8 +105,8 @@ TEST_F(MainFrameTest, CommandIdsReachTheirHandlerAndUpdateRule) {
     UINT id;
     int enabled;  // -1: no update handler answers
   } cases[] = {
-      {32777, 0},  {57643, 0},  {500, 0},     {32851, 0},  // not yet built: disabled
-      {33100, 1},  {33322, 1},  {33323, 1},   {59392, 1},  // built here
+      {32777, 0},  {57643, 0},  {32785, 0},   {32851, 0},  // not yet built or not now: disabled
+      {33100, 1},  {33322, 1},  {33323, 1},   {59392, 1},  {500, -1},  // built here
       {ID_FILE_SAVE_AS, -1}, {ID_FILE_NEW, -1},            // the document's and the application's
   };
   for (const Case& c : cases) {
