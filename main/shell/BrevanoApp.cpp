@@ -17,6 +17,7 @@
 #include "main/shell/MainFrame.h"
 #include "main/shell/SongDocument.h"
 #include "main/shell/SongPanes.h"
+#include "main/shell/TransportBarHost.h"
 #include "main/song/BrevanoDoc.h"
 #include "platform/afx/ui/Dialog.h"
 #include "platform/afx/ui/Menu.h"
@@ -166,10 +167,14 @@ BOOL CBrevanoApp::InitInstance() {
   m_pMainWnd->ShowWindow(SW_SHOW);
   m_pMainWnd->UpdateWindow();
   StartListener();
+  m_modalWatcher.Start();
+  if (auto* frame = dynamic_cast<CMainFrame*>(m_pMainWnd))
+    for (int kind = 1; kind <= 3; ++kind) m_modalWatcher.AddBar(frame->GetTransportBar(kind));
   return TRUE;
 }
 
 int CBrevanoApp::ExitInstance() {
+  m_modalWatcher.Stop();
   m_listener.Stop();
   if (m_pszRegistryKey) SaveProfile();
   m_pluginTemplate.reset();

@@ -187,7 +187,11 @@ CTPToolBar* CMainFrame::GetTransportBar(int kind) const {
 }
 
 void CMainFrame::DestroyTransportBars() {
-  for (auto& [kind, bar] : m_transportBars) delete bar;
+  CBrevanoApp* app = GetBrevanoApp();
+  for (auto& [kind, bar] : m_transportBars) {
+    if (app) app->ModalWatcher().RemoveBar(bar);
+    delete bar;
+  }
   m_transportBars.clear();
 }
 
@@ -213,6 +217,7 @@ BOOL CMainFrame::CreateTransportBars() {
     if (CTPToolBar* earlier = m_transportBars[slot]) {
       m_transportOrder.erase(std::remove(m_transportOrder.begin(), m_transportOrder.end(), earlier), m_transportOrder.end());
       m_shownBars.erase(earlier);
+      if (CBrevanoApp* app = GetBrevanoApp()) app->ModalWatcher().RemoveBar(earlier);
       delete earlier;
     }
     m_transportBars[slot] = bar;
@@ -227,6 +232,7 @@ BOOL CMainFrame::CreateTransportBars() {
     DockControlBar(bar, AFX_IDW_DOCKBAR_TOP);
     m_transportOrder.push_back(bar);
     bar->OnDocked();
+    if (CBrevanoApp* app = GetBrevanoApp()) app->ModalWatcher().AddBar(bar);
   }
   RegCloseKey(key);
   return TRUE;
