@@ -17,6 +17,7 @@
 #include "main/shell/MainFrame.h"
 #include "main/shell/SongDocument.h"
 #include "main/shell/SongPanes.h"
+#include "main/shell/Splash.h"
 #include "main/shell/TransportBarHost.h"
 #include "main/song/BrevanoDoc.h"
 #include "platform/afx/ui/Dialog.h"
@@ -119,10 +120,15 @@ BOOL CBrevanoApp::InitInstance() {
   m_programFolder = ProgramFolder();
   if (!IsSingleInstance()) return FALSE;
   SetRegistryKey("VELTRA");
+  CSplashWnd::EnableSplashScreen(TRUE);
+  CSplashWnd::ShowSplashScreen(nullptr);
+  CSplashWnd::SetStatusText("Initializing");
   if (SUCCEEDED(CoInitialize(nullptr))) m_comStarted = true;
+  CSplashWnd::SetStatusText("Initializing Plugins");
   CreatePluginList();
   m_systemStore = std::make_unique<CSystemStore>(std::string(), m_programFolder);
   m_profile.LoadStartup(*this);
+  CSplashWnd::SetStatusText("Initializing Core");
   if (IUnknown* core = CreateEngineCore()) {
     SetEngineCore(core);
     core->Release();
@@ -144,6 +150,7 @@ BOOL CBrevanoApp::InitInstance() {
                                       RUNTIME_CLASS(CTrackParamPane)));
   m_pluginTemplate = std::make_unique<CMultiDocTemplate>(IDR_PLUGINFRAME, RUNTIME_CLASS(CSongDocument),
                                                          RUNTIME_CLASS(CFrameWnd), RUNTIME_CLASS(CTrackBlockPane));
+  CSplashWnd::SetStatusText("Initializing");
   const std::string file = TakeCommandLineFile();
   BOOL shown = FALSE;
   if (!file.empty()) {
@@ -155,6 +162,7 @@ BOOL CBrevanoApp::InitInstance() {
       CString text;
       text.Format(IDS_BAD_START_FILE, file.c_str());
       std::fprintf(stderr, "ZepMain: %s\n", static_cast<LPCTSTR>(text));
+      CSplashWnd::HideSplashScreen();
       AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
     }
   }
@@ -166,6 +174,7 @@ BOOL CBrevanoApp::InitInstance() {
   m_systemStore->Load(GetMidiPortMap(true));
   m_pMainWnd->ShowWindow(SW_SHOW);
   m_pMainWnd->UpdateWindow();
+  CSplashWnd::HideSplashScreen();
   StartListener();
   m_modalWatcher.Start();
   if (auto* frame = dynamic_cast<CMainFrame*>(m_pMainWnd))
@@ -174,6 +183,7 @@ BOOL CBrevanoApp::InitInstance() {
 }
 
 int CBrevanoApp::ExitInstance() {
+  CSplashWnd::HideSplashScreen();
   m_modalWatcher.Stop();
   m_listener.Stop();
   if (m_pszRegistryKey) SaveProfile();

@@ -13,6 +13,7 @@
 #include "main/shell/SingleInstance.h"
 #include "main/shell/SongDocument.h"
 #include "main/shell/SongPanes.h"
+#include "main/shell/Splash.h"
 #include "main/shell/TransportBarHost.h"
 #include "main/song/BrevanoDoc.h"
 #include "main/song/TaskMemory.h"
@@ -624,6 +625,8 @@ UINT EngineErrorString(DWORD bits) {
 }
 
 int ShowAppMessage(UINT stringId, UINT style) {
+  // A message is never hidden behind the start-up picture.
+  CSplashWnd::HideSplashScreen();
   CString text, caption;
   text.LoadString(stringId);
   caption.LoadString(IDS_APP_TITLE);

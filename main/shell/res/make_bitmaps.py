@@ -66,7 +66,35 @@ dot = shape(lambda x, y: '#' if (x - 5) ** 2 + (y - 11) ** 2 <= 4 or (x - 11) **
 notes = [note(0, False, False), note(0, False), note(0), note(1), note(2), note(3), note(4), cross]
 kinds = [note(0), dot] + [text(str(n)) for n in range(3, 16)]
 
+def splash(path, w=460, h=288):
+    # A dark blue field brightening to the right, a stave of five lines and the name in large
+    # digit-style strokes are enough for a start-up picture.
+    rows = []
+    for y in range(h):
+        row = []
+        for x in range(w):
+            r, g, b = 20 + x * 40 // w, 30 + x * 60 // w, 70 + x * 110 // w
+            if 60 <= x <= 400 and y in (150, 162, 174, 186, 198):
+                r, g, b = 200, 210, 230
+            row.append((r, g, b))
+        rows.append(row)
+    letters = {'Z': ['11111', '00010', '00100', '01000', '11111'], 'E': ['11111', '10000', '11110', '10000', '11111'],
+               'P': ['11110', '10001', '11110', '10000', '10000']}
+    for i, ch in enumerate('ZEP'):
+        for gy, line in enumerate(letters[ch]):
+            for gx, c in enumerate(line):
+                if c == '1':
+                    for yy in range(14):
+                        for xx in range(14):
+                            rows[40 + gy * 14 + yy][90 + i * 100 + gx * 14 + xx] = (240, 240, 250)
+    pad = (4 - (w * 3) % 4) % 4
+    data = b''.join(b''.join(struct.pack('BBB', b, g, r) for (r, g, b) in row) + b'\0' * pad for row in reversed(rows))
+    head = b'BM' + struct.pack('<IHHI', 54 + len(data), 0, 0, 54)
+    info = struct.pack('<IiiHHIIiiII', 40, w, h, 1, 24, 0, len(data), 2835, 2835, 0, 0)
+    open(path, 'wb').write(head + info + data)
+
 out = sys.argv[1] if len(sys.argv) > 1 else '.'
+splash(out + '/splash.bmp')
 bmp(out + '/main.bmp', [page, folder, disk, play, stop, rec])
 bmp(out + '/grid.bmp', notes)
 bmp(out + '/tuplet.bmp', kinds)
