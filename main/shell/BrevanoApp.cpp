@@ -140,6 +140,7 @@ BOOL CBrevanoApp::InitInstance() {
   WriteProfileString("Settings", "VST Plugin Folder", m_profile.vstFolder.c_str());
   m_systemStore->LoadSoftSynthTGMap(m_plugScan);
   LoadProfile();
+  LoadRemoteSetups();
   for (int i = 0; i < kRecentFiles; ++i) {
     char key[16];
     std::snprintf(key, sizeof key, "File%d", i + 1);
@@ -259,6 +260,17 @@ const DWORD* CBrevanoApp::FindSoftSynthChannels(DWORD id) {
   if (m_systemStore)
     if (const SoftSynthTGEntry* e = m_systemStore->FindSoftSynth(id)) return e->channels[0].data();
   return CAppServices::FindSoftSynthChannels(id);
+}
+
+void CBrevanoApp::LoadRemoteSetups() {
+  m_remote.Load(*this, GetMidiPortMap(false), GetMidiPortMap(true));
+  m_profile.remoteMode = m_remote.Mode();
+}
+
+BOOL CBrevanoApp::SetRemoteSetup(const RemoteSetup& record) {
+  if (!m_remote.Set(*this, record, GetMidiPortMap(false), GetMidiPortMap(true))) return FALSE;
+  m_profile.remoteMode = m_remote.Mode();
+  return TRUE;
 }
 
 int CBrevanoApp::ShowMessageBox(UINT stringId, UINT type) { return ShowAppMessage(stringId, type); }

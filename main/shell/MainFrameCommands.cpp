@@ -592,6 +592,15 @@ void CMainFrame::DoRemoteCommand(int code, int type) {
     m_remoteKeys.SetTimerRunning(false);
     return;
   }
+  if (code == 1) {
+    // The generic remote switched on or off from the surface itself.
+    RemoteSetup setup;
+    CBrevanoApp* app = GetBrevanoApp();
+    if (app && app->GetRemoteSetup(&setup, REMOTE_NONE) && setup.kind == REMOTE_MIDI && setup.data &&
+        setup.length >= 4)
+      setup.data[0] ^= 1;
+    return;
+  }
   if (!song) return;
   const bool playing = m_transport->GetFlags(song) & MPTRANSPORT_PLAY;
   switch (code) {
