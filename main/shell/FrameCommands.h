@@ -5,6 +5,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "main/song/BrevanoDoc.h"
 
@@ -50,6 +51,9 @@ class IBlockArea {
   // The grid bar's value: note index + 7 x kind index, bit 15 the grid off.
   virtual WORD GetGridValue() const = 0;
   virtual void SetGridValue(WORD value) = 0;
+  // Places WAVE files from the track under a point of the frame's client area on, at the point's
+  // time; FALSE when no track lies there.
+  virtual BOOL ImportAudioAt(const std::vector<std::string>& files, POINT frameClientPoint) = 0;
 };
 
 class CFrameBlockArea : public IBlockArea {
@@ -64,6 +68,8 @@ class CFrameBlockArea : public IBlockArea {
   void RefreshWaves() override {}
   WORD GetGridValue() const override { return m_grid; }
   void SetGridValue(WORD value) override { m_grid = value; }
+  // No track window to place audio in.
+  BOOL ImportAudioAt(const std::vector<std::string>&, POINT) override { return FALSE; }
   int m_lastZoom = 0;
 
  private:
@@ -119,6 +125,12 @@ class CRemoteKeys {
   std::map<int, DWORD> m_held;
   bool m_timer = false;
 };
+
+// The MP3 decoder registered under HKEY_LOCAL_MACHINE "Software\Veltra\MP3Decode" converts the
+// file into a WAVE file of a free name in `folder`; FALSE (silently) without a decoder.
+BOOL DecodeMp3ToWave(const std::string& path, const std::string& folder, std::string* out);
+// What a dropped file is: 1 WAVE, 2 MP3, 0 anything else (opened as a song).
+int DroppedFileKind(const std::string& path);
 
 // The first line of a string of the string table: the name of an undoable step.
 std::string FirstLineOfString(UINT id);

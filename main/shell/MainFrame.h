@@ -91,6 +91,11 @@ class CMainFrame : public CFrameWnd {
   // IBlockArea, else the frame's own).
   void SetTransport(IFrameTransport* transport) { m_transport = transport ? transport : &SongTransport(); }
   IBlockArea& BlockArea();
+  // A block area in place of the panes' (tests); null gives the panes' back.
+  void SetBlockArea(IBlockArea* area) { m_blockAreaOverride = area; }
+  // Dropped files in order: WAVE files (and MP3 files made WAVE) gathered for the track under
+  // the point; any other file opened as a song, which ends the drop and places nothing.
+  void DropFiles(const std::vector<std::string>& paths, POINT frameClientPoint);
   void OnTransportCommand(UINT id);
   int StepGrid(int tick, bool forward);
   // Whether a selected block lies on a track of one of the kinds (2 MIDI, 4 audio).
@@ -182,6 +187,7 @@ class CMainFrame : public CFrameWnd {
   afx_msg void OnPluginUnload(UINT id);
   afx_msg void OnPluginWindowItem(UINT id);
   afx_msg void OnInitMenuPopup(CMenu* popup, UINT index, BOOL system);
+  afx_msg void OnDropFiles(HDROP drop);
   afx_msg void OnGridChange();
   DECLARE_MESSAGE_MAP()
 
@@ -213,6 +219,7 @@ class CMainFrame : public CFrameWnd {
   CFrameSongWindow m_songWindow;
   IFrameTransport* m_transport = &SongTransport();
   CFrameBlockArea m_ownBlockArea;
+  IBlockArea* m_blockAreaOverride = nullptr;
   CRemoteKeys m_remoteKeys;
   UINT m_defaultWindow = 0;
   HACCEL m_assignedKeys = nullptr;

@@ -15,7 +15,9 @@
 #include "main/song/Block.h"
 #include "main/song/PortMap.h"
 #include "main/song/SongEvent.h"
+#include "main/files/FileManager.h"
 #include "platform/afx/ui/Dialog.h"
+#include "platform/afx/ui/Ole.h"
 #include "platform/afx/ui/Resource.h"
 
 namespace {
@@ -68,6 +70,7 @@ BOOL HasHistoryName(CBrevanoDoc* song, bool redo) {
 }  // namespace
 
 IBlockArea& CMainFrame::BlockArea() {
+  if (m_blockAreaOverride) return *m_blockAreaOverride;
   CWnd* pane = m_wndSplitter.m_hWnd ? m_wndSplitter.GetPane(0, 1) : nullptr;
   if (auto* area = dynamic_cast<IBlockArea*>(pane)) return *area;
   return m_ownBlockArea;
@@ -827,4 +830,41 @@ void CMainFrame::OnInitMenuPopup(CMenu* popup, UINT index, BOOL system) {
       break;
     }
   }
+}
+
+// ---------------------------------------------------------------- dropped files
+
+void CMainFrame::DropFiles(const std::vector<std::string>& paths, POINT point) {
+  CBrevanoApp* app = GetBrevanoApp();
+  std::vector<std::string> audio;
+  for (const std::string& path : paths) {
+    const int kind = DroppedFileKind(path);
+    if (kind == 1) {
+      audio.push_back(path);
+    } else if (kind == 2) {
+      std::string wave;
+      const std::string folder = app && !app->Profile().recordFolder.empty() ? app->Profile().recordFolder : GetWaveFolder();
+      if (DecodeMp3ToWave(path, folder, &wave)) audio.push_back(wave);
+    } else {
+      audio.clear();
+      if (app) app->OpenFromUser(path.c_str());
+      break;
+    }
+  }
+  if (!audio.empty()) BlockArea().ImportAudioAt(audio, point);
+  if (app && app->m_pMainWnd) app->m_pMainWnd->SetForegroundWindow();
+}
+
+void CMainFrame::OnDropFiles(HDROP drop) {
+  std::vector<std::string> paths;
+  const UINT count = DragQueryFile(drop, 0xFFFFFFFF, nullptr, 0);
+  for (UINT i = 0; i < count; ++i) {
+    std::string path(DragQueryFile(drop, i, nullptr, 0) + 1, '\0');
+    path.resize(DragQueryFile(drop, i, path.data(), static_cast<UINT>(path.size())));
+    paths.push_back(path);
+  }
+  POINT point{0, 0};
+  DragQueryPoint(drop, &point);
+  DragFinish(drop);
+  DropFiles(paths, point);
 }

@@ -591,3 +591,56 @@ TEST_F(FrameCommandsTest, GridBarValuesAndItsStepCommands) {
   for (const Length& l : lengths) EXPECT_EQ(GridLength(l.value, 960), l.ticks) << l.value;
 }
 }  // namespace
+
+namespace {
+// Keeps what the frame asks it to place.
+struct PlacingArea : CFrameBlockArea {
+  std::vector<std::vector<std::string>> placed;
+  BOOL ImportAudioAt(const std::vector<std::string>& files, POINT) override {
+    placed.push_back(files);
+    return TRUE;
+  }
+};
+
+TEST_F(FrameCommandsTest, DroppedFilesOfEachKind) {
+  const std::string mid = MakeMidi("dropped.mid");
+  ASSERT_FALSE(mid.empty()) << "csvmidi missing";
+  CMainFrame* f = Frame();
+  ASSERT_NE(f, nullptr);
+  PlacingArea area;
+  f->SetBlockArea(&area);
+  const std::string wave = Path("take.WAV"), other = Path("second.wav"), mp3 = Path("loop.mp3");
+  struct Case {
+    std::vector<std::string> files;
+    std::vector<std::vector<std::string>> placed;
+    int songsAfter;
+  } cases[] = {
+      {{wave, other}, {{wave, other}}, 1},
+      {{mp3}, {}, 1},                 // no decoder registered: nothing to place
+      {{wave, mid, other}, {}, 2},    // the song opens; nothing is placed, the last file not looked at
+  };
+  for (const Case& c : cases) {
+    area.placed.clear();
+    f->DropFiles(c.files, POINT{200, 150});
+    EXPECT_EQ(area.placed, c.placed) << c.files.size();
+    EXPECT_EQ(App().GetSongCount(), c.songsAfter);
+  }
+  // A song file of the program, and a file of no known kind: reported, no new frame.
+  CSongDocument* doc = dynamic_cast<CMainFrame*>(App().m_pMainWnd)->GetSongDocument();
+  ASSERT_TRUE(doc->OnSaveDocument(Path("saved.amq").c_str()));
+  f->DropFiles({Path("saved.amq")}, POINT{0, 0});
+  EXPECT_EQ(App().GetSongCount(), 3);
+  std::ofstream(Path("notes.txt")) << "no song";
+  zep::shell::test::MessageBoxes::Shown().clear();
+  f->DropFiles({Path("notes.txt")}, POINT{0, 0});
+  EXPECT_EQ(App().GetSongCount(), 3);
+  EXPECT_FALSE(zep::shell::test::MessageBoxes::Shown().empty());
+  f->SetBlockArea(nullptr);
+
+  struct Kind {
+    const char* path;
+    int kind;
+  } kinds[] = {{"/a/b.wav", 1}, {"/a/B.WaV", 1}, {"/a/b.mp3", 2}, {"/a/b.mid", 0}, {"/a.wav/b", 0}, {"/a/b", 0}};
+  for (const Kind& k : kinds) EXPECT_EQ(DroppedFileKind(k.path), k.kind) << k.path;
+}
+}  // namespace
