@@ -35,7 +35,7 @@ const CommandRow kRows[] = {
     {32808, 32808, "&Delete Track", R::Selection, P::Frame},
     {32809, 32814, "block-area tools", R::Check, P::Frame},
     {32816, 32816, "&Set...", R::NoUpdate, P::Off},
-    {32818, 32818, "&Window Bar", R::Check, P::Off},
+    {32818, 32818, "&Window Bar", R::Check, P::Frame},
     {32820, 32828, "song frames", R::NoUpdate, P::Frame},
     {32829, 32829, "more song frames", R::NoUpdate, P::Off},
     {32830, 32838, "plug-in windows", R::NoUpdate, P::Frame},

@@ -123,6 +123,8 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
   ON_COMMAND(59392, &CMainFrame::OnViewBarMain)
   ON_UPDATE_COMMAND_UI(59392, &CMainFrame::OnUpdateViewBar)
   ON_COMMAND_RANGE(33322, 33323, &CMainFrame::OnViewBar)
+  ON_COMMAND(32818, &CMainFrame::OnViewWindowBar)
+  ON_UPDATE_COMMAND_UI(32818, &CMainFrame::OnUpdateViewBar)
   ON_COMMAND_RANGE(32851, 32853, &CMainFrame::OnViewBar)
   ON_UPDATE_COMMAND_UI_RANGE(32851, 32853, &CMainFrame::OnUpdateViewBar)
   ON_UPDATE_COMMAND_UI_RANGE(33322, 33323, &CMainFrame::OnUpdateViewBar)
@@ -324,6 +326,11 @@ int CMainFrame::OnCreate(LPCREATESTRUCT cs) {
   DockControlBar(&m_wndToolBar);
   DockRightOf(&m_wndGridBar, &m_wndToolBar);
   DockRightOf(&m_wndDrawEditBar, &m_wndGridBar);
+  // The Window bar on a row of its own below them; the frame goes on without it.
+  if (m_wndWindowBar.Create(this)) {
+    m_wndWindowBar.EnableDocking(CBRS_ALIGN_ANY);
+    DockControlBar(&m_wndWindowBar, AFX_IDW_DOCKBAR_TOP);
+  }
   if (!CreateTransportBars()) return -1;
   for (int i = 0; i < 5; ++i) m_wndStatusBar.SetPaneInfo(i, i, i == 0 ? SBPS_STRETCH : SBPS_NORMAL, kStatusPaneWidths[i]);
   m_songWindow.SetWindow(m_hWnd);
@@ -714,6 +721,7 @@ CControlBar* CMainFrame::BarOfCommand(UINT id) {
     case 59392: return &m_wndToolBar;
     case 33322: return &m_wndDrawEditBar;
     case 33323: return &m_wndGridBar;
+    case 32818: return &m_wndWindowBar;
     default: return nullptr;
   }
 }
@@ -723,6 +731,8 @@ void CMainFrame::OnViewBar(UINT id) {
 }
 
 void CMainFrame::OnViewBarMain() { OnViewBar(59392); }
+
+void CMainFrame::OnViewWindowBar() { OnViewBar(32818); }
 
 void CMainFrame::OnUpdateViewBar(CCmdUI* ui) {
   CControlBar* bar = BarOfCommand(ui->m_nID);

@@ -10,6 +10,7 @@
 
 #include "interfaces/MPTypes.h"
 #include "main/shell/FrameCommands.h"
+#include "main/shell/WndBar.h"
 #include "framework/ui/EditorBars.h"
 #include "framework/view/GridBar.h"
 #include "main/song/SongWindow.h"
@@ -79,6 +80,7 @@ class CMainFrame : public CFrameWnd {
   CToolBar& MainToolBar() { return m_wndToolBar; }
   CGridBar& GridBar() { return m_wndGridBar; }
   CToolBar& DrawEditBar() { return m_wndDrawEditBar; }
+  CWndBar& WindowBar() { return m_wndWindowBar; }
   CSplitterWnd& Splitter() { return m_wndSplitter; }
   const std::string& PendingFile() const { return m_pendingFile; }
   // The transport bar of a kind (1 transport, 2 recording, 3 location), or null.
@@ -147,6 +149,7 @@ class CMainFrame : public CFrameWnd {
   afx_msg void OnSongFrame(UINT id);
   afx_msg void OnViewBar(UINT id);
   afx_msg void OnViewBarMain();
+  afx_msg void OnViewWindowBar();
   afx_msg void OnUpdateViewBar(CCmdUI* ui);
   afx_msg void OnActivateTrackView();
   afx_msg void OnTransportRange(UINT id);
@@ -207,6 +210,7 @@ class CMainFrame : public CFrameWnd {
   CStatic m_gridLabel;
   CFont m_gridFont;
   CToolBar m_wndDrawEditBar;
+  CWndBar m_wndWindowBar;
   CSplitterWnd m_wndSplitter;
   std::map<CControlBar*, BYTE> m_shownBars;
   std::map<BYTE, CTPToolBar*> m_transportBars;  // by kind - 1

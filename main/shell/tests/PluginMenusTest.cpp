@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "main/host/PluginEnumrater.h"
+#include "main/host/PluginFrame.h"
+#include "main/host/PluginManager.h"
 #include "main/shell/PluginMenus.h"
 #include "main/shell/fixtures/FakePlugScan.h"
 #include "main/shell/tests/ShellFixture.h"
@@ -174,4 +176,122 @@ TEST_F(PluginMenusTest, ViewMenuPluginItemsFromTheRegistry) {
   while (list->GetCount() > had) list->RemoveAt(list->GetTailPosition());
 }
 
+}  // namespace
+
+namespace {
+// The program's registry list with three window plug-ins of its own, a hidden one and another
+// maker's; the test's entries go again at the end.
+class WindowPluginsTest : public ShellTest {
+ protected:
+  void SetUp() override {
+    ShellTest::SetUp();
+    m_list = App().GetPluginList();
+    ASSERT_NE(m_list, nullptr);
+    m_had = m_list->GetCount();
+    Add("{00000000-0000-0000-0000-0000000000A1}", "Piano Roll", 0x12, 1);
+    Add("{00000000-0000-0000-0000-0000000000A2}", "Event List", 0x12, 1);
+    Add("{00000000-0000-0000-0000-0000000000A3}", "Staff", 0x12, 1);
+    Add("{00000000-0000-0000-0000-0000000000A4}", "Hidden", 0x16, 1);
+    Add("{00000000-0000-0000-0000-0000000000A5}", "Foreign", 0x12, 0);
+  }
+  void TearDown() override {
+    if (CMainFrame* f = App().GetSongFrame(0))
+      if (CBrevanoDoc* song = f->GetSong()) {
+        CPluginList& open = song->GetMasterPluginManager()->Instances();
+        while (!open.IsEmpty()) {
+          CPluginTable* instance = open.GetTail();
+          open.Detach(open.GetTailPosition());
+          delete instance;
+        }
+      }
+    ShellTest::TearDown();
+    while (m_list->GetCount() > m_had) m_list->RemoveAt(m_list->GetTailPosition());
+  }
+  void Add(const char* clsid, const char* name, DWORD type, DWORD nativeType) {
+    auto* entry = new CPluginTable;
+    entry->m_info.clsid = clsid;
+    entry->m_info.name = name;
+    entry->m_info.type = type;
+    entry->m_info.nativeType = nativeType;
+    entry->m_info.listIndex = static_cast<DWORD>(m_list->GetCount());
+    m_list->AddTail(entry);
+  }
+  UINT Base() const { return static_cast<UINT>(m_had); }
+  CPluginEnumrater* m_list = nullptr;
+  INT_PTR m_had = 0;
+};
+
+TEST_F(WindowPluginsTest, WindowBarButtonsFollowTheRegistryAndTheSavedArrangement) {
+  CMainFrame* f = NewSong();
+  ASSERT_NE(f, nullptr);
+  CWndBar& bar = f->WindowBar();
+  // Default: the program's own, not hidden (no wave editor is chosen).
+  std::vector<UINT> ids;
+  for (int i = 0; i < bar.GetCount(); ++i) ids.push_back(bar.GetItemID(i));
+  EXPECT_EQ(ids, (std::vector<UINT>{500 + Base(), 501 + Base(), 502 + Base()}));
+  EXPECT_STREQ(bar.GetButtonText(1), "Event List");
+  // A saved arrangement: a separator kept, a class no longer registered dropped.
+  bar.BuildButtons({"{00000000-0000-0000-0000-0000000000A3}", "", "{00000000-0000-0000-0000-0000000000FF}",
+                    "{00000000-0000-0000-0000-0000000000A1}"});
+  ASSERT_EQ(bar.GetCount(), 3);
+  EXPECT_EQ(bar.GetItemID(0), 502 + Base());
+  EXPECT_EQ(bar.GetItemID(1), 0u);
+  bar.SaveArrangement();
+  EXPECT_EQ(App().GetProfileInt("WndBar", "Num", 0), 3u);
+  EXPECT_STREQ(App().GetProfileString("WndBar", "0", "?"), "{00000000-0000-0000-0000-0000000000A3}");
+  EXPECT_STREQ(App().GetProfileString("WndBar", "1", "?"), "");
+  EXPECT_EQ(bar.LoadArrangement().size(), 3u);
+  // "Window Bar" shows and hides it.
+  const BOOL shown = bar.IsVisible();
+  f->SendMessage(WM_COMMAND, 32818, 0);
+  EXPECT_NE(bar.IsVisible(), shown);
+}
+
+// Records the windows the frame asks to bring forward.
+struct RecordingFrames : IPluginFrame {
+  std::vector<HWND> activated;
+  HWND OpenPluginWindow(CPluginManager*, CPluginTable*) override { return nullptr; }
+  void ActivatePluginWindow(HWND w) override { activated.push_back(w); }
+  BOOL DestroyPluginWindow(HWND) override { return TRUE; }
+  void SetPluginWindowPlacement(HWND, const BYTE*) override {}
+  BOOL GetPluginWindowPlacement(HWND, BYTE*) override { return FALSE; }
+  BOOL GetPluginWindowRect(HWND, RECT*) override { return FALSE; }
+  BOOL MovePluginWindow(HWND, const RECT&) override { return FALSE; }
+  BOOL TranslateKeyMessage(const MPKEYMESSAGEREC*) override { return FALSE; }
+};
+
+TEST_F(WindowPluginsTest, WindowMenuListsTheSongsPluginWindowsAndActivatesThem) {
+  CMainFrame* f = NewSong();
+  ASSERT_NE(f, nullptr);
+  RecordingFrames frames;
+  IPluginFrame* before = GetPluginFrame();
+  SetPluginFrame(&frames);
+  CPluginList& open = f->GetSong()->GetMasterPluginManager()->Instances();
+  const HWND windows[3] = {f->StatusBar().m_hWnd, f->MainToolBar().m_hWnd, f->GridBar().m_hWnd};
+  const char* names[3] = {"Piano Roll", "Event List", "Staff"};
+  for (int i = 0; i < 3; ++i) {
+    auto* instance = new CPluginTable;
+    instance->m_info.name = names[i];
+    instance->m_info.listIndex = Base() + static_cast<DWORD>(i);
+    instance->m_info.window = windows[i];
+    open.AddTail(instance);
+  }
+  CMenu* window = f->GetMenu()->GetSubMenu(6);
+  f->SendMessage(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(window->GetSafeHmenu()), 6);
+  CString text;
+  window->GetMenuString(ID_PLUGIN_WINDOW_FIRST + 1, text, MF_BYCOMMAND);
+  EXPECT_STREQ(text, "&2 Event List");
+  EXPECT_NE(f->FindOpenPlugin(Base() + 2), nullptr);
+  f->SendMessage(WM_COMMAND, ID_PLUGIN_WINDOW_FIRST + 2, 0);
+  EXPECT_EQ(frames.activated, std::vector<HWND>{windows[2]});
+  // One goes: the menu numbers the others again.
+  CPluginTable* gone = open.GetAt(open.FindIndex(1));
+  open.Detach(open.FindIndex(1));
+  delete gone;
+  f->RebuildWindowMenu();
+  window->GetMenuString(ID_PLUGIN_WINDOW_FIRST + 1, text, MF_BYCOMMAND);
+  EXPECT_STREQ(text, "&2 Staff");
+  EXPECT_EQ(window->GetMenuState(ID_PLUGIN_WINDOW_FIRST + 2, MF_BYCOMMAND), UINT(-1));
+  SetPluginFrame(before);
+}
 }  // namespace
