@@ -24,7 +24,7 @@ IMPLEMENT_DYNCREATE(CMainFrame, CFrameWnd)
 
 namespace {
 constexpr UINT kReadyPrompt = 0xE001;
-constexpr UINT kViewPluginPlaceholder = 33112;
+constexpr UINT kViewPluginPlaceholder = 33112, kDefaultWindowPlaceholder = 33330;
 constexpr int kPenShapes = 6;
 
 // A posted notification record whose window went before it was handled.
@@ -377,6 +377,13 @@ void CMainFrame::CompleteSetup() {
       if (placeholder) BuildPluginMenu(view, true, 0, 0);
     }
   FillEffectMenu();
+  if (CMenu* bar = GetMenu())
+    if (CMenu* setup = bar->GetSubMenu(5))
+      for (int i = 0; i < setup->GetMenuItemCount(); ++i)
+        if (CMenu* sub = setup->GetSubMenu(i); sub && sub->GetMenuItemCount() == 1 && sub->GetMenuItemID(0) == kDefaultWindowPlaceholder) {
+          sub->DeleteMenu(0, MF_BYPOSITION);
+          FillDefaultWindowMenu(sub);
+        }
   m_wndGridBar.SetGrid(BlockArea().GetGridValue());
   RecalcLayout();
   DockTransportBars();

@@ -118,6 +118,8 @@ class CMainFrame : public CFrameWnd {
   // Plug-in items of the View menu from the registry: the "Audio Mixer" popup at the top, the
   // window plug-ins, and "Open"/"Unload" popups of the others. The number inserted.
   int BuildPluginMenu(CMenu* menu, bool native, int mixerPosition, int insertPosition);
+  // Setup > Default Window: the program's own window plug-ins, while the frame has its song.
+  void FillDefaultWindowMenu(CMenu* menu);
   // The Edit menu's Effect popup from the installed effects and the scanner's VST plug-ins.
   void FillEffectMenu();
   // The open instance of a registered plug-in in the song's manager, or null.

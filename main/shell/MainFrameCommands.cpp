@@ -814,11 +814,38 @@ void CMainFrame::OnPluginWindowItem(UINT id) {
   if (IPluginFrame* frames = GetPluginFrame()) frames->ActivatePluginWindow(windows[n]->m_info.window);
 }
 
+void CMainFrame::FillDefaultWindowMenu(CMenu* menu) {
+  CBrevanoApp* app = GetBrevanoApp();
+  CPluginEnumrater* plugins = app ? app->GetPluginList() : nullptr;
+  if (!menu || !GetSong()) return;
+  DWORD index = 0;
+  for (POSITION p = plugins ? plugins->GetHeadPosition() : nullptr; p; ++index) {
+    const PluginInfo& info = plugins->GetNext(p)->m_info;
+    if ((info.type & (kTypeWindow | kTypeOpensWindow)) != (kTypeWindow | kTypeOpensWindow) || !info.nativeType ||
+        (info.nativeType & (kNativeHidden | kNativeMixer)) || 33331 + index > 33458)
+      continue;
+    menu->AppendMenu(MF_STRING, 33331 + index, info.name);
+  }
+}
+
 void CMainFrame::OnInitMenuPopup(CMenu* popup, UINT index, BOOL system) {
   CFrameWnd::OnInitMenuPopup(popup, index, system);
   CMenu* bar = GetMenu();
   if (system || !popup || !bar) return;
   if (popup->m_hMenu == bar->GetSubMenu(6)->GetSafeHmenu()) RebuildWindowMenu();
+  // Undo and Redo name the step they would take back or do again.
+  for (UINT id : {57643u, 57644u}) {
+    if (popup->GetMenuState(id, MF_BYCOMMAND) == UINT(-1)) continue;
+    std::string name;
+    if (CBrevanoDoc* song = GetSong()) {
+      CSongEdit read(song, 0);
+      if (read.IsOpen()) id == 57643 ? song->GetUndoName(&name) : song->GetRedoName(&name);
+    }
+    CString text = id == 57643 ? "&Undo " : "&Redo ";
+    text += name.c_str();
+    if (id == 57643) text += "\tCtrl+Z";
+    popup->ModifyMenu(id, MF_BYCOMMAND | MF_STRING, id, text);
+  }
   // Plug-in popups are checked while their plug-in has an open instance.
   for (int i = 0; i < popup->GetMenuItemCount(); ++i) {
     CMenu* sub = popup->GetSubMenu(i);

@@ -281,7 +281,12 @@ TEST_F(FrameCommandsTest, InsertTrackFollowsTheCurrentTrack) {
   ASSERT_TRUE(song->GetUndoName(&undo));
   EXPECT_EQ(undo, "Delete Track");
 
-  // Undo and redo by command, and their items as the history allows.
+  // Undo and redo by command, their items as the history allows, named by the step.
+  CMenu* edit = f->GetMenu()->GetSubMenu(1);
+  f->SendMessage(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(edit->GetSafeHmenu()), 1);
+  CString undoText;
+  edit->GetMenuString(57643, undoText, MF_BYCOMMAND);
+  EXPECT_STREQ(undoText, "&Undo Delete Track\tCtrl+Z");
   EXPECT_EQ(Update(57643).enabled, 1);
   EXPECT_EQ(Update(57644).enabled, 0);
   Command(57643);

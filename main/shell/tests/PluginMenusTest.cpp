@@ -295,3 +295,29 @@ TEST_F(WindowPluginsTest, WindowMenuListsTheSongsPluginWindowsAndActivatesThem) 
   SetPluginFrame(before);
 }
 }  // namespace
+
+namespace {
+TEST_F(WindowPluginsTest, DefaultWindowChoicesAndTheChoiceKept) {
+  CMainFrame* f = NewSong();
+  ASSERT_NE(f, nullptr);
+  CMenu* setup = f->GetMenu()->GetSubMenu(5);
+  CMenu* choices = nullptr;
+  for (int i = 0; i < setup->GetMenuItemCount() && !choices; ++i) {
+    CString text;
+    setup->GetMenuString(i, text, MF_BYPOSITION);
+    if (text == "Default &Window") choices = setup->GetSubMenu(i);
+  }
+  ASSERT_NE(choices, nullptr);
+  std::vector<UINT> ids;
+  Ids(choices, &ids);
+  // The program's own window plug-ins; another maker's is not offered.
+  EXPECT_EQ(ids, (std::vector<UINT>{33331 + Base(), 33332 + Base(), 33333 + Base(), 33334 + Base()}));
+  f->SendMessage(WM_COMMAND, 33332 + Base(), 0);
+  EXPECT_EQ(f->GetDefaultWindow(), 33332 + Base());
+  EXPECT_STREQ(App().GetProfileString("Settings", "Default Window", ""), "{00000000-0000-0000-0000-0000000000A2}");
+  // The next frame finds the choice again by its class.
+  CMainFrame* next = NewSong();
+  ASSERT_NE(next, nullptr);
+  EXPECT_EQ(next->GetDefaultWindow(), 33332 + Base());
+}
+}  // namespace
