@@ -235,6 +235,11 @@ class CMainFrame : public CFrameWnd {
   CTPToolBar* ShowTransportBarFor(int key);
   void LoadDefaultWindow();
   void DoRemoteCommand(int code, int type);
+  // Remote actions: markers on the conductor track (10 toggle, 11 next, 12 previous), the
+  // current track's record flag (16) and solo/mute cycle (38), plug-in windows by code.
+  void MarkerAction(int code);
+  void TrackFlagAction(int code);
+  void OpenPluginByCode(int code);
 };
 
 // Message boxes with the application's title as caption over the active window.

@@ -10,6 +10,7 @@
 #include "platform/win32/CodePage.h"
 #include "main/shell/BrevanoApp.h"
 #include "main/shell/MainFrame.h"
+#include "main/shell/SongDocument.h"
 #include "main/shell/SongEdit.h"
 #include "main/shell/TransportBarHost.h"
 #include "main/song/Block.h"
@@ -21,8 +22,26 @@
 #include "platform/afx/ui/Resource.h"
 
 namespace {
+constexpr DWORD kTypeMidi = 0x01, kTypeWindow = 0x02, kTypeHidden = 0x04, kTypeOpensWindow = 0x10;
+constexpr DWORD kNativeHidden = 0x04, kNativeMixer = 0x02;
+constexpr UINT IDS_PLUGIN_OPEN = 3003, IDS_PLUGIN_UNLOAD = 3004, IDS_AUDIO_MIXER = 3018;
+constexpr UINT kEffectPlaceholder = 33120;
+
+CString StringOr(UINT id, const char* fallback) {
+  CString s;
+  s.LoadString(id);
+  return s.IsEmpty() ? CString(fallback) : s;
+}
+
+CPluginManager* SongPlugins(CMainFrame* frame) {
+  CBrevanoDoc* song = frame->GetSong();
+  return song ? song->GetMasterPluginManager() : nullptr;
+}
+}  // namespace
+
+namespace {
 constexpr UINT IDS_INSERT_TRACK = 32807, IDS_DELETE_TRACK = 32808, IDS_BLOCK_COLOUR = 1012,
-               IDS_DELETE_EVENT = 1301;
+               IDS_DELETE_EVENT = 1301, IDS_INSERT_EVENT = 1300, IDS_CHANGE_TRACK = 1101;
 constexpr UINT kFirstDefaultWindow = 33331, kLastDefaultWindow = 33458;
 constexpr int kTrackInfoWidth = 121;
 
@@ -626,12 +645,175 @@ void CMainFrame::DoRemoteCommand(int code, int type) {
     case 18: command(50092); break;
     case 28: command(57643); break;
     case 29: command(57644); break;
+    case 10:
+    case 11:
+    case 12: MarkerAction(code); break;
+    case 16:
+    case 38: TrackFlagAction(code); break;
+    case 20:
+    case 21:
+    case 22:
+    case 23:
+    case 24:
+    case 27:
+    case 41:
+      if (CBrevanoApp* app = GetBrevanoApp(); app && !app->IsModalDialogActive()) OpenPluginByCode(code);
+      break;
+    case 26: {
+      // Every transport bar takes the opposite of the transport bar's visibility.
+      CTPToolBar* transport = GetTransportBar(1);
+      const BOOL show = !(transport && transport->m_hWnd && transport->IsVisible());
+      for (int kind = 1; kind <= 3; ++kind) ShowBar(GetTransportBar(kind), show);
+      break;
+    }
+    case 30:
+      if (CSongDocument* doc = GetSongDocument()) doc->DoFileSave();
+      break;
+    case 31:
+    case 32:
+    case 33:
+    case 34: {
+      // The track area zooms unless an active plug-in window takes it (none does here).
+      static const int kButtons[] = {104, 105, 103, 102};
+      BlockArea().Zoom(kButtons[code - 31]);
+      break;
+    }
     case 35: command(50014); break;
     case 36: command(50015); break;
     case 39: command(playing ? 50011 : 50010); break;
     default: break;
   }
   (void)type;
+}
+
+void CMainFrame::MarkerAction(int code) {
+  CBrevanoDoc* song = GetSong();
+  if (!song) return;
+  constexpr BYTE kMarkerMeta = 6;
+  std::vector<POSITION> here;
+  int next = -1, previous = -1;
+  POSITION conductor = nullptr, block = nullptr;
+  {
+    CSongEdit read(song, 0);
+    if (!read.IsOpen()) return;
+    conductor = song->GetConductorTrack();
+    block = conductor ? song->GetFirstBlockPosition(conductor) : nullptr;
+    if (!block) return;
+    const int position = m_transport->GetPosition(song);
+    for (POSITION e = song->GetFirstEventPosition(conductor, block); e;) {
+      const POSITION at = e;
+      SongEventData ev;
+      if (!song->GetNextEvent(conductor, block, &e, &ev, FALSE)) break;
+      const bool marker = ev.kind == EVK_META && ev.size >= 1 && ev.data && ev.data[0] == kMarkerMeta;
+      if (ev.time > position) {
+        if (marker) {
+          next = ev.time;
+          break;
+        }
+        if (code != 11) break;
+        continue;
+      }
+      if (!marker) continue;
+      if (ev.time == position) here.push_back(at);
+      else if (code == 12) previous = ev.time;
+    }
+  }
+  if (code == 11 && next >= 0) m_transport->Locate(song, next);
+  if (code == 12 && previous >= 0) m_transport->Locate(song, previous);
+  if (code != 10) return;
+  const int position = m_transport->GetPosition(song);
+  if (!here.empty()) {
+    const std::string name = FirstLineOfString(IDS_DELETE_EVENT);
+    CSongEdit edit(song, 1, name.c_str());
+    if (edit.IsOpen())
+      for (POSITION e : here) song->DeleteEvent(conductor, block, e, FALSE);
+    return;
+  }
+  const std::string name = FirstLineOfString(IDS_INSERT_EVENT);
+  CSongEdit edit(song, 1, name.c_str());
+  if (!edit.IsOpen()) return;
+  BYTE text[2] = {kMarkerMeta, 'M'};
+  SongEventData marker{};
+  marker.kind = EVK_META;
+  marker.time = position;
+  marker.size = sizeof text;
+  marker.data = text;
+  song->InsertEvent(conductor, block, &marker, FALSE, 0);
+}
+
+void CMainFrame::TrackFlagAction(int code) {
+  CBrevanoDoc* song = GetSong();
+  if (!song) return;
+  const std::string name = FirstLineOfString(IDS_CHANGE_TRACK);
+  CSongEdit edit(song, 1, name.c_str());
+  TrackData data;
+  if (!edit.IsOpen() || !song->GetCurrentTrack() || !song->GetTrackData(song->GetCurrentTrack(), &data)) return;
+  if (code == 16) {
+    data.record = data.record ? 0 : 1;
+  } else if (data.solo && !data.mute) {
+    data.solo = 0;
+    data.mute = 1;
+  } else if (data.mute) {
+    data.mute = 0;  // with solo too: solo stays on
+  } else {
+    data.solo = 1;
+  }
+  song->SetTrackData(song->GetCurrentTrack(), &data, TRUE);
+}
+
+void CMainFrame::OpenPluginByCode(int code) {
+  CPluginManager* manager = SongPlugins(this);
+  CBrevanoApp* app = GetBrevanoApp();
+  CPluginEnumrater* plugins = app ? app->GetPluginList() : nullptr;
+  if (code == 27) {
+    CWnd* active = CWnd::GetActiveWindow();
+    auto* frame = active ? dynamic_cast<CFrameWnd*>(active) : nullptr;
+    if (active && !frame) frame = active->GetParentFrame();
+    if (frame && (!app || frame != app->m_pMainWnd)) frame->PostMessage(WM_CLOSE);
+    return;
+  }
+  if (!manager || !plugins) return;
+  CPluginList& open = manager->Instances();
+  auto bringForward = [&](POSITION instance) {
+    if (open.GetAt(instance)->m_info.window) manager->ShowPlugin(instance);
+  };
+  if (code == 23) {
+    for (POSITION p = plugins->GetHeadPosition(); p;) {
+      const CPluginTable* entry = plugins->GetNext(p);
+      if (!(entry->m_info.nativeType & kNativeMixer)) continue;
+      if (POSITION instance = open.FindByClsid(entry->GetClsid())) {
+        bringForward(instance);
+        return;
+      }
+    }
+    return;
+  }
+  CString clsid;
+  switch (code) {
+    case 20: clsid = "{3A38DFE0-9499-11D4-9160-00E0294F878E}"; break;
+    case 21: clsid = "{2A16111D-50FA-4B2D-B43B-EEA260BD9549}"; break;
+    case 22: clsid = "{59C7B041-1DDB-11D5-9C06-00B0D0AC6E44}"; break;
+    case 41: clsid = "{B550363A-E669-47B7-B830-189EB5614D2C}"; break;
+    default: {
+      // The audio mixer: the registered plug-in whose native type is 2.
+      for (POSITION p = plugins->GetHeadPosition(); p && clsid.IsEmpty();) {
+        const CPluginTable* entry = plugins->GetNext(p);
+        if (entry->m_info.nativeType == kNativeMixer) clsid = entry->GetClsid();
+      }
+      if (clsid.IsEmpty()) return;
+    }
+  }
+  for (POSITION p = open.GetHeadPosition(); p;) {
+    const POSITION instance = p;
+    if (open.GetNext(p)->GetClsid() == clsid) {
+      bringForward(instance);
+      return;
+    }
+  }
+  DWORD index = 0;
+  for (POSITION p = plugins->GetHeadPosition(); p; ++index)
+    if (plugins->GetNext(p)->GetClsid().CompareNoCase(clsid) == 0) manager->OpenPlugin(index, TRUE);
+  RebuildWindowMenu();
 }
 
 // ---------------------------------------------------------------- shortcut keys
@@ -664,23 +846,6 @@ BOOL CMainFrame::PreTranslateMessage(MSG* message) {
 
 // ---------------------------------------------------------------- plug-in windows and menus
 
-namespace {
-constexpr DWORD kTypeMidi = 0x01, kTypeWindow = 0x02, kTypeHidden = 0x04, kTypeOpensWindow = 0x10;
-constexpr DWORD kNativeHidden = 0x04, kNativeMixer = 0x02;
-constexpr UINT IDS_PLUGIN_OPEN = 3003, IDS_PLUGIN_UNLOAD = 3004, IDS_AUDIO_MIXER = 3018;
-constexpr UINT kEffectPlaceholder = 33120;
-
-CString StringOr(UINT id, const char* fallback) {
-  CString s;
-  s.LoadString(id);
-  return s.IsEmpty() ? CString(fallback) : s;
-}
-
-CPluginManager* SongPlugins(CMainFrame* frame) {
-  CBrevanoDoc* song = frame->GetSong();
-  return song ? song->GetMasterPluginManager() : nullptr;
-}
-}  // namespace
 
 POSITION CMainFrame::FindOpenPlugin(DWORD registryIndex) {
   CPluginManager* manager = SongPlugins(this);

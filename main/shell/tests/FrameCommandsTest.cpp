@@ -649,3 +649,76 @@ TEST_F(FrameCommandsTest, DroppedFilesOfEachKind) {
   for (const Kind& k : kinds) EXPECT_EQ(DroppedFileKind(k.path), k.kind) << k.path;
 }
 }  // namespace
+
+namespace {
+TEST_F(FrameCommandsTest, RemoteMarkersOnTheConductorTrack) {
+  CMainFrame* f = Frame();
+  ASSERT_NE(f, nullptr);
+  CBrevanoDoc* song = f->GetSong();
+  ASSERT_NE(song->GetFirstBlockPosition(song->GetConductorTrack()), nullptr);
+  auto markers = [&] {
+    std::vector<int> times;
+    POSITION t = song->GetConductorTrack(), b = song->GetFirstBlockPosition(t);
+    for (POSITION e = song->GetFirstEventPosition(t, b); e;) {
+      SongEventData ev;
+      if (!song->GetNextEvent(t, b, &e, &ev, FALSE)) break;
+      if (ev.kind == EVK_META && ev.size >= 2 && ev.data[0] == 6 && ev.data[1] == 'M') times.push_back(ev.time);
+    }
+    return times;
+  };
+  for (int at : {480, 1920, 960}) {
+    m_log.position = at;
+    f->SendMessage(WM_REMOTE_COMMAND, 10, 1);
+  }
+  EXPECT_EQ(markers(), (std::vector<int>{480, 960, 1920}));
+  std::string undo;
+  ASSERT_TRUE(song->GetUndoName(&undo));
+  EXPECT_EQ(undo, "Insert Event");
+  f->SendMessage(WM_REMOTE_COMMAND, 10, 1);  // at 960 again: it goes
+  EXPECT_EQ(markers(), (std::vector<int>{480, 1920}));
+  ASSERT_TRUE(song->GetUndoName(&undo));
+  EXPECT_EQ(undo, "Delete Event");
+  struct Case {
+    int from, code;
+    const char* log;
+  } cases[] = {{960, 11, "locate 1920"}, {960, 12, "locate 480"}, {3000, 11, ""}, {480, 12, ""}, {100, 11, "locate 480"}};
+  for (const Case& c : cases) {
+    m_log.log.clear();
+    m_log.position = c.from;
+    f->SendMessage(WM_REMOTE_COMMAND, c.code, 1);
+    f->SendMessage(WM_REMOTE_COMMAND, c.code, 2);  // released: these keys repeat while held
+    EXPECT_EQ(m_log.Log(), c.log) << c.from << " " << c.code;
+  }
+}
+
+TEST_F(FrameCommandsTest, RemoteRecordAndSoloMuteOfTheCurrentTrack) {
+  CMainFrame* f = FrameOnMidi();
+  ASSERT_NE(f, nullptr) << "csvmidi missing";
+  CBrevanoDoc* song = f->GetSong();
+  {
+    CSongEdit edit(song, 1, "");
+    song->SetCurrentTrack(TrackAt(song, 2));
+  }
+  auto flags = [&] {
+    TrackData d;
+    song->GetTrackData(song->GetCurrentTrack(), &d);
+    return std::to_string(d.record) + std::to_string(d.solo ? 1 : 0) + std::to_string(d.mute ? 1 : 0);
+  };
+  EXPECT_EQ(flags(), "000");
+  f->SendMessage(WM_REMOTE_COMMAND, 16, 1);
+  EXPECT_EQ(flags(), "100");
+  for (const char* expected : {"110", "101", "100"}) {
+    f->SendMessage(WM_REMOTE_COMMAND, 38, 1);
+    EXPECT_EQ(flags(), expected);
+  }
+  {
+    CSongEdit edit(song, 1, "");
+    TrackData d;
+    song->GetTrackData(song->GetCurrentTrack(), &d);
+    d.solo = d.mute = 1;
+    song->SetTrackData(song->GetCurrentTrack(), &d, TRUE);
+  }
+  f->SendMessage(WM_REMOTE_COMMAND, 38, 1);
+  EXPECT_EQ(flags(), "110");  // both on: mute goes, solo stays
+}
+}  // namespace
