@@ -17,6 +17,7 @@
 #include "main/shell/MainFrame.h"
 #include "main/shell/SongDocument.h"
 #include "main/shell/SongPanes.h"
+#include "main/shell/PluginFrameWnd.h"
 #include "main/shell/Splash.h"
 #include "main/shell/TransportBarHost.h"
 #include "main/song/BrevanoDoc.h"
@@ -126,6 +127,9 @@ BOOL CBrevanoApp::InitInstance() {
   if (SUCCEEDED(CoInitialize(nullptr))) m_comStarted = true;
   CSplashWnd::SetStatusText("Initializing Plugins");
   CreatePluginList();
+  // Plug-in windows open in frames of their own.
+  static CPluginFrames pluginFrames;
+  SetPluginFrame(&pluginFrames);
   m_systemStore = std::make_unique<CSystemStore>(std::string(), m_programFolder);
   m_profile.LoadStartup(*this);
   CSplashWnd::SetStatusText("Initializing Core");
@@ -186,6 +190,7 @@ BOOL CBrevanoApp::InitInstance() {
 int CBrevanoApp::ExitInstance() {
   CSplashWnd::HideSplashScreen();
   m_modalWatcher.Stop();
+  SetPluginFrame(nullptr);
   m_listener.Stop();
   if (m_pszRegistryKey) SaveProfile();
   m_pluginTemplate.reset();

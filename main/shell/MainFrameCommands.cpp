@@ -997,7 +997,7 @@ void CMainFrame::OnInitMenuPopup(CMenu* popup, UINT index, BOOL system) {
   CFrameWnd::OnInitMenuPopup(popup, index, system);
   CMenu* bar = GetMenu();
   if (system || !popup || !bar) return;
-  if (popup->m_hMenu == bar->GetSubMenu(6)->GetSafeHmenu()) RebuildWindowMenu();
+  if (CMenu* window = bar->GetSubMenu(6); window && popup->m_hMenu == window->GetSafeHmenu()) RebuildWindowMenu();
   // Undo and Redo name the step they would take back or do again.
   for (UINT id : {57643u, 57644u}) {
     if (popup->GetMenuState(id, MF_BYCOMMAND) == UINT(-1)) continue;
