@@ -191,6 +191,8 @@ class CMainFrame : public CFrameWnd {
   afx_msg void OnPluginShow(UINT id);
   afx_msg void OnPluginUnload(UINT id);
   afx_msg void OnPluginWindowItem(UINT id);
+  afx_msg void OnWindowOthers();
+  afx_msg void OnSongOthers();
   afx_msg void OnInitMenuPopup(CMenu* popup, UINT index, BOOL system);
   afx_msg void OnDropFiles(HDROP drop);
   afx_msg void OnGridChange();

@@ -12,6 +12,7 @@
 #include "main/shell/MainFrame.h"
 #include "main/shell/SongDocument.h"
 #include "main/shell/SongEdit.h"
+#include "main/shell/WindowListDlg.h"
 #include "main/shell/TransportBarHost.h"
 #include "main/song/Block.h"
 #include "main/song/PortMap.h"
@@ -991,6 +992,31 @@ void CMainFrame::FillDefaultWindowMenu(CMenu* menu) {
       continue;
     menu->AppendMenu(MF_STRING, 33331 + index, info.name);
   }
+}
+
+void CMainFrame::OnWindowOthers() {
+  std::vector<std::string> names;
+  for (CPluginTable* instance : PluginWindows()) names.push_back(instance->GetName().str());
+  CWindowListDlg dialog(names, -1, this);
+  if (dialog.DoModal() == IDOK && dialog.Selection() >= 0)
+    if (IPluginFrame* frames = GetPluginFrame())
+      frames->ActivatePluginWindow(PluginWindows()[static_cast<size_t>(dialog.Selection())]->m_info.window);
+}
+
+void CMainFrame::OnSongOthers() {
+  CBrevanoApp* app = GetBrevanoApp();
+  if (!app) return;
+  std::vector<std::string> titles;
+  int current = -1;
+  for (int i = 0; i < app->GetSongCount(); ++i) {
+    CMainFrame* frame = app->GetSongFrame(i);
+    CSongDocument* doc = frame ? frame->GetSongDocument() : nullptr;
+    titles.push_back(doc ? doc->GetTitle().str() : std::string());
+    if (frame == this) current = i;
+  }
+  CWindowListDlg dialog(titles, current, this);
+  if (dialog.DoModal() == IDOK && dialog.Selection() >= 0)
+    if (CMainFrame* chosen = app->GetSongFrame(dialog.Selection())) chosen->ActivateFrame();
 }
 
 void CMainFrame::OnInitMenuPopup(CMenu* popup, UINT index, BOOL system) {

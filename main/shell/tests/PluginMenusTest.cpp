@@ -10,6 +10,8 @@
 #include "main/host/PluginFrame.h"
 #include "main/host/PluginManager.h"
 #include "main/shell/PluginMenus.h"
+#include "main/shell/WindowListDlg.h"
+#include "platform/afx/ui/ListBox.h"
 #include "main/shell/fixtures/FakePlugScan.h"
 #include "main/shell/tests/ShellFixture.h"
 
@@ -319,5 +321,37 @@ TEST_F(WindowPluginsTest, DefaultWindowChoicesAndTheChoiceKept) {
   CMainFrame* next = NewSong();
   ASSERT_NE(next, nullptr);
   EXPECT_EQ(next->GetDefaultWindow(), 33332 + Base());
+}
+}  // namespace
+
+namespace {
+// Answers the next list dialog with an entry, as a user's choice and OK would.
+struct ListAnswer {
+  int entry = -1;
+  int shown = 0, preselected = -2;
+  static void OnModal(void* self, HWND modal, BOOL begin) {
+    auto* a = static_cast<ListAnswer*>(self);
+    auto* dialog = begin && modal ? dynamic_cast<CWindowListDlg*>(CWnd::FromHandle(modal)) : nullptr;
+    if (!dialog) return;
+    ++a->shown;
+    auto* list = static_cast<CListBox*>(dialog->GetDlgItem(IDC_WINDOW_LIST));
+    a->preselected = list->GetCurSel();
+    list->SetCurSel(a->entry);
+    dialog->PostMessage(WM_COMMAND, IDOK, 0);
+  }
+};
+
+TEST_F(PluginMenusTest, OthersListsTheSongsAndActivatesTheChoice) {
+  for (int i = 0; i < 9; ++i) ASSERT_NE(NewSong(), nullptr);
+  CMainFrame* first = App().GetSongFrame(0);
+  first->ActivateFrame();
+  ListAnswer answer;
+  answer.entry = 8;
+  AfxAddModalListener(&ListAnswer::OnModal, &answer);
+  first->SendMessage(WM_COMMAND, 32829, 0);
+  AfxRemoveModalListener(&ListAnswer::OnModal, &answer);
+  EXPECT_EQ(answer.shown, 1);
+  EXPECT_EQ(answer.preselected, 0);  // the frame that asked
+  EXPECT_EQ(App().m_pMainWnd, App().GetSongFrame(8));
 }
 }  // namespace
