@@ -1,6 +1,7 @@
 #include "main/shell/FrameCommands.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "main/files/FileManager.h"
 #include "platform/afx/String.h"
@@ -240,4 +241,22 @@ BOOL DecodeMp3ToWave(const std::string& path, const std::string& folder, std::st
   }
   *out = target;
   return TRUE;
+}
+
+std::vector<COLORREF> ReadCustomColours(CWinApp& app) {
+  std::vector<COLORREF> colours(16);
+  for (int i = 0; i < 16; ++i) {
+    char key[32];
+    std::snprintf(key, sizeof key, "%s%d", "Background Color", i);
+    colours[static_cast<size_t>(i)] = app.GetProfileInt("Settings", key, i == 0 ? 0x68514F : 0xFFFFFF);
+  }
+  return colours;
+}
+
+void WriteCustomColours(CWinApp& app, const std::vector<COLORREF>& colours) {
+  for (size_t i = 1; i < colours.size() && i < 16; ++i) {
+    char key[32];
+    std::snprintf(key, sizeof key, "%s%d", "Background Color", static_cast<int>(i));
+    app.WriteProfileInt("Settings", key, static_cast<int>(colours[i]));
+  }
 }

@@ -9,6 +9,8 @@
 
 #include "main/song/BrevanoDoc.h"
 
+class CWinApp;
+
 // The song's transport as the frame's commands drive it. The song's own by default; tests put a
 // logging one.
 class IFrameTransport {
@@ -54,6 +56,8 @@ class IBlockArea {
   // Places WAVE files from the track under a point of the frame's client area on, at the point's
   // time; FALSE when no track lies there.
   virtual BOOL ImportAudioAt(const std::vector<std::string>& files, POINT frameClientPoint) = 0;
+  virtual COLORREF GetBackgroundColour() const = 0;
+  virtual void SetBackgroundColour(COLORREF colour) = 0;
 };
 
 class CFrameBlockArea : public IBlockArea {
@@ -70,10 +74,13 @@ class CFrameBlockArea : public IBlockArea {
   void SetGridValue(WORD value) override { m_grid = value; }
   // No track window to place audio in.
   BOOL ImportAudioAt(const std::vector<std::string>&, POINT) override { return FALSE; }
+  COLORREF GetBackgroundColour() const override { return m_background; }
+  void SetBackgroundColour(COLORREF colour) override { m_background = colour; }
   int m_lastZoom = 0;
 
  private:
   WORD m_grid = 2;
+  COLORREF m_background = 0x00FFFFFF;
   int m_tool = 0;
   BOOL m_scrollLock = FALSE;
 };
@@ -131,6 +138,11 @@ class CRemoteKeys {
 BOOL DecodeMp3ToWave(const std::string& path, const std::string& folder, std::string* out);
 // What a dropped file is: 1 WAVE, 2 MP3, 0 anything else (opened as a song).
 int DroppedFileKind(const std::string& path);
+
+// The colour dialog's 16 custom colours: "Settings" "Background Color0" ... "15" (0x68514F for
+// number 0, white for the others when absent); written back from number 1 on, never number 0.
+std::vector<COLORREF> ReadCustomColours(CWinApp& app);
+void WriteCustomColours(CWinApp& app, const std::vector<COLORREF>& colours);
 
 // The first line of a string of the string table: the name of an undoable step.
 std::string FirstLineOfString(UINT id);

@@ -170,6 +170,7 @@ class CMainFrame : public CFrameWnd {
   afx_msg void OnDefaultWindowItem(UINT id);
   afx_msg void OnUpdateDefaultWindowItem(CCmdUI* ui);
   afx_msg void OnSendAllNotesOff();
+  afx_msg void OnBackgroundColour();
   afx_msg void OnRefreshWaves();
   afx_msg void OnUndo();
   afx_msg void OnRedo();

@@ -408,6 +408,17 @@ void CMainFrame::OpenDefaultWindow() {
   if (m_defaultWindow) SendMessage(WM_COMMAND, 500 + (m_defaultWindow - kFirstDefaultWindow), 0);
 }
 
+void CMainFrame::OnBackgroundColour() {
+  CWinApp* app = AfxGetApp();
+  if (!app) return;
+  std::vector<COLORREF> custom = ReadCustomColours(*app);
+  CColorDialog dialog(BlockArea().GetBackgroundColour(), CC_RGBINIT | CC_FULLOPEN, this);
+  dialog.m_cc.lpCustColors = custom.data();
+  if (dialog.DoModal() != IDOK) return;
+  BlockArea().SetBackgroundColour(dialog.GetColor());
+  WriteCustomColours(*app, custom);
+}
+
 void CMainFrame::OnSendAllNotesOff() {
   CBrevanoDoc* song = GetSong();
   CMidiPortMap* ports = song ? song->GetOutputPortMap() : nullptr;

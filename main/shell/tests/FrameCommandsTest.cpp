@@ -722,3 +722,17 @@ TEST_F(FrameCommandsTest, RemoteRecordAndSoloMuteOfTheCurrentTrack) {
   EXPECT_EQ(flags(), "110");  // both on: mute goes, solo stays
 }
 }  // namespace
+
+namespace {
+TEST_F(FrameCommandsTest, BackgroundCustomColoursKeepNumberZeroAtItsDefault) {
+  std::vector<COLORREF> colours = ReadCustomColours(App());
+  ASSERT_EQ(colours.size(), 16u);
+  EXPECT_EQ(colours[0], 0x68514Fu);
+  for (size_t i = 1; i < 16; ++i) EXPECT_EQ(colours[i], 0xFFFFFFu) << i;
+  for (size_t i = 0; i < 16; ++i) colours[i] = RGB(i, 2 * i, 3 * i);
+  WriteCustomColours(App(), colours);
+  const std::vector<COLORREF> again = ReadCustomColours(App());
+  EXPECT_EQ(again[0], 0x68514Fu);  // never written: the default every time
+  for (size_t i = 1; i < 16; ++i) EXPECT_EQ(again[i], RGB(i, 2 * i, 3 * i)) << i;
+}
+}  // namespace
