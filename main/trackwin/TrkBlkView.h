@@ -1,0 +1,102 @@
+// The right-hand view of a song's main frame: it connects the track window's document to the
+// song like a window plug-in, holds the block area below a conductor strip (empty here, height
+// 0), owns the horizontal and vertical zoom and their profile values, scrolls the block area and
+// the track-parameter view together in 20-pixel units and hands song notifications on.
+#pragma once
+
+#include "interfaces/MPClient.h"
+#include "platform/afx/ui/Doc.h"
+
+class CBlkDoc;
+class CBrevanoDoc;
+class CPluginTable;
+class CTrkBlkRoll;
+class CTrkParamView;
+
+// Messages of the view: synchronised scroll, time selection, tick to x, x to tick.
+inline constexpr UINT WM_TRK_SYNCSCROLL = 0x465, WM_TRK_TIMESELECT = 0x466, WM_TRK_TICKTOX = 0x467,
+                      WM_TRK_XTOTICK = 0x468;
+// The main frame's zoom buttons.
+inline constexpr UINT ID_ZOOM_X_LARGER = 102, ID_ZOOM_X_SMALLER = 103, ID_ZOOM_Y_LARGER = 104, ID_ZOOM_Y_SMALLER = 105;
+inline constexpr UINT ID_RENAME_BLOCK = 33118, ID_REFRESH_WAVES = 33460, ID_TOOL_FIRST = 32809, ID_TOOL_LAST = 32814;
+
+class CTrkBlkView : public CView {
+  DECLARE_DYNCREATE(CTrkBlkView)
+ public:
+  CTrkBlkView();
+  ~CTrkBlkView() override;
+
+  CBrevanoDoc* GetSong() const;
+  CBlkDoc* GetBlockDocument() const { return m_blkDoc; }
+  CTrkBlkRoll* GetRoll() const { return m_roll; }
+  CTrkParamView* GetParamView() const;
+
+  // ---- Zoom ----
+  void ZoomHorizontally(BOOL larger);
+  void ZoomVertically(BOOL larger);
+  int GetZoomX() const { return m_zoomX; }
+  int GetZoomY() const { return m_zoomY; }
+  // Takes a row zoom level read with the song (the track-parameter view's stream).
+  void SetRowZoom(int level);
+  int ComputeZoomMaximum();
+  BOOL IsButtonEnabled(UINT id) const { return id >= 102 && id <= 105 ? m_buttons[id - 102] : FALSE; }
+
+  // ---- Scrolling ----
+  void HScroll(UINT code, int position);
+  void VScroll(UINT code, int position);
+  void UpdateHorizontalRange();
+  int GetHScrollPos() const { return m_hPos; }
+  int GetHScrollMax() const { return m_hMax; }
+  int GetVScrollPos() const { return m_vPos; }
+  // The wheel's keys: key 1, 2, 3 (the digit keys), Ctrl and Shift, read as the message came.
+  BOOL Wheel(UINT keys, short delta, bool key1, bool key2, bool key3);
+
+  // ---- Notifications and play position ----
+  void OnSongNotify(const tagMPNOTIFY& record);
+  void SetPlayPosition(int tick);
+
+  // ---- Clipboard-free block commands the frame forwards ----
+  void SelectTool(int index);
+  BOOL IsCurrentTool(int index) const;
+
+  void OnDraw(CDC*) override {}
+  void OnInitialUpdate() override;
+  void OnUpdate(CView* sender, LPARAM hint, CObject* object) override;
+  BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+
+  int m_pasteTrack = -1;
+  int m_pasteTime = -1;
+
+ protected:
+  afx_msg int OnCreate(LPCREATESTRUCT cs);
+  afx_msg void OnDestroy();
+  afx_msg void OnSize(UINT type, int cx, int cy);
+  afx_msg void OnHScroll(UINT code, UINT pos, CScrollBar* bar);
+  afx_msg void OnVScroll(UINT code, UINT pos, CScrollBar* bar);
+  afx_msg BOOL OnMouseWheel(UINT keys, short delta, CPoint point);
+  afx_msg LRESULT OnSyncScroll(WPARAM, LPARAM);
+  afx_msg LRESULT OnTickToX(WPARAM, LPARAM);
+  afx_msg LRESULT OnXToTick(WPARAM, LPARAM);
+  afx_msg LRESULT OnPosition(WPARAM, LPARAM);
+  afx_msg void OnZoom(UINT id);
+  afx_msg void OnUpdateZoom(CCmdUI* ui);
+  afx_msg void OnTool(UINT id);
+  afx_msg void OnUpdateTool(CCmdUI* ui);
+  afx_msg void OnRefreshWaves();
+  DECLARE_MESSAGE_MAP()
+
+ private:
+  void LoadProfile();
+  void SaveProfile();
+  void ScrollRoll(int dx, int dy);
+
+  CTrkBlkRoll* m_roll = nullptr;
+  CPluginTable* m_table = nullptr;
+  IMPClient* m_client = nullptr;
+  CBlkDoc* m_blkDoc = nullptr;
+  CBrevanoDoc* m_registered = nullptr;
+  int m_zoomX = 64;
+  int m_zoomY = 6;
+  BOOL m_buttons[4] = {TRUE, TRUE, TRUE, TRUE};
+  int m_hPos = 0, m_hMax = 0, m_vPos = 0, m_vMax = 0;
+};
