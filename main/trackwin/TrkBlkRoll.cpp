@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 
 #include "framework/ui/EditorBars.h"
 #include "interfaces/MPGuids.h"
@@ -295,6 +296,52 @@ void CTrkBlkRoll::OnTimer(UINT_PTR id) {
 
 // ---- Painting ----
 
+void CTrkBlkRoll::ForEachMeasure(int fromTick, int right, const std::function<void(int, int)>& f) const {
+  auto meters = m_song->GetMeterMap();
+  if (!meters) return;
+  // From the measure holding fromTick, each measure start through the meter entries.
+  const auto& entries = meters->Entries();
+  size_t n = 0;
+  while (n + 1 < entries.size() && entries[n + 1].tick <= fromTick) ++n;
+  int tick = entries.empty() ? 0 : entries[n].tick;
+  int measure = entries.empty() ? 1 : entries[n].measure;
+  const auto length = [&](size_t i) { return std::max(1, entries.empty() ? 3840 : entries[i].ticksPerMeasure); };
+  if (fromTick > tick) {
+    const int skipped = (fromTick - tick) / length(n);
+    tick += skipped * length(n);
+    measure += skipped;
+  }
+  for (int guard = 0; guard < 100000; ++guard, ++measure) {
+    const int x = ContentXOfTick(tick) - m_originX;
+    if (x > right) break;
+    f(measure, x);
+    tick += length(n);
+    if (n + 1 < entries.size() && tick >= entries[n + 1].tick) {
+      tick = entries[++n].tick;
+      measure = entries[n].measure - 1;
+    }
+  }
+}
+
+void CTrkBlkRoll::DrawRuler(CDC* dc, const CRect& r) {
+  dc->FillSolidRect(&r, RGB(225, 225, 232));
+  CFont* oldFont = m_font.GetSafeHandle() ? dc->SelectObject(&m_font) : nullptr;
+  dc->SetBkMode(TRANSPARENT);
+  dc->SetTextColor(RGB(81, 86, 102));
+  CPen pen(PS_SOLID, 1, RGB(140, 142, 158));
+  CPen* oldPen = dc->SelectObject(&pen);
+  ForEachMeasure(TickAtClientX(0), r.right, [&](int measure, int x) {
+    dc->MoveTo(x, r.bottom - 8);
+    dc->LineTo(x, r.bottom);
+    CRect label(x + 3, r.top, x + 60, r.bottom);
+    dc->DrawText(std::to_string(measure).c_str(), -1, &label, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+  });
+  dc->MoveTo(r.left, r.bottom - 1);
+  dc->LineTo(r.right, r.bottom - 1);
+  dc->SelectObject(oldPen);
+  if (oldFont) dc->SelectObject(oldFont);
+}
+
 void CTrkBlkRoll::Draw(CDC* dc, const CRect& clip) {
   if (clip.left + m_originX < m_paintedLeft) ClearDrawingCache();
   m_paintedLeft = clip.left + m_originX;
@@ -305,23 +352,10 @@ void CTrkBlkRoll::Draw(CDC* dc, const CRect& clip) {
   if (read.IsOpen()) {
     CPen measurePen(PS_SOLID, 1, RGB(192, 192, 192));
     CPen* oldPen = dc->SelectObject(&measurePen);
-    if (auto meters = m_song->GetMeterMap()) {
-      // From the measure holding t1, each measure start through the meter entries.
-      const auto& entries = meters->Entries();
-      size_t n = 0;
-      while (n + 1 < entries.size() && entries[n + 1].tick <= t1) ++n;
-      int tick = entries.empty() ? 0 : entries[n].tick;
-      const auto length = [&](size_t i) { return std::max(1, entries.empty() ? 3840 : entries[i].ticksPerMeasure); };
-      if (t1 > tick) tick += (t1 - tick) / length(n) * length(n);
-      for (int guard = 0; guard < 100000; ++guard) {
-        const int x = ContentXOfTick(tick) - m_originX;
-        if (x > clip.right) break;
-        dc->MoveTo(x, clip.top);
-        dc->LineTo(x, clip.bottom);
-        tick += length(n);
-        if (n + 1 < entries.size() && tick >= entries[n + 1].tick) tick = entries[++n].tick;
-      }
-    }
+    ForEachMeasure(t1, clip.right, [&](int, int x) {
+      dc->MoveTo(x, clip.top);
+      dc->LineTo(x, clip.bottom);
+    });
     CPen rowPen(PS_SOLID, 1, RGB(80, 82, 98));
     dc->SelectObject(&rowPen);
     if (m_rows) {

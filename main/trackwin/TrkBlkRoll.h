@@ -3,6 +3,7 @@
 // waveform of audio blocks; mouse editing with the arrow, pen, eraser, scissors and glue.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -109,6 +110,10 @@ class CTrkBlkRoll : public CRollWnd {
   int GetPlayPosition() const { return m_playPosition; }
 
   void Draw(CDC* pDC, const CRect& clip) override;
+  // The bar ruler above the pane: measure numbers at the measure starts.
+  void DrawRuler(CDC* dc, const CRect& r);
+  // f(measure number, client x) for each measure from the one holding fromTick up to x = right.
+  void ForEachMeasure(int fromTick, int right, const std::function<void(int, int)>& f) const;
   void ScrollBy(int dx, int dy) override;
 
  protected:

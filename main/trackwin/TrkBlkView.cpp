@@ -91,10 +91,10 @@ int CTrkBlkView::OnCreate(LPCREATESTRUCT cs) {
   m_roll = new CTrkBlkRoll(m_blkDoc, song);
   m_roll->SetView(this);
   m_roll->SetRows(GetParamView());
-  if (!m_roll->CreatePane(this, 0, 0, 100, 100, WS_CHILD | WS_VISIBLE)) return -1;
+  if (!m_roll->CreatePane(this, 0, kRulerHeight, 100, 100, WS_CHILD | WS_VISIBLE)) return -1;
   if (CTrkParamView* params = GetParamView()) {
     params->SetBlockView(this);
-    params->SetHeaderHeight(0);
+    params->SetHeaderHeight(kRulerHeight);
   }
   if (CSongRegistry* songs = CSongRegistry::Get()) {
     songs->RegisterSongDoc(song, m_blkDoc);
@@ -176,7 +176,7 @@ int CTrkBlkView::ComputeZoomMaximum() {
 
 void CTrkBlkView::OnSize(UINT type, int cx, int cy) {
   CView::OnSize(type, cx, cy);
-  if (m_roll && m_roll->GetSafeHwnd()) m_roll->MovePane(0, 0, cx, cy, TRUE);
+  if (m_roll && m_roll->GetSafeHwnd()) m_roll->MovePane(0, kRulerHeight, cx, std::max(0, cy - kRulerHeight), TRUE);
   m_buttons[0] = m_zoomX < ComputeZoomMaximum();
   UpdateHorizontalRange();
 }
@@ -238,6 +238,21 @@ void CTrkBlkView::ScrollRoll(int dx, int dy) {
   if (!m_roll) return;
   m_roll->ScrollBy(dx, dy);
   m_roll->UpdateWindow();
+  if (dx) {
+    CRect ruler(0, 0, 0, kRulerHeight);
+    CRect client;
+    GetClientRect(&client);
+    ruler.right = client.right;
+    InvalidateRect(&ruler, FALSE);
+  }
+}
+
+void CTrkBlkView::OnDraw(CDC* dc) {
+  CRect client;
+  GetClientRect(&client);
+  CRect ruler(0, 0, client.right, kRulerHeight);
+  if (m_roll) m_roll->DrawRuler(dc, ruler);
+  else dc->FillSolidRect(&client, RGB(225, 225, 232));
 }
 
 void CTrkBlkView::HScroll(UINT code, int position) {

@@ -18,6 +18,8 @@ inline constexpr UINT WM_TRK_SYNCSCROLL = 0x465, WM_TRK_TIMESELECT = 0x466, WM_T
                       WM_TRK_XTOTICK = 0x468;
 // The main frame's zoom buttons.
 inline constexpr UINT ID_ZOOM_X_LARGER = 102, ID_ZOOM_X_SMALLER = 103, ID_ZOOM_Y_LARGER = 104, ID_ZOOM_Y_SMALLER = 105;
+// The bar ruler above the block area; the track-parameter view's header is as high.
+inline constexpr int kRulerHeight = 22;
 inline constexpr UINT ID_RENAME_BLOCK = 33118, ID_REFRESH_WAVES = 33460, ID_TOOL_FIRST = 32809, ID_TOOL_LAST = 32814;
 
 class CTrkBlkView : public CView {
@@ -59,7 +61,7 @@ class CTrkBlkView : public CView {
   void SelectTool(int index);
   BOOL IsCurrentTool(int index) const;
 
-  void OnDraw(CDC*) override {}
+  void OnDraw(CDC* dc) override;
   void OnInitialUpdate() override;
   void OnUpdate(CView* sender, LPARAM hint, CObject* object) override;
   BOOL PreCreateWindow(CREATESTRUCT& cs) override;

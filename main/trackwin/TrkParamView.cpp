@@ -430,12 +430,8 @@ void CTrkColumnHeader::OnRButtonDown(UINT, CPoint point) {
 
 // ---------------------------------------------------------------- information pane
 
-BEGIN_MESSAGE_MAP(CTrkInfoPane, CWnd)
-  ON_WM_PAINT()
-END_MESSAGE_MAP()
-
-void CTrkInfoPane::OnPaint() {
-  CPaintDC dc(this);
+void CTrkInfoPane::Draw(CDC* pDC, const CRect&) {
+  CDC& dc = *pDC;
   CRect client;
   GetClientRect(&client);
   dc.FillSolidRect(&client, RGB(96, 98, 118));
@@ -509,8 +505,7 @@ int CTrkParamView::OnCreate(LPCREATESTRUCT cs) {
   if (!m_cells->CreatePane(this, W + 50, H, 100, 100, WS_CHILD | WS_VISIBLE)) return -1;
   if (!m_header->CreatePane(this, W + 50, H - kColumnHeaderHeight, 100, kColumnHeaderHeight, WS_CHILD | WS_VISIBLE))
     return -1;
-  if (!m_info->Create(nullptr, nullptr, WS_CHILD | (W ? WS_VISIBLE : 0), CRect(0, 0, std::max(W, 1), 300), this, 0))
-    return -1;
+  if (!m_info->CreatePane(this, 0, 0, std::max(W, 1), 300, WS_CHILD | (W ? WS_VISIBLE : 0))) return -1;
   if (!m_meter->CreatePane(this, W + 25, H, kMeterWidth, 100, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS)) return -1;
   if (!m_numbers->CreatePane(this, W, H, kNumberWidth, 100, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS)) return -1;
   return 0;
@@ -519,7 +514,7 @@ int CTrkParamView::OnCreate(LPCREATESTRUCT cs) {
 void CTrkParamView::LayoutPanes(int cx, int cy) {
   const int W = m_infoWidth, H = m_headerHeight;
   if (m_header && m_header->GetSafeHwnd()) m_header->MovePane(W + 50, H - kColumnHeaderHeight, std::max(0, cx - W - 50), kColumnHeaderHeight, TRUE);
-  if (m_info && m_info->GetSafeHwnd()) m_info->MoveWindow(0, 0, W, cy, TRUE);
+  if (m_info && m_info->GetSafeHwnd()) m_info->MovePane(0, 0, W, cy, TRUE);
   if (m_numbers && m_numbers->GetSafeHwnd()) m_numbers->MovePane(W, H, kNumberWidth, std::max(0, cy - H), TRUE);
   if (m_meter && m_meter->GetSafeHwnd()) m_meter->MovePane(W + 25, H, kMeterWidth, std::max(0, cy - H), TRUE);
   if (m_cells && m_cells->GetSafeHwnd()) m_cells->MovePane(W + 50, H, std::max(0, cx - W - 50), std::max(0, cy - H), TRUE);

@@ -112,16 +112,10 @@ class CTrkColumnHeader : public CTrkPaneBase {
 };
 
 // The current track's parameters, one titled line per column.
-class CTrkInfoPane : public CWnd {
+class CTrkInfoPane : public CTrkPaneBase {
  public:
-  explicit CTrkInfoPane(CTrkParamView* view) : m_view(view) {}
-
- protected:
-  afx_msg void OnPaint();
-  DECLARE_MESSAGE_MAP()
-
- private:
-  CTrkParamView* m_view;
+  using CTrkPaneBase::CTrkPaneBase;
+  void Draw(CDC* dc, const CRect& clip) override;
 };
 
 class CTrkParamView : public CView {

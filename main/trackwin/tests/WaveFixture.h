@@ -10,7 +10,9 @@
 
 namespace zep::trackwin::test {
 
-inline bool WriteTestWave(const std::string& path, int channels, int rate, int frames, int16_t second = 0) {
+// With `swell` the sine's level rises and falls twice a second's worth of frames over the file.
+inline bool WriteTestWave(const std::string& path, int channels, int rate, int frames, int16_t second = 0,
+                          bool swell = false) {
   FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) return false;
   auto put32 = [&](uint32_t v) { std::fwrite(&v, 4, 1, f); };
@@ -31,7 +33,8 @@ inline bool WriteTestWave(const std::string& path, int channels, int rate, int f
   std::vector<int16_t> buf;
   buf.reserve(static_cast<size_t>(frames) * static_cast<size_t>(channels));
   for (int i = 0; i < frames; ++i) {
-    buf.push_back(static_cast<int16_t>(30000 * std::sin(i * 2 * M_PI * 441.0 / rate)));
+    const double level = swell ? std::fabs(std::sin(i * M_PI / (rate * 4.0))) : 1.0;
+    buf.push_back(static_cast<int16_t>(30000 * level * std::sin(i * 2 * M_PI * 441.0 / rate)));
     if (channels == 2) buf.push_back(second);
   }
   std::fwrite(buf.data(), 2, buf.size(), f);
