@@ -9,7 +9,9 @@
 #include "main/shell/MainFrame.h"
 #include "main/shell/SongEdit.h"
 #include "main/song/BrevanoDoc.h"
+#include "main/host/EventConversion.h"
 #include "main/trackwin/BlkDoc.h"
+#include "main/trackwin/BlockTransform.h"
 #include "main/trackwin/TrkBlkView.h"
 #include "main/trackwin/TrkColumns.h"
 #include "main/trackwin/TrkGeometry.h"
@@ -872,6 +874,39 @@ BOOL CTrkBlkRoll::MoveSelected(int ticks, int rows) {
       target = t;
     }
     m_song->MoveBlock(s.track, s.block, target, std::max(0, s.data.start + ticks));
+  }
+  return TRUE;
+}
+
+BOOL CTrkBlkRoll::PerformDrop(CBlockTransform& transfer, int time, int trackIndex) {
+  if (transfer.m_blocks.empty()) return FALSE;
+  CSongEdit edit(m_song, 1, "Paste Block");
+  if (!edit.IsOpen()) return FALSE;
+  const int base = time >= 0 ? time : std::max(0, transfer.m_baseTime);
+  const int anchor = trackIndex >= 1 ? trackIndex : transfer.m_anchorTrack;
+  auto* colours = dynamic_cast<CTrkBlockTransform*>(&transfer);
+  m_song->ClearBlockSelection();
+  for (size_t i = 0; i < transfer.m_blocks.size(); ++i) {
+    const CClipBlock& clip = *transfer.m_blocks[i];
+    const int index = anchor + clip.relativeTrack;
+    POSITION track = index >= 1 ? m_song->Tracks().FindIndex(index) : nullptr;
+    if (!track) continue;
+    BlockData bd;
+    InitBlockData(&bd);
+    bd.start = std::max(0, base + clip.relativeStart);
+    bd.end = bd.start + std::max(0, clip.length);
+    bd.name = clip.name;
+    const bool withColour = colours && i < colours->m_colours.size() && colours->m_colours[i] != 0xFFFFFFFF;
+    if (withColour) bd.colour = colours->m_colours[i];
+    POSITION block = m_song->InsertBlock(track, &bd, withColour ? TRUE : FALSE, 0, nullptr);
+    if (!block) continue;
+    for (const tagMPEVENT& rec : clip.events) {
+      SongEventData d;
+      if (FAILED(RecordToSongEvent(&rec, &d, 0))) continue;
+      m_song->InsertEvent(track, block, &d, FALSE, 0);
+      FreeSongEventData(&d);
+    }
+    m_song->SelectBlock(track, block);
   }
   return TRUE;
 }

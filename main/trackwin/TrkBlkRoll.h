@@ -105,6 +105,9 @@ class CTrkBlkRoll : public CRollWnd {
   BOOL ResizeSelected(int delta, const TrkBlockHit* create);
   // Moves the selected blocks by `ticks` and `rows` track rows, as one step.
   BOOL MoveSelected(int ticks, int rows);
+  // Inserts a transfer's blocks at `time` (-1: where they were copied), the anchor on track
+  // index `track` (-1: the track they came from), as one step.
+  BOOL PerformDrop(class CBlockTransform& transfer, int time, int track);
   void ShowTime(int tick);
   void SetPlayPosition(int tick);
   int GetPlayPosition() const { return m_playPosition; }

@@ -10,7 +10,9 @@
 #include "main/shell/SongDocument.h"
 #include "main/shell/SongEdit.h"
 #include "main/song/BrevanoDoc.h"
+#include "framework/view/EventTransform.h"
 #include "main/trackwin/BlkDoc.h"
+#include "main/trackwin/BlockTransform.h"
 #include "main/trackwin/TrkBlkRoll.h"
 #include "main/trackwin/TrkGeometry.h"
 #include "main/trackwin/TrkParamView.h"
@@ -18,6 +20,10 @@
 #include "platform/afx/ui/SplitterWnd.h"
 
 IMPLEMENT_DYNCREATE(CTrkBlkView, CView)
+
+namespace {
+constexpr UINT kCommandCopy = 57634, kCommandCut = 57635, kCommandPaste = 57637;
+}
 
 BEGIN_MESSAGE_MAP(CTrkBlkView, CView)
   ON_WM_CREATE()
@@ -35,6 +41,9 @@ BEGIN_MESSAGE_MAP(CTrkBlkView, CView)
   ON_COMMAND_RANGE(ID_TOOL_FIRST, ID_TOOL_LAST, &CTrkBlkView::OnTool)
   ON_UPDATE_COMMAND_UI_RANGE(ID_TOOL_FIRST, ID_TOOL_LAST, &CTrkBlkView::OnUpdateTool)
   ON_COMMAND(ID_REFRESH_WAVES, &CTrkBlkView::OnRefreshWaves)
+  ON_COMMAND(kCommandCopy, &CTrkBlkView::OnEditCopy)
+  ON_COMMAND(kCommandCut, &CTrkBlkView::OnEditCut)
+  ON_COMMAND(kCommandPaste, &CTrkBlkView::OnEditPaste)
 END_MESSAGE_MAP()
 
 using namespace zep::trackwin;
@@ -468,4 +477,50 @@ void CTrkBlkView::OnUpdateTool(CCmdUI* ui) { ui->SetCheck(IsCurrentTool(static_c
 
 void CTrkBlkView::OnRefreshWaves() {
   if (m_roll) m_roll->RebuildPeakCaches();
+}
+
+BOOL CTrkBlkView::Copy() {
+  CBrevanoDoc* song = GetSong();
+  if (!song || !m_blkDoc) return FALSE;
+  IStorage* storage = CreateMemoryStorage();
+  if (!storage) return FALSE;
+  BOOL written = FALSE;
+  {
+    CSongEdit read(song, 0);
+    CTrkBlockTransform transfer(song, m_blkDoc);
+    written = read.IsOpen() && transfer.Write(storage);
+  }
+  if (!written) {
+    storage->Release();
+    return FALSE;
+  }
+  CClipFormat format;
+  COleDataSource* source = format.CreateDataSource(storage);
+  if (!source) return FALSE;
+  source->SetClipboard();
+  return TRUE;
+}
+
+BOOL CTrkBlkView::Cut() { return Copy() && m_roll && m_roll->DeleteSelection(); }
+
+BOOL CTrkBlkView::CanPaste() const {
+  COleDataObject data;
+  CClipFormat format;
+  return data.AttachClipboard() && data.IsDataAvailable(format.m_format);
+}
+
+BOOL CTrkBlkView::Paste() {
+  CBrevanoDoc* song = GetSong();
+  if (!song || !m_roll) return FALSE;
+  COleDataObject data;
+  CClipFormat format;
+  if (!data.AttachClipboard()) return FALSE;
+  IStorage* storage = format.GetStorage(&data);
+  if (!storage) return FALSE;
+  CTrkBlockTransform transfer(song, m_blkDoc);
+  if (!transfer.Read(storage, 0)) return FALSE;
+  const int time = m_pasteTime >= 0 ? m_pasteTime : song->GetSongPosition();
+  const BOOL done = m_roll->PerformDrop(transfer, time, m_pasteTrack);
+  m_pasteTime = m_pasteTrack = -1;
+  return done;
 }

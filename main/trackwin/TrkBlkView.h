@@ -57,7 +57,13 @@ class CTrkBlkView : public CView {
   void OnSongNotify(const tagMPNOTIFY& record);
   void SetPlayPosition(int tick);
 
-  // ---- Clipboard-free block commands the frame forwards ----
+  // ---- The block clipboard ("Brevano Clip Format") ----
+  BOOL Copy();
+  BOOL Cut();
+  BOOL Paste();
+  BOOL CanPaste() const;
+
+  // ---- Tools ----
   void SelectTool(int index);
   BOOL IsCurrentTool(int index) const;
 
@@ -85,6 +91,9 @@ class CTrkBlkView : public CView {
   afx_msg void OnTool(UINT id);
   afx_msg void OnUpdateTool(CCmdUI* ui);
   afx_msg void OnRefreshWaves();
+  afx_msg void OnEditCopy() { Copy(); }
+  afx_msg void OnEditCut() { Cut(); }
+  afx_msg void OnEditPaste() { Paste(); }
   DECLARE_MESSAGE_MAP()
 
  private:
