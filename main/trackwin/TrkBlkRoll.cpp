@@ -11,6 +11,7 @@
 #include "main/song/BrevanoDoc.h"
 #include "main/host/EventConversion.h"
 #include "main/trackwin/BlkDoc.h"
+#include "main/trackwin/BlockCommands.h"
 #include "main/trackwin/BlockTransform.h"
 #include "main/trackwin/TrkBlkView.h"
 #include "main/trackwin/TrkColumns.h"
@@ -830,29 +831,25 @@ BOOL CTrkBlkRoll::ConnectSelected() {
   return TRUE;
 }
 
-BOOL CTrkBlkRoll::ResizeSelected(int delta, const TrkBlockHit* create) {
-  CSongEdit edit(m_song, 1, create ? "Insert Block" : "Resize Block");
+BOOL CTrkBlkRoll::ResizeSelected(int delta, const TrkBlockHit* create, int edge) {
+  CBlockCommand command(m_song);
+  if (!create) {
+    bool link = false;
+    const BOOL done = command.ResizeBlocks(delta, edge, FALSE, &link);
+    if (link) m_song->ShowMessageBox(IDS_LINK_BLOCK, MB_OK);
+    return done;
+  }
+  CSongEdit edit(m_song, 1, "Insert Block");
   if (!edit.IsOpen()) return FALSE;
-  if (create) {
-    BlockData bd;
-    InitBlockData(&bd);
-    bd.start = create->start;
-    bd.end = create->start + create->length;
-    POSITION block = m_song->InsertBlock(create->track, &bd, FALSE, 0, nullptr);
-    if (!block) return FALSE;
-    m_song->ClearBlockSelection();
-    m_song->SelectBlock(create->track, block);
-  }
-  if (delta == 0) return TRUE;
-  for (const auto& s : SelectedInStartOrder(m_song)) {
-    int end = s.data.end + delta;
-    if (end <= s.data.start) {
-      // Dragged left of the start: the block ends where its events end.
-      CBlock* b = nullptr;
-      end = m_song->ResolveBlock(s.track, s.block, &b) && b ? std::max(s.data.start, s.data.start + b->GetContentEnd()) : s.data.start;
-    }
-    m_song->ResizeBlock(s.track, s.block, end);
-  }
+  BlockData bd;
+  InitBlockData(&bd);
+  bd.start = create->start;
+  bd.end = create->start + create->length;
+  POSITION block = m_song->InsertBlock(create->track, &bd, FALSE, 0, nullptr);
+  if (!block) return FALSE;
+  m_song->ClearBlockSelection();
+  m_song->SelectBlock(create->track, block);
+  if (delta != 0) command.ResizeBlocks(delta, 0, TRUE);
   return TRUE;
 }
 
@@ -1003,10 +1000,11 @@ void CTrkBlkRoll::OnLButtonUp(UINT, CPoint point) {
     case Drag::Edge:
     case Drag::Create: {
       if (drag == Drag::Edge && !m_moved) break;
-      const int d = m_hit.start + m_hit.length;
+      const bool left = (m_hit.code & HIT_LEFT) != 0;
+      const int d = left ? m_hit.start : m_hit.start + m_hit.length;
       const int c = std::max(0, d + dx * m_zoom);
       const int e = Snap(c);
-      ResizeSelected(e - d, drag == Drag::Create ? &m_hit : nullptr);
+      ResizeSelected(e - d, drag == Drag::Create ? &m_hit : nullptr, left ? 1 : 0);
       break;
     }
     case Drag::Move:

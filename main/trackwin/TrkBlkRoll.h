@@ -101,8 +101,9 @@ class CTrkBlkRoll : public CRollWnd {
   BOOL DeleteSelection();
   BOOL DivideAt(int x);
   BOOL ConnectSelected();
-  // Resizes every selected block's end by `delta` ticks (creating first with `create`).
-  BOOL ResizeSelected(int delta, const TrkBlockHit* create);
+  // Resizes every selected block by `delta` ticks at its end (edge 0) or start, after creating
+  // the block of `create` in the same step.
+  BOOL ResizeSelected(int delta, const TrkBlockHit* create, int edge = 0);
   // Moves the selected blocks by `ticks` and `rows` track rows, as one step.
   BOOL MoveSelected(int ticks, int rows);
   // Inserts a transfer's blocks at `time` (-1: where they were copied), the anchor on track

@@ -362,7 +362,7 @@ BOOL CTrkBlkView::Wheel(UINT keys, short delta, bool key1, bool key2, bool key3)
   if (key2 || key3) {
     if (m_roll && song) {
       const int step = (m_roll->m_grid & 0x8000) ? 1 : m_roll->GridTicks();
-      m_roll->ResizeSelected(delta < 0 ? step : -step, nullptr);
+      m_roll->ResizeSelected(delta < 0 ? step : -step, nullptr, key2 ? 1 : 0);
     }
     return TRUE;
   }

@@ -73,6 +73,8 @@ TEST_F(BlockTransferTest, EmptyEqualStartsAndLongAudio) {
     AudioBlockData a;
     std::memcpy(&a, d.data, sizeof a);
     a.regionEnd = 5000000000LL;
+    std::u16string path(reinterpret_cast<const char16_t*>(a.path));
+    a.path = reinterpret_cast<WCHAR*>(path.data());
     std::vector<BYTE> raw(sizeof a);
     std::memcpy(raw.data(), &a, sizeof a);
     SongEventData changed = d;
