@@ -12,6 +12,9 @@
 #include "main/song/BrevanoDoc.h"
 #include "framework/view/EventTransform.h"
 #include "main/trackwin/BlkDoc.h"
+#include "main/trackwin/BlockSelector.h"
+#include "main/trackwin/WavePeakCache.h"
+#include "platform/win32/CodePage.h"
 #include "main/trackwin/BlockTransform.h"
 #include "main/trackwin/TrkBlkRoll.h"
 #include "main/trackwin/TrkGeometry.h"
@@ -41,6 +44,10 @@ BEGIN_MESSAGE_MAP(CTrkBlkView, CView)
   ON_COMMAND_RANGE(ID_TOOL_FIRST, ID_TOOL_LAST, &CTrkBlkView::OnTool)
   ON_UPDATE_COMMAND_UI_RANGE(ID_TOOL_FIRST, ID_TOOL_LAST, &CTrkBlkView::OnUpdateTool)
   ON_COMMAND(ID_REFRESH_WAVES, &CTrkBlkView::OnRefreshWaves)
+  ON_COMMAND_RANGE(32778, 32782, &CTrkBlkView::OnSelectionCommand)
+  ON_COMMAND_RANGE(50090, 50092, &CTrkBlkView::OnSelectionCommand)
+  ON_COMMAND(57642, &CTrkBlkView::OnSelectAll)
+  ON_COMMAND(33463, &CTrkBlkView::OnCreateBlock)
   ON_COMMAND(kCommandCopy, &CTrkBlkView::OnEditCopy)
   ON_COMMAND(kCommandCut, &CTrkBlkView::OnEditCut)
   ON_COMMAND(kCommandPaste, &CTrkBlkView::OnEditPaste)
@@ -523,4 +530,190 @@ BOOL CTrkBlkView::Paste() {
   const BOOL done = m_roll->PerformDrop(transfer, time, m_pasteTrack);
   m_pasteTime = m_pasteTrack = -1;
   return done;
+}
+
+BOOL CTrkBlkView::RunSelectionCommand(UINT id) {
+  CBrevanoDoc* song = GetSong();
+  if (!song) return FALSE;
+  {
+    CSongEdit edit(song, 1, "");
+    if (!edit.IsOpen()) return FALSE;
+    CBlockSelector selector(song);
+    switch (id) {
+      case 32778:
+      case 50090: selector.SelectTrackBlocks(nullptr, 0); break;
+      case 32779: selector.SelectAfterPosition(); break;
+      case 32780: selector.SelectBeforePosition(); break;
+      case 32781: selector.InvertSelection(); break;
+      case 32782: selector.SelectSameColour(); break;
+      case 50091: selector.SelectNextBlock(); break;
+      case 50092: selector.SelectPrevBlock(); break;
+      default: return FALSE;
+    }
+  }
+  if (id == 50091 || id == 50092) ScrollSelectedIntoView();
+  if (m_roll) m_roll->Invalidate(FALSE);
+  return TRUE;
+}
+
+void CTrkBlkView::ScrollSelectedIntoView() {
+  CBrevanoDoc* song = GetSong();
+  if (!song || !m_roll) return;
+  CSongEdit read(song, 0);
+  if (!read.IsOpen()) return;
+  POSITION p = song->GetFirstSelectedBlockPosition();
+  if (!p) return;
+  POSITION track = nullptr, block = nullptr;
+  song->GetNextSelectedBlock(&p, &track, &block);
+  BlockData d;
+  if (!song->GetBlockData(track, block, &d)) return;
+  CRect client;
+  m_roll->GetClientRect(&client);
+  const int left = m_roll->TickAtClientX(0), right = m_roll->TickAtClientX(client.Width() - 10);
+  if (d.start >= left && d.start <= right) return;
+  const int x = m_roll->ContentXOfTick(d.start);
+  const int origin = x < 11 ? 0 : x - 10;
+  m_roll->SetScrollOrigin(origin, m_roll->m_originY);
+  m_hPos = ScrollPositionOf(origin);
+  if (m_hPos > m_hMax) m_hMax = m_hPos;
+  SetScrollRange(SB_HORZ, 0, m_hMax, FALSE);
+  SetScrollPos(SB_HORZ, m_hPos, TRUE);
+}
+
+BOOL CTrkBlkView::SelectAll() {
+  CBrevanoDoc* song = GetSong();
+  if (!song) return FALSE;
+  CSongEdit edit(song, 1, "");
+  if (!edit.IsOpen()) return FALSE;
+  CBlockSelector(song).SelectAll();
+  if (m_roll) m_roll->Invalidate(FALSE);
+  return TRUE;
+}
+
+BOOL CTrkBlkView::SelectTrackFromHeader(POSITION track, UINT keys) {
+  CBrevanoDoc* song = GetSong();
+  if (!song || !track) return FALSE;
+  CSongEdit edit(song, 1, "");
+  if (!edit.IsOpen()) return FALSE;
+  int mode = 0;
+  if (keys & MK_CONTROL) {
+    mode = 1;
+    for (POSITION b = song->GetFirstBlockPosition(track); b;) {
+      POSITION block = b;
+      BlockData d;
+      if (!song->GetNextBlockData(track, &b, &d)) break;
+      if (song->IsBlockSelected(block)) mode = 2;
+    }
+  }
+  CBlockSelector(song).SelectTrackBlocks(track, mode);
+  if (m_roll) m_roll->Invalidate(FALSE);
+  return TRUE;
+}
+
+BOOL CTrkBlkView::CreateBlock() {
+  CBrevanoDoc* song = GetSong();
+  if (!song) return FALSE;
+  POSITION track = nullptr;
+  TrackData td;
+  {
+    CSongEdit read(song, 0);
+    if (!read.IsOpen()) return FALSE;
+    track = song->GetCurrentTrack() ? song->GetCurrentTrack() : song->Tracks().FindIndex(1);
+    if (!track || !song->GetTrackData(track, &td)) return FALSE;
+  }
+  // An audio track takes a wave file through the import (the file dialog is the caller's).
+  if (td.type == TRACK_AUDIO) return FALSE;
+  CSongEdit edit(song, 1, "Insert Block");
+  if (!edit.IsOpen()) return FALSE;
+  BlockData bd;
+  InitBlockData(&bd);
+  bd.start = song->GetSongPosition();
+  bd.end = bd.start + 3840;
+  POSITION block = song->InsertBlock(track, &bd, FALSE, 0, nullptr);
+  if (!block) return FALSE;
+  song->ClearBlockSelection();
+  song->SelectBlock(track, block);
+  return TRUE;
+}
+
+BOOL CTrkBlkView::ImportAudio(const std::vector<std::string>& paths, int time, POSITION start,
+                              std::vector<std::string>* errors) {
+  CBrevanoDoc* song = GetSong();
+  if (!song) return FALSE;
+  std::vector<std::string> failures;
+  {
+    CSongEdit edit(song, 1, "Import Audio");
+    if (!edit.IsOpen()) return FALSE;
+    song->ClearBlockSelection();
+    POSITION from = start ? start : song->GetCurrentTrack();
+    if (!from) from = song->Tracks().FindIndex(1);
+    for (size_t i = 0; i < paths.size(); ++i) {
+      // The first audio track from here (for the first file), else the first empty track,
+      // which becomes an audio track as a normal change of this step.
+      POSITION target = nullptr;
+      for (POSITION t = from; t && !target;) {
+        POSITION here = t;
+        song->Tracks().GetNext(t);
+        if (here == song->GetConductorTrack()) continue;
+        TrackData td;
+        if (!song->GetTrackData(here, &td)) continue;
+        const bool empty = song->GetBlockCount(here) == 0;
+        if (td.type == TRACK_AUDIO && (i == 0 || empty)) target = here;
+        else if (empty) {
+          td.type = TRACK_AUDIO;
+          if (song->SetTrackData(here, &td, FALSE)) target = here;
+        }
+      }
+      if (!target) {
+        TrackData nt;
+        InitTrackData(&nt);
+        nt.type = TRACK_AUDIO;
+        int index = song->Tracks().GetCount();
+        if (POSITION current = song->GetCurrentTrack(); current && song->GetTrackIndex(current, &index)) ++index;
+        nt.number = static_cast<DWORD>(index);
+        target = song->InsertTrack(&nt, TRUE, 0);
+        if (!target) {
+          failures.push_back("Out of memory");
+          break;
+        }
+      }
+      const std::string& path = paths[i];
+      const int64_t duration = GetWaveFileDuration(path);
+      if (duration < 0) {
+        failures.push_back("Unexpected file format: " + path);
+        from = target;
+        continue;
+      }
+      const int at = time >= 0 ? time : song->GetSongPosition();
+      BlockData bd;
+      InitBlockData(&bd);
+      const size_t slash = path.find_last_of('/');
+      std::string name = path.substr(slash == std::string::npos ? 0 : slash + 1);
+      if (const size_t dot = name.find_last_of('.'); dot != std::string::npos && dot > 0) name.resize(dot);
+      bd.name = name;
+      bd.start = at;
+      bd.end = song->TimeToTick(song->TickToTime(at) + duration);
+      POSITION block = song->InsertBlock(target, &bd, FALSE, 0, nullptr);
+      std::u16string wide = zep::ToUtf16(path);
+      AudioBlockData region;
+      region.path = reinterpret_cast<WCHAR*>(wide.data());
+      region.regionStart = 0;
+      region.regionEnd = duration;
+      SongEventData ev;
+      InitSongEventData(&ev);
+      ev.kind = EVK_AUDIO;
+      ev.size = kAudioBlockSize;
+      ev.data = reinterpret_cast<BYTE*>(&region);
+      if (!block || !song->InsertEvent(target, block, &ev, FALSE, 0)) {
+        failures.push_back("Out of memory");
+        break;
+      }
+      song->SelectBlock(target, block);
+      from = target;
+    }
+  }
+  if (errors) *errors = failures;
+  // Each failure in its own message, after the step has closed.
+  for (const std::string& text : failures) AfxMessageBox(text.c_str(), MB_OK | MB_ICONEXCLAMATION);
+  return failures.empty();
 }

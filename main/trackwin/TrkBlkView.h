@@ -4,6 +4,9 @@
 // the track-parameter view together in 20-pixel units and hands song notifications on.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "interfaces/MPClient.h"
 #include "platform/afx/ui/Doc.h"
 
@@ -63,6 +66,21 @@ class CTrkBlkView : public CView {
   BOOL Paste();
   BOOL CanPaste() const;
 
+  // ---- Track-window commands ----
+  // The selection commands 32778 .. 32782 and 50090 .. 50092, each in an edit with an empty name.
+  BOOL RunSelectionCommand(UINT id);
+  // Every block of every track but the conductor track.
+  BOOL SelectAll();
+  // A new block of one bar at the song position on the current track (or track 1).
+  BOOL CreateBlock();
+  // Imports wave files into audio tracks from `track` (or the current track) on, at `time` (or
+  // the song position), in one step; the texts of the failures come back.
+  BOOL ImportAudio(const std::vector<std::string>& paths, int time, POSITION track,
+                   std::vector<std::string>* errors = nullptr);
+  // A double-click on a track's header: its blocks alone, or with Ctrl added or taken out.
+  BOOL SelectTrackFromHeader(POSITION track, UINT keys);
+  void ScrollSelectedIntoView();
+
   // ---- Tools ----
   void SelectTool(int index);
   BOOL IsCurrentTool(int index) const;
@@ -94,6 +112,9 @@ class CTrkBlkView : public CView {
   afx_msg void OnEditCopy() { Copy(); }
   afx_msg void OnEditCut() { Cut(); }
   afx_msg void OnEditPaste() { Paste(); }
+  afx_msg void OnSelectionCommand(UINT id) { RunSelectionCommand(id); }
+  afx_msg void OnSelectAll() { SelectAll(); }
+  afx_msg void OnCreateBlock() { CreateBlock(); }
   DECLARE_MESSAGE_MAP()
 
  private:
