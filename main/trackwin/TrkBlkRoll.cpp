@@ -875,6 +875,58 @@ BOOL CTrkBlkRoll::MoveSelected(int ticks, int rows) {
   return TRUE;
 }
 
+BOOL CTrkBlkRoll::WriteCurveEvents(const TrkBlockHit& hit, int a, int b, const std::function<double(int)>& value,
+                                   int step) {
+  if (b < a) std::swap(a, b);
+  CSongEdit edit(m_song, 1, "Insert Event");
+  if (!edit.IsOpen()) return FALSE;
+  TrackData td;
+  BlockData bd;
+  if (!m_song->GetTrackData(hit.track, &td) || !m_song->GetBlockData(hit.track, hit.block, &bd)) return FALSE;
+  const bool bend = (td.paramKinds & kShowPitchBend) != 0;
+  const DWORD kind = bend ? EVK_PITCHBEND : EVK_CONTROL;
+  int end = bd.end;
+  if (const TrkBlockItem* item = FindItem(hit.track, hit.block); item && item->waveEvent) end = std::max(end, item->audioEnd);
+  // Nothing lands before the block's start.
+  a = std::max(a, bd.start);
+  const int limit = std::min(b, end);
+  if (limit < a) return TRUE;
+  // The curve's stretch is drawn anew.
+  for (POSITION e = m_song->GetFirstEventPosition(hit.track, hit.block); e;) {
+    POSITION here = e;
+    SongEventData d{};
+    if (!m_song->GetNextEvent(hit.track, hit.block, &e, &d, TRUE)) break;
+    if (d.kind == kind && (bend || d.bytes[0] == td.paramController) && d.time >= a && d.time <= b)
+      m_song->DeleteEvent(hit.track, hit.block, here, FALSE);
+  }
+  SongEventData ev;
+  InitSongEventData(&ev);
+  ev.kind = kind;
+  ev.channel = td.channel == 0xFFFFFFFF ? 0 : td.channel;
+  auto write = [&](int t, double v) {
+    if (v < 0) v = 0;
+    const int n = static_cast<int>(v);
+    if (bend) {
+      const int w = std::min(n, 0x3FFF);
+      ev.bytes[0] = static_cast<BYTE>(w & 0x7F);
+      ev.bytes[1] = static_cast<BYTE>(w >> 7);
+    } else {
+      ev.bytes[0] = td.paramController;
+      ev.bytes[1] = static_cast<BYTE>(std::min(n, 127));
+    }
+    ev.time = t - bd.start;
+    m_song->InsertEvent(hit.track, hit.block, &ev, FALSE, 0);
+  };
+  int last = -1, t = a;
+  for (; t < limit; t += step) {
+    const int v = static_cast<int>(std::max(0.0, value(t)));
+    if (v != last) write(t, v);
+    last = v;
+  }
+  write(limit, value(t));
+  return TRUE;
+}
+
 BOOL CTrkBlkRoll::PerformDrop(CBlockTransform& transfer, int time, int trackIndex) {
   if (transfer.m_blocks.empty()) return FALSE;
   CSongEdit edit(m_song, 1, "Paste Block");
@@ -929,7 +981,9 @@ void CTrkBlkRoll::OnLButtonDown(UINT flags, CPoint point) {
     case kToolPen:
       if (HitTest(HITF_SELECT | ctrl, point.x, point.y, &hit)) {
         m_hit = hit;
-        m_drag = (hit.code & (HIT_LEFT | HIT_RIGHT)) ? Drag::Edge : Drag::Move;
+        if (hit.code & (HIT_LEFT | HIT_RIGHT)) m_drag = Drag::Edge;
+        else if ((hit.code & 0xFFFF) == HIT_CURVE) m_drag = Drag::Curve;
+        else m_drag = Drag::Move;
       } else if (m_tool == kToolPen) {
         DeselectAll();
         POSITION track = m_rows ? m_rows->Tree().TrackAtY(point.y + m_originY) : nullptr;
@@ -1005,6 +1059,19 @@ void CTrkBlkRoll::OnLButtonUp(UINT, CPoint point) {
       const int c = std::max(0, d + dx * m_zoom);
       const int e = Snap(c);
       ResizeSelected(e - d, drag == Drag::Create ? &m_hit : nullptr, left ? 1 : 0);
+      break;
+    }
+    case Drag::Curve: {
+      // A straight line from the press to the release, in the row's value scale.
+      const TrkRowSpan span = m_rows ? m_rows->Tree().RowSpanAtY(m_press.y + m_originY) : TrkRowSpan{};
+      const int margin = RowMargin(span.bottom - span.top);
+      const int top = span.top + margin - m_originY, bottom = span.bottom - margin - m_originY;
+      if (bottom <= top) break;
+      const double full = (ShowOf(m_hit.track).kinds & kShowPitchBend) ? 0x4000 : 128;
+      const int t0 = TickAtClientX(m_press.x), t1 = TickAtClientX(point.x);
+      const double v0 = (bottom - m_press.y) * full / (bottom - top), v1 = (bottom - point.y) * full / (bottom - top);
+      const auto line = [&](int t) { return t1 == t0 ? v1 : v0 + (v1 - v0) * (t - t0) / (t1 - t0); };
+      WriteCurveEvents(m_hit, t0, t1, line, CurveStep(m_editInterval, m_displayResolution));
       break;
     }
     case Drag::Move:

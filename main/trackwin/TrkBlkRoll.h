@@ -106,6 +106,16 @@ class CTrkBlkRoll : public CRollWnd {
   BOOL ResizeSelected(int delta, const TrkBlockHit* create, int edge = 0);
   // Moves the selected blocks by `ticks` and `rows` track rows, as one step.
   BOOL MoveSelected(int ticks, int rows);
+  // Writes a controller or pitch-bend curve into the hit block from tick a to b (the block's
+  // start at the earliest), one value every `step` ticks where it changes and one at the end.
+  BOOL WriteCurveEvents(const TrkBlockHit& hit, int a, int b, const std::function<double(int)>& value, int step);
+  // The curve step: the edit interval in display ticks at the display resolution.
+  static int CurveStep(int interval, int resolution) {
+    const int step = resolution > 0 ? interval * 960 / resolution : interval;
+    return step < 1 ? 1 : step;
+  }
+  int m_editInterval = 120;
+  int m_displayResolution = 480;
   // Inserts a transfer's blocks at `time` (-1: where they were copied), the anchor on track
   // index `track` (-1: the track they came from), as one step.
   BOOL PerformDrop(class CBlockTransform& transfer, int time, int track);
@@ -137,7 +147,7 @@ class CTrkBlkRoll : public CRollWnd {
     DWORD channel = 0;
     BYTE controller = 0;
   };
-  enum class Drag { None, Band, Edge, Move, Create };
+  enum class Drag { None, Band, Edge, Move, Create, Curve };
 
   void DrawStrip(CDC* dc, const CRect& strip, POSITION track, int t1, int t2);
   // 1 beyond the visible range, 0 drawn or done.

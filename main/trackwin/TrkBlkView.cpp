@@ -7,6 +7,7 @@
 #include "interfaces/MPGuids.h"
 #include "main/host/PluginManager.h"
 #include "main/host/PluginTable.h"
+#include "main/shell/BrevanoApp.h"
 #include "main/shell/SongDocument.h"
 #include "main/shell/SongEdit.h"
 #include "main/song/BrevanoDoc.h"
@@ -106,6 +107,7 @@ int CTrkBlkView::OnCreate(LPCREATESTRUCT cs) {
   m_blkDoc->SetView(this);
   m_roll = new CTrkBlkRoll(m_blkDoc, song);
   m_roll->SetView(this);
+  if (CBrevanoApp* app = GetBrevanoApp()) m_roll->m_displayResolution = app->GetDisplayResolution();
   m_roll->SetRows(GetParamView());
   if (!m_roll->CreatePane(this, 0, kRulerHeight, 100, 100, WS_CHILD | WS_VISIBLE)) return -1;
   if (CTrkParamView* params = GetParamView()) {

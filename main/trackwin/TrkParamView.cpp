@@ -24,6 +24,7 @@ using namespace zep::trackwin;
 
 namespace {
 constexpr UINT WM_TRK_FINISH_EDIT = 0x0400 + 120;
+constexpr UINT_PTR kRowsRetryTimer = 8;
 constexpr COLORREF kPaneBackground = RGB(185, 185, 196);
 
 std::vector<TrackData> FolderTracks(CBrevanoDoc* song, const CTrkObj* row, const CTrkRowTree& tree) {
@@ -473,6 +474,7 @@ BEGIN_MESSAGE_MAP(CTrkParamView, CView)
   ON_WM_CREATE()
   ON_WM_SIZE()
   ON_WM_MOUSEWHEEL()
+  ON_WM_TIMER()
   ON_MESSAGE(WM_TRK_REBUILD_ROWS, &CTrkParamView::OnRebuildRows)
   ON_MESSAGE(WM_TRK_FINISH_EDIT, &CTrkParamView::OnFinishEdit)
 END_MESSAGE_MAP()
@@ -603,6 +605,12 @@ void CTrkParamView::PostRebuild() {
   if (PostMessage(WM_TRK_REBUILD_ROWS, 0, 0)) m_rebuildPosted = true;
 }
 
+void CTrkParamView::OnTimer(UINT_PTR id) {
+  if (id != kRowsRetryTimer) return;
+  KillTimer(id);
+  PostRebuild();
+}
+
 LRESULT CTrkParamView::OnFinishEdit(WPARAM, LPARAM) {
   if (m_cells) m_cells->FinishEdit(false);
   return 0;
@@ -619,7 +627,8 @@ void CTrkParamView::RebuildRows() {
   if (!song) return;
   CSongEdit read(song, 0);
   if (!read.IsOpen()) {
-    PostRebuild();
+    // The song is busy: again shortly, not at once (that would never let the song go).
+    if (GetSafeHwnd()) SetTimer(kRowsRetryTimer, 50, nullptr);
     return;
   }
   std::vector<TrkRowSource> tracks;

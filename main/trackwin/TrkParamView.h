@@ -171,6 +171,7 @@ class CTrkParamView : public CView {
   afx_msg BOOL OnMouseWheel(UINT keys, short delta, CPoint point);
   afx_msg LRESULT OnRebuildRows(WPARAM, LPARAM);
   afx_msg LRESULT OnFinishEdit(WPARAM, LPARAM);
+  afx_msg void OnTimer(UINT_PTR id);
   DECLARE_MESSAGE_MAP()
 
  private:
