@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <strings.h>
 
+#include "main/host/PluginEnumrater.h"
+#include "main/host/PluginManager.h"
 #include "main/shell/SongEdit.h"
 #include "main/song/BrevanoDoc.h"
 #include "main/song/PortMap.h"
@@ -415,6 +417,83 @@ std::string CTrkVoiceColumn::GetText(const TrackData& data) const {
     return "";
   }
   return "";
+}
+
+// ---- MIDI plug-in slots ----
+
+CPluginManager* CTrkInsertColumn::Manager() const {
+  if (!m_song) return nullptr;
+  POSITION track = m_track ? m_track : m_song->GetCurrentTrack();
+  return track ? m_song->GetTrackPluginManager(track) : nullptr;
+}
+
+POSITION CTrkInsertColumn::SlotInstance() const {
+  CPluginManager* manager = Manager();
+  if (!manager) return nullptr;
+  // The slot number travels in the instance's stored word.
+  for (POSITION p = manager->Instances().GetHeadPosition(); p;) {
+    POSITION here = p;
+    CPluginTable* t = manager->Instances().GetNext(p);
+    if (t && t->m_info.savedWord == static_cast<DWORD>(m_slot)) return here;
+  }
+  return nullptr;
+}
+
+std::string CTrkInsertColumn::GetText(const TrackData& data) const {
+  if (data.type != TRACK_MIDI) return "";
+  CPluginManager* manager = Manager();
+  POSITION instance = SlotInstance();
+  return manager && instance ? manager->Instances().GetAt(instance)->GetName().str() : "";
+}
+
+std::vector<ColumnMenuItem> CTrkInsertColumn::PluginItems(const CPluginList& registry, const std::string& current,
+                                                          std::vector<DWORD>* registryIndexes) {
+  std::vector<ColumnMenuItem> items;
+  if (registryIndexes) registryIndexes->clear();
+  for (POSITION p = registry.GetHeadPosition(); p;) {
+    const CPluginTable* t = registry.GetNext(p);
+    const DWORD type = t ? t->m_info.type : 0;
+    if ((type & 0x141) != 0x141 || (type & 0x10)) continue;
+    const std::string name = t->GetName().str();
+    items.push_back({kFirstPlugin + static_cast<UINT>(items.size()), name, name == current});
+    if (registryIndexes) registryIndexes->push_back(t->m_info.listIndex);
+  }
+  return items;
+}
+
+std::vector<ColumnMenuItem> CTrkInsertColumn::ClickMenu(const TrackData& data) const {
+  std::vector<ColumnMenuItem> items;
+  CPluginEnumrater* registry = GetPluginRegistry();
+  if (data.type != TRACK_MIDI || !registry) return items;
+  CPluginManager* manager = Manager();
+  POSITION instance = SlotInstance();
+  const CPluginTable* t = manager && instance ? manager->Instances().GetAt(instance) : nullptr;
+  items.push_back({kRemove, "Remove", false, t != nullptr});
+  if (m_menuFlag) {
+    items.push_back({kEdit, "Edit", false, t != nullptr});
+    items.push_back({kClose, "Close", false, t && t->m_info.window});
+  }
+  auto plugins = PluginItems(*registry, t ? t->GetName().str() : std::string(), &m_itemIndexes);
+  items.insert(items.end(), plugins.begin(), plugins.end());
+  return items;
+}
+
+BOOL CTrkInsertColumn::ApplyChoice(UINT id, TrackData*) {
+  CPluginManager* manager = Manager();
+  if (!manager) return FALSE;
+  POSITION instance = SlotInstance();
+  if (id == kRemove) {
+    if (instance) manager->ClosePlugin(instance);
+  } else if (id == kEdit) {
+    if (instance) manager->ShowPlugin(instance);
+  } else if (id == kClose) {
+    if (instance) manager->CloseWindowOnly(instance);
+  } else if (id >= kFirstPlugin && id - kFirstPlugin < m_itemIndexes.size()) {
+    if (instance) manager->ClosePlugin(instance);
+    if (POSITION made = manager->OpenPlugin(m_itemIndexes[id - kFirstPlugin], FALSE))
+      manager->Instances().GetAt(made)->m_info.savedWord = static_cast<DWORD>(m_slot);
+  }
+  return FALSE;
 }
 
 // ---- Column sets ----

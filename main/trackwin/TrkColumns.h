@@ -215,6 +215,34 @@ class CTrkVoiceColumn : public CTrkColumn {
   std::string GetText(const TrackData& data) const override;
 };
 
+class CPluginList;
+class CPluginManager;
+
+// A MIDI plug-in slot (1 .. 4) of a track's plug-in manager: its menu inserts a registered MIDI
+// plug-in, removes it, or opens and closes its window.
+class CTrkInsertColumn : public CTrkColumn {
+ public:
+  inline static constexpr UINT kRemove = 1, kEdit = 2, kClose = 3, kFirstPlugin = 4;
+  CTrkInsertColumn(int width, int slot, POSITION track, bool menuFlag)
+      : CTrkColumn("", width), m_slot(slot), m_track(track), m_menuFlag(menuFlag) {}
+  std::string GetText(const TrackData& data) const override;
+  std::vector<ColumnMenuItem> ClickMenu(const TrackData& data) const override;
+  // Acts on the manager; the track record never changes.
+  BOOL ApplyChoice(UINT id, TrackData* data) override;
+  // The menu items of the registry's MIDI plug-ins and, item by item, the registry index each
+  // opens (the items count only the plug-ins shown, the indexes every entry of the registry).
+  static std::vector<ColumnMenuItem> PluginItems(const CPluginList& registry, const std::string& current,
+                                                 std::vector<DWORD>* registryIndexes);
+  CPluginManager* Manager() const;
+  POSITION SlotInstance() const;
+
+ private:
+  int m_slot;
+  POSITION m_track;
+  bool m_menuFlag;
+  mutable std::vector<DWORD> m_itemIndexes;
+};
+
 // The default column set of the parameter-cell pane, in its default order and widths.
 std::vector<std::unique_ptr<CTrkColumn>> MakeDefaultColumns(CBrevanoDoc* song);
 // The set in the order and widths the profile keeps ("Parameter Name%d", "Parameter Width%d").

@@ -2,7 +2,9 @@
 // conversion and resizing, each undone to the song's stored bytes.
 #include <gtest/gtest.h>
 
+#include "main/host/PluginTable.h"
 #include "main/trackwin/BlockCommands.h"
+#include "main/trackwin/TrkColumns.h"
 #include "main/trackwin/tests/TrackWindowFixture.h"
 
 using namespace zep::trackwin::test;
@@ -180,6 +182,37 @@ TEST_F(BlockCommandTest, ResizingStopsAtTheLastNoteAndAtTheWavesEnds) {
   ASSERT_TRUE(CBlockCommand(song).ResizeBlocks(3840, 0, FALSE, &link));
   EXPECT_TRUE(link);
   EXPECT_EQ(Blocks(1)[1].end, linkEnd);
+}
+
+}  // namespace
+
+namespace {
+
+// The slot menu lists only MIDI plug-ins; each item opens its own registry entry, whatever
+// entries were passed over before it.
+TEST(TrkInsertColumn, ItemsKeepTheirRegistryIndexes) {
+  CPluginList registry;
+  struct Row {
+    const char* name;
+    DWORD type;
+  } rows[] = {{"Editor", 0x02}, {"Arp", 0x141}, {"Window owned", 0x151}, {"Echo", 0x1C1}, {"Mixer", 0x40}};
+  DWORD index = 0;
+  for (const Row& r : rows) {
+    auto* t = new CPluginTable;
+    t->m_info.name = r.name;
+    t->m_info.type = r.type;
+    t->m_info.listIndex = index++;
+    registry.AddTail(t);
+  }
+  std::vector<DWORD> indexes;
+  const auto items = CTrkInsertColumn::PluginItems(registry, "Echo", &indexes);
+  ASSERT_EQ(items.size(), 2u);
+  EXPECT_EQ(items[0].text, "Arp");
+  EXPECT_EQ(items[0].id, CTrkInsertColumn::kFirstPlugin);
+  EXPECT_FALSE(items[0].checked);
+  EXPECT_EQ(items[1].text, "Echo");
+  EXPECT_TRUE(items[1].checked);
+  EXPECT_EQ(indexes, (std::vector<DWORD>{1, 3}));
 }
 
 }  // namespace
