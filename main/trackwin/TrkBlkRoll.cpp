@@ -18,9 +18,14 @@
 #include "main/trackwin/TrkGeometry.h"
 #include "main/trackwin/TrkParamView.h"
 #include "platform/afx/ui/App.h"
+#include "platform/afx/ui/Edit.h"
 #include "platform/win32/CodePage.h"
 
 IMPLEMENT_DYNAMIC(CTrkBlkRoll, CRollWnd)
+
+namespace {
+constexpr UINT kNameEditorId = 119, kFinishRename = 0x0400 + 121;
+}
 
 BEGIN_MESSAGE_MAP(CTrkBlkRoll, CRollWnd)
   ON_WM_CREATE()
@@ -30,6 +35,8 @@ BEGIN_MESSAGE_MAP(CTrkBlkRoll, CRollWnd)
   ON_WM_LBUTTONUP()
   ON_WM_TIMER()
   ON_MESSAGE(WM_TRK_REBUILD, &CTrkBlkRoll::OnRebuild)
+  ON_MESSAGE(kFinishRename, &CTrkBlkRoll::OnFinishRename)
+  ON_EN_KILLFOCUS(kNameEditorId, &CTrkBlkRoll::OnNameKillFocus)
 END_MESSAGE_MAP()
 
 using namespace zep::trackwin;
@@ -80,6 +87,7 @@ CTrkBlkRoll::~CTrkBlkRoll() {
     app->WriteProfileInt("Settings", "Scroll Lock", m_scrollOff ? 1 : 0);
   }
   ReleaseItems();
+  delete m_nameEditor;
 }
 
 int CTrkBlkRoll::OnCreate(LPCREATESTRUCT cs) {
@@ -958,6 +966,63 @@ BOOL CTrkBlkRoll::PerformDrop(CBlockTransform& transfer, int time, int trackInde
     m_song->SelectBlock(track, block);
   }
   return TRUE;
+}
+
+BOOL CTrkBlkRoll::BeginRename() {
+  if (m_nameEditor) return FALSE;
+  CSongEdit read(m_song, 0);
+  if (!read.IsOpen()) return FALSE;
+  POSITION p = m_song->GetFirstSelectedBlockPosition();
+  if (!p) return FALSE;
+  POSITION track = nullptr, block = nullptr;
+  m_song->GetNextSelectedBlock(&p, &track, &block);
+  BlockData d;
+  if (!m_song->GetBlockData(track, block, &d)) return FALSE;
+  CRect r = GetBlockItemRect(track, block);
+  r.left += 1;
+  r.bottom = std::max<int>(r.bottom, r.top + 20);
+  r.right = std::max<int>(r.right, r.left + 40);
+  r.DeflateRect(1, 1);
+  auto* editor = new CEdit;
+  if (!editor->Create(WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL, r, this, kNameEditorId)) {
+    delete editor;
+    return FALSE;
+  }
+  if (m_font.GetSafeHandle()) editor->SetFont(&m_font);
+  editor->SetWindowText(d.name.c_str());
+  editor->SetSel(0, -1);
+  editor->SetFocus();
+  m_nameEditor = editor;
+  m_renameTrack = track;
+  m_renameBlock = block;
+  return TRUE;
+}
+
+void CTrkBlkRoll::OnNameKillFocus() {
+  // The editor goes after its own notification has returned.
+  if (m_nameEditor) PostMessage(kFinishRename, 0, 0);
+}
+
+LRESULT CTrkBlkRoll::OnFinishRename(WPARAM, LPARAM) {
+  EndRename(false);
+  return 0;
+}
+
+BOOL CTrkBlkRoll::EndRename(bool cancelled) {
+  CEdit* editor = m_nameEditor;
+  if (!editor) return FALSE;
+  m_nameEditor = nullptr;
+  CString text;
+  editor->GetWindowText(text);
+  editor->DestroyWindow();
+  delete editor;
+  if (cancelled) return FALSE;
+  CSongEdit edit(m_song, 1, "");
+  if (!edit.IsOpen()) return FALSE;
+  BlockData d;
+  if (!m_song->GetBlockData(m_renameTrack, m_renameBlock, &d)) return FALSE;
+  d.name = text.str();
+  return m_song->SetBlockData(m_renameTrack, m_renameBlock, &d, FALSE) != nullptr;
 }
 
 void CTrkBlkRoll::ShowTime(int tick) {

@@ -14,6 +14,7 @@
 #include "platform/afx/ui/Gdi.h"
 
 class CBlkDoc;
+class CEdit;
 class CBrevanoDoc;
 class CTrkBlkView;
 class CTrkParamView;
@@ -120,6 +121,11 @@ class CTrkBlkRoll : public CRollWnd {
   // index `track` (-1: the track they came from), as one step.
   BOOL PerformDrop(class CBlockTransform& transfer, int time, int track);
   void ShowTime(int tick);
+  // The in-place editor over the first selected block; its end renames the block.
+  BOOL BeginRename();
+  BOOL EndRename(bool cancelled);
+  bool IsRenaming() const { return m_nameEditor != nullptr; }
+  CEdit* NameEditor() const { return m_nameEditor; }
   void SetPlayPosition(int tick);
   int GetPlayPosition() const { return m_playPosition; }
 
@@ -138,6 +144,8 @@ class CTrkBlkRoll : public CRollWnd {
   afx_msg void OnLButtonUp(UINT flags, CPoint point);
   afx_msg void OnTimer(UINT_PTR id);
   afx_msg LRESULT OnRebuild(WPARAM, LPARAM);
+  afx_msg void OnNameKillFocus();
+  afx_msg LRESULT OnFinishRename(WPARAM, LPARAM);
   DECLARE_MESSAGE_MAP()
 
  private:
@@ -180,6 +188,8 @@ class CTrkBlkRoll : public CRollWnd {
   std::map<POSITION, POSITION> m_drawCache;  // block -> event where note drawing resumes
   std::map<POSITION, std::pair<int, int>> m_recorded;
 
+  CEdit* m_nameEditor = nullptr;
+  POSITION m_renameTrack = nullptr, m_renameBlock = nullptr;
   // The drag in progress.
   Drag m_drag = Drag::None;
   TrkBlockHit m_hit;

@@ -48,6 +48,8 @@ BEGIN_MESSAGE_MAP(CTrkBlkView, CView)
   ON_COMMAND_RANGE(32778, 32782, &CTrkBlkView::OnSelectionCommand)
   ON_COMMAND_RANGE(50090, 50092, &CTrkBlkView::OnSelectionCommand)
   ON_COMMAND(57642, &CTrkBlkView::OnSelectAll)
+  ON_COMMAND(ID_RENAME_BLOCK, &CTrkBlkView::OnRenameBlock)
+  ON_UPDATE_COMMAND_UI(ID_RENAME_BLOCK, &CTrkBlkView::OnUpdateRenameBlock)
   ON_COMMAND(33463, &CTrkBlkView::OnCreateBlock)
   ON_COMMAND(kCommandCopy, &CTrkBlkView::OnEditCopy)
   ON_COMMAND(kCommandCut, &CTrkBlkView::OnEditCut)
@@ -718,4 +720,18 @@ BOOL CTrkBlkView::ImportAudio(const std::vector<std::string>& paths, int time, P
   // Each failure in its own message, after the step has closed.
   for (const std::string& text : failures) AfxMessageBox(text.c_str(), MB_OK | MB_ICONEXCLAMATION);
   return failures.empty();
+}
+
+void CTrkBlkView::OnRenameBlock() {
+  if (m_roll) m_roll->BeginRename();
+}
+
+void CTrkBlkView::OnUpdateRenameBlock(CCmdUI* ui) {
+  CBrevanoDoc* song = GetSong();
+  BOOL enable = FALSE;
+  if (song && m_roll && !m_roll->IsRenaming()) {
+    CSongEdit read(song, 0);
+    enable = read.IsOpen() && song->GetSelectedBlockCount() == 1;
+  }
+  ui->Enable(enable);
 }

@@ -115,6 +115,8 @@ class CTrkBlkView : public CView {
   afx_msg void OnSelectionCommand(UINT id) { RunSelectionCommand(id); }
   afx_msg void OnSelectAll() { SelectAll(); }
   afx_msg void OnCreateBlock() { CreateBlock(); }
+  afx_msg void OnRenameBlock();
+  afx_msg void OnUpdateRenameBlock(CCmdUI* ui);
   DECLARE_MESSAGE_MAP()
 
  private:

@@ -275,6 +275,7 @@ void CTrkParamPane::OnLButtonUp(UINT, CPoint) {
 // ---------------------------------------------------------------- number and meter panes
 
 BEGIN_MESSAGE_MAP(CTrkNumberPane, CRollWnd)
+  ON_WM_LBUTTONDBLCLK()
   ON_WM_LBUTTONDOWN()
   ON_WM_MOUSEMOVE()
   ON_WM_LBUTTONUP()
@@ -344,6 +345,12 @@ void CTrkNumberPane::OnLButtonUp(UINT, CPoint point) {
   if (GetCapture() == this) ReleaseCapture();
   if (m_dragRow >= 0 && m_moved) m_view->DropRowAt(m_dragRow, point.y + m_originY);
   m_sizingRow = m_dragRow = -1;
+}
+
+void CTrkNumberPane::OnLButtonDblClk(UINT flags, CPoint point) {
+  // A track's header: its blocks become the selection (with Ctrl added or taken out).
+  POSITION track = m_view->Tree().TrackAtY(point.y + m_originY);
+  if (track && m_view->GetBlockView()) m_view->GetBlockView()->SelectTrackFromHeader(track, flags);
 }
 
 void CTrkMeterPane::Draw(CDC* dc, const CRect& clip) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "main/trackwin/BlockSelector.h"
+#include "platform/afx/ui/Edit.h"
 #include "main/trackwin/tests/TrackWindowFixture.h"
 
 using namespace zep::trackwin::test;
@@ -119,6 +120,32 @@ TEST_F(SelectionTest, AudioImportFillsAudioAndEmptyTracksInOneStep) {
   EXPECT_EQ(song->Tracks().GetAt(TrackAt(8))->m_data.type, TRACK_AUDIO);
   EXPECT_EQ(Blocks(8)[0].name, "b");
   EXPECT_EQ(Selected().size(), 3u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SelectionTest, ABlockRenamedInPlaceAndATrackHeaderDoubleClicked) {
+  Select({{1, 0}});
+  ASSERT_TRUE(roll->BeginRename());
+  ASSERT_NE(roll->NameEditor(), nullptr);
+  EXPECT_FALSE(roll->BeginRename());  // one editor at a time
+  CString text;
+  roll->NameEditor()->GetWindowText(text);
+  EXPECT_EQ(text.str(), "Intro");
+  roll->NameEditor()->SetWindowText("Verse");
+  EXPECT_TRUE(roll->EndRename(false));
+  EXPECT_EQ(Blocks(1)[0].name, "Verse");
+  // Escape leaves the name.
+  ASSERT_TRUE(roll->BeginRename());
+  roll->NameEditor()->SetWindowText("Chorus");
+  EXPECT_FALSE(roll->EndRename(true));
+  EXPECT_EQ(Blocks(1)[0].name, "Verse");
+  // A double-click on the bass track's number selects its blocks alone.
+  const int y = params->Tree().TrackRowSpan(TrackAt(2)).top + 5;
+  params->NumberPane()->SendMessage(WM_LBUTTONDBLCLK, 0, MAKELPARAM(5, y));
+  EXPECT_EQ(Selected(), (Sel{{2, 0}}));
 }
 
 }  // namespace
