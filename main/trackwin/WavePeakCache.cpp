@@ -74,6 +74,9 @@ void CWavePeakCache::Free() {
 
 BOOL CWavePeakCache::Load(const std::string& path) {
   const std::string name = CacheFileName(path);
+  // Only a plain file is a peak file: anything else of that name is left alone.
+  struct stat st;
+  if (::stat(name.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return FALSE;
   FILE* f = std::fopen(name.c_str(), "rb");
   if (!f) return FALSE;
   int64_t cacheTime = 0, waveTime = 0;
@@ -101,7 +104,7 @@ BOOL CWavePeakCache::Load(const std::string& path) {
   }
   std::fclose(f);
   // A stale or damaged peak file goes; the name is never the wave's own (CacheFileName).
-  if (!ok && !SamePath(name, path)) std::remove(name.c_str());
+  if (!ok && !SamePath(name, path)) ::unlink(name.c_str());
   return ok ? TRUE : FALSE;
 }
 

@@ -219,3 +219,21 @@ TEST_F(PeakCacheTest, OneBandPerChannelAndFlatStepsAsLines) {
 
 }  // namespace
 
+
+namespace {
+
+// Where no peak file can be made, the peaks live in memory only and are used all the same.
+TEST_F(PeakCacheTest, APeakFileThatCannotBeMadeLeavesTheCacheInMemory) {
+  const std::string wave = At("m.wav");
+  ASSERT_TRUE(WriteTestWave(wave, 1, 44100, 44100));
+  Age(wave, 10);
+  fs::create_directory(At("m.awc"));  // the peak file's name is taken by a folder
+  CWavePeakCacheList list;
+  CWavePeakCache* cache = list.Acquire(wave);
+  ASSERT_NE(cache, nullptr);
+  EXPECT_EQ(cache->StepCount(), 173u);
+  EXPECT_TRUE(fs::is_directory(At("m.awc")));
+  EXPECT_EQ(list.Acquire(wave), cache);
+}
+
+}  // namespace
