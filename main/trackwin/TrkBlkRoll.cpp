@@ -29,6 +29,7 @@ constexpr UINT kNameEditorId = 119, kFinishRename = 0x0400 + 121;
 
 BEGIN_MESSAGE_MAP(CTrkBlkRoll, CRollWnd)
   ON_WM_CREATE()
+  ON_WM_DESTROY()
   ON_WM_SIZE()
   ON_WM_LBUTTONDOWN()
   ON_WM_MOUSEMOVE()
@@ -996,6 +997,11 @@ BOOL CTrkBlkRoll::BeginRename() {
   m_renameTrack = track;
   m_renameBlock = block;
   return TRUE;
+}
+
+void CTrkBlkRoll::OnDestroy() {
+  EndRename(true);
+  CRollWnd::OnDestroy();
 }
 
 void CTrkBlkRoll::OnNameKillFocus() {

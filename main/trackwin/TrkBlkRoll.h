@@ -145,6 +145,7 @@ class CTrkBlkRoll : public CRollWnd {
   afx_msg void OnTimer(UINT_PTR id);
   afx_msg LRESULT OnRebuild(WPARAM, LPARAM);
   afx_msg void OnNameKillFocus();
+  afx_msg void OnDestroy();
   afx_msg LRESULT OnFinishRename(WPARAM, LPARAM);
   DECLARE_MESSAGE_MAP()
 

@@ -41,6 +41,7 @@ std::vector<TrackData> FolderTracks(CBrevanoDoc* song, const CTrkObj* row, const
 
 BEGIN_MESSAGE_MAP(CTrkParamPane, CRollWnd)
   ON_WM_CREATE()
+  ON_WM_DESTROY()
   ON_WM_LBUTTONDOWN()
   ON_WM_MOUSEMOVE()
   ON_WM_LBUTTONUP()
@@ -236,6 +237,13 @@ BOOL CTrkParamPane::FinishEdit(bool cancelled) {
   song->SetTrackData(track, &data, TRUE);
   m_view->InvalidateAll();
   return TRUE;
+}
+
+void CTrkParamPane::OnDestroy() {
+  // The editor is a child of this pane: it goes before the pane.
+  if (CEdit* editor = CTrkColumn::InPlaceEditor(); editor && editor->GetParent() == this) CTrkColumn::EndInPlaceEdit();
+  m_editing = nullptr;
+  CRollWnd::OnDestroy();
 }
 
 void CTrkParamPane::OnEditKillFocus() {

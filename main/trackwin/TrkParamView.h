@@ -58,6 +58,7 @@ class CTrkParamPane : public CTrkPaneBase {
   afx_msg void OnMouseMove(UINT flags, CPoint point);
   afx_msg void OnLButtonUp(UINT flags, CPoint point);
   afx_msg void OnEditKillFocus();
+  afx_msg void OnDestroy();
   DECLARE_MESSAGE_MAP()
 
  private:
