@@ -321,3 +321,51 @@ TEST_F(TrackWindowTest, AMidiFileOpensIsEditedAndSavedAsMidi) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TrackWindowTest, TypeFolderVoiceAndTheTranspositionHeader) {
+  TrackData d;
+  ASSERT_TRUE(song->GetTrackData(TrackAt(1), &d));
+  // "Folder" is offered to a track in no folder and gives it the view's new number.
+  CTrkTypeColumn type(50);
+  type.m_newFolder = params->Tree().NewFolderNumber();
+  EXPECT_EQ(type.m_newFolder, 2);
+  auto items = type.ClickMenu(d);
+  ASSERT_EQ(items.size(), 3u);
+  EXPECT_EQ(items[2].text, "Folder");
+  ASSERT_TRUE(type.ApplyChoice(0xFFFF, &d));
+  EXPECT_EQ(d.folder, 2u);
+  TrackData other;
+  type.CopyValue(d, &other);
+  EXPECT_EQ(other.folder, 2u);
+  EXPECT_EQ(type.ClickMenu(d).size(), 2u);  // already in a folder
+  // Without a database the voice is the program the track starts with.
+  CTrkVoiceColumn voice(60);
+  voice.m_song = song;
+  EXPECT_EQ(voice.GetText(d), "");
+  {
+    CSongEdit edit(song, 1, "fixture");
+    SongEventData pc = songtest::Fixed(0, EVK_PROGRAM, 0, 5);
+    ASSERT_NE(song->InsertEvent(TrackAt(1), song->GetFirstBlockPosition(TrackAt(1)), &pc, FALSE, 0), nullptr);
+  }
+  EXPECT_EQ(voice.GetText(d), "PC:5");
+  // "Initialize" on the Trans header: every track at 0 and on, but a MIDI track on channel 10.
+  {
+    CSongEdit edit(song, 1, "fixture");
+    ASSERT_TRUE(song->GetTrackData(TrackAt(2), &d));
+    d.channel = 9;
+    d.transpose = 7;
+    song->SetTrackData(TrackAt(2), &d, TRUE);
+  }
+  CTrkTransColumn trans(50);
+  ASSERT_TRUE(trans.ApplyHeaderChoice(song, 2));
+  ASSERT_TRUE(song->GetTrackData(TrackAt(2), &d));
+  EXPECT_EQ(d.transpose, 0);
+  EXPECT_EQ(d.transposeOn, 0u);
+  ASSERT_TRUE(song->GetTrackData(TrackAt(1), &d));
+  EXPECT_EQ(d.transposeOn, 1u);
+  EXPECT_EQ(trans.GetText(d), "0");
+}
+
+}  // namespace
