@@ -1,5 +1,7 @@
 #include "main/trackwin/TrkGeometry.h"
 
+#include <algorithm>
+
 namespace zep::trackwin {
 
 int HorizontalZoomMaximum(int songEndTick, int clientWidth) {
@@ -60,6 +62,46 @@ int StepVerticalZoom(int z, bool larger, ZoomButtons* buttons) {
   if (z == kMinRowZoom) b.smaller = 0;
   if (z == kMaxRowZoom - 1) b.larger = 1;
   return z;
+}
+
+int AudioMeterValue(double level) {
+  static const double kThresholds[16] = {0.0,       0.000178,  0.0012915, 0.0034333, 0.0066287, 0.0125893,
+                                         0.0232631, 0.0393766, 0.0610540, 0.0946652, 0.1308177, 0.1778279,
+                                         0.2534231, 0.3548134, 0.4823178, 0.6932807};
+  int n = 0;
+  for (double t : kThresholds)
+    if (level > t) ++n;
+  return std::min(127, 8 * n);
+}
+
+int MidiMeterStep(int* entry, int level) {
+  const int v = std::clamp(level, 0, 127);
+  if (*entry < 0) {
+    *entry = (v << 8) + v;
+    return v;
+  }
+  const int last = *entry >> 8, shown = *entry & 0x7F;
+  int next = v;
+  if (v == 0) {
+    next = std::max(shown - 32, 0);
+    *entry = next;
+  } else if (v == last) {
+    next = std::max(shown - 32, 0);
+    *entry = (v << 8) + next;
+  } else {
+    *entry = (last << 8) + v;
+  }
+  return next;
+}
+
+MeterSegments MeterSegmentsOf(int shown) {
+  const int n = std::clamp(shown, 0, 127) / 14;
+  MeterSegments s;
+  // n segments in all: four green, four orange, the ninth red.
+  s.green = std::min(n, 4);
+  s.orange = std::clamp(n - 4, 0, 4);
+  s.red = n >= 9 ? 1 : 0;
+  return s;
 }
 
 }  // namespace zep::trackwin

@@ -29,4 +29,14 @@ inline int ScrollPositionOf(int origin) { return (origin + kScrollUnit - 1) / kS
 // The gap above and below a row's strip of blocks.
 inline int RowMargin(int height) { return height / 20 > 1 ? height / 20 : 2; }
 
+// The activity meter: the shown value (0 .. 127) of an audio level (1.0 full scale), the next
+// shown value of a MIDI track from its peak entry ((last raw level << 8) + shown; 0 for none),
+// and the segments of a shown value: green, orange, red.
+int AudioMeterValue(double level);
+int MidiMeterStep(int* entry, int level);
+struct MeterSegments {
+  int green = 0, orange = 0, red = 0;
+};
+MeterSegments MeterSegmentsOf(int shown);
+
 }  // namespace zep::trackwin

@@ -361,17 +361,115 @@ void CTrkNumberPane::OnLButtonDblClk(UINT flags, CPoint point) {
   if (track && m_view->GetBlockView()) m_view->GetBlockView()->SelectTrackFromHeader(track, flags);
 }
 
+namespace {
+constexpr UINT_PTR kMeterTimer = 3;
+constexpr UINT WM_TRK_METER_REFRESH = 0x0400 + 146;
+
+// The bar inside a meter cell: the cell less its frame, 13 pixels high at most, centred.
+CRect MeterBar(CRect cell) {
+  cell.bottom -= 1;
+  cell.DeflateRect(1, 1);
+  if (cell.Height() > 13) {
+    const int middle = (cell.top + cell.bottom) / 2;
+    cell.top = middle - 6;
+    cell.bottom = middle + 7;
+  }
+  cell.DeflateRect(1, 0);
+  return cell;
+}
+}  // namespace
+
+BEGIN_MESSAGE_MAP(CTrkMeterPane, CRollWnd)
+  ON_WM_TIMER()
+  ON_MESSAGE(WM_TRK_METER_REFRESH, &CTrkMeterPane::OnRefresh)
+END_MESSAGE_MAP()
+
 void CTrkMeterPane::Draw(CDC* dc, const CRect& clip) {
-  dc->FillSolidRect(&clip, RGB(70, 70, 84));
-  CPen pen(PS_SOLID, 1, RGB(100, 100, 116));
+  CRect client;
+  GetClientRect(&client);
+  CBrevanoDoc* song = m_view->GetSong();
+  const POSITION current = song ? song->GetCurrentTrack() : nullptr;
+  CPen pen(PS_SOLID, 1, RGB(140, 142, 158));
   CPen* old = dc->SelectObject(&pen);
   for (const TrkRowSpan& row : m_view->Tree().VisibleRows()) {
-    const int y = row.bottom - m_originY - 1;
-    if (y > clip.bottom) break;
-    dc->MoveTo(0, y);
-    dc->LineTo(clip.right, y);
+    CRect cell(0, row.top - m_originY, client.right - 1, row.bottom - m_originY);
+    if (cell.top > clip.bottom) break;
+    if (cell.bottom < clip.top) continue;
+    dc->MoveTo(0, cell.bottom - 1);
+    dc->LineTo(client.right, cell.bottom - 1);
+    const bool isCurrent = row.row->GetTrack() && row.row->GetTrack() == current;
+    CRect frame = cell;
+    frame.bottom -= 1;
+    dc->Draw3dRect(&frame, isCurrent ? RGB(69, 218, 191) : RGB(219, 219, 219),
+                   isCurrent ? RGB(22, 137, 116) : RGB(140, 142, 158));
+    CRect bar = MeterBar(cell);
+    dc->Draw3dRect(&bar, RGB(56, 57, 61), RGB(102, 110, 124));
   }
+  dc->MoveTo(client.right - 1, clip.top);
+  dc->LineTo(client.right - 1, clip.bottom);
   dc->SelectObject(old);
+  DrawBars(dc, clip);
+}
+
+void CTrkMeterPane::DrawBars(CDC* dc, const CRect& clip) {
+  CRect client;
+  GetClientRect(&client);
+  CBrevanoDoc* song = m_view->GetSong();
+  const bool playing = song && (song->GetTransportFlags() & MPTRANSPORT_PLAY);
+  for (const TrkRowSpan& row : m_view->Tree().VisibleRows()) {
+    CRect bar = MeterBar(CRect(0, row.top - m_originY, client.right - 1, row.bottom - m_originY));
+    if (bar.top > clip.bottom) break;
+    bar.DeflateRect(1, 1);
+    if (bar.bottom < clip.top || bar.Height() <= 0) continue;
+    dc->FillSolidRect(&bar, RGB(0, 0, 0));
+    const POSITION track = row.row->GetTrack();
+    int kind = 0;
+    double level = 0;
+    if (!playing || !track || !m_levelSource || !m_levelSource(track, &kind, &level)) continue;
+    int shown = 0;
+    if (kind == 2) {
+      auto it = m_peaks.find(track);
+      int entry = it != m_peaks.end() ? it->second : -1;
+      shown = MidiMeterStep(&entry, static_cast<int>(level));
+      m_peaks[track] = entry;
+    } else {
+      shown = AudioMeterValue(level);
+    }
+    const MeterSegments s = MeterSegmentsOf(shown);
+    int x = bar.left;
+    auto segment = [&](COLORREF c) {
+      dc->FillSolidRect(x, bar.top + 1, 1, std::max(0, bar.Height() - 2), c);
+      x += 2;
+    };
+    for (int i = 0; i < s.green; ++i) segment(RGB(26, 255, 75));
+    for (int i = 0; i < s.orange; ++i) segment(RGB(255, 101, 35));
+    for (int i = 0; i < s.red; ++i) segment(RGB(255, 0, 0));
+  }
+}
+
+void CTrkMeterPane::EnableMetering(BOOL on) {
+  if (on) {
+    if (!m_timer && GetSafeHwnd()) m_timer = SetTimer(kMeterTimer, 20, nullptr);
+    return;
+  }
+  if (m_timer) KillTimer(m_timer);
+  m_timer = 0;
+  m_peaks.clear();
+  if (GetSafeHwnd()) Invalidate(FALSE);
+}
+
+void CTrkMeterPane::OnTimer(UINT_PTR id) {
+  if (id != kMeterTimer || m_refreshPending) return;
+  if (PostMessage(WM_TRK_METER_REFRESH, 0, 0)) m_refreshPending = true;
+}
+
+LRESULT CTrkMeterPane::OnRefresh(WPARAM, LPARAM) {
+  m_refreshPending = false;
+  CClientDC dc(this);
+  CRect client;
+  GetClientRect(&client);
+  DrawBars(&dc, client);
+  return 0;
 }
 
 // ---------------------------------------------------------------- column header strip
@@ -604,6 +702,10 @@ void CTrkParamView::OnInitialUpdate() {
 }
 
 void CTrkParamView::OnUpdate(CView*, LPARAM, CObject*) { InvalidateAll(); }
+
+void CTrkParamView::SetMetering(DWORD transport) {
+  if (m_meter) m_meter->EnableMetering((transport & MPTRANSPORT_PLAY) ? TRUE : FALSE);
+}
 
 void CTrkParamView::InvalidateAll() {
   Invalidate(FALSE);

@@ -4,6 +4,8 @@
 // "TrackViewParameters" stream and answers row geometry for the block area.
 #pragma once
 
+#include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -89,10 +91,27 @@ class CTrkNumberPane : public CTrkPaneBase {
   bool m_moved = false;
 };
 
+// Beside each row a small frame and, while the song plays, a bar of up to nine segments: a MIDI
+// track's activity or an audio track's level, refreshed every 20 ms while metering is on.
 class CTrkMeterPane : public CTrkPaneBase {
  public:
-  using CTrkPaneBase::CTrkPaneBase;
+  explicit CTrkMeterPane(CTrkParamView* view) : CTrkPaneBase(view) { m_background = RGB(185, 185, 196); }
   void Draw(CDC* dc, const CRect& clip) override;
+  void EnableMetering(BOOL on);
+  bool IsMetering() const { return m_timer != 0; }
+  // A track's level while playing: kind 2 a MIDI level (0 .. 127), any other an amplitude.
+  std::function<bool(POSITION, int*, double*)> m_levelSource;
+
+ protected:
+  afx_msg void OnTimer(UINT_PTR id);
+  afx_msg LRESULT OnRefresh(WPARAM, LPARAM);
+  DECLARE_MESSAGE_MAP()
+
+ private:
+  void DrawBars(CDC* dc, const CRect& clip);
+  std::map<POSITION, int> m_peaks;
+  UINT_PTR m_timer = 0;
+  bool m_refreshPending = false;
 };
 
 // Column titles; a border drag sizes a column, a title drag moves it, a right click shows the
@@ -135,6 +154,9 @@ class CTrkParamView : public CView {
   CTrkNumberPane* NumberPane() const { return m_numbers; }
   CTrkColumnHeader* HeaderStrip() const { return m_header; }
   CTrkInfoPane* InfoPane() const { return m_info; }
+  CTrkMeterPane* MeterPane() const { return m_meter; }
+  // The transport bits: metering runs while the song plays.
+  void SetMetering(DWORD transport);
 
   void SetHeaderHeight(int h);
   int GetHeaderHeight() const { return m_headerHeight; }

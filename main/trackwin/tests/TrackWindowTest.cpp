@@ -369,3 +369,50 @@ TEST_F(TrackWindowTest, TypeFolderVoiceAndTheTranspositionHeader) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TrackWindowTest, TheMeterShowsLevelsOnlyWhilePlaying) {
+  CTrkMeterPane* meter = params->MeterPane();
+  ASSERT_NE(meter, nullptr);
+  meter->m_levelSource = [&](POSITION track, int* kind, double* level) {
+    *kind = track == TrackAt(6) ? 4 : 2;
+    *level = track == TrackAt(6) ? 1.0 : 100;
+    return true;
+  };
+  auto paint = [&](CBitmap& bitmap) {
+    CRect client;
+    meter->GetClientRect(&client);
+    CClientDC screen(nullptr);
+    CDC dc;
+    dc.CreateCompatibleDC(&screen);
+    bitmap.CreateCompatibleBitmap(&screen, client.Width(), client.Height());
+    CBitmap* old = dc.SelectObject(&bitmap);
+    meter->Draw(&dc, client);
+    dc.SelectObject(old);
+  };
+  const int y = params->Tree().TrackRowSpan(TrackAt(1)).top + 40;
+  {
+    CBitmap stopped;
+    paint(stopped);
+    EXPECT_EQ(stopped.GetPixel(4, y), RGB(0, 0, 0));  // an empty black bar
+  }
+  song->SetTransportFlags(MPTRANSPORT_PLAY);
+  params->SetMetering(MPTRANSPORT_PLAY);
+  EXPECT_TRUE(meter->IsMetering());
+  CBitmap playing;
+  paint(playing);
+  EXPECT_EQ(playing.GetPixel(3, y), RGB(26, 255, 75));  // the first segment is green
+  EXPECT_EQ(playing.GetPixel(4, y), RGB(0, 0, 0));      // then a gap
+  const int audioY = params->Tree().TrackRowSpan(TrackAt(6)).top + 40;
+  int left = 0;
+  for (int x = 0; x < 25; ++x)
+    if (playing.GetPixel(x, audioY) == RGB(255, 0, 0)) left = x;
+  EXPECT_GT(left, 0);  // a full-scale wave reaches the red ninth segment
+  song->SetTransportFlags(0);
+  params->SetMetering(0);
+  EXPECT_FALSE(meter->IsMetering());
+  AfxPumpPending();
+}
+
+}  // namespace

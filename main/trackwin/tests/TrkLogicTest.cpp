@@ -229,3 +229,30 @@ TEST(TrackViewStream, DamagedStreamsAreRefusedOrBounded) {
     EXPECT_EQ(out.heights, r.heights);
   }
 }
+
+TEST(TrkMeter, LevelsValuesAndSegments) {
+  struct Audio {
+    double level;
+    int shown, segments;
+  } audio[] = {{1.0, 127, 9}, {0.000178, 8, 0}, {0.0, 0, 0}, {0.1, 80, 5}, {0.5, 120, 8}, {0.01, 40, 2}};
+  for (const Audio& a : audio) {
+    EXPECT_EQ(AudioMeterValue(a.level), a.shown) << a.level;
+    const MeterSegments s = MeterSegmentsOf(a.shown);
+    EXPECT_EQ(s.green + s.orange + s.red, a.segments) << a.level;
+  }
+  const MeterSegments nine = MeterSegmentsOf(127);
+  EXPECT_EQ(nine.green, 4);
+  EXPECT_EQ(nine.orange, 4);
+  EXPECT_EQ(nine.red, 1);
+  // A MIDI track falling silent after 100 falls by 32 a refresh.
+  int entry = -1;
+  EXPECT_EQ(MidiMeterStep(&entry, 100), 100);
+  std::vector<int> shown;
+  for (int i = 0; i < 4; ++i) shown.push_back(MidiMeterStep(&entry, 0));
+  EXPECT_EQ(shown, (std::vector<int>{68, 36, 4, 0}));
+  // A held level decays too; a new one shows at once.
+  entry = -1;
+  MidiMeterStep(&entry, 90);
+  EXPECT_EQ(MidiMeterStep(&entry, 90), 58);
+  EXPECT_EQ(MidiMeterStep(&entry, 40), 40);
+}
