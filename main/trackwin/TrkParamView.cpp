@@ -544,6 +544,10 @@ void CTrkColumnHeader::OnRButtonDown(UINT, CPoint point) {
 
 // ---------------------------------------------------------------- information pane
 
+CTrkInfoPane::CTrkInfoPane(CTrkParamView* view) : CTrkPaneBase(view) {
+  for (int slot = 1; slot <= 4; ++slot) m_slots.push_back(std::make_unique<CTrkInsertColumn>(60, slot, nullptr, true));
+}
+
 void CTrkInfoPane::Draw(CDC* pDC, const CRect&) {
   CDC& dc = *pDC;
   CRect client;
@@ -575,6 +579,20 @@ void CTrkInfoPane::Draw(CDC* pDC, const CRect&) {
       CRect inner = value;
       inner.left += 3;
       dc.DrawText(column->GetText(data).c_str(), -1, &inner, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS);
+      y += 20;
+    }
+    for (auto& slot : m_slots) {
+      if (y + 18 > client.bottom) break;
+      slot->m_song = song;
+      CRect label(4, y, 52, y + 18), value(54, y, client.right - 4, y + 18);
+      dc.SetTextColor(RGB(200, 200, 215));
+      const std::string title = "Slot " + std::to_string(&slot - &m_slots[0] + 1);
+      dc.DrawText(title.c_str(), -1, &label, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+      dc.FillSolidRect(&value, RGB(205, 205, 215));
+      dc.SetTextColor(RGB(0, 0, 0));
+      CRect inner = value;
+      inner.left += 3;
+      dc.DrawText(slot->GetText(data).c_str(), -1, &inner, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS);
       y += 20;
     }
   }

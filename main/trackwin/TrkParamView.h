@@ -135,8 +135,13 @@ class CTrkColumnHeader : public CTrkPaneBase {
 // The current track's parameters, one titled line per column.
 class CTrkInfoPane : public CTrkPaneBase {
  public:
-  using CTrkPaneBase::CTrkPaneBase;
+  explicit CTrkInfoPane(CTrkParamView* view);
   void Draw(CDC* dc, const CRect& clip) override;
+  // The MIDI plug-in slots 1 .. 4 of the current track.
+  std::vector<std::unique_ptr<CTrkInsertColumn>>& Slots() { return m_slots; }
+
+ private:
+  std::vector<std::unique_ptr<CTrkInsertColumn>> m_slots;
 };
 
 class CTrkParamView : public CView {
