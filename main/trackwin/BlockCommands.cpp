@@ -6,23 +6,17 @@
 
 #include "main/shell/SongEdit.h"
 #include "main/song/BrevanoDoc.h"
+#include "main/trackwin/SongBlocks.h"
 #include "main/trackwin/WavePeakCache.h"
 #include "platform/win32/CodePage.h"
 
 namespace {
 // The audio event at a block's start: its position and region.
 bool WaveAtStart(const CBrevanoDoc* song, POSITION track, POSITION block, POSITION* where, AudioBlockData* region) {
-  POSITION e = song->GetFirstEventPosition(track, block);
-  while (e) {
-    POSITION here = e;
-    SongEventData d{};
-    if (!song->GetNextEvent(track, block, &e, &d, FALSE) || d.time > 0) return false;
-    if (d.kind != EVK_AUDIO || d.size != kAudioBlockSize || !d.data) continue;
-    if (where) *where = here;
-    if (region) std::memcpy(region, d.data, sizeof *region);
-    return true;
-  }
-  return false;
+  SongEventData d{};
+  if (!zep::trackwin::FindWaveEventAtStart(song, track, block, &d, where)) return false;
+  if (region) std::memcpy(region, d.data, sizeof *region);
+  return true;
 }
 
 int ClampNote(int n) { return std::clamp(n, 0, 127); }
@@ -290,24 +284,14 @@ void CBlockCommand::ResizeAudioBlock(POSITION track, POSITION block, POSITION ev
   m_song->ModifyEvent(track, block, event, &changed, FALSE);
   if (edge == 0) return;
   // The links of this block follow its start.
-  struct Link {
-    POSITION track, block;
-    BlockData data;
-  };
-  std::vector<Link> links;
-  for (POSITION t = m_song->Tracks().GetHeadPosition(); t;) {
-    POSITION lt = t;
-    m_song->Tracks().GetNext(t);
-    for (POSITION b = m_song->GetFirstBlockPosition(lt); b;) {
-      POSITION lb = b;
-      BlockData d;
-      if (!m_song->GetNextBlockData(lt, &b, &d)) break;
-      if (d.type == BLOCK_LINK && d.linkTrack == track && d.linkBlock == block) links.push_back({lt, lb, d});
-    }
-  }
+  std::vector<zep::trackwin::SongBlockRef> links;
+  zep::trackwin::ForEachSongBlock(m_song, true, [&](POSITION lt, POSITION lb, const BlockData& d) {
+    if (d.type == BLOCK_LINK && d.linkTrack == track && d.linkBlock == block) links.push_back({lt, lb, d});
+    return true;
+  });
   m_song->SetBlockData(track, block, &bd, FALSE);
   const int moved = bd.start - oldStart;
-  for (Link& l : links) {
+  for (auto& l : links) {
     l.data.start = std::max(0, l.data.start + moved);
     l.data.end = bd.end + (l.data.start - bd.start);
     m_song->SetBlockData(l.track, l.block, &l.data, FALSE);

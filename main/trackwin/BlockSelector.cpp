@@ -4,21 +4,11 @@
 #include <vector>
 
 #include "main/song/BrevanoDoc.h"
+#include "main/trackwin/SongBlocks.h"
 
 template <class F>
 void CBlockSelector::ForEachBlock(F&& f) const {
-  POSITION t = m_song->Tracks().GetHeadPosition();
-  if (t) m_song->Tracks().GetNext(t);
-  while (t) {
-    POSITION track = t;
-    m_song->Tracks().GetNext(t);
-    for (POSITION b = m_song->GetFirstBlockPosition(track); b;) {
-      POSITION block = b;
-      BlockData d;
-      if (!m_song->GetNextBlockData(track, &b, &d)) break;
-      if (!f(track, block, d)) break;  // false ends this track
-    }
-  }
+  zep::trackwin::ForEachSongBlock(m_song, false, f);
 }
 
 void CBlockSelector::SelectTrackBlocks(POSITION track, int mode) {

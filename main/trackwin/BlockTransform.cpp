@@ -8,6 +8,7 @@
 #include "framework/view/EventTransform.h"
 #include "main/host/EventConversion.h"
 #include "main/song/BrevanoDoc.h"
+#include "main/trackwin/SongBlocks.h"
 #include "platform/afx/Archive.h"
 #include "platform/afx/String.h"
 #include "platform/win32/CodePage.h"
@@ -65,22 +66,8 @@ CClipBlock::~CClipBlock() {
 
 BOOL CBlockTransform::Write(IStorage* parent) {
   if (!parent || !m_song) return FALSE;
-  struct Entry {
-    POSITION track, block;
-    BlockData data;
-  };
-  std::vector<Entry> list;
-  for (POSITION t = m_song->Tracks().GetHeadPosition(); t;) {
-    POSITION track = t;
-    m_song->Tracks().GetNext(t);
-    for (POSITION b = m_song->GetFirstBlockPosition(track); b;) {
-      POSITION block = b;
-      BlockData d;
-      if (!m_song->GetNextBlockData(track, &b, &d)) break;
-      if (m_song->IsBlockSelected(block)) list.push_back({track, block, d});
-    }
-  }
-  std::stable_sort(list.begin(), list.end(), [](const Entry& a, const Entry& b) { return a.data.start < b.data.start; });
+  using Entry = zep::trackwin::SongBlockRef;
+  const std::vector<Entry> list = zep::trackwin::SelectedBlocksInStartOrder(m_song);
   IStorage* sub = nullptr;
   if (FAILED(parent->CreateStorage(kBlockTransformName, kCreate, 0, 0, &sub)) || !sub) return FALSE;
   CEventTransform events(m_doc);

@@ -13,6 +13,7 @@
 #include "main/trackwin/BlkDoc.h"
 #include "main/trackwin/BlockCommands.h"
 #include "main/trackwin/BlockTransform.h"
+#include "main/trackwin/SongBlocks.h"
 #include "main/trackwin/TrkBlkView.h"
 #include "main/trackwin/TrkColumns.h"
 #include "main/trackwin/TrkGeometry.h"
@@ -54,19 +55,9 @@ int RowMarginOf(int top, int bottom) { return RowMargin(bottom - top); }
 // The audio event at a block's start: its region and the tick where the region ends.
 bool FindWaveEvent(const CBrevanoDoc* song, POSITION track, POSITION block, int start, SongEventData* out,
                    POSITION* where, int* audioEnd) {
-  POSITION e = song->GetFirstEventPosition(track, block);
-  while (e) {
-    POSITION here = e;
-    SongEventData d{};
-    if (!song->GetNextEvent(track, block, &e, &d, FALSE) || d.time > 0) return false;
-    if (d.kind != EVK_AUDIO || d.size != kAudioBlockSize || !d.data) continue;
-    *out = d;
-    if (where) *where = here;
-    if (audioEnd)
-      *audioEnd = song->TimeToTick(song->TickToTime(start) + AudioRegionEnd(&d) - AudioRegionStart(&d));
-    return true;
-  }
-  return false;
+  if (!FindWaveEventAtStart(song, track, block, out, where)) return false;
+  if (audioEnd) *audioEnd = song->TimeToTick(song->TickToTime(start) + AudioRegionEnd(out) - AudioRegionStart(out));
+  return true;
 }
 }  // namespace
 
@@ -779,26 +770,8 @@ void CTrkBlkRoll::SelectInBand(int x1, int y1, int x2, int y2) {
 }
 
 namespace {
-struct Selected {
-  POSITION track, block;
-  BlockData data;
-};
-// The selected blocks of the song in start order (track order for equal starts).
-std::vector<Selected> SelectedInStartOrder(CBrevanoDoc* song) {
-  std::vector<Selected> out;
-  for (POSITION t = song->Tracks().GetHeadPosition(); t;) {
-    POSITION track = t;
-    song->Tracks().GetNext(t);
-    for (POSITION b = song->GetFirstBlockPosition(track); b;) {
-      POSITION block = b;
-      BlockData d;
-      if (!song->GetNextBlockData(track, &b, &d)) break;
-      if (song->IsBlockSelected(block)) out.push_back({track, block, d});
-    }
-  }
-  std::stable_sort(out.begin(), out.end(), [](const Selected& a, const Selected& b) { return a.data.start < b.data.start; });
-  return out;
-}
+using Selected = SongBlockRef;
+std::vector<Selected> SelectedInStartOrder(CBrevanoDoc* song) { return SelectedBlocksInStartOrder(song); }
 }  // namespace
 
 BOOL CTrkBlkRoll::DeleteSelection() {
