@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <memory>
 
 #include "framework/ui/EditorBars.h"
 #include "interfaces/MPGuids.h"
 #include "main/shell/MainFrame.h"
+#include "main/shell/StatusText.h"
 #include "main/shell/SongEdit.h"
 #include "main/song/BrevanoDoc.h"
 #include "main/host/EventConversion.h"
@@ -51,6 +53,24 @@ constexpr COLORREF kSelectedFill = 0xD5FF00, kFrameLight = 0xAAAAAA, kFrameDark 
 constexpr int kDragThreshold = 4;
 
 int RowMarginOf(int top, int bottom) { return RowMargin(bottom - top); }
+
+// The progress of a peak build in the active song's status bar: the text in pane 0, the bar in
+// pane 1, both blanked when the build ends.
+class StatusPeakProgress : public IPeakProgress {
+ public:
+  void Begin(UINT total) override {
+    m_progress = std::make_unique<CStatusProgress>();
+    m_progress->SetRange(1, static_cast<int>(std::max<UINT>(total, 1)));
+    m_progress->SetText(0, "Converting wave data...");
+  }
+  void Step(UINT done) override {
+    if (m_progress) m_progress->SetPos(1, static_cast<int>(done));
+  }
+  void End() override { m_progress.reset(); }
+
+ private:
+  std::unique_ptr<CStatusProgress> m_progress;
+};
 
 // The audio event at a block's start: its region and the tick where the region ends.
 bool FindWaveEvent(const CBrevanoDoc* song, POSITION track, POSITION block, int start, SongEventData* out,
@@ -209,7 +229,8 @@ void CTrkBlkRoll::RebuildAll() {
       if (data.type == TRACK_AUDIO && FindWaveEvent(m_song, track, block, bd.start, &wave, &item.waveEvent, &item.audioEnd)) {
         item.regionStart = AudioRegionStart(&wave);
         item.regionEnd = AudioRegionEnd(&wave);
-        if (const WCHAR* path = AudioPath(&wave)) item.cache = m_caches.Acquire(zep::FromUtf16(path));
+        StatusPeakProgress progress;
+        if (const WCHAR* path = AudioPath(&wave)) item.cache = m_caches.Acquire(zep::FromUtf16(path), &progress);
       }
       m_items.push_back(item);
     }
@@ -219,7 +240,8 @@ void CTrkBlkRoll::RebuildAll() {
 }
 
 void CTrkBlkRoll::RebuildPeakCaches() {
-  m_caches.RebuildAll();
+  StatusPeakProgress progress;
+  m_caches.RebuildAll(&progress);
   if (GetSafeHwnd()) Invalidate(FALSE);
 }
 
