@@ -149,3 +149,34 @@ TEST_F(SelectionTest, ABlockRenamedInPlaceAndATrackHeaderDoubleClicked) {
 }
 
 }  // namespace
+
+#include "framework/doc/PlugSysDoc.h"
+#include "main/trackwin/SongClient.h"
+
+namespace {
+
+// The dialogs' time fields convert through a client of the active song.
+TEST_F(SelectionTest, TheSongClientConnectsToTheActiveSong) {
+  CSongClient client;
+  ASSERT_TRUE(client.Connect());
+  ASSERT_NE(client.Document(), nullptr);
+  int measure = 0, beat = 0;
+  UINT tick = 0;
+  ASSERT_TRUE(client.Document()->TicksToPosition(3840 + 960 + 5, &measure, &beat, &tick, static_cast<_MPTIME_FORMAT>(2), 0));
+  EXPECT_EQ(measure, 2);
+  EXPECT_EQ(beat, 2);
+  EXPECT_EQ(tick, 5u);
+  EXPECT_TRUE(client.Connect());  // once
+}
+
+TEST(SongClientAlone, NoActiveSongNoConnection) {
+  CBrevanoDoc* active = zep::shell::test::App().GetActiveSong();
+  zep::shell::test::App().SetActiveSong(nullptr);
+  CSongClient client;
+  const UINT ids[6] = {1, 2, 3, 4, 5, 6};
+  EXPECT_FALSE(client.AddTimeEdits(nullptr, 0, ids));
+  EXPECT_EQ(client.Document(), nullptr);
+  zep::shell::test::App().SetActiveSong(active);
+}
+
+}  // namespace
