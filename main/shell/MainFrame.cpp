@@ -14,6 +14,8 @@
 #include "main/shell/SongDocument.h"
 #include "main/shell/SongPanes.h"
 #include "main/shell/Splash.h"
+#include "main/trackwin/TrkBlkView.h"
+#include "main/trackwin/TrkParamView.h"
 #include "main/shell/TransportBarHost.h"
 #include "main/song/BrevanoDoc.h"
 #include "main/song/TaskMemory.h"
@@ -348,9 +350,9 @@ BOOL CMainFrame::OnCreateClient(LPCREATESTRUCT, CCreateContext* context) {
   const int width = app ? static_cast<int>(app->GetProfileInt("Track View Setup", "ParamView Width", 360)) : 360;
   CCreateContext local;
   if (context) local = *context;
-  CRuntimeClass* left = local.m_pNewViewClass ? local.m_pNewViewClass : RUNTIME_CLASS(CTrackParamPane);
-  if (!m_wndSplitter.CreateView(0, 0, left, CSize(width, 200), &local) ||
-      !m_wndSplitter.CreateView(0, 1, RUNTIME_CLASS(CTrackBlockPane), CSize(0, 0), &local))
+  // The track window: its track-parameter view on the left, its block-area view on the right.
+  if (!m_wndSplitter.CreateView(0, 0, RUNTIME_CLASS(CTrkParamView), CSize(width, 200), &local) ||
+      !m_wndSplitter.CreateView(0, 1, RUNTIME_CLASS(CTrkBlkView), CSize(0, 0), &local))
     return FALSE;
   // The block-area pane takes the frame's commands (and through it the song's).
   if (auto* view = dynamic_cast<CView*>(m_wndSplitter.GetPane(0, 1))) SetActiveView(view, FALSE);

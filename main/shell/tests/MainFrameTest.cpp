@@ -10,6 +10,8 @@
 #include "main/shell/StatusText.h"
 #include "main/shell/tests/ShellFixture.h"
 #include "main/song/TaskMemory.h"
+#include "main/trackwin/TrkBlkView.h"
+#include "main/trackwin/TrkParamView.h"
 #include "platform/afx/ui/Menu.h"
 
 namespace {
@@ -63,8 +65,8 @@ TEST_F(MainFrameTest, TheTrackPanesShowTheSongAndTheLeftPaneIs360Wide) {
   int width = 0, minimum = 0;
   f->Splitter().GetColumnInfo(0, width, minimum);
   EXPECT_EQ(width, 360);
-  EXPECT_NE(dynamic_cast<CTrackParamPane*>(f->Splitter().GetPane(0, 0)), nullptr);
-  auto* blocks = dynamic_cast<CTrackBlockPane*>(f->Splitter().GetPane(0, 1));
+  EXPECT_NE(dynamic_cast<CTrkParamView*>(f->Splitter().GetPane(0, 0)), nullptr);
+  auto* blocks = dynamic_cast<CTrkBlkView*>(f->Splitter().GetPane(0, 1));
   ASSERT_NE(blocks, nullptr);
   EXPECT_EQ(f->GetSong(), &f->GetSongDocument()->Song());
   EXPECT_EQ(App().GetActiveSong(), f->GetSong());
