@@ -458,8 +458,16 @@ BOOL CMainFrame::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* in
   // The track window's commands: the block-area view (the active view) or the parameter view.
   if (row->route == CommandRoute::View) {
     if (CFrameWnd::OnCmdMsg(id, code, extra, info)) return TRUE;
-    if (CWnd* left = m_wndSplitter.m_hWnd ? m_wndSplitter.GetPane(0, 0) : nullptr)
-      if (left->OnCmdMsg(id, code, extra, info)) return TRUE;
+    CWnd* left = m_wndSplitter.m_hWnd ? m_wndSplitter.GetPane(0, 0) : nullptr;
+    if (left && left->OnCmdMsg(id, code, extra, info)) return TRUE;
+    // A pane that handles the command but keeps no update rule of its own: the row's rule.
+    if (code == CN_UPDATE_COMMAND_UI && extra && !info) {
+      AFX_CMDHANDLERINFO probe{nullptr};
+      if (CFrameWnd::OnCmdMsg(id, CN_COMMAND, nullptr, &probe) || (left && left->OnCmdMsg(id, CN_COMMAND, nullptr, &probe))) {
+        static_cast<CCmdUI*>(extra)->Enable(ViewCommandEnabled(*row, id));
+        return TRUE;
+      }
+    }
   }
   // Not handled (yet): disabled, and swallowed when sent.
   if (code == CN_UPDATE_COMMAND_UI && extra) {
@@ -467,6 +475,17 @@ BOOL CMainFrame::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* in
     return TRUE;
   }
   return code == CN_COMMAND;
+}
+
+BOOL CMainFrame::ViewCommandEnabled(const CommandRow& row, UINT id) {
+  CBrevanoDoc* song = GetSong();
+  if (!song) return FALSE;
+  if (row.rule != CommandRule::Selection) return TRUE;
+  if (id == 57637) {  // Paste: what the clipboard holds, not the selection
+    auto* view = dynamic_cast<CTrkBlkView*>(m_wndSplitter.m_hWnd ? m_wndSplitter.GetPane(0, 1) : nullptr);
+    return view && view->CanPaste();
+  }
+  return song->GetSelectedBlockCount() > 0;
 }
 
 void CMainFrame::OnActivate(UINT state, CWnd* other, BOOL minimized) {

@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "interfaces/MPTypes.h"
+#include "main/shell/CommandTable.h"
 #include "main/shell/FrameCommands.h"
+#include "main/shell/TrackWindowArea.h"
 #include "main/shell/WndBar.h"
 #include "framework/ui/EditorBars.h"
 #include "framework/view/GridBar.h"
@@ -93,6 +95,8 @@ class CMainFrame : public CFrameWnd {
   // IBlockArea, else the frame's own).
   void SetTransport(IFrameTransport* transport) { m_transport = transport ? transport : &SongTransport(); }
   IBlockArea& BlockArea();
+  // Whether a track-window command with no update rule of its own is enabled by its row's rule.
+  BOOL ViewCommandEnabled(const CommandRow& row, UINT id);
   // A block area in place of the panes' (tests); null gives the panes' back.
   void SetBlockArea(IBlockArea* area) { m_blockAreaOverride = area; }
   // Dropped files in order: WAVE files (and MP3 files made WAVE) gathered for the track under
@@ -228,6 +232,7 @@ class CMainFrame : public CFrameWnd {
   CFrameSongWindow m_songWindow;
   IFrameTransport* m_transport = &SongTransport();
   CFrameBlockArea m_ownBlockArea;
+  CTrackWindowArea m_trackArea;
   IBlockArea* m_blockAreaOverride = nullptr;
   CRemoteKeys m_remoteKeys;
   UINT m_defaultWindow = 0;

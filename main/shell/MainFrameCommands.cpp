@@ -17,6 +17,7 @@
 #include "main/song/Block.h"
 #include "main/song/PortMap.h"
 #include "main/song/SongEvent.h"
+#include "main/trackwin/TrkBlkView.h"
 #include "main/files/FileManager.h"
 #include "platform/afx/ui/Dialog.h"
 #include "platform/afx/ui/Ole.h"
@@ -93,6 +94,10 @@ IBlockArea& CMainFrame::BlockArea() {
   if (m_blockAreaOverride) return *m_blockAreaOverride;
   CWnd* pane = m_wndSplitter.m_hWnd ? m_wndSplitter.GetPane(0, 1) : nullptr;
   if (auto* area = dynamic_cast<IBlockArea*>(pane)) return *area;
+  if (auto* view = dynamic_cast<CTrkBlkView*>(pane)) {
+    m_trackArea.Attach(view);
+    return m_trackArea;
+  }
   return m_ownBlockArea;
 }
 

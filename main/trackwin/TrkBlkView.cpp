@@ -484,7 +484,10 @@ void CTrkBlkView::OnZoom(UINT id) {
 
 void CTrkBlkView::OnUpdateZoom(CCmdUI* ui) { ui->Enable(IsButtonEnabled(ui->m_nID)); }
 void CTrkBlkView::OnTool(UINT id) { SelectTool(static_cast<int>(id - ID_TOOL_FIRST)); }
-void CTrkBlkView::OnUpdateTool(CCmdUI* ui) { ui->SetCheck(IsCurrentTool(static_cast<int>(ui->m_nID - ID_TOOL_FIRST))); }
+void CTrkBlkView::OnUpdateTool(CCmdUI* ui) {
+  ui->Enable(TRUE);
+  ui->SetCheck(IsCurrentTool(static_cast<int>(ui->m_nID - ID_TOOL_FIRST)));
+}
 
 void CTrkBlkView::OnRefreshWaves() {
   if (m_roll) m_roll->RebuildPeakCaches();

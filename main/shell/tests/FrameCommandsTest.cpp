@@ -227,6 +227,7 @@ TEST_F(FrameCommandsTest, LoopPointsMoveByTheGridAndFromThePosition) {
   };
   CMainFrame* f = Frame();
   ASSERT_NE(f, nullptr);
+  f->BlockArea().SetGridValue(2);  // quarter notes
   for (const Case& c : cases) {
     m_log.log.clear();
     m_log.locator = {FALSE, 960, 5760};
@@ -329,7 +330,8 @@ TEST_F(FrameCommandsTest, UpdateRulesWithAndWithoutSelectionPlayingAndStopped) {
       {33114, 0, 1, 1}, {33329, 0, 1, 1}, {32808, 1, 1, 1},   // colour, displayed events, delete track
       {32856, 1, 1, 0}, {32855, 1, 1, 0}, {32854, 1, 1, 1},   // audio modes
       {32809, 1, 1, 1}, {33324, 1, 1, 1}, {33331, 1, 1, 1},
-      {57635, 0, 0, 0}, {57634, 0, 0, 0}, {57632, 0, 0, 0},   // the track window's, not there yet
+      {57635, 0, 1, 1}, {57634, 0, 1, 1}, {57632, 0, 0, 0},   // the track window's cut and copy; no Delete yet
+      {57642, 1, 1, 1}, {33463, 1, 1, 1},                     // the track window's Select All, Create Block
       {32777, 0, 0, 0}, {32783, 0, 0, 0}, {33466, 0, 0, 0},   // not built
   };
   {
@@ -573,6 +575,7 @@ TEST_F(FrameCommandsTest, GridBarValuesAndItsStepCommands) {
     EXPECT_EQ(bar.m_tuplet.GetCurSel(), c.kind) << c.value;
     EXPECT_EQ(bar.GetGrid(), c.value);
   }
+  f->BlockArea().SetGridValue(2);
   // From the first note entry "Grid Up" does nothing; "Grid Down" and the kind steps reach the
   // block area as the user's choice would.
   Command(50080);
