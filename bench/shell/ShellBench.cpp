@@ -1,6 +1,8 @@
 // The program's shell: opening the one-million-note MIDI file until its frame is painted, beside
 // midicsv reading the same file; the 20 ms position update of a playing song with 32 position
-// sinks and three transport bars (its share of the period is the "of_period_%" counter).
+// sinks and three transport bars (its share of the period is the "of_period_%" counter); opening
+// the Window menu with 50 plug-in windows and the VST menu with 400 plug-ins, each beside a bare
+// menu of the same size (the "of_frame_%" counter: the share of one 60 Hz frame).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -17,6 +19,8 @@
 #include "main/shell/SongDocument.h"
 #include "main/shell/SongPanes.h"
 #include "main/shell/TransportBarHost.h"
+#include "main/shell/PluginMenus.h"
+#include "main/shell/fixtures/FakePlugScan.h"
 #include "main/shell/fixtures/FakeTransportBar.h"
 #include "main/song/BrevanoDoc.h"
 #include "platform/win32/Registry.h"
@@ -129,8 +133,120 @@ void BM_UpdatePosition32Sinks3Bars(benchmark::State& state) {
   RegDeleteTreeA(HKEY_LOCAL_MACHINE, kTransportBarKey);
 }
 
+// A menu opening as the window layer opens it: WM_INITMENUPOPUP to the frame, which updates
+// every item through the command routing.
+void OpenMenu(CMainFrame* frame, CMenu* menu, int index) {
+  frame->SendMessage(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu->GetSafeHmenu()), index);
+}
+
+void ReportFrameShare(benchmark::State& state, double seconds) {
+  if (state.iterations())
+    state.counters["of_frame_%"] = seconds / static_cast<double>(state.iterations()) / (1.0 / 60.0) * 100.0;
+}
+
+// A popup of `count` plain items whose commands nobody handles.
+CMenu* BareMenu(int count) {
+  auto* menu = new CMenu;
+  menu->CreatePopupMenu();
+  for (int i = 0; i < count; ++i) menu->AppendMenu(MF_STRING, 40000 + i, ("Item " + std::to_string(i)).c_str());
+  return menu;
+}
+
+CMainFrame* NewFrame() {
+  CSongDocument* doc = nullptr;
+  if (theApp.CreateSongFromTemplate(&doc) != 0 || !doc) return nullptr;
+  return dynamic_cast<CMainFrame*>(theApp.m_pMainWnd);
+}
+
+void TimeOpening(benchmark::State& state, CMainFrame* frame, CMenu* menu, int index) {
+  const auto start = std::chrono::steady_clock::now();
+  for (auto _ : state) OpenMenu(frame, menu, index);
+  ReportFrameShare(state, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+}
+
+constexpr int kPluginWindows = 50, kVstPlugins = 400;
+
+// The Window menu with the song's 50 plug-in windows (the menu lists nine and "Others...").
+void BM_OpenWindowMenu50PluginWindows(benchmark::State& state) {
+  StartApp();
+  CMainFrame* frame = NewFrame();
+  if (!frame) return state.SkipWithError("no song");
+  CPluginList& list = frame->GetSong()->GetMasterPluginManager()->Instances();
+  for (int i = 0; i < kPluginWindows; ++i) {
+    auto* instance = new CPluginTable;
+    instance->m_info.name = ("Editor " + std::to_string(i)).c_str();
+    instance->m_info.window = frame->StatusBar().m_hWnd;  // any window but the frame
+    list.AddTail(instance);
+  }
+  CMenu* window = frame->GetMenu()->GetSubMenu(6);
+  TimeOpening(state, frame, window, 6);
+  state.counters["items"] = window->GetMenuItemCount();
+  while (!list.IsEmpty()) {
+    CPluginTable* instance = list.GetTail();
+    list.Detach(list.GetTailPosition());
+    delete instance;
+  }
+  CloseSongs();
+}
+
+void BM_OpenBareMenuOfTheWindowMenusSize(benchmark::State& state) {
+  StartApp();
+  CMainFrame* frame = NewFrame();
+  if (!frame) return state.SkipWithError("no song");
+  std::vector<std::string> titles(kPluginWindows, "Editor");
+  RebuildPluginWindowItems(frame->GetMenu()->GetSubMenu(6), titles);
+  const int count = frame->GetMenu()->GetSubMenu(6)->GetMenuItemCount();
+  CMenu* bare = BareMenu(count);
+  TimeOpening(state, frame, bare, 6);
+  state.counters["items"] = count;
+  bare->DestroyMenu();
+  delete bare;
+  CloseSongs();
+}
+
+// The Edit menu's VST submenu of 400 scanned plug-ins (301 commands: 33466 to 33766).
+void BM_OpenVstMenu400Plugins(benchmark::State& state) {
+  StartApp();
+  static zep::shell::fixtures::FakePlugScan scan;
+  zep::shell::fixtures::FillFakeVst(scan, kVstPlugins);
+  theApp.m_plugScan = &scan;
+  CMainFrame* frame = NewFrame();
+  theApp.m_plugScan = nullptr;
+  if (!frame) return state.SkipWithError("no song");
+  CMenu* edit = frame->GetMenu()->GetSubMenu(1);
+  CMenu* vst = nullptr;
+  for (int i = 0; i < edit->GetMenuItemCount() && !vst; ++i) {
+    CMenu* sub = edit->GetSubMenu(i);
+    CString text;
+    edit->GetMenuString(i, text, MF_BYPOSITION);
+    if (sub && text == "&Effect") vst = sub->GetSubMenu(0);
+  }
+  if (!vst) return state.SkipWithError("no VST menu");
+  TimeOpening(state, frame, vst, 0);
+  state.counters["items"] = vst->GetMenuItemCount();
+  CloseSongs();
+}
+
+void BM_OpenBareMenuOfTheVstMenusSize(benchmark::State& state) {
+  StartApp();
+  CMainFrame* frame = NewFrame();
+  if (!frame) return state.SkipWithError("no song");
+  // The VST menu's top level: the flat entries and the folder popup.
+  const int count = (ID_VST_LAST - ID_VST_FIRST + 1) - (ID_VST_LAST - ID_VST_FIRST + 1) / 10 + 1;
+  CMenu* bare = BareMenu(count);
+  TimeOpening(state, frame, bare, 0);
+  state.counters["items"] = count;
+  bare->DestroyMenu();
+  delete bare;
+  CloseSongs();
+}
+
 }  // namespace
 
+BENCHMARK(BM_OpenWindowMenu50PluginWindows)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OpenBareMenuOfTheWindowMenusSize)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OpenVstMenu400Plugins)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OpenBareMenuOfTheVstMenusSize)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_OpenUntilPainted)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ReadMidicsv)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_UpdatePosition32Sinks3Bars)->Unit(benchmark::kMicrosecond);

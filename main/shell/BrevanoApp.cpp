@@ -16,6 +16,9 @@
 #include "main/shell/MainFrame.h"
 #include "main/shell/SongDocument.h"
 #include "main/shell/SongPanes.h"
+#include "main/shell/PluginFrameWnd.h"
+#include "main/shell/Splash.h"
+#include "main/shell/TransportBarHost.h"
 #include "main/song/BrevanoDoc.h"
 #include "platform/afx/ui/Dialog.h"
 #include "platform/afx/ui/Menu.h"
@@ -117,10 +120,18 @@ BOOL CBrevanoApp::InitInstance() {
   m_programFolder = ProgramFolder();
   if (!IsSingleInstance()) return FALSE;
   SetRegistryKey("VELTRA");
+  CSplashWnd::EnableSplashScreen(TRUE);
+  CSplashWnd::ShowSplashScreen(nullptr);
+  CSplashWnd::SetStatusText("Initializing");
   if (SUCCEEDED(CoInitialize(nullptr))) m_comStarted = true;
+  CSplashWnd::SetStatusText("Initializing Plugins");
   CreatePluginList();
+  // Plug-in windows open in frames of their own.
+  static CPluginFrames pluginFrames;
+  SetPluginFrame(&pluginFrames);
   m_systemStore = std::make_unique<CSystemStore>(std::string(), m_programFolder);
   m_profile.LoadStartup(*this);
+  CSplashWnd::SetStatusText("Initializing Core");
   if (IUnknown* core = CreateEngineCore()) {
     SetEngineCore(core);
     core->Release();
@@ -132,6 +143,7 @@ BOOL CBrevanoApp::InitInstance() {
   WriteProfileString("Settings", "VST Plugin Folder", m_profile.vstFolder.c_str());
   m_systemStore->LoadSoftSynthTGMap(m_plugScan);
   LoadProfile();
+  LoadRemoteSetups();
   for (int i = 0; i < kRecentFiles; ++i) {
     char key[16];
     std::snprintf(key, sizeof key, "File%d", i + 1);
@@ -142,6 +154,7 @@ BOOL CBrevanoApp::InitInstance() {
                                       RUNTIME_CLASS(CTrackParamPane)));
   m_pluginTemplate = std::make_unique<CMultiDocTemplate>(IDR_PLUGINFRAME, RUNTIME_CLASS(CSongDocument),
                                                          RUNTIME_CLASS(CFrameWnd), RUNTIME_CLASS(CTrackBlockPane));
+  CSplashWnd::SetStatusText("Initializing");
   const std::string file = TakeCommandLineFile();
   BOOL shown = FALSE;
   if (!file.empty()) {
@@ -153,6 +166,7 @@ BOOL CBrevanoApp::InitInstance() {
       CString text;
       text.Format(IDS_BAD_START_FILE, file.c_str());
       std::fprintf(stderr, "ZepMain: %s\n", static_cast<LPCTSTR>(text));
+      CSplashWnd::HideSplashScreen();
       AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
     }
   }
@@ -164,11 +178,18 @@ BOOL CBrevanoApp::InitInstance() {
   m_systemStore->Load(GetMidiPortMap(true));
   m_pMainWnd->ShowWindow(SW_SHOW);
   m_pMainWnd->UpdateWindow();
+  CSplashWnd::HideSplashScreen();
   StartListener();
+  m_modalWatcher.Start();
+  if (auto* frame = dynamic_cast<CMainFrame*>(m_pMainWnd))
+    for (int kind = 1; kind <= 3; ++kind) m_modalWatcher.AddBar(frame->GetTransportBar(kind));
   return TRUE;
 }
 
 int CBrevanoApp::ExitInstance() {
+  CSplashWnd::HideSplashScreen();
+  m_modalWatcher.Stop();
+  SetPluginFrame(nullptr);
   m_listener.Stop();
   if (m_pszRegistryKey) SaveProfile();
   m_pluginTemplate.reset();
@@ -243,6 +264,17 @@ const DWORD* CBrevanoApp::FindSoftSynthChannels(DWORD id) {
   if (m_systemStore)
     if (const SoftSynthTGEntry* e = m_systemStore->FindSoftSynth(id)) return e->channels[0].data();
   return CAppServices::FindSoftSynthChannels(id);
+}
+
+void CBrevanoApp::LoadRemoteSetups() {
+  m_remote.Load(*this, GetMidiPortMap(false), GetMidiPortMap(true));
+  m_profile.remoteMode = m_remote.Mode();
+}
+
+BOOL CBrevanoApp::SetRemoteSetup(const RemoteSetup& record) {
+  if (!m_remote.Set(*this, record, GetMidiPortMap(false), GetMidiPortMap(true))) return FALSE;
+  m_profile.remoteMode = m_remote.Mode();
+  return TRUE;
 }
 
 int CBrevanoApp::ShowMessageBox(UINT stringId, UINT type) { return ShowAppMessage(stringId, type); }

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "main/shell/AppServices.h"
+#include "main/shell/ModalWatcher.h"
+#include "main/shell/RemoteSetup.h"
 #include "main/shell/Profile.h"
 #include "main/shell/SingleInstance.h"
 #include "main/shell/SongEdit.h"
@@ -76,6 +78,16 @@ class CBrevanoApp : public CWinApp, public CAppServices, public CSongRegistry, p
   int GetDisplayResolution();
   const std::string& GetProgramFolder() const { return m_programFolder; }
 
+  // The remote-control set-ups (kind 0: the mode in use); storing one writes it to the profile.
+  BOOL GetRemoteSetup(RemoteSetup* out, int kind) const { return m_remote.Get(out, kind); }
+  BOOL SetRemoteSetup(const RemoteSetup& record);
+  void LoadRemoteSetups();
+
+  // The modal-dialog watcher, running from the end of start-up to shut-down.
+  CModalDlgCheck& ModalWatcher() { return m_modalWatcher; }
+  // Whether a modal dialog or message box of the program is up.
+  BOOL IsModalDialogActive() const { return AfxGetActiveModal() != nullptr || m_modalWatcher.IsDialogHandled(); }
+
   // The system store (shortcut keys, layouts, tone maps); null before start-up made it.
   CSystemStore* GetSystemStore() const { return m_systemStore.get(); }
   // A soft synth's sixteen channel records from the system store.
@@ -122,6 +134,8 @@ class CBrevanoApp : public CWinApp, public CAppServices, public CSongRegistry, p
   zep::shell::CInstanceListener m_listener;
   ProfileSettings m_profile;
   std::unique_ptr<CSystemStore> m_systemStore;
+  CModalDlgCheck m_modalWatcher;
+  CRemoteSetups m_remote;
   std::unique_ptr<CMultiDocTemplate> m_pluginTemplate;
   std::string m_pendingPath;
   int m_pendingKind = 0;

@@ -1,6 +1,6 @@
 // The main frame's command table: every command id or range the frame routes, with the rule of
-// its update handler. Commands whose handlers are not built yet are disabled by their update
-// rule and swallowed; the file commands run here.
+// its update handler and where it is handled. Commands whose handlers are not built yet are
+// disabled and swallowed.
 #pragma once
 
 #include "platform/win32/Types.h"
@@ -12,11 +12,17 @@ enum class CommandRule : BYTE {
   Check,      // checked by a state
 };
 
+enum class CommandRoute : BYTE {
+  Off,    // not built yet: disabled and swallowed
+  Frame,  // the frame's own handler
+  View,   // the track window's panes; disabled while neither handles it
+};
+
 struct CommandRow {
   UINT first, last;
   const char* text;  // menu text, or the first line of the prompt
   CommandRule rule;
-  bool built;        // the handler runs in this program now
+  CommandRoute route;
 };
 
 // The rows in id order; null when `id` is not the frame's.

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #if ZEP_WINDOW_LAYER
+#include "main/shell/Splash.h"
 #include "platform/afx/ui/App.h"
 #include "platform/afx/ui/Messages.h"
 #endif
@@ -10,6 +11,7 @@
 void ShowFileMessage(const char* text) {
 #if ZEP_WINDOW_LAYER
   if (AfxGetApp()) {
+    CSplashWnd::HideSplashScreen();
     AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
     return;
   }

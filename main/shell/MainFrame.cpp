@@ -13,6 +13,9 @@
 #include "main/shell/SingleInstance.h"
 #include "main/shell/SongDocument.h"
 #include "main/shell/SongPanes.h"
+#include "main/shell/Splash.h"
+#include "main/trackwin/TrkBlkView.h"
+#include "main/trackwin/TrkParamView.h"
 #include "main/shell/TransportBarHost.h"
 #include "main/song/BrevanoDoc.h"
 #include "main/song/TaskMemory.h"
@@ -23,6 +26,7 @@ IMPLEMENT_DYNCREATE(CMainFrame, CFrameWnd)
 
 namespace {
 constexpr UINT kReadyPrompt = 0xE001;
+constexpr UINT kViewPluginPlaceholder = 33112, kDefaultWindowPlaceholder = 33330;
 constexpr int kPenShapes = 6;
 
 // A posted notification record whose window went before it was handled.
@@ -121,10 +125,55 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
   ON_COMMAND(59392, &CMainFrame::OnViewBarMain)
   ON_UPDATE_COMMAND_UI(59392, &CMainFrame::OnUpdateViewBar)
   ON_COMMAND_RANGE(33322, 33323, &CMainFrame::OnViewBar)
+  ON_COMMAND(32818, &CMainFrame::OnViewWindowBar)
+  ON_UPDATE_COMMAND_UI(32818, &CMainFrame::OnUpdateViewBar)
   ON_COMMAND_RANGE(32851, 32853, &CMainFrame::OnViewBar)
   ON_UPDATE_COMMAND_UI_RANGE(32851, 32853, &CMainFrame::OnUpdateViewBar)
   ON_UPDATE_COMMAND_UI_RANGE(33322, 33323, &CMainFrame::OnUpdateViewBar)
   ON_COMMAND(50101, &CMainFrame::OnActivateTrackView)
+  ON_COMMAND_RANGE(50010, 50021, &CMainFrame::OnTransportRange)
+  ON_COMMAND_RANGE(50030, 50036, &CMainFrame::OnLocationCommand)
+  ON_COMMAND_RANGE(50040, 50043, &CMainFrame::OnRecordingBarCommand)
+  ON_COMMAND_RANGE(50060, 50067, &CMainFrame::OnLoopCommand)
+  ON_COMMAND_RANGE(50000, 50001, &CMainFrame::OnTrackSelect)
+  ON_COMMAND_RANGE(50050, 50053, &CMainFrame::OnZoomCommand)
+  ON_COMMAND_RANGE(32809, 32814, &CMainFrame::OnToolCommand)
+  ON_UPDATE_COMMAND_UI_RANGE(32809, 32814, &CMainFrame::OnUpdateTool)
+  ON_COMMAND_RANGE(33324, 33326, &CMainFrame::OnScrollMode)
+  ON_UPDATE_COMMAND_UI_RANGE(33324, 33326, &CMainFrame::OnUpdateScrollMode)
+  ON_COMMAND(50100, &CMainFrame::OnScrollModeSwitch)
+  ON_COMMAND_RANGE(32854, 32856, &CMainFrame::OnAudioMode)
+  ON_UPDATE_COMMAND_UI_RANGE(32854, 32856, &CMainFrame::OnUpdateAudioMode)
+  ON_COMMAND_RANGE(33331, 33458, &CMainFrame::OnDefaultWindowItem)
+  ON_UPDATE_COMMAND_UI_RANGE(33331, 33458, &CMainFrame::OnUpdateDefaultWindowItem)
+  ON_COMMAND(33459, &CMainFrame::OnSendAllNotesOff)
+  ON_COMMAND(33117, &CMainFrame::OnBackgroundColour)
+  ON_COMMAND(33460, &CMainFrame::OnRefreshWaves)
+  ON_COMMAND(57643, &CMainFrame::OnUndo)
+  ON_COMMAND(57644, &CMainFrame::OnRedo)
+  ON_UPDATE_COMMAND_UI(57643, &CMainFrame::OnUpdateUndo)
+  ON_UPDATE_COMMAND_UI(57644, &CMainFrame::OnUpdateRedo)
+  ON_COMMAND(32807, &CMainFrame::OnInsertTrack)
+  ON_COMMAND(32808, &CMainFrame::OnDeleteTrack)
+  ON_UPDATE_COMMAND_UI(32808, &CMainFrame::OnUpdateCurrentTrack)
+  ON_COMMAND(33114, &CMainFrame::OnBlockColour)
+  ON_UPDATE_COMMAND_UI(33114, &CMainFrame::OnUpdateSelectionMidiOrAudio)
+  ON_COMMAND(33329, &CMainFrame::OnDeleteDisplayedEvents)
+  ON_UPDATE_COMMAND_UI(33329, &CMainFrame::OnUpdateSelectionMidiOrAudio)
+  ON_COMMAND(34159, &CMainFrame::OnTrackInformation)
+  ON_UPDATE_COMMAND_UI(34159, &CMainFrame::OnUpdateTrackInformation)
+  ON_MESSAGE(WM_REMOTE_COMMAND, &CMainFrame::OnRemoteMessage)
+  ON_COMMAND_RANGE(50080, 50083, &CMainFrame::OnGridStep)
+  ON_COMMAND_RANGE(500, 628, &CMainFrame::OnPluginOpen)
+  ON_COMMAND_RANGE(650, 778, &CMainFrame::OnPluginShow)
+  ON_COMMAND_RANGE(800, 928, &CMainFrame::OnPluginUnload)
+  ON_COMMAND_RANGE(32830, 32838, &CMainFrame::OnPluginWindowItem)
+  ON_COMMAND(32839, &CMainFrame::OnWindowOthers)
+  ON_COMMAND(32829, &CMainFrame::OnSongOthers)
+  ON_WM_INITMENUPOPUP()
+  ON_WM_DROPFILES()
+  ON_CBN_SELCHANGE(IDC_GRID_NOTE, &CMainFrame::OnGridChange)
+  ON_CBN_SELCHANGE(IDC_GRID_KIND, &CMainFrame::OnGridChange)
 END_MESSAGE_MAP()
 
 CMainFrame::CMainFrame() {
@@ -147,7 +196,11 @@ CTPToolBar* CMainFrame::GetTransportBar(int kind) const {
 }
 
 void CMainFrame::DestroyTransportBars() {
-  for (auto& [kind, bar] : m_transportBars) delete bar;
+  CBrevanoApp* app = GetBrevanoApp();
+  for (auto& [kind, bar] : m_transportBars) {
+    if (app) app->ModalWatcher().RemoveBar(bar);
+    delete bar;
+  }
   m_transportBars.clear();
 }
 
@@ -173,6 +226,7 @@ BOOL CMainFrame::CreateTransportBars() {
     if (CTPToolBar* earlier = m_transportBars[slot]) {
       m_transportOrder.erase(std::remove(m_transportOrder.begin(), m_transportOrder.end(), earlier), m_transportOrder.end());
       m_shownBars.erase(earlier);
+      if (CBrevanoApp* app = GetBrevanoApp()) app->ModalWatcher().RemoveBar(earlier);
       delete earlier;
     }
     m_transportBars[slot] = bar;
@@ -187,6 +241,7 @@ BOOL CMainFrame::CreateTransportBars() {
     DockControlBar(bar, AFX_IDW_DOCKBAR_TOP);
     m_transportOrder.push_back(bar);
     bar->OnDocked();
+    if (CBrevanoApp* app = GetBrevanoApp()) app->ModalWatcher().AddBar(bar);
   }
   RegCloseKey(key);
   return TRUE;
@@ -226,6 +281,23 @@ BOOL CMainFrame::CreateBar(CToolBar& bar, UINT id, UINT resource, DWORD extraSty
   return bar.CreateEx(this, TBSTYLE_FLAT, style, CRect(0, 0, 0, 0), id) && bar.LoadToolBar(resource);
 }
 
+BOOL CMainFrame::CreateGridBar() {
+  const DWORD style = WS_CHILD | WS_VISIBLE | CBRS_GRIPPER | CBRS_TOP | CBRS_TOOLTIPS | CBRS_FLYBY | CBRS_SIZE_FIXED;
+  if (!m_wndGridBar.CreateEx(this, TBSTYLE_FLAT, style, CRect(0, 0, 0, 0), IDW_GRID_BAR)) return FALSE;
+  m_wndGridBar.SetWindowText("Grid Bar");
+  // The label "Grid" on the bar's first place, then the note and the kind combo.
+  const UINT label = IDC_GRID_LABEL;
+  if (!m_wndGridBar.SetButtons(&label, 1)) return FALSE;
+  m_wndGridBar.SetButtonInfo(0, IDC_GRID_LABEL, TBBS_SEPARATOR, 30);
+  CreateLocalizedFont(&m_gridFont, 8, this, FW_NORMAL, "MS UI Gothic", "Arial");
+  if (!m_gridLabel.Create("Grid", WS_CHILD | WS_VISIBLE, CRect(0, 3, 28, 16), &m_wndGridBar, 0xFFFF)) return FALSE;
+  if (m_gridFont.GetSafeHandle()) m_gridLabel.SetFont(&m_gridFont);
+  if (!m_wndGridBar.CreateCombos(IDC_GRID_NOTE, IDC_GRID_KIND)) return FALSE;
+  m_wndGridBar.m_length.LoadImages(157);
+  m_wndGridBar.m_tuplet.LoadImages(158);
+  return TRUE;
+}
+
 void CMainFrame::DockRightOf(CControlBar* bar, CControlBar* left) {
   RecalcLayout(TRUE);
   CRect r;
@@ -243,8 +315,7 @@ void CMainFrame::DockRightOf(CControlBar* bar, CControlBar* left) {
 int CMainFrame::OnCreate(LPCREATESTRUCT cs) {
   if (CFrameWnd::OnCreate(cs) == -1) return -1;
   if (!CreateBar(m_wndToolBar, IDW_MAIN_TOOLBAR, IDR_MAINFRAME, CBRS_SIZE_DYNAMIC)) return -1;
-  if (!CreateBar(m_wndGridBar, IDW_GRID_BAR, 157, CBRS_SIZE_FIXED)) return -1;
-  m_wndGridBar.SetWindowText("Grid Bar");
+  if (!CreateGridBar()) return -1;
   if (!CreateBar(m_wndDrawEditBar, IDW_DRAWEDIT_BAR, 159, CBRS_SIZE_FIXED)) return -1;
   CString drawEdit;
   drawEdit.LoadString(110);
@@ -260,6 +331,11 @@ int CMainFrame::OnCreate(LPCREATESTRUCT cs) {
   DockControlBar(&m_wndToolBar);
   DockRightOf(&m_wndGridBar, &m_wndToolBar);
   DockRightOf(&m_wndDrawEditBar, &m_wndGridBar);
+  // The Window bar on a row of its own below them; the frame goes on without it.
+  if (m_wndWindowBar.Create(this)) {
+    m_wndWindowBar.EnableDocking(CBRS_ALIGN_ANY);
+    DockControlBar(&m_wndWindowBar, AFX_IDW_DOCKBAR_TOP);
+  }
   if (!CreateTransportBars()) return -1;
   for (int i = 0; i < 5; ++i) m_wndStatusBar.SetPaneInfo(i, i, i == 0 ? SBPS_STRETCH : SBPS_NORMAL, kStatusPaneWidths[i]);
   m_songWindow.SetWindow(m_hWnd);
@@ -274,9 +350,9 @@ BOOL CMainFrame::OnCreateClient(LPCREATESTRUCT, CCreateContext* context) {
   const int width = app ? static_cast<int>(app->GetProfileInt("Track View Setup", "ParamView Width", 360)) : 360;
   CCreateContext local;
   if (context) local = *context;
-  CRuntimeClass* left = local.m_pNewViewClass ? local.m_pNewViewClass : RUNTIME_CLASS(CTrackParamPane);
-  if (!m_wndSplitter.CreateView(0, 0, left, CSize(width, 200), &local) ||
-      !m_wndSplitter.CreateView(0, 1, RUNTIME_CLASS(CTrackBlockPane), CSize(0, 0), &local))
+  // The track window: its track-parameter view on the left, its block-area view on the right.
+  if (!m_wndSplitter.CreateView(0, 0, RUNTIME_CLASS(CTrkParamView), CSize(width, 200), &local) ||
+      !m_wndSplitter.CreateView(0, 1, RUNTIME_CLASS(CTrkBlkView), CSize(0, 0), &local))
     return FALSE;
   // The block-area pane takes the frame's commands (and through it the song's).
   if (auto* view = dynamic_cast<CView*>(m_wndSplitter.GetPane(0, 1))) SetActiveView(view, FALSE);
@@ -298,6 +374,22 @@ void CMainFrame::CompleteSetup() {
   if (CBrevanoDoc* song = GetSong()) song->SetMainWindow(&m_songWindow);
   if (CWinApp* app = AfxGetApp())
     m_drawInterval = static_cast<int>(app->GetProfileInt("Track View Setup", "DE Interval", 120));
+  LoadDefaultWindow();
+  if (CMenu* bar = GetMenu())
+    if (CMenu* view = bar->GetSubMenu(2)) {
+      const int placeholder = view->GetMenuItemCount() > 0 && view->GetMenuItemID(0) == kViewPluginPlaceholder;
+      if (placeholder) view->DeleteMenu(0, MF_BYPOSITION);
+      if (placeholder) BuildPluginMenu(view, true, 0, 0);
+    }
+  FillEffectMenu();
+  if (CMenu* bar = GetMenu())
+    if (CMenu* setup = bar->GetSubMenu(5))
+      for (int i = 0; i < setup->GetMenuItemCount(); ++i)
+        if (CMenu* sub = setup->GetSubMenu(i); sub && sub->GetMenuItemCount() == 1 && sub->GetMenuItemID(0) == kDefaultWindowPlaceholder) {
+          sub->DeleteMenu(0, MF_BYPOSITION);
+          FillDefaultWindowMenu(sub);
+        }
+  m_wndGridBar.SetGrid(BlockArea().GetGridValue());
   RecalcLayout();
   DockTransportBars();
   LoadBarState("ToolBar\\");
@@ -361,15 +453,39 @@ void CMainFrame::UpdatePosition() {
 }
 
 BOOL CMainFrame::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info) {
-  // Commands of the table whose handlers are not built yet: disabled, and swallowed when sent.
-  if (const CommandRow* row = FindFrameCommand(id); row && !row->built) {
-    if (code == CN_UPDATE_COMMAND_UI && extra) {
-      static_cast<CCmdUI*>(extra)->Enable(FALSE);
-      return TRUE;
+  const CommandRow* row = FindFrameCommand(id);
+  if (!row || row->route == CommandRoute::Frame) return CFrameWnd::OnCmdMsg(id, code, extra, info);
+  // The track window's commands: the block-area view (the active view) or the parameter view.
+  if (row->route == CommandRoute::View) {
+    if (CFrameWnd::OnCmdMsg(id, code, extra, info)) return TRUE;
+    CWnd* left = m_wndSplitter.m_hWnd ? m_wndSplitter.GetPane(0, 0) : nullptr;
+    if (left && left->OnCmdMsg(id, code, extra, info)) return TRUE;
+    // A pane that handles the command but keeps no update rule of its own: the row's rule.
+    if (code == CN_UPDATE_COMMAND_UI && extra && !info) {
+      AFX_CMDHANDLERINFO probe{nullptr};
+      if (CFrameWnd::OnCmdMsg(id, CN_COMMAND, nullptr, &probe) || (left && left->OnCmdMsg(id, CN_COMMAND, nullptr, &probe))) {
+        static_cast<CCmdUI*>(extra)->Enable(ViewCommandEnabled(*row, id));
+        return TRUE;
+      }
     }
-    if (code == CN_COMMAND) return TRUE;
   }
-  return CFrameWnd::OnCmdMsg(id, code, extra, info);
+  // Not handled (yet): disabled, and swallowed when sent.
+  if (code == CN_UPDATE_COMMAND_UI && extra) {
+    static_cast<CCmdUI*>(extra)->Enable(FALSE);
+    return TRUE;
+  }
+  return code == CN_COMMAND;
+}
+
+BOOL CMainFrame::ViewCommandEnabled(const CommandRow& row, UINT id) {
+  CBrevanoDoc* song = GetSong();
+  if (!song) return FALSE;
+  if (row.rule != CommandRule::Selection) return TRUE;
+  if (id == 57637) {  // Paste: what the clipboard holds, not the selection
+    auto* view = dynamic_cast<CTrkBlkView*>(m_wndSplitter.m_hWnd ? m_wndSplitter.GetPane(0, 1) : nullptr);
+    return view && view->CanPaste();
+  }
+  return song->GetSelectedBlockCount() > 0;
 }
 
 void CMainFrame::OnActivate(UINT state, CWnd* other, BOOL minimized) {
@@ -439,6 +555,11 @@ void CMainFrame::OnDestroy() {
   if (m_playTimer) KillTimer(m_playTimer);
   if (m_loadTimer) KillTimer(m_loadTimer);
   m_playTimer = m_loadTimer = 0;
+  if (m_remoteKeys.TimerRunning()) KillTimer(kRepeatTimer);
+  m_remoteKeys.Clear();
+  m_remoteKeys.SetTimerRunning(false);
+  if (m_assignedKeys) ::DestroyAcceleratorTable(m_assignedKeys);
+  m_assignedKeys = nullptr;
   if (CBrevanoApp* app = GetBrevanoApp()) {
     // A frame destroyed without its close still leaves the song list.
     app->RemoveSong(this);
@@ -451,6 +572,8 @@ void CMainFrame::OnDestroy() {
 void CMainFrame::OnTimer(UINT_PTR id) {
   if (id == kPlayTimer) UpdatePosition();
   else if (id == kLoadTimer) SetLoadPanes(0, 0);
+  else if (id == kRepeatTimer)
+    for (int code : m_remoteKeys.Repeating(GetTickCount())) OnRemoteCommand(code, 0);
 }
 
 LRESULT CMainFrame::OnSongNotify(WPARAM code, LPARAM value) {
@@ -541,6 +664,8 @@ UINT EngineErrorString(DWORD bits) {
 }
 
 int ShowAppMessage(UINT stringId, UINT style) {
+  // A message is never hidden behind the start-up picture.
+  CSplashWnd::HideSplashScreen();
   CString text, caption;
   text.LoadString(stringId);
   caption.LoadString(IDS_APP_TITLE);
@@ -627,6 +752,7 @@ CControlBar* CMainFrame::BarOfCommand(UINT id) {
     case 59392: return &m_wndToolBar;
     case 33322: return &m_wndDrawEditBar;
     case 33323: return &m_wndGridBar;
+    case 32818: return &m_wndWindowBar;
     default: return nullptr;
   }
 }
@@ -636,6 +762,8 @@ void CMainFrame::OnViewBar(UINT id) {
 }
 
 void CMainFrame::OnViewBarMain() { OnViewBar(59392); }
+
+void CMainFrame::OnViewWindowBar() { OnViewBar(32818); }
 
 void CMainFrame::OnUpdateViewBar(CCmdUI* ui) {
   CControlBar* bar = BarOfCommand(ui->m_nID);

@@ -8,12 +8,20 @@
 #include <string>
 #include <vector>
 
+#include "interfaces/MPTypes.h"
+#include "main/shell/CommandTable.h"
+#include "main/shell/FrameCommands.h"
+#include "main/shell/TrackWindowArea.h"
+#include "main/shell/WndBar.h"
+#include "framework/ui/EditorBars.h"
+#include "framework/view/GridBar.h"
 #include "main/song/SongWindow.h"
 #include "platform/afx/ui/Frame.h"
 
 class CBrevanoDoc;
 class CSongDocument;
 class CTPToolBar;
+class CPluginTable;
 
 // A status bar whose panes may carry a background colour.
 class CColorStatusBar : public CStatusBar {
@@ -41,10 +49,11 @@ class CFrameSongWindow : public ISongWindow {
   HWND m_window = nullptr;
 };
 
+inline constexpr UINT IDC_GRID_LABEL = 120, IDC_GRID_NOTE = 114, IDC_GRID_KIND = 118;
 inline constexpr UINT IDW_GRID_BAR = 109, IDW_DRAWEDIT_BAR = 110, IDW_MAIN_TOOLBAR = 0xE800,
                       IDW_STATUS_BAR = 0xE801;
 inline constexpr UINT WM_FRAME_REACTIVATE = 0x0400 + 102, WM_ENGINE_STATUS = 0x0400 + 110;
-inline constexpr UINT_PTR kPlayTimer = 1, kLoadTimer = 2;
+inline constexpr UINT_PTR kPlayTimer = 1, kLoadTimer = 2, kRepeatTimer = 10;
 inline constexpr int kStatusPaneWidths[5] = {200, 100, 125, 125, 125};
 inline constexpr UINT IDS_DROPOUT = 3056, IDS_OVERLOAD = 3063;
 
@@ -71,13 +80,58 @@ class CMainFrame : public CFrameWnd {
 
   CColorStatusBar& StatusBar() { return m_wndStatusBar; }
   CToolBar& MainToolBar() { return m_wndToolBar; }
-  CToolBar& GridBar() { return m_wndGridBar; }
+  CGridBar& GridBar() { return m_wndGridBar; }
   CToolBar& DrawEditBar() { return m_wndDrawEditBar; }
+  CWndBar& WindowBar() { return m_wndWindowBar; }
   CSplitterWnd& Splitter() { return m_wndSplitter; }
   const std::string& PendingFile() const { return m_pendingFile; }
   // The transport bar of a kind (1 transport, 2 recording, 3 location), or null.
   CTPToolBar* GetTransportBar(int kind) const;
   int GetBackLocation() const { return m_backLocation; }
+
+  // ---- Commands (FrameCommands.cpp) ----
+  // The transport the commands drive (the song's own unless a test puts another) and the
+  // block area they ask for grid, tool and scroll lock (the track window's view when it serves
+  // IBlockArea, else the frame's own).
+  void SetTransport(IFrameTransport* transport) { m_transport = transport ? transport : &SongTransport(); }
+  IBlockArea& BlockArea();
+  // Whether a track-window command with no update rule of its own is enabled by its row's rule.
+  BOOL ViewCommandEnabled(const CommandRow& row, UINT id);
+  // A block area in place of the panes' (tests); null gives the panes' back.
+  void SetBlockArea(IBlockArea* area) { m_blockAreaOverride = area; }
+  // Dropped files in order: WAVE files (and MP3 files made WAVE) gathered for the track under
+  // the point; any other file opened as a song, which ends the drop and places nothing.
+  void DropFiles(const std::vector<std::string>& paths, POINT frameClientPoint);
+  void OnTransportCommand(UINT id);
+  int StepGrid(int tick, bool forward);
+  // Whether a selected block lies on a track of one of the kinds (2 MIDI, 4 audio).
+  BOOL SelectionHasTrackKind(DWORD kinds);
+  // Sets the colour of every selected block of the application's active song.
+  BOOL ApplyBlockColour(COLORREF colour);
+  // WM_USER+113: a remote-control key (type 1 pressed, 2 released, 0 repeated).
+  void OnRemoteCommand(int code, int type);
+  CRemoteKeys& RemoteKeys() { return m_remoteKeys; }
+  UINT GetDefaultWindow() const { return m_defaultWindow; }
+  // Runs the default plug-in window's open command, when one is chosen.
+  void OpenDefaultWindow();
+  // The shortcut keys of the system store (or table 128 when the store has none) for this frame.
+  BOOL TranslateAssignedKey(MSG* message);
+  BOOL PreTranslateMessage(MSG* message) override;
+
+  // ---- Plug-in windows and menus (FrameCommands.cpp) ----
+  // Plug-in items of the View menu from the registry: the "Audio Mixer" popup at the top, the
+  // window plug-ins, and "Open"/"Unload" popups of the others. The number inserted.
+  int BuildPluginMenu(CMenu* menu, bool native, int mixerPosition, int insertPosition);
+  // Setup > Default Window: the program's own window plug-ins, while the frame has its song.
+  void FillDefaultWindowMenu(CMenu* menu);
+  // The Edit menu's Effect popup from the installed effects and the scanner's VST plug-ins.
+  void FillEffectMenu();
+  // The open instance of a registered plug-in in the song's manager, or null.
+  POSITION FindOpenPlugin(DWORD registryIndex);
+  // The numbered plug-in windows of the song in the Window menu, `excluded` left out.
+  void RebuildWindowMenu(HWND excluded = nullptr);
+  // The song's plug-in windows in the Window menu's order.
+  std::vector<CPluginTable*> PluginWindows(HWND excluded = nullptr);
 
   BOOL PreCreateWindow(CREATESTRUCT& cs) override;
   BOOL OnCreateClient(LPCREATESTRUCT cs, CCreateContext* context) override;
@@ -101,12 +155,57 @@ class CMainFrame : public CFrameWnd {
   afx_msg void OnSongFrame(UINT id);
   afx_msg void OnViewBar(UINT id);
   afx_msg void OnViewBarMain();
+  afx_msg void OnViewWindowBar();
   afx_msg void OnUpdateViewBar(CCmdUI* ui);
   afx_msg void OnActivateTrackView();
+  afx_msg void OnTransportRange(UINT id);
+  afx_msg void OnLocationCommand(UINT id);
+  afx_msg void OnRecordingBarCommand(UINT id);
+  afx_msg void OnLoopCommand(UINT id);
+  afx_msg void OnTrackSelect(UINT id);
+  afx_msg void OnZoomCommand(UINT id);
+  afx_msg void OnToolCommand(UINT id);
+  afx_msg void OnUpdateTool(CCmdUI* ui);
+  afx_msg void OnScrollMode(UINT id);
+  afx_msg void OnUpdateScrollMode(CCmdUI* ui);
+  afx_msg void OnScrollModeSwitch();
+  afx_msg void OnAudioMode(UINT id);
+  afx_msg void OnUpdateAudioMode(CCmdUI* ui);
+  afx_msg void OnDefaultWindowItem(UINT id);
+  afx_msg void OnUpdateDefaultWindowItem(CCmdUI* ui);
+  afx_msg void OnSendAllNotesOff();
+  afx_msg void OnBackgroundColour();
+  afx_msg void OnRefreshWaves();
+  afx_msg void OnUndo();
+  afx_msg void OnRedo();
+  afx_msg void OnUpdateUndo(CCmdUI* ui);
+  afx_msg void OnUpdateRedo(CCmdUI* ui);
+  afx_msg void OnInsertTrack();
+  afx_msg void OnDeleteTrack();
+  afx_msg void OnUpdateCurrentTrack(CCmdUI* ui);
+  afx_msg void OnBlockColour();
+  afx_msg void OnUpdateSelectionMidiOrAudio(CCmdUI* ui);
+  afx_msg void OnUpdateSelectionMidi(CCmdUI* ui);
+  afx_msg void OnUpdateSelectionLink(CCmdUI* ui);
+  afx_msg void OnDeleteDisplayedEvents();
+  afx_msg void OnTrackInformation();
+  afx_msg void OnUpdateTrackInformation(CCmdUI* ui);
+  afx_msg LRESULT OnRemoteMessage(WPARAM code, LPARAM type);
+  afx_msg void OnGridStep(UINT id);
+  afx_msg void OnPluginOpen(UINT id);
+  afx_msg void OnPluginShow(UINT id);
+  afx_msg void OnPluginUnload(UINT id);
+  afx_msg void OnPluginWindowItem(UINT id);
+  afx_msg void OnWindowOthers();
+  afx_msg void OnSongOthers();
+  afx_msg void OnInitMenuPopup(CMenu* popup, UINT index, BOOL system);
+  afx_msg void OnDropFiles(HDROP drop);
+  afx_msg void OnGridChange();
   DECLARE_MESSAGE_MAP()
 
  private:
   BOOL CreateBar(CToolBar& bar, UINT id, UINT resource, DWORD extraStyle);
+  BOOL CreateGridBar();
   void DockRightOf(CControlBar* bar, CControlBar* left);
   CControlBar* BarOfCommand(UINT id);
   BOOL CreateTransportBars();
@@ -116,8 +215,11 @@ class CMainFrame : public CFrameWnd {
   std::string m_pendingFile;
   CColorStatusBar m_wndStatusBar;
   CToolBar m_wndToolBar;
-  CToolBar m_wndGridBar;
+  CGridBar m_wndGridBar;
+  CStatic m_gridLabel;
+  CFont m_gridFont;
   CToolBar m_wndDrawEditBar;
+  CWndBar m_wndWindowBar;
   CSplitterWnd m_wndSplitter;
   std::map<CControlBar*, BYTE> m_shownBars;
   std::map<BYTE, CTPToolBar*> m_transportBars;  // by kind - 1
@@ -128,6 +230,24 @@ class CMainFrame : public CFrameWnd {
   int m_backLocation = 0;
   int m_drawInterval = 120;
   CFrameSongWindow m_songWindow;
+  IFrameTransport* m_transport = &SongTransport();
+  CFrameBlockArea m_ownBlockArea;
+  CTrackWindowArea m_trackArea;
+  IBlockArea* m_blockAreaOverride = nullptr;
+  CRemoteKeys m_remoteKeys;
+  UINT m_defaultWindow = 0;
+  HACCEL m_assignedKeys = nullptr;
+  bool m_inPreTranslate = false;
+
+  void LocateSong(int tick);
+  CTPToolBar* ShowTransportBarFor(int key);
+  void LoadDefaultWindow();
+  void DoRemoteCommand(int code, int type);
+  // Remote actions: markers on the conductor track (10 toggle, 11 next, 12 previous), the
+  // current track's record flag (16) and solo/mute cycle (38), plug-in windows by code.
+  void MarkerAction(int code);
+  void TrackFlagAction(int code);
+  void OpenPluginByCode(int code);
 };
 
 // Message boxes with the application's title as caption over the active window.

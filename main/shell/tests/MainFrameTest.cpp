@@ -10,12 +10,15 @@
 #include "main/shell/StatusText.h"
 #include "main/shell/tests/ShellFixture.h"
 #include "main/song/TaskMemory.h"
+#include "main/trackwin/TrkBlkView.h"
+#include "main/trackwin/TrkParamView.h"
 #include "platform/afx/ui/Menu.h"
 
 namespace {
 using zep::shell::test::App;
 using zep::shell::test::MessageBoxes;
 using zep::shell::test::ShellTest;
+using zep::shell::test::UpdateProbe;
 
 using MainFrameTest = ShellTest;
 
@@ -62,8 +65,8 @@ TEST_F(MainFrameTest, TheTrackPanesShowTheSongAndTheLeftPaneIs360Wide) {
   int width = 0, minimum = 0;
   f->Splitter().GetColumnInfo(0, width, minimum);
   EXPECT_EQ(width, 360);
-  EXPECT_NE(dynamic_cast<CTrackParamPane*>(f->Splitter().GetPane(0, 0)), nullptr);
-  auto* blocks = dynamic_cast<CTrackBlockPane*>(f->Splitter().GetPane(0, 1));
+  EXPECT_NE(dynamic_cast<CTrkParamView*>(f->Splitter().GetPane(0, 0)), nullptr);
+  auto* blocks = dynamic_cast<CTrkBlkView*>(f->Splitter().GetPane(0, 1));
   ASSERT_NE(blocks, nullptr);
   EXPECT_EQ(f->GetSong(), &f->GetSongDocument()->Song());
   EXPECT_EQ(App().GetActiveSong(), f->GetSong());
@@ -97,17 +100,6 @@ TEST_F(MainFrameTest, WindowMenuNumbersEightSongsThenOthers) {
   EXPECT_STREQ(others, "Others...");
 }
 
-// The update rule a menu item gets from the frame's routing.
-struct UpdateProbe : CCmdUI {
-  int enabled = -1, checked = -1;
-  void Enable(BOOL on) override {
-    enabled = on ? 1 : 0;
-    m_bEnableChanged = TRUE;
-  }
-  void SetCheck(int c) override { checked = c; }
-  void SetText(LPCTSTR) override {}
-};
-
 TEST_F(MainFrameTest, CommandIdsReachTheirHandlerAndUpdateRule) {
   CMainFrame* f = NewSong();
   ASSERT_NE(f, nullptr);
@@ -115,8 +107,8 @@ TEST_F(MainFrameTest, CommandIdsReachTheirHandlerAndUpdateRule) {
     UINT id;
     int enabled;  // -1: no update handler answers
   } cases[] = {
-      {32777, 0},  {57643, 0},  {500, 0},     {32851, 0},  // not yet built: disabled
-      {33100, 1},  {33322, 1},  {33323, 1},   {59392, 1},  // built here
+      {32777, 0},  {57643, 0},  {32785, 0},   {32851, 0},  // not yet built or not now: disabled
+      {33100, 1},  {33322, 1},  {33323, 1},   {59392, 1},  {500, -1},  // built here
       {ID_FILE_SAVE_AS, -1}, {ID_FILE_NEW, -1},            // the document's and the application's
   };
   for (const Case& c : cases) {

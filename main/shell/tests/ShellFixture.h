@@ -40,6 +40,17 @@ struct MessageBoxes {
   }
 };
 
+// The update rule a menu item gets from a frame's routing.
+struct UpdateProbe : CCmdUI {
+  int enabled = -1, checked = -1;
+  void Enable(BOOL on) override {
+    enabled = on ? 1 : 0;
+    m_bEnableChanged = TRUE;
+  }
+  void SetCheck(int c) override { checked = c; }
+  void SetText(LPCTSTR) override {}
+};
+
 inline CBrevanoApp& App() { return *GetBrevanoApp(); }
 
 inline std::string RunCommand(const std::string& cmd) {

@@ -60,8 +60,8 @@ def wait_window(name, timeout=30.0):
     return None
 
 
-def xwd_to_png(xwd, png):
-    """The root window dump of xwd (24/32 bits, TrueColor) as a PNG file."""
+def xwd_rows(xwd):
+    """Width, height and RGB rows of an xwd window dump (24/32 bits, TrueColor)."""
     h = struct.unpack(">25I", xwd[:100])
     header_size, depth, width, height = h[0], h[3], h[4], h[5]
     byte_order, bpp, bpl = h[7], h[11], h[12]
@@ -81,8 +81,12 @@ def xwd_to_png(xwd, png):
             px = line[x * step:x * step + step]
             v = struct.unpack(fmt, px if step == 4 else px + b"\0")[0]
             out += bytes(((v & m) >> s) & 0xFF for m, s in zip(masks, shifts))
-        rows.append(bytes(out))
-    raw = zlib.compress(b"".join(rows), 6)
+        rows.append(bytes(out[1:]))
+    return width, height, rows
+
+
+def write_png(width, height, rows, png):
+    raw = zlib.compress(b"".join(b"\0" + r for r in rows), 6)
 
     def chunk(kind, body):
         return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body) & 0xFFFFFFFF)
@@ -92,9 +96,38 @@ def xwd_to_png(xwd, png):
                 chunk(b"IDAT", raw) + chunk(b"IEND", b""))
 
 
+def xwd_to_png(xwd, png):
+    write_png(*xwd_rows(xwd), png)
+
+
+def screen_with_popups(png):
+    """The screen with the open pop-up menus drawn in (the root dump leaves them black)."""
+    width, height, rows = xwd_rows(subprocess.run(["xwd", "-root", "-silent"], capture_output=True, check=True).stdout)
+    rows = [bytearray(r) for r in rows]
+    tree = subprocess.run(["xwininfo", "-root", "-children"], capture_output=True, text=True).stdout
+    for line in tree.splitlines():
+        parts = line.split()
+        if not parts or not parts[0].startswith("0x"):
+            continue
+        info = subprocess.run(["xwininfo", "-id", parts[0]], capture_output=True, text=True).stdout
+        if "Override Redirect State: yes" not in info or "IsViewable" not in info:
+            continue
+        fields = dict(l.strip().split(":", 1) for l in info.splitlines() if ":" in l)
+        x, y = int(fields["Absolute upper-left X"]), int(fields["Absolute upper-left Y"])
+        dump = subprocess.run(["xwd", "-id", parts[0], "-silent"], capture_output=True).stdout
+        if not dump:
+            continue
+        w, h, popup = xwd_rows(dump)
+        for j in range(h):
+            if 0 <= y + j < height and x >= 0:
+                n = min(w, width - x)
+                rows[y + j][x * 3:(x + n) * 3] = popup[j][:n * 3]
+    write_png(width, height, [bytes(r) for r in rows], png)
+
+
 def main():
     zepmain, shots = sys.argv[1], sys.argv[2]
-    for tool in ("csvmidi", "xdotool", "xwd"):
+    for tool in ("csvmidi", "xdotool", "xwd", "xwininfo"):
         if not shutil.which(tool):
             missing(tool)
     work = tempfile.mkdtemp(prefix="zep_xvfb_")
@@ -116,6 +149,25 @@ def main():
         dump = subprocess.run(["xwd", "-root", "-silent"], capture_output=True, check=True).stdout
         xwd_to_png(dump, os.path.join(shots, "zepmain_song.png"))
         print("screenshot:", os.path.join(shots, "zepmain_song.png"))
+
+        # The Edit, Insert (tracks) and Setup menus open from the keyboard; Ctrl+Insert inserts a
+        # track through the program's default shortcut keys.
+        xdotool("windowfocus", "--sync", frame)
+        for key, name in (("alt+e", "edit"), ("alt+i", "insert"), ("alt+s", "setup")):
+            xdotool("key", "--delay", "200", key)
+            time.sleep(0.7)
+            screen_with_popups(os.path.join(shots, f"zepmain_menu_{name}.png"))
+            xdotool("key", "Escape")
+            time.sleep(0.3)
+            xdotool("key", "Escape")
+            time.sleep(0.3)
+        xdotool("windowfocus", "--sync", frame)
+        xdotool("key", "--delay", "200", "ctrl+Insert")
+        time.sleep(0.7)
+        dump = subprocess.run(["xwd", "-root", "-silent"], capture_output=True, check=True).stdout
+        xwd_to_png(dump, os.path.join(shots, "zepmain_inserted_track.png"))
+        xdotool("key", "--delay", "200", "ctrl+z")  # undone: the song is as loaded again
+        time.sleep(0.5)
 
         second = subprocess.run([zepmain, os.path.join(work, "second.mid")], env=env, timeout=30)
         if second.returncode != 0:

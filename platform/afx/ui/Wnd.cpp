@@ -216,6 +216,8 @@ BOOL CWnd::OnCommand(WPARAM wParam, LPARAM lParam) {
   UINT nID = LOWORD(wParam);
   int nCode = HIWORD(wParam);
   HWND hCtl = reinterpret_cast<HWND>(lParam);
+  // Menus (0) and accelerators (1) send no control: both are commands.
+  if (!hCtl) nCode = CN_COMMAND;
   if (hCtl) {
     // Controls may handle their own notification first (message reflection).
     if (CWnd* ctl = Find(hCtl) ? FromHandle(hCtl) : nullptr) {

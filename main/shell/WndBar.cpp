@@ -1,0 +1,151 @@
+#include "main/shell/WndBar.h"
+
+#include <cstdio>
+
+#include "main/host/PluginEnumrater.h"
+#include "main/shell/BrevanoApp.h"
+#include "platform/afx/ui/App.h"
+#include "platform/afx/ui/Frame.h"
+
+namespace {
+constexpr char kSection[] = "WndBar";
+constexpr DWORD kTypeMidi = 0x01, kTypeWindow = 0x02, kTypeHidden = 0x04, kTypeOpensWindow = 0x10, kTypeAudioJob = 0x20,
+                kTypeJob = 0x400;
+
+CPluginEnumrater* Registry() {
+  CBrevanoApp* app = GetBrevanoApp();
+  return app ? app->GetPluginList() : nullptr;
+}
+
+// The registered plug-in of a class text and its index, or null.
+CPluginTable* FindEntry(const std::string& clsid, DWORD* index) {
+  CPluginEnumrater* list = Registry();
+  DWORD i = 0;
+  for (POSITION p = list ? list->GetHeadPosition() : nullptr; p; ++i) {
+    CPluginTable* entry = list->GetNext(p);
+    if (entry->GetClsid().CompareNoCase(clsid.c_str()) == 0) {
+      *index = i;
+      return entry;
+    }
+  }
+  return nullptr;
+}
+
+const std::string& SelectedWaveEditor() {
+  static const std::string none;
+  CBrevanoApp* app = GetBrevanoApp();
+  if (!app) return none;
+  const ProfileSettings& p = app->Profile();
+  return p.selectedWaveEditor >= 0 && p.selectedWaveEditor < static_cast<int>(p.waveEditors.size())
+             ? p.waveEditors[static_cast<size_t>(p.selectedWaveEditor)]
+             : none;
+}
+}  // namespace
+
+UINT WndBarCommandOf(const CPluginTable& entry, DWORD index) {
+  const PluginInfo& info = entry.m_info;
+  if (info.type & kTypeWindow) {
+    if ((info.type & kTypeHidden) || (info.nativeType & kTypeHidden)) return 0;
+    return (info.type & kTypeOpensWindow) ? 500 + index : 650 + index;
+  }
+  if ((info.type & (kTypeMidi | kTypeJob | kTypeAudioJob)) == (kTypeMidi | kTypeJob | kTypeAudioJob)) return 32960 + index;
+  return 0;
+}
+
+BOOL CWndBar::Create(CFrameWnd* frame) {
+  const DWORD style = WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_GRIPPER | CBRS_TOOLTIPS | CBRS_FLYBY | CBRS_SIZE_DYNAMIC;
+  if (!CreateEx(frame, TBSTYLE_FLAT, style, CRect(0, 0, 0, 0), IDW_WINDOW_BAR)) return FALSE;
+  SetWindowText("Window Bar");
+  BuildButtons(LoadArrangement());
+  return TRUE;
+}
+
+std::vector<std::string> CWndBar::LoadArrangement() const {
+  std::vector<std::string> saved;
+  CWinApp* app = AfxGetApp();
+  const int count = app ? static_cast<int>(app->GetProfileInt(kSection, "Num", 0)) : 0;
+  for (int i = 0; i < count && i < 1000; ++i) {
+    char key[16];
+    std::snprintf(key, sizeof key, "%d", i);
+    saved.push_back(app->GetProfileString(kSection, key, "").str());
+  }
+  std::vector<std::string> list;
+  if (saved.empty()) {
+    CPluginEnumrater* registry = Registry();
+    for (POSITION p = registry ? registry->GetHeadPosition() : nullptr; p;) {
+      const PluginInfo& info = registry->GetNext(p)->m_info;
+      if (info.nativeType && !(info.type & kTypeHidden) && !(info.nativeType & kTypeHidden))
+        list.push_back(info.clsid.str());
+    }
+    list.push_back(kWaveEditorClsid);
+    return list;
+  }
+  DWORD index = 0;
+  for (const std::string& s : saved)
+    if (s.empty() || s == kWaveEditorClsid || FindEntry(s, &index)) list.push_back(s);
+  return list;
+}
+
+void CWndBar::BuildButtons(const std::vector<std::string>& arrangement) {
+  m_tips.clear();
+  std::vector<UINT> ids;
+  std::vector<std::string> texts;
+  for (const std::string& s : arrangement) {
+    if (s.empty()) {
+      ids.push_back(0);
+      texts.emplace_back();
+      continue;
+    }
+    if (s == kWaveEditorClsid) {
+      const std::string& editor = SelectedWaveEditor();
+      if (editor.empty()) continue;
+      ids.push_back(ID_START_WAVE_EDITOR);
+      const size_t slash = editor.find_last_of('/');
+      texts.push_back(editor.substr(slash == std::string::npos ? 0 : slash + 1));
+      m_tips[ID_START_WAVE_EDITOR] = texts.back();
+      continue;
+    }
+    DWORD index = 0;
+    CPluginTable* entry = FindEntry(s, &index);
+    const UINT id = entry ? WndBarCommandOf(*entry, index) : 0;
+    if (!id) continue;
+    ids.push_back(id);
+    texts.push_back(entry->GetName().str());
+    m_tips[id] = texts.back();
+  }
+  SetButtons(ids.data(), static_cast<int>(ids.size()));
+  // Without icons of their own the buttons carry the plug-ins' names.
+  for (int i = 0; i < static_cast<int>(texts.size()); ++i)
+    if (!texts[i].empty()) SetButtonText(i, texts[i].c_str());
+}
+
+void CWndBar::SaveArrangement() const {
+  CWinApp* app = AfxGetApp();
+  if (!app) return;
+  app->WriteProfileString(kSection, nullptr, nullptr);
+  const int count = GetCount();
+  app->WriteProfileInt(kSection, "Num", count);
+  int key = 0;
+  for (int i = 0; i < count; ++i) {
+    const UINT id = GetItemID(i);
+    std::string text;
+    if (id == ID_START_WAVE_EDITOR) {
+      text = kWaveEditorClsid;
+    } else if (id) {
+      CPluginEnumrater* registry = Registry();
+      DWORD index = 0;
+      bool found = false;
+      for (POSITION p = registry ? registry->GetHeadPosition() : nullptr; p && !found; ++index) {
+        CPluginTable* entry = registry->GetNext(p);
+        if (WndBarCommandOf(*entry, index) == id) {
+          text = entry->GetClsid().str();
+          found = true;
+        }
+      }
+      if (!found) continue;  // names no plug-in: no key, the later buttons move up
+    }
+    char name[16];
+    std::snprintf(name, sizeof name, "%d", key++);
+    app->WriteProfileString(kSection, name, text.c_str());
+  }
+}

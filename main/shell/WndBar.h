@@ -1,0 +1,33 @@
+// The Window bar: one button per window plug-in (and the wave editor), each sending the command
+// of the plug-in's menu item, in the arrangement kept in the profile section "WndBar" ("Num" and
+// the plug-ins' class texts by position, empty for a separator).
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/afx/ui/ToolBar.h"
+
+class CPluginTable;
+
+inline constexpr UINT IDW_WINDOW_BAR = 122, ID_START_WAVE_EDITOR = 33110;
+inline constexpr char kWaveEditorClsid[] = "{93F0B7D4-4538-4300-85A0-9690EE56D80A}";
+
+// The command a registry entry's button sends, 0 for none.
+UINT WndBarCommandOf(const CPluginTable& entry, DWORD index);
+
+class CWndBar : public CToolBar {
+ public:
+  BOOL Create(CFrameWnd* frame);
+  // The entries (class texts, "" a separator) the bar shows: the profile's, else the default
+  // arrangement; unknown classes are dropped.
+  std::vector<std::string> LoadArrangement() const;
+  void BuildButtons(const std::vector<std::string>& arrangement);
+  // Writes the bar's buttons to the profile.
+  void SaveArrangement() const;
+  const std::map<UINT, std::string>& Tips() const { return m_tips; }
+
+ private:
+  std::map<UINT, std::string> m_tips;
+};

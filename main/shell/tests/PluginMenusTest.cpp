@@ -1,0 +1,357 @@
+// The plug-in menus offscreen: the VST submenu from a scanner (folders, skipped items, the last
+// command), the Effect menu's DMO popup, the numbered plug-in windows of the Window menu and the
+// View menu's plug-in items from the registry list.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "main/host/PluginEnumrater.h"
+#include "main/host/PluginFrame.h"
+#include "main/host/PluginManager.h"
+#include "main/shell/PluginMenus.h"
+#include "main/shell/WindowListDlg.h"
+#include "platform/afx/ui/ListBox.h"
+#include "main/shell/fixtures/FakePlugScan.h"
+#include "main/shell/tests/ShellFixture.h"
+
+namespace {
+using zep::shell::fixtures::FakePlugScan;
+using zep::shell::fixtures::FillFakeVst;
+using zep::shell::test::App;
+using zep::shell::test::ShellTest;
+
+std::string Text(CMenu* menu, int position) {
+  CString s;
+  menu->GetMenuString(position, s, MF_BYPOSITION);
+  return s.str();
+}
+
+// Every command id of a menu and its submenus, depth first.
+void Ids(CMenu* menu, std::vector<UINT>* out) {
+  for (int i = 0; i < menu->GetMenuItemCount(); ++i) {
+    if (CMenu* sub = menu->GetSubMenu(i)) Ids(sub, out);
+    else if (menu->GetMenuItemID(i)) out->push_back(menu->GetMenuItemID(i));
+  }
+}
+
+using PluginMenusTest = ShellTest;
+
+TEST_F(PluginMenusTest, VstSubmenuByFolderUpToTheLastVstCommand) {
+  FakePlugScan scan;
+  FillFakeVst(scan, 400);
+  CMenu target;
+  target.CreatePopupMenu();
+  target.AppendMenu(MF_STRING, 1, "existing");
+  ASSERT_TRUE(CVstMenuBuilder(&scan, &target).Build());
+  EXPECT_EQ(Text(&target, 0), "&VST");
+  CMenu* vst = target.GetSubMenu(0);
+  ASSERT_NE(vst, nullptr);
+  std::vector<UINT> ids;
+  Ids(vst, &ids);
+  ASSERT_EQ(ids.size(), 301u);  // 33466 .. 33766: nothing beyond, where the window list begins
+  for (UINT id : ids) {
+    EXPECT_GE(id, ID_VST_FIRST);
+    EXPECT_LE(id, ID_VST_LAST);
+  }
+  // Flat entries first in scanner order, then the folder popup with its own.
+  EXPECT_EQ(vst->GetMenuItemID(0), ID_VST_FIRST);
+  EXPECT_EQ(Text(vst, 0), "VST 0");
+  const int last = vst->GetMenuItemCount() - 1;
+  EXPECT_EQ(Text(vst, last), "Group");
+  CMenu* group = vst->GetSubMenu(last);
+  ASSERT_NE(group, nullptr);
+  ASSERT_EQ(group->GetMenuItemCount(), 1);
+  EXPECT_EQ(Text(group, 0), "Sub");
+  EXPECT_EQ(group->GetSubMenu(0)->GetMenuItemCount(), 30);  // 9, 19, ... 299
+}
+
+TEST_F(PluginMenusTest, SkippedItemsKeepTheirNumbersAndAnEmptyListStillMakesTheMenu) {
+  FakePlugScan scan;
+  scan.vst = {{"Plain", "plain.so"}, {"Off", "off.so", 0x02}, {"Instrument", "inst.so", 0x08}, {"Other", "o.so", 0x01, 4}};
+  CMenu target;
+  target.CreatePopupMenu();
+  ASSERT_TRUE(CVstMenuBuilder(&scan, &target).Build());
+  std::vector<UINT> ids;
+  Ids(target.GetSubMenu(0), &ids);
+  EXPECT_EQ(ids, (std::vector<UINT>{ID_VST_FIRST, ID_VST_FIRST + 2}));
+
+  FakePlugScan none;
+  CMenu empty;
+  empty.CreatePopupMenu();
+  ASSERT_TRUE(CVstMenuBuilder(&none, &empty).Build());
+  ASSERT_EQ(empty.GetMenuItemCount(), 1);
+  EXPECT_EQ(empty.GetSubMenu(0)->GetMenuItemCount(), 0);
+  none.failCount = true;
+  CMenu untouched;
+  untouched.CreatePopupMenu();
+  EXPECT_FALSE(CVstMenuBuilder(&none, &untouched).Build());
+  EXPECT_FALSE(CVstMenuBuilder(nullptr, &untouched).Build());
+  EXPECT_EQ(untouched.GetMenuItemCount(), 0);
+}
+
+TEST_F(PluginMenusTest, EffectsWithANegativeFlagsWordStandOutsideTheDmoPopup) {
+  FakePlugScan scan;
+  CMenu effects;
+  effects.CreatePopupMenu();
+  effects.AppendMenu(MF_STRING, 33120, "(none)");
+  FillEffectMenu(&effects, {{"Chorus", 0x1}, {"Native", 0x80000001}, {"Echo", 0x9}}, &scan);
+  ASSERT_EQ(effects.GetMenuItemCount(), 3);
+  EXPECT_EQ(Text(&effects, 0), "&VST");
+  EXPECT_EQ(Text(&effects, 1), "&DMO");
+  EXPECT_EQ(Text(&effects, 2), "Native");
+  EXPECT_EQ(effects.GetMenuItemID(2), ID_EFFECT_FIRST + 1);
+  CMenu* dmo = effects.GetSubMenu(1);
+  ASSERT_EQ(dmo->GetMenuItemCount(), 2);
+  EXPECT_EQ(dmo->GetMenuItemID(0), ID_EFFECT_FIRST);
+  EXPECT_EQ(dmo->GetMenuItemID(1), ID_EFFECT_FIRST + 2);
+}
+
+TEST_F(PluginMenusTest, WindowMenuNumbersNinePluginWindowsThenOthers) {
+  CMainFrame* f = NewSong();
+  ASSERT_NE(f, nullptr);
+  CMenu* window = f->GetMenu()->GetSubMenu(6);
+  const int before = window->GetMenuItemCount();
+  std::vector<std::string> titles;
+  for (int i = 0; i < 10; ++i) titles.push_back("  Editor " + std::to_string(i));
+  RebuildPluginWindowItems(window, titles);
+  EXPECT_EQ(window->GetMenuItemCount(), before + 11);  // nine, "Others...", the separator
+  int first = -1;
+  for (int i = 0; i < window->GetMenuItemCount(); ++i)
+    if (window->GetMenuItemID(i) == ID_PLUGIN_WINDOW_FIRST) first = i;
+  ASSERT_GE(first, 0);
+  EXPECT_EQ(Text(window, first), "&1 Editor 0");
+  EXPECT_EQ(window->GetMenuItemID(first + 8), ID_PLUGIN_WINDOW_FIRST + 8);
+  EXPECT_EQ(Text(window, first + 9), "Others...");
+  EXPECT_EQ(window->GetMenuItemID(first + 10), 0u);                 // the separator
+  EXPECT_EQ(window->GetMenuItemID(first + 11), ID_SONG_FRAME_FIRST);  // then the songs
+  // Rebuilt with fewer, then none: the old items and their separator go.
+  RebuildPluginWindowItems(window, {"One", "Two"});
+  EXPECT_EQ(window->GetMenuItemCount(), before + 3);
+  RebuildPluginWindowItems(window, {});
+  EXPECT_EQ(window->GetMenuItemCount(), before);
+  EXPECT_EQ(window->GetMenuState(ID_PLUGIN_WINDOW_FIRST, MF_BYCOMMAND), UINT(-1));
+}
+
+TEST_F(PluginMenusTest, ViewMenuPluginItemsFromTheRegistry) {
+  CPluginEnumrater* list = App().GetPluginList();
+  ASSERT_NE(list, nullptr);
+  const INT_PTR had = list->GetCount();
+  auto add = [&](const char* name, DWORD type, DWORD nativeType) {
+    auto* entry = new CPluginTable;
+    entry->m_info.name = name;
+    entry->m_info.clsid = "{00000000-0000-0000-0000-0000000000AA}";
+    entry->m_info.type = type;
+    entry->m_info.nativeType = nativeType;
+    entry->m_info.listIndex = static_cast<DWORD>(list->GetCount());
+    list->AddTail(entry);
+  };
+  add("Piano Roll", 0x12, 1);      // a window plug-in of the program's own
+  add("Mixer", 0x02, 0x03);        // an audio mixer
+  add("Monitor", 0x02, 1);         // opens and unloads
+  add("Hidden", 0x16, 1);          // hidden: none
+  add("Foreign", 0x12, 0);         // another maker's: the other menu
+  while (list->GetCount() < 131) add("Late", 0x12, 1);  // index 130: beyond 627
+  CMainFrame* f = NewSong();
+  ASSERT_NE(f, nullptr);
+  CMenu view;
+  view.CreatePopupMenu();
+  view.AppendMenu(MF_STRING, 59392, "&Toolbar");
+  const int n = f->BuildPluginMenu(&view, true, 0, 0);
+  const UINT base = static_cast<UINT>(had);
+  EXPECT_EQ(Text(&view, 0), "Audio &Mixer");
+  EXPECT_EQ(view.GetSubMenu(0)->GetMenuItemID(0), 650 + base + 1);
+  EXPECT_EQ(view.GetMenuItemID(1), 500 + base);
+  EXPECT_EQ(Text(&view, 2), "Monitor");
+  ASSERT_NE(view.GetSubMenu(2), nullptr);
+  EXPECT_EQ(view.GetSubMenu(2)->GetMenuItemID(0), 650 + base + 2);
+  EXPECT_EQ(view.GetSubMenu(2)->GetMenuItemID(1), 800 + base + 2);
+  std::vector<UINT> ids;
+  Ids(&view, &ids);
+  for (UINT id : ids) EXPECT_FALSE(id > 627 && id < 650) << id;  // index 128 and later: no window item
+  EXPECT_EQ(view.GetMenuItemCount(), n + 1);
+  CMenu other;
+  other.CreatePopupMenu();
+  EXPECT_EQ(f->BuildPluginMenu(&other, false, -1, 0), 1);
+  EXPECT_EQ(Text(&other, 0), "Foreign");
+  // The registry list is the program's: the test's entries go.
+  while (list->GetCount() > had) list->RemoveAt(list->GetTailPosition());
+}
+
+}  // namespace
+
+namespace {
+// The program's registry list with three window plug-ins of its own, a hidden one and another
+// maker's; the test's entries go again at the end.
+class WindowPluginsTest : public ShellTest {
+ protected:
+  void SetUp() override {
+    ShellTest::SetUp();
+    m_list = App().GetPluginList();
+    ASSERT_NE(m_list, nullptr);
+    m_had = m_list->GetCount();
+    Add("{00000000-0000-0000-0000-0000000000A1}", "Piano Roll", 0x12, 1);
+    Add("{00000000-0000-0000-0000-0000000000A2}", "Event List", 0x12, 1);
+    Add("{00000000-0000-0000-0000-0000000000A3}", "Staff", 0x12, 1);
+    Add("{00000000-0000-0000-0000-0000000000A4}", "Hidden", 0x16, 1);
+    Add("{00000000-0000-0000-0000-0000000000A5}", "Foreign", 0x12, 0);
+  }
+  void TearDown() override {
+    if (CMainFrame* f = App().GetSongFrame(0))
+      if (CBrevanoDoc* song = f->GetSong()) {
+        CPluginList& open = song->GetMasterPluginManager()->Instances();
+        while (!open.IsEmpty()) {
+          CPluginTable* instance = open.GetTail();
+          open.Detach(open.GetTailPosition());
+          delete instance;
+        }
+      }
+    ShellTest::TearDown();
+    while (m_list->GetCount() > m_had) m_list->RemoveAt(m_list->GetTailPosition());
+  }
+  void Add(const char* clsid, const char* name, DWORD type, DWORD nativeType) {
+    auto* entry = new CPluginTable;
+    entry->m_info.clsid = clsid;
+    entry->m_info.name = name;
+    entry->m_info.type = type;
+    entry->m_info.nativeType = nativeType;
+    entry->m_info.listIndex = static_cast<DWORD>(m_list->GetCount());
+    m_list->AddTail(entry);
+  }
+  UINT Base() const { return static_cast<UINT>(m_had); }
+  CPluginEnumrater* m_list = nullptr;
+  INT_PTR m_had = 0;
+};
+
+TEST_F(WindowPluginsTest, WindowBarButtonsFollowTheRegistryAndTheSavedArrangement) {
+  CMainFrame* f = NewSong();
+  ASSERT_NE(f, nullptr);
+  CWndBar& bar = f->WindowBar();
+  // Default: the program's own, not hidden (no wave editor is chosen).
+  std::vector<UINT> ids;
+  for (int i = 0; i < bar.GetCount(); ++i) ids.push_back(bar.GetItemID(i));
+  EXPECT_EQ(ids, (std::vector<UINT>{500 + Base(), 501 + Base(), 502 + Base()}));
+  EXPECT_STREQ(bar.GetButtonText(1), "Event List");
+  // A saved arrangement: a separator kept, a class no longer registered dropped.
+  bar.BuildButtons({"{00000000-0000-0000-0000-0000000000A3}", "", "{00000000-0000-0000-0000-0000000000FF}",
+                    "{00000000-0000-0000-0000-0000000000A1}"});
+  ASSERT_EQ(bar.GetCount(), 3);
+  EXPECT_EQ(bar.GetItemID(0), 502 + Base());
+  EXPECT_EQ(bar.GetItemID(1), 0u);
+  bar.SaveArrangement();
+  EXPECT_EQ(App().GetProfileInt("WndBar", "Num", 0), 3u);
+  EXPECT_STREQ(App().GetProfileString("WndBar", "0", "?"), "{00000000-0000-0000-0000-0000000000A3}");
+  EXPECT_STREQ(App().GetProfileString("WndBar", "1", "?"), "");
+  EXPECT_EQ(bar.LoadArrangement().size(), 3u);
+  // "Window Bar" shows and hides it.
+  const BOOL shown = bar.IsVisible();
+  f->SendMessage(WM_COMMAND, 32818, 0);
+  EXPECT_NE(bar.IsVisible(), shown);
+}
+
+// Records the windows the frame asks to bring forward.
+struct RecordingFrames : IPluginFrame {
+  std::vector<HWND> activated;
+  HWND OpenPluginWindow(CPluginManager*, CPluginTable*) override { return nullptr; }
+  void ActivatePluginWindow(HWND w) override { activated.push_back(w); }
+  BOOL DestroyPluginWindow(HWND) override { return TRUE; }
+  void SetPluginWindowPlacement(HWND, const BYTE*) override {}
+  BOOL GetPluginWindowPlacement(HWND, BYTE*) override { return FALSE; }
+  BOOL GetPluginWindowRect(HWND, RECT*) override { return FALSE; }
+  BOOL MovePluginWindow(HWND, const RECT&) override { return FALSE; }
+  BOOL TranslateKeyMessage(const MPKEYMESSAGEREC*) override { return FALSE; }
+};
+
+TEST_F(WindowPluginsTest, WindowMenuListsTheSongsPluginWindowsAndActivatesThem) {
+  CMainFrame* f = NewSong();
+  ASSERT_NE(f, nullptr);
+  RecordingFrames frames;
+  IPluginFrame* before = GetPluginFrame();
+  SetPluginFrame(&frames);
+  CPluginList& open = f->GetSong()->GetMasterPluginManager()->Instances();
+  const HWND windows[3] = {f->StatusBar().m_hWnd, f->MainToolBar().m_hWnd, f->GridBar().m_hWnd};
+  const char* names[3] = {"Piano Roll", "Event List", "Staff"};
+  for (int i = 0; i < 3; ++i) {
+    auto* instance = new CPluginTable;
+    instance->m_info.name = names[i];
+    instance->m_info.listIndex = Base() + static_cast<DWORD>(i);
+    instance->m_info.window = windows[i];
+    open.AddTail(instance);
+  }
+  CMenu* window = f->GetMenu()->GetSubMenu(6);
+  f->SendMessage(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(window->GetSafeHmenu()), 6);
+  CString text;
+  window->GetMenuString(ID_PLUGIN_WINDOW_FIRST + 1, text, MF_BYCOMMAND);
+  EXPECT_STREQ(text, "&2 Event List");
+  EXPECT_NE(f->FindOpenPlugin(Base() + 2), nullptr);
+  f->SendMessage(WM_COMMAND, ID_PLUGIN_WINDOW_FIRST + 2, 0);
+  EXPECT_EQ(frames.activated, std::vector<HWND>{windows[2]});
+  // One goes: the menu numbers the others again.
+  CPluginTable* gone = open.GetAt(open.FindIndex(1));
+  open.Detach(open.FindIndex(1));
+  delete gone;
+  f->RebuildWindowMenu();
+  window->GetMenuString(ID_PLUGIN_WINDOW_FIRST + 1, text, MF_BYCOMMAND);
+  EXPECT_STREQ(text, "&2 Staff");
+  EXPECT_EQ(window->GetMenuState(ID_PLUGIN_WINDOW_FIRST + 2, MF_BYCOMMAND), UINT(-1));
+  SetPluginFrame(before);
+}
+}  // namespace
+
+namespace {
+TEST_F(WindowPluginsTest, DefaultWindowChoicesAndTheChoiceKept) {
+  CMainFrame* f = NewSong();
+  ASSERT_NE(f, nullptr);
+  CMenu* setup = f->GetMenu()->GetSubMenu(5);
+  CMenu* choices = nullptr;
+  for (int i = 0; i < setup->GetMenuItemCount() && !choices; ++i) {
+    CString text;
+    setup->GetMenuString(i, text, MF_BYPOSITION);
+    if (text == "Default &Window") choices = setup->GetSubMenu(i);
+  }
+  ASSERT_NE(choices, nullptr);
+  std::vector<UINT> ids;
+  Ids(choices, &ids);
+  // The program's own window plug-ins; another maker's is not offered.
+  EXPECT_EQ(ids, (std::vector<UINT>{33331 + Base(), 33332 + Base(), 33333 + Base(), 33334 + Base()}));
+  f->SendMessage(WM_COMMAND, 33332 + Base(), 0);
+  EXPECT_EQ(f->GetDefaultWindow(), 33332 + Base());
+  EXPECT_STREQ(App().GetProfileString("Settings", "Default Window", ""), "{00000000-0000-0000-0000-0000000000A2}");
+  // The next frame finds the choice again by its class.
+  CMainFrame* next = NewSong();
+  ASSERT_NE(next, nullptr);
+  EXPECT_EQ(next->GetDefaultWindow(), 33332 + Base());
+}
+}  // namespace
+
+namespace {
+// Answers the next list dialog with an entry, as a user's choice and OK would.
+struct ListAnswer {
+  int entry = -1;
+  int shown = 0, preselected = -2;
+  static void OnModal(void* self, HWND modal, BOOL begin) {
+    auto* a = static_cast<ListAnswer*>(self);
+    auto* dialog = begin && modal ? dynamic_cast<CWindowListDlg*>(CWnd::FromHandle(modal)) : nullptr;
+    if (!dialog) return;
+    ++a->shown;
+    auto* list = static_cast<CListBox*>(dialog->GetDlgItem(IDC_WINDOW_LIST));
+    a->preselected = list->GetCurSel();
+    list->SetCurSel(a->entry);
+    dialog->PostMessage(WM_COMMAND, IDOK, 0);
+  }
+};
+
+TEST_F(PluginMenusTest, OthersListsTheSongsAndActivatesTheChoice) {
+  for (int i = 0; i < 9; ++i) ASSERT_NE(NewSong(), nullptr);
+  CMainFrame* first = App().GetSongFrame(0);
+  first->ActivateFrame();
+  ListAnswer answer;
+  answer.entry = 8;
+  AfxAddModalListener(&ListAnswer::OnModal, &answer);
+  first->SendMessage(WM_COMMAND, 32829, 0);
+  AfxRemoveModalListener(&ListAnswer::OnModal, &answer);
+  EXPECT_EQ(answer.shown, 1);
+  EXPECT_EQ(answer.preselected, 0);  // the frame that asked
+  EXPECT_EQ(App().m_pMainWnd, App().GetSongFrame(8));
+}
+}  // namespace

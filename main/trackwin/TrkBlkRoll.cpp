@@ -1,0 +1,1157 @@
+#include "main/trackwin/TrkBlkRoll.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <memory>
+
+#include "framework/ui/EditorBars.h"
+#include "interfaces/MPGuids.h"
+#include "main/shell/MainFrame.h"
+#include "main/shell/StatusText.h"
+#include "main/shell/SongEdit.h"
+#include "main/song/BrevanoDoc.h"
+#include "main/host/EventConversion.h"
+#include "main/trackwin/BlkDoc.h"
+#include "main/trackwin/BlockCommands.h"
+#include "main/trackwin/BlockTransform.h"
+#include "main/trackwin/SongBlocks.h"
+#include "main/trackwin/TrkBlkView.h"
+#include "main/trackwin/TrkColumns.h"
+#include "main/trackwin/TrkGeometry.h"
+#include "main/trackwin/TrkParamView.h"
+#include "platform/afx/ui/App.h"
+#include "platform/afx/ui/Edit.h"
+#include "platform/win32/CodePage.h"
+
+IMPLEMENT_DYNAMIC(CTrkBlkRoll, CRollWnd)
+
+namespace {
+constexpr UINT kNameEditorId = 119, kFinishRename = 0x0400 + 121;
+}
+
+BEGIN_MESSAGE_MAP(CTrkBlkRoll, CRollWnd)
+  ON_WM_CREATE()
+  ON_WM_DESTROY()
+  ON_WM_SIZE()
+  ON_WM_LBUTTONDOWN()
+  ON_WM_MOUSEMOVE()
+  ON_WM_LBUTTONUP()
+  ON_WM_TIMER()
+  ON_MESSAGE(WM_TRK_REBUILD, &CTrkBlkRoll::OnRebuild)
+  ON_MESSAGE(kFinishRename, &CTrkBlkRoll::OnFinishRename)
+  ON_EN_KILLFOCUS(kNameEditorId, &CTrkBlkRoll::OnNameKillFocus)
+END_MESSAGE_MAP()
+
+using namespace zep::trackwin;
+
+namespace {
+// {D9AB8261-755A-11D5-BB24-00B0D0D2CEA4}: a block being recorded reports its extent.
+const GUID kRecBlockKind = {0xD9AB8261, 0x755A, 0x11D5, {0xBB, 0x24, 0x00, 0xB0, 0xD0, 0xD2, 0xCE, 0xA4}};
+constexpr UINT_PTR kRebuildRetryTimer = 7;
+constexpr COLORREF kSelectedFill = 0xD5FF00, kFrameLight = 0xAAAAAA, kFrameDark = 0x505050;
+constexpr int kDragThreshold = 4;
+
+int RowMarginOf(int top, int bottom) { return RowMargin(bottom - top); }
+
+// The progress of a peak build in the active song's status bar: the text in pane 0, the bar in
+// pane 1, both blanked when the build ends.
+class StatusPeakProgress : public IPeakProgress {
+ public:
+  void Begin(UINT total) override {
+    m_progress = std::make_unique<CStatusProgress>();
+    m_progress->SetRange(1, static_cast<int>(std::max<UINT>(total, 1)));
+    m_progress->SetText(0, "Converting wave data...");
+  }
+  void Step(UINT done) override {
+    if (m_progress) m_progress->SetPos(1, static_cast<int>(done));
+  }
+  void End() override { m_progress.reset(); }
+
+ private:
+  std::unique_ptr<CStatusProgress> m_progress;
+};
+
+// The audio event at a block's start: its region and the tick where the region ends.
+bool FindWaveEvent(const CBrevanoDoc* song, POSITION track, POSITION block, int start, SongEventData* out,
+                   POSITION* where, int* audioEnd) {
+  if (!FindWaveEventAtStart(song, track, block, out, where)) return false;
+  if (audioEnd) *audioEnd = song->TimeToTick(song->TickToTime(start) + AudioRegionEnd(out) - AudioRegionStart(out));
+  return true;
+}
+}  // namespace
+
+CTrkBlkRoll::CTrkBlkRoll(CBlkDoc* doc, CBrevanoDoc* song) : m_doc(doc), m_song(song) {
+  m_background = 6836559;
+  if (CWinApp* app = AfxGetApp()) {
+    UINT grid = app->GetProfileInt("Settings", "Grid", 0);
+    if ((grid & 0x7FFF) > 104) grid &= 0x8000;
+    m_grid = static_cast<WORD>(grid);
+    m_background = app->GetProfileInt("Settings", "Background Color", 6836559);
+    m_scrollOff = app->GetProfileInt("Settings", "Scroll Lock", 0) ? TRUE : FALSE;
+  }
+}
+
+CTrkBlkRoll::~CTrkBlkRoll() {
+  if (CWinApp* app = AfxGetApp()) {
+    app->WriteProfileInt("Settings", "Grid", m_grid);
+    app->WriteProfileInt("Settings", "Background Color", static_cast<int>(m_background));
+    app->WriteProfileInt("Settings", "Scroll Lock", m_scrollOff ? 1 : 0);
+  }
+  ReleaseItems();
+  delete m_nameEditor;
+}
+
+int CTrkBlkRoll::OnCreate(LPCREATESTRUCT cs) {
+  if (CRollWnd::OnCreate(cs) == -1) return -1;
+  if (!m_rows) return -1;
+  CreateLocalizedFont(&m_font, 9, this, 700, "ＭＳ Ｐゴシック", "Arial");
+  return 0;
+}
+
+void CTrkBlkRoll::OnSize(UINT type, int cx, int cy) {
+  CRollWnd::OnSize(type, cx, cy);
+  ClearDrawingCache();
+}
+
+void CTrkBlkRoll::SetBackgroundColor(COLORREF c) {
+  m_background = c;
+  if (GetSafeHwnd()) Invalidate(FALSE);
+}
+
+int CTrkBlkRoll::GridTicks() const {
+  const int index = m_grid & 0x7FFF;
+  int ticks = 3840 >> (index % 7);
+  switch (index / 7) {
+    case 0: break;
+    case 1: ticks = ticks * 3 / 2; break;  // dotted
+    default: ticks = ticks * 2 / 3; break;  // tuplets
+  }
+  return std::max(1, ticks);
+}
+
+int CTrkBlkRoll::Snap(int tick) const {
+  if (m_grid & 0x8000) return tick;
+  const int g = GridTicks();
+  if (tick < 0) return 0;
+  return (tick + g / 2) / g * g;
+}
+
+void CTrkBlkRoll::SetZoom(int zoom) {
+  if (zoom < 1) zoom = 1;
+  // The anchor: the first selected block in view, else the song position when it is in view.
+  CRect client;
+  GetClientRect(&client);
+  const int left = TickAtClientX(0), right = TickAtClientX(client.Width());
+  int anchor = -1;
+  {
+    CSongEdit read(m_song, 0);
+    if (read.IsOpen()) {
+      for (const auto& item : m_items) {
+        if (item.track == m_song->GetConductorTrack() || !m_song->IsBlockSelected(item.block)) continue;
+        CRect r = GetBlockItemRect(item.track, item.block), both;
+        if (both.IntersectRect(&r, &client)) {
+          anchor = std::max(item.start, left);
+          break;
+        }
+      }
+    }
+  }
+  if (anchor < 0) {
+    const int position = m_song->GetSongPosition();
+    if (position > left && position < right) anchor = position;
+  }
+  const int noted = anchor >= 0 ? ContentXOfTick(anchor) - m_originX : 0;
+  ClearDrawingCache();
+  m_zoom = zoom;
+  if (anchor >= 0) m_originX = std::max(0, ContentXOfTick(anchor) - noted);
+  if (GetSafeHwnd()) Invalidate(FALSE);
+}
+
+void CTrkBlkRoll::ScrollBy(int dx, int dy) {
+  if (dx < 0 || dy != 0) ClearDrawingCache();
+  CRollWnd::ScrollBy(dx, dy);
+}
+
+void CTrkBlkRoll::SetPlayPosition(int tick) {
+  if (tick < m_playPosition) ClearDrawingCache();
+  const int old = m_playPosition;
+  m_playPosition = tick;
+  if (!GetSafeHwnd()) return;
+  CRect client;
+  GetClientRect(&client);
+  for (int t : {old, tick}) {
+    const int x = ContentXOfTick(t) - m_originX;
+    CRect line(x - 1, 0, x + 2, client.bottom);
+    InvalidateRect(&line, FALSE);
+  }
+  if (m_playScroll && !m_scrollOff) {
+    const int x = ContentXOfTick(tick) - m_originX;
+    if (x < 0 || x >= client.Width()) SetScrollOrigin(std::max(0, ContentXOfTick(tick) - 20), m_originY);
+  }
+}
+
+// ---- Records ----
+
+void CTrkBlkRoll::ReleaseItems() {
+  for (auto& item : m_items) CWavePeakCacheList::Release(item.cache);
+  m_items.clear();
+}
+
+void CTrkBlkRoll::RebuildAll() {
+  m_doc->SendToolHint(0);
+  CSongEdit read(m_song, 0);
+  if (!read.IsOpen()) return;
+  ReleaseItems();
+  m_show.clear();
+  POSITION p = m_song->Tracks().GetHeadPosition();
+  if (p) m_song->Tracks().GetNext(p);
+  while (p) {
+    POSITION track = p;
+    TrackData data;
+    m_song->GetNextTrackData(&p, &data);
+    TrackShow& show = m_show[track];
+    show.type = data.type;
+    show.kinds = data.paramKinds;
+    show.channel = data.channel;
+    show.controller = data.paramController;
+    POSITION b = m_song->GetFirstBlockPosition(track);
+    while (b) {
+      POSITION block = b;
+      BlockData bd;
+      if (!m_song->GetNextBlockData(track, &b, &bd)) break;
+      TrkBlockItem item;
+      item.track = track;
+      item.block = block;
+      item.start = bd.start;
+      item.end = bd.end;
+      SongEventData wave{};
+      if (data.type == TRACK_AUDIO && FindWaveEvent(m_song, track, block, bd.start, &wave, &item.waveEvent, &item.audioEnd)) {
+        item.regionStart = AudioRegionStart(&wave);
+        item.regionEnd = AudioRegionEnd(&wave);
+        StatusPeakProgress progress;
+        if (const WCHAR* path = AudioPath(&wave)) item.cache = m_caches.Acquire(zep::FromUtf16(path), &progress);
+      }
+      m_items.push_back(item);
+    }
+  }
+  read.Close();
+  if (m_view) m_view->UpdateHorizontalRange();
+}
+
+void CTrkBlkRoll::RebuildPeakCaches() {
+  StatusPeakProgress progress;
+  m_caches.RebuildAll(&progress);
+  if (GetSafeHwnd()) Invalidate(FALSE);
+}
+
+const TrkBlockItem* CTrkBlkRoll::FindItem(POSITION track, POSITION block) const {
+  for (const auto& item : m_items)
+    if (item.track == track && item.block == block) return &item;
+  return nullptr;
+}
+
+CTrkBlkRoll::TrackShow CTrkBlkRoll::ShowOf(POSITION track) const {
+  auto it = m_show.find(track);
+  return it != m_show.end() ? it->second : TrackShow{};
+}
+
+int CTrkBlkRoll::RowTop(POSITION track, int* bottom) const {
+  const TrkRowSpan span = m_rows ? m_rows->Tree().TrackRowSpan(track) : TrkRowSpan{};
+  if (bottom) *bottom = span.bottom;
+  return span.top;
+}
+
+CRect CTrkBlkRoll::GetBlockItemRect(POSITION track, POSITION block) const {
+  const TrkBlockItem* item = FindItem(track, block);
+  int bottom = -1;
+  const int top = RowTop(track, &bottom);
+  if (!item || top < 0) return CRect(0, 0, 0, 0);
+  const int end = item->waveEvent ? std::max(item->end, item->audioEnd) : item->end;
+  CRect r(ContentXOfTick(item->start), top, ContentXOfTick(end), bottom);
+  r.OffsetRect(-m_originX, -m_originY);
+  r.InflateRect(1, 1);
+  return r;
+}
+
+// ---- Change tracking ----
+
+void CTrkBlkRoll::OnSongHint(const tagMPNOTIFY& r) {
+  if (r.kind == kRecBlockKind) {
+    // A block being recorded: its extent so far, shown until the block changes.
+    m_recorded[r.first.block] = {static_cast<int>(r.time), static_cast<int>(r.value)};
+    if (GetSafeHwnd()) Invalidate(FALSE);
+    return;
+  }
+  if (r.kind == MPNOTIFY_EDIT) {
+    if (r.level >= 1) m_recorded.erase(r.first.block);
+    if (r.level == 1) m_recorded.clear();
+    PostRebuild();
+    return;
+  }
+  if (r.kind == MPNOTIFY_SELECT || r.kind == MPNOTIFY_UNDO) PostRebuild();
+}
+
+void CTrkBlkRoll::PostRebuild() {
+  if (m_rebuildPosted || !GetSafeHwnd()) return;
+  if (PostMessage(WM_TRK_REBUILD, 0, 0)) m_rebuildPosted = true;
+}
+
+LRESULT CTrkBlkRoll::OnRebuild(WPARAM, LPARAM) {
+  m_rebuildPosted = false;
+  {
+    CSongEdit read(m_song, 0);
+    if (!read.IsOpen()) {
+      // The song is busy: try again shortly rather than leave the display stale.
+      SetTimer(kRebuildRetryTimer, 50, nullptr);
+      return 0;
+    }
+  }
+  ClearDrawingCache();
+  RebuildAll();
+  Invalidate(FALSE);
+  return 0;
+}
+
+void CTrkBlkRoll::OnTimer(UINT_PTR id) {
+  if (id != kRebuildRetryTimer) return;
+  KillTimer(id);
+  PostRebuild();
+}
+
+// ---- Painting ----
+
+void CTrkBlkRoll::ForEachMeasure(int fromTick, int right, const std::function<void(int, int)>& f) const {
+  auto meters = m_song->GetMeterMap();
+  if (!meters) return;
+  // From the measure holding fromTick, each measure start through the meter entries.
+  const auto& entries = meters->Entries();
+  size_t n = 0;
+  while (n + 1 < entries.size() && entries[n + 1].tick <= fromTick) ++n;
+  int tick = entries.empty() ? 0 : entries[n].tick;
+  int measure = entries.empty() ? 1 : entries[n].measure;
+  const auto length = [&](size_t i) { return std::max(1, entries.empty() ? 3840 : entries[i].ticksPerMeasure); };
+  if (fromTick > tick) {
+    const int skipped = (fromTick - tick) / length(n);
+    tick += skipped * length(n);
+    measure += skipped;
+  }
+  for (int guard = 0; guard < 100000; ++guard, ++measure) {
+    const int x = ContentXOfTick(tick) - m_originX;
+    if (x > right) break;
+    f(measure, x);
+    tick += length(n);
+    if (n + 1 < entries.size() && tick >= entries[n + 1].tick) {
+      tick = entries[++n].tick;
+      measure = entries[n].measure - 1;
+    }
+  }
+}
+
+void CTrkBlkRoll::DrawRuler(CDC* dc, const CRect& r) {
+  dc->FillSolidRect(&r, RGB(225, 225, 232));
+  CFont* oldFont = m_font.GetSafeHandle() ? dc->SelectObject(&m_font) : nullptr;
+  dc->SetBkMode(TRANSPARENT);
+  dc->SetTextColor(RGB(81, 86, 102));
+  CPen pen(PS_SOLID, 1, RGB(140, 142, 158));
+  CPen* oldPen = dc->SelectObject(&pen);
+  ForEachMeasure(TickAtClientX(0), r.right, [&](int measure, int x) {
+    dc->MoveTo(x, r.bottom - 8);
+    dc->LineTo(x, r.bottom);
+    CRect label(x + 3, r.top, x + 60, r.bottom);
+    dc->DrawText(std::to_string(measure).c_str(), -1, &label, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+  });
+  dc->MoveTo(r.left, r.bottom - 1);
+  dc->LineTo(r.right, r.bottom - 1);
+  dc->SelectObject(oldPen);
+  if (oldFont) dc->SelectObject(oldFont);
+}
+
+void CTrkBlkRoll::Draw(CDC* dc, const CRect& clip) {
+  if (clip.left + m_originX < m_paintedLeft) ClearDrawingCache();
+  m_paintedLeft = clip.left + m_originX;
+  CFont* oldFont = m_font.GetSafeHandle() ? dc->SelectObject(&m_font) : nullptr;
+  dc->SetBkMode(TRANSPARENT);
+  const int t1 = TickAtClientX(clip.left), t2 = TickAtClientX(clip.right);
+  CSongEdit read(m_song, 0);
+  if (read.IsOpen()) {
+    CPen measurePen(PS_SOLID, 1, RGB(192, 192, 192));
+    CPen* oldPen = dc->SelectObject(&measurePen);
+    ForEachMeasure(t1, clip.right, [&](int, int x) {
+      dc->MoveTo(x, clip.top);
+      dc->LineTo(x, clip.bottom);
+    });
+    CPen rowPen(PS_SOLID, 1, RGB(80, 82, 98));
+    dc->SelectObject(&rowPen);
+    if (m_rows) {
+      for (const TrkRowSpan& row : m_rows->Tree().VisibleRows()) {
+        const int top = row.top - m_originY, bottom = row.bottom - m_originY;
+        if (clip.bottom < top) break;
+        if (bottom < clip.top) continue;
+        dc->MoveTo(clip.left, bottom);
+        dc->LineTo(clip.right + 1, bottom);
+        if (!row.row->GetTrack()) continue;
+        const int margin = RowMargin(bottom - top);
+        CRect strip(clip.left, top + margin, clip.right + 1, bottom - margin);
+        DrawStrip(dc, strip, row.row->GetTrack(), t1, t2);
+      }
+    }
+    dc->SelectObject(oldPen);
+    read.Close();
+  }
+  // The play line.
+  CPen playPen(PS_SOLID, 1, RGB(255, 255, 255));
+  CPen* old = dc->SelectObject(&playPen);
+  const int px = ContentXOfTick(m_playPosition) - m_originX;
+  dc->MoveTo(px, clip.top);
+  dc->LineTo(px, clip.bottom);
+  dc->SelectObject(old);
+  DrawFeedback(dc);
+  if (oldFont) dc->SelectObject(oldFont);
+}
+
+void CTrkBlkRoll::DrawStrip(CDC* dc, const CRect& strip, POSITION track, int t1, int t2) {
+  const TrackShow show = ShowOf(track);
+  std::vector<std::pair<POSITION, BlockData>> selected;
+  POSITION b = m_song->GetFirstBlockPosition(track);
+  BlockData current;
+  POSITION currentPos = b;
+  bool have = b && m_song->GetNextBlockData(track, &b, &current);
+  while (have) {
+    BlockData next;
+    POSITION nextPos = b;
+    const bool haveNext = b && m_song->GetNextBlockData(track, &b, &next);
+    if (m_song->IsBlockSelected(currentPos)) {
+      selected.emplace_back(currentPos, current);
+    } else {
+      CRect limited = strip;
+      int limit = t2;
+      if (haveNext && next.start < current.end && next.end >= current.end) {
+        limit = std::min(t2, next.start);
+        limited.right = std::min<int>(strip.right, ContentXOfTick(limit) - m_originX);
+      }
+      int result = 0;
+      const auto rec = m_recorded.find(currentPos);
+      if (rec != m_recorded.end())
+        result = DrawBlockFrame(dc, limited, t1, limit, rec->second.second, rec->second.first, false, current.colour,
+                                current.name);
+      if (result == 1) break;
+      if (show.type == TRACK_AUDIO) result = DrawAudioBlock(dc, limited, track, currentPos, t1, limit, show.kinds & kShowWave);
+      else if (show.type == TRACK_MIDI) {
+        result = DrawBlockFrame(dc, limited, t1, limit, current.start, current.end, false, current.colour, current.name);
+        if (result == 0 && current.end >= t1) {
+          if (show.kinds & kShowNotes) DrawNotes(dc, limited, track, currentPos, t1, limit);
+          else if (show.kinds & (kShowController | kShowPitchBend))
+            DrawCurve(dc, limited, track, currentPos, show, current.start, current.end, t1, limit, show.channel == 0xFFFFFFFF);
+        }
+      }
+      if (result == 1) break;
+    }
+    current = next;
+    currentPos = nextPos;
+    have = haveNext;
+  }
+  for (auto& [pos, data] : selected) {
+    if (show.type == TRACK_AUDIO) {
+      DrawAudioBlock(dc, strip, track, pos, t1, t2, show.kinds & kShowWave);
+      continue;
+    }
+    if (DrawBlockFrame(dc, strip, t1, t2, data.start, data.end, true, data.colour, data.name) == 0 && data.end >= t1) {
+      if (show.kinds & kShowNotes) DrawNotes(dc, strip, track, pos, t1, t2);
+      else if (show.kinds & (kShowController | kShowPitchBend))
+        DrawCurve(dc, strip, track, pos, show, data.start, data.end, t1, t2, show.channel == 0xFFFFFFFF);
+    }
+  }
+}
+
+int CTrkBlkRoll::DrawBlockFrame(CDC* dc, const CRect& strip, int t1, int t2, int s, int e, bool selected,
+                                COLORREF colour, const std::string& name) {
+  if (s > t2) return 1;
+  if (e < t1) return 0;
+  CRect r;
+  r.left = s < t1 ? strip.left - 1 : ContentXOfTick(s) - m_originX;
+  r.right = (e >= t2 ? strip.right : ContentXOfTick(e) - m_originX) + 1;
+  r.top = strip.top;
+  r.bottom = strip.bottom;
+  if (r.Height() <= 0) return 0;
+  dc->Draw3dRect(&r, kFrameLight, kFrameDark);
+  r.DeflateRect(1, 1);
+  dc->FillSolidRect(&r, selected ? kSelectedFill : colour);
+  CRect nameRect(ContentXOfTick(s) - m_originX, r.top, ContentXOfTick(e) - m_originX, r.bottom);
+  nameRect.DeflateRect(1, 1);
+  if (nameRect.right >= 0 && !name.empty()) {
+    if (nameRect.Width() > 32766) nameRect.right = nameRect.left + 32766;
+    const COLORREF old = dc->SetTextColor(RGB(255, 255, 255));
+    dc->DrawText(name.c_str(), -1, &nameRect, DT_SINGLELINE | DT_END_ELLIPSIS);
+    dc->SetTextColor(old);
+  }
+  return 0;
+}
+
+void CTrkBlkRoll::DrawNotes(CDC* dc, const CRect& stripIn, POSITION track, POSITION block, int t1, int t2) {
+  CRect strip = stripIn;
+  strip.DeflateRect(1, 1);
+  const int height = strip.Height();
+  if (height <= 0) return;
+  auto cached = m_drawCache.find(block);
+  POSITION e = cached != m_drawCache.end() ? cached->second : m_song->GetFirstEventPosition(track, block);
+  bool stored = cached != m_drawCache.end();
+  while (e) {
+    POSITION here = e;
+    SongEventData d{};
+    if (!m_song->GetNextEvent(track, block, &e, &d, TRUE)) break;
+    if (d.time > t2) {
+      if (!stored) m_drawCache[block] = here;
+      return;
+    }
+    int note = -1, length = 0;
+    if (d.kind == EVK_NOTE) {
+      note = d.bytes[0];
+      length = d.value;
+    } else if (IsPackedNoteEvent(&d)) {
+      SongEventData n{}, x{};
+      if (UnpackNoteEvent(&d, &n, &x)) {
+        note = n.bytes[0];
+        length = n.value;
+      }
+    }
+    if (note < 0 || d.time + length < t1) continue;
+    if (!stored) {
+      m_drawCache[block] = here;
+      stored = true;
+    }
+    const int y = strip.top + height * (128 - note) / 128;
+    const int x1 = ContentXOfTick(d.time) - m_originX;
+    const int x2 = std::max(x1 + 1, ContentXOfTick(d.time + length) - m_originX);
+    dc->MoveTo(x1, y);
+    dc->LineTo(x2, y);
+  }
+}
+
+void CTrkBlkRoll::DrawCurve(CDC* dc, const CRect& stripIn, POSITION track, POSITION block, const TrackShow& show,
+                            int s, int e, int t1, int t2, bool channelFilter) {
+  CRect strip = stripIn;
+  if (s >= t1) strip.left = std::max<int>(strip.left, ContentXOfTick(s) - m_originX);
+  strip.DeflateRect(1, 1);
+  const int height = strip.Height();
+  if (height <= 0) return;
+  CPen pen(PS_SOLID, 1, RGB(255, 0, 255));
+  CPen* old = dc->SelectObject(&pen);
+  POSITION ev = m_song->GetFirstEventPosition(track, block);
+  bool haveY = false, started = false;
+  int lastX = strip.left, lastY = 0;
+  while (ev) {
+    SongEventData d{};
+    if (!m_song->GetNextEvent(track, block, &ev, &d, TRUE)) break;
+    if (channelFilter && d.channel != show.channel && show.channel != 0xFFFFFFFF) continue;
+    int y = 0;
+    if (d.kind == EVK_CONTROL && (show.kinds & kShowController)) {
+      if (d.bytes[0] != show.controller) continue;
+      y = strip.top + height * (128 - d.bytes[1]) / 128;
+    } else if (d.kind == EVK_PITCHBEND && (show.kinds & kShowPitchBend)) {
+      y = strip.top + (0x4000 - (d.bytes[1] * 128 + d.bytes[0])) * height / 0x4000;
+    } else {
+      continue;
+    }
+    const int x = ContentXOfTick(d.time) - m_originX;
+    if (d.time > t2) {
+      if (haveY) {
+        dc->MoveTo(lastX, lastY);
+        dc->LineTo(strip.right, lastY);
+      }
+      dc->SelectObject(old);
+      return;
+    }
+    if (d.time < t1) {
+      lastX = x;
+      lastY = y;
+      haveY = true;
+      continue;
+    }
+    if (haveY || started) {
+      dc->MoveTo(std::max(lastX, strip.left), lastY);
+      dc->LineTo(x, lastY);
+      dc->LineTo(x, y);
+    } else {
+      dc->MoveTo(x, y);
+    }
+    started = true;
+    haveY = true;
+    lastX = x;
+    lastY = y;
+  }
+  if (haveY) {
+    dc->MoveTo(std::max(lastX, strip.left), lastY);
+    dc->LineTo(std::min<int>(strip.right, ContentXOfTick(e) - m_originX), lastY);
+  }
+  dc->SelectObject(old);
+}
+
+int CTrkBlkRoll::DrawAudioBlock(CDC* dc, const CRect& strip, POSITION track, POSITION block, int t1, int t2, bool wave) {
+  BlockData bd;
+  if (!m_song->GetBlockData(track, block, &bd)) return 0;
+  const bool selected = m_song->IsBlockSelected(block);
+  if (bd.start > t2) return 1;
+  const TrkBlockItem* item = FindItem(track, block);
+  if (!item || !item->waveEvent) return DrawBlockFrame(dc, strip, t1, t2, bd.start, bd.end, selected, bd.colour, bd.name);
+  const int a = item->audioEnd;
+  if (a < t1) return 0;
+  CRect r(ContentXOfTick(bd.start) - m_originX, strip.top, ContentXOfTick(a) - m_originX + 1, strip.bottom);
+  r.left = std::max<int>(r.left, strip.left - 1);
+  r.right = std::min<int>(r.right, strip.right + 1);
+  if (r.Height() <= 0 || r.Width() <= 0) return 0;
+  dc->Draw3dRect(&r, kFrameLight, kFrameDark);
+  r.DeflateRect(1, 1);
+  dc->FillSolidRect(&r, selected ? kSelectedFill : bd.colour);
+  if (wave && item->cache) {
+    PeakDrawInfo info;
+    info.dc = dc;
+    info.song = m_song;
+    info.ticksPerPixel = m_zoom;
+    info.left = r.left;
+    info.top = r.top;
+    info.right = r.right;
+    info.bottom = r.bottom;
+    info.regionStart = item->regionStart;
+    info.regionEnd = item->regionEnd;
+    info.firstTick = std::max(bd.start, t1);
+    info.left = ContentXOfTick(info.firstTick) - m_originX;
+    info.blockStartTime = m_song->TickToTime(bd.start);
+    item->cache->Draw(info);
+  }
+  CRect nameRect(ContentXOfTick(bd.start) - m_originX, r.top, ContentXOfTick(a) - m_originX, r.bottom);
+  nameRect.DeflateRect(1, 1);
+  if (nameRect.right >= 0 && !bd.name.empty()) {
+    const COLORREF old = dc->SetTextColor(RGB(255, 255, 255));
+    dc->DrawText(bd.name.c_str(), -1, &nameRect, DT_SINGLELINE | DT_END_ELLIPSIS);
+    dc->SetTextColor(old);
+  }
+  return 0;
+}
+
+void CTrkBlkRoll::DrawFeedback(CDC* dc) {
+  if (m_drag == Drag::None || !m_moved) return;
+  if (m_drag == Drag::Band) {
+    CRect band(m_press, m_last);
+    band.NormalizeRect();
+    dc->DrawFocusRect(&band);
+    return;
+  }
+  const int dx = m_last.x - m_press.x;
+  auto shifted = [&](CRect r) {
+    if (m_drag == Drag::Move) r.OffsetRect(dx, 0);
+    else r.right = std::max(r.left + 1, r.right + dx);
+    return r;
+  };
+  if (m_drag == Drag::Create) {
+    int bottom = 0;
+    const int top = RowTop(m_hit.track, &bottom);
+    CRect r(ContentXOfTick(m_hit.start) - m_originX, top - m_originY,
+            ContentXOfTick(m_hit.start + m_hit.length) - m_originX, bottom - m_originY);
+    dc->DrawFocusRect(shifted(r));
+    return;
+  }
+  int rows = 0;
+  if (m_drag == Drag::Move && m_rows)
+    rows = m_rows->Tree().RowAtY(m_last.y + m_originY, true) - m_rows->Tree().RowAtY(m_press.y + m_originY, true);
+  for (const auto& item : m_items) {
+    if (!m_song->IsBlockSelected(item.block)) continue;
+    CRect r = GetBlockItemRect(item.track, item.block);
+    if (rows && m_rows) {
+      const int row = m_rows->Tree().RowOfTrack(item.track) + rows;
+      const TrkRowSpan span = m_rows->Tree().RowSpan(row);
+      r.top = span.top - m_originY;
+      r.bottom = span.bottom - m_originY;
+    }
+    dc->DrawFocusRect(shifted(r));
+  }
+}
+
+// ---- Tools and editing ----
+
+void CTrkBlkRoll::SelectToolByIndex(int index) {
+  if (index < 0 || index > 5) index = 0;
+  m_doc->SendToolHint(kToolHintValues[index]);
+}
+
+bool CTrkBlkRoll::HitTest(DWORD flags, int x, int y, TrkBlockHit* hit) {
+  if (!m_rows) return false;
+  const int t = TickAtClientX(x);
+  const int cy = y + m_originY;
+  POSITION track = m_rows->Tree().TrackAtY(cy);
+  if (!track) return false;
+  const TrkRowSpan span = m_rows->Tree().RowSpanAtY(cy);
+  const int m = RowMarginOf(span.top, span.bottom);
+  if (cy <= span.top + m || cy >= span.bottom - m) return false;
+  POSITION candidate = nullptr;
+  int start = 0, end = 0;
+  DWORD type = TRACK_MIDI;
+  {
+    CSongEdit read(m_song, 0);
+    if (!read.IsOpen()) return false;
+    TrackData td;
+    m_song->GetTrackData(track, &td);
+    type = td.type;
+    POSITION b = m_song->GetLastBlockPosition(track);
+    while (b) {
+      POSITION here = b;
+      BlockData bd;
+      if (!m_song->GetPrevBlockData(track, &b, &bd)) break;
+      int e = bd.end;
+      if (type == TRACK_AUDIO)
+        if (const TrkBlockItem* item = FindItem(track, here); item && item->waveEvent) e = std::max(e, item->audioEnd);
+      const bool contains = bd.start <= t && t <= e;
+      if (!candidate) {
+        if (contains) {
+          candidate = here;
+          start = bd.start;
+          end = e;
+        }
+        continue;
+      }
+      if (e < t) break;
+      if (contains && m_song->IsBlockSelected(here) && !m_song->IsBlockSelected(candidate)) {
+        candidate = here;
+        start = bd.start;
+        end = e;
+      }
+    }
+  }
+  if (!candidate) return false;
+  DWORD code = 0;
+  const bool ctrl = (flags & HITF_CTRL) != 0;
+  if (flags & HITF_SELECT) {
+    if (m_song->IsBlockSelected(candidate)) {
+      code = ctrl ? HIT_CTRL_SELECTED : 0;
+    } else {
+      CSongEdit edit(m_song, 1, "");
+      if (!edit.IsOpen()) return false;
+      if (!ctrl) m_song->ClearBlockSelection();
+      m_song->SelectBlock(track, candidate);
+      code = HIT_SELECTED_NOW;
+    }
+  }
+  const int w = 6 * m_zoom;
+  if (type == TRACK_AUDIO && t < start + w) code |= HIT_LEFT;
+  else if (end < t + w) code |= HIT_RIGHT;
+  else if (m_tool == kToolPen && (ShowOf(track).kinds & (kShowController | kShowPitchBend))) code |= HIT_CURVE;
+  else code |= HIT_BODY;
+  int index = 0;
+  m_song->GetTrackIndex(track, &index);
+  *hit = TrkBlockHit{track, candidate, code, index, x, y, start, end - start};
+  return true;
+}
+
+void CTrkBlkRoll::SelectHit(const TrkBlockHit& hit, DWORD flags) {
+  CSongEdit edit(m_song, 1, "");
+  if (!edit.IsOpen()) return;
+  if (flags & HITF_CTRL) {
+    m_song->DeselectBlock(hit.block);
+  } else {
+    m_song->ClearBlockSelection();
+    m_song->SelectBlock(hit.track, hit.block);
+  }
+}
+
+void CTrkBlkRoll::DeselectAll() {
+  CSongEdit edit(m_song, 1, "");
+  if (!edit.IsOpen()) return;
+  m_song->ClearBlockSelection();
+  m_song->ClearEventSelection();
+}
+
+void CTrkBlkRoll::SelectInBand(int x1, int y1, int x2, int y2) {
+  if (!m_rows) return;
+  if (x2 < x1) std::swap(x1, x2);
+  if (y2 < y1) std::swap(y1, y2);
+  CSongEdit edit(m_song, 1, "");
+  if (!edit.IsOpen()) return;
+  const int from = Snap(TickAtContentX(x1)), to = Snap(TickAtContentX(x2));
+  m_song->ClearBlockSelection();
+  const CTrkRowTree& tree = m_rows->Tree();
+  int first = tree.RowAtY(y1, false);
+  if (first < 0) return;
+  int last = tree.RowAtY(y2, true);
+  const TrkRowSpan firstSpan = tree.RowSpan(first);
+  if (y1 >= firstSpan.bottom - RowMarginOf(firstSpan.top, firstSpan.bottom)) ++first;
+  const TrkRowSpan lastSpan = tree.RowSpan(last);
+  if (last > 0 && y2 <= lastSpan.top + RowMarginOf(lastSpan.top, lastSpan.bottom)) --last;
+  for (int row = first; row <= last; ++row) {
+    POSITION track = tree.TrackAtRow(row);
+    if (!track) continue;
+    POSITION b = m_song->GetFirstBlockPosition(track);
+    while (b) {
+      POSITION here = b;
+      BlockData bd;
+      if (!m_song->GetNextBlockData(track, &b, &bd) || bd.start >= to) break;
+      int end = bd.end;
+      if (const TrkBlockItem* item = FindItem(track, here); item && item->waveEvent) end = std::max(end, item->audioEnd);
+      if (end > from) m_song->SelectBlock(track, here);
+    }
+  }
+}
+
+namespace {
+using Selected = SongBlockRef;
+std::vector<Selected> SelectedInStartOrder(CBrevanoDoc* song) { return SelectedBlocksInStartOrder(song); }
+}  // namespace
+
+BOOL CTrkBlkRoll::DeleteSelection() {
+  CSongEdit edit(m_song, 1, "Delete Block");
+  if (!edit.IsOpen()) return FALSE;
+  auto list = SelectedInStartOrder(m_song);
+  for (const auto& s : list)
+    if (s.data.type == BLOCK_LINK) m_song->DeleteBlock(s.track, s.block);
+  for (const auto& s : list)
+    if (s.data.type != BLOCK_LINK) m_song->DeleteBlock(s.track, s.block);
+  return TRUE;
+}
+
+BOOL CTrkBlkRoll::DivideAt(int x) {
+  CSongEdit edit(m_song, 1, "Divide Block");
+  if (!edit.IsOpen()) return FALSE;
+  const int t = Snap(TickAtContentX(std::max(0, x + m_originX)));
+  for (const auto& s : SelectedInStartOrder(m_song)) m_song->SplitBlock(s.track, s.block, t);
+  return TRUE;
+}
+
+BOOL CTrkBlkRoll::ConnectSelected() {
+  CSongEdit edit(m_song, 1, "Connect Block");
+  if (!edit.IsOpen()) return FALSE;
+  auto list = SelectedInStartOrder(m_song);
+  std::vector<Selected> joined;
+  for (size_t a = 0; a < list.size(); ++a) {
+    for (size_t b = a + 1; b < list.size();) {
+      if (list[b].track == list[a].track &&
+          m_song->ConnectBlocks(list[b].track, list[b].block, list[a].track, list[a].block, list[b].data.start)) {
+        joined.push_back(list[b]);
+        list.erase(list.begin() + static_cast<long>(b));
+      } else {
+        ++b;
+      }
+    }
+  }
+  for (const auto& s : joined) m_song->DeleteBlock(s.track, s.block);
+  return TRUE;
+}
+
+BOOL CTrkBlkRoll::ResizeSelected(int delta, const TrkBlockHit* create, int edge) {
+  CBlockCommand command(m_song);
+  if (!create) {
+    bool link = false;
+    const BOOL done = command.ResizeBlocks(delta, edge, FALSE, &link);
+    if (link) m_song->ShowMessageBox(IDS_LINK_BLOCK, MB_OK);
+    return done;
+  }
+  CSongEdit edit(m_song, 1, "Insert Block");
+  if (!edit.IsOpen()) return FALSE;
+  BlockData bd;
+  InitBlockData(&bd);
+  bd.start = create->start;
+  bd.end = create->start + create->length;
+  POSITION block = m_song->InsertBlock(create->track, &bd, FALSE, 0, nullptr);
+  if (!block) return FALSE;
+  m_song->ClearBlockSelection();
+  m_song->SelectBlock(create->track, block);
+  if (delta != 0) command.ResizeBlocks(delta, 0, TRUE);
+  return TRUE;
+}
+
+BOOL CTrkBlkRoll::MoveSelected(int ticks, int rows) {
+  if (!m_rows || (ticks == 0 && rows == 0)) return FALSE;
+  CSongEdit edit(m_song, 1, "Move Block");
+  if (!edit.IsOpen()) return FALSE;
+  auto list = SelectedInStartOrder(m_song);
+  // Later blocks first when moving right, so that no block passes one still to move.
+  if (ticks > 0) std::reverse(list.begin(), list.end());
+  for (const auto& s : list) {
+    if (s.track == m_song->GetConductorTrack()) continue;
+    POSITION target = s.track;
+    if (rows) {
+      const int row = m_rows->Tree().RowOfTrack(s.track);
+      POSITION t = row >= 0 ? m_rows->Tree().TrackAtRow(row + rows) : nullptr;
+      TrackData from, to;
+      if (!t || !m_song->GetTrackData(s.track, &from) || !m_song->GetTrackData(t, &to) || from.type != to.type) continue;
+      target = t;
+    }
+    m_song->MoveBlock(s.track, s.block, target, std::max(0, s.data.start + ticks));
+  }
+  return TRUE;
+}
+
+BOOL CTrkBlkRoll::WriteCurveEvents(const TrkBlockHit& hit, int a, int b, const std::function<double(int)>& value,
+                                   int step) {
+  if (b < a) std::swap(a, b);
+  CSongEdit edit(m_song, 1, "Insert Event");
+  if (!edit.IsOpen()) return FALSE;
+  TrackData td;
+  BlockData bd;
+  if (!m_song->GetTrackData(hit.track, &td) || !m_song->GetBlockData(hit.track, hit.block, &bd)) return FALSE;
+  const bool bend = (td.paramKinds & kShowPitchBend) != 0;
+  const DWORD kind = bend ? EVK_PITCHBEND : EVK_CONTROL;
+  int end = bd.end;
+  if (const TrkBlockItem* item = FindItem(hit.track, hit.block); item && item->waveEvent) end = std::max(end, item->audioEnd);
+  // Nothing lands before the block's start.
+  a = std::max(a, bd.start);
+  const int limit = std::min(b, end);
+  if (limit < a) return TRUE;
+  // The curve's stretch is drawn anew.
+  for (POSITION e = m_song->GetFirstEventPosition(hit.track, hit.block); e;) {
+    POSITION here = e;
+    SongEventData d{};
+    if (!m_song->GetNextEvent(hit.track, hit.block, &e, &d, TRUE)) break;
+    if (d.kind == kind && (bend || d.bytes[0] == td.paramController) && d.time >= a && d.time <= b)
+      m_song->DeleteEvent(hit.track, hit.block, here, FALSE);
+  }
+  SongEventData ev;
+  InitSongEventData(&ev);
+  ev.kind = kind;
+  ev.channel = td.channel == 0xFFFFFFFF ? 0 : td.channel;
+  auto write = [&](int t, double v) {
+    if (v < 0) v = 0;
+    const int n = static_cast<int>(v);
+    if (bend) {
+      const int w = std::min(n, 0x3FFF);
+      ev.bytes[0] = static_cast<BYTE>(w & 0x7F);
+      ev.bytes[1] = static_cast<BYTE>(w >> 7);
+    } else {
+      ev.bytes[0] = td.paramController;
+      ev.bytes[1] = static_cast<BYTE>(std::min(n, 127));
+    }
+    ev.time = t - bd.start;
+    m_song->InsertEvent(hit.track, hit.block, &ev, FALSE, 0);
+  };
+  int last = -1, t = a;
+  for (; t < limit; t += step) {
+    const int v = static_cast<int>(std::max(0.0, value(t)));
+    if (v != last) write(t, v);
+    last = v;
+  }
+  write(limit, value(t));
+  return TRUE;
+}
+
+BOOL CTrkBlkRoll::PerformDrop(CBlockTransform& transfer, int time, int trackIndex) {
+  if (transfer.m_blocks.empty()) return FALSE;
+  CSongEdit edit(m_song, 1, "Paste Block");
+  if (!edit.IsOpen()) return FALSE;
+  const int base = time >= 0 ? time : std::max(0, transfer.m_baseTime);
+  const int anchor = trackIndex >= 1 ? trackIndex : transfer.m_anchorTrack;
+  auto* colours = dynamic_cast<CTrkBlockTransform*>(&transfer);
+  m_song->ClearBlockSelection();
+  for (size_t i = 0; i < transfer.m_blocks.size(); ++i) {
+    const CClipBlock& clip = *transfer.m_blocks[i];
+    const int index = anchor + clip.relativeTrack;
+    POSITION track = index >= 1 ? m_song->Tracks().FindIndex(index) : nullptr;
+    if (!track) continue;
+    BlockData bd;
+    InitBlockData(&bd);
+    bd.start = std::max(0, base + clip.relativeStart);
+    bd.end = bd.start + std::max(0, clip.length);
+    bd.name = clip.name;
+    const bool withColour = colours && i < colours->m_colours.size() && colours->m_colours[i] != 0xFFFFFFFF;
+    if (withColour) bd.colour = colours->m_colours[i];
+    POSITION block = m_song->InsertBlock(track, &bd, withColour ? TRUE : FALSE, 0, nullptr);
+    if (!block) continue;
+    for (const tagMPEVENT& rec : clip.events) {
+      SongEventData d;
+      if (FAILED(RecordToSongEvent(&rec, &d, 0))) continue;
+      m_song->InsertEvent(track, block, &d, FALSE, 0);
+      FreeSongEventData(&d);
+    }
+    m_song->SelectBlock(track, block);
+  }
+  return TRUE;
+}
+
+BOOL CTrkBlkRoll::BeginRename() {
+  if (m_nameEditor) return FALSE;
+  CSongEdit read(m_song, 0);
+  if (!read.IsOpen()) return FALSE;
+  POSITION p = m_song->GetFirstSelectedBlockPosition();
+  if (!p) return FALSE;
+  POSITION track = nullptr, block = nullptr;
+  m_song->GetNextSelectedBlock(&p, &track, &block);
+  BlockData d;
+  if (!m_song->GetBlockData(track, block, &d)) return FALSE;
+  CRect r = GetBlockItemRect(track, block);
+  r.left += 1;
+  r.bottom = std::max<int>(r.bottom, r.top + 20);
+  r.right = std::max<int>(r.right, r.left + 40);
+  r.DeflateRect(1, 1);
+  auto* editor = new CEdit;
+  if (!editor->Create(WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL, r, this, kNameEditorId)) {
+    delete editor;
+    return FALSE;
+  }
+  if (m_font.GetSafeHandle()) editor->SetFont(&m_font);
+  editor->SetWindowText(d.name.c_str());
+  editor->SetSel(0, -1);
+  editor->SetFocus();
+  m_nameEditor = editor;
+  m_renameTrack = track;
+  m_renameBlock = block;
+  return TRUE;
+}
+
+void CTrkBlkRoll::OnDestroy() {
+  EndRename(true);
+  CRollWnd::OnDestroy();
+}
+
+void CTrkBlkRoll::OnNameKillFocus() {
+  // The editor goes after its own notification has returned.
+  if (m_nameEditor) PostMessage(kFinishRename, 0, 0);
+}
+
+LRESULT CTrkBlkRoll::OnFinishRename(WPARAM, LPARAM) {
+  EndRename(false);
+  return 0;
+}
+
+BOOL CTrkBlkRoll::EndRename(bool cancelled) {
+  CEdit* editor = m_nameEditor;
+  if (!editor) return FALSE;
+  m_nameEditor = nullptr;
+  CString text;
+  editor->GetWindowText(text);
+  editor->DestroyWindow();
+  delete editor;
+  if (cancelled) return FALSE;
+  CSongEdit edit(m_song, 1, "");
+  if (!edit.IsOpen()) return FALSE;
+  BlockData d;
+  if (!m_song->GetBlockData(m_renameTrack, m_renameBlock, &d)) return FALSE;
+  d.name = text.str();
+  return m_song->SetBlockData(m_renameTrack, m_renameBlock, &d, FALSE) != nullptr;
+}
+
+void CTrkBlkRoll::ShowTime(int tick) {
+  int measure = 0, beat = 0;
+  UINT t = 0;
+  if (!m_doc->TicksToPosition(tick, &measure, &beat, &t, static_cast<_MPTIME_FORMAT>(2), 0)) return;
+  char text[48];
+  std::snprintf(text, sizeof text, "%d:%d:%u", measure, beat, t);
+  if (auto* frame = dynamic_cast<CMainFrame*>(GetParentFrame())) frame->SetStatusText(4, text);
+}
+
+void CTrkBlkRoll::OnLButtonDown(UINT flags, CPoint point) {
+  SetFocus();
+  const DWORD ctrl = (flags & MK_CONTROL) ? HITF_CTRL : 0;
+  m_press = m_last = point;
+  m_moved = false;
+  m_drag = Drag::None;
+  TrkBlockHit hit;
+  switch (m_tool) {
+    case kToolArrow:
+    case kToolPen:
+      if (HitTest(HITF_SELECT | ctrl, point.x, point.y, &hit)) {
+        m_hit = hit;
+        if (hit.code & (HIT_LEFT | HIT_RIGHT)) m_drag = Drag::Edge;
+        else if ((hit.code & 0xFFFF) == HIT_CURVE) m_drag = Drag::Curve;
+        else m_drag = Drag::Move;
+      } else if (m_tool == kToolPen) {
+        DeselectAll();
+        POSITION track = m_rows ? m_rows->Tree().TrackAtY(point.y + m_originY) : nullptr;
+        TrackData td;
+        if (track && m_song->GetTrackData(track, &td) && td.type == TRACK_MIDI) {
+          const int s = Snap(TickAtClientX(point.x));
+          m_hit = TrkBlockHit{track, nullptr, HIT_RIGHT, 0, point.x, point.y, s, Snap(s + 3840) - s};
+          m_drag = Drag::Create;
+          m_moved = true;
+        }
+      } else {
+        m_drag = Drag::Band;
+      }
+      break;
+    case kToolEraser:
+      if (HitTest(HITF_SELECT | ctrl, point.x, point.y, &hit)) {
+        DeleteSelection();
+      } else {
+        DeselectAll();
+        m_drag = Drag::Band;
+      }
+      break;
+    case kToolScissors:
+      if (HitTest(HITF_SELECT | ctrl, point.x, point.y, &hit)) {
+        DivideAt(point.x);
+      } else {
+        DeselectAll();
+        m_drag = Drag::Band;
+      }
+      break;
+    case kToolGlue:
+      if (HitTest(HITF_SELECT | HITF_CTRL, point.x, point.y, &hit)) {
+        ConnectSelected();
+      } else {
+        DeselectAll();
+        m_drag = Drag::Band;
+      }
+      break;
+    default:
+      break;
+  }
+  if (m_drag != Drag::None) SetCapture();
+  Invalidate(FALSE);
+}
+
+void CTrkBlkRoll::OnMouseMove(UINT, CPoint point) {
+  ShowTime(Snap(TickAtClientX(point.x)));
+  if (m_drag == Drag::None) return;
+  if (!m_moved && std::abs(point.x - m_press.x) < kDragThreshold && std::abs(point.y - m_press.y) < kDragThreshold)
+    return;
+  m_moved = true;
+  m_last = point;
+  Invalidate(FALSE);
+}
+
+void CTrkBlkRoll::OnLButtonUp(UINT, CPoint point) {
+  const Drag drag = m_drag;
+  m_drag = Drag::None;
+  if (GetCapture() == this) ReleaseCapture();
+  if (drag == Drag::None) return;
+  m_last = point;
+  const int dx = point.x - m_press.x;
+  switch (drag) {
+    case Drag::Band:
+      if (m_moved) SelectInBand(m_press.x + m_originX, m_press.y + m_originY, point.x + m_originX, point.y + m_originY);
+      else DeselectAll();
+      break;
+    case Drag::Edge:
+    case Drag::Create: {
+      if (drag == Drag::Edge && !m_moved) break;
+      const bool left = (m_hit.code & HIT_LEFT) != 0;
+      const int d = left ? m_hit.start : m_hit.start + m_hit.length;
+      const int c = std::max(0, d + dx * m_zoom);
+      const int e = Snap(c);
+      ResizeSelected(e - d, drag == Drag::Create ? &m_hit : nullptr, left ? 1 : 0);
+      break;
+    }
+    case Drag::Curve: {
+      // A straight line from the press to the release, in the row's value scale.
+      const TrkRowSpan span = m_rows ? m_rows->Tree().RowSpanAtY(m_press.y + m_originY) : TrkRowSpan{};
+      const int margin = RowMargin(span.bottom - span.top);
+      const int top = span.top + margin - m_originY, bottom = span.bottom - margin - m_originY;
+      if (bottom <= top) break;
+      const double full = (ShowOf(m_hit.track).kinds & kShowPitchBend) ? 0x4000 : 128;
+      const int t0 = TickAtClientX(m_press.x), t1 = TickAtClientX(point.x);
+      const double v0 = (bottom - m_press.y) * full / (bottom - top), v1 = (bottom - point.y) * full / (bottom - top);
+      const auto line = [&](int t) { return t1 == t0 ? v1 : v0 + (v1 - v0) * (t - t0) / (t1 - t0); };
+      WriteCurveEvents(m_hit, t0, t1, line, CurveStep(m_editInterval, m_displayResolution));
+      break;
+    }
+    case Drag::Move:
+      if (m_moved && m_rows) {
+        const int ticks = Snap(m_hit.start + dx * m_zoom) - m_hit.start;
+        const int rows = m_rows->Tree().RowAtY(point.y + m_originY, true) - m_rows->Tree().RowAtY(m_press.y + m_originY, true);
+        MoveSelected(ticks, rows);
+      } else if (m_hit.code & HIT_CTRL_SELECTED) {
+        SelectHit(m_hit, HITF_CTRL);
+      }
+      break;
+    default:
+      break;
+  }
+  m_moved = false;
+  Invalidate(FALSE);
+}

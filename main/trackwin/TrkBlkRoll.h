@@ -1,0 +1,199 @@
+// The block area: one strip per track row with the measure lines, the blocks in their colours
+// with their names, the notes or one controller or pitch-bend curve of MIDI blocks and the
+// waveform of audio blocks; mouse editing with the arrow, pen, eraser, scissors and glue.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "framework/view/RollWnd.h"
+#include "platform/afx/List.h"
+#include "main/trackwin/WavePeakCache.h"
+#include "platform/afx/ui/Gdi.h"
+
+class CBlkDoc;
+class CEdit;
+class CBrevanoDoc;
+class CTrkBlkView;
+class CTrkParamView;
+struct tagMPNOTIFY;
+
+// The rebuild the pane posts to itself after song changes.
+inline constexpr UINT WM_TRK_REBUILD = 0x468;
+inline constexpr int kToolArrow = 0, kToolPen = 1, kToolEraser = 2, kToolScissors = 3, kToolGlue = 4, kToolAudition = 5;
+
+// Hit codes and hit-test flags.
+inline constexpr DWORD HIT_LEFT = 0x01, HIT_RIGHT = 0x02, HIT_BODY = 0x10, HIT_CURVE = 0xFFEC,
+                       HIT_SELECTED_NOW = 0x10000, HIT_CTRL_SELECTED = 0x20000;
+inline constexpr DWORD HITF_CTRL = 0x08, HITF_SELECT = 0x1000;
+
+struct TrkBlockHit {
+  POSITION track = nullptr;
+  POSITION block = nullptr;
+  DWORD code = 0;
+  int trackIndex = 0;
+  int x = 0, y = 0;
+  int start = 0;
+  int length = 0;
+};
+
+struct TrkBlockItem {
+  POSITION track = nullptr;
+  POSITION block = nullptr;
+  int start = 0, end = 0;
+  POSITION waveEvent = nullptr;
+  int64_t regionStart = 0, regionEnd = 0;
+  int audioEnd = 0;  // tick where the wave region ends
+  CWavePeakCache* cache = nullptr;
+};
+
+class CTrkBlkRoll : public CRollWnd {
+  DECLARE_DYNAMIC(CTrkBlkRoll)
+ public:
+  CTrkBlkRoll(CBlkDoc* doc, CBrevanoDoc* song);
+  ~CTrkBlkRoll() override;
+
+  void SetRows(CTrkParamView* rows) { m_rows = rows; }
+  void SetView(CTrkBlkView* view) { m_view = view; }
+
+  // ---- Time and pixels ----
+  int TickAtContentX(int x) const { return x * m_zoom; }
+  int ContentXOfTick(int tick) const { return tick / m_zoom; }
+  int TickAtClientX(int x) const { return TickAtContentX(x + m_originX); }
+  int Snap(int tick) const;
+  int GridTicks() const;
+  void SetZoom(int zoom);
+  int GetZoom() const { return m_zoom; }
+  void SetRowZoom(int level) { m_rowZoom = level; }
+
+  // ---- Settings ----
+  WORD m_grid = 0;
+  BOOL m_playScroll = FALSE;
+  void SetBackgroundColor(COLORREF c);
+
+  // ---- Records ----
+  void RebuildAll();
+  void RebuildPeakCaches();
+  const std::vector<TrkBlockItem>& Items() const { return m_items; }
+  CWavePeakCacheList& PeakCaches() { return m_caches; }
+  void ClearDrawingCache() { m_drawCache.clear(); }
+  // The rectangle of a block's record in client coordinates, grown by one pixel; empty when
+  // the block has none.
+  CRect GetBlockItemRect(POSITION track, POSITION block) const;
+
+  // ---- Change tracking ----
+  void OnSongHint(const tagMPNOTIFY& record);
+  void PostRebuild();
+  bool IsRebuildPosted() const { return m_rebuildPosted; }
+  // Extents a block reports while recording (end, start); dropped when the block changes.
+  const std::map<POSITION, std::pair<int, int>>& RecordedExtents() const { return m_recorded; }
+
+  // ---- Tools and editing ----
+  void SelectToolByIndex(int index);
+  void SetTool(int index) { m_tool = index; }
+  int GetTool() const { return m_tool; }
+  bool HitTest(DWORD flags, int x, int y, TrkBlockHit* hit);
+  void SelectHit(const TrkBlockHit& hit, DWORD flags);
+  void DeselectAll();
+  // The band in content coordinates.
+  void SelectInBand(int x1, int y1, int x2, int y2);
+  BOOL DeleteSelection();
+  BOOL DivideAt(int x);
+  BOOL ConnectSelected();
+  // Resizes every selected block by `delta` ticks at its end (edge 0) or start, after creating
+  // the block of `create` in the same step.
+  BOOL ResizeSelected(int delta, const TrkBlockHit* create, int edge = 0);
+  // Moves the selected blocks by `ticks` and `rows` track rows, as one step.
+  BOOL MoveSelected(int ticks, int rows);
+  // Writes a controller or pitch-bend curve into the hit block from tick a to b (the block's
+  // start at the earliest), one value every `step` ticks where it changes and one at the end.
+  BOOL WriteCurveEvents(const TrkBlockHit& hit, int a, int b, const std::function<double(int)>& value, int step);
+  // The curve step: the edit interval in display ticks at the display resolution.
+  static int CurveStep(int interval, int resolution) {
+    const int step = resolution > 0 ? interval * 960 / resolution : interval;
+    return step < 1 ? 1 : step;
+  }
+  int m_editInterval = 120;
+  int m_displayResolution = 480;
+  // Inserts a transfer's blocks at `time` (-1: where they were copied), the anchor on track
+  // index `track` (-1: the track they came from), as one step.
+  BOOL PerformDrop(class CBlockTransform& transfer, int time, int track);
+  void ShowTime(int tick);
+  // The in-place editor over the first selected block; its end renames the block.
+  BOOL BeginRename();
+  BOOL EndRename(bool cancelled);
+  bool IsRenaming() const { return m_nameEditor != nullptr; }
+  CEdit* NameEditor() const { return m_nameEditor; }
+  void SetPlayPosition(int tick);
+  int GetPlayPosition() const { return m_playPosition; }
+
+  void Draw(CDC* pDC, const CRect& clip) override;
+  // The bar ruler above the pane: measure numbers at the measure starts.
+  void DrawRuler(CDC* dc, const CRect& r);
+  // f(measure number, client x) for each measure from the one holding fromTick up to x = right.
+  void ForEachMeasure(int fromTick, int right, const std::function<void(int, int)>& f) const;
+  void ScrollBy(int dx, int dy) override;
+
+ protected:
+  afx_msg int OnCreate(LPCREATESTRUCT cs);
+  afx_msg void OnSize(UINT type, int cx, int cy);
+  afx_msg void OnLButtonDown(UINT flags, CPoint point);
+  afx_msg void OnMouseMove(UINT flags, CPoint point);
+  afx_msg void OnLButtonUp(UINT flags, CPoint point);
+  afx_msg void OnTimer(UINT_PTR id);
+  afx_msg LRESULT OnRebuild(WPARAM, LPARAM);
+  afx_msg void OnNameKillFocus();
+  afx_msg void OnDestroy();
+  afx_msg LRESULT OnFinishRename(WPARAM, LPARAM);
+  DECLARE_MESSAGE_MAP()
+
+ private:
+  struct TrackShow {
+    DWORD type = 2;
+    DWORD kinds = 0x200040;
+    DWORD channel = 0;
+    BYTE controller = 0;
+  };
+  enum class Drag { None, Band, Edge, Move, Create, Curve };
+
+  void DrawStrip(CDC* dc, const CRect& strip, POSITION track, int t1, int t2);
+  // 1 beyond the visible range, 0 drawn or done.
+  int DrawBlockFrame(CDC* dc, const CRect& strip, int t1, int t2, int s, int e, bool selected, COLORREF colour,
+                     const std::string& name);
+  void DrawNotes(CDC* dc, const CRect& strip, POSITION track, POSITION block, int t1, int t2);
+  void DrawCurve(CDC* dc, const CRect& strip, POSITION track, POSITION block, const TrackShow& show, int s, int e,
+                 int t1, int t2, bool channelFilter);
+  int DrawAudioBlock(CDC* dc, const CRect& strip, POSITION track, POSITION block, int t1, int t2, bool wave);
+  const TrkBlockItem* FindItem(POSITION track, POSITION block) const;
+  TrackShow ShowOf(POSITION track) const;
+  void DrawFeedback(CDC* dc);
+  int RowTop(POSITION track, int* bottom) const;
+  void ReleaseItems();
+
+  CBlkDoc* m_doc;
+  CBrevanoDoc* m_song;
+  CTrkBlkView* m_view = nullptr;
+  CTrkParamView* m_rows = nullptr;
+  CFont m_font;
+  int m_zoom = 64;
+  int m_rowZoom = 8;
+  int m_tool = kToolArrow;
+  int m_playPosition = 0;
+  int m_paintedLeft = 0;
+  bool m_rebuildPosted = false;
+  std::vector<TrkBlockItem> m_items;
+  CWavePeakCacheList m_caches;
+  std::map<POSITION, TrackShow> m_show;
+  std::map<POSITION, POSITION> m_drawCache;  // block -> event where note drawing resumes
+  std::map<POSITION, std::pair<int, int>> m_recorded;
+
+  CEdit* m_nameEditor = nullptr;
+  POSITION m_renameTrack = nullptr, m_renameBlock = nullptr;
+  // The drag in progress.
+  Drag m_drag = Drag::None;
+  TrkBlockHit m_hit;
+  CPoint m_press, m_last;
+  bool m_moved = false;
+};

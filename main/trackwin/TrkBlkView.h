@@ -1,0 +1,136 @@
+// The right-hand view of a song's main frame: it connects the track window's document to the
+// song like a window plug-in, holds the block area below a conductor strip (empty here, height
+// 0), owns the horizontal and vertical zoom and their profile values, scrolls the block area and
+// the track-parameter view together in 20-pixel units and hands song notifications on.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "interfaces/MPClient.h"
+#include "platform/afx/ui/Doc.h"
+
+class CBlkDoc;
+class CBrevanoDoc;
+class CPluginTable;
+class CTrkBlkRoll;
+class CTrkParamView;
+
+// Messages of the view: synchronised scroll, time selection, tick to x, x to tick.
+inline constexpr UINT WM_TRK_SYNCSCROLL = 0x465, WM_TRK_TIMESELECT = 0x466, WM_TRK_TICKTOX = 0x467,
+                      WM_TRK_XTOTICK = 0x468;
+// The main frame's zoom buttons.
+inline constexpr UINT ID_ZOOM_X_LARGER = 102, ID_ZOOM_X_SMALLER = 103, ID_ZOOM_Y_LARGER = 104, ID_ZOOM_Y_SMALLER = 105;
+// The bar ruler above the block area; the track-parameter view's header is as high.
+inline constexpr int kRulerHeight = 22;
+inline constexpr UINT ID_RENAME_BLOCK = 33118, ID_REFRESH_WAVES = 33460, ID_TOOL_FIRST = 32809, ID_TOOL_LAST = 32814;
+
+class CTrkBlkView : public CView {
+  DECLARE_DYNCREATE(CTrkBlkView)
+ public:
+  CTrkBlkView();
+  ~CTrkBlkView() override;
+
+  CBrevanoDoc* GetSong() const;
+  CBlkDoc* GetBlockDocument() const { return m_blkDoc; }
+  CTrkBlkRoll* GetRoll() const { return m_roll; }
+  CTrkParamView* GetParamView() const;
+
+  // ---- Zoom ----
+  void ZoomHorizontally(BOOL larger);
+  void ZoomVertically(BOOL larger);
+  int GetZoomX() const { return m_zoomX; }
+  int GetZoomY() const { return m_zoomY; }
+  // Takes a row zoom level read with the song (the track-parameter view's stream).
+  void SetRowZoom(int level);
+  int ComputeZoomMaximum();
+  BOOL IsButtonEnabled(UINT id) const { return id >= 102 && id <= 105 ? m_buttons[id - 102] : FALSE; }
+
+  // ---- Scrolling ----
+  void HScroll(UINT code, int position);
+  void VScroll(UINT code, int position);
+  void UpdateHorizontalRange();
+  int GetHScrollPos() const { return m_hPos; }
+  int GetHScrollMax() const { return m_hMax; }
+  int GetVScrollPos() const { return m_vPos; }
+  // The wheel's keys: key 1, 2, 3 (the digit keys), Ctrl and Shift, read as the message came.
+  BOOL Wheel(UINT keys, short delta, bool key1, bool key2, bool key3);
+
+  // ---- Notifications and play position ----
+  void OnSongNotify(const tagMPNOTIFY& record);
+  void SetPlayPosition(int tick);
+
+  // ---- The block clipboard ("Brevano Clip Format") ----
+  BOOL Copy();
+  BOOL Cut();
+  BOOL Paste();
+  BOOL CanPaste() const;
+
+  // ---- Track-window commands ----
+  // The selection commands 32778 .. 32782 and 50090 .. 50092, each in an edit with an empty name.
+  BOOL RunSelectionCommand(UINT id);
+  // Every block of every track but the conductor track.
+  BOOL SelectAll();
+  // A new block of one bar at the song position on the current track (or track 1).
+  BOOL CreateBlock();
+  // Imports wave files into audio tracks from `track` (or the current track) on, at `time` (or
+  // the song position), in one step; the texts of the failures come back.
+  BOOL ImportAudio(const std::vector<std::string>& paths, int time, POSITION track,
+                   std::vector<std::string>* errors = nullptr);
+  // A double-click on a track's header: its blocks alone, or with Ctrl added or taken out.
+  BOOL SelectTrackFromHeader(POSITION track, UINT keys);
+  void ScrollSelectedIntoView();
+
+  // ---- Tools ----
+  void SelectTool(int index);
+  BOOL IsCurrentTool(int index) const;
+
+  void OnDraw(CDC* dc) override;
+  void OnInitialUpdate() override;
+  void OnUpdate(CView* sender, LPARAM hint, CObject* object) override;
+  BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+
+  int m_pasteTrack = -1;
+  int m_pasteTime = -1;
+
+ protected:
+  afx_msg int OnCreate(LPCREATESTRUCT cs);
+  afx_msg void OnDestroy();
+  afx_msg void OnSize(UINT type, int cx, int cy);
+  afx_msg void OnHScroll(UINT code, UINT pos, CScrollBar* bar);
+  afx_msg void OnVScroll(UINT code, UINT pos, CScrollBar* bar);
+  afx_msg BOOL OnMouseWheel(UINT keys, short delta, CPoint point);
+  afx_msg LRESULT OnSyncScroll(WPARAM, LPARAM);
+  afx_msg LRESULT OnTickToX(WPARAM, LPARAM);
+  afx_msg LRESULT OnXToTick(WPARAM, LPARAM);
+  afx_msg LRESULT OnPosition(WPARAM, LPARAM);
+  afx_msg void OnZoom(UINT id);
+  afx_msg void OnUpdateZoom(CCmdUI* ui);
+  afx_msg void OnTool(UINT id);
+  afx_msg void OnUpdateTool(CCmdUI* ui);
+  afx_msg void OnRefreshWaves();
+  afx_msg void OnEditCopy() { Copy(); }
+  afx_msg void OnEditCut() { Cut(); }
+  afx_msg void OnEditPaste() { Paste(); }
+  afx_msg void OnSelectionCommand(UINT id) { RunSelectionCommand(id); }
+  afx_msg void OnSelectAll() { SelectAll(); }
+  afx_msg void OnCreateBlock() { CreateBlock(); }
+  afx_msg void OnRenameBlock();
+  afx_msg void OnUpdateRenameBlock(CCmdUI* ui);
+  DECLARE_MESSAGE_MAP()
+
+ private:
+  void LoadProfile();
+  void SaveProfile();
+  void ScrollRoll(int dx, int dy);
+
+  CTrkBlkRoll* m_roll = nullptr;
+  CPluginTable* m_table = nullptr;
+  IMPClient* m_client = nullptr;
+  CBlkDoc* m_blkDoc = nullptr;
+  CBrevanoDoc* m_registered = nullptr;
+  int m_zoomX = 64;
+  int m_zoomY = 6;
+  BOOL m_buttons[4] = {TRUE, TRUE, TRUE, TRUE};
+  int m_hPos = 0, m_hMax = 0, m_vPos = 0, m_vMax = 0;
+};

@@ -1,0 +1,549 @@
+#include "main/trackwin/TrkColumns.h"
+
+#include <algorithm>
+#include <functional>
+#include <cstdio>
+#include <cstdlib>
+#include <strings.h>
+
+#include "main/host/PluginEnumrater.h"
+#include "main/host/PluginManager.h"
+#include "main/shell/SongEdit.h"
+#include "main/song/BrevanoDoc.h"
+#include "main/song/PortMap.h"
+#include "platform/afx/ui/App.h"
+#include "platform/afx/ui/Edit.h"
+#include "platform/afx/ui/Menu.h"
+#include "platform/afx/ui/Wnd.h"
+
+namespace {
+CEdit* g_editor = nullptr;
+
+void Frame3d(CDC* dc, const CRect& r, COLORREF topLeft, COLORREF bottomRight) {
+  dc->Draw3dRect(&r, topLeft, bottomRight);
+}
+
+// Reads a decimal integer the way the edits do: leading blanks and a sign, digits up to the
+// first other character; nothing readable is 0.
+long ReadNumber(const std::string& text) { return std::strtol(text.c_str(), nullptr, 10); }
+
+// Runs `change` on every track after the conductor track inside one named edit; each record is
+// written back with all fields or the head only.
+BOOL ForEveryTrack(CBrevanoDoc* song, bool headOnly, const std::function<void(TrackData&)>& change) {
+  if (!song) return FALSE;
+  CSongEdit edit(song, 1, "Change Track Parameter");
+  if (!edit.IsOpen()) return FALSE;
+  POSITION p = song->Tracks().GetHeadPosition();
+  if (p) song->Tracks().GetNext(p);
+  while (p) {
+    POSITION track = p;
+    TrackData data;
+    song->GetNextTrackData(&p, &data);
+    change(data);
+    song->SetTrackData(track, &data, headOnly ? FALSE : TRUE);
+  }
+  return TRUE;
+}
+}  // namespace
+
+void CTrkColumn::DrawFrame(CDC* dc, CRect& cell, int flags) const {
+  dc->MoveTo(cell.left, cell.bottom - 1);
+  dc->LineTo(cell.right, cell.bottom - 1);
+  cell.bottom -= 1;
+  if (flags & kCellSelected) {
+    dc->FillSolidRect(&cell, RGB(45, 185, 160));
+    Frame3d(dc, cell, RGB(69, 218, 191), RGB(22, 137, 116));
+  } else {
+    Frame3d(dc, cell, RGB(219, 219, 219), RGB(140, 142, 158));
+  }
+}
+
+void CTrkColumn::Draw(CDC* dc, int x, int y, int h, const TrackData& data, int flags) const {
+  CRect cell(x, y, x + m_width, y + h);
+  CRect framed = cell;
+  if (flags & kCellFrame) DrawFrame(dc, framed, flags);
+  if (flags & kCellSelected) dc->SetTextColor(RGB(255, 255, 255));
+  const std::string text = GetText(data);
+  CRect measure = framed;
+  dc->DrawText(text.c_str(), -1, &measure, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+  CRect target = cell;
+  UINT align = DT_CENTER;
+  if (measure.Width() >= m_width) {
+    align = DT_LEFT;
+    target.left += 2;
+  }
+  dc->DrawText(text.c_str(), -1, &target, align | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
+  if (flags & kCellSelected) dc->SetTextColor(RGB(0, 0, 0));
+}
+
+void CTrkColumn::DrawGroup(CDC* dc, int x, int y, int h, const std::vector<TrackData>&, int flags) const {
+  if (!(flags & kCellFrame)) return;
+  CRect cell(x, y, x + m_width, y + h);
+  DrawFrame(dc, cell, flags & ~kCellSelected);
+}
+
+BOOL CTrkColumn::OnClick(CWnd* wnd, int x, int y, TrackData* data) {
+  EndInPlaceEdit();
+  const auto items = ClickMenu(*data);
+  if (items.empty() || !wnd) return FALSE;
+  CMenu menu;
+  if (!menu.CreatePopupMenu()) return FALSE;
+  for (const auto& item : items)
+    menu.AppendMenu(MF_STRING | (item.checked ? MF_CHECKED : 0) | (item.enabled ? 0 : MF_GRAYED), item.id,
+                    item.text.c_str());
+  CPoint p(x, y);
+  wnd->ClientToScreen(&p);
+  const UINT chosen = static_cast<UINT>(menu.TrackPopupMenu(TPM_RETURNCMD | TPM_LEFTALIGN, p.x, p.y, wnd));
+  return chosen ? ApplyChoice(chosen, data) : FALSE;
+}
+
+CEdit* CTrkColumn::InPlaceEditor() { return g_editor; }
+
+void CTrkColumn::EndInPlaceEdit() {
+  CEdit* editor = g_editor;
+  g_editor = nullptr;
+  if (editor) {
+    if (editor->GetSafeHwnd()) editor->DestroyWindow();
+    delete editor;
+  }
+}
+
+BOOL CTrkColumn::BeginEdit(CWnd* parent, const CRect& cell, const TrackData& data, UINT id, CFont* font) {
+  EndInPlaceEdit();
+  if (!EditsText() || !parent) return FALSE;
+  auto* editor = new CEdit;
+  if (!editor->Create(WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL, cell, parent, id)) {
+    delete editor;
+    return FALSE;
+  }
+  if (font) editor->SetFont(font);
+  editor->SetWindowText(GetText(data).c_str());
+  editor->SetSel(0, -1);
+  editor->SetFocus();
+  g_editor = editor;
+  return TRUE;
+}
+
+BOOL CTrkColumn::EndEdit(TrackData* data, bool cancelled) {
+  if (!g_editor) return FALSE;
+  CString text;
+  g_editor->GetWindowText(text);
+  const std::string value = text.str();
+  EndInPlaceEdit();
+  if (cancelled) return TRUE;
+  ApplyText(value, data);
+  return TRUE;
+}
+
+// ---- Port ----
+
+std::string CTrkPortColumn::GetText(const TrackData& data) const {
+  if (data.type == TRACK_AUDIO) {
+    CAudioPortMap* map = m_song ? m_song->GetAudioPortMap(0) : nullptr;
+    AudioPortData port;
+    if (map && map->GetPortByIndex(data.port, &port)) return port.name;
+    return "----";
+  }
+  CMidiPortMap* map = m_song ? m_song->GetOutputPortMap() : nullptr;
+  MidiPortData port;
+  if (map && map->GetPortData(static_cast<WORD>(data.port), &port)) return FormatPortDisplayName(port);
+  char text[24];
+  std::snprintf(text, sizeof text, data.port ? "Port %u" : "----", static_cast<unsigned>(data.port));
+  return text;
+}
+
+std::vector<ColumnMenuItem> CTrkPortColumn::ClickMenu(const TrackData& data) const {
+  std::vector<ColumnMenuItem> items;
+  CMidiPortMap* map = m_song ? m_song->GetOutputPortMap() : nullptr;
+  if (data.type != TRACK_MIDI || !map) return items;
+  const DWORD all = 0xFFFFFFFF;
+  for (int n = 0; n < map->CountUsablePorts(all); ++n) {
+    MidiPortData port;
+    const WORD key = map->GetUsablePortData(n, all, &port);
+    if (key) items.push_back({key, FormatPortDisplayName(port), key == data.port});
+  }
+  return items;
+}
+
+BOOL CTrkPortColumn::ApplyChoice(UINT id, TrackData* data) {
+  if (data->port == id) return FALSE;
+  data->port = id;
+  return TRUE;
+}
+
+// ---- Channel ----
+
+std::string CTrkChannelColumn::GetText(const TrackData& data) const {
+  if (data.type == TRACK_AUDIO) {
+    // Without an audio mixer no channel is known as half of a pair: the channel alone.
+    if (static_cast<int>(data.channel) < 0 || static_cast<int>(data.channel) >= m_audioChannels) return "";
+    return std::to_string(data.channel + 1);
+  }
+  if (data.channel == 0xFFFFFFFF) return "All";
+  return std::to_string(data.channel + 1);
+}
+
+std::vector<ColumnMenuItem> CTrkChannelColumn::AudioChannelItems(int channels, DWORD current) {
+  std::vector<ColumnMenuItem> items;
+  char text[24];
+  for (int c = 0; c < channels; ++c)
+    items.push_back({static_cast<UINT>(c + 1), std::to_string(c + 1), current == static_cast<DWORD>(c)});
+  // Pairs start at the odd channel numbers and both halves lie inside the port.
+  for (int j = 1; j + 1 <= channels; j += 2) {
+    std::snprintf(text, sizeof text, "%d+%d", j, j + 1);
+    items.push_back({static_cast<UINT>(j) + 0x8000, text});
+  }
+  return items;
+}
+
+std::vector<ColumnMenuItem> CTrkChannelColumn::ClickMenu(const TrackData& data) const {
+  if (data.type == TRACK_AUDIO) return AudioChannelItems(m_audioChannels, data.channel);
+  std::vector<ColumnMenuItem> items;
+  for (UINT c = 0; c < 16; ++c) items.push_back({1 + c, std::to_string(c + 1), data.channel == c});
+  items.push_back({17, "All", data.channel == 0xFFFFFFFF});
+  return items;
+}
+
+BOOL CTrkChannelColumn::ApplyChoice(UINT id, TrackData* data) {
+  DWORD channel = 0;
+  if (data->type == TRACK_AUDIO) {
+    const UINT number = id & 0x8000 ? id - 0x8000 : id;
+    if (number < 1 || static_cast<int>(number) > m_audioChannels) return FALSE;
+    channel = number - 1;
+  } else {
+    if (id < 1 || id > 17) return FALSE;
+    channel = id == 17 ? 0xFFFFFFFF : id - 1;
+  }
+  if (channel == data->channel) return FALSE;
+  data->channel = channel;
+  return TRUE;
+}
+
+// ---- Type ----
+
+std::string CTrkTypeColumn::GetText(const TrackData& data) const {
+  return data.type == TRACK_MIDI ? "MIDI" : data.type == TRACK_AUDIO ? "Audio" : "";
+}
+
+std::vector<ColumnMenuItem> CTrkTypeColumn::ClickMenu(const TrackData& data) const {
+  std::vector<ColumnMenuItem> items = {{2, "MIDI", data.type == 2}, {4, "Audio", data.type == 4}};
+  if (m_newFolder > 0 && data.folder == 0) items.push_back({0xFFFF, "Folder"});
+  return items;
+}
+
+BOOL CTrkTypeColumn::ApplyChoice(UINT id, TrackData* data) {
+  m_folderChosen = false;
+  if (id == 0xFFFF) {
+    if (m_newFolder <= 0 || data->folder) return FALSE;
+    data->folder = static_cast<DWORD>(m_newFolder);
+    m_folderChosen = true;
+    return TRUE;
+  }
+  if (id != TRACK_MIDI && id != TRACK_AUDIO) return FALSE;
+  if (data->type == id) return FALSE;
+  data->type = id;
+  return TRUE;
+}
+
+void CTrkTypeColumn::CopyValue(const TrackData& from, TrackData* to) const {
+  if (m_folderChosen) to->folder = from.folder;
+  else to->type = from.type;
+}
+
+// ---- Name, transposition, offset ----
+
+BOOL CTrkNameColumn::ApplyText(const std::string& text, TrackData* data) {
+  data->name = text;
+  return TRUE;
+}
+
+std::string CTrkTransColumn::GetText(const TrackData& data) const {
+  return data.transposeOn ? std::to_string(data.transpose) : "Off";
+}
+
+BOOL CTrkTransColumn::ApplyText(const std::string& text, TrackData* data) {
+  if (strcasecmp(text.c_str(), "Off") == 0) {
+    data->transposeOn = 0;
+    return TRUE;
+  }
+  data->transpose = static_cast<int>(std::clamp<long>(ReadNumber(text), -36, 36));
+  data->transposeOn = 1;
+  return TRUE;
+}
+
+BOOL CTrkTransColumn::ApplyHeaderChoice(CBrevanoDoc* song, UINT id) {
+  if (id != 2) return FALSE;
+  return ForEveryTrack(song, false, [](TrackData& d) {
+    d.transpose = 0;
+    d.transposeOn = d.type == TRACK_MIDI && d.channel == 9 ? 0 : 1;
+  });
+}
+
+std::string CTrkOffsetColumn::GetText(const TrackData& data) const { return std::to_string(data.playOffset / 10000); }
+
+BOOL CTrkOffsetColumn::ApplyText(const std::string& text, TrackData* data) {
+  data->playOffset = static_cast<int>(std::clamp<long>(ReadNumber(text), -1000, 1000)) * 10000;
+  return TRUE;
+}
+
+BOOL CTrkOffsetColumn::ApplyHeaderChoice(CBrevanoDoc* song, UINT id) {
+  if (id != 2) return FALSE;
+  return ForEveryTrack(song, false, [](TrackData& d) { d.playOffset = 0; });
+}
+
+// ---- Switches ----
+
+namespace {
+void DrawLit(CDC* dc, const CRect& r, COLORREF fill, COLORREF topLeft, COLORREF bottomRight, const char* letter,
+             COLORREF text) {
+  dc->FillSolidRect(&r, fill);
+  Frame3d(dc, r, topLeft, bottomRight);
+  const COLORREF old = dc->SetTextColor(text);
+  CRect t = r;
+  dc->DrawText(letter, -1, &t, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+  dc->SetTextColor(old);
+}
+}  // namespace
+
+void CTrkRecColumn::DrawOn(CDC* dc, const CRect& r) const {
+  DrawLit(dc, r, RGB(255, 0, 0), RGB(115, 0, 4), RGB(253, 192, 202), "R", RGB(255, 255, 255));
+}
+
+void CTrkSoloColumn::DrawOn(CDC* dc, const CRect& r) const {
+  DrawLit(dc, r, RGB(236, 97, 24), RGB(116, 46, 24), RGB(255, 215, 192), "S", RGB(255, 255, 255));
+}
+
+void CTrkMuteColumn::DrawOn(CDC* dc, const CRect& r) const {
+  DrawLit(dc, r, RGB(229, 229, 229), RGB(104, 104, 104), RGB(255, 255, 255), "M", RGB(81, 86, 102));
+}
+
+void CTrkRecColumn::Draw(CDC* dc, int x, int y, int h, const TrackData& data, int flags) const {
+  dc->MoveTo(x, y + h - 1);
+  dc->LineTo(x + m_width, y + h - 1);
+  CRect cell(x, y, x + m_width, y + h - 1);
+  if (IsOn(data)) {
+    DrawOn(dc, cell);
+    return;
+  }
+  if (!(flags & kCellFrame)) return;
+  if (flags & kCellSelected) {
+    dc->FillSolidRect(&cell, RGB(45, 185, 160));
+    Frame3d(dc, cell, RGB(69, 218, 191), RGB(22, 137, 116));
+  } else {
+    Frame3d(dc, cell, RGB(219, 219, 219), RGB(140, 142, 158));
+  }
+  const COLORREF old = dc->SetTextColor(RGB(81, 86, 102));
+  const std::string letter(1, m_letter);
+  dc->DrawText(letter.c_str(), -1, &cell, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+  dc->SetTextColor(old);
+}
+
+void CTrkRecColumn::DrawGroup(CDC* dc, int x, int y, int h, const std::vector<TrackData>& tracks, int flags) const {
+  CTrkColumn::DrawGroup(dc, x, y, h, tracks, flags);
+  if (std::any_of(tracks.begin(), tracks.end(), [&](const TrackData& d) { return IsOn(d); }))
+    DrawOn(dc, CRect(x, y, x + m_width, y + h - 1));
+}
+
+BOOL CTrkRecColumn::OnClick(CWnd*, int, int, TrackData* data) {
+  EndInPlaceEdit();
+  DWORD& state = State(*data);
+  state = state ? 0 : 1;
+  return TRUE;
+}
+
+BOOL CTrkRecColumn::OnGroupClick(const std::vector<TrackData>& tracks, TrackData* result) {
+  EndInPlaceEdit();
+  const bool any = std::any_of(tracks.begin(), tracks.end(), [&](const TrackData& d) { return IsOn(d); });
+  State(*result) = any ? 0 : 1;
+  return TRUE;
+}
+
+BOOL CTrkRecColumn::ApplyHeaderChoice(CBrevanoDoc* song, UINT id) {
+  if (id != 1 && id != 2) return FALSE;
+  const DWORD value = id == 1 ? 1 : 0;
+  return ForEveryTrack(song, HeadOnly(), [&](TrackData& d) { State(d) = value; });
+}
+
+// ---- Display parameter ----
+
+std::string CTrkParameterColumn::GetText(const TrackData& data) const {
+  if (data.paramKinds & kShowController) return "CC" + std::to_string(data.paramController);
+  if (data.paramKinds & kShowPitchBend) return "Bend";
+  if (data.type == TRACK_AUDIO) return data.paramKinds & kShowWave ? "Wave" : "";
+  return data.paramKinds & kShowNotes ? "Note" : "";
+}
+
+std::vector<ColumnMenuItem> CTrkParameterColumn::ClickMenu(const TrackData& data) const {
+  std::vector<ColumnMenuItem> items;
+  if (data.type == TRACK_MIDI) items.push_back({1, "Note", (data.paramKinds & kShowNotes) != 0});
+  if (data.type == TRACK_AUDIO) items.push_back({4, "Wave", (data.paramKinds & kShowWave) != 0});
+  items.push_back({2, "Pitch Bend", (data.paramKinds & kShowPitchBend) != 0});
+  for (UINT cc : {1u, 7u, 10u, 11u, 64u})
+    items.push_back({0x100 + cc, "CC" + std::to_string(cc),
+                     (data.paramKinds & kShowController) && data.paramController == cc});
+  return items;
+}
+
+BOOL CTrkParameterColumn::ApplyChoice(UINT id, TrackData* data) {
+  const DWORD keep = data->paramKinds & kShowWave;
+  if (id == 1) data->paramKinds = kShowNotes | keep;
+  else if (id == 4) data->paramKinds = kShowWave;
+  else if (id == 2) data->paramKinds = kShowPitchBend | keep;
+  else if (id >= 0x100 && id < 0x180) {
+    data->paramKinds = kShowController | keep;
+    data->paramController = static_cast<BYTE>(id - 0x100);
+  } else {
+    return FALSE;
+  }
+  return TRUE;
+}
+
+// ---- Voice ----
+
+std::string CTrkVoiceColumn::GetText(const TrackData& data) const {
+  if (!m_song || data.type != TRACK_MIDI) return "";
+  // The first program change of the track's first block.
+  int index = 0;
+  for (POSITION p = m_song->Tracks().GetHeadPosition(); p; ++index) {
+    POSITION track = p;
+    m_song->Tracks().GetNext(p);
+    if (static_cast<DWORD>(index) != data.number) continue;
+    POSITION b = m_song->GetFirstBlockPosition(track);
+    if (!b) return "";
+    POSITION e = m_song->GetFirstEventPosition(track, b);
+    SongEventData ev{};
+    while (e && m_song->GetNextEvent(track, b, &e, &ev, FALSE))
+      if (ev.kind == EVK_PROGRAM) return "PC:" + std::to_string(ev.bytes[0]);
+    return "";
+  }
+  return "";
+}
+
+// ---- MIDI plug-in slots ----
+
+CPluginManager* CTrkInsertColumn::Manager() const {
+  if (!m_song) return nullptr;
+  POSITION track = m_track ? m_track : m_song->GetCurrentTrack();
+  return track ? m_song->GetTrackPluginManager(track) : nullptr;
+}
+
+POSITION CTrkInsertColumn::SlotInstance() const {
+  CPluginManager* manager = Manager();
+  if (!manager) return nullptr;
+  // The slot number travels in the instance's stored word.
+  for (POSITION p = manager->Instances().GetHeadPosition(); p;) {
+    POSITION here = p;
+    CPluginTable* t = manager->Instances().GetNext(p);
+    if (t && t->m_info.savedWord == static_cast<DWORD>(m_slot)) return here;
+  }
+  return nullptr;
+}
+
+std::string CTrkInsertColumn::GetText(const TrackData& data) const {
+  if (data.type != TRACK_MIDI) return "";
+  CPluginManager* manager = Manager();
+  POSITION instance = SlotInstance();
+  return manager && instance ? manager->Instances().GetAt(instance)->GetName().str() : "";
+}
+
+std::vector<ColumnMenuItem> CTrkInsertColumn::PluginItems(const CPluginList& registry, const std::string& current,
+                                                          std::vector<DWORD>* registryIndexes) {
+  std::vector<ColumnMenuItem> items;
+  if (registryIndexes) registryIndexes->clear();
+  for (POSITION p = registry.GetHeadPosition(); p;) {
+    const CPluginTable* t = registry.GetNext(p);
+    const DWORD type = t ? t->m_info.type : 0;
+    if ((type & 0x141) != 0x141 || (type & 0x10)) continue;
+    const std::string name = t->GetName().str();
+    items.push_back({kFirstPlugin + static_cast<UINT>(items.size()), name, name == current});
+    if (registryIndexes) registryIndexes->push_back(t->m_info.listIndex);
+  }
+  return items;
+}
+
+std::vector<ColumnMenuItem> CTrkInsertColumn::ClickMenu(const TrackData& data) const {
+  std::vector<ColumnMenuItem> items;
+  CPluginEnumrater* registry = GetPluginRegistry();
+  if (data.type != TRACK_MIDI || !registry) return items;
+  CPluginManager* manager = Manager();
+  POSITION instance = SlotInstance();
+  const CPluginTable* t = manager && instance ? manager->Instances().GetAt(instance) : nullptr;
+  items.push_back({kRemove, "Remove", false, t != nullptr});
+  if (m_menuFlag) {
+    items.push_back({kEdit, "Edit", false, t != nullptr});
+    items.push_back({kClose, "Close", false, t && t->m_info.window});
+  }
+  auto plugins = PluginItems(*registry, t ? t->GetName().str() : std::string(), &m_itemIndexes);
+  items.insert(items.end(), plugins.begin(), plugins.end());
+  return items;
+}
+
+BOOL CTrkInsertColumn::ApplyChoice(UINT id, TrackData*) {
+  CPluginManager* manager = Manager();
+  if (!manager) return FALSE;
+  POSITION instance = SlotInstance();
+  if (id == kRemove) {
+    if (instance) manager->ClosePlugin(instance);
+  } else if (id == kEdit) {
+    if (instance) manager->ShowPlugin(instance);
+  } else if (id == kClose) {
+    if (instance) manager->CloseWindowOnly(instance);
+  } else if (id >= kFirstPlugin && id - kFirstPlugin < m_itemIndexes.size()) {
+    if (instance) manager->ClosePlugin(instance);
+    if (POSITION made = manager->OpenPlugin(m_itemIndexes[id - kFirstPlugin], FALSE))
+      manager->Instances().GetAt(made)->m_info.savedWord = static_cast<DWORD>(m_slot);
+  }
+  return FALSE;
+}
+
+// ---- Column sets ----
+
+std::vector<std::unique_ptr<CTrkColumn>> MakeDefaultColumns(CBrevanoDoc* song) {
+  std::vector<std::unique_ptr<CTrkColumn>> c;
+  c.push_back(std::make_unique<CTrkPortColumn>(120));
+  c.push_back(std::make_unique<CTrkChannelColumn>(30));
+  c.push_back(std::make_unique<CTrkRecColumn>(20));
+  c.push_back(std::make_unique<CTrkNameColumn>(60));
+  c.push_back(std::make_unique<CTrkSoloColumn>(20));
+  c.push_back(std::make_unique<CTrkMuteColumn>(20));
+  c.push_back(std::make_unique<CTrkTransColumn>(50));
+  c.push_back(std::make_unique<CTrkTypeColumn>(50));
+  c.push_back(std::make_unique<CTrkOffsetColumn>(50));
+  c.push_back(std::make_unique<CTrkParameterColumn>(60));
+  c.push_back(std::make_unique<CTrkVoiceColumn>(60));
+  for (auto& column : c) column->m_song = song;
+  return c;
+}
+
+std::vector<std::unique_ptr<CTrkColumn>> LoadColumnSet(CBrevanoDoc* song) {
+  auto defaults = MakeDefaultColumns(song);
+  std::vector<std::unique_ptr<CTrkColumn>> out;
+  CWinApp* app = AfxGetApp();
+  for (int n = 0; app; ++n) {
+    char key[32];
+    std::snprintf(key, sizeof key, "Parameter Name%d", n);
+    const std::string name = app->GetProfileString("Track View Setup", key, "").str();
+    if (name.empty()) break;
+    auto it = std::find_if(defaults.begin(), defaults.end(),
+                           [&](const auto& c) { return c && strcasecmp(c->Title().c_str(), name.c_str()) == 0; });
+    if (it == defaults.end()) continue;
+    std::snprintf(key, sizeof key, "Parameter Width%d", n);
+    (*it)->SetWidth(static_cast<int>(app->GetProfileInt("Track View Setup", key, 40)));
+    out.push_back(std::move(*it));
+    defaults.erase(it);
+  }
+  for (auto& rest : defaults) out.push_back(std::move(rest));
+  return out;
+}
+
+void SaveColumnSet(const std::vector<std::unique_ptr<CTrkColumn>>& columns) {
+  CWinApp* app = AfxGetApp();
+  if (!app) return;
+  for (size_t n = 0; n < columns.size(); ++n) {
+    char key[48];
+    std::snprintf(key, sizeof key, "Parameter Name%zu", n);
+    app->WriteProfileString("Track View Setup", key, columns[n]->Title().c_str());
+    std::snprintf(key, sizeof key, "Parameter Width%zu", n);
+    app->WriteProfileInt("Track View Setup", key, columns[n]->Width());
+  }
+}

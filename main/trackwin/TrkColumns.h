@@ -1,0 +1,252 @@
+// The track parameters as columns: each column draws a track record's cell, turns a click, a
+// menu choice or an edited text into a change of the record, and copies its value from one
+// record to another. The panes read the record before and write it back when a call reports a
+// change; a column keeps no track.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "main/song/Track.h"
+#include "platform/afx/ui/Gdi.h"
+
+class CBrevanoDoc;
+class CEdit;
+class CWnd;
+
+// Draw flags: frame and background, selected cell.
+inline constexpr int kCellFrame = 1, kCellSelected = 2;
+inline constexpr UINT kInPlaceEditId = 101;
+inline constexpr int kMinColumnWidth = 10;
+
+// The names of the menu items a column offers: command identifier and text.
+struct ColumnMenuItem {
+  UINT id;
+  std::string text;
+  bool checked = false;
+  bool enabled = true;
+};
+
+class CTrkColumn {
+ public:
+  CTrkColumn(const char* title, int width) : m_title(title), m_width(width) {}
+  virtual ~CTrkColumn() = default;
+
+  virtual std::string GetText(const TrackData& data) const { (void)data; return {}; }
+  virtual void Draw(CDC* dc, int x, int y, int h, const TrackData& data, int flags) const;
+  virtual void DrawGroup(CDC* dc, int x, int y, int h, const std::vector<TrackData>& tracks, int flags) const;
+  // The click's menu (empty: the column has none), and what a choice does to the record.
+  virtual std::vector<ColumnMenuItem> ClickMenu(const TrackData& data) const { (void)data; return {}; }
+  virtual BOOL ApplyChoice(UINT id, TrackData* data) { (void)id; (void)data; return FALSE; }
+  // A click: a switch toggles; a column with a menu shows it at the point (client of `wnd`).
+  virtual BOOL OnClick(CWnd* wnd, int x, int y, TrackData* data);
+  virtual BOOL OnGroupClick(const std::vector<TrackData>& tracks, TrackData* result) {
+    (void)tracks; (void)result;
+    return FALSE;
+  }
+  // Text editing: whether the column edits text, the text an edit starts with, and the stored
+  // value of an ended edit (false when the record did not change).
+  virtual bool EditsText() const { return false; }
+  virtual BOOL ApplyText(const std::string& text, TrackData* data) { (void)text; (void)data; return FALSE; }
+  virtual void CopyValue(const TrackData& from, TrackData* to) const { (void)from; (void)to; }
+  // The header menu and what a choice does to every track of the song (one undoable edit).
+  virtual std::vector<ColumnMenuItem> HeaderMenu() const { return {}; }
+  virtual BOOL ApplyHeaderChoice(CBrevanoDoc* song, UINT id) { (void)song; (void)id; return FALSE; }
+  virtual bool ActsOnFolders() const { return false; }
+  virtual bool IsOn(const TrackData& data) const { (void)data; return false; }
+
+  // The one in-place editor of the program: opened over a cell, ended by the next open, by
+  // EndEdit or by EndInPlaceEdit.
+  BOOL BeginEdit(CWnd* parent, const CRect& cell, const TrackData& data, UINT id, CFont* font);
+  BOOL EndEdit(TrackData* data, bool cancelled);
+  static void EndInPlaceEdit();
+  static CEdit* InPlaceEditor();
+
+  const std::string& Title() const { return m_title; }
+  int Width() const { return m_width; }
+  void SetWidth(int w) { m_width = w < kMinColumnWidth ? kMinColumnWidth : w; }
+  CBrevanoDoc* m_song = nullptr;
+
+ protected:
+  void DrawFrame(CDC* dc, CRect& cell, int flags) const;
+  std::string m_title;
+  int m_width;
+};
+
+class CTrkPortColumn : public CTrkColumn {
+ public:
+  explicit CTrkPortColumn(int width) : CTrkColumn("Port", width) {}
+  std::string GetText(const TrackData& data) const override;
+  std::vector<ColumnMenuItem> ClickMenu(const TrackData& data) const override;
+  BOOL ApplyChoice(UINT id, TrackData* data) override;
+  void CopyValue(const TrackData& from, TrackData* to) const override {
+    if (from.type == to->type) to->port = from.port;
+  }
+};
+
+// MIDI channels 1 .. 16 and All; an audio track's channel is a single input channel or a pair.
+class CTrkChannelColumn : public CTrkColumn {
+ public:
+  explicit CTrkChannelColumn(int width) : CTrkColumn("Ch", width) {}
+  std::string GetText(const TrackData& data) const override;
+  std::vector<ColumnMenuItem> ClickMenu(const TrackData& data) const override;
+  BOOL ApplyChoice(UINT id, TrackData* data) override;
+  void CopyValue(const TrackData& from, TrackData* to) const override { to->channel = from.channel; }
+  // The items of an audio port with `channels` channels: each channel alone, then each pair
+  // that lies inside the port.
+  static std::vector<ColumnMenuItem> AudioChannelItems(int channels, DWORD current);
+  int m_audioChannels = 2;
+};
+
+class CTrkTypeColumn : public CTrkColumn {
+ public:
+  explicit CTrkTypeColumn(int width) : CTrkColumn("Type", width) {}
+  std::string GetText(const TrackData& data) const override;
+  std::vector<ColumnMenuItem> ClickMenu(const TrackData& data) const override;
+  BOOL ApplyChoice(UINT id, TrackData* data) override;
+  void CopyValue(const TrackData& from, TrackData* to) const override;
+  // The number a new folder gets (the track-parameter view's), 0 when folders are not offered.
+  int m_newFolder = 0;
+
+ private:
+  bool m_folderChosen = false;
+};
+
+class CTrkNameColumn : public CTrkColumn {
+ public:
+  explicit CTrkNameColumn(int width) : CTrkColumn("Name", width) {}
+  std::string GetText(const TrackData& data) const override { return data.name; }
+  bool EditsText() const override { return true; }
+  BOOL ApplyText(const std::string& text, TrackData* data) override;
+  void CopyValue(const TrackData& from, TrackData* to) const override { to->name = from.name; }
+};
+
+class CTrkTransColumn : public CTrkColumn {
+ public:
+  explicit CTrkTransColumn(int width) : CTrkColumn("Trans", width) {}
+  std::string GetText(const TrackData& data) const override;
+  bool EditsText() const override { return true; }
+  BOOL ApplyText(const std::string& text, TrackData* data) override;
+  void CopyValue(const TrackData& from, TrackData* to) const override {
+    to->transpose = from.transpose;
+    to->transposeOn = from.transposeOn;
+  }
+  std::vector<ColumnMenuItem> HeaderMenu() const override { return {{2, "Initialize"}}; }
+  BOOL ApplyHeaderChoice(CBrevanoDoc* song, UINT id) override;
+};
+
+class CTrkOffsetColumn : public CTrkColumn {
+ public:
+  explicit CTrkOffsetColumn(int width) : CTrkColumn("Offset", width) {}
+  std::string GetText(const TrackData& data) const override;
+  bool EditsText() const override { return true; }
+  BOOL ApplyText(const std::string& text, TrackData* data) override;
+  void CopyValue(const TrackData& from, TrackData* to) const override { to->playOffset = from.playOffset; }
+  std::vector<ColumnMenuItem> HeaderMenu() const override { return {{2, "Initialize"}}; }
+  BOOL ApplyHeaderChoice(CBrevanoDoc* song, UINT id) override;
+};
+
+// Record, solo and mute: a letter that lights up, toggled by a click, on folders for all their
+// tracks at once.
+class CTrkRecColumn : public CTrkColumn {
+ public:
+  CTrkRecColumn(const char* title, int width, char letter) : CTrkColumn(title, width), m_letter(letter) {}
+  explicit CTrkRecColumn(int width) : CTrkRecColumn("Rec", width, 'R') {}
+  std::string GetText(const TrackData&) const override { return std::string(1, m_letter); }
+  void Draw(CDC* dc, int x, int y, int h, const TrackData& data, int flags) const override;
+  void DrawGroup(CDC* dc, int x, int y, int h, const std::vector<TrackData>& tracks, int flags) const override;
+  BOOL OnClick(CWnd* wnd, int x, int y, TrackData* data) override;
+  BOOL OnGroupClick(const std::vector<TrackData>& tracks, TrackData* result) override;
+  bool ActsOnFolders() const override { return true; }
+  bool IsOn(const TrackData& data) const override { return State(data) != 0; }
+  void CopyValue(const TrackData& from, TrackData* to) const override { State(*to) = State(from); }
+  std::vector<ColumnMenuItem> HeaderMenu() const override { return {{2, "All OFF"}}; }
+  BOOL ApplyHeaderChoice(CBrevanoDoc* song, UINT id) override;
+  virtual DWORD& State(TrackData& data) const { return data.record; }
+  DWORD State(const TrackData& data) const { return State(const_cast<TrackData&>(data)); }
+
+ protected:
+  virtual void DrawOn(CDC* dc, const CRect& r) const;
+  virtual bool HeadOnly() const { return false; }
+  char m_letter;
+};
+
+class CTrkSoloColumn : public CTrkRecColumn {
+ public:
+  explicit CTrkSoloColumn(int width) : CTrkRecColumn("Solo", width, 'S') {}
+  DWORD& State(TrackData& data) const override { return data.solo; }
+  using CTrkRecColumn::State;
+
+ protected:
+  void DrawOn(CDC* dc, const CRect& r) const override;
+  bool HeadOnly() const override { return true; }
+};
+
+class CTrkMuteColumn : public CTrkRecColumn {
+ public:
+  explicit CTrkMuteColumn(int width) : CTrkRecColumn("Mute", width, 'M') {}
+  DWORD& State(TrackData& data) const override { return data.mute; }
+  using CTrkRecColumn::State;
+  std::vector<ColumnMenuItem> HeaderMenu() const override { return {{1, "All ON"}, {2, "All OFF"}}; }
+
+ protected:
+  void DrawOn(CDC* dc, const CRect& r) const override;
+  bool HeadOnly() const override { return true; }
+};
+
+// What a track shows inside its blocks: notes, a controller, pitch bend, the waveform.
+class CTrkParameterColumn : public CTrkColumn {
+ public:
+  explicit CTrkParameterColumn(int width) : CTrkColumn("Parameter", width) {}
+  std::string GetText(const TrackData& data) const override;
+  std::vector<ColumnMenuItem> ClickMenu(const TrackData& data) const override;
+  BOOL ApplyChoice(UINT id, TrackData* data) override;
+  void CopyValue(const TrackData& from, TrackData* to) const override {
+    to->paramKinds = from.paramKinds;
+    to->paramController = from.paramController;
+  }
+};
+
+// Without a data-entry database the voice is the program number the track starts with.
+class CTrkVoiceColumn : public CTrkColumn {
+ public:
+  explicit CTrkVoiceColumn(int width) : CTrkColumn("Voice", width) {}
+  std::string GetText(const TrackData& data) const override;
+};
+
+class CPluginList;
+class CPluginManager;
+
+// A MIDI plug-in slot (1 .. 4) of a track's plug-in manager: its menu inserts a registered MIDI
+// plug-in, removes it, or opens and closes its window.
+class CTrkInsertColumn : public CTrkColumn {
+ public:
+  inline static constexpr UINT kRemove = 1, kEdit = 2, kClose = 3, kFirstPlugin = 4;
+  CTrkInsertColumn(int width, int slot, POSITION track, bool menuFlag)
+      : CTrkColumn("", width), m_slot(slot), m_track(track), m_menuFlag(menuFlag) {}
+  std::string GetText(const TrackData& data) const override;
+  std::vector<ColumnMenuItem> ClickMenu(const TrackData& data) const override;
+  // Acts on the manager; the track record never changes.
+  BOOL ApplyChoice(UINT id, TrackData* data) override;
+  // The menu items of the registry's MIDI plug-ins and, item by item, the registry index each
+  // opens (the items count only the plug-ins shown, the indexes every entry of the registry).
+  static std::vector<ColumnMenuItem> PluginItems(const CPluginList& registry, const std::string& current,
+                                                 std::vector<DWORD>* registryIndexes);
+  CPluginManager* Manager() const;
+  POSITION SlotInstance() const;
+
+ private:
+  int m_slot;
+  POSITION m_track;
+  bool m_menuFlag;
+  mutable std::vector<DWORD> m_itemIndexes;
+};
+
+// The default column set of the parameter-cell pane, in its default order and widths.
+std::vector<std::unique_ptr<CTrkColumn>> MakeDefaultColumns(CBrevanoDoc* song);
+// The set in the order and widths the profile keeps ("Parameter Name%d", "Parameter Width%d").
+std::vector<std::unique_ptr<CTrkColumn>> LoadColumnSet(CBrevanoDoc* song);
+void SaveColumnSet(const std::vector<std::unique_ptr<CTrkColumn>>& columns);
+// The shown kinds of a track: notes 0x40, a controller 0x100, pitch bend 0x800, waveform 0x200000.
+inline constexpr DWORD kShowNotes = 0x40, kShowController = 0x100, kShowPitchBend = 0x800, kShowWave = 0x200000;

@@ -1,0 +1,915 @@
+#include "main/trackwin/TrkParamView.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "framework/doc/ViewHints.h"
+#include "framework/ui/EditorBars.h"
+#include "interfaces/MPGuids.h"
+#include "main/files/SongFile.h"
+#include "main/shell/SongDocument.h"
+#include "main/shell/SongEdit.h"
+#include "main/song/BrevanoDoc.h"
+#include "main/trackwin/TrackViewStream.h"
+#include "main/trackwin/TrkBlkRoll.h"
+#include "main/trackwin/TrkBlkView.h"
+#include "main/trackwin/TrkGeometry.h"
+#include "platform/afx/ui/App.h"
+#include "platform/afx/ui/Edit.h"
+#include "platform/afx/ui/Menu.h"
+
+IMPLEMENT_DYNCREATE(CTrkParamView, CView)
+
+using namespace zep::trackwin;
+
+namespace {
+constexpr UINT WM_TRK_FINISH_EDIT = 0x0400 + 120;
+constexpr UINT_PTR kRowsRetryTimer = 8;
+constexpr COLORREF kPaneBackground = RGB(185, 185, 196);
+
+std::vector<TrackData> FolderTracks(CBrevanoDoc* song, const CTrkObj* row, const CTrkRowTree& tree) {
+  std::vector<TrackData> out;
+  for (POSITION t : tree.TracksOfRow(row)) {
+    TrackData d;
+    if (song->GetTrackData(t, &d)) out.push_back(d);
+  }
+  return out;
+}
+}  // namespace
+
+// ---------------------------------------------------------------- cell pane
+
+BEGIN_MESSAGE_MAP(CTrkParamPane, CRollWnd)
+  ON_WM_CREATE()
+  ON_WM_DESTROY()
+  ON_WM_LBUTTONDOWN()
+  ON_WM_MOUSEMOVE()
+  ON_WM_LBUTTONUP()
+  ON_EN_KILLFOCUS(kInPlaceEditId, &CTrkParamPane::OnEditKillFocus)
+END_MESSAGE_MAP()
+
+CTrkParamPane::CTrkParamPane(CTrkParamView* view) : CTrkPaneBase(view) { m_background = kPaneBackground; }
+
+CTrkParamPane::~CTrkParamPane() {
+  CTrkColumn::EndInPlaceEdit();
+  if (!m_columns.empty()) SaveColumnSet(m_columns);
+}
+
+int CTrkParamPane::OnCreate(LPCREATESTRUCT cs) {
+  if (CRollWnd::OnCreate(cs) == -1) return -1;
+  m_columns = LoadColumnSet(m_view->GetSong());
+  CreateLocalizedFont(&m_font, 9, this, 600, "ＭＳ Ｐゴシック", "Arial");
+  return 0;
+}
+
+int CTrkParamPane::ColumnIndexAtX(int x) const {
+  int left = 0;
+  for (size_t i = 0; i < m_columns.size(); ++i) {
+    if (x >= left && x < left + m_columns[i]->Width()) return static_cast<int>(i);
+    left += m_columns[i]->Width();
+  }
+  return -1;
+}
+
+int CTrkParamPane::ColumnLeft(int index) const {
+  int left = 0;
+  for (int i = 0; i < index && i < static_cast<int>(m_columns.size()); ++i) left += m_columns[static_cast<size_t>(i)]->Width();
+  return left;
+}
+
+int CTrkParamPane::TotalWidth() const { return ColumnLeft(static_cast<int>(m_columns.size())); }
+
+void CTrkParamPane::MoveColumn(int from, int to) {
+  const int n = static_cast<int>(m_columns.size());
+  if (from < 0 || from >= n || from == to) return;
+  auto column = std::move(m_columns[static_cast<size_t>(from)]);
+  m_columns.erase(m_columns.begin() + from);
+  if (to < 0 || to >= n) m_columns.push_back(std::move(column));
+  else m_columns.insert(m_columns.begin() + to, std::move(column));
+  SaveColumnSet(m_columns);
+  if (GetSafeHwnd()) Invalidate(FALSE);
+}
+
+void CTrkParamPane::ResizeColumn(int index, int delta) {
+  if (index < 0 || index >= static_cast<int>(m_columns.size())) return;
+  CTrkColumn& c = *m_columns[static_cast<size_t>(index)];
+  c.SetWidth(c.Width() + delta);
+  SaveColumnSet(m_columns);
+  if (GetSafeHwnd()) Invalidate(FALSE);
+}
+
+void CTrkParamPane::Draw(CDC* dc, const CRect& clip) {
+  CBrevanoDoc* song = m_view->GetSong();
+  if (!song) return;
+  CFont* oldFont = m_font.GetSafeHandle() ? dc->SelectObject(&m_font) : nullptr;
+  dc->SetBkMode(TRANSPARENT);
+  CPen line(PS_SOLID, 1, RGB(140, 142, 158));
+  CPen* oldPen = dc->SelectObject(&line);
+  CSongEdit read(song, 0);
+  if (read.IsOpen()) {
+    const POSITION current = song->GetCurrentTrack();
+    for (const TrkRowSpan& row : m_view->Tree().VisibleRows()) {
+      const int top = row.top - m_originY, h = row.bottom - row.top;
+      if (top > clip.bottom) break;
+      if (top + h < clip.top) continue;
+      const POSITION track = row.row->GetTrack();
+      TrackData data;
+      std::vector<TrackData> group;
+      if (track) song->GetTrackData(track, &data);
+      else group = FolderTracks(song, row.row, m_view->Tree());
+      if (!track) dc->FillSolidRect(clip.left, top, clip.Width(), h, RGB(160, 160, 176));
+      int x = -m_originX;
+      for (const auto& column : m_columns) {
+        if (x + column->Width() >= clip.left && x <= clip.right) {
+          if (track) column->Draw(dc, x, top, h, data, track == current ? kCellFrame | kCellSelected : kCellFrame);
+          else column->DrawGroup(dc, x, top, h, group, kCellFrame);
+        }
+        x += column->Width();
+      }
+    }
+    if (m_cursorRow >= 0 && m_cursorColumn >= 0 && m_cursorColumn < static_cast<int>(m_columns.size())) {
+      const TrkRowSpan span = m_view->Tree().RowSpan(m_cursorRow);
+      CRect cursor(ColumnLeft(m_cursorColumn) - m_originX, span.top - m_originY,
+                   ColumnLeft(m_cursorColumn + 1) - m_originX, span.bottom - m_originY);
+      CBrush blue(RGB(0, 0, 255));
+      dc->FrameRect(&cursor, &blue);
+    }
+    if (m_pressed && m_rangeLast != m_anchorRow && m_pressColumn >= 0) {
+      const TrkRowSpan a = m_view->Tree().RowSpan(std::min(m_anchorRow, m_rangeLast));
+      const TrkRowSpan b = m_view->Tree().RowSpan(std::max(m_anchorRow, m_rangeLast));
+      CRect range(ColumnLeft(m_pressColumn) - m_originX, a.top - m_originY, ColumnLeft(m_pressColumn + 1) - m_originX,
+                  b.bottom - m_originY);
+      CBrush highlight(RGB(185, 70, 17));
+      dc->FrameRect(&range, &highlight);
+    }
+  }
+  dc->SelectObject(oldPen);
+  if (oldFont) dc->SelectObject(oldFont);
+}
+
+BOOL CTrkParamPane::ClickCell(int columnIndex, int row, int lastRow, CPoint point) {
+  CBrevanoDoc* song = m_view->GetSong();
+  if (!song || columnIndex < 0 || columnIndex >= static_cast<int>(m_columns.size())) return FALSE;
+  CTrkColumn* column = m_columns[static_cast<size_t>(columnIndex)].get();
+  const CTrkRowTree& tree = m_view->Tree();
+  CTrkObj* rowObj = tree.RowObjectAt(row);
+  if (!rowObj) return FALSE;
+  m_cursorColumn = columnIndex;
+  m_cursorRow = row;
+  if (auto* type = dynamic_cast<CTrkTypeColumn*>(column)) type->m_newFolder = tree.NewFolderNumber();
+  const POSITION track = rowObj->GetTrack();
+  BOOL changed = FALSE;
+  if (!track) {
+    if (!column->ActsOnFolders()) return FALSE;
+    std::vector<TrackData> group;
+    {
+      CSongEdit read(song, 0);
+      if (!read.IsOpen()) return FALSE;
+      group = FolderTracks(song, rowObj, tree);
+    }
+    if (group.empty()) return FALSE;
+    TrackData result = group.front();
+    if (!column->OnGroupClick(group, &result)) return FALSE;
+    CSongEdit edit(song, 1, "Change Track Parameter");
+    if (!edit.IsOpen()) return FALSE;
+    for (POSITION t : tree.TracksOfRow(rowObj)) {
+      TrackData d;
+      if (!song->GetTrackData(t, &d)) continue;
+      column->CopyValue(result, &d);
+      song->SetTrackData(t, &d, TRUE);
+    }
+    changed = TRUE;
+  } else {
+    TrackData data;
+    {
+      CSongEdit read(song, 0);
+      if (!read.IsOpen() || !song->GetTrackData(track, &data)) return FALSE;
+    }
+    song->SetCurrentTrack(track);
+    if (lastRow == row && column->EditsText()) {
+      const TrkRowSpan span = tree.RowSpan(row);
+      CRect cell(ColumnLeft(columnIndex) - m_originX, span.top - m_originY, ColumnLeft(columnIndex + 1) - m_originX,
+                 span.bottom - m_originY);
+      if (column->BeginEdit(this, cell, data, kInPlaceEditId, &m_font)) {
+        m_editing = column;
+        m_editTrack = track;
+        return TRUE;
+      }
+    }
+    if (!column->OnClick(this, point.x, point.y, &data)) {
+      m_view->InvalidateAll();
+      return FALSE;
+    }
+    CSongEdit edit(song, 1, "Change Track Parameter");
+    if (!edit.IsOpen()) return FALSE;
+    song->SetTrackData(track, &data, TRUE);
+    for (int r = std::min(row, lastRow); r <= std::max(row, lastRow); ++r) {
+      POSITION other = tree.TrackAtRow(r);
+      TrackData d;
+      if (r == row || !other || !song->GetTrackData(other, &d)) continue;
+      column->CopyValue(data, &d);
+      song->SetTrackData(other, &d, TRUE);
+    }
+    changed = TRUE;
+  }
+  m_view->InvalidateAll();
+  return changed;
+}
+
+BOOL CTrkParamPane::FinishEdit(bool cancelled) {
+  CTrkColumn* column = m_editing;
+  POSITION track = m_editTrack;
+  m_editing = nullptr;
+  m_editTrack = nullptr;
+  CBrevanoDoc* song = m_view->GetSong();
+  if (!column || !song || !track) return FALSE;
+  TrackData data;
+  {
+    CSongEdit read(song, 0);
+    if (!read.IsOpen() || !song->GetTrackData(track, &data)) {
+      CTrkColumn::EndInPlaceEdit();
+      return FALSE;
+    }
+  }
+  if (!column->EndEdit(&data, cancelled) || cancelled) return FALSE;
+  CSongEdit edit(song, 1, "Change Track Parameter");
+  if (!edit.IsOpen()) return FALSE;
+  song->SetTrackData(track, &data, TRUE);
+  m_view->InvalidateAll();
+  return TRUE;
+}
+
+void CTrkParamPane::OnDestroy() {
+  // The editor is a child of this pane: it goes before the pane.
+  if (CEdit* editor = CTrkColumn::InPlaceEditor(); editor && editor->GetParent() == this) CTrkColumn::EndInPlaceEdit();
+  m_editing = nullptr;
+  CRollWnd::OnDestroy();
+}
+
+void CTrkParamPane::OnEditKillFocus() {
+  // The editor goes after its own notification has returned.
+  if (m_editing) GetParent()->PostMessage(WM_TRK_FINISH_EDIT, 0, 0);
+}
+
+void CTrkParamPane::OnLButtonDown(UINT, CPoint point) {
+  SetFocus();
+  const int row = m_view->Tree().RowAtY(point.y + m_originY, false);
+  const int column = ColumnIndexAtX(point.x + m_originX);
+  if (row < 0 || column < 0) return;
+  m_pressed = true;
+  m_anchorRow = m_rangeLast = row;
+  m_pressColumn = column;
+  m_pressPoint = point;
+  SetCapture();
+}
+
+void CTrkParamPane::OnMouseMove(UINT, CPoint point) {
+  if (!m_pressed) return;
+  const int row = m_view->Tree().RowAtY(point.y + m_originY, true);
+  if (row >= 0 && row != m_rangeLast) {
+    m_rangeLast = row;
+    Invalidate(FALSE);
+  }
+}
+
+void CTrkParamPane::OnLButtonUp(UINT, CPoint) {
+  if (!m_pressed) return;
+  m_pressed = false;
+  if (GetCapture() == this) ReleaseCapture();
+  ClickCell(m_pressColumn, m_anchorRow, m_rangeLast, m_pressPoint);
+  Invalidate(FALSE);
+}
+
+// ---------------------------------------------------------------- number and meter panes
+
+BEGIN_MESSAGE_MAP(CTrkNumberPane, CRollWnd)
+  ON_WM_LBUTTONDBLCLK()
+  ON_WM_LBUTTONDOWN()
+  ON_WM_MOUSEMOVE()
+  ON_WM_LBUTTONUP()
+END_MESSAGE_MAP()
+
+void CTrkNumberPane::Draw(CDC* dc, const CRect& clip) {
+  dc->FillSolidRect(&clip, RGB(150, 150, 166));
+  dc->SetBkMode(TRANSPARENT);
+  CFont* font = m_view->CellPane() ? &m_view->CellPane()->m_font : nullptr;
+  CFont* oldFont = font && font->GetSafeHandle() ? dc->SelectObject(font) : nullptr;
+  CPen pen(PS_SOLID, 1, RGB(100, 100, 116));
+  CPen* oldPen = dc->SelectObject(&pen);
+  CBrevanoDoc* song = m_view->GetSong();
+  const POSITION current = song ? song->GetCurrentTrack() : nullptr;
+  int number = 0;
+  for (const TrkRowSpan& row : m_view->Tree().VisibleRows()) {
+    CRect r(0, row.top - m_originY, clip.right, row.bottom - m_originY);
+    char text[24];
+    if (auto* folder = dynamic_cast<CTrkFolder*>(row.row)) {
+      std::snprintf(text, sizeof text, "%s", folder->IsOpen() ? "-" : "+");
+      if (!folder->IsOpen()) number += folder->Children().GetCount();
+    } else {
+      std::snprintf(text, sizeof text, "%d", ++number);
+    }
+    if (r.top > clip.bottom) break;
+    if (row.row->GetTrack() && row.row->GetTrack() == current) dc->FillSolidRect(&r, RGB(45, 185, 160));
+    dc->SetTextColor(RGB(255, 255, 255));
+    dc->DrawText(text, -1, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    dc->MoveTo(0, r.bottom - 1);
+    dc->LineTo(clip.right, r.bottom - 1);
+  }
+  dc->SelectObject(oldPen);
+  if (oldFont) dc->SelectObject(oldFont);
+}
+
+void CTrkNumberPane::OnLButtonDown(UINT, CPoint point) {
+  const int y = point.y + m_originY;
+  const CTrkRowTree& tree = m_view->Tree();
+  const int row = tree.RowAtY(y, false);
+  m_sizingRow = m_dragRow = -1;
+  m_moved = false;
+  m_lastY = point.y;
+  if (row < 0) return;
+  const TrkRowSpan span = tree.RowSpan(row);
+  if (span.bottom - y <= 3) {
+    m_sizingRow = row;
+  } else if (auto* folder = dynamic_cast<CTrkFolder*>(span.row)) {
+    folder->ToggleOpen();
+    m_view->InvalidateAll();
+    return;
+  } else {
+    m_dragRow = row;
+  }
+  SetCapture();
+}
+
+void CTrkNumberPane::OnMouseMove(UINT, CPoint point) {
+  if (m_sizingRow >= 0 && point.y != m_lastY) {
+    m_view->ResizeRow(m_sizingRow, point.y - m_lastY);
+    m_lastY = point.y;
+  } else if (m_dragRow >= 0 && std::abs(point.y - m_lastY) > 3) {
+    m_moved = true;
+  }
+}
+
+void CTrkNumberPane::OnLButtonUp(UINT, CPoint point) {
+  if (GetCapture() == this) ReleaseCapture();
+  if (m_dragRow >= 0 && m_moved) m_view->DropRowAt(m_dragRow, point.y + m_originY);
+  m_sizingRow = m_dragRow = -1;
+}
+
+void CTrkNumberPane::OnLButtonDblClk(UINT flags, CPoint point) {
+  // A track's header: its blocks become the selection (with Ctrl added or taken out).
+  POSITION track = m_view->Tree().TrackAtY(point.y + m_originY);
+  if (track && m_view->GetBlockView()) m_view->GetBlockView()->SelectTrackFromHeader(track, flags);
+}
+
+namespace {
+constexpr UINT_PTR kMeterTimer = 3;
+constexpr UINT WM_TRK_METER_REFRESH = 0x0400 + 146;
+
+// The bar inside a meter cell: the cell less its frame, 13 pixels high at most, centred.
+CRect MeterBar(CRect cell) {
+  cell.bottom -= 1;
+  cell.DeflateRect(1, 1);
+  if (cell.Height() > 13) {
+    const int middle = (cell.top + cell.bottom) / 2;
+    cell.top = middle - 6;
+    cell.bottom = middle + 7;
+  }
+  cell.DeflateRect(1, 0);
+  return cell;
+}
+}  // namespace
+
+BEGIN_MESSAGE_MAP(CTrkMeterPane, CRollWnd)
+  ON_WM_TIMER()
+  ON_MESSAGE(WM_TRK_METER_REFRESH, &CTrkMeterPane::OnRefresh)
+END_MESSAGE_MAP()
+
+void CTrkMeterPane::Draw(CDC* dc, const CRect& clip) {
+  CRect client;
+  GetClientRect(&client);
+  CBrevanoDoc* song = m_view->GetSong();
+  const POSITION current = song ? song->GetCurrentTrack() : nullptr;
+  CPen pen(PS_SOLID, 1, RGB(140, 142, 158));
+  CPen* old = dc->SelectObject(&pen);
+  for (const TrkRowSpan& row : m_view->Tree().VisibleRows()) {
+    CRect cell(0, row.top - m_originY, client.right - 1, row.bottom - m_originY);
+    if (cell.top > clip.bottom) break;
+    if (cell.bottom < clip.top) continue;
+    dc->MoveTo(0, cell.bottom - 1);
+    dc->LineTo(client.right, cell.bottom - 1);
+    const bool isCurrent = row.row->GetTrack() && row.row->GetTrack() == current;
+    CRect frame = cell;
+    frame.bottom -= 1;
+    dc->Draw3dRect(&frame, isCurrent ? RGB(69, 218, 191) : RGB(219, 219, 219),
+                   isCurrent ? RGB(22, 137, 116) : RGB(140, 142, 158));
+    CRect bar = MeterBar(cell);
+    dc->Draw3dRect(&bar, RGB(56, 57, 61), RGB(102, 110, 124));
+  }
+  dc->MoveTo(client.right - 1, clip.top);
+  dc->LineTo(client.right - 1, clip.bottom);
+  dc->SelectObject(old);
+  DrawBars(dc, clip);
+}
+
+void CTrkMeterPane::DrawBars(CDC* dc, const CRect& clip) {
+  CRect client;
+  GetClientRect(&client);
+  CBrevanoDoc* song = m_view->GetSong();
+  const bool playing = song && (song->GetTransportFlags() & MPTRANSPORT_PLAY);
+  for (const TrkRowSpan& row : m_view->Tree().VisibleRows()) {
+    CRect bar = MeterBar(CRect(0, row.top - m_originY, client.right - 1, row.bottom - m_originY));
+    if (bar.top > clip.bottom) break;
+    bar.DeflateRect(1, 1);
+    if (bar.bottom < clip.top || bar.Height() <= 0) continue;
+    dc->FillSolidRect(&bar, RGB(0, 0, 0));
+    const POSITION track = row.row->GetTrack();
+    int kind = 0;
+    double level = 0;
+    if (!playing || !track || !m_levelSource || !m_levelSource(track, &kind, &level)) continue;
+    int shown = 0;
+    if (kind == 2) {
+      auto it = m_peaks.find(track);
+      int entry = it != m_peaks.end() ? it->second : -1;
+      shown = MidiMeterStep(&entry, static_cast<int>(level));
+      m_peaks[track] = entry;
+    } else {
+      shown = AudioMeterValue(level);
+    }
+    const MeterSegments s = MeterSegmentsOf(shown);
+    int x = bar.left;
+    auto segment = [&](COLORREF c) {
+      dc->FillSolidRect(x, bar.top + 1, 1, std::max(0, bar.Height() - 2), c);
+      x += 2;
+    };
+    for (int i = 0; i < s.green; ++i) segment(RGB(26, 255, 75));
+    for (int i = 0; i < s.orange; ++i) segment(RGB(255, 101, 35));
+    for (int i = 0; i < s.red; ++i) segment(RGB(255, 0, 0));
+  }
+}
+
+void CTrkMeterPane::EnableMetering(BOOL on) {
+  if (on) {
+    if (!m_timer && GetSafeHwnd()) m_timer = SetTimer(kMeterTimer, 20, nullptr);
+    return;
+  }
+  if (m_timer) KillTimer(m_timer);
+  m_timer = 0;
+  m_peaks.clear();
+  if (GetSafeHwnd()) Invalidate(FALSE);
+}
+
+void CTrkMeterPane::OnTimer(UINT_PTR id) {
+  if (id != kMeterTimer || m_refreshPending) return;
+  if (PostMessage(WM_TRK_METER_REFRESH, 0, 0)) m_refreshPending = true;
+}
+
+LRESULT CTrkMeterPane::OnRefresh(WPARAM, LPARAM) {
+  m_refreshPending = false;
+  CClientDC dc(this);
+  CRect client;
+  GetClientRect(&client);
+  DrawBars(&dc, client);
+  return 0;
+}
+
+// ---------------------------------------------------------------- column header strip
+
+BEGIN_MESSAGE_MAP(CTrkColumnHeader, CRollWnd)
+  ON_WM_LBUTTONDOWN()
+  ON_WM_LBUTTONUP()
+  ON_WM_RBUTTONDOWN()
+END_MESSAGE_MAP()
+
+void CTrkColumnHeader::Draw(CDC* dc, const CRect& clip) {
+  dc->FillSolidRect(&clip, RGB(225, 225, 232));
+  CTrkParamPane* cells = m_view->CellPane();
+  if (!cells) return;
+  dc->SetBkMode(TRANSPARENT);
+  CFont* oldFont = cells->m_font.GetSafeHandle() ? dc->SelectObject(&cells->m_font) : nullptr;
+  CRect client;
+  GetClientRect(&client);
+  int x = -cells->m_originX;
+  for (const auto& column : cells->Columns()) {
+    CRect r(x, 0, x + column->Width(), client.bottom);
+    dc->Draw3dRect(&r, RGB(255, 255, 255), RGB(140, 142, 158));
+    dc->SetTextColor(RGB(81, 86, 102));
+    dc->DrawText(column->Title().c_str(), -1, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS);
+    x += column->Width();
+  }
+  if (oldFont) dc->SelectObject(oldFont);
+}
+
+void CTrkColumnHeader::OnLButtonDown(UINT, CPoint point) {
+  CTrkParamPane* cells = m_view->CellPane();
+  if (!cells) return;
+  const int x = point.x + cells->m_originX;
+  m_press = point;
+  m_sizing = m_moving = -1;
+  const int index = cells->ColumnIndexAtX(x);
+  // A press on a column's right border sizes it; elsewhere it picks the column up.
+  for (int i = 0; i < static_cast<int>(cells->Columns().size()); ++i)
+    if (std::abs(cells->ColumnLeft(i + 1) - x) <= 2) m_sizing = i;
+  if (m_sizing < 0) m_moving = index;
+  SetCapture();
+}
+
+void CTrkColumnHeader::OnLButtonUp(UINT, CPoint point) {
+  if (GetCapture() == this) ReleaseCapture();
+  CTrkParamPane* cells = m_view->CellPane();
+  if (!cells) return;
+  if (m_sizing >= 0) cells->ResizeColumn(m_sizing, point.x - m_press.x);
+  else if (m_moving >= 0 && std::abs(point.x - m_press.x) > 3)
+    cells->MoveColumn(m_moving, cells->ColumnIndexAtX(point.x + cells->m_originX));
+  m_sizing = m_moving = -1;
+  Invalidate(FALSE);
+  cells->Invalidate(FALSE);
+}
+
+void CTrkColumnHeader::OnRButtonDown(UINT, CPoint point) {
+  CTrkParamPane* cells = m_view->CellPane();
+  if (!cells) return;
+  const int index = cells->ColumnIndexAtX(point.x + cells->m_originX);
+  if (index < 0) return;
+  CTrkColumn* column = cells->Columns()[static_cast<size_t>(index)].get();
+  const auto items = column->HeaderMenu();
+  if (items.empty()) return;
+  CMenu menu;
+  if (!menu.CreatePopupMenu()) return;
+  for (const auto& item : items) menu.AppendMenu(MF_STRING, item.id, item.text.c_str());
+  CPoint screen = point;
+  ClientToScreen(&screen);
+  const UINT chosen = static_cast<UINT>(menu.TrackPopupMenu(TPM_RETURNCMD | TPM_LEFTALIGN, screen.x, screen.y, this));
+  if (chosen && column->ApplyHeaderChoice(m_view->GetSong(), chosen)) m_view->InvalidateAll();
+}
+
+// ---------------------------------------------------------------- information pane
+
+CTrkInfoPane::CTrkInfoPane(CTrkParamView* view) : CTrkPaneBase(view) {
+  for (int slot = 1; slot <= 4; ++slot) m_slots.push_back(std::make_unique<CTrkInsertColumn>(60, slot, nullptr, true));
+}
+
+void CTrkInfoPane::Draw(CDC* pDC, const CRect&) {
+  CDC& dc = *pDC;
+  CRect client;
+  GetClientRect(&client);
+  dc.FillSolidRect(&client, RGB(96, 98, 118));
+  CBrevanoDoc* song = m_view->GetSong();
+  CTrkParamPane* cells = m_view->CellPane();
+  if (!song || !cells) return;
+  CFont* oldFont = cells->m_font.GetSafeHandle() ? dc.SelectObject(&cells->m_font) : nullptr;
+  dc.SetBkMode(TRANSPARENT);
+  CSongEdit read(song, 0);
+  TrackData data;
+  const POSITION track = song->GetCurrentTrack();
+  int index = 0;
+  if (read.IsOpen() && track && song->GetTrackData(track, &data) && song->GetTrackIndex(track, &index)) {
+    CRect title(4, 4, client.right - 4, 24);
+    dc.SetTextColor(RGB(255, 255, 255));
+    char text[64];
+    std::snprintf(text, sizeof text, "Track %d", index);
+    dc.DrawText(text, -1, &title, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+    int y = 28;
+    for (const auto& column : cells->Columns()) {
+      if (y + 18 > client.bottom) break;
+      CRect label(4, y, 52, y + 18), value(54, y, client.right - 4, y + 18);
+      dc.SetTextColor(RGB(200, 200, 215));
+      dc.DrawText(column->Title().c_str(), -1, &label, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+      dc.FillSolidRect(&value, RGB(230, 230, 238));
+      dc.SetTextColor(RGB(0, 0, 0));
+      CRect inner = value;
+      inner.left += 3;
+      dc.DrawText(column->GetText(data).c_str(), -1, &inner, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS);
+      y += 20;
+    }
+    for (auto& slot : m_slots) {
+      if (y + 18 > client.bottom) break;
+      slot->m_song = song;
+      CRect label(4, y, 52, y + 18), value(54, y, client.right - 4, y + 18);
+      dc.SetTextColor(RGB(200, 200, 215));
+      const std::string title = "Slot " + std::to_string(&slot - &m_slots[0] + 1);
+      dc.DrawText(title.c_str(), -1, &label, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+      dc.FillSolidRect(&value, RGB(205, 205, 215));
+      dc.SetTextColor(RGB(0, 0, 0));
+      CRect inner = value;
+      inner.left += 3;
+      dc.DrawText(slot->GetText(data).c_str(), -1, &inner, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS);
+      y += 20;
+    }
+  }
+  if (oldFont) dc.SelectObject(oldFont);
+}
+
+// ---------------------------------------------------------------- the view
+
+BEGIN_MESSAGE_MAP(CTrkParamView, CView)
+  ON_WM_CREATE()
+  ON_WM_SIZE()
+  ON_WM_MOUSEWHEEL()
+  ON_WM_TIMER()
+  ON_MESSAGE(WM_TRK_REBUILD_ROWS, &CTrkParamView::OnRebuildRows)
+  ON_MESSAGE(WM_TRK_FINISH_EDIT, &CTrkParamView::OnFinishEdit)
+END_MESSAGE_MAP()
+
+CTrkParamView::CTrkParamView() = default;
+
+CTrkParamView::~CTrkParamView() {
+  delete m_cells;
+  delete m_numbers;
+  delete m_meter;
+  delete m_header;
+  delete m_info;
+}
+
+CBrevanoDoc* CTrkParamView::GetSong() const {
+  auto* doc = dynamic_cast<CSongDocument*>(GetDocument());
+  return doc ? &doc->Song() : nullptr;
+}
+
+int CTrkParamView::OnCreate(LPCREATESTRUCT cs) {
+  if (CView::OnCreate(cs) == -1) return -1;
+  CWinApp* app = AfxGetApp();
+  m_infoWidth = app && !app->GetProfileInt("Track View Setup", "Show Track Info", 1) ? 0 : kInfoWidth;
+  m_cells = new CTrkParamPane(this);
+  m_numbers = new CTrkNumberPane(this);
+  m_meter = new CTrkMeterPane(this);
+  m_header = new CTrkColumnHeader(this);
+  m_info = new CTrkInfoPane(this);
+  const int W = m_infoWidth, H = m_headerHeight;
+  if (!m_cells->CreatePane(this, W + 50, H, 100, 100, WS_CHILD | WS_VISIBLE)) return -1;
+  if (!m_header->CreatePane(this, W + 50, H - kColumnHeaderHeight, 100, kColumnHeaderHeight, WS_CHILD | WS_VISIBLE))
+    return -1;
+  if (!m_info->CreatePane(this, 0, 0, std::max(W, 1), 300, WS_CHILD | (W ? WS_VISIBLE : 0))) return -1;
+  if (!m_meter->CreatePane(this, W + 25, H, kMeterWidth, 100, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS)) return -1;
+  if (!m_numbers->CreatePane(this, W, H, kNumberWidth, 100, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS)) return -1;
+  return 0;
+}
+
+void CTrkParamView::LayoutPanes(int cx, int cy) {
+  const int W = m_infoWidth, H = m_headerHeight;
+  if (m_header && m_header->GetSafeHwnd()) m_header->MovePane(W + 50, H - kColumnHeaderHeight, std::max(0, cx - W - 50), kColumnHeaderHeight, TRUE);
+  if (m_info && m_info->GetSafeHwnd()) m_info->MovePane(0, 0, W, cy, TRUE);
+  if (m_numbers && m_numbers->GetSafeHwnd()) m_numbers->MovePane(W, H, kNumberWidth, std::max(0, cy - H), TRUE);
+  if (m_meter && m_meter->GetSafeHwnd()) m_meter->MovePane(W + 25, H, kMeterWidth, std::max(0, cy - H), TRUE);
+  if (m_cells && m_cells->GetSafeHwnd()) m_cells->MovePane(W + 50, H, std::max(0, cx - W - 50), std::max(0, cy - H), TRUE);
+}
+
+void CTrkParamView::OnSize(UINT type, int cx, int cy) {
+  CView::OnSize(type, cx, cy);
+  LayoutPanes(cx, cy);
+}
+
+void CTrkParamView::SetHeaderHeight(int h) {
+  m_headerHeight = std::max(h, kColumnHeaderHeight);
+  if (!GetSafeHwnd()) return;
+  CRect client;
+  GetClientRect(&client);
+  LayoutPanes(client.Width(), client.Height());
+  Invalidate(FALSE);
+}
+
+void CTrkParamView::ShowInformation(BOOL show) {
+  m_infoWidth = show ? kInfoWidth : 0;
+  if (m_info && m_info->GetSafeHwnd()) m_info->ShowWindow(show ? SW_SHOWNA : SW_HIDE);
+  CRect client;
+  GetClientRect(&client);
+  LayoutPanes(client.Width(), client.Height());
+  Invalidate(FALSE);
+}
+
+void CTrkParamView::OnDraw(CDC* dc) {
+  const int W = m_infoWidth, H = m_headerHeight;
+  CRect corner(W, H - kColumnHeaderHeight, W + 50, H);
+  dc->FillSolidRect(&corner, RGB(225, 225, 232));
+  CPen pen(PS_SOLID, 1, RGB(219, 219, 219));
+  CPen* old = dc->SelectObject(&pen);
+  dc->MoveTo(W + 25, H - kColumnHeaderHeight);
+  dc->LineTo(W + 25, H);
+  dc->SelectObject(old);
+  CFont font;
+  CreateLocalizedFont(&font, 9, this, 700, "ＭＳ Ｐゴシック", "Arial");
+  CFont* oldFont = dc->SelectObject(&font);
+  dc->SetBkMode(TRANSPARENT);
+  auto label = [&](const char* text, int left) {
+    CRect cell(left + 5, H - kColumnHeaderHeight, left + 25, H);
+    dc->SetTextColor(RGB(115, 115, 135));
+    dc->DrawText(text, -1, &cell, DT_SINGLELINE | DT_VCENTER);
+    cell.OffsetRect(-2, -1);
+    dc->SetTextColor(RGB(255, 255, 255));
+    dc->DrawText(text, -1, &cell, DT_SINGLELINE | DT_VCENTER);
+  };
+  label("Trk", W);
+  label("Lv", W + 25);
+  dc->SelectObject(oldFont);
+}
+
+int CTrkParamView::OriginY() const { return m_cells ? m_cells->m_originY : 0; }
+
+void CTrkParamView::OnInitialUpdate() {
+  CView::OnInitialUpdate();
+  CBrevanoDoc* song = GetSong();
+  if (!song) return;
+  {
+    CSongEdit read(song, 0);
+    POSITION first = song->Tracks().GetHeadPosition();
+    if (first) song->Tracks().GetNext(first);
+    if (first && !song->GetCurrentTrack()) song->SetCurrentTrack(first);
+  }
+  if (auto* doc = dynamic_cast<CSongDocument*>(GetDocument()); doc && doc->FileState().hasTrackView)
+    ReadParameters(doc->FileState().trackView);
+  RebuildRows();
+}
+
+void CTrkParamView::OnUpdate(CView*, LPARAM, CObject*) { InvalidateAll(); }
+
+void CTrkParamView::SetMetering(DWORD transport) {
+  if (m_meter) m_meter->EnableMetering((transport & MPTRANSPORT_PLAY) ? TRUE : FALSE);
+}
+
+void CTrkParamView::InvalidateAll() {
+  Invalidate(FALSE);
+  for (CWnd* w : {static_cast<CWnd*>(m_cells), static_cast<CWnd*>(m_numbers), static_cast<CWnd*>(m_meter),
+                  static_cast<CWnd*>(m_header), static_cast<CWnd*>(m_info)})
+    if (w && w->GetSafeHwnd()) w->Invalidate(FALSE);
+  if (m_blockView && m_blockView->GetRoll()) m_blockView->GetRoll()->Invalidate(FALSE);
+}
+
+void CTrkParamView::ScheduleRebuild() { m_rebuildPosted = m_rebuildPosted && GetSafeHwnd(); }
+
+void CTrkParamView::PostRebuild() {
+  if (m_rebuildPosted || !GetSafeHwnd()) return;
+  if (PostMessage(WM_TRK_REBUILD_ROWS, 0, 0)) m_rebuildPosted = true;
+}
+
+void CTrkParamView::OnTimer(UINT_PTR id) {
+  if (id != kRowsRetryTimer) return;
+  KillTimer(id);
+  PostRebuild();
+}
+
+LRESULT CTrkParamView::OnFinishEdit(WPARAM, LPARAM) {
+  if (m_cells) m_cells->FinishEdit(false);
+  return 0;
+}
+
+LRESULT CTrkParamView::OnRebuildRows(WPARAM, LPARAM) {
+  m_rebuildPosted = false;
+  RebuildRows();
+  return 0;
+}
+
+void CTrkParamView::RebuildRows() {
+  CBrevanoDoc* song = GetSong();
+  if (!song) return;
+  CSongEdit read(song, 0);
+  if (!read.IsOpen()) {
+    // The song is busy: again shortly, not at once (that would never let the song go).
+    if (GetSafeHwnd()) SetTimer(kRowsRetryTimer, 50, nullptr);
+    return;
+  }
+  std::vector<TrkRowSource> tracks;
+  POSITION p = song->Tracks().GetHeadPosition();
+  if (p) song->Tracks().GetNext(p);
+  while (p) {
+    POSITION track = p;
+    TrackData d;
+    if (!song->GetNextTrackData(&p, &d)) break;
+    tracks.push_back({track, static_cast<int>(d.folder)});
+  }
+  m_tree.Rebuild(tracks, m_savedHeights, m_zoom);
+  m_savedHeights.clear();
+  read.Close();
+  StoreParametersInSong();
+  InvalidateAll();
+}
+
+void CTrkParamView::SetRowZoom(int level) {
+  level = std::clamp(level, kMinRowZoom, kMaxRowZoom);
+  if (level == m_zoom) return;
+  m_tree.ZoomRows(m_zoom, level);
+  m_zoom = level;
+  StoreParametersInSong();
+  InvalidateAll();
+}
+
+void CTrkParamView::ScrollPanes(int dx, int dy) {
+  for (CRollWnd* pane : {static_cast<CRollWnd*>(m_cells), static_cast<CRollWnd*>(m_numbers), static_cast<CRollWnd*>(m_meter)})
+    if (pane) pane->ScrollBy(dx, dy);
+}
+
+void CTrkParamView::ResizeRow(int row, int delta) {
+  CTrkObj* r = m_tree.RowObjectAt(row);
+  if (!r) return;
+  r->SetHeight(r->GetHeight() + delta);
+  if (m_blockView && m_blockView->GetRoll()) m_blockView->GetRoll()->ClearDrawingCache();
+  StoreParametersInSong();
+  InvalidateAll();
+}
+
+BOOL CTrkParamView::DropRowAt(int row, int y) {
+  CTrkObj* dragged = m_tree.RowObjectAt(row);
+  if (!dragged) return FALSE;
+  // Above the first row is the first track's row: a track never goes before track 1's place.
+  CTrkObj* target = y < 0 ? m_tree.RowObjectAt(0) : m_tree.RowObjectAt(m_tree.RowAtY(y, true));
+  if (!target || target == dragged) return FALSE;
+  return MoveRowToFolder(dragged, target);
+}
+
+BOOL CTrkParamView::MoveRowToFolder(CTrkObj* dragged, CTrkObj* target) {
+  CBrevanoDoc* song = GetSong();
+  if (!song || !dragged || !target) return FALSE;
+  const std::vector<POSITION> moving = m_tree.TracksOfRow(dragged);
+  const std::vector<POSITION> targets = m_tree.TracksOfRow(target);
+  if (moving.empty() || targets.empty()) return FALSE;
+  POSITION after = targets.back();
+  if (std::find(moving.begin(), moving.end(), after) != moving.end()) return FALSE;
+  const DWORD folder = static_cast<DWORD>(target->GetFolderNumber());
+  CSongEdit edit(song, 1, "Arrange Tracks");
+  if (!edit.IsOpen()) return FALSE;
+  for (POSITION t : moving) {
+    TrackData d;
+    if (!song->GetTrackData(t, &d)) continue;
+    d.folder = folder;
+    song->SetTrackData(t, &d, TRUE);
+    if (POSITION moved = song->MoveTrack(t, after)) after = moved;
+  }
+  edit.Close();
+  RebuildRows();
+  return TRUE;
+}
+
+void CTrkParamView::OnSongNotify(const tagMPNOTIFY& r) {
+  if (r.kind == MPNOTIFY_EDIT && r.level == MPLEVEL_TRACK) {
+    PostRebuild();
+  } else if (r.kind == MPNOTIFY_UNDO) {
+    PostRebuild();
+  }
+  InvalidateAll();
+}
+
+BOOL CTrkParamView::OnMouseWheel(UINT keys, short delta, CPoint) {
+  if (!m_blockView) return FALSE;
+  if (keys & MK_CONTROL) {
+    m_blockView->ZoomHorizontally(delta > 0);
+    return TRUE;
+  }
+  if (keys & MK_SHIFT) {
+    m_blockView->ZoomVertically(delta < 0);
+    return TRUE;
+  }
+  if (delta == 0) return FALSE;
+  m_blockView->VScroll(delta > 0 ? SB_LINEUP : SB_LINEDOWN, 0);
+  return TRUE;
+}
+
+// ---- The stream ----
+
+std::vector<uint8_t> CTrkParamView::WriteParameters() const {
+  TrackViewParams p;
+  p.zoom = m_zoom;
+  p.heights = m_tree.TrackRowHeights();
+  if (CBrevanoDoc* song = GetSong()) {
+    int index = -1;
+    if (song->GetCurrentTrack() && song->GetTrackIndex(song->GetCurrentTrack(), &index)) p.currentTrack = index;
+  }
+  return WriteTrackViewParams(p);
+}
+
+bool CTrkParamView::ReadParameters(const std::vector<uint8_t>& bytes) {
+  CBrevanoDoc* song = GetSong();
+  if (!song) return false;
+  TrackViewParams p;
+  if (!ReadTrackViewParams(bytes.data(), bytes.size(), song->Tracks().GetCount(), &p)) return false;
+  if (p.currentTrack >= 0) {
+    int i = 0;
+    for (POSITION t = song->Tracks().GetHeadPosition(); t; ++i) {
+      POSITION here = t;
+      song->Tracks().GetNext(t);
+      if (i == p.currentTrack) song->SetCurrentTrack(here);
+    }
+  }
+  m_zoom = p.zoom;
+  m_savedHeights = p.heights;
+  if (m_blockView) m_blockView->SetRowZoom(m_zoom);
+  return true;
+}
+
+HRESULT CTrkParamView::SaveParameters(IStorage* storage) const {
+  if (!storage) return E_POINTER;
+  return WriteTrackViewParameters(storage, WriteParameters());
+}
+
+HRESULT CTrkParamView::LoadParameters(IStorage* storage) {
+  if (!storage) return E_POINTER;
+  std::vector<BYTE> bytes;
+  if (FAILED(ReadTrackViewParameters(storage, &bytes))) return E_FAIL;
+  // A damaged stream leaves the defaults; the song opens all the same.
+  if (ReadParameters(bytes)) RebuildRows();
+  return S_OK;
+}
+
+void CTrkParamView::StoreParametersInSong() {
+  auto* doc = dynamic_cast<CSongDocument*>(GetDocument());
+  if (!doc) return;
+  doc->FileState().trackView = WriteParameters();
+  doc->FileState().hasTrackView = true;
+}

@@ -1,0 +1,219 @@
+// The left-hand view of a song's main frame: the row tree of the track list, the track
+// information pane, the column header strip, the track-number pane, the level meter strip and
+// the parameter-cell pane; it keeps the row heights and row zoom in the song's
+// "TrackViewParameters" stream and answers row geometry for the block area.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "framework/view/RollWnd.h"
+#include "main/trackwin/TrkColumns.h"
+#include "main/trackwin/TrkRows.h"
+#include "platform/afx/ui/Doc.h"
+
+class CBrevanoDoc;
+class CTrkBlkView;
+class CTrkParamView;
+struct IStorage;
+struct tagMPNOTIFY;
+
+inline constexpr UINT WM_TRK_REBUILD_ROWS = 0x0400 + 104;
+inline constexpr int kInfoWidth = 121, kColumnHeaderHeight = 22, kNumberWidth = 25, kMeterWidth = 25;
+
+// The panes share these: the view's rows and the song.
+class CTrkPaneBase : public CRollWnd {
+ public:
+  explicit CTrkPaneBase(CTrkParamView* view) : m_view(view) {}
+
+ protected:
+  CTrkParamView* m_view;
+};
+
+// The cells: one column object per parameter, drawn row by row and edited by click, menu, text
+// edit and drags across rows.
+class CTrkParamPane : public CTrkPaneBase {
+ public:
+  explicit CTrkParamPane(CTrkParamView* view);
+  ~CTrkParamPane() override;
+  std::vector<std::unique_ptr<CTrkColumn>>& Columns() { return m_columns; }
+  int ColumnIndexAtX(int x) const;  // pane content x
+  int ColumnLeft(int index) const;
+  int TotalWidth() const;
+  void MoveColumn(int from, int to);
+  void ResizeColumn(int index, int delta);
+  void Draw(CDC* dc, const CRect& clip) override;
+  // A click on cell (column, row) as the mouse gives it, and a drag over rows first..last: the
+  // column's change goes to every row of the range as one undoable step.
+  BOOL ClickCell(int column, int row, int lastRow, CPoint point);
+  // The end of an in-place edit over `row`.
+  BOOL FinishEdit(bool cancelled);
+  int m_cursorColumn = 0;
+  int m_cursorRow = -1;
+  CFont m_font;
+
+ protected:
+  afx_msg int OnCreate(LPCREATESTRUCT cs);
+  afx_msg void OnLButtonDown(UINT flags, CPoint point);
+  afx_msg void OnMouseMove(UINT flags, CPoint point);
+  afx_msg void OnLButtonUp(UINT flags, CPoint point);
+  afx_msg void OnEditKillFocus();
+  afx_msg void OnDestroy();
+  DECLARE_MESSAGE_MAP()
+
+ private:
+  std::vector<std::unique_ptr<CTrkColumn>> m_columns;
+  CTrkColumn* m_editing = nullptr;
+  POSITION m_editTrack = nullptr;
+  bool m_pressed = false;
+  int m_anchorRow = -1, m_rangeLast = -1, m_pressColumn = -1;
+  CPoint m_pressPoint;
+};
+
+// Track numbers: a click on a folder opens or closes it; dragging a row border resizes the row,
+// dragging a row elsewhere moves its tracks there.
+class CTrkNumberPane : public CTrkPaneBase {
+ public:
+  using CTrkPaneBase::CTrkPaneBase;
+  void Draw(CDC* dc, const CRect& clip) override;
+
+ protected:
+  afx_msg void OnLButtonDown(UINT flags, CPoint point);
+  afx_msg void OnMouseMove(UINT flags, CPoint point);
+  afx_msg void OnLButtonUp(UINT flags, CPoint point);
+  afx_msg void OnLButtonDblClk(UINT flags, CPoint point);
+  DECLARE_MESSAGE_MAP()
+
+ private:
+  int m_sizingRow = -1, m_dragRow = -1, m_lastY = 0;
+  bool m_moved = false;
+};
+
+// Beside each row a small frame and, while the song plays, a bar of up to nine segments: a MIDI
+// track's activity or an audio track's level, refreshed every 20 ms while metering is on.
+class CTrkMeterPane : public CTrkPaneBase {
+ public:
+  explicit CTrkMeterPane(CTrkParamView* view) : CTrkPaneBase(view) { m_background = RGB(185, 185, 196); }
+  void Draw(CDC* dc, const CRect& clip) override;
+  void EnableMetering(BOOL on);
+  bool IsMetering() const { return m_timer != 0; }
+  // A track's level while playing: kind 2 a MIDI level (0 .. 127), any other an amplitude.
+  std::function<bool(POSITION, int*, double*)> m_levelSource;
+
+ protected:
+  afx_msg void OnTimer(UINT_PTR id);
+  afx_msg LRESULT OnRefresh(WPARAM, LPARAM);
+  DECLARE_MESSAGE_MAP()
+
+ private:
+  void DrawBars(CDC* dc, const CRect& clip);
+  std::map<POSITION, int> m_peaks;
+  UINT_PTR m_timer = 0;
+  bool m_refreshPending = false;
+};
+
+// Column titles; a border drag sizes a column, a title drag moves it, a right click shows the
+// column's header menu.
+class CTrkColumnHeader : public CTrkPaneBase {
+ public:
+  using CTrkPaneBase::CTrkPaneBase;
+  void Draw(CDC* dc, const CRect& clip) override;
+
+ protected:
+  afx_msg void OnLButtonDown(UINT flags, CPoint point);
+  afx_msg void OnLButtonUp(UINT flags, CPoint point);
+  afx_msg void OnRButtonDown(UINT flags, CPoint point);
+  DECLARE_MESSAGE_MAP()
+
+ private:
+  int m_sizing = -1, m_moving = -1;
+  CPoint m_press;
+};
+
+// The current track's parameters, one titled line per column.
+class CTrkInfoPane : public CTrkPaneBase {
+ public:
+  explicit CTrkInfoPane(CTrkParamView* view);
+  void Draw(CDC* dc, const CRect& clip) override;
+  // The MIDI plug-in slots 1 .. 4 of the current track.
+  std::vector<std::unique_ptr<CTrkInsertColumn>>& Slots() { return m_slots; }
+
+ private:
+  std::vector<std::unique_ptr<CTrkInsertColumn>> m_slots;
+};
+
+class CTrkParamView : public CView {
+  DECLARE_DYNCREATE(CTrkParamView)
+ public:
+  CTrkParamView();
+  ~CTrkParamView() override;
+
+  CBrevanoDoc* GetSong() const;
+  const CTrkRowTree& Tree() const { return m_tree; }
+  CTrkRowTree& Tree() { return m_tree; }
+  CTrkBlkView* GetBlockView() const { return m_blockView; }
+  void SetBlockView(CTrkBlkView* view) { m_blockView = view; }
+  CTrkParamPane* CellPane() const { return m_cells; }
+  CTrkNumberPane* NumberPane() const { return m_numbers; }
+  CTrkColumnHeader* HeaderStrip() const { return m_header; }
+  CTrkInfoPane* InfoPane() const { return m_info; }
+  CTrkMeterPane* MeterPane() const { return m_meter; }
+  // The transport bits: metering runs while the song plays.
+  void SetMetering(DWORD transport);
+
+  void SetHeaderHeight(int h);
+  int GetHeaderHeight() const { return m_headerHeight; }
+  void ShowInformation(BOOL show);
+  void LayoutPanes(int cx, int cy);
+  void SetRowZoom(int level);
+  int GetRowZoom() const { return m_zoom; }
+  void ScrollPanes(int dx, int dy);
+  void ResizeRow(int row, int delta);
+  // Moves the tracks of a dragged row into the row at content y (never before the first track).
+  BOOL DropRowAt(int row, int y);
+  BOOL MoveRowToFolder(CTrkObj* dragged, CTrkObj* target);
+  void ScheduleRebuild();
+  void PostRebuild();
+  void RebuildRows();
+  void OnSongNotify(const tagMPNOTIFY& record);
+  void InvalidateAll();
+  int OriginY() const;
+
+  // ---- The stream ----
+  std::vector<uint8_t> WriteParameters() const;
+  // Applies a stream read with the song; a damaged one changes nothing and answers false.
+  bool ReadParameters(const std::vector<uint8_t>& bytes);
+  HRESULT SaveParameters(IStorage* storage) const;
+  HRESULT LoadParameters(IStorage* storage);
+  // Keeps the song document's copy of the stream current, so that a save writes this view's.
+  void StoreParametersInSong();
+
+  void OnDraw(CDC* dc) override;
+  void OnInitialUpdate() override;
+  void OnUpdate(CView* sender, LPARAM hint, CObject* object) override;
+
+ protected:
+  afx_msg int OnCreate(LPCREATESTRUCT cs);
+  afx_msg void OnSize(UINT type, int cx, int cy);
+  afx_msg BOOL OnMouseWheel(UINT keys, short delta, CPoint point);
+  afx_msg LRESULT OnRebuildRows(WPARAM, LPARAM);
+  afx_msg LRESULT OnFinishEdit(WPARAM, LPARAM);
+  afx_msg void OnTimer(UINT_PTR id);
+  DECLARE_MESSAGE_MAP()
+
+ private:
+  CTrkRowTree m_tree;
+  std::vector<int> m_savedHeights;
+  CTrkBlkView* m_blockView = nullptr;
+  CTrkParamPane* m_cells = nullptr;
+  CTrkNumberPane* m_numbers = nullptr;
+  CTrkMeterPane* m_meter = nullptr;
+  CTrkColumnHeader* m_header = nullptr;
+  CTrkInfoPane* m_info = nullptr;
+  int m_headerHeight = kColumnHeaderHeight;
+  int m_infoWidth = kInfoWidth;
+  int m_zoom = 8;
+  bool m_rebuildPosted = false;
+};

@@ -1,0 +1,121 @@
+// Curves drawn with the pen, rows dropped above the first track, rebuilds that wait for a busy
+// song, and the extents of blocks being recorded.
+#include <gtest/gtest.h>
+
+#include "interfaces/MPGuids.h"
+#include "main/trackwin/tests/TrackWindowFixture.h"
+
+using namespace zep::trackwin::test;
+using zep::shell::test::App;
+
+namespace {
+
+class CurveAndChangesTest : public TrackWindowTest {
+ protected:
+  TrkBlockHit HitOf(int track) {
+    TrkBlockHit hit;
+    hit.track = TrackAt(track);
+    hit.block = song->GetFirstBlockPosition(hit.track);
+    return hit;
+  }
+  // (absolute time, value) of a track's controller or bend events in its first block.
+  std::vector<std::pair<int, int>> Curve(int track, DWORD kind) {
+    std::vector<std::pair<int, int>> out;
+    POSITION t = TrackAt(track), b = song->GetFirstBlockPosition(t);
+    for (POSITION e = song->GetFirstEventPosition(t, b); e;) {
+      SongEventData d{};
+      song->GetNextEvent(t, b, &e, &d, TRUE);
+      if (d.kind == kind) out.emplace_back(d.time, kind == EVK_PITCHBEND ? d.bytes[1] * 128 + d.bytes[0] : d.bytes[1]);
+    }
+    return out;
+  }
+  void ShowPitchBend(int track) {
+    CSongEdit edit(song, 1, "fixture");
+    TrackData d;
+    song->GetTrackData(TrackAt(track), &d);
+    d.paramKinds = 0x800;
+    song->SetTrackData(TrackAt(track), &d, TRUE);
+  }
+};
+
+TEST_F(CurveAndChangesTest, APenCurveWritesWhereTheValueChangesAndAtTheEnd) {
+  const int step = CTrkBlkRoll::CurveStep(120, 480);
+  EXPECT_EQ(step, 240);
+  const int done = song->GetUndoIndex();
+  ASSERT_TRUE(roll->WriteCurveEvents(HitOf(3), 0, 1920, [](int t) { return t / 20.0; }, step));
+  EXPECT_EQ(song->GetUndoIndex(), done + 1);
+  const auto curve = Curve(3, EVK_CONTROL);
+  // 0, 240, .. 1680 with their values, one at 1920, then the ramp's events after 1920.
+  ASSERT_GE(curve.size(), 9u);
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(curve[static_cast<size_t>(i)], std::make_pair(i * 240, i * 12)) << i;
+  EXPECT_EQ(curve[8], std::make_pair(1920, 96));
+  EXPECT_EQ(curve[9].first, 2400);  // the first ramp event after the curve
+}
+
+TEST_F(CurveAndChangesTest, ACurveNeverStartsBeforeItsBlockAndBendsStopAtTheTop) {
+  ShowPitchBend(2);  // the bass block spans 3840 .. 11520
+  ASSERT_TRUE(roll->WriteCurveEvents(HitOf(2), 5760, 1920, [](int) { return 20000.0; }, 240));
+  const auto bend = Curve(2, EVK_PITCHBEND);
+  ASSERT_EQ(bend.size(), 2u);
+  EXPECT_EQ(bend[0], std::make_pair(3840, 0x3FFF));
+  EXPECT_EQ(bend[1], std::make_pair(5760, 0x3FFF));
+}
+
+TEST_F(CurveAndChangesTest, ARowDroppedAboveTheFirstStaysAfterTheConductorTrackAndTrackOne) {
+  CTrkObj* lead = params->Tree().FindRowOfTrack(TrackAt(3));
+  const POSITION leadTrack = TrackAt(3), pianoTrack = TrackAt(1);
+  ASSERT_TRUE(params->DropRowAt(params->Tree().RowOfTrack(lead->GetTrack()), -5));
+  int index = -1;
+  ASSERT_TRUE(song->GetTrackIndex(leadTrack, &index));
+  EXPECT_EQ(index, 2);
+  ASSERT_TRUE(song->GetTrackIndex(pianoTrack, &index));
+  EXPECT_EQ(index, 1);
+  // Onto the folder row: the track joins the folder.
+  const int folderRow = 3;
+  ASSERT_EQ(params->Tree().RowObjectAt(folderRow)->GetTrack(), nullptr);
+  ASSERT_TRUE(params->DropRowAt(0, params->Tree().RowSpan(folderRow).top + 5));
+  EXPECT_EQ(song->Tracks().GetAt(pianoTrack)->m_data.folder, 1u);
+}
+
+TEST_F(CurveAndChangesTest, ARebuildWaitsForABusySongAndRecordedExtentsGoWithTheirBlock) {
+  struct Busy : ISongEditDoc {
+    BOOL IsAccessOpen() const override { return FALSE; }
+    BOOL IsEditOpen() const override { return FALSE; }
+    int BeginAccess() override { return 0; }
+    int EndAccess() override { return 0; }
+    int BeginEdit(const std::u16string&) override { return 0; }
+    int EndEdit() override { return 0; }
+  } busy;
+  const size_t items = roll->Items().size();
+  {
+    CSongEdit edit(song, 1, "fixture");
+    ASSERT_TRUE(song->DeleteBlock(TrackAt(2), song->GetFirstBlockPosition(TrackAt(2))));
+  }
+  App().RegisterSongDoc(song, &busy);
+  roll->PostRebuild();
+  AfxPumpPending();
+  EXPECT_EQ(roll->Items().size(), items);  // not rebuilt yet
+  App().RegisterSongDoc(song, view->GetBlockDocument());
+  for (int i = 0; i < 40 && roll->Items().size() == items; ++i) {
+    usleep(10000);
+    AfxPumpPending();
+  }
+  EXPECT_EQ(roll->Items().size(), items - 1);
+
+  tagMPNOTIFY rec{};
+  rec.kind = {0xD9AB8261, 0x755A, 0x11D5, {0xBB, 0x24, 0x00, 0xB0, 0xD0, 0xD2, 0xCE, 0xA4}};
+  rec.first.track = TrackAt(1);
+  rec.first.block = song->GetFirstBlockPosition(TrackAt(1));
+  rec.time = 9000;
+  rec.value = 0;
+  roll->OnSongHint(rec);
+  EXPECT_EQ(roll->RecordedExtents().size(), 1u);
+  tagMPNOTIFY edit{};
+  edit.kind = MPNOTIFY_EDIT;
+  edit.level = 2;
+  edit.first = rec.first;
+  roll->OnSongHint(edit);
+  EXPECT_TRUE(roll->RecordedExtents().empty());
+}
+
+}  // namespace

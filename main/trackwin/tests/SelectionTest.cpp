@@ -1,0 +1,182 @@
+// Selection by rule, Select All over every track, a new block at the song position, a track
+// header's double-click, and audio import into audio and empty tracks.
+#include <gtest/gtest.h>
+
+#include "main/trackwin/BlockSelector.h"
+#include "platform/afx/ui/Edit.h"
+#include "main/trackwin/tests/TrackWindowFixture.h"
+
+using namespace zep::trackwin::test;
+
+namespace {
+
+class SelectionTest : public TrackWindowTest {
+ protected:
+  void Select(std::initializer_list<std::pair<int, int>> blocks) {
+    CSongEdit edit(song, 1, "");
+    song->ClearBlockSelection();
+    for (auto [t, b] : blocks) song->SelectBlock(TrackAt(t), song->GetBlockAt(TrackAt(t), b));
+  }
+  // (track, block) of every selected block in song order.
+  std::vector<std::pair<int, int>> Selected() {
+    std::vector<std::pair<int, int>> out;
+    for (int t = 1; t < song->Tracks().GetCount(); ++t)
+      for (int b = 0; b < song->GetBlockCount(TrackAt(t)); ++b)
+        if (song->IsBlockSelected(song->GetBlockAt(TrackAt(t), b))) out.emplace_back(t, b);
+    return out;
+  }
+  void Current(int t) { song->SetCurrentTrack(TrackAt(t)); }
+  using Sel = std::vector<std::pair<int, int>>;
+};
+
+TEST_F(SelectionTest, RulesOfTheSelectionCommands) {
+  struct Row {
+    const char* name;
+    Sel before;
+    int current;
+    UINT command;
+    Sel after;
+  } rows[] = {
+      {"track of the current track", {{2, 0}}, 1, 32778, {{1, 0}, {1, 1}}},
+      {"next after the only selected", {{1, 0}}, 1, 50091, {{1, 1}}},
+      {"next wraps to the first", {{1, 1}}, 1, 50091, {{1, 0}}},
+      {"next of two selected: the earlier", {{1, 0}, {1, 1}}, 1, 50091, {{1, 0}}},
+      {"next with none on the track", {{2, 0}}, 1, 50091, {{1, 0}}},
+      {"previous wraps to the last", {{1, 0}}, 1, 50092, {{1, 1}}},
+      {"invert of nothing: everything", {}, 1, 32781, {{1, 0}, {1, 1}, {2, 0}, {3, 0}, {4, 0}, {5, 0}, {6, 0}}},
+      {"same colour of nothing: nothing", {}, 1, 32782, {}},
+      {"same colour", {{4, 0}}, 1, 32782, {{1, 1}, {3, 0}, {4, 0}, {5, 0}}},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    Select(std::initializer_list<std::pair<int, int>>{});
+    {
+      CSongEdit edit(song, 1, "");
+      for (auto [t, b] : r.before) song->SelectBlock(TrackAt(t), song->GetBlockAt(TrackAt(t), b));
+    }
+    Current(r.current);
+    ASSERT_TRUE(view->RunSelectionCommand(r.command));
+    EXPECT_EQ(Selected(), r.after);
+  }
+}
+
+TEST_F(SelectionTest, AroundThePlayPosition) {
+  song->SetPosition(3840, FALSE);
+  ASSERT_EQ(song->GetSongPosition(), 3840);
+  ASSERT_TRUE(view->RunSelectionCommand(32780));
+  EXPECT_EQ(Selected(), (Sel{{1, 0}, {3, 0}, {4, 0}, {6, 0}}));
+  ASSERT_TRUE(view->RunSelectionCommand(32779));
+  EXPECT_EQ(Selected(), (Sel{{1, 1}, {2, 0}, {5, 0}}));
+}
+
+TEST_F(SelectionTest, SelectAllTakesEveryTrackAndHeadersToggle) {
+  ASSERT_TRUE(view->SelectAll());
+  EXPECT_EQ(Selected().size(), 7u);
+  Select({{1, 0}});
+  ASSERT_TRUE(view->SelectTrackFromHeader(TrackAt(1), MK_CONTROL));  // partly selected: out
+  EXPECT_TRUE(Selected().empty());
+  ASSERT_TRUE(view->SelectTrackFromHeader(TrackAt(1), MK_CONTROL));
+  EXPECT_EQ(Selected(), (Sel{{1, 0}, {1, 1}}));
+  ASSERT_TRUE(view->SelectTrackFromHeader(TrackAt(2), 0));
+  EXPECT_EQ(Selected(), (Sel{{2, 0}}));
+}
+
+TEST_F(SelectionTest, CreateBlockAtTheSongPosition) {
+  song->SetPosition(1920, FALSE);
+  Current(2);
+  ASSERT_TRUE(view->CreateBlock());
+  const auto bass = Blocks(2);
+  ASSERT_EQ(bass.size(), 2u);
+  EXPECT_EQ(bass[0].start, 1920);
+  EXPECT_EQ(bass[0].end, 5760);
+  EXPECT_EQ(Selected(), (Sel{{2, 0}}));
+}
+
+TEST_F(SelectionTest, AudioImportFillsAudioAndEmptyTracksInOneStep) {
+  const std::string a = Path("a.wav"), b = Path("b.wav"), c = Path("c.wav"), bad = Path("bad.wav");
+  for (const std::string& p : {a, b, c}) ASSERT_TRUE(WriteTestWave(p, 1, 44100, 44100));
+  std::ofstream(bad) << "not a wave";
+  // An empty MIDI track after the audio track.
+  {
+    CSongEdit edit(song, 1, "fixture");
+    TrackData td;
+    InitTrackData(&td);
+    td.number = 7;
+    ASSERT_NE(song->InsertTrack(&td, TRUE, 0), nullptr);
+  }
+  song->ClearUndoHistory();
+  Current(6);
+  const int tracks = song->Tracks().GetCount();
+  std::vector<std::string> errors;
+  EXPECT_FALSE(view->ImportAudio({a, bad, b, c}, 0, nullptr, &errors));
+  EXPECT_EQ(errors.size(), 1u);
+  EXPECT_EQ(song->GetUndoIndex(), 0);  // one step
+  // a into the audio track, b into the empty MIDI track made an audio track, c into a new
+  // audio track inserted after the current track (so b's track is now the eighth).
+  EXPECT_EQ(song->GetBlockCount(TrackAt(6)), 2);
+  EXPECT_EQ(song->Tracks().GetCount(), tracks + 1);
+  EXPECT_EQ(Blocks(7)[0].name, "c");
+  EXPECT_EQ(Blocks(7)[0].end, 1920);  // one second at 120 bpm
+  EXPECT_EQ(song->Tracks().GetAt(TrackAt(8))->m_data.type, TRACK_AUDIO);
+  EXPECT_EQ(Blocks(8)[0].name, "b");
+  EXPECT_EQ(Selected().size(), 3u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SelectionTest, ABlockRenamedInPlaceAndATrackHeaderDoubleClicked) {
+  Select({{1, 0}});
+  ASSERT_TRUE(roll->BeginRename());
+  ASSERT_NE(roll->NameEditor(), nullptr);
+  EXPECT_FALSE(roll->BeginRename());  // one editor at a time
+  CString text;
+  roll->NameEditor()->GetWindowText(text);
+  EXPECT_EQ(text.str(), "Intro");
+  roll->NameEditor()->SetWindowText("Verse");
+  EXPECT_TRUE(roll->EndRename(false));
+  EXPECT_EQ(Blocks(1)[0].name, "Verse");
+  // Escape leaves the name.
+  ASSERT_TRUE(roll->BeginRename());
+  roll->NameEditor()->SetWindowText("Chorus");
+  EXPECT_FALSE(roll->EndRename(true));
+  EXPECT_EQ(Blocks(1)[0].name, "Verse");
+  // A double-click on the bass track's number selects its blocks alone.
+  const int y = params->Tree().TrackRowSpan(TrackAt(2)).top + 5;
+  params->NumberPane()->SendMessage(WM_LBUTTONDBLCLK, 0, MAKELPARAM(5, y));
+  EXPECT_EQ(Selected(), (Sel{{2, 0}}));
+}
+
+}  // namespace
+
+#include "framework/doc/PlugSysDoc.h"
+#include "main/trackwin/SongClient.h"
+
+namespace {
+
+// The dialogs' time fields convert through a client of the active song.
+TEST_F(SelectionTest, TheSongClientConnectsToTheActiveSong) {
+  CSongClient client;
+  ASSERT_TRUE(client.Connect());
+  ASSERT_NE(client.Document(), nullptr);
+  int measure = 0, beat = 0;
+  UINT tick = 0;
+  ASSERT_TRUE(client.Document()->TicksToPosition(3840 + 960 + 5, &measure, &beat, &tick, static_cast<_MPTIME_FORMAT>(2), 0));
+  EXPECT_EQ(measure, 2);
+  EXPECT_EQ(beat, 2);
+  EXPECT_EQ(tick, 5u);
+  EXPECT_TRUE(client.Connect());  // once
+}
+
+TEST(SongClientAlone, NoActiveSongNoConnection) {
+  CBrevanoDoc* active = zep::shell::test::App().GetActiveSong();
+  zep::shell::test::App().SetActiveSong(nullptr);
+  CSongClient client;
+  const UINT ids[6] = {1, 2, 3, 4, 5, 6};
+  EXPECT_FALSE(client.AddTimeEdits(nullptr, 0, ids));
+  EXPECT_EQ(client.Document(), nullptr);
+  zep::shell::test::App().SetActiveSong(active);
+}
+
+}  // namespace

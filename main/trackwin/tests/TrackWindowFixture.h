@@ -1,0 +1,172 @@
+// A song frame with the track window over a fixture song: three MIDI tracks (notes, a
+// controller curve, a link block), a folder of two tracks and an audio track on a generated
+// one-minute wave; helpers to press and drag the mouse on the block area and to paint it.
+#pragma once
+
+#include <QApplication>
+#include <QImage>
+#include <QWidget>
+
+#include "main/files/tests/SongBuilder.h"
+#include "main/shell/tests/ShellFixture.h"
+#include "main/trackwin/BlkDoc.h"
+#include "main/trackwin/TrkBlkRoll.h"
+#include "main/trackwin/TrkBlkView.h"
+#include "main/trackwin/TrkParamView.h"
+#include "main/trackwin/tests/WaveFixture.h"
+#include "platform/win32/CodePage.h"
+
+namespace zep::trackwin::test {
+
+inline constexpr COLORREF kPianoColour = RGB(200, 60, 60), kBassColour = RGB(60, 120, 200),
+                          kAudioColour = RGB(90, 160, 90), kSelected = 0xD5FF00;
+
+class TrackWindowTest : public zep::shell::test::ShellTest {
+ protected:
+  void SetUp() override {
+    ShellTest::SetUp();
+    frame = NewSong();
+    ASSERT_NE(frame, nullptr);
+    frame->SetWindowPos(nullptr, 0, 0, 1280, 720, SWP_NOZORDER);
+    frame->RecalcLayout();
+    song = frame->GetSong();
+    params = dynamic_cast<CTrkParamView*>(frame->Splitter().GetPane(0, 0));
+    view = dynamic_cast<CTrkBlkView*>(frame->Splitter().GetPane(0, 1));
+    ASSERT_NE(params, nullptr);
+    ASSERT_NE(view, nullptr);
+    roll = view->GetRoll();
+    ASSERT_NE(roll, nullptr);
+    wave = Path("take one.wav");
+    ASSERT_TRUE(WriteTestWave(wave, 2, 44100, 2646000, 6000, true));
+    BuildFixture();
+  }
+
+  static songtest::Ev Control(int time, DWORD ch, BYTE cc, BYTE value) {
+    return songtest::Plain(time, EVK_CONTROL, ch, cc, value);
+  }
+  songtest::Ev AudioEvent() {
+    wide = zep::ToUtf16(wave);
+    AudioBlockData ab;
+    ab.path = const_cast<WCHAR*>(reinterpret_cast<const WCHAR*>(wide.c_str()));
+    ab.regionStart = 0;
+    ab.regionEnd = 600000000;  // one minute
+    std::vector<BYTE> raw(sizeof ab);
+    std::memcpy(raw.data(), &ab, sizeof ab);
+    return songtest::Data(0, EVK_AUDIO, raw);
+  }
+
+  void BuildFixture() {
+    using namespace songtest;
+    auto piano = Track(0, {Block(0, 7680, {Note(0, 0, 60, 100, 960), Note(1920, 0, 64, 100, 960), Note(3840, 0, 67, 100, 1920),
+                                           Control(0, 0, 7, 100)}),
+                           Block(7680, 15360, {})});
+    piano.data.name = "Piano";
+    piano.blocks[0].data.name = "Intro";
+    piano.blocks[0].data.colour = kPianoColour;
+    piano.blocks[1].data.type = BLOCK_LINK;
+    piano.blocks[1].data.name = "Intro again";
+    piano.blocks[1].data.linkTrack = reinterpret_cast<POSITION>(1);
+    piano.blocks[1].data.linkBlock = reinterpret_cast<POSITION>(0);
+    auto bass = Track(1, {Block(3840, 11520, {Note(0, 1, 36, 100, 1920), Note(3840, 1, 43, 100, 1920)})});
+    bass.data.name = "Bass";
+    bass.blocks[0].data.name = "Bass line";
+    bass.blocks[0].data.colour = kBassColour;
+    std::vector<Ev> ramp;
+    for (int i = 0; i < 16; ++i) ramp.push_back(Control(i * 480, 2, 1, static_cast<BYTE>(i * 8)));
+    auto lead = Track(2, {Block(0, 7680, ramp)});
+    lead.data.name = "Lead";
+    lead.data.paramKinds = 0x100;
+    lead.data.paramController = 1;
+    lead.blocks[0].data.name = "Swell";
+    auto pad = Track(3, {Block(0, 15360, {Note(0, 3, 72, 80, 15360)})});
+    pad.data.name = "Pad";
+    pad.data.folder = 1;
+    auto choir = Track(4, {Block(7680, 15360, {Note(0, 4, 76, 80, 7680)})});
+    choir.data.name = "Choir";
+    choir.data.folder = 1;
+    auto audio = Track(0, {Block(0, 115200, {AudioEvent()})}, TRACK_AUDIO);
+    audio.data.name = "Audio";
+    audio.data.paramKinds = 0x200000;
+    audio.blocks[0].data.name = "take one";
+    audio.blocks[0].data.colour = kAudioColour;
+    ASSERT_TRUE(Build(*song, {Conductor(), piano, bass, lead, pad, choir, audio}));
+    song->ClearUndoHistory();
+    song->SetCurrentTrack(TrackAt(1));
+    params->RebuildRows();
+    roll->RebuildAll();
+    AfxPumpPending();
+  }
+
+  POSITION TrackAt(int index) const { return song->Tracks().FindIndex(index); }
+  int Row(int trackIndex) const { return params->Tree().RowOfTrack(TrackAt(trackIndex)); }
+  // Client y of a point inside a track's row, `from` pixels below its top.
+  int RowY(int trackIndex, int from = 20) const {
+    return params->Tree().TrackRowSpan(TrackAt(trackIndex)).top - roll->m_originY + from;
+  }
+  int X(int tick) const { return roll->ContentXOfTick(tick) - roll->m_originX; }
+  void Press(int x, int y, UINT keys = 0) { roll->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON | keys, MAKELPARAM(x, y)); }
+  void MoveTo(int x, int y) { roll->SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x, y)); }
+  void Release(int x, int y) {
+    roll->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+    AfxPumpPending();
+  }
+  void Drag(int x1, int y1, int x2, int y2) {
+    Press(x1, y1);
+    MoveTo((x1 + x2) / 2, (y1 + y2) / 2);
+    MoveTo(x2, y2);
+    Release(x2, y2);
+  }
+  std::vector<BlockData> Blocks(int trackIndex) const {
+    std::vector<BlockData> out;
+    POSITION t = TrackAt(trackIndex);
+    for (POSITION b = song->GetFirstBlockPosition(t); b;) {
+      BlockData d;
+      if (!song->GetNextBlockData(t, &b, &d)) break;
+      out.push_back(d);
+    }
+    return out;
+  }
+
+  // The block area painted into a bitmap of its client size.
+  struct Painted {
+    CBitmap bitmap;
+    COLORREF At(int x, int y) { return bitmap.GetPixel(x, y); }
+  };
+  void Paint(Painted& p) {
+    CRect client;
+    roll->GetClientRect(&client);
+    CClientDC screen(nullptr);
+    CDC dc;
+    dc.CreateCompatibleDC(&screen);
+    p.bitmap.CreateCompatibleBitmap(&screen, client.Width(), client.Height());
+    CBitmap* old = dc.SelectObject(&p.bitmap);
+    dc.FillSolidRect(&client, roll->m_background);
+    roll->Draw(&dc, client);
+    dc.SelectObject(old);
+  }
+  // The frame's window as an image (offscreen or on an X server).
+  QImage Grab() {
+    frame->UpdateWindow();
+    AfxPumpPending();
+    QWidget* shown = nullptr;
+    CString title;
+    frame->GetWindowText(title);
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->isVisible() && w->windowTitle() == QString::fromStdString(title.str())) shown = w;
+    return shown ? shown->grab().toImage() : QImage();
+  }
+  std::string ShotPath(const std::string& name) const {
+    const char* dir = std::getenv("ZEP_SHOT_DIR");
+    return std::string(dir && *dir ? dir : "/tmp") + "/" + name;
+  }
+
+  CMainFrame* frame = nullptr;
+  CBrevanoDoc* song = nullptr;
+  CTrkParamView* params = nullptr;
+  CTrkBlkView* view = nullptr;
+  CTrkBlkRoll* roll = nullptr;
+  std::string wave;
+  std::u16string wide;
+};
+
+}  // namespace zep::trackwin::test

@@ -1,0 +1,418 @@
+// The track window in a song's main frame (offscreen): the fixture song's rows, blocks, notes,
+// curve and waveform at computed pixels with a saved picture; pen, edge drag, band selection
+// and moves as single undo steps; zoom; column edits; the view's stream through a saved song;
+// a MIDI file opened, edited and saved as MIDI again.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "main/song/BrevanoDoc.h"
+#include "main/trackwin/TrackViewStream.h"
+#include "main/trackwin/TrkColumns.h"
+#include "main/trackwin/tests/TrackWindowFixture.h"
+#include "platform/afx/ui/Edit.h"
+#include "testing/ToolCheck.h"
+
+using namespace zep::trackwin::test;
+using zep::shell::test::App;
+
+namespace {
+
+bool AnyPixel(CBitmap& bitmap, const CRect& area, COLORREF colour) {
+  for (int y = area.top; y < area.bottom; ++y)
+    for (int x = area.left; x < area.right; ++x)
+      if (bitmap.GetPixel(x, y) == colour) return true;
+  return false;
+}
+
+TEST_F(TrackWindowTest, RowsBlocksNotesCurveAndWaveformAtTheirPlaces) {
+  // Rows: Piano, Bass, Lead, the closed folder of Pad and Choir, Audio.
+  const auto rows = params->Tree().VisibleRows();
+  ASSERT_EQ(rows.size(), 5u);
+  EXPECT_EQ(rows[3].row->GetTrack(), nullptr);
+  EXPECT_EQ(rows[4].row->GetTrack(), TrackAt(6));
+  EXPECT_EQ(rows[0].bottom - rows[0].top, 80);  // row zoom 8
+  auto* folder = dynamic_cast<CTrkFolder*>(rows[3].row);
+  ASSERT_NE(folder, nullptr);
+  folder->ToggleOpen();
+  params->InvalidateAll();
+  ASSERT_EQ(params->Tree().VisibleRows().size(), 7u);
+  // The panes beside the rows line up with the block area.
+  CRect cells, blocks;
+  params->CellPane()->GetWindowRect(&cells);
+  roll->GetWindowRect(&blocks);
+  EXPECT_EQ(cells.top, blocks.top);
+
+  Painted p;
+  Paint(p);
+  const int pianoTop = RowY(1, 0);
+  EXPECT_EQ(p.At(X(3000), pianoTop + 10), kPianoColour);
+  EXPECT_EQ(p.At(X(9000), pianoTop + 25), Blocks(1)[1].colour);  // the link block, below its name
+  EXPECT_EQ(p.At(X(5000), RowY(2, 10)), kBassColour);
+  EXPECT_EQ(p.At(X(2000), RowY(2, 10)), roll->m_background);  // before the bass block
+  // Note 60 of the piano: strip inset by the margin (4) and 1, 70 high.
+  EXPECT_EQ(p.At(X(480), pianoTop + 5 + 70 * (128 - 60) / 128), RGB(80, 82, 98));
+  // The lead's controller curve in magenta, the audio block's waveform in black.
+  EXPECT_TRUE(AnyPixel(p.bitmap, CRect(X(0), RowY(3, 0), X(7680), RowY(3, 80)), RGB(255, 0, 255)));
+  EXPECT_TRUE(AnyPixel(p.bitmap, CRect(X(4000), RowY(6, 5), X(4000) + 3, RowY(6, 75)), RGB(0, 0, 0)));
+  EXPECT_EQ(p.At(X(4000), RowY(6, 2)), roll->m_background);  // the margin above the strip
+  // The peak file sits beside the wave: one minute of stereo.
+  EXPECT_EQ(std::filesystem::file_size(Path("take one.awc")), 41345u);
+
+  // A selected block is drawn in the selection colour.
+  {
+    CSongEdit edit(song, 1, "");
+    song->SelectBlock(TrackAt(2), song->GetFirstBlockPosition(TrackAt(2)));
+  }
+  Painted q;
+  Paint(q);
+  EXPECT_EQ(q.At(X(5000), RowY(2, 10)), kSelected);
+
+  const QImage shot = Grab();
+  ASSERT_FALSE(shot.isNull());
+  EXPECT_TRUE(shot.save(QString::fromStdString(ShotPath("trackwin_offscreen.png"))));
+}
+
+TEST_F(TrackWindowTest, PenEdgeDragBandAndMoveAreOneUndoStepEach) {
+  // The pen on empty space of the bass track leaves a new selected block one bar long.
+  roll->SetTool(kToolPen);
+  int steps = song->GetUndoStepCount();
+  Press(X(23040), RowY(2));
+  Release(X(23040), RowY(2));
+  EXPECT_EQ(song->GetUndoStepCount(), steps + 1);
+  auto bass = Blocks(2);
+  ASSERT_EQ(bass.size(), 2u);
+  EXPECT_EQ(bass[1].start, 23040);
+  EXPECT_EQ(bass[1].end, 26880);
+  EXPECT_TRUE(song->IsBlockSelected(song->GetLastBlockPosition(TrackAt(2))));
+
+  // The piano block's right edge dragged one bar to the right.
+  roll->SetTool(kToolArrow);
+  steps = song->GetUndoStepCount();
+  Drag(X(7680) - 3, RowY(1), X(7680) - 3 + 3840 / roll->GetZoom(), RowY(1));
+  EXPECT_EQ(song->GetUndoStepCount(), steps + 1);
+  EXPECT_EQ(Blocks(1)[0].end, 11520);
+
+  // A band from empty space over the piano and bass rows selects what it touches.
+  steps = song->GetUndoStepCount();
+  Drag(X(40000), RowY(1, 30), X(100), RowY(2, 40));
+  EXPECT_EQ(song->GetUndoStepCount(), steps);
+  EXPECT_EQ(song->GetSelectedBlockCount(), 4);
+
+  // A bass block dragged down a row moves to the lead track, one step.
+  steps = song->GetUndoStepCount();
+  roll->DeselectAll();
+  Press(X(6000), RowY(2));  // selects the bass block alone
+  MoveTo(X(6000), RowY(2) + 40);
+  MoveTo(X(6000), RowY(3));
+  Release(X(6000), RowY(3));
+  EXPECT_EQ(song->GetUndoStepCount(), steps + 1);
+  EXPECT_EQ(Blocks(2).size(), 1u);
+  ASSERT_EQ(Blocks(3).size(), 2u);
+  EXPECT_EQ(Blocks(3)[0].start, 0);
+  EXPECT_EQ(Blocks(3)[1].start, 3840);
+  // Each step undoes alone: the move, the edge, the new block.
+  ASSERT_TRUE(song->Undo());
+  EXPECT_EQ(Blocks(2).size(), 2u);
+  ASSERT_TRUE(song->Undo());
+  EXPECT_EQ(Blocks(1)[0].end, 7680);
+  ASSERT_TRUE(song->Undo());
+  EXPECT_EQ(Blocks(2).size(), 1u);
+}
+
+TEST_F(TrackWindowTest, EraserScissorsAndGlue) {
+  roll->SetTool(kToolScissors);
+  Press(X(4000), RowY(1));
+  Release(X(4000), RowY(1));
+  auto piano = Blocks(1);
+  ASSERT_EQ(piano.size(), 3u);  // divided at the whole-note grid's 3840
+  EXPECT_EQ(piano[0].end, 3840);
+  EXPECT_EQ(piano[1].start, 3840);
+  // Glue: the two halves join again.
+  roll->SetTool(kToolGlue);
+  {
+    CSongEdit edit(song, 1, "");
+    song->ClearBlockSelection();
+    song->SelectBlock(TrackAt(1), song->GetFirstBlockPosition(TrackAt(1)));
+  }
+  Press(X(piano[1].start + 500), RowY(1), MK_CONTROL);
+  Release(X(piano[1].start + 500), RowY(1));
+  EXPECT_EQ(Blocks(1).size(), 2u);
+  // The eraser deletes what it hits.
+  roll->SetTool(kToolEraser);
+  Press(X(5000), RowY(2));
+  Release(X(5000), RowY(2));
+  EXPECT_TRUE(Blocks(2).empty());
+}
+
+TEST_F(TrackWindowTest, ZoomStepsTheWheelAndTheRowZoom) {
+  const int zoom = view->GetZoomX();
+  view->ZoomHorizontally(TRUE);
+  EXPECT_EQ(view->GetZoomX(), zoom == 64 ? 80 : view->GetZoomX());
+  EXPECT_EQ(roll->GetZoom(), view->GetZoomX());
+  view->Wheel(MK_CONTROL, -120, false, false, false);
+  EXPECT_EQ(view->GetZoomX(), zoom);
+  // Key 1 never zooms or scrolls.
+  view->Wheel(MK_CONTROL | MK_SHIFT, 120, true, false, false);
+  EXPECT_EQ(view->GetZoomX(), zoom);
+  // Shift and a backward turn: one row-zoom step up, rows 10 pixels higher.
+  const int level = view->GetZoomY();
+  const int height = params->Tree().RowSpan(0).bottom;
+  view->Wheel(MK_SHIFT, -120, false, false, false);
+  EXPECT_EQ(view->GetZoomY(), level + 1);
+  EXPECT_EQ(params->Tree().RowSpan(0).bottom, height + 10);
+  // Plain wheel turns scroll one 20-pixel unit.
+  view->Wheel(0, -120, false, false, false);
+  EXPECT_EQ(roll->m_originX, 20);
+  EXPECT_EQ(view->GetHScrollPos(), 1);
+  view->Wheel(0, 120, false, false, false);
+  EXPECT_EQ(roll->m_originX, 0);
+  // Tick and x through the view's messages; a null answer slot is refused.
+  int x = 0;
+  EXPECT_EQ(view->SendMessage(WM_TRK_TICKTOX, 6400, reinterpret_cast<LPARAM>(&x)), 1);
+  EXPECT_EQ(x, 6400 / roll->GetZoom());
+  EXPECT_EQ(view->SendMessage(WM_TRK_XTOTICK, 10, 0), 0);
+  // The synchronised scroll moves 20 pixels left and up at once (nothing below 0).
+  view->SendMessage(WM_TRK_SYNCSCROLL, 0, 2 | 8);
+  EXPECT_EQ(roll->m_originX, 20);
+  EXPECT_EQ(roll->m_originY, 20);
+  EXPECT_EQ(params->CellPane()->m_originY, 20);
+  view->SendMessage(WM_TRK_SYNCSCROLL, 0, 5);
+  EXPECT_EQ(roll->m_originX, 0);
+  EXPECT_EQ(roll->m_originY, 0);
+}
+
+TEST_F(TrackWindowTest, ToolHintsSelectTheirTools) {
+  struct Row {
+    int value, tool;
+  } rows[] = {{0, 0}, {1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 0}, {6, 5}, {7, 0}, {0x106, 5}};
+  for (const Row& r : rows) {
+    view->GetBlockDocument()->SendToolHint(r.value);
+    EXPECT_EQ(roll->GetTool(), r.tool) << r.value;
+  }
+  roll->SelectToolByIndex(3);
+  EXPECT_TRUE(view->IsCurrentTool(3));
+  // The song map's document is the track window's: song edits open there.
+  EXPECT_EQ(App().FindSongDoc(song), static_cast<ISongEditDoc*>(view->GetBlockDocument()));
+}
+
+TEST_F(TrackWindowTest, ColumnTextsAndAMuteDragOverRows) {
+  TrackData d;
+  CTrkTransColumn trans(50);
+  CTrkOffsetColumn offset(50);
+  struct Row {
+    CTrkColumn* column;
+    const char* text;
+    std::string shown;
+  } rows[] = {{&trans, "off", "Off"}, {&trans, "-50", "-36"}, {&trans, "40", "36"}, {&trans, "x", "0"},
+              {&offset, "1500", "1000"}, {&offset, "-1500", "-1000"}, {&offset, "12", "12"}};
+  for (const Row& r : rows) {
+    r.column->ApplyText(r.text, &d);
+    EXPECT_EQ(r.column->GetText(d), r.shown) << r.text;
+  }
+  EXPECT_EQ(d.playOffset, 120000);
+  // An odd number of audio channels offers no pair past the last one.
+  const auto items = CTrkChannelColumn::AudioChannelItems(3, 0);
+  std::vector<std::string> texts;
+  for (const auto& i : items) texts.push_back(i.text);
+  EXPECT_EQ(texts, (std::vector<std::string>{"1", "2", "3", "1+2"}));
+
+  // A press on the mute cell of row 1 dragged to row 4: every track of the rows muted in one
+  // edit (the song keeps no undo record of track settings).
+  auto& columns = params->CellPane()->Columns();
+  int mute = -1;
+  for (size_t i = 0; i < columns.size(); ++i)
+    if (columns[i]->Title() == "Mute") mute = static_cast<int>(i);
+  ASSERT_GE(mute, 0);
+  const int steps = song->GetUndoStepCount();
+  params->CellPane()->ClickCell(mute, 0, 3, CPoint(0, 0));
+  EXPECT_LE(song->GetUndoStepCount(), steps + 1);
+  for (int t = 1; t <= 3; ++t) EXPECT_EQ(song->Tracks().GetAt(TrackAt(t))->m_data.mute, 1u) << t;
+  EXPECT_EQ(song->Tracks().GetAt(TrackAt(6))->m_data.mute, 0u);
+  // A folder's solo cell: all on, then all off.
+  int solo = -1;
+  for (size_t i = 0; i < columns.size(); ++i)
+    if (columns[i]->Title() == "Solo") solo = static_cast<int>(i);
+  params->CellPane()->ClickCell(solo, 3, 3, CPoint(0, 0));
+  EXPECT_EQ(song->Tracks().GetAt(TrackAt(4))->m_data.solo, 1u);
+  EXPECT_EQ(song->Tracks().GetAt(TrackAt(5))->m_data.solo, 1u);
+  params->CellPane()->ClickCell(solo, 3, 3, CPoint(0, 0));
+  EXPECT_EQ(song->Tracks().GetAt(TrackAt(4))->m_data.solo, 0u);
+  // The name column edits in place.
+  int name = -1;
+  for (size_t i = 0; i < columns.size(); ++i)
+    if (columns[i]->Title() == "Name") name = static_cast<int>(i);
+  params->CellPane()->ClickCell(name, 1, 1, CPoint(0, 0));
+  ASSERT_NE(CTrkColumn::InPlaceEditor(), nullptr);
+  CTrkColumn::InPlaceEditor()->SetWindowText("Bass 2");
+  EXPECT_TRUE(params->CellPane()->FinishEdit(false));
+  EXPECT_EQ(song->Tracks().GetAt(TrackAt(2))->m_data.name, "Bass 2");
+}
+
+TEST_F(TrackWindowTest, ColumnOrderAndWidthsAreKept) {
+  auto* cells = params->CellPane();
+  ASSERT_EQ(cells->Columns()[0]->Title(), "Port");
+  cells->MoveColumn(0, 3);
+  cells->ResizeColumn(1, 25);
+  EXPECT_EQ(cells->Columns()[3]->Title(), "Port");
+  const int width = cells->Columns()[1]->Width();
+  auto loaded = LoadColumnSet(song);
+  EXPECT_EQ(loaded[3]->Title(), "Port");
+  EXPECT_EQ(loaded[1]->Width(), width);
+  cells->ResizeColumn(2, -500);
+  EXPECT_EQ(cells->Columns()[2]->Width(), kMinColumnWidth);
+}
+
+TEST_F(TrackWindowTest, RowHeightsAndZoomTravelWithTheSongFile) {
+  params->ResizeRow(0, 25);
+  params->ResizeRow(4, -200);
+  const auto heights = params->Tree().TrackRowHeights();
+  EXPECT_EQ(heights[0], 105);
+  EXPECT_EQ(heights[5], 10);
+  const std::string file = Path("rows.amq");
+  ASSERT_TRUE(frame->GetSongDocument()->OnSaveDocument(file.c_str()));
+  CSongDocument* doc = nullptr;
+  ASSERT_EQ(App().OpenSong(file.c_str(), &doc), 0);
+  auto* reopened = dynamic_cast<CMainFrame*>(App().m_pMainWnd);
+  ASSERT_NE(reopened, nullptr);
+  auto* p2 = dynamic_cast<CTrkParamView*>(reopened->Splitter().GetPane(0, 0));
+  ASSERT_NE(p2, nullptr);
+  AfxPumpPending();
+  EXPECT_EQ(p2->Tree().TrackRowHeights(), heights);
+  // A damaged copy changes nothing and the rows stay as they are.
+  std::vector<uint8_t> damaged = p2->WriteParameters();
+  damaged.resize(damaged.size() - 3);
+  EXPECT_FALSE(p2->ReadParameters(damaged));
+  p2->RebuildRows();
+  EXPECT_EQ(p2->Tree().TrackRowHeights(), heights);
+}
+
+TEST_F(TrackWindowTest, AMidiFileOpensIsEditedAndSavedAsMidi) {
+  const std::string mid = MakeMidi("three.mid");
+  ZEP_REQUIRE_TOOL(!mid.empty(), "csvmidi (package midicsv)");
+  CSongDocument* doc = nullptr;
+  ASSERT_EQ(App().OpenSong(mid.c_str(), &doc), 0);
+  auto* f = dynamic_cast<CMainFrame*>(App().m_pMainWnd);
+  ASSERT_NE(f, nullptr);
+  auto* p2 = dynamic_cast<CTrkParamView*>(f->Splitter().GetPane(0, 0));
+  auto* v2 = dynamic_cast<CTrkBlkView*>(f->Splitter().GetPane(0, 1));
+  ASSERT_TRUE(p2 && v2);
+  AfxPumpPending();
+  ASSERT_EQ(p2->Tree().VisibleRows().size(), 3u);
+  CTrkNameColumn nameColumn(60);
+  TrackData first;
+  ASSERT_TRUE(f->GetSong()->GetTrackData(p2->Tree().TrackAtRow(0), &first));
+  EXPECT_EQ(nameColumn.GetText(first), "Piano");
+  // The bass block moves one bar later with the arrow.
+  roll = v2->GetRoll();
+  song = f->GetSong();
+  params = p2;
+  const int bassStart = Blocks(2)[0].start;
+  Press(X(bassStart + 1000), RowY(2));
+  MoveTo(X(bassStart + 1000) + 20, RowY(2));
+  Release(X(bassStart + 1000) + 3840 / roll->GetZoom(), RowY(2));
+  EXPECT_EQ(Blocks(2)[0].start, bassStart + 3840);
+  const std::string out = Path("edited.mid");
+  ASSERT_TRUE(f->GetSongDocument()->OnSaveDocument(out.c_str()));
+  const std::string dump = zep::shell::test::RunCommand("midicsv '" + out + "'");
+  // The bass note of beat 3 (1920 ticks) now sounds a bar later; the file keeps 960 a beat.
+  EXPECT_NE(dump.find("3, 5760, Note_on_c, 1, 36, 90"), std::string::npos) << dump;
+  EXPECT_EQ(dump.find("3, 1920, Note_on_c"), std::string::npos) << dump;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TrackWindowTest, TypeFolderVoiceAndTheTranspositionHeader) {
+  TrackData d;
+  ASSERT_TRUE(song->GetTrackData(TrackAt(1), &d));
+  // "Folder" is offered to a track in no folder and gives it the view's new number.
+  CTrkTypeColumn type(50);
+  type.m_newFolder = params->Tree().NewFolderNumber();
+  EXPECT_EQ(type.m_newFolder, 2);
+  auto items = type.ClickMenu(d);
+  ASSERT_EQ(items.size(), 3u);
+  EXPECT_EQ(items[2].text, "Folder");
+  ASSERT_TRUE(type.ApplyChoice(0xFFFF, &d));
+  EXPECT_EQ(d.folder, 2u);
+  TrackData other;
+  type.CopyValue(d, &other);
+  EXPECT_EQ(other.folder, 2u);
+  EXPECT_EQ(type.ClickMenu(d).size(), 2u);  // already in a folder
+  // Without a database the voice is the program the track starts with.
+  CTrkVoiceColumn voice(60);
+  voice.m_song = song;
+  EXPECT_EQ(voice.GetText(d), "");
+  {
+    CSongEdit edit(song, 1, "fixture");
+    SongEventData pc = songtest::Fixed(0, EVK_PROGRAM, 0, 5);
+    ASSERT_NE(song->InsertEvent(TrackAt(1), song->GetFirstBlockPosition(TrackAt(1)), &pc, FALSE, 0), nullptr);
+  }
+  EXPECT_EQ(voice.GetText(d), "PC:5");
+  // "Initialize" on the Trans header: every track at 0 and on, but a MIDI track on channel 10.
+  {
+    CSongEdit edit(song, 1, "fixture");
+    ASSERT_TRUE(song->GetTrackData(TrackAt(2), &d));
+    d.channel = 9;
+    d.transpose = 7;
+    song->SetTrackData(TrackAt(2), &d, TRUE);
+  }
+  CTrkTransColumn trans(50);
+  ASSERT_TRUE(trans.ApplyHeaderChoice(song, 2));
+  ASSERT_TRUE(song->GetTrackData(TrackAt(2), &d));
+  EXPECT_EQ(d.transpose, 0);
+  EXPECT_EQ(d.transposeOn, 0u);
+  ASSERT_TRUE(song->GetTrackData(TrackAt(1), &d));
+  EXPECT_EQ(d.transposeOn, 1u);
+  EXPECT_EQ(trans.GetText(d), "0");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TrackWindowTest, TheMeterShowsLevelsOnlyWhilePlaying) {
+  CTrkMeterPane* meter = params->MeterPane();
+  ASSERT_NE(meter, nullptr);
+  meter->m_levelSource = [&](POSITION track, int* kind, double* level) {
+    *kind = track == TrackAt(6) ? 4 : 2;
+    *level = track == TrackAt(6) ? 1.0 : 100;
+    return true;
+  };
+  auto paint = [&](CBitmap& bitmap) {
+    CRect client;
+    meter->GetClientRect(&client);
+    CClientDC screen(nullptr);
+    CDC dc;
+    dc.CreateCompatibleDC(&screen);
+    bitmap.CreateCompatibleBitmap(&screen, client.Width(), client.Height());
+    CBitmap* old = dc.SelectObject(&bitmap);
+    meter->Draw(&dc, client);
+    dc.SelectObject(old);
+  };
+  const int y = params->Tree().TrackRowSpan(TrackAt(1)).top + 40;
+  {
+    CBitmap stopped;
+    paint(stopped);
+    EXPECT_EQ(stopped.GetPixel(4, y), RGB(0, 0, 0));  // an empty black bar
+  }
+  song->SetTransportFlags(MPTRANSPORT_PLAY);
+  params->SetMetering(MPTRANSPORT_PLAY);
+  EXPECT_TRUE(meter->IsMetering());
+  CBitmap playing;
+  paint(playing);
+  EXPECT_EQ(playing.GetPixel(3, y), RGB(26, 255, 75));  // the first segment is green
+  EXPECT_EQ(playing.GetPixel(4, y), RGB(0, 0, 0));      // then a gap
+  const int audioY = params->Tree().TrackRowSpan(TrackAt(6)).top + 40;
+  int left = 0;
+  for (int x = 0; x < 25; ++x)
+    if (playing.GetPixel(x, audioY) == RGB(255, 0, 0)) left = x;
+  EXPECT_GT(left, 0);  // a full-scale wave reaches the red ninth segment
+  song->SetTransportFlags(0);
+  params->SetMetering(0);
+  EXPECT_FALSE(meter->IsMetering());
+  AfxPumpPending();
+}
+
+}  // namespace
