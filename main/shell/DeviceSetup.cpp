@@ -35,7 +35,7 @@ GUID MakePortGuid() {
   GUID g{};
   BYTE bytes[16];
   for (BYTE& b : bytes) b = static_cast<BYTE>(source());
-  bytes[6] = static_cast<BYTE>((bytes[6] & 0x0F) | 0x40);
+  bytes[7] = static_cast<BYTE>((bytes[7] & 0x0F) | 0x40);
   bytes[8] = static_cast<BYTE>((bytes[8] & 0x3F) | 0x80);
   std::memcpy(&g, bytes, sizeof g);
   return g;
