@@ -105,12 +105,17 @@ void CBrevanoApp::StartEngine() {
 }
 
 void CBrevanoApp::StopEngine() {
+  // A song still open lets go of the core before it goes.
+  if (CBrevanoDoc* song = GetActiveSong(); song && m_core) song->SetEngine(nullptr);
   if (IEngineLink* link = GetEngineLink()) link->FreeEffects();
   if (m_core) {
     SaveDeviceSetup();
     CloseMidiInPorts();
     CloseMidiOutPorts();
   }
+  for (bool output : {false, true}) GetMidiPortMap(output)->DeleteAll();
+  GetAudioPortMap(0)->DeleteAll();
+  GetAudioPortMap(1)->DeleteAll();
   SetEngineCore(nullptr);
   if (m_core) m_core->Release();
   m_core = nullptr;
