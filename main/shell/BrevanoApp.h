@@ -129,6 +129,14 @@ class CBrevanoApp : public CWinApp, public CAppServices, public CSongRegistry, p
   const AudioSetup& GetAudioSetup() const { return m_audioSetup; }
   int GetAudioMode() const { return m_profile.audioMode; }
   void DisableAudio();
+  // Flips `bits` of the audio mode for the active song; when the song cannot start audio, the
+  // audio settings are offered, and audio stays off unless they make it start.
+  void ToggleAudioMode(int bits);
+  // The active song's audio stream client released and made again (audio on only).
+  void ResetAudio();
+  // The "Audio" settings sheet from `startPage`: TRUE when confirmed. Its pages are not part of
+  // this build, so it is never confirmed.
+  virtual BOOL OpenAudioSettingsSheet(int /*startPage*/) { return FALSE; }
   void SaveDeviceSetup();
   void SetupMidiDevices(int keepDevices, int openDevices);
   int SetupMidiInPorts(std::map<std::string, std::string>& ids, int keepDevices, int openDevices);

@@ -144,10 +144,13 @@ BOOL CBrevanoApp::SetupAudioDevice() {
       RebuildAudioPorts();
       result = TRUE;
     } else if (opener.CanRetry()) {
-      // The settings sheet is not built here: the user is told and audio stays as it is.
-      CString text;
-      text.LoadString(IDS_NO_AUDIO_DEVICE);
-      TellUser(text);
+      // The user may pick other devices; a sheet that is not confirmed leaves the user told.
+      result = OpenAudioSettingsSheet(0);
+      if (!result) {
+        CString text;
+        text.LoadString(IDS_NO_AUDIO_DEVICE);
+        TellUser(text);
+      }
     } else {
       m_profile.audioMode &= ~1;
       if (CBrevanoDoc* song = GetActiveSong()) song->SetAudioFlags(m_profile.audioMode);
@@ -202,6 +205,29 @@ void CBrevanoApp::DisableAudio() {
   if (!(m_profile.audioMode & 1)) return;
   m_profile.audioMode &= ~1;
   if (CBrevanoDoc* song = GetActiveSong()) song->SetAudioFlags(m_profile.audioMode);
+}
+
+void CBrevanoApp::ToggleAudioMode(int bits) {
+  CBrevanoDoc* song = GetActiveSong();
+  if (!song) return;
+  const int old = m_profile.audioMode;
+  const int flags = (old & bits) ? old & ~bits : old | bits;
+  if (song->SetAudioFlags(flags) || !(flags & 1)) {
+    m_profile.audioMode = flags;
+    return;
+  }
+  if (OpenAudioSettingsSheet(0) && song->SetAudioFlags(flags)) {
+    m_profile.audioMode = flags;
+    return;
+  }
+  m_profile.audioMode = old & ~1;
+}
+
+void CBrevanoApp::ResetAudio() {
+  CBrevanoDoc* song = GetActiveSong();
+  if (!(m_profile.audioMode & 1) || !song) return;
+  song->ReleaseAudioClient(0);
+  song->CreateAudioClient();
 }
 
 void CBrevanoApp::SaveDeviceSetup() {

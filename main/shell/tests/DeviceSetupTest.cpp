@@ -169,6 +169,26 @@ TEST_F(DeviceSetupTest, OrderedPortsListOnlyOpenPortsInTheUsersOrder) {
   EXPECT_EQ(names, (std::vector<std::string>{"Loopback MIDI 2", "Loopback MIDI 1"}));
 }
 
+TEST_F(DeviceSetupTest, AudioModeTogglesKeepWhatTheSongAccepts) {
+  struct Case {
+    int mode, bits, expected;
+  };
+  // The song has no audio stream client: switching audio on is refused, and with the settings
+  // not confirmed audio stays off; switching it off and the other switches are kept.
+  const Case cases[] = {{1, 1, 0}, {0, 1, 0}, {2, 2, 0}, {0, 2, 2}, {3, 2, 2}, {6, 4, 2}};
+  NewSong();
+  for (const Case& c : cases) {
+    App().Profile().audioMode = c.mode;
+    App().GetActiveSong()->SetAudioFlags(c.mode & ~1);
+    App().ToggleAudioMode(c.bits);
+    EXPECT_EQ(App().GetAudioMode(), c.expected) << c.mode << " ^ " << c.bits;
+  }
+  CloseAllSongs();
+  App().Profile().audioMode = 1;
+  App().ToggleAudioMode(1);
+  EXPECT_EQ(App().GetAudioMode(), 1) << "without an active song nothing changes";
+}
+
 TEST(SortedPairList, EqualKeysKeepTheirOrder) {
   CSortedPairList list;
   const std::pair<int, int> in[] = {{3, 0}, {1, 1}, {3, 2}, {2, 3}, {1, 4}};
