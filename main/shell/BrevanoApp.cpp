@@ -140,6 +140,11 @@ BOOL CBrevanoApp::InitInstance() {
   WriteProfileString("Settings", "VST Plugin Folder", nullptr);
   m_plugScan = CreatePlugScan(m_programFolder);
   WriteProfileString("Settings", "VST Plugin Folder", m_profile.vstFolder.c_str());
+  // Without a scanner the effect list is the engine's, counted once now.
+  if (!m_plugScan) {
+    UINT effects = 0;
+    GetEffectCount(&effects);
+  }
   m_systemStore->LoadSoftSynthTGMap(m_plugScan);
   LoadProfile();
   LoadRemoteSetups();
