@@ -3,6 +3,7 @@
 // user's port order, the tone map, device changes.
 #include <strings.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <random>
@@ -23,6 +24,7 @@ constexpr const char* kAudioSection = "Audio Setup";
 constexpr const char* kMidiSection = "MIDI Setup";
 constexpr const char* kGuidSection = "MidiPortGuid";
 constexpr UINT IDS_FAILED_TO_OPEN_PORT = 4003, IDS_NO_AUDIO_DEVICE = 4009;
+constexpr int kMaxSavedDevices = 1024;
 
 std::string Numbered(const char* format, int n) {
   char key[48];
@@ -272,9 +274,11 @@ int CBrevanoApp::SetupMidiPorts(bool output, std::map<std::string, std::string>&
   output ? CloseMidiOutPorts() : CloseMidiInPorts();
   map->DeleteAll();
   const int saved = static_cast<int>(GetProfileInt(kMidiSection, output ? "Out" : "In", -1));
+  // A damaged count does not make the set-up read without end: no machine has more devices.
+  const int listed = std::min(saved, kMaxSavedDevices);
   const std::string section = std::string(kMidiSection) + (output ? "\\Out Driver" : "\\In Driver");
   std::vector<std::string> enabled;
-  for (int n = 0; n < saved; ++n) {
+  for (int n = 0; n < listed; ++n) {
     std::string name = GetProfileString(section.c_str(), Numbered("%d", n).c_str(), "").str();
     if (!name.empty()) enabled.push_back(std::move(name));
   }

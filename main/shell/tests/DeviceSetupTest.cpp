@@ -4,6 +4,7 @@
 // clear message when the core or a device is missing.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <set>
 
 #include "engine/tests/TestHost.h"
@@ -167,6 +168,33 @@ TEST_F(DeviceSetupTest, OrderedPortsListOnlyOpenPortsInTheUsersOrder) {
   std::vector<std::string> names;
   for (const auto& [port, number] : list) names.push_back(port->m_data.name);
   EXPECT_EQ(names, (std::vector<std::string>{"Loopback MIDI 2", "Loopback MIDI 1"}));
+}
+
+TEST_F(DeviceSetupTest, DeviceChangesRebuildThePortsWithTheirIdentities) {
+  App().StartEngine();
+  const auto outs = Identities(true);
+  NewSong();
+  // A device went: both maps stay empty until one arrives.
+  App().OnDeviceChange(0x8004, FALSE);
+  EXPECT_EQ(App().GetMidiPortMap(true)->GetCount(), 0);
+  EXPECT_EQ(App().GetMidiPortMap(false)->GetCount(), 0);
+  App().OnDeviceChange(0x8000, FALSE);
+  EXPECT_EQ(Identities(true), outs);
+  EXPECT_EQ(OpenPorts(true).size(), 1u);
+  // The song sees the ports again.
+  int songPorts = 0;
+  for (const auto& [number, port] : App().GetActiveSong()->GetOutputPortMap()->Ports())
+    if (port->m_data.type == PORT_DEVICE && port->m_data.present) ++songPorts;
+  EXPECT_EQ(songPorts, App().GetMidiPortMap(true)->GetCount());
+}
+
+TEST_F(DeviceSetupTest, ADamagedDeviceCountIsReadAsFarAsItCanMatter) {
+  App().WriteProfileInt("MIDI Setup", "Out", 0x7FFFFFFF);
+  App().WriteProfileString("MIDI Setup\\Out Driver", "0", "Loopback MIDI 2");
+  const auto started = std::chrono::steady_clock::now();
+  App().StartEngine();
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+  EXPECT_EQ(OpenPorts(true), (std::vector<std::string>{"Loopback MIDI 2"}));
 }
 
 TEST_F(DeviceSetupTest, AudioModeTogglesKeepWhatTheSongAccepts) {
