@@ -141,6 +141,8 @@ class CBrevanoApp : public CWinApp, public CAppServices, public CSongRegistry, p
   void SetupMidiDevices(int keepDevices, int openDevices);
   int SetupMidiInPorts(std::map<std::string, std::string>& ids, int keepDevices, int openDevices);
   int SetupMidiOutPorts(std::map<std::string, std::string>& ids, int keepDevices, int openDevices);
+  // Marks an opened input device as the K4D surface's input when the K4D set-up names it.
+  void AttachRemoteInput(int deviceIndex);
   void CloseMidiInPorts();
   void CloseMidiOutPorts();
   void ApplyToneMap();

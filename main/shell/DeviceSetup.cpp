@@ -315,6 +315,7 @@ int CBrevanoApp::SetupMidiPorts(bool output, std::map<std::string, std::string>&
     if (!map->AddPort(port) || !openDevices || !on) continue;
     if (SUCCEEDED(output ? m_core->OpenMidiOut(i) : m_core->OpenMidiIn(i))) {
       port->m_data.open = 1;
+      if (!output) AttachRemoteInput(i);
     } else {
       CString text;
       text.Format(IDS_FAILED_TO_OPEN_PORT, name.c_str());
@@ -322,6 +323,25 @@ int CBrevanoApp::SetupMidiPorts(bool output, std::map<std::string, std::string>&
     }
   }
   return 1;
+}
+
+void CBrevanoApp::AttachRemoteInput(int deviceIndex) {
+  if (m_profile.remoteMode != 2 || !m_core) return;
+  const CMidiPortMap* ins = GetMidiPortMap(false);
+  for (int i = 0; i < 4; ++i) {
+    const std::string name = GetProfileString("Remote\\K4D", Numbered("In Driver%d", i).c_str(), "").str();
+    if (name.empty()) return;
+    const int number = FindPortByName(ins, name.c_str());
+    const CMidiPort* port = number >= 0 ? ins->Lookup(static_cast<WORD>(number)) : nullptr;
+    if (!port || static_cast<int>(port->m_data.device) != deviceIndex) continue;
+    void* p = nullptr;
+    if (SUCCEEDED(m_core->QueryInterface(IID_IEngineSync, &p)) && p) {
+      auto* sync = static_cast<IEngineSync*>(p);
+      sync->SetInputPortOption(0, deviceIndex, 0);
+      sync->Release();
+    }
+    return;
+  }
 }
 
 void CBrevanoApp::CloseMidiInPorts() {
