@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "interfaces/EngineCore.h"
 #include "interfaces/MPGuids.h"
 #include "interfaces/PlugScan.h"
 #include "main/files/FileManager.h"
@@ -132,15 +133,17 @@ BOOL CBrevanoApp::InitInstance() {
   m_systemStore = std::make_unique<CSystemStore>(std::string(), m_programFolder);
   m_profile.LoadStartup(*this);
   CSplashWnd::SetStatusText("Initializing Core");
-  if (IUnknown* core = CreateEngineCore()) {
-    SetEngineCore(core);
-    core->Release();
-  }
+  StartEngine();
   // The VST folder is absent from the profile while the scanner is created.
   m_profile.vstFolder = GetProfileString("Settings", "VST Plugin Folder", "").str();
   WriteProfileString("Settings", "VST Plugin Folder", nullptr);
   m_plugScan = CreatePlugScan(m_programFolder);
   WriteProfileString("Settings", "VST Plugin Folder", m_profile.vstFolder.c_str());
+  // Without a scanner the effect list is the engine's, counted once now.
+  if (!m_plugScan) {
+    UINT effects = 0;
+    GetEffectCount(&effects);
+  }
   m_systemStore->LoadSoftSynthTGMap(m_plugScan);
   LoadProfile();
   LoadRemoteSetups();
@@ -175,7 +178,9 @@ BOOL CBrevanoApp::InitInstance() {
     if (FAILED(CreateSongFromTemplate(&doc))) return FALSE;
   }
   if (!m_pMainWnd) return FALSE;
+  if (m_core) m_core->SetTimebase(960);
   m_systemStore->Load(GetMidiPortMap(true));
+  ApplyToneMap();
   m_pMainWnd->ShowWindow(SW_SHOW);
   m_pMainWnd->UpdateWindow();
   CSplashWnd::HideSplashScreen();
@@ -193,8 +198,7 @@ int CBrevanoApp::ExitInstance() {
   m_listener.Stop();
   if (m_pszRegistryKey) SaveProfile();
   m_pluginTemplate.reset();
-  if (IEngineLink* link = GetEngineLink()) (void)link;
-  SetEngineCore(nullptr);
+  StopEngine();
   if (m_plugScan) m_plugScan->Release();
   m_plugScan = nullptr;
   DeletePluginList();

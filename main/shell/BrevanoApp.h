@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "main/shell/AppServices.h"
+#include "main/shell/AudioSetup.h"
 #include "main/shell/ModalWatcher.h"
 #include "main/shell/RemoteSetup.h"
 #include "main/shell/Profile.h"
@@ -22,6 +23,20 @@
 #include "platform/afx/ui/Doc.h"
 
 class CSongDocument;
+struct IEngineCore;
+class CMidiPort;
+
+// Pairs {key, value} in ascending key order; equal keys keep the order of insertion.
+class CSortedPairList {
+ public:
+  void Insert(int key, int value);
+  // Removes the first pair with that key.
+  void RemoveKey(int key);
+  const std::vector<std::pair<int, int>>& Pairs() const { return m_pairs; }
+
+ private:
+  std::vector<std::pair<int, int>> m_pairs;
+};
 class CMainFrame;
 
 // String and prompt numbers of the shell.
@@ -98,14 +113,57 @@ class CBrevanoApp : public CWinApp, public CAppServices, public CSongRegistry, p
   // The default file's "Clear" menu text.
   CString GetClearDefaultFileText() const;
 
-  // Start-up steps the program fills in as the engine and the scanner arrive; the default is
-  // "none", which start-up tolerates.
-  virtual IUnknown* CreateEngineCore() { return nullptr; }
+  // ---- Engine core and devices (DeviceSetup.cpp) ----
+  // The first class named under HKLM "Software\Veltra\Merlune\Core" that creates as an engine
+  // core; null when none does (start-up goes on without one).
+  virtual IUnknown* CreateEngineCore();
+  // Start-up's engine steps: the core, the audio device set-up, buffers, the MIDI devices.
+  void StartEngine();
+  // Shut-down's: the link's release, the device set-up saved, open MIDI ports closed, the core.
+  void StopEngine();
+  IEngineCore* GetEngineCore() const { return m_core; }
+  // TRUE when a device set was opened; otherwise the user is told and audio may be switched off.
+  BOOL SetupAudioDevice();
+  void RebuildAudioPorts();
+  BOOL AddAudioPort(CAudioPortMap* map, int index, int width, const char* name, int enabled);
+  const AudioSetup& GetAudioSetup() const { return m_audioSetup; }
+  int GetAudioMode() const { return m_profile.audioMode; }
+  void DisableAudio();
+  // Flips `bits` of the audio mode for the active song; when the song cannot start audio, the
+  // audio settings are offered, and audio stays off unless they make it start.
+  void ToggleAudioMode(int bits);
+  // The active song's audio stream client released and made again (audio on only).
+  void ResetAudio();
+  // The "Audio" settings sheet from `startPage`: TRUE when confirmed. Its pages are not part of
+  // this build, so it is never confirmed.
+  virtual BOOL OpenAudioSettingsSheet(int /*startPage*/) { return FALSE; }
+  void SaveDeviceSetup();
+  void SetupMidiDevices(int keepDevices, int openDevices);
+  int SetupMidiInPorts(std::map<std::string, std::string>& ids, int keepDevices, int openDevices);
+  int SetupMidiOutPorts(std::map<std::string, std::string>& ids, int keepDevices, int openDevices);
+  // Marks an opened input device as the K4D surface's input when the K4D set-up names it.
+  void AttachRemoteInput(int deviceIndex);
+  void CloseMidiInPorts();
+  void CloseMidiOutPorts();
+  void ApplyToneMap();
+  // The user's position of a device (direction 0 input, 1 output), -1 when it has none.
+  int GetPortOrder(int direction, int device) const;
+  void LoadPortOrder(const char* section, CMidiPortMap* map, int direction);
+  void SavePortOrder(const char* section, CMidiPortMap* map, int direction);
+  // The available and open ports with their numbers, in the user's order.
+  void GetOrderedPorts(std::vector<std::pair<CMidiPort*, WORD>>& list, bool input) const;
+  void SetPortOrder(int direction, const int* devices, int count);
+  void ReinitDevices(BOOL reopen, UINT event, BOOL audioToo);
+  void OnDeviceChange(UINT event, BOOL audioToo);
+
+  // Start-up step the program fills in as the scanner arrives; the default is "none", which
+  // start-up tolerates.
   virtual IPlugScan* CreatePlugScan(const std::string& /*programFolder*/) { return nullptr; }
 
  protected:
   void OnSongListChanged() override;
   void OnLastSongClosing() override;
+  void AttachEngineToSong(CBrevanoDoc* song, bool attach) override;
 
   afx_msg void OnFileNew();
   afx_msg void OnFileOpen();
@@ -128,6 +186,13 @@ class CBrevanoApp : public CWinApp, public CAppServices, public CSongRegistry, p
   void StartListener();
   std::string TakeCommandLineFile() const;
   void RebuildWindowMenus();
+  int SetupMidiPorts(bool output, std::map<std::string, std::string>& ids, int keepDevices, int openDevices);
+  void UpdateSongPortMaps();
+  AudioSetupStore AudioSetupProfile();
+
+  IEngineCore* m_core = nullptr;
+  AudioSetup m_audioSetup;
+  std::map<int, int> m_portOrder[2];  // device index -> position, per direction
 
   std::string m_programFolder;
   HANDLE m_instanceMutex = nullptr;

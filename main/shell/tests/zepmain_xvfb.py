@@ -137,7 +137,12 @@ def main():
         with open(os.path.join(work, "song.csv"), "w") as f:
             f.write(CSV.replace('"Piano"', '"Lead"') if name == "second.mid" else CSV)
         subprocess.run(["csvmidi", os.path.join(work, "song.csv"), os.path.join(work, name)], check=True)
-    first = subprocess.Popen([zepmain, os.path.join(work, "three tracks.mid")], env=env)
+    # The engine core and the audio drivers registered as scripts/run.sh does: ZepMain brings
+    # them up on the null devices (there is no sound server here).
+    bindir = os.path.dirname(zepmain)
+    for module in ("EngineHub.so", "zepasio.so"):
+        subprocess.run([os.path.join(bindir, "zepregsvr"), "-s", os.path.join(bindir, module)], env=env, check=True)
+    first = subprocess.Popen([zepmain, os.path.join(work, "three tracks.mid")], env=env, stderr=subprocess.PIPE, text=True)
     failures = []
     try:
         frame = wait_window("three tracks.mid")
@@ -192,6 +197,16 @@ def main():
                 failures.append(f"quit ended with {code}")
         except subprocess.TimeoutExpired:
             failures.append("File > Exit did not end the program")
+        # Shut-down saved what the engine's devices gave: the MIDI ports' identities and the
+        # audio set-up that opened.
+        with open(os.path.join(work, "reg", "user.reg")) as f:
+            profile = f.read()
+        for text in ("MidiPortGuid", '"Loopback MIDI 1"', "Audio Setup", '"MME Out Device"'):
+            if text not in profile:
+                failures.append(f"the profile lacks {text} after quit")
+        err = first.stderr.read() if first.poll() is not None else ""
+        if "no engine core" in err or "Unable to find" in err:
+            failures.append("the engine did not come up: " + err)
 
         # A file that is no song: the reason is given and a new song opens instead.
         bad = os.path.join(work, "notes.mid")
