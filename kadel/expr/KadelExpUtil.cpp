@@ -9,6 +9,7 @@
 #include "kadel/expr/KadelExpInit.h"
 #include "kadel/expr/KadelExpKey.h"
 #include "kadel/expr/KadelExpStres.h"
+#include "kadel/expr/KadelExpTempo.h"
 #include "kadel/expr/KadelExpTime.h"
 #include "kadel/rules/KadelRulArg.h"
 #include "kadel/shell/KadelErr.h"
@@ -24,6 +25,8 @@ using Params = int (*)(CKadelExpEvnt*, CStringList&);
 // One expression kind: its name, its rule-text signature (E events, V value, S string,
 // s string variable, O written event-number array) and, where this build makes the kind, how
 // to make, copy and describe it.
+constexpr const CKadelMeas* kNoPos = nullptr;
+
 struct Kind {
   const char* name;
   const char* signature;
@@ -116,12 +119,32 @@ const Kind* Kinds(int* count) {
           [](CKadelExpBlk* b, unsigned long n) -> CKadelExpEvnt* {
             return new CKadelExpStresContCcNoteCrv(b, n, nullptr, 0, 0, 0, 0, 0, 0, 0, 0);
           }),
-      {"CKadelExpTempoAbs", "VSVV"},
-      {"CKadelExpTempoAbsRel", "VS"},
-      {"CKadelExpTempoBreath", "VEVV"},
-      {"CKadelExpTempoFermata", "VEVV"},
-      {"CKadelExpTempoRelCrv", "VSSVVVV"},
-      {"CKadelExpTempoRelFix", "VSV"},
+      Built<CKadelExpTempoAbs, &U::GetExpTempoAbsParam>("CKadelExpTempoAbs", "VSVV",
+                                                        [](CKadelExpBlk* b, unsigned long n) -> CKadelExpEvnt* {
+                                                          return new CKadelExpTempoAbs(b, n, 0, kNoPos, 480, 120);
+                                                        }),
+      Built<CKadelExpTempoAbsRel, &U::GetExpTempoAbsRelParam>("CKadelExpTempoAbsRel", "VS",
+                                                              [](CKadelExpBlk* b, unsigned long n) -> CKadelExpEvnt* {
+                                                                return new CKadelExpTempoAbsRel(b, n, 0, kNoPos);
+                                                              }),
+      Built<CKadelExpTempoBreath, &U::GetExpTempoBreathParam>("CKadelExpTempoBreath", "VEVV",
+                                                              [](CKadelExpBlk* b, unsigned long n) -> CKadelExpEvnt* {
+                                                                return new CKadelExpTempoBreath(b, n, 0, nullptr, 100, 0);
+                                                              }),
+      Built<CKadelExpTempoFermata, &U::GetExpTempoFermataParam>(
+          "CKadelExpTempoFermata", "VEVV",
+          [](CKadelExpBlk* b, unsigned long n) -> CKadelExpEvnt* {
+            return new CKadelExpTempoFermata(b, n, 0, nullptr, 100, 0);
+          }),
+      Built<CKadelExpTempoRelCrv, &U::GetExpTempoRelCrvParam>(
+          "CKadelExpTempoRelCrv", "VSSVVVV",
+          [](CKadelExpBlk* b, unsigned long n) -> CKadelExpEvnt* {
+            return new CKadelExpTempoRelCrv(b, n, 0, kNoPos, kNoPos, 100, 100, 0, 1);
+          }),
+      Built<CKadelExpTempoRelFix, &U::GetExpTempoRelFixParam>("CKadelExpTempoRelFix", "VSV",
+                                                              [](CKadelExpBlk* b, unsigned long n) -> CKadelExpEvnt* {
+                                                                return new CKadelExpTempoRelFix(b, n, 0, kNoPos, 100);
+                                                              }),
       Built<CKadelExpTimeSft, &U::GetExpTimeSftParam>(
           "CKadelExpTimeSft", "EV",
           [](CKadelExpBlk* b, unsigned long n) -> CKadelExpEvnt* { return new CKadelExpTimeSft(b, n, nullptr, 0); }),
