@@ -8,6 +8,7 @@
 #include "kadel/expr/KadelExpDur.h"
 #include "kadel/expr/KadelExpInit.h"
 #include "kadel/expr/KadelExpKey.h"
+#include "kadel/expr/KadelExpSlur.h"
 #include "kadel/expr/KadelExpStres.h"
 #include "kadel/expr/KadelExpTempo.h"
 #include "kadel/expr/KadelExpTime.h"
@@ -158,11 +159,25 @@ const Kind* Kinds(int* count) {
                                                             return new CKadelExpTimeWaltz(b, n, nullptr, 0, 1440, 3, 1,
                                                                                           480, 2, 960);
                                                           }),
-      {"CKadelExpArraySlurDur", "EVV"},
+      Built<CKadelExpArraySlurDur, &U::GetExpArraySlurDurParam>(
+          "CKadelExpArraySlurDur", "EVV",
+          [](CKadelExpBlk* b, unsigned long n) -> CKadelExpEvnt* {
+            return new CKadelExpArraySlurDur(b, n, nullptr, 0, 0);
+          }),
       {"CKadelExpArraySlurPb", "EV"},
-      {"CKadelExpArrayTie", "EV"},
-      {"CKadelExpArrayStop", "EVVV"},
-      {"CKadelExpArrayUsrStop", "ESVSSVVV"},
+      Built<CKadelExpArrayTie, &U::GetExpArrayTieParam>(
+          "CKadelExpArrayTie", "EV",
+          [](CKadelExpBlk* b, unsigned long n) -> CKadelExpEvnt* { return new CKadelExpArrayTie(b, n, nullptr, 0); }),
+      Built<CKadelExpArrayStop, &U::GetExpArrayStopParam>(
+          "CKadelExpArrayStop", "EVVV",
+          [](CKadelExpBlk* b, unsigned long n) -> CKadelExpEvnt* {
+            return new CKadelExpArrayStop(b, n, nullptr, 0, 0, 0);
+          }),
+      Built<CKadelExpArrayUsrStop, &U::GetExpArrayUsrStopParam>(
+          "CKadelExpArrayUsrStop", "ESVSSVVV",
+          [](CKadelExpBlk* b, unsigned long n) -> CKadelExpEvnt* {
+            return new CKadelExpArrayUsrStop(b, n, nullptr, nullptr, 0, kNoPos, kNoPos, 0, 0, 0);
+          }),
       {"CKadelExpArrayTrill1", "EVVVVVVV"},
       {"CKadelExpArrayTrill2", "EVVVVVVVV"},
       {"CKadelExpArrayTurn1", "EVVV"},

@@ -1,0 +1,506 @@
+#include "kadel/expr/KadelExpSlur.h"
+
+#include "kadel/expr/ExpTexts.h"
+#include "kadel/expr/KadelExpRef.h"
+#include "kadel/expr/KadelExpUtil.h"
+#include "kadel/work/KadelTexts.h"
+#include "kadel/work/KadelWrkUtil.h"
+
+namespace et = zep::kadel::exptext;
+namespace ref = zep::kadel::ref;
+using zep::kadel::text::kEditStage1;
+using zep::kadel::text::kEditStage2;
+
+IMPLEMENT_DYNAMIC(CKadelExpArraySlur, CKadelExpArray)
+IMPLEMENT_DYNAMIC(CKadelExpArraySlurDur, CKadelExpArraySlur)
+IMPLEMENT_DYNAMIC(CKadelExpArrayTie, CKadelExpArraySlur)
+IMPLEMENT_DYNAMIC(CKadelExpArrayStop, CKadelExpArray)
+IMPLEMENT_DYNAMIC(CKadelExpArrayUsrStop, CKadelExpArrayStop)
+
+namespace {
+CKadelWrk* WrkOf(CKadelWrkBlk* blk) { return blk ? blk->GetWrk() : nullptr; }
+
+// The first (last) non-null entry of a list, or null.
+CKadelWrkEvnt* Head(CKadelEvntList& list) { return list.IsEmpty() ? nullptr : list.GetHead(); }
+CKadelWrkEvnt* Tail(CKadelEvntList& list) { return list.IsEmpty() ? nullptr : list.GetTail(); }
+
+// Appends the non-null entries of `from`.
+void Append(const CKadelEvntList* from, CKadelEvntList* to) {
+  if (!from) return;
+  for (POSITION p = from->GetHeadPosition(); p;)
+    if (CKadelWrkEvnt* e = from->GetNext(p)) to->AddTail(e);
+}
+}  // namespace
+
+// ---- the joining kinds' base ----
+
+void CKadelExpArraySlur::CopyFrom(const CKadelExpArraySlur& other) {
+  CKadelExpArray::CopyFrom(other);
+  m_type = other.m_type;
+}
+
+namespace {
+// 1 when the list has two or more entries, none null, all in the block of the end entry.
+template <bool FromTail>
+int SameBlock(CKadelEvntList* list) {
+  if (!list || list->GetCount() < 2) return 0;
+  CKadelWrkEvnt* end = FromTail ? list->GetTail() : list->GetHead();
+  if (!end || !end->GetOwner()) return 0;
+  for (POSITION p = FromTail ? list->GetTailPosition() : list->GetHeadPosition(); p;) {
+    CKadelWrkEvnt* e = FromTail ? list->GetPrev(p) : list->GetNext(p);
+    if (!e || e->GetOwner() != end->GetOwner()) return 0;
+  }
+  return 1;
+}
+}  // namespace
+
+int CKadelExpArraySlur::IsSameWrkBlkType0() const { return SameBlock<false>(GetWrkEvntListPtr()); }
+int CKadelExpArraySlur::IsSameWrkBlkType1() const { return SameBlock<true>(GetWrkEvntListPtr()); }
+
+CKadelWrkBlk* CKadelExpArraySlur::GetFirstWrkBlk() const {
+  CKadelEvntList* list = GetWrkEvntListPtr();
+  if (!list || list->GetCount() < 2) return nullptr;
+  CKadelWrk* wrk = WrkOf(GetMidWrkBlkPtr(0));
+  if (!wrk) return nullptr;
+  for (POSITION p = list->GetHeadPosition(); p;) {
+    CKadelWrkEvnt* e = list->GetNext(p);
+    if (e && wrk->IsEvntPos(e)) return e->GetOwner();
+  }
+  return nullptr;
+}
+
+// ---- legato by length ----
+
+void CKadelExpArraySlurDur::CopyFrom(const CKadelExpArraySlurDur& other) {
+  CKadelExpArraySlur::CopyFrom(other);
+  m_gap = other.m_gap;
+}
+
+int CKadelExpArraySlurDur::CreWrkSlurDur() {
+  CKadelEvntList* list = GetWrkEvntListPtr();
+  if (!list || list->GetCount() < 2 || !list->GetHead()) return 1;
+  POSITION p = list->GetHeadPosition();
+  CKadelWrkEvnt* a = list->GetNext(p);
+  while (p) {
+    CKadelWrkEvnt* b = list->GetNext(p);
+    if (!b || b->GetTime() <= a->GetTime()) return 1;
+    const int64_t length = static_cast<int64_t>(static_cast<int32_t>(b->GetTime() - a->GetTime())) - m_gap;
+    if (length <= 0) return 1;
+    a->SetGateTime(length);
+    a = b;
+  }
+  return 0;
+}
+
+int CKadelExpArraySlurDur::ConvToWrk() {
+  CKadelWrkBlk* blk = GetMidWrkBlkPtr(0);
+  CKadelWrk* wrk = WrkOf(blk);
+  CKadelEvntList* list = GetWrkEvntListPtr();
+  int rc = 1;
+  if (wrk && list) {
+    if (list->GetCount() < 2) return 0;
+    if (int bad = CKadelWrkUtil::CheckAllNoteEvnt(wrk, list)) {
+      Report(kEditStage1, et::kNotAllNotes, "ConvToWrk -> CheckAllNoteEvnt", "");
+      return bad;
+    }
+    rc = CreWrkSlurDur();
+    if (rc == 0) return 0;
+  }
+  Report(kEditStage1, et::kSlurFailed, "ConvToWrk", "");
+  return rc;
+}
+
+// ---- ties ----
+
+CKadelExpArrayTie::~CKadelExpArrayTie() {
+  m_pair.RemoveAll();
+  m_refs.RemoveAll();
+  m_present.RemoveAll();
+}
+
+void CKadelExpArrayTie::CopyFrom(const CKadelExpArrayTie& other) {
+  CKadelExpArraySlur::CopyFrom(other);
+  for (auto [mine, theirs] : {std::pair{&m_pair, &other.m_pair}, std::pair{&m_refs, &other.m_refs},
+                              std::pair{&m_present, &other.m_present}}) {
+    mine->RemoveAll();
+    Append(theirs, mine);
+  }
+}
+
+int CKadelExpArrayTie::SetRefEvntList(CKadelWrk* wrk) {
+  m_refs.RemoveAll();
+  int seen = 0;
+  for (POSITION p = m_pair.GetHeadPosition(); p;) {
+    CKadelWrkEvnt* e = m_pair.GetNext(p);
+    if (!e) continue;
+    CKadelWrkEvnt* root = nullptr;
+    if (int rc = ref::Root(wrk, e, &root)) return rc;
+    m_refs.AddTail(root);
+    ++seen;
+  }
+  return seen ? 0 : 1;
+}
+
+int CKadelExpArrayTie::SetPrsEvntList(CKadelWrk* wrk) {
+  m_present.RemoveAll();
+  CKadelWrkEvnt* before = nullptr;
+  for (POSITION p = m_pair.GetHeadPosition(); p;) {
+    CKadelWrkEvnt* e = m_pair.GetNext(p);
+    if (!e) continue;
+    CKadelWrkEvnt* root = nullptr;
+    if (int rc = ref::Root(wrk, e, &root)) return rc;
+    if (before) {
+      CKadelWrkEvnt* prev = nullptr;
+      if (int rc = ref::Root(wrk, before, &prev)) return rc;
+      if (prev != root) m_present.AddTail(e);
+    } else {
+      m_present.AddTail(e);
+    }
+    before = e;
+  }
+  return before ? 0 : 1;
+}
+
+namespace {
+// Every entry of the pair gets the group's keys and refers to `root`, from the head (tail).
+int Regroup(CKadelWrk* wrk, CKadelEvntList& pair, CKadelWrkEvnt* first, CKadelWrkEvnt* last, bool fromTail) {
+  CKadelWrkEvnt *headRoot = nullptr, *tailRoot = nullptr;
+  if (int rc = ref::Root(wrk, first, &headRoot)) return rc;
+  if (int rc = ref::Root(wrk, last, &tailRoot)) return rc;
+  BYTE headKey = 255, tailKey = 255;
+  if (int rc = ref::KeyHead(wrk, headRoot, &headKey)) return rc;
+  if (int rc = ref::KeyTail(wrk, tailRoot, &tailKey)) return rc;
+  CKadelWrkEvnt* root = fromTail ? tailRoot : headRoot;
+  for (POSITION p = fromTail ? pair.GetTailPosition() : pair.GetHeadPosition(); p;) {
+    CKadelWrkEvnt* e = fromTail ? pair.GetPrev(p) : pair.GetNext(p);
+    if (!e) continue;
+    if (fromTail) {
+      if (int rc = ref::SetRef(wrk, e, root)) return rc;
+    }
+    if (int rc = ref::SetKeyHead(wrk, e, headKey)) return rc;
+    if (int rc = ref::SetKeyTail(wrk, e, tailKey)) return rc;
+    if (!fromTail) {
+      if (int rc = ref::SetRef(wrk, e, root)) return rc;
+    }
+  }
+  return 0;
+}
+}  // namespace
+
+int CKadelExpArrayTie::ResetRefEvntList0(CKadelWrk* wrk, CKadelWrkEvnt* first, CKadelWrkEvnt* last) {
+  return Regroup(wrk, m_pair, first, last, false);
+}
+
+int CKadelExpArrayTie::ResetRefEvntList1(CKadelWrk* wrk, CKadelWrkEvnt* first, CKadelWrkEvnt* last) {
+  return Regroup(wrk, m_pair, first, last, true);
+}
+
+int CKadelExpArrayTie::GrowWrkNote0(CKadelWrkBlk* blk) {
+  if (!WrkOf(blk) || !blk->GetEvntList()) return 1;
+  CKadelWrkEvnt *kept = Head(m_refs), *last = Tail(m_refs);
+  if (!kept || !last) return 1;
+  const int64_t gate = last->GetTime() + last->GetGateTime() - kept->GetTime();
+  kept->SetGateTime(gate < 0 ? 0 : gate);
+  return 0;
+}
+
+int CKadelExpArrayTie::GrowWrkNote1(CKadelWrkBlk* blk) {
+  if (!blk || !blk->GetEvntList()) return 1;
+  CKadelWrkEvnt *first = Head(m_refs), *last = Tail(m_refs);
+  if (!first || !last) return 1;
+  last->SetGateTime(last->GetGateTime() + last->GetTime() - first->GetTime());
+  last->SetTime(first->GetTime(), 1);
+  if (CKadelWrkBlk* owner = last->GetOwner()) owner->Move(last);
+  return 0;
+}
+
+int CKadelExpArrayTie::CreWrkTieType0Twin() {
+  CKadelWrkBlk* blk = GetFirstWrkBlk();
+  CKadelWrk* wrk = WrkOf(blk);
+  if (!wrk) return 1;
+  if (int rc = SetRefEvntList(wrk)) return rc;
+  if (int rc = GrowWrkNote0(blk)) return rc;
+  if (int rc = SetPrsEvntList(wrk)) return rc;
+  return ResetRefEvntList0(wrk, Head(m_pair), Tail(m_pair));
+}
+
+int CKadelExpArrayTie::CreWrkTieType1Twin() {
+  CKadelWrkBlk* blk = GetFirstWrkBlk();
+  CKadelWrk* wrk = WrkOf(blk);
+  if (!wrk) return 0;
+  SetRefEvntList(wrk);
+  SetPrsEvntList(wrk);
+  if (Tail(m_present)) GrowWrkNote1(blk);
+  ResetRefEvntList1(wrk, Head(m_pair), Tail(m_pair));
+  return 0;
+}
+
+template <class Twin>
+int CKadelExpArrayTie::Walk(bool backwards, Twin twin) {
+  CKadelEvntList* list = GetWrkEvntListPtr();
+  CKadelWrk* wrk = WrkOf(GetFirstWrkBlk());
+  if (!GetOwnerBlk() || !list || !wrk || list->GetCount() < 2) return 1;
+  POSITION p = backwards ? list->GetTailPosition() : list->GetHeadPosition();
+  CKadelWrkEvnt* one = backwards ? list->GetPrev(p) : list->GetNext(p);
+  while (p) {
+    CKadelWrkEvnt* other = backwards ? list->GetPrev(p) : list->GetNext(p);
+    CKadelWrkEvnt* a = backwards ? other : one;  // the earlier of the pair
+    CKadelWrkEvnt* b = backwards ? one : other;
+    one = other;
+    if (!a || !b) continue;
+    CKadelWrkEvnt *ra = nullptr, *rb = nullptr;
+    if (int rc = ref::Root(wrk, a, &ra)) return rc;
+    if (int rc = ref::Root(wrk, b, &rb)) return rc;
+    if (ra == rb) continue;  // already joined
+    m_pair.RemoveAll();
+    m_pair.AddTail(a);
+    m_pair.AddTail(b);
+    if (int rc = twin()) return rc;
+  }
+  // The joined note's velocity: the last note's, or the first's.
+  const bool fromLast = (GetType() & KADEL_SLUR_LAST_VELO) != 0;
+  if (backwards == fromLast) return 0;
+  CKadelWrkEvnt* root = nullptr;
+  if (int rc = ref::Root(wrk, backwards ? list->GetTail() : list->GetHead(), &root)) return rc;
+  CKadelWrkEvnt* from = backwards ? list->GetHead() : list->GetTail();
+  if (from) root->SetPost2(from->GetPost2());
+  return 0;
+}
+
+int CKadelExpArrayTie::CreWrkTieType0() { return Walk(false, [this] { return CreWrkTieType0Twin(); }); }
+int CKadelExpArrayTie::CreWrkTieType1() { return Walk(true, [this] { return CreWrkTieType1Twin(); }); }
+
+int CKadelExpArrayTie::ConvToWrkCombine() {
+  CKadelWrk* wrk = WrkOf(GetFirstWrkBlk());
+  CKadelEvntList* list = GetWrkEvntListPtr();
+  if (!wrk || !list) return 1;
+  const char* stage = et::kEditStage1b;
+  if (int rc = CKadelWrkUtil::CheckAllNoteEvnt(wrk, list)) {
+    Report(stage, et::kNotAllNotes, "ConvToWrkCombine -> CheckAllNoteEvnt", "");
+    return rc;
+  }
+  if (!(GetType() & KADEL_SLUR_ANY_KEY)) {
+    if (int rc = CKadelWrkUtil::CheckSameNoteNo(wrk, list)) {
+      Report(stage, et::kNotSameNoteNo, "ConvToWrkCombine -> CheckSameNoteNo", "");
+      return rc;
+    }
+  }
+  if (!(GetType() & KADEL_SLUR_ANY_BLOCK)) {
+    if (int rc = CKadelWrkUtil::CheckSameBlk(wrk, list)) {
+      Report(stage, et::kNotSameBlk, "ConvToWrkCombine -> CheckSameBlk", "");
+      return rc;
+    }
+  }
+  const int rc = KeepLast() ? CreWrkTieType1() : CreWrkTieType0();
+  if (rc)
+    Report(stage, KeepLast() ? et::kKeepLastFailed : et::kKeepFirstFailed,
+           KeepLast() ? "ConvToWrkCombine => CreWrkTieType1" : "ConvToWrkCombine => CreWrkTieType0", "");
+  return rc;
+}
+
+namespace {
+// Deletes every entry but the kept end one that the work data still registers.
+int DeleteAbsorbed(CKadelWrk* wrk, CKadelEvntList* list, bool keepLast) {
+  if (!wrk || !list || list->GetCount() < 2) return 1;
+  if (!(keepLast ? list->GetTail() : list->GetHead())) return 1;
+  int deleted = 0;
+  POSITION p = keepLast ? list->GetTailPosition() : list->GetHeadPosition();
+  if (keepLast) list->GetPrev(p);
+  else list->GetNext(p);
+  while (p) {
+    CKadelWrkEvnt* e = keepLast ? list->GetPrev(p) : list->GetNext(p);
+    if (!e || !wrk->IsEvntPos(e)) continue;
+    CKadelWrkBlk* blk = e->GetOwner();
+    if (!blk || !blk->GetWrk()) continue;
+    POSITION at = e->GetPosEvnt();
+    blk->Remove(at);
+    delete e;
+    ++deleted;
+  }
+  return deleted ? 0 : 1;
+}
+}  // namespace
+
+int CKadelExpArrayTie::DelWrkNoteType0(CKadelWrk* wrk) { return DeleteAbsorbed(wrk, GetWrkEvntListPtr(), false); }
+int CKadelExpArrayTie::DelWrkNoteType1(CKadelWrk* wrk) { return DeleteAbsorbed(wrk, GetWrkEvntListPtr(), true); }
+
+int CKadelExpArrayTie::ConvToWrk2() {
+  if (GetError()) return 0;
+  CKadelWrk* wrk = WrkOf(GetFirstWrkBlk());
+  if (!wrk) return 1;
+  const int rc = KeepLast() ? DelWrkNoteType1(wrk) : DelWrkNoteType0(wrk);
+  if (rc)
+    Report(kEditStage2, KeepLast() ? et::kKeepLastFailed : et::kKeepFirstFailed,
+           KeepLast() ? "ConvToWrk2 => DelWrkNoteType1" : "ConvToWrk2 => DelWrkNoteType0", "");
+  return rc;
+}
+
+// ---- chord stops ----
+
+CKadelExpArrayStop::CKadelExpArrayStop(CKadelExpBlk* owner, unsigned long evntNo, CKadelEvntList* targets,
+                                       char direction, DWORD directionTime, DWORD allowableTime)
+    : CKadelExpArray(owner, evntNo, targets), m_direction(direction), m_directionTime(directionTime),
+      m_allowableTime(allowableTime) {
+  if (GetWrkEvntListPtr()) CKadelWrkUtil::SortByKey(GetWrkEvntListPtr(), 1);
+}
+
+void CKadelExpArrayStop::CopyFrom(const CKadelExpArrayStop& other) {
+  CKadelExpArray::CopyFrom(other);
+  m_direction = other.m_direction;
+  m_directionTime = other.m_directionTime;
+  m_allowableTime = other.m_allowableTime;
+}
+
+CKadelWrkEvnt* CKadelExpArrayStop::At(int index) const {
+  CKadelEvntList* list = GetWrkEvntListPtr();
+  POSITION p = list ? list->FindIndex(index) : nullptr;
+  return p ? list->GetAt(p) : nullptr;
+}
+
+int CKadelExpArrayStop::AtLeastAllowable(CKadelWrkEvnt* e, const char* where) {
+  if (!e) {
+    DispErrMsg(kEditStage1, et::kLimitFailed, where, "");
+    return 1;
+  }
+  if (e->GetGateTime() < static_cast<int64_t>(m_allowableTime)) e->SetGateTime(m_allowableTime);
+  return 0;
+}
+
+int CKadelExpArrayStop::ResetWrkTime(CKadelWrk* wrk, CKadelWrkBlk* blk, int64_t t, int index) {
+  CKadelWrkEvnt* e = At(index);
+  if (!wrk || !blk || !e) return 1;
+  const int64_t gate = e->GetTime() + e->GetGateTime() - t;
+  e->SetGateTime(gate < 0 ? 0 : gate);
+  e->SetTime(t, 1);
+  return 0;
+}
+
+int CKadelExpArrayStop::ContractWrkDuration(CKadelWrk* wrk, CKadelWrkBlk* blk, int64_t t, int index) {
+  CKadelWrkEvnt* e = At(index);
+  if (!wrk || !blk || !e) return 1;
+  e->SetGateTime(t + m_directionTime + m_allowableTime - e->GetTime());
+  return AtLeastAllowable(e, "ContractWrkDuration");
+}
+
+int CKadelExpArrayStop::ShiftWrkTime(CKadelWrk* wrk, CKadelWrkBlk* blk, int64_t t, int index) {
+  CKadelWrkEvnt* e = At(index);
+  if (!wrk || !blk || !e) return 1;
+  const int64_t start = t + m_directionTime;
+  e->SetGateTime(e->GetTime() + e->GetGateTime() - start);
+  e->SetTime(start, 1);
+  return AtLeastAllowable(e, "ShiftWrkTime");
+}
+
+int CKadelExpArrayStop::Stop(int count) {
+  CKadelEvntList* list = GetWrkEvntListPtr();
+  CKadelWrkBlk* blk = GetMidWrkBlkPtr(0);
+  CKadelWrk* wrk = WrkOf(blk);
+  if (!GetOwnerBlk() || !list || !wrk || list->GetCount() != count) return 1;
+  CKadelEvntList copy;
+  Append(list, &copy);
+  int64_t t = 0;
+  if (int rc = CKadelWrkUtil::GetFirstTime(&copy, &t)) {
+    DispErrMsg(et::kOperationStage, et::kNoFirstTime, "CKadelWrkUtil::GetFirstTime", "");
+    return rc;
+  }
+  if (m_direction == 0) return 1;
+  // Which notes start at the chord's start and are shortened, and which follow.
+  const bool up = m_direction > 0;
+  const int first = up ? 0 : 2;
+  const int second = up ? count - 2 : 0;  // the later group's first index
+  enum Step { kReset, kContract, kShift };
+  struct Op {
+    Step step;
+    int index;
+  };
+  const Op three[] = {{kReset, first}, {kContract, first}, {kReset, 1}, {kShift, up ? 2 : 0}};
+  const Op four[] = {{kReset, first},    {kContract, first},      {kReset, first + 1},
+                     {kContract, first + 1}, {kShift, second}, {kShift, second + 1}};
+  const Op* ops = count == 3 ? three : four;
+  const int n = count == 3 ? 4 : 6;
+  for (int i = 0; i < n; ++i) {
+    const Op& op = ops[i];
+    const int rc = op.step == kReset      ? ResetWrkTime(wrk, blk, t, op.index)
+                   : op.step == kContract ? ContractWrkDuration(wrk, blk, t, op.index)
+                                          : ShiftWrkTime(wrk, blk, t, op.index);
+    if (rc) return rc;
+  }
+  return 0;
+}
+
+int CKadelExpArrayStop::CreWrkNoteStop3() { return Stop(3); }
+int CKadelExpArrayStop::CreWrkNoteStop4() { return Stop(4); }
+
+int CKadelExpArrayStop::ConvToWrk() {
+  CKadelEvntList* list = GetWrkEvntListPtr();
+  int rc = 1;
+  if (list) {
+    if (list->GetCount() == 3) rc = CreWrkNoteStop3();
+    else if (list->GetCount() == 4) rc = CreWrkNoteStop4();
+    else return 0;
+    if (rc == 0) return 0;
+  }
+  Report(et::kOperationStage, et::kOperationFailed, "ConvToOpe", "");
+  return rc;
+}
+
+CKadelExpArrayUsrStop::CKadelExpArrayUsrStop(CKadelExpBlk* owner, unsigned long evntNo, CKadelEvntList* targets,
+                                             const char* text, BYTE dummy, const CKadelMeas* pos,
+                                             const CKadelMeas* end, char direction, DWORD directionTime,
+                                             DWORD allowableTime)
+    : CKadelExpArrayStop(owner, evntNo, targets, direction, directionTime, allowableTime),
+      m_text(text ? text : ""), m_dummy(dummy) {
+  if (pos) m_pos = *pos;
+  if (end) m_end = *end;
+}
+
+void CKadelExpArrayUsrStop::CopyFrom(const CKadelExpArrayUsrStop& other) {
+  CKadelExpArrayStop::CopyFrom(other);
+  m_text = other.m_text;
+  m_dummy = other.m_dummy;
+  m_pos = other.m_pos;
+  m_end = other.m_end;
+}
+
+// ---- parameter texts ----
+
+int CKadelExpUtil::GetExpArraySlurDurParam(CKadelExpArraySlurDur* e, CStringList& params) {
+  if (!e) return 1;
+  if (int rc = e->EventsParam(params)) return rc;
+  params.AddTail(et::Num(e->GetType()));
+  params.AddTail(et::Num(e->GetGap()));
+  return 0;
+}
+
+int CKadelExpUtil::GetExpArrayTieParam(CKadelExpArrayTie* e, CStringList& params) {
+  if (!e) return 1;
+  if (int rc = e->EventsParam(params)) return rc;
+  params.AddTail(et::Num(e->GetType()));
+  return 0;
+}
+
+namespace {
+void StopValues(const CKadelExpArrayStop* e, CStringList& params) {
+  params.AddTail(et::Num(static_cast<signed char>(e->GetDirection())));
+  params.AddTail(et::Num(static_cast<int32_t>(e->GetDirectionTime())));
+  params.AddTail(et::Num(static_cast<int32_t>(e->GetAllowableTime())));
+}
+}  // namespace
+
+int CKadelExpUtil::GetExpArrayStopParam(CKadelExpArrayStop* e, CStringList& params) {
+  if (!e) return 1;
+  if (int rc = e->EventsParam(params)) return rc;
+  StopValues(e, params);
+  return 0;
+}
+
+int CKadelExpUtil::GetExpArrayUsrStopParam(CKadelExpArrayUsrStop* e, CStringList& params) {
+  if (!e) return 1;
+  if (int rc = e->EventsParam(params)) return rc;
+  params.AddTail("\"" + e->GetStrDummy() + "\"");
+  params.AddTail(et::Num(e->GetDummy()));
+  params.AddTail(et::Meas(e->Pos()));
+  params.AddTail(et::Meas(e->End()));
+  StopValues(e, params);
+  return 0;
+}
