@@ -1,6 +1,7 @@
 #include "kadel/expr/KadelExpUtil.h"
 
 #include <cstring>
+#include <type_traits>
 
 #include "kadel/expr/ExpTexts.h"
 #include "kadel/expr/KadelExpCont.h"
@@ -9,6 +10,7 @@
 #include "kadel/expr/KadelExpInit.h"
 #include "kadel/expr/KadelExpKey.h"
 #include "kadel/expr/KadelExpSlur.h"
+#include "kadel/expr/KadelExpOrn.h"
 #include "kadel/expr/KadelExpStres.h"
 #include "kadel/expr/KadelExpTempo.h"
 #include "kadel/expr/KadelExpTime.h"
@@ -49,6 +51,25 @@ int ParamsAs(CKadelExpEvnt* e, CStringList& out) {
 template <class T, int (*P)(T*, CStringList&), class M>
 Kind Built(const char* name, const char* signature, M make) {
   return Kind{name, signature, +make, &CopyAs<T>, &ParamsAs<T, P>};
+}
+
+template <class T>
+int TurnParams123(T* e, CStringList& out) {
+  return CKadelExpUtil::GetExpArrayTurn123Param(e, out);
+}
+template <class T>
+int TurnParams456(T* e, CStringList& out) {
+  return CKadelExpUtil::GetExpArrayTurn456Param(e, out);
+}
+// A turn kind, made neutral: type 0 over no notes.
+template <class T, int (*P)(T*, CStringList&)>
+Kind TurnKind(const char* name, const char* signature) {
+  return Built<T, P>(name, signature, [](CKadelExpBlk* b, unsigned long n) -> CKadelExpEvnt* {
+    if constexpr (std::is_constructible_v<T, CKadelExpBlk*, unsigned long, CKadelEvntList*, BYTE, char, char, char>)
+      return new T(b, n, nullptr, 0, 0, 0, 0);
+    else
+      return new T(b, n, nullptr, 0, 0, 0);
+  });
 }
 
 const Kind* Kinds(int* count) {
@@ -178,14 +199,22 @@ const Kind* Kinds(int* count) {
           [](CKadelExpBlk* b, unsigned long n) -> CKadelExpEvnt* {
             return new CKadelExpArrayUsrStop(b, n, nullptr, nullptr, 0, kNoPos, kNoPos, 0, 0, 0);
           }),
-      {"CKadelExpArrayTrill1", "EVVVVVVV"},
-      {"CKadelExpArrayTrill2", "EVVVVVVVV"},
-      {"CKadelExpArrayTurn1", "EVVV"},
-      {"CKadelExpArrayTurn2", "EVVV"},
-      {"CKadelExpArrayTurn3", "EVVV"},
-      {"CKadelExpArrayTurn4", "EVVVV"},
-      {"CKadelExpArrayTurn5", "EVVVV"},
-      {"CKadelExpArrayTurn6", "EVVVV"},
+      Built<CKadelExpArrayTrill1, &U::GetExpArrayTrill1Param>(
+          "CKadelExpArrayTrill1", "EVVVVVVV",
+          [](CKadelExpBlk* b, unsigned long n) -> CKadelExpEvnt* {
+            return new CKadelExpArrayTrill1(b, n, nullptr, 60, 2, 1, 0, 0, 0, 0);
+          }),
+      Built<CKadelExpArrayTrill2, &U::GetExpArrayTrill2Param>(
+          "CKadelExpArrayTrill2", "EVVVVVVVV",
+          [](CKadelExpBlk* b, unsigned long n) -> CKadelExpEvnt* {
+            return new CKadelExpArrayTrill2(b, n, nullptr, 60, 0, 0, 0, 0, 0, 0, 0);
+          }),
+      TurnKind<CKadelExpArrayTurn1, &TurnParams123<CKadelExpArrayTurn1>>("CKadelExpArrayTurn1", "EVVV"),
+      TurnKind<CKadelExpArrayTurn2, &TurnParams123<CKadelExpArrayTurn2>>("CKadelExpArrayTurn2", "EVVV"),
+      TurnKind<CKadelExpArrayTurn3, &TurnParams123<CKadelExpArrayTurn3>>("CKadelExpArrayTurn3", "EVVV"),
+      TurnKind<CKadelExpArrayTurn4, &TurnParams456<CKadelExpArrayTurn4>>("CKadelExpArrayTurn4", "EVVVV"),
+      TurnKind<CKadelExpArrayTurn5, &TurnParams456<CKadelExpArrayTurn5>>("CKadelExpArrayTurn5", "EVVVV"),
+      TurnKind<CKadelExpArrayTurn6, &TurnParams456<CKadelExpArrayTurn6>>("CKadelExpArrayTurn6", "EVVVV"),
       {"CKadelExpPitchCrv", "VSSVVVV"},
       {"CKadelExpPitchCrv2", "EVVVVVVV"},
       {"CKadelExpPitchSlide", "EVVVVVVV"},

@@ -27,6 +27,9 @@ class CKadelExpStresContCcTimeRelFix;
 class CKadelExpStresContCcTimeRelAreaFix;
 class CKadelExpStresContCcTimeRelCrv;
 class CKadelExpKeySft;
+class CKadelExpArrayTrill1;
+class CKadelExpArrayTrill2;
+class CKadelExpArrayTurn;
 class CKadelExpArraySlurDur;
 class CKadelExpArrayTie;
 class CKadelExpArrayStop;
@@ -97,6 +100,11 @@ class CKadelExpUtil {
   static int GetExpStresContCcTimeRelAreaFixParam(CKadelExpStresContCcTimeRelAreaFix* e, CStringList& params);
   static int GetExpStresContCcTimeRelCrvParam(CKadelExpStresContCcTimeRelCrv* e, CStringList& params);
   static int GetExpKeySftParam(CKadelExpKeySft* e, CStringList& params);
+  static int GetExpArrayTrill1Param(CKadelExpArrayTrill1* e, CStringList& params);
+  static int GetExpArrayTrill2Param(CKadelExpArrayTrill2* e, CStringList& params);
+  // Turn1 to Turn3, and Turn4 to Turn6.
+  static int GetExpArrayTurn123Param(CKadelExpArrayTurn* e, CStringList& params);
+  static int GetExpArrayTurn456Param(CKadelExpArrayTurn* e, CStringList& params);
   static int GetExpArraySlurDurParam(CKadelExpArraySlurDur* e, CStringList& params);
   static int GetExpArrayTieParam(CKadelExpArrayTie* e, CStringList& params);
   static int GetExpArrayStopParam(CKadelExpArrayStop* e, CStringList& params);
