@@ -293,7 +293,10 @@ const Kind* Kinds(int* count) {
       {"CKadelExpPackNrpnNoteCreRel", "EVVVVV"},
       {"CKadelExpPackRpnNoteCreAbs", "EVVVVV"},
       {"CKadelExpPackRpnNoteCreRel", "EVVVVV"},
-      {"CKadelExpCreNote", "EVVVVV"},
+      Built<CKadelExpCreNote, &U::GetExpCreNoteParam>("CKadelExpCreNote", "EVVVVV",
+                                                      [](CKadelExpBlk* b, unsigned long n) -> CKadelExpEvnt* {
+                                                        return new CKadelExpCreNote(b, n, nullptr, 0, 0, 0, 60, 100);
+                                                      }),
       Built<CKadelExpDebug_d, &U::GetExpDebug_dParam>(
           "CKadelExpDebug_d", "EV",
           [](CKadelExpBlk* b, unsigned long n) -> CKadelExpEvnt* { return new CKadelExpDebug_d(b, n, nullptr, 0); }),

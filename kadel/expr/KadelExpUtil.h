@@ -57,6 +57,7 @@ class CKadelExpInitZvinit2;
 class CKadelExpTimeSft;
 class CKadelExpTimeSwing;
 class CKadelExpTimeWaltz;
+class CKadelExpCreNote;
 class CKadelExpDebug_d;
 class CKadelExpDebug_i;
 class CKadelExpDebug_i2;
@@ -132,6 +133,7 @@ class CKadelExpUtil {
   static int GetExpTimeSftParam(CKadelExpTimeSft* e, CStringList& params);
   static int GetExpTimeSwingParam(CKadelExpTimeSwing* e, CStringList& params);
   static int GetExpTimeWaltzParam(CKadelExpTimeWaltz* e, CStringList& params);
+  static int GetExpCreNoteParam(CKadelExpCreNote* e, CStringList& params);
   static int GetExpDebug_dParam(CKadelExpDebug_d* e, CStringList& params);
   static int GetExpDebug_iParam(CKadelExpDebug_i* e, CStringList& params);
   static int GetExpDebug_i2Param(CKadelExpDebug_i2* e, CStringList& params);
