@@ -11,6 +11,7 @@
 #include "kadel/expr/KadelExpKey.h"
 #include "kadel/expr/KadelExpSlur.h"
 #include "kadel/expr/KadelExpOrn.h"
+#include "kadel/expr/KadelExpPack.h"
 #include "kadel/expr/KadelExpStres.h"
 #include "kadel/expr/KadelExpTempo.h"
 #include "kadel/expr/KadelExpTime.h"
@@ -289,10 +290,26 @@ const Kind* Kinds(int* count) {
       {"CKadelExpLayerBow2", "EVVV"},
       {"CKadelExpLayerNote1", "EVVVVVVVVV"},
       {"CKadelExpLayerNote2", "EVVVVVVVVVO"},
-      {"CKadelExpPackNrpnNoteCreAbs", "EVVVVV"},
-      {"CKadelExpPackNrpnNoteCreRel", "EVVVVV"},
-      {"CKadelExpPackRpnNoteCreAbs", "EVVVVV"},
-      {"CKadelExpPackRpnNoteCreRel", "EVVVVV"},
+      Built<CKadelExpPackNrpnNoteCreAbs, &U::GetExpPackNrpnNoteCreAbsParam>(
+          "CKadelExpPackNrpnNoteCreAbs", "EVVVVV",
+          [](CKadelExpBlk* b, unsigned long n) -> CKadelExpEvnt* {
+            return new CKadelExpPackNrpnNoteCreAbs(b, n, nullptr, 0, 0, 0, 0, 0);
+          }),
+      Built<CKadelExpPackNrpnNoteCreRel, &U::GetExpPackNrpnNoteCreRelParam>(
+          "CKadelExpPackNrpnNoteCreRel", "EVVVVV",
+          [](CKadelExpBlk* b, unsigned long n) -> CKadelExpEvnt* {
+            return new CKadelExpPackNrpnNoteCreRel(b, n, nullptr, 0, 0, 0, 0, 0);
+          }),
+      Built<CKadelExpPackRpnNoteCreAbs, &U::GetExpPackRpnNoteCreAbsParam>(
+          "CKadelExpPackRpnNoteCreAbs", "EVVVVV",
+          [](CKadelExpBlk* b, unsigned long n) -> CKadelExpEvnt* {
+            return new CKadelExpPackRpnNoteCreAbs(b, n, nullptr, 0, 0, 0, 0, 0);
+          }),
+      Built<CKadelExpPackRpnNoteCreRel, &U::GetExpPackRpnNoteCreRelParam>(
+          "CKadelExpPackRpnNoteCreRel", "EVVVVV",
+          [](CKadelExpBlk* b, unsigned long n) -> CKadelExpEvnt* {
+            return new CKadelExpPackRpnNoteCreRel(b, n, nullptr, 0, 0, 0, 0, 0);
+          }),
       Built<CKadelExpCreNote, &U::GetExpCreNoteParam>("CKadelExpCreNote", "EVVVVV",
                                                       [](CKadelExpBlk* b, unsigned long n) -> CKadelExpEvnt* {
                                                         return new CKadelExpCreNote(b, n, nullptr, 0, 0, 0, 60, 100);

@@ -27,6 +27,10 @@ class CKadelExpStresContCcTimeRelFix;
 class CKadelExpStresContCcTimeRelAreaFix;
 class CKadelExpStresContCcTimeRelCrv;
 class CKadelExpKeySft;
+class CKadelExpPackNrpnNoteCreAbs;
+class CKadelExpPackRpnNoteCreAbs;
+class CKadelExpPackNrpnNoteCreRel;
+class CKadelExpPackRpnNoteCreRel;
 class CKadelExpArrayTrill1;
 class CKadelExpArrayTrill2;
 class CKadelExpArrayTurn;
@@ -101,6 +105,10 @@ class CKadelExpUtil {
   static int GetExpStresContCcTimeRelAreaFixParam(CKadelExpStresContCcTimeRelAreaFix* e, CStringList& params);
   static int GetExpStresContCcTimeRelCrvParam(CKadelExpStresContCcTimeRelCrv* e, CStringList& params);
   static int GetExpKeySftParam(CKadelExpKeySft* e, CStringList& params);
+  static int GetExpPackNrpnNoteCreAbsParam(CKadelExpPackNrpnNoteCreAbs* e, CStringList& params);
+  static int GetExpPackRpnNoteCreAbsParam(CKadelExpPackRpnNoteCreAbs* e, CStringList& params);
+  static int GetExpPackNrpnNoteCreRelParam(CKadelExpPackNrpnNoteCreRel* e, CStringList& params);
+  static int GetExpPackRpnNoteCreRelParam(CKadelExpPackRpnNoteCreRel* e, CStringList& params);
   static int GetExpArrayTrill1Param(CKadelExpArrayTrill1* e, CStringList& params);
   static int GetExpArrayTrill2Param(CKadelExpArrayTrill2* e, CStringList& params);
   // Turn1 to Turn3, and Turn4 to Turn6.
