@@ -22,6 +22,8 @@ class CKadelExpTargets {
   void Delete();
   // Replaces every event by the one with its number in `wrk`; events it lacks are dropped.
   int ReLink(CKadelWrk* wrk);
+  // The same, but an event number `wrk` lacks gets a new registered event kept in the list.
+  int ReLink2(CKadelWrk* wrk);
   // "n{:w..,:w..}" against the work data of `owner`'s block (else its middle block).
   int Param(const CKadelExpEvnt* owner, CStringList& params) const;
   // Calls `edit` on every event from the head: a null entry or a non-zero result stops the

@@ -10,6 +10,7 @@
 #include "kadel/expr/KadelExpInit.h"
 #include "kadel/expr/KadelExpKey.h"
 #include "kadel/expr/KadelExpSlur.h"
+#include "kadel/expr/KadelExpLayer.h"
 #include "kadel/expr/KadelExpOrn.h"
 #include "kadel/expr/KadelExpPack.h"
 #include "kadel/expr/KadelExpStres.h"
@@ -286,10 +287,24 @@ const Kind* Kinds(int* count) {
       Built<CKadelExpKeySft, &U::GetExpKeySftParam>(
           "CKadelExpKeySft", "EV",
           [](CKadelExpBlk* b, unsigned long n) -> CKadelExpEvnt* { return new CKadelExpKeySft(b, n, nullptr, 0); }),
-      {"CKadelExpLayerBow1", "EVV"},
-      {"CKadelExpLayerBow2", "EVVV"},
-      {"CKadelExpLayerNote1", "EVVVVVVVVV"},
-      {"CKadelExpLayerNote2", "EVVVVVVVVVO"},
+      Built<CKadelExpLayerBow1, &U::GetExpLayerBow1Param>(
+          "CKadelExpLayerBow1", "EVV",
+          [](CKadelExpBlk* b, unsigned long n) -> CKadelExpEvnt* { return new CKadelExpLayerBow1(b, n, nullptr, 0, 120); }),
+      Built<CKadelExpLayerBow2, &U::GetExpLayerBow2Param>(
+          "CKadelExpLayerBow2", "EVVV",
+          [](CKadelExpBlk* b, unsigned long n) -> CKadelExpEvnt* {
+            return new CKadelExpLayerBow2(b, n, nullptr, 0, 0, 120);
+          }),
+      Built<CKadelExpLayerNote1, &U::GetExpLayerNote1Param>(
+          "CKadelExpLayerNote1", "EVVVVVVVVV",
+          [](CKadelExpBlk* b, unsigned long n) -> CKadelExpEvnt* {
+            return new CKadelExpLayerNote1(b, n, nullptr, 0, 0, 0, 0, 60, 100, 0, 0, 0);
+          }),
+      Built<CKadelExpLayerNote2, &U::GetExpLayerNote2Param>(
+          "CKadelExpLayerNote2", "EVVVVVVVVVO",
+          [](CKadelExpBlk* b, unsigned long n) -> CKadelExpEvnt* {
+            return new CKadelExpLayerNote2(b, n, nullptr, 0, 0, 0, 0, 60, 100, 0, 0, 0, nullptr);
+          }),
       Built<CKadelExpPackNrpnNoteCreAbs, &U::GetExpPackNrpnNoteCreAbsParam>(
           "CKadelExpPackNrpnNoteCreAbs", "EVVVVV",
           [](CKadelExpBlk* b, unsigned long n) -> CKadelExpEvnt* {
