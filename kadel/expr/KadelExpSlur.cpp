@@ -13,7 +13,9 @@ using zep::kadel::text::kEditStage2;
 
 IMPLEMENT_DYNAMIC(CKadelExpArraySlur, CKadelExpArray)
 IMPLEMENT_DYNAMIC(CKadelExpArraySlurDur, CKadelExpArraySlur)
-IMPLEMENT_DYNAMIC(CKadelExpArrayTie, CKadelExpArraySlur)
+IMPLEMENT_DYNAMIC(CKadelExpArrayJoin, CKadelExpArraySlur)
+IMPLEMENT_DYNAMIC(CKadelExpArrayTie, CKadelExpArrayJoin)
+IMPLEMENT_DYNAMIC(CKadelExpArraySlurPb, CKadelExpArrayJoin)
 IMPLEMENT_DYNAMIC(CKadelExpArrayStop, CKadelExpArray)
 IMPLEMENT_DYNAMIC(CKadelExpArrayUsrStop, CKadelExpArrayStop)
 
@@ -112,13 +114,13 @@ int CKadelExpArraySlurDur::ConvToWrk() {
 
 // ---- ties ----
 
-CKadelExpArrayTie::~CKadelExpArrayTie() {
+CKadelExpArrayJoin::~CKadelExpArrayJoin() {
   m_pair.RemoveAll();
   m_refs.RemoveAll();
   m_present.RemoveAll();
 }
 
-void CKadelExpArrayTie::CopyFrom(const CKadelExpArrayTie& other) {
+void CKadelExpArrayJoin::CopyFrom(const CKadelExpArrayJoin& other) {
   CKadelExpArraySlur::CopyFrom(other);
   for (auto [mine, theirs] : {std::pair{&m_pair, &other.m_pair}, std::pair{&m_refs, &other.m_refs},
                               std::pair{&m_present, &other.m_present}}) {
@@ -127,7 +129,7 @@ void CKadelExpArrayTie::CopyFrom(const CKadelExpArrayTie& other) {
   }
 }
 
-int CKadelExpArrayTie::SetRefEvntList(CKadelWrk* wrk) {
+int CKadelExpArrayJoin::SetRefEvntList(CKadelWrk* wrk) {
   m_refs.RemoveAll();
   int seen = 0;
   for (POSITION p = m_pair.GetHeadPosition(); p;) {
@@ -141,7 +143,7 @@ int CKadelExpArrayTie::SetRefEvntList(CKadelWrk* wrk) {
   return seen ? 0 : 1;
 }
 
-int CKadelExpArrayTie::SetPrsEvntList(CKadelWrk* wrk) {
+int CKadelExpArrayJoin::SetPrsEvntList(CKadelWrk* wrk) {
   m_present.RemoveAll();
   CKadelWrkEvnt* before = nullptr;
   for (POSITION p = m_pair.GetHeadPosition(); p;) {
@@ -187,24 +189,24 @@ int Regroup(CKadelWrk* wrk, CKadelEvntList& pair, CKadelWrkEvnt* first, CKadelWr
 }
 }  // namespace
 
-int CKadelExpArrayTie::ResetRefEvntList0(CKadelWrk* wrk, CKadelWrkEvnt* first, CKadelWrkEvnt* last) {
+int CKadelExpArrayJoin::ResetRefEvntList0(CKadelWrk* wrk, CKadelWrkEvnt* first, CKadelWrkEvnt* last) {
   return Regroup(wrk, m_pair, first, last, false);
 }
 
-int CKadelExpArrayTie::ResetRefEvntList1(CKadelWrk* wrk, CKadelWrkEvnt* first, CKadelWrkEvnt* last) {
+int CKadelExpArrayJoin::ResetRefEvntList1(CKadelWrk* wrk, CKadelWrkEvnt* first, CKadelWrkEvnt* last) {
   return Regroup(wrk, m_pair, first, last, true);
 }
 
 int CKadelExpArrayTie::GrowWrkNote0(CKadelWrkBlk* blk) {
   if (!WrkOf(blk) || !blk->GetEvntList()) return 1;
-  CKadelWrkEvnt *kept = Head(m_refs), *last = Tail(m_refs);
+  CKadelWrkEvnt *kept = Head(RefEvntList()), *last = Tail(RefEvntList());
   if (!kept || !last) return 1;
   const int64_t gate = last->GetTime() + last->GetGateTime() - kept->GetTime();
   kept->SetGateTime(gate < 0 ? 0 : gate);
   return 0;
 }
 
-int CKadelExpArrayTie::GrowWrkNote1(CKadelWrkBlk* blk) {
+int CKadelExpArrayJoin::GrowWrkNote1(CKadelWrkBlk* blk) {
   if (!blk || !blk->GetEvntList()) return 1;
   CKadelWrkEvnt *first = Head(m_refs), *last = Tail(m_refs);
   if (!first || !last) return 1;
@@ -221,7 +223,7 @@ int CKadelExpArrayTie::CreWrkTieType0Twin() {
   if (int rc = SetRefEvntList(wrk)) return rc;
   if (int rc = GrowWrkNote0(blk)) return rc;
   if (int rc = SetPrsEvntList(wrk)) return rc;
-  return ResetRefEvntList0(wrk, Head(m_pair), Tail(m_pair));
+  return ResetRefEvntList0(wrk, Head(EvntList2()), Tail(EvntList2()));
 }
 
 int CKadelExpArrayTie::CreWrkTieType1Twin() {
@@ -230,13 +232,13 @@ int CKadelExpArrayTie::CreWrkTieType1Twin() {
   if (!wrk) return 0;
   SetRefEvntList(wrk);
   SetPrsEvntList(wrk);
-  if (Tail(m_present)) GrowWrkNote1(blk);
-  ResetRefEvntList1(wrk, Head(m_pair), Tail(m_pair));
+  if (Tail(PrsEvntList())) GrowWrkNote1(blk);
+  ResetRefEvntList1(wrk, Head(EvntList2()), Tail(EvntList2()));
   return 0;
 }
 
 template <class Twin>
-int CKadelExpArrayTie::Walk(bool backwards, Twin twin) {
+int CKadelExpArrayJoin::Walk(bool backwards, Twin twin) {
   CKadelEvntList* list = GetWrkEvntListPtr();
   CKadelWrk* wrk = WrkOf(GetFirstWrkBlk());
   if (!GetOwnerBlk() || !list || !wrk || list->GetCount() < 2) return 1;
@@ -321,10 +323,10 @@ int DeleteAbsorbed(CKadelWrk* wrk, CKadelEvntList* list, bool keepLast) {
 }
 }  // namespace
 
-int CKadelExpArrayTie::DelWrkNoteType0(CKadelWrk* wrk) { return DeleteAbsorbed(wrk, GetWrkEvntListPtr(), false); }
-int CKadelExpArrayTie::DelWrkNoteType1(CKadelWrk* wrk) { return DeleteAbsorbed(wrk, GetWrkEvntListPtr(), true); }
+int CKadelExpArrayJoin::DelWrkNoteType0(CKadelWrk* wrk) { return DeleteAbsorbed(wrk, GetWrkEvntListPtr(), false); }
+int CKadelExpArrayJoin::DelWrkNoteType1(CKadelWrk* wrk) { return DeleteAbsorbed(wrk, GetWrkEvntListPtr(), true); }
 
-int CKadelExpArrayTie::ConvToWrk2() {
+int CKadelExpArrayJoin::ConvToWrk2() {
   if (GetError()) return 0;
   CKadelWrk* wrk = WrkOf(GetFirstWrkBlk());
   if (!wrk) return 1;
@@ -333,6 +335,215 @@ int CKadelExpArrayTie::ConvToWrk2() {
     Report(kEditStage2, KeepLast() ? et::kKeepLastFailed : et::kKeepFirstFailed,
            KeepLast() ? "ConvToWrk2 => DelWrkNoteType1" : "ConvToWrk2 => DelWrkNoteType0", "");
   return rc;
+}
+
+// ---- pitch-bend slurs ----
+
+namespace {
+// A shift amount as the toolkit takes it, limited to the signed 16-bit range.
+short Amount(long v) { return static_cast<short>(v < -32768 ? -32768 : v > 32767 ? 32767 : v); }
+int64_t NotBelowZero(int64_t t) { return t < 0 ? 0 : t; }
+// The start of the block's first note at or after `time` (the largest time when none).
+int NextNote(CKadelWrkBlk* blk, int64_t time, int64_t* next, int* found) {
+  *next = time;
+  return CKadelWrkUtil::GetNearNoteTime2(blk, 3, next, found);
+}
+// One pitch-bend event at `t` carrying the level in force there.
+int HoldLevel(CKadelWrk* wrk, CKadelWrkBlk* blk, int64_t t) {
+  CKadelEvntList* list = blk->GetEvntList();
+  const short level = CKadelWrkUtil::GetPbLevel(list, t);
+  CKadelWrkUtil::DelPbTime(list, t);
+  return CKadelWrkUtil::CrePbTime(wrk, blk, t, 0, level);
+}
+}  // namespace
+
+int CKadelExpArraySlurPb::Unit(LONG range) {
+  return range == 0 ? 0 : static_cast<int>(8192.0 / range + 0.5);
+}
+
+int CKadelExpArraySlurPb::GrowWrkNote0(CKadelWrkBlk* blk) {
+  m_range = 2;
+  m_nextLevel = 0;
+  CKadelEvntList& pair = EvntList2();
+  if (!WrkOf(blk) || !blk->GetEvntList() || !Tail(pair)) return 1;
+  CKadelWrkEvnt* b = Tail(pair);
+  int64_t next = 0;
+  int found = 0;
+  if (int rc = NextNote(blk, b->GetTime() + b->GetGateTime(), &next, &found)) return rc;
+  m_nextTime = next > 0 ? next : 0;
+  m_range = CKadelWrkUtil::GetPbRange(blk, b->GetTime());
+  m_nextLevel = CKadelWrkUtil::GetPbLevel(blk->GetEvntList(), m_nextTime);
+  CKadelWrkEvnt *kept = Head(RefEvntList()), *last = Tail(RefEvntList());
+  if (!kept || !last) return 1;
+  const int64_t gate = last->GetTime() + last->GetGateTime() - kept->GetTime();
+  kept->SetGateTime(gate < 0 ? 0 : gate);
+  return 0;
+}
+
+namespace {
+// The four entries the shifts need: head, second, second-last and tail.
+bool Ends(CKadelEvntList& pair, CKadelWrkEvnt** second, CKadelWrkEvnt** secondLast) {
+  if (pair.GetCount() < 2 || !pair.GetHead() || !pair.GetTail()) return false;
+  POSITION p = pair.GetHeadPosition();
+  pair.GetNext(p);
+  *second = pair.GetAt(p);
+  POSITION q = pair.GetTailPosition();
+  pair.GetPrev(q);
+  *secondLast = pair.GetAt(q);
+  return *second && *secondLast;
+}
+}  // namespace
+
+int CKadelExpArraySlurPb::ShiftWrkPitch0(CKadelWrk* wrk, CKadelWrkBlk* blk) {
+  CKadelWrkEvnt *second = nullptr, *secondLast = nullptr;
+  if (!blk || !blk->GetEvntList() || !Ends(EvntList2(), &second, &secondLast)) return 1;
+  CKadelWrkEvnt* b = Tail(EvntList2());
+  CKadelWrkEvnt* root = nullptr;
+  if (int rc = ref::Root(wrk, secondLast, &root)) return rc;
+  BYTE head = 255, tail = 255;
+  ref::KeyHead(wrk, root, &head);
+  ref::KeyTail(wrk, root, &tail);
+  const int64_t from = NotBelowZero(b->GetTime());
+  int64_t to = 0;
+  int found = 0;
+  if (int rc = NextNote(blk, b->GetTime() + b->GetGateTime(), &to, &found)) return rc;
+  if (to <= 0) to = 0;
+  const long shift = static_cast<long>(tail - head) * Unit(CKadelWrkUtil::GetPbRange(blk, from));
+  return CKadelWrkUtil::ShiftPbEvnt(blk->GetEvntList(), from, to, Amount(shift));
+}
+
+int CKadelExpArraySlurPb::CreWrkPitchBend0(CKadelWrk* wrk, CKadelWrkBlk* blk, CKadelWrkEvnt* p, CKadelWrkEvnt* c) {
+  if (!wrk || !blk || !c || !blk->GetEvntList()) return 1;
+  BYTE head = 255, tail = 255;
+  ref::KeyHead(wrk, c, &head);
+  ref::KeyTail(wrk, p, &tail);
+  const long step = static_cast<long>(head - tail) * Unit(m_range);
+  const int64_t t = c->GetTime();
+  if (int rc = HoldLevel(wrk, blk, t)) return rc;
+  return CKadelWrkUtil::ShiftPbEvnt(blk->GetEvntList(), t, m_nextTime, Amount(step));
+}
+
+int CKadelExpArraySlurPb::CreWrkLastPitchBend0(CKadelWrk* wrk, CKadelWrkBlk* blk, CKadelWrkEvnt* b) {
+  if (!wrk || !blk || !b || !blk->GetEvntList()) return 1;
+  int64_t next = 0;
+  int found = 0;
+  if (int rc = NextNote(blk, b->GetTime() + b->GetGateTime(), &next, &found)) return rc;
+  if (!found) return 0;
+  const int64_t from = NotBelowZero(next);
+  CKadelWrkUtil::DelPbTimeArea(blk->GetEvntList(), from, next);
+  return CKadelWrkUtil::CrePbTime(wrk, blk, from, 0, m_nextLevel);
+}
+
+int CKadelExpArraySlurPb::CreWrkPitchType0Twin() {
+  CKadelWrkBlk* blk = GetFirstWrkBlk();
+  CKadelWrk* wrk = WrkOf(blk);
+  if (!wrk) return 1;
+  if (int rc = SetRefEvntList(wrk)) return rc;
+  if (int rc = GrowWrkNote0(blk)) return rc;
+  if (int rc = ShiftWrkPitch0(wrk, blk)) return rc;
+  if (int rc = SetPrsEvntList(wrk)) return rc;
+  CKadelEvntList& pair = EvntList2();
+  if (int rc = CreWrkPitchBend0(wrk, blk, Head(pair), Tail(pair))) return rc;
+  CreWrkLastPitchBend0(wrk, blk, Tail(pair));
+  return ResetRefEvntList0(wrk, Head(pair), Tail(pair));
+}
+
+int CKadelExpArraySlurPb::SetWrkPbAllNote(CKadelWrk* wrk, CKadelWrkBlk* blk) {
+  if (!wrk || !blk || !blk->GetEvntList()) return 1;
+  int seen = 0;
+  for (POSITION p = EvntList2().GetHeadPosition(); p;) {
+    CKadelWrkEvnt* e = EvntList2().GetNext(p);
+    if (!e) continue;
+    if (int rc = HoldLevel(wrk, blk, e->GetTime())) return rc;
+    ++seen;
+  }
+  return seen ? 0 : 1;
+}
+
+int CKadelExpArraySlurPb::ShiftWrkPitch1(CKadelWrk* wrk, CKadelWrkBlk* blk) {
+  CKadelWrkEvnt *second = nullptr, *secondLast = nullptr;
+  if (!blk || !blk->GetEvntList() || !Ends(EvntList2(), &second, &secondLast)) return 1;
+  CKadelWrkEvnt* root = nullptr;
+  if (int rc = ref::Root(wrk, second, &root)) return rc;
+  BYTE head = 255, tail = 255;
+  ref::KeyHead(wrk, root, &head);
+  ref::KeyTail(wrk, root, &tail);
+  const int64_t from = NotBelowZero(Head(EvntList2())->GetTime());
+  const int64_t to = NotBelowZero(second->GetTime());
+  const long shift = static_cast<long>(head - tail) * Unit(CKadelWrkUtil::GetPbRange(blk, from));
+  if (int rc = HoldLevel(wrk, blk, from)) return rc;
+  return CKadelWrkUtil::ShiftPbEvnt(blk->GetEvntList(), from, to - 1, Amount(shift));
+}
+
+int CKadelExpArraySlurPb::CreWrkPitchBend1(CKadelWrk* wrk, CKadelWrkBlk* blk, CKadelWrkEvnt* r, CKadelWrkEvnt* q) {
+  if (!wrk || !blk || !r || !q || !blk->GetEvntList()) return 1;
+  BYTE head = 255, tail = 255;
+  ref::KeyTail(wrk, q, &tail);
+  ref::KeyHead(wrk, r, &head);
+  const long shift = CKadelWrkUtil::GetPitchSft(blk, q->GetTime(), static_cast<char>(tail - head));
+  const int64_t t = r->GetTime();
+  if (int rc = HoldLevel(wrk, blk, t)) return rc;
+  const int64_t from = NotBelowZero(q->GetTime());
+  const int64_t to = t <= 1 ? 0 : t - 1;
+  if (from <= to) CKadelWrkUtil::ShiftPbEvnt(blk->GetEvntList(), from, to, Amount(shift));
+  m_firstTime = q->GetTime();
+  m_firstLevel = CKadelWrkUtil::GetPbLevel(blk->GetEvntList(), q->GetTime());
+  return 0;
+}
+
+int CKadelExpArraySlurPb::CreWrkFirstPitchBend1(CKadelWrk* wrk, CKadelWrkBlk* blk) {
+  if (!wrk || !blk || !blk->GetEvntList()) return 0;
+  const int64_t from = NotBelowZero(m_firstTime);
+  CKadelWrkUtil::DelPbTimeArea(blk->GetEvntList(), from, m_firstTime);
+  return CKadelWrkUtil::CrePbTime(wrk, blk, from, 0, m_firstLevel);
+}
+
+int CKadelExpArraySlurPb::CreWrkPitchType1Twin() {
+  CKadelWrkBlk* blk = GetFirstWrkBlk();
+  CKadelWrk* wrk = WrkOf(blk);
+  if (!GetOwnerBlk() || !wrk) return 0;
+  SetRefEvntList(wrk);
+  if (int rc = SetWrkPbAllNote(wrk, blk)) return rc;
+  if (int rc = ShiftWrkPitch1(wrk, blk)) return rc;
+  SetPrsEvntList(wrk);
+  CKadelEvntList& present = PrsEvntList();
+  if (Tail(present)) {
+    POSITION p = present.GetTailPosition();
+    CKadelWrkEvnt* r = present.GetPrev(p);
+    CKadelWrkEvnt* q = p ? present.GetAt(p) : nullptr;
+    if (q) {
+      if (int rc = CreWrkPitchBend1(wrk, blk, r, q)) return rc;
+    }
+    if (int rc = GrowWrkNote1(blk)) return rc;
+    if (int rc = CreWrkFirstPitchBend1(wrk, blk)) return rc;
+  }
+  ResetRefEvntList1(wrk, Head(EvntList2()), Tail(EvntList2()));
+  return 0;
+}
+
+int CKadelExpArraySlurPb::CreWrkPitchType0() { return Walk(false, [this] { return CreWrkPitchType0Twin(); }); }
+int CKadelExpArraySlurPb::CreWrkPitchType1() { return Walk(true, [this] { return CreWrkPitchType1Twin(); }); }
+
+int CKadelExpArraySlurPb::ConvToWrkCombine() {
+  const char* stage = et::kEditStage1b;
+  const bool last = KeepLast();
+  if (!(last ? IsSameWrkBlkType1() : IsSameWrkBlkType0())) {
+    Report(stage, et::kNotInOneBlk, last ? "ConvToWrkCombine => IsSameWrkBlkType1" : "ConvToWrkCombine => IsSameWrkBlkType0",
+           "");
+    return 1;
+  }
+  const int rc = last ? CreWrkPitchType1() : CreWrkPitchType0();
+  if (rc)
+    Report(stage, last ? et::kKeepLastFailed : et::kKeepFirstFailed,
+           last ? "ConvToWrkCombine => CreWrkPitchType1" : "ConvToWrkCombine => CreWrkPitchType0", "");
+  return rc;
+}
+
+int CKadelExpUtil::GetExpArraySlurPbParam(CKadelExpArraySlurPb* e, CStringList& params) {
+  if (!e) return 1;
+  if (int rc = e->EventsParam(params)) return rc;
+  params.AddTail(et::Num(e->GetType()));
+  return 0;
 }
 
 // ---- chord stops ----

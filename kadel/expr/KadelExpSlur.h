@@ -55,18 +55,18 @@ class CKadelExpArraySlurDur : public CKadelExpArraySlur {
   LONG m_gap;
 };
 
-class CKadelExpArrayTie : public CKadelExpArraySlur {
-  DECLARE_DYNAMIC(CKadelExpArrayTie)
+// The joining kinds' shared part: the pair being joined, their roots, and the pair's entries
+// where a new root begins; the walks over the targets' pairs and the deletion of the absorbed
+// notes in the second pass.
+class CKadelExpArrayJoin : public CKadelExpArraySlur {
+  DECLARE_DYNAMIC(CKadelExpArrayJoin)
 
  public:
-  CKadelExpArrayTie(CKadelExpBlk* owner, unsigned long evntNo, CKadelEvntList* targets, BYTE type)
-      : CKadelExpArraySlur(owner, evntNo, targets, type) {}
-  ~CKadelExpArrayTie() override;
-  void CopyFrom(const CKadelExpArrayTie& other);
-  int ConvToWrkCombine() override;
+  using CKadelExpArraySlur::CKadelExpArraySlur;
+  ~CKadelExpArrayJoin() override;
+  void CopyFrom(const CKadelExpArrayJoin& other);
   int ConvToWrk2() override;
 
-  // The pair being joined, their roots, and the pair's entries where a new root begins.
   CKadelEvntList& EvntList2() { return m_pair; }
   CKadelEvntList& RefEvntList() { return m_refs; }
   CKadelEvntList& PrsEvntList() { return m_present; }
@@ -74,21 +74,68 @@ class CKadelExpArrayTie : public CKadelExpArraySlur {
   virtual int SetPrsEvntList(CKadelWrk* wrk);
   virtual int ResetRefEvntList0(CKadelWrk* wrk, CKadelWrkEvnt* first, CKadelWrkEvnt* last);
   virtual int ResetRefEvntList1(CKadelWrk* wrk, CKadelWrkEvnt* first, CKadelWrkEvnt* last);
-  virtual int CreWrkTieType0();
-  virtual int CreWrkTieType1();
-  virtual int CreWrkTieType0Twin();
-  virtual int CreWrkTieType1Twin();
-  virtual int GrowWrkNote0(CKadelWrkBlk* blk);
+  // The later root starts where the earlier root started and keeps its end.
   virtual int GrowWrkNote1(CKadelWrkBlk* blk);
   // Deletes the absorbed targets still registered: all but the first (last); 0 when one went.
   virtual int DelWrkNoteType0(CKadelWrk* wrk);
   virtual int DelWrkNoteType1(CKadelWrk* wrk);
 
- private:
-  // The targets' pairs from the head (tail), each pair of different roots joined by `twin`.
+ protected:
+  // The targets' pairs from the head (tail), each pair of different roots joined by `twin`;
+  // then the joined note's velocity.
   template <class Twin>
   int Walk(bool backwards, Twin twin);
+
+ private:
   CKadelEvntList m_pair, m_refs, m_present;
+};
+
+class CKadelExpArrayTie : public CKadelExpArrayJoin {
+  DECLARE_DYNAMIC(CKadelExpArrayTie)
+
+ public:
+  CKadelExpArrayTie(CKadelExpBlk* owner, unsigned long evntNo, CKadelEvntList* targets, BYTE type)
+      : CKadelExpArrayJoin(owner, evntNo, targets, type) {}
+  void CopyFrom(const CKadelExpArrayTie& other) { CKadelExpArrayJoin::CopyFrom(other); }
+  int ConvToWrkCombine() override;
+  virtual int CreWrkTieType0();
+  virtual int CreWrkTieType1();
+  virtual int CreWrkTieType0Twin();
+  virtual int CreWrkTieType1Twin();
+  virtual int GrowWrkNote0(CKadelWrkBlk* blk);
+};
+
+// Joins notes of different pitches into one note and bends it to the other pitches.
+class CKadelExpArraySlurPb : public CKadelExpArrayJoin {
+  DECLARE_DYNAMIC(CKadelExpArraySlurPb)
+
+ public:
+  CKadelExpArraySlurPb(CKadelExpBlk* owner, unsigned long evntNo, CKadelEvntList* targets, BYTE type)
+      : CKadelExpArrayJoin(owner, evntNo, targets, type) {}
+  void CopyFrom(const CKadelExpArraySlurPb& other) { CKadelExpArrayJoin::CopyFrom(other); }
+  int ConvToWrkCombine() override;
+  virtual int CreWrkPitchType0();
+  virtual int CreWrkPitchType1();
+  virtual int CreWrkPitchType0Twin();
+  virtual int CreWrkPitchType1Twin();
+  virtual int ShiftWrkPitch0(CKadelWrk* wrk, CKadelWrkBlk* blk);
+  virtual int ShiftWrkPitch1(CKadelWrk* wrk, CKadelWrkBlk* blk);
+  virtual int GrowWrkNote0(CKadelWrkBlk* blk);
+  virtual int SetWrkPbAllNote(CKadelWrk* wrk, CKadelWrkBlk* blk);
+  virtual int CreWrkFirstPitchBend1(CKadelWrk* wrk, CKadelWrkBlk* blk);
+  virtual int CreWrkPitchBend0(CKadelWrk* wrk, CKadelWrkBlk* blk, CKadelWrkEvnt* p, CKadelWrkEvnt* c);
+  virtual int CreWrkPitchBend1(CKadelWrk* wrk, CKadelWrkBlk* blk, CKadelWrkEvnt* r, CKadelWrkEvnt* q);
+  virtual int CreWrkLastPitchBend0(CKadelWrk* wrk, CKadelWrkBlk* blk, CKadelWrkEvnt* b);
+  // Pitch-bend steps per semitone for a range in semitones (0 for a range of 0).
+  static int Unit(LONG range);
+
+ private:
+  // The pitch-bend values of a conversion (not copied).
+  LONG m_range = 2;
+  int64_t m_nextTime = 0;
+  short m_nextLevel = 0;
+  int64_t m_firstTime = 0;
+  short m_firstLevel = 0;
 };
 
 class CKadelExpArrayStop : public CKadelExpArray {

@@ -187,7 +187,9 @@ const Kind* Kinds(int* count) {
           [](CKadelExpBlk* b, unsigned long n) -> CKadelExpEvnt* {
             return new CKadelExpArraySlurDur(b, n, nullptr, 0, 0);
           }),
-      {"CKadelExpArraySlurPb", "EV"},
+      Built<CKadelExpArraySlurPb, &U::GetExpArraySlurPbParam>(
+          "CKadelExpArraySlurPb", "EV",
+          [](CKadelExpBlk* b, unsigned long n) -> CKadelExpEvnt* { return new CKadelExpArraySlurPb(b, n, nullptr, 0); }),
       Built<CKadelExpArrayTie, &U::GetExpArrayTieParam>(
           "CKadelExpArrayTie", "EV",
           [](CKadelExpBlk* b, unsigned long n) -> CKadelExpEvnt* { return new CKadelExpArrayTie(b, n, nullptr, 0); }),

@@ -40,6 +40,7 @@ class CKadelExpArrayTrill2;
 class CKadelExpArrayTurn;
 class CKadelExpArraySlurDur;
 class CKadelExpArrayTie;
+class CKadelExpArraySlurPb;
 class CKadelExpArrayStop;
 class CKadelExpArrayUsrStop;
 class CKadelExpTempoAbs;
@@ -124,6 +125,7 @@ class CKadelExpUtil {
   static int GetExpArrayTurn456Param(CKadelExpArrayTurn* e, CStringList& params);
   static int GetExpArraySlurDurParam(CKadelExpArraySlurDur* e, CStringList& params);
   static int GetExpArrayTieParam(CKadelExpArrayTie* e, CStringList& params);
+  static int GetExpArraySlurPbParam(CKadelExpArraySlurPb* e, CStringList& params);
   static int GetExpArrayStopParam(CKadelExpArrayStop* e, CStringList& params);
   static int GetExpArrayUsrStopParam(CKadelExpArrayUsrStop* e, CStringList& params);
   static int GetExpTempoAbsParam(CKadelExpTempoAbs* e, CStringList& params);

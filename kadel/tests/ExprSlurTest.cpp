@@ -251,3 +251,59 @@ TEST(KadelExpSlur, ParameterTextsAndCopies) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(KadelExpSlurPb, JoinsPitchesIntoOneBentNote) {
+  struct Row {
+    const char* what;
+    BYTE range;  // 0: none set (2 semitones)
+    int second;
+    Course bends;
+  };
+  const Row rows[] = {
+      {"default range, clamped", 0, 64, {{480, 8191}, {1920, 0}}},
+      {"range 12", 12, 62, {{480, 1366}, {1920, 0}}},
+      {"downwards", 0, 58, {{480, -8192}, {1920, 0}}},
+  };
+  for (const Row& row : rows) {
+    Group g({0, 480}, {60, row.second});
+    if (row.range) {
+      ASSERT_EQ(CKadelWrkUtil::CrePackedTime(&g.t.w.wrk, g.t.w.blk, 0, 0x20, 0, 0, row.range), 0);
+      ASSERT_EQ(CKadelWrkUtil::GetPbRange(g.t.w.blk, 480), row.range) << row.what;
+    }
+    g.t.w.Note(1920, 67, 80, 400);  // the next note after the joined one
+    auto list = g.All();
+    auto* e = g.t.Add(new Heard<CKadelExpArraySlurPb>(g.t.blk, 1, list.get(), 0));
+    ASSERT_EQ(e->ConvToWrkCombine(), 0) << row.what;
+    EXPECT_EQ(Bends(g.t.w.blk), row.bends) << row.what;
+    EXPECT_EQ(g.notes[0]->GetGateTime(), 880) << row.what;
+    ASSERT_EQ(e->ConvToWrk2(), 0) << row.what;
+    EXPECT_EQ(NotesOf(g.t.w.blk), (NoteList{{0, 60, 80, 880}, {1920, 67, 80, 400}})) << row.what;
+    EXPECT_TRUE(e->said.empty()) << row.what;
+  }
+  {
+    // Keeping the last note: it starts at the first and the earlier part is bent to its pitch.
+    Group g({0, 480}, {60, 62});
+    auto list = g.All();
+    auto* e = g.t.Add(new CKadelExpArraySlurPb(g.t.blk, 1, list.get(), KADEL_SLUR_KEEP_LAST));
+    ASSERT_EQ(e->ConvToWrkCombine(), 0);
+    ASSERT_EQ(e->ConvToWrk2(), 0);
+    EXPECT_EQ(NotesOf(g.t.w.blk), (NoteList{{0, 62, 80, 880}}));
+    const Course bends = Bends(g.t.w.blk);
+    ASSERT_FALSE(bends.empty());
+    EXPECT_EQ(bends.front(), (std::pair<int64_t, int>{0, -8192}));  // two semitones down until 480
+    EXPECT_EQ(bends.back().first, 480);
+    EXPECT_EQ(bends.back().second, 0);
+  }
+  Group one({0});
+  auto list = one.All();
+  auto* e = one.t.Add(new Heard<CKadelExpArraySlurPb>(one.t.blk, 1, list.get(), 0));
+  EXPECT_EQ(e->ConvToWrkCombine(), 1);
+  ASSERT_EQ(e->said.size(), 1u);
+  EXPECT_EQ(e->said[0][1], et::kNotInOneBlk);
+  EXPECT_EQ(Line(e), "e1:CKadelExpArraySlurPb( 1{:w" + std::to_string(one.notes[0]->GetEvntNo()) + "}, 0 )");
+  EXPECT_EQ(CopiedLine(e, one.t.blk), Line(e));
+}
+
+}  // namespace
