@@ -12,6 +12,7 @@
 #include "kadel/expr/KadelExpSlur.h"
 #include "kadel/expr/KadelExpLayer.h"
 #include "kadel/expr/KadelExpOrn.h"
+#include "kadel/expr/KadelExpPitch.h"
 #include "kadel/expr/KadelExpPack.h"
 #include "kadel/expr/KadelExpStres.h"
 #include "kadel/expr/KadelExpTempo.h"
@@ -71,6 +72,14 @@ Kind TurnKind(const char* name, const char* signature) {
       return new T(b, n, nullptr, 0, 0, 0, 0);
     else
       return new T(b, n, nullptr, 0, 0, 0);
+  });
+}
+
+// A per-note pitch kind, made neutral.
+template <class T, int (*P)(T*, CStringList&)>
+Kind PitchNoteKind(const char* name) {
+  return Built<T, P>(name, "EVVVVVVV", [](CKadelExpBlk* b, unsigned long n) -> CKadelExpEvnt* {
+    return new T(b, n, nullptr, 0, 0, 0, 0, 0, 0, 10);
   });
 }
 
@@ -219,10 +228,14 @@ const Kind* Kinds(int* count) {
       TurnKind<CKadelExpArrayTurn4, &TurnParams456<CKadelExpArrayTurn4>>("CKadelExpArrayTurn4", "EVVVV"),
       TurnKind<CKadelExpArrayTurn5, &TurnParams456<CKadelExpArrayTurn5>>("CKadelExpArrayTurn5", "EVVVV"),
       TurnKind<CKadelExpArrayTurn6, &TurnParams456<CKadelExpArrayTurn6>>("CKadelExpArrayTurn6", "EVVVV"),
-      {"CKadelExpPitchCrv", "VSSVVVV"},
-      {"CKadelExpPitchCrv2", "EVVVVVVV"},
-      {"CKadelExpPitchSlide", "EVVVVVVV"},
-      {"CKadelExpPitchSlide2", "EVVVVVVV"},
+      Built<CKadelExpPitchCrv, &U::GetExpPitchCrvParam>("CKadelExpPitchCrv", "VSSVVVV",
+                                                        [](CKadelExpBlk* b, unsigned long n) -> CKadelExpEvnt* {
+                                                          return new CKadelExpPitchCrv(b, n, 0, kNoPos, kNoPos, 0, 0,
+                                                                                       0, 10);
+                                                        }),
+      PitchNoteKind<CKadelExpPitchCrv2, &U::GetExpPitchCrv2Param>("CKadelExpPitchCrv2"),
+      PitchNoteKind<CKadelExpPitchSlide, &U::GetExpPitchSlideParam>("CKadelExpPitchSlide"),
+      PitchNoteKind<CKadelExpPitchSlide2, &U::GetExpPitchSlide2Param>("CKadelExpPitchSlide2"),
       {"CKadelExpPitchGtrBend", "EVVVVVV"},
       {"CKadelExpPitchGtrSlide", "EVVVVVV"},
       {"CKadelExpFileSmfContCc", "ESVssVV"},
