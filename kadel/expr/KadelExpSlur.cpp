@@ -1,13 +1,14 @@
 #include "kadel/expr/KadelExpSlur.h"
 
 #include "kadel/expr/ExpTexts.h"
-#include "kadel/expr/KadelExpRef.h"
+#include "kadel/expr/KadelExpJoin.h"
 #include "kadel/expr/KadelExpUtil.h"
 #include "kadel/work/KadelTexts.h"
 #include "kadel/work/KadelWrkUtil.h"
 
 namespace et = zep::kadel::exptext;
 namespace ref = zep::kadel::ref;
+namespace join = zep::kadel::join;
 using zep::kadel::text::kEditStage1;
 using zep::kadel::text::kEditStage2;
 
@@ -114,87 +115,22 @@ int CKadelExpArraySlurDur::ConvToWrk() {
 
 // ---- ties ----
 
-CKadelExpArrayJoin::~CKadelExpArrayJoin() {
-  m_pair.RemoveAll();
-  m_refs.RemoveAll();
-  m_present.RemoveAll();
-}
+CKadelExpArrayJoin::~CKadelExpArrayJoin() = default;
 
 void CKadelExpArrayJoin::CopyFrom(const CKadelExpArrayJoin& other) {
   CKadelExpArraySlur::CopyFrom(other);
-  for (auto [mine, theirs] : {std::pair{&m_pair, &other.m_pair}, std::pair{&m_refs, &other.m_refs},
-                              std::pair{&m_present, &other.m_present}}) {
-    mine->RemoveAll();
-    Append(theirs, mine);
-  }
+  m_lists.CopyFrom(other.m_lists);
 }
 
-int CKadelExpArrayJoin::SetRefEvntList(CKadelWrk* wrk) {
-  m_refs.RemoveAll();
-  int seen = 0;
-  for (POSITION p = m_pair.GetHeadPosition(); p;) {
-    CKadelWrkEvnt* e = m_pair.GetNext(p);
-    if (!e) continue;
-    CKadelWrkEvnt* root = nullptr;
-    if (int rc = ref::Root(wrk, e, &root)) return rc;
-    m_refs.AddTail(root);
-    ++seen;
-  }
-  return seen ? 0 : 1;
-}
-
-int CKadelExpArrayJoin::SetPrsEvntList(CKadelWrk* wrk) {
-  m_present.RemoveAll();
-  CKadelWrkEvnt* before = nullptr;
-  for (POSITION p = m_pair.GetHeadPosition(); p;) {
-    CKadelWrkEvnt* e = m_pair.GetNext(p);
-    if (!e) continue;
-    CKadelWrkEvnt* root = nullptr;
-    if (int rc = ref::Root(wrk, e, &root)) return rc;
-    if (before) {
-      CKadelWrkEvnt* prev = nullptr;
-      if (int rc = ref::Root(wrk, before, &prev)) return rc;
-      if (prev != root) m_present.AddTail(e);
-    } else {
-      m_present.AddTail(e);
-    }
-    before = e;
-  }
-  return before ? 0 : 1;
-}
-
-namespace {
-// Every entry of the pair gets the group's keys and refers to `root`, from the head (tail).
-int Regroup(CKadelWrk* wrk, CKadelEvntList& pair, CKadelWrkEvnt* first, CKadelWrkEvnt* last, bool fromTail) {
-  CKadelWrkEvnt *headRoot = nullptr, *tailRoot = nullptr;
-  if (int rc = ref::Root(wrk, first, &headRoot)) return rc;
-  if (int rc = ref::Root(wrk, last, &tailRoot)) return rc;
-  BYTE headKey = 255, tailKey = 255;
-  if (int rc = ref::KeyHead(wrk, headRoot, &headKey)) return rc;
-  if (int rc = ref::KeyTail(wrk, tailRoot, &tailKey)) return rc;
-  CKadelWrkEvnt* root = fromTail ? tailRoot : headRoot;
-  for (POSITION p = fromTail ? pair.GetTailPosition() : pair.GetHeadPosition(); p;) {
-    CKadelWrkEvnt* e = fromTail ? pair.GetPrev(p) : pair.GetNext(p);
-    if (!e) continue;
-    if (fromTail) {
-      if (int rc = ref::SetRef(wrk, e, root)) return rc;
-    }
-    if (int rc = ref::SetKeyHead(wrk, e, headKey)) return rc;
-    if (int rc = ref::SetKeyTail(wrk, e, tailKey)) return rc;
-    if (!fromTail) {
-      if (int rc = ref::SetRef(wrk, e, root)) return rc;
-    }
-  }
-  return 0;
-}
-}  // namespace
+int CKadelExpArrayJoin::SetRefEvntList(CKadelWrk* wrk) { return join::Roots(wrk, m_lists); }
+int CKadelExpArrayJoin::SetPrsEvntList(CKadelWrk* wrk) { return join::Present(wrk, m_lists); }
 
 int CKadelExpArrayJoin::ResetRefEvntList0(CKadelWrk* wrk, CKadelWrkEvnt* first, CKadelWrkEvnt* last) {
-  return Regroup(wrk, m_pair, first, last, false);
+  return join::Regroup(wrk, m_lists.pair, first, last, false);
 }
 
 int CKadelExpArrayJoin::ResetRefEvntList1(CKadelWrk* wrk, CKadelWrkEvnt* first, CKadelWrkEvnt* last) {
-  return Regroup(wrk, m_pair, first, last, true);
+  return join::Regroup(wrk, m_lists.pair, first, last, true);
 }
 
 int CKadelExpArrayTie::GrowWrkNote0(CKadelWrkBlk* blk) {
@@ -208,7 +144,7 @@ int CKadelExpArrayTie::GrowWrkNote0(CKadelWrkBlk* blk) {
 
 int CKadelExpArrayJoin::GrowWrkNote1(CKadelWrkBlk* blk) {
   if (!blk || !blk->GetEvntList()) return 1;
-  CKadelWrkEvnt *first = Head(m_refs), *last = Tail(m_refs);
+  CKadelWrkEvnt *first = Head(m_lists.refs), *last = Tail(m_lists.refs);
   if (!first || !last) return 1;
   last->SetGateTime(last->GetGateTime() + last->GetTime() - first->GetTime());
   last->SetTime(first->GetTime(), 1);
@@ -239,34 +175,9 @@ int CKadelExpArrayTie::CreWrkTieType1Twin() {
 
 template <class Twin>
 int CKadelExpArrayJoin::Walk(bool backwards, Twin twin) {
-  CKadelEvntList* list = GetWrkEvntListPtr();
-  CKadelWrk* wrk = WrkOf(GetFirstWrkBlk());
-  if (!GetOwnerBlk() || !list || !wrk || list->GetCount() < 2) return 1;
-  POSITION p = backwards ? list->GetTailPosition() : list->GetHeadPosition();
-  CKadelWrkEvnt* one = backwards ? list->GetPrev(p) : list->GetNext(p);
-  while (p) {
-    CKadelWrkEvnt* other = backwards ? list->GetPrev(p) : list->GetNext(p);
-    CKadelWrkEvnt* a = backwards ? other : one;  // the earlier of the pair
-    CKadelWrkEvnt* b = backwards ? one : other;
-    one = other;
-    if (!a || !b) continue;
-    CKadelWrkEvnt *ra = nullptr, *rb = nullptr;
-    if (int rc = ref::Root(wrk, a, &ra)) return rc;
-    if (int rc = ref::Root(wrk, b, &rb)) return rc;
-    if (ra == rb) continue;  // already joined
-    m_pair.RemoveAll();
-    m_pair.AddTail(a);
-    m_pair.AddTail(b);
-    if (int rc = twin()) return rc;
-  }
-  // The joined note's velocity: the last note's, or the first's.
-  const bool fromLast = (GetType() & KADEL_SLUR_LAST_VELO) != 0;
-  if (backwards == fromLast) return 0;
-  CKadelWrkEvnt* root = nullptr;
-  if (int rc = ref::Root(wrk, backwards ? list->GetTail() : list->GetHead(), &root)) return rc;
-  CKadelWrkEvnt* from = backwards ? list->GetHead() : list->GetTail();
-  if (from) root->SetPost2(from->GetPost2());
-  return 0;
+  if (!GetOwnerBlk()) return 1;
+  return join::Pairs(WrkOf(GetFirstWrkBlk()), GetWrkEvntListPtr(), backwards, (GetType() & KADEL_SLUR_LAST_VELO) != 0,
+                     m_lists.pair, twin);
 }
 
 int CKadelExpArrayTie::CreWrkTieType0() { return Walk(false, [this] { return CreWrkTieType0Twin(); }); }
@@ -300,31 +211,9 @@ int CKadelExpArrayTie::ConvToWrkCombine() {
   return rc;
 }
 
-namespace {
-// Deletes every entry but the kept end one that the work data still registers.
-int DeleteAbsorbed(CKadelWrk* wrk, CKadelEvntList* list, bool keepLast) {
-  if (!wrk || !list || list->GetCount() < 2) return 1;
-  if (!(keepLast ? list->GetTail() : list->GetHead())) return 1;
-  int deleted = 0;
-  POSITION p = keepLast ? list->GetTailPosition() : list->GetHeadPosition();
-  if (keepLast) list->GetPrev(p);
-  else list->GetNext(p);
-  while (p) {
-    CKadelWrkEvnt* e = keepLast ? list->GetPrev(p) : list->GetNext(p);
-    if (!e || !wrk->IsEvntPos(e)) continue;
-    CKadelWrkBlk* blk = e->GetOwner();
-    if (!blk || !blk->GetWrk()) continue;
-    POSITION at = e->GetPosEvnt();
-    blk->Remove(at);
-    delete e;
-    ++deleted;
-  }
-  return deleted ? 0 : 1;
-}
-}  // namespace
 
-int CKadelExpArrayJoin::DelWrkNoteType0(CKadelWrk* wrk) { return DeleteAbsorbed(wrk, GetWrkEvntListPtr(), false); }
-int CKadelExpArrayJoin::DelWrkNoteType1(CKadelWrk* wrk) { return DeleteAbsorbed(wrk, GetWrkEvntListPtr(), true); }
+int CKadelExpArrayJoin::DelWrkNoteType0(CKadelWrk* wrk) { return join::DeleteAbsorbed(wrk, GetWrkEvntListPtr(), false); }
+int CKadelExpArrayJoin::DelWrkNoteType1(CKadelWrk* wrk) { return join::DeleteAbsorbed(wrk, GetWrkEvntListPtr(), true); }
 
 int CKadelExpArrayJoin::ConvToWrk2() {
   if (GetError()) return 0;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "kadel/expr/KadelExpArray.h"
+#include "kadel/expr/KadelExpJoin.h"
 #include "kadel/shell/KadelPos.h"
 
 // Type bits of the joining kinds.
@@ -67,9 +68,9 @@ class CKadelExpArrayJoin : public CKadelExpArraySlur {
   void CopyFrom(const CKadelExpArrayJoin& other);
   int ConvToWrk2() override;
 
-  CKadelEvntList& EvntList2() { return m_pair; }
-  CKadelEvntList& RefEvntList() { return m_refs; }
-  CKadelEvntList& PrsEvntList() { return m_present; }
+  CKadelEvntList& EvntList2() { return m_lists.pair; }
+  CKadelEvntList& RefEvntList() { return m_lists.refs; }
+  CKadelEvntList& PrsEvntList() { return m_lists.present; }
   virtual int SetRefEvntList(CKadelWrk* wrk);
   virtual int SetPrsEvntList(CKadelWrk* wrk);
   virtual int ResetRefEvntList0(CKadelWrk* wrk, CKadelWrkEvnt* first, CKadelWrkEvnt* last);
@@ -87,7 +88,7 @@ class CKadelExpArrayJoin : public CKadelExpArraySlur {
   int Walk(bool backwards, Twin twin);
 
  private:
-  CKadelEvntList m_pair, m_refs, m_present;
+  zep::kadel::join::Lists m_lists;
 };
 
 class CKadelExpArrayTie : public CKadelExpArrayJoin {
