@@ -74,6 +74,26 @@ int Regroup(CKadelWrk* wrk, CKadelEvntList& pair, CKadelWrkEvnt* first, CKadelWr
   return 0;
 }
 
+CKadelWrkBlk* FirstBlock(const CKadelEvntList* list, const CKadelWrk* wrk) {
+  if (!list || list->GetCount() < 2 || !wrk) return nullptr;
+  for (POSITION p = list->GetHeadPosition(); p;) {
+    CKadelWrkEvnt* e = list->GetNext(p);
+    if (e && wrk->IsEvntPos(e)) return e->GetOwner();
+  }
+  return nullptr;
+}
+
+int SameBlock(const CKadelEvntList* list, bool fromTail) {
+  if (!list || list->GetCount() < 2) return 0;
+  CKadelWrkEvnt* end = fromTail ? list->GetTail() : list->GetHead();
+  if (!end || !end->GetOwner()) return 0;
+  for (POSITION p = fromTail ? list->GetTailPosition() : list->GetHeadPosition(); p;) {
+    CKadelWrkEvnt* e = fromTail ? list->GetPrev(p) : list->GetNext(p);
+    if (!e || e->GetOwner() != end->GetOwner()) return 0;
+  }
+  return 1;
+}
+
 int DeleteAbsorbed(CKadelWrk* wrk, CKadelEvntList* list, bool keepLast) {
   if (!wrk || !list || list->GetCount() < 2) return 1;
   if (!(keepLast ? list->GetTail() : list->GetHead())) return 1;

@@ -25,6 +25,10 @@ int Present(CKadelWrk* wrk, Lists& lists);
 // Every entry of the pair gets the keys of the group from `first` to `last` and refers to the
 // root of `first` (walking from the head) or of `last` (from the tail).
 int Regroup(CKadelWrk* wrk, CKadelEvntList& pair, CKadelWrkEvnt* first, CKadelWrkEvnt* last, bool fromTail);
+// The block of the first entry `wrk` holds; null for fewer than two entries or no work data.
+CKadelWrkBlk* FirstBlock(const CKadelEvntList* list, const CKadelWrk* wrk);
+// 1 when the list has two or more entries, none null, all in the block of the first (last).
+int SameBlock(const CKadelEvntList* list, bool fromTail);
 // Deletes every entry but the kept end one that the work data still holds; 0 when one went.
 int DeleteAbsorbed(CKadelWrk* wrk, CKadelEvntList* list, bool keepLast);
 

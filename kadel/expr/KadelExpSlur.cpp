@@ -42,34 +42,12 @@ void CKadelExpArraySlur::CopyFrom(const CKadelExpArraySlur& other) {
   m_type = other.m_type;
 }
 
-namespace {
-// 1 when the list has two or more entries, none null, all in the block of the end entry.
-template <bool FromTail>
-int SameBlock(CKadelEvntList* list) {
-  if (!list || list->GetCount() < 2) return 0;
-  CKadelWrkEvnt* end = FromTail ? list->GetTail() : list->GetHead();
-  if (!end || !end->GetOwner()) return 0;
-  for (POSITION p = FromTail ? list->GetTailPosition() : list->GetHeadPosition(); p;) {
-    CKadelWrkEvnt* e = FromTail ? list->GetPrev(p) : list->GetNext(p);
-    if (!e || e->GetOwner() != end->GetOwner()) return 0;
-  }
-  return 1;
-}
-}  // namespace
 
-int CKadelExpArraySlur::IsSameWrkBlkType0() const { return SameBlock<false>(GetWrkEvntListPtr()); }
-int CKadelExpArraySlur::IsSameWrkBlkType1() const { return SameBlock<true>(GetWrkEvntListPtr()); }
+int CKadelExpArraySlur::IsSameWrkBlkType0() const { return join::SameBlock(GetWrkEvntListPtr(), false); }
+int CKadelExpArraySlur::IsSameWrkBlkType1() const { return join::SameBlock(GetWrkEvntListPtr(), true); }
 
 CKadelWrkBlk* CKadelExpArraySlur::GetFirstWrkBlk() const {
-  CKadelEvntList* list = GetWrkEvntListPtr();
-  if (!list || list->GetCount() < 2) return nullptr;
-  CKadelWrk* wrk = WrkOf(GetMidWrkBlkPtr(0));
-  if (!wrk) return nullptr;
-  for (POSITION p = list->GetHeadPosition(); p;) {
-    CKadelWrkEvnt* e = list->GetNext(p);
-    if (e && wrk->IsEvntPos(e)) return e->GetOwner();
-  }
-  return nullptr;
+  return join::FirstBlock(GetWrkEvntListPtr(), WrkOf(GetMidWrkBlkPtr(0)));
 }
 
 // ---- legato by length ----

@@ -7,6 +7,7 @@
 #include "kadel/expr/KadelExpCont.h"
 #include "kadel/expr/KadelExpDebug.h"
 #include "kadel/expr/KadelExpDur.h"
+#include "kadel/expr/KadelExpGtr.h"
 #include "kadel/expr/KadelExpInit.h"
 #include "kadel/expr/KadelExpKey.h"
 #include "kadel/expr/KadelExpSlur.h"
@@ -236,8 +237,16 @@ const Kind* Kinds(int* count) {
       PitchNoteKind<CKadelExpPitchCrv2, &U::GetExpPitchCrv2Param>("CKadelExpPitchCrv2"),
       PitchNoteKind<CKadelExpPitchSlide, &U::GetExpPitchSlideParam>("CKadelExpPitchSlide"),
       PitchNoteKind<CKadelExpPitchSlide2, &U::GetExpPitchSlide2Param>("CKadelExpPitchSlide2"),
-      {"CKadelExpPitchGtrBend", "EVVVVVV"},
-      {"CKadelExpPitchGtrSlide", "EVVVVVV"},
+      Built<CKadelExpPitchGtrBend, &U::GetExpPitchGtrBendParam>(
+          "CKadelExpPitchGtrBend", "EVVVVVV",
+          [](CKadelExpBlk* b, unsigned long n) -> CKadelExpEvnt* {
+            return new CKadelExpPitchGtrBend(b, n, nullptr, 0, 0, 0, 0, 0, 10);
+          }),
+      Built<CKadelExpPitchGtrSlide, &U::GetExpPitchGtrSlideParam>(
+          "CKadelExpPitchGtrSlide", "EVVVVVV",
+          [](CKadelExpBlk* b, unsigned long n) -> CKadelExpEvnt* {
+            return new CKadelExpPitchGtrSlide(b, n, nullptr, 0, 0, 0, 0, 0, 10);
+          }),
       {"CKadelExpFileSmfContCc", "ESVssVV"},
       {"CKadelExpFileSmfContCc2", "ESVVVVV"},
       {"CKadelExpFileSmfContCc3", "ESVVVVVV"},

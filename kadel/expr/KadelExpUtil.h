@@ -31,6 +31,8 @@ class CKadelExpPitchCrv;
 class CKadelExpPitchCrv2;
 class CKadelExpPitchSlide;
 class CKadelExpPitchSlide2;
+class CKadelExpPitchGtrBend;
+class CKadelExpPitchGtrSlide;
 class CKadelExpLayerBow1;
 class CKadelExpLayerBow2;
 class CKadelExpLayerNote1;
@@ -118,6 +120,8 @@ class CKadelExpUtil {
   static int GetExpPitchCrv2Param(CKadelExpPitchCrv2* e, CStringList& params);
   static int GetExpPitchSlideParam(CKadelExpPitchSlide* e, CStringList& params);
   static int GetExpPitchSlide2Param(CKadelExpPitchSlide2* e, CStringList& params);
+  static int GetExpPitchGtrBendParam(CKadelExpPitchGtrBend* e, CStringList& params);
+  static int GetExpPitchGtrSlideParam(CKadelExpPitchGtrSlide* e, CStringList& params);
   static int GetExpLayerBow1Param(CKadelExpLayerBow1* e, CStringList& params);
   static int GetExpLayerBow2Param(CKadelExpLayerBow2* e, CStringList& params);
   static int GetExpLayerNote1Param(CKadelExpLayerNote1* e, CStringList& params);
