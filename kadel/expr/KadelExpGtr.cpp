@@ -17,7 +17,6 @@ IMPLEMENT_DYNAMIC(CKadelExpPitchGtrSlide, CKadelExpPitchGtr)
 
 namespace {
 int64_t Clamped(int64_t t) { return t <= 0 ? 0 : t; }
-short Amount(long v) { return static_cast<short>(v < -32768 ? -32768 : v > 32767 ? 32767 : v); }
 CKadelWrk* WrkOf(CKadelWrkBlk* blk) { return blk ? blk->GetWrk() : nullptr; }
 // The start of the block's first note at or after `time` (the largest time when none).
 int64_t NextOn(CKadelWrkBlk* blk, int64_t time, bool* found = nullptr) {
@@ -26,13 +25,6 @@ int64_t NextOn(CKadelWrkBlk* blk, int64_t time, bool* found = nullptr) {
   CKadelWrkUtil::GetNearNoteTime2(blk, 3, &t, &f);
   if (found) *found = f != 0;
   return t;
-}
-// The bends at exactly `t` replaced by one of the level in force there.
-void HoldLevel(CKadelWrk* wrk, CKadelWrkBlk* blk, int64_t t) {
-  CKadelEvntList* list = blk->GetEvntList();
-  const short level = CKadelWrkUtil::GetPbLevel(list, t);
-  CKadelWrkUtil::DelPbTime(list, t);
-  CKadelWrkUtil::CrePbTime(wrk, blk, t, 0, level);
 }
 BYTE Head(CKadelWrk* wrk, CKadelWrkEvnt* e) {
   BYTE k = 255;
@@ -101,7 +93,7 @@ int CKadelExpPitchGtr::ShiftWrkPitch0(CKadelWrk* wrk, CKadelWrkBlk* blk) {
   const int64_t te = Clamped(NextOn(blk, l->GetTime() + l->GetGateTime()));
   m_range = CKadelWrkUtil::GetPbRange(blk, t0);
   m_shift = static_cast<LONG>(Tail(wrk, root) - Head(wrk, root)) * Unit();
-  return CKadelWrkUtil::ShiftPbEvnt(blk->GetEvntList(), t0, te, Amount(m_shift));
+  return CKadelWrkUtil::ShiftPbEvnt(blk->GetEvntList(), t0, te, join::Amount(m_shift));
 }
 
 int CKadelExpPitchGtr::CreWrkPitchBend0(CKadelWrk* wrk, CKadelWrkBlk* blk, CKadelWrkEvnt* p, CKadelWrkEvnt* n,
@@ -110,7 +102,7 @@ int CKadelExpPitchGtr::CreWrkPitchBend0(CKadelWrk* wrk, CKadelWrkBlk* blk, CKade
   CKadelEvntList* list = blk->GetEvntList();
   const short level = CKadelWrkUtil::GetPbLevel(list, S(n));
   const short base = last ? 0 : level;
-  const short target = Amount(static_cast<long>(Unit()) * diff + base);
+  const short target = join::Amount(static_cast<long>(Unit()) * diff + base);
   CKadelWrkUtil::ShiftPbEvnt(list, E(n) + 1, m_restoreTime, target);
   if (int rc = Step(wrk, blk, S(n), E(n), base, target, static_cast<short>(std::abs(diff)), curve)) return rc;
   m_curKey = n->GetPost1();
@@ -159,8 +151,8 @@ int CKadelExpPitchGtr::ShiftWrkPitch1(CKadelWrk* wrk, CKadelWrkBlk* blk) {
   const int64_t t0 = Clamped(f->GetTime()), t1 = Clamped(s->GetTime());
   m_range = CKadelWrkUtil::GetPbRange(blk, t0);
   m_shift = static_cast<LONG>(Head(wrk, root) - Tail(wrk, root)) * Unit();
-  HoldLevel(wrk, blk, t0);
-  return CKadelWrkUtil::ShiftPbEvnt(blk->GetEvntList(), t0, t1 - 1, Amount(m_shift));
+  join::HoldLevel(wrk, blk, t0);
+  return CKadelWrkUtil::ShiftPbEvnt(blk->GetEvntList(), t0, t1 - 1, join::Amount(m_shift));
 }
 
 int CKadelExpPitchGtr::CreWrkPitchBend1(CKadelWrk* wrk, CKadelWrkBlk* blk, CKadelWrkEvnt* l, CKadelWrkEvnt* e,
@@ -170,14 +162,14 @@ int CKadelExpPitchGtr::CreWrkPitchBend1(CKadelWrk* wrk, CKadelWrkBlk* blk, CKade
   const BYTE kept = first ? l->GetPost1() : m_keptKey;
   const short shift = static_cast<short>(CKadelWrkUtil::GetPitchSft(blk, e->GetTime(), static_cast<char>(semitones)));
   const int64_t s = S(l), end = E(l);
-  HoldLevel(wrk, blk, s);
-  HoldLevel(wrk, blk, end);
+  join::HoldLevel(wrk, blk, s);
+  join::HoldLevel(wrk, blk, end);
   if (s != l->GetTime()) CKadelWrkUtil::DelPbTime(list, l->GetTime());
   CKadelWrkUtil::ShiftPbEvnt(list, Clamped(e->GetTime()), s <= 1 ? 0 : s - 1, shift);
   if (!first) CKadelWrkUtil::ShiftPbEvnt(list, s, l->GetTime() - 1, m_lastShift);
   const short level = CKadelWrkUtil::GetPbLevel(list, s - 1);
   const short atEnd = CKadelWrkUtil::GetPbLevel(list, end);
-  if (int rc = Step(wrk, blk, s, end, Amount(level - atEnd), 0, static_cast<short>(std::abs(semitones)), curve))
+  if (int rc = Step(wrk, blk, s, end, join::Amount(level - atEnd), 0, static_cast<short>(std::abs(semitones)), curve))
     return rc;
   m_firstTime = e->GetTime();
   m_keptKey = kept;
@@ -198,7 +190,7 @@ int CKadelExpPitchGtr::CreWrkPitchType1Twin() {
   if (!wrk || !blk->GetEvntList()) return 1;
   if (int rc = join::Roots(wrk, m_lists)) return rc;
   for (POSITION p = m_lists.pair.GetHeadPosition(); p;)
-    if (CKadelWrkEvnt* e = m_lists.pair.GetNext(p)) HoldLevel(wrk, blk, e->GetTime());
+    if (CKadelWrkEvnt* e = m_lists.pair.GetNext(p)) join::HoldLevel(wrk, blk, e->GetTime());
   if (int rc = ShiftWrkPitch1(wrk, blk)) return rc;
   if (int rc = join::Present(wrk, m_lists)) return rc;
   POSITION p = m_lists.present.GetTailPosition();

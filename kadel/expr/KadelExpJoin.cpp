@@ -1,5 +1,7 @@
 #include "kadel/expr/KadelExpJoin.h"
 
+#include "kadel/work/KadelWrkUtil.h"
+
 namespace zep::kadel::join {
 
 Lists::~Lists() {
@@ -81,6 +83,15 @@ CKadelWrkBlk* FirstBlock(const CKadelEvntList* list, const CKadelWrk* wrk) {
     if (e && wrk->IsEvntPos(e)) return e->GetOwner();
   }
   return nullptr;
+}
+
+short Amount(long v) { return static_cast<short>(v < -32768 ? -32768 : v > 32767 ? 32767 : v); }
+
+int HoldLevel(CKadelWrk* wrk, CKadelWrkBlk* blk, int64_t t) {
+  CKadelEvntList* list = blk->GetEvntList();
+  const short level = CKadelWrkUtil::GetPbLevel(list, t);
+  CKadelWrkUtil::DelPbTime(list, t);
+  return CKadelWrkUtil::CrePbTime(wrk, blk, t, 0, level);
 }
 
 int SameBlock(const CKadelEvntList* list, bool fromTail) {

@@ -27,6 +27,11 @@ int Present(CKadelWrk* wrk, Lists& lists);
 int Regroup(CKadelWrk* wrk, CKadelEvntList& pair, CKadelWrkEvnt* first, CKadelWrkEvnt* last, bool fromTail);
 // The block of the first entry `wrk` holds; null for fewer than two entries or no work data.
 CKadelWrkBlk* FirstBlock(const CKadelEvntList* list, const CKadelWrk* wrk);
+// A pitch-bend shift limited to the signed 16-bit range the toolkit takes.
+short Amount(long v);
+// The bends at exactly `t` replaced by one event of the level in force there; the toolkit's
+// result of making it.
+int HoldLevel(CKadelWrk* wrk, CKadelWrkBlk* blk, int64_t t);
 // 1 when the list has two or more entries, none null, all in the block of the first (last).
 int SameBlock(const CKadelEvntList* list, bool fromTail);
 // Deletes every entry but the kept end one that the work data still holds; 0 when one went.

@@ -207,20 +207,11 @@ int CKadelExpArrayJoin::ConvToWrk2() {
 // ---- pitch-bend slurs ----
 
 namespace {
-// A shift amount as the toolkit takes it, limited to the signed 16-bit range.
-short Amount(long v) { return static_cast<short>(v < -32768 ? -32768 : v > 32767 ? 32767 : v); }
 int64_t NotBelowZero(int64_t t) { return t < 0 ? 0 : t; }
 // The start of the block's first note at or after `time` (the largest time when none).
 int NextNote(CKadelWrkBlk* blk, int64_t time, int64_t* next, int* found) {
   *next = time;
   return CKadelWrkUtil::GetNearNoteTime2(blk, 3, next, found);
-}
-// One pitch-bend event at `t` carrying the level in force there.
-int HoldLevel(CKadelWrk* wrk, CKadelWrkBlk* blk, int64_t t) {
-  CKadelEvntList* list = blk->GetEvntList();
-  const short level = CKadelWrkUtil::GetPbLevel(list, t);
-  CKadelWrkUtil::DelPbTime(list, t);
-  return CKadelWrkUtil::CrePbTime(wrk, blk, t, 0, level);
 }
 }  // namespace
 
@@ -276,7 +267,7 @@ int CKadelExpArraySlurPb::ShiftWrkPitch0(CKadelWrk* wrk, CKadelWrkBlk* blk) {
   if (int rc = NextNote(blk, b->GetTime() + b->GetGateTime(), &to, &found)) return rc;
   if (to <= 0) to = 0;
   const long shift = static_cast<long>(tail - head) * Unit(CKadelWrkUtil::GetPbRange(blk, from));
-  return CKadelWrkUtil::ShiftPbEvnt(blk->GetEvntList(), from, to, Amount(shift));
+  return CKadelWrkUtil::ShiftPbEvnt(blk->GetEvntList(), from, to, join::Amount(shift));
 }
 
 int CKadelExpArraySlurPb::CreWrkPitchBend0(CKadelWrk* wrk, CKadelWrkBlk* blk, CKadelWrkEvnt* p, CKadelWrkEvnt* c) {
@@ -286,8 +277,8 @@ int CKadelExpArraySlurPb::CreWrkPitchBend0(CKadelWrk* wrk, CKadelWrkBlk* blk, CK
   ref::KeyTail(wrk, p, &tail);
   const long step = static_cast<long>(head - tail) * Unit(m_range);
   const int64_t t = c->GetTime();
-  if (int rc = HoldLevel(wrk, blk, t)) return rc;
-  return CKadelWrkUtil::ShiftPbEvnt(blk->GetEvntList(), t, m_nextTime, Amount(step));
+  if (int rc = join::HoldLevel(wrk, blk, t)) return rc;
+  return CKadelWrkUtil::ShiftPbEvnt(blk->GetEvntList(), t, m_nextTime, join::Amount(step));
 }
 
 int CKadelExpArraySlurPb::CreWrkLastPitchBend0(CKadelWrk* wrk, CKadelWrkBlk* blk, CKadelWrkEvnt* b) {
@@ -321,7 +312,7 @@ int CKadelExpArraySlurPb::SetWrkPbAllNote(CKadelWrk* wrk, CKadelWrkBlk* blk) {
   for (POSITION p = EvntList2().GetHeadPosition(); p;) {
     CKadelWrkEvnt* e = EvntList2().GetNext(p);
     if (!e) continue;
-    if (int rc = HoldLevel(wrk, blk, e->GetTime())) return rc;
+    if (int rc = join::HoldLevel(wrk, blk, e->GetTime())) return rc;
     ++seen;
   }
   return seen ? 0 : 1;
@@ -338,8 +329,8 @@ int CKadelExpArraySlurPb::ShiftWrkPitch1(CKadelWrk* wrk, CKadelWrkBlk* blk) {
   const int64_t from = NotBelowZero(Head(EvntList2())->GetTime());
   const int64_t to = NotBelowZero(second->GetTime());
   const long shift = static_cast<long>(head - tail) * Unit(CKadelWrkUtil::GetPbRange(blk, from));
-  if (int rc = HoldLevel(wrk, blk, from)) return rc;
-  return CKadelWrkUtil::ShiftPbEvnt(blk->GetEvntList(), from, to - 1, Amount(shift));
+  if (int rc = join::HoldLevel(wrk, blk, from)) return rc;
+  return CKadelWrkUtil::ShiftPbEvnt(blk->GetEvntList(), from, to - 1, join::Amount(shift));
 }
 
 int CKadelExpArraySlurPb::CreWrkPitchBend1(CKadelWrk* wrk, CKadelWrkBlk* blk, CKadelWrkEvnt* r, CKadelWrkEvnt* q) {
@@ -349,10 +340,10 @@ int CKadelExpArraySlurPb::CreWrkPitchBend1(CKadelWrk* wrk, CKadelWrkBlk* blk, CK
   ref::KeyHead(wrk, r, &head);
   const long shift = CKadelWrkUtil::GetPitchSft(blk, q->GetTime(), static_cast<char>(tail - head));
   const int64_t t = r->GetTime();
-  if (int rc = HoldLevel(wrk, blk, t)) return rc;
+  if (int rc = join::HoldLevel(wrk, blk, t)) return rc;
   const int64_t from = NotBelowZero(q->GetTime());
   const int64_t to = t <= 1 ? 0 : t - 1;
-  if (from <= to) CKadelWrkUtil::ShiftPbEvnt(blk->GetEvntList(), from, to, Amount(shift));
+  if (from <= to) CKadelWrkUtil::ShiftPbEvnt(blk->GetEvntList(), from, to, join::Amount(shift));
   m_firstTime = q->GetTime();
   m_firstLevel = CKadelWrkUtil::GetPbLevel(blk->GetEvntList(), q->GetTime());
   return 0;
