@@ -7,6 +7,7 @@
 #include "kadel/expr/KadelExpCont.h"
 #include "kadel/expr/KadelExpDebug.h"
 #include "kadel/expr/KadelExpDur.h"
+#include "kadel/expr/KadelExpFile.h"
 #include "kadel/expr/KadelExpGtr.h"
 #include "kadel/expr/KadelExpInit.h"
 #include "kadel/expr/KadelExpKey.h"
@@ -247,16 +248,36 @@ const Kind* Kinds(int* count) {
           [](CKadelExpBlk* b, unsigned long n) -> CKadelExpEvnt* {
             return new CKadelExpPitchGtrSlide(b, n, nullptr, 0, 0, 0, 0, 0, 10);
           }),
-      {"CKadelExpFileSmfContCc", "ESVssVV"},
-      {"CKadelExpFileSmfContCc2", "ESVVVVV"},
-      {"CKadelExpFileSmfContCc3", "ESVVVVVV"},
-      {"CKadelExpFileSmfContPb", "ESVssV"},
-      {"CKadelExpFileSmfContPb2", "ESVVVV"},
-      {"CKadelExpFileSmfContPb3", "ESVVVVV"},
-      {"CKadelExpFileSmfContPb4", "ESVVVVVV"},
-      {"CKadelExpFileSmfContPbEg", "ESVVVVVVVV"},
-      {"CKadelExpFileSmfContPbEg2", "ESVVVVVVVVV"},
-      {"CKadelExpFileSmfFree", "SS"},
+      Built<CKadelExpFileSmfContCc, &U::GetExpFileSmfContCcParam>(
+          "CKadelExpFileSmfContCc", "ESVssVV",
+          [](CKadelExpBlk* b, unsigned long n) -> CKadelExpEvnt* { return new CKadelExpFileSmfContCc(b, n, nullptr, nullptr, 0, kNoPos, kNoPos, 7, 100); }),
+      Built<CKadelExpFileSmfContCc2, &U::GetExpFileSmfContCc2Param>(
+          "CKadelExpFileSmfContCc2", "ESVVVVV",
+          [](CKadelExpBlk* b, unsigned long n) -> CKadelExpEvnt* { return new CKadelExpFileSmfContCc2(b, n, nullptr, nullptr, 0, 0, 0, 7, 100); }),
+      Built<CKadelExpFileSmfContCc3, &U::GetExpFileSmfContCc3Param>(
+          "CKadelExpFileSmfContCc3", "ESVVVVVV",
+          [](CKadelExpBlk* b, unsigned long n) -> CKadelExpEvnt* { return new CKadelExpFileSmfContCc3(b, n, nullptr, nullptr, 0, 0, 0, 7, 100, 10); }),
+      Built<CKadelExpFileSmfContPb, &U::GetExpFileSmfContPbParam>(
+          "CKadelExpFileSmfContPb", "ESVssV",
+          [](CKadelExpBlk* b, unsigned long n) -> CKadelExpEvnt* { return new CKadelExpFileSmfContPb(b, n, nullptr, nullptr, 0, kNoPos, kNoPos, 100); }),
+      Built<CKadelExpFileSmfContPb2, &U::GetExpFileSmfContPb2Param>(
+          "CKadelExpFileSmfContPb2", "ESVVVV",
+          [](CKadelExpBlk* b, unsigned long n) -> CKadelExpEvnt* { return new CKadelExpFileSmfContPb2(b, n, nullptr, nullptr, 0, 0, 0, 100); }),
+      Built<CKadelExpFileSmfContPb3, &U::GetExpFileSmfContPb3Param>(
+          "CKadelExpFileSmfContPb3", "ESVVVVV",
+          [](CKadelExpBlk* b, unsigned long n) -> CKadelExpEvnt* { return new CKadelExpFileSmfContPb3(b, n, nullptr, nullptr, 0, 0, 0, 100, 10); }),
+      Built<CKadelExpFileSmfContPb4, &U::GetExpFileSmfContPb4Param>(
+          "CKadelExpFileSmfContPb4", "ESVVVVVV",
+          [](CKadelExpBlk* b, unsigned long n) -> CKadelExpEvnt* { return new CKadelExpFileSmfContPb4(b, n, nullptr, nullptr, 0, 0, 0, 100, 100, 10); }),
+      Built<CKadelExpFileSmfContPbEg, &U::GetExpFileSmfContPbEgParam>(
+          "CKadelExpFileSmfContPbEg", "ESVVVVVVVV",
+          [](CKadelExpBlk* b, unsigned long n) -> CKadelExpEvnt* { return new CKadelExpFileSmfContPbEg(b, n, nullptr, nullptr, 0, 0, 0, 100, 0, 0, 100, 10); }),
+      Built<CKadelExpFileSmfContPbEg2, &U::GetExpFileSmfContPbEg2Param>(
+          "CKadelExpFileSmfContPbEg2", "ESVVVVVVVVV",
+          [](CKadelExpBlk* b, unsigned long n) -> CKadelExpEvnt* { return new CKadelExpFileSmfContPbEg2(b, n, nullptr, nullptr, 0, 0, 0, 100, 0, 0, 100, 0, 10); }),
+      Built<CKadelExpFileSmfFree, &U::GetExpFileSmfFreeParam>(
+          "CKadelExpFileSmfFree", "SS",
+          [](CKadelExpBlk* b, unsigned long n) -> CKadelExpEvnt* { return new CKadelExpFileSmfFree(b, n, nullptr, kNoPos); }),
       {"CKadelExpFileSmfNoteArpg", "ESV"},
       {"CKadelExpFileSmfNoteGlis1", "ESV"},
       {"CKadelExpFileSmfNoteMord2", "ESVVVV"},
