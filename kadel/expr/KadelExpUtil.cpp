@@ -8,6 +8,7 @@
 #include "kadel/expr/KadelExpDebug.h"
 #include "kadel/expr/KadelExpDur.h"
 #include "kadel/expr/KadelExpFile.h"
+#include "kadel/expr/KadelExpFileNote.h"
 #include "kadel/expr/KadelExpGtr.h"
 #include "kadel/expr/KadelExpInit.h"
 #include "kadel/expr/KadelExpKey.h"
@@ -278,15 +279,33 @@ const Kind* Kinds(int* count) {
       Built<CKadelExpFileSmfFree, &U::GetExpFileSmfFreeParam>(
           "CKadelExpFileSmfFree", "SS",
           [](CKadelExpBlk* b, unsigned long n) -> CKadelExpEvnt* { return new CKadelExpFileSmfFree(b, n, nullptr, kNoPos); }),
-      {"CKadelExpFileSmfNoteArpg", "ESV"},
-      {"CKadelExpFileSmfNoteGlis1", "ESV"},
-      {"CKadelExpFileSmfNoteMord2", "ESVVVV"},
-      {"CKadelExpFileSmfNoteTril2", "ESSSVVVVVVVVV"},
-      {"CKadelExpFileSmfNoteTril3", "ESSSVVVVVV"},
-      {"CKadelExpFileSmfNoteTrml1", "ESVVVV"},
-      {"CKadelExpFileSmfNoteTrml2", "EESVVVVVV"},
-      {"CKadelExpFileSmfNoteTurn", "ESVVVVV"},
-      {"CKadelExpFileSmfNoteTurn2", "ESVVVV"},
+      Built<CKadelExpFileSmfNoteArpg, &U::GetExpFileSmfNoteArpgParam>(
+          "CKadelExpFileSmfNoteArpg", "ESV",
+          [](CKadelExpBlk* b, unsigned long n) -> CKadelExpEvnt* { return new CKadelExpFileSmfNoteArpg(b, n, nullptr, nullptr, 480); }),
+      Built<CKadelExpFileSmfNoteGlis1, &U::GetExpFileSmfNoteGlis1Param>(
+          "CKadelExpFileSmfNoteGlis1", "ESV",
+          [](CKadelExpBlk* b, unsigned long n) -> CKadelExpEvnt* { return new CKadelExpFileSmfNoteGlis1(b, n, nullptr, nullptr, 480); }),
+      Built<CKadelExpFileSmfNoteMord2, &U::GetExpFileSmfNoteMord2Param>(
+          "CKadelExpFileSmfNoteMord2", "ESVVVV",
+          [](CKadelExpBlk* b, unsigned long n) -> CKadelExpEvnt* { return new CKadelExpFileSmfNoteMord2(b, n, nullptr, nullptr, 240, 0, 0, 0); }),
+      Built<CKadelExpFileSmfNoteTril2, &U::GetExpFileSmfNoteTril2Param>(
+          "CKadelExpFileSmfNoteTril2", "ESSSVVVVVVVVV",
+          [](CKadelExpBlk* b, unsigned long n) -> CKadelExpEvnt* { return new CKadelExpFileSmfNoteTril2(b, n, nullptr, nullptr, nullptr, nullptr, 480, 0, 0, 0, 0, 0, 0, 0, 0); }),
+      Built<CKadelExpFileSmfNoteTril3, &U::GetExpFileSmfNoteTril3Param>(
+          "CKadelExpFileSmfNoteTril3", "ESSSVVVVVV",
+          [](CKadelExpBlk* b, unsigned long n) -> CKadelExpEvnt* { return new CKadelExpFileSmfNoteTril3(b, n, nullptr, nullptr, nullptr, nullptr, 480, 0, 0, 0, 0, 0); }),
+      Built<CKadelExpFileSmfNoteTrml1, &U::GetExpFileSmfNoteTrml1Param>(
+          "CKadelExpFileSmfNoteTrml1", "ESVVVV",
+          [](CKadelExpBlk* b, unsigned long n) -> CKadelExpEvnt* { return new CKadelExpFileSmfNoteTrml1(b, n, nullptr, nullptr, 480, 4, 0, 0); }),
+      Built<CKadelExpFileSmfNoteTrml2, &U::GetExpFileSmfNoteTrml2Param>(
+          "CKadelExpFileSmfNoteTrml2", "EESVVVVVV",
+          [](CKadelExpBlk* b, unsigned long n) -> CKadelExpEvnt* { return new CKadelExpFileSmfNoteTrml2(b, n, nullptr, nullptr, nullptr, 480, 4, 0, 0, 0, 0); }),
+      Built<CKadelExpFileSmfNoteTurn, &U::GetExpFileSmfNoteTurnParam>(
+          "CKadelExpFileSmfNoteTurn", "ESVVVVV",
+          [](CKadelExpBlk* b, unsigned long n) -> CKadelExpEvnt* { return new CKadelExpFileSmfNoteTurn(b, n, nullptr, nullptr, 480, 0, 0, 0, 0); }),
+      Built<CKadelExpFileSmfNoteTurn2, &U::GetExpFileSmfNoteTurn2Param>(
+          "CKadelExpFileSmfNoteTurn2", "ESVVVV",
+          [](CKadelExpBlk* b, unsigned long n) -> CKadelExpEvnt* { return new CKadelExpFileSmfNoteTurn2(b, n, nullptr, nullptr, 480, 0, 0, 0); }),
       Built<CKadelExpInitPbRange, &U::GetExpInitPbRangeParam>(
           "CKadelExpInitPbRange", "VSV",
           [](CKadelExpBlk* b, unsigned long n) -> CKadelExpEvnt* { return new CKadelExpInitPbRange(b, n, 0, nullptr, 2); }),

@@ -2,10 +2,7 @@
 // drive letter; each kind's paste checked against the same toolkit paste made directly on a
 // twin of the fixture, and the kinds' failures.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdlib>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -13,12 +10,9 @@
 #include "kadel/expr/ExpTexts.h"
 #include "kadel/expr/KadelExpFile.h"
 #include "kadel/expr/KadelExpUtil.h"
-#include "kadel/loader/KadelFileIO.h"
-#include "kadel/shell/KadelCash.h"
-#include "kadel/shell/KadelUtil.h"
 #include "kadel/tests/ExprFixture.h"
+#include "kadel/tests/LibraryFixture.h"
 #include "kadel/work/KadelWrkUtil.h"
-#include "testing/ToolCheck.h"
 
 using namespace kadeltest;
 namespace et = zep::kadel::exptext;
@@ -36,45 +30,15 @@ Events Others(CKadelWrkBlk* blk) {
   return out;
 }
 
-class ExprFile : public ::testing::Test {
- public:
-  // The file's events as the kinds read them.
-  CKadelEvntList* Library(const char* name) {
-    readers.emplace_back(std::make_unique<CKadelFileIO>());
-    CKadelEvntList* events = nullptr;
-    EXPECT_EQ(CKadelWrkUtil::LoadFileSmf(readers.back().get(), CKadelUtil::GetLibFullPath(name), &events), 0);
-    return events;
-  }
-
+class ExprFile : public LibraryFolder {
  protected:
   void SetUp() override {
-    ZEP_REQUIRE_TOOL(::zep::testing::HaveCommand("csvmidi"), "csvmidi (package midicsv)");
-    char tmpl[] = "/tmp/kadel_lib_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir = tmpl;
-    setenv("ZEP_DRIVE_Q", dir.c_str(), 1);
-    lib = "Q:";
-    CKadelUtil::SetLibPath(&lib);
-    CKadelCash::Attach();
+    LibraryFolder::SetUp();
+    if (IsSkipped()) return;
     Make("cc.mid", "1, 0, Control_c, 0, 11, 20\n1, 240, Control_c, 0, 11, 80\n1, 480, Control_c, 0, 11, 40\n", 480);
     Make("pb.mid", "1, 0, Pitch_bend_c, 0, 8192\n1, 240, Pitch_bend_c, 0, 12288\n1, 480, Pitch_bend_c, 0, 8192\n", 480);
     Make("fig.mid", "1, 0, Note_on_c, 0, 72, 90\n1, 120, Note_off_c, 0, 72, 0\n1, 120, Control_c, 0, 1, 5\n", 120);
   }
-  void TearDown() override {
-    CKadelCash::Detach();
-    CKadelUtil::SetLibPath(nullptr);
-    unsetenv("ZEP_DRIVE_Q");
-    if (!dir.empty()) std::system(("rm -rf " + dir).c_str());
-  }
-  void Make(const std::string& name, const std::string& body, int end) {
-    const std::string csv = dir + "/" + name + ".csv";
-    std::ofstream(csv) << "0, 0, Header, 0, 1, 480\n1, 0, Start_track\n" << body << "1, " << end
-                       << ", End_track\n0, 0, End_of_file\n";
-    ASSERT_EQ(std::system(("csvmidi -z " + csv + " " + dir + "/" + name).c_str()), 0);
-  }
-  std::string dir;
-  CString lib;
-  std::vector<std::unique_ptr<CKadelFileIO>> readers;
 };
 
 // Notes at 960 and 1920 (gate 400) and a later one at 3000.
