@@ -20,8 +20,9 @@ IMPLEMENT_DYNAMIC(CKadelExpFileSmfNoteTurn, CKadelExpFileSmfNote)
 IMPLEMENT_DYNAMIC(CKadelExpFileSmfNoteTril, CKadelExpFileSmfNote)
 IMPLEMENT_DYNAMIC(CKadelExpFileSmfNoteTril2, CKadelExpFileSmfNoteTril)
 IMPLEMENT_DYNAMIC(CKadelExpFileSmfNoteTril3, CKadelExpFileSmfNoteTril)
-IMPLEMENT_DYNAMIC(CKadelExpFileSmfNoteTrml1, CKadelExpFileSmfNote)
-IMPLEMENT_DYNAMIC(CKadelExpFileSmfNoteTrml2, CKadelExpFileSmfNote)
+IMPLEMENT_DYNAMIC(CKadelExpFileSmfNoteTrml, CKadelExpFileSmfNote)
+IMPLEMENT_DYNAMIC(CKadelExpFileSmfNoteTrml1, CKadelExpFileSmfNoteTrml)
+IMPLEMENT_DYNAMIC(CKadelExpFileSmfNoteTrml2, CKadelExpFileSmfNoteTrml)
 
 namespace {
 bool OnDisk(const CString& path) { return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES; }
@@ -307,11 +308,16 @@ int CKadelExpFileSmfNoteTril3::CreWrkSmfNoteTril3() {
 
 // ---- tremolos ----
 
-void CKadelExpFileSmfNoteTrml1::CopyFrom(const CKadelExpFileSmfNoteTrml1& other) {
+void CKadelExpFileSmfNoteTrml::CopyFrom(const CKadelExpFileSmfNoteTrml& other) {
   CKadelExpFileSmfNote::CopyFrom(other);
   m_num = other.m_num;
   m_randTime = other.m_randTime;
   m_randVelo = other.m_randVelo;
+}
+
+void CKadelExpFileSmfNoteTrml::TrmlParam(CStringList& params) const {
+  params.AddTail(et::Num(static_cast<int32_t>(GetTime())));
+  for (BYTE v : {m_num, m_randTime, m_randVelo}) params.AddTail(et::Num(v));
 }
 
 int CKadelExpFileSmfNoteTrml1::CreWrkSmfNoteTrml1() {
@@ -322,7 +328,8 @@ int CKadelExpFileSmfNoteTrml1::CreWrkSmfNoteTrml1() {
   return EachNote([&](CKadelWrkEvnt* e) {
     CKadelWrkBlk* blk = e->GetOwner();
     const int rc = GetTime() > 0 ? CKadelWrkUtil::InsertNoteTrml(blk->GetWrk(), blk, figure, e->GetPost1(),
-                                                                 e->GetPost2(), m_num, m_randTime, m_randVelo,
+                                                                 e->GetPost2(), GetNum(), GetRandTime(),
+                                                                 GetRandVelo(),
                                                                  e->GetTime(), GetTime())
                                  : 1;
     if (rc) Failed(et::kTrmlFailed, "ConvToWrk -> InsertNoteTrml1");
@@ -331,12 +338,9 @@ int CKadelExpFileSmfNoteTrml1::CreWrkSmfNoteTrml1() {
 }
 
 void CKadelExpFileSmfNoteTrml2::CopyFrom(const CKadelExpFileSmfNoteTrml2& other) {
-  CKadelExpFileSmfNote::CopyFrom(other);
+  CKadelExpFileSmfNoteTrml::CopyFrom(other);
   ClearEvntList2();
   CopyEvntList2(other.GetWrkEvntList2Ptr());
-  m_num = other.m_num;
-  m_randTime = other.m_randTime;
-  m_randVelo = other.m_randVelo;
   m_low = other.m_low;
   m_mid = other.m_mid;
 }
@@ -351,7 +355,7 @@ int CKadelExpFileSmfNoteTrml2::CreWrkSmfNoteTrml2() {
   CKadelWrkBlk* blk = e->GetOwner();
   const int rc = GetTime() > 0 && GetWrkEvntList2Ptr()
                      ? CKadelWrkUtil::InsertNoteTrml2(blk->GetWrk(), blk, GetWrkEvntListPtr(), GetWrkEvntList2Ptr(),
-                                                      figure, m_num, m_randTime, m_randVelo, m_low, m_mid,
+                                                      figure, GetNum(), GetRandTime(), GetRandVelo(), m_low, m_mid,
                                                       e->GetTime(), GetTime())
                      : 1;
   if (rc) Failed(et::kTrmlFailed, "ConvToWrk -> InsertNoteTrml2");
@@ -413,8 +417,9 @@ int CKadelExpUtil::GetExpFileSmfNoteTril3Param(CKadelExpFileSmfNoteTril3* e, CSt
   return 0;
 }
 int CKadelExpUtil::GetExpFileSmfNoteTrml1Param(CKadelExpFileSmfNoteTrml1* e, CStringList& params) {
-  if (int rc = Plain(e, params)) return rc;
-  for (BYTE v : {e->GetNum(), e->GetRandTime(), e->GetRandVelo()}) params.AddTail(et::Num(v));
+  if (!e) return 1;
+  if (int rc = e->FileParam(params)) return rc;
+  e->TrmlParam(params);
   return 0;
 }
 int CKadelExpUtil::GetExpFileSmfNoteTrml2Param(CKadelExpFileSmfNoteTrml2* e, CStringList& params) {
@@ -422,8 +427,7 @@ int CKadelExpUtil::GetExpFileSmfNoteTrml2Param(CKadelExpFileSmfNoteTrml2* e, CSt
   if (int rc = e->EventsParam(params)) return rc;
   if (int rc = e->SecondParam(params)) return rc;
   e->FileParam(params, false);
-  params.AddTail(et::Num(static_cast<int32_t>(e->GetTime())));
-  for (BYTE v : {e->GetNum(), e->GetRandTime(), e->GetRandVelo()}) params.AddTail(et::Num(v));
+  e->TrmlParam(params);
   params.AddTail(et::Num(static_cast<signed char>(e->GetLowVelo())));
   params.AddTail(et::Num(static_cast<signed char>(e->GetMidVelo())));
   return 0;

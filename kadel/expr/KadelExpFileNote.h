@@ -194,12 +194,13 @@ class CKadelExpFileSmfNoteTril3 : public CKadelExpFileSmfNoteTril {
            CKadelWrkEvnt* front, CKadelWrkEvnt* back);
 };
 
-class CKadelExpFileSmfNoteTrml1 : public CKadelExpFileSmfNote {
-  DECLARE_DYNAMIC(CKadelExpFileSmfNoteTrml1)
+// The tremolos' values: the number of repeats and the random time and velocity spreads.
+class CKadelExpFileSmfNoteTrml : public CKadelExpFileSmfNote {
+  DECLARE_DYNAMIC(CKadelExpFileSmfNoteTrml)
 
  public:
-  CKadelExpFileSmfNoteTrml1(CKadelExpBlk* owner, unsigned long evntNo, CKadelEvntList* targets, const char* fileName,
-                            DWORD time, BYTE num, BYTE randTime, BYTE randVelo)
+  CKadelExpFileSmfNoteTrml(CKadelExpBlk* owner, unsigned long evntNo, CKadelEvntList* targets, const char* fileName,
+                           DWORD time, BYTE num, BYTE randTime, BYTE randVelo)
       : CKadelExpFileSmfNote(owner, evntNo, targets, fileName, time, 0, 0, 0), m_num(num), m_randTime(randTime),
         m_randVelo(randVelo) {}
   virtual BYTE GetNum() const { return m_num; }
@@ -208,50 +209,45 @@ class CKadelExpFileSmfNoteTrml1 : public CKadelExpFileSmfNote {
   virtual void SetNum(BYTE v) { m_num = v; }
   virtual void SetRandTime(BYTE v) { m_randTime = v; }
   virtual void SetRandVelo(BYTE v) { m_randVelo = v; }
-  virtual int CreWrkSmfNoteTrml1();
-  void CopyFrom(const CKadelExpFileSmfNoteTrml1& other);
-
- protected:
-  int First() override { return CreWrkSmfNoteTrml1(); }
-  const char* Member() const override { return "ConvToWrk -> CreWrkSmfNoteTrml1"; }
+  void CopyFrom(const CKadelExpFileSmfNoteTrml& other);
+  // time; number; random time; random velocity.
+  void TrmlParam(CStringList& params) const;
 
  private:
   BYTE m_num, m_randTime, m_randVelo;
 };
 
-class CKadelExpFileSmfNoteTrml2 : public CKadelExpFileSmfNote {
+class CKadelExpFileSmfNoteTrml1 : public CKadelExpFileSmfNoteTrml {
+  DECLARE_DYNAMIC(CKadelExpFileSmfNoteTrml1)
+
+ public:
+  using CKadelExpFileSmfNoteTrml::CKadelExpFileSmfNoteTrml;
+  virtual int CreWrkSmfNoteTrml1();
+  void CopyFrom(const CKadelExpFileSmfNoteTrml1& other) { CKadelExpFileSmfNoteTrml::CopyFrom(other); }
+
+ protected:
+  int First() override { return CreWrkSmfNoteTrml1(); }
+  const char* Member() const override { return "ConvToWrk -> CreWrkSmfNoteTrml1"; }
+};
+
+class CKadelExpFileSmfNoteTrml2 : public CKadelExpFileSmfNoteTrml {
   DECLARE_DYNAMIC(CKadelExpFileSmfNoteTrml2)
 
  public:
   CKadelExpFileSmfNoteTrml2(CKadelExpBlk* owner, unsigned long evntNo, CKadelEvntList* targets, CKadelEvntList* second,
                             const char* fileName, DWORD time, BYTE num, BYTE randTime, BYTE randVelo, char lowVelo,
                             char midVelo)
-      : CKadelExpFileSmfNote(owner, evntNo, targets, fileName, time, 0, 0, 0), m_second(second), m_num(num),
-        m_randTime(randTime), m_randVelo(randVelo), m_low(lowVelo), m_mid(midVelo) {}
-  virtual int GetWrkEvntList2(CKadelEvntList** out) const {
-    if (out) *out = m_second.Get();
-    return 1;
-  }
-  virtual CKadelEvntList* GetWrkEvntList2Ptr() const { return m_second.Get(); }
-  virtual void SetWrkEvntList2(CKadelEvntList* list) { m_second.Set(list); }
-  virtual void ClearEvntList2() { m_second.Clear(); }
-  virtual void CopyEvntList2(CKadelEvntList* list) { m_second.Append(list); }
-  virtual void DeleteEvntList2() { m_second.Delete(); }
+      : CKadelExpFileSmfNoteTrml(owner, evntNo, targets, fileName, time, num, randTime, randVelo), m_second(second),
+        m_low(lowVelo), m_mid(midVelo) {}
+  KADEL_EXP_SECOND_LIST(m_second)
   int ReLinkWrkEvntList2(CKadelWrk* wrk) override { return m_second.ReLink(wrk); }
-  virtual BYTE GetNum() const { return m_num; }
-  virtual BYTE GetRandTime() const { return m_randTime; }
-  virtual BYTE GetRandVelo() const { return m_randVelo; }
   virtual char GetLowVelo() const { return m_low; }
   virtual char GetMidVelo() const { return m_mid; }
-  virtual void SetNum(BYTE v) { m_num = v; }
-  virtual void SetRandTime(BYTE v) { m_randTime = v; }
-  virtual void SetRandVelo(BYTE v) { m_randVelo = v; }
   virtual void SetLowVelo(char v) { m_low = v; }
   virtual void SetMidVelo(char v) { m_mid = v; }
   virtual int CreWrkSmfNoteTrml2();
   void CopyFrom(const CKadelExpFileSmfNoteTrml2& other);
   int ConvToWrk2() override;
-  int SecondParam(CStringList& params) const { return m_second.Param(this, params); }
 
  protected:
   int First() override { return CreWrkSmfNoteTrml2(); }
@@ -259,6 +255,5 @@ class CKadelExpFileSmfNoteTrml2 : public CKadelExpFileSmfNote {
 
  private:
   CKadelExpTargets m_second;
-  BYTE m_num, m_randTime, m_randVelo;
   char m_low, m_mid;
 };

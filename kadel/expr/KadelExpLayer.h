@@ -145,17 +145,8 @@ class CKadelExpLayerNote2 : public CKadelExpLayerNote1 {
                       CKadelEvntList* second)
       : CKadelExpLayerNote1(owner, evntNo, targets, type, layer, time, dur, key, velo, msb, lsb, program),
         m_second(second) {}
-  virtual int GetWrkEvntList2(CKadelEvntList** out) const {
-    if (out) *out = m_second.Get();
-    return 1;
-  }
-  virtual CKadelEvntList* GetWrkEvntList2Ptr() const { return m_second.Get(); }
-  virtual void SetWrkEvntList2(CKadelEvntList* list) { m_second.Set(list); }
-  virtual void ClearEvntList2() { m_second.Clear(); }
-  virtual void CopyEvntList2(CKadelEvntList* list) { m_second.Append(list); }
-  virtual void DeleteEvntList2() { m_second.Delete(); }
+  KADEL_EXP_SECOND_LIST(m_second)
   int ReLinkWrkEvntList2(CKadelWrk* wrk) override { return m_second.ReLink2(wrk); }
-  int SecondParam(CStringList& params) const { return m_second.Param(this, params); }
   virtual int CreLayerNote2();
   void CopyFrom(const CKadelExpLayerNote2& other);
   int ConvToWrk() override;

@@ -63,6 +63,20 @@ class CKadelExpTargets {
                                                                                      \
  public:
 
+// The operations of a second list of events (`member`, a CKadelExpTargets), for the kinds
+// that carry one beside their targets.
+#define KADEL_EXP_SECOND_LIST(member)                                              \
+  virtual int GetWrkEvntList2(CKadelEvntList** out) const {                       \
+    if (out) *out = member.Get();                                                   \
+    return 1;                                                                       \
+  }                                                                                 \
+  virtual CKadelEvntList* GetWrkEvntList2Ptr() const { return member.Get(); }      \
+  virtual void SetWrkEvntList2(CKadelEvntList* list) { member.Set(list); }         \
+  virtual void ClearEvntList2() { member.Clear(); }                                \
+  virtual void CopyEvntList2(CKadelEvntList* list) { member.Append(list); }        \
+  virtual void DeleteEvntList2() { member.Delete(); }                              \
+  int SecondParam(CStringList& params) const { return member.Param(this, params); }
+
 namespace zep::kadel::exptext {
 // Decimal text of a number.
 CString Num(long value);
