@@ -453,6 +453,13 @@ int MaskOf(char letter) {
 
 int CKadelExpUtil::IsKind(const CString& className) { return FindKind(className) ? 1 : 0; }
 
+int CKadelExpUtil::GetNames(CStringList& names) {
+  int count = 0;
+  const Kind* kinds = Kinds(&count);
+  for (int i = 0; i < count; ++i) names.AddTail(CString(kinds[i].name));
+  return count;
+}
+
 CKadelExpEvnt* CKadelExpUtil::NewKind(const CString& className, CKadelExpBlk* blk, unsigned long evntNo) {
   const Kind* kind = FindKind(className);
   return kind && kind->make ? kind->make(blk, evntNo) : nullptr;

@@ -111,6 +111,8 @@ class CKadelExpUtil {
   static int GetFileName(CExString& text, CString& fileName);
   // 1 when the name is one of the expression kinds.
   static int IsKind(const CString& className);
+  // Every kind's name, in table order; the count.
+  static int GetNames(CStringList& names);
   // A new expression of the kind with neutral values, owned by nobody; null for other names
   // and for kinds this build does not make.
   static CKadelExpEvnt* NewKind(const CString& className, CKadelExpBlk* blk, unsigned long evntNo);
