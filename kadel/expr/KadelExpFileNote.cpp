@@ -1,6 +1,7 @@
 #include "kadel/expr/KadelExpFileNote.h"
 
 #include "kadel/expr/ExpTexts.h"
+#include "kadel/expr/KadelExpRef.h"
 #include "kadel/expr/KadelExpUtil.h"
 #include "kadel/loader/KadelFileIO.h"
 #include "kadel/shell/KadelUtil.h"
@@ -88,12 +89,14 @@ int CKadelExpFileSmfNote::ConvToWrk() {
 
 int CKadelExpFileSmfNote::DeleteHeld(CKadelEvntList* list, bool keepLast) {
   CKadelWrk* wrk = GetMidWrkPtr();
+  if (!wrk) return 1;
   int result = 1;
   for (POSITION p = list ? list->GetHeadPosition() : nullptr; p;) {
-    CKadelWrkEvnt* e = list->GetNext(p);
+    const CObject* entry = zep::kadel::ref::Raw(list, p);
     if (keepLast && !p) break;
     // A target another expression has deleted already is no longer held and stays alone.
-    if (!e || (wrk && !wrk->IsEvntPos(e))) continue;
+    CKadelWrkEvnt* e = zep::kadel::ref::Held(wrk, entry);
+    if (!e) continue;
     result = CKadelWrkUtil::DelEvnt(e);
     if (result) return result;
   }

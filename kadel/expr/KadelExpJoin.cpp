@@ -107,15 +107,13 @@ int SameBlock(const CKadelEvntList* list, bool fromTail) {
 
 int DeleteAbsorbed(CKadelWrk* wrk, CKadelEvntList* list, bool keepLast) {
   if (!wrk || !list || list->GetCount() < 2) return 1;
-  if (!(keepLast ? list->GetTail() : list->GetHead())) return 1;
-  int deleted = 0;
   POSITION p = keepLast ? list->GetTailPosition() : list->GetHeadPosition();
-  if (keepLast) list->GetPrev(p);
-  else list->GetNext(p);
+  if (!ref::Raw(list, p, keepLast)) return 1;  // the kept end
+  int deleted = 0;
   while (p) {
-    CKadelWrkEvnt* e = keepLast ? list->GetPrev(p) : list->GetNext(p);
     // A note another expression deleted is no longer held and is left alone.
-    if (!e || !wrk->IsEvntPos(e)) continue;
+    CKadelWrkEvnt* e = ref::Held(wrk, ref::Raw(list, p, keepLast));
+    if (!e) continue;
     CKadelWrkBlk* blk = e->GetOwner();
     if (!blk || !blk->GetWrk()) continue;
     POSITION at = e->GetPosEvnt();

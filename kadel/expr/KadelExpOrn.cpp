@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "kadel/expr/ExpTexts.h"
+#include "kadel/expr/KadelExpRef.h"
 #include "kadel/expr/KadelExpUtil.h"
 #include "kadel/work/KadelTexts.h"
 #include "kadel/work/KadelWrkUtil.h"
@@ -86,15 +87,18 @@ int CKadelExpArrayOrnament::Counting(CKadelWrkBlk* blk, CKadelWrkEvnt* note, F p
 
 int CKadelExpArrayOrnament::ConvToWrk2() {
   if (GetError()) return 0;
-  CKadelWrkBlk* blk = nullptr;
-  CKadelWrk* wrk = nullptr;
-  CKadelWrkEvnt* note = nullptr;
-  if (!Parts(&blk, &wrk, &note)) return 1;
+  CKadelEvntList* list = GetWrkEvntListPtr();
+  CKadelWrkBlk* blk = GetMidWrkBlkPtr(0);
+  CKadelWrk* wrk = blk ? blk->GetWrk() : nullptr;
+  POSITION p = list ? list->GetHeadPosition() : nullptr;
+  const CObject* first = p ? zep::kadel::ref::Raw(list, p) : nullptr;
+  if (!GetOwnerBlk() || !wrk || !first) return 1;
   // An ornament that made no note keeps the note it stands for.
   if (m_made == 0) return 0;
   // The note may be gone already (a second ornament on it, or a join that absorbed it): it is
   // deleted only while the work data still holds it under its number.
-  if (!wrk->IsEvntPos(note)) return 0;
+  CKadelWrkEvnt* note = zep::kadel::ref::Held(wrk, first);
+  if (!note) return 0;
   if (m_made == 1) {
     CKadelWrkEvnt* held = nullptr;
     if (wrk->GetEvntPos(static_cast<DWORD>(m_noteNo), &held) != 0 || held != note) return 0;

@@ -64,4 +64,22 @@ inline int SetKeyTail(CKadelWrk* wrk, CKadelWrkEvnt* e, BYTE key) {
   return Along(wrk, e, [key](CKadelPos* r) { r->SetKeyTail(key); });
 }
 
+// Entries of event lists whose events another expression may have deleted: they are walked as
+// stored and looked at only once the work data is known to hold them.
+// The entry at `pos` as stored, moving `pos` on (or back).
+inline CObject* Raw(CKadelEvntList* list, POSITION& pos, bool backwards = false) {
+  CObList& stored = *list;
+  return backwards ? stored.GetPrev(pos) : stored.GetNext(pos);
+}
+// The event of an entry while the work data holds it, else null.
+inline CKadelWrkEvnt* Held(CKadelWrk* wrk, const CObject* entry) {
+  if (!wrk || !entry) return nullptr;
+  CKadelPosArray* all = wrk->GetEvntPosArray();
+  for (int i = 0; i < all->GetSize(); ++i) {
+    CKadelPos* p = all->GetAt(i);
+    if (p && p->GetWrkEvntPtr() && static_cast<const CObject*>(p->GetWrkEvntPtr()) == entry) return p->GetWrkEvntPtr();
+  }
+  return nullptr;
+}
+
 }  // namespace zep::kadel::ref
