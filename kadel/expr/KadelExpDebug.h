@@ -8,6 +8,7 @@
 
 class CKadelExpDebug : public CKadelExpEvnt {
   DECLARE_DYNAMIC(CKadelExpDebug)
+  KADEL_EXP_PASSES(CKadelExpDebug)
   KADEL_EXP_TARGETS
 
  public:
@@ -22,6 +23,7 @@ class CKadelExpDebug : public CKadelExpEvnt {
 
 class CKadelExpDebug_d : public CKadelExpDebug {
   DECLARE_DYNAMIC(CKadelExpDebug_d)
+  KADEL_EXP_PASSES(CKadelExpDebug_d)
 
  public:
   CKadelExpDebug_d(CKadelExpBlk* owner, unsigned long evntNo, CKadelEvntList* targets, double value)
@@ -36,6 +38,7 @@ class CKadelExpDebug_d : public CKadelExpDebug {
 
 class CKadelExpDebug_i : public CKadelExpDebug {
   DECLARE_DYNAMIC(CKadelExpDebug_i)
+  KADEL_EXP_PASSES(CKadelExpDebug_i)
 
  public:
   CKadelExpDebug_i(CKadelExpBlk* owner, unsigned long evntNo, CKadelEvntList* targets, LONG value)
@@ -50,6 +53,7 @@ class CKadelExpDebug_i : public CKadelExpDebug {
 
 class CKadelExpDebug_i2 : public CKadelExpDebug {
   DECLARE_DYNAMIC(CKadelExpDebug_i2)
+  KADEL_EXP_PASSES(CKadelExpDebug_i2)
 
  public:
   CKadelExpDebug_i2(CKadelExpBlk* owner, unsigned long evntNo, CKadelEvntList* targets, const char* info, LONG value)
@@ -68,6 +72,7 @@ class CKadelExpDebug_i2 : public CKadelExpDebug {
 
 class CKadelExpCre : public CKadelExpEvnt {
   DECLARE_DYNAMIC(CKadelExpCre)
+  KADEL_EXP_PASSES(CKadelExpCre)
   KADEL_EXP_TARGETS
 
  public:
@@ -83,6 +88,7 @@ class CKadelExpCre : public CKadelExpEvnt {
 
 class CKadelExpCreNote : public CKadelExpCre {
   DECLARE_DYNAMIC(CKadelExpCreNote)
+  KADEL_EXP_PASSES(CKadelExpCreNote)
 
  public:
   CKadelExpCreNote(CKadelExpBlk* owner, unsigned long evntNo, CKadelEvntList* targets, BYTE type, LONG time,

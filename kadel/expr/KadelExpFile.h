@@ -10,6 +10,7 @@
 
 class CKadelExpFile : public CKadelExpEvnt {
   DECLARE_DYNAMIC(CKadelExpFile)
+  KADEL_EXP_PASSES(CKadelExpFile)
   KADEL_EXP_TARGETS
 
  public:
@@ -44,6 +45,7 @@ class CKadelExpFile : public CKadelExpEvnt {
 
 class CKadelExpFileSmf : public CKadelExpFile {
   DECLARE_DYNAMIC(CKadelExpFileSmf)
+  KADEL_EXP_PASSES(CKadelExpFileSmf)
 
  public:
   CKadelExpFileSmf(CKadelExpBlk* owner, unsigned long evntNo, CKadelEvntList* targets, const char* fileName,
@@ -74,6 +76,7 @@ class CKadelExpFileSmf : public CKadelExpFile {
 
 class CKadelExpFileSmfCont : public CKadelExpFileSmf {
   DECLARE_DYNAMIC(CKadelExpFileSmfCont)
+  KADEL_EXP_PASSES(CKadelExpFileSmfCont)
 
  public:
   using CKadelExpFileSmf::CKadelExpFileSmf;
@@ -81,6 +84,7 @@ class CKadelExpFileSmfCont : public CKadelExpFileSmf {
 
 class CKadelExpFileSmfContCc : public CKadelExpFileSmfCont {
   DECLARE_DYNAMIC(CKadelExpFileSmfContCc)
+  KADEL_EXP_PASSES(CKadelExpFileSmfContCc)
 
  public:
   CKadelExpFileSmfContCc(CKadelExpBlk* owner, unsigned long evntNo, CKadelEvntList* targets, const char* fileName,
@@ -104,6 +108,7 @@ class CKadelExpFileSmfContCc : public CKadelExpFileSmfCont {
 
 class CKadelExpFileSmfContPb : public CKadelExpFileSmfCont {
   DECLARE_DYNAMIC(CKadelExpFileSmfContPb)
+  KADEL_EXP_PASSES(CKadelExpFileSmfContPb)
 
  public:
   CKadelExpFileSmfContPb(CKadelExpBlk* owner, unsigned long evntNo, CKadelEvntList* targets, const char* fileName,
@@ -126,6 +131,7 @@ class CKadelExpFileSmfContPb : public CKadelExpFileSmfCont {
 // start plus `end`.
 class CKadelExpFileSmfContNote : public CKadelExpFileSmfCont {
   DECLARE_DYNAMIC(CKadelExpFileSmfContNote)
+  KADEL_EXP_PASSES(CKadelExpFileSmfContNote)
 
  public:
   CKadelExpFileSmfContNote(CKadelExpBlk* owner, unsigned long evntNo, CKadelEvntList* targets, const char* fileName,
@@ -160,6 +166,7 @@ class CKadelExpFileSmfContNote : public CKadelExpFileSmfCont {
 
 class CKadelExpFileSmfContCc2 : public CKadelExpFileSmfContNote {
   DECLARE_DYNAMIC(CKadelExpFileSmfContCc2)
+  KADEL_EXP_PASSES(CKadelExpFileSmfContCc2)
 
  public:
   CKadelExpFileSmfContCc2(CKadelExpBlk* owner, unsigned long evntNo, CKadelEvntList* targets, const char* fileName,
@@ -184,6 +191,7 @@ class CKadelExpFileSmfContCc2 : public CKadelExpFileSmfContNote {
 
 class CKadelExpFileSmfContCc3 : public CKadelExpFileSmfContCc2 {
   DECLARE_DYNAMIC(CKadelExpFileSmfContCc3)
+  KADEL_EXP_PASSES(CKadelExpFileSmfContCc3)
 
  public:
   CKadelExpFileSmfContCc3(CKadelExpBlk* owner, unsigned long evntNo, CKadelEvntList* targets, const char* fileName,
@@ -205,6 +213,7 @@ class CKadelExpFileSmfContCc3 : public CKadelExpFileSmfContCc2 {
 // and Pb3 to PbEg2 (thinned, restored only at a found note).
 class CKadelExpFileSmfContPb2 : public CKadelExpFileSmfContNote {
   DECLARE_DYNAMIC(CKadelExpFileSmfContPb2)
+  KADEL_EXP_PASSES(CKadelExpFileSmfContPb2)
 
  public:
   CKadelExpFileSmfContPb2(CKadelExpBlk* owner, unsigned long evntNo, CKadelEvntList* targets, const char* fileName,
@@ -227,6 +236,7 @@ class CKadelExpFileSmfContPb2 : public CKadelExpFileSmfContNote {
 
 class CKadelExpFileSmfContPb3 : public CKadelExpFileSmfContPb2 {
   DECLARE_DYNAMIC(CKadelExpFileSmfContPb3)
+  KADEL_EXP_PASSES(CKadelExpFileSmfContPb3)
 
  public:
   CKadelExpFileSmfContPb3(CKadelExpBlk* owner, unsigned long evntNo, CKadelEvntList* targets, const char* fileName,
@@ -246,6 +256,7 @@ class CKadelExpFileSmfContPb3 : public CKadelExpFileSmfContPb2 {
 
 class CKadelExpFileSmfContPb4 : public CKadelExpFileSmfContPb3 {
   DECLARE_DYNAMIC(CKadelExpFileSmfContPb4)
+  KADEL_EXP_PASSES(CKadelExpFileSmfContPb4)
 
  public:
   CKadelExpFileSmfContPb4(CKadelExpBlk* owner, unsigned long evntNo, CKadelEvntList* targets, const char* fileName,
@@ -266,6 +277,7 @@ class CKadelExpFileSmfContPb4 : public CKadelExpFileSmfContPb3 {
 
 class CKadelExpFileSmfContPbEg : public CKadelExpFileSmfContPb4 {
   DECLARE_DYNAMIC(CKadelExpFileSmfContPbEg)
+  KADEL_EXP_PASSES(CKadelExpFileSmfContPbEg)
 
  public:
   CKadelExpFileSmfContPbEg(CKadelExpBlk* owner, unsigned long evntNo, CKadelEvntList* targets, const char* fileName,
@@ -291,6 +303,7 @@ class CKadelExpFileSmfContPbEg : public CKadelExpFileSmfContPb4 {
 
 class CKadelExpFileSmfContPbEg2 : public CKadelExpFileSmfContPbEg {
   DECLARE_DYNAMIC(CKadelExpFileSmfContPbEg2)
+  KADEL_EXP_PASSES(CKadelExpFileSmfContPbEg2)
 
  public:
   CKadelExpFileSmfContPbEg2(CKadelExpBlk* owner, unsigned long evntNo, CKadelEvntList* targets, const char* fileName,
@@ -314,6 +327,7 @@ class CKadelExpFileSmfContPbEg2 : public CKadelExpFileSmfContPbEg {
 
 class CKadelExpFileSmfFree : public CKadelExpFile {
   DECLARE_DYNAMIC(CKadelExpFileSmfFree)
+  KADEL_EXP_PASSES(CKadelExpFileSmfFree)
 
  public:
   CKadelExpFileSmfFree(CKadelExpBlk* owner, unsigned long evntNo, const char* fileName, const CKadelMeas* pos)

@@ -11,6 +11,7 @@ class CKadelFileIO;
 
 class CKadelExpFileSmfNote : public CKadelExpFile {
   DECLARE_DYNAMIC(CKadelExpFileSmfNote)
+  KADEL_EXP_PASSES(CKadelExpFileSmfNote)
 
  public:
   CKadelExpFileSmfNote(CKadelExpBlk* owner, unsigned long evntNo, CKadelEvntList* targets, const char* fileName,
@@ -60,6 +61,7 @@ class CKadelExpFileSmfNote : public CKadelExpFile {
 #define KADEL_EXP_FILE_NOTE_PLAIN(Name, Suffix, Extra)                                                        \
   class Name : public CKadelExpFileSmfNote {                                                              \
     DECLARE_DYNAMIC(Name)                                                                                 \
+    KADEL_EXP_PASSES(Name)                                                                                 \
                                                                                                           \
    public:                                                                                                \
     Name(CKadelExpBlk* owner, unsigned long evntNo, CKadelEvntList* targets, const char* fileName, DWORD time) \
@@ -81,6 +83,7 @@ KADEL_EXP_FILE_NOTE_PLAIN(CKadelExpFileSmfNoteGlis1, Glis1, bool KeepsLast() con
 #define KADEL_EXP_FILE_NOTE_SHIFTED(Name, Suffix)                                                          \
   class Name : public CKadelExpFileSmfNote {                                                              \
     DECLARE_DYNAMIC(Name)                                                                                 \
+    KADEL_EXP_PASSES(Name)                                                                                 \
                                                                                                           \
    public:                                                                                                \
     using CKadelExpFileSmfNote::CKadelExpFileSmfNote;                                                     \
@@ -98,6 +101,7 @@ KADEL_EXP_FILE_NOTE_SHIFTED(CKadelExpFileSmfNoteTurn2, Turn2)
 
 class CKadelExpFileSmfNoteTurn : public CKadelExpFileSmfNote {
   DECLARE_DYNAMIC(CKadelExpFileSmfNoteTurn)
+  KADEL_EXP_PASSES(CKadelExpFileSmfNoteTurn)
 
  public:
   CKadelExpFileSmfNoteTurn(CKadelExpBlk* owner, unsigned long evntNo, CKadelEvntList* targets, const char* fileName,
@@ -119,6 +123,7 @@ class CKadelExpFileSmfNoteTurn : public CKadelExpFileSmfNote {
 // The trills with a lead-in, a body and an ending from three library files.
 class CKadelExpFileSmfNoteTril : public CKadelExpFileSmfNote {
   DECLARE_DYNAMIC(CKadelExpFileSmfNoteTril)
+  KADEL_EXP_PASSES(CKadelExpFileSmfNoteTril)
 
  public:
   CKadelExpFileSmfNoteTril(CKadelExpBlk* owner, unsigned long evntNo, CKadelEvntList* targets, const char* frontFile,
@@ -148,6 +153,7 @@ class CKadelExpFileSmfNoteTril : public CKadelExpFileSmfNote {
 
 class CKadelExpFileSmfNoteTril2 : public CKadelExpFileSmfNoteTril {
   DECLARE_DYNAMIC(CKadelExpFileSmfNoteTril2)
+  KADEL_EXP_PASSES(CKadelExpFileSmfNoteTril2)
 
  public:
   CKadelExpFileSmfNoteTril2(CKadelExpBlk* owner, unsigned long evntNo, CKadelEvntList* targets, const char* frontFile,
@@ -175,6 +181,7 @@ class CKadelExpFileSmfNoteTril2 : public CKadelExpFileSmfNoteTril {
 
 class CKadelExpFileSmfNoteTril3 : public CKadelExpFileSmfNoteTril {
   DECLARE_DYNAMIC(CKadelExpFileSmfNoteTril3)
+  KADEL_EXP_PASSES(CKadelExpFileSmfNoteTril3)
 
  public:
   using CKadelExpFileSmfNoteTril::CKadelExpFileSmfNoteTril;
@@ -197,6 +204,7 @@ class CKadelExpFileSmfNoteTril3 : public CKadelExpFileSmfNoteTril {
 // The tremolos' values: the number of repeats and the random time and velocity spreads.
 class CKadelExpFileSmfNoteTrml : public CKadelExpFileSmfNote {
   DECLARE_DYNAMIC(CKadelExpFileSmfNoteTrml)
+  KADEL_EXP_PASSES(CKadelExpFileSmfNoteTrml)
 
  public:
   CKadelExpFileSmfNoteTrml(CKadelExpBlk* owner, unsigned long evntNo, CKadelEvntList* targets, const char* fileName,
@@ -219,6 +227,7 @@ class CKadelExpFileSmfNoteTrml : public CKadelExpFileSmfNote {
 
 class CKadelExpFileSmfNoteTrml1 : public CKadelExpFileSmfNoteTrml {
   DECLARE_DYNAMIC(CKadelExpFileSmfNoteTrml1)
+  KADEL_EXP_PASSES(CKadelExpFileSmfNoteTrml1)
 
  public:
   using CKadelExpFileSmfNoteTrml::CKadelExpFileSmfNoteTrml;
@@ -232,6 +241,7 @@ class CKadelExpFileSmfNoteTrml1 : public CKadelExpFileSmfNoteTrml {
 
 class CKadelExpFileSmfNoteTrml2 : public CKadelExpFileSmfNoteTrml {
   DECLARE_DYNAMIC(CKadelExpFileSmfNoteTrml2)
+  KADEL_EXP_PASSES(CKadelExpFileSmfNoteTrml2)
 
  public:
   CKadelExpFileSmfNoteTrml2(CKadelExpBlk* owner, unsigned long evntNo, CKadelEvntList* targets, CKadelEvntList* second,

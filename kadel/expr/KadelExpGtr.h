@@ -11,6 +11,7 @@
 
 class CKadelExpPitchGtr : public CKadelExpPitch {
   DECLARE_DYNAMIC(CKadelExpPitchGtr)
+  KADEL_EXP_PASSES(CKadelExpPitchGtr)
 
  public:
   CKadelExpPitchGtr(CKadelExpBlk* owner, unsigned long evntNo, CKadelEvntList* targets, BYTE type, LONG startTime,
@@ -75,6 +76,7 @@ class CKadelExpPitchGtr : public CKadelExpPitch {
 
 class CKadelExpPitchGtrBend : public CKadelExpPitchGtr {
   DECLARE_DYNAMIC(CKadelExpPitchGtrBend)
+  KADEL_EXP_PASSES(CKadelExpPitchGtrBend)
 
  public:
   using CKadelExpPitchGtr::CKadelExpPitchGtr;
@@ -87,6 +89,7 @@ class CKadelExpPitchGtrBend : public CKadelExpPitchGtr {
 
 class CKadelExpPitchGtrSlide : public CKadelExpPitchGtr {
   DECLARE_DYNAMIC(CKadelExpPitchGtrSlide)
+  KADEL_EXP_PASSES(CKadelExpPitchGtrSlide)
 
  public:
   using CKadelExpPitchGtr::CKadelExpPitchGtr;

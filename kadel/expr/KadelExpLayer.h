@@ -11,6 +11,7 @@
 
 class CKadelExpLayer : public CKadelExpEvnt {
   DECLARE_DYNAMIC(CKadelExpLayer)
+  KADEL_EXP_PASSES(CKadelExpLayer)
   KADEL_EXP_TARGETS
 
  public:
@@ -45,6 +46,7 @@ class CKadelExpLayer : public CKadelExpEvnt {
 
 class CKadelExpLayerBow1 : public CKadelExpLayer {
   DECLARE_DYNAMIC(CKadelExpLayerBow1)
+  KADEL_EXP_PASSES(CKadelExpLayerBow1)
 
  public:
   CKadelExpLayerBow1(CKadelExpBlk* owner, unsigned long evntNo, CKadelEvntList* targets, BYTE type, WORD devSize)
@@ -64,6 +66,7 @@ class CKadelExpLayerBow1 : public CKadelExpLayer {
 
 class CKadelExpLayerBow2 : public CKadelExpLayer {
   DECLARE_DYNAMIC(CKadelExpLayerBow2)
+  KADEL_EXP_PASSES(CKadelExpLayerBow2)
 
  public:
   CKadelExpLayerBow2(CKadelExpBlk* owner, unsigned long evntNo, CKadelEvntList* targets, BYTE type, BYTE layer,
@@ -90,6 +93,7 @@ class CKadelExpLayerBow2 : public CKadelExpLayer {
 
 class CKadelExpLayerNote1 : public CKadelExpLayer {
   DECLARE_DYNAMIC(CKadelExpLayerNote1)
+  KADEL_EXP_PASSES(CKadelExpLayerNote1)
 
  public:
   CKadelExpLayerNote1(CKadelExpBlk* owner, unsigned long evntNo, CKadelEvntList* targets, BYTE type, BYTE layer,
@@ -138,6 +142,7 @@ class CKadelExpLayerNote1 : public CKadelExpLayer {
 
 class CKadelExpLayerNote2 : public CKadelExpLayerNote1 {
   DECLARE_DYNAMIC(CKadelExpLayerNote2)
+  KADEL_EXP_PASSES(CKadelExpLayerNote2)
 
  public:
   CKadelExpLayerNote2(CKadelExpBlk* owner, unsigned long evntNo, CKadelEvntList* targets, BYTE type, BYTE layer,

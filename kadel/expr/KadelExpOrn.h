@@ -9,6 +9,7 @@
 
 class CKadelExpArrayOrnament : public CKadelExpArray {
   DECLARE_DYNAMIC(CKadelExpArrayOrnament)
+  KADEL_EXP_PASSES(CKadelExpArrayOrnament)
 
  public:
   using CKadelExpArray::CKadelExpArray;
@@ -41,6 +42,7 @@ class CKadelExpArrayOrnament : public CKadelExpArray {
 
 class CKadelExpArrayTrill : public CKadelExpArrayOrnament {
   DECLARE_DYNAMIC(CKadelExpArrayTrill)
+  KADEL_EXP_PASSES(CKadelExpArrayTrill)
 
  public:
   CKadelExpArrayTrill(CKadelExpBlk* owner, unsigned long evntNo, CKadelEvntList* targets, DWORD trillTime,
@@ -85,6 +87,7 @@ class CKadelExpArrayTrill : public CKadelExpArrayOrnament {
 
 class CKadelExpArrayTrill1 : public CKadelExpArrayTrill {
   DECLARE_DYNAMIC(CKadelExpArrayTrill1)
+  KADEL_EXP_PASSES(CKadelExpArrayTrill1)
 
  public:
   using CKadelExpArrayTrill::CKadelExpArrayTrill;
@@ -93,6 +96,7 @@ class CKadelExpArrayTrill1 : public CKadelExpArrayTrill {
 
 class CKadelExpArrayTrill2 : public CKadelExpArrayTrill {
   DECLARE_DYNAMIC(CKadelExpArrayTrill2)
+  KADEL_EXP_PASSES(CKadelExpArrayTrill2)
 
  public:
   CKadelExpArrayTrill2(CKadelExpBlk* owner, unsigned long evntNo, CKadelEvntList* targets, DWORD trillTime, char temp,
@@ -120,6 +124,7 @@ class CKadelExpArrayTrill2 : public CKadelExpArrayTrill {
 
 class CKadelExpArrayTurn : public CKadelExpArrayOrnament {
   DECLARE_DYNAMIC(CKadelExpArrayTurn)
+  KADEL_EXP_PASSES(CKadelExpArrayTurn)
 
  public:
   CKadelExpArrayTurn(CKadelExpBlk* owner, unsigned long evntNo, CKadelEvntList* targets, BYTE type, char upNote,
@@ -175,6 +180,7 @@ bool TurnPattern(int group, BYTE type, int* n, const CKadelExpArrayOrnament::Ste
 #define KADEL_EXP_TURN_OFFSET(Name, Group)                                                     \
   class Name : public CKadelExpArrayTurn {                                                     \
     DECLARE_DYNAMIC(Name)                                                                      \
+    KADEL_EXP_PASSES(Name)                                                                      \
                                                                                                \
    public:                                                                                     \
     Name(CKadelExpBlk* owner, unsigned long evntNo, CKadelEvntList* targets, BYTE type, char upNote, \
@@ -187,6 +193,7 @@ bool TurnPattern(int group, BYTE type, int* n, const CKadelExpArrayOrnament::Ste
 #define KADEL_EXP_TURN_DIA(Name, Group)                                                        \
   class Name : public CKadelExpArrayTurn {                                                     \
     DECLARE_DYNAMIC(Name)                                                                      \
+    KADEL_EXP_PASSES(Name)                                                                      \
                                                                                                \
    public:                                                                                     \
     Name(CKadelExpBlk* owner, unsigned long evntNo, CKadelEvntList* targets, BYTE type, char temp, char upShift, \

@@ -9,6 +9,7 @@
 
 class CKadelExpPack : public CKadelExpStres {
   DECLARE_DYNAMIC(CKadelExpPack)
+  KADEL_EXP_PASSES(CKadelExpPack)
 
  public:
   CKadelExpPack(CKadelExpBlk* owner, unsigned long evntNo, CKadelEvntList* targets, BYTE type, BYTE msb, BYTE lsb,
@@ -44,6 +45,7 @@ class CKadelExpPack : public CKadelExpStres {
 #define KADEL_EXP_PACK_ABS(Name, Cre, Status, Start64)                                                          \
   class Name : public CKadelExpPack {                                                                          \
     DECLARE_DYNAMIC(Name)                                                                                      \
+    KADEL_EXP_PASSES(Name)                                                                                      \
                                                                                                                \
    public:                                                                                                     \
     Name(CKadelExpBlk* owner, unsigned long evntNo, CKadelEvntList* targets, BYTE type, BYTE msb, BYTE lsb,    \
@@ -70,6 +72,7 @@ class CKadelExpPack : public CKadelExpStres {
 #define KADEL_EXP_PACK_REL(Name, Cre, Status)                                                                   \
   class Name : public CKadelExpPack {                                                                          \
     DECLARE_DYNAMIC(Name)                                                                                      \
+    KADEL_EXP_PASSES(Name)                                                                                      \
                                                                                                                \
    public:                                                                                                     \
     Name(CKadelExpBlk* owner, unsigned long evntNo, CKadelEvntList* targets, BYTE type, BYTE msb, BYTE lsb,    \

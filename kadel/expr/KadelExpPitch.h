@@ -10,6 +10,7 @@
 
 class CKadelExpPitch : public CKadelExpEvnt {
   DECLARE_DYNAMIC(CKadelExpPitch)
+  KADEL_EXP_PASSES(CKadelExpPitch)
   KADEL_EXP_TARGETS
 
  public:
@@ -47,6 +48,7 @@ class CKadelExpPitch : public CKadelExpEvnt {
 
 class CKadelExpPitchCrv : public CKadelExpPitch {
   DECLARE_DYNAMIC(CKadelExpPitchCrv)
+  KADEL_EXP_PASSES(CKadelExpPitchCrv)
 
  public:
   CKadelExpPitchCrv(CKadelExpBlk* owner, unsigned long evntNo, BYTE type, const CKadelMeas* start,
@@ -89,6 +91,7 @@ class CKadelExpPitchCrv : public CKadelExpPitch {
 // The per-note kinds: a curve from the note's start plus `start` to its start plus `end`.
 class CKadelExpPitchNote : public CKadelExpPitch {
   DECLARE_DYNAMIC(CKadelExpPitchNote)
+  KADEL_EXP_PASSES(CKadelExpPitchNote)
 
  public:
   CKadelExpPitchNote(CKadelExpBlk* owner, unsigned long evntNo, CKadelEvntList* targets, BYTE type, LONG start,
@@ -136,6 +139,7 @@ class CKadelExpPitchNote : public CKadelExpPitch {
 #define KADEL_EXP_PITCH_NOTE(Name, Extra)                                                                    \
   class Name : public CKadelExpPitchNote {                                                                   \
     DECLARE_DYNAMIC(Name)                                                                                    \
+    KADEL_EXP_PASSES(Name)                                                                                    \
                                                                                                              \
    public:                                                                                                   \
     using CKadelExpPitchNote::CKadelExpPitchNote;                                                            \

@@ -18,6 +18,7 @@ enum : BYTE {
 
 class CKadelExpArraySlur : public CKadelExpArray {
   DECLARE_DYNAMIC(CKadelExpArraySlur)
+  KADEL_EXP_PASSES(CKadelExpArraySlur)
 
  public:
   CKadelExpArraySlur(CKadelExpBlk* owner, unsigned long evntNo, CKadelEvntList* targets, BYTE type)
@@ -41,6 +42,7 @@ class CKadelExpArraySlur : public CKadelExpArray {
 
 class CKadelExpArraySlurDur : public CKadelExpArraySlur {
   DECLARE_DYNAMIC(CKadelExpArraySlurDur)
+  KADEL_EXP_PASSES(CKadelExpArraySlurDur)
 
  public:
   CKadelExpArraySlurDur(CKadelExpBlk* owner, unsigned long evntNo, CKadelEvntList* targets, BYTE type, LONG gap)
@@ -61,6 +63,7 @@ class CKadelExpArraySlurDur : public CKadelExpArraySlur {
 // notes in the second pass.
 class CKadelExpArrayJoin : public CKadelExpArraySlur {
   DECLARE_DYNAMIC(CKadelExpArrayJoin)
+  KADEL_EXP_PASSES(CKadelExpArrayJoin)
 
  public:
   using CKadelExpArraySlur::CKadelExpArraySlur;
@@ -93,6 +96,7 @@ class CKadelExpArrayJoin : public CKadelExpArraySlur {
 
 class CKadelExpArrayTie : public CKadelExpArrayJoin {
   DECLARE_DYNAMIC(CKadelExpArrayTie)
+  KADEL_EXP_PASSES(CKadelExpArrayTie)
 
  public:
   CKadelExpArrayTie(CKadelExpBlk* owner, unsigned long evntNo, CKadelEvntList* targets, BYTE type)
@@ -109,6 +113,7 @@ class CKadelExpArrayTie : public CKadelExpArrayJoin {
 // Joins notes of different pitches into one note and bends it to the other pitches.
 class CKadelExpArraySlurPb : public CKadelExpArrayJoin {
   DECLARE_DYNAMIC(CKadelExpArraySlurPb)
+  KADEL_EXP_PASSES(CKadelExpArraySlurPb)
 
  public:
   CKadelExpArraySlurPb(CKadelExpBlk* owner, unsigned long evntNo, CKadelEvntList* targets, BYTE type)
@@ -141,6 +146,7 @@ class CKadelExpArraySlurPb : public CKadelExpArrayJoin {
 
 class CKadelExpArrayStop : public CKadelExpArray {
   DECLARE_DYNAMIC(CKadelExpArrayStop)
+  KADEL_EXP_PASSES(CKadelExpArrayStop)
 
  public:
   // The targets are kept in note order, lowest first.
@@ -176,6 +182,7 @@ class CKadelExpArrayStop : public CKadelExpArray {
 
 class CKadelExpArrayUsrStop : public CKadelExpArrayStop {
   DECLARE_DYNAMIC(CKadelExpArrayUsrStop)
+  KADEL_EXP_PASSES(CKadelExpArrayUsrStop)
 
  public:
   CKadelExpArrayUsrStop(CKadelExpBlk* owner, unsigned long evntNo, CKadelEvntList* targets, const char* text,

@@ -12,6 +12,7 @@
 
 class CKadelExpTempo : public CKadelExpEvnt {
   DECLARE_DYNAMIC(CKadelExpTempo)
+  KADEL_EXP_PASSES(CKadelExpTempo)
 
  public:
   CKadelExpTempo(CKadelExpBlk* owner, unsigned long evntNo, BYTE type, const CKadelMeas* pos);
@@ -45,6 +46,7 @@ class CKadelExpTempo : public CKadelExpEvnt {
 
 class CKadelExpTempoAbs : public CKadelExpTempo {
   DECLARE_DYNAMIC(CKadelExpTempoAbs)
+  KADEL_EXP_PASSES(CKadelExpTempoAbs)
 
  public:
   CKadelExpTempoAbs(CKadelExpBlk* owner, unsigned long evntNo, BYTE type, const CKadelMeas* pos, WORD tickPerBeat,
@@ -67,6 +69,7 @@ class CKadelExpTempoAbs : public CKadelExpTempo {
 
 class CKadelExpTempoAbsRel : public CKadelExpTempo {
   DECLARE_DYNAMIC(CKadelExpTempoAbsRel)
+  KADEL_EXP_PASSES(CKadelExpTempoAbsRel)
 
  public:
   CKadelExpTempoAbsRel(CKadelExpBlk* owner, unsigned long evntNo, BYTE type, const CKadelMeas* pos)
@@ -80,6 +83,7 @@ class CKadelExpTempoAbsRel : public CKadelExpTempo {
 
 class CKadelExpTempoRelFix : public CKadelExpTempo {
   DECLARE_DYNAMIC(CKadelExpTempoRelFix)
+  KADEL_EXP_PASSES(CKadelExpTempoRelFix)
 
  public:
   CKadelExpTempoRelFix(CKadelExpBlk* owner, unsigned long evntNo, BYTE type, const CKadelMeas* pos, WORD mag)
@@ -100,6 +104,7 @@ class CKadelExpTempoRelFix : public CKadelExpTempo {
 // time and length (3). Converts nothing itself.
 class CKadelExpTempoRel : public CKadelExpTempo {
   DECLARE_DYNAMIC(CKadelExpTempoRel)
+  KADEL_EXP_PASSES(CKadelExpTempoRel)
 
  public:
   CKadelExpTempoRel(CKadelExpBlk* owner, unsigned long evntNo, BYTE type, const CKadelMeas* start,
@@ -125,6 +130,7 @@ class CKadelExpTempoRel : public CKadelExpTempo {
 
 class CKadelExpTempoRelCrv : public CKadelExpTempoRel {
   DECLARE_DYNAMIC(CKadelExpTempoRelCrv)
+  KADEL_EXP_PASSES(CKadelExpTempoRelCrv)
 
  public:
   CKadelExpTempoRelCrv(CKadelExpBlk* owner, unsigned long evntNo, BYTE type, const CKadelMeas* start,
@@ -158,6 +164,7 @@ class CKadelExpTempoRelCrv : public CKadelExpTempoRel {
 // The listed notes' family: a mag and a time (fermata or breath) per note.
 class CKadelExpTempoHold : public CKadelExpTempo {
   DECLARE_DYNAMIC(CKadelExpTempoHold)
+  KADEL_EXP_PASSES(CKadelExpTempoHold)
   KADEL_EXP_TARGETS
 
  public:
@@ -186,6 +193,7 @@ class CKadelExpTempoHold : public CKadelExpTempo {
 
 class CKadelExpTempoFermata : public CKadelExpTempoHold {
   DECLARE_DYNAMIC(CKadelExpTempoFermata)
+  KADEL_EXP_PASSES(CKadelExpTempoFermata)
 
  public:
   using CKadelExpTempoHold::CKadelExpTempoHold;
@@ -198,6 +206,7 @@ class CKadelExpTempoFermata : public CKadelExpTempoHold {
 
 class CKadelExpTempoBreath : public CKadelExpTempoHold {
   DECLARE_DYNAMIC(CKadelExpTempoBreath)
+  KADEL_EXP_PASSES(CKadelExpTempoBreath)
 
  public:
   using CKadelExpTempoHold::CKadelExpTempoHold;
