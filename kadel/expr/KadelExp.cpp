@@ -123,21 +123,31 @@ POSITION Placed(CKadelExpBlk* blk, CKadelExpEvnt* e, POSITION pos) {
 }
 }  // namespace
 
-POSITION CKadelExpBlk::AddHead(CKadelExpEvnt* e) { return Placed(this, e, m_evnts.AddHead(e)); }
-POSITION CKadelExpBlk::AddTail(CKadelExpEvnt* e) { return Placed(this, e, m_evnts.AddTail(e)); }
+POSITION CKadelExpBlk::AddHead(CKadelExpEvnt* e) {
+  Changed();
+  return Placed(this, e, m_evnts.AddHead(e));
+}
+POSITION CKadelExpBlk::AddTail(CKadelExpEvnt* e) {
+  Changed();
+  return Placed(this, e, m_evnts.AddTail(e));
+}
 POSITION CKadelExpBlk::InsertAfter(POSITION& pos, CKadelExpEvnt* e) {
+  Changed();
   return Placed(this, e, m_evnts.InsertAfter(pos, e));
 }
 POSITION CKadelExpBlk::InsertBefore(POSITION& pos, CKadelExpEvnt* e) {
+  Changed();
   return Placed(this, e, m_evnts.InsertBefore(pos, e));
 }
 
 void CKadelExpBlk::Remove(CKadelExpEvnt* e, POSITION start) {
+  Changed();
   RemoveFrom(m_evnts, e, start);
   m_borrowed.erase(e);
 }
 
 void CKadelExpBlk::Remove(POSITION& pos) {
+  Changed();
   if (!pos) return;
   m_borrowed.erase(m_evnts.GetAt(pos));
   m_evnts.RemoveAt(pos);
@@ -145,11 +155,13 @@ void CKadelExpBlk::Remove(POSITION& pos) {
 }
 
 void CKadelExpBlk::RemoveAll() {
+  Changed();
   m_evnts.RemoveAll();
   m_borrowed.clear();
 }
 
 int CKadelExpBlk::GetEvntList(CKadelExpEvntList** out) {
+  Changed();
   if (out) *out = &m_evnts;
   return 1;
 }
@@ -201,6 +213,7 @@ void CKadelExpBlk::CopyEvntStrList(const CStringList* texts) {
 }
 
 void CKadelExpBlk::ClearEvntList() {
+  Changed();
   for (POSITION p = m_evnts.GetHeadPosition(); p;) {
     CKadelExpEvnt* e = m_evnts.GetNext(p);
     if (!m_borrowed.count(e)) delete e;
@@ -210,6 +223,7 @@ void CKadelExpBlk::ClearEvntList() {
 }
 
 void CKadelExpBlk::CopyEvntList(CKadelExpEvntList* src) {
+  Changed();
   if (!src || !m_owner || !m_owner->GetOwnerExp()) return;
   for (POSITION p = src->GetHeadPosition(); p;) {
     CKadelExpEvnt* e = src->GetNext(p);
@@ -218,26 +232,69 @@ void CKadelExpBlk::CopyEvntList(CKadelExpEvntList* src) {
   }
 }
 
+namespace {
+int RunOne(CKadelExpEvnt* e, int (CKadelExpEvnt::*pass)(), bool keepError) {
+  CKadelWrkUtil::SetExpEvnt(e);
+  const int rc = (e->*pass)();
+  if (keepError && rc) e->SetError(rc);
+  CKadelWrkUtil::SetExpEvnt(nullptr);
+  return rc;
+}
+}  // namespace
+
+// Every expression in list order. The first pass also notes which expressions the later
+// passes need, so those walk only their own.
 int CKadelExpBlk::RunPass(Pass pass, bool keepError) {
-  int result = 0;
+  const bool first = pass == &CKadelExpEvnt::ConvToWrk;
+  if (first)
+    for (auto& run : m_plan.runs) run.clear();
+  int result = 0, steps = 0;
   PassProgress progress(m_view);
   for (POSITION p = m_evnts.GetHeadPosition(); p;) {
     CKadelExpEvnt* e = m_evnts.GetNext(p);
     if (!e) continue;
-    CKadelWrkUtil::SetExpEvnt(e);
-    const int rc = (e->*pass)();
-    if (keepError && rc) e->SetError(rc);
-    CKadelWrkUtil::SetExpEvnt(nullptr);
-    if (rc) result = rc;
+    if (const int rc = RunOne(e, pass, keepError)) result = rc;
+    if (first) {
+      const unsigned later = e->GetLaterPasses();
+      for (int n = 0; n < 3; ++n)
+        if (later & (1u << n)) m_plan.runs[n].emplace_back(steps, e);
+    }
     progress.Step();
+    ++steps;
+  }
+  if (first) {
+    m_plan.valid = true;
+    m_plan.steps = steps;
+    m_plan.count = m_evnts.GetCount();
+    m_plan.head = m_evnts.GetHeadPosition();
+    m_plan.tail = m_evnts.GetTailPosition();
   }
   return result;
 }
 
+int CKadelExpBlk::RunPlanned(int later, Pass pass, bool keepError) {
+  if (!m_plan.valid || m_plan.count != m_evnts.GetCount() || m_plan.head != m_evnts.GetHeadPosition() ||
+      m_plan.tail != m_evnts.GetTailPosition())
+    return RunPass(pass, keepError);
+  // The others would do nothing; the progress still moves once for each expression.
+  int result = 0, done = 0;
+  PassProgress progress(m_view);
+  for (const auto& [step, e] : m_plan.runs[later]) {
+    if (m_view)
+      for (; done < step; ++done) progress.Step();
+    if (const int rc = RunOne(e, pass, keepError)) result = rc;
+    progress.Step();
+    done = step + 1;
+  }
+  if (m_view)
+    for (; done < m_plan.steps; ++done) progress.Step();
+  return result;
+}
+
 int CKadelExpBlk::ConvToWrk() { return RunPass(&CKadelExpEvnt::ConvToWrk, true); }
-int CKadelExpBlk::ConvToWrkCombine() { return RunPass(&CKadelExpEvnt::ConvToWrkCombine, true); }
-int CKadelExpBlk::ConvToWrk2() { return RunPass(&CKadelExpEvnt::ConvToWrk2, false); }
-int CKadelExpBlk::ConvToWrk3() { return RunPass(&CKadelExpEvnt::ConvToWrk3, false); }
+int CKadelExpBlk::ConvToWrkCombine() { return RunPlanned(0, &CKadelExpEvnt::ConvToWrkCombine, true); }
+int CKadelExpBlk::ConvToWrk2() { return RunPlanned(1, &CKadelExpEvnt::ConvToWrk2, false); }
+int CKadelExpBlk::ConvToWrk3() { return RunPlanned(2, &CKadelExpEvnt::ConvToWrk3, false); }
 
 int CKadelExpBlk::PasnExp(CKadelPasn* pasn) {
   if (!m_wrkBlk || !pasn) return 1;
@@ -250,6 +307,7 @@ int CKadelExpBlk::PasnExp(CKadelPasn* pasn) {
 }
 
 void CKadelExpBlk::AddBorrowed(CKadelExpEvnt* e) {
+  Changed();
   m_evnts.AddTail(e);
   if (e) m_borrowed.insert(e);
 }
@@ -267,6 +325,7 @@ void CKadelExpBlk::ReportUnsorted(CKadelExpEvnt* e) {
 }
 
 int CKadelExpBlk::SortExp(CStringList& order) {
+  Changed();
   if (order.IsEmpty() || m_evnts.IsEmpty()) return 0;
   CKadelExpEvntList sorted;
   for (POSITION op = order.GetHeadPosition(); op;) {
@@ -295,6 +354,7 @@ int CKadelExpBlk::SortExp(CStringList& order) {
 }
 
 void CKadelExpBlk::DropBorrowed() {
+  Changed();
   for (POSITION p = m_evnts.GetHeadPosition(); p;) {
     POSITION at = p;
     if (m_borrowed.count(m_evnts.GetNext(p))) m_evnts.RemoveAt(at);
@@ -305,6 +365,7 @@ void CKadelExpBlk::DropBorrowed() {
 // A copy for the intermediate work data, appended; an expression this block owned itself goes
 // once its copy is made.
 int CKadelExpBlk::Copy(CKadelExpEvnt* e, CKadelWrk* midWrk) {
+  Changed();
   CKadelExpEvnt* made = nullptr;
   const int rc = CKadelExpUtil::CopyEvnt(e, &made, this, e ? e->GetEvntNo() : 0, midWrk);
   if (rc == 0 && made) m_evnts.AddTail(made);
@@ -313,6 +374,7 @@ int CKadelExpBlk::Copy(CKadelExpEvnt* e, CKadelWrk* midWrk) {
 }
 
 int CKadelExpBlk::SortExp(CStringList& order, CKadelWrk* midWrk) {
+  Changed();
   if (!midWrk) {
     DropBorrowed();
     return 1;
@@ -342,6 +404,7 @@ int CKadelExpBlk::SortExp(CStringList& order, CKadelWrk* midWrk) {
 }
 
 int CKadelExpBlk::ReLinkExp(CKadelWrk* midWrk) {
+  Changed();
   if (!midWrk) {
     DropBorrowed();
     return 1;

@@ -6,6 +6,8 @@
 #pragma once
 
 #include <unordered_set>
+#include <utility>
+#include <vector>
 
 #include "kadel/expr/KadelExpEvnt.h"
 #include "kadel/shell/KadelProcView.h"
@@ -50,7 +52,10 @@ class CKadelExpBlk : public CObject {
   virtual void Remove(POSITION& pos);
   virtual void RemoveAll();
   virtual int GetEvntList(CKadelExpEvntList** out);
-  virtual CKadelExpEvntList* GetEvntListPtr() { return &m_evnts; }
+  virtual CKadelExpEvntList* GetEvntListPtr() {
+    Changed();
+    return &m_evnts;
+  }
   virtual int GetEvntStrList(CStringList** out);
   virtual CStringList* GetEvntStrListPtr() { return &m_texts; }
   virtual int GetOwner(CKadelExpTrk** out) const;
@@ -99,6 +104,9 @@ class CKadelExpBlk : public CObject {
  private:
   using Pass = int (CKadelExpEvnt::*)();
   int RunPass(Pass pass, bool keepError);
+  // A later pass (0 combine, 1 second, 2 third) over the expressions the plan lists for it.
+  int RunPlanned(int later, Pass pass, bool keepError);
+  void Changed() { m_plan.valid = false; }
   int Copy(CKadelExpEvnt* e, CKadelWrk* midWrk);
   void ReportUnsorted(CKadelExpEvnt* e);
   void DropBorrowed();
@@ -112,6 +120,18 @@ class CKadelExpBlk : public CObject {
   CKadelWrkBlk* m_wrkBlk = nullptr;
   CKadelProcView* m_view = nullptr;
   std::unordered_set<CKadelExpEvnt*> m_borrowed;
+  // The expressions (with their place among the non-null ones) that have work in each later pass, gathered by
+  // the first pass. It holds until the list changes through this block or is handed out,
+  // and only while the list keeps the count, head and tail it had then.
+  struct LaterPlan {
+    bool valid = false;
+    int count = 0;
+    int steps = 0;
+    POSITION head = nullptr;
+    POSITION tail = nullptr;
+    std::vector<std::pair<int, CKadelExpEvnt*>> runs[3];
+  };
+  LaterPlan m_plan;
   friend class CKadelExpTrk;
 };
 

@@ -13,6 +13,7 @@
 
 class CKadelExpStresCont : public CKadelExpStres {
   DECLARE_DYNAMIC(CKadelExpStresCont)
+  KADEL_EXP_PASSES(CKadelExpStresCont)
 
  public:
   using CKadelExpStres::CKadelExpStres;
@@ -20,6 +21,7 @@ class CKadelExpStresCont : public CKadelExpStres {
 
 class CKadelExpStresContCc : public CKadelExpStresCont {
   DECLARE_DYNAMIC(CKadelExpStresContCc)
+  KADEL_EXP_PASSES(CKadelExpStresContCc)
 
  public:
   CKadelExpStresContCc(CKadelExpBlk* owner, unsigned long evntNo, CKadelEvntList* events, BYTE cc)
@@ -34,6 +36,7 @@ class CKadelExpStresContCc : public CKadelExpStresCont {
 
 class CKadelExpStresContCcNote : public CKadelExpStresContCc {
   DECLARE_DYNAMIC(CKadelExpStresContCcNote)
+  KADEL_EXP_PASSES(CKadelExpStresContCcNote)
 
  public:
   CKadelExpStresContCcNote(CKadelExpBlk* owner, unsigned long evntNo, CKadelEvntList* events, BYTE type, BYTE cc)
@@ -87,6 +90,7 @@ class CKadelExpStresContCcNote : public CKadelExpStresContCc {
 
 class CKadelExpStresContCcNoteCreAbs : public CKadelExpStresContCcNote {
   DECLARE_DYNAMIC(CKadelExpStresContCcNoteCreAbs)
+  KADEL_EXP_PASSES(CKadelExpStresContCcNoteCreAbs)
 
  public:
   CKadelExpStresContCcNoteCreAbs(CKadelExpBlk* owner, unsigned long evntNo, CKadelEvntList* events, BYTE type, BYTE cc,
@@ -110,6 +114,7 @@ class CKadelExpStresContCcNoteCreAbs : public CKadelExpStresContCcNote {
 
 class CKadelExpStresContCcNoteCreAbs2 : public CKadelExpStresContCcNoteCreAbs {
   DECLARE_DYNAMIC(CKadelExpStresContCcNoteCreAbs2)
+  KADEL_EXP_PASSES(CKadelExpStresContCcNoteCreAbs2)
 
  public:
   CKadelExpStresContCcNoteCreAbs2(CKadelExpBlk* owner, unsigned long evntNo, CKadelEvntList* events, BYTE type, BYTE cc,
@@ -132,6 +137,7 @@ class CKadelExpStresContCcNoteCreAbs2 : public CKadelExpStresContCcNoteCreAbs {
 
 class CKadelExpStresContCcNoteCreRel : public CKadelExpStresContCcNote {
   DECLARE_DYNAMIC(CKadelExpStresContCcNoteCreRel)
+  KADEL_EXP_PASSES(CKadelExpStresContCcNoteCreRel)
 
  public:
   CKadelExpStresContCcNoteCreRel(CKadelExpBlk* owner, unsigned long evntNo, CKadelEvntList* events, BYTE type, BYTE cc,
@@ -157,6 +163,7 @@ class CKadelExpStresContCcNoteCreRel : public CKadelExpStresContCcNote {
 
 class CKadelExpStresContCcNoteCreRel2 : public CKadelExpStresContCcNoteCreRel {
   DECLARE_DYNAMIC(CKadelExpStresContCcNoteCreRel2)
+  KADEL_EXP_PASSES(CKadelExpStresContCcNoteCreRel2)
 
  public:
   CKadelExpStresContCcNoteCreRel2(CKadelExpBlk* owner, unsigned long evntNo, CKadelEvntList* events, BYTE type, BYTE cc,
@@ -179,6 +186,7 @@ class CKadelExpStresContCcNoteCreRel2 : public CKadelExpStresContCcNoteCreRel {
 
 class CKadelExpStresContCcNoteCrv : public CKadelExpStresContCcNote {
   DECLARE_DYNAMIC(CKadelExpStresContCcNoteCrv)
+  KADEL_EXP_PASSES(CKadelExpStresContCcNoteCrv)
 
  public:
   // Type bits: 1 the curve replaces the values (else adds to them); 2 the
@@ -229,6 +237,7 @@ class CKadelExpStresContCcNoteCrv : public CKadelExpStresContCcNote {
 
 class CKadelExpStresContCcTime : public CKadelExpStresContCc {
   DECLARE_DYNAMIC(CKadelExpStresContCcTime)
+  KADEL_EXP_PASSES(CKadelExpStresContCcTime)
 
  public:
   CKadelExpStresContCcTime(CKadelExpBlk* owner, unsigned long evntNo, BYTE type, const CKadelMeas* pos, BYTE cc);
@@ -253,6 +262,7 @@ class CKadelExpStresContCcTime : public CKadelExpStresContCc {
 
 class CKadelExpStresContCcTimeAbs : public CKadelExpStresContCcTime {
   DECLARE_DYNAMIC(CKadelExpStresContCcTimeAbs)
+  KADEL_EXP_PASSES(CKadelExpStresContCcTimeAbs)
 
  public:
   CKadelExpStresContCcTimeAbs(CKadelExpBlk* owner, unsigned long evntNo, BYTE type, const CKadelMeas* pos, BYTE cc,
@@ -277,6 +287,7 @@ class CKadelExpStresContCcTimeAbs : public CKadelExpStresContCcTime {
 // position.
 class CKadelExpStresContCcTimeRelFix : public CKadelExpStresContCcTime {
   DECLARE_DYNAMIC(CKadelExpStresContCcTimeRelFix)
+  KADEL_EXP_PASSES(CKadelExpStresContCcTimeRelFix)
 
  public:
   CKadelExpStresContCcTimeRelFix(CKadelExpBlk* owner, unsigned long evntNo, BYTE type, const CKadelMeas* pos, BYTE cc,
@@ -303,6 +314,7 @@ class CKadelExpStresContCcTimeRelFix : public CKadelExpStresContCcTime {
 // (event type 1) or over a length (event type 2).
 class CKadelExpStresContCcTimeRel : public CKadelExpStresContCcTime {
   DECLARE_DYNAMIC(CKadelExpStresContCcTimeRel)
+  KADEL_EXP_PASSES(CKadelExpStresContCcTimeRel)
 
  public:
   CKadelExpStresContCcTimeRel(CKadelExpBlk* owner, unsigned long evntNo, BYTE type, const CKadelMeas* start,
@@ -338,6 +350,7 @@ class CKadelExpStresContCcTimeRel : public CKadelExpStresContCcTime {
 
 class CKadelExpStresContCcTimeRelAreaFix : public CKadelExpStresContCcTimeRel {
   DECLARE_DYNAMIC(CKadelExpStresContCcTimeRelAreaFix)
+  KADEL_EXP_PASSES(CKadelExpStresContCcTimeRelAreaFix)
 
  public:
   CKadelExpStresContCcTimeRelAreaFix(CKadelExpBlk* owner, unsigned long evntNo, BYTE type, const CKadelMeas* start,
@@ -366,6 +379,7 @@ class CKadelExpStresContCcTimeRelAreaFix : public CKadelExpStresContCcTimeRel {
 
 class CKadelExpStresContCcTimeRelCrv : public CKadelExpStresContCcTimeRel {
   DECLARE_DYNAMIC(CKadelExpStresContCcTimeRelCrv)
+  KADEL_EXP_PASSES(CKadelExpStresContCcTimeRelCrv)
 
  public:
   CKadelExpStresContCcTimeRelCrv(CKadelExpBlk* owner, unsigned long evntNo, BYTE type, const CKadelMeas* start,

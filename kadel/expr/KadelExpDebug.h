@@ -1,5 +1,6 @@
 // Debug expressions: a value a rule computed (a real, an integer, or a label with an integer)
 // carried with a set of notes. They change nothing; they show in the expression text.
+// Note creation: one new note per target note, at an offset from the target's start.
 #pragma once
 
 #include "kadel/expr/KadelExpEvnt.h"
@@ -7,6 +8,7 @@
 
 class CKadelExpDebug : public CKadelExpEvnt {
   DECLARE_DYNAMIC(CKadelExpDebug)
+  KADEL_EXP_PASSES(CKadelExpDebug)
   KADEL_EXP_TARGETS
 
  public:
@@ -21,6 +23,7 @@ class CKadelExpDebug : public CKadelExpEvnt {
 
 class CKadelExpDebug_d : public CKadelExpDebug {
   DECLARE_DYNAMIC(CKadelExpDebug_d)
+  KADEL_EXP_PASSES(CKadelExpDebug_d)
 
  public:
   CKadelExpDebug_d(CKadelExpBlk* owner, unsigned long evntNo, CKadelEvntList* targets, double value)
@@ -35,6 +38,7 @@ class CKadelExpDebug_d : public CKadelExpDebug {
 
 class CKadelExpDebug_i : public CKadelExpDebug {
   DECLARE_DYNAMIC(CKadelExpDebug_i)
+  KADEL_EXP_PASSES(CKadelExpDebug_i)
 
  public:
   CKadelExpDebug_i(CKadelExpBlk* owner, unsigned long evntNo, CKadelEvntList* targets, LONG value)
@@ -49,6 +53,7 @@ class CKadelExpDebug_i : public CKadelExpDebug {
 
 class CKadelExpDebug_i2 : public CKadelExpDebug {
   DECLARE_DYNAMIC(CKadelExpDebug_i2)
+  KADEL_EXP_PASSES(CKadelExpDebug_i2)
 
  public:
   CKadelExpDebug_i2(CKadelExpBlk* owner, unsigned long evntNo, CKadelEvntList* targets, const char* info, LONG value)
@@ -63,4 +68,48 @@ class CKadelExpDebug_i2 : public CKadelExpDebug {
  private:
   CString m_info;
   LONG m_value;
+};
+
+class CKadelExpCre : public CKadelExpEvnt {
+  DECLARE_DYNAMIC(CKadelExpCre)
+  KADEL_EXP_PASSES(CKadelExpCre)
+  KADEL_EXP_TARGETS
+
+ public:
+  CKadelExpCre(CKadelExpBlk* owner, unsigned long evntNo, CKadelEvntList* targets, BYTE type)
+      : CKadelExpEvnt(owner, evntNo), m_targets(targets), m_type(type) {}
+  virtual BYTE GetType() const { return m_type; }
+  virtual void SetType(BYTE type) { m_type = type; }
+  void CopyFrom(const CKadelExpCre& other);
+
+ private:
+  BYTE m_type;
+};
+
+class CKadelExpCreNote : public CKadelExpCre {
+  DECLARE_DYNAMIC(CKadelExpCreNote)
+  KADEL_EXP_PASSES(CKadelExpCreNote)
+
+ public:
+  CKadelExpCreNote(CKadelExpBlk* owner, unsigned long evntNo, CKadelEvntList* targets, BYTE type, LONG time,
+                   DWORD dur, BYTE key, BYTE velo)
+      : CKadelExpCre(owner, evntNo, targets, type), m_time(time), m_dur(dur), m_key(key), m_velo(velo) {}
+  virtual LONG GetTime() const { return m_time; }
+  virtual DWORD GetDur() const { return m_dur; }
+  virtual BYTE GetKey() const { return m_key; }
+  virtual BYTE GetVelo() const { return m_velo; }
+  virtual void SetTime(LONG v) { m_time = v; }
+  virtual void SetDur(DWORD v) { m_dur = v; }
+  virtual void SetKey(BYTE v) { m_key = v; }
+  virtual void SetVelo(BYTE v) { m_velo = v; }
+  // The new note for one target, in the target's block.
+  virtual int CreWrkNote(CKadelWrkEvnt* target);
+  void CopyFrom(const CKadelExpCreNote& other);
+  int ConvToWrk() override;
+
+ private:
+  LONG m_time;
+  DWORD m_dur;
+  BYTE m_key;
+  BYTE m_velo;
 };

@@ -9,6 +9,7 @@
 
 class CKadelExpDur : public CKadelExpEvnt {
   DECLARE_DYNAMIC(CKadelExpDur)
+  KADEL_EXP_PASSES(CKadelExpDur)
   KADEL_EXP_TARGETS
 
  public:
@@ -26,6 +27,7 @@ class CKadelExpDur : public CKadelExpEvnt {
 
 class CKadelExpDurAbs : public CKadelExpDur {
   DECLARE_DYNAMIC(CKadelExpDurAbs)
+  KADEL_EXP_PASSES(CKadelExpDurAbs)
 
  public:
   CKadelExpDurAbs(CKadelExpBlk* owner, unsigned long evntNo, CKadelEvntList* targets, DWORD dur)
@@ -43,6 +45,7 @@ class CKadelExpDurAbs : public CKadelExpDur {
 
 class CKadelExpDurRel : public CKadelExpDur {
   DECLARE_DYNAMIC(CKadelExpDurRel)
+  KADEL_EXP_PASSES(CKadelExpDurRel)
 
  public:
   CKadelExpDurRel(CKadelExpBlk* owner, unsigned long evntNo, CKadelEvntList* targets, WORD mag)
@@ -62,6 +65,7 @@ class CKadelExpDurRel : public CKadelExpDur {
 
 class CKadelExpDurRel2 : public CKadelExpDur {
   DECLARE_DYNAMIC(CKadelExpDurRel2)
+  KADEL_EXP_PASSES(CKadelExpDurRel2)
 
  public:
   CKadelExpDurRel2(CKadelExpBlk* owner, unsigned long evntNo, CKadelEvntList* targets, LONG add)
@@ -79,6 +83,7 @@ class CKadelExpDurRel2 : public CKadelExpDur {
 
 class CKadelExpDurBp : public CKadelExpDur {
   DECLARE_DYNAMIC(CKadelExpDurBp)
+  KADEL_EXP_PASSES(CKadelExpDurBp)
 
  public:
   CKadelExpDurBp(CKadelExpBlk* owner, unsigned long evntNo, CKadelEvntList* targets, DWORD beatUnit, WORD mag)
@@ -101,6 +106,7 @@ class CKadelExpDurBp : public CKadelExpDur {
 
 class CKadelExpDurAll : public CKadelExpDur {
   DECLARE_DYNAMIC(CKadelExpDurAll)
+  KADEL_EXP_PASSES(CKadelExpDurAll)
 
  public:
   CKadelExpDurAll(CKadelExpBlk* owner, unsigned long evntNo, const CKadelMeas* start, const CKadelMeas* end,

@@ -6,6 +6,9 @@
 // link is missing.
 #pragma once
 
+#include <type_traits>
+#include <typeinfo>
+
 #include "kadel/shell/KadelPasn.h"
 #include "kadel/work/KadelWrk.h"
 #include "platform/afx/List.h"
@@ -72,6 +75,10 @@ class CKadelExpEvnt : public CObject {
   virtual int ConvToWrkCombine() { return 0; }
   virtual int ConvToWrk2() { return 0; }
   virtual int ConvToWrk3() { return 0; }
+  // The passes after the first that this expression's kind has its own work in; the block
+  // leaves the others out. A kind that states nothing (KADEL_EXP_PASSES) takes part in all.
+  enum : unsigned { kCombinePass = 1, kPass2 = 2, kPass3 = 4, kLaterPasses = 7 };
+  virtual unsigned GetLaterPasses() const { return kLaterPasses; }
   virtual void GetClassName(CString* name) const;
   virtual CString GetClassName() const;
   // Accepts the texts (message, detail, where, value) and shows or records nothing.
@@ -94,3 +101,22 @@ class CKadelExpEvnt : public CObject {
 };
 
 using CKadelExpEvntList = CTypedPtrList<CObList, CKadelExpEvnt*>;
+
+// States which later passes a kind overrides, read from its own declarations. It holds for
+// objects of exactly that class; a derived class without its own statement takes part in all.
+#define KADEL_EXP_PASSES(class_name)                                                               \
+ public:                                                                                           \
+  unsigned GetLaterPasses() const override {                                                       \
+    using Plain = int (CKadelExpEvnt::*)();                                                        \
+    constexpr unsigned own =                                                                       \
+        (std::is_same_v<decltype(&class_name::ConvToWrkCombine), Plain> ? 0u : kCombinePass) |     \
+        (std::is_same_v<decltype(&class_name::ConvToWrk2), Plain> ? 0u : kPass2) |                 \
+        (std::is_same_v<decltype(&class_name::ConvToWrk3), Plain> ? 0u : kPass3);                  \
+    return typeid(*this) == typeid(class_name) ? own : kLaterPasses;                               \
+  }
+
+namespace zep::kadel {
+// A new block in a new track (of that part kind) of the block's work data, or null when no
+// number is free.
+CKadelWrkBlk* NewBlkBeside(CKadelWrkBlk* blk, BYTE partKind);
+}  // namespace zep::kadel

@@ -12,6 +12,7 @@
 
 class CKadelExpInit : public CKadelExpEvnt {
   DECLARE_DYNAMIC(CKadelExpInit)
+  KADEL_EXP_PASSES(CKadelExpInit)
 
  public:
   CKadelExpInit(CKadelExpBlk* owner, unsigned long evntNo, const CKadelMeas* pos);
@@ -65,6 +66,7 @@ struct CKadelExpInitAddress {
 
 class CKadelExpInitPbRange : public CKadelExpInit {
   DECLARE_DYNAMIC(CKadelExpInitPbRange)
+  KADEL_EXP_PASSES(CKadelExpInitPbRange)
 
  public:
   template <class At>
@@ -88,6 +90,7 @@ class CKadelExpInitPbRange : public CKadelExpInit {
 
 class CKadelExpInitPbRange2 : public CKadelExpInitPbRange {
   DECLARE_DYNAMIC(CKadelExpInitPbRange2)
+  KADEL_EXP_PASSES(CKadelExpInitPbRange2)
   KADEL_INIT_ADDRESSED
 
  public:
@@ -99,6 +102,7 @@ class CKadelExpInitPbRange2 : public CKadelExpInitPbRange {
 
 class CKadelExpInitPrm : public CKadelExpInit {
   DECLARE_DYNAMIC(CKadelExpInitPrm)
+  KADEL_EXP_PASSES(CKadelExpInitPrm)
 
  public:
   template <class At>
@@ -121,6 +125,7 @@ class CKadelExpInitPrm : public CKadelExpInit {
 
 class CKadelExpInitPrmChange : public CKadelExpInitPrm {
   DECLARE_DYNAMIC(CKadelExpInitPrmChange)
+  KADEL_EXP_PASSES(CKadelExpInitPrmChange)
 
  public:
   using CKadelExpInitPrm::CKadelExpInitPrm;
@@ -128,6 +133,7 @@ class CKadelExpInitPrmChange : public CKadelExpInitPrm {
 
 class CKadelExpInitPrmChange2 : public CKadelExpInitPrmChange {
   DECLARE_DYNAMIC(CKadelExpInitPrmChange2)
+  KADEL_EXP_PASSES(CKadelExpInitPrmChange2)
   KADEL_INIT_ADDRESSED
 
  public:
@@ -140,6 +146,7 @@ class CKadelExpInitPrmChange2 : public CKadelExpInitPrmChange {
 
 class CKadelExpInitPrmChangeZv : public CKadelExpInitPrm {
   DECLARE_DYNAMIC(CKadelExpInitPrmChangeZv)
+  KADEL_EXP_PASSES(CKadelExpInitPrmChangeZv)
 
  public:
   template <class At>
@@ -149,6 +156,7 @@ class CKadelExpInitPrmChangeZv : public CKadelExpInitPrm {
 
 class CKadelExpInitPrmChangeZv2 : public CKadelExpInitPrmChangeZv {
   DECLARE_DYNAMIC(CKadelExpInitPrmChangeZv2)
+  KADEL_EXP_PASSES(CKadelExpInitPrmChangeZv2)
   KADEL_INIT_ADDRESSED
 
  public:
@@ -161,6 +169,7 @@ class CKadelExpInitPrmChangeZv2 : public CKadelExpInitPrmChangeZv {
 
 class CKadelExpInitPro : public CKadelExpInit {
   DECLARE_DYNAMIC(CKadelExpInitPro)
+  KADEL_EXP_PASSES(CKadelExpInitPro)
 
  public:
   template <class At>
@@ -181,6 +190,7 @@ class CKadelExpInitPro : public CKadelExpInit {
 
 class CKadelExpInitPro2 : public CKadelExpInitPro {
   DECLARE_DYNAMIC(CKadelExpInitPro2)
+  KADEL_EXP_PASSES(CKadelExpInitPro2)
   KADEL_INIT_ADDRESSED
 
  public:
@@ -193,6 +203,7 @@ class CKadelExpInitPro2 : public CKadelExpInitPro {
 
 class CKadelExpInitZvinit : public CKadelExpInit {
   DECLARE_DYNAMIC(CKadelExpInitZvinit)
+  KADEL_EXP_PASSES(CKadelExpInitZvinit)
 
  public:
   using CKadelExpInit::CKadelExpInit;
@@ -201,6 +212,7 @@ class CKadelExpInitZvinit : public CKadelExpInit {
 
 class CKadelExpInitZvinit2 : public CKadelExpInitZvinit {
   DECLARE_DYNAMIC(CKadelExpInitZvinit2)
+  KADEL_EXP_PASSES(CKadelExpInitZvinit2)
   KADEL_INIT_ADDRESSED
 
  public:
@@ -214,6 +226,7 @@ class CKadelExpInitZvinit2 : public CKadelExpInitZvinit {
 
 class CKadelExpInitPbRange3 : public CKadelExpArray {
   DECLARE_DYNAMIC(CKadelExpInitPbRange3)
+  KADEL_EXP_PASSES(CKadelExpInitPbRange3)
 
  public:
   CKadelExpInitPbRange3(CKadelExpBlk* owner, unsigned long evntNo, CKadelEvntList* targets, LONG offset, BYTE range)
@@ -235,6 +248,7 @@ class CKadelExpInitPbRange3 : public CKadelExpArray {
 
 class CKadelExpInitPrmChange3 : public CKadelExpArray {
   DECLARE_DYNAMIC(CKadelExpInitPrmChange3)
+  KADEL_EXP_PASSES(CKadelExpInitPrmChange3)
 
  public:
   CKadelExpInitPrmChange3(CKadelExpBlk* owner, unsigned long evntNo, CKadelEvntList* targets, LONG offset,
@@ -264,6 +278,7 @@ class CKadelExpInitPrmChange3 : public CKadelExpArray {
 
 class CKadelExpInitPrmChangeZv3 : public CKadelExpInitPrmChange3 {
   DECLARE_DYNAMIC(CKadelExpInitPrmChangeZv3)
+  KADEL_EXP_PASSES(CKadelExpInitPrmChangeZv3)
 
  public:
   CKadelExpInitPrmChangeZv3(CKadelExpBlk* owner, unsigned long evntNo, CKadelEvntList* targets, LONG offset,
@@ -276,6 +291,7 @@ class CKadelExpInitPrmChangeZv3 : public CKadelExpInitPrmChange3 {
 
 class CKadelExpInitPro3 : public CKadelExpArray {
   DECLARE_DYNAMIC(CKadelExpInitPro3)
+  KADEL_EXP_PASSES(CKadelExpInitPro3)
 
  public:
   CKadelExpInitPro3(CKadelExpBlk* owner, unsigned long evntNo, CKadelEvntList* targets, LONG offset, BYTE msb,

@@ -7,6 +7,7 @@
 
 class CKadelExpKey : public CKadelExpEvnt {
   DECLARE_DYNAMIC(CKadelExpKey)
+  KADEL_EXP_PASSES(CKadelExpKey)
   KADEL_EXP_TARGETS
 
  public:
@@ -19,6 +20,7 @@ class CKadelExpKey : public CKadelExpEvnt {
 
 class CKadelExpKeySft : public CKadelExpKey {
   DECLARE_DYNAMIC(CKadelExpKeySft)
+  KADEL_EXP_PASSES(CKadelExpKeySft)
 
  public:
   CKadelExpKeySft(CKadelExpBlk* owner, unsigned long evntNo, CKadelEvntList* targets, char shift)

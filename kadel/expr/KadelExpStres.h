@@ -11,6 +11,7 @@
 
 class CKadelExpStres : public CKadelExpEvnt {
   DECLARE_DYNAMIC(CKadelExpStres)
+  KADEL_EXP_PASSES(CKadelExpStres)
   KADEL_EXP_TARGETS
 
  public:
@@ -22,6 +23,7 @@ class CKadelExpStres : public CKadelExpEvnt {
 
 class CKadelExpStresVelo : public CKadelExpStres {
   DECLARE_DYNAMIC(CKadelExpStresVelo)
+  KADEL_EXP_PASSES(CKadelExpStresVelo)
 
  public:
   using CKadelExpStres::CKadelExpStres;
@@ -29,6 +31,7 @@ class CKadelExpStresVelo : public CKadelExpStres {
 
 class CKadelExpStresVeloNote : public CKadelExpStresVelo {
   DECLARE_DYNAMIC(CKadelExpStresVeloNote)
+  KADEL_EXP_PASSES(CKadelExpStresVeloNote)
 
  public:
   using CKadelExpStresVelo::CKadelExpStresVelo;
@@ -41,6 +44,7 @@ class CKadelExpStresVeloNote : public CKadelExpStresVelo {
 
 class CKadelExpStresVeloNoteAbs : public CKadelExpStresVeloNote {
   DECLARE_DYNAMIC(CKadelExpStresVeloNoteAbs)
+  KADEL_EXP_PASSES(CKadelExpStresVeloNoteAbs)
 
  public:
   CKadelExpStresVeloNoteAbs(CKadelExpBlk* owner, unsigned long evntNo, CKadelEvntList* events, BYTE velo)
@@ -58,6 +62,7 @@ class CKadelExpStresVeloNoteAbs : public CKadelExpStresVeloNote {
 
 class CKadelExpStresVeloNoteRel : public CKadelExpStresVeloNote {
   DECLARE_DYNAMIC(CKadelExpStresVeloNoteRel)
+  KADEL_EXP_PASSES(CKadelExpStresVeloNoteRel)
 
  public:
   CKadelExpStresVeloNoteRel(CKadelExpBlk* owner, unsigned long evntNo, CKadelEvntList* events, char add)
@@ -76,6 +81,7 @@ class CKadelExpStresVeloNoteRel : public CKadelExpStresVeloNote {
 
 class CKadelExpStresVeloTime : public CKadelExpStresVelo {
   DECLARE_DYNAMIC(CKadelExpStresVeloTime)
+  KADEL_EXP_PASSES(CKadelExpStresVeloTime)
 
  public:
   // Type 0: from the position; 1: from the note nearest it.
@@ -103,6 +109,7 @@ class CKadelExpStresVeloTime : public CKadelExpStresVelo {
 
 class CKadelExpStresVeloTimeAbs : public CKadelExpStresVeloTime {
   DECLARE_DYNAMIC(CKadelExpStresVeloTimeAbs)
+  KADEL_EXP_PASSES(CKadelExpStresVeloTimeAbs)
 
  public:
   CKadelExpStresVeloTimeAbs(CKadelExpBlk* owner, unsigned long evntNo, BYTE type, const CKadelMeas* pos, BYTE velo)
@@ -120,6 +127,7 @@ class CKadelExpStresVeloTimeAbs : public CKadelExpStresVeloTime {
 
 class CKadelExpStresVeloTimeRel : public CKadelExpStresVeloTime {
   DECLARE_DYNAMIC(CKadelExpStresVeloTimeRel)
+  KADEL_EXP_PASSES(CKadelExpStresVeloTimeRel)
 
  public:
   CKadelExpStresVeloTimeRel(CKadelExpBlk* owner, unsigned long evntNo, BYTE type, const CKadelMeas* pos, char add)
@@ -137,6 +145,7 @@ class CKadelExpStresVeloTimeRel : public CKadelExpStresVeloTime {
 
 class CKadelExpStresVeloTimeRelCrv : public CKadelExpStresVelo {
   DECLARE_DYNAMIC(CKadelExpStresVeloTimeRelCrv)
+  KADEL_EXP_PASSES(CKadelExpStresVeloTimeRelCrv)
 
  public:
   // Type bits: 1 between the notes nearest the times (else the times), 2 replace the velocities

@@ -8,6 +8,7 @@
 
 class CKadelExpTime : public CKadelExpEvnt {
   DECLARE_DYNAMIC(CKadelExpTime)
+  KADEL_EXP_PASSES(CKadelExpTime)
   KADEL_EXP_TARGETS
 
  public:
@@ -23,6 +24,7 @@ class CKadelExpTime : public CKadelExpEvnt {
 
 class CKadelExpTimeSft : public CKadelExpTime {
   DECLARE_DYNAMIC(CKadelExpTimeSft)
+  KADEL_EXP_PASSES(CKadelExpTimeSft)
 
  public:
   CKadelExpTimeSft(CKadelExpBlk* owner, unsigned long evntNo, CKadelEvntList* targets, LONG time)
@@ -38,6 +40,7 @@ class CKadelExpTimeSft : public CKadelExpTime {
 
 class CKadelExpTimeSwing : public CKadelExpTime {
   DECLARE_DYNAMIC(CKadelExpTimeSwing)
+  KADEL_EXP_PASSES(CKadelExpTimeSwing)
 
  public:
   CKadelExpTimeSwing(CKadelExpBlk* owner, unsigned long evntNo, CKadelEvntList* targets, BYTE type, DWORD groupTime,
@@ -69,6 +72,7 @@ class CKadelExpTimeSwing : public CKadelExpTime {
 
 class CKadelExpTimeWaltz : public CKadelExpTime {
   DECLARE_DYNAMIC(CKadelExpTimeWaltz)
+  KADEL_EXP_PASSES(CKadelExpTimeWaltz)
 
  public:
   CKadelExpTimeWaltz(CKadelExpBlk* owner, unsigned long evntNo, CKadelEvntList* targets, BYTE type, DWORD groupTime,

@@ -145,4 +145,134 @@ TEST(KadelExpMgr, SortedConversionEditsOnlyTheIntermediateWorkData) {
   EXPECT_EQ(blks[0], 0);
 }
 
+
+// Kinds that state their passes: one with work only in the first pass, one with work in the
+// second too, and a derived kind that adds a third pass without stating it.
+class FirstOnly : public CKadelExpEvnt {
+  DECLARE_DYNAMIC(FirstOnly)
+  KADEL_EXP_PASSES(FirstOnly)
+
+ public:
+  FirstOnly(CKadelExpBlk* owner, unsigned long no) : CKadelExpEvnt(owner, no) {}
+  int ConvToWrk() override { return Note("1"); }
+
+ protected:
+  int Note(const char* pass) {
+    g_log.push_back(pass + std::to_string(GetEvntNo()));
+    return 0;
+  }
+};
+IMPLEMENT_DYNAMIC(FirstOnly, CKadelExpEvnt)
+
+class SecondToo : public CKadelExpEvnt {
+  DECLARE_DYNAMIC(SecondToo)
+  KADEL_EXP_PASSES(SecondToo)
+
+ public:
+  SecondToo(CKadelExpBlk* owner, unsigned long no) : CKadelExpEvnt(owner, no) {}
+  int ConvToWrk() override { return 0; }
+  int ConvToWrk2() override {
+    g_log.push_back("2" + std::to_string(GetEvntNo()));
+    return 20;
+  }
+};
+IMPLEMENT_DYNAMIC(SecondToo, CKadelExpEvnt)
+
+class LateChild : public FirstOnly {
+ public:
+  using FirstOnly::FirstOnly;
+  int ConvToWrk3() override { return Note("3"); }
+};
+
+TEST(KadelExpBlk, LaterPassesMeetEveryKindWithWorkInThemAfterAnyChangeOfTheList) {
+  struct Case {
+    const char* name;
+    // What changes the list after the first pass: 0 nothing, 1 an added expression, 2 an
+    // expression put in through the handed-out list, 3 a removed one; -1 no first pass.
+    int change;
+    std::vector<std::string> later;
+  };
+  const Case cases[] = {
+      {"unchanged", 0, {"c3", "22", "23", "33", "34"}},
+      {"added", 1, {"c3", "c5", "22", "23", "25", "33", "34", "35"}},
+      {"through the list", 2, {"c6", "c3", "26", "22", "23", "36", "33", "34"}},
+      {"removed", 3, {"22", "34"}},
+      {"no first pass", -1, {"c3", "22", "23", "33", "34"}},
+  };
+  for (const Case& c : cases) {
+    CKadelExpBlk sorted(nullptr, 0);
+    sorted.AddTail(new FirstOnly(&sorted, 1));
+    sorted.AddTail(new SecondToo(&sorted, 2));
+    sorted.AddTail(new Recording(&sorted, 3));
+    sorted.AddTail(new LateChild(&sorted, 4));
+    g_log.clear();
+    if (c.change >= 0) {
+      EXPECT_EQ(sorted.ConvToWrk(), 0) << c.name;
+    }
+    if (c.change == 1) sorted.AddTail(new Recording(&sorted, 5));
+    if (c.change == 2) sorted.GetEvntListPtr()->AddHead(new Recording(&sorted, 6));
+    if (c.change == 3) {
+      POSITION at = sorted.GetPos(2);
+      delete sorted.GetPtrByPos(at);
+      sorted.Remove(at);
+    }
+    g_log.clear();
+    EXPECT_EQ(sorted.ConvToWrkCombine(), 0) << c.name;
+    EXPECT_EQ(sorted.ConvToWrk2(), 20) << c.name;
+    EXPECT_EQ(sorted.ConvToWrk3(), 0) << c.name;
+    EXPECT_EQ(g_log, c.later) << c.name;
+  }
+}
+
+TEST(KadelExpBlk, LaterPassesMoveTheProgressOncePerExpressionAsTheFirstDoes) {
+  CKadelExpBlk sorted(nullptr, 0);
+  for (unsigned long i = 0; i < 47; ++i) {
+    if (i == 5) sorted.AddTail(static_cast<CKadelExpEvnt*>(nullptr));
+    if (i % 3 == 0) sorted.AddTail(new FirstOnly(&sorted, i));
+    else if (i % 3 == 1) sorted.AddTail(new SecondToo(&sorted, i));
+    else sorted.AddTail(new Recording(&sorted, i));
+  }
+  sorted.AddTail(new FirstOnly(&sorted, 47));  // nothing for the later passes at the end
+  zep::kadel::test::TestView view;
+  sorted.SetProcDialog(&view);
+  EXPECT_EQ(sorted.ConvToWrk(), 0);
+  const std::vector<int> first = view.positions;
+  EXPECT_EQ(first.size(), 48u);
+  int (CKadelExpBlk::*const later[])() = {&CKadelExpBlk::ConvToWrkCombine, &CKadelExpBlk::ConvToWrk2,
+                                          &CKadelExpBlk::ConvToWrk3};
+  for (auto pass : later) {
+    view.positions.clear();
+    (sorted.*pass)();
+    EXPECT_EQ(view.positions, first);
+  }
+}
+
+// The kinds state the later passes they override, and only those.
+TEST(KadelExpUtil, KindsStateTheirOwnLaterPasses) {
+  ExpTree t;
+  struct Case {
+    const char* kind;
+    unsigned passes;
+  };
+  const Case cases[] = {
+      {"CKadelExpDurRel", 0},
+      {"CKadelExpStresVeloNoteRel", 0},
+      {"CKadelExpArrayTie", CKadelExpEvnt::kCombinePass | CKadelExpEvnt::kPass2},
+      {"CKadelExpArraySlurDur", 0},
+      {"CKadelExpArrayTrill1", CKadelExpEvnt::kPass2},
+      {"CKadelExpPitchGtrBend", CKadelExpEvnt::kCombinePass | CKadelExpEvnt::kPass2},
+  };
+  unsigned long no = 1;
+  for (const Case& c : cases) {
+    CExString name(c.kind);
+    CKadelExpEvnt* e = CKadelExpUtil::NewKind(name, t.blk, no++);
+    ASSERT_NE(e, nullptr) << c.kind;
+    t.Add(e);
+    EXPECT_EQ(e->GetLaterPasses(), c.passes) << c.kind;
+  }
+  CKadelExpBlk sorted(nullptr, 0);
+  LateChild child(&sorted, 1);
+  EXPECT_EQ(child.GetLaterPasses(), CKadelExpEvnt::kLaterPasses);
+}
+
 }  // namespace
