@@ -29,7 +29,9 @@ TEST(ScoreRecords, StaffSettingsTravelWithEveryStringAndComeBackWhole) {
   EXPECT_EQ(rec.trackState, 5);
   EXPECT_EQ(rec.staffWord2, 272);
   EXPECT_STREQ(rec.percNames[0], "Kick");
-  for (char* name : rec.percNames) ASSERT_NE(name, nullptr);  // empty names too, as a lone terminator
+  // The record is byte-packed: its fields are read by value, never through a reference.
+  for (size_t i = 0; i < std::size(rec.percNames); ++i)
+    ASSERT_NE(rec.percNames[i], nullptr) << i;  // empty names too, as a lone terminator
   EXPECT_EQ(rec.percNames[1][0], 0);
   EXPECT_STREQ(rec.instrumentType, "--");
   EXPECT_EQ(rec.percGroup[127], 3);
@@ -40,7 +42,7 @@ TEST(ScoreRecords, StaffSettingsTravelWithEveryStringAndComeBackWhole) {
   rec.percNames[2] = Task("Snare");
   CStaffInfo back;
   TakeStaffInfoRecord(&rec, &back);
-  for (char* name : rec.percNames) EXPECT_EQ(name, nullptr);  // every string freed
+  for (size_t i = 0; i < std::size(rec.percNames); ++i) EXPECT_EQ(rec.percNames[i], nullptr) << i;  // every string freed
   EXPECT_EQ(rec.instrumentType, nullptr);
   EXPECT_EQ(back.m_splitNote, 48);
   EXPECT_EQ(back.m_percNotes[0].m_name, CString("Kick"));
