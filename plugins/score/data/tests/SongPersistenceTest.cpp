@@ -8,6 +8,7 @@
 
 #include "main/files/FileManager.h"
 #include "main/files/SongFile.h"
+#include "plugins/score/data/tests/Packed.h"
 #include "plugins/score/data/tests/ScoreHostFixture.h"
 
 namespace zep::score::test {
@@ -86,8 +87,8 @@ TEST_F(ScoreWithTheSong, SavedWithTheSongFileAndLoadedBackWithIt) {
   EXPECT_EQ(groupBlock, backBlock);  // relinked through the loaded events' attachments
   SCOREITEMRECORD item{};
   EXPECT_EQ(reread->GetScoreItem(art, 1, &item), S_OK);
-  EXPECT_EQ(item.pitch, 64);
-  EXPECT_EQ(item.timeOffset, 400);
+  EXPECT_EQ(Packed(item.pitch), 64);
+  EXPECT_EQ(Packed(item.timeOffset), 400);
   Ref<IScoreData2> second;
   ASSERT_EQ(again->QueryInterface(IID_IScoreData2, second.out()), S_OK);
   int next = -1;
