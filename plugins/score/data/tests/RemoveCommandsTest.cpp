@@ -166,17 +166,12 @@ TEST_F(RemoveCommands, ReleasingALineSplitsItOrLetsEveryMemberGo) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(int{c.members} * 10 + c.slot);
-    std::vector<NoteSpec> specs;
-    for (int i = 0; i < c.members; ++i) specs.push_back({240 * i, static_cast<BYTE>(60 + i), 100});
-    CArt* g = NoteGroup(m_score, m_midi, m_block, 2000, {});
-    for (const auto& n : specs) {
-      auto* note = new CNote;
-      note->m_timeOffset = n.offset;
-      note->m_pitch = n.pitch;
-      note->m_velocity = 90;
-      note->m_length = n.length;
+    CArt* g = NoteGroup(m_score, m_midi, m_block, 2000, {{0, 60, 100}, {240, 61, 100}, {480, 62, 100}, {720, 63, 100}});
+    while (g->m_objects.GetCount() > c.members) g->m_objects.DeleteAt(g->m_objects.GetTailPosition());
+    for (POSITION p = g->m_objects.GetHeadPosition(); p;) {
+      auto* note = static_cast<CNote*>(g->m_objects.GetNext(p));
       note->SetLine(c.slot, c.code, 0);
-      g->m_objects.Append(note);
+      note->m_channel = 0;
     }
     ASSERT_EQ(Write(m_score, m_midi, m_block, g), 1);
     ASSERT_EQ(Command({{g->m_art, c.releasedAt, 1, 0, nullptr, 0, 0}}, [&] { return m_data->ClearTargetObjects(); }),
