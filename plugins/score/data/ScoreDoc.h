@@ -18,11 +18,13 @@
 
 #include "plugins/score/data/Art.h"
 #include "plugins/score/data/ArtSettings.h"
+#include "plugins/score/data/EarlierScore.h"
 #include "plugins/score/data/EditTarget.h"
 #include "plugins/score/data/NotifyQueue.h"
 
 namespace zep::score {
 class CTrack;
+class CStaffInfo;
 }
 
 class CScoreDoc : public zep::com::Object<IMPClient, IMPNotifySink, IScoreDataObject, IScoreData, IPersistStream,
@@ -224,6 +226,19 @@ class CScoreDoc : public zep::com::Object<IMPClient, IMPNotifySink, IScoreDataOb
   int AddTrack(POSITION track);
   BOOL DeleteTracks();
   void InitFromHost();
+  // Score tracks with staves chosen from the range of each MIDI track's notes; 0 when the
+  // song cannot be read.
+  int ScanHostSongStaves();
+  // The earlier sequencer's song file read again for its score part, which then goes onto
+  // the score tracks; 1 when the file and the song were read whole.
+  int ImportEarlierSong(const std::u16string& path);
+  // The import's steps after the file is read: linked groups joined, the strings of one
+  // instrument joined, then the tracks set up and the groups put on them (0 when the song
+  // cannot be read); the tables are emptied.
+  void MergeLinkedGroups();
+  void MergeStringTracks();
+  int ApplyImportedTracks();
+  zep::score::ImportTables m_import;
 
   // ---- Archive ----
   // S_OK with the whole archive written, then superseded groups and stale tracks dropped;
@@ -332,6 +347,14 @@ class CScoreDoc : public zep::com::Object<IMPClient, IMPNotifySink, IScoreDataOb
   int RecordedGroupWorker(zep::score::CEditTargetList& batch, BYTE slot, BYTE code);
   int BuildRecordedPerformance(zep::score::CArt* group, BYTE slot, BYTE code);
   int UpdateNoteGroup(zep::score::CEditTargetList& batch, zep::score::CArt* old, zep::score::CTrack* track);
+
+  template <class F>
+  int ForEachTrackEvent(POSITION track, F&& f);
+  int AddScoreTrackFor(POSITION track, const _MPTRACKINFO& info);
+  zep::score::CArt* NewEntryGroup(LONG entry);
+  static void ApplyTrackRecord(const zep::score::ImportedTrackInfo& record, zep::score::CStaffInfo* staff,
+                               int* offset);
+  static void ApplyStrings(const zep::score::ImportedTrackInfo& record, zep::score::CStaffInfo* staff);
 
   int WriteMarkGroup(POSITION track, POSITION block, zep::score::CArt* group, BYTE kind);
 
