@@ -43,7 +43,17 @@ int CArtSettings::Rebuild(POSITION, POSITION, CArt* group, CScoreDoc*) {
   return 1;
 }
 
+namespace {
+ArtSettingsFactory& Installed() {
+  static ArtSettingsFactory factory;
+  return factory;
+}
+}  // namespace
+
+void InstallArtSettings(ArtSettingsFactory factory) { Installed() = std::move(factory); }
+
 std::unique_ptr<CArtSettings> MakeArtSettings(LONG ticksPerQuarter) {
+  if (const ArtSettingsFactory& f = Installed()) return f(ticksPerQuarter);
   return std::make_unique<CArtSettings>(ticksPerQuarter);
 }
 

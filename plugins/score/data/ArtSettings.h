@@ -46,7 +46,10 @@ class CArtSettings {
 };
 
 using ArtSettingsFactory = std::function<std::unique_ptr<CArtSettings>(LONG ticksPerQuarter)>;
-// The module's articulation object.
+// The module's articulation object: made by the installed factory, else one of plain
+// performance.
 std::unique_ptr<CArtSettings> MakeArtSettings(LONG ticksPerQuarter);
+// Installed once by the module that links the articulation generators.
+void InstallArtSettings(ArtSettingsFactory factory);
 
 }  // namespace zep::score

@@ -1,6 +1,7 @@
 // Entry points of the score module: one creatable class, "ScoreData".
 #include "interfaces/ScoreData.h"
 #include "platform/com/Module.h"
+#include "plugins/score/articulation/Articulation.h"
 #include "plugins/score/data/ScoreDoc.h"
 #include "plugins/score/data/ScoreModule.h"
 #include "plugins/score/data/window/NotifyWnd.h"
@@ -8,9 +9,13 @@
 namespace {
 const zep::com::ClassEntry kClasses[] = {{&CLSID_ScoreData, zep::com::CreateObject<CScoreDoc>}};
 
-// Score objects of this module get their hidden window from the window layer.
-const struct NotifyWindowInstaller {
-  NotifyWindowInstaller() { zep::score::InstallNotifyWindow(); }
+// Score objects of this module get their hidden window from the window layer and their
+// performance from the articulation generators.
+const struct ModuleInstaller {
+  ModuleInstaller() {
+    zep::score::InstallNotifyWindow();
+    zep::score::InstallArtSettings(zep::score::MakeArtGenerators);
+  }
 } g_installer;
 }  // namespace
 

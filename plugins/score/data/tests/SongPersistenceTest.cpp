@@ -50,7 +50,7 @@ TEST_F(ScoreWithTheSong, SavedWithTheSongFileAndLoadedBackWithIt) {
     n.length = 120;
     ASSERT_EQ(data->AddEditTarget(m_midi, block, nullptr, 0, 0, n), S_OK);
   }
-  ASSERT_EQ(data->MakeNotes(m_midi, block, 0, 0), S_OK);
+  ASSERT_EQ(data->MakeNotes(m_midi, block, 3, 0), S_OK);  // a voice line: notation that sounds
   EXPECT_EQ(Song().EventList()->EndEdit(TRUE), S_OK);
   ASSERT_EQ(data->EndEdit(), S_OK);
 

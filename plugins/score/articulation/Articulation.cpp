@@ -1,0 +1,565 @@
+#include "plugins/score/articulation/Articulation.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "platform/win32/Registry.h"
+#include "plugins/score/articulation/ArtParam.h"
+#include "plugins/score/articulation/ArtRecords.h"
+#include "plugins/score/data/ScoreDoc.h"
+#include "plugins/score/data/ScoreModule.h"
+
+namespace zep::score {
+
+namespace {
+
+constexpr const char* kKeys[72] = {
+    nullptr,         "cresc str",     "cresc",        "decresc str", "decresc",     "dim",          "ppppp",
+    "pppp",          "ppp",           "pp",           "p",           "mp",          "mf",           "f",
+    "ff",            "fff",           "ffff",         "fffff",       "gliss",       "port",         "tremolo8 c",
+    "tremolo16 c",   "tremolo32 c",   "arpeggeo",     "arpeggeo d",  "tremolo8",    "tremolo16",    "tremolo32",
+    "staccato",      "tenuto",        "stacatissimo", "mezzostaccato", "fermata",   "acc1",         "acc2",
+    "acc3",          "sfz",           "fz",           "rfz",         "sff",         "sffz",         "sfp",
+    "fp",            "pf",            "turn",         "tenkaiturn",  "mordent",     "fukumordent",  "pralltril",
+    "fukupralltril", "tril",          "tempo change", "qu",          "hu",          "1u",           "1hu",
+    "2u",            "2hu",           "guitar tril",  "vib",         "cnct tril",   "cho",          "ho",
+    "ho",            nullptr,         nullptr,        nullptr,       "slide",       "gl",           "arm",
+    "rh",            "chovib"};
+
+constexpr const char kSetupSection[] = "ScoreSetup";
+
+const CArtParam kParam;
+
+CNote* AsNote(CScoreItem* item) { return item && IsNoteOrGrace(item) ? static_cast<CNote*>(item) : nullptr; }
+
+const CMark* FirstMark(const CArt* group) {
+  const CScoreItem* first = group ? group->m_objects.GetHead() : nullptr;
+  return first && first->IsKindOf(RUNTIME_CLASS(CMark)) ? static_cast<const CMark*>(first) : nullptr;
+}
+
+// The code a table of codes gives, 0 when the code is outside it.
+template <size_t N>
+BYTE FromTable(const BYTE (&table)[N], DWORD code) {
+  return code >= 1 && code <= N ? table[code - 1] : 0;
+}
+
+bool HasNoteEvent(const CScoreItem* item) {
+  if (!item->m_pRealBlk) return false;
+  for (POSITION p = item->m_pRealBlk->GetHeadPosition(); p;)
+    if (item->m_pRealBlk->GetNext(p)->m_kind == kEvNote) return true;
+  return false;
+}
+
+HKEY SetupKey(bool create) {
+  const std::string path = std::string(kProfileKey) + "\\" + kSetupSection;
+  HKEY key = nullptr;
+  const LSTATUS s = create ? RegCreateKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                                             &key, nullptr)
+                           : RegOpenKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &key);
+  return s == ERROR_SUCCESS ? key : nullptr;
+}
+
+}  // namespace
+
+// ---- Kinds ----
+
+const char* CArtGenerators::KindKey(BYTE kind) { return kind < 72 ? kKeys[kind] : nullptr; }
+
+bool CArtGenerators::WritesTechnique(BYTE kind) { return kind == 19 || (kind >= 52 && kind <= 71); }
+
+BOOL CArtGenerators::ResolveKind(const CScoreItem* item, const ArtRequest& request, BYTE* kind) {
+  if (!item) return FALSE;
+  BYTE k = 0;
+  const BYTE mode = request.note.mode;
+  if (mode == 0 && IsNoteOrGrace(item)) {
+    const auto* n = static_cast<const CNote*>(item);
+    static constexpr BYTE ornaments[] = {44, 45, 48, 49, 46, 47, 50, 25, 26, 27};
+    static constexpr BYTE staccatos[] = {28, 29, 30, 31, 32};
+    static constexpr BYTE accents[] = {36, 37, 38, 39, 40, 41, 42, 43, 33, 34, 35};
+    static constexpr BYTE bends[] = {52, 53, 54, 55, 56, 57};
+    switch (DWORD{request.note.requestFlags}) {
+      case 4: k = FromTable(ornaments, n->m_ornament); break;
+      case 16: k = FromTable(staccatos, n->m_staccato); break;
+      case 32: k = FromTable(accents, n->m_accent); break;
+      case 64: k = FromTable(bends, n->m_guitar & 0x0F); break;
+      case 128: k = n->m_guitar ? 59 : 0; break;
+      case 192: k = n->m_guitar ? 71 : 0; break;
+      case 256: k = n->m_guitar ? 58 : 0; break;
+      default: break;
+    }
+  } else if (mode == 1 && IsNoteOrGrace(item)) {
+    const auto* n = static_cast<const CNote*>(item);
+    const LONG line = request.note.lineId;
+    static constexpr BYTE spans[] = {18, 20, 21, 22, 23, 24};
+    static constexpr BYTE techniques[] = {0, 19, 60, 61, 62, 62, 67, 68, 69, 70};
+    if (line == n->m_lineNumbers[0])
+      k = 0;  // a slur or tie has no setup
+    else if (line == n->m_lineNumbers[1])
+      k = FromTable(spans, n->m_lineCodes[1]);
+    else if (line == n->m_lineNumbers[2])
+      k = FromTable(techniques, n->m_lineCodes[2]);
+  } else if (mode == 2 && item->IsKindOf(RUNTIME_CLASS(CMark))) {
+    const BYTE symbol = static_cast<const CMark*>(item)->m_kind;
+    k = symbol <= 16 ? static_cast<BYTE>(symbol + 1) : symbol == 44 ? 51 : 0;
+  }
+  if (!k) return FALSE;
+  *kind = k;
+  return TRUE;
+}
+
+// ---- Entry tests ----
+
+bool CArtGenerators::IsDynamicsEntry(const CArt* group) {
+  const CMark* m = FirstMark(group);
+  return m && !m->m_recorded && m->m_kind <= 16;
+}
+bool CArtGenerators::IsMetronomeEntry(const CArt* group) {
+  const CMark* m = FirstMark(group);
+  return m && m->m_kind == 43;
+}
+bool CArtGenerators::IsTempoChangeEntry(const CArt* group) {
+  const CMark* m = FirstMark(group);
+  return m && m->m_kind == 44;
+}
+bool CArtGenerators::IsSingleGraceEntry(const CArt* group) {
+  return group && group->m_objects.GetCount() == 1 && group->m_objects.GetHead()->IsKindOf(RUNTIME_CLASS(CGrace));
+}
+bool CArtGenerators::HasArticulation(const CScoreItem* item) {
+  if (!item || !IsNoteOrGrace(item)) return false;
+  const auto* n = static_cast<const CNote*>(item);
+  if ((n->m_accidental & 0xFF) || n->m_ornament || n->m_staccato || n->m_accent || n->m_guitar) return true;
+  return std::any_of(std::begin(n->m_lineCodes), std::end(n->m_lineCodes), [](BYTE c) { return c != 0; });
+}
+
+// ---- The three operations ----
+
+int CArtGenerators::Generate(const ArtRequest& request, CString* params, CString* technique, CScoreDoc* doc) {
+  m_doc = doc;
+  CArt* group = doc ? doc->FindArt(request.art) : nullptr;
+  if (!group) return 0;
+  // A request for an object the group does not hold leaves nothing to store the records on.
+  CScoreItem* item = group->GetItem(request.index);
+  if (!item) return 0;
+  BYTE kind = 0;
+  if (!ResolveKind(item, request, &kind)) return 1;
+  if (kind >= 64 && kind <= 66) return 0;
+  const bool tech = WritesTechnique(kind);
+  const CString confirmed = m_setup ? m_setup(kind, item, tech ? item->m_technique : item->m_params) : CString();
+  (tech ? *technique : *params) = confirmed;
+  if (params->GetLength() == 0 && technique->GetLength() == 0) return 0;
+  if (!confirmed.IsEmpty()) SaveSetupValue(kind, confirmed);
+  if (params->GetLength() == 0) *params = item->m_params;
+  if (technique->GetLength() == 0) *technique = item->m_technique;
+  return 1;
+}
+
+int CArtGenerators::Apply(CArt* group, const ArtRequest& request, const CString& params, const CString& technique,
+                          CScoreDoc* doc) {
+  m_doc = doc;
+  if (!group) return 0;
+  CScoreItem* item = group->GetItem(request.index);
+  if (!item) return 0;
+  item->m_params = params;
+  item->m_technique = technique;
+  m_track = request.track;
+  m_block = request.block;
+  m_rebuilding = group->m_art;
+  // The same record update and branches as a rebuild: a mark keeps its tempo or marker event
+  // and an item whose symbol has no record yet starts from its defaults.
+  if (!PrepareRecords(group) || !UpdateRecords(group)) return 0;
+  if (IsDynamicsEntry(group)) return 1;  // the dynamics generators are not part of this build
+  if (IsMetronomeEntry(group)) return GenerateMetronomeTempo(group);
+  if (IsTempoChangeEntry(group)) return 1;
+  if (FirstMark(group)) return GenerateMarkPlaceholder(group);
+  return NoteSteps(group, true);
+}
+
+int CArtGenerators::Rebuild(POSITION track, POSITION block, CArt* group, CScoreDoc* doc) {
+  m_doc = doc;
+  m_track = track;
+  m_block = block;
+  if (!group || group->m_objects.IsEmpty()) return 0;
+  m_rebuilding = group->m_art;
+  if (!PrepareRecords(group) || !UpdateRecords(group)) return 0;
+  if (IsDynamicsEntry(group)) return 1;
+  if (IsMetronomeEntry(group)) return GenerateMetronomeTempo(group);
+  if (IsTempoChangeEntry(group)) return 1;
+  if (FirstMark(group)) return GenerateMarkPlaceholder(group);
+  return NoteSteps(group, false);
+}
+
+int CArtGenerators::NoteSteps(CArt* group, bool applying) {
+  if (!PrepareBlocks(group)) return 0;
+  auto each = [&](auto&& step) {
+    for (POSITION p = group->m_objects.GetHeadPosition(); p;) {
+      CScoreItem* item = group->m_objects.GetNext(p);
+      if (!item) return 0;
+      if (item->m_recorded) continue;
+      if (!step(item)) return 0;
+    }
+    return 1;
+  };
+  if (!each([&](CScoreItem* i) { return GenerateNoteEvents(group->m_groupTime, i); })) return 0;
+  if (!applying && IsSingleGraceEntry(group)) return 1;
+  if (!each([&](CScoreItem* i) { return ApplyStaccato(group->m_groupTime, i); })) return 0;
+  if (!each([&](CScoreItem* i) { return GenerateAccent(i); })) return 0;
+  return DropEmptyBlocks(group);
+}
+
+// ---- Blocks ----
+
+int CArtGenerators::PrepareBlocks(CArt* group) {
+  for (POSITION p = group->m_objects.GetHeadPosition(); p;) {
+    CScoreItem* item = group->m_objects.GetNext(p);
+    if (!item) return 0;
+    if (item->m_recorded) continue;
+    if (!HasArticulation(item)) {
+      item->DeleteRealBlk();
+      item->DeleteCtrlBlk();
+      continue;
+    }
+    CRealBlk* block = nullptr;
+    if (item->m_pRealBlk) item->m_pRealBlk->DeleteAll();
+    else if (!item->CreateRealBlk(&block)) return 0;
+    if (item->m_pCtrlBlk) item->m_pCtrlBlk->DeleteAll();
+    else if (!item->CreateCtrlBlk(&block)) return 0;
+  }
+  return 1;
+}
+
+int CArtGenerators::DropEmptyBlocks(CArt* group) {
+  for (POSITION p = group->m_objects.GetHeadPosition(); p;) {
+    CScoreItem* item = group->m_objects.GetNext(p);
+    if (!item) return 0;
+    if (item->m_recorded) continue;
+    const bool keep = HasArticulation(item);
+    if (!keep || item->IsRealBlkEmpty()) item->DeleteRealBlk();
+    if (!keep || item->IsCtrlBlkEmpty()) item->DeleteCtrlBlk();
+  }
+  return 1;
+}
+
+// ---- Note events ----
+
+int CArtGenerators::AddNoteEvent(CNote* note) {
+  CRealBlk* block = note->m_pRealBlk;
+  if (!block && !note->CreateRealBlk(&block)) return 0;
+  CEvnt* ev = nullptr;
+  if (!block->AddNewEvnt(&ev)) return 0;
+  ev->m_kind = kEvNote;
+  ev->m_time = note->m_timeOffset;  // events count from the group time
+  ev->m_length = note->m_length;
+  ev->m_channel = note->m_channel;
+  ev->m_bytes[0] = note->GetPitch(FALSE);
+  ev->m_bytes[1] = note->m_velocity;
+  ev->m_bytes[2] = 64;
+  return 1;
+}
+
+int CArtGenerators::GenerateNoteEvents(LONG, CScoreItem* item) {
+  CNote* note = AsNote(item);
+  if (!note) return 0;
+  CRealBlk* block = note->m_pRealBlk;
+  if (!block && !note->CreateRealBlk(&block)) return 0;
+  block->DeleteAll();
+  // Ornaments sound as their plain note until their templates are read.
+  return AddNoteEvent(note);
+}
+
+// ---- Staccato family ----
+
+LONG CNoteLength::Beat(DWORD meterWord) const {
+  // The denominator is stored as a power of two.
+  if (meterWord > 6) return 0;
+  return m_resolution * 4 / (1 << meterWord);
+}
+
+DWORD CNoteLength::Shorten(DWORD length, DWORD meterWord) const {
+  const int64_t d = length;
+  const int64_t b = Beat(meterWord);
+  if (b >= d) return static_cast<DWORD>(d * m_rate / 100);
+  const int64_t shortened = d - (100 - m_rate) * b / 100;
+  return static_cast<DWORD>(std::clamp<int64_t>(shortened, 0, d));
+}
+
+DWORD CArtGenerators::GetMeterWord(LONG time) const {
+  DWORD meter[3] = {1, 4, 2};
+  if (m_doc) m_doc->GetMeter(time, meter);
+  return meter[2];
+}
+
+int CArtGenerators::ApplyStaccato(LONG groupTime, CScoreItem* item) {
+  CNote* note = AsNote(item);
+  if (!note) return 0;
+  if (!note->m_staccato) return 1;
+  if (note->IsRealBlkEmpty() && !AddNoteEvent(note)) return 0;
+  if (note->m_staccato == 5) return 1;  // a fermata's rate is kept for its setup only
+  LONG rate = 0;
+  if (!kParam.GetStaccatoRate(note->m_params, &rate)) return 0;
+  CNoteLength rule(m_nTicksPerQuarter);
+  rule.m_rate = rate;
+  const DWORD meter = GetMeterWord(groupTime + note->m_timeOffset);
+  for (POSITION p = note->m_pRealBlk->GetHeadPosition(); p;) {
+    CEvnt* ev = note->m_pRealBlk->GetNext(p);
+    if (ev->m_kind == kEvNote) ev->m_length = rule.Shorten(ev->m_length, meter);
+  }
+  return 1;
+}
+
+// ---- Accents ----
+
+int CArtGenerators::GenerateAccent(CScoreItem* item) {
+  CNote* note = AsNote(item);
+  if (!note) return 0;
+  const BYTE code = note->m_accent;
+  const bool velocity = (code >= 1 && code <= 5) || (code >= 9 && code <= 11);
+  const bool expression = code >= 6 && code <= 8;
+  if (!velocity && !expression) return 1;
+  BYTE amount = 0, endAmount = 0;
+  if (!kParam.GetAccentAmount(note->m_params, &amount)) return 0;
+  if (!HasNoteEvent(note) && !AddNoteEvent(note)) return 0;
+  if (velocity) {
+    for (POSITION p = note->m_pRealBlk->GetHeadPosition(); p;) {
+      CEvnt* ev = note->m_pRealBlk->GetNext(p);
+      if (ev->m_kind != kEvNote) continue;
+      const int v = ev->m_bytes[1] + amount;
+      ev->m_bytes[1] = static_cast<BYTE>(std::min(v, 127));
+      return 1;
+    }
+    return 1;
+  }
+  if (!kParam.GetAccentEndAmount(note->m_params, &endAmount)) return 0;
+  // The expression over the note: the starting value at its first note, a dip to 48 for the
+  // forte-piano kinds, the ending value at its end.
+  const CEvnt* first = nullptr;
+  for (POSITION p = note->m_pRealBlk->GetHeadPosition(); p && !first;) {
+    const CEvnt* ev = note->m_pRealBlk->GetNext(p);
+    if (ev->m_kind == kEvNote) first = ev;
+  }
+  const LONG start = first->m_time;
+  const LONG end = start + static_cast<LONG>(first->m_length);
+  CRealBlk* ctrl = note->m_pCtrlBlk;
+  if (!ctrl && !note->CreateCtrlBlk(&ctrl)) return 0;
+  auto expressionAt = [&](LONG time, BYTE value) {
+    CEvnt* ev = nullptr;
+    if (!CRealBlk::NewEvnt(&ev)) return 0;
+    ev->m_kind = kEvControl;
+    ev->m_time = time;
+    ev->m_channel = first->m_channel;
+    ev->m_bytes[0] = 11;
+    ev->m_bytes[1] = value;
+    ev->m_length = 0;
+    return ctrl->InsertSorted(time, ev);
+  };
+  if (!expressionAt(start, amount)) return 0;
+  if (code != 8) {
+    const LONG dip = first->m_length > 120 ? start + 120 : end > start ? end - 1 : 0;
+    if (dip && !expressionAt(dip, 48)) return 0;
+  }
+  return expressionAt(end, endAmount);
+}
+
+// ---- Tempo and marker events ----
+
+DWORD CArtGenerators::MetronomeMicroseconds(const CScoreItem* item) {
+  if (!item || !item->IsKindOf(RUNTIME_CLASS(CMark))) return 0;
+  const auto* m = static_cast<const CMark*>(item);
+  static constexpr DWORD divisors[] = {1, 2, 3, 4, 6};
+  const DWORD code = m->m_markByte & 0x0F;
+  // A metronome of no beats per minute is no metronome.
+  if (m->m_kind != 43 || code > 4 || m->m_markWord == 0) return 0;
+  return (60000000u / m->m_markWord) * 2 / divisors[code];
+}
+
+LONG CArtGenerators::MicrosecondsToBpm(DWORD microseconds) {
+  if (microseconds == 0) return 300;  // no time per beat: the fastest tempo
+  return std::clamp<LONG>(static_cast<LONG>(60000000u / microseconds), 20, 300);
+}
+
+int CArtGenerators::AppendTempoEvent(LONG time, DWORD us, CScoreItem* item) {
+  CRealBlk* block = item->m_pRealBlk;
+  if (!block && !item->CreateRealBlk(&block)) return 0;
+  const BYTE data[4] = {0x51, static_cast<BYTE>(us >> 16), static_cast<BYTE>(us >> 8), static_cast<BYTE>(us)};
+  CEvnt* ev = nullptr;
+  if (!block->AddNewEvnt(&ev)) return 0;
+  return ev->SetData(time, kEvData, 4, data);
+}
+
+int CArtGenerators::GenerateMetronomeTempo(CArt* group) {
+  CScoreItem* mark = group->m_objects.GetHead();
+  if (!mark) return 0;
+  if (mark->m_recorded) {
+    GenerateMarkPlaceholder(group);
+    return 1;
+  }
+  const DWORD us = std::clamp<DWORD>(MetronomeMicroseconds(mark), 200000, 3000000);
+  if (mark->m_pRealBlk) mark->m_pRealBlk->DeleteAll();
+  return AppendTempoEvent(0, us, mark);
+}
+
+int CArtGenerators::GenerateMarkPlaceholder(CArt* group) {
+  CScoreItem* mark = group->m_objects.GetHead();
+  if (!mark || !mark->IsKindOf(RUNTIME_CLASS(CMark))) return 0;
+  if (!mark->IsRealBlkEmpty() && !mark->m_pRealBlk->GetHead()->IsScoreMarker()) return 1;
+  CRealBlk* block = mark->m_pRealBlk;
+  if (!block && !mark->CreateRealBlk(&block)) return 0;
+  block->DeleteAll();
+  static constexpr BYTE marker[4] = {0x7F, 0x43, 0x00, 0x04};
+  CEvnt* ev = nullptr;
+  if (!block->AddNewEvnt(&ev) || !ev->SetData(mark->m_timeOffset, kEvData, 4, marker)) return 0;
+  ev->m_channel = mark->m_channel;
+  return 1;
+}
+
+// ---- Records ----
+
+BYTE CArtGenerators::DefaultOrnamentTemplate(BYTE code) {
+  switch (code) {
+    case 1: case 3: case 8: case 9: case 10: return 1;
+    case 2: case 4: return 3;
+    case 5: case 7: return 5;
+    case 6: return 6;
+    default: return 0;
+  }
+}
+
+LONG CArtGenerators::DefaultStaccatoRate(BYTE code) {
+  static constexpr LONG rates[] = {30, 100, 15, 60, 50};
+  return code >= 1 && code <= 5 ? rates[code - 1] : 0;
+}
+
+BYTE CArtGenerators::DefaultAccentAmount(BYTE code) {
+  if (code >= 1 && code <= 5) return 30;
+  if (code == 6 || code == 7) return 127;
+  if (code == 8) return 48;
+  if (code == 9) return 20;
+  if (code == 10 || code == 11) return 15;
+  return 0;
+}
+
+BYTE CArtGenerators::DefaultAccentEndAmount(BYTE code) { return code >= 6 && code <= 8 ? 96 : 0; }
+
+BOOL CArtGenerators::LoadSetupValue(const char* key, CString* record) const {
+  if (!key || !m_doc || m_doc->m_nClientLevel < 2) return FALSE;
+  HKEY k = SetupKey(false);
+  if (!k) return FALSE;
+  BYTE buf[100] = {};
+  DWORD size = sizeof buf, type = 0;
+  const LSTATUS s = RegQueryValueExA(k, key, nullptr, &type, buf, &size);
+  RegCloseKey(k);
+  if (s != ERROR_SUCCESS || size == 0 || buf[0] != CArtParam::kFormat) return FALSE;
+  *record = CString(reinterpret_cast<const char*>(buf), static_cast<int>(size));
+  return TRUE;
+}
+
+void CArtGenerators::SaveSetupValue(BYTE kind, const CString& record) {
+  const char* key = KindKey(kind);
+  if (!key || (kind >= 64 && kind <= 66)) return;
+  BYTE buf[100] = {};
+  const DWORD n = static_cast<DWORD>(std::min(record.GetLength(), 100));
+  std::memcpy(buf, static_cast<LPCSTR>(record), n);
+  if (HKEY k = SetupKey(true)) {
+    RegSetValueExA(k, key, 0, REG_BINARY, buf, n);
+    RegCloseKey(k);
+  }
+}
+
+int CArtGenerators::UpdateRecords(CArt* group) {
+  const bool tempo = IsMetronomeEntry(group) || IsTempoChangeEntry(group);
+  for (POSITION p = group->m_objects.GetHeadPosition(); p;) {
+    CScoreItem* item = group->m_objects.GetNext(p);
+    if (!item) return 0;
+    if (item->m_recorded) continue;
+    if (!(tempo ? UpdateTempoRecord(item) : UpdateNoteSections(item))) return 0;
+  }
+  return 1;
+}
+
+int CArtGenerators::UpdateTempoRecord(CScoreItem* item) {
+  if (!item->IsKindOf(RUNTIME_CLASS(CMark)) || static_cast<CMark*>(item)->m_kind != 44) return 1;
+  BYTE format = 0, kind = 0;
+  if (!kParam.GetFormat(item->m_params, &format)) return 0;
+  if (format != CArtParam::kFormat) return 1;
+  if (!kParam.GetTempoKind(item->m_params, &kind)) return 0;
+  if (kind == 44) return 1;
+  LONG type = 0, curve = 0, interval = 480;
+  CString stored;
+  if (LoadSetupValue("tempo change", &stored)) {
+    BYTE t = 0;
+    if (kParam.GetTempoType(stored, &t)) type = t;
+    kParam.GetTempoCurve(stored, &curve);
+    kParam.GetTempoInterval(stored, &interval);
+  }
+  CString r = item->m_params;
+  r = kParam.SetTempoKind(r, 44);
+  r = kParam.SetTempoReserved(r, 50);
+  r = kParam.SetTempoCurve(r, curve);
+  r = kParam.SetTempoInterval(r, interval);
+  r = kParam.SetTempoStart(r, 0);
+  r = kParam.SetTempoEnd(r, 0);
+  r = kParam.SetTempoStartTime(r, 0);
+  r = kParam.SetTempoEndTime(r, 0);
+  r = kParam.SetTempoType(r, type);
+  item->m_params = r;
+  return 1;
+}
+
+int CArtGenerators::UpdateNoteSections(CScoreItem* item) {
+  CNote* note = AsNote(item);
+  if (!note) return 1;
+  // A section is made anew only when the symbol it was made for has changed.
+  auto section = [&](BYTE code, auto getKind, auto&& remake) {
+    if (!code) return 1;
+    BYTE format = 0, kind = 0;
+    if (!kParam.GetFormat(note->m_params, &format)) return 0;
+    if (format != CArtParam::kFormat) return 1;
+    if (!(kParam.*getKind)(note->m_params, &kind)) return 0;
+    if (kind == code) return 1;
+    remake(code);
+    return 1;
+  };
+  static const char* const ornamentKeys[] = {"turn", "tenkaiturn", "pralltril", "fukupralltril", "mordent",
+                                             "fukumordent", "tril", "tremolo8", "tremolo16", "tremolo32"};
+  static const char* const staccatoKeys[] = {"staccato", "tenuto", "stacatissimo", "mezzostaccato", "fermata"};
+  static const char* const accentKeys[] = {"sfz", "fz", "rfz", "sff", "sffz", "sfp",
+                                           "fp",  "pf", "acc1", "acc2", "acc3"};
+  auto keyOf = [](const char* const* keys, size_t n, BYTE code) { return code >= 1 && code <= n ? keys[code - 1] : nullptr; };
+  const int ok =
+      section(note->m_ornament, &CArtParam::GetOrnamentKind,
+              [&](BYTE code) {
+                BYTE tmpl = DefaultOrnamentTemplate(code);
+                CString stored;
+                if (LoadSetupValue(keyOf(ornamentKeys, 10, code), &stored)) kParam.GetOrnamentTemplate(stored, &tmpl);
+                CString r = kParam.SetOrnamentKind(note->m_params, code);
+                r = kParam.SetOrnamentTemplate(r, tmpl);
+                if (code == 7) r = kParam.SetOrnamentHumanize(r, 120);
+                if (code >= 8 && code <= 10) r = kParam.SetOrnamentHumanize(r, 1);
+                note->m_params = r;
+              }) &&
+      section(note->m_staccato, &CArtParam::GetStaccatoKind,
+              [&](BYTE code) {
+                LONG rate = DefaultStaccatoRate(code);
+                CString stored;
+                if (LoadSetupValue(keyOf(staccatoKeys, 5, code), &stored)) kParam.GetStaccatoRate(stored, &rate);
+                note->m_params = kParam.SetStaccatoRate(kParam.SetStaccatoKind(note->m_params, code), rate);
+              }) &&
+      section(note->m_accent, &CArtParam::GetAccentKind, [&](BYTE code) {
+        BYTE amount = DefaultAccentAmount(code), end = DefaultAccentEndAmount(code);
+        CString stored;
+        if (LoadSetupValue(keyOf(accentKeys, 11, code), &stored)) {
+          kParam.GetAccentAmount(stored, &amount);
+          kParam.GetAccentEndAmount(stored, &end);
+        }
+        CString r = kParam.SetAccentKind(note->m_params, code);
+        r = kParam.SetAccentAmount(r, amount);
+        note->m_params = kParam.SetAccentEndAmount(r, end);
+      });
+  return ok;
+}
+
+std::unique_ptr<CArtSettings> MakeArtGenerators(LONG ticksPerQuarter) {
+  return std::make_unique<CArtGenerators>(ticksPerQuarter);
+}
+
+}  // namespace zep::score

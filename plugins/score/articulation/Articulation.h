@@ -1,0 +1,99 @@
+// The articulation generators behind the score data's articulation seam: the kind of one
+// notation symbol, the record update from the symbols and stored setups, and the generation
+// steps that turn an articulation group's symbols into its performance events.
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "platform/afx/String.h"
+#include "plugins/score/data/ArtSettings.h"
+#include "plugins/score/data/Art.h"
+
+namespace zep::score {
+
+// The setup of one kind shown to the user: the record the item holds in, the confirmed
+// record out, empty when cancelled.
+using SetupEntry = std::function<CString(BYTE kind, CScoreItem* item, const CString& record)>;
+
+// The length rule of the staccato family: lengths up to a beat keep `rate` percent, longer
+// ones lose what a beat would.
+class CNoteLength {
+ public:
+  explicit CNoteLength(LONG resolution) : m_resolution(resolution) {}
+  // The beat of a meter whose denominator is 2 to the power `meterWord`.
+  LONG Beat(DWORD meterWord) const;
+  DWORD Shorten(DWORD length, DWORD meterWord) const;
+  LONG m_rate = 80;
+  LONG m_resolution;
+};
+
+class CArtGenerators : public CArtSettings {
+ public:
+  explicit CArtGenerators(LONG ticksPerQuarter) : CArtSettings(ticksPerQuarter) {}
+
+  int Generate(const ArtRequest& request, CString* params, CString* technique, CScoreDoc* doc) override;
+  int Apply(CArt* successor, const ArtRequest& request, const CString& params, const CString& technique,
+            CScoreDoc* doc) override;
+  int Rebuild(POSITION track, POSITION block, CArt* group, CScoreDoc* doc) override;
+
+  // The articulation kind (1 .. 71) the request names on the item; FALSE for none.
+  static BOOL ResolveKind(const CScoreItem* item, const ArtRequest& request, BYTE* kind);
+  // The profile key of a kind; null for the kinds without one.
+  static const char* KindKey(BYTE kind);
+  // Whether the kind's setup writes the technique record (else the parameter record).
+  static bool WritesTechnique(BYTE kind);
+
+  static bool IsDynamicsEntry(const CArt* group);
+  static bool IsMetronomeEntry(const CArt* group);
+  static bool IsTempoChangeEntry(const CArt* group);
+  static bool IsSingleGraceEntry(const CArt* group);
+  static bool HasArticulation(const CScoreItem* item);
+
+  // The records brought up to date with the items' current symbols: a section whose kind
+  // differs from the symbol is made anew from the built-in defaults and the stored setup.
+  int UpdateRecords(CArt* group);
+  // The stored setup of a key (client level 2 and up); FALSE when there is none usable.
+  BOOL LoadSetupValue(const char* key, CString* record) const;
+  static void SaveSetupValue(BYTE kind, const CString& record);
+
+  int PrepareBlocks(CArt* group);
+  int DropEmptyBlocks(CArt* group);
+  // The plain note event of a note at its time offset.
+  int GenerateNoteEvents(LONG groupTime, CScoreItem* item);
+  int ApplyStaccato(LONG groupTime, CScoreItem* item);
+  int GenerateAccent(CScoreItem* item);
+  int GenerateMetronomeTempo(CArt* group);
+  int GenerateMarkPlaceholder(CArt* group);
+
+  static DWORD MetronomeMicroseconds(const CScoreItem* item);
+  static LONG MicrosecondsToBpm(DWORD microseconds);
+  // The meter's denominator exponent at a song time (2 for quarter-note meters).
+  DWORD GetMeterWord(LONG time) const;
+
+  // Built-in defaults of the sections, at this generator's resolution.
+  static BYTE DefaultOrnamentTemplate(BYTE code);
+  static LONG DefaultStaccatoRate(BYTE code);
+  static BYTE DefaultAccentAmount(BYTE code);
+  static BYTE DefaultAccentEndAmount(BYTE code);
+
+  // The kind's setup, the dialogs' seam; none shown when empty (a cancelled setup).
+  SetupEntry m_setup;
+
+ private:
+  int NoteSteps(CArt* group, bool applying);
+  int UpdateNoteSections(CScoreItem* item);
+  int UpdateTempoRecord(CScoreItem* item);
+  int AppendTempoEvent(LONG time, DWORD microseconds, CScoreItem* item);
+  int AddNoteEvent(CNote* note);
+
+  CScoreDoc* m_doc = nullptr;
+  POSITION m_track = nullptr;
+  POSITION m_block = nullptr;
+  LONG m_rebuilding = -1;
+};
+
+// The module's articulation object factory.
+std::unique_ptr<CArtSettings> MakeArtGenerators(LONG ticksPerQuarter);
+
+}  // namespace zep::score
