@@ -242,20 +242,7 @@ int CArtGenerators::DropEmptyBlocks(CArt* group) {
 
 // ---- Note events ----
 
-int CArtGenerators::AddNoteEvent(CNote* note) {
-  CRealBlk* block = note->m_pRealBlk;
-  if (!block && !note->CreateRealBlk(&block)) return 0;
-  CEvnt* ev = nullptr;
-  if (!block->AddNewEvnt(&ev)) return 0;
-  ev->m_kind = kEvNote;
-  ev->m_time = note->m_timeOffset;  // events count from the group time
-  ev->m_length = note->m_length;
-  ev->m_channel = note->m_channel;
-  ev->m_bytes[0] = note->GetPitch(FALSE);
-  ev->m_bytes[1] = note->m_velocity;
-  ev->m_bytes[2] = 64;
-  return 1;
-}
+int CArtGenerators::AddNoteEvent(CNote* note) { return AppendPlainNoteEvent(note); }
 
 int CArtGenerators::GenerateNoteEvents(LONG, CScoreItem* item) {
   CNote* note = AsNote(item);

@@ -15,6 +15,11 @@ class CScoreDoc;
 namespace zep::score {
 
 class CArt;
+class CNote;
+
+// Appends the note's plain note event (its sounding pitch, velocity, length and channel at its
+// time offset) to its performance block, made when missing; 0 on a memory failure.
+int AppendPlainNoteEvent(CNote* note);
 
 // One articulation request of the staff window: the target's handles and its note data.
 #pragma pack(push, 1)

@@ -1,0 +1,259 @@
+// The articulation generators on score objects without a song: the kind of a symbol, the
+// staccato-family lengths, accents and forte-piano expression, metronome tempo and the score
+// marker, with the records brought up to date from the symbols.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "plugins/score/articulation/ArtParam.h"
+#include "plugins/score/articulation/Articulation.h"
+
+namespace zep::score {
+namespace {
+
+ArtRequest Request(BYTE mode, DWORD flags, LONG line = -1) {
+  ArtRequest r{};
+  r.note.mode = mode;
+  r.note.requestFlags = flags;
+  r.note.lineId = line;
+  return r;
+}
+
+TEST(ArtKinds, TheSymbolAskedForGivesTheKind) {
+  CNote guitar;
+  guitar.m_guitar = 0x43;
+  CNote bare;
+  CNote lines;
+  lines.SetLine(0, 1, 7);
+  lines.SetLine(1, 6, 8);
+  CNote tech5, tech6;
+  tech5.SetLine(2, 5, 9);
+  tech6.SetLine(2, 6, 9);
+  CNote accented;
+  accented.m_accent = 9;
+  accented.m_staccato = 3;
+  CMark dynamic, metronome, tempo;
+  dynamic.m_kind = 16;
+  metronome.m_kind = 43;
+  tempo.m_kind = 44;
+  const struct {
+    const char* what;
+    const CScoreItem* item;
+    ArtRequest request;
+    BYTE kind;  // 0: none
+  } cases[] = {
+      {"choking vibrato", &guitar, Request(0, 192), 71},
+      {"vibrato", &guitar, Request(0, 128), 59},
+      {"bend amount", &guitar, Request(0, 64), 54},
+      {"no guitar flags", &bare, Request(0, 192), 0},
+      {"no guitar flags, vibrato", &bare, Request(0, 128), 0},
+      {"slur", &lines, Request(1, 0, 7), 0},
+      {"arpeggio down", &lines, Request(1, 0, 8), 24},
+      {"hammer-on code 5", &tech5, Request(1, 0, 9), 62},
+      {"hammer-on code 6", &tech6, Request(1, 0, 9), 62},
+      {"acc1", &accented, Request(0, 32), 33},
+      {"staccatissimo", &accented, Request(0, 16), 30},
+      {"unknown flags", &accented, Request(0, 8), 0},
+      {"fffff", &dynamic, Request(2, 0), 17},
+      {"metronome", &metronome, Request(2, 0), 0},
+      {"tempo change", &tempo, Request(2, 0), 51},
+      {"a mark asked as a note", &dynamic, Request(0, 32), 0},
+  };
+  for (const auto& c : cases) {
+    BYTE kind = 0;
+    EXPECT_EQ(CArtGenerators::ResolveKind(c.item, c.request, &kind), c.kind ? TRUE : FALSE) << c.what;
+    if (c.kind) {
+      EXPECT_EQ(kind, c.kind) << c.what;
+    }
+  }
+  EXPECT_STREQ(CArtGenerators::KindKey(30), "stacatissimo");
+  EXPECT_EQ(CArtGenerators::KindKey(65), nullptr);
+}
+
+TEST(ArtLengths, AStaccatoKeepsItsRateOfABeatOfTheMeter) {
+  const struct {
+    LONG resolution;
+    LONG rate;
+    DWORD length;
+    DWORD meter;  // the denominator's power of two
+    DWORD shortened;
+  } cases[] = {
+      {480, 50, 480, 2, 240},    // a quarter of 4/4: one beat
+      {480, 50, 960, 2, 720},    // a half note loses what a beat would
+      {480, 50, 1920, 2, 1680},
+      {480, 50, 1440, 3, 1320},  // 6/8: the beat is an eighth
+      {480, 100, 1920, 2, 1920},
+      {480, 0, 480, 2, 0},
+      {960, 30, 1920, 2, 1248},  // the default staccato on a half note
+  };
+  for (const auto& c : cases) {
+    CNoteLength rule(c.resolution);
+    rule.m_rate = c.rate;
+    EXPECT_EQ(rule.Shorten(c.length, c.meter), c.shortened) << c.length << " at " << c.rate;
+  }
+  EXPECT_EQ(CNoteLength(480).Beat(2), 480);
+  EXPECT_EQ(CNoteLength(480).Beat(3), 240);
+}
+
+// A note of the given symbols in a one-note group, rebuilt without a song.
+class Rebuilt : public ::testing::Test {
+ protected:
+  CNote* Note(BYTE pitch, BYTE velocity, DWORD length) {
+    auto* n = new CNote;
+    n->m_pitch = pitch;
+    n->m_velocity = velocity;
+    n->m_length = length;
+    n->m_channel = 2;
+    n->SetLine(3, 3, 0);
+    m_group.m_objects.Append(n);
+    return n;
+  }
+  int Rebuild() { return m_gen.Rebuild(nullptr, nullptr, &m_group, nullptr); }
+  static std::vector<std::pair<LONG, BYTE>> Expression(const CNote* n) {
+    std::vector<std::pair<LONG, BYTE>> out;
+    if (!n->m_pCtrlBlk) return out;
+    for (POSITION p = n->m_pCtrlBlk->GetHeadPosition(); p;) {
+      const CEvnt* ev = n->m_pCtrlBlk->GetNext(p);
+      if (ev->m_kind == kEvControl && ev->m_bytes[0] == 11) out.push_back({ev->m_time, ev->m_bytes[1]});
+    }
+    return out;
+  }
+  CArt m_group{1};
+  CArtGenerators m_gen{480};
+  CArtParam m_param;
+};
+
+TEST_F(Rebuilt, AccentsRaiseTheFirstNoteAndTheirDefaultsComeFromTheSymbol) {
+  CNote* acc1 = Note(64, 80, 480);
+  acc1->m_accent = 9;
+  CNote* sfz = Note(60, 100, 480);
+  sfz->m_accent = 1;
+  sfz->m_timeOffset = 480;
+  CNote* none = Note(62, 70, 480);
+  none->m_accent = 12;
+  none->m_timeOffset = 960;
+  ASSERT_EQ(Rebuild(), 1);
+  EXPECT_EQ(acc1->m_pRealBlk->GetHead()->m_bytes[1], 100);
+  EXPECT_EQ(sfz->m_pRealBlk->GetHead()->m_bytes[1], 127);  // 130 held at the top
+  EXPECT_EQ(sfz->m_pRealBlk->GetHead()->m_time, 480);      // at its time offset
+  EXPECT_EQ(none->m_pRealBlk->GetHead()->m_bytes[1], 70);
+  BYTE amount = 0;
+  ASSERT_TRUE(m_param.GetAccentAmount(acc1->m_params, &amount));
+  EXPECT_EQ(amount, 20);
+  BYTE kind = 0;
+  ASSERT_TRUE(m_param.GetAccentKind(acc1->m_params, &kind));
+  EXPECT_EQ(kind, 9);
+
+  // A record made for the symbol stays byte for byte; a changed amount is generated.
+  sfz->m_params = m_param.SetAccentAmount(sfz->m_params, 20);
+  const CString kept = sfz->m_params;
+  ASSERT_EQ(Rebuild(), 1);
+  EXPECT_EQ(sfz->m_params, kept);
+  EXPECT_EQ(sfz->m_pRealBlk->GetHead()->m_bytes[1], 120);
+  // A mark among the notes cannot take an accent.
+  CMark mark;
+  EXPECT_EQ(m_gen.GenerateAccent(&mark), 0);
+}
+
+TEST_F(Rebuilt, FortePianoShapesTheExpressionOverTheNote) {
+  const struct {
+    BYTE code;
+    DWORD length;
+    BYTE start, end;
+    std::vector<std::pair<LONG, BYTE>> expression;
+  } cases[] = {
+      {7, 480, 127, 64, {{240, 127}, {360, 48}, {720, 64}}},  // fp: the dip 120 ticks in
+      {7, 100, 127, 64, {{240, 127}, {339, 48}, {340, 64}}},  // a short note dips just before its end
+      {8, 480, 48, 96, {{240, 48}, {720, 96}}},               // pf: no dip
+  };
+  for (const auto& c : cases) {
+    m_group.m_objects.DeleteAll();
+    CNote* n = Note(60, 90, c.length);
+    n->m_timeOffset = 240;
+    n->m_accent = c.code;
+    ASSERT_EQ(Rebuild(), 1);  // the record is made for the symbol
+    n->m_params = m_param.SetAccentEndAmount(m_param.SetAccentAmount(n->m_params, c.start), c.end);
+    ASSERT_EQ(Rebuild(), 1);
+    EXPECT_EQ(Expression(n), c.expression) << int{c.code} << " " << c.length;
+    EXPECT_EQ(n->m_pRealBlk->GetHead()->m_bytes[1], 90);
+  }
+}
+
+TEST_F(Rebuilt, TheStaccatoFamilyShortensAndTheFermataOnlySounds) {
+  CNote* staccato = Note(60, 90, 960);
+  staccato->m_staccato = 1;
+  CNote* fermata = Note(72, 90, 960);
+  fermata->m_staccato = 5;
+  CNote* plain = Note(62, 90, 960);
+  plain->SetLine(3, 0, -1);  // no symbol at all
+  ASSERT_EQ(Rebuild(), 1);
+  EXPECT_EQ(staccato->m_pRealBlk->GetHead()->m_length, 960u - 70 * 480 / 100);
+  EXPECT_EQ(fermata->m_pRealBlk->GetHead()->m_length, 960u);
+  LONG rate = 0;
+  ASSERT_TRUE(m_param.GetStaccatoRate(fermata->m_params, &rate));
+  EXPECT_EQ(rate, 50);  // stored for its setup
+  EXPECT_EQ(plain->m_pRealBlk, nullptr);  // without notation nothing of it is generated
+  EXPECT_EQ(plain->m_pCtrlBlk, nullptr);
+  EXPECT_EQ(staccato->m_pCtrlBlk, nullptr);  // an empty controller block goes
+}
+
+TEST(ArtTempo, MetronomeMarksGiveOneTempoEvent) {
+  const struct {
+    DWORD bpm;
+    BYTE code;
+    DWORD microseconds;  // of the mark, before the limits
+    DWORD written;
+  } cases[] = {
+      {120, 1, 500000, 500000}, {60, 2, 666666, 666666}, {400, 1, 150000, 200000},
+      {10, 1, 6000000, 3000000}, {0, 1, 0, 200000},  // no beats per minute: no metronome
+      {120, 9, 0, 200000},
+  };
+  for (const auto& c : cases) {
+    CArt group(3);
+    auto* m = new CMark;
+    m->m_kind = 43;
+    m->m_markWord = c.bpm;
+    m->m_markByte = c.code;
+    group.m_objects.Append(m);
+    EXPECT_EQ(CArtGenerators::MetronomeMicroseconds(m), c.microseconds) << c.bpm;
+    CArtGenerators gen(480);
+    for (int i = 0; i < 2; ++i) ASSERT_EQ(gen.Rebuild(nullptr, nullptr, &group, nullptr), 1);
+    ASSERT_EQ(m->m_pRealBlk->GetCount(), 1) << c.bpm;  // one event however often rebuilt
+    const CEvnt* ev = m->m_pRealBlk->GetHead();
+    ASSERT_EQ(ev->m_dataLength, 4u);
+    EXPECT_EQ(ev->m_pData[0], 0x51);
+    EXPECT_EQ((DWORD{ev->m_pData[1]} << 16) | (DWORD{ev->m_pData[2]} << 8) | ev->m_pData[3], c.written) << c.bpm;
+  }
+  EXPECT_EQ(CArtGenerators::MicrosecondsToBpm(500000), 120);
+  EXPECT_EQ(CArtGenerators::MicrosecondsToBpm(100000), 300);
+  EXPECT_EQ(CArtGenerators::MicrosecondsToBpm(0), 300);
+}
+
+TEST(ArtApply, ApplyKeepsTheMarkBranchesAndNeedsTheRequestedObject) {
+  // A metronome mark whose records are stored by the articulation command keeps its tempo.
+  CArt group(4);
+  auto* m = new CMark;
+  m->m_kind = 43;
+  m->m_markWord = 120;
+  m->m_markByte = 1;
+  group.m_objects.Append(m);
+  CArtGenerators gen(480);
+  ArtRequest request = Request(2, 0);
+  request.index = 0;
+  ASSERT_EQ(gen.Apply(&group, request, CString(), CString(), nullptr), 1);
+  ASSERT_NE(m->m_pRealBlk, nullptr);
+  EXPECT_EQ(m->m_pRealBlk->GetHead()->m_pData[0], 0x51);
+  // A note whose symbol had no record yet regenerates from its defaults, not from blanks.
+  CArt notes(5);
+  auto* n = new CNote;
+  n->m_staccato = 1;
+  n->m_length = 480;
+  notes.m_objects.Append(n);
+  ASSERT_EQ(gen.Apply(&notes, request, CString(), CString(), nullptr), 1);
+  EXPECT_EQ(n->m_pRealBlk->GetHead()->m_length, 144u);  // 30 percent of a beat
+  request.index = 1;
+  EXPECT_EQ(gen.Apply(&notes, request, CString(), CString(), nullptr), 0);
+}
+
+}  // namespace
+}  // namespace zep::score
