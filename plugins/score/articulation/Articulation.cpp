@@ -7,6 +7,7 @@
 #include "platform/win32/Registry.h"
 #include "plugins/score/articulation/ArtParam.h"
 #include "plugins/score/articulation/ArtRecords.h"
+#include "plugins/score/data/PosList1.h"
 #include "plugins/score/data/ScoreDoc.h"
 #include "plugins/score/data/ScoreModule.h"
 
@@ -168,7 +169,7 @@ int CArtGenerators::Apply(CArt* group, const ArtRequest& request, const CString&
   // The same record update and branches as a rebuild: a mark keeps its tempo or marker event
   // and an item whose symbol has no record yet starts from its defaults.
   if (!PrepareRecords(group) || !UpdateRecords(group)) return 0;
-  if (IsDynamicsEntry(group)) return 1;  // the dynamics generators are not part of this build
+  if (IsDynamicsEntry(group)) return GenerateDynamics(group);
   if (IsMetronomeEntry(group)) return GenerateMetronomeTempo(group);
   if (IsTempoChangeEntry(group)) return 1;
   if (FirstMark(group)) return GenerateMarkPlaceholder(group);
@@ -182,7 +183,7 @@ int CArtGenerators::Rebuild(POSITION track, POSITION block, CArt* group, CScoreD
   if (!group || group->m_objects.IsEmpty()) return 0;
   m_rebuilding = group->m_art;
   if (!PrepareRecords(group) || !UpdateRecords(group)) return 0;
-  if (IsDynamicsEntry(group)) return 1;
+  if (IsDynamicsEntry(group)) return GenerateDynamics(group);
   if (IsMetronomeEntry(group)) return GenerateMetronomeTempo(group);
   if (IsTempoChangeEntry(group)) return 1;
   if (FirstMark(group)) return GenerateMarkPlaceholder(group);
@@ -454,11 +455,121 @@ void CArtGenerators::SaveSetupValue(BYTE kind, const CString& record) {
 
 int CArtGenerators::UpdateRecords(CArt* group) {
   const bool tempo = IsMetronomeEntry(group) || IsTempoChangeEntry(group);
+  const CMark* first = FirstMark(group);
+  const bool dynamics = IsDynamicsEntry(group) || (first && (first->m_kind == 26 || first->m_kind == 27));
   for (POSITION p = group->m_objects.GetHeadPosition(); p;) {
     CScoreItem* item = group->m_objects.GetNext(p);
     if (!item) return 0;
     if (item->m_recorded) continue;
-    if (!(tempo ? UpdateTempoRecord(item) : UpdateNoteSections(item))) return 0;
+    const int ok = dynamics ? UpdateDynamicsRecord(item) : tempo ? UpdateTempoRecord(item) : UpdateNoteSections(item);
+    if (!ok) return 0;
+  }
+  return 1;
+}
+
+void CArtGenerators::DynamicsDefaults(BYTE symbol, BYTE* start, BYTE* end, LONG* curve, LONG* interval) {
+  *curve = 0;
+  *end = 0;
+  *interval = 0;
+  if (symbol <= 4) {
+    const bool rising = symbol <= 1;
+    *start = rising ? 80 : 127;
+    *end = rising ? 127 : 80;
+    *interval = 480;
+  } else if (!CArtCurve::GetLevelExpression(symbol, start)) {
+    *start = 0;
+    *interval = 480;
+  }
+}
+
+int CArtGenerators::UpdateDynamicsRecord(CScoreItem* item) {
+  if (!item->IsKindOf(RUNTIME_CLASS(CMark))) return 1;
+  const BYTE symbol = static_cast<CMark*>(item)->m_kind;
+  if (symbol == 43 || symbol == 44) return 1;
+  BYTE format = 0, kind = 0;
+  if (!kParam.GetFormat(item->m_params, &format)) return 0;
+  if (format != CArtParam::kFormat) return 1;
+  if (!kParam.GetDynKind(item->m_params, &kind)) return 0;
+  if (kind == symbol) return 1;
+  BYTE start = 0, end = 0;
+  LONG curve = 0, interval = 0;
+  DynamicsDefaults(symbol, &start, &end, &curve, &interval);
+  CString stored;
+  if (LoadSetupValue(symbol <= 16 ? KindKey(static_cast<BYTE>(symbol + 1)) : nullptr, &stored)) {
+    kParam.GetDynStart(stored, &start);
+    kParam.GetDynEnd(stored, &end);
+    kParam.GetDynCurve(stored, &curve);
+    kParam.GetDynInterval(stored, &interval);
+  }
+  CString r = kParam.SetDynKind(item->m_params, symbol);
+  r = kParam.SetDynStart(r, start);
+  r = kParam.SetDynEnd(r, end);
+  r = kParam.SetDynCurve(r, curve);
+  item->m_params = kParam.SetDynInterval(r, interval);
+  return 1;
+}
+
+// ---- Dynamics ----
+
+int CArtGenerators::GenerateDynamics(CArt* group) {
+  CScoreItem* first = group->m_objects.GetHead();
+  if (!first || !first->IsKindOf(RUNTIME_CLASS(CMark))) return 0;
+  if (first->m_recorded) return 1;
+  auto* mark = static_cast<CMark*>(first);
+  if (mark->m_kind >= 5 && mark->m_kind <= 16) return AddExpression(mark);
+  return GenerateHairpin(mark);
+}
+
+int CArtGenerators::AddExpression(CMark* mark) {
+  BYTE value = 0;
+  if (!kParam.GetDynStart(mark->m_params, &value)) return 0;
+  CRealBlk* block = mark->m_pRealBlk;
+  if (!block && !mark->CreateRealBlk(&block)) return 0;
+  block->DeleteAll();
+  CEvnt* ev = nullptr;
+  if (!block->AddNewEvnt(&ev)) return 0;
+  ev->m_kind = kEvControl;
+  ev->m_time = mark->m_timeOffset;
+  ev->m_channel = mark->m_channel;
+  ev->m_bytes[0] = 11;
+  ev->m_bytes[1] = value;
+  ev->m_length = 0;
+  return 1;
+}
+
+int CArtGenerators::GenerateHairpin(CMark* mark) {
+  if (mark->m_length == 0) return 1;
+  if (mark->m_kind > 4) return 0;
+  BYTE start = 0, end = 0;
+  LONG curve = 0, interval = 0;
+  if (!kParam.GetDynStart(mark->m_params, &start) || !kParam.GetDynEnd(mark->m_params, &end) ||
+      !kParam.GetDynCurve(mark->m_params, &curve) || !kParam.GetDynInterval(mark->m_params, &interval))
+    return 0;
+  BYTE defaultStart = 0, defaultEnd = 0;
+  LONG unusedCurve = 0, unusedInterval = 0;
+  DynamicsDefaults(mark->m_kind, &defaultStart, &defaultEnd, &unusedCurve, &unusedInterval);
+  if (start == 0) start = defaultStart;
+  if (end == 0) end = defaultEnd;
+  CArtCurve engine;
+  engine.m_curve = curve;
+  const LONG from = mark->m_timeOffset;
+  const LONG to = static_cast<LONG>(std::min<int64_t>(int64_t{from} + mark->m_length, INT32_MAX));
+  std::unique_ptr<CPosList1> ramp(engine.MakeExpressionRamp(start, from, end, to, interval));
+  if (!ramp) return 0;
+  CRealBlk* block = mark->m_pRealBlk;
+  if (!block && !mark->CreateRealBlk(&block)) return 0;
+  block->DeleteAll();
+  for (POSITION p = ramp->GetHeadPosition(); p;) {
+    const CPos1* e = ramp->GetNext(p);
+    if (e->m_kind != kEvControl) continue;
+    CEvnt* ev = nullptr;
+    if (!block->AddNewEvnt(&ev)) return 0;
+    ev->m_kind = kEvControl;
+    ev->m_time = e->m_time;  // events count from the group time, as the mark's offset does
+    ev->m_channel = mark->m_channel;
+    ev->m_bytes[0] = e->m_bytes[0];
+    ev->m_bytes[1] = e->m_bytes[1];
+    ev->m_length = e->m_duration;
   }
   return 1;
 }

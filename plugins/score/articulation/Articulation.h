@@ -64,6 +64,11 @@ class CArtGenerators : public CArtSettings {
   int ApplyStaccato(LONG groupTime, CScoreItem* item);
   int GenerateAccent(CScoreItem* item);
   int GenerateMetronomeTempo(CArt* group);
+  // Dynamics: a level's one expression controller, a hairpin's ramp.
+  int GenerateDynamics(CArt* group);
+  int AddExpression(CMark* mark);
+  int GenerateHairpin(CMark* mark);
+  static void DynamicsDefaults(BYTE symbol, BYTE* start, BYTE* end, LONG* curve, LONG* interval);
   int GenerateMarkPlaceholder(CArt* group);
 
   static DWORD MetronomeMicroseconds(const CScoreItem* item);
@@ -84,6 +89,7 @@ class CArtGenerators : public CArtSettings {
   int NoteSteps(CArt* group, bool applying);
   int UpdateNoteSections(CScoreItem* item);
   int UpdateTempoRecord(CScoreItem* item);
+  int UpdateDynamicsRecord(CScoreItem* item);
   int AppendTempoEvent(LONG time, DWORD microseconds, CScoreItem* item);
   int AddNoteEvent(CNote* note);
 

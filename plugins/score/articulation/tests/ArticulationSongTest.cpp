@@ -66,6 +66,22 @@ TEST_F(ArticulatedSong, MarkedNotesSoundTheirSymbols) {
   }
 }
 
+TEST_F(ArticulatedSong, AHairpinRampsTheExpression) {
+  CArt* g = m_score->NewArt(m_midi, m_block);
+  g->m_groupTime = 1920;
+  auto* cresc = new CMark;
+  cresc->m_kind = 1;
+  cresc->m_length = 1920;
+  cresc->m_channel = 1;
+  g->m_objects.Append(cresc);
+  m_score->FindTrack(m_midi)->AddMark(g->m_art, 1920);
+  ASSERT_EQ(Write(m_score, m_midi, m_block, g), 1);
+  std::vector<SongNote> want;
+  for (auto [time, value] : {std::pair{1920, 80}, {2400, 91}, {2880, 103}, {3360, 115}, {3840, 127}})
+    want.push_back({time, MPEVENT_CONTROL, 11, static_cast<BYTE>(value), 4, g->m_art});
+  EXPECT_EQ(Events(m_score, m_midi, m_block), want);
+}
+
 TEST_F(ArticulatedSong, AConfirmedAccentIsAppliedAndStored) {
   m_score->m_nClientLevel = 2;
   CArt* g = Bar();

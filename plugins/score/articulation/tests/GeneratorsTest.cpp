@@ -7,6 +7,7 @@
 
 #include "plugins/score/articulation/ArtParam.h"
 #include "plugins/score/articulation/Articulation.h"
+#include "plugins/score/data/PosList1.h"
 
 namespace zep::score {
 namespace {
@@ -227,6 +228,89 @@ TEST(ArtTempo, MetronomeMarksGiveOneTempoEvent) {
   EXPECT_EQ(CArtGenerators::MicrosecondsToBpm(500000), 120);
   EXPECT_EQ(CArtGenerators::MicrosecondsToBpm(100000), 300);
   EXPECT_EQ(CArtGenerators::MicrosecondsToBpm(0), 300);
+}
+
+std::vector<std::pair<LONG, BYTE>> Entries(CPosList1* list) {
+  std::vector<std::pair<LONG, BYTE>> out;
+  for (POSITION p = list->GetHeadPosition(); p;) {
+    const CPos1* e = list->GetNext(p);
+    out.push_back({e->m_time, e->m_bytes[1]});
+  }
+  delete list;
+  return out;
+}
+
+TEST(ArtCurves, RampsStepFromTheStartToTheEndValue) {
+  const struct {
+    const char* what;
+    BYTE from, to;
+    LONG start, end, interval, curve;
+    std::vector<std::pair<LONG, BYTE>> entries;
+  } cases[] = {
+      {"straight", 80, 127, 0, 1920, 480, 0, {{0, 80}, {480, 91}, {960, 103}, {1440, 115}, {1920, 127}}},
+      {"falling", 127, 80, 0, 1920, 480, 0, {{0, 127}, {480, 116}, {960, 104}, {1440, 92}, {1920, 80}}},
+      {"slow start", 80, 127, 0, 1920, 960, 16, {{0, 80}, {960, 81}, {1920, 127}}},
+      {"fast start", 80, 127, 0, 1920, 960, -16, {{0, 80}, {960, 125}, {1920, 127}}},
+      {"no span", 80, 127, 500, 500, 480, 0, {{500, 127}}},
+      {"no interval", 80, 127, 0, 1920, 0, 0, {{0, 80}, {1920, 127}}},
+  };
+  for (const auto& c : cases) {
+    CArtCurve curve;
+    curve.m_curve = c.curve;
+    EXPECT_EQ(Entries(curve.MakeExpressionRamp(c.from, c.start, c.to, c.end, c.interval)), c.entries) << c.what;
+  }
+  for (int p : {0, 60, 100, 127}) {
+    EXPECT_EQ(CArtCurve::Shape(p, 0), p);
+    EXPECT_EQ(CArtCurve::Shape(p, -16), 127 - CArtCurve::Shape(127 - p, 16)) << p;
+  }
+  EXPECT_EQ(CArtCurve::Shape(100, 16), 38);  // the table itself
+}
+
+TEST(ArtDynamics, LevelsAndHairpinsBecomeExpression) {
+  const struct {
+    BYTE symbol;
+    DWORD length;
+    std::vector<std::pair<LONG, BYTE>> expression;
+  } cases[] = {
+      {10, 0, {{0, 64}}},  // mp
+      {16, 0, {{0, 127}}},
+      {1, 1920, {{0, 80}, {480, 91}, {960, 103}, {1440, 115}, {1920, 127}}},  // cresc
+      {3, 960, {{0, 127}, {480, 104}, {960, 80}}},                           // decresc
+  };
+  for (const auto& c : cases) {
+    CArt group(6);
+    auto* m = new CMark;
+    m->m_kind = c.symbol;
+    m->m_length = c.length;
+    group.m_objects.Append(m);
+    CArtGenerators gen(480);
+    ASSERT_EQ(gen.Rebuild(nullptr, nullptr, &group, nullptr), 1) << int{c.symbol};
+    std::vector<std::pair<LONG, BYTE>> got;
+    for (POSITION p = m->m_pRealBlk->GetHeadPosition(); p;) {
+      const CEvnt* ev = m->m_pRealBlk->GetNext(p);
+      EXPECT_EQ(ev->m_kind, kEvControl);
+      EXPECT_EQ(ev->m_bytes[0], 11);
+      got.push_back({ev->m_time, ev->m_bytes[1]});
+    }
+    EXPECT_EQ(got, c.expression) << int{c.symbol};
+  }
+  // A hairpin of no length keeps what it had; a stored start of 0 starts from the default.
+  CArt group(7);
+  auto* m = new CMark;
+  m->m_kind = 0;
+  m->m_length = 0;
+  CRealBlk* block = nullptr;
+  CEvnt* kept = nullptr;
+  ASSERT_TRUE(m->CreateRealBlk(&block) && block->AddNewEvnt(&kept));
+  group.m_objects.Append(m);
+  CArtGenerators gen(480);
+  ASSERT_EQ(gen.Rebuild(nullptr, nullptr, &group, nullptr), 1);
+  EXPECT_EQ(m->m_pRealBlk->GetHead(), kept);
+  const CArtParam param;
+  m->m_params = param.SetDynStart(m->m_params, 0);
+  m->m_length = 480;
+  ASSERT_EQ(gen.Rebuild(nullptr, nullptr, &group, nullptr), 1);
+  EXPECT_EQ(m->m_pRealBlk->GetHead()->m_bytes[1], 80);
 }
 
 TEST(ArtApply, ApplyKeepsTheMarkBranchesAndNeedsTheRequestedObject) {
