@@ -205,6 +205,7 @@ int CArtGenerators::NoteSteps(CArt* group, bool applying) {
   if (!applying && IsSingleGraceEntry(group)) return 1;
   if (!each([&](CScoreItem* i) { return ApplyStaccato(group->m_groupTime, i); })) return 0;
   if (!each([&](CScoreItem* i) { return GenerateAccent(i); })) return 0;
+  if (!HasNoLinedNotes(group) && (!ApplySlurs(group) || !ApplyTies(group))) return 0;
   return DropEmptyBlocks(group);
 }
 
@@ -253,6 +254,130 @@ int CArtGenerators::GenerateNoteEvents(LONG, CScoreItem* item) {
   block->DeleteAll();
   // Ornaments sound as their plain note until their templates are read.
   return AddNoteEvent(note);
+}
+
+// ---- Slurs and ties ----
+
+namespace {
+
+CNote* LiveNote(CScoreItem* item) {
+  CNote* n = AsNote(item);
+  return n && !n->m_recorded ? n : nullptr;
+}
+
+CEvnt* FirstNoteEvent(const CScoreItem* item) {
+  if (!item->m_pRealBlk) return nullptr;
+  for (POSITION p = item->m_pRealBlk->GetHeadPosition(); p;)
+    if (CEvnt* ev = item->m_pRealBlk->GetNext(p); ev->m_kind == kEvNote) return ev;
+  return nullptr;
+}
+
+CEvnt* LastNoteEvent(const CScoreItem* item) {
+  if (!item->m_pRealBlk) return nullptr;
+  for (POSITION p = item->m_pRealBlk->GetTailPosition(); p;)
+    if (CEvnt* ev = item->m_pRealBlk->GetPrev(p); ev->m_kind == kEvNote) return ev;
+  return nullptr;
+}
+
+}  // namespace
+
+bool CArtGenerators::HasNoLinedNotes(const CArt* group) {
+  if (group->m_objects.GetCount() <= 1) return true;
+  for (POSITION p = group->m_objects.GetHeadPosition(); p;) {
+    const CNote* n = LiveNote(group->m_objects.GetNext(p));
+    if (n && n->m_lineNumbers[0] != -1) return false;
+  }
+  return true;
+}
+
+CNote* CArtGenerators::FindNextOnLine(const CNote* note, const CArt* group) {
+  if (!note || !group || note->m_lineNumbers[0] == -1) return nullptr;
+  const LONG line = note->m_lineNumbers[0];
+  bool passed = false;
+  CNote* candidate = nullptr;
+  for (POSITION p = group->m_objects.GetHeadPosition(); p;) {
+    CScoreItem* item = group->m_objects.GetNext(p);
+    if (item == note) {
+      passed = true;
+      continue;
+    }
+    CNote* n = AsNote(item);
+    if (!n || n->m_lineNumbers[0] != line) continue;
+    if (passed && n->m_timeOffset == note->m_timeOffset) return n;
+    if (n->m_timeOffset > note->m_timeOffset && (!candidate || n->m_timeOffset < candidate->m_timeOffset))
+      candidate = n;
+  }
+  return candidate;
+}
+
+CNote* CArtGenerators::FindPrevOnLine(const CNote* note, const CArt* group) {
+  if (!note || !group || note->m_lineNumbers[0] == -1) return nullptr;
+  const LONG line = note->m_lineNumbers[0];
+  bool passed = false;
+  CNote* candidate = nullptr;
+  for (POSITION p = group->m_objects.GetTailPosition(); p;) {
+    CScoreItem* item = group->m_objects.GetPrev(p);
+    if (item == note) {
+      passed = true;
+      continue;
+    }
+    CNote* n = AsNote(item);
+    if (!n || n->m_lineNumbers[0] != line) continue;
+    if (passed && n->m_timeOffset == note->m_timeOffset) return n;
+    if (n->m_timeOffset < note->m_timeOffset && (!candidate || n->m_timeOffset > candidate->m_timeOffset))
+      candidate = n;
+  }
+  return candidate;
+}
+
+LONG CArtGenerators::GetFirstNoteEnd(const CNote* note) {
+  const CEvnt* ev = FirstNoteEvent(note);
+  return ev ? ev->m_time + static_cast<LONG>(ev->m_length) : note->m_timeOffset;
+}
+
+LONG CArtGenerators::GetLastNoteTime(const CNote* note) {
+  const CEvnt* ev = LastNoteEvent(note);
+  return ev ? ev->m_time : note->m_timeOffset;
+}
+
+int CArtGenerators::ApplySlurs(CArt* group) {
+  for (POSITION p = group->m_objects.GetHeadPosition(); p;) {
+    CNote* n = LiveNote(group->m_objects.GetNext(p));
+    if (!n || (n->m_lineCodes[0] != 1 && n->m_lineCodes[0] != 2)) continue;
+    if (n->IsRealBlkEmpty() && !AddNoteEvent(n)) return 0;
+    CEvnt* last = LastNoteEvent(n);
+    if (!last) return 0;
+    const int64_t a = GetLastNoteTime(n);
+    const CNote* next = FindNextOnLine(n, group);
+    const int64_t b = next ? next->m_timeOffset : a + last->m_length;
+    if (b < a) return 0;
+    last->m_length = b == a ? 1 : static_cast<DWORD>(b - a);
+  }
+  return 1;
+}
+
+int CArtGenerators::JoinTiedNotes(CNote* prev, CNote* note) {
+  if (note->m_ornament || note->m_lineCodes[1]) return 1;
+  CEvnt* last = LastNoteEvent(prev);
+  CEvnt* first = FirstNoteEvent(note);
+  if (!last || !first || last->m_bytes[0] != first->m_bytes[0]) return 1;
+  const LONG a = GetLastNoteTime(prev), b = GetFirstNoteEnd(note);
+  if (b < a) return 1;
+  last->m_length = static_cast<DWORD>(b - a);
+  first->m_bytes[1] = 0;  // held by the note it is tied from
+  return 1;
+}
+
+int CArtGenerators::ApplyTies(CArt* group) {
+  for (POSITION p = group->m_objects.GetTailPosition(); p;) {
+    CScoreItem* item = group->m_objects.GetPrev(p);
+    if (!item) return 0;
+    CNote* n = LiveNote(item);
+    if (!n || (n->m_lineCodes[0] != 1 && n->m_lineCodes[0] != 2)) continue;
+    CNote* prev = FindPrevOnLine(n, group);
+    if (prev && prev->m_lineCodes[0] == 2) JoinTiedNotes(prev, n);
+  }
+  return 1;
 }
 
 // ---- Staccato family ----

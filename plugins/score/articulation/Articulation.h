@@ -71,6 +71,17 @@ class CArtGenerators : public CArtSettings {
   static void DynamicsDefaults(BYTE symbol, BYTE* start, BYTE* end, LONG* curve, LONG* interval);
   int GenerateMarkPlaceholder(CArt* group);
 
+  // Slurs and ties: the neighbours on a note's slur and tie line, the slurred notes held to
+  // the next one, the tied-to notes silenced while the note they are tied from sounds on.
+  static bool HasNoLinedNotes(const CArt* group);
+  static CNote* FindNextOnLine(const CNote* note, const CArt* group);
+  static CNote* FindPrevOnLine(const CNote* note, const CArt* group);
+  static LONG GetFirstNoteEnd(const CNote* note);
+  static LONG GetLastNoteTime(const CNote* note);
+  int ApplySlurs(CArt* group);
+  int ApplyTies(CArt* group);
+  static int JoinTiedNotes(CNote* prev, CNote* note);
+
   static DWORD MetronomeMicroseconds(const CScoreItem* item);
   static LONG MicrosecondsToBpm(DWORD microseconds);
   // The meter's denominator exponent at a song time (2 for quarter-note meters).

@@ -198,6 +198,46 @@ TEST_F(Rebuilt, TheStaccatoFamilyShortensAndTheFermataOnlySounds) {
   EXPECT_EQ(staccato->m_pCtrlBlk, nullptr);  // an empty controller block goes
 }
 
+TEST_F(Rebuilt, SlursHoldToTheNextNoteAndTiesMerge) {
+  struct Spec {
+    LONG offset;
+    BYTE pitch;
+    DWORD length;
+    BYTE code;         // slur and tie line code
+    BYTE ornament = 0;
+  };
+  const struct {
+    const char* what;
+    std::vector<Spec> notes;
+    std::vector<std::pair<DWORD, BYTE>> sounded;  // each note's first event: length, velocity
+  } cases[] = {
+      {"slur", {{0, 60, 200, 1}, {480, 62, 200, 1}}, {{480, 90}, {200, 90}}},
+      {"slur to a note at the same time", {{0, 60, 200, 1}, {0, 64, 200, 1}}, {{1, 90}, {200, 90}}},
+      {"tie", {{0, 60, 480, 2}, {480, 60, 480, 2}}, {{960, 90}, {480, 0}}},
+      {"tie of two keys", {{0, 60, 480, 2}, {480, 62, 480, 2}}, {{480, 90}, {480, 90}}},
+      {"tie to an ornament", {{0, 60, 480, 2}, {480, 60, 480, 2, 5}}, {{480, 90}, {480, 90}}},
+  };
+  for (const auto& c : cases) {
+    m_group.m_objects.DeleteAll();
+    std::vector<CNote*> notes;
+    for (const Spec& s : c.notes) {
+      CNote* n = Note(s.pitch, 90, s.length);
+      n->m_timeOffset = s.offset;
+      n->SetLine(0, s.code, 0);
+      n->m_ornament = s.ornament;
+      notes.push_back(n);
+    }
+    ASSERT_EQ(Rebuild(), 1) << c.what;
+    for (size_t i = 0; i < notes.size(); ++i) {
+      const CEvnt* ev = notes[i]->m_pRealBlk->GetHead();
+      EXPECT_EQ(ev->m_length, c.sounded[i].first) << c.what << " " << i;
+      EXPECT_EQ(ev->m_bytes[1], c.sounded[i].second) << c.what << " " << i;
+    }
+  }
+  CNote lone;
+  EXPECT_EQ(CArtGenerators::FindNextOnLine(&lone, &m_group), nullptr);  // no line, no neighbour
+}
+
 TEST(ArtTempo, MetronomeMarksGiveOneTempoEvent) {
   const struct {
     DWORD bpm;
