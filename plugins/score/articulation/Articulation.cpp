@@ -290,44 +290,42 @@ bool CArtGenerators::HasNoLinedNotes(const CArt* group) {
   return true;
 }
 
-CNote* CArtGenerators::FindNextOnLine(const CNote* note, const CArt* group) {
+namespace {
+
+// The neighbour of a note on its slur and tie line, walking the list forward (later notes) or
+// backward (earlier ones): a note of the same time met after the note itself wins at once,
+// else the nearest time.
+CNote* NeighbourOnLine(const CNote* note, const CArt* group, bool forward) {
   if (!note || !group || note->m_lineNumbers[0] == -1) return nullptr;
   const LONG line = note->m_lineNumbers[0];
+  const LONG time = note->m_timeOffset;
   bool passed = false;
   CNote* candidate = nullptr;
-  for (POSITION p = group->m_objects.GetHeadPosition(); p;) {
-    CScoreItem* item = group->m_objects.GetNext(p);
+  for (POSITION p = forward ? group->m_objects.GetHeadPosition() : group->m_objects.GetTailPosition(); p;) {
+    CScoreItem* item = forward ? group->m_objects.GetNext(p) : group->m_objects.GetPrev(p);
     if (item == note) {
       passed = true;
       continue;
     }
     CNote* n = AsNote(item);
     if (!n || n->m_lineNumbers[0] != line) continue;
-    if (passed && n->m_timeOffset == note->m_timeOffset) return n;
-    if (n->m_timeOffset > note->m_timeOffset && (!candidate || n->m_timeOffset < candidate->m_timeOffset))
-      candidate = n;
+    if (passed && n->m_timeOffset == time) return n;
+    const bool beyond = forward ? n->m_timeOffset > time : n->m_timeOffset < time;
+    const bool nearer = !candidate || (forward ? n->m_timeOffset < candidate->m_timeOffset
+                                               : n->m_timeOffset > candidate->m_timeOffset);
+    if (beyond && nearer) candidate = n;
   }
   return candidate;
 }
 
+}  // namespace
+
+CNote* CArtGenerators::FindNextOnLine(const CNote* note, const CArt* group) {
+  return NeighbourOnLine(note, group, true);
+}
+
 CNote* CArtGenerators::FindPrevOnLine(const CNote* note, const CArt* group) {
-  if (!note || !group || note->m_lineNumbers[0] == -1) return nullptr;
-  const LONG line = note->m_lineNumbers[0];
-  bool passed = false;
-  CNote* candidate = nullptr;
-  for (POSITION p = group->m_objects.GetTailPosition(); p;) {
-    CScoreItem* item = group->m_objects.GetPrev(p);
-    if (item == note) {
-      passed = true;
-      continue;
-    }
-    CNote* n = AsNote(item);
-    if (!n || n->m_lineNumbers[0] != line) continue;
-    if (passed && n->m_timeOffset == note->m_timeOffset) return n;
-    if (n->m_timeOffset < note->m_timeOffset && (!candidate || n->m_timeOffset > candidate->m_timeOffset))
-      candidate = n;
-  }
-  return candidate;
+  return NeighbourOnLine(note, group, false);
 }
 
 LONG CArtGenerators::GetFirstNoteEnd(const CNote* note) {
