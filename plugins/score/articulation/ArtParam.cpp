@@ -136,26 +136,51 @@ BYTE CArtCurve::InterpolateByte(BYTE start, BYTE end, LONG step, LONG curve) {
   return static_cast<BYTE>(v);
 }
 
-CPosList1* CArtCurve::MakeExpressionRamp(BYTE startValue, LONG startTime, BYTE endValue, LONG endTime,
-                                         LONG interval) {
+namespace {
+
+// One entry per interval from the start while before the end (only the first with no
+// interval), then the end's own entry; `add(time, step)` answers false when it cannot append.
+template <class Add>
+CPosList1* Ramp(LONG startTime, LONG endTime, LONG interval, Add&& add) {
   auto* list = new (std::nothrow) CPosList1;
   if (!list) return nullptr;
-  auto add = [&](LONG time, BYTE value) {
-    CPos1* e = nullptr;
-    if (!list->AddNew(&e)) return false;
-    e->m_time = time;
-    e->m_kind = kEvControl;
-    e->m_bytes[0] = 11;
-    e->m_bytes[1] = value;
-    return true;
-  };
   for (int64_t t = startTime; t < endTime; t += interval) {
     const auto time = static_cast<LONG>(t);
-    if (!add(time, InterpolateByte(startValue, endValue, StepPosition(time, startTime, endTime), m_curve))) return list;
+    if (!add(list, time, CArtCurve::StepPosition(time, startTime, endTime))) return list;
     if (interval <= 0) break;
   }
-  add(endTime, endValue);
+  add(list, endTime, 127);
   return list;
+}
+
+CPos1* NewEntry(CPosList1* list, LONG time, DWORD kind, BYTE b0, BYTE b1) {
+  CPos1* e = nullptr;
+  if (!list->AddNew(&e)) return nullptr;
+  e->m_time = time;
+  e->m_kind = kind;
+  e->m_bytes[0] = b0;
+  e->m_bytes[1] = b1;
+  return e;
+}
+
+}  // namespace
+
+CPosList1* CArtCurve::MakeExpressionRamp(BYTE startValue, LONG startTime, BYTE endValue, LONG endTime,
+                                         LONG interval) {
+  m_steps = 127;
+  return Ramp(startTime, endTime, interval, [&](CPosList1* list, LONG time, int step) {
+    return NewEntry(list, time, kEvControl, 11, InterpolateByte(startValue, endValue, step, m_curve)) != nullptr;
+  });
+}
+
+CPosList1* CArtCurve::MakeTempoRamp(LONG startTempo, LONG startTime, LONG endTempo, LONG endTime, LONG interval) {
+  m_steps = 127;
+  return Ramp(startTime, endTime, interval, [&](CPosList1* list, LONG time, int step) {
+    CPos1* e = NewEntry(list, time, kEvData, 81, 3);
+    const LONG bpm = Interpolate(startTempo, endTempo, step);
+    if (e) e->m_duration = 60000000u / static_cast<DWORD>(bpm > 0 ? bpm : 1);
+    return e != nullptr;
+  });
 }
 
 BOOL CArtCurve::GetLevelExpression(BYTE symbol, BYTE* out) {

@@ -26,6 +26,9 @@ class CArtCurve : public CObject {
   // Controller 11 from the start to the end value, one entry per interval and the end value
   // at the end time; a new list the caller deletes.
   CPosList1* MakeExpressionRamp(BYTE startValue, LONG startTime, BYTE endValue, LONG endTime, LONG interval);
+  // Tempo meta entries (microseconds per quarter in the duration) from the start to the end
+  // tempo in beats per minute.
+  CPosList1* MakeTempoRamp(LONG startTempo, LONG startTime, LONG endTempo, LONG endTime, LONG interval);
   static BOOL GetLevelExpression(BYTE symbol, BYTE* out);
   LONG m_steps = 127;
   LONG m_curve = 0;

@@ -171,7 +171,7 @@ int CArtGenerators::Apply(CArt* group, const ArtRequest& request, const CString&
   if (!PrepareRecords(group) || !UpdateRecords(group)) return 0;
   if (IsDynamicsEntry(group)) return GenerateDynamics(group);
   if (IsMetronomeEntry(group)) return GenerateMetronomeTempo(group);
-  if (IsTempoChangeEntry(group)) return 1;
+  if (IsTempoChangeEntry(group)) return GenerateTempoChange(group);
   if (FirstMark(group)) return GenerateMarkPlaceholder(group);
   return NoteSteps(group, true);
 }
@@ -185,7 +185,7 @@ int CArtGenerators::Rebuild(POSITION track, POSITION block, CArt* group, CScoreD
   if (!PrepareRecords(group) || !UpdateRecords(group)) return 0;
   if (IsDynamicsEntry(group)) return GenerateDynamics(group);
   if (IsMetronomeEntry(group)) return GenerateMetronomeTempo(group);
-  if (IsTempoChangeEntry(group)) return 1;
+  if (IsTempoChangeEntry(group)) return GenerateTempoChange(group);
   if (FirstMark(group)) return GenerateMarkPlaceholder(group);
   return NoteSteps(group, false);
 }
@@ -507,6 +507,75 @@ int CArtGenerators::GenerateMetronomeTempo(CArt* group) {
   const DWORD us = std::clamp<DWORD>(MetronomeMicroseconds(mark), 200000, 3000000);
   if (mark->m_pRealBlk) mark->m_pRealBlk->DeleteAll();
   return AppendTempoEvent(0, us, mark);
+}
+
+LONG CArtGenerators::NextMeasureStart(LONG time) const {
+  int measure = 0, beat = 0;
+  UINT tick = 0;
+  int64_t next = time;
+  if (!m_doc) return time;
+  m_doc->TicksToPosition(time, MPTIME_TICKS, 0, &measure, &beat, &tick);
+  m_doc->PositionToTicks(measure + 1, 1, 0, &next, MPTIME_TICKS, 0);
+  return static_cast<LONG>(next & 0xFFFFFFFF);
+}
+
+DWORD CArtGenerators::GetTempoMicrosecondsAt(LONG time) const {
+  const int bpm = m_doc ? m_doc->GetTempoAt(time) : 120;
+  return bpm <= 0 ? 500000 : 60000000u / static_cast<DWORD>(bpm);
+}
+
+int CArtGenerators::GenerateTempoChange(CArt* group) {
+  CScoreItem* mark = group ? group->m_objects.GetHead() : nullptr;
+  if (!mark) return 0;
+  if (mark->m_recorded) {
+    GenerateMarkPlaceholder(group);
+    return 1;
+  }
+  if (mark->m_pRealBlk) mark->m_pRealBlk->DeleteAll();
+  LONG start = 0, end = 0, first = 0, last = 0;
+  BYTE type = 0;
+  CString& r = mark->m_params;
+  if (!kParam.GetTempoStartTime(r, &start) || !kParam.GetTempoEndTime(r, &end) || !kParam.GetTempoStart(r, &first) ||
+      !kParam.GetTempoEnd(r, &last) || !kParam.GetTempoType(r, &type))
+    return 0;
+  const LONG t = group->m_groupTime + mark->m_timeOffset;
+  if (start == 0 && end == 0) {
+    start = t;
+    end = NextMeasureStart(start);
+    r = kParam.SetTempoEndTime(kParam.SetTempoStartTime(r, start), end);
+  }
+  if (t != start) {
+    // A moved mark drags its range along; its end stays while it still lies after the start.
+    start = t;
+    r = kParam.SetTempoStartTime(r, start);
+    if (t >= end) {
+      end = NextMeasureStart(t);
+      r = kParam.SetTempoEndTime(r, end);
+    }
+  }
+  if (first == 0 || last == 0) {
+    first = MicrosecondsToBpm(GetTempoMicrosecondsAt(start));
+    last = MicrosecondsToBpm(GetTempoMicrosecondsAt(end));
+    r = kParam.SetTempoEnd(kParam.SetTempoStart(r, first), last);
+  }
+  if (end < start) return 0;
+  if (type == 0) {
+    // Two steps: the initial tempo at the start, the final one at the end.
+    if (start < t) return 0;
+    if (start != end && !AppendTempoEvent(start - t, 60000000u / static_cast<DWORD>(first), mark)) return 0;
+    return AppendTempoEvent(end - t, 60000000u / static_cast<DWORD>(last), mark);
+  }
+  LONG curve = 0, interval = 480;
+  if (!kParam.GetTempoCurve(r, &curve) || !kParam.GetTempoInterval(r, &interval)) return 0;
+  CArtCurve engine;
+  engine.m_curve = curve;
+  std::unique_ptr<CPosList1> ramp(engine.MakeTempoRamp(first, start, last, end, interval));
+  if (!ramp) return 1;
+  for (POSITION p = ramp->GetHeadPosition(); p;) {
+    const CPos1* e = ramp->GetNext(p);
+    if (e->m_kind == kEvData && !AppendTempoEvent(e->m_time - start, e->m_duration, mark)) return 0;
+  }
+  return 1;
 }
 
 int CArtGenerators::GenerateMarkPlaceholder(CArt* group) {

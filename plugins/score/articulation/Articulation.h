@@ -82,6 +82,11 @@ class CArtGenerators : public CArtSettings {
   int ApplyTies(CArt* group);
   static int JoinTiedNotes(CNote* prev, CNote* note);
 
+  // A tempo change mark's range and its tempo events, in two steps or along its curve.
+  int GenerateTempoChange(CArt* group);
+  LONG NextMeasureStart(LONG time) const;
+  DWORD GetTempoMicrosecondsAt(LONG time) const;
+
   static DWORD MetronomeMicroseconds(const CScoreItem* item);
   static LONG MicrosecondsToBpm(DWORD microseconds);
   // The meter's denominator exponent at a song time (2 for quarter-note meters).

@@ -353,6 +353,40 @@ TEST(ArtDynamics, LevelsAndHairpinsBecomeExpression) {
   EXPECT_EQ(m->m_pRealBlk->GetHead()->m_bytes[1], 80);
 }
 
+TEST(ArtTempo, TempoChangesStepOrRampThroughTheirRange) {
+  const CArtParam param;
+  const struct {
+    const char* what;
+    LONG start, end, from, to;
+    BYTE type;
+    std::vector<std::pair<LONG, DWORD>> events;  // time from the mark, microseconds
+  } cases[] = {
+      {"steps", 0, 3840, 100, 140, 0, {{0, 600000}, {3840, 428571}}},
+      {"one point", 0, 0, 100, 140, 0, {{0, 428571}}},
+      {"ramp", 0, 960, 120, 60, 1, {{0, 500000}, {480, 659340}, {960, 1000000}}},
+  };
+  for (const auto& c : cases) {
+    CArt group(8);
+    auto* m = new CMark;
+    m->m_kind = 44;
+    group.m_objects.Append(m);
+    CArtGenerators gen(960);
+    ASSERT_EQ(gen.Rebuild(nullptr, nullptr, &group, nullptr), 1) << c.what;  // the record for the mark
+    CString r = param.SetTempoStartTime(m->m_params, c.start);
+    r = param.SetTempoEndTime(r, c.end);
+    r = param.SetTempoStart(r, c.from);
+    r = param.SetTempoEnd(r, c.to);
+    m->m_params = param.SetTempoType(r, c.type);
+    ASSERT_EQ(gen.Rebuild(nullptr, nullptr, &group, nullptr), 1) << c.what;
+    std::vector<std::pair<LONG, DWORD>> got;
+    for (POSITION p = m->m_pRealBlk->GetHeadPosition(); p;) {
+      const CEvnt* ev = m->m_pRealBlk->GetNext(p);
+      got.push_back({ev->m_time, (DWORD{ev->m_pData[1]} << 16) | (DWORD{ev->m_pData[2]} << 8) | ev->m_pData[3]});
+    }
+    EXPECT_EQ(got, c.events) << c.what;
+  }
+}
+
 TEST(ArtApply, ApplyKeepsTheMarkBranchesAndNeedsTheRequestedObject) {
   // A metronome mark whose records are stored by the articulation command keeps its tempo.
   CArt group(4);
