@@ -206,6 +206,8 @@ int CArtGenerators::NoteSteps(CArt* group, bool applying) {
   if (!each([&](CScoreItem* i) { return ApplyStaccato(group->m_groupTime, i); })) return 0;
   if (!each([&](CScoreItem* i) { return GenerateAccent(i); })) return 0;
   if (!HasNoLinedNotes(group) && (!ApplySlurs(group) || !ApplyTies(group))) return 0;
+  if (applying && !PropagateArpeggioParams(group)) return 0;
+  if (!GenerateArpeggios(group)) return 0;
   return DropEmptyBlocks(group);
 }
 
@@ -845,7 +847,119 @@ int CArtGenerators::UpdateNoteSections(CScoreItem* item) {
         r = kParam.SetAccentAmount(r, amount);
         note->m_params = kParam.SetAccentEndAmount(r, end);
       });
-  return ok;
+  if (!ok) return 0;
+  static const char* const spanKeys[] = {"gliss", "tremolo8 c", "tremolo16 c", "tremolo32 c", "arpeggeo", "arpeggeo d"};
+  return section(note->m_lineCodes[1], &CArtParam::GetSpanKind, [&](BYTE code) {
+    const bool arpeggio = code == 5 || code == 6;
+    LONG curve = 0, length = arpeggio ? 120 * m_nTicksPerQuarter / 480 : 0;
+    BYTE mode = 1, mark = 0;
+    CString stored;
+    if (LoadSetupValue(keyOf(spanKeys, 6, code), &stored)) {
+      kParam.GetSpanMode(stored, &mode);
+      kParam.GetSpanCurve(stored, &curve);
+      kParam.GetSpanLength(stored, &length);
+      kParam.GetSpanMark(stored, &mark);
+    }
+    CString r = kParam.SetSpanKind(note->m_params, code);
+    r = kParam.SetSpanTemplate(r, code >= 2 && code <= 4 ? 3 : 1);
+    r = kParam.SetSpanMode(r, mode);
+    r = kParam.SetSpanCurve(r, curve);
+    r = kParam.SetSpanLength(r, length);
+    note->m_params = kParam.SetSpanMark(r, mark);
+  });
+}
+
+// ---- Arpeggios ----
+
+namespace {
+
+bool IsArpeggio(const CNote* n) {
+  return n && (n->m_lineCodes[1] == 5 || n->m_lineCodes[1] == 6) && n->m_lineNumbers[1] != -1;
+}
+
+// The notes of the note's chord: itself first, then the others of its span line in list order.
+std::vector<CNote*> ChordOf(CNote* note, const CArt* group) {
+  std::vector<CNote*> chord;
+  if (!IsArpeggio(note)) return chord;
+  chord.push_back(note);
+  for (POSITION p = group->m_objects.GetHeadPosition(); p;) {
+    CNote* n = AsNote(group->m_objects.GetNext(p));
+    if (n && n != note && n->m_lineCodes[1] == note->m_lineCodes[1] && n->m_lineNumbers[1] == note->m_lineNumbers[1])
+      chord.push_back(n);
+  }
+  return chord;
+}
+
+// Moves the note's events onto start .. end, each keeping its place within the events' span.
+int StretchEvents(CNote* note, LONG start, LONG end) {
+  CRealBlk* block = note->m_pRealBlk;
+  const CEvnt* first = FirstNoteEvent(note);
+  if (!block || !first) return 0;
+  const int64_t base = first->m_time;
+  int64_t last = base;
+  for (POSITION p = block->GetHeadPosition(); p;) {
+    const CEvnt* ev = block->GetNext(p);
+    last = std::max<int64_t>(last, int64_t{ev->m_time} + ev->m_length);
+  }
+  const int64_t length = last - base, span = int64_t{end} - start;
+  if (length <= 0 || span <= 0) return 0;
+  for (POSITION p = block->GetHeadPosition(); p;) {
+    CEvnt* ev = block->GetNext(p);
+    ev->m_time = static_cast<LONG>(start + span * (ev->m_time - base) / length);
+    ev->m_length = static_cast<DWORD>(span * ev->m_length / length);
+  }
+  return 1;
+}
+
+}  // namespace
+
+int CArtGenerators::PropagateArpeggioParams(CArt* group) {
+  CNote* edited = nullptr;
+  for (POSITION p = group->m_objects.GetHeadPosition(); p && !edited;) {
+    CNote* n = AsNote(group->m_objects.GetNext(p));
+    if (!n || (n->m_lineCodes[1] != 5 && n->m_lineCodes[1] != 6)) continue;
+    BYTE state = 0;
+    if (!kParam.GetSpanMark(n->m_params, &state)) return 1;
+    if (state == 2) edited = n;
+  }
+  if (!edited) return 1;
+  const CString record = kParam.SetSpanMark(edited->m_params, 0);
+  for (CNote* n : ChordOf(edited, group)) n->m_params = record;
+  return 1;
+}
+
+int CArtGenerators::GenerateArpeggios(CArt* group) {
+  std::vector<const CNote*> done;
+  for (POSITION p = group->m_objects.GetHeadPosition(); p;) {
+    CNote* n = AsNote(group->m_objects.GetNext(p));
+    if (!n || n->m_recorded || (n->m_lineCodes[1] != 5 && n->m_lineCodes[1] != 6)) continue;
+    if (std::find(done.begin(), done.end(), n) != done.end()) continue;
+    std::vector<CNote*> chord = ChordOf(n, group);
+    if (chord.empty()) return 0;
+    // From the lowest note up, or from the highest down; equal pitches in list order.
+    const bool down = n->m_lineCodes[1] == 6;
+    std::stable_sort(chord.begin(), chord.end(), [down](const CNote* a, const CNote* b) {
+      return down ? a->GetPitch(FALSE) > b->GetPitch(FALSE) : a->GetPitch(FALSE) < b->GetPitch(FALSE);
+    });
+    LONG length = 0, curve = 0;
+    if (!kParam.GetSpanLength(n->m_params, &length) || !kParam.GetSpanCurve(n->m_params, &curve)) return 0;
+    const auto count = static_cast<LONG>(chord.size());
+    CArtCurve engine;
+    engine.m_curve = curve;
+    engine.m_steps = count - 1;
+    for (LONG i = 0; i < count; ++i) {
+      CNote* member = chord[i];
+      done.push_back(member);
+      if (member->IsRealBlkEmpty() && !AddNoteEvent(member)) return 0;
+      const LONG offset = count == 1 ? 0 : i == 0 ? 0 : i == count - 1 ? length : engine.Interpolate(0, length, i);
+      const CEvnt* first = FirstNoteEvent(member);
+      if (!first) return 0;
+      const LONG start = member->m_timeOffset + offset;
+      const LONG oldEnd = first->m_time + static_cast<LONG>(first->m_length);
+      if (!StretchEvents(member, start, oldEnd > start ? oldEnd : start + 1)) return 0;
+    }
+  }
+  return 1;
 }
 
 std::unique_ptr<CArtSettings> MakeArtGenerators(LONG ticksPerQuarter) {

@@ -87,6 +87,11 @@ class CArtGenerators : public CArtSettings {
   LONG NextMeasureStart(LONG time) const;
   DWORD GetTempoMicrosecondsAt(LONG time) const;
 
+  // Arpeggios: a chord's notes entering one after another over the set length along the curve;
+  // an edited chord note's setup copied to its chord first.
+  int PropagateArpeggioParams(CArt* group);
+  int GenerateArpeggios(CArt* group);
+
   static DWORD MetronomeMicroseconds(const CScoreItem* item);
   static LONG MicrosecondsToBpm(DWORD microseconds);
   // The meter's denominator exponent at a song time (2 for quarter-note meters).

@@ -238,6 +238,39 @@ TEST_F(Rebuilt, SlursHoldToTheNextNoteAndTiesMerge) {
   EXPECT_EQ(CArtGenerators::FindNextOnLine(&lone, &m_group), nullptr);  // no line, no neighbour
 }
 
+TEST_F(Rebuilt, AnArpeggioSpreadsItsChordOverItsLength) {
+  const struct {
+    const char* what;
+    BYTE code;
+    std::vector<std::pair<BYTE, DWORD>> notes;      // pitch, length, all at 0, in list order
+    std::vector<std::pair<LONG, DWORD>> sounded;  // each note's event: time, length
+  } cases[] = {
+      {"upward", 5, {{67, 480}, {60, 480}, {64, 480}}, {{120, 360}, {0, 480}, {60, 420}}},
+      {"downward", 6, {{67, 480}, {60, 480}, {64, 480}}, {{0, 480}, {120, 360}, {60, 420}}},
+      {"a short note", 5, {{60, 480}, {64, 50}}, {{0, 480}, {120, 1}}},
+      {"equal pitches", 5, {{60, 480}, {60, 480}}, {{0, 480}, {120, 360}}},
+  };
+  for (const auto& c : cases) {
+    m_group.m_objects.DeleteAll();
+    std::vector<CNote*> notes;
+    for (auto [pitch, length] : c.notes) {
+      CNote* n = Note(pitch, 90, length);
+      n->SetLine(1, c.code, 0);
+      notes.push_back(n);
+    }
+    ASSERT_EQ(Rebuild(), 1) << c.what;
+    for (size_t i = 0; i < notes.size(); ++i) {
+      const CEvnt* ev = notes[i]->m_pRealBlk->GetHead();
+      EXPECT_EQ(ev->m_time, c.sounded[i].first) << c.what << " " << i;
+      EXPECT_EQ(ev->m_length, c.sounded[i].second) << c.what << " " << i;
+    }
+  }
+  // A chord note without a line number has no chord to spread.
+  m_group.m_objects.DeleteAll();
+  Note(60, 90, 480)->SetLine(1, 5, -1);
+  EXPECT_EQ(Rebuild(), 0);
+}
+
 TEST(ArtTempo, MetronomeMarksGiveOneTempoEvent) {
   const struct {
     DWORD bpm;
