@@ -254,8 +254,34 @@ int CArtGenerators::GenerateNoteEvents(LONG, CScoreItem* item) {
   CRealBlk* block = note->m_pRealBlk;
   if (!block && !note->CreateRealBlk(&block)) return 0;
   block->DeleteAll();
-  // Ornaments sound as their plain note until their templates are read.
+  if (note->m_ornament >= 8 && note->m_ornament <= 10) return AddTremolo(note);
+  // The other ornaments sound as their plain note: this build ships no template files.
   return AddNoteEvent(note);
+}
+
+int CArtGenerators::AddTremolo(CNote* note) {
+  // The built-in pattern (no template files are shipped): repeated notes of an eighth, a
+  // sixteenth or a thirty-second, halved when the note is not longer, the last one cut at the
+  // note's end.
+  const LONG units[] = {2, 4, 8};
+  LONG unit = m_nTicksPerQuarter / units[note->m_ornament - 8];
+  const auto length = static_cast<LONG>(note->m_length);
+  if (unit >= length) unit /= 2;
+  if (unit <= 0 || length <= 0) return AddNoteEvent(note);
+  const LONG count = length / unit + (length % unit ? 1 : 0);
+  const LONG end = note->m_timeOffset + length;
+  for (LONG i = 0; i < count; ++i) {
+    CEvnt* ev = nullptr;
+    if (!note->m_pRealBlk->AddNewEvnt(&ev)) return 0;
+    ev->m_kind = kEvNote;
+    ev->m_time = note->m_timeOffset + i * unit;
+    ev->m_length = static_cast<DWORD>(i == count - 1 ? std::max<LONG>(end - ev->m_time, 0) : unit);
+    ev->m_channel = note->m_channel;
+    ev->m_bytes[0] = note->GetPitch(FALSE);
+    ev->m_bytes[1] = note->m_velocity;
+    ev->m_bytes[2] = 64;
+  }
+  return 1;
 }
 
 // ---- Slurs and ties ----

@@ -113,6 +113,7 @@ class CArtGenerators : public CArtSettings {
   int UpdateDynamicsRecord(CScoreItem* item);
   int AppendTempoEvent(LONG time, DWORD microseconds, CScoreItem* item);
   int AddNoteEvent(CNote* note);
+  int AddTremolo(CNote* note);
 
   CScoreDoc* m_doc = nullptr;
   POSITION m_track = nullptr;

@@ -271,6 +271,31 @@ TEST_F(Rebuilt, AnArpeggioSpreadsItsChordOverItsLength) {
   EXPECT_EQ(Rebuild(), 0);
 }
 
+TEST_F(Rebuilt, ATremoloRepeatsTheNoteInItsUnit) {
+  const struct {
+    BYTE code;
+    DWORD length;
+    std::vector<std::pair<LONG, DWORD>> events;
+  } cases[] = {
+      {9, 500, {{960, 120}, {1080, 120}, {1200, 120}, {1320, 120}, {1440, 20}}},
+      {8, 240, {{960, 120}, {1080, 120}}},  // eighths halved on an eighth note
+      {10, 120, {{960, 60}, {1020, 60}}},
+  };
+  for (const auto& c : cases) {
+    m_group.m_objects.DeleteAll();
+    CNote* n = Note(60, 90, c.length);
+    n->m_timeOffset = 960;
+    n->m_ornament = c.code;
+    ASSERT_EQ(Rebuild(), 1);
+    std::vector<std::pair<LONG, DWORD>> got;
+    for (POSITION p = n->m_pRealBlk->GetHeadPosition(); p;) {
+      const CEvnt* ev = n->m_pRealBlk->GetNext(p);
+      got.push_back({ev->m_time, ev->m_length});
+    }
+    EXPECT_EQ(got, c.events) << int{c.code};
+  }
+}
+
 TEST(ArtTempo, MetronomeMarksGiveOneTempoEvent) {
   const struct {
     DWORD bpm;
