@@ -45,6 +45,19 @@ BYTE FromTable(const BYTE (&table)[N], DWORD code) {
   return code >= 1 && code <= N ? table[code - 1] : 0;
 }
 
+// A control change at a time of the block, after the events of that time.
+int AppendControl(CRealBlk* block, LONG time, DWORD channel, BYTE controller, BYTE value) {
+  CEvnt* ev = nullptr;
+  if (!CRealBlk::NewEvnt(&ev)) return 0;
+  ev->m_kind = kEvControl;
+  ev->m_time = time;
+  ev->m_channel = channel;
+  ev->m_bytes[0] = controller;
+  ev->m_bytes[1] = value;
+  ev->m_length = 0;
+  return block->InsertSorted(time, ev);
+}
+
 bool HasNoteEvent(const CScoreItem* item) {
   if (!item->m_pRealBlk) return false;
   for (POSITION p = item->m_pRealBlk->GetHeadPosition(); p;)
@@ -123,6 +136,10 @@ bool CArtGenerators::IsTempoChangeEntry(const CArt* group) {
   const CMark* m = FirstMark(group);
   return m && m->m_kind == 44;
 }
+bool CArtGenerators::IsPedalEntry(const CArt* group) {
+  const CMark* m = FirstMark(group);
+  return m && !m->m_recorded && (m->m_kind == 26 || m->m_kind == 27);
+}
 bool CArtGenerators::IsSingleGraceEntry(const CArt* group) {
   return group && group->m_objects.GetCount() == 1 && group->m_objects.GetHead()->IsKindOf(RUNTIME_CLASS(CGrace));
 }
@@ -170,6 +187,7 @@ int CArtGenerators::Apply(CArt* group, const ArtRequest& request, const CString&
   // and an item whose symbol has no record yet starts from its defaults.
   if (!PrepareRecords(group) || !UpdateRecords(group)) return 0;
   if (IsDynamicsEntry(group)) return GenerateDynamics(group);
+  if (IsPedalEntry(group)) return GeneratePedal(group);
   if (IsMetronomeEntry(group)) return GenerateMetronomeTempo(group);
   if (IsTempoChangeEntry(group)) return GenerateTempoChange(group);
   if (FirstMark(group)) return GenerateMarkPlaceholder(group);
@@ -184,6 +202,7 @@ int CArtGenerators::Rebuild(POSITION track, POSITION block, CArt* group, CScoreD
   m_rebuilding = group->m_art;
   if (!PrepareRecords(group) || !UpdateRecords(group)) return 0;
   if (IsDynamicsEntry(group)) return GenerateDynamics(group);
+  if (IsPedalEntry(group)) return GeneratePedal(group);
   if (IsMetronomeEntry(group)) return GenerateMetronomeTempo(group);
   if (IsTempoChangeEntry(group)) return GenerateTempoChange(group);
   if (FirstMark(group)) return GenerateMarkPlaceholder(group);
@@ -480,17 +499,7 @@ int CArtGenerators::GenerateAccent(CScoreItem* item) {
   const LONG end = start + static_cast<LONG>(first->m_length);
   CRealBlk* ctrl = note->m_pCtrlBlk;
   if (!ctrl && !note->CreateCtrlBlk(&ctrl)) return 0;
-  auto expressionAt = [&](LONG time, BYTE value) {
-    CEvnt* ev = nullptr;
-    if (!CRealBlk::NewEvnt(&ev)) return 0;
-    ev->m_kind = kEvControl;
-    ev->m_time = time;
-    ev->m_channel = first->m_channel;
-    ev->m_bytes[0] = 11;
-    ev->m_bytes[1] = value;
-    ev->m_length = 0;
-    return ctrl->InsertSorted(time, ev);
-  };
+  auto expressionAt = [&](LONG time, BYTE value) { return AppendControl(ctrl, time, first->m_channel, 11, value); };
   if (!expressionAt(start, amount)) return 0;
   if (code != 8) {
     const LONG dip = first->m_length > 120 ? start + 120 : end > start ? end - 1 : 0;
@@ -740,21 +749,30 @@ int CArtGenerators::GenerateDynamics(CArt* group) {
   return GenerateHairpin(mark);
 }
 
+int CArtGenerators::GeneratePedal(CArt* group) {
+  CScoreItem* first = group->m_objects.GetHead();
+  if (!first) return 0;
+  if (first->m_recorded) return 1;
+  if (!first->IsKindOf(RUNTIME_CLASS(CMark))) return 0;
+  auto* mark = static_cast<CMark*>(first);
+  if (mark->m_kind != 26 && mark->m_kind != 27) return 0;
+  CRealBlk* block = mark->m_pRealBlk;
+  if (!block && !mark->CreateRealBlk(&block)) return 0;
+  block->DeleteAll();
+  auto pedal = [&](LONG time, BYTE value) { return AppendControl(block, time, mark->m_channel, 64, value); };
+  if (mark->m_kind == 27) return pedal(mark->m_timeOffset, 0);
+  if (!pedal(mark->m_timeOffset, 127)) return 0;
+  const int64_t release = int64_t{mark->m_timeOffset} + mark->m_length;
+  return mark->m_length > 0 ? pedal(static_cast<LONG>(std::min<int64_t>(release, INT32_MAX)), 0) : 1;
+}
+
 int CArtGenerators::AddExpression(CMark* mark) {
   BYTE value = 0;
   if (!kParam.GetDynStart(mark->m_params, &value)) return 0;
   CRealBlk* block = mark->m_pRealBlk;
   if (!block && !mark->CreateRealBlk(&block)) return 0;
   block->DeleteAll();
-  CEvnt* ev = nullptr;
-  if (!block->AddNewEvnt(&ev)) return 0;
-  ev->m_kind = kEvControl;
-  ev->m_time = mark->m_timeOffset;
-  ev->m_channel = mark->m_channel;
-  ev->m_bytes[0] = 11;
-  ev->m_bytes[1] = value;
-  ev->m_length = 0;
-  return 1;
+  return AppendControl(block, mark->m_timeOffset, mark->m_channel, 11, value);
 }
 
 int CArtGenerators::GenerateHairpin(CMark* mark) {
@@ -781,15 +799,9 @@ int CArtGenerators::GenerateHairpin(CMark* mark) {
   block->DeleteAll();
   for (POSITION p = ramp->GetHeadPosition(); p;) {
     const CPos1* e = ramp->GetNext(p);
-    if (e->m_kind != kEvControl) continue;
-    CEvnt* ev = nullptr;
-    if (!block->AddNewEvnt(&ev)) return 0;
-    ev->m_kind = kEvControl;
-    ev->m_time = e->m_time;  // events count from the group time, as the mark's offset does
-    ev->m_channel = mark->m_channel;
-    ev->m_bytes[0] = e->m_bytes[0];
-    ev->m_bytes[1] = e->m_bytes[1];
-    ev->m_length = e->m_duration;
+    // Events count from the group time, as the mark's offset does.
+    if (e->m_kind == kEvControl && !AppendControl(block, e->m_time, mark->m_channel, e->m_bytes[0], e->m_bytes[1]))
+      return 0;
   }
   return 1;
 }

@@ -48,6 +48,7 @@ class CArtGenerators : public CArtSettings {
   static bool IsMetronomeEntry(const CArt* group);
   static bool IsTempoChangeEntry(const CArt* group);
   static bool IsSingleGraceEntry(const CArt* group);
+  static bool IsPedalEntry(const CArt* group);
   static bool HasArticulation(const CScoreItem* item);
 
   // The records brought up to date with the items' current symbols: a section whose kind
@@ -66,6 +67,8 @@ class CArtGenerators : public CArtSettings {
   int GenerateMetronomeTempo(CArt* group);
   // Dynamics: a level's one expression controller, a hairpin's ramp.
   int GenerateDynamics(CArt* group);
+  // The sustain pedal down (and up after the mark's length) or its release.
+  int GeneratePedal(CArt* group);
   int AddExpression(CMark* mark);
   int GenerateHairpin(CMark* mark);
   static void DynamicsDefaults(BYTE symbol, BYTE* start, BYTE* end, LONG* curve, LONG* interval);

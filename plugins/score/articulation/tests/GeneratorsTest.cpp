@@ -20,6 +20,28 @@ ArtRequest Request(BYTE mode, DWORD flags, LONG line = -1) {
   return r;
 }
 
+// The control changes of a block: time and value, each checked for its controller.
+std::vector<std::pair<LONG, BYTE>> Controls(const CRealBlk* block, BYTE controller) {
+  std::vector<std::pair<LONG, BYTE>> out;
+  for (POSITION p = block->GetHeadPosition(); p;) {
+    const CEvnt* ev = block->GetNext(p);
+    EXPECT_EQ(ev->m_kind, kEvControl);
+    EXPECT_EQ(ev->m_bytes[0], controller);
+    out.push_back({ev->m_time, ev->m_bytes[1]});
+  }
+  return out;
+}
+
+// A mark group of one mark, rebuilt without a song; null when the rebuild fails.
+CMark* RebuiltMark(CArt* group, BYTE symbol, DWORD length) {
+  auto* m = new CMark;
+  m->m_kind = symbol;
+  m->m_length = length;
+  group->m_objects.Append(m);
+  CArtGenerators gen(480);
+  return gen.Rebuild(nullptr, nullptr, group, nullptr) ? m : nullptr;
+}
+
 TEST(ArtKinds, TheSymbolAskedForGivesTheKind) {
   CNote guitar;
   guitar.m_guitar = 0x43;
@@ -377,20 +399,9 @@ TEST(ArtDynamics, LevelsAndHairpinsBecomeExpression) {
   };
   for (const auto& c : cases) {
     CArt group(6);
-    auto* m = new CMark;
-    m->m_kind = c.symbol;
-    m->m_length = c.length;
-    group.m_objects.Append(m);
-    CArtGenerators gen(480);
-    ASSERT_EQ(gen.Rebuild(nullptr, nullptr, &group, nullptr), 1) << int{c.symbol};
-    std::vector<std::pair<LONG, BYTE>> got;
-    for (POSITION p = m->m_pRealBlk->GetHeadPosition(); p;) {
-      const CEvnt* ev = m->m_pRealBlk->GetNext(p);
-      EXPECT_EQ(ev->m_kind, kEvControl);
-      EXPECT_EQ(ev->m_bytes[0], 11);
-      got.push_back({ev->m_time, ev->m_bytes[1]});
-    }
-    EXPECT_EQ(got, c.expression) << int{c.symbol};
+    const CMark* m = RebuiltMark(&group, c.symbol, c.length);
+    ASSERT_NE(m, nullptr) << int{c.symbol};
+    EXPECT_EQ(Controls(m->m_pRealBlk, 11), c.expression) << int{c.symbol};
   }
   // A hairpin of no length keeps what it had; a stored start of 0 starts from the default.
   CArt group(7);
@@ -442,6 +453,20 @@ TEST(ArtTempo, TempoChangesStepOrRampThroughTheirRange) {
       got.push_back({ev->m_time, (DWORD{ev->m_pData[1]} << 16) | (DWORD{ev->m_pData[2]} << 8) | ev->m_pData[3]});
     }
     EXPECT_EQ(got, c.events) << c.what;
+  }
+}
+
+TEST(ArtPedal, PedalMarksPressAndReleaseTheSustain) {
+  const struct {
+    BYTE symbol;
+    DWORD length;
+    std::vector<std::pair<LONG, BYTE>> events;
+  } cases[] = {{26, 960, {{0, 127}, {960, 0}}}, {26, 0, {{0, 127}}}, {27, 480, {{0, 0}}}};
+  for (const auto& c : cases) {
+    CArt group(9);
+    const CMark* m = RebuiltMark(&group, c.symbol, c.length);
+    ASSERT_NE(m, nullptr) << int{c.symbol};
+    EXPECT_EQ(Controls(m->m_pRealBlk, 64), c.events) << int{c.symbol} << " " << c.length;
   }
 }
 
