@@ -183,6 +183,15 @@ CPosList1* CArtCurve::MakeTempoRamp(LONG startTempo, LONG startTime, LONG endTem
   });
 }
 
+CPosList1* CArtCurve::MakeBendRamp(LONG startValue, LONG startTime, LONG endValue, LONG endTime, LONG interval) {
+  m_steps = 127;
+  return Ramp(startTime, endTime, interval, [&](CPosList1* list, LONG time, int step) {
+    CPos1* e = NewEntry(list, time, kEvPitchBend, 0, 0);
+    if (e) e->m_duration = static_cast<DWORD>(Interpolate(startValue, endValue, step));
+    return e != nullptr;
+  });
+}
+
 BOOL CArtCurve::GetLevelExpression(BYTE symbol, BYTE* out) {
   static constexpr BYTE levels[] = {16, 16, 16, 32, 48, 64, 80, 96, 112, 127, 127, 127};
   if (symbol < 5 || symbol > 16) return FALSE;

@@ -29,6 +29,8 @@ class CArtCurve : public CObject {
   // Tempo meta entries (microseconds per quarter in the duration) from the start to the end
   // tempo in beats per minute.
   CPosList1* MakeTempoRamp(LONG startTempo, LONG startTime, LONG endTempo, LONG endTime, LONG interval);
+  // Pitch-bend entries (the 14-bit value in the duration field) from the start to the end value.
+  CPosList1* MakeBendRamp(LONG startValue, LONG startTime, LONG endValue, LONG endTime, LONG interval);
   static BOOL GetLevelExpression(BYTE symbol, BYTE* out);
   LONG m_steps = 127;
   LONG m_curve = 0;

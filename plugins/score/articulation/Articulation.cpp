@@ -223,6 +223,7 @@ int CArtGenerators::NoteSteps(CArt* group, bool applying) {
   if (!each([&](CScoreItem* i) { return GenerateNoteEvents(group->m_groupTime, i); })) return 0;
   if (!applying && IsSingleGraceEntry(group)) return 1;
   if (!each([&](CScoreItem* i) { return ApplyStaccato(group->m_groupTime, i); })) return 0;
+  if (!each([&](CScoreItem* i) { return RunNoteBend(i); }) || !MoveResetsPastTies(group)) return 0;
   if (!each([&](CScoreItem* i) { return GenerateAccent(i); })) return 0;
   if (!HasNoLinedNotes(group) && (!ApplySlurs(group) || !ApplyTies(group))) return 0;
   if (applying && !PropagateArpeggioParams(group)) return 0;
@@ -904,7 +905,283 @@ int CArtGenerators::UpdateNoteSections(CScoreItem* item) {
     r = kParam.SetSpanCurve(r, curve);
     r = kParam.SetSpanLength(r, length);
     note->m_params = kParam.SetSpanMark(r, mark);
-  });
+  }) && UpdateBendSection(note);
+}
+
+const char* CArtGenerators::BendKey(BYTE flags) {
+  static const char* const chokes[] = {"qu", "hu", "1u", "1hu", "2u", "2hu"};
+  const BYTE low = flags & 0x0F;
+  if (low == 0) return flags & 0x80 ? "guitar tril" : flags & 0x40 ? "vib" : nullptr;
+  if (low > 6) return nullptr;
+  return flags & 0x40 ? "chovib" : chokes[low - 1];
+}
+
+int CArtGenerators::UpdateBendSection(CNote* note) {
+  const BYTE flags = note->m_guitar;
+  if (!flags) return 1;
+  BYTE format = 0, kind = 0;
+  if (!kParam.GetFormat(note->m_technique, &format)) return 0;
+  if (format != CArtParam::kFormat) return 1;
+  if (!kParam.GetBendKind(note->m_technique, &kind)) return 0;
+  if (kind == flags) return 1;
+  // Built-in defaults by the kind of bend: chokes, vibrato, trill, choking vibrato.
+  const BYTE low = flags & 0x0F;
+  const LONG tick10 = 10 * m_nTicksPerQuarter / 480;
+  LONG v[11] = {};  // up curve, interval, speed, start delay, end advance, reset delay, down curve, depth, 3 switches
+  if (flags == 0x40) {
+    const LONG d[11] = {-3, 60, 4, 0, 0, tick10, 3, 30, 0, 0, 1};
+    std::copy(d, d + 11, v);
+  } else if (flags == 0x80) {
+    const LONG d[11] = {3, 5, 4, 0, 0, tick10, 0, 200, 0, 0, 1};
+    std::copy(d, d + 11, v);
+  } else if ((flags & 0xF0) == 0x40 && low >= 1) {
+    const LONG d[11] = {-16, 60, 4, 0, 0, tick10, 3, 50, 0, 0, 1};
+    std::copy(d, d + 11, v);
+  } else if (flags >= 1 && flags <= 6) {
+    const LONG d[11] = {-3, flags <= 2 ? 240 : 120, 0, 0, 0, tick10, 0, 0, 0, 0, 1};
+    std::copy(d, d + 11, v);
+  }
+  CString stored;
+  if (LoadSetupValue(BendKey(flags), &stored)) {
+    BYTE b = 0;
+    kParam.GetBendUpCurve(stored, &v[0]);
+    kParam.GetBendInterval(stored, &v[1]);
+    kParam.GetBendSpeed(stored, &v[2]);
+    kParam.GetBendStartDelay(stored, &v[3]);
+    kParam.GetBendEndAdvance(stored, &v[4]);
+    kParam.GetBendResetDelay(stored, &v[5]);
+    kParam.GetBendDownCurve(stored, &v[6]);
+    kParam.GetBendDepth(stored, &v[7]);
+    if (kParam.GetBendStartDelayOn(stored, &b)) v[8] = b;
+    if (kParam.GetBendEndAdvanceOn(stored, &b)) v[9] = b;
+    if (kParam.GetBendResetDelayOn(stored, &b)) v[10] = b;
+  }
+  CString r = kParam.SetBendKind(note->m_technique, flags);
+  r = kParam.SetBendUpCurve(r, v[0]);
+  r = kParam.SetBendInterval(r, v[1]);
+  r = kParam.SetBendSpeed(r, v[2]);
+  r = kParam.SetBendStartDelay(r, v[3]);
+  r = kParam.SetBendEndAdvance(r, v[4]);
+  r = kParam.SetBendResetDelay(r, v[5]);
+  r = kParam.SetBendDownCurve(r, v[6]);
+  r = kParam.SetBendDepth(r, v[7]);
+  r = kParam.SetBendStartDelayOn(r, v[8]);
+  r = kParam.SetBendEndAdvanceOn(r, v[9]);
+  note->m_technique = kParam.SetBendResetDelayOn(r, v[10]);
+  return 1;
+}
+
+// ---- Guitar bends on a note ----
+
+namespace {
+
+constexpr DWORD kCentre = 8192;
+
+int AppendBend(CRealBlk* block, LONG time, DWORD channel, DWORD value) {
+  CEvnt* ev = nullptr;
+  if (!CRealBlk::NewEvnt(&ev)) return 0;
+  value = std::min<DWORD>(value, 0x3FFF);
+  ev->m_kind = kEvPitchBend;
+  ev->m_time = time;
+  ev->m_channel = channel;
+  ev->m_bytes[0] = static_cast<BYTE>(value & 0x7F);
+  ev->m_bytes[1] = static_cast<BYTE>(value >> 7);
+  ev->m_length = 0;
+  return block->InsertSorted(time, ev);
+}
+
+bool IsPlainTie(const CNote* n) {
+  return n->m_lineCodes[0] == 2 && !n->m_ornament && !n->m_lineCodes[1] && !n->m_lineCodes[2] && !n->m_lineCodes[3] &&
+         !n->m_lineCodes[4];
+}
+
+LONG SoundingEnd(const CNote* n) {
+  if (n->IsRealBlkEmpty()) return n->m_timeOffset + static_cast<LONG>(n->m_length);
+  const CEvnt* last = n->m_pRealBlk->GetTail();
+  return last->m_time + static_cast<LONG>(last->m_length);
+}
+
+}  // namespace
+
+int CArtGenerators::GetBendAmount(LONG range, BYTE flags, LONG depth, LONG* amount) {
+  const LONG u = range ? 8191 / range : 0;
+  switch (flags) {
+    case 1: *amount = u / 2; return 1;
+    case 2: *amount = u; return 1;
+    case 3: *amount = 2 * u; return 1;
+    case 4: *amount = 2 * u + u; return 1;
+    case 5: *amount = 4 * u; return 1;
+    case 6: *amount = 4 * u + u; return 1;
+    case 0x40: case 0x80: *amount = depth ? (depth / 100) * u + u * (depth % 100) / 100 : 0; return 1;
+    default: return 0;
+  }
+}
+
+int CArtGenerators::GetBendEnd(const CNote* note, LONG* end) const {
+  BYTE on = 0, resetOn = 0;
+  LONG advance = 0, reset = 0;
+  if (!kParam.GetBendEndAdvanceOn(note->m_technique, &on)) return 0;
+  LONG length = static_cast<LONG>(note->m_length);
+  if (note->m_staccato && note->m_staccato != 5) {
+    LONG rate = 0;
+    if (!kParam.GetStaccatoRate(note->m_params, &rate)) return 0;
+    CNoteLength rule(m_nTicksPerQuarter);
+    rule.m_rate = rate;
+    length = static_cast<LONG>(rule.Shorten(note->m_length, GetMeterWord(note->m_timeOffset)));
+  }
+  if (!on) {
+    *end = length;
+    return 1;
+  }
+  if (!kParam.GetBendEndAdvance(note->m_technique, &advance)) return 0;
+  if (advance > length) {
+    *end = 0;
+  } else if (advance < 0) {
+    if (!kParam.GetBendResetDelayOn(note->m_technique, &resetOn) || !kParam.GetBendResetDelay(note->m_technique, &reset))
+      return 0;
+    if (note->m_lineCodes[2] || !resetOn) *end = length;
+    else if (-advance < reset) *end = length - advance;
+    else *end = length + reset > 0 ? length + reset - 1 : length;
+  } else {
+    *end = length - advance;
+  }
+  return 1;
+}
+
+int CArtGenerators::RunNoteBend(CScoreItem* item) {
+  if (!item) return 0;
+  CNote* note = AsNote(item);
+  if (!note || !note->m_guitar) return 1;
+  int notes = 0;
+  if (note->m_pRealBlk)
+    for (POSITION p = note->m_pRealBlk->GetHeadPosition(); p;) notes += note->m_pRealBlk->GetNext(p)->m_kind == kEvNote;
+  if (notes >= 2) return 1;  // an ornament's notes are not bent
+  if ((note->m_guitar & 0xF0) == 0x40 && (note->m_guitar & 0x0F)) return 1;  // a choking vibrato: not in this build
+  CRealBlk* ctrl = note->m_pCtrlBlk;
+  if (!ctrl && !note->CreateCtrlBlk(&ctrl)) return 0;
+  // The pitch bend sensitivity of 12 semitones just before the bend.
+  LONG interval = 0;
+  if (!kParam.GetBendInterval(note->m_technique, &interval)) return 0;
+  const LONG step = std::min<LONG>({interval > 4 ? 5 : interval, std::min<LONG>(static_cast<LONG>(note->m_length) / 3, 5)});
+  const LONG t0 = note->m_timeOffset;
+  if (!AppendControl(ctrl, t0, note->m_channel, 101, 0) || !AppendControl(ctrl, t0 + step, note->m_channel, 100, 0) ||
+      !AppendControl(ctrl, t0 + 2 * step, note->m_channel, 6, 12))
+    return 0;
+  if (!GenerateNoteBend(note, 12, t0 + 2 * step)) return 0;
+  return AddNoteBendReset(note);
+}
+
+int CArtGenerators::GenerateNoteBend(CNote* note, LONG range, LONG lastRangeTime) {
+  BYTE startOn = 0;
+  LONG start = 0, end = 0;
+  if (!kParam.GetBendStartDelayOn(note->m_technique, &startOn)) return 0;
+  if (startOn) {
+    if (!kParam.GetBendStartDelay(note->m_technique, &start)) return 0;
+    start = std::clamp<LONG>(start, 0, static_cast<LONG>(note->m_length));
+  }
+  if (!GetBendEnd(note, &end)) return 0;
+  if (start >= end) return 1;
+  LONG interval = 0, up = 0, down = 0, depth = 0, speed = 0, amount = 0;
+  if (!kParam.GetBendInterval(note->m_technique, &interval) || !kParam.GetBendUpCurve(note->m_technique, &up) ||
+      !kParam.GetBendDownCurve(note->m_technique, &down) || !kParam.GetBendDepth(note->m_technique, &depth) ||
+      !kParam.GetBendSpeed(note->m_technique, &speed))
+    return 0;
+  if (!GetBendAmount(range, note->m_guitar, depth, &amount)) return 0;
+  const LONG bent = static_cast<LONG>(kCentre) + amount;
+  const LONG t0 = note->m_timeOffset;
+  LONG first = lastRangeTime;
+  if (first > t0 + start) first += (first - (t0 + start)) / 2;
+  CRealBlk* ctrl = note->m_pCtrlBlk;
+  auto emit = [&](LONG time, LONG value) {
+    return AppendBend(ctrl, std::max(time, first), note->m_channel, static_cast<DWORD>(std::clamp<LONG>(value, 0, 0x3FFF)));
+  };
+  const LONG from = t0 + start, to = t0 + end;
+  if (note->m_guitar == 0x80) {
+    // The trill alternates the note with the bent note, a half period each.
+    if (speed <= 0) return 1;
+    const LONG period = m_nTicksPerQuarter / speed, half = period / 2;
+    if (period <= 0) return 1;
+    const bool bentFirst = down != 0;
+    LONG b = from;
+    for (; b <= to - half; b += period)
+      if (!emit(b, bentFirst ? bent : kCentre) || !emit(b + half, bentFirst ? kCentre : bent)) return 0;
+    return b <= to ? emit(b, bentFirst ? bent : kCentre) : 1;
+  }
+  CArtCurve engine;
+  if (note->m_guitar == 0x40) {
+    // The vibrato swings between the note and the bent note, a half period each way.
+    if (speed <= 0) return 1;
+    const LONG half = m_nTicksPerQuarter / (speed * 2);
+    if (half <= 0 || from + half > to) return 1;
+    bool rising = true;
+    for (LONG l = from; l < to; l += half, rising = !rising) {
+      const LONG segEnd = std::min(l + half, to);
+      engine.m_curve = rising ? up : down;
+      std::unique_ptr<CPosList1> seg(engine.MakeBendRamp(rising ? kCentre : bent, l, rising ? bent : kCentre, segEnd,
+                                                         interval));
+      if (!seg) return 0;
+      for (POSITION p = seg->GetHeadPosition(); p;) {
+        const CPos1* e = seg->GetNext(p);
+        if (l != from && e == seg->GetHead()) continue;  // repeats the previous segment's end
+        if (e->m_time < first && p) continue;           // before the sensitivity is set
+        if (!emit(e->m_time, static_cast<LONG>(e->m_duration))) return 0;
+      }
+    }
+    return 1;
+  }
+  engine.m_curve = up;
+  std::unique_ptr<CPosList1> ramp(engine.MakeBendRamp(kCentre, from, bent, to, interval));
+  if (!ramp) return 1;
+  for (POSITION p = ramp->GetHeadPosition(); p;) {
+    const CPos1* e = ramp->GetNext(p);
+    if (e->m_time < first && p) continue;  // before the sensitivity is set; the end always comes
+    if (!emit(e->m_time, static_cast<LONG>(e->m_duration))) return 0;
+  }
+  return 1;
+}
+
+int CArtGenerators::AddNoteBendReset(CNote* note) {
+  if (!note->m_guitar) return 0;
+  if (!note->m_pCtrlBlk) {
+    CRealBlk* ctrl = nullptr;
+    if (!note->CreateCtrlBlk(&ctrl)) return 0;
+  }
+  const CEvnt* last = LastNoteEvent(note);
+  if (!last) {
+    if (!AddNoteEvent(note)) return 0;
+    last = LastNoteEvent(note);
+  }
+  int64_t at = int64_t{last->m_time} + last->m_length;
+  BYTE on = 0;
+  LONG delay = 0;
+  if (!kParam.GetBendResetDelayOn(note->m_technique, &on) || !kParam.GetBendResetDelay(note->m_technique, &delay))
+    return 0;
+  if (on) at += std::max<int64_t>(delay, -at);
+  return AppendBend(note->m_pCtrlBlk, static_cast<LONG>(std::min<int64_t>(at, INT32_MAX)), note->m_channel, kCentre);
+}
+
+int CArtGenerators::MoveResetsPastTies(CArt* group) {
+  for (POSITION p = group->m_objects.GetHeadPosition(); p;) {
+    CNote* n = LiveNote(group->m_objects.GetNext(p));
+    if (!n || !n->m_guitar || !IsPlainTie(n)) continue;
+    CNote* end = n;
+    for (INT_PTR i = 0; i < group->m_objects.GetCount(); ++i) {
+      CNote* next = FindNextOnLine(end, group);
+      if (!next || !IsPlainTie(next) || next->m_guitar) break;
+      end = next;
+    }
+    if (end == n || !n->m_pCtrlBlk) continue;
+    CEvnt* reset = nullptr;
+    for (POSITION q = n->m_pCtrlBlk->GetTailPosition(); q && !reset;) {
+      CEvnt* ev = n->m_pCtrlBlk->GetPrev(q);
+      if (ev->m_kind != kEvPitchBend) continue;
+      if (ev->m_bytes[0] != 0 || ev->m_bytes[1] != 64) break;
+      reset = ev;
+    }
+    const LONG sounding = SoundingEnd(end);
+    if (reset && reset->m_time < sounding) reset->m_time = sounding;
+  }
+  return 1;
 }
 
 // ---- Arpeggios ----

@@ -95,6 +95,16 @@ class CArtGenerators : public CArtSettings {
   int PropagateArpeggioParams(CArt* group);
   int GenerateArpeggios(CArt* group);
 
+  // Guitar bends of a note: the sensitivity of 12 semitones, the choke ramp, vibrato or trill
+  // in pitch bends, and the centre again after the note (after its plain ties).
+  int RunNoteBend(CScoreItem* item);
+  int GenerateNoteBend(CNote* note, LONG range, LONG lastRangeTime);
+  int AddNoteBendReset(CNote* note);
+  int MoveResetsPastTies(CArt* group);
+  int GetBendEnd(const CNote* note, LONG* end) const;
+  static int GetBendAmount(LONG range, BYTE flags, LONG depth, LONG* amount);
+  static const char* BendKey(BYTE flags);
+
   static DWORD MetronomeMicroseconds(const CScoreItem* item);
   static LONG MicrosecondsToBpm(DWORD microseconds);
   // The meter's denominator exponent at a song time (2 for quarter-note meters).
@@ -112,6 +122,7 @@ class CArtGenerators : public CArtSettings {
  private:
   int NoteSteps(CArt* group, bool applying);
   int UpdateNoteSections(CScoreItem* item);
+  int UpdateBendSection(CNote* note);
   int UpdateTempoRecord(CScoreItem* item);
   int UpdateDynamicsRecord(CScoreItem* item);
   int AppendTempoEvent(LONG time, DWORD microseconds, CScoreItem* item);

@@ -3,6 +3,7 @@
 // marker, with the records brought up to date from the symbols.
 #include <gtest/gtest.h>
 
+#include <tuple>
 #include <vector>
 
 #include "plugins/score/articulation/ArtParam.h"
@@ -316,6 +317,80 @@ TEST_F(Rebuilt, ATremoloRepeatsTheNoteInItsUnit) {
     }
     EXPECT_EQ(got, c.events) << int{c.code};
   }
+}
+
+TEST(ArtBends, BendCodesGiveTheirShareOfTheRange) {
+  const struct {
+    LONG range;
+    std::vector<LONG> amounts;  // codes 1 .. 6
+  } cases[] = {{12, {341, 682, 1364, 2046, 2728, 3410}}, {2, {2047, 4095, 8190, 12285, 16380, 20475}},
+               {0, {0, 0, 0, 0, 0, 0}}};
+  for (const auto& c : cases) {
+    std::vector<LONG> got;
+    for (BYTE code = 1; code <= 6; ++code) {
+      LONG a = -1;
+      EXPECT_EQ(CArtGenerators::GetBendAmount(c.range, code, 0, &a), 1);
+      got.push_back(a);
+    }
+    EXPECT_EQ(got, c.amounts) << c.range;
+  }
+  LONG a = 0;
+  EXPECT_EQ(CArtGenerators::GetBendAmount(12, 0x40, 50, &a), 1);
+  EXPECT_EQ(a, 341);
+  EXPECT_EQ(CArtGenerators::GetBendAmount(12, 0x80, 200, &a), 1);
+  EXPECT_EQ(a, 1364);
+  EXPECT_EQ(CArtGenerators::GetBendAmount(12, 0x20, 0, &a), 0);
+  EXPECT_STREQ(CArtGenerators::BendKey(0xC3), "chovib");
+  EXPECT_STREQ(CArtGenerators::BendKey(0x03), "1u");
+  EXPECT_STREQ(CArtGenerators::BendKey(0x80), "guitar tril");
+}
+
+// The controller block of a note: (time, controller or -1 for a bend, value).
+std::vector<std::tuple<LONG, int, LONG>> ControllerEvents(const CNote* n) {
+  std::vector<std::tuple<LONG, int, LONG>> out;
+  if (!n->m_pCtrlBlk) return out;
+  for (POSITION p = n->m_pCtrlBlk->GetHeadPosition(); p;) {
+    const CEvnt* ev = n->m_pCtrlBlk->GetNext(p);
+    if (ev->m_kind == kEvPitchBend)
+      out.emplace_back(ev->m_time, -1, ev->m_bytes[1] * 128 + ev->m_bytes[0]);
+    else
+      out.emplace_back(ev->m_time, ev->m_bytes[0], ev->m_bytes[1]);
+  }
+  return out;
+}
+
+TEST_F(Rebuilt, AChokeRampsToItsBendAndResetsAfterTheNote) {
+  CNote* n = Note(60, 90, 480);
+  n->m_guitar = 2;  // a half tone
+  ASSERT_EQ(Rebuild(), 1);
+  const auto events = ControllerEvents(n);
+  ASSERT_GE(events.size(), 6u);
+  // The sensitivity of 12 semitones first: the default interval of 240 gives steps of 5.
+  EXPECT_EQ(events[0], std::make_tuple(0, 101, 0));
+  EXPECT_EQ(events[1], std::make_tuple(5, 100, 0));
+  EXPECT_EQ(events[2], std::make_tuple(10, 6, 12));
+  // The ramp's end reaches the bent value at the note's end, then the centre after the reset delay.
+  EXPECT_EQ(events[events.size() - 2], std::make_tuple(480, -1, 8192 + 682));
+  EXPECT_EQ(events.back(), std::make_tuple(490, -1, 8192));
+  for (size_t i = 3; i + 1 < events.size(); ++i) EXPECT_GE(std::get<0>(events[i]), 10) << i;
+}
+
+TEST_F(Rebuilt, AGuitarTrillAlternatesTheNoteAndItsBend) {
+  CNote* n = Note(60, 90, 480);
+  n->m_guitar = 0x80;
+  ASSERT_EQ(Rebuild(), 1);
+  std::vector<LONG> values;
+  for (const auto& [time, controller, value] : ControllerEvents(n))
+    if (controller == -1) values.push_back(value);
+  ASSERT_GE(values.size(), 4u);
+  EXPECT_EQ(values[0], 8192);
+  EXPECT_EQ(values[1], 9556);  // two semitones of 200 cents at range 12
+  EXPECT_EQ(values[2], 8192);
+  EXPECT_EQ(values.back(), 8192);  // the reset
+  // An unknown bend fails the step.
+  m_group.m_objects.DeleteAll();
+  Note(60, 90, 480)->m_guitar = 0x20;
+  EXPECT_EQ(Rebuild(), 0);
 }
 
 TEST(ArtTempo, MetronomeMarksGiveOneTempoEvent) {
