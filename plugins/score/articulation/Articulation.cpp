@@ -223,6 +223,7 @@ int CArtGenerators::NoteSteps(CArt* group, bool applying) {
   if (!each([&](CScoreItem* i) { return GenerateNoteEvents(group->m_groupTime, i); })) return 0;
   if (!applying && IsSingleGraceEntry(group)) return 1;
   if (!each([&](CScoreItem* i) { return ApplyStaccato(group->m_groupTime, i); })) return 0;
+  if (!RunLines(group)) return 0;
   if (!each([&](CScoreItem* i) { return RunNoteBend(i); }) || !MoveResetsPastTies(group)) return 0;
   if (!each([&](CScoreItem* i) { return GenerateAccent(i); })) return 0;
   if (!HasNoLinedNotes(group) && (!ApplySlurs(group) || !ApplyTies(group))) return 0;
@@ -968,6 +969,150 @@ int CArtGenerators::UpdateBendSection(CNote* note) {
   r = kParam.SetBendStartDelayOn(r, v[8]);
   r = kParam.SetBendEndAdvanceOn(r, v[9]);
   note->m_technique = kParam.SetBendResetDelayOn(r, v[10]);
+  return 1;
+}
+
+// ---- Lines between notes: glissandos ----
+
+bool CArtGenerators::HasNoLines(const CArt* group) {
+  if (group->m_objects.GetCount() <= 1) return true;
+  for (POSITION p = group->m_objects.GetHeadPosition(); p;) {
+    const CScoreItem* item = group->m_objects.GetNext(p);
+    if (!IsNoteOrGrace(item) || item->m_recorded) return false;
+    const auto* n = static_cast<const CNote*>(item);
+    for (int slot : {0, 1, 2, 4})
+      if (n->m_lineNumbers[slot] != -1) return false;
+  }
+  return true;
+}
+
+CNote* CArtGenerators::FindLinePartner(const CNote* note, const CArt* group) {
+  const BYTE code = note->m_lineCodes[1];
+  const LONG line = note->m_lineNumbers[1];
+  if (code < 1 || code > 6 || line == -1) return nullptr;
+  // Lines to the next note pair by time; arpeggios by pitch, up or down.
+  auto key = [code](const CNote* n) -> LONG { return code <= 4 ? n->m_timeOffset : n->GetPitch(FALSE); };
+  const bool lower = code == 6;
+  bool passed = false;
+  CNote* candidate = nullptr;
+  for (POSITION p = group->m_objects.GetHeadPosition(); p;) {
+    CScoreItem* item = group->m_objects.GetNext(p);
+    if (item == note) {
+      passed = true;
+      continue;
+    }
+    CNote* n = AsNote(item);
+    if (!n || n->m_lineNumbers[1] != line) continue;
+    if (passed && key(n) == key(note)) return n;
+    const bool beyond = lower ? key(n) < key(note) : key(n) > key(note);
+    const bool nearer = !candidate || (lower ? key(n) > key(candidate) : key(n) < key(candidate));
+    if (beyond && nearer) candidate = n;
+  }
+  return candidate;
+}
+
+namespace {
+
+// What a note sounds: the given event, or the note itself.
+RunNote SoundOf(const CNote* n, const CEvnt* ev) {
+  RunNote e;
+  e.m_channel = n->m_channel;
+  e.m_bytes[0] = ev ? ev->m_bytes[0] : n->GetPitch(FALSE);
+  e.m_bytes[1] = ev ? ev->m_bytes[1] : n->m_velocity;
+  e.m_time = ev ? ev->m_time : n->m_timeOffset;
+  e.m_duration = ev ? ev->m_length : n->m_length;
+  return e;
+}
+
+}  // namespace
+
+// The chromatic run from one note to the other: one note per semitone, the time shared out
+// evenly, stopping a semitone before the note it reaches.
+std::vector<RunNote> CArtGenerators::ChromaticRun(const RunNote& from, const RunNote& to) {
+  std::vector<RunNote> run;
+  const int interval = std::abs(int{to.m_bytes[0]} - int{from.m_bytes[0]});
+  const int64_t span = int64_t{to.m_time} - from.m_time;
+  if (interval <= 1 || span <= 0 || span == 1) return run;
+  const int64_t step = std::max<int64_t>(span / interval, 1);
+  const int64_t rest = span % interval;
+  const int direction = to.m_bytes[0] > from.m_bytes[0] ? 1 : -1;
+  for (int i = 0; i < interval; ++i) {
+    RunNote e;
+    e.m_channel = from.m_channel;
+    e.m_bytes[0] = static_cast<BYTE>(from.m_bytes[0] + direction * i);
+    e.m_bytes[1] = from.m_bytes[1];
+    e.m_duration = static_cast<DWORD>(step);
+    const int64_t offset = step == 1 ? i : rest == 0 ? i * step : i <= rest ? i * (step + 1) : rest + i * step;
+    e.m_time = static_cast<LONG>(from.m_time + offset);
+    run.push_back(e);
+  }
+  return run;
+}
+
+int CArtGenerators::GenerateGlissando(CNote* note, const CNote* partner) {
+  if (note->m_recorded) return 1;
+  // What the note sounds at the partner's time, and the partner's first sound.
+  const CEvnt* at = nullptr;
+  if (!note->IsRealBlkEmpty()) {
+    const LONG t = partner->m_timeOffset;
+    bool after = false;
+    if (t < note->m_timeOffset + static_cast<LONG>(note->m_length))
+      for (POSITION p = note->m_pRealBlk->GetHeadPosition(); p && !after;) {
+        const CEvnt* ev = note->m_pRealBlk->GetNext(p);
+        after = ev->m_kind == kEvNote && ev->m_time > t;
+      }
+    if (after) {
+      for (POSITION p = note->m_pRealBlk->GetHeadPosition(); p;)
+        if (const CEvnt* ev = note->m_pRealBlk->GetNext(p); ev->m_kind == kEvNote && ev->m_time <= t) at = ev;
+    } else {
+      at = LastNoteEvent(note);
+    }
+    if (!at) return 0;
+  }
+  if (partner->m_lineNumbers[1] == -1) return 0;
+  const CEvnt* first = FirstNoteEvent(partner);
+  if (!partner->IsRealBlkEmpty() && !first) return 0;
+  BYTE mode = 0;
+  if (!kParam.GetSpanMode(note->m_params, &mode)) return 0;
+  // The keyboard type plays from template files, which this build does not ship: both types
+  // run chromatically.
+  const RunNote from = SoundOf(note, at), to = SoundOf(partner, first);
+  if (from.m_time == to.m_time) return 1;
+  const std::vector<RunNote> run = ChromaticRun(from, to);
+  if (run.empty()) return 0;
+  CRealBlk* block = note->m_pRealBlk;
+  if (!block && !note->CreateRealBlk(&block)) return 0;
+  size_t i = 0;
+  if (!block->IsEmpty()) {
+    CEvnt* last = LastNoteEvent(note);
+    if (!last || last->m_bytes[0] != run[0].m_bytes[0]) return 0;
+    last->m_length = run[0].m_duration;
+    i = 1;
+  }
+  for (; i < run.size(); ++i) {
+    CEvnt* ev = nullptr;
+    if (!block->AddNewEvnt(&ev)) return 0;
+    ev->m_kind = kEvNote;
+    ev->m_time = run[i].m_time;
+    ev->m_channel = run[i].m_channel;
+    ev->m_bytes[0] = run[i].m_bytes[0];
+    ev->m_bytes[1] = run[i].m_bytes[1];
+    ev->m_bytes[2] = 64;
+    ev->m_length = run[i].m_duration;
+  }
+  return 1;
+}
+
+int CArtGenerators::RunLines(CArt* group) {
+  if (HasNoLines(group)) return 1;
+  for (POSITION p = group->m_objects.GetHeadPosition(); p;) {
+    CNote* n = LiveNote(group->m_objects.GetNext(p));
+    if (!n) continue;
+    const CNote* partner = FindLinePartner(n, group);
+    if (!partner) continue;
+    // Tremolos between two notes are not part of this build; they sound as their notes.
+    if (n->m_lineCodes[1] == 1 && !GenerateGlissando(n, partner)) return 0;
+  }
   return 1;
 }
 

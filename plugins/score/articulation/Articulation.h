@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "platform/afx/String.h"
 #include "plugins/score/data/ArtSettings.h"
@@ -26,6 +27,14 @@ class CNoteLength {
   DWORD Shorten(DWORD length, DWORD meterWord) const;
   LONG m_rate = 80;
   LONG m_resolution;
+};
+
+// One note of a run: its time (from the group time), key, velocity, length and channel.
+struct RunNote {
+  LONG m_time = 0;
+  DWORD m_channel = 0;
+  BYTE m_bytes[2] = {};
+  DWORD m_duration = 0;
 };
 
 class CArtGenerators : public CArtSettings {
@@ -104,6 +113,13 @@ class CArtGenerators : public CArtSettings {
   int GetBendEnd(const CNote* note, LONG* end) const;
   static int GetBendAmount(LONG range, BYTE flags, LONG depth, LONG* amount);
   static const char* BendKey(BYTE flags);
+
+  // Lines between notes: the partner a span line reaches and the glissando run to it.
+  static bool HasNoLines(const CArt* group);
+  static CNote* FindLinePartner(const CNote* note, const CArt* group);
+  static std::vector<RunNote> ChromaticRun(const RunNote& from, const RunNote& to);
+  int GenerateGlissando(CNote* note, const CNote* partner);
+  int RunLines(CArt* group);
 
   static DWORD MetronomeMicroseconds(const CScoreItem* item);
   static LONG MicrosecondsToBpm(DWORD microseconds);

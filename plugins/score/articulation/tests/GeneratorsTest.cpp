@@ -393,6 +393,64 @@ TEST_F(Rebuilt, AGuitarTrillAlternatesTheNoteAndItsBend) {
   EXPECT_EQ(Rebuild(), 0);
 }
 
+TEST(ArtGliss, AChromaticRunSharesItsTimeOut) {
+  auto note = [](LONG time, BYTE key) {
+    RunNote n;
+    n.m_time = time;
+    n.m_bytes[0] = key;
+    n.m_bytes[1] = 90;
+    return n;
+  };
+  const struct {
+    RunNote from, to;
+    std::vector<std::tuple<LONG, BYTE, DWORD>> run;
+  } cases[] = {
+      {note(0, 60), note(1000, 65), {{0, 60, 200}, {200, 61, 200}, {400, 62, 200}, {600, 63, 200}, {800, 64, 200}}},
+      {note(0, 60), note(1002, 64), {{0, 60, 250}, {251, 61, 250}, {502, 62, 250}, {752, 63, 250}}},
+      {note(0, 64), note(400, 60), {{0, 64, 100}, {100, 63, 100}, {200, 62, 100}, {300, 61, 100}}},
+      {note(0, 60), note(1000, 61), {}},  // a semitone needs no run
+      {note(500, 60), note(500, 67), {}},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::tuple<LONG, BYTE, DWORD>> got;
+    for (const RunNote& n : CArtGenerators::ChromaticRun(c.from, c.to))
+      got.emplace_back(n.m_time, n.m_bytes[0], n.m_duration);
+    EXPECT_EQ(got, c.run) << int{c.to.m_bytes[0]} << " at " << c.to.m_time;
+  }
+}
+
+TEST_F(Rebuilt, AGlissandoRunsToItsPartner) {
+  CNote* from = Note(60, 90, 1000);
+  from->SetLine(1, 1, 0);
+  CNote* to = Note(65, 90, 480);
+  to->m_timeOffset = 1000;
+  to->SetLine(1, 1, 0);
+  ASSERT_EQ(Rebuild(), 1);
+  std::vector<std::pair<LONG, BYTE>> got;
+  for (POSITION p = from->m_pRealBlk->GetHeadPosition(); p;) {
+    const CEvnt* ev = from->m_pRealBlk->GetNext(p);
+    got.push_back({ev->m_time, ev->m_bytes[0]});
+  }
+  EXPECT_EQ(got, (std::vector<std::pair<LONG, BYTE>>{{0, 60}, {200, 61}, {400, 62}, {600, 63}, {800, 64}}));
+  EXPECT_EQ(from->m_pRealBlk->GetHead()->m_length, 200u);
+  EXPECT_EQ(to->m_pRealBlk->GetCount(), 1);
+  // An arpeggio's partner is the next higher pitch of its line, whatever its time.
+  CArt chord(10);
+  auto* low = new CNote;
+  low->m_pitch = 60;
+  auto* high = new CNote;
+  high->m_pitch = 67;
+  auto* mid = new CNote;
+  mid->m_pitch = 64;
+  mid->m_timeOffset = 480;
+  for (CNote* n : {low, high, mid}) {
+    n->SetLine(1, 5, 2);
+    chord.m_objects.Append(n);
+  }
+  EXPECT_EQ(CArtGenerators::FindLinePartner(low, &chord), mid);
+  EXPECT_EQ(CArtGenerators::FindLinePartner(high, &chord), nullptr);
+}
+
 TEST(ArtTempo, MetronomeMarksGiveOneTempoEvent) {
   const struct {
     DWORD bpm;
