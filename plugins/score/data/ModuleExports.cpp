@@ -2,6 +2,7 @@
 #include "interfaces/ScoreData.h"
 #include "platform/com/Module.h"
 #include "plugins/score/articulation/Articulation.h"
+#include "plugins/score/articulation/dialogs/SetupDialog.h"
 #include "plugins/score/data/ScoreDoc.h"
 #include "plugins/score/data/ScoreModule.h"
 #include "plugins/score/data/window/NotifyWnd.h"
@@ -14,7 +15,11 @@ const zep::com::ClassEntry kClasses[] = {{&CLSID_ScoreData, zep::com::CreateObje
 const struct ModuleInstaller {
   ModuleInstaller() {
     zep::score::InstallNotifyWindow();
-    zep::score::InstallArtSettings(zep::score::MakeArtGenerators);
+    zep::score::InstallArtSettings([](LONG ticksPerQuarter) {
+      auto generators = std::make_unique<zep::score::CArtGenerators>(ticksPerQuarter);
+      generators->m_setup = zep::score::RunSetupDialog;
+      return generators;
+    });
   }
 } g_installer;
 }  // namespace

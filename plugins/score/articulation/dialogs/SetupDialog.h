@@ -1,0 +1,64 @@
+// The articulation setup dialogs on the window layer: the numeric field pattern they share
+// (an edit with its spin and often a slider, validated when the edit loses the focus) and the
+// dialogs built on it.
+#pragma once
+
+#include <vector>
+
+#include "platform/afx/ui/Controls.h"
+#include "platform/afx/ui/Dialog.h"
+#include "plugins/score/articulation/Articulation.h"
+
+namespace zep::score {
+
+class CSetupDialog : public CDialog {
+ public:
+  enum Parser { kVelocity, kCount, kCurve, kPercent };
+  struct Field {
+    UINT edit, spin, slider;  // 0: none
+    Parser parser;
+    LONG minimum, maximum;
+    int* value;
+  };
+
+  CSetupDialog(UINT id, CWnd* parent) : CDialog(id, parent) {}
+  BOOL OnInitDialog() override;
+
+  // Set while no edit is being typed into: a kill-focus validation then does nothing.
+  LONG m_validated = 1;
+
+ protected:
+  void AddField(const Field& f) { m_fields.push_back(f); }
+  void DoDataExchange(CDataExchange* pDX) override;
+  // After a field changed: dependent values shown anew.
+  virtual void OnFieldChanged(const Field&) {}
+
+  afx_msg void OnEditFocus(UINT id);
+  afx_msg void OnEditKillFocus(UINT id);
+  afx_msg void OnSpinDelta(UINT id, NMHDR* header, LRESULT* result);
+  afx_msg void OnHScroll(UINT code, UINT position, CScrollBar* bar);
+  DECLARE_MESSAGE_MAP()
+
+  std::vector<Field> m_fields;
+
+ private:
+  void Show(const Field& f);
+};
+
+// Dialog 31702 "Dynamic Indications Setup": the expression value of a dynamic level.
+class CDynamicsDlg : public CSetupDialog {
+ public:
+  static constexpr UINT IDD = 31702;
+  static constexpr UINT kSlider = 31713, kEdit = 31703, kSpin = 31704;
+  explicit CDynamicsDlg(CWnd* parent = nullptr);
+  int m_expression = 0;
+
+ protected:
+  void DoDataExchange(CDataExchange* pDX) override;
+};
+
+// The setup entry the module installs: the kind's dialog on the item's record, the confirmed
+// record back (empty when cancelled or when the kind has no dialog in this build).
+CString RunSetupDialog(BYTE kind, CScoreItem* item, const CString& record);
+
+}  // namespace zep::score

@@ -1,0 +1,176 @@
+// The articulation setup dialogs headless, in both languages, driven while they are modal:
+// a field validated when its edit loses the focus, OK refusing a value out of range, the spin
+// at its minimum, the slider, Cancel.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QWidget>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/afx/ui/App.h"
+#include "platform/afx/ui/Controls.h"
+#include "platform/afx/ui/Resource.h"
+#include "platform/win32/CodePage.h"
+#include "plugins/score/articulation/ArtParam.h"
+#include "plugins/score/articulation/dialogs/SetupDialog.h"
+
+namespace zep::score {
+namespace {
+
+CWinApp theApp("ZepScoreSetupTest");
+
+std::function<void(CDialog&)> g_script;
+std::vector<std::string> g_boxes;
+
+void RunScript(void*, HWND modal, BOOL begin) {
+  if (!begin || !g_script) return;
+  auto script = std::move(g_script);
+  g_script = nullptr;
+  script(*static_cast<CDialog*>(CWnd::FromHandle(modal)));
+}
+
+class SetupDialogs : public ::testing::TestWithParam<LANGID> {
+ protected:
+  void SetUp() override {
+    AfxSetUILanguage(GetParam());
+    AfxAddModalListener(RunScript, nullptr);
+    AfxSetMessageBoxHook([](LPCTSTR text, LPCTSTR, UINT) {
+      g_boxes.emplace_back(text);
+      return IDOK;
+    });
+    g_boxes.clear();
+  }
+  void TearDown() override {
+    AfxRemoveModalListener(RunScript, nullptr);
+    AfxSetMessageBoxHook(nullptr);
+    AfxSetUILanguage(1033);
+  }
+  static void Type(CDialog& d, UINT edit, const char* text, bool leave) {
+    const HWND h = d.GetDlgItem(edit)->GetSafeHwnd();
+    d.SendMessage(WM_COMMAND, MAKEWPARAM(edit, EN_SETFOCUS), reinterpret_cast<LPARAM>(h));
+    d.SetDlgItemText(edit, text);
+    if (leave) d.SendMessage(WM_COMMAND, MAKEWPARAM(edit, EN_KILLFOCUS), reinterpret_cast<LPARAM>(h));
+  }
+};
+
+TEST_P(SetupDialogs, TheLevelDialogValidatesItsExpression) {
+  struct Case {
+    const char* what;
+    int start;
+    std::function<void(CDialog&)> play;
+    INT_PTR result;
+    int value;
+    size_t boxes;
+  };
+  const Case cases[] = {
+      {"typed 300, left", 64,
+       [](CDialog& d) {
+         Type(d, CDynamicsDlg::kEdit, "300", true);
+         CString shown;
+         d.GetDlgItemText(CDynamicsDlg::kEdit, shown);
+         EXPECT_STREQ(shown, "127");
+         EXPECT_EQ(static_cast<CSliderCtrl*>(d.GetDlgItem(CDynamicsDlg::kSlider))->GetPos(), 127);
+         d.SendMessage(WM_COMMAND, IDOK, 0);
+       },
+       IDOK, 127, 0},
+      {"typed -5, left", 64,
+       [](CDialog& d) {
+         Type(d, CDynamicsDlg::kEdit, "-5", true);
+         d.SendMessage(WM_COMMAND, IDOK, 0);
+       },
+       IDOK, 0, 0},
+      {"Enter on a typed 300", 64,
+       [](CDialog& d) {
+         Type(d, CDynamicsDlg::kEdit, "300", false);
+         d.SendMessage(WM_COMMAND, IDOK, 0);  // refused: the dialog stays
+         d.SendMessage(WM_COMMAND, IDCANCEL, 0);
+       },
+       IDCANCEL, 64, 1},
+      {"spin down at the minimum", 0,
+       [](CDialog& d) {
+         static_cast<CSpinButtonCtrl*>(d.GetDlgItem(CDynamicsDlg::kSpin))->Step(-1);
+         d.SendMessage(WM_COMMAND, IDOK, 0);
+       },
+       IDOK, 0, 0},
+      {"slider", 10,
+       [](CDialog& d) {
+         auto* slider = static_cast<CSliderCtrl*>(d.GetDlgItem(CDynamicsDlg::kSlider));
+         slider->SetPos(90);
+         d.SendMessage(WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 90), reinterpret_cast<LPARAM>(slider->GetSafeHwnd()));
+         CString shown;
+         d.GetDlgItemText(CDynamicsDlg::kEdit, shown);
+         EXPECT_STREQ(shown, "90");
+         d.SendMessage(WM_COMMAND, IDOK, 0);
+       },
+       IDOK, 90, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    g_boxes.clear();
+    CDynamicsDlg dlg;
+    dlg.m_expression = c.start;
+    g_script = c.play;
+    EXPECT_EQ(dlg.DoModal(), c.result);
+    if (c.result == IDOK) {
+      EXPECT_EQ(dlg.m_expression, c.value);
+    }
+    EXPECT_EQ(g_boxes.size(), c.boxes);
+  }
+}
+
+TEST_P(SetupDialogs, TheSetupEntryWritesTheRecordOnlyOnOk) {
+  const CArtParam param;
+  CString record = CArtCurve::FillString(7);
+  record.SetAt(0, 16);
+  record = param.SetDynStart(record, 40);
+  CMark mark;
+  for (bool ok : {true, false}) {
+    g_script = [ok](CDialog& d) {
+      Type(d, CDynamicsDlg::kEdit, "100", true);
+      d.SendMessage(WM_COMMAND, ok ? IDOK : IDCANCEL, 0);
+    };
+    const CString out = RunSetupDialog(10, &mark, record);
+    if (!ok) {
+      EXPECT_TRUE(out.IsEmpty());
+      continue;
+    }
+    BYTE value = 0;
+    ASSERT_TRUE(param.GetDynStart(out, &value));
+    EXPECT_EQ(value, 100);
+  }
+  EXPECT_TRUE(RunSetupDialog(64, &mark, record).IsEmpty());  // a kind without a dialog
+}
+
+std::string ShotDir() {
+  const char* d = getenv("ZEP_SHOT_DIR");
+  return d && *d ? d : ::testing::TempDir();
+}
+
+TEST_P(SetupDialogs, ScreenshotsOfTheDialogs) {
+  CDynamicsDlg dlg;
+  dlg.m_expression = 80;
+  ASSERT_TRUE(dlg.Create(CDynamicsDlg::IDD, nullptr));
+  dlg.ShowWindow(SW_SHOW);
+  for (int i = 0; i < 20; ++i) AfxPumpPending();
+  CString title;
+  dlg.GetWindowText(title);
+  const QString want = QString::fromUtf8(zep::AnsiToUtf8(title.str()).c_str());
+  QWidget* top = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->isVisible() && w->windowTitle() == want) top = w;
+  ASSERT_NE(top, nullptr);
+  const QImage img = top->grab().toImage();
+  ASSERT_FALSE(img.isNull());
+  const std::string file = ShotDir() + "/score-31702-" + (GetParam() == 1041 ? "ja" : "en") + ".png";
+  EXPECT_TRUE(img.save(QString::fromStdString(file))) << file;
+  dlg.DestroyWindow();
+}
+
+INSTANTIATE_TEST_SUITE_P(BothLanguages, SetupDialogs, ::testing::Values(LANGID{1033}, LANGID{1041}));
+
+}  // namespace
+}  // namespace zep::score
