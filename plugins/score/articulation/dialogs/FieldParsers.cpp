@@ -33,10 +33,10 @@ LONG ParseCurve(std::string_view text) {
   return !text.empty() && text.front() == '-' ? -magnitude : magnitude;
 }
 
-LONG ParsePercent(std::string_view text) {
+LONG ParsePercent(std::string_view text, LONG upper) {
   const size_t dash = text.find('-');
   if (dash != std::string_view::npos) return 1;
-  const LONG v = std::min<LONG>(Digits(text, 1000), 100);
+  const LONG v = std::min<LONG>(Digits(text, 100000), upper);
   return v == 0 ? 1 : v;
 }
 

@@ -15,8 +15,9 @@ LONG ParseVelocity(std::string_view text);
 LONG ParseCount(std::string_view text);
 // Curves -16 .. 16: the magnitude capped at 16, negative when the text starts with '-'.
 LONG ParseCurve(std::string_view text);
-// Rates 1 .. 100: digits up to the first '-', which gives 1; 0 (or nothing) gives 1.
-LONG ParsePercent(std::string_view text);
+// Rates 1 .. `upper` (100 unless a field allows more): digits up to the first '-', which
+// gives 1; 0 (or nothing) gives 1.
+LONG ParsePercent(std::string_view text, LONG upper = 100);
 LONG ClampField(LONG value, LONG minimum, LONG maximum);
 // A curve slider's position (0 .. 32) for a curve and back.
 inline LONG CurveToSlider(LONG curve) { return ClampField(curve, -16, 16) + 16; }

@@ -11,13 +11,13 @@ namespace zep::score {
 
 namespace {
 
-LONG Parse(CSetupDialog::Parser parser, const CString& text) {
+LONG Parse(CSetupDialog::Parser parser, LONG maximum, const CString& text) {
   const std::string_view s(static_cast<LPCSTR>(text), static_cast<size_t>(text.GetLength()));
   switch (parser) {
     case CSetupDialog::kVelocity: return ParseVelocity(s);
     case CSetupDialog::kCount: return ParseCount(s);
     case CSetupDialog::kCurve: return ParseCurve(s);
-    case CSetupDialog::kPercent: return ParsePercent(s);
+    case CSetupDialog::kPercent: return ParsePercent(s, maximum);
   }
   return 0;
 }
@@ -76,7 +76,7 @@ void CSetupDialog::OnEditKillFocus(UINT id) {
     if (f.edit != id) continue;
     CString text;
     GetDlgItemText(f.edit, text);
-    *f.value = ClampField(Parse(f.parser, text), f.minimum, f.maximum);
+    *f.value = ClampField(Parse(f.parser, f.maximum, text), f.minimum, f.maximum);
     Show(f);
   }
   m_validated = 1;
@@ -121,11 +121,28 @@ void CDynamicsDlg::DoDataExchange(CDataExchange* pDX) {
   DDV_MinMaxInt(pDX, m_expression, 0, 127);
 }
 
+// ---- Dialogs 31722 and 31720 ----
+
+CRateDlg::CRateDlg(UINT id, LONG maximum, CWnd* parent) : CSetupDialog(id, parent) {
+  AddField({kEdit, kSpin, kSlider, kPercent, 1, maximum, &m_rate});
+}
+
 // ---- The setup entry ----
 
 CString RunSetupDialog(BYTE kind, CScoreItem* item, const CString& record) {
   const CArtParam param;
-  if (!item || kind < 6 || kind > 17) return CString();  // the other kinds' dialogs come later
+  if (!item) return CString();
+  if (kind >= 28 && kind <= 31) {
+    LONG rate = 0;
+    if (!param.GetStaccatoRate(record, &rate)) return CString();
+    CStaccatoDlg staccato(AfxGetMainWnd());
+    CTenutoDlg tenuto(AfxGetMainWnd());
+    CRateDlg& dlg = kind == 29 ? static_cast<CRateDlg&>(tenuto) : staccato;
+    dlg.m_rate = rate;
+    if (dlg.DoModal() != IDOK) return CString();
+    return param.SetStaccatoRate(record, dlg.m_rate);
+  }
+  if (kind < 6 || kind > 17) return CString();  // the other kinds' dialogs come later
   BYTE value = 0;
   if (!param.GetDynStart(record, &value)) return CString();
   CDynamicsDlg dlg(AfxGetMainWnd());

@@ -57,6 +57,25 @@ class CDynamicsDlg : public CSetupDialog {
   void DoDataExchange(CDataExchange* pDX) override;
 };
 
+// Dialogs 31722 "Staccato Setup" (staccato, staccatissimo, mezzo-staccato; 1 .. 100 percent)
+// and 31720 "Tenuto Setup" (1 .. 150 percent): the rate of a note's length.
+class CRateDlg : public CSetupDialog {
+ public:
+  static constexpr UINT kSlider = 31713, kEdit = 31703, kSpin = 31704;
+  CRateDlg(UINT id, LONG maximum, CWnd* parent);
+  int m_rate = 0;
+};
+class CStaccatoDlg : public CRateDlg {
+ public:
+  static constexpr UINT IDD = 31722;
+  explicit CStaccatoDlg(CWnd* parent = nullptr) : CRateDlg(IDD, 100, parent) {}
+};
+class CTenutoDlg : public CRateDlg {
+ public:
+  static constexpr UINT IDD = 31720;
+  explicit CTenutoDlg(CWnd* parent = nullptr) : CRateDlg(IDD, 150, parent) {}
+};
+
 // The setup entry the module installs: the kind's dialog on the item's record, the confirmed
 // record back (empty when cancelled or when the kind has no dialog in this build).
 CString RunSetupDialog(BYTE kind, CScoreItem* item, const CString& record);

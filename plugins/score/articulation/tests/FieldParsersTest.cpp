@@ -7,6 +7,8 @@
 namespace zep::score {
 namespace {
 
+LONG Percent(std::string_view text) { return ParsePercent(text); }
+
 TEST(FieldParsers, TypedTextsBecomeTheFieldsNumbers) {
   const struct {
     LONG (*parse)(std::string_view);
@@ -20,11 +22,13 @@ TEST(FieldParsers, TypedTextsBecomeTheFieldsNumbers) {
       {ParseCount, "count", "1920", 1920},       {ParseCount, "count", "5-0", 0},
       {ParseCurve, "curve", "-20", -16},         {ParseCurve, "curve", "2x1", 16},
       {ParseCurve, "curve", "x-3", 3},           {ParseCurve, "curve", "", 0},
-      {ParseCurve, "curve", "-7", -7},           {ParsePercent, "percent", "0", 1},
-      {ParsePercent, "percent", "", 1},          {ParsePercent, "percent", "250", 100},
-      {ParsePercent, "percent", "5-0", 1},       {ParsePercent, "percent", "30%", 30},
+      {ParseCurve, "curve", "-7", -7},           {Percent, "percent", "0", 1},
+      {Percent, "percent", "", 1},          {Percent, "percent", "250", 100},
+      {Percent, "percent", "5-0", 1},       {Percent, "percent", "30%", 30},
   };
   for (const auto& c : cases) EXPECT_EQ(c.parse(c.text), c.value) << c.name << " \"" << c.text << "\"";
+  EXPECT_EQ(ParsePercent("120", 150), 120);  // a field that allows more
+  EXPECT_EQ(ParsePercent("200", 150), 150);
 }
 
 TEST(FieldParsers, ACurveSliderSpansTheCurves) {

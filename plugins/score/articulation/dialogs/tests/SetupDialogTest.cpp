@@ -122,6 +122,29 @@ TEST_P(SetupDialogs, TheLevelDialogValidatesItsExpression) {
   }
 }
 
+TEST_P(SetupDialogs, TheRateDialogsHoldTheirRanges) {
+  const struct {
+    BYTE kind;
+    const char* typed;
+    LONG rate;
+  } cases[] = {{28, "0", 1}, {28, "120", 100}, {29, "120", 120}, {29, "500", 150}, {30, "-3", 1}};
+  const CArtParam param;
+  CString record = CArtCurve::FillString(21);
+  record.SetAt(0, 16);
+  record = param.SetStaccatoRate(record, 30);
+  CNote note;
+  for (const auto& c : cases) {
+    g_script = [&](CDialog& d) {
+      Type(d, CRateDlg::kEdit, c.typed, true);
+      d.SendMessage(WM_COMMAND, IDOK, 0);
+    };
+    const CString out = RunSetupDialog(c.kind, &note, record);
+    LONG rate = 0;
+    ASSERT_TRUE(param.GetStaccatoRate(out, &rate)) << int{c.kind} << " " << c.typed;
+    EXPECT_EQ(rate, c.rate) << int{c.kind} << " " << c.typed;
+  }
+}
+
 TEST_P(SetupDialogs, TheSetupEntryWritesTheRecordOnlyOnOk) {
   const CArtParam param;
   CString record = CArtCurve::FillString(7);
@@ -150,24 +173,35 @@ std::string ShotDir() {
   return d && *d ? d : ::testing::TempDir();
 }
 
-TEST_P(SetupDialogs, ScreenshotsOfTheDialogs) {
-  CDynamicsDlg dlg;
-  dlg.m_expression = 80;
-  ASSERT_TRUE(dlg.Create(CDynamicsDlg::IDD, nullptr));
+// Shows the dialog made from its template and saves what the toolkit draws of it.
+void Shoot(CDialog& dlg, UINT id, LANGID language) {
+  ASSERT_TRUE(dlg.Create(id, nullptr));
   dlg.ShowWindow(SW_SHOW);
   for (int i = 0; i < 20; ++i) AfxPumpPending();
   CString title;
   dlg.GetWindowText(title);
-  const QString want = QString::fromUtf8(zep::AnsiToUtf8(title.str()).c_str());
-  QWidget* top = nullptr;
+  const QString caption = QString::fromUtf8(zep::AnsiToUtf8(title.str()).c_str());
+  QWidget* shown = nullptr;
   for (QWidget* w : QApplication::topLevelWidgets())
-    if (w->isVisible() && w->windowTitle() == want) top = w;
-  ASSERT_NE(top, nullptr);
-  const QImage img = top->grab().toImage();
+    if (w->isVisible() && w->windowTitle() == caption) shown = w;
+  ASSERT_NE(shown, nullptr) << id;
+  const QImage img = shown->grab().toImage();
   ASSERT_FALSE(img.isNull());
-  const std::string file = ShotDir() + "/score-31702-" + (GetParam() == 1041 ? "ja" : "en") + ".png";
+  const std::string file = ShotDir() + "/score-" + std::to_string(id) + "-" + (language == 1041 ? "ja" : "en") + ".png";
   EXPECT_TRUE(img.save(QString::fromStdString(file))) << file;
   dlg.DestroyWindow();
+}
+
+TEST_P(SetupDialogs, ScreenshotsOfTheDialogs) {
+  CDynamicsDlg level;
+  level.m_expression = 80;
+  Shoot(level, CDynamicsDlg::IDD, GetParam());
+  CStaccatoDlg staccato;
+  staccato.m_rate = 30;
+  Shoot(staccato, CStaccatoDlg::IDD, GetParam());
+  CTenutoDlg tenuto;
+  tenuto.m_rate = 100;
+  Shoot(tenuto, CTenutoDlg::IDD, GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(BothLanguages, SetupDialogs, ::testing::Values(LANGID{1033}, LANGID{1041}));
