@@ -150,6 +150,14 @@ bool CArtGenerators::HasArticulation(const CScoreItem* item) {
   return std::any_of(std::begin(n->m_lineCodes), std::end(n->m_lineCodes), [](BYTE c) { return c != 0; });
 }
 
+int CArtGenerators::GetNoteVelocity(const CScoreItem* item) {
+  if (!item || !IsNoteOrGrace(item)) return 0;
+  if (item->m_pRealBlk)
+    for (POSITION p = item->m_pRealBlk->GetHeadPosition(); p;)
+      if (const CEvnt* ev = item->m_pRealBlk->GetNext(p); ev->m_kind == kEvNote) return ev->m_bytes[1];
+  return static_cast<const CNote*>(item)->m_velocity;
+}
+
 // ---- The three operations ----
 
 int CArtGenerators::Generate(const ArtRequest& request, CString* params, CString* technique, CScoreDoc* doc) {

@@ -59,6 +59,8 @@ class CArtGenerators : public CArtSettings {
   static bool IsSingleGraceEntry(const CArt* group);
   static bool IsPedalEntry(const CArt* group);
   static bool HasArticulation(const CScoreItem* item);
+  // The velocity a note sounds with: its first performance note's, else its own; 0 for marks.
+  static int GetNoteVelocity(const CScoreItem* item);
 
   // The records brought up to date with the items' current symbols: a section whose kind
   // differs from the symbol is made anew from the built-in defaults and the stored setup.

@@ -1,5 +1,6 @@
 #include "plugins/score/articulation/dialogs/SetupDialog.h"
 
+#include <algorithm>
 #include <string>
 
 #include "platform/afx/ui/App.h"
@@ -45,11 +46,12 @@ BOOL CSetupDialog::OnInitDialog() {
       spin->SetPos(*f.value);
     }
     if (auto* slider = static_cast<CSliderCtrl*>(f.slider ? GetDlgItem(f.slider) : nullptr)) {
-      if (f.parser == kCurve) {
+      if (f.parser == kCurve)
         slider->SetRange(0, 32);
-      } else {
+      else if (f.sliderMaximum >= f.sliderMinimum)
+        slider->SetRange(f.sliderMinimum, f.sliderMaximum);
+      else
         slider->SetRange(f.minimum, f.maximum);
-      }
       slider->SetPos(SliderPosition(f));
     }
   }
@@ -65,7 +67,12 @@ void CSetupDialog::Show(const Field& f) {
   SetDlgItemText(f.edit, std::to_string(*f.value).c_str());
   if (auto* slider = static_cast<CSliderCtrl*>(f.slider ? GetDlgItem(f.slider) : nullptr))
     slider->SetPos(SliderPosition(f));
-  OnFieldChanged(f);
+}
+
+const CSetupDialog::Field* CSetupDialog::FieldOf(const int* value) const {
+  for (const Field& f : m_fields)
+    if (f.value == value) return &f;
+  return nullptr;
 }
 
 void CSetupDialog::OnEditFocus(UINT) { m_validated = 0; }
@@ -78,6 +85,7 @@ void CSetupDialog::OnEditKillFocus(UINT id) {
     GetDlgItemText(f.edit, text);
     *f.value = ClampField(Parse(f.parser, f.maximum, text), f.minimum, f.maximum);
     Show(f);
+    OnFieldChanged(f);
   }
   m_validated = 1;
 }
@@ -103,8 +111,8 @@ void CSetupDialog::OnHScroll(UINT code, UINT position, CScrollBar* bar) {
     auto* slider = static_cast<CSliderCtrl*>(f.slider ? GetDlgItem(f.slider) : nullptr);
     if (!slider || (bar && bar->GetDlgCtrlID() != f.slider)) continue;
     const int pos = slider->GetPos();
-    *f.value = f.parser == kCurve ? SliderToCurve(pos) : pos;
-    SetDlgItemText(f.edit, std::to_string(*f.value).c_str());
+    *f.value = ClampField(f.parser == kCurve ? SliderToCurve(pos) : pos, f.minimum, f.maximum);
+    Show(f);  // a slider dragged past the field's range goes back to it
     OnFieldChanged(f);
   }
   CDialog::OnHScroll(code, position, bar);
@@ -127,20 +135,69 @@ CRateDlg::CRateDlg(UINT id, LONG maximum, CWnd* parent) : CSetupDialog(id, paren
   AddField({kEdit, kSpin, kSlider, kPercent, 1, maximum, &m_rate});
 }
 
+// ---- Dialog 31739 ----
+
+CAccentDlg::CAccentDlg(int original, CWnd* parent) : CSetupDialog(IDD, parent), m_original(original) {
+  AddField({kOffsetEdit, kOffsetSpin, 0, kVelocity, 0, 127 - original, &m_offset});
+  AddField({kResultEdit, kResultSpin, kResultSlider, kVelocity, original, 127, &m_result, 0, 127});
+}
+
+BOOL CAccentDlg::OnInitDialog() {
+  m_offset = ClampField(m_offset, 0, 127 - m_original);
+  m_result = std::min(127, m_original + m_offset);
+  CSetupDialog::OnInitDialog();
+  SetDlgItemText(kOriginal, std::to_string(m_original).c_str());
+  return TRUE;
+}
+
+void CAccentDlg::OnFieldChanged(const Field& f) {
+  if (f.value == &m_offset) {
+    m_result = std::min(127, m_original + m_offset);
+    Show(*FieldOf(&m_result));
+  } else {
+    m_offset = std::max(0, m_result - m_original);
+    Show(*FieldOf(&m_offset));
+  }
+}
+
+// ---- Dialog 31740 ----
+
+CFortePianoDlg::CFortePianoDlg(CWnd* parent) : CSetupDialog(IDD, parent) {
+  AddField({kStartEdit, kStartSpin, kStartSlider, kVelocity, 0, 127, &m_start});
+  AddField({kEndEdit, kEndSpin, kEndSlider, kVelocity, 0, 127, &m_end});
+}
+
 // ---- The setup entry ----
 
 CString RunSetupDialog(BYTE kind, CScoreItem* item, const CString& record) {
   const CArtParam param;
   if (!item) return CString();
-  if (kind >= 28 && kind <= 31) {
+  if (kind >= 28 && kind <= 32) {
     LONG rate = 0;
     if (!param.GetStaccatoRate(record, &rate)) return CString();
     CStaccatoDlg staccato(AfxGetMainWnd());
     CTenutoDlg tenuto(AfxGetMainWnd());
-    CRateDlg& dlg = kind == 29 ? static_cast<CRateDlg&>(tenuto) : staccato;
+    CFermataDlg fermata(AfxGetMainWnd());
+    CRateDlg* chosen = kind == 29 ? static_cast<CRateDlg*>(&tenuto) : kind == 32 ? static_cast<CRateDlg*>(&fermata) : &staccato;
+    CRateDlg& dlg = *chosen;
     dlg.m_rate = rate;
     if (dlg.DoModal() != IDOK) return CString();
     return param.SetStaccatoRate(record, dlg.m_rate);
+  }
+  if (kind >= 33 && kind <= 43) {
+    BYTE amount = 0, end = 0;
+    if (!param.GetAccentAmount(record, &amount) || !param.GetAccentEndAmount(record, &end)) return CString();
+    if (kind >= 41) {
+      CFortePianoDlg dlg(AfxGetMainWnd());
+      dlg.m_start = amount;
+      dlg.m_end = end;
+      if (dlg.DoModal() != IDOK) return CString();
+      return param.SetAccentEndAmount(param.SetAccentAmount(record, dlg.m_start), dlg.m_end);
+    }
+    CAccentDlg dlg(CArtGenerators::GetNoteVelocity(item), AfxGetMainWnd());
+    dlg.m_offset = amount;
+    if (dlg.DoModal() != IDOK) return CString();
+    return param.SetAccentAmount(record, dlg.m_offset);
   }
   if (kind < 6 || kind > 17) return CString();  // the other kinds' dialogs come later
   BYTE value = 0;

@@ -19,6 +19,7 @@ class CSetupDialog : public CDialog {
     Parser parser;
     LONG minimum, maximum;
     int* value;
+    LONG sliderMinimum = 0, sliderMaximum = -1;  // the slider's own range when it differs
   };
 
   CSetupDialog(UINT id, CWnd* parent) : CDialog(id, parent) {}
@@ -40,9 +41,9 @@ class CSetupDialog : public CDialog {
   DECLARE_MESSAGE_MAP()
 
   std::vector<Field> m_fields;
-
- private:
+  // Shows the field's value in its edit and on its slider.
   void Show(const Field& f);
+  const Field* FieldOf(const int* value) const;
 };
 
 // Dialog 31702 "Dynamic Indications Setup": the expression value of a dynamic level.
@@ -74,6 +75,41 @@ class CTenutoDlg : public CRateDlg {
  public:
   static constexpr UINT IDD = 31720;
   explicit CTenutoDlg(CWnd* parent = nullptr) : CRateDlg(IDD, 150, parent) {}
+};
+
+// Dialog 31746 "Fermata Setup": the rate (1 .. 100 percent), stored for the fermata.
+class CFermataDlg : public CRateDlg {
+ public:
+  static constexpr UINT IDD = 31746;
+  explicit CFermataDlg(CWnd* parent = nullptr) : CRateDlg(IDD, 100, parent) {}
+};
+
+// Dialog 31739 "Accent/Sforzando Setup": the velocity offset and the resulting velocity of the
+// note, kept coupled (resulting = original + offset, at most 127).
+class CAccentDlg : public CSetupDialog {
+ public:
+  static constexpr UINT IDD = 31739;
+  static constexpr UINT kOffsetEdit = 31706, kOffsetSpin = 31721, kOriginal = 31719;
+  static constexpr UINT kResultSlider = 31713, kResultEdit = 31703, kResultSpin = 31704;
+  CAccentDlg(int original, CWnd* parent = nullptr);
+  BOOL OnInitDialog() override;
+  int m_original;
+  int m_offset = 0;
+  int m_result = 0;
+
+ protected:
+  void OnFieldChanged(const Field& f) override;
+};
+
+// Dialog 31740 "Forte Piano, etc. Setup": the expression at the start and at the end of the note.
+class CFortePianoDlg : public CSetupDialog {
+ public:
+  static constexpr UINT IDD = 31740;
+  static constexpr UINT kStartSlider = 31713, kStartEdit = 31703, kStartSpin = 31704;
+  static constexpr UINT kEndSlider = 31741, kEndEdit = 31706, kEndSpin = 31721;
+  explicit CFortePianoDlg(CWnd* parent = nullptr);
+  int m_start = 0;
+  int m_end = 0;
 };
 
 // The setup entry the module installs: the kind's dialog on the item's record, the confirmed

@@ -127,7 +127,7 @@ TEST_P(SetupDialogs, TheRateDialogsHoldTheirRanges) {
     BYTE kind;
     const char* typed;
     LONG rate;
-  } cases[] = {{28, "0", 1}, {28, "120", 100}, {29, "120", 120}, {29, "500", 150}, {30, "-3", 1}};
+  } cases[] = {{28, "0", 1}, {28, "120", 100}, {29, "120", 120}, {29, "500", 150}, {30, "-3", 1}, {32, "250", 100}};
   const CArtParam param;
   CString record = CArtCurve::FillString(21);
   record.SetAt(0, 16);
@@ -142,6 +142,46 @@ TEST_P(SetupDialogs, TheRateDialogsHoldTheirRanges) {
     LONG rate = 0;
     ASSERT_TRUE(param.GetStaccatoRate(out, &rate)) << int{c.kind} << " " << c.typed;
     EXPECT_EQ(rate, c.rate) << int{c.kind} << " " << c.typed;
+  }
+}
+
+TEST_P(SetupDialogs, TheAccentDialogCouplesOffsetAndResult) {
+  const struct {
+    const char* what;
+    int original, offset;
+    std::function<void(CDialog&)> play;
+    int wantOffset;
+  } cases[] = {
+      {"an offset past the top", 100, 40,
+       [](CDialog& d) {
+         CString shown;
+         d.GetDlgItemText(CAccentDlg::kResultEdit, shown);
+         EXPECT_STREQ(shown, "127");
+         Type(d, CAccentDlg::kOffsetEdit, "40", true);
+         d.GetDlgItemText(CAccentDlg::kOffsetEdit, shown);
+         EXPECT_STREQ(shown, "27");
+       },
+       27},
+      {"the slider below the original", 64, 10,
+       [](CDialog& d) {
+         auto* slider = static_cast<CSliderCtrl*>(d.GetDlgItem(CAccentDlg::kResultSlider));
+         slider->SetPos(20);
+         d.SendMessage(WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 20), reinterpret_cast<LPARAM>(slider->GetSafeHwnd()));
+         EXPECT_EQ(slider->GetPos(), 64);
+       },
+       0},
+      {"a typed result", 80, 0, [](CDialog& d) { Type(d, CAccentDlg::kResultEdit, "110", true); }, 30},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    CAccentDlg dlg(c.original);
+    dlg.m_offset = c.offset;
+    g_script = [&](CDialog& d) {
+      c.play(d);
+      d.SendMessage(WM_COMMAND, IDOK, 0);
+    };
+    ASSERT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_EQ(dlg.m_offset, c.wantOffset);
   }
 }
 
@@ -202,6 +242,16 @@ TEST_P(SetupDialogs, ScreenshotsOfTheDialogs) {
   CTenutoDlg tenuto;
   tenuto.m_rate = 100;
   Shoot(tenuto, CTenutoDlg::IDD, GetParam());
+  CFermataDlg fermata;
+  fermata.m_rate = 50;
+  Shoot(fermata, CFermataDlg::IDD, GetParam());
+  CAccentDlg accent(80);
+  accent.m_offset = 20;
+  Shoot(accent, CAccentDlg::IDD, GetParam());
+  CFortePianoDlg fp;
+  fp.m_start = 127;
+  fp.m_end = 96;
+  Shoot(fp, CFortePianoDlg::IDD, GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(BothLanguages, SetupDialogs, ::testing::Values(LANGID{1033}, LANGID{1041}));
