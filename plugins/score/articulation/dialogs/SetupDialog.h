@@ -66,23 +66,18 @@ class CRateDlg : public CSetupDialog {
   CRateDlg(UINT id, LONG maximum, CWnd* parent);
   int m_rate = 0;
 };
-class CStaccatoDlg : public CRateDlg {
+// One rate dialog per template and range.
+template <UINT Id, LONG Maximum>
+class TRateDlg : public CRateDlg {
  public:
-  static constexpr UINT IDD = 31722;
-  explicit CStaccatoDlg(CWnd* parent = nullptr) : CRateDlg(IDD, 100, parent) {}
+  static constexpr UINT IDD = Id;
+  explicit TRateDlg(CWnd* parent = nullptr) : CRateDlg(Id, Maximum, parent) {}
 };
-class CTenutoDlg : public CRateDlg {
- public:
-  static constexpr UINT IDD = 31720;
-  explicit CTenutoDlg(CWnd* parent = nullptr) : CRateDlg(IDD, 150, parent) {}
-};
+using CStaccatoDlg = TRateDlg<31722, 100>;
+using CTenutoDlg = TRateDlg<31720, 150>;
 
 // Dialog 31746 "Fermata Setup": the rate (1 .. 100 percent), stored for the fermata.
-class CFermataDlg : public CRateDlg {
- public:
-  static constexpr UINT IDD = 31746;
-  explicit CFermataDlg(CWnd* parent = nullptr) : CRateDlg(IDD, 100, parent) {}
-};
+using CFermataDlg = TRateDlg<31746, 100>;
 
 // Dialog 31739 "Accent/Sforzando Setup": the velocity offset and the resulting velocity of the
 // note, kept coupled (resulting = original + offset, at most 127).
