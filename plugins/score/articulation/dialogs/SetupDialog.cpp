@@ -167,9 +167,18 @@ CFortePianoDlg::CFortePianoDlg(CWnd* parent) : CSetupDialog(IDD, parent) {
   AddField({kEndEdit, kEndSpin, kEndSlider, kVelocity, 0, 127, &m_end});
 }
 
+// ---- Dialog 31705 ----
+
+CDynamicsCurveDlg::CDynamicsCurveDlg(LONG maximum, CWnd* parent) : CSetupDialog(IDD, parent) {
+  AddField({kCurveEdit, kCurveSpin, kCurveSlider, kCurve, -16, 16, &m_curve});
+  AddField({kStartEdit, kStartSpin, 0, kCount, 0, 127, &m_start});
+  AddField({kEndEdit, kEndSpin, 0, kCount, 0, 127, &m_end});
+  AddField({kIntervalEdit, kIntervalSpin, 0, kCount, 1, std::max<LONG>(maximum, 1), &m_interval});
+}
+
 // ---- The setup entry ----
 
-CString RunSetupDialog(BYTE kind, CScoreItem* item, const CString& record) {
+CString RunSetupDialog(BYTE kind, CScoreItem* item, const CString& record, LONG ticksPerQuarter) {
   const CArtParam param;
   if (!item) return CString();
   if (kind >= 28 && kind <= 32) {
@@ -198,6 +207,24 @@ CString RunSetupDialog(BYTE kind, CScoreItem* item, const CString& record) {
     dlg.m_offset = amount;
     if (dlg.DoModal() != IDOK) return CString();
     return param.SetAccentAmount(record, dlg.m_offset);
+  }
+  if (kind >= 1 && kind <= 5) {
+    BYTE start = 0, end = 0;
+    LONG curve = 0, interval = 0;
+    if (!param.GetDynStart(record, &start) || !param.GetDynEnd(record, &end) || !param.GetDynCurve(record, &curve) ||
+        !param.GetDynInterval(record, &interval))
+      return CString();
+    // The interval is set in ticks, at most a quarter note of the song.
+    CDynamicsCurveDlg dlg(ticksPerQuarter, AfxGetMainWnd());
+    dlg.m_curve = curve;
+    dlg.m_start = start;
+    dlg.m_end = end;
+    dlg.m_interval = interval;
+    if (dlg.DoModal() != IDOK) return CString();
+    CString r = param.SetDynCurve(record, dlg.m_curve);
+    r = param.SetDynStart(r, dlg.m_start);
+    r = param.SetDynEnd(r, dlg.m_end);
+    return param.SetDynInterval(r, dlg.m_interval);
   }
   if (kind < 6 || kind > 17) return CString();  // the other kinds' dialogs come later
   BYTE value = 0;

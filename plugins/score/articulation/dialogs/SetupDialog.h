@@ -107,8 +107,20 @@ class CFortePianoDlg : public CSetupDialog {
   int m_end = 0;
 };
 
+// Dialog 31705 "Dynamic Indications Setup" for hairpins: the curve, the starting and ending
+// expression and the data interval (1 .. the maximum the caller gives, a quarter note).
+class CDynamicsCurveDlg : public CSetupDialog {
+ public:
+  static constexpr UINT IDD = 31705;
+  static constexpr UINT kCurveSlider = 31713, kCurveEdit = 31709, kCurveSpin = 31710;
+  static constexpr UINT kStartEdit = 31706, kStartSpin = 31721, kEndEdit = 31707, kEndSpin = 31708;
+  static constexpr UINT kIntervalEdit = 31711, kIntervalSpin = 31712;
+  CDynamicsCurveDlg(LONG maximum, CWnd* parent = nullptr);
+  int m_curve = 0, m_start = 0, m_end = 0, m_interval = 1;
+};
+
 // The setup entry the module installs: the kind's dialog on the item's record, the confirmed
 // record back (empty when cancelled or when the kind has no dialog in this build).
-CString RunSetupDialog(BYTE kind, CScoreItem* item, const CString& record);
+CString RunSetupDialog(BYTE kind, CScoreItem* item, const CString& record, LONG ticksPerQuarter = 480);
 
 }  // namespace zep::score

@@ -185,6 +185,40 @@ TEST_P(SetupDialogs, TheAccentDialogCouplesOffsetAndResult) {
   }
 }
 
+TEST_P(SetupDialogs, TheHairpinDialogHoldsItsIntervalAndCurve) {
+  const struct {
+    UINT edit;
+    const char* typed;
+    int CDynamicsCurveDlg::*member;
+    int value;
+  } cases[] = {{CDynamicsCurveDlg::kIntervalEdit, "0", &CDynamicsCurveDlg::m_interval, 1},
+               {CDynamicsCurveDlg::kIntervalEdit, "9999", &CDynamicsCurveDlg::m_interval, 480},
+               {CDynamicsCurveDlg::kCurveEdit, "2x1", &CDynamicsCurveDlg::m_curve, 16},
+               {CDynamicsCurveDlg::kCurveEdit, "-20", &CDynamicsCurveDlg::m_curve, -16},
+               {CDynamicsCurveDlg::kStartEdit, "300", &CDynamicsCurveDlg::m_start, 127}};
+  for (const auto& c : cases) {
+    CDynamicsCurveDlg dlg(480);
+    dlg.m_interval = 240;
+    g_script = [&](CDialog& d) {
+      Type(d, c.edit, c.typed, true);
+      d.SendMessage(WM_COMMAND, IDOK, 0);
+    };
+    ASSERT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_EQ(dlg.*c.member, c.value) << c.typed;
+  }
+  // The curve slider: 0 is -16, 32 is 16.
+  CDynamicsCurveDlg dlg(480);
+  g_script = [](CDialog& d) {
+    auto* slider = static_cast<CSliderCtrl*>(d.GetDlgItem(CDynamicsCurveDlg::kCurveSlider));
+    EXPECT_EQ(slider->GetPos(), 16);
+    slider->SetPos(0);
+    d.SendMessage(WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 0), reinterpret_cast<LPARAM>(slider->GetSafeHwnd()));
+    d.SendMessage(WM_COMMAND, IDOK, 0);
+  };
+  ASSERT_EQ(dlg.DoModal(), IDOK);
+  EXPECT_EQ(dlg.m_curve, -16);
+}
+
 TEST_P(SetupDialogs, TheSetupEntryWritesTheRecordOnlyOnOk) {
   const CArtParam param;
   CString record = CArtCurve::FillString(7);
@@ -248,6 +282,11 @@ TEST_P(SetupDialogs, ScreenshotsOfTheDialogs) {
   CAccentDlg accent(80);
   accent.m_offset = 20;
   Shoot(accent, CAccentDlg::IDD, GetParam());
+  CDynamicsCurveDlg hairpin(480);
+  hairpin.m_start = 80;
+  hairpin.m_end = 127;
+  hairpin.m_interval = 480;
+  Shoot(hairpin, CDynamicsCurveDlg::IDD, GetParam());
   CFortePianoDlg fp;
   fp.m_start = 127;
   fp.m_end = 96;
