@@ -16,6 +16,7 @@
 #include "main/shell/fixtures/StandInFrame.h"
 #include "main/song/BrevanoDoc.h"
 #include "platform/com/storage/Storage.h"
+#include "plugins/score/articulation/Articulation.h"
 #include "plugins/score/data/ScoreDoc.h"
 #include "plugins/score/data/Track.h"
 
@@ -113,30 +114,60 @@ void BM_WriteGroupEventsThroughHost(benchmark::State& state) {
 }
 
 // The song inserting the same notes, each with its score bytes, in one undo step.
+// The song inserting `count` notes, each with its score bytes, in one undo step.
+bool InsertNotes(Bench& bench, int count) {
+  bench.m_doc->BeginUndo("insert");
+  bool ok = true;
+  for (int i = 0; i < count; ++i) {
+    SongEventData e;
+    InitSongEventData(&e);
+    e.time = i * 120;
+    e.kind = MPEVENT_NOTE;
+    e.bytes[0] = static_cast<BYTE>(48 + i % 36);
+    e.bytes[1] = 100;
+    e.bytes[2] = 64;
+    e.value = 100;
+    e.score.word0 = i / kNotesPerGroup;
+    ok = bench.m_doc->InsertEvent(bench.m_midi, bench.m_block, &e, TRUE, 0) && ok;
+  }
+  bench.m_doc->EndUndo(TRUE);
+  return ok;
+}
+
 void BM_InsertEventsIntoSong(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
   for (auto _ : state) {
     state.PauseTiming();
     auto bench = std::make_unique<Bench>();
     state.ResumeTiming();
-    bench->m_doc->BeginUndo("insert");
-    for (int i = 0; i < kEvents; ++i) {
-      SongEventData e;
-      InitSongEventData(&e);
-      e.time = i * 120;
-      e.kind = MPEVENT_NOTE;
-      e.bytes[0] = static_cast<BYTE>(48 + i % 36);
-      e.bytes[1] = 100;
-      e.bytes[2] = 64;
-      e.value = 100;
-      e.score.word0 = i / kNotesPerGroup;
-      if (!bench->m_doc->InsertEvent(bench->m_midi, bench->m_block, &e, TRUE, 0)) state.SkipWithError("insert failed");
-    }
-    bench->m_doc->EndUndo(TRUE);
+    if (!InsertNotes(*bench, count)) state.SkipWithError("insert failed");
     state.PauseTiming();
     bench.reset();
     state.ResumeTiming();
   }
-  state.SetItemsProcessed(state.iterations() * kEvents);
+  state.SetItemsProcessed(state.iterations() * count);
+}
+
+// The articulation generators rebuilding marked notes (staccato, an accent, a voice line) in
+// groups of four, each group's events made anew.
+void BM_RebuildMarkedNotes(benchmark::State& state) {
+  constexpr int kMarked = 10000;
+  auto bench = std::make_unique<Bench>();
+  const auto groups = bench->Groups(kMarked);
+  for (zep::score::CArt* g : groups)
+    for (POSITION p = g->m_objects.GetHeadPosition(); p;) {
+      auto* n = static_cast<zep::score::CNote*>(g->m_objects.GetNext(p));
+      n->m_staccato = 1;
+      n->m_accent = 9;
+      n->SetLine(3, 3, 0);
+    }
+  CScoreDoc* score = bench->Score();
+  zep::score::CArtGenerators generators(score->m_nTicksPerQuarter);
+  CHostAccess access(score);
+  for (auto _ : state)
+    for (zep::score::CArt* g : groups)
+      if (!generators.Rebuild(bench->m_midi, bench->m_block, g, score)) state.SkipWithError("rebuild failed");
+  state.SetItemsProcessed(state.iterations() * kMarked);
 }
 
 // A song whose 100,000 notes belong to 100,000 one-note groups, written once.
@@ -232,7 +263,9 @@ void BM_LoadSongFile(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_WriteGroupEventsThroughHost)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_InsertEventsIntoSong)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_InsertEventsIntoSong)->Arg(kEvents)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_RebuildMarkedNotes)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_InsertEventsIntoSong)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_SaveScoreArchive)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_SaveSongFile)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_LoadScoreArchive)->Unit(benchmark::kMillisecond)->Iterations(5);
