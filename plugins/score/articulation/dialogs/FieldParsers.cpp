@@ -40,6 +40,11 @@ LONG ParsePercent(std::string_view text, LONG upper) {
   return v == 0 ? 1 : v;
 }
 
+LONG ParseTrill(std::string_view text) {
+  if (text.find('-') != std::string_view::npos) return 1;
+  return std::min<LONG>(Digits(text, 1000), 7);
+}
+
 LONG ClampField(LONG value, LONG minimum, LONG maximum) { return std::clamp(value, minimum, maximum); }
 
 }  // namespace zep::score

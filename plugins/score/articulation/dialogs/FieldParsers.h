@@ -18,6 +18,8 @@ LONG ParseCurve(std::string_view text);
 // Rates 1 .. `upper` (100 unless a field allows more): digits up to the first '-', which
 // gives 1; 0 (or nothing) gives 1.
 LONG ParsePercent(std::string_view text, LONG upper = 100);
+// Trill speeds 1 .. 7: any '-' gives 1, the digits capped at 7 (nothing gives 0).
+LONG ParseTrill(std::string_view text);
 LONG ClampField(LONG value, LONG minimum, LONG maximum);
 // A curve slider's position (0 .. 32) for a curve and back.
 inline LONG CurveToSlider(LONG curve) { return ClampField(curve, -16, 16) + 16; }

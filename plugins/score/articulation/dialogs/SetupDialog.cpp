@@ -19,6 +19,7 @@ LONG Parse(CSetupDialog::Parser parser, LONG maximum, const CString& text) {
     case CSetupDialog::kCount: return ParseCount(s);
     case CSetupDialog::kCurve: return ParseCurve(s);
     case CSetupDialog::kPercent: return ParsePercent(s, maximum);
+    case CSetupDialog::kTrill: return ParseTrill(s);
   }
   return 0;
 }
@@ -176,6 +177,25 @@ CDynamicsCurveDlg::CDynamicsCurveDlg(LONG maximum, CWnd* parent) : CSetupDialog(
   AddField({kIntervalEdit, kIntervalSpin, 0, kCount, 1, std::max<LONG>(maximum, 1), &m_interval});
 }
 
+// ---- Dialogs 31742 and 31767 ----
+
+CArpeggioDlg::CArpeggioDlg(LONG maximum, CWnd* parent) : CSetupDialog(IDD, parent), m_maximum(std::max<LONG>(maximum, 0)) {
+  AddField({kCurveEdit, kCurveSpin, kCurveSlider, kCurve, -16, 16, &m_curve});
+  AddField({kLengthEdit, kLengthSpin, kLengthSlider, kCount, 0, m_maximum, &m_length});
+}
+
+BOOL CArpeggioDlg::OnInitDialog() {
+  m_length = std::min<int>(m_length, m_maximum);
+  CSetupDialog::OnInitDialog();
+  SetDlgItemText(kMaximum, std::to_string(m_maximum).c_str());
+  return TRUE;
+}
+
+CTrillDlg::CTrillDlg(const CString& speed, CWnd* parent) : CSetupDialog(IDD, parent) {
+  m_speed = ClampField(ParseTrill(std::string_view(static_cast<LPCSTR>(speed), speed.GetLength())), 1, 7);
+  AddField({kEdit, kSpin, kSlider, kTrill, 1, 7, &m_speed});
+}
+
 // ---- The setup entry ----
 
 CString RunSetupDialog(BYTE kind, CScoreItem* item, const CString& record, LONG ticksPerQuarter) {
@@ -225,6 +245,25 @@ CString RunSetupDialog(BYTE kind, CScoreItem* item, const CString& record, LONG 
     r = param.SetDynStart(r, dlg.m_start);
     r = param.SetDynEnd(r, dlg.m_end);
     return param.SetDynInterval(r, dlg.m_interval);
+  }
+  if (kind == 23 || kind == 24) {
+    // The length reaches at most the chord's first sounding note's end.
+    LONG curve = 0, length = 0;
+    if (!param.GetSpanCurve(record, &curve) || !param.GetSpanLength(record, &length)) return CString();
+    CArpeggioDlg dlg(static_cast<LONG>(item->m_length), AfxGetMainWnd());
+    dlg.m_curve = curve;
+    dlg.m_length = length;
+    if (dlg.DoModal() != IDOK) return CString();
+    CString r = param.SetSpanCurve(record, dlg.m_curve);
+    r = param.SetSpanLength(r, dlg.m_length);
+    return param.SetSpanMark(r, 2);  // edited: copied to the chord at the next run
+  }
+  if (kind == 50) {
+    BYTE number = 0;
+    if (!param.GetOrnamentTemplate(record, &number)) return CString();
+    CTrillDlg dlg(std::to_string(number).c_str(), AfxGetMainWnd());
+    if (dlg.DoModal() != IDOK) return CString();
+    return param.SetOrnamentTemplate(record, dlg.m_speed);
   }
   if (kind < 6 || kind > 17) return CString();  // the other kinds' dialogs come later
   BYTE value = 0;

@@ -13,7 +13,7 @@ namespace zep::score {
 
 class CSetupDialog : public CDialog {
  public:
-  enum Parser { kVelocity, kCount, kCurve, kPercent };
+  enum Parser { kVelocity, kCount, kCurve, kPercent, kTrill };
   struct Field {
     UINT edit, spin, slider;  // 0: none
     Parser parser;
@@ -117,6 +117,28 @@ class CDynamicsCurveDlg : public CSetupDialog {
   static constexpr UINT kIntervalEdit = 31711, kIntervalSpin = 31712;
   CDynamicsCurveDlg(LONG maximum, CWnd* parent = nullptr);
   int m_curve = 0, m_start = 0, m_end = 0, m_interval = 1;
+};
+
+// Dialog 31742 "Arpeggio Setup": the time distribution curve and the length up to the last
+// note (0 .. the chord's span, the maximum the caller gives).
+class CArpeggioDlg : public CSetupDialog {
+ public:
+  static constexpr UINT IDD = 31742;
+  static constexpr UINT kCurveSlider = 31713, kCurveEdit = 31703, kCurveSpin = 31704;
+  static constexpr UINT kLengthSlider = 31741, kLengthEdit = 31706, kLengthSpin = 31721, kMaximum = 31719;
+  CArpeggioDlg(LONG maximum, CWnd* parent = nullptr);
+  BOOL OnInitDialog() override;
+  int m_curve = 0, m_length = 0;
+  LONG m_maximum;
+};
+
+// Dialog 31767 "Trill Setup": the trill speed, 1 (slow) .. 7 (fast), the trill's template.
+class CTrillDlg : public CSetupDialog {
+ public:
+  static constexpr UINT IDD = 31767;
+  static constexpr UINT kSlider = 31713, kEdit = 31703, kSpin = 31704;
+  explicit CTrillDlg(const CString& speed, CWnd* parent = nullptr);
+  int m_speed = 0;
 };
 
 // The setup entry the module installs: the kind's dialog on the item's record, the confirmed

@@ -28,6 +28,9 @@ TEST(FieldParsers, TypedTextsBecomeTheFieldsNumbers) {
   };
   for (const auto& c : cases) EXPECT_EQ(c.parse(c.text), c.value) << c.name << " \"" << c.text << "\"";
   EXPECT_EQ(ParsePercent("120", 150), 120);  // a field that allows more
+  EXPECT_EQ(ParseTrill("9"), 7);
+  EXPECT_EQ(ParseTrill("-3"), 1);
+  EXPECT_EQ(ParseTrill(""), 0);
   EXPECT_EQ(ParsePercent("200", 150), 150);
 }
 

@@ -219,6 +219,37 @@ TEST_P(SetupDialogs, TheHairpinDialogHoldsItsIntervalAndCurve) {
   EXPECT_EQ(dlg.m_curve, -16);
 }
 
+TEST_P(SetupDialogs, TheArpeggioAndTrillDialogsHoldTheirRanges) {
+  CArpeggioDlg arpeggio(240);
+  arpeggio.m_length = 1000;  // shown as at most the chord's span
+  g_script = [](CDialog& d) {
+    CString shown;
+    d.GetDlgItemText(CArpeggioDlg::kLengthEdit, shown);
+    EXPECT_STREQ(shown, "240");
+    d.GetDlgItemText(CArpeggioDlg::kMaximum, shown);
+    EXPECT_STREQ(shown, "240");
+    Type(d, CArpeggioDlg::kCurveEdit, "x-3", true);
+    d.SendMessage(WM_COMMAND, IDOK, 0);
+  };
+  ASSERT_EQ(arpeggio.DoModal(), IDOK);
+  EXPECT_EQ(arpeggio.m_length, 240);
+  EXPECT_EQ(arpeggio.m_curve, 3);
+  const struct {
+    const char* given;
+    const char* typed;
+    int speed;
+  } cases[] = {{"", nullptr, 1}, {"4", "9", 7}, {"4", "-2", 1}};
+  for (const auto& c : cases) {
+    CTrillDlg trill(c.given);
+    g_script = [&](CDialog& d) {
+      if (c.typed) Type(d, CTrillDlg::kEdit, c.typed, true);
+      d.SendMessage(WM_COMMAND, IDOK, 0);
+    };
+    ASSERT_EQ(trill.DoModal(), IDOK);
+    EXPECT_EQ(trill.m_speed, c.speed) << c.given << " " << (c.typed ? c.typed : "");
+  }
+}
+
 TEST_P(SetupDialogs, TheSetupEntryWritesTheRecordOnlyOnOk) {
   const CArtParam param;
   CString record = CArtCurve::FillString(7);
@@ -287,6 +318,11 @@ TEST_P(SetupDialogs, ScreenshotsOfTheDialogs) {
   hairpin.m_end = 127;
   hairpin.m_interval = 480;
   Shoot(hairpin, CDynamicsCurveDlg::IDD, GetParam());
+  CArpeggioDlg arpeggio(480);
+  arpeggio.m_length = 120;
+  Shoot(arpeggio, CArpeggioDlg::IDD, GetParam());
+  CTrillDlg trill("5");
+  Shoot(trill, CTrillDlg::IDD, GetParam());
   CFortePianoDlg fp;
   fp.m_start = 127;
   fp.m_end = 96;
