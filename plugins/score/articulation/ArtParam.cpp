@@ -153,6 +153,8 @@ CPosList1* Ramp(LONG startTime, LONG endTime, LONG interval, Add&& add) {
   return list;
 }
 
+}  // namespace
+
 CPos1* NewEntry(CPosList1* list, LONG time, DWORD kind, BYTE b0, BYTE b1) {
   CPos1* e = nullptr;
   if (!list->AddNew(&e)) return nullptr;
@@ -162,8 +164,6 @@ CPos1* NewEntry(CPosList1* list, LONG time, DWORD kind, BYTE b0, BYTE b1) {
   e->m_bytes[1] = b1;
   return e;
 }
-
-}  // namespace
 
 CPosList1* CArtCurve::MakeExpressionRamp(BYTE startValue, LONG startTime, BYTE endValue, LONG endTime,
                                          LONG interval) {

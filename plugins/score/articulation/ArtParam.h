@@ -13,7 +13,12 @@ namespace zep::score {
 // The four bytes of a value, most significant first, zero bytes kept.
 CString PackDword(DWORD value);
 
+class CPos1;
 class CPosList1;
+
+// A new entry at the list's tail with its time, kind and first two data bytes; null on a
+// memory failure.
+CPos1* NewEntry(CPosList1* list, LONG time, DWORD kind, BYTE b0, BYTE b1);
 
 class CArtCurve : public CObject {
  public:
