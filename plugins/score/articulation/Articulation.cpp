@@ -1,12 +1,19 @@
 #include "plugins/score/articulation/Articulation.h"
 
+#include <strings.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <initializer_list>
 #include <string>
 
 #include "platform/win32/Registry.h"
 #include "plugins/score/articulation/ArtParam.h"
 #include "plugins/score/articulation/ArtRecords.h"
+#include "plugins/score/articulation/Placement.h"
+#include "plugins/score/articulation/TemplateReader.h"
 #include "plugins/score/data/PosList1.h"
 #include "plugins/score/data/ScoreDoc.h"
 #include "plugins/score/data/ScoreModule.h"
@@ -277,40 +284,204 @@ int CArtGenerators::DropEmptyBlocks(CArt* group) {
 
 int CArtGenerators::AddNoteEvent(CNote* note) { return AppendPlainNoteEvent(note); }
 
-int CArtGenerators::GenerateNoteEvents(LONG, CScoreItem* item) {
+int CArtGenerators::GenerateNoteEvents(LONG groupTime, CScoreItem* item) {
   CNote* note = AsNote(item);
   if (!note) return 0;
   CRealBlk* block = note->m_pRealBlk;
   if (!block && !note->CreateRealBlk(&block)) return 0;
   block->DeleteAll();
-  if (note->m_ornament >= 8 && note->m_ornament <= 10) return AddTremolo(note);
-  // The other ornaments sound as their plain note: this build ships no template files.
+  const BYTE key = note->GetPitch(FALSE);
+  BYTE aux = 0;
+  if (!GetAuxiliaryKey(groupTime, note, &aux)) return 0;
+  if (note->m_ornament) return ExpandOrnament(key, aux, groupTime, note);
   return AddNoteEvent(note);
 }
 
-int CArtGenerators::AddTremolo(CNote* note) {
-  // The built-in pattern (no template files are shipped): repeated notes of an eighth, a
-  // sixteenth or a thirty-second, halved when the note is not longer, the last one cut at the
-  // note's end.
-  const LONG units[] = {2, 4, 8};
-  LONG unit = m_nTicksPerQuarter / units[note->m_ornament - 8];
-  const auto length = static_cast<LONG>(note->m_length);
-  if (unit >= length) unit /= 2;
-  if (unit <= 0 || length <= 0) return AddNoteEvent(note);
-  const LONG count = length / unit + (length % unit ? 1 : 0);
-  const LONG end = note->m_timeOffset + length;
-  for (LONG i = 0; i < count; ++i) {
+// ---- Template ornaments ----
+
+namespace {
+
+struct TemplateKind {
+  const char* folder;
+  const char* prefix;
+};
+
+const TemplateKind* KindOfOrnament(BYTE type) {
+  static constexpr TemplateKind kinds[] = {
+      {"Turn", "turn"},         {"TenkaiTurn", "turn"}, {"PrallTriller", "mord"}, {"FukuPrallTriller", "mord"},
+      {"Mordent", "mord"},      {"FukuMordent", "mord"}, {"Trill", "tril"},       {"Trml", "trml"},
+  };
+  if (type < 1 || type > 10) return nullptr;
+  return &kinds[std::min<int>(type, 8) - 1];
+}
+
+// The entry of a folder whose name equals `name` but for case; empty when none does.
+std::string FindNoCase(const std::string& folder, const std::string& name) {
+  std::error_code ec;
+  if (std::filesystem::exists(folder + name, ec)) return folder + name;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+    const std::string found = entry.path().filename().string();
+    if (found.size() == name.size() && strncasecmp(found.c_str(), name.c_str(), name.size()) == 0)
+      return folder + found;
+  }
+  return {};
+}
+
+void DescribeNote(const CNote& note, BYTE key, BYTE aux, CPos1* e) {
+  e->m_kind = kEvNote;
+  e->m_channel = note.m_channel;
+  e->m_bytes[0] = key;
+  e->m_bytes[1] = note.m_velocity;
+  e->m_bytes[2] = aux;
+  e->m_time = note.m_timeOffset;  // events count from the group time
+  e->m_duration = note.m_length;
+}
+
+}  // namespace
+
+bool CArtGenerators::GetTemplateFolder(BYTE type, CString* folder) {
+  const TemplateKind* kind = KindOfOrnament(type);
+  if (!kind) return false;
+  *folder = CString(kind->folder) + "/";
+  return true;
+}
+
+bool CArtGenerators::GetTemplatePath(BYTE type, const CString& name, CString* path) const {
+  const TemplateKind* kind = KindOfOrnament(type);
+  if (!kind) return false;
+  const std::string root = m_templateRoot.empty() ? FindNoCase(ModuleFolder(), "ArtData") : m_templateRoot;
+  if (root.empty()) return false;
+  const std::string folder = FindNoCase(root + "/", kind->folder);
+  if (folder.empty()) return false;
+  const std::string file = FindNoCase(folder + "/", std::string(name));
+  *path = CString((file.empty() ? folder + "/" + std::string(name) : file).c_str());
+  return true;
+}
+
+CString CArtGenerators::GetTemplateFileName(const CNote* note) {
+  const TemplateKind* kind = note ? KindOfOrnament(note->m_ornament) : nullptr;
+  BYTE number = 0;
+  if (!kind || !kParam.GetOrnamentTemplate(note->m_params, &number)) return CString();
+  char digits[8];
+  std::snprintf(digits, sizeof digits, "%02d", number);
+  return CString(kind->prefix) + digits + ".mid";
+}
+
+bool CArtGenerators::SplitCode(BYTE code, int* high, int* low) {
+  if ((code & 0x0F) > 5 || code >= 96) return false;
+  *high = code >> 4;
+  *low = code & 0x0F;
+  return true;
+}
+
+int CArtGenerators::ReplaceNoteEvents(const CPosList1& list, CNote* note) {
+  CRealBlk* block = note->m_pRealBlk;
+  if (!block && !note->CreateRealBlk(&block)) return 0;
+  block->DeleteAll();
+  for (POSITION p = list.GetHeadPosition(); p;) {
+    const CPos1* e = list.GetNext(p);
+    if (e->m_kind != kEvNote) continue;
     CEvnt* ev = nullptr;
-    if (!note->m_pRealBlk->AddNewEvnt(&ev)) return 0;
+    if (!block->AddNewEvnt(&ev)) return 0;
     ev->m_kind = kEvNote;
-    ev->m_time = note->m_timeOffset + i * unit;
-    ev->m_length = static_cast<DWORD>(i == count - 1 ? std::max<LONG>(end - ev->m_time, 0) : unit);
+    ev->m_time = e->m_time;
+    ev->m_length = e->m_duration;
     ev->m_channel = note->m_channel;
-    ev->m_bytes[0] = note->GetPitch(FALSE);
-    ev->m_bytes[1] = note->m_velocity;
+    ev->m_bytes[0] = e->m_bytes[0];
+    ev->m_bytes[1] = e->m_bytes[1];
     ev->m_bytes[2] = 64;
   }
   return 1;
+}
+
+int CArtGenerators::KeyIndexAt(LONG time) const {
+  DWORD sig[3] = {1, 0, 1};  // measure, signed count of sharps (flats below 0), major
+  if (!m_doc) return 0;
+  m_doc->GetKeySig(time, sig);
+  const int count = static_cast<signed char>(sig[1] & 0xFF);
+  return KeyIndex(count < 0 ? -count : count, count < 0, sig[2] == 0);
+}
+
+int CArtGenerators::GetAuxiliaryKey(LONG groupTime, const CNote* note, BYTE* key) const {
+  if (!note) return 0;
+  const int n = note->m_pitch;
+  *key = static_cast<BYTE>(n);
+  if (note->m_accidental & 0xFF) return 1;
+  const int k = KeyIndexAt(groupTime + note->m_timeOffset);
+  auto in = [k](std::initializer_list<int> keys) { return std::find(keys.begin(), keys.end(), k) != keys.end(); };
+  // A white key that the signature moves onto a black key's neighbour is written on the letter
+  // beside it: F as E sharp, B as C flat, E as F flat, C as B sharp.
+  switch (n % 12) {
+    case 5: if (in({6, 7, 21, 22})) *key = static_cast<BYTE>(n - 1); break;
+    case 11: if (in({13, 14, 28, 29})) *key = static_cast<BYTE>(n + 1); break;
+    case 4: if (in({14, 29})) *key = static_cast<BYTE>(n + 1); break;
+    case 0: if (in({7, 22})) *key = static_cast<BYTE>(n - 1); break;
+    default: break;
+  }
+  return 1;
+}
+
+int CArtGenerators::ExpandOrnament(BYTE key, BYTE auxKey, LONG groupTime, CNote* note) {
+  switch (note->m_ornament) {
+    case 1: case 2: return ExpandFromTemplate(key, auxKey, groupTime, note, Fit::kScaled);
+    case 3: case 4: case 5: case 6: return ExpandFromTemplate(key, auxKey, groupTime, note, Fit::kInKey);
+    case 7: return ExpandFromTemplate(key, auxKey, groupTime, note, Fit::kTrill);
+    case 8: case 9: case 10: return ExpandTemplateOrnament(key, note);
+    default: return 1;  // no ornament that sounds
+  }
+}
+
+int CArtGenerators::ExpandFromTemplate(BYTE key, BYTE auxKey, LONG groupTime, CNote* note, Fit fit) {
+  int upper = 0, lower = 0;
+  if (!SplitCode(note->m_ornament2, &upper, &lower)) return 0;
+  CString path;
+  const CString name = GetTemplateFileName(note);
+  if (name.IsEmpty() || !GetTemplatePath(note->m_ornament, name, &path)) return 0;
+  CPosList1 noteList;
+  CPos1* entry = nullptr;
+  if (!noteList.AddNew(&entry)) return 0;
+  DescribeNote(*note, key, auxKey, entry);
+  CPosList1 tpl;
+  if (!CTemplateReader(m_nTicksPerQuarter).Read(path, &tpl) && tpl.IsEmpty()) return 0;  // missing or unreadable
+  const int tplKey = GetTemplateKey(tpl);
+  const int noteKey = KeyIndexAt(groupTime + note->m_timeOffset);
+  PosListPtr placed;
+  switch (fit) {
+    case Fit::kScaled:
+      placed = CKeyPlacement::PlaceTemplateScaled(tpl, tplKey, *entry, noteKey, upper, lower, m_nTicksPerQuarter);
+      break;
+    case Fit::kInKey:
+      placed = CKeyPlacement(m_nTicksPerQuarter).PlaceInKey(tpl, tplKey, *entry, noteKey, upper, lower);
+      break;
+    case Fit::kTrill:
+      placed = CPhrasePlacer(m_nTicksPerQuarter).FitToLength(tpl, tplKey, *entry, noteKey, upper, lower);
+      break;
+  }
+  return placed ? ReplaceNoteEvents(*placed, note) : 0;
+}
+
+int CArtGenerators::ExpandTemplateOrnament(BYTE key, CNote* note) {
+  CPosList1 noteList;
+  CPos1* entry = nullptr;
+  if (!noteList.AddNew(&entry)) return 0;
+  DescribeNote(*note, key, 0, entry);
+  LONG useTemplate = 0;
+  if (!kParam.GetOrnamentHumanize(note->m_params, &useTemplate)) return 0;
+  CPhrasePlacer placer(m_nTicksPerQuarter);
+  PosListPtr placed;
+  if (useTemplate) {
+    CString path;
+    const CString name = GetTemplateFileName(note);
+    if (name.IsEmpty() || !GetTemplatePath(note->m_ornament, name, &path)) return 0;
+    CPosList1 tpl;
+    if (!CTemplateReader(m_nTicksPerQuarter).Read(path, &tpl) && tpl.IsEmpty()) return 0;
+    placed = placer.PlaceOnNote(tpl, *entry, note->m_ornament);
+  } else {
+    placed = placer.MakeTremoloPattern(*entry, note->m_ornament);
+    // A note of no length has no pattern: it keeps its one plain event.
+    if (!placed) return AddNoteEvent(note);
+  }
+  return placed ? ReplaceNoteEvents(*placed, note) : 0;
 }
 
 // ---- Slurs and ties ----

@@ -5,11 +5,13 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/afx/String.h"
 #include "plugins/score/data/ArtSettings.h"
 #include "plugins/score/data/Art.h"
+#include "plugins/score/data/PosList1.h"
 
 namespace zep::score {
 
@@ -123,6 +125,23 @@ class CArtGenerators : public CArtSettings {
   int GenerateGlissando(CNote* note, const CNote* partner);
   int RunLines(CArt* group);
 
+  // Ornaments played from template files: the subfolder of an ornament type below ArtData,
+  // the file a note's record names, found without regard to case.
+  static bool GetTemplateFolder(BYTE type, CString* folder);
+  bool GetTemplatePath(BYTE type, const CString& name, CString* path) const;
+  static CString GetTemplateFileName(const CNote* note);
+  // The upper and lower accidental codes (0 .. 5) of an ornament's code byte.
+  static bool SplitCode(BYTE code, int* high, int* low);
+  // The note's performance events made anew from the list's note entries.
+  static int ReplaceNoteEvents(const CPosList1& list, CNote* note);
+  // The key index (0 .. 29) of the signature in force at a song time.
+  int KeyIndexAt(LONG time) const;
+  int GetAuxiliaryKey(LONG groupTime, const CNote* note, BYTE* key) const;
+  int ExpandOrnament(BYTE key, BYTE auxKey, LONG groupTime, CNote* note);
+  int ExpandTemplateOrnament(BYTE key, CNote* note);
+  // The folder holding the template subfolders; the module's "ArtData" when empty.
+  std::string m_templateRoot;
+
   static DWORD MetronomeMicroseconds(const CScoreItem* item);
   static LONG MicrosecondsToBpm(DWORD microseconds);
   // The meter's denominator exponent at a song time (2 for quarter-note meters).
@@ -145,7 +164,8 @@ class CArtGenerators : public CArtSettings {
   int UpdateDynamicsRecord(CScoreItem* item);
   int AppendTempoEvent(LONG time, DWORD microseconds, CScoreItem* item);
   int AddNoteEvent(CNote* note);
-  int AddTremolo(CNote* note);
+  enum class Fit { kScaled, kInKey, kTrill };
+  int ExpandFromTemplate(BYTE key, BYTE auxKey, LONG groupTime, CNote* note, Fit fit);
 
   CScoreDoc* m_doc = nullptr;
   POSITION m_track = nullptr;

@@ -3,10 +3,14 @@
 // marker, with the records brought up to date from the symbols.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+
 #include <tuple>
 #include <vector>
 
 #include "plugins/score/articulation/ArtParam.h"
+#include "plugins/score/articulation/ArtRecords.h"
 #include "plugins/score/articulation/Articulation.h"
 #include "plugins/score/data/PosList1.h"
 
@@ -122,6 +126,9 @@ TEST(ArtLengths, AStaccatoKeepsItsRateOfABeatOfTheMeter) {
 // A note of the given symbols in a one-note group, rebuilt without a song.
 class Rebuilt : public ::testing::Test {
  protected:
+  Rebuilt() {
+    if (const char* art = std::getenv("ZEP_ARTDATA")) m_gen.m_templateRoot = art;
+  }
   CNote* Note(BYTE pitch, BYTE velocity, DWORD length) {
     auto* n = new CNote;
     n->m_pitch = pitch;
@@ -238,7 +245,8 @@ TEST_F(Rebuilt, SlursHoldToTheNextNoteAndTiesMerge) {
       {"slur to a note at the same time", {{0, 60, 200, 1}, {0, 64, 200, 1}}, {{1, 90}, {200, 90}}},
       {"tie", {{0, 60, 480, 2}, {480, 60, 480, 2}}, {{960, 90}, {480, 0}}},
       {"tie of two keys", {{0, 60, 480, 2}, {480, 62, 480, 2}}, {{480, 90}, {480, 90}}},
-      {"tie to an ornament", {{0, 60, 480, 2}, {480, 60, 480, 2, 5}}, {{480, 90}, {480, 90}}},
+      // The mordent's notes: the main note first, 60 ticks.
+      {"tie to an ornament", {{0, 60, 480, 2}, {480, 60, 480, 2, 5}}, {{480, 90}, {60, 90}}},
   };
   for (const auto& c : cases) {
     m_group.m_objects.DeleteAll();
@@ -309,6 +317,9 @@ TEST_F(Rebuilt, ATremoloRepeatsTheNoteInItsUnit) {
     CNote* n = Note(60, 90, c.length);
     n->m_timeOffset = 960;
     n->m_ornament = c.code;
+    // A tremolo set up without its template file.
+    ASSERT_TRUE(EnsureNoteRecord(n));
+    n->m_params = m_param.SetOrnamentHumanize(m_param.SetOrnamentKind(n->m_params, c.code), 0);
     ASSERT_EQ(Rebuild(), 1);
     std::vector<std::pair<LONG, DWORD>> got;
     for (POSITION p = n->m_pRealBlk->GetHeadPosition(); p;) {
@@ -627,6 +638,95 @@ TEST(ArtApply, ApplyKeepsTheMarkBranchesAndNeedsTheRequestedObject) {
   EXPECT_EQ(n->m_pRealBlk->GetHead()->m_length, 144u);  // 30 percent of a beat
   request.index = 1;
   EXPECT_EQ(gen.Apply(&notes, request, CString(), CString(), nullptr), 0);
+}
+
+
+TEST(ArtTemplates, FileNamesFoldersAndCodes) {
+  CArtParam param;
+  const struct {
+    BYTE type, number;
+    const char* name;
+    const char* folder;
+  } cases[] = {
+      {5, 2, "mord02.mid", "Mordent/"}, {7, 12, "tril12.mid", "Trill/"}, {2, 3, "turn03.mid", "TenkaiTurn/"},
+      {1, 1, "turn01.mid", "Turn/"},    {4, 3, "mord03.mid", "FukuPrallTriller/"}, {9, 1, "trml01.mid", "Trml/"},
+      {11, 1, "", nullptr},             {0, 1, "", nullptr},
+  };
+  for (const auto& c : cases) {
+    CNote n;
+    n.m_ornament = c.type;
+    ASSERT_TRUE(EnsureNoteRecord(&n));
+    n.m_params = param.SetOrnamentTemplate(n.m_params, c.number);
+    EXPECT_EQ(CArtGenerators::GetTemplateFileName(&n), CString(c.name)) << int{c.type};
+    CString folder;
+    EXPECT_EQ(CArtGenerators::GetTemplateFolder(c.type, &folder), c.folder != nullptr) << int{c.type};
+    if (c.folder) {
+      EXPECT_EQ(folder, CString(c.folder));
+    }
+  }
+  const struct {
+    BYTE code;
+    bool ok;
+    int high, low;
+  } codes[] = {{0x25, true, 2, 5}, {0x00, true, 0, 0}, {0x53, true, 5, 3}, {0x26, false, 0, 0}, {0x60, false, 0, 0}};
+  for (const auto& c : codes) {
+    int high = -1, low = -1;
+    EXPECT_EQ(CArtGenerators::SplitCode(c.code, &high, &low), c.ok) << int{c.code};
+    if (c.ok) {
+      EXPECT_EQ(std::make_pair(high, low), std::make_pair(c.high, c.low));
+    }
+  }
+}
+
+TEST_F(Rebuilt, OrnamentsSoundTheirShippedTemplates) {
+  const struct {
+    const char* what;
+    BYTE ornament;
+    BYTE pitch;
+    DWORD length;
+    std::vector<std::pair<BYTE, LONG>> notes;  // key, time
+  } cases[] = {
+      {"turn on E", 1, 64, 480, {{65, 0}, {64, 120}, {62, 240}, {64, 360}}},
+      {"inverted turn on E", 2, 64, 960, {{62, 0}, {64, 240}, {65, 480}, {64, 720}}},
+      {"pralltriller", 3, 67, 480, {{67, 0}, {69, 60}, {67, 120}}},
+      {"mordent", 5, 67, 480, {{67, 0}, {65, 60}, {67, 120}}},
+      {"double mordent", 6, 60, 480, {{60, 0}, {59, 60}, {60, 120}, {59, 180}, {60, 240}}},
+      {"trill on G", 7, 67, 480, {{67, 0}, {69, 120}, {67, 240}, {69, 360}, {67, 480}}},
+      {"an ornament code past the known ones", 11, 60, 480, {}},
+  };
+  for (const auto& c : cases) {
+    m_group.m_objects.DeleteAll();
+    CNote* n = Note(c.pitch, 90, c.length);
+    n->m_timeOffset = 480;
+    n->m_ornament = c.ornament;
+    ASSERT_EQ(Rebuild(), 1) << c.what;
+    std::vector<std::pair<BYTE, LONG>> got;
+    for (POSITION p = n->m_pRealBlk ? n->m_pRealBlk->GetHeadPosition() : nullptr; p;) {
+      const CEvnt* ev = n->m_pRealBlk->GetNext(p);
+      got.push_back({ev->m_bytes[0], ev->m_time - 480});
+      EXPECT_EQ(ev->m_channel, 2u) << c.what;
+    }
+    EXPECT_EQ(got, c.notes) << c.what;
+  }
+}
+
+TEST_F(Rebuilt, AnOrnamentWithoutItsFileOrWithABadCodeFails) {
+  const std::string empty = ::testing::TempDir() + "/zep_no_artdata";
+  std::filesystem::create_directories(empty + "/mordent");
+  m_gen.m_templateRoot = empty;
+  CNote* n = Note(60, 90, 480);
+  n->m_ornament = 5;
+  EXPECT_EQ(Rebuild(), 0);
+  EXPECT_TRUE(!n->m_pRealBlk || n->m_pRealBlk->IsEmpty());
+  // The folder matched without regard to case, the file too.
+  std::filesystem::copy_file(std::string(std::getenv("ZEP_ARTDATA") ? std::getenv("ZEP_ARTDATA") : "") + "/Mordent/mord05.mid",
+                             empty + "/mordent/MORD05.MID", std::filesystem::copy_options::overwrite_existing);
+  EXPECT_EQ(Rebuild(), 1);
+  ASSERT_NE(n->m_pRealBlk, nullptr);
+  EXPECT_EQ(n->m_pRealBlk->GetCount(), 3);
+  n->m_ornament2 = 0x26;  // a lower code past double sharp
+  EXPECT_EQ(Rebuild(), 0);
+  std::filesystem::remove_all(empty);
 }
 
 }  // namespace
