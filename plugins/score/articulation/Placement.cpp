@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <new>
 
 #include "plugins/score/articulation/TemplateReader.h"
@@ -10,6 +11,11 @@
 namespace zep::score {
 
 namespace {
+
+// Times past the 32-bit range are held at its ends, never wrapped.
+LONG ToLong(int64_t v) {
+  return static_cast<LONG>(std::clamp<int64_t>(v, std::numeric_limits<LONG>::min(), std::numeric_limits<LONG>::max()));
+}
 
 constexpr int kTonic[30] = {0, 7, 2, 9, 4, 11, 6, 1,    5, 10, 3, 8, 1, 6, 11,
                             9, 4, 11, 6, 1, 8, 3, 10,   2, 7, 0, 5, 10, 3, 8};
@@ -61,7 +67,14 @@ CPos1* AppendCopy(CPosList1* to, const CPos1& e) {
   return c;
 }
 
-LONG Scale(int64_t value, int64_t num, int64_t den) { return den ? static_cast<LONG>(value * num / den) : 0; }
+// value × num ÷ den, the product taken first and wide enough for any two 32-bit values.
+LONG Scale(int64_t value, int64_t num, int64_t den) {
+  if (!den) return 0;
+  const __int128 q = static_cast<__int128>(value) * num / den;
+  return ToLong(q > std::numeric_limits<int64_t>::max() ? std::numeric_limits<int64_t>::max()
+                : q < std::numeric_limits<int64_t>::min() ? std::numeric_limits<int64_t>::min()
+                                                          : static_cast<int64_t>(q));
+}
 
 int CountNotes(const CPosList1& list) {
   int n = 0;
@@ -166,7 +179,7 @@ LONG CKeyPlacement::TemplateLength(const CPosList1& tpl, LONG unit) {
     if (const CPos1* e = tpl.GetPrev(p); IsEndMarker(*e)) return e->m_time;
   const CPos1* last = tpl.GetTail();
   if (!last || unit <= 0) return 0;
-  return unit * (last->m_time / unit + 1);
+  return ToLong(static_cast<int64_t>(unit) * (last->m_time / unit + 1));
 }
 
 PosListPtr CKeyPlacement::PlaceTemplateScaled(const CPosList1& tpl, int tplKey, const CPos1& note, int noteKey,
@@ -179,7 +192,7 @@ PosListPtr CKeyPlacement::PlaceTemplateScaled(const CPosList1& tpl, int tplKey, 
       *d = 0;
       return;
     }
-    *t = static_cast<LONG>(start + Scale(span, e.m_time, length));
+    *t = ToLong(start + Scale(span, e.m_time, length));
     *d = static_cast<DWORD>(Scale(span, e.m_duration, length));
   });
 }
@@ -187,7 +200,7 @@ PosListPtr CKeyPlacement::PlaceTemplateScaled(const CPosList1& tpl, int tplKey, 
 PosListPtr CKeyPlacement::PlaceTemplateUnscaled(const CPosList1& tpl, int tplKey, const CPos1& note, int noteKey,
                                                 int upperCode, int lowerCode) {
   return PlaceDiatonic(tpl, tplKey, note, noteKey, upperCode, lowerCode, [&](const CPos1& e, LONG* t, DWORD* d) {
-    *t = note.m_time + e.m_time;
+    *t = ToLong(static_cast<int64_t>(note.m_time) + e.m_time);
     *d = e.m_duration;
   });
 }
@@ -248,15 +261,15 @@ bool CPhrasePlacer::ListEnd(const CPosList1& list, LONG* end) {
     }
   const CPos1* last = LastNote(list);
   if (!last) return false;
-  *end = static_cast<LONG>(last->m_time + static_cast<int64_t>(last->m_duration));
+  *end = ToLong(last->m_time + static_cast<int64_t>(last->m_duration));
   return true;
 }
 
-bool CPhrasePlacer::AppendShifted(const CPosList1& from, LONG shift, CPosList1* to) {
+bool CPhrasePlacer::AppendShifted(const CPosList1& from, int64_t shift, CPosList1* to) {
   for (POSITION p = from.GetHeadPosition(); p;) {
     CPos1* c = AppendCopy(to, *from.GetNext(p));
     if (!c) return false;
-    c->m_time += shift;
+    c->m_time = ToLong(c->m_time + shift);
   }
   return true;
 }
@@ -276,7 +289,7 @@ PosListPtr CPhrasePlacer::MakeTremoloPattern(const CPos1& note, int code) {
     e->m_channel = note.m_channel;
     e->m_bytes[0] = note.m_bytes[0];
     e->m_bytes[1] = note.m_bytes[1];
-    e->m_time = note.m_time + i * m_unit;
+    e->m_time = ToLong(note.m_time + static_cast<int64_t>(i) * m_unit);
     e->m_duration = static_cast<DWORD>(i == count - 1 ? std::max<int64_t>(end - e->m_time, 0) : m_unit);
   }
   return out;
@@ -341,7 +354,7 @@ PosListPtr CPhrasePlacer::Place(const CPosList1& tpl, const CPos1& first, const 
       n->m_bytes[1] = static_cast<BYTE>(ClampKey(e->m_bytes[1] + offset));
       ++placed;
     }
-    n->m_time = static_cast<LONG>(first.m_time + Scale(e->m_time, duration, span));
+    n->m_time = ToLong(first.m_time + static_cast<int64_t>(Scale(e->m_time, duration, span)));
     n->m_channel = first.m_channel;
   }
   return out;
@@ -369,14 +382,14 @@ PosListPtr CPhrasePlacer::GetLoopPart(const CPosList1& tpl) {
   }
   // The same key at both ends: the second note takes the first one's place.
   const CPos1* second = NoteAt(tpl, 1);
-  const LONG back = second ? second->m_time - first->m_time : 0;
+  const int64_t back = second ? static_cast<int64_t>(second->m_time) - first->m_time : 0;
   bool after = false;
   for (POSITION p = tpl.GetHeadPosition(); p;) {
     const CPos1* e = tpl.GetNext(p);
     if (after) {
       CPos1* c = AppendCopy(out.get(), *e);
       if (!c) return out;
-      c->m_time = std::max<LONG>(c->m_time - back, 0);
+      c->m_time = ToLong(std::max<int64_t>(c->m_time - back, 0));
     }
     if (e == first) after = true;
   }
@@ -399,7 +412,7 @@ PosListPtr CPhrasePlacer::ExtendByLoop(const CPosList1& tpl, const CPos1& note) 
   for (int64_t i = 0; i < copies; ++i) {
     LONG at = 0;
     ListEnd(*phrase, &at);
-    if (!AppendShifted(*loop, at - loopFirst->m_time, phrase.get())) break;
+    if (!AppendShifted(*loop, static_cast<int64_t>(at) - loopFirst->m_time, phrase.get())) break;
   }
   return phrase;
 }

@@ -3,6 +3,7 @@
 // Every list returned is new and the caller's; the template given is never changed.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include "plugins/score/data/PosList1.h"
@@ -71,7 +72,7 @@ class CPhrasePlacer {
   static const CPos1* NoteAt(const CPosList1& list, int n);
   static const CPos1* LastNote(const CPosList1& list);
   static bool ListEnd(const CPosList1& list, LONG* end);
-  static bool AppendShifted(const CPosList1& from, LONG shift, CPosList1* to);
+  static bool AppendShifted(const CPosList1& from, int64_t shift, CPosList1* to);
 
   LONG m_unit = 0;
   LONG m_spacing = 0;

@@ -280,3 +280,20 @@ TEST(PhrasePlacer, TrillRepeatsItsLoopToTheNoteLength) {
   // No length, no notes: nothing.
   EXPECT_TRUE(Notes(CPhrasePlacer().FitToLength(same, 0, Note(0, 0, 67, 100), 0, 0, 0).get()).empty());
 }
+
+TEST(PhrasePlacer, TimesPastTheRangeAreHeldNotWrapped) {
+  constexpr LONG kLast = 0x7FFFFFFF;
+  CPosList1 far;
+  Add(&far, {{kLast - 10, 60, 90, 100}, {kLast - 5, 62, 90, 100}});
+  PosListPtr unscaled = CKeyPlacement::PlaceTemplateUnscaled(far, 0, Note(1000, 480, 60, 90), 0, 0, 0);
+  ASSERT_EQ(Notes(unscaled.get()).size(), 2u);
+  EXPECT_EQ(Notes(unscaled.get())[0].time, kLast);
+  EXPECT_EQ(CKeyPlacement::TemplateLength(far, 480), kLast);
+  PosListPtr repeated = CPhrasePlacer::RepeatTemplate(far, 4);
+  ASSERT_NE(repeated, nullptr);
+  for (const Placed& p : Notes(repeated.get())) EXPECT_GE(p.time, kLast - 10);
+  CPhrasePlacer placer(480);
+  PosListPtr tremolo = placer.MakeTremoloPattern(Note(kLast - 100, 480, 60, 90), 9);
+  ASSERT_EQ(Notes(tremolo.get()).size(), 4u);
+  EXPECT_EQ(Notes(tremolo.get())[3].time, kLast);
+}
