@@ -1289,10 +1289,103 @@ int CArtGenerators::RunLines(CArt* group) {
     if (!n) continue;
     const CNote* partner = FindLinePartner(n, group);
     if (!partner) continue;
-    // Tremolos between two notes are not part of this build; they sound as their notes.
-    if (n->m_lineCodes[1] == 1 && !GenerateGlissando(n, partner)) return 0;
+    const BYTE code = n->m_lineCodes[1];
+    if (code == 1 && !GenerateGlissando(n, partner)) return 0;
+    if (code >= 2 && code <= 4) {
+      BYTE mode = 0;
+      kParam.GetSpanMode(n->m_params, &mode);
+      if (!(mode ? GenerateTremoloBetweenFromTemplate(n, partner, code) : GenerateTremoloBetween(n, partner, code)))
+        return 0;
+    }
   }
   return 1;
+}
+
+std::unique_ptr<CPosList1> CArtGenerators::GetTremoloPattern(LONG length, const CNote* note) {
+  auto out = std::make_unique<CPosList1>();
+  if (!note->m_recorded && !note->IsRealBlkEmpty()) {
+    for (POSITION p = note->m_pRealBlk->GetHeadPosition(); p;) {
+      const CEvnt* ev = note->m_pRealBlk->GetNext(p);
+      if (ev->m_kind != kEvNote) continue;
+      const int64_t at = static_cast<int64_t>(ev->m_time) - note->m_timeOffset;
+      if (at >= length) break;
+      CPos1* e = NewEntry(out.get(), static_cast<LONG>(at), kEvNote, ev->m_bytes[0], ev->m_bytes[1]);
+      if (!e) return out;
+      e->m_channel = ev->m_channel;
+      e->m_duration = static_cast<DWORD>(std::min<int64_t>(ev->m_length, length - at));
+    }
+    return out;
+  }
+  CPos1* e = NewEntry(out.get(), 0, kEvNote, note->GetPitch(FALSE), note->m_velocity);
+  if (e) {
+    e->m_channel = note->m_channel;
+    e->m_duration = std::min<DWORD>(static_cast<DWORD>(std::max<LONG>(length, 0)), note->m_length);
+  }
+  return out;
+}
+
+std::unique_ptr<CPosList1> CArtGenerators::AlternatePatterns(LONG start, LONG end, LONG half, const CPosList1& a,
+                                                             const CPosList1& b) {
+  auto out = std::make_unique<CPosList1>();
+  if (half <= 0) return out;  // no period to alternate by
+  // Appends one pattern at `at`; false once an entry would start after the end.
+  auto place = [&](const CPosList1& pattern, int64_t at) {
+    for (POSITION p = pattern.GetHeadPosition(); p;) {
+      const CPos1* src = pattern.GetNext(p);
+      if (at + src->m_time > end) return false;
+      CPos1* e = NewEntry(out.get(), static_cast<LONG>(at + src->m_time), src->m_kind, src->m_bytes[0], src->m_bytes[1]);
+      if (!e) return false;
+      e->m_channel = src->m_channel;
+      e->m_duration = src->m_duration;
+    }
+    return true;
+  };
+  for (int64_t at = start; at < end; at += 2 * static_cast<int64_t>(half)) {
+    if (!place(a, at) || at + half > end || !place(b, at + half)) break;
+  }
+  return out;
+}
+
+std::unique_ptr<CPosList1> CArtGenerators::DescribeTremoloPair(const CNote* a, const CNote* b) {
+  if (!a || !b) return nullptr;
+  auto out = std::make_unique<CPosList1>();
+  for (const CNote* n : {a, b}) {
+    CPos1* e = NewEntry(out.get(), n->m_timeOffset, kEvNote, n->GetPitch(FALSE), n->m_velocity);
+    if (!e) return nullptr;
+    e->m_channel = n->m_channel;
+    e->m_duration = n->m_length;
+  }
+  return out;
+}
+
+int CArtGenerators::GenerateTremoloBetween(CNote* a, const CNote* b, BYTE code) {
+  if (!a || !b) return 0;
+  if (a->m_recorded) return 1;
+  const LONG unit = CPhrasePlacer(m_nTicksPerQuarter).GetUnit(code);
+  if (unit <= 0) return 0;
+  const LONG half = CPhrasePlacer::FitUnit(static_cast<LONG>(a->m_length), unit);
+  const auto patternA = GetTremoloPattern(half, a);
+  const auto patternB = GetTremoloPattern(half, b);
+  const auto run = AlternatePatterns(a->m_timeOffset, a->m_timeOffset + static_cast<LONG>(a->m_length), half,
+                                     *patternA, *patternB);
+  return !run->IsEmpty() && ReplaceNoteEvents(*run, a);
+}
+
+int CArtGenerators::GenerateTremoloBetweenFromTemplate(CNote* a, const CNote* b, BYTE code) {
+  if (!a || !b) return 0;
+  if (a->m_recorded) return 1;
+  BYTE number = 0;
+  if (!kParam.GetSpanTemplate(a->m_params, &number)) return 0;
+  char name[16];
+  std::snprintf(name, sizeof name, "Trml%02d.mid", number);
+  CString path;
+  if (!GetTemplatePath(8, name, &path) || !std::filesystem::exists(std::string(path))) return 0;
+  CPosList1 tpl;
+  CTemplateReader(m_nTicksPerQuarter).Read(path, &tpl);
+  const auto pair = DescribeTremoloPair(a, b);
+  if (!pair) return 0;
+  const PosListPtr placed = CPhrasePlacer(m_nTicksPerQuarter).PlaceBetweenNotes(tpl, *pair, code);
+  return placed && !placed->IsEmpty() && ReplaceNoteEvents(*placed, a);
 }
 
 // ---- Guitar bends on a note ----

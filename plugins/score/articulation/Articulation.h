@@ -124,6 +124,14 @@ class CArtGenerators : public CArtSettings {
   static std::vector<RunNote> ChromaticRun(const RunNote& from, const RunNote& to);
   int GenerateGlissando(CNote* note, const CNote* partner);
   int RunLines(CArt* group);
+  // Tremolos between two notes: the two notes' patterns in turn over the first note's length,
+  // built in by the strokes or laid from a tremolo template onto the pair.
+  static std::unique_ptr<CPosList1> GetTremoloPattern(LONG length, const CNote* note);
+  static std::unique_ptr<CPosList1> AlternatePatterns(LONG start, LONG end, LONG half, const CPosList1& a,
+                                                      const CPosList1& b);
+  static std::unique_ptr<CPosList1> DescribeTremoloPair(const CNote* a, const CNote* b);
+  int GenerateTremoloBetween(CNote* a, const CNote* b, BYTE code);
+  int GenerateTremoloBetweenFromTemplate(CNote* a, const CNote* b, BYTE code);
 
   // Ornaments played from template files: the subfolder of an ornament type below ArtData,
   // the file a note's record names, found without regard to case.

@@ -729,5 +729,78 @@ TEST_F(Rebuilt, AnOrnamentWithoutItsFileOrWithABadCodeFails) {
   std::filesystem::remove_all(empty);
 }
 
+TEST_F(Rebuilt, ATremoloBetweenTwoNotesAlternatesThem) {
+  const struct {
+    const char* what;
+    BYTE code;
+    DWORD length;
+    BYTE mode, number;
+    int result;
+    std::vector<std::tuple<LONG, BYTE, BYTE, DWORD>> sounded;  // time, key, velocity, length
+  } cases[] = {
+      {"sixteenth strokes on a half note", 3, 960, 0, 0, 1,
+       {{0, 60, 90, 120}, {120, 64, 80, 120}, {240, 60, 90, 120}, {360, 64, 80, 120},
+        {480, 60, 90, 120}, {600, 64, 80, 120}, {720, 60, 90, 120}, {840, 64, 80, 120}}},
+      {"thirty-second strokes on as long a note", 4, 60, 0, 0, 1, {{0, 60, 90, 30}, {30, 64, 80, 30}}},
+      {"the tremolo template, its name matched without regard to case", 3, 960, 1, 1, 1,
+       {{0, 60, 90, 120}, {120, 64, 70, 120}, {240, 60, 80, 120}, {360, 64, 70, 120},
+        {480, 60, 90, 120}, {600, 64, 70, 120}, {720, 60, 80, 120}, {840, 64, 70, 120}}},
+      {"a template that is not there", 3, 960, 1, 12, 0, {}},
+  };
+  for (const auto& c : cases) {
+    m_group.m_objects.DeleteAll();
+    CNote* a = Note(60, 90, c.length);
+    CNote* b = Note(64, 80, c.length);
+    b->m_timeOffset = static_cast<LONG>(c.length);
+    for (CNote* n : {a, b}) {
+      n->SetLine(1, c.code, 0);
+      ASSERT_TRUE(EnsureNoteRecord(n));
+      n->m_params = m_param.SetSpanKind(n->m_params, c.code);
+      n->m_params = m_param.SetSpanTemplate(m_param.SetSpanMode(n->m_params, c.mode), c.number);
+    }
+    ASSERT_EQ(Rebuild(), c.result) << c.what;
+    if (!c.result) continue;
+    std::vector<std::tuple<LONG, BYTE, BYTE, DWORD>> got;
+    for (POSITION p = a->m_pRealBlk->GetHeadPosition(); p;) {
+      const CEvnt* ev = a->m_pRealBlk->GetNext(p);
+      got.emplace_back(ev->m_time, ev->m_bytes[0], ev->m_bytes[1], ev->m_length);
+      EXPECT_EQ(ev->m_channel, 2u);
+    }
+    EXPECT_EQ(got, c.sounded) << c.what;
+  }
+}
+
+TEST(ArtTremoloBetween, PatternsKeepANotesOwnEventsCutToTheHalfPeriod) {
+  CNote a;
+  a.m_pitch = 60;
+  a.m_velocity = 90;
+  a.m_length = 480;
+  a.m_timeOffset = 1000;
+  CRealBlk* block = nullptr;
+  ASSERT_TRUE(a.CreateRealBlk(&block));
+  for (auto [time, key, length] : {std::tuple{1000, 60, 50}, std::tuple{1050, 62, 200}, std::tuple{1100, 64, 10}}) {
+    CEvnt* ev = nullptr;
+    ASSERT_TRUE(block->AddNewEvnt(&ev));
+    ev->m_kind = kEvNote;
+    ev->m_time = time;
+    ev->m_bytes[0] = static_cast<BYTE>(key);
+    ev->m_length = static_cast<DWORD>(length);
+  }
+  const auto pattern = CArtGenerators::GetTremoloPattern(100, &a);
+  std::vector<std::tuple<LONG, BYTE, DWORD>> got;
+  for (POSITION p = pattern->GetHeadPosition(); p;) {
+    const CPos1* e = pattern->GetNext(p);
+    got.emplace_back(e->m_time, e->m_bytes[0], e->m_duration);
+  }
+  // The third event starts at the half period and ends the pattern.
+  EXPECT_EQ(got, (std::vector<std::tuple<LONG, BYTE, DWORD>>{{0, 60, 50}, {50, 62, 50}}));
+  const auto pair = CArtGenerators::DescribeTremoloPair(&a, &a);
+  ASSERT_NE(pair, nullptr);
+  EXPECT_EQ(pair->GetCount(), 2);
+  EXPECT_EQ(CArtGenerators::DescribeTremoloPair(&a, nullptr), nullptr);
+  // No period: nothing alternates.
+  EXPECT_TRUE(CArtGenerators::AlternatePatterns(0, 480, 0, *pattern, *pattern)->IsEmpty());
+}
+
 }  // namespace
 }  // namespace zep::score
