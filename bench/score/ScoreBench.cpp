@@ -1,9 +1,14 @@
 // The score data against the song it sits beside: 100,000 performance events written through
 // the host interface beside the song inserting the same events itself, and the score archive of
-// 100,000 groups saved and loaded beside the song file of the same song.
+// 100,000 groups saved and loaded beside the song file of the same song; the ornament templates
+// read beside midicsv reading them.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <vector>
 #include <memory>
 #include <string>
 
@@ -17,6 +22,7 @@
 #include "main/song/BrevanoDoc.h"
 #include "platform/com/storage/Storage.h"
 #include "plugins/score/articulation/Articulation.h"
+#include "plugins/score/articulation/TemplateReader.h"
 #include "plugins/score/data/ScoreDoc.h"
 #include "plugins/score/data/Track.h"
 
@@ -270,4 +276,44 @@ BENCHMARK(BM_SaveScoreArchive)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_SaveSongFile)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_LoadScoreArchive)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_LoadSongFile)->Unit(benchmark::kMillisecond)->Iterations(5);
+// The shipped ornament templates (ArtData beside the module), each read per iteration by the
+// template reader beside midicsv dumping the same file.
+std::vector<std::string> TemplateFiles() {
+  std::vector<std::string> files;
+  const char* root = std::getenv("ZEP_ARTDATA");
+  std::error_code ec;
+  // Beside the benchmark in the build tree, as beside the module.
+  const std::filesystem::path here = std::filesystem::read_symlink("/proc/self/exe", ec).parent_path() / "ArtData";
+  for (const auto& e : std::filesystem::recursive_directory_iterator(root ? std::filesystem::path(root) : here, ec))
+    if (e.path().extension() == ".mid") files.push_back(e.path().string());
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+void BM_ReadTemplates(benchmark::State& state) {
+  const std::vector<std::string> files = TemplateFiles();
+  if (files.empty()) return state.SkipWithError("no ArtData templates (set ZEP_ARTDATA)");
+  size_t entries = 0;
+  for (auto _ : state)
+    for (const std::string& f : files) {
+      zep::score::CPosList1 list;
+      zep::score::CTemplateReader(960).Read(f.c_str(), &list);
+      entries += static_cast<size_t>(list.GetCount());
+    }
+  benchmark::DoNotOptimize(entries);
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * files.size()));
+}
+
+void BM_MidicsvTemplates(benchmark::State& state) {
+  const std::vector<std::string> files = TemplateFiles();
+  if (files.empty()) return state.SkipWithError("no ArtData templates (set ZEP_ARTDATA)");
+  for (auto _ : state)
+    for (const std::string& f : files)
+      if (std::system(("midicsv '" + f + "' >/dev/null 2>&1").c_str()) != 0)
+        return state.SkipWithError("midicsv failed (package midicsv)");
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * files.size()));
+}
+
+BENCHMARK(BM_ReadTemplates)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MidicsvTemplates)->Unit(benchmark::kMicrosecond)->Iterations(20);
 BENCHMARK_MAIN();
