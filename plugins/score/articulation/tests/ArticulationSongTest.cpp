@@ -3,6 +3,7 @@
 // confirmed setup stored in the profile.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "platform/win32/Registry.h"
@@ -21,6 +22,7 @@ class ArticulatedSong : public ScoreCommandTest {
     m_score->m_makeArtSettings = [this](LONG ticks) {
       auto gen = std::make_unique<CArtGenerators>(ticks);
       gen->m_setup = m_setup;
+      if (const char* art = std::getenv("ZEP_ARTDATA")) gen->m_templateRoot = art;
       return gen;
     };
   }
@@ -64,6 +66,20 @@ TEST_F(ArticulatedSong, MarkedNotesSoundTheirSymbols) {
   if (q == 960) {
     EXPECT_EQ(lengths[0], 1248u);  // the song's own resolution
   }
+}
+
+TEST_F(ArticulatedSong, ATrillAlternatesItsNoteAndTheNextOneUp) {
+  const LONG q = m_score->m_nTicksPerQuarter;
+  CArt* g = NoteGroup(m_score, m_midi, m_block, 1920, {{0, 67, DWORD(q)}});
+  At(g, 0)->SetLine(3, 3, 0);
+  At(g, 0)->m_ornament = 7;  // its default template: tril05, an eighth of the song's 960 apart
+  ASSERT_EQ(Write(m_score, m_midi, m_block, g), 1);
+  std::vector<SongNote> want;
+  for (LONG t = 0; t <= q; t += q / 2) {
+    want.push_back({1920 + t, MPEVENT_NOTE, 67, 90, 4, g->m_art});
+    if (t + q / 4 <= q) want.push_back({1920 + t + q / 4, MPEVENT_NOTE, 69, 70, 4, g->m_art});
+  }
+  EXPECT_EQ(Events(m_score, m_midi, m_block), want);
 }
 
 TEST_F(ArticulatedSong, AHairpinRampsTheExpression) {
