@@ -82,6 +82,29 @@ TEST_F(ArticulatedSong, ATrillAlternatesItsNoteAndTheNextOneUp) {
   EXPECT_EQ(Events(m_score, m_midi, m_block), want);
 }
 
+TEST_F(ArticulatedSong, ATurnTakesItsNeighboursFromTheSongsKey) {
+  const LONG q = m_score->m_nTicksPerQuarter;
+  // G major from the start: the upper neighbour of E is F sharp.
+  BYTE sig[] = {0x59, 0x01, 0x00};
+  SongEventData d;
+  InitSongEventData(&d);
+  d.kind = EVK_META;
+  d.data = sig;
+  d.size = sizeof sig;
+  ASSERT_TRUE(m_doc->BeginUndo("key"));
+  ASSERT_NE(m_doc->InsertEvent(m_conductor, m_conductorBlock, &d, FALSE, 0), nullptr);
+  m_doc->EndUndo(TRUE);
+  m_doc->RebuildKeyMap();
+  CArt* g = NoteGroup(m_score, m_midi, m_block, 1920, {{0, 64, DWORD(q)}});
+  At(g, 0)->SetLine(3, 3, 0);
+  At(g, 0)->m_ornament = 1;  // a turn: its default template turn01, upper, main, lower, main
+  ASSERT_EQ(Write(m_score, m_midi, m_block, g), 1);
+  std::vector<SongNote> want;
+  const BYTE keys[] = {66, 64, 62, 64};
+  for (int i = 0; i < 4; ++i) want.push_back({1920 + i * q / 4, MPEVENT_NOTE, keys[i], BYTE(i ? 80 : 90), 4, g->m_art});
+  EXPECT_EQ(Events(m_score, m_midi, m_block), want);
+}
+
 TEST_F(ArticulatedSong, AHairpinRampsTheExpression) {
   CArt* g = m_score->NewArt(m_midi, m_block);
   g->m_groupTime = 1920;
