@@ -1,9 +1,14 @@
 // The score data against the song it sits beside: 100,000 performance events written through
 // the host interface beside the song inserting the same events itself, and the score archive of
-// 100,000 groups saved and loaded beside the song file of the same song.
+// 100,000 groups saved and loaded beside the song file of the same song; the ornament templates
+// read beside midicsv reading them.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <vector>
 #include <memory>
 #include <string>
 
@@ -16,6 +21,8 @@
 #include "main/shell/fixtures/StandInFrame.h"
 #include "main/song/BrevanoDoc.h"
 #include "platform/com/storage/Storage.h"
+#include "plugins/score/articulation/Articulation.h"
+#include "plugins/score/articulation/TemplateReader.h"
 #include "plugins/score/data/ScoreDoc.h"
 #include "plugins/score/data/Track.h"
 
@@ -113,30 +120,60 @@ void BM_WriteGroupEventsThroughHost(benchmark::State& state) {
 }
 
 // The song inserting the same notes, each with its score bytes, in one undo step.
+// The song inserting `count` notes, each with its score bytes, in one undo step.
+bool InsertNotes(Bench& bench, int count) {
+  bench.m_doc->BeginUndo("insert");
+  bool ok = true;
+  for (int i = 0; i < count; ++i) {
+    SongEventData e;
+    InitSongEventData(&e);
+    e.time = i * 120;
+    e.kind = MPEVENT_NOTE;
+    e.bytes[0] = static_cast<BYTE>(48 + i % 36);
+    e.bytes[1] = 100;
+    e.bytes[2] = 64;
+    e.value = 100;
+    e.score.word0 = i / kNotesPerGroup;
+    ok = bench.m_doc->InsertEvent(bench.m_midi, bench.m_block, &e, TRUE, 0) && ok;
+  }
+  bench.m_doc->EndUndo(TRUE);
+  return ok;
+}
+
 void BM_InsertEventsIntoSong(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
   for (auto _ : state) {
     state.PauseTiming();
     auto bench = std::make_unique<Bench>();
     state.ResumeTiming();
-    bench->m_doc->BeginUndo("insert");
-    for (int i = 0; i < kEvents; ++i) {
-      SongEventData e;
-      InitSongEventData(&e);
-      e.time = i * 120;
-      e.kind = MPEVENT_NOTE;
-      e.bytes[0] = static_cast<BYTE>(48 + i % 36);
-      e.bytes[1] = 100;
-      e.bytes[2] = 64;
-      e.value = 100;
-      e.score.word0 = i / kNotesPerGroup;
-      if (!bench->m_doc->InsertEvent(bench->m_midi, bench->m_block, &e, TRUE, 0)) state.SkipWithError("insert failed");
-    }
-    bench->m_doc->EndUndo(TRUE);
+    if (!InsertNotes(*bench, count)) state.SkipWithError("insert failed");
     state.PauseTiming();
     bench.reset();
     state.ResumeTiming();
   }
-  state.SetItemsProcessed(state.iterations() * kEvents);
+  state.SetItemsProcessed(state.iterations() * count);
+}
+
+// The articulation generators rebuilding marked notes (staccato, an accent, a voice line) in
+// groups of four, each group's events made anew.
+void BM_RebuildMarkedNotes(benchmark::State& state) {
+  constexpr int kMarked = 10000;
+  auto bench = std::make_unique<Bench>();
+  const auto groups = bench->Groups(kMarked);
+  for (zep::score::CArt* g : groups)
+    for (POSITION p = g->m_objects.GetHeadPosition(); p;) {
+      auto* n = static_cast<zep::score::CNote*>(g->m_objects.GetNext(p));
+      n->m_staccato = 1;
+      n->m_accent = 9;
+      n->SetLine(3, 3, 0);
+    }
+  CScoreDoc* score = bench->Score();
+  zep::score::CArtGenerators generators(score->m_nTicksPerQuarter);
+  CHostAccess access(score);
+  for (auto _ : state)
+    for (zep::score::CArt* g : groups)
+      if (!generators.Rebuild(bench->m_midi, bench->m_block, g, score)) state.SkipWithError("rebuild failed");
+  state.SetItemsProcessed(state.iterations() * kMarked);
 }
 
 // A song whose 100,000 notes belong to 100,000 one-note groups, written once.
@@ -232,9 +269,51 @@ void BM_LoadSongFile(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_WriteGroupEventsThroughHost)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_InsertEventsIntoSong)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_InsertEventsIntoSong)->Arg(kEvents)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_RebuildMarkedNotes)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_InsertEventsIntoSong)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_SaveScoreArchive)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_SaveSongFile)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_LoadScoreArchive)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_LoadSongFile)->Unit(benchmark::kMillisecond)->Iterations(5);
+// The shipped ornament templates (ArtData beside the module), each read per iteration by the
+// template reader beside midicsv dumping the same file.
+std::vector<std::string> TemplateFiles() {
+  std::vector<std::string> files;
+  const char* root = std::getenv("ZEP_ARTDATA");
+  std::error_code ec;
+  // Beside the benchmark in the build tree, as beside the module.
+  const std::filesystem::path here = std::filesystem::read_symlink("/proc/self/exe", ec).parent_path() / "ArtData";
+  for (const auto& e : std::filesystem::recursive_directory_iterator(root ? std::filesystem::path(root) : here, ec))
+    if (e.path().extension() == ".mid") files.push_back(e.path().string());
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+void BM_ReadTemplates(benchmark::State& state) {
+  const std::vector<std::string> files = TemplateFiles();
+  if (files.empty()) return state.SkipWithError("no ArtData templates (set ZEP_ARTDATA)");
+  size_t entries = 0;
+  for (auto _ : state)
+    for (const std::string& f : files) {
+      zep::score::CPosList1 list;
+      zep::score::CTemplateReader(960).Read(f.c_str(), &list);
+      entries += static_cast<size_t>(list.GetCount());
+    }
+  benchmark::DoNotOptimize(entries);
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * files.size()));
+}
+
+void BM_MidicsvTemplates(benchmark::State& state) {
+  const std::vector<std::string> files = TemplateFiles();
+  if (files.empty()) return state.SkipWithError("no ArtData templates (set ZEP_ARTDATA)");
+  for (auto _ : state)
+    for (const std::string& f : files)
+      if (std::system(("midicsv '" + f + "' >/dev/null 2>&1").c_str()) != 0)
+        return state.SkipWithError("midicsv failed (package midicsv)");
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * files.size()));
+}
+
+BENCHMARK(BM_ReadTemplates)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MidicsvTemplates)->Unit(benchmark::kMicrosecond)->Iterations(20);
 BENCHMARK_MAIN();

@@ -9,6 +9,7 @@
 #include <new>
 #include <vector>
 
+#include "main/files/MidiChunkParser.h"
 #include "main/files/SongFile.h"
 #include "main/song/Track.h"
 
@@ -42,88 +43,6 @@ int TargetBlock(const SongEventData& d) {
   if (d.kind == EVK_META) return d.size >= 1 && d.data[0] == 0x05 ? 1 : 0;
   return -1;
 }
-
-// One chunk's events, parsed with a carried-remainder conversion to 960 ticks per quarter.
-class ChunkParser {
- public:
-  ChunkParser(const BYTE* buf, size_t begin, size_t end, DWORD division)
-      : m_buf(buf), m_pos(begin), m_end(end), m_division(division) {}
-  bool AtEnd() const { return m_pos >= m_end; }
-  // Reads the next event into `ev` (owning data in `bytes`); false on damaged data.
-  bool Next(SongEventData* ev, std::vector<BYTE>* bytes) {
-    DWORD delta;
-    if (!ReadVarLen(m_buf, m_end, &m_pos, &delta)) return false;
-    const unsigned long long q = m_remainder + static_cast<unsigned long long>(delta) * 960u;
-    m_time += q / m_division;
-    m_remainder = q % m_division;
-    if (m_time > 0x7FFFFFFF) return false;  // beyond the song's tick range
-    InitSongEventData(ev);
-    ev->time = static_cast<int>(m_time);
-    if (m_pos >= m_end) return false;
-    BYTE b = m_buf[m_pos];
-    if (b == 0xF0 || b == 0xF7 || b == 0xFF) {
-      ++m_pos;
-      BYTE type = 0;
-      if (b == 0xFF) {
-        if (m_pos >= m_end) return false;
-        type = m_buf[m_pos++];
-      }
-      DWORD len;
-      if (!ReadVarLen(m_buf, m_end, &m_pos, &len) || len > m_end - m_pos) return false;
-      bytes->clear();
-      if (b == 0xFF) bytes->push_back(type);
-      bytes->insert(bytes->end(), m_buf + m_pos, m_buf + m_pos + len);
-      m_pos += len;
-      ev->kind = b == 0xF0 ? EVK_SYSEX : b == 0xF7 ? EVK_SYSEXCONT : EVK_META;
-      ev->size = static_cast<DWORD>(bytes->size());
-      ev->data = bytes->data();
-      if (b == 0xFF && type == 0x2F) ev->kind = 0;  // end of track: no event
-      return true;
-    }
-    if (b >= 0x80) {
-      if (b >= 0xF0) return false;
-      m_status = b;
-      ++m_pos;
-    } else if (!m_status) {
-      return false;
-    }
-    const BYTE hi = m_status & 0xF0;
-    const int count = hi == 0xC0 || hi == 0xD0 ? 1 : 2;
-    if (m_end - m_pos < static_cast<size_t>(count)) return false;
-    BYTE d0 = m_buf[m_pos++] & 0x7F;
-    BYTE d1 = count == 2 ? m_buf[m_pos++] & 0x7F : 0;
-    ev->channel = m_status & 0x0F;
-    switch (hi) {
-      case 0x80: ev->kind = EVK_NOTEOFF; break;
-      case 0x90:
-        if (d1 == 0) {
-          ev->kind = EVK_NOTEOFF;
-          d1 = 64;
-        } else {
-          ev->kind = EVK_NOTE;
-        }
-        break;
-      case 0xA0: ev->kind = EVK_POLYAT; break;
-      case 0xB0: ev->kind = EVK_CONTROL; break;
-      case 0xC0: ev->kind = EVK_PROGRAM; break;
-      case 0xD0: ev->kind = EVK_CHANAT; break;
-      default: ev->kind = EVK_PITCHBEND; break;
-    }
-    ev->bytes[0] = d0;
-    ev->bytes[1] = d1;
-    return true;
-  }
-  size_t Position() const { return m_pos; }
-
- private:
-  const BYTE* m_buf;
-  size_t m_pos;
-  size_t m_end;
-  unsigned long long m_division;
-  unsigned long long m_time = 0;
-  unsigned long long m_remainder = 0;
-  BYTE m_status = 0;
-};
 
 void ExtendBlock(CBlock* block, long long reach) {
   if (static_cast<long long>(block->m_data.end) - block->m_data.start < reach)
@@ -387,7 +306,7 @@ BOOL CFileManager::ReadMidiFile(CFile& file, const FileProbeRecord& record, int 
         ok = false;
         break;
       }
-      ChunkParser p(buf, begin, end, division);
+      CMidiChunkParser p(buf, begin, end, division);
       while (ok && !p.AtEnd()) {
         if (!p.Next(&d, &bytes)) {
           ok = false;
@@ -419,7 +338,7 @@ BOOL CFileManager::ReadMidiFile(CFile& file, const FileProbeRecord& record, int 
       CBlock* own = st.blocks[k + 1];
       bool haveChannel = false, mixed = false;
       DWORD channel = 0;
-      ChunkParser p(buf, begin, end, division);
+      CMidiChunkParser p(buf, begin, end, division);
       while (!p.AtEnd()) {
         if (!p.Next(&d, &bytes)) {
           ok = false;

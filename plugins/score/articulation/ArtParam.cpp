@@ -1,5 +1,11 @@
 #include "plugins/score/articulation/ArtParam.h"
 
+#include <algorithm>
+#include <new>
+
+#include "plugins/score/data/PosList1.h"
+#include "plugins/score/data/Evnt.h"
+
 namespace zep::score {
 
 CString PackDword(DWORD v) {
@@ -81,6 +87,116 @@ CString CArtParam::Write(const CString& record, BYTE size, BYTE start, BYTE offs
                                      : PackDword(static_cast<DWORD>(value));
   for (int i = 0; i < width; ++i) copy.SetAt(at + i, bytes.GetAt(i));
   return copy;
+}
+
+}  // namespace zep::score
+
+// ---- The curve engine ----
+
+namespace zep::score {
+
+namespace {
+
+// A convex rise from 0 to 127 over the positions 0 .. 127.
+constexpr BYTE kShape[128] = {
+    0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,   0,   0,   0,   0,   0,   0,   0,   0,   0,
+    0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,   0,   0,   0,   0,   0,   1,   1,   1,   1,
+    1,  1,  1,  2,  2,  2,  2,  2,  3,  3,  3,  3,  4,  4,  4,  5,  5,   6,   6,   7,   7,   8,   8,   9,   9,   10,
+    11, 12, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 24, 25, 27, 28,  30,  31,  33,  35,  36,  38,  40,  42,  44,
+    47, 49, 51, 54, 56, 59, 62, 65, 68, 71, 74, 77, 80, 84, 88, 91, 95,  99,  104, 108, 112, 117, 122, 127};
+
+}  // namespace
+
+int CArtCurve::Shape(int p, LONG k) {
+  p = p < 0 ? 0 : p > 127 ? 127 : p;
+  if (k >= 0) return static_cast<int>(((16 - k) * p + k * kShape[p]) >> 4);
+  return static_cast<int>(127 - (((127 - p) * (16 + k) - k * kShape[127 - p]) >> 4));
+}
+
+int CArtCurve::StepPosition(LONG time, LONG start, LONG end) {
+  if (start >= end || time < start) return 0;
+  return static_cast<int>(int64_t{time - start} * 127 / (end - start));
+}
+
+LONG CArtCurve::Interpolate(LONG start, LONG end, LONG step) {
+  if (step == 0) return start;
+  if (step == m_steps) return end;
+  if (m_steps == 0) m_steps = 4;
+  const int64_t position = std::min<int64_t>(int64_t{step} * (128 / m_steps), 128);
+  const int64_t s = Shape(static_cast<int>(position), m_curve);
+  if (end < start) return static_cast<LONG>(start - s * (int64_t{start} - end) / 127);
+  return static_cast<LONG>(start + (int64_t{end} - start) * s / 127);
+}
+
+BYTE CArtCurve::InterpolateByte(BYTE start, BYTE end, LONG step, LONG curve) {
+  const LONG saved = m_curve;
+  m_curve = curve;
+  const LONG v = Interpolate(start, end, step);
+  m_curve = saved;
+  return static_cast<BYTE>(v);
+}
+
+namespace {
+
+// One entry per interval from the start while before the end (only the first with no
+// interval), then the end's own entry; `add(time, step)` answers false when it cannot append.
+template <class Add>
+CPosList1* Ramp(LONG startTime, LONG endTime, LONG interval, Add&& add) {
+  auto* list = new (std::nothrow) CPosList1;
+  if (!list) return nullptr;
+  for (int64_t t = startTime; t < endTime; t += interval) {
+    const auto time = static_cast<LONG>(t);
+    if (!add(list, time, CArtCurve::StepPosition(time, startTime, endTime))) return list;
+    if (interval <= 0) break;
+  }
+  add(list, endTime, 127);
+  return list;
+}
+
+}  // namespace
+
+CPos1* NewEntry(CPosList1* list, LONG time, DWORD kind, BYTE b0, BYTE b1) {
+  CPos1* e = nullptr;
+  if (!list->AddNew(&e)) return nullptr;
+  e->m_time = time;
+  e->m_kind = kind;
+  e->m_bytes[0] = b0;
+  e->m_bytes[1] = b1;
+  return e;
+}
+
+CPosList1* CArtCurve::MakeExpressionRamp(BYTE startValue, LONG startTime, BYTE endValue, LONG endTime,
+                                         LONG interval) {
+  m_steps = 127;
+  return Ramp(startTime, endTime, interval, [&](CPosList1* list, LONG time, int step) {
+    return NewEntry(list, time, kEvControl, 11, InterpolateByte(startValue, endValue, step, m_curve)) != nullptr;
+  });
+}
+
+CPosList1* CArtCurve::MakeTempoRamp(LONG startTempo, LONG startTime, LONG endTempo, LONG endTime, LONG interval) {
+  m_steps = 127;
+  return Ramp(startTime, endTime, interval, [&](CPosList1* list, LONG time, int step) {
+    CPos1* e = NewEntry(list, time, kEvData, 81, 3);
+    const LONG bpm = Interpolate(startTempo, endTempo, step);
+    if (e) e->m_duration = 60000000u / static_cast<DWORD>(bpm > 0 ? bpm : 1);
+    return e != nullptr;
+  });
+}
+
+CPosList1* CArtCurve::MakeBendRamp(LONG startValue, LONG startTime, LONG endValue, LONG endTime, LONG interval) {
+  m_steps = 127;
+  return Ramp(startTime, endTime, interval, [&](CPosList1* list, LONG time, int step) {
+    CPos1* e = NewEntry(list, time, kEvPitchBend, 0, 0);
+    if (e) e->m_duration = static_cast<DWORD>(Interpolate(startValue, endValue, step));
+    return e != nullptr;
+  });
+}
+
+BOOL CArtCurve::GetLevelExpression(BYTE symbol, BYTE* out) {
+  static constexpr BYTE levels[] = {16, 16, 16, 32, 48, 64, 80, 96, 112, 127, 127, 127};
+  if (symbol < 5 || symbol > 16) return FALSE;
+  *out = levels[symbol - 5];
+  return TRUE;
 }
 
 }  // namespace zep::score

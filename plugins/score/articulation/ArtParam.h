@@ -13,8 +13,33 @@ namespace zep::score {
 // The four bytes of a value, most significant first, zero bytes kept.
 CString PackDword(DWORD value);
 
+class CPos1;
+class CPosList1;
+
+// A new entry at the list's tail with its time, kind and first two data bytes; null on a
+// memory failure.
+CPos1* NewEntry(CPosList1* list, LONG time, DWORD kind, BYTE b0, BYTE b1);
+
 class CArtCurve : public CObject {
  public:
+  // The curve engine: values moved from a start to an end over `m_steps` positions, shaped by
+  // the curve (-16 .. 16; 0 a straight line, positive slow at the start).
+  static int Shape(int position, LONG curve);
+  static int StepPosition(LONG time, LONG start, LONG end);
+  LONG Interpolate(LONG start, LONG end, LONG step);
+  BYTE InterpolateByte(BYTE start, BYTE end, LONG step, LONG curve);
+  // Controller 11 from the start to the end value, one entry per interval and the end value
+  // at the end time; a new list the caller deletes.
+  CPosList1* MakeExpressionRamp(BYTE startValue, LONG startTime, BYTE endValue, LONG endTime, LONG interval);
+  // Tempo meta entries (microseconds per quarter in the duration) from the start to the end
+  // tempo in beats per minute.
+  CPosList1* MakeTempoRamp(LONG startTempo, LONG startTime, LONG endTempo, LONG endTime, LONG interval);
+  // Pitch-bend entries (the 14-bit value in the duration field) from the start to the end value.
+  CPosList1* MakeBendRamp(LONG startValue, LONG startTime, LONG endValue, LONG endTime, LONG interval);
+  static BOOL GetLevelExpression(BYTE symbol, BYTE* out);
+  LONG m_steps = 127;
+  LONG m_curve = 0;
+
   static CString ByteString(LONG value);
   static CString WordString(LONG value);
   static LONG ToNumber(const CString& s);

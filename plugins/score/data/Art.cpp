@@ -1,6 +1,8 @@
 #include "plugins/score/data/Art.h"
 
+#include <algorithm>
 #include <set>
+#include <vector>
 
 namespace zep::score {
 
@@ -26,6 +28,19 @@ int CDispList::InsertSortedFrom(POSITION& pos, LONG timeOffset, CScoreItem* obje
   if (!at) return 0;
   if (!pos) pos = at;
   return 1;
+}
+
+void CDispList::SortByTime() {
+  std::vector<CScoreItem*> objects;
+  for (POSITION pos = m_list.GetHeadPosition(); pos;) objects.push_back(m_list.GetNext(pos));
+  std::stable_sort(objects.begin(), objects.end(),
+                   [](const CScoreItem* a, const CScoreItem* b) { return a->m_timeOffset < b->m_timeOffset; });
+  size_t i = 0;
+  for (POSITION pos = m_list.GetHeadPosition(); pos; ++i) {
+    const POSITION here = pos;
+    m_list.GetNext(pos);
+    m_list.SetAt(here, objects[i]);
+  }
 }
 
 // ---- CArtNumberList ----

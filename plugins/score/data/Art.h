@@ -20,6 +20,8 @@ class CDispList : public COwnedList<CScoreItem> {
   // Before the first object at `pos` or later whose offset is greater (so after equal ones),
   // else at the tail; `pos` then names the object inserted before, or the new tail.
   int InsertSortedFrom(POSITION& pos, LONG timeOffset, CScoreItem* object);
+  // Back into ascending time offset, equal offsets keeping their order.
+  void SortByTime();
 };
 
 // 32-bit numbers (art numbers) stored as a count and the values.

@@ -6,16 +6,13 @@
 
 namespace zep::score {
 
-namespace {
-
-int PlainNote(CNote* note) {
+int AppendPlainNoteEvent(CNote* note) {
   CRealBlk* block = note->m_pRealBlk;
   if (!block && !note->CreateRealBlk(&block)) return 0;
-  block->DeleteAll();
   CEvnt* ev = nullptr;
   if (!block->AddNewEvnt(&ev)) return 0;
   ev->m_kind = kEvNote;
-  ev->m_time = note->m_timeOffset;
+  ev->m_time = note->m_timeOffset;  // events count from the group time
   ev->m_length = note->m_length;
   ev->m_channel = note->m_channel;
   ev->m_bytes[0] = note->GetPitch(FALSE);
@@ -23,8 +20,6 @@ int PlainNote(CNote* note) {
   ev->m_bytes[2] = 64;
   return 1;
 }
-
-}  // namespace
 
 int CArtSettings::Generate(const ArtRequest&, CString*, CString*, CScoreDoc*) { return 0; }
 
@@ -38,12 +33,24 @@ int CArtSettings::Rebuild(POSITION, POSITION, CArt* group, CScoreDoc*) {
   for (POSITION pos = group->m_objects.GetHeadPosition(); pos;) {
     CScoreItem* o = group->m_objects.GetNext(pos);
     if (o->m_recorded || !IsNoteOrGrace(o)) continue;
-    if (!PlainNote(static_cast<CNote*>(o))) return 0;
+    auto* note = static_cast<CNote*>(o);
+    if (note->m_pRealBlk) note->m_pRealBlk->DeleteAll();
+    if (!AppendPlainNoteEvent(note)) return 0;
   }
   return 1;
 }
 
+namespace {
+ArtSettingsFactory& Installed() {
+  static ArtSettingsFactory factory;
+  return factory;
+}
+}  // namespace
+
+void InstallArtSettings(ArtSettingsFactory factory) { Installed() = std::move(factory); }
+
 std::unique_ptr<CArtSettings> MakeArtSettings(LONG ticksPerQuarter) {
+  if (const ArtSettingsFactory& f = Installed()) return f(ticksPerQuarter);
   return std::make_unique<CArtSettings>(ticksPerQuarter);
 }
 

@@ -15,6 +15,11 @@ class CScoreDoc;
 namespace zep::score {
 
 class CArt;
+class CNote;
+
+// Appends the note's plain note event (its sounding pitch, velocity, length and channel at its
+// time offset) to its performance block, made when missing; 0 on a memory failure.
+int AppendPlainNoteEvent(CNote* note);
 
 // One articulation request of the staff window: the target's handles and its note data.
 #pragma pack(push, 1)
@@ -46,7 +51,10 @@ class CArtSettings {
 };
 
 using ArtSettingsFactory = std::function<std::unique_ptr<CArtSettings>(LONG ticksPerQuarter)>;
-// The module's articulation object.
+// The module's articulation object: made by the installed factory, else one of plain
+// performance.
 std::unique_ptr<CArtSettings> MakeArtSettings(LONG ticksPerQuarter);
+// Installed once by the module that links the articulation generators.
+void InstallArtSettings(ArtSettingsFactory factory);
 
 }  // namespace zep::score

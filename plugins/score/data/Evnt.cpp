@@ -74,16 +74,8 @@ void CEvnt::Serialize(CArchive& ar) {
     if (ar.Read(data.data() + have, static_cast<UINT>(piece)) != piece)
       AfxThrowArchiveException(CArchiveException::endOfFile);
   }
-  BYTE* copy = dataLength ? HeapCopy(data.data(), dataLength) : nullptr;
-  if (dataLength && !copy) AfxThrowMemoryException();
-  FreeData();
-  m_time = time;
-  m_length = length;
-  m_kind = kind;
-  std::memcpy(m_bytes, bytes, 4);
+  if (!SetRaw(time, kind, bytes, length, data.data(), dataLength)) AfxThrowMemoryException();
   m_channel = channel;
-  m_dataLength = dataLength;
-  m_pData = copy;
   m_attach = {};
 }
 
@@ -143,6 +135,19 @@ int CEvnt::SetData(LONG time, DWORD kind, DWORD length, const BYTE* bytes) {
     m_dataLength = 0;
     return 0;
   }
+  return 1;
+}
+
+int CEvnt::SetRaw(LONG time, DWORD kind, const BYTE bytes[4], DWORD length, const BYTE* data, DWORD dataLength) {
+  BYTE* copy = dataLength ? HeapCopy(data, dataLength) : nullptr;
+  if (dataLength && !copy) return 0;
+  FreeData();
+  m_time = time;
+  m_kind = kind;
+  std::memcpy(m_bytes, bytes, 4);
+  m_length = length;
+  m_pData = copy;
+  m_dataLength = dataLength;
   return 1;
 }
 

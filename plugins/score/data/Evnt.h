@@ -81,6 +81,9 @@ class CEvnt : public CObject {
   // the event unchanged (or without data when the copy cannot be made).
   int SetData(LONG time, DWORD kind, DWORD length, const BYTE* bytes);
   int SetMetaFromRecord(const EVNTMETAREC& record);
+  // Any kind as stored: four bytes, a length and an optional copy of `dataLength` data bytes;
+  // 0 when the copy cannot be made.
+  int SetRaw(LONG time, DWORD kind, const BYTE bytes[4], DWORD length, const BYTE* data, DWORD dataLength);
   // Copies of the data are task memory that the caller frees; 0 when they cannot be made.
   int GetDesc(tagEVNTDESC* out) const;
   int GetHostRecord(tagMPEVENT* out, ScoreAttachment* attach) const;

@@ -258,40 +258,13 @@ int CScoreDoc::TransposeOf(LONG semitones) {
     if (old->IsMarkGroup()) return UpdateMarkGroup(first->m_track, first->m_block, old, batch, semitones);
     CArt* succ = SuccessorOf(old, first->m_track, first->m_block);
     if (!succ) return 0;
-    auto move = [&](CNote* n) {
-      const int sounding = n->GetPitch(FALSE);
-      TransposeObjectEvents(semitones, n);
-      int written = 0;
-      DWORD acc = 0;
-      SpellPitch(succ->m_groupTime + n->m_timeOffset, FoldPitch(sounding + semitones), &written, &acc);
-      if (n->m_accidental & 0x80) acc |= 0x80;
-      n->m_pitch = static_cast<BYTE>(written);
-      n->m_accidental = acc;
-    };
     for (POSITION p = batch.GetHeadPosition(); p;) {
       CScoreItem* o = succ->GetItem(batch.GetNext(p)->m_index);
       if (!o || !IsNoteOrGrace(o) || o->m_changed == 1) continue;
-      move(static_cast<CNote*>(o));
+      MoveNotePitch(succ, static_cast<CNote*>(o), semitones);
       o->m_changed = 1;
     }
-    for (POSITION p = succ->m_objects.GetHeadPosition(); p;) {
-      CScoreItem* o = succ->m_objects.GetNext(p);
-      if (o->m_changed != 1 || !IsNoteOrGrace(o)) continue;
-      const auto* tied = static_cast<CNote*>(o);
-      if (tied->m_lineNumbers[0] < 0 || tied->m_lineCodes[0] != 2) continue;
-      for (POSITION q = succ->m_objects.GetHeadPosition(); q;) {
-        CScoreItem* partner = succ->m_objects.GetNext(q);
-        if (partner->m_changed != 0 || !IsNoteOrGrace(partner)) continue;
-        auto* pn = static_cast<CNote*>(partner);
-        if (pn->m_lineNumbers[0] != tied->m_lineNumbers[0]) continue;
-        move(pn);
-        pn->m_changed = 3;  // moved once, still a partner
-      }
-    }
-    for (POSITION p = succ->m_objects.GetHeadPosition(); p;) {
-      CScoreItem* o = succ->m_objects.GetNext(p);
-      if (o->m_changed == 3) o->m_changed = 0;
-    }
+    TransposeTiePartners(succ, semitones);
     ClearChanged(succ);
     track->AddItem(succ->m_art, succ->m_groupTime);
     FireReplace(first->m_track, old, succ);
@@ -300,4 +273,36 @@ int CScoreDoc::TransposeOf(LONG semitones) {
     RegenerateGroup(first->m_track, first->m_block, succ);
     return WriteGroup(first->m_track, first->m_block, succ);
   });
+}
+
+void CScoreDoc::MoveNotePitch(CArt* group, CNote* n, int semitones) {
+  const int sounding = n->GetPitch(FALSE);
+  TransposeObjectEvents(semitones, n);
+  int written = 0;
+  DWORD acc = 0;
+  SpellPitch(group->m_groupTime + n->m_timeOffset, FoldPitch(sounding + semitones), &written, &acc);
+  if (n->m_accidental & 0x80) acc |= 0x80;
+  n->m_pitch = static_cast<BYTE>(written);
+  n->m_accidental = acc;
+}
+
+void CScoreDoc::TransposeTiePartners(CArt* group, int semitones) {
+  for (POSITION p = group->m_objects.GetHeadPosition(); p;) {
+    CScoreItem* o = group->m_objects.GetNext(p);
+    if (o->m_changed != 1 || !IsNoteOrGrace(o)) continue;
+    const auto* tied = static_cast<CNote*>(o);
+    if (tied->m_lineNumbers[0] < 0 || tied->m_lineCodes[0] != 2) continue;
+    for (POSITION q = group->m_objects.GetHeadPosition(); q;) {
+      CScoreItem* partner = group->m_objects.GetNext(q);
+      if (partner->m_changed != 0 || !IsNoteOrGrace(partner)) continue;
+      auto* pn = static_cast<CNote*>(partner);
+      if (pn->m_lineNumbers[0] != tied->m_lineNumbers[0]) continue;
+      MoveNotePitch(group, pn, semitones);
+      pn->m_changed = 3;  // moved once, still a partner
+    }
+  }
+  for (POSITION p = group->m_objects.GetHeadPosition(); p;) {
+    CScoreItem* o = group->m_objects.GetNext(p);
+    if (o->m_changed == 3) o->m_changed = 0;
+  }
 }

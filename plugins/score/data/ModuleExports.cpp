@@ -1,6 +1,8 @@
 // Entry points of the score module: one creatable class, "ScoreData".
 #include "interfaces/ScoreData.h"
 #include "platform/com/Module.h"
+#include "plugins/score/articulation/Articulation.h"
+#include "plugins/score/articulation/dialogs/SetupDialog.h"
 #include "plugins/score/data/ScoreDoc.h"
 #include "plugins/score/data/ScoreModule.h"
 #include "plugins/score/data/window/NotifyWnd.h"
@@ -8,9 +10,19 @@
 namespace {
 const zep::com::ClassEntry kClasses[] = {{&CLSID_ScoreData, zep::com::CreateObject<CScoreDoc>}};
 
-// Score objects of this module get their hidden window from the window layer.
-const struct NotifyWindowInstaller {
-  NotifyWindowInstaller() { zep::score::InstallNotifyWindow(); }
+// Score objects of this module get their hidden window from the window layer and their
+// performance from the articulation generators.
+const struct ModuleInstaller {
+  ModuleInstaller() {
+    zep::score::InstallNotifyWindow();
+    zep::score::InstallArtSettings([](LONG ticksPerQuarter) {
+      auto generators = std::make_unique<zep::score::CArtGenerators>(ticksPerQuarter);
+      generators->m_setup = [ticksPerQuarter](BYTE kind, zep::score::CScoreItem* item, const CString& record) {
+        return zep::score::RunSetupDialog(kind, item, record, ticksPerQuarter);
+      };
+      return generators;
+    });
+  }
 } g_installer;
 }  // namespace
 

@@ -2,6 +2,7 @@
 // work through the client's target list, one group of targets at a time.
 #include <cstring>
 
+#include "plugins/score/data/EventNotes.h"
 #include "plugins/score/data/Records.h"
 #include "plugins/score/data/ScoreDoc.h"
 #include "plugins/score/data/SongWalk.h"
@@ -12,45 +13,6 @@ using namespace zep::score;
 namespace {
 
 constexpr DWORD kEventFilterWithAttachment = MPFILTER_ATTACH | kEventFilterAll;
-
-// The note members a host event's score attachment carries.
-void TakeAttachmentFields(const ScoreAttachment& a, CNote* note) {
-  note->m_display0 = a.bytes4[0];
-  note->m_attachByte5 = a.bytes4[1];
-  note->m_display1 = a.bytes4[2];
-  note->m_display2 = a.bytes4[3];
-  note->m_attachByte8 = a.byte8;
-  note->m_attachWord12 = a.words[0];
-  note->m_attachWord16 = a.words[1];
-  note->m_attachWord20 = a.words[2];
-}
-
-// A performance event loaded from a host note event at the given time, its attachment naming
-// the group.
-CEvnt* EventFromRecord(const tagMPEVENT& rec, LONG time, const ScoreAttachment& attach, LONG art) {
-  tagEVNTDESC d{};
-  d.time = time;
-  d.kind = rec.kind;
-  d.channel = rec.channel;
-  d.length = rec.duration;
-  std::memcpy(d.bytes, rec.bytes, 4);
-  d.art = art;
-  std::memcpy(d.attach4, attach.bytes4, 4);
-  d.attach8 = attach.byte8;
-  std::memcpy(d.attachWords, attach.words, sizeof d.attachWords);
-  CEvnt* ev = nullptr;
-  if (!CRealBlk::NewEvnt(&ev)) return nullptr;
-  if (!ev->SetFromEvent(d)) {
-    delete ev;
-    return nullptr;
-  }
-  return ev;
-}
-
-void ReleaseRecordAttachment(tagMPEVENT* rec) {
-  if (rec->attach) rec->attach->Release();
-  rec->attach = nullptr;
-}
 
 }  // namespace
 
@@ -151,25 +113,7 @@ int CScoreDoc::AttributeWorker(CEditTargetList& batch, BYTE kind, DWORD value, D
     }
     track->AddItem(succ->m_art, succ->m_groupTime);
     // The recorded events stay; they are given to the successor.
-    for (POSITION p = old->m_generated.GetHeadPosition(); p;) {
-      const POSITION event = old->m_generated.GetNext(p);
-      tagMPEVENT rec;
-      ScoreAttachment attach;
-      if (!ReadAttachedEvent(trackHandle, old->m_hostBlock, event, &rec, &attach)) return 0;
-      ReleaseRecordAttachment(&rec);
-      rec.flags |= kStateMarked;
-      _MPBLOCKINFO info;
-      const int read = GetBlock(trackHandle, old->m_hostBlock, &info, kBlockFilterAll);
-      if (read) CoTaskMemFree(info.name);
-      rec.time += read ? info.start : 0;
-      ScoreAttachment fresh{};
-      fresh.art = succ->m_art;
-      POSITION handle = nullptr;
-      const int ok = InsertEventWithAttachment(trackHandle, old->m_hostBlock, &handle, &rec, fresh);
-      ClearEventRecord(&rec);
-      if (!ok) return 0;
-      succ->AddGeneratedEvent(handle);
-    }
+    if (!MoveEventsToGroup(trackHandle, old, succ)) return 0;
     track->RemoveItem(old->m_art);
     DetachGroup(trackHandle, old);
     return 1;
@@ -268,13 +212,7 @@ int CScoreDoc::MergeEventsOf(BYTE kind, DWORD value, DWORD value2) {
     const POSITION here = pos;
     if (m_targets.GetNext(pos)->m_art != -1) m_targets.DeleteAt(here);
   }
-  while (!m_targets.IsEmpty()) {
-    CEditTargetList batch;
-    const POSITION trackHandle = m_targets.First()->m_track;
-    TakeTargets(&batch, [trackHandle](const CEditTarget* t) { return t->m_track == trackHandle; });
-    if (!MergeBatch(batch, kind, value, value2)) return 0;
-  }
-  return 1;
+  return ForEachTrackBatch([&](CEditTargetList& batch) { return MergeBatch(batch, kind, value, value2); });
 }
 
 int CScoreDoc::MergeBatch(CEditTargetList& batch, BYTE kind, DWORD value, DWORD value2) {

@@ -17,11 +17,11 @@ char* TaskString(const CString& s) {
   return p;
 }
 
-// Copies and frees a received string.
-CString TakeString(char*& p) {
+// Copies and frees a received string. The records are byte-packed, so the callers read the
+// pointer by value and clear their field themselves: no reference to a packed field is taken.
+CString TakeString(char* p) {
   CString s(p ? p : "");
   CoTaskMemFree(p);
-  p = nullptr;
   return s;
 }
 
@@ -75,6 +75,7 @@ void TakeStaffInfoRecord(STAFFINFORECORD* r, CStaffInfo* info) {
     info->m_percNotes[i].m_group = r->percGroup[i];
     info->m_percNotes[i].m_style = r->percStyle[i];
     info->m_percNotes[i].m_name = TakeString(r->percNames[i]);
+    r->percNames[i] = nullptr;
   }
   for (int i = 0; i < CStaffInfo::kPercGroups; ++i) {
     info->m_percGroups[i].m_bytes[0] = r->groupByte1[i];
@@ -83,6 +84,7 @@ void TakeStaffInfoRecord(STAFFINFORECORD* r, CStaffInfo* info) {
     info->m_percGroups[i].m_value = r->groupValue[i];
   }
   info->m_instrumentType = TakeString(r->instrumentType);
+  r->instrumentType = nullptr;
 }
 
 void FillScoreItemRecord(const CArt& group, const CScoreItem& item, SCOREITEMRECORD* r) {
@@ -157,6 +159,7 @@ CMark* MarkFromRecord(SCOREMARKRECORD* r) {
   m->m_timeOffset = r->time;
   m->m_length = r->length;
   m->m_text = TakeString(r->text);
+  r->text = nullptr;
   m->m_markByte = r->markByte;
   m->m_markWord = r->markWord;
   m->m_recorded = r->recorded;

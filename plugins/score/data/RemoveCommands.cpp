@@ -1,7 +1,9 @@
 // Taking notation away: clearing targets' attributes and objects, dissolving groups back into
 // plain events, and the per-object display bytes and channels.
 #include <set>
+#include <vector>
 
+#include "plugins/score/data/EventNotes.h"
 #include "plugins/score/data/ScoreDoc.h"
 #include "plugins/score/data/SongWalk.h"
 #include "plugins/score/data/Track.h"
@@ -122,6 +124,7 @@ int CScoreDoc::ClearWorker(CEditTargetList& batch) {
   CArt* old = FindArt(first->m_art);
   CTrack* track = FindTrack(first->m_track);
   if (!old || !track) return old ? 0 : 1;
+  bool onlyCode6 = true;
   for (POSITION p = batch.GetHeadPosition(); p;) {
     const CEditTarget* t = batch.GetNext(p);
     const CScoreItem* o = old->GetItem(t->m_index);
@@ -131,11 +134,14 @@ int CScoreDoc::ClearWorker(CEditTargetList& batch) {
       DetachGroup(first->m_track, old);
       return 1;
     }
+    onlyCode6 = onlyCode6 && t->m_note.mode == 0 && t->m_note.requestFlags == 0x200;
   }
   CArt temp;
   if (!CopyGroup(old, &temp)) return 0;
   temp.ShiftTimes(old->m_groupTime);  // song times
   temp.m_groupTime = 0;
+  if (onlyCode6) return ClearCode6(batch, track, old, &temp);
+  ReleaseLines(batch, &temp);
   for (POSITION p = batch.GetHeadPosition(); p;) {
     const CEditTarget* t = batch.GetNext(p);
     CScoreItem* o = temp.GetItem(t->m_index);
@@ -161,6 +167,87 @@ int CScoreDoc::ClearWorker(CEditTargetList& batch) {
   return FinishCleared(first->m_track, first->m_block, track, old, &temp);
 }
 
+void CScoreDoc::ReleaseLines(const CEditTargetList& batch, CArt* group) {
+  LONG next = group->MaxGroupId() + 1;
+  for (POSITION p = batch.GetHeadPosition(); p;) {
+    const CEditTarget* t = batch.GetNext(p);
+    if (t->m_note.mode != 1 || t->m_note.lineId < 0) continue;
+    CScoreItem* o = group->GetItem(t->m_index);
+    if (!o || !IsNoteOrGrace(o)) continue;
+    const auto* target = static_cast<CNote*>(o);
+    int slot = 0;
+    while (slot < CNote::kLineSlots && target->m_lineNumbers[slot] != t->m_note.lineId) ++slot;
+    if (slot == CNote::kLineSlots) continue;
+    const BYTE code = target->m_lineCodes[slot];
+    const LONG line = t->m_note.lineId;
+    const bool split = slot == 0 || slot == 2 || (slot == 1 && code != 5 && code != 6);
+    bool after = false;
+    for (POSITION q = group->m_objects.GetHeadPosition(); q;) {
+      CScoreItem* other = group->m_objects.GetNext(q);
+      if (other == o) {
+        after = true;
+        if (split) continue;
+      }
+      if (!IsNoteOrGrace(other)) continue;
+      auto* n = static_cast<CNote*>(other);
+      if (n->m_lineNumbers[slot] != line) continue;
+      if (!split) {
+        if (n->m_lineCodes[slot] == code) n->SetLine(slot, 0, -1);
+      } else if (after) {
+        // The members after the released one form a line of their own.
+        n->m_lineNumbers[slot] = next;
+        n->m_changed = 1;
+      }
+    }
+    if (split) ++next;
+  }
+}
+
+int CScoreDoc::ClearCode6(const CEditTargetList& batch, CTrack* track, CArt* old, CArt* temp) {
+  const CEditTarget* first = batch.First();
+  for (POSITION p = batch.GetHeadPosition(); p;) {
+    CScoreItem* o = temp->GetItem(batch.GetNext(p)->m_index);
+    if (o && IsNoteOrGrace(o)) static_cast<CNote*>(o)->m_code6 = 0;
+  }
+  if (!PlainNotesOut(first->m_track, first->m_block, old->m_blockStart, temp)) return 0;
+  temp->CompactGroupIds();
+  old->m_live = 0;
+  track->RemoveItem(old->m_art);
+  if (!temp->m_objects.IsEmpty()) {
+    // The recorded events stay; the successor takes them over.
+    CArt* succ = NewArt(first->m_track, first->m_block);
+    if (!succ || !CopyGroup(temp, succ)) return 0;
+    StartAtFirstObject(succ);
+    track->AddItem(succ->m_art, succ->m_groupTime);
+    if (!MoveEventsToGroup(first->m_track, old, succ)) return 0;
+  }
+  DetachGroup(first->m_track, old);
+  return 1;
+}
+
+int CScoreDoc::MoveEventsToGroup(POSITION trackHandle, CArt* old, CArt* succ) {
+  _MPBLOCKINFO info;
+  if (!GetBlock(trackHandle, old->m_hostBlock, &info, kBlockFilterAll)) return 0;
+  CoTaskMemFree(info.name);
+  for (POSITION p = old->m_generated.GetHeadPosition(); p;) {
+    const POSITION event = old->m_generated.GetNext(p);
+    tagMPEVENT rec;
+    ScoreAttachment attach;
+    if (!ReadAttachedEvent(trackHandle, old->m_hostBlock, event, &rec, &attach)) return 0;
+    ReleaseRecordAttachment(&rec);
+    rec.flags |= kStateMarked;
+    rec.time += info.start;
+    ScoreAttachment fresh{};
+    fresh.art = succ->m_art;
+    POSITION handle = nullptr;
+    const int ok = InsertAtBlockStart(trackHandle, old->m_hostBlock, info.start, &handle, &rec, fresh);
+    ClearEventRecord(&rec);
+    if (!ok) return 0;
+    succ->AddGeneratedEvent(handle);
+  }
+  return 1;
+}
+
 int CScoreDoc::FinishCleared(POSITION trackHandle, POSITION blockHandle, CTrack* track, CArt* old, CArt* temp) {
   // Objects marked for deletion go.
   for (POSITION pos = temp->m_objects.GetHeadPosition(); pos;) {
@@ -168,17 +255,7 @@ int CScoreDoc::FinishCleared(POSITION trackHandle, POSITION blockHandle, CTrack*
     if (temp->m_objects.GetNext(pos)->m_changed == kChangedDelete) temp->m_objects.DeleteAt(here);
   }
   DropLoneLineNumbers(temp);
-  // Notes left without notation become plain notes of the song.
-  for (POSITION pos = temp->m_objects.GetHeadPosition(); pos;) {
-    const POSITION here = pos;
-    CScoreItem* o = temp->m_objects.GetNext(pos);
-    if (!o->IsKindOf(RUNTIME_CLASS(CNote)) || static_cast<CNote*>(o)->HasNotation()) continue;
-    const auto* n = static_cast<CNote*>(o);
-    if (!WritePlainNote(trackHandle, blockHandle, old->m_blockStart, n->m_timeOffset, n->GetPitch(FALSE),
-                        n->m_velocity, n->m_length, n->m_channel))
-      return 0;
-    temp->m_objects.DeleteAt(here);
-  }
+  if (!PlainNotesOut(trackHandle, blockHandle, old->m_blockStart, temp)) return 0;
   temp->CompactGroupIds();
   ClearChanged(temp);
   old->m_live = 0;
@@ -187,9 +264,7 @@ int CScoreDoc::FinishCleared(POSITION trackHandle, POSITION blockHandle, CTrack*
   if (temp->m_objects.IsEmpty()) return 1;
   CArt* succ = NewArt(trackHandle, blockHandle);
   if (!succ || !CopyGroup(temp, succ)) return 0;
-  const LONG start = succ->m_objects.GetHead()->m_timeOffset;
-  succ->ShiftTimes(-start);
-  succ->m_groupTime = start;
+  StartAtFirstObject(succ);
   ListGroup(track, succ);
   const LONG user = m_bUserChange;
   m_bUserChange = 0;
@@ -197,6 +272,21 @@ int CScoreDoc::FinishCleared(POSITION trackHandle, POSITION blockHandle, CTrack*
   const int ok = WriteGroup(trackHandle, blockHandle, succ);
   m_bUserChange = user;
   return ok;
+}
+
+int CScoreDoc::PlainNotesOut(POSITION trackHandle, POSITION blockHandle, LONG blockStart, CArt* group) {
+  // Notes left without notation become plain notes of the song.
+  for (POSITION pos = group->m_objects.GetHeadPosition(); pos;) {
+    const POSITION here = pos;
+    CScoreItem* o = group->m_objects.GetNext(pos);
+    if (!o->IsKindOf(RUNTIME_CLASS(CNote)) || static_cast<CNote*>(o)->HasNotation()) continue;
+    const auto* n = static_cast<CNote*>(o);
+    if (!WritePlainNote(trackHandle, blockHandle, blockStart, n->m_timeOffset, n->GetPitch(FALSE), n->m_velocity,
+                        n->m_length, n->m_channel))
+      return 0;
+    group->m_objects.DeleteAt(here);
+  }
+  return 1;
 }
 
 void CScoreDoc::DropLoneLineNumbers(CArt* group) {
@@ -235,9 +325,31 @@ int CScoreDoc::WritePlainNote(POSITION track, POSITION block, LONG blockStart, L
 
 int CScoreDoc::DissolveOf() {
   return ForEachGroupBatch([&](CEditTargetList& batch, const CEditTarget* first, CArt* old, CTrack* track) {
+    // A technique line sounds as a whole: its other notes go with a targeted one.
+    std::vector<CEditTarget*> added;
+    for (POSITION p = batch.GetHeadPosition(); p;) {
+      const CEditTarget* t = batch.GetNext(p);
+      const CScoreItem* o = old->GetItem(t->m_index);
+      if (!o || !o->IsKindOf(RUNTIME_CLASS(CNote))) continue;
+      const LONG line = static_cast<const CNote*>(o)->m_lineNumbers[2];
+      if (line < 0) continue;
+      int index = 0;
+      for (POSITION q = old->m_objects.GetHeadPosition(); q; ++index) {
+        const CScoreItem* other = old->m_objects.GetNext(q);
+        if (other == o || !other->IsKindOf(RUNTIME_CLASS(CNote)) ||
+            static_cast<const CNote*>(other)->m_lineNumbers[2] != line)
+          continue;
+        auto* copy = new (std::nothrow) CEditTarget(*t);
+        if (!copy) return 0;
+        copy->m_index = index;
+        added.push_back(copy);
+      }
+    }
+    for (CEditTarget* t : added) batch.AddUnique(t);
     std::set<LONG> targeted;
     for (POSITION p = batch.GetHeadPosition(); p;) targeted.insert(batch.GetNext(p)->m_index);
-    if (!old->IsMarkGroup() && static_cast<INT_PTR>(targeted.size()) < old->m_objects.GetCount()) return 0;
+    if (!old->IsMarkGroup() && static_cast<INT_PTR>(targeted.size()) < old->m_objects.GetCount())
+      return DissolvePart(batch, old, track);
     // The whole group: its events stay in the song as plain events.
     for (POSITION p = old->m_generated.GetHeadPosition(); p;) {
       tagMPEVENT rec;
@@ -255,4 +367,76 @@ int CScoreDoc::DissolveOf() {
     DetachGroup(first->m_track, old);
     return 1;
   });
+}
+
+int CScoreDoc::WritePlainEvents(POSITION trackHandle, POSITION blockHandle, const CArt* old, const CScoreItem* o,
+                                const CRealBlk* block) {
+  for (POSITION p = block->GetHeadPosition(); p;) {
+    const CEvnt* ev = block->GetNext(p);
+    tagMPEVENT rec{};
+    ScoreAttachment attach{};
+    if (!ev->GetHostRecord(&rec, &attach)) return 0;
+    const int64_t time = int64_t{ev->m_time} + o->m_perfOffset + old->m_groupTime;
+    rec.time = time < 0 ? 0 : time;  // song time
+    rec.format = MPTIME_TICKS;
+    rec.flags = 0;
+    POSITION track = trackHandle, target = blockHandle;
+    int ok = 1;
+    if (ev->m_kind == kEvData && ev->m_pData && ev->m_dataLength > 0 && ev->m_pData[0] == 0x51) {
+      // Tempo belongs to the conductor track.
+      POSITION next = nullptr;
+      _MPTRACKINFO ti;
+      _MPBLOCKINFO bi;
+      ok = GetFirstTrack(&track, &ti, &next, 2);
+      if (ok) CoTaskMemFree(ti.name);
+      ok = ok && GetFirstBlock(track, &target, &bi, &next, 2);
+      if (ok) CoTaskMemFree(bi.name);
+    }
+    ok = ok && InsertHostEvent(track, target, &rec, nullptr, TRUE);
+    if (rec.kind & kDataKinds) CoTaskMemFree(rec.data);
+    if (!ok) return 0;
+  }
+  return 1;
+}
+
+int CScoreDoc::DissolvePart(CEditTargetList& batch, CArt* old, CTrack* track) {
+  const POSITION trackHandle = batch.First()->m_track;
+  const POSITION blockHandle = batch.First()->m_block;
+  CArt temp;
+  if (!CopyGroup(old, &temp)) return 0;
+  temp.ShiftTimes(old->m_groupTime);  // song times
+  temp.m_groupTime = 0;
+  for (POSITION p = batch.GetHeadPosition(); p;) {
+    const CEditTarget* t = batch.GetNext(p);
+    if (t->m_index < 0) continue;
+    CScoreItem* o = temp.GetItem(t->m_index);
+    if (!o) continue;
+    if (IsNoteOrGrace(o)) {
+      auto* n = static_cast<CNote*>(o);
+      // Its lines stay together without it.
+      const LONG highest = temp.MaxGroupId();
+      const LONG slur = n->m_lineNumbers[0], span = n->m_lineNumbers[1];
+      for (POSITION q = temp.m_objects.GetHeadPosition(); q;) {
+        CScoreItem* other = temp.m_objects.GetNext(q);
+        if (other == o || !IsNoteOrGrace(other)) continue;
+        auto* on = static_cast<CNote*>(other);
+        if (slur >= 0 && on->m_lineNumbers[0] == slur && on->m_lineCodes[0] != 2) on->m_lineNumbers[0] = highest + 1;
+        if (span >= 0 && on->m_lineNumbers[1] == span) on->m_lineNumbers[1] = highest + 2;
+      }
+      const bool joined = (n->m_lineNumbers[0] >= 0 && n->m_lineCodes[0] == 2) ||
+                          (n->m_lineNumbers[1] >= 0 && n->m_lineCodes[1] >= 1 && n->m_lineCodes[1] <= 4) ||
+                          n->m_lineNumbers[2] >= 0;
+      if (n->IsRealBlkEmpty() && n->IsCtrlBlkEmpty() && !(n->m_recorded == 0 && joined) &&
+          !WritePlainNote(trackHandle, blockHandle, old->m_blockStart, n->m_timeOffset, n->GetPitch(FALSE),
+                          n->m_velocity, n->m_length, n->m_channel))
+        return 0;
+    }
+    // The blocks count from the old group's time.
+    if (o->m_pRealBlk && !WritePlainEvents(trackHandle, blockHandle, old, o, o->m_pRealBlk)) return 0;
+    o->DeleteRealBlk();
+    if (o->m_pCtrlBlk && !WritePlainEvents(trackHandle, blockHandle, old, o, o->m_pCtrlBlk)) return 0;
+    o->DeleteCtrlBlk();
+    o->m_changed = kChangedDelete;
+  }
+  return FinishCleared(trackHandle, blockHandle, track, old, &temp);
 }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/afx/Exception.h"
@@ -57,23 +58,25 @@ int CScoreDoc::StoreScore(CArchive& ar, std::vector<CTrack*>* saved) {
     const POSITION track = entry.first;
     CTrack* score = entry.second;
     score->Serialize(ar);
-    int ok = 1;
+    // Each group stores the place of its block in the track (the block count when the block
+    // is not the track's); the track's blocks are walked once for all its groups.
+    std::unordered_map<POSITION, LONG> blockIndex;
+    LONG blocks = 0;
+    if (!ForEachBlock(track, [&](POSITION block, const _MPBLOCKINFO&) {
+          blockIndex.emplace(block, blocks++);
+          return 1;
+        }))
+      return 0;
     auto index = [&](CArtNumberList& list) {
-      for (POSITION pos = list.GetHeadPosition(); pos && ok;) {
+      for (POSITION pos = list.GetHeadPosition(); pos;) {
         CArt* group = FindArt(list.GetNext(pos));
         if (!group) continue;
-        LONG count = 0;
-        ok = ForEachBlock(track, [&](POSITION block, const _MPBLOCKINFO&) {
-          if (block == group->m_hostBlock) return 0;
-          ++count;
-          return 1;
-        });
-        group->m_blockIndex = count;
+        const auto found = blockIndex.find(group->m_hostBlock);
+        group->m_blockIndex = found == blockIndex.end() ? blocks : found->second;
       }
     };
     index(score->m_items);
     index(score->m_marks);
-    if (!ok) return 0;
     saved->push_back(score);
   }
   // The numbers of superseded groups go to the tail of the free list.

@@ -303,6 +303,16 @@ void CScoreDoc::InitFromHost() {
   CoTaskMemFree(path);
   CHostAccess access(this);
   if (!access.IsOpen()) return;
+  DWORD mode = 0;
+  GetSongMode(&mode);
+  if (mode >= 1 && mode <= 3) {
+    ScanHostSongStaves();
+    return;
+  }
+  if (mode == 4 || mode == 5) {
+    ImportEarlierSong(m_songPath);
+    return;
+  }
   POSITION track = nullptr, next = nullptr;
   _MPTRACKINFO info;
   for (int found = GetFirstTrack(&track, &info, &next, kTrackFilterMidi); found;

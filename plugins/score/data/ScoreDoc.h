@@ -18,11 +18,13 @@
 
 #include "plugins/score/data/Art.h"
 #include "plugins/score/data/ArtSettings.h"
+#include "plugins/score/data/EarlierScore.h"
 #include "plugins/score/data/EditTarget.h"
 #include "plugins/score/data/NotifyQueue.h"
 
 namespace zep::score {
 class CTrack;
+class CStaffInfo;
 }
 
 class CScoreDoc : public zep::com::Object<IMPClient, IMPNotifySink, IScoreDataObject, IScoreData, IPersistStream,
@@ -180,13 +182,21 @@ class CScoreDoc : public zep::com::Object<IMPClient, IMPNotifySink, IScoreDataOb
   int ClearTargetObjectsOf();
   int SetObjectFieldOf(BYTE selector, DWORD value);
   int SetObjectChannelsOf();
-  // Whole groups and mark groups only: a group with only some objects targeted answers 0.
   int DissolveOf();
   // Marks; the record's text is taken over (kept by the caller for a tempo change's SetMark).
   int AddMarkOf(POSITION track, POSITION block, SCOREMARKRECORD* record, const BYTE* extra);
   int SetMarkOf(POSITION track, POSITION block, LONG art, SCOREMARKRECORD* record, const BYTE* extra);
   int MakeMarkFromEventsOf(SCOREMARKRECORD* record, const BYTE* extra);
   int TransposeOf(LONG semitones);
+  // Grouping notes on a line slot: regenerated, or keeping the recorded performance.
+  int MakeGroupOf(BYTE slot, BYTE code);
+  int MakeGroupFromEventsOf(BYTE slot, BYTE code);
+  // The targets' pitch, velocity, length, channel and time edits.
+  int UpdateObjectsOf();
+  // The note's sounding pitch moved and spelt at its song time; its recorded events follow.
+  void MoveNotePitch(zep::score::CArt* group, zep::score::CNote* note, int semitones);
+  // The unchanged tie partners of changed notes moved the same way.
+  void TransposeTiePartners(zep::score::CArt* group, int semitones);
   // A mark group's successor with the first target's value, length and time changes.
   int UpdateMarkGroup(POSITION track, POSITION block, zep::score::CArt* old, zep::score::CEditTargetList& targets,
                       LONG delta);
@@ -216,6 +226,19 @@ class CScoreDoc : public zep::com::Object<IMPClient, IMPNotifySink, IScoreDataOb
   int AddTrack(POSITION track);
   BOOL DeleteTracks();
   void InitFromHost();
+  // Score tracks with staves chosen from the range of each MIDI track's notes; 0 when the
+  // song cannot be read.
+  int ScanHostSongStaves();
+  // The earlier sequencer's song file read again for its score part, which then goes onto
+  // the score tracks; 1 when the file and the song were read whole.
+  int ImportEarlierSong(const std::u16string& path);
+  // The import's steps after the file is read: linked groups joined, the strings of one
+  // instrument joined, then the tracks set up and the groups put on them (0 when the song
+  // cannot be read); the tables are emptied.
+  void MergeLinkedGroups();
+  void MergeStringTracks();
+  int ApplyImportedTracks();
+  zep::score::ImportTables m_import;
 
   // ---- Archive ----
   // S_OK with the whole archive written, then superseded groups and stale tracks dropped;
@@ -277,6 +300,10 @@ class CScoreDoc : public zep::com::Object<IMPClient, IMPNotifySink, IScoreDataOb
   void SwapListed(zep::score::CTrack* track, zep::score::CArt* old, zep::score::CArt* succ);
   void FireReplace(POSITION track, const zep::score::CArt* old, const zep::score::CArt* succ);
   void DropPlainTargets();
+  // The first target and every later one of its track, batch after batch, until the worker
+  // fails or the list is empty.
+  template <class Worker>
+  int ForEachTrackBatch(Worker&& worker);
   // Plain targets dropped, then worker(batch, first target, group, score track) per known group.
   template <class Worker>
   int ForEachGroupBatch(Worker&& worker);
@@ -285,6 +312,17 @@ class CScoreDoc : public zep::com::Object<IMPClient, IMPNotifySink, IScoreDataOb
   int FinishCleared(POSITION track, POSITION block, zep::score::CTrack* score, zep::score::CArt* old,
                     zep::score::CArt* temp);
   static void DropLoneLineNumbers(zep::score::CArt* group);
+  // Lines released at the targets of mode 1: split after them, or left by every member.
+  static void ReleaseLines(const zep::score::CEditTargetList& batch, zep::score::CArt* group);
+  int ClearCode6(const zep::score::CEditTargetList& batch, zep::score::CTrack* track, zep::score::CArt* old,
+                 zep::score::CArt* temp);
+  // The old group's events inserted again under the successor's number.
+  int MoveEventsToGroup(POSITION track, zep::score::CArt* old, zep::score::CArt* succ);
+  // Notes without notation taken out of the group and written as plain notes.
+  int PlainNotesOut(POSITION track, POSITION block, LONG blockStart, zep::score::CArt* group);
+  int DissolvePart(zep::score::CEditTargetList& batch, zep::score::CArt* old, zep::score::CTrack* track);
+  int WritePlainEvents(POSITION track, POSITION block, const zep::score::CArt* old,
+                       const zep::score::CScoreItem* object, const zep::score::CRealBlk* events);
   int WritePlainNote(POSITION track, POSITION block, LONG blockStart, LONG songTime, BYTE key, BYTE velocity,
                      DWORD length, DWORD channel);
 
@@ -295,6 +333,28 @@ class CScoreDoc : public zep::com::Object<IMPClient, IMPNotifySink, IScoreDataOb
                   std::list<tagMPEVENT>* events);
   int ReadScoreEvents(CArchive& ar, POSITION track, POSITION block, LONG baseTime, LONG targetPitch);
   int ReadMidiEvents(CArchive& ar, POSITION track, POSITION block, LONG baseTime, LONG targetPitch);
+
+  int GroupPlainTarget(const zep::score::CEditTarget& target, BYTE slot, BYTE code, BOOL recorded,
+                       zep::score::CArt* succ);
+  int JoinTargetGroups(zep::score::CEditTargetList& targets, POSITION track, zep::score::CTrack* score, BYTE slot,
+                       BYTE code, BOOL recorded, zep::score::CArt* succ);
+  // The successor of a grouping batch: its plain note events and its targets' groups joined.
+  zep::score::CArt* GatherGroup(zep::score::CEditTargetList& batch, zep::score::CTrack* score, BYTE slot, BYTE code,
+                                BOOL recorded);
+  static void StartAtFirstObject(zep::score::CArt* group);
+  int TargetPitch(const zep::score::CEditTarget& target, int* pitch);
+  int MakeGroupWorker(zep::score::CEditTargetList& batch, BYTE slot, BYTE code);
+  int RecordedGroupWorker(zep::score::CEditTargetList& batch, BYTE slot, BYTE code);
+  int BuildRecordedPerformance(zep::score::CArt* group, BYTE slot, BYTE code);
+  int UpdateNoteGroup(zep::score::CEditTargetList& batch, zep::score::CArt* old, zep::score::CTrack* track);
+
+  template <class F>
+  int ForEachTrackEvent(POSITION track, F&& f);
+  int AddScoreTrackFor(POSITION track, const _MPTRACKINFO& info);
+  zep::score::CArt* NewEntryGroup(LONG entry);
+  static void ApplyTrackRecord(const zep::score::ImportedTrackInfo& record, zep::score::CStaffInfo* staff,
+                               int* offset);
+  static void ApplyStrings(const zep::score::ImportedTrackInfo& record, zep::score::CStaffInfo* staff);
 
   int WriteMarkGroup(POSITION track, POSITION block, zep::score::CArt* group, BYTE kind);
 

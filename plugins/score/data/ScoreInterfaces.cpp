@@ -189,10 +189,9 @@ STDMETHODIMP CScoreDoc::SetNoteAttribute(BYTE kind, DWORD value, DWORD value2) {
   return Result(SetNoteAttributeOf(kind, value, value2));
 }
 
-STDMETHODIMP CScoreDoc::MakeGroup(BYTE slot, BYTE) {
+STDMETHODIMP CScoreDoc::MakeGroup(BYTE slot, BYTE lineCode) {
   ZEP_SCORE_NEEDS_EDIT();
-  if (slot > 4) return E_FAIL;
-  return E_FAIL;
+  return Result(MakeGroupOf(slot, lineCode));
 }
 
 STDMETHODIMP CScoreDoc::AddGrace(POSITION track, POSITION block, GRACEDATA grace) {
@@ -229,7 +228,7 @@ STDMETHODIMP CScoreDoc::Transpose(LONG semitones) {
 
 STDMETHODIMP CScoreDoc::UpdateObjects() {
   ZEP_SCORE_NEEDS_EDIT();
-  return E_FAIL;
+  return Result(UpdateObjectsOf());
 }
 
 STDMETHODIMP CScoreDoc::MergeEventsToNote(BYTE kind, DWORD value, DWORD value2) {
@@ -237,10 +236,9 @@ STDMETHODIMP CScoreDoc::MergeEventsToNote(BYTE kind, DWORD value, DWORD value2) 
   return Result(MergeEventsOf(kind, value, value2));
 }
 
-STDMETHODIMP CScoreDoc::MakeGroupFromEvents(BYTE slot, BYTE) {
+STDMETHODIMP CScoreDoc::MakeGroupFromEvents(BYTE slot, BYTE lineCode) {
   ZEP_SCORE_NEEDS_EDIT();
-  if (slot > 4) return E_FAIL;
-  return E_FAIL;
+  return Result(MakeGroupFromEventsOf(slot, lineCode));
 }
 
 STDMETHODIMP CScoreDoc::MakeMarkFromEvents(SCOREMARKRECORD mark, const BYTE* extra) {

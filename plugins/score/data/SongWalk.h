@@ -63,6 +63,17 @@ inline int CScoreDoc::ForEachTargetGroup(Plain&& plain, Worker&& worker) {
 }
 
 template <class Worker>
+inline int CScoreDoc::ForEachTrackBatch(Worker&& worker) {
+  while (!m_targets.IsEmpty()) {
+    zep::score::CEditTargetList batch;
+    const POSITION track = m_targets.First()->m_track;
+    TakeTargets(&batch, [track](const zep::score::CEditTarget* t) { return t->m_track == track; });
+    if (!worker(batch)) return 0;
+  }
+  return 1;
+}
+
+template <class Worker>
 inline int CScoreDoc::ForEachGroupBatch(Worker&& worker) {
   DropPlainTargets();
   return ForEachTargetGroup([](zep::score::CEditTarget*) { return 1; }, [&](zep::score::CEditTargetList& batch) {

@@ -216,7 +216,9 @@ TEST(ArtRecords, ItemsGetBlankRecordsOfTheirGroupsShape) {
     EXPECT_EQ(static_cast<BYTE>(second->m_params.GetAt(0)), 16) << c.what;
     EXPECT_EQ(second->m_technique.GetLength(), 32) << c.what;
     EXPECT_EQ(recorded->m_params.GetLength(), 0) << c.what;
-    if (!c.recorded) { EXPECT_EQ(first->m_params.GetLength(), c.size) << c.what; }
+    if (!c.recorded) {
+      EXPECT_EQ(first->m_params.GetLength(), c.size) << c.what;
+    }
   }
   CNote odd;
   odd.m_params = Blank(22);

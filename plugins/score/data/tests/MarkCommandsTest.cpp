@@ -31,19 +31,6 @@ class MarkCommands : public ScoreCommandTest {
     EXPECT_EQ(Song().EventList()->EndEdit(TRUE), S_OK);
     return hr;
   }
-  POSITION PlainEvent(POSITION track, POSITION block, int time, DWORD kind, BYTE b0, BYTE b1, int length) {
-    SongEventData d;
-    InitSongEventData(&d);
-    d.kind = kind;
-    d.time = time;
-    d.value = length;
-    d.bytes[0] = b0;
-    d.bytes[1] = b1;
-    EXPECT_TRUE(m_doc->BeginUndo("event"));
-    const POSITION e = m_doc->InsertEvent(track, block, &d, FALSE, 0);
-    m_doc->EndUndo(TRUE);
-    return e;
-  }
 };
 
 TEST_F(MarkCommands, AddedMarksListByTimeAndTempoMarksComeFromTheHost) {

@@ -11,31 +11,6 @@ class NoteCommands : public ScoreCommandTest {
     ScoreCommandTest::SetUp();
     Listen(m_score);
   }
-  static NOTEDATA Note(LONG time, BYTE pitch, DWORD length = 100) {
-    NOTEDATA n{};
-    n.lineId = -1;
-    n.time = time;
-    n.note = pitch;
-    n.velocity = 90;
-    n.length = length;
-    n.channel = 2;
-    return n;
-  }
-  // A plain note of the song, made by another editor.
-  POSITION PlainNote(int time, BYTE key, int length = 100) {
-    SongEventData d;
-    InitSongEventData(&d);
-    d.kind = MPEVENT_NOTE;
-    d.time = time;
-    d.value = length;
-    d.bytes[0] = key;
-    d.bytes[1] = 77;
-    d.channel = 3;
-    EXPECT_TRUE(m_doc->BeginUndo("note"));
-    const POSITION e = m_doc->InsertEvent(m_midi, m_block, &d, FALSE, 0);
-    m_doc->EndUndo(TRUE);
-    return e;
-  }
 };
 
 TEST_F(NoteCommands, MakeNotesGroupsTheTargetsFromTheEarliest) {

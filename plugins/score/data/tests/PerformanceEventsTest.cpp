@@ -13,6 +13,18 @@
 namespace zep::score::test {
 namespace {
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressChecked = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressChecked = true;
+#else
+constexpr bool kAddressChecked = false;
+#endif
+#else
+constexpr bool kAddressChecked = false;
+#endif
+
 tagEVNTDESC Desc(DWORD kind, LONG time, BYTE b0, BYTE b1, DWORD length) {
   tagEVNTDESC d{};
   d.time = time;
@@ -168,10 +180,14 @@ TEST(ScoreEvents, AClaimedHugeDataLengthFailsAsAShortStreamWithoutTakingTheMemor
   const pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
-    rlimit limit{};
-    getrlimit(RLIMIT_AS, &limit);
-    limit.rlim_cur = 1ull << 30;
-    setrlimit(RLIMIT_AS, &limit);
+    // The address checker reserves far more address space than any cap would leave; there the
+    // piecewise reading is shown by the data being absent rather than by a refused allocation.
+    if (!kAddressChecked) {
+      rlimit limit{};
+      getrlimit(RLIMIT_AS, &limit);
+      limit.rlim_cur = 1ull << 30;
+      setrlimit(RLIMIT_AS, &limit);
+    }
     CEvnt ev;
     int cause = -1;
     const bool ok = Load(b, [&](CArchive& ar) { ev.Serialize(ar); }, &cause);

@@ -6,6 +6,7 @@
 
 #include "platform/com/Com.h"
 #include "plugins/score/data/Records.h"
+#include "plugins/score/data/tests/Packed.h"
 
 namespace zep::score::test {
 namespace {
@@ -26,22 +27,23 @@ TEST(ScoreRecords, StaffSettingsTravelWithEveryStringAndComeBackWhole) {
   info.m_tuning[5] = 38;
   STAFFINFORECORD rec;
   FillStaffInfoRecord(info, &rec);
-  EXPECT_EQ(rec.trackState, 5);
-  EXPECT_EQ(rec.staffWord2, 272);
+  EXPECT_EQ(Packed(rec.trackState), 5);
+  EXPECT_EQ(Packed(rec.staffWord2), 272);
   EXPECT_STREQ(rec.percNames[0], "Kick");
-  for (char* name : rec.percNames) ASSERT_NE(name, nullptr);  // empty names too, as a lone terminator
+  for (size_t i = 0; i < size_t{CStaffInfo::kPercNotes}; ++i)
+    ASSERT_NE(Packed(rec.percNames[i]), nullptr) << i;  // empty names too, as a lone terminator
   EXPECT_EQ(rec.percNames[1][0], 0);
   EXPECT_STREQ(rec.instrumentType, "--");
-  EXPECT_EQ(rec.percGroup[127], 3);
-  EXPECT_EQ(rec.groupValue[25], 0xABCDu);
+  EXPECT_EQ(Packed(rec.percGroup[127]), 3);
+  EXPECT_EQ(Packed(rec.groupValue[25]), 0xABCDu);
 
   rec.splitNote = 48;
   CoTaskMemFree(rec.percNames[2]);
   rec.percNames[2] = Task("Snare");
   CStaffInfo back;
   TakeStaffInfoRecord(&rec, &back);
-  for (char* name : rec.percNames) EXPECT_EQ(name, nullptr);  // every string freed
-  EXPECT_EQ(rec.instrumentType, nullptr);
+  for (size_t i = 0; i < size_t{CStaffInfo::kPercNotes}; ++i) EXPECT_EQ(Packed(rec.percNames[i]), nullptr) << i;  // every string freed
+  EXPECT_EQ(Packed(rec.instrumentType), nullptr);
   EXPECT_EQ(back.m_splitNote, 48);
   EXPECT_EQ(back.m_percNotes[0].m_name, CString("Kick"));
   EXPECT_EQ(back.m_percNotes[2].m_name, CString("Snare"));
@@ -63,32 +65,32 @@ TEST(ScoreRecords, ItemRecordsWriteOnlyWhatTheObjectHas) {
   SCOREITEMRECORD rec;
   std::memset(&rec, 0xEE, sizeof rec);
   FillScoreItemRecord(group, grace, &rec);
-  EXPECT_EQ(rec.art, 12);
-  EXPECT_EQ(rec.block, group.m_hostBlock);
-  EXPECT_EQ(rec.objectClass, 2u);
-  EXPECT_EQ(rec.graceKind, 2);
-  EXPECT_EQ(rec.pitch, 61);
-  EXPECT_EQ(rec.lines[4].code, 9);
-  EXPECT_EQ(rec.lines[4].number, 17);
-  EXPECT_EQ(rec.lines[0].number, -1);
-  EXPECT_EQ(rec.voice, 0xEEEE);  // not a grace note's
-  EXPECT_EQ(rec.unused[0], 0xEE);
-  EXPECT_EQ(rec.attachWord20, 0x20u);
+  EXPECT_EQ(Packed(rec.art), 12);
+  EXPECT_EQ(Packed(rec.block), group.m_hostBlock);
+  EXPECT_EQ(Packed(rec.objectClass), 2u);
+  EXPECT_EQ(Packed(rec.graceKind), 2);
+  EXPECT_EQ(Packed(rec.pitch), 61);
+  EXPECT_EQ(Packed(rec.lines[4].code), 9);
+  EXPECT_EQ(Packed(rec.lines[4].number), 17);
+  EXPECT_EQ(Packed(rec.lines[0].number), -1);
+  EXPECT_EQ(Packed(rec.voice), 0xEEEE);  // not a grace note's
+  EXPECT_EQ(Packed(rec.unused[0]), 0xEE);
+  EXPECT_EQ(Packed(rec.attachWord20), 0x20u);
 
   CNote note;
   note.m_voice = 3;
   std::memset(&rec, 0xEE, sizeof rec);
   FillScoreItemRecord(group, note, &rec);
-  EXPECT_EQ(rec.objectClass, 1u);
-  EXPECT_EQ(rec.voice, 3);
-  EXPECT_EQ(rec.graceKind, 0xEE);
+  EXPECT_EQ(Packed(rec.objectClass), 1u);
+  EXPECT_EQ(Packed(rec.voice), 3);
+  EXPECT_EQ(Packed(rec.graceKind), 0xEE);
 
   CMark mark;
   mark.m_timeOffset = 5;
   rec.objectClass = 77;
   FillScoreItemRecord(group, mark, &rec);
-  EXPECT_EQ(rec.objectClass, 77u);
-  EXPECT_EQ(rec.timeOffset, 5);
+  EXPECT_EQ(Packed(rec.objectClass), 77u);
+  EXPECT_EQ(Packed(rec.timeOffset), 5);
 }
 
 TEST(ScoreRecords, MarkRecordsGiveTextOnlyWhenThereIsSome) {
@@ -108,10 +110,10 @@ TEST(ScoreRecords, MarkRecordsGiveTextOnlyWhenThereIsSome) {
       EXPECT_STREQ(rec.text, c.out);
       CoTaskMemFree(rec.text);
     } else {
-      EXPECT_EQ(rec.text, nullptr);
+      EXPECT_EQ(Packed(rec.text), nullptr);
     }
-    EXPECT_EQ(rec.kind, 44);
-    EXPECT_EQ(rec.extra[0], 0xAA);  // no extra block: the output is left alone
+    EXPECT_EQ(Packed(rec.kind), 44);
+    EXPECT_EQ(Packed(rec.extra[0]), 0xAA);  // no extra block: the output is left alone
   }
   CMark withBlock;
   BYTE block[60];
@@ -119,7 +121,7 @@ TEST(ScoreRecords, MarkRecordsGiveTextOnlyWhenThereIsSome) {
   withBlock.SetExtraBlock(block);
   SCOREMARKRECORD rec{};
   FillScoreMarkRecord(group, withBlock, &rec);
-  EXPECT_EQ(rec.extra[59], 59);
+  EXPECT_EQ(Packed(rec.extra[59]), 59);
 }
 
 TEST(ScoreRecords, ReceivedRecordsMakeObjectsAndTheirTextIsFreed) {
@@ -137,7 +139,7 @@ TEST(ScoreRecords, ReceivedRecordsMakeObjectsAndTheirTextIsFreed) {
   rec.extra[0] = 5;
   CMark* m = MarkFromRecord(&rec);
   ASSERT_NE(m, nullptr);
-  EXPECT_EQ(rec.text, nullptr);
+  EXPECT_EQ(Packed(rec.text), nullptr);
   EXPECT_EQ(m->m_text, CString("a tempo"));
   EXPECT_EQ(m->m_timeOffset, 960);
   EXPECT_EQ(m->m_channel, 0x0102u);

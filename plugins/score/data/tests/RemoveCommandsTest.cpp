@@ -15,13 +15,14 @@ class RemoveCommands : public ScoreCommandTest {
     DWORD flags;
     POSITION event = nullptr;
     DWORD channel = 0;
+    LONG lineId = -1;
   };
   template <class F>
   HRESULT Command(std::initializer_list<Target> targets, F&& f) {
     return StaffCommand([&] {
       for (const Target& t : targets) {
         NOTEDATA n{};
-        n.lineId = -1;
+        n.lineId = t.lineId;
         n.mode = t.mode;
         n.requestFlags = t.flags;
         n.channel = t.channel;
@@ -148,6 +149,116 @@ TEST_F(RemoveCommands, ChannelsRegenerateAndDisplayBytesReuseTheEvents) {
   ASSERT_EQ(events.size(), 2u);
   for (const auto& e : events) EXPECT_EQ(e.art, shown->m_art);
   EXPECT_EQ(Command({}, [&] { return m_data->SetObjectField(3, 0); }), E_FAIL);
+}
+
+TEST_F(RemoveCommands, ReleasingALineSplitsItOrLetsEveryMemberGo) {
+  struct Case {
+    BYTE slot, code;
+    int members;
+    LONG releasedAt;
+    std::vector<LONG> lines;  // the successor's line numbers in the slot, -1 for none
+    size_t plain;             // notes left without notation, now plain notes of the song
+  };
+  const Case cases[] = {
+      {0, 1, 4, 1, {0, 0, 1, 1}, 0},  // the members after the released one form their own slur
+      {0, 1, 3, 1, {0, 0}, 1},        // a line of one member is no line
+      {1, 5, 3, 0, {}, 3},            // a chord's notes all leave it
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(int{c.members} * 10 + c.slot);
+    CArt* g = NoteGroup(m_score, m_midi, m_block, 2000, {{0, 60, 100}, {240, 61, 100}, {480, 62, 100}, {720, 63, 100}});
+    while (g->m_objects.GetCount() > c.members) g->m_objects.DeleteAt(g->m_objects.GetTailPosition());
+    for (POSITION p = g->m_objects.GetHeadPosition(); p;) {
+      auto* note = static_cast<CNote*>(g->m_objects.GetNext(p));
+      note->SetLine(c.slot, c.code, 0);
+      note->m_channel = 0;
+    }
+    ASSERT_EQ(Write(m_score, m_midi, m_block, g), 1);
+    ASSERT_EQ(Command({{g->m_art, c.releasedAt, 1, 0, nullptr, 0, 0}}, [&] { return m_data->ClearTargetObjects(); }),
+              S_OK);
+    EXPECT_EQ(g->m_live, 0);
+    std::vector<LONG> lines;
+    size_t scored = 0, plain = 0;
+    if (!c.lines.empty()) {
+      CArt* succ = Newest();
+      ASSERT_NE(succ, g);
+      for (POSITION p = succ->m_objects.GetHeadPosition(); p;)
+        lines.push_back(static_cast<CNote*>(succ->m_objects.GetNext(p))->m_lineNumbers[c.slot]);
+    }
+    EXPECT_EQ(lines, c.lines);
+    for (const auto& e : Events(m_score, m_midi, m_block)) ++(e.art == -1 ? plain : scored);
+    EXPECT_EQ(plain, c.plain);
+    EXPECT_EQ(scored, c.lines.size());
+    // The next case starts from an empty block.
+    ASSERT_EQ(StaffCommand([&] {
+                if (!c.lines.empty()) {
+                  EXPECT_EQ(m_data->ReleaseGroup(Newest()->m_art, m_midi), S_OK);
+                }
+                CHostAccess access(m_score);
+                for (;;) {
+                  POSITION event = nullptr, next = nullptr;
+                  tagMPEVENT rec;
+                  if (!m_score->GetFirstEvent(m_midi, m_block, &event, &rec, &next, 0x3F0FFF)) break;
+                  CScoreDoc::ClearEventRecord(&rec);
+                  if (!m_score->DeleteHostEvent(m_midi, m_block, event)) break;
+                }
+                return S_OK;
+              }),
+              S_OK);
+  }
+}
+
+TEST_F(RemoveCommands, ClearingOnlyTheKeepFlagKeepsTheRecordedEvents) {
+  CArt* g = Written(2000, {{0, 60, 100}});
+  auto* n = static_cast<CNote*>(g->GetItem(0));
+  n->m_code6 = 5;
+  n->m_recorded = 1;
+  ASSERT_EQ(Command({{g->m_art, 0, 0, 0x200}}, [&] { return m_data->ClearTargetObjects(); }), S_OK);
+  EXPECT_EQ(g->m_live, 0);
+  EXPECT_EQ(Newest(), g);  // nothing left to group
+  EXPECT_EQ(Events(m_score, m_midi, m_block), (std::vector<SongNote>{{2000, MPEVENT_NOTE, 60, 90, 0, -1}}));
+
+  CArt* two = Written(3000, {{0, 62, 100}, {240, 64, 100}});
+  for (int i = 0; i < 2; ++i) static_cast<CNote*>(two->GetItem(i))->m_code6 = 5;
+  static_cast<CNote*>(two->GetItem(1))->m_accent = 1;
+  ASSERT_EQ(Command({{two->m_art, 0, 0, 0x200}, {two->m_art, 1, 0, 0x200}},
+                    [&] { return m_data->ClearTargetObjects(); }),
+            S_OK);
+  CArt* succ = Newest();
+  ASSERT_NE(succ, two);
+  ASSERT_EQ(succ->m_objects.GetCount(), 1);
+  EXPECT_EQ(succ->m_groupTime, 3240);
+  EXPECT_EQ(static_cast<CNote*>(succ->GetItem(0))->m_code6, 0);
+  EXPECT_EQ(Numbers(m_score->FindTrack(m_midi)->m_items), (std::vector<LONG>{succ->m_art}));
+  // The old events, now under the successor's number, beside the plain note the first became.
+  size_t carried = 0;
+  for (const auto& e : Events(m_score, m_midi, m_block)) carried += e.art == succ->m_art ? 1 : 0;
+  EXPECT_EQ(carried, 2u);
+  EXPECT_EQ(succ->m_generated.GetCount(), 2);
+}
+
+TEST_F(RemoveCommands, DissolvingPartOfAGroupLeavesTheRestTogether) {
+  CArt* g = NoteGroup(m_score, m_midi, m_block, 2000, {{0, 60, 100}, {240, 62, 100}, {480, 64, 100}});
+  for (int i = 0; i < 3; ++i) static_cast<CNote*>(g->GetItem(i))->SetLine(0, 1, 0);
+  CRealBlk* ctrl = nullptr;
+  CEvnt* cc = nullptr;
+  ASSERT_TRUE(g->GetItem(1)->CreateCtrlBlk(&ctrl) && ctrl->AddNewEvnt(&cc));
+  cc->m_kind = kEvControl;
+  cc->m_time = 250;
+  cc->m_bytes[0] = 11;
+  cc->m_bytes[1] = 70;
+  ASSERT_EQ(Write(m_score, m_midi, m_block, g), 1);
+  ASSERT_EQ(Command({{g->m_art, 1, 0, 0}}, [&] { return m_data->Dissolve(); }), S_OK);
+  CArt* succ = Newest();
+  ASSERT_NE(succ, g);
+  EXPECT_EQ(g->m_live, 0);
+  ASSERT_EQ(succ->m_objects.GetCount(), 2);
+  for (int i = 0; i < 2; ++i) EXPECT_EQ(static_cast<CNote*>(succ->GetItem(i))->m_lineNumbers[0], 0) << i;
+  const std::vector<SongNote> want = {{2000, MPEVENT_NOTE, 60, 90, 0, succ->m_art},
+                                      {2240, MPEVENT_NOTE, 62, 90, 0, -1},
+                                      {2250, MPEVENT_CONTROL, 11, 70, 0, -1},
+                                      {2480, MPEVENT_NOTE, 64, 90, 0, succ->m_art}};
+  EXPECT_EQ(Events(m_score, m_midi, m_block), want);
 }
 
 }  // namespace

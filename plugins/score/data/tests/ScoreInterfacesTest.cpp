@@ -3,6 +3,7 @@
 // articulation object.
 #include <string>
 
+#include "plugins/score/data/tests/Packed.h"
 #include "plugins/score/data/tests/ScoreWriteFixture.h"
 
 namespace zep::score::test {
@@ -98,15 +99,15 @@ TEST_F(ScoreInterfaces, GroupsAndTheirObjectsReadThroughTheInterface) {
   SCOREITEMRECORD item{};
   item.pitch = 0xEE;
   EXPECT_EQ(m_data->GetScoreItem(999, 0, &item), S_OK);
-  EXPECT_EQ(item.pitch, 0xEE);  // left alone
+  EXPECT_EQ(Packed(item.pitch), 0xEE);  // left alone
   EXPECT_EQ(m_data->GetScoreItem(g->m_art, 1, &item), S_OK);
-  EXPECT_EQ(item.pitch, 62);
-  EXPECT_EQ(item.timeOffset, 240);
+  EXPECT_EQ(Packed(item.pitch), 62);
+  EXPECT_EQ(Packed(item.timeOffset), 240);
   SCOREMARKRECORD rec{};
   EXPECT_EQ(m_data->GetScoreMark(999, 0, &rec), E_FAIL);
   EXPECT_EQ(m_data->GetScoreMark(g->m_art, 0, &rec), E_FAIL);  // a note, not a mark
   ASSERT_EQ(m_data->GetScoreMark(m->m_art, 0, &rec), S_OK);
-  EXPECT_EQ(rec.kind, 7);
+  EXPECT_EQ(Packed(rec.kind), 7);
 
   BYTE isMark = 9;
   EXPECT_EQ(m_data2->IsMarkGroup(m->m_art, &isMark), S_OK);

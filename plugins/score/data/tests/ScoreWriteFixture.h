@@ -40,13 +40,15 @@ class HeardLog final : public zep::com::Implements<IScoreDataSink, IScoreDataSin
     GUID kind;
     LONG art;
     DWORD listFlag;
+    LONG index = 0;  // the object references' indexes
+    LONG toIndex = 0;
   };
   STDMETHODIMP OnScoreEvent(const ScoreEventRecord* r) override {
     m_entries.push_back({r->kind, static_cast<LONG>(r->art), r->listFlag});
     return S_OK;
   }
   STDMETHODIMP OnScoreEvent2(const ScoreEventRecord2* r) override {
-    m_entries.push_back({r->kind, r->from.art, static_cast<DWORD>(r->from.listFlag)});
+    m_entries.push_back({r->kind, r->from.art, static_cast<DWORD>(r->from.listFlag), r->from.index, r->to.index});
     return S_OK;
   }
   std::vector<GUID> Kinds() const {
@@ -157,6 +159,35 @@ class ScoreCommandTest : public ScoreWriteTest {
     EXPECT_EQ(Song().EventList()->EndEdit(TRUE), S_OK);
     EXPECT_EQ(m_data->EndEdit(), S_OK);
     return hr;
+  }
+  static NOTEDATA Note(LONG time, BYTE pitch, DWORD length = 100) {
+    NOTEDATA n{};
+    n.lineId = -1;
+    n.time = time;
+    n.note = pitch;
+    n.velocity = 90;
+    n.length = length;
+    n.channel = 2;
+    return n;
+  }
+  // A plain event of the song, made by another editor (time relative to the block).
+  POSITION PlainEvent(POSITION track, POSITION block, int time, DWORD kind, BYTE b0, BYTE b1, int length,
+                      DWORD channel = 0) {
+    SongEventData d;
+    InitSongEventData(&d);
+    d.kind = kind;
+    d.time = time;
+    d.value = length;
+    d.bytes[0] = b0;
+    d.bytes[1] = b1;
+    d.channel = channel;
+    EXPECT_TRUE(m_doc->BeginUndo("event"));
+    const POSITION e = m_doc->InsertEvent(track, block, &d, FALSE, 0);
+    m_doc->EndUndo(TRUE);
+    return e;
+  }
+  POSITION PlainNote(int time, BYTE key, int length = 100) {
+    return PlainEvent(m_midi, m_block, time, MPEVENT_NOTE, key, 77, length, 3);
   }
   // The group made last.
   CArt* Newest() { return m_score->FindArt(m_score->m_nNextArt - 1); }

@@ -8,6 +8,7 @@
 
 #include "main/files/FileManager.h"
 #include "main/files/SongFile.h"
+#include "plugins/score/data/tests/Packed.h"
 #include "plugins/score/data/tests/ScoreHostFixture.h"
 
 namespace zep::score::test {
@@ -49,7 +50,7 @@ TEST_F(ScoreWithTheSong, SavedWithTheSongFileAndLoadedBackWithIt) {
     n.length = 120;
     ASSERT_EQ(data->AddEditTarget(m_midi, block, nullptr, 0, 0, n), S_OK);
   }
-  ASSERT_EQ(data->MakeNotes(m_midi, block, 0, 0), S_OK);
+  ASSERT_EQ(data->MakeNotes(m_midi, block, 3, 0), S_OK);  // a voice line: notation that sounds
   EXPECT_EQ(Song().EventList()->EndEdit(TRUE), S_OK);
   ASSERT_EQ(data->EndEdit(), S_OK);
 
@@ -86,8 +87,8 @@ TEST_F(ScoreWithTheSong, SavedWithTheSongFileAndLoadedBackWithIt) {
   EXPECT_EQ(groupBlock, backBlock);  // relinked through the loaded events' attachments
   SCOREITEMRECORD item{};
   EXPECT_EQ(reread->GetScoreItem(art, 1, &item), S_OK);
-  EXPECT_EQ(item.pitch, 64);
-  EXPECT_EQ(item.timeOffset, 400);
+  EXPECT_EQ(Packed(item.pitch), 64);
+  EXPECT_EQ(Packed(item.timeOffset), 400);
   Ref<IScoreData2> second;
   ASSERT_EQ(again->QueryInterface(IID_IScoreData2, second.out()), S_OK);
   int next = -1;

@@ -11,6 +11,7 @@
 #include "plugins/score/data/tests/ScoreHostFixture.h"
 #include "plugins/score/data/Track.h"
 #include "plugins/score/data/tests/ArchiveUtil.h"
+#include "plugins/score/data/tests/Packed.h"
 
 namespace zep::score::test {
 namespace {
@@ -337,8 +338,8 @@ TEST(ScoreTracks, EditTargetsStartAsPlainEventsAndRepeatsAreKeptOnce) {
   ASSERT_EQ(list.AddNew(&t), 1);
   EXPECT_EQ(t->m_art, -1);
   EXPECT_EQ(t->m_index, -1);
-  EXPECT_EQ(t->m_note.lineId, -1);
-  EXPECT_EQ(t->m_note.respell, 0);
+  EXPECT_EQ(Packed(t->m_note.lineId), -1);
+  EXPECT_EQ(Packed(t->m_note.respell), 0);
   EXPECT_EQ(t->m_event, nullptr);
   const struct {
     LONG art, index;

@@ -1,0 +1,179 @@
+// The articulation generators on a real song through a connected score object: a group of
+// marked notes written with their generated performance, and the articulation command with a
+// confirmed setup stored in the profile.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "platform/win32/Registry.h"
+#include "plugins/score/articulation/ArtParam.h"
+#include "plugins/score/articulation/Articulation.h"
+#include "plugins/score/data/ScoreModule.h"
+#include "plugins/score/data/tests/ScoreWriteFixture.h"
+
+namespace zep::score::test {
+namespace {
+
+class ArticulatedSong : public ScoreCommandTest {
+ protected:
+  void SetUp() override {
+    ScoreCommandTest::SetUp();
+    m_score->m_makeArtSettings = [this](LONG ticks) {
+      auto gen = std::make_unique<CArtGenerators>(ticks);
+      gen->m_setup = m_setup;
+      if (const char* art = std::getenv("ZEP_ARTDATA")) gen->m_templateRoot = art;
+      return gen;
+    };
+  }
+  static CNote* At(CArt* g, int i) { return static_cast<CNote*>(g->GetItem(i)); }
+  // A bar of four quarter-spaced notes at 1920 with a voice line each.
+  CArt* Bar() {
+    const LONG q = m_score->m_nTicksPerQuarter;
+    CArt* g = NoteGroup(m_score, m_midi, m_block, 1920,
+                        {{0, 60, DWORD(2 * q)}, {q, 64, DWORD(q)}, {2 * q, 62, DWORD(q)}, {3 * q, 72, DWORD(q)}});
+    for (int i = 0; i < 4; ++i) At(g, i)->SetLine(3, 3, 0);
+    At(g, 0)->m_staccato = 1;  // C4: staccato
+    At(g, 1)->m_accent = 9;    // E4: acc1
+    At(g, 1)->m_velocity = 80;
+    At(g, 3)->m_staccato = 5;  // C5: fermata
+    return g;
+  }
+  static std::string Hex(const BYTE* p, DWORD n) {
+    std::string out;
+    char b[4];
+    for (DWORD i = 0; i < n; ++i) {
+      std::snprintf(b, sizeof b, "%02X", p[i]);
+      out += b;
+    }
+    return out;
+  }
+
+  SetupEntry m_setup;
+};
+
+TEST_F(ArticulatedSong, MarkedNotesSoundTheirSymbols) {
+  const LONG q = m_score->m_nTicksPerQuarter;
+  CArt* g = Bar();
+  ASSERT_EQ(Write(m_score, m_midi, m_block, g), 1);
+  const std::vector<SongNote> want = {{1920, MPEVENT_NOTE, 60, 90, 4, g->m_art},
+                                      {1920 + q, MPEVENT_NOTE, 64, 100, 4, g->m_art},
+                                      {1920 + 2 * q, MPEVENT_NOTE, 62, 90, 4, g->m_art},
+                                      {1920 + 3 * q, MPEVENT_NOTE, 72, 90, 4, g->m_art}};
+  EXPECT_EQ(Events(m_score, m_midi, m_block), want);
+  const DWORD lengths[] = {DWORD(2 * q - 70 * q / 100), DWORD(q), DWORD(q), DWORD(q)};
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(At(g, i)->m_pRealBlk->GetHead()->m_length, lengths[i]) << i;
+  if (q == 960) {
+    EXPECT_EQ(lengths[0], 1248u);  // the song's own resolution
+  }
+}
+
+TEST_F(ArticulatedSong, ATrillAlternatesItsNoteAndTheNextOneUp) {
+  const LONG q = m_score->m_nTicksPerQuarter;
+  CArt* g = NoteGroup(m_score, m_midi, m_block, 1920, {{0, 67, DWORD(q)}});
+  At(g, 0)->SetLine(3, 3, 0);
+  At(g, 0)->m_ornament = 7;  // its default template: tril05, an eighth of the song's 960 apart
+  ASSERT_EQ(Write(m_score, m_midi, m_block, g), 1);
+  std::vector<SongNote> want;
+  for (LONG t = 0; t <= q; t += q / 2) {
+    want.push_back({1920 + t, MPEVENT_NOTE, 67, 90, 4, g->m_art});
+    if (t + q / 4 <= q) want.push_back({1920 + t + q / 4, MPEVENT_NOTE, 69, 70, 4, g->m_art});
+  }
+  EXPECT_EQ(Events(m_score, m_midi, m_block), want);
+}
+
+TEST_F(ArticulatedSong, ATurnTakesItsNeighboursFromTheSongsKey) {
+  const LONG q = m_score->m_nTicksPerQuarter;
+  // G major from the start: the upper neighbour of E is F sharp.
+  BYTE sig[] = {0x59, 0x01, 0x00};
+  SongEventData d;
+  InitSongEventData(&d);
+  d.kind = EVK_META;
+  d.data = sig;
+  d.size = sizeof sig;
+  ASSERT_TRUE(m_doc->BeginUndo("key"));
+  ASSERT_NE(m_doc->InsertEvent(m_conductor, m_conductorBlock, &d, FALSE, 0), nullptr);
+  m_doc->EndUndo(TRUE);
+  m_doc->RebuildKeyMap();
+  CArt* g = NoteGroup(m_score, m_midi, m_block, 1920, {{0, 64, DWORD(q)}});
+  At(g, 0)->SetLine(3, 3, 0);
+  At(g, 0)->m_ornament = 1;  // a turn: its default template turn01, upper, main, lower, main
+  ASSERT_EQ(Write(m_score, m_midi, m_block, g), 1);
+  std::vector<SongNote> want;
+  const BYTE keys[] = {66, 64, 62, 64};
+  for (int i = 0; i < 4; ++i) want.push_back({1920 + i * q / 4, MPEVENT_NOTE, keys[i], BYTE(i ? 80 : 90), 4, g->m_art});
+  EXPECT_EQ(Events(m_score, m_midi, m_block), want);
+}
+
+TEST_F(ArticulatedSong, AHairpinRampsTheExpression) {
+  CArt* g = m_score->NewArt(m_midi, m_block);
+  g->m_groupTime = 1920;
+  auto* cresc = new CMark;
+  cresc->m_kind = 1;
+  cresc->m_length = 1920;
+  cresc->m_channel = 1;
+  g->m_objects.Append(cresc);
+  m_score->FindTrack(m_midi)->AddMark(g->m_art, 1920);
+  ASSERT_EQ(Write(m_score, m_midi, m_block, g), 1);
+  std::vector<SongNote> want;
+  for (auto [time, value] : {std::pair{1920, 80}, {2400, 91}, {2880, 103}, {3360, 115}, {3840, 127}})
+    want.push_back({time, MPEVENT_CONTROL, 11, static_cast<BYTE>(value), 4, g->m_art});
+  EXPECT_EQ(Events(m_score, m_midi, m_block), want);
+}
+
+TEST_F(ArticulatedSong, AConfirmedAccentIsAppliedAndStored) {
+  m_score->m_nClientLevel = 2;
+  CArt* g = Bar();
+  ASSERT_EQ(Write(m_score, m_midi, m_block, g), 1);
+  m_doc->ClearUndoHistory();
+  const CArtParam param;
+  m_setup = [&](BYTE kind, CScoreItem*, const CString& record) {
+    EXPECT_EQ(kind, 33);
+    return param.SetAccentAmount(record, 30);
+  };
+  NOTEDATA note{};
+  note.lineId = -1;
+  note.requestFlags = 32;
+  ASSERT_EQ(m_data->BeginEdit(), S_OK);
+  EXPECT_EQ(m_data->ScoreArticulation(m_midi, m_block, nullptr, g->m_art, 1, note, 0), S_OK);
+  ASSERT_EQ(m_data->EndEdit(), S_OK);
+  CArt* succ = Newest();
+  ASSERT_NE(succ, g);
+  EXPECT_EQ(At(succ, 1)->m_pRealBlk->GetHead()->m_bytes[1], 110);
+  const auto events = Events(m_score, m_midi, m_block);
+  ASSERT_EQ(events.size(), 4u);
+  EXPECT_EQ(events[1].velocity, 110);
+  WCHAR* name = nullptr;
+  ASSERT_EQ(Song().EventList()->GetUndoName(&name, FALSE), S_OK);
+  EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(name)), u"Score Articulation");
+  CoTaskMemFree(name);
+
+  HKEY key = nullptr;
+  ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, (std::string(kProfileKey) + "\\ScoreSetup").c_str(), 0, KEY_READ, &key),
+            ERROR_SUCCESS);
+  BYTE buf[100] = {};
+  DWORD size = sizeof buf, type = 0;
+  EXPECT_EQ(RegQueryValueExA(key, "acc1", nullptr, &type, buf, &size), ERROR_SUCCESS);
+  RegCloseKey(key);
+  EXPECT_EQ(Hex(buf, size), "10" "30303030303030" "091E00" "30303030303030303030");
+}
+
+TEST_F(ArticulatedSong, ARequestBeyondTheGroupGeneratesNothing) {
+  CArt* g = Bar();
+  ASSERT_EQ(Write(m_score, m_midi, m_block, g), 1);
+  m_setup = [](BYTE, CScoreItem*, const CString& record) { return record; };
+  CArtGenerators gen(m_score->m_nTicksPerQuarter);
+  gen.m_setup = m_setup;
+  ArtRequest request{};
+  request.art = g->m_art;
+  request.index = 4;
+  request.note.requestFlags = 32;
+  CString params, technique;
+  EXPECT_EQ(gen.Generate(request, &params, &technique, m_score), 0);
+  request.index = 1;
+  EXPECT_EQ(gen.Generate(request, &params, &technique, m_score), 1);
+  EXPECT_EQ(params, At(g, 1)->m_params);
+}
+
+}  // namespace
+}  // namespace zep::score::test
