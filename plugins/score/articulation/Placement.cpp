@@ -422,7 +422,7 @@ PosListPtr CPhrasePlacer::CutAtLength(const CPosList1& list, const CPos1& note) 
   if (!out) return out;
   for (POSITION p = list.GetHeadPosition(); p;) {
     const CPos1* e = list.GetNext(p);
-    if (e->m_time > static_cast<int64_t>(note.m_duration) || !AppendCopy(out.get(), *e)) break;
+    if (e->m_time >= static_cast<int64_t>(note.m_duration) || !AppendCopy(out.get(), *e)) break;
   }
   return out;
 }

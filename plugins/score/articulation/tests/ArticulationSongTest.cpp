@@ -75,9 +75,9 @@ TEST_F(ArticulatedSong, ATrillAlternatesItsNoteAndTheNextOneUp) {
   At(g, 0)->m_ornament = 7;  // its default template: tril05, an eighth of the song's 960 apart
   ASSERT_EQ(Write(m_score, m_midi, m_block, g), 1);
   std::vector<SongNote> want;
-  for (LONG t = 0; t <= q; t += q / 2) {
+  for (LONG t = 0; t < q; t += q / 2) {  // nothing starts at the note's end
     want.push_back({1920 + t, MPEVENT_NOTE, 67, 90, 4, g->m_art});
-    if (t + q / 4 <= q) want.push_back({1920 + t + q / 4, MPEVENT_NOTE, 69, 70, 4, g->m_art});
+    want.push_back({1920 + t + q / 4, MPEVENT_NOTE, 69, 70, 4, g->m_art});
   }
   EXPECT_EQ(Events(m_score, m_midi, m_block), want);
 }

@@ -691,7 +691,7 @@ TEST_F(Rebuilt, OrnamentsSoundTheirShippedTemplates) {
       {"pralltriller", 3, 67, 480, {{67, 0}, {69, 60}, {67, 120}}},
       {"mordent", 5, 67, 480, {{67, 0}, {65, 60}, {67, 120}}},
       {"double mordent", 6, 60, 480, {{60, 0}, {59, 60}, {60, 120}, {59, 180}, {60, 240}}},
-      {"trill on G", 7, 67, 480, {{67, 0}, {69, 120}, {67, 240}, {69, 360}, {67, 480}}},
+      {"trill on G", 7, 67, 480, {{67, 0}, {69, 120}, {67, 240}, {69, 360}}},
       {"an ornament code past the known ones", 11, 60, 480, {}},
   };
   for (const auto& c : cases) {

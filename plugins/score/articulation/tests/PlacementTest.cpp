@@ -267,8 +267,8 @@ TEST(PhrasePlacer, TrillRepeatsItsLoopToTheNoteLength) {
     want.push_back({t, 69, 90, 120});
     want.push_back({t + 120, 67, 70, 120});
   }
-  want.push_back({960, 69, 90, 120});  // an entry at the note's length itself is kept
   EXPECT_EQ(Notes(a.get()), want);
+  // An entry at the note's length would sound past the note's end: it goes with the rest.
   // First and last on one key: the repeats start from the second note.
   CPosList1 same;
   Add(&same, {{0, 60, 100, 120}, {120, 62, 80, 120}, {240, 60, 80, 120}});
@@ -276,7 +276,7 @@ TEST(PhrasePlacer, TrillRepeatsItsLoopToTheNoteLength) {
   EXPECT_EQ(Notes(loop.get()), (std::vector<Placed>{{0, 62, 80, 120}, {120, 60, 80, 120}}));
   PosListPtr b = CPhrasePlacer().FitToLength(same, 0, Note(0, 600, 67, 100), 0, 0, 0);
   EXPECT_EQ(Notes(b.get()), (std::vector<Placed>{{0, 67, 100, 120}, {120, 69, 80, 120}, {240, 67, 80, 120},
-                                                 {360, 69, 80, 120}, {480, 67, 80, 120}, {600, 69, 80, 120}}));
+                                                 {360, 69, 80, 120}, {480, 67, 80, 120}}));
   // No length, no notes: nothing.
   EXPECT_TRUE(Notes(CPhrasePlacer().FitToLength(same, 0, Note(0, 0, 67, 100), 0, 0, 0).get()).empty());
 }
