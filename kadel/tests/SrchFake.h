@@ -1,6 +1,7 @@
-// A stand-in for the rule interpreter under the search functions: rule sets, argument elements
-// and rule variables as plain records that the fake host hands to the functions as the
-// interpreter's opaque pointers.
+// A stand-in for the rule interpreter under the search functions: rule sets and rule variables
+// as plain records that the fake host hands to the functions as the interpreter's opaque
+// pointers. Argument elements are the interpreter's own CKadelRulElm objects, since the
+// functions keep them in element lists.
 #pragma once
 
 #include <deque>
@@ -11,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "kadel/rules/KadelRulElm.h"
 #include "kadel/rules/search/KadelSrchEvnt.h"
 #include "kadel/tests/WorkFixture.h"
 #include "kadel/work/KadelWrkUtil.h"
@@ -108,14 +110,24 @@ class FakeSrchHost : public CKadelSrchHost {
   }
   int lastSub = -1;
   int lastIn = 0;
-  void GetElm(const CKadelRulElm* elm, Elm* out) override { *out = *reinterpret_cast<const Elm*>(elm); }
+  void GetElm(const CKadelRulElm* elm, Elm* out) override {
+    out->data = elm->RulData();
+    out->type = elm->GetDataType();
+    out->sign = elm->GetSign();
+    out->plus = static_cast<BYTE>(elm->GetPlus());
+    out->number = elm->GetData();
+    out->text = elm->GetStrData();
+    out->hasSub = elm->RulElmList() != nullptr;
+  }
   CKadelRulElm* CopyElm(const CKadelRulElm* elm) override {
     ++copies;
-    return reinterpret_cast<CKadelRulElm*>(new Elm(*reinterpret_cast<const Elm*>(elm)));
+    auto* copy = new CKadelRulElm;
+    copy->CopyFrom(*elm);
+    return copy;
   }
   void DeleteElm(CKadelRulElm* elm) override {
     --copies;
-    delete reinterpret_cast<Elm*>(elm);
+    delete elm;
   }
   CString GetClassName(CKadelRulData* d) override { return D(d)->kind.c_str(); }
   int GetDataNo(CKadelRulData* d) override { return D(d)->no; }
@@ -151,12 +163,13 @@ class FakeSrchHost : public CKadelSrchHost {
 
  private:
   CKadelRulElm* Keep(const Elm& e) {
-    elms.push_back(e);
-    return reinterpret_cast<CKadelRulElm*>(&elms.back());
+    auto& elm = elms.emplace_back(std::make_unique<CKadelRulElm>());
+    elm->Set(e.data, e.type, e.sign, e.plus, e.number, e.text, e.hasSub ? new CKadelRulElmList : nullptr);
+    return elm.get();
   }
   static FakeSet* S(CKadelRulSet* s) { return reinterpret_cast<FakeSet*>(s); }
   static FakeData* D(CKadelRulData* d) { return reinterpret_cast<FakeData*>(d); }
-  std::deque<Elm> elms;
+  std::deque<std::unique_ptr<CKadelRulElm>> elms;
   std::deque<FakeData> datas;
 };
 
