@@ -1,0 +1,343 @@
+// The kind readers of expression text: each reads the fields of its kind in order, builds the
+// kind and appends it to the block. 0 taken (also when a left-out position makes no object),
+// 1 refused with the block unchanged.
+#include "kadel/expr/KadelExp.h"
+#include "kadel/expr/KadelExpCont.h"
+#include "kadel/expr/KadelExpDebug.h"
+#include "kadel/expr/KadelExpDur.h"
+#include "kadel/expr/KadelExpKey.h"
+#include "kadel/expr/KadelExpStres.h"
+#include "kadel/expr/KadelExpTime.h"
+#include "kadel/loader/ExpFields.h"
+#include "kadel/loader/KadelLoadMgr.h"
+
+namespace {
+using F = CKadelExpFields;
+
+int Append(CKadelExpBlk* blk, CKadelExpEvnt* e) {
+  blk->AddTail(e);
+  return 0;
+}
+}  // namespace
+
+// ---- velocity ----
+
+int CKadelLoadMgr::LoadExpStresVeloNoteAbs(CExString& text, unsigned long no, CKadelExpBlk* blk) {
+  F f(this, text);
+  BYTE velo = 0;
+  if (f.Empty() || !f.Targets(nullptr) || !f.Num(&velo, F::Last)) return 1;
+  return Append(blk, new CKadelExpStresVeloNoteAbs(blk, no, f.TargetsPtr(), velo));
+}
+
+int CKadelLoadMgr::LoadExpStresVeloNoteRel(CExString& text, unsigned long no, CKadelExpBlk* blk) {
+  F f(this, text);
+  char add = 0;
+  if (f.Empty() || !f.Targets(nullptr) || !f.Num(&add, F::Last)) return 1;
+  return Append(blk, new CKadelExpStresVeloNoteRel(blk, no, f.TargetsPtr(), add));
+}
+
+int CKadelLoadMgr::LoadExpStresVeloTimeAbs(CExString& text, unsigned long no, CKadelExpBlk* blk) {
+  F f(this, text);
+  BYTE type = 0, velo = 0;
+  CKadelMeas at;
+  bool given = false;
+  if (f.Empty() || !f.Num(&type, F::Comma) || !f.Pos(&at, &given, F::Comma) || !f.Num(&velo, F::Last)) return 1;
+  return given ? Append(blk, new CKadelExpStresVeloTimeAbs(blk, no, type, &at, velo)) : 0;
+}
+
+int CKadelLoadMgr::LoadExpStresVeloTimeRel(CExString& text, unsigned long no, CKadelExpBlk* blk) {
+  F f(this, text);
+  BYTE type = 0;
+  char add = 0;
+  CKadelMeas at;
+  bool given = false;
+  if (f.Empty() || !f.Num(&type, F::Comma) || !f.Pos(&at, &given, F::Comma) || !f.Num(&add, F::Last)) return 1;
+  return given ? Append(blk, new CKadelExpStresVeloTimeRel(blk, no, type, &at, add)) : 0;
+}
+
+int CKadelLoadMgr::LoadExpStresVeloTimeRelCrv(CExString& text, unsigned long no, CKadelExpBlk* blk) {
+  F f(this, text);
+  BYTE type = 0;
+  char startAdd = 0, endAdd = 0, curve = 0;
+  CKadelMeas start, end;
+  DWORD width = 0;
+  bool startGiven = false, endGiven = false, endIsPos = false;
+  if (f.Empty() || !f.Num(&type, F::Comma) || !f.Targets(nullptr) || !f.Pos(&start, &startGiven, F::Comma) ||
+      !f.AreaEnd(&end, &width, &endIsPos, &endGiven, F::Comma) || !f.Num(&startAdd, F::Comma) ||
+      !f.Num(&endAdd, F::Comma) || !f.Num(&curve, F::Last))
+    return 1;
+  if (!startGiven || !endGiven) return 0;
+  if (endIsPos)
+    return Append(blk, new CKadelExpStresVeloTimeRelCrv(blk, no, type, f.TargetsPtr(), &start, &end, startAdd, endAdd,
+                                                        curve));
+  return Append(blk,
+                new CKadelExpStresVeloTimeRelCrv(blk, no, type, f.TargetsPtr(), &start, width, startAdd, endAdd, curve));
+}
+
+// ---- duration and key ----
+
+int CKadelLoadMgr::LoadExpDurRel(CExString& text, unsigned long no, CKadelExpBlk* blk) {
+  F f(this, text);
+  WORD mag = 0;
+  if (f.Empty() || !f.Targets(nullptr) || !f.Num(&mag, F::Strict)) return 1;
+  return Append(blk, new CKadelExpDurRel(blk, no, f.TargetsPtr(), mag));
+}
+
+int CKadelLoadMgr::LoadExpDurRel2(CExString& text, unsigned long no, CKadelExpBlk* blk) {
+  F f(this, text);
+  LONG add = 0;
+  if (f.Empty() || !f.Targets(nullptr) || !f.Num(&add, F::Strict)) return 1;
+  return Append(blk, new CKadelExpDurRel2(blk, no, f.TargetsPtr(), add));
+}
+
+int CKadelLoadMgr::LoadExpDurAbs(CExString& text, unsigned long no, CKadelExpBlk* blk) {
+  F f(this, text);
+  DWORD dur = 0;
+  if (f.Empty() || !f.Targets(nullptr) || !f.Num(&dur, F::Strict)) return 1;
+  return Append(blk, new CKadelExpDurAbs(blk, no, f.TargetsPtr(), dur));
+}
+
+int CKadelLoadMgr::LoadExpDurBp(CExString& text, unsigned long no, CKadelExpBlk* blk) {
+  F f(this, text);
+  DWORD beatUnit = 0;
+  WORD mag = 0;
+  if (f.Empty() || !f.Targets(nullptr) || !f.Num(&beatUnit, F::More) || !f.Num(&mag, F::Strict)) return 1;
+  return Append(blk, new CKadelExpDurBp(blk, no, f.TargetsPtr(), beatUnit, mag));
+}
+
+int CKadelLoadMgr::LoadExpDurAll(CExString& text, unsigned long no, CKadelExpBlk* blk) {
+  F f(this, text);
+  CKadelMeas start, end;
+  bool startGiven = false, endGiven = false;
+  DWORD beatUnit = 0;
+  WORD mag = 0;
+  if (f.Empty() || !f.Pos(&start, &startGiven, F::Comma) || !f.Pos(&end, &endGiven, F::Comma) ||
+      !f.Num(&beatUnit, F::Comma) || !f.Num(&mag, F::Strict))
+    return 1;
+  return Append(blk, new CKadelExpDurAll(blk, no, startGiven ? &start : nullptr, endGiven ? &end : nullptr, beatUnit, mag));
+}
+
+int CKadelLoadMgr::LoadExpKeySft(CExString& text, unsigned long no, CKadelExpBlk* blk) {
+  F f(this, text);
+  char shift = 0;
+  if (f.Empty() || !f.Targets(nullptr) || !f.Num(&shift, F::Strict)) return 1;
+  return Append(blk, new CKadelExpKeySft(blk, no, f.TargetsPtr(), shift));
+}
+
+// ---- controller stress ----
+
+int CKadelLoadMgr::LoadExpStresContCcTimeAbs(CExString& text, unsigned long no, CKadelExpBlk* blk) {
+  F f(this, text);
+  BYTE type = 0, cc = 0, value = 0;
+  CKadelMeas at;
+  bool given = false;
+  if (f.Empty() || !f.Num(&type, F::Comma) || !f.Pos(&at, &given, F::Comma) || !f.Num(&cc, F::Comma) ||
+      !f.Num(&value, F::Last))
+    return 1;
+  return given ? Append(blk, new CKadelExpStresContCcTimeAbs(blk, no, type, &at, cc, value)) : 0;
+}
+
+int CKadelLoadMgr::LoadExpStresContCcTimeRelFix(CExString& text, unsigned long no, CKadelExpBlk* blk) {
+  F f(this, text);
+  BYTE type = 0, cc = 0;
+  char add = 0;
+  CKadelMeas at;
+  bool given = false;
+  if (f.Empty() || !f.Num(&type, F::Comma) || !f.Pos(&at, &given, F::Comma) || !f.Num(&cc, F::Comma) ||
+      !f.Num(&add, F::Strict))
+    return 1;
+  return given ? Append(blk, new CKadelExpStresContCcTimeRelFix(blk, no, type, &at, cc, add)) : 0;
+}
+
+int CKadelLoadMgr::LoadExpStresContCcTimeRelAreaFix(CExString& text, unsigned long no, CKadelExpBlk* blk) {
+  F f(this, text);
+  BYTE type = 0, cc = 0;
+  WORD mag = 0;
+  char add = 0;
+  CKadelMeas start, end;
+  DWORD width = 0;
+  bool startGiven = false, endGiven = false, endIsPos = false;
+  if (f.Empty() || !f.Num(&type, F::Comma) || !f.Pos(&start, &startGiven, F::Comma) ||
+      !f.AreaEnd(&end, &width, &endIsPos, &endGiven, F::Comma) || !f.Num(&cc, F::Comma) || !f.Num(&mag, F::Comma) ||
+      !f.Num(&add, F::Last))
+    return 1;
+  if (!startGiven || !endGiven) return 0;
+  if (endIsPos) return Append(blk, new CKadelExpStresContCcTimeRelAreaFix(blk, no, type, &start, &end, cc, mag, add));
+  return Append(blk, new CKadelExpStresContCcTimeRelAreaFix(blk, no, type, &start, width, cc, mag, add));
+}
+
+int CKadelLoadMgr::LoadExpStresContCcTimeRelCrv(CExString& text, unsigned long no, CKadelExpBlk* blk) {
+  F f(this, text);
+  BYTE type = 0, cc = 0;
+  char startAdd = 0, endAdd = 0, curve = 0;
+  WORD devide = 0;
+  CKadelMeas start, end;
+  DWORD width = 0;
+  bool startGiven = false, endGiven = false, endIsPos = false;
+  if (f.Empty() || !f.Num(&type, F::Comma) || !f.Pos(&start, &startGiven, F::Comma) ||
+      !f.AreaEnd(&end, &width, &endIsPos, &endGiven, F::Comma) || !f.Num(&cc, F::Comma) ||
+      !f.Num(&startAdd, F::Comma) || !f.Num(&endAdd, F::Comma) || !f.Num(&curve, F::Comma) ||
+      !f.Num(&devide, F::Last) || devide == 0)
+    return 1;
+  if (!startGiven || !endGiven) return 0;
+  if (endIsPos)
+    return Append(blk, new CKadelExpStresContCcTimeRelCrv(blk, no, type, &start, &end, cc, startAdd, endAdd, curve, devide));
+  return Append(blk, new CKadelExpStresContCcTimeRelCrv(blk, no, type, &start, width, cc, startAdd, endAdd, curve, devide));
+}
+
+int CKadelLoadMgr::LoadExpStresContCcNoteCrv(CExString& text, unsigned long no, CKadelExpBlk* blk) {
+  F f(this, text);
+  BYTE type = 0, cc = 0;
+  LONG start = 0, end = 0;
+  short startAdd = 0, endAdd = 0;
+  char curve = 0;
+  WORD devide = 0;
+  if (f.Empty() || !f.Targets(nullptr) || !f.Num(&type, F::Comma) || !f.Num(&cc, F::Comma) ||
+      !f.Num(&start, F::Comma) || !f.Num(&end, F::Comma) || !f.Num(&startAdd, F::Comma) ||
+      !f.Num(&endAdd, F::Comma) || !f.Num(&curve, F::Comma) || !f.Num(&devide, F::Last))
+    return 1;
+  return Append(blk, new CKadelExpStresContCcNoteCrv(blk, no, f.TargetsPtr(), type, cc, start, end, startAdd, endAdd,
+                                                      curve, devide));
+}
+
+int CKadelLoadMgr::LoadExpStresContCcNoteCreAbs(CExString& text, unsigned long no, CKadelExpBlk* blk) {
+  F f(this, text);
+  BYTE type = 0, cc = 0, value = 0;
+  LONG time = 0;
+  if (f.Empty() || !f.Targets(nullptr) || !f.Num(&type, F::Comma) || !f.Num(&cc, F::Comma) ||
+      !f.Num(&time, F::Comma) || !f.Num(&value, F::Last))
+    return 1;
+  return Append(blk, new CKadelExpStresContCcNoteCreAbs(blk, no, f.TargetsPtr(), type, cc, time, value));
+}
+
+int CKadelLoadMgr::LoadExpStresContCcNoteCreAbs2(CExString& text, unsigned long no, CKadelExpBlk* blk) {
+  F f(this, text);
+  BYTE type = 0, cc = 0, value = 0;
+  LONG time = 0, timeR = 0;
+  if (f.Empty() || !f.Targets(nullptr) || !f.Num(&type, F::Comma) || !f.Num(&cc, F::Comma) ||
+      !f.Num(&time, F::Comma) || !f.Num(&timeR, F::Comma) || !f.Num(&value, F::Last))
+    return 1;
+  return Append(blk, new CKadelExpStresContCcNoteCreAbs2(blk, no, f.TargetsPtr(), type, cc, time, timeR, value));
+}
+
+int CKadelLoadMgr::LoadExpStresContCcNoteCreRel(CExString& text, unsigned long no, CKadelExpBlk* blk) {
+  F f(this, text);
+  BYTE type = 0, cc = 0;
+  LONG time = 0;
+  char add = 0;
+  if (f.Empty() || !f.Targets(nullptr) || !f.Num(&type, F::Comma) || !f.Num(&cc, F::Comma) ||
+      !f.Num(&time, F::Comma) || !f.Num(&add, F::Last))
+    return 1;
+  return Append(blk, new CKadelExpStresContCcNoteCreRel(blk, no, f.TargetsPtr(), type, cc, time, add));
+}
+
+int CKadelLoadMgr::LoadExpStresContCcNoteCreRel2(CExString& text, unsigned long no, CKadelExpBlk* blk) {
+  F f(this, text);
+  BYTE type = 0, cc = 0;
+  LONG time = 0, timeR = 0;
+  char add = 0;
+  if (f.Empty() || !f.Targets(nullptr) || !f.Num(&type, F::Comma) || !f.Num(&cc, F::Comma) ||
+      !f.Num(&time, F::Comma) || !f.Num(&timeR, F::Comma) || !f.Num(&add, F::Last))
+    return 1;
+  return Append(blk, new CKadelExpStresContCcNoteCreRel2(blk, no, f.TargetsPtr(), type, cc, time, timeR, add));
+}
+
+// ---- timing ----
+
+int CKadelLoadMgr::LoadExpTimeSft(CExString& text, unsigned long no, CKadelExpBlk* blk) {
+  F f(this, text);
+  LONG time = 0;
+  if (f.Empty() || !f.Targets(nullptr) || !f.Num(&time, F::Last)) return 1;
+  return Append(blk, new CKadelExpTimeSft(blk, no, f.TargetsPtr(), time));
+}
+
+int CKadelLoadMgr::LoadExpTimeSwing(CExString& text, unsigned long no, CKadelExpBlk* blk) {
+  F f(this, text);
+  BYTE type = 0, devNum = 0, point = 0;
+  DWORD groupTime = 0, pointTime = 0;
+  if (f.Empty() || !f.Targets(nullptr) || !f.Num(&type, F::Comma) || !f.Num(&groupTime, F::Comma) ||
+      !f.Num(&devNum, F::Comma) || !f.Num(&point, F::Comma) || !f.Num(&pointTime, F::Last))
+    return 1;
+  return Append(blk, new CKadelExpTimeSwing(blk, no, f.TargetsPtr(), type, groupTime, devNum, point, pointTime));
+}
+
+int CKadelLoadMgr::LoadExpTimeWaltz(CExString& text, unsigned long no, CKadelExpBlk* blk) {
+  F f(this, text);
+  BYTE type = 0, devNum = 0, point1 = 0, point2 = 0;
+  DWORD groupTime = 0, point1Time = 0, point2Time = 0;
+  if (f.Empty() || !f.Targets(nullptr) || !f.Num(&type, F::Comma) || !f.Num(&groupTime, F::Comma) ||
+      !f.Num(&devNum, F::Comma) || !f.Num(&point1, F::Comma) || !f.Num(&point1Time, F::Comma) ||
+      !f.Num(&point2, F::Comma) || !f.Num(&point2Time, F::Last))
+    return 1;
+  return Append(blk, new CKadelExpTimeWaltz(blk, no, f.TargetsPtr(), type, groupTime, devNum, point1, point1Time,
+                                            point2, point2Time));
+}
+
+// ---- debug ----
+
+int CKadelLoadMgr::LoadExpDebug_i(CExString& text, unsigned long no, CKadelExpBlk* blk) {
+  F f(this, text);
+  LONG value = 0;
+  if (f.Empty() || !f.Targets(nullptr) || !f.Num(&value, F::Last)) return 1;
+  return Append(blk, new CKadelExpDebug_i(blk, no, f.TargetsPtr(), value));
+}
+
+int CKadelLoadMgr::LoadExpDebug_i2(CExString& text, unsigned long no, CKadelExpBlk* blk) {
+  F f(this, text);
+  CString info;
+  LONG value = 0;
+  if (f.Empty() || !f.Targets(nullptr) || !f.Name(&info) || !f.Num(&value, F::Last)) return 1;
+  return Append(blk, new CKadelExpDebug_i2(blk, no, f.TargetsPtr(), info, value));
+}
+
+int CKadelLoadMgr::LoadExpDebug_d(CExString& text, unsigned long no, CKadelExpBlk* blk) {
+  F f(this, text);
+  double value = 0.0;
+  if (f.Empty() || !f.Targets(nullptr) || !f.Real(&value, F::Last)) return 1;
+  return Append(blk, new CKadelExpDebug_d(blk, no, f.TargetsPtr(), value));
+}
+
+// ---- dispatch ----
+
+namespace {
+using Reader = int (CKadelLoadMgr::*)(CExString&, unsigned long, CKadelExpBlk*);
+struct Kind {
+  const char* name;
+  Reader read;
+};
+// The kinds this engine builds, compared exactly in this order.
+const Kind kKinds[] = {
+    {"CKadelExpStresVeloNoteAbs", &CKadelLoadMgr::LoadExpStresVeloNoteAbs},
+    {"CKadelExpStresVeloNoteRel", &CKadelLoadMgr::LoadExpStresVeloNoteRel},
+    {"CKadelExpStresVeloTimeAbs", &CKadelLoadMgr::LoadExpStresVeloTimeAbs},
+    {"CKadelExpStresVeloTimeRel", &CKadelLoadMgr::LoadExpStresVeloTimeRel},
+    {"CKadelExpStresVeloTimeRelCrv", &CKadelLoadMgr::LoadExpStresVeloTimeRelCrv},
+    {"CKadelExpDurRel", &CKadelLoadMgr::LoadExpDurRel},
+    {"CKadelExpDurRel2", &CKadelLoadMgr::LoadExpDurRel2},
+    {"CKadelExpDurAbs", &CKadelLoadMgr::LoadExpDurAbs},
+    {"CKadelExpDurBp", &CKadelLoadMgr::LoadExpDurBp},
+    {"CKadelExpDurAll", &CKadelLoadMgr::LoadExpDurAll},
+    {"CKadelExpKeySft", &CKadelLoadMgr::LoadExpKeySft},
+    {"CKadelExpStresContCcTimeAbs", &CKadelLoadMgr::LoadExpStresContCcTimeAbs},
+    {"CKadelExpStresContCcTimeRelFix", &CKadelLoadMgr::LoadExpStresContCcTimeRelFix},
+    {"CKadelExpStresContCcTimeRelAreaFix", &CKadelLoadMgr::LoadExpStresContCcTimeRelAreaFix},
+    {"CKadelExpStresContCcTimeRelCrv", &CKadelLoadMgr::LoadExpStresContCcTimeRelCrv},
+    {"CKadelExpStresContCcNoteCrv", &CKadelLoadMgr::LoadExpStresContCcNoteCrv},
+    {"CKadelExpStresContCcNoteCreAbs", &CKadelLoadMgr::LoadExpStresContCcNoteCreAbs},
+    {"CKadelExpStresContCcNoteCreAbs2", &CKadelLoadMgr::LoadExpStresContCcNoteCreAbs2},
+    {"CKadelExpStresContCcNoteCreRel", &CKadelLoadMgr::LoadExpStresContCcNoteCreRel},
+    {"CKadelExpStresContCcNoteCreRel2", &CKadelLoadMgr::LoadExpStresContCcNoteCreRel2},
+    {"CKadelExpTimeSft", &CKadelLoadMgr::LoadExpTimeSft},
+    {"CKadelExpTimeSwing", &CKadelLoadMgr::LoadExpTimeSwing},
+    {"CKadelExpTimeWaltz", &CKadelLoadMgr::LoadExpTimeWaltz},
+    {"CKadelExpDebug_i", &CKadelLoadMgr::LoadExpDebug_i},
+    {"CKadelExpDebug_i2", &CKadelLoadMgr::LoadExpDebug_i2},
+    {"CKadelExpDebug_d", &CKadelLoadMgr::LoadExpDebug_d},
+};
+}  // namespace
+
+int CKadelLoadMgr::LoadExpKind(const CString& name, CExString& parameters, unsigned long no, CKadelExpBlk* blk) {
+  for (const Kind& k : kKinds)
+    if (name == k.name) return (this->*k.read)(parameters, no, blk) ? 1 : 0;
+  return -1;
+}

@@ -1,0 +1,282 @@
+// Expression text through the loader: line heads, the dispatch to the kind readers, the
+// shared field forms, and each kind's text read and written back unchanged.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "kadel/expr/KadelExp.h"
+#include "kadel/expr/KadelExpDebug.h"
+#include "kadel/expr/KadelExpDur.h"
+#include "kadel/loader/KadelLoadMgr.h"
+#include "kadel/rules/KadelRul.h"
+#include "kadel/tests/LoaderFixture.h"
+#include "kadel/tests/WorkFixture.h"
+
+namespace {
+using kadeltest::Work;
+
+using Loader = kadeltest::RecordingLoader;
+
+// Work data with a 4/4 measure and four notes with position numbers.
+struct Scene {
+  Work w;
+  CKadelRul rul{&w.wrk, nullptr, nullptr, nullptr, nullptr};
+  CKadelExp exp;
+  Loader loader{&w.wrk, &exp, &rul, nullptr, nullptr, nullptr};
+  std::vector<CKadelWrkEvnt*> notes;
+  Scene() {
+    w.Beat(1, 4, 4);
+    for (int i = 0; i < 4; ++i) notes.push_back(w.Note(480 * i, static_cast<BYTE>(60 + i), 80, 400));
+    w.wrk.Renumber();
+  }
+  int Load(const std::vector<std::string>& lines) {
+    CStringList list;
+    for (const std::string& l : lines) list.AddTail(CString(l.c_str()));
+    return loader.LoadExp(list);
+  }
+  std::vector<std::string> Dump() {
+    CStringList out;
+    exp.GetStrList(out);
+    std::vector<std::string> v;
+    for (POSITION p = out.GetHeadPosition(); p;) v.push_back(out.GetNext(p).str());
+    return v;
+  }
+  int Count() {
+    int n = 0;
+    for (POSITION t = exp.GetHeadPos(); t;) {
+      CKadelExpTrk* trk = exp.GetNextPtr(t);
+      for (POSITION b = trk->GetHeadPos(); b;) n += trk->GetNextPtr(b)->GetCount();
+    }
+    return n;
+  }
+  std::string W(int i) const { return ":w" + std::to_string(notes[static_cast<size_t>(i)]->GetEvntNo()); }
+};
+
+TEST(KadelLoadExp, LineHeads) {
+  struct Row {
+    const char* what;
+    std::vector<std::string> lines;
+    int rc;
+    std::vector<std::string> dump;
+  };
+  const Row rows[] = {
+      {"no channel, no port", {"TRK:3"}, 0, {"TRK:3"}},
+      {"channel and port, blanks anywhere", {" TRK : 3 , ch16 ,\tport1"}, 0, {"TRK:3, ch16, port1"}},
+      {"port before channel", {"TRK:3,port2,ch1"}, 0, {"TRK:3, ch1, port2"}},
+      {"an unknown part is passed over", {"TRK:3,foo"}, 0, {"TRK:3"}},
+      {"channel 0", {"TRK:3,ch0"}, 1, {}},
+      {"a negative track", {"TRK:-3"}, 1, {}},
+      {"comments", {";anything", ";", "TRK:1"}, 0, {"TRK:1"}},
+      {"an empty line", {"TRK:1", ""}, 1, {"TRK:1"}},
+      {"a block before any track", {"BLK:2"}, 1, {}},
+      {"a block number with letters", {"TRK:1", "BLK:2x"}, 1, {"TRK:1"}},
+      {"an empty block number", {"TRK:1", "BLK:"}, 0, {"TRK:1", "BLK:0"}},
+      {"the rest of a block line", {"TRK:1", "BLK:2,x"}, 0, {"TRK:1", "BLK:2"}},
+      {"an expression before any block", {"TRK:1", "e5:CKadelExpDebug_i(0{},1)"}, 1, {"TRK:1"}},
+      {"a negative expression number", {"TRK:1", "BLK:0", "e-1:CKadelExpDebug_i(0{},1)"}, 1, {"TRK:1", "BLK:0"}},
+      {"letters after the number", {"TRK:1", "BLK:0", "e5x:CKadelExpDebug_i(0{},1)"}, 1, {"TRK:1", "BLK:0"}},
+      {"no number", {"TRK:1", "BLK:0", "ex:CKadelExpDebug_i(0{},1)"}, 1, {"TRK:1", "BLK:0"}},
+      {"an unknown head", {"XYZ:1"}, 1, {}},
+      {"a head without its colon", {"TRK"}, 1, {}},
+      // An expression that is skipped leaves the others and is told in the result.
+      {"an unknown kind", {"TRK:1", "BLK:0", "e1:CKadelExpNoSuch(1)", "e2:CKadelExpDebug_i(0{},7)"}, 1,
+       {"TRK:1", "BLK:0", "e2:CKadelExpDebug_i( 0{}, 7 )"}},
+      {"a refused expression", {"TRK:1", "BLK:0", "e1:CKadelExpDebug_i(0{},12x)", "e2:CKadelExpDebug_i(0{},7)"}, 1,
+       {"TRK:1", "BLK:0", "e2:CKadelExpDebug_i( 0{}, 7 )"}},
+  };
+  for (const Row& row : rows) {
+    Scene s;
+    s.Load({"TRK:9", "BLK:0"});  // replaced by the next load
+    EXPECT_EQ(s.Load(row.lines), row.rc) << row.what;
+    EXPECT_EQ(s.Dump(), row.dump) << row.what;
+  }
+  Scene none;
+  EXPECT_EQ(none.Load({"TRK:1"}), 0);
+  EXPECT_EQ(none.Load({}), 1);
+  EXPECT_TRUE(none.Dump().empty());
+}
+
+TEST(KadelLoadExp, TracksMeetTheirWorkTracks) {
+  Scene s;
+  const DWORD before = static_cast<DWORD>(s.w.wrk.GetCount());
+  ASSERT_EQ(s.Load({"TRK:1,ch2", "BLK:0", "BLK:5", "TRK:1", "TRK:7,ch3,port1", "BLK:2"}), 0);
+  // Track 1 exists: both expression tracks 1 reuse it; track 7 is made with its channel and port.
+  EXPECT_EQ(static_cast<DWORD>(s.w.wrk.GetCount()), before + 1);
+  CKadelWrkTrk* made = s.w.wrk.GetTrk(7);
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(made->GetCh(), 2u);
+  EXPECT_EQ(made->GetPort(), 1u);
+  ASSERT_EQ(s.exp.GetCount(), 3);
+  CKadelExpTrk* first = s.exp.GetPtrByIndex(0);
+  EXPECT_EQ(first->GetWrkTrkPtr(), s.w.trk);
+  EXPECT_EQ(s.exp.GetPtrByIndex(1)->GetWrkTrkPtr(), s.w.trk);
+  EXPECT_EQ(first->GetPtrByNo(0)->GetWrkBlkPtr(), s.w.blk);
+  CKadelWrkBlk* five = first->GetPtrByNo(5)->GetWrkBlkPtr();
+  ASSERT_NE(five, nullptr);
+  EXPECT_EQ(five, s.w.trk->GetBlk(5));
+  EXPECT_EQ(s.exp.GetPtrByIndex(2)->GetPtrByNo(2)->GetWrkBlkPtr(), made->GetBlk(2));
+}
+
+TEST(KadelLoadExp, ReportsNameTheLineAndTheKind) {
+  Scene s;
+  EXPECT_EQ(s.Load({"TRK:1", "BLK:0", "e4:CKadelExpNoSuch( 1 )", "e5:CKadelExpDurRel(0{},70000)", "BLK"}), 1);
+  const std::vector<std::string> said = {
+      "LoadExpEvnt|\xB8\xD7\xBD\x96\xBC = CKadelExpNoSuch   \xB2\xCD\xDE\xDD\xC4\x94\xD4\x8D\x86 = 4",
+      "LoadExp|e4:CKadelExpNoSuch(1)",
+      "LoadExpEvnt|\xB8\xD7\xBD\x96\xBC = CKadelExpDurRel   \xB2\xCD\xDE\xDD\xC4\x94\xD4\x8D\x86 = 5",
+      "LoadExp|e5:CKadelExpDurRel(0{},70000)",
+      "LoadExp|BLK",
+  };
+  EXPECT_EQ(s.loader.said, said);
+}
+
+// Every kind that has a reader, in its written form: read and written back, the same lines.
+TEST(KadelLoadExp, EveryKindReadsBackItsOwnText) {
+  Scene s;
+  const std::string a = s.W(0), b = s.W(1), c = s.W(2);
+  const std::vector<std::string> lines = {
+      "TRK:1, ch1, port0",
+      "BLK:0",
+      "e1:CKadelExpStresVeloNoteAbs( 2{" + a + "," + b + "}, 100 )",
+      "e2:CKadelExpStresVeloNoteRel( 1{" + a + "}, -20 )",
+      "e3:CKadelExpStresVeloTimeAbs( 1, 9/3/0, 64 )",
+      "e4:CKadelExpStresVeloTimeRel( 0, 2/1/120, -5 )",
+      "e5:CKadelExpStresVeloTimeRelCrv( 0, 2{" + a + "," + b + "}, 3/1/0, 5/1/0, -10, 20, 4 )",
+      "e6:CKadelExpStresVeloTimeRelCrv( 1, 1{" + c + "}, 3/1/0, 1920, -10, 20, 4 )",
+      "e7:CKadelExpDurRel( 2{" + a + "," + b + "}, 80 )",
+      "e8:CKadelExpDurRel2( 1{" + a + "}, -5 )",
+      "e9:CKadelExpDurAbs( 1{" + a + "}, 2147483647 )",
+      "e10:CKadelExpDurBp( 1{" + a + "}, 240, 50 )",
+      "e11:CKadelExpDurAll( 2/1/0, 4/1/0, 240, 50 )",
+      "e12:CKadelExpKeySft( 1{" + c + "}, -12 )",
+      "e13:CKadelExpStresContCcTimeAbs( 0, 2/1/0, 7, 100 )",
+      "e14:CKadelExpStresContCcTimeRelFix( 0, 2/1/0, 7, -10 )",
+      "e15:CKadelExpStresContCcTimeRelAreaFix( 0, 2/1/0, 4/1/0, 11, 120, -3 )",
+      "e16:CKadelExpStresContCcTimeRelAreaFix( 0, 2/1/0, 960, 11, 120, -3 )",
+      "e17:CKadelExpStresContCcTimeRelCrv( 0, 2/1/0, 4/1/0, 11, 0, -40, 1, 8 )",
+      "e18:CKadelExpStresContCcTimeRelCrv( 0, 2/1/0, 1920, 11, 0, -40, 1, 8 )",
+      "e19:CKadelExpStresContCcNoteCrv( 1{" + a + "}, 0, 1, -120, 240, 300, -300, 2, 0 )",
+      "e20:CKadelExpStresContCcNoteCreAbs( 1{" + a + "}, 0, 64, -120, 127 )",
+      "e21:CKadelExpStresContCcNoteCreAbs2( 1{" + a + "}, 0, 64, -120, 60, 0 )",
+      "e22:CKadelExpStresContCcNoteCreRel( 1{" + a + "}, 1, 11, 0, -128 )",
+      "e23:CKadelExpStresContCcNoteCreRel2( 1{" + a + "}, 1, 11, 10, 20, 127 )",
+      "e24:CKadelExpTimeSft( 2{" + a + "," + b + "}, -120 )",
+      "e25:CKadelExpTimeSwing( 3{" + a + "," + b + "," + c + "}, 1, 480, 2, 1, 240 )",
+      "e26:CKadelExpTimeWaltz( 1{" + a + "}, 1, 1440, 3, 1, 400, 2, 900 )",
+      "e27:CKadelExpDebug_i( 1{" + a + "}, -7 )",
+      "e28:CKadelExpDebug_i2( 1{" + a + "}, \"Count\", 7 )",
+      "e29:CKadelExpDebug_d( 1{" + a + "}, 0.25 )",
+  };
+  ASSERT_EQ(s.Load(lines), 0) << (s.loader.said.empty() ? "" : s.loader.said.back());
+  EXPECT_EQ(s.Dump(), lines);
+}
+
+// The field forms shared by the readers: each row is one expression line after "TRK:1" and
+// "BLK:0"; `made` tells whether it appended an expression, `rc` what LoadExp gave.
+TEST(KadelLoadExp, FieldFormsTakeOrRefuse) {
+  struct Row {
+    std::string line;
+    int rc;
+    bool made;
+  };
+  Scene s;
+  const std::string a = s.W(0), b = s.W(1);
+  const std::string two = "2{" + a + "," + b + "}", one = "1{" + a + "}";
+  const Row rows[] = {
+      // nothing after the last field is examined; an empty last field is 0
+      {"e1:CKadelExpStresVeloNoteAbs(" + one + ",100", 0, true},
+      {"e1:CKadelExpStresVeloNoteAbs(" + one + ",100)abc", 0, true},
+      {"e1:CKadelExpStresVeloNoteAbs(" + one + ")", 0, true},
+      {"e1:CKadelExpStresVeloNoteAbs(" + one, 1, false},  // the list runs to the end of the text
+      {"e1:CKadelExpStresVeloNoteAbs(" + one + ",300)", 1, false},
+      {"e1:CKadelExpStresVeloNoteRel(" + one + ",-129)", 1, false},
+      {"e1:CKadelExpStresVeloNoteRel(" + one + ",12x)", 1, false},
+      // target lists
+      {"e1:CKadelExpStresVeloNoteAbs(-1{" + a + "},5)", 1, false},
+      {"e1:CKadelExpStresVeloNoteAbs(1,{" + a + "},5)", 1, false},
+      {"e1:CKadelExpStresVeloNoteAbs(0{},5)", 0, true},
+      {"e1:CKadelExpStresVeloNoteAbs(1{:w??},5)", 1, false},
+      {"e1:CKadelExpStresVeloNoteAbs(1{:w999},5)", 1, false},
+      {"e1:CKadelExpStresVeloNoteAbs(5{" + a + "},5)", 0, true},  // the list ends at its brace
+      // positions: the measure form only; an area end may be a width
+      {"e1:CKadelExpStresVeloTimeAbs(1,8640,64)", 1, false},
+      {"e1:CKadelExpStresVeloTimeAbs(1,5/1,64)", 1, false},
+      {"e1:CKadelExpStresVeloTimeRelCrv(0," + two + ",1920,5/1/0,-10,20,4)", 1, false},
+      {"e1:CKadelExpStresVeloTimeRelCrv(0," + two + ",3/1/0,5/1/0,-10,200,4)", 1, false},
+      {"e1:CKadelExpStresVeloTimeRelCrv(0,2,{" + a + "," + b + "},3/1/0,5/1/0,-10,20,4)", 1, false},
+      {"e1:CKadelExpStresContCcTimeRelCrv(0,2/1/0,/4/1/0,11,0,-40,1,8)", 0, true},
+      {"e1:CKadelExpStresContCcTimeRelCrv(0,2/1/0,/960,11,0,-40,1,8)", 1, false},
+      {"e1:CKadelExpStresContCcTimeRelCrv(0,2/1/0,-5,11,0,-40,1,8)", 1, false},
+      {"e1:CKadelExpStresContCcTimeRelCrv(0,2/1/0,4/1/0,11,0,-40,1,0)", 1, false},
+      // a position left out by the comma rule makes nothing, the line is taken
+      {"e1:CKadelExpStresContCcTimeRelCrv(0,2/1/0:4/1/0,11,0,-40,1,8)", 0, false},
+      {"e1:CKadelExpStresContCcTimeRelCrv(0,2/1/0,4/1/0)11,0,-40,1,8)", 0, false},
+      {"e1:CKadelExpStresVeloTimeAbs(1,9/3/0)64)", 0, false},
+      // a numeric field left out by the comma rule has no value: the line is refused
+      {"e1:CKadelExpTimeSwing(" + one + ",1)480,2,1,240)", 1, false},
+      {"e1:CKadelExpStresContCcTimeAbs(0)2/1/0,7,100)", 1, false},
+      // an empty field between two commas moves the values on
+      {"e1:CKadelExpTimeSwing(" + one + ",1,,480,2,1,240)", 0, true},
+      {"e1:CKadelExpTimeSwing(" + one + ",1,480,2,1)", 1, false},
+      {"e1:CKadelExpTimeSwing(" + one + ",1,480,2,1,)", 0, true},
+      {"e1:CKadelExpTimeSwing(" + one + ",1,480,256,1,240)", 1, false},
+      {"e1:CKadelExpTimeSwing(" + one + ",1,-1,2,1,240)", 1, false},
+      // the strict kinds: nothing may follow the last field; no comma rule after the list
+      {"e1:CKadelExpDurRel(" + two + ",80,5)", 1, false},
+      {"e1:CKadelExpDurRel(" + two + ",80))", 1, false},
+      {"e1:CKadelExpDurRel(" + two + ",80", 0, true},
+      {"e1:CKadelExpDurRel(" + one + ",65536)", 1, false},
+      {"e1:CKadelExpDurAbs(" + one + ",-1)", 1, false},
+      {"e1:CKadelExpDurBp(" + one + ",240)50)", 0, true},
+      {"e1:CKadelExpDurBp(" + one + ",240)", 1, false},
+      {"e1:CKadelExpDurAll(2/1,4/1/0,240,50)", 1, false},
+      {"e1:CKadelExpDurAll(2/1/0:4/1/0,240,50)", 0, true},
+      {"e1:CKadelExpKeySft(" + one + ",128)", 1, false},
+      {"e1:CKadelExpDurRel()", 1, false},
+      {"e1:CKadelExpStresContCcTimeRelFix(0,2/1/0,7,-10,9)", 1, false},
+      {"e1:CKadelExpStresContCcTimeAbs(0,2/1/0,7,100,9)", 0, true},
+      {"e1:CKadelExpStresContCcNoteCreRel(" + one + ",0,64,-120,128)", 1, false},
+      // reals and names
+      {"e1:CKadelExpDebug_d(" + one + ",1e3)", 0, true},
+      {"e1:CKadelExpDebug_d(" + one + ",0.25x)", 1, false},
+      {"e1:CKadelExpDebug_i2(" + one + ",Count)", 1, false},
+  };
+  for (const Row& row : rows) {
+    Scene t;
+    EXPECT_EQ(t.Load({"TRK:1", "BLK:0", row.line}), row.rc) << row.line;
+    EXPECT_EQ(t.Count(), row.made ? 1 : 0) << row.line;
+  }
+}
+
+TEST(KadelLoadExp, ValuesOfOddForms) {
+  Scene s;
+  const std::string one = "1{" + s.W(0) + "}";
+  ASSERT_EQ(s.Load({"TRK:1", "BLK:0", "e1:CKadelExpDurAll(2/1/0:4/1/0,240,50)", "e2:CKadelExpDurAbs(" + one + ",99999999999)",
+                    "e3:CKadelExpDebug_i2(" + one + ",\"Co unt\",7)", "e4:CKadelExpDebug_i2(" + one + ",Count,7)",
+                    "e5:CKadelExpDebug_d(" + one + ",1e3)"}),
+            0);
+  CKadelExpBlk* blk = s.exp.GetPtrByIndex(0)->GetPtrByNo(0);
+  ASSERT_EQ(blk->GetCount(), 5);
+  POSITION p = blk->GetHeadPos();
+  auto* all = dynamic_cast<CKadelExpDurAll*>(blk->GetNextPtr(p));
+  ASSERT_NE(all, nullptr);
+  DWORD m, b, t;
+  all->GetMeas(&m, &b, &t);
+  EXPECT_EQ(std::vector<DWORD>({m, b, t}), std::vector<DWORD>({1, 1, 0}));  // the left-out start
+  all->GetEndMeas(&m, &b, &t);
+  EXPECT_EQ(std::vector<DWORD>({m, b, t}), std::vector<DWORD>({4, 1, 0}));
+  auto* abs = dynamic_cast<CKadelExpDurAbs*>(blk->GetNextPtr(p));
+  ASSERT_NE(abs, nullptr);
+  EXPECT_EQ(abs->GetDur(), 2147483647u);  // saturated, then taken
+  auto* quoted = dynamic_cast<CKadelExpDebug_i2*>(blk->GetNextPtr(p));
+  auto* bare = dynamic_cast<CKadelExpDebug_i2*>(blk->GetNextPtr(p));
+  ASSERT_TRUE(quoted && bare);
+  EXPECT_EQ(quoted->GetInfo().str(), "Co unt");  // blanks inside quotes stay
+  EXPECT_EQ(bare->GetInfo().str(), "Count");
+  auto* real = dynamic_cast<CKadelExpDebug_d*>(blk->GetNextPtr(p));
+  ASSERT_NE(real, nullptr);
+  EXPECT_DOUBLE_EQ(real->GetValue(), 1000.0);
+}
+
+}  // namespace
