@@ -38,6 +38,11 @@ class CKadelExpFields {
   bool Pos(CKadelMeas* pos, bool* given, End end);
   // The end of an area: a position, or a width in ticks. *isPos tells which.
   bool AreaEnd(CKadelMeas* pos, DWORD* width, bool* isPos, bool* given, End end);
+  // A position, or a tick time (an unsigned long) for a token without "/" or starting with "/".
+  bool At(CKadelMeas* pos, int64_t* time, bool* isPos, bool* given, End end);
+  // A text between double quotes, exactly `length` bytes long (0: an even length of at least
+  // 2). Left out by the comma rule it stays empty.
+  bool Quoted(CString* text, int length, End end);
   // A name, with or without double quotes; a "," must follow it.
   bool Name(CString* name);
   // A count and its braced list of work-event references. More text must follow the list.

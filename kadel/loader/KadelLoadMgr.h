@@ -103,6 +103,20 @@ class CKadelLoadMgr : public CObject {
   // The class name and parameters of an expression line, handed to the reader of the kind.
   virtual int LoadExpEvnt(CExString& parameters, unsigned long number, CKadelExpTrk* track, CKadelExpBlk* block);
   // The kind readers: 0 taken, 1 refused (nothing appended).
+  virtual int LoadExpInitPrmChange(CExString& text, unsigned long no, CKadelExpBlk* blk);
+  virtual int LoadExpInitPrmChange2(CExString& text, unsigned long no, CKadelExpBlk* blk);
+  virtual int LoadExpInitPrmChange3(CExString& text, unsigned long no, CKadelExpBlk* blk);
+  virtual int LoadExpInitPrmChangeZv(CExString& text, unsigned long no, CKadelExpBlk* blk);
+  virtual int LoadExpInitPrmChangeZv2(CExString& text, unsigned long no, CKadelExpBlk* blk);
+  virtual int LoadExpInitPrmChangeZv3(CExString& text, unsigned long no, CKadelExpBlk* blk);
+  virtual int LoadExpInitZvinit(CExString& text, unsigned long no, CKadelExpBlk* blk);
+  virtual int LoadExpInitZvinit2(CExString& text, unsigned long no, CKadelExpBlk* blk);
+  virtual int LoadExpInitPro(CExString& text, unsigned long no, CKadelExpBlk* blk);
+  virtual int LoadExpInitPro2(CExString& text, unsigned long no, CKadelExpBlk* blk);
+  virtual int LoadExpInitPro3(CExString& text, unsigned long no, CKadelExpBlk* blk);
+  virtual int LoadExpInitPbRange(CExString& text, unsigned long no, CKadelExpBlk* blk);
+  virtual int LoadExpInitPbRange2(CExString& text, unsigned long no, CKadelExpBlk* blk);
+  virtual int LoadExpInitPbRange3(CExString& text, unsigned long no, CKadelExpBlk* blk);
   virtual int LoadExpStresVeloNoteAbs(CExString& text, unsigned long no, CKadelExpBlk* blk);
   virtual int LoadExpStresVeloNoteRel(CExString& text, unsigned long no, CKadelExpBlk* blk);
   virtual int LoadExpStresVeloTimeAbs(CExString& text, unsigned long no, CKadelExpBlk* blk);

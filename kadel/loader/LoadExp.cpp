@@ -140,6 +140,42 @@ bool CKadelExpFields::AreaEnd(CKadelMeas* pos, DWORD* width, bool* isPos, bool* 
   return true;
 }
 
+bool CKadelExpFields::At(CKadelMeas* pos, int64_t* time, bool* isPos, bool* given, End end) {
+  CExString token;
+  bool convert = false;
+  if (!Token(&token, end, &convert)) return false;
+  *given = convert;
+  if (!convert) return true;
+  *isPos = token.Find('/') > 0;
+  if (*isPos) {
+    DWORD m = 0, b = 0, t = 0;
+    if (m_loader->GetMeas(token, &m, &b, &t)) return false;
+    pos->Set(m, b, t);
+    return true;
+  }
+  int64_t v = 0;
+  if (token.IsEmpty() && (end == Last || end == Strict)) {
+    *time = 0;
+    return true;
+  }
+  if (!Whole(token, &v) || v < 0) return false;
+  *time = v;
+  return true;
+}
+
+bool CKadelExpFields::Quoted(CString* text, int length, End end) {
+  CExString token;
+  bool convert = false;
+  if (!Token(&token, end, &convert)) return false;
+  text->Empty();
+  if (!convert) return true;
+  const int n = token.GetLength();
+  if (n < 2 || token[0] != '"' || token[n - 1] != '"') return false;
+  *text = token.Mid(1, n - 2);
+  const int got = text->GetLength();
+  return length > 0 ? got == length : got >= 2 && got % 2 == 0;
+}
+
 bool CKadelExpFields::Name(CString* name) {
   const CString token = m_text.GetTokenMultiByte(&m_text, ",(){}");
   if (m_text.IsEmpty() || m_text[0] != ',') return false;

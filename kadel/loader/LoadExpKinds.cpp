@@ -5,6 +5,7 @@
 #include "kadel/expr/KadelExpCont.h"
 #include "kadel/expr/KadelExpDebug.h"
 #include "kadel/expr/KadelExpDur.h"
+#include "kadel/expr/KadelExpInit.h"
 #include "kadel/expr/KadelExpKey.h"
 #include "kadel/expr/KadelExpStres.h"
 #include "kadel/expr/KadelExpTime.h"
@@ -18,7 +19,156 @@ int Append(CKadelExpBlk* blk, CKadelExpEvnt* e) {
   blk->AddTail(e);
   return 0;
 }
+
+// A place read by CKadelExpFields::At: the kind is made at the position or at the time, or not
+// at all when the comma rule left the place out.
+struct Place {
+  CKadelMeas pos;
+  int64_t time = 0;
+  bool isPos = false, given = false;
+  bool Read(F& f, F::End end) { return f.At(&pos, &time, &isPos, &given, end); }
+  template <typename Make>
+  int Put(CKadelExpBlk* blk, Make make) {
+    if (!given) return 0;
+    return Append(blk, isPos ? make(static_cast<const CKadelMeas*>(&pos)) : make(time));
+  }
+};
 }  // namespace
+
+// ---- initial settings ----
+
+int CKadelLoadMgr::LoadExpInitPrmChange(CExString& text, unsigned long no, CKadelExpBlk* blk) {
+  F f(this, text);
+  Place at;
+  CString model, adrs, data;
+  if (f.Empty() || !at.Read(f, F::Comma) || !f.Quoted(&model, 2, F::Comma) || !f.Quoted(&adrs, 6, F::Comma) ||
+      !f.Quoted(&data, 0, F::Last))
+    return 1;
+  return at.Put(blk, [&](auto a) { return new CKadelExpInitPrmChange(blk, no, a, model, adrs, data); });
+}
+
+int CKadelLoadMgr::LoadExpInitPrmChange2(CExString& text, unsigned long no, CKadelExpBlk* blk) {
+  F f(this, text);
+  WORD trk = 0, blkNo = 0;
+  Place at;
+  CString model, adrs, data;
+  if (f.Empty() || !f.Num(&trk, F::Comma) || !f.Num(&blkNo, F::Comma) || !at.Read(f, F::Comma) ||
+      !f.Quoted(&model, 2, F::Comma) || !f.Quoted(&adrs, 6, F::Comma) || !f.Quoted(&data, 0, F::Last))
+    return 1;
+  return at.Put(blk, [&](auto a) { return new CKadelExpInitPrmChange2(blk, no, trk, blkNo, a, model, adrs, data); });
+}
+
+int CKadelLoadMgr::LoadExpInitPrmChange3(CExString& text, unsigned long no, CKadelExpBlk* blk) {
+  F f(this, text);
+  LONG time = 0;
+  CString model, adrs, data;
+  if (f.Empty() || !f.Targets(nullptr) || !f.Num(&time, F::Comma) || !f.Quoted(&model, 2, F::Comma) ||
+      !f.Quoted(&adrs, 6, F::Comma) || !f.Quoted(&data, 0, F::Last))
+    return 1;
+  return Append(blk, new CKadelExpInitPrmChange3(blk, no, f.TargetsPtr(), time, model, adrs, data));
+}
+
+int CKadelLoadMgr::LoadExpInitPrmChangeZv(CExString& text, unsigned long no, CKadelExpBlk* blk) {
+  F f(this, text);
+  Place at;
+  CString adrs, data;
+  if (f.Empty() || !at.Read(f, F::Comma) || !f.Quoted(&adrs, 6, F::Comma) || !f.Quoted(&data, 0, F::Last)) return 1;
+  return at.Put(blk, [&](auto a) { return new CKadelExpInitPrmChangeZv(blk, no, a, adrs, data); });
+}
+
+int CKadelLoadMgr::LoadExpInitPrmChangeZv2(CExString& text, unsigned long no, CKadelExpBlk* blk) {
+  F f(this, text);
+  WORD trk = 0, blkNo = 0;
+  Place at;
+  CString adrs, data;
+  if (f.Empty() || !f.Num(&trk, F::Comma) || !f.Num(&blkNo, F::Comma) || !at.Read(f, F::Comma) ||
+      !f.Quoted(&adrs, 6, F::Comma) || !f.Quoted(&data, 0, F::Last))
+    return 1;
+  return at.Put(blk, [&](auto a) { return new CKadelExpInitPrmChangeZv2(blk, no, trk, blkNo, a, adrs, data); });
+}
+
+int CKadelLoadMgr::LoadExpInitPrmChangeZv3(CExString& text, unsigned long no, CKadelExpBlk* blk) {
+  F f(this, text);
+  LONG time = 0;
+  CString adrs, data;
+  if (f.Empty() || !f.Targets(nullptr) || !f.Num(&time, F::Comma) || !f.Quoted(&adrs, 6, F::Comma) ||
+      !f.Quoted(&data, 0, F::Last))
+    return 1;
+  return Append(blk, new CKadelExpInitPrmChangeZv3(blk, no, f.TargetsPtr(), time, adrs, data));
+}
+
+int CKadelLoadMgr::LoadExpInitZvinit(CExString& text, unsigned long no, CKadelExpBlk* blk) {
+  F f(this, text);
+  Place at;
+  if (f.Empty() || !at.Read(f, F::Last)) return 1;
+  return at.Put(blk, [&](auto a) { return new CKadelExpInitZvinit(blk, no, a); });
+}
+
+int CKadelLoadMgr::LoadExpInitZvinit2(CExString& text, unsigned long no, CKadelExpBlk* blk) {
+  F f(this, text);
+  WORD trk = 0, blkNo = 0;
+  Place at;
+  if (f.Empty() || !f.Num(&trk, F::Comma) || !f.Num(&blkNo, F::Comma) || !at.Read(f, F::Last)) return 1;
+  return at.Put(blk, [&](auto a) { return new CKadelExpInitZvinit2(blk, no, trk, blkNo, a); });
+}
+
+int CKadelLoadMgr::LoadExpInitPro(CExString& text, unsigned long no, CKadelExpBlk* blk) {
+  F f(this, text);
+  Place at;
+  BYTE msb = 0, lsb = 0, program = 0;
+  if (f.Empty() || !at.Read(f, F::Comma) || !f.Num(&msb, F::Comma) || !f.Num(&lsb, F::Comma) ||
+      !f.Num(&program, F::Last))
+    return 1;
+  return at.Put(blk, [&](auto a) { return new CKadelExpInitPro(blk, no, a, msb, lsb, program); });
+}
+
+int CKadelLoadMgr::LoadExpInitPro2(CExString& text, unsigned long no, CKadelExpBlk* blk) {
+  F f(this, text);
+  WORD trk = 0, blkNo = 0;
+  Place at;
+  BYTE msb = 0, lsb = 0, program = 0;
+  if (f.Empty() || !f.Num(&trk, F::Comma) || !f.Num(&blkNo, F::Comma) || !at.Read(f, F::Comma) ||
+      !f.Num(&msb, F::Comma) || !f.Num(&lsb, F::Comma) || !f.Num(&program, F::Last))
+    return 1;
+  return at.Put(blk, [&](auto a) { return new CKadelExpInitPro2(blk, no, trk, blkNo, a, msb, lsb, program); });
+}
+
+int CKadelLoadMgr::LoadExpInitPro3(CExString& text, unsigned long no, CKadelExpBlk* blk) {
+  F f(this, text);
+  LONG time = 0;
+  BYTE msb = 0, lsb = 0, program = 0;
+  if (f.Empty() || !f.Targets(nullptr) || !f.Num(&time, F::Comma) || !f.Num(&msb, F::Comma) ||
+      !f.Num(&lsb, F::Comma) || !f.Num(&program, F::Last))
+    return 1;
+  return Append(blk, new CKadelExpInitPro3(blk, no, f.TargetsPtr(), time, msb, lsb, program));
+}
+
+int CKadelLoadMgr::LoadExpInitPbRange(CExString& text, unsigned long no, CKadelExpBlk* blk) {
+  F f(this, text);
+  BYTE type = 0, range = 0;
+  Place at;
+  if (f.Empty() || !f.Num(&type, F::Comma) || !at.Read(f, F::Comma) || !f.Num(&range, F::Last)) return 1;
+  return at.Put(blk, [&](auto a) { return new CKadelExpInitPbRange(blk, no, type, a, range); });
+}
+
+int CKadelLoadMgr::LoadExpInitPbRange2(CExString& text, unsigned long no, CKadelExpBlk* blk) {
+  F f(this, text);
+  BYTE type = 0, range = 0;
+  WORD trk = 0, blkNo = 0;
+  Place at;
+  if (f.Empty() || !f.Num(&type, F::Comma) || !f.Num(&trk, F::Comma) || !f.Num(&blkNo, F::Comma) ||
+      !at.Read(f, F::Comma) || !f.Num(&range, F::Last))
+    return 1;
+  return at.Put(blk, [&](auto a) { return new CKadelExpInitPbRange2(blk, no, type, trk, blkNo, a, range); });
+}
+
+int CKadelLoadMgr::LoadExpInitPbRange3(CExString& text, unsigned long no, CKadelExpBlk* blk) {
+  F f(this, text);
+  LONG time = 0;
+  BYTE range = 0;
+  if (f.Empty() || !f.Targets(nullptr) || !f.Num(&time, F::Comma) || !f.Num(&range, F::Last)) return 1;
+  return Append(blk, new CKadelExpInitPbRange3(blk, no, f.TargetsPtr(), time, range));
+}
 
 // ---- velocity ----
 
@@ -307,6 +457,20 @@ struct Kind {
 };
 // The kinds this engine builds, compared exactly in this order.
 const Kind kKinds[] = {
+    {"CKadelExpInitPrmChange", &CKadelLoadMgr::LoadExpInitPrmChange},
+    {"CKadelExpInitPrmChange2", &CKadelLoadMgr::LoadExpInitPrmChange2},
+    {"CKadelExpInitPrmChange3", &CKadelLoadMgr::LoadExpInitPrmChange3},
+    {"CKadelExpInitPrmChangeZv", &CKadelLoadMgr::LoadExpInitPrmChangeZv},
+    {"CKadelExpInitPrmChangeZv2", &CKadelLoadMgr::LoadExpInitPrmChangeZv2},
+    {"CKadelExpInitPrmChangeZv3", &CKadelLoadMgr::LoadExpInitPrmChangeZv3},
+    {"CKadelExpInitZvinit", &CKadelLoadMgr::LoadExpInitZvinit},
+    {"CKadelExpInitZvinit2", &CKadelLoadMgr::LoadExpInitZvinit2},
+    {"CKadelExpInitPro", &CKadelLoadMgr::LoadExpInitPro},
+    {"CKadelExpInitPro2", &CKadelLoadMgr::LoadExpInitPro2},
+    {"CKadelExpInitPro3", &CKadelLoadMgr::LoadExpInitPro3},
+    {"CKadelExpInitPbRange", &CKadelLoadMgr::LoadExpInitPbRange},
+    {"CKadelExpInitPbRange2", &CKadelLoadMgr::LoadExpInitPbRange2},
+    {"CKadelExpInitPbRange3", &CKadelLoadMgr::LoadExpInitPbRange3},
     {"CKadelExpStresVeloNoteAbs", &CKadelLoadMgr::LoadExpStresVeloNoteAbs},
     {"CKadelExpStresVeloNoteRel", &CKadelLoadMgr::LoadExpStresVeloNoteRel},
     {"CKadelExpStresVeloTimeAbs", &CKadelLoadMgr::LoadExpStresVeloTimeAbs},
