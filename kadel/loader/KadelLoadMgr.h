@@ -56,8 +56,13 @@ class CKadelLoadMgr : public CObject {
   // Empties the work data and reads the lines; bad lines are reported and skipped, so the
   // result is 0 or the code of the last bad line.
   virtual int LoadWrk(CStringList& lines);
+  // Reads a note-and-expression file: the work part, then the expression part also when the
+  // work part failed; 1 when either failed.
+  virtual int LoadDat(CArchive* archive);
   // Empties the work data and reads the work part of a note-and-expression file into it.
   virtual int LoadDatWrk(CArchive* archive, CKadelDat* dat);
+  // Empties the expression data and reads the expression part over the work data.
+  virtual int LoadDatExp(CArchive* archive, CKadelDat* dat);
   virtual int CopyWrk();
   virtual int AssignWrk();
 
