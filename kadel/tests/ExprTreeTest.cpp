@@ -271,10 +271,12 @@ TEST(KadelExp, DumpsWriteTrackAndBlockLinesAndNumberTheStoredTexts) {
 TEST(KadelExp, GatheringAppendsAfterWhatTheTargetHolds) {
   SortCase c;
   CKadelExpBlk target(nullptr, 0);
-  target.AddTail(new CKadelExpDurAbs(&target, 50, nullptr, 10));
+  auto* held = new CKadelExpDurAbs(&target, 50, nullptr, 10);
+  target.AddTail(held);
   c.t.exp.CopyExp(&target);
   EXPECT_EQ(SortCase::Numbers(&target), (std::vector<unsigned long>{50, 1, 2, 3, 4}));
   target.RemoveAll();  // unlinks; the tree keeps its four
+  delete held;
   EXPECT_EQ(c.t.blk->GetCount(), 4);
 }
 
