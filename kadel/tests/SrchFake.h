@@ -37,6 +37,7 @@ struct FakeSet {
   int64_t areaStart = 0, areaEnd = -1;  // -1: no processing range
   bool rule = true;
   std::vector<double> globals;
+  CKadelRul* rul = nullptr;  // the loaded rules with their array of events
 };
 
 class FakeSrchHost : public CKadelSrchHost {
@@ -92,6 +93,7 @@ class FakeSrchHost : public CKadelSrchHost {
     *end = S(set)->areaEnd;
     return 0;
   }
+  CKadelRul* GetRul(CKadelRulSet* set) override { return S(set)->rul; }
   void SetErrInfo(CKadelRulSet* set, CString text) override { S(set)->errText = text; }
   void SetBreak(CKadelRulSet* set) override { S(set)->brk = true; }
   // Records the call; a subroutine that doubles its first input into its first output.

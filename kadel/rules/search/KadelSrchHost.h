@@ -8,6 +8,7 @@
 #include "kadel/work/KadelWrk.h"
 #include "platform/afx/List.h"
 
+class CKadelRul;
 class CKadelRulData;
 class CKadelRulElm;
 class CKadelRulSet;
@@ -43,6 +44,12 @@ class CKadelSrchHost {
   virtual int SetGlobal(CKadelRulSet* set, DWORD n, double value) = 0;
   // The time range of the current processing run in work ticks; 1 when there is none.
   virtual int GetProcArea(CKadelRulSet* set, int64_t* start, int64_t* end) = 0;
+  // The loaded rules of the set, which keep the array of events shared by all their sets;
+  // null when the set has none.
+  virtual CKadelRul* GetRul(CKadelRulSet* set) {
+    (void)set;
+    return nullptr;
+  }
   // Replaces the set's error text.
   virtual void SetErrInfo(CKadelRulSet* set, CString text) = 0;
   virtual void SetBreak(CKadelRulSet* set) = 0;

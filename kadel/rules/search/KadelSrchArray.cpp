@@ -1,0 +1,456 @@
+#include "kadel/rules/search/KadelSrchArray.h"
+
+#include <algorithm>
+
+#include "kadel/rules/KadelRul.h"
+#include "kadel/rules/KadelRulData.h"
+#include "kadel/rules/KadelSrchUtil.h"
+#include "kadel/work/KadelWrkUtil.h"
+
+using zep::kadel::srch::Trunc;
+
+namespace {
+bool IsNote(const CKadelWrkEvnt* e) { return e && (e->GetStatus() & 0xF0) == 0x90; }
+
+// The note of entry i, or null.
+CKadelWrkEvnt* NoteAt(CKadelRul* rul, int i) {
+  CKadelRulDataEvnt* d = i >= 0 ? rul->RulDataEvntAt(static_cast<unsigned long>(i)) : nullptr;
+  CKadelWrkEvnt* e = d ? d->Evnt(0) : nullptr;
+  return IsNote(e) ? e : nullptr;
+}
+
+using Sort = int (CKadelRul::*)();
+const Sort kSorts[] = {
+    &CKadelRul::SortFwdKeyRulDataEvntArray, &CKadelRul::SortRvsKeyRulDataEvntArray,
+    &CKadelRul::SortFwdTimeRulDataEvntArray, &CKadelRul::SortRvsTimeRulDataEvntArray,
+    &CKadelRul::SortFwdNoRulDataEvntArray, &CKadelRul::SortRvsNoRulDataEvntArray,
+    &CKadelRul::SortFwdDurRulDataEvntArray, &CKadelRul::SortRvsDurRulDataEvntArray,
+    &CKadelRul::SortFwdOffRulDataEvntArray, &CKadelRul::SortRvsOffRulDataEvntArray,
+    &CKadelRul::SortFwdGenRulDataEvntArray, &CKadelRul::SortRvsGenRulDataEvntArray,
+};
+}  // namespace
+
+CKadelRul* CKadelSrchArrayBase::Rul() const { return Host() ? Host()->GetRul(GetRulSet()) : nullptr; }
+
+int CKadelSrchArrayBase::Append(CKadelRul* rul, CKadelEvntList& list, CKadelWrkEvnt* first) {
+  int k = rul->GetTailElmNoRulDataEvnt();
+  int stored = 0;
+  if (first) rul->SetRulDataEvnt(static_cast<unsigned long>(++k), first);
+  for (POSITION p = list.GetHeadPosition(); p;) {
+    rul->SetRulDataEvnt(static_cast<unsigned long>(++k), list.GetNext(p));
+    ++stored;
+  }
+  return stored;
+}
+
+int CKadelSrchArrayBase::Done(int rc, double count) {
+  if (GetOutNum() >= 1 && !WriteVal(1, count)) return 1;
+  return rc;
+}
+
+// ---- getting ----
+
+int CKadelSrchGetArrayEvnt::Search() {
+  double index = 0;
+  bool ok = ReadIn(1, &index);
+  OutEvnt(1, &ok);
+  CKadelRul* rul = Rul();
+  CKadelWrkEvnt* found = nullptr;
+  const bool run = ok && rul && GetWrk() && index >= 0;
+  if (run) found = NoteAt(rul, static_cast<int>(std::min<int64_t>(Trunc(index), INT32_MAX)));
+  if (!WriteEvnt(1, found)) return 1;
+  return run ? 0 : 1;
+}
+
+int CKadelSrchGetArrayEvntType::Search() {
+  double kind = 0, key = 0;
+  bool ok = ReadIn(1, &kind);
+  ok = ReadIn(2, &key) && ok;
+  OutEvnt(1, &ok);
+  if (ok && key < 0) {
+    SetErrInfo(GetInElm(2));
+    ok = false;
+  }
+  CKadelRul* rul = Rul();
+  const int64_t k = Trunc(kind);
+  CKadelWrkEvnt* found = nullptr;
+  const bool run = ok && rul && GetWrk() && k >= 0 && k <= 5;
+  if (run) {
+    const auto byte = static_cast<BYTE>(Trunc(key));
+    const auto time = static_cast<unsigned long>(static_cast<uint32_t>(Trunc(key)));
+    switch (k) {
+      case 0: rul->SearchFwdKeyRulDataEvntArray(byte, &found); break;
+      case 1: rul->SearchRvsKeyRulDataEvntArray(byte, &found); break;
+      case 2: rul->SearchFwdTimeRulDataEvntArray(time, &found); break;
+      case 3: rul->SearchRvsTimeRulDataEvntArray(time, &found); break;
+      case 4: rul->SearchFwdGenRulDataEvntArray(byte, &found); break;
+      default: rul->SearchRvsGenRulDataEvntArray(byte, &found); break;
+    }
+  }
+  if (!WriteEvnt(1, IsNote(found) ? found : nullptr)) return 1;
+  return run ? 0 : 1;
+}
+
+// ---- putting ----
+
+namespace {
+// Reads an index (number) and an event; false when either is missing or the index negative.
+bool IndexAndNote(CKadelSrchEvnt& f, int k, int64_t* index, CKadelWrkEvnt** note) {
+  double i = 0;
+  bool ok = f.ReadIn(k, &i);
+  ok = f.ReadWrkEvnt(f.GetInElm(k + 1), note) == 0 && ok;
+  *index = Trunc(i);
+  return ok && i >= 0 && *index <= 0x7FFFFFF;
+}
+}  // namespace
+
+int CKadelSrchPutArrayEvnt::Search() {
+  int64_t index = 0;
+  CKadelWrkEvnt* note = nullptr;
+  const bool ok = IndexAndNote(*this, 1, &index, &note);
+  CKadelRul* rul = Rul();
+  if (!ok || !rul || !GetWrk()) return 1;
+  rul->SetRulDataEvnt(static_cast<unsigned long>(index), note);
+  return 0;
+}
+
+int CKadelSrchPutArrayEvntType::Search() {
+  double sw = 0;
+  bool ok = ReadIn(1, &sw);
+  int64_t index = 0;
+  CKadelWrkEvnt* note = nullptr;
+  ok = IndexAndNote(*this, 2, &index, &note) && ok;
+  CKadelRul* rul = Rul();
+  if (!ok || !rul || !GetWrk()) return 1;
+  if (sw != 0) rul->SetRulDataEvnt(static_cast<unsigned long>(index), note);
+  return 0;
+}
+
+namespace {
+// Reads from and to (ticks, not negative, to not before from).
+bool Span(CKadelSrchEvnt& f, int64_t* from, int64_t* to) {
+  double a = 0, b = 0;
+  bool ok = f.ReadIn(1, &a);
+  ok = f.ReadIn(2, &b) && ok;
+  if (!ok) return false;
+  bool good = true;
+  if (a < 0) f.SetErrInfo(f.GetInElm(1)), good = false;
+  if (b < 0) f.SetErrInfo(f.GetInElm(2)), good = false;
+  if (good && b < a) {
+    f.SetErrInfo(f.GetInElm(1));
+    f.SetErrInfo(f.GetInElm(2));
+    good = false;
+  }
+  *from = Trunc(a);
+  *to = Trunc(b);
+  return good;
+}
+}  // namespace
+
+int CKadelSrchPutArrayEvntArea::Search() {
+  int64_t from = 0, to = 0;
+  bool ok = Span(*this, &from, &to);
+  OutVal(1, &ok);
+  CKadelRul* rul = Rul();
+  CKadelWrkEvnt* current = GetCurrentNote();
+  CKadelWrkBlk* blk = current ? current->GetOwner() : nullptr;
+  if (!ok || !rul || !GetWrk() || !blk) return Done(1, 0);
+  CKadelEvntList list;
+  CKadelWrkUtil::GetAreaNote(blk, from, to, &list);
+  return Done(0, Append(rul, list));
+}
+
+int CKadelSrchPutArrayEvntAreaWrk::Search() {
+  int64_t from = 0, to = 0;
+  bool ok = Span(*this, &from, &to);
+  OutVal(1, &ok);
+  CKadelRul* rul = Rul();
+  CKadelWrk* w = GetWrk();
+  if (!ok || !rul || !w) return Done(1, 0);
+  CKadelEvntList list;
+  w->GetAreaEvntInEvntPosArray(from, to, 1, &list);
+  return Done(0, Append(rul, list));
+}
+
+int CKadelSrchPutArrayEvntAreaEvnt::Search() {
+  CKadelWrkEvnt *a = nullptr, *b = nullptr;
+  const bool haveA = ReadWrkEvnt(GetInElm(1), &a) == 0;
+  const bool haveB = ReadWrkEvnt(GetInElm(2), &b) == 0;
+  bool ok = haveA || haveB;
+  // One note that resolves stands for both; the other's failure is no failure of the call.
+  if (ok && !haveA) {
+    SetErrInfo(GetInElm(1), 0);
+    a = b;
+  }
+  if (ok && !haveB) {
+    SetErrInfo(GetInElm(2), 0);
+    b = a;
+  }
+  if (ok) SetErrInfo(CString());
+  OutVal(1, &ok);
+  CKadelRul* rul = Rul();
+  CKadelWrk* w = GetWrk();
+  if (!ok || !rul || !w) return Done(1, 0);
+  DWORD low = a->GetEvntNo(), high = b->GetEvntNo();
+  if (high < low) std::swap(low, high);
+  CKadelEvntList list;
+  for (DWORD no = low;; ++no) {
+    CKadelWrkEvnt* e = w->GetEvntOf(no, 1);
+    if (IsNote(e)) list.AddTail(e);
+    if (no == high) break;
+  }
+  return Done(0, Append(rul, list));
+}
+
+int CKadelSrchPutArrayEvntChord::Search() {
+  CKadelWrkEvnt* e = nullptr;
+  bool ok = ReadWrkEvnt(GetInElm(1), &e) == 0;
+  double span = 0;
+  ok = ReadIn(2, &span) && ok;
+  OutVal(1, &ok);
+  CKadelRul* rul = Rul();
+  CKadelWrk* w = GetWrk();
+  if (!ok || !rul || !w) return Done(1, 0);
+  const int64_t t = std::max<int64_t>(e->GetTime(), 0);
+  const int64_t end = std::max<int64_t>(t + Trunc(span), 0);
+  CKadelEvntList list;
+  w->GetAreaEvntInEvntPosArray(std::min(t, end), std::max(t, end), 1, &list);
+  Append(rul, list);
+  return Done(0, rul->GetTailElmNoRulDataEvnt() + 1);
+}
+
+namespace {
+template <typename Query>
+int Measure(CKadelSrchArrayBase& f, CKadelRul* rul, CKadelWrk* w, Query query) {
+  CKadelWrkEvnt* e = nullptr;
+  bool ok = f.ReadWrkEvnt(f.GetInElm(1), &e) == 0;
+  f.OutVal(1, &ok);
+  if (!ok || !rul || !w) return -1;
+  CKadelEvntList list;
+  query(e, &list);
+  return CKadelSrchArrayBase::Append(rul, list);
+}
+}  // namespace
+
+int CKadelSrchPutArrayEvntMeas::Search() {
+  const int n = Measure(*this, Rul(), GetWrk(), &CKadelWrkUtil::GetSameMeasNote);
+  return n < 0 ? Done(1, 0) : Done(0, n);
+}
+
+int CKadelSrchPutArrayEvntMeasWrk::Search() {
+  const int n = Measure(*this, Rul(), GetWrk(), &CKadelWrkUtil::GetSameWrkMeasNote);
+  return n < 0 ? Done(1, 0) : Done(0, n);
+}
+
+namespace {
+// The event and the n - 1 notes the query gives after it; the count is the last used index + 1.
+template <typename Query>
+int Neighbours(CKadelSrchArrayBase& f, CKadelRul* rul, CKadelWrk* w, Query query, double* end) {
+  CKadelWrkEvnt* e = nullptr;
+  bool ok = f.ReadWrkEvnt(f.GetInElm(1), &e) == 0;
+  double n = 0;
+  ok = f.ReadIn(2, &n) && ok;
+  f.OutVal(1, &ok);
+  *end = 0;
+  if (!ok || !rul || !w || n < 1) return 1;
+  CKadelEvntList list;
+  const int64_t more = std::min<int64_t>(Trunc(n) - 1, 0x7FFFFFF);
+  if (more > 0) query(e, static_cast<int>(more), &list);
+  CKadelSrchArrayBase::Append(rul, list, e);
+  *end = rul->GetTailElmNoRulDataEvnt() + 1;
+  return 0;
+}
+}  // namespace
+
+int CKadelSrchPutArrayEvntNumNext::Search() {
+  double end = 0;
+  const int rc = Neighbours(*this, Rul(), GetWrk(), &CKadelWrkUtil::GetNextNote, &end);
+  return Done(rc, end);
+}
+int CKadelSrchPutArrayEvntNumPre::Search() {
+  double end = 0;
+  const int rc = Neighbours(*this, Rul(), GetWrk(), &CKadelWrkUtil::GetPrevNote, &end);
+  return Done(rc, end);
+}
+int CKadelSrchPutArrayEvntNumWrkNext::Search() {
+  double end = 0;
+  const int rc = Neighbours(*this, Rul(), GetWrk(), &CKadelWrkUtil::GetWrkNextNote, &end);
+  return Done(rc, end);
+}
+int CKadelSrchPutArrayEvntNumWrkPre::Search() {
+  double end = 0;
+  const int rc = Neighbours(*this, Rul(), GetWrk(), &CKadelWrkUtil::GetWrkPrevNote, &end);
+  return Done(rc, end);
+}
+
+// ---- clearing and removing ----
+
+int CKadelSrchClrAllArrayEvnt::Search() {
+  if (CKadelRul* rul = Rul()) rul->ClearRulDataEvntArray();
+  return 0;
+}
+
+int CKadelSrchClrAllArrayEvntType::Search() {
+  double sw = 0;
+  const bool ok = ReadIn(1, &sw);
+  CKadelRul* rul = Rul();
+  if (!ok || !rul || !GetWrk()) return 1;
+  if (sw != 0) rul->ClearRulDataEvntArray();
+  return 0;
+}
+
+int CKadelSrchClrArrayEvnt::Search() {
+  double index = 0;
+  const bool ok = ReadIn(1, &index);
+  CKadelRul* rul = Rul();
+  if (!ok || !rul || !GetWrk() || index < 0 || Trunc(index) > 0x7FFFFFF) return 1;
+  rul->SetRulDataEvnt(static_cast<unsigned long>(Trunc(index)), static_cast<CKadelWrkEvnt*>(nullptr));
+  return 0;
+}
+
+int CKadelSrchClrNumArrayEvnt::Search() {
+  double mode = 0, n = 0;
+  bool ok = ReadIn(1, &mode);
+  ok = ReadIn(2, &n) && ok;
+  OutVal(1, &ok);
+  const int64_t m = Trunc(mode);
+  if (ok && m != 0 && m != 1) SetErrInfo(GetInElm(1)), ok = false;
+  if (ok && n < 0) SetErrInfo(GetInElm(2)), ok = false;
+  CKadelRul* rul = Rul();
+  if (!ok || !rul || !GetWrk()) return Done(1, 0);
+  const int64_t first = Trunc(n);
+  int64_t seen = 0, kept = 0;
+  const int last = rul->GetTailElmNoRulDataEvnt();
+  for (int i = 0; i <= last; ++i) {
+    CKadelRulDataEvnt* d = rul->RulDataEvntAt(static_cast<unsigned long>(i));
+    if (!d || !d->Evnt(0)) continue;
+    const bool early = seen++ < first;
+    if (early == (m == 0)) {
+      ++kept;
+    } else {
+      rul->SetRulDataEvnt(static_cast<unsigned long>(i), static_cast<CKadelWrkEvnt*>(nullptr));
+    }
+  }
+  return Done(0, static_cast<double>(kept));
+}
+
+int CKadelSrchClrDupArrayEvnt::Search() {
+  bool ok = true;
+  OutVal(1, &ok);
+  CKadelRul* rul = Rul();
+  if (!ok || !rul || !GetWrk()) return Done(1, 0);
+  return Done(0, rul->ClearDupRulDataEvntArray());
+}
+
+int CKadelSrchRmvArrayEvntTimeCmp::Search() {
+  double span = 0;
+  bool ok = ReadIn(1, &span);
+  OutVal(1, &ok);
+  if (ok && span < 0) SetErrInfo(GetInElm(1)), ok = false;
+  CKadelRul* rul = Rul();
+  if (!ok || !rul || !GetWrk()) return Done(1, 0);
+  return Done(0, rul->RmvTimeCmpRulDataEvntArray(static_cast<unsigned long>(std::min<int64_t>(Trunc(span), 0x7FFFFFFF))));
+}
+
+// ---- sorting ----
+
+namespace {
+int Sorted(CKadelSrchArrayBase& f, CKadelRul* rul, int kind, double* count) {
+  bool ok = true;
+  f.OutVal(1, &ok);
+  *count = 0;
+  if (!ok || !rul) return 1;
+  *count = (rul->*kSorts[kind])();
+  return 0;
+}
+}  // namespace
+
+int CKadelSrchSortArrayEvntFwdKey::Search() {
+  double n = 0;
+  const int rc = Sorted(*this, Rul(), 0, &n);
+  return Done(rc, n);
+}
+int CKadelSrchSortArrayEvntRvsKey::Search() {
+  double n = 0;
+  const int rc = Sorted(*this, Rul(), 1, &n);
+  return Done(rc, n);
+}
+int CKadelSrchSortArrayEvntFwdTime::Search() {
+  double n = 0;
+  const int rc = Sorted(*this, Rul(), 2, &n);
+  return Done(rc, n);
+}
+int CKadelSrchSortArrayEvntRvsTime::Search() {
+  double n = 0;
+  const int rc = Sorted(*this, Rul(), 3, &n);
+  return Done(rc, n);
+}
+
+int CKadelSrchSortArrayEvntType::Search() {
+  double kind = 0;
+  bool ok = ReadIn(1, &kind);
+  const int64_t k = Trunc(kind);
+  if (ok && (k < 0 || k > 11)) SetErrInfo(GetInElm(1)), ok = false;
+  double n = 0;
+  if (!ok) {
+    bool out = true;
+    OutVal(1, &out);
+    return Done(1, 0);
+  }
+  const int rc = Sorted(*this, Rul(), static_cast<int>(k), &n);
+  return Done(rc, n);
+}
+
+int CKadelSrchSortArrayEvntNoteInfoType::Search() {
+  double dir = 0, field = 0;
+  bool ok = ReadIn(1, &dir);
+  ok = ReadIn(2, &field) && ok;
+  OutVal(1, &ok);
+  const int64_t d = Trunc(dir), f = Trunc(field);
+  CKadelRul* rul = Rul();
+  if (!ok || !rul || (d != 0 && d != 1) || f < 0 || f > 9) return Done(1, 0);
+  const int n = d == 0 ? rul->SortFwdNoteInfoRulDataEvntArray(static_cast<int>(f))
+                       : rul->SortRvsNoteInfoRulDataEvntArray(static_cast<int>(f));
+  return Done(0, n);
+}
+
+// ---- entering the makers ----
+
+namespace {
+template <class T>
+CKadelSrchEvnt* Make(CKadelRulSet* set, unsigned long number, CKadelRulElm* const* args) {
+  return new T(set, static_cast<int>(number), args[0], args[1], args[2]);
+}
+
+#define KADEL_ENTER(Name) CKadelSrchUtil::Enter(#Name, &Make<Name>)
+const bool g_entered = [] {
+  KADEL_ENTER(CKadelSrchGetArrayEvnt);
+  KADEL_ENTER(CKadelSrchGetArrayEvntType);
+  KADEL_ENTER(CKadelSrchPutArrayEvnt);
+  KADEL_ENTER(CKadelSrchPutArrayEvntType);
+  KADEL_ENTER(CKadelSrchPutArrayEvntArea);
+  KADEL_ENTER(CKadelSrchPutArrayEvntAreaWrk);
+  KADEL_ENTER(CKadelSrchPutArrayEvntAreaEvnt);
+  KADEL_ENTER(CKadelSrchPutArrayEvntChord);
+  KADEL_ENTER(CKadelSrchPutArrayEvntMeas);
+  KADEL_ENTER(CKadelSrchPutArrayEvntMeasWrk);
+  KADEL_ENTER(CKadelSrchPutArrayEvntNumNext);
+  KADEL_ENTER(CKadelSrchPutArrayEvntNumPre);
+  KADEL_ENTER(CKadelSrchPutArrayEvntNumWrkNext);
+  KADEL_ENTER(CKadelSrchPutArrayEvntNumWrkPre);
+  KADEL_ENTER(CKadelSrchClrAllArrayEvnt);
+  KADEL_ENTER(CKadelSrchClrAllArrayEvntType);
+  KADEL_ENTER(CKadelSrchClrArrayEvnt);
+  KADEL_ENTER(CKadelSrchClrNumArrayEvnt);
+  KADEL_ENTER(CKadelSrchClrDupArrayEvnt);
+  KADEL_ENTER(CKadelSrchRmvArrayEvntTimeCmp);
+  KADEL_ENTER(CKadelSrchSortArrayEvntFwdKey);
+  KADEL_ENTER(CKadelSrchSortArrayEvntRvsKey);
+  KADEL_ENTER(CKadelSrchSortArrayEvntFwdTime);
+  KADEL_ENTER(CKadelSrchSortArrayEvntRvsTime);
+  KADEL_ENTER(CKadelSrchSortArrayEvntType);
+  KADEL_ENTER(CKadelSrchSortArrayEvntNoteInfoType);
+  return true;
+}();
+#undef KADEL_ENTER
+}  // namespace
