@@ -183,7 +183,9 @@ bool CKadelExpFields::Name(CString* name) {
   const int n = token.GetLength();
   for (int i = 0; i < n; ++i) {
     const auto b = static_cast<unsigned char>(token[i]);
-    if (b >= 0x80) {
+    // Only a lead byte starts a double-byte character: a single-byte katakana before the
+    // closing quote leaves the quote a quote.
+    if (zep::kadel::IsSjisLead(b)) {
       out += token[i];
       if (i + 1 < n) out += token[++i];
     } else if (b != '"') {

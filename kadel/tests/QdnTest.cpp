@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -367,4 +368,21 @@ TEST(Qdn, LoaderEmptiesTheWorkDataFirst) {
   CKadelLoadMgr nowhere(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
   CKadelDat dat;
   EXPECT_EQ(nowhere.LoadDatWrk(nullptr, &dat), 1);
+}
+
+// A time signature of no beats gives no measure grid: the events keep the times of the file,
+// so that the data saves to the same bytes again.
+TEST(Qdn, AMeterOfNoBeatsKeepsTheTimes) {
+  Bytes b = kGolden;
+  const BYTE beat[] = {0xFF, 0x58, 4, 4, 2, 24, 8};
+  auto at = std::search(b.begin(), b.end(), beat, beat + 7);
+  ASSERT_NE(at, b.end());
+  at[3] = 0;  // numerator 0
+  CKadelWrk w;
+  ASSERT_EQ(Load(b, w), 0);
+  CKadelWrkBlk* blk = w.GetTrkAt(1)->GetBlkAt(0);
+  std::vector<int64_t> times;
+  for (int i = 0; i < blk->GetCount(); ++i) times.push_back(blk->GetEvnt(i)->GetTime());
+  EXPECT_EQ(times, (std::vector<int64_t>{0, 240, 480, 960, 960}));
+  EXPECT_EQ(Save(w), b);
 }
