@@ -192,7 +192,8 @@ TEST(SrchArray, WithoutLoadedRulesNothingIsStored) {
 
 namespace {
 TEST(SrchArray, MadeByName) {
-  for (const char* name : {"CKadelSrchPutArrayEvntNumWrkNext", "CKadelSrchSortArrayEvntType", "CKadelSrchClrAllArrayEvnt"}) {
+  for (const char* name : {"CKadelSrchPutArrayEvntNumWrkNext", "CKadelSrchSortArrayEvntType", "CKadelSrchClrAllArrayEvnt",
+                           "CKadelSrchProNum"}) {
     CExString n(name);
     CKadelSrchEvnt* made = nullptr;
     ASSERT_EQ(CKadelSrchUtil::MakeEvnt(nullptr, n, 4, nullptr, &made), 0) << name;

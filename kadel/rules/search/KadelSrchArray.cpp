@@ -1,10 +1,12 @@
 #include "kadel/rules/search/KadelSrchArray.h"
 
 #include <algorithm>
+#include <type_traits>
 
 #include "kadel/rules/KadelRul.h"
 #include "kadel/rules/KadelRulData.h"
 #include "kadel/rules/KadelSrchUtil.h"
+#include "kadel/rules/search/KadelSrchNoteCmp.h"
 #include "kadel/work/KadelWrkUtil.h"
 
 using zep::kadel::srch::Trunc;
@@ -419,7 +421,11 @@ int CKadelSrchSortArrayEvntNoteInfoType::Search() {
 namespace {
 template <class T>
 CKadelSrchEvnt* Make(CKadelRulSet* set, unsigned long number, CKadelRulElm* const* args) {
-  return new T(set, static_cast<int>(number), args[0], args[1], args[2]);
+  if constexpr (std::is_constructible_v<T, CKadelRulSet*, int, CKadelRulElm*, CKadelRulElm*, CKadelRulElm*,
+                                        CKadelRulElm*>)
+    return new T(set, static_cast<int>(number), args[0], args[1], args[2], args[3]);
+  else
+    return new T(set, static_cast<int>(number), args[0], args[1], args[2]);
 }
 
 #define KADEL_ENTER(Name) CKadelSrchUtil::Enter(#Name, &Make<Name>)
@@ -450,6 +456,7 @@ const bool g_entered = [] {
   KADEL_ENTER(CKadelSrchSortArrayEvntRvsTime);
   KADEL_ENTER(CKadelSrchSortArrayEvntType);
   KADEL_ENTER(CKadelSrchSortArrayEvntNoteInfoType);
+  KADEL_ENTER(CKadelSrchProNum);
   return true;
 }();
 #undef KADEL_ENTER
