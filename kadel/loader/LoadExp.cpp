@@ -183,11 +183,11 @@ bool CKadelExpFields::Name(CString* name) {
   const int n = token.GetLength();
   for (int i = 0; i < n; ++i) {
     const auto b = static_cast<unsigned char>(token[i]);
-    // Only a lead byte starts a double-byte character: a single-byte katakana before the
-    // closing quote leaves the quote a quote.
-    if (zep::kadel::IsSjisLead(b)) {
+    // Only a lead byte with a second byte makes a double-byte character: a single-byte
+    // katakana or a broken character before the closing quote leaves the quote a quote.
+    if (zep::kadel::IsSjisLead(b) && i + 1 < n && zep::kadel::IsSjisTrail(static_cast<unsigned char>(token[i + 1]))) {
       out += token[i];
-      if (i + 1 < n) out += token[++i];
+      out += token[++i];
     } else if (b != '"') {
       out += token[i];
     }

@@ -302,16 +302,17 @@ TEST(KadelLoadExp, ValuesOfOddForms) {
   ASSERT_TRUE(quoted && bare);
   EXPECT_EQ(quoted->GetInfo().str(), "Co unt");  // blanks inside quotes stay
   EXPECT_EQ(bare->GetInfo().str(), "Count");
-  // A double-byte character keeps a quote byte that is its second byte; a single-byte katakana
-  // before the closing quote does not swallow it.
+  // A double-byte character is kept whole; a single-byte katakana or a lead byte without its
+  // second byte before the closing quote does not swallow the quote.
   Scene k;
   ASSERT_EQ(k.Load({"TRK:1", "BLK:0", "e1:CKadelExpDebug_i2(" + one + ",\"A\xB1\",7)",
-                    "e2:CKadelExpDebug_i2(" + one + ",\"\x83\x22\",8)"}),
+                    "e2:CKadelExpDebug_i2(" + one + ",\"\x83\x22,8)", "e3:CKadelExpDebug_i2(" + one + ",\"\x83\x40\",9)"}),
             0);
   CKadelExpBlk* kb = k.exp.GetPtrByIndex(0)->GetPtrByNo(0);
   POSITION kp = kb->GetHeadPos();
   EXPECT_EQ(dynamic_cast<CKadelExpDebug_i2*>(kb->GetNextPtr(kp))->GetInfo().str(), "A\xB1");
-  EXPECT_EQ(dynamic_cast<CKadelExpDebug_i2*>(kb->GetNextPtr(kp))->GetInfo().str(), "\x83\x22");
+  EXPECT_EQ(dynamic_cast<CKadelExpDebug_i2*>(kb->GetNextPtr(kp))->GetInfo().str(), "\x83");
+  EXPECT_EQ(dynamic_cast<CKadelExpDebug_i2*>(kb->GetNextPtr(kp))->GetInfo().str(), "\x83\x40");
   auto* real = dynamic_cast<CKadelExpDebug_d*>(blk->GetNextPtr(p));
   ASSERT_NE(real, nullptr);
   EXPECT_DOUBLE_EQ(real->GetValue(), 1000.0);
