@@ -34,6 +34,7 @@ struct Scene : kadeltest::SrchScene {
       e->SetFngrInfo(0, static_cast<BYTE>(r[3]), 0, 0);
       n.push_back(e);
     }
+    n[0]->SetNoteInfo(3, 10);
     work.wrk.Renumber();
     set.rul = &rul;
     set.current = n[2];
@@ -155,6 +156,23 @@ TEST(SrchArray, ClearingAndSorting) {
       {"repeats", MakeSrch<CKadelSrchClrDupArrayEvnt>(), {0, -1, 1, 0, 2}, {}, 0, 3, {0, 1, 2}},
       {"within a span of the first", MakeSrch<CKadelSrchRmvArrayEvntTimeCmp>(), {2, 0, 4, 3, 1}, {480}, 0, 4, {2, 0, 3, 1}},
       {"negative span", MakeSrch<CKadelSrchRmvArrayEvntTimeCmp>(), {2, 0}, {-1}, 1, 0, {2, 0, -1, -1, -1}},
+      // Chords: notes starting within the window of the chord's first note.
+      {"keep the top of each chord", MakeSrch<CKadelSrchRmvArrayEvntChord>(), {0, 1, 2, 3}, {0, 10}, 0, 3, {1, 2, 3}},
+      {"drop the top of each chord", MakeSrch<CKadelSrchRmvArrayEvntChord>(), {0, 1, 2}, {2, 10}, 0, 2, {0, 2}},
+      {"keep the bottom of a wide chord", MakeSrch<CKadelSrchRmvArrayEvntChord>(), {0, 1, 2, 3}, {1, 500}, 0, 2, {0, 3}},
+      {"a chord of one note twice", MakeSrch<CKadelSrchRmvArrayEvntChord>(), {0, 0}, {2, 10}, 0, 1, {0}},
+      {"a single note", MakeSrch<CKadelSrchRmvArrayEvntChord>(), {2}, {0, 10}, 0, 0, {2, -1, -1, -1, -1}},
+      {"chord mode 4", MakeSrch<CKadelSrchRmvArrayEvntChord>(), {0, 1}, {4, 10}, 1, 0, {0, 1, -1, -1, -1}},
+      {"keys up to 316 mod 256", MakeSrch<CKadelSrchRmvArrayEvntType>(), {0, 1, 2, 3, 4, 5}, {9, 316}, 0, 2, {0, 4}},
+      {"times up to a negative bound", MakeSrch<CKadelSrchRmvArrayEvntType>(), {2, 0, 3, 1}, {1, -5}, 0, 2, {0, 1}},
+      {"durations from 480", MakeSrch<CKadelSrchRmvArrayEvntType>(), {0, 2, 4}, {2, 480}, 0, 2, {0, 4}},
+      {"kind 10", MakeSrch<CKadelSrchRmvArrayEvntType>(), {0}, {10, 1}, 1, 0, {0, -1, -1, -1, -1}},
+      {"note information at least", MakeSrch<CKadelSrchRmvArrayEvntNoteInfoType>(), {0, 1, 2}, {3, 0, 5}, 0, 1, {0}},
+      {"note information kind 2", MakeSrch<CKadelSrchRmvArrayEvntNoteInfoType>(), {0, 1}, {3, 2, 5}, 0, 0,
+       {0, 1, -1, -1, -1}},
+      // A mode without a test would empty the array: refused, the entries stay.
+      {"probability mode 2", MakeSrch<CKadelSrchRmvArrayEvntProb>(), {0, 1}, {2, 0}, 1, 0, {0, 1, -1, -1, -1}},
+      {"probability 0 for set 1", MakeSrch<CKadelSrchRmvArrayEvntProb>(), {0, 1}, {1, 1}, 0, 2, {0, 1}},
       // Equal keys keep their order; a note standing twice is placed twice.
       {"by key up", MakeSrch<CKadelSrchSortArrayEvntFwdKey>(), {3, -1, 0, 2, 0}, {}, 0, 4, {0, 0, 2, 3}},
       {"by key down", MakeSrch<CKadelSrchSortArrayEvntRvsKey>(), {0, 3, 2}, {}, 0, 3, {3, 2, 0}},

@@ -1,7 +1,9 @@
 #include "kadel/rules/search/KadelSrchArray.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <type_traits>
+#include <vector>
 
 #include "kadel/rules/KadelRul.h"
 #include "kadel/rules/KadelRulData.h"
@@ -354,6 +356,164 @@ int CKadelSrchRmvArrayEvntTimeCmp::Search() {
   return Done(0, rul->RmvTimeCmpRulDataEvntArray(static_cast<unsigned long>(std::min<int64_t>(Trunc(span), 0x7FFFFFFF))));
 }
 
+namespace {
+// The events of the resolvable entries in index order (repeats kept).
+std::vector<CKadelWrkEvnt*> Events(CKadelRul* rul) {
+  std::vector<CKadelWrkEvnt*> out;
+  for (int i = 0; i < rul->RulDataEvntArray()->GetSize(); ++i) {
+    CKadelRulDataEvnt* d = rul->RulDataEvntAt(static_cast<unsigned long>(i));
+    if (CKadelWrkEvnt* e = d ? d->Evnt(0) : nullptr) out.push_back(e);
+  }
+  return out;
+}
+
+// The array of events made of the list, at indices 0, 1, ...; gives its length.
+int Rebuild(CKadelRul* rul, const std::vector<CKadelWrkEvnt*>& list) {
+  rul->ClearRulDataEvntArray();
+  for (size_t i = 0; i < list.size(); ++i) rul->SetRulDataEvnt(static_cast<unsigned long>(i), list[i]);
+  rul->RulDataEvntArray()->SetSize(static_cast<int>(list.size()));
+  return static_cast<int>(list.size());
+}
+
+template <typename Keep>
+int Filter(CKadelRul* rul, Keep keep) {
+  std::vector<CKadelWrkEvnt*> kept;
+  for (CKadelWrkEvnt* e : Events(rul))
+    if (IsNote(e) && keep(e)) kept.push_back(e);
+  return Rebuild(rul, kept);
+}
+
+// Reads the numbers of a removal; a failed range check names the argument.
+bool Numbers(CKadelSrchEvnt& f, int count, double* v) {
+  bool ok = true;
+  for (int k = 1; k <= count; ++k) ok = f.ReadIn(k, &v[k - 1]) && ok;
+  return ok;
+}
+bool InRange(CKadelSrchEvnt& f, int k, double v, int64_t low, int64_t high) {
+  const int64_t t = Trunc(v);
+  if (v < 0 && low >= 0) {
+    f.SetErrInfo(f.GetInElm(k));
+    return false;
+  }
+  if (t < low || t > high) {
+    f.SetErrInfo(f.GetInElm(k));
+    return false;
+  }
+  return true;
+}
+}  // namespace
+
+int CKadelSrchRmvArrayEvntChord::Search() {
+  double v[2] = {};
+  bool ok = Numbers(*this, 2, v);
+  ok = ok && InRange(*this, 1, v[0], 0, 3) && InRange(*this, 2, v[1], 0, INT64_MAX);
+  OutVal(1, &ok);
+  CKadelRul* rul = Rul();
+  if (!ok || !rul || !GetWrk()) return Done(1, 0);
+  const int mode = static_cast<int>(Trunc(v[0]));
+  const int64_t window = Trunc(v[1]);
+  std::vector<CKadelWrkEvnt*> list = Events(rul);
+  if (list.size() < 2) return Done(0, 0);
+  for (size_t p = 0; p < list.size();) {
+    // The chord from p: notes starting within the window of the first, up to the first that
+    // does not.
+    std::vector<size_t> chord;
+    int64_t t0 = 0;
+    for (size_t q = p; q < list.size(); ++q) {
+      CKadelWrkEvnt* e = list[q];
+      if (!IsNote(e)) continue;
+      if (chord.empty()) t0 = e->GetTime();
+      else if (e->GetTime() < t0 || e->GetTime() > t0 + window) break;
+      chord.push_back(q);
+    }
+    if (chord.size() < 2) {
+      ++p;
+      continue;
+    }
+    BYTE top = 0, bottom = 255;
+    for (size_t q : chord) {
+      top = std::max(top, list[q]->GetPost1());
+      bottom = std::min(bottom, list[q]->GetPost1());
+    }
+    const BYTE mark = mode == 0 || mode == 2 ? top : bottom;
+    std::vector<size_t> drop;
+    bool keptOne = false;
+    for (size_t q : chord) {
+      const bool marked = list[q]->GetPost1() == mark;
+      if (mode <= 1) {
+        // Keep only the first marked note.
+        if (marked && !keptOne) keptOne = true;
+        else drop.push_back(q);
+      } else if (marked) {
+        drop.push_back(q);
+      }
+    }
+    if (mode >= 2 && drop.size() == chord.size()) drop.erase(drop.begin());
+    if (drop.empty()) {
+      ++p;
+      continue;
+    }
+    const bool atP = std::find(drop.begin(), drop.end(), p) != drop.end();
+    for (auto it = drop.rbegin(); it != drop.rend(); ++it) list.erase(list.begin() + static_cast<std::ptrdiff_t>(*it));
+    if (!atP) ++p;
+  }
+  return Done(0, Rebuild(rul, list));
+}
+
+int CKadelSrchRmvArrayEvntProb::Search() {
+  double v[2] = {};
+  bool ok = Numbers(*this, 2, v);
+  // Only the two modes with a test are taken: another would empty the array.
+  ok = ok && InRange(*this, 1, v[0], 0, 1) && InRange(*this, 2, v[1], 0, INT32_MAX);
+  OutVal(1, &ok);
+  CKadelRul* rul = Rul();
+  if (!ok || !rul || !GetWrk()) return Done(1, 0);
+  const bool above = Trunc(v[0]) == 0;
+  const int set = static_cast<int>(Trunc(v[1]));
+  return Done(0, Filter(rul, [above, set](CKadelWrkEvnt* e) { return above ? e->GetProb(set) > 0 : e->GetProb(set) == 0; }));
+}
+
+int CKadelSrchRmvArrayEvntType::Search() {
+  double v[2] = {};
+  bool ok = Numbers(*this, 2, v);
+  ok = ok && InRange(*this, 1, v[0], 0, 9);
+  OutVal(1, &ok);
+  CKadelRul* rul = Rul();
+  if (!ok || !rul || !GetWrk()) return Done(1, 0);
+  const int kind = static_cast<int>(Trunc(v[0]));
+  const int64_t bound = v[1] < 0 ? 0 : static_cast<int64_t>(static_cast<uint32_t>(Trunc(v[1])));
+  const int byte = static_cast<int>(bound & 0xFF);
+  return Done(0, Filter(rul, [kind, bound, byte](CKadelWrkEvnt* e) {
+    const bool atLeast = kind % 2 == 0;
+    int64_t value = 0;
+    switch (kind / 2) {
+      case 0: value = e->GetTime(); break;
+      case 1: value = e->GetGateTime(); break;
+      case 2: value = e->GetTime() + e->GetGateTime(); break;
+      case 3: return atLeast ? e->GetPost2() >= byte : e->GetPost2() <= byte;
+      default: return atLeast ? e->GetPost1() >= byte : e->GetPost1() <= byte;
+    }
+    return atLeast ? value >= bound : value <= bound;
+  }));
+}
+
+int CKadelSrchRmvArrayEvntNoteInfoType::Search() {
+  double v[3] = {};
+  bool ok = Numbers(*this, 3, v);
+  ok = ok && InRange(*this, 1, v[0], 0, 9);
+  OutVal(1, &ok);
+  CKadelRul* rul = Rul();
+  if (!ok || !rul || !GetWrk()) return Done(1, 0);
+  const int field = static_cast<int>(Trunc(v[0]));
+  const int64_t kind = Trunc(v[1]);
+  if (kind != 0 && kind != 1) return Done(0, 0);
+  const double bound = v[2];
+  return Done(0, Filter(rul, [field, kind, bound](CKadelWrkEvnt* e) {
+    const double x = e->GetNoteInfo(field);
+    return kind == 0 ? x >= bound : x <= bound;
+  }));
+}
+
 // ---- sorting ----
 
 namespace {
@@ -450,6 +610,10 @@ const bool g_entered = [] {
   KADEL_ENTER(CKadelSrchClrNumArrayEvnt);
   KADEL_ENTER(CKadelSrchClrDupArrayEvnt);
   KADEL_ENTER(CKadelSrchRmvArrayEvntTimeCmp);
+  KADEL_ENTER(CKadelSrchRmvArrayEvntChord);
+  KADEL_ENTER(CKadelSrchRmvArrayEvntProb);
+  KADEL_ENTER(CKadelSrchRmvArrayEvntType);
+  KADEL_ENTER(CKadelSrchRmvArrayEvntNoteInfoType);
   KADEL_ENTER(CKadelSrchSortArrayEvntFwdKey);
   KADEL_ENTER(CKadelSrchSortArrayEvntRvsKey);
   KADEL_ENTER(CKadelSrchSortArrayEvntFwdTime);

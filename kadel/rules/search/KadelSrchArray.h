@@ -28,8 +28,8 @@ class CKadelSrchArrayBase : public CKadelSrchEvnt {
   class Name : public CKadelSrchArrayBase {                                                                \
    public:                                                                                                 \
     Name(CKadelRulSet* set, int no, const CKadelRulElm* a = nullptr, const CKadelRulElm* b = nullptr,     \
-         const CKadelRulElm* c = nullptr)                                                                  \
-        : CKadelSrchArrayBase(set, no, In, Out, {a, b, c}) {}                                              \
+         const CKadelRulElm* c = nullptr, const CKadelRulElm* d = nullptr)                                 \
+        : CKadelSrchArrayBase(set, no, In, Out, {a, b, c, d}) {}                                           \
     CString GetClassNameA() const override { return #Name; }                                               \
     int Search() override;                                                                                 \
   };
@@ -75,6 +75,17 @@ KADEL_SRCH_ARRAY(CKadelSrchClrNumArrayEvnt, 2, 1)
 KADEL_SRCH_ARRAY(CKadelSrchClrDupArrayEvnt, 0, 1)
 // Number span, out count.
 KADEL_SRCH_ARRAY(CKadelSrchRmvArrayEvntTimeCmp, 1, 1)
+// Number mode (0 keep the top note, 1 the bottom note, 2 drop the top, 3 the bottom), number
+// window, out count: thins every chord (notes starting within the window of its first).
+KADEL_SRCH_ARRAY(CKadelSrchRmvArrayEvntChord, 2, 1)
+// Number mode (0 keeps notes with a probability above 0 for the set, 1 those with 0), number
+// set, out count.
+KADEL_SRCH_ARRAY(CKadelSrchRmvArrayEvntProb, 2, 1)
+// Number kind 0 to 9 (on time, duration, off time, velocity, key; each at least, then at most),
+// number bound, out count.
+KADEL_SRCH_ARRAY(CKadelSrchRmvArrayEvntType, 2, 1)
+// Number field 0 to 9, number kind (0 at least, 1 at most), number bound, out count.
+KADEL_SRCH_ARRAY(CKadelSrchRmvArrayEvntNoteInfoType, 3, 1)
 
 // ---- sorting ----
 KADEL_SRCH_ARRAY(CKadelSrchSortArrayEvntFwdKey, 0, 1)
