@@ -221,3 +221,67 @@ TEST(SrchArray, MadeByName) {
   }
 }
 }  // namespace
+
+#include "kadel/rules/search/KadelSrchArray.h"
+
+namespace {
+// Notes of the given keys, 240 ticks apart (durations 240 unless given), all in the array of
+// events; the function's out value after one call, or -1 when the call failed.
+double Evaluate(const SrchMaker& make, const std::vector<int>& keys, std::vector<SrchArg> args,
+                const std::vector<int64_t>& times = {}, const std::vector<int64_t>& durations = {}) {
+  kadeltest::SrchScene s;
+  CKadelRul rul(&s.work.wrk, nullptr, nullptr, nullptr, nullptr);
+  s.set.rul = &rul;
+  for (size_t i = 0; i < keys.size(); ++i) {
+    const int64_t t = times.empty() ? static_cast<int64_t>(240 * i) : times[i];
+    CKadelWrkEvnt* e = s.work.Note(t, static_cast<BYTE>(keys[i]), static_cast<BYTE>(60 + i),
+                                   durations.empty() ? 240 : durations[i]);
+    rul.SetRulDataEvnt(static_cast<unsigned long>(i), e);
+  }
+  s.work.wrk.Renumber();
+  FakeData* out = s.host.Data("CKadelRulDataVal", 1, -99);
+  std::vector<CKadelRulElm*> e;
+  for (const SrchArg& a : args) e.push_back(a.Make(s.host));
+  e.push_back(s.host.Ref(out));
+  auto f = make(s.host.Set(&s.set), e);
+  return f->Search() == 0 ? out->val : -1;
+}
+
+TEST(SrchArray, Evaluation) {
+  const int C = 60, D = 62, E = 64, F = 65, G = 67, A = 69;
+  struct Row {
+    const char* what;
+    SrchMaker make;
+    std::vector<int> keys;
+    std::vector<SrchArg> args;
+    double want;
+    std::vector<int64_t> times = {}, durations = {};
+  };
+  const Row rows[] = {
+      {"three-note cycles", MakeSrch<CKadelSrchEvaArrayEvntArp>(), {C, E, G, C, E, G}, {0}, 3},
+      {"no cycle", MakeSrch<CKadelSrchEvaArrayEvntArp>(), {C, E, G, E, C, G}, {0}, 0},
+      {"rising pairs that start lower", MakeSrch<CKadelSrchEvaArrayEvntArp>(), {C, E, D, F, E, G, F, A}, {0}, 2},
+      {"five notes", MakeSrch<CKadelSrchEvaArrayEvntArp>(), {C, E, G, C, E}, {0}, 0},
+      {"one pitch", MakeSrch<CKadelSrchEvaArrayEvntArp>(), {C, C, C, C}, {0}, 0},
+      {"uneven spans beyond the tolerance", MakeSrch<CKadelSrchEvaArrayEvntArp>(), {C, E, G, C, E, G}, {10}, 0,
+       {0, 240, 480, 720, 1000, 1240}},
+      {"uneven spans within the tolerance", MakeSrch<CKadelSrchEvaArrayEvntArp>(), {C, E, G, C, E, G}, {40}, 3,
+       {0, 240, 480, 720, 1000, 1240}},
+      {"negative tolerance", MakeSrch<CKadelSrchEvaArrayEvntArp>(), {C, E, G, C}, {-1}, -1},
+      {"no notes", MakeSrch<CKadelSrchEvaArrayEvntArp>(), {}, {0}, -1},
+      {"highest key", MakeSrch<CKadelSrchEvaArrayEvntRng>(), {C, G, E}, {0}, G},
+      {"mean key rounds up", MakeSrch<CKadelSrchEvaArrayEvntRng>(), {60, 61}, {2}, 61},
+      {"shortest duration", MakeSrch<CKadelSrchEvaArrayEvntRng>(), {C, E}, {4}, 100, {}, {100, 200}},
+      {"lowest velocity", MakeSrch<CKadelSrchEvaArrayEvntRng>(), {C, E, G}, {7}, 60},
+      {"kind 9", MakeSrch<CKadelSrchEvaArrayEvntRng>(), {C}, {9}, -1},
+      {"steps within 3", MakeSrch<CKadelSrchEvaArrayEvntType>(), {60, 62, 60}, {2, 3}, 1},
+      {"a step of 3", MakeSrch<CKadelSrchEvaArrayEvntType>(), {60, 63}, {2, 3}, 0},
+      {"steps within 0", MakeSrch<CKadelSrchEvaArrayEvntType>(), {60, 60}, {2, 0}, 0},
+      {"legato without gap", MakeSrch<CKadelSrchEvaArrayEvntType>(), {C, E}, {0, 0}, 0, {0, 480}, {480, 240}},
+      {"legato with a gap of 1", MakeSrch<CKadelSrchEvaArrayEvntType>(), {C, E}, {0, 1}, 1, {0, 480}, {480, 240}},
+      {"one note", MakeSrch<CKadelSrchEvaArrayEvntType>(), {C}, {1, 480}, 0},
+      {"negative parameter", MakeSrch<CKadelSrchEvaArrayEvntType>(), {C, E}, {1, -1}, -1},
+  };
+  for (const Row& r : rows) EXPECT_EQ(Evaluate(r.make, r.keys, r.args, r.times, r.durations), r.want) << r.what;
+}
+}  // namespace

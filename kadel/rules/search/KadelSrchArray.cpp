@@ -1,6 +1,7 @@
 #include "kadel/rules/search/KadelSrchArray.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <type_traits>
 #include <vector>
@@ -514,6 +515,125 @@ int CKadelSrchRmvArrayEvntNoteInfoType::Search() {
   }));
 }
 
+// ---- evaluation ----
+
+namespace {
+using Notes = std::vector<CKadelWrkEvnt*>;
+
+int32_t SpanOf(const Notes& n, size_t from, size_t size) {
+  const auto s = static_cast<int32_t>(static_cast<uint32_t>(n[from + size - 1]->GetTime()) -
+                                      static_cast<uint32_t>(n[from]->GetTime()));
+  return s < 0 ? 0 : s;
+}
+
+std::vector<BYTE> ContourOf(const Notes& n, size_t from, size_t size) {
+  std::vector<BYTE> c;
+  for (size_t k = from + 1; k < from + size; ++k) {
+    const BYTE a = n[k - 1]->GetPost1(), b = n[k]->GetPost1();
+    c.push_back(b > a ? 1 : b < a ? 255 : 0);
+  }
+  return c;
+}
+
+// Each group rises into a lower next note or falls into a higher one (or turns inside itself).
+bool Turns(const Notes& n, size_t size) {
+  for (size_t g = 0; g + size < n.size(); g += size) {
+    bool up = false, down = false;
+    for (size_t k = g + 1; k < g + size; ++k) {
+      up = up || n[k]->GetPost1() > n[k - 1]->GetPost1();
+      down = down || n[k]->GetPost1() < n[k - 1]->GetPost1();
+    }
+    if (!up && !down) return false;
+    if (up && down) continue;
+    const BYTE last = n[g + size - 1]->GetPost1(), next = n[g + size]->GetPost1();
+    if (up ? !(next < last) : !(next > last)) return false;
+  }
+  return true;
+}
+
+int Period(const Notes& n, int64_t tolerance) {
+  if (n.size() <= 3) return 0;
+  for (const CKadelWrkEvnt* e : n)
+    if (!IsNote(e)) return 0;
+  for (size_t i = 2; n.size() / i >= 2; ++i) {
+    if (n.size() % i) continue;
+    // The reference is the group of the smallest span (the first of them).
+    size_t ref = 0;
+    for (size_t g = 0; g < n.size(); g += i)
+      if (SpanOf(n, g, i) < SpanOf(n, ref, i)) ref = g;
+    const int64_t s0 = SpanOf(n, ref, i);
+    const std::vector<BYTE> c0 = ContourOf(n, ref, i);
+    bool all = true;
+    for (size_t g = 0; g < n.size() && all; g += i) {
+      if (g == ref) continue;
+      const int64_t s = SpanOf(n, g, i);
+      all = s >= s0 && s <= s0 + tolerance && ContourOf(n, g, i) == c0;
+    }
+    if (all && Turns(n, i)) return static_cast<int>(i);
+  }
+  return 0;
+}
+}  // namespace
+
+int CKadelSrchEvaArrayEvntArp::Search() {
+  double tol = 0;
+  bool ok = ReadIn(1, &tol);
+  OutVal(1, &ok);
+  if (ok && tol < 0) SetErrInfo(GetInElm(1)), ok = false;
+  CKadelRul* rul = Rul();
+  if (!ok || !rul || !GetWrk()) return Done(1, 0);
+  const Notes notes = Events(rul);
+  if (notes.empty()) return Done(1, 0);
+  return Done(0, Period(notes, Trunc(tol)));
+}
+
+int CKadelSrchEvaArrayEvntRng::Search() {
+  double kind = 0;
+  bool ok = ReadIn(1, &kind);
+  OutVal(1, &ok);
+  const int64_t k = Trunc(kind);
+  CKadelRul* rul = Rul();
+  if (!ok || !rul || !GetWrk() || k < 0 || k > 8) return Done(1, 0);
+  Notes notes;
+  for (CKadelWrkEvnt* e : Events(rul))
+    if (IsNote(e)) notes.push_back(e);
+  if (notes.empty()) return Done(1, 0);
+  auto value = [k](const CKadelWrkEvnt* e) -> int64_t {
+    switch (k / 3) {
+      case 0: return e->GetPost1();
+      case 1: return e->GetGateTime();
+      default: return e->GetPost2();
+    }
+  };
+  const int what = static_cast<int>(k % 3);
+  if (what == 2) {
+    uint32_t sum = 0;
+    for (const CKadelWrkEvnt* e : notes) sum += static_cast<uint32_t>(value(e));
+    return Done(0, std::trunc(static_cast<double>(sum) / static_cast<double>(notes.size()) + 0.5));
+  }
+  int64_t best = what == 0 ? 0 : (k / 3 == 1 ? INT32_MAX : 127);
+  for (const CKadelWrkEvnt* e : notes) best = what == 0 ? std::max(best, value(e)) : std::min(best, value(e));
+  return Done(0, static_cast<double>(static_cast<uint32_t>(best)));
+}
+
+int CKadelSrchEvaArrayEvntType::Search() {
+  double kind = 0, param = 0;
+  bool ok = ReadIn(1, &kind);
+  ok = ReadIn(2, &param) && ok;
+  OutVal(1, &ok);
+  if (ok && param < 0) SetErrInfo(GetInElm(2)), ok = false;
+  const int64_t k = Trunc(kind);
+  CKadelRul* rul = Rul();
+  if (!ok || !rul || !GetWrk() || k < 0 || k > 2) return Done(1, 0);
+  const int64_t p = Trunc(param);
+  const auto width = static_cast<unsigned long>(std::min<int64_t>(p, 0xFFFFFFFF));
+  int holds = 0;
+  if (k == 0) holds = rul->GapTimeRulDataEvntArray(width);
+  else if (k == 1) holds = rul->IntervalTimeRulDataEvntArray(width);
+  else holds = rul->IntervalKeyRulDataEvntArray(static_cast<unsigned char>(p & 0xFF));
+  return Done(0, holds ? 1 : 0);
+}
+
 // ---- sorting ----
 
 namespace {
@@ -621,6 +741,9 @@ const bool g_entered = [] {
   KADEL_ENTER(CKadelSrchSortArrayEvntType);
   KADEL_ENTER(CKadelSrchSortArrayEvntNoteInfoType);
   KADEL_ENTER(CKadelSrchProNum);
+  KADEL_ENTER(CKadelSrchEvaArrayEvntArp);
+  KADEL_ENTER(CKadelSrchEvaArrayEvntRng);
+  KADEL_ENTER(CKadelSrchEvaArrayEvntType);
   return true;
 }();
 #undef KADEL_ENTER

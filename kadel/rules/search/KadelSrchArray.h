@@ -87,6 +87,15 @@ KADEL_SRCH_ARRAY(CKadelSrchRmvArrayEvntType, 2, 1)
 // Number field 0 to 9, number kind (0 at least, 1 at most), number bound, out count.
 KADEL_SRCH_ARRAY(CKadelSrchRmvArrayEvntNoteInfoType, 3, 1)
 
+// ---- evaluation ----
+// Number tolerance (ticks), out period: the notes per cycle of an arpeggio, 0 for none.
+KADEL_SRCH_ARRAY(CKadelSrchEvaArrayEvntArp, 1, 1)
+// Number kind (0 to 8: highest, lowest, mean of key, duration, velocity), out value.
+KADEL_SRCH_ARRAY(CKadelSrchEvaArrayEvntRng, 1, 1)
+// Number kind (0 legato within a gap, 1 onsets within an interval, 2 pitch steps within an
+// interval), number parameter, out 1 or 0.
+KADEL_SRCH_ARRAY(CKadelSrchEvaArrayEvntType, 2, 1)
+
 // ---- sorting ----
 KADEL_SRCH_ARRAY(CKadelSrchSortArrayEvntFwdKey, 0, 1)
 KADEL_SRCH_ARRAY(CKadelSrchSortArrayEvntRvsKey, 0, 1)
