@@ -3,6 +3,7 @@
 // the sorts; each row starts from entries it sets up and checks the entries afterwards.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -283,5 +284,76 @@ TEST(SrchArray, Evaluation) {
       {"negative parameter", MakeSrch<CKadelSrchEvaArrayEvntType>(), {C, E}, {1, -1}, -1},
   };
   for (const Row& r : rows) EXPECT_EQ(Evaluate(r.make, r.keys, r.args, r.times, r.durations), r.want) << r.what;
+}
+}  // namespace
+
+namespace {
+// The array variables of a set: gathered from the array of events, appended to it, taken out
+// of it, and compared with each other.
+TEST(SrchArray, ArrayVariables) {
+  struct Row {
+    const char* what;
+    SrchMaker make;
+    std::vector<int> entries;              // the array of events before
+    std::vector<std::vector<int>> inputs;  // array inputs (notes by index); {-1} for the event n2
+    int result;
+    std::vector<int> outArray;  // the out array after (when the function has one)
+    double outValue;
+    std::vector<int> after;     // the array of events after
+  };
+  const Row rows[] = {
+      {"gather the used entries", MakeSrch<CKadelSrchGetArrayEvntAry>(), {3, -1, 1}, {}, 0, {3, 1}, 2,
+       {3, -1, 1, -1, -1}},
+      {"gather repeats once", MakeSrch<CKadelSrchGetDupArrayEvnt>(), {0, 1, 0, 2, 1, 0}, {}, 0, {0, 1}, 2,
+       {0, 1, 0, 2, 1, 0, -1, -1, -1, -1}},
+      // n0 and n1 last from 0 to 480: n2 at 480 is not sounding with them, n2 itself is.
+      {"sounding at the event's start", MakeSrch<CKadelSrchGetHarmoArrayEvntAry>(), {0, 2, 1}, {{-1}}, 0, {2}, 1,
+       {0, 2, 1, -1, -1}},
+      {"append an array", MakeSrch<CKadelSrchPutArrayEvntAry>(), {5, -1, 5}, {{1, 0}}, 0, {}, 5, {5, -1, 5, 1, 0}},
+      {"take out an array's notes", MakeSrch<CKadelSrchClrExvArrayEvnt>(), {0, 1, 2, 1}, {{1}}, 0, {}, 2, {0, 2}},
+      {"the same notes in another order", MakeSrch<CKadelSrchCmpAry>(), {}, {{0, 1, 0}, {1, 0}}, 0, {}, 1, {}},
+      {"two empty arrays differ", MakeSrch<CKadelSrchCmpAry>(), {}, {{}, {}}, 0, {}, 0, {}},
+      {"one note more", MakeSrch<CKadelSrchCmpAry>(), {}, {{0, 1}, {1}}, 0, {}, 0, {}},
+      {"shared notes once", MakeSrch<CKadelSrchGetDupAry>(), {}, {{0, 1, 0}, {0}}, 0, {0}, 1, {}},
+      {"notes the second lacks, repeats kept", MakeSrch<CKadelSrchGetExvAry>(), {}, {{0, 1, 0}, {1}}, 0, {0, 0}, 2, {}},
+  };
+  for (const Row& r : rows) {
+    Scene s;
+    s.Fill(r.entries);
+    std::vector<CKadelRulElm*> e;
+    for (const auto& in : r.inputs) {
+      if (in.size() == 1 && in[0] == -1) {
+        e.push_back(s.Ev(2));
+        continue;
+      }
+      FakeData* a = s.host.Data("CKadelRulDataAry", 1);
+      for (int k : in) a->events.push_back(s.n[static_cast<size_t>(k)]);
+      e.push_back(s.host.Ref(a));
+    }
+    FakeData* outAry = s.host.Data("CKadelRulDataAry", 9);
+    outAry->events = {s.n[5]};  // replaced by the call
+    FakeData* outVal = s.host.Data("CKadelRulDataVal", 2, -99);
+    auto f = r.make(s.host.Set(&s.set), {});
+    const bool hasAry = f->GetOutNum() == 2;
+    if (hasAry) e.push_back(s.host.Ref(outAry));
+    e.push_back(s.host.Ref(outVal));
+    f = r.make(s.host.Set(&s.set), e);
+    EXPECT_EQ(f->Search(), r.result) << r.what;
+    EXPECT_EQ(outVal->val, r.outValue) << r.what;
+    if (hasAry) {
+      std::vector<int> got;
+      for (CKadelWrkEvnt* ev : outAry->events)
+        got.push_back(static_cast<int>(std::find(s.n.begin(), s.n.end(), ev) - s.n.begin()));
+      EXPECT_EQ(got, r.outArray) << r.what;
+    }
+    EXPECT_EQ(s.Entries(), r.after) << r.what;
+  }
+  // A value where an array belongs is named and fails; the out count is written with 0.
+  Scene s;
+  FakeData* val = s.host.Data("CKadelRulDataVal", 2, -99);
+  auto f = MakeSrch<CKadelSrchPutArrayEvntAry>()(s.host.Set(&s.set), {s.host.Lit(1), s.host.Ref(val)});
+  EXPECT_EQ(f->Search(), 1);
+  EXPECT_EQ(val->val, 0);
+  EXPECT_NE(s.set.errText.str(), "");
 }
 }  // namespace

@@ -25,6 +25,7 @@ struct FakeData {
   double val = 0.0;
   CString str;
   CKadelWrkEvnt* note = nullptr;
+  std::vector<CKadelWrkEvnt*> events;  // an array variable's
 };
 
 struct FakeSet {
@@ -137,6 +138,17 @@ class FakeSrchHost : public CKadelSrchHost {
   void SetVal(CKadelRulData* d, double v) override { D(d)->val = v; }
   CString GetStr(CKadelRulData* d) override { return D(d)->str; }
   void SetStr(CKadelRulData* d, CString s) override { D(d)->str = s; }
+  int GetAryEvnts(CKadelRulData* d, CKadelEvntList* out) override {
+    if (D(d)->kind != "CKadelRulDataAry") return 1;
+    for (CKadelWrkEvnt* e : D(d)->events) out->AddTail(e);
+    return 0;
+  }
+  int SetAryEvnts(CKadelRulData* d, const CKadelEvntList& events) override {
+    if (D(d)->kind != "CKadelRulDataAry") return 1;
+    D(d)->events.clear();
+    for (POSITION p = events.GetHeadPosition(); p;) D(d)->events.push_back(events.GetNext(p));
+    return 0;
+  }
   void SetEvnt(CKadelRulData* d, CKadelWrkEvnt* note) override {
     D(d)->note = note && (note->GetStatus() & 0xF0) == 0x90 ? note : nullptr;
   }

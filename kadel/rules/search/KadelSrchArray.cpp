@@ -53,6 +53,26 @@ int CKadelSrchArrayBase::Done(int rc, double count) {
   return rc;
 }
 
+bool CKadelSrchArrayBase::InAry(int k, CKadelEvntList* events) {
+  CKadelRulData* d = nullptr;
+  if (GetRulDataAry(GetInElm(k), &d) == 0 && Host()->GetAryEvnts(d, events) == 0) return true;
+  SetErrInfo(GetInElm(k));
+  return false;
+}
+
+int CKadelSrchArrayBase::AryDone(bool ok, const CKadelEvntList& events) {
+  const bool out = ok && OutAry(1, events);
+  if (!WriteVal(2, out ? events.GetCount() : 0)) return 1;
+  return out ? 0 : 1;
+}
+
+bool CKadelSrchArrayBase::OutAry(int k, const CKadelEvntList& events) {
+  CKadelRulData* d = nullptr;
+  if (GetRulDataAry(GetOutElm(k), &d) == 0 && Host()->SetAryEvnts(d, events) == 0) return true;
+  SetErrInfo(GetOutElm(k));
+  return false;
+}
+
 // ---- getting ----
 
 int CKadelSrchGetArrayEvnt::Search() {
@@ -515,6 +535,136 @@ int CKadelSrchRmvArrayEvntNoteInfoType::Search() {
   }));
 }
 
+// ---- the arrays of a set ----
+
+namespace {
+// The distinct events of a list, in the order of their first standing.
+std::vector<CKadelWrkEvnt*> Distinct(const CKadelEvntList& list) {
+  std::vector<CKadelWrkEvnt*> out;
+  for (POSITION p = list.GetHeadPosition(); p;) {
+    CKadelWrkEvnt* e = list.GetNext(p);
+    if (std::find(out.begin(), out.end(), e) == out.end()) out.push_back(e);
+  }
+  return out;
+}
+
+void ToList(const std::vector<CKadelWrkEvnt*>& v, CKadelEvntList* list) {
+  for (CKadelWrkEvnt* e : v) list->AddTail(e);
+}
+
+// Checks that output k is an array variable (naming it when not).
+bool IsOutAry(CKadelSrchEvnt& f, int k) {
+  CKadelRulData* d = nullptr;
+  if (f.GetRulDataAry(f.GetOutElm(k), &d) == 0) return true;
+  f.SetErrInfo(f.GetOutElm(k));
+  return false;
+}
+}  // namespace
+
+
+int CKadelSrchGetArrayEvntAry::Search() {
+  bool ok = IsOutAry(*this, 1);
+  OutVal(2, &ok);
+  CKadelRul* rul = Rul();
+  CKadelEvntList events;
+  ok = ok && rul && GetWrk();
+  if (ok) ToList(Events(rul), &events);
+  return AryDone(ok, events);
+}
+
+int CKadelSrchGetDupArrayEvnt::Search() {
+  bool ok = IsOutAry(*this, 1);
+  OutVal(2, &ok);
+  CKadelRul* rul = Rul();
+  CKadelEvntList events;
+  ok = ok && rul && GetWrk();
+  if (ok) {
+    const std::vector<CKadelWrkEvnt*> all = Events(rul);
+    std::vector<CKadelWrkEvnt*> seen;
+    for (CKadelWrkEvnt* e : all) {
+      if (std::find(seen.begin(), seen.end(), e) != seen.end()) continue;
+      seen.push_back(e);
+      if (std::count(all.begin(), all.end(), e) > 1) events.AddTail(e);
+    }
+  }
+  return AryDone(ok, events);
+}
+
+int CKadelSrchGetHarmoArrayEvntAry::Search() {
+  CKadelWrkEvnt* at = nullptr;
+  bool ok = ReadWrkEvnt(GetInElm(1), &at) == 0;
+  ok = IsOutAry(*this, 1) && ok;
+  OutVal(2, &ok);
+  CKadelRul* rul = Rul();
+  CKadelEvntList events;
+  ok = ok && rul && GetWrk();
+  if (ok) {
+    const int64_t t = at->GetTime();
+    for (CKadelWrkEvnt* e : Events(rul))
+      if (IsNote(e) && e->GetTime() <= t && t < e->GetTime() + e->GetGateTime()) events.AddTail(e);
+  }
+  return AryDone(ok, events);
+}
+
+int CKadelSrchPutArrayEvntAry::Search() {
+  CKadelEvntList events;
+  bool ok = InAry(1, &events);
+  OutVal(1, &ok);
+  CKadelRul* rul = Rul();
+  if (!ok || !rul || !GetWrk()) return Done(1, 0);
+  Append(rul, events);
+  return Done(0, rul->GetTailElmNoRulDataEvnt() + 1);
+}
+
+int CKadelSrchClrExvArrayEvnt::Search() {
+  CKadelEvntList events;
+  bool ok = InAry(1, &events);
+  OutVal(1, &ok);
+  CKadelRul* rul = Rul();
+  if (!ok || !rul || !GetWrk()) return Done(1, 0);
+  return Done(0, rul->ClearExvRulDataEvntArray(&events));
+}
+
+int CKadelSrchCmpAry::Search() {
+  CKadelEvntList a, b;
+  bool ok = InAry(1, &a);
+  ok = InAry(2, &b) && ok;
+  OutVal(1, &ok);
+  if (!ok) return Done(1, 0);
+  const std::vector<CKadelWrkEvnt*> da = Distinct(a), db = Distinct(b);
+  bool same = !da.empty() && da.size() == db.size();
+  for (CKadelWrkEvnt* e : da) same = same && std::find(db.begin(), db.end(), e) != db.end();
+  return Done(0, same ? 1 : 0);
+}
+
+int CKadelSrchGetDupAry::Search() {
+  CKadelEvntList a, b, events;
+  bool ok = InAry(1, &a);
+  ok = InAry(2, &b) && ok;
+  ok = IsOutAry(*this, 1) && ok;
+  OutVal(2, &ok);
+  if (ok) {
+    const std::vector<CKadelWrkEvnt*> db = Distinct(b);
+    for (CKadelWrkEvnt* e : Distinct(a))
+      if (std::find(db.begin(), db.end(), e) != db.end()) events.AddTail(e);
+  }
+  return AryDone(ok, events);
+}
+
+int CKadelSrchGetExvAry::Search() {
+  CKadelEvntList a, b, events;
+  bool ok = InAry(1, &a);
+  ok = InAry(2, &b) && ok;
+  ok = IsOutAry(*this, 1) && ok;
+  OutVal(2, &ok);
+  if (ok)
+    for (POSITION p = a.GetHeadPosition(); p;) {
+      CKadelWrkEvnt* e = a.GetNext(p);
+      if (!b.Find(e)) events.AddTail(e);
+    }
+  return AryDone(ok, events);
+}
+
 // ---- evaluation ----
 
 namespace {
@@ -741,6 +891,14 @@ const bool g_entered = [] {
   KADEL_ENTER(CKadelSrchSortArrayEvntType);
   KADEL_ENTER(CKadelSrchSortArrayEvntNoteInfoType);
   KADEL_ENTER(CKadelSrchProNum);
+  KADEL_ENTER(CKadelSrchGetArrayEvntAry);
+  KADEL_ENTER(CKadelSrchGetDupArrayEvnt);
+  KADEL_ENTER(CKadelSrchGetHarmoArrayEvntAry);
+  KADEL_ENTER(CKadelSrchPutArrayEvntAry);
+  KADEL_ENTER(CKadelSrchClrExvArrayEvnt);
+  KADEL_ENTER(CKadelSrchCmpAry);
+  KADEL_ENTER(CKadelSrchGetDupAry);
+  KADEL_ENTER(CKadelSrchGetExvAry);
   KADEL_ENTER(CKadelSrchEvaArrayEvntArp);
   KADEL_ENTER(CKadelSrchEvaArrayEvntRng);
   KADEL_ENTER(CKadelSrchEvaArrayEvntType);

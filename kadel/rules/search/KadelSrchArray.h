@@ -22,6 +22,11 @@ class CKadelSrchArrayBase : public CKadelSrchEvnt {
   CKadelRul* Rul() const;
   // Writes output 1 (when it is a value variable) and gives the result.
   int Done(int rc, double count);
+  // Array arguments: input k's events, and an out array refilled with events.
+  bool InAry(int k, CKadelEvntList* events);
+  bool OutAry(int k, const CKadelEvntList& events);
+  // Writes the out array (output 1) and its count (output 2) of a gathering function.
+  int AryDone(bool ok, const CKadelEvntList& events);
 };
 
 #define KADEL_SRCH_ARRAY(Name, In, Out, ...)                                                               \
@@ -40,7 +45,16 @@ KADEL_SRCH_ARRAY(CKadelSrchGetArrayEvnt, 1, 1)
 // Number kind (0/1 first/last by key, 2/3 by on time, 4/5 by string), number key, out event.
 KADEL_SRCH_ARRAY(CKadelSrchGetArrayEvntType, 2, 1)
 
+// Out array, out count: the events of the used entries, in index order.
+KADEL_SRCH_ARRAY(CKadelSrchGetArrayEvntAry, 0, 2)
+// Out array, out count: the events that stand in more than one entry, each once.
+KADEL_SRCH_ARRAY(CKadelSrchGetDupArrayEvnt, 0, 2)
+// Event, out array, out count: the entries' notes that sound at the event's start.
+KADEL_SRCH_ARRAY(CKadelSrchGetHarmoArrayEvntAry, 1, 2)
+
 // ---- putting ----
+// Array, out end: appends the array's events.
+KADEL_SRCH_ARRAY(CKadelSrchPutArrayEvntAry, 1, 1)
 // Number index, event.
 KADEL_SRCH_ARRAY(CKadelSrchPutArrayEvnt, 2, 0)
 // Number switch, number index, event.
@@ -73,6 +87,8 @@ KADEL_SRCH_ARRAY(CKadelSrchClrArrayEvnt, 1, 0)
 KADEL_SRCH_ARRAY(CKadelSrchClrNumArrayEvnt, 2, 1)
 // Out count.
 KADEL_SRCH_ARRAY(CKadelSrchClrDupArrayEvnt, 0, 1)
+// Array, out count: drops the entries whose event is in the array.
+KADEL_SRCH_ARRAY(CKadelSrchClrExvArrayEvnt, 1, 1)
 // Number span, out count.
 KADEL_SRCH_ARRAY(CKadelSrchRmvArrayEvntTimeCmp, 1, 1)
 // Number mode (0 keep the top note, 1 the bottom note, 2 drop the top, 3 the bottom), number
@@ -86,6 +102,14 @@ KADEL_SRCH_ARRAY(CKadelSrchRmvArrayEvntProb, 2, 1)
 KADEL_SRCH_ARRAY(CKadelSrchRmvArrayEvntType, 2, 1)
 // Number field 0 to 9, number kind (0 at least, 1 at most), number bound, out count.
 KADEL_SRCH_ARRAY(CKadelSrchRmvArrayEvntNoteInfoType, 3, 1)
+
+// ---- comparing arrays ----
+// Array, array, out 1 when both hold the same distinct events (and some).
+KADEL_SRCH_ARRAY(CKadelSrchCmpAry, 2, 1)
+// Array, array, out array, out count: the distinct events of the first that the second holds.
+KADEL_SRCH_ARRAY(CKadelSrchGetDupAry, 2, 2)
+// Array, array, out array, out count: the events of the first (repeats kept) the second lacks.
+KADEL_SRCH_ARRAY(CKadelSrchGetExvAry, 2, 2)
 
 // ---- evaluation ----
 // Number tolerance (ticks), out period: the notes per cycle of an arpeggio, 0 for none.

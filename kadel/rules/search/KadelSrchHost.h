@@ -78,6 +78,19 @@ class CKadelSrchHost {
   // 4 next and 5 previous in work order), resolved with error marking: when none is found the
   // current note's error flag for the set is raised. Null when none.
   virtual CKadelWrkEvnt* ResolveEvnt(CKadelRulData* data, BYTE relation) = 0;
+  // An array variable's events: those of its entries that resolve, in index order (1 when the
+  // variable is no array).
+  virtual int GetAryEvnts(CKadelRulData* data, CKadelEvntList* out) {
+    (void)data;
+    (void)out;
+    return 1;
+  }
+  // Empties an array variable and stores the events at its entries 0, 1, ...
+  virtual int SetAryEvnts(CKadelRulData* data, const CKadelEvntList& events) {
+    (void)data;
+    (void)events;
+    return 1;
+  }
   // Makes an event variable refer to the note (none for null or an event that is no note).
   virtual void SetEvnt(CKadelRulData* data, CKadelWrkEvnt* note) = 0;
 
