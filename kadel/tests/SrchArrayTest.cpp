@@ -131,6 +131,10 @@ TEST(SrchArray, Appending) {
       {"one note twice", MakeSrch<CKadelSrchPutArrayEvntAreaEvnt>(), {}, {"n3", "n3"}, 0, 1, {3, -1, -1, -1, -1}},
       {"chord span", MakeSrch<CKadelSrchPutArrayEvntChord>(), {5}, {"n2", 480}, 0, 3, {5, 2, 3, -1, -1}},
       {"chord span backwards", MakeSrch<CKadelSrchPutArrayEvntChord>(), {}, {"n2", -480}, 0, 3, {0, 1, 2, -1, -1}},
+      // n0 sounds 0 to 480: n1 (0 to 480) with it, n2 starts at its end; from 240 on only n1.
+      {"sounding together", MakeSrch<CKadelSrchPutArrayEvntHarmo>(), {}, {"n0", 0}, 0, 3, {0, 1, 2, -1, -1}},
+      {"sounding after a margin", MakeSrch<CKadelSrchPutArrayEvntHarmo>(), {}, {"n2", 100}, 0, 1, {2, -1, -1, -1, -1}},
+      {"a margin past the end", MakeSrch<CKadelSrchPutArrayEvntHarmo>(), {}, {"n2", 300}, 0, 0, {}},
       {"measure", MakeSrch<CKadelSrchPutArrayEvntMeas>(), {}, {"n4"}, 0, 2, {4, 5, -1, -1, -1}},
       {"measure in the work", MakeSrch<CKadelSrchPutArrayEvntMeasWrk>(), {}, {"n0"}, 0, 4, {0, 1, 2, 3, -1}},
       {"next in work order", MakeSrch<CKadelSrchPutArrayEvntNumWrkNext>(), {}, {"n1", 3}, 0, 3, {1, 2, 3, -1, -1}},

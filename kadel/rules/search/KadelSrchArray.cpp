@@ -244,6 +244,36 @@ int CKadelSrchPutArrayEvntChord::Search() {
   return Done(0, rul->GetTailElmNoRulDataEvnt() + 1);
 }
 
+int CKadelSrchPutArrayEvntHarmo::Search() {
+  CKadelWrkEvnt* e = nullptr;
+  bool ok = ReadWrkEvnt(GetInElm(1), &e) == 0;
+  double margin = 0;
+  ok = ReadIn(2, &margin) && ok;
+  OutVal(1, &ok);
+  if (ok && margin < 0) SetErrInfo(GetInElm(2)), ok = false;
+  CKadelRul* rul = Rul();
+  CKadelWrk* w = GetWrk();
+  if (!ok || !rul || !w) return Done(1, 0);
+  const int64_t m = Trunc(margin);
+  const int64_t from = e->GetTime() + m, to = e->GetTime() + e->GetGateTime();
+  CKadelEvntList list;
+  if (from <= to) {
+    // Work order, up to the first note that starts after the window.
+    const int entries = w->GetEvntPosArray()->GetSize();
+    for (int no = 0; no < entries; ++no) {
+      CKadelWrkEvnt* x = w->GetEvntOf(static_cast<DWORD>(no), 1);
+      if (!IsNote(x)) continue;
+      const int64_t on = x->GetTime(), off = on + x->GetGateTime();
+      if (on > to) break;
+      const bool sounds = x == e ? e->GetGateTime() >= m
+                                 : (on >= from && on <= to) || (off >= from && off <= to) || (on < from && off > to);
+      if (sounds) list.AddTail(x);
+    }
+  }
+  Append(rul, list);
+  return Done(0, rul->GetTailElmNoRulDataEvnt() + 1);
+}
+
 namespace {
 template <typename Query>
 int Measure(CKadelSrchArrayBase& f, CKadelRul* rul, CKadelWrk* w, Query query) {
@@ -868,6 +898,7 @@ const bool g_entered = [] {
   KADEL_ENTER(CKadelSrchPutArrayEvntAreaWrk);
   KADEL_ENTER(CKadelSrchPutArrayEvntAreaEvnt);
   KADEL_ENTER(CKadelSrchPutArrayEvntChord);
+  KADEL_ENTER(CKadelSrchPutArrayEvntHarmo);
   KADEL_ENTER(CKadelSrchPutArrayEvntMeas);
   KADEL_ENTER(CKadelSrchPutArrayEvntMeasWrk);
   KADEL_ENTER(CKadelSrchPutArrayEvntNumNext);

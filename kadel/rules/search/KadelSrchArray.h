@@ -67,6 +67,9 @@ KADEL_SRCH_ARRAY(CKadelSrchPutArrayEvntAreaWrk, 2, 1)
 KADEL_SRCH_ARRAY(CKadelSrchPutArrayEvntAreaEvnt, 2, 1)
 // Event, number span, out end: the notes starting between the event's start and start + span.
 KADEL_SRCH_ARRAY(CKadelSrchPutArrayEvntChord, 2, 1)
+// Event, number margin, out end: the notes of the work data that sound together with the event
+// from its start + margin to its end.
+KADEL_SRCH_ARRAY(CKadelSrchPutArrayEvntHarmo, 2, 1)
 // Event, out count: the notes of the event's measure in its block, or in the work data.
 KADEL_SRCH_ARRAY(CKadelSrchPutArrayEvntMeas, 1, 1)
 KADEL_SRCH_ARRAY(CKadelSrchPutArrayEvntMeasWrk, 1, 1)
