@@ -41,7 +41,7 @@ class CKadelExpFields {
   // A position, or a tick time (an unsigned long) for a token without "/" or starting with "/".
   bool At(CKadelMeas* pos, int64_t* time, bool* isPos, bool* given, End end);
   // A text between double quotes, exactly `length` bytes long (0: an even length of at least
-  // 2). Left out by the comma rule it stays empty.
+  // 2). A text the comma rule would leave out refuses the line.
   bool Quoted(CString* text, int length, End end);
   // A name, with or without double quotes; a "," must follow it.
   bool Name(CString* name);

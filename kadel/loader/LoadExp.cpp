@@ -168,7 +168,8 @@ bool CKadelExpFields::Quoted(CString* text, int length, End end) {
   bool convert = false;
   if (!Token(&token, end, &convert)) return false;
   text->Empty();
-  if (!convert) return true;
+  // A text left out by the comma rule would make an expression of texts it cannot hold.
+  if (!convert) return false;
   const int n = token.GetLength();
   if (n < 2 || token[0] != '"' || token[n - 1] != '"') return false;
   *text = token.Mid(1, n - 2);
