@@ -173,6 +173,7 @@ bool CKadelExpFields::Quoted(CString* text, int length, End end) {
   const int n = token.GetLength();
   if (n < 2 || token[0] != '"' || token[n - 1] != '"') return false;
   *text = token.Mid(1, n - 2);
+  if (text->Find('"') >= 0) return false;  // a quote inside could not be written back
   const int got = text->GetLength();
   return length > 0 ? got == length : got >= 2 && got % 2 == 0;
 }

@@ -265,6 +265,7 @@ TEST(KadelLoadExp, FieldFormsTakeOrRefuse) {
       {"e1:CKadelExpInitPrmChange(1/1/0)\"10\",\"012345\",\"7F\")", 0, false},
       {"e1:CKadelExpInitPro(1/1/0,0,0,256)", 1, false},
       {"e1:CKadelExpInitPrmChange2(2,1,1/1/0,\"10\"}\"012345\",\"7F\")", 1, false},
+      {"e1:CKadelExpInitPrmChange2(2,1,1/1/0,\"10\",\"01\"345\",\"7F\")", 1, false},
       {"e1:CKadelExpInitPro3(2," + std::string("{") + a + "," + b + "},-10,0,0,48)", 1, false},
       // reals and names
       {"e1:CKadelExpDebug_d(" + one + ",1e3)", 0, true},
