@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "kadel/expr/KadelExp.h"
+#include "kadel/loader/KadelDat.h"
 #include "kadel/loader/ExpFields.h"
 #include "kadel/loader/KadelLoadMgr.h"
 #include "kadel/loader/LoaderTexts.h"
@@ -295,7 +296,9 @@ int CKadelLoadMgr::LoadExpEvnt(CExString& line, CKadelExpTrk** track, CKadelExpB
 
   if (head[0] == 'e') {
     int64_t no = 0;
-    if (!Whole(CExString(head.Mid(1)), &no) || no < 0 || head[1] == '+' || head[1] == '-') return 1;
+    // The number indexes the expression data's table: a damaged one must not make it huge.
+    if (!Whole(CExString(head.Mid(1)), &no) || no < 0 || no > KADEL_MAX_EVNT_NO || head[1] == '+' || head[1] == '-')
+      return 1;
     if (!*track || !*block) return 1;
     return LoadExpEvnt(rest, static_cast<unsigned long>(no), *track, *block) ? 1 : 0;
   }

@@ -77,6 +77,8 @@ TEST(KadelLoadExp, LineHeads) {
       {"a negative expression number", {"TRK:1", "BLK:0", "e-1:CKadelExpDebug_i(0{},1)"}, 1, {"TRK:1", "BLK:0"}},
       {"letters after the number", {"TRK:1", "BLK:0", "e5x:CKadelExpDebug_i(0{},1)"}, 1, {"TRK:1", "BLK:0"}},
       {"no number", {"TRK:1", "BLK:0", "ex:CKadelExpDebug_i(0{},1)"}, 1, {"TRK:1", "BLK:0"}},
+      {"a number beyond the table", {"TRK:1", "BLK:0", "e99999999999:CKadelExpDebug_i(0{},1)", "e16777216:CKadelExpDebug_i(0{},1)"},
+       1, {"TRK:1", "BLK:0"}},
       {"an unknown head", {"XYZ:1"}, 1, {}},
       {"a head without its colon", {"TRK"}, 1, {}},
       // An expression that is skipped leaves the others and is told in the result.
