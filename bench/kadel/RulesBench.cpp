@@ -48,16 +48,17 @@ struct Phrase {
 };
 
 // Set n accents notes whose velocity lies above its threshold and that rise from the note
-// before: probability (velocity - threshold) / 60.
+// before (a search function compares the keys): probability (velocity - threshold) / 60.
 void LoadRules(CKadelRul& rul, CKadelWrk& wrk) {
   for (int n = 0; n < kSets; ++n) {
-    CString lines[6];
+    CString lines[7];
     lines[0].Format("#set:%d", 100 + n);
     lines[1] = "#evnt1:_thisEvnt.WrkPre";
     lines[2].Format("#val1:(_thisEvnt.Velo-%d)/60", 60 + 2 * n);
-    lines[3] = "#val2:_thisEvnt.Key-_evnt1.Key";
-    lines[4] = "#prob:_val1";
-    lines[5] = "#exp1:CKadelExpStresVeloNoteRel(1{_thisEvnt},20)";
+    lines[3] = "#func1:CKadelSrchKeyMore(_thisEvnt,_evnt1.Key,&_val2)";
+    lines[4] = "#val3:_val1*_val2";
+    lines[5] = "#prob:_val3";
+    lines[6] = "#exp1:CKadelExpStresVeloNoteRel(1{_thisEvnt},20)";
     CStringList list;
     for (const CString& l : lines) list.AddTail(l);
     auto* set = new CKadelRulSet(&rul, &wrk);
@@ -99,8 +100,8 @@ void BM_HandWrittenRun(benchmark::State& state) {
       for (POSITION q = list->GetHeadPosition(); q;) {
         CKadelWrkEvnt* e = list->GetNext(q);
         CKadelWrkEvnt* pre = CKadelWrkUtil::GetWrkPrevNoteEvnt(e);
-        benchmark::DoNotOptimize(e->GetPost1() - (pre ? pre->GetPost1() : 0));
-        const double prob = (e->GetPost2() - (60.0 + 2 * n)) / 60;
+        const double rises = pre && e->GetPost1() > pre->GetPost1() ? 1.0 : 0.0;
+        const double prob = (e->GetPost2() - (60.0 + 2 * n)) / 60 * rises;
         e->SetProb(setNo, prob);
         if (prob > 0) {
           char text[64];

@@ -73,23 +73,23 @@ CKadelWrk* WrkOf(CKadelWrkBlk* blk) {
   return trk ? trk->GetOwner() : nullptr;
 }
 
-// A new block in a new track of the block's work data, or null when no number is free.
-CKadelWrkBlk* NewBlkBeside(CKadelWrkBlk* blk, BYTE partKind) {
+}  // namespace
+
+CKadelWrkBlk* zep::kadel::NewBlkBeside(CKadelWrkBlk* blk, BYTE partKind) {
   CKadelWrk* wrk = WrkOf(blk);
   if (!wrk) return nullptr;
   CKadelWrkTrk* trk = wrk->NewTrk(partKind);
   return trk ? trk->NewBlk() : nullptr;
 }
-}  // namespace
 
 CKadelWrkBlk* CKadelExpEvnt::NewMidWrkBlk(unsigned long index, BYTE partKind, CKadelWrkBlk* blk) {
-  CKadelWrkBlk* made = NewBlkBeside(blk, partKind);
+  CKadelWrkBlk* made = zep::kadel::NewBlkBeside(blk, partKind);
   if (made) SetMidWrkBlk(index, made);
   return made;
 }
 
 CKadelWrkBlk* CKadelExpEvnt::NewMidCommonWrkBlk(unsigned long index, BYTE partKind, CKadelWrkBlk* blk) {
-  CKadelWrkBlk* made = NewBlkBeside(blk, partKind);
+  CKadelWrkBlk* made = zep::kadel::NewBlkBeside(blk, partKind);
   if (made) SetMidCommonWrkBlk(index, made, blk);
   return made;
 }

@@ -94,3 +94,9 @@ class CKadelExpEvnt : public CObject {
 };
 
 using CKadelExpEvntList = CTypedPtrList<CObList, CKadelExpEvnt*>;
+
+namespace zep::kadel {
+// A new block in a new track (of that part kind) of the block's work data, or null when no
+// number is free.
+CKadelWrkBlk* NewBlkBeside(CKadelWrkBlk* blk, BYTE partKind);
+}  // namespace zep::kadel

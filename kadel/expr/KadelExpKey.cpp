@@ -1,6 +1,7 @@
 #include "kadel/expr/KadelExpKey.h"
 
 #include "kadel/expr/ExpTexts.h"
+#include "kadel/expr/KadelExpRef.h"
 #include "kadel/expr/KadelExpUtil.h"
 #include "kadel/work/KadelTexts.h"
 
@@ -31,30 +32,13 @@ void CKadelExpKeySft::CopyFrom(const CKadelExpKeySft& other) {
   m_shift = other.m_shift;
 }
 
-namespace {
-// Walks from the event's record along its reference events to the root; 0 at the root. The
-// work data keeps chains acyclic; the bound keeps a broken one finite.
-template <class Store>
-int AlongReferences(CKadelWrk* wrk, CKadelWrkEvnt* e, Store store) {
-  for (int guard = 0; guard < 4096; ++guard) {
-    if (!wrk || !e) return 1;
-    CKadelPos* record = nullptr;
-    if (wrk->GetEvntPos(e, &record) != 0 || !record) return 1;
-    store(record);
-    CKadelWrkEvnt* ref = record->GetRefWrkEvntPtr();
-    if (ref == e) return 0;
-    e = ref;
-  }
-  return 1;
-}
-}  // namespace
 
 int CKadelExpKeySft::SetKeyHead(CKadelWrk* wrk, CKadelWrkEvnt* e, BYTE key) {
-  return AlongReferences(wrk, e, [key](CKadelPos* r) { r->SetKeyHead(key); });
+  return zep::kadel::ref::SetKeyHead(wrk, e, key);
 }
 
 int CKadelExpKeySft::SetKeyTail(CKadelWrk* wrk, CKadelWrkEvnt* e, BYTE key) {
-  return AlongReferences(wrk, e, [key](CKadelPos* r) { r->SetKeyTail(key); });
+  return zep::kadel::ref::SetKeyTail(wrk, e, key);
 }
 
 int CKadelExpKeySft::ConvToWrk() {

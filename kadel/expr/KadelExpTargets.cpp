@@ -36,6 +36,15 @@ int CKadelExpTargets::ReLink(CKadelWrk* wrk) {
   return 0;
 }
 
+int CKadelExpTargets::ReLink2(CKadelWrk* wrk) {
+  if (!wrk || !m_list) return 1;
+  CKadelEvntList old;
+  for (POSITION p = m_list->GetHeadPosition(); p;) old.AddTail(m_list->GetNext(p));
+  m_list->RemoveAll();
+  CKadelWrkUtil::ReLinkEvntList2(wrk, &old, m_list);
+  return 0;
+}
+
 int CKadelExpTargets::Param(const CKadelExpEvnt* owner, CStringList& params) const {
   CString text;
   if (int rc = CKadelWrkUtil::GetWrkEvntListParam(owner ? owner->GetParamWrk() : nullptr, m_list, text)) return rc;

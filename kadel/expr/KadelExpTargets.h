@@ -22,6 +22,8 @@ class CKadelExpTargets {
   void Delete();
   // Replaces every event by the one with its number in `wrk`; events it lacks are dropped.
   int ReLink(CKadelWrk* wrk);
+  // The same, but an event number `wrk` lacks gets a new registered event kept in the list.
+  int ReLink2(CKadelWrk* wrk);
   // "n{:w..,:w..}" against the work data of `owner`'s block (else its middle block).
   int Param(const CKadelExpEvnt* owner, CStringList& params) const;
   // Calls `edit` on every event from the head: a null entry or a non-zero result stops the
@@ -60,6 +62,20 @@ class CKadelExpTargets {
   CKadelExpTargets m_targets;                                                        \
                                                                                      \
  public:
+
+// The operations of a second list of events (`member`, a CKadelExpTargets), for the kinds
+// that carry one beside their targets.
+#define KADEL_EXP_SECOND_LIST(member)                                              \
+  virtual int GetWrkEvntList2(CKadelEvntList** out) const {                       \
+    if (out) *out = member.Get();                                                   \
+    return 1;                                                                       \
+  }                                                                                 \
+  virtual CKadelEvntList* GetWrkEvntList2Ptr() const { return member.Get(); }      \
+  virtual void SetWrkEvntList2(CKadelEvntList* list) { member.Set(list); }         \
+  virtual void ClearEvntList2() { member.Clear(); }                                \
+  virtual void CopyEvntList2(CKadelEvntList* list) { member.Append(list); }        \
+  virtual void DeleteEvntList2() { member.Delete(); }                              \
+  int SecondParam(CStringList& params) const { return member.Param(this, params); }
 
 namespace zep::kadel::exptext {
 // Decimal text of a number.

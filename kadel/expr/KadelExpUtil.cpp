@@ -1,14 +1,24 @@
 #include "kadel/expr/KadelExpUtil.h"
 
 #include <cstring>
+#include <type_traits>
 
 #include "kadel/expr/ExpTexts.h"
 #include "kadel/expr/KadelExpCont.h"
 #include "kadel/expr/KadelExpDebug.h"
 #include "kadel/expr/KadelExpDur.h"
+#include "kadel/expr/KadelExpFile.h"
+#include "kadel/expr/KadelExpFileNote.h"
+#include "kadel/expr/KadelExpGtr.h"
 #include "kadel/expr/KadelExpInit.h"
 #include "kadel/expr/KadelExpKey.h"
+#include "kadel/expr/KadelExpSlur.h"
+#include "kadel/expr/KadelExpLayer.h"
+#include "kadel/expr/KadelExpOrn.h"
+#include "kadel/expr/KadelExpPitch.h"
+#include "kadel/expr/KadelExpPack.h"
 #include "kadel/expr/KadelExpStres.h"
+#include "kadel/expr/KadelExpTempo.h"
 #include "kadel/expr/KadelExpTime.h"
 #include "kadel/rules/KadelRulArg.h"
 #include "kadel/shell/KadelErr.h"
@@ -24,6 +34,8 @@ using Params = int (*)(CKadelExpEvnt*, CStringList&);
 // One expression kind: its name, its rule-text signature (E events, V value, S string,
 // s string variable, O written event-number array) and, where this build makes the kind, how
 // to make, copy and describe it.
+constexpr const CKadelMeas* kNoPos = nullptr;
+
 struct Kind {
   const char* name;
   const char* signature;
@@ -45,6 +57,33 @@ int ParamsAs(CKadelExpEvnt* e, CStringList& out) {
 template <class T, int (*P)(T*, CStringList&), class M>
 Kind Built(const char* name, const char* signature, M make) {
   return Kind{name, signature, +make, &CopyAs<T>, &ParamsAs<T, P>};
+}
+
+template <class T>
+int TurnParams123(T* e, CStringList& out) {
+  return CKadelExpUtil::GetExpArrayTurn123Param(e, out);
+}
+template <class T>
+int TurnParams456(T* e, CStringList& out) {
+  return CKadelExpUtil::GetExpArrayTurn456Param(e, out);
+}
+// A turn kind, made neutral: type 0 over no notes.
+template <class T, int (*P)(T*, CStringList&)>
+Kind TurnKind(const char* name, const char* signature) {
+  return Built<T, P>(name, signature, [](CKadelExpBlk* b, unsigned long n) -> CKadelExpEvnt* {
+    if constexpr (std::is_constructible_v<T, CKadelExpBlk*, unsigned long, CKadelEvntList*, BYTE, char, char, char>)
+      return new T(b, n, nullptr, 0, 0, 0, 0);
+    else
+      return new T(b, n, nullptr, 0, 0, 0);
+  });
+}
+
+// A per-note pitch kind, made neutral.
+template <class T, int (*P)(T*, CStringList&)>
+Kind PitchNoteKind(const char* name) {
+  return Built<T, P>(name, "EVVVVVVV", [](CKadelExpBlk* b, unsigned long n) -> CKadelExpEvnt* {
+    return new T(b, n, nullptr, 0, 0, 0, 0, 0, 0, 10);
+  });
 }
 
 const Kind* Kinds(int* count) {
@@ -116,12 +155,32 @@ const Kind* Kinds(int* count) {
           [](CKadelExpBlk* b, unsigned long n) -> CKadelExpEvnt* {
             return new CKadelExpStresContCcNoteCrv(b, n, nullptr, 0, 0, 0, 0, 0, 0, 0, 0);
           }),
-      {"CKadelExpTempoAbs", "VSVV"},
-      {"CKadelExpTempoAbsRel", "VS"},
-      {"CKadelExpTempoBreath", "VEVV"},
-      {"CKadelExpTempoFermata", "VEVV"},
-      {"CKadelExpTempoRelCrv", "VSSVVVV"},
-      {"CKadelExpTempoRelFix", "VSV"},
+      Built<CKadelExpTempoAbs, &U::GetExpTempoAbsParam>("CKadelExpTempoAbs", "VSVV",
+                                                        [](CKadelExpBlk* b, unsigned long n) -> CKadelExpEvnt* {
+                                                          return new CKadelExpTempoAbs(b, n, 0, kNoPos, 480, 120);
+                                                        }),
+      Built<CKadelExpTempoAbsRel, &U::GetExpTempoAbsRelParam>("CKadelExpTempoAbsRel", "VS",
+                                                              [](CKadelExpBlk* b, unsigned long n) -> CKadelExpEvnt* {
+                                                                return new CKadelExpTempoAbsRel(b, n, 0, kNoPos);
+                                                              }),
+      Built<CKadelExpTempoBreath, &U::GetExpTempoBreathParam>("CKadelExpTempoBreath", "VEVV",
+                                                              [](CKadelExpBlk* b, unsigned long n) -> CKadelExpEvnt* {
+                                                                return new CKadelExpTempoBreath(b, n, 0, nullptr, 100, 0);
+                                                              }),
+      Built<CKadelExpTempoFermata, &U::GetExpTempoFermataParam>(
+          "CKadelExpTempoFermata", "VEVV",
+          [](CKadelExpBlk* b, unsigned long n) -> CKadelExpEvnt* {
+            return new CKadelExpTempoFermata(b, n, 0, nullptr, 100, 0);
+          }),
+      Built<CKadelExpTempoRelCrv, &U::GetExpTempoRelCrvParam>(
+          "CKadelExpTempoRelCrv", "VSSVVVV",
+          [](CKadelExpBlk* b, unsigned long n) -> CKadelExpEvnt* {
+            return new CKadelExpTempoRelCrv(b, n, 0, kNoPos, kNoPos, 100, 100, 0, 1);
+          }),
+      Built<CKadelExpTempoRelFix, &U::GetExpTempoRelFixParam>("CKadelExpTempoRelFix", "VSV",
+                                                              [](CKadelExpBlk* b, unsigned long n) -> CKadelExpEvnt* {
+                                                                return new CKadelExpTempoRelFix(b, n, 0, kNoPos, 100);
+                                                              }),
       Built<CKadelExpTimeSft, &U::GetExpTimeSftParam>(
           "CKadelExpTimeSft", "EV",
           [](CKadelExpBlk* b, unsigned long n) -> CKadelExpEvnt* { return new CKadelExpTimeSft(b, n, nullptr, 0); }),
@@ -135,44 +194,118 @@ const Kind* Kinds(int* count) {
                                                             return new CKadelExpTimeWaltz(b, n, nullptr, 0, 1440, 3, 1,
                                                                                           480, 2, 960);
                                                           }),
-      {"CKadelExpArraySlurDur", "EVV"},
-      {"CKadelExpArraySlurPb", "EV"},
-      {"CKadelExpArrayTie", "EV"},
-      {"CKadelExpArrayStop", "EVVV"},
-      {"CKadelExpArrayUsrStop", "ESVSSVVV"},
-      {"CKadelExpArrayTrill1", "EVVVVVVV"},
-      {"CKadelExpArrayTrill2", "EVVVVVVVV"},
-      {"CKadelExpArrayTurn1", "EVVV"},
-      {"CKadelExpArrayTurn2", "EVVV"},
-      {"CKadelExpArrayTurn3", "EVVV"},
-      {"CKadelExpArrayTurn4", "EVVVV"},
-      {"CKadelExpArrayTurn5", "EVVVV"},
-      {"CKadelExpArrayTurn6", "EVVVV"},
-      {"CKadelExpPitchCrv", "VSSVVVV"},
-      {"CKadelExpPitchCrv2", "EVVVVVVV"},
-      {"CKadelExpPitchSlide", "EVVVVVVV"},
-      {"CKadelExpPitchSlide2", "EVVVVVVV"},
-      {"CKadelExpPitchGtrBend", "EVVVVVV"},
-      {"CKadelExpPitchGtrSlide", "EVVVVVV"},
-      {"CKadelExpFileSmfContCc", "ESVssVV"},
-      {"CKadelExpFileSmfContCc2", "ESVVVVV"},
-      {"CKadelExpFileSmfContCc3", "ESVVVVVV"},
-      {"CKadelExpFileSmfContPb", "ESVssV"},
-      {"CKadelExpFileSmfContPb2", "ESVVVV"},
-      {"CKadelExpFileSmfContPb3", "ESVVVVV"},
-      {"CKadelExpFileSmfContPb4", "ESVVVVVV"},
-      {"CKadelExpFileSmfContPbEg", "ESVVVVVVVV"},
-      {"CKadelExpFileSmfContPbEg2", "ESVVVVVVVVV"},
-      {"CKadelExpFileSmfFree", "SS"},
-      {"CKadelExpFileSmfNoteArpg", "ESV"},
-      {"CKadelExpFileSmfNoteGlis1", "ESV"},
-      {"CKadelExpFileSmfNoteMord2", "ESVVVV"},
-      {"CKadelExpFileSmfNoteTril2", "ESSSVVVVVVVVV"},
-      {"CKadelExpFileSmfNoteTril3", "ESSSVVVVVV"},
-      {"CKadelExpFileSmfNoteTrml1", "ESVVVV"},
-      {"CKadelExpFileSmfNoteTrml2", "EESVVVVVV"},
-      {"CKadelExpFileSmfNoteTurn", "ESVVVVV"},
-      {"CKadelExpFileSmfNoteTurn2", "ESVVVV"},
+      Built<CKadelExpArraySlurDur, &U::GetExpArraySlurDurParam>(
+          "CKadelExpArraySlurDur", "EVV",
+          [](CKadelExpBlk* b, unsigned long n) -> CKadelExpEvnt* {
+            return new CKadelExpArraySlurDur(b, n, nullptr, 0, 0);
+          }),
+      Built<CKadelExpArraySlurPb, &U::GetExpArraySlurPbParam>(
+          "CKadelExpArraySlurPb", "EV",
+          [](CKadelExpBlk* b, unsigned long n) -> CKadelExpEvnt* { return new CKadelExpArraySlurPb(b, n, nullptr, 0); }),
+      Built<CKadelExpArrayTie, &U::GetExpArrayTieParam>(
+          "CKadelExpArrayTie", "EV",
+          [](CKadelExpBlk* b, unsigned long n) -> CKadelExpEvnt* { return new CKadelExpArrayTie(b, n, nullptr, 0); }),
+      Built<CKadelExpArrayStop, &U::GetExpArrayStopParam>(
+          "CKadelExpArrayStop", "EVVV",
+          [](CKadelExpBlk* b, unsigned long n) -> CKadelExpEvnt* {
+            return new CKadelExpArrayStop(b, n, nullptr, 0, 0, 0);
+          }),
+      Built<CKadelExpArrayUsrStop, &U::GetExpArrayUsrStopParam>(
+          "CKadelExpArrayUsrStop", "ESVSSVVV",
+          [](CKadelExpBlk* b, unsigned long n) -> CKadelExpEvnt* {
+            return new CKadelExpArrayUsrStop(b, n, nullptr, nullptr, 0, kNoPos, kNoPos, 0, 0, 0);
+          }),
+      Built<CKadelExpArrayTrill1, &U::GetExpArrayTrill1Param>(
+          "CKadelExpArrayTrill1", "EVVVVVVV",
+          [](CKadelExpBlk* b, unsigned long n) -> CKadelExpEvnt* {
+            return new CKadelExpArrayTrill1(b, n, nullptr, 60, 2, 1, 0, 0, 0, 0);
+          }),
+      Built<CKadelExpArrayTrill2, &U::GetExpArrayTrill2Param>(
+          "CKadelExpArrayTrill2", "EVVVVVVVV",
+          [](CKadelExpBlk* b, unsigned long n) -> CKadelExpEvnt* {
+            return new CKadelExpArrayTrill2(b, n, nullptr, 60, 0, 0, 0, 0, 0, 0, 0);
+          }),
+      TurnKind<CKadelExpArrayTurn1, &TurnParams123<CKadelExpArrayTurn1>>("CKadelExpArrayTurn1", "EVVV"),
+      TurnKind<CKadelExpArrayTurn2, &TurnParams123<CKadelExpArrayTurn2>>("CKadelExpArrayTurn2", "EVVV"),
+      TurnKind<CKadelExpArrayTurn3, &TurnParams123<CKadelExpArrayTurn3>>("CKadelExpArrayTurn3", "EVVV"),
+      TurnKind<CKadelExpArrayTurn4, &TurnParams456<CKadelExpArrayTurn4>>("CKadelExpArrayTurn4", "EVVVV"),
+      TurnKind<CKadelExpArrayTurn5, &TurnParams456<CKadelExpArrayTurn5>>("CKadelExpArrayTurn5", "EVVVV"),
+      TurnKind<CKadelExpArrayTurn6, &TurnParams456<CKadelExpArrayTurn6>>("CKadelExpArrayTurn6", "EVVVV"),
+      Built<CKadelExpPitchCrv, &U::GetExpPitchCrvParam>("CKadelExpPitchCrv", "VSSVVVV",
+                                                        [](CKadelExpBlk* b, unsigned long n) -> CKadelExpEvnt* {
+                                                          return new CKadelExpPitchCrv(b, n, 0, kNoPos, kNoPos, 0, 0,
+                                                                                       0, 10);
+                                                        }),
+      PitchNoteKind<CKadelExpPitchCrv2, &U::GetExpPitchCrv2Param>("CKadelExpPitchCrv2"),
+      PitchNoteKind<CKadelExpPitchSlide, &U::GetExpPitchSlideParam>("CKadelExpPitchSlide"),
+      PitchNoteKind<CKadelExpPitchSlide2, &U::GetExpPitchSlide2Param>("CKadelExpPitchSlide2"),
+      Built<CKadelExpPitchGtrBend, &U::GetExpPitchGtrBendParam>(
+          "CKadelExpPitchGtrBend", "EVVVVVV",
+          [](CKadelExpBlk* b, unsigned long n) -> CKadelExpEvnt* {
+            return new CKadelExpPitchGtrBend(b, n, nullptr, 0, 0, 0, 0, 0, 10);
+          }),
+      Built<CKadelExpPitchGtrSlide, &U::GetExpPitchGtrSlideParam>(
+          "CKadelExpPitchGtrSlide", "EVVVVVV",
+          [](CKadelExpBlk* b, unsigned long n) -> CKadelExpEvnt* {
+            return new CKadelExpPitchGtrSlide(b, n, nullptr, 0, 0, 0, 0, 0, 10);
+          }),
+      Built<CKadelExpFileSmfContCc, &U::GetExpFileSmfContCcParam>(
+          "CKadelExpFileSmfContCc", "ESVssVV",
+          [](CKadelExpBlk* b, unsigned long n) -> CKadelExpEvnt* { return new CKadelExpFileSmfContCc(b, n, nullptr, nullptr, 0, kNoPos, kNoPos, 7, 100); }),
+      Built<CKadelExpFileSmfContCc2, &U::GetExpFileSmfContCc2Param>(
+          "CKadelExpFileSmfContCc2", "ESVVVVV",
+          [](CKadelExpBlk* b, unsigned long n) -> CKadelExpEvnt* { return new CKadelExpFileSmfContCc2(b, n, nullptr, nullptr, 0, 0, 0, 7, 100); }),
+      Built<CKadelExpFileSmfContCc3, &U::GetExpFileSmfContCc3Param>(
+          "CKadelExpFileSmfContCc3", "ESVVVVVV",
+          [](CKadelExpBlk* b, unsigned long n) -> CKadelExpEvnt* { return new CKadelExpFileSmfContCc3(b, n, nullptr, nullptr, 0, 0, 0, 7, 100, 10); }),
+      Built<CKadelExpFileSmfContPb, &U::GetExpFileSmfContPbParam>(
+          "CKadelExpFileSmfContPb", "ESVssV",
+          [](CKadelExpBlk* b, unsigned long n) -> CKadelExpEvnt* { return new CKadelExpFileSmfContPb(b, n, nullptr, nullptr, 0, kNoPos, kNoPos, 100); }),
+      Built<CKadelExpFileSmfContPb2, &U::GetExpFileSmfContPb2Param>(
+          "CKadelExpFileSmfContPb2", "ESVVVV",
+          [](CKadelExpBlk* b, unsigned long n) -> CKadelExpEvnt* { return new CKadelExpFileSmfContPb2(b, n, nullptr, nullptr, 0, 0, 0, 100); }),
+      Built<CKadelExpFileSmfContPb3, &U::GetExpFileSmfContPb3Param>(
+          "CKadelExpFileSmfContPb3", "ESVVVVV",
+          [](CKadelExpBlk* b, unsigned long n) -> CKadelExpEvnt* { return new CKadelExpFileSmfContPb3(b, n, nullptr, nullptr, 0, 0, 0, 100, 10); }),
+      Built<CKadelExpFileSmfContPb4, &U::GetExpFileSmfContPb4Param>(
+          "CKadelExpFileSmfContPb4", "ESVVVVVV",
+          [](CKadelExpBlk* b, unsigned long n) -> CKadelExpEvnt* { return new CKadelExpFileSmfContPb4(b, n, nullptr, nullptr, 0, 0, 0, 100, 100, 10); }),
+      Built<CKadelExpFileSmfContPbEg, &U::GetExpFileSmfContPbEgParam>(
+          "CKadelExpFileSmfContPbEg", "ESVVVVVVVV",
+          [](CKadelExpBlk* b, unsigned long n) -> CKadelExpEvnt* { return new CKadelExpFileSmfContPbEg(b, n, nullptr, nullptr, 0, 0, 0, 100, 0, 0, 100, 10); }),
+      Built<CKadelExpFileSmfContPbEg2, &U::GetExpFileSmfContPbEg2Param>(
+          "CKadelExpFileSmfContPbEg2", "ESVVVVVVVVV",
+          [](CKadelExpBlk* b, unsigned long n) -> CKadelExpEvnt* { return new CKadelExpFileSmfContPbEg2(b, n, nullptr, nullptr, 0, 0, 0, 100, 0, 0, 100, 0, 10); }),
+      Built<CKadelExpFileSmfFree, &U::GetExpFileSmfFreeParam>(
+          "CKadelExpFileSmfFree", "SS",
+          [](CKadelExpBlk* b, unsigned long n) -> CKadelExpEvnt* { return new CKadelExpFileSmfFree(b, n, nullptr, kNoPos); }),
+      Built<CKadelExpFileSmfNoteArpg, &U::GetExpFileSmfNoteArpgParam>(
+          "CKadelExpFileSmfNoteArpg", "ESV",
+          [](CKadelExpBlk* b, unsigned long n) -> CKadelExpEvnt* { return new CKadelExpFileSmfNoteArpg(b, n, nullptr, nullptr, 480); }),
+      Built<CKadelExpFileSmfNoteGlis1, &U::GetExpFileSmfNoteGlis1Param>(
+          "CKadelExpFileSmfNoteGlis1", "ESV",
+          [](CKadelExpBlk* b, unsigned long n) -> CKadelExpEvnt* { return new CKadelExpFileSmfNoteGlis1(b, n, nullptr, nullptr, 480); }),
+      Built<CKadelExpFileSmfNoteMord2, &U::GetExpFileSmfNoteMord2Param>(
+          "CKadelExpFileSmfNoteMord2", "ESVVVV",
+          [](CKadelExpBlk* b, unsigned long n) -> CKadelExpEvnt* { return new CKadelExpFileSmfNoteMord2(b, n, nullptr, nullptr, 240, 0, 0, 0); }),
+      Built<CKadelExpFileSmfNoteTril2, &U::GetExpFileSmfNoteTril2Param>(
+          "CKadelExpFileSmfNoteTril2", "ESSSVVVVVVVVV",
+          [](CKadelExpBlk* b, unsigned long n) -> CKadelExpEvnt* { return new CKadelExpFileSmfNoteTril2(b, n, nullptr, nullptr, nullptr, nullptr, 480, 0, 0, 0, 0, 0, 0, 0, 0); }),
+      Built<CKadelExpFileSmfNoteTril3, &U::GetExpFileSmfNoteTril3Param>(
+          "CKadelExpFileSmfNoteTril3", "ESSSVVVVVV",
+          [](CKadelExpBlk* b, unsigned long n) -> CKadelExpEvnt* { return new CKadelExpFileSmfNoteTril3(b, n, nullptr, nullptr, nullptr, nullptr, 480, 0, 0, 0, 0, 0); }),
+      Built<CKadelExpFileSmfNoteTrml1, &U::GetExpFileSmfNoteTrml1Param>(
+          "CKadelExpFileSmfNoteTrml1", "ESVVVV",
+          [](CKadelExpBlk* b, unsigned long n) -> CKadelExpEvnt* { return new CKadelExpFileSmfNoteTrml1(b, n, nullptr, nullptr, 480, 4, 0, 0); }),
+      Built<CKadelExpFileSmfNoteTrml2, &U::GetExpFileSmfNoteTrml2Param>(
+          "CKadelExpFileSmfNoteTrml2", "EESVVVVVV",
+          [](CKadelExpBlk* b, unsigned long n) -> CKadelExpEvnt* { return new CKadelExpFileSmfNoteTrml2(b, n, nullptr, nullptr, nullptr, 480, 4, 0, 0, 0, 0); }),
+      Built<CKadelExpFileSmfNoteTurn, &U::GetExpFileSmfNoteTurnParam>(
+          "CKadelExpFileSmfNoteTurn", "ESVVVVV",
+          [](CKadelExpBlk* b, unsigned long n) -> CKadelExpEvnt* { return new CKadelExpFileSmfNoteTurn(b, n, nullptr, nullptr, 480, 0, 0, 0, 0); }),
+      Built<CKadelExpFileSmfNoteTurn2, &U::GetExpFileSmfNoteTurn2Param>(
+          "CKadelExpFileSmfNoteTurn2", "ESVVVV",
+          [](CKadelExpBlk* b, unsigned long n) -> CKadelExpEvnt* { return new CKadelExpFileSmfNoteTurn2(b, n, nullptr, nullptr, 480, 0, 0, 0); }),
       Built<CKadelExpInitPbRange, &U::GetExpInitPbRangeParam>(
           "CKadelExpInitPbRange", "VSV",
           [](CKadelExpBlk* b, unsigned long n) -> CKadelExpEvnt* { return new CKadelExpInitPbRange(b, n, 0, nullptr, 2); }),
@@ -218,15 +351,48 @@ const Kind* Kinds(int* count) {
       Built<CKadelExpKeySft, &U::GetExpKeySftParam>(
           "CKadelExpKeySft", "EV",
           [](CKadelExpBlk* b, unsigned long n) -> CKadelExpEvnt* { return new CKadelExpKeySft(b, n, nullptr, 0); }),
-      {"CKadelExpLayerBow1", "EVV"},
-      {"CKadelExpLayerBow2", "EVVV"},
-      {"CKadelExpLayerNote1", "EVVVVVVVVV"},
-      {"CKadelExpLayerNote2", "EVVVVVVVVVO"},
-      {"CKadelExpPackNrpnNoteCreAbs", "EVVVVV"},
-      {"CKadelExpPackNrpnNoteCreRel", "EVVVVV"},
-      {"CKadelExpPackRpnNoteCreAbs", "EVVVVV"},
-      {"CKadelExpPackRpnNoteCreRel", "EVVVVV"},
-      {"CKadelExpCreNote", "EVVVVV"},
+      Built<CKadelExpLayerBow1, &U::GetExpLayerBow1Param>(
+          "CKadelExpLayerBow1", "EVV",
+          [](CKadelExpBlk* b, unsigned long n) -> CKadelExpEvnt* { return new CKadelExpLayerBow1(b, n, nullptr, 0, 120); }),
+      Built<CKadelExpLayerBow2, &U::GetExpLayerBow2Param>(
+          "CKadelExpLayerBow2", "EVVV",
+          [](CKadelExpBlk* b, unsigned long n) -> CKadelExpEvnt* {
+            return new CKadelExpLayerBow2(b, n, nullptr, 0, 0, 120);
+          }),
+      Built<CKadelExpLayerNote1, &U::GetExpLayerNote1Param>(
+          "CKadelExpLayerNote1", "EVVVVVVVVV",
+          [](CKadelExpBlk* b, unsigned long n) -> CKadelExpEvnt* {
+            return new CKadelExpLayerNote1(b, n, nullptr, 0, 0, 0, 0, 60, 100, 0, 0, 0);
+          }),
+      Built<CKadelExpLayerNote2, &U::GetExpLayerNote2Param>(
+          "CKadelExpLayerNote2", "EVVVVVVVVVO",
+          [](CKadelExpBlk* b, unsigned long n) -> CKadelExpEvnt* {
+            return new CKadelExpLayerNote2(b, n, nullptr, 0, 0, 0, 0, 60, 100, 0, 0, 0, nullptr);
+          }),
+      Built<CKadelExpPackNrpnNoteCreAbs, &U::GetExpPackNrpnNoteCreAbsParam>(
+          "CKadelExpPackNrpnNoteCreAbs", "EVVVVV",
+          [](CKadelExpBlk* b, unsigned long n) -> CKadelExpEvnt* {
+            return new CKadelExpPackNrpnNoteCreAbs(b, n, nullptr, 0, 0, 0, 0, 0);
+          }),
+      Built<CKadelExpPackNrpnNoteCreRel, &U::GetExpPackNrpnNoteCreRelParam>(
+          "CKadelExpPackNrpnNoteCreRel", "EVVVVV",
+          [](CKadelExpBlk* b, unsigned long n) -> CKadelExpEvnt* {
+            return new CKadelExpPackNrpnNoteCreRel(b, n, nullptr, 0, 0, 0, 0, 0);
+          }),
+      Built<CKadelExpPackRpnNoteCreAbs, &U::GetExpPackRpnNoteCreAbsParam>(
+          "CKadelExpPackRpnNoteCreAbs", "EVVVVV",
+          [](CKadelExpBlk* b, unsigned long n) -> CKadelExpEvnt* {
+            return new CKadelExpPackRpnNoteCreAbs(b, n, nullptr, 0, 0, 0, 0, 0);
+          }),
+      Built<CKadelExpPackRpnNoteCreRel, &U::GetExpPackRpnNoteCreRelParam>(
+          "CKadelExpPackRpnNoteCreRel", "EVVVVV",
+          [](CKadelExpBlk* b, unsigned long n) -> CKadelExpEvnt* {
+            return new CKadelExpPackRpnNoteCreRel(b, n, nullptr, 0, 0, 0, 0, 0);
+          }),
+      Built<CKadelExpCreNote, &U::GetExpCreNoteParam>("CKadelExpCreNote", "EVVVVV",
+                                                      [](CKadelExpBlk* b, unsigned long n) -> CKadelExpEvnt* {
+                                                        return new CKadelExpCreNote(b, n, nullptr, 0, 0, 0, 60, 100);
+                                                      }),
       Built<CKadelExpDebug_d, &U::GetExpDebug_dParam>(
           "CKadelExpDebug_d", "EV",
           [](CKadelExpBlk* b, unsigned long n) -> CKadelExpEvnt* { return new CKadelExpDebug_d(b, n, nullptr, 0); }),
@@ -286,6 +452,13 @@ int MaskOf(char letter) {
 }  // namespace
 
 int CKadelExpUtil::IsKind(const CString& className) { return FindKind(className) ? 1 : 0; }
+
+int CKadelExpUtil::GetNames(CStringList& names) {
+  int count = 0;
+  const Kind* kinds = Kinds(&count);
+  for (int i = 0; i < count; ++i) names.AddTail(CString(kinds[i].name));
+  return count;
+}
 
 CKadelExpEvnt* CKadelExpUtil::NewKind(const CString& className, CKadelExpBlk* blk, unsigned long evntNo) {
   const Kind* kind = FindKind(className);

@@ -1,5 +1,7 @@
 #include "kadel/rules/KadelRulSub.h"
 
+#include <vector>
+
 #include "kadel/rules/KadelRul.h"
 #include "kadel/rules/KadelRulUtil.h"
 #include "kadel/rules/RulTexts.h"
@@ -205,31 +207,34 @@ void CKadelSrchSubRoutine::GetRulElmList(CKadelRulElmList& list) const {
 }
 
 int CKadelSrchSubRoutine::Search() {
-  CKadelRulSet* set = GetRulSet();
+  std::vector<CKadelRulElm*> in, out;
+  for (POSITION p = m_in.GetHeadPosition(); p;) in.push_back(m_in.GetNext(p));
+  for (POSITION p = m_out.GetHeadPosition(); p;) out.push_back(m_out.GetNext(p));
+  return Call(GetRulSet(), m_subNo, in, out);
+}
+
+int CKadelSrchSubRoutine::Call(CKadelRulSet* set, int subNo, const std::vector<CKadelRulElm*>& in,
+                               const std::vector<CKadelRulElm*>& out) {
   CKadelRul* rul = set ? set->Rul() : nullptr;
-  CKadelRulSub* sub = rul ? rul->GetBySubNo(m_subNo) : nullptr;
+  CKadelRulSub* sub = rul ? rul->GetBySubNo(subNo) : nullptr;
   if (!sub) return 0;
   // A subroutine that calls itself, directly or through others, runs only so deep.
   static thread_local int depth = 0;
   if (depth >= 64) return 1;
   sub->SetSetNo(set->GetSetNo());
   sub->SetWrkEvnt(set->CurWrkEvnt());
-  long i = 1;
-  for (POSITION p = m_in.GetHeadPosition(); p; ++i) {
-    CKadelRulDataIn* in = sub->DataInAt(i);
-    CKadelRulElm* elm = m_in.GetNext(p);
-    if (!in) return 1;
-    if (int rc = in->SetData(elm)) return rc;
+  for (size_t i = 0; i < in.size(); ++i) {
+    CKadelRulDataIn* param = sub->DataInAt(static_cast<long>(i + 1));
+    if (!param) return 1;
+    if (int rc = param->SetData(in[i])) return rc;
   }
   ++depth;
   sub->Search();
   --depth;
-  long j = 1;
-  for (POSITION p = m_out.GetHeadPosition(); p; ++j) {
-    CKadelRulDataOut* out = sub->DataOutAt(j);
-    CKadelRulElm* elm = m_out.GetNext(p);
-    if (!out) return 1;
-    if (int rc = out->SetData(elm)) return rc;
+  for (size_t j = 0; j < out.size(); ++j) {
+    CKadelRulDataOut* param = sub->DataOutAt(static_cast<long>(j + 1));
+    if (!param) return 1;
+    if (int rc = param->SetData(out[j])) return rc;
   }
   return 0;
 }

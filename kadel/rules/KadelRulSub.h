@@ -3,6 +3,8 @@
 // the statement that calls one from a rule set or another subroutine.
 #pragma once
 
+#include <vector>
+
 #include "kadel/rules/KadelRulSet.h"
 
 class CKadelRulSub : public CKadelRulSet {
@@ -51,6 +53,10 @@ class CKadelSrchSubRoutine : public CKadelSrchEvnt {
   // Binds the subroutine to the caller's set number and event, passes the inputs, runs it and
   // writes its outputs back; the first failed write is the result.
   int Search() override;
+  // The call itself, for a statement or the search functions' host: the inputs go to the
+  // subroutine's "#in" parameters in order and its "#out" parameters back into the outputs.
+  static int Call(CKadelRulSet* set, int subNo, const std::vector<CKadelRulElm*>& in,
+                  const std::vector<CKadelRulElm*>& out);
   virtual void SetSubNo(int no) { m_subNo = no; }
   virtual int GetSubNo() const { return m_subNo; }
   virtual CKadelRulElmList* GetRulElmInList() { return &m_in; }

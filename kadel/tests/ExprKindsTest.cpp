@@ -302,6 +302,48 @@ TEST(KadelExpDebug, DebugKindsShowTheirValuesAndChangeNothing) {
   EXPECT_EQ(a->GetPost1(), 60);
 }
 
+TEST(KadelExpCre, NewNotesAtAnOffsetFromEachTarget) {
+  struct Row {
+    const char* what;
+    LONG time;
+    DWORD dur;
+    std::vector<int64_t> made;  // start times of the new notes (key 72)
+  };
+  const Row rows[] = {
+      {"before the first target, not before 0", -120, 100, {0, 840}},
+      {"after each target", 30, 100, {90, 990}},
+      {"no length", 30, 0, {}},
+  };
+  for (const Row& row : rows) {
+    ExpTree t;
+    auto* a = t.w.Note(60, 60, 80, 480);
+    auto* b = t.w.Note(960, 62, 80, 480);
+    auto list = ExpTree::List({a, b});
+    auto* e = t.Add(new CKadelExpCreNote(t.blk, 1, list.get(), 0, row.time, row.dur, 72, 99));
+    EXPECT_EQ(e->ConvToWrk(), 0) << row.what;
+    std::vector<int64_t> made;
+    for (POSITION p = t.w.blk->GetHeadPos(); p;) {
+      CKadelWrkEvnt* n = t.w.blk->GetNext(p);
+      if (n->GetPost1() != 72) continue;
+      EXPECT_EQ(n->GetPost2(), 99);
+      EXPECT_EQ(n->GetGateTime(), static_cast<int64_t>(row.dur));
+      made.push_back(n->GetTime());
+    }
+    EXPECT_EQ(made, row.made) << row.what;
+  }
+  ExpTree t;
+  auto* a = t.w.Note(0, 60, 80, 480);
+  auto empty = ExpTree::List({});
+  auto withNull = ExpTree::List({a, nullptr});
+  auto* none = t.Add(new Heard<CKadelExpCreNote>(t.blk, 1, empty.get(), 0, 0, 100, 72, 99));
+  EXPECT_EQ(none->ConvToWrk(), 1);
+  ASSERT_EQ(none->said.size(), 1u);
+  EXPECT_EQ(none->said[0][1], zep::kadel::exptext::kNoteEditFailed);
+  auto* broken = t.Add(new CKadelExpCreNote(t.blk, 2, withNull.get(), 3, -10, 100, 72, 99));
+  EXPECT_EQ(Line(broken), "e2:CKadelExpCreNote( 1{:w" + std::to_string(a->GetEvntNo()) + "}, 3, -10, 100, 72, 99 )");
+  EXPECT_EQ(CopiedLine(broken, t.blk), Line(broken));
+}
+
 std::vector<std::pair<int64_t, int64_t>> OnOff(CKadelWrkBlk* blk) {
   std::vector<std::pair<int64_t, int64_t>> out;
   for (POSITION p = blk->GetHeadPos(); p;) {

@@ -271,12 +271,12 @@ TEST(KadelExp, DumpsWriteTrackAndBlockLinesAndNumberTheStoredTexts) {
 TEST(KadelExp, GatheringAppendsAfterWhatTheTargetHolds) {
   SortCase c;
   CKadelExpBlk target(nullptr, 0);
-  auto* held = new CKadelExpDurAbs(&target, 50, nullptr, 10);
-  target.AddTail(held);
+  auto* own = new CKadelExpDurAbs(&target, 50, nullptr, 10);
+  target.AddTail(own);
   c.t.exp.CopyExp(&target);
   EXPECT_EQ(SortCase::Numbers(&target), (std::vector<unsigned long>{50, 1, 2, 3, 4}));
   target.RemoveAll();  // unlinks; the tree keeps its four
-  delete held;
+  delete own;
   EXPECT_EQ(c.t.blk->GetCount(), 4);
 }
 

@@ -40,8 +40,11 @@ class PhraseRun : public zep::kadel::test::HostFixture {
     HostFixture::TearDown();
   }
 
-  // One run: read, rules, draw, passes, write. 0 when every step succeeded.
-  int RunOnce(DWORD seed) {
+  // One run: read, rules, draw, passes, write. 0 when every step succeeded. The rule texts are
+  // sets with their lines joined by "|".
+  int RunOnce(DWORD seed, std::vector<const char*> rules = {
+                              "#set:900|#prob:1|#exp1:CKadelExpStresVeloNoteRel( 1{_thisEvnt}, 20)",
+                              "#set:901|#prob:1|#exp1:CKadelExpDurRel( 1{_thisEvnt}, 50)"}) {
     CKadelEditorUtil::ClearPosList(&selection);
     for (const auto& t : host->Tracks())
       for (const auto& b : t->blocks)
@@ -70,8 +73,7 @@ class PhraseRun : public zep::kadel::test::HostFixture {
       }
     }
     CKadelRul rul(&wrk, host, nullptr, nullptr, host);
-    for (const char* text : {"#set:900|#prob:1|#exp1:CKadelExpStresVeloNoteRel( 1{_thisEvnt}, 20)",
-                             "#set:901|#prob:1|#exp1:CKadelExpDurRel( 1{_thisEvnt}, 50)"}) {
+    for (const char* text : rules) {
       CStringList lines;
       std::string all(text);
       for (size_t start = 0, bar; start <= all.size(); start = bar + 1) {
@@ -175,6 +177,16 @@ TEST_F(PhraseRun, AccentsAndHalvesEveryNoteInOneUndoStep) {
   ASSERT_EQ(host->Undo(FALSE), S_OK);
   ASSERT_EQ(host->Undo(FALSE), S_OK);
   EXPECT_EQ(host->Dump(), before);
+}
+
+TEST_F(PhraseRun, ASearchFunctionChoosesTheNotes) {
+  // Only the notes above 64 are accented: the comparison is the rule language's own function.
+  ASSERT_EQ(RunOnce(1, {"#set:900|#func1:CKadelSrchValMore(_thisEvnt.Key,64,&_val1)|#prob:_val1|"
+                        "#exp1:CKadelExpStresVeloNoteRel( 1{_thisEvnt}, 20)",
+                        "#set:901|#prob:1|#exp1:CKadelExpDurRel( 1{_thisEvnt}, 50)"}),
+            0);
+  EXPECT_EQ(Notes(2), (std::vector<std::string>{"960 60 80 450", "1920 64 80 450", "2880 67 100 450",
+                                                "3840 72 100 450"}));
 }
 
 }  // namespace

@@ -85,7 +85,8 @@ TEST(KadelSrchUtil, MakeEvntPassesTheArgumentsInOrder) {
   made = reinterpret_cast<CKadelSrchEvnt*>(&a);
   EXPECT_EQ(CKadelSrchUtil::MakeEvnt(nullptr, unknown, 1, &two, &made), 1);
   EXPECT_EQ(made, nullptr);
-  CExString unmade("CKadelSrchRem");  // known, but its class entered no maker here
+  CExString unmade("CKadelSrchRem");  // known, but without a maker
+  ASSERT_EQ(CKadelSrchUtil::Enter("CKadelSrchRem", nullptr), 1);
   EXPECT_EQ(CKadelSrchUtil::MakeEvnt(nullptr, unmade, 1, &two, &made), 1);
 }
 

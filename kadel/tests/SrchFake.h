@@ -43,8 +43,8 @@ struct FakeSet {
 
 class FakeSrchHost : public CKadelSrchHost {
  public:
-  FakeSrchHost() { Install(this); }
-  ~FakeSrchHost() override { Install(nullptr); }
+  FakeSrchHost() : m_before(Get()) { Install(this); }
+  ~FakeSrchHost() override { Install(m_before); }
 
   // ---- making arguments ----
   CKadelRulElm* Lit(double v) {
@@ -183,6 +183,7 @@ class FakeSrchHost : public CKadelSrchHost {
   }
   static FakeSet* S(CKadelRulSet* s) { return reinterpret_cast<FakeSet*>(s); }
   static FakeData* D(CKadelRulData* d) { return reinterpret_cast<FakeData*>(d); }
+  CKadelSrchHost* m_before;  // the interpreter's own, back in place afterwards
   std::deque<std::unique_ptr<CKadelRulElm>> elms;
   std::deque<FakeData> datas;
 };
