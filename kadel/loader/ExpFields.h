@@ -46,7 +46,11 @@ class CKadelExpFields {
   // A name, with or without double quotes; a "," must follow it.
   bool Name(CString* name);
   // A count and its braced list of work-event references. More text must follow the list.
-  bool Targets(CKadelEvntList** list);
+  // Without `brace` the list may also follow the count without its opening "{".
+  bool Targets(CKadelEvntList** list, bool brace = true);
+  // A count and its braced list of work events to create, the last field of the line; the
+  // caller deletes the list made. False with nothing made when the line is refused.
+  bool Created(CKadelEvntList** list);
 
   // The target list read, handed over to the caller (who must delete it).
   CKadelEvntList* TakeTargets();

@@ -199,10 +199,10 @@ bool CKadelExpFields::Name(CString* name) {
   return true;
 }
 
-bool CKadelExpFields::Targets(CKadelEvntList** list) {
+bool CKadelExpFields::Targets(CKadelEvntList** list, bool brace) {
   CExString token = m_text.GetToken(&m_text, kFields);
   int64_t count = 0;
-  if (!Whole(token, &count) || count < 0 || m_text.IsEmpty() || m_text[0] != '{') return false;
+  if (!Whole(token, &count) || count < 0 || m_text.IsEmpty() || (brace && m_text[0] != '{')) return false;
   if (m_list) {
     m_list->RemoveAll();
     delete m_list;
@@ -211,6 +211,23 @@ bool CKadelExpFields::Targets(CKadelEvntList** list) {
   if (m_loader->LoadWrkEvntList(m_text, static_cast<DWORD>(count), &m_list)) return false;  // the list is gone
   if (m_text.IsEmpty()) return false;
   if (list) *list = m_list;
+  return true;
+}
+
+bool CKadelExpFields::Created(CKadelEvntList** list) {
+  *list = nullptr;
+  CExString token = m_text.GetToken(&m_text, kFields);
+  int64_t count = 0;
+  if (!Whole(token, &count) || count < 0 || m_text.IsEmpty() || m_text[0] != '{') return false;
+  auto* made = new CKadelEvntList(10);
+  if (m_loader->LoadWrkEvntList2(m_text, static_cast<DWORD>(count), &made)) {
+    if (made) {  // nothing was read: the list is still there
+      made->RemoveAll();
+      delete made;
+    }
+    return false;
+  }
+  *list = made;
   return true;
 }
 

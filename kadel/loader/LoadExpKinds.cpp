@@ -1,13 +1,18 @@
 // The kind readers of expression text: each reads the fields of its kind in order, builds the
 // kind and appends it to the block. 0 taken (also when a left-out position makes no object),
 // 1 refused with the block unchanged.
+#include <type_traits>
+
 #include "kadel/expr/KadelExp.h"
 #include "kadel/expr/KadelExpCont.h"
 #include "kadel/expr/KadelExpDebug.h"
 #include "kadel/expr/KadelExpDur.h"
 #include "kadel/expr/KadelExpInit.h"
 #include "kadel/expr/KadelExpKey.h"
+#include "kadel/expr/KadelExpLayer.h"
+#include "kadel/expr/KadelExpPack.h"
 #include "kadel/expr/KadelExpStres.h"
+#include "kadel/expr/KadelExpTempo.h"
 #include "kadel/expr/KadelExpTime.h"
 #include "kadel/loader/ExpFields.h"
 #include "kadel/loader/KadelLoadMgr.h"
@@ -447,6 +452,184 @@ int CKadelLoadMgr::LoadExpDebug_d(CExString& text, unsigned long no, CKadelExpBl
   return Append(blk, new CKadelExpDebug_d(blk, no, f.TargetsPtr(), value));
 }
 
+// ---- tempo ----
+
+int CKadelLoadMgr::LoadExpTempoAbs(CExString& text, unsigned long no, CKadelExpBlk* blk) {
+  F f(this, text);
+  BYTE type = 0;
+  Place at;
+  WORD tickPerBeat = 0, tempo = 0;
+  if (f.Empty() || !f.Num(&type, F::Comma) || !at.Read(f, F::Comma) || !f.Num(&tickPerBeat, F::Comma) ||
+      !f.Num(&tempo, F::Last))
+    return 1;
+  return at.Put(blk, [&](auto a) {
+    if constexpr (std::is_pointer_v<decltype(a)>) return new CKadelExpTempoAbs(blk, no, type, a, tickPerBeat, tempo);
+    else return new CKadelExpTempoAbs(blk, no, type, static_cast<DWORD>(a), tickPerBeat, tempo);
+  });
+}
+
+int CKadelLoadMgr::LoadExpTempoAbsRel(CExString& text, unsigned long no, CKadelExpBlk* blk) {
+  F f(this, text);
+  BYTE type = 0;
+  Place at;
+  if (f.Empty() || !f.Num(&type, F::Comma) || !at.Read(f, F::Last)) return 1;
+  return at.Put(blk, [&](auto a) { return new CKadelExpTempoAbsRel(blk, no, type, a); });
+}
+
+int CKadelLoadMgr::LoadExpTempoRelFix(CExString& text, unsigned long no, CKadelExpBlk* blk) {
+  F f(this, text);
+  BYTE type = 0;
+  Place at;
+  WORD mag = 0;
+  if (f.Empty() || !f.Num(&type, F::Comma) || !at.Read(f, F::Comma) || !f.Num(&mag, F::Last)) return 1;
+  return at.Put(blk, [&](auto a) {
+    if constexpr (std::is_pointer_v<decltype(a)>) return new CKadelExpTempoRelFix(blk, no, type, a, mag);
+    else return new CKadelExpTempoRelFix(blk, no, type, static_cast<DWORD>(a), mag);
+  });
+}
+
+int CKadelLoadMgr::LoadExpTempoRelCrv(CExString& text, unsigned long no, CKadelExpBlk* blk) {
+  F f(this, text);
+  BYTE type = 0;
+  Place start;
+  CKadelMeas end;
+  DWORD width = 0;
+  bool endGiven = false, endIsPos = false;
+  WORD startMag = 0, endMag = 0, devide = 0;
+  char curve = 0;
+  if (f.Empty() || !f.Num(&type, F::Comma) || !start.Read(f, F::Comma) ||
+      !f.AreaEnd(&end, &width, &endIsPos, &endGiven, F::Comma) || !f.Num(&startMag, F::Comma) ||
+      !f.Num(&endMag, F::Comma) || !f.Num(&curve, F::Comma) || !f.Num(&devide, F::Last) || devide == 0)
+    return 1;
+  if (!start.given || !endGiven) return 0;
+  // A tick start with a measure end has no form of its own.
+  if (!start.isPos && endIsPos) return 1;
+  if (!start.isPos)
+    return Append(blk, new CKadelExpTempoRelCrv(blk, no, type, start.time, width, startMag, endMag, curve, devide));
+  if (endIsPos)
+    return Append(blk, new CKadelExpTempoRelCrv(blk, no, type, &start.pos, &end, startMag, endMag, curve, devide));
+  return Append(blk, new CKadelExpTempoRelCrv(blk, no, type, &start.pos, int64_t{width}, startMag, endMag, curve,
+                                              devide));
+}
+
+namespace {
+// Fermata and breath: type, targets (the opening brace may be left out), ratio and hold time.
+template <class T>
+int LoadTempoHold(CKadelLoadMgr* loader, CExString& text, unsigned long no, CKadelExpBlk* blk) {
+  F f(loader, text);
+  BYTE type = 0;
+  WORD mag = 0;
+  DWORD time = 0;
+  if (f.Empty() || !f.Num(&type, F::Comma) || !f.Targets(nullptr, false) || !f.Num(&mag, F::Comma) ||
+      !f.Num(&time, F::Last))
+    return 1;
+  return Append(blk, new T(blk, no, type, f.TargetsPtr(), mag, time));
+}
+}  // namespace
+
+int CKadelLoadMgr::LoadExpTempoFermata(CExString& text, unsigned long no, CKadelExpBlk* blk) {
+  return LoadTempoHold<CKadelExpTempoFermata>(this, text, no, blk);
+}
+
+int CKadelLoadMgr::LoadExpTempoBreath(CExString& text, unsigned long no, CKadelExpBlk* blk) {
+  return LoadTempoHold<CKadelExpTempoBreath>(this, text, no, blk);
+}
+
+// ---- packed parameters ----
+
+namespace {
+// Targets, type, MSB, LSB, time and the last value (a value or an addend of type V).
+template <class T, typename V>
+int LoadPack(CKadelLoadMgr* loader, CExString& text, unsigned long no, CKadelExpBlk* blk) {
+  F f(loader, text);
+  BYTE type = 0, msb = 0, lsb = 0;
+  LONG time = 0;
+  V last = 0;
+  if (f.Empty() || !f.Targets(nullptr) || !f.Num(&type, F::Comma) || !f.Num(&msb, F::Comma) ||
+      !f.Num(&lsb, F::Comma) || !f.Num(&time, F::Comma) || !f.Num(&last, F::Last))
+    return 1;
+  return Append(blk, new T(blk, no, f.TargetsPtr(), type, msb, lsb, time, last));
+}
+}  // namespace
+
+int CKadelLoadMgr::LoadExpPackNrpnNoteCreAbs(CExString& text, unsigned long no, CKadelExpBlk* blk) {
+  return LoadPack<CKadelExpPackNrpnNoteCreAbs, BYTE>(this, text, no, blk);
+}
+int CKadelLoadMgr::LoadExpPackRpnNoteCreAbs(CExString& text, unsigned long no, CKadelExpBlk* blk) {
+  return LoadPack<CKadelExpPackRpnNoteCreAbs, BYTE>(this, text, no, blk);
+}
+int CKadelLoadMgr::LoadExpPackNrpnNoteCreRel(CExString& text, unsigned long no, CKadelExpBlk* blk) {
+  return LoadPack<CKadelExpPackNrpnNoteCreRel, char>(this, text, no, blk);
+}
+int CKadelLoadMgr::LoadExpPackRpnNoteCreRel(CExString& text, unsigned long no, CKadelExpBlk* blk) {
+  return LoadPack<CKadelExpPackRpnNoteCreRel, char>(this, text, no, blk);
+}
+
+// ---- layers and note creation ----
+
+int CKadelLoadMgr::LoadExpLayerBow1(CExString& text, unsigned long no, CKadelExpBlk* blk) {
+  F f(this, text);
+  BYTE type = 0;
+  WORD devSize = 0;
+  if (f.Empty() || !f.Targets(nullptr) || !f.Num(&type, F::Comma) || !f.Num(&devSize, F::Last)) return 1;
+  return Append(blk, new CKadelExpLayerBow1(blk, no, f.TargetsPtr(), type, devSize));
+}
+
+int CKadelLoadMgr::LoadExpLayerBow2(CExString& text, unsigned long no, CKadelExpBlk* blk) {
+  F f(this, text);
+  BYTE type = 0, layer = 0;
+  WORD devSize = 0;
+  if (f.Empty() || !f.Targets(nullptr) || !f.Num(&type, F::Comma) || !f.Num(&layer, F::Comma) ||
+      !f.Num(&devSize, F::Last))
+    return 1;
+  return Append(blk, new CKadelExpLayerBow2(blk, no, f.TargetsPtr(), type, layer, devSize));
+}
+
+namespace {
+// The nine fields of a layered note after its targets; the last one ends as `last` says.
+struct LayerNote {
+  BYTE type = 0, layer = 0, key = 0, velo = 0, msb = 0, lsb = 0, program = 0;
+  LONG time = 0;
+  DWORD dur = 0;
+  bool Read(F& f, F::End last) {
+    return f.Num(&type, F::Comma) && f.Num(&layer, F::Comma) && f.Num(&time, F::Comma) && f.Num(&dur, F::Comma) &&
+           f.Num(&key, F::Comma) && f.Num(&velo, F::Comma) && f.Num(&msb, F::Comma) && f.Num(&lsb, F::Comma) &&
+           f.Num(&program, last);
+  }
+};
+}  // namespace
+
+int CKadelLoadMgr::LoadExpLayerNote1(CExString& text, unsigned long no, CKadelExpBlk* blk) {
+  F f(this, text);
+  LayerNote n;
+  if (f.Empty() || !f.Targets(nullptr) || !n.Read(f, F::Last)) return 1;
+  return Append(blk, new CKadelExpLayerNote1(blk, no, f.TargetsPtr(), n.type, n.layer, n.time, n.dur, n.key, n.velo,
+                                             n.msb, n.lsb, n.program));
+}
+
+int CKadelLoadMgr::LoadExpLayerNote2(CExString& text, unsigned long no, CKadelExpBlk* blk) {
+  F f(this, text);
+  LayerNote n;
+  CKadelEvntList* created = nullptr;
+  if (f.Empty() || !f.Targets(nullptr) || !n.Read(f, F::Comma) || !f.Created(&created)) return 1;
+  const int rc = Append(blk, new CKadelExpLayerNote2(blk, no, f.TargetsPtr(), n.type, n.layer, n.time, n.dur, n.key,
+                                                     n.velo, n.msb, n.lsb, n.program, created));
+  created->RemoveAll();
+  delete created;
+  return rc;
+}
+
+int CKadelLoadMgr::LoadExpCreNote(CExString& text, unsigned long no, CKadelExpBlk* blk) {
+  F f(this, text);
+  BYTE type = 0, key = 0, velo = 0;
+  LONG time = 0;
+  DWORD dur = 0;
+  if (f.Empty() || !f.Targets(nullptr) || !f.Num(&type, F::Comma) || !f.Num(&time, F::Comma) ||
+      !f.Num(&dur, F::Comma) || !f.Num(&key, F::Comma) || !f.Num(&velo, F::Last))
+    return 1;
+  return Append(blk, new CKadelExpCreNote(blk, no, f.TargetsPtr(), type, time, dur, key, velo));
+}
+
 // ---- dispatch ----
 
 namespace {
@@ -494,6 +677,21 @@ const Kind kKinds[] = {
     {"CKadelExpTimeSft", &CKadelLoadMgr::LoadExpTimeSft},
     {"CKadelExpTimeSwing", &CKadelLoadMgr::LoadExpTimeSwing},
     {"CKadelExpTimeWaltz", &CKadelLoadMgr::LoadExpTimeWaltz},
+    {"CKadelExpTempoAbs", &CKadelLoadMgr::LoadExpTempoAbs},
+    {"CKadelExpTempoAbsRel", &CKadelLoadMgr::LoadExpTempoAbsRel},
+    {"CKadelExpTempoRelFix", &CKadelLoadMgr::LoadExpTempoRelFix},
+    {"CKadelExpTempoRelCrv", &CKadelLoadMgr::LoadExpTempoRelCrv},
+    {"CKadelExpTempoFermata", &CKadelLoadMgr::LoadExpTempoFermata},
+    {"CKadelExpTempoBreath", &CKadelLoadMgr::LoadExpTempoBreath},
+    {"CKadelExpPackNrpnNoteCreAbs", &CKadelLoadMgr::LoadExpPackNrpnNoteCreAbs},
+    {"CKadelExpPackNrpnNoteCreRel", &CKadelLoadMgr::LoadExpPackNrpnNoteCreRel},
+    {"CKadelExpPackRpnNoteCreAbs", &CKadelLoadMgr::LoadExpPackRpnNoteCreAbs},
+    {"CKadelExpPackRpnNoteCreRel", &CKadelLoadMgr::LoadExpPackRpnNoteCreRel},
+    {"CKadelExpLayerBow1", &CKadelLoadMgr::LoadExpLayerBow1},
+    {"CKadelExpLayerBow2", &CKadelLoadMgr::LoadExpLayerBow2},
+    {"CKadelExpLayerNote1", &CKadelLoadMgr::LoadExpLayerNote1},
+    {"CKadelExpLayerNote2", &CKadelLoadMgr::LoadExpLayerNote2},
+    {"CKadelExpCreNote", &CKadelLoadMgr::LoadExpCreNote},
     {"CKadelExpDebug_i", &CKadelLoadMgr::LoadExpDebug_i},
     {"CKadelExpDebug_i2", &CKadelLoadMgr::LoadExpDebug_i2},
     {"CKadelExpDebug_d", &CKadelLoadMgr::LoadExpDebug_d},
