@@ -10,7 +10,9 @@
 #include "kadel/expr/KadelExpInit.h"
 #include "kadel/expr/KadelExpKey.h"
 #include "kadel/expr/KadelExpLayer.h"
+#include "kadel/expr/KadelExpOrn.h"
 #include "kadel/expr/KadelExpPack.h"
+#include "kadel/expr/KadelExpSlur.h"
 #include "kadel/expr/KadelExpStres.h"
 #include "kadel/expr/KadelExpTempo.h"
 #include "kadel/expr/KadelExpTime.h"
@@ -630,6 +632,120 @@ int CKadelLoadMgr::LoadExpCreNote(CExString& text, unsigned long no, CKadelExpBl
   return Append(blk, new CKadelExpCreNote(blk, no, f.TargetsPtr(), type, time, dur, key, velo));
 }
 
+// ---- ornament arrays ----
+
+namespace {
+// Slurs by pitch bend and ties: the targets and one type.
+template <class T>
+int LoadArrayType(CKadelLoadMgr* loader, CExString& text, unsigned long no, CKadelExpBlk* blk) {
+  F f(loader, text);
+  BYTE type = 0;
+  if (f.Empty() || !f.Targets(nullptr) || !f.Num(&type, F::Last)) return 1;
+  return Append(blk, new T(blk, no, f.TargetsPtr(), type));
+}
+
+// The turns: the targets, a type and three (Turn1 to Turn3: two) signed offsets.
+template <class T, int kOffsets>
+int LoadArrayTurn(CKadelLoadMgr* loader, CExString& text, unsigned long no, CKadelExpBlk* blk) {
+  F f(loader, text);
+  BYTE type = 0;
+  char v[3] = {0, 0, 0};
+  if (f.Empty() || !f.Targets(nullptr) || !f.Num(&type, F::Comma)) return 1;
+  for (int i = 0; i < kOffsets; ++i)
+    if (!f.Num(&v[i], i + 1 < kOffsets ? F::Comma : F::Last)) return 1;
+  if constexpr (kOffsets == 2) return Append(blk, new T(blk, no, f.TargetsPtr(), type, v[0], v[1]));
+  else return Append(blk, new T(blk, no, f.TargetsPtr(), type, v[0], v[1], v[2]));
+}
+
+// The trills: the targets, the trill time, two (Trill2: three) signed values, then the front
+// and back notes with their times.
+template <class T, int kValues>
+int LoadArrayTrill(CKadelLoadMgr* loader, CExString& text, unsigned long no, CKadelExpBlk* blk) {
+  F f(loader, text);
+  DWORD trillTime = 0, frontTime = 0, backTime = 0;
+  char v[3] = {0, 0, 0};
+  BYTE front = 0, back = 0;
+  if (f.Empty() || !f.Targets(nullptr) || !f.Num(&trillTime, F::Comma)) return 1;
+  for (int i = 0; i < kValues; ++i)
+    if (!f.Num(&v[i], F::Comma)) return 1;
+  if (!f.Num(&front, F::Comma) || !f.Num(&frontTime, F::Comma) || !f.Num(&back, F::Comma) ||
+      !f.Num(&backTime, F::Last))
+    return 1;
+  if constexpr (kValues == 2)
+    return Append(blk, new T(blk, no, f.TargetsPtr(), trillTime, v[0], v[1], front, frontTime, back, backTime));
+  else
+    return Append(blk, new T(blk, no, f.TargetsPtr(), trillTime, v[0], v[1], v[2], front, frontTime, back, backTime));
+}
+}  // namespace
+
+int CKadelLoadMgr::LoadExpArraySlurPb(CExString& text, unsigned long no, CKadelExpBlk* blk) {
+  return LoadArrayType<CKadelExpArraySlurPb>(this, text, no, blk);
+}
+
+int CKadelLoadMgr::LoadExpArrayTie(CExString& text, unsigned long no, CKadelExpBlk* blk) {
+  return LoadArrayType<CKadelExpArrayTie>(this, text, no, blk);
+}
+
+int CKadelLoadMgr::LoadExpArraySlurDur(CExString& text, unsigned long no, CKadelExpBlk* blk) {
+  F f(this, text);
+  BYTE type = 0;
+  LONG gap = 0;
+  if (f.Empty() || !f.Targets(nullptr) || !f.Num(&type, F::Comma) || !f.Num(&gap, F::Last)) return 1;
+  return Append(blk, new CKadelExpArraySlurDur(blk, no, f.TargetsPtr(), type, gap));
+}
+
+int CKadelLoadMgr::LoadExpArrayTurn1(CExString& text, unsigned long no, CKadelExpBlk* blk) {
+  return LoadArrayTurn<CKadelExpArrayTurn1, 2>(this, text, no, blk);
+}
+int CKadelLoadMgr::LoadExpArrayTurn2(CExString& text, unsigned long no, CKadelExpBlk* blk) {
+  return LoadArrayTurn<CKadelExpArrayTurn2, 2>(this, text, no, blk);
+}
+int CKadelLoadMgr::LoadExpArrayTurn3(CExString& text, unsigned long no, CKadelExpBlk* blk) {
+  return LoadArrayTurn<CKadelExpArrayTurn3, 2>(this, text, no, blk);
+}
+int CKadelLoadMgr::LoadExpArrayTurn4(CExString& text, unsigned long no, CKadelExpBlk* blk) {
+  return LoadArrayTurn<CKadelExpArrayTurn4, 3>(this, text, no, blk);
+}
+int CKadelLoadMgr::LoadExpArrayTurn5(CExString& text, unsigned long no, CKadelExpBlk* blk) {
+  return LoadArrayTurn<CKadelExpArrayTurn5, 3>(this, text, no, blk);
+}
+int CKadelLoadMgr::LoadExpArrayTurn6(CExString& text, unsigned long no, CKadelExpBlk* blk) {
+  return LoadArrayTurn<CKadelExpArrayTurn6, 3>(this, text, no, blk);
+}
+
+int CKadelLoadMgr::LoadExpArrayTrill1(CExString& text, unsigned long no, CKadelExpBlk* blk) {
+  return LoadArrayTrill<CKadelExpArrayTrill1, 2>(this, text, no, blk);
+}
+int CKadelLoadMgr::LoadExpArrayTrill2(CExString& text, unsigned long no, CKadelExpBlk* blk) {
+  return LoadArrayTrill<CKadelExpArrayTrill2, 3>(this, text, no, blk);
+}
+
+int CKadelLoadMgr::LoadExpArrayStop(CExString& text, unsigned long no, CKadelExpBlk* blk) {
+  F f(this, text);
+  char direction = 0;
+  DWORD directionTime = 0, allowableTime = 0;
+  if (f.Empty() || !f.Targets(nullptr) || !f.Num(&direction, F::Comma) || !f.Num(&directionTime, F::Comma) ||
+      !f.Num(&allowableTime, F::Last))
+    return 1;
+  return Append(blk, new CKadelExpArrayStop(blk, no, f.TargetsPtr(), direction, directionTime, allowableTime));
+}
+
+int CKadelLoadMgr::LoadExpArrayUsrStop(CExString& text, unsigned long no, CKadelExpBlk* blk) {
+  F f(this, text);
+  CString label;
+  BYTE dummy = 0;
+  CKadelMeas pos, end;
+  bool posGiven = false, endGiven = false;
+  char direction = 0;
+  DWORD directionTime = 0, allowableTime = 0;
+  if (f.Empty() || !f.Targets(nullptr) || !f.Name(&label) || !f.Num(&dummy, F::Comma) ||
+      !f.Pos(&pos, &posGiven, F::Comma) || !f.Pos(&end, &endGiven, F::Comma) || !f.Num(&direction, F::Comma) ||
+      !f.Num(&directionTime, F::Comma) || !f.Num(&allowableTime, F::Last) || !posGiven || !endGiven)
+    return 1;
+  return Append(blk, new CKadelExpArrayUsrStop(blk, no, f.TargetsPtr(), label, dummy, &pos, &end, direction,
+                                               directionTime, allowableTime));
+}
+
 // ---- dispatch ----
 
 namespace {
@@ -692,6 +808,19 @@ const Kind kKinds[] = {
     {"CKadelExpLayerNote1", &CKadelLoadMgr::LoadExpLayerNote1},
     {"CKadelExpLayerNote2", &CKadelLoadMgr::LoadExpLayerNote2},
     {"CKadelExpCreNote", &CKadelLoadMgr::LoadExpCreNote},
+    {"CKadelExpArraySlurPb", &CKadelLoadMgr::LoadExpArraySlurPb},
+    {"CKadelExpArraySlurDur", &CKadelLoadMgr::LoadExpArraySlurDur},
+    {"CKadelExpArrayTie", &CKadelLoadMgr::LoadExpArrayTie},
+    {"CKadelExpArrayTurn1", &CKadelLoadMgr::LoadExpArrayTurn1},
+    {"CKadelExpArrayTurn2", &CKadelLoadMgr::LoadExpArrayTurn2},
+    {"CKadelExpArrayTurn3", &CKadelLoadMgr::LoadExpArrayTurn3},
+    {"CKadelExpArrayTurn4", &CKadelLoadMgr::LoadExpArrayTurn4},
+    {"CKadelExpArrayTurn5", &CKadelLoadMgr::LoadExpArrayTurn5},
+    {"CKadelExpArrayTurn6", &CKadelLoadMgr::LoadExpArrayTurn6},
+    {"CKadelExpArrayTrill1", &CKadelLoadMgr::LoadExpArrayTrill1},
+    {"CKadelExpArrayTrill2", &CKadelLoadMgr::LoadExpArrayTrill2},
+    {"CKadelExpArrayStop", &CKadelLoadMgr::LoadExpArrayStop},
+    {"CKadelExpArrayUsrStop", &CKadelLoadMgr::LoadExpArrayUsrStop},
     {"CKadelExpDebug_i", &CKadelLoadMgr::LoadExpDebug_i},
     {"CKadelExpDebug_i2", &CKadelLoadMgr::LoadExpDebug_i2},
     {"CKadelExpDebug_d", &CKadelLoadMgr::LoadExpDebug_d},

@@ -205,6 +205,19 @@ TEST(KadelLoadExp, EveryKindReadsBackItsOwnText) {
       "e63:CKadelExpLayerNote1( 1{" + a + "}, 1, 2, -10, 480, 64, 100, 0, 0, 128 )",
       "e64:CKadelExpLayerNote2( 1{" + a + "}, 1, 2, -10, 480, 64, 100, 0, 0, 48, 1{:w120} )",
       "e65:CKadelExpCreNote( 1{" + c + "}, 0, -5, 240, 60, 90 )",
+      "e66:CKadelExpArraySlurPb( 2{" + a + "," + b + "}, 1 )",
+      "e67:CKadelExpArraySlurDur( 2{" + a + "," + b + "}, 2, -30 )",
+      "e68:CKadelExpArrayTie( 2{" + b + "," + c + "}, 0 )",
+      "e69:CKadelExpArrayTurn1( 1{" + a + "}, 0, 1, -1 )",
+      "e70:CKadelExpArrayTurn2( 1{" + a + "}, 1, 2, -1 )",
+      "e71:CKadelExpArrayTurn3( 1{" + b + "}, 2, 127, -128 )",
+      "e72:CKadelExpArrayTurn4( 1{" + a + "}, 0, 1, 1, -1 )",
+      "e73:CKadelExpArrayTurn5( 1{" + b + "}, 1, -2, 0, 3 )",
+      "e74:CKadelExpArrayTurn6( 1{" + c + "}, 2, 0, -1, 1 )",
+      "e75:CKadelExpArrayTrill1( 1{" + a + "}, 60, 2, -1, 1, 30, 0, 0 )",
+      "e76:CKadelExpArrayTrill2( 1{" + b + "}, 240, 0, 2, 1, 1, 60, 1, 60 )",
+      "e77:CKadelExpArrayStop( 1{" + c + "}, -1, 120, 30 )",
+      "e78:CKadelExpArrayUsrStop( 1{" + c + "}, \"Stop\", 0, 2/1/0, 3/1/0, 1, 120, 30 )",
   };
   ASSERT_EQ(s.Load(lines), 0) << (s.loader.said.empty() ? "" : s.loader.said.back());
   EXPECT_EQ(s.Dump(), lines);
@@ -312,6 +325,13 @@ TEST(KadelLoadExp, FieldFormsTakeOrRefuse) {
       {"e1:CKadelExpLayerNote2(" + one + ",1,2,-10,480,64,100,0,0,48,1{" + a + "})", 1, false},
       {"e1:CKadelExpLayerNote2(" + one + ",1,2,-10,480,64,100,0,0,48)", 1, false},
       {"e1:CKadelExpCreNote(" + one + ",0,-5,-1,60,90)", 1, false},
+      // ornament arrays
+      {"e1:CKadelExpArrayTrill2(" + one + ",240,0,2,1,1,60,1,60,99)", 0, true},
+      {"e1:CKadelExpArrayTrill1(" + one + ",-1,2,-1,1,30,0,0)", 1, false},
+      {"e1:CKadelExpArrayTurn2(" + one + ",1,128,-1)", 1, false},
+      {"e1:CKadelExpArrayTurn4(" + one + ",0,1,1)", 1, false},
+      {"e1:CKadelExpArrayUsrStop(" + one + ",Stop,0,2/1/0:3/1/0,1,120,30)", 1, false},
+      {"e1:CKadelExpArrayUsrStop(" + one + ",Stop)0,2/1/0,3/1/0,1,120,30)", 1, false},
       // reals and names
       {"e1:CKadelExpDebug_d(" + one + ",1e3)", 0, true},
       {"e1:CKadelExpDebug_d(" + one + ",0.25x)", 1, false},
