@@ -173,6 +173,12 @@ class CKadelLoadMgr : public CObject {
   virtual int LoadExpArrayTrill2(CExString& text, unsigned long no, CKadelExpBlk* blk);
   virtual int LoadExpArrayStop(CExString& text, unsigned long no, CKadelExpBlk* blk);
   virtual int LoadExpArrayUsrStop(CExString& text, unsigned long no, CKadelExpBlk* blk);
+  virtual int LoadExpPitchCrv(CExString& text, unsigned long no, CKadelExpBlk* blk);
+  virtual int LoadExpPitchCrv2(CExString& text, unsigned long no, CKadelExpBlk* blk);
+  virtual int LoadExpPitchSlide(CExString& text, unsigned long no, CKadelExpBlk* blk);
+  virtual int LoadExpPitchSlide2(CExString& text, unsigned long no, CKadelExpBlk* blk);
+  virtual int LoadExpPitchGtrBend(CExString& text, unsigned long no, CKadelExpBlk* blk);
+  virtual int LoadExpPitchGtrSlide(CExString& text, unsigned long no, CKadelExpBlk* blk);
   virtual int LoadExpDebug_i(CExString& text, unsigned long no, CKadelExpBlk* blk);
   virtual int LoadExpDebug_i2(CExString& text, unsigned long no, CKadelExpBlk* blk);
   virtual int LoadExpDebug_d(CExString& text, unsigned long no, CKadelExpBlk* blk);

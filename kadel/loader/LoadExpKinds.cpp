@@ -7,11 +7,13 @@
 #include "kadel/expr/KadelExpCont.h"
 #include "kadel/expr/KadelExpDebug.h"
 #include "kadel/expr/KadelExpDur.h"
+#include "kadel/expr/KadelExpGtr.h"
 #include "kadel/expr/KadelExpInit.h"
 #include "kadel/expr/KadelExpKey.h"
 #include "kadel/expr/KadelExpLayer.h"
 #include "kadel/expr/KadelExpOrn.h"
 #include "kadel/expr/KadelExpPack.h"
+#include "kadel/expr/KadelExpPitch.h"
 #include "kadel/expr/KadelExpSlur.h"
 #include "kadel/expr/KadelExpStres.h"
 #include "kadel/expr/KadelExpTempo.h"
@@ -746,6 +748,74 @@ int CKadelLoadMgr::LoadExpArrayUsrStop(CExString& text, unsigned long no, CKadel
                                                directionTime, allowableTime));
 }
 
+// ---- pitch ----
+
+int CKadelLoadMgr::LoadExpPitchCrv(CExString& text, unsigned long no, CKadelExpBlk* blk) {
+  F f(this, text);
+  BYTE type = 0;
+  CKadelMeas start, end;
+  DWORD width = 0;
+  bool startGiven = false, endGiven = false, endIsPos = false;
+  short startAdd = 0, endAdd = 0;
+  char curve = 0;
+  WORD devide = 0;
+  if (f.Empty() || !f.Num(&type, F::Comma) || !f.Pos(&start, &startGiven, F::Comma) ||
+      !f.AreaEnd(&end, &width, &endIsPos, &endGiven, F::Comma) || !f.Num(&startAdd, F::Comma) ||
+      !f.Num(&endAdd, F::Comma) || !f.Num(&curve, F::Comma) || !f.Num(&devide, F::Last))
+    return 1;
+  if (!startGiven || !endGiven) return 0;
+  if (endIsPos) return Append(blk, new CKadelExpPitchCrv(blk, no, type, &start, &end, startAdd, endAdd, curve, devide));
+  return Append(blk, new CKadelExpPitchCrv(blk, no, type, &start, width, startAdd, endAdd, curve, devide));
+}
+
+namespace {
+// The per-note pitch kinds: targets, type, start and end times, two addends, curve and step.
+template <class T>
+int LoadPitchNote(CKadelLoadMgr* loader, CExString& text, unsigned long no, CKadelExpBlk* blk) {
+  F f(loader, text);
+  BYTE type = 0;
+  LONG start = 0, end = 0;
+  short startAdd = 0, endAdd = 0;
+  char curve = 0;
+  WORD devide = 0;
+  if (f.Empty() || !f.Targets(nullptr) || !f.Num(&type, F::Comma) || !f.Num(&start, F::Comma) ||
+      !f.Num(&end, F::Comma) || !f.Num(&startAdd, F::Comma) || !f.Num(&endAdd, F::Comma) ||
+      !f.Num(&curve, F::Comma) || !f.Num(&devide, F::Last))
+    return 1;
+  return Append(blk, new T(blk, no, f.TargetsPtr(), type, start, end, startAdd, endAdd, curve, devide));
+}
+
+// The guitar kinds: targets, type, start and end times, the up and down curves and the step.
+template <class T>
+int LoadPitchGtr(CKadelLoadMgr* loader, CExString& text, unsigned long no, CKadelExpBlk* blk) {
+  F f(loader, text);
+  BYTE type = 0;
+  LONG start = 0, end = 0;
+  char up = 0, down = 0;
+  WORD devide = 0;
+  if (f.Empty() || !f.Targets(nullptr) || !f.Num(&type, F::Comma) || !f.Num(&start, F::Comma) ||
+      !f.Num(&end, F::Comma) || !f.Num(&up, F::Comma) || !f.Num(&down, F::Comma) || !f.Num(&devide, F::Last))
+    return 1;
+  return Append(blk, new T(blk, no, f.TargetsPtr(), type, start, end, up, down, devide));
+}
+}  // namespace
+
+int CKadelLoadMgr::LoadExpPitchCrv2(CExString& text, unsigned long no, CKadelExpBlk* blk) {
+  return LoadPitchNote<CKadelExpPitchCrv2>(this, text, no, blk);
+}
+int CKadelLoadMgr::LoadExpPitchSlide(CExString& text, unsigned long no, CKadelExpBlk* blk) {
+  return LoadPitchNote<CKadelExpPitchSlide>(this, text, no, blk);
+}
+int CKadelLoadMgr::LoadExpPitchSlide2(CExString& text, unsigned long no, CKadelExpBlk* blk) {
+  return LoadPitchNote<CKadelExpPitchSlide2>(this, text, no, blk);
+}
+int CKadelLoadMgr::LoadExpPitchGtrBend(CExString& text, unsigned long no, CKadelExpBlk* blk) {
+  return LoadPitchGtr<CKadelExpPitchGtrBend>(this, text, no, blk);
+}
+int CKadelLoadMgr::LoadExpPitchGtrSlide(CExString& text, unsigned long no, CKadelExpBlk* blk) {
+  return LoadPitchGtr<CKadelExpPitchGtrSlide>(this, text, no, blk);
+}
+
 // ---- dispatch ----
 
 namespace {
@@ -821,6 +891,12 @@ const Kind kKinds[] = {
     {"CKadelExpArrayTrill2", &CKadelLoadMgr::LoadExpArrayTrill2},
     {"CKadelExpArrayStop", &CKadelLoadMgr::LoadExpArrayStop},
     {"CKadelExpArrayUsrStop", &CKadelLoadMgr::LoadExpArrayUsrStop},
+    {"CKadelExpPitchCrv", &CKadelLoadMgr::LoadExpPitchCrv},
+    {"CKadelExpPitchCrv2", &CKadelLoadMgr::LoadExpPitchCrv2},
+    {"CKadelExpPitchSlide", &CKadelLoadMgr::LoadExpPitchSlide},
+    {"CKadelExpPitchSlide2", &CKadelLoadMgr::LoadExpPitchSlide2},
+    {"CKadelExpPitchGtrBend", &CKadelLoadMgr::LoadExpPitchGtrBend},
+    {"CKadelExpPitchGtrSlide", &CKadelLoadMgr::LoadExpPitchGtrSlide},
     {"CKadelExpDebug_i", &CKadelLoadMgr::LoadExpDebug_i},
     {"CKadelExpDebug_i2", &CKadelLoadMgr::LoadExpDebug_i2},
     {"CKadelExpDebug_d", &CKadelLoadMgr::LoadExpDebug_d},

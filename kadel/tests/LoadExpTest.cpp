@@ -218,6 +218,13 @@ TEST(KadelLoadExp, EveryKindReadsBackItsOwnText) {
       "e76:CKadelExpArrayTrill2( 1{" + b + "}, 240, 0, 2, 1, 1, 60, 1, 60 )",
       "e77:CKadelExpArrayStop( 1{" + c + "}, -1, 120, 30 )",
       "e78:CKadelExpArrayUsrStop( 1{" + c + "}, \"Stop\", 0, 2/1/0, 3/1/0, 1, 120, 30 )",
+      "e79:CKadelExpPitchCrv( 0, 2/1/0, 4/1/0, 0, 8191, -3, 16 )",
+      "e80:CKadelExpPitchCrv( 1, 2/1/0, 960, -8192, 0, 3, 8 )",
+      "e81:CKadelExpPitchCrv2( 1{" + a + "}, 0, 0, 240, 0, 4096, 0, 8 )",
+      "e82:CKadelExpPitchSlide( 1{" + a + "}, 0, -240, 0, -4096, 0, 0, 8 )",
+      "e83:CKadelExpPitchSlide2( 2{" + a + "," + b + "}, 1, -120, 60, 100, -100, 5, 4 )",
+      "e84:CKadelExpPitchGtrBend( 1{" + b + "}, 0, 0, 240, 2, -2, 8 )",
+      "e85:CKadelExpPitchGtrSlide( 1{" + c + "}, 1, -60, 0, 0, 0, 16 )",
   };
   ASSERT_EQ(s.Load(lines), 0) << (s.loader.said.empty() ? "" : s.loader.said.back());
   EXPECT_EQ(s.Dump(), lines);
@@ -332,6 +339,12 @@ TEST(KadelLoadExp, FieldFormsTakeOrRefuse) {
       {"e1:CKadelExpArrayTurn4(" + one + ",0,1,1)", 1, false},
       {"e1:CKadelExpArrayUsrStop(" + one + ",Stop,0,2/1/0:3/1/0,1,120,30)", 1, false},
       {"e1:CKadelExpArrayUsrStop(" + one + ",Stop)0,2/1/0,3/1/0,1,120,30)", 1, false},
+      // pitch kinds
+      {"e1:CKadelExpPitchCrv(0,2/1/0,/4/1/0,0,100,-3,16)", 0, true},
+      {"e1:CKadelExpPitchCrv(0,2/1/0:4/1/0,0,100,-3,16)", 0, false},
+      {"e1:CKadelExpPitchCrv(0,2/1/0,4/1/0,0,40000,-3,16)", 1, false},
+      {"e1:CKadelExpPitchSlide(" + one + ",0,-240,0,-4096,0,0)", 1, false},
+      {"e1:CKadelExpPitchGtrBend(" + one + ",0,0,240,200,-2,8)", 1, false},
       // reals and names
       {"e1:CKadelExpDebug_d(" + one + ",1e3)", 0, true},
       {"e1:CKadelExpDebug_d(" + one + ",0.25x)", 1, false},
