@@ -1,12 +1,16 @@
 // The kind readers of expression text: each reads the fields of its kind in order, builds the
 // kind and appends it to the block. 0 taken (also when a left-out position makes no object),
 // 1 refused with the block unchanged.
+#include <memory>
+#include <tuple>
 #include <type_traits>
 
 #include "kadel/expr/KadelExp.h"
 #include "kadel/expr/KadelExpCont.h"
 #include "kadel/expr/KadelExpDebug.h"
 #include "kadel/expr/KadelExpDur.h"
+#include "kadel/expr/KadelExpFile.h"
+#include "kadel/expr/KadelExpFileNote.h"
 #include "kadel/expr/KadelExpGtr.h"
 #include "kadel/expr/KadelExpInit.h"
 #include "kadel/expr/KadelExpKey.h"
@@ -816,6 +820,159 @@ int CKadelLoadMgr::LoadExpPitchGtrSlide(CExString& text, unsigned long no, CKade
   return LoadPitchGtr<CKadelExpPitchGtrSlide>(this, text, no, blk);
 }
 
+// ---- library files ----
+
+namespace {
+// Numeric fields read in order, each under the comma rule but the last.
+template <typename... V>
+bool Fields(F& f, std::tuple<V...>& values) {
+  constexpr size_t n = sizeof...(V);
+  return std::apply(
+      [&](auto&... v) {
+        size_t i = 0;
+        return (... && f.Num(&v, ++i < n ? F::Comma : F::Last));
+      },
+      values);
+}
+
+// Curves at measure positions: targets, file, type, start, end position or width, then the
+// kind's values.
+template <class T, typename... V>
+int LoadFilePlaced(CKadelLoadMgr* loader, CExString& text, unsigned long no, CKadelExpBlk* blk) {
+  F f(loader, text);
+  CString name;
+  BYTE type = 0;
+  CKadelMeas start, end;
+  DWORD width = 0;
+  bool startGiven = false, endGiven = false, endIsPos = false;
+  std::tuple<V...> values;
+  if (f.Empty() || !f.Targets(nullptr) || !f.Name(&name) || !f.Num(&type, F::Comma) ||
+      !f.Pos(&start, &startGiven, F::Comma) || !f.AreaEnd(&end, &width, &endIsPos, &endGiven, F::Comma) ||
+      !Fields(f, values))
+    return 1;
+  if (!startGiven || !endGiven) return 0;
+  return std::apply(
+      [&](auto... v) {
+        if (endIsPos) return Append(blk, new T(blk, no, f.TargetsPtr(), name, type, &start, &end, v...));
+        return Append(blk, new T(blk, no, f.TargetsPtr(), name, type, &start, width, v...));
+      },
+      values);
+}
+
+// Curves around the target notes: targets, file, type, start and end times, then the values.
+template <class T, typename... V>
+int LoadFileAround(CKadelLoadMgr* loader, CExString& text, unsigned long no, CKadelExpBlk* blk) {
+  F f(loader, text);
+  CString name;
+  std::tuple<BYTE, LONG, LONG, V...> values;
+  if (f.Empty() || !f.Targets(nullptr) || !f.Name(&name) || !Fields(f, values)) return 1;
+  return std::apply([&](auto... v) { return Append(blk, new T(blk, no, f.TargetsPtr(), name, v...)); }, values);
+}
+
+// Ornament notes from one file: targets, file, then the values.
+template <class T, typename... V>
+int LoadFileNote(CKadelLoadMgr* loader, CExString& text, unsigned long no, CKadelExpBlk* blk) {
+  F f(loader, text);
+  CString name;
+  std::tuple<V...> values;
+  if (f.Empty() || !f.Targets(nullptr) || !f.Name(&name) || !Fields(f, values)) return 1;
+  return std::apply([&](auto... v) { return Append(blk, new T(blk, no, f.TargetsPtr(), name, v...)); }, values);
+}
+
+// Trills from three files: targets, front, main and back file, then the values.
+template <class T, typename... V>
+int LoadFileTril(CKadelLoadMgr* loader, CExString& text, unsigned long no, CKadelExpBlk* blk) {
+  F f(loader, text);
+  CString front, name, back;
+  std::tuple<V...> values;
+  if (f.Empty() || !f.Targets(nullptr) || !f.Name(&front) || !f.Name(&name) || !f.Name(&back) || f.Empty() ||
+      !Fields(f, values))
+    return 1;
+  return std::apply(
+      [&](auto... v) { return Append(blk, new T(blk, no, f.TargetsPtr(), front, name, back, v...)); }, values);
+}
+
+using S8 = char;
+}  // namespace
+
+int CKadelLoadMgr::LoadExpFileSmfContCc(CExString& text, unsigned long no, CKadelExpBlk* blk) {
+  return LoadFilePlaced<CKadelExpFileSmfContCc, BYTE, WORD>(this, text, no, blk);
+}
+int CKadelLoadMgr::LoadExpFileSmfContPb(CExString& text, unsigned long no, CKadelExpBlk* blk) {
+  return LoadFilePlaced<CKadelExpFileSmfContPb, WORD>(this, text, no, blk);
+}
+int CKadelLoadMgr::LoadExpFileSmfContCc2(CExString& text, unsigned long no, CKadelExpBlk* blk) {
+  return LoadFileAround<CKadelExpFileSmfContCc2, BYTE, WORD>(this, text, no, blk);
+}
+int CKadelLoadMgr::LoadExpFileSmfContCc3(CExString& text, unsigned long no, CKadelExpBlk* blk) {
+  return LoadFileAround<CKadelExpFileSmfContCc3, BYTE, WORD, WORD>(this, text, no, blk);
+}
+int CKadelLoadMgr::LoadExpFileSmfContPb2(CExString& text, unsigned long no, CKadelExpBlk* blk) {
+  return LoadFileAround<CKadelExpFileSmfContPb2, WORD>(this, text, no, blk);
+}
+int CKadelLoadMgr::LoadExpFileSmfContPb3(CExString& text, unsigned long no, CKadelExpBlk* blk) {
+  return LoadFileAround<CKadelExpFileSmfContPb3, WORD, WORD>(this, text, no, blk);
+}
+int CKadelLoadMgr::LoadExpFileSmfContPb4(CExString& text, unsigned long no, CKadelExpBlk* blk) {
+  return LoadFileAround<CKadelExpFileSmfContPb4, WORD, WORD, WORD>(this, text, no, blk);
+}
+int CKadelLoadMgr::LoadExpFileSmfContPbEg(CExString& text, unsigned long no, CKadelExpBlk* blk) {
+  return LoadFileAround<CKadelExpFileSmfContPbEg, WORD, DWORD, DWORD, WORD, WORD>(this, text, no, blk);
+}
+int CKadelLoadMgr::LoadExpFileSmfContPbEg2(CExString& text, unsigned long no, CKadelExpBlk* blk) {
+  return LoadFileAround<CKadelExpFileSmfContPbEg2, WORD, DWORD, DWORD, WORD, WORD, WORD>(this, text, no, blk);
+}
+
+int CKadelLoadMgr::LoadExpFileSmfFree(CExString& text, unsigned long no, CKadelExpBlk* blk) {
+  F f(this, text);
+  CString name;
+  CKadelMeas pos;
+  bool given = false;
+  if (f.Empty() || !f.Name(&name) || !f.Pos(&pos, &given, F::Last) || !given) return 1;
+  return Append(blk, new CKadelExpFileSmfFree(blk, no, name, &pos));
+}
+
+int CKadelLoadMgr::LoadExpFileSmfNoteTril2(CExString& text, unsigned long no, CKadelExpBlk* blk) {
+  return LoadFileTril<CKadelExpFileSmfNoteTril2, DWORD, DWORD, DWORD, BYTE, BYTE, BYTE, S8, S8, S8>(this, text, no, blk);
+}
+int CKadelLoadMgr::LoadExpFileSmfNoteTril3(CExString& text, unsigned long no, CKadelExpBlk* blk) {
+  return LoadFileTril<CKadelExpFileSmfNoteTril3, DWORD, DWORD, DWORD, S8, S8, S8>(this, text, no, blk);
+}
+int CKadelLoadMgr::LoadExpFileSmfNoteTurn(CExString& text, unsigned long no, CKadelExpBlk* blk) {
+  return LoadFileNote<CKadelExpFileSmfNoteTurn, DWORD, BYTE, S8, S8, S8>(this, text, no, blk);
+}
+int CKadelLoadMgr::LoadExpFileSmfNoteTurn2(CExString& text, unsigned long no, CKadelExpBlk* blk) {
+  return LoadFileNote<CKadelExpFileSmfNoteTurn2, DWORD, S8, S8, S8>(this, text, no, blk);
+}
+int CKadelLoadMgr::LoadExpFileSmfNoteMord2(CExString& text, unsigned long no, CKadelExpBlk* blk) {
+  return LoadFileNote<CKadelExpFileSmfNoteMord2, DWORD, S8, S8, S8>(this, text, no, blk);
+}
+int CKadelLoadMgr::LoadExpFileSmfNoteTrml1(CExString& text, unsigned long no, CKadelExpBlk* blk) {
+  return LoadFileNote<CKadelExpFileSmfNoteTrml1, DWORD, BYTE, BYTE, BYTE>(this, text, no, blk);
+}
+int CKadelLoadMgr::LoadExpFileSmfNoteGlis1(CExString& text, unsigned long no, CKadelExpBlk* blk) {
+  return LoadFileNote<CKadelExpFileSmfNoteGlis1, DWORD>(this, text, no, blk);
+}
+int CKadelLoadMgr::LoadExpFileSmfNoteArpg(CExString& text, unsigned long no, CKadelExpBlk* blk) {
+  return LoadFileNote<CKadelExpFileSmfNoteArpg, DWORD>(this, text, no, blk);
+}
+
+int CKadelLoadMgr::LoadExpFileSmfNoteTrml2(CExString& text, unsigned long no, CKadelExpBlk* blk) {
+  F f(this, text);
+  if (f.Empty() || !f.Targets(nullptr)) return 1;
+  auto drop = [](CKadelEvntList* l) {
+    l->RemoveAll();
+    delete l;
+  };
+  std::unique_ptr<CKadelEvntList, decltype(drop)> first(f.TakeTargets(), drop);
+  CString name;
+  std::tuple<DWORD, BYTE, BYTE, BYTE, S8, S8> v;
+  if (!f.Targets(nullptr) || !f.Name(&name) || !Fields(f, v)) return 1;
+  return Append(blk, new CKadelExpFileSmfNoteTrml2(blk, no, first.get(), f.TargetsPtr(), name, std::get<0>(v),
+                                                   std::get<1>(v), std::get<2>(v), std::get<3>(v), std::get<4>(v),
+                                                   std::get<5>(v)));
+}
+
 // ---- dispatch ----
 
 namespace {
@@ -897,6 +1054,25 @@ const Kind kKinds[] = {
     {"CKadelExpPitchSlide2", &CKadelLoadMgr::LoadExpPitchSlide2},
     {"CKadelExpPitchGtrBend", &CKadelLoadMgr::LoadExpPitchGtrBend},
     {"CKadelExpPitchGtrSlide", &CKadelLoadMgr::LoadExpPitchGtrSlide},
+    {"CKadelExpFileSmfContCc", &CKadelLoadMgr::LoadExpFileSmfContCc},
+    {"CKadelExpFileSmfContCc2", &CKadelLoadMgr::LoadExpFileSmfContCc2},
+    {"CKadelExpFileSmfContCc3", &CKadelLoadMgr::LoadExpFileSmfContCc3},
+    {"CKadelExpFileSmfContPb", &CKadelLoadMgr::LoadExpFileSmfContPb},
+    {"CKadelExpFileSmfContPb2", &CKadelLoadMgr::LoadExpFileSmfContPb2},
+    {"CKadelExpFileSmfContPb3", &CKadelLoadMgr::LoadExpFileSmfContPb3},
+    {"CKadelExpFileSmfContPb4", &CKadelLoadMgr::LoadExpFileSmfContPb4},
+    {"CKadelExpFileSmfContPbEg", &CKadelLoadMgr::LoadExpFileSmfContPbEg},
+    {"CKadelExpFileSmfContPbEg2", &CKadelLoadMgr::LoadExpFileSmfContPbEg2},
+    {"CKadelExpFileSmfFree", &CKadelLoadMgr::LoadExpFileSmfFree},
+    {"CKadelExpFileSmfNoteTril2", &CKadelLoadMgr::LoadExpFileSmfNoteTril2},
+    {"CKadelExpFileSmfNoteTril3", &CKadelLoadMgr::LoadExpFileSmfNoteTril3},
+    {"CKadelExpFileSmfNoteTurn", &CKadelLoadMgr::LoadExpFileSmfNoteTurn},
+    {"CKadelExpFileSmfNoteTurn2", &CKadelLoadMgr::LoadExpFileSmfNoteTurn2},
+    {"CKadelExpFileSmfNoteMord2", &CKadelLoadMgr::LoadExpFileSmfNoteMord2},
+    {"CKadelExpFileSmfNoteTrml1", &CKadelLoadMgr::LoadExpFileSmfNoteTrml1},
+    {"CKadelExpFileSmfNoteTrml2", &CKadelLoadMgr::LoadExpFileSmfNoteTrml2},
+    {"CKadelExpFileSmfNoteGlis1", &CKadelLoadMgr::LoadExpFileSmfNoteGlis1},
+    {"CKadelExpFileSmfNoteArpg", &CKadelLoadMgr::LoadExpFileSmfNoteArpg},
     {"CKadelExpDebug_i", &CKadelLoadMgr::LoadExpDebug_i},
     {"CKadelExpDebug_i2", &CKadelLoadMgr::LoadExpDebug_i2},
     {"CKadelExpDebug_d", &CKadelLoadMgr::LoadExpDebug_d},
