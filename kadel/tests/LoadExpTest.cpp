@@ -2,12 +2,14 @@
 // shared field forms, and each kind's text read and written back unchanged.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
 #include "kadel/expr/KadelExp.h"
 #include "kadel/expr/KadelExpDebug.h"
 #include "kadel/expr/KadelExpDur.h"
+#include "kadel/expr/KadelExpUtil.h"
 #include "kadel/loader/KadelLoadMgr.h"
 #include "kadel/rules/KadelRul.h"
 #include "kadel/tests/LoaderFixture.h"
@@ -248,6 +250,15 @@ TEST(KadelLoadExp, EveryKindReadsBackItsOwnText) {
   };
   ASSERT_EQ(s.Load(lines), 0) << (s.loader.said.empty() ? "" : s.loader.said.back());
   EXPECT_EQ(s.Dump(), lines);
+
+  // The lines above hold every kind of the expression table.
+  std::set<std::string> written, kinds;
+  for (const std::string& l : lines)
+    if (l[0] == 'e') written.insert(l.substr(l.find(':') + 1, l.find('(') - l.find(':') - 1));
+  CStringList names;
+  CKadelExpUtil::GetNames(names);
+  for (POSITION p = names.GetHeadPosition(); p;) kinds.insert(names.GetNext(p).str());
+  EXPECT_EQ(written, kinds);
 }
 
 // The field forms shared by the readers: each row is one expression line after "TRK:1" and
