@@ -2,8 +2,18 @@
 
 #include <cstring>
 #include <memory>
+#include <type_traits>
 
 #include "kadel/expr/KadelExpCont.h"
+#include "kadel/expr/KadelExpDebug.h"
+#include "kadel/expr/KadelExpFile.h"
+#include "kadel/expr/KadelExpGtr.h"
+#include "kadel/expr/KadelExpLayer.h"
+#include "kadel/expr/KadelExpOrn.h"
+#include "kadel/expr/KadelExpPack.h"
+#include "kadel/expr/KadelExpPitch.h"
+#include "kadel/expr/KadelExpSlur.h"
+#include "kadel/expr/KadelExpTempo.h"
 #include "kadel/expr/KadelExpDur.h"
 #include "kadel/expr/KadelExpInit.h"
 #include "kadel/expr/KadelExpKey.h"
@@ -25,6 +35,8 @@ struct Out {
   void U16(WORD v) { KadelPutVarLen32(b, v); }
   void U32(DWORD v) { KadelPutVarLen32(b, v); }
   void S32(LONG v) { KadelPutVarLen64(b, v); }
+  void S8(char v) { U8(static_cast<BYTE>(v)); }
+  void S16(short v) { U16(static_cast<WORD>(v)); }
   void T64(int64_t v) { KadelPutVarLen64(b, v); }
   void Text(const CString& s) {
     if (s.GetLength() > 255) bad = "text";
@@ -50,6 +62,8 @@ class In {
   WORD U16() { return static_cast<WORD>(Vlq(3)); }
   DWORD U32() { return static_cast<DWORD>(Vlq(10)); }
   LONG S32() { return static_cast<LONG>(Vlq(10)); }
+  char S8() { return static_cast<char>(U8()); }
+  short S16() { return static_cast<short>(U16()); }
   int64_t T64() { return static_cast<int64_t>(Vlq(10)); }
   CString Text() {
     const size_t n = m_pos < m_b.size() ? m_b[m_pos++] : 0;
@@ -313,6 +327,333 @@ KADEL_DAT_CODEC(CKadelExpInitPrmChangeZv3,
                   CKadelExpBlk* b = at(i);
                   return b ? new CKadelExpInitPrmChangeZv3(b, no, l, t, adrs, data) : nullptr;
                 })
+
+// ---- the kinds of the families ----
+
+KADEL_DAT_CODEC(CKadelExpArraySlurDur, (o.List(e->GetWrkEvntListPtr()), o.U8(e->GetType()), o.S32(e->GetGap())), {
+  CKadelEvntList* l = i.List();
+  const BYTE type = i.U8();
+  const LONG gap = i.S32();
+  CKadelExpBlk* b = at(i);
+  return b ? new CKadelExpArraySlurDur(b, no, l, type, gap) : nullptr;
+})
+KADEL_DAT_CODEC(CKadelExpArrayStop,
+                (o.List(e->GetWrkEvntListPtr()), o.S8(e->GetDirection()), o.U32(e->GetDirectionTime()),
+                 o.U32(e->GetAllowableTime())),
+                {
+                  CKadelEvntList* l = i.List();
+                  const char dir = i.S8();
+                  const DWORD dirTime = i.U32(), allow = i.U32();
+                  CKadelExpBlk* b = at(i);
+                  return b ? new CKadelExpArrayStop(b, no, l, dir, dirTime, allow) : nullptr;
+                })
+KADEL_DAT_CODEC(CKadelExpCreNote,
+                (o.List(e->GetWrkEvntListPtr()), o.U8(e->GetType()), o.S32(e->GetTime()), o.U32(e->GetDur()),
+                 o.U8(e->GetKey()), o.U8(e->GetVelo())),
+                {
+                  CKadelEvntList* l = i.List();
+                  const BYTE type = i.U8();
+                  const LONG t = i.S32();
+                  const DWORD d = i.U32();
+                  const BYTE key = i.U8(), velo = i.U8();
+                  CKadelExpBlk* b = at(i);
+                  return b ? new CKadelExpCreNote(b, no, l, type, t, d, key, velo) : nullptr;
+                })
+KADEL_DAT_CODEC(CKadelExpLayerNote1,
+                (o.List(e->GetWrkEvntListPtr()), o.U8(e->GetType()), o.U8(e->GetLayer()), o.S32(e->GetTime()),
+                 o.U32(e->GetDur()), o.U8(e->GetKey()), o.U8(e->GetVelo()), o.U8(e->GetBSelMSB()),
+                 o.U8(e->GetBSelLSB()), o.U8(e->GetProNo())),
+                {
+                  CKadelEvntList* l = i.List();
+                  const BYTE type = i.U8(), layer = i.U8();
+                  const LONG t = i.S32();
+                  const DWORD d = i.U32();
+                  const BYTE key = i.U8(), velo = i.U8(), msb = i.U8(), lsb = i.U8(), prog = i.U8();
+                  CKadelExpBlk* b = at(i);
+                  return b ? new CKadelExpLayerNote1(b, no, l, type, layer, t, d, key, velo, msb, lsb, prog) : nullptr;
+                })
+KADEL_DAT_CODEC(CKadelExpLayerBow2,
+                (o.List(e->GetWrkEvntListPtr()), o.U8(e->GetType()), o.U8(e->GetLayer()), o.U16(e->GetDevSize())),
+                {
+                  CKadelEvntList* l = i.List();
+                  const BYTE type = i.U8(), layer = i.U8();
+                  const WORD dev = i.U16();
+                  CKadelExpBlk* b = at(i);
+                  return b ? new CKadelExpLayerBow2(b, no, l, type, layer, dev) : nullptr;
+                })
+
+// The packed kinds: the last field is the value (Abs) or the addend (Rel).
+template <class K>
+struct PackCodec {
+  static void Put(Out& o, const K* e, BYTE last) {
+    o.List(e->GetWrkEvntListPtr());
+    o.U8(e->GetType());
+    o.U8(e->GetMSB());
+    o.U8(e->GetLSB());
+    o.S32(e->GetTime());
+    o.U8(last);
+  }
+  template <class At>
+  static CKadelExpEvnt* Get(In& i, unsigned long no, At at) {
+    CKadelEvntList* l = i.List();
+    const BYTE type = i.U8(), msb = i.U8(), lsb = i.U8();
+    const LONG t = i.S32();
+    const BYTE last = i.U8();
+    CKadelExpBlk* b = at(i);
+    if (!b) return nullptr;
+    if constexpr (std::is_constructible_v<K, CKadelExpBlk*, unsigned long, CKadelEvntList*, BYTE, BYTE, BYTE, LONG, char> &&
+                  requires(const K* k) { k->GetAdd(); })
+      return new K(b, no, l, type, msb, lsb, t, static_cast<char>(last));
+    else
+      return new K(b, no, l, type, msb, lsb, t, last);
+  }
+};
+#define KADEL_DAT_PACK(Kind, LAST)                                                      \
+  template <>                                                                           \
+  struct Codec<Kind> : PackCodec<Kind> {                                                \
+    static void Put(Out& o, const Kind* e) { PackCodec<Kind>::Put(o, e, LAST); }        \
+  };
+KADEL_DAT_PACK(CKadelExpPackNrpnNoteCreAbs, e->GetVal())
+KADEL_DAT_PACK(CKadelExpPackRpnNoteCreAbs, e->GetVal())
+KADEL_DAT_PACK(CKadelExpPackNrpnNoteCreRel, static_cast<BYTE>(e->GetAdd()))
+KADEL_DAT_PACK(CKadelExpPackRpnNoteCreRel, static_cast<BYTE>(e->GetAdd()))
+#undef KADEL_DAT_PACK
+
+// The per-note pitch curves.
+template <class K>
+struct PitchNoteCodec {
+  static void Put(Out& o, const K* e) {
+    o.List(e->GetWrkEvntListPtr());
+    o.U8(e->GetType());
+    o.S32(e->GetStart());
+    o.S32(e->GetEnd());
+    o.S16(e->GetStartAdd());
+    o.S16(e->GetEndAdd());
+    o.S8(e->GetCurve());
+    o.U16(e->GetDevide());
+  }
+  template <class At>
+  static CKadelExpEvnt* Get(In& i, unsigned long no, At at) {
+    CKadelEvntList* l = i.List();
+    const BYTE type = i.U8();
+    const LONG start = i.S32(), end = i.S32();
+    const short startAdd = i.S16(), endAdd = i.S16();
+    const char curve = i.S8();
+    const WORD devide = i.U16();
+    CKadelExpBlk* b = at(i);
+    return b ? new K(b, no, l, type, start, end, startAdd, endAdd, curve, devide) : nullptr;
+  }
+};
+template <>
+struct Codec<CKadelExpPitchCrv2> : PitchNoteCodec<CKadelExpPitchCrv2> {};
+template <>
+struct Codec<CKadelExpPitchSlide2> : PitchNoteCodec<CKadelExpPitchSlide2> {};
+
+// The guitar bend and slide.
+template <class K>
+struct GtrCodec {
+  static void Put(Out& o, const K* e) {
+    o.List(e->GetWrkEvntListPtr());
+    o.U8(e->GetType());
+    o.S32(e->GetStartTime());
+    o.S32(e->GetEndTime());
+    o.S8(e->GetUpCurve());
+    o.S8(e->GetDownCurve());
+    o.U16(e->GetDevide());
+  }
+  template <class At>
+  static CKadelExpEvnt* Get(In& i, unsigned long no, At at) {
+    CKadelEvntList* l = i.List();
+    const BYTE type = i.U8();
+    const LONG start = i.S32(), end = i.S32();
+    const char up = i.S8(), down = i.S8();
+    const WORD devide = i.U16();
+    CKadelExpBlk* b = at(i);
+    return b ? new K(b, no, l, type, start, end, up, down, devide) : nullptr;
+  }
+};
+template <>
+struct Codec<CKadelExpPitchGtrBend> : GtrCodec<CKadelExpPitchGtrBend> {};
+template <>
+struct Codec<CKadelExpPitchGtrSlide> : GtrCodec<CKadelExpPitchGtrSlide> {};
+
+// Slur by pitch bend and tie: the targets and a type.
+template <class K>
+struct TypeCodec {
+  static void Put(Out& o, const K* e) {
+    o.List(e->GetWrkEvntListPtr());
+    o.U8(e->GetType());
+  }
+  template <class At>
+  static CKadelExpEvnt* Get(In& i, unsigned long no, At at) {
+    CKadelEvntList* l = i.List();
+    const BYTE type = i.U8();
+    CKadelExpBlk* b = at(i);
+    return b ? new K(b, no, l, type) : nullptr;
+  }
+};
+template <>
+struct Codec<CKadelExpArrayTie> : TypeCodec<CKadelExpArrayTie> {};
+template <>
+struct Codec<CKadelExpArraySlurPb> : TypeCodec<CKadelExpArraySlurPb> {};
+
+KADEL_DAT_CODEC(CKadelExpArrayTrill2,
+                (o.List(e->GetWrkEvntListPtr()), o.U32(e->GetTrillTime()), o.S8(e->GetTemp()), o.S8(e->GetUpShift()),
+                 o.S8(e->GetDownShift()), o.U8(e->GetFront()), o.U32(e->GetFrontTime()), o.U8(e->GetBack()),
+                 o.U32(e->GetBackTime())),
+                {
+                  CKadelEvntList* l = i.List();
+                  const DWORD trill = i.U32();
+                  const char temp = i.S8(), up = i.S8(), down = i.S8();
+                  const BYTE front = i.U8();
+                  const DWORD frontTime = i.U32();
+                  const BYTE back = i.U8();
+                  const DWORD backTime = i.U32();
+                  CKadelExpBlk* b = at(i);
+                  return b ? new CKadelExpArrayTrill2(b, no, l, trill, temp, up, down, front, frontTime, back, backTime)
+                           : nullptr;
+                })
+
+// Library curves around the notes: targets, file, type, start and end, then the values.
+KADEL_DAT_CODEC(CKadelExpFileSmfContCc3,
+                (o.List(e->GetWrkEvntListPtr()), o.Text(e->GetFileName()), o.U8(e->GetType()), o.S32(e->GetStart()),
+                 o.S32(e->GetEnd()), o.U8(e->GetContNo()), o.U16(e->GetMag()), o.U16(e->GetReso())),
+                {
+                  CKadelEvntList* l = i.List();
+                  const CString name = i.Text();
+                  const BYTE type = i.U8();
+                  const LONG start = i.S32(), end = i.S32();
+                  const BYTE cc = i.U8();
+                  const WORD mag = i.U16(), reso = i.U16();
+                  CKadelExpBlk* b = at(i);
+                  return b ? new CKadelExpFileSmfContCc3(b, no, l, name, type, start, end, cc, mag, reso) : nullptr;
+                })
+KADEL_DAT_CODEC(CKadelExpFileSmfContPb4,
+                (o.List(e->GetWrkEvntListPtr()), o.Text(e->GetFileName()), o.U8(e->GetType()), o.S32(e->GetStart()),
+                 o.S32(e->GetEnd()), o.U16(e->GetMag()), o.U16(e->GetTimeMag()), o.U16(e->GetReso())),
+                {
+                  CKadelEvntList* l = i.List();
+                  const CString name = i.Text();
+                  const BYTE type = i.U8();
+                  const LONG start = i.S32(), end = i.S32();
+                  const WORD mag = i.U16(), timeMag = i.U16(), reso = i.U16();
+                  CKadelExpBlk* b = at(i);
+                  return b ? new CKadelExpFileSmfContPb4(b, no, l, name, type, start, end, mag, timeMag, reso) : nullptr;
+                })
+// The envelope curves; the second form adds a random ratio before the resolution.
+template <class K, bool kRand>
+struct EnvelopeCodec {
+  static void Put(Out& o, const K* e) {
+    o.List(e->GetWrkEvntListPtr());
+    o.Text(e->GetFileName());
+    o.U8(e->GetType());
+    o.S32(e->GetStart());
+    o.S32(e->GetEnd());
+    o.U16(e->GetMag());
+    o.U32(e->GetAtkTime());
+    o.U32(e->GetRlsTime());
+    o.U16(e->GetTimeMag());
+    if constexpr (kRand) o.U16(e->GetRandMag());
+    o.U16(e->GetReso());
+  }
+  template <class At>
+  static CKadelExpEvnt* Get(In& i, unsigned long no, At at) {
+    CKadelEvntList* l = i.List();
+    const CString name = i.Text();
+    const BYTE type = i.U8();
+    const LONG start = i.S32(), end = i.S32();
+    const WORD mag = i.U16();
+    const DWORD atk = i.U32(), rls = i.U32();
+    const WORD timeMag = i.U16();
+    const WORD randMag = kRand ? i.U16() : 0;
+    const WORD reso = i.U16();
+    CKadelExpBlk* b = at(i);
+    if (!b) return nullptr;
+    if constexpr (kRand) return new K(b, no, l, name, type, start, end, mag, atk, rls, timeMag, randMag, reso);
+    else return new K(b, no, l, name, type, start, end, mag, atk, rls, timeMag, reso);
+  }
+};
+template <>
+struct Codec<CKadelExpFileSmfContPbEg> : EnvelopeCodec<CKadelExpFileSmfContPbEg, false> {};
+template <>
+struct Codec<CKadelExpFileSmfContPbEg2> : EnvelopeCodec<CKadelExpFileSmfContPbEg2, true> {};
+
+// ---- tempo ----
+
+// The tick time of a tempo kind's point: a position is stored as the time it stands for in
+// the work data the expression belongs to, so that it does not come back at tick 0.
+int64_t TickOf(const CKadelExpEvnt* e, const CKadelMeas& pos) {
+  CKadelExpBlk* eb = e->GetOwnerBlk();
+  CKadelWrkBlk* wb = eb ? eb->GetWrkBlkPtr() : nullptr;
+  CKadelWrk* wrk = wb ? wb->GetWrk() : nullptr;
+  int64_t t = 0;
+  if (wrk) wrk->GetEvntTime(pos.GetMeas(), pos.GetBeat(), pos.GetTick(), &t);
+  return t;
+}
+int64_t PointTime(const CKadelExpTempo* e) { return e->GetEvntType() == 1 ? TickOf(e, e->Pos()) : e->GetTime(); }
+
+KADEL_DAT_CODEC(CKadelExpTempoAbs,
+                (o.U8(e->GetType()), o.T64(PointTime(e)), o.U16(e->GetTickPerBeat()), o.U16(e->GetTempo())),
+                {
+                  const BYTE type = i.U8();
+                  const auto t = static_cast<DWORD>(i.T64());
+                  const WORD tpb = i.U16(), tempo = i.U16();
+                  CKadelExpBlk* b = at(i);
+                  return b ? new CKadelExpTempoAbs(b, no, type, t, tpb, tempo) : nullptr;
+                })
+KADEL_DAT_CODEC(CKadelExpTempoAbsRel, (o.U8(e->GetType()), o.T64(PointTime(e))), {
+  const BYTE type = i.U8();
+  const int64_t t = static_cast<DWORD>(i.T64());
+  CKadelExpBlk* b = at(i);
+  return b ? new CKadelExpTempoAbsRel(b, no, type, t) : nullptr;
+})
+
+// A curve is stored as its start time and its width, whatever its form.
+void PutTempoCurve(Out& o, const CKadelExpTempoRelCrv* e) {
+  const int64_t start = e->GetEvntType() == 3 ? e->GetTime() : TickOf(e, e->Pos());
+  const int64_t width = e->GetEvntType() == 1 ? TickOf(e, e->End()) - start : e->GetTimeW();
+  o.U8(e->GetType());
+  o.T64(start);
+  o.T64(width);
+  o.U16(e->GetStartMag());
+  o.U16(e->GetEndMag());
+  o.S8(e->GetCurve());
+  o.U16(e->GetDevide());
+}
+KADEL_DAT_CODEC(CKadelExpTempoRelCrv, PutTempoCurve(o, e), {
+  const BYTE type = i.U8();
+  const int64_t start = i.T64();
+  const int64_t width = static_cast<DWORD>(i.T64());
+  const WORD startMag = i.U16(), endMag = i.U16();
+  const char curve = i.S8();
+  const WORD devide = i.U16();
+  CKadelExpBlk* b = at(i);
+  return b ? new CKadelExpTempoRelCrv(b, no, type, start, width, startMag, endMag, curve, devide) : nullptr;
+})
+
+// Fermata and breath: the type comes before the targets.
+template <class K, DWORD (K::*Time)() const>
+struct HoldCodec {
+  static void Put(Out& o, const K* e) {
+    o.U8(e->GetType());
+    o.List(e->GetWrkEvntListPtr());
+    o.U16(e->GetMag());
+    o.U32((e->*Time)());
+  }
+  template <class At>
+  static CKadelExpEvnt* Get(In& i, unsigned long no, At at) {
+    const BYTE type = i.U8();
+    CKadelEvntList* l = i.List();
+    const WORD mag = i.U16();
+    const DWORD t = i.U32();
+    CKadelExpBlk* b = at(i);
+    return b ? new K(b, no, type, l, mag, t) : nullptr;
+  }
+};
+template <>
+struct Codec<CKadelExpTempoFermata> : HoldCodec<CKadelExpTempoFermata, &CKadelExpTempoFermata::GetFermataTime> {};
+template <>
+struct Codec<CKadelExpTempoBreath> : HoldCodec<CKadelExpTempoBreath, &CKadelExpTempoBreath::GetBreathTime> {};
 #undef KADEL_DAT_CODEC
 
 // Where a loaded record goes: the expression block of a work block, made when missing.
@@ -389,6 +730,31 @@ const KindRow kRows[] = {
     Row<CKadelExpStresContCcNoteCreRel>("CKadelExpStresContCcNoteCreRel", 7, 1, 3),
     Row<CKadelExpStresContCcNoteCreAbs2>("CKadelExpStresContCcNoteCreAbs2", 7, 1, 4),
     Row<CKadelExpStresContCcNoteCreRel2>("CKadelExpStresContCcNoteCreRel2", 7, 1, 5),
+    Row<CKadelExpArraySlurDur>("CKadelExpArraySlurDur", 2, 2, 3),
+    Row<CKadelExpArrayStop>("CKadelExpArrayStop", 2, 3, 1),
+    Row<CKadelExpCreNote>("CKadelExpCreNote", 5, 1, 1),
+    Row<CKadelExpLayerNote1>("CKadelExpLayerNote1", 6, 1, 1),
+    Row<CKadelExpLayerBow2>("CKadelExpLayerBow2", 6, 2, 1),
+    Row<CKadelExpPackNrpnNoteCreAbs>("CKadelExpPackNrpnNoteCreAbs", 8, 1, 1),
+    Row<CKadelExpPackNrpnNoteCreRel>("CKadelExpPackNrpnNoteCreRel", 8, 1, 2),
+    Row<CKadelExpPackRpnNoteCreAbs>("CKadelExpPackRpnNoteCreAbs", 8, 1, 3),
+    Row<CKadelExpPackRpnNoteCreRel>("CKadelExpPackRpnNoteCreRel", 8, 1, 4),
+    Row<CKadelExpPitchCrv2>("CKadelExpPitchCrv2", 9, 1, 1),
+    Row<CKadelExpPitchSlide2>("CKadelExpPitchSlide2", 9, 1, 2),
+    Row<CKadelExpTempoAbs>("CKadelExpTempoAbs", 10, 1, 1),
+    Row<CKadelExpTempoAbsRel>("CKadelExpTempoAbsRel", 10, 1, 2),
+    Row<CKadelExpTempoRelCrv>("CKadelExpTempoRelCrv", 10, 1, 0x12),
+    Row<CKadelExpTempoFermata>("CKadelExpTempoFermata", 10, 2, 1),
+    Row<CKadelExpTempoBreath>("CKadelExpTempoBreath", 10, 2, 2),
+    Row<CKadelExpArrayTie>("CKadelExpArrayTie", 17, 1, 1),
+    Row<CKadelExpArraySlurPb>("CKadelExpArraySlurPb", 17, 2, 1),
+    Row<CKadelExpPitchGtrBend>("CKadelExpPitchGtrBend", 17, 2, 2),
+    Row<CKadelExpPitchGtrSlide>("CKadelExpPitchGtrSlide", 17, 2, 3),
+    Row<CKadelExpFileSmfContCc3>("CKadelExpFileSmfContCc3", 18, 2, 1),
+    Row<CKadelExpFileSmfContPb4>("CKadelExpFileSmfContPb4", 18, 3, 1),
+    Row<CKadelExpFileSmfContPbEg>("CKadelExpFileSmfContPbEg", 18, 3, 2),
+    Row<CKadelExpFileSmfContPbEg2>("CKadelExpFileSmfContPbEg2", 18, 3, 3),
+    Row<CKadelExpArrayTrill2>("CKadelExpArrayTrill2", 19, 1, 1),
     Row<CKadelExpInitZvinit2>("CKadelExpInitZvinit2", 20, 1, 1),
     Row<CKadelExpInitPro2>("CKadelExpInitPro2", 20, 2, 1),
     Row<CKadelExpInitPro3>("CKadelExpInitPro3", 20, 2, 2),

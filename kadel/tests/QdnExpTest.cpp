@@ -17,9 +17,17 @@
 #include "kadel/expr/KadelExpCont.h"
 #include "kadel/expr/KadelExpDebug.h"
 #include "kadel/expr/KadelExpDur.h"
+#include "kadel/expr/KadelExpFile.h"
+#include "kadel/expr/KadelExpGtr.h"
 #include "kadel/expr/KadelExpInit.h"
 #include "kadel/expr/KadelExpKey.h"
+#include "kadel/expr/KadelExpLayer.h"
+#include "kadel/expr/KadelExpOrn.h"
+#include "kadel/expr/KadelExpPack.h"
+#include "kadel/expr/KadelExpPitch.h"
+#include "kadel/expr/KadelExpSlur.h"
 #include "kadel/expr/KadelExpStres.h"
+#include "kadel/expr/KadelExpTempo.h"
 #include "kadel/expr/KadelExpTime.h"
 #include "kadel/expr/KadelExpUtil.h"
 #include "kadel/loader/KadelDat.h"
@@ -214,6 +222,37 @@ TEST(QdnExp, EveryStoredKindComesBackInItsTargetsBlock) {
   s.Put(1, new CKadelExpInitPbRange2(s.eblks[1], 0, 1, 1, 0, &m2, 2));
   s.Put(1, new CKadelExpInitPrmChange2(s.eblks[1], 0, 1, 0, &m2, "10", "012345", "7F"));
   s.Put(1, new CKadelExpInitPrmChangeZv2(s.eblks[1], 0, 1, 0, int64_t{7680}, "012345", "7F"));
+  // The families: targets in block 1, and the tempo kinds, which go to the conductor with
+  // their places as tick times.
+  const CKadelMeas m3(3, 1, 0);
+  s.Put(1, new CKadelExpTempoAbs(s.eblks[1], 0, 1, &m2, 480, 132));
+  s.Put(1, new CKadelExpTempoAbs(s.eblks[1], 0, 0, DWORD{7680}, 480, 90));
+  s.Put(1, new CKadelExpTempoAbsRel(s.eblks[1], 0, 2, &m3));
+  s.Put(1, new CKadelExpTempoRelCrv(s.eblks[1], 0, 0, &m2, &m3, 100, 80, -3, 16));
+  s.Put(1, new CKadelExpTempoRelCrv(s.eblks[1], 0, 1, &m2, int64_t{960}, 100, 80, 3, 16));
+  s.Put(1, new CKadelExpTempoRelCrv(s.eblks[1], 0, 2, int64_t{240}, int64_t{480}, 90, 110, 0, 8));
+  s.Put(1, new CKadelExpTempoFermata(s.eblks[1], 0, 1, one, 50, 240));
+  s.Put(1, new CKadelExpTempoBreath(s.eblks[1], 0, 0, one, 80, 120));
+  s.Put(1, new CKadelExpArraySlurDur(s.eblks[1], 0, two, 2, -30));
+  s.Put(1, new CKadelExpArrayStop(s.eblks[1], 0, one, -1, 120, 30));
+  s.Put(1, new CKadelExpCreNote(s.eblks[1], 0, one, 1, -5, 240, 60, 90));
+  s.Put(1, new CKadelExpLayerNote1(s.eblks[1], 0, one, 1, 2, -10, 480, 64, 100, 0, 1, 48));
+  s.Put(1, new CKadelExpLayerBow2(s.eblks[1], 0, one, 1, 2, 65535));
+  s.Put(1, new CKadelExpPackNrpnNoteCreAbs(s.eblks[1], 0, one, 1, 2, 3, -10, 127));
+  s.Put(1, new CKadelExpPackNrpnNoteCreRel(s.eblks[1], 0, one, 1, 2, 3, 10, -128));
+  s.Put(1, new CKadelExpPackRpnNoteCreAbs(s.eblks[1], 0, one, 0, 0, 0, 0, 2));
+  s.Put(1, new CKadelExpPackRpnNoteCreRel(s.eblks[1], 0, one, 4, 0, 1, -5, 12));
+  s.Put(1, new CKadelExpPitchCrv2(s.eblks[1], 0, one, 0, 0, 240, -8192, 8191, -3, 8));
+  s.Put(1, new CKadelExpPitchSlide2(s.eblks[1], 0, two, 1, -120, 60, 100, -100, 5, 4));
+  s.Put(1, new CKadelExpArrayTie(s.eblks[1], 0, two, 0));
+  s.Put(1, new CKadelExpArraySlurPb(s.eblks[1], 0, two, 1));
+  s.Put(1, new CKadelExpPitchGtrBend(s.eblks[1], 0, one, 0, 0, 240, 2, -2, 8));
+  s.Put(1, new CKadelExpPitchGtrSlide(s.eblks[1], 0, one, 1, -60, 0, -1, 0, 16));
+  s.Put(1, new CKadelExpFileSmfContCc3(s.eblks[1], 0, one, "Cc.mid", 1, 0, 480, 7, 100, 10));
+  s.Put(1, new CKadelExpFileSmfContPb4(s.eblks[1], 0, one, "Pb.mid", 0, -60, 60, 80, 200, 5));
+  s.Put(1, new CKadelExpFileSmfContPbEg(s.eblks[1], 0, one, "Eg.mid", 0, 0, 480, 100, 30, 60, 100, 4));
+  s.Put(1, new CKadelExpFileSmfContPbEg2(s.eblks[1], 0, one, "Eg.mid", 0, 0, 480, 100, 30, 60, 100, 20, 4));
+  s.Put(1, new CKadelExpArrayTrill2(s.eblks[1], 0, one, 240, 0, 2, -1, 1, 60, 1, 60));
   const Bytes file = Save(s);
   ASSERT_FALSE(file.empty());
   Loaded back(file);
@@ -225,6 +264,12 @@ TEST(QdnExp, EveryStoredKindComesBackInItsTargetsBlock) {
       "0.0 CKadelExpInitPbRange2( 1 1 0 1920 2 )",
       "0.0 CKadelExpInitPrmChange2( 1 0 1920 \"10\" \"012345\" \"7F\" )",
       "0.0 CKadelExpInitPrmChangeZv2( 1 0 7680 \"012345\" \"7F\" )",
+      "0.0 CKadelExpTempoAbs( 1 1920 480 132 )",
+      "0.0 CKadelExpTempoAbs( 0 7680 480 90 )",
+      "0.0 CKadelExpTempoAbsRel( 2 3840 )",
+      "0.0 CKadelExpTempoRelCrv( 0 1920 1920 100 80 -3 16 )",
+      "0.0 CKadelExpTempoRelCrv( 1 1920 960 100 80 3 16 )",
+      "0.0 CKadelExpTempoRelCrv( 2 240 480 90 110 0 8 )",
       "1.0 CKadelExpTimeSft( 2{" + w5 + "," + w130 + "} -10 )",
       "1.0 CKadelExpTimeSwing( 1{" + w5 + "} 1 480 2 1 240 )",
       "1.0 CKadelExpDurAbs( 1{" + w5 + "} 4000000 )",
@@ -239,6 +284,28 @@ TEST(QdnExp, EveryStoredKindComesBackInItsTargetsBlock) {
       "1.0 CKadelExpStresContCcNoteCreRel( 1{" + w5 + "} 1 11 0 -128 )",
       "1.0 CKadelExpStresContCcNoteCreAbs2( 1{" + w5 + "} 0 64 -120 60 0 )",
       "1.0 CKadelExpStresContCcNoteCreRel2( 1{" + w5 + "} 1 11 10 20 127 )",
+      "1.0 CKadelExpTempoFermata( 1 1{" + w5 + "} 50 240 )",
+      "1.0 CKadelExpTempoBreath( 0 1{" + w5 + "} 80 120 )",
+      "1.0 CKadelExpArraySlurDur( 2{" + w5 + "," + w130 + "} 2 -30 )",
+      "1.0 CKadelExpArrayStop( 1{" + w5 + "} -1 120 30 )",
+      "1.0 CKadelExpCreNote( 1{" + w5 + "} 1 -5 240 60 90 )",
+      "1.0 CKadelExpLayerNote1( 1{" + w5 + "} 1 2 -10 480 64 100 0 1 48 )",
+      "1.0 CKadelExpLayerBow2( 1{" + w5 + "} 1 2 65535 )",
+      "1.0 CKadelExpPackNrpnNoteCreAbs( 1{" + w5 + "} 1 2 3 -10 127 )",
+      "1.0 CKadelExpPackNrpnNoteCreRel( 1{" + w5 + "} 1 2 3 10 -128 )",
+      "1.0 CKadelExpPackRpnNoteCreAbs( 1{" + w5 + "} 0 0 0 0 2 )",
+      "1.0 CKadelExpPackRpnNoteCreRel( 1{" + w5 + "} 4 0 1 -5 12 )",
+      "1.0 CKadelExpPitchCrv2( 1{" + w5 + "} 0 0 240 -8192 8191 -3 8 )",
+      "1.0 CKadelExpPitchSlide2( 2{" + w5 + "," + w130 + "} 1 -120 60 100 -100 5 4 )",
+      "1.0 CKadelExpArrayTie( 2{" + w5 + "," + w130 + "} 0 )",
+      "1.0 CKadelExpArraySlurPb( 2{" + w5 + "," + w130 + "} 1 )",
+      "1.0 CKadelExpPitchGtrBend( 1{" + w5 + "} 0 0 240 2 -2 8 )",
+      "1.0 CKadelExpPitchGtrSlide( 1{" + w5 + "} 1 -60 0 -1 0 16 )",
+      "1.0 CKadelExpFileSmfContCc3( 1{" + w5 + "} \"Cc.mid\" 1 0 480 7 100 10 )",
+      "1.0 CKadelExpFileSmfContPb4( 1{" + w5 + "} \"Pb.mid\" 0 -60 60 80 200 5 )",
+      "1.0 CKadelExpFileSmfContPbEg( 1{" + w5 + "} \"Eg.mid\" 0 0 480 100 30 60 100 4 )",
+      "1.0 CKadelExpFileSmfContPbEg2( 1{" + w5 + "} \"Eg.mid\" 0 0 480 100 30 60 100 20 4 )",
+      "1.0 CKadelExpArrayTrill2( 1{" + w5 + "} 240 0 2 -1 1 60 1 60 )",
       "2.0 CKadelExpInitPro3( 1{" + w7 + "} -10 0 1 48 )",
       "2.0 CKadelExpInitPbRange3( 1{" + w7 + "} 0 12 )",
       "2.0 CKadelExpInitPrmChange3( 1{" + w7 + "} 5 \"10\" \"012345\" \"7F\" )",
