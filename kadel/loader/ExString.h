@@ -39,4 +39,6 @@ class CExString : public CString {
 namespace zep::kadel {
 // Lead bytes of a Shift-JIS double-byte character.
 inline bool IsSjisLead(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
+// Second bytes of a Shift-JIS double-byte character.
+inline bool IsSjisTrail(unsigned char b) { return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC); }
 }  // namespace zep::kadel

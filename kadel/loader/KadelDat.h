@@ -1,4 +1,4 @@
-// The work part of the note-and-expression data file: a "WHad" header, then per work track a
+// The note-and-expression data file. Its work part: a "WHad" header, then per work track a
 // "WTrk" chunk followed by its "WBlk" chunks of event records. Every integer is big-endian;
 // times, numbers and lengths are variable-length quantities. The records mirror the work
 // data's tracks, blocks and events: each level encodes its work object when it is set and
@@ -8,6 +8,7 @@
 
 #include <vector>
 
+#include "kadel/loader/KadelDatExp.h"
 #include "kadel/work/KadelWrk.h"
 #include "platform/afx/Archive.h"
 
@@ -128,6 +129,11 @@ class CKadelDat : public CObject {
   virtual int SaveWrk(CArchive* ar);
   // Appends the tracks of the file to the (empty) work data.
   virtual int LoadWrk(CArchive* ar, CKadelWrk* wrk);
+  // The expression chunk, after the work part (KadelDatExp.h).
+  virtual int SetExp(CKadelExp* exp) { return m_expChunk.SetExp(exp); }
+  virtual int SaveExp(CArchive* ar) { return m_expChunk.Save(ar); }
+  virtual int LoadExp(CArchive* ar, CKadelWrk* wrk, CKadelExp* exp) { return m_expChunk.Load(ar, wrk, exp); }
+  virtual CKadelDatExp* GetExpChunk() { return &m_expChunk; }
   virtual void ClearTrkList();
   virtual void DispErrMsg(CString heading, CString content, CString member, CString detail, int level) {}
 
@@ -135,4 +141,5 @@ class CKadelDat : public CObject {
   CKadelWrk* m_wrk = nullptr;
   CTypedPtrList<CObList, CKadelDatWrkTrk*> m_trks{10};
   WORD m_format = 1;
+  CKadelDatExp m_expChunk{this};
 };

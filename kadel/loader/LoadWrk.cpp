@@ -5,7 +5,9 @@
 #include "kadel/loader/KadelLoadMgr.h"
 
 #include "kadel/loader/KadelDat.h"
+#include "kadel/expr/KadelExp.h"
 #include "kadel/loader/LoaderTexts.h"
+#include "kadel/rules/KadelRul.h"
 #include "kadel/shell/KadelUtil.h"
 #include "kadel/work/KadelWrkUtil.h"
 
@@ -97,6 +99,22 @@ int CKadelLoadMgr::LoadDatWrk(CArchive* archive, CKadelDat* dat) {
   m_wrk->Clear();
   m_wrk->ChangeEvntNo(0);
   return dat->LoadWrk(archive, m_wrk);
+}
+
+int CKadelLoadMgr::LoadDat(CArchive* archive) {
+  if (!archive) return 1;
+  CKadelDat dat;
+  const int work = LoadDatWrk(archive, &dat);
+  const int expressions = LoadDatExp(archive, &dat);
+  return work || expressions ? 1 : 0;
+}
+
+int CKadelLoadMgr::LoadDatExp(CArchive* archive, CKadelDat* dat) {
+  if (!archive || !dat || !m_exp || !m_wrk) return 1;
+  m_wrk->ResetAllEvntPos();
+  if (m_rul) m_rul->SetEvntCount(0);
+  m_exp->Clear();
+  return dat->LoadExp(archive, m_wrk, m_exp);
 }
 
 int CKadelLoadMgr::AssignWrk() { return m_wrk2 ? m_wrk2->AssignWrk() : 1; }

@@ -41,6 +41,7 @@ class RulSrchHost final : public CKadelSrchHost {
     if (end) *end = range->GetTimeE();
     return 0;
   }
+  CKadelRul* GetRul(CKadelRulSet* set) override { return set ? set->Rul() : nullptr; }
   void SetErrInfo(CKadelRulSet* set, CString text) override {
     if (set) set->SetErrInfo(text);
   }
@@ -94,6 +95,23 @@ class RulSrchHost final : public CKadelSrchHost {
   CKadelWrkEvnt* ResolveEvnt(CKadelRulData* data, BYTE relation) override {
     auto* e = As<CKadelRulDataEvnt>(data);
     return e ? e->Related(relation, 1) : nullptr;
+  }
+  int GetAryEvnts(CKadelRulData* data, CKadelEvntList* out) override {
+    auto* ary = As<CKadelRulDataAry>(data);
+    if (!ary || !out) return 1;
+    const CKadelRulDataEvntArray& entries = ary->Entries();
+    for (int i = 0; i < entries.GetSize(); ++i)
+      if (CKadelRulDataEvnt* entry = entries[i])
+        if (CKadelWrkEvnt* e = entry->Evnt(0)) out->AddTail(e);
+    return 0;
+  }
+  int SetAryEvnts(CKadelRulData* data, const CKadelEvntList& events) override {
+    auto* ary = As<CKadelRulDataAry>(data);
+    if (!ary) return 1;
+    ary->ClearRulDataEvntArray();
+    int n = 0;
+    for (POSITION p = events.GetHeadPosition(); p;) ary->SetDataEvnt(n++, events.GetNext(p));
+    return 0;
   }
   void SetEvnt(CKadelRulData* data, CKadelWrkEvnt* note) override {
     if (auto* e = As<CKadelRulDataEvnt>(data)) e->SetEvnt(note);

@@ -68,11 +68,11 @@ class PartialHost : public zep::com::Implements<IMPEventList> {
   STDMETHODIMP Select(int, int, DWORD, MPOBJECTID*, DWORD, DWORD, DWORD, DWORD, DWORD) override { return E_FAIL; }
   STDMETHODIMP GetUndoName(WCHAR**, BOOL) override { return E_FAIL; }
   STDMETHODIMP Undo(BOOL) override { return E_FAIL; }
-
- protected:
-  void* FindInterface(REFIID riid) override {
-    if (riid == IID_IMPTimeInfo) return static_cast<IMPTimeInfo*>(m_inner);
-    return Implements::FindInterface(riid);
+  // The time service is the inner host's: asked for it, the inner host answers and counts the
+  // reference, so that its release reaches the object that was asked.
+  STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
+    if (riid == IID_IMPTimeInfo) return m_inner->QueryInterface(riid, ppv);
+    return Implements::QueryInterface(riid, ppv);
   }
 
  private:

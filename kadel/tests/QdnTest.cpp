@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -13,6 +14,7 @@
 #include "kadel/loader/KadelDat.h"
 #include "kadel/loader/KadelLoadMgr.h"
 #include "kadel/shell/KadelUtil.h"
+#include "kadel/tests/QdnFixture.h"
 #include "kadel/tests/WorkFixture.h"
 #include "platform/afx/File.h"
 #include "testing/ToolCheck.h"
@@ -37,14 +39,8 @@ Bytes Save(CKadelWrk& w) {
   return out;
 }
 
-// A root that keeps what it reports.
-class Dat : public CKadelDat {
- public:
-  void DispErrMsg(CString, CString content, CString member, CString detail, int) override {
-    reports.push_back(member.str() + "|" + detail.str());
-  }
-  std::vector<std::string> reports;
-};
+using Dat = kadeltest::RecordingDat;
+using kadeltest::AddEvnt;
 
 int Load(const Bytes& b, CKadelWrk& w, Dat* dat = nullptr) {
   Bytes copy = b;
@@ -56,14 +52,6 @@ int Load(const Bytes& b, CKadelWrk& w, Dat* dat = nullptr) {
   return r;
 }
 
-
-CKadelWrkEvnt* Add(CKadelWrkBlk* b, DWORD no, int64_t time, BYTE status) {
-  auto* e = new CKadelWrkEvnt(b, no);
-  e->SetStatus(status);
-  e->SetTime(time, 0);
-  b->AddTail(e, 1);
-  return e;
-}
 
 // Track 0 with a 4/4 time signature; track 1 on port 1, channel 9 with a note on string 2,
 // a controller, a note without fingering placed after the controller in the list although
@@ -78,25 +66,25 @@ struct Fixture {
     w.SetMeasBlk(b0);
     BYTE beat[4];
     CKadelUtil::SetBeat(beat, 4, 4, 480);
-    Add(b0, 0, 0, 0xFF)->SetMeta(0x58, beat, 4);
+    AddEvnt(b0, 0, 0, 0xFF)->SetMeta(0x58, beat, 4);
     auto* t1 = new CKadelWrkTrk(&w, 1, 9, 1);
     w.AddTail(t1);
     auto* b1 = new CKadelWrkBlk(t1, 0);
     t1->AddTail(b1);
-    CKadelWrkEvnt* n = Add(b1, 1, 0, 0x93);
+    CKadelWrkEvnt* n = AddEvnt(b1, 1, 0, 0x93);
     n->SetPost1(60);
     n->SetPost2(100);
     n->SetGateTime(200);
     n->SetFngrInfo(0, 2, 0, 0);
-    CKadelWrkEvnt* cc = Add(b1, 2, 480, 0xB3);
+    CKadelWrkEvnt* cc = AddEvnt(b1, 2, 480, 0xB3);
     cc->SetPost1(7);
     cc->SetPost2(100);
-    CKadelWrkEvnt* late = Add(b1, 3, 240, 0x90);
+    CKadelWrkEvnt* late = AddEvnt(b1, 3, 240, 0x90);
     late->SetPost1(62);
     late->SetPost2(90);
-    Add(b1, 4, 960, 0xFF)->SetMeta(0x2F, nullptr, 0);
+    AddEvnt(b1, 4, 960, 0xFF)->SetMeta(0x2F, nullptr, 0);
     const BYTE sys[3] = {0x43, 0x10, 0xF7};
-    Add(b1, 5, 960, 0xF0)->SetSys(sys, 3);
+    AddEvnt(b1, 5, 960, 0xF0)->SetSys(sys, 3);
   }
 };
 
@@ -207,7 +195,7 @@ TEST(Qdn, EveryStoredKindRoundTrips) {
   t->AddTail(b);
   DWORD no = 0;
   for (const Row& r : rows) {
-    CKadelWrkEvnt* e = Add(b, no, 10 * no, r.status);
+    CKadelWrkEvnt* e = AddEvnt(b, no, 10 * no, r.status);
     BYTE p[4] = {};
     std::copy(r.post.begin(), r.post.end(), p);
     e->SetPost1(p[0]);
@@ -216,10 +204,10 @@ TEST(Qdn, EveryStoredKindRoundTrips) {
     e->SetPost4(p[3]);
     ++no;
   }
-  CKadelWrkEvnt* longNote = Add(b, no++, 1000, 0x90);
+  CKadelWrkEvnt* longNote = AddEvnt(b, no++, 1000, 0x90);
   longNote->SetGateTime(int64_t{1} << 40);
   const BYTE text[] = {'a', 'b', 'c'};
-  Add(b, no++, 2000, 0xFF)->SetMeta(0x01, text, 3);
+  AddEvnt(b, no++, 2000, 0xFF)->SetMeta(0x01, text, 3);
   CKadelWrk back;
   ASSERT_EQ(Load(Save(w), back), 0);
   CKadelWrkBlk* rb = back.GetTrkAt(0)->GetBlkAt(0);
@@ -265,8 +253,8 @@ TEST(Qdn, EventsOfNoStoredKindAreReportedAndLeftOut) {
   w.AddTail(t);
   auto* b = new CKadelWrkBlk(t, 0);
   t->AddTail(b);
-  Add(b, 7, 0, 0x80);
-  Add(b, 8, 5, 0xB0);
+  AddEvnt(b, 7, 0, 0x80);
+  AddEvnt(b, 8, 5, 0xB0);
   CKadelDatWrkBlk rec;
   ASSERT_EQ(rec.SetWrkBlk(b), 0);
   ASSERT_EQ(rec.GetEvntList()->GetCount(), 2);
@@ -380,4 +368,21 @@ TEST(Qdn, LoaderEmptiesTheWorkDataFirst) {
   CKadelLoadMgr nowhere(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
   CKadelDat dat;
   EXPECT_EQ(nowhere.LoadDatWrk(nullptr, &dat), 1);
+}
+
+// A time signature of no beats gives no measure grid: the events keep the times of the file,
+// so that the data saves to the same bytes again.
+TEST(Qdn, AMeterOfNoBeatsKeepsTheTimes) {
+  Bytes b = kGolden;
+  const BYTE beat[] = {0xFF, 0x58, 4, 4, 2, 24, 8};
+  auto at = std::search(b.begin(), b.end(), beat, beat + 7);
+  ASSERT_NE(at, b.end());
+  at[3] = 0;  // numerator 0
+  CKadelWrk w;
+  ASSERT_EQ(Load(b, w), 0);
+  CKadelWrkBlk* blk = w.GetTrkAt(1)->GetBlkAt(0);
+  std::vector<int64_t> times;
+  for (int i = 0; i < blk->GetCount(); ++i) times.push_back(blk->GetEvnt(i)->GetTime());
+  EXPECT_EQ(times, (std::vector<int64_t>{0, 240, 480, 960, 960}));
+  EXPECT_EQ(Save(w), b);
 }

@@ -123,6 +123,34 @@ TEST(KadelRulSrchHost, RuleTextRunsTheSearchFunctions) {
   }
 }
 
+TEST(KadelRulSrchHost, ArrayFunctionsShareTheContainersArrayAndFillArrayVariables) {
+  // Each note puts itself and its next note into the container's array, copies the array into
+  // _ary1, empties it, appends _ary1 back and copies it again into _ary2.
+  const std::vector<const char*> steps = {
+      "#func1:CKadelSrchClrAllArrayEvnt()", "#func2:CKadelSrchPutArrayEvntNumWrkNext(_thisEvnt,2,&_val2)",
+      "#func3:CKadelSrchGetArrayEvntAry(&_ary1,&_val1)", "#func4:CKadelSrchClrAllArrayEvnt()",
+      "#func5:CKadelSrchPutArrayEvntAry(_ary1,&_val3)", "#func6:CKadelSrchGetArrayEvntAry(&_ary2,&_val4)",
+      "#func7:CKadelSrchCmpAry(_ary1,_ary2,&_val5)", "#func8:CKadelSrchEvaArrayEvntRng(0,&_val6)"};
+  struct Row {
+    const char* what;
+    const char* prob;
+    std::vector<double> probabilities;
+  };
+  const Row rows[] = {
+      {"events copied out of the array", "#prob:_val1", {2, 2, 2, 1}},
+      {"events appended back from a variable", "#prob:_val4", {2, 2, 2, 1}},
+      {"both variables hold the same events", "#prob:_val5", {1, 1, 1, 1}},
+      {"highest key of the refilled array", "#prob:_val6", {64, 67, 72, 72}},
+  };
+  for (const Row& row : rows) {
+    Rules r;
+    std::vector<const char*> lines = {"#set:1"};
+    lines.insert(lines.end(), steps.begin(), steps.end());
+    lines.push_back(row.prob);
+    EXPECT_EQ(r.Probabilities(lines), row.probabilities) << row.what;
+  }
+}
+
 TEST(KadelRulSrchHost, GlobalsAndSubroutinesGoThroughTheContainer) {
   Rules r;
   // One set leaves each note's key in global 7; another reads it back.

@@ -10,6 +10,7 @@
 #include "kadel/rules/KadelRulUtil.h"
 #include "kadel/shell/KadelUtil.h"
 #include "kadel/tests/ExprFixture.h"
+#include "kadel/tests/LoaderFixture.h"
 
 using namespace kadeltest;
 
@@ -106,25 +107,7 @@ TEST(KadelRulUtil, GetArgTypeTypesAndDeclaresOutputsOnce) {
   EXPECT_NE(set.DataEvntAt(2), nullptr);
 }
 
-// A folder of rule files that goes away with the test.
-struct RuleFolder {
-  std::string dir;
-  RuleFolder() {
-    char tmpl[] = "/tmp/kadelrulXXXXXX";
-    dir = mkdtemp(tmpl);
-    CString lib(dir.c_str());
-    CKadelUtil::SetLibPath(&lib);
-  }
-  ~RuleFolder() {
-    CKadelUtil::SetLibPath(nullptr);
-    std::system(("rm -rf " + dir).c_str());
-  }
-  void Write(const char* name, std::initializer_list<const char*> lines) const {
-    FILE* f = std::fopen((dir + "/" + name).c_str(), "wb");
-    for (const char* l : lines) std::fprintf(f, "%s\r\n", l);
-    std::fclose(f);
-  }
-};
+using kadeltest::RuleFolder;
 
 void Fill(CStringList& list, std::initializer_list<const char*> lines) {
   for (const char* l : lines) list.AddTail(CString(l));

@@ -1,6 +1,7 @@
-// A stand-in for the rule interpreter under the search functions: rule sets, argument elements
-// and rule variables as plain records that the fake host hands to the functions as the
-// interpreter's opaque pointers.
+// A stand-in for the rule interpreter under the search functions: rule sets and rule variables
+// as plain records that the fake host hands to the functions as the interpreter's opaque
+// pointers. Argument elements are the interpreter's own CKadelRulElm objects, since the
+// functions keep them in element lists.
 #pragma once
 
 #include <deque>
@@ -11,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "kadel/rules/KadelRulElm.h"
 #include "kadel/rules/search/KadelSrchEvnt.h"
 #include "kadel/tests/WorkFixture.h"
 #include "kadel/work/KadelWrkUtil.h"
@@ -23,6 +25,7 @@ struct FakeData {
   double val = 0.0;
   CString str;
   CKadelWrkEvnt* note = nullptr;
+  std::vector<CKadelWrkEvnt*> events;  // an array variable's
 };
 
 struct FakeSet {
@@ -35,6 +38,7 @@ struct FakeSet {
   int64_t areaStart = 0, areaEnd = -1;  // -1: no processing range
   bool rule = true;
   std::vector<double> globals;
+  CKadelRul* rul = nullptr;  // the loaded rules with their array of events
 };
 
 class FakeSrchHost : public CKadelSrchHost {
@@ -90,6 +94,7 @@ class FakeSrchHost : public CKadelSrchHost {
     *end = S(set)->areaEnd;
     return 0;
   }
+  CKadelRul* GetRul(CKadelRulSet* set) override { return S(set)->rul; }
   void SetErrInfo(CKadelRulSet* set, CString text) override { S(set)->errText = text; }
   void SetBreak(CKadelRulSet* set) override { S(set)->brk = true; }
   // Records the call; a subroutine that doubles its first input into its first output.
@@ -108,14 +113,24 @@ class FakeSrchHost : public CKadelSrchHost {
   }
   int lastSub = -1;
   int lastIn = 0;
-  void GetElm(const CKadelRulElm* elm, Elm* out) override { *out = *reinterpret_cast<const Elm*>(elm); }
+  void GetElm(const CKadelRulElm* elm, Elm* out) override {
+    out->data = elm->RulData();
+    out->type = elm->GetDataType();
+    out->sign = elm->GetSign();
+    out->plus = static_cast<BYTE>(elm->GetPlus());
+    out->number = elm->GetData();
+    out->text = elm->GetStrData();
+    out->hasSub = elm->RulElmList() != nullptr;
+  }
   CKadelRulElm* CopyElm(const CKadelRulElm* elm) override {
     ++copies;
-    return reinterpret_cast<CKadelRulElm*>(new Elm(*reinterpret_cast<const Elm*>(elm)));
+    auto* copy = new CKadelRulElm;
+    copy->CopyFrom(*elm);
+    return copy;
   }
   void DeleteElm(CKadelRulElm* elm) override {
     --copies;
-    delete reinterpret_cast<Elm*>(elm);
+    delete elm;
   }
   CString GetClassName(CKadelRulData* d) override { return D(d)->kind.c_str(); }
   int GetDataNo(CKadelRulData* d) override { return D(d)->no; }
@@ -123,6 +138,17 @@ class FakeSrchHost : public CKadelSrchHost {
   void SetVal(CKadelRulData* d, double v) override { D(d)->val = v; }
   CString GetStr(CKadelRulData* d) override { return D(d)->str; }
   void SetStr(CKadelRulData* d, CString s) override { D(d)->str = s; }
+  int GetAryEvnts(CKadelRulData* d, CKadelEvntList* out) override {
+    if (D(d)->kind != "CKadelRulDataAry") return 1;
+    for (CKadelWrkEvnt* e : D(d)->events) out->AddTail(e);
+    return 0;
+  }
+  int SetAryEvnts(CKadelRulData* d, const CKadelEvntList& events) override {
+    if (D(d)->kind != "CKadelRulDataAry") return 1;
+    D(d)->events.clear();
+    for (POSITION p = events.GetHeadPosition(); p;) D(d)->events.push_back(events.GetNext(p));
+    return 0;
+  }
   void SetEvnt(CKadelRulData* d, CKadelWrkEvnt* note) override {
     D(d)->note = note && (note->GetStatus() & 0xF0) == 0x90 ? note : nullptr;
   }
@@ -151,13 +177,14 @@ class FakeSrchHost : public CKadelSrchHost {
 
  private:
   CKadelRulElm* Keep(const Elm& e) {
-    elms.push_back(e);
-    return reinterpret_cast<CKadelRulElm*>(&elms.back());
+    auto& elm = elms.emplace_back(std::make_unique<CKadelRulElm>());
+    elm->Set(e.data, e.type, e.sign, e.plus, e.number, e.text, e.hasSub ? new CKadelRulElmList : nullptr);
+    return elm.get();
   }
   static FakeSet* S(CKadelRulSet* s) { return reinterpret_cast<FakeSet*>(s); }
   static FakeData* D(CKadelRulData* d) { return reinterpret_cast<FakeData*>(d); }
   CKadelSrchHost* m_before;  // the interpreter's own, back in place afterwards
-  std::deque<Elm> elms;
+  std::deque<std::unique_ptr<CKadelRulElm>> elms;
   std::deque<FakeData> datas;
 };
 

@@ -156,3 +156,40 @@ TEST(SrchNoteCmp, AnOutputThatIsNoValueIsNamed) {
   EXPECT_EQ(f.Search(), 1);
   EXPECT_EQ(s.set.errText.str(), "str3");
 }
+
+#include "kadel/shell/KadelEditorMgr.h"
+#include "kadel/shell/KadelEditorUtil.h"
+
+// The voice in force on the note's port and channel: three values, or a failure that writes
+// none of them.
+TEST(SrchNoteCmp, ProgramAndBankOfTheNotesChannel) {
+  kadeltest::SrchScene s;
+  s.work.trk->SetCh(3);
+  s.work.trk->SetPort(1);
+  CKadelWrkEvnt* note = s.work.Note(0, 60, 80, 240);
+  FakeData* p = s.host.Data("CKadelRulDataVal", 1, -99);
+  FakeData* msb = s.host.Data("CKadelRulDataVal", 2, -99);
+  FakeData* lsb = s.host.Data("CKadelRulDataVal", 3, -99);
+  auto run = [&] {
+    CKadelSrchProNum f(s.host.Set(&s.set), 1, s.EvOf(note), s.host.Ref(p), s.host.Ref(msb), s.host.Ref(lsb));
+    return f.Search();
+  };
+  CKadelEditorMgr* before = nullptr;
+  CKadelEditorUtil::GetEditorMgr(&before);
+  CKadelEditorUtil::SetEditorMgr(nullptr);
+  EXPECT_EQ(run(), 1);  // no editor manager
+  CKadelEditorMgr mgr(nullptr, nullptr);
+  CKadelEditorUtil::SetEditorMgr(&mgr);
+  EXPECT_EQ(run(), 1);  // no entry for port 1, channel 3
+  EXPECT_EQ(p->val, -99);
+  const DWORD key = 3 + 256 * 1;
+  CKadelArrayCh* table = mgr.GetClientArrayCh();
+  table->UpdateOrigiCh(0);
+  table->UpdateOrigiCh(key);
+  table->UpdateProNo(key, 48);
+  table->UpdateBSelMsb(key, 1);
+  table->UpdateBSelLsb(key, 2);
+  EXPECT_EQ(run(), 0);
+  EXPECT_EQ(std::vector<double>({p->val, msb->val, lsb->val}), std::vector<double>({48, 1, 2}));
+  CKadelEditorUtil::SetEditorMgr(before);
+}

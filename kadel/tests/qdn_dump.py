@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""Decodes the work chunks of a note-and-expression data file on its own, one line per
-chunk or event record, so that the engine's writer is checked against a second reader."""
+"""Decodes a note-and-expression data file on its own, one line per chunk, event record or
+expression record, so that the engine's writer is checked against a second reader. Expression
+bodies are shown as their run of variable-length quantities (ten-byte ones as signed)."""
 import sys
 
 
@@ -47,6 +48,26 @@ def record(r):
     return head + " %s %s" % (name, " ".join(str(b) for b in r.take(n)))
 
 
+def expression(r):
+    ident = []
+    while True:
+        b = r.u(1)
+        ident.append(b & 0x7F)
+        if not b & 0x80:
+            break
+    body = Reader(r.take(r.vlq()))
+    values = []
+    while body.pos < len(body.data):
+        start = body.pos
+        v = body.vlq()
+        if body.pos - start == 10:
+            v &= (1 << 64) - 1
+            if v >= 1 << 63:
+                v -= 1 << 64
+        values.append(v)
+    return "exp id=%s body=%s" % (".".join(str(i) for i in ident), ",".join(str(v) for v in values))
+
+
 def main(path):
     r = Reader(open(path, "rb").read())
     tag, version, length, fmt, tracks, unit = r.take(4), r.u(4), r.u(4), r.u(2), r.u(2), r.u(2)
@@ -65,6 +86,15 @@ def main(path):
                 print(record(r))
             assert r.pos == end, "records overrun their block"
     rest = r.data[r.pos:]
+    if rest[:4] == b"Expn":
+        r.take(4)
+        end = r.u(4)
+        print("Expn len=%d" % end)
+        end += r.pos
+        while r.pos < end:
+            print(expression(r))
+        assert r.pos == end, "records overrun their chunk"
+        rest = r.data[r.pos:]
     if rest:
         print("rest %s" % rest[:4].decode("ascii", "replace"))
 

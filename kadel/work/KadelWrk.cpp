@@ -64,7 +64,8 @@ int CKadelWrk::GetEvntTime(DWORD m, DWORD b, DWORD t, int64_t* time) const {
     e->GetMeas(&m0, &b0, &t0);
     if (!Candidate(e) || !NotLater(m0, b0, t0, m, b, t)) continue;
     DWORD n, q;
-    if (!ReadBeat(e, &n, &q)) continue;
+    // Passed over as GetEvntMeas passes it over, so that a time and its position convert back.
+    if (!ReadBeat(e, &n, &q) || n == 0 || q == 0) continue;
     if (time)
       *time = e->GetTime() + ((static_cast<int64_t>(m) - m0) * n + (static_cast<int64_t>(b) - b0)) * q +
               (static_cast<int64_t>(t) - t0);

@@ -8,6 +8,7 @@
 #include "kadel/work/KadelWrk.h"
 #include "platform/afx/List.h"
 
+class CKadelRul;
 class CKadelRulData;
 class CKadelRulElm;
 class CKadelRulSet;
@@ -43,6 +44,12 @@ class CKadelSrchHost {
   virtual int SetGlobal(CKadelRulSet* set, DWORD n, double value) = 0;
   // The time range of the current processing run in work ticks; 1 when there is none.
   virtual int GetProcArea(CKadelRulSet* set, int64_t* start, int64_t* end) = 0;
+  // The loaded rules of the set, which keep the array of events shared by all their sets;
+  // null when the set has none.
+  virtual CKadelRul* GetRul(CKadelRulSet* set) {
+    (void)set;
+    return nullptr;
+  }
   // Replaces the set's error text.
   virtual void SetErrInfo(CKadelRulSet* set, CString text) = 0;
   virtual void SetBreak(CKadelRulSet* set) = 0;
@@ -71,6 +78,19 @@ class CKadelSrchHost {
   // 4 next and 5 previous in work order), resolved with error marking: when none is found the
   // current note's error flag for the set is raised. Null when none.
   virtual CKadelWrkEvnt* ResolveEvnt(CKadelRulData* data, BYTE relation) = 0;
+  // An array variable's events: those of its entries that resolve, in index order (1 when the
+  // variable is no array).
+  virtual int GetAryEvnts(CKadelRulData* data, CKadelEvntList* out) {
+    (void)data;
+    (void)out;
+    return 1;
+  }
+  // Empties an array variable and stores the events at its entries 0, 1, ...
+  virtual int SetAryEvnts(CKadelRulData* data, const CKadelEvntList& events) {
+    (void)data;
+    (void)events;
+    return 1;
+  }
   // Makes an event variable refer to the note (none for null or an event that is no note).
   virtual void SetEvnt(CKadelRulData* data, CKadelWrkEvnt* note) = 0;
 

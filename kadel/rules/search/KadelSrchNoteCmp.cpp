@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "kadel/shell/KadelEditorMgr.h"
+#include "kadel/shell/KadelEditorUtil.h"
 #include "kadel/shell/KadelUtil.h"
 #include "kadel/work/KadelWrkUtil.h"
 
@@ -184,4 +186,24 @@ int CKadelSrchDurCont::Search() {
   }
   if (out) Host()->SetVal(out, same ? 1.0 : 0.0);
   return ok ? 0 : 1;
+}
+
+int CKadelSrchProNum::Search() {
+  CKadelWrkEvnt* e = nullptr;
+  bool ok = ReadWrkEvnt(GetInElm(1), &e) == 0;
+  for (int k = 1; k <= 3; ++k) OutVal(k, &ok);
+  if (!ok) return 1;
+  CKadelWrkBlk* blk = e->GetOwner();
+  CKadelWrkTrk* trk = blk ? blk->GetOwner() : nullptr;
+  CKadelEditorMgr* mgr = nullptr;
+  CKadelEditorUtil::GetEditorMgr(&mgr);
+  CKadelArrayCh* table = mgr ? mgr->GetClientArrayCh() : nullptr;
+  if (!trk || !table) return 1;
+  const DWORD key = trk->GetCh() + 256 * trk->GetPort();
+  const CKadelChInfo* voice = table->GetInfo(table->SearchOrigiCh(key));
+  if (!voice) return 1;
+  WriteVal(1, voice->m_proNo);
+  WriteVal(2, voice->m_bselMsb);
+  WriteVal(3, voice->m_bselLsb);
+  return 0;
 }

@@ -121,3 +121,15 @@ class CKadelSrchDurCont : public CKadelSrchEvnt {
   CString GetClassNameA() const override { return "CKadelSrchDurCont"; }
   int Search() override;
 };
+
+// Event, &program, &bank MSB, &bank LSB: the voice in force on the note's track's port and
+// channel, from the editor manager's table of the song's pairs. Without one the call fails and
+// writes nothing.
+class CKadelSrchProNum : public CKadelSrchEvnt {
+ public:
+  CKadelSrchProNum(CKadelRulSet* set, int no, const CKadelRulElm* e = nullptr, const CKadelRulElm* p = nullptr,
+                   const CKadelRulElm* msb = nullptr, const CKadelRulElm* lsb = nullptr)
+      : CKadelSrchEvnt(set, no, 1, 3, {e, p, msb, lsb}) {}
+  CString GetClassNameA() const override { return "CKadelSrchProNum"; }
+  int Search() override;
+};
