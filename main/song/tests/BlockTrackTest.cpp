@@ -290,6 +290,7 @@ TEST_F(BlockTrackTest, LoadingPutsTheTracksInPlaceUnderTheSongsLock) {
       ++reads;
     }
   });
+  while (reads.load() == 0) std::this_thread::yield();  // the reader runs before the loads start
   for (int i = 0; i < 40; ++i) ASSERT_TRUE(LoadFromBytes(song, [&](CArchive& ar) { other.LoadTracks(ar); }, true));
   done = true;
   reader.join();
