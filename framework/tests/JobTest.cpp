@@ -15,7 +15,7 @@
 #include "framework/plugins/PluginJob.h"
 #include "framework/plugins/PluginTabDlg.h"
 #include "framework/tests/modules/FwTestPlugins.h"
-#include "framework/tests/support/FakeHost.h"
+#include "framework/tests/support/HostedDoc.h"
 #include "platform/afx/ui/App.h"
 #include "platform/com/Com.h"
 #include "platform/com/Register.h"
@@ -57,7 +57,7 @@ class ConfirmedJob : public CSelectionPageEntry {
   }
 };
 
-class Plugins : public ::testing::Test {
+class Plugins : public ::testing::Test, protected zep::fwtest::HostedDoc {
  protected:
   void SetUp() override {
     ASSERT_NE(std::getenv("ZEP_REGISTRY_DIR"), nullptr);
@@ -75,20 +75,13 @@ class Plugins : public ::testing::Test {
       Register(k, zep::com::kMidiPluginsKey, 0x441);
     for (auto page : {zep::fwtest::PageKind::Small, zep::fwtest::PageKind::Large, zep::fwtest::PageKind::Narrow})
       ASSERT_EQ(zep::com::RegisterServer(zep::fwtest::PageClsidOf(page), "page", "Both", ModulePath().c_str()), S_OK);
-    host = zep::fwtest::NewFakeHost();
-    doc = new CPlugSysDoc;
-    client = static_cast<IMPClient*>(doc->GetIdentity());
-    client->AddRef();
-    DWORD occ = 0;
-    ASSERT_EQ(client->Connect(host->Identity(), nullptr, 1, 0, &occ), S_OK);
+    ASSERT_TRUE(Open(new CPlugSysDoc));
     g_boxes.clear();
     AfxSetMessageBoxHook(RecordBox);
   }
   void TearDown() override {
     AfxSetMessageBoxHook(nullptr);
-    client->Disconnect();
-    client->Release();
-    host->Release();
+    Close();
     if (module) dlclose(module);
   }
   void Register(PluginKind k, const char* key, DWORD type) {
@@ -122,9 +115,6 @@ class Plugins : public ::testing::Test {
 
   void* module = nullptr;
   zep::fwtest::PluginLog* log = nullptr;
-  FakeHost* host = nullptr;
-  CPlugSysDoc* doc = nullptr;
-  IMPClient* client = nullptr;
   FakeBlock *b1 = nullptr, *link = nullptr, *b2 = nullptr;
 };
 
@@ -347,23 +337,16 @@ TEST_F(Plugins, RealTimePluginsMeetEventsAtTheirSongPosition) {
 
 // ---------------------------------------------------------------- the private list
 
-class LocalList : public ::testing::Test {
+class LocalList : public ::testing::Test, protected zep::fwtest::HostedDoc {
  protected:
   void SetUp() override {
-    host = zep::fwtest::NewFakeHost();
-    doc = new CPlugSysDoc;
-    client = static_cast<IMPClient*>(doc->GetIdentity());
-    client->AddRef();
-    DWORD occ = 0;
-    ASSERT_EQ(client->Connect(host->Identity(), nullptr, 1, 0, &occ), S_OK);
+    ASSERT_TRUE(Open(new CPlugSysDoc));
     list = std::make_unique<CLocalEventList>(doc, 0);
     list->m_range.occasions = 0x80;
   }
   void TearDown() override {
     list.reset();
-    client->Disconnect();
-    client->Release();
-    host->Release();
+    Close();
   }
   POSITION AddSysex(int64_t time, std::vector<BYTE> bytes) {
     tagMPEVENT r{};
@@ -376,9 +359,6 @@ class LocalList : public ::testing::Test {
     list->AddFromSong(reinterpret_cast<POSITION>(time + 1), &r, &last);
     return last;
   }
-  FakeHost* host = nullptr;
-  CPlugSysDoc* doc = nullptr;
-  IMPClient* client = nullptr;
   std::unique_ptr<CLocalEventList> list;
 };
 

@@ -239,6 +239,7 @@ STDMETHODIMP FakeHost::Set(MPOBJECTID* ids, int level, const void* record, DWORD
     return S_OK;
   }
   if (level == 3) {
+    ++deletes;
     FakeEvent* e = EventOf(ids->track, ids->block, ids->event);
     if (!e) return MP_E_POSITION;
     const auto* r = static_cast<const tagMPEVENT*>(record);
@@ -285,6 +286,7 @@ STDMETHODIMP FakeHost::Insert(MPOBJECTID* ids, int level, const void* record) {
 STDMETHODIMP FakeHost::Delete(int level, MPOBJECTID* ids) {
   if (!ids) return E_POINTER;
   if (level == 3) {
+    ++deletes;
     FakeEvent* e = EventOf(ids->track, ids->block, ids->event);
     if (!e) return MP_E_POSITION;
     if (failDelete) return E_FAIL;
@@ -362,7 +364,7 @@ STDMETHODIMP FakeHost::GetData(REFGUID key, int64_t time, int64_t* nextTime, DWO
     return S_OK;
   }
   if (key == MPDATA_TRANSPORT && size == 4) {
-    *static_cast<DWORD*>(data) = 0;
+    *static_cast<DWORD*>(data) = transport;
     return S_OK;
   }
   (void)time;

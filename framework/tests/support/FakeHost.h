@@ -62,6 +62,8 @@ class __attribute__((visibility("hidden"))) FakeHost : public zep::com::Implemen
   // From this tick on a tick lasts half as long (a tempo doubling); -1: never.
   int64_t tempoChangeAt = -1;
   bool failSet = false, failInsert = false, failDelete = false;
+  DWORD transport = 0;  // the transport state word (bit 0: playing)
+  int deletes = 0;      // event deletions asked for, refused ones included
   // Measures from which a numerator (of quarter-note beats) holds, in order; empty: the
   // meter above everywhere, 4/4 for positions.
   std::vector<std::pair<int, DWORD>> meterChanges;
