@@ -14,6 +14,7 @@
 
 #include "framework/plugins/PluginJob.h"
 #include "framework/plugins/PluginTabDlg.h"
+#include "framework/plugins/SectionSite.h"
 #include "framework/tests/modules/FwTestPlugins.h"
 #include "framework/tests/support/HostedDoc.h"
 #include "platform/afx/ui/App.h"
@@ -184,6 +185,116 @@ TEST_F(Plugins, InstancesAgreeAModeOrAreRefused) {
   EXPECT_EQ(list.FindByClsid("{00000000-0000-0000-0000-000000000000}", 2), nullptr);
   list.m_instances.Remove(velocity);
   EXPECT_EQ(list.m_instances.GetCount(), 3);
+}
+
+// An editor document that records what its section site asks of it.
+class RecordingPlugDoc : public CPlugDoc {
+ public:
+  std::vector<std::string> calls;
+  int QueryViews1(int time) override { return time < 0 ? -1 : time / 2; }
+  int QueryViews2(int x) override { return x < 0 ? -1 : x * 2; }
+  int QueryValue(int value) override { return value + 1; }
+  BOOL NotifyViews(int code) override {
+    calls.push_back("notify " + std::to_string(code));
+    return code != 0;
+  }
+  BOOL SetStatusText(int pane, const char* text) override {
+    calls.push_back("status " + std::to_string(pane) + " " + text);
+    return pane != 9;
+  }
+  int SyncViewsScroll(int flags) override {
+    calls.push_back("scroll " + std::to_string(flags));
+    return 1;
+  }
+  int InvalidateViewsRange(int a, int b, int c) override {
+    calls.push_back("range " + std::to_string(a) + " " + std::to_string(b) + " " + std::to_string(c));
+    return 1;
+  }
+};
+
+WCHAR* TaskText(const char16_t* text) {
+  const size_t n = std::char_traits<char16_t>::length(text) + 1;
+  auto* out = static_cast<WCHAR*>(CoTaskMemAlloc(n * sizeof(WCHAR)));
+  std::memcpy(out, text, n * sizeof(WCHAR));
+  return out;
+}
+
+TEST_F(Plugins, SectionSiteAnswersForTheEditorsViews) {
+  auto* editor = new RecordingPlugDoc;
+  editor->GetIdentity()->AddRef();
+  {
+    CSectionSite site(editor);
+    ISectionSite* s = nullptr;
+    ASSERT_EQ(site.QueryInterface(IID_ISectionSite, reinterpret_cast<void**>(&s)), S_OK);
+    ASSERT_EQ(s, site.GetSectionSite());
+    site.m_paneMap.SetAt(3, 2);
+    site.m_paneMap.SetAt(4, 9);
+    int out = -7;
+    const struct {
+      const char* what;
+      HRESULT actual, expected;
+    } rows[] = {
+        {"scroll", s->SyncScroll(5), S_OK},
+        {"range", s->InvalidateRange(10, 20, 3), S_OK},
+        {"time to x", s->TimeToX(960, &out), S_OK},
+        {"negative x", s->TimeToX(static_cast<WPARAM>(-4), &out), E_FAIL},
+        {"time to x without out", s->TimeToX(960, nullptr), E_INVALIDARG},
+        {"x to time", s->XToTime(30, &out), S_OK},
+        {"x to time without out", s->XToTime(30, nullptr), E_INVALIDARG},
+        {"query", s->QueryValue(41, &out), S_OK},
+        {"query without out", s->QueryValue(41, nullptr), E_INVALIDARG},
+        {"notify", s->NotifyViews(6), S_OK},
+        {"notify refused", s->NotifyViews(0), E_FAIL},
+        {"status", s->SetStatusText(3, TaskText(u"Ready")), S_OK},
+        {"status refused", s->SetStatusText(4, TaskText(u"Busy")), E_FAIL},
+        {"status unmapped", s->SetStatusText(8, TaskText(u"Lost")), E_INVALIDARG},  // text freed all the same
+        {"status without text", s->SetStatusText(3, nullptr), E_INVALIDARG},
+        {"unknown plug-in", s->RunMidiPlugin(1000), E_INVALIDARG},
+    };
+    for (const auto& r : rows) EXPECT_EQ(r.actual, r.expected) << r.what;
+    EXPECT_EQ(out, 42);
+    EXPECT_EQ(editor->calls, (std::vector<std::string>{"scroll 5", "range 10 20 3", "notify 6", "notify 0",
+                                                       "status 2 Ready", "status 9 Busy"}));
+    s->Release();
+
+    // A plug-in that cannot run still counts as run: the job shows its own prompt.
+    int badModes = -1;
+    for (POSITION p = site.m_midiPlugins->m_catalogue.GetHeadPosition(); p;) {
+      CMidiPluginInfo* e = site.m_midiPlugins->m_catalogue.GetNext(p);
+      if (e->m_clsidText.CompareNoCase(Text(ClsidOf(PluginKind::BadModes)).c_str()) == 0) badModes = e->m_index;
+    }
+    ASSERT_GE(badModes, 0);
+    EXPECT_EQ(site.GetSectionSite()->RunMidiPlugin(badModes), S_OK);
+    EXPECT_EQ(g_boxes.size(), 1u);
+  }
+  editor->GetIdentity()->Release();
+
+  CSectionSite orphan(nullptr);
+  ISectionSite* s = orphan.GetSectionSite();
+  int out = -7;
+  const struct {
+    const char* what;
+    HRESULT actual, expected;
+  } rows[] = {
+      {"scroll", s->SyncScroll(1), S_OK},           {"range", s->InvalidateRange(1, 2, 3), S_OK},
+      {"time to x", s->TimeToX(1, &out), E_FAIL},   {"x to time", s->XToTime(1, &out), E_FAIL},
+      {"query", s->QueryValue(1, &out), S_OK},      {"notify", s->NotifyViews(1), E_FAIL},
+      {"status", s->SetStatusText(1, TaskText(u"x")), E_INVALIDARG},
+      {"run", s->RunMidiPlugin(0), E_FAIL},
+  };
+  for (const auto& r : rows) EXPECT_EQ(r.actual, r.expected) << r.what;
+  EXPECT_EQ(out, 0) << "no document answers 0";
+}
+
+TEST_F(Plugins, SectionSiteCreatesASectionByItsDisplayName) {
+  Register(PluginKind::NoMode, kControlSectionKey, 18);
+  CSectionSite site(doc);
+  site.AddFromRegistry(kControlSectionKey);
+  EXPECT_EQ(site.FindByName("No such section"), nullptr);
+  CMidiPluginInfo* section = site.FindByName("TEST PLUG-IN 3");
+  ASSERT_NE(section, nullptr) << "names match ignoring case";
+  EXPECT_EQ(site.m_instances.GetCount(), 1);
+  EXPECT_TRUE(log->hostHasEventList) << "the section reaches the song through the editor";
 }
 
 TEST_F(Plugins, SavedStateComesBackInTheNextInstance) {
