@@ -30,7 +30,7 @@ CPluginTabPage::~CPluginTabPage() {
   if (m_page) m_page->Release();
 }
 
-STDMETHODIMP CPluginTabDlg::Site::QueryInterface(REFIID iid, void** out) {
+STDMETHODIMP CPageSite::QueryInterface(REFIID iid, void** out) {
   if (!out) return E_POINTER;
   *out = nullptr;
   if (iid != IID_IUnknown && iid != IID_IPropertyPageSite) return E_NOINTERFACE;
@@ -38,7 +38,7 @@ STDMETHODIMP CPluginTabDlg::Site::QueryInterface(REFIID iid, void** out) {
   return S_OK;
 }
 
-STDMETHODIMP CPluginTabDlg::Site::GetLocaleID(LCID* locale) {
+STDMETHODIMP CPageSite::GetLocaleID(LCID* locale) {
   if (!locale) return E_POINTER;
   *locale = ::GetThreadLocale();
   return S_OK;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "framework/plugins/MidiPluginList.h"
+#include "framework/plugins/PageSite.h"
 #include "platform/afx/ui/Controls.h"
 #include "platform/afx/ui/Dialog.h"
 #include "platform/com/PropertyPage.h"
@@ -51,19 +52,9 @@ class CPluginTabDlg : public CDialog {
   DECLARE_MESSAGE_MAP()
 
  private:
-  class Site final : public IPropertyPageSite {
-   public:
-    STDMETHODIMP QueryInterface(REFIID iid, void** out) override;
-    STDMETHODIMP_(ULONG) AddRef() override { return 1; }
-    STDMETHODIMP_(ULONG) Release() override { return 1; }
-    STDMETHODIMP OnStatusChange(DWORD) override { return S_OK; }
-    STDMETHODIMP GetLocaleID(LCID* locale) override;
-    STDMETHODIMP GetPageContainer(IUnknown**) override { return E_FAIL; }
-    STDMETHODIMP TranslateAccelerator(MSG*) override { return E_NOTIMPL; }
-  };
   // Lays the dialog out around a page: tab strip, page, buttons, window size. The page's
   // rectangle in the dialog's client area.
   CRect LayoutFor(const CPluginTabPage& page);
   void ClearPages();
-  Site m_site;
+  CPageSite m_site;
 };

@@ -1,0 +1,358 @@
+// The conductor-track pane against a fake section module registered in the tests' private
+// registry: embedding at the page's size, the row and settings lists, toggling rows, the two
+// menus, what reaches the section, a pane that stays empty without a section, and the legend.
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "framework/doc/PlugDoc.h"
+#include "framework/tests/modules/FwTestSections.h"
+#include "framework/tests/support/HostedDoc.h"
+#include "framework/ui/ChildHostWnd.h"
+#include "framework/view/CondTrackPane.h"
+#include "framework/view/EventTransform.h"
+#include "platform/afx/ui/App.h"
+#include "platform/com/Register.h"
+#include "platform/com/storage/Storage.h"
+
+namespace {
+
+CWinApp theApp("ZepFrameworkCondTrackPaneTest");
+
+std::string ModulePath() {
+  const char* dir = std::getenv("ZEP_BIN_DIR");
+  return dir ? std::string(dir) + "/testmodules/fwtestsections.so" : std::string();
+}
+
+// A pane that records the settings dialogs it would show.
+class RecordingPane : public CCondTrackPane {
+ public:
+  using CCondTrackPane::CCondTrackPane;
+  int dialogs = 0;
+  CLSID lastPage{};
+  bool hadObject = false;
+
+ protected:
+  void RunPageDialog(const CLSID& page, IUnknown* object) override {
+    ++dialogs;
+    lastPage = page;
+    hadObject = object != nullptr;
+  }
+};
+
+class CondTrackPane : public ::testing::Test, protected zep::fwtest::HostedDoc {
+ protected:
+  void SetUp() override {
+    ASSERT_NE(std::getenv("ZEP_REGISTRY_DIR"), nullptr);
+    zep::com::DeleteKeyTree(HKEY_LOCAL_MACHINE, kCondTrackSectionKey);
+    zep::com::DeleteKeyTree(HKEY_CLASSES_ROOT, "CLSID");
+    module = dlopen(ModulePath().c_str(), RTLD_NOW);
+    ASSERT_NE(module, nullptr) << dlerror();
+    auto fn = reinterpret_cast<zep::fwtest::SectionLogFn>(dlsym(module, zep::fwtest::kSectionLogSymbol));
+    ASSERT_NE(fn, nullptr);
+    log = fn();
+    *log = {};
+    ASSERT_TRUE(Open(new CPlugDoc));
+    ASSERT_TRUE(view.CreateEx(0, nullptr, "view", WS_POPUP | WS_VISIBLE, 0, 0, 500, 300, nullptr, nullptr));
+  }
+  void TearDown() override {
+    pane.DestroyWindow();
+    view.DestroyWindow();
+    Close();
+    if (module) dlclose(module);
+  }
+  void Register() {
+    ASSERT_EQ(zep::com::RegisterServer(zep::fwtest::kCondSectionDoc, kCondTrackSectionName, "Both", ModulePath().c_str()),
+              S_OK);
+    ASSERT_EQ(zep::com::RegisterServer(zep::fwtest::kCondSectionPage, "page", "Both", ModulePath().c_str()), S_OK);
+    ASSERT_EQ(zep::com::RegisterDiscovery(kCondTrackSectionKey, zep::fwtest::kCondSectionDoc, nullptr, {{"Type", 18}}),
+              S_OK);
+  }
+  BOOL Embed() {
+    if (!pane.Create(&view, 0, 0, 0, 0, WS_CHILD | WS_VISIBLE) || !pane.CreateSite(doc)) return FALSE;
+    return pane.CreateSection();
+  }
+  CSize PaneSize() {
+    CRect r;
+    pane.GetClientRect(&r);
+    return r.Size();
+  }
+
+  void* module = nullptr;
+  zep::fwtest::SectionLog* log = nullptr;
+  CWnd view;
+  RecordingPane pane;
+};
+
+TEST_F(CondTrackPane, EmbedsThePageAtItsSizeAndReadsTheLists) {
+  Register();
+  ASSERT_TRUE(Embed());
+  EXPECT_EQ(PaneSize(), CSize(300, 45));
+  EXPECT_EQ(log->connects, 1);
+  EXPECT_EQ(log->activations, 1);
+  EXPECT_EQ(CRect(log->activatedRect), CRect(0, 0, 300, 45));
+  EXPECT_EQ(log->shows, 1);
+  EXPECT_EQ(log->objectsGiven, 1);
+  const struct {
+    const char *label, *menu;
+    int id;
+  } rows[] = {{"Tempo", "&Tempo", 2}, {"Marker", "Marker", 0}, {"Chord", "&Chord", 4}};
+  ASSERT_EQ(pane.m_available.GetSize(), 3);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_STREQ(pane.m_available.GetAt(i)->label, rows[i].label) << i;
+    EXPECT_STREQ(pane.m_available.GetAt(i)->menuText, rows[i].menu) << i;
+    EXPECT_EQ(pane.m_available.GetAt(i)->id, rows[i].id) << i;
+    EXPECT_EQ(pane.m_available.GetAt(i)->height, 0) << i;
+  }
+  ASSERT_EQ(pane.m_pages.GetSize(), 1);
+  EXPECT_STREQ(pane.m_pages.GetAt(0)->label, "");
+  EXPECT_STREQ(pane.m_pages.GetAt(0)->menuText, "Insert &Tempo...");
+  EXPECT_EQ(pane.m_pages.GetAt(0)->id, 7);
+
+  pane.MoveWindow(0, 0, 280, 40, TRUE);
+  EXPECT_EQ(CRect(log->movedRect), CRect(-2, -2, 282, 42)) << "the page overlaps the pane by two pixels";
+}
+
+TEST_F(CondTrackPane, TogglingARowTwiceShowsAndHidesIt) {
+  Register();
+  ASSERT_TRUE(Embed());
+  int change = 0;
+  EXPECT_TRUE(pane.ToggleRow(0, &change));
+  EXPECT_EQ(change, 15);
+  EXPECT_TRUE(pane.ToggleRow(1, &change));
+  EXPECT_EQ(change, 20);
+  CString label;
+  int height = 0;
+  ASSERT_TRUE(pane.GetItemText(0, &label, &height));
+  EXPECT_STREQ(label, "Marker") << "newest first";
+  EXPECT_EQ(height, 20);
+  EXPECT_EQ(pane.GetItemId(1), 2);
+  EXPECT_EQ(pane.GetItemId(2), -1);
+  EXPECT_TRUE(pane.ToggleRow(0, &change));
+  EXPECT_EQ(change, -15);
+  EXPECT_EQ(pane.m_shown.GetSize(), 1);
+  EXPECT_FALSE(pane.ToggleRow(2, &change)) << "the section refuses the row";
+  EXPECT_EQ(pane.m_shown.GetSize(), 1);
+  EXPECT_FALSE(pane.ToggleRow(3, &change));
+  EXPECT_FALSE(pane.ToggleRow(-1, &change));
+}
+
+TEST_F(CondTrackPane, MenusInsertOnceThenOnlyCheck) {
+  Register();
+  ASSERT_TRUE(Embed());
+  CMenu menu;
+  ASSERT_TRUE(menu.CreatePopupMenu());
+  menu.AppendMenu(MF_STRING, 100, "Before");
+  EXPECT_EQ(pane.BuildRowMenu(&menu, 1), 3);
+  ASSERT_EQ(menu.GetMenuItemCount(), 4);
+  EXPECT_EQ(menu.GetMenuItemID(1), 5000u);
+  EXPECT_EQ(menu.GetMenuItemID(3), 5002u);
+  CString text;
+  menu.GetMenuString(5000, text, MF_BYCOMMAND);
+  EXPECT_STREQ(text, "&Tempo");
+  EXPECT_FALSE(menu.GetMenuState(5000, MF_BYCOMMAND) & MF_CHECKED);
+  int change = 0;
+  ASSERT_TRUE(pane.ToggleRow(0, &change));
+  EXPECT_EQ(pane.BuildRowMenu(&menu, 1), 3);
+  EXPECT_EQ(menu.GetMenuItemCount(), 4) << "existing items are only checked";
+  EXPECT_TRUE(menu.GetMenuState(5000, MF_BYCOMMAND) & MF_CHECKED);
+  EXPECT_FALSE(menu.GetMenuState(5001, MF_BYCOMMAND) & MF_CHECKED);
+
+  EXPECT_EQ(pane.BuildPageMenu(&menu, 0), 1);
+  EXPECT_EQ(pane.BuildPageMenu(&menu, 0), 1);
+  EXPECT_EQ(menu.GetMenuItemCount(), 5) << "page items are replaced, not added twice";
+  EXPECT_EQ(menu.GetMenuItemID(0), 5050u);
+  menu.DestroyMenu();
+
+  RecordingPane program(9000, 2050);
+  ASSERT_TRUE(program.Create(&view, 0, 0, 0, 0, WS_CHILD));
+  ASSERT_TRUE(program.CreateSite(doc));
+  ASSERT_TRUE(program.CreateSection());
+  CMenu other;
+  ASSERT_TRUE(other.CreatePopupMenu());
+  program.BuildRowMenu(&other, 0);
+  program.BuildPageMenu(&other, 0);
+  EXPECT_EQ(other.GetMenuItemID(0), 2050u);
+  EXPECT_EQ(other.GetMenuItemID(1), 9000u);
+  other.DestroyMenu();
+  program.DestroyWindow();
+}
+
+TEST_F(CondTrackPane, ForwardsToTheSection) {
+  Register();
+  ASSERT_TRUE(Embed());
+  pane.SendGridSetting(0x8003);
+  EXPECT_EQ(log->lastSettings.grid, 0x8003);
+  EXPECT_EQ(log->lastSettings.mask, kViewGrid);
+  pane.SendPlayScrollSetting(1);
+  EXPECT_EQ(log->lastSettings.playScroll, 1);
+  EXPECT_EQ(log->lastSettings.mask, kViewPlayScroll);
+  pane.SendScrollOffSetting(1);
+  EXPECT_EQ(log->lastSettings.scrollOff, 1);
+  EXPECT_EQ(log->lastSettings.mask, kViewScrollOff);
+  pane.SendViewSettings(nullptr);
+  EXPECT_EQ(log->settingsCalls, 3);
+  pane.SendSectionScroll(20, 0);
+  pane.SendSectionScroll(-5, 3);
+  EXPECT_EQ(log->scrollDx, 15);
+  EXPECT_EQ(log->scrollDy, 3);
+  pane.SendSectionRange(40, -1, 2);
+  EXPECT_EQ(log->rangeA, 40);
+  EXPECT_EQ(log->rangeB, -1);
+  EXPECT_EQ(log->rangeC, 2);
+  pane.RefreshSection();
+  EXPECT_EQ(log->refreshes, 1);
+  pane.MoveToMarker(TRUE);
+  EXPECT_EQ(log->lastJump, TRUE);
+  pane.MoveToMarker(FALSE);
+  EXPECT_EQ(log->jumps, 2);
+  EXPECT_EQ(log->lastJump, FALSE);
+  MSG f5{pane.GetSafeHwnd(), WM_KEYDOWN, 0x74, 0, 0, {}};
+  MSG a{pane.GetSafeHwnd(), WM_KEYDOWN, 'A', 0, 0, {}};
+  EXPECT_EQ(pane.TranslateSectionKey(&f5), S_OK);
+  EXPECT_EQ(pane.TranslateSectionKey(&a), S_FALSE);
+  EXPECT_TRUE(pane.PreTranslateMessage(&f5)) << "the section's keys before the frame's";
+  EXPECT_FALSE(pane.HasSectionSelection());
+  log->selected = true;
+  EXPECT_TRUE(pane.HasSectionSelection());
+  pane.SetParam(12, 3);
+  DWORD mapped = 0;
+  EXPECT_TRUE(pane.m_site->m_paneMap.Lookup(12, mapped));
+  EXPECT_EQ(mapped, 3u);
+
+  pane.ShowItemDialog(0);
+  EXPECT_EQ(pane.dialogs, 1);
+  EXPECT_TRUE(pane.lastPage == zep::fwtest::kCondSettingsPage);
+  EXPECT_TRUE(pane.hadObject);
+  EXPECT_EQ(log->editPageRefs, 0) << "the object is released after the dialog";
+  pane.ShowItemDialog(1);
+  EXPECT_EQ(pane.dialogs, 1);
+}
+
+TEST_F(CondTrackPane, WithoutASectionThePaneStaysEmpty) {
+  ASSERT_TRUE(pane.Create(&view, 0, 0, 0, 0, WS_CHILD | WS_VISIBLE));
+  EXPECT_FALSE(pane.CreateSection()) << "no site yet";
+  ASSERT_TRUE(pane.CreateSite(doc));
+  EXPECT_FALSE(pane.CreateSection());
+  EXPECT_EQ(PaneSize(), CSize(0, 0));
+  int change = 0;
+  EXPECT_FALSE(pane.ToggleRow(0, &change));
+  pane.SendGridSetting(3);
+  pane.SendSectionScroll(1, 1);
+  pane.MoveToMarker(TRUE);
+  pane.ShowItemDialog(0);
+  MSG key{pane.GetSafeHwnd(), WM_KEYDOWN, 0x74, 0, 0, {}};
+  EXPECT_EQ(pane.TranslateSectionKey(&key), E_UNEXPECTED);
+  EXPECT_FALSE(pane.HasSectionSelection());
+  CMenu menu;
+  ASSERT_TRUE(menu.CreatePopupMenu());
+  EXPECT_EQ(pane.BuildRowMenu(&menu, 0), 0);
+  EXPECT_EQ(pane.BuildPageMenu(&menu, 0), 0);
+  EXPECT_EQ(menu.GetMenuItemCount(), 0);
+  menu.DestroyMenu();
+  EXPECT_EQ(log->settingsCalls, 0);
+  EXPECT_EQ(pane.dialogs, 0);
+}
+
+TEST_F(CondTrackPane, AFailedEmbeddingKeepsTheInterfacesAlreadyGot) {
+  Register();
+  const struct {
+    bool failObjects, failInfo;
+  } rows[] = {{true, false}, {false, true}};
+  for (const auto& row : rows) {
+    log->failSetObjects = row.failObjects;
+    log->failPageInfo = row.failInfo;
+    RecordingPane failing;
+    ASSERT_TRUE(failing.Create(&view, 0, 0, 0, 0, WS_CHILD));
+    ASSERT_TRUE(failing.CreateSite(doc));
+    EXPECT_FALSE(failing.CreateSection());
+    EXPECT_EQ(failing.m_page, nullptr);
+    ASSERT_NE(failing.m_section, nullptr);
+    failing.RefreshSection();
+    EXPECT_EQ(log->activations, 0);
+    failing.DestroyWindow();
+    EXPECT_EQ(log->livePages, 0) << "the page goes with the pane";
+  }
+  EXPECT_EQ(log->refreshes, 2) << "forwarders still reach the section";
+}
+
+TEST_F(CondTrackPane, ASectionWithoutRowsGivesEmptyMenus) {
+  Register();
+  log->noRows = true;
+  log->noSection2 = true;
+  ASSERT_TRUE(Embed());
+  CMenu menu;
+  ASSERT_TRUE(menu.CreatePopupMenu());
+  EXPECT_EQ(pane.BuildRowMenu(&menu, 0), 0);
+  EXPECT_EQ(menu.GetMenuItemCount(), 0);
+  menu.DestroyMenu();
+  pane.MoveToMarker(TRUE);
+  EXPECT_EQ(log->jumps, 0) << "no second interface, no marker moves";
+}
+
+TEST_F(CondTrackPane, DestroyLetsTheSectionGo) {
+  Register();
+  ASSERT_TRUE(Embed());
+  ASSERT_EQ(log->livePages, 1);
+  pane.DestroyWindow();
+  EXPECT_EQ(log->hides, 1);
+  EXPECT_EQ(log->deactivations, 1);
+  EXPECT_EQ(log->objectsGiven, 0);
+  EXPECT_EQ(log->livePages, 0);
+  EXPECT_EQ(log->disconnects, 1);
+  EXPECT_EQ(pane.m_site, nullptr);
+}
+
+TEST_F(CondTrackPane, AcceptsOnlyConductorTrackData) {
+  const struct {
+    const OLECHAR* element;
+    BOOL accepted;
+  } rows[] = {{u"Brevano CondTrack Transform", TRUE}, {u"Brevano Event Transform", FALSE}};
+  for (const auto& row : rows) {
+    IStorage* root = CreateMemoryStorage();
+    IStorage* sub = nullptr;
+    IStream* stream = nullptr;
+    ASSERT_EQ(root->CreateStorage(row.element, 0x1012, 0, 0, &sub), S_OK);
+    ASSERT_EQ(sub->CreateStream(u"Brevano Event", 0x1012, 0, 0, &stream), S_OK);
+    stream->Release();
+    sub->Release();
+    CClipFormat format;
+    COleDataSource* source = format.CreateDataSource(root);
+    ASSERT_NE(source, nullptr);
+    COleDataObject data;
+    data.Attach(source->GetDataObject(), FALSE);
+    EXPECT_EQ(pane.CanAcceptCondTrackData(&data), row.accepted) << static_cast<int>(row.accepted);
+    data.Release();
+    delete source;
+  }
+}
+
+TEST_F(CondTrackPane, LegendPaintsRowsOverItsBackground) {
+  Register();
+  ASSERT_TRUE(Embed());
+  int change = 0;
+  ASSERT_TRUE(pane.ToggleRow(0, &change));
+  CChildHostWnd legend;
+  legend.m_pane = &pane;
+  ASSERT_TRUE(legend.Create(&view, CRect(0, 50, 80, 90), 1, WS_CHILD | WS_VISIBLE));
+  legend.UpdateWindow();
+  CClientDC dc(&legend);
+  EXPECT_EQ(dc.GetPixel(79, 20), RGB(0, 0, 0)) << "the right border stays black";
+  EXPECT_EQ(dc.GetPixel(10, 39), RGB(0, 0, 0)) << "the bottom border stays black";
+  EXPECT_EQ(dc.GetPixel(2, 30), static_cast<COLORREF>(0xC3BDB6));
+  EXPECT_EQ(dc.GetPixel(2, 32), static_cast<COLORREF>(0xA29A97)) << "a line every four pixels";
+  // The label's pixels lie within the row's band at the right.
+  int inked = 0;
+  for (int y = 0; y < 15; ++y)
+    for (int x = 40; x < 78; ++x) {
+      const COLORREF c = dc.GetPixel(x, y);
+      inked += c == RGB(255, 255, 255) || c == static_cast<COLORREF>(0x675856);
+    }
+  EXPECT_GT(inked, 0) << "the shown row's label";
+  legend.DestroyWindow();
+}
+
+}  // namespace
