@@ -203,6 +203,7 @@ STDMETHODIMP FakeHost::Get(MPOBJECTID* ids, int level, void* record, DWORD filte
     r->kind = e->kind;
     r->flags = e->selected ? 4 : 0;
     r->track = ids->track;
+    r->channel = e->channel;
     r->time = ReadTime(e->time);  // ticks from the block's start
     r->format = readFormat;
     if (e->kind == MPEVENT_AUDIO) {
@@ -216,6 +217,8 @@ STDMETHODIMP FakeHost::Get(MPOBJECTID* ids, int level, void* record, DWORD filte
       r->duration = e->duration;
       r->bytes[0] = e->note;
       r->bytes[1] = e->velocity;
+      r->bytes[2] = e->byte2;
+      r->bytes[3] = e->byte3;
     }
     (void)filter;
     return S_OK;

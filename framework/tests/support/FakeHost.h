@@ -20,6 +20,8 @@ struct FakeEvent {
   int64_t time = 0;  // block-relative ticks
   bool selected = false;
   BYTE note = 60, velocity = 100;
+  BYTE byte2 = 0, byte3 = 0;  // the channel kinds' last two data bytes
+  DWORD channel = 0;
   DWORD duration = 120;
   std::vector<BYTE> data;  // data kinds
   std::string path;        // audio kind
