@@ -17,6 +17,7 @@
 #include "framework/plugins/SectionSite.h"
 #include "framework/tests/modules/FwTestPlugins.h"
 #include "framework/tests/support/HostedDoc.h"
+#include "framework/tests/support/MessageBoxes.h"
 #include "platform/afx/ui/App.h"
 #include "platform/com/Com.h"
 #include "platform/com/Register.h"
@@ -38,11 +39,8 @@ std::string ModulePath() {
 
 std::string Text(const CLSID& c) { return zep::GuidToString(c); }
 
-std::vector<std::string> g_boxes;
-int RecordBox(LPCTSTR text, LPCTSTR, UINT) {
-  g_boxes.push_back(text ? text : "");
-  return IDOK;
-}
+std::vector<std::string>& g_boxes = zep::fwtest::RecordedBoxes();
+using zep::fwtest::RecordBox;
 
 // A job whose page dialog the test confirms.
 class ConfirmedJob : public CSelectionPageEntry {
