@@ -24,6 +24,7 @@ using namespace zep::ui;
 namespace {
 struct IconRec {
   QImage image;
+  bool owned = false;  // made from an image: DestroyIcon frees it
 };
 QImage DrawStandardIcon(int kind) {
   QImage img(32, 32, QImage::Format_ARGB32_Premultiplied);
@@ -80,7 +81,11 @@ HICON LoadIcon(HINSTANCE, LPCSTR name) {
   return reinterpret_cast<HICON>(rec);
 }
 
-BOOL DestroyIcon(HICON) { return TRUE; }
+BOOL DestroyIcon(HICON hIcon) {
+  auto* r = reinterpret_cast<IconRec*>(hIcon);
+  if (r && r->owned) delete r;
+  return TRUE;
+}
 
 BOOL DrawIcon(HDC hdc, int x, int y, HICON hIcon) {
   CDC* dc = CDC::FromHandle(hdc);
@@ -99,6 +104,13 @@ SIZE GetIconSize(HICON hIcon) {
 }
 
 namespace zep::ui {
+HICON CreateIconFromImage(const QImage& image) {
+  if (image.isNull()) return nullptr;
+  auto* r = new IconRec;
+  r->image = image.convertToFormat(QImage::Format_ARGB32);
+  r->owned = true;
+  return reinterpret_cast<HICON>(r);
+}
 QImage IconImage(HICON h) {
   auto* r = reinterpret_cast<IconRec*>(h);
   return r ? r->image : QImage();
