@@ -40,63 +40,24 @@ END_MESSAGE_MAP()
 CCondTrackPane::CCondTrackPane(UINT rowCommands, UINT pageCommands)
     : m_rowCommands(rowCommands), m_pageCommands(pageCommands) {}
 
-CCondTrackPane::~CCondTrackPane() {
-  ReleasePage();
-  delete m_site;
-  m_site = nullptr;
-}
+CCondTrackPane::~CCondTrackPane() = default;
 
 BOOL CCondTrackPane::Create(CWnd* parent, int x, int y, int cx, int cy, DWORD style) {
   return CreateEx(0, nullptr, nullptr, style, CRect(x, y, x + cx, y + cy), parent, 0);
 }
 
-BOOL CCondTrackPane::CreateSite(CPlugSysDoc* document) {
-  CSingleLock guard(&m_lock, TRUE);
-  delete m_site;
-  m_site = new CSectionSite(document);
-  return TRUE;
-}
-
 BOOL CCondTrackPane::CreateSection() {
-  if (!m_site) return FALSE;
-  m_site->AddFromRegistry(kCondTrackSectionKey);
-  m_entry = m_site->FindByName(kCondTrackSectionName);
-  if (!m_entry || !m_entry->m_client) return FALSE;
-  ISpecifyPropertyPages* specify = nullptr;
-  if (FAILED(m_entry->m_client->QueryInterface(IID_ISpecifyPropertyPages, reinterpret_cast<void**>(&specify))) ||
-      !specify)
-    return FALSE;
-  CAUUID pages{0, nullptr};
-  const HRESULT hr = specify->GetPages(&pages);
-  specify->Release();
-  if (FAILED(hr)) return FALSE;
-  const BOOL embedded = pages.cElems > 0 && pages.pElems && EmbedPage(pages.pElems[0]);
-  CoTaskMemFree(pages.pElems);
-  if (!embedded) return FALSE;
+  CLSID page{};
+  if (!FindSection(kCondTrackSectionKey, kCondTrackSectionName, &page) || !EmbedPage(page)) return FALSE;
   LoadItems();
   return TRUE;
 }
 
 BOOL CCondTrackPane::EmbedPage(const CLSID& clsid) {
-  IPropertyPage* page = nullptr;
-  if (FAILED(CoCreateInstance(clsid, nullptr, CLSCTX_ALL, IID_IPropertyPage, reinterpret_cast<void**>(&page))) ||
-      !page)
-    return FALSE;
-  if (FAILED(page->QueryInterface(IID_ICondTrackSection, reinterpret_cast<void**>(&m_section))) || !m_section) {
-    m_section = nullptr;
-    page->Release();
-    return FALSE;
-  }
-  if (FAILED(page->QueryInterface(IID_ICondTrackSection2, reinterpret_cast<void**>(&m_section2)))) m_section2 = nullptr;
-  page->SetPageSite(&m_pageSite);
-  IUnknown* object = m_entry->m_client;
+  IPropertyPage* page = CreateSectionPage(clsid, &m_pageSite);
+  if (!page) return FALSE;
   PROPPAGEINFO info{};
   info.cb = sizeof info;
-  if (FAILED(page->SetObjects(1, &object))) {
-    page->SetPageSite(nullptr);
-    page->Release();
-    return FALSE;
-  }
   if (FAILED(page->GetPageInfo(&info))) {
     page->SetObjects(0, nullptr);
     page->SetPageSite(nullptr);
@@ -135,28 +96,10 @@ void CCondTrackPane::LoadItems() {
   }
 }
 
-void CCondTrackPane::ReleasePage() {
-  if (m_section) m_section->Release();
-  if (m_section2) m_section2->Release();
-  m_section = nullptr;
-  m_section2 = nullptr;
-  if (m_page) {
-    m_page->Show(SW_HIDE);
-    m_page->Deactivate();
-    m_page->SetObjects(0, nullptr);
-    m_page->SetPageSite(nullptr);
-    m_page->Release();
-    m_page = nullptr;
-  }
-}
-
 void CCondTrackPane::OnDestroy() {
   CWnd::OnDestroy();
   ReleasePage();
-  CSingleLock guard(&m_lock, TRUE);
-  delete m_site;
-  m_site = nullptr;
-  m_entry = nullptr;
+  DeleteSite();
 }
 
 void CCondTrackPane::OnSize(UINT type, int cx, int cy) {
@@ -169,12 +112,7 @@ void CCondTrackPane::OnSize(UINT type, int cx, int cy) {
 
 BOOL CCondTrackPane::OnEraseBkgnd(CDC*) { return TRUE; }
 
-BOOL CCondTrackPane::PreTranslateMessage(MSG* pMsg) {
-  if (pMsg->message >= WM_KEYFIRST && pMsg->message <= WM_KEYLAST && m_page &&
-      m_page->TranslateAccelerator(pMsg) == S_OK)
-    return TRUE;
-  return CWnd::PreTranslateMessage(pMsg);
-}
+BOOL CCondTrackPane::PreTranslateMessage(MSG* pMsg) { return PageTakesKey(pMsg) || CWnd::PreTranslateMessage(pMsg); }
 
 // ---- rows and pages
 
@@ -292,16 +230,4 @@ void CCondTrackPane::SendScrollOffSetting(BYTE flag) {
 }
 void CCondTrackPane::MoveToMarker(BOOL next) {
   if (m_section2) m_section2->JumpToMarker(next ? TRUE : FALSE);
-}
-HRESULT CCondTrackPane::TranslateSectionKey(MSG* msg) { return m_page ? m_page->TranslateAccelerator(msg) : E_UNEXPECTED; }
-void CCondTrackPane::SetParam(DWORD id, DWORD value) {
-  if (m_site) m_site->m_paneMap.SetAt(id, value);
-}
-void CCondTrackPane::ForwardNotification(const tagMPNOTIFY* record) {
-  CSingleLock guard(&m_lock, TRUE);
-  if (m_site && record) m_site->FireNotify(record);
-}
-void CCondTrackPane::ForwardPlayPosition(int ticks) {
-  CSingleLock guard(&m_lock, TRUE);
-  if (m_site) m_site->FireEvent(ticks);
 }

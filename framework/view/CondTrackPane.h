@@ -11,6 +11,7 @@
 
 #include "framework/plugins/PageSite.h"
 #include "framework/plugins/SectionSite.h"
+#include "framework/view/SectionEmbed.h"
 #include "interfaces/Sections.h"
 #include "platform/afx/String.h"
 #include "platform/afx/ui/CriticalSection.h"
@@ -43,7 +44,7 @@ class CItemArray {
   std::vector<std::unique_ptr<CSectionItem>> m_items;
 };
 
-class CCondTrackPane : public CWnd {
+class CCondTrackPane : public CWnd, public CSectionEmbed<ICondTrackSection, ICondTrackSection2> {
  public:
   // rowCommands and pageCommands: the first menu ids of the row and settings-page menus (the
   // main program's track window uses 9000 and 2050).
@@ -53,7 +54,6 @@ class CCondTrackPane : public CWnd {
   CCondTrackPane& operator=(const CCondTrackPane&) = delete;
 
   BOOL Create(CWnd* parent, int x, int y, int cx, int cy, DWORD style);
-  BOOL CreateSite(CPlugSysDoc* document);
   BOOL CreateSection();
 
   // Shows available row index, or hides it when shown; *height receives the section's change.
@@ -76,19 +76,10 @@ class CCondTrackPane : public CWnd {
   void SendPlayScrollSetting(BYTE flag);
   void SendScrollOffSetting(BYTE flag);
   void MoveToMarker(BOOL next);
-  HRESULT TranslateSectionKey(MSG* msg);
-  void SetParam(DWORD id, DWORD value);
-  void ForwardNotification(const tagMPNOTIFY* record);
-  void ForwardPlayPosition(int ticks);
+  void SetParam(DWORD id, DWORD value) { SetSectionParam(id, value); }
 
   BOOL PreTranslateMessage(MSG* pMsg) override;
 
-  CSectionSite* m_site = nullptr;
-  CCriticalSection m_lock;
-  CMidiPluginInfo* m_entry = nullptr;
-  IPropertyPage* m_page = nullptr;
-  ICondTrackSection* m_section = nullptr;
-  ICondTrackSection2* m_section2 = nullptr;
   CItemArray m_available;
   CItemArray m_pages;
   CItemArray m_shown;
@@ -106,7 +97,6 @@ class CCondTrackPane : public CWnd {
  private:
   BOOL EmbedPage(const CLSID& clsid);
   void LoadItems();
-  void ReleasePage();
   CPageSite m_pageSite;
 };
 

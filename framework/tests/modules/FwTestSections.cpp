@@ -1,6 +1,7 @@
-// A fake conductor-track section for the framework's pane tests: a connectable document that
-// offers one property page, and the page that answers the section's interfaces with three
-// rows and one settings command, logging every call where the tests read it.
+// Fake sections for the framework's tests: for each a connectable document that offers one
+// property page, and the page that answers the section's interfaces (the conductor track with
+// three rows and one settings command, the control section with its lanes), logging every call
+// where the tests read it.
 #include <cstring>
 #include <string>
 
@@ -31,6 +32,7 @@ class Settings : public zep::com::Object<IUnknown> {
   ~Settings() override { --g_log.editPageRefs; }
 };
 
+template <const CLSID* Page>
 class SectionDoc : public zep::com::Object<IMPClient, ISpecifyPropertyPages> {
  public:
   STDMETHODIMP Connect(IUnknown*, IMPClientSite*, DWORD, DWORD, DWORD*) override {
@@ -44,26 +46,25 @@ class SectionDoc : public zep::com::Object<IMPClient, ISpecifyPropertyPages> {
   STDMETHODIMP GetPages(CAUUID* pages) override {
     pages->cElems = 1;
     pages->pElems = static_cast<GUID*>(CoTaskMemAlloc(sizeof(GUID)));
-    pages->pElems[0] = zep::fwtest::kCondSectionPage;
+    pages->pElems[0] = *Page;
     return S_OK;
   }
 };
 
-class SectionPage : public zep::com::Object<IPropertyPage, ICondTrackSection, ICondTrackSection2> {
+// The property page half both fakes share.
+template <class... Sections>
+class PageBase : public zep::com::Object<IPropertyPage, Sections...> {
  public:
-  SectionPage() {
+  PageBase() {
     ++g_log.pagesCreated;
     ++g_log.livePages;
   }
-  ~SectionPage() override { --g_log.livePages; }
+  ~PageBase() override { --g_log.livePages; }
 
-  void* FindInterface(REFIID iid) override {
-    if (iid == IID_ICondTrackSection2 && g_log.noSection2) return nullptr;
-    return Object::FindInterface(iid);
+  STDMETHODIMP SetPageSite(IPropertyPageSite* site) override {
+    if (site) g_log.siteGiven = true;
+    return S_OK;
   }
-
-  // ---- IPropertyPage
-  STDMETHODIMP SetPageSite(IPropertyPageSite*) override { return S_OK; }
   STDMETHODIMP Activate(HWND, LPCRECT rect, BOOL) override {
     ++g_log.activations;
     if (rect) g_log.activatedRect = *rect;
@@ -102,6 +103,14 @@ class SectionPage : public zep::com::Object<IPropertyPage, ICondTrackSection, IC
   // F5 belongs to the section.
   STDMETHODIMP TranslateAccelerator(MSG* msg) override {
     return msg && msg->message == WM_KEYDOWN && msg->wParam == 0x74 ? S_OK : S_FALSE;
+  }
+};
+
+class CondPage : public PageBase<ICondTrackSection, ICondTrackSection2> {
+ public:
+  void* FindInterface(REFIID iid) override {
+    if (iid == IID_ICondTrackSection2 && g_log.noSection2) return nullptr;
+    return PageBase::FindInterface(iid);
   }
 
   // ---- ICondTrackSection
@@ -177,6 +186,87 @@ class SectionPage : public zep::com::Object<IPropertyPage, ICondTrackSection, IC
   }
 };
 
+
+class ControlPage : public PageBase<IControlSection, IControlSection2> {
+ public:
+  void* FindInterface(REFIID iid) override {
+    if (iid == IID_IControlSection2 && g_log.noSection2) return nullptr;
+    return PageBase::FindInterface(iid);
+  }
+
+  // ---- IControlSection
+  STDMETHODIMP AddOrRemoveLane(BOOL add, int* freedHeight) override {
+    if (!freedHeight) return E_INVALIDARG;
+    if (add) {
+      if (g_log.lanes >= 3) return E_FAIL;
+      ++g_log.lanes;
+      return S_OK;
+    }
+    if (g_log.lanes <= 1) return E_FAIL;
+    --g_log.lanes;
+    *freedHeight = 97;
+    return S_OK;
+  }
+  STDMETHODIMP SetScrollX(int x) override {
+    g_log.origin = x;
+    return S_OK;
+  }
+  STDMETHODIMP ScrollBy(int dx, int dy) override {
+    g_log.scrollDx += dx;
+    g_log.scrollDy += dy;
+    return S_OK;
+  }
+  STDMETHODIMP SetBlock(POSITION, POSITION block, int channel) override {
+    g_log.block = block;
+    g_log.channel = channel;
+    return S_OK;
+  }
+  STDMETHODIMP InvalidateTimeRange(int from, int to, int extra) override {
+    g_log.rangeA = from;
+    g_log.rangeB = to;
+    g_log.rangeC = extra;
+    return S_OK;
+  }
+  STDMETHODIMP SetHeaderWidth(int width) override {
+    g_log.headerWidth = width;
+    return S_OK;
+  }
+  STDMETHODIMP SetPenStyle(int, int) override { return S_OK; }
+  STDMETHODIMP SetDisplay(const SectionViewSettings* settings) override {
+    if (!settings) return E_INVALIDARG;
+    g_log.lastSettings = *settings;
+    ++g_log.settingsCalls;
+    return S_OK;
+  }
+  STDMETHODIMP SelectAllInLane(int code) override {
+    g_log.selectAllCode = code;
+    return S_OK;
+  }
+  STDMETHODIMP GetLaneKinds(int*, void**) override { return E_NOTIMPL; }
+  STDMETHODIMP SetLaneKind(int, int) override { return E_FAIL; }
+  STDMETHODIMP SetChannel(int channel) override {
+    g_log.channel = channel;
+    return S_OK;
+  }
+  STDMETHODIMP SetNoteColors(int* colours, int count) override {
+    CoTaskMemFree(colours);
+    return count == 128 ? S_OK : E_INVALIDARG;
+  }
+
+  // ---- IControlSection2
+  STDMETHODIMP ShowLaneKindMenu(int index) override {
+    g_log.laneMenu = index;
+    return S_OK;
+  }
+  STDMETHODIMP GetLaneInfo(int index, int* info) override {
+    if (!info) return E_POINTER;
+    if (index >= g_log.lanes) return E_INVALIDARG;
+    info[0] = 129;
+    info[1] = 90;
+    return S_OK;
+  }
+};
+
 template <class T>
 HRESULT Create(IUnknown* outer, REFIID riid, void** ppv) {
   if (!ppv) return E_POINTER;
@@ -189,9 +279,14 @@ HRESULT Create(IUnknown* outer, REFIID riid, void** ppv) {
   return hr;
 }
 
-const CLSID kDoc = zep::fwtest::kCondSectionDoc;
-const CLSID kPage = zep::fwtest::kCondSectionPage;
-const zep::com::ClassEntry kClasses[] = {{&kDoc, Create<SectionDoc>}, {&kPage, Create<SectionPage>}};
+const CLSID kCondDoc = zep::fwtest::kCondSectionDoc;
+const CLSID kCondPage = zep::fwtest::kCondSectionPage;
+const CLSID kCtrlDoc = zep::fwtest::kCtrlSectionDoc;
+const CLSID kCtrlPage = zep::fwtest::kCtrlSectionPage;
+const zep::com::ClassEntry kClasses[] = {{&kCondDoc, Create<SectionDoc<&zep::fwtest::kCondSectionPage>>},
+                                         {&kCondPage, Create<CondPage>},
+                                         {&kCtrlDoc, Create<SectionDoc<&zep::fwtest::kCtrlSectionPage>>},
+                                         {&kCtrlPage, Create<ControlPage>}};
 
 }  // namespace
 

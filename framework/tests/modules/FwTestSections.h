@@ -8,10 +8,13 @@ namespace zep::fwtest {
 
 inline constexpr CLSID kCondSectionDoc = {0x5A1E0FA0u, 0x2B41, 0x4C7D, {0x9E, 0x21, 0x6F, 0x0B, 0x44, 0x13, 0xA8, 0x5D}};
 inline constexpr CLSID kCondSectionPage = {0x5A1E0FA1u, 0x2B41, 0x4C7D, {0x9E, 0x21, 0x6F, 0x0B, 0x44, 0x13, 0xA8, 0x5D}};
+// The fake control section's document and page.
+inline constexpr CLSID kCtrlSectionDoc = {0x5A1E0FA3u, 0x2B41, 0x4C7D, {0x9E, 0x21, 0x6F, 0x0B, 0x44, 0x13, 0xA8, 0x5D}};
+inline constexpr CLSID kCtrlSectionPage = {0x5A1E0FA4u, 0x2B41, 0x4C7D, {0x9E, 0x21, 0x6F, 0x0B, 0x44, 0x13, 0xA8, 0x5D}};
 // The page of a settings command (never created: the pane hands it to a dialog).
 inline constexpr CLSID kCondSettingsPage = {0x5A1E0FA2u, 0x2B41, 0x4C7D, {0x9E, 0x21, 0x6F, 0x0B, 0x44, 0x13, 0xA8, 0x5D}};
 
-// The fake's rows: "Tempo\n&Tempo" (type 2, 15 px), "Marker" (type 0, 20 px), "Chord\n&Chord\nmore"
+// The fake conductor-track section's rows: "Tempo\n&Tempo" (type 2, 15 px), "Marker" (type 0, 20 px), "Chord\n&Chord\nmore"
 // (type 4, which the section refuses to show); one settings command "Insert &Tempo..." (id 7).
 inline constexpr int kCondRowCount = 3;
 
@@ -26,6 +29,10 @@ struct SectionLog {
   RECT activatedRect, movedRect;
   int objectsGiven;
   int editPageRefs;  // references of the settings object handed out, still held
+  bool siteGiven;    // the page got a page site
+  // the control section: lanes shown (one at start), what it was told
+  int lanes, channel, headerWidth, selectAllCode, laneMenu;
+  void* block;
 };
 
 using SectionLogFn = SectionLog* (*)();

@@ -1,6 +1,8 @@
-// The conductor-track pane against a fake section module registered in the tests' private
-// registry: embedding at the page's size, the row and settings lists, toggling rows, the two
-// menus, what reaches the section, a pane that stays empty without a section, and the legend.
+// The embedded sections against the fake section module registered in the tests' private
+// registry. The conductor-track pane: embedding at the page's size, the row and settings lists,
+// toggling rows, the two menus, what reaches the section, a pane that stays empty without a
+// section, and the legend. The control-section view: no view without its section, the page
+// over the whole view, what reaches the section, the wheel.
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
@@ -13,8 +15,10 @@
 #include "framework/tests/support/HostedDoc.h"
 #include "framework/ui/ChildHostWnd.h"
 #include "framework/view/CondTrackPane.h"
+#include "framework/view/CtrlChngView.h"
 #include "framework/view/EventTransform.h"
 #include "platform/afx/ui/App.h"
+#include "platform/afx/ui/ScrollBar.h"
 #include "platform/com/Register.h"
 #include "platform/com/storage/Storage.h"
 
@@ -353,6 +357,141 @@ TEST_F(CondTrackPane, LegendPaintsRowsOverItsBackground) {
     }
   EXPECT_GT(inked, 0) << "the shown row's label";
   legend.DestroyWindow();
+}
+
+// ---- the control-section view
+
+// A view whose horizontal bar the test gives.
+class BarredView : public CCtrlChngView {
+ public:
+  CScrollBar* bar = nullptr;
+  CScrollBar* GetScrollBarCtrl(int nBar) const override { return nBar == SB_HORZ ? bar : nullptr; }
+};
+
+class ScrollRecorder : public CWnd {
+ public:
+  std::vector<UINT> codes;
+  LRESULT WindowProc(UINT m, WPARAM w, LPARAM l) override {
+    if (m == WM_HSCROLL) codes.push_back(LOWORD(w));
+    return CWnd::WindowProc(m, w, l);
+  }
+};
+
+class ControlView : public CondTrackPane {
+ protected:
+  void RegisterControl() {
+    ASSERT_EQ(zep::com::RegisterServer(zep::fwtest::kCtrlSectionDoc, kControlSectionName, "Both", ModulePath().c_str()),
+              S_OK);
+    ASSERT_EQ(zep::com::RegisterServer(zep::fwtest::kCtrlSectionPage, "page", "Both", ModulePath().c_str()), S_OK);
+    ASSERT_EQ(zep::com::RegisterDiscovery(kControlSectionKey, zep::fwtest::kCtrlSectionDoc, nullptr, {{"Type", 18}}),
+              S_OK);
+  }
+  // A view of the document in parent; null when its creation failed (the view is gone then).
+  template <class View = CCtrlChngView>
+  View* Make(CWnd* parent) {
+    auto* v = new View;
+    doc->AddView(v);
+    if (!v->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 100, 400, 200), parent, 0xE901, nullptr))
+      return nullptr;
+    return v;
+  }
+  void SetUp() override {
+    CondTrackPane::SetUp();
+    zep::com::DeleteKeyTree(HKEY_LOCAL_MACHINE, kControlSectionKey);
+    log->lanes = 1;
+  }
+};
+
+TEST_F(ControlView, NoSectionNoView) {
+  EXPECT_EQ(Make(&view), nullptr);
+  EXPECT_EQ(log->livePages, 0);
+  EXPECT_EQ(log->connects, 0);
+  EXPECT_FALSE(doc->GetFirstViewPosition()) << "the failed view is gone";
+}
+
+TEST_F(ControlView, EmbedsThePageOverTheWholeViewWithoutASite) {
+  RegisterControl();
+  CCtrlChngView* v = Make(&view);
+  ASSERT_NE(v, nullptr);
+  EXPECT_EQ(log->activations, 1);
+  EXPECT_EQ(CRect(log->activatedRect), CRect(0, 0, 400, 100));
+  EXPECT_EQ(log->shows, 1);
+  EXPECT_FALSE(log->siteGiven);
+  v->MoveWindow(0, 100, 300, 80, TRUE);
+  EXPECT_EQ(CRect(log->movedRect), CRect(-2, -2, 302, 82));
+  MSG f5{v->GetSafeHwnd(), WM_KEYDOWN, 0x74, 0, 0, {}};
+  EXPECT_TRUE(v->PreTranslateMessage(&f5)) << "the page's keys first";
+  v->DestroyWindow();
+  EXPECT_EQ(log->livePages, 0);
+  EXPECT_EQ(log->disconnects, 1);
+}
+
+TEST_F(ControlView, ForwardsToTheSection) {
+  RegisterControl();
+  CCtrlChngView* v = Make(&view);
+  ASSERT_NE(v, nullptr);
+  int height = 0;
+  EXPECT_TRUE(v->AddOrRemoveLane(TRUE, &height));
+  EXPECT_EQ(log->lanes, 2);
+  EXPECT_TRUE(v->AddOrRemoveLane(FALSE, &height));
+  EXPECT_EQ(height, 97);
+  EXPECT_FALSE(v->AddOrRemoveLane(FALSE, &height)) << "the last lane stays";
+  EXPECT_TRUE(v->SendGridSetting(0x8003));
+  EXPECT_EQ(log->lastSettings.grid, 0x8003);
+  EXPECT_EQ(log->lastSettings.mask, kViewGrid);
+  EXPECT_TRUE(v->SendScrollOffSetting(1));
+  EXPECT_EQ(log->lastSettings.mask, kViewScrollOff);
+  EXPECT_FALSE(v->SendViewSettings(nullptr));
+  EXPECT_TRUE(v->SendSectionScroll(30, 0, 4));
+  EXPECT_EQ(v->m_scrollValue, 4);
+  EXPECT_EQ(log->scrollDx, 30);
+  int marker = 0;
+  EXPECT_TRUE(v->SendSectionBlock(nullptr, reinterpret_cast<POSITION>(&marker), -1));
+  EXPECT_EQ(log->block, &marker);
+  v->SendSectionIndex(5);
+  EXPECT_EQ(log->channel, 5);
+  v->SetSectionFlag(127);
+  EXPECT_EQ(log->headerWidth, 127);
+  v->SelectAllInSection(0x9C01);
+  EXPECT_EQ(log->selectAllCode, 0x9C01);
+  v->SendSectionRange(10, -1, 3);
+  EXPECT_EQ(log->rangeC, 3);
+  EXPECT_TRUE(v->ShowLaneMenu(0));
+  int info[2] = {};
+  EXPECT_TRUE(v->QuerySection(0, info));
+  EXPECT_EQ(info[0], 129);
+  EXPECT_EQ(info[1], 90);
+  v->DestroyWindow();
+}
+
+TEST_F(ControlView, WithoutTheSecondInterfaceTheLaneCallsFail) {
+  RegisterControl();
+  log->noSection2 = true;
+  CCtrlChngView* v = Make(&view);
+  ASSERT_NE(v, nullptr) << "the second interface is optional";
+  int info[2] = {};
+  EXPECT_FALSE(v->ShowLaneMenu(0));
+  EXPECT_FALSE(v->QuerySection(0, info));
+  v->DestroyWindow();
+}
+
+TEST_F(ControlView, TheWheelScrollsTheEditorSideways) {
+  RegisterControl();
+  ScrollRecorder parent;
+  ASSERT_TRUE(parent.CreateEx(0, nullptr, "splitter", WS_POPUP | WS_VISIBLE, 0, 0, 400, 300, nullptr, nullptr));
+  CScrollBar bar;
+  ASSERT_TRUE(bar.Create(WS_CHILD | SBS_HORZ, CRect(0, 280, 400, 296), &parent, 0xEA00));
+  BarredView* v = Make<BarredView>(&parent);
+  ASSERT_NE(v, nullptr);
+  v->SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, 120), 0);
+  v->SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-120)), 0);
+  EXPECT_TRUE(parent.codes.empty()) << "without a bar nothing scrolls";
+  v->bar = &bar;
+  v->SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, 120), 0);
+  v->SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-120)), 0);
+  EXPECT_EQ(parent.codes, (std::vector<UINT>{SB_LINELEFT, SB_LINERIGHT})) << "away from the user scrolls right";
+  v->DestroyWindow();
+  parent.DestroyWindow();
 }
 
 }  // namespace
