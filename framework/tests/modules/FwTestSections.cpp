@@ -25,6 +25,29 @@ WCHAR* TaskCopy(const char16_t* text) {
   return out;
 }
 
+// What both fake pages log the same way.
+HRESULT LogOrigin(int x) {
+  g_log.origin = x;
+  return S_OK;
+}
+HRESULT LogScroll(int dx, int dy) {
+  g_log.scrollDx += dx;
+  g_log.scrollDy += dy;
+  return S_OK;
+}
+HRESULT LogRange(int a, int b, int c) {
+  g_log.rangeA = a;
+  g_log.rangeB = b;
+  g_log.rangeC = c;
+  return S_OK;
+}
+HRESULT LogSettings(const SectionViewSettings* settings) {
+  if (!settings) return E_INVALIDARG;
+  g_log.lastSettings = *settings;
+  ++g_log.settingsCalls;
+  return S_OK;
+}
+
 // The object a settings command edits.
 class Settings : public zep::com::Object<IUnknown> {
  public:
@@ -122,21 +145,9 @@ class CondPage : public PageBase<ICondTrackSection, ICondTrackSection2> {
     *delta = type == 2 ? -15 : type == 0 ? -20 : 0;
     return S_OK;
   }
-  STDMETHODIMP SetScrollOrigin(int x) override {
-    g_log.origin = x;
-    return S_OK;
-  }
-  STDMETHODIMP ScrollBy(int dx, int dy) override {
-    g_log.scrollDx += dx;
-    g_log.scrollDy += dy;
-    return S_OK;
-  }
-  STDMETHODIMP InvalidateRange(int a, int b, int c) override {
-    g_log.rangeA = a;
-    g_log.rangeB = b;
-    g_log.rangeC = c;
-    return S_OK;
-  }
+  STDMETHODIMP SetScrollOrigin(int x) override { return LogOrigin(x); }
+  STDMETHODIMP ScrollBy(int dx, int dy) override { return LogScroll(dx, dy); }
+  STDMETHODIMP InvalidateRange(int a, int b, int c) override { return LogRange(a, b, c); }
   STDMETHODIMP HasSelection(BOOL* selected) override {
     *selected = g_log.selected;
     return S_OK;
@@ -171,12 +182,7 @@ class CondPage : public PageBase<ICondTrackSection, ICondTrackSection2> {
     ++g_log.refreshes;
     return S_OK;
   }
-  STDMETHODIMP SetViewSettings(const SectionViewSettings* settings) override {
-    if (!settings) return E_INVALIDARG;
-    g_log.lastSettings = *settings;
-    ++g_log.settingsCalls;
-    return S_OK;
-  }
+  STDMETHODIMP SetViewSettings(const SectionViewSettings* settings) override { return LogSettings(settings); }
 
   // ---- ICondTrackSection2
   STDMETHODIMP JumpToMarker(BOOL forward) override {
@@ -207,37 +213,20 @@ class ControlPage : public PageBase<IControlSection, IControlSection2> {
     *freedHeight = 97;
     return S_OK;
   }
-  STDMETHODIMP SetScrollX(int x) override {
-    g_log.origin = x;
-    return S_OK;
-  }
-  STDMETHODIMP ScrollBy(int dx, int dy) override {
-    g_log.scrollDx += dx;
-    g_log.scrollDy += dy;
-    return S_OK;
-  }
+  STDMETHODIMP SetScrollX(int x) override { return LogOrigin(x); }
+  STDMETHODIMP ScrollBy(int dx, int dy) override { return LogScroll(dx, dy); }
   STDMETHODIMP SetBlock(POSITION, POSITION block, int channel) override {
     g_log.block = block;
     g_log.channel = channel;
     return S_OK;
   }
-  STDMETHODIMP InvalidateTimeRange(int from, int to, int extra) override {
-    g_log.rangeA = from;
-    g_log.rangeB = to;
-    g_log.rangeC = extra;
-    return S_OK;
-  }
+  STDMETHODIMP InvalidateTimeRange(int from, int to, int extra) override { return LogRange(from, to, extra); }
   STDMETHODIMP SetHeaderWidth(int width) override {
     g_log.headerWidth = width;
     return S_OK;
   }
   STDMETHODIMP SetPenStyle(int, int) override { return S_OK; }
-  STDMETHODIMP SetDisplay(const SectionViewSettings* settings) override {
-    if (!settings) return E_INVALIDARG;
-    g_log.lastSettings = *settings;
-    ++g_log.settingsCalls;
-    return S_OK;
-  }
+  STDMETHODIMP SetDisplay(const SectionViewSettings* settings) override { return LogSettings(settings); }
   STDMETHODIMP SelectAllInLane(int code) override {
     g_log.selectAllCode = code;
     return S_OK;
