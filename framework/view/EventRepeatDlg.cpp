@@ -13,21 +13,6 @@ namespace {
 
 constexpr DWORD kAllKinds = 0x3F0FFF;
 
-// The wait cursor for a scope.
-class WaitCursor {
- public:
-  WaitCursor() : m_app(AfxGetApp()) {
-    if (m_app) m_app->BeginWaitCursor();
-  }
-  ~WaitCursor() {
-    if (m_app) m_app->EndWaitCursor();
-  }
-  WaitCursor(const WaitCursor&) = delete;
-  WaitCursor& operator=(const WaitCursor&) = delete;
-
- private:
-  CWinApp* m_app;
-};
 
 // A note's or a tagged data event's length; false for events without one.
 bool LengthOf(const tagMPEVENT& e, int64_t* length) {
@@ -133,7 +118,7 @@ BOOL CEventRepeatDlg::OnInitDialog() {
 }
 
 int CEventRepeatDlg::RepeatEvents(int start, int end, int insert) {
-  WaitCursor wait;
+  CWaitCursor wait;
   CRepeatRange range{};
   CurrentBlock(&range.track, &range.block);
   CDocAccess read(m_pDoc);

@@ -341,9 +341,10 @@ STDMETHODIMP FakeHost::Select(int level, int op, DWORD mask, MPOBJECTID* ids, DW
   return S_OK;
 }
 
-STDMETHODIMP FakeHost::GetUndoName(WCHAR** name, BOOL) {
+STDMETHODIMP FakeHost::GetUndoName(WCHAR** name, BOOL redo) {
   if (!name) return E_POINTER;
-  *name = nullptr;
+  const std::string& step = redo ? redoName : undoName;
+  *name = step.empty() ? nullptr : TaskText(step);
   return S_OK;
 }
 

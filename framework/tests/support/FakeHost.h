@@ -65,6 +65,7 @@ class __attribute__((visibility("hidden"))) FakeHost : public zep::com::Implemen
   int64_t tempoChangeAt = -1;
   bool failSet = false, failInsert = false, failDelete = false;
   DWORD transport = 0;  // the transport state word (bit 0: playing)
+  std::string undoName, redoName;  // the steps GetUndoName names; empty: none
   int deletes = 0;      // event deletions asked for, refused ones included
   // Measures from which a numerator (of quarter-note beats) holds, in order; empty: the
   // meter above everywhere, 4/4 for positions.

@@ -2,7 +2,8 @@
 // registry. The conductor-track pane: embedding at the page's size, the row and settings lists,
 // toggling rows, the two menus, what reaches the section, a pane that stays empty without a
 // section, and the legend. The control-section view: no view without its section, the page
-// over the whole view, what reaches the section, the wheel.
+// over the whole view, what reaches the section, the wheel. The scrolling frame: its two rows,
+// the lower row's height as sections come and go, Undo texts, Select All.
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
@@ -16,6 +17,7 @@
 #include "framework/ui/ChildHostWnd.h"
 #include "framework/view/CondTrackPane.h"
 #include "framework/view/CtrlChngView.h"
+#include "framework/view/ScrlPlugPropPage.h"
 #include "framework/view/EventTransform.h"
 #include "platform/afx/ui/App.h"
 #include "platform/afx/ui/ScrollBar.h"
@@ -492,6 +494,117 @@ TEST_F(ControlView, TheWheelScrollsTheEditorSideways) {
   EXPECT_EQ(parent.codes, (std::vector<UINT>{SB_LINELEFT, SB_LINERIGHT})) << "away from the user scrolls right";
   v->DestroyWindow();
   parent.DestroyWindow();
+}
+
+// ---- the scrolling frame
+
+class FrameTestView : public CScrlPlugView {
+  DECLARE_DYNCREATE(FrameTestView)
+ public:
+  BOOL CreatePanes() override {
+    m_pMainPane = new CEditorPane(dynamic_cast<CPlugSysDoc*>(GetDocument()));
+    m_pMainPane->CreatePane(this, 0, 0, 100, 100, WS_CHILD | WS_VISIBLE);
+    return CScrlPlugView::CreatePanes();
+  }
+};
+IMPLEMENT_DYNCREATE(FrameTestView, CScrlPlugView)
+
+class RecordingCmdUI : public CCmdUI {
+ public:
+  int enabled = -1;
+  CString text;
+  void Enable(BOOL on) override { enabled = on ? 1 : 0; }
+  void SetText(LPCTSTR t) override { text = t; }
+};
+
+class ScrollingFrame : public ControlView {
+ protected:
+  void SetUp() override {
+    ControlView::SetUp();
+    RegisterControl();
+    page = new CScrlPlugPropPage;
+    page->GetIdentity()->AddRef();
+    CCreateContext context;
+    context.m_pNewViewClass = RUNTIME_CLASS(FrameTestView);
+    context.m_pCurrentDoc = doc;
+    ASSERT_TRUE(page->Create(nullptr, "editor", WS_CHILD | WS_VISIBLE, CRect(0, 0, 400, 400), &view, nullptr, 0,
+                             &context));
+    ASSERT_NE(page->GetMainView(), nullptr);
+    ASSERT_NE(page->GetSectionView(), nullptr);
+  }
+  void TearDown() override {
+    page->GetIdentity()->Release();
+    ControlView::TearDown();
+  }
+  void Rows(int height0, int height1) {
+    page->m_pSplitter->SetRowInfo(0, height0, 0);
+    page->m_pSplitter->SetRowInfo(1, height1, 0);
+    page->m_pSplitter->RecalcLayout();
+  }
+  int Row(int row) {
+    int cur = 0, min = 0;
+    page->m_pSplitter->GetRowInfo(row, cur, min);
+    return cur;
+  }
+  BOOL Enabled(UINT id) {
+    RecordingCmdUI ui;
+    ui.m_nID = id;
+    ui.DoUpdate(page, FALSE);
+    return ui.enabled == 1;
+  }
+  CScrlPlugPropPage* page = nullptr;
+};
+
+TEST_F(ScrollingFrame, SectionsTakeTheirRowsHeight) {
+  Rows(250, 100);
+  const int total = Row(0) + Row(1);
+  EXPECT_FALSE(Enabled(ID_DELETE_CONTROL_SECTION)) << "one section is the least";
+  page->SendMessage(WM_COMMAND, ID_ADD_CONTROL_SECTION);
+  EXPECT_EQ(page->m_sectionCount, 2);
+  EXPECT_EQ(Row(0), 250 - 97) << "the upper row gives the room";
+  EXPECT_EQ(Row(0) + Row(1), total);
+  page->SendMessage(WM_COMMAND, ID_ADD_CONTROL_SECTION);
+  EXPECT_EQ(page->m_sectionCount, 3);
+  EXPECT_FALSE(Enabled(ID_ADD_CONTROL_SECTION)) << "three sections at most";
+  EXPECT_TRUE(Enabled(ID_DELETE_CONTROL_SECTION));
+  const int upper = Row(0);
+  page->SendMessage(WM_COMMAND, ID_DELETE_CONTROL_SECTION);
+  EXPECT_EQ(page->m_sectionCount, 2);
+  EXPECT_EQ(Row(0), upper + 97) << "the freed height goes back up";
+}
+
+TEST_F(ScrollingFrame, ARefusedSectionGivesItsRoomBack) {
+  Rows(100, 250);  // the upper row is too small to give
+  log->lanes = 3;  // the section takes no more lanes
+  page->SendMessage(WM_COMMAND, ID_ADD_CONTROL_SECTION);
+  EXPECT_EQ(page->m_sectionCount, 1);
+  EXPECT_EQ(Row(0), 100 + 97) << "the lower row shrank and the upper row got the room";
+}
+
+TEST_F(ScrollingFrame, UndoTextsAndSelectAll) {
+  RecordingCmdUI ui;
+  ui.m_nID = ID_EDIT_UNDO_CMD;
+  ui.DoUpdate(page, FALSE);
+  EXPECT_EQ(ui.enabled, 0) << "no step, no Undo";
+  host->undoName = "Velocity";
+  RecordingCmdUI named;
+  named.m_nID = ID_EDIT_UNDO_CMD;
+  named.DoUpdate(page, FALSE);
+  EXPECT_EQ(named.enabled, 1);
+  EXPECT_STREQ(named.text, " Velocity") << "the Edit menu's text (none here), a blank and the step";
+
+  auto& track = host->AddTrack("t");
+  auto& block = host->AddBlock(track, 0, 3840);
+  host->AddEvent(block, 0);
+  static_cast<CPlugDoc*>(doc)->SetCurrentBlock(zep::fwtest::FakeHost::Handle(&track), zep::fwtest::FakeHost::Handle(&block));
+  host->beginEdits = 0;
+  page->SendMessage(WM_COMMAND, ID_EDIT_SELECT_ALL_CMD);
+  EXPECT_EQ(host->beginEdits, 1);
+  ASSERT_FALSE(host->selects.empty());
+  EXPECT_EQ(host->selects.back()[0], 2u);
+  EXPECT_EQ(host->selects.back()[1], 1u);
+  EXPECT_EQ(host->selects.back()[2], 0x3F0FFFu | 0x80000000u);
+  EXPECT_EQ(host->openBrackets, 0);
 }
 
 }  // namespace
