@@ -15,11 +15,9 @@ ZEP_IID(IControlSection2, 0x09A3C537, 0x7FD7, 0x4539, 0xA8, 0x2B, 0x44, 0x6D, 0x
 ZEP_IID(ICondTrackSection, 0x2A5B2880, 0x8E1D, 0x11D4, 0x91, 0x60, 0x00, 0xE0, 0x29, 0x4F, 0x87, 0x8E);
 ZEP_IID(ICondTrackSection2, 0xEB5FE6D1, 0x1139, 0x44FF, 0xB7, 0x2B, 0x1C, 0x9F, 0xEF, 0xBC, 0x43, 0xEC);
 
-// Where the sections are registered (HKEY_LOCAL_MACHINE, one subkey per CLSID) and the display
-// names the editors look them up by.
-inline constexpr const char* kControlSectionKey = "Software\\Veltra\\Merlune\\ControlSection";
+// The display names the editors find the sections by, under their registry keys
+// (zep::com::kControlSectionKey, zep::com::kCondTrackSectionKey).
 inline constexpr const char* kControlSectionName = "Brevano Ctrl Section";
-inline constexpr const char* kCondTrackSectionKey = "Software\\Veltra\\Merlune\\RediruVadoz";
 inline constexpr const char* kCondTrackSectionName = "CondTrackSect";
 
 // The editor's view settings handed to both sections; only the fields marked in mask apply.

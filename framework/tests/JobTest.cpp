@@ -285,9 +285,9 @@ TEST_F(Plugins, SectionSiteAnswersForTheEditorsViews) {
 }
 
 TEST_F(Plugins, SectionSiteCreatesASectionByItsDisplayName) {
-  Register(PluginKind::NoMode, kControlSectionKey, 18);
+  Register(PluginKind::NoMode, zep::com::kControlSectionKey, 18);
   CSectionSite site(doc);
-  site.AddFromRegistry(kControlSectionKey);
+  site.AddFromRegistry(zep::com::kControlSectionKey);
   EXPECT_EQ(site.FindByName("No such section"), nullptr);
   CMidiPluginInfo* section = site.FindByName("TEST PLUG-IN 3");
   ASSERT_NE(section, nullptr) << "names match ignoring case";

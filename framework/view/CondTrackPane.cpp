@@ -48,7 +48,7 @@ BOOL CCondTrackPane::Create(CWnd* parent, int x, int y, int cx, int cy, DWORD st
 
 BOOL CCondTrackPane::CreateSection() {
   CLSID page{};
-  if (!FindSection(kCondTrackSectionKey, kCondTrackSectionName, &page) || !EmbedPage(page)) return FALSE;
+  if (!FindSection(zep::com::kCondTrackSectionKey, kCondTrackSectionName, &page) || !EmbedPage(page)) return FALSE;
   LoadItems();
   return TRUE;
 }

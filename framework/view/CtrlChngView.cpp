@@ -19,7 +19,7 @@ int CCtrlChngView::OnCreate(LPCREATESTRUCT cs) {
   if (CView::OnCreate(cs) == -1) return -1;
   if (!CreateSite(dynamic_cast<CPlugSysDoc*>(GetDocument()))) return -1;
   CLSID page{};
-  if (!FindSection(kControlSectionKey, kControlSectionName, &page)) return -1;
+  if (!FindSection(zep::com::kControlSectionKey, kControlSectionName, &page)) return -1;
   return EmbedPage(page) ? 0 : -1;
 }
 

@@ -4,6 +4,7 @@
 
 #include "framework/doc/PlugDoc.h"
 #include "framework/doc/ViewHints.h"
+#include "framework/plugins/PlugPropPage.h"
 #include "framework/ui/ChildHostWnd.h"
 #include "framework/view/EventTransform.h"
 #include "platform/afx/ui/App.h"
@@ -294,6 +295,26 @@ LRESULT CScrlPlugView::OnXToTime(WPARAM x, LPARAM out) {
   if (!out) return 0;
   if (m_pMainPane) *reinterpret_cast<int*>(out) = m_pMainPane->XToTime(static_cast<int>(x));
   return 1;
+}
+
+void CScrlPlugView::OnInitialUpdate() {
+  CView::OnInitialUpdate();
+  RefreshBlockCombo();
+}
+
+void CScrlPlugView::RefreshBlockCombo() {
+  auto* frame = dynamic_cast<CPlugPropPage*>(GetParentFrame());
+  if (!frame || !m_pMainPane) return;
+  CWaitCursor wait;
+  frame->ResetBlockCombo();
+  for (const CEditorPane::ShownBlock& b : m_pMainPane->PaneShownBlocks()) frame->ReplaceBlockItem(b.name, b.track, b.block);
+  int index = 0;
+  if (auto* persist = dynamic_cast<CPersistDoc*>(GetDocument())) {
+    index = persist->m_nRestoredSel;
+    persist->m_nRestoredSel = 0;
+  }
+  frame->SetBlockSel(index);
+  m_condTrackPane.RefreshSection();
 }
 
 void CScrlPlugView::OnUpdate(CView*, LPARAM, CObject* hintObject) {

@@ -41,6 +41,7 @@ class CScrlPlugView : public CView {
   CScrlPlugView& operator=(const CScrlPlugView&) = delete;
 
   void OnDraw(CDC* pDC) override;
+  void OnInitialUpdate() override;
   void OnUpdate(CView* sender, LPARAM hint, CObject* hintObject) override;
 
   // Pixels of one scroll step: 20 across, 10 down.
@@ -70,6 +71,8 @@ class CScrlPlugView : public CView {
   BOOL QueryPane(int toolIndex) const;
   void SetPaneActive(BOOL active);
   void OnCondTrackItem(UINT id);
+  // Fills the frame's block list with the main pane's shown blocks and selects the saved entry.
+  void RefreshBlockCombo();
   // The bar position that stands for a pane origin: 0 only at 0, else origin / unit + 1.
   static int BarPosition(int origin, int unit);
   // The lower splitter row's control-section view, null without.

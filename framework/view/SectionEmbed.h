@@ -9,6 +9,7 @@
 #include "platform/afx/ui/Messages.h"
 #include "platform/com/Com.h"
 #include "platform/com/PropertyPage.h"
+#include "platform/com/Register.h"
 
 template <class Section, class Section2>
 class CSectionEmbed {

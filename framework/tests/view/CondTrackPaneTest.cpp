@@ -53,7 +53,7 @@ class CondTrackPane : public ::testing::Test, protected zep::fwtest::HostedDoc {
  protected:
   void SetUp() override {
     ASSERT_NE(std::getenv("ZEP_REGISTRY_DIR"), nullptr);
-    zep::com::DeleteKeyTree(HKEY_LOCAL_MACHINE, kCondTrackSectionKey);
+    zep::com::DeleteKeyTree(HKEY_LOCAL_MACHINE, zep::com::kCondTrackSectionKey);
     zep::com::DeleteKeyTree(HKEY_CLASSES_ROOT, "CLSID");
     module = dlopen(ModulePath().c_str(), RTLD_NOW);
     ASSERT_NE(module, nullptr) << dlerror();
@@ -74,7 +74,7 @@ class CondTrackPane : public ::testing::Test, protected zep::fwtest::HostedDoc {
     ASSERT_EQ(zep::com::RegisterServer(zep::fwtest::kCondSectionDoc, kCondTrackSectionName, "Both", ModulePath().c_str()),
               S_OK);
     ASSERT_EQ(zep::com::RegisterServer(zep::fwtest::kCondSectionPage, "page", "Both", ModulePath().c_str()), S_OK);
-    ASSERT_EQ(zep::com::RegisterDiscovery(kCondTrackSectionKey, zep::fwtest::kCondSectionDoc, nullptr, {{"Type", 18}}),
+    ASSERT_EQ(zep::com::RegisterDiscovery(zep::com::kCondTrackSectionKey, zep::fwtest::kCondSectionDoc, nullptr, {{"Type", 18}}),
               S_OK);
   }
   BOOL Embed() {
@@ -385,7 +385,7 @@ class ControlView : public CondTrackPane {
     ASSERT_EQ(zep::com::RegisterServer(zep::fwtest::kCtrlSectionDoc, kControlSectionName, "Both", ModulePath().c_str()),
               S_OK);
     ASSERT_EQ(zep::com::RegisterServer(zep::fwtest::kCtrlSectionPage, "page", "Both", ModulePath().c_str()), S_OK);
-    ASSERT_EQ(zep::com::RegisterDiscovery(kControlSectionKey, zep::fwtest::kCtrlSectionDoc, nullptr, {{"Type", 18}}),
+    ASSERT_EQ(zep::com::RegisterDiscovery(zep::com::kControlSectionKey, zep::fwtest::kCtrlSectionDoc, nullptr, {{"Type", 18}}),
               S_OK);
   }
   // A view of the document in parent; null when its creation failed (the view is gone then).
@@ -399,7 +399,7 @@ class ControlView : public CondTrackPane {
   }
   void SetUp() override {
     CondTrackPane::SetUp();
-    zep::com::DeleteKeyTree(HKEY_LOCAL_MACHINE, kControlSectionKey);
+    zep::com::DeleteKeyTree(HKEY_LOCAL_MACHINE, zep::com::kControlSectionKey);
     log->lanes = 1;
   }
 };
