@@ -10,10 +10,12 @@
 #include <QStyle>
 
 #include <cmath>
+#include <map>
 #include <memory>
 #include <mutex>
 
 #include "platform/afx/ui/Gdi.h"
+#include "platform/afx/ui/Resource.h"
 #include "platform/afx/ui/internal/GdiRecords.h"
 #include "platform/win32/CodePage.h"
 
@@ -71,6 +73,21 @@ HICON LoadIcon(HINSTANCE, LPCSTR name) {
   EnsureApp();
   static std::mutex lock;
   static std::map<uintptr_t, IconRec*> icons;
+  static std::map<const unsigned char*, IconRec*> resources;
+  // An ICON resource of the modules first; the standard icons are drawn.
+  const unsigned char* data = nullptr;
+  size_t size = 0;
+  if (IS_INTRESOURCE(name) && AfxFindIcon(static_cast<UINT>(reinterpret_cast<uintptr_t>(name)), &data, &size)) {
+    std::lock_guard<std::mutex> g(lock);
+    auto& rec = resources[data];
+    if (!rec) {
+      QImage image = QImage::fromData(data, static_cast<int>(size));
+      if (image.isNull()) return nullptr;
+      rec = new IconRec;
+      rec->image = image.convertToFormat(QImage::Format_ARGB32);
+    }
+    return reinterpret_cast<HICON>(rec);
+  }
   std::lock_guard<std::mutex> g(lock);
   uintptr_t key = IS_INTRESOURCE(name) ? reinterpret_cast<uintptr_t>(name) : 32512;
   auto& rec = icons[key];

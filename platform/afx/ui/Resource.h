@@ -88,5 +88,8 @@ struct AfxToolBarResource {
 const AfxToolBarResource* AfxFindToolBar(UINT nID);
 // An embedded file: a BITMAP resource by id, or a file by name.
 BOOL AfxFindBitmap(UINT nID, const unsigned char** ppData, size_t* pSize);
+// The embedded .ico or .cur file of an ICON or CURSOR resource.
+BOOL AfxFindIcon(UINT nID, const unsigned char** ppData, size_t* pSize);
+BOOL AfxFindCursor(UINT nID, const unsigned char** ppData, size_t* pSize);
 // A value of the VERSION block ("FileVersion", "ProductName", ...).
 BOOL AfxGetVersionValue(LPCTSTR lpszName, CString& rValue);

@@ -13,6 +13,7 @@
 //                                        RADIOBUTTON, EDITTEXT, COMBOBOX, LISTBOX, SCROLLBAR, ICON)
 //   TOOLBAR id, width, height BEGIN BUTTON id  SEPARATOR ... END
 //   BITMAP id "file"                   the file is embedded from beside the script
+//   ICON id "file", CURSOR id "file"    icon and cursor files (.ico, .cur), embedded the same way
 //   VERSION BEGIN "name" "value" ... END
 // Numbers may be combined with '|' and NOT, as style expressions in resource scripts are.
 #include <dlfcn.h>
@@ -55,6 +56,8 @@ struct Module {
   HINSTANCE instance = nullptr;
   std::map<LANGID, LangSet> sets;
   std::map<UINT, std::string> bitmapFiles;
+  std::map<UINT, std::string> iconFiles;
+  std::map<UINT, std::string> cursorFiles;
   std::map<std::string, std::pair<const unsigned char*, size_t>> files;
 };
 
@@ -269,6 +272,8 @@ class Parser {
         UINT id = static_cast<UINT>(Number());
         std::string file = String();
         if (kw == "BITMAP") mod_->bitmapFiles[id] = file;
+        else if (kw == "ICON") mod_->iconFiles[id] = file;
+        else mod_->cursorFiles[id] = file;
       } else if (kw == "VERSION" || kw == "VERSIONINFO") {
         SkipOptions();
         Begin();
@@ -719,14 +724,16 @@ const AfxToolBarResource* AfxFindToolBar(UINT id) {
   });
 }
 
-BOOL AfxFindBitmap(UINT id, const unsigned char** data, size_t* size) {
+namespace {
+// The file of a resource of one kind, the current module's first.
+BOOL FindFileResource(std::map<UINT, std::string> Module::*kind, UINT id, const unsigned char** data, size_t* size) {
   std::lock_guard<std::mutex> g(g_resLock);
   std::vector<Module*> order;
   for (Module* m : g_modules) if (m->instance == g_current) order.push_back(m);
   for (Module* m : g_modules) if (m->instance != g_current) order.push_back(m);
   for (Module* m : order) {
-    auto b = m->bitmapFiles.find(id);
-    if (b == m->bitmapFiles.end()) continue;
+    auto b = (m->*kind).find(id);
+    if (b == (m->*kind).end()) continue;
     auto f = m->files.find(b->second);
     if (f == m->files.end()) continue;
     *data = f->second.first;
@@ -734,6 +741,17 @@ BOOL AfxFindBitmap(UINT id, const unsigned char** data, size_t* size) {
     return TRUE;
   }
   return FALSE;
+}
+}  // namespace
+
+BOOL AfxFindBitmap(UINT id, const unsigned char** data, size_t* size) {
+  return FindFileResource(&Module::bitmapFiles, id, data, size);
+}
+BOOL AfxFindIcon(UINT id, const unsigned char** data, size_t* size) {
+  return FindFileResource(&Module::iconFiles, id, data, size);
+}
+BOOL AfxFindCursor(UINT id, const unsigned char** data, size_t* size) {
+  return FindFileResource(&Module::cursorFiles, id, data, size);
 }
 
 BOOL AfxGetVersionValue(LPCTSTR name, CString& value) {
