@@ -141,12 +141,17 @@ int CEventRepeatDlg::RepeatEvents(int start, int end, int insert) {
   return RepeatSelected(selected, range);
 }
 
-int CEventRepeatDlg::InsertCopies(const CRepeatRange& range, const tagMPEVENT& record) {
+namespace {
+// An event with a length takes part when it overlaps the range, one without when it starts in it.
+bool TakesPart(const CRepeatRange& range, const tagMPEVENT& record) {
   int64_t length = 0;
-  const bool hasLength = LengthOf(record, &length);
-  const bool inside = hasLength ? record.time + length > range.start && record.time < range.end
-                                : range.start <= record.time && record.time < range.end;
-  if (!inside) return 1;
+  return LengthOf(record, &length) ? record.time + length > range.start && record.time < range.end
+                                   : range.start <= record.time && record.time < range.end;
+}
+}  // namespace
+
+int CEventRepeatDlg::InsertCopies(const CRepeatRange& range, const tagMPEVENT& record) {
+  if (!TakesPart(range, record)) return 1;
   for (DWORD i = 0; i < m_repeatCount; ++i) {
     tagMPEVENT copy = record;  // shares the source's payload, which stays the source's
     copy.time = record.time - range.start + range.insert + (range.end - range.start) * static_cast<int64_t>(i);
@@ -165,7 +170,10 @@ int CEventRepeatDlg::CopyAll(const std::vector<tagMPEVENT>& records, const CRepe
   {
     CDocEdit edit(m_pDoc, m_title);
     if (!edit.IsOpen()) return E_FAIL;
-    if (clearSelection) m_pDoc->ClearEventSelection();
+    // The selection goes only when copies are made, so a retry with another range still has it.
+    const bool copies =
+        std::any_of(records.begin(), records.end(), [&](const tagMPEVENT& r) { return TakesPart(range, r); });
+    if (clearSelection && copies) m_pDoc->ClearEventSelection();
     for (const tagMPEVENT& r : records) {
       const int result = InsertCopies(range, r);
       if (result == E_FAIL) return E_FAIL;

@@ -35,8 +35,8 @@ class CEventRepeatDlg : public CRepeatDlg {
   // Ends the copying with a message of the string table; the dialog stays open.
   virtual int Refuse(UINT message);
   // Inserts a copy of each record in one edit named by the title; with clearSelection the
-  // song's event selection is cleared first. noneMessage is shown when no record lies in
-  // the range.
+  // song's event selection is cleared first when any record lies in the range. noneMessage is
+  // shown when none does.
   int CopyAll(const std::vector<tagMPEVENT>& records, const CRepeatRange& range, BOOL clearSelection,
               UINT noneMessage);
 };

@@ -110,6 +110,7 @@ TEST_F(Repeat, SelectedEventsAloneAreCopiedAndArriveSelected) {
   EXPECT_EQ(dlg.RepeatEvents(3840, 3840 + 960, 3840 + 960), 0);
   EXPECT_EQ(InsertedTimes(), (std::vector<int64_t>{960, 1920, 1160, 2120}));
   for (const tagMPEVENT& r : host->inserts) EXPECT_EQ(r.flags & 4, 4u) << "copied with their selection";
+  EXPECT_FALSE(block->events[0].selected) << "copies made: the sources' selection went first";
   EXPECT_EQ(host->beginEdits, 1);
   EXPECT_GE(std::count(host->log.begin(), host->log.end(), std::string("begin edit Repeat")), 1);
 }
@@ -135,7 +136,7 @@ TEST_F(Repeat, RefusalsKeepTheDialogOpenWithTheirMessage) {
     EXPECT_EQ(g_boxes, std::vector<std::string>{row.message}) << row.what;
     EXPECT_TRUE(host->inserts.empty());
   }
-  EXPECT_FALSE(block->events[0].selected) << "the selection was cleared before the search";
+  EXPECT_TRUE(block->events[0].selected) << "nothing copied: the selection stays for a retry";
 
   block->events.clear();
   Note(0);
