@@ -170,6 +170,9 @@ BOOL SystemParametersInfo(UINT uiAction, UINT uiParam, PVOID pvParam, UINT fWinI
 inline constexpr UINT SPI_GETWORKAREA = 0x30, SPI_GETNONCLIENTMETRICS = 0x29;
 int MulDiv(int nNumber, int nNumerator, int nDenominator);
 HICON LoadIcon(HINSTANCE hInstance, LPCSTR lpIconName);
+// The icons of a module already loaded from that file (no file is read): with index -1 and no
+// outputs their number, else up to count icons from index; the number given.
+UINT ExtractIconEx(LPCSTR lpszFile, int nIconIndex, HICON* phiconLarge, HICON* phiconSmall, UINT nIcons);
 BOOL DestroyIcon(HICON hIcon);
 BOOL DrawIcon(HDC hdc, int x, int y, HICON hIcon);
 #define IDI_APPLICATION MAKEINTRESOURCE(32512)

@@ -69,26 +69,33 @@ QImage DrawStandardIcon(int kind) {
 }
 }  // namespace
 
+namespace {
+std::mutex g_iconLock;
+
+// The icon of an embedded .ico file, made once.
+HICON IconOfFile(const unsigned char* data, size_t size) {
+  static std::map<const unsigned char*, IconRec*> resources;
+  std::lock_guard<std::mutex> g(g_iconLock);
+  auto& rec = resources[data];
+  if (!rec) {
+    QImage image = QImage::fromData(data, static_cast<int>(size));
+    if (image.isNull()) return nullptr;
+    rec = new IconRec;
+    rec->image = image.convertToFormat(QImage::Format_ARGB32);
+  }
+  return reinterpret_cast<HICON>(rec);
+}
+}  // namespace
+
 HICON LoadIcon(HINSTANCE, LPCSTR name) {
   EnsureApp();
-  static std::mutex lock;
   static std::map<uintptr_t, IconRec*> icons;
-  static std::map<const unsigned char*, IconRec*> resources;
   // An ICON resource of the modules first; the standard icons are drawn.
   const unsigned char* data = nullptr;
   size_t size = 0;
-  if (IS_INTRESOURCE(name) && AfxFindIcon(static_cast<UINT>(reinterpret_cast<uintptr_t>(name)), &data, &size)) {
-    std::lock_guard<std::mutex> g(lock);
-    auto& rec = resources[data];
-    if (!rec) {
-      QImage image = QImage::fromData(data, static_cast<int>(size));
-      if (image.isNull()) return nullptr;
-      rec = new IconRec;
-      rec->image = image.convertToFormat(QImage::Format_ARGB32);
-    }
-    return reinterpret_cast<HICON>(rec);
-  }
-  std::lock_guard<std::mutex> g(lock);
+  if (IS_INTRESOURCE(name) && AfxFindIcon(static_cast<UINT>(reinterpret_cast<uintptr_t>(name)), &data, &size))
+    return IconOfFile(data, size);
+  std::lock_guard<std::mutex> g(g_iconLock);
   uintptr_t key = IS_INTRESOURCE(name) ? reinterpret_cast<uintptr_t>(name) : 32512;
   auto& rec = icons[key];
   if (!rec) {
@@ -96,6 +103,24 @@ HICON LoadIcon(HINSTANCE, LPCSTR name) {
     rec->image = DrawStandardIcon(static_cast<int>(key));
   }
   return reinterpret_cast<HICON>(rec);
+}
+
+UINT ExtractIconEx(LPCSTR file, int index, HICON* large, HICON* small, UINT count) {
+  EnsureApp();
+  const unsigned char* data = nullptr;
+  size_t size = 0;
+  const int icons = AfxFindModuleIcon(file, -1, &data, &size);
+  if (index == -1 && !large && !small) return static_cast<UINT>(icons);
+  UINT made = 0;
+  for (UINT i = 0; i < count && index >= 0 && index + static_cast<int>(i) < icons; ++i) {
+    if (!AfxFindModuleIcon(file, index + static_cast<int>(i), &data, &size)) break;
+    HICON icon = IconOfFile(data, size);
+    if (!icon) break;
+    if (large) large[i] = icon;
+    if (small) small[i] = icon;
+    ++made;
+  }
+  return made;
 }
 
 BOOL DestroyIcon(HICON hIcon) {

@@ -18,7 +18,9 @@
 // Numbers may be combined with '|' and NOT, as style expressions in resource scripts are.
 #include <dlfcn.h>
 
+#include <climits>
 #include <cstdlib>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -54,6 +56,7 @@ struct LangSet {
 
 struct Module {
   HINSTANCE instance = nullptr;
+  std::string path;  // the loaded file that holds the resources
   std::map<LANGID, LangSet> sets;
   std::map<UINT, std::string> bitmapFiles;
   std::map<UINT, std::string> iconFiles;
@@ -595,6 +598,11 @@ AfxResourceModule::AfxResourceModule(const unsigned char* script, size_t size, c
     : m_hInstance(AfxModuleOfAddress(this)) {
   auto* m = new Module;
   m->instance = m_hInstance;
+  Dl_info info{};
+  if (dladdr(this, &info) && info.dli_fname) {
+    char real[PATH_MAX];
+    m->path = realpath(info.dli_fname, real) ? real : info.dli_fname;
+  }
   for (const AfxResourceFile* f = files; f && f->name; ++f) m->files[f->name] = {f->data, f->size};
   try {
     Parser(std::string_view(reinterpret_cast<const char*>(script), size), m).Run();
@@ -743,6 +751,26 @@ BOOL FindFileResource(std::map<UINT, std::string> Module::*kind, UINT id, const 
   return FALSE;
 }
 }  // namespace
+
+int AfxFindModuleIcon(LPCSTR path, int index, const unsigned char** data, size_t* size) {
+  if (!path) return 0;
+  char real[PATH_MAX];
+  const std::string wanted = realpath(path, real) ? real : path;
+  std::lock_guard<std::mutex> g(g_resLock);
+  for (Module* m : g_modules) {
+    if (m->path != wanted) continue;
+    const int count = static_cast<int>(m->iconFiles.size());
+    if (index < 0 || index >= count) return count;
+    auto it = m->iconFiles.begin();
+    std::advance(it, index);
+    auto f = m->files.find(it->second);
+    if (f == m->files.end()) return count;
+    *data = f->second.first;
+    *size = f->second.second;
+    return count;
+  }
+  return 0;
+}
 
 BOOL AfxFindBitmap(UINT id, const unsigned char** data, size_t* size) {
   return FindFileResource(&Module::bitmapFiles, id, data, size);

@@ -1,6 +1,10 @@
-// ICON and CURSOR resources: the icon read from its .ico file, the cursor from its .cur file
-// with its hot spot; the standard ones stay as they were.
+// ICON and CURSOR resources: the icon read from its .ico file, the icons of a loaded module by
+// its path, the cursor from its .cur file with its hot spot; the standard ones stay as they were.
 #include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <climits>
 
 #include "platform/afx/ui/App.h"
 #include "platform/afx/ui/Gdi.h"
@@ -30,6 +34,19 @@ TEST(IconResources, IconsComeFromTheirFiles) {
   wnd.DestroyWindow();
   HICON standard = ::LoadIcon(nullptr, IDI_APPLICATION);
   EXPECT_EQ(GetIconSize(standard).cx, 32) << "standard icons are drawn";
+}
+
+TEST(IconResources, ExtractedOnlyFromLoadedModules) {
+  char self[PATH_MAX] = {};
+  ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
+  EXPECT_EQ(::ExtractIconEx(self, -1, nullptr, nullptr, 0), 1u) << "this program holds one icon";
+  HICON large = nullptr, small = nullptr;
+  EXPECT_EQ(::ExtractIconEx(self, 0, &large, &small, 4), 1u);
+  EXPECT_EQ(large, ::LoadIcon(nullptr, MAKEINTRESOURCE(400)));
+  EXPECT_EQ(small, large);
+  EXPECT_EQ(::ExtractIconEx(self, 1, &large, nullptr, 1), 0u) << "past the last icon";
+  EXPECT_EQ(::ExtractIconEx("/usr/lib/x86_64-linux-gnu/libc.so.6", -1, nullptr, nullptr, 0), 0u)
+      << "a file no loaded module of ours comes from gives nothing";
 }
 
 TEST(IconResources, CursorsKeepTheirHotSpot) {
