@@ -93,9 +93,7 @@ TEST_F(RollPane, BitScrollEqualsFullRepaint) {
     CRect pending;
     ASSERT_TRUE(scrolled.GetUpdateRect(&pending));
     scrolled.UpdateWindow();
-    if (row.strip) {
-      EXPECT_EQ(scrolled.drawnArea, std::abs(row.dx) * 100 + std::abs(row.dy) * 200);
-    }
+    if (row.strip) { EXPECT_EQ(scrolled.drawnArea, std::abs(row.dx) * 100 + std::abs(row.dy) * 200); }
     painted.SetScrollOrigin(20 + row.dx, 20 + row.dy);
     painted.UpdateWindow();
     EXPECT_EQ(Pixels(scrolled), Pixels(painted));

@@ -245,9 +245,7 @@ TEST(Transfer, DamagedStreamsFailCleanly) {
     IStorage* root = StorageWith(row.bytes);
     CEventTransform in(nullptr);
     EXPECT_EQ(in.LoadFromStorage(root, 0), row.ok ? TRUE : FALSE);
-    if (!row.ok) {
-      EXPECT_EQ(in.m_events.GetCount(), 0);
-    }
+    if (!row.ok) { EXPECT_EQ(in.m_events.GetCount(), 0); }
     root->Release();
   }
 }
