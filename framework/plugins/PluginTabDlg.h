@@ -11,7 +11,7 @@
 #include "platform/afx/ui/Dialog.h"
 #include "platform/com/PropertyPage.h"
 
-inline constexpr UINT IDD_PLUGIN_TABS = 10018, IDC_PLUGIN_TABS = 10012;
+inline constexpr UINT IDD_PLUGIN_TABS = 10018, IDC_PLUGIN_TABS = 10012, IDD_PAGE_HOST = 10026, IDC_PAGE_APPLY = 10015;
 
 class CPluginTabPage : public CObject {
  public:
@@ -57,4 +57,44 @@ class CPluginTabDlg : public CDialog {
   CRect LayoutFor(const CPluginTabPage& page);
   void ClearPages();
   CPageSite m_site;
+};
+
+// One property page of an object in a dialog with OK, Cancel and Apply; Apply is enabled while
+// the page reports itself dirty. The caller sets m_pageClsid and m_object (which it keeps and
+// releases after DoModal).
+class CPlugPageHostDlg : public CDialog {
+ public:
+  explicit CPlugPageHostDlg(CWnd* parent = nullptr);
+  ~CPlugPageHostDlg() override;
+
+  BOOL OnInitDialog() override;
+  void OnOK() override;
+  BOOL PreTranslateMessage(MSG* pMsg) override;
+  virtual void LayoutButtons(const CRect& rect);
+  afx_msg void OnApply();
+  afx_msg void OnDestroy();
+
+  CButton* Cancel() { return static_cast<CButton*>(GetDlgItem(IDCANCEL)); }
+  CButton* Ok() { return static_cast<CButton*>(GetDlgItem(IDOK)); }
+  CButton* ApplyButton() { return static_cast<CButton*>(GetDlgItem(IDC_PAGE_APPLY)); }
+
+  CLSID m_pageClsid{};
+  IUnknown* m_object = nullptr;
+  IPropertyPage* m_page = nullptr;
+  BYTE m_showApply = 1;
+
+ protected:
+  DECLARE_MESSAGE_MAP()
+
+ private:
+  class Site final : public CPageSite {
+   public:
+    explicit Site(CPlugPageHostDlg* owner) : m_owner(owner) {}
+    STDMETHODIMP OnStatusChange(DWORD flags) override;
+
+   private:
+    CPlugPageHostDlg* m_owner;
+  };
+  void ReleasePage();
+  Site m_site{this};
 };

@@ -295,6 +295,38 @@ TEST_F(Plugins, SectionSiteCreatesASectionByItsDisplayName) {
   EXPECT_TRUE(log->hostHasEventList) << "the section reaches the song through the editor";
 }
 
+TEST_F(Plugins, OnePageHostedWithApply) {
+  CWnd parent;
+  ASSERT_TRUE(parent.CreateEx(0, nullptr, "editor", WS_POPUP, 0, 0, 400, 300, nullptr, nullptr));
+  {
+    CPlugPageHostDlg dlg(&parent);
+    dlg.m_pageClsid = zep::fwtest::PageClsidOf(zep::fwtest::PageKind::Large);
+    dlg.m_object = doc->GetIdentity();
+    ASSERT_TRUE(dlg.Create(IDD_PAGE_HOST, &parent));
+    EXPECT_EQ(log->livePages, 1);
+    EXPECT_EQ(log->pageActivations, 1);
+    EXPECT_FALSE(dlg.ApplyButton()->IsWindowEnabled()) << "nothing to apply yet";
+    CRect client;
+    dlg.GetClientRect(&client);
+    EXPECT_GE(client.Width(), 300) << "as wide as the page";
+    ASSERT_NE(dlg.m_page, nullptr);
+    dlg.SendMessage(WM_COMMAND, IDC_PAGE_APPLY);
+    EXPECT_FALSE(dlg.ApplyButton()->IsWindowEnabled()) << "applied: nothing left to apply";
+    dlg.OnOK();
+    dlg.DestroyWindow();
+    EXPECT_EQ(log->livePages, 0) << "the page goes with the dialog";
+  }
+  {
+    CPlugPageHostDlg empty(&parent);
+    empty.m_pageClsid = zep::fwtest::ClsidOf(PluginKind::Velocity);  // no page
+    ASSERT_TRUE(empty.Create(IDD_PAGE_HOST, &parent)) << "an empty dialog";
+    EXPECT_EQ(empty.m_page, nullptr);
+    empty.OnOK();
+    empty.DestroyWindow();
+  }
+  parent.DestroyWindow();
+}
+
 TEST_F(Plugins, SavedStateComesBackInTheNextInstance) {
   CMidiPluginList list(doc);
   list.AddFromRegistry(zep::com::kMidiPluginsKey);

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "framework/plugins/PluginTabDlg.h"
 #include "framework/view/EventTransform.h"
 #include "platform/afx/ui/Resource.h"
 #include "platform/com/Com.h"
@@ -143,7 +144,12 @@ void CCondTrackPane::ShowItemDialog(int index) {
   if (object) object->Release();
 }
 
-void CCondTrackPane::RunPageDialog(const CLSID&, IUnknown*) {}
+void CCondTrackPane::RunPageDialog(const CLSID& page, IUnknown* object) {
+  CPlugPageHostDlg dialog(this);
+  dialog.m_pageClsid = page;
+  dialog.m_object = object;
+  dialog.DoModal();
+}
 
 int CCondTrackPane::BuildRowMenu(CMenu* menu, int position) {
   if (!menu) return 0;
