@@ -6,6 +6,7 @@
 #include "framework/doc/ViewHints.h"
 #include "framework/plugins/PlugPropPage.h"
 #include "framework/ui/ChildHostWnd.h"
+#include "framework/ui/TrackTreeDlg.h"
 #include "framework/view/EventTransform.h"
 #include "platform/afx/ui/App.h"
 #include "platform/afx/ui/Frame.h"
@@ -315,6 +316,17 @@ void CScrlPlugView::RefreshBlockCombo() {
   }
   frame->SetBlockSel(index);
   m_condTrackPane.RefreshSection();
+}
+
+void CScrlPlugView::SelectBlocks() {
+  if (!m_pMainPane) return;
+  auto* doc = dynamic_cast<CPlugSysDoc*>(GetDocument());
+  if (!doc) return;
+  CTrackTreeDlg dlg(doc, 0, this);
+  for (const CEditorPane::ShownBlock& b : m_pMainPane->PaneShownBlocks()) dlg.m_pairs.emplace_back(b.track, b.block);
+  if (dlg.DoModal() != IDOK) return;
+  m_pMainPane->PaneSetShownBlocks({dlg.m_pairs.begin(), dlg.m_pairs.end()});
+  RefreshBlockCombo();
 }
 
 void CScrlPlugView::OnUpdate(CView*, LPARAM, CObject* hintObject) {

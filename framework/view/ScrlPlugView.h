@@ -50,6 +50,9 @@ class CScrlPlugView : public CView {
   virtual BOOL CreatePanes();
   // The document's current block; the track's channel (the record's), 0 without a read.
   virtual int SetCurrentBlock(POSITION track, POSITION block);
+  // The block selection dialog over the main pane's shown blocks (without the conductor
+  // track); on OK the pane shows the ticked blocks and the frame's block list follows.
+  virtual void SelectBlocks();
   virtual void UserHook(int) {}
   virtual void OnScrlBarHScroll(UINT code, UINT pos);
   virtual void OnScrlBarVScroll(UINT code, UINT pos);

@@ -87,17 +87,19 @@ FakeEvent* FakeHost::EventOf(POSITION track, POSITION block, POSITION h) {
 
 namespace {
 
-void FillTrack(const FakeTrack& t, DWORD index, _MPTRACKINFO* r) {
-  std::memset(r, 0, sizeof *r);
-  r->type = t.type;
-  r->index = index;
-}
-
 WCHAR* TaskText(const std::string& s) {
   auto* w = static_cast<WCHAR*>(CoTaskMemAlloc((s.size() + 1) * sizeof(WCHAR)));
   for (size_t i = 0; i < s.size(); ++i) w[i] = static_cast<unsigned char>(s[i]);
   w[s.size()] = 0;
   return w;
+}
+
+// The name only when the filter asks for it, as the host does.
+void FillTrack(const FakeTrack& t, DWORD index, _MPTRACKINFO* r, DWORD filter) {
+  std::memset(r, 0, sizeof *r);
+  r->type = t.type;
+  r->index = index;
+  if (filter & MPFILTER_NAME) r->name = TaskText(t.name);
 }
 
 std::string FromTaskText(const WCHAR* w) {
@@ -176,7 +178,7 @@ STDMETHODIMP FakeHost::Get(MPOBJECTID* ids, int level, void* record, DWORD filte
     if (!t) return MP_E_POSITION;
     DWORD index = 0;
     while (&tracks[index] != t) ++index;
-    FillTrack(*t, index, static_cast<_MPTRACKINFO*>(record));
+    FillTrack(*t, index, static_cast<_MPTRACKINFO*>(record), filter);
     return S_OK;
   }
   if (level == 2) {
