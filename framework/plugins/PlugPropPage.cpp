@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "framework/doc/PlugApp.h"
 #include "framework/plugins/PluginJob.h"
 #include "platform/afx/ui/MessageLoop.h"
 #include "platform/afx/ui/Resource.h"
@@ -94,6 +95,11 @@ void CPlugPropPage::PostNcDestroy() {
 
 int CPlugPropPage::OnCreate(LPCREATESTRUCT cs) {
   if (CTbBarFrm::OnCreate(cs) == -1) return -1;
+  // Activation and setting changes of the window that shows the page reach the frame.
+  if (CPlugApp* app = CPlugApp::Current(); app && app->m_pHookOwner) {
+    RegisterHookedFrame(this);
+    m_hooked = TRUE;
+  }
   auto* thread = new (std::nothrow) CIdleUpdateCmdUI;
   if (thread && thread->CreateThread(0, 0)) {
     thread->SetThreadPriority(THREAD_PRIORITY_IDLE);
@@ -118,6 +124,10 @@ void CPlugPropPage::StopIdleThread() {
 }
 
 void CPlugPropPage::OnDestroy() {
+  if (m_hooked) {
+    if (CPlugApp* app = CPlugApp::Current(); app && app->m_pHookOwner) UnregisterHookedFrame(this);
+    m_hooked = FALSE;
+  }
   StopIdleThread();
   ResetBlockCombo();
   CTbBarFrm::OnDestroy();
@@ -320,6 +330,7 @@ void CPlugPropPage::OnPluginCommand(int index) {
 // ---------------------------------------------------------------- IPropertyPage
 
 STDMETHODIMP CPlugPropPage::PagePart::SetPageSite(IPropertyPageSite* site) {
+  AFX_MANAGE_STATE(m_owner->m_pModuleState);
   if (site) {
     if (m_owner->m_pPageSite) return E_UNEXPECTED;
     site->AddRef();
@@ -333,16 +344,19 @@ STDMETHODIMP CPlugPropPage::PagePart::SetPageSite(IPropertyPageSite* site) {
 }
 
 STDMETHODIMP CPlugPropPage::PagePart::Activate(HWND parent, LPCRECT rect, BOOL) {
+  AFX_MANAGE_STATE(m_owner->m_pModuleState);
   if (m_owner->GetSafeHwnd() || !m_owner->CreatePage(parent, rect)) return E_UNEXPECTED;
   return S_OK;
 }
 
 STDMETHODIMP CPlugPropPage::PagePart::Deactivate() {
+  AFX_MANAGE_STATE(m_owner->m_pModuleState);
   m_owner->OnDeactivate();
   return S_OK;
 }
 
 STDMETHODIMP CPlugPropPage::PagePart::GetPageInfo(PROPPAGEINFO* info) {
+  AFX_MANAGE_STATE(m_owner->m_pModuleState);
   if (!info) return E_POINTER;
   info->pszTitle = nullptr;
   info->pszDocString = nullptr;
@@ -351,20 +365,29 @@ STDMETHODIMP CPlugPropPage::PagePart::GetPageInfo(PROPPAGEINFO* info) {
 }
 
 STDMETHODIMP CPlugPropPage::PagePart::SetObjects(ULONG count, IUnknown** objects) {
+  AFX_MANAGE_STATE(m_owner->m_pModuleState);
   return m_owner->OnSetObjects(count, objects);
 }
 
 STDMETHODIMP CPlugPropPage::PagePart::Show(UINT cmd) {
+  AFX_MANAGE_STATE(m_owner->m_pModuleState);
   if (cmd != SW_HIDE && cmd != SW_SHOWNORMAL && cmd != SW_SHOW) return E_INVALIDARG;
   if (m_owner->GetSafeHwnd()) m_owner->ShowWindow(static_cast<int>(cmd));
   return S_OK;
 }
 
 STDMETHODIMP CPlugPropPage::PagePart::Move(LPCRECT rect) {
+  AFX_MANAGE_STATE(m_owner->m_pModuleState);
   if (rect && m_owner->GetSafeHwnd()) m_owner->MoveWindow(rect, TRUE);
   return S_OK;
 }
 
-STDMETHODIMP CPlugPropPage::PagePart::Help(LPCOLESTR) { return m_owner->OnHelp() ? S_OK : E_UNEXPECTED; }
+STDMETHODIMP CPlugPropPage::PagePart::Help(LPCOLESTR) {
+  AFX_MANAGE_STATE(m_owner->m_pModuleState);
+  return m_owner->OnHelp() ? S_OK : E_UNEXPECTED;
+}
 
-STDMETHODIMP CPlugPropPage::PagePart::TranslateAccelerator(MSG* msg) { return m_owner->OnTranslateAccelerator(msg); }
+STDMETHODIMP CPlugPropPage::PagePart::TranslateAccelerator(MSG* msg) {
+  AFX_MANAGE_STATE(m_owner->m_pModuleState);
+  return m_owner->OnTranslateAccelerator(msg);
+}

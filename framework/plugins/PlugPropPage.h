@@ -16,6 +16,7 @@
 #include "framework/ui/MenuEx.h"
 #include "platform/afx/ui/App.h"
 #include "platform/afx/ui/Controls.h"
+#include "platform/afx/ui/ModuleState.h"
 #include "platform/afx/ui/StatusBar.h"
 #include "platform/com/PropertyPage.h"
 
@@ -94,6 +95,10 @@ class CPlugPropPage : public CTbBarFrm, public CKeyAssign {
   CIdleUpdateCmdUI* m_pIdleThread = nullptr;
   // Set while a context menu is tracked: its items keep their texts.
   BOOL m_trackingPopup = FALSE;
+  // The state of the module that made the page: its COM entries and windows run in it.
+  AFX_MODULE_STATE* m_pModuleState = AfxGetStaticModuleState();
+  // Registered with the module's frame hook.
+  BOOL m_hooked = FALSE;
 
  protected:
   afx_msg int OnCreate(LPCREATESTRUCT cs);

@@ -23,8 +23,11 @@ class TestPage : public CPlugPropPage {
   std::vector<std::pair<POSITION, POSITION>> reported;
   std::vector<UINT> commands;
   int idleUpdates = 0;
+  AFX_MODULE_STATE* createdIn = nullptr;
+  AFX_MODULE_STATE* commandIn = nullptr;
   ~TestPage() override { ++deleted; }
   BOOL CreatePage(HWND parent, const RECT* rect) override {
+    createdIn = AfxGetModuleState();
     const CRect r = rect ? CRect(*rect) : CRect(0, 0, 300, 200);
     if (!Create(nullptr, "page", WS_CHILD | WS_VISIBLE, r, CWnd::FromHandle(parent))) return FALSE;
     return m_blockCombo.Create(CBS_DROPDOWNLIST | WS_CHILD | WS_VISIBLE, CRect(0, 0, 100, 200), this, IDC_BLOCK_LIST);
@@ -38,7 +41,10 @@ class TestPage : public CPlugPropPage {
     return 1;
   }
   LRESULT WindowProc(UINT m, WPARAM w, LPARAM l) override {
-    if (m == WM_COMMAND) commands.push_back(LOWORD(w));
+    if (m == WM_COMMAND) {
+      commands.push_back(LOWORD(w));
+      commandIn = AfxGetModuleState();
+    }
     if (m == WM_IDLEUPDATECMDUI) ++idleUpdates;
     return CPlugPropPage::WindowProc(m, w, l);
   }
@@ -120,6 +126,18 @@ TEST_F(FramePage, PropertyPageProtocol) {
   for (const auto& r : rows) EXPECT_EQ(r.actual, r.expected) << r.what;
   EXPECT_EQ(site.refs, 0u);
   EXPECT_EQ(page->m_pIdleThread, nullptr) << "the idle thread went with the window";
+}
+
+TEST_F(FramePage, ItsEntriesAndWindowsRunInTheStateOfItsModule) {
+  EXPECT_EQ(page->m_pModuleState, AfxGetAppModuleState()) << "made by the program here";
+  AFX_MODULE_STATE module;
+  page->m_pModuleState = &module;
+  ASSERT_EQ(Activate(), S_OK);
+  EXPECT_EQ(page->createdIn, &module);
+  EXPECT_EQ(AfxGetSwitchedModuleState(), nullptr) << "switched back after the call";
+  ::SendMessage(page->GetSafeHwnd(), WM_COMMAND, kRunCommand, 0);
+  EXPECT_EQ(page->commandIn, &module) << "a message sent from outside the module";
+  EXPECT_EQ(pp->Deactivate(), S_OK);
 }
 
 TEST_F(FramePage, TheLastReferenceNotTheWindowDeletesThePage) {

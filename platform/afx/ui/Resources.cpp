@@ -30,6 +30,7 @@
 #include "platform/afx/ui/Dialog.h"
 #include "platform/afx/ui/Menu.h"
 #include "platform/afx/ui/Resource.h"
+#include "platform/afx/ui/ModuleState.h"
 #include "platform/afx/ui/internal/Internal.h"
 #include "platform/win32/CodePage.h"
 
@@ -67,6 +68,11 @@ struct Module {
 std::mutex g_resLock;
 std::vector<Module*> g_modules;  // load order
 HINSTANCE g_current = nullptr;
+// The module looked up first: the switched module state's, else the process-wide choice.
+HINSTANCE FirstResourceModule() {
+  if (AFX_MODULE_STATE* state = AfxGetSwitchedModuleState()) return state->m_hCurrentResourceHandle;
+  return g_current;
+}
 LANGID g_lang = 0;
 
 // ---------------------------------------------------------------- tokens
@@ -547,8 +553,9 @@ template <class F> auto Lookup(F&& fn) -> decltype(fn(std::declval<LangSet&>()))
   std::lock_guard<std::mutex> g(g_resLock);
   LANGID lang = CurrentLanguage();
   std::vector<Module*> order;
-  for (Module* m : g_modules) if (m->instance == g_current) order.push_back(m);
-  for (Module* m : g_modules) if (m->instance != g_current) order.push_back(m);
+  const HINSTANCE first = FirstResourceModule();
+  for (Module* m : g_modules) if (m->instance == first) order.push_back(m);
+  for (Module* m : g_modules) if (m->instance != first) order.push_back(m);
   for (LANGID l : {lang, static_cast<LANGID>(1033)}) {
     for (Module* m : order) {
       auto it = m->sets.find(l);
@@ -634,9 +641,13 @@ HINSTANCE AfxModuleOfAddress(const void* address) {
 
 HINSTANCE AfxGetResourceHandle() {
   std::lock_guard<std::mutex> g(g_resLock);
-  return g_current;
+  return FirstResourceModule();
 }
 void AfxSetResourceHandle(HINSTANCE h) {
+  if (AFX_MODULE_STATE* state = AfxGetSwitchedModuleState()) {
+    state->m_hCurrentResourceHandle = h;
+    return;
+  }
   std::lock_guard<std::mutex> g(g_resLock);
   g_current = h;
 }
@@ -737,8 +748,9 @@ namespace {
 BOOL FindFileResource(std::map<UINT, std::string> Module::*kind, UINT id, const unsigned char** data, size_t* size) {
   std::lock_guard<std::mutex> g(g_resLock);
   std::vector<Module*> order;
-  for (Module* m : g_modules) if (m->instance == g_current) order.push_back(m);
-  for (Module* m : g_modules) if (m->instance != g_current) order.push_back(m);
+  const HINSTANCE first = FirstResourceModule();
+  for (Module* m : g_modules) if (m->instance == first) order.push_back(m);
+  for (Module* m : g_modules) if (m->instance != first) order.push_back(m);
   for (Module* m : order) {
     auto b = (m->*kind).find(id);
     if (b == (m->*kind).end()) continue;
