@@ -167,6 +167,37 @@ TEST_F(BlockSelect, TogglingKeepsTracksAndBlocksInStep) {
   dlg.DestroyWindow();
 }
 
+TEST_F(BlockSelect, AClickTogglesOnlyOnTheImage) {
+  CTrackTreeDlg dlg(doc, 0, &parent);
+  ASSERT_TRUE(dlg.Create(IDD_TRACK_TREE, &parent));
+  dlg.ShowWindow(SW_SHOW);
+  for (int i = 0; i < 5; ++i) AfxPumpPending();
+  // A point on the first track's image and one on its label, found by the tree's hit test.
+  HTREEITEM track = Root(dlg, 0);
+  CPoint onImage(-1, -1), onLabel(-1, -1);
+  for (int y = 0; y < 40 && onLabel.x < 0; ++y)
+    for (int x = 0; x < 120; ++x) {
+      UINT flags = 0;
+      if (dlg.m_tree.HitTest(CPoint(x, y), &flags) != track) continue;
+      if ((flags & TVHT_ONITEMICON) && onImage.x < 0) onImage = CPoint(x, y);
+      if ((flags & TVHT_ONITEMLABEL) && onImage.x >= 0 && onLabel.x < 0) onLabel = CPoint(x, y);
+    }
+  ASSERT_GE(onImage.x, 0);
+  ASSERT_GE(onLabel.x, 0);
+  auto click = [&](CPoint p) {
+    dlg.m_tree.ClientToScreen(&p);
+    ::SetCursorPos(p.x, p.y);
+    NMHDR nm{dlg.m_tree.m_hWnd, IDC_TRACK_TREE, NM_CLICK};
+    dlg.SendMessage(WM_NOTIFY, IDC_TRACK_TREE, reinterpret_cast<LPARAM>(&nm));
+  };
+  click(onLabel);
+  EXPECT_EQ(CTrackTreeDlg::ItemImage(dlg.m_tree, track), 0) << "a click on the label changes nothing";
+  click(onImage);
+  EXPECT_EQ(Tree(dlg)[0], "Piano=1");
+  EXPECT_EQ(Tree(dlg)[1], " B=1") << "the track's blocks follow";
+  dlg.DestroyWindow();
+}
+
 TEST_F(BlockSelect, ALockedConductorTrackKeepsItsState) {
   CTrackTreeDlg dlg(doc, 1, &parent);
   dlg.m_conductorSwitchable = 0;

@@ -260,7 +260,9 @@ END_MESSAGE_MAP()
 CWinApp::CWinApp(LPCTSTR name) : m_pImpl(new Impl) {
   // The application object belongs to the module it lives in; a loaded module's application
   // is that module's alone, and without a name it is named by the module's file.
-  AFX_MODULE_STATE* state = AfxModuleStateOf(AfxModuleOfAddress(this));
+  // An application on the stack or the heap lies in no module: it is the program's.
+  const HINSTANCE module = AfxModuleOfAddress(this);
+  AFX_MODULE_STATE* state = module ? AfxModuleStateOf(module) : AfxGetAppModuleState();
   state->m_pCurrentWinApp = this;
   m_hInstance = state->m_hCurrentInstanceHandle;
   if (name) {

@@ -94,4 +94,14 @@ TEST(ModuleStateSwitch, NestsAndRestores) {
   EXPECT_EQ(AfxGetModuleState(), program);
 }
 
+// Last: the program's application is replaced here.
+TEST(ModuleStateSwitch, AnApplicationOutsideAnyModuleIsTheProgramsOwn) {
+  {
+    CWinApp local("Local");
+    EXPECT_EQ(AfxGetApp(), &local) << "made on the stack by the program";
+    EXPECT_EQ(AfxGetAppModuleState()->m_pCurrentWinApp, &local);
+  }
+  EXPECT_EQ(AfxGetAppModuleState()->m_pCurrentWinApp, nullptr) << "gone with it";
+}
+
 }  // namespace
