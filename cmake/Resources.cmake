@@ -10,7 +10,7 @@ function(zep_resources target script)
   set(out ${CMAKE_CURRENT_BINARY_DIR}/${target}_${name}_res.cpp)
   # Bitmaps named in the script are dependencies too.
   file(READ ${abs} text)
-  string(REGEX MATCHALL "BITMAP[ \t]+[A-Za-z0-9_]+[ \t,]+\"[^\"]+\"" refs "${text}")
+  string(REGEX MATCHALL "(BITMAP|ICON|CURSOR)[ \t]+[A-Za-z0-9_]+[ \t,]+\"[^\"]+\"" refs "${text}")
   set(deps ${abs})
   get_filename_component(dir ${abs} DIRECTORY)
   foreach(r IN LISTS refs)

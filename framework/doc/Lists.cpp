@@ -1,7 +1,39 @@
 #include "framework/doc/Lists.h"
 
+#include <cstring>
+
 #include "platform/afx/ui/App.h"
 #include "platform/com/Com.h"
+
+namespace {
+size_t WideLength(const WCHAR* s) {
+  size_t n = 0;
+  while (s && s[n]) ++n;
+  return n;
+}
+}  // namespace
+
+bool CopyEventRecord(const tagMPEVENT& from, tagMPEVENT* to) {
+  *to = from;
+  to->attach = nullptr;
+  if (from.kind == MPEVENT_AUDIO) {
+    if (!from.path) return true;
+    const size_t n = WideLength(from.path) + 1;
+    to->path = static_cast<WCHAR*>(CoTaskMemAlloc(n * sizeof(WCHAR)));
+    if (!to->path) return false;
+    std::memcpy(to->path, from.path, n * sizeof(WCHAR));
+  } else if (IsDataEventKind(from.kind)) {
+    if (!from.data) return true;
+    to->data = static_cast<BYTE*>(CoTaskMemAlloc(from.length ? from.length : 1));
+    if (!to->data) return false;
+    if (from.length) std::memcpy(to->data, from.data, from.length);
+  }
+  if (from.attach) {
+    to->attach = from.attach;
+    to->attach->AddRef();
+  }
+  return true;
+}
 
 void ClearEventRecord(tagMPEVENT* r) {
   if (!r) return;

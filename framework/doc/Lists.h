@@ -9,6 +9,9 @@
 // Frees what an event record owns (the path of an audio event, the data of the other data
 // kinds), releases its attachment and leaves it an empty record (kind 1).
 void ClearEventRecord(tagMPEVENT* record);
+// A deep copy: the data block or path duplicated in task memory, the attachment referenced
+// again; false when memory runs out (what was copied is the caller's to clear).
+bool CopyEventRecord(const tagMPEVENT& from, tagMPEVENT* to);
 // Data kinds own a task-memory block; the audio kind owns its path instead.
 inline bool IsDataEventKind(DWORD kind) { return (kind & 0x3F0000) != 0 && kind != MPEVENT_AUDIO; }
 

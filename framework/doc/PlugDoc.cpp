@@ -163,9 +163,15 @@ STDMETHODIMP CPersistDoc::PersistPart::GetClassID(CLSID* clsid) {
   return S_OK;
 }
 
-STDMETHODIMP CPersistDoc::PersistPart::Load(IStream* stream) { return Doc()->LoadFromStream(stream); }
+STDMETHODIMP CPersistDoc::PersistPart::Load(IStream* stream) {
+  AFX_MANAGE_STATE(Doc()->m_pModuleState);
+  return Doc()->LoadFromStream(stream);
+}
 
-STDMETHODIMP CPersistDoc::PersistPart::Save(IStream* stream, BOOL clear) { return Doc()->SaveToStream(stream, clear); }
+STDMETHODIMP CPersistDoc::PersistPart::Save(IStream* stream, BOOL clear) {
+  AFX_MANAGE_STATE(Doc()->m_pModuleState);
+  return Doc()->SaveToStream(stream, clear);
+}
 
 STDMETHODIMP CPersistDoc::PersistPart::GetSizeMax(ULARGE_INTEGER* size) {
   if (!size) return E_POINTER;

@@ -111,17 +111,23 @@ BOOL CPlugSysDoc::OnNewDocument() { return CDocument::OnNewDocument() ? TRUE : F
 
 STDMETHODIMP CPlugSysDoc::ClientPart::Connect(IUnknown* host, IMPClientSite* site, DWORD mode, DWORD reserved,
                                               DWORD* occasions) {
+  AFX_MANAGE_STATE(m_doc->m_pModuleState);
   return m_doc->Connect(host, site, mode, reserved, occasions);
 }
 
-STDMETHODIMP CPlugSysDoc::ClientPart::Disconnect() { return m_doc->Disconnect(); }
+STDMETHODIMP CPlugSysDoc::ClientPart::Disconnect() {
+  AFX_MANAGE_STATE(m_doc->m_pModuleState);
+  return m_doc->Disconnect();
+}
 
 STDMETHODIMP CPlugSysDoc::NotifyPart::OnNotify(const tagMPNOTIFY* record) {
+  AFX_MANAGE_STATE(m_doc->m_pModuleState);
   if (record) m_doc->OnHostNotify(record);
   return S_OK;
 }
 
 STDMETHODIMP CPlugSysDoc::PositionPart::OnPosition(int64_t position) {
+  AFX_MANAGE_STATE(m_doc->m_pModuleState);
   m_doc->PostToViews(position);
   return S_OK;
 }

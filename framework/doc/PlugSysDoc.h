@@ -11,6 +11,7 @@
 #include "platform/afx/Map.h"
 #include "platform/afx/ui/CriticalSection.h"
 #include "platform/afx/ui/Doc.h"
+#include "platform/afx/ui/ModuleState.h"
 
 // The play position posted to an editor's views: wParam 0, lParam the low 32 bits of the tick.
 inline constexpr UINT WM_MP_POSITION = 0x464;
@@ -59,6 +60,9 @@ class CPlugSysDoc : public CDocument {
   virtual void OnDisconnect() {}
   virtual HRESULT Disconnect();
   virtual BOOL IsReady() { return TRUE; }
+
+  // The state of the module that made the document: its COM entries run in it.
+  AFX_MODULE_STATE* m_pModuleState = AfxGetStaticModuleState();
 
   BOOL OnNewDocument() override;
   BOOL IsModified() override { return m_bModified; }

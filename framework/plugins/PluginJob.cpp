@@ -23,34 +23,6 @@ bool Later(int64_t a, int64_t b) {
   return static_cast<uint32_t>(a) > static_cast<uint32_t>(b);
 }
 
-size_t WideLength(const WCHAR* s) {
-  size_t n = 0;
-  while (s && s[n]) ++n;
-  return n;
-}
-
-// A deep copy of a record: its data block or path duplicated in task memory.
-bool CopyRecord(const tagMPEVENT& from, tagMPEVENT* to) {
-  *to = from;
-  to->attach = nullptr;
-  if (from.kind == MPEVENT_AUDIO) {
-    if (!from.path) return true;
-    const size_t n = WideLength(from.path) + 1;
-    to->path = static_cast<WCHAR*>(CoTaskMemAlloc(n * sizeof(WCHAR)));
-    if (!to->path) return false;
-    std::memcpy(to->path, from.path, n * sizeof(WCHAR));
-  } else if (IsDataEventKind(from.kind)) {
-    if (!from.data) return true;
-    to->data = static_cast<BYTE*>(CoTaskMemAlloc(from.length ? from.length : 1));
-    if (!to->data) return false;
-    if (from.length) std::memcpy(to->data, from.data, from.length);
-  }
-  if (from.attach) {
-    to->attach = from.attach;
-    to->attach->AddRef();
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -150,7 +122,7 @@ HRESULT CLocalEventList::Walk(POSITION from, bool forward, POSITION* current, ta
     else CPtrList::GetPrev(p);
     if (!Visible(item, kinds)) continue;
     tagMPEVENT copy;
-    if (!CopyRecord(item->record, &copy)) return E_OUTOFMEMORY;
+    if (!CopyEventRecord(item->record, &copy)) return E_OUTOFMEMORY;
     if (!ToList(item->record.time, &copy.time)) {
       ClearEventRecord(&copy);
       return E_FAIL;
@@ -201,7 +173,7 @@ STDMETHODIMP CLocalEventList::Local::Get(POSITION pos, tagMPEVENT* record, DWORD
   CLocalEvent* item = m_list->GetAt(pos);
   if (item->state || (item->history & LOCALEVENT_DELETED)) return E_INVALIDARG;
   tagMPEVENT copy;
-  if (!CopyRecord(item->record, &copy)) return E_OUTOFMEMORY;
+  if (!CopyEventRecord(item->record, &copy)) return E_OUTOFMEMORY;
   if (!m_list->ToList(item->record.time, &copy.time)) {
     ClearEventRecord(&copy);
     return E_FAIL;
@@ -220,7 +192,7 @@ STDMETHODIMP CLocalEventList::Local::Set(POSITION pos, const tagMPEVENT* record)
   int64_t ticks = 0;
   if (!m_list->ToTicks(record->time, &ticks)) return E_FAIL;
   tagMPEVENT copy;
-  if (!CopyRecord(*record, &copy)) return E_OUTOFMEMORY;
+  if (!CopyEventRecord(*record, &copy)) return E_OUTOFMEMORY;
   copy.time = ticks;
   copy.format = MPTIME_TICKS;
   if (!m_list->m_strict) {
@@ -245,7 +217,7 @@ STDMETHODIMP CLocalEventList::Local::Insert(POSITION reference, const tagMPEVENT
   if (!m_list->ToTicks(record->time, &ticks)) return E_FAIL;
   if (reference && m_list->GetAt(reference)->locked) return S_OK;
   auto* item = new CLocalEvent;
-  if (!CopyRecord(*record, &item->record)) {
+  if (!CopyEventRecord(*record, &item->record)) {
     delete item;
     return E_OUTOFMEMORY;
   }

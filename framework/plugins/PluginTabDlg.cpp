@@ -1,5 +1,7 @@
 #include "framework/plugins/PluginTabDlg.h"
 
+#include <algorithm>
+
 #include "framework/plugins/PluginJob.h"
 #include "platform/com/Com.h"
 #include "platform/afx/ui/Resource.h"
@@ -30,7 +32,7 @@ CPluginTabPage::~CPluginTabPage() {
   if (m_page) m_page->Release();
 }
 
-STDMETHODIMP CPluginTabDlg::Site::QueryInterface(REFIID iid, void** out) {
+STDMETHODIMP CPageSite::QueryInterface(REFIID iid, void** out) {
   if (!out) return E_POINTER;
   *out = nullptr;
   if (iid != IID_IUnknown && iid != IID_IPropertyPageSite) return E_NOINTERFACE;
@@ -38,7 +40,7 @@ STDMETHODIMP CPluginTabDlg::Site::QueryInterface(REFIID iid, void** out) {
   return S_OK;
 }
 
-STDMETHODIMP CPluginTabDlg::Site::GetLocaleID(LCID* locale) {
+STDMETHODIMP CPageSite::GetLocaleID(LCID* locale) {
   if (!locale) return E_POINTER;
   *locale = ::GetThreadLocale();
   return S_OK;
@@ -206,4 +208,111 @@ BOOL CPluginTabDlg::PreTranslateMessage(MSG* msg) {
       m_current->m_page->TranslateAccelerator(msg) == S_OK)
     return TRUE;
   return CDialog::PreTranslateMessage(msg);
+}
+
+// ---------------------------------------------------------------- CPlugPageHostDlg
+
+BEGIN_MESSAGE_MAP(CPlugPageHostDlg, CDialog)
+  ON_BN_CLICKED(IDC_PAGE_APPLY, &CPlugPageHostDlg::OnApply)
+  ON_WM_DESTROY()
+END_MESSAGE_MAP()
+
+STDMETHODIMP CPlugPageHostDlg::Site::OnStatusChange(DWORD flags) {
+  if (m_owner->m_showApply && m_owner->ApplyButton()) m_owner->ApplyButton()->EnableWindow((flags & PROPPAGESTATUS_DIRTY) != 0);
+  return S_OK;
+}
+
+CPlugPageHostDlg::CPlugPageHostDlg(CWnd* parent) : CDialog(IDD_PAGE_HOST, parent) {}
+
+CPlugPageHostDlg::~CPlugPageHostDlg() { ReleasePage(); }
+
+void CPlugPageHostDlg::ReleasePage() {
+  if (!m_page) return;
+  m_page->Deactivate();
+  m_page->SetObjects(0, nullptr);
+  m_page->SetPageSite(nullptr);
+  m_page->Release();
+  m_page = nullptr;
+}
+
+BOOL CPlugPageHostDlg::OnInitDialog() {
+  CDialog::OnInitDialog();
+  if (ApplyButton()) ApplyButton()->EnableWindow(FALSE);
+  if (FAILED(CoCreateInstance(m_pageClsid, nullptr, CLSCTX_INPROC_SERVER, IID_IPropertyPage,
+                              reinterpret_cast<void**>(&m_page))) || !m_page) {
+    m_page = nullptr;
+    return TRUE;
+  }
+  m_page->SetPageSite(&m_site);
+  IUnknown* object = m_object;
+  if (FAILED(m_page->SetObjects(object ? 1 : 0, object ? &object : nullptr))) {
+    m_page->SetPageSite(nullptr);
+    m_page->Release();
+    m_page = nullptr;
+    return TRUE;
+  }
+  CRect ok(0, 0, 0, 0), apply(0, 0, 0, 0), client;
+  if (Ok()) Ok()->GetWindowRect(&ok);
+  if (ApplyButton()) ApplyButton()->GetWindowRect(&apply);
+  GetClientRect(&client);
+  CRect pageRect(0, 0, client.Width(), client.Height() - ok.Height());
+  PROPPAGEINFO info{};
+  info.cb = sizeof info;
+  if (SUCCEEDED(m_page->GetPageInfo(&info))) {
+    if (info.pszTitle) SetWindowText(zep::FromUtf16(info.pszTitle).c_str());
+    CoTaskMemFree(info.pszTitle);
+    CoTaskMemFree(info.pszDocString);
+    CoTaskMemFree(info.pszHelpFile);
+    const int width = std::max<int>(info.size.cx, apply.right - ok.left);
+    SetWindowPos(nullptr, 0, 0, width, ok.Height() + ::GetSystemMetrics(SM_CYCAPTION) + info.size.cy + 10,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    pageRect = CRect(0, 0, width, info.size.cy);
+  }
+  pageRect.DeflateRect(2, 2, 6, 2);
+  if (FAILED(m_page->Activate(GetSafeHwnd(), &pageRect, FALSE))) return FALSE;
+  GetClientRect(&client);
+  LayoutButtons(client);
+  m_page->Show(SW_SHOW);
+  return TRUE;
+}
+
+void CPlugPageHostDlg::LayoutButtons(const CRect& r) {
+  CButton* buttons[3] = {ApplyButton(), Cancel(), Ok()};
+  if (!Ok()) return;
+  CRect ok;
+  Ok()->GetWindowRect(&ok);
+  const int w = ok.Width(), h = ok.Height();
+  int left = r.Width() / 2 + (m_showApply ? w / 2 : 0);
+  if (!m_showApply && buttons[0]) buttons[0]->ShowWindow(SW_HIDE);
+  for (int i = m_showApply ? 0 : 1; i < 3; ++i) {
+    CButton* b = buttons[i];
+    if (!b) continue;
+    const bool moveHidden = b != buttons[0];
+    if (moveHidden) b->ShowWindow(SW_HIDE);
+    b->MoveWindow(left, r.bottom - 1 - h, w, h, TRUE);
+    if (moveHidden) b->ShowWindow(SW_SHOWNA);
+    left -= w + 2;
+  }
+}
+
+void CPlugPageHostDlg::OnOK() {
+  if (m_page && m_page->IsPageDirty() == S_OK && FAILED(m_page->Apply())) return;
+  EndDialog(IDOK);
+}
+
+void CPlugPageHostDlg::OnApply() {
+  if (m_page) m_page->Apply();
+  if (m_showApply && ApplyButton()) ApplyButton()->EnableWindow(FALSE);
+}
+
+void CPlugPageHostDlg::OnDestroy() {
+  ReleasePage();
+  CDialog::OnDestroy();
+}
+
+BOOL CPlugPageHostDlg::PreTranslateMessage(MSG* pMsg) {
+  if (pMsg->message >= WM_KEYFIRST && pMsg->message <= WM_KEYLAST && m_page &&
+      m_page->TranslateAccelerator(pMsg) == S_OK)
+    return TRUE;
+  return CDialog::PreTranslateMessage(pMsg);
 }

@@ -6,11 +6,12 @@
 #include <vector>
 
 #include "framework/plugins/MidiPluginList.h"
+#include "framework/plugins/PageSite.h"
 #include "platform/afx/ui/Controls.h"
 #include "platform/afx/ui/Dialog.h"
 #include "platform/com/PropertyPage.h"
 
-inline constexpr UINT IDD_PLUGIN_TABS = 10018, IDC_PLUGIN_TABS = 10012;
+inline constexpr UINT IDD_PLUGIN_TABS = 10018, IDC_PLUGIN_TABS = 10012, IDD_PAGE_HOST = 10026, IDC_PAGE_APPLY = 10015;
 
 class CPluginTabPage : public CObject {
  public:
@@ -51,19 +52,49 @@ class CPluginTabDlg : public CDialog {
   DECLARE_MESSAGE_MAP()
 
  private:
-  class Site final : public IPropertyPageSite {
-   public:
-    STDMETHODIMP QueryInterface(REFIID iid, void** out) override;
-    STDMETHODIMP_(ULONG) AddRef() override { return 1; }
-    STDMETHODIMP_(ULONG) Release() override { return 1; }
-    STDMETHODIMP OnStatusChange(DWORD) override { return S_OK; }
-    STDMETHODIMP GetLocaleID(LCID* locale) override;
-    STDMETHODIMP GetPageContainer(IUnknown**) override { return E_FAIL; }
-    STDMETHODIMP TranslateAccelerator(MSG*) override { return E_NOTIMPL; }
-  };
   // Lays the dialog out around a page: tab strip, page, buttons, window size. The page's
   // rectangle in the dialog's client area.
   CRect LayoutFor(const CPluginTabPage& page);
   void ClearPages();
-  Site m_site;
+  CPageSite m_site;
+};
+
+// One property page of an object in a dialog with OK, Cancel and Apply; Apply is enabled while
+// the page reports itself dirty. The caller sets m_pageClsid and m_object (which it keeps and
+// releases after DoModal).
+class CPlugPageHostDlg : public CDialog {
+ public:
+  explicit CPlugPageHostDlg(CWnd* parent = nullptr);
+  ~CPlugPageHostDlg() override;
+
+  BOOL OnInitDialog() override;
+  void OnOK() override;
+  BOOL PreTranslateMessage(MSG* pMsg) override;
+  virtual void LayoutButtons(const CRect& rect);
+  afx_msg void OnApply();
+  afx_msg void OnDestroy();
+
+  CButton* Cancel() { return static_cast<CButton*>(GetDlgItem(IDCANCEL)); }
+  CButton* Ok() { return static_cast<CButton*>(GetDlgItem(IDOK)); }
+  CButton* ApplyButton() { return static_cast<CButton*>(GetDlgItem(IDC_PAGE_APPLY)); }
+
+  CLSID m_pageClsid{};
+  IUnknown* m_object = nullptr;
+  IPropertyPage* m_page = nullptr;
+  BYTE m_showApply = 1;
+
+ protected:
+  DECLARE_MESSAGE_MAP()
+
+ private:
+  class Site final : public CPageSite {
+   public:
+    explicit Site(CPlugPageHostDlg* owner) : m_owner(owner) {}
+    STDMETHODIMP OnStatusChange(DWORD flags) override;
+
+   private:
+    CPlugPageHostDlg* m_owner;
+  };
+  void ReleasePage();
+  Site m_site{this};
 };

@@ -8,7 +8,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "framework/tests/support/FakeHost.h"
+#include "framework/tests/support/HostedDoc.h"
 #include "framework/ui/BlockPage.h"
 #include "platform/afx/ui/App.h"
 
@@ -34,23 +34,16 @@ std::string WriteWave(const std::string& path, uint32_t frames) {
   return path;
 }
 
-class BlockPage : public ::testing::Test {
+class BlockPage : public ::testing::Test, protected zep::fwtest::HostedDoc {
  protected:
   void SetUp() override {
-    host = zep::fwtest::NewFakeHost();
-    doc = new CPlugSysDoc;
-    client = static_cast<IMPClient*>(doc->GetIdentity());
-    client->AddRef();
-    DWORD occ = 0;
-    ASSERT_EQ(client->Connect(host->Identity(), nullptr, 1, 0, &occ), S_OK);
+    ASSERT_TRUE(HostedDoc::Open(new CPlugSysDoc));
     ASSERT_TRUE(parent.CreateEx(0, nullptr, "sheet", WS_POPUP, 0, 0, 400, 300, nullptr, nullptr));
     wave = "/tmp/zep-blockpage-" + std::to_string(getpid()) + ".wav";
   }
   void TearDown() override {
     parent.DestroyWindow();
-    client->Disconnect();
-    client->Release();
-    host->Release();
+    Close();
     unlink(wave.c_str());
   }
   POSITION H(const void* p) { return FakeHost::Handle(p); }
@@ -81,9 +74,6 @@ class BlockPage : public ::testing::Test {
     return b;
   }
 
-  FakeHost* host = nullptr;
-  CPlugSysDoc* doc = nullptr;
-  IMPClient* client = nullptr;
   CWnd parent;
   std::string wave;
 };

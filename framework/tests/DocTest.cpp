@@ -228,9 +228,19 @@ class TestDoc : public CPlugSysDoc {
   static int deleted;
   BOOL ready = TRUE;
   HRESULT connectResult = S_OK;
+  std::vector<AFX_MODULE_STATE*> statesSeen;  // at connection, notification and position
   ~TestDoc() override { ++deleted; }
+  void OnHostNotify(const tagMPNOTIFY* record) override {
+    statesSeen.push_back(AfxGetModuleState());
+    CPlugSysDoc::OnHostNotify(record);
+  }
+  void PostToViews(int64_t position) override {
+    statesSeen.push_back(AfxGetModuleState());
+    CPlugSysDoc::PostToViews(position);
+  }
   BOOL IsReady() override { return ready; }
   HRESULT OnConnect(IUnknown* host, DWORD mode, DWORD reserved, DWORD* occasions) override {
+    statesSeen.push_back(AfxGetModuleState());
     HRESULT hr = CPlugSysDoc::OnConnect(host, mode, reserved, occasions);
     return FAILED(connectResult) ? connectResult : hr;
   }
@@ -280,6 +290,19 @@ class Document : public ::testing::Test {
   IMPClient* client = nullptr;
   FakeBlock *b1 = nullptr, *b2 = nullptr, *b3 = nullptr;
 };
+
+TEST_F(Document, ItsEntriesRunInTheStateOfItsModule) {
+  auto* d = static_cast<TestDoc*>(doc);
+  EXPECT_EQ(d->m_pModuleState, AfxGetAppModuleState()) << "made by the program here";
+  AFX_MODULE_STATE module;
+  d->m_pModuleState = &module;
+  ASSERT_EQ(Connect(), S_OK);
+  host->FireNotify(tagMPNOTIFY{});
+  host->FirePosition(10);
+  ASSERT_EQ(d->statesSeen.size(), 3u);
+  for (AFX_MODULE_STATE* seen : d->statesSeen) EXPECT_EQ(seen, &module);
+  EXPECT_EQ(AfxGetSwitchedModuleState(), nullptr) << "switched back after each";
+}
 
 TEST_F(Document, ConnectRefusalsKeepNothing) {
   const ULONG before = host->Refs();

@@ -14,8 +14,10 @@
 
 #include "framework/plugins/PluginJob.h"
 #include "framework/plugins/PluginTabDlg.h"
+#include "framework/plugins/SectionSite.h"
 #include "framework/tests/modules/FwTestPlugins.h"
-#include "framework/tests/support/FakeHost.h"
+#include "framework/tests/support/HostedDoc.h"
+#include "framework/tests/support/MessageBoxes.h"
 #include "platform/afx/ui/App.h"
 #include "platform/com/Com.h"
 #include "platform/com/Register.h"
@@ -37,11 +39,8 @@ std::string ModulePath() {
 
 std::string Text(const CLSID& c) { return zep::GuidToString(c); }
 
-std::vector<std::string> g_boxes;
-int RecordBox(LPCTSTR text, LPCTSTR, UINT) {
-  g_boxes.push_back(text ? text : "");
-  return IDOK;
-}
+std::vector<std::string>& g_boxes = zep::fwtest::RecordedBoxes();
+using zep::fwtest::RecordBox;
 
 // A job whose page dialog the test confirms.
 class ConfirmedJob : public CSelectionPageEntry {
@@ -57,7 +56,7 @@ class ConfirmedJob : public CSelectionPageEntry {
   }
 };
 
-class Plugins : public ::testing::Test {
+class Plugins : public ::testing::Test, protected zep::fwtest::HostedDoc {
  protected:
   void SetUp() override {
     ASSERT_NE(std::getenv("ZEP_REGISTRY_DIR"), nullptr);
@@ -75,20 +74,13 @@ class Plugins : public ::testing::Test {
       Register(k, zep::com::kMidiPluginsKey, 0x441);
     for (auto page : {zep::fwtest::PageKind::Small, zep::fwtest::PageKind::Large, zep::fwtest::PageKind::Narrow})
       ASSERT_EQ(zep::com::RegisterServer(zep::fwtest::PageClsidOf(page), "page", "Both", ModulePath().c_str()), S_OK);
-    host = zep::fwtest::NewFakeHost();
-    doc = new CPlugSysDoc;
-    client = static_cast<IMPClient*>(doc->GetIdentity());
-    client->AddRef();
-    DWORD occ = 0;
-    ASSERT_EQ(client->Connect(host->Identity(), nullptr, 1, 0, &occ), S_OK);
+    ASSERT_TRUE(Open(new CPlugSysDoc));
     g_boxes.clear();
     AfxSetMessageBoxHook(RecordBox);
   }
   void TearDown() override {
     AfxSetMessageBoxHook(nullptr);
-    client->Disconnect();
-    client->Release();
-    host->Release();
+    Close();
     if (module) dlclose(module);
   }
   void Register(PluginKind k, const char* key, DWORD type) {
@@ -122,9 +114,6 @@ class Plugins : public ::testing::Test {
 
   void* module = nullptr;
   zep::fwtest::PluginLog* log = nullptr;
-  FakeHost* host = nullptr;
-  CPlugSysDoc* doc = nullptr;
-  IMPClient* client = nullptr;
   FakeBlock *b1 = nullptr, *link = nullptr, *b2 = nullptr;
 };
 
@@ -194,6 +183,148 @@ TEST_F(Plugins, InstancesAgreeAModeOrAreRefused) {
   EXPECT_EQ(list.FindByClsid("{00000000-0000-0000-0000-000000000000}", 2), nullptr);
   list.m_instances.Remove(velocity);
   EXPECT_EQ(list.m_instances.GetCount(), 3);
+}
+
+// An editor document that records what its section site asks of it.
+class RecordingPlugDoc : public CPlugDoc {
+ public:
+  std::vector<std::string> calls;
+  int QueryViews1(int time) override { return time < 0 ? -1 : time / 2; }
+  int QueryViews2(int x) override { return x < 0 ? -1 : x * 2; }
+  int QueryValue(int value) override { return value + 1; }
+  BOOL NotifyViews(int code) override {
+    calls.push_back("notify " + std::to_string(code));
+    return code != 0;
+  }
+  BOOL SetStatusText(int pane, const char* text) override {
+    calls.push_back("status " + std::to_string(pane) + " " + text);
+    return pane != 9;
+  }
+  int SyncViewsScroll(int flags) override {
+    calls.push_back("scroll " + std::to_string(flags));
+    return 1;
+  }
+  int InvalidateViewsRange(int a, int b, int c) override {
+    calls.push_back("range " + std::to_string(a) + " " + std::to_string(b) + " " + std::to_string(c));
+    return 1;
+  }
+};
+
+WCHAR* TaskText(const char16_t* text) {
+  const size_t n = std::char_traits<char16_t>::length(text) + 1;
+  auto* out = static_cast<WCHAR*>(CoTaskMemAlloc(n * sizeof(WCHAR)));
+  std::memcpy(out, text, n * sizeof(WCHAR));
+  return out;
+}
+
+TEST_F(Plugins, SectionSiteAnswersForTheEditorsViews) {
+  auto* editor = new RecordingPlugDoc;
+  editor->GetIdentity()->AddRef();
+  {
+    CSectionSite site(editor);
+    ISectionSite* s = nullptr;
+    ASSERT_EQ(site.QueryInterface(IID_ISectionSite, reinterpret_cast<void**>(&s)), S_OK);
+    ASSERT_EQ(s, site.GetSectionSite());
+    site.m_paneMap.SetAt(3, 2);
+    site.m_paneMap.SetAt(4, 9);
+    int out = -7;
+    const struct {
+      const char* what;
+      HRESULT actual, expected;
+    } rows[] = {
+        {"scroll", s->SyncScroll(5), S_OK},
+        {"range", s->InvalidateRange(10, 20, 3), S_OK},
+        {"time to x", s->TimeToX(960, &out), S_OK},
+        {"negative x", s->TimeToX(static_cast<WPARAM>(-4), &out), E_FAIL},
+        {"time to x without out", s->TimeToX(960, nullptr), E_INVALIDARG},
+        {"x to time", s->XToTime(30, &out), S_OK},
+        {"x to time without out", s->XToTime(30, nullptr), E_INVALIDARG},
+        {"query", s->QueryValue(41, &out), S_OK},
+        {"query without out", s->QueryValue(41, nullptr), E_INVALIDARG},
+        {"notify", s->NotifyViews(6), S_OK},
+        {"notify refused", s->NotifyViews(0), E_FAIL},
+        {"status", s->SetStatusText(3, TaskText(u"Ready")), S_OK},
+        {"status refused", s->SetStatusText(4, TaskText(u"Busy")), E_FAIL},
+        {"status unmapped", s->SetStatusText(8, TaskText(u"Lost")), E_INVALIDARG},  // text freed all the same
+        {"status without text", s->SetStatusText(3, nullptr), E_INVALIDARG},
+        {"unknown plug-in", s->RunMidiPlugin(1000), E_INVALIDARG},
+    };
+    for (const auto& r : rows) EXPECT_EQ(r.actual, r.expected) << r.what;
+    EXPECT_EQ(out, 42);
+    EXPECT_EQ(editor->calls, (std::vector<std::string>{"scroll 5", "range 10 20 3", "notify 6", "notify 0",
+                                                       "status 2 Ready", "status 9 Busy"}));
+    s->Release();
+
+    // A plug-in that cannot run still counts as run: the job shows its own prompt.
+    int badModes = -1;
+    for (POSITION p = site.m_midiPlugins->m_catalogue.GetHeadPosition(); p;) {
+      CMidiPluginInfo* e = site.m_midiPlugins->m_catalogue.GetNext(p);
+      if (e->m_clsidText.CompareNoCase(Text(ClsidOf(PluginKind::BadModes)).c_str()) == 0) badModes = e->m_index;
+    }
+    ASSERT_GE(badModes, 0);
+    EXPECT_EQ(site.GetSectionSite()->RunMidiPlugin(badModes), S_OK);
+    EXPECT_EQ(g_boxes.size(), 1u);
+  }
+  editor->GetIdentity()->Release();
+
+  CSectionSite orphan(nullptr);
+  ISectionSite* s = orphan.GetSectionSite();
+  int out = -7;
+  const struct {
+    const char* what;
+    HRESULT actual, expected;
+  } rows[] = {
+      {"scroll", s->SyncScroll(1), S_OK},           {"range", s->InvalidateRange(1, 2, 3), S_OK},
+      {"time to x", s->TimeToX(1, &out), E_FAIL},   {"x to time", s->XToTime(1, &out), E_FAIL},
+      {"query", s->QueryValue(1, &out), S_OK},      {"notify", s->NotifyViews(1), E_FAIL},
+      {"status", s->SetStatusText(1, TaskText(u"x")), E_INVALIDARG},
+      {"run", s->RunMidiPlugin(0), E_FAIL},
+  };
+  for (const auto& r : rows) EXPECT_EQ(r.actual, r.expected) << r.what;
+  EXPECT_EQ(out, 0) << "no document answers 0";
+}
+
+TEST_F(Plugins, SectionSiteCreatesASectionByItsDisplayName) {
+  Register(PluginKind::NoMode, zep::com::kControlSectionKey, 18);
+  CSectionSite site(doc);
+  site.AddFromRegistry(zep::com::kControlSectionKey);
+  EXPECT_EQ(site.FindByName("No such section"), nullptr);
+  CMidiPluginInfo* section = site.FindByName("TEST PLUG-IN 3");
+  ASSERT_NE(section, nullptr) << "names match ignoring case";
+  EXPECT_EQ(site.m_instances.GetCount(), 1);
+  EXPECT_TRUE(log->hostHasEventList) << "the section reaches the song through the editor";
+}
+
+TEST_F(Plugins, OnePageHostedWithApply) {
+  CWnd parent;
+  ASSERT_TRUE(parent.CreateEx(0, nullptr, "editor", WS_POPUP, 0, 0, 400, 300, nullptr, nullptr));
+  {
+    CPlugPageHostDlg dlg(&parent);
+    dlg.m_pageClsid = zep::fwtest::PageClsidOf(zep::fwtest::PageKind::Large);
+    dlg.m_object = doc->GetIdentity();
+    ASSERT_TRUE(dlg.Create(IDD_PAGE_HOST, &parent));
+    EXPECT_EQ(log->livePages, 1);
+    EXPECT_EQ(log->pageActivations, 1);
+    EXPECT_FALSE(dlg.ApplyButton()->IsWindowEnabled()) << "nothing to apply yet";
+    CRect client;
+    dlg.GetClientRect(&client);
+    EXPECT_GE(client.Width(), 300) << "as wide as the page";
+    ASSERT_NE(dlg.m_page, nullptr);
+    dlg.SendMessage(WM_COMMAND, IDC_PAGE_APPLY);
+    EXPECT_FALSE(dlg.ApplyButton()->IsWindowEnabled()) << "applied: nothing left to apply";
+    dlg.OnOK();
+    dlg.DestroyWindow();
+    EXPECT_EQ(log->livePages, 0) << "the page goes with the dialog";
+  }
+  {
+    CPlugPageHostDlg empty(&parent);
+    empty.m_pageClsid = zep::fwtest::ClsidOf(PluginKind::Velocity);  // no page
+    ASSERT_TRUE(empty.Create(IDD_PAGE_HOST, &parent)) << "an empty dialog";
+    EXPECT_EQ(empty.m_page, nullptr);
+    empty.OnOK();
+    empty.DestroyWindow();
+  }
+  parent.DestroyWindow();
 }
 
 TEST_F(Plugins, SavedStateComesBackInTheNextInstance) {
@@ -347,23 +478,16 @@ TEST_F(Plugins, RealTimePluginsMeetEventsAtTheirSongPosition) {
 
 // ---------------------------------------------------------------- the private list
 
-class LocalList : public ::testing::Test {
+class LocalList : public ::testing::Test, protected zep::fwtest::HostedDoc {
  protected:
   void SetUp() override {
-    host = zep::fwtest::NewFakeHost();
-    doc = new CPlugSysDoc;
-    client = static_cast<IMPClient*>(doc->GetIdentity());
-    client->AddRef();
-    DWORD occ = 0;
-    ASSERT_EQ(client->Connect(host->Identity(), nullptr, 1, 0, &occ), S_OK);
+    ASSERT_TRUE(Open(new CPlugSysDoc));
     list = std::make_unique<CLocalEventList>(doc, 0);
     list->m_range.occasions = 0x80;
   }
   void TearDown() override {
     list.reset();
-    client->Disconnect();
-    client->Release();
-    host->Release();
+    Close();
   }
   POSITION AddSysex(int64_t time, std::vector<BYTE> bytes) {
     tagMPEVENT r{};
@@ -376,9 +500,6 @@ class LocalList : public ::testing::Test {
     list->AddFromSong(reinterpret_cast<POSITION>(time + 1), &r, &last);
     return last;
   }
-  FakeHost* host = nullptr;
-  CPlugSysDoc* doc = nullptr;
-  IMPClient* client = nullptr;
   std::unique_ptr<CLocalEventList> list;
 };
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/doc/PlugApp.h"
 #include "framework/doc/PlugDoc.h"
 #include "framework/doc/PlugModule.h"
 #include "framework/tests/modules/FwTestEditor.h"
@@ -100,6 +101,24 @@ TEST_F(EditorModule, ItsDocumentIsCreatedThroughComAndHoldsTheModule) {
   client->Release();
   EXPECT_EQ(canUnload(), S_OK);
   host->Release();
+  dlclose(module);
+}
+
+TEST_F(EditorModule, ItsApplicationStartsAtLoadInItsOwnState) {
+  void* module = dlopen(EditorPath().c_str(), RTLD_NOW);
+  ASSERT_NE(module, nullptr) << dlerror();
+  using Facts = const char* (*)(CWinApp**, CFrameHookOwner**);
+  auto facts = reinterpret_cast<Facts>(dlsym(module, "ZepTestEditorAppFacts"));
+  ASSERT_NE(facts, nullptr);
+  CWinApp* app = nullptr;
+  CFrameHookOwner* hook = nullptr;
+  const std::string seen = facts(&app, &hook);
+  const std::string folder = EditorPath().substr(0, EditorPath().find_last_of('/') + 1);
+  EXPECT_EQ(seen, "fwtesteditor|" + folder + "|VELTRA\\MERLUNE") << "named by its file, its folder, its profile key";
+  EXPECT_NE(app, &theApp);
+  EXPECT_NE(hook, nullptr) << "the frame hook is owned from the start";
+  EXPECT_EQ(AfxGetApp(), &theApp) << "outside the module the program's application";
+  EXPECT_EQ(theApp.m_pszRegistryKey, nullptr) << "the module's key is its own";
   dlclose(module);
 }
 

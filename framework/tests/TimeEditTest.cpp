@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "framework/tests/support/FakeHost.h"
+#include "framework/tests/support/HostedDoc.h"
 #include "framework/ui/TimeEdit.h"
 #include "platform/afx/ui/App.h"
 
@@ -15,20 +15,13 @@ namespace {
 
 CWinApp theApp("ZepFrameworkTimeEditTest");
 
-class TimeFields : public ::testing::Test {
+class TimeFields : public ::testing::Test, protected zep::fwtest::HostedDoc {
  protected:
   void SetUp() override {
-    host = zep::fwtest::NewFakeHost();
-    doc = new CPlugSysDoc;
-    client = static_cast<IMPClient*>(doc->GetIdentity());
-    client->AddRef();
-    DWORD occ = 0;
-    ASSERT_EQ(client->Connect(host->Identity(), nullptr, 1, 0, &occ), S_OK);
+    ASSERT_TRUE(Open(new CPlugSysDoc));
   }
   void TearDown() override {
-    client->Disconnect();
-    client->Release();
-    host->Release();
+    Close();
   }
   int At(int m, int b, int t) { return static_cast<int>(host->MeasureStart(m) + (b - 1) * 960 + t); }
   std::string Shown(CTimeEdit& e) {
@@ -36,9 +29,6 @@ class TimeFields : public ::testing::Test {
     e.Format(texts);
     return std::string(texts[0]) + ":" + std::string(texts[1]) + ":" + std::string(texts[2]);
   }
-  FakeHost* host = nullptr;
-  CPlugSysDoc* doc = nullptr;
-  IMPClient* client = nullptr;
 };
 
 TEST_F(TimeFields, MeasureBeatTickSteps) {

@@ -13,14 +13,17 @@ class CChildHostWnd : public CWnd {
   ~CChildHostWnd() override = default;
 
   BOOL Create(CWnd* parent, const RECT& rect, int border, DWORD style);
-  virtual void DrawBackground(CDC* pDC) {}
+  // Grey with darker lines every 4 pixels; with the border flag a black line on the right and
+  // bottom edges.
+  virtual void DrawBackground(CDC* pDC);
 
   CCondTrackPane* m_pane = nullptr;
   int m_border = 0;
 
  protected:
   afx_msg void OnPaint();
-  // The labels of the bound pane's rows, drawn after the background.
-  virtual void DrawLabels(CDC* pDC) {}
+  // The labels of the bound pane's shown rows, one under the other, right-aligned, drawn
+  // after the background with a lighter copy one pixel up.
+  virtual void DrawLabels(CDC* pDC);
   DECLARE_MESSAGE_MAP()
 };

@@ -46,17 +46,17 @@ BOOL CPaneTracker::CheckLeave(POINT* cursor) {
 }
 
 int CPaneTracker::OnMove(int* feedbackShown, POINT*) {
-  if (*feedbackShown && m_move) {
-    m_move(m_pane, m_lastX, m_lastY);
+  if (*feedbackShown) {
+    Report(m_lastX, m_lastY);
     *feedbackShown = 0;
   }
   POINT cursor{};
   const int r = CheckLeave(&cursor);
-  if (r == 1 || !m_move) return r;
+  if (r == 1) return r;
   const CPoint origin = m_pane->GetScrollOrigin();
   m_lastX = origin.x + cursor.x - m_startOrigin.x - m_start.x;
   m_lastY = cursor.y;
-  m_move(m_pane, m_lastX, m_lastY);
+  Report(m_lastX, m_lastY);
   *feedbackShown = 1;
   return 0;
 }
@@ -71,7 +71,7 @@ int CPaneTracker::OnTick(int lastMove) {
 int CToolTracker::OnMove(int*, POINT*) {
   POINT cursor{};
   const int r = CheckLeave(&cursor);
-  if (m_move) m_move(m_pane, cursor.x, cursor.y);
+  Report(cursor.x, cursor.y);
   return r;
 }
 
@@ -81,7 +81,7 @@ int CToolTracker::OnTick(int lastMove) {
   if (!(flags & m_edgeMask)) return flags;
   if (m_scroll) m_scroll(m_pane, flags);
   const CPoint cursor = CursorInPane();
-  if (m_move) m_move(m_pane, cursor.x, cursor.y);
+  Report(cursor.x, cursor.y);
   return flags;
 }
 
@@ -94,7 +94,7 @@ BOOL CPaneTracker::Track(int x, int y, POINT* end) {
 
 BOOL CPaneTracker::TrackFrom(POINT* start) {
   const CPoint p = start ? CPoint(*start) : CursorInPane();
-  if (m_move) m_move(m_pane, p.x, p.y);
+  Report(p.x, p.y);
   return Loop();
 }
 

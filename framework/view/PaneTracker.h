@@ -37,6 +37,10 @@ class CPaneTracker {
 
  protected:
   CPoint CursorInPane() const;
+  // Hands a tracked point to the move callback; trackers that report elsewhere override it.
+  virtual void Report(int x, int y) {
+    if (m_move) m_move(m_pane, x, y);
+  }
 
  private:
   BOOL Loop();

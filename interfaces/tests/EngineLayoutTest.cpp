@@ -6,6 +6,7 @@
 
 #include "interfaces/EngineCore.h"
 #include "interfaces/EngineLink.h"
+#include "interfaces/tests/Slots.h"
 
 namespace {
 
@@ -50,13 +51,6 @@ TEST(EngineLayoutTest, InterfaceIdentifiers) {
   EXPECT_EQ(CLSID_BrevanoCore.Data4[7], 0x48);
 }
 
-// The vtable slot of a virtual method (Itanium ABI: a member pointer holds offset + 1).
-template <class M>
-size_t Slot(M method) {
-  uintptr_t raw;
-  std::memcpy(&raw, &method, sizeof raw);
-  return (raw - 1) / sizeof(void*);
-}
 
 TEST(EngineLayoutTest, MethodSlots) {
   struct Case {

@@ -10,6 +10,7 @@
 #include "interfaces/MPClient.h"
 #include "interfaces/MPGuids.h"
 #include "interfaces/PlugScan.h"
+#include "interfaces/Sections.h"
 
 namespace {
 
@@ -134,6 +135,11 @@ TEST(HostLayout, GuidKeysMatchTheirRegistryText) {
       {CLSID_PlugScan, "{0C369220-9F3E-11D6-9D99-00E0180A3FD0}"},
       {MIXERHOST_SETVALUE, "{F56AF7CD-DBB5-11D6-9D99-00E0180A3FD0}"},
       {MIXERHOST_SETPORTDEVICE, "{F56AF7D0-DBB5-11D6-9D99-00E0180A3FD0}"},
+      {IID_ISectionSite, "{568C1F11-293A-4755-A923-2AC92A241378}"},
+      {IID_IControlSection, "{C4AA9E9C-7894-4500-820E-07BA204B9959}"},
+      {IID_IControlSection2, "{09A3C537-7FD7-4539-A82B-446D8463B804}"},
+      {IID_ICondTrackSection, "{2A5B2880-8E1D-11D4-9160-00E0294F878E}"},
+      {IID_ICondTrackSection2, "{EB5FE6D1-1139-44FF-B72B-1C9FEFBC43EC}"},
   };
   for (const auto& c : cases) EXPECT_EQ(Text(c.id), c.text);
   EXPECT_TRUE(zep::uuidof<IMPEventList>() == IID_IMPEventList);

@@ -1,5 +1,6 @@
 // A window plug-in module for the framework's tests: its document class (an editor document
 // that keeps one number as its parameters) and the module's registration entry points.
+#include "framework/doc/PlugApp.h"
 #include "framework/doc/PlugDoc.h"
 #include "framework/doc/PlugModule.h"
 #include "framework/tests/modules/FwTestEditor.h"
@@ -37,6 +38,15 @@ const WindowPluginRegistration kRegistration = {&zep::fwtest::kEditorDocument, "
 
 }  // namespace
 
-ZEP_CLASS_OBJECT_EXPORTS(kClasses)
-ZEP_EXPORT HRESULT DllRegisterServer() { return RegisterWindowPlugin(kRegistration); }
-ZEP_EXPORT HRESULT DllUnregisterServer() { return UnregisterWindowPlugin(kRegistration); }
+ZEP_PLUGIN_APPLICATION(CPlugApp, theApp)
+ZEP_PLUGIN_EXPORTS(kClasses, kRegistration)
+
+// What the module's application looks like from inside the module's state.
+ZEP_EXPORT const char* ZepTestEditorAppFacts(CWinApp** app, CFrameHookOwner** hook) {
+  AFX_MANAGE_STATE(AfxGetStaticModuleState());
+  *app = AfxGetApp();
+  *hook = CPlugApp::Current() ? CPlugApp::Current()->m_pHookOwner : nullptr;
+  static CString facts;
+  facts = CString(AfxGetAppName()) + "|" + theApp.m_moduleFolder + "|" + theApp.m_pszRegistryKey;
+  return facts;
+}

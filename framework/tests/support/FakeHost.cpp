@@ -87,17 +87,19 @@ FakeEvent* FakeHost::EventOf(POSITION track, POSITION block, POSITION h) {
 
 namespace {
 
-void FillTrack(const FakeTrack& t, DWORD index, _MPTRACKINFO* r) {
-  std::memset(r, 0, sizeof *r);
-  r->type = t.type;
-  r->index = index;
-}
-
 WCHAR* TaskText(const std::string& s) {
   auto* w = static_cast<WCHAR*>(CoTaskMemAlloc((s.size() + 1) * sizeof(WCHAR)));
   for (size_t i = 0; i < s.size(); ++i) w[i] = static_cast<unsigned char>(s[i]);
   w[s.size()] = 0;
   return w;
+}
+
+// The name only when the filter asks for it, as the host does.
+void FillTrack(const FakeTrack& t, DWORD index, _MPTRACKINFO* r, DWORD filter) {
+  std::memset(r, 0, sizeof *r);
+  r->type = t.type;
+  r->index = index;
+  if (filter & MPFILTER_NAME) r->name = TaskText(t.name);
 }
 
 std::string FromTaskText(const WCHAR* w) {
@@ -176,7 +178,7 @@ STDMETHODIMP FakeHost::Get(MPOBJECTID* ids, int level, void* record, DWORD filte
     if (!t) return MP_E_POSITION;
     DWORD index = 0;
     while (&tracks[index] != t) ++index;
-    FillTrack(*t, index, static_cast<_MPTRACKINFO*>(record));
+    FillTrack(*t, index, static_cast<_MPTRACKINFO*>(record), filter);
     return S_OK;
   }
   if (level == 2) {
@@ -203,6 +205,7 @@ STDMETHODIMP FakeHost::Get(MPOBJECTID* ids, int level, void* record, DWORD filte
     r->kind = e->kind;
     r->flags = e->selected ? 4 : 0;
     r->track = ids->track;
+    r->channel = e->channel;
     r->time = ReadTime(e->time);  // ticks from the block's start
     r->format = readFormat;
     if (e->kind == MPEVENT_AUDIO) {
@@ -216,6 +219,8 @@ STDMETHODIMP FakeHost::Get(MPOBJECTID* ids, int level, void* record, DWORD filte
       r->duration = e->duration;
       r->bytes[0] = e->note;
       r->bytes[1] = e->velocity;
+      r->bytes[2] = e->byte2;
+      r->bytes[3] = e->byte3;
     }
     (void)filter;
     return S_OK;
@@ -239,6 +244,7 @@ STDMETHODIMP FakeHost::Set(MPOBJECTID* ids, int level, const void* record, DWORD
     return S_OK;
   }
   if (level == 3) {
+    ++deletes;
     FakeEvent* e = EventOf(ids->track, ids->block, ids->event);
     if (!e) return MP_E_POSITION;
     const auto* r = static_cast<const tagMPEVENT*>(record);
@@ -285,6 +291,7 @@ STDMETHODIMP FakeHost::Insert(MPOBJECTID* ids, int level, const void* record) {
 STDMETHODIMP FakeHost::Delete(int level, MPOBJECTID* ids) {
   if (!ids) return E_POINTER;
   if (level == 3) {
+    ++deletes;
     FakeEvent* e = EventOf(ids->track, ids->block, ids->event);
     if (!e) return MP_E_POSITION;
     if (failDelete) return E_FAIL;
@@ -336,9 +343,10 @@ STDMETHODIMP FakeHost::Select(int level, int op, DWORD mask, MPOBJECTID* ids, DW
   return S_OK;
 }
 
-STDMETHODIMP FakeHost::GetUndoName(WCHAR** name, BOOL) {
+STDMETHODIMP FakeHost::GetUndoName(WCHAR** name, BOOL redo) {
   if (!name) return E_POINTER;
-  *name = nullptr;
+  const std::string& step = redo ? redoName : undoName;
+  *name = step.empty() ? nullptr : TaskText(step);
   return S_OK;
 }
 
@@ -362,7 +370,7 @@ STDMETHODIMP FakeHost::GetData(REFGUID key, int64_t time, int64_t* nextTime, DWO
     return S_OK;
   }
   if (key == MPDATA_TRANSPORT && size == 4) {
-    *static_cast<DWORD*>(data) = 0;
+    *static_cast<DWORD*>(data) = transport;
     return S_OK;
   }
   (void)time;

@@ -20,6 +20,8 @@ struct FakeEvent {
   int64_t time = 0;  // block-relative ticks
   bool selected = false;
   BYTE note = 60, velocity = 100;
+  BYTE byte2 = 0, byte3 = 0;  // the channel kinds' last two data bytes
+  DWORD channel = 0;
   DWORD duration = 120;
   std::vector<BYTE> data;  // data kinds
   std::string path;        // audio kind
@@ -62,6 +64,9 @@ class __attribute__((visibility("hidden"))) FakeHost : public zep::com::Implemen
   // From this tick on a tick lasts half as long (a tempo doubling); -1: never.
   int64_t tempoChangeAt = -1;
   bool failSet = false, failInsert = false, failDelete = false;
+  DWORD transport = 0;  // the transport state word (bit 0: playing)
+  std::string undoName, redoName;  // the steps GetUndoName names; empty: none
+  int deletes = 0;      // event deletions asked for, refused ones included
   // Measures from which a numerator (of quarter-note beats) holds, in order; empty: the
   // meter above everywhere, 4/4 for positions.
   std::vector<std::pair<int, DWORD>> meterChanges;

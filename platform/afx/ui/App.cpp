@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "platform/afx/ui/App.h"
+#include "platform/afx/ui/ModuleState.h"
+#include "platform/com/Module.h"
 #include "platform/afx/ui/Doc.h"
 #include "platform/afx/ui/Gdi.h"
 #include "platform/afx/ui/internal/Internal.h"
@@ -246,6 +248,7 @@ void AfxEndThread(UINT code, BOOL) { PostQuitMessage(static_cast<int>(code)); }
 struct CWinApp::Impl {
   std::vector<CDocTemplate*> templates;
   std::string appName;
+  std::string registryKey;
   int waitCount = 0;
 };
 
@@ -255,16 +258,32 @@ BEGIN_MESSAGE_MAP(CWinApp, CWinThread)
 END_MESSAGE_MAP()
 
 CWinApp::CWinApp(LPCTSTR name) : m_pImpl(new Impl) {
-  if (name) m_pImpl->appName = name;
+  // The application object belongs to the module it lives in; a loaded module's application
+  // is that module's alone, and without a name it is named by the module's file.
+  // An application on the stack or the heap lies in no module: it is the program's.
+  const HINSTANCE module = AfxModuleOfAddress(this);
+  AFX_MODULE_STATE* state = module ? AfxModuleStateOf(module) : AfxGetAppModuleState();
+  state->m_pCurrentWinApp = this;
+  m_hInstance = state->m_hCurrentInstanceHandle;
+  if (name) {
+    m_pImpl->appName = name;
+  } else if (state->m_bDLL) {
+    std::string file = zep::com::ModuleFileOf(this);
+    file = file.substr(file.find_last_of('/') + 1);
+    if (file.size() > 3 && file.compare(file.size() - 3, 3, ".so") == 0) file.resize(file.size() - 3);
+    m_pImpl->appName = file;
+  }
   m_pszAppName = m_pImpl->appName.empty() ? nullptr : m_pImpl->appName.c_str();
   m_bAutoDelete = FALSE;
-  g_app = this;
+  if (!state->m_bDLL) g_app = this;
 }
 
 CWinApp::~CWinApp() {
   for (CDocTemplate* t : m_pImpl->templates) delete t;
   delete m_pImpl;
   if (g_app == this) g_app = nullptr;
+  AFX_MODULE_STATE* state = AfxModuleStateOf(m_hInstance);
+  if (state->m_pCurrentWinApp == this) state->m_pCurrentWinApp = nullptr;
 }
 
 BOOL CWinApp::InitInstance() { return TRUE; }
@@ -306,9 +325,9 @@ BOOL CWinApp::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* in
 }
 
 void CWinApp::SetRegistryKey(LPCTSTR key) {
-  static std::string k;
-  k = key ? key : "";
-  m_pszRegistryKey = k.c_str();
+  // Each application keeps its own key: a plug-in module's must not move the program's.
+  m_pImpl->registryKey = key ? key : "";
+  m_pszRegistryKey = m_pImpl->registryKey.c_str();
   if (!m_pszProfileName) m_pszProfileName = m_pszAppName;
 }
 
@@ -457,7 +476,11 @@ int CWinApp::DoMessageBox(LPCTSTR prompt, UINT type, UINT) {
   return ::MessageBox(main ? main->GetSafeHwnd() : nullptr, prompt, m_pszAppName, type);
 }
 
-CWinApp* AfxGetApp() { return g_app; }
+CWinApp* AfxGetApp() {
+  if (AFX_MODULE_STATE* state = AfxGetSwitchedModuleState())
+    if (state->m_pCurrentWinApp) return state->m_pCurrentWinApp;
+  return g_app;
+}
 CWinThread* AfxGetThread() {
   if (t_thread) return t_thread;
   return OnUiThread() ? g_app : nullptr;
@@ -466,8 +489,14 @@ CWnd* AfxGetMainWnd() {
   CWinThread* t = AfxGetThread();
   return t ? t->GetMainWnd() : nullptr;
 }
-HINSTANCE AfxGetInstanceHandle() { return g_app ? g_app->m_hInstance : nullptr; }
-LPCTSTR AfxGetAppName() { return g_app ? g_app->m_pszAppName : ""; }
+HINSTANCE AfxGetInstanceHandle() {
+  if (AFX_MODULE_STATE* state = AfxGetSwitchedModuleState()) return state->m_hCurrentInstanceHandle;
+  return g_app ? g_app->m_hInstance : nullptr;
+}
+LPCTSTR AfxGetAppName() {
+  CWinApp* app = AfxGetApp();
+  return app && app->m_pszAppName ? app->m_pszAppName : "";
+}
 
 BOOL AfxWinInit(int argc, char** argv) {
   if (!QCoreApplication::instance()) {

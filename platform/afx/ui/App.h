@@ -130,6 +130,19 @@ void AfxPumpPending();
 // Answers message boxes without showing them (tests); null restores the real boxes.
 void AfxSetMessageBoxHook(int (*hook)(LPCTSTR text, LPCTSTR caption, UINT type));
 
+// The wait cursor of the application for the object's life.
+class CWaitCursor {
+ public:
+  CWaitCursor() {
+    if (CWinApp* app = AfxGetApp()) app->BeginWaitCursor();
+  }
+  ~CWaitCursor() {
+    if (CWinApp* app = AfxGetApp()) app->EndWaitCursor();
+  }
+  CWaitCursor(const CWaitCursor&) = delete;
+  CWaitCursor& operator=(const CWaitCursor&) = delete;
+};
+
 // Every modal loop (dialogs, message boxes, property sheets) raises a begin and an end signal
 // with the modal window's handle, on the user-interface thread.
 using AfxModalListener = void (*)(void* context, HWND hModal, BOOL bBegin);

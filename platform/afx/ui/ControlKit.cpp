@@ -42,6 +42,10 @@ UINT ActionCode(int action) {
   }
 }
 
+// Hot-key fields (HotKeyCtrl.cpp).
+QWidget* MakeHotKey(WndRecord* rec, QWidget* parent, const char* text);
+LRESULT HotKeyProc(WndRecord* rec, UINT msg, WPARAM wp, LPARAM lp, BOOL* handled);
+
 namespace {
 template <class T> CWnd* New() { return new T; }
 
@@ -59,6 +63,7 @@ struct Registrar {
     RegisterControlClass("SYSLISTVIEW32", &MakeListView, nullptr, &New<CListCtrl>);
     RegisterControlClass("SYSTREEVIEW32", &MakeTreeView, nullptr, &New<CTreeCtrl>);
     RegisterControlClass("SYSTABCONTROL32", &MakeTab, nullptr, &New<CTabCtrl>);
+    RegisterControlClass("MSCTLS_HOTKEY32", &MakeHotKey, &HotKeyProc, &New<CHotKeyCtrl>);
   }
 } g_registrar;
 

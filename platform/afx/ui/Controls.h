@@ -10,6 +10,7 @@
 #include "platform/afx/ui/ImageList.h"
 #include "platform/afx/ui/ListBox.h"
 #include "platform/afx/ui/ListCtrl.h"
+#include "platform/afx/ui/HotKeyCtrl.h"
 #include "platform/afx/ui/ProgressCtrl.h"
 #include "platform/afx/ui/ScrollBar.h"
 #include "platform/afx/ui/SliderCtrl.h"

@@ -24,3 +24,29 @@ class CCriticalSection {
 
   CRITICAL_SECTION m_sect;
 };
+
+// Holds a critical section for its scope (taken at once with bInitialLock).
+class CSingleLock {
+ public:
+  explicit CSingleLock(CCriticalSection* section, BOOL bInitialLock = FALSE) : m_section(section) {
+    if (bInitialLock) Lock();
+  }
+  ~CSingleLock() { Unlock(); }
+  CSingleLock(const CSingleLock&) = delete;
+  CSingleLock& operator=(const CSingleLock&) = delete;
+  BOOL Lock() {
+    if (!m_section || m_locked) return FALSE;
+    m_locked = m_section->Lock();
+    return m_locked;
+  }
+  BOOL Unlock() {
+    if (!m_locked) return FALSE;
+    m_locked = FALSE;
+    return m_section->Unlock();
+  }
+  BOOL IsLocked() const { return m_locked; }
+
+ private:
+  CCriticalSection* m_section;
+  BOOL m_locked = FALSE;
+};

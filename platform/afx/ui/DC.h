@@ -121,6 +121,10 @@ class CDC : public CObject {
   COLORREF GetPixel(POINT p) const { return GetPixel(p.x, p.y); }
   BOOL DrawIcon(int x, int y, HICON hIcon);
   BOOL DrawIcon(POINT p, HICON hIcon) { return DrawIcon(p.x, p.y, hIcon); }
+  // An icon (DST_ICON) or a text (DST_TEXT, DST_PREFIXTEXT with bPrefixText) in a state.
+  BOOL DrawState(CPoint pt, CSize size, HICON hIcon, UINT nFlags, HBRUSH hBrush = nullptr);
+  BOOL DrawState(CPoint pt, CSize size, LPCTSTR lpszText, UINT nFlags, BOOL bPrefixText = TRUE, int nTextLen = 0,
+                 HBRUSH hBrush = nullptr);
 
   // Text.
   BOOL TextOut(int x, int y, LPCTSTR lpszString, int nCount);

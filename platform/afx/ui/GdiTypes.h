@@ -170,6 +170,9 @@ BOOL SystemParametersInfo(UINT uiAction, UINT uiParam, PVOID pvParam, UINT fWinI
 inline constexpr UINT SPI_GETWORKAREA = 0x30, SPI_GETNONCLIENTMETRICS = 0x29;
 int MulDiv(int nNumber, int nNumerator, int nDenominator);
 HICON LoadIcon(HINSTANCE hInstance, LPCSTR lpIconName);
+// The icons of a module already loaded from that file (no file is read): with index -1 and no
+// outputs their number, else up to count icons from index; the number given.
+UINT ExtractIconEx(LPCSTR lpszFile, int nIconIndex, HICON* phiconLarge, HICON* phiconSmall, UINT nIcons);
 BOOL DestroyIcon(HICON hIcon);
 BOOL DrawIcon(HDC hdc, int x, int y, HICON hIcon);
 #define IDI_APPLICATION MAKEINTRESOURCE(32512)
@@ -188,5 +191,35 @@ struct ICONINFO {
   HBITMAP hbmColor;
 };
 BOOL GetIconInfo(HICON hIcon, ICONINFO* piconinfo);
+
+// Drawing an image or a text in a state: DST_ kinds, DSS_ states (DSS_DISABLED embosses: the
+// shape in the 3-D highlight one pixel right and down, then in the 3-D shadow).
+inline constexpr UINT DST_COMPLEX = 0x0, DST_TEXT = 0x1, DST_PREFIXTEXT = 0x2, DST_ICON = 0x3, DST_BITMAP = 0x4;
+inline constexpr UINT DSS_NORMAL = 0x0, DSS_UNION = 0x10, DSS_DISABLED = 0x20, DSS_MONO = 0x80;
+using DRAWSTATEPROC = BOOL (*)(HDC hdc, LPARAM lData, WPARAM wData, int cx, int cy);
+// lData: the icon (DST_ICON) or the text (DST_TEXT, DST_PREFIXTEXT, wData its length or 0 for
+// the whole); cx, cy 0 take the image's or text's own size. Only the icon and text kinds.
+BOOL DrawState(HDC hdc, HBRUSH hbr, DRAWSTATEPROC lpOutputFunc, LPARAM lData, WPARAM wData, int x, int y, int cx,
+               int cy, UINT uFlags);
+
+// The metrics of the window frames and the fonts of captions, menus, status bars and messages.
+struct NONCLIENTMETRICS {
+  UINT cbSize;
+  int iBorderWidth;
+  int iScrollWidth;
+  int iScrollHeight;
+  int iCaptionWidth;
+  int iCaptionHeight;
+  LOGFONT lfCaptionFont;
+  int iSmCaptionWidth;
+  int iSmCaptionHeight;
+  LOGFONT lfSmCaptionFont;
+  int iMenuWidth;
+  int iMenuHeight;
+  LOGFONT lfMenuFont;
+  LOGFONT lfStatusFont;
+  LOGFONT lfMessageFont;
+};
+static_assert(sizeof(NONCLIENTMETRICS) == 340);
 // Screen pixels of an icon (standard icons are 32 x 32).
 SIZE GetIconSize(HICON hIcon);

@@ -15,6 +15,7 @@
 #include <mutex>
 
 #include "platform/afx/ui/Gdi.h"
+#include "platform/afx/ui/Resource.h"
 #include "platform/afx/ui/internal/GdiRecords.h"
 #include "platform/win32/CodePage.h"
 
@@ -25,6 +26,7 @@ using namespace zep::ui;
 namespace {
 struct IconRec {
   QImage image;
+  bool owned = false;  // made from an image: DestroyIcon frees it
 };
 QImage DrawStandardIcon(int kind) {
   QImage img(32, 32, QImage::Format_ARGB32_Premultiplied);
@@ -67,12 +69,34 @@ QImage DrawStandardIcon(int kind) {
 }
 }  // namespace
 
+namespace {
+std::mutex g_iconLock;
+
+// The icon of an embedded .ico file, made once.
+HICON IconOfFile(const unsigned char* data, size_t size) {
+  static std::map<const unsigned char*, std::unique_ptr<IconRec>> resources;
+  std::lock_guard<std::mutex> g(g_iconLock);
+  auto& rec = resources[data];
+  if (!rec) {
+    QImage image = QImage::fromData(data, static_cast<int>(size));
+    if (image.isNull()) return nullptr;
+    rec = std::make_unique<IconRec>();
+    rec->image = image.convertToFormat(QImage::Format_ARGB32);
+  }
+  return reinterpret_cast<HICON>(rec.get());
+}
+}  // namespace
+
 HICON LoadIcon(HINSTANCE, LPCSTR name) {
   EnsureApp();
-  static std::mutex lock;
+  // An ICON resource of the modules first; the standard icons are drawn.
+  const unsigned char* data = nullptr;
+  size_t size = 0;
+  if (IS_INTRESOURCE(name) && AfxFindIcon(static_cast<UINT>(reinterpret_cast<uintptr_t>(name)), &data, &size))
+    return IconOfFile(data, size);
   // Shared for the process, as standard icons are (DestroyIcon leaves them).
   static std::map<uintptr_t, std::unique_ptr<IconRec>> icons;
-  std::lock_guard<std::mutex> g(lock);
+  std::lock_guard<std::mutex> g(g_iconLock);
   uintptr_t key = IS_INTRESOURCE(name) ? reinterpret_cast<uintptr_t>(name) : 32512;
   auto& rec = icons[key];
   if (!rec) {
@@ -82,7 +106,29 @@ HICON LoadIcon(HINSTANCE, LPCSTR name) {
   return reinterpret_cast<HICON>(rec.get());
 }
 
-BOOL DestroyIcon(HICON) { return TRUE; }
+UINT ExtractIconEx(LPCSTR file, int index, HICON* large, HICON* small, UINT count) {
+  EnsureApp();
+  const unsigned char* data = nullptr;
+  size_t size = 0;
+  const int icons = AfxFindModuleIcon(file, -1, &data, &size);
+  if (index == -1 && !large && !small) return static_cast<UINT>(icons);
+  UINT made = 0;
+  for (UINT i = 0; i < count && index >= 0 && index + static_cast<int>(i) < icons; ++i) {
+    if (!AfxFindModuleIcon(file, index + static_cast<int>(i), &data, &size)) break;
+    HICON icon = IconOfFile(data, size);
+    if (!icon) break;
+    if (large) large[i] = icon;
+    if (small) small[i] = icon;
+    ++made;
+  }
+  return made;
+}
+
+BOOL DestroyIcon(HICON hIcon) {
+  auto* r = reinterpret_cast<IconRec*>(hIcon);
+  if (r && r->owned) delete r;
+  return TRUE;
+}
 
 BOOL DrawIcon(HDC hdc, int x, int y, HICON hIcon) {
   CDC* dc = CDC::FromHandle(hdc);
@@ -101,6 +147,13 @@ SIZE GetIconSize(HICON hIcon) {
 }
 
 namespace zep::ui {
+HICON CreateIconFromImage(const QImage& image) {
+  if (image.isNull()) return nullptr;
+  auto* r = new IconRec;
+  r->image = image.convertToFormat(QImage::Format_ARGB32);
+  r->owned = true;
+  return reinterpret_cast<HICON>(r);
+}
 QImage IconImage(HICON h) {
   auto* r = reinterpret_cast<IconRec*>(h);
   return r ? r->image : QImage();

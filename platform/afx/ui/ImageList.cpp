@@ -103,6 +103,8 @@ QImage ImageListImage(HIMAGELIST h, int n) {
   return r && n >= 0 && n < static_cast<int>(r->images.size()) ? r->images[static_cast<size_t>(n)] : QImage();
 }
 }  // namespace zep::ui
+HICON CImageList::ExtractIcon(int n) { return CreateIconFromImage(ImageListImage(m_hImageList, n)); }
+
 BOOL CImageList::Draw(CDC* pDC, int n, POINT pt, UINT) {
   ImageListRec* r = IL(m_hImageList);
   if (!r || n < 0 || n >= static_cast<int>(r->images.size()) || !pDC) return FALSE;

@@ -23,6 +23,8 @@ class CImageList {
   int GetImageCount() const;
   BOOL Draw(CDC* pDC, int nImage, POINT pt, UINT nStyle);
   BOOL GetImageSize(int* cx, int* cy) const;
+  // An icon of the image, which the caller frees with DestroyIcon; null without one.
+  HICON ExtractIcon(int nImage);
 };
 inline constexpr UINT ILC_COLOR = 0x0, ILC_MASK = 0x1, ILC_COLOR4 = 0x4, ILC_COLOR8 = 0x8, ILC_COLOR24 = 0x18, ILC_COLOR32 = 0x20;
 inline constexpr UINT ILD_NORMAL = 0x0, ILD_TRANSPARENT = 0x1;

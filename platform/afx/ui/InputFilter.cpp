@@ -10,6 +10,7 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPixmap>
 #include <QScreen>
 #include <QScrollBar>
 #include <QStyleHints>
@@ -19,12 +20,14 @@
 
 #include <atomic>
 #include <deque>
+#include <map>
 #include <mutex>
 #include <unordered_map>
 
 #include "platform/afx/ui/App.h"
 #include "platform/afx/ui/Gdi.h"
 #include "platform/afx/ui/Keyboard.h"
+#include "platform/afx/ui/Resource.h"
 #include "platform/afx/ui/internal/Internal.h"
 #include "platform/win32/CodePage.h"
 #include "platform/win32/Kernel.h"
@@ -175,6 +178,12 @@ bool InputFilter::eventFilter(QObject* obj, QEvent* e) {
 // ---------------------------------------------------------------- cursors
 
 namespace {
+// A cursor of a CURSOR resource: the handle points at one (standard cursors are their ids).
+struct CursorRec {
+  QCursor cursor;
+};
+bool IsResourceCursor(HCURSOR h) { return reinterpret_cast<uintptr_t>(h) > 0xFFFF; }
+
 Qt::CursorShape CursorShapeOf(HCURSOR h) {
   switch (reinterpret_cast<uintptr_t>(h)) {
     case 32513: return Qt::IBeamCursor;
@@ -192,16 +201,21 @@ Qt::CursorShape CursorShapeOf(HCURSOR h) {
 }
 }  // namespace
 
+QCursor CursorOf(HCURSOR h) {
+  if (IsResourceCursor(h)) return reinterpret_cast<CursorRec*>(h)->cursor;
+  return QCursor(CursorShapeOf(h));
+}
+
 void ApplyCursor(WndRecord* rec) {
-  if (rec->widget) rec->widget->setCursor(CursorShapeOf(rec->classCursor));
+  if (rec->widget) rec->widget->setCursor(CursorOf(rec->classCursor));
 }
 
 HCURSOR CurrentCursor() { return g_cursor; }
 HCURSOR ChangeCursor(HCURSOR h) {
   HCURSOR old = g_cursor;
   g_cursor = h;
-  if (QWidget* w = QApplication::widgetAt(QCursor::pos())) w->setCursor(CursorShapeOf(h));
-  else if (g_capture) if (WndRecord* r = Find(g_capture)) if (r->widget) r->widget->setCursor(CursorShapeOf(h));
+  if (QWidget* w = QApplication::widgetAt(QCursor::pos())) w->setCursor(CursorOf(h));
+  else if (g_capture) if (WndRecord* r = Find(g_capture)) if (r->widget) r->widget->setCursor(CursorOf(h));
   return old;
 }
 
@@ -248,7 +262,40 @@ BOOL GetCursorPos(LPPOINT p) {
 BOOL SetCursorPos(int x, int y) { QCursor::setPos(x, y); return TRUE; }
 HCURSOR SetCursor(HCURSOR h) { return ChangeCursor(h); }
 HCURSOR LoadCursor(HINSTANCE, LPCSTR name) {
-  return IS_INTRESOURCE(name) ? reinterpret_cast<HCURSOR>(const_cast<char*>(name)) : nullptr;
+  if (!IS_INTRESOURCE(name)) return nullptr;
+  const unsigned char* data = nullptr;
+  size_t size = 0;
+  if (!AfxFindCursor(static_cast<UINT>(reinterpret_cast<uintptr_t>(name)), &data, &size))
+    return reinterpret_cast<HCURSOR>(const_cast<char*>(name));
+  // A .cur file: an icon directory of type 2 whose entries hold the hot spot.
+  if (size < 22) return nullptr;
+  static std::mutex lock;
+  static std::map<const unsigned char*, CursorRec*> cursors;
+  std::lock_guard<std::mutex> g(lock);
+  auto& rec = cursors[data];
+  if (!rec) {
+    EnsureApp();
+    QByteArray icon(reinterpret_cast<const char*>(data), static_cast<int>(size));
+    icon[2] = 1;  // read as an icon
+    const int hotX = data[10] | (data[11] << 8), hotY = data[12] | (data[13] << 8);
+    icon[10] = 1;  // planes and bit count as an icon has them
+    icon[11] = 0;
+    icon[12] = 32;
+    icon[13] = 0;
+    QImage image = QImage::fromData(icon, "ICO");
+    if (image.isNull()) return nullptr;
+    rec = new CursorRec{QCursor(QPixmap::fromImage(image), hotX, hotY)};
+  }
+  return reinterpret_cast<HCURSOR>(rec);
+}
+
+// The hot spot and image of a cursor of a CURSOR resource; FALSE for the standard cursors.
+BOOL GetResourceCursorInfo(HCURSOR h, POINT* hotSpot, SIZE* size) {
+  if (!IsResourceCursor(h)) return FALSE;
+  const QCursor& c = reinterpret_cast<CursorRec*>(h)->cursor;
+  if (hotSpot) *hotSpot = POINT{c.hotSpot().x(), c.hotSpot().y()};
+  if (size) *size = SIZE{c.pixmap().width(), c.pixmap().height()};
+  return TRUE;
 }
 UINT GetDoubleClickTime() {
   EnsureApp();

@@ -88,5 +88,11 @@ struct AfxToolBarResource {
 const AfxToolBarResource* AfxFindToolBar(UINT nID);
 // An embedded file: a BITMAP resource by id, or a file by name.
 BOOL AfxFindBitmap(UINT nID, const unsigned char** ppData, size_t* pSize);
+// The embedded .ico or .cur file of an ICON or CURSOR resource.
+BOOL AfxFindIcon(UINT nID, const unsigned char** ppData, size_t* pSize);
+BOOL AfxFindCursor(UINT nID, const unsigned char** ppData, size_t* pSize);
+// The icon files of an already loaded module by its file path, in id order: the number of its
+// icons (0 when no loaded module has that path), the file of icon nIndex when it has one.
+int AfxFindModuleIcon(LPCSTR lpszPath, int nIndex, const unsigned char** ppData, size_t* pSize);
 // A value of the VERSION block ("FileVersion", "ProductName", ...).
 BOOL AfxGetVersionValue(LPCTSTR lpszName, CString& rValue);

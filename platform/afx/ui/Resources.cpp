@@ -13,11 +13,14 @@
 //                                        RADIOBUTTON, EDITTEXT, COMBOBOX, LISTBOX, SCROLLBAR, ICON)
 //   TOOLBAR id, width, height BEGIN BUTTON id  SEPARATOR ... END
 //   BITMAP id "file"                   the file is embedded from beside the script
+//   ICON id "file", CURSOR id "file"    icon and cursor files (.ico, .cur), embedded the same way
 //   VERSION BEGIN "name" "value" ... END
 // Numbers may be combined with '|' and NOT, as style expressions in resource scripts are.
 #include <dlfcn.h>
 
+#include <climits>
 #include <cstdlib>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -27,6 +30,7 @@
 #include "platform/afx/ui/Dialog.h"
 #include "platform/afx/ui/Menu.h"
 #include "platform/afx/ui/Resource.h"
+#include "platform/afx/ui/ModuleState.h"
 #include "platform/afx/ui/internal/Internal.h"
 #include "platform/win32/CodePage.h"
 
@@ -53,14 +57,22 @@ struct LangSet {
 
 struct Module {
   HINSTANCE instance = nullptr;
+  std::string path;  // the loaded file that holds the resources
   std::map<LANGID, LangSet> sets;
   std::map<UINT, std::string> bitmapFiles;
+  std::map<UINT, std::string> iconFiles;
+  std::map<UINT, std::string> cursorFiles;
   std::map<std::string, std::pair<const unsigned char*, size_t>> files;
 };
 
 std::mutex g_resLock;
 std::vector<Module*> g_modules;  // load order
 HINSTANCE g_current = nullptr;
+// The module looked up first: the switched module state's, else the process-wide choice.
+HINSTANCE FirstResourceModule() {
+  if (AFX_MODULE_STATE* state = AfxGetSwitchedModuleState()) return state->m_hCurrentResourceHandle;
+  return g_current;
+}
 LANGID g_lang = 0;
 
 // ---------------------------------------------------------------- tokens
@@ -269,6 +281,8 @@ class Parser {
         UINT id = static_cast<UINT>(Number());
         std::string file = String();
         if (kw == "BITMAP") mod_->bitmapFiles[id] = file;
+        else if (kw == "ICON") mod_->iconFiles[id] = file;
+        else mod_->cursorFiles[id] = file;
       } else if (kw == "VERSION" || kw == "VERSIONINFO") {
         SkipOptions();
         Begin();
@@ -539,8 +553,9 @@ template <class F> auto Lookup(F&& fn) -> decltype(fn(std::declval<LangSet&>()))
   std::lock_guard<std::mutex> g(g_resLock);
   LANGID lang = CurrentLanguage();
   std::vector<Module*> order;
-  for (Module* m : g_modules) if (m->instance == g_current) order.push_back(m);
-  for (Module* m : g_modules) if (m->instance != g_current) order.push_back(m);
+  const HINSTANCE first = FirstResourceModule();
+  for (Module* m : g_modules) if (m->instance == first) order.push_back(m);
+  for (Module* m : g_modules) if (m->instance != first) order.push_back(m);
   for (LANGID l : {lang, static_cast<LANGID>(1033)}) {
     for (Module* m : order) {
       auto it = m->sets.find(l);
@@ -590,6 +605,11 @@ AfxResourceModule::AfxResourceModule(const unsigned char* script, size_t size, c
     : m_hInstance(AfxModuleOfAddress(this)) {
   auto* m = new Module;
   m->instance = m_hInstance;
+  Dl_info info{};
+  if (dladdr(this, &info) && info.dli_fname) {
+    char real[PATH_MAX];
+    m->path = realpath(info.dli_fname, real) ? real : info.dli_fname;
+  }
   for (const AfxResourceFile* f = files; f && f->name; ++f) m->files[f->name] = {f->data, f->size};
   try {
     Parser(std::string_view(reinterpret_cast<const char*>(script), size), m).Run();
@@ -621,9 +641,13 @@ HINSTANCE AfxModuleOfAddress(const void* address) {
 
 HINSTANCE AfxGetResourceHandle() {
   std::lock_guard<std::mutex> g(g_resLock);
-  return g_current;
+  return FirstResourceModule();
 }
 void AfxSetResourceHandle(HINSTANCE h) {
+  if (AFX_MODULE_STATE* state = AfxGetSwitchedModuleState()) {
+    state->m_hCurrentResourceHandle = h;
+    return;
+  }
   std::lock_guard<std::mutex> g(g_resLock);
   g_current = h;
 }
@@ -719,14 +743,17 @@ const AfxToolBarResource* AfxFindToolBar(UINT id) {
   });
 }
 
-BOOL AfxFindBitmap(UINT id, const unsigned char** data, size_t* size) {
+namespace {
+// The file of a resource of one kind, the current module's first.
+BOOL FindFileResource(std::map<UINT, std::string> Module::*kind, UINT id, const unsigned char** data, size_t* size) {
   std::lock_guard<std::mutex> g(g_resLock);
   std::vector<Module*> order;
-  for (Module* m : g_modules) if (m->instance == g_current) order.push_back(m);
-  for (Module* m : g_modules) if (m->instance != g_current) order.push_back(m);
+  const HINSTANCE first = FirstResourceModule();
+  for (Module* m : g_modules) if (m->instance == first) order.push_back(m);
+  for (Module* m : g_modules) if (m->instance != first) order.push_back(m);
   for (Module* m : order) {
-    auto b = m->bitmapFiles.find(id);
-    if (b == m->bitmapFiles.end()) continue;
+    auto b = (m->*kind).find(id);
+    if (b == (m->*kind).end()) continue;
     auto f = m->files.find(b->second);
     if (f == m->files.end()) continue;
     *data = f->second.first;
@@ -734,6 +761,37 @@ BOOL AfxFindBitmap(UINT id, const unsigned char** data, size_t* size) {
     return TRUE;
   }
   return FALSE;
+}
+}  // namespace
+
+int AfxFindModuleIcon(LPCSTR path, int index, const unsigned char** data, size_t* size) {
+  if (!path) return 0;
+  char real[PATH_MAX];
+  const std::string wanted = realpath(path, real) ? real : path;
+  std::lock_guard<std::mutex> g(g_resLock);
+  for (Module* m : g_modules) {
+    if (m->path != wanted) continue;
+    const int count = static_cast<int>(m->iconFiles.size());
+    if (index < 0 || index >= count) return count;
+    auto it = m->iconFiles.begin();
+    std::advance(it, index);
+    auto f = m->files.find(it->second);
+    if (f == m->files.end()) return count;
+    *data = f->second.first;
+    *size = f->second.second;
+    return count;
+  }
+  return 0;
+}
+
+BOOL AfxFindBitmap(UINT id, const unsigned char** data, size_t* size) {
+  return FindFileResource(&Module::bitmapFiles, id, data, size);
+}
+BOOL AfxFindIcon(UINT id, const unsigned char** data, size_t* size) {
+  return FindFileResource(&Module::iconFiles, id, data, size);
+}
+BOOL AfxFindCursor(UINT id, const unsigned char** data, size_t* size) {
+  return FindFileResource(&Module::cursorFiles, id, data, size);
 }
 
 BOOL AfxGetVersionValue(LPCTSTR name, CString& value) {

@@ -1,6 +1,7 @@
 // System colours, metrics and parameters.
 #include <QApplication>
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QPainter>
@@ -10,8 +11,10 @@
 #include <QStyle>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <mutex>
+#include <string>
 
 #include "platform/afx/ui/Gdi.h"
 #include "platform/afx/ui/internal/GdiRecords.h"
@@ -81,6 +84,29 @@ BOOL SystemParametersInfo(UINT action, UINT, PVOID pv, UINT) {
     EnsureApp();
     QRect a = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry() : QRect(0, 0, 1024, 768);
     *static_cast<RECT*>(pv) = RECT{a.left(), a.top(), a.left() + a.width(), a.top() + a.height()};
+    return TRUE;
+  }
+  if (action == SPI_GETNONCLIENTMETRICS && pv) {
+    EnsureApp();
+    auto* m = static_cast<NONCLIENTMETRICS*>(pv);
+    const UINT size = m->cbSize;
+    std::memset(m, 0, sizeof *m);
+    m->cbSize = size;
+    m->iBorderWidth = 1;
+    m->iScrollWidth = m->iScrollHeight = GetSystemMetrics(SM_CXVSCROLL);
+    m->iMenuHeight = GetSystemMetrics(SM_CYMENU);
+    m->iMenuWidth = m->iMenuHeight;
+    // Every font is the toolkit's menu font: its pixel height and family.
+    const QFont menu = QApplication::font("QMenu");
+    const QFontInfo info(menu);
+    LOGFONT lf{};
+    lf.lfHeight = -info.pixelSize();
+    lf.lfWeight = menu.bold() ? 700 : 400;
+    const std::string face = menu.family().toStdString();
+    std::strncpy(lf.lfFaceName, face.c_str(), sizeof lf.lfFaceName - 1);
+    m->lfCaptionFont = m->lfSmCaptionFont = m->lfMenuFont = m->lfStatusFont = m->lfMessageFont = lf;
+    m->iCaptionHeight = m->iSmCaptionHeight = m->iMenuHeight;
+    m->iCaptionWidth = m->iSmCaptionWidth = m->iMenuHeight;
     return TRUE;
   }
   return FALSE;

@@ -22,6 +22,7 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "platform/afx/ui/ModuleState.h"
 #include "platform/afx/ui/App.h"
 #include "platform/afx/ui/Gdi.h"
 #include "platform/afx/ui/internal/Internal.h"
@@ -190,6 +191,7 @@ HWND CreateRecord(CWnd* wnd, DWORD exStyle, LPCTSTR className, LPCTSTR name, DWO
   InstallInputFilter();
   auto* rec = new WndRecord;
   rec->wnd = wnd;
+  rec->moduleState = AfxGetSwitchedModuleState();
   rec->style = style;
   rec->exStyle = exStyle;
   rec->id = static_cast<int>(id);

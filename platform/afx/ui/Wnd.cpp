@@ -12,6 +12,7 @@
 #include "platform/afx/ui/App.h"
 #include "platform/afx/ui/Gdi.h"
 #include "platform/afx/ui/Menu.h"
+#include "platform/afx/ui/ModuleState.h"
 #include "platform/afx/ui/internal/Internal.h"
 
 using namespace zep::ui;
@@ -23,6 +24,8 @@ LRESULT AfxCallWndProc(CWnd* pWnd, HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM l
   bool push = !cur || cur->hwnd != hWnd || cur->message != nMsg || cur->wParam != wParam ||
               cur->lParam != lParam;
   if (push) PushCurrent(MSG{hWnd, nMsg, wParam, lParam, 0, {}});
+  const WndRecord* rec = Find(hWnd);
+  AFX_MAINTAIN_STATE2 state(rec && rec->moduleState ? rec->moduleState : AfxGetSwitchedModuleState());
   LRESULT r = pWnd->WindowProc(nMsg, wParam, lParam);
   if (push) PopCurrent();
   return r;

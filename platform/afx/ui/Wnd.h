@@ -536,7 +536,10 @@ SHORT GetAsyncKeyState(int vKey);
 BOOL GetCursorPos(LPPOINT lpPoint);
 BOOL SetCursorPos(int x, int y);
 HCURSOR SetCursor(HCURSOR hCursor);
+// A standard cursor (IDC_...) or the CURSOR resource of that id.
 HCURSOR LoadCursor(HINSTANCE hInstance, LPCSTR lpCursorName);
+// The hot spot and size of a CURSOR resource's cursor; FALSE for a standard cursor.
+BOOL GetResourceCursorInfo(HCURSOR hCursor, POINT* hotSpot, SIZE* size);
 UINT GetDoubleClickTime();
 DWORD GetMessageTime();
 DWORD GetMessagePos();

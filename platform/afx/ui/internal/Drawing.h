@@ -21,6 +21,8 @@ QFont FontOf(HFONT font);
 // A window going: its DCs still out draw nothing from now on, and its painters are freed.
 void FreeWindowDCs(WndRecord* rec);
 QImage IconImage(HICON icon);
+// An icon of its own over the image, freed by DestroyIcon.
+HICON CreateIconFromImage(const QImage& image);
 CMenu* MeasuringMenu();  // while a menu's owner-drawn item is measured: that menu
 // Sends WM_DRAWITEM for dis (its hDC and rcItem set here) to hwnd, drawn into a w x h bitmap.
 QImage DrawItemImage(HWND hwnd, DRAWITEMSTRUCT dis, int w, int h);

@@ -17,6 +17,7 @@
 class QMenuBar;
 class QPainter;
 class QScrollBar;
+struct AFX_MODULE_STATE;
 
 namespace zep::ui {
 
@@ -48,6 +49,8 @@ struct WndRecord {
   HFONT font = nullptr;
   CMenu* menu = nullptr;
   DefProc defProc = nullptr;
+  // The module state switched to when the window was made; its messages run in it.
+  AFX_MODULE_STATE* moduleState = nullptr;
   // Painting: what Qt shows is the backing image; WM_PAINT draws the invalid part into it.
   QImage backing;
   QRegion invalid;

@@ -1,0 +1,393 @@
+#include "framework/plugins/PlugPropPage.h"
+
+#include <new>
+
+#include "framework/doc/PlugApp.h"
+#include "framework/plugins/PluginJob.h"
+#include "platform/afx/ui/MessageLoop.h"
+#include "platform/afx/ui/Resource.h"
+#include "platform/com/Module.h"
+#include "platform/com/Register.h"
+#include "platform/win32/Kernel.h"
+
+namespace {
+constexpr DWORD kIdleIntervalMs = 250;
+constexpr DWORD kStopPollMs = 10;
+constexpr DWORD kPluginEnabled = 0x01, kPluginForMenus = 0x400;
+constexpr DWORD kExControlParent = 0x00010000;  // the dialog-navigation style frames drop
+}  // namespace
+
+// ---------------------------------------------------------------- idle thread
+
+IMPLEMENT_DYNCREATE(CIdleUpdateCmdUI, CWinThread)
+
+int CIdleUpdateCmdUI::Run() {
+  while (!m_stop) {
+    if (HWND frame = m_hFrame) ::PostMessage(frame, WM_IDLEUPDATECMDUI, 0, 0);
+    ::Sleep(kIdleIntervalMs);
+  }
+  return ExitInstance();
+}
+
+void CIdleUpdateCmdUI::Stop() {
+  m_bAutoDelete = FALSE;
+  m_stop = TRUE;
+}
+
+// ---------------------------------------------------------------- the page
+
+IMPLEMENT_DYNCREATE(CPlugPropPage, CTbBarFrm)
+
+BEGIN_MESSAGE_MAP(CPlugPropPage, CTbBarFrm)
+  ON_WM_CREATE()
+  ON_WM_DESTROY()
+  ON_MESSAGE(WM_IDLEUPDATECMDUI, &CPlugPropPage::OnIdleUpdate)
+  ON_WM_INITMENUPOPUP()
+  ON_WM_MEASUREITEM()
+  ON_WM_DRAWITEM()
+END_MESSAGE_MAP()
+
+CPlugPropPage::CPlugPropPage() { zep::com::Module::Lock(); }
+
+CPlugPropPage::~CPlugPropPage() {
+  StopIdleThread();
+  delete m_pPlugins;
+  m_pPlugins = nullptr;
+  if (m_pPageSite) m_pPageSite->Release();
+  m_pPageSite = nullptr;
+  zep::com::Module::Unlock();
+}
+
+ULONG CPlugPropPage::InternalRelease() {
+  if (m_refs == 0) return 0;
+  const ULONG left = --m_refs;
+  if (left == 0) OnFinalRelease();
+  return left;
+}
+
+HRESULT CPlugPropPage::InternalQueryInterface(REFIID iid, void** out) {
+  if (!out) return E_POINTER;
+  *out = nullptr;
+  if (iid == IID_IUnknown || iid == IID_IPropertyPage) *out = static_cast<IPropertyPage*>(&m_pagePart);
+  if (!*out) return E_NOINTERFACE;
+  InternalAddRef();
+  return S_OK;
+}
+
+void CPlugPropPage::OnFinalRelease() {
+  if (GetSafeHwnd()) DestroyWindow();
+  delete this;
+}
+
+BOOL CPlugPropPage::PreCreateWindow(CREATESTRUCT& cs) {
+  CTbBarFrm::PreCreateWindow(cs);
+  cs.dwExStyle &= ~(WS_EX_CLIENTEDGE | kExControlParent);
+  return TRUE;
+}
+
+BOOL CPlugPropPage::PreTranslateMessage(MSG* pMsg) { return CTbBarFrm::PreTranslateMessage(pMsg); }
+
+void CPlugPropPage::PostNcDestroy() {
+  // The window goes, the page stays: only the accelerator table is let go with it.
+  if (m_hAccel) ::DestroyAcceleratorTable(m_hAccel);
+  m_hAccel = nullptr;
+}
+
+int CPlugPropPage::OnCreate(LPCREATESTRUCT cs) {
+  if (CTbBarFrm::OnCreate(cs) == -1) return -1;
+  // Activation and setting changes of the window that shows the page reach the frame.
+  if (CPlugApp* app = CPlugApp::Current(); app && app->m_pHookOwner) {
+    RegisterHookedFrame(this);
+    m_hooked = TRUE;
+  }
+  auto* thread = new (std::nothrow) CIdleUpdateCmdUI;
+  if (thread && thread->CreateThread(0, 0)) {
+    thread->SetThreadPriority(THREAD_PRIORITY_IDLE);
+    thread->m_hFrame = GetSafeHwnd();
+    m_pIdleThread = thread;
+  } else {
+    delete thread;
+  }
+  return 0;
+}
+
+void CPlugPropPage::StopIdleThread() {
+  if (!m_pIdleThread) return;
+  m_pIdleThread->Stop();
+  DWORD code = STILL_ACTIVE;
+  do {
+    ::WaitForSingleObject(m_pIdleThread->m_hThread, kStopPollMs);
+    if (!::GetExitCodeThread(m_pIdleThread->m_hThread, &code)) break;
+  } while (code == STILL_ACTIVE);
+  delete m_pIdleThread;
+  m_pIdleThread = nullptr;
+}
+
+void CPlugPropPage::OnDestroy() {
+  if (m_hooked) {
+    if (CPlugApp* app = CPlugApp::Current(); app && app->m_pHookOwner) UnregisterHookedFrame(this);
+    m_hooked = FALSE;
+  }
+  StopIdleThread();
+  ResetBlockCombo();
+  CTbBarFrm::OnDestroy();
+}
+
+LRESULT CPlugPropPage::OnIdleUpdate(WPARAM, LPARAM) {
+  UpdateBarCmdUI(nullptr);
+  return 0;
+}
+
+void CPlugPropPage::UpdateBarCmdUI(CControlBar* bar) {
+  if (!bar) bar = m_pMainToolBar;
+  if (bar && bar->GetSafeHwnd()) bar->OnUpdateCmdUI(this, TRUE);
+}
+
+// ---- keys and menus
+
+HRESULT CPlugPropPage::OnTranslateAccelerator(MSG* msg) {
+  if (!msg || msg->message < WM_KEYDOWN || msg->message > WM_KEYLAST) return S_FALSE;
+  if (PreTranslateMessage(msg)) return S_OK;
+  for (CWnd* w = CWnd::GetFocus(); w; w = w->GetParent())
+    if (w->PreTranslateMessage(msg)) return S_OK;
+  if (!CWnd::GetCapture() && m_hAccel && GetSafeHwnd() && ::TranslateAccelerator(GetSafeHwnd(), m_hAccel, msg))
+    return S_OK;
+  return m_pPageSite ? m_pPageSite->TranslateAccelerator(msg) : S_FALSE;
+}
+
+void CPlugPropPage::OnInitMenuPopup(CMenu* popup, UINT index, BOOL sysMenu) {
+  CTbBarFrm::OnInitMenuPopup(popup, index, sysMenu);
+  if (!popup || sysMenu || m_trackingPopup) return;
+  OnPrepareMenu(popup);
+  const int count = popup->GetMenuItemCount();
+  for (int pos = 0; pos < count; ++pos) {
+    const UINT id = popup->GetMenuItemID(pos);
+    if (id == 0 || id == static_cast<UINT>(-1)) continue;
+    const UINT state = popup->GetMenuState(static_cast<UINT>(pos), MF_BYPOSITION);
+    if (state & MF_OWNERDRAW) continue;
+    CString text;
+    popup->GetMenuString(static_cast<UINT>(pos), text, MF_BYPOSITION);
+    const int tab = text.Find('\t');
+    text = tab >= 0 ? text.Left(tab + 1) : text + "\t";
+    text += GetKeyText(id);
+    popup->ModifyMenu(static_cast<UINT>(pos), MF_BYPOSITION | MF_STRING |
+                                                  (state & (MF_GRAYED | MF_DISABLED | MF_CHECKED | MF_RADIOCHECK | MF_DEFAULT)),
+                      id, text);
+  }
+}
+
+void CPlugPropPage::OnMeasureItem(int id, LPMEASUREITEMSTRUCT mis) {
+  if (mis && mis->CtlType == ODT_MENU && m_popupMenu.GetSafeHmenu()) m_popupMenu.MeasureItem(mis);
+  else CTbBarFrm::OnMeasureItem(id, mis);
+}
+
+void CPlugPropPage::OnDrawItem(int id, LPDRAWITEMSTRUCT dis) {
+  if (dis && dis->CtlType == ODT_MENU && m_popupMenu.GetSafeHmenu()) m_popupMenu.DrawItem(dis);
+  else CTbBarFrm::OnDrawItem(id, dis);
+}
+
+CMenu* CPlugPropPage::LoadContextMenu(UINT menuId, UINT toolbarId) {
+  m_popupMenu.DestroyMenu();
+  if (!m_popupMenu.LoadMenu(menuId)) return nullptr;
+  m_popupMenu.LoadToolBarImages(this, toolbarId);
+  return m_popupMenu.GetSubMenu(0);
+}
+
+// ---- the block list
+
+int CPlugPropPage::FindBlockItem(POSITION track, POSITION block) const {
+  if (!m_blockCombo.GetSafeHwnd()) return -1;
+  const int count = m_blockCombo.GetCount();
+  for (int i = 0; i < count; ++i) {
+    const auto* pair = reinterpret_cast<const CBlockListEntry*>(m_blockCombo.GetItemDataPtr(i));
+    if (pair && pair != reinterpret_cast<const CBlockListEntry*>(-1) && pair->track == track && pair->block == block)
+      return i;
+  }
+  return -1;
+}
+
+void CPlugPropPage::ReplaceBlockItem(LPCTSTR text, POSITION track, POSITION block) {
+  if (!m_blockCombo.GetSafeHwnd()) return;
+  int selection = m_blockCombo.GetCurSel();
+  const int at = FindBlockItem(track, block);
+  if (at >= 0) {
+    auto* pair = static_cast<CBlockListEntry*>(m_blockCombo.GetItemDataPtr(at));
+    m_blockCombo.DeleteString(static_cast<UINT>(at));
+    const int inserted = m_blockCombo.InsertString(at, text);
+    if (inserted < 0 || m_blockCombo.SetItemDataPtr(inserted, pair) == CB_ERR) {
+      if (inserted >= 0) m_blockCombo.DeleteString(static_cast<UINT>(inserted));
+      delete pair;
+      selection = -1;
+    }
+    m_blockCombo.SetCurSel(selection);
+    return;
+  }
+  const int added = m_blockCombo.AddString(text);
+  if (added < 0) return;
+  auto* pair = new (std::nothrow) CBlockListEntry{track, block};
+  if (!pair || m_blockCombo.SetItemDataPtr(added, pair) == CB_ERR) {
+    m_blockCombo.DeleteString(static_cast<UINT>(added));
+    delete pair;
+  }
+}
+
+void CPlugPropPage::UpdateBlockItem(LPCTSTR text, POSITION track, POSITION block, POSITION newTrack,
+                                    POSITION newBlock) {
+  const int at = FindBlockItem(track, block);
+  if (at < 0) return;
+  int selection = m_blockCombo.GetCurSel();
+  auto* pair = static_cast<CBlockListEntry*>(m_blockCombo.GetItemDataPtr(at));
+  int entry = at;
+  if (text) {
+    m_blockCombo.DeleteString(static_cast<UINT>(at));
+    entry = m_blockCombo.InsertString(at, text);
+    if (entry < 0) {
+      delete pair;
+      m_blockCombo.SetCurSel(-1);
+      return;
+    }
+  }
+  pair->track = newTrack;
+  pair->block = newBlock;
+  if (m_blockCombo.SetItemDataPtr(entry, pair) == CB_ERR) {
+    m_blockCombo.DeleteString(static_cast<UINT>(entry));
+    delete pair;
+    selection = -1;
+  }
+  m_blockCombo.SetCurSel(selection);
+}
+
+void CPlugPropPage::RemoveBlockItem(POSITION track, POSITION block) {
+  const int at = FindBlockItem(track, block);
+  if (at < 0) return;
+  delete static_cast<CBlockListEntry*>(m_blockCombo.GetItemDataPtr(at));
+  m_blockCombo.DeleteString(static_cast<UINT>(at));
+  m_blockCombo.Invalidate();
+}
+
+void CPlugPropPage::SelectBlockItem(POSITION track, POSITION block) {
+  if (!m_blockCombo.GetSafeHwnd()) return;
+  const int count = m_blockCombo.GetCount();
+  for (int i = 0; i < count; ++i) {
+    const auto* pair = static_cast<const CBlockListEntry*>(m_blockCombo.GetItemDataPtr(i));
+    if (!pair || pair->track != track || pair->block != block) continue;
+    m_blockCombo.SetCurSel(i);
+    OnBlockSelChange();
+  }
+}
+
+void CPlugPropPage::SetBlockSel(int index) {
+  if (!m_blockCombo.GetSafeHwnd()) return;
+  m_blockCombo.SetCurSel(index >= 0 && index < m_blockCombo.GetCount() ? index : -1);
+  OnBlockSelChange();
+}
+
+void CPlugPropPage::ResetBlockCombo() {
+  if (!m_blockCombo.GetSafeHwnd()) return;
+  const int count = m_blockCombo.GetCount();
+  for (int i = 0; i < count; ++i) delete static_cast<CBlockListEntry*>(m_blockCombo.GetItemDataPtr(i));
+  m_blockCombo.ResetContent();
+}
+
+int CPlugPropPage::OnBlockSelChange() {
+  const int sel = m_blockCombo.GetSafeHwnd() ? m_blockCombo.GetCurSel() : -1;
+  const auto* pair = sel >= 0 ? static_cast<const CBlockListEntry*>(m_blockCombo.GetItemDataPtr(sel)) : nullptr;
+  return pair ? OnBlockSelected(pair->track, pair->block) : OnBlockSelected(nullptr, nullptr);
+}
+
+// ---- MIDI plug-ins
+
+BOOL CPlugPropPage::RebuildPluginList() {
+  delete m_pPlugins;
+  m_pPlugins = new (std::nothrow) CMidiPluginList(GetDocument());
+  if (!m_pPlugins) return FALSE;
+  m_pPlugins->AddFromRegistry(zep::com::kMidiPluginsKey);
+  m_pPlugins->AddFromRegistry(zep::com::kPluginsKey);
+  return TRUE;
+}
+
+void CPlugPropPage::AppendPluginMenu(CMenu* menu, DWORD typeMask, UINT firstId, UINT lastId) {
+  if (!m_pPlugins || !menu) return;
+  for (POSITION p = m_pPlugins->m_catalogue.GetHeadPosition(); p;) {
+    const CMidiPluginInfo* e = m_pPlugins->m_catalogue.GetNext(p);
+    const UINT id = firstId + static_cast<UINT>(e->m_index);
+    if ((e->m_type & kPluginEnabled) && (e->m_type & kPluginForMenus) && (e->m_type & typeMask) && id <= lastId)
+      menu->AppendMenu(MF_STRING, id, e->m_displayName);
+  }
+}
+
+void CPlugPropPage::OnPluginCommand(int index) {
+  if (!m_pPlugins) return;
+  for (POSITION p = m_pPlugins->m_catalogue.GetHeadPosition(); p;) {
+    const CMidiPluginInfo* e = m_pPlugins->m_catalogue.GetNext(p);
+    if (e->m_index != index) continue;
+    CSelectionPageEntry job(GetDocument(), e->m_clsidText);
+    job.OpenPage();
+    return;
+  }
+}
+
+// ---------------------------------------------------------------- IPropertyPage
+
+STDMETHODIMP CPlugPropPage::PagePart::SetPageSite(IPropertyPageSite* site) {
+  AFX_MANAGE_STATE(m_owner->m_pModuleState);
+  if (site) {
+    if (m_owner->m_pPageSite) return E_UNEXPECTED;
+    site->AddRef();
+    m_owner->m_pPageSite = site;
+    return S_OK;
+  }
+  if (!m_owner->m_pPageSite) return E_UNEXPECTED;
+  m_owner->m_pPageSite->Release();
+  m_owner->m_pPageSite = nullptr;
+  return S_OK;
+}
+
+STDMETHODIMP CPlugPropPage::PagePart::Activate(HWND parent, LPCRECT rect, BOOL) {
+  AFX_MANAGE_STATE(m_owner->m_pModuleState);
+  if (m_owner->GetSafeHwnd() || !m_owner->CreatePage(parent, rect)) return E_UNEXPECTED;
+  return S_OK;
+}
+
+STDMETHODIMP CPlugPropPage::PagePart::Deactivate() {
+  AFX_MANAGE_STATE(m_owner->m_pModuleState);
+  m_owner->OnDeactivate();
+  return S_OK;
+}
+
+STDMETHODIMP CPlugPropPage::PagePart::GetPageInfo(PROPPAGEINFO* info) {
+  AFX_MANAGE_STATE(m_owner->m_pModuleState);
+  if (!info) return E_POINTER;
+  info->pszTitle = nullptr;
+  info->pszDocString = nullptr;
+  info->pszHelpFile = nullptr;
+  return m_owner->OnGetPageInfo(info);
+}
+
+STDMETHODIMP CPlugPropPage::PagePart::SetObjects(ULONG count, IUnknown** objects) {
+  AFX_MANAGE_STATE(m_owner->m_pModuleState);
+  return m_owner->OnSetObjects(count, objects);
+}
+
+STDMETHODIMP CPlugPropPage::PagePart::Show(UINT cmd) {
+  AFX_MANAGE_STATE(m_owner->m_pModuleState);
+  if (cmd != SW_HIDE && cmd != SW_SHOWNORMAL && cmd != SW_SHOW) return E_INVALIDARG;
+  if (m_owner->GetSafeHwnd()) m_owner->ShowWindow(static_cast<int>(cmd));
+  return S_OK;
+}
+
+STDMETHODIMP CPlugPropPage::PagePart::Move(LPCRECT rect) {
+  AFX_MANAGE_STATE(m_owner->m_pModuleState);
+  if (rect && m_owner->GetSafeHwnd()) m_owner->MoveWindow(rect, TRUE);
+  return S_OK;
+}
+
+STDMETHODIMP CPlugPropPage::PagePart::Help(LPCOLESTR) {
+  AFX_MANAGE_STATE(m_owner->m_pModuleState);
+  return m_owner->OnHelp() ? S_OK : E_UNEXPECTED;
+}
+
+STDMETHODIMP CPlugPropPage::PagePart::TranslateAccelerator(MSG* msg) {
+  AFX_MANAGE_STATE(m_owner->m_pModuleState);
+  return m_owner->OnTranslateAccelerator(msg);
+}

@@ -1,0 +1,117 @@
+// Owner-drawn menus under the offscreen platform: conversion with toolbar images, measuring with
+// running widths, and the drawn items (label column, checked image, disabled icon).
+#include <gtest/gtest.h>
+
+#include "framework/ui/MenuEx.h"
+#include "platform/afx/ui/App.h"
+
+namespace {
+
+CWinApp theApp("ZepFrameworkMenuTest");
+
+class Menus : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(wnd.CreateEx(0, nullptr, "frame", WS_POPUP | WS_VISIBLE, 0, 0, 300, 120, nullptr, nullptr));
+    ASSERT_TRUE(menu.LoadMenu(300));
+  }
+  void TearDown() override {
+    menu.DestroyMenu();
+    wnd.DestroyWindow();
+  }
+  MenuItemData* Record(UINT id) {
+    MenuItemData* data = nullptr;
+    return menu.m_commandRecords.Lookup(id, data) ? data : nullptr;
+  }
+  // Draws the item of command id into the window at row 0 and reads the pixels back.
+  void Draw(UINT id, UINT state) {
+    CClientDC dc(&wnd);
+    dc.FillSolidRect(0, 0, 300, 120, RGB(255, 0, 255));
+    DRAWITEMSTRUCT dis{ODT_MENU, 0, id, ODA_DRAWENTIRE, state, nullptr, dc.GetSafeHdc(), {0, 0, 200, 22},
+                       reinterpret_cast<ULONG_PTR>(Record(id))};
+    menu.DrawItem(&dis);
+  }
+  COLORREF At(int x, int y) {
+    CClientDC dc(&wnd);
+    return dc.GetPixel(x, y);
+  }
+  CWnd wnd;
+  CMenuEx menu;
+};
+
+TEST_F(Menus, ConversionGivesCommandsTheirToolbarImages) {
+  ASSERT_TRUE(menu.LoadToolBarImages(&wnd, 300));
+  EXPECT_EQ(menu.m_imageWidth, 16);
+  EXPECT_EQ(menu.m_imageHeight, 15);
+  CMenu* edit = menu.GetSubMenu(0);
+  ASSERT_NE(edit, nullptr);
+  const struct {
+    UINT id;
+    int image;
+    const char* text;
+  } rows[] = {{41001, 0, "&Cut\tCtrl+X"}, {41002, 1, "C&opy"}, {41004, -1, "&Plain"}, {41003, 2, "&Grid"}};
+  for (const auto& row : rows) {
+    MenuItemData* data = Record(row.id);
+    ASSERT_NE(data, nullptr) << row.id;
+    EXPECT_EQ(data->image, row.image) << row.id;
+    EXPECT_STREQ(data->text, row.text);
+    EXPECT_TRUE(menu.GetMenuState(row.id, MF_BYCOMMAND) & MF_OWNERDRAW) << row.id;
+  }
+  EXPECT_FALSE(edit->GetMenuState(2, MF_BYPOSITION) & MF_OWNERDRAW) << "separators stay ordinary";
+  EXPECT_EQ(menu.m_popupRecords.GetCount(), 1) << "the popup inside the popup";
+  ASSERT_NE(edit->GetSubMenu(4), nullptr) << "a converted popup keeps its submenu";
+  menu.DestroyMenu();
+  EXPECT_EQ(menu.m_commandRecords.GetCount(), 0);
+  EXPECT_EQ(menu.m_popupRecords.GetCount(), 0);
+}
+
+TEST_F(Menus, WithoutTheToolbarTheMenuIsConvertedWithoutImages) {
+  EXPECT_FALSE(menu.LoadToolBarImages(&wnd, 999));
+  ASSERT_NE(Record(41001), nullptr);
+  EXPECT_EQ(Record(41001)->image, -1);
+}
+
+TEST_F(Menus, MeasuringKeepsRunningWidthsUntilTheNextDraw) {
+  ASSERT_TRUE(menu.LoadToolBarImages(&wnd, 300));
+  MEASUREITEMSTRUCT cut{ODT_MENU, 0, 41001, 0, 0, reinterpret_cast<ULONG_PTR>(Record(41001))};
+  MEASUREITEMSTRUCT plain{ODT_MENU, 0, 41004, 0, 0, reinterpret_cast<ULONG_PTR>(Record(41004))};
+  menu.MeasureItem(&plain);
+  EXPECT_EQ(menu.m_shortcutWidth, 4) << "no tab: an empty shortcut column";
+  const int plainLabel = menu.m_labelWidth;
+  menu.MeasureItem(&cut);
+  EXPECT_GT(menu.m_shortcutWidth, 4);
+  EXPECT_EQ(static_cast<int>(cut.itemWidth), 16 + 16 + menu.m_labelWidth + menu.m_shortcutWidth);
+  EXPECT_GE(menu.m_labelWidth, plainLabel);
+  EXPECT_EQ(static_cast<int>(cut.itemHeight), std::max(::GetSystemMetrics(SM_CYMENU), 15 + 4));
+  MEASUREITEMSTRUCT none{ODT_MENU, 0, 1, 0, 0, 0};
+  menu.MeasureItem(&none);
+  EXPECT_EQ(none.itemWidth, 0u);
+  Draw(41001, 0);
+  EXPECT_EQ(menu.m_labelWidth, 0);
+  EXPECT_EQ(menu.m_shortcutWidth, 0);
+}
+
+TEST_F(Menus, DrawnItems) {
+  ASSERT_TRUE(menu.LoadToolBarImages(&wnd, 300));
+  const COLORREF face = ::GetSysColor(COLOR_MENU);
+  Draw(41004, 0);  // no image: the label starts 16 + 6 pixels in
+  for (int x = 0; x < 22; ++x) EXPECT_EQ(At(x, 11), face) << x;
+  Draw(41001, ODS_SELECTED);
+  EXPECT_EQ(At(150, 2), ::GetSysColor(COLOR_HIGHLIGHT)) << "selected: the label part highlighted";
+  EXPECT_NE(At(2, 1), ::GetSysColor(COLOR_HIGHLIGHT)) << "the image keeps its own frame";
+
+  menu.CheckMenuItem(41002, MF_BYCOMMAND | MF_CHECKED);
+  Draw(41002, 0);  // checked with an image: the image in a sunken frame, no check mark
+  EXPECT_EQ(At(1, 2), ::GetSysColor(COLOR_BTNSHADOW)) << "the sunken frame's top-left";
+  menu.CheckMenuItem(41004, MF_BYCOMMAND | MF_CHECKED);
+  Draw(41004, 0);  // checked without an image: the check mark
+  EXPECT_EQ(At(2 + 6, 3 + 8 + 1), ::GetSysColor(COLOR_MENUTEXT));
+
+  Draw(41001, ODS_DISABLED);  // the image as a disabled icon
+  int shadow = 0;
+  for (int y = 0; y < 22; ++y)
+    for (int x = 0; x < 20; ++x) shadow += At(x, y) == ::GetSysColor(COLOR_BTNSHADOW);
+  EXPECT_GT(shadow, 0);
+}
+
+}  // namespace

@@ -1,0 +1,284 @@
+// Fake sections for the framework's tests: for each a connectable document that offers one
+// property page, and the page that answers the section's interfaces (the conductor track with
+// three rows and one settings command, the control section with its lanes), logging every call
+// where the tests read it.
+#include <cstring>
+#include <string>
+
+#include "framework/tests/modules/FwTestSections.h"
+#include "interfaces/MPClient.h"
+#include "platform/com/Com.h"
+#include "platform/com/Module.h"
+#include "platform/afx/ui/Messages.h"
+#include "platform/com/PropertyPage.h"
+
+namespace {
+
+using zep::fwtest::SectionLog;
+
+SectionLog g_log;
+
+WCHAR* TaskCopy(const char16_t* text) {
+  const size_t n = std::char_traits<char16_t>::length(text) + 1;
+  auto* out = static_cast<WCHAR*>(CoTaskMemAlloc(n * sizeof(WCHAR)));
+  if (out) std::memcpy(out, text, n * sizeof(WCHAR));
+  return out;
+}
+
+// What both fake pages log the same way.
+HRESULT LogOrigin(int x) {
+  g_log.origin = x;
+  return S_OK;
+}
+HRESULT LogScroll(int dx, int dy) {
+  g_log.scrollDx += dx;
+  g_log.scrollDy += dy;
+  return S_OK;
+}
+HRESULT LogRange(int a, int b, int c) {
+  g_log.rangeA = a;
+  g_log.rangeB = b;
+  g_log.rangeC = c;
+  return S_OK;
+}
+HRESULT LogSettings(const SectionViewSettings* settings) {
+  if (!settings) return E_INVALIDARG;
+  g_log.lastSettings = *settings;
+  ++g_log.settingsCalls;
+  return S_OK;
+}
+
+// The object a settings command edits.
+class Settings : public zep::com::Object<IUnknown> {
+ public:
+  Settings() { ++g_log.editPageRefs; }
+  ~Settings() override { --g_log.editPageRefs; }
+};
+
+template <const CLSID* Page>
+class SectionDoc : public zep::com::Object<IMPClient, ISpecifyPropertyPages> {
+ public:
+  STDMETHODIMP Connect(IUnknown*, IMPClientSite*, DWORD, DWORD, DWORD*) override {
+    ++g_log.connects;
+    return S_OK;
+  }
+  STDMETHODIMP Disconnect() override {
+    ++g_log.disconnects;
+    return S_OK;
+  }
+  STDMETHODIMP GetPages(CAUUID* pages) override {
+    pages->cElems = 1;
+    pages->pElems = static_cast<GUID*>(CoTaskMemAlloc(sizeof(GUID)));
+    pages->pElems[0] = *Page;
+    return S_OK;
+  }
+};
+
+// The property page half both fakes share.
+template <class... Sections>
+class PageBase : public zep::com::Object<IPropertyPage, Sections...> {
+ public:
+  PageBase() {
+    ++g_log.pagesCreated;
+    ++g_log.livePages;
+  }
+  ~PageBase() override { --g_log.livePages; }
+
+  STDMETHODIMP SetPageSite(IPropertyPageSite* site) override {
+    if (site) g_log.siteGiven = true;
+    return S_OK;
+  }
+  STDMETHODIMP Activate(HWND, LPCRECT rect, BOOL) override {
+    ++g_log.activations;
+    if (rect) g_log.activatedRect = *rect;
+    return S_OK;
+  }
+  STDMETHODIMP Deactivate() override {
+    ++g_log.deactivations;
+    return S_OK;
+  }
+  STDMETHODIMP GetPageInfo(PROPPAGEINFO* info) override {
+    if (g_log.failPageInfo) return E_FAIL;
+    info->pszTitle = TaskCopy(u"");
+    info->pszDocString = TaskCopy(u"");
+    info->pszHelpFile = TaskCopy(u"");
+    info->size = SIZE{300, 45};
+    info->dwHelpContext = 0;
+    return S_OK;
+  }
+  STDMETHODIMP SetObjects(ULONG count, IUnknown**) override {
+    if (count && g_log.failSetObjects) return E_FAIL;
+    g_log.objectsGiven = static_cast<int>(count);
+    return S_OK;
+  }
+  STDMETHODIMP Show(UINT cmd) override {
+    if (cmd == SW_HIDE) ++g_log.hides;
+    else ++g_log.shows;
+    return S_OK;
+  }
+  STDMETHODIMP Move(LPCRECT rect) override {
+    if (rect) g_log.movedRect = *rect;
+    return S_OK;
+  }
+  STDMETHODIMP IsPageDirty() override { return S_FALSE; }
+  STDMETHODIMP Apply() override { return S_OK; }
+  STDMETHODIMP Help(LPCOLESTR) override { return E_NOTIMPL; }
+  // F5 belongs to the section.
+  STDMETHODIMP TranslateAccelerator(MSG* msg) override {
+    return msg && msg->message == WM_KEYDOWN && msg->wParam == 0x74 ? S_OK : S_FALSE;
+  }
+};
+
+class CondPage : public PageBase<ICondTrackSection, ICondTrackSection2> {
+ public:
+  void* FindInterface(REFIID iid) override {
+    if (iid == IID_ICondTrackSection2 && g_log.noSection2) return nullptr;
+    return PageBase::FindInterface(iid);
+  }
+
+  // ---- ICondTrackSection
+  STDMETHODIMP ShowLane(int type, int* height) override {
+    *height = type == 2 ? 15 : type == 0 ? 20 : 0;
+    return *height ? S_OK : E_FAIL;
+  }
+  STDMETHODIMP HideLane(int type, int* delta) override {
+    *delta = type == 2 ? -15 : type == 0 ? -20 : 0;
+    return S_OK;
+  }
+  STDMETHODIMP SetScrollOrigin(int x) override { return LogOrigin(x); }
+  STDMETHODIMP ScrollBy(int dx, int dy) override { return LogScroll(dx, dy); }
+  STDMETHODIMP InvalidateRange(int a, int b, int c) override { return LogRange(a, b, c); }
+  STDMETHODIMP HasSelection(BOOL* selected) override {
+    *selected = g_log.selected;
+    return S_OK;
+  }
+  STDMETHODIMP GetLaneName(int type, SectionText* out) override {
+    static const struct {
+      const char16_t* text;
+      int id;
+    } rows[] = {{u"Tempo\n&Tempo", 2}, {u"Marker", 0}, {u"Chord\n&Chord\nmore", 4}};
+    if (!out) return E_POINTER;
+    if (g_log.noRows || type < 0 || type >= zep::fwtest::kCondRowCount) return E_FAIL;
+    out->text = TaskCopy(rows[type].text);
+    out->id = rows[type].id;
+    return S_OK;
+  }
+  STDMETHODIMP GetCommandName(int index, SectionText* out) override {
+    if (!out) return E_POINTER;
+    if (g_log.noRows || index != 0) return E_FAIL;
+    out->text = TaskCopy(u"Insert &Tempo...");
+    out->id = 7;
+    return S_OK;
+  }
+  STDMETHODIMP GetEditPage(int index, CLSID* page, IUnknown** object) override {
+    if (!page || !object || index != 7) return E_INVALIDARG;
+    *page = zep::fwtest::kCondSettingsPage;
+    auto* settings = new Settings;
+    settings->AddRef();
+    *object = settings;
+    return S_OK;
+  }
+  STDMETHODIMP Refresh() override {
+    ++g_log.refreshes;
+    return S_OK;
+  }
+  STDMETHODIMP SetViewSettings(const SectionViewSettings* settings) override { return LogSettings(settings); }
+
+  // ---- ICondTrackSection2
+  STDMETHODIMP JumpToMarker(BOOL forward) override {
+    ++g_log.jumps;
+    g_log.lastJump = forward;
+    return S_OK;
+  }
+};
+
+
+class ControlPage : public PageBase<IControlSection, IControlSection2> {
+ public:
+  void* FindInterface(REFIID iid) override {
+    if (iid == IID_IControlSection2 && g_log.noSection2) return nullptr;
+    return PageBase::FindInterface(iid);
+  }
+
+  // ---- IControlSection
+  STDMETHODIMP AddOrRemoveLane(BOOL add, int* freedHeight) override {
+    if (!freedHeight) return E_INVALIDARG;
+    if (add) {
+      if (g_log.lanes >= 3) return E_FAIL;
+      ++g_log.lanes;
+      return S_OK;
+    }
+    if (g_log.lanes <= 1) return E_FAIL;
+    --g_log.lanes;
+    *freedHeight = 97;
+    return S_OK;
+  }
+  STDMETHODIMP SetScrollX(int x) override { return LogOrigin(x); }
+  STDMETHODIMP ScrollBy(int dx, int dy) override { return LogScroll(dx, dy); }
+  STDMETHODIMP SetBlock(POSITION, POSITION block, int channel) override {
+    g_log.block = block;
+    g_log.channel = channel;
+    return S_OK;
+  }
+  STDMETHODIMP InvalidateTimeRange(int from, int to, int extra) override { return LogRange(from, to, extra); }
+  STDMETHODIMP SetHeaderWidth(int width) override {
+    g_log.headerWidth = width;
+    return S_OK;
+  }
+  STDMETHODIMP SetPenStyle(int, int) override { return S_OK; }
+  STDMETHODIMP SetDisplay(const SectionViewSettings* settings) override { return LogSettings(settings); }
+  STDMETHODIMP SelectAllInLane(int code) override {
+    g_log.selectAllCode = code;
+    return S_OK;
+  }
+  STDMETHODIMP GetLaneKinds(int*, void**) override { return E_NOTIMPL; }
+  STDMETHODIMP SetLaneKind(int, int) override { return E_FAIL; }
+  STDMETHODIMP SetChannel(int channel) override {
+    g_log.channel = channel;
+    return S_OK;
+  }
+  STDMETHODIMP SetNoteColors(int* colours, int count) override {
+    CoTaskMemFree(colours);
+    return count == 128 ? S_OK : E_INVALIDARG;
+  }
+
+  // ---- IControlSection2
+  STDMETHODIMP ShowLaneKindMenu(int index) override {
+    g_log.laneMenu = index;
+    return S_OK;
+  }
+  STDMETHODIMP GetLaneInfo(int index, int* info) override {
+    if (!info) return E_POINTER;
+    if (index >= g_log.lanes) return E_INVALIDARG;
+    info[0] = 129;
+    info[1] = 90;
+    return S_OK;
+  }
+};
+
+template <class T>
+HRESULT Create(IUnknown* outer, REFIID riid, void** ppv) {
+  if (!ppv) return E_POINTER;
+  *ppv = nullptr;
+  if (outer) return CLASS_E_NOAGGREGATION;
+  auto* p = new T;
+  p->AddRef();
+  HRESULT hr = p->QueryInterface(riid, ppv);
+  p->Release();
+  return hr;
+}
+
+const CLSID kCondDoc = zep::fwtest::kCondSectionDoc;
+const CLSID kCondPage = zep::fwtest::kCondSectionPage;
+const CLSID kCtrlDoc = zep::fwtest::kCtrlSectionDoc;
+const CLSID kCtrlPage = zep::fwtest::kCtrlSectionPage;
+const zep::com::ClassEntry kClasses[] = {{&kCondDoc, Create<SectionDoc<&zep::fwtest::kCondSectionPage>>},
+                                         {&kCondPage, Create<CondPage>},
+                                         {&kCtrlDoc, Create<SectionDoc<&zep::fwtest::kCtrlSectionPage>>},
+                                         {&kCtrlPage, Create<ControlPage>}};
+
+}  // namespace
+
+ZEP_CLASS_OBJECT_EXPORTS(kClasses)
+
+ZEP_EXPORT zep::fwtest::SectionLog* FwTestSectionLog() { return &g_log; }

@@ -1,0 +1,159 @@
+// Screenshots of the framework's dialogs in English and Japanese (ZEP_SHOT_DIR, or the temp
+// folder): the block selection dialog over a small song with ticked, partly ticked and clear
+// tracks, the Shortcut Key dialog and the Repeat dialog. Each grab is checked for its drawn
+// parts: the check images in the tree, the lists and the fields.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QWidget>
+
+#include <algorithm>
+#include <string>
+
+#include "framework/doc/PlugDoc.h"
+#include "framework/tests/support/HostedDoc.h"
+#include "framework/ui/KeyAssignDlg.h"
+#include "framework/ui/TrackTreeDlg.h"
+#include "framework/view/EventRepeatDlg.h"
+#include "platform/afx/ui/App.h"
+#include "platform/afx/ui/Resource.h"
+#include "platform/win32/CodePage.h"
+
+using zep::fwtest::FakeHost;
+
+namespace {
+
+CWinApp theApp("ZepFrameworkDialogShotTest");
+
+std::string ShotDir() {
+  const char* d = getenv("ZEP_SHOT_DIR");
+  return d && *d ? d : ::testing::TempDir();
+}
+
+QWidget* TopLevelTitled(const CString& title) {
+  const QString want = QString::fromUtf8(zep::AnsiToUtf8(static_cast<LPCTSTR>(title)).c_str());
+  for (QWidget* top : QApplication::topLevelWidgets())
+    if (top->isVisible() && top->windowTitle() == want) return top;
+  return nullptr;
+}
+
+// Pixels unlike the colour at the rectangle's own top-left corner.
+int Drawn(const QImage& img, const QRect& r) {
+  const QRect in = r.intersected(img.rect());
+  if (in.isEmpty()) return 0;
+  const QRgb face = img.pixel(in.topLeft());
+  int n = 0;
+  for (int y = in.top(); y <= in.bottom(); ++y)
+    for (int x = in.left(); x <= in.right(); ++x) n += img.pixel(x, y) != face;
+  return n;
+}
+
+class DialogShot : public ::testing::TestWithParam<LANGID>, protected zep::fwtest::HostedDoc {
+ protected:
+  void SetUp() override {
+    AfxSetUILanguage(GetParam());
+    ASSERT_TRUE(Open(new CPlugDoc));
+    auto& conductor = host->AddTrack("");
+    host->AddBlock(conductor, 0, 3840 * 8);
+    auto& piano = host->AddTrack("Piano");
+    for (int i = 0; i < 3; ++i) {
+      auto& b = host->AddBlock(piano, i * 3840, (i + 1) * 3840);
+      b.name = "Verse " + std::to_string(i + 1);
+      shown.emplace_back(FakeHost::Handle(&piano), FakeHost::Handle(&b));
+    }
+    shown.pop_back();
+    auto& bass = host->AddTrack("Bass");
+    host->AddBlock(bass, 0, 3840).name = "Intro";
+    auto& drums = host->AddTrack("Drums");
+    auto& fill = host->AddBlock(drums, 0, 3840);
+    fill.name = "Fill";
+    shown.emplace_back(FakeHost::Handle(&drums), FakeHost::Handle(&fill));
+    ASSERT_TRUE(parent.CreateEx(0, nullptr, "editor", WS_POPUP, 0, 0, 600, 400, nullptr, nullptr));
+  }
+  void TearDown() override {
+    parent.DestroyWindow();
+    Close();
+    AfxSetUILanguage(1033);
+  }
+  std::string Name(const char* what) const { return ShotDir() + "/framework-" + what + (GetParam() == 1041 ? "-ja" : "-en") + ".png"; }
+  // Shows the dialog, saves its grab and answers it with the scale from window to image.
+  QImage Shoot(CDialog& dlg, const char* what, double* scale) {
+    dlg.SetWindowPos(nullptr, 40, 40, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    dlg.ShowWindow(SW_SHOW);
+    for (int i = 0; i < 20; ++i) AfxPumpPending();
+    CString title;
+    dlg.GetWindowText(title);
+    QWidget* top = TopLevelTitled(title);
+    if (!top) {
+      ADD_FAILURE() << what << ": no window titled " << static_cast<LPCTSTR>(title);
+      return {};
+    }
+    QImage img = top->grab().toImage();
+    EXPECT_TRUE(img.save(QString::fromStdString(Name(what)))) << Name(what);
+    *scale = img.width() / double(std::max(1, top->width()));
+    return img;
+  }
+  static QRect Rect(CDialog& dlg, int id, double scale) {
+    CRect r;
+    dlg.GetDlgItem(id)->GetWindowRect(&r);
+    dlg.ScreenToClient(&r);
+    return QRect(int(r.left * scale), int(r.top * scale), int(r.Width() * scale), int(r.Height() * scale));
+  }
+  std::vector<CTrackTreeDlg::BlockPair> shown;
+  CWnd parent;
+};
+
+TEST_P(DialogShot, BlockSelection) {
+  CTrackTreeDlg dlg(doc, 0, &parent);
+  dlg.m_pairs.assign(shown.begin(), shown.end());
+  ASSERT_TRUE(dlg.Create(IDD_TRACK_TREE, &parent));
+  for (HTREEITEM r = dlg.m_tree.GetRootItem(); r; r = dlg.m_tree.GetNextSiblingItem(r)) dlg.m_tree.Expand(r, TVE_EXPAND);
+  double scale = 1;
+  const QImage img = Shoot(dlg, "block-selection", &scale);
+  ASSERT_FALSE(img.isNull());
+  const QRect tree = Rect(dlg, IDC_TRACK_TREE, scale);
+  // The images sit in a column at the items' left: clear, ticked and partly ticked all differ.
+  EXPECT_GT(Drawn(img, tree.adjusted(2, 2, -tree.width() / 2, -2)), 200) << "items with their images";
+  EXPECT_GT(Drawn(img, Rect(dlg, IDC_TRACK_TREE_ALL, scale)), 30);
+  dlg.DestroyWindow();
+  AfxPumpPending();
+}
+
+TEST_P(DialogShot, ShortcutKeys) {
+  CKeyAssignDlg dlg(&parent);
+  for (CKeyCommandGroupList* list : {&dlg.m_workGroups, &dlg.m_defaultGroups}) {
+    auto* edit = new CKeyCommandGroup(GetParam() == 1041 ? "\x95\xd2\x8f\x57(&E)" : "&Edit");
+    edit->m_commands.Add(new CKeyCommand(0x0B | (static_cast<DWORD>('C') << 16), 57634, "&Copy"));
+    edit->m_commands.Add(new CKeyCommand(0x0B | (static_cast<DWORD>('V') << 16), 57637, "&Paste"));
+    edit->m_commands.Add(new CKeyCommand(0x03 | KEYFLAG_EXTENDED | (static_cast<DWORD>(VK_DELETE) << 16), 57632, "&Delete"));
+    list->AddTail(edit);
+    auto* view = new CKeyCommandGroup("&View");
+    view->m_commands.Add(new CKeyCommand(0x03 | (static_cast<DWORD>(VK_F5) << 16), 40001, "Refresh"));
+    list->AddTail(view);
+  }
+  ASSERT_TRUE(dlg.Create(IDD_SHORTCUT_KEYS, &parent));
+  double scale = 1;
+  const QImage img = Shoot(dlg, "shortcut-keys", &scale);
+  ASSERT_FALSE(img.isNull());
+  EXPECT_GT(Drawn(img, Rect(dlg, 13001, scale)), 50) << "the categories";
+  EXPECT_GT(Drawn(img, Rect(dlg, 13002, scale)), 100) << "the commands with their keys";
+  dlg.DestroyWindow();
+  AfxPumpPending();
+}
+
+TEST_P(DialogShot, Repeat) {
+  CEventRepeatDlg dlg(doc, GetParam() == 1041 ? "\x83\x8a\x83\x73\x81\x5b\x83\x67" : "Repeat", &parent);
+  ASSERT_TRUE(dlg.Create(IDD_REPEAT, &parent));
+  double scale = 1;
+  const QImage img = Shoot(dlg, "repeat", &scale);
+  ASSERT_FALSE(img.isNull());
+  EXPECT_GT(Drawn(img, Rect(dlg, 13021, scale)), 20) << "the From measure";
+  EXPECT_GT(Drawn(img, Rect(dlg, IDC_REPEAT_COUNT, scale)), 5) << "the count";
+  dlg.DestroyWindow();
+  AfxPumpPending();
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, DialogShot, ::testing::Values(LANGID(1033), LANGID(1041)));
+
+}  // namespace
