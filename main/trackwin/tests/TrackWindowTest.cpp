@@ -218,17 +218,31 @@ TEST_F(TrackWindowTest, ColumnTextsAndAMuteDragOverRows) {
   EXPECT_EQ(texts, (std::vector<std::string>{"1", "2", "3", "1+2"}));
 
   // A press on the mute cell of row 1 dragged to row 4: every track of the rows muted in one
-  // edit (the song keeps no undo record of track settings).
+  // undo step, which unmutes them all again.
   auto& columns = params->CellPane()->Columns();
   int mute = -1;
   for (size_t i = 0; i < columns.size(); ++i)
     if (columns[i]->Title() == "Mute") mute = static_cast<int>(i);
   ASSERT_GE(mute, 0);
-  const int steps = song->GetUndoStepCount();
+  auto mutes = [&] {
+    std::vector<DWORD> m;
+    for (int t = 1; t <= 6; ++t) m.push_back(song->Tracks().GetAt(TrackAt(t))->m_data.mute);
+    return m;
+  };
+  const std::vector<DWORD> unmuted = mutes();
+  const int steps = song->GetUndoIndex();
   params->CellPane()->ClickCell(mute, 0, 3, CPoint(0, 0));
-  EXPECT_LE(song->GetUndoStepCount(), steps + 1);
+  EXPECT_EQ(song->GetUndoIndex(), steps + 1);
+  std::string stepName;
+  ASSERT_TRUE(song->GetUndoName(&stepName));
+  EXPECT_EQ(stepName, "Change Track Parameter");
   for (int t = 1; t <= 3; ++t) EXPECT_EQ(song->Tracks().GetAt(TrackAt(t))->m_data.mute, 1u) << t;
   EXPECT_EQ(song->Tracks().GetAt(TrackAt(6))->m_data.mute, 0u);
+  const std::vector<DWORD> muted = mutes();
+  ASSERT_TRUE(song->Undo());
+  EXPECT_EQ(mutes(), unmuted);
+  ASSERT_TRUE(song->Redo());
+  EXPECT_EQ(mutes(), muted);
   // A folder's solo cell: all on, then all off.
   int solo = -1;
   for (size_t i = 0; i < columns.size(); ++i)
@@ -247,6 +261,8 @@ TEST_F(TrackWindowTest, ColumnTextsAndAMuteDragOverRows) {
   CTrkColumn::InPlaceEditor()->SetWindowText("Bass 2");
   EXPECT_TRUE(params->CellPane()->FinishEdit(false));
   EXPECT_EQ(song->Tracks().GetAt(TrackAt(2))->m_data.name, "Bass 2");
+  ASSERT_TRUE(song->Undo());
+  EXPECT_EQ(song->Tracks().GetAt(TrackAt(2))->m_data.name, "Bass");
 }
 
 TEST_F(TrackWindowTest, ColumnOrderAndWidthsAreKept) {
