@@ -20,6 +20,7 @@
 #include "main/trackwin/TrkColumns.h"
 #include "main/trackwin/TrkGeometry.h"
 #include "main/trackwin/TrkParamView.h"
+#include "main/trackwin/ToolCursors.h"
 #include "platform/afx/ui/App.h"
 #include "platform/afx/ui/Edit.h"
 #include "platform/win32/CodePage.h"
@@ -37,6 +38,7 @@ BEGIN_MESSAGE_MAP(CTrkBlkRoll, CRollWnd)
   ON_WM_LBUTTONDOWN()
   ON_WM_MOUSEMOVE()
   ON_WM_LBUTTONUP()
+  ON_WM_SETCURSOR()
   ON_WM_TIMER()
   ON_MESSAGE(WM_TRK_REBUILD, &CTrkBlkRoll::OnRebuild)
   ON_MESSAGE(kFinishRename, &CTrkBlkRoll::OnFinishRename)
@@ -1103,6 +1105,12 @@ void CTrkBlkRoll::OnMouseMove(UINT, CPoint point) {
   m_moved = true;
   m_last = point;
   Invalidate(FALSE);
+}
+
+BOOL CTrkBlkRoll::OnSetCursor(CWnd* wnd, UINT hitTest, UINT message) {
+  if (hitTest != HTCLIENT) return CRollWnd::OnSetCursor(wnd, hitTest, message);
+  SetCursor(TrkToolCursor(m_tool));
+  return TRUE;
 }
 
 void CTrkBlkRoll::OnLButtonUp(UINT, CPoint point) {

@@ -7,10 +7,12 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <set>
 
 #include "main/shell/SystemStore.h"
 #include "main/song/BrevanoDoc.h"
 #include "main/song/PortMap.h"
+#include "main/trackwin/ToolCursors.h"
 #include "main/trackwin/TrackViewStream.h"
 #include "main/trackwin/TrkColumns.h"
 #include "main/trackwin/tests/TrackWindowFixture.h"
@@ -383,6 +385,28 @@ TEST_F(TrackWindowTest, ToneGeneratorChoicesWriteThePortAndTheToneMap) {
   audio.type = TRACK_AUDIO;
   EXPECT_EQ(tone.GetText(audio), "");
   appPorts->RemovePort(appKey, TRUE);
+}
+
+// Each drawing tool shows its own cursor over the block area, the arrow tool the system arrow;
+// outside the client area the default handling stays.
+TEST_F(TrackWindowTest, EachToolShowsItsCursorOverTheBlockArea) {
+  std::set<HCURSOR> seen;
+  const WPARAM self = reinterpret_cast<WPARAM>(roll->GetSafeHwnd());
+  for (int tool = kToolArrow; tool <= kToolAudition; ++tool) {
+    roll->SelectToolByIndex(tool);
+    ASSERT_EQ(roll->GetTool(), tool);
+    SetCursor(nullptr);
+    EXPECT_TRUE(roll->SendMessage(WM_SETCURSOR, self, MAKELPARAM(HTCLIENT, WM_MOUSEMOVE)));
+    EXPECT_EQ(GetCursor(), TrkToolCursor(tool)) << tool;
+    EXPECT_NE(GetCursor(), nullptr) << tool;
+    seen.insert(GetCursor());
+  }
+  EXPECT_EQ(seen.size(), 6u);
+  EXPECT_EQ(TrkToolCursor(kToolArrow), LoadCursor(nullptr, IDC_ARROW));
+  SetCursor(nullptr);
+  roll->SendMessage(WM_SETCURSOR, self, MAKELPARAM(HTNOWHERE, WM_MOUSEMOVE));
+  EXPECT_NE(GetCursor(), TrkToolCursor(kToolAudition));
+  roll->SelectToolByIndex(kToolArrow);
 }
 
 TEST_F(TrackWindowTest, ColumnOrderAndWidthsAreKept) {
