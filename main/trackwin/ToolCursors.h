@@ -2,7 +2,7 @@
 // arrow tool keeps the system arrow.
 #pragma once
 
-#include "platform/afx/ui/Wnd.h"
+#include "platform/afx/ui/Cursors.h"
 
 // The cursor of tool `index` (kToolArrow ... kToolAudition); the system arrow for the arrow tool
 // and for an unknown index. Made on first use and kept for the life of the program.

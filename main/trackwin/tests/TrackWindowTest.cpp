@@ -17,6 +17,7 @@
 #include "main/trackwin/TrkColumns.h"
 #include "main/trackwin/tests/TrackWindowFixture.h"
 #include "platform/afx/ui/Edit.h"
+#include "platform/afx/ui/Menu.h"
 #include "testing/ToolCheck.h"
 
 using namespace zep::trackwin::test;
@@ -328,6 +329,10 @@ TEST_F(TrackWindowTest, ToneGeneratorChoicesWriteThePortAndTheToneMap) {
   tone.ApplyChoice(1, &all);
   for (unsigned c = 0; c < 16; ++c) EXPECT_EQ(songRecord(c), (std::vector<DWORD>{1, 2, 3, 4})) << c;
   EXPECT_EQ(tone.GetText(all), "Grand");
+  // Through the click's menu with its group submenus.
+  CMenu::SetAutoChoice(2);
+  EXPECT_FALSE(tone.OnClick(params->CellPane(), 5, 5, &piano));
+  EXPECT_EQ(tone.GetText(piano), "Strings");
   tone.ApplyChoice(CTrkToneGenColumn::kNoModel, &piano);
   EXPECT_EQ(tone.GetText(piano), "");
   EXPECT_EQ(tone.GetText(all), "");

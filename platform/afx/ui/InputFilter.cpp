@@ -25,6 +25,7 @@
 #include <unordered_map>
 
 #include "platform/afx/ui/App.h"
+#include "platform/afx/ui/Cursors.h"
 #include "platform/afx/ui/Gdi.h"
 #include "platform/afx/ui/Keyboard.h"
 #include "platform/afx/ui/internal/Internal.h"

@@ -536,11 +536,6 @@ SHORT GetAsyncKeyState(int vKey);
 BOOL GetCursorPos(LPPOINT lpPoint);
 BOOL SetCursorPos(int x, int y);
 HCURSOR SetCursor(HCURSOR hCursor);
-HCURSOR GetCursor();
-// A monochrome cursor from its AND and XOR planes (rows padded to 16 bits); freed by DestroyCursor.
-HCURSOR CreateCursor(HINSTANCE hInst, int xHotSpot, int yHotSpot, int nWidth, int nHeight, const void* pvANDPlane,
-                     const void* pvXORPlane);
-BOOL DestroyCursor(HCURSOR hCursor);
 HCURSOR LoadCursor(HINSTANCE hInstance, LPCSTR lpCursorName);
 UINT GetDoubleClickTime();
 DWORD GetMessageTime();

@@ -13,6 +13,7 @@
 #include <QWidget>
 
 #include "platform/afx/ui/App.h"
+#include "platform/afx/ui/Cursors.h"
 
 namespace {
 
