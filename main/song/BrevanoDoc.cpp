@@ -340,35 +340,19 @@ POSITION CBrevanoDoc::SetTrackData(POSITION track, const TrackData* data, BOOL a
   const TrackData old = t->m_data;
   TrackData nw = *data;
   const bool play = m_transportFlags & MPTRANSPORT_PLAY, rec = m_transportFlags & MPTRANSPORT_RECORD;
-  DWORD code = 0;
-  auto change = [&](bool differs, bool refused, DWORD bits, auto restore) {
-    if (!differs) return;
-    if (refused) {
-      restore();
-      m_editFlags |= EDIT_TRANSPORT;
-    } else {
-      code |= bits;
-    }
-  };
+  // What the transport forbids keeps its old value; the edit reports it.
   const bool audioLive = play && rec && old.type == TRACK_AUDIO;
-  change(nw.type != old.type, play || rec, 0x10001, [&] { nw.type = old.type; });
-  change(nw.port != old.port, audioLive, 0x10010, [&] { nw.port = old.port; });
-  change(nw.channel != old.channel, audioLive, 0x10020, [&] { nw.channel = old.channel; });
-  change(nw.audioLevel != old.audioLevel, false, 0x10040, [] {});
-  change(nw.transpose != old.transpose, false, 0x10080, [] {});
-  change(nw.solo != old.solo, false, 0x11000, [] {});
-  change(nw.mute != old.mute, false, 0x12000, [] {});
-  change(nw.number != old.number, rec, 0x10100, [&] { nw.number = old.number; });
-  change(nw.name != old.name, false, 0x10200, [] {});
-  if (all) {
-    change(nw.transposeOn != old.transposeOn, false, 0x10002, [] {});
-    change(nw.playOffset != old.playOffset || nw.folder != old.folder ||
-               nw.paramKinds != old.paramKinds || nw.extraG != old.extraG,
-           false, 0x10002, [] {});
-    change(nw.record != old.record, play || rec, 0x10002, [&] { nw.record = old.record; });
-    change((nw.paramKinds & EVK_CONTROL) && nw.paramController != old.paramController, false,
-           0x10002, [] {});
-  }
+  auto refuse = [&](auto& field, const auto& before, bool refused) {
+    if (!refused || field == before) return;
+    field = before;
+    m_editFlags |= EDIT_TRANSPORT;
+  };
+  refuse(nw.type, old.type, play || rec);
+  refuse(nw.port, old.port, audioLive);
+  refuse(nw.channel, old.channel, audioLive);
+  refuse(nw.number, old.number, rec);
+  if (all) refuse(nw.record, old.record, play || rec);
+  DWORD code = TrackDataChangeCode(old, nw, all);
   POSITION pos = track;
   if (code & 0x100) {
     // The track takes the number it asks for: before the track holding that number when it
@@ -384,8 +368,11 @@ POSITION CBrevanoDoc::SetTrackData(POSITION track, const TrackData* data, BOOL a
   }
   if (code & ~DWORD(0x100) & 0xFFFF) {
     nw.number = t->m_data.number;
+    const TrackData before = t->m_data;
     t->SetDataLocked(&nw, all);
-    m_songChanged = TRUE;
+    // Inside an edit the change is one record of its undo step; outside one it cannot be taken
+    // back, so the song stays changed even when the history is undone to its start.
+    if (!AddTrackDataRecord(track, before)) m_songChanged = TRUE;
   }
   code &= ~DWORD(0x100);
   NotifyEdit(MPNOTIFY_EDIT, code, MPLEVEL_TRACK, track, nullptr, nullptr);

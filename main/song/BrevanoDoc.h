@@ -187,7 +187,8 @@ class CBrevanoDoc {
   // ---- Undo history ----
   BOOL BeginUndo(const char* name);
   void EndUndo(BOOL commit);
-  BOOL AddUndoRecord(const UndoRecord& record, CSongEvent* saved = nullptr);
+  // Takes `saved` and `savedTrack` (the values before the change) also when it fails.
+  BOOL AddUndoRecord(const UndoRecord& record, CSongEvent* saved = nullptr, TrackData* savedTrack = nullptr);
   BOOL Undo();
   BOOL Redo();
   BOOL GetUndoName(std::string* name) const;
@@ -460,6 +461,8 @@ class CBrevanoDoc {
   void DeselectBlockAndEvents(POSITION block);
   int LinkedEnd(const CBlock* link, const CBlock* source) const;
   void RefreshTrackNumbers();
+  // The record of a track's changed settings with their values before; FALSE outside an edit.
+  BOOL AddTrackDataRecord(POSITION track, const TrackData& before);
   BOOL RunRecord(CUndoObj* obj, bool undo);
   void RebuildFlaggedMaps(bool align);
   void RestoreParked();

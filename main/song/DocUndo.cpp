@@ -103,22 +103,36 @@ void CBrevanoDoc::EndUndo(BOOL commit) {
   PushModifiedState();
 }
 
-BOOL CBrevanoDoc::AddUndoRecord(const UndoRecord& record, CSongEvent* saved) {
+BOOL CBrevanoDoc::AddUndoRecord(const UndoRecord& record, CSongEvent* saved, TrackData* savedTrack) {
   if (m_undoDepth <= 0 || m_undoIndex < 0 || m_undoIndex >= static_cast<int>(m_history.size())) {
     delete saved;
+    delete savedTrack;
     return FALSE;
   }
   auto* obj = new (std::nothrow) CUndoObj;
   if (!obj) {
     delete saved;
+    delete savedTrack;
     EndUndo(TRUE);
     ResetUndoHistory();
     return FALSE;
   }
   obj->m_record = record;
   obj->m_saved = saved;
+  obj->m_savedTrack = savedTrack;
   m_history[m_undoIndex]->m_records.push_back(obj);
   return TRUE;
+}
+
+BOOL CBrevanoDoc::AddTrackDataRecord(POSITION track, const TrackData& before) {
+  if (m_undoDepth <= 0) return FALSE;
+  auto* saved = new (std::nothrow) TrackData(before);
+  if (!saved) {
+    EndUndo(TRUE);
+    ResetUndoHistory();
+    return FALSE;
+  }
+  return AddUndoRecord(MakeUndoRecord(UNDO_TRACK_DATA, track), nullptr, saved);
 }
 
 void CBrevanoDoc::RebuildFlaggedMaps(bool align) {
@@ -265,6 +279,21 @@ class UndoPlayer {
     t->PrepareBlockCursors();
     d.RefreshTrackNumbers();
     d.NotifyEdit(MPNOTIFY_EDIT, 0x10100, MPLEVEL_TRACK, tp, nullptr, nullptr, tp);
+    return true;
+  }
+
+  // Puts the other side's settings on the track and keeps the ones it had; the number stays,
+  // it follows the track's place, which a move record restores.
+  bool SwapTrackData() {
+    POSITION tp = r.Pos(1);
+    CTrack* t = d.TrackAt(tp);
+    if (!t || !o.m_savedTrack) return false;
+    const TrackData now = t->m_data;
+    TrackData back = *o.m_savedTrack;
+    back.number = now.number;
+    t->SetDataLocked(&back, TRUE);
+    *o.m_savedTrack = now;
+    d.NotifyEdit(MPNOTIFY_EDIT, TrackDataChangeCode(now, back, TRUE), MPLEVEL_TRACK, tp, nullptr, nullptr);
     return true;
   }
 
@@ -460,6 +489,7 @@ class UndoPlayer {
       case UNDO_TRACK_INSERT: return undo ? RemoveTrack() : RestoreTrack();
       case UNDO_TRACK_DELETE: return undo ? RestoreTrack() : RemoveTrack();
       case UNDO_TRACK_MOVE: return SwapTrackPlace();
+      case UNDO_TRACK_DATA: return SwapTrackData();
       case UNDO_BLOCK_INSERT: return undo ? RemoveBlock() : RestoreBlock();
       case UNDO_BLOCK_DELETE: return undo ? RestoreBlock() : RemoveBlock();
       case UNDO_BLOCK_MOVE: return SwapBlockPlace();

@@ -11,6 +11,28 @@ IMPLEMENT_SERIAL(CTrack, CObject, VERSIONABLE_SCHEMA | 1)
 
 void InitTrackData(TrackData* d) { *d = TrackData(); }
 
+DWORD TrackDataChangeCode(const TrackData& old, const TrackData& now, BOOL all) {
+  const struct {
+    bool differs;
+    DWORD bits;
+  } head[] = {{now.type != old.type, 0x10001},         {now.port != old.port, 0x10010},
+              {now.channel != old.channel, 0x10020},   {now.audioLevel != old.audioLevel, 0x10040},
+              {now.transpose != old.transpose, 0x10080}, {now.solo != old.solo, 0x11000},
+              {now.mute != old.mute, 0x12000},         {now.number != old.number, 0x10100},
+              {now.name != old.name, 0x10200}};
+  DWORD code = 0;
+  for (const auto& h : head)
+    if (h.differs) code |= h.bits;
+  if (all) {
+    const bool tail = now.transposeOn != old.transposeOn || now.playOffset != old.playOffset ||
+                      now.folder != old.folder || now.paramKinds != old.paramKinds || now.extraG != old.extraG ||
+                      now.record != old.record ||
+                      ((now.paramKinds & EVK_CONTROL) && now.paramController != old.paramController);
+    if (tail) code |= 0x10002;
+  }
+  return code;
+}
+
 CTrack::CTrack() : m_plugins(new CPluginManager) {}
 CTrack::CTrack(CBrevanoDoc* doc) : m_doc(doc), m_plugins(new CPluginManager(doc, 0)) {}
 

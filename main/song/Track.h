@@ -48,6 +48,9 @@ struct TrackData : TrackDataHead, TrackDataTail {
   void CopyTail(const TrackData& o) { static_cast<TrackDataTail&>(*this) = o; }
 };
 void InitTrackData(TrackData* data);
+// The track change bits (the notification's change code) of going from `old` to `now`: the head
+// always, the tail only with `all`. A number change is bit 0x100.
+DWORD TrackDataChangeCode(const TrackData& old, const TrackData& now, BOOL all);
 
 class CTrack : public CObject, public SongNode {
   DECLARE_SERIAL(CTrack)

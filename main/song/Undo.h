@@ -5,9 +5,11 @@
 #include <vector>
 
 #include "main/song/SongEvent.h"
+#include "main/song/Track.h"
 
 // Record kinds.
-inline constexpr int UNDO_TRACK_INSERT = 100, UNDO_TRACK_DELETE = 101, UNDO_TRACK_MOVE = 102;
+inline constexpr int UNDO_TRACK_INSERT = 100, UNDO_TRACK_DELETE = 101, UNDO_TRACK_MOVE = 102,
+                     UNDO_TRACK_DATA = 103;
 inline constexpr int UNDO_BLOCK_INSERT = 201, UNDO_BLOCK_DELETE = 202, UNDO_BLOCK_MOVE = 203,
                      UNDO_BLOCK_SPLIT = 205, UNDO_BLOCK_UNLINK = 206, UNDO_BLOCK_END = 207;
 inline constexpr int UNDO_EVENT_INSERT = 300, UNDO_EVENT_DELETE = 301, UNDO_EVENT_RETIME = 302,
@@ -43,12 +45,16 @@ inline UndoRecord MakeUndoRecord(int kind, const void* a, const void* b = nullpt
 class CUndoObj {
  public:
   CUndoObj() = default;
-  ~CUndoObj() { delete m_saved; }
+  ~CUndoObj() {
+    delete m_saved;
+    delete m_savedTrack;
+  }
   CUndoObj(const CUndoObj&) = delete;
   CUndoObj& operator=(const CUndoObj&) = delete;
 
   UndoRecord m_record;
   CSongEvent* m_saved = nullptr;  // kinds 302 and 303: the event data before the change
+  TrackData* m_savedTrack = nullptr;  // kind 103: the track's settings on the other side of the step
 };
 
 class CUndo {

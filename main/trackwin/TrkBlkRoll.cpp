@@ -20,6 +20,7 @@
 #include "main/trackwin/TrkColumns.h"
 #include "main/trackwin/TrkGeometry.h"
 #include "main/trackwin/TrkParamView.h"
+#include "main/trackwin/ToolCursors.h"
 #include "platform/afx/ui/App.h"
 #include "platform/afx/ui/Edit.h"
 #include "platform/win32/CodePage.h"
@@ -37,6 +38,8 @@ BEGIN_MESSAGE_MAP(CTrkBlkRoll, CRollWnd)
   ON_WM_LBUTTONDOWN()
   ON_WM_MOUSEMOVE()
   ON_WM_LBUTTONUP()
+  ON_WM_SETCURSOR()
+  ON_WM_CONTEXTMENU()
   ON_WM_TIMER()
   ON_MESSAGE(WM_TRK_REBUILD, &CTrkBlkRoll::OnRebuild)
   ON_MESSAGE(kFinishRename, &CTrkBlkRoll::OnFinishRename)
@@ -1103,6 +1106,34 @@ void CTrkBlkRoll::OnMouseMove(UINT, CPoint point) {
   m_moved = true;
   m_last = point;
   Invalidate(FALSE);
+}
+
+BOOL CTrkBlkRoll::OnSetCursor(CWnd* wnd, UINT hitTest, UINT message) {
+  if (hitTest != HTCLIENT) return CRollWnd::OnSetCursor(wnd, hitTest, message);
+  SetCursor(TrkToolCursor(m_tool));
+  return TRUE;
+}
+
+void CTrkBlkRoll::OnContextMenu(CWnd*, CPoint screen) {
+  CPoint p = screen;
+  ScreenToClient(&p);
+  p.x = std::max(0, static_cast<int>(p.x));
+  p.y = std::max(0, static_cast<int>(p.y));
+  if (!m_view) return;
+  // A paste chosen from the menu lands at the pointer: its track row and snapped time.
+  m_view->m_pasteTrack = m_rows ? m_rows->Tree().TrackNumberAtY(p.y + m_originY, true) : -1;
+  m_view->m_pasteTime = Snap(TickAtClientX(p.x));
+  CWnd* frame = GetParentFrame();
+  CMenu* menu = m_view->m_contextMenuBuilder ? m_view->m_contextMenuBuilder() : nullptr;
+  if (menu && frame) {
+    if (CMenu* first = menu->GetSubMenu(0)) {
+      const UINT chosen =
+          static_cast<UINT>(first->TrackPopupMenu(TPM_RETURNCMD | TPM_LEFTALIGN, screen.x, screen.y, frame));
+      if (chosen) frame->SendMessage(WM_COMMAND, MAKEWPARAM(chosen, 0), 0);
+    }
+  }
+  if (menu) menu->DestroyMenu();
+  m_view->m_pasteTrack = m_view->m_pasteTime = -1;
 }
 
 void CTrkBlkRoll::OnLButtonUp(UINT, CPoint point) {

@@ -142,6 +142,8 @@ class CTrkBlkRoll : public CRollWnd {
   afx_msg void OnLButtonDown(UINT flags, CPoint point);
   afx_msg void OnMouseMove(UINT flags, CPoint point);
   afx_msg void OnLButtonUp(UINT flags, CPoint point);
+  afx_msg BOOL OnSetCursor(CWnd* wnd, UINT hitTest, UINT message);
+  afx_msg void OnContextMenu(CWnd* wnd, CPoint screen);
   afx_msg void OnTimer(UINT_PTR id);
   afx_msg LRESULT OnRebuild(WPARAM, LPARAM);
   afx_msg void OnNameKillFocus();

@@ -4,6 +4,8 @@
 // the track-parameter view together in 20-pixel units and hands song notifications on.
 #pragma once
 
+#include <functional>
+
 #include <string>
 #include <vector>
 
@@ -92,6 +94,9 @@ class CTrkBlkView : public CView {
 
   int m_pasteTrack = -1;
   int m_pasteTime = -1;
+  // The block-area context menu (its first popup is shown), built by the main frame on request;
+  // the roll destroys it after use. Without a builder the block area shows no menu.
+  std::function<CMenu*()> m_contextMenuBuilder;
 
  protected:
   afx_msg int OnCreate(LPCREATESTRUCT cs);

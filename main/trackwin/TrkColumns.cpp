@@ -8,7 +8,9 @@
 
 #include "main/host/PluginEnumrater.h"
 #include "main/host/PluginManager.h"
+#include "main/shell/BrevanoApp.h"
 #include "main/shell/SongEdit.h"
+#include "main/shell/SystemStore.h"
 #include "main/song/BrevanoDoc.h"
 #include "main/song/PortMap.h"
 #include "platform/afx/ui/App.h"
@@ -87,10 +89,21 @@ BOOL CTrkColumn::OnClick(CWnd* wnd, int x, int y, TrackData* data) {
   const auto items = ClickMenu(*data);
   if (items.empty() || !wnd) return FALSE;
   CMenu menu;
-  if (!menu.CreatePopupMenu()) return FALSE;
-  for (const auto& item : items)
-    menu.AppendMenu(MF_STRING | (item.checked ? MF_CHECKED : 0) | (item.enabled ? 0 : MF_GRAYED), item.id,
-                    item.text.c_str());
+  std::function<bool(CMenu&, const std::vector<ColumnMenuItem>&)> fill = [&](CMenu& into, const auto& list) {
+    for (const auto& item : list) {
+      const UINT state = (item.checked ? MF_CHECKED : 0) | (item.enabled ? 0 : MF_GRAYED);
+      if (item.items.empty()) {
+        into.AppendMenu(MF_STRING | state, item.id, item.text.c_str());
+        continue;
+      }
+      // The menu a submenu joins owns it from then on.
+      CMenu sub;
+      if (!sub.CreatePopupMenu() || !fill(sub, item.items)) return false;
+      into.AppendMenu(MF_POPUP | state, reinterpret_cast<UINT_PTR>(sub.Detach()), item.text.c_str());
+    }
+    return true;
+  };
+  if (!menu.CreatePopupMenu() || !fill(menu, items)) return FALSE;
   CPoint p(x, y);
   wnd->ClientToScreen(&p);
   const UINT chosen = static_cast<UINT>(menu.TrackPopupMenu(TPM_RETURNCMD | TPM_LEFTALIGN, p.x, p.y, wnd));
@@ -133,6 +146,146 @@ BOOL CTrkColumn::EndEdit(TrackData* data, bool cancelled) {
   if (cancelled) return TRUE;
   ApplyText(value, data);
   return TRUE;
+}
+
+// ---- Tone generator ----
+
+namespace {
+using ToneId = std::array<DWORD, 4>;
+
+ToneId RecordAt(const DWORD* records, unsigned channel) {
+  ToneId id{};
+  std::copy(records + 4 * channel, records + 4 * channel + 4, id.begin());
+  return id;
+}
+
+// One channel's identifier; for all channels channel 0's when all sixteen agree, else none.
+bool ChannelTone(const DWORD* records, DWORD channel, ToneId* out) {
+  if (channel != 0xFFFFFFFF) {
+    if (channel > 15) return false;
+    *out = RecordAt(records, channel);
+    return true;
+  }
+  const ToneId first = RecordAt(records, 0);
+  for (unsigned c = 1; c < 16; ++c)
+    if (RecordAt(records, c) != first) return false;
+  *out = first;
+  return true;
+}
+}  // namespace
+
+CMidiPortMap* CTrkToneGenColumn::AppPorts() const {
+  if (m_appPorts) return m_appPorts;
+  CBrevanoApp* app = GetBrevanoApp();
+  return app ? app->GetMidiPortMap(true) : nullptr;
+}
+
+CSystemStore* CTrkToneGenColumn::Store() const {
+  if (m_store) return m_store;
+  CBrevanoApp* app = GetBrevanoApp();
+  return app ? app->GetSystemStore() : nullptr;
+}
+
+std::string CTrkToneGenColumn::GetText(const TrackData& data) const {
+  CMidiPortMap* map = m_song ? m_song->GetOutputPortMap() : nullptr;
+  const CMidiPort* port = map && data.type == TRACK_MIDI ? map->Lookup(static_cast<WORD>(data.port)) : nullptr;
+  ToneId id{};
+  if (!port || !ChannelTone(port->m_data.channels[0], data.channel, &id)) return "";
+  for (const ToneGenModel& m : m_models)
+    if (m.id == id) return m.name;
+  return "";
+}
+
+bool CTrkToneGenColumn::Target(const TrackData& data, DWORD** records, std::string* deviceName,
+                               DWORD* synthId) const {
+  CMidiPortMap* map = m_song ? m_song->GetOutputPortMap() : nullptr;
+  const CMidiPort* port = map && data.type == TRACK_MIDI ? map->Lookup(static_cast<WORD>(data.port)) : nullptr;
+  if (!port) return false;
+  if (port->m_data.type == PORT_DEVICE) {
+    CMidiPortMap* app = AppPorts();
+    if (!app) return false;
+    for (const auto& kv : app->Ports()) {
+      CMidiPort* p = kv.second;
+      if (p->m_data.type != PORT_DEVICE || strcasecmp(p->m_data.name.c_str(), port->m_data.name.c_str()) != 0)
+        continue;
+      *records = p->m_data.channels[0];
+      *deviceName = p->m_data.name;
+      return true;
+    }
+    return false;
+  }
+  if (port->m_data.pluginKind != kSoftSynthVst) return false;
+  CSystemStore* store = Store();
+  if (!store) return false;
+  for (SoftSynthTGEntry& e : store->m_softSynths) {
+    if (e.UniqueId() != port->m_data.pluginId.Data1) continue;
+    *records = e.channels[0].data();
+    *synthId = e.UniqueId();
+    return true;
+  }
+  return false;
+}
+
+std::vector<ColumnMenuItem> CTrkToneGenColumn::ClickMenu(const TrackData& data) const {
+  DWORD* records = nullptr;
+  std::string device;
+  DWORD synth = 0;
+  if (!Target(data, &records, &device, &synth)) return {};
+  ToneId current{};
+  ChannelTone(records, data.channel, &current);
+  std::vector<ColumnMenuItem> groups;
+  for (size_t n = 0; n < m_models.size(); ++n) {
+    const ToneGenModel& m = m_models[n];
+    const std::string group = m.group.empty() ? "Others" : m.group;
+    auto g = std::find_if(groups.begin(), groups.end(), [&](const ColumnMenuItem& i) { return i.text == group; });
+    if (g == groups.end()) g = groups.insert(groups.end(), ColumnMenuItem{0, group});
+    const bool chosen = current != ToneId{} && m.id == current;
+    g->items.push_back({static_cast<UINT>(n + 1), m.name, chosen});
+    if (chosen) g->checked = true;
+  }
+  groups.push_back({kNoModel, "---"});
+  return groups;
+}
+
+BOOL CTrkToneGenColumn::ApplyChoice(UINT id, TrackData* data) {
+  ToneId chosen{};
+  if (id != kNoModel) {
+    if (id < 1 || id > m_models.size()) return FALSE;
+    chosen = m_models[id - 1].id;
+  }
+  DWORD* records = nullptr;
+  std::string device;
+  DWORD synth = 0;
+  if (!Target(*data, &records, &device, &synth)) return FALSE;
+  const bool all = data->channel == 0xFFFFFFFF;
+  if (!all && data->channel > 15) return FALSE;
+  for (unsigned c = 0; c < 16; ++c)
+    if (all || c == data->channel) std::copy(chosen.begin(), chosen.end(), records + 4 * c);
+  CSystemStore* store = Store();
+  if (store && !device.empty()) {
+    auto entry = std::find_if(store->m_toneMap.begin(), store->m_toneMap.end(),
+                              [&](const ToneMapEntry& e) { return e.port == device; });
+    if (entry == store->m_toneMap.end()) {
+      ToneMapEntry made;
+      made.port = device;
+      for (unsigned c = 0; c < 16; ++c) made.channels.push_back(RecordAt(records, c));
+      store->m_toneMap.push_back(std::move(made));
+    } else {
+      for (unsigned c = 0; c < 16; ++c)
+        if (all || c == data->channel) entry->SetChannel(static_cast<int>(c), chosen);
+    }
+  }
+  if (CBrevanoApp* app = GetBrevanoApp()) {
+    for (auto p = app->GetFirstSongPosition(); !app->IsEnd(p);) {
+      CBrevanoDoc* song = app->GetNextSongDoc(p);
+      if (!song) continue;
+      if (device.empty()) song->BindInstrumentPorts();
+      else song->UpdatePortMaps();
+    }
+  }
+  if (store) store->SaveToneMaps();
+  // The track record stays as it is.
+  return FALSE;
 }
 
 // ---- Port ----

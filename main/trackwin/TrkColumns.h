@@ -4,6 +4,7 @@
 // change; a column keeps no track.
 #pragma once
 
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,6 +27,7 @@ struct ColumnMenuItem {
   std::string text;
   bool checked = false;
   bool enabled = true;
+  std::vector<ColumnMenuItem> items;  // a submenu's items (its own id is unused)
 };
 
 class CTrkColumn {
@@ -213,6 +215,45 @@ class CTrkVoiceColumn : public CTrkColumn {
  public:
   explicit CTrkVoiceColumn(int width) : CTrkColumn("Voice", width) {}
   std::string GetText(const TrackData& data) const override;
+};
+
+class CMidiPortMap;
+class CSystemStore;
+
+// A tone-generator model the data-entry database knows: its name, its maker's group (empty:
+// "Others") and its identifier, the four values a port keeps per channel.
+struct ToneGenModel {
+  std::string name;
+  std::string group;
+  std::array<DWORD, 4> id{};
+};
+
+// Which tone-generator model plays a MIDI track's port and channel. The model belongs to the
+// output port, not to the track: a choice writes the port's channel records in the program's
+// port map and tone maps, brings every open song's ports up to date and saves the tone maps;
+// the track record never changes.
+class CTrkToneGenColumn : public CTrkColumn {
+ public:
+  inline static constexpr UINT kNoModel = 0xFFFF;
+  explicit CTrkToneGenColumn(int width) : CTrkColumn("", width) {}
+  std::string GetText(const TrackData& data) const override;
+  // Item k (from 1) chooses model k - 1; one submenu per group, in the order groups first
+  // appear; "---" clears.
+  std::vector<ColumnMenuItem> ClickMenu(const TrackData& data) const override;
+  BOOL ApplyChoice(UINT id, TrackData* data) override;
+
+  // The models, in the database's order; none without a database.
+  std::vector<ToneGenModel> m_models;
+  // The program's MIDI output ports and system store; null: the application's.
+  CMidiPortMap* m_appPorts = nullptr;
+  CSystemStore* m_store = nullptr;
+
+ private:
+  // The channel records a choice for `data` changes: a device port's of the program's map, a
+  // soft synth's of its tone-generator map entry; false when there are none.
+  bool Target(const TrackData& data, DWORD** records, std::string* deviceName, DWORD* synthId) const;
+  CMidiPortMap* AppPorts() const;
+  CSystemStore* Store() const;
 };
 
 class CPluginList;

@@ -569,32 +569,28 @@ void CTrkInfoPane::Draw(CDC* pDC, const CRect&) {
     std::snprintf(text, sizeof text, "Track %d", index);
     dc.DrawText(text, -1, &title, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
     int y = 28;
-    for (const auto& column : cells->Columns()) {
-      if (y + 18 > client.bottom) break;
-      CRect label(4, y, 52, y + 18), value(54, y, client.right - 4, y + 18);
+    // One titled line; false when the pane has no room left.
+    auto line = [&](const std::string& name, const std::string& value, COLORREF fill) {
+      if (y + 18 > client.bottom) return false;
+      CRect label(4, y, 52, y + 18), box(54, y, client.right - 4, y + 18);
       dc.SetTextColor(RGB(200, 200, 215));
-      dc.DrawText(column->Title().c_str(), -1, &label, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
-      dc.FillSolidRect(&value, RGB(230, 230, 238));
+      dc.DrawText(name.c_str(), -1, &label, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+      dc.FillSolidRect(&box, fill);
       dc.SetTextColor(RGB(0, 0, 0));
-      CRect inner = value;
-      inner.left += 3;
-      dc.DrawText(column->GetText(data).c_str(), -1, &inner, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS);
+      box.left += 3;
+      dc.DrawText(value.c_str(), -1, &box, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS);
       y += 20;
-    }
+      return true;
+    };
+    bool room = true;
+    for (const auto& column : cells->Columns())
+      if (room) room = line(column->Title(), column->GetText(data), RGB(230, 230, 238));
     for (auto& slot : m_slots) {
-      if (y + 18 > client.bottom) break;
       slot->m_song = song;
-      CRect label(4, y, 52, y + 18), value(54, y, client.right - 4, y + 18);
-      dc.SetTextColor(RGB(200, 200, 215));
-      const std::string title = "Slot " + std::to_string(&slot - &m_slots[0] + 1);
-      dc.DrawText(title.c_str(), -1, &label, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
-      dc.FillSolidRect(&value, RGB(205, 205, 215));
-      dc.SetTextColor(RGB(0, 0, 0));
-      CRect inner = value;
-      inner.left += 3;
-      dc.DrawText(slot->GetText(data).c_str(), -1, &inner, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS);
-      y += 20;
+      if (room) room = line("Slot " + std::to_string(&slot - &m_slots[0] + 1), slot->GetText(data), RGB(205, 205, 215));
     }
+    m_toneGen.m_song = song;
+    if (room && data.type == TRACK_MIDI) line("Tone", m_toneGen.GetText(data), RGB(205, 205, 215));
   }
   if (oldFont) dc.SelectObject(oldFont);
 }

@@ -139,9 +139,12 @@ class CTrkInfoPane : public CTrkPaneBase {
   void Draw(CDC* dc, const CRect& clip) override;
   // The MIDI plug-in slots 1 .. 4 of the current track.
   std::vector<std::unique_ptr<CTrkInsertColumn>>& Slots() { return m_slots; }
+  // The tone generator of a MIDI track's port and channel, the line after the slots.
+  CTrkToneGenColumn& ToneGenItem() { return m_toneGen; }
 
  private:
   std::vector<std::unique_ptr<CTrkInsertColumn>> m_slots;
+  CTrkToneGenColumn m_toneGen{60};
 };
 
 class CTrkParamView : public CView {

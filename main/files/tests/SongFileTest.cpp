@@ -444,7 +444,7 @@ TEST_F(SongFiles, SavedSongReportsNoUnsavedChange) {
   ASSERT_TRUE(doc.BeginUndo("Rename"));
   ASSERT_TRUE(doc.SetTrackData(track, &data, FALSE));
   doc.EndUndo(1);
-  ASSERT_TRUE(doc.IsSongChanged());
+  ASSERT_TRUE(doc.IsModified());  // the rename is an undo step
   ASSERT_TRUE(BindImportedTrackPorts(doc, true));
   EXPECT_EQ(SongList<CTrack>::GetAt(track)->m_data.port, 1u);
   EXPECT_FALSE(doc.IsModified());

@@ -416,3 +416,91 @@ TEST_F(UndoTest, TrackDeletionWithoutItsRecordKeepsTheTrack) {
   ASSERT_TRUE(doc.GetTrackData(Track(2), &td));
   EXPECT_EQ(td.name, "Keep me");
 }
+
+// A track's settings changed inside an edit are one undo step: undo gives back the stored bytes
+// and tells the windows what changed, redo the bytes after, and an undone song is not modified.
+TEST_F(UndoTest, TrackSettingsChangesUndoToTheSameBytes) {
+  using Change = void (*)(TrackData&);
+  const struct {
+    const char* what;
+    std::vector<int> tracks;
+    BOOL all;
+    Change change;
+    DWORD code;  // of the notification the undo sends
+  } cases[] = {
+      {"rename", {3}, FALSE, [](TrackData& d) { d.name = "Strings"; }, 0x10200},
+      {"mute over rows 2-5", {2, 3, 4, 5}, TRUE, [](TrackData& d) { d.mute = 1; }, 0x12000},
+      {"port and channel", {6}, FALSE, [](TrackData& d) { d.port = 3; d.channel = 9; }, 0x10030},
+      {"transposition off", {7}, TRUE, [](TrackData& d) { d.transposeOn = 0; }, 0x10002},
+      {"offset and folder", {8, 9}, TRUE, [](TrackData& d) { d.playOffset = -1500; d.folder = 2; }, 0x10002},
+      {"type", {10}, TRUE, [](TrackData& d) { d.type = TRACK_AUDIO; }, 0x10001},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto before = SongBytes(doc);
+    const int steps = doc.GetUndoIndex();
+    {
+      CSongDocEdit e(&doc, 1, "Change Track Parameter");
+      for (int n : c.tracks) {
+        TrackData d;
+        ASSERT_TRUE(doc.GetTrackData(Track(n), &d));
+        c.change(d);
+        ASSERT_TRUE(doc.SetTrackData(Track(n), &d, c.all));
+      }
+    }
+    EXPECT_EQ(doc.GetUndoIndex(), steps + 1);
+    const auto after = SongBytes(doc);
+    ASSERT_NE(after, before);
+    frame.Clear();
+    ASSERT_TRUE(doc.Undo());
+    EXPECT_EQ(SongBytes(doc), before);
+    const auto notes = frame.TakeNotifications();
+    size_t trackNotes = 0;
+    for (const auto& n : notes) {
+      if (n.level != 1u) continue;
+      ++trackNotes;
+      EXPECT_EQ(n.code, c.code);
+    }
+    EXPECT_EQ(trackNotes, c.tracks.size());
+    ASSERT_TRUE(doc.Redo());
+    EXPECT_EQ(SongBytes(doc), after);
+  }
+  while (doc.GetUndoIndex() >= 0) ASSERT_TRUE(doc.Undo());
+  EXPECT_FALSE(doc.IsModified());
+  EXPECT_FALSE(doc.IsSongChanged());
+}
+
+// A renumber inside the step moves the track; undo puts the track back in its place with its
+// old name and number.
+TEST_F(UndoTest, RenumberAndRenameInOneStepUndoTogether) {
+  const auto before = SongBytes(doc);
+  CTrack* moving = TrackObj(4);
+  {
+    CSongDocEdit e(&doc, 1, "Change Track Parameter");
+    TrackData d;
+    ASSERT_TRUE(doc.GetTrackData(Track(4), &d));
+    d.number = 9;
+    d.name = "Moved";
+    ASSERT_TRUE(doc.SetTrackData(Track(4), &d, FALSE));
+  }
+  EXPECT_EQ(TrackObj(9), moving);
+  EXPECT_EQ(moving->m_data.name, "Moved");
+  ASSERT_TRUE(doc.Undo());
+  EXPECT_EQ(TrackObj(4), moving);
+  EXPECT_EQ(moving->m_data.number, 4u);
+  EXPECT_EQ(SongBytes(doc), before);
+  ASSERT_TRUE(doc.Redo());
+  EXPECT_EQ(TrackObj(9), moving);
+  EXPECT_EQ(moving->m_data.number, 9u);
+  EXPECT_EQ(moving->m_data.name, "Moved");
+}
+
+// Without an edit around it a change cannot be taken back: no step, and the song stays changed.
+TEST_F(UndoTest, TrackSettingsOutsideAnEditLeaveNoStep) {
+  TrackData d;
+  ASSERT_TRUE(doc.GetTrackData(Track(2), &d));
+  d.mute = 1;
+  ASSERT_TRUE(doc.SetTrackData(Track(2), &d, FALSE));
+  EXPECT_EQ(doc.GetUndoIndex(), -1);
+  EXPECT_TRUE(doc.IsSongChanged());
+}

@@ -2,9 +2,13 @@
 // audio transfers; damaged headers; a copy in one song pasted into another.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
+
 #include "framework/view/EventTransform.h"
 #include "main/trackwin/BlockTransform.h"
 #include "main/trackwin/tests/TrackWindowFixture.h"
+#include "platform/afx/ui/Menu.h"
 
 using namespace zep::trackwin::test;
 using zep::shell::test::App;
@@ -27,6 +31,7 @@ class BlockTransferTest : public TrackWindowTest {
     else storage->Release();
     return ok;
   }
+  std::vector<std::unique_ptr<CMenu>> m_menus;
 };
 
 TEST_F(BlockTransferTest, BlocksTravelWithTimesTracksEventsAndColours) {
@@ -153,3 +158,38 @@ TEST_F(BlockTransferTest, CopiedInOneSongPastedInAnother) {
 }
 
 }  // namespace
+
+// The block area's context menu: while it is up, a paste goes to the row and the snapped time
+// under the pointer (left of the area: its left edge); the chosen command reaches the view; then
+// the paste place is cleared and the menu destroyed.
+TEST_F(BlockTransferTest, ContextMenuSetsThePastePlaceWhileItIsUp) {
+  Select({{1, 0}});
+  std::pair<int, int> place;
+  view->m_contextMenuBuilder = [&]() -> CMenu* {
+    place = {view->m_pasteTrack, view->m_pasteTime};
+    auto* menu = new CMenu;
+    CMenu popup;
+    if (!menu->CreateMenu() || !popup.CreatePopupMenu()) return nullptr;
+    popup.AppendMenu(MF_STRING, ID_RENAME_BLOCK, "&Rename");
+    menu->AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(popup.Detach()), "Block");
+    m_menus.emplace_back(menu);
+    return menu;
+  };
+  const struct {
+    int x, y;
+    int track, time;
+  } cases[] = {{X(8000), RowY(3, 10), 3, roll->Snap(roll->TickAtClientX(X(8000)))}, {-5, RowY(2, 10), 2, 0}};
+  for (const auto& c : cases) {
+    CPoint at(c.x, c.y);
+    roll->ClientToScreen(&at);
+    CMenu::SetAutoChoice(ID_RENAME_BLOCK);
+    roll->SendMessage(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(roll->GetSafeHwnd()), MAKELPARAM(at.x, at.y));
+    EXPECT_EQ(place, std::make_pair(c.track, c.time)) << c.x;
+    EXPECT_EQ(m_menus.back()->GetSafeHmenu(), nullptr);
+    EXPECT_EQ(view->m_pasteTrack, -1);
+    EXPECT_EQ(view->m_pasteTime, -1);
+    EXPECT_TRUE(roll->IsRenaming());  // the command went through the frame to the view
+    roll->EndRename(true);
+  }
+  view->m_contextMenuBuilder = nullptr;
+}

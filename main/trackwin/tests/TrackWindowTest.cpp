@@ -4,13 +4,20 @@
 // a MIDI file opened, edited and saved as MIDI again.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
+#include <set>
 
+#include "main/shell/SystemStore.h"
 #include "main/song/BrevanoDoc.h"
+#include "main/song/PortMap.h"
+#include "main/trackwin/ToolCursors.h"
 #include "main/trackwin/TrackViewStream.h"
 #include "main/trackwin/TrkColumns.h"
 #include "main/trackwin/tests/TrackWindowFixture.h"
 #include "platform/afx/ui/Edit.h"
+#include "platform/afx/ui/Menu.h"
 #include "testing/ToolCheck.h"
 
 using namespace zep::trackwin::test;
@@ -218,17 +225,31 @@ TEST_F(TrackWindowTest, ColumnTextsAndAMuteDragOverRows) {
   EXPECT_EQ(texts, (std::vector<std::string>{"1", "2", "3", "1+2"}));
 
   // A press on the mute cell of row 1 dragged to row 4: every track of the rows muted in one
-  // edit (the song keeps no undo record of track settings).
+  // undo step, which unmutes them all again.
   auto& columns = params->CellPane()->Columns();
   int mute = -1;
   for (size_t i = 0; i < columns.size(); ++i)
     if (columns[i]->Title() == "Mute") mute = static_cast<int>(i);
   ASSERT_GE(mute, 0);
-  const int steps = song->GetUndoStepCount();
+  auto mutes = [&] {
+    std::vector<DWORD> m;
+    for (int t = 1; t <= 6; ++t) m.push_back(song->Tracks().GetAt(TrackAt(t))->m_data.mute);
+    return m;
+  };
+  const std::vector<DWORD> unmuted = mutes();
+  const int steps = song->GetUndoIndex();
   params->CellPane()->ClickCell(mute, 0, 3, CPoint(0, 0));
-  EXPECT_LE(song->GetUndoStepCount(), steps + 1);
+  EXPECT_EQ(song->GetUndoIndex(), steps + 1);
+  std::string stepName;
+  ASSERT_TRUE(song->GetUndoName(&stepName));
+  EXPECT_EQ(stepName, "Change Track Parameter");
   for (int t = 1; t <= 3; ++t) EXPECT_EQ(song->Tracks().GetAt(TrackAt(t))->m_data.mute, 1u) << t;
   EXPECT_EQ(song->Tracks().GetAt(TrackAt(6))->m_data.mute, 0u);
+  const std::vector<DWORD> muted = mutes();
+  ASSERT_TRUE(song->Undo());
+  EXPECT_EQ(mutes(), unmuted);
+  ASSERT_TRUE(song->Redo());
+  EXPECT_EQ(mutes(), muted);
   // A folder's solo cell: all on, then all off.
   int solo = -1;
   for (size_t i = 0; i < columns.size(); ++i)
@@ -247,6 +268,150 @@ TEST_F(TrackWindowTest, ColumnTextsAndAMuteDragOverRows) {
   CTrkColumn::InPlaceEditor()->SetWindowText("Bass 2");
   EXPECT_TRUE(params->CellPane()->FinishEdit(false));
   EXPECT_EQ(song->Tracks().GetAt(TrackAt(2))->m_data.name, "Bass 2");
+  ASSERT_TRUE(song->Undo());
+  EXPECT_EQ(song->Tracks().GetAt(TrackAt(2))->m_data.name, "Bass");
+}
+
+// The tone generator belongs to the port: a choice writes the program's port, the tone map
+// (saved at once) and every song's copy of the port, and the cell follows; channel All shows a
+// model only when all sixteen channels carry it.
+TEST_F(TrackWindowTest, ToneGeneratorChoicesWriteThePortAndTheToneMap) {
+  MidiPortData synth;
+  synth.name = "Synth A";
+  synth.present = synth.open = 1;
+  CMidiPortMap* appPorts = App().GetMidiPortMap(true);
+  const WORD appKey = appPorts->AddPort(new CMidiPort(synth));
+  ASSERT_NE(appKey, 0);
+  song->UpdatePortMaps();
+  WORD songKey = 0;
+  for (const auto& kv : song->GetOutputPortMap()->Ports())
+    if (kv.second->m_data.name == "Synth A") songKey = kv.first;
+  ASSERT_NE(songKey, 0);
+
+  CTrkToneGenColumn tone(60);
+  tone.m_song = song;
+  tone.m_models = {{"Grand", "Maker A", {1, 2, 3, 4}}, {"Strings", "", {5, 0, 0, 0}}, {"Organ", "Maker A", {6, 0, 0, 0}}};
+  CSystemStore store(Path("system2.stg"));
+  tone.m_store = &store;
+  TrackData piano, all;
+  ASSERT_TRUE(song->GetTrackData(TrackAt(1), &piano));
+  piano.port = songKey;
+  piano.channel = 0;
+  all = piano;
+  all.channel = 0xFFFFFFFF;
+  auto songRecord = [&](unsigned channel) {
+    DWORD v[4];
+    song->GetOutputPortMap()->Lookup(songKey)->GetChannelData(channel, v);
+    return std::vector<DWORD>(v, v + 4);
+  };
+
+  // Groups in the order they first appear, entries in list order, the groupless under "Others".
+  auto menu = tone.ClickMenu(piano);
+  ASSERT_EQ(menu.size(), 3u);
+  EXPECT_EQ(menu[0].text, "Maker A");
+  ASSERT_EQ(menu[0].items.size(), 2u);
+  EXPECT_EQ(menu[0].items[0].text, "Grand");
+  EXPECT_EQ(menu[0].items[1].id, 3u);
+  EXPECT_EQ(menu[1].text, "Others");
+  EXPECT_EQ(menu[1].items[0].id, 2u);
+  EXPECT_EQ(menu[2].id, CTrkToneGenColumn::kNoModel);
+
+  EXPECT_FALSE(tone.ApplyChoice(3, &piano));  // the track record stays
+  EXPECT_EQ(tone.GetText(piano), "Organ");
+  EXPECT_EQ(songRecord(0), (std::vector<DWORD>{6, 0, 0, 0}));
+  EXPECT_EQ(tone.GetText(all), "");  // channels 2 .. 16 carry none
+  menu = tone.ClickMenu(piano);
+  EXPECT_TRUE(menu[0].checked);
+  EXPECT_TRUE(menu[0].items[1].checked);
+  for (const auto& item : tone.ClickMenu(all))
+    for (const auto& sub : item.items) EXPECT_FALSE(sub.checked) << sub.text;
+
+  tone.ApplyChoice(1, &all);
+  for (unsigned c = 0; c < 16; ++c) EXPECT_EQ(songRecord(c), (std::vector<DWORD>{1, 2, 3, 4})) << c;
+  EXPECT_EQ(tone.GetText(all), "Grand");
+  // Through the click's menu with its group submenus.
+  CMenu::SetAutoChoice(2);
+  EXPECT_FALSE(tone.OnClick(params->CellPane(), 5, 5, &piano));
+  EXPECT_EQ(tone.GetText(piano), "Strings");
+  tone.ApplyChoice(CTrkToneGenColumn::kNoModel, &piano);
+  EXPECT_EQ(tone.GetText(piano), "");
+  EXPECT_EQ(tone.GetText(all), "");
+
+  // The tone map entry of the port was made and saved.
+  CSystemStore reread(Path("system2.stg"));
+  ASSERT_TRUE(reread.Load(nullptr));
+  auto entry = std::find_if(reread.m_toneMap.begin(), reread.m_toneMap.end(),
+                            [](const ToneMapEntry& e) { return e.port == "Synth A"; });
+  ASSERT_NE(entry, reread.m_toneMap.end());
+  ChannelRecord record;
+  ASSERT_TRUE(entry->GetChannel(0, &record));
+  EXPECT_EQ(record, (ChannelRecord{0, 0, 0, 0}));
+  ASSERT_TRUE(entry->GetChannel(5, &record));
+  EXPECT_EQ(record, (ChannelRecord{1, 2, 3, 4}));
+
+  // A soft synth's port writes its tone-generator entry; ports without a target show no menu.
+  SoftSynthTGEntry synthEntry;
+  const DWORD uid = 0x5A455031;
+  std::memcpy(synthEntry.id, &uid, sizeof uid);
+  store.m_softSynths.push_back(synthEntry);
+  auto instrumentPort = [&](DWORD kind, DWORD id) {
+    MidiPortData d;
+    d.type = PORT_INSTRUMENT;
+    d.name = "Plug " + std::to_string(kind) + "/" + std::to_string(id);
+    d.present = d.open = 1;
+    d.pluginKind = kind;
+    d.pluginId.Data1 = id;
+    return static_cast<DWORD>(song->GetOutputPortMap()->AddPort(new CMidiPort(d)));
+  };
+  MidiPortData lone;
+  lone.name = "Not in the program";
+  lone.present = lone.open = 1;
+  const DWORD loneKey = song->GetOutputPortMap()->AddPort(new CMidiPort(lone));
+  const struct {
+    const char* what;
+    DWORD port;
+  } silent[] = {{"no such port", 999}, {"device without a program port", loneKey},
+                {"soft synth without an entry", instrumentPort(kSoftSynthVst, 77)}, {"other plug-in", instrumentPort(2, uid)}};
+  for (const auto& c : silent) {
+    TrackData d = piano;
+    d.port = c.port;
+    EXPECT_TRUE(tone.ClickMenu(d).empty()) << c.what;
+    EXPECT_FALSE(tone.ApplyChoice(1, &d));
+  }
+  TrackData soft = piano;
+  soft.port = instrumentPort(kSoftSynthVst, uid);
+  soft.channel = 3;
+  ASSERT_FALSE(tone.ClickMenu(soft).empty());
+  tone.ApplyChoice(2, &soft);
+  EXPECT_EQ(store.m_softSynths.back().channels[3], (ChannelRecord{5, 0, 0, 0}));
+  EXPECT_EQ(store.m_softSynths.back().channels[2], (ChannelRecord{}));
+  // An audio track has no tone generator.
+  TrackData audio = piano;
+  audio.type = TRACK_AUDIO;
+  EXPECT_EQ(tone.GetText(audio), "");
+  appPorts->RemovePort(appKey, TRUE);
+}
+
+// Each drawing tool shows its own cursor over the block area, the arrow tool the system arrow;
+// outside the client area the default handling stays.
+TEST_F(TrackWindowTest, EachToolShowsItsCursorOverTheBlockArea) {
+  std::set<HCURSOR> seen;
+  const WPARAM self = reinterpret_cast<WPARAM>(roll->GetSafeHwnd());
+  for (int tool = kToolArrow; tool <= kToolAudition; ++tool) {
+    roll->SelectToolByIndex(tool);
+    ASSERT_EQ(roll->GetTool(), tool);
+    SetCursor(nullptr);
+    EXPECT_TRUE(roll->SendMessage(WM_SETCURSOR, self, MAKELPARAM(HTCLIENT, WM_MOUSEMOVE)));
+    EXPECT_EQ(GetCursor(), TrkToolCursor(tool)) << tool;
+    EXPECT_NE(GetCursor(), nullptr) << tool;
+    seen.insert(GetCursor());
+  }
+  EXPECT_EQ(seen.size(), 6u);
+  EXPECT_EQ(TrkToolCursor(kToolArrow), LoadCursor(nullptr, IDC_ARROW));
+  SetCursor(nullptr);
+  roll->SendMessage(WM_SETCURSOR, self, MAKELPARAM(HTNOWHERE, WM_MOUSEMOVE));
+  EXPECT_NE(GetCursor(), TrkToolCursor(kToolAudition));
+  roll->SelectToolByIndex(kToolArrow);
 }
 
 TEST_F(TrackWindowTest, ColumnOrderAndWidthsAreKept) {

@@ -1,6 +1,8 @@
 // The input filter (PreTranslateMessage and mouse capture before the toolkit delivers input),
 // idle processing, cursors and the keyboard and mouse state.
 #include <QApplication>
+#include <QBitmap>
+#include <QImage>
 #include <QCloseEvent>
 #include <QCursor>
 #include <QEventLoop>
@@ -25,6 +27,7 @@
 #include <unordered_map>
 
 #include "platform/afx/ui/App.h"
+#include "platform/afx/ui/Cursors.h"
 #include "platform/afx/ui/Gdi.h"
 #include "platform/afx/ui/Keyboard.h"
 #include "platform/afx/ui/Resource.h"
@@ -199,6 +202,19 @@ Qt::CursorShape CursorShapeOf(HCURSOR h) {
     default: return Qt::ArrowCursor;
   }
 }
+
+// The cursors made from bitmaps; their handles are the addresses of their records.
+std::mutex g_cursorLock;
+std::unordered_map<HCURSOR, QCursor*> g_madeCursors;
+
+QCursor CursorOf(HCURSOR h) {
+  {
+    std::lock_guard<std::mutex> g(g_cursorLock);
+    auto it = g_madeCursors.find(h);
+    if (it != g_madeCursors.end()) return *it->second;
+  }
+  return QCursor(CursorShapeOf(h));
+}
 }  // namespace
 
 QCursor CursorOf(HCURSOR h) {
@@ -261,6 +277,47 @@ BOOL GetCursorPos(LPPOINT p) {
 }
 BOOL SetCursorPos(int x, int y) { QCursor::setPos(x, y); return TRUE; }
 HCURSOR SetCursor(HCURSOR h) { return ChangeCursor(h); }
+HCURSOR GetCursor() { return CurrentCursor(); }
+HCURSOR CreateCursor(HINSTANCE, int xHotSpot, int yHotSpot, int width, int height, const void* andPlane,
+                     const void* xorPlane) {
+  if (width <= 0 || height <= 0 || !andPlane || !xorPlane) return nullptr;
+  EnsureApp();
+  // Rows of one bit per pixel, padded to 16 bits. A clear AND bit is an opaque pixel, black or
+  // (XOR set) white; a set AND bit shows the screen, inverted where XOR is set.
+  const int stride = (width + 15) / 16 * 2;
+  const auto* a = static_cast<const BYTE*>(andPlane);
+  const auto* x = static_cast<const BYTE*>(xorPlane);
+  QImage bits(width, height, QImage::Format_Mono), mask(width, height, QImage::Format_Mono);
+  bits.setColor(0, qRgb(255, 255, 255));
+  bits.setColor(1, qRgb(0, 0, 0));
+  mask.setColor(0, qRgb(255, 255, 255));
+  mask.setColor(1, qRgb(0, 0, 0));
+  for (int row = 0; row < height; ++row)
+    for (int col = 0; col < width; ++col) {
+      const int byte = row * stride + col / 8, bit = 7 - col % 8;
+      const bool andBit = (a[byte] >> bit) & 1, xorBit = (x[byte] >> bit) & 1;
+      mask.setPixel(col, row, andBit ? 0 : 1);
+      bits.setPixel(col, row, andBit ? (xorBit ? 1 : 0) : (xorBit ? 0 : 1));
+    }
+  auto* cursor = new QCursor(QBitmap::fromImage(bits), QBitmap::fromImage(mask), xHotSpot, yHotSpot);
+  const auto h = reinterpret_cast<HCURSOR>(cursor);
+  std::lock_guard<std::mutex> g(g_cursorLock);
+  g_madeCursors[h] = cursor;
+  return h;
+}
+BOOL DestroyCursor(HCURSOR h) {
+  QCursor* cursor = nullptr;
+  {
+    std::lock_guard<std::mutex> g(g_cursorLock);
+    auto it = g_madeCursors.find(h);
+    if (it == g_madeCursors.end()) return FALSE;
+    cursor = it->second;
+    g_madeCursors.erase(it);
+  }
+  if (g_cursor == h) ChangeCursor(nullptr);
+  delete cursor;
+  return TRUE;
+}
 HCURSOR LoadCursor(HINSTANCE, LPCSTR name) {
   if (!IS_INTRESOURCE(name)) return nullptr;
   const unsigned char* data = nullptr;

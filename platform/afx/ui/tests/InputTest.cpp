@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QBitmap>
+#include <QCursor>
+#include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPointer>
@@ -12,6 +15,7 @@
 
 #include "platform/afx/ui/App.h"
 #include "platform/afx/ui/Controls.h"
+#include "platform/afx/ui/Cursors.h"
 
 namespace {
 
@@ -189,3 +193,57 @@ TEST(Input, FocusNotificationsEndWithTheirControls) {
 }
 
 }  // namespace
+namespace {
+// Sets the made cursor whenever the pointer is over its client area.
+class CursorWnd : public CWnd {
+ public:
+  HCURSOR cursor = nullptr;
+  LRESULT WindowProc(UINT m, WPARAM w, LPARAM l) override {
+    if (m == WM_SETCURSOR && LOWORD(l) == HTCLIENT) {
+      SetCursor(cursor);
+      return TRUE;
+    }
+    return CWnd::WindowProc(m, w, l);
+  }
+};
+}  // namespace
+
+// A cursor made from its planes: black, white and clear pixels where the planes put them, its
+// hot spot, shown by the window that sets it; destroying it leaves no current cursor.
+TEST(Input, CursorsMadeFromPlanes) {
+  // 16 x 2: row 0 black, white, clear, inverted, then clear; row 1 clear.
+  const BYTE andPlane[4] = {0x3F, 0xFF, 0xFF, 0xFF}, xorPlane[4] = {0x50, 0x00, 0x00, 0x00};
+  EXPECT_EQ(CreateCursor(nullptr, 0, 0, 0, 2, andPlane, xorPlane), nullptr);
+  EXPECT_EQ(CreateCursor(nullptr, 0, 0, 16, 2, nullptr, xorPlane), nullptr);
+  const HCURSOR made = CreateCursor(nullptr, 3, 1, 16, 2, andPlane, xorPlane);
+  ASSERT_NE(made, nullptr);
+
+  CursorWnd wnd;
+  wnd.cursor = made;
+  ASSERT_TRUE(wnd.CreateEx(0, nullptr, "cursor", WS_POPUP | WS_VISIBLE, 300, 300, 80, 60, nullptr, nullptr));
+  AfxPumpPending();
+  QWidget* w = WidgetOf(wnd);
+  ASSERT_NE(w, nullptr);
+  QCursor::setPos(w->mapToGlobal(QPoint(10, 10)));
+  Mouse(w, QEvent::MouseMove, QPoint(10, 10), Qt::NoButton, Qt::NoButton);
+  EXPECT_EQ(GetCursor(), made);
+  const QCursor shown = w->cursor();
+  ASSERT_EQ(shown.shape(), Qt::BitmapCursor);
+  EXPECT_EQ(shown.hotSpot(), QPoint(3, 1));
+  const QImage bits = shown.bitmap().toImage(), mask = shown.mask().toImage();
+  ASSERT_EQ(bits.size(), QSize(16, 2));
+  const struct {
+    int x;
+    bool opaque, dark;
+  } pixels[] = {{0, true, true}, {1, true, false}, {2, false, false}, {4, false, false}};
+  for (const auto& p : pixels) {
+    EXPECT_EQ(qGray(mask.pixel(p.x, 0)) < 128, p.opaque) << p.x;
+    if (p.opaque) {
+      EXPECT_EQ(qGray(bits.pixel(p.x, 0)) < 128, p.dark) << p.x;
+    }
+  }
+  EXPECT_TRUE(DestroyCursor(made));
+  EXPECT_EQ(GetCursor(), nullptr);
+  EXPECT_FALSE(DestroyCursor(made));
+  wnd.DestroyWindow();
+}
