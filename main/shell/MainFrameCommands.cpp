@@ -57,18 +57,6 @@ ProfileSettings* AppProfile() {
   return app ? &app->Profile() : nullptr;
 }
 
-// The wait cursor for the life of the guard.
-struct CWaitCursor {
-  CWaitCursor() {
-    if (CWinApp* app = AfxGetApp()) app->BeginWaitCursor();
-  }
-  ~CWaitCursor() {
-    if (CWinApp* app = AfxGetApp()) app->EndWaitCursor();
-  }
-  CWaitCursor(const CWaitCursor&) = delete;
-  CWaitCursor& operator=(const CWaitCursor&) = delete;
-};
-
 bool IsPlaying(CBrevanoDoc* song) { return song && (song->GetTransportFlags() & MPTRANSPORT_PLAY); }
 
 // The track position of an order index (0 the conductor track), or null.

@@ -207,17 +207,14 @@ Qt::CursorShape CursorShapeOf(HCURSOR h) {
 std::mutex g_cursorLock;
 std::unordered_map<HCURSOR, QCursor*> g_madeCursors;
 
+}  // namespace
+
 QCursor CursorOf(HCURSOR h) {
   {
     std::lock_guard<std::mutex> g(g_cursorLock);
     auto it = g_madeCursors.find(h);
     if (it != g_madeCursors.end()) return *it->second;
   }
-  return QCursor(CursorShapeOf(h));
-}
-}  // namespace
-
-QCursor CursorOf(HCURSOR h) {
   if (IsResourceCursor(h)) return reinterpret_cast<CursorRec*>(h)->cursor;
   return QCursor(CursorShapeOf(h));
 }
