@@ -126,6 +126,12 @@ BOOL AudioSourceSet::SetChannelCount(UINT count) {
   return TRUE;
 }
 
+void AudioSourceSet::Retarget(INT trackNumber, UINT mixerChannel) {
+  zep::CriticalSectionLock lock(m_lock);
+  m_trackNumber = trackNumber;
+  m_mixerChannel = mixerChannel;
+}
+
 WaveFileReader* AudioSourceSet::FindSource(DWORD id) const {
   auto it = m_sources.find(id);
   return it == m_sources.end() ? nullptr : it->second.get();

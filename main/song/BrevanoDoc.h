@@ -20,6 +20,8 @@
 
 class CPluginManager;
 class ISongRecorder;
+struct IMPMixerClient;
+struct MixerChannelRecord;
 struct IDatabaseManager;
 class CMidiPortMap;
 class CAudioPortMap;
@@ -248,13 +250,10 @@ class CBrevanoDoc {
   }
   void PushModifiedState() {}  // the remote-control host is not attached in this build
   // The audio client a plug-in hands over, kept for the audio stream client.
-  HRESULT SetAudioClient(IUnknown* client) {
-    m_audioClient = client;
-    return S_OK;
-  }
+  HRESULT SetAudioClient(IUnknown* client);
   IUnknown* GetAudioClient() const { return m_audioClient; }
-  // E_FAIL: this build has no audio stream client to take the mode.
-  HRESULT SetAudioClientMode(int) { return E_FAIL; }
+  // E_FAIL without an audio stream client or for a plug-in the client does not know.
+  HRESULT SetAudioClientMode(int mode);
 
   // ---- Song settings the plug-in host, the recorders and the transport read (SongSettings.cpp) ----
   struct LocatorRange {
@@ -342,8 +341,8 @@ class CBrevanoDoc {
   // The events sent since the last call, oldest first.
   std::vector<std::pair<WORD, SongEventData>> TakeCollectedEvents();
   DWORD GetAudioWord() const { return m_audioWord; }
-  // No audio stream client is built in this program.
-  IUnknown* GetAudioStreamClient() const { return nullptr; }
+  // The audio stream client's callback object; null without a client.
+  IUnknown* GetAudioStreamClient() const;
   HRESULT MixerLayoutCommand(int command, int index);
   // A plug-in's event for the recording: 0 without an audio engine (none in this build).
   int RecordInjectedEvent(const tagMPEVENT* event);
@@ -369,6 +368,33 @@ class CBrevanoDoc {
   int SetDiskBufferSettings(const AudioBufferSettings* settings);
   int SetAudioFlags(int flags);
   int GetStatusMessage(int status, int* id) const;
+  int EnableAudioClient(int enable);
+  int GetAudioLatency(int* out) const;
+  int GetAudioLoad() const;
+  // Audition player (forwarded to the audio stream client; 0 without one).
+  int IsAuditionPlaying() const;
+  int CreateAuditionPlayer();
+  int AuditionAddStream(DWORD id, const char* path, int64_t start, int64_t fileStart, int64_t fileEnd, int64_t tail);
+  int AuditionAddControlPoint(DWORD id, int64_t time, BYTE controller, BYTE value);
+  int RunAuditionPlayer(int run);
+  // Mix capture to a WAVE file: S_OK or E_FAIL (with the message posted).
+  HRESULT StartMixCapture(const char* path);
+  HRESULT StopMixCapture();
+  // The audio mixer link: the mixer's interface and the song's copy of its channel table.
+  BOOL ConnectMixer();
+  BOOL FindMixer();
+  BOOL SendMixerHostInfo();
+  BOOL ReadMixerChannels();
+  void ClearMixerData();
+  BOOL GetMixerChannel(int portType, unsigned channel, MixerChannelRecord* out) const;
+  BOOL SetMixCaptureChannels(BOOL restore);
+  void OnAudioEventAdded(POSITION track, const SongEventData* event);
+  IMPMixerClient* GetMixerClient() const;
+  // One audio track's blocks for one scheduled stretch (the transport thread).
+  void ScheduleAudioBlocks(int trackNumber, CTrack* track, POSITION trackPosition, int fromTick, int toTick,
+                           int64_t fromTime, int64_t toTime);
+  // The audio schedule under MIDI clock.
+  void AdvanceAudioSchedule(int64_t delta);
   int StartTransportThread();
   int StopTransportThread();
   void SetTransportEvent(int index);

@@ -13,12 +13,19 @@
 #include <vector>
 
 #include "interfaces/EngineCore.h"
+#include "interfaces/MPClient.h"
 #include "main/song/BrevanoDoc.h"
 #include "main/transport/EventQueue.h"
 
 class RepeatCursor;
+struct IMPMixerClient;
+namespace zep::host {
+class StandInMixer;
+}
 
 namespace zep::transport {
+
+class AudioStreamClient;
 
 inline constexpr int kTransportEvents = 11;
 enum TransportEvent : int {
@@ -122,9 +129,23 @@ struct DocTransport {
   std::mutex armingLock;
   std::deque<std::vector<BYTE>> armingQueue;
 
+  // The audio stream client (null while the document has none) and the audio mixer link: the
+  // mixer's interface (the hosted mixer plug-in's, else the program's stand-in mixer), the
+  // song's copy of its channel records and the channels' reported latencies.
+  AudioStreamClient* audio = nullptr;
+  IMPMixerClient* mixer = nullptr;
+  zep::host::StandInMixer* standInMixer = nullptr;
+  std::vector<MixerChannelRecord> mixerChannels;
+  std::map<UINT, DWORD> mixerLatency;
+  int latencyAdjust = 0;
+  bool midiOnlyRange = false;  // ranges scheduled under MIDI clock leave the audio out
+
   // Replaceable for tests: starts the 50 ms periodic timer; 0 when it cannot be made.
   UINT (*startTimer)(CBrevanoDoc* doc) = nullptr;
 };
+
+// The audio metronome of [fromTick, toTick) for a stretch starting at song time fromTime.
+void ScheduleAudioClicks(CBrevanoDoc* doc, int fromTick, int toTick, int64_t fromTime);
 
 // The periodic timer of a run (multimedia timer callback signalling the tick event).
 UINT StartTransportTimer(CBrevanoDoc* doc);

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "main/transport/DocTransport.h"
+#include "main/transport/WorkerThread.h"
 #include "platform/win32/Kernel.h"
 
 using namespace zep::transport;
@@ -241,15 +242,9 @@ int CBrevanoDoc::StartMidiInputThread() {
 int CBrevanoDoc::StopMidiInputThread() {
   DocTransport& rt = *m_rt;
   if (!rt.inputThread) return 1;
-  SetEvent(rt.inputQuit);
-  DWORD code = STILL_ACTIVE;
-  do {
-    WaitForSingleObject(rt.inputThread, 10);
-    if (!GetExitCodeThread(rt.inputThread, &code)) break;
-  } while (code == STILL_ACTIVE);
+  StopWorkerThread(&rt.inputThread, rt.inputQuit);
   CloseHandle(rt.inputQuit);
-  CloseHandle(rt.inputThread);
-  rt.inputQuit = rt.inputThread = nullptr;
+  rt.inputQuit = nullptr;
   return 1;
 }
 

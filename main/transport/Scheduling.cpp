@@ -5,6 +5,7 @@
 
 #include "main/song/PortMap.h"
 #include "main/song/RepeatCursor.h"
+#include "main/transport/AudioStreamClient.h"
 #include "main/transport/DocTransport.h"
 
 using namespace zep::transport;
@@ -160,6 +161,11 @@ void CBrevanoDoc::PushTrackMuteStates() {
   }
   if (IEngineCore* engine = m_rt->engine.load())
     engine->SetPortTable(static_cast<INT>(words.size() / 2), words.data());
+  if (AudioStreamClient* audio = m_rt->audio) {
+    std::vector<INT> states(words.size() / 2);
+    for (size_t i = 0; i < states.size(); ++i) states[i] = words[2 * i];
+    audio->SetTrackStates(static_cast<UINT>(states.size()), states.data());
+  }
 }
 
 void CBrevanoDoc::ClearScheduleLists() {
@@ -394,26 +400,37 @@ void Dispatch(CBrevanoDoc* doc, int from, int to) {
 
 void CBrevanoDoc::ScheduleRange(int fromTick, int toTick, int64_t fromTime, int64_t toTime, DWORD flags,
                                 BOOL conductorOnly) {
+  AudioStreamClient* audio = m_rt->midiOnlyRange ? nullptr : m_rt->audio;
   if (flags & RANGE_SONG) {
     // The song is read under its lock: the user-interface thread may free events meanwhile.
     std::lock_guard<DocLock> g(m_lock);
     if (CTrack* conductor = m_tracks.GetHead()) {
       CollectClicks(this, fromTick, toTick, fromTime, toTime);
+      if (audio) ScheduleAudioClicks(this, fromTick, toTick, fromTime);
       for (POSITION p = m_tracks.GetHeadPosition(); p;) {
+        const POSITION here = p;
         CTrack* t = SongList<CTrack>::GetNext(p);
         const bool isConductor = t == conductor;
         if (conductorOnly && !isConductor) break;
-        if (isConductor || t->m_data.type == TRACK_MIDI)
+        if (isConductor || t->m_data.type == TRACK_MIDI) {
           CollectTrack(this, t, isConductor, fromTick, toTick, fromTime, toTime);
+        } else if (audio && t->m_data.type == TRACK_AUDIO) {
+          WORD number = 0;
+          if (LookupPointerWord(here, &number))
+            ScheduleAudioBlocks(number, t, here, fromTick, toTick, fromTime, toTime);
+        }
       }
     }
   }
   Dispatch(this, fromTick, toTick);
   QueueTransportRecord(toTick, toTick - m_rt->tb.lastSent, REC_RANGE_END);
+  if (audio) audio->AdvanceSchedule(fromTime, toTime, TRUE);
 }
 
 void CBrevanoDoc::ScheduleRangeTicks(int fromTick, int toTick, int64_t fromTime, int64_t toTime, DWORD flags) {
+  m_rt->midiOnlyRange = true;
   ScheduleRange(fromTick, toTick, fromTime, toTime, flags, FALSE);
+  m_rt->midiOnlyRange = false;
 }
 
 void CBrevanoDoc::FlushPendingNoteOffs(int tick) {
@@ -439,6 +456,7 @@ void CBrevanoDoc::AdvanceSchedule(int64_t delta) {
     const int target = TimeToTick(v + delta);
     if (stopsAllowed && tb.repeatStopTick > 0) {
       QueueTransportRecord(target, target - tb.scheduleTick, REC_RANGE_END);
+      if (m_rt->audio) m_rt->audio->AdvanceSchedule(v, v + delta, TRUE);
       tb.scheduledTime += delta;
       tb.scheduleTick = target;
       return;
@@ -465,6 +483,7 @@ void CBrevanoDoc::AdvanceSchedule(int64_t delta) {
       tb.scheduledTime += span;
       const int tail = loop.end + 15360;
       QueueTransportRecord(tail, 3840, REC_RANGE_END);
+      if (m_rt->audio) m_rt->audio->AdvanceSchedule(TickToTime(loop.end), TickToTime(tail), TRUE);
       tb.scheduledTime += TickToTime(tail) - TickToTime(loop.end);
       tb.scheduleTick = tail;
       return;
