@@ -393,6 +393,14 @@ class CBrevanoDoc {
   // One audio track's blocks for one scheduled stretch (the transport thread).
   void ScheduleAudioBlocks(int trackNumber, CTrack* track, POSITION trackPosition, int fromTick, int toTick,
                            int64_t fromTime, int64_t toTime);
+  // Recording: the MIDI recorder of the record mode and type and, with armed audio tracks, the
+  // audio recording of the client (1 when it runs, 0 refused with its message posted).
+  int StartRecording();
+  int StopRecording();
+  int HasArmedAudioTrack() const;
+  // WM_DOC_DEFERRED code 3, and the 20 ms display timer while playing.
+  void CreateRecordingBlocks();
+  void UpdateRecordingBlocks();
   // The audio schedule under MIDI clock.
   void AdvanceAudioSchedule(int64_t delta);
   int StartTransportThread();

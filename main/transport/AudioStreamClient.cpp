@@ -294,7 +294,7 @@ DWORD WINAPI AudioStreamClient::WorkerProc(LPVOID p) {
 void AudioStreamClient::AdvanceSchedule(int64_t t0, int64_t t1, BOOL toRecorder) {
   if (m_state.load() & ACS_DISABLED) return;
   if ((m_state.load() & ACS_RECORDING) && toRecorder && !(m_state.load() & ACS_NO_RECORD_SPANS) && m_recorder)
-    m_recorder->AddSpan(t0, t1);
+    m_recorder->NoteSegment(t0, t1);
   m_scheduledTime += t1 - t0;
   m_renderTarget += (t1 - t0) * static_cast<int64_t>(m_sampleRate) / kUnits;
   m_lastSpanEnd = t1;
@@ -348,7 +348,7 @@ BOOL AudioStreamClient::SubmitControlPoint(POSITION key, POSITION sourceId, int6
   return TRUE;
 }
 
-BOOL AudioStreamClient::RemoveSource(POSITION key, POSITION sourceId) {
+BOOL AudioStreamClient::RemoveSource(POSITION key, POSITION sourceId, POSITION newTrack, POSITION newBlock) {
   {
     zep::CriticalSectionLock g(m_lock);
     const auto it = m_sets.find(key);
@@ -359,7 +359,7 @@ BOOL AudioStreamClient::RemoveSource(POSITION key, POSITION sourceId) {
       }
     }
   }
-  if ((m_state.load() & ACS_RECORDING) && m_recorder) return m_recorder->FollowBlock(key, sourceId);
+  if ((m_state.load() & ACS_RECORDING) && m_recorder) return m_recorder->FollowBlock(key, sourceId, newTrack, newBlock);
   return TRUE;
 }
 
@@ -454,7 +454,7 @@ HRESULT AudioStreamClient::ProcessBuffer(INT, INT inCount, void**, float** in, I
     m_state &= ~(ACS_START_MODE1 | ACS_START_MODE2);
     state = m_state.load();
   }
-  if ((state & ACS_RECORDING) && (state & ACS_PLAYING) && m_recorder) m_recorder->TakeInput(m_framesPerBuffer, inCount, in);
+  if ((state & ACS_RECORDING) && (state & ACS_PLAYING) && m_recorder) m_recorder->WriteInput(inCount, in);
   if (state & ACS_INPUT_PLAYING) NotifyAudioClient(inCount, in, ACS_INPUT_PLAYING);
 
   const int64_t taken = m_blocksTaken.load();
@@ -582,6 +582,8 @@ BOOL AudioStreamClient::PumpStreamer() {
 // ---- Recording, capture, plug-in input ----
 
 UINT AudioStreamClient::StartRecording(const std::string& folder, const std::string& name) {
+  m_state &= ~ACS_RECORDING;
+  WaitForCallback();
   zep::CriticalSectionLock g(m_lock);
   m_recorder.reset();
   if (!m_doc) return 2;
@@ -589,14 +591,16 @@ UINT AudioStreamClient::StartRecording(const std::string& folder, const std::str
   if (!r) return 2;
   const UINT bits = 8 * static_cast<UINT>(m_doc->Settings().recordBitDepthCode) + 8;
   const int64_t roundTrip = int64_t(m_inputLatency + m_outputLatency) * kUnits / m_sampleRate;
-  const UINT result = r->Open(folder, name, m_sampleRate, bits, m_framesPerBuffer, 2 * m_blocksPerRefill, roundTrip);
+  const UINT result = r->Start(folder, name, m_sampleRate, bits, m_framesPerBuffer, 2 * m_blocksPerRefill, 0, roundTrip);
   if (result == 0) {
-    m_recorder = std::move(r);
     if (m_doc->GetTransportFlags() & MPTRANSPORT_PLAY) {
+      // The recording starts with the audio being heard now.
       const int64_t end = m_lastSpanEnd.load();
-      const int64_t from = std::max<int64_t>(0, end + (m_playedFrames.load() - m_renderTarget.load()) * kUnits / m_sampleRate);
-      m_recorder->AddSpan(from, end);
+      const int64_t from =
+          std::max<int64_t>(0, end + (m_playedFrames.load() - m_renderTarget.load()) * kUnits / m_sampleRate);
+      r->NoteSegment(from, end);
     }
+    m_recorder = std::move(r);
     m_state |= ACS_RECORDING;
   }
   return result;
@@ -607,9 +611,21 @@ UINT AudioStreamClient::StopRecording() {
   WaitForCallback();
   zep::CriticalSectionLock g(m_lock);
   if (!m_recorder) return 2;
-  const UINT result = m_recorder->Close();
-  if (result == 0) m_recorder.reset();
+  const UINT result = m_recorder->Stop();
+  m_recorder.reset();
   return result;
+}
+
+BOOL AudioStreamClient::CreateRecordingBlocks() {
+  return (m_state.load() & ACS_RECORDING) && m_recorder ? m_recorder->CreateBlocks() : FALSE;
+}
+
+BOOL AudioStreamClient::GrowRecordingBlocks() {
+  return (m_state.load() & ACS_RECORDING) && m_recorder ? m_recorder->GrowBlocks() : FALSE;
+}
+
+BOOL AudioStreamClient::SetRecordSkip(int64_t time) {
+  return (m_state.load() & ACS_RECORDING) && m_recorder ? m_recorder->SetSkip(time) : TRUE;
 }
 
 UINT AudioStreamClient::StartMixCapture(const std::string& path) {

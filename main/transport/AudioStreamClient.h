@@ -107,7 +107,8 @@ class AudioStreamClient final : public IEngineCallback {
   void AdvanceSchedule(int64_t t0, int64_t t1, BOOL toRecorder);
   BOOL SubmitSource(const AudioSourceRequest& request);
   BOOL SubmitControlPoint(POSITION key, POSITION sourceId, int64_t time, BYTE controller, BYTE value);
-  BOOL RemoveSource(POSITION key, POSITION sourceId);
+  // A block's source leaves its set (the block was deleted or moved to newTrack/newBlock).
+  BOOL RemoveSource(POSITION key, POSITION sourceId, POSITION newTrack = nullptr, POSITION newBlock = nullptr);
   BOOL RenameSourceSet(POSITION oldKey, POSITION newKey);
   void RemoveAllSourceSets();
   BOOL GetTrackLevel(POSITION key, float* out) const;
@@ -134,6 +135,9 @@ class AudioStreamClient final : public IEngineCallback {
   UINT StartRecording(const std::string& folder, const std::string& name);
   UINT StopRecording();
   AudioRecorder* GetRecorder() const { return m_recorder.get(); }
+  BOOL CreateRecordingBlocks();
+  BOOL GrowRecordingBlocks();
+  BOOL SetRecordSkip(int64_t time);
   UINT StartMixCapture(const std::string& path);
   UINT StopMixCapture();
   void SetAudioClient(IMPAudioClient* client);

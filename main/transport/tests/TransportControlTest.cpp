@@ -86,9 +86,28 @@ TEST_F(SignalledEvents, PlayAndLocatePerSyncAndRecordMode) {
 }
 
 TEST_F(SignalledEvents, RecordRequestsFollowTheRecorderAndStepMode) {
-  // Without the audio recorder recording cannot start: the flags stay as they are.
+  // Punch in/out with the punch-in not before the punch-out is refused with its message.
+  CBrevanoDoc::RecordSettings punch;
+  punch.type = 2;
+  punch.punchIn = punch.punchOut = 1920;
+  doc.SetRecordSettings(punch);
+  window.Take();
   doc.SetTransportMode(MPTRANSPORT_RECORD);
   EXPECT_EQ(doc.GetTransportFlags(), 0u);
+  EXPECT_EQ(window.Commands(), std::vector<WPARAM>{4019});
+  // Otherwise a recorder is made with the record bit; releasing the bit ends the take.
+  doc.SetRecordSettings(CBrevanoDoc::RecordSettings{});
+  doc.SetTransportMode(MPTRANSPORT_RECORD);
+  EXPECT_EQ(doc.GetTransportFlags(), DWORD(MPTRANSPORT_RECORD));
+  EXPECT_NE(doc.GetRecorder(), nullptr);
+  doc.SetTransportMode(0);
+  EXPECT_EQ(doc.GetRecorder(), nullptr);
+  EXPECT_EQ(doc.GetTransportFlags(), 0u);
+  Signalled();
+  // Stopping a recording that never started only clears the audio-recording flag.
+  TB().recorderReady = 1;
+  EXPECT_EQ(doc.StopRecording(), 1);
+  EXPECT_EQ(TB().recorderReady, 0);
   // Record pressed while playing in step mode does nothing at all.
   CBrevanoDoc::RecordSettings rs;
   rs.mode = 1;
