@@ -41,7 +41,10 @@ HRESULT StandInMixer::SetChannel(int index, int mode, const void* record8) {
     // Joins the channel with its right neighbour.
     const size_t left = static_cast<size_t>(index) & ~size_t(1);
     if (r[0] != 1 || left + 1 >= m_channels.size()) return E_INVALIDARG;
+    // A joined pair takes its input in stereo (word 1 bit 1) and plays as left and right.
     m_channels[left].words[3] = m_channels[left + 1].words[3] = 1;
+    m_channels[left].words[1] |= 2;
+    m_channels[left + 1].words[1] |= 2;
     m_joined[left] = m_joined[left + 1] = 1;
     return S_OK;
   }

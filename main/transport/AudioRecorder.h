@@ -74,6 +74,7 @@ class AudioRecorder {
   std::vector<RecordRegion> Regions() const;
   std::vector<std::string> Paths() const;
   int64_t TimeCounted() const { return m_timeCounted.load(); }
+  int PendingWork() const { return m_pendingWork.load(); }
 
  protected:
   BOOL AdvanceRegions();

@@ -101,11 +101,14 @@ HRESULT FakeEngineLink::Buffer(std::vector<float>* left, std::vector<float>* rig
                                const std::vector<float>* inputLeft) {
   if (!m_callback) return E_FAIL;
   const size_t n = static_cast<size_t>(m_open[2]);
-  for (auto* v : {&m_in[0], &m_in[1], &m_out[0], &m_out[1]}) v->assign(n, 0.0f);
-  if (inputLeft) std::copy_n(inputLeft->begin(), std::min(n, inputLeft->size()), m_in[0].begin());
-  float* in[2] = {m_in[0].data(), m_in[1].data()};
+  for (auto* v : {&m_in[0], &m_in[1], &m_in[2], &m_in[3], &m_out[0], &m_out[1]}) v->assign(n, 0.0f);
+  if (inputLeft) {
+    std::copy_n(inputLeft->begin(), std::min(n, inputLeft->size()), m_in[0].begin());
+    std::copy_n(inputLeft->begin(), std::min(n, inputLeft->size()), m_in[2].begin());
+  }
+  float* in[4] = {m_in[0].data(), m_in[1].data(), m_in[2].data(), m_in[3].data()};
   float* out[2] = {m_out[0].data(), m_out[1].data()};
-  const HRESULT hr = m_callback->ProcessBuffer(0, 2, nullptr, in, 2, out, 0, 0);
+  const HRESULT hr = m_callback->ProcessBuffer(0, 4, nullptr, in, 2, out, 0, 0);
   if (left) *left = m_out[0];
   if (right) *right = m_out[1];
   return hr;

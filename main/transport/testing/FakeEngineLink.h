@@ -54,7 +54,8 @@ class FakeEngineLink : public IEngineLink {
 
   // ---- What the test uses ----
   IEngineCallback* Callback() const { return m_callback; }
-  // One device buffer through the registered callback: stereo in and out of `frames`.
+  // One device buffer through the registered callback: four inputs (the first from
+  // `inputLeft`, the third a copy of it) and two outputs of the open's buffer size.
   HRESULT Buffer(std::vector<float>* left = nullptr, std::vector<float>* right = nullptr,
                  const std::vector<float>* inputLeft = nullptr);
   std::vector<std::string> Calls();
@@ -67,7 +68,7 @@ class FakeEngineLink : public IEngineLink {
   std::string m_fail;
   INT m_open[3] = {64, 128, 2048};
   IEngineCallback* m_callback = nullptr;
-  std::vector<float> m_in[2], m_out[2];
+  std::vector<float> m_in[4], m_out[2];
 };
 
 }  // namespace zep::transport::testing
