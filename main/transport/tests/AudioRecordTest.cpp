@@ -68,6 +68,7 @@ class AudioRecordTest : public AudioTest {
         if (m >= fed && m < fed + kFrames) in[static_cast<size_t>(m - fed)] = 0.5f;
       fed += kFrames;
       ASSERT_EQ(link.Buffer(nullptr, nullptr, &in), S_OK);
+      doc.UpdateRecordingBlocks();
       if (settle)
         ASSERT_TRUE(WaitFor([&](const std::vector<std::string>&) {
           return client->GetRecorder() && client->GetRecorder()->PendingWork() == 0;
@@ -232,6 +233,85 @@ TEST_F(AudioRecordTest, AFileThatFailsToCloseKeepsTheOtherTakes) {
   EXPECT_EQ(takes[0].track, 2);
   // The failure is reported.
   EXPECT_EQ(window.Commands(), std::vector<WPARAM>{4013});
+}
+
+// The blocks of a track as [start, end) pairs.
+std::vector<std::pair<int, int>> BlocksOf(CBrevanoDoc& doc, int trackIndex) {
+  std::vector<std::pair<int, int>> out;
+  CTrack* t = SongList<CTrack>::GetAt(doc.Tracks().FindIndex(trackIndex));
+  for (POSITION bp = t->Blocks().GetHeadPosition(); bp;) {
+    const CBlock* b = SongList<CBlock>::GetNext(bp);
+    out.emplace_back(b->m_data.start, b->m_data.end);
+  }
+  return out;
+}
+
+TEST_F(AudioRecordTest, ReplaceCutsWhatTheTakeCovers) {
+  SongOf({Conductor(),
+          Track(0, {Block(Bar(2), Bar(4), {}), Block(Bar(3) + 960, Bar(4), {}), Block(Bar(6), Bar(7), {})}, TRACK_AUDIO),
+          Track(1, {Block(Bar(3), Bar(4), {})}, TRACK_AUDIO)});
+  SongList<CTrack>::GetAt(TrackAt(1))->m_data.record = 1;
+  for (POSITION p = doc.Tracks().GetHeadPosition(); p;) SongList<CTrack>::GetNext(p)->m_data.port = 1;
+  client = AttachAudio();
+  ASSERT_NE(client, nullptr);
+  doc.RenumberTracks();
+  client->ResetPosition();
+  engine.SetState(ENGINE_STATE_RUNNING);
+  CBrevanoDoc::RecordSettings rs;
+  rs.type = 1;
+  doc.SetRecordSettings(rs);
+  ASSERT_EQ(doc.StartRecording(), 1);
+  // From bar 3 for a little over two bars (a bar is 2 s).
+  Schedule(doc.TickToTime(Bar(3)), doc.TickToTime(Bar(3)) + 6 * kSecond);
+  Feed(94);
+  ASSERT_EQ(doc.StopRecording(), 1);
+  // The old block from bar 2 keeps its part before bar 3, the one inside the take goes, the one
+  // after the take stays; the new take's block begins at bar 3; the other track is untouched.
+  const auto blocks = BlocksOf(doc, 1);
+  ASSERT_EQ(blocks.size(), 3u);
+  EXPECT_EQ(blocks[0], std::make_pair(Bar(2), Bar(3)));
+  EXPECT_EQ(blocks[1].first, Bar(3));
+  EXPECT_EQ(blocks[2], std::make_pair(Bar(6), Bar(7)));
+  EXPECT_EQ(BlocksOf(doc, 2), (std::vector<std::pair<int, int>>{{Bar(3), Bar(4)}}));
+  const auto takes = Takes();
+  ASSERT_EQ(takes.size(), 1u);
+  EXPECT_EQ(takes[0].startTick, Bar(3));
+}
+
+TEST_F(AudioRecordTest, PunchRecordsOnlyInsideItsWindow) {
+  SongOf({Conductor(), Track(0, {Block(Bar(5), Bar(6), {}), Block(Bar(1), Bar(2), {})}, TRACK_AUDIO)});
+  SongList<CTrack>::GetAt(TrackAt(1))->m_data.record = 1;
+  for (POSITION p = doc.Tracks().GetHeadPosition(); p;) SongList<CTrack>::GetNext(p)->m_data.port = 1;
+  client = AttachAudio();
+  ASSERT_NE(client, nullptr);
+  doc.RenumberTracks();
+  client->ResetPosition();
+  engine.SetState(ENGINE_STATE_RUNNING);
+  CBrevanoDoc::RecordSettings rs;
+  rs.type = 2;
+  rs.punchIn = Bar(5);
+  rs.punchOut = Bar(7);
+  doc.SetRecordSettings(rs);
+  ASSERT_EQ(doc.StartRecording(), 1);
+  // The old block inside the punch window went at the start.
+  EXPECT_EQ(BlocksOf(doc, 1), (std::vector<std::pair<int, int>>{{Bar(1), Bar(2)}}));
+  // From bar 3 to past bar 7 (10.2 s).
+  Schedule(doc.TickToTime(Bar(3)), doc.TickToTime(Bar(3)) + 11 * kSecond);
+  int largestEnd = 0;
+  for (int i = 0; i < 239; i += 10) {
+    Feed(std::min(10, 239 - i));
+    for (const auto& b : BlocksOf(doc, 1))
+      if (b.first != Bar(1)) largestEnd = std::max(largestEnd, b.second);
+  }
+  EXPECT_LE(largestEnd, Bar(7));
+  EXPECT_GT(largestEnd, Bar(6));
+  ASSERT_EQ(doc.StopRecording(), 1);
+  const auto takes = Takes();
+  ASSERT_EQ(takes.size(), 1u);
+  EXPECT_EQ(takes[0].startTick, Bar(5));
+  // Exactly the audio between the punch points: 4 s into the file for 4 s.
+  EXPECT_EQ(takes[0].regionStart, 4 * kSecond + kLatency);
+  EXPECT_EQ(takes[0].regionEnd, 8 * kSecond + kLatency);
 }
 
 }  // namespace
