@@ -80,6 +80,8 @@ struct TransportBlock {
   int repeatStopTick = 0;
   int recorderReady = 0;
   int loopRestartTick = 0;
+  int64_t lastRunTime = 0;  // the engine's run time at the last tick, and what jumps took from it
+  int64_t runTimeBase = 0;
 };
 
 // An event on its way from the song to the engine.

@@ -220,6 +220,7 @@ void ResetRun(CBrevanoDoc* doc, int start) {
   }
   tb.audioLatency = 0;
   tb.leadIn = tb.leadInPosition = 0;
+  tb.lastRunTime = tb.runTimeBase = 0;
 }
 
 }  // namespace
@@ -439,6 +440,19 @@ void CBrevanoDoc::OnTransportTick() {
   }
   PositionRecord p{3, 0, 0};
   if (FAILED(engine->GetPosition1(&p))) return;
+  // The schedule counts song time since the start of the run, loop passes included: it is
+  // compared with the time the run has played, not with the song position, which starts at the
+  // start position and goes back at every loop jump (the schedule would race ahead of a start
+  // late in the song, and stall for a look-ahead after every pass). Playing audio is that time
+  // exactly; else the engine's run time, whose returns to zero at jumps are added up.
+  PositionRecord run{3, 0, 0};
+  if (SUCCEEDED(engine->GetPosition2(&run))) {
+    if (run.time < tb.lastRunTime) tb.runTimeBase += tb.lastRunTime;
+    tb.lastRunTime = run.time;
+    p.time = tb.runTimeBase + run.time;
+  }
+  if (AudioStreamClient* audio = m_rt->audio; audio && (audio->GetState() & ACS_PLAYING) && audio->GetSampleRate())
+    p.time = audio->GetPlayedFrames() * 10000000LL / audio->GetSampleRate();
   Barrier(this);
   auto flushQueue = [&] {
     std::lock_guard<std::mutex> g(m_rt->playback.Lock());
