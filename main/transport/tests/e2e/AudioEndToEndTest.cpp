@@ -21,6 +21,7 @@
 #include "main/transport/AudioStreamClient.h"
 #include "main/transport/DocTransport.h"
 #include "main/transport/FrameLink.h"
+#include "main/transport/tests/AudioFixture.h"
 #include "main/transport/tests/e2e/JackPeers.h"
 #include "platform/com/Com.h"
 #include "platform/media/asio/Asio.h"
@@ -33,11 +34,11 @@ using namespace songtest;
 using namespace transporte2e;
 using namespace std::chrono_literals;
 using zep::transport::AudioStreamClient;
+using transporttest::kBar;
+using transporttest::kSecond;
 
 constexpr int kRate = 48000;
 constexpr int kPeriod = 256;
-constexpr int64_t kSecond = 10000000;
-constexpr int kBar = 3840;
 
 // The driver's outputs as the test's own JACK client hears them, with the server's frame time of
 // the first captured frame.
@@ -176,8 +177,8 @@ class AudioEndToEnd : public ::testing::Test {
     const std::u16string aa = a + u"/a.wav";
     std::vector<TrackSpec> tracks = {Conductor(),
                                      Track(0, {Block(0, 4 * kBar, {Note(960, 0, 60, 100, 240)})}),
-                                     Track(0, {Block(960, 960 + kBar, {AudioEv(aa, 2 * kSecond / 10)})}, TRACK_AUDIO),
-                                     Track(2, {Block(2880, 2880 + kBar, {AudioEv(b, 3 * kSecond / 10)})}, TRACK_AUDIO)};
+                                     Track(0, {Block(960, 960 + kBar, {transporttest::AudioEvent(aa, 0, 2 * kSecond / 10)})}, TRACK_AUDIO),
+                                     Track(2, {Block(2880, 2880 + kBar, {transporttest::AudioEvent(b, 0, 3 * kSecond / 10)})}, TRACK_AUDIO)};
     ASSERT_TRUE(Build(doc, tracks));
     MidiPortData d;
     d.type = PORT_DEVICE;
@@ -187,15 +188,6 @@ class AudioEndToEnd : public ::testing::Test {
     const WORD port = doc.GetOutputPortMap()->AddPort(new CMidiPort(d));
     int i = 0;
     for (POSITION p = doc.Tracks().GetHeadPosition(); p; ++i) SongList<CTrack>::GetNext(p)->m_data.port = i == 1 ? port : 1;
-  }
-  static Ev AudioEv(const std::u16string& path, int64_t length) {
-    AudioBlockData a{};
-    a.path = const_cast<WCHAR*>(reinterpret_cast<const WCHAR*>(path.c_str()));
-    a.regionEnd = length;
-    Ev e{Fixed(0, EVK_AUDIO, 0, 0), {}};
-    e.bytes.resize(sizeof a);
-    std::memcpy(e.bytes.data(), &a, sizeof a);
-    return e;
   }
   void AttachAndListen() {
     doc.SetEngine(core);
@@ -223,32 +215,11 @@ class AudioEndToEnd : public ::testing::Test {
     Serve();
   }
   void Serve() {
-    for (const transporttestPosted& p : window.Take())
+    for (const transporttest::Posted& p : window.Take())
       if (p.message == WM_DOC_DEFERRED && p.wParam == zep::transport::DEFERRED_RECORDING_BLOCKS)
         doc.CreateRecordingBlocks();
     if (doc.GetTransportFlags() & MPTRANSPORT_PLAY) doc.UpdateRecordingBlocks();
   }
-
-  struct transporttestPosted {
-    UINT message;
-    WPARAM wParam;
-    LPARAM lParam;
-  };
-  class Window : public ISongWindow {
-   public:
-    BOOL PostMessage(UINT m, WPARAM w, LPARAM l) override {
-      std::lock_guard<std::mutex> g(lock);
-      posted.push_back({m, w, l});
-      return TRUE;
-    }
-    LRESULT SendMessage(UINT, WPARAM, LPARAM) override { return 0; }
-    std::vector<transporttestPosted> Take() {
-      std::lock_guard<std::mutex> g(lock);
-      return std::exchange(posted, {});
-    }
-    std::mutex lock;
-    std::vector<transporttestPosted> posted;
-  };
 
   static inline std::string dir;
   static inline media::test::JackServer* server = nullptr;
@@ -257,7 +228,7 @@ class AudioEndToEnd : public ::testing::Test {
   static inline IEngineLink* link = nullptr;
   static inline Capture* capture = nullptr;
   static inline bool ready = false;
-  Window window;
+  transporttest::LogWindow window;
   CBrevanoDoc doc;
 };
 
