@@ -22,6 +22,7 @@ class CPluginManager;
 class ISongRecorder;
 struct IMPMixerClient;
 struct MixerChannelRecord;
+struct MidiEventRecord;
 struct IDatabaseManager;
 class CMidiPortMap;
 class CAudioPortMap;
@@ -398,11 +399,20 @@ class CBrevanoDoc {
   int StartRecording();
   int StopRecording();
   int HasArmedAudioTrack() const;
+  // The record feed: an accepted input record for the MIDI recorder (1 when taken or when
+  // nothing records, 0 refused), a plug-in's event to record, and the WM_DOC_DEFERRED codes 0
+  // and 1 that hand one queued record each to the recorder.
+  int RecordInputEvent(const MidiEventRecord* input);
+  int QueuePluginEvent(const tagMPEVENT* event);
+  void DeliverRecordInput();
+  void DeliverPluginEvent();
+  size_t PendingRecordInput() const;
   // WM_DOC_DEFERRED code 3, and the 20 ms display timer while playing.
   void CreateRecordingBlocks();
   void UpdateRecordingBlocks();
   // The audio schedule under MIDI clock.
   void AdvanceAudioSchedule(int64_t delta);
+  void QueueRecordInput(const tagMPEVENT& event);
   int StartTransportThread();
   int StopTransportThread();
   void SetTransportEvent(int index);

@@ -142,9 +142,18 @@ struct DocTransport {
   int latencyAdjust = 0;
   bool midiOnlyRange = false;  // ranges scheduled under MIDI clock leave the audio out
 
+  // The record feed: input records for the MIDI recorder (under the document lock), system
+  // exclusive messages waiting for their end, plug-in events (user-interface thread only).
+  std::deque<tagMPEVENT> recordInput;
+  std::deque<tagMPEVENT> sysexParked;
+  std::deque<tagMPEVENT> pluginEvents;
+
   // Replaceable for tests: starts the 50 ms periodic timer; 0 when it cannot be made.
   UINT (*startTimer)(CBrevanoDoc* doc) = nullptr;
 };
+
+// The kind a recorded event of that input status byte gets (1: not recorded).
+DWORD RecordKindOfStatus(BYTE status);
 
 // The audio metronome of [fromTick, toTick) for a stretch starting at song time fromTime.
 void ScheduleAudioClicks(CBrevanoDoc* doc, int fromTick, int toTick, int64_t fromTime);

@@ -6,6 +6,7 @@
 #include "main/host/StandInMixer.h"
 #include "main/transport/AudioStreamClient.h"
 #include "main/transport/DocTransport.h"
+#include "platform/com/Com.h"
 
 using namespace zep::transport;
 
@@ -17,6 +18,9 @@ void DestroyDocTransport(DocTransport* transport) {
   if (!transport) return;
   delete transport->tb.repeat;
   delete transport->audio;
+  for (auto* q : {&transport->recordInput, &transport->sysexParked, &transport->pluginEvents})
+    for (tagMPEVENT& e : *q)
+      if ((e.kind == 0x10000 || e.kind == 0x20000 || e.kind == 0x100000) && e.data) CoTaskMemFree(e.data);
   if (transport->standInMixer) transport->standInMixer->Release();
   delete transport;
 }

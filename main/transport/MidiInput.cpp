@@ -194,6 +194,9 @@ class InputPass {
     if (r.status == 0xF1) return;
     if (RealTime(r) || MachineControl(r) || TimeCode(r)) return;
     if (CBrevanoDoc::IsMessageFiltered(r.status, m_doc->Settings().filters.in)) return;
+    // Every accepted input goes to the MIDI recorder while one records (the thru pass has no
+    // plug-ins here, so what it passes on is the input itself).
+    if (r.status == 0xF0 || r.status == 0xF7 || (r.status >= 0x80 && r.status < 0xF0)) m_doc->RecordInputEvent(&r);
     const DWORD kind = KindOfStatus(r.status);
     if (!kind) return;
     InputEvent e{r.status, {}, {}};

@@ -69,10 +69,11 @@ class AudioRecordTest : public AudioTest {
       fed += kFrames;
       ASSERT_EQ(link.Buffer(nullptr, nullptr, &in), S_OK);
       doc.UpdateRecordingBlocks();
-      if (settle)
+      if (settle) {
         ASSERT_TRUE(WaitFor([&](const std::vector<std::string>&) {
           return client->GetRecorder() && client->GetRecorder()->PendingWork() == 0;
         }));
+      }
       ServeWindow();
     }
   }
