@@ -336,12 +336,14 @@ TEST_F(SignalledEvents, FrameRunsTheDeferredCallsAndStatusWords) {
   } cases[] = {
       {"deferred play", WM_DOC_DEFERRED, 2, MPTRANSPORT_PLAY, 0, true, {EV_START}, 0},
       {"deferred stop", WM_DOC_DEFERRED, 2, 0, MPTRANSPORT_PLAY, true, {EV_STOP}, 0},
-      {"recorder input is not the transport's", WM_DOC_DEFERRED, 0, 0, 0, false, {}, 0},
+      {"recorder input handed over (none queued)", WM_DOC_DEFERRED, 0, 0, 0, true, {}, 0},
+      {"recording blocks (no client)", WM_DOC_DEFERRED, 3, 0, 0, true, {}, 0},
+      {"an unknown deferred code", WM_DOC_DEFERRED, 4, 0, 0, false, {}, 0},
       {"status stop with its message", WM_AUDIO_STATUS, 0, 128, MPTRANSPORT_PLAY, true, {EV_STOP}, 4013},
       {"status stop without a message", WM_AUDIO_STATUS, 0, 0x20000000, MPTRANSPORT_PLAY, true, {EV_STOP}, 0},
       {"overload while playing", WM_AUDIO_STATUS, 2, 0, MPTRANSPORT_PLAY, true, {EV_STOP}, 3039},
       {"overload while stopped", WM_AUDIO_STATUS, 2, 0, 0, true, {}, 3039},
-      {"device reopen is the audio client's", WM_AUDIO_STATUS, 5, 0, 0, false, {}, 0},
+      {"device reopen (no client)", WM_AUDIO_STATUS, 5, 0, 0, true, {}, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
