@@ -139,7 +139,7 @@ BOOL AudioStreamClient::StopDevice() {
   if (!m_link) return FALSE;
   if (m_engine) m_engine->SetClockMode(0);
   if (FAILED(m_link->Stop())) return FALSE;
-  if (m_mixer) m_mixer->ResetMixer();
+  if (IMPMixerClient* mixer = m_mixer.load()) mixer->ResetMixer();
   // The worker's refills and the sets lend the scratch buffers: they go together, under the
   // lock the refills hold.
   std::vector<std::unique_ptr<AudioSourceSet>> retired;
@@ -203,7 +203,7 @@ BOOL AudioStreamClient::SetChannelCount(UINT channelCount) {
   return ok;
 }
 
-void AudioStreamClient::SetClickLevel(BOOL on, BYTE level) { m_clickLevel = on ? level : 0; }
+void AudioStreamClient::SetClickLevel(BOOL on, BYTE level) { m_clickLevel = static_cast<BYTE>(on ? level : 0); }
 
 BOOL AudioStreamClient::SetTrackStates(UINT count, const INT* values) {
   zep::CriticalSectionLock g(m_lock);
@@ -438,7 +438,7 @@ HRESULT AudioStreamClient::ProcessBuffer(INT, INT inCount, void**, float** in, I
   if (state & ACS_INPUT_ALWAYS) NotifyAudioClient(inCount, in, ACS_INPUT_ALWAYS);
   INT engineState = 0;
   if (!m_engine || FAILED(m_engine->GetTransportState(&engineState))) return E_FAIL;
-  IMPMixerClient* mixer = m_mixer;
+  IMPMixerClient* mixer = m_mixer.load();
   if (!mixer) return E_FAIL;
 
   MixerExtraChannel extras[2] = {{0, nullptr, nullptr, 0}, {0, nullptr, nullptr, 0}};
@@ -473,7 +473,7 @@ HRESULT AudioStreamClient::ProcessBuffer(INT, INT inCount, void**, float** in, I
   const BOOL fade = (state & ACS_LAST_BLOCK) != 0;
   for (const SetEntry& e : view.sets) {
     if (!e.key) {
-      if (RenderClicks(view, slot)) extras[0] = {0, m_clickLeft.data(), m_clickRight.data(), m_clickLevel};
+      if (RenderClicks(view, slot)) extras[0] = {0, m_clickLeft.data(), m_clickRight.data(), m_clickLevel.load()};
       continue;
     }
     WORD number = 0;

@@ -184,7 +184,7 @@ class AudioStreamClient final : public IEngineCallback {
   INT m_outputLatency = 0;
   UINT m_framesPerBuffer = 2048;
   UINT m_sampleRate;
-  IMPMixerClient* m_mixer = nullptr;
+  std::atomic<IMPMixerClient*> m_mixer{nullptr};
   std::atomic<int64_t> m_renderTarget{0};
   std::atomic<int64_t> m_renderedFrames{0};
   std::atomic<int64_t> m_renderedTime{0};
@@ -210,7 +210,7 @@ class AudioStreamClient final : public IEngineCallback {
   std::unique_ptr<MixCaptureWriter> m_capture;
   std::vector<float> m_captureLeft, m_captureRight;
   std::vector<float> m_clickLeft, m_clickRight;
-  BYTE m_clickLevel = 0;
+  std::atomic<BYTE> m_clickLevel{0};
   std::unique_ptr<AudioFileStreamer> m_streamer;
   std::vector<float> m_auditionLeft, m_auditionRight;
   std::atomic<bool> m_auditionDone{false};

@@ -370,3 +370,77 @@ TEST(AudioFileStreamerTest, ChunkTimesAndTheStartDispatch) {
 
 }  // namespace
 }  // namespace transporttest
+
+namespace transporttest {
+namespace {
+
+class MixerLink : public AudioTest {
+ protected:
+  MixerChannelRecord Channel(int i) {
+    MixerChannelRecord r{};
+    doc.GetMixerClient()->GetChannel(i, &r);
+    return r;
+  }
+  // Places an audio event of `path` on the audio track in a block of its own.
+  void Place(const std::string& path) {
+    ASSERT_TRUE(doc.BeginUndo("Place"));
+    BlockData d;
+    InitBlockData(&d);
+    d.end = 3840;
+    const POSITION block = doc.InsertBlock(TrackAt(1), &d, FALSE, 0, nullptr);
+    ASSERT_NE(block, nullptr);
+    const std::u16string wide = Wide(path);
+    Ev e = AudioEvent(wide, 0, kSecond / 2);
+    e.rec.size = static_cast<DWORD>(e.bytes.size());
+    e.rec.data = e.bytes.data();
+    ASSERT_NE(doc.InsertEvent(TrackAt(1), block, &e.rec, FALSE, 0), nullptr);
+    doc.EndUndo(TRUE);
+  }
+};
+
+TEST_F(MixerLink, AStereoWaveJoinsItsChannelToAPairAndAMonoOneChangesNothing) {
+  SongOf({Conductor(), Track(5, {}, TRACK_AUDIO)});
+  SongList<CTrack>::GetAt(TrackAt(1))->m_data.port = 1;
+  AttachAudio();
+  Place(Wave("mono.wav", 0.5, 1000));
+  EXPECT_EQ(Channel(4).words[3], 0u);
+  EXPECT_EQ(Channel(5).words[3], 0u);
+  Place(Wave("stereo.wav", 0.5, 1000, 2));
+  EXPECT_EQ(Channel(4).words[3], 1u);
+  EXPECT_EQ(Channel(5).words[3], 1u);
+  EXPECT_EQ(Channel(6).words[3], 0u);
+  // The song's copy follows.
+  MixerChannelRecord copy{};
+  ASSERT_TRUE(doc.GetMixerChannel(1, 4, &copy));
+  EXPECT_EQ(copy.words[3], 1u);
+  EXPECT_FALSE(doc.GetMixerChannel(2, 4, &copy));
+  EXPECT_FALSE(doc.GetMixerChannel(1, static_cast<unsigned>(doc.Transport().mixerChannels.size()), &copy));
+}
+
+TEST_F(MixerLink, SongsFromTonariaFilesPlayInStereoPairs) {
+  doc.SetLoadedFileType(4);
+  AttachAudio();
+  ASSERT_FALSE(doc.Transport().mixerChannels.empty());
+  for (const MixerChannelRecord& r : doc.Transport().mixerChannels) EXPECT_EQ(r.words[3], 1u);
+}
+
+TEST_F(MixerLink, MixCaptureTakesWordTwoAndGivesItBack) {
+  AttachAudio();
+  const std::string path = dir + "/mix.wav";
+  ASSERT_EQ(doc.StartMixCapture(path.c_str()), S_OK);
+  EXPECT_EQ(Channel(0).words[2], 0u);
+  ASSERT_EQ(doc.StopMixCapture(), S_OK);
+  EXPECT_EQ(Channel(0).words[2], 1u);
+  // A capture that cannot start says why and leaves the channels alone.
+  window.Take();
+  EXPECT_EQ(doc.StartMixCapture("/nonexistent-folder/x.wav"), E_FAIL);
+  EXPECT_EQ(Channel(0).words[2], 1u);
+  EXPECT_EQ(window.Commands().size(), 1u);
+  // Audio switched off: refused with "Audio Device is disabled".
+  ASSERT_EQ(doc.SetAudioFlags(0), 1);
+  EXPECT_EQ(doc.StartMixCapture(path.c_str()), E_FAIL);
+  EXPECT_EQ(window.Commands(), std::vector<WPARAM>{4017});
+}
+
+}  // namespace
+}  // namespace transporttest
