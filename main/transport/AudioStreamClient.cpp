@@ -227,9 +227,11 @@ void AudioStreamClient::SetTransportBits(DWORD bits) {
 // ---- The published view ----
 
 void AudioStreamClient::WaitForCallback() const {
-  const uint32_t e = m_epoch.load(std::memory_order_acquire);
+  // Sequentially consistent with the callback's entry and its load of the view: either it
+  // entered after the new view was published (and reads that), or it is seen inside.
+  const uint32_t e = m_epoch.load();
   if (!(e & 1)) return;
-  while (m_epoch.load(std::memory_order_acquire) == e) std::this_thread::yield();
+  while (m_epoch.load() == e) std::this_thread::yield();
 }
 
 void AudioStreamClient::Publish(std::vector<std::unique_ptr<AudioSourceSet>> retired,
@@ -238,7 +240,7 @@ void AudioStreamClient::Publish(std::vector<std::unique_ptr<AudioSourceSet>> ret
   for (auto& [key, s] : m_sets) v->sets.push_back({key, s.set.get()});
   v->mute = m_mute;
   for (float* b : m_channelBuffers) v->channels.push_back({0, b, 0});
-  const View* old = m_view.exchange(v, std::memory_order_acq_rel);
+  const View* old = m_view.exchange(v);
   // A callback that took the old view finishes with it before it goes.
   WaitForCallback();
   delete old;
@@ -265,6 +267,8 @@ BOOL AudioStreamClient::RefillChunk() {
   zep::CriticalSectionLock g(m_lock);
   const int64_t rendered = m_renderedFrames.load();
   if (m_renderTarget.load() < rendered + m_chunkFrames) return FALSE;
+  // Never over blocks the callback has still to take.
+  if (m_blocksRendered.load() + m_blocksPerRefill > m_blocksTaken.load() + m_ringBlocks) return FALSE;
   const UINT slot = static_cast<UINT>(m_blocksRendered.load() % m_ringBlocks) * m_framesPerBuffer;
   for (auto& [key, s] : m_sets) s.set->Render(slot, m_chunkFrames, rendered);
   m_blocksRendered.fetch_add(m_blocksPerRefill, std::memory_order_release);
@@ -426,12 +430,12 @@ BOOL AudioStreamClient::RenderClicks(const View& view, UINT slot) {
 }
 
 HRESULT AudioStreamClient::ProcessBuffer(INT, INT inCount, void**, float** in, INT outCount, float** out, INT, INT) {
-  m_epoch.fetch_add(1, std::memory_order_acq_rel);
+  m_epoch.fetch_add(1);
   struct Leave {
     std::atomic<uint32_t>& e;
-    ~Leave() { e.fetch_add(1, std::memory_order_acq_rel); }
+    ~Leave() { e.fetch_add(1); }
   } leave{m_epoch};
-  const View& view = *m_view.load(std::memory_order_acquire);
+  const View& view = *m_view.load();
 
   PumpStreamer();
   DWORD state = m_state.load();
