@@ -4,10 +4,12 @@
 #include <cstring>
 #include <thread>
 
+#include "main/host/HostEventList.h"
 #include "main/song/BrevanoDoc.h"
 #include "main/transport/AudioFileStreamer.h"
 #include "main/transport/AudioRecorder.h"
 #include "main/transport/MixCaptureWriter.h"
+#include "main/transport/SoftSynthFeed.h"
 #include "main/transport/WorkerThread.h"
 
 namespace zep::transport {
@@ -38,6 +40,7 @@ AudioStreamClient::~AudioStreamClient() {
   m_streamer.reset();
   m_recorder.reset();
   m_sets.clear();
+  delete m_feed.exchange(nullptr);
   for (float* b : m_channelBuffers) delete[] b;
   m_channelBuffers.clear();
   delete m_view.exchange(nullptr);
@@ -114,6 +117,12 @@ BOOL AudioStreamClient::OpenDevice() {
   m_chunkFrames = m_blocksPerRefill * m_framesPerBuffer;
   m_clickLeft.assign(m_framesPerBuffer, 0.0f);
   m_clickRight.assign(m_framesPerBuffer, 0.0f);
+  if (!m_feed.load()) {
+    auto feed = std::make_unique<SoftSynthEventFeed>();
+    feed->Setup(m_doc, m_doc ? m_doc->GetMasterPluginManager() : nullptr, m_sampleRate, m_framesPerBuffer);
+    feed->RefreshTargets();
+    m_feed = feed.release();
+  }
   return TRUE;
 }
 
@@ -155,6 +164,10 @@ BOOL AudioStreamClient::StopDevice() {
     m_rawScratch.shrink_to_fit();
     m_floatScratch.clear();
     m_floatScratch.shrink_to_fit();
+    // The forwarders hold the lock; a callback still delivering finishes first.
+    SoftSynthEventFeed* feed = m_feed.exchange(nullptr);
+    WaitForCallback();
+    delete feed;
   }
   return TRUE;
 }
@@ -210,6 +223,7 @@ BOOL AudioStreamClient::SetTrackStates(UINT count, const INT* values) {
   if (count > m_mute.size()) m_mute.resize(count, 0);
   for (UINT i = 0; i < count && values; ++i) m_mute[i] = static_cast<BYTE>(values[i] & 0xFF);
   Publish();
+  if (SoftSynthEventFeed* feed = m_feed.load()) feed->ApplyMute(values ? count : 0, values);
   return TRUE;
 }
 
@@ -261,6 +275,10 @@ void AudioStreamClient::ResetPosition() {
   m_blocksTaken = 0;
   m_lastSpanEnd = 0;
   m_state &= ~(ACS_UNDERRUN_SENT | ACS_DISABLED);
+  if (SoftSynthEventFeed* feed = m_feed.load()) {
+    zep::CriticalSectionLock g(m_lock);
+    if ((feed = m_feed.load())) feed->ResetPosition();
+  }
 }
 
 BOOL AudioStreamClient::RefillChunk() {
@@ -302,6 +320,57 @@ void AudioStreamClient::AdvanceSchedule(int64_t t0, int64_t t1, BOOL toRecorder)
   m_scheduledTime += t1 - t0;
   m_renderTarget += (t1 - t0) * static_cast<int64_t>(m_sampleRate) / kUnits;
   m_lastSpanEnd = t1;
+  if (m_feed.load()) {
+    zep::CriticalSectionLock g(m_lock);
+    if (SoftSynthEventFeed* feed = m_feed.load()) feed->AddTimeSpan(t0, t1);
+  }
+}
+
+// ---- Soft-synth feed ----
+
+BOOL AudioStreamClient::FeedSchedulePosition(int64_t time) {
+  zep::CriticalSectionLock g(m_lock);
+  SoftSynthEventFeed* feed = m_feed.load();
+  if (!feed) return FALSE;
+  feed->SetSchedulePosition(time);
+  return TRUE;
+}
+
+BOOL AudioStreamClient::FeedEvent(const tagMPEVENT& event, DWORD flags) {
+  if ((flags & FEED_TIMED) && (event.kind & (EVK_NOTEOFF | EVK_NOTE)) && (m_state.load() & ACS_DISABLED)) return FALSE;
+  zep::CriticalSectionLock g(m_lock);
+  SoftSynthEventFeed* feed = m_feed.load();
+  return feed ? feed->AddEvent(event, flags) : FALSE;
+}
+
+BOOL AudioStreamClient::FeedSongEvent(const SongEventData& event, DWORD port, POSITION track, int channel,
+                                      int64_t tick, DWORD flags) {
+  if (!m_feed.load()) return FALSE;
+  HostEventEntry e;
+  if (!e.SetFromSong(event, port, track, channel, tick)) return FALSE;
+  if (FeedEvent(e.event, flags)) return TRUE;
+  e.FreeData();
+  return FALSE;
+}
+
+BOOL AudioStreamClient::FeedFlush(DWORD flags) {
+  zep::CriticalSectionLock g(m_lock);
+  SoftSynthEventFeed* feed = m_feed.load();
+  return feed ? feed->Flush(flags) : FALSE;
+}
+
+BOOL AudioStreamClient::FeedTrackStates() {
+  zep::CriticalSectionLock g(m_lock);
+  SoftSynthEventFeed* feed = m_feed.load();
+  return feed ? feed->ReapplyTrackStates() : FALSE;
+}
+
+BOOL AudioStreamClient::FeedRefreshTargets() {
+  zep::CriticalSectionLock g(m_lock);
+  SoftSynthEventFeed* feed = m_feed.load();
+  if (!feed) return FALSE;
+  feed->RefreshTargets();
+  return TRUE;
 }
 
 DWORD AudioStreamClient::SourceId(SetState& s, POSITION sourceId, bool create) {
@@ -451,7 +520,11 @@ HRESULT AudioStreamClient::ProcessBuffer(INT, INT inCount, void**, float** in, I
 
   const bool running = (engineState & 0x7FFFFFFF) == ENGINE_STATE_RUNNING;
   const DWORD startBits = state & (ACS_START_MODE1 | ACS_START_MODE2);
-  if ((!running || !(state & ACS_PLAYING)) && !startBits) return SUCCEEDED(mixer->MixRecord(&rec)) ? S_OK : E_FAIL;
+  SoftSynthEventFeed* feed = m_feed.load();
+  if ((!running || !(state & ACS_PLAYING)) && !startBits) {
+    const BOOL fed = !feed || feed->DeliverBuffer(FEED_IMMEDIATE | FEED_HELD);
+    return SUCCEEDED(mixer->MixRecord(&rec)) && fed ? S_OK : E_FAIL;
+  }
   if (startBits) {
     const INT mode = (state & ACS_START_MODE2) ? 2 : 1;
     m_engine->TransportCommand(mode, static_cast<INT>(int64_t(m_outputLatency) * kUnits / m_sampleRate));
@@ -492,7 +565,8 @@ HRESULT AudioStreamClient::ProcessBuffer(INT, INT inCount, void**, float** in, I
     rec.captureLeft = m_captureLeft.data();
     rec.captureRight = m_captureRight.data();
   }
-  if (FAILED(mixer->MixRecord(&rec))) return E_FAIL;
+  const BOOL fed = !feed || feed->DeliverBuffer(FEED_TIMED | FEED_IMMEDIATE | FEED_HELD);
+  if (FAILED(mixer->MixRecord(&rec)) || !fed) return E_FAIL;
   const int64_t now = m_blocksTaken.fetch_add(1, std::memory_order_acq_rel) + 1;
   m_playedFrames += m_framesPerBuffer;
   if (now % m_blocksPerRefill == 0) {

@@ -21,6 +21,7 @@
 #include "interfaces/EngineLink.h"
 #include "interfaces/MPClient.h"
 #include "main/files/AudioSourceSet.h"
+#include "main/song/SongEvent.h"
 #include "platform/win32/Kernel.h"
 
 class CBrevanoDoc;
@@ -30,6 +31,7 @@ namespace zep::transport {
 
 class AudioFileStreamer;
 class AudioRecorder;
+class SoftSynthEventFeed;
 
 // State word bits.
 inline constexpr DWORD ACS_RECORDING = 0x1, ACS_CAPTURE = 0x2, ACS_AUDITION = 0x4,
@@ -124,6 +126,18 @@ class AudioStreamClient final : public IEngineCallback {
   int64_t GetScheduledTime() const { return m_scheduledTime.load(); }
   int64_t GetLastSpanEnd() const { return m_lastSpanEnd.load(); }
 
+  // ---- Soft-synth feed (0 without a feed; the feed exists while the device is open) ----
+  BOOL FeedSchedulePosition(int64_t time);
+  // Takes the record's data when accepted; a timed note is refused while the client is disabled.
+  BOOL FeedEvent(const tagMPEVENT& event, DWORD flags);
+  // A song event as a record of the feed (its data copied; freed when refused).
+  BOOL FeedSongEvent(const SongEventData& event, DWORD port, POSITION track, int channel, int64_t tick, DWORD flags);
+  BOOL FeedFlush(DWORD flags);
+  BOOL FeedTrackStates();
+  // The soft-synth entries of the song's plug-in manager taken again.
+  BOOL FeedRefreshTargets();
+  SoftSynthEventFeed* GetFeed() const { return m_feed.load(); }
+
   // ---- Audition ----
   BOOL CreateStreamer();
   BOOL StreamerAddStream(DWORD id, const std::string& path, int64_t start, int64_t fileStart,
@@ -217,6 +231,7 @@ class AudioStreamClient final : public IEngineCallback {
   std::atomic<IMPAudioClient*> m_audioClient{nullptr};
   std::atomic<int> m_load{0};
 
+  std::atomic<SoftSynthEventFeed*> m_feed{nullptr};  // owned; changed under the lock
   std::atomic<const View*> m_view{nullptr};
   mutable std::atomic<uint32_t> m_epoch{0};  // odd while the callback runs
 };

@@ -88,6 +88,7 @@ struct TransportBlock {
 struct ScheduledEvent {
   int tick = 0;
   int source = 0;       // track number
+  POSITION track = nullptr;  // the track's list position
   WORD port = 0;
   DWORD channel = 16;   // the track's channel; 16 and above keep the event's own
   SongEventData event{};

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "main/transport/AudioStreamClient.h"
 #include "main/transport/DocTransport.h"
+#include "main/transport/SoftSynthFeed.h"
 #include "main/transport/WorkerThread.h"
 #include "platform/win32/Kernel.h"
 
@@ -223,6 +225,11 @@ class InputPass {
       if (CBrevanoDoc::IsMessageFiltered(e.status, filter)) continue;
       e.event.data = e.bytes.empty() ? nullptr : e.bytes.data();
       m_doc->SendMidiEvent(0, &e.event, 1);
+      if (AudioStreamClient* audio = m_rt.audio) {
+        const TransportSettings& ts = m_doc->Settings();
+        const int channel = ts.thruChannel < 16 ? static_cast<int>(ts.thruChannel) : -1;
+        audio->FeedSongEvent(e.event, ts.thruPort, m_doc->GetCurrentTrack(), channel, 0, FEED_IMMEDIATE);
+      }
     }
   }
 
@@ -275,6 +282,7 @@ void CBrevanoDoc::PollMidiInput(int* lastTick) {
 }
 
 void CBrevanoDoc::ReleaseThruNotes(DWORD port, DWORD) {
+  if (AudioStreamClient* audio = m_rt->audio) audio->FeedFlush(FEED_IMMEDIATE);
   IEngineCore* engine = m_rt->engine.load();
   DWORD device = 0;
   if (!GetOutputDeviceOfPort(static_cast<WORD>(port), &device)) return;  // the map stays

@@ -7,6 +7,7 @@
 #include "main/song/RepeatCursor.h"
 #include "main/transport/AudioStreamClient.h"
 #include "main/transport/DocTransport.h"
+#include "main/transport/SoftSynthFeed.h"
 
 using namespace zep::transport;
 
@@ -213,6 +214,7 @@ void CollectClicks(CBrevanoDoc* doc, int fromTick, int toTick, int64_t fromTime,
       ScheduledEvent e;
       e.tick = off ? offPlaced : placed;
       e.source = TrackNumber(*doc, conductor);
+      e.track = conductor;
       e.port = static_cast<WORD>(c.port);
       e.channel = static_cast<DWORD>(c.channel) & 0x0F;
       e.event.kind = EVK_16;
@@ -259,6 +261,7 @@ void CollectTrack(CBrevanoDoc* doc, CTrack* track, bool conductor, int fromTick,
       e.tick = offset ? doc->TimeToTick(std::max<int64_t>(0, doc->TickToTime(abs) + offset)) : abs;
       e.tick = std::max(e.tick, rt.tb.lastSent);
       e.source = number;
+      e.track = SongList<CTrack>::PositionOf(track);
       e.port = static_cast<WORD>(track->m_data.port);
       e.channel = track->m_data.channel;
       e.event = ev->m_data;
@@ -392,6 +395,13 @@ void Dispatch(CBrevanoDoc* doc, int from, int to) {
       ScheduledEvent e = std::move(rt.processed.front());
       rt.processed.pop_front();
       SendScheduledEvent(doc, e, e.tick);
+      // The soft synths get every record at its tick.
+      if (AudioStreamClient* audio = rt.audio; audio && audio->GetFeed()) {
+        SongEventData d = e.event;
+        d.data = e.bytes.empty() ? nullptr : e.bytes.data();
+        audio->FeedSongEvent(d, e.port, e.track, e.channel < 16 ? static_cast<int>(e.channel) : -1, e.tick,
+                             FEED_TIMED);
+      }
     }
   }
 }
@@ -401,6 +411,15 @@ void Dispatch(CBrevanoDoc* doc, int from, int to) {
 void CBrevanoDoc::ScheduleRange(int fromTick, int toTick, int64_t fromTime, int64_t toTime, DWORD flags,
                                 BOOL conductorOnly) {
   AudioStreamClient* audio = m_rt->midiOnlyRange ? nullptr : m_rt->audio;
+  if (audio) audio->FeedSchedulePosition(fromTime);
+  // A stop, jump or loop end silences the soft synths' sounding notes at its tick.
+  if (audio && (flags & RANGE_STOP_MASK)) {
+    tagMPEVENT off{};
+    off.kind = EVK_16;
+    off.time = toTick;
+    off.bytes[1] = 127;
+    audio->FeedEvent(off, FEED_TIMED);
+  }
   if (flags & RANGE_SONG) {
     // The song is read under its lock: the user-interface thread may free events meanwhile.
     std::lock_guard<DocLock> g(m_lock);

@@ -344,6 +344,7 @@ void CBrevanoDoc::SetTranspose(int s) {
   if (engine && FAILED(engine->SetMasterTranspose(s))) return;
   // Without an engine the stopped song keeps the value for the next attachment.
   m_songTranspose = s;
+  if (zep::transport::AudioStreamClient* audio = m_rt->audio) audio->FeedTrackStates();
   if (engine) PostToMainWindow(WM_DOC_NOTIFY, 5, 0);
 }
 

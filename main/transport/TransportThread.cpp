@@ -8,6 +8,7 @@
 #include "main/song/SongRecorder.h"
 #include "main/transport/AudioStreamClient.h"
 #include "main/transport/DocTransport.h"
+#include "main/transport/SoftSynthFeed.h"
 #include "main/transport/WorkerThread.h"
 #include "platform/win32/Kernel.h"
 #include "platform/win32/Timer.h"
@@ -112,6 +113,7 @@ void CBrevanoDoc::StopPlayback(int engineStopMode) {
     engine->TransportCommand(engineStopMode, 0);
     if (AudioStreamClient* audio = m_rt->audio) {
       // The soft synths get their reset; one device buffer drains before the bits go.
+      audio->FeedFlush(FEED_RESET);
       if (audio->GetSampleRate()) Sleep(audio->GetFramesPerBuffer() * 1000 / audio->GetSampleRate());
       audio->SetTransportBits(0);
       if ((m_ts.audioFlags & 3) == 3) {

@@ -156,8 +156,12 @@ TEST_F(TransportTest, TempoFromTheBarPerTempoMode) {
     doc.UpdateTempoAt(Bar(3));
     ASSERT_EQ(doc.SetTempo(c.tempo), 1);
     EXPECT_EQ(doc.GetTempoMode(), c.modeAfter);
-    if (c.modeAfter == 2) EXPECT_EQ(doc.GetFixedTempo(), c.fixed);
-    if (c.mode == 1) EXPECT_FLOAT_EQ(doc.GetTempoFactor(), c.factor);
+    if (c.modeAfter == 2) {
+      EXPECT_EQ(doc.GetFixedTempo(), c.fixed);
+    }
+    if (c.mode == 1) {
+      EXPECT_FLOAT_EQ(doc.GetTempoFactor(), c.factor);
+    }
   }
   // Tempo changes wait while audio is being recorded.
   window.Take();
