@@ -249,7 +249,12 @@ class CBrevanoDoc {
     m_ts.click.on = on;
     m_ts.click.flags = modeBits;
   }
-  void PushModifiedState() {}  // the remote-control host is not attached in this build
+  // The remote-control host hears the modified state and the run state (flags & 3).
+  void PushModifiedState();
+  void PushRemoteState(DWORD value, DWORD mask);
+  // A set-up record (kind 0 none, 1 generic, 2 device) for the remote-control host; FALSE
+  // without a host.
+  BOOL ApplyRemoteSetup(DWORD kind, DWORD length, const void* data);
   // The audio client a plug-in hands over, kept for the audio stream client.
   HRESULT SetAudioClient(IUnknown* client);
   IUnknown* GetAudioClient() const { return m_audioClient; }
@@ -310,11 +315,11 @@ class CBrevanoDoc {
   int GetStoppedPosition() const { return m_songPosition.load(); }
   ISongRecorder* GetRecorder() const { return m_recorder; }
   void SetRecorder(ISongRecorder* recorder) { m_recorder = recorder; }
-  // Links not built in this program: the audio stream client and the remote-control host.
+  // Links not built in this program: the audio stream client's values.
   HRESULT SendAudioClientValue(DWORD) { return E_FAIL; }
   BOOL GetAudioClientInfo(DWORD[3]) const { return FALSE; }
   HRESULT RequestAudioRestart(BOOL) { return E_FAIL; }
-  BOOL GetRemoteValue(DWORD*) const { return FALSE; }
+  BOOL GetRemoteValue(DWORD* value) const;
 
   // ---- Ports ----
   CMidiPortMap* GetOutputPortMap() const { return m_outPorts; }

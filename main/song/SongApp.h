@@ -17,6 +17,12 @@ class ISongApp {
   virtual const DWORD* FindSoftSynthChannels(DWORD id) = 0;
   // The application's audio plug-in scanner (no reference added), or null.
   virtual IPlugScan* GetPlugScan() = 0;
+  // The remote-control set-up of the current remote mode (the block stays the application's);
+  // FALSE when none is stored.
+  virtual BOOL GetRemoteSetup(DWORD* kind, DWORD* length, const void** data) {
+    (void)kind, (void)length, (void)data;
+    return FALSE;
+  }
 
  protected:
   ~ISongApp() = default;

@@ -26,6 +26,7 @@ class StandInMixer;
 namespace zep::transport {
 
 class AudioStreamClient;
+class RemoteHost;
 
 inline constexpr int kTransportEvents = 11;
 enum TransportEvent : int {
@@ -136,6 +137,9 @@ struct DocTransport {
   // mixer's interface (the hosted mixer plug-in's, else the program's stand-in mixer), the
   // song's copy of its channel records and the channels' reported latencies.
   AudioStreamClient* audio = nullptr;
+  // The remote-control host: made by the settings copy, deleted at the engine's detach after
+  // the input thread has stopped.
+  RemoteHost* remote = nullptr;
   IMPMixerClient* mixer = nullptr;
   zep::host::StandInMixer* standInMixer = nullptr;
   std::vector<MixerChannelRecord> mixerChannels;

@@ -6,6 +6,7 @@
 #include "main/host/StandInMixer.h"
 #include "main/transport/AudioStreamClient.h"
 #include "main/transport/DocTransport.h"
+#include "main/transport/RemoteControl.h"
 #include "platform/com/Com.h"
 
 using namespace zep::transport;
@@ -18,6 +19,7 @@ void DestroyDocTransport(DocTransport* transport) {
   if (!transport) return;
   delete transport->tb.repeat;
   delete transport->audio;
+  delete transport->remote;
   for (auto* q : {&transport->recordInput, &transport->sysexParked, &transport->pluginEvents})
     for (tagMPEVENT& e : *q)
       if ((e.kind == 0x10000 || e.kind == 0x20000 || e.kind == 0x100000) && e.data) CoTaskMemFree(e.data);
@@ -51,6 +53,8 @@ void CBrevanoDoc::SetEngine(IEngineCore* engine) {
     StopMidiInputThread();
     StopTransportThread();
     ReleaseAudioClient(1);
+    delete m_rt->remote;
+    m_rt->remote = nullptr;
     old->ResetClient();
     SendSync(this, old);
     m_rt->engine = nullptr;

@@ -7,6 +7,7 @@
 
 #include "main/transport/AudioStreamClient.h"
 #include "main/transport/DocTransport.h"
+#include "main/transport/RemoteControl.h"
 #include "main/transport/SoftSynthFeed.h"
 #include "main/transport/WorkerThread.h"
 #include "platform/win32/Kernel.h"
@@ -193,6 +194,9 @@ class InputPass {
   }
 
   void Take(const MidiEventRecord& r) {
+    // The remote control hears every record first; what it takes goes no further (there are no
+    // MIDI plug-in passes here for the device remote to share it with).
+    if (RemoteHost* remote = m_rt.remote; remote && remote->Command(4, sizeof r, &r) == 1) return;
     if (r.status == 0xF1) return;
     if (RealTime(r) || MachineControl(r) || TimeCode(r)) return;
     if (CBrevanoDoc::IsMessageFiltered(r.status, m_doc->Settings().filters.in)) return;

@@ -8,6 +8,8 @@
 #include "main/song/SongRecorder.h"
 #include "main/transport/AudioStreamClient.h"
 #include "main/transport/DocTransport.h"
+#include "main/transport/RemoteControl.h"
+#include "main/song/SongApp.h"
 #include "platform/win32/Kernel.h"
 
 using namespace zep::transport;
@@ -350,5 +352,15 @@ void CBrevanoDoc::SetTranspose(int s) {
 
 void CBrevanoDoc::LoadTransportSettings() {
   // The application object of this build keeps no transport profile: the document keeps the
-  // values it was constructed with and those the song file restored.
+  // values it was constructed with and those the song file restored. Last the remote-control
+  // host is replaced and given the application's set-up (an empty one when none is stored).
+  delete m_rt->remote;
+  m_rt->remote = new RemoteHost;
+  const RemoteInitRecord init{this, m_mainWindow};
+  m_rt->remote->Command(0, sizeof init, &init);
+  DWORD kind = 0, length = 0;
+  const void* data = nullptr;
+  ISongApp* app = GetSongApp();
+  if (!app || !app->GetRemoteSetup(&kind, &length, &data)) kind = length = 0, data = nullptr;
+  ApplyRemoteSetup(kind, length, data);
 }
