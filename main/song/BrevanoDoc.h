@@ -394,6 +394,12 @@ class CBrevanoDoc {
   void ClearMixerData();
   BOOL GetMixerChannel(int portType, unsigned channel, MixerChannelRecord* out) const;
   BOOL SetMixCaptureChannels(BOOL restore);
+  // The main frame's choice of mixer plug-in by its display name; TRUE when it is the hosted one.
+  BOOL SelectMixer(const char* name);
+  // From the mixer through the host: 1 the channel set changed, 2 one channel (-1 all) changed.
+  HRESULT OnMixerChanged(int what, int channel);
+  HRESULT RefreshMixerChannel(int channel);
+  BOOL ApplyDefaultSoftSynths();
   void OnAudioEventAdded(POSITION track, const SongEventData* event);
   IMPMixerClient* GetMixerClient() const;
   // One audio track's blocks for one scheduled stretch (the transport thread).

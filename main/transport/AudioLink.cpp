@@ -4,9 +4,11 @@
 #include <cstring>
 
 #include "interfaces/MPGuids.h"
+#include "main/host/PluginEnumrater.h"
 #include "main/host/PluginManager.h"
 #include "main/host/StandInMixer.h"
 #include "main/song/PortMap.h"
+#include "main/song/SongApp.h"
 #include "main/song/TaskMemory.h"
 #include "main/transport/AudioStreamClient.h"
 #include "main/transport/DocTransport.h"
@@ -257,6 +259,7 @@ BOOL CBrevanoDoc::ConnectMixer() {
         return FALSE;
     ReadMixerChannels();
   }
+  ApplyDefaultSoftSynths();
   return TRUE;
 }
 
@@ -298,4 +301,103 @@ void CBrevanoDoc::OnAudioEventAdded(POSITION track, const SongEventData* event) 
   if (FAILED(m->GetChannel(static_cast<int>(t.channel), &r)) || r.words[3] == 1) return;
   const DWORD join[2] = {1, 4};
   if (SUCCEEDED(m->SetChannel(static_cast<int>(t.channel & ~1u), MIXER_SET_JOIN, join))) ReadMixerChannels();
+}
+
+// ---- Choosing the mixer and following its changes ----
+
+namespace {
+constexpr UINT kTrackPaneMessage = 0x0400 + 109, kMixerLayoutMessage = 0x0400 + 107,
+               kMixerChannelMessage = 0x0400 + 108;
+}  // namespace
+
+BOOL CBrevanoDoc::SelectMixer(const char* name) {
+  CPluginEnumrater* registry = GetPluginRegistry();
+  if (!name || !*name || !m_masterPlugins || !registry) return FALSE;
+  CPluginList& hosted = m_masterPlugins->Instances();
+  POSITION current = nullptr;
+  {
+    std::lock_guard<std::recursive_mutex> g(hosted.Section());
+    current = hosted.FindByNativeType(PLUGIN_NATIVE_MIXER);
+    // The mixer chosen again: nothing changes and nobody hears of it.
+    if (current && hosted.GetAt(current)->GetName() == name) return TRUE;
+  }
+  if (current) {
+    NotifyValue(this, MPNOTIFY_MIXER, 0);
+    if (AudioStreamClient* c = m_rt->audio) c->SetMixer(nullptr, 0);
+    m_rt->mixer = nullptr;
+    ClearMixerData();
+    if (!m_masterPlugins->ClosePlugin(current)) return FALSE;
+  }
+  DWORD index = 0;
+  bool found = false;
+  {
+    std::lock_guard<std::recursive_mutex> g(registry->Section());
+    for (POSITION p = registry->GetHeadPosition(); p && !found;) {
+      CPluginTable* entry = registry->GetNext(p);
+      if (entry && entry->GetName() == name) {
+        index = entry->m_info.listIndex;
+        found = true;
+      }
+    }
+  }
+  if (!found || !m_masterPlugins->OpenPlugin(index, FALSE)) return FALSE;
+  IMPMixerClient* client = m_masterPlugins->GetMixerClient();
+  if (!client) return FALSE;
+  m_rt->mixer = client;
+  if (!SendMixerHostInfo() || FAILED(client->Start()) || !ReadMixerChannels()) return FALSE;
+  if (AudioStreamClient* c = m_rt->audio) c->SetMixer(client, static_cast<UINT>(m_rt->mixerChannels.size()));
+  PostToMainWindow(kTrackPaneMessage, 0, 0);
+  NotifyValue(this, MPNOTIFY_MIXER, 1);
+  return TRUE;
+}
+
+HRESULT CBrevanoDoc::OnMixerChanged(int what, int channel) {
+  if (what == 1) {
+    ReadMixerChannels();
+    if (AudioStreamClient* c = m_rt->audio) c->SetChannelCount(static_cast<UINT>(m_rt->mixerChannels.size()));
+    PostToMainWindow(kMixerLayoutMessage, static_cast<WPARAM>(-1), 0);
+  } else if (what == 2) {
+    RefreshMixerChannel(channel);
+  }
+  return S_OK;
+}
+
+HRESULT CBrevanoDoc::RefreshMixerChannel(int channel) {
+  IMPMixerClient* m = m_rt->mixer;
+  std::vector<MixerChannelRecord>& records = m_rt->mixerChannels;
+  if (!m || records.empty()) return E_FAIL;
+  if (channel == -1) {
+    for (size_t i = 0; i < records.size(); ++i)
+      if (FAILED(m->GetChannel(static_cast<int>(i), &records[i]))) return E_FAIL;
+  } else {
+    if (channel < 0 || static_cast<size_t>(channel) >= records.size()) return E_FAIL;
+    MixerChannelRecord r{};
+    if (FAILED(m->GetChannel(channel, &r))) return E_FAIL;
+    records[static_cast<size_t>(channel)] = r;
+  }
+  PostToMainWindow(kMixerChannelMessage, 1, static_cast<LPARAM>(channel));
+  return S_OK;
+}
+
+BOOL CBrevanoDoc::ApplyDefaultSoftSynths() {
+  if (GetLoadedFileType() == 7 || GetLoadedFileType() == 8) return TRUE;
+  ISongApp* app = GetSongApp();
+  static const char kSection[] = "MIDI Setup\\Default SoftSynth";
+  // A run that ended inside the mixer's calls left the value set: this time it is only reset.
+  if (app && app->GetProfileValue(kSection, "Invalid", 0) != 0) {
+    app->WriteProfileValue(kSection, "Invalid", 0);
+    return FALSE;
+  }
+  if (app) app->WriteProfileValue(kSection, "Invalid", 1);
+  IMPMixerClient* m = m_rt->mixer;
+  void* raw = nullptr;
+  if (!m || FAILED(m->QueryInterface(IID_IMPMixerData, &raw)) || !raw) return FALSE;
+  auto* data = static_cast<IMPMixerData*>(raw);
+  for (DWORD id : app ? app->GetDefaultSoftSynths() : std::vector<DWORD>{}) {
+    DWORD record[2] = {0, id};
+    data->SetMixerData(&MIXERDATA_SOFTSYNTH, 0, 0, sizeof record, record);
+  }
+  data->Release();
+  if (app) app->WriteProfileValue(kSection, "Invalid", 0);
+  return TRUE;
 }

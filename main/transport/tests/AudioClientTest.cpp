@@ -1,6 +1,9 @@
 // The audio stream client against the logging engine and audio link: the test plays the
 // engine's part and drives the device buffers itself.
+#include "main/host/PluginEnumrater.h"
+#include "main/host/PluginManager.h"
 #include "main/host/StandInMixer.h"
+#include "main/song/SongApp.h"
 #include "main/transport/AudioFileStreamer.h"
 #include "main/transport/tests/AudioFixture.h"
 
@@ -440,6 +443,118 @@ TEST_F(MixerLink, MixCaptureTakesWordTwoAndGivesItBack) {
   ASSERT_EQ(doc.SetAudioFlags(0), 1);
   EXPECT_EQ(doc.StartMixCapture(path.c_str()), E_FAIL);
   EXPECT_EQ(window.Commands(), std::vector<WPARAM>{4017});
+}
+
+// A hosted mixer plug-in entry whose mixer is a stand-in of its own.
+CPluginTable* HostMixer(CBrevanoDoc& doc, const char* name) {
+  auto* entry = new CPluginTable(doc.GetMasterPluginManager());
+  entry->m_info.name = name;
+  entry->m_info.nativeType = PLUGIN_NATIVE_MIXER;
+  auto* mixer = new zep::host::StandInMixer;
+  mixer->AddRef();  // the entry's reference
+  entry->m_info.mixerClient = mixer;
+  doc.GetMasterPluginManager()->Instances().AddTail(entry);
+  return entry;
+}
+
+TEST_F(MixerLink, TheHostedMixerChosenAgainChangesNothing) {
+  CPluginEnumrater registry;  // no plug-ins registered here
+  SetPluginRegistry(&registry);
+  CPluginTable* hosted = HostMixer(doc, "Mixer A");
+  AudioStreamClient* audio = AttachAudio();
+  ASSERT_EQ(doc.GetMixerClient(), hosted->m_info.mixerClient);
+  const size_t channels = doc.Transport().mixerChannels.size();
+  window.Take();
+  EXPECT_TRUE(doc.SelectMixer("Mixer A"));
+  EXPECT_EQ(doc.GetMixerClient(), hosted->m_info.mixerClient);
+  EXPECT_EQ(doc.Transport().mixerChannels.size(), channels);
+  EXPECT_TRUE(window.Take().empty());
+  // Refusals: no name, and a name the registry does not have (the hosted mixer is gone then).
+  EXPECT_FALSE(doc.SelectMixer(""));
+  EXPECT_FALSE(doc.SelectMixer("Mixer B"));
+  EXPECT_EQ(doc.GetMixerClient(), nullptr);
+  EXPECT_TRUE(doc.Transport().mixerChannels.empty());
+  EXPECT_EQ(doc.GetMasterPluginManager()->Instances().FindByNativeType(PLUGIN_NATIVE_MIXER), nullptr);
+  ASSERT_NE(audio, nullptr);
+  SetPluginRegistry(nullptr);
+}
+
+TEST_F(MixerLink, TheSongsCopyFollowsTheMixersChanges) {
+  AttachAudio();
+  IMPMixerClient* mixer = doc.GetMixerClient();
+  ASSERT_NE(mixer, nullptr);
+  const DWORD join[2] = {1, 4};
+  ASSERT_EQ(mixer->SetChannel(2, 0x80000004, join), S_OK);  // behind the song's back
+  MixerChannelRecord copy{};
+  ASSERT_TRUE(doc.GetMixerChannel(1, 2, &copy));
+  EXPECT_EQ(copy.words[3], 0u);
+  window.Take();
+  const int count = static_cast<int>(doc.Transport().mixerChannels.size());
+  struct Case {
+    int what, channel;
+    std::vector<std::pair<UINT, std::pair<WPARAM, LPARAM>>> posted;
+  } cases[] = {
+      {2, count, {}},  // no such channel
+      {2, 2, {{0x0400 + 108, {1, 2}}}},
+      {2, -1, {{0x0400 + 108, {1, static_cast<LPARAM>(-1)}}}},
+      {1, -1, {{0x0400 + 107, {static_cast<WPARAM>(-1), 0}}}},
+      {3, 0, {}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(doc.OnMixerChanged(c.what, c.channel), S_OK);
+    std::vector<std::pair<UINT, std::pair<WPARAM, LPARAM>>> posted;
+    for (const Posted& p : window.Take()) posted.push_back({p.message, {p.wParam, p.lParam}});
+    EXPECT_EQ(posted, c.posted) << c.what << " " << c.channel;
+  }
+  ASSERT_TRUE(doc.GetMixerChannel(1, 2, &copy));
+  EXPECT_EQ(copy.words[3], 1u);
+  EXPECT_EQ(doc.RefreshMixerChannel(count), E_FAIL);
+}
+
+// The application's profile and default soft synths.
+class ProfileApp : public ISongApp {
+ public:
+  CMidiPortMap* GetMidiPortMap(bool) override { return nullptr; }
+  CAudioPortMap* GetAudioPortMap(int) override { return nullptr; }
+  const DWORD* FindSoftSynthChannels(DWORD) override { return nullptr; }
+  IPlugScan* GetPlugScan() override { return nullptr; }
+  std::vector<DWORD> GetDefaultSoftSynths() override { return synths; }
+  int GetProfileValue(const char* section, const char* key, int def) override {
+    const auto it = values.find(std::string(section) + "/" + key);
+    return it == values.end() ? def : it->second;
+  }
+  void WriteProfileValue(const char* section, const char* key, int value) override {
+    values[std::string(section) + "/" + key] = value;
+    writes.push_back(value);
+  }
+  std::vector<DWORD> synths;
+  std::map<std::string, int> values;
+  std::vector<int> writes;
+};
+
+TEST_F(MixerLink, DefaultSoftSynthsGoToTheMixerUnlessTheLastRunFailedInside) {
+  ProfileApp app;
+  app.synths = {0x4D594949, 0x12345678};
+  ISongApp* before = GetSongApp();
+  SetSongApp(&app);
+  AttachAudio();  // connecting the mixer applies them
+  auto* mixer = static_cast<zep::host::StandInMixer*>(doc.GetMixerClient());
+  ASSERT_NE(mixer, nullptr);
+  EXPECT_EQ(mixer->SoftSynths(), app.synths);
+  const std::string key = "MIDI Setup\\Default SoftSynth/Invalid";
+  EXPECT_EQ(app.writes, (std::vector<int>{1, 0}));
+  // A value left set: only reset, nothing handed over.
+  app.values[key] = 1;
+  app.writes.clear();
+  EXPECT_FALSE(doc.ApplyDefaultSoftSynths());
+  EXPECT_EQ(app.writes, (std::vector<int>{0}));
+  EXPECT_EQ(mixer->SoftSynths().size(), 2u);
+  // Songs of the program's own files keep their mixer set-up.
+  doc.SetLoadedFileType(7);
+  app.writes.clear();
+  EXPECT_TRUE(doc.ApplyDefaultSoftSynths());
+  EXPECT_TRUE(app.writes.empty());
+  SetSongApp(before);
 }
 
 }  // namespace
