@@ -110,6 +110,8 @@ BOOL AudioStreamClient::OpenDevice() {
     Post(1, AUDIO_DEVICE_FAILED);
     return FALSE;
   }
+  CPluginManager* plugins = m_doc ? m_doc->GetMasterPluginManager() : nullptr;
+  std::vector<IMPClientMode*> synths = SoftSynthEventFeed::SoftSynthTargets(plugins);
   zep::CriticalSectionLock g(m_lock);
   m_inputLatency = r[0];
   m_outputLatency = r[1];
@@ -119,8 +121,8 @@ BOOL AudioStreamClient::OpenDevice() {
   m_clickRight.assign(m_framesPerBuffer, 0.0f);
   if (!m_feed.load()) {
     auto feed = std::make_unique<SoftSynthEventFeed>();
-    feed->Setup(m_doc, m_doc ? m_doc->GetMasterPluginManager() : nullptr, m_sampleRate, m_framesPerBuffer);
-    feed->RefreshTargets();
+    feed->Setup(m_doc, plugins, m_sampleRate, m_framesPerBuffer);
+    feed->SetTargets(std::move(synths));
     m_feed = feed.release();
   }
   return TRUE;
@@ -366,10 +368,12 @@ BOOL AudioStreamClient::FeedTrackStates() {
 }
 
 BOOL AudioStreamClient::FeedRefreshTargets() {
+  std::vector<IMPClientMode*> synths =
+      SoftSynthEventFeed::SoftSynthTargets(m_doc ? m_doc->GetMasterPluginManager() : nullptr);
   zep::CriticalSectionLock g(m_lock);
   SoftSynthEventFeed* feed = m_feed.load();
   if (!feed) return FALSE;
-  feed->RefreshTargets();
+  feed->SetTargets(std::move(synths));
   return TRUE;
 }
 

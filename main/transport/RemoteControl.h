@@ -14,7 +14,7 @@
 #include <memory>
 #include <mutex>
 
-#include "platform/media/midi/EngineRecords.h"
+#include "interfaces/EngineCore.h"
 #include "platform/win32/Types.h"
 
 class CBrevanoDoc;

@@ -79,17 +79,22 @@ void SoftSynthEventFeed::PublishTargets(Targets* t) {
   delete old;
 }
 
-void SoftSynthEventFeed::RefreshTargets() {
-  auto t = std::make_unique<Targets>();
-  if (m_manager) {
-    CPluginList& entries = m_manager->Instances();
-    std::lock_guard<std::recursive_mutex> section(entries.Section());
-    for (POSITION p = entries.GetHeadPosition(); p;) {
-      CPluginTable* entry = entries.GetNext(p);
-      if (entry && (entry->m_info.occasions & PLUGIN_OCCASION_SOFTSYNTH) && entry->m_info.clientMode)
-        t->modes.push_back(entry->m_info.clientMode);
-    }
+std::vector<IMPClientMode*> SoftSynthEventFeed::SoftSynthTargets(CPluginManager* manager) {
+  std::vector<IMPClientMode*> modes;
+  if (!manager) return modes;
+  CPluginList& entries = manager->Instances();
+  std::lock_guard<std::recursive_mutex> section(entries.Section());
+  for (POSITION p = entries.GetHeadPosition(); p;) {
+    CPluginTable* entry = entries.GetNext(p);
+    if (entry && (entry->m_info.occasions & PLUGIN_OCCASION_SOFTSYNTH) && entry->m_info.clientMode)
+      modes.push_back(entry->m_info.clientMode);
   }
+  return modes;
+}
+
+void SoftSynthEventFeed::SetTargets(std::vector<IMPClientMode*> modes) {
+  auto t = std::make_unique<Targets>();
+  t->modes = std::move(modes);
   PublishTargets(t.release());
 }
 

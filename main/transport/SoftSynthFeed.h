@@ -45,9 +45,13 @@ class SoftSynthEventFeed {
 
   // Not while the callback may deliver (the client calls it before the device starts).
   BOOL Setup(CBrevanoDoc* doc, CPluginManager* manager, UINT sampleRate, UINT framesPerBuffer);
-  // Takes the manager's soft-synth entries again (under its list's section); the entries
-  // that the callback may still be calling stay valid until it has left the delivery.
-  void RefreshTargets();
+  // The soft-synth entries of a manager, read under its list's section: callers hold no lock
+  // that a plug-in call under that section may want (the client's, for one).
+  static std::vector<IMPClientMode*> SoftSynthTargets(CPluginManager* manager);
+  // The entries delivered to from now on; a list the callback may still be reading is freed
+  // once it has left the delivery.
+  void SetTargets(std::vector<IMPClientMode*> modes);
+  void RefreshTargets() { SetTargets(SoftSynthTargets(m_manager)); }
 
   // ---- Producers ----
   void SetSchedulePosition(int64_t time);
