@@ -34,6 +34,60 @@ struct IMPPositionSink : public IUnknown {
   STDMETHOD(OnPosition)(int64_t position) = 0;  // ticks, sign-extended
 };
 
+// One mixer channel of the audio stream client: a buffer of one device buffer's frames.
+struct MixerChannelBuffer {
+  DWORD reserved0;
+  float* buffer;
+  DWORD reserved1;
+};
+
+// An extra stereo channel of the mix record (the clicks, the audition player).
+struct MixerExtraChannel {
+  DWORD reserved;
+  float* left;
+  float* right;
+  DWORD level;  // 0..127
+};
+
+// What the audio stream client hands the mixing engine for every device buffer. With the two
+// capture buffers set, the mixing engine leaves the buffer's stereo master output in them.
+struct AudioMixRecord {
+  DWORD zero0;
+  DWORD reserved;
+  DWORD zero2;
+  DWORD zero3;
+  UINT frames;
+  float** inputs;  // the device's float inputs
+  INT outputCount;
+  float** outputs;
+  UINT channelCount;  // 0 while the song does not play
+  MixerChannelBuffer* channels;
+  DWORD extraCount;  // 2: the click channel, then the audition channel
+  MixerExtraChannel* extras;
+  float* captureLeft;
+  float* captureRight;
+};
+
+// The mixer's summaries and channel records (the blocks are task memory the caller frees).
+struct MixerBusSummary {
+  DWORD word0;
+  DWORD word1;
+  void* block;
+};
+struct MixerChannelSummary {
+  DWORD word0;
+  void* block;
+  DWORD word2;
+  DWORD count;
+};
+// Word 3 equal to 1 marks a channel joined to its neighbour as a stereo pair.
+struct MixerChannelRecord {
+  DWORD words[4];
+};
+// Set-channel modes (the data keys are in MPGuids.h).
+inline constexpr int MIXER_SET_WORD2 = 2;
+inline constexpr int MIXER_SET_JOIN = static_cast<int>(0x80000004u);
+
 // Optional interfaces of the audio mixer plug-in, in the slot order the song uses.
 struct IMPMixerClient : public IUnknown {
   STDMETHOD(GetBusSummary)(void* out12) = 0;
@@ -43,7 +97,7 @@ struct IMPMixerClient : public IUnknown {
   STDMETHOD(Reserved7)() = 0;
   STDMETHOD(Start)() = 0;
   STDMETHOD(SetHostInfo)(const void* record44) = 0;
-  STDMETHOD(MixRecord)(const void* record) = 0;
+  STDMETHOD(MixRecord)(const AudioMixRecord* record) = 0;
   STDMETHOD(Reserved11)() = 0;
   STDMETHOD(ResetMixer)() = 0;
 };
@@ -53,6 +107,16 @@ struct IMPMixerData : public IUnknown {
   STDMETHOD(SetMixerData)(const GUID* key, DWORD a, DWORD b, DWORD format, const void* in) = 0;
 };
 
-// Optional plug-in interface handed to the song's audio stream client. Its methods are defined
-// with the audio stream client.
-struct IMPAudioClient : public IUnknown {};
+// The device input as a plug-in receives it.
+struct AudioInputRecord {
+  DWORD zero0;
+  DWORD zero1;
+  INT inputCount;
+  float** inputs;
+};
+
+// Optional plug-in interface handed to the song's audio stream client: the device input of
+// every buffer (or of every played buffer, as the plug-in's mode asks).
+struct IMPAudioClient : public IUnknown {
+  STDMETHOD(ProcessInput)(const AudioInputRecord* record) = 0;
+};

@@ -126,6 +126,12 @@ BOOL AudioSourceSet::SetChannelCount(UINT count) {
   return TRUE;
 }
 
+void AudioSourceSet::Retarget(INT trackNumber, UINT mixerChannel) {
+  zep::CriticalSectionLock lock(m_lock);
+  m_trackNumber = trackNumber;
+  m_mixerChannel = mixerChannel;
+}
+
 WaveFileReader* AudioSourceSet::FindSource(DWORD id) const {
   auto it = m_sources.find(id);
   return it == m_sources.end() ? nullptr : it->second.get();
@@ -145,11 +151,15 @@ WaveFileReader* AudioSourceSet::CreateSource(DWORD id, bool click, UINT mode) {
 BOOL AudioSourceSet::AddSegment(DWORD id, LPCTSTR path, LONGLONG delay, LONGLONG fileStart,
                                 LONGLONG fileEnd, LONGLONG tail, LONGLONG renderOffset) {
   WaveFileReader* source = FindSource(id);
-  if (!source) {
+  const bool created = !source;
+  if (created) {
     const bool click = path && (std::strcmp(path, kClickHigh) == 0 || std::strcmp(path, kClickLow) == 0);
     source = CreateSource(id, click, m_interpolationMode);
   }
-  return source->ScheduleSegment(path, delay, fileStart, fileEnd, tail, renderOffset);
+  const BOOL queued = source->ScheduleSegment(path, delay, fileStart, fileEnd, tail, renderOffset);
+  // A source whose only segment was refused (its file cannot be opened) does not stay.
+  if (!queued && created) Remove(id);
+  return queued;
 }
 
 BOOL AudioSourceSet::AddControlPoint(DWORD id, BYTE controller, BYTE value, LONGLONG position) {

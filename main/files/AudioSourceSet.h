@@ -3,6 +3,7 @@
 // by chunk into the set's own rings and added into the engine's mixer channels buffer by buffer.
 #pragma once
 
+#include "interfaces/MPClient.h"
 #include "main/files/WaveFileReader.h"
 #include "platform/win32/Kernel.h"
 
@@ -11,11 +12,7 @@
 #include <vector>
 
 // One entry of the mixer channel array that the audio stream client hands to its sets.
-struct AudioMixerChannel {
-  DWORD reserved0;
-  float* buffer;  // frames-per-buffer samples
-  DWORD reserved1;
-};
+using AudioMixerChannel = MixerChannelBuffer;
 
 // The two built-in click sounds: 16-bit mono PCM at 44100 Hz.
 inline constexpr char kClickHigh[] = "MetroH";
@@ -54,6 +51,8 @@ class AudioSourceSet {
   // 0, or -1 when a ring cannot be allocated.
   int AllocateBuffers(UINT samples);
   BOOL SetChannelCount(UINT count);
+  // A new track number and first mixer channel for the set.
+  void Retarget(INT trackNumber, UINT mixerChannel);
   BOOL AddSegment(DWORD sourceId, LPCTSTR path, LONGLONG delay, LONGLONG fileStart,
                   LONGLONG fileEnd, LONGLONG tail, LONGLONG renderOffset);
   BOOL AddControlPoint(DWORD sourceId, BYTE controller, BYTE value, LONGLONG position);

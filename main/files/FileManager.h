@@ -88,7 +88,10 @@ std::string GetWaveFolder();
 BOOL EnsureWaveFolder();
 // A free path in `folder` for the file name of `stored`: ".wav" added without an extension, a
 // number appended while a file of that name exists.
-HRESULT MakeAudioRecordPath(const std::string& folder, const std::string& stored, std::string* path);
+// The free name for a new audio file in `folder`: the name itself ("Untitled.wav" when empty,
+// ".wav" added without an extension), else stem + "_<counter>", else stem + the next numbers;
+// `counter` keeps the last number tried. FALSE for an empty folder or when the numbers run out.
+BOOL MakeAudioRecordPath(const std::string& folder, const std::string& name, std::string* path, UINT* counter);
 HRESULT MakeWaveFolderPath(const std::string& stored, std::string* path);
 
 class CFileManager {

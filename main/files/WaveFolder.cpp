@@ -43,28 +43,40 @@ BOOL EnsureWaveFolder() {
   return CreateDirectoryA(folder.c_str(), nullptr);
 }
 
-HRESULT MakeAudioRecordPath(const std::string& folder, const std::string& stored, std::string* path) {
-  if (folder.empty()) return E_FAIL;
-  const size_t slash = stored.find_last_of("\\/");
-  std::string name = slash == std::string::npos ? stored : stored.substr(slash + 1);
-  if (name.empty()) return E_FAIL;
-  const size_t dot = name.find_last_of('.');
-  std::string stem = dot == std::string::npos ? name : name.substr(0, dot);
-  std::string ext = dot == std::string::npos ? std::string(".wav") : name.substr(dot);
+BOOL MakeAudioRecordPath(const std::string& folder, const std::string& name, std::string* path, UINT* counter) {
+  if (folder.empty() || !path || !counter) return FALSE;
   // Folders given as file-system paths keep their own separator.
+  const char sep = folder.find('/') != std::string::npos ? '/' : '\\';
   std::string base = folder;
-  if (base.back() != '\\' && base.back() != '/') base += folder.find('/') != std::string::npos ? '/' : '\\';
-  std::string candidate = base + stem + ext;
-  for (int n = 1; Exists(candidate); ++n) {
-    if (n > 9999) return E_FAIL;
-    char num[16];
-    std::snprintf(num, sizeof num, "%d", n);
-    candidate = base + stem + num + ext;
+  if (base.back() != '\\' && base.back() != '/') base += sep;
+  std::string file = name.empty() ? std::string("Untitled.wav") : name;
+  const size_t slash = file.find_last_of("\\/");
+  const size_t dot = file.find_last_of('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) file += ".wav";
+  const std::string first = base + file;
+  if (!Exists(first)) {
+    *path = first;
+    return TRUE;
+  }
+  const size_t cut = first.find_last_of('.');
+  const std::string stem = first.substr(0, cut), ext = first.substr(cut);
+  char num[16];
+  std::snprintf(num, sizeof num, "_%d", static_cast<int>(*counter));
+  std::string candidate = stem + num + ext;
+  while (Exists(candidate)) {
+    const UINT v = (*counter)++;
+    if (v == 0xFFFFFFFFu) return FALSE;
+    std::snprintf(num, sizeof num, "%d", static_cast<int>(v + 1));
+    candidate = stem + num + ext;
   }
   *path = candidate;
-  return S_OK;
+  return TRUE;
 }
 
 HRESULT MakeWaveFolderPath(const std::string& stored, std::string* path) {
-  return MakeAudioRecordPath(GetWaveFolder(), stored, path);
+  const size_t slash = stored.find_last_of("\\/");
+  const std::string name = slash == std::string::npos ? stored : stored.substr(slash + 1);
+  if (name.empty() || !path) return E_FAIL;
+  UINT counter = 0;
+  return MakeAudioRecordPath(GetWaveFolder(), name, path, &counter) ? S_OK : E_FAIL;
 }

@@ -223,18 +223,26 @@ bool CHostEventList::GetTrackLevel(int track, float* level) {
   return true;
 }
 
-bool CHostEventList::ScheduleSynthEvent(const HostEventEntry& record, int64_t samplePosition, DWORD sampleRate) {
-  if (!m_song) return false;
+bool CHostEventList::MakeSynthEntry(CBrevanoDoc* song, const HostEventEntry& record, int64_t samplePosition,
+                                    DWORD sampleRate, HostEventEntry* out) {
+  if (!song || !out) return false;
   HostEventEntry e = record;
   if (IsNoteOn(e.event) && static_cast<int>(e.event.duration) > 0) {
     int start = static_cast<int>(e.event.time);
     if (start < 0) start = 0;
     const int last = start + static_cast<int>(e.event.duration) - 1;
-    int64_t samples = (m_song->TickToTime(last) - m_song->TickToTime(start)) * sampleRate / 10000000;
+    int64_t samples = (song->TickToTime(last) - song->TickToTime(start)) * sampleRate / 10000000;
     e.samples = samples > 0 ? samples : 1;
     e.event.duration = 0;
   }
   e.event.time = samplePosition;
+  *out = e;
+  return true;
+}
+
+bool CHostEventList::ScheduleSynthEvent(const HostEventEntry& record, int64_t samplePosition, DWORD sampleRate) {
+  HostEventEntry e;
+  if (!MakeSynthEntry(m_song, record, samplePosition, sampleRate, &e)) return false;
   Append(e);
   return true;
 }

@@ -105,10 +105,10 @@ CHostEventList::CHostEventList(CBrevanoDoc* song, int mode) : m_song(song), m_mo
 
 CHostEventList::~CHostEventList() { FreePluginEventList(); }
 
-void CHostEventList::Reserve(int entries) {
+void CHostEventList::Reserve(int entries, int held) {
   m_slots.reserve(entries);
   m_free.reserve(entries);
-  m_held.reserve(64);
+  m_held.reserve(held);
 }
 
 int CHostEventList::NewSlot() {

@@ -88,7 +88,8 @@ class CHostEventList {
   POSITION GetNextPosition(POSITION pos) const;
   // Removes an entry without freeing its memory, which moves to `out`.
   bool Remove(POSITION pos, HostEventEntry* out);
-  void Reserve(int entries);
+  // Room for `entries` records and `held` sounding notes: below both, no operation allocates.
+  void Reserve(int entries, int held = 64);
 
   // ---- Held notes, track levels and hand-over (HeldNotes.cpp) ----
   static bool IsPackedNoteRecord(const tagMPEVENT& rec);
@@ -100,6 +101,9 @@ class CHostEventList {
   bool SetTrackStates(int count, const DWORD* states);
   bool GetTrackLevel(int track, float* level);
   bool ScheduleSynthEvent(const HostEventEntry& record, int64_t samplePosition, DWORD sampleRate);
+  // The record ScheduleSynthEvent appends: at the sample position, a note's length in samples.
+  static bool MakeSynthEntry(CBrevanoDoc* song, const HostEventEntry& record, int64_t samplePosition,
+                             DWORD sampleRate, HostEventEntry* out);
   void EmitBlock(int64_t blockStart, int64_t blockEnd, CHostEventList* out);
   void EmitDueNoteOffs(int64_t blockStart, int64_t blockEnd, CHostEventList* out);
   void ForwardTracked(CHostEventList* out);

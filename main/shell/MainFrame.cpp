@@ -570,7 +570,10 @@ void CMainFrame::OnDestroy() {
 }
 
 void CMainFrame::OnTimer(UINT_PTR id) {
-  if (id == kPlayTimer) UpdatePosition();
+  if (id == kPlayTimer) {
+    UpdatePosition();
+    zep::transport::OnDisplayTimer(GetSong());  // recording blocks grow on screen
+  }
   else if (id == kLoadTimer) SetLoadPanes(0, 0);
   else if (id == kRepeatTimer)
     for (int code : m_remoteKeys.Repeating(GetTickCount())) OnRemoteCommand(code, 0);
@@ -633,8 +636,9 @@ LRESULT CMainFrame::OnSongNotify(WPARAM code, LPARAM value) {
 
 LRESULT CMainFrame::OnSongRequest(WPARAM code, LPARAM value) {
   if (code == 5) PostMessage(WM_COMMAND, 32775, 0);
-  // Transport mode changes and track arming the transport deferred to this thread.
-  if (code == 2 || code == 6) {
+  // Recorded input and plug-in events, transport mode changes, recording blocks and track
+  // arming the transport deferred to this thread.
+  if (code == 0 || code == 1 || code == 2 || code == 3 || code == 6) {
     CBrevanoApp* app = GetBrevanoApp();
     UINT warning = 0;
     zep::transport::HandleFrameMessage(app ? app->GetActiveSong() : nullptr, WM_USER + 106, code, value, &warning);
@@ -705,8 +709,9 @@ LRESULT CMainFrame::OnEngineStatus(WPARAM code, LPARAM value) {
     default:
       break;
   }
-  // Then the transport stops on the audio side's word (its message is the one shown above).
-  if (code == 0 || code == 2) {
+  // Then the transport stops on the audio side's word (its message is the one shown above), or
+  // the audio device is reopened before a start (code 5).
+  if (code == 0 || code == 2 || code == 5) {
     UINT warning = 0;
     zep::transport::HandleFrameMessage(active, WM_ENGINE_STATUS, code, value, &warning);
   }

@@ -43,6 +43,9 @@ struct BlockCursor {
   BYTE startVolume = 128;  // 128 = none
   BYTE endVolume = 128;
   BYTE pan = 128;
+  // The audio schedule's own state: the last volume sent and the offset it was sent at.
+  BYTE lastLevel = 128;
+  int64_t lastOffset = 0;
 };
 
 class CBlock : public CObject, public SongNode {

@@ -506,6 +506,7 @@ BOOL CBrevanoDoc::SetTimebase(int ticks) {
 void CBrevanoDoc::SetTransportFlags(DWORD flags) {
   m_transportFlags = flags;
   PostToMainWindow(WM_DOC_NOTIFY, 7, static_cast<LPARAM>(ComposeTransportState(flags)));
+  PushRemoteState(flags & 3, 3);
 }
 
 CSongDocEdit::CSongDocEdit(CBrevanoDoc* doc, int mode, const char* name) : m_doc(doc), m_mode(mode) {

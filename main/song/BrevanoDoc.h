@@ -20,6 +20,9 @@
 
 class CPluginManager;
 class ISongRecorder;
+struct IMPMixerClient;
+struct MixerChannelRecord;
+struct MidiEventRecord;
 struct IDatabaseManager;
 class CMidiPortMap;
 class CAudioPortMap;
@@ -247,15 +250,17 @@ class CBrevanoDoc {
     m_ts.click.on = on;
     m_ts.click.flags = modeBits;
   }
-  void PushModifiedState() {}  // the remote-control host is not attached in this build
+  // The remote-control host hears the modified state and the run state (flags & 3).
+  void PushModifiedState();
+  void PushRemoteState(DWORD value, DWORD mask);
+  // A set-up record (kind 0 none, 1 generic, 2 device) for the remote-control host; FALSE
+  // without a host.
+  BOOL ApplyRemoteSetup(DWORD kind, DWORD length, const void* data);
   // The audio client a plug-in hands over, kept for the audio stream client.
-  HRESULT SetAudioClient(IUnknown* client) {
-    m_audioClient = client;
-    return S_OK;
-  }
+  HRESULT SetAudioClient(IUnknown* client);
   IUnknown* GetAudioClient() const { return m_audioClient; }
-  // E_FAIL: this build has no audio stream client to take the mode.
-  HRESULT SetAudioClientMode(int) { return E_FAIL; }
+  // E_FAIL without an audio stream client or for a plug-in the client does not know.
+  HRESULT SetAudioClientMode(int mode);
 
   // ---- Song settings the plug-in host, the recorders and the transport read (SongSettings.cpp) ----
   struct LocatorRange {
@@ -311,11 +316,11 @@ class CBrevanoDoc {
   int GetStoppedPosition() const { return m_songPosition.load(); }
   ISongRecorder* GetRecorder() const { return m_recorder; }
   void SetRecorder(ISongRecorder* recorder) { m_recorder = recorder; }
-  // Links not built in this program: the audio stream client and the remote-control host.
+  // Links not built in this program: the audio stream client's values.
   HRESULT SendAudioClientValue(DWORD) { return E_FAIL; }
   BOOL GetAudioClientInfo(DWORD[3]) const { return FALSE; }
   HRESULT RequestAudioRestart(BOOL) { return E_FAIL; }
-  BOOL GetRemoteValue(DWORD*) const { return FALSE; }
+  BOOL GetRemoteValue(DWORD* value) const;
 
   // ---- Ports ----
   CMidiPortMap* GetOutputPortMap() const { return m_outPorts; }
@@ -343,8 +348,8 @@ class CBrevanoDoc {
   // The events sent since the last call, oldest first.
   std::vector<std::pair<WORD, SongEventData>> TakeCollectedEvents();
   DWORD GetAudioWord() const { return m_audioWord; }
-  // No audio stream client is built in this program.
-  IUnknown* GetAudioStreamClient() const { return nullptr; }
+  // The audio stream client's callback object; null without a client.
+  IUnknown* GetAudioStreamClient() const;
   HRESULT MixerLayoutCommand(int command, int index);
   // A plug-in's event for the recording: 0 without an audio engine (none in this build).
   int RecordInjectedEvent(const tagMPEVENT* event);
@@ -370,6 +375,56 @@ class CBrevanoDoc {
   int SetDiskBufferSettings(const AudioBufferSettings* settings);
   int SetAudioFlags(int flags);
   int GetStatusMessage(int status, int* id) const;
+  int EnableAudioClient(int enable);
+  int GetAudioLatency(int* out) const;
+  int GetAudioLoad() const;
+  // Audition player (forwarded to the audio stream client; 0 without one).
+  int IsAuditionPlaying() const;
+  int CreateAuditionPlayer();
+  int AuditionAddStream(DWORD id, const char* path, int64_t start, int64_t fileStart, int64_t fileEnd, int64_t tail);
+  int AuditionAddControlPoint(DWORD id, int64_t time, BYTE controller, BYTE value);
+  int RunAuditionPlayer(int run);
+  // Mix capture to a WAVE file: S_OK or E_FAIL (with the message posted).
+  HRESULT StartMixCapture(const char* path);
+  HRESULT StopMixCapture();
+  // The audio mixer link: the mixer's interface and the song's copy of its channel table.
+  BOOL ConnectMixer();
+  BOOL FindMixer();
+  BOOL SendMixerHostInfo();
+  BOOL ReadMixerChannels();
+  void ClearMixerData();
+  BOOL GetMixerChannel(int portType, unsigned channel, MixerChannelRecord* out) const;
+  BOOL SetMixCaptureChannels(BOOL restore);
+  // The main frame's choice of mixer plug-in by its display name; TRUE when it is the hosted one.
+  BOOL SelectMixer(const char* name);
+  // From the mixer through the host: 1 the channel set changed, 2 one channel (-1 all) changed.
+  HRESULT OnMixerChanged(int what, int channel);
+  HRESULT RefreshMixerChannel(int channel);
+  BOOL ApplyDefaultSoftSynths();
+  void OnAudioEventAdded(POSITION track, const SongEventData* event);
+  IMPMixerClient* GetMixerClient() const;
+  // One audio track's blocks for one scheduled stretch (the transport thread).
+  void ScheduleAudioBlocks(int trackNumber, CTrack* track, POSITION trackPosition, int fromTick, int toTick,
+                           int64_t fromTime, int64_t toTime);
+  // Recording: the MIDI recorder of the record mode and type and, with armed audio tracks, the
+  // audio recording of the client (1 when it runs, 0 refused with its message posted).
+  int StartRecording();
+  int StopRecording();
+  int HasArmedAudioTrack() const;
+  // The record feed: an accepted input record for the MIDI recorder (1 when taken or when
+  // nothing records, 0 refused), a plug-in's event to record, and the WM_DOC_DEFERRED codes 0
+  // and 1 that hand one queued record each to the recorder.
+  int RecordInputEvent(const MidiEventRecord* input);
+  int QueuePluginEvent(const tagMPEVENT* event);
+  void DeliverRecordInput();
+  void DeliverPluginEvent();
+  size_t PendingRecordInput() const;
+  // WM_DOC_DEFERRED code 3, and the 20 ms display timer while playing.
+  void CreateRecordingBlocks();
+  void UpdateRecordingBlocks();
+  // The audio schedule under MIDI clock.
+  void AdvanceAudioSchedule(int64_t delta);
+  void QueueRecordInput(const tagMPEVENT& event);
   int StartTransportThread();
   int StopTransportThread();
   void SetTransportEvent(int index);

@@ -647,6 +647,8 @@ POSITION CBrevanoDoc::InsertEvent(POSITION track, POSITION block, const SongEven
   NotifyEdit(kind ? *kind : MPNOTIFY_EDIT, CHG_INSERT, MPLEVEL_EVENT, nullptr, nullptr, nullptr, track, block, pos,
              kind ? ev->m_data.time : 0);
   ExtendBlockFor(track, block, &ev->m_data);
+  // A stereo wave on an audio track joins its mixer channel to a pair.
+  if (ev->m_data.kind == EVK_AUDIO) OnAudioEventAdded(track, &ev->m_data);
   return pos;
 }
 

@@ -1,9 +1,8 @@
-// The collector of directly sent events, and the mixer layout command (no audio stream client is
-// built, so only the main window hears of it).
+// The collector of directly sent events, and the mixer layout command (the song re-reads the
+// mixer's channels and the main window hears of it).
 #include "main/song/BrevanoDoc.h"
 
 namespace {
-constexpr UINT kMixerLayoutMessage = 0x0400 + 107;
 constexpr size_t kCollectorLimit = 4096;
 }  // namespace
 
@@ -22,7 +21,7 @@ std::vector<std::pair<WORD, SongEventData>> CBrevanoDoc::TakeCollectedEvents() {
 }
 
 HRESULT CBrevanoDoc::MixerLayoutCommand(int command, int) {
-  if (command == 1) PostToMainWindow(kMixerLayoutMessage, static_cast<WPARAM>(-1), 0);
+  if (command == 1) OnMixerChanged(1, -1);
   return S_OK;
 }
 

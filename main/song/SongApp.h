@@ -3,6 +3,8 @@
 // starts with empty port maps.
 #pragma once
 
+#include <vector>
+
 #include "platform/win32/Types.h"
 
 class CMidiPortMap;
@@ -17,6 +19,20 @@ class ISongApp {
   virtual const DWORD* FindSoftSynthChannels(DWORD id) = 0;
   // The application's audio plug-in scanner (no reference added), or null.
   virtual IPlugScan* GetPlugScan() = 0;
+  // The remote-control set-up of the current remote mode (the block stays the application's);
+  // FALSE when none is stored.
+  virtual BOOL GetRemoteSetup(DWORD* kind, DWORD* length, const void** data) {
+    (void)kind, (void)length, (void)data;
+    return FALSE;
+  }
+  // The identifiers of the default soft synths the mixer is given at start-up.
+  virtual std::vector<DWORD> GetDefaultSoftSynths() { return {}; }
+  // The application's profile (its settings store); without one the default is read.
+  virtual int GetProfileValue(const char* section, const char* key, int def) {
+    (void)section, (void)key;
+    return def;
+  }
+  virtual void WriteProfileValue(const char* section, const char* key, int value) { (void)section, (void)key, (void)value; }
 
  protected:
   ~ISongApp() = default;

@@ -77,4 +77,7 @@ struct TransportSettings {
   int displayResolution = 960;
   DWORD thruPort = 0;     // thru destination: the current MIDI track's port and channel
   DWORD thruChannel = 0;
+  // Where recorded audio goes: the folder and the file name new names are made from.
+  std::string audioRecordFolder;
+  std::string audioRecordName;
 };

@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "main/song/PortMap.h"
+#include "main/transport/AudioStreamClient.h"
 #include "main/transport/DocTransport.h"
+#include "main/transport/SoftSynthFeed.h"
 
 using zep::transport::DocTransport;
 
@@ -72,7 +74,14 @@ HRESULT CBrevanoDoc::SendMidiEvent(WORD port, const SongEventData* event, DWORD 
   const int filter = thru ? m_ts.filters.thru : m_ts.filters.out;
   if (!thru && !unfiltered) CollectSentEvent(port, event);
   DWORD device = 0;
-  if (!GetOutputDeviceOfPort(port, &device)) return S_OK;  // plug-in instruments: no audio client here
+  if (!GetOutputDeviceOfPort(port, &device)) {
+    // A plug-in instrument: the soft synths play what neither the thru pass nor an unfiltered
+    // send brings.
+    if (!thru && !unfiltered)
+      if (zep::transport::AudioStreamClient* audio = m_rt->audio)
+        audio->FeedSongEvent(*event, port, nullptr, static_cast<int>(channel), 0, zep::transport::FEED_HELD);
+    return S_OK;
+  }
   auto filtered = [&](int bit) { return !unfiltered && (filter & bit); };
   const BYTE ch = static_cast<BYTE>(channel);
   const BYTE* b = event->bytes;

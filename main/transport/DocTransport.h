@@ -13,12 +13,20 @@
 #include <vector>
 
 #include "interfaces/EngineCore.h"
+#include "interfaces/MPClient.h"
 #include "main/song/BrevanoDoc.h"
 #include "main/transport/EventQueue.h"
 
 class RepeatCursor;
+struct IMPMixerClient;
+namespace zep::host {
+class StandInMixer;
+}
 
 namespace zep::transport {
+
+class AudioStreamClient;
+class RemoteHost;
 
 inline constexpr int kTransportEvents = 11;
 enum TransportEvent : int {
@@ -73,12 +81,15 @@ struct TransportBlock {
   int repeatStopTick = 0;
   int recorderReady = 0;
   int loopRestartTick = 0;
+  int64_t lastRunTime = 0;  // the engine's run time at the last tick, and what jumps took from it
+  int64_t runTimeBase = 0;
 };
 
 // An event on its way from the song to the engine.
 struct ScheduledEvent {
   int tick = 0;
   int source = 0;       // track number
+  POSITION track = nullptr;  // the track's list position
   WORD port = 0;
   DWORD channel = 16;   // the track's channel; 16 and above keep the event's own
   SongEventData event{};
@@ -122,9 +133,35 @@ struct DocTransport {
   std::mutex armingLock;
   std::deque<std::vector<BYTE>> armingQueue;
 
+  // The audio stream client (null while the document has none) and the audio mixer link: the
+  // mixer's interface (the hosted mixer plug-in's, else the program's stand-in mixer), the
+  // song's copy of its channel records and the channels' reported latencies.
+  AudioStreamClient* audio = nullptr;
+  // The remote-control host: made by the settings copy, deleted at the engine's detach after
+  // the input thread has stopped.
+  RemoteHost* remote = nullptr;
+  IMPMixerClient* mixer = nullptr;
+  zep::host::StandInMixer* standInMixer = nullptr;
+  std::vector<MixerChannelRecord> mixerChannels;
+  std::map<UINT, DWORD> mixerLatency;
+  int latencyAdjust = 0;
+  bool midiOnlyRange = false;  // ranges scheduled under MIDI clock leave the audio out
+
+  // The record feed: input records for the MIDI recorder (under the document lock), system
+  // exclusive messages waiting for their end, plug-in events (user-interface thread only).
+  std::deque<tagMPEVENT> recordInput;
+  std::deque<tagMPEVENT> sysexParked;
+  std::deque<tagMPEVENT> pluginEvents;
+
   // Replaceable for tests: starts the 50 ms periodic timer; 0 when it cannot be made.
   UINT (*startTimer)(CBrevanoDoc* doc) = nullptr;
 };
+
+// The kind a recorded event of that input status byte gets (1: not recorded).
+DWORD RecordKindOfStatus(BYTE status);
+
+// The audio metronome of [fromTick, toTick) for a stretch starting at song time fromTime.
+void ScheduleAudioClicks(CBrevanoDoc* doc, int fromTick, int toTick, int64_t fromTime);
 
 // The periodic timer of a run (multimedia timer callback signalling the tick event).
 UINT StartTransportTimer(CBrevanoDoc* doc);

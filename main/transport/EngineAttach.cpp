@@ -1,10 +1,13 @@
-// Attaching and detaching the engine core, the audio settings setters and the audio status
-// messages of the song document. This build has no audio stream client: creating one fails,
-// and a document without one plays MIDI only.
+// Attaching and detaching the engine core, the disk buffer settings and the audio status
+// messages of the song document (the audio stream client's life cycle is AudioLink.cpp).
 #include "interfaces/MPGuids.h"
 #include "main/host/PluginManager.h"
 #include "main/song/RepeatCursor.h"
+#include "main/host/StandInMixer.h"
+#include "main/transport/AudioStreamClient.h"
 #include "main/transport/DocTransport.h"
+#include "main/transport/RemoteControl.h"
+#include "platform/com/Com.h"
 
 using namespace zep::transport;
 
@@ -15,6 +18,12 @@ DocTransport* CreateDocTransport(CBrevanoDoc* doc) { return new DocTransport(doc
 void DestroyDocTransport(DocTransport* transport) {
   if (!transport) return;
   delete transport->tb.repeat;
+  delete transport->audio;
+  delete transport->remote;
+  for (auto* q : {&transport->recordInput, &transport->sysexParked, &transport->pluginEvents})
+    for (tagMPEVENT& e : *q)
+      if ((e.kind == 0x10000 || e.kind == 0x20000 || e.kind == 0x100000) && e.data) CoTaskMemFree(e.data);
+  if (transport->standInMixer) transport->standInMixer->Release();
   delete transport;
 }
 
@@ -44,6 +53,8 @@ void CBrevanoDoc::SetEngine(IEngineCore* engine) {
     StopMidiInputThread();
     StopTransportThread();
     ReleaseAudioClient(1);
+    delete m_rt->remote;
+    m_rt->remote = nullptr;
     old->ResetClient();
     SendSync(this, old);
     m_rt->engine = nullptr;
@@ -85,20 +96,14 @@ void CBrevanoDoc::SetEngine(IEngineCore* engine) {
   NotifyKind(this, MPNOTIFY_ENGINE);
 }
 
-int CBrevanoDoc::CreateAudioClient() { return 0; }
-int CBrevanoDoc::ReleaseAudioClient(int) { return 1; }
-int CBrevanoDoc::ConfigureAudioClient() { return 0; }
-
-int CBrevanoDoc::SetAudioFlags(int flags) {
-  if (flags == m_ts.audioFlags) return 1;
-  if (flags & 1) return 0;  // no client: audio cannot be switched on
-  m_ts.audioFlags = flags;
-  return 1;
-}
-
 int CBrevanoDoc::SetDiskBufferSettings(const AudioBufferSettings* settings) {
   if (!settings || settings->chunk == 0 || settings->chunks == 0) return 0;
   m_ts.audioBuffers = *settings;
+  if (AudioStreamClient* c = m_rt->audio) {
+    int per = 0, ring = 0;
+    GetRingGeometry(&per, &ring);
+    c->SetRingGeometry(per, ring, settings->interpolation);
+  }
   return 1;
 }
 

@@ -17,7 +17,10 @@ bool HandleFrameMessage(CBrevanoDoc* doc, UINT message, WPARAM wParam, LPARAM lP
   if (!doc) return false;
   if (message == WM_DOC_DEFERRED) {
     switch (wParam) {
+      case 0: doc->DeliverRecordInput(); return true;
+      case 1: doc->DeliverPluginEvent(); return true;
       case 2: doc->SetTransportMode(static_cast<DWORD>(lParam)); return true;
+      case 3: doc->CreateRecordingBlocks(); return true;
       case 6: doc->ApplyRemoteTrackArming(); return true;
       default: return false;
     }
@@ -34,8 +37,13 @@ bool HandleFrameMessage(CBrevanoDoc* doc, UINT message, WPARAM wParam, LPARAM lP
       if (doc->GetTransportFlags() & 3) doc->SetTransportMode(0);
       if (doc->GetStatusMessage(kOverload, &id) && warning) *warning = static_cast<UINT>(id);
       return true;
+    case 5: doc->ReopenAudioClient(); return true;
     default: return false;
   }
+}
+
+void OnDisplayTimer(CBrevanoDoc* doc) {
+  if (doc && (doc->GetTransportFlags() & MPTRANSPORT_PLAY)) doc->UpdateRecordingBlocks();
 }
 
 void BuildPortMaps(IEngineCore* engine, CMidiPortMap* outputs, CMidiPortMap* inputs) {

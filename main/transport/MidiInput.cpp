@@ -5,7 +5,11 @@
 #include <algorithm>
 #include <cstring>
 
+#include "main/transport/AudioStreamClient.h"
 #include "main/transport/DocTransport.h"
+#include "main/transport/RemoteControl.h"
+#include "main/transport/SoftSynthFeed.h"
+#include "main/transport/WorkerThread.h"
 #include "platform/win32/Kernel.h"
 
 using namespace zep::transport;
@@ -190,9 +194,15 @@ class InputPass {
   }
 
   void Take(const MidiEventRecord& r) {
+    // The remote control hears every record first; what it takes goes no further (there are no
+    // MIDI plug-in passes here for the device remote to share it with).
+    if (RemoteHost* remote = m_rt.remote; remote && remote->Command(4, sizeof r, &r) == 1) return;
     if (r.status == 0xF1) return;
     if (RealTime(r) || MachineControl(r) || TimeCode(r)) return;
     if (CBrevanoDoc::IsMessageFiltered(r.status, m_doc->Settings().filters.in)) return;
+    // Every accepted input goes to the MIDI recorder while one records (the thru pass has no
+    // plug-ins here, so what it passes on is the input itself).
+    if (r.status == 0xF0 || r.status == 0xF7 || (r.status >= 0x80 && r.status < 0xF0)) m_doc->RecordInputEvent(&r);
     const DWORD kind = KindOfStatus(r.status);
     if (!kind) return;
     InputEvent e{r.status, {}, {}};
@@ -219,6 +229,11 @@ class InputPass {
       if (CBrevanoDoc::IsMessageFiltered(e.status, filter)) continue;
       e.event.data = e.bytes.empty() ? nullptr : e.bytes.data();
       m_doc->SendMidiEvent(0, &e.event, 1);
+      if (AudioStreamClient* audio = m_rt.audio) {
+        const TransportSettings& ts = m_doc->Settings();
+        const int channel = ts.thruChannel < 16 ? static_cast<int>(ts.thruChannel) : -1;
+        audio->FeedSongEvent(e.event, ts.thruPort, m_doc->GetCurrentTrack(), channel, 0, FEED_IMMEDIATE);
+      }
     }
   }
 
@@ -241,15 +256,9 @@ int CBrevanoDoc::StartMidiInputThread() {
 int CBrevanoDoc::StopMidiInputThread() {
   DocTransport& rt = *m_rt;
   if (!rt.inputThread) return 1;
-  SetEvent(rt.inputQuit);
-  DWORD code = STILL_ACTIVE;
-  do {
-    WaitForSingleObject(rt.inputThread, 10);
-    if (!GetExitCodeThread(rt.inputThread, &code)) break;
-  } while (code == STILL_ACTIVE);
+  StopWorkerThread(&rt.inputThread, rt.inputQuit);
   CloseHandle(rt.inputQuit);
-  CloseHandle(rt.inputThread);
-  rt.inputQuit = rt.inputThread = nullptr;
+  rt.inputQuit = nullptr;
   return 1;
 }
 
@@ -277,6 +286,7 @@ void CBrevanoDoc::PollMidiInput(int* lastTick) {
 }
 
 void CBrevanoDoc::ReleaseThruNotes(DWORD port, DWORD) {
+  if (AudioStreamClient* audio = m_rt->audio) audio->FeedFlush(FEED_IMMEDIATE);
   IEngineCore* engine = m_rt->engine.load();
   DWORD device = 0;
   if (!GetOutputDeviceOfPort(static_cast<WORD>(port), &device)) return;  // the map stays

@@ -5,7 +5,9 @@
 
 #include "main/song/PortMap.h"
 #include "main/song/RepeatCursor.h"
+#include "main/transport/AudioStreamClient.h"
 #include "main/transport/DocTransport.h"
+#include "main/transport/SoftSynthFeed.h"
 
 using namespace zep::transport;
 
@@ -160,6 +162,11 @@ void CBrevanoDoc::PushTrackMuteStates() {
   }
   if (IEngineCore* engine = m_rt->engine.load())
     engine->SetPortTable(static_cast<INT>(words.size() / 2), words.data());
+  if (AudioStreamClient* audio = m_rt->audio) {
+    std::vector<INT> states(words.size() / 2);
+    for (size_t i = 0; i < states.size(); ++i) states[i] = words[2 * i];
+    audio->SetTrackStates(static_cast<UINT>(states.size()), states.data());
+  }
 }
 
 void CBrevanoDoc::ClearScheduleLists() {
@@ -207,6 +214,7 @@ void CollectClicks(CBrevanoDoc* doc, int fromTick, int toTick, int64_t fromTime,
       ScheduledEvent e;
       e.tick = off ? offPlaced : placed;
       e.source = TrackNumber(*doc, conductor);
+      e.track = conductor;
       e.port = static_cast<WORD>(c.port);
       e.channel = static_cast<DWORD>(c.channel) & 0x0F;
       e.event.kind = EVK_16;
@@ -253,6 +261,7 @@ void CollectTrack(CBrevanoDoc* doc, CTrack* track, bool conductor, int fromTick,
       e.tick = offset ? doc->TimeToTick(std::max<int64_t>(0, doc->TickToTime(abs) + offset)) : abs;
       e.tick = std::max(e.tick, rt.tb.lastSent);
       e.source = number;
+      e.track = SongList<CTrack>::PositionOf(track);
       e.port = static_cast<WORD>(track->m_data.port);
       e.channel = track->m_data.channel;
       e.event = ev->m_data;
@@ -386,6 +395,13 @@ void Dispatch(CBrevanoDoc* doc, int from, int to) {
       ScheduledEvent e = std::move(rt.processed.front());
       rt.processed.pop_front();
       SendScheduledEvent(doc, e, e.tick);
+      // The soft synths get every record at its tick.
+      if (AudioStreamClient* audio = rt.audio; audio && audio->GetFeed()) {
+        SongEventData d = e.event;
+        d.data = e.bytes.empty() ? nullptr : e.bytes.data();
+        audio->FeedSongEvent(d, e.port, e.track, e.channel < 16 ? static_cast<int>(e.channel) : -1, e.tick,
+                             FEED_TIMED);
+      }
     }
   }
 }
@@ -394,26 +410,46 @@ void Dispatch(CBrevanoDoc* doc, int from, int to) {
 
 void CBrevanoDoc::ScheduleRange(int fromTick, int toTick, int64_t fromTime, int64_t toTime, DWORD flags,
                                 BOOL conductorOnly) {
+  AudioStreamClient* audio = m_rt->midiOnlyRange ? nullptr : m_rt->audio;
+  if (audio) audio->FeedSchedulePosition(fromTime);
+  // A stop, jump or loop end silences the soft synths' sounding notes at its tick.
+  if (audio && (flags & RANGE_STOP_MASK)) {
+    tagMPEVENT off{};
+    off.kind = EVK_16;
+    off.time = toTick;
+    off.bytes[1] = 127;
+    audio->FeedEvent(off, FEED_TIMED);
+  }
   if (flags & RANGE_SONG) {
     // The song is read under its lock: the user-interface thread may free events meanwhile.
     std::lock_guard<DocLock> g(m_lock);
     if (CTrack* conductor = m_tracks.GetHead()) {
       CollectClicks(this, fromTick, toTick, fromTime, toTime);
+      if (audio) ScheduleAudioClicks(this, fromTick, toTick, fromTime);
       for (POSITION p = m_tracks.GetHeadPosition(); p;) {
+        const POSITION here = p;
         CTrack* t = SongList<CTrack>::GetNext(p);
         const bool isConductor = t == conductor;
         if (conductorOnly && !isConductor) break;
-        if (isConductor || t->m_data.type == TRACK_MIDI)
+        if (isConductor || t->m_data.type == TRACK_MIDI) {
           CollectTrack(this, t, isConductor, fromTick, toTick, fromTime, toTime);
+        } else if (audio && t->m_data.type == TRACK_AUDIO) {
+          WORD number = 0;
+          if (LookupPointerWord(here, &number))
+            ScheduleAudioBlocks(number, t, here, fromTick, toTick, fromTime, toTime);
+        }
       }
     }
   }
   Dispatch(this, fromTick, toTick);
   QueueTransportRecord(toTick, toTick - m_rt->tb.lastSent, REC_RANGE_END);
+  if (audio) audio->AdvanceSchedule(fromTime, toTime, TRUE);
 }
 
 void CBrevanoDoc::ScheduleRangeTicks(int fromTick, int toTick, int64_t fromTime, int64_t toTime, DWORD flags) {
+  m_rt->midiOnlyRange = true;
   ScheduleRange(fromTick, toTick, fromTime, toTime, flags, FALSE);
+  m_rt->midiOnlyRange = false;
 }
 
 void CBrevanoDoc::FlushPendingNoteOffs(int tick) {
@@ -439,6 +475,7 @@ void CBrevanoDoc::AdvanceSchedule(int64_t delta) {
     const int target = TimeToTick(v + delta);
     if (stopsAllowed && tb.repeatStopTick > 0) {
       QueueTransportRecord(target, target - tb.scheduleTick, REC_RANGE_END);
+      if (m_rt->audio) m_rt->audio->AdvanceSchedule(v, v + delta, TRUE);
       tb.scheduledTime += delta;
       tb.scheduleTick = target;
       return;
@@ -465,6 +502,7 @@ void CBrevanoDoc::AdvanceSchedule(int64_t delta) {
       tb.scheduledTime += span;
       const int tail = loop.end + 15360;
       QueueTransportRecord(tail, 3840, REC_RANGE_END);
+      if (m_rt->audio) m_rt->audio->AdvanceSchedule(TickToTime(loop.end), TickToTime(tail), TRUE);
       tb.scheduledTime += TickToTime(tail) - TickToTime(loop.end);
       tb.scheduleTick = tail;
       return;

@@ -4,8 +4,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "main/host/record/MidiRecorder.h"
 #include "main/song/SongRecorder.h"
+#include "main/transport/AudioStreamClient.h"
 #include "main/transport/DocTransport.h"
+#include "main/transport/RemoteControl.h"
+#include "main/song/SongApp.h"
 #include "platform/win32/Kernel.h"
 
 using namespace zep::transport;
@@ -17,11 +21,67 @@ void Barrier(CBrevanoDoc* doc) {
   doc->Lock().unlock();
 }
 
-// Recording needs the audio recorder's side, which this build does not have: it refuses.
-bool StartRecording(CBrevanoDoc*) { return false; }
-bool StopRecording(CBrevanoDoc*) { return true; }
-
 }  // namespace
+
+int CBrevanoDoc::HasArmedAudioTrack() const {
+  std::lock_guard<DocLock> g(const_cast<DocLock&>(m_lock));
+  for (POSITION p = m_tracks.GetHeadPosition(); p;) {
+    const CTrack* t = SongList<CTrack>::GetNext(p);
+    if (t->m_data.type == TRACK_AUDIO && t->m_data.record) return 1;
+  }
+  return 0;
+}
+
+int CBrevanoDoc::StartRecording() {
+  if (m_recorder) return 1;
+  const RecordSettings& rs = GetRecordSettings();
+  if (rs.type == 2 && rs.punchIn >= rs.punchOut) {
+    PostToMainWindow(WM_DOC_COMMAND, 4019, 0);
+    return 0;
+  }
+  CMidiRecorder* midi = CreateMidiRecorder(this);
+  if (!midi) return 0;
+  m_recorder = midi;
+  AudioStreamClient* audio = m_rt->audio;
+  if (!audio || !HasArmedAudioTrack()) return 1;
+  int id = 4017;
+  if (m_ts.audioFlags & 1) {
+    const UINT status = audio->StartRecording(m_ts.audioRecordFolder, m_ts.audioRecordName);
+    if (!GetStatusMessage(static_cast<int>(status), &id)) {
+      m_rt->tb.recorderReady = 1;
+      SetAudioRecording(TRUE);
+      return 1;
+    }
+  }
+  PostToMainWindow(WM_DOC_COMMAND, static_cast<WPARAM>(id), 0);
+  m_recorder = nullptr;
+  delete midi;  // closes its undo step
+  return 0;
+}
+
+int CBrevanoDoc::StopRecording() {
+  if (m_recorder) {
+    if (AudioStreamClient* audio = m_rt->audio; audio && (m_ts.audioFlags & 1)) {
+      int id = 0;
+      if (GetStatusMessage(static_cast<int>(audio->StopRecording() & ~2u), &id))
+        PostToMainWindow(WM_DOC_COMMAND, static_cast<WPARAM>(id), 0);
+    }
+    ISongRecorder* r = m_recorder;
+    m_recorder = nullptr;
+    delete r;  // finishes the take and closes its undo step
+  }
+  m_rt->tb.recorderReady = 0;
+  SetAudioRecording(FALSE);
+  return 1;
+}
+
+void CBrevanoDoc::CreateRecordingBlocks() {
+  if (AudioStreamClient* audio = m_rt->audio) audio->CreateRecordingBlocks();
+}
+
+void CBrevanoDoc::UpdateRecordingBlocks() {
+  if (AudioStreamClient* audio = m_rt->audio) audio->GrowRecordingBlocks();
+}
 
 IEngineCore* CBrevanoDoc::GetEngine() const { return m_rt->engine.load(); }
 
@@ -51,11 +111,11 @@ void CBrevanoDoc::SetTransportMode(DWORD flags) {
   const bool step = GetRecordSettings().mode == 1;
   if (!(cur & MPTRANSPORT_RECORD) && (flags & MPTRANSPORT_RECORD)) {
     if ((cur & MPTRANSPORT_PLAY) && step) return;
-    if (!StartRecording(this)) return;
+    if (!StartRecording()) return;
     SetTransportFlags(cur | MPTRANSPORT_RECORD);
     if ((cur & MPTRANSPORT_PLAY) && (flags & MPTRANSPORT_PLAY)) ApplyClickState();
   } else if ((cur & MPTRANSPORT_RECORD) && !(flags & MPTRANSPORT_RECORD)) {
-    if (!StopRecording(this)) return;
+    if (!StopRecording()) return;
     SetTransportFlags(cur & ~DWORD(MPTRANSPORT_RECORD));
     if ((cur & MPTRANSPORT_PLAY) && (flags & MPTRANSPORT_PLAY)) ApplyClickState();
   }
@@ -286,10 +346,21 @@ void CBrevanoDoc::SetTranspose(int s) {
   if (engine && FAILED(engine->SetMasterTranspose(s))) return;
   // Without an engine the stopped song keeps the value for the next attachment.
   m_songTranspose = s;
+  if (zep::transport::AudioStreamClient* audio = m_rt->audio) audio->FeedTrackStates();
   if (engine) PostToMainWindow(WM_DOC_NOTIFY, 5, 0);
 }
 
 void CBrevanoDoc::LoadTransportSettings() {
   // The application object of this build keeps no transport profile: the document keeps the
-  // values it was constructed with and those the song file restored.
+  // values it was constructed with and those the song file restored. Last the remote-control
+  // host is replaced and given the application's set-up (an empty one when none is stored).
+  delete m_rt->remote;
+  m_rt->remote = new RemoteHost;
+  const RemoteInitRecord init{this, m_mainWindow};
+  m_rt->remote->Command(0, sizeof init, &init);
+  DWORD kind = 0, length = 0;
+  const void* data = nullptr;
+  ISongApp* app = GetSongApp();
+  if (!app || !app->GetRemoteSetup(&kind, &length, &data)) kind = length = 0, data = nullptr;
+  ApplyRemoteSetup(kind, length, data);
 }

@@ -6,7 +6,10 @@
 #include "main/song/PortMap.h"
 #include "main/song/RepeatCursor.h"
 #include "main/song/SongRecorder.h"
+#include "main/transport/AudioStreamClient.h"
 #include "main/transport/DocTransport.h"
+#include "main/transport/SoftSynthFeed.h"
+#include "main/transport/WorkerThread.h"
 #include "platform/win32/Kernel.h"
 #include "platform/win32/Timer.h"
 
@@ -85,18 +88,11 @@ int CBrevanoDoc::StartTransportThread() {
 int CBrevanoDoc::StopTransportThread() {
   TransportBlock& tb = m_rt->tb;
   if (!tb.thread) return 1;
-  SetEvent(tb.events[EV_QUIT]);
-  DWORD code = STILL_ACTIVE;
-  do {
-    WaitForSingleObject(tb.thread, 10);
-    if (!GetExitCodeThread(tb.thread, &code)) break;
-  } while (code == STILL_ACTIVE);
+  StopWorkerThread(&tb.thread, tb.events[EV_QUIT]);
   for (HANDLE& e : tb.events) {
     if (e) CloseHandle(e);
     e = nullptr;
   }
-  CloseHandle(tb.thread);
-  tb.thread = nullptr;
   return 1;
 }
 
@@ -115,6 +111,17 @@ void CBrevanoDoc::StopPlayback(int engineStopMode) {
     ScheduleRange(tb.scheduleTick, tb.scheduleTick, t, t, RANGE_STOP, FALSE);
     StopTimer(*m_rt);
     engine->TransportCommand(engineStopMode, 0);
+    if (AudioStreamClient* audio = m_rt->audio) {
+      // The soft synths get their reset; one device buffer drains before the bits go.
+      audio->FeedFlush(FEED_RESET);
+      if (audio->GetSampleRate()) Sleep(audio->GetFramesPerBuffer() * 1000 / audio->GetSampleRate());
+      audio->SetTransportBits(0);
+      if ((m_ts.audioFlags & 3) == 3) {
+        audio->StopDevice();
+        audio->DeviceQuery(5, nullptr, nullptr);
+      }
+      audio->RemoveAllSourceSets();
+    }
     m_rt->pendingOffs.clear();
     delete tb.repeat;
     tb.repeat = nullptr;
@@ -193,6 +200,7 @@ int StartRunTimer(CBrevanoDoc* doc, IEngineCore* engine) {
   const UINT id = rt.startTimer ? rt.startTimer(doc) : StartTransportTimer(doc);
   if (!id) {
     engine->TransportCommand(0, 0);
+    if (rt.audio) rt.audio->SetTransportBits(0);
     return 0;
   }
   rt.tb.timer = id;
@@ -214,6 +222,7 @@ void ResetRun(CBrevanoDoc* doc, int start) {
   }
   tb.audioLatency = 0;
   tb.leadIn = tb.leadInPosition = 0;
+  tb.lastRunTime = tb.runTimeBase = 0;
 }
 
 }  // namespace
@@ -222,8 +231,43 @@ namespace {
 bool CanStart(CBrevanoDoc* doc, IEngineCore* engine);
 }  // namespace
 
-int CBrevanoDoc::PrepareAudioClient() { return 1; }  // no audio stream client in this build
-int CBrevanoDoc::ReopenAudioClient() { return 1; }
+int CBrevanoDoc::PrepareAudioClient() {
+  AudioStreamClient* audio = m_rt->audio;
+  if (!audio) return 1;
+  audio->ResetPosition();
+  if (!(m_ts.audioFlags & 1)) return 1;
+  if (m_ts.audioFlags & 2) return ConfigureAudioClient() ? 1 : 0;
+  // A device that reported trouble is reopened by the main frame before the start.
+  if (audio->GetStopReasons() && m_mainWindow) m_mainWindow->SendMessage(WM_AUDIO_STATUS, 5, 0);
+  return 1;
+}
+
+int CBrevanoDoc::ReopenAudioClient() {
+  AudioStreamClient* audio = m_rt->audio;
+  if (!audio) return 1;
+  if (!audio->StopDevice()) return 0;
+  return ConfigureAudioClient() ? 1 : 0;
+}
+
+namespace {
+
+// Audio output latency in song time and the prefilled ring; false without a running client.
+bool PrimeAudio(CBrevanoDoc* doc) {
+  DocTransport& rt = doc->Transport();
+  AudioStreamClient* audio = rt.audio;
+  if (!audio || !doc->GetSampleRate() || !(doc->Settings().audioFlags & 1)) return false;
+  INT in = 0, out = 0;
+  audio->GetLatency(&in, &out);
+  rt.tb.audioLatency = static_cast<int64_t>(out) * 10000000LL / doc->GetSampleRate();
+  for (UINT i = 0; i < audio->GetRingBlocks() / audio->GetBlocksPerRefill(); ++i) audio->RefillChunk();
+  return true;
+}
+
+void ClearAudioBits(CBrevanoDoc* doc) {
+  if (AudioStreamClient* audio = doc->Transport().audio) audio->SetTransportBits(0);
+}
+
+}  // namespace
 
 int CBrevanoDoc::StartPlaybackA() {
   Barrier(this);
@@ -246,9 +290,11 @@ int CBrevanoDoc::StartPlaybackA() {
   ClearScheduleLists();
   QueueTransportRecord(start, 0, REC_JUMP, 0, 0, TickToTime(start));
   int mode = 1;
+  DWORD audioBits = ACS_START_MODE1 | ACS_PLAYING;
   if (recording && GetRecordSettings().mode == 0 && m_ts.recordPlayback.leadInMeasures > 0) {
     RunLeadIn();
     mode = 2;
+    audioBits = ACS_START_MODE2 | ACS_PLAYING;
   } else {
     SendTempoRecord();
     UpdateTempoAt(start);
@@ -257,7 +303,13 @@ int CBrevanoDoc::StartPlaybackA() {
   ScheduleRange(tb.scheduleTick, tb.scheduleTick, TickToTime(tb.scheduleTick), TickToTime(tb.scheduleTick),
                 RANGE_START, FALSE);
   AdvanceSchedule(tb.lookAhead);
-  if (FAILED(engine->TransportCommand(mode, 0))) return 0;
+  if (PrimeAudio(this)) {
+    // The client starts the engine's clock at its first device buffer.
+    m_rt->audio->SetTransportBits(audioBits);
+  } else if (FAILED(engine->TransportCommand(mode, 0))) {
+    ClearAudioBits(this);
+    return 0;
+  }
   return StartRunTimer(this, engine);
 }
 
@@ -290,10 +342,16 @@ bool PrepareSynchronisedRun(CBrevanoDoc* doc, IEngineCore* engine) {
   return true;
 }
 
-// The second half: the engine starts after its prepare, then the timer.
+// The second half: the client runs from the prefilled ring, the engine starts after its
+// prepare, then the timer.
 int FinishSynchronisedStart(CBrevanoDoc* doc, IEngineCore* engine) {
+  if (AudioStreamClient* audio = doc->Transport().audio) {
+    for (UINT i = 0; i < audio->GetRingBlocks() / audio->GetBlocksPerRefill(); ++i) audio->RefillChunk();
+    audio->SetTransportBits(ACS_PLAYING);
+  }
   if (FAILED(engine->TransportCommand(3, 0))) {
     engine->TransportCommand(0, 0);
+    ClearAudioBits(doc);
     return 0;
   }
   return StartRunTimer(doc, engine);
@@ -314,9 +372,11 @@ int CBrevanoDoc::StartPlaybackB() {
   // Under MIDI clock the schedule runs in ticks: the tempo is the clock's.
   const int aheadTicks = static_cast<int>(tb.lookAhead * 960 / (static_cast<int64_t>(tb.tempo) * 10));
   AdvanceScheduleTicks(aheadTicks);
+  AdvanceAudioSchedule(tb.lookAhead);
   QueueTransportRecord(tb.scheduleTick, 0, REC_SYNC_START);
   if (tb.scheduleTick < tb.clockAudioTick) AdvanceScheduleTicks(tb.clockAudioTick - tb.scheduleTick);
   AdvanceScheduleTicks(aheadTicks);
+  AdvanceAudioSchedule(tb.lookAhead);
   return FinishSynchronisedStart(this, engine);
 }
 
@@ -382,6 +442,19 @@ void CBrevanoDoc::OnTransportTick() {
   }
   PositionRecord p{3, 0, 0};
   if (FAILED(engine->GetPosition1(&p))) return;
+  // The schedule counts song time since the start of the run, loop passes included: it is
+  // compared with the time the run has played, not with the song position, which starts at the
+  // start position and goes back at every loop jump (the schedule would race ahead of a start
+  // late in the song, and stall for a look-ahead after every pass). Playing audio is that time
+  // exactly; else the engine's run time, whose returns to zero at jumps are added up.
+  PositionRecord run{3, 0, 0};
+  if (SUCCEEDED(engine->GetPosition2(&run))) {
+    if (run.time < tb.lastRunTime) tb.runTimeBase += tb.lastRunTime;
+    tb.lastRunTime = run.time;
+    p.time = tb.runTimeBase + run.time;
+  }
+  if (AudioStreamClient* audio = m_rt->audio; audio && (audio->GetState() & ACS_PLAYING) && audio->GetSampleRate())
+    p.time = audio->GetPlayedFrames() * 10000000LL / audio->GetSampleRate();
   Barrier(this);
   auto flushQueue = [&] {
     std::lock_guard<std::mutex> g(m_rt->playback.Lock());
@@ -393,7 +466,7 @@ void CBrevanoDoc::OnTransportTick() {
     else
       flushQueue();
     if (tb.scheduleTick < tb.clockAudioTick) AdvanceScheduleTicks(tb.clockAudioTick - tb.scheduleTick);
-    if (tb.clockAudioScheduleTime < tb.audioLatency + tb.lookAhead + p.time) tb.clockAudioScheduleTime += kStep;
+    if (tb.clockAudioScheduleTime < tb.audioLatency + tb.lookAhead + p.time) AdvanceAudioSchedule(kStep);
   } else if (tb.scheduledTime < tb.audioLatency + tb.lookAhead + p.time) {
     AdvanceSchedule(kStep);
   } else {

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
+
 using wavetest::Bytes;
 using wavetest::writeFile;
 
@@ -183,4 +186,62 @@ TEST_F(ProbeFixture, MissingFileReportsItsPath) {
   EXPECT_FALSE(fm.Probe("/no/such/dir/song.mid", &r));
   ASSERT_EQ(g_messages.size(), 1u);
   EXPECT_NE(g_messages[0].find("song.mid"), std::string::npos) << g_messages[0];
+}
+
+namespace {
+
+// A folder of its own per test, with the listed files present.
+struct RecordFolder {
+  explicit RecordFolder(const std::vector<const char*>& present) {
+    char templ[] = "/tmp/zep-recpath-XXXXXX";
+    dir = mkdtemp(templ);
+    for (const char* name : present) std::ofstream(dir + "/" + name) << 'x';
+  }
+  ~RecordFolder() { std::system(("rm -rf " + dir).c_str()); }
+  std::string dir;
+};
+
+}  // namespace
+
+TEST(AudioRecordPath, FreeNamesFollowTheCounter) {
+  struct Case {
+    const char* what;
+    std::vector<const char*> present;
+    const char* name;
+    UINT counter;
+    const char* expected;  // file name in the folder, null for a failure
+    UINT counterAfter;
+  };
+  const Case cases[] = {
+      {"free name as given", {}, "take.wav", 0, "take.wav", 0},
+      {"empty name", {}, "", 0, "Untitled.wav", 0},
+      {"no extension gets .wav", {}, "take", 0, "take.wav", 0},
+      {"any extension kept", {}, "take.aif", 0, "take.aif", 0},
+      {"taken: underscore and the counter", {"Untitled.wav"}, "", 0, "Untitled_0.wav", 0},
+      {"both taken: plain numbers from the counter",
+       {"Untitled.wav", "Untitled_0.wav"}, "", 0, "Untitled1.wav", 1},
+      {"numbers skip the taken ones",
+       {"Untitled.wav", "Untitled_0.wav", "Untitled1.wav", "Untitled2.wav"}, "", 0, "Untitled3.wav", 3},
+      {"counter carried from the last track", {"a.wav", "a_4.wav"}, "a.wav", 4, "a5.wav", 5},
+      {"wrapped counter fails", {"a.wav", "a_-1.wav"}, "a.wav", 0xFFFFFFFFu, nullptr, 0},
+  };
+  for (const Case& c : cases) {
+    RecordFolder folder(c.present);
+    std::string path;
+    UINT counter = c.counter;
+    const BOOL ok = MakeAudioRecordPath(folder.dir, c.name, &path, &counter);
+    if (!c.expected) {
+      EXPECT_FALSE(ok) << c.what;
+      continue;
+    }
+    ASSERT_TRUE(ok) << c.what;
+    EXPECT_EQ(path, folder.dir + "/" + c.expected) << c.what;
+    EXPECT_EQ(counter, c.counterAfter) << c.what;
+  }
+  std::string path;
+  UINT counter = 0;
+  EXPECT_FALSE(MakeAudioRecordPath("", "take.wav", &path, &counter));
+  RecordFolder slashed({});
+  ASSERT_TRUE(MakeAudioRecordPath(slashed.dir + "/", "x.wav", &path, &counter));
+  EXPECT_EQ(path, slashed.dir + "/x.wav");
 }

@@ -142,7 +142,7 @@ class Plugin {
     STDMETHODIMP Reserved7() override { return E_NOTIMPL; }
     STDMETHODIMP Start() override { return E_NOTIMPL; }
     STDMETHODIMP SetHostInfo(const void*) override { return E_NOTIMPL; }
-    STDMETHODIMP MixRecord(const void*) override { return E_NOTIMPL; }
+    STDMETHODIMP MixRecord(const AudioMixRecord*) override { return E_NOTIMPL; }
     STDMETHODIMP Reserved11() override { return E_NOTIMPL; }
     STDMETHODIMP ResetMixer() override { return E_NOTIMPL; }
   };
@@ -153,6 +153,7 @@ class Plugin {
   };
   struct AudioPart : Part<IMPAudioClient> {
     using Part::Part;
+    STDMETHODIMP ProcessInput(const AudioInputRecord*) override { return S_OK; }
   };
   struct PagesPart : Part<ISpecifyPropertyPages> {
     using Part::Part;

@@ -128,12 +128,13 @@ TEST_F(TransportBarTest, TheHostDrivesTheSong) {
   ASSERT_NE(host, nullptr);
   CBrevanoDoc* song = f->GetSong();
 
-  // The request reaches the song's transport, which refuses recording until the audio side
-  // exists; stopping clears whatever runs.
+  // The request reaches the song's transport, which starts recording (its MIDI recorder);
+  // stopping clears whatever runs.
   host->SetRecord(1);
-  EXPECT_EQ(song->GetTransportFlags() & MPTRANSPORT_RECORD, 0u);
-  song->SetTransportFlags(song->GetTransportFlags() | MPTRANSPORT_RECORD);
+  EXPECT_EQ(song->GetTransportFlags() & MPTRANSPORT_RECORD, DWORD(MPTRANSPORT_RECORD));
+  EXPECT_NE(song->GetRecorder(), nullptr);
   host->Stop();
+  EXPECT_EQ(song->GetRecorder(), nullptr);
   EXPECT_EQ(song->GetTransportFlags() & (MPTRANSPORT_PLAY | MPTRANSPORT_RECORD), 0u);
 
   // A sync mode refused during recording is not kept.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "interfaces/EngineCore.h"
+#include "interfaces/EngineLink.h"
 
 namespace zep::transport::testing {
 
@@ -21,10 +22,17 @@ struct LoggedRecord {
 class FakeEngineCore : public IEngineCore {
  public:
   // IUnknown: the test owns the object.
-  STDMETHODIMP QueryInterface(REFIID, void** out) override {
-    if (out) *out = nullptr;
+  // Answers IEngineLink with the link the test hands over (none by default).
+  STDMETHODIMP QueryInterface(REFIID riid, void** out) override {
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    if (riid == IID_IEngineLink && m_link) {
+      *out = m_link;
+      return S_OK;
+    }
     return E_NOINTERFACE;
   }
+  void SetLink(IEngineLink* link) { m_link = link; }
   STDMETHODIMP_(ULONG) AddRef() override { return 2; }
   STDMETHODIMP_(ULONG) Release() override { return 1; }
 
@@ -92,6 +100,7 @@ class FakeEngineCore : public IEngineCore {
   void Log(std::string line);
 
   std::mutex m_lock;
+  IEngineLink* m_link = nullptr;
   INT m_state = 0;
   bool m_follow = false;
   int m_tick = 0;

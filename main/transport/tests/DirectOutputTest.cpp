@@ -68,7 +68,9 @@ TEST_F(DirectOutput, EachKindBecomesItsMessagesAndEachFilterBitRemovesItsOwn) {
     ASSERT_EQ(doc.SetFilterSettings(&f), 1);
     EXPECT_EQ(Sent(port, c.event), c.sent);
     // Unfiltered sends ignore the mask.
-    if (c.filter && c.event.kind != EVK_META) { EXPECT_FALSE(Sent(port, c.event, 2).empty()); }
+    if (c.filter && c.event.kind != EVK_META) {
+      EXPECT_FALSE(Sent(port, c.event, 2).empty());
+    }
   }
 }
 
@@ -103,7 +105,9 @@ TEST_F(DirectOutput, LongSystemExclusiveIsSplitToTheOutputBuffer) {
       joined.insert(joined.end(), r.bytes.begin(), r.bytes.end());
     }
     EXPECT_EQ(chunks, c.chunks);
-    if (!chunks.empty()) { EXPECT_EQ(joined, bytes); }
+    if (!chunks.empty()) {
+      EXPECT_EQ(joined, bytes);
+    }
   }
 }
 

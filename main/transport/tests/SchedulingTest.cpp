@@ -281,7 +281,9 @@ TEST_F(Scheduling, TheSongReplacedWhileRunningIsNeverReadFreed) {
   EXPECT_GT(steps, 0);
   for (const Midi& m : MidiOut()) {
     const int kind = std::get<1>(m) & 0xF0;
-    if (kind == 0x90) { EXPECT_GE(std::get<2>(m), 40); }  // every note sent is one the songs held
+    if (kind == 0x90) {
+      EXPECT_GE(std::get<2>(m), 40);  // every note sent is one the songs held
+    }
   }
 }
 

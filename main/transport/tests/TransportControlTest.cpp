@@ -86,9 +86,28 @@ TEST_F(SignalledEvents, PlayAndLocatePerSyncAndRecordMode) {
 }
 
 TEST_F(SignalledEvents, RecordRequestsFollowTheRecorderAndStepMode) {
-  // Without the audio recorder recording cannot start: the flags stay as they are.
+  // Punch in/out with the punch-in not before the punch-out is refused with its message.
+  CBrevanoDoc::RecordSettings punch;
+  punch.type = 2;
+  punch.punchIn = punch.punchOut = 1920;
+  doc.SetRecordSettings(punch);
+  window.Take();
   doc.SetTransportMode(MPTRANSPORT_RECORD);
   EXPECT_EQ(doc.GetTransportFlags(), 0u);
+  EXPECT_EQ(window.Commands(), std::vector<WPARAM>{4019});
+  // Otherwise a recorder is made with the record bit; releasing the bit ends the take.
+  doc.SetRecordSettings(CBrevanoDoc::RecordSettings{});
+  doc.SetTransportMode(MPTRANSPORT_RECORD);
+  EXPECT_EQ(doc.GetTransportFlags(), DWORD(MPTRANSPORT_RECORD));
+  EXPECT_NE(doc.GetRecorder(), nullptr);
+  doc.SetTransportMode(0);
+  EXPECT_EQ(doc.GetRecorder(), nullptr);
+  EXPECT_EQ(doc.GetTransportFlags(), 0u);
+  Signalled();
+  // Stopping a recording that never started only clears the audio-recording flag.
+  TB().recorderReady = 1;
+  EXPECT_EQ(doc.StopRecording(), 1);
+  EXPECT_EQ(TB().recorderReady, 0);
   // Record pressed while playing in step mode does nothing at all.
   CBrevanoDoc::RecordSettings rs;
   rs.mode = 1;
@@ -137,8 +156,12 @@ TEST_F(TransportTest, TempoFromTheBarPerTempoMode) {
     doc.UpdateTempoAt(Bar(3));
     ASSERT_EQ(doc.SetTempo(c.tempo), 1);
     EXPECT_EQ(doc.GetTempoMode(), c.modeAfter);
-    if (c.modeAfter == 2) { EXPECT_EQ(doc.GetFixedTempo(), c.fixed); }
-    if (c.mode == 1) { EXPECT_FLOAT_EQ(doc.GetTempoFactor(), c.factor); }
+    if (c.modeAfter == 2) {
+      EXPECT_EQ(doc.GetFixedTempo(), c.fixed);
+    }
+    if (c.mode == 1) {
+      EXPECT_FLOAT_EQ(doc.GetTempoFactor(), c.factor);
+    }
   }
   // Tempo changes wait while audio is being recorded.
   window.Take();
@@ -317,12 +340,14 @@ TEST_F(SignalledEvents, FrameRunsTheDeferredCallsAndStatusWords) {
   } cases[] = {
       {"deferred play", WM_DOC_DEFERRED, 2, MPTRANSPORT_PLAY, 0, true, {EV_START}, 0},
       {"deferred stop", WM_DOC_DEFERRED, 2, 0, MPTRANSPORT_PLAY, true, {EV_STOP}, 0},
-      {"recorder input is not the transport's", WM_DOC_DEFERRED, 0, 0, 0, false, {}, 0},
+      {"recorder input handed over (none queued)", WM_DOC_DEFERRED, 0, 0, 0, true, {}, 0},
+      {"recording blocks (no client)", WM_DOC_DEFERRED, 3, 0, 0, true, {}, 0},
+      {"an unknown deferred code", WM_DOC_DEFERRED, 4, 0, 0, false, {}, 0},
       {"status stop with its message", WM_AUDIO_STATUS, 0, 128, MPTRANSPORT_PLAY, true, {EV_STOP}, 4013},
       {"status stop without a message", WM_AUDIO_STATUS, 0, 0x20000000, MPTRANSPORT_PLAY, true, {EV_STOP}, 0},
       {"overload while playing", WM_AUDIO_STATUS, 2, 0, MPTRANSPORT_PLAY, true, {EV_STOP}, 3039},
       {"overload while stopped", WM_AUDIO_STATUS, 2, 0, 0, true, {}, 3039},
-      {"device reopen is the audio client's", WM_AUDIO_STATUS, 5, 0, 0, false, {}, 0},
+      {"device reopen (no client)", WM_AUDIO_STATUS, 5, 0, 0, true, {}, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -1,0 +1,139 @@
+// The record feed of the song document: MIDI input and plug-in events on their way to the MIDI
+// recorder. The input thread queues records under the document lock (a system-exclusive message
+// waits in the continuation list until its end arrives) and posts WM_DOC_DEFERRED code 0; the
+// user-interface thread hands one record per message to the recorder. Plug-in events take the
+// same way through their own queue and code 1.
+#include <cstring>
+
+#include "main/song/SongRecorder.h"
+#include "main/transport/DocTransport.h"
+#include "platform/com/Com.h"
+
+using namespace zep::transport;
+
+namespace {
+
+// The event kind of an input status byte; 1 for what is not recorded.
+DWORD RecordKind(BYTE s) {
+  if (s == 0xF0) return 0x10000;
+  if (s == 0xF7) return 0x20000;
+  if (s >= 0xF1) return 1;
+  switch (s & 0xF0) {
+    case 0x80: return 32;
+    case 0x90: return 64;
+    case 0xA0: return 128;
+    case 0xB0: return 256;
+    case 0xC0: return 512;
+    case 0xD0: return 1024;
+    case 0xE0: return 2048;
+    default: return 1;
+  }
+}
+
+bool IsChannelKind(DWORD k) { return k >= 32 && k <= 2048; }
+bool EndsExclusive(const tagMPEVENT& e) { return e.length > 0 && e.data && e.data[e.length - 1] == 0xF7; }
+
+void FreeEvent(tagMPEVENT& e) {
+  if ((e.kind == 0x10000 || e.kind == 0x20000 || e.kind == 0x100000) && e.data) CoTaskMemFree(e.data);
+  e.data = nullptr;
+}
+
+}  // namespace
+
+namespace zep::transport {
+
+DWORD RecordKindOfStatus(BYTE status) { return RecordKind(status); }
+
+}  // namespace zep::transport
+
+void CBrevanoDoc::QueueRecordInput(const tagMPEVENT& e) {
+  m_rt->recordInput.push_back(e);
+  PostToMainWindow(WM_DOC_DEFERRED, 0, 0);
+}
+
+int CBrevanoDoc::RecordInputEvent(const MidiEventRecord* input) {
+  std::lock_guard<DocLock> g(m_lock);
+  if (!m_recorder) return 1;
+  if (!input) return 0;
+  tagMPEVENT e{};
+  e.kind = RecordKind(static_cast<BYTE>(input->status));
+  e.port = input->device;
+  e.time = input->position;
+  if (IsChannelKind(e.kind)) {
+    e.channel = input->status & 0x0F;
+    e.bytes[0] = static_cast<BYTE>(input->data1);
+    e.bytes[1] = static_cast<BYTE>(input->data2);
+    QueueRecordInput(e);
+    return 1;
+  }
+  if (e.kind != 0x10000 && e.kind != 0x20000) return 0;
+  if (input->length <= 0 || !input->data) return 0;
+  const DWORD length = static_cast<DWORD>(input->length);
+  auto& parked = m_rt->sysexParked;
+  if (e.kind == 0x10000) {
+    e.data = static_cast<BYTE*>(CoTaskMemAlloc(length));
+    if (!e.data) return 0;
+    std::memcpy(e.data, input->data, length);
+    e.length = length;
+    if (EndsExclusive(e)) QueueRecordInput(e);
+    else parked.push_back(e);
+    return 1;
+  }
+  // A continuation joins the message of its device parked the longest.
+  for (auto it = parked.begin(); it != parked.end(); ++it) {
+    if (it->port != e.port) continue;
+    tagMPEVENT joined = *it;
+    auto* grown = static_cast<BYTE*>(CoTaskMemRealloc(joined.data, joined.length + length));
+    if (!grown) return 0;
+    parked.erase(it);
+    std::memcpy(grown + joined.length, input->data, length);
+    joined.data = grown;
+    joined.length += length;
+    if (EndsExclusive(joined)) QueueRecordInput(joined);
+    else parked.push_front(joined);
+    return 1;
+  }
+  return 0;
+}
+
+int CBrevanoDoc::QueuePluginEvent(const tagMPEVENT* event) {
+  if (!m_rt->engine.load()) return 0;
+  if (!m_recorder) return 1;
+  if (!event) return 0;
+  tagMPEVENT e = *event;
+  e.time = GetSongPosition();
+  const DWORD k = e.kind;
+  if (k == 0x10000 || k == 0x100000) {
+    BYTE* copy = e.length ? static_cast<BYTE*>(CoTaskMemAlloc(e.length)) : nullptr;
+    if (e.length && !copy) return 0;
+    if (copy && event->data) std::memcpy(copy, event->data, e.length);
+    e.data = copy;
+    e.channel = 0;
+  } else if (!(k == 2 || k == 4 || k == 8 || k == 16 || IsChannelKind(k))) {
+    return 0;
+  }
+  m_rt->pluginEvents.push_back(e);
+  PostToMainWindow(WM_DOC_DEFERRED, 1, 0);
+  return 1;
+}
+
+void CBrevanoDoc::DeliverRecordInput() {
+  std::lock_guard<DocLock> g(m_lock);
+  auto& q = m_rt->recordInput;
+  if (q.empty()) return;
+  tagMPEVENT e = q.front();
+  q.pop_front();
+  if (m_recorder) m_recorder->RecordEvent(&e);
+  FreeEvent(e);
+}
+
+void CBrevanoDoc::DeliverPluginEvent() {
+  auto& q = m_rt->pluginEvents;
+  if (q.empty()) return;
+  tagMPEVENT e = q.front();
+  q.pop_front();
+  if (m_recorder) m_recorder->RecordPortEvent(&e);
+  FreeEvent(e);
+}
+
+size_t CBrevanoDoc::PendingRecordInput() const { return m_rt->recordInput.size(); }

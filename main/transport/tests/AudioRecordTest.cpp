@@ -1,0 +1,319 @@
+// Audio recording through the client on the logging audio link: the test schedules the stretches
+// the transport would, feeds input buffers and answers the document's deferred calls.
+#include <signal.h>
+#include <sys/resource.h>
+
+#include "main/host/StandInMixer.h"
+#include "main/song/TaskMemory.h"
+#include "main/transport/AudioRecorder.h"
+#include "main/transport/tests/AudioFixture.h"
+
+namespace transporttest {
+namespace {
+
+using namespace zep::transport;
+
+constexpr int kFrames = 2048;
+constexpr int64_t kLatency = (64 + 128) * kSecond / 48000;  // the link's round trip
+
+struct Take {
+  int track;  // index in the song
+  int startTick;
+  int64_t regionStart, regionEnd;
+  std::string path;
+};
+
+class AudioRecordTest : public AudioTest {
+ protected:
+  void SetUp() override {
+    AudioTest::SetUp();
+    doc.MutableSettings().audioRecordFolder = dir;
+    doc.MutableSettings().audioRecordName = "take.wav";
+  }
+  void ArmedSong(std::vector<DWORD> channels) {
+    std::vector<TrackSpec> tracks = {Conductor()};
+    for (DWORD c : channels) {
+      TrackSpec t = Track(c, {}, TRACK_AUDIO);
+      t.data.record = 1;
+      tracks.push_back(t);
+    }
+    SongOf(tracks);
+    for (POSITION p = doc.Tracks().GetHeadPosition(); p;) SongList<CTrack>::GetNext(p)->m_data.port = 1;
+    client = AttachAudio();
+    ASSERT_NE(client, nullptr);
+    doc.RenumberTracks();
+    client->ResetPosition();
+    engine.SetState(ENGINE_STATE_RUNNING);
+  }
+  // What the main frame does with the deferred calls.
+  void ServeWindow() {
+    for (const Posted& p : window.Take())
+      if (p.message == WM_DOC_DEFERRED && p.wParam == DEFERRED_RECORDING_BLOCKS) doc.CreateRecordingBlocks();
+  }
+  // Schedules [t0, t1) as the transport does, ahead of what is heard.
+  void Schedule(int64_t t0, int64_t t1) {
+    client->AdvanceSchedule(t0, t1, TRUE);
+    ServeWindow();
+  }
+  // Plays input buffers while the song plays; a marker sample of 0.5 at every input frame listed
+  // in `marks` (counted over the whole recording). With `settle`, each block is counted by the
+  // recorder's worker before the next one comes.
+  void Feed(int buffers, bool settle = true) {
+    client->SetTransportBits(ACS_PLAYING);
+    for (int i = 0; i < buffers; ++i) {
+      while (client->RefillChunk()) {
+      }
+      std::vector<float> in(kFrames, 0.0f);
+      for (int64_t m : marks)
+        if (m >= fed && m < fed + kFrames) in[static_cast<size_t>(m - fed)] = 0.5f;
+      fed += kFrames;
+      ASSERT_EQ(link.Buffer(nullptr, nullptr, &in), S_OK);
+      doc.UpdateRecordingBlocks();
+      if (settle) {
+        ASSERT_TRUE(WaitFor([&](const std::vector<std::string>&) {
+          return client->GetRecorder() && client->GetRecorder()->PendingWork() == 0;
+        }));
+      }
+      ServeWindow();
+    }
+  }
+  std::vector<Take> Takes() {
+    std::vector<Take> out;
+    int index = 0;
+    for (POSITION tp = doc.Tracks().GetHeadPosition(); tp; ++index) {
+      CTrack* t = SongList<CTrack>::GetNext(tp);
+      for (POSITION bp = t->Blocks().GetHeadPosition(); bp;) {
+        CBlock* b = SongList<CBlock>::GetNext(bp);
+        for (POSITION ep = b->Events().GetHeadPosition(); ep;) {
+          const CSongEvent* e = SongList<CSongEvent>::GetNext(ep);
+          if (e->m_data.kind != EVK_AUDIO) continue;
+          out.push_back({index, b->m_data.start, AudioRegionStart(&e->m_data), AudioRegionEnd(&e->m_data),
+                         WideToAnsi(AudioPath(&e->m_data))});
+        }
+      }
+    }
+    return out;
+  }
+  std::vector<int16_t> Samples(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(f)), {});
+    std::vector<int16_t> out(bytes.size() > 44 ? (bytes.size() - 44) / 2 : 0);
+    if (!out.empty()) std::memcpy(out.data(), bytes.data() + 44, out.size() * 2);
+    return out;
+  }
+
+  AudioStreamClient* client = nullptr;
+  std::vector<int64_t> marks;
+  int64_t fed = 0;
+};
+
+TEST_F(AudioRecordTest, LoopPassesShareOneFileAndGetTracksOfTheirOwn) {
+  ArmedSong({0});
+  doc.MutableSettings().recordBitDepthCode = 1;  // 16 bits
+  marks = {4800, 48000 + 9600, 96000 + 14400};
+  ASSERT_EQ(doc.StartRecording(), 1);
+  ASSERT_NE(client->GetRecorder(), nullptr);
+  // Three passes of the loop [0, 1 s): each span after a jump starts a region.
+  Schedule(0, kSecond);
+  Schedule(0, kSecond);
+  Schedule(0, kSecond);
+  Feed(2 * 24 + 10);
+  const auto regions = client->GetRecorder()->Regions();
+  ASSERT_EQ(regions.size(), 3u);
+  EXPECT_EQ(regions[1].fileOffset, kSecond);
+  EXPECT_EQ(regions[2].fileOffset, 2 * kSecond);
+  const int64_t counted = client->GetRecorder()->TimeCounted();
+  ASSERT_EQ(doc.StopRecording(), 1);
+  EXPECT_TRUE(window.Commands().empty());
+  const auto takes = Takes();
+  ASSERT_EQ(takes.size(), 3u);
+  std::vector<int64_t> starts;
+  std::set<int> tracks;
+  for (const Take& t : takes) {
+    EXPECT_EQ(t.path, dir + "/take.wav");
+    EXPECT_EQ(t.startTick, 0);
+    EXPECT_LE(t.regionEnd, counted);  // no take past what was recorded
+    starts.push_back(t.regionStart);
+    tracks.insert(t.track);
+  }
+  std::sort(starts.begin(), starts.end());
+  EXPECT_EQ(starts, (std::vector<int64_t>{kLatency, kSecond + kLatency, 2 * kSecond + kLatency}));
+  EXPECT_EQ(tracks.size(), 3u);
+  // One file: the input as it came, the marks where they were fed.
+  const auto samples = Samples(dir + "/take.wav");
+  ASSERT_EQ(samples.size(), static_cast<size_t>(fed));
+  for (int64_t m : marks) EXPECT_EQ(samples[static_cast<size_t>(m)], 16384) << m;
+  EXPECT_EQ(samples[100], 0);
+}
+
+TEST_F(AudioRecordTest, LeadInBlocksAreDropped) {
+  ArmedSong({0});
+  ASSERT_EQ(doc.StartRecording(), 1);
+  // A lead-in of 0.1 s: ceiling(0.1 s x 48000 / 2048) = 3 input blocks are not written.
+  ASSERT_TRUE(client->SetRecordSkip(kSecond / 10));
+  Schedule(0, kSecond);
+  Feed(8);
+  ASSERT_EQ(doc.StopRecording(), 1);
+  EXPECT_EQ(Samples(dir + "/take.wav").size(), static_cast<size_t>(5 * kFrames));
+}
+
+TEST_F(AudioRecordTest, FloatFilesForBitDepthThree) {
+  ArmedSong({0});
+  doc.MutableSettings().recordBitDepthCode = 3;
+  ASSERT_EQ(doc.StartRecording(), 1);
+  Schedule(0, kSecond);
+  Feed(2);
+  ASSERT_EQ(doc.StopRecording(), 1);
+  std::ifstream f(dir + "/take.wav", std::ios::binary);
+  std::vector<char> head(44);
+  f.read(head.data(), 44);
+  uint16_t tag = 0, bits = 0;
+  std::memcpy(&tag, head.data() + 20, 2);
+  std::memcpy(&bits, head.data() + 34, 2);
+  EXPECT_EQ(bits, 32);
+  EXPECT_EQ(tag, 3);
+}
+
+TEST_F(AudioRecordTest, RefusalsAndTheirMessages) {
+  struct Case {
+    const char* what;
+    std::vector<DWORD> armed;
+    int mode;
+    const char* folder;
+    UINT status;  // of the client's start
+    WPARAM message;
+  } cases[] = {
+      {"nothing armed", {}, 0, nullptr, 1, 0},
+      {"step recording", {0}, 1, nullptr, 256, 4014},
+      {"no folder", {0}, 0, "", 32, 4020},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    doc.SetEngine(nullptr);
+    ArmedSong(c.armed);
+    CBrevanoDoc::RecordSettings rs;
+    rs.mode = c.mode;
+    doc.SetRecordSettings(rs);
+    if (c.folder) doc.MutableSettings().audioRecordFolder = c.folder;
+    EXPECT_EQ(client->StartRecording(doc.Settings().audioRecordFolder, "take.wav"), c.status);
+    EXPECT_EQ(client->GetState() & ACS_RECORDING, 0u);
+    client->StopRecording();
+    window.Take();
+    if (c.message) {
+      EXPECT_EQ(doc.StartRecording(), 0);
+      EXPECT_EQ(doc.GetRecorder(), nullptr);
+      EXPECT_EQ(window.Commands(), std::vector<WPARAM>{c.message});
+    }
+    doc.MutableSettings().audioRecordFolder = dir;
+  }
+}
+
+TEST_F(AudioRecordTest, AFileThatFailsToCloseKeepsTheOtherTakes) {
+  // Channels 0 and 1 joined record in stereo (twice the bytes of the mono track on channel 2,
+  // which records the link's third input).
+  ArmedSong({0, 2});
+  const DWORD join[2] = {1, 1};
+  ASSERT_EQ(doc.GetMixerClient()->SetChannel(0, MIXER_SET_JOIN, join), S_OK);
+  ASSERT_TRUE(doc.ReadMixerChannels());
+  ASSERT_EQ(doc.StartRecording(), 1);
+  // Files may grow to 150 kB: the stereo file's writes fail, the mono one fits.
+  struct rlimit old{};
+  getrlimit(RLIMIT_FSIZE, &old);
+  struct rlimit small = old;
+  small.rlim_cur = 150000;
+  signal(SIGXFSZ, SIG_IGN);
+  setrlimit(RLIMIT_FSIZE, &small);
+  Schedule(0, 2 * kSecond);
+  Feed(23, false);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  doc.StopRecording();
+  setrlimit(RLIMIT_FSIZE, &old);
+  signal(SIGXFSZ, SIG_DFL);
+  const auto takes = Takes();
+  ASSERT_EQ(takes.size(), 1u);
+  EXPECT_EQ(takes[0].track, 2);
+  // The failure is reported.
+  EXPECT_EQ(window.Commands(), std::vector<WPARAM>{4013});
+}
+
+// The blocks of a track as [start, end) pairs.
+std::vector<std::pair<int, int>> BlocksOf(CBrevanoDoc& doc, int trackIndex) {
+  std::vector<std::pair<int, int>> out;
+  CTrack* t = SongList<CTrack>::GetAt(doc.Tracks().FindIndex(trackIndex));
+  for (POSITION bp = t->Blocks().GetHeadPosition(); bp;) {
+    const CBlock* b = SongList<CBlock>::GetNext(bp);
+    out.emplace_back(b->m_data.start, b->m_data.end);
+  }
+  return out;
+}
+
+TEST_F(AudioRecordTest, ReplaceCutsWhatTheTakeCovers) {
+  SongOf({Conductor(),
+          Track(0, {Block(Bar(2), Bar(4), {}), Block(Bar(3) + 960, Bar(4), {}), Block(Bar(6), Bar(7), {})}, TRACK_AUDIO),
+          Track(1, {Block(Bar(3), Bar(4), {})}, TRACK_AUDIO)});
+  SongList<CTrack>::GetAt(TrackAt(1))->m_data.record = 1;
+  for (POSITION p = doc.Tracks().GetHeadPosition(); p;) SongList<CTrack>::GetNext(p)->m_data.port = 1;
+  client = AttachAudio();
+  ASSERT_NE(client, nullptr);
+  doc.RenumberTracks();
+  client->ResetPosition();
+  engine.SetState(ENGINE_STATE_RUNNING);
+  CBrevanoDoc::RecordSettings rs;
+  rs.type = 1;
+  doc.SetRecordSettings(rs);
+  ASSERT_EQ(doc.StartRecording(), 1);
+  // From bar 3 for a little over two bars (a bar is 2 s).
+  Schedule(doc.TickToTime(Bar(3)), doc.TickToTime(Bar(3)) + 6 * kSecond);
+  Feed(94);
+  ASSERT_EQ(doc.StopRecording(), 1);
+  // The old block from bar 2 keeps its part before bar 3, the one inside the take goes, the one
+  // after the take stays; the new take's block begins at bar 3; the other track is untouched.
+  const auto blocks = BlocksOf(doc, 1);
+  ASSERT_EQ(blocks.size(), 3u);
+  EXPECT_EQ(blocks[0], std::make_pair(Bar(2), Bar(3)));
+  EXPECT_EQ(blocks[1].first, Bar(3));
+  EXPECT_EQ(blocks[2], std::make_pair(Bar(6), Bar(7)));
+  EXPECT_EQ(BlocksOf(doc, 2), (std::vector<std::pair<int, int>>{{Bar(3), Bar(4)}}));
+  const auto takes = Takes();
+  ASSERT_EQ(takes.size(), 1u);
+  EXPECT_EQ(takes[0].startTick, Bar(3));
+}
+
+TEST_F(AudioRecordTest, PunchRecordsOnlyInsideItsWindow) {
+  SongOf({Conductor(), Track(0, {Block(Bar(5), Bar(6), {}), Block(Bar(1), Bar(2), {})}, TRACK_AUDIO)});
+  SongList<CTrack>::GetAt(TrackAt(1))->m_data.record = 1;
+  for (POSITION p = doc.Tracks().GetHeadPosition(); p;) SongList<CTrack>::GetNext(p)->m_data.port = 1;
+  client = AttachAudio();
+  ASSERT_NE(client, nullptr);
+  doc.RenumberTracks();
+  client->ResetPosition();
+  engine.SetState(ENGINE_STATE_RUNNING);
+  CBrevanoDoc::RecordSettings rs;
+  rs.type = 2;
+  rs.punchIn = Bar(5);
+  rs.punchOut = Bar(7);
+  doc.SetRecordSettings(rs);
+  ASSERT_EQ(doc.StartRecording(), 1);
+  // The old block inside the punch window went at the start.
+  EXPECT_EQ(BlocksOf(doc, 1), (std::vector<std::pair<int, int>>{{Bar(1), Bar(2)}}));
+  // From bar 3 to past bar 7 (10.2 s).
+  Schedule(doc.TickToTime(Bar(3)), doc.TickToTime(Bar(3)) + 11 * kSecond);
+  int largestEnd = 0;
+  for (int i = 0; i < 239; i += 10) {
+    Feed(std::min(10, 239 - i));
+    for (const auto& b : BlocksOf(doc, 1))
+      if (b.first != Bar(1)) largestEnd = std::max(largestEnd, b.second);
+  }
+  EXPECT_LE(largestEnd, Bar(7));
+  EXPECT_GT(largestEnd, Bar(6));
+  ASSERT_EQ(doc.StopRecording(), 1);
+  const auto takes = Takes();
+  ASSERT_EQ(takes.size(), 1u);
+  EXPECT_EQ(takes[0].startTick, Bar(5));
+  // Exactly the audio between the punch points: 4 s into the file for 4 s.
+  EXPECT_EQ(takes[0].regionStart, 4 * kSecond + kLatency);
+  EXPECT_EQ(takes[0].regionEnd, 8 * kSecond + kLatency);
+}
+
+}  // namespace
+}  // namespace transporttest

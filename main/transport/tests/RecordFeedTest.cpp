@@ -1,0 +1,151 @@
+// The record feed: input records queued for the MIDI recorder and handed over one per deferred
+// message, system exclusive pieces joined, plug-in events by kind.
+#include "main/transport/tests/TransportFixture.h"
+
+#include "main/song/SongRecorder.h"
+#include "main/transport/FrameLink.h"
+
+namespace transporttest {
+namespace {
+
+// Keeps what it is given.
+class KeepingRecorder : public ISongRecorder {
+ public:
+  void SetStepPosition(int) override {}
+  int GetStepPosition() override { return 0; }
+  void SetCurrentTrack(POSITION) override {}
+  BOOL RecordEvent(const tagMPEVENT* e) override {
+    input.push_back(Copy(*e));
+    return TRUE;
+  }
+  BOOL RecordPortEvent(const tagMPEVENT* e) override {
+    plugin.push_back(Copy(*e));
+    return TRUE;
+  }
+  void ReplaceTrack(POSITION, POSITION) override {}
+  void ReplaceBlock(POSITION, POSITION, POSITION, POSITION) override {}
+  struct Kept {
+    DWORD kind, port, channel;
+    int64_t time;
+    std::vector<BYTE> bytes;
+  };
+  static Kept Copy(const tagMPEVENT& e) {
+    Kept k{e.kind, e.port, e.channel, e.time, {}};
+    if (e.kind >= 0x10000 && e.data) k.bytes.assign(e.data, e.data + e.length);
+    else k.bytes.assign(e.bytes, e.bytes + 2);
+    return k;
+  }
+  std::vector<Kept> input, plugin;
+};
+
+class RecordFeed : public TransportTest {
+ protected:
+  void SetUp() override {
+    TransportTest::SetUp();
+    Attach();
+    doc.SetRecorder(&recorder);
+  }
+  void TearDown() override {
+    doc.SetRecorder(nullptr);
+    TransportTest::TearDown();
+  }
+  int Input(int status, std::vector<BYTE> data = {}, DWORD device = 3, int tick = 480, BYTE d1 = 0, BYTE d2 = 0) {
+    MidiEventRecord r{};
+    r.position = tick;
+    r.device = device;
+    r.status = static_cast<DWORD>(status);
+    r.data1 = d1;
+    r.data2 = d2;
+    r.length = static_cast<INT>(data.size());
+    r.data = data.empty() ? nullptr : data.data();
+    return doc.RecordInputEvent(&r);
+  }
+  // Serves the deferred calls as the main frame does; the number of code-0 messages.
+  int Serve() {
+    int n = 0;
+    for (const Posted& p : window.Take()) {
+      if (p.message != WM_DOC_DEFERRED) continue;
+      n += p.wParam == 0;
+      UINT warning = 0;
+      zep::transport::HandleFrameMessage(&doc, p.message, p.wParam, p.lParam, &warning);
+    }
+    return n;
+  }
+  KeepingRecorder recorder;
+};
+
+TEST_F(RecordFeed, KindsOfTheInputStatus) {
+  struct Case {
+    BYTE status;
+    DWORD kind;
+  } cases[] = {{0x80, 32}, {0x93, 64}, {0xA1, 128}, {0xB0, 256}, {0xC5, 512}, {0xDF, 1024}, {0xE2, 2048},
+               {0xF0, 0x10000}, {0xF7, 0x20000}, {0xF8, 1}, {0xF1, 1}, {0xFF, 1}};
+  for (const Case& c : cases) EXPECT_EQ(zep::transport::RecordKindOfStatus(c.status), c.kind) << int(c.status);
+  // Channel kinds keep channel, bytes, device and time; what is not recorded is refused.
+  ASSERT_EQ(Input(0x93, {}, 3, 960, 60, 100), 1);
+  EXPECT_EQ(Input(0xF8), 0);
+  EXPECT_EQ(Serve(), 1);
+  ASSERT_EQ(recorder.input.size(), 1u);
+  EXPECT_EQ(recorder.input[0].kind, 64u);
+  EXPECT_EQ(recorder.input[0].channel, 3u);
+  EXPECT_EQ(recorder.input[0].port, 3u);
+  EXPECT_EQ(recorder.input[0].time, 960);
+  EXPECT_EQ(recorder.input[0].bytes, (std::vector<BYTE>{60, 100}));
+  EXPECT_EQ(doc.RecordInputEvent(nullptr), 0);
+}
+
+TEST_F(RecordFeed, ExclusivePiecesAreJoinedAndQueuedOnce) {
+  EXPECT_EQ(Input(0xF0, {0xF0, 0x43, 0x10}), 1);
+  EXPECT_EQ(Input(0xF7, {0x4C, 0x00}), 1);
+  EXPECT_EQ(Serve(), 0);  // nothing yet
+  EXPECT_EQ(Input(0xF7, {0x7E, 0xF7}), 1);
+  EXPECT_EQ(Serve(), 1);
+  ASSERT_EQ(recorder.input.size(), 1u);
+  EXPECT_EQ(recorder.input[0].kind, 0x10000u);
+  EXPECT_EQ(recorder.input[0].bytes, (std::vector<BYTE>{0xF0, 0x43, 0x10, 0x4C, 0x00, 0x7E, 0xF7}));
+  // A continuation of a device with nothing parked, and empty pieces, are refused.
+  EXPECT_EQ(Input(0xF7, {0x01, 0xF7}, 9), 0);
+  EXPECT_EQ(Input(0xF0, {}), 0);
+  EXPECT_EQ(Serve(), 0);
+  // Pieces of two devices do not mix.
+  EXPECT_EQ(Input(0xF0, {0xF0, 1}, 1), 1);
+  EXPECT_EQ(Input(0xF0, {0xF0, 2}, 2), 1);
+  EXPECT_EQ(Input(0xF7, {0xF7}, 2), 1);
+  EXPECT_EQ(Input(0xF7, {0xF7}, 1), 1);
+  EXPECT_EQ(Serve(), 2);
+  ASSERT_EQ(recorder.input.size(), 3u);
+  EXPECT_EQ(recorder.input[1].bytes, (std::vector<BYTE>{0xF0, 2, 0xF7}));
+  EXPECT_EQ(recorder.input[2].bytes, (std::vector<BYTE>{0xF0, 1, 0xF7}));
+}
+
+TEST_F(RecordFeed, WithoutARecorderNothingIsQueued) {
+  doc.SetRecorder(nullptr);
+  EXPECT_EQ(Input(0x90, {}, 3, 0, 60, 100), 1);
+  EXPECT_EQ(doc.PendingRecordInput(), 0u);
+  doc.SetRecorder(&recorder);
+}
+
+TEST_F(RecordFeed, PluginEventsByKind) {
+  struct Case {
+    DWORD kind;
+    int result;
+  } cases[] = {{2, 1}, {64, 1}, {2048, 1}, {0x10000, 1}, {0x100000, 1}, {0x20000, 0}, {1, 0}, {0x200000, 0}};
+  BYTE data[3] = {0xF0, 0x01, 0xF7};
+  for (const Case& c : cases) {
+    tagMPEVENT e{};
+    e.kind = c.kind;
+    if (c.kind >= 0x10000) {
+      e.data = data;
+      e.length = 3;
+      e.channel = 5;
+    }
+    EXPECT_EQ(doc.QueuePluginEvent(&e), c.result) << c.kind;
+  }
+  Serve();
+  ASSERT_EQ(recorder.plugin.size(), 5u);
+  EXPECT_EQ(recorder.plugin[3].bytes, (std::vector<BYTE>{0xF0, 0x01, 0xF7}));  // a copy of its own
+  EXPECT_EQ(recorder.plugin[3].channel, 0u);
+}
+
+}  // namespace
+}  // namespace transporttest

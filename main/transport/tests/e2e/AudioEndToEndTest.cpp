@@ -1,0 +1,378 @@
+// Audio end to end: a private JACK server on its dummy backend; the real engine core streams
+// through its JACK driver; a JACK client of the test captures the driver's outputs, JACK's MIDI
+// monitor hears the MIDI track, and JACK's metronome feeds the driver's inputs while recording.
+#include <gtest/gtest.h>
+#include <jack/jack.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <fstream>
+#include <mutex>
+
+#include "engine/CoreMain.h"
+#include "engine/tests/TestHost.h"
+#include "main/files/tests/SongBuilder.h"
+#include "main/song/PortMap.h"
+#include "main/song/TaskMemory.h"
+#include "main/transport/AudioRecorder.h"
+#include "main/transport/AudioStreamClient.h"
+#include "main/transport/DocTransport.h"
+#include "main/transport/FrameLink.h"
+#include "main/transport/tests/AudioFixture.h"
+#include "main/transport/tests/e2e/JackPeers.h"
+#include "platform/com/Com.h"
+#include "platform/media/asio/Asio.h"
+#include "platform/media/asio/tests/JackServer.h"
+#include "testing/ToolCheck.h"
+
+namespace {
+
+using namespace songtest;
+using namespace transporte2e;
+using namespace std::chrono_literals;
+using zep::transport::AudioStreamClient;
+using transporttest::kBar;
+using transporttest::kSecond;
+
+constexpr int kRate = 48000;
+constexpr int kPeriod = 256;
+
+// The driver's outputs as the test's own JACK client hears them, with the server's frame time of
+// the first captured frame.
+class Capture {
+ public:
+  bool Open() {
+    jack_status_t status;
+    client_ = jack_client_open("zepcap", JackNoStartServer, &status);
+    if (!client_) return false;
+    for (int c = 0; c < 2; ++c) {
+      ports_[c] = jack_port_register(client_, c ? "in_2" : "in_1", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
+      data_[c].assign(30 * kRate, 0.0f);
+    }
+    jack_set_process_callback(client_, Process, this);
+    return jack_activate(client_) == 0;
+  }
+  bool ConnectTo(const char* client) {
+    const std::string a = std::string(client) + ":out_1", b = std::string(client) + ":out_2";
+    return jack_connect(client_, a.c_str(), "zepcap:in_1") == 0 && jack_connect(client_, b.c_str(), "zepcap:in_2") == 0;
+  }
+  void Close() {
+    if (!client_) return;
+    jack_deactivate(client_);
+    jack_client_close(client_);
+    client_ = nullptr;
+  }
+  void Restart() {
+    written_ = 0;
+    first_ = -1;
+  }
+  std::vector<float> Channel(int c) const { return {data_[c].begin(), data_[c].begin() + written_.load()}; }
+  int64_t FirstFrame() const { return first_.load(); }
+
+ private:
+  static int Process(jack_nframes_t n, void* arg) {
+    auto* self = static_cast<Capture*>(arg);
+    const size_t at = self->written_.load();
+    if (self->first_.load() < 0) self->first_ = jack_last_frame_time(self->client_);
+    if (at + n > self->data_[0].size()) return 0;
+    for (int c = 0; c < 2; ++c) {
+      auto* in = static_cast<const float*>(jack_port_get_buffer(self->ports_[c], n));
+      std::copy(in, in + n, self->data_[c].begin() + static_cast<long>(at));
+    }
+    self->written_ = at + n;
+    return 0;
+  }
+  jack_client_t* client_ = nullptr;
+  jack_port_t* ports_[2] = {};
+  std::vector<float> data_[2];
+  std::atomic<size_t> written_{0};
+  std::atomic<int64_t> first_{-1};
+};
+
+// Where sound starts: the first frame at or after `from` above `threshold`.
+size_t Onset(const std::vector<float>& s, size_t from, float threshold = 0.02f) {
+  for (size_t i = from; i < s.size(); ++i)
+    if (std::fabs(s[i]) > threshold) return i;
+  return s.size();
+}
+// The largest magnitude in [from, from + n).
+float Peak(const std::vector<float>& s, size_t from, size_t n) {
+  float p = 0;
+  for (size_t i = from; i < std::min(s.size(), from + n); ++i) p = std::max(p, std::fabs(s[i]));
+  return p;
+}
+
+class AudioEndToEnd : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    if (!media::test::JackServer::Installed() || !zep::testing::HaveCommand("sox") ||
+        !zep::testing::HaveCommand("jack_metro") || !zep::testing::HaveCommand("jack_midi_dump") ||
+        !zep::testing::HaveCommand("sndfile-info"))
+      return;
+    dir = "/tmp/zep-audio-e2e-" + std::to_string(getpid());
+    mkdir(dir.c_str(), 0755);
+    // Tone bursts: a mono 1 kHz one at the server's rate, a stereo one at 44.1 kHz.
+    RunCommand("sox -n -r 48000 -b 16 -c 1 " + dir + "/a.wav synth 0.2 sine 1000 vol 0.5");
+    RunCommand("sox -n -r 44100 -b 16 -c 2 " + dir + "/b.wav synth 0.3 sine 600 sine 900 vol 0.5");
+    server = new media::test::JackServer;
+    if (!server->Start(kRate, kPeriod) || !server->StartProbe()) return;
+    dump = Spawn({"stdbuf", "-oL", "jack_midi_dump", "-a", "zepdump"}, dir + "/dump.txt");
+    if (!WaitForPort("zepdump:input")) return;
+    if (engine::test::RegisterModule("zepasio.so") != S_OK) return;
+    CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+    void* p = nullptr;
+    if (zep::com::CreateObject<engine::CBrevanoCoreMain>(nullptr, IID_IEngineCore, &p) != S_OK) return;
+    core = static_cast<IEngineCore*>(p);
+    CMidiPortMap outs, ins;
+    zep::transport::BuildPortMaps(core, &outs, &ins);
+    // The engine's device: the JACK driver.
+    void* l = nullptr;
+    if (FAILED(core->QueryInterface(IID_IEngineLink, &l)) || !l) return;
+    link = static_cast<IEngineLink*>(l);
+    INT n = 0;
+    link->EnumerateDevices(ENGINE_KIND_ASIO, &n);
+    int driver = -1;
+    for (INT i = 0; i < n; ++i) {
+      char name[128];
+      if (SUCCEEDED(link->GetDeviceName(ENGINE_KIND_ASIO, i, name, sizeof name, nullptr)) &&
+          std::string(name) == kJackAsioName)
+        driver = i;
+    }
+    DWORD facts[7];
+    if (driver < 0 || FAILED(link->GetDeviceFormats(nullptr, ENGINE_KIND_ASIO, driver, 0, facts)) ||
+        FAILED(link->SelectDevice(ENGINE_KIND_ASIO, driver, 0)) || FAILED(link->SetMode(ENGINE_MODE_ASIO, 0)))
+      return;
+    capture = new Capture;
+    ready = capture->Open();
+  }
+  static void TearDownTestSuite() {
+    if (capture) capture->Close();
+    delete capture;
+    capture = nullptr;
+    if (link) link->Release();
+    if (core) core->Release();
+    link = nullptr;
+    core = nullptr;
+    End(dump);
+    delete server;
+    server = nullptr;
+    if (!dir.empty()) RunCommand("rm -rf " + dir);
+  }
+  void SetUp() override {
+    ZEP_REQUIRE_TOOL(ready, "jackd, jack_metro and jack_midi_dump (jackd2), sox and sndfile-info (sndfile-programs)");
+    doc.SetMainWindow(&window);
+    doc.SetSampleRate(kRate);
+    doc.MutableSettings().sync.words[3] = -1;
+    doc.MutableSettings().audioRecordFolder = dir;
+  }
+  void TearDown() override { doc.SetEngine(nullptr); }
+
+  // A MIDI track with a note at 0.5 s to the monitor, an audio track with burst a at 0.5 s and a
+  // stereo audio track with burst b at 1.5 s (mixer channels 2 and 3 joined).
+  void BurstSong() {
+    const std::u16string a(dir.begin(), dir.end()), b = a + u"/b.wav";
+    const std::u16string aa = a + u"/a.wav";
+    std::vector<TrackSpec> tracks = {Conductor(),
+                                     Track(0, {Block(0, 4 * kBar, {Note(960, 0, 60, 100, 240)})}),
+                                     Track(0, {Block(960, 960 + kBar, {transporttest::AudioEvent(aa, 0, 2 * kSecond / 10)})}, TRACK_AUDIO),
+                                     Track(2, {Block(2880, 2880 + kBar, {transporttest::AudioEvent(b, 0, 3 * kSecond / 10)})}, TRACK_AUDIO)};
+    ASSERT_TRUE(Build(doc, tracks));
+    MidiPortData d;
+    d.type = PORT_DEVICE;
+    d.name = "zepdump:input";
+    d.device = static_cast<DWORD>(OutputDeviceNamed("zepdump:input"));
+    d.present = d.open = 1;
+    const WORD port = doc.GetOutputPortMap()->AddPort(new CMidiPort(d));
+    int i = 0;
+    for (POSITION p = doc.Tracks().GetHeadPosition(); p; ++i) SongList<CTrack>::GetNext(p)->m_data.port = i == 1 ? port : 1;
+  }
+  void AttachAndListen() {
+    doc.SetEngine(core);
+    ASSERT_NE(doc.Transport().audio, nullptr);
+    const DWORD join[2] = {1, 4};
+    ASSERT_EQ(doc.GetMixerClient()->SetChannel(2, MIXER_SET_JOIN, join), S_OK);
+    ASSERT_TRUE(doc.ReadMixerChannels());
+    doc.Transport().audio->SetChannelCount(static_cast<UINT>(doc.Transport().mixerChannels.size()));
+    ASSERT_TRUE(capture->ConnectTo("zep"));
+  }
+  // Plays `seconds` of the server's time (its dummy backend runs slow on a loaded machine),
+  // serving the document's deferred calls as the main frame would.
+  void Play(double seconds, DWORD extra = 0) {
+    capture->Restart();
+    std::this_thread::sleep_for(50ms);
+    const int cycles = server->Cycles();
+    doc.SetTransportMode(MPTRANSPORT_PLAY | extra);
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(static_cast<int>(seconds * 4 + 5));
+    while ((server->Cycles() - cycles) * double(kPeriod) < seconds * kRate && std::chrono::steady_clock::now() < limit) {
+      Serve();
+      std::this_thread::sleep_for(20ms);
+    }
+    doc.SetTransportMode(0);
+    for (int i = 0; i < 300 && (doc.GetTransportFlags() & MPTRANSPORT_PLAY); ++i) std::this_thread::sleep_for(10ms);
+    Serve();
+  }
+  void Serve() {
+    for (const transporttest::Posted& p : window.Take())
+      if (p.message == WM_DOC_DEFERRED && p.wParam == zep::transport::DEFERRED_RECORDING_BLOCKS)
+        doc.CreateRecordingBlocks();
+    if (doc.GetTransportFlags() & MPTRANSPORT_PLAY) doc.UpdateRecordingBlocks();
+  }
+
+  static inline std::string dir;
+  static inline media::test::JackServer* server = nullptr;
+  static inline pid_t dump = 0;
+  static inline IEngineCore* core = nullptr;
+  static inline IEngineLink* link = nullptr;
+  static inline Capture* capture = nullptr;
+  static inline bool ready = false;
+  transporttest::LogWindow window;
+  CBrevanoDoc doc;
+};
+
+TEST_F(AudioEndToEnd, BurstsPlayAtTheirSongTimesBesideTheMidiAndAMixCaptureMatchesThem) {
+  BurstSong();
+  AttachAndListen();
+  const std::string mix = dir + "/mix.wav";
+  ASSERT_EQ(doc.StartMixCapture(mix.c_str()), S_OK);
+  const size_t dumped = ReadDump(dir + "/dump.txt").size();
+  Play(2.5);
+  ASSERT_EQ(doc.StopMixCapture(), S_OK);
+  const auto left = capture->Channel(0), right = capture->Channel(1);
+  const size_t a = Onset(left, 0);
+  ASSERT_LT(a, left.size());
+  const size_t b = Onset(right, a + kRate / 4);
+  ASSERT_LT(b, right.size());
+  // One second of song time apart, within a period.
+  EXPECT_NEAR(static_cast<double>(b) - static_cast<double>(a), kRate, kPeriod) << a << " " << b;
+  // Each burst fades in over 5 ms: quiet in its first millisecond, full after 6 ms; burst a
+  // (mono) sounds on both sides, burst b (stereo, resampled) has its own right channel.
+  const float full = Peak(left, a + 600, 2000);
+  EXPECT_GT(full, 0.4f);
+  EXPECT_LT(Peak(left, a, 40), full * 0.35f);
+  EXPECT_GT(Peak(right, a + 600, 2000), 0.4f);
+  EXPECT_GT(Peak(right, b + 600, 2000), 0.4f);
+  // Silence after burst a's 0.2 s and its 5 ms fade-out.
+  EXPECT_LT(Peak(left, a + kRate / 5 + 100, kRate / 2), 0.01f);
+  // The MIDI note sounds at the same song time at the monitor.
+  std::this_thread::sleep_for(300ms);
+  const auto all = ReadDump(dir + "/dump.txt");
+  const Dumped* on = nullptr;
+  for (size_t i = dumped; i < all.size(); ++i)
+    if (all[i].bytes.size() == 3 && all[i].bytes[0] == 0x90) on = &all[i];
+  ASSERT_NE(on, nullptr);
+  const double gapMs = (static_cast<double>(capture->FirstFrame() + static_cast<int64_t>(a)) - on->frame) * 1000.0 / kRate;
+  std::printf("audio burst minus MIDI note at the monitor: %.1f ms\n", gapMs);
+  // The engine's MIDI clock, started by the client's first played buffer, leads the audio the
+  // JACK driver plays by a steady few hundred milliseconds on the dummy backend; the bound
+  // catches a note that is seconds off or missing.
+  EXPECT_LT(std::fabs(gapMs), 500.0);
+  // The capture: 16-bit stereo at the device rate, equal within 1 LSB to what was heard.
+  const std::string info = RunCommand("sndfile-info " + mix);
+  EXPECT_NE(info.find("Channels    : 2"), std::string::npos) << info;
+  EXPECT_NE(info.find("Sample Rate : 48000"), std::string::npos) << info;
+  EXPECT_EQ(RunCommand("python3 -c \"import wave; w = wave.open('" + mix +
+                       "'); print(w.getnchannels(), w.getsampwidth(), w.getframerate())\""),
+            "2 2 48000\n");
+  std::ifstream f(mix, std::ios::binary);
+  std::vector<char> bytes((std::istreambuf_iterator<char>(f)), {});
+  ASSERT_GT(bytes.size(), 44u);
+  std::vector<int16_t> file((bytes.size() - 44) / 2);
+  std::memcpy(file.data(), bytes.data() + 44, file.size() * 2);
+  size_t fileOnset = 0;
+  while (fileOnset * 2 < file.size() && std::abs(file[fileOnset * 2]) <= 0.02 * 32768) ++fileOnset;
+  ASSERT_LT(fileOnset * 2, file.size());
+  int worst = 0;
+  for (size_t i = 0; i < static_cast<size_t>(kRate) && (fileOnset + i) * 2 + 1 < file.size() && a + i < left.size(); ++i) {
+    worst = std::max(worst, std::abs(file[(fileOnset + i) * 2] - static_cast<int>(std::lround(left[a + i] * 32768.0f))));
+    worst = std::max(worst, std::abs(file[(fileOnset + i) * 2 + 1] - static_cast<int>(std::lround(right[a + i] * 32768.0f))));
+  }
+  EXPECT_LE(worst, 1);
+}
+
+TEST_F(AudioEndToEnd, AMutedTrackIsSilent) {
+  BurstSong();
+  SongList<CTrack>::GetAt(doc.Tracks().FindIndex(3))->m_data.mute = 1;
+  AttachAndListen();
+  Play(2.5);
+  const auto left = capture->Channel(0), right = capture->Channel(1);
+  const size_t a = Onset(left, 0);
+  ASSERT_LT(a, left.size());
+  EXPECT_LT(Peak(right, a + kRate / 4, kRate), 0.01f);  // burst b is not heard
+}
+
+TEST_F(AudioEndToEnd, ThreeLoopPassesRecordTheMetronomeIntoOneFile) {
+  std::vector<TrackSpec> tracks = {Conductor(), Track(0, {}, TRACK_AUDIO)};
+  tracks[1].data.record = 1;
+  ASSERT_TRUE(Build(doc, tracks));
+  for (POSITION p = doc.Tracks().GetHeadPosition(); p;) SongList<CTrack>::GetNext(p)->m_data.port = 1;
+  doc.MutableSettings().audioRecordName = "metro.wav";
+  AttachAndListen();
+  pid_t metro = Spawn({"jack_metro", "-n", "zepmetro", "-b", "120", "-f", "1000", "-D", "10"}, "/dev/null");
+  ASSERT_TRUE(WaitForPort("zepmetro:120_bpm"));
+  RunCommand("jack_connect zepmetro:120_bpm zep:in_1");
+  CBrevanoDoc::LocatorRange loop;
+  loop.on = TRUE;
+  loop.start = 0;
+  loop.end = kBar;  // 2 s at 120 bpm
+  doc.SetLocatorRange(loop);
+  Play(6.6, MPTRANSPORT_RECORD);
+  End(metro, SIGTERM);
+  // One file, three or more takes on as many tracks, the first three at their passes.
+  std::vector<std::pair<int64_t, int>> takes;  // region start, track index
+  int index = 0;
+  std::string path;
+  for (POSITION tp = doc.Tracks().GetHeadPosition(); tp; ++index) {
+    CTrack* t = SongList<CTrack>::GetNext(tp);
+    for (POSITION bp = t->Blocks().GetHeadPosition(); bp;) {
+      CBlock* blk = SongList<CBlock>::GetNext(bp);
+      for (POSITION ep = blk->Events().GetHeadPosition(); ep;) {
+        const CSongEvent* e = SongList<CSongEvent>::GetNext(ep);
+        if (e->m_data.kind != EVK_AUDIO) continue;
+        takes.emplace_back(AudioRegionStart(&e->m_data), index);
+        path = WideToAnsi(AudioPath(&e->m_data));
+      }
+    }
+  }
+  ASSERT_GE(takes.size(), 3u);
+  std::sort(takes.begin(), takes.end());
+  INT in = 0, out = 0;
+  doc.Transport().audio->GetLatency(&in, &out);
+  const int64_t latency = static_cast<int64_t>(in + out) * kSecond / kRate;
+  const int64_t pass = 2 * kSecond;
+  for (int i = 0; i < 3; ++i) EXPECT_NEAR(static_cast<double>(takes[i].first), static_cast<double>(i * pass + latency), 100000.0) << i;
+  EXPECT_EQ(path, dir + "/metro.wav");
+  // The clicks sit half a second apart all through the file.
+  std::ifstream f(path, std::ios::binary);
+  std::vector<char> bytes((std::istreambuf_iterator<char>(f)), {});
+  ASSERT_GT(bytes.size(), 44u + 2 * 4 * kRate);
+  std::vector<int16_t> samples((bytes.size() - 44) / 2);
+  std::memcpy(samples.data(), bytes.data() + 44, samples.size() * 2);
+  std::vector<size_t> clicks;
+  for (size_t i = 0; i < samples.size(); ++i)
+    if (std::abs(samples[i]) > 3000 && (clicks.empty() || i - clicks.back() > kRate / 5)) clicks.push_back(i);
+  ASSERT_GE(clicks.size(), 10u);
+  for (size_t i = 1; i < clicks.size(); ++i) EXPECT_NEAR(static_cast<double>(clicks[i] - clicks[i - 1]), kRate / 2.0, 2.0 * kPeriod) << i;
+}
+
+TEST_F(AudioEndToEnd, AnAuditionPlaysWhileTheSongIsStopped) {
+  BurstSong();
+  AttachAndListen();
+  capture->Restart();
+  std::this_thread::sleep_for(100ms);
+  ASSERT_EQ(doc.CreateAuditionPlayer(), 1);
+  ASSERT_EQ(doc.AuditionAddStream(0, (dir + "/a.wav").c_str(), kSecond / 10, 0, 2 * kSecond / 10, 0), 1);
+  ASSERT_EQ(doc.RunAuditionPlayer(1), 1);
+  for (int i = 0; i < 100 && doc.IsAuditionPlaying(); ++i) std::this_thread::sleep_for(20ms);
+  EXPECT_EQ(doc.IsAuditionPlaying(), 0);
+  EXPECT_EQ(doc.GetTransportFlags() & MPTRANSPORT_PLAY, 0u);
+  const auto left = capture->Channel(0);
+  const size_t a = Onset(left, 0);
+  ASSERT_LT(a, left.size());
+  EXPECT_GT(Peak(left, a, kRate / 10), 0.3f);
+  EXPECT_LT(Peak(left, a + kRate / 4, kRate / 4), 0.01f);
+}
+
+}  // namespace
