@@ -225,7 +225,8 @@ BOOL DecodeMp3ToWave(const std::string& path, const std::string& folder, std::st
   std::string base = path.substr(slash == std::string::npos ? 0 : slash + 1);
   base = base.substr(0, base.find_last_of('.')) + ".wav";
   std::string target;
-  if (FAILED(MakeAudioRecordPath(folder, base, &target))) {
+  UINT counter = 0;
+  if (!MakeAudioRecordPath(folder, base, &target, &counter)) {
     decoder->Release();
     AfxMessageBox(IDS_BAD_RECORD_FOLDER, MB_OK | MB_ICONEXCLAMATION);
     return FALSE;
