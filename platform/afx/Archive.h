@@ -2,6 +2,7 @@
 // counts, strings and object references in the class library's stored form.
 #pragma once
 
+#include <cstring>
 #include <memory>
 
 #include "platform/afx/Exception.h"
@@ -54,28 +55,28 @@ class CArchive {
   BOOL ReadString(CString& rString);
 
   // ---- Primitives ----
-  CArchive& operator<<(BYTE by);
-  CArchive& operator<<(WORD w);
-  CArchive& operator<<(LONG l);
-  CArchive& operator<<(DWORD dw);
-  CArchive& operator<<(float f);
-  CArchive& operator<<(double d);
-  CArchive& operator<<(LONGLONG ll);
-  CArchive& operator<<(ULONGLONG ull);
+  CArchive& operator<<(BYTE by) { Put(by); return *this; }
+  CArchive& operator<<(WORD w) { Put(w); return *this; }
+  CArchive& operator<<(LONG l) { Put(l); return *this; }
+  CArchive& operator<<(DWORD dw) { Put(dw); return *this; }
+  CArchive& operator<<(float f) { Put(f); return *this; }
+  CArchive& operator<<(double d) { Put(d); return *this; }
+  CArchive& operator<<(LONGLONG ll) { Put(ll); return *this; }
+  CArchive& operator<<(ULONGLONG ull) { Put(ull); return *this; }
   CArchive& operator<<(char ch) { return *this << static_cast<BYTE>(ch); }
   CArchive& operator<<(signed char ch) { return *this << static_cast<BYTE>(ch); }
   CArchive& operator<<(short w) { return *this << static_cast<WORD>(w); }
   // bool has no stored width: say which one is meant.
   CArchive& operator<<(bool) = delete;
 
-  CArchive& operator>>(BYTE& by);
-  CArchive& operator>>(WORD& w);
-  CArchive& operator>>(LONG& l);
-  CArchive& operator>>(DWORD& dw);
-  CArchive& operator>>(float& f);
-  CArchive& operator>>(double& d);
-  CArchive& operator>>(LONGLONG& ll);
-  CArchive& operator>>(ULONGLONG& ull);
+  CArchive& operator>>(BYTE& by) { by = Get<BYTE>(); return *this; }
+  CArchive& operator>>(WORD& w) { w = Get<WORD>(); return *this; }
+  CArchive& operator>>(LONG& l) { l = Get<LONG>(); return *this; }
+  CArchive& operator>>(DWORD& dw) { dw = Get<DWORD>(); return *this; }
+  CArchive& operator>>(float& f) { f = Get<float>(); return *this; }
+  CArchive& operator>>(double& d) { d = Get<double>(); return *this; }
+  CArchive& operator>>(LONGLONG& ll) { ll = Get<LONGLONG>(); return *this; }
+  CArchive& operator>>(ULONGLONG& ull) { ull = Get<ULONGLONG>(); return *this; }
   CArchive& operator>>(char& ch) { return *this >> reinterpret_cast<BYTE&>(ch); }
   CArchive& operator>>(signed char& ch) { return *this >> reinterpret_cast<BYTE&>(ch); }
   CArchive& operator>>(short& w) { return *this >> reinterpret_cast<WORD&>(w); }
@@ -102,11 +103,34 @@ class CArchive {
 
   CDocument* m_pDocument = nullptr;
 
+  // The name of the archive's file, for the exceptions it throws.
+  const CString& GetArchiveName() const { return m_strFileName; }
+
  protected:
   void FillBuffer(UINT nBytesNeeded);
   void CheckCount();
-  template <class T> void Put(T v);
-  template <class T> T Get();
+  // Fixed-width fields: copied in place while the buffer holds them, else through the slow
+  // paths, which flush or refill the buffer and refuse the wrong direction.
+  template <class T> void Put(T v) {
+    if (IsStoring() && static_cast<size_t>(m_lpBufMax - m_lpBufCur) >= sizeof(T)) {
+      std::memcpy(m_lpBufCur, &v, sizeof(T));
+      m_lpBufCur += sizeof(T);
+    } else {
+      PutSlow(&v, sizeof(T));
+    }
+  }
+  template <class T> T Get() {
+    T v;
+    if (IsLoading() && static_cast<size_t>(m_lpBufMax - m_lpBufCur) >= sizeof(T)) {
+      std::memcpy(&v, m_lpBufCur, sizeof(T));
+      m_lpBufCur += sizeof(T);
+    } else {
+      GetSlow(&v, sizeof(T));
+    }
+    return v;
+  }
+  void PutSlow(const void* p, UINT n);
+  void GetSlow(void* p, UINT n);
 
   UINT m_nMode;
   BOOL m_bUserBuf;
