@@ -53,7 +53,7 @@ struct ArchiveMaps {
     }
     // Keeps the index an entry already has.
     void Insert(const void* p, DWORD index) {
-      if ((used + 1) * 4 > slots.size() * 3) Grow(std::max<size_t>(64, slots.size() * 2));
+      if ((used + 1) * 4 > slots.size() * 3) Grow(std::max<size_t>(1024, slots.size() * 2));
       const size_t mask = slots.size() - 1;
       size_t i = Hash(p) & mask;
       for (; slots[i].p; i = (i + 1) & mask)
@@ -63,7 +63,7 @@ struct ArchiveMaps {
     }
     // Room for n entries without growing.
     void Reserve(size_t n) {
-      size_t size = 64;
+      size_t size = 1024;
       while (size * 3 < n * 4) size *= 2;
       if (size > slots.size()) Grow(size);
     }
@@ -79,6 +79,10 @@ struct ArchiveMaps {
       }
     }
   } store;
+  // Storing: the class written last and its index, as objects of one class tend to follow
+  // one another.
+  const CRuntimeClass* lastClass = nullptr;
+  DWORD lastClassIndex = 0;
   // Loading: what each index names; [0] is the null object.
   struct Entry {
     void* p;
@@ -157,7 +161,7 @@ void CArchive::FillBuffer(UINT nBytesNeeded) {
     AfxThrowArchiveException(CArchiveException::endOfFile, m_strFileName);
 }
 
-UINT CArchive::Read(void* lpBuf, UINT nMax) {
+UINT CArchive::ReadSlow(void* lpBuf, UINT nMax) {
   if (!IsLoading()) AfxThrowArchiveException(CArchiveException::writeOnly, m_strFileName);
   BYTE* out = static_cast<BYTE*>(lpBuf);
   UINT done = 0;
@@ -186,7 +190,7 @@ UINT CArchive::Read(void* lpBuf, UINT nMax) {
   return done;
 }
 
-void CArchive::Write(const void* lpBuf, UINT nMax) {
+void CArchive::WriteSlow(const void* lpBuf, UINT nMax) {
   if (IsLoading()) AfxThrowArchiveException(CArchiveException::readOnly, m_strFileName);
   const BYTE* in = static_cast<const BYTE*>(lpBuf);
   UINT room = static_cast<UINT>(m_lpBufMax - m_lpBufCur);
@@ -326,8 +330,11 @@ void CArchive::WriteClass(const CRuntimeClass* pClassRef) {
   if (IsLoading()) AfxThrowArchiveException(CArchiveException::readOnly, m_strFileName);
   if (!pClassRef || (pClassRef->m_wSchema & ~VERSIONABLE_SCHEMA) == 0xFFFF)
     AfxThrowNotSupportedException();
-  MapObject(nullptr);
-  if (DWORD nClassIndex = m_pMaps->store.Find(pClassRef)) {
+  if (!m_pMaps) MapObject(nullptr);
+  DWORD nClassIndex = pClassRef == m_pMaps->lastClass ? m_pMaps->lastClassIndex : m_pMaps->store.Find(pClassRef);
+  if (nClassIndex) {
+    m_pMaps->lastClass = pClassRef;
+    m_pMaps->lastClassIndex = nClassIndex;
     if (nClassIndex < wBigObjectTag) {
       *this << static_cast<WORD>(wClassTag | nClassIndex);
     } else {
@@ -344,7 +351,7 @@ void CArchive::WriteClass(const CRuntimeClass* pClassRef) {
 
 void CArchive::WriteObject(const CObject* pOb) {
   if (IsLoading()) AfxThrowArchiveException(CArchiveException::readOnly, m_strFileName);
-  MapObject(nullptr);
+  if (!m_pMaps) MapObject(nullptr);
   if (!pOb) {
     *this << wNullTag;
     return;
@@ -370,7 +377,7 @@ CRuntimeClass* CArchive::ReadClass(const CRuntimeClass* pClassRefRequested, UINT
   if (!IsLoading()) AfxThrowArchiveException(CArchiveException::writeOnly, m_strFileName);
   if (pClassRefRequested && (pClassRefRequested->m_wSchema & ~VERSIONABLE_SCHEMA) == 0xFFFF)
     AfxThrowNotSupportedException();
-  MapObject(nullptr);
+  if (!m_pMaps) MapObject(nullptr);
 
   WORD wTag;
   *this >> wTag;

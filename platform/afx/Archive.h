@@ -40,8 +40,22 @@ class CArchive {
   void SetObjectSchema(UINT nSchema) { m_nObjectSchema = nSchema; }
 
   // Raw bytes. Read returns fewer bytes than asked only at the end of the file.
-  UINT Read(void* lpBuf, UINT nMax);
-  void Write(const void* lpBuf, UINT nMax);
+  UINT Read(void* lpBuf, UINT nMax) {
+    if (IsLoading() && nMax && static_cast<size_t>(m_lpBufMax - m_lpBufCur) >= nMax) {
+      std::memcpy(lpBuf, m_lpBufCur, nMax);
+      m_lpBufCur += nMax;
+      return nMax;
+    }
+    return ReadSlow(lpBuf, nMax);
+  }
+  void Write(const void* lpBuf, UINT nMax) {
+    if (IsStoring() && nMax && static_cast<size_t>(m_lpBufMax - m_lpBufCur) >= nMax) {
+      std::memcpy(m_lpBufCur, lpBuf, nMax);
+      m_lpBufCur += nMax;
+    } else {
+      WriteSlow(lpBuf, nMax);
+    }
+  }
   // Storing: hands the buffer to the file. Loading: gives unread buffered bytes back to it.
   void Flush();
   void Close();
@@ -130,6 +144,8 @@ class CArchive {
     return v;
   }
   void PutSlow(const void* p, UINT n);
+  UINT ReadSlow(void* lpBuf, UINT nMax);
+  void WriteSlow(const void* lpBuf, UINT nMax);
   void GetSlow(void* p, UINT n);
 
   UINT m_nMode;
