@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdint>
 #include <cstring>
 #include <unordered_map>
 #include <vector>
@@ -25,15 +26,63 @@ constexpr int kMaxObjectDepth = 1000;
 
 namespace zep::afx {
 struct ArchiveMaps {
-  // Storing: the index of every class and object written so far (0: not written).
+  // Storing: the index of every class and object written so far (0: not written). An open
+  // table probed linearly: one allocation for all entries rather than one each.
   struct Index {
-    std::unordered_map<const void*, DWORD> map;
-    DWORD Find(const void* p) const {
-      auto it = map.find(p);
-      return it == map.end() ? 0 : it->second;
+    struct Slot {
+      const void* p;
+      DWORD index;
+    };
+    std::vector<Slot> slots;  // a power of two in size, or empty
+    size_t used = 0;
+
+    static size_t Hash(const void* p) {
+      auto x = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(p));
+      x ^= x >> 33;
+      x *= 0xFF51AFD7ED558CCDull;
+      x ^= x >> 33;
+      return static_cast<size_t>(x);
     }
-    void Insert(const void* p, DWORD index) { map.emplace(p, index); }
+    DWORD Find(const void* p) const {
+      if (slots.empty()) return 0;
+      const size_t mask = slots.size() - 1;
+      for (size_t i = Hash(p) & mask;; i = (i + 1) & mask) {
+        if (slots[i].p == p) return slots[i].index;
+        if (!slots[i].p) return 0;
+      }
+    }
+    // Keeps the index an entry already has.
+    void Insert(const void* p, DWORD index) {
+      if ((used + 1) * 4 > slots.size() * 3) Grow(std::max<size_t>(1024, slots.size() * 2));
+      const size_t mask = slots.size() - 1;
+      size_t i = Hash(p) & mask;
+      for (; slots[i].p; i = (i + 1) & mask)
+        if (slots[i].p == p) return;
+      slots[i] = {p, index};
+      ++used;
+    }
+    // Room for n entries without growing.
+    void Reserve(size_t n) {
+      size_t size = 1024;
+      while (size * 3 < n * 4) size *= 2;
+      if (size > slots.size()) Grow(size);
+    }
+    void Grow(size_t size) {
+      std::vector<Slot> old(size, Slot{nullptr, 0});
+      old.swap(slots);
+      const size_t mask = size - 1;
+      for (const Slot& s : old) {
+        if (!s.p) continue;
+        size_t i = Hash(s.p) & mask;
+        while (slots[i].p) i = (i + 1) & mask;
+        slots[i] = s;
+      }
+    }
   } store;
+  // Storing: the class written last and its index, as objects of one class tend to follow
+  // one another.
+  const CRuntimeClass* lastClass = nullptr;
+  DWORD lastClassIndex = 0;
   // Loading: what each index names; [0] is the null object.
   struct Entry {
     void* p;
@@ -112,7 +161,7 @@ void CArchive::FillBuffer(UINT nBytesNeeded) {
     AfxThrowArchiveException(CArchiveException::endOfFile, m_strFileName);
 }
 
-UINT CArchive::Read(void* lpBuf, UINT nMax) {
+UINT CArchive::ReadSlow(void* lpBuf, UINT nMax) {
   if (!IsLoading()) AfxThrowArchiveException(CArchiveException::writeOnly, m_strFileName);
   BYTE* out = static_cast<BYTE*>(lpBuf);
   UINT done = 0;
@@ -141,7 +190,7 @@ UINT CArchive::Read(void* lpBuf, UINT nMax) {
   return done;
 }
 
-void CArchive::Write(const void* lpBuf, UINT nMax) {
+void CArchive::WriteSlow(const void* lpBuf, UINT nMax) {
   if (IsLoading()) AfxThrowArchiveException(CArchiveException::readOnly, m_strFileName);
   const BYTE* in = static_cast<const BYTE*>(lpBuf);
   UINT room = static_cast<UINT>(m_lpBufMax - m_lpBufCur);
@@ -163,39 +212,23 @@ void CArchive::Write(const void* lpBuf, UINT nMax) {
   m_lpBufCur += nMax;
 }
 
-template <class T> void CArchive::Put(T v) {
+void CArchive::PutSlow(const void* p, UINT n) {
   if (IsLoading()) AfxThrowArchiveException(CArchiveException::readOnly, m_strFileName);
-  if (m_lpBufCur + sizeof(T) > m_lpBufMax) Flush();
-  std::memcpy(m_lpBufCur, &v, sizeof(T));
-  m_lpBufCur += sizeof(T);
+  if (static_cast<size_t>(m_lpBufMax - m_lpBufCur) < n) Flush();
+  // Only a closed or aborted archive has no room left after a flush.
+  if (static_cast<size_t>(m_lpBufMax - m_lpBufCur) < n)
+    AfxThrowArchiveException(CArchiveException::generic, m_strFileName);
+  std::memcpy(m_lpBufCur, p, n);
+  m_lpBufCur += n;
 }
 
-template <class T> T CArchive::Get() {
+void CArchive::GetSlow(void* p, UINT n) {
   if (!IsLoading()) AfxThrowArchiveException(CArchiveException::writeOnly, m_strFileName);
-  if (m_lpBufCur + sizeof(T) > m_lpBufMax)
-    FillBuffer(static_cast<UINT>(sizeof(T) - (m_lpBufMax - m_lpBufCur)));
-  T v;
-  std::memcpy(&v, m_lpBufCur, sizeof(T));
-  m_lpBufCur += sizeof(T);
-  return v;
+  const auto avail = static_cast<size_t>(m_lpBufMax - m_lpBufCur);
+  if (avail < n) FillBuffer(static_cast<UINT>(n - avail));
+  std::memcpy(p, m_lpBufCur, n);
+  m_lpBufCur += n;
 }
-
-CArchive& CArchive::operator<<(BYTE by) { Put(by); return *this; }
-CArchive& CArchive::operator<<(WORD w) { Put(w); return *this; }
-CArchive& CArchive::operator<<(LONG l) { Put(l); return *this; }
-CArchive& CArchive::operator<<(DWORD dw) { Put(dw); return *this; }
-CArchive& CArchive::operator<<(float f) { Put(f); return *this; }
-CArchive& CArchive::operator<<(double d) { Put(d); return *this; }
-CArchive& CArchive::operator<<(LONGLONG ll) { Put(ll); return *this; }
-CArchive& CArchive::operator<<(ULONGLONG ull) { Put(ull); return *this; }
-CArchive& CArchive::operator>>(BYTE& by) { by = Get<BYTE>(); return *this; }
-CArchive& CArchive::operator>>(WORD& w) { w = Get<WORD>(); return *this; }
-CArchive& CArchive::operator>>(LONG& l) { l = Get<LONG>(); return *this; }
-CArchive& CArchive::operator>>(DWORD& dw) { dw = Get<DWORD>(); return *this; }
-CArchive& CArchive::operator>>(float& f) { f = Get<float>(); return *this; }
-CArchive& CArchive::operator>>(double& d) { d = Get<double>(); return *this; }
-CArchive& CArchive::operator>>(LONGLONG& ll) { ll = Get<LONGLONG>(); return *this; }
-CArchive& CArchive::operator>>(ULONGLONG& ull) { ull = Get<ULONGLONG>(); return *this; }
 
 // ---- Text lines ----
 
@@ -258,7 +291,7 @@ DWORD_PTR CArchive::ReadCount() {
 void CArchive::SetStoreParams(UINT nHashSize, UINT) {
   if (IsStoring() && !m_pMaps) {
     MapObject(nullptr);
-    m_pMaps->store.map.reserve(nHashSize);
+    m_pMaps->store.Reserve(nHashSize);
   }
 }
 
@@ -297,8 +330,11 @@ void CArchive::WriteClass(const CRuntimeClass* pClassRef) {
   if (IsLoading()) AfxThrowArchiveException(CArchiveException::readOnly, m_strFileName);
   if (!pClassRef || (pClassRef->m_wSchema & ~VERSIONABLE_SCHEMA) == 0xFFFF)
     AfxThrowNotSupportedException();
-  MapObject(nullptr);
-  if (DWORD nClassIndex = m_pMaps->store.Find(pClassRef)) {
+  if (!m_pMaps) MapObject(nullptr);
+  DWORD nClassIndex = pClassRef == m_pMaps->lastClass ? m_pMaps->lastClassIndex : m_pMaps->store.Find(pClassRef);
+  if (nClassIndex) {
+    m_pMaps->lastClass = pClassRef;
+    m_pMaps->lastClassIndex = nClassIndex;
     if (nClassIndex < wBigObjectTag) {
       *this << static_cast<WORD>(wClassTag | nClassIndex);
     } else {
@@ -315,7 +351,7 @@ void CArchive::WriteClass(const CRuntimeClass* pClassRef) {
 
 void CArchive::WriteObject(const CObject* pOb) {
   if (IsLoading()) AfxThrowArchiveException(CArchiveException::readOnly, m_strFileName);
-  MapObject(nullptr);
+  if (!m_pMaps) MapObject(nullptr);
   if (!pOb) {
     *this << wNullTag;
     return;
@@ -341,7 +377,7 @@ CRuntimeClass* CArchive::ReadClass(const CRuntimeClass* pClassRefRequested, UINT
   if (!IsLoading()) AfxThrowArchiveException(CArchiveException::writeOnly, m_strFileName);
   if (pClassRefRequested && (pClassRefRequested->m_wSchema & ~VERSIONABLE_SCHEMA) == 0xFFFF)
     AfxThrowNotSupportedException();
-  MapObject(nullptr);
+  if (!m_pMaps) MapObject(nullptr);
 
   WORD wTag;
   *this >> wTag;
@@ -377,8 +413,11 @@ CRuntimeClass* CArchive::ReadClass(const CRuntimeClass* pClassRefRequested, UINT
         !m_pMaps->load[nClassIndex].isClass)
       AfxThrowArchiveException(CArchiveException::badIndex, m_strFileName);
     pClassRef = static_cast<const CRuntimeClass*>(m_pMaps->load[nClassIndex].p);
-    auto s = m_pMaps->schemas.find(pClassRef);
-    nSchema = s != m_pMaps->schemas.end() ? s->second : (pClassRef->m_wSchema & ~VERSIONABLE_SCHEMA);
+    nSchema = pClassRef->m_wSchema & ~VERSIONABLE_SCHEMA;
+    if (!m_pMaps->schemas.empty()) {
+      auto s = m_pMaps->schemas.find(pClassRef);
+      if (s != m_pMaps->schemas.end()) nSchema = s->second;
+    }
   }
 
   if (pClassRefRequested && !pClassRef->IsDerivedFrom(pClassRefRequested))
@@ -495,14 +534,14 @@ DWORD ReadStringLength(CArchive& ar) {
 }
 
 // Reads nBytes, growing the result as the bytes arrive.
-std::string ReadBytes(CArchive& ar, size_t nBytes, LPCTSTR lpszArchiveName) {
+std::string ReadBytes(CArchive& ar, size_t nBytes) {
   std::string out;
   while (out.size() < nBytes) {
     size_t step = std::min<size_t>(nBytes - out.size(), kStringChunk);
     size_t at = out.size();
     out.resize(at + step);
     if (ar.Read(out.data() + at, static_cast<UINT>(step)) != step)
-      AfxThrowArchiveException(CArchiveException::endOfFile, lpszArchiveName);
+      AfxThrowArchiveException(CArchiveException::endOfFile, ar.GetArchiveName());
   }
   return out;
 }
@@ -522,16 +561,15 @@ CArchive& operator<<(CArchive& ar, const CString& string) {
 }
 
 CArchive& operator>>(CArchive& ar, CString& string) {
-  CString name = ar.GetFile() ? ar.GetFile()->GetFilePath() : CString();
   DWORD len = ReadStringLength(ar);
   if (len != static_cast<DWORD>(-1)) {
-    std::string bytes = ReadBytes(ar, len, name);
+    std::string bytes = ReadBytes(ar, len);
     string = CString(bytes.data(), static_cast<int>(bytes.size()));
     return ar;
   }
   len = ReadStringLength(ar);
-  if (len == static_cast<DWORD>(-1)) AfxThrowArchiveException(CArchiveException::badIndex, name);
-  std::string bytes = ReadBytes(ar, static_cast<size_t>(len) * 2, name);
+  if (len == static_cast<DWORD>(-1)) AfxThrowArchiveException(CArchiveException::badIndex, ar.GetArchiveName());
+  std::string bytes = ReadBytes(ar, static_cast<size_t>(len) * 2);
   std::u16string wide(len, u'\0');
   for (size_t i = 0; i < len; ++i)
     wide[i] = static_cast<char16_t>(static_cast<BYTE>(bytes[2 * i]) |

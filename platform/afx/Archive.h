@@ -2,6 +2,7 @@
 // counts, strings and object references in the class library's stored form.
 #pragma once
 
+#include <cstring>
 #include <memory>
 
 #include "platform/afx/Exception.h"
@@ -39,8 +40,22 @@ class CArchive {
   void SetObjectSchema(UINT nSchema) { m_nObjectSchema = nSchema; }
 
   // Raw bytes. Read returns fewer bytes than asked only at the end of the file.
-  UINT Read(void* lpBuf, UINT nMax);
-  void Write(const void* lpBuf, UINT nMax);
+  UINT Read(void* lpBuf, UINT nMax) {
+    if (IsLoading() && nMax && static_cast<size_t>(m_lpBufMax - m_lpBufCur) >= nMax) {
+      std::memcpy(lpBuf, m_lpBufCur, nMax);
+      m_lpBufCur += nMax;
+      return nMax;
+    }
+    return ReadSlow(lpBuf, nMax);
+  }
+  void Write(const void* lpBuf, UINT nMax) {
+    if (IsStoring() && nMax && static_cast<size_t>(m_lpBufMax - m_lpBufCur) >= nMax) {
+      std::memcpy(m_lpBufCur, lpBuf, nMax);
+      m_lpBufCur += nMax;
+    } else {
+      WriteSlow(lpBuf, nMax);
+    }
+  }
   // Storing: hands the buffer to the file. Loading: gives unread buffered bytes back to it.
   void Flush();
   void Close();
@@ -54,28 +69,28 @@ class CArchive {
   BOOL ReadString(CString& rString);
 
   // ---- Primitives ----
-  CArchive& operator<<(BYTE by);
-  CArchive& operator<<(WORD w);
-  CArchive& operator<<(LONG l);
-  CArchive& operator<<(DWORD dw);
-  CArchive& operator<<(float f);
-  CArchive& operator<<(double d);
-  CArchive& operator<<(LONGLONG ll);
-  CArchive& operator<<(ULONGLONG ull);
+  CArchive& operator<<(BYTE by) { Put(by); return *this; }
+  CArchive& operator<<(WORD w) { Put(w); return *this; }
+  CArchive& operator<<(LONG l) { Put(l); return *this; }
+  CArchive& operator<<(DWORD dw) { Put(dw); return *this; }
+  CArchive& operator<<(float f) { Put(f); return *this; }
+  CArchive& operator<<(double d) { Put(d); return *this; }
+  CArchive& operator<<(LONGLONG ll) { Put(ll); return *this; }
+  CArchive& operator<<(ULONGLONG ull) { Put(ull); return *this; }
   CArchive& operator<<(char ch) { return *this << static_cast<BYTE>(ch); }
   CArchive& operator<<(signed char ch) { return *this << static_cast<BYTE>(ch); }
   CArchive& operator<<(short w) { return *this << static_cast<WORD>(w); }
   // bool has no stored width: say which one is meant.
   CArchive& operator<<(bool) = delete;
 
-  CArchive& operator>>(BYTE& by);
-  CArchive& operator>>(WORD& w);
-  CArchive& operator>>(LONG& l);
-  CArchive& operator>>(DWORD& dw);
-  CArchive& operator>>(float& f);
-  CArchive& operator>>(double& d);
-  CArchive& operator>>(LONGLONG& ll);
-  CArchive& operator>>(ULONGLONG& ull);
+  CArchive& operator>>(BYTE& by) { by = Get<BYTE>(); return *this; }
+  CArchive& operator>>(WORD& w) { w = Get<WORD>(); return *this; }
+  CArchive& operator>>(LONG& l) { l = Get<LONG>(); return *this; }
+  CArchive& operator>>(DWORD& dw) { dw = Get<DWORD>(); return *this; }
+  CArchive& operator>>(float& f) { f = Get<float>(); return *this; }
+  CArchive& operator>>(double& d) { d = Get<double>(); return *this; }
+  CArchive& operator>>(LONGLONG& ll) { ll = Get<LONGLONG>(); return *this; }
+  CArchive& operator>>(ULONGLONG& ull) { ull = Get<ULONGLONG>(); return *this; }
   CArchive& operator>>(char& ch) { return *this >> reinterpret_cast<BYTE&>(ch); }
   CArchive& operator>>(signed char& ch) { return *this >> reinterpret_cast<BYTE&>(ch); }
   CArchive& operator>>(short& w) { return *this >> reinterpret_cast<WORD&>(w); }
@@ -102,11 +117,36 @@ class CArchive {
 
   CDocument* m_pDocument = nullptr;
 
+  // The name of the archive's file, for the exceptions it throws.
+  const CString& GetArchiveName() const { return m_strFileName; }
+
  protected:
   void FillBuffer(UINT nBytesNeeded);
   void CheckCount();
-  template <class T> void Put(T v);
-  template <class T> T Get();
+  // Fixed-width fields: copied in place while the buffer holds them, else through the slow
+  // paths, which flush or refill the buffer and refuse the wrong direction.
+  template <class T> void Put(T v) {
+    if (IsStoring() && static_cast<size_t>(m_lpBufMax - m_lpBufCur) >= sizeof(T)) {
+      std::memcpy(m_lpBufCur, &v, sizeof(T));
+      m_lpBufCur += sizeof(T);
+    } else {
+      PutSlow(&v, sizeof(T));
+    }
+  }
+  template <class T> T Get() {
+    T v;
+    if (IsLoading() && static_cast<size_t>(m_lpBufMax - m_lpBufCur) >= sizeof(T)) {
+      std::memcpy(&v, m_lpBufCur, sizeof(T));
+      m_lpBufCur += sizeof(T);
+    } else {
+      GetSlow(&v, sizeof(T));
+    }
+    return v;
+  }
+  void PutSlow(const void* p, UINT n);
+  UINT ReadSlow(void* lpBuf, UINT nMax);
+  void WriteSlow(const void* lpBuf, UINT nMax);
+  void GetSlow(void* p, UINT n);
 
   UINT m_nMode;
   BOOL m_bUserBuf;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -379,6 +380,120 @@ TEST(ArchiveObjects, SerializeClassWritesTheClassAlone) {
     EXPECT_EQ(ar.GetObjectSchema(), static_cast<UINT>(-1));
     ar.SerializeClass(RUNTIME_CLASS(CTiny));
   });
+}
+
+// A node of a small object graph: a name, a reference to its parent and its children.
+class CNode : public CObject {
+  DECLARE_SERIAL(CNode)
+ public:
+  CString name;
+  CObject* parent = nullptr;
+  CObList children;
+  void Serialize(CArchive& ar) override {
+    if (ar.IsStoring())
+      ar << name << parent;
+    else
+      ar >> name >> parent;
+    children.Serialize(ar);
+  }
+};
+IMPLEMENT_SERIAL(CNode, CObject, 1)
+
+// Every object reachable from `ob`, once each.
+void Collect(CObject* ob, std::vector<CObject*>& seen) {
+  if (!ob || std::find(seen.begin(), seen.end(), ob) != seen.end()) return;
+  seen.push_back(ob);
+  if (auto* node = dynamic_cast<CNode*>(ob))
+    for (POSITION pos = node->children.GetHeadPosition(); pos;) Collect(node->children.GetNext(pos), seen);
+}
+
+// A graph mixing four classes, nested objects, shared children, a back reference to the
+// parent, a null, strings of each length prefix and a long count, as bytes.
+TEST(ArchiveObjects, MixedGraphKeepsItsBytes) {
+  const std::string mid300(300, 'm'), id70000(70000, 'i');
+  CTiny shared;
+  shared.n = 7;
+  CTiny2 nine, eleven;
+  nine.n = 9;
+  eleven.n = 11;
+  CMidiPort port;
+  port.name = mid300.c_str();
+  port.id = id70000.c_str();
+  CNode root, mid;
+  root.name = "root";
+  mid.name = "mid";
+  mid.parent = &root;
+  mid.children.AddTail(&shared);
+  mid.children.AddTail(&nine);
+  mid.children.AddTail(static_cast<CObject*>(nullptr));
+  root.children.AddTail(&shared);
+  root.children.AddTail(&mid);
+  root.children.AddTail(&port);
+  root.children.AddTail(&eleven);
+  auto write = [&](CArchive& ar) {
+    ar << &root << &root << &mid;
+    ar.WriteCount(0x12345);
+    ar << 2.5 << static_cast<LONGLONG>(-2) << "tail";
+  };
+
+  Bytes want = ByteBuilder()
+                   .newClass(1, "CNode")                 // class 1, root 2
+                   .str("root").u16(0).u16(4)            // no parent, four children
+                   .newClass(1, "CTiny").u16(7)          // class 3, shared 4
+                   .u16(0x8001)                          // mid 5
+                   .str("mid").u16(2).u16(3)             // parent root, three children
+                   .u16(4)                               // shared again
+                   .newClass(1, "CTiny2").u16(9)         // class 6, nine 7
+                   .u16(0)
+                   .newClass(1, "CMidiPort")             // class 8, port 9
+                   .u32(1).u8(0xFF).u16(300).raw(mid300)
+                   .u32(0).u32(0).u32(0).u32(0)
+                   .u8(0xFF).u16(0xFFFF).u32(70000).raw(id70000)
+                   .u16(0x8006).u16(11)                  // eleven 10
+                   .u16(2).u16(5)                        // root and mid again
+                   .u16(0xFFFF).u32(0x12345)
+                   .u32(0).u32(0x40040000)               // 2.5
+                   .u32(0xFFFFFFFE).u32(0xFFFFFFFF)
+                   .str("tail")
+                   .b;
+  for (int bufSize : {16, 4096, 1 << 20}) {
+    SCOPED_TRACE(bufSize);
+    EXPECT_EQ(Store(write, bufSize), want);
+  }
+
+  // Read back, the graph is the same graph, and stores the same bytes again.
+  for (int bufSize : {16, 4096}) {
+    SCOPED_TRACE(bufSize);
+    Load(want, [&](CArchive& ar) {
+      CObject *r1, *r2, *m;
+      ar >> r1 >> r2 >> m;
+      EXPECT_EQ(ar.ReadCount(), 0x12345u);
+      double d;
+      LONGLONG ll;
+      CString tail;
+      ar >> d >> ll >> tail;
+      EXPECT_EQ(d, 2.5);
+      EXPECT_EQ(ll, -2);
+      EXPECT_EQ(tail, "tail");
+      ASSERT_EQ(r1, r2);
+      auto* node = dynamic_cast<CNode*>(r1);
+      ASSERT_NE(node, nullptr);
+      std::vector<CObject*> all;
+      Collect(r1, all);
+      EXPECT_EQ(all.size(), 6u);
+      auto* readMid = dynamic_cast<CNode*>(m);
+      ASSERT_NE(readMid, nullptr);
+      EXPECT_EQ(readMid->parent, r1);
+      EXPECT_EQ(readMid->children.GetHead(), node->children.GetHead());
+      EXPECT_EQ(Store([&](CArchive& out) {
+                  out << r1 << r2 << m;
+                  out.WriteCount(0x12345);
+                  out << d << ll << tail;
+                }),
+                want);
+      for (CObject* ob : all) delete ob;
+    }, bufSize);
+  }
 }
 
 // ---- Schemas ----
