@@ -287,7 +287,11 @@ class CBrevanoDoc {
   LocatorRange GetLocatorRange() const;
   // FALSE (and WM_DOC_COMMAND 3033) while playing.
   BOOL SetMidiThruSettings(const MidiThruSettings& thru);
-  MidiThruSettings GetMidiThruSettings() const { return m_thru; }
+  // A copy taken under its own lock: the MIDI input thread reads it while the program sets it.
+  MidiThruSettings GetMidiThruSettings() const {
+    std::lock_guard<std::mutex> g(m_thruLock);
+    return m_thru;
+  }
   int GetSongTranspose() const { return m_songTranspose.load(); }
   const RecordSettings& GetRecordSettings() const { return m_recordSettings; }
   void SetRecordSettings(const RecordSettings& rs) { m_recordSettings = rs; }
@@ -578,6 +582,7 @@ class CBrevanoDoc {
   int m_loopStart = 0;
   int m_loopEnd = 0;
   MidiThruSettings m_thru;
+  mutable std::mutex m_thruLock;
   std::atomic<int> m_songTranspose{0};
   RecordSettings m_recordSettings;
   DWORD m_sampleRate = 44100;

@@ -30,6 +30,7 @@ CBrevanoDoc::LocatorRange CBrevanoDoc::GetLocatorRange() const {
 
 BOOL CBrevanoDoc::SetMidiThruSettings(const MidiThruSettings& thru) {
   if (!RefuseWhileTransport(MPTRANSPORT_PLAY, IDS_DURING_TRANSPORT)) return FALSE;
+  std::lock_guard<std::mutex> g(m_thruLock);
   m_thru = thru;
   return TRUE;
 }

@@ -179,12 +179,16 @@ void CBrevanoDoc::SetCurrentTrack(POSITION track) {
   ReleaseThruNotes(m_ts.thruPort, m_ts.thruChannel);
   m_currentTrack = track;
   m_ts.thruPort = m_ts.thruChannel = 0;
-  m_thru.port = 0;
+  DWORD thruPort = 0;
   TrackData td;
   if (track && GetTrackData(track, &td) && td.type == TRACK_MIDI && track != GetConductorTrack()) {
     m_ts.thruPort = td.port;
     m_ts.thruChannel = td.channel;
-    m_thru.port = td.port;
+    thruPort = td.port;
+  }
+  {
+    std::lock_guard<std::mutex> g(m_thruLock);
+    m_thru.port = thruPort;
   }
   if (m_recorder) m_recorder->SetCurrentTrack(track);
   if (IEngineCore* engine = m_rt->engine.load()) {
@@ -251,7 +255,10 @@ int CBrevanoDoc::SetSyncSettings(const SyncWords* settings) {
 
 int CBrevanoDoc::SetThruSettings(const MidiThruSettings* settings) {
   if (!settings || !RefuseWhileTransport(MPTRANSPORT_PLAY, IDS_DURING_TRANSPORT)) return 0;
-  m_thru = *settings;
+  {
+    std::lock_guard<std::mutex> g(m_thruLock);
+    m_thru = *settings;
+  }
   SetCurrentTrack(m_currentTrack);
   return 1;
 }

@@ -264,6 +264,7 @@ TEST_F(Scheduling, TheSongReplacedWhileRunningIsNeverReadFreed) {
   std::thread editor([&] {
     for (int round = 0; round < 20 && built; ++round) {
       built = Build(doc, song(200 + round * 50));
+      std::lock_guard<DocLock> g(doc.Lock());  // the scheduler reads the ports under the song's lock
       for (POSITION p = doc.Tracks().GetHeadPosition(); p;) SongList<CTrack>::GetNext(p)->m_data.port = port;
     }
     done = true;
