@@ -104,7 +104,7 @@ UINT WaveRecordWriter::PushBlock(UINT channelCount, const float* const* channels
 
 UINT WaveRecordWriter::FlushHalf() {
   const UINT half = m_ringBlocks / 2;
-  const UINT blocks = std::min(m_pendingBlocks, half);
+  const UINT blocks = std::min(m_pendingBlocks.load(), half);
   if (blocks == 0) {
     m_pending = FALSE;
     return WAVEWRITE_OK;

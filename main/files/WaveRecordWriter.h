@@ -6,6 +6,7 @@
 
 #include "framework/audio/WaveFile.h"
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,8 @@ class WaveRecordWriter {
   WaveFormat m_format{};
   DWORD m_formatSize = 16;
   DWORD m_dataBytes = 0;
-  UINT m_pendingBlocks = 0;
-  BOOL m_pending = FALSE;
+  // Pushed by the audio callback, written out by the recorder's worker: the counter hands the
+  // ring's blocks from one thread to the other.
+  std::atomic<UINT> m_pendingBlocks{0};
+  std::atomic<BOOL> m_pending{FALSE};
 };

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdio>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -125,6 +126,7 @@ inline bool Build(CBrevanoDoc& doc, const std::vector<TrackSpec>& tracks) {
   for (CTrack* t : made) delete t;
   if (!LoadFromBytes(bytes, [&](CArchive& ar) { doc.LoadTracks(ar); })) return false;
   {
+    std::lock_guard<DocLock> g(doc.Lock());  // a song in play reads the ports under its lock
     POSITION tp = doc.Tracks().GetHeadPosition();
     for (const TrackSpec& t : tracks) SongList<CTrack>::GetNext(tp)->m_data.port = t.data.port;
   }
