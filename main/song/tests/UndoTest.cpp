@@ -393,11 +393,10 @@ TEST_F(UndoTest, RandomTrackAndConductorEditsUndoExactly) {
 
 }  // namespace
 
+// Allocations cannot be made to fail in a thread-sanitizer build, whose runtime owns operator new.
+#ifndef ZEP_NO_NEW_REPLACEMENT
 // A track deletion whose undo record cannot be stored leaves the track in the song.
 TEST_F(UndoTest, TrackDeletionWithoutItsRecordKeepsTheTrack) {
-#ifdef ZEP_NO_NEW_REPLACEMENT
-  GTEST_SKIP() << "allocations cannot be made to fail in a thread-sanitizer build";
-#endif
   TrackData td;
   ASSERT_TRUE(doc.GetTrackData(Track(2), &td));
   td.name = "Keep me";
@@ -416,6 +415,7 @@ TEST_F(UndoTest, TrackDeletionWithoutItsRecordKeepsTheTrack) {
   ASSERT_TRUE(doc.GetTrackData(Track(2), &td));
   EXPECT_EQ(td.name, "Keep me");
 }
+#endif
 
 // A track's settings changed inside an edit are one undo step: undo gives back the stored bytes
 // and tells the windows what changed, redo the bytes after, and an undone song is not modified.

@@ -70,18 +70,17 @@ inline void KeepMappedInLeakCheck(const std::string& path) {
   (void)path;
 }
 
+// Whether a peer plug-in is installed; tests ask through ZEP_REQUIRE_TOOL, so a missing peer
+// fails under CI=true.
 inline bool Present(const std::string& path) {
-  if (access(path.c_str(), R_OK) == 0) {
-    KeepMappedInLeakCheck(path);
-    return true;
-  }
-  if (zep::testing::InCi()) ADD_FAILURE() << path << " missing; install scripts/packages/vst.txt";
-  return false;
+  if (access(path.c_str(), R_OK) != 0) return false;
+  KeepMappedInLeakCheck(path);
+  return true;
 }
 
 // A peer loaded at 44.1 kHz, 512 frames, in a temporary HOME, attached to a plug-in object.
 struct LoadedPeer {
-  // False (with a failure under CI=true) when the plug-in is not installed.
+  // False when the plug-in is not installed or gives no effect.
   bool Load(const std::string& path) {
     if (!Present(path)) return false;
     EXPECT_EQ(module.Load(path.c_str(), 44100, 512, 0), S_OK) << path;

@@ -43,7 +43,7 @@ class RealPlugin : public testing::TestWithParam<PeerRow> {};
 
 TEST_P(RealPlugin, LoadsAndAnswersAndRoundTripsItsFiles) {
   const PeerRow& row = GetParam();
-  if (!Present(row.path)) GTEST_SKIP() << row.path << " not installed";
+  ZEP_REQUIRE_TOOL(Present(row.path), std::string(row.path) + " (scripts/packages/vst.txt)");
   TempHome home;
   CVstModule module;
   ASSERT_EQ(module.Load(row.path, 44100, 512, 0), S_OK) << row.path;
@@ -116,8 +116,9 @@ TEST(RealPlugin, ChunkSizes) {
   } rows[] = {{"/usr/lib/lxvst/DragonflyRoomReverb-vst.so", 146, 267},
               {"/usr/lib/lxvst/DragonflyHallReverb-vst.so", 146, 267},
               {"/usr/lib/vst/amsynth_vst.so", 1338, 1338}};
+  ZEP_REQUIRE_TOOL(std::all_of(std::begin(rows), std::end(rows), [](const Row& r) { return Present(r.path); }),
+                   "the Dragonfly and amsynth plug-ins (scripts/packages/vst.txt)");
   for (const Row& row : rows) {
-    if (!Present(row.path)) continue;
     TempHome home;
     CVstModule module;
     ASSERT_EQ(module.Load(row.path, 44100, 512, 0), S_OK) << row.path;
@@ -138,7 +139,7 @@ TEST(RealPlugin, ChunkSizes) {
 TEST(RealPlugin, LspIdentifiesAndItsCoreLibraryIsRefused) {
   const std::string plugin = "/usr/lib/vst/lsp-plugins/compressor-stereo.so";
   const std::string core = "/usr/lib/vst/lsp-plugins/lsp-plugins-vst2-1.2.5.so";
-  if (!Present(plugin) || !Present(core)) GTEST_SKIP();
+  ZEP_REQUIRE_TOOL(Present(plugin) && Present(core), plugin + " and its core library (lsp-plugins-vst)");
   TempHome home;
   CVstModule module;
   ASSERT_EQ(module.Load(plugin.c_str(), 44100, 512, 0), S_OK);
@@ -157,7 +158,7 @@ TEST(RealPlugin, LspIdentifiesAndItsCoreLibraryIsRefused) {
 // layout is refused by Prepare.
 TEST_P(RealPlugin, RendersStereoFilesOrRefusesTheLayout) {
   const PeerRow& row = GetParam();
-  if (!Present(row.path)) GTEST_SKIP() << row.path << " not installed";
+  ZEP_REQUIRE_TOOL(Present(row.path), std::string(row.path) + " (scripts/packages/vst.txt)");
   TempHome home;
   CVstEffect effect;
   ASSERT_EQ(effect.Create(row.path, 44100, 512), S_OK);

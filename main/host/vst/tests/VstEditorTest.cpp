@@ -186,8 +186,9 @@ TEST_F(Panel, PaintingDrawsTheBandsTheSelectionAndOnlyTheBackgroundWithoutParame
 
 // A real plug-in's parameters in the panel, pictured.
 TEST_F(Panel, ARealPluginsParametersShowAndTakeSliderValues) {
+  ZEP_REQUIRE_TOOL(zep::vsthost::test::Present("/usr/lib/vst/3BandEQ-vst.so"), "3BandEQ (dpf-plugins-vst)");
   zep::vsthost::test::LoadedPeer peer;
-  if (!peer.Load("/usr/lib/vst/3BandEQ-vst.so")) GTEST_SKIP() << "3BandEQ not installed";
+  ASSERT_TRUE(peer.Load("/usr/lib/vst/3BandEQ-vst.so"));
   CVstPlugin& plugin = peer.plugin;
   const int n = plugin.GetNumParams();
   ASSERT_GT(n, 0);
@@ -314,8 +315,10 @@ struct RootShot {
 TEST(VstViewXcb, ARealEditorOpensDrawsInsideTheViewAndCloses) {
   ASSERT_EQ(QGuiApplication::platformName().toStdString(), "xcb") << "run under an X server (xvfb-run)";
   ZEP_REQUIRE_TOOL(zep::testing::HaveCommand("xwd"), "xwd (x11-apps)");
+  ZEP_REQUIRE_TOOL(zep::vsthost::test::Present("/usr/lib/lxvst/DragonflyRoomReverb-vst.so"),
+                   "Dragonfly Room (dragonfly-reverb-vst)");
   zep::vsthost::test::LoadedPeer peer;
-  if (!peer.Load("/usr/lib/lxvst/DragonflyRoomReverb-vst.so")) GTEST_SKIP() << "Dragonfly Room not installed";
+  ASSERT_TRUE(peer.Load("/usr/lib/lxvst/DragonflyRoomReverb-vst.so"));
   CVstPlugin& plugin = peer.plugin;
   ASSERT_TRUE(plugin.HasEditor());
   ERect* rect = nullptr;
