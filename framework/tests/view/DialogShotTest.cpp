@@ -4,9 +4,6 @@
 // parts: the check images in the tree, the lists and the fields.
 #include <gtest/gtest.h>
 
-#include <QApplication>
-#include <QImage>
-#include <QWidget>
 
 #include <algorithm>
 #include <string>
@@ -18,6 +15,7 @@
 #include "framework/view/EventRepeatDlg.h"
 #include "platform/afx/ui/App.h"
 #include "platform/afx/ui/Resource.h"
+#include "platform/afx/ui/WindowImage.h"
 #include "platform/win32/CodePage.h"
 
 using zep::fwtest::FakeHost;
@@ -31,21 +29,15 @@ std::string ShotDir() {
   return d && *d ? d : ::testing::TempDir();
 }
 
-QWidget* TopLevelTitled(const CString& title) {
-  const QString want = QString::fromUtf8(zep::AnsiToUtf8(static_cast<LPCTSTR>(title)).c_str());
-  for (QWidget* top : QApplication::topLevelWidgets())
-    if (top->isVisible() && top->windowTitle() == want) return top;
-  return nullptr;
-}
-
 // Pixels unlike the colour at the rectangle's own top-left corner.
-int Drawn(const QImage& img, const QRect& r) {
-  const QRect in = r.intersected(img.rect());
-  if (in.isEmpty()) return 0;
-  const QRgb face = img.pixel(in.topLeft());
+int Drawn(const CWindowImage& img, const CRect& r) {
+  const CRect in(std::max(0L, long(r.left)), std::max(0L, long(r.top)), std::min(long(img.width), long(r.right)),
+                 std::min(long(img.height), long(r.bottom)));
+  if (in.left >= in.right || in.top >= in.bottom) return 0;
+  const uint32_t face = img.Pixel(in.left, in.top);
   int n = 0;
-  for (int y = in.top(); y <= in.bottom(); ++y)
-    for (int x = in.left(); x <= in.right(); ++x) n += img.pixel(x, y) != face;
+  for (int y = in.top; y < in.bottom; ++y)
+    for (int x = in.left; x < in.right; ++x) n += img.Pixel(x, y) != face;
   return n;
 }
 
@@ -78,27 +70,27 @@ class DialogShot : public ::testing::TestWithParam<LANGID>, protected zep::fwtes
   }
   std::string Name(const char* what) const { return ShotDir() + "/framework-" + what + (GetParam() == 1041 ? "-ja" : "-en") + ".png"; }
   // Shows the dialog, saves its grab and answers it with the scale from window to image.
-  QImage Shoot(CDialog& dlg, const char* what, double* scale) {
+  CWindowImage Shoot(CDialog& dlg, const char* what, double* scale) {
     dlg.SetWindowPos(nullptr, 40, 40, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
     dlg.ShowWindow(SW_SHOW);
     for (int i = 0; i < 20; ++i) AfxPumpPending();
     CString title;
     dlg.GetWindowText(title);
-    QWidget* top = TopLevelTitled(title);
-    if (!top) {
+    CWindowImage img = AfxGrabShownTopLevel(static_cast<LPCTSTR>(title));
+    if (img.IsNull()) {
       ADD_FAILURE() << what << ": no window titled " << static_cast<LPCTSTR>(title);
       return {};
     }
-    QImage img = top->grab().toImage();
-    EXPECT_TRUE(img.save(QString::fromStdString(Name(what)))) << Name(what);
-    *scale = img.width() / double(std::max(1, top->width()));
+    EXPECT_TRUE(img.SavePng(Name(what))) << Name(what);
+    *scale = img.scale;
     return img;
   }
-  static QRect Rect(CDialog& dlg, int id, double scale) {
+  static CRect Rect(CDialog& dlg, int id, double scale) {
     CRect r;
     dlg.GetDlgItem(id)->GetWindowRect(&r);
     dlg.ScreenToClient(&r);
-    return QRect(int(r.left * scale), int(r.top * scale), int(r.Width() * scale), int(r.Height() * scale));
+    const int left = int(r.left * scale), top = int(r.top * scale);
+    return CRect(left, top, left + int(r.Width() * scale), top + int(r.Height() * scale));
   }
   std::vector<CTrackTreeDlg::BlockPair> shown;
   CWnd parent;
@@ -110,11 +102,12 @@ TEST_P(DialogShot, BlockSelection) {
   ASSERT_TRUE(dlg.Create(IDD_TRACK_TREE, &parent));
   for (HTREEITEM r = dlg.m_tree.GetRootItem(); r; r = dlg.m_tree.GetNextSiblingItem(r)) dlg.m_tree.Expand(r, TVE_EXPAND);
   double scale = 1;
-  const QImage img = Shoot(dlg, "block-selection", &scale);
-  ASSERT_FALSE(img.isNull());
-  const QRect tree = Rect(dlg, IDC_TRACK_TREE, scale);
+  const CWindowImage img = Shoot(dlg, "block-selection", &scale);
+  ASSERT_FALSE(img.IsNull());
+  const CRect tree = Rect(dlg, IDC_TRACK_TREE, scale);
   // The images sit in a column at the items' left: clear, ticked and partly ticked all differ.
-  EXPECT_GT(Drawn(img, tree.adjusted(2, 2, -tree.width() / 2, -2)), 200) << "items with their images";
+  EXPECT_GT(Drawn(img, CRect(tree.left + 2, tree.top + 2, tree.right - tree.Width() / 2, tree.bottom - 2)), 200)
+      << "items with their images";
   EXPECT_GT(Drawn(img, Rect(dlg, IDC_TRACK_TREE_ALL, scale)), 30);
   dlg.DestroyWindow();
   AfxPumpPending();
@@ -134,8 +127,8 @@ TEST_P(DialogShot, ShortcutKeys) {
   }
   ASSERT_TRUE(dlg.Create(IDD_SHORTCUT_KEYS, &parent));
   double scale = 1;
-  const QImage img = Shoot(dlg, "shortcut-keys", &scale);
-  ASSERT_FALSE(img.isNull());
+  const CWindowImage img = Shoot(dlg, "shortcut-keys", &scale);
+  ASSERT_FALSE(img.IsNull());
   EXPECT_GT(Drawn(img, Rect(dlg, 13001, scale)), 50) << "the categories";
   EXPECT_GT(Drawn(img, Rect(dlg, 13002, scale)), 100) << "the commands with their keys";
   dlg.DestroyWindow();
@@ -146,8 +139,8 @@ TEST_P(DialogShot, Repeat) {
   CEventRepeatDlg dlg(doc, GetParam() == 1041 ? "\x83\x8a\x83\x73\x81\x5b\x83\x67" : "Repeat", &parent);
   ASSERT_TRUE(dlg.Create(IDD_REPEAT, &parent));
   double scale = 1;
-  const QImage img = Shoot(dlg, "repeat", &scale);
-  ASSERT_FALSE(img.isNull());
+  const CWindowImage img = Shoot(dlg, "repeat", &scale);
+  ASSERT_FALSE(img.IsNull());
   EXPECT_GT(Drawn(img, Rect(dlg, 13021, scale)), 20) << "the From measure";
   EXPECT_GT(Drawn(img, Rect(dlg, IDC_REPEAT_COUNT, scale)), 5) << "the count";
   dlg.DestroyWindow();

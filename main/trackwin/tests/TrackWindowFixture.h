@@ -3,9 +3,6 @@
 // one-minute wave; helpers to press and drag the mouse on the block area and to paint it.
 #pragma once
 
-#include <QApplication>
-#include <QImage>
-#include <QWidget>
 
 #include "main/files/tests/SongBuilder.h"
 #include "main/shell/tests/ShellFixture.h"
@@ -14,6 +11,7 @@
 #include "main/trackwin/TrkBlkView.h"
 #include "main/trackwin/TrkParamView.h"
 #include "main/trackwin/tests/WaveFixture.h"
+#include "platform/afx/ui/WindowImage.h"
 #include "platform/win32/CodePage.h"
 
 namespace zep::trackwin::test {
@@ -145,15 +143,12 @@ class TrackWindowTest : public zep::shell::test::ShellTest {
     dc.SelectObject(old);
   }
   // The frame's window as an image (offscreen or on an X server).
-  QImage Grab() {
+  CWindowImage Grab() {
     frame->UpdateWindow();
     AfxPumpPending();
-    QWidget* shown = nullptr;
     CString title;
     frame->GetWindowText(title);
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (w->isVisible() && w->windowTitle() == QString::fromStdString(title.str())) shown = w;
-    return shown ? shown->grab().toImage() : QImage();
+    return AfxGrabShownTopLevel(static_cast<LPCTSTR>(title));
   }
   std::string ShotPath(const std::string& name) const {
     const char* dir = std::getenv("ZEP_SHOT_DIR");

@@ -75,9 +75,9 @@ TEST_F(TrackWindowTest, RowsBlocksNotesCurveAndWaveformAtTheirPlaces) {
   Paint(q);
   EXPECT_EQ(q.At(X(5000), RowY(2, 10)), kSelected);
 
-  const QImage shot = Grab();
-  ASSERT_FALSE(shot.isNull());
-  EXPECT_TRUE(shot.save(QString::fromStdString(ShotPath("trackwin_offscreen.png"))));
+  const CWindowImage shot = Grab();
+  ASSERT_FALSE(shot.IsNull());
+  EXPECT_TRUE(shot.SavePng(ShotPath("trackwin_offscreen.png")));
 }
 
 TEST_F(TrackWindowTest, PenEdgeDragBandAndMoveAreOneUndoStepEach) {

@@ -3,12 +3,10 @@
 // change is one undo step. The picture of the result is saved.
 #include <gtest/gtest.h>
 
-#include <QApplication>
-#include <QElapsedTimer>
-#include <QThread>
-
+#include <chrono>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 #include "main/trackwin/tests/TrackWindowFixture.h"
 #include "testing/ToolCheck.h"
@@ -30,12 +28,11 @@ class XvfbEditTest : public TrackWindowTest {
   }
   // Lets the window layer take what the X server has queued.
   static void Settle(int ms) {
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < ms) {
-      QApplication::processEvents(QEventLoop::AllEvents, 20);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < end) {
+      AfxProcessEvents(20);
       AfxPumpPending();
-      QThread::msleep(5);
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
   }
   // A point of the block area on the screen.
@@ -92,9 +89,9 @@ TEST_F(XvfbEditTest, PenEdgeBandAndMoveByMouse) {
   EXPECT_EQ(Blocks(2).size(), 1u);
   EXPECT_EQ(Blocks(3).size(), 2u);
 
-  const QImage shot = Grab();
-  ASSERT_FALSE(shot.isNull());
-  EXPECT_TRUE(shot.save(QString::fromStdString(ShotPath("trackwin_xvfb_edited.png"))));
+  const CWindowImage shot = Grab();
+  ASSERT_FALSE(shot.IsNull());
+  EXPECT_TRUE(shot.SavePng(ShotPath("trackwin_xvfb_edited.png")));
   // Every step undoes alone.
   for (int i = 0; i < 3; ++i) ASSERT_TRUE(song->Undo());
   EXPECT_EQ(Blocks(2).size(), 1u);

@@ -5,12 +5,10 @@
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
-#include <QImage>
-#include <QWidget>
 
 #include "platform/afx/ui/App.h"
 #include "platform/afx/ui/Resource.h"
+#include "platform/afx/ui/WindowImage.h"
 #include "platform/win32/CodePage.h"
 
 namespace {
@@ -136,19 +134,12 @@ std::string ShotDir() {
   return d && *d ? d : ::testing::TempDir();
 }
 
-QWidget* TopLevelTitled(const CString& title) {
-  const QString want = QString::fromUtf8(zep::AnsiToUtf8(title.str()).c_str());
-  for (QWidget* top : QApplication::topLevelWidgets())
-    if (top->isVisible() && top->windowTitle() == want) return top;
-  return nullptr;
-}
-
 // Pixels unlike the dialog's face colour inside a rectangle.
-int Drawn(const QImage& img, const QRect& r) {
-  const QRgb face = img.pixel(img.width() - 2, img.height() / 2);
+int Drawn(const CWindowImage& img, const CRect& r) {
+  const uint32_t face = img.Pixel(img.width - 2, img.height / 2);
   int n = 0;
-  for (int y = std::max(0, r.top()); y <= std::min(img.height() - 1, r.bottom()); ++y)
-    for (int x = std::max(0, r.left()); x <= std::min(img.width() - 1, r.right()); ++x) n += img.pixel(x, y) != face;
+  for (int y = std::max(0, int(r.top)); y < std::min(img.height, int(r.bottom)); ++y)
+    for (int x = std::max(0, int(r.left)); x < std::min(img.width, int(r.right)); ++x) n += img.Pixel(x, y) != face;
   return n;
 }
 
@@ -160,21 +151,20 @@ TEST_P(NoticeDialog, ScreenshotOfTheAudioDeviceNotice) {
   for (int i = 0; i < 20; ++i) AfxPumpPending();
   CString title;
   dlg.GetWindowText(title);
-  QWidget* top = TopLevelTitled(title);
-  ASSERT_NE(top, nullptr);
-  const QImage img = top->grab().toImage();
-  ASSERT_FALSE(img.isNull());
+  const CWindowImage img = AfxGrabShownTopLevel(static_cast<LPCTSTR>(title));
+  ASSERT_FALSE(img.IsNull());
   const std::string file = ShotDir() + "/notice-" + (GetParam() == 1041 ? "ja" : "en") + ".png";
-  EXPECT_TRUE(img.save(QString::fromStdString(file))) << file;
+  EXPECT_TRUE(img.SavePng(file)) << file;
   // The grab is of the client area: the icon and the text are drawn where they sit.
   CRect icon, text;
   dlg.GetDlgItem(CNoticeDialog::kIconId)->GetWindowRect(&icon);
   dlg.ScreenToClient(&icon);
   dlg.GetDlgItem(CNoticeDialog::kTextId)->GetWindowRect(&text);
   dlg.ScreenToClient(&text);
-  const double scale = img.width() / double(std::max(1, static_cast<int>(top->width())));
+  const double scale = img.scale;
   auto qr = [scale](const CRect& r) {
-    return QRect(int(r.left * scale), int(r.top * scale), int(r.Width() * scale), int(r.Height() * scale));
+    const int left = int(r.left * scale), top = int(r.top * scale);
+    return CRect(left, top, left + int(r.Width() * scale), top + int(r.Height() * scale));
   };
   EXPECT_GT(Drawn(img, qr(icon)), 50) << "the exclamation icon is drawn";
   EXPECT_GT(Drawn(img, qr(text)), 30) << "the text is drawn";

@@ -6,9 +6,6 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
-#include <QApplication>
-#include <QImage>
-#include <QWidget>
 
 #include <deque>
 #include <functional>
@@ -21,6 +18,7 @@
 #include "main/host/dmo/tests/DmoTestSupport.h"
 #include "platform/afx/ui/App.h"
 #include "platform/afx/ui/Menu.h"
+#include "platform/afx/ui/WindowImage.h"
 
 using namespace zep::dmofixture;
 using dmotest::ComTest;
@@ -413,13 +411,10 @@ TEST_F(EffectDialog, PicturedWithHeaderNameFieldButtonsAndThePage) {
   Run(dlg, [&](CDmoEffectDlg& d) {
     d.UpdateWindow();
     AfxPumpPending();
-    QWidget* shown = nullptr;
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (w->isVisible() && w->windowTitle() == QLatin1String("ECHO")) shown = w;
-    ASSERT_NE(shown, nullptr);
-    const QImage image = shown->grab().toImage();
+    const CWindowImage image = AfxGrabShownTopLevel("ECHO");
+    ASSERT_FALSE(image.IsNull());
     const char* dir = std::getenv("ZEP_SHOT_DIR");
-    EXPECT_TRUE(image.save(QString::fromStdString(std::string(dir ? dir : "/tmp") + "/dmo-dialog.png")));
+    EXPECT_TRUE(image.SavePng(std::string(dir ? dir : "/tmp") + "/dmo-dialog.png"));
     CClientDC dc(&d);
     CRect client;
     d.GetClientRect(&client);

@@ -4,8 +4,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <QGuiApplication>
-#include <QImage>
 
 #include <cstdio>
 #include <fstream>
@@ -16,6 +14,7 @@
 #include "main/host/vst/tests/FixtureLoader.h"
 #include "main/host/vst/tests/PanelTestSupport.h"
 #include "main/host/vst/tests/PeerSupport.h"
+#include "platform/afx/ui/WindowImage.h"
 
 using namespace zep::vst;
 using paneltest::At;
@@ -210,15 +209,14 @@ TEST_F(Panel, ARealPluginsParametersShowAndTakeSliderValues) {
   m_panel.UpdateWindow();
   int w = 0, h = 0;
   auto shot = paneltest::Capture(m_panel, w, h);
-  QImage image(reinterpret_cast<const uchar*>(shot.data()), w, h, w * 4, QImage::Format_RGB32);
-  EXPECT_TRUE(image.save(QString::fromStdString(paneltest::ShotDir() + "/vst-panel.png")));
+  EXPECT_TRUE(CWindowImage::FromRgb32(shot.data(), w, h).SavePng(paneltest::ShotDir() + "/vst-panel.png"));
 }
 
 TEST(VstView, PlacementAndNoNativeWindowOffscreenLeaveThePluginUntouched) {
   const ERect editor{10, 20, 210, 420};  // top, left, bottom, right
   const int ex = GetSystemMetrics(SM_CXEDGE), ey = GetSystemMetrics(SM_CYEDGE);
   EXPECT_EQ(CVstView::ViewRect(editor), CRect(0, 32, 400 + 2 * ex, 32 + 200 + 2 * ey));
-  if (QGuiApplication::platformName() == QLatin1String("xcb")) return;  // the X server test below covers it
+  if (AfxPlatformName() == "xcb") return;  // the X server test below covers it
   auto config = DefaultConfig();
   config.flags |= effFlagsHasEditor;
   Loaded l(config);
@@ -313,7 +311,7 @@ struct RootShot {
 };
 
 TEST(VstViewXcb, ARealEditorOpensDrawsInsideTheViewAndCloses) {
-  ASSERT_EQ(QGuiApplication::platformName().toStdString(), "xcb") << "run under an X server (xvfb-run)";
+  ASSERT_EQ(AfxPlatformName(), "xcb") << "run under an X server (xvfb-run)";
   ZEP_REQUIRE_TOOL(zep::testing::HaveCommand("xwd"), "xwd (x11-apps)");
   ZEP_REQUIRE_TOOL(zep::vsthost::test::Present("/usr/lib/lxvst/DragonflyRoomReverb-vst.so"),
                    "Dragonfly Room (dragonfly-reverb-vst)");
@@ -356,10 +354,9 @@ TEST(VstViewXcb, ARealEditorOpensDrawsInsideTheViewAndCloses) {
   frame.ClientToScreen(&strip);
   EXPECT_LE(root.Colours(CRect(strip.x + 2, strip.y + 2, strip.x + 300, strip.y + 30)), 2u)
       << "the program strip above the view is the host window's own";
-  QImage image(reinterpret_cast<const uchar*>(root.rgb.data()), root.width, root.height, root.width * 4,
-               QImage::Format_RGB32);
-  EXPECT_TRUE(image.copy(0, 0, place.right + 20, place.bottom + 20)
-                  .save(QString::fromStdString(paneltest::ShotDir() + "/vst-editor.png")));
+  EXPECT_TRUE(CWindowImage::FromRgb32(root.rgb.data(), root.width, root.height)
+                  .Copy(0, 0, place.right + 20, place.bottom + 20)
+                  .SavePng(paneltest::ShotDir() + "/vst-editor.png"));
   EXPECT_EQ(plugin.EditClose(), S_OK);
   view->DestroyWindow();
   frame.DestroyWindow();

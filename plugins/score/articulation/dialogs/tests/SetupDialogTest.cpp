@@ -3,9 +3,6 @@
 // at its minimum, the slider, Cancel.
 #include <gtest/gtest.h>
 
-#include <QApplication>
-#include <QImage>
-#include <QWidget>
 
 #include <functional>
 #include <string>
@@ -13,8 +10,8 @@
 
 #include "platform/afx/ui/App.h"
 #include "platform/afx/ui/Controls.h"
+#include "platform/afx/ui/WindowImage.h"
 #include "platform/afx/ui/Resource.h"
-#include "platform/win32/CodePage.h"
 #include "plugins/score/articulation/ArtParam.h"
 #include "plugins/score/articulation/dialogs/SetupDialog.h"
 
@@ -285,15 +282,10 @@ void Shoot(CDialog& dlg, UINT id, LANGID language) {
   for (int i = 0; i < 20; ++i) AfxPumpPending();
   CString title;
   dlg.GetWindowText(title);
-  const QString caption = QString::fromUtf8(zep::AnsiToUtf8(title.str()).c_str());
-  QWidget* shown = nullptr;
-  for (QWidget* w : QApplication::topLevelWidgets())
-    if (w->isVisible() && w->windowTitle() == caption) shown = w;
-  ASSERT_NE(shown, nullptr) << id;
-  const QImage img = shown->grab().toImage();
-  ASSERT_FALSE(img.isNull());
+  const CWindowImage img = AfxGrabShownTopLevel(static_cast<LPCTSTR>(title));
+  ASSERT_FALSE(img.IsNull()) << id;
   const std::string file = ShotDir() + "/score-" + std::to_string(id) + "-" + (language == 1041 ? "ja" : "en") + ".png";
-  EXPECT_TRUE(img.save(QString::fromStdString(file))) << file;
+  EXPECT_TRUE(img.SavePng(file)) << file;
   dlg.DestroyWindow();
 }
 

@@ -1,0 +1,31 @@
+// Pictures of windows as they are painted, for tests and screenshots: the pixels in memory,
+// saved as PNG files, without the toolkit in the caller.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/afx/ui/Wnd.h"
+
+struct CWindowImage {
+  int width = 0;
+  int height = 0;
+  double scale = 1.0;             // image pixels per window unit (the screen's pixel ratio)
+  std::vector<uint32_t> pixels;   // 0xAARRGGBB, rows from the top
+
+  bool IsNull() const { return pixels.empty(); }
+  uint32_t Pixel(int x, int y) const { return pixels[size_t(y) * size_t(width) + size_t(x)]; }
+  BOOL SavePng(const std::string& path) const;
+  // The part from (x, y) of at most w by h pixels that lies in the image.
+  CWindowImage Copy(int x, int y, int w, int h) const;
+  // Rows of 32-bit pixels as an X server's image holds them (0x00RRGGBB).
+  static CWindowImage FromRgb32(const void* data, int width, int height);
+};
+
+// The shown top-level window (with its frame) whose caption is `title` (ANSI); null when none is shown.
+CWindowImage AfxGrabShownTopLevel(LPCTSTR title);
+// Works off the toolkit's pending events for up to `ms` milliseconds.
+void AfxProcessEvents(int ms);
+// The name of the toolkit's display platform ("xcb", "offscreen").
+std::string AfxPlatformName();
