@@ -1,5 +1,5 @@
 // Feeds arbitrary bytes to the song file reader (compound file, embedded waves, song storage).
-#include <cstdio>
+#include <filesystem>
 
 #include "fuzz/support/InputFile.h"
 #include "main/files/FileManager.h"
@@ -7,9 +7,10 @@
 #include "main/song/BrevanoDoc.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const std::string waves = zep::fuzz::SidePath("songfile", "-waves");
   static const bool ready = [] {
     SetFileMessageSink([](const char*) {});
-    SetAudioRecordFolder(zep::fuzz::SidePath("songfile", "-waves"));
+    SetAudioRecordFolder(waves);
     return true;
   }();
   (void)ready;
@@ -18,6 +19,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CBrevanoDoc doc;
   SongFileState state;
   LoadSongFile(doc, in.c_str(), &state);
-  for (const auto& kv : state.relocation) std::remove(kv.second.c_str());
+  // Every extracted wave goes, so the folder's free-name search starts empty for each input
+  // (the relocation map names stored paths too, which are the input's and never touched).
+  std::error_code ec;
+  std::filesystem::remove_all(waves, ec);
   return 0;
 }

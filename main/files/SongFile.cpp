@@ -603,7 +603,13 @@ BOOL LoadSongFile(CBrevanoDoc& doc, LPCTSTR path, SongFileState* state) {
       e->Delete();
       written = false;
     }
-    if (written) state->relocation[stored] = extracted;
+    // A wave cut short is not left behind in the folder: nothing would ever delete it.
+    if (!written) {
+      out.Abort();
+      std::remove(extracted.c_str());
+      continue;
+    }
+    state->relocation[stored] = extracted;
   }
   Ref<IStorage> song;
   if (FAILED(root->OpenStorage(u"0", nullptr, kReadMode, nullptr, 0, &song))) return FALSE;

@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <limits>
 #include <map>
+#include <set>
 #include <sstream>
+
+#include <sys/resource.h>
 
 #include "main/files/FileManager.h"
 #include "main/files/SongFile.h"
@@ -198,6 +203,38 @@ TEST_F(SongFiles, EmbeddedWavesAreRestoredAndTheSongPointsAtThem) {
   // The relocation map now names the extracted file, for deletion when the program ends.
   EXPECT_EQ(loaded.relocation.count(extracted), 1u);
   EXPECT_EQ(loaded.relocation[extracted], wave);
+}
+
+// A wave whose copy into the folder cannot be finished leaves nothing of itself there: the
+// folder's files are deleted at shut-down only when the song names them.
+TEST_F(SongFiles, AWaveCutShortIsNotLeftInTheFolder) {
+  BuildRichSong();
+  const std::string path = dir + "/short.amq";
+  ASSERT_TRUE(SaveAsType(doc, path.c_str(), FILETYPE_SONG_WAVES, state));
+  const auto folderFiles = [&] {
+    std::set<std::string> names;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(dir + "/waves", ec)) names.insert(e.path().string());
+    return names;
+  };
+  const std::set<std::string> there = folderFiles();
+  rlimit before{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+  void (*previous)(int) = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = before;
+  small.rlim_cur = 1024;  // the wave is 4,044 bytes
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  CBrevanoDoc back;
+  SongFileState loaded;
+  const BOOL ok = LoadSongFile(back, path.c_str(), &loaded);
+  setrlimit(RLIMIT_FSIZE, &before);
+  std::signal(SIGXFSZ, previous);
+  EXPECT_TRUE(ok);
+  EXPECT_TRUE(loaded.relocation.empty());
+  std::set<std::string> paths;
+  back.CollectWaveFiles(&paths);
+  EXPECT_EQ(paths, std::set<std::string>{wave});
+  EXPECT_EQ(folderFiles(), there);
 }
 
 TEST_F(SongFiles, SongWithoutWavesSavedWithWavesReopensAsPlainSongFile) {
