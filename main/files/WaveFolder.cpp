@@ -45,6 +45,8 @@ BOOL EnsureWaveFolder() {
 
 BOOL MakeAudioRecordPath(const std::string& folder, const std::string& name, std::string* path, UINT* counter) {
   if (folder.empty() || !path || !counter) return FALSE;
+  // The system sees a path only up to a NUL: such a name would stand for the folder itself.
+  if (folder.find('\0') != std::string::npos || name.find('\0') != std::string::npos) return FALSE;
   // Folders given as file-system paths keep their own separator.
   const char sep = folder.find('/') != std::string::npos ? '/' : '\\';
   std::string base = folder;

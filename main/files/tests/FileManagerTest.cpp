@@ -244,4 +244,8 @@ TEST(AudioRecordPath, FreeNamesFollowTheCounter) {
   RecordFolder slashed({});
   ASSERT_TRUE(MakeAudioRecordPath(slashed.dir + "/", "x.wav", &path, &counter));
   EXPECT_EQ(path, slashed.dir + "/x.wav");
+  // A name holding a NUL (a damaged song file's stored path) names no file: the system would
+  // see the folder itself, always taken, and the search would never end.
+  EXPECT_FALSE(MakeAudioRecordPath(slashed.dir, std::string("x\0.wav", 6), &path, &counter));
+  EXPECT_FALSE(MakeAudioRecordPath(slashed.dir + std::string("\0", 1), "x.wav", &path, &counter));
 }
