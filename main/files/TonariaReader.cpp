@@ -24,7 +24,9 @@ namespace {
 
 using tonaria::kMaxTick;
 constexpr size_t kMaxStoredPath = 243;          // bytes of a stored wave path
-constexpr long long kMaxControlEvents = 1 << 22;  // volume and pan events made for audio blocks
+// Volume and pan events made for audio blocks: one pair per 120 ticks, so this is about 17
+// hours of audio blocks at 960 ticks a second, far beyond any song.
+constexpr long long kMaxControlEvents = 1 << 20;
 constexpr size_t kCopyPiece = 16384;
 
 struct TonariaState {
@@ -649,7 +651,18 @@ const std::array<float, 128>& AudioVolumeGains() {
 
 BOOL CFileManager::AddAudioTrackControls(std::vector<CTrack*>& tracks) {
   const std::array<float, 128>& gains = AudioVolumeGains();
+  // A few bytes of file must not make millions of events: counted before any is made.
   long long made = 0;
+  for (CTrack* t : tracks) {
+    if (t->m_data.type != TRACK_AUDIO) continue;
+    for (POSITION bp = t->Blocks().GetHeadPosition(); bp;) {
+      CBlock* b = SongList<CBlock>::GetNext(bp);
+      if (!IsNormal(b)) continue;
+      const long long length = std::max<long long>(0, static_cast<long long>(b->m_data.end) - b->m_data.start);
+      made += 2 * ((length + 119) / 120);
+      if (made > kMaxControlEvents) return FALSE;
+    }
+  }
   for (CTrack* t : tracks) {
     if (t->m_data.type != TRACK_AUDIO) continue;
     const DWORD level = t->m_data.audioLevel & 0x7F;
@@ -668,9 +681,6 @@ BOOL CFileManager::AddAudioTrackControls(std::vector<CTrack*>& tracks) {
       CBlock* b = SongList<CBlock>::GetNext(bp);
       if (!IsNormal(b)) continue;
       const long long length = std::max<long long>(0, static_cast<long long>(b->m_data.end) - b->m_data.start);
-      // A few bytes of file must not make millions of events.
-      made += 2 * ((length + 119) / 120);
-      if (made > kMaxControlEvents) return FALSE;
       for (long long tick = 0; tick < length; tick += 120) {
         SongEventData c;
         InitSongEventData(&c);

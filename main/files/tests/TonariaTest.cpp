@@ -437,6 +437,10 @@ TEST_F(Tonaria, DamagedFilesFailAndLeaveTheSongUntouched) {
          b[at + 4] = uint8_t(len >> 24), b[at + 5] = uint8_t(len >> 16), b[at + 6] = uint8_t(len >> 8), b[at + 7] = uint8_t(len);
        }},
       {"conductor without a block", [](File& f) { f.tracks[0].placements.clear(); }, nullptr},
+      {"audio block making millions of volume and pan events", [](File& f) {
+         f.tracks[1].type = 2;
+         f.tracks[1].placements[0].end = 0x3FFFFF00;
+       }, nullptr},
       {"mark entry past its chunk", [](File& f) {
          f.scra = true;
          f.scraBody = ScoreChunk{{MarkEntry().Mark('(').b}}.Body();
