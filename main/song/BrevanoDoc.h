@@ -253,9 +253,12 @@ class CBrevanoDoc {
   // The remote-control host hears the modified state and the run state (flags & 3).
   void PushModifiedState();
   void PushRemoteState(DWORD value, DWORD mask);
-  // A set-up record (kind 0 none, 1 generic, 2 device) for the remote-control host; FALSE
-  // without a host.
+  // A set-up record (kind 0 none, 1 generic, 2 device) for the remote-control host, its ports
+  // in the application's numbering; FALSE without a host.
   BOOL ApplyRemoteSetup(DWORD kind, DWORD length, const void* data);
+  // The application's current remote set-up with its ports in this song's numbering; the data
+  // block is a task-memory copy the caller frees. FALSE when none is stored or out of memory.
+  BOOL GetRemoteSetup(DWORD* kind, DWORD* length, void** data) const;
   // The audio client a plug-in hands over, kept for the audio stream client.
   HRESULT SetAudioClient(IUnknown* client);
   IUnknown* GetAudioClient() const { return m_audioClient; }
