@@ -25,6 +25,7 @@ struct MixerChannelRecord;
 struct MidiEventRecord;
 struct IDatabaseManager;
 class CMidiPortMap;
+class CHostEventList;
 class CAudioPortMap;
 class CTrack;
 struct IEngineCore;
@@ -422,6 +423,9 @@ class CBrevanoDoc {
   // nothing records, 0 refused), a plug-in's event to record, and the WM_DOC_DEFERRED codes 0
   // and 1 that hand one queued record each to the recorder.
   int RecordInputEvent(const MidiEventRecord* input);
+  // The thru list as the plug-ins left it, every event at `tick` (the input thread, thru mode 1):
+  // 1, or 0 at the first event that cannot be taken.
+  int RecordThruList(int tick, CHostEventList* list);
   int QueuePluginEvent(const tagMPEVENT* event);
   void DeliverRecordInput();
   void DeliverPluginEvent();

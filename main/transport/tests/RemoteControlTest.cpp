@@ -6,6 +6,7 @@
 
 #include "main/song/SongApp.h"
 #include "main/transport/RemoteControl.h"
+#include "main/transport/tests/FakeMidiPlugin.h"
 #include "platform/com/Com.h"
 #include "main/transport/tests/TransportFixture.h"
 
@@ -175,6 +176,29 @@ TEST_F(Remote, TheInputPassGivesTheRemoteItsMessagesFirst) {
   int last = 0;
   doc.PollMidiInput(&last);
   EXPECT_EQ(Commands(), (std::vector<std::pair<WPARAM, LPARAM>>{{4, 0}}));
+}
+
+TEST_F(Remote, TheSurfacesMessagesAreTheMidiPluginsInputAsWell) {
+  doc.StopMidiInputThread();  // the test polls
+  FakeMidiPlugin song(doc.GetMasterPluginManager(), 0x40);
+  int last = 0;
+  auto heard = [&](const MidiEventRecord& r) {
+    const size_t before = song.Calls().size();
+    engine.PushInput(r, {});
+    doc.PollMidiInput(&last);
+    const auto calls = song.Calls();
+    std::vector<int> keys;
+    for (size_t i = before; i < calls.size(); ++i)
+      for (const tagMPEVENT& e : calls[i].events) keys.push_back(e.bytes[0]);
+    return keys;
+  };
+  Device();
+  EXPECT_EQ(heard(In(0x90, 92, 127, kSurfaceMain)), (std::vector<int>{92}));
+  EXPECT_EQ(heard(In(0x90, 93, 127, kSurfaceOther)), (std::vector<int>{93}));  // swallowed, still heard
+  Generic(1);
+  EXPECT_TRUE(heard(In(0xB2, 21, 127, kSurfaceMain)).empty());  // taken by the remote alone
+  EXPECT_EQ(heard(In(0xB2, 22, 127, kSurfaceMain)), (std::vector<int>{22}));  // not the remote's
+  Commands();
 }
 
 TEST_F(Remote, DeviceSetupDarkensItsButtonsAndShowsTheModifiedState) {
