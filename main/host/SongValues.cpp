@@ -273,7 +273,10 @@ HRESULT CSongValues::GetData(REFGUID key, int64_t time, int64_t* nextTime, DWORD
     return m_doc->GetAudioClientInfo(static_cast<DWORD*>(data)) ? S_OK : E_FAIL;
   }
   if (key == MPDATA_REMOTEVALUE) return m_doc->GetRemoteValue(static_cast<DWORD*>(data)) ? S_OK : E_FAIL;
-  // MPDATA_REMOTESETUP: this program has no remote-control set-up to copy.
+  if (key == MPDATA_REMOTESETUP) {
+    auto* r = static_cast<SongValueRemoteSetup*>(data);
+    return m_doc->GetRemoteSetup(&r->kind, &r->length, &r->data) ? S_OK : E_FAIL;
+  }
   return E_FAIL;
 }
 

@@ -25,6 +25,7 @@ struct MixerChannelRecord;
 struct MidiEventRecord;
 struct IDatabaseManager;
 class CMidiPortMap;
+class CHostEventList;
 class CAudioPortMap;
 class CTrack;
 struct IEngineCore;
@@ -253,9 +254,12 @@ class CBrevanoDoc {
   // The remote-control host hears the modified state and the run state (flags & 3).
   void PushModifiedState();
   void PushRemoteState(DWORD value, DWORD mask);
-  // A set-up record (kind 0 none, 1 generic, 2 device) for the remote-control host; FALSE
-  // without a host.
+  // A set-up record (kind 0 none, 1 generic, 2 device) for the remote-control host, its ports
+  // in the application's numbering; FALSE without a host.
   BOOL ApplyRemoteSetup(DWORD kind, DWORD length, const void* data);
+  // The application's current remote set-up with its ports in this song's numbering; the data
+  // block is a task-memory copy the caller frees. FALSE when none is stored or out of memory.
+  BOOL GetRemoteSetup(DWORD* kind, DWORD* length, void** data) const;
   // The audio client a plug-in hands over, kept for the audio stream client.
   HRESULT SetAudioClient(IUnknown* client);
   IUnknown* GetAudioClient() const { return m_audioClient; }
@@ -419,6 +423,9 @@ class CBrevanoDoc {
   // nothing records, 0 refused), a plug-in's event to record, and the WM_DOC_DEFERRED codes 0
   // and 1 that hand one queued record each to the recorder.
   int RecordInputEvent(const MidiEventRecord* input);
+  // The thru list as the plug-ins left it, every event at `tick` (the input thread, thru mode 1):
+  // 1, or 0 at the first event that cannot be taken.
+  int RecordThruList(int tick, CHostEventList* list);
   int QueuePluginEvent(const tagMPEVENT* event);
   void DeliverRecordInput();
   void DeliverPluginEvent();

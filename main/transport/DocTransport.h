@@ -14,10 +14,12 @@
 
 #include "interfaces/EngineCore.h"
 #include "interfaces/MPClient.h"
+#include "main/host/HostEventList.h"
 #include "main/song/BrevanoDoc.h"
 #include "main/transport/EventQueue.h"
 
 class RepeatCursor;
+class CPluginManager;
 struct IMPMixerClient;
 namespace zep::host {
 class StandInMixer;
@@ -106,7 +108,10 @@ struct PendingNoteOff {
 };
 
 struct DocTransport {
-  explicit DocTransport(CBrevanoDoc* d) : doc(d) {}
+  explicit DocTransport(CBrevanoDoc* d) : doc(d) {
+    for (auto* list : {&pluginInput, &thruList, &thruOutput, &monitors[0], &monitors[1], &monitors[2]})
+      *list = std::make_unique<CHostEventList>(d, 0);
+  }
 
   CBrevanoDoc* doc;
   std::atomic<IEngineCore*> engine{nullptr};
@@ -126,6 +131,13 @@ struct DocTransport {
   // Notes echoed and not yet released: (channel << 8 | note) -> count.
   std::mutex activeNotesLock;
   std::map<int, int> activeNotes;
+
+  // The plug-in passes of the input thread and the monitoring side, host event lists each under
+  // its own lock: accepted input for the master plug-ins; input on its way to the echo; echoes
+  // waiting for their tick; and the monitor lists: [0] what monitoring plug-ins are handed (with
+  // the note bookkeeping of what sounds), [1] what playback sent, stamped with the running tick,
+  // [2] what was echoed.
+  std::unique_ptr<CHostEventList> pluginInput, thruList, thruOutput, monitors[3];
 
   // MIDI input thread.
   HANDLE inputQuit = nullptr;
@@ -168,6 +180,12 @@ UINT StartTransportTimer(CBrevanoDoc* doc);
 
 // Sends one converted song event, as the dispatch does (used by the scheduling and chase).
 BOOL SendScheduledEvent(CBrevanoDoc* doc, const ScheduledEvent& e, int tick);
+
+// Hands a list to every instance of a manager that takes the occasion, the range in ticks; the
+// number of instances called (0 without a manager or instances).
+bool HasPluginInstances(CPluginManager* manager);
+int RunPluginPass(CPluginManager* manager, CHostEventList* list, int64_t from, int64_t to, DWORD occasion,
+                  DWORD value = 0, int64_t lead = 0);
 
 // Time code (packed bytes as the MMC and full-frame messages carry them) to song time; 0 when
 // `out` is null.

@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "main/host/EventConversion.h"
+#include "main/host/PluginManager.h"
+#include "main/host/PluginSlice.h"
 #include "main/transport/AudioStreamClient.h"
 #include "main/transport/DocTransport.h"
 #include "main/transport/RemoteControl.h"
@@ -28,6 +31,19 @@ int SmpteToTime(BYTE hoursByte, BYTE minutesByte, BYTE secondsByte, BYTE framesB
   return 1;
 }
 
+bool HasPluginInstances(CPluginManager* manager) {
+  if (!manager) return false;
+  CPluginList& instances = manager->Instances();
+  std::lock_guard<std::recursive_mutex> g(instances.Section());
+  return !instances.IsEmpty();
+}
+
+int RunPluginPass(CPluginManager* manager, CHostEventList* list, int64_t from, int64_t to, DWORD occasion,
+                  DWORD value, int64_t lead) {
+  if (!HasPluginInstances(manager) || !list) return 0;
+  return RunManagerSlice(manager, list, from, to, MPTIME_TICKS, 1, occasion, value, lead);
+}
+
 }  // namespace zep::transport
 
 namespace {
@@ -47,15 +63,10 @@ DWORD KindOfStatus(BYTE status) {
   return kind == EVK_OTHER || kind == EVK_SYSEXCONT ? 0 : kind;
 }
 
-struct InputEvent {
-  BYTE status;
-  SongEventData event;
-  std::vector<BYTE> bytes;
-};
-
 class InputPass {
  public:
-  explicit InputPass(CBrevanoDoc* doc) : m_doc(doc), m_rt(doc->Transport()) {}
+  InputPass(CBrevanoDoc* doc, int now)
+      : m_doc(doc), m_rt(doc->Transport()), m_now(now), m_thruMode(doc->GetMidiThruSettings().mode) {}
 
   // True when the record drove the transport (not passed on).
   bool RealTime(const MidiEventRecord& r) {
@@ -193,55 +204,174 @@ class InputPass {
     return true;
   }
 
-  void Take(const MidiEventRecord& r) {
-    // The remote control hears every record first; what it takes goes no further (there are no
-    // MIDI plug-in passes here for the device remote to share it with).
-    if (RemoteHost* remote = m_rt.remote; remote && remote->Command(4, sizeof r, &r) == 1) return;
-    if (r.status == 0xF1) return;
-    if (RealTime(r) || MachineControl(r) || TimeCode(r)) return;
-    if (CBrevanoDoc::IsMessageFiltered(r.status, m_doc->Settings().filters.in)) return;
-    // Every accepted input goes to the MIDI recorder while one records (the thru pass has no
-    // plug-ins here, so what it passes on is the input itself).
-    if (r.status == 0xF0 || r.status == 0xF7 || (r.status >= 0x80 && r.status < 0xF0)) m_doc->RecordInputEvent(&r);
-    const DWORD kind = KindOfStatus(r.status);
-    if (!kind) return;
-    InputEvent e{r.status, {}, {}};
-    e.event.kind = kind;
-    if (kind == EVK_SYSEX) {
-      if (r.data && r.length > 0) e.bytes.assign(r.data, r.data + r.length);
-      e.event.size = static_cast<DWORD>(e.bytes.size());
-    } else {
-      e.event.channel = r.status & 0x0F;
-      e.event.bytes[0] = r.data1;
-      e.event.bytes[1] = r.data2;
-    }
-    m_thru.push_back(std::move(e));
-  }
-
-  // The thru pass and the echo of the accepted input.
-  void Echo() {
-    const auto& thru = m_doc->GetMidiThruSettings();
-    if (thru.mode != 1) return;
-    const int filter = m_doc->Settings().filters.thru;
-    for (InputEvent& e : m_thru) {
-      if (e.status >= 0x80 && e.status <= 0xEF && (e.status & 0x0F) == static_cast<BYTE>(thru.value) && thru.value < 16)
-        continue;
-      if (CBrevanoDoc::IsMessageFiltered(e.status, filter)) continue;
-      e.event.data = e.bytes.empty() ? nullptr : e.bytes.data();
-      m_doc->SendMidiEvent(0, &e.event, 1);
-      if (AudioStreamClient* audio = m_rt.audio) {
-        const TransportSettings& ts = m_doc->Settings();
-        const int channel = ts.thruChannel < 16 ? static_cast<int>(ts.thruChannel) : -1;
-        audio->FeedSongEvent(e.event, ts.thruPort, m_doc->GetCurrentTrack(), channel, 0, FEED_IMMEDIATE);
-      }
-    }
+  // The lists the record went into: bit 0 the master plug-ins' input, bit 1 the thru list.
+  DWORD Take(const MidiEventRecord& r) {
+    // The remote control hears every record first; what it takes goes no further, except that
+    // the surface's messages are the MIDI plug-ins' input as well.
+    if (RemoteHost* remote = m_rt.remote; remote && remote->Command(4, sizeof r, &r) == 1)
+      return remote->GetKind() == REMOTE_DEVICE ? Queue(m_rt.pluginInput.get(), r, 1) : 0;
+    if (r.status == 0xF1) return 0;
+    if (RealTime(r) || MachineControl(r) || TimeCode(r)) return 0;
+    if (CBrevanoDoc::IsMessageFiltered(r.status, m_doc->Settings().filters.in)) return 0;
+    const bool recordable = r.status == 0xF0 || r.status == 0xF7 || (r.status >= 0x80 && r.status < 0xF0);
+    // With the program's own echo the recorder takes the thru list after the plug-ins; what
+    // that list cannot carry (the pieces after a system-exclusive start) is recorded as it came.
+    if (recordable && (m_thruMode != 1 || !KindOfStatus(r.status))) m_doc->RecordInputEvent(&r);
+    return Queue(m_rt.pluginInput.get(), r, 1) | Queue(m_rt.thruList.get(), r, 2);
   }
 
  private:
+  // The record as the event of its status at the pass's tick, from the song input port of its
+  // device; the tag, 0 when it is not an event or cannot be stored.
+  DWORD Queue(CHostEventList* list, const MidiEventRecord& r, DWORD tag) {
+    const DWORD kind = KindOfStatus(r.status);
+    if (!list || !kind) return 0;
+    SongEventData d{};
+    d.kind = kind;
+    if (kind == EVK_SYSEX) {
+      if (!r.data || r.length <= 0) return 0;
+      d.data = const_cast<BYTE*>(r.data);
+      d.size = static_cast<DWORD>(r.length);
+    } else {
+      d.channel = r.status & 0x0F;
+      d.bytes[0] = r.data1;
+      d.bytes[1] = r.data2;
+    }
+    HostEventEntry e;
+    if (!e.SetFromSong(d, m_doc->GetInputPortOfDevice(static_cast<DWORD>(r.device)), nullptr,
+                       static_cast<int>(d.channel), m_now))
+      return 0;
+    std::lock_guard<std::recursive_mutex> g(list->Lock());
+    if (!list->Append(e)) {
+      e.FreeData();
+      return 0;
+    }
+    return tag;
+  }
+
   CBrevanoDoc* m_doc;
   DocTransport& m_rt;
-  std::vector<InputEvent> m_thru;
+  int m_now;
+  DWORD m_thruMode;
 };
+
+bool IsRemoved(const HostEventEntry& e) { return e.state == ENTRY_DELETED || (e.flags & ENTRY_REMOVED); }
+
+// Removes and frees the entries `drop` chooses, in list order.
+template <class Drop>
+void DropEntries(CHostEventList& list, Drop drop) {
+  for (POSITION p = list.GetHeadPosition(); p;) {
+    const POSITION here = p;
+    p = list.GetNextPosition(p);
+    HostEventEntry* e = list.EntryAt(here);
+    if (!e || !drop(*e)) continue;
+    HostEventEntry gone;
+    if (list.Remove(here, &gone)) gone.FreeData();
+  }
+}
+
+// The master plug-ins see the thru list; in thru mode 1 the recorder takes it as they left it;
+// then what is not echoed goes and the rest is addressed to the current track.
+void ThruPass(CBrevanoDoc* doc, DocTransport& rt, int last, int now, int playTick, DWORD flags) {
+  CHostEventList& thru = *rt.thruList;
+  RunPluginPass(doc->GetMasterPluginManager(), &thru, last, now, flags | 0x20);
+  const auto mode = doc->GetMidiThruSettings();
+  const TransportSettings& ts = doc->Settings();
+  std::lock_guard<std::recursive_mutex> g(thru.Lock());
+  DropEntries(thru, IsRemoved);
+  if (mode.mode == 1) doc->RecordThruList(playTick, &thru);
+  DropEntries(thru, [&](HostEventEntry& e) {
+    if (mode.mode == 0) return true;
+    const BYTE status = static_cast<BYTE>(EventKindToStatus(e.event.kind) | (e.event.channel & 0x0F));
+    if (status >= 0x80 && status <= 0xEF && mode.value < 16 && (status & 0x0F) == mode.value) return true;
+    if (CBrevanoDoc::IsMessageFiltered(status, ts.filters.thru)) return true;
+    e.event.port = ts.thruPort;
+    if (ts.thruChannel < 16) e.event.channel = ts.thruChannel;
+    return false;
+  });
+}
+
+// The monitoring side: the first monitor list follows what sounds, the current track's input
+// plug-ins and the master plug-ins that monitor see the thru list and the played stream, and
+// the thru list moves on to wait for its tick.
+void EchoPass(CBrevanoDoc* doc, DocTransport& rt, IEngineCore* engine, int last, int now, DWORD flags) {
+  CHostEventList& shown = *rt.monitors[0];
+  CHostEventList& played = *rt.monitors[1];
+  CHostEventList& echoed = *rt.monitors[2];
+  CHostEventList& out = *rt.thruOutput;
+  CHostEventList& thru = *rt.thruList;
+  {
+    std::scoped_lock g(shown.Lock(), echoed.Lock(), played.Lock());
+    shown.AdvanceHeldNotes(now - last);
+    PositionRecord at{1, 0, 0};
+    if (SUCCEEDED(engine->GetPosition1(&at))) {
+      INT state = 0;
+      if (SUCCEEDED(engine->GetTransportState(&state)) && (state & 0x7FFFFFFF) == 17)
+        shown.TakeDueEvents(&played, at.tick);
+      shown.AppendAll(&echoed);
+    }
+  }
+  const POSITION current = doc->GetCurrentTrack();
+  CPluginManager* trackPlugins = current ? doc->GetTrackPluginManager(current) : nullptr;
+  if (doc->GetMidiThruSettings().mode == 1 && trackPlugins && HasPluginInstances(trackPlugins)) {
+    CHostEventList own(doc, 1);
+    own.SetOwnPortAndTrack(doc->Settings().thruPort, current);
+    {
+      std::lock_guard<std::recursive_mutex> g(thru.Lock());
+      own.MergeFrom(thru);
+    }
+    RunPluginPass(trackPlugins, &own, last, now, flags | 0x10);
+    DropEntries(own, IsRemoved);
+    std::lock_guard<std::recursive_mutex> g(out.Lock());
+    out.MergeFrom(own);
+  }
+  CPluginManager* master = doc->GetMasterPluginManager();
+  RunPluginPass(master, &thru, last, now, flags | 0x10);
+  RunPluginPass(master, &shown, last, now, flags | 0x10);
+  {
+    std::scoped_lock g(out.Lock(), thru.Lock());
+    DropEntries(thru, IsRemoved);
+    out.MergeFrom(thru);
+  }
+  // What was sent directly since is the monitoring plug-ins' next look.
+  std::lock_guard<std::recursive_mutex> g(shown.Lock());
+  for (POSITION p = shown.GetHeadPosition(); p;) {
+    const POSITION here = p;
+    p = shown.GetNextPosition(p);
+    HostEventEntry gone;
+    if (shown.Remove(here, &gone)) gone.FreeData();
+  }
+  for (auto& [port, event] : doc->TakeCollectedEvents()) {
+    HostEventEntry e;
+    if (e.SetFromSong(event, port, nullptr, -1, now) && !shown.Append(e)) e.FreeData();
+  }
+}
+
+// The echoes whose tick has come: out through the thru destination, to the soft synths, and
+// into the monitor list of what was echoed.
+void EchoDue(CBrevanoDoc* doc, DocTransport& rt, int now) {
+  CHostEventList& out = *rt.thruOutput;
+  CHostEventList& echoed = *rt.monitors[2];
+  std::scoped_lock g(out.Lock(), echoed.Lock());
+  const auto thru = doc->GetMidiThruSettings();
+  const TransportSettings& ts = doc->Settings();
+  for (POSITION p = out.GetHeadPosition(); p; p = out.GetHeadPosition()) {
+    const HostEventEntry* head = out.EntryAt(p);
+    if (!head || head->event.time > now) break;
+    HostEventEntry e;
+    out.Remove(p, &e);
+    SongEventData d{};
+    if (SUCCEEDED(e.ToSong(&d))) {
+      if (thru.mode == 1) doc->SendMidiEvent(0, &d, 1);
+      if (AudioStreamClient* audio = rt.audio) {
+        const int channel = ts.thruChannel < 16 ? static_cast<int>(ts.thruChannel) : -1;
+        audio->FeedSongEvent(d, ts.thruPort, doc->GetCurrentTrack(), channel, 0, FEED_IMMEDIATE);
+      }
+      FreeSongEventData(&d);
+    }
+    if (!echoed.Append(e)) e.FreeData();
+  }
+}
 
 }  // namespace
 
@@ -265,9 +395,11 @@ int CBrevanoDoc::StopMidiInputThread() {
 void CBrevanoDoc::PollMidiInput(int* lastTick) {
   IEngineCore* engine = m_rt->engine.load();
   if (!engine || !lastTick) return;
-  PositionRecord now{1, 0, 0};
+  PositionRecord now{1, 0, 0}, play{1, 0, 0};
   engine->GetPosition2(&now);
-  InputPass pass(this);
+  engine->GetPosition0(&play);
+  InputPass pass(this, now.tick);
+  DWORD flags = 0;
   MidiEventRecord r{};
   while (SUCCEEDED(engine->GetNextInputEvent(&r))) {
     // System-exclusive bytes are read from after the 0xF0; the bridge keeps it in front.
@@ -275,12 +407,28 @@ void CBrevanoDoc::PollMidiInput(int* lastTick) {
       ++r.data;
       --r.length;
     }
-    pass.Take(r);
+    flags |= pass.Take(r);
     engine->RemoveInputEvent();
     r = MidiEventRecord{};
   }
-  pass.Echo();
-  if (now.tick > *lastTick + 30 || now.tick < *lastTick) *lastTick = now.tick;
+  const int last = *lastTick;
+  if (flags & 3) {
+    CHostEventList& input = *m_rt->pluginInput;
+    RunPluginPass(GetMasterPluginManager(), &input, last, now.tick, 0x80000 | 0x40);
+    {
+      std::lock_guard<std::recursive_mutex> g(input.Lock());
+      input.FreePluginEventList();
+    }
+    ThruPass(this, *m_rt, last, now.tick, play.tick, 0x80000);
+    EchoPass(this, *m_rt, engine, last, now.tick, 0x80000);
+    *lastTick = now.tick + 1;
+  } else if (now.tick > last + 30) {
+    EchoPass(this, *m_rt, engine, last, now.tick, 0x80000);
+    *lastTick = now.tick + 1;
+  } else if (now.tick < last) {
+    *lastTick = now.tick;
+  }
+  EchoDue(this, *m_rt, now.tick);
   std::lock_guard<std::mutex> g(m_rt->direct.Lock());
   m_rt->direct.FlushTo(engine);
 }

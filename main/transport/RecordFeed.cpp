@@ -5,6 +5,7 @@
 // same way through their own queue and code 1.
 #include <cstring>
 
+#include "main/host/HostEventList.h"
 #include "main/song/SongRecorder.h"
 #include "main/transport/DocTransport.h"
 #include "platform/com/Com.h"
@@ -51,6 +52,55 @@ void CBrevanoDoc::QueueRecordInput(const tagMPEVENT& e) {
   PostToMainWindow(WM_DOC_DEFERRED, 0, 0);
 }
 
+namespace {
+
+enum class Fed { kRefused, kTaken, kParked, kJoined };
+
+// Hands one record (owning its task memory) to the record input queue; a system-exclusive start
+// without its end waits in the continuation list, and a continuation joins the message of its
+// device parked the longest. Runs under the document lock.
+Fed FeedRecorder(CBrevanoDoc* doc, DocTransport& rt, tagMPEVENT e) {
+  if (IsChannelKind(e.kind)) {
+    doc->QueueRecordInput(e);
+    return Fed::kTaken;
+  }
+  if (e.kind != 0x10000 && e.kind != 0x20000) {
+    FreeEvent(e);
+    return Fed::kRefused;
+  }
+  if (e.length == 0 || !e.data) {
+    FreeEvent(e);
+    return Fed::kRefused;
+  }
+  auto& parked = rt.sysexParked;
+  if (e.kind == 0x10000) {
+    if (EndsExclusive(e)) {
+      doc->QueueRecordInput(e);
+      return Fed::kTaken;
+    }
+    parked.push_back(e);
+    return Fed::kParked;
+  }
+  for (auto it = parked.begin(); it != parked.end(); ++it) {
+    if (it->port != e.port) continue;
+    tagMPEVENT joined = *it;
+    auto* grown = static_cast<BYTE*>(CoTaskMemRealloc(joined.data, joined.length + e.length));
+    if (!grown) break;
+    parked.erase(it);
+    std::memcpy(grown + joined.length, e.data, e.length);
+    FreeEvent(e);
+    joined.data = grown;
+    joined.length += e.length;
+    if (EndsExclusive(joined)) doc->QueueRecordInput(joined);
+    else parked.push_front(joined);
+    return Fed::kJoined;
+  }
+  FreeEvent(e);
+  return Fed::kRefused;
+}
+
+}  // namespace
+
 int CBrevanoDoc::RecordInputEvent(const MidiEventRecord* input) {
   std::lock_guard<DocLock> g(m_lock);
   if (!m_recorder) return 1;
@@ -63,37 +113,36 @@ int CBrevanoDoc::RecordInputEvent(const MidiEventRecord* input) {
     e.channel = input->status & 0x0F;
     e.bytes[0] = static_cast<BYTE>(input->data1);
     e.bytes[1] = static_cast<BYTE>(input->data2);
-    QueueRecordInput(e);
-    return 1;
-  }
-  if (e.kind != 0x10000 && e.kind != 0x20000) return 0;
-  if (input->length <= 0 || !input->data) return 0;
-  const DWORD length = static_cast<DWORD>(input->length);
-  auto& parked = m_rt->sysexParked;
-  if (e.kind == 0x10000) {
-    e.data = static_cast<BYTE*>(CoTaskMemAlloc(length));
+  } else if (e.kind == 0x10000 || e.kind == 0x20000) {
+    if (input->length <= 0 || !input->data) return 0;
+    e.length = static_cast<DWORD>(input->length);
+    e.data = static_cast<BYTE*>(CoTaskMemAlloc(e.length));
     if (!e.data) return 0;
-    std::memcpy(e.data, input->data, length);
-    e.length = length;
-    if (EndsExclusive(e)) QueueRecordInput(e);
-    else parked.push_back(e);
-    return 1;
+    std::memcpy(e.data, input->data, e.length);
+  } else {
+    return 0;
   }
-  // A continuation joins the message of its device parked the longest.
-  for (auto it = parked.begin(); it != parked.end(); ++it) {
-    if (it->port != e.port) continue;
-    tagMPEVENT joined = *it;
-    auto* grown = static_cast<BYTE*>(CoTaskMemRealloc(joined.data, joined.length + length));
-    if (!grown) return 0;
-    parked.erase(it);
-    std::memcpy(grown + joined.length, input->data, length);
-    joined.data = grown;
-    joined.length += length;
-    if (EndsExclusive(joined)) QueueRecordInput(joined);
-    else parked.push_front(joined);
-    return 1;
+  return FeedRecorder(this, *m_rt, e) != Fed::kRefused;
+}
+
+int CBrevanoDoc::RecordThruList(int tick, CHostEventList* list) {
+  std::lock_guard<DocLock> g(m_lock);
+  if (!m_recorder) return 1;
+  if (!list) return 0;
+  std::lock_guard<std::recursive_mutex> own(list->Lock());
+  for (POSITION p = list->GetHeadPosition(); p; p = list->GetNextPosition(p)) {
+    const HostEventEntry* entry = list->EntryAt(p);
+    tagMPEVENT e{};
+    if (!entry || FAILED(entry->CopyOut(&e))) return 0;
+    e.time = tick;
+    switch (FeedRecorder(this, *m_rt, e)) {
+      case Fed::kRefused: return 0;
+      case Fed::kParked:
+      case Fed::kJoined: return 1;
+      case Fed::kTaken: break;
+    }
   }
-  return 0;
+  return 1;
 }
 
 int CBrevanoDoc::QueuePluginEvent(const tagMPEVENT* event) {

@@ -1,11 +1,14 @@
 #include "main/transport/RemoteControl.h"
 
 #include <cstring>
+#include <vector>
 
 #include "interfaces/MPGuids.h"
 #include "main/song/BrevanoDoc.h"
+#include "main/song/SongApp.h"
 #include "main/song/SongEvent.h"
 #include "main/transport/DocTransport.h"
+#include "platform/com/Com.h"
 
 namespace zep::transport {
 
@@ -379,10 +382,61 @@ void CBrevanoDoc::PushModifiedState() {
   PushRemoteState(IsModified() || IsSongChanged() ? 0x80000000 : 0, 0x80000000);
 }
 
+namespace {
+
+// The data block of a set-up with its ports turned from the application's numbering into the
+// song's (matched by name); false for a record whose ports are not known, which goes on as it
+// stands.
+bool ConvertRemotePorts(const CBrevanoDoc& doc, DWORD kind, DWORD length, const void* data,
+                        std::vector<BYTE>* out) {
+  const bool generic = kind == zep::transport::REMOTE_GENERIC && length == sizeof(zep::transport::GenericRemoteSettings);
+  const bool device = kind == zep::transport::REMOTE_DEVICE && length == sizeof(zep::transport::DeviceRemoteSettings);
+  if (!data || !(generic || device)) return false;
+  out->assign(static_cast<const BYTE*>(data), static_cast<const BYTE*>(data) + length);
+  auto convert = [&](size_t word, bool output) {
+    int appPort;
+    std::memcpy(&appPort, out->data() + 4 * word, sizeof appPort);
+    const DWORD song = output ? doc.MapAppOutputPort(appPort) : doc.MapAppInputPort(appPort);
+    std::memcpy(out->data() + 4 * word, &song, sizeof song);
+  };
+  if (generic) {
+    convert(1, false);  // "Driver"
+  } else {
+    for (size_t i = 0; i < 4; ++i) convert(i, false), convert(4 + i, true);
+  }
+  return true;
+}
+
+}  // namespace
+
+BOOL CBrevanoDoc::GetRemoteSetup(DWORD* kind, DWORD* length, void** data) const {
+  if (!kind || !length || !data) return FALSE;
+  ISongApp* app = GetSongApp();
+  DWORD k = 0, n = 0;
+  const void* block = nullptr;
+  if (!app || !app->GetRemoteSetup(&k, &n, &block)) return FALSE;
+  std::vector<BYTE> converted;
+  const bool known = ConvertRemotePorts(*this, k, n, block, &converted);
+  // Every answer carries a copy the caller may free, also for a record left as it stands.
+  const BYTE* from = known ? converted.data() : static_cast<const BYTE*>(block);
+  void* copy = nullptr;
+  if (n && from) {
+    copy = CoTaskMemAlloc(n);
+    if (!copy) return FALSE;
+    std::memcpy(copy, from, n);
+  }
+  *kind = k;
+  *length = from ? n : 0;
+  *data = copy;
+  return TRUE;
+}
+
 BOOL CBrevanoDoc::ApplyRemoteSetup(DWORD kind, DWORD length, const void* data) {
   RemoteHost* remote = m_rt->remote;
   if (!remote) return FALSE;
-  const RemoteSetupRecord setup{kind, length, data};
+  std::vector<BYTE> converted;
+  const bool known = ConvertRemotePorts(*this, kind, length, data, &converted);
+  const RemoteSetupRecord setup{kind, length, known ? converted.data() : data};
   remote->Command(2, sizeof setup, &setup);
   if (kind == zep::transport::REMOTE_DEVICE && remote->GetKind() == kind) PushModifiedState();
   tagMPNOTIFY n;

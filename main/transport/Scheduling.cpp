@@ -3,6 +3,8 @@
 // loop range, repeat marks and the start, stop, jump and range-end records for the engine.
 #include <algorithm>
 
+#include "main/host/EventConversion.h"
+#include "main/host/PluginManager.h"
 #include "main/song/PortMap.h"
 #include "main/song/RepeatCursor.h"
 #include "main/transport/AudioStreamClient.h"
@@ -144,7 +146,7 @@ void CBrevanoDoc::RenumberTracks() { RebuildTrackNumberMap(); }
 void CBrevanoDoc::PushTrackMuteStates() {
   std::vector<WORD> words;
   bool anySolo = false;
-  std::lock_guard<DocLock> g(m_lock);
+  std::unique_lock<DocLock> g(m_lock);
   for (POSITION p = m_tracks.GetHeadPosition(); p;) {
     const CTrack* t = SongList<CTrack>::GetNext(p);
     if (t != m_tracks.GetHead() && t->m_data.solo) anySolo = true;
@@ -167,10 +169,22 @@ void CBrevanoDoc::PushTrackMuteStates() {
     for (size_t i = 0; i < states.size(); ++i) states[i] = words[2 * i];
     audio->SetTrackStates(static_cast<UINT>(states.size()), states.data());
   }
+  g.unlock();
+  // Per track the mute state in the low word, the transposition above it.
+  std::vector<DWORD> packed(words.size() / 2);
+  for (size_t i = 0; i < packed.size(); ++i) packed[i] = DWORD(words[2 * i]) | DWORD(words[2 * i + 1]) << 16;
+  CHostEventList& shown = *m_rt->monitors[0];
+  std::lock_guard<std::recursive_mutex> own(shown.Lock());
+  shown.SetTrackStates(static_cast<int>(packed.size()), packed.data());
 }
 
 void CBrevanoDoc::ClearScheduleLists() {
   m_rt->processed.clear();
+  {
+    CHostEventList& played = *m_rt->monitors[1];
+    std::lock_guard<std::recursive_mutex> g(played.Lock());
+    played.FreePluginEventList();
+  }
   std::lock_guard<std::mutex> g(m_rt->playback.Lock());
   m_rt->playback.RemoveAll();
 }
@@ -188,7 +202,8 @@ void CBrevanoDoc::PositionBlockCursors(int tick, DWORD mask) {
 namespace {
 
 // The click records of a range: an accented click on beat 1, unaccented ones on the others.
-void CollectClicks(CBrevanoDoc* doc, int fromTick, int toTick, int64_t fromTime, int64_t toTime) {
+void CollectClicks(CBrevanoDoc* doc, int fromTick, int toTick, int64_t fromTime, int64_t toTime,
+                   std::deque<ScheduledEvent>& into) {
   DocTransport& rt = doc->Transport();
   const ClickSettings& c = doc->Settings().click;
   const int64_t delay = doc->Settings().midiOffsetTime;
@@ -221,7 +236,7 @@ void CollectClicks(CBrevanoDoc* doc, int fromTick, int toTick, int64_t fromTime,
       e.event.bytes[0] = static_cast<BYTE>(off);
       e.event.bytes[1] = accent ? c.hiNote : c.loNote;
       e.event.bytes[2] = off ? 64 : (accent ? c.hiVelocity : c.loVelocity);
-      InsertByTick(rt.processed, std::move(e));
+      InsertByTick(into, std::move(e));
     }
     t += entry.ticksPerBeat > 0 ? entry.ticksPerBeat : 960;
   }
@@ -229,7 +244,7 @@ void CollectClicks(CBrevanoDoc* doc, int fromTick, int toTick, int64_t fromTime,
 
 // One track's events of the range, from each block's play cursor.
 void CollectTrack(CBrevanoDoc* doc, CTrack* track, bool conductor, int fromTick, int toTick, int64_t fromTime,
-                  int64_t toTime) {
+                  int64_t toTime, std::deque<ScheduledEvent>& into) {
   DocTransport& rt = doc->Transport();
   const TransportSettings& ts = doc->Settings();
   int64_t offset = 0;
@@ -271,8 +286,45 @@ void CollectTrack(CBrevanoDoc* doc, CTrack* track, bool conductor, int fromTick,
       }
       // A note without a length still ends: one tick after it starts.
       if (e.event.kind == EVK_NOTE && e.event.bytes[1] > 0 && e.event.value <= 0) e.event.value = 1;
-      InsertByTick(rt.processed, std::move(e));
+      InsertByTick(into, std::move(e));
     }
+  }
+}
+
+// Events of a stretch through the MIDI plug-ins of a manager (a track's, stamped with the track
+// and its port, or the song's), merged back into `into` in time order as the plug-ins left them.
+void PluginPass(CBrevanoDoc* doc, CPluginManager* plugins, std::deque<ScheduledEvent>& events, int fromTick,
+                int toTick, DWORD occasion, int64_t lead, POSITION track, WORD port,
+                std::deque<ScheduledEvent>& into) {
+  CHostEventList list(doc, 0);
+  list.SetOwnPortAndTrack(port, track);
+  for (ScheduledEvent& e : events) {
+    SongEventData d = e.event;
+    d.data = e.bytes.empty() ? nullptr : e.bytes.data();
+    HostEventEntry entry;
+    if (entry.SetFromSong(d, e.port, e.track, e.channel < 16 ? static_cast<int>(e.channel) : -1, e.tick) &&
+        !list.Append(entry))
+      entry.FreeData();
+  }
+  events.clear();
+  RunPluginPass(plugins, &list, fromTick, toTick, occasion, 0, lead);
+  std::lock_guard<std::recursive_mutex> g(list.Lock());
+  for (POSITION p = list.GetHeadPosition(); p; p = list.GetNextPosition(p)) {
+    const HostEventEntry* entry = list.EntryAt(p);
+    if (!entry || entry->state == ENTRY_DELETED || (entry->flags & ENTRY_REMOVED)) continue;
+    SongEventData d{};
+    if (FAILED(entry->ToSong(&d))) continue;
+    ScheduledEvent e;
+    e.tick = std::max(d.time, doc->Transport().tb.lastSent);
+    e.track = entry->event.track;
+    e.source = TrackNumber(*doc, e.track);
+    e.port = static_cast<WORD>(entry->event.port);
+    e.channel = entry->event.channel;
+    e.event = d;
+    e.event.data = nullptr;
+    if (d.data && d.size) e.bytes.assign(d.data, d.data + d.size);
+    FreeSongEventData(&d);
+    InsertByTick(into, std::move(e));
   }
 }
 
@@ -372,9 +424,27 @@ BOOL SendScheduledEvent(CBrevanoDoc* doc, const ScheduledEvent& e, int tick) {
 
 namespace {
 
+// A sent record for the plug-ins that monitor the output, stamped with the running tick: the
+// ticks played since the start of the run, across loop passes and jumps.
+void MonitorSent(CBrevanoDoc* doc, const ScheduledEvent& e) {
+  TransportBlock& tb = doc->Transport().tb;
+  tb.runningTick += std::max(0, e.tick - tb.lastRecorded);
+  tb.lastRecorded = e.tick;
+  SongEventData d = e.event;
+  d.data = e.bytes.empty() ? nullptr : const_cast<BYTE*>(e.bytes.data());
+  HostEventEntry entry;
+  if (!entry.SetFromSong(d, e.port, e.track, e.channel < 16 ? static_cast<int>(e.channel) : -1, e.tick)) return;
+  entry.due = tb.runningTick;
+  CHostEventList& played = *doc->Transport().monitors[1];
+  std::lock_guard<std::recursive_mutex> g(played.Lock());
+  if (!played.Append(entry)) entry.FreeData();
+}
+
 void Dispatch(CBrevanoDoc* doc, int from, int to) {
   DocTransport& rt = doc->Transport();
   auto& offs = rt.pendingOffs;
+  // The played stream is kept only while a song plug-in may look at it.
+  const bool monitored = zep::transport::HasPluginInstances(doc->GetMasterPluginManager());
   for (int t = from; t < to; ++t) {
     if (offs.empty()) {
       // Nothing to age: go straight to the next record.
@@ -395,6 +465,7 @@ void Dispatch(CBrevanoDoc* doc, int from, int to) {
       ScheduledEvent e = std::move(rt.processed.front());
       rt.processed.pop_front();
       SendScheduledEvent(doc, e, e.tick);
+      if (monitored) MonitorSent(doc, e);
       // The soft synths get every record at its tick.
       if (AudioStreamClient* audio = rt.audio; audio && audio->GetFeed()) {
         SongEventData d = e.event;
@@ -424,7 +495,11 @@ void CBrevanoDoc::ScheduleRange(int fromTick, int toTick, int64_t fromTime, int6
     // The song is read under its lock: the user-interface thread may free events meanwhile.
     std::lock_guard<DocLock> g(m_lock);
     if (CTrack* conductor = m_tracks.GetHead()) {
-      CollectClicks(this, fromTick, toTick, fromTime, toTime);
+      // Without plug-ins the events go straight to the list the dispatch sends from.
+      const bool master = zep::transport::HasPluginInstances(m_masterPlugins);
+      std::deque<ScheduledEvent> collected;
+      std::deque<ScheduledEvent>& merged = master ? collected : m_rt->processed;
+      CollectClicks(this, fromTick, toTick, fromTime, toTime, merged);
       if (audio) ScheduleAudioClicks(this, fromTick, toTick, fromTime);
       for (POSITION p = m_tracks.GetHeadPosition(); p;) {
         const POSITION here = p;
@@ -432,13 +507,23 @@ void CBrevanoDoc::ScheduleRange(int fromTick, int toTick, int64_t fromTime, int6
         const bool isConductor = t == conductor;
         if (conductorOnly && !isConductor) break;
         if (isConductor || t->m_data.type == TRACK_MIDI) {
-          CollectTrack(this, t, isConductor, fromTick, toTick, fromTime, toTime);
+          if (CPluginManager* own = t->PluginManager(); zep::transport::HasPluginInstances(own)) {
+            std::deque<ScheduledEvent> events;
+            CollectTrack(this, t, isConductor, fromTick, toTick, fromTime, toTime, events);
+            PluginPass(this, own, events, fromTick, toTick, flags | RANGE_SONG, 0, here,
+                       static_cast<WORD>(t->m_data.port), merged);
+          } else {
+            CollectTrack(this, t, isConductor, fromTick, toTick, fromTime, toTime, merged);
+          }
         } else if (audio && t->m_data.type == TRACK_AUDIO) {
           WORD number = 0;
           if (LookupPointerWord(here, &number))
             ScheduleAudioBlocks(number, t, here, fromTick, toTick, fromTime, toTime);
         }
       }
+      if (master)
+        PluginPass(this, m_masterPlugins, collected, fromTick, toTick, flags | RANGE_SONG, m_ts.midiOffsetTime, nullptr,
+                   0, m_rt->processed);
     }
   }
   Dispatch(this, fromTick, toTick);
@@ -458,7 +543,11 @@ void CBrevanoDoc::FlushPendingNoteOffs(int tick) {
   FlushMonitorNotes();
 }
 
-void CBrevanoDoc::FlushMonitorNotes() {}  // no monitoring plug-in lists in this build
+void CBrevanoDoc::FlushMonitorNotes() {
+  CHostEventList& shown = *m_rt->monitors[0];
+  std::lock_guard<std::recursive_mutex> g(shown.Lock());
+  shown.ReleaseAllNotes();
+}
 
 void CBrevanoDoc::AdvanceSchedule(int64_t delta) {
   TransportBlock& tb = m_rt->tb;

@@ -4,7 +4,10 @@
 // lights are read from what the engine was sent on the surface's output devices.
 #include <cstring>
 
+#include "main/song/SongApp.h"
 #include "main/transport/RemoteControl.h"
+#include "main/transport/tests/FakeMidiPlugin.h"
+#include "platform/com/Com.h"
 #include "main/transport/tests/TransportFixture.h"
 
 namespace transporttest {
@@ -26,25 +29,61 @@ MidiEventRecord In(BYTE status, BYTE d1, BYTE d2, INT device) {
 // (device, status, note, velocity) of a message sent to the engine.
 using Sent = std::tuple<int, int, int, int>;
 
+// The application's side: its own port maps, numbered apart from the song's, and the set-up it
+// keeps for the current remote mode.
+class RemoteApp : public ISongApp {
+ public:
+  CMidiPortMap* GetMidiPortMap(bool output) override { return output ? &outputs : &inputs; }
+  CAudioPortMap* GetAudioPortMap(int) override { return nullptr; }
+  const DWORD* FindSoftSynthChannels(DWORD) override { return nullptr; }
+  IPlugScan* GetPlugScan() override { return nullptr; }
+  BOOL GetRemoteSetup(DWORD* kind, DWORD* length, const void** data) override {
+    if (!stored) return FALSE;
+    *kind = setupKind;
+    *length = static_cast<DWORD>(block.size());
+    *data = block.empty() ? nullptr : block.data();
+    return TRUE;
+  }
+  static WORD Add(CMidiPortMap& map, const std::string& name) {
+    MidiPortData d;
+    d.name = name;
+    d.present = d.open = 1;
+    return map.AddPort(new CMidiPort(d));
+  }
+  CMidiPortMap inputs, outputs;
+  bool stored = false;
+  DWORD setupKind = 0;
+  std::vector<BYTE> block;
+};
+
 class Remote : public TransportTest {
  protected:
   void SetUp() override {
     TransportTest::SetUp();
-    for (INT device : {kSurfaceMain, kSurfaceOther, kStranger}) {
+    m_before = GetSongApp();
+    SetSongApp(&app);
+    RemoteApp::Add(app.inputs, "Keyboard");
+    for (INT device : {kStranger, kSurfaceOther, kSurfaceMain}) {
       MidiPortData d;
       d.name = "In " + std::to_string(device);
       d.device = static_cast<DWORD>(device);
       d.present = d.open = 1;
       inPort[device] = doc.GetInputPortMap()->AddPort(new CMidiPort(d));
+      appIn[device] = RemoteApp::Add(app.inputs, d.name);
     }
     MidiPortData o;
     o.name = "Surface out";
     o.device = kSurfaceOut;
     o.present = o.open = 1;
     outPort = doc.GetOutputPortMap()->AddPort(new CMidiPort(o));
+    appOut = RemoteApp::Add(app.outputs, "SURFACE OUT");  // names match ignoring case
     doc.RebuildOutputDeviceMap();
     Attach();
     doc.RebuildInputDeviceMap();
+  }
+  void TearDown() override {
+    TransportTest::TearDown();
+    SetSongApp(m_before);
   }
   RemoteHost& Host() { return *doc.Transport().remote; }
   int Feed(const MidiEventRecord& r) { return Host().Command(4, sizeof r, &r); }
@@ -69,7 +108,7 @@ class Remote : public TransportTest {
   void Generic(DWORD enable) {
     GenericRemoteSettings s;
     s.enable = enable;
-    s.driver = inPort[kSurfaceMain];
+    s.driver = appIn[kSurfaceMain];
     s.channel = 2;
     s.ctrl[0] = 127 << 8 | 20;  // remote on/off
     s.ctrl[5] = 127 << 8 | 21;  // play
@@ -79,9 +118,9 @@ class Remote : public TransportTest {
   }
   void Device(DWORD mainIndex = 0) {
     DeviceRemoteSettings s;
-    s.inDriver[0] = inPort[kSurfaceMain];
-    s.inDriver[1] = inPort[kSurfaceOther];
-    s.outDriver[0] = outPort;
+    s.inDriver[0] = appIn[kSurfaceMain];
+    s.inDriver[1] = appIn[kSurfaceOther];
+    s.outDriver[0] = appOut;
     s.mainIndex = mainIndex;
     ASSERT_TRUE(doc.ApplyRemoteSetup(REMOTE_DEVICE, sizeof s, &s));
     ASSERT_EQ(Host().GetKind(), REMOTE_DEVICE);
@@ -92,8 +131,12 @@ class Remote : public TransportTest {
     return v;
   }
 
-  std::map<INT, WORD> inPort;
-  WORD outPort = 0;
+  RemoteApp app;
+  std::map<INT, WORD> inPort, appIn;  // the song's and the application's numbers
+  WORD outPort = 0, appOut = 0;
+
+ private:
+  ISongApp* m_before = nullptr;
 };
 
 TEST_F(Remote, GenericAssignmentsOnTheirPortAndChannel) {
@@ -133,6 +176,29 @@ TEST_F(Remote, TheInputPassGivesTheRemoteItsMessagesFirst) {
   int last = 0;
   doc.PollMidiInput(&last);
   EXPECT_EQ(Commands(), (std::vector<std::pair<WPARAM, LPARAM>>{{4, 0}}));
+}
+
+TEST_F(Remote, TheSurfacesMessagesAreTheMidiPluginsInputAsWell) {
+  doc.StopMidiInputThread();  // the test polls
+  FakeMidiPlugin song(doc.GetMasterPluginManager(), 0x40);
+  int last = 0;
+  auto heard = [&](const MidiEventRecord& r) {
+    const size_t before = song.Calls().size();
+    engine.PushInput(r, {});
+    doc.PollMidiInput(&last);
+    const auto calls = song.Calls();
+    std::vector<int> keys;
+    for (size_t i = before; i < calls.size(); ++i)
+      for (const tagMPEVENT& e : calls[i].events) keys.push_back(e.bytes[0]);
+    return keys;
+  };
+  Device();
+  EXPECT_EQ(heard(In(0x90, 92, 127, kSurfaceMain)), (std::vector<int>{92}));
+  EXPECT_EQ(heard(In(0x90, 93, 127, kSurfaceOther)), (std::vector<int>{93}));  // swallowed, still heard
+  Generic(1);
+  EXPECT_TRUE(heard(In(0xB2, 21, 127, kSurfaceMain)).empty());  // taken by the remote alone
+  EXPECT_EQ(heard(In(0xB2, 22, 127, kSurfaceMain)), (std::vector<int>{22}));  // not the remote's
+  Commands();
 }
 
 TEST_F(Remote, DeviceSetupDarkensItsButtonsAndShowsTheModifiedState) {
@@ -233,7 +299,7 @@ TEST_F(Remote, SetupRefusals) {
   // Settings of the wrong length: the remote is there with nothing assigned.
   GenericRemoteSettings s;
   s.enable = 1;
-  s.driver = inPort[kSurfaceMain];
+  s.driver = appIn[kSurfaceMain];
   s.ctrl[0] = 21;
   EXPECT_TRUE(doc.ApplyRemoteSetup(REMOTE_GENERIC, sizeof s - 4, &s));
   EXPECT_EQ(Host().GetKind(), REMOTE_GENERIC);
@@ -242,6 +308,76 @@ TEST_F(Remote, SetupRefusals) {
   EXPECT_TRUE(doc.ApplyRemoteSetup(REMOTE_NONE, 0, nullptr));
   DWORD v = 0;
   EXPECT_FALSE(doc.GetRemoteValue(&v));
+}
+
+TEST_F(Remote, SetupsOfTheApplicationReachTheSongInItsPortNumbers) {
+  DeviceRemoteSettings device;
+  device.inDriver[0] = appIn[kSurfaceMain];
+  device.inDriver[1] = appIn[kSurfaceOther];
+  device.inDriver[2] = RemoteApp::Add(app.inputs, "Not in the song");
+  device.inDriver[3] = 0xFFFFFFFF;  // the application's "none"
+  device.outDriver[0] = appOut;
+  device.mainIndex = 1;
+  device.timeOut = 77;
+  GenericRemoteSettings generic;
+  generic.driver = appIn[kSurfaceOther];
+  generic.channel = 3;
+  const BYTE odd[40] = {1, 2, 3, 4, 5, 6, 7, 8};
+  auto bytes = [](const auto& v) {
+    const auto* p = reinterpret_cast<const BYTE*>(&v);
+    return std::vector<BYTE>(p, p + sizeof v);
+  };
+  DeviceRemoteSettings deviceInSong = device;
+  deviceInSong.inDriver[0] = inPort[kSurfaceMain];
+  deviceInSong.inDriver[1] = inPort[kSurfaceOther];
+  deviceInSong.inDriver[2] = deviceInSong.inDriver[3] = 0;
+  deviceInSong.outDriver[0] = outPort;
+  GenericRemoteSettings genericInSong = generic;
+  genericInSong.driver = inPort[kSurfaceOther];
+  struct Case {
+    const char* name;
+    DWORD kind;
+    std::vector<BYTE> stored, expected;
+  } cases[] = {
+      {"device remote", REMOTE_DEVICE, bytes(device), bytes(deviceInSong)},
+      {"generic remote", REMOTE_GENERIC, bytes(generic), bytes(genericInSong)},
+      {"a device block of another length stays as it is", REMOTE_DEVICE, {odd, odd + 40}, {odd, odd + 40}},
+      {"no remote", REMOTE_NONE, {}, {}},
+  };
+  for (const Case& c : cases) {
+    app.stored = true;
+    app.setupKind = c.kind;
+    app.block = c.stored;
+    DWORD kind = 99, length = 99;
+    void* data = nullptr;
+    ASSERT_TRUE(doc.GetRemoteSetup(&kind, &length, &data)) << c.name;
+    EXPECT_EQ(kind, c.kind) << c.name;
+    ASSERT_EQ(length, c.expected.size()) << c.name;
+    EXPECT_EQ(std::vector<BYTE>(static_cast<BYTE*>(data), static_cast<BYTE*>(data) + length), c.expected) << c.name;
+    // The answer is the caller's to free, never the application's block.
+    EXPECT_TRUE(length == 0 || data != app.block.data()) << c.name;
+    CoTaskMemFree(data);
+  }
+  app.stored = false;
+  DWORD kind = 0, length = 0;
+  void* data = nullptr;
+  EXPECT_FALSE(doc.GetRemoteSetup(&kind, &length, &data));
+}
+
+TEST_F(Remote, TheSettingsCopyAppliesTheApplicationsSetup) {
+  GenericRemoteSettings s;
+  s.enable = 1;
+  s.driver = appIn[kSurfaceOther];
+  s.channel = 0;
+  s.ctrl[5] = 127 << 8 | 30;  // play
+  app.stored = true;
+  app.setupKind = REMOTE_GENERIC;
+  app.block.assign(reinterpret_cast<BYTE*>(&s), reinterpret_cast<BYTE*>(&s) + sizeof s);
+  doc.LoadTransportSettings();
+  ASSERT_EQ(Host().GetKind(), REMOTE_GENERIC);
+  EXPECT_EQ(Feed(In(0xB0, 30, 127, kSurfaceMain)), 0);  // the application's number of another port
+  EXPECT_EQ(Feed(In(0xB0, 30, 127, kSurfaceOther)), 1);
+  EXPECT_EQ(Commands(), (std::vector<std::pair<WPARAM, LPARAM>>{{4, 0}}));
 }
 
 TEST_F(Remote, TheHostGoesWithTheEngine) {
