@@ -158,19 +158,7 @@ class AudioEndToEnd : public ::testing::Test {
     void* l = nullptr;
     if (FAILED(core->QueryInterface(IID_IEngineLink, &l)) || !l) return;
     link = static_cast<IEngineLink*>(l);
-    INT n = 0;
-    link->EnumerateDevices(ENGINE_KIND_ASIO, &n);
-    int driver = -1;
-    for (INT i = 0; i < n; ++i) {
-      char name[128];
-      if (SUCCEEDED(link->GetDeviceName(ENGINE_KIND_ASIO, i, name, sizeof name, nullptr)) &&
-          std::string(name) == kJackAsioName)
-        driver = i;
-    }
-    DWORD facts[7];
-    if (driver < 0 || FAILED(link->GetDeviceFormats(nullptr, ENGINE_KIND_ASIO, driver, 0, facts)) ||
-        FAILED(link->SelectDevice(ENGINE_KIND_ASIO, driver, 0)) || FAILED(link->SetMode(ENGINE_MODE_ASIO, 0)))
-      return;
+    if (!transporttest::SelectAudioDriver(link, kJackAsioName)) return;
     capture = new Capture;
     if (!capture->Open() || !capture->ConnectMarker("zepdump:input")) return;
     // The monitor prints frames from its own start: one marker gives the difference.
