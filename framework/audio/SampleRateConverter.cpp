@@ -41,23 +41,65 @@ const Tables& tables() {
   return t;
 }
 
-inline float interpolate(const float* h, int w, UINT f, std::false_type) {
-  return h[0] + (h[w] - h[0]) * tables().linear[f];
+// The kernels read the interpolation rows through these, so the table's guard is checked once
+// per block, not once per sample.
+struct Rows {
+  const float* linear;
+  const std::array<float, 4>* fourFloat;
+  const std::array<int32_t, 4>* fourInt;
+};
+
+Rows rows() {
+  const Tables& t = tables();
+  return {t.linear.data(), t.fourFloat.data(), t.fourInt.data()};
 }
-inline float interpolate(const float* h, int w, UINT f, std::true_type) {
-  const auto& c = tables().fourFloat[f];
+
+inline float interpolate(const float* h, int w, UINT f, const Rows& r, std::false_type) {
+  return h[0] + (h[w] - h[0]) * r.linear[f];
+}
+inline float interpolate(const float* h, int w, UINT f, const Rows& r, std::true_type) {
+  const auto& c = r.fourFloat[f];
   return c[0] * h[0] + c[1] * h[w] + c[2] * h[2 * w] + c[3] * h[3 * w];
 }
-inline int32_t interpolate(const int32_t* h, int w, UINT f, std::false_type) {
+inline int32_t interpolate(const int32_t* h, int w, UINT f, const Rows&, std::false_type) {
   const int64_t d = (static_cast<int64_t>(h[w]) - h[0]) * static_cast<int64_t>(f);
   return static_cast<int32_t>(static_cast<uint32_t>(static_cast<int64_t>(h[0]) + (d >> 10)));
 }
-inline int32_t interpolate(const int32_t* h, int w, UINT f, std::true_type) {
-  const auto& c = tables().fourInt[f];
+inline int32_t interpolate(const int32_t* h, int w, UINT f, const Rows& r, std::true_type) {
+  const auto& c = r.fourInt[f];
   int64_t sum = 0;
   for (int i = 0; i < 4; ++i) sum += (static_cast<int64_t>(c[i]) * h[i * w]) >> 10;
   return static_cast<int32_t>(std::clamp<int64_t>(sum, INT32_MIN, INT32_MAX));
 }
+
+// The read position's step per output frame: one more than its floor for `remainder` of every
+// `rate` frames, turning when the counter meets either value. Between turns the step holds, so
+// the frames go by in runs.
+struct StepPattern {
+  UINT step, counter;
+  const UINT remainder, rate;
+
+  // Takes the step of the next frame and returns how many frames from it on (at most `most`,
+  // which is at least 1) keep that step; the counter moves past them all.
+  uint64_t Take(uint64_t most) {
+    if (!remainder) return most;
+    if (counter == remainder) {
+      --step;
+    } else if (counter == rate) {
+      ++step;
+      counter = 0;
+    }
+    ++counter;
+    const UINT next = counter <= remainder ? remainder : rate;
+    const uint64_t run = std::min<uint64_t>(most, 1 + uint64_t(next - counter));
+    counter += static_cast<UINT>(run - 1);
+    return run;
+  }
+  // Hands back the last `frames` of a run that were not used.
+  void GiveBack(uint64_t frames) {
+    if (remainder) counter -= static_cast<UINT>(frames);
+  }
+};
 
 }  // namespace
 
@@ -104,23 +146,14 @@ void SampleRateConverter::SelectKernel() {
 
 HRESULT SampleRateConverter::GetInputCount(UINT outputFrames, UINT* inputFrames) {
   m_outputCount = outputFrames;
-  UINT step = m_step, fraction = m_fraction, counter = m_counter;
-  uint64_t passed = 0;
-  for (UINT i = 0; i < outputFrames; ++i) {
-    if (m_remainder) {
-      if (counter == m_remainder) {
-        --step;
-      } else if (counter == m_targetRate) {
-        ++step;
-        counter = 0;
-      }
-      ++counter;
-    }
-    fraction += step;
-    passed += fraction >> 10;
-    fraction &= 1023;
+  StepPattern p{m_step, m_counter, m_remainder, m_targetRate};
+  uint64_t steps = 0;
+  for (uint64_t left = outputFrames; left;) {
+    const uint64_t run = p.Take(left);
+    steps += uint64_t(p.step) * run;
+    left -= run;
   }
-  m_inputCount = static_cast<UINT>(m_prefill + passed);
+  m_inputCount = static_cast<UINT>(m_prefill + ((m_fraction + steps) >> 10));
   if (inputFrames) *inputFrames = m_inputCount;
   return S_OK;
 }
@@ -186,62 +219,63 @@ UINT SampleRateConverter::RunBuffer(State& s, UINT n, const T* src, T* dst, uint
     --n;
     --s.prefill;
   }
-  auto store = [&] { std::memcpy(raw, h, sizeof h); };
   if (s.prefill) {
-    store();
+    std::memcpy(raw, h, sizeof h);
     return 0;
   }
 
-  // The source as one sequence: the history as it stands, then the block. Position k holds
-  // frames k .. k+H-1 of that sequence.
-  T old[H * Width];
-  std::memcpy(old, h, sizeof h);
-  auto load = [&](UINT k) {
-    for (UINT j = 0; j < H; ++j) {
-      const UINT v = k + j;
-      const T* from = v < H ? old + v * Width : src + (v - H) * Width;
-      for (int ch = 0; ch < Width; ++ch) h[j * Width + ch] = from[ch];
-    }
+  // The source as one sequence: the history as it stands, then the block. Position k is the
+  // window of frames k .. k+H-1 of that sequence; from position H on it lies in the block, before
+  // that in `joined`, the history followed by the block's first frames.
+  T joined[2 * H * Width];
+  std::memcpy(joined, h, sizeof h);
+  std::memcpy(joined + H * Width, src, sizeof(T) * Width * std::min<UINT>(n, H));
+  auto window = [&](UINT k) { return k < H ? joined + k * Width : src + (k - H) * Width; };
+  auto keep = [&](UINT k) {
+    std::memcpy(h, window(k), sizeof h);
+    std::memcpy(raw, h, sizeof h);
   };
 
   UINT k = s.carry;
   if (k > n) {
     s.carry = k - n;
-    load(n);
-    store();
+    keep(n);
     return 0;
   }
-  if (k) load(k);
   s.carry = 0;
 
   using Shape = std::integral_constant<bool, FourPoint>;
-  const UINT remainder = m_remainder, rate = m_targetRate, count = m_outputCount;
+  const Rows r = rows();
+  const UINT count = m_outputCount;
+  StepPattern p{s.step, s.counter, m_remainder, m_targetRate};
+  UINT fraction = s.fraction;
+  const T* w = window(k);
   UINT out = 0;
-  while (out < count) {
-    for (int ch = 0; ch < Width; ++ch) dst[out * Width + ch] = interpolate(h + ch, Width, s.fraction, Shape{});
-    ++out;
-    if (remainder) {
-      if (s.counter == remainder) {
-        --s.step;
-      } else if (s.counter == rate) {
-        ++s.step;
-        s.counter = 0;
-      }
-      ++s.counter;
-    }
-    s.fraction += s.step;
-    if (s.fraction >= 1024) {
-      k += s.fraction >> 10;
-      s.fraction &= 1023;
+  bool ended = false;
+  while (out < count && !ended) {
+    const uint64_t run = p.Take(count - out);
+    const UINT step = p.step;
+    for (uint64_t j = 0; j < run; ++j) {
+      for (int ch = 0; ch < Width; ++ch) dst[out * Width + ch] = interpolate(w + ch, Width, fraction, r, Shape{});
+      ++out;
+      fraction += step;
+      if (fraction < 1024) continue;
+      k += fraction >> 10;
+      fraction &= 1023;
       if (k > n) {
         // Keep the block's last frames as history; the next block starts k - n frames on.
         s.carry = k - n;
-        load(n);
+        k = n;
+        p.GiveBack(run - 1 - j);
+        ended = true;
         break;
       }
-      load(k);
+      w = window(k);
     }
   }
-  store();
+  s.step = p.step;
+  s.counter = p.counter;
+  s.fraction = fraction;
+  keep(k);
   return out;
 }

@@ -197,24 +197,43 @@ bool FloatToPcm(const float* in, BYTE* out, size_t n, UINT bits, bool floatOutpu
   }
 }
 
-void Pcm8ToFloatInPlace(void* buffer, size_t n) {
-  auto* b = static_cast<BYTE*>(buffer);
+namespace {
+// Widens samples of `Bytes` bytes to floats over the same buffer. The floats take more room, so
+// the work runs down from the top: first the samples above the last whole block of eight, one by
+// one, then the blocks, each read whole before its floats are stored. A block's floats land at or
+// above the end of every lower block's samples, so nothing is overwritten before it is read.
+template <size_t Bytes, class Decode>
+void WidenInPlace(void* buffer, size_t n, Decode decode) {
+  constexpr size_t kBlock = 8;
+  auto* b = static_cast<const BYTE*>(buffer);
   auto* f = static_cast<float*>(buffer);
-  for (size_t i = n; i-- > 0;) f[i] = (float(b[i]) - 128.0f) * 0.0078125f;
+  size_t i = n;
+  while (i % kBlock) {
+    --i;
+    f[i] = decode(b + Bytes * i);
+  }
+  while (i) {
+    i -= kBlock;
+    BYTE in[kBlock * Bytes];
+    std::memcpy(in, b + Bytes * i, sizeof in);
+    float out[kBlock];
+    for (size_t k = 0; k < kBlock; ++k) out[k] = decode(in + Bytes * k);
+    std::memcpy(f + i, out, sizeof out);
+  }
+}
+}  // namespace
+
+void Pcm8ToFloatInPlace(void* buffer, size_t n) {
+  WidenInPlace<1>(buffer, n, [](const BYTE* p) { return (float(p[0]) - 128.0f) * 0.0078125f; });
 }
 void Pcm16ToFloatInPlace(void* buffer, size_t n) {
-  auto* b = static_cast<BYTE*>(buffer);
-  auto* f = static_cast<float*>(buffer);
-  for (size_t i = n; i-- > 0;) f[i] = float(int16_t(le16(b + 2 * i))) * (1.0f / 32768.0f);
+  WidenInPlace<2>(buffer, n, [](const BYTE* p) { return float(int16_t(le16(p))) * (1.0f / 32768.0f); });
 }
 void Pcm24ToFloatInPlace(void* buffer, size_t n) {
-  auto* b = static_cast<BYTE*>(buffer);
-  auto* f = static_cast<float*>(buffer);
-  for (size_t i = n; i-- > 0;) {
-    const BYTE* p = b + 3 * i;
+  WidenInPlace<3>(buffer, n, [](const BYTE* p) {
     const int32_t v = int32_t(uint32_t(p[0]) << 8 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 24) >> 8;
-    f[i] = float(v) * (1.0f / 8388608.0f);
-  }
+    return float(v) * (1.0f / 8388608.0f);
+  });
 }
 void Pcm32ToFloatInPlace(void* buffer, size_t n) {
   auto* b = static_cast<BYTE*>(buffer);

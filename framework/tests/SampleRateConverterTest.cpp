@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <type_traits>
 #include <random>
 #include <vector>
 
@@ -252,4 +254,97 @@ TEST(SampleRateConverter, ProcessRefusesUnpreparedOrNullInput) {
   const void* firstMissing[2] = {nullptr, b.data()};
   EXPECT_EQ(d.Process(need, firstMissing, &produced, dst), S_OK);
   EXPECT_EQ(produced, 20u);
+}
+
+namespace {
+
+// FNV-1a over the bit patterns of the samples.
+template <class T>
+uint64_t Fingerprint(const std::vector<T>& v) {
+  uint64_t h = 1469598103934665603ull;
+  for (const T& x : v) {
+    uint32_t bits;
+    std::memcpy(&bits, &x, 4);
+    for (int i = 0; i < 4; ++i) {
+      h ^= (bits >> (8 * i)) & 0xFF;
+      h *= 1099511628211ull;
+    }
+  }
+  return h;
+}
+
+// Runs a noisy signal through the converter in blocks of varying sizes (some far shorter than
+// the history, some ending on a carried position), as the wave readers feed it, and returns
+// every produced sample in order.
+template <class T>
+std::vector<T> ConvertInBlocks(UINT from, UINT to, UINT mode, UINT channels, BOOL interleaved) {
+  SampleRateConverter c;
+  EXPECT_EQ(c.Init(channels, interleaved, from, to, mode), S_OK);
+  const UINT width = interleaved ? channels : 1, buffers = interleaved ? 1 : channels;
+  const UINT frames = 12000;
+  std::mt19937 rng(from ^ (to << 3) ^ (mode << 1) ^ channels);
+  std::vector<std::vector<T>> in(buffers, std::vector<T>(size_t(frames) * width));
+  for (auto& b : in)
+    for (size_t i = 0; i < b.size(); ++i) {
+      const double v = std::sin(double(i) * 0.031) * 0.7 + (double(rng() % 2001) - 1000.0) * 2.0e-4;
+      if constexpr (std::is_same_v<T, float>) b[i] = static_cast<T>(v);
+      else b[i] = static_cast<T>(v * 2.0e9);
+    }
+  std::vector<T> all;
+  UINT pos = 0, round = 0;
+  while (pos < frames) {
+    UINT chunk = 0;
+    std::vector<std::vector<T>> out(buffers);
+    std::vector<const void*> src(buffers);
+    std::vector<void*> dst(buffers);
+    if (++round % 2) {
+      // Sized by the output wanted (the readers' way).
+      UINT need = 0;
+      const UINT want = 1 + rng() % 900;
+      c.GetInputCount(want, &need);
+      chunk = std::min(need, frames - pos);
+      for (auto& o : out) o.assign(size_t(want) * width, T{});
+    } else {
+      // Sized by the input at hand, from one frame up.
+      chunk = std::min<UINT>(frames - pos, round % 7 == 0 ? 1 + rng() % 3 : 1 + rng() % 700);
+      UINT est = 0;
+      c.GetOutputCount(chunk, &est);
+      for (auto& o : out) o.assign(size_t(est) * width, T{});
+    }
+    for (UINT b = 0; b < buffers; ++b) {
+      src[b] = in[b].data() + size_t(pos) * width;
+      dst[b] = out[b].data();
+    }
+    UINT produced = 0;
+    EXPECT_EQ(c.Process(chunk, src.data(), &produced, dst.data()), S_OK);
+    for (UINT b = 0; b < buffers; ++b)
+      all.insert(all.end(), out[b].begin(), out[b].begin() + size_t(produced) * width);
+    pos += chunk;
+  }
+  return all;
+}
+
+}  // namespace
+
+// The samples every kernel gives for a fixed input, recorded from the straightforward kernel:
+// a faster kernel must give the same bits.
+TEST(SampleRateConverter, KernelsGiveTheRecordedSamples) {
+  struct Case { UINT from, to, mode, channels; BOOL interleaved; uint64_t fingerprint; };
+  const Case cases[] = {
+      {44100, 48000, 0, 2, TRUE, 0xadb6827cac35ab96ull}, {44100, 48000, 1, 2, TRUE, 0x77ac83141461c915ull},
+      {44100, 48000, 2, 2, TRUE, 0xe3d0d6e056ee04f5ull}, {44100, 48000, 3, 2, TRUE, 0xb22b85cf1fcc89e9ull},
+      {44100, 48000, 0, 1, FALSE, 0xc880e4469d808b29ull}, {44100, 48000, 1, 1, FALSE, 0x676585852efff0d2ull},
+      {48000, 44100, 0, 2, FALSE, 0xedebf03e3c2f4cebull}, {48000, 44100, 3, 2, FALSE, 0x6f1076ae024171f9ull},
+      {22050, 96000, 1, 2, TRUE, 0x16314a3ac7cde4fcull}, {96000, 22050, 0, 2, TRUE, 0xcc9eb77a49f1fc60ull},
+      {11025, 48000, 2, 1, FALSE, 0x5c8f23adb8a5f2cbull}, {32000, 44100, 1, 1, FALSE, 0xadbb08952473918full},
+      {44100, 44100, 0, 2, TRUE, 0x1e9c5d0e1c93f42aull}, {48000, 48000, 3, 1, FALSE, 0x19afb723155b06e3ull},
+  };
+  for (const Case& k : cases) {
+    const uint64_t got =
+        k.mode >= 2 ? Fingerprint(ConvertInBlocks<int32_t>(k.from, k.to, k.mode, k.channels, k.interleaved))
+                    : Fingerprint(ConvertInBlocks<float>(k.from, k.to, k.mode, k.channels, k.interleaved));
+    EXPECT_EQ(got, k.fingerprint) << k.from << " -> " << k.to << " mode " << k.mode << " channels "
+                                  << k.channels << (k.interleaved ? " interleaved" : " planar")
+                                  << std::hex << " got 0x" << got;
+  }
 }

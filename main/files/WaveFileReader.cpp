@@ -249,6 +249,9 @@ void walkEnvelope(std::deque<ControlPoint>& points, BYTE& current, BOOL& active,
 }  // namespace
 
 void WaveFileReader::ApplyVolumeEnvelope(UINT frames, LONGLONG blockPosition) {
+  // Before the first point every gain is 1: the mix leaves the factor out.
+  m_gainApplied = !m_volumePoints.empty() || m_volumeActive;
+  if (!m_gainApplied) return;
   const float* table = VolumeGainTable();
   std::fill(m_gain.begin(), m_gain.begin() + frames, 1.0f);
   walkEnvelope(
@@ -266,6 +269,8 @@ void WaveFileReader::ApplyVolumeEnvelope(UINT frames, LONGLONG blockPosition) {
 }
 
 void WaveFileReader::ApplyPan(UINT frames, LONGLONG blockPosition) {
+  m_panApplied = !m_panPoints.empty() || m_panActive;
+  if (!m_panApplied) return;
   const float* table = PanGainTable();
   std::fill(m_panLeft.begin(), m_panLeft.begin() + frames, 1.0f);
   std::fill(m_panRight.begin(), m_panRight.begin() + frames, 1.0f);
@@ -301,8 +306,8 @@ BOOL WaveFileReader::Render(float* const* ring, UINT ringChannels, UINT ringOffs
 
   UINT inputFrames = frames;
   if (m_converterActive) m_converter.GetInputCount(frames, &inputFrames);
+  // Frames the segments leave without file data are silenced below, once the ranges are known.
   auto* bytes = static_cast<BYTE*>(raw);
-  std::memset(bytes, 0, size_t(inputFrames) * channels * 4);
   m_queuedFrames = std::max<LONGLONG>(0, m_queuedFrames - inputFrames);
 
   m_ranges.clear();
@@ -369,12 +374,15 @@ BOOL WaveFileReader::Render(float* const* ring, UINT ringChannels, UINT ringOffs
   return TRUE;
 }
 
-template <class Sample>
+template <bool Gain, bool Pan, class Sample>
 void WaveFileReader::MixFrames(float* const* ring, UINT ringChannels, UINT ringOffset, UINT start,
                                UINT end, const BYTE* src, Sample&& sample) {
   const UINT channels = m_format.channels;
   const UINT stride = m_converterActive ? channels * 4 : m_format.blockAlign;
   const UINT step = stride / channels;
+  const float* gain = m_gain.data();
+  const float* panLeft = m_panLeft.data();
+  const float* panRight = m_panRight.data();
   float* left = ring[0] + ringOffset;
   if (ringChannels >= 2) {
     float* right = ring[1] + ringOffset;
@@ -387,17 +395,36 @@ void WaveFileReader::MixFrames(float* const* ring, UINT ringChannels, UINT ringO
         a *= kMinus3dB;
         b = a;
       }
-      const float g = m_gain[i];
-      left[i] += a * g * m_panLeft[i];
-      right[i] += b * g * m_panRight[i];
+      if constexpr (Gain) {
+        a *= gain[i];
+        b *= gain[i];
+      }
+      if constexpr (Pan) {
+        a *= panLeft[i];
+        b *= panRight[i];
+      }
+      left[i] += a;
+      right[i] += b;
     }
   } else {
     for (UINT i = start; i < end; ++i) {
       const BYTE* p = src + size_t(i) * stride;
-      const float v = channels == 2 ? (sample(p) + sample(p + step)) * 0.5f : sample(p);
-      left[i] += v * m_gain[i];
+      float v = channels == 2 ? (sample(p) + sample(p + step)) * 0.5f : sample(p);
+      if constexpr (Gain) v *= gain[i];
+      left[i] += v;
     }
   }
+}
+
+template <class Sample>
+void WaveFileReader::MixFrames(float* const* ring, UINT ringChannels, UINT ringOffset, UINT start,
+                               UINT end, const BYTE* src, Sample&& sample) {
+  // Gains of 1 are left out: the sums are the same, with fewer products.
+  const bool pan = m_panApplied && ringChannels >= 2;
+  if (m_gainApplied && pan) MixFrames<true, true>(ring, ringChannels, ringOffset, start, end, src, sample);
+  else if (m_gainApplied) MixFrames<true, false>(ring, ringChannels, ringOffset, start, end, src, sample);
+  else if (pan) MixFrames<false, true>(ring, ringChannels, ringOffset, start, end, src, sample);
+  else MixFrames<false, false>(ring, ringChannels, ringOffset, start, end, src, sample);
 }
 
 void WaveFileReader::MixInto(float* const* ring, UINT ringChannels, UINT ringOffset, UINT frames,

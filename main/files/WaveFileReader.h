@@ -123,10 +123,14 @@ class WaveFileReader {
   template <class Sample>
   void MixFrames(float* const* ring, UINT ringChannels, UINT ringOffset, UINT start, UINT end,
                  const BYTE* src, Sample&& sample);
+  template <bool Gain, bool Pan, class Sample>
+  void MixFrames(float* const* ring, UINT ringChannels, UINT ringOffset, UINT start, UINT end,
+                 const BYTE* src, Sample&& sample);
 
-  std::vector<float> m_gain;     // per-frame volume gain of the current block
+  std::vector<float> m_gain;     // per-frame volume gain of the current block, valid when m_gainApplied
   std::vector<float> m_panLeft;  // per-frame pan gains, valid when m_panApplied
   std::vector<float> m_panRight;
   bool m_panApplied = false;
+  bool m_gainApplied = false;
   PeakArrays m_peaks[2] = {{nullptr, nullptr}, {nullptr, nullptr}};
 };

@@ -206,21 +206,28 @@ TEST(WaveConversion, FloatToIntegerClampsAndTruncates) {
   EXPECT_EQ(v32, INT32_MIN);
 }
 
+// The floats take more room than the samples they come from: widening over the same buffer must
+// read every sample before its bytes are overwritten, for lengths within, at and past the sizes
+// the conversion works in. The samples are exact in every width, so the floats must be too.
 TEST(WaveConversion, WideningInPlaceKeepsEverySample) {
-  struct Case { UINT bits; };
+  ASSERT_TRUE(ConvertPcm8ToFloat(nullptr, 0, 10, 1));  // null buffer: nothing to do
+  std::vector<float> small(4);
+  EXPECT_FALSE(ConvertPcm16ToFloat(small.data(), 16, 10, 1));  // would leave the buffer
   for (UINT bits : {8u, 16u, 24u, 32u}) {
-    const size_t n = 257;
-    std::vector<float> ref(n), buf(n);
-    for (size_t i = 0; i < n; ++i) ref[i] = float(int(i % 200) - 100) / 128.0f;
-    std::vector<BYTE> packed(n * 4);
-    if (bits == 32) FloatToPcm32(ref.data(), packed.data(), n);
-    else FloatToPcm(ref.data(), packed.data(), n, bits, false);
-    std::memcpy(buf.data(), packed.data(), n * bits / 8);
-    ASSERT_TRUE(ConvertPcm8ToFloat(nullptr, 0, 10, 1));  // null buffer: nothing to do
-    EXPECT_FALSE(ConvertPcm16ToFloat(buf.data(), 16, 10, 1));  // would leave the buffer
-    ASSERT_TRUE(PcmToFloatInPlace(buf.data(), n, bits, WAVE_FORMAT_PCM));
-    const float tolerance = bits == 8 ? 1.0f / 128 : 1.0f / 16384;
-    for (size_t i = 0; i < n; ++i) ASSERT_NEAR(buf[i], ref[i], tolerance) << bits << " bits, sample " << i;
+    for (size_t n : {size_t(1), size_t(7), size_t(8), size_t(9), size_t(16), size_t(17), size_t(257)}) {
+      // Little-endian samples v << (bits - 8), 8-bit ones offset by 128: each reads as v / 128.
+      std::vector<float> ref(n), buf(n);
+      auto* packed = reinterpret_cast<BYTE*>(buf.data());
+      const UINT bytes = bits / 8;
+      for (size_t i = 0; i < n; ++i) {
+        const int v = int((i * 37) % 200) - 100;
+        ref[i] = float(v) / 128.0f;
+        const uint32_t word = bits == 8 ? uint32_t(v + 128) : uint32_t(v) << (bits - 8);
+        for (UINT b = 0; b < bytes; ++b) packed[i * bytes + b] = BYTE(word >> (8 * b));
+      }
+      ASSERT_TRUE(PcmToFloatInPlace(buf.data(), n, bits, WAVE_FORMAT_PCM));
+      for (size_t i = 0; i < n; ++i) ASSERT_EQ(buf[i], ref[i]) << bits << " bits, " << n << " samples, sample " << i;
+    }
   }
 }
 

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <string>
 
+#include "interfaces/EngineLink.h"
 #include "main/transport/AudioStreamClient.h"
 #include "main/transport/tests/TransportFixture.h"
 #include "main/transport/testing/FakeEngineLink.h"
@@ -56,6 +57,22 @@ inline Ev AudioEvent(const std::u16string& path, int64_t regionStart, int64_t re
 }
 
 inline std::u16string Wide(const std::string& s) { return std::u16string(s.begin(), s.end()); }
+
+// Makes the engine's device the audio driver of that name, as the audio set-up does; false when
+// no driver of that name is registered or it cannot be chosen.
+inline bool SelectAudioDriver(IEngineLink* link, const std::string& driverName) {
+  INT n = 0;
+  if (FAILED(link->EnumerateDevices(ENGINE_KIND_ASIO, &n))) return false;
+  int driver = -1;
+  for (INT i = 0; i < n; ++i) {
+    char name[128];
+    if (SUCCEEDED(link->GetDeviceName(ENGINE_KIND_ASIO, i, name, sizeof name, nullptr)) && driverName == name)
+      driver = i;
+  }
+  DWORD facts[7];
+  return driver >= 0 && SUCCEEDED(link->GetDeviceFormats(nullptr, ENGINE_KIND_ASIO, driver, 0, facts)) &&
+         SUCCEEDED(link->SelectDevice(ENGINE_KIND_ASIO, driver, 0)) && SUCCEEDED(link->SetMode(ENGINE_MODE_ASIO, 0));
+}
 
 class AudioTest : public TransportTest {
  protected:

@@ -3,14 +3,17 @@
 // monitor hears the MIDI track, and JACK's metronome feeds the driver's inputs while recording.
 #include <gtest/gtest.h>
 #include <jack/jack.h>
+#include <jack/midiport.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <mutex>
+#include <thread>
 
 #include "engine/CoreMain.h"
 #include "engine/tests/TestHost.h"
@@ -41,7 +44,8 @@ constexpr int kRate = 48000;
 constexpr int kPeriod = 256;
 
 // The driver's outputs as the test's own JACK client hears them, with the server's frame time of
-// the first captured frame.
+// the first captured frame. Its MIDI output sends one marker message at a known frame, so that the
+// MIDI monitor's frames (counted from the monitor's own start) can be put on the server's count.
 class Capture {
  public:
   bool Open() {
@@ -52,9 +56,12 @@ class Capture {
       ports_[c] = jack_port_register(client_, c ? "in_2" : "in_1", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
       data_[c].assign(30 * kRate, 0.0f);
     }
+    marker_ = jack_port_register(client_, "marker", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
+    if (!marker_) return false;
     jack_set_process_callback(client_, Process, this);
     return jack_activate(client_) == 0;
   }
+  bool ConnectMarker(const char* port) { return jack_connect(client_, "zepcap:marker", port) == 0; }
   bool ConnectTo(const char* client) {
     const std::string a = std::string(client) + ":out_1", b = std::string(client) + ":out_2";
     return jack_connect(client_, a.c_str(), "zepcap:in_1") == 0 && jack_connect(client_, b.c_str(), "zepcap:in_2") == 0;
@@ -71,11 +78,26 @@ class Capture {
   }
   std::vector<float> Channel(int c) const { return {data_[c].begin(), data_[c].begin() + written_.load()}; }
   int64_t FirstFrame() const { return first_.load(); }
+  // Sends `bytes` (3) at the start of the next cycle and returns that cycle's frame; -1 when the
+  // server has run no cycle in time.
+  int64_t SendMarker(const uint8_t* bytes) {
+    std::memcpy(markerBytes_, bytes, 3);
+    markerFrame_ = -1;
+    markerPending_ = true;
+    for (int i = 0; i < 200 && markerPending_.load(); ++i) std::this_thread::sleep_for(10ms);
+    return markerFrame_.load();
+  }
 
  private:
   static int Process(jack_nframes_t n, void* arg) {
     auto* self = static_cast<Capture*>(arg);
     const size_t at = self->written_.load();
+    void* midi = jack_port_get_buffer(self->marker_, n);
+    jack_midi_clear_buffer(midi);
+    if (self->markerPending_.load() && jack_midi_event_write(midi, 0, self->markerBytes_, 3) == 0) {
+      self->markerFrame_ = jack_last_frame_time(self->client_);
+      self->markerPending_ = false;
+    }
     if (self->first_.load() < 0) self->first_ = jack_last_frame_time(self->client_);
     if (at + n > self->data_[0].size()) return 0;
     for (int c = 0; c < 2; ++c) {
@@ -87,6 +109,10 @@ class Capture {
   }
   jack_client_t* client_ = nullptr;
   jack_port_t* ports_[2] = {};
+  jack_port_t* marker_ = nullptr;
+  jack_midi_data_t markerBytes_[3] = {};
+  std::atomic<bool> markerPending_{false};
+  std::atomic<int64_t> markerFrame_{-1};
   std::vector<float> data_[2];
   std::atomic<size_t> written_{0};
   std::atomic<int64_t> first_{-1};
@@ -132,21 +158,20 @@ class AudioEndToEnd : public ::testing::Test {
     void* l = nullptr;
     if (FAILED(core->QueryInterface(IID_IEngineLink, &l)) || !l) return;
     link = static_cast<IEngineLink*>(l);
-    INT n = 0;
-    link->EnumerateDevices(ENGINE_KIND_ASIO, &n);
-    int driver = -1;
-    for (INT i = 0; i < n; ++i) {
-      char name[128];
-      if (SUCCEEDED(link->GetDeviceName(ENGINE_KIND_ASIO, i, name, sizeof name, nullptr)) &&
-          std::string(name) == kJackAsioName)
-        driver = i;
-    }
-    DWORD facts[7];
-    if (driver < 0 || FAILED(link->GetDeviceFormats(nullptr, ENGINE_KIND_ASIO, driver, 0, facts)) ||
-        FAILED(link->SelectDevice(ENGINE_KIND_ASIO, driver, 0)) || FAILED(link->SetMode(ENGINE_MODE_ASIO, 0)))
-      return;
+    if (!transporttest::SelectAudioDriver(link, kJackAsioName)) return;
     capture = new Capture;
-    ready = capture->Open();
+    if (!capture->Open() || !capture->ConnectMarker("zepdump:input")) return;
+    // The monitor prints frames from its own start: one marker gives the difference.
+    const uint8_t marker[3] = {0xBF, 0x7F, 0x00};
+    const int64_t sent = capture->SendMarker(marker);
+    for (int i = 0; i < 200 && sent >= 0 && !ready; ++i) {
+      for (const Dumped& d : ReadDump(dir + "/dump.txt"))
+        if (d.bytes == std::vector<int>{0xBF, 0x7F, 0x00}) {
+          dumpOffset = sent - d.frame;
+          ready = true;
+        }
+      std::this_thread::sleep_for(10ms);
+    }
   }
   static void TearDownTestSuite() {
     if (capture) capture->Close();
@@ -228,6 +253,7 @@ class AudioEndToEnd : public ::testing::Test {
   static inline IEngineLink* link = nullptr;
   static inline Capture* capture = nullptr;
   static inline bool ready = false;
+  static inline int64_t dumpOffset = 0;  // server frame minus the monitor's frame
   transporttest::LogWindow window;
   CBrevanoDoc doc;
 };
@@ -263,12 +289,12 @@ TEST_F(AudioEndToEnd, BurstsPlayAtTheirSongTimesBesideTheMidiAndAMixCaptureMatch
   for (size_t i = dumped; i < all.size(); ++i)
     if (all[i].bytes.size() == 3 && all[i].bytes[0] == 0x90) on = &all[i];
   ASSERT_NE(on, nullptr);
-  const double gapMs = (static_cast<double>(capture->FirstFrame() + static_cast<int64_t>(a)) - on->frame) * 1000.0 / kRate;
+  const double gapMs =
+      static_cast<double>(capture->FirstFrame() + static_cast<int64_t>(a) - (on->frame + dumpOffset)) * 1000.0 / kRate;
   std::printf("audio burst minus MIDI note at the monitor: %.1f ms\n", gapMs);
-  // The engine's MIDI clock, started by the client's first played buffer, leads the audio the
-  // JACK driver plays by a steady few hundred milliseconds on the dummy backend; the bound
-  // catches a note that is seconds off or missing.
-  EXPECT_LT(std::fabs(gapMs), 500.0);
+  // They leave together: within a few milliseconds (the start's whole milliseconds, the MIDI
+  // port's placement in its cycle) and one buffer.
+  EXPECT_LT(std::fabs(gapMs), 5.0 + 1000.0 * kPeriod / kRate);
   // The capture: 16-bit stereo at the device rate, equal within 1 LSB to what was heard.
   const std::string info = RunCommand("sndfile-info " + mix);
   EXPECT_NE(info.find("Channels    : 2"), std::string::npos) << info;

@@ -75,12 +75,15 @@ class JackAsioDriver final : public AsioDriver {
     for (Channel& c : self->Channels())
       if (c.input)
         std::memcpy(c.halves[half].data(), jack_port_get_buffer(self->ins_[c.channel], frames), sizeof(float) * frames);
-    // The cycle's start on the server's smoothed clock (microseconds of CLOCK_MONOTONIC).
+    // The cycle's start on the server's smoothed clock, moved onto ours: the server's
+    // microsecond clock need not be CLOCK_MONOTONIC (it can run apart from it by a growing
+    // amount), and the MIDI started from this time is stamped on ours.
     jack_nframes_t current = 0;
     jack_time_t start = 0, next = 0;
     float period = 0;
+    const LONGLONG offset = zep::rt::MonotonicNs() - static_cast<LONGLONG>(jack_get_time()) * 1000;
     const LONGLONG now = jack_get_cycle_times(self->client_, &current, &start, &next, &period) == 0
-                             ? static_cast<LONGLONG>(start) * 1000
+                             ? static_cast<LONGLONG>(start) * 1000 + offset
                              : zep::rt::MonotonicNs();
     self->Switch(now);
     for (int i = 0; i < 2; ++i) {

@@ -2,11 +2,13 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <thread>
 #include <vector>
 
 #include "platform/media/asio/AsioDriver.h"
 #include "platform/media/asio/tests/ServerCycles.h"
+#include "platform/rt/Clock.h"
 #if ZEP_JACK
 #include "platform/media/asio/jack/JackAsioDriver.h"
 #include "platform/media/asio/tests/JackServer.h"
@@ -20,9 +22,16 @@ std::atomic<int> g_switches{0};
 std::atomic<long long> g_lastPosition{-1};
 std::vector<AsioBufferInfo>* g_infos = nullptr;
 
+// How far the switches' system times lay from our monotonic clock at the switch, at most.
+std::atomic<long long> g_stampError{0};
+
 AsioTime* OnSwitch(AsioTime* time, LONG index, BOOL) {
   ++g_switches;
   g_lastPosition = time->timeInfo.samplePosition;
+  if (time->timeInfo.flags & kAsioSystemTimeValid) {
+    const long long error = std::llabs(zep::rt::MonotonicNs() - time->timeInfo.systemTimeNs);
+    if (error > g_stampError.load()) g_stampError = error;
+  }
   // Write a ramp into the output halves so the buffers are in use.
   for (auto& b : *g_infos)
     if (!b.isInput) static_cast<float*>(b.buffers[index])[0] = 0.5f;
@@ -111,7 +120,11 @@ TEST(AsioDriverTest, JackDriverSwitchesOnTheServersCycle) {
   EXPECT_EQ(rate, 48000);
   EXPECT_EQ(driver->CanSampleRate(44100), kAsioNotPresent);
   ASSERT_TRUE(server.StartProbe());
+  g_stampError = 0;
   StreamFor(driver, 1000, &server);
+  // The switch's system time is the cycle's start on our clock, which MIDI is stamped on: a
+  // period before the switch, plus what a busy machine delays the server's thread.
+  EXPECT_LT(g_stampError.load(), 40'000'000LL);
   driver->Release();
 }
 #endif

@@ -1,0 +1,170 @@
+// The audio stream client on the real engine core with the "Null Audio Driver" chosen, as a
+// machine without a sound server runs it: the driver's own thread calls the client, so the ring
+// tables, the worker's refills, the start of the engine's clock, the mute states and the underrun
+// are those of a real device.
+#include <cstdlib>
+
+#include "engine/CoreMain.h"
+#include "engine/tests/TestHost.h"
+#include "main/transport/tests/AudioFixture.h"
+#include "platform/com/Com.h"
+#include "platform/media/asio/Asio.h"
+
+namespace transporttest {
+namespace {
+
+using namespace zep::transport;
+
+constexpr UINT kRate = 96000;  // the driver's buffers come twice as often as at 48 kHz
+
+bool WaitUntil(const std::function<bool()>& done, int ms = 5000) {
+  for (int i = 0; i < ms / 5; ++i) {
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return done();
+}
+
+class NullDriverAudio : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // 2048-frame buffers, as the disk settings below divide them.
+    setenv("ZEP_NULL_AUDIO_FRAMES", "2048", 1);
+    ASSERT_EQ(engine::test::RegisterModule("zepasio.so"), S_OK);
+    CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+    void* p = nullptr;
+    ASSERT_EQ(zep::com::CreateObject<engine::CBrevanoCoreMain>(nullptr, IID_IEngineCore, &p), S_OK);
+    core = static_cast<IEngineCore*>(p);
+    void* l = nullptr;
+    ASSERT_EQ(core->QueryInterface(IID_IEngineLink, &l), S_OK);
+    link = static_cast<IEngineLink*>(l);
+    ASSERT_TRUE(SelectAudioDriver(link, kNullAsioName));
+    char templ[] = "/tmp/zep-null-audio-XXXXXX";
+    dir = mkdtemp(templ);
+    doc.SetMainWindow(&window);
+    doc.SetSampleRate(kRate);
+  }
+  void TearDown() override {
+    doc.SetEngine(nullptr);
+    if (link) link->Release();
+    if (core) core->Release();
+    if (!dir.empty()) std::system(("rm -rf " + dir).c_str());
+  }
+  std::vector<std::pair<WPARAM, LPARAM>> AudioStatus() {
+    std::vector<std::pair<WPARAM, LPARAM>> out;
+    for (const Posted& p : window.Take())
+      if (p.message == WM_AUDIO_STATUS) out.emplace_back(p.wParam, p.lParam);
+    return out;
+  }
+  void Submit(AudioStreamClient* client, int track, UINT mixerChannel, const std::string& path) {
+    AudioSourceRequest r;
+    r.trackNumber = track;
+    r.mixerChannel = mixerChannel;
+    r.key = doc.Tracks().FindIndex(track);
+    r.sourceId = r.key;
+    r.path = path;
+    r.fileEnd = 3 * kSecond;
+    ASSERT_TRUE(client->SubmitSource(r));
+  }
+
+  IEngineCore* core = nullptr;
+  IEngineLink* link = nullptr;
+  std::string dir;
+  LogWindow window;
+  CBrevanoDoc doc;
+};
+
+TEST_F(NullDriverAudio, TheClientPlaysItsRingOnTheDriversThread) {
+  ASSERT_TRUE(Build(doc, {Conductor(), Track(0, {}, TRACK_AUDIO), Track(1, {}, TRACK_AUDIO)}));
+  doc.RenumberTracks();
+  doc.SetEngine(core);
+  AudioStreamClient* client = doc.Transport().audio;
+  ASSERT_NE(client, nullptr);
+  EXPECT_EQ(client->GetFramesPerBuffer(), 2048u);
+  AudioBufferSettings s{65536, 2, 0};
+  ASSERT_EQ(doc.SetDiskBufferSettings(&s), 1);
+  EXPECT_EQ(client->GetChunkFrames(), 65536u);
+  EXPECT_EQ(client->GetBlocksPerRefill(), 32u);
+  EXPECT_EQ(client->GetRingBlocks(), 64u);
+
+  // Two tracks of constant level, the second muted; the capture hears what is mixed.
+  const std::string quarter = dir + "/quarter.wav", half = dir + "/half.wav", mix = dir + "/mix.wav";
+  WriteLevelWave(quarter, 3.0, kRate, 8192);
+  WriteLevelWave(half, 3.0, kRate, 16384);
+  client->ResetPosition();
+  Submit(client, 1, 0, quarter);
+  Submit(client, 2, 1, half);
+  const INT states[3] = {0, 0, 1};
+  ASSERT_TRUE(client->SetTrackStates(3, states));
+  ASSERT_EQ(doc.StartMixCapture(mix.c_str()), S_OK);
+
+  // Two chunks and a little more of song time: the prefill renders both, a third finds too little.
+  const int64_t chunk = 65536 * kSecond / kRate;
+  client->AdvanceSchedule(0, 2 * chunk + 1000, TRUE);
+  ASSERT_TRUE(client->RefillChunk());
+  ASSERT_TRUE(client->RefillChunk());
+  EXPECT_FALSE(client->RefillChunk());
+  EXPECT_EQ(client->GetBlocksRendered(), 64);
+  window.Take();
+  INT engineState = -1;
+  ASSERT_EQ(core->GetTransportState(&engineState), S_OK);
+  EXPECT_NE(engineState & 0x7FFFFFFF, ENGINE_STATE_RUNNING);
+
+  // The first buffer after the start bits starts the engine's clock and plays.
+  client->SetTransportBits(ACS_START_MODE1 | ACS_PLAYING);
+  ASSERT_TRUE(WaitUntil([&] { return client->GetBlocksTaken() >= 1; }));
+  ASSERT_EQ(core->GetTransportState(&engineState), S_OK);
+  EXPECT_EQ(engineState & 0x7FFFFFFF, ENGINE_STATE_RUNNING);
+  EXPECT_EQ(client->GetState() & (ACS_START_MODE1 | ACS_START_MODE2), 0u);
+
+  // After 32 buffers the worker is woken; less than a chunk is scheduled, so the request waits.
+  ASSERT_TRUE(WaitUntil([&] { return client->GetBlocksTaken() >= 34; }));
+  EXPECT_EQ(client->GetPendingRefills(), 1);
+  EXPECT_EQ(client->GetBlocksRendered(), 64);
+  client->AdvanceSchedule(2 * chunk + 1000, 3 * chunk + 1000, TRUE);
+  // The next wake-up, 32 buffers on, serves the waiting request; the new one waits again.
+  ASSERT_TRUE(WaitUntil([&] { return client->GetBlocksRendered() == 96; }));
+  EXPECT_GE(client->GetBlocksTaken(), 64);
+  EXPECT_EQ(client->GetPendingRefills(), 1);
+
+  // Nothing more is scheduled: the ring runs dry after 96 buffers, reported once.
+  ASSERT_TRUE(WaitUntil([&] { return (client->GetState() & ACS_PLAYING) == 0; }));
+  EXPECT_EQ(client->GetBlocksTaken(), 96);
+  EXPECT_EQ(client->GetPlayedFrames(), 96 * 2048);
+  EXPECT_EQ(client->GetStopReasons(), 2u);
+  const auto posted = AudioStatus();
+  EXPECT_EQ(std::count(posted.begin(), posted.end(), std::make_pair(WPARAM(0), LPARAM(AUDIO_UNDERRUN))), 1);
+  EXPECT_NE(std::find(posted.begin(), posted.end(), std::make_pair(WPARAM(4), LPARAM(2))), posted.end());
+
+  // Every played frame holds the first track alone: the muted one was not mixed.
+  ASSERT_EQ(doc.StopMixCapture(), S_OK);
+  std::ifstream f(mix, std::ios::binary);
+  std::vector<char> bytes((std::istreambuf_iterator<char>(f)), {});
+  ASSERT_GE(bytes.size(), 44u);
+  const size_t frames = (bytes.size() - 44) / 4;
+  EXPECT_EQ(frames, 96u * 2048);
+  size_t wrong = 0;
+  for (size_t i = 0; i < frames; ++i) {
+    int16_t side[2];
+    std::memcpy(side, bytes.data() + 44 + i * 4, 4);
+    if (std::abs(side[0] - 8192) > 1 || std::abs(side[1] - 8192) > 1) ++wrong;
+  }
+  EXPECT_EQ(wrong, 0u);
+}
+
+TEST_F(NullDriverAudio, ARateTheDriverCannotRunLeavesNoClientAndIsReported) {
+  doc.SetSampleRate(44000);
+  doc.SetEngine(core);
+  EXPECT_EQ(doc.Transport().audio, nullptr);
+  const auto posted = AudioStatus();
+  EXPECT_NE(std::find(posted.begin(), posted.end(), std::make_pair(WPARAM(1), LPARAM(AUDIO_DEVICE_FAILED))),
+            posted.end());
+  // The rate the driver runs makes the client.
+  doc.SetEngine(nullptr);
+  doc.SetSampleRate(kRate);
+  doc.SetEngine(core);
+  EXPECT_NE(doc.Transport().audio, nullptr);
+}
+
+}  // namespace
+}  // namespace transporttest
