@@ -243,7 +243,7 @@ class EditorPage : public CScrlPlugPropPage {
     CScrlPlugView* view = GetMainView();
     *out = {m_hWnd, m_toolBar.GetSafeHwnd(), m_blockCombo.GetSafeHwnd(),
             view && view->m_pMainPane ? view->m_pMainPane->GetSafeHwnd() : nullptr,
-            view && view->m_pLeftPane ? view->m_pLeftPane->GetSafeHwnd() : nullptr, nullptr};
+            view && view->m_pLeftPane ? view->m_pLeftPane->GetSafeHwnd() : nullptr, m_menuBar.GetSafeHwnd()};
     return TRUE;
   }
   int BlockList(int select, int* current) {
@@ -304,6 +304,9 @@ class EditorPage : public CScrlPlugPropPage {
   afx_msg int OnCreate(LPCREATESTRUCT cs) {
     if (CScrlPlugPropPage::OnCreate(cs) == -1) return -1;
     EnableDocking(CBRS_ALIGN_ANY);
+    if (!m_reBar.Create(this) || !m_menuBar.Create(this, kEditorBarTemplate, kEditorBarId) ||
+        !m_reBar.AddBar(&m_menuBar, nullptr, nullptr, RBBS_FIXEDSIZE))
+      return -1;
     if (!m_toolBar.CreateEx(this, TBSTYLE_FLAT, WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_TOOLTIPS, CRect(0, 0, 0, 0),
                             kEditorBarId) ||
         !m_toolBar.LoadToolBar(kEditorBarId))
