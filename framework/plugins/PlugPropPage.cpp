@@ -1,5 +1,6 @@
 #include "framework/plugins/PlugPropPage.h"
 
+#include <algorithm>
 #include <new>
 
 #include "framework/doc/PlugApp.h"
@@ -41,6 +42,8 @@ IMPLEMENT_DYNCREATE(CPlugPropPage, CTbBarFrm)
 BEGIN_MESSAGE_MAP(CPlugPropPage, CTbBarFrm)
   ON_WM_CREATE()
   ON_WM_DESTROY()
+  ON_WM_SIZE()
+  ON_WM_SYSCOLORCHANGE()
   ON_MESSAGE(WM_IDLEUPDATECMDUI, &CPlugPropPage::OnIdleUpdate)
   ON_WM_INITMENUPOPUP()
   ON_WM_MEASUREITEM()
@@ -85,7 +88,41 @@ BOOL CPlugPropPage::PreCreateWindow(CREATESTRUCT& cs) {
   return TRUE;
 }
 
-BOOL CPlugPropPage::PreTranslateMessage(MSG* pMsg) { return CTbBarFrm::PreTranslateMessage(pMsg); }
+BOOL CPlugPropPage::PreTranslateMessage(MSG* pMsg) {
+  if (m_menuBar.GetSafeHwnd() && m_menuBar.PreTranslateKey(pMsg)) return TRUE;
+  return CTbBarFrm::PreTranslateMessage(pMsg);
+}
+
+void CPlugPropPage::OnSize(UINT type, int cx, int cy) {
+  CTbBarFrm::OnSize(type, cx, cy);
+  if (!m_reBar.GetSafeHwnd() || !m_menuBar.GetSafeHwnd()) return;
+  LayoutMenuBar(cx);
+  RecalcLayout();
+}
+
+void CPlugPropPage::LayoutMenuBar(int cx) {
+  // The band's own left edge comes off the frame's width.
+  m_reBar.LayoutBands();
+  CRect bar;
+  m_menuBar.GetWindowRect(&bar);
+  m_reBar.ScreenToClient(&bar);
+  const int width = std::max(1, cx - static_cast<int>(bar.left));
+  m_menuBar.m_sizeDefault = CSize(width, m_menuBar.CalcLayout(width) * CMenuDlgBar::RowHeight());
+  m_reBar.LayoutBands();
+  m_menuBar.LoadItems();
+  m_menuBar.Invalidate();
+}
+
+void CPlugPropPage::OnSysColorChange() {
+  CTbBarFrm::OnSysColorChange();
+  if (!m_menuBar.GetSafeHwnd()) return;
+  m_menuBar.CreateMenuFont();
+  CRect r;
+  GetWindowRect(&r);
+  constexpr UINT kOnlySize = SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE;
+  SetWindowPos(nullptr, 0, 0, r.Width() + 1, r.Height(), kOnlySize);
+  SetWindowPos(nullptr, 0, 0, r.Width(), r.Height(), kOnlySize);
+}
 
 void CPlugPropPage::PostNcDestroy() {
   // The window goes, the page stays: only the accelerator table is let go with it.

@@ -13,6 +13,7 @@
 #include "framework/ui/DockingBars.h"
 #include "framework/ui/EditorBars.h"
 #include "framework/ui/KeyAssign.h"
+#include "framework/ui/MenuBar.h"
 #include "framework/ui/MenuEx.h"
 #include "platform/afx/ui/App.h"
 #include "platform/afx/ui/Controls.h"
@@ -85,10 +86,15 @@ class CPlugPropPage : public CTbBarFrm, public CKeyAssign {
   CMenu* LoadContextMenu(UINT menuId, UINT toolbarId);
   // The idle command update of a bar, the main toolbar by default.
   void UpdateBarCmdUI(CControlBar* bar);
+  // Gives the menu bar's band the rows its items need at the frame's width.
+  void LayoutMenuBar(int cx);
 
   IPropertyPageSite* m_pPageSite = nullptr;
   CToolTipToolBar* m_pMainToolBar = nullptr;
   CStatusBar m_statusBar;
+  // The frame's menu bar, the first band of the rebar; the editor creates both.
+  CMenuDlgBar m_menuBar;
+  CReBar m_reBar;
   CComboBox m_blockCombo;
   CMenuEx m_popupMenu;
   CMidiPluginList* m_pPlugins = nullptr;
@@ -103,6 +109,8 @@ class CPlugPropPage : public CTbBarFrm, public CKeyAssign {
  protected:
   afx_msg int OnCreate(LPCREATESTRUCT cs);
   afx_msg void OnDestroy();
+  afx_msg void OnSize(UINT type, int cx, int cy);
+  afx_msg void OnSysColorChange();
   afx_msg LRESULT OnIdleUpdate(WPARAM, LPARAM);
   afx_msg void OnInitMenuPopup(CMenu* popup, UINT index, BOOL sysMenu);
   afx_msg void OnMeasureItem(int id, LPMEASUREITEMSTRUCT mis);

@@ -40,7 +40,10 @@ BOOL CComboBox::OnChildNotify(UINT m, WPARAM wp, LPARAM lp, LRESULT* r) {
 }
 
 BOOL CComboBox::Create(DWORD style, const RECT& r, CWnd* parent, UINT id) {
-  return CreateControl(this, "COMBOBOX", "", style, r, parent, id);
+  // A drop-down's rectangle reaches down over its list; the box itself is one line high.
+  RECT box = r;
+  if ((style & 0x3) != CBS_SIMPLE && box.bottom - box.top > 22) box.bottom = box.top + 22;
+  return CreateControl(this, "COMBOBOX", "", style, box, parent, id);
 }
 int CComboBox::AddString(LPCTSTR s) {
   auto* c = As<QComboBox>(m_hWnd);

@@ -22,6 +22,7 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "platform/afx/ui/WindowFromPoint.h"
 #include "platform/afx/ui/ModuleState.h"
 #include "platform/afx/ui/App.h"
 #include "platform/afx/ui/Gdi.h"
@@ -124,6 +125,13 @@ LRESULT DefaultProc(WndRecord* rec, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_CLOSE:
       ::DestroyWindow(rec->hwnd);
       return 0;
+    case WM_NCHITTEST: {
+      POINT p{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+      RECT client{};
+      ::ScreenToClient(rec->hwnd, &p);
+      ::GetClientRect(rec->hwnd, &client);
+      return p.x >= client.left && p.x < client.right && p.y >= client.top && p.y < client.bottom ? HTCLIENT : HTNOWHERE;
+    }
     case WM_SETTEXT: {
       const char* s = reinterpret_cast<const char*>(lParam);
       rec->text = s ? s : "";
