@@ -494,13 +494,25 @@ void CMainFrame::OnActivate(UINT state, CWnd* other, BOOL minimized) {
   CBrevanoApp* app = GetBrevanoApp();
   if (!app) return;
   app->m_pMainWnd = this;
+  MakeSongActive();
+}
+
+void CMainFrame::MakeSongActive() {
+  CBrevanoApp* app = GetBrevanoApp();
   CBrevanoDoc* song = GetSong();
-  if (song && app->GetActiveSong() != song) {
-    if (auto* previous = dynamic_cast<CMainFrame*>(app->GetSongFrameOf(app->GetActiveSong())); previous && previous != this)
-      previous->KillLoadTimer();
-    app->SetActiveSong(song);
-    m_loadTimer = SetTimer(kLoadTimer, 500, nullptr);
-  }
+  if (!app || !song || app->GetActiveSong() == song) return;
+  if (auto* previous = dynamic_cast<CMainFrame*>(app->GetSongFrameOf(app->GetActiveSong())); previous && previous != this)
+    previous->KillLoadTimer();
+  app->SetActiveSong(song);
+  m_loadTimer = SetTimer(kLoadTimer, 500, nullptr);
+  PluginFramesFollowActiveSong();
+}
+
+void CMainFrame::PluginFramesFollowActiveSong() {
+  CBrevanoApp* app = GetBrevanoApp();
+  CBrevanoDoc* active = app ? app->GetActiveSong() : nullptr;
+  for (int i = 0; app && i < app->GetSongCount(); ++i)
+    if (CMainFrame* frame = app->GetSongFrame(i)) frame->ShowPluginFrames(active && frame->GetSong() == active);
 }
 
 LRESULT CMainFrame::OnReactivate(WPARAM, LPARAM) { return 0; }

@@ -11,6 +11,7 @@
 #include "interfaces/MPTypes.h"
 #include "main/shell/CommandTable.h"
 #include "main/shell/FrameCommands.h"
+#include "main/shell/PluginFrameWnd.h"
 #include "main/shell/TrackWindowArea.h"
 #include "main/shell/WndBar.h"
 #include "framework/ui/EditorBars.h"
@@ -57,7 +58,7 @@ inline constexpr UINT_PTR kPlayTimer = 1, kLoadTimer = 2, kRepeatTimer = 10;
 inline constexpr int kStatusPaneWidths[5] = {200, 100, 125, 125, 125};
 inline constexpr UINT IDS_DROPOUT = 3056, IDS_OVERLOAD = 3063;
 
-class CMainFrame : public CFrameWnd {
+class CMainFrame : public CFrameWnd, public IPluginFrameOwner {
   DECLARE_DYNCREATE(CMainFrame)
  public:
   CMainFrame();
@@ -132,6 +133,16 @@ class CMainFrame : public CFrameWnd {
   void RebuildWindowMenu(HWND excluded = nullptr);
   // The song's plug-in windows in the Window menu's order.
   std::vector<CPluginTable*> PluginWindows(HWND excluded = nullptr);
+  // The song's plug-in frames follow it: shown while it is the active song, else hidden unless
+  // pinned.
+  void ShowPluginFrames(BOOL songActive);
+  // The frame's song becomes the application's active one (its load display starts; the plug-in
+  // frames of every song follow).
+  void MakeSongActive();
+  // Every song's plug-in frames follow the application's active song.
+  static void PluginFramesFollowActiveSong();
+  void OnPluginFrameClosing(HWND frame) override;
+  void OnPluginFrameActivated(HWND frame) override;
 
   BOOL PreCreateWindow(CREATESTRUCT& cs) override;
   BOOL OnCreateClient(LPCREATESTRUCT cs, CCreateContext* context) override;
