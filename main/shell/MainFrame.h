@@ -5,11 +5,13 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "interfaces/MPTypes.h"
 #include "main/shell/CommandTable.h"
+#include "main/shell/CurveTracker.h"
 #include "main/shell/FrameCommands.h"
 #include "main/shell/PluginFrameWnd.h"
 #include "main/shell/TrackWindowArea.h"
@@ -76,6 +78,11 @@ class CMainFrame : public CFrameWnd, public IPluginFrameOwner {
   void SetStatusText(int pane, LPCTSTR text);
   CString GetTitleText();
   BYTE GetPenShape() const { return m_penShape; }
+  // The tracker of the chosen pen shape for a pen drag in a value area of `pane` (CurveTracker.h).
+  std::unique_ptr<CCurveTracker> CreatePenTracker(CRollWnd* pane, const RECT& target, CPaneTracker::ScrollCallback scroll,
+                                                  CPaneTracker::MoveCallback move) const {
+    return CreateCurveTracker(m_penShape, pane, target, scroll, move);
+  }
   bool IsPlayTimerRunning() const { return m_playTimer != 0; }
   void UpdatePosition();
 
