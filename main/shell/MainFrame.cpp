@@ -161,6 +161,10 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
   ON_COMMAND(33329, &CMainFrame::OnDeleteDisplayedEvents)
   ON_UPDATE_COMMAND_UI(33329, &CMainFrame::OnUpdateSelectionMidiOrAudio)
   ON_COMMAND(34159, &CMainFrame::OnTrackInformation)
+  ON_COMMAND_RANGE(50250, 50281, &CMainFrame::OnNotePaletteCommand)
+  ON_UPDATE_COMMAND_UI_RANGE(50250, 50281, &CMainFrame::OnUpdateNotePaletteCommand)
+  ON_COMMAND_RANGE(50290, 50297, &CMainFrame::OnNotePaletteCommand)
+  ON_UPDATE_COMMAND_UI_RANGE(50290, 50297, &CMainFrame::OnUpdateNotePaletteCommand)
   ON_UPDATE_COMMAND_UI(34159, &CMainFrame::OnUpdateTrackInformation)
   ON_MESSAGE(WM_REMOTE_COMMAND, &CMainFrame::OnRemoteMessage)
   ON_COMMAND_RANGE(50080, 50083, &CMainFrame::OnGridStep)
@@ -564,6 +568,7 @@ void CMainFrame::OnDestroy() {
       }
     app->WriteProfileInt("Track View Setup", "DE Tool", m_penShape);
   }
+  DestroyNotePalette();
   if (m_playTimer) KillTimer(m_playTimer);
   if (m_loadTimer) KillTimer(m_loadTimer);
   m_playTimer = m_loadTimer = 0;
@@ -623,6 +628,7 @@ LRESULT CMainFrame::OnSongNotify(WPARAM code, LPARAM value) {
         m_playTimer = 0;
         UpdatePosition();
       }
+      FollowRecording(static_cast<DWORD>(value));
       FireToSong(song, MPNOTIFY_TRANSPORT, static_cast<DWORD>(value));
       break;
     case 8:
@@ -638,6 +644,7 @@ LRESULT CMainFrame::OnSongNotify(WPARAM code, LPARAM value) {
           for (int c = 0; c < 2; ++c)
             if (CWnd* pane = m_wndSplitter.GetPane(r, c)) pane->Invalidate(FALSE);
         FireSongNotify(song, &record);
+        if (IsEqualGUID(record.kind, MPNOTIFY_NOTEPALETTE)) SetNotePaletteState(record);
       }
       break;
     default:

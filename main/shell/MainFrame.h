@@ -13,6 +13,7 @@
 #include "main/shell/CommandTable.h"
 #include "main/shell/CurveTracker.h"
 #include "main/shell/FrameCommands.h"
+#include "main/shell/NotePaletteBar.h"
 #include "main/shell/PluginFrameWnd.h"
 #include "main/shell/TrackWindowArea.h"
 #include "main/shell/WndBar.h"
@@ -151,6 +152,21 @@ class CMainFrame : public CFrameWnd, public IPluginFrameOwner {
   void OnPluginFrameClosing(HWND frame) override;
   void OnPluginFrameActivated(HWND frame) override;
 
+  // ---- The note palette during step recording (MainFrameNotePalette.cpp) ----
+  CNotePaletteBar* GetNotePalette() const { return m_notePalette; }
+  const NotePaletteState& GetNotePaletteState() const { return m_paletteState; }
+  // The step note length, gate and velocity: the palette's choice, or the defaults without one.
+  StepNote StepNoteLength();
+  // Reads the palette into the frame's copy and tells the song's plug-ins.
+  void SendNotePaletteState();
+  // A note-palette notification received: its fields become the frame's copy and the palette's.
+  void SetNotePaletteState(const tagMPNOTIFY& record);
+  // Code 7 of the song: the palette exists while the song step-records (record mode 1).
+  void FollowRecording(DWORD transportBits);
+  // Where the floating palette goes: the saved place, or the frame's corner for a place within
+  // 25 pixels of the work area's right or bottom edge.
+  CPoint NotePalettePlace();
+
   BOOL PreCreateWindow(CREATESTRUCT& cs) override;
   BOOL OnCreateClient(LPCREATESTRUCT cs, CCreateContext* context) override;
   BOOL OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info) override;
@@ -219,6 +235,8 @@ class CMainFrame : public CFrameWnd, public IPluginFrameOwner {
   afx_msg void OnInitMenuPopup(CMenu* popup, UINT index, BOOL system);
   afx_msg void OnDropFiles(HDROP drop);
   afx_msg void OnGridChange();
+  afx_msg void OnNotePaletteCommand(UINT id);
+  afx_msg void OnUpdateNotePaletteCommand(CCmdUI* ui);
   DECLARE_MESSAGE_MAP()
 
  private:
@@ -256,6 +274,11 @@ class CMainFrame : public CFrameWnd, public IPluginFrameOwner {
   UINT m_defaultWindow = 0;
   HACCEL m_assignedKeys = nullptr;
   bool m_inPreTranslate = false;
+  CNotePaletteBar* m_notePalette = nullptr;
+  NotePaletteState m_paletteState;
+
+  void CreateNotePalette();
+  void DestroyNotePalette();
 
   void LocateSong(int tick);
   CTPToolBar* ShowTransportBarFor(int key);
