@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "interfaces/NotePalette.h"
 #include "main/song/BrevanoDoc.h"
 
 class CWinApp;
@@ -101,17 +102,7 @@ int GridLength(WORD value, int timebase);
 // the measure's own.
 int StepGridTick(IBlockArea& area, CBrevanoDoc* song, int tick, bool forward);
 
-// The note palette's state (note value, dotted, tuplet, gate, dynamics, velocity) and the step
-// lengths it gives.
-struct NotePaletteState {
-  BYTE note = 2;
-  BYTE dotted = 0;
-  BYTE reserved[3] = {};
-  BYTE tuplet = 255;
-  BYTE gate = 100;
-  BYTE dynamics = 4;
-  BYTE velocity = 100;
-};
+// The step lengths the note palette's state gives (without a palette: 960, 960, 100, 64).
 struct StepNote {
   int step = 960, gate = 960, velocity = 100, offVelocity = 64;
 };

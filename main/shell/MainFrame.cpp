@@ -161,6 +161,10 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
   ON_COMMAND(33329, &CMainFrame::OnDeleteDisplayedEvents)
   ON_UPDATE_COMMAND_UI(33329, &CMainFrame::OnUpdateSelectionMidiOrAudio)
   ON_COMMAND(34159, &CMainFrame::OnTrackInformation)
+  ON_COMMAND_RANGE(50250, 50281, &CMainFrame::OnNotePaletteCommand)
+  ON_UPDATE_COMMAND_UI_RANGE(50250, 50281, &CMainFrame::OnUpdateNotePaletteCommand)
+  ON_COMMAND_RANGE(50290, 50297, &CMainFrame::OnNotePaletteCommand)
+  ON_UPDATE_COMMAND_UI_RANGE(50290, 50297, &CMainFrame::OnUpdateNotePaletteCommand)
   ON_UPDATE_COMMAND_UI(34159, &CMainFrame::OnUpdateTrackInformation)
   ON_MESSAGE(WM_REMOTE_COMMAND, &CMainFrame::OnRemoteMessage)
   ON_COMMAND_RANGE(50080, 50083, &CMainFrame::OnGridStep)
@@ -494,13 +498,25 @@ void CMainFrame::OnActivate(UINT state, CWnd* other, BOOL minimized) {
   CBrevanoApp* app = GetBrevanoApp();
   if (!app) return;
   app->m_pMainWnd = this;
+  MakeSongActive();
+}
+
+void CMainFrame::MakeSongActive() {
+  CBrevanoApp* app = GetBrevanoApp();
   CBrevanoDoc* song = GetSong();
-  if (song && app->GetActiveSong() != song) {
-    if (auto* previous = dynamic_cast<CMainFrame*>(app->GetSongFrameOf(app->GetActiveSong())); previous && previous != this)
-      previous->KillLoadTimer();
-    app->SetActiveSong(song);
-    m_loadTimer = SetTimer(kLoadTimer, 500, nullptr);
-  }
+  if (!app || !song || app->GetActiveSong() == song) return;
+  if (auto* previous = dynamic_cast<CMainFrame*>(app->GetSongFrameOf(app->GetActiveSong())); previous && previous != this)
+    previous->KillLoadTimer();
+  app->SetActiveSong(song);
+  m_loadTimer = SetTimer(kLoadTimer, 500, nullptr);
+  PluginFramesFollowActiveSong();
+}
+
+void CMainFrame::PluginFramesFollowActiveSong() {
+  CBrevanoApp* app = GetBrevanoApp();
+  CBrevanoDoc* active = app ? app->GetActiveSong() : nullptr;
+  for (int i = 0; app && i < app->GetSongCount(); ++i)
+    if (CMainFrame* frame = app->GetSongFrame(i)) frame->ShowPluginFrames(active && frame->GetSong() == active);
 }
 
 LRESULT CMainFrame::OnReactivate(WPARAM, LPARAM) { return 0; }
@@ -552,6 +568,7 @@ void CMainFrame::OnDestroy() {
       }
     app->WriteProfileInt("Track View Setup", "DE Tool", m_penShape);
   }
+  DestroyNotePalette();
   if (m_playTimer) KillTimer(m_playTimer);
   if (m_loadTimer) KillTimer(m_loadTimer);
   m_playTimer = m_loadTimer = 0;
@@ -611,6 +628,7 @@ LRESULT CMainFrame::OnSongNotify(WPARAM code, LPARAM value) {
         m_playTimer = 0;
         UpdatePosition();
       }
+      FollowRecording(static_cast<DWORD>(value));
       FireToSong(song, MPNOTIFY_TRANSPORT, static_cast<DWORD>(value));
       break;
     case 8:
@@ -626,6 +644,7 @@ LRESULT CMainFrame::OnSongNotify(WPARAM code, LPARAM value) {
           for (int c = 0; c < 2; ++c)
             if (CWnd* pane = m_wndSplitter.GetPane(r, c)) pane->Invalidate(FALSE);
         FireSongNotify(song, &record);
+        if (IsEqualGUID(record.kind, MPNOTIFY_NOTEPALETTE)) SetNotePaletteState(record);
       }
       break;
     default:

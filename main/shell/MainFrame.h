@@ -5,12 +5,16 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "interfaces/MPTypes.h"
 #include "main/shell/CommandTable.h"
+#include "main/shell/CurveTracker.h"
 #include "main/shell/FrameCommands.h"
+#include "main/shell/NotePaletteBar.h"
+#include "main/shell/PluginFrameWnd.h"
 #include "main/shell/TrackWindowArea.h"
 #include "main/shell/WndBar.h"
 #include "framework/ui/EditorBars.h"
@@ -57,7 +61,7 @@ inline constexpr UINT_PTR kPlayTimer = 1, kLoadTimer = 2, kRepeatTimer = 10;
 inline constexpr int kStatusPaneWidths[5] = {200, 100, 125, 125, 125};
 inline constexpr UINT IDS_DROPOUT = 3056, IDS_OVERLOAD = 3063;
 
-class CMainFrame : public CFrameWnd {
+class CMainFrame : public CFrameWnd, public IPluginFrameOwner {
   DECLARE_DYNCREATE(CMainFrame)
  public:
   CMainFrame();
@@ -75,6 +79,11 @@ class CMainFrame : public CFrameWnd {
   void SetStatusText(int pane, LPCTSTR text);
   CString GetTitleText();
   BYTE GetPenShape() const { return m_penShape; }
+  // The tracker of the chosen pen shape for a pen drag in a value area of `pane` (CurveTracker.h).
+  std::unique_ptr<CCurveTracker> CreatePenTracker(CRollWnd* pane, const RECT& target, CPaneTracker::ScrollCallback scroll,
+                                                  CPaneTracker::MoveCallback move) const {
+    return CreateCurveTracker(m_penShape, pane, target, scroll, move);
+  }
   bool IsPlayTimerRunning() const { return m_playTimer != 0; }
   void UpdatePosition();
 
@@ -132,6 +141,31 @@ class CMainFrame : public CFrameWnd {
   void RebuildWindowMenu(HWND excluded = nullptr);
   // The song's plug-in windows in the Window menu's order.
   std::vector<CPluginTable*> PluginWindows(HWND excluded = nullptr);
+  // The song's plug-in frames follow it: shown while it is the active song, else hidden unless
+  // pinned.
+  void ShowPluginFrames(BOOL songActive);
+  // The frame's song becomes the application's active one (its load display starts; the plug-in
+  // frames of every song follow).
+  void MakeSongActive();
+  // Every song's plug-in frames follow the application's active song.
+  static void PluginFramesFollowActiveSong();
+  void OnPluginFrameClosing(HWND frame) override;
+  void OnPluginFrameActivated(HWND frame) override;
+
+  // ---- The note palette during step recording (MainFrameNotePalette.cpp) ----
+  CNotePaletteBar* GetNotePalette() const { return m_notePalette; }
+  const NotePaletteState& GetNotePaletteState() const { return m_paletteState; }
+  // The step note length, gate and velocity: the palette's choice, or the defaults without one.
+  StepNote StepNoteLength();
+  // Reads the palette into the frame's copy and tells the song's plug-ins.
+  void SendNotePaletteState();
+  // A note-palette notification received: its fields become the frame's copy and the palette's.
+  void SetNotePaletteState(const tagMPNOTIFY& record);
+  // Code 7 of the song: the palette exists while the song step-records (record mode 1).
+  void FollowRecording(DWORD transportBits);
+  // Where the floating palette goes: the saved place, or the frame's corner for a place within
+  // 25 pixels of the work area's right or bottom edge.
+  CPoint NotePalettePlace();
 
   BOOL PreCreateWindow(CREATESTRUCT& cs) override;
   BOOL OnCreateClient(LPCREATESTRUCT cs, CCreateContext* context) override;
@@ -201,6 +235,8 @@ class CMainFrame : public CFrameWnd {
   afx_msg void OnInitMenuPopup(CMenu* popup, UINT index, BOOL system);
   afx_msg void OnDropFiles(HDROP drop);
   afx_msg void OnGridChange();
+  afx_msg void OnNotePaletteCommand(UINT id);
+  afx_msg void OnUpdateNotePaletteCommand(CCmdUI* ui);
   DECLARE_MESSAGE_MAP()
 
  private:
@@ -238,6 +274,11 @@ class CMainFrame : public CFrameWnd {
   UINT m_defaultWindow = 0;
   HACCEL m_assignedKeys = nullptr;
   bool m_inPreTranslate = false;
+  CNotePaletteBar* m_notePalette = nullptr;
+  NotePaletteState m_paletteState;
+
+  void CreateNotePalette();
+  void DestroyNotePalette();
 
   void LocateSong(int tick);
   CTPToolBar* ShowTransportBarFor(int key);

@@ -947,6 +947,20 @@ void CMainFrame::RebuildWindowMenu(HWND excluded) {
   RebuildPluginWindowItems(bar->GetSubMenu(6), titles);
 }
 
+void CMainFrame::ShowPluginFrames(BOOL songActive) {
+  for (CPluginTable* instance : PluginWindows())
+    if (CPluginFrame* frame = CPluginFrame::FromWindow(instance->m_info.window)) frame->FollowSong(songActive);
+}
+
+void CMainFrame::OnPluginFrameClosing(HWND frame) { RebuildWindowMenu(frame); }
+
+void CMainFrame::OnPluginFrameActivated(HWND) {
+  CBrevanoApp* app = GetBrevanoApp();
+  if (!app || app->IsModalDialogActive()) return;
+  app->m_pMainWnd = this;
+  MakeSongActive();
+}
+
 void CMainFrame::OnPluginOpen(UINT id) {
   CPluginManager* manager = SongPlugins(this);
   if (!manager) return;

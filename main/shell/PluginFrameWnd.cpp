@@ -1,80 +1,356 @@
 #include "main/shell/PluginFrameWnd.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "main/host/PluginManager.h"
 #include "platform/afx/ui/App.h"
-#include "platform/afx/ui/Frame.h"
-#include "platform/afx/ui/PropPage.h"
 #include "platform/afx/ui/Resource.h"
 #include "platform/com/Com.h"
-
-class CPluginFrameWnd : public CFrameWnd {
- public:
-  CPluginFrameWnd(CPluginManager* manager, CPluginTable* instance);
-  // Creates the frame and the page of the instance's plug-in (when it names one).
-  BOOL CreateFor(LPCTSTR title);
-  CPropertyPageHost& PageHost() { return m_pageHost; }
-
- protected:
-  void PostNcDestroy() override;
-
- private:
-  CPluginManager* m_manager;
-  CPluginTable* m_instance;
-  CPropertyPageHost m_pageHost;
-};
+#include "platform/com/Object.h"
+#include "platform/win32/CodePage.h"
 
 namespace {
-constexpr UINT kPageHostId = AFX_IDW_PANE_FIRST;
+constexpr UINT kViewId = AFX_IDW_PANE_FIRST, kTabsId = 1000;
 static_assert(sizeof(WINDOWPLACEMENT) == kPlacementSize);
 
-CPluginFrameWnd* FrameOf(HWND window) { return dynamic_cast<CPluginFrameWnd*>(CWnd::FromHandle(window)); }
+CString ResourceStringOr(UINT id, const char* fallback) {
+  char text[256];
+  return ::LoadString(AfxGetResourceHandle(), id, text, sizeof text) > 0 ? CString(text) : CString(fallback);
+}
 
-// The first page the plug-in names, created in process; null when it names none.
-IPropertyPage* FirstPage(IMPClient* client) {
-  ISpecifyPropertyPages* specify = nullptr;
-  if (!client || FAILED(client->QueryInterface(IID_ISpecifyPropertyPages, reinterpret_cast<void**>(&specify))))
-    return nullptr;
-  CAUUID pages{};
-  IPropertyPage* page = nullptr;
-  if (SUCCEEDED(specify->GetPages(&pages)) && pages.cElems > 0)
-    CoCreateInstance(pages.pElems[0], nullptr, CLSCTX_INPROC_SERVER, IID_IPropertyPage, reinterpret_cast<void**>(&page));
-  CoTaskMemFree(pages.pElems);
-  specify->Release();
-  return page;
+// A key message given to the main window's accelerator table, unless a window holds the mouse.
+BOOL TranslateByMainWindow(MSG* msg) {
+  if (!msg || ::GetCapture()) return FALSE;
+  auto* frame = dynamic_cast<CFrameWnd*>(AfxGetMainWnd());
+  if (!frame || !frame->m_hWnd || !frame->m_hAccelTable) return FALSE;
+  return ::TranslateAccelerator(frame->m_hWnd, frame->m_hAccelTable, msg) != 0;
+}
+
+void ForgetPage(IPropertyPage* page) {
+  page->SetObjects(0, nullptr);
+  page->SetPageSite(nullptr);
+  page->Release();
 }
 }  // namespace
 
-CPluginFrameWnd::CPluginFrameWnd(CPluginManager* manager, CPluginTable* instance)
-    : m_manager(manager), m_instance(instance) {}
+// ---------------------------------------------------------------- the pin frame
 
-BOOL CPluginFrameWnd::CreateFor(LPCTSTR title) {
-  if (!Create(nullptr, title, WS_OVERLAPPEDWINDOW, rectDefault)) return FALSE;
-  CRect client;
-  GetClientRect(&client);
-  if (!m_pageHost.Create(this, client, kPageHostId)) return FALSE;
-  RecalcLayout();  // the page host is the frame's pane and follows its size
-  if (IPropertyPage* page = FirstPage(m_instance->m_info.client)) {
-    IUnknown* object = m_instance->m_info.client;
-    const HRESULT hr = m_pageHost.SetPage(page, 1, &object);
-    page->Release();
-    if (FAILED(hr)) return FALSE;
-  }
+BEGIN_MESSAGE_MAP(CPinFrame, CFrameWnd)
+  ON_WM_ACTIVATE()
+  ON_WM_CLOSE()
+  ON_WM_INITMENU()
+  ON_COMMAND(ID_PIN_FRAME, &CPinFrame::OnPin)
+  ON_UPDATE_COMMAND_UI(ID_PIN_FRAME, &CPinFrame::OnUpdatePin)
+  ON_MESSAGE(WM_PIN_SHOW, &CPinFrame::OnShowRequest)
+  ON_MESSAGE(WM_PIN_ACTIVATE, &CPinFrame::OnActivateRequest)
+END_MESSAGE_MAP()
+
+CPinFrame::CPinFrame() = default;
+
+BOOL CPinFrame::CreatePinFrame(LPCTSTR title, DWORD style) {
+  if (CWnd* main = AfxGetMainWnd()) m_owner = main->m_hWnd;
+  if (!Create(nullptr, title, style, rectDefault)) return FALSE;
+  // The frame's own menu stands where a system menu would: its "Pin" item.
+  CMenu popup;
+  if (!m_menu.CreateMenu() || !popup.CreatePopupMenu()) return FALSE;
+  popup.AppendMenu(MF_STRING, ID_PIN_FRAME, ResourceStringOr(ID_PIN_FRAME, "Pin"));
+  m_menu.AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(popup.Detach()), "&Window");
+  SetMenu(&m_menu);
   return TRUE;
 }
 
-void CPluginFrameWnd::PostNcDestroy() {
-  m_pageHost.ReleasePage();
+IPluginFrameOwner* CPinFrame::GetOwnerFrame() const {
+  if (!m_owner || !::IsWindow(m_owner)) return nullptr;
+  return dynamic_cast<IPluginFrameOwner*>(CWnd::FromHandle(m_owner));
+}
+
+void CPinFrame::SetPinned(BOOL pinned) {
+  m_pinned = pinned ? TRUE : FALSE;
+  m_menu.CheckMenuItem(ID_PIN_FRAME, MF_BYCOMMAND | (m_pinned ? MF_CHECKED : MF_UNCHECKED));
+}
+
+void CPinFrame::OnPin() { SetPinned(!m_pinned); }
+void CPinFrame::OnUpdatePin(CCmdUI* cmd) { cmd->SetCheck(m_pinned ? 1 : 0); }
+
+void CPinFrame::OnInitMenu(CMenu* menu) {
+  if (menu) menu->CheckMenuItem(ID_PIN_FRAME, MF_BYCOMMAND | (m_pinned ? MF_CHECKED : MF_UNCHECKED));
+}
+
+void CPinFrame::OnActivate(UINT state, CWnd* other, BOOL minimized) {
+  CFrameWnd::OnActivate(state, other, minimized);
+  if (state == WA_INACTIVE || minimized) return;
+  // A window of another song brought forward makes its song the active one.
+  if (IPluginFrameOwner* owner = GetOwnerFrame(); owner && AfxGetMainWnd() && AfxGetMainWnd()->m_hWnd != m_owner)
+    owner->OnPluginFrameActivated(m_hWnd);
+}
+
+void CPinFrame::OnClose() {
+  if (IPluginFrameOwner* owner = GetOwnerFrame()) owner->OnPluginFrameClosing(m_hWnd);
+  CFrameWnd::OnClose();
+}
+
+LRESULT CPinFrame::OnShowRequest(WPARAM, LPARAM show) {
+  if (show) {
+    if (!IsWindowVisible()) ShowWindow(SW_SHOWNA);
+  } else if (!m_pinned) {
+    ShowWindow(SW_HIDE);
+  }
+  return 0;
+}
+
+LRESULT CPinFrame::OnActivateRequest(WPARAM, LPARAM) {
+  ActivateFrame(SW_SHOWNA);
+  return 0;
+}
+
+// ---------------------------------------------------------------- the view and its pages
+
+// The pages' site: status changes resize the view to the page; keys go to the main window.
+struct CPluginView::Site final : public zep::com::Implements<IPropertyPageSite> {
+  explicit Site(CPluginView* v) : view(v) {}
+  CPluginView* view;
+  STDMETHODIMP OnStatusChange(DWORD flags) override {
+    if ((flags & kPageStatusResize) && (!view || !view->ResizeToActivePage())) return E_FAIL;
+    return S_OK;
+  }
+  STDMETHODIMP GetLocaleID(LCID* id) override {
+    if (!id) return E_POINTER;
+    *id = GetThreadLocale();
+    return S_OK;
+  }
+  STDMETHODIMP GetPageContainer(IUnknown** pp) override {
+    if (pp) *pp = nullptr;
+    return E_FAIL;
+  }
+  STDMETHODIMP TranslateAccelerator(MSG* msg) override { return TranslateByMainWindow(msg) ? S_OK : S_FALSE; }
+};
+
+BEGIN_MESSAGE_MAP(CPluginView, CWnd)
+  ON_WM_SIZE()
+  ON_WM_DESTROY()
+  ON_NOTIFY(TCN_SELCHANGE, kTabsId, &CPluginView::OnTabChange)
+END_MESSAGE_MAP()
+
+CPluginView::CPluginView() : m_site(new Site(this)) { m_site->AddRef(); }
+
+CPluginView::~CPluginView() {
+  m_site->view = nullptr;
+  m_site->Release();
+}
+
+BOOL CPluginView::CreateFor(CWnd* frame, IUnknown* plugin) {
+  CRect client;
+  frame->GetClientRect(&client);
+  if (!CWnd::Create(AfxRegisterWndClass(0, nullptr, reinterpret_cast<HBRUSH>(static_cast<uintptr_t>(15 + 1))), nullptr,
+                    WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, client, frame, kViewId))
+    return FALSE;
+  if (!m_tabs.Create(WS_CHILD | WS_CLIPSIBLINGS, CRect(0, 0, client.Width(), 24), this, kTabsId)) return FALSE;
+  m_plugin = plugin;
+  ISpecifyPropertyPages* specify = nullptr;
+  if (!plugin || FAILED(plugin->QueryInterface(IID_ISpecifyPropertyPages, reinterpret_cast<void**>(&specify))))
+    return TRUE;  // an empty view
+  CAUUID classes{};
+  const HRESULT listed = specify->GetPages(&classes);
+  specify->Release();
+  if (FAILED(listed)) return TRUE;
+  for (ULONG i = 0; i < classes.cElems; ++i) {
+    IPropertyPage* page = nullptr;
+    if (FAILED(CoCreateInstance(classes.pElems[i], nullptr, CLSCTX_INPROC_SERVER | CLSCTX_INPROC_HANDLER | CLSCTX_LOCAL_SERVER,
+                                IID_IPropertyPage, reinterpret_cast<void**>(&page))))
+      break;
+    if (FAILED(page->SetPageSite(m_site))) {
+      page->Release();
+      break;
+    }
+    IUnknown* object = plugin;
+    PROPPAGEINFO info{sizeof(PROPPAGEINFO), nullptr, {0, 0}, nullptr, nullptr, 0};
+    if (FAILED(page->SetObjects(1, &object)) || FAILED(page->GetPageInfo(&info))) {
+      ForgetPage(page);
+      break;
+    }
+    Page entry;
+    entry.page = page;
+    entry.size = info.size;
+    entry.title = info.pszTitle ? zep::Utf16ToUtf8(info.pszTitle) : std::string();
+    CoTaskMemFree(info.pszTitle);
+    CoTaskMemFree(info.pszDocString);
+    CoTaskMemFree(info.pszHelpFile);
+    m_tabs.InsertItem(static_cast<int>(m_pages.size()), entry.title.c_str());
+    m_pages.push_back(entry);
+  }
+  CoTaskMemFree(classes.pElems);
+  if (m_pages.empty()) return TRUE;
+  MeasureTabs();
+  const CSize first = m_pages[0].size;
+  FitFrame(first.cx, m_tabHeight + first.cy);
+  SelectPage(0);
+  return TRUE;
+}
+
+void CPluginView::MeasureTabs() {
+  if (m_pages.size() < 2) {
+    m_tabs.ShowWindow(SW_HIDE);
+    m_tabHeight = 0;
+    return;
+  }
+  CRect item;
+  m_tabs.GetItemRect(0, &item);
+  m_tabHeight = item.Height() + 10;
+  CRect client;
+  GetClientRect(&client);
+  m_tabs.MoveWindow(0, 0, client.Width(), m_tabHeight);
+  m_tabs.ShowWindow(SW_SHOW);
+}
+
+void CPluginView::FitFrame(int cx, int cy) {
+  CWnd* frame = GetParent();
+  if (!frame) return;
+  // What the frame adds around its client area (borders, caption, menu) stays as it is.
+  CRect window, client;
+  frame->GetWindowRect(&window);
+  frame->GetClientRect(&client);
+  frame->SetWindowPos(nullptr, 0, 0, cx + window.Width() - client.Width(), cy + window.Height() - client.Height(),
+                      SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  if (auto* f = dynamic_cast<CFrameWnd*>(frame)) f->RecalcLayout();
+  MoveWindow(0, 0, cx, cy);
+}
+
+BOOL CPluginView::SelectPage(int index) {
+  if (index < 0 || index >= GetPageCount()) return FALSE;
+  if (m_active >= 0) {
+    IPropertyPage* shown = m_pages[static_cast<size_t>(m_active)].page;
+    shown->Show(SW_HIDE);
+    shown->Deactivate();
+    m_active = -1;
+  }
+  CRect r;
+  GetClientRect(&r);
+  r.top += m_tabHeight;
+  IPropertyPage* page = m_pages[static_cast<size_t>(index)].page;
+  if (FAILED(page->Activate(m_hWnd, &r, FALSE))) return FALSE;
+  m_active = index;
+  page->Show(SW_SHOW);
+  if (m_tabs.GetCurSel() != index) m_tabs.SetCurSel(index);
+  return TRUE;
+}
+
+void CPluginView::ShowActivePage(UINT how) {
+  if (m_active >= 0) m_pages[static_cast<size_t>(m_active)].page->Show(how);
+}
+
+BOOL CPluginView::CloseActivePage() {
+  if (m_active < 0) return TRUE;
+  if (FAILED(m_pages[static_cast<size_t>(m_active)].page->Deactivate())) return FALSE;
+  m_active = -1;
+  return TRUE;
+}
+
+BOOL CPluginView::ResizeToActivePage() {
+  if (m_active < 0) return FALSE;
+  Page& entry = m_pages[static_cast<size_t>(m_active)];
+  PROPPAGEINFO info{sizeof(PROPPAGEINFO), nullptr, {0, 0}, nullptr, nullptr, 0};
+  if (FAILED(entry.page->GetPageInfo(&info))) return FALSE;
+  CoTaskMemFree(info.pszTitle);
+  CoTaskMemFree(info.pszDocString);
+  CoTaskMemFree(info.pszHelpFile);
+  entry.size = info.size;
+  MeasureTabs();
+  FitFrame(entry.size.cx, m_tabHeight + entry.size.cy);
+  return TRUE;
+}
+
+void CPluginView::LayOut(int cx, int cy) {
+  if (m_tabHeight) m_tabs.MoveWindow(0, 0, cx, m_tabHeight);
+  if (m_active >= 0) {
+    CRect r(0, m_tabHeight, cx, std::max(cy, m_tabHeight));
+    m_pages[static_cast<size_t>(m_active)].page->Move(&r);
+  }
+}
+
+void CPluginView::OnSize(UINT type, int cx, int cy) {
+  CWnd::OnSize(type, cx, cy);
+  LayOut(cx, cy);
+}
+
+void CPluginView::OnTabChange(NMHDR*, LRESULT* result) {
+  *result = 0;
+  const int chosen = m_tabs.GetCurSel();
+  if (chosen >= 0) SelectPage(chosen);
+}
+
+BOOL CPluginView::PreTranslateMessage(MSG* msg) {
+  if (m_active >= 0 && msg->message >= WM_KEYFIRST && msg->message <= WM_KEYLAST &&
+      m_pages[static_cast<size_t>(m_active)].page->TranslateAccelerator(msg) == S_OK)
+    return TRUE;
+  return CWnd::PreTranslateMessage(msg);
+}
+
+void CPluginView::OnDestroy() {
+  if (m_active >= 0) {
+    IPropertyPage* shown = m_pages[static_cast<size_t>(m_active)].page;
+    shown->Show(SW_HIDE);
+    shown->Deactivate();
+    m_active = -1;
+  }
+  for (Page& entry : m_pages) ForgetPage(entry.page);
+  m_pages.clear();
+  CWnd::OnDestroy();
+}
+
+// ---------------------------------------------------------------- the plug-in frame
+
+BEGIN_MESSAGE_MAP(CPluginFrame, CPinFrame)
+  ON_WM_CLOSE()
+END_MESSAGE_MAP()
+
+CPluginFrame::CPluginFrame(CPluginManager* manager, CPluginTable* instance) : m_manager(manager), m_instance(instance) {}
+
+CPluginFrame* CPluginFrame::FromWindow(HWND window) {
+  return window ? dynamic_cast<CPluginFrame*>(CWnd::FromHandle(window)) : nullptr;
+}
+
+BOOL CPluginFrame::CreateFor() {
+  // The title is the plug-in's display name and the separator before the page's own text.
+  CString title = m_instance->GetName();
+  title += " : ";
+  if (!CreatePinFrame(title, WS_OVERLAPPEDWINDOW)) return FALSE;
+  if (!m_view.CreateFor(this, m_instance->m_info.client)) return FALSE;
+  RecalcLayout();
+  return TRUE;
+}
+
+void CPluginFrame::FollowSong(BOOL songActive) {
+  if (!songActive) {
+    if (IsPinned()) return;
+    PostMessage(WM_PIN_SHOW, 0, 0);
+    m_view.ShowActivePage(SW_HIDE);
+    return;
+  }
+  m_view.ShowActivePage(SW_SHOW);
+  if (IsIconic())
+    ShowWindow(SW_SHOWNA);
+  else
+    PostMessage(WM_PIN_SHOW, 0, 1);
+}
+
+void CPluginFrame::OnClose() {
+  if (!m_view.CloseActivePage()) return;  // the page keeps its window open
+  CPinFrame::OnClose();
+}
+
+void CPluginFrame::PostNcDestroy() {
   CPluginManager* manager = m_manager;
   CPluginTable* instance = m_instance;
   delete this;
   if (manager) manager->OnPluginWindowDestroyed(instance);
 }
 
+// ---------------------------------------------------------------- the frames of a manager
+
 HWND CPluginFrames::OpenPluginWindow(CPluginManager* manager, CPluginTable* instance) {
-  auto* frame = new CPluginFrameWnd(manager, instance);
-  if (!frame->CreateFor(instance->GetName())) {
+  auto* frame = new CPluginFrame(manager, instance);
+  if (!frame->CreateFor()) {
     if (frame->m_hWnd) {
       // The window's end deletes the frame; the manager is not told about a window it never got.
       frame->DestroyWindow();
@@ -88,7 +364,10 @@ HWND CPluginFrames::OpenPluginWindow(CPluginManager* manager, CPluginTable* inst
 }
 
 void CPluginFrames::ActivatePluginWindow(HWND window) {
-  if (CPluginFrameWnd* f = FrameOf(window)) f->ActivateFrame();
+  if (CPluginFrame* f = CPluginFrame::FromWindow(window)) {
+    f->ReshowActivePage();
+    f->ActivateFrame();
+  }
 }
 
 BOOL CPluginFrames::DestroyPluginWindow(HWND window) { return ::DestroyWindow(window); }
@@ -96,11 +375,11 @@ BOOL CPluginFrames::DestroyPluginWindow(HWND window) { return ::DestroyWindow(wi
 void CPluginFrames::SetPluginWindowPlacement(HWND window, const BYTE placement[kPlacementSize]) {
   WINDOWPLACEMENT wp;
   std::memcpy(&wp, placement, sizeof wp);
-  if (CPluginFrameWnd* f = FrameOf(window)) f->SetWindowPlacement(&wp);
+  if (CPluginFrame* f = CPluginFrame::FromWindow(window)) f->SetWindowPlacement(&wp);
 }
 
 BOOL CPluginFrames::GetPluginWindowPlacement(HWND window, BYTE placement[kPlacementSize]) {
-  CPluginFrameWnd* f = FrameOf(window);
+  CPluginFrame* f = CPluginFrame::FromWindow(window);
   WINDOWPLACEMENT wp{};
   wp.length = sizeof wp;
   if (!f || !f->GetWindowPlacement(&wp)) return FALSE;
@@ -114,11 +393,8 @@ BOOL CPluginFrames::MovePluginWindow(HWND window, const RECT& r) {
   return ::MoveWindow(window, r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
 }
 
-// The main frame's shortcut keys: its accelerator table, unless a window holds the mouse.
 BOOL CPluginFrames::TranslateKeyMessage(const MPKEYMESSAGEREC* rec) {
-  if (!rec || ::GetCapture()) return FALSE;
-  auto* frame = dynamic_cast<CFrameWnd*>(AfxGetMainWnd());
-  if (!frame || !frame->m_hWnd || !frame->m_hAccelTable) return FALSE;
+  if (!rec) return FALSE;
   MSG msg{rec->hwnd, rec->message, rec->wParam, rec->lParam, rec->time, rec->pt};
-  return ::TranslateAccelerator(frame->m_hWnd, frame->m_hAccelTable, &msg) != 0;
+  return TranslateByMainWindow(&msg);
 }

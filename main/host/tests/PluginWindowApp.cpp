@@ -40,6 +40,8 @@ void DestroyMainFrame() {
   g_keyFrame = nullptr;
 }
 
+void PumpPosted() { AfxPumpPending(); }
+
 void CaptureMouse(HWND window, bool capture) {
   if (capture) SetCapture(window);
   else ReleaseCapture();

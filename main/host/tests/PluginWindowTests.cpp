@@ -11,6 +11,7 @@ void CloseByUser(HWND window);
 HWND MakeMainFrameWithShortcut(int* runs);
 void DestroyMainFrame();
 void CaptureMouse(HWND window, bool capture);
+void PumpPosted();
 
 namespace {
 
@@ -81,6 +82,118 @@ TEST_F(PluginWindows, AnOrdinaryFrameClosesAloneAndItsPlacementIsKept) {
   m_doc = nullptr;
   EXPECT_FALSE(WindowExists(again));
   EXPECT_EQ(m_control->live, 0);
+}
+
+// The frame of a freshly opened window plug-in with `pages` pages.
+class PluginPages : public PluginWindows {
+ protected:
+  void SetUp() override {
+    PluginWindows::SetUp();
+    RegisterTestClass(CLSID_TestWindowPlugin, "Window", 0, 0);
+    Registry();
+  }
+  void TearDown() override {
+    m_control->refuseDeactivate = 0;
+    PluginWindows::TearDown();
+  }
+  CPluginFrame* Open(int pages) {
+    m_control->pageCount = pages;
+    m_pos = Song().OpenPlugin(IndexOf(CLSID_TestWindowPlugin), TRUE);
+    EXPECT_NE(m_pos, nullptr);
+    return m_pos ? CPluginFrame::FromWindow(Song().Instances().GetAt(m_pos)->m_info.window) : nullptr;
+  }
+  static CSize ClientSize(CWnd* w) {
+    CRect r;
+    w->GetClientRect(&r);
+    return r.Size();
+  }
+  POSITION m_pos = nullptr;
+};
+
+TEST_F(PluginPages, OnePageHasNoTabsAndSeveralShareATabStripAbove) {
+  const struct {
+    int pages;
+    bool tabs;
+  } cases[] = {{0, false}, {1, false}, {2, true}, {3, true}};
+  for (const auto& c : cases) {
+    CPluginFrame* frame = Open(c.pages);
+    ASSERT_NE(frame, nullptr) << c.pages;
+    CPluginView& view = frame->View();
+    EXPECT_EQ(view.GetPageCount(), c.pages);
+    EXPECT_EQ(view.GetActivePage(), c.pages ? 0 : -1);
+    EXPECT_EQ(view.Tabs().IsWindowVisible() != FALSE, c.tabs) << c.pages;
+    EXPECT_EQ(view.GetTabHeight() > 10, c.tabs) << c.pages;
+    if (c.pages) {
+      // The frame fits the first page, the tab strip added above it.
+      EXPECT_EQ(ClientSize(&view), CSize(200, 100 + view.GetTabHeight())) << c.pages;
+      EXPECT_EQ(ClientSize(frame), ClientSize(&view)) << c.pages;
+    }
+    CString title;
+    frame->GetWindowText(title);
+    EXPECT_STREQ(title, "Window : ");
+    EXPECT_TRUE(Song().ClosePlugin(m_pos));
+  }
+}
+
+TEST_F(PluginPages, ATabShowsItsPageAndTheSiteResizesTheFrameToIt) {
+  CPluginFrame* frame = Open(2);
+  ASSERT_NE(frame, nullptr);
+  CPluginView& view = frame->View();
+  auto* site = static_cast<IPropertyPageSite*>(m_control->lastPageSite);
+  ASSERT_NE(site, nullptr);
+  ClearLog();
+  view.Tabs().SelectByUser(1);
+  EXPECT_EQ(view.GetActivePage(), 1);
+  EXPECT_NE(Log().find("page1-show0 page-deactivate page-activate page2-show5"), std::string::npos) << Log();
+  // The shown page reports a new size: the view and the frame take it.
+  m_control->pageWidth = 320;
+  m_control->pageHeight = 150;
+  EXPECT_EQ(site->OnStatusChange(kPageStatusResize), S_OK);
+  EXPECT_EQ(view.GetPageSize(1), CSize(320, 150));
+  EXPECT_EQ(ClientSize(&view), CSize(320, 150 + view.GetTabHeight()));
+  EXPECT_EQ(site->OnStatusChange(0x1), S_OK);  // other changes leave the size alone
+  // Without a shown page there is nothing to resize to.
+  ASSERT_TRUE(view.CloseActivePage());
+  EXPECT_EQ(site->OnStatusChange(kPageStatusResize), E_FAIL);
+}
+
+TEST_F(PluginPages, APageThatRefusesToGoKeepsItsFrameOpen) {
+  CPluginFrame* frame = Open(1);
+  ASSERT_NE(frame, nullptr);
+  const HWND window = frame->m_hWnd;
+  m_control->refuseDeactivate = 1;
+  CloseByUser(window);
+  EXPECT_TRUE(WindowExists(window));
+  EXPECT_EQ(Song().Instances().GetAt(m_pos)->m_info.window, window);
+  m_control->refuseDeactivate = 0;
+  CloseByUser(window);
+  EXPECT_FALSE(WindowExists(window));
+  EXPECT_EQ(Song().Instances().GetAt(m_pos)->m_info.window, nullptr);
+}
+
+TEST_F(PluginPages, APinnedFrameStaysWhileAnotherSongIsActive) {
+  for (const bool pinned : {false, true}) {
+    CPluginFrame* frame = Open(1);
+    ASSERT_NE(frame, nullptr);
+    CMenu* menu = frame->GetMenu();
+    ASSERT_NE(menu, nullptr);
+    if (pinned) frame->SendMessage(WM_COMMAND, ID_PIN_FRAME, 0);
+    EXPECT_EQ(frame->IsPinned() != FALSE, pinned);
+    EXPECT_EQ((menu->GetMenuState(ID_PIN_FRAME, MF_BYCOMMAND) & MF_CHECKED) != 0, pinned);
+    ClearLog();
+    frame->FollowSong(FALSE);
+    PumpPosted();
+    EXPECT_EQ(frame->IsWindowVisible() != FALSE, pinned);
+    EXPECT_EQ(Log().find("show0") != std::string::npos, !pinned) << Log();
+    frame->FollowSong(TRUE);
+    PumpPosted();
+    EXPECT_TRUE(frame->IsWindowVisible());
+    // The item unpins it again.
+    frame->SendMessage(WM_COMMAND, ID_PIN_FRAME, 0);
+    EXPECT_EQ(frame->IsPinned() != FALSE, !pinned);
+    EXPECT_EQ((menu->GetMenuState(ID_PIN_FRAME, MF_BYCOMMAND) & MF_CHECKED) != 0, !pinned);
+    EXPECT_TRUE(Song().ClosePlugin(m_pos));
+  }
 }
 
 TEST_F(PluginWindows, KeyMessagesOfPluginsRunTheMainFramesShortcuts) {

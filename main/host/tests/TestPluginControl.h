@@ -42,6 +42,15 @@ struct TestPluginControl {
   int64_t shiftTicks = 0;
   int processCalls = 0;
   int eventsSeen = 0;
+  // Window plug-ins name this many pages (each a test page, titled "Page 1", "Page 2", ...).
+  int pageCount = 1;
+  // The pages refuse to be deactivated.
+  int refuseDeactivate = 0;
+  // The size the pages report.
+  int pageWidth = 200, pageHeight = 100;
+  // The last page's site, kept by the page (not referenced).
+  void* lastPageSite = nullptr;
+  int pagesMade = 0;
   char log[8192] = "";
   size_t logLength = 0;
 

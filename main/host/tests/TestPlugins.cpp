@@ -158,10 +158,11 @@ class Plugin {
   struct PagesPart : Part<ISpecifyPropertyPages> {
     using Part::Part;
     STDMETHODIMP GetPages(CAUUID* pages) override {
-      pages->cElems = 1;
-      pages->pElems = static_cast<GUID*>(CoTaskMemAlloc(sizeof(GUID)));
+      const ULONG n = g_control.pageCount > 0 ? static_cast<ULONG>(g_control.pageCount) : 0;
+      pages->cElems = n;
+      pages->pElems = static_cast<GUID*>(CoTaskMemAlloc(sizeof(GUID) * (n ? n : 1)));
       if (!pages->pElems) return E_OUTOFMEMORY;
-      pages->pElems[0] = CLSID_TestPage;
+      for (ULONG i = 0; i < n; ++i) pages->pElems[i] = CLSID_TestPage;
       return S_OK;
     }
   };
@@ -273,24 +274,40 @@ class Plugin {
 // The window plug-in's page: a child window of the frame's page host.
 class Page final : public zep::com::Object<IPropertyPage> {
  public:
-  STDMETHODIMP SetPageSite(IPropertyPageSite*) override { return S_OK; }
+  Page() : m_number(++g_control.pagesMade) {}
+  STDMETHODIMP SetPageSite(IPropertyPageSite* site) override {
+    g_control.lastPageSite = site;
+    return S_OK;
+  }
   STDMETHODIMP Activate(HWND parent, LPCRECT r, BOOL) override {
     if (!m_wnd.Create(nullptr, "Test page", WS_CHILD | WS_VISIBLE, *r, CWnd::FromHandle(parent), 1)) return E_FAIL;
     g_control.Log("page-activate");
     return S_OK;
   }
   STDMETHODIMP Deactivate() override {
+    if (g_control.refuseDeactivate) {
+      g_control.Log("page-refuse");
+      return E_FAIL;
+    }
     m_wnd.DestroyWindow();
     g_control.Log("page-deactivate");
     return S_OK;
   }
   STDMETHODIMP GetPageInfo(PROPPAGEINFO* info) override {
-    info->pszTitle = nullptr;
-    info->size = SIZE{200, 100};
+    char title[16];
+    std::snprintf(title, sizeof title, "Page %d", m_number);
+    const size_t n = std::strlen(title);
+    info->pszTitle = static_cast<LPOLESTR>(CoTaskMemAlloc((n + 1) * sizeof(info->pszTitle[0])));
+    if (info->pszTitle)
+      for (size_t i = 0; i <= n; ++i) info->pszTitle[i] = static_cast<unsigned char>(title[i]);
+    info->size = SIZE{g_control.pageWidth, g_control.pageHeight};
     return S_OK;
   }
   STDMETHODIMP SetObjects(ULONG, IUnknown**) override { return S_OK; }
   STDMETHODIMP Show(UINT cmd) override {
+    char line[32];
+    std::snprintf(line, sizeof line, "page%d-show%u", m_number, cmd);
+    g_control.Log(line);
     m_wnd.ShowWindow(static_cast<int>(cmd));
     return S_OK;
   }
@@ -304,6 +321,7 @@ class Page final : public zep::com::Object<IPropertyPage> {
   STDMETHODIMP TranslateAccelerator(MSG*) override { return S_FALSE; }
 
  private:
+  int m_number;
   CWnd m_wnd;
 };
 

@@ -2,6 +2,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListView>
+#include <QStylePainter>
 
 #include "platform/afx/ui/ComboBox.h"
 #include "platform/afx/ui/internal/ItemStrings.h"
@@ -10,9 +11,41 @@ using namespace zep::ui;
 
 namespace zep::ui {
 
+namespace {
+// An owner-drawn combo box whose closed field shows its current item as its owner draws it (the
+// item drawn with ODS_COMBOBOXEDIT), not only the items of its list.
+class OwnerDrawCombo : public QComboBox {
+ public:
+  OwnerDrawCombo(WndRecord* rec, QWidget* parent) : QComboBox(parent), rec_(rec) {}
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QStylePainter painter(this);
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    option.currentText.clear();
+    option.currentIcon = QIcon();
+    painter.drawComplexControl(QStyle::CC_ComboBox, option);
+    if (isEditable() || currentIndex() < 0 || !rec_->parent) return;
+    const QRect field = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+    if (field.isEmpty()) return;
+    UINT state = ODS_COMBOBOXEDIT;
+    if (hasFocus()) state |= ODS_SELECTED | ODS_FOCUS;
+    if (!isEnabled()) state |= ODS_DISABLED;
+    DRAWITEMSTRUCT dis{ODT_COMBOBOX, static_cast<UINT>(rec_->id), static_cast<UINT>(currentIndex()), ODA_DRAWENTIRE, state,
+                       rec_->hwnd, nullptr, {}, static_cast<ULONG_PTR>(itemData(currentIndex(), kDataRole).toULongLong())};
+    painter.drawImage(field.topLeft(), DrawItemImage(rec_->parent, dis, field.width(), field.height()));
+  }
+
+ private:
+  WndRecord* rec_;
+};
+}  // namespace
+
 QWidget* MakeCombo(WndRecord* rec, QWidget* parent, const char*) {
-  auto* c = new QComboBox(parent);
-  if (rec->style & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE))
+  const bool ownerDrawn = (rec->style & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE)) != 0;
+  QComboBox* c = ownerDrawn ? new OwnerDrawCombo(rec, parent) : new QComboBox(parent);
+  if (ownerDrawn)
     c->setItemDelegate(new OwnerDrawDelegate(rec, ODT_COMBOBOX, (rec->style & CBS_OWNERDRAWVARIABLE) != 0, c));
   DWORD kind = rec->style & 0x3;
   c->setEditable(kind == CBS_DROPDOWN || kind == CBS_SIMPLE);

@@ -299,6 +299,43 @@ TEST(OwnerDrawBoxes, FixedComboMeasuresOnce) {
   parent.DestroyWindow();
 }
 
+TEST(OwnerDrawBoxes, AClosedComboDrawsItsCurrentItemInItsField) {
+  CWnd parent;
+  ASSERT_TRUE(parent.CreateEx(0, nullptr, "p", WS_POPUP | WS_VISIBLE, 0, 0, 200, 200, nullptr, nullptr));
+  struct FieldCombo : PaintedBox<CComboBox> {
+    std::vector<DRAWITEMSTRUCT> fields;
+    void DrawItem(LPDRAWITEMSTRUCT dis) override {
+      if (dis->itemState & ODS_COMBOBOXEDIT) fields.push_back(*dis);
+      PaintedBox<CComboBox>::DrawItem(dis);
+    }
+  } combo;
+  ASSERT_TRUE(combo.Create(WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS,
+                           CRect(0, 0, 150, 200), &parent, 5));
+  const BYTE greys[] = {40, 80, 120};
+  for (int i = 0; i < 3; ++i) {
+    combo.AddString("item");
+    combo.SetItemData(i, greys[i]);
+  }
+  auto* cb = OnlyWidget<QComboBox>();
+  ASSERT_NE(cb, nullptr);
+  cb->grab();
+  EXPECT_TRUE(combo.fields.empty());  // nothing chosen: an empty field
+  for (int chosen : {2, 0}) {
+    combo.SetCurSel(chosen);
+    combo.fields.clear();
+    const QImage shot = cb->grab().toImage();
+    ASSERT_FALSE(combo.fields.empty()) << chosen;
+    const DRAWITEMSTRUCT& field = combo.fields.back();
+    EXPECT_EQ(field.itemID, static_cast<UINT>(chosen));
+    EXPECT_EQ(field.itemData, greys[chosen]);
+    EXPECT_EQ(field.CtlID, 5u);
+    // The item's grey fills the middle of the closed field.
+    const QRgb px = shot.pixel(shot.width() / 3, shot.height() / 2);
+    EXPECT_EQ(qGreen(px), greys[chosen]) << chosen;
+  }
+  parent.DestroyWindow();
+}
+
 TEST(TreeImages, ItemsShowTheirImagesAndHitTestFindsThem) {
   CWnd parent;
   ASSERT_TRUE(parent.CreateEx(0, nullptr, "p", WS_POPUP | WS_VISIBLE, 0, 0, 200, 200, nullptr, nullptr));
