@@ -85,9 +85,9 @@ int CKadelEditorUtil::ConvAllEvntRep(CKadelWrk* wrk, IMPEventList* list, IMPClie
   int result = 1;
   const HRESULT hr = mgr->CreateMpLock(1);
   if (FAILED(hr)) {
-    zep::kadel::ShowMessage(zep::kadel::kMsgLockRefused, "", zep::kadel::kMessageWarning);
+    zep::kadel::ShowMessage(zep::kadel::kMsgLockRefused, zep::kadel::kMsgCaption, zep::kadel::kMessageWarning);
   } else if (view->GetSelChangeFlag() || view->GetDataChangeFlag()) {
-    zep::kadel::ShowMessage(zep::kadel::kMsgDataChanged, "", zep::kadel::kMessageWarning);
+    zep::kadel::ShowMessage(zep::kadel::kMsgDataChanged, zep::kadel::kMsgCaption, zep::kadel::kMessageWarning);
   } else if (hr == S_OK) {
     result = [&]() -> int {
       ClearPosList(conductor);
