@@ -3,6 +3,7 @@
 #include "kadel/expr/KadelExp.h"
 #include "kadel/expr/KadelExpMgr.h"
 #include "kadel/loader/KadelLoadMgr.h"
+#include "kadel/rules/KadelRul.h"
 #include "kadel/shell/FacadeCommon.h"
 #include "kadel/shell/KadelEditorMgr.h"
 #include "kadel/shell/KadelEditorUtil.h"
@@ -132,7 +133,10 @@ void CKadelCore::DeletePreference() {
 
 void CKadelCore::CreateManager() {
   if (m_wrk && m_exp && m_scratch && m_pasn && m_midWrk) {
-    m_loadMgr = new CKadelLoadMgr(m_wrk, m_exp, nullptr, m_scratch, m_pasn, m_midWrk);
+    // The expression reader numbers events through a rule container; the core has no rules of
+    // its own, so it lends the loader an empty one.
+    m_rul = new CKadelRul(m_wrk, m_list, m_time, m_client, m_services);
+    m_loadMgr = new CKadelLoadMgr(m_wrk, m_exp, m_rul, m_scratch, m_pasn, m_midWrk);
     m_expMgr = new CKadelExpMgr(m_wrk, m_exp, m_scratch, m_pasn, m_midWrk);
   }
   if (m_midWrk) m_transMgr = new CKadelTransMgr(m_midWrk, m_list, m_services, m_pref);
@@ -149,6 +153,8 @@ CKadelEditorMgr* CKadelCore::PeekEditorMgr() const {
 
 void CKadelCore::DeleteManager() {
   delete m_loadMgr;
+  delete m_rul;
+  m_rul = nullptr;
   delete m_expMgr;
   delete m_transMgr;
   m_loadMgr = nullptr;
@@ -461,6 +467,7 @@ int CKadelCore::Replace(CKadelWrk* wrk, CKadelExp* exp) {
     m_expMgr->SetWrk(wrk);
     m_expMgr->SetExp(exp);
   }
+  if (m_rul) m_rul->SetWrk(wrk);
   if (!m_loadMgr) return 1;
   m_loadMgr->SetWrk(wrk);
   m_loadMgr->SetExp(exp);

@@ -21,6 +21,7 @@ class CKadelPasn;
 class CKadelPasnCommon;
 class CKadelPasnData;
 class CKadelProcView;
+class CKadelRul;
 class CKadelTransMgr;
 class CKadelWrk;
 class CKadelWrkBlk;
@@ -161,6 +162,7 @@ class CKadelCore : public CObject {
   void Start();
 
   CKadelLoadMgr* m_loadMgr = nullptr;
+  CKadelRul* m_rul = nullptr;  // empty, for the loader's event numbering
   CKadelExpMgr* m_expMgr = nullptr;
   CKadelTransMgr* m_transMgr = nullptr;
   CKadelEditorMgr* m_editorMgr = nullptr;
