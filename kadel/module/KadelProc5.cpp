@@ -20,9 +20,9 @@ constexpr GUID CLSID_KadelProc5Doc = {0x362CFD80, 0x117D, 0x11D5, {0xA8, 0xE9, 0
 // {6B12A340-117F-11D5-A8E9-0040CA1DE3C8}
 constexpr GUID CLSID_KadelProcPropPage = {0x6B12A340, 0x117F, 0x11D5, {0xA8, 0xE9, 0x00, 0x40, 0xCA, 0x1D, 0xE3, 0xC8}};
 
-// String 32790 (the display name) and 32805 (the message caption "Phrasewise　メッセージ").
+// String 32790 (the display name) and 32805 (the message caption).
 constexpr const char* kDisplayName = "Phrasewise";
-constexpr const char* kCaption = "Phrasewise\x81\x40\x83\x81\x83\x62\x83\x5A\x81\x5B\x83\x57";
+constexpr const char* kCaption = zep::kadel::kMsgCaption;
 
 // The document object: the host's connection, the change notifications, the page list, the
 // settings file and the rule text built from the rule parameters.

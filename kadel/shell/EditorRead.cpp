@@ -325,7 +325,9 @@ int CKadelArrayCh::ScanClientCh(IMPEventList* list, IMPClientServices* services,
           if (e.kind < MPEVENT_SYSEX) UpdateOrigiCh(key);
           if (!muted && at < time) voice(key, e, t.port);
         } else if (time > 0 && at >= time) {
+          // The voices in force end here, but the track's pair is the song's all the same.
           stop = true;
+          any = true;
         } else {
           any = true;
           if (!muted) voice(portNo * 256 + t.channel, e, t.port);

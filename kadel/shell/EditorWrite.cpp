@@ -6,6 +6,7 @@
 #include "kadel/shell/KadelEditorMgr.h"
 #include "kadel/shell/KadelEditorUtil.h"
 #include "kadel/shell/KadelMessage.h"
+#include "kadel/shell/KadelProc.h"
 #include "kadel/shell/KadelProcView.h"
 #include "platform/com/Com.h"
 #include "platform/win32/CodePage.h"
@@ -73,6 +74,14 @@ int CKadelEditorUtil::DeleteOutEvnt(IMPEventList* list) {
   return 0;
 }
 
+namespace {
+// The processing facade's first run on a selection (a repeat replaces only its own output).
+bool IsFirstRun(CKadelProcView* view) {
+  CKadelProc* proc = view ? view->GetProc() : nullptr;
+  return proc && proc->GetIsFirst();
+}
+}  // namespace
+
 int CKadelEditorUtil::ConvAllEvntRep(CKadelWrk* wrk, IMPEventList* list, IMPClientServices* services, CKadelPref* pref,
                                      CKadelPosList* selection, CKadelPosList* conductor, POSITION* trk, POSITION blk,
                                      int*) {
@@ -105,6 +114,16 @@ int CKadelEditorUtil::ConvAllEvntRep(CKadelWrk* wrk, IMPEventList* list, IMPClie
         if (const int r = CreateBlk(first, list, selection, outTrk, &created, firstTime, lastTime)) return r;
         if (created) {
           mgr->SetEvntChBlkSel();
+          // A first run's output takes the place of the selected blocks.
+          if (IsFirstRun(view)) {
+            if (const int r = mgr->DeleteSelectBlock()) {
+              mgr->SetNonSelSelectBlock();
+              SetOutTrkBlkID(outTrk, created);
+              DeleteOutBlk(list);
+              ClearOutEvntList();
+              return r;
+            }
+          }
           // What the previous write made goes; the new block takes its place.
           DeleteOutBlk(list);
           SetOutTrkBlkID(outTrk, created);
@@ -115,6 +134,7 @@ int CKadelEditorUtil::ConvAllEvntRep(CKadelWrk* wrk, IMPEventList* list, IMPClie
       }
       if (record) {
         mgr->SetEvntChEvntSel();
+        if (IsFirstRun(view)) mgr->DeleteSelectEvent();
         DeleteOutEvnt(list);
         ClearOutEvntList();
         SetOutTrkBlkID(nullptr, nullptr);

@@ -167,6 +167,70 @@ int CKadelPasnData::ResetSeqAll(DWORD port, DWORD ch, CKadelArrayCh* a, CKadelAr
   return result;
 }
 
+namespace {
+// The song track a block was read from, when it names one.
+POSITION SourceTrack(CKadelWrkBlk* b) {
+  POSITION trk = nullptr, blk = nullptr;
+  b->GetPos(0, trk, blk);
+  return trk && blk ? trk : nullptr;
+}
+bool HasPair(CKadelWrkTrk* t) { return t->GetPort() != 0xFFFFFFFF && t->GetCh() != 0xFFFFFFFF && t->GetCh() != 0xFFFFFFFE; }
+}  // namespace
+
+int CKadelPasnData::ResetSeqOrig(int portCount, DWORD port, DWORD ch, int& first) {
+  CKadelWrkBlk* b = GetWrkBlkAt(0);
+  CKadelWrkTrk* t = b ? b->GetOwner() : nullptr;
+  if (!t || t->GetTrkNo() == 0) return 0;
+  const POSITION source = m_owner ? SourceTrack(b) : nullptr;
+  if (source) {
+    IMPEventList* list = m_owner->GetCEditorPtr();
+    const bool takeSource = first && list;
+    first = 0;
+    if (takeSource) {
+      MPOBJECTID ids{source, nullptr, nullptr};
+      _MPTRACKINFO info{};
+      if (SUCCEEDED(list->Get(&ids, MPLEVEL_TRACK, &info, 2))) {
+        CKadelEditorUtil::FreeMemTrk(info);
+        t->SetPort(GetPortFromPortID(info.port));
+        t->SetCh(info.channel);
+        return 0;
+      }
+    }
+  } else if (t->GetPort() != 0xFFFFFFFF && t->GetCh() != 0xFFFFFFFE) {
+    return 0;
+  }
+  DWORD p = port, c = ch;
+  if (!GetEmptyPortCh(t, portCount, &p, &c)) {
+    p = port;
+    c = ch;
+  }
+  t->SetPort(p);
+  t->SetCh(c);
+  return 0;
+}
+
+int CKadelPasnData::ResetSeqOrig(DWORD port, DWORD ch, int& first, CKadelArrayCh* a, CKadelArrayCh* voices,
+                                 CKadelArrayCh* used, CKadelArrayCh* taken) {
+  CKadelWrkBlk* b = GetWrkBlkAt(0);
+  CKadelWrkTrk* t = b ? b->GetOwner() : nullptr;
+  if (!t) return 1;
+  if (t->GetTrkNo() == 0) return 0;
+  const bool fromSong = SourceTrack(b) != nullptr;
+  const DWORD key = Key(t->GetPort(), t->GetCh());
+  const bool keep = first && HasPair(t) && (fromSong || (taken && taken->SearchOrigiCh(key) >= 0));
+  first = 0;
+  if (keep) {
+    if (taken) taken->UpdateOrigiCh(key);
+    b->SetOutVceSet(0);
+    return 0;
+  }
+  DWORD p = port, c = ch;
+  const int found = SearchVoice(t, b, &p, &c, a, voices, used, taken);
+  t->SetPort(found ? p : port);
+  t->SetCh(found ? c : ch);
+  return found ? 0 : 1;
+}
+
 int CKadelPasnData::SearchVoice(CKadelWrkTrk* trk, CKadelWrkBlk* blk, DWORD* port, DWORD* ch, CKadelArrayCh* a,
                                 CKadelArrayCh* voices, CKadelArrayCh* used, CKadelArrayCh* taken) {
   return GetEmptyPortCh(trk, blk, port, ch, a, voices, used, taken);
@@ -306,6 +370,25 @@ int CKadelPasn::ResetSeqAll2(int portCount, DWORD port, DWORD ch) {
 int CKadelPasn::ResetSeqAll(DWORD port, DWORD ch, CKadelArrayCh* a, CKadelArrayCh* voices, CKadelArrayCh* used,
                             CKadelArrayCh* taken) {
   return ForGroups([&](CKadelPasnData& d) { return d.ResetSeqAll(port, ch, a, voices, used, taken); });
+}
+
+int CKadelPasn::ResetSeqOrig(int portCount, DWORD port, DWORD ch) {
+  int first = 1, any = 0;
+  for (DWORD i = 0; i < m_count; ++i) {
+    if (!m_data[i]) continue;
+    any = 1;
+    if (const int r = m_data[i]->ResetSeqOrig(portCount, port, ch, first)) return r;
+  }
+  return any ? 0 : 1;
+}
+
+int CKadelPasn::ResetSeqOrig(DWORD port, DWORD ch, CKadelArrayCh* a, CKadelArrayCh* voices, CKadelArrayCh* used,
+                             CKadelArrayCh* taken) {
+  if (!taken) return 0;
+  int first = 1, result = 0;
+  for (DWORD i = 0; i < m_count; ++i)
+    if (m_data[i]) result |= m_data[i]->ResetSeqOrig(port, ch, first, a, voices, used, taken);
+  return result;
 }
 
 int CKadelPasn::ReLinkWrkBlk(CKadelWrk* wrk) {

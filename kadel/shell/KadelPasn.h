@@ -50,6 +50,15 @@ class CKadelPasnData : public CObject {
   // By voice; a layer for which nothing is free gets (port, ch) and the result is 1.
   virtual int ResetSeqAll(DWORD port, DWORD ch, CKadelArrayCh* a, CKadelArrayCh* voices, CKadelArrayCh* used,
                           CKadelArrayCh* taken);
+  // The source block's track: with `first` set, the port and channel of the song track it came
+  // from; else (and without a song source) a free pair from (port, ch), or (port, ch) when none
+  // is free. A track with a pair of its own and no song source keeps it. `first` is cleared.
+  virtual int ResetSeqOrig(int portCount, DWORD port, DWORD ch, int& first);
+  // The source block's track by voice: with `first` set a track that has its pair keeps it
+  // (without a song source only when `taken` holds it already); else the voice search from
+  // (port, ch), and (port, ch) with result 1 when it finds nothing. `first` is cleared.
+  virtual int ResetSeqOrig(DWORD port, DWORD ch, int& first, CKadelArrayCh* a, CKadelArrayCh* voices,
+                           CKadelArrayCh* used, CKadelArrayCh* taken);
 
  protected:
   // The layer blocks this group's resets touch.
@@ -116,6 +125,12 @@ class CKadelPasn : public CObject {
   virtual int ResetSeqAll2(int portCount, DWORD port, DWORD ch);
   virtual int ResetSeqAll(DWORD port, DWORD ch, CKadelArrayCh* a, CKadelArrayCh* voices, CKadelArrayCh* used,
                           CKadelArrayCh* taken);
+  // Each group's source block, with one `first` flag shared by all groups (the common group
+  // takes no part); the port-count form stops at the first failure, the voice form (only with
+  // `taken`) joins every group's result.
+  virtual int ResetSeqOrig(int portCount, DWORD port, DWORD ch);
+  virtual int ResetSeqOrig(DWORD port, DWORD ch, CKadelArrayCh* a, CKadelArrayCh* voices, CKadelArrayCh* used,
+                           CKadelArrayCh* taken);
   // The group whose source is `blk` followed by the common blocks it uses; 1 when any.
   virtual int GetWrkBlkArray(CKadelWrkBlk* blk, int* count, CKadelWrkBlk** out);
 

@@ -1,10 +1,7 @@
 #include "kadel/shell/KadelProc.h"
 
-#include <exception>
-
 #include "kadel/expr/KadelExp.h"
 #include "kadel/expr/KadelExpMgr.h"
-#include "kadel/loader/KadelDat.h"
 #include "kadel/loader/KadelLoadMgr.h"
 #include "kadel/rules/KadelCreExpMgr.h"
 #include "kadel/rules/KadelRul.h"
@@ -15,33 +12,14 @@
 #include "kadel/shell/KadelErr.h"
 #include "kadel/shell/KadelTimeMgr.h"
 #include "kadel/shell/KadelUtil.h"
+#include "kadel/shell/FacadeCommon.h"
 #include "kadel/shell/ProcTexts.h"
-#include "platform/afx/Exception.h"
-#include "platform/afx/File.h"
-#include "platform/win32/File.h"
+
+using namespace zep::kadel::facade;
 
 namespace {
 namespace text = zep::kadel::text;
 constexpr const char* kVersion = "KADEL Processor(Ver4.0.0.4)";
-
-// The error context of a loading or creating step.
-void ErrContext(const char* title) {
-  CKadelErr::Set(1, title, "", "", "");
-  CKadelErr::DispErrDlg(1);
-}
-
-// A failed dump shows the error dialog with its text (and the current error text).
-int Dumped(int rc, const char* what, bool withCurrent = true) {
-  if (rc == 0) return 0;
-  CString message = what;
-  if (withCurrent) {
-    CString current;
-    CKadelErr::Get(current);
-    message += "\r" + current;
-  }
-  CKadelErr::DoModalErrDlg(message, 16);
-  return rc;
-}
 
 // A time range's objects.
 struct RangeData {
@@ -74,11 +52,6 @@ int OnRange(CKadelCreExpMgr* mgr, const RangeData& d, Op op) {
   return rc;
 }
 
-template <typename T>
-int Put(T** out, T* value) {
-  if (out) *out = value;
-  return 1;
-}
 }  // namespace
 
 // ---- construction ----
@@ -260,22 +233,6 @@ int CKadelProc::ForRange(int range, Op op, int missing) {
 }
 
 namespace {
-int TrkCount(CKadelWrk* w) { return w ? w->GetCount() : 0; }
-int BlkCount(CKadelWrk* w, int trk) {
-  CKadelWrkTrk* t = w && trk >= 0 ? w->GetTrkAt(trk) : nullptr;
-  return t ? t->GetCount() : 0;
-}
-DWORD TrkNo(CKadelWrk* w, int trk) { return w && trk >= 0 && trk < w->GetCount() ? w->GetTrkNo(trk) : 0; }
-DWORD BlkNo(CKadelWrk* w, int trk, int blk) { return BlkCount(w, trk) > blk && blk >= 0 ? w->GetBlkNo(trk, blk) : 0; }
-int ExpTrkCount(CKadelExp* e) { return e ? e->GetCount() : 0; }
-int ExpBlkCount(CKadelExp* e, int trk) {
-  CKadelExpTrk* t = e && trk >= 0 ? e->GetPtrByIndex(trk) : nullptr;
-  return t ? t->GetCount() : 0;
-}
-unsigned long ExpTrkNo(CKadelExp* e, int trk) { return ExpTrkCount(e) > trk && trk >= 0 ? e->GetTrkNo(trk) : 0; }
-unsigned long ExpBlkNo(CKadelExp* e, int trk, int blk) {
-  return ExpBlkCount(e, trk) > blk && blk >= 0 ? e->GetBlkNo(trk, blk) : 0;
-}
 CKadelRulSet* SetAt(CKadelRulSetList* list, int index) {
   if (!list || index < 0 || index >= list->GetCount()) return nullptr;
   return list->GetAt(list->FindIndex(index));
@@ -397,13 +354,13 @@ int CKadelProc::GetWrkStrList(int range, int trk, int blk, CStringList& list, in
     CKadelWrkBlk* b = t->GetBlkAt(blk);
     rc = b ? b->GetStrList(list, set, option) : 1;
   }
-  return Dumped(rc, text::kProcWrkStrList);
+  return ShowFailedDump(rc, text::kProcWrkStrList);
 }
 
 int CKadelProc::GetWrkStrList(int trk, int blk, CStringList& list, int index, int option) {
   if (!m_expMgr) return 0;
   const int rc = m_expMgr->GetWrkStrList(trk, blk, list, static_cast<unsigned long>(SetNo(m_rul, index)), option);
-  return Dumped(rc, text::kProcWrkStrList);
+  return ShowFailedDump(rc, text::kProcWrkStrList);
 }
 
 int CKadelProc::GetWrkStrList(int range, CStringList& list, int index, int option) {
@@ -411,29 +368,29 @@ int CKadelProc::GetWrkStrList(int range, CStringList& list, int index, int optio
   CKadelWrk* w = nullptr;
   if (r) r->GetWrk(&w);
   if (!m_expMgr || !w) return 0;
-  return Dumped(w->GetStrList(list, static_cast<DWORD>(SetNo(RangeRul(r), index)), option), text::kProcWrkStrList);
+  return ShowFailedDump(w->GetStrList(list, static_cast<DWORD>(SetNo(RangeRul(r), index)), option), text::kProcWrkStrList);
 }
 
 int CKadelProc::GetWrkStrList(CStringList& list, int index, int option) {
   if (!m_expMgr) return 0;
   const int rc = m_expMgr->GetWrkStrList(list, static_cast<unsigned long>(SetNo(m_rul, index)), option);
-  return Dumped(rc, text::kProcWrkStrList);
+  return ShowFailedDump(rc, text::kProcWrkStrList);
 }
 
 int CKadelProc::GetExpStrList(int trk, int blk, CStringList& list) {
-  return m_expMgr ? Dumped(m_expMgr->GetExpStrList(trk, blk, list), text::kProcExpStrList) : 0;
+  return m_expMgr ? ShowFailedDump(m_expMgr->GetExpStrList(trk, blk, list), text::kProcExpStrList) : 0;
 }
 
 int CKadelProc::GetExpStrList(CStringList& list) {
-  return m_expMgr ? Dumped(m_expMgr->GetExpStrList(list), text::kProcExpStrList) : 0;
+  return m_expMgr ? ShowFailedDump(m_expMgr->GetExpStrList(list), text::kProcExpStrList) : 0;
 }
 
 int CKadelProc::OutExpStrList(CStringList& list) {
-  return m_creExpMgr ? Dumped(m_creExpMgr->OutExpStrList(list), text::kProcOutExpStrList) : 0;
+  return m_creExpMgr ? ShowFailedDump(m_creExpMgr->OutExpStrList(list), text::kProcOutExpStrList) : 0;
 }
 
 int CKadelProc::GetErrStrList(CStringList& list) {
-  return Dumped(CKadelErr::GetMsgStrList(list), text::kProcErrStrList, false);
+  return ShowFailedDump(CKadelErr::GetMsgStrList(list), text::kProcErrStrList, false);
 }
 
 // ---- a processing run ----
@@ -456,7 +413,7 @@ void CKadelProc::ClearAfterMidiCreate() {
 }
 
 int CKadelProc::Load(CStringList& wrkList, CStringList& expList) {
-  ErrContext(text::kProcLoadTitle);
+  StepHeading(text::kProcLoadTitle);
   if (!m_loadMgr) return 1;
   int rc = 0;
   if (int r = m_loadMgr->LoadWrk(wrkList)) rc = r;
@@ -466,49 +423,11 @@ int CKadelProc::Load(CStringList& wrkList, CStringList& expList) {
 }
 
 int CKadelProc::Load(const char* path) {
-  ErrContext(text::kProcLoadTitle);
-  if (!m_loadMgr || !path) return 1;
-  CFile file;
-  if (!file.Open(path, CFile::modeRead | CFile::shareDenyWrite)) return 1;
-  int rc = 1;
-  try {
-    CArchive ar(&file, CArchive::load, 4096);
-    rc = m_loadMgr->LoadDat(&ar);
-    ar.Close();
-  } catch (CException* e) {
-    e->Delete();
-    rc = 1;
-  }
-  file.Abort();
-  return rc;
+  StepHeading(text::kProcLoadTitle);
+  return LoadDatFile(m_loadMgr, path);
 }
 
-int CKadelProc::Save(const char* path) {
-  if (!path || !m_wrk || !m_exp) return 1;
-  // Written beside the file first, so that a failed save leaves the old file as it was.
-  const CString beside = CString(path) + ".saving";
-  CFile file;
-  if (!file.Open(beside, CFile::modeCreate | CFile::modeWrite | CFile::shareDenyWrite)) return 1;
-  int rc = 0;
-  try {
-    CArchive ar(&file, CArchive::store, 4096);
-    CKadelDat dat;
-    rc |= dat.SetWrk(m_wrk);
-    rc |= dat.SetExp(m_exp);
-    if (rc == 0) rc |= dat.SaveWrk(&ar);
-    if (rc == 0) rc |= dat.SaveExp(&ar);
-    ar.Flush();
-    ar.Close();
-    file.Flush();
-  } catch (CException* e) {
-    e->Delete();
-    rc = 1;
-  }
-  file.Abort();
-  if (rc == 0 && !MoveFileExA(beside, path, MOVEFILE_REPLACE_EXISTING)) rc = 1;
-  if (rc) DeleteFileA(beside);
-  return rc;
-}
+int CKadelProc::Save(const char* path) { return SaveDatFile(m_wrk, m_exp, path); }
 
 int CKadelProc::LoadExp(CStringList& list) {
   CKadelErr::DispErrDlg(1);
@@ -516,7 +435,7 @@ int CKadelProc::LoadExp(CStringList& list) {
 }
 
 int CKadelProc::LoadRul(CStringList& list) {
-  ErrContext(text::kProcRulLoadTitle);
+  StepHeading(text::kProcRulLoadTitle);
   int rc = 1;
   if (m_loadMgr) {
     rc = m_loadMgr->LoadRul(list);
@@ -526,7 +445,7 @@ int CKadelProc::LoadRul(CStringList& list) {
 }
 
 int CKadelProc::LoadRul(int range) {
-  ErrContext(text::kProcRulLoadTitle);
+  StepHeading(text::kProcRulLoadTitle);
   const RangeData d(Range(range));
   const bool all = d.Complete() && d.lines;
   int rc = 1;
@@ -547,7 +466,7 @@ int CKadelProc::LoadRul(int range) {
 }
 
 int CKadelProc::Create() {
-  ErrContext(text::kProcCreateTitle);
+  StepHeading(text::kProcCreateTitle);
   return m_creExpMgr ? m_creExpMgr->Create() : 1;
 }
 
@@ -560,7 +479,7 @@ int CreateOn(CKadelCreExpMgr* mgr, const RangeData& d) {
 }  // namespace
 
 int CKadelProc::Create(int range) {
-  ErrContext(text::kProcCreateTitle);
+  StepHeading(text::kProcCreateTitle);
   const RangeData d(Range(range));
   if (m_creExpMgr && d.Complete())
     if (const int rc = CreateOn(m_creExpMgr, d)) return rc;
@@ -568,7 +487,7 @@ int CKadelProc::Create(int range) {
 }
 
 int CKadelProc::CreateAll() {
-  ErrContext(text::kProcCreateTitle);
+  StepHeading(text::kProcCreateTitle);
   if (!m_timeMgr || !m_creExpMgr) return 1;
   for (int i = 0; i < m_timeMgr->GetCount(); ++i) {
     const RangeData d(Range(i));

@@ -29,6 +29,11 @@ void WriteInt(const char* key, int v) {
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
+CString& ModuleFolder() {
+  static CString folder;
+  return folder;
+}
+
 }  // namespace
 
 CString CKadelProc5Settings::GetIniFilePath() {
@@ -41,6 +46,9 @@ CString CKadelProc5Settings::GetIniFilePath() {
   MakeFolderPath(folder.c_str());
   return CString((folder + "/KadelProc5.ini").c_str());
 }
+
+CString CKadelProc5Settings::GetModuleFolder() { return ModuleFolder(); }
+void CKadelProc5Settings::SetModuleFolder(const CString& folder) { ModuleFolder() = folder; }
 
 int CKadelProc5Settings::MakeFolderPath(const char* path) {
   if (!path) return 0;

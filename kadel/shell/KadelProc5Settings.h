@@ -10,6 +10,10 @@ class CKadelProc5Settings {
   virtual ~CKadelProc5Settings() = default;
   // The ini file's path; its folders are made first.
   static CString GetIniFilePath();
+  // The folder of the plug-in module's file, ending in a separator (the module sets it when it
+  // is loaded; empty before).
+  static CString GetModuleFolder();
+  static void SetModuleFolder(const CString& folder);
   // Makes every missing folder of a path; the result of the last creation, 0 when none.
   static int MakeFolderPath(const char* path);
 

@@ -1,11 +1,13 @@
 // What the engine needs of the plug-in window's processing panel: time conversion through the
-// song, the two change flags, the processing facade, and the progress bar. The window's panel
+// song, the two change flags, the processing facade, the progress bar and the channel dialog. The window's panel
 // implements it; tests use a recording double. Keeping it abstract keeps the engine free of the
 // window layer.
 #pragma once
 
 #include "interfaces/MPTypes.h"
 
+class CKadelArrayCh;
+class CKadelCore;
 class CKadelProc;
 
 class CKadelProcView {
@@ -20,4 +22,7 @@ class CKadelProcView {
   virtual CKadelProc* GetProc() = 0;
   // Position of the progress bar, 0 to 100.
   virtual void SetPos(int pos) = 0;
+  // The modal channel dialog over the engine's output tracks; `clientCh` (may be null) holds
+  // the song's pairs with their voices.
+  virtual void ShowChannelDialog(CKadelCore* core, CKadelArrayCh* clientCh) = 0;
 };

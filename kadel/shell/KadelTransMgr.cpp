@@ -11,7 +11,6 @@ namespace {
 // 32802, the undo step's name.
 constexpr char16_t kUndoName[] = u"Phrasewise";
 // 32805: Phrasewise　メッセージ
-constexpr const char* kCaption = "Phrasewise\x81\x40\x83\x81\x83\x62\x83\x5A\x81\x5B\x83\x57";
 
 template <class T>
 int Yield(T* value, T** out) {
@@ -65,6 +64,12 @@ void CKadelTransMgr::Clear() {
   ClearPosList(&m_pos);
   ClearPosList(&m_outPos);
   ClearPosList(&m_condPos);
+}
+
+int CKadelTransMgr::ConvToCEditorRep(POSITION* ids, POSITION block, int* out) {
+  if (!m_midWork || !m_list || !m_services) return 1;
+  return CKadelEditorUtil::ConvAllEvntRep(m_midWork, m_list, m_services, m_pref, &m_outPos, &m_condPos, ids, block,
+                                          out);
 }
 
 int CKadelTransMgr::EditToWrk() {
@@ -130,7 +135,7 @@ CKadelMpLock::CKadelMpLock(IMPEventList* list, int write) : m_list(list), m_writ
   m_undoName = static_cast<WCHAR*>(CoTaskMemAlloc(sizeof kUndoName));
   if (m_undoName) std::memcpy(m_undoName, kUndoName, sizeof kUndoName);
   if (m_list) m_result = m_list->BeginEdit(write ? 1 : 0, m_undoName);
-  if (FAILED(m_result)) zep::kadel::ShowMessage(zep::kadel::kMsgLockRefused, kCaption, zep::kadel::kMessageWarning);
+  if (FAILED(m_result)) zep::kadel::ShowMessage(zep::kadel::kMsgLockRefused, zep::kadel::kMsgCaption, zep::kadel::kMessageWarning);
 }
 
 CKadelMpLock::~CKadelMpLock() {

@@ -38,6 +38,9 @@ class CKadelTransMgr : public CObject {
   // older changes of its kind in those ticks; the conductor is left as it is.
   virtual int EditToWrk();
   virtual void Clear();
+  // Writes the output work data into the song as one undoable edit: into track `*ids`, a new
+  // block when `block` is null, else replacing that block's earlier output.
+  virtual int ConvToCEditorRep(POSITION* ids, POSITION block, int* out);
 
  protected:
   virtual int EditToWrkTrk(CKadelWrkTrk* trk);

@@ -201,6 +201,11 @@ TEST_F(ReadTest, SongPairsAndVoices) {
   ASSERT_GE(zvPair, 0);
   EXPECT_EQ(pairs.GetInfo(zvPair)->m_proNo, 5);
   EXPECT_GE(pairs.SearchOrigiCh(0 * 256 + 0), 0);
+  // A fixed-channel track whose first event comes at or after the time still uses its pair.
+  POSITION late = host->AddTrack(3, 7, 6);
+  host->AddNote(late, host->AddBlock(late, 0, 15360), 2000, 60, 90, 10, 6);
+  ASSERT_EQ(pairs.ScanClientCh(host, host, 0, 1000, &count), 0);
+  EXPECT_GE(pairs.SearchOrigiCh(0 * 256 + 6), 0);
   // Time 0: no voices on any-channel tracks, every voice of fixed ones.
   ASSERT_EQ(pairs.ScanClientCh(host, host, 0, 0, &count), 0);
   EXPECT_EQ(pairs.GetInfo(pairs.SearchOrigiCh(1 * 256 + 4))->m_proNo, 30);

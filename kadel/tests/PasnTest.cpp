@@ -112,4 +112,63 @@ TEST_F(PasnTest, VoiceAwareReuseAndCommonBlocks) {
   EXPECT_EQ(out[0], shared);
 }
 
+TEST_F(PasnTest, SourceBlocksTakeTheirSongTrackFirstAndFreePairsAfter) {
+  // Two groups read from the song: the first takes its song track's pair, the second (the flag
+  // shared by all groups now clear) the first free pair from the one asked for.
+  POSITION songTrk = host->AddTrack(1, 9, 5);
+  POSITION songBlk = host->AddBlock(songTrk, 0, 10);
+  auto a = Group(0);
+  auto b = Group(0);
+  a[0]->SetPos(songTrk, songBlk);
+  b[0]->SetPos(songTrk, songBlk);
+  UseOnSong(7, 0);
+  ASSERT_EQ(pasn->ResetSeqOrig(2, 0, 0), 0);
+  EXPECT_EQ(PairOf(a[0]), 105u);
+  EXPECT_EQ(PairOf(b[0]), 1u);
+  // Without a song source a track keeps a pair of its own, and one without searches.
+  auto c = Group(0);
+  auto d = Group(0);
+  c[0]->GetOwner()->SetPort(1);
+  c[0]->GetOwner()->SetCh(7);
+  d[0]->GetOwner()->SetCh(0xFFFFFFFE);
+  pasn->Clear();
+  pasn->AddTail(new CKadelPasnData);
+  pasn->GetPasnData(0)->AddTail(c[0]);
+  pasn->AddTail(new CKadelPasnData);
+  pasn->GetPasnData(1)->AddTail(d[0]);
+  ASSERT_EQ(pasn->ResetSeqOrig(2, 0, 0), 0);
+  EXPECT_EQ(PairOf(c[0]), 107u);
+  EXPECT_EQ(PairOf(d[0]), 2u);  // 0/0 is the song's, 0/1 the second group's
+  EXPECT_EQ(CKadelPasn(host, host).ResetSeqOrig(2, 0, 0), 1);  // no groups
+}
+
+TEST_F(PasnTest, SourceBlocksByVoiceKeepTheirPairOnlyOnTheFirstGroup) {
+  POSITION songTrk = host->AddTrack(1, 7, 2);
+  POSITION songBlk = host->AddBlock(songTrk, 0, 10);
+  auto a = Group(0);
+  auto b = Group(0);
+  for (auto* blk : {a[0], b[0]}) {
+    blk->SetPos(songTrk, songBlk);
+    blk->GetOwner()->SetPort(0);
+    blk->GetOwner()->SetCh(2);
+  }
+  CKadelArrayCh voices, used, taken;
+  used.UpdateOrigiCh(0x0000);
+  // The first keeps 0/2 and takes it; the second searches and gets the first channel neither
+  // used nor taken.
+  EXPECT_EQ(pasn->ResetSeqOrig(0, 0, nullptr, &voices, &used, &taken), 0);
+  EXPECT_EQ(PairOf(a[0]), 2u);
+  EXPECT_EQ(a[0]->GetOutVceSet(), 0);
+  EXPECT_EQ(PairOf(b[0]), 1u);
+  EXPECT_GE(taken.SearchOrigiCh(0x0002), 0);
+  // Every channel of the port used: the search fails, the track gets what was asked, result 1.
+  for (DWORD c = 0; c < 16; ++c) used.UpdateOrigiCh(0x0100 + c);
+  CKadelArrayCh taken2;
+  EXPECT_EQ(pasn->ResetSeqOrig(1, 4, nullptr, &voices, &used, &taken2), 1);
+  EXPECT_EQ(PairOf(b[0]), 104u);
+  // Without the taken scan nothing is done.
+  EXPECT_EQ(pasn->ResetSeqOrig(0, 0, nullptr, &voices, &used, nullptr), 0);
+  EXPECT_EQ(PairOf(b[0]), 104u);
+}
+
 }  // namespace

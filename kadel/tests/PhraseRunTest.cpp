@@ -142,15 +142,6 @@ class PhraseRun : public zep::kadel::test::HostFixture {
     return lines;
   }
 
-  std::string UndoName() {
-    WCHAR* name = nullptr;
-    if (FAILED(host->GetUndoName(&name, FALSE))) return "";
-    std::string s;
-    for (const WCHAR* c = name; *c; ++c) s += static_cast<char>(*c);
-    CoTaskMemFree(name);
-    return s;
-  }
-
   POSITION src = nullptr, srcBlk = nullptr, out = nullptr;
   CKadelPosList selection, conductor, created;
   std::vector<std::string> dump;

@@ -19,27 +19,15 @@
 #include "kadel/shell/KadelEditorUtil.h"
 #include "kadel/shell/KadelErr.h"
 #include "kadel/shell/KadelProc.h"
+#include "kadel/tests/TextLines.h"
 #include "kadel/tests/WorkFixture.h"
 
 namespace {
 
-CStringList& Fill(CStringList& list, const std::vector<std::string>& lines) {
-  list.RemoveAll();
-  for (const std::string& l : lines) list.AddTail(CString(l.c_str()));
-  return list;
-}
-
-std::vector<std::string> Lines(const CStringList& list) {
-  std::vector<std::string> v;
-  for (POSITION p = list.GetHeadPosition(); p;) v.push_back(list.GetNext(p).str());
-  return v;
-}
-
-const std::vector<std::string> kWork = {
-    "TRK:0", "BLK:0", "w0:1/1/0, Beat, 480, 3", "TRK:1, ch1, port0", "BLK:0", "w1:1/1/0, Note, C3, 240, 64",
-    "w2:1/2/0, Note, D3, 240, 64",
-};
-const std::vector<std::string> kExp = {"TRK:1, ch1, port0", "BLK:0", "e0:CKadelExpDurRel( 2{:w1,:w2}, 80 )"};
+using zep::kadel::test::Fill;
+using zep::kadel::test::kExp;
+using zep::kadel::test::kWork;
+using zep::kadel::test::Lines;
 
 std::string Temp(const char* name) { return "/tmp/kadelproc_" + std::to_string(getpid()) + "_" + name; }
 

@@ -13,17 +13,32 @@ constexpr size_t kGrain = 16;
 constexpr size_t kClasses = 64;
 constexpr size_t kPerChunk = 1024;
 
-struct FreeBlock {
-  FreeBlock* next;
+// The free blocks of each class are kept as a stack of addresses rather than linked through the
+// blocks themselves: taking one then reads the compact stack instead of the cold block, so a
+// run of allocations does not wait on one cache miss after another.
+//
+// One pool per thread, so that taking and giving back a block needs no lock. A block given back
+// on another thread than the one it came from joins that thread's stack: every block of a size
+// class is interchangeable. The stacks of a thread that ends are left to the process, like the
+// chunks the blocks come from.
+struct Pool {
+  std::vector<void*> free[kClasses];
+  // Blocks made per class: each stack has room for all of them, so giving one back never
+  // allocates (unless blocks of another thread come in).
+  size_t made[kClasses] = {};
 };
 
-struct Pool {
-  std::mutex lock;
-  FreeBlock* free[kClasses] = {};
-};
+Pool* NewPool() {
+  // Every pool stays listed, so that what a thread left behind is still reachable at exit.
+  static std::mutex lock;
+  static auto* all = new std::vector<Pool*>;
+  std::lock_guard<std::mutex> guard(lock);
+  all->push_back(new Pool);
+  return all->back();
+}
 
 Pool& ThePool() {
-  static Pool* pool = new Pool;  // lives to the end of the process, like the blocks it hands out
+  thread_local Pool* pool = NewPool();
   return *pool;
 }
 
@@ -33,18 +48,17 @@ void* PoolAlloc(size_t size) {
   const size_t cls = (size + kGrain - 1) / kGrain;
   if (cls == 0 || cls >= kClasses) return ::operator new(size);
   Pool& pool = ThePool();
-  std::lock_guard<std::mutex> guard(pool.lock);
-  if (!pool.free[cls]) {
+  std::vector<void*>& stack = pool.free[cls];
+  if (stack.empty()) {
     const size_t block = cls * kGrain;
+    stack.reserve(pool.made[cls] + kPerChunk);
     char* chunk = static_cast<char*>(::operator new(block * kPerChunk));
-    for (size_t i = 0; i < kPerChunk; ++i) {
-      auto* b = reinterpret_cast<FreeBlock*>(chunk + i * block);
-      b->next = pool.free[cls];
-      pool.free[cls] = b;
-    }
+    pool.made[cls] += kPerChunk;
+    // Pushed from the end, so that the chunk is handed out in address order.
+    for (size_t i = kPerChunk; i-- > 0;) stack.push_back(chunk + i * block);
   }
-  FreeBlock* b = pool.free[cls];
-  pool.free[cls] = b->next;
+  void* b = stack.back();
+  stack.pop_back();
   return b;
 }
 
@@ -55,11 +69,7 @@ void PoolFree(void* p, size_t size) {
     ::operator delete(p);
     return;
   }
-  Pool& pool = ThePool();
-  std::lock_guard<std::mutex> guard(pool.lock);
-  auto* b = static_cast<FreeBlock*>(p);
-  b->next = pool.free[cls];
-  pool.free[cls] = b;
+  ThePool().free[cls].push_back(p);
 }
 
 }  // namespace zep::kadel

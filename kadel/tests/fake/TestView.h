@@ -1,5 +1,5 @@
 // A processing-panel double: converts times through the song's time services and records the
-// progress positions it is given.
+// progress positions it is given and the channel dialogs it is asked to show.
 #pragma once
 
 #include <vector>
@@ -20,12 +20,20 @@ class TestView : public CKadelProcView {
   int GetDataChangeFlag() override { return dataChanged; }
   CKadelProc* GetProc() override { return proc; }
   void SetPos(int pos) override { positions.push_back(pos); }
+  void ShowChannelDialog(CKadelCore* core, CKadelArrayCh* clientCh) override {
+    channelDialogs.push_back({core, clientCh});
+  }
 
   IMPTimeInfo* m_time;
   int selChanged = 1;
   int dataChanged = 1;
   CKadelProc* proc = nullptr;
   std::vector<int> positions;
+  struct ChannelDialog {
+    CKadelCore* core;
+    CKadelArrayCh* clientCh;
+  };
+  std::vector<ChannelDialog> channelDialogs;
 };
 
 }  // namespace zep::kadel::test
