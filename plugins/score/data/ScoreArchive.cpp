@@ -41,7 +41,7 @@ bool RunArchive(CMemFile& file, UINT mode, F&& body) {
 
 }  // namespace
 
-int CScoreDoc::StoreScore(CArchive& ar, std::vector<CTrack*>* saved) {
+int CScoreDoc::StoreScore(CArchive& ar, SavedScore* saved) {
   ar << m_nNextArt;
   CHostAccess access(this);
   if (!access.IsOpen()) return 0;
@@ -77,30 +77,32 @@ int CScoreDoc::StoreScore(CArchive& ar, std::vector<CTrack*>* saved) {
     };
     index(score->m_items);
     index(score->m_marks);
-    saved->push_back(score);
+    saved->tracks.push_back(score);
   }
-  // The numbers of superseded groups go to the tail of the free list.
+  // One walk over the groups: the live ones are stored, the numbers of superseded ones go to
+  // the tail of the free list.
+  std::vector<CArt*> live;
+  live.reserve(m_mapArt.GetCount());
+  m_mapArt.ForEach([&](CArt* g) {
+    if (g->m_live)
+      live.push_back(g);
+    else
+      saved->superseded.push_back(g->m_art);
+  });
   CArtNumberList freeList;
   for (POSITION pos = m_freeArt.GetHeadPosition(); pos;) freeList.AddTail(m_freeArt.GetNext(pos));
-  m_mapArt.ForEach([&](CArt* g) {
-    if (!g->m_live) freeList.AddTail(g->m_art);
-  });
+  for (LONG art : saved->superseded) freeList.AddTail(art);
   freeList.Serialize(ar);
-  m_mapArt.StoreWhere(ar, [](const CArt* g) { return g->m_live != 0; });
+  CArtMap::Store(ar, live);
   return 1;
 }
 
-void CScoreDoc::DropAfterSave(const std::vector<CTrack*>& saved) {
-  std::vector<LONG> dead;
-  m_mapArt.ForEach([&](CArt* g) {
-    if (!g->m_live) dead.push_back(g->m_art);
-  });
-  for (LONG art : dead) {
-    delete m_mapArt.RemoveKey(art);
-    m_freeArt.AddTail(art);
-  }
+void CScoreDoc::DropAfterSave(const SavedScore& saved) {
+  m_mapArt.RemoveAndDelete(saved.superseded);
+  for (LONG art : saved.superseded) m_freeArt.AddTail(art);
+  const std::vector<CTrack*>& kept = saved.tracks;
   for (auto it = m_mapTrack.begin(); it != m_mapTrack.end();) {
-    if (std::find(saved.begin(), saved.end(), it->second) == saved.end()) {
+    if (std::find(kept.begin(), kept.end(), it->second) == kept.end()) {
       delete it->second;
       it = m_mapTrack.erase(it);
     } else {
@@ -112,7 +114,7 @@ void CScoreDoc::DropAfterSave(const std::vector<CTrack*>& saved) {
 HRESULT CScoreDoc::SaveToStream(IStream* stream) {
   if (!stream) return E_POINTER;
   CMemFile file(kGrowBytes);
-  std::vector<CTrack*> saved;
+  SavedScore saved;
   // The whole archive is made before anything is written or dropped: a refused host call
   // leaves the stream untouched and the document as it was.
   if (!RunArchive(file, CArchive::store, [&](CArchive& ar) { return StoreScore(ar, &saved); })) return E_FAIL;

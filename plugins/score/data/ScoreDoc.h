@@ -388,8 +388,14 @@ class CScoreDoc : public zep::com::Object<IMPClient, IMPNotifySink, IScoreDataOb
   int ForEachSavedTrack(F&& f);
   template <class F>
   int ForEachBlock(POSITION track, F&& f);
-  int StoreScore(CArchive& ar, std::vector<zep::score::CTrack*>* saved);
-  void DropAfterSave(const std::vector<zep::score::CTrack*>& saved);
+  // What a save leaves to drop once it is written: the score tracks saved (the others go) and
+  // the superseded groups, whose numbers join the free list.
+  struct SavedScore {
+    std::vector<zep::score::CTrack*> tracks;
+    std::vector<LONG> superseded;
+  };
+  int StoreScore(CArchive& ar, SavedScore* saved);
+  void DropAfterSave(const SavedScore& saved);
   int LoadScore(CArchive& ar);
   void Relink();
 
