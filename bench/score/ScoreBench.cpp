@@ -119,9 +119,9 @@ void BM_WriteGroupEventsThroughHost(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kEvents);
 }
 
-// The song inserting the same notes, each with its score bytes, in one undo step.
-// The song inserting `count` notes, each with its score bytes, in one undo step.
-bool InsertNotes(Bench& bench, int count) {
+// The song inserting `count` notes, each with its score bytes, in one undo step; `flags` are
+// the events' state flags (4: marked, as the score data's own writes mark theirs).
+bool InsertNotes(Bench& bench, int count, int flags = 0) {
   bench.m_doc->BeginUndo("insert");
   bool ok = true;
   for (int i = 0; i < count; ++i) {
@@ -134,7 +134,7 @@ bool InsertNotes(Bench& bench, int count) {
     e.bytes[2] = 64;
     e.value = 100;
     e.score.word0 = i / kNotesPerGroup;
-    ok = bench.m_doc->InsertEvent(bench.m_midi, bench.m_block, &e, TRUE, 0) && ok;
+    ok = bench.m_doc->InsertEvent(bench.m_midi, bench.m_block, &e, TRUE, flags) && ok;
   }
   bench.m_doc->EndUndo(TRUE);
   return ok;
@@ -142,11 +142,12 @@ bool InsertNotes(Bench& bench, int count) {
 
 void BM_InsertEventsIntoSong(benchmark::State& state) {
   const int count = static_cast<int>(state.range(0));
+  const int flags = state.range(1) ? 4 : 0;
   for (auto _ : state) {
     state.PauseTiming();
     auto bench = std::make_unique<Bench>();
     state.ResumeTiming();
-    if (!InsertNotes(*bench, count)) state.SkipWithError("insert failed");
+    if (!InsertNotes(*bench, count, flags)) state.SkipWithError("insert failed");
     state.PauseTiming();
     bench.reset();
     state.ResumeTiming();
@@ -269,9 +270,12 @@ void BM_LoadSongFile(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_WriteGroupEventsThroughHost)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_InsertEventsIntoSong)->Arg(kEvents)->Unit(benchmark::kMillisecond)->Iterations(3);
+// The same events as the write above: marked, as the score data writes them (the second
+// argument 1), and plain.
+BENCHMARK(BM_InsertEventsIntoSong)->Args({kEvents, 1})->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_InsertEventsIntoSong)->Args({kEvents, 0})->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_RebuildMarkedNotes)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_InsertEventsIntoSong)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_InsertEventsIntoSong)->Args({10000, 0})->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_SaveScoreArchive)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_SaveSongFile)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_LoadScoreArchive)->Unit(benchmark::kMillisecond)->Iterations(5);

@@ -71,26 +71,59 @@ class In {
     for (size_t i = 0; i < n && m_pos < m_b.size(); ++i) s += static_cast<char>(m_b[m_pos++]);
     return s;
   }
+  // The targets: numbers of events the work data holds; the others are skipped.
   CKadelEvntList* List() {
+    return Numbers([this](DWORD no) -> CKadelWrkEvnt* {
+      CKadelWrkEvnt* e = nullptr;
+      if (m_wrk->GetEvntPos(no, &e) || !e) return nullptr;
+      if (!m_first && e->GetOwner()) m_first = e->GetOwner();
+      return e;
+    });
+  }
+  // A list of the work events an expression creates: numbers of events placed in a block are
+  // skipped, a number already standing for a created event gives that event, any other number
+  // a new event without a block, registered in the work data. Events made for a record that
+  // does not load are taken out again (see Keep).
+  CKadelEvntList* CreatedList() {
+    return Numbers([this](DWORD no) -> CKadelWrkEvnt* {
+      CKadelWrkEvnt* e = m_wrk->GetEvntOf(no, 0);
+      if (e) return e->GetOwner() ? nullptr : e;
+      e = new CKadelWrkEvnt(nullptr, no);
+      if (m_wrk->SetEvntPos(e)) {
+        delete e;
+        return nullptr;
+      }
+      m_made.push_back(e);
+      return e;
+    });
+  }
+  // The record loaded: the events made for it stay in the work data.
+  void Keep() { m_made.clear(); }
+  // The work block of the first target found, or null.
+  CKadelWrkBlk* FirstBlk() const { return m_first; }
+  ~In() {
+    for (auto& l : m_lists) l->RemoveAll();
+    for (CKadelWrkEvnt* e : m_made) {
+      m_wrk->DeleteEvntPos(e);
+      delete e;
+    }
+  }
+
+ private:
+  // A count byte and as many event numbers; `take` gives the event of a number, or null to
+  // leave it out.
+  template <class Take>
+  CKadelEvntList* Numbers(Take take) {
     m_lists.push_back(std::make_unique<CKadelEvntList>(10));
     CKadelEvntList* list = m_lists.back().get();
     const size_t n = m_pos < m_b.size() ? m_b[m_pos++] : 0;
     for (size_t i = 0; i < n && m_pos < m_b.size(); ++i) {
       const uint64_t no = Vlq(10);
-      CKadelWrkEvnt* e = nullptr;
-      if (no > KADEL_MAX_EVNT_NO || !m_wrk || m_wrk->GetEvntPos(static_cast<DWORD>(no), &e) || !e) continue;
-      list->AddTail(e);
-      if (!m_first && e->GetOwner()) m_first = e->GetOwner();
+      if (no > KADEL_MAX_EVNT_NO || !m_wrk) continue;
+      if (CKadelWrkEvnt* e = take(static_cast<DWORD>(no))) list->AddTail(e);
     }
     return list;
   }
-  // The work block of the first target found, or null.
-  CKadelWrkBlk* FirstBlk() const { return m_first; }
-  ~In() {
-    for (auto& l : m_lists) l->RemoveAll();
-  }
-
- private:
   uint64_t Vlq(int most) {
     uint64_t v = 0;
     for (int i = 0; i < most && m_pos < m_b.size(); ++i) {
@@ -105,6 +138,7 @@ class In {
   CKadelWrk* m_wrk;
   CKadelWrkBlk* m_first = nullptr;
   std::vector<std::unique_ptr<CKadelEvntList>> m_lists;
+  std::vector<CKadelWrkEvnt*> m_made;
 };
 
 // ---- kinds ----
@@ -371,6 +405,19 @@ KADEL_DAT_CODEC(CKadelExpLayerNote1,
                   const BYTE key = i.U8(), velo = i.U8(), msb = i.U8(), lsb = i.U8(), prog = i.U8();
                   CKadelExpBlk* b = at(i);
                   return b ? new CKadelExpLayerNote1(b, no, l, type, layer, t, d, key, velo, msb, lsb, prog) : nullptr;
+                })
+KADEL_DAT_CODEC(CKadelExpLayerNote2,
+                (Codec<CKadelExpLayerNote1>::Put(o, e), o.List(e->GetWrkEvntList2Ptr())),
+                {
+                  CKadelEvntList* l = i.List();
+                  const BYTE type = i.U8(), layer = i.U8();
+                  const LONG t = i.S32();
+                  const DWORD d = i.U32();
+                  const BYTE key = i.U8(), velo = i.U8(), msb = i.U8(), lsb = i.U8(), prog = i.U8();
+                  CKadelEvntList* made = i.CreatedList();
+                  CKadelExpBlk* b = at(i);
+                  return b ? new CKadelExpLayerNote2(b, no, l, type, layer, t, d, key, velo, msb, lsb, prog, made)
+                           : nullptr;
                 })
 KADEL_DAT_CODEC(CKadelExpLayerBow2,
                 (o.List(e->GetWrkEvntListPtr()), o.U8(e->GetType()), o.U8(e->GetLayer()), o.U16(e->GetDevSize())),
@@ -734,6 +781,7 @@ const KindRow kRows[] = {
     Row<CKadelExpArrayStop>("CKadelExpArrayStop", 2, 3, 1),
     Row<CKadelExpCreNote>("CKadelExpCreNote", 5, 1, 1),
     Row<CKadelExpLayerNote1>("CKadelExpLayerNote1", 6, 1, 1),
+    Row<CKadelExpLayerNote2>("CKadelExpLayerNote2", 6, 1, 2),
     Row<CKadelExpLayerBow2>("CKadelExpLayerBow2", 6, 2, 1),
     Row<CKadelExpPackNrpnNoteCreAbs>("CKadelExpPackNrpnNoteCreAbs", 8, 1, 1),
     Row<CKadelExpPackNrpnNoteCreRel>("CKadelExpPackNrpnNoteCreRel", 8, 1, 2),
@@ -870,6 +918,7 @@ int CKadelDatExpEvnt::Load(CArchive* ar, CKadelWrk* wrk, CKadelExp* exp, unsigne
   In in(body, wrk);
   CKadelExpEvnt* e = row->get(in, number, Placement(wrk, exp));
   if (!e) return 1;  // nowhere to put it
+  in.Keep();
   e->GetOwnerBlk()->AddTail(e);
   return 0;
 }

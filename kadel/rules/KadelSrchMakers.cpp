@@ -54,6 +54,7 @@ constexpr Row Entry(const char* name) {
 struct Entered {
   Entered() {
     static const Row rows[] = {
+    Entry<CKadelSrchAddArrayEvntNoteInfo>("CKadelSrchAddArrayEvntNoteInfo"),
     Entry<CKadelSrchAreaType>("CKadelSrchAreaType"),
     Entry<CKadelSrchAreaTypeWrk>("CKadelSrchAreaTypeWrk"),
     Entry<CKadelSrchBreak>("CKadelSrchBreak"),
@@ -155,6 +156,7 @@ struct Entered {
     Entry<CKadelSrchSetSearchedArea>("CKadelSrchSetSearchedArea"),
     Entry<CKadelSrchSetSearchedAreaThis>("CKadelSrchSetSearchedAreaThis"),
     Entry<CKadelSrchSetSearchedThis>("CKadelSrchSetSearchedThis"),
+    Entry<CKadelSrchSwapArrayEvntNoteInfo>("CKadelSrchSwapArrayEvntNoteInfo"),
     Entry<CKadelSrchSwing>("CKadelSrchSwing"),
     Entry<CKadelSrchTime>("CKadelSrchTime"),
     Entry<CKadelSrchTimeFromMeas>("CKadelSrchTimeFromMeas"),

@@ -91,6 +91,12 @@ struct Song {
     eblks[blk]->AddTail(e);
     return e;
   }
+  // A work event without a block, as a layered note creates, registered in the work data.
+  CKadelWrkEvnt* Detached(DWORD no) {
+    auto* e = new CKadelWrkEvnt(nullptr, no);
+    w.SetEvntPos(e);
+    return e;
+  }
   ~Song() {
     for (auto& l : lists) l->RemoveAll();
   }
@@ -237,6 +243,7 @@ TEST(QdnExp, EveryStoredKindComesBackInItsTargetsBlock) {
   s.Put(1, new CKadelExpArrayStop(s.eblks[1], 0, one, -1, 120, 30));
   s.Put(1, new CKadelExpCreNote(s.eblks[1], 0, one, 1, -5, 240, 60, 90));
   s.Put(1, new CKadelExpLayerNote1(s.eblks[1], 0, one, 1, 2, -10, 480, 64, 100, 0, 1, 48));
+  s.Put(1, new CKadelExpLayerNote2(s.eblks[1], 0, one, 0, 1, 5, 240, 62, 90, 1, 2, 3, s.List({s.Detached(200)})));
   s.Put(1, new CKadelExpLayerBow2(s.eblks[1], 0, one, 1, 2, 65535));
   s.Put(1, new CKadelExpPackNrpnNoteCreAbs(s.eblks[1], 0, one, 1, 2, 3, -10, 127));
   s.Put(1, new CKadelExpPackNrpnNoteCreRel(s.eblks[1], 0, one, 1, 2, 3, 10, -128));
@@ -290,6 +297,7 @@ TEST(QdnExp, EveryStoredKindComesBackInItsTargetsBlock) {
       "1.0 CKadelExpArrayStop( 1{" + w5 + "} -1 120 30 )",
       "1.0 CKadelExpCreNote( 1{" + w5 + "} 1 -5 240 60 90 )",
       "1.0 CKadelExpLayerNote1( 1{" + w5 + "} 1 2 -10 480 64 100 0 1 48 )",
+      "1.0 CKadelExpLayerNote2( 1{" + w5 + "} 0 1 5 240 62 90 1 2 3 1{:w200} )",
       "1.0 CKadelExpLayerBow2( 1{" + w5 + "} 1 2 65535 )",
       "1.0 CKadelExpPackNrpnNoteCreAbs( 1{" + w5 + "} 1 2 3 -10 127 )",
       "1.0 CKadelExpPackNrpnNoteCreRel( 1{" + w5 + "} 1 2 3 10 -128 )",
@@ -427,6 +435,60 @@ TEST(QdnExp, RecordsNeedAWorkTrackToGoTo) {
   Loaded conductor(Save(one));
   EXPECT_EQ(conductor.rc, 0);
   EXPECT_EQ(conductor.Lines(), std::vector<std::string>{"0.0 CKadelExpInitPro2( 0 0 0 1 2 3 )"});
+}
+
+TEST(QdnExp, TheLayeredNotesCreatedEventsComeBackDetached) {
+  // Created events 120 and 121, and 130, which names a note placed in block 1.
+  Song s;
+  CKadelEvntList* made = s.List({s.Detached(120), s.Detached(121), s.n130});
+  s.Put(1, new CKadelExpLayerNote2(s.eblks[1], 0, s.List({s.n5}), 1, 2, -10, 480, 64, 100, 0, 1, 48, made));
+  // A second record naming 121 again, and one with no created events.
+  s.Put(1, new CKadelExpLayerNote2(s.eblks[1], 0, s.List({s.n5}), 0, 1, 0, 240, 60, 90, 0, 0, 0, s.List({s.w.GetEvntOf(121, 0)})));
+  s.Put(1, new CKadelExpLayerNote2(s.eblks[1], 0, s.List({s.n130}), 0, 1, 0, 240, 60, 90, 0, 0, 0, s.List({})));
+  const Bytes file = Save(s);
+  ASSERT_FALSE(file.empty());
+  // The last record's body ends with its empty second list.
+  EXPECT_EQ(file.back(), 0x00);
+  // The layered note's record: identifier, length, targets, the nine fields, second list.
+  const Bytes first = {0x86, 0x81, 0x02, 0x1A, 0x01, 0x05, 0x01, 0x02, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                       0xFF, 0xFF, 0xFF, 0xFF, 0x76, 0x83, 0x60, 0x40, 0x64, 0x00, 0x01, 0x30, 0x03,
+                       0x78, 0x79, 0x81, 0x02};
+  const Bytes chunk = ExpChunk(file);
+  ASSERT_GE(chunk.size(), 8 + first.size());
+  EXPECT_EQ(Bytes(chunk.begin() + 8, chunk.begin() + 8 + static_cast<long>(first.size())), first);
+
+  Loaded back(file);
+  ASSERT_EQ(back.rc, 0);
+  CKadelExpBlk* b1 = back.exp.GetPtrByNo(1)->GetPtrByNo(0);
+  ASSERT_EQ(b1->GetCount(), 3);
+  POSITION p = b1->GetHeadPos();
+  auto* a = dynamic_cast<CKadelExpLayerNote2*>(b1->GetNextPtr(p));
+  auto* b = dynamic_cast<CKadelExpLayerNote2*>(b1->GetNextPtr(p));
+  auto* c = dynamic_cast<CKadelExpLayerNote2*>(b1->GetNextPtr(p));
+  ASSERT_TRUE(a && b && c);
+  EXPECT_EQ(a->GetTime(), -10);
+  EXPECT_EQ(a->GetProNo(), 48);
+  std::vector<DWORD> numbers;
+  for (POSITION q = a->GetWrkEvntList2Ptr()->GetHeadPosition(); q;) {
+    CKadelWrkEvnt* e = a->GetWrkEvntList2Ptr()->GetNext(q);
+    numbers.push_back(e->GetEvntNo());
+    EXPECT_EQ(e->GetOwner(), nullptr);  // detached, and the loaded work data's own
+    EXPECT_EQ(back.w.GetEvntOf(e->GetEvntNo(), 0), e);
+  }
+  EXPECT_EQ(numbers, (std::vector<DWORD>{120, 121}));  // the placed note is skipped
+  // Both records that name 121 share the one created event.
+  ASSERT_EQ(b->GetWrkEvntList2Ptr()->GetCount(), 1);
+  EXPECT_EQ(b->GetWrkEvntList2Ptr()->GetHead(), back.w.GetEvntOf(121, 0));
+  EXPECT_EQ(c->GetWrkEvntList2Ptr()->GetCount(), 0);
+
+  // A record that finds no place takes its created events out of the work data again.
+  const Bytes noTracks = {'W', 'H', 'a', 'd', 0, 0, 0, 1, 0, 0, 0, 6, 0, 1, 0, 0, 0x01, 0xE0};
+  Bytes lost = noTracks;
+  lost.insert(lost.end(), chunk.begin(), chunk.end());
+  Loaded nowhere(lost);
+  EXPECT_EQ(nowhere.rc, 1);
+  EXPECT_EQ(nowhere.w.GetEvntOf(120, 0), nullptr);
+  EXPECT_EQ(nowhere.w.GetEvntOf(121, 0), nullptr);
 }
 
 }  // namespace

@@ -36,7 +36,8 @@ TEST(KadelSrchMakers, EveryMadeFunctionIsTheNamedClassWithItsSignature) {
       args.AddTail(&given[i]);
     }
     CKadelSrchEvnt* f = nullptr;
-    if (CKadelSrchUtil::MakeEvnt(nullptr, name, 42, &args, &f)) continue;  // not built yet
+    // Every function the signature table lists is made by name.
+    ASSERT_EQ(CKadelSrchUtil::MakeEvnt(nullptr, name, 42, &args, &f), 0) << name.str();
     ASSERT_NE(f, nullptr);
     made.insert(name.str());
     EXPECT_EQ(f->GetClassNameA(), name) << name.str();

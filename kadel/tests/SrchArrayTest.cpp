@@ -361,3 +361,94 @@ TEST(SrchArray, ArrayVariables) {
   EXPECT_NE(s.set.errText.str(), "");
 }
 }  // namespace
+
+#include "kadel/rules/search/KadelSrchNoteInfo.h"
+
+namespace {
+// A field or property of note K after the call.
+struct Expect {
+  int note;
+  int field;  // 0-9, or -1 on time, -2 key
+  int64_t value;
+};
+
+int64_t ValueOf(const CKadelWrkEvnt* e, int field) {
+  if (field == -1) return e->GetTime();
+  if (field == -2) return e->GetPost1();
+  return e->GetNoteInfo(field);
+}
+
+// The exchange and the running sum over the entries: each row sets fields (note, field, value),
+// fills the entries and checks result, out value (-2 none), whether the error text names an
+// argument, and the notes afterwards.
+TEST(SrchArray, NoteInformationOverTheEntries) {
+  const int kOn = -1, kKey = -2;
+  struct Row {
+    const char* name;
+    SrchMaker make;
+    std::vector<int> entries;
+    std::vector<Expect> fields;
+    std::vector<SrchArg> args;
+    int result;
+    int out;
+    bool named;
+    std::vector<Expect> after;
+  };
+  const int32_t kMax = INT32_MAX;
+  const std::vector<Row> rows = {
+      // An empty entry is passed over; with start 0 the field becomes the prefix sum.
+      {"prefix sum", MakeSrch<CKadelSrchAddArrayEvntNoteInfo>(), {0, -1, 1, 2},
+       {{0, 1, 100}, {1, 1, 200}, {2, 1, 300}}, {1, 0}, 0, -2, false, {{0, 1, 100}, {1, 1, 300}, {2, 1, 600}}},
+      {"from a start", MakeSrch<CKadelSrchAddArrayEvntNoteInfo>(), {0}, {}, {3, 5.9}, 0, -2, false, {{0, 3, 15}}},
+      // A note standing in two entries is added twice, the second time with its new value.
+      {"one note twice", MakeSrch<CKadelSrchAddArrayEvntNoteInfo>(), {4, 4}, {{4, 2, 7}}, {2, 1}, 0, -2, false,
+       {{4, 2, 16}}},
+      {"the sum wraps at 32 bits", MakeSrch<CKadelSrchAddArrayEvntNoteInfo>(), {0, 1}, {{0, 1, kMax}, {1, 1, 1}},
+       {1, 0}, 0, -2, false, {{0, 1, kMax}, {1, 1, INT32_MIN}}},
+      {"no entries", MakeSrch<CKadelSrchAddArrayEvntNoteInfo>(), {}, {}, {1, 7}, 0, -2, false, {}},
+      {"field 10", MakeSrch<CKadelSrchAddArrayEvntNoteInfo>(), {0}, {{0, 1, 4}}, {10, 0}, 1, -2, true, {{0, 3, 10}}},
+      {"field -1", MakeSrch<CKadelSrchAddArrayEvntNoteInfo>(), {0}, {}, {-1, 0}, 1, -2, true, {{0, 3, 10}}},
+      {"start unreadable", MakeSrch<CKadelSrchAddArrayEvntNoteInfo>(), {0}, {}, {3, "x"}, 1, -2, true, {{0, 3, 10}}},
+      // n2 at 480 with 960 in field 1: moved to 960, its old time kept; n0 exchanged with 0.
+      {"on time", MakeSrch<CKadelSrchSwapArrayEvntNoteInfo>(), {2, -1, 0}, {{2, 1, 960}}, {0, 1}, 0, 1, false,
+       {{2, kOn, 960}, {2, 1, 480}, {0, kOn, 0}, {0, 1, 0}}},
+      {"key held to 127", MakeSrch<CKadelSrchSwapArrayEvntNoteInfo>(), {2}, {{2, 1, 200}}, {2, 1}, 0, 1, false,
+       {{2, kKey, 127}, {2, 1, 62}}},
+      {"a negative time becomes 0", MakeSrch<CKadelSrchSwapArrayEvntNoteInfo>(), {3}, {{3, 4, -10}}, {0.7, 4}, 0, 1,
+       false, {{3, kOn, 0}, {3, 4, 960}}},
+      {"kind 5", MakeSrch<CKadelSrchSwapArrayEvntNoteInfo>(), {0, 1}, {{0, 1, 9}}, {5, 1}, 1, 0, false,
+       {{0, 1, 9}, {0, kOn, 0}}},
+      {"only empty entries", MakeSrch<CKadelSrchSwapArrayEvntNoteInfo>(), {}, {}, {0, 1}, 1, 1, false, {}},
+      {"field 10", MakeSrch<CKadelSrchSwapArrayEvntNoteInfo>(), {2}, {}, {0, 10}, 1, 0, false, {{2, kOn, 480}}},
+      {"kind unreadable", MakeSrch<CKadelSrchSwapArrayEvntNoteInfo>(), {2}, {{2, 1, 960}}, {"k", 1}, 1, 0, true,
+       {{2, kOn, 480}, {2, 1, 960}}},
+  };
+  for (const Row& r : rows) {
+    Scene s;
+    for (const Expect& f : r.fields) s.n[static_cast<size_t>(f.note)]->SetNoteInfo(f.field, static_cast<int32_t>(f.value));
+    s.Fill(r.entries);
+    FakeData* val = s.host.Data("CKadelRulDataVal", 2, -99);
+    std::vector<CKadelRulElm*> e;
+    for (const SrchArg& a : r.args) e.push_back(a.Make(s.host));
+    if (r.out != -2) e.push_back(s.host.Ref(val));
+    auto f = r.make(s.host.Set(&s.set), e);
+    EXPECT_EQ(f->Search(), r.result) << r.name;
+    if (r.out != -2) {
+      EXPECT_EQ(val->val, r.out) << r.name;
+    }
+    EXPECT_EQ(s.set.errText.str() != "", r.named) << r.name << ": " << s.set.errText.str();
+    for (const Expect& x : r.after) EXPECT_EQ(ValueOf(s.n[static_cast<size_t>(x.note)], x.field), x.value) << r.name;
+  }
+}
+
+TEST(SrchArray, TheAddingBaseIsNotMadeByName) {
+  CExString base("CKadelSrchAddArrayEvnt"), derived("CKadelSrchAddArrayEvntNoteInfo");
+  CKadelSrchEvnt* made = nullptr;
+  EXPECT_EQ(CKadelSrchUtil::MakeEvnt(nullptr, base, 1, nullptr, &made), 1);
+  EXPECT_EQ(made, nullptr);
+  ASSERT_EQ(CKadelSrchUtil::MakeEvnt(nullptr, derived, 1, nullptr, &made), 0);
+  EXPECT_EQ(made->GetInNum(), 2);
+  EXPECT_EQ(made->GetOutNum(), 0);
+  delete made;
+}
+}  // namespace

@@ -1,5 +1,6 @@
 #include "platform/com/ConnectionPoint.h"
 
+#include <algorithm>
 #include <new>
 
 #include "platform/com/Object.h"
@@ -106,75 +107,94 @@ STDMETHODIMP ConnectionPoint::GetConnectionPointContainer(IConnectionPointContai
   return S_OK;
 }
 
+ConnectionPoint::SinkList::~SinkList() {
+  for (const Entry& e : entries) e.sink->Release();
+}
+
+std::vector<ConnectionPoint::Entry> ConnectionPoint::Entries() const {
+  const std::shared_ptr<const SinkList> list = sinks_.load(std::memory_order_acquire);
+  return list ? list->entries : std::vector<Entry>{};
+}
+
+std::shared_ptr<const ConnectionPoint::SinkList> ConnectionPoint::Publish(std::vector<Entry> entries) {
+  std::shared_ptr<const SinkList> fresh;
+  if (!entries.empty()) {
+    auto list = std::make_shared<SinkList>();
+    list->entries = std::move(entries);
+    for (const Entry& e : list->entries) e.sink->AddRef();
+    fresh = std::move(list);
+  }
+  size_.store(fresh ? fresh->entries.size() : 0, std::memory_order_release);
+  return sinks_.exchange(std::move(fresh), std::memory_order_acq_rel);
+}
+
 STDMETHODIMP ConnectionPoint::Advise(IUnknown* sink, DWORD* cookie) {
   if (!cookie) return E_POINTER;
   *cookie = 0;
   if (!sink) return E_POINTER;
-  {
-    std::lock_guard<std::mutex> lock(lock_);
-    if (limit_ && sinks_.size() >= limit_) return CONNECT_E_ADVISELIMIT;
-  }
+  if (limit_ && Count() >= limit_) return CONNECT_E_ADVISELIMIT;
   void* itf = nullptr;
   if (FAILED(sink->QueryInterface(iid_, &itf)) || !itf) return CONNECT_E_CANNOTCONNECT;
-  std::lock_guard<std::mutex> lock(lock_);
-  if (limit_ && sinks_.size() >= limit_) {
-    static_cast<IUnknown*>(itf)->Release();
-    return CONNECT_E_ADVISELIMIT;
+  auto* connected = static_cast<IUnknown*>(itf);
+  std::shared_ptr<const SinkList> old;
+  {
+    std::lock_guard<std::mutex> lock(lock_);
+    std::vector<Entry> entries = Entries();
+    if (!limit_ || entries.size() < limit_) {
+      *cookie = nextCookie_++;
+      if (nextCookie_ == 0) nextCookie_ = 1;
+      entries.push_back({*cookie, connected});
+      old = Publish(std::move(entries));
+    }
   }
-  *cookie = nextCookie_++;
-  if (nextCookie_ == 0) nextCookie_ = 1;
-  sinks_.emplace_back(*cookie, static_cast<IUnknown*>(itf));
-  return S_OK;
+  // Outside the lock, as a sink's destructor may call back: the new list holds its own
+  // reference, so the one the query gave goes either way.
+  connected->Release();
+  return *cookie ? S_OK : CONNECT_E_ADVISELIMIT;
 }
 
 STDMETHODIMP ConnectionPoint::Unadvise(DWORD cookie) {
-  IUnknown* sink = nullptr;
+  std::shared_ptr<const SinkList> old;
   {
     std::lock_guard<std::mutex> lock(lock_);
-    for (auto it = sinks_.begin(); it != sinks_.end(); ++it) {
-      if (it->first != cookie) continue;
-      sink = it->second;
-      sinks_.erase(it);
-      break;
-    }
+    std::vector<Entry> entries = Entries();
+    auto it = std::find_if(entries.begin(), entries.end(), [cookie](const Entry& e) { return e.cookie == cookie; });
+    if (it == entries.end()) return CONNECT_E_NOCONNECTION;
+    entries.erase(it);
+    old = Publish(std::move(entries));
   }
-  if (!sink) return CONNECT_E_NOCONNECTION;
-  sink->Release();  // outside the lock: the sink's destructor may call back
-  return S_OK;
+  return S_OK;  // the old list lets the sink go when the last walk over it ends
 }
 
 STDMETHODIMP ConnectionPoint::EnumConnections(IEnumConnections** out) {
   std::vector<CONNECTDATA> items;
-  {
-    std::lock_guard<std::mutex> lock(lock_);
-    for (const auto& [cookie, sink] : sinks_) items.push_back({sink, cookie});
-  }
+  // The list stays held until the enumerator has its own references.
+  const std::shared_ptr<const SinkList> list = sinks_.load(std::memory_order_acquire);
+  if (list)
+    for (const Entry& e : list->entries) items.push_back({e.sink, e.cookie});
   return MakeEnum(std::move(items), out);
 }
 
-size_t ConnectionPoint::Count() const {
-  std::lock_guard<std::mutex> lock(lock_);
-  return sinks_.size();
-}
+size_t ConnectionPoint::Count() const { return size_.load(std::memory_order_acquire); }
 
 std::vector<IUnknown*> ConnectionPoint::Sinks() const {
-  std::lock_guard<std::mutex> lock(lock_);
   std::vector<IUnknown*> out;
-  out.reserve(sinks_.size());
-  for (const auto& entry : sinks_) {
-    entry.second->AddRef();
-    out.push_back(entry.second);
+  const std::shared_ptr<const SinkList> list = sinks_.load(std::memory_order_acquire);
+  if (!list) return out;
+  out.reserve(list->entries.size());
+  for (const Entry& e : list->entries) {
+    e.sink->AddRef();
+    out.push_back(e.sink);
   }
   return out;
 }
 
 void ConnectionPoint::UnadviseAll() {
-  std::vector<std::pair<DWORD, IUnknown*>> old;
+  std::shared_ptr<const SinkList> old;
   {
     std::lock_guard<std::mutex> lock(lock_);
-    old.swap(sinks_);
+    old = Publish({});
   }
-  for (auto& entry : old) entry.second->Release();
 }
 
 // ---- ConnectionPointList ----

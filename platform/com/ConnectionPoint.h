@@ -15,7 +15,9 @@
 //   };
 #pragma once
 
+#include <atomic>
 #include <initializer_list>
+#include <memory>
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -99,25 +101,43 @@ class ZEP_API ConnectionPoint final : public IConnectionPoint {
   size_t Count() const;
   // The connected sinks in advise order, each with a reference the caller releases.
   std::vector<IUnknown*> Sinks() const;
-  // Calls f with every sink, as the point's interface, in advise order. Works on a snapshot,
-  // so sinks may advise or unadvise from inside the call.
+  // Calls f with every sink, as the point's interface, in advise order. Works on the sinks
+  // connected when the call began, each kept alive until it returns, so sinks may advise or
+  // unadvise from inside the call. Nothing is copied: the walk holds the published list.
   template <class I, class F>
   void ForEach(F&& f) const {
-    for (IUnknown* sink : Sinks()) {
-      f(static_cast<I*>(sink));
-      sink->Release();
-    }
+    if (size_.load(std::memory_order_acquire) == 0) return;
+    const std::shared_ptr<const SinkList> list = sinks_.load(std::memory_order_acquire);
+    if (!list) return;
+    for (const Entry& e : list->entries) f(static_cast<I*>(e.sink));
   }
   // Releases every sink (the container calls it when it shuts down).
   void UnadviseAll();
 
  private:
+  struct Entry {
+    DWORD cookie;
+    IUnknown* sink;
+  };
+  // The connected sinks, never changed once published: a change publishes a new list. Every
+  // list holds a reference to each of its sinks and releases them when the last walk over it
+  // is done.
+  struct SinkList {
+    std::vector<Entry> entries;
+    ~SinkList();
+  };
+  // Publishes `entries` (the caller holds lock_) and gives the list it replaces, to be
+  // dropped after the lock is let go.
+  std::shared_ptr<const SinkList> Publish(std::vector<Entry> entries);
+  std::vector<Entry> Entries() const;
+
   IConnectionPointContainer* container_;
   IID iid_;
   size_t limit_;
   DWORD nextCookie_ = 1;
-  mutable std::mutex lock_;
-  std::vector<std::pair<DWORD, IUnknown*>> sinks_;
+  mutable std::mutex lock_;  // orders the changes; walks do not take it
+  std::atomic<std::shared_ptr<const SinkList>> sinks_;
+  std::atomic<size_t> size_{0};
 };
 
 // The container's points in a fixed order, for FindConnectionPoint and EnumConnectionPoints.

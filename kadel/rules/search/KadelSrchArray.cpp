@@ -17,13 +17,6 @@ using zep::kadel::srch::Trunc;
 namespace {
 bool IsNote(const CKadelWrkEvnt* e) { return e && (e->GetStatus() & 0xF0) == 0x90; }
 
-// The note of entry i, or null.
-CKadelWrkEvnt* NoteAt(CKadelRul* rul, int i) {
-  CKadelRulDataEvnt* d = i >= 0 ? rul->RulDataEvntAt(static_cast<unsigned long>(i)) : nullptr;
-  CKadelWrkEvnt* e = d ? d->Evnt(0) : nullptr;
-  return IsNote(e) ? e : nullptr;
-}
-
 using Sort = int (CKadelRul::*)();
 const Sort kSorts[] = {
     &CKadelRul::SortFwdKeyRulDataEvntArray, &CKadelRul::SortRvsKeyRulDataEvntArray,
@@ -34,6 +27,12 @@ const Sort kSorts[] = {
     &CKadelRul::SortFwdGenRulDataEvntArray, &CKadelRul::SortRvsGenRulDataEvntArray,
 };
 }  // namespace
+
+CKadelWrkEvnt* CKadelSrchArrayBase::NoteAt(CKadelRul* rul, int i) {
+  CKadelRulDataEvnt* d = i >= 0 ? rul->RulDataEvntAt(static_cast<unsigned long>(i)) : nullptr;
+  CKadelWrkEvnt* e = d ? d->Evnt(0) : nullptr;
+  return IsNote(e) ? e : nullptr;
+}
 
 CKadelRul* CKadelSrchArrayBase::Rul() const { return Host() ? Host()->GetRul(GetRulSet()) : nullptr; }
 

@@ -15,6 +15,8 @@ class CKadelSrchArrayBase : public CKadelSrchEvnt {
   // Stores the notes of `list` after the last used entry (`first` before them when given);
   // gives the number stored from the list.
   static int Append(CKadelRul* rul, CKadelEvntList& list, CKadelWrkEvnt* first = nullptr);
+  // The note of entry i, or null for an empty entry or one whose event is gone.
+  static CKadelWrkEvnt* NoteAt(CKadelRul* rul, int i);
 
  protected:
   CKadelSrchArrayBase(CKadelRulSet* set, int no, int inNum, int outNum, std::initializer_list<const CKadelRulElm*> e)
@@ -27,6 +29,16 @@ class CKadelSrchArrayBase : public CKadelSrchEvnt {
   bool OutAry(int k, const CKadelEvntList& events);
   // Writes the out array (output 1) and its count (output 2) of a gathering function.
   int AryDone(bool ok, const CKadelEvntList& events);
+};
+
+// Two numbers, no out value: the shape of the functions that add up over the entries (not
+// called by name; its own search does nothing).
+class CKadelSrchAddArrayEvnt : public CKadelSrchArrayBase {
+ public:
+  CKadelSrchAddArrayEvnt(CKadelRulSet* set, int no, const CKadelRulElm* a = nullptr, const CKadelRulElm* b = nullptr)
+      : CKadelSrchArrayBase(set, no, 2, 0, {a, b}) {}
+  CString GetClassNameA() const override { return "CKadelSrchAddArrayEvnt"; }
+  int Search() override { return 0; }
 };
 
 #define KADEL_SRCH_ARRAY(Name, In, Out, ...)                                                               \

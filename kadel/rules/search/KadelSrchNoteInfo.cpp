@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "kadel/rules/KadelRul.h"
 #include "kadel/work/KadelWrkUtil.h"
 
 using zep::kadel::srch::Trunc;
@@ -70,6 +71,8 @@ int CKadelSrchPutNoteInfo::Write(bool withSwitch, bool withBit) {
 
 namespace {
 using Swap = int (*)(CKadelWrkEvnt*, int);
+const Swap kSwaps[] = {&CKadelWrkUtil::SwapOnTime, &CKadelWrkUtil::SwapGateTime, &CKadelWrkUtil::SwapNote,
+                       &CKadelWrkUtil::SwapVelo};
 
 // Event, field, &done through one of the toolkit's exchanges.
 int SwapWith(CKadelWrkEvnt* note, bool ok, double field, Swap swap, bool* done) {
@@ -123,4 +126,51 @@ int CKadelSrchNoteInfoTimeFromMeas::Search() {
   }
   if (out) Host()->SetVal(out, static_cast<double>(offset));
   return ok ? 0 : 1;
+}
+
+int CKadelSrchSwapArrayEvntNoteInfo::Search() {
+  double kind = 0, field = 0;
+  bool ok = ReadIn(1, &kind);
+  ok = ReadIn(2, &field) && ok;
+  CKadelRulData* out = OutVal(1, &ok);
+  CKadelRul* rul = Host()->GetRul(GetRulSet());
+  const int64_t f = Trunc(field), k = Trunc(kind);
+  if (!ok || !InField(f) || !rul || !GetWrk()) {
+    if (out) Host()->SetVal(out, 0);
+    return 1;
+  }
+  bool done = true;
+  int result = 1;  // stays a failure when no note is handled
+  const int last = rul->GetTailElmNoRulDataEvnt();
+  for (int i = 0; i <= last; ++i) {
+    CKadelWrkEvnt* note = CKadelSrchArrayBase::NoteAt(rul, i);
+    if (!note) continue;
+    result = k >= 0 && k <= 3 ? kSwaps[k](note, static_cast<int>(f)) : 1;
+    if (result) done = false;
+  }
+  Host()->SetVal(out, done ? 1.0 : 0.0);
+  return result ? 1 : 0;
+}
+
+int CKadelSrchAddArrayEvntNoteInfo::Search() {
+  double field = 0, start = 0;
+  bool ok = ReadIn(1, &field);
+  ok = ReadIn(2, &start) && ok;
+  const int64_t f = Trunc(field);
+  if (ok && !InField(f)) {
+    SetErrInfo(GetInElm(1));
+    ok = false;
+  }
+  CKadelRul* rul = Rul();
+  if (!ok || !rul || !GetWrk()) return 1;
+  // 32-bit arithmetic, as the fields hold: the sum wraps instead of overflowing.
+  auto sum = static_cast<uint32_t>(static_cast<uint64_t>(Trunc(start)));
+  const int last = rul->GetTailElmNoRulDataEvnt();
+  for (int i = 0; i <= last; ++i) {
+    CKadelWrkEvnt* note = NoteAt(rul, i);
+    if (!note) continue;
+    sum += static_cast<uint32_t>(note->GetNoteInfo(static_cast<int>(f)));
+    note->SetNoteInfo(static_cast<int>(f), static_cast<int32_t>(sum));
+  }
+  return 0;
 }

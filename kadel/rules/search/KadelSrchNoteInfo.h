@@ -1,8 +1,10 @@
 // Note-information functions: read and write one of a note's ten fields or one bit of it
 // (the Type variants only when their switch is not 0), exchange a field with the note's on
-// time, duration, key or velocity, and measure a stored time from the start of its measure.
+// time, duration, key or velocity, and measure a stored time from the start of its measure;
+// over the array of events, exchange a field of every note or turn it into a running sum.
 #pragma once
 
+#include "kadel/rules/search/KadelSrchArray.h"
 #include "kadel/rules/search/KadelSrchNoteCmp.h"
 
 // Reading: (switch,) event, field, (bit,) &result.
@@ -119,3 +121,25 @@ KADEL_SRCH_NOTEINFO_VAL(CKadelSrchNoteInfoSwapKey)
 KADEL_SRCH_NOTEINFO_VAL(CKadelSrchNoteInfoSwapVelo)
 KADEL_SRCH_NOTEINFO_VAL(CKadelSrchNoteInfoTimeFromMeas)
 #undef KADEL_SRCH_NOTEINFO_VAL
+
+// Kind (0 on time, 1 duration, 2 key, 3 velocity), field, &done: the exchange of the kind
+// applied to every note of the array of events; the result is that of the last note handled.
+class CKadelSrchSwapArrayEvntNoteInfo : public CKadelSrchVal {
+ public:
+  CKadelSrchSwapArrayEvntNoteInfo(CKadelRulSet* set, int no, const CKadelRulElm* k = nullptr,
+                                  const CKadelRulElm* f = nullptr, const CKadelRulElm* o = nullptr)
+      : CKadelSrchVal(set, no, k, f, o) {}
+  CString GetClassNameA() const override { return "CKadelSrchSwapArrayEvntNoteInfo"; }
+  int Search() override;
+};
+
+// Field, start: the field of every note of the array of events, in index order, becomes the
+// running sum of the fields so far, begun at start.
+class CKadelSrchAddArrayEvntNoteInfo : public CKadelSrchAddArrayEvnt {
+ public:
+  CKadelSrchAddArrayEvntNoteInfo(CKadelRulSet* set, int no, const CKadelRulElm* f = nullptr,
+                                 const CKadelRulElm* start = nullptr)
+      : CKadelSrchAddArrayEvnt(set, no, f, start) {}
+  CString GetClassNameA() const override { return "CKadelSrchAddArrayEvntNoteInfo"; }
+  int Search() override;
+};

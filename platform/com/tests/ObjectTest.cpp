@@ -283,10 +283,17 @@ class Sink final : public zep::com::Object<IEventSink> {
       unadviseFrom->Unadvise(cookie);
       unadviseFrom = nullptr;
     }
+    if (adviseTo) {
+      DWORD c = 0;
+      adviseTo->Advise(newcomer, &c);
+      adviseTo = nullptr;
+    }
     return S_OK;
   }
   IConnectionPoint* unadviseFrom = nullptr;
-  DWORD cookie = 0;
+  DWORD cookie = 0;  // the connection it unadvises: its own or another sink's
+  IConnectionPoint* adviseTo = nullptr;
+  IUnknown* newcomer = nullptr;
 
  private:
   int id_;
@@ -416,6 +423,31 @@ TEST_F(SourceFixture, SinkMayUnadviseWhileBeingCalled) {
   source->Fire(2);
   EXPECT_EQ(log, (std::vector<std::pair<int, LONG>>{{1, 1}, {2, 1}, {2, 2}}));
   EXPECT_EQ(source->events.Count(), 1u);
+}
+
+// A call goes to the sinks connected when it began: one unadvised by an earlier sink is still
+// called (and kept alive although the point held its only reference), one advised from inside
+// waits for the next call.
+TEST_F(SourceFixture, ACallKeepsTheSinksItBeganWith) {
+  Sink* first = MakeSink(1);
+  ASSERT_EQ(cp->Advise(first->Identity(), &first->cookie), S_OK);
+  auto* only = new Sink(2, &log);  // held by the point alone
+  only->AddRef();
+  DWORD c2 = 0;
+  ASSERT_EQ(cp->Advise(only->Identity(), &c2), S_OK);
+  only->Release();
+  Sink* later = MakeSink(3);
+  first->cookie = c2;
+  first->unadviseFrom = cp;
+  first->adviseTo = cp;
+  first->newcomer = later->Identity();
+  source->Fire(1);
+  EXPECT_EQ(log, (std::vector<std::pair<int, LONG>>{{1, 1}, {2, 1}}));
+  EXPECT_EQ(RefCount(later->Identity()), 2u);
+  log.clear();
+  source->Fire(2);
+  EXPECT_EQ(log, (std::vector<std::pair<int, LONG>>{{1, 2}, {3, 2}}));
+  EXPECT_EQ(source->events.Count(), 2u);
 }
 
 TEST_F(SourceFixture, ContainerFindsAndListsItsPoints) {

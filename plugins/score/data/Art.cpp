@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <set>
+#include <unordered_set>
 #include <vector>
 
 namespace zep::score {
@@ -198,14 +199,50 @@ void CArtMap::RemoveAll() {
 
 size_t CArtMap::GetCount() const { return m_index.size(); }
 
-void CArtMap::TakeAll(CArtMap& other) {
-  for (UINT b = 0; b < kBuckets; ++b) {
-    auto& from = other.m_buckets[b];
-    // Newest first: the tail of the other bucket went in first.
-    for (auto it = from.rbegin(); it != from.rend(); ++it) SetAt((*it)->m_art, *it);
-    from.clear();
+void CArtMap::Store(CArchive& ar, const std::vector<CArt*>& groups) {
+  ar.WriteCount(groups.size());
+  for (CArt* g : groups) g->Serialize(ar);
+}
+
+void CArtMap::RemoveAndDelete(const std::vector<LONG>& numbers) {
+  std::unordered_set<const CArt*> gone;
+  for (LONG art : numbers) {
+    const auto it = m_index.find(art);
+    if (it == m_index.end()) continue;
+    gone.insert(it->second);
+    m_index.erase(it);
   }
-  other.m_index.clear();
+  if (gone.empty()) return;
+  // One pass over the buckets, whatever the number of groups going.
+  for (auto& bucket : m_buckets)
+    bucket.remove_if([&](CArt* g) {
+      if (!gone.count(g)) return false;
+      delete g;
+      return true;
+    });
+}
+
+void CArtMap::TakeAll(CArtMap& other) {
+  // The other map's groups go before this map's in each bucket, in their own order; a group
+  // whose number this map holds takes the place of the one there instead.
+  if (m_index.empty()) {
+    m_index.swap(other.m_index);
+  } else {
+    m_index.reserve(m_index.size() + other.m_index.size());
+    for (auto& from : other.m_buckets)
+      for (auto it = from.begin(); it != from.end();) {
+        CArt* g = *it;
+        if (m_index.count(g->m_art)) {
+          SetAt(g->m_art, g);
+          it = from.erase(it);
+        } else {
+          m_index.emplace(g->m_art, g);
+          ++it;
+        }
+      }
+    other.m_index.clear();
+  }
+  for (UINT b = 0; b < kBuckets; ++b) m_buckets[b].splice(m_buckets[b].begin(), other.m_buckets[b]);
 }
 
 void CArtMap::Serialize(CArchive& ar) {
@@ -213,7 +250,11 @@ void CArtMap::Serialize(CArchive& ar) {
     StoreWhere(ar, [](const CArt*) { return true; });
     return;
   }
-  for (DWORD_PTR n = ar.ReadCount(); n > 0; --n) {
+  const DWORD_PTR count = ar.ReadCount();
+  // Room for the groups named, up to a bound: a damaged count must not ask for a large table
+  // before the archive runs out.
+  m_index.reserve(m_index.size() + static_cast<size_t>(std::min<DWORD_PTR>(count, kReserveMost)));
+  for (DWORD_PTR n = count; n > 0; --n) {
     auto* g = new CArt;
     try {
       g->Serialize(ar);

@@ -96,17 +96,22 @@ class CArtMap {
   // Stores only the groups `keep` accepts, in the stored order.
   template <class F>
   void StoreWhere(CArchive& ar, F&& keep) const {
-    DWORD_PTR n = 0;
-    ForEach([&](CArt* g) { n += keep(g) ? 1 : 0; });
-    ar.WriteCount(n);
+    std::vector<CArt*> kept;
+    kept.reserve(m_index.size());
     ForEach([&](CArt* g) {
-      if (keep(g)) g->Serialize(ar);
+      if (keep(g)) kept.push_back(g);
     });
+    Store(ar, kept);
   }
+  // Stores the count and the groups as the map stores its own.
+  static void Store(CArchive& ar, const std::vector<CArt*>& groups);
+  // Deletes the groups of the given numbers (numbers the map lacks are passed over).
+  void RemoveAndDelete(const std::vector<LONG>& numbers);
   // Moves every group of `other` into this map, keeping their stored order.
   void TakeAll(CArtMap& other);
 
  private:
+  static constexpr DWORD_PTR kReserveMost = 1 << 20;
   static UINT Bucket(LONG art) { return (static_cast<UINT>(art) >> 4) % kBuckets; }
   std::array<std::list<CArt*>, kBuckets> m_buckets;
   // Groups a later one of the same number replaced while reading.

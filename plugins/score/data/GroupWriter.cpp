@@ -113,17 +113,20 @@ int CScoreDoc::RegenerateGroup(POSITION track, POSITION block, CArt* group) {
 int CScoreDoc::WriteGroup(POSITION track, POSITION block, CArt* group) {
   if (!group) return 0;
   group->ThinEvents(kThinMask);
+  // One read of the block's start serves all the group's blocks.
+  bool known = false;
+  int64_t start = 0;
+  auto write = [&](const CScoreItem* o, const CRealBlk* b) {
+    return !b || WriteBlockEvents(group->m_art, track, block, b, o->m_perfOffset, &known, &start);
+  };
   for (POSITION pos = group->m_objects.GetHeadPosition(); pos;) {
     const CScoreItem* o = group->m_objects.GetNext(pos);
-    if (o->IsKindOf(RUNTIME_CLASS(CMark)) && o->m_pRealBlk &&
-        !WriteBlockEvents(group->m_art, track, block, o->m_pRealBlk, o->m_perfOffset))
-      return 0;
+    if (o->IsKindOf(RUNTIME_CLASS(CMark)) && !write(o, o->m_pRealBlk)) return 0;
   }
   for (POSITION pos = group->m_objects.GetHeadPosition(); pos;) {
     const CScoreItem* o = group->m_objects.GetNext(pos);
     if (!IsNoteObject(o)) continue;
-    if (o->m_pRealBlk && !WriteBlockEvents(group->m_art, track, block, o->m_pRealBlk, o->m_perfOffset)) return 0;
-    if (o->m_pCtrlBlk && !WriteBlockEvents(group->m_art, track, block, o->m_pCtrlBlk, o->m_perfOffset)) return 0;
+    if (!write(o, o->m_pRealBlk) || !write(o, o->m_pCtrlBlk)) return 0;
   }
   FireGroupEvent(m_bUserChange == 1 ? SCORENOTIFY_ATTACH : SCORENOTIFY_ATTACH_HOST, track, block, group);
   return 1;
@@ -131,13 +134,23 @@ int CScoreDoc::WriteGroup(POSITION track, POSITION block, CArt* group) {
 
 int CScoreDoc::WriteBlockEvents(LONG art, POSITION track, POSITION block, const CRealBlk* realBlock,
                                 LONG objectOffset) {
+  bool known = false;
+  int64_t start = 0;
+  return WriteBlockEvents(art, track, block, realBlock, objectOffset, &known, &start);
+}
+
+int CScoreDoc::WriteBlockEvents(LONG art, POSITION track, POSITION block, const CRealBlk* realBlock,
+                                LONG objectOffset, bool* known, int64_t* start) {
   CArt* group = FindArt(art);
   if (!group) return 0;
   if (realBlock->IsEmpty()) return 1;
-  // The block's start, read once for all its events.
-  _MPBLOCKINFO info;
-  if (!GetBlock(track, block, &info, kBlockFilterAll)) return 0;
-  CoTaskMemFree(info.name);
+  if (!*known) {
+    _MPBLOCKINFO info;
+    if (!GetBlock(track, block, &info, kBlockFilterAll)) return 0;
+    CoTaskMemFree(info.name);
+    *start = info.start;
+    *known = true;
+  }
   for (POSITION pos = realBlock->GetHeadPosition(); pos;) {
     const CEvnt* ev = realBlock->GetNext(pos);
     tagMPEVENT rec{};
@@ -150,7 +163,7 @@ int CScoreDoc::WriteBlockEvents(LONG art, POSITION track, POSITION block, const 
     if (m_bUserChange == 1) rec.flags |= kStateMarked;
     attach.art = art;
     POSITION handle = nullptr;
-    const int ok = InsertAtBlockStart(track, block, info.start, &handle, &rec, attach);
+    const int ok = InsertAtBlockStart(track, block, *start, &handle, &rec, attach);
     if (rec.kind & kDataKinds) CoTaskMemFree(rec.data);
     if (!ok) return 0;
     group->AddGeneratedEvent(handle);

@@ -19,6 +19,7 @@ namespace {
 
 constexpr ULONG kReadPiece = 64 * 1024;
 constexpr UINT kGrowBytes = 1024 * 1024;  // the archive buffer grows by whole megabytes
+constexpr size_t kIndexMost = size_t{1} << 24;  // objects the archive's index is sized for at most
 
 // Runs `body` over an archive on `file`; false on any exception of the class library.
 template <class F>
@@ -41,7 +42,22 @@ bool RunArchive(CMemFile& file, UINT mode, F&& body) {
 
 }  // namespace
 
-int CScoreDoc::StoreScore(CArchive& ar, std::vector<CTrack*>* saved) {
+int CScoreDoc::StoreScore(CArchive& ar, SavedScore* saved) {
+  // One walk over the groups: the live ones are stored, the numbers of superseded ones go to
+  // the tail of the free list. The archive's object index is sized for about the objects the
+  // live groups hold (each note with a block and an event), so that it need not grow.
+  std::vector<CArt*> live;
+  live.reserve(m_mapArt.GetCount());
+  size_t objects = 0;
+  m_mapArt.ForEach([&](CArt* g) {
+    if (g->m_live) {
+      live.push_back(g);
+      objects += 1 + 3 * static_cast<size_t>(g->m_objects.GetCount());
+    } else {
+      saved->superseded.push_back(g->m_art);
+    }
+  });
+  ar.SetStoreParams(static_cast<UINT>(std::min<size_t>(objects, kIndexMost)));
   ar << m_nNextArt;
   CHostAccess access(this);
   if (!access.IsOpen()) return 0;
@@ -77,30 +93,22 @@ int CScoreDoc::StoreScore(CArchive& ar, std::vector<CTrack*>* saved) {
     };
     index(score->m_items);
     index(score->m_marks);
-    saved->push_back(score);
+    saved->tracks.push_back(score);
   }
-  // The numbers of superseded groups go to the tail of the free list.
   CArtNumberList freeList;
   for (POSITION pos = m_freeArt.GetHeadPosition(); pos;) freeList.AddTail(m_freeArt.GetNext(pos));
-  m_mapArt.ForEach([&](CArt* g) {
-    if (!g->m_live) freeList.AddTail(g->m_art);
-  });
+  for (LONG art : saved->superseded) freeList.AddTail(art);
   freeList.Serialize(ar);
-  m_mapArt.StoreWhere(ar, [](const CArt* g) { return g->m_live != 0; });
+  CArtMap::Store(ar, live);
   return 1;
 }
 
-void CScoreDoc::DropAfterSave(const std::vector<CTrack*>& saved) {
-  std::vector<LONG> dead;
-  m_mapArt.ForEach([&](CArt* g) {
-    if (!g->m_live) dead.push_back(g->m_art);
-  });
-  for (LONG art : dead) {
-    delete m_mapArt.RemoveKey(art);
-    m_freeArt.AddTail(art);
-  }
+void CScoreDoc::DropAfterSave(const SavedScore& saved) {
+  m_mapArt.RemoveAndDelete(saved.superseded);
+  for (LONG art : saved.superseded) m_freeArt.AddTail(art);
+  const std::vector<CTrack*>& kept = saved.tracks;
   for (auto it = m_mapTrack.begin(); it != m_mapTrack.end();) {
-    if (std::find(saved.begin(), saved.end(), it->second) == saved.end()) {
+    if (std::find(kept.begin(), kept.end(), it->second) == kept.end()) {
       delete it->second;
       it = m_mapTrack.erase(it);
     } else {
@@ -112,7 +120,7 @@ void CScoreDoc::DropAfterSave(const std::vector<CTrack*>& saved) {
 HRESULT CScoreDoc::SaveToStream(IStream* stream) {
   if (!stream) return E_POINTER;
   CMemFile file(kGrowBytes);
-  std::vector<CTrack*> saved;
+  SavedScore saved;
   // The whole archive is made before anything is written or dropped: a refused host call
   // leaves the stream untouched and the document as it was.
   if (!RunArchive(file, CArchive::store, [&](CArchive& ar) { return StoreScore(ar, &saved); })) return E_FAIL;

@@ -149,6 +149,10 @@ class CScoreDoc : public zep::com::Object<IMPClient, IMPNotifySink, IScoreDataOb
   int WriteGroup(POSITION track, POSITION block, zep::score::CArt* group);
   int WriteBlockEvents(LONG art, POSITION track, POSITION block, const zep::score::CRealBlk* realBlock,
                        LONG objectOffset);
+  // The same with the block's start read once for several blocks: *start is read from the host
+  // when the first event needs it (*known then set).
+  int WriteBlockEvents(LONG art, POSITION track, POSITION block, const zep::score::CRealBlk* realBlock,
+                       LONG objectOffset, bool* known, int64_t* start);
   // Inserts an event given in song ticks into the block, carrying the attachment; 1 only when
   // the host took it.
   int InsertEventWithAttachment(POSITION track, POSITION block, POSITION* outEvent, const tagMPEVENT* record,
@@ -384,8 +388,14 @@ class CScoreDoc : public zep::com::Object<IMPClient, IMPNotifySink, IScoreDataOb
   int ForEachSavedTrack(F&& f);
   template <class F>
   int ForEachBlock(POSITION track, F&& f);
-  int StoreScore(CArchive& ar, std::vector<zep::score::CTrack*>* saved);
-  void DropAfterSave(const std::vector<zep::score::CTrack*>& saved);
+  // What a save leaves to drop once it is written: the score tracks saved (the others go) and
+  // the superseded groups, whose numbers join the free list.
+  struct SavedScore {
+    std::vector<zep::score::CTrack*> tracks;
+    std::vector<LONG> superseded;
+  };
+  int StoreScore(CArchive& ar, SavedScore* saved);
+  void DropAfterSave(const SavedScore& saved);
   int LoadScore(CArchive& ar);
   void Relink();
 

@@ -204,6 +204,54 @@ TEST(ScoreTracks, TheArtMapIsStoredBucketByBucketNewestFirst) {
   EXPECT_EQ(back.Lookup(272), nullptr);
 }
 
+// Groups read into a map of their own are taken over by the document's: into an empty map in
+// their order, into a filled one before its own groups in each bucket, a number both hold
+// taking the old group's place; the stored order shows the result.
+TEST(ScoreTracks, TakingGroupsOverKeepsTheStoredOrder) {
+  auto order = [](const CArtMap& m) {
+    std::vector<std::pair<LONG, LONG>> out;  // number, time
+    m.ForEach([&](CArt* g) { out.emplace_back(g->m_art, g->m_groupTime); });
+    return out;
+  };
+  auto fill = [](CArtMap& m, std::initializer_list<LONG> arts, LONG time) {
+    for (LONG art : arts) {
+      auto* g = new CArt(art);
+      g->m_groupTime = time;
+      m.SetAt(art, g);
+    }
+  };
+  struct Row {
+    const char* what;
+    std::initializer_list<LONG> own, taken;
+    std::vector<std::pair<LONG, LONG>> after;
+  };
+  const Row rows[] = {
+      {"into an empty map", {}, {1, 272, 16}, {{272, 2}, {1, 2}, {16, 2}}},
+      // 0, 1 and 272 share bucket 0: the taken 272 and 0 go before the own 1; the taken 16
+      // replaces the own 16 where it stood.
+      {"into a filled map", {1, 16, 33}, {0, 272, 16}, {{272, 2}, {0, 2}, {1, 1}, {16, 2}, {33, 1}}},
+  };
+  for (const Row& r : rows) {
+    CArtMap mine, read;
+    fill(mine, r.own, 1);
+    fill(read, r.taken, 2);
+    mine.TakeAll(read);
+    EXPECT_EQ(order(mine), r.after) << r.what;
+    EXPECT_EQ(read.GetCount(), 0u) << r.what;
+    EXPECT_EQ(order(read).size(), 0u) << r.what;
+    for (const auto& [art, time] : r.after) {
+      ASSERT_NE(mine.Lookup(art), nullptr) << r.what;
+      EXPECT_EQ(mine.Lookup(art)->m_groupTime, time) << r.what;
+    }
+    // Dropping groups by number leaves the others in their order.
+    mine.RemoveAndDelete({272, 16, 99});
+    auto left = r.after;
+    std::erase_if(left, [](const auto& e) { return e.first == 272 || e.first == 16; });
+    EXPECT_EQ(order(mine), left) << r.what;
+    EXPECT_EQ(mine.Lookup(16), nullptr) << r.what;
+  }
+}
+
 TEST(ScoreTracks, StaffSettingsAreStoredInTheirOwnOrderWithEveryNameLength) {
   CStaffInfo info;
   info.Init();
