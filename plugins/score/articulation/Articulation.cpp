@@ -178,7 +178,7 @@ int CArtGenerators::Generate(const ArtRequest& request, CString* params, CString
   if (!ResolveKind(item, request, &kind)) return 1;
   if (kind >= 64 && kind <= 66) return 0;
   const bool tech = WritesTechnique(kind);
-  const CString confirmed = m_setup ? m_setup(kind, item, tech ? item->m_technique : item->m_params) : CString();
+  const CString confirmed = m_setup ? m_setup(kind, item, tech ? item->m_technique : item->m_params, doc) : CString();
   (tech ? *technique : *params) = confirmed;
   if (params->GetLength() == 0 && technique->GetLength() == 0) return 0;
   if (!confirmed.IsEmpty()) SaveSetupValue(kind, confirmed);
@@ -315,18 +315,6 @@ const TemplateKind* KindOfOrnament(BYTE type) {
   return &kinds[std::min<int>(type, 8) - 1];
 }
 
-// The entry of a folder whose name equals `name` but for case; empty when none does.
-std::string FindNoCase(const std::string& folder, const std::string& name) {
-  std::error_code ec;
-  if (std::filesystem::exists(folder + name, ec)) return folder + name;
-  for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
-    const std::string found = entry.path().filename().string();
-    if (found.size() == name.size() && strncasecmp(found.c_str(), name.c_str(), name.size()) == 0)
-      return folder + found;
-  }
-  return {};
-}
-
 void DescribeNote(const CNote& note, BYTE key, BYTE aux, CPos1* e) {
   e->m_kind = kEvNote;
   e->m_channel = note.m_channel;
@@ -339,6 +327,19 @@ void DescribeNote(const CNote& note, BYTE key, BYTE aux, CPos1* e) {
 
 }  // namespace
 
+std::string FindNoCase(const std::string& folder, const std::string& name) {
+  std::error_code ec;
+  if (std::filesystem::exists(folder + name, ec)) return folder + name;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+    const std::string found = entry.path().filename().string();
+    if (found.size() == name.size() && strncasecmp(found.c_str(), name.c_str(), name.size()) == 0)
+      return folder + found;
+  }
+  return {};
+}
+
+std::string ArtDataFolder() { return FindNoCase(ModuleFolder(), "ArtData"); }
+
 bool CArtGenerators::GetTemplateFolder(BYTE type, CString* folder) {
   const TemplateKind* kind = KindOfOrnament(type);
   if (!kind) return false;
@@ -349,7 +350,7 @@ bool CArtGenerators::GetTemplateFolder(BYTE type, CString* folder) {
 bool CArtGenerators::GetTemplatePath(BYTE type, const CString& name, CString* path) const {
   const TemplateKind* kind = KindOfOrnament(type);
   if (!kind) return false;
-  const std::string root = m_templateRoot.empty() ? FindNoCase(ModuleFolder(), "ArtData") : m_templateRoot;
+  const std::string root = m_templateRoot.empty() ? ArtDataFolder() : m_templateRoot;
   if (root.empty()) return false;
   const std::string folder = FindNoCase(root + "/", kind->folder);
   if (folder.empty()) return false;

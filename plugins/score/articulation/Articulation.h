@@ -16,8 +16,8 @@
 namespace zep::score {
 
 // The setup of one kind shown to the user: the record the item holds in, the confirmed
-// record out, empty when cancelled.
-using SetupEntry = std::function<CString(BYTE kind, CScoreItem* item, const CString& record)>;
+// record out, empty when cancelled; the document converts the dialogs' positions.
+using SetupEntry = std::function<CString(BYTE kind, CScoreItem* item, const CString& record, CScoreDoc* doc)>;
 
 // The length rule of the staccato family: lengths up to a beat keep `rate` percent, longer
 // ones lose what a beat would.
@@ -180,6 +180,12 @@ class CArtGenerators : public CArtSettings {
   POSITION m_block = nullptr;
   LONG m_rebuilding = -1;
 };
+
+// The entry of a folder (given with its closing "/") whose name equals `name` but for case;
+// empty when none does.
+std::string FindNoCase(const std::string& folder, const std::string& name);
+// The template folder beside the module ("ArtData"); empty when there is none.
+std::string ArtDataFolder();
 
 // The module's articulation object factory.
 std::unique_ptr<CArtSettings> MakeArtGenerators(LONG ticksPerQuarter);
