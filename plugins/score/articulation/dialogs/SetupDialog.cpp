@@ -477,7 +477,7 @@ CString RunTempoChangeSetup(const CString& record, LONG quarter, LONG u, CScoreD
 
 CString RunSetupDialog(BYTE kind, CScoreItem* item, const CString& record, const SetupContext& context) {
   if (!item) return CString();
-  const LONG u = ClockUnit(context.doc);
+  const LONG u = context.clockUnit > 0 ? context.clockUnit : ClockUnit(context.doc);
   const LONG quarter = std::max<LONG>(context.ticksPerQuarter / u, 1);
   if (kind >= 1 && kind <= 5) return RunHairpinSetup(record, quarter, u);
   if (kind >= 6 && kind <= 17) {

@@ -159,6 +159,7 @@ struct SetupContext {
   LONG ticksPerQuarter = 480;
   CScoreDoc* doc = nullptr;
   std::string templateRoot;
+  LONG clockUnit = 0;  // song ticks of one clock; 0: asked from the document
 };
 
 // The setup entry the module installs: the kind's dialog on the item's record, the confirmed
