@@ -86,8 +86,8 @@ CHammerOnDlg::CHammerOnDlg(LONG maximum, CWnd* parent) : CSwitchedSetupDlg(IDD, 
 
 namespace {
 
-// The bend amounts of the trill depth, the same texts in every language.
-constexpr const char* kDepthItems[] = {"QU (1/2半音)", "HU (1半音)", "1U (2半音）", "1HU (3半音)", "2U (4半音)", "2HU (5半音)"};
+// The strings of the six bend amounts of the trill depth.
+constexpr UINT kFirstDepthItem = 31780;
 
 }  // namespace
 
@@ -116,7 +116,11 @@ BOOL CGuitarTrillDlg::OnInitDialog() {
   CBendTimingDlg::OnInitDialog();
   auto* depth = static_cast<CComboBox*>(GetDlgItem(kDepth));
   depth->ResetContent();
-  for (const char* item : kDepthItems) depth->AddString(item);
+  for (UINT i = 0; i < 6; ++i) {
+    CString item;
+    item.LoadString(kFirstDepthItem + i);
+    depth->AddString(item);
+  }
   depth->SetCurSel(DepthItem(m_depth));
   return TRUE;
 }

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/win32/CodePage.h"
 #include "plugins/score/articulation/ArtParam.h"
 #include "plugins/score/articulation/dialogs/GuitarDialogs.h"
 #include "plugins/score/articulation/dialogs/TempoChangeDlg.h"
@@ -142,7 +143,10 @@ TEST_P(GuitarSetups, TheTrillDepthIsOneOfSixAmounts) {
   const struct {
     int item, depth;
     const char* text;
-  } chosen[] = {{0, 50, "QU (1/2半音)"}, {3, 300, "1HU (3半音)"}, {5, 500, "2HU (5半音)"}};
+    const char* english;
+  } chosen[] = {{0, 50, "QU (1/2半音)", "QU (1/2 semitone)"},
+                {3, 300, "1HU (3半音)", "1HU (3 semitones)"},
+                {5, 500, "2HU (5半音)", "2HU (5 semitones)"}};
   for (const auto& c : chosen) {
     CGuitarTrillDlg dlg(120);
     dlg.m_depth = 200;
@@ -152,7 +156,7 @@ TEST_P(GuitarSetups, TheTrillDepthIsOneOfSixAmounts) {
       depth->SetCurSel(c.item);
       CString text;
       depth->GetLBText(c.item, text);
-      EXPECT_STREQ(text, c.text);
+      EXPECT_EQ(std::string(text), GetParam() == 1041 ? Utf8ToAnsi(c.text, 932) : std::string(c.english));
       d.SendMessage(WM_COMMAND, MAKEWPARAM(CGuitarTrillDlg::kDepth, CBN_SELCHANGE),
                     reinterpret_cast<LPARAM>(depth->GetSafeHwnd()));
       EXPECT_TRUE(Checked(d, CSwitchedSetupDlg::kSecondRadio));
