@@ -1408,6 +1408,10 @@ int AppendBend(CRealBlk* block, LONG time, DWORD channel, DWORD value) {
   return block->InsertSorted(time, ev);
 }
 
+struct BendPoint {
+  LONG time, value;
+};
+
 bool IsPlainTie(const CNote* n) {
   return n->m_lineCodes[0] == 2 && !n->m_ornament && !n->m_lineCodes[1] && !n->m_lineCodes[2] && !n->m_lineCodes[3] &&
          !n->m_lineCodes[4];
@@ -1420,6 +1424,28 @@ LONG SoundingEnd(const CNote* n) {
 }
 
 }  // namespace
+
+// The vibrato between two values from one time to another: half periods rising with the up
+// curve and falling with the down curve, one point per data interval, none before `first` but
+// a segment's last.
+bool VibratoPoints(LONG low, LONG high, LONG from, LONG to, LONG half, LONG up, LONG down, LONG interval, LONG first,
+                   std::vector<BendPoint>* points) {
+  CArtCurve engine;
+  bool rising = true;
+  for (LONG l = from; l < to; l += half, rising = !rising) {
+    const LONG segEnd = std::min(l + half, to);
+    engine.m_curve = rising ? up : down;
+    std::unique_ptr<CPosList1> seg(engine.MakeBendRamp(rising ? low : high, l, rising ? high : low, segEnd, interval));
+    if (!seg) return false;
+    for (POSITION p = seg->GetHeadPosition(); p;) {
+      const CPos1* e = seg->GetNext(p);
+      if (l != from && e == seg->GetHead()) continue;  // repeats the previous segment's end
+      if (e->m_time < first && p) continue;           // before the sensitivity is set
+      points->push_back({e->m_time, static_cast<LONG>(e->m_duration)});
+    }
+  }
+  return true;
+}
 
 int CArtGenerators::GetBendAmount(LONG range, BYTE flags, LONG depth, LONG* amount) {
   const LONG u = range ? 8191 / range : 0;
@@ -1461,7 +1487,7 @@ int CArtGenerators::GetBendEnd(const CNote* note, LONG* end) const {
     else if (-advance < reset) *end = length - advance;
     else *end = length + reset > 0 ? length + reset - 1 : length;
   } else {
-    *end = length - advance;
+    *end = advance == length ? length : length - advance;  // an advance of the whole note is none
   }
   return 1;
 }
@@ -1474,7 +1500,6 @@ int CArtGenerators::RunNoteBend(CScoreItem* item) {
   if (note->m_pRealBlk)
     for (POSITION p = note->m_pRealBlk->GetHeadPosition(); p;) notes += note->m_pRealBlk->GetNext(p)->m_kind == kEvNote;
   if (notes >= 2) return 1;  // an ornament's notes are not bent
-  if ((note->m_guitar & 0xF0) == 0x40 && (note->m_guitar & 0x0F)) return 1;  // a choking vibrato: not in this build
   CRealBlk* ctrl = note->m_pCtrlBlk;
   if (!ctrl && !note->CreateCtrlBlk(&ctrl)) return 0;
   // The pitch bend sensitivity of 12 semitones just before the bend.
@@ -1485,19 +1510,14 @@ int CArtGenerators::RunNoteBend(CScoreItem* item) {
   if (!AppendControl(ctrl, t0, note->m_channel, 101, 0) || !AppendControl(ctrl, t0 + step, note->m_channel, 100, 0) ||
       !AppendControl(ctrl, t0 + 2 * step, note->m_channel, 6, 12))
     return 0;
-  if (!GenerateNoteBend(note, 12, t0 + 2 * step)) return 0;
+  const int bent = IsChokeVibrato(note) ? GenerateChokeVibrato(note, 12) : GenerateNoteBend(note, 12, t0 + 2 * step);
+  if (!bent) return 0;
   return AddNoteBendReset(note);
 }
 
 int CArtGenerators::GenerateNoteBend(CNote* note, LONG range, LONG lastRangeTime) {
-  BYTE startOn = 0;
   LONG start = 0, end = 0;
-  if (!kParam.GetBendStartDelayOn(note->m_technique, &startOn)) return 0;
-  if (startOn) {
-    if (!kParam.GetBendStartDelay(note->m_technique, &start)) return 0;
-    start = std::clamp<LONG>(start, 0, static_cast<LONG>(note->m_length));
-  }
-  if (!GetBendEnd(note, &end)) return 0;
+  if (!GetBendStart(note, &start) || !GetBendEnd(note, &end)) return 0;
   if (start >= end) return 1;
   LONG interval = 0, up = 0, down = 0, depth = 0, speed = 0, amount = 0;
   if (!kParam.GetBendInterval(note->m_technique, &interval) || !kParam.GetBendUpCurve(note->m_technique, &up) ||
@@ -1531,20 +1551,10 @@ int CArtGenerators::GenerateNoteBend(CNote* note, LONG range, LONG lastRangeTime
     if (speed <= 0) return 1;
     const LONG half = m_nTicksPerQuarter / (speed * 2);
     if (half <= 0 || from + half > to) return 1;
-    bool rising = true;
-    for (LONG l = from; l < to; l += half, rising = !rising) {
-      const LONG segEnd = std::min(l + half, to);
-      engine.m_curve = rising ? up : down;
-      std::unique_ptr<CPosList1> seg(engine.MakeBendRamp(rising ? kCentre : bent, l, rising ? bent : kCentre, segEnd,
-                                                         interval));
-      if (!seg) return 0;
-      for (POSITION p = seg->GetHeadPosition(); p;) {
-        const CPos1* e = seg->GetNext(p);
-        if (l != from && e == seg->GetHead()) continue;  // repeats the previous segment's end
-        if (e->m_time < first && p) continue;           // before the sensitivity is set
-        if (!emit(e->m_time, static_cast<LONG>(e->m_duration))) return 0;
-      }
-    }
+    std::vector<BendPoint> points;
+    if (!VibratoPoints(kCentre, bent, from, to, half, up, down, interval, first, &points)) return 0;
+    for (const BendPoint& b : points)
+      if (!emit(b.time, b.value)) return 0;
     return 1;
   }
   engine.m_curve = up;
@@ -1554,6 +1564,118 @@ int CArtGenerators::GenerateNoteBend(CNote* note, LONG range, LONG lastRangeTime
     const CPos1* e = ramp->GetNext(p);
     if (e->m_time < first && p) continue;  // before the sensitivity is set; the end always comes
     if (!emit(e->m_time, static_cast<LONG>(e->m_duration))) return 0;
+  }
+  return 1;
+}
+
+bool CArtGenerators::IsChokeVibrato(const CNote* note) { return note->m_guitar >= 0x41 && note->m_guitar <= 0x46; }
+
+int CArtGenerators::GetBendStart(const CNote* note, LONG* start) {
+  BYTE on = 0;
+  *start = 0;
+  if (!kParam.GetBendStartDelayOn(note->m_technique, &on)) return 0;
+  if (!on) return 1;
+  if (!kParam.GetBendStartDelay(note->m_technique, start)) return 0;
+  *start = std::clamp<LONG>(*start, 0, static_cast<LONG>(note->m_length));
+  return 1;
+}
+
+int CArtGenerators::GetVibratoDepthAmount(const CNote* note, LONG range, LONG* amount) {
+  LONG depth = 0;
+  if ((note->m_guitar & 0xF0) != 0x40 || range == 0 || !kParam.GetBendDepth(note->m_technique, &depth)) return 0;
+  return GetBendAmount(range, 0x40, depth, amount);
+}
+
+int CArtGenerators::LowerVibrato(const CNote* note, LONG range, CPosList1* list) {
+  if (range == 0) return 0;
+  LONG amount = 0;
+  if (!GetVibratoDepthAmount(note, range, &amount)) return 1;
+  LONG firstValue = -1;
+  for (POSITION p = list->GetHeadPosition(); p;) {
+    CPos1* e = list->GetNext(p);
+    const bool last = !p;
+    if (last && firstValue < 0) break;  // a single entry stays
+    const LONG value = last ? firstValue : std::clamp<LONG>(static_cast<LONG>(e->m_duration) - amount, 0, 0x3FFF);
+    if (firstValue < 0) firstValue = value;
+    e->m_duration = static_cast<DWORD>(value);
+  }
+  return 1;
+}
+
+int CArtGenerators::TrimTrailingBends(CNote* note) {
+  CRealBlk* ctrl = note->m_pCtrlBlk;
+  while (ctrl && ctrl->GetCount() >= 2) {
+    const POSITION last = ctrl->GetTailPosition();
+    POSITION p = last;
+    const CEvnt* a = ctrl->GetPrev(p);
+    const CEvnt* b = ctrl->GetPrev(p);
+    if (a->m_bytes[0] != b->m_bytes[0] || a->m_bytes[1] != b->m_bytes[1]) break;
+    ctrl->DeleteAt(last);
+  }
+  return 1;
+}
+
+int CArtGenerators::GenerateChokeVibrato(CNote* note, LONG range) {
+  if (!IsChokeVibrato(note)) return 0;
+  LONG start = 0, end = 0;
+  if (!GetBendStart(note, &start) || !GetBendEnd(note, &end)) return 0;
+  if (start >= end) return 1;
+  LONG interval = 0, up = 0, down = 0, depth = 0, speed = 0, amount = 0;
+  if (!kParam.GetBendInterval(note->m_technique, &interval) || !kParam.GetBendUpCurve(note->m_technique, &up) ||
+      !kParam.GetBendDownCurve(note->m_technique, &down) || !kParam.GetBendDepth(note->m_technique, &depth) ||
+      !kParam.GetBendSpeed(note->m_technique, &speed))
+    return 0;
+  if (!GetBendAmount(range, static_cast<BYTE>(note->m_guitar & 0x0F), 0, &amount)) return 0;
+  const LONG target = static_cast<LONG>(kCentre) + amount;
+  CRealBlk* ctrl = note->m_pCtrlBlk;
+  if (!ctrl && !note->CreateCtrlBlk(&ctrl)) return 0;
+  // Times here count from the note's start; the block's from the group time.
+  const LONG t0 = note->m_timeOffset;
+  LONG settle = 0;
+  for (POSITION p = ctrl->GetHeadPosition(); p;) {
+    const CEvnt* ev = ctrl->GetNext(p);
+    if (ev->m_kind == kEvControl && (ev->m_bytes[0] == 6 || ev->m_bytes[0] == 100 || ev->m_bytes[0] == 101))
+      settle = ev->m_time - t0;
+  }
+  if (settle > start) settle += (settle - start) / 2;
+  auto add = [&](LONG time, LONG value) {
+    return AppendBend(ctrl, t0 + time, note->m_channel, static_cast<DWORD>(std::clamp<LONG>(value, 0, 0x3FFF)));
+  };
+  CArtCurve engine;
+  engine.m_curve = up;
+  std::unique_ptr<CPosList1> ramp(engine.MakeBendRamp(kCentre, start, target, end, interval));
+  if (ramp) {
+    for (POSITION p = ramp->GetHeadPosition(); p;) {
+      const CPos1* e = ramp->GetNext(p);
+      if (e->m_time < settle && p) continue;
+      if (!add(e->m_time, static_cast<LONG>(e->m_duration))) return 0;
+    }
+  }
+  const CEvnt* last = ctrl->GetTail();
+  if (!last || last->m_kind != kEvPitchBend || last->m_time != t0 + end || last->m_bytes[0] != (target & 0x7F) ||
+      last->m_bytes[1] != (target >> 7))
+    if (!add(end, target)) return 0;
+  TrimTrailingBends(note);
+  last = ctrl->GetTail();
+  const LONG value = last->m_bytes[0] | (last->m_bytes[1] << 7), at = last->m_time - t0;
+  if (at >= end || speed <= 0) return 1;
+  LONG swing = 0;
+  const LONG half = m_nTicksPerQuarter / (2 * speed);
+  if (!GetVibratoDepthAmount(note, range, &swing) || half <= 0) return 1;
+  std::vector<BendPoint> points;
+  if (!VibratoPoints(value, value + swing, at, end, half, up, down, interval, settle, &points)) return 0;
+  CPosList1 vibrato;
+  for (const BendPoint& b : points) {
+    CPos1* e = nullptr;
+    if (!vibrato.AddNew(&e)) return 0;
+    e->m_kind = kEvPitchBend;
+    e->m_time = b.time;
+    e->m_duration = static_cast<DWORD>(b.value);
+  }
+  if (!LowerVibrato(note, range, &vibrato)) return 0;
+  for (POSITION p = vibrato.GetHeadPosition(); p;) {
+    const CPos1* e = vibrato.GetNext(p);
+    if (!add(e->m_time, static_cast<LONG>(e->m_duration))) return 0;
   }
   return 1;
 }

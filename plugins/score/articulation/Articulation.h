@@ -115,6 +115,15 @@ class CArtGenerators : public CArtSettings {
   int AddNoteBendReset(CNote* note);
   int MoveResetsPastTies(CArt* group);
   int GetBendEnd(const CNote* note, LONG* end) const;
+  // The choking vibrato (bend flags 0x41 .. 0x46): the bend up to the choke amount over the
+  // up curve, then the vibrato on the bent pitch, below it by the depth.
+  static bool IsChokeVibrato(const CNote* note);
+  int GenerateChokeVibrato(CNote* note, LONG range);
+  static int GetBendStart(const CNote* note, LONG* start);
+  static int GetVibratoDepthAmount(const CNote* note, LONG range, LONG* amount);
+  static int LowerVibrato(const CNote* note, LONG range, CPosList1* list);
+  // While the controller block's last two events carry the same value, the last is deleted.
+  static int TrimTrailingBends(CNote* note);
   static int GetBendAmount(LONG range, BYTE flags, LONG depth, LONG* amount);
   static const char* BendKey(BYTE flags);
 
