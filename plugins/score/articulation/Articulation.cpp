@@ -1412,6 +1412,13 @@ struct BendPoint {
   LONG time, value;
 };
 
+// The bend section's data interval, up and down curve, depth and speed.
+bool ReadBendShape(const CNote* note, LONG* interval, LONG* up, LONG* down, LONG* depth, LONG* speed) {
+  const CString& r = note->m_technique;
+  return kParam.GetBendInterval(r, interval) && kParam.GetBendUpCurve(r, up) && kParam.GetBendDownCurve(r, down) &&
+         kParam.GetBendDepth(r, depth) && kParam.GetBendSpeed(r, speed);
+}
+
 bool IsPlainTie(const CNote* n) {
   return n->m_lineCodes[0] == 2 && !n->m_ornament && !n->m_lineCodes[1] && !n->m_lineCodes[2] && !n->m_lineCodes[3] &&
          !n->m_lineCodes[4];
@@ -1520,10 +1527,7 @@ int CArtGenerators::GenerateNoteBend(CNote* note, LONG range, LONG lastRangeTime
   if (!GetBendStart(note, &start) || !GetBendEnd(note, &end)) return 0;
   if (start >= end) return 1;
   LONG interval = 0, up = 0, down = 0, depth = 0, speed = 0, amount = 0;
-  if (!kParam.GetBendInterval(note->m_technique, &interval) || !kParam.GetBendUpCurve(note->m_technique, &up) ||
-      !kParam.GetBendDownCurve(note->m_technique, &down) || !kParam.GetBendDepth(note->m_technique, &depth) ||
-      !kParam.GetBendSpeed(note->m_technique, &speed))
-    return 0;
+  if (!ReadBendShape(note, &interval, &up, &down, &depth, &speed)) return 0;
   if (!GetBendAmount(range, note->m_guitar, depth, &amount)) return 0;
   const LONG bent = static_cast<LONG>(kCentre) + amount;
   const LONG t0 = note->m_timeOffset;
@@ -1621,10 +1625,7 @@ int CArtGenerators::GenerateChokeVibrato(CNote* note, LONG range) {
   if (!GetBendStart(note, &start) || !GetBendEnd(note, &end)) return 0;
   if (start >= end) return 1;
   LONG interval = 0, up = 0, down = 0, depth = 0, speed = 0, amount = 0;
-  if (!kParam.GetBendInterval(note->m_technique, &interval) || !kParam.GetBendUpCurve(note->m_technique, &up) ||
-      !kParam.GetBendDownCurve(note->m_technique, &down) || !kParam.GetBendDepth(note->m_technique, &depth) ||
-      !kParam.GetBendSpeed(note->m_technique, &speed))
-    return 0;
+  if (!ReadBendShape(note, &interval, &up, &down, &depth, &speed)) return 0;
   if (!GetBendAmount(range, static_cast<BYTE>(note->m_guitar & 0x0F), 0, &amount)) return 0;
   const LONG target = static_cast<LONG>(kCentre) + amount;
   CRealBlk* ctrl = note->m_pCtrlBlk;
