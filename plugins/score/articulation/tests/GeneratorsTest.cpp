@@ -241,11 +241,12 @@ TEST_F(Rebuilt, SlursHoldToTheNextNoteAndTiesMerge) {
   const struct {
     const char* what;
     std::vector<Spec> notes;
-    std::vector<std::pair<DWORD, BYTE>> sounded;  // each note's first event: length, velocity
+    std::vector<std::pair<DWORD, BYTE>> sounded;  // each note's first event: length, velocity; {} none
   } cases[] = {
       {"slur", {{0, 60, 200, 1}, {480, 62, 200, 1}}, {{480, 90}, {200, 90}}},
       {"slur to a note at the same time", {{0, 60, 200, 1}, {0, 64, 200, 1}}, {{1, 90}, {200, 90}}},
-      {"tie", {{0, 60, 480, 2}, {480, 60, 480, 2}}, {{960, 90}, {480, 0}}},
+      // The tied-to note's silenced event is dropped at the end.
+      {"tie", {{0, 60, 480, 2}, {480, 60, 480, 2}}, {{960, 90}, {}}},
       {"tie of two keys", {{0, 60, 480, 2}, {480, 62, 480, 2}}, {{480, 90}, {480, 90}}},
       // The mordent's notes: the main note first, 60 ticks.
       {"tie to an ornament", {{0, 60, 480, 2}, {480, 60, 480, 2, 5}}, {{480, 90}, {60, 90}}},
@@ -262,6 +263,11 @@ TEST_F(Rebuilt, SlursHoldToTheNextNoteAndTiesMerge) {
     }
     ASSERT_EQ(Rebuild(), 1) << c.what;
     for (size_t i = 0; i < notes.size(); ++i) {
+      if (c.sounded[i] == std::pair<DWORD, BYTE>{}) {
+        EXPECT_TRUE(notes[i]->IsRealBlkEmpty()) << c.what << " " << i;
+        continue;
+      }
+      ASSERT_FALSE(notes[i]->IsRealBlkEmpty()) << c.what << " " << i;
       const CEvnt* ev = notes[i]->m_pRealBlk->GetHead();
       EXPECT_EQ(ev->m_length, c.sounded[i].first) << c.what << " " << i;
       EXPECT_EQ(ev->m_bytes[1], c.sounded[i].second) << c.what << " " << i;
@@ -635,6 +641,7 @@ TEST(ArtApply, ApplyKeepsTheMarkBranchesAndNeedsTheRequestedObject) {
   auto* n = new CNote;
   n->m_staccato = 1;
   n->m_length = 480;
+  n->m_velocity = 90;
   notes.m_objects.Append(n);
   ASSERT_EQ(gen.Apply(&notes, request, CString(), CString(), nullptr), 1);
   EXPECT_EQ(n->m_pRealBlk->GetHead()->m_length, 144u);  // 30 percent of a beat
