@@ -178,7 +178,7 @@ int CArtGenerators::Generate(const ArtRequest& request, CString* params, CString
   if (!ResolveKind(item, request, &kind)) return 1;
   if (kind >= 64 && kind <= 66) return 0;
   const bool tech = WritesTechnique(kind);
-  const CString confirmed = m_setup ? m_setup(kind, item, tech ? item->m_technique : item->m_params) : CString();
+  const CString confirmed = m_setup ? m_setup(kind, item, tech ? item->m_technique : item->m_params, doc) : CString();
   (tech ? *technique : *params) = confirmed;
   if (params->GetLength() == 0 && technique->GetLength() == 0) return 0;
   if (!confirmed.IsEmpty()) SaveSetupValue(kind, confirmed);
@@ -242,8 +242,10 @@ int CArtGenerators::NoteSteps(CArt* group, bool applying) {
   if (!each([&](CScoreItem* i) { return RunNoteBend(i); }) || !MoveResetsPastTies(group)) return 0;
   if (!each([&](CScoreItem* i) { return GenerateAccent(i); })) return 0;
   if (!HasNoLinedNotes(group) && (!ApplySlurs(group) || !ApplyTies(group))) return 0;
+  if (!ProcessChains(group)) return 0;
   if (applying && !PropagateArpeggioParams(group)) return 0;
   if (!GenerateArpeggios(group)) return 0;
+  if (!RemoveSilentNoteEvents(group)) return 0;
   return DropEmptyBlocks(group);
 }
 
@@ -315,18 +317,6 @@ const TemplateKind* KindOfOrnament(BYTE type) {
   return &kinds[std::min<int>(type, 8) - 1];
 }
 
-// The entry of a folder whose name equals `name` but for case; empty when none does.
-std::string FindNoCase(const std::string& folder, const std::string& name) {
-  std::error_code ec;
-  if (std::filesystem::exists(folder + name, ec)) return folder + name;
-  for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
-    const std::string found = entry.path().filename().string();
-    if (found.size() == name.size() && strncasecmp(found.c_str(), name.c_str(), name.size()) == 0)
-      return folder + found;
-  }
-  return {};
-}
-
 void DescribeNote(const CNote& note, BYTE key, BYTE aux, CPos1* e) {
   e->m_kind = kEvNote;
   e->m_channel = note.m_channel;
@@ -339,6 +329,19 @@ void DescribeNote(const CNote& note, BYTE key, BYTE aux, CPos1* e) {
 
 }  // namespace
 
+std::string FindNoCase(const std::string& folder, const std::string& name) {
+  std::error_code ec;
+  if (std::filesystem::exists(folder + name, ec)) return folder + name;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+    const std::string found = entry.path().filename().string();
+    if (found.size() == name.size() && strncasecmp(found.c_str(), name.c_str(), name.size()) == 0)
+      return folder + found;
+  }
+  return {};
+}
+
+std::string ArtDataFolder() { return FindNoCase(ModuleFolder(), "ArtData"); }
+
 bool CArtGenerators::GetTemplateFolder(BYTE type, CString* folder) {
   const TemplateKind* kind = KindOfOrnament(type);
   if (!kind) return false;
@@ -349,7 +352,7 @@ bool CArtGenerators::GetTemplateFolder(BYTE type, CString* folder) {
 bool CArtGenerators::GetTemplatePath(BYTE type, const CString& name, CString* path) const {
   const TemplateKind* kind = KindOfOrnament(type);
   if (!kind) return false;
-  const std::string root = m_templateRoot.empty() ? FindNoCase(ModuleFolder(), "ArtData") : m_templateRoot;
+  const std::string root = m_templateRoot.empty() ? ArtDataFolder() : m_templateRoot;
   if (root.empty()) return false;
   const std::string folder = FindNoCase(root + "/", kind->folder);
   if (folder.empty()) return false;
@@ -1085,7 +1088,68 @@ int CArtGenerators::UpdateNoteSections(CScoreItem* item) {
     r = kParam.SetSpanCurve(r, curve);
     r = kParam.SetSpanLength(r, length);
     note->m_params = kParam.SetSpanMark(r, mark);
-  }) && UpdateBendSection(note);
+  }) && UpdateBendSection(note) && UpdateLinkSection(note);
+}
+
+namespace {
+
+using LongGetter = BOOL (CArtParam::*)(const CString&, LONG*) const;
+using ByteGetter = BOOL (CArtParam::*)(const CString&, BYTE*) const;
+using Setter = CString (CArtParam::*)(const CString&, LONG) const;
+
+// The stored setup's values over the defaults: the values first, then the switches.
+template <size_t N, size_t M>
+void ReadSection(const CString& stored, const LongGetter (&values)[N], const ByteGetter (&switches)[M], LONG* v) {
+  for (size_t i = 0; i < N; ++i) (kParam.*values[i])(stored, &v[i]);
+  for (size_t i = 0; i < M; ++i)
+    if (BYTE b = 0; (kParam.*switches[i])(stored, &b)) v[N + i] = b;
+}
+
+template <size_t N>
+CString WriteSection(CString r, const Setter (&setters)[N], const LONG* v) {
+  for (size_t i = 0; i < N; ++i) r = (kParam.*setters[i])(r, v[i]);
+  return r;
+}
+
+}  // namespace
+
+int CArtGenerators::UpdateLinkSection(CNote* note) {
+  const BYTE code = note->m_lineCodes[2];
+  if (!code) return 1;
+  BYTE format = 0, kind = 0;
+  if (!kParam.GetFormat(note->m_technique, &format)) return 0;
+  if (format != CArtParam::kFormat) return 1;
+  if (!kParam.GetLinkKind(note->m_technique, &kind)) return 0;
+  if (kind == code) return 1;
+  // Built-in defaults by technique: curve, interval, start delay, end advance, reset delay and
+  // the three switches.
+  const LONG t10 = 10 * m_nTicksPerQuarter / 480, t15 = 15 * m_nTicksPerQuarter / 480;
+  const LONG t20 = 20 * m_nTicksPerQuarter / 480;
+  static const char* const keys[] = {"port", "cnct tril", "cho", "ho", "ho", "slide", "gl", "arm", "rh"};
+  LONG v[8] = {};
+  switch (code) {
+    case 2: { const LONG d[8] = {-3, 120, t10, t20, t15, 0, 0, 1}; std::copy(d, d + 8, v); break; }
+    case 3: { const LONG d[8] = {0, 4, t10, 0, 0, 0, 0, 1}; std::copy(d, d + 8, v); break; }
+    case 4: { const LONG d[8] = {-3, 120, t10, 0, t15, 0, 0, 1}; std::copy(d, d + 8, v); break; }
+    case 5: case 6: case 10: { const LONG d[8] = {0, 0, t10, 0, t15, 0, 0, 1}; std::copy(d, d + 8, v); break; }
+    case 7: { const LONG d[8] = {5, 120, t10, 0, t15, 0, 0, 1}; std::copy(d, d + 8, v); break; }
+    case 8: { const LONG d[8] = {0, 60, t10, 0, t15, 0, 0, 1}; std::copy(d, d + 8, v); break; }
+    case 9: { const LONG d[8] = {-7, 120, t10, 0, t15, 0, 0, 1}; std::copy(d, d + 8, v); break; }
+    default: break;
+  }
+  static constexpr LongGetter kValues[] = {&CArtParam::GetLinkCurve, &CArtParam::GetLinkInterval,
+                                           &CArtParam::GetLinkStartDelay, &CArtParam::GetLinkEndAdvance,
+                                           &CArtParam::GetLinkResetDelay};
+  static constexpr ByteGetter kSwitches[] = {&CArtParam::GetLinkStartDelayOn, &CArtParam::GetLinkEndAdvanceOn,
+                                             &CArtParam::GetLinkResetDelayOn};
+  static constexpr Setter kSetters[] = {&CArtParam::SetLinkCurve,        &CArtParam::SetLinkInterval,
+                                        &CArtParam::SetLinkStartDelay,   &CArtParam::SetLinkEndAdvance,
+                                        &CArtParam::SetLinkResetDelay,   &CArtParam::SetLinkStartDelayOn,
+                                        &CArtParam::SetLinkEndAdvanceOn, &CArtParam::SetLinkResetDelayOn};
+  CString stored;
+  if (code >= 2 && code <= 10 && LoadSetupValue(keys[code - 2], &stored)) ReadSection(stored, kValues, kSwitches, v);
+  note->m_technique = WriteSection(kParam.SetLinkKind(note->m_technique, code), kSetters, v);
+  return 1;
 }
 
 const char* CArtGenerators::BendKey(BYTE flags) {
@@ -1121,33 +1185,20 @@ int CArtGenerators::UpdateBendSection(CNote* note) {
     const LONG d[11] = {-3, flags <= 2 ? 240 : 120, 0, 0, 0, tick10, 0, 0, 0, 0, 1};
     std::copy(d, d + 11, v);
   }
+  static constexpr LongGetter kValues[] = {&CArtParam::GetBendUpCurve,    &CArtParam::GetBendInterval,
+                                           &CArtParam::GetBendSpeed,      &CArtParam::GetBendStartDelay,
+                                           &CArtParam::GetBendEndAdvance, &CArtParam::GetBendResetDelay,
+                                           &CArtParam::GetBendDownCurve,  &CArtParam::GetBendDepth};
+  static constexpr ByteGetter kSwitches[] = {&CArtParam::GetBendStartDelayOn, &CArtParam::GetBendEndAdvanceOn,
+                                             &CArtParam::GetBendResetDelayOn};
+  static constexpr Setter kSetters[] = {
+      &CArtParam::SetBendUpCurve,    &CArtParam::SetBendInterval,     &CArtParam::SetBendSpeed,
+      &CArtParam::SetBendStartDelay, &CArtParam::SetBendEndAdvance,   &CArtParam::SetBendResetDelay,
+      &CArtParam::SetBendDownCurve,  &CArtParam::SetBendDepth,        &CArtParam::SetBendStartDelayOn,
+      &CArtParam::SetBendEndAdvanceOn, &CArtParam::SetBendResetDelayOn};
   CString stored;
-  if (LoadSetupValue(BendKey(flags), &stored)) {
-    BYTE b = 0;
-    kParam.GetBendUpCurve(stored, &v[0]);
-    kParam.GetBendInterval(stored, &v[1]);
-    kParam.GetBendSpeed(stored, &v[2]);
-    kParam.GetBendStartDelay(stored, &v[3]);
-    kParam.GetBendEndAdvance(stored, &v[4]);
-    kParam.GetBendResetDelay(stored, &v[5]);
-    kParam.GetBendDownCurve(stored, &v[6]);
-    kParam.GetBendDepth(stored, &v[7]);
-    if (kParam.GetBendStartDelayOn(stored, &b)) v[8] = b;
-    if (kParam.GetBendEndAdvanceOn(stored, &b)) v[9] = b;
-    if (kParam.GetBendResetDelayOn(stored, &b)) v[10] = b;
-  }
-  CString r = kParam.SetBendKind(note->m_technique, flags);
-  r = kParam.SetBendUpCurve(r, v[0]);
-  r = kParam.SetBendInterval(r, v[1]);
-  r = kParam.SetBendSpeed(r, v[2]);
-  r = kParam.SetBendStartDelay(r, v[3]);
-  r = kParam.SetBendEndAdvance(r, v[4]);
-  r = kParam.SetBendResetDelay(r, v[5]);
-  r = kParam.SetBendDownCurve(r, v[6]);
-  r = kParam.SetBendDepth(r, v[7]);
-  r = kParam.SetBendStartDelayOn(r, v[8]);
-  r = kParam.SetBendEndAdvanceOn(r, v[9]);
-  note->m_technique = kParam.SetBendResetDelayOn(r, v[10]);
+  if (LoadSetupValue(BendKey(flags), &stored)) ReadSection(stored, kValues, kSwitches, v);
+  note->m_technique = WriteSection(kParam.SetBendKind(note->m_technique, flags), kSetters, v);
   return 1;
 }
 
@@ -1165,29 +1216,43 @@ bool CArtGenerators::HasNoLines(const CArt* group) {
   return true;
 }
 
-CNote* CArtGenerators::FindLinePartner(const CNote* note, const CArt* group) {
-  const BYTE code = note->m_lineCodes[1];
-  const LONG line = note->m_lineNumbers[1];
-  if (code < 1 || code > 6 || line == -1) return nullptr;
-  // Lines to the next note pair by time; arpeggios by pitch, up or down.
-  auto key = [code](const CNote* n) -> LONG { return code <= 4 ? n->m_timeOffset : n->GetPitch(FALSE); };
-  const bool lower = code == 6;
+namespace {
+
+// The nearest note `linked` to `note` by `key`, walking the list forward or backward: one with the
+// note's own key met after the note at once, else the nearest key beyond the note's (below it
+// when `lower`), the first met among equals.
+template <typename Linked, typename Key>
+CNote* FindNearest(const CNote* note, const CArt* group, bool forward, bool lower, Linked linked, Key key) {
   bool passed = false;
   CNote* candidate = nullptr;
-  for (POSITION p = group->m_objects.GetHeadPosition(); p;) {
-    CScoreItem* item = group->m_objects.GetNext(p);
+  for (POSITION p = forward ? group->m_objects.GetHeadPosition() : group->m_objects.GetTailPosition(); p;) {
+    CScoreItem* item = forward ? group->m_objects.GetNext(p) : group->m_objects.GetPrev(p);
     if (item == note) {
       passed = true;
       continue;
     }
     CNote* n = AsNote(item);
-    if (!n || n->m_lineNumbers[1] != line) continue;
+    if (!n || !linked(n)) continue;
     if (passed && key(n) == key(note)) return n;
     const bool beyond = lower ? key(n) < key(note) : key(n) > key(note);
     const bool nearer = !candidate || (lower ? key(n) > key(candidate) : key(n) < key(candidate));
     if (beyond && nearer) candidate = n;
   }
   return candidate;
+}
+
+LONG TimeOf(const CNote* n) { return n->m_timeOffset; }
+
+}  // namespace
+
+CNote* CArtGenerators::FindLinePartner(const CNote* note, const CArt* group) {
+  const BYTE code = note->m_lineCodes[1];
+  const LONG line = note->m_lineNumbers[1];
+  if (code < 1 || code > 6 || line == -1) return nullptr;
+  // Lines to the next note pair by time; arpeggios by pitch, up or down.
+  return FindNearest(
+      note, group, true, code == 6, [line](const CNote* n) { return n->m_lineNumbers[1] == line; },
+      [code](const CNote* n) -> LONG { return code <= 4 ? n->m_timeOffset : n->GetPitch(FALSE); });
 }
 
 namespace {
@@ -1407,6 +1472,17 @@ int AppendBend(CRealBlk* block, LONG time, DWORD channel, DWORD value) {
   return block->InsertSorted(time, ev);
 }
 
+struct BendPoint {
+  LONG time, value;
+};
+
+// The bend section's data interval, up and down curve, depth and speed.
+bool ReadBendShape(const CNote* note, LONG* interval, LONG* up, LONG* down, LONG* depth, LONG* speed) {
+  const CString& r = note->m_technique;
+  return kParam.GetBendInterval(r, interval) && kParam.GetBendUpCurve(r, up) && kParam.GetBendDownCurve(r, down) &&
+         kParam.GetBendDepth(r, depth) && kParam.GetBendSpeed(r, speed);
+}
+
 bool IsPlainTie(const CNote* n) {
   return n->m_lineCodes[0] == 2 && !n->m_ornament && !n->m_lineCodes[1] && !n->m_lineCodes[2] && !n->m_lineCodes[3] &&
          !n->m_lineCodes[4];
@@ -1419,6 +1495,28 @@ LONG SoundingEnd(const CNote* n) {
 }
 
 }  // namespace
+
+// The vibrato between two values from one time to another: half periods rising with the up
+// curve and falling with the down curve, one point per data interval, none before `first` but
+// a segment's last.
+bool VibratoPoints(LONG low, LONG high, LONG from, LONG to, LONG half, LONG up, LONG down, LONG interval, LONG first,
+                   std::vector<BendPoint>* points) {
+  CArtCurve engine;
+  bool rising = true;
+  for (LONG l = from; l < to; l += half, rising = !rising) {
+    const LONG segEnd = std::min(l + half, to);
+    engine.m_curve = rising ? up : down;
+    std::unique_ptr<CPosList1> seg(engine.MakeBendRamp(rising ? low : high, l, rising ? high : low, segEnd, interval));
+    if (!seg) return false;
+    for (POSITION p = seg->GetHeadPosition(); p;) {
+      const CPos1* e = seg->GetNext(p);
+      if (l != from && e == seg->GetHead()) continue;  // repeats the previous segment's end
+      if (e->m_time < first && p) continue;           // before the sensitivity is set
+      points->push_back({e->m_time, static_cast<LONG>(e->m_duration)});
+    }
+  }
+  return true;
+}
 
 int CArtGenerators::GetBendAmount(LONG range, BYTE flags, LONG depth, LONG* amount) {
   const LONG u = range ? 8191 / range : 0;
@@ -1434,18 +1532,23 @@ int CArtGenerators::GetBendAmount(LONG range, BYTE flags, LONG depth, LONG* amou
   }
 }
 
+int CArtGenerators::GetStaccatoLength(const CNote* note, LONG* length) const {
+  *length = static_cast<LONG>(note->m_length);
+  if (!note->m_staccato || note->m_staccato == 5) return 1;
+  LONG rate = 0;
+  if (!kParam.GetStaccatoRate(note->m_params, &rate)) return 0;
+  CNoteLength rule(m_nTicksPerQuarter);
+  rule.m_rate = rate;
+  *length = static_cast<LONG>(rule.Shorten(note->m_length, GetMeterWord(note->m_timeOffset)));
+  return 1;
+}
+
 int CArtGenerators::GetBendEnd(const CNote* note, LONG* end) const {
   BYTE on = 0, resetOn = 0;
   LONG advance = 0, reset = 0;
   if (!kParam.GetBendEndAdvanceOn(note->m_technique, &on)) return 0;
-  LONG length = static_cast<LONG>(note->m_length);
-  if (note->m_staccato && note->m_staccato != 5) {
-    LONG rate = 0;
-    if (!kParam.GetStaccatoRate(note->m_params, &rate)) return 0;
-    CNoteLength rule(m_nTicksPerQuarter);
-    rule.m_rate = rate;
-    length = static_cast<LONG>(rule.Shorten(note->m_length, GetMeterWord(note->m_timeOffset)));
-  }
+  LONG length = 0;
+  if (!GetStaccatoLength(note, &length)) return 0;
   if (!on) {
     *end = length;
     return 1;
@@ -1460,7 +1563,7 @@ int CArtGenerators::GetBendEnd(const CNote* note, LONG* end) const {
     else if (-advance < reset) *end = length - advance;
     else *end = length + reset > 0 ? length + reset - 1 : length;
   } else {
-    *end = length - advance;
+    *end = advance == length ? length : length - advance;  // an advance of the whole note is none
   }
   return 1;
 }
@@ -1473,7 +1576,6 @@ int CArtGenerators::RunNoteBend(CScoreItem* item) {
   if (note->m_pRealBlk)
     for (POSITION p = note->m_pRealBlk->GetHeadPosition(); p;) notes += note->m_pRealBlk->GetNext(p)->m_kind == kEvNote;
   if (notes >= 2) return 1;  // an ornament's notes are not bent
-  if ((note->m_guitar & 0xF0) == 0x40 && (note->m_guitar & 0x0F)) return 1;  // a choking vibrato: not in this build
   CRealBlk* ctrl = note->m_pCtrlBlk;
   if (!ctrl && !note->CreateCtrlBlk(&ctrl)) return 0;
   // The pitch bend sensitivity of 12 semitones just before the bend.
@@ -1484,25 +1586,17 @@ int CArtGenerators::RunNoteBend(CScoreItem* item) {
   if (!AppendControl(ctrl, t0, note->m_channel, 101, 0) || !AppendControl(ctrl, t0 + step, note->m_channel, 100, 0) ||
       !AppendControl(ctrl, t0 + 2 * step, note->m_channel, 6, 12))
     return 0;
-  if (!GenerateNoteBend(note, 12, t0 + 2 * step)) return 0;
+  const int bent = IsChokeVibrato(note) ? GenerateChokeVibrato(note, 12) : GenerateNoteBend(note, 12, t0 + 2 * step);
+  if (!bent) return 0;
   return AddNoteBendReset(note);
 }
 
 int CArtGenerators::GenerateNoteBend(CNote* note, LONG range, LONG lastRangeTime) {
-  BYTE startOn = 0;
   LONG start = 0, end = 0;
-  if (!kParam.GetBendStartDelayOn(note->m_technique, &startOn)) return 0;
-  if (startOn) {
-    if (!kParam.GetBendStartDelay(note->m_technique, &start)) return 0;
-    start = std::clamp<LONG>(start, 0, static_cast<LONG>(note->m_length));
-  }
-  if (!GetBendEnd(note, &end)) return 0;
+  if (!GetBendStart(note, &start) || !GetBendEnd(note, &end)) return 0;
   if (start >= end) return 1;
   LONG interval = 0, up = 0, down = 0, depth = 0, speed = 0, amount = 0;
-  if (!kParam.GetBendInterval(note->m_technique, &interval) || !kParam.GetBendUpCurve(note->m_technique, &up) ||
-      !kParam.GetBendDownCurve(note->m_technique, &down) || !kParam.GetBendDepth(note->m_technique, &depth) ||
-      !kParam.GetBendSpeed(note->m_technique, &speed))
-    return 0;
+  if (!ReadBendShape(note, &interval, &up, &down, &depth, &speed)) return 0;
   if (!GetBendAmount(range, note->m_guitar, depth, &amount)) return 0;
   const LONG bent = static_cast<LONG>(kCentre) + amount;
   const LONG t0 = note->m_timeOffset;
@@ -1530,20 +1624,10 @@ int CArtGenerators::GenerateNoteBend(CNote* note, LONG range, LONG lastRangeTime
     if (speed <= 0) return 1;
     const LONG half = m_nTicksPerQuarter / (speed * 2);
     if (half <= 0 || from + half > to) return 1;
-    bool rising = true;
-    for (LONG l = from; l < to; l += half, rising = !rising) {
-      const LONG segEnd = std::min(l + half, to);
-      engine.m_curve = rising ? up : down;
-      std::unique_ptr<CPosList1> seg(engine.MakeBendRamp(rising ? kCentre : bent, l, rising ? bent : kCentre, segEnd,
-                                                         interval));
-      if (!seg) return 0;
-      for (POSITION p = seg->GetHeadPosition(); p;) {
-        const CPos1* e = seg->GetNext(p);
-        if (l != from && e == seg->GetHead()) continue;  // repeats the previous segment's end
-        if (e->m_time < first && p) continue;           // before the sensitivity is set
-        if (!emit(e->m_time, static_cast<LONG>(e->m_duration))) return 0;
-      }
-    }
+    std::vector<BendPoint> points;
+    if (!VibratoPoints(kCentre, bent, from, to, half, up, down, interval, first, &points)) return 0;
+    for (const BendPoint& b : points)
+      if (!emit(b.time, b.value)) return 0;
     return 1;
   }
   engine.m_curve = up;
@@ -1553,6 +1637,115 @@ int CArtGenerators::GenerateNoteBend(CNote* note, LONG range, LONG lastRangeTime
     const CPos1* e = ramp->GetNext(p);
     if (e->m_time < first && p) continue;  // before the sensitivity is set; the end always comes
     if (!emit(e->m_time, static_cast<LONG>(e->m_duration))) return 0;
+  }
+  return 1;
+}
+
+bool CArtGenerators::IsChokeVibrato(const CNote* note) { return note->m_guitar >= 0x41 && note->m_guitar <= 0x46; }
+
+int CArtGenerators::GetBendStart(const CNote* note, LONG* start) {
+  BYTE on = 0;
+  *start = 0;
+  if (!kParam.GetBendStartDelayOn(note->m_technique, &on)) return 0;
+  if (!on) return 1;
+  if (!kParam.GetBendStartDelay(note->m_technique, start)) return 0;
+  *start = std::clamp<LONG>(*start, 0, static_cast<LONG>(note->m_length));
+  return 1;
+}
+
+int CArtGenerators::GetVibratoDepthAmount(const CNote* note, LONG range, LONG* amount) {
+  LONG depth = 0;
+  if ((note->m_guitar & 0xF0) != 0x40 || range == 0 || !kParam.GetBendDepth(note->m_technique, &depth)) return 0;
+  return GetBendAmount(range, 0x40, depth, amount);
+}
+
+int CArtGenerators::LowerVibrato(const CNote* note, LONG range, CPosList1* list) {
+  if (range == 0) return 0;
+  LONG amount = 0;
+  if (!GetVibratoDepthAmount(note, range, &amount)) return 1;
+  LONG firstValue = -1;
+  for (POSITION p = list->GetHeadPosition(); p;) {
+    CPos1* e = list->GetNext(p);
+    const bool last = !p;
+    if (last && firstValue < 0) break;  // a single entry stays
+    const LONG value = last ? firstValue : std::clamp<LONG>(static_cast<LONG>(e->m_duration) - amount, 0, 0x3FFF);
+    if (firstValue < 0) firstValue = value;
+    e->m_duration = static_cast<DWORD>(value);
+  }
+  return 1;
+}
+
+int CArtGenerators::TrimTrailingBends(CNote* note) {
+  CRealBlk* ctrl = note->m_pCtrlBlk;
+  while (ctrl && ctrl->GetCount() >= 2) {
+    const POSITION last = ctrl->GetTailPosition();
+    POSITION p = last;
+    const CEvnt* a = ctrl->GetPrev(p);
+    const CEvnt* b = ctrl->GetPrev(p);
+    if (a->m_bytes[0] != b->m_bytes[0] || a->m_bytes[1] != b->m_bytes[1]) break;
+    ctrl->DeleteAt(last);
+  }
+  return 1;
+}
+
+int CArtGenerators::GenerateChokeVibrato(CNote* note, LONG range) {
+  if (!IsChokeVibrato(note)) return 0;
+  LONG start = 0, end = 0;
+  if (!GetBendStart(note, &start) || !GetBendEnd(note, &end)) return 0;
+  if (start >= end) return 1;
+  LONG interval = 0, up = 0, down = 0, depth = 0, speed = 0, amount = 0;
+  if (!ReadBendShape(note, &interval, &up, &down, &depth, &speed)) return 0;
+  if (!GetBendAmount(range, static_cast<BYTE>(note->m_guitar & 0x0F), 0, &amount)) return 0;
+  const LONG target = static_cast<LONG>(kCentre) + amount;
+  CRealBlk* ctrl = note->m_pCtrlBlk;
+  if (!ctrl && !note->CreateCtrlBlk(&ctrl)) return 0;
+  // Times here count from the note's start; the block's from the group time.
+  const LONG t0 = note->m_timeOffset;
+  LONG settle = 0;
+  for (POSITION p = ctrl->GetHeadPosition(); p;) {
+    const CEvnt* ev = ctrl->GetNext(p);
+    if (ev->m_kind == kEvControl && (ev->m_bytes[0] == 6 || ev->m_bytes[0] == 100 || ev->m_bytes[0] == 101))
+      settle = ev->m_time - t0;
+  }
+  if (settle > start) settle += (settle - start) / 2;
+  auto add = [&](LONG time, LONG value) {
+    return AppendBend(ctrl, t0 + time, note->m_channel, static_cast<DWORD>(std::clamp<LONG>(value, 0, 0x3FFF)));
+  };
+  CArtCurve engine;
+  engine.m_curve = up;
+  std::unique_ptr<CPosList1> ramp(engine.MakeBendRamp(kCentre, start, target, end, interval));
+  if (ramp) {
+    for (POSITION p = ramp->GetHeadPosition(); p;) {
+      const CPos1* e = ramp->GetNext(p);
+      if (e->m_time < settle && p) continue;
+      if (!add(e->m_time, static_cast<LONG>(e->m_duration))) return 0;
+    }
+  }
+  const CEvnt* last = ctrl->GetTail();
+  if (!last || last->m_kind != kEvPitchBend || last->m_time != t0 + end || last->m_bytes[0] != (target & 0x7F) ||
+      last->m_bytes[1] != (target >> 7))
+    if (!add(end, target)) return 0;
+  TrimTrailingBends(note);
+  last = ctrl->GetTail();
+  const LONG value = last->m_bytes[0] | (last->m_bytes[1] << 7), at = last->m_time - t0;
+  if (at >= end || speed <= 0) return 1;
+  LONG swing = 0;
+  const LONG half = m_nTicksPerQuarter / (2 * speed);
+  if (!GetVibratoDepthAmount(note, range, &swing) || half <= 0) return 1;
+  std::vector<BendPoint> points;
+  if (!VibratoPoints(value, value + swing, at, end, half, up, down, interval, settle, &points)) return 0;
+  CPosList1 vibrato;
+  for (const BendPoint& b : points) {
+    CPos1* e = nullptr;
+    if (!vibrato.AddNew(&e)) return 0;
+    e->m_kind = kEvPitchBend;
+    e->m_time = b.time;
+    e->m_duration = static_cast<DWORD>(b.value);
+  }
+  if (!LowerVibrato(note, range, &vibrato)) return 0;
+  for (POSITION p = vibrato.GetHeadPosition(); p;) {
+    const CPos1* e = vibrato.GetNext(p);
+    if (!add(e->m_time, static_cast<LONG>(e->m_duration))) return 0;
   }
   return 1;
 }
@@ -1689,6 +1882,641 @@ int CArtGenerators::GenerateArpeggios(CArt* group) {
       const LONG start = member->m_timeOffset + offset;
       const LONG oldEnd = first->m_time + static_cast<LONG>(first->m_length);
       if (!StretchEvents(member, start, oldEnd > start ? oldEnd : start + 1)) return 0;
+    }
+  }
+  return 1;
+}
+
+// ---- Notes linked by guitar technique lines ----
+//
+// Event times of the blocks count from the group time, as the notes' own times do, so a note's
+// start and its events' times are compared directly.
+
+namespace {
+
+int CountNoteEvents(const CScoreItem* item) {
+  int notes = 0;
+  if (item->m_pRealBlk)
+    for (POSITION p = item->m_pRealBlk->GetHeadPosition(); p;) notes += item->m_pRealBlk->GetNext(p)->m_kind == kEvNote;
+  return notes;
+}
+
+LONG Joined(const CEvnt* ev) { return ev->m_bytes[0] | (ev->m_bytes[1] << 7); }
+
+void SetBendValue(CEvnt* ev, LONG value) {
+  const auto v = static_cast<DWORD>(std::clamp<LONG>(value, 0, 0x3FFF));
+  ev->m_bytes[0] = static_cast<BYTE>(v & 0x7F);
+  ev->m_bytes[1] = static_cast<BYTE>(v >> 7);
+}
+
+bool HasPitchBend(const CScoreItem* item) {
+  if (item && item->m_pCtrlBlk)
+    for (POSITION p = item->m_pCtrlBlk->GetHeadPosition(); p;)
+      if (item->m_pCtrlBlk->GetNext(p)->m_kind == kEvPitchBend) return true;
+  return false;
+}
+
+bool IsRegisteredParameter(const CEvnt* ev) {
+  return ev->m_kind == kEvControl && (ev->m_bytes[0] == 6 || ev->m_bytes[0] == 100 || ev->m_bytes[0] == 101);
+}
+
+}  // namespace
+
+bool CArtGenerators::IsLinked(const CNote* a, const CNote* b) {
+  return (a->m_lineNumbers[2] >= 0 && a->m_lineNumbers[2] == b->m_lineNumbers[2]) ||
+         (a->m_lineNumbers[0] >= 0 && a->m_lineNumbers[0] == b->m_lineNumbers[0]);
+}
+
+bool CArtGenerators::IsLinkCandidate(const CNote* note) {
+  return note->m_lineCodes[2] != 0 || note->m_lineCodes[0] == 1 || note->m_lineCodes[0] == 2;
+}
+
+bool CArtGenerators::HasNoTechniqueLines(const CArt* group) {
+  if (group->m_objects.GetCount() <= 1) return true;
+  for (POSITION p = group->m_objects.GetHeadPosition(); p;) {
+    const CNote* n = AsNote(group->m_objects.GetNext(p));
+    if (n && !n->m_recorded && n->m_lineNumbers[2] >= 0) return false;
+  }
+  return true;
+}
+
+CNote* CArtGenerators::FindNextLinked(const CNote* note, const CArt* group) {
+  if (note->m_lineNumbers[2] < 0 && note->m_lineNumbers[0] < 0) return nullptr;
+  return FindNearest(note, group, true, false, [note](const CNote* n) { return IsLinked(note, n); }, TimeOf);
+}
+
+CNote* CArtGenerators::FindPrevLinked(const CNote* note, const CArt* group) {
+  if (note->m_lineNumbers[2] < 0 && note->m_lineNumbers[0] < 0) return nullptr;
+  return FindNearest(note, group, false, true, [note](const CNote* n) { return IsLinked(note, n); }, TimeOf);
+}
+
+CNote* CArtGenerators::FindPrevOnTechniqueLine(const CNote* note, const CArt* group) {
+  if (note->m_lineNumbers[2] < 0) return nullptr;
+  return FindNearest(
+      note, group, false, true, [note](const CNote* n) { return n->m_lineNumbers[2] == note->m_lineNumbers[2]; },
+      TimeOf);
+}
+
+bool CArtGenerators::HasSoundingNote(const CNote* note) {
+  const CEvnt* last = LastNoteEvent(note);
+  return last && last->m_bytes[1] > 0;
+}
+
+int CArtGenerators::EnsureNoteEvent(CNote* note) { return note->IsRealBlkEmpty() ? AddNoteEvent(note) : 1; }
+
+int CArtGenerators::GetChokeTargetPitch(const CNote* note) {
+  static constexpr int kRaise[] = {0, 1, 1, 2, 3, 4, 5};
+  const int pitch = note->GetPitch(FALSE);
+  const BYTE flags = note->m_guitar;
+  if (flags <= 6) return pitch + kRaise[flags];
+  LONG depth = 0;
+  if (!kParam.GetBendDepth(note->m_technique, &depth)) return pitch;
+  int raised = pitch + std::max<int>(static_cast<int>(depth / 100), 1);
+  if (IsChokeVibrato(note)) raised += kRaise[flags & 0x0F];
+  return raised;
+}
+
+int CArtGenerators::FindNoteBendRange(const CNote* note, LONG* range, LONG* time) {
+  const CRealBlk* ctrl = note->m_pCtrlBlk;
+  if (!ctrl || ctrl->GetCount() < 3) return 0;
+  for (POSITION p = ctrl->GetHeadPosition(); p;) {
+    const CEvnt* ev = ctrl->GetNext(p);
+    if (ev->m_kind != kEvControl) continue;
+    if (ev->m_bytes[0] == 101) *time = ev->m_time;
+    if (ev->m_bytes[0] == 6) {
+      *range = ev->m_bytes[1] & 0x7F;
+      return 1;
+    }
+  }
+  return 0;
+}
+
+LONG CArtGenerators::GetBendRangeAt(LONG time, const CArt* group) {
+  LONG range = 0, best = 0;
+  for (POSITION p = group->m_objects.GetHeadPosition(); p;) {
+    const CNote* n = AsNote(group->m_objects.GetNext(p));
+    LONG r = 0, t = 0;
+    if (!n || !FindNoteBendRange(n, &r, &t)) continue;
+    if (t <= time && t >= best) {
+      range = r;
+      best = t;
+    }
+  }
+  return range;
+}
+
+int CArtGenerators::GetLastRangeEventTime(const CNote* note, LONG* time) {
+  if (!note->m_pCtrlBlk) return 0;
+  *time = 0;
+  for (POSITION p = note->m_pCtrlBlk->GetHeadPosition(); p;)
+    if (const CEvnt* ev = note->m_pCtrlBlk->GetNext(p); IsRegisteredParameter(ev)) *time = ev->m_time;
+  return 1;
+}
+
+bool CArtGenerators::BendForInterval(int from, int to, LONG range, LONG* value) {
+  if (range == 0) return false;
+  const LONG d = (to & 0xFF) - (from & 0xFF);
+  *value = std::clamp<LONG>((d < 0 ? d * 8192 : d * 8191) / range + 8192, 0, 0x3FFF);
+  return true;
+}
+
+LONG CArtGenerators::BendRangeForInterval(int from, int to, LONG range) {
+  LONG r = range == 0 || range > 12 ? 12 : range;
+  if (to > from + r) r = to - from > 12 ? to - from : 12;
+  if (from > to + r) r = from - to > 12 ? from - to : 12;
+  return std::min<LONG>(r, 24);
+}
+
+int CArtGenerators::SetBendRange(CNote* note, const CArt* group) {
+  if (note->m_recorded || !IsLinkCandidate(note) || !HasSoundingNote(note)) return 1;
+  const int key = LastNoteEvent(note)->m_bytes[0];
+  const LONG at = GetLastNoteTime(note);
+  const LONG r0 = GetBendRangeAt(at, group);
+  int highest = std::min(GetChokeTargetPitch(note), 127);
+  const CNote* n = note;
+  for (INT_PTR i = 0; i < group->m_objects.GetCount(); ++i) {
+    n = FindNextLinked(n, group);
+    if (!n) break;
+    if (HasSoundingNote(n)) {
+      highest = std::max<int>(highest, n->GetPitch(FALSE));
+      break;
+    }
+    highest = std::max(highest, GetChokeTargetPitch(n));
+  }
+  const LONG r1 = BendRangeForInterval(key, highest, r0);  // from the note's key to the chain's top
+  const CNote* next = FindNextLinked(note, group);
+  if (r1 == r0 || !next || next->m_timeOffset < at) return 1;
+  const LONG c = std::min<LONG>((next->m_timeOffset - at) / 3, 5);
+  CRealBlk* ctrl = note->m_pCtrlBlk;
+  if (!ctrl && !note->CreateCtrlBlk(&ctrl)) return 0;
+  return AppendControl(ctrl, at, note->m_channel, 101, 0) && AppendControl(ctrl, at + c, note->m_channel, 100, 0) &&
+         AppendControl(ctrl, at + 2 * c, note->m_channel, 6, static_cast<BYTE>(r1));
+}
+
+int CArtGenerators::AddBendEvent(CNote* note, int base, int target, LONG range, LONG time) {
+  LONG value = 0;
+  if (!note->m_pCtrlBlk || !BendForInterval(base, target, range, &value)) return 0;
+  return AppendBend(note->m_pCtrlBlk, time, note->m_channel, static_cast<DWORD>(value));
+}
+
+int CArtGenerators::AddChainBend(CNote* note, const CArt* group, int key, LONG range) {
+  if (HasPitchBend(note) || HasPitchBend(FindPrevOnTechniqueLine(note, group))) return 1;
+  CRealBlk* ctrl = note->m_pCtrlBlk;
+  if (!ctrl && !note->CreateCtrlBlk(&ctrl)) return 0;
+  return AddBendEvent(note, key, note->GetPitch(FALSE), range, GetLastNoteTime(note));
+}
+
+int CArtGenerators::AddPitchCorrection(CNote* note, LONG range) {
+  if (note->m_recorded || !IsLinkCandidate(note) || !HasSoundingNote(note)) return 1;
+  const CEvnt* last = LastNoteEvent(note);
+  if (last->m_bytes[0] == note->GetPitch(FALSE)) return 1;
+  if (!note->m_pCtrlBlk) return 0;
+  const LONG at = note->m_pCtrlBlk->IsEmpty() ? last->m_time : note->m_pCtrlBlk->GetTail()->m_time;
+  return AddBendEvent(note, last->m_bytes[0], note->GetPitch(FALSE), range, at);
+}
+
+int CArtGenerators::GetLastBend(const CNote* note, LONG* time, LONG* value) {
+  if (!note->m_pCtrlBlk) return 0;
+  for (POSITION p = note->m_pCtrlBlk->GetTailPosition(); p;) {
+    const CEvnt* ev = note->m_pCtrlBlk->GetPrev(p);
+    if (ev->m_kind != kEvPitchBend) continue;
+    *time = ev->m_time;
+    *value = Joined(ev);
+    return 1;
+  }
+  return 0;
+}
+
+int CArtGenerators::GetLastSoundingStart(const CNote* note, LONG* time) {
+  const CEvnt* last = LastNoteEvent(note);
+  if (!last || last->m_bytes[1] == 0) return 0;
+  *time = last->m_time;
+  return 1;
+}
+
+int CArtGenerators::AddBendReset(CNote* note, const CArt* group) {
+  if (!IsLinkCandidate(note) || !HasSoundingNote(note)) return 1;
+  const CNote* end = note;
+  const CNote* walk = note;
+  for (INT_PTR i = 0; i < group->m_objects.GetCount(); ++i) {
+    const CNote* next = FindNextLinked(walk, group);
+    if (!next || HasSoundingNote(next)) break;
+    if (next->m_lineCodes[2] && !next->m_lineCodes[0]) end = walk;
+    walk = next;
+  }
+  BYTE on = 0;
+  LONG delay = 0;
+  if (!kParam.GetLinkResetDelayOn(end->m_technique, &on)) return 0;
+  if (on == 1 && !kParam.GetLinkResetDelay(end->m_technique, &delay)) return 0;
+  if (on != 1) delay = 0;
+  const CEvnt* last = LastNoteEvent(note);
+  CRealBlk* ctrl = note->m_pCtrlBlk;
+  if (!last || !ctrl) return 1;
+  const CNote* next = FindNextLinked(note, group);
+  if (next && next->m_pCtrlBlk && !next->m_pCtrlBlk->IsEmpty()) {
+    while (!ctrl->IsEmpty()) {
+      const CEvnt* tail = ctrl->GetTail();
+      if (tail->m_kind != kEvPitchBend || Joined(tail) != static_cast<LONG>(kCentre)) break;
+      ctrl->DeleteAt(ctrl->GetTailPosition());
+    }
+  }
+  const int64_t at = int64_t{last->m_time} + last->m_length + delay;
+  return AppendBend(ctrl, static_cast<LONG>(std::clamp<int64_t>(at, INT32_MIN, INT32_MAX)), note->m_channel, kCentre);
+}
+
+int CArtGenerators::RefineBendSteps(CNote* note, LONG start, LONG end) {
+  if (!note->m_pCtrlBlk || note->m_pCtrlBlk->IsEmpty()) return 1;
+  LONG interval = 0;
+  if (start >= end || !kParam.GetLinkInterval(note->m_technique, &interval)) return 0;
+  if (interval <= 0 || (int64_t{end} - start) / interval < 128) return 1;  // no interval: nothing to refine
+  std::vector<CEvnt*> bends;
+  for (POSITION p = note->m_pCtrlBlk->GetHeadPosition(); p;)
+    if (CEvnt* ev = note->m_pCtrlBlk->GetNext(p); ev->m_kind == kEvPitchBend) bends.push_back(ev);
+  for (size_t i = 0; i < bends.size();) {
+    const LONG d = Joined(bends[i]);
+    size_t j = i + 1;
+    while (j < bends.size() && Joined(bends[j]) == d) ++j;
+    if (j == bends.size()) break;  // the run reaches the end: nothing changes
+    const auto k = static_cast<LONG>(j - i);
+    const LONG step = (Joined(bends[j]) - d) / k;
+    for (size_t m = i + 1; m < j; ++m) SetBendValue(bends[m], d + static_cast<LONG>(m - i) * step);
+    i = j;
+  }
+  return 1;
+}
+
+int CArtGenerators::GetLinkArrival(const CNote* member, LONG start, LONG end, const CNote* next, bool useLinkDelay,
+                                   LONG* time) {
+  *time = start;
+  BYTE on = 0;
+  if (member->m_guitar) return 1;
+  if (!kParam.GetLinkEndAdvanceOn(member->m_technique, &on)) return 0;
+  if (!on) return 1;
+  LONG advance = 0;
+  if (!kParam.GetLinkEndAdvance(member->m_technique, &advance)) return 0;
+  if (advance >= 0) {
+    if (start >= advance) *time = start - advance;
+    return 1;
+  }
+  BYTE delayOn = 0;
+  LONG delay = 0;
+  if (next && next->m_guitar) {
+    if (!kParam.GetBendStartDelayOn(next->m_technique, &delayOn)) return 0;
+    if (delayOn == 1) {
+      if (!kParam.GetBendStartDelay(next->m_technique, &delay)) return 0;
+      *time = -advance < delay ? start - advance : start + delay;
+    }
+    return 1;
+  }
+  if (useLinkDelay && next) {
+    if (!kParam.GetLinkStartDelayOn(next->m_technique, &delayOn)) return 0;
+    if (delayOn) {
+      if (!kParam.GetLinkStartDelay(next->m_technique, &delay)) return 0;
+      *time = -advance < delay ? start - advance : start + delay;
+      return 1;
+    }
+  }
+  BYTE resetOn = 0;
+  LONG reset = 0;
+  if (!kParam.GetLinkResetDelayOn(member->m_technique, &resetOn)) return 0;
+  if (resetOn && !kParam.GetLinkResetDelay(member->m_technique, &reset)) return 0;
+  const LONG limit = end + (resetOn ? reset : 0);
+  if (start - advance < limit) *time = start - advance;
+  else if (limit > 0) *time = limit - 1;
+  return 1;
+}
+
+int CArtGenerators::GetPortamentoSpan(const CNote* a, const CNote* b, LONG* fromKey, LONG* from, LONG* toKey, LONG* to) {
+  const CEvnt* at = nullptr;
+  if (a->m_pRealBlk)
+    for (POSITION p = a->m_pRealBlk->GetHeadPosition(); p;)
+      if (const CEvnt* ev = a->m_pRealBlk->GetNext(p); ev->m_kind == kEvNote && ev->m_time <= b->m_timeOffset) at = ev;
+  *from = at ? at->m_time : a->m_timeOffset;
+  *fromKey = a->GetPitch(FALSE);
+  const CEvnt* first = FirstNoteEvent(b);
+  *to = first ? first->m_time : b->m_timeOffset;
+  *toKey = first ? first->m_bytes[0] : b->GetPitch(FALSE);
+  BYTE on = 0;
+  LONG delay = 0, length = 0;
+  if (!kParam.GetLinkStartDelayOn(a->m_technique, &on)) return 0;
+  if (on == 1 && a->m_lineCodes[2] != 10) {
+    if (!kParam.GetLinkStartDelay(a->m_technique, &delay)) return 0;
+    *from += delay;
+  }
+  if (!GetStaccatoLength(b, &length)) return 0;
+  return GetLinkArrival(a, *to, b->m_timeOffset + length, b, false, to);
+}
+
+int CArtGenerators::AddControllerEvents(const CPosList1& list, LONG first, CNote* note) {
+  CRealBlk* ctrl = note->m_pCtrlBlk;
+  if (!ctrl) return 0;
+  for (POSITION p = list.GetHeadPosition(); p;) {
+    const CPos1* e = list.GetNext(p);
+    if (e->m_time < first && p) continue;  // before the range is set; the end always comes
+    if (!AppendBend(ctrl, std::max(e->m_time, first), note->m_channel, e->m_duration)) return 0;
+  }
+  return 1;
+}
+
+namespace {
+
+// The first time a link may bend at: after the note's last registered parameter, moved on by
+// half its distance past the start.
+bool FirstEmittedTime(const CNote* note, LONG from, LONG* first) {
+  if (!CArtGenerators::GetLastRangeEventTime(note, first)) return false;
+  if (*first > from) *first += (*first - from) / 2;
+  return true;
+}
+
+}  // namespace
+
+int CArtGenerators::LinkStart(CNote* n, int key, LONG fromKey, LONG range, LONG first, LONG* from, LONG* value) {
+  LONG time = 0, last = 0;
+  if (GetLastBend(n, &time, &last)) {
+    *value = last;
+    *from = std::max(*from, time);
+  } else if (!BendForInterval(key, static_cast<int>(fromKey), range, value)) {
+    return 0;
+  }
+  // The lead-in: the first key sounds bent from the chain's key while the note sounds.
+  LONG sounding = 0;
+  if (fromKey != key && !n->m_guitar && GetLastSoundingStart(n, &sounding) && sounding < *from)
+    return AddBendEvent(n, key, static_cast<int>(fromKey), range, std::max(sounding, first));
+  return 1;
+}
+
+int CArtGenerators::GenerateSweepLink(CNote* n, const CNote* m, int key, LONG range) {
+  LONG fromKey = 0, from = 0, toKey = 0, to = 0, first = 0, start = 0, end = 0;
+  if (!GetPortamentoSpan(n, m, &fromKey, &from, &toKey, &to) || !FirstEmittedTime(n, from, &first)) return 0;
+  if (!LinkStart(n, key, fromKey, range, first, &from, &start)) return 0;
+  if (from >= to) return AddPitchCorrection(n, range) && AddBendEvent(n, key, static_cast<int>(toKey), range, to);
+  LONG curve = 0, interval = 0;
+  if (!BendForInterval(key, static_cast<int>(toKey), range, &end) || !kParam.GetLinkCurve(n->m_technique, &curve) ||
+      !kParam.GetLinkInterval(n->m_technique, &interval))
+    return 0;
+  CArtCurve engine;
+  engine.m_curve = curve;
+  std::unique_ptr<CPosList1> ramp(engine.MakeBendRamp(start, from, end, to, interval));
+  if (!ramp) return 1;
+  return AddControllerEvents(*ramp, first, n) && RefineBendSteps(n, from, to);
+}
+
+int CArtGenerators::GenerateStepLink(CNote* n, const CNote* m, int key, LONG range) {
+  LONG fromKey = 0, from = 0, toKey = 0, to = 0, first = 0, time = 0, value = 0;
+  if (!GetPortamentoSpan(n, m, &fromKey, &from, &toKey, &to) || !FirstEmittedTime(n, from, &first)) return 0;
+  if (GetLastBend(n, &time, &value) && time > from) from = time;
+  else if (!BendForInterval(key, static_cast<int>(fromKey), range, &value)) return 0;
+  if (!n->m_guitar) {
+    LONG at = from;
+    if (GetLastSoundingStart(n, &time)) at = std::max(std::min(from, time), first);
+    if (!AddBendEvent(n, key, static_cast<int>(fromKey), range, at)) return 0;
+  }
+  if (to < from) return 1;
+  return AddBendEvent(n, key, static_cast<int>(toKey), range, to);  // the pitch jumps to the next key
+}
+
+bool CArtGenerators::IsPlainLinkTarget(const CNote* note) {
+  return !note->m_ornament && !note->m_guitar && !note->m_lineCodes[1] && !note->m_lineCodes[0] &&
+         (note->m_lineCodes[2] == 0 || note->m_lineCodes[2] == 3);
+}
+
+int CArtGenerators::GetConnectedTrillSpan(const CNote* n, const CNote* m, LONG* fromKey, LONG* from, LONG* toKey,
+                                          LONG* to) {
+  *from = n->m_timeOffset;
+  if (n->m_pRealBlk)
+    for (POSITION p = n->m_pRealBlk->GetHeadPosition(); p;)
+      if (const CEvnt* ev = n->m_pRealBlk->GetNext(p); ev->m_kind == kEvNote && ev->m_time <= m->m_timeOffset)
+        *from = ev->m_time;
+  *fromKey = n->GetPitch(FALSE);
+  *toKey = m->GetPitch(FALSE);
+  *to = m->m_timeOffset + (IsPlainLinkTarget(m) ? static_cast<LONG>(m->m_length) : 0);
+  BYTE startOn = 0, endOn = 0;
+  LONG delay = 0, advance = 0;
+  if (!kParam.GetLinkStartDelayOn(n->m_technique, &startOn) || !kParam.GetLinkEndAdvanceOn(n->m_technique, &endOn))
+    return 0;
+  if (startOn == 1) {
+    if (!kParam.GetLinkStartDelay(n->m_technique, &delay)) return 0;
+    *from += delay;
+  }
+  if (endOn == 1) {
+    if (!kParam.GetLinkEndAdvance(n->m_technique, &advance)) return 0;
+    *to -= advance;
+  }
+  return 1;
+}
+
+std::unique_ptr<CPosList1> CArtGenerators::MakeLinkTrill(LONG a, LONG start, LONG b, LONG end, LONG first, LONG speed,
+                                                         bool upperFirst) const {
+  auto list = std::make_unique<CPosList1>();
+  if (speed <= 0 || start >= end) return list;
+  const LONG period = m_nTicksPerQuarter / speed, half = period / 2;
+  if (period <= 0) return list;  // faster than one tick
+  const LONG one = upperFirst ? b : a, two = upperFirst ? a : b;
+  auto add = [&](LONG time, LONG value) {
+    CPos1* e = nullptr;
+    if (!list->AddNew(&e)) return false;
+    e->m_kind = kEvPitchBend;
+    e->m_time = time;
+    e->m_duration = static_cast<DWORD>(value);
+    return true;
+  };
+  auto lastAt = [&](LONG time) { return !list->IsEmpty() && list->GetTail()->m_time == time; };
+  LONG t = start;
+  for (; t <= end - half; t += period) {
+    const LONG t1 = std::max(t, first), t2 = std::max(t + half, first);
+    if (lastAt(t1)) continue;
+    if (!add(t1, one)) return list;
+    if (!lastAt(t2) && !add(t2, two)) return list;
+  }
+  if (t <= end) add(std::max(t, first), one);
+  return list;
+}
+
+int CArtGenerators::GenerateConnectedTrill(CNote* n, const CNote* m, int key, LONG range) {
+  LONG fromKey = 0, from = 0, toKey = 0, to = 0, first = 0;
+  if (!GetConnectedTrillSpan(n, m, &fromKey, &from, &toKey, &to) || !FirstEmittedTime(n, from, &first)) return 0;
+  if (from >= to) return AddBendEvent(n, key, static_cast<int>(toKey), range, to);
+  LONG start = 0, end = 0, order = 0, speed = 0;
+  if (!LinkStart(n, key, fromKey, range, first, &from, &start)) return 0;
+  if (!BendForInterval(key, static_cast<int>(toKey), range, &end) || !kParam.GetLinkCurve(n->m_technique, &order) ||
+      !kParam.GetLinkInterval(n->m_technique, &speed))
+    return 0;
+  const std::unique_ptr<CPosList1> trill = MakeLinkTrill(start, from, end, to, first, speed, order != 0);
+  return trill->IsEmpty() || AddControllerEvents(*trill, INT32_MIN, n);
+}
+
+bool CArtGenerators::IsTechniqueCode(BYTE code) { return code >= 3 && code <= 10; }
+
+int CArtGenerators::GenerateTechniqueBend(CNote* n, const CNote* m, int key, LONG range) {
+  switch (n->m_lineCodes[2]) {
+    case 3: return GenerateConnectedTrill(n, m, key, range);
+    case 4: case 7: case 8: case 9: return GenerateSweepLink(n, m, key, range);
+    case 1: case 5: case 6: case 10: return GenerateStepLink(n, m, key, range);
+    default: return 1;
+  }
+}
+
+int CArtGenerators::AddChainBends(CNote* n, const CArt* group) {
+  CNote* next = FindNextLinked(n, group);
+  // The key sounding at the note: its own, or that of the chain's note sounding then.
+  LONG at = GetLastNoteTime(n);
+  int key = -1;
+  if (HasSoundingNote(n)) {
+    key = LastNoteEvent(n)->m_bytes[0];
+  } else {
+    LONG best = INT32_MIN, earliest = INT32_MAX;
+    int earliestKey = -1;
+    for (POSITION p = group->m_objects.GetHeadPosition(); p;) {
+      const CNote* o = AsNote(group->m_objects.GetNext(p));
+      if (!o || !HasSoundingNote(o)) continue;
+      const CEvnt* last = LastNoteEvent(o);
+      if (last->m_time <= at && last->m_time >= best) {
+        best = last->m_time;
+        key = last->m_bytes[0];
+      }
+      if (last->m_time < earliest) {
+        earliest = last->m_time;
+        earliestKey = last->m_bytes[0];
+      }
+    }
+    if (key < 0) key = earliestKey;
+    if (key < 0) return 0;
+  }
+  const LONG range = GetBendRangeAt(at, group);
+  if (!next || next->m_timeOffset >= n->m_timeOffset + static_cast<LONG>(n->m_length)) {
+    if (n->m_guitar && CountNoteEvents(n) < 2) {
+      // The note's own choke, bent from the chain's key.
+      LONG shift = 0;
+      if (!n->m_pCtrlBlk || !BendForInterval(key, n->GetPitch(FALSE), range, &shift)) return 0;
+      for (POSITION p = n->m_pCtrlBlk->GetHeadPosition(); p;) {
+        const POSITION here = p;
+        if (n->m_pCtrlBlk->GetNext(p)->m_kind == kEvPitchBend) n->m_pCtrlBlk->DeleteAt(here);
+      }
+      const int made = IsChokeVibrato(n) ? GenerateChokeVibrato(n, range) : GenerateNoteBend(n, range, at);
+      if (!made) return 0;
+      for (POSITION p = n->m_pCtrlBlk->GetHeadPosition(); p;)
+        if (CEvnt* ev = n->m_pCtrlBlk->GetNext(p); ev->m_kind == kEvPitchBend) SetBendValue(ev, Joined(ev) + shift - 8192);
+    }
+  }
+  const CNote* prev = FindPrevOnTechniqueLine(n, group);
+  if (n->m_guitar == 0x40 && prev && prev->GetPitch(FALSE) < n->GetPitch(FALSE)) {
+    // A vibrato after a rise swings below the risen pitch.
+    LONG depth = 0;
+    if (range == 0 || !n->m_pCtrlBlk) return 0;
+    if (GetVibratoDepthAmount(n, range, &depth)) {
+      std::vector<CEvnt*> bends;
+      for (POSITION p = n->m_pCtrlBlk->GetHeadPosition(); p;)
+        if (CEvnt* ev = n->m_pCtrlBlk->GetNext(p); ev->m_kind == kEvPitchBend) bends.push_back(ev);
+      for (size_t i = 0; i + 1 < bends.size(); ++i) SetBendValue(bends[i], Joined(bends[i]) - depth);
+      if (bends.size() > 1) SetBendValue(bends.back(), Joined(bends.front()));
+    }
+  }
+  if (!next) return 1;
+  const CNote* after = FindNextLinked(next, group);
+  if (!n->m_lineCodes[2] || !next->m_lineCodes[2]) {
+    if (!AddChainBend(n, group, key, range)) return 0;
+    if (after) return 1;
+    auto* last = const_cast<CNote*>(next);
+    return AddChainBend(last, group, key, range) &&
+           AppendBend(last->m_pCtrlBlk, last->m_timeOffset + static_cast<LONG>(last->m_length), last->m_channel, kCentre);
+  }
+  if (n->m_lineCodes[2] == 2) return GenerateSweepLink(n, next, key, range);  // the portamento
+  return IsTechniqueCode(n->m_lineCodes[2]) ? GenerateTechniqueBend(n, next, key, range) : 1;
+}
+
+int CArtGenerators::AdjustRangeTiming(CNote* note) {
+  if (note->m_recorded || !IsLinkCandidate(note) || !HasSoundingNote(note) || !note->m_pCtrlBlk) return 1;
+  CEvnt* sounding = LastNoteEvent(note);
+  if (sounding->m_bytes[0] == note->GetPitch(FALSE)) return 1;
+  CRealBlk* ctrl = note->m_pCtrlBlk;
+  int registered = 0;
+  POSITION last101 = nullptr;
+  for (POSITION p = ctrl->GetHeadPosition(); p;) {
+    const POSITION here = p;
+    const CEvnt* ev = ctrl->GetNext(p);
+    if (ev->m_kind != kEvControl) continue;
+    if (ev->m_bytes[0] == 6) break;
+    if (ev->m_bytes[0] == 101 || ev->m_bytes[0] == 100) ++registered;
+    if (ev->m_bytes[0] == 101) last101 = here;
+  }
+  if (registered != 2 || !last101) return 1;
+  CEvnt* rpn = nullptr;
+  ctrl->GetAt(last101, &rpn);
+  const LONG t = rpn->m_time;
+  if (t < sounding->m_time) return 1;
+  LONG range = 12;
+  bool movedLsb = false;
+  for (POSITION p = last101; p;) {
+    CEvnt* ev = ctrl->GetNext(p);
+    if (ev->m_kind != kEvControl) continue;
+    if (!movedLsb && ev->m_bytes[0] == 100) {
+      ev->m_time = t + 1;
+      movedLsb = true;
+    } else if (ev->m_bytes[0] == 6) {
+      ev->m_time = t + 2;
+      range = ev->m_bytes[1];
+      break;
+    }
+  }
+  LONG value = 0;
+  if (!BendForInterval(sounding->m_bytes[0], note->GetPitch(FALSE), range, &value)) return 0;
+  if (!AppendBend(ctrl, t + 3, note->m_channel, static_cast<DWORD>(value))) return 0;
+  sounding->m_time = t + 3;
+  return 1;
+}
+
+int CArtGenerators::ProcessChains(CArt* group) {
+  if (HasNoTechniqueLines(group)) return 1;
+  std::vector<CNote*> members;
+  for (POSITION p = group->m_objects.GetHeadPosition(); p;)
+    if (CNote* n = AsNote(group->m_objects.GetNext(p))) members.push_back(n);
+  for (CNote* n : members)
+    if (n->m_lineCodes[2] && n->m_pCtrlBlk) n->m_pCtrlBlk->DeleteAll();
+  // A linked note's sound joins the previous note's, from the last to the first.
+  for (auto it = members.rbegin(); it != members.rend(); ++it) {
+    CNote* n = *it;
+    if (n->m_recorded || !IsLinkCandidate(n)) continue;
+    CNote* prev = FindPrevLinked(n, group);
+    if (!prev || prev->m_recorded) continue;
+    if (!EnsureNoteEvent(n) || !EnsureNoteEvent(prev)) return 0;
+    CEvnt* held = LastNoteEvent(prev);
+    CEvnt* joined = FirstNoteEvent(n);
+    const LONG end = GetFirstNoteEnd(n);
+    if (end >= held->m_time) held->m_length = static_cast<DWORD>(end - held->m_time);
+    joined->m_bytes[1] = 0;
+  }
+  // A chain sounds its lowest pitch and bends up from it.
+  for (CNote* n : members) {
+    if (n->m_recorded || !IsLinkCandidate(n) || !HasSoundingNote(n) || !FindNextLinked(n, group)) continue;
+    int lowest = std::min<int>(n->GetPitch(FALSE), 127);
+    const CNote* walk = n;
+    for (size_t i = 0; i < members.size(); ++i) {
+      walk = FindNextLinked(walk, group);
+      if (!walk) break;
+      lowest = std::min<int>(lowest, walk->GetPitch(FALSE));
+      if (HasSoundingNote(walk)) break;
+    }
+    LastNoteEvent(n)->m_bytes[0] = static_cast<BYTE>(lowest);
+  }
+  for (CNote* n : members)
+    if (!n->m_recorded && !SetBendRange(n, group)) return 0;
+  for (CNote* n : members)
+    if (!n->m_recorded && IsLinkCandidate(n) && !AddChainBends(n, group)) return 0;
+  for (CNote* n : members)
+    if (!n->m_recorded && !AddBendReset(n, group)) return 0;
+  for (CNote* n : members)
+    if (!AdjustRangeTiming(n)) return 0;
+  return 1;
+}
+
+int CArtGenerators::RemoveSilentNoteEvents(CArt* group) {
+  for (POSITION p = group->m_objects.GetHeadPosition(); p;) {
+    CNote* n = AsNote(group->m_objects.GetNext(p));
+    if (!n || n->m_recorded || !n->m_pRealBlk) continue;
+    for (POSITION q = n->m_pRealBlk->GetHeadPosition(); q;) {
+      const POSITION here = q;
+      const CEvnt* ev = n->m_pRealBlk->GetNext(q);
+      if (ev->m_kind == kEvNote && ev->m_bytes[1] == 0) n->m_pRealBlk->DeleteAt(here);
     }
   }
   return 1;

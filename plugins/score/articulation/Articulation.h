@@ -16,8 +16,8 @@
 namespace zep::score {
 
 // The setup of one kind shown to the user: the record the item holds in, the confirmed
-// record out, empty when cancelled.
-using SetupEntry = std::function<CString(BYTE kind, CScoreItem* item, const CString& record)>;
+// record out, empty when cancelled; the document converts the dialogs' positions.
+using SetupEntry = std::function<CString(BYTE kind, CScoreItem* item, const CString& record, CScoreDoc* doc)>;
 
 // The length rule of the staccato family: lengths up to a beat keep `rate` percent, longer
 // ones lose what a beat would.
@@ -115,8 +115,74 @@ class CArtGenerators : public CArtSettings {
   int AddNoteBendReset(CNote* note);
   int MoveResetsPastTies(CArt* group);
   int GetBendEnd(const CNote* note, LONG* end) const;
+  // The choking vibrato (bend flags 0x41 .. 0x46): the bend up to the choke amount over the
+  // up curve, then the vibrato on the bent pitch, below it by the depth.
+  static bool IsChokeVibrato(const CNote* note);
+  int GenerateChokeVibrato(CNote* note, LONG range);
+  static int GetBendStart(const CNote* note, LONG* start);
+  static int GetVibratoDepthAmount(const CNote* note, LONG range, LONG* amount);
+  static int LowerVibrato(const CNote* note, LONG range, CPosList1* list);
+  // While the controller block's last two events carry the same value, the last is deleted.
+  static int TrimTrailingBends(CNote* note);
   static int GetBendAmount(LONG range, BYTE flags, LONG depth, LONG* amount);
   static const char* BendKey(BYTE flags);
+
+  // The length a note sounds with its staccato-family rate.
+  int GetStaccatoLength(const CNote* note, LONG* length) const;
+
+  // Chains of notes linked by guitar technique lines (and the slurs and ties among them): one
+  // sounding note on the chain's lowest pitch, bent from note to note, with the bend range the
+  // chain needs and the centre again at its end.
+  int ProcessChains(CArt* group);
+  int RemoveSilentNoteEvents(CArt* group);
+  static bool HasNoTechniqueLines(const CArt* group);
+  static bool IsLinked(const CNote* a, const CNote* b);
+  static bool IsLinkCandidate(const CNote* note);
+  static CNote* FindNextLinked(const CNote* note, const CArt* group);
+  static CNote* FindPrevLinked(const CNote* note, const CArt* group);
+  static CNote* FindPrevOnTechniqueLine(const CNote* note, const CArt* group);
+  static bool HasSoundingNote(const CNote* note);
+  int EnsureNoteEvent(CNote* note);
+  // The pitch a choke of the note reaches.
+  static int GetChokeTargetPitch(const CNote* note);
+  // The bend range the note's controller block sets and the time it sets it at.
+  static int FindNoteBendRange(const CNote* note, LONG* range, LONG* time);
+  // The range in force at a time: the latest set at or before it (of equal times the later in
+  // the list); 0 when none is.
+  static LONG GetBendRangeAt(LONG time, const CArt* group);
+  static int GetLastRangeEventTime(const CNote* note, LONG* time);
+  // The bend for the interval from one key to another at a range; false for range 0.
+  static bool BendForInterval(int from, int to, LONG range, LONG* value);
+  // The range an interval needs, from the range in force.
+  static LONG BendRangeForInterval(int from, int to, LONG range);
+  int SetBendRange(CNote* note, const CArt* group);
+  static int AddBendEvent(CNote* note, int base, int target, LONG range, LONG time);
+  static int AddChainBend(CNote* note, const CArt* group, int key, LONG range);
+  static int AddPitchCorrection(CNote* note, LONG range);
+  static int GetLastBend(const CNote* note, LONG* time, LONG* value);
+  static int GetLastSoundingStart(const CNote* note, LONG* time);
+  static int AddBendReset(CNote* note, const CArt* group);
+  // Even steps in place of runs of equal bends over a span of 128 data intervals or more.
+  static int RefineBendSteps(CNote* note, LONG start, LONG end);
+  // When a technique line's bend reaches the next note, after its end advance.
+  static int GetLinkArrival(const CNote* member, LONG start, LONG end, const CNote* next, bool useLinkDelay, LONG* time);
+  int GetPortamentoSpan(const CNote* a, const CNote* b, LONG* fromKey, LONG* from, LONG* toKey, LONG* to);
+  // The bend entries of a list into the note's controller block, none before `first` but the last.
+  static int AddControllerEvents(const CPosList1& list, LONG first, CNote* note);
+  int AddChainBends(CNote* note, const CArt* group);
+  int AdjustRangeTiming(CNote* note);
+  // The technique bends from a note to the next linked one, bent from the chain's key: a ramp
+  // (choke, slide, glissando line, arm, portamento), a step (hammer-on, pull-off, tapping) or a
+  // trill between the two.
+  static bool IsTechniqueCode(BYTE code);
+  int GenerateTechniqueBend(CNote* n, const CNote* m, int key, LONG range);
+  int GenerateSweepLink(CNote* n, const CNote* m, int key, LONG range);
+  int GenerateStepLink(CNote* n, const CNote* m, int key, LONG range);
+  int GenerateConnectedTrill(CNote* n, const CNote* m, int key, LONG range);
+  static bool IsPlainLinkTarget(const CNote* note);
+  static int GetConnectedTrillSpan(const CNote* n, const CNote* m, LONG* fromKey, LONG* from, LONG* toKey, LONG* to);
+  std::unique_ptr<CPosList1> MakeLinkTrill(LONG a, LONG start, LONG b, LONG end, LONG first, LONG speed,
+                                           bool upperFirst) const;
 
   // Lines between notes: the partner a span line reaches and the glissando run to it.
   static bool HasNoLines(const CArt* group);
@@ -168,18 +234,27 @@ class CArtGenerators : public CArtSettings {
   int NoteSteps(CArt* group, bool applying);
   int UpdateNoteSections(CScoreItem* item);
   int UpdateBendSection(CNote* note);
+  int UpdateLinkSection(CNote* note);
   int UpdateTempoRecord(CScoreItem* item);
   int UpdateDynamicsRecord(CScoreItem* item);
   int AppendTempoEvent(LONG time, DWORD microseconds, CScoreItem* item);
   int AddNoteEvent(CNote* note);
   enum class Fit { kScaled, kInKey, kTrill };
   int ExpandFromTemplate(BYTE key, BYTE auxKey, LONG groupTime, CNote* note, Fit fit);
+  // A link's start value (the note's last bend, else the bend to its key) and its lead-in.
+  static int LinkStart(CNote* n, int key, LONG fromKey, LONG range, LONG first, LONG* from, LONG* value);
 
   CScoreDoc* m_doc = nullptr;
   POSITION m_track = nullptr;
   POSITION m_block = nullptr;
   LONG m_rebuilding = -1;
 };
+
+// The entry of a folder (given with its closing "/") whose name equals `name` but for case;
+// empty when none does.
+std::string FindNoCase(const std::string& folder, const std::string& name);
+// The template folder beside the module ("ArtData"); empty when there is none.
+std::string ArtDataFolder();
 
 // The module's articulation object factory.
 std::unique_ptr<CArtSettings> MakeArtGenerators(LONG ticksPerQuarter);

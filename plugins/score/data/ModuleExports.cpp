@@ -17,8 +17,9 @@ const struct ModuleInstaller {
     zep::score::InstallNotifyWindow();
     zep::score::InstallArtSettings([](LONG ticksPerQuarter) {
       auto generators = std::make_unique<zep::score::CArtGenerators>(ticksPerQuarter);
-      generators->m_setup = [ticksPerQuarter](BYTE kind, zep::score::CScoreItem* item, const CString& record) {
-        return zep::score::RunSetupDialog(kind, item, record, ticksPerQuarter);
+      generators->m_setup = [ticksPerQuarter](BYTE kind, zep::score::CScoreItem* item, const CString& record,
+                                              CScoreDoc* doc) {
+        return zep::score::RunSetupDialog(kind, item, record, {ticksPerQuarter, doc, {}});
       };
       return generators;
     });

@@ -40,6 +40,11 @@ LONG ParsePercent(std::string_view text, LONG upper) {
   return v == 0 ? 1 : v;
 }
 
+LONG ParseSigned(std::string_view text, LONG upper) {
+  const LONG magnitude = Digits(text, std::max<LONG>(upper, 0));
+  return !text.empty() && text.front() == '-' ? -magnitude : magnitude;
+}
+
 LONG ParseTrill(std::string_view text) {
   if (text.find('-') != std::string_view::npos) return 1;
   return std::min<LONG>(Digits(text, 1000), 7);

@@ -18,6 +18,9 @@ LONG ParseCurve(std::string_view text);
 // Rates 1 .. `upper` (100 unless a field allows more): digits up to the first '-', which
 // gives 1; 0 (or nothing) gives 1.
 LONG ParsePercent(std::string_view text, LONG upper = 100);
+// Signed lengths -upper .. upper: the digits capped at `upper`, negative when the text starts
+// with '-'.
+LONG ParseSigned(std::string_view text, LONG upper);
 // Trill speeds 1 .. 7: any '-' gives 1, the digits capped at 7 (nothing gives 0).
 LONG ParseTrill(std::string_view text);
 LONG ClampField(LONG value, LONG minimum, LONG maximum);

@@ -3,6 +3,8 @@
 // dialogs built on it.
 #pragma once
 
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/afx/ui/Controls.h"
@@ -11,9 +13,18 @@
 
 namespace zep::score {
 
+// A dialog class bound to one template id: `IDD`, the id given to the base's constructor first.
+template <UINT Id, class Base>
+class TDialogOf : public Base {
+ public:
+  static constexpr UINT IDD = Id;
+  template <class... Args>
+  explicit TDialogOf(Args&&... args) : Base(Id, std::forward<Args>(args)...) {}
+};
+
 class CSetupDialog : public CDialog {
  public:
-  enum Parser { kVelocity, kCount, kCurve, kPercent, kTrill };
+  enum Parser { kVelocity, kCount, kCurve, kPercent, kTrill, kSigned };
   struct Field {
     UINT edit, spin, slider;  // 0: none
     Parser parser;
@@ -141,8 +152,19 @@ class CTrillDlg : public CSetupDialog {
   int m_speed = 0;
 };
 
+// What the setup entries need besides the item: the generator's resolution, the document that
+// converts positions (none: one clock is one tick, 4/4), the template folder (empty: ArtData
+// beside the module).
+struct SetupContext {
+  LONG ticksPerQuarter = 480;
+  CScoreDoc* doc = nullptr;
+  std::string templateRoot;
+  LONG clockUnit = 0;  // song ticks of one clock; 0: asked from the document
+};
+
 // The setup entry the module installs: the kind's dialog on the item's record, the confirmed
-// record back (empty when cancelled or when the kind has no dialog in this build).
-CString RunSetupDialog(BYTE kind, CScoreItem* item, const CString& record, LONG ticksPerQuarter = 480);
+// record back (empty when cancelled, when a value the dialog needs does not read, or for a kind
+// without a dialog).
+CString RunSetupDialog(BYTE kind, CScoreItem* item, const CString& record, const SetupContext& context = {});
 
 }  // namespace zep::score

@@ -127,7 +127,7 @@ TEST_F(ArticulatedSong, AConfirmedAccentIsAppliedAndStored) {
   ASSERT_EQ(Write(m_score, m_midi, m_block, g), 1);
   m_doc->ClearUndoHistory();
   const CArtParam param;
-  m_setup = [&](BYTE kind, CScoreItem*, const CString& record) {
+  m_setup = [&](BYTE kind, CScoreItem*, const CString& record, CScoreDoc*) {
     EXPECT_EQ(kind, 33);
     return param.SetAccentAmount(record, 30);
   };
@@ -161,7 +161,7 @@ TEST_F(ArticulatedSong, AConfirmedAccentIsAppliedAndStored) {
 TEST_F(ArticulatedSong, ARequestBeyondTheGroupGeneratesNothing) {
   CArt* g = Bar();
   ASSERT_EQ(Write(m_score, m_midi, m_block, g), 1);
-  m_setup = [](BYTE, CScoreItem*, const CString& record) { return record; };
+  m_setup = [](BYTE, CScoreItem*, const CString& record, CScoreDoc*) { return record; };
   CArtGenerators gen(m_score->m_nTicksPerQuarter);
   gen.m_setup = m_setup;
   ArtRequest request{};

@@ -3,6 +3,8 @@
 // marker, with the records brought up to date from the symbols.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstdlib>
 #include <filesystem>
 
@@ -239,11 +241,12 @@ TEST_F(Rebuilt, SlursHoldToTheNextNoteAndTiesMerge) {
   const struct {
     const char* what;
     std::vector<Spec> notes;
-    std::vector<std::pair<DWORD, BYTE>> sounded;  // each note's first event: length, velocity
+    std::vector<std::pair<DWORD, BYTE>> sounded;  // each note's first event: length, velocity; {} none
   } cases[] = {
       {"slur", {{0, 60, 200, 1}, {480, 62, 200, 1}}, {{480, 90}, {200, 90}}},
       {"slur to a note at the same time", {{0, 60, 200, 1}, {0, 64, 200, 1}}, {{1, 90}, {200, 90}}},
-      {"tie", {{0, 60, 480, 2}, {480, 60, 480, 2}}, {{960, 90}, {480, 0}}},
+      // The tied-to note's silenced event is dropped at the end.
+      {"tie", {{0, 60, 480, 2}, {480, 60, 480, 2}}, {{960, 90}, {}}},
       {"tie of two keys", {{0, 60, 480, 2}, {480, 62, 480, 2}}, {{480, 90}, {480, 90}}},
       // The mordent's notes: the main note first, 60 ticks.
       {"tie to an ornament", {{0, 60, 480, 2}, {480, 60, 480, 2, 5}}, {{480, 90}, {60, 90}}},
@@ -260,6 +263,11 @@ TEST_F(Rebuilt, SlursHoldToTheNextNoteAndTiesMerge) {
     }
     ASSERT_EQ(Rebuild(), 1) << c.what;
     for (size_t i = 0; i < notes.size(); ++i) {
+      if (c.sounded[i] == std::pair<DWORD, BYTE>{}) {
+        EXPECT_TRUE(notes[i]->IsRealBlkEmpty()) << c.what << " " << i;
+        continue;
+      }
+      ASSERT_FALSE(notes[i]->IsRealBlkEmpty()) << c.what << " " << i;
       const CEvnt* ev = notes[i]->m_pRealBlk->GetHead();
       EXPECT_EQ(ev->m_length, c.sounded[i].first) << c.what << " " << i;
       EXPECT_EQ(ev->m_bytes[1], c.sounded[i].second) << c.what << " " << i;
@@ -633,6 +641,7 @@ TEST(ArtApply, ApplyKeepsTheMarkBranchesAndNeedsTheRequestedObject) {
   auto* n = new CNote;
   n->m_staccato = 1;
   n->m_length = 480;
+  n->m_velocity = 90;
   notes.m_objects.Append(n);
   ASSERT_EQ(gen.Apply(&notes, request, CString(), CString(), nullptr), 1);
   EXPECT_EQ(n->m_pRealBlk->GetHead()->m_length, 144u);  // 30 percent of a beat
@@ -800,6 +809,83 @@ TEST(ArtTremoloBetween, PatternsKeepANotesOwnEventsCutToTheHalfPeriod) {
   EXPECT_EQ(CArtGenerators::DescribeTremoloPair(&a, nullptr), nullptr);
   // No period: nothing alternates.
   EXPECT_TRUE(CArtGenerators::AlternatePatterns(0, 480, 0, *pattern, *pattern)->IsEmpty());
+}
+
+}  // namespace
+}  // namespace zep::score
+
+namespace zep::score {
+namespace {
+
+TEST_F(Rebuilt, AChokingVibratoBendsUpThenSwingsBelowItsBend) {
+  CNote* n = Note(60, 90, 960);
+  n->m_guitar = 0x43;  // a whole tone, then the vibrato
+  ASSERT_EQ(Rebuild(), 1);
+  const auto events = ControllerEvents(n);
+  ASSERT_GE(events.size(), 8u);
+  EXPECT_EQ(events[2], std::make_tuple(10, 6, 12));
+  // The fast default curve reaches the bend (two of 682) early; the repeats of it at the end are
+  // gone, and the vibrato swings from the depth of 50 cents below it back up, ending below it.
+  std::vector<std::pair<LONG, LONG>> bends;
+  for (const auto& [time, controller, value] : events)
+    if (controller == -1) bends.push_back({time, value});
+  EXPECT_GE(bends.front().first, 15);  // after the sensitivity settled
+  const auto top = std::find(bends.begin(), bends.end(), std::make_pair(LONG{660}, LONG{9556}));
+  ASSERT_NE(top, bends.end());
+  for (auto b = bends.begin(); b != top; ++b) EXPECT_LT(b->second, 9556) << b->first;
+  const std::vector<std::pair<LONG, LONG>> vibrato(top + 1, bends.end());
+  const std::vector<std::pair<LONG, LONG>> want = {{660, 9215}, {720, 9556}, {780, 9215}, {840, 9556},
+                                                   {900, 9215}, {960, 9215}, {970, 8192}};
+  EXPECT_EQ(vibrato, want);
+}
+
+TEST_F(Rebuilt, AChokingVibratoReachesItsAmountAtTheRange) {
+  CNote* n = Note(60, 90, 960);
+  n->m_guitar = 0x42;
+  ASSERT_EQ(Rebuild(), 1);
+  // A half tone at a range of 2 semitones.
+  n->m_pCtrlBlk->DeleteAll();
+  ASSERT_EQ(m_gen.GenerateChokeVibrato(n, 2), 1);
+  LONG highest = 0;
+  for (const auto& [time, controller, value] : ControllerEvents(n)) highest = std::max(highest, value);
+  EXPECT_EQ(highest, 8192 + 4095);
+  // A slow curve reaches the bend only at the end: no vibrato follows.
+  n->m_technique = m_param.SetBendUpCurve(n->m_technique, 16);
+  n->m_pCtrlBlk->DeleteAll();
+  ASSERT_EQ(m_gen.GenerateChokeVibrato(n, 12), 1);
+  const auto events = ControllerEvents(n);
+  ASSERT_FALSE(events.empty());
+  EXPECT_EQ(events.back(), std::make_tuple(960, -1, 8192 + 682));
+  for (size_t i = 1; i < events.size(); ++i) EXPECT_GE(std::get<2>(events[i]), std::get<2>(events[i - 1])) << i;
+  // Only choking vibratos.
+  n->m_guitar = 0x40;
+  EXPECT_EQ(m_gen.GenerateChokeVibrato(n, 12), 0);
+}
+
+TEST_F(Rebuilt, TheBendEndFollowsTheEndAdvance) {
+  const struct {
+    BYTE advanceOn;
+    LONG advance;
+    BYTE resetOn;
+    LONG reset;
+    BYTE line;
+    LONG end;
+  } cases[] = {{0, 100, 1, 10, 0, 480},  {1, 480, 1, 10, 0, 480}, {1, 100, 1, 10, 0, 380}, {1, 600, 1, 10, 0, 0},
+               {1, -5, 1, 10, 0, 485},   {1, -20, 1, 10, 0, 489}, {1, -5, 0, 10, 0, 480},  {1, -5, 1, 10, 5, 480}};
+  CNote* n = Note(60, 90, 480);
+  n->m_guitar = 0x41;
+  ASSERT_EQ(Rebuild(), 1);
+  const CString base = n->m_technique;
+  for (const auto& c : cases) {
+    CString r = m_param.SetBendEndAdvanceOn(base, c.advanceOn);
+    r = m_param.SetBendEndAdvance(r, c.advance);
+    r = m_param.SetBendResetDelayOn(r, c.resetOn);
+    n->m_technique = m_param.SetBendResetDelay(r, c.reset);
+    n->m_lineCodes[2] = c.line;
+    LONG end = -1;
+    ASSERT_EQ(m_gen.GetBendEnd(n, &end), 1);
+    EXPECT_EQ(end, c.end) << int{c.advanceOn} << " " << c.advance << " " << int{c.resetOn} << " " << int{c.line};
+  }
 }
 
 }  // namespace

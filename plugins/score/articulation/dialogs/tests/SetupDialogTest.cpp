@@ -8,51 +8,16 @@
 #include <string>
 #include <vector>
 
-#include "platform/afx/ui/App.h"
 #include "platform/afx/ui/Controls.h"
-#include "platform/afx/ui/WindowImage.h"
-#include "platform/afx/ui/Resource.h"
 #include "plugins/score/articulation/ArtParam.h"
 #include "plugins/score/articulation/dialogs/SetupDialog.h"
+#include "plugins/score/articulation/dialogs/tests/DialogScript.h"
 
 namespace zep::score {
-namespace {
 
 CWinApp theApp("ZepScoreSetupTest");
 
-std::function<void(CDialog&)> g_script;
-std::vector<std::string> g_boxes;
-
-void RunScript(void*, HWND modal, BOOL begin) {
-  if (!begin || !g_script) return;
-  auto script = std::move(g_script);
-  g_script = nullptr;
-  script(*static_cast<CDialog*>(CWnd::FromHandle(modal)));
-}
-
-class SetupDialogs : public ::testing::TestWithParam<LANGID> {
- protected:
-  void SetUp() override {
-    AfxSetUILanguage(GetParam());
-    AfxAddModalListener(RunScript, nullptr);
-    AfxSetMessageBoxHook([](LPCTSTR text, LPCTSTR, UINT) {
-      g_boxes.emplace_back(text);
-      return IDOK;
-    });
-    g_boxes.clear();
-  }
-  void TearDown() override {
-    AfxRemoveModalListener(RunScript, nullptr);
-    AfxSetMessageBoxHook(nullptr);
-    AfxSetUILanguage(1033);
-  }
-  static void Type(CDialog& d, UINT edit, const char* text, bool leave) {
-    const HWND h = d.GetDlgItem(edit)->GetSafeHwnd();
-    d.SendMessage(WM_COMMAND, MAKEWPARAM(edit, EN_SETFOCUS), reinterpret_cast<LPARAM>(h));
-    d.SetDlgItemText(edit, text);
-    if (leave) d.SendMessage(WM_COMMAND, MAKEWPARAM(edit, EN_KILLFOCUS), reinterpret_cast<LPARAM>(h));
-  }
-};
+namespace {
 
 TEST_P(SetupDialogs, TheLevelDialogValidatesItsExpression) {
   struct Case {
@@ -268,25 +233,6 @@ TEST_P(SetupDialogs, TheSetupEntryWritesTheRecordOnlyOnOk) {
     EXPECT_EQ(value, 100);
   }
   EXPECT_TRUE(RunSetupDialog(64, &mark, record).IsEmpty());  // a kind without a dialog
-}
-
-std::string ShotDir() {
-  const char* d = getenv("ZEP_SHOT_DIR");
-  return d && *d ? d : ::testing::TempDir();
-}
-
-// Shows the dialog made from its template and saves what the toolkit draws of it.
-void Shoot(CDialog& dlg, UINT id, LANGID language) {
-  ASSERT_TRUE(dlg.Create(id, nullptr));
-  dlg.ShowWindow(SW_SHOW);
-  for (int i = 0; i < 20; ++i) AfxPumpPending();
-  CString title;
-  dlg.GetWindowText(title);
-  const CWindowImage img = AfxGrabShownTopLevel(static_cast<LPCTSTR>(title));
-  ASSERT_FALSE(img.IsNull()) << id;
-  const std::string file = ShotDir() + "/score-" + std::to_string(id) + "-" + (language == 1041 ? "ja" : "en") + ".png";
-  EXPECT_TRUE(img.SavePng(file)) << file;
-  dlg.DestroyWindow();
 }
 
 TEST_P(SetupDialogs, ScreenshotsOfTheDialogs) {
