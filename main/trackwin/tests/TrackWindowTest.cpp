@@ -219,7 +219,9 @@ TEST_F(TrackWindowTest, ColumnTextsAndAMuteDragOverRows) {
   }
   EXPECT_EQ(d.playOffset, 120000);
   // An odd number of audio channels offers no pair past the last one.
-  const auto items = CTrkChannelColumn::AudioChannelItems(3, 0);
+  AudioChannelTable three;
+  three.channels.assign(3, MixerChannelRecord{});
+  const auto items = CTrkChannelColumn::AudioChannelItems(three, 0);
   std::vector<std::string> texts;
   for (const auto& i : items) texts.push_back(i.text);
   EXPECT_EQ(texts, (std::vector<std::string>{"1", "2", "3", "1+2"}));
