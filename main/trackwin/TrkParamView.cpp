@@ -10,6 +10,8 @@
 #include "main/shell/SongDocument.h"
 #include "main/shell/SongEdit.h"
 #include "main/song/BrevanoDoc.h"
+#include "main/transport/AudioStreamClient.h"
+#include "main/transport/DocTransport.h"
 #include "main/trackwin/TrackViewStream.h"
 #include "main/trackwin/TrkBlkRoll.h"
 #include "main/trackwin/TrkBlkView.h"
@@ -379,6 +381,18 @@ CRect MeterBar(CRect cell) {
 }
 }  // namespace
 
+bool SongTrackLevel(CBrevanoDoc* song, POSITION track, int* kind, double* level) {
+  TrackData data;
+  if (!song || !track || !kind || !level || !song->GetTrackData(track, &data)) return false;
+  if (data.type != TRACK_AUDIO) return false;  // the song keeps no MIDI activity of its own
+  zep::transport::AudioStreamClient* audio = song->Transport().audio;
+  float amplitude = 0;
+  if (!audio || !audio->GetTrackLevel(track, &amplitude)) return false;
+  *kind = TRACK_AUDIO;
+  *level = amplitude;
+  return true;
+}
+
 BEGIN_MESSAGE_MAP(CTrkMeterPane, CRollWnd)
   ON_WM_TIMER()
   ON_MESSAGE(WM_TRK_METER_REFRESH, &CTrkMeterPane::OnRefresh)
@@ -674,6 +688,9 @@ int CTrkParamView::OnCreate(LPCREATESTRUCT cs) {
   m_cells = new CTrkParamPane(this);
   m_numbers = new CTrkNumberPane(this);
   m_meter = new CTrkMeterPane(this);
+  m_meter->m_levelSource = [this](POSITION track, int* kind, double* level) {
+    return SongTrackLevel(GetSong(), track, kind, level);
+  };
   m_header = new CTrkColumnHeader(this);
   m_info = new CTrkInfoPane(this);
   const int W = m_infoWidth, H = m_headerHeight;

@@ -93,6 +93,10 @@ class CTrkNumberPane : public CTrkPaneBase {
 
 // Beside each row a small frame and, while the song plays, a bar of up to nine segments: a MIDI
 // track's activity or an audio track's level, refreshed every 20 ms while metering is on.
+// A track's level as the meter reads it: an audio track's output level from the song's audio
+// stream client (kind 4); false for MIDI tracks and while no client plays.
+bool SongTrackLevel(CBrevanoDoc* song, POSITION track, int* kind, double* level);
+
 class CTrkMeterPane : public CTrkPaneBase {
  public:
   explicit CTrkMeterPane(CTrkParamView* view) : CTrkPaneBase(view) { m_background = RGB(185, 185, 196); }

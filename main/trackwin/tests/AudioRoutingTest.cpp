@@ -5,6 +5,7 @@
 
 #include "main/song/BrevanoDoc.h"
 #include "main/song/PortMap.h"
+#include "main/transport/DocTransport.h"
 #include "main/trackwin/TrkColumns.h"
 #include "main/trackwin/tests/TrackWindowFixture.h"
 #include "platform/afx/ui/Menu.h"
@@ -206,6 +207,18 @@ TEST_F(AudioRoutingTest, TheInformationPaneShowsAndChangesAnAudioTracksRouting) 
   EXPECT_FALSE(info->ClickLine(stereoLine, CPoint(60, 28 + 20 * stereoLine + 5)));
   EXPECT_EQ(song->GetUndoIndex(), steps + 1);
   EXPECT_EQ(Mixer(6).words[3], 1u);
+}
+
+// The meter's levels come from the song's audio stream client: none while no client plays, and
+// never for a MIDI track.
+TEST_F(AudioRoutingTest, TheMeterAsksTheSongsAudioClient) {
+  ASSERT_TRUE(params->MeterPane()->m_levelSource);
+  ASSERT_EQ(song->Transport().audio, nullptr);
+  int kind = 0;
+  double level = 1;
+  for (int t : {1, 6}) EXPECT_FALSE(params->MeterPane()->m_levelSource(TrackAt(t), &kind, &level)) << t;
+  EXPECT_FALSE(SongTrackLevel(nullptr, TrackAt(6), &kind, &level));
+  EXPECT_FALSE(SongTrackLevel(song, nullptr, &kind, &level));
 }
 
 }  // namespace
