@@ -87,6 +87,8 @@ struct MixerChannelRecord {
 // Set-channel modes (the data keys are in MPGuids.h).
 inline constexpr int MIXER_SET_WORD2 = 2;
 inline constexpr int MIXER_SET_JOIN = static_cast<int>(0x80000004u);
+// The input of a channel: {input number, 1 mono or 2 stereo (the pair from the even channel)}.
+inline constexpr int MIXER_SET_INPUT = static_cast<int>(0x80000001u);
 
 // Optional interfaces of the audio mixer plug-in, in the slot order the song uses.
 struct IMPMixerClient : public IUnknown {

@@ -38,14 +38,27 @@ HRESULT StandInMixer::SetChannel(int index, int mode, const void* record8) {
   std::lock_guard<std::mutex> g(m_lock);
   if (index < 0 || static_cast<size_t>(index) >= m_channels.size()) return E_INVALIDARG;
   if (mode == MIXER_SET_JOIN) {
-    // Joins the channel with its right neighbour.
+    // Joins the channel with its right neighbour (1) or parts the pair again (0).
     const size_t left = static_cast<size_t>(index) & ~size_t(1);
-    if (r[0] != 1 || left + 1 >= m_channels.size()) return E_INVALIDARG;
+    if (r[0] > 1 || left + 1 >= m_channels.size()) return E_INVALIDARG;
     // A joined pair takes its input in stereo (word 1 bit 1) and plays as left and right.
-    m_channels[left].words[3] = m_channels[left + 1].words[3] = 1;
-    m_channels[left].words[1] |= 2;
-    m_channels[left + 1].words[1] |= 2;
-    m_joined[left] = m_joined[left + 1] = 1;
+    for (size_t c : {left, left + 1}) {
+      m_channels[c].words[3] = r[0];
+      m_channels[c].words[1] = r[0] ? (m_channels[c].words[1] | 2) : (m_channels[c].words[1] & ~DWORD(2));
+      m_joined[c] = static_cast<BYTE>(r[0]);
+    }
+    return S_OK;
+  }
+  if (mode == MIXER_SET_INPUT) {
+    // A stereo input feeds the pair from its even channel: the input and the one after it.
+    if (r[1] == 2) {
+      const size_t left = static_cast<size_t>(index) & ~size_t(1);
+      if (left + 1 >= m_channels.size()) return E_INVALIDARG;
+      m_channels[left].words[0] = r[0];
+      m_channels[left + 1].words[0] = r[0] + 1;
+    } else {
+      m_channels[index].words[0] = r[0];
+    }
     return S_OK;
   }
   if (mode == MIXER_SET_WORD2) {

@@ -173,6 +173,7 @@ class CBrevanoApp : public CWinApp, public CAppServices, public CSongRegistry, p
   afx_msg void OnClearDefaultFile();
   afx_msg void OnUpdateClearDefaultFile(CCmdUI* ui);
   afx_msg void OnUpdateUnusedAudio(CCmdUI* ui);
+  afx_msg void OnApplyWindowLayout(UINT id);  // LayoutCommands.cpp
  public:
   // The File menu's recent-file items in place of the first one (57616): "&1 name" ... or the
   // grayed "Recent File" when the list is empty.

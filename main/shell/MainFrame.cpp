@@ -383,7 +383,9 @@ void CMainFrame::CompleteSetup() {
     if (CMenu* view = bar->GetSubMenu(2)) {
       const int placeholder = view->GetMenuItemCount() > 0 && view->GetMenuItemID(0) == kViewPluginPlaceholder;
       if (placeholder) view->DeleteMenu(0, MF_BYPOSITION);
-      if (placeholder) BuildPluginMenu(view, true, 0, 0);
+      const int pluginItems = placeholder ? BuildPluginMenu(view, true, 0, 0) : 0;
+      if (auto* blocks = dynamic_cast<CTrkBlkView*>(m_wndSplitter.m_hWnd ? m_wndSplitter.GetPane(0, 1) : nullptr))
+        blocks->FillSectionMenus(bar, pluginItems + 6);
     }
   FillEffectMenu();
   if (CMenu* bar = GetMenu())

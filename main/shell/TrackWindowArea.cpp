@@ -44,10 +44,7 @@ WORD CTrackWindowArea::GetGridValue() const {
 
 void CTrackWindowArea::SetGridValue(WORD value) {
   CFrameBlockArea::SetGridValue(value);
-  if (CTrkBlkRoll* roll = m_view ? m_view->GetRoll() : nullptr) {
-    roll->m_grid = value;
-    roll->Invalidate(FALSE);
-  }
+  if (m_view) m_view->SetGrid(value);
 }
 
 BOOL CTrackWindowArea::ImportAudioAt(const std::vector<std::string>& files, POINT frameClientPoint) {

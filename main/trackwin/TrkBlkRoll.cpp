@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "framework/ui/EditorBars.h"
+#include "framework/view/EventTransform.h"
 #include "interfaces/MPGuids.h"
 #include "main/shell/MainFrame.h"
 #include "main/shell/StatusText.h"
@@ -109,6 +110,7 @@ int CTrkBlkRoll::OnCreate(LPCREATESTRUCT cs) {
   if (CRollWnd::OnCreate(cs) == -1) return -1;
   if (!m_rows) return -1;
   CreateLocalizedFont(&m_font, 9, this, 700, "ＭＳ Ｐゴシック", "Arial");
+  m_dropTarget.Register(this);
   return 0;
 }
 
@@ -934,9 +936,9 @@ BOOL CTrkBlkRoll::WriteCurveEvents(const TrkBlockHit& hit, int a, int b, const s
   return TRUE;
 }
 
-BOOL CTrkBlkRoll::PerformDrop(CBlockTransform& transfer, int time, int trackIndex) {
+BOOL CTrkBlkRoll::PerformDrop(CBlockTransform& transfer, int time, int trackIndex, const char* undoName) {
   if (transfer.m_blocks.empty()) return FALSE;
-  CSongEdit edit(m_song, 1, "Paste Block");
+  CSongEdit edit(m_song, 1, undoName);
   if (!edit.IsOpen()) return FALSE;
   const int base = time >= 0 ? time : std::max(0, transfer.m_baseTime);
   const int anchor = trackIndex >= 1 ? trackIndex : transfer.m_anchorTrack;
@@ -965,6 +967,86 @@ BOOL CTrkBlkRoll::PerformDrop(CBlockTransform& transfer, int time, int trackInde
     m_song->SelectBlock(track, block);
   }
   return TRUE;
+}
+
+// ---- Drops ----
+
+namespace {
+constexpr DWORD kDragKeyAlt = 0x20;  // the Alt key in a drag's key state
+}  // namespace
+
+BOOL CTrkBlkRoll::CanAccept(COleDataObject* data) {
+  CClipFormat format;
+  IStorage* storage = data ? format.GetStorage(data) : nullptr;
+  if (!storage) return FALSE;
+  CTrkBlockTransform blocks(m_song, m_doc);
+  CEventTransform events(m_doc);
+  CCondTrackTransform conductor(m_doc);
+  return blocks.Read(storage, 1) || events.LoadFromStorage(storage, 1) || conductor.LoadFromStorage(storage, 1);
+}
+
+DROPEFFECT CTrkBlkRoll::DragEffect(COleDataObject* data, DWORD keys, int x, int y) {
+  if (!CanAccept(data) || !m_rows) return DROPEFFECT_NONE;
+  if (m_rows->Tree().TrackNumberAtY(y + m_originY, false) < 0) return DROPEFFECT_NONE;
+  DROPEFFECT effect = (keys & MK_CONTROL) ? DROPEFFECT_COPY | DROPEFFECT_MOVE : DROPEFFECT_MOVE;
+  if (keys & kDragKeyAlt) effect |= DROPEFFECT_LINK;
+  return effect;
+}
+
+BOOL CTrkBlkRoll::Drop(COleDataObject* data, DROPEFFECT effect, int x, int y) {
+  CClipFormat format;
+  IStorage* storage = data ? format.GetStorage(data) : nullptr;
+  if (!storage || !m_rows) return FALSE;
+  const int tick = TickAtClientX(x);
+  const int number = m_rows->Tree().TrackNumberAtY(y + m_originY, false);
+  CEventTransform events(m_doc);
+  if (events.LoadFromStorage(storage, 0)) return DropEvents(events, Snap(tick), number, effect);
+  CTrkBlockTransform blocks(m_song, m_doc);
+  if (!blocks.Read(storage, 0) || number < 0) return FALSE;
+  // The blocks land with the point they were grabbed by under the pointer.
+  return PerformDrop(blocks, Snap(std::max(0, tick - blocks.m_grabOffset)), number, "Drag&Drop Block");
+}
+
+BOOL CTrkBlkRoll::DropEvents(CEventTransform& events, int tick, int trackNumber, DROPEFFECT effect) {
+  if (events.m_events.IsEmpty()) return FALSE;
+  CSongEdit edit(m_song, 1, effect ? "Drag&Drop Event" : "Paste");
+  if (!edit.IsOpen()) return FALSE;
+  POSITION track = trackNumber > 0 ? m_song->Tracks().FindIndex(trackNumber) : nullptr;
+  if (!track && trackNumber <= 0) track = m_song->GetCurrentTrack();
+  if (!track) track = m_song->Tracks().FindIndex(1);
+  if (!track) return FALSE;
+  BlockData bd;
+  InitBlockData(&bd);
+  bd.start = std::max(0, tick);
+  bd.end = bd.start + 960;
+  POSITION block = m_song->InsertBlock(track, &bd, FALSE, 0, nullptr);
+  if (!block) return FALSE;
+  int64_t earliest = 0;
+  for (POSITION p = events.m_events.GetHeadPosition(); p;) earliest = std::min(earliest, events.m_events.GetNext(p)->time);
+  for (POSITION p = events.m_events.GetHeadPosition(); p;) {
+    tagMPEVENT rec = *events.m_events.GetNext(p);
+    rec.time -= earliest;
+    SongEventData d;
+    if (FAILED(RecordToSongEvent(&rec, &d, 0))) return FALSE;
+    const bool inserted = m_song->InsertEvent(track, block, &d, FALSE, 0) != nullptr;
+    FreeSongEventData(&d);
+    if (!inserted) return FALSE;
+  }
+  return TRUE;
+}
+
+DROPEFFECT CTrkBlkRoll::DropTarget::OnDragEnter(CWnd*, COleDataObject* data, DWORD keys, CPoint p) {
+  return m_roll->DragEffect(data, keys, p.x, p.y);
+}
+
+DROPEFFECT CTrkBlkRoll::DropTarget::OnDragOver(CWnd*, COleDataObject* data, DWORD keys, CPoint p) {
+  const DROPEFFECT effect = m_roll->DragEffect(data, keys, p.x, p.y);
+  if (effect) m_roll->ShowTime(m_roll->Snap(m_roll->TickAtClientX(p.x)));
+  return effect;
+}
+
+BOOL CTrkBlkRoll::DropTarget::OnDrop(CWnd*, COleDataObject* data, DROPEFFECT effect, CPoint p) {
+  return m_roll->Drop(data, effect, p.x, p.y);
 }
 
 BOOL CTrkBlkRoll::BeginRename() {
@@ -999,6 +1081,7 @@ BOOL CTrkBlkRoll::BeginRename() {
 
 void CTrkBlkRoll::OnDestroy() {
   EndRename(true);
+  m_dropTarget.Revoke();
   CRollWnd::OnDestroy();
 }
 

@@ -3,6 +3,8 @@
 // waveform of audio blocks; mouse editing with the arrow, pen, eraser, scissors and glue.
 #pragma once
 
+#include "platform/afx/ui/Ole.h"
+
 #include <functional>
 #include <map>
 #include <string>
@@ -119,7 +121,21 @@ class CTrkBlkRoll : public CRollWnd {
   int m_displayResolution = 480;
   // Inserts a transfer's blocks at `time` (-1: where they were copied), the anchor on track
   // index `track` (-1: the track they came from), as one step.
-  BOOL PerformDrop(class CBlockTransform& transfer, int time, int track);
+  BOOL PerformDrop(class CBlockTransform& transfer, int time, int track, const char* undoName = "Paste Block");
+
+  // ---- Drops from other windows (an editor's events, another song's blocks) ----
+  // Whether the data holds blocks, events or conductor-track events.
+  BOOL CanAccept(COleDataObject* data);
+  // The effect of a drag over client (x, y) with those keys: 0 not acceptable or below the last
+  // track; else move (2), with Ctrl 3, with Alt 4 added.
+  DROPEFFECT DragEffect(COleDataObject* data, DWORD keys, int x, int y);
+  // A drop at client (x, y): events become one new block at the snapped time on the track there,
+  // blocks are inserted with their grab point at the pointer; one undo step.
+  BOOL Drop(COleDataObject* data, DROPEFFECT effect, int x, int y);
+  // The events of an editor's transfer in one new block of 960 ticks at `tick` on track index
+  // `trackNumber` (0 or less: the current track, else track 1), earliest event first at the
+  // start when the events reach before it.
+  BOOL DropEvents(class CEventTransform& events, int tick, int trackNumber, DROPEFFECT effect);
   void ShowTime(int tick);
   // The in-place editor over the first selected block; its end renames the block.
   BOOL BeginRename();
@@ -190,6 +206,19 @@ class CTrkBlkRoll : public CRollWnd {
   std::map<POSITION, TrackShow> m_show;
   std::map<POSITION, POSITION> m_drawCache;  // block -> event where note drawing resumes
   std::map<POSITION, std::pair<int, int>> m_recorded;
+
+  // Hands the steps of a drag over the pane to it.
+  class DropTarget : public COleDropTarget {
+   public:
+    explicit DropTarget(CTrkBlkRoll* roll) : m_roll(roll) {}
+    DROPEFFECT OnDragEnter(CWnd*, COleDataObject* data, DWORD keys, CPoint p) override;
+    DROPEFFECT OnDragOver(CWnd*, COleDataObject* data, DWORD keys, CPoint p) override;
+    BOOL OnDrop(CWnd*, COleDataObject* data, DROPEFFECT effect, CPoint p) override;
+
+   private:
+    CTrkBlkRoll* m_roll;
+  };
+  DropTarget m_dropTarget{this};
 
   CEdit* m_nameEditor = nullptr;
   POSITION m_renameTrack = nullptr, m_renameBlock = nullptr;

@@ -11,6 +11,7 @@
 #include "main/shell/SongDocument.h"
 #include "main/shell/SongEdit.h"
 #include "main/song/BrevanoDoc.h"
+#include "framework/view/CondTrackPane.h"
 #include "framework/view/EventTransform.h"
 #include "main/trackwin/BlkDoc.h"
 #include "main/trackwin/BlockSelector.h"
@@ -49,6 +50,9 @@ BEGIN_MESSAGE_MAP(CTrkBlkView, CView)
   ON_COMMAND_RANGE(50090, 50092, &CTrkBlkView::OnSelectionCommand)
   ON_COMMAND(57642, &CTrkBlkView::OnSelectAll)
   ON_COMMAND(ID_RENAME_BLOCK, &CTrkBlkView::OnRenameBlock)
+  ON_COMMAND_RANGE(ID_SECTION_FIRST, ID_SECTION_LAST, &CTrkBlkView::OnToggleSection)
+  ON_COMMAND_RANGE(ID_SECTION_SETTINGS_FIRST, ID_SECTION_SETTINGS_LAST, &CTrkBlkView::OnSectionSettings)
+  ON_MESSAGE(WM_TRK_TIMESELECT, &CTrkBlkView::OnTimeSelect)
   ON_UPDATE_COMMAND_UI(ID_RENAME_BLOCK, &CTrkBlkView::OnUpdateRenameBlock)
   ON_COMMAND(33463, &CTrkBlkView::OnCreateBlock)
   ON_COMMAND(kCommandCopy, &CTrkBlkView::OnEditCopy)
@@ -67,6 +71,7 @@ CTrkBlkView::CTrkBlkView() = default;
 CTrkBlkView::~CTrkBlkView() {
   delete m_roll;
   delete m_table;
+  delete m_cond;
 }
 
 CBrevanoDoc* CTrkBlkView::GetSong() const {
@@ -112,6 +117,10 @@ int CTrkBlkView::OnCreate(LPCREATESTRUCT cs) {
   if (CBrevanoApp* app = GetBrevanoApp()) m_roll->m_displayResolution = app->GetDisplayResolution();
   m_roll->SetRows(GetParamView());
   if (!m_roll->CreatePane(this, 0, kRulerHeight, 100, 100, WS_CHILD | WS_VISIBLE)) return -1;
+  // The conductor pane stays empty until the initial update embeds the section.
+  m_cond = new CCondTrackPane(ID_SECTION_FIRST, ID_SECTION_SETTINGS_FIRST);
+  if (!m_cond->Create(this, 0, 0, 0, 0, WS_CHILD | WS_VISIBLE) || !m_cond->CreateSite(m_blkDoc)) return -1;
+  m_cond->SetParam(0, 4);
   if (CTrkParamView* params = GetParamView()) {
     params->SetBlockView(this);
     params->SetHeaderHeight(kRulerHeight);
@@ -130,6 +139,7 @@ void CTrkBlkView::OnDestroy() {
       songs->UnregisterSongDoc(m_registered);
   m_registered = nullptr;
   if (CTrkParamView* params = GetParamView()) params->SetBlockView(nullptr);
+  if (m_cond && m_cond->GetSafeHwnd()) m_cond->DestroyWindow();
   if (m_roll) {
     m_roll->DestroyWindow();
     delete m_roll;
@@ -149,9 +159,119 @@ void CTrkBlkView::OnDestroy() {
 void CTrkBlkView::OnInitialUpdate() {
   CView::OnInitialUpdate();
   if (!m_roll) return;
+  m_hasSection = m_cond && m_cond->CreateSection();
+  if (m_hasSection) {
+    SectionViewSettings settings{m_roll->m_grid, static_cast<BYTE>(m_roll->m_playScroll ? 1 : 0),
+                                 static_cast<BYTE>(m_scrollOff ? 1 : 0), kViewGrid | kViewPlayScroll | kViewScrollOff};
+    m_cond->SendViewSettings(&settings);
+  }
   LoadProfile();
+  CRect client;
+  GetClientRect(&client);
+  LayoutPanes(client.Width(), client.Height());
   m_roll->RebuildAll();
   m_roll->Invalidate(FALSE);
+}
+
+int CTrkBlkView::TopHeight() const {
+  if (!m_hasSection || !m_cond->GetSafeHwnd()) return kRulerHeight;
+  CRect r;
+  m_cond->GetClientRect(&r);
+  return r.Height();
+}
+
+void CTrkBlkView::LayoutPanes(int cx, int cy) {
+  const int top = TopHeight();
+  if (m_cond && m_cond->GetSafeHwnd() && m_hasSection) m_cond->MoveWindow(0, 0, cx, top, TRUE);
+  if (m_roll && m_roll->GetSafeHwnd()) m_roll->MovePane(0, top, cx, std::max(0, cy - top), TRUE);
+  if (CTrkParamView* params = GetParamView()) params->SetHeaderHeight(top);
+}
+
+BOOL CTrkBlkView::ToggleSection(int index) {
+  int change = 0;
+  if (!m_hasSection || !m_cond->ToggleRow(index, &change)) return FALSE;
+  CRect pane, client;
+  m_cond->GetClientRect(&pane);
+  GetClientRect(&client);
+  m_cond->SetWindowPos(nullptr, 0, 0, client.Width(), std::max(0, pane.Height() + change),
+                       SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  LayoutPanes(client.Width(), client.Height());
+  if (CFrameWnd* frame = GetParentFrame(); frame && m_sectionMenuPosition >= 0) FillSectionMenus(frame->GetMenu(), m_sectionMenuPosition);
+  return TRUE;
+}
+
+void CTrkBlkView::ShowSectionSettings(int index) {
+  if (m_hasSection) m_cond->ShowItemDialog(index);
+}
+
+void CTrkBlkView::FillSectionMenus(CMenu* bar, int viewPosition) {
+  if (!bar || !m_hasSection) return;
+  m_sectionMenuPosition = viewPosition;
+  if (CMenu* view = bar->GetSubMenu(2)) m_cond->BuildRowMenu(view, viewPosition);
+  CMenu* insert = bar->GetSubMenu(3);
+  if (!insert || insert->GetMenuItemCount() == 0 || insert->GetMenuItemID(0) != 32805) return;
+  for (UINT id = ID_SECTION_SETTINGS_FIRST; id < ID_SECTION_SETTINGS_LAST; ++id) insert->DeleteMenu(id, MF_BYCOMMAND);
+  m_cond->BuildPageMenu(insert, 6);
+}
+
+void CTrkBlkView::SetGrid(WORD grid) {
+  if (!m_roll) return;
+  m_roll->m_grid = grid;
+  m_roll->Invalidate(FALSE);
+  if (m_hasSection) m_cond->SendGridSetting(grid);
+}
+
+void CTrkBlkView::SetPlayScroll(BOOL on) {
+  if (!m_roll) return;
+  m_roll->m_playScroll = on;
+  m_roll->Invalidate(FALSE);
+  if (m_hasSection) m_cond->SendPlayScrollSetting(on ? 1 : 0);
+}
+
+void CTrkBlkView::SetScrollOff(BOOL on) {
+  if (m_scrollOff == on) return;
+  m_scrollOff = on;
+  if (m_hasSection) m_cond->SendScrollOffSetting(on ? 1 : 0);
+}
+
+LRESULT CTrkBlkView::OnTimeSelect(WPARAM phase, LPARAM range) {
+  if (m_hasSection)
+    m_cond->SendSectionRange(static_cast<short>(LOWORD(range)), static_cast<short>(HIWORD(range)), static_cast<int>(phase));
+  return 1;
+}
+
+// The shown sections are kept newest first; the profile lists them oldest first, each by the
+// identifier the section gives it, so that showing them in that order restores the strip.
+void CTrkBlkView::LoadSections() {
+  CWinApp* app = AfxGetApp();
+  if (!app || !m_hasSection) return;
+  if (!app->GetProfileInt(kSection, "FirstBoot", 0)) {
+    app->WriteProfileInt(kSection, "FirstBoot", 1);
+    for (int index : {1, 2, 3}) ToggleSection(index);
+    return;
+  }
+  for (int n = 0;; ++n) {
+    char key[48];
+    std::snprintf(key, sizeof key, "Master Track Section%d", n);
+    const int id = static_cast<int>(app->GetProfileInt(kSection, key, -1));
+    if (id == -1) break;
+    // A stored identifier names the section; the pane toggles by its place in the list.
+    const int index = m_cond->m_available.Find(id);
+    if (index >= 0 && m_cond->m_shown.Find(id) < 0) ToggleSection(index);
+  }
+}
+
+void CTrkBlkView::SaveSections() {
+  CWinApp* app = AfxGetApp();
+  if (!app || !m_hasSection) return;
+  const int k = m_cond->m_shown.GetSize();
+  char key[48];
+  for (int n = 0; n < k; ++n) {
+    std::snprintf(key, sizeof key, "Master Track Section%d", n);
+    app->WriteProfileInt(kSection, key, m_cond->GetItemId(k - 1 - n));
+  }
+  std::snprintf(key, sizeof key, "Master Track Section%d", k);
+  app->WriteProfileInt(kSection, key, -1);
 }
 
 void CTrkBlkView::LoadProfile() {
@@ -174,7 +294,9 @@ void CTrkBlkView::LoadProfile() {
   m_roll->SetZoom(m_zoomX);
   m_roll->SetRowZoom(m_zoomY);
   if (CTrkParamView* params = GetParamView()) params->SetRowZoom(m_zoomY);
+  if (m_hasSection) m_cond->SendSectionZoom(m_zoomX);
   UpdateHorizontalRange();
+  LoadSections();
 }
 
 void CTrkBlkView::SaveProfile() {
@@ -182,6 +304,7 @@ void CTrkBlkView::SaveProfile() {
     app->WriteProfileInt(kSection, "Zoom X", m_zoomX);
     app->WriteProfileInt(kSection, "Zoom Y", m_zoomY);
   }
+  SaveSections();
 }
 
 int CTrkBlkView::ComputeZoomMaximum() {
@@ -196,7 +319,7 @@ int CTrkBlkView::ComputeZoomMaximum() {
 
 void CTrkBlkView::OnSize(UINT type, int cx, int cy) {
   CView::OnSize(type, cx, cy);
-  if (m_roll && m_roll->GetSafeHwnd()) m_roll->MovePane(0, kRulerHeight, cx, std::max(0, cy - kRulerHeight), TRUE);
+  LayoutPanes(cx, cy);
   m_buttons[0] = m_zoomX < ComputeZoomMaximum();
   UpdateHorizontalRange();
 }
@@ -207,6 +330,7 @@ void CTrkBlkView::ZoomHorizontally(BOOL larger) {
   if (b.larger >= 0) m_buttons[0] = b.larger;
   if (b.smaller >= 0) m_buttons[1] = b.smaller;
   if (m_roll) m_roll->SetZoom(m_zoomX);
+  if (m_hasSection) m_cond->SendSectionZoom(m_zoomX);
   UpdateHorizontalRange();
   SaveProfile();
 }
@@ -258,7 +382,8 @@ void CTrkBlkView::ScrollRoll(int dx, int dy) {
   if (!m_roll) return;
   m_roll->ScrollBy(dx, dy);
   m_roll->UpdateWindow();
-  if (dx) {
+  if (dx && m_hasSection) m_cond->SendSectionScroll(dx, 0);
+  if (dx && !m_hasSection) {
     CRect ruler(0, 0, 0, kRulerHeight);
     CRect client;
     GetClientRect(&client);
@@ -271,7 +396,7 @@ void CTrkBlkView::OnDraw(CDC* dc) {
   CRect client;
   GetClientRect(&client);
   CRect ruler(0, 0, client.right, kRulerHeight);
-  if (m_roll) m_roll->DrawRuler(dc, ruler);
+  if (m_roll && !m_hasSection) m_roll->DrawRuler(dc, ruler);
   else dc->FillSolidRect(&client, RGB(225, 225, 232));
 }
 
@@ -443,6 +568,7 @@ LRESULT CTrkBlkView::OnPosition(WPARAM, LPARAM tick) {
 
 void CTrkBlkView::SetPlayPosition(int tick) {
   if (!m_roll) return;
+  if (m_hasSection) m_cond->ForwardPlayPosition(tick);
   m_roll->SetPlayPosition(tick);
   const int p = ScrollPositionOf(m_roll->m_originX);
   if (p > m_hMax) m_hMax = p;
@@ -463,6 +589,7 @@ void CTrkBlkView::OnSongNotify(const tagMPNOTIFY& record) {
     return;
   }
   if (m_roll) m_roll->OnSongHint(record);
+  if (m_hasSection) m_cond->ForwardNotification(&record);
   if (CTrkParamView* params = GetParamView()) params->OnSongNotify(record);
   if (record.kind == MPNOTIFY_EDIT) UpdateHorizontalRange();
 }

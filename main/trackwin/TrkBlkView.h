@@ -1,6 +1,6 @@
 // The right-hand view of a song's main frame: it connects the track window's document to the
-// song like a window plug-in, holds the block area below a conductor strip (empty here, height
-// 0), owns the horizontal and vertical zoom and their profile values, scrolls the block area and
+// song like a window plug-in, holds the block area below the conductor pane (the conductor-track
+// section's strips; the bar ruler when no section is registered), owns the horizontal and vertical zoom and their profile values, scrolls the block area and
 // the track-parameter view together in 20-pixel units and hands song notifications on.
 #pragma once
 
@@ -14,6 +14,8 @@
 
 class CBlkDoc;
 class CBrevanoDoc;
+class CCondTrackPane;
+class CMenu;
 class CPluginTable;
 class CTrkBlkRoll;
 class CTrkParamView;
@@ -25,6 +27,9 @@ inline constexpr UINT WM_TRK_SYNCSCROLL = 0x465, WM_TRK_TIMESELECT = 0x466, WM_T
 inline constexpr UINT ID_ZOOM_X_LARGER = 102, ID_ZOOM_X_SMALLER = 103, ID_ZOOM_Y_LARGER = 104, ID_ZOOM_Y_SMALLER = 105;
 // The bar ruler above the block area; the track-parameter view's header is as high.
 inline constexpr int kRulerHeight = 22;
+// The conductor-track section's commands: a section shown or hidden, a section's settings.
+inline constexpr UINT ID_SECTION_FIRST = 9000, ID_SECTION_LAST = 9020, ID_SECTION_SETTINGS_FIRST = 2050,
+                      ID_SECTION_SETTINGS_LAST = 2070;
 inline constexpr UINT ID_RENAME_BLOCK = 33118, ID_REFRESH_WAVES = 33460, ID_TOOL_FIRST = 32809, ID_TOOL_LAST = 32814;
 
 class CTrkBlkView : public CView {
@@ -57,6 +62,23 @@ class CTrkBlkView : public CView {
   int GetVScrollPos() const { return m_vPos; }
   // The wheel's keys: key 1, 2, 3 (the digit keys), Ctrl and Shift, read as the message came.
   BOOL Wheel(UINT keys, short delta, bool key1, bool key2, bool key3);
+
+  // ---- The conductor pane ----
+  CCondTrackPane* GetConductorPane() const { return m_cond; }
+  bool HasSection() const { return m_hasSection; }
+  // The height above the block area: the conductor pane's with a section, else the ruler's.
+  int TopHeight() const;
+  // Shows or hides available section `index` and lays the panes out again.
+  BOOL ToggleSection(int index);
+  void ShowSectionSettings(int index);
+  // The section items of a frame's menu bar: shown-or-hidden items in the View menu at
+  // `viewPosition` (kept for later renewals), settings items in the Insert menu from position 6.
+  void FillSectionMenus(CMenu* bar, int viewPosition);
+  // The grid, play-scroll and scroll-off settings of the roll, told to the section too.
+  void SetGrid(WORD grid);
+  void SetPlayScroll(BOOL on);
+  void SetScrollOff(BOOL on);
+  BOOL IsScrollOff() const { return m_scrollOff; }
 
   // ---- Notifications and play position ----
   void OnSongNotify(const tagMPNOTIFY& record);
@@ -122,12 +144,18 @@ class CTrkBlkView : public CView {
   afx_msg void OnCreateBlock() { CreateBlock(); }
   afx_msg void OnRenameBlock();
   afx_msg void OnUpdateRenameBlock(CCmdUI* ui);
+  afx_msg void OnToggleSection(UINT id) { ToggleSection(static_cast<int>(id - ID_SECTION_FIRST)); }
+  afx_msg void OnSectionSettings(UINT id) { ShowSectionSettings(static_cast<int>(id - ID_SECTION_SETTINGS_FIRST)); }
+  afx_msg LRESULT OnTimeSelect(WPARAM, LPARAM);
   DECLARE_MESSAGE_MAP()
 
  private:
   void LoadProfile();
   void SaveProfile();
   void ScrollRoll(int dx, int dy);
+  void LayoutPanes(int cx, int cy);
+  void LoadSections();
+  void SaveSections();
 
   CTrkBlkRoll* m_roll = nullptr;
   CPluginTable* m_table = nullptr;
@@ -138,4 +166,8 @@ class CTrkBlkView : public CView {
   int m_zoomY = 6;
   BOOL m_buttons[4] = {TRUE, TRUE, TRUE, TRUE};
   int m_hPos = 0, m_hMax = 0, m_vPos = 0, m_vMax = 0;
+  CCondTrackPane* m_cond = nullptr;
+  bool m_hasSection = false;
+  int m_sectionMenuPosition = -1;
+  BOOL m_scrollOff = FALSE;
 };

@@ -93,7 +93,7 @@ BOOL CTrkColumn::OnClick(CWnd* wnd, int x, int y, TrackData* data) {
     for (const auto& item : list) {
       const UINT state = (item.checked ? MF_CHECKED : 0) | (item.enabled ? 0 : MF_GRAYED);
       if (item.items.empty()) {
-        into.AppendMenu(MF_STRING | state, item.id, item.text.c_str());
+        into.AppendMenu(MF_STRING | state | (item.columnBreak ? MF_MENUBARBREAK : 0), item.id, item.text.c_str());
         continue;
       }
       // The menu a submenu joins owns it from then on.
@@ -324,33 +324,82 @@ BOOL CTrkPortColumn::ApplyChoice(UINT id, TrackData* data) {
   return TRUE;
 }
 
+// ---- The audio port's channels ----
+
+const MixerChannelRecord* AudioChannelTable::Of(const TrackData& data) const {
+  if (data.port != kAudioPort || data.channel >= channels.size()) return nullptr;
+  return &channels[data.channel];
+}
+
+AudioChannelTable ReadAudioChannels(CBrevanoDoc* song) {
+  AudioChannelTable table;
+  if (!song) return table;
+  MixerChannelRecord r{};
+  for (unsigned c = 0; song->GetMixerChannel(static_cast<int>(kAudioPort), c, &r); ++c) table.channels.push_back(r);
+  return table;
+}
+
+BOOL SendMixerSetting(CBrevanoDoc* song, int channel, int key, DWORD value, DWORD format) {
+  IMPMixerClient* mixer = song ? song->GetMixerClient() : nullptr;
+  if (!mixer) return FALSE;
+  const DWORD record[2] = {value, format};
+  if (FAILED(mixer->SetChannel(channel, key, record))) return FALSE;
+  song->RefreshMixerChannel(-1);
+  return TRUE;
+}
+
+namespace {
+std::string PairText(unsigned first) {
+  char text[24];
+  std::snprintf(text, sizeof text, "%u+%u", first, first + 1);
+  return text;
+}
+}  // namespace
+
 // ---- Channel ----
 
 std::string CTrkChannelColumn::GetText(const TrackData& data) const {
   if (data.type == TRACK_AUDIO) {
-    // Without an audio mixer no channel is known as half of a pair: the channel alone.
-    if (static_cast<int>(data.channel) < 0 || static_cast<int>(data.channel) >= m_audioChannels) return "";
+    const AudioChannelTable table = ReadAudioChannels(m_song);
+    const MixerChannelRecord* r = table.Of(data);
+    if (!r) return "";
+    // Both halves of a pair show the pair, odd channel first.
+    if (AudioChannelTable::IsPaired(*r)) return PairText((data.channel & ~1u) + 1);
     return std::to_string(data.channel + 1);
   }
   if (data.channel == 0xFFFFFFFF) return "All";
   return std::to_string(data.channel + 1);
 }
 
-std::vector<ColumnMenuItem> CTrkChannelColumn::AudioChannelItems(int channels, DWORD current) {
+std::vector<ColumnMenuItem> CTrkChannelColumn::AudioChannelItems(const AudioChannelTable& table, DWORD current) {
   std::vector<ColumnMenuItem> items;
-  char text[24];
-  for (int c = 0; c < channels; ++c)
-    items.push_back({static_cast<UINT>(c + 1), std::to_string(c + 1), current == static_cast<DWORD>(c)});
-  // Pairs start at the odd channel numbers and both halves lie inside the port.
-  for (int j = 1; j + 1 <= channels; j += 2) {
-    std::snprintf(text, sizeof text, "%d+%d", j, j + 1);
-    items.push_back({static_cast<UINT>(j) + 0x8000, text});
+  const unsigned n = static_cast<unsigned>(table.channels.size());
+  const bool pairedNow = current < n && AudioChannelTable::IsPaired(table.channels[current]);
+  const UINT checked = pairedNow ? (current | 1u) + 0x8000 : current + 1;
+  if (table.mode == 1 || table.mode == 3) {
+    for (unsigned c = 0; c < n; ++c) {
+      if (table.mode == 3 && AudioChannelTable::TakesStereo(table.channels[c])) continue;
+      ColumnMenuItem item{c + 1, std::to_string(c + 1), c + 1 == checked};
+      item.columnBreak = !items.empty() && items.size() % 32 == 0;
+      items.push_back(item);
+    }
+  }
+  if (table.mode == 2 || table.mode == 3) {
+    // Pairs start at the odd channel numbers and both halves lie inside the port.
+    for (unsigned j = 1; j + 1 <= n; j += 2) {
+      ColumnMenuItem item{j + 0x8000, PairText(j), j + 0x8000 == checked};
+      item.columnBreak = items.size() % 32 == 0;
+      items.push_back(item);
+    }
   }
   return items;
 }
 
 std::vector<ColumnMenuItem> CTrkChannelColumn::ClickMenu(const TrackData& data) const {
-  if (data.type == TRACK_AUDIO) return AudioChannelItems(m_audioChannels, data.channel);
+  if (data.type == TRACK_AUDIO) {
+    if (data.port != kAudioPort) return {};
+    return AudioChannelItems(ReadAudioChannels(m_song), data.channel);
+  }
   std::vector<ColumnMenuItem> items;
   for (UINT c = 0; c < 16; ++c) items.push_back({1 + c, std::to_string(c + 1), data.channel == c});
   items.push_back({17, "All", data.channel == 0xFFFFFFFF});
@@ -360,9 +409,12 @@ std::vector<ColumnMenuItem> CTrkChannelColumn::ClickMenu(const TrackData& data) 
 BOOL CTrkChannelColumn::ApplyChoice(UINT id, TrackData* data) {
   DWORD channel = 0;
   if (data->type == TRACK_AUDIO) {
-    const UINT number = id & 0x8000 ? id - 0x8000 : id;
-    if (number < 1 || static_cast<int>(number) > m_audioChannels) return FALSE;
+    const AudioChannelTable table = ReadAudioChannels(m_song);
+    const bool pair = (id & 0x8000) != 0;
+    const UINT number = pair ? id - 0x8000 : id;
+    if (data->port != kAudioPort || number < 1 || number > table.channels.size()) return FALSE;
     channel = number - 1;
+    SendMixerSetting(m_song, static_cast<int>(channel), MIXER_SET_JOIN, pair ? 1 : 0, 4);
   } else {
     if (id < 1 || id > 17) return FALSE;
     channel = id == 17 ? 0xFFFFFFFF : id - 1;
@@ -370,6 +422,107 @@ BOOL CTrkChannelColumn::ApplyChoice(UINT id, TrackData* data) {
   if (channel == data->channel) return FALSE;
   data->channel = channel;
   return TRUE;
+}
+
+// ---- Input ----
+
+std::string CTrkInputColumn::GetText(const TrackData& data) const {
+  if (data.type != TRACK_AUDIO) return "";
+  const AudioChannelTable table = ReadAudioChannels(m_song);
+  const MixerChannelRecord* r = table.Of(data);
+  CAudioPortMap* inputs = m_song ? m_song->GetAudioPortMap(1) : nullptr;
+  AudioPortData input;
+  if (!r || !inputs || !inputs->GetPortByIndex(r->words[0], &input)) return "---";
+  const DWORD n = r->words[0];
+  char text[160];
+  if (AudioChannelTable::TakesStereo(*r))
+    std::snprintf(text, sizeof text, "%u/%u %s", static_cast<unsigned>(n | 1), static_cast<unsigned>((n & ~1u) + 2),
+                  input.name.c_str());
+  else
+    std::snprintf(text, sizeof text, "%u %s", static_cast<unsigned>(n + 1), input.name.c_str());
+  return text;
+}
+
+std::vector<ColumnMenuItem> CTrkInputColumn::InputItems(const CAudioPortMap* inputs, const MixerChannelRecord& channel,
+                                                        const MixerChannelRecord& evenChannel) {
+  std::vector<ColumnMenuItem> items;
+  if (!inputs) return items;
+  // Present inputs grouped by name (the first of a group names it), each group by number.
+  std::vector<std::vector<AudioPortData>> groups;
+  for (const auto& kv : inputs->Ports()) {
+    const AudioPortData& d = kv.second->m_data;
+    if (!d.present || !d.open) continue;
+    auto g = std::find_if(groups.begin(), groups.end(),
+                          [&](const auto& group) { return strcasecmp(group.front().name.c_str(), d.name.c_str()) == 0; });
+    if (g == groups.end()) groups.push_back({d});
+    else g->push_back(d);
+  }
+  const bool stereoNow = AudioChannelTable::TakesStereo(channel);
+  const UINT checked = stereoNow ? evenChannel.words[0] + 1 + 0x8000 : channel.words[0] + 1;
+  char text[160];
+  for (auto& group : groups) {
+    std::stable_sort(group.begin(), group.end(), [](const auto& a, const auto& b) { return a.index < b.index; });
+    for (const AudioPortData& d : group) {
+      std::snprintf(text, sizeof text, "%u %s", static_cast<unsigned>(d.index + 1), d.name.c_str());
+      items.push_back({d.index + 1, text, d.index + 1 == checked});
+    }
+    if (!AudioChannelTable::IsPaired(channel)) continue;
+    for (size_t i = 0; i + 1 < group.size(); i += 2) {
+      std::snprintf(text, sizeof text, "%u/%u %s", static_cast<unsigned>(group[i].index + 1),
+                    static_cast<unsigned>(group[i + 1].index + 1), group[i].name.c_str());
+      const UINT id = group[i].index + 1 + 0x8000;
+      items.push_back({id, text, id == checked});
+    }
+  }
+  return items;
+}
+
+std::vector<ColumnMenuItem> CTrkInputColumn::ClickMenu(const TrackData& data) const {
+  if (data.type != TRACK_AUDIO || !m_song || !m_song->GetMixerClient()) return {};
+  const AudioChannelTable table = ReadAudioChannels(m_song);
+  const MixerChannelRecord* r = table.Of(data);
+  if (!r) return {};
+  return InputItems(m_song->GetAudioPortMap(1), *r, table.channels[data.channel & ~1u]);
+}
+
+BOOL CTrkInputColumn::ApplyChoice(UINT id, TrackData* data) {
+  if (data->type != TRACK_AUDIO || data->port != kAudioPort || !id) return FALSE;
+  const int c = static_cast<int>(data->channel);
+  if (id & 0x8000) SendMixerSetting(m_song, c & ~1, MIXER_SET_INPUT, id - 0x8000 - 1, 2);
+  else SendMixerSetting(m_song, c, MIXER_SET_INPUT, id - 1, 1);
+  return FALSE;  // the track record stays as it is
+}
+
+// ---- Mono or stereo ----
+
+int CTrkStereoColumn::StereoIndex(const TrackData& data) const {
+  if (!m_song) return -1;
+  const AudioChannelTable table = ReadAudioChannels(m_song);
+  const MixerChannelRecord* r = table.Of(data);
+  if (!r) return -1;
+  return AudioChannelTable::IsPaired(*r) ? 1 : 0;
+}
+
+std::string CTrkStereoColumn::GetText(const TrackData& data) const {
+  if (data.type != TRACK_AUDIO) return "";
+  switch (StereoIndex(data)) {
+    case 0: return "Mono";
+    case 1: return "Stereo";
+    default: return "";
+  }
+}
+
+std::vector<ColumnMenuItem> CTrkStereoColumn::ClickMenu(const TrackData& data) const {
+  if (data.type != TRACK_AUDIO) return {};
+  const int index = StereoIndex(data);
+  return {{1, "Mono", index == 0}, {2, "Stereo", index == 1}};
+}
+
+BOOL CTrkStereoColumn::ApplyChoice(UINT id, TrackData* data) {
+  // The setting belongs to this column's song, whichever song is active.
+  if (data->type == TRACK_AUDIO && (id == 1 || id == 2))
+    SendMixerSetting(m_song, static_cast<int>(data->channel), MIXER_SET_JOIN, id == 2 ? 1 : 0, 4);
+  return FALSE;
 }
 
 // ---- Type ----

@@ -9,9 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "interfaces/MPClient.h"
 #include "main/song/Track.h"
 #include "platform/afx/ui/Gdi.h"
 
+class CAudioPortMap;
 class CBrevanoDoc;
 class CEdit;
 class CWnd;
@@ -27,6 +29,7 @@ struct ColumnMenuItem {
   std::string text;
   bool checked = false;
   bool enabled = true;
+  bool columnBreak = false;  // starts a new menu column
   std::vector<ColumnMenuItem> items;  // a submenu's items (its own id is unused)
 };
 
@@ -87,18 +90,61 @@ class CTrkPortColumn : public CTrkColumn {
   }
 };
 
-// MIDI channels 1 .. 16 and All; an audio track's channel is a single input channel or a pair.
+// The song's audio port and its mixer channels as the routing columns read them: the port
+// number audio tracks play on, how its channels are offered (1 mono, 2 stereo pairs, 3 both)
+// and the mixer's channel records (word 0 the input, word 1 bit 1 half of a stereo input,
+// word 3 1 a joined pair).
+inline constexpr DWORD kAudioPort = 1;
+struct AudioChannelTable {
+  int mode = 3;
+  std::vector<MixerChannelRecord> channels;
+  // The record of an audio track's channel, or null when the track is not on the audio port or
+  // its channel is past the table.
+  const MixerChannelRecord* Of(const TrackData& data) const;
+  static bool IsPaired(const MixerChannelRecord& r) { return r.words[3] == 1; }
+  static bool TakesStereo(const MixerChannelRecord& r) { return (r.words[1] & 2) != 0; }
+};
+// The song's table (empty without a song or a mixer).
+AudioChannelTable ReadAudioChannels(CBrevanoDoc* song);
+// Sends one channel setting to the song's mixer and has the song read the channels again.
+BOOL SendMixerSetting(CBrevanoDoc* song, int channel, int key, DWORD value, DWORD format);
+
+// MIDI channels 1 .. 16 and All; an audio track's channel is a mixer channel alone or a pair.
 class CTrkChannelColumn : public CTrkColumn {
  public:
   explicit CTrkChannelColumn(int width) : CTrkColumn("Ch", width) {}
   std::string GetText(const TrackData& data) const override;
   std::vector<ColumnMenuItem> ClickMenu(const TrackData& data) const override;
+  // An audio choice also joins or parts the channel's pair in the mixer.
   BOOL ApplyChoice(UINT id, TrackData* data) override;
   void CopyValue(const TrackData& from, TrackData* to) const override { to->channel = from.channel; }
-  // The items of an audio port with `channels` channels: each channel alone, then each pair
-  // that lies inside the port.
-  static std::vector<ColumnMenuItem> AudioChannelItems(int channels, DWORD current);
-  int m_audioChannels = 2;
+  // The items of an audio port's channels by its mode: single channels (a channel that is half
+  // of a stereo input is not offered alone), then the pairs that lie inside the port; every
+  // 32 items start a new menu column.
+  static std::vector<ColumnMenuItem> AudioChannelItems(const AudioChannelTable& table, DWORD current);
+};
+
+// The mixer input feeding an audio track's channel; a choice goes to the mixer only.
+class CTrkInputColumn : public CTrkColumn {
+ public:
+  explicit CTrkInputColumn(int width) : CTrkColumn("", width) {}
+  std::string GetText(const TrackData& data) const override;
+  std::vector<ColumnMenuItem> ClickMenu(const TrackData& data) const override;
+  BOOL ApplyChoice(UINT id, TrackData* data) override;
+  // The items for channel record `channel` from the present inputs, grouped by name.
+  static std::vector<ColumnMenuItem> InputItems(const CAudioPortMap* inputs, const MixerChannelRecord& channel,
+                                                const MixerChannelRecord& evenChannel);
+};
+
+// Whether an audio track's mixer channel is mono or a stereo pair; a choice goes to the mixer.
+class CTrkStereoColumn : public CTrkColumn {
+ public:
+  explicit CTrkStereoColumn(int width) : CTrkColumn("", width) {}
+  // -1 without a channel, 1 for a pair, 0 for a single channel.
+  int StereoIndex(const TrackData& data) const;
+  std::string GetText(const TrackData& data) const override;
+  std::vector<ColumnMenuItem> ClickMenu(const TrackData& data) const override;
+  BOOL ApplyChoice(UINT id, TrackData* data) override;
 };
 
 class CTrkTypeColumn : public CTrkColumn {

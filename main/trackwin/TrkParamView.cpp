@@ -10,6 +10,8 @@
 #include "main/shell/SongDocument.h"
 #include "main/shell/SongEdit.h"
 #include "main/song/BrevanoDoc.h"
+#include "main/transport/AudioStreamClient.h"
+#include "main/transport/DocTransport.h"
 #include "main/trackwin/TrackViewStream.h"
 #include "main/trackwin/TrkBlkRoll.h"
 #include "main/trackwin/TrkBlkView.h"
@@ -379,6 +381,18 @@ CRect MeterBar(CRect cell) {
 }
 }  // namespace
 
+bool SongTrackLevel(CBrevanoDoc* song, POSITION track, int* kind, double* level) {
+  TrackData data;
+  if (!song || !track || !kind || !level || !song->GetTrackData(track, &data)) return false;
+  if (data.type != TRACK_AUDIO) return false;  // the song keeps no MIDI activity of its own
+  zep::transport::AudioStreamClient* audio = song->Transport().audio;
+  float amplitude = 0;
+  if (!audio || !audio->GetTrackLevel(track, &amplitude)) return false;
+  *kind = TRACK_AUDIO;
+  *level = amplitude;
+  return true;
+}
+
 BEGIN_MESSAGE_MAP(CTrkMeterPane, CRollWnd)
   ON_WM_TIMER()
   ON_MESSAGE(WM_TRK_METER_REFRESH, &CTrkMeterPane::OnRefresh)
@@ -544,8 +558,39 @@ void CTrkColumnHeader::OnRButtonDown(UINT, CPoint point) {
 
 // ---------------------------------------------------------------- information pane
 
+namespace {
+constexpr int kInfoFirstLine = 28, kInfoLineStep = 20, kInfoLineHeight = 18;
+}  // namespace
+
+BEGIN_MESSAGE_MAP(CTrkInfoPane, CRollWnd)
+  ON_WM_LBUTTONDOWN()
+END_MESSAGE_MAP()
+
 CTrkInfoPane::CTrkInfoPane(CTrkParamView* view) : CTrkPaneBase(view) {
   for (int slot = 1; slot <= 4; ++slot) m_slots.push_back(std::make_unique<CTrkInsertColumn>(60, slot, nullptr, true));
+}
+
+std::vector<CTrkInfoPane::Line> CTrkInfoPane::Lines(const TrackData& data) {
+  std::vector<Line> lines;
+  CBrevanoDoc* song = m_view->GetSong();
+  if (CTrkParamPane* cells = m_view->CellPane())
+    for (const auto& column : cells->Columns()) lines.push_back({column->Title(), column.get(), RGB(230, 230, 238)});
+  for (auto& slot : m_slots) {
+    slot->m_song = song;
+    lines.push_back({"Slot " + std::to_string(&slot - &m_slots[0] + 1), slot.get(), RGB(205, 205, 215)});
+  }
+  m_toneGen.m_song = m_input.m_song = m_stereo.m_song = song;
+  if (data.type == TRACK_MIDI) lines.push_back({"Tone", &m_toneGen, RGB(205, 205, 215)});
+  if (data.type == TRACK_AUDIO) {
+    lines.push_back({"Input", &m_input, RGB(205, 205, 215)});
+    lines.push_back({"Mono/St", &m_stereo, RGB(205, 205, 215)});
+  }
+  return lines;
+}
+
+int CTrkInfoPane::LineAt(int y) {
+  if (y < kInfoFirstLine || (y - kInfoFirstLine) % kInfoLineStep >= kInfoLineHeight) return -1;
+  return (y - kInfoFirstLine) / kInfoLineStep;
 }
 
 void CTrkInfoPane::Draw(CDC* pDC, const CRect&) {
@@ -568,32 +613,47 @@ void CTrkInfoPane::Draw(CDC* pDC, const CRect&) {
     char text[64];
     std::snprintf(text, sizeof text, "Track %d", index);
     dc.DrawText(text, -1, &title, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
-    int y = 28;
-    // One titled line; false when the pane has no room left.
-    auto line = [&](const std::string& name, const std::string& value, COLORREF fill) {
-      if (y + 18 > client.bottom) return false;
-      CRect label(4, y, 52, y + 18), box(54, y, client.right - 4, y + 18);
+    int y = kInfoFirstLine;
+    for (const Line& l : Lines(data)) {
+      if (y + kInfoLineHeight > client.bottom) break;
+      CRect label(4, y, 52, y + kInfoLineHeight), box(54, y, client.right - 4, y + kInfoLineHeight);
       dc.SetTextColor(RGB(200, 200, 215));
-      dc.DrawText(name.c_str(), -1, &label, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
-      dc.FillSolidRect(&box, fill);
+      dc.DrawText(l.label.c_str(), -1, &label, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+      dc.FillSolidRect(&box, l.fill);
       dc.SetTextColor(RGB(0, 0, 0));
       box.left += 3;
-      dc.DrawText(value.c_str(), -1, &box, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS);
-      y += 20;
-      return true;
-    };
-    bool room = true;
-    for (const auto& column : cells->Columns())
-      if (room) room = line(column->Title(), column->GetText(data), RGB(230, 230, 238));
-    for (auto& slot : m_slots) {
-      slot->m_song = song;
-      if (room) room = line("Slot " + std::to_string(&slot - &m_slots[0] + 1), slot->GetText(data), RGB(205, 205, 215));
+      dc.DrawText(l.column->GetText(data).c_str(), -1, &box, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS);
+      y += kInfoLineStep;
     }
-    m_toneGen.m_song = song;
-    if (room && data.type == TRACK_MIDI) line("Tone", m_toneGen.GetText(data), RGB(205, 205, 215));
   }
   if (oldFont) dc.SelectObject(oldFont);
 }
+
+BOOL CTrkInfoPane::ClickLine(int index, CPoint point) {
+  CBrevanoDoc* song = m_view->GetSong();
+  const POSITION track = song ? song->GetCurrentTrack() : nullptr;
+  if (!track || index < 0) return FALSE;
+  TrackData data;
+  {
+    CSongEdit read(song, 0);
+    if (!read.IsOpen() || !song->GetTrackData(track, &data)) return FALSE;
+  }
+  const std::vector<Line> lines = Lines(data);
+  if (index >= static_cast<int>(lines.size())) return FALSE;
+  // A text column is edited in the cell pane, where its editor belongs.
+  if (lines[static_cast<size_t>(index)].column->EditsText()) return FALSE;
+  if (!lines[static_cast<size_t>(index)].column->OnClick(this, point.x, point.y, &data)) {
+    Invalidate();
+    return FALSE;
+  }
+  CSongEdit edit(song, 1, "Change Track Parameter");
+  if (!edit.IsOpen()) return FALSE;
+  song->SetTrackData(track, &data, TRUE);
+  m_view->InvalidateAll();
+  return TRUE;
+}
+
+void CTrkInfoPane::OnLButtonDown(UINT, CPoint point) { ClickLine(LineAt(point.y), point); }
 
 // ---------------------------------------------------------------- the view
 
@@ -628,6 +688,9 @@ int CTrkParamView::OnCreate(LPCREATESTRUCT cs) {
   m_cells = new CTrkParamPane(this);
   m_numbers = new CTrkNumberPane(this);
   m_meter = new CTrkMeterPane(this);
+  m_meter->m_levelSource = [this](POSITION track, int* kind, double* level) {
+    return SongTrackLevel(GetSong(), track, kind, level);
+  };
   m_header = new CTrkColumnHeader(this);
   m_info = new CTrkInfoPane(this);
   const int W = m_infoWidth, H = m_headerHeight;

@@ -93,6 +93,10 @@ class CTrkNumberPane : public CTrkPaneBase {
 
 // Beside each row a small frame and, while the song plays, a bar of up to nine segments: a MIDI
 // track's activity or an audio track's level, refreshed every 20 ms while metering is on.
+// A track's level as the meter reads it: an audio track's output level from the song's audio
+// stream client (kind 4); false for MIDI tracks and while no client plays.
+bool SongTrackLevel(CBrevanoDoc* song, POSITION track, int* kind, double* level);
+
 class CTrkMeterPane : public CTrkPaneBase {
  public:
   explicit CTrkMeterPane(CTrkParamView* view) : CTrkPaneBase(view) { m_background = RGB(185, 185, 196); }
@@ -132,7 +136,8 @@ class CTrkColumnHeader : public CTrkPaneBase {
   CPoint m_press;
 };
 
-// The current track's parameters, one titled line per column.
+// The current track's parameters, one titled line per column; a click on a line is a click on
+// its column.
 class CTrkInfoPane : public CTrkPaneBase {
  public:
   explicit CTrkInfoPane(CTrkParamView* view);
@@ -141,10 +146,30 @@ class CTrkInfoPane : public CTrkPaneBase {
   std::vector<std::unique_ptr<CTrkInsertColumn>>& Slots() { return m_slots; }
   // The tone generator of a MIDI track's port and channel, the line after the slots.
   CTrkToneGenColumn& ToneGenItem() { return m_toneGen; }
+  // An audio track's mixer input and mono or stereo, the lines after the slots.
+  CTrkInputColumn& InputItem() { return m_input; }
+  CTrkStereoColumn& StereoItem() { return m_stereo; }
+
+  struct Line {
+    std::string label;
+    CTrkColumn* column;
+    COLORREF fill;
+  };
+  // The lines shown for a track, top to bottom, and the line at client y (-1: none).
+  std::vector<Line> Lines(const TrackData& data);
+  static int LineAt(int y);
+  // A click on line `index` for the current track: the column's change is one undoable step.
+  BOOL ClickLine(int index, CPoint point);
+
+ protected:
+  afx_msg void OnLButtonDown(UINT flags, CPoint point);
+  DECLARE_MESSAGE_MAP()
 
  private:
   std::vector<std::unique_ptr<CTrkInsertColumn>> m_slots;
   CTrkToneGenColumn m_toneGen{60};
+  CTrkInputColumn m_input{60};
+  CTrkStereoColumn m_stereo{60};
 };
 
 class CTrkParamView : public CView {

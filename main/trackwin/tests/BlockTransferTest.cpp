@@ -6,7 +6,9 @@
 #include <memory>
 
 #include "framework/view/EventTransform.h"
+#include "main/host/EventConversion.h"
 #include "main/trackwin/BlockTransform.h"
+#include "platform/win32/Global.h"
 #include "main/trackwin/tests/TrackWindowFixture.h"
 #include "platform/afx/ui/Menu.h"
 
@@ -193,3 +195,127 @@ TEST_F(BlockTransferTest, ContextMenuSetsThePastePlaceWhileItIsUp) {
   }
   view->m_contextMenuBuilder = nullptr;
 }
+
+namespace {
+
+// What another window drops on the block area: its data object over a transfer storage.
+class DropTest : public BlockTransferTest {
+ protected:
+  // An editor's events at those times (block ticks), notes of key 60 + n.
+  COleDataSource* EditorEvents(std::initializer_list<int> times) {
+    CEventTransform events(view->GetBlockDocument());
+    BYTE key = 60;
+    for (int t : times) {
+      auto* rec = new tagMPEVENT{};
+      EXPECT_EQ(SongEventToRecord(songtest::Note(0, 0, key++, 100, 240).rec, rec, 0), S_OK);
+      rec->time = t;
+      events.m_events.AddTail(rec);
+    }
+    IStorage* storage = CreateMemoryStorage();
+    EXPECT_TRUE(events.WriteToStorage(storage, 0));
+    CClipFormat format;
+    return format.CreateDataSource(storage);
+  }
+  std::vector<SongEventData> Events(int trackIndex, POSITION block) {
+    std::vector<SongEventData> out;
+    POSITION t = TrackAt(trackIndex);
+    for (POSITION e = song->GetFirstEventPosition(t, block); e;) {
+      SongEventData d{};
+      if (!song->GetNextEvent(t, block, &e, &d, FALSE)) break;
+      out.push_back(d);
+    }
+    return out;
+  }
+};
+
+TEST_F(DropTest, EffectsByKeysAndPlace) {
+  std::unique_ptr<COleDataSource> source(EditorEvents({0}));
+  ASSERT_NE(source, nullptr);
+  COleDataObject data;
+  data.Attach(source->GetDataObject(), FALSE);
+  EXPECT_TRUE(roll->CanAccept(&data));
+  const struct {
+    const char* what;
+    DWORD keys;
+    int y;
+    DROPEFFECT effect;
+  } cases[] = {{"nothing held", 0, RowY(2), DROPEFFECT_MOVE},
+               {"Ctrl", MK_CONTROL, RowY(2), DROPEFFECT_COPY | DROPEFFECT_MOVE},
+               {"Alt", 0x20, RowY(2), DROPEFFECT_MOVE | DROPEFFECT_LINK},
+               {"Ctrl and Alt", MK_CONTROL | 0x20, RowY(2), DROPEFFECT_COPY | DROPEFFECT_MOVE | DROPEFFECT_LINK},
+               {"below the last track", 0, RowY(6) + 400, DROPEFFECT_NONE}};
+  for (const auto& c : cases) EXPECT_EQ(roll->DragEffect(&data, c.keys, X(1000), c.y), c.effect) << c.what;
+  // Data of another kind is refused and changes nothing.
+  COleDataSource other;
+  other.CacheGlobalData(CF_TEXT, GlobalAlloc(GMEM_MOVEABLE, 4));
+  COleDataObject text;
+  text.Attach(other.GetDataObject(), FALSE);
+  EXPECT_FALSE(roll->CanAccept(&text));
+  EXPECT_EQ(roll->DragEffect(&text, 0, X(1000), RowY(2)), DROPEFFECT_NONE);
+  const int steps = song->GetUndoIndex();
+  EXPECT_FALSE(roll->Drop(&text, DROPEFFECT_MOVE, X(1000), RowY(2)));
+  EXPECT_EQ(song->GetUndoIndex(), steps);
+}
+
+// An editor's notes dropped on the bass track: one new block of 960 ticks at the snapped drop
+// time holding them, the earliest (before its own start) at the block's start; one undo step.
+TEST_F(DropTest, EditorEventsBecomeOneBlock) {
+  std::unique_ptr<COleDataSource> source(EditorEvents({480, -240, 0}));
+  ASSERT_NE(source, nullptr);
+  COleDataObject data;
+  data.Attach(source->GetDataObject(), FALSE);
+  const size_t before = Blocks(2).size();
+  const int steps = song->GetUndoIndex();
+  const int tick = roll->Snap(roll->TickAtClientX(X(20000)));
+  ASSERT_TRUE(roll->Drop(&data, DROPEFFECT_MOVE, X(20000), RowY(2)));
+  EXPECT_EQ(song->GetUndoIndex(), steps + 1);
+  std::string name;
+  ASSERT_TRUE(song->GetUndoName(&name));
+  EXPECT_EQ(name, "Drag&Drop Event");
+  const auto blocks = Blocks(2);
+  ASSERT_EQ(blocks.size(), before + 1);
+  POSITION t = TrackAt(2), made = nullptr;
+  for (POSITION b = song->GetFirstBlockPosition(t); b;) {
+    const POSITION at = b;
+    BlockData d;
+    song->GetNextBlockData(t, &b, &d);
+    if (d.start == tick) made = at;
+  }
+  ASSERT_NE(made, nullptr);
+  BlockData d;
+  ASSERT_TRUE(song->GetBlockData(t, made, &d));
+  EXPECT_EQ(d.end - d.start, 960);
+  std::vector<std::pair<int, int>> keys;
+  for (const SongEventData& e : Events(2, made)) keys.emplace_back(e.time, e.bytes[0]);
+  std::sort(keys.begin(), keys.end());
+  EXPECT_EQ(keys, (std::vector<std::pair<int, int>>{{0, 61}, {240, 62}, {720, 60}}));
+  ASSERT_TRUE(song->Undo());
+  EXPECT_EQ(Blocks(2).size(), before);
+}
+
+// Blocks of another song dragged over: inserted as copies with their grab point at the pointer.
+TEST_F(DropTest, AnotherSongsBlocksLandWhereTheyAreDropped) {
+  Select({{1, 0}});
+  IStorage* storage = CreateMemoryStorage();
+  CTrkBlockTransform out(song, view->GetBlockDocument());
+  ASSERT_TRUE(out.Write(storage));
+  CClipFormat format;
+  std::unique_ptr<COleDataSource> source(format.CreateDataSource(storage));
+  ASSERT_NE(source, nullptr);
+  COleDataObject data;
+  data.Attach(source->GetDataObject(), FALSE);
+  EXPECT_TRUE(roll->CanAccept(&data));
+  const size_t before = Blocks(3).size();
+  const int tick = roll->Snap(roll->TickAtClientX(X(30720)));
+  ASSERT_TRUE(roll->Drop(&data, DROPEFFECT_COPY, X(30720), RowY(3)));
+  std::string name;
+  ASSERT_TRUE(song->GetUndoName(&name));
+  EXPECT_EQ(name, "Drag&Drop Block");
+  const auto blocks = Blocks(3);
+  ASSERT_EQ(blocks.size(), before + 1);
+  EXPECT_TRUE(std::any_of(blocks.begin(), blocks.end(), [&](const BlockData& b) {
+    return b.start == tick && b.name == "Intro" && b.colour == kPianoColour;
+  }));
+}
+
+}  // namespace

@@ -219,7 +219,9 @@ TEST_F(TrackWindowTest, ColumnTextsAndAMuteDragOverRows) {
   }
   EXPECT_EQ(d.playOffset, 120000);
   // An odd number of audio channels offers no pair past the last one.
-  const auto items = CTrkChannelColumn::AudioChannelItems(3, 0);
+  AudioChannelTable three;
+  three.channels.assign(3, MixerChannelRecord{});
+  const auto items = CTrkChannelColumn::AudioChannelItems(three, 0);
   std::vector<std::string> texts;
   for (const auto& i : items) texts.push_back(i.text);
   EXPECT_EQ(texts, (std::vector<std::string>{"1", "2", "3", "1+2"}));
@@ -452,9 +454,13 @@ TEST_F(TrackWindowTest, RowHeightsAndZoomTravelWithTheSongFile) {
   EXPECT_EQ(p2->Tree().TrackRowHeights(), heights);
 }
 
+// A MIDI file from csvmidi opened by the application, edited as a user edits it (a block moved
+// with the arrow, a block copied and pasted elsewhere, a track's transposition typed into its
+// cell), each edit one undo step, then saved with Save As: midicsv reads every edit back.
 TEST_F(TrackWindowTest, AMidiFileOpensIsEditedAndSavedAsMidi) {
   const std::string mid = MakeMidi("three.mid");
   ZEP_REQUIRE_TOOL(!mid.empty(), "csvmidi (package midicsv)");
+  ZEP_REQUIRE_TOOL(zep::testing::HaveCommand("midicsv"), "midicsv (package midicsv)");
   CSongDocument* doc = nullptr;
   ASSERT_EQ(App().OpenSong(mid.c_str(), &doc), 0);
   auto* f = dynamic_cast<CMainFrame*>(App().m_pMainWnd);
@@ -468,21 +474,65 @@ TEST_F(TrackWindowTest, AMidiFileOpensIsEditedAndSavedAsMidi) {
   TrackData first;
   ASSERT_TRUE(f->GetSong()->GetTrackData(p2->Tree().TrackAtRow(0), &first));
   EXPECT_EQ(nameColumn.GetText(first), "Piano");
-  // The bass block moves one bar later with the arrow.
   roll = v2->GetRoll();
   song = f->GetSong();
   params = p2;
+  int steps = song->GetUndoIndex();
+
+  // The bass block moves one bar later with the arrow.
   const int bassStart = Blocks(2)[0].start;
   Press(X(bassStart + 1000), RowY(2));
   MoveTo(X(bassStart + 1000) + 20, RowY(2));
   Release(X(bassStart + 1000) + 3840 / roll->GetZoom(), RowY(2));
   EXPECT_EQ(Blocks(2)[0].start, bassStart + 3840);
+  EXPECT_EQ(song->GetUndoIndex(), ++steps);
+
+  // The piano block, selected by a click, copied and pasted two bars on onto the drum track.
+  const BlockData piano = Blocks(1)[0];
+  Press(X(piano.start + 100), RowY(1));
+  Release(X(piano.start + 100), RowY(1));
+  f->SendMessage(WM_COMMAND, ID_EDIT_COPY, 0);
+  v2->m_pasteTrack = 3;
+  v2->m_pasteTime = 7680;
+  f->SendMessage(WM_COMMAND, ID_EDIT_PASTE, 0);
+  AfxPumpPending();
+  ASSERT_EQ(Blocks(3).size(), 2u);
+  EXPECT_EQ(Blocks(3)[1].start, 7680);
+  EXPECT_EQ(song->GetUndoIndex(), ++steps);
+
+  // The piano track's transposition typed into its cell: an octave up.
+  auto& columns = params->CellPane()->Columns();
+  int trans = -1;
+  for (size_t i = 0; i < columns.size(); ++i)
+    if (columns[i]->Title() == "Trans") trans = static_cast<int>(i);
+  ASSERT_GE(trans, 0);
+  params->CellPane()->ClickCell(trans, 0, 0, CPoint(0, 0));
+  ASSERT_NE(CTrkColumn::InPlaceEditor(), nullptr);
+  CTrkColumn::InPlaceEditor()->SetWindowText("12");
+  EXPECT_TRUE(params->CellPane()->FinishEdit(false));
+  EXPECT_EQ(song->GetUndoIndex(), ++steps);
+
   const std::string out = Path("edited.mid");
-  ASSERT_TRUE(f->GetSongDocument()->OnSaveDocument(out.c_str()));
+  CFileDialog::SetAutoAnswer(out.c_str());
+  f->SendMessage(WM_COMMAND, ID_FILE_SAVE_AS, 0);
+  ASSERT_TRUE(std::filesystem::exists(out));
+  EXPECT_EQ(doc->GetPathName().str(), out);
   const std::string dump = zep::shell::test::RunCommand("midicsv '" + out + "'");
-  // The bass note of beat 3 (1920 ticks) now sounds a bar later; the file keeps 960 a beat.
-  EXPECT_NE(dump.find("3, 5760, Note_on_c, 1, 36, 90"), std::string::npos) << dump;
-  EXPECT_EQ(dump.find("3, 1920, Note_on_c"), std::string::npos) << dump;
+  struct Line {
+    const char* text;
+    bool present;
+  } lines[] = {
+      // The bass note of beat 3 (1920 ticks) now sounds a bar later; the file keeps 960 a beat.
+      {"3, 5760, Note_on_c, 1, 36, 90", true},
+      {"3, 1920, Note_on_c", false},
+      // The piano note, an octave up where it was and where its copy went.
+      {"2, 0, Note_on_c, 0, 72, 90", true},
+      {"Note_on_c, 0, 60", false},
+      // The copy sounds on the drum track's channel, two bars on, beside the drum's own note.
+      {"4, 7680, Note_on_c, 9, 60, 90", true},
+      {"4, 0, Note_on_c, 9, 36, 100", true},
+  };
+  for (const Line& l : lines) EXPECT_EQ(dump.find(l.text) != std::string::npos, l.present) << l.text << "\n" << dump;
 }
 
 }  // namespace
