@@ -10,6 +10,7 @@
 #include "main/host/HostApp.h"
 #include "main/host/PluginEnumrater.h"
 #include "main/host/record/MidiRecorder.h"  // StepSettings
+#include "main/shell/WaveFileMap.h"
 #include "main/song/PortMap.h"
 #include "main/song/SongApp.h"
 
@@ -44,6 +45,8 @@ class CAppServices : public ISongApp, public IHostApp {
   CAudioPortMap* GetAudioPortMap(int index) override { return index ? &m_audio2 : &m_audio1; }
   const DWORD* FindSoftSynthChannels(DWORD id) override;
   IPlugScan* GetPlugScan() override { return m_plugScan; }
+  void EnterWaveFileName(const char* path, DWORD value) override { m_waveFiles.SetAt(path, value); }
+  CWaveFileMap& GetWaveFileMap() { return m_waveFiles; }
 
   std::map<DWORD, std::vector<DWORD>> m_softSynths;  // id -> 64 values
   IPlugScan* m_plugScan = nullptr;
@@ -54,4 +57,5 @@ class CAppServices : public ISongApp, public IHostApp {
   CPluginEnumrater* m_plugins = nullptr;
   IEngineLink* m_engine = nullptr;
   UINT m_effectCount = 0;  // cached once known
+  CWaveFileMap m_waveFiles;
 };

@@ -25,6 +25,8 @@ class ISongApp {
     (void)kind, (void)length, (void)data;
     return FALSE;
   }
+  // Enters a wave file the song wrote in the application's map of wave file names.
+  virtual void EnterWaveFileName(const char* path, DWORD value) { (void)path, (void)value; }
   // The identifiers of the default soft synths the mixer is given at start-up.
   virtual std::vector<DWORD> GetDefaultSoftSynths() { return {}; }
   // The application's profile (its settings store); without one the default is read.

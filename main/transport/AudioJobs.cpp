@@ -6,6 +6,7 @@
 
 #include "main/files/FileManager.h"
 #include "main/files/WaveFileReader.h"
+#include "main/song/SongApp.h"
 #include "main/song/TaskMemory.h"
 #include "main/transport/DocTransport.h"
 
@@ -109,6 +110,8 @@ const AudioJob* AudioJobList::Build(int* channelFlags) {
 }
 
 int AudioJobList::Apply(const char* undoName) {
+  if (ISongApp* app = GetSongApp())
+    for (const AudioJob& job : m_jobs) app->EnterWaveFileName(job.newPath.c_str(), 0);
   if (!m_doc || !m_doc->BeginUndo(undoName ? undoName : "")) return 0;
   for (const AudioJob& job : m_jobs) {
     const int64_t length = GetWaveFileDuration(job.newPath);

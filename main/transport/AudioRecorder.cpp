@@ -5,6 +5,7 @@
 #include "interfaces/MPClient.h"
 #include "main/files/FileManager.h"
 #include "main/song/BrevanoDoc.h"
+#include "main/song/SongApp.h"
 #include "main/song/TaskMemory.h"
 #include "main/transport/WorkerThread.h"
 
@@ -83,6 +84,7 @@ UINT AudioRecorder::Start(const std::string& folder, const std::string& name, UI
     const UINT r = writer->Open(path.c_str(), 1, channels, m_rate, bits, framesPerBlock, m_blocksPerFlush,
                                 channel.words[0]);
     if (r != 0) return r;
+    if (ISongApp* app = GetSongApp()) app->EnterWaveFileName(path.c_str(), 0);
     m_takes.push_back(take);
     m_writers[track] = std::move(writer);
     m_paths[track] = path;

@@ -1,4 +1,5 @@
 // The job list of the offline processing of selected audio blocks.
+#include "main/shell/fixtures/StandInApp.h"
 #include "main/song/TaskMemory.h"
 #include "main/transport/AudioJobs.h"
 #include "main/transport/tests/AudioFixture.h"
@@ -68,7 +69,13 @@ TEST_F(AudioJobs, ClashingNamesGetASuffixAndOneUndoRestoresEveryBlock) {
   // The processed results, one of 0.3 s and one that cannot be opened.
   WriteLevelWave(jobs.Jobs()[0].newPath, 0.3, 48000, 500);
   const std::string before0 = PathOf(1), before1 = PathOf(2);
+  StandInApp app;
   ASSERT_EQ(jobs.Apply("Process"), 1);
+  // Both new files are the application's to know of, the one that cannot be opened too.
+  EXPECT_EQ(app.GetWaveFileMap().Paths(), paths);
+  DWORD value = 99;
+  EXPECT_TRUE(app.GetWaveFileMap().Lookup(paths[1].c_str(), &value));
+  EXPECT_EQ(value, 0u);
   const int changed = jobs.Jobs()[0].block == BlockOf(1) ? 1 : 2, kept = 3 - changed;
   EXPECT_EQ(PathOf(changed), jobs.Jobs()[0].newPath);
   EXPECT_EQ(EndOf(changed), 3 * kSecond / 10);

@@ -4,6 +4,7 @@
 #include <sys/resource.h>
 
 #include "main/host/StandInMixer.h"
+#include "main/shell/fixtures/StandInApp.h"
 #include "main/song/TaskMemory.h"
 #include "main/transport/AudioRecorder.h"
 #include "main/transport/tests/AudioFixture.h"
@@ -206,6 +207,29 @@ TEST_F(AudioRecordTest, RefusalsAndTheirMessages) {
     }
     doc.MutableSettings().audioRecordFolder = dir;
   }
+}
+
+TEST_F(AudioRecordTest, EveryFileARecordingOpensIsEnteredInTheApplicationsMap) {
+  StandInApp app;
+  app.GetWaveFileMap().SetAt("/elsewhere/old.wav", 7);
+  // A refused start opens no file and enters nothing.
+  ArmedSong({0, 2});
+  doc.MutableSettings().audioRecordFolder = "";
+  EXPECT_EQ(doc.StartRecording(), 0);
+  EXPECT_EQ(app.GetWaveFileMap().Paths(), std::vector<std::string>{"/elsewhere/old.wav"});
+  doc.MutableSettings().audioRecordFolder = dir;
+  ASSERT_EQ(doc.StartRecording(), 1);
+  std::vector<std::string> files = client->GetRecorder()->Paths();
+  ASSERT_EQ(files.size(), 2u);
+  files.push_back("/elsewhere/old.wav");
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ(app.GetWaveFileMap().Paths(), files);
+  for (const std::string& f : files) {
+    DWORD value = 99;
+    ASSERT_TRUE(app.GetWaveFileMap().Lookup(f.c_str(), &value));
+    EXPECT_EQ(value, f == "/elsewhere/old.wav" ? 7u : 0u) << f;
+  }
+  doc.StopRecording();
 }
 
 TEST_F(AudioRecordTest, AFileThatFailsToCloseKeepsTheOtherTakes) {

@@ -26,32 +26,33 @@ class JackServer final : public ServerCycles {
  public:
   static bool Installed() { return access("/usr/bin/jackd", X_OK) == 0 || access("/usr/local/bin/jackd", X_OK) == 0; }
 
-  // Starts `jackd -d dummy` at the rate and period; false when it does not come up in 10 s.
+  // Starts `jackd -d dummy` at the rate and period under the first name of a small set that no
+  // running server holds; false when none comes up in 10 s. The system keeps only a few server
+  // entries, and a server that dies without leaving (killed, or its test ended by force) keeps its
+  // entry until a server of the same name takes it over: the names are reused, not made afresh
+  // for every process, so such entries do not pile up until no server can start.
   bool Start(int rate, int period) {
-    name_ = "zeptest" + std::to_string(getpid());
-    setenv("JACK_DEFAULT_SERVER", name_.c_str(), 1);
-    setenv("JACK_NO_AUDIO_RESERVATION", "1", 1);
-    const std::string r = std::to_string(rate), p = std::to_string(period);
-    const char* argv[] = {"jackd", "--no-realtime", "-n", name_.c_str(), "-d", "dummy", "-r", r.c_str(), "-p", p.c_str(), nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    const int rc = posix_spawnp(&pid_, "jackd", &actions, nullptr, const_cast<char**>(argv), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) {
-      pid_ = 0;
-      return false;
-    }
     jack_set_error_function([](const char*) {});
     jack_set_info_function([](const char*) {});
-    for (int i = 0; i < 200; ++i) {
-      jack_status_t status;
-      if (jack_client_t* c = jack_client_open("probe", JackNoStartServer, &status)) {
-        jack_client_close(c);
-        return true;
+    setenv("JACK_NO_AUDIO_RESERVATION", "1", 1);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (int k = 0; k < kNames && std::chrono::steady_clock::now() < deadline; ++k) {
+      name_ = "zeptest-" + std::to_string(k);
+      setenv("JACK_DEFAULT_SERVER", name_.c_str(), 1);
+      if (Answers()) continue;  // another test's server
+      if (!Spawn(rate, period)) return false;
+      while (std::chrono::steady_clock::now() < deadline) {
+        int status = 0;
+        // Ended at once: another test took the name in the meantime.
+        if (waitpid(pid_, &status, WNOHANG) == pid_) break;
+        if (Answers()) {
+          if (waitpid(pid_, &status, WNOHANG) == 0) return true;
+          break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
       }
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      if (waitpid(pid_, nullptr, WNOHANG) == 0) Stop();
+      pid_ = 0;
     }
     Stop();
     return false;
@@ -97,6 +98,28 @@ class JackServer final : public ServerCycles {
   ~JackServer() { Stop(); }
 
  private:
+  static constexpr int kNames = 6;  // the system holds eight servers; two stay for the others
+
+  bool Spawn(int rate, int period) {
+    const std::string r = std::to_string(rate), p = std::to_string(period);
+    const char* argv[] = {"jackd", "--no-realtime", "-n", name_.c_str(), "-d", "dummy", "-r", r.c_str(), "-p", p.c_str(), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    const int rc = posix_spawnp(&pid_, "jackd", &actions, nullptr, const_cast<char**>(argv), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) pid_ = 0;
+    return rc == 0;
+  }
+  // Whether a server of the current name takes a client.
+  static bool Answers() {
+    jack_status_t status;
+    jack_client_t* c = jack_client_open("probe", JackNoStartServer, &status);
+    if (c) jack_client_close(c);
+    return c != nullptr;
+  }
+
   std::string name_;
   pid_t pid_ = 0;
   jack_client_t* probe_ = nullptr;
