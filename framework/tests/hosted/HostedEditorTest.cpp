@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <string>
 
+#include "framework/doc/PlugDoc.h"
 #include "platform/afx/ui/App.h"
+#include "platform/afx/ui/Keyboard.h"
 #include "platform/afx/ui/Resource.h"
 #include "platform/afx/ui/WindowImage.h"
 
@@ -116,6 +118,89 @@ TEST_P(HostedEditorShown, TheBlockListPicksTheShownBlock) {
   const int shown = CountColour(AfxGrabShownTopLevel("Test Editor"), kNoteColour);
   EXPECT_GT(shown, 0) << "the second track's note";
   EXPECT_LT(shown, first) << "one note where there were four";
+}
+
+// Copies img into base with its top-left corner at (x, y), as far as base reaches.
+void Paste(CWindowImage& base, const CWindowImage& img, int x, int y) {
+  for (int row = 0; row < img.height; ++row)
+    for (int col = 0; col < img.width; ++col) {
+      const int bx = x + col, by = y + row;
+      if (bx >= 0 && by >= 0 && bx < base.width && by < base.height)
+        base.pixels[static_cast<size_t>(by) * base.width + bx] = img.Pixel(col, row);
+    }
+}
+
+TEST_P(HostedEditorShown, ShowsItsMenusSectionsBandAndPlayLine) {
+  const HWND frame = OpenEditor();
+  ASSERT_NE(frame, nullptr);
+  // Narrow enough for the menu bar to need two rows in either language.
+  ASSERT_TRUE(m_frames.MovePluginWindow(frame, RECT{20, 20, GetParam() == 1041 ? 460 : 390, 620}));
+  Settle();
+  EditorWindows w = Windows(frame);
+  ASSERT_NE(w.menuBar, nullptr);
+  CRect bar;
+  ::GetWindowRect(w.menuBar, &bar);
+  const int row = ::GetSystemMetrics(SM_CYMENU) + 2;
+  EXPECT_EQ(bar.Height(), 2 * row) << "the menu bar wraps into two rows";
+
+  // The conductor track's tempo and marker rows, every note selected, a time band over the
+  // third note and the play line at 1200 ticks.
+  ::SendMessage(w.page, WM_COMMAND, 5000, 0);
+  ::SendMessage(w.page, WM_COMMAND, 5001, 0);
+  ::SendMessage(w.page, WM_COMMAND, 57642, 0);
+  Deliver();
+  ::SendMessage(w.view, WM_VIEW_INVALIDATERANGE, 0, MAKELONG(1900 / 8, 0));
+  ::SendMessage(w.view, WM_VIEW_INVALIDATERANGE, 1, MAKELONG(2500 / 8, 0));
+  ::SendMessage(w.view, 0x464, 0, 1200);  // the play position, as the document posts it
+  Settle();
+
+  // Alt, T: the Tools menu with Pen selected; down past the separator to Grid and into it.
+  auto key = [&](UINT message, UINT vk) {
+    MSG m{w.notePane, message, vk, static_cast<LPARAM>(::MapVirtualKey(vk, 0)) << 16, 0, {}};
+    EXPECT_EQ(m_key(frame, &m), S_OK) << vk;
+  };
+  key(WM_SYSKEYDOWN, VK_MENU);
+  key(WM_KEYDOWN, 'T');
+  key(WM_KEYDOWN, VK_DOWN);
+  key(WM_KEYDOWN, VK_DOWN);
+  key(WM_KEYDOWN, VK_RIGHT);
+  Settle();
+  w = Windows(frame);
+  ASSERT_NE(w.menuPopup, nullptr);
+  ASSERT_NE(w.menuSubPopup, nullptr);
+
+  CWindowImage shot = AfxGrabShownTopLevel("Test Editor");
+  ASSERT_FALSE(shot.IsNull());
+  CRect outer;
+  ::GetWindowRect(frame, &outer);
+  for (HWND popup : {w.menuPopup, w.menuSubPopup}) {
+    const CWindowImage img = AfxGrabWindow(popup);
+    ASSERT_FALSE(img.IsNull());
+    CRect r;
+    ::GetWindowRect(popup, &r);
+    Paste(shot, img, static_cast<int>((r.left - outer.left) * shot.scale), static_cast<int>((r.top - outer.top) * shot.scale));
+  }
+  EXPECT_TRUE(shot.SavePng(Shot("editor-menus"))) << Shot("editor-menus");
+  const int noteArea = static_cast<int>(60 * 5 * shot.scale * shot.scale);
+  EXPECT_GE(CountColour(shot, 0xFFE03030), 2 * noteArea * 9 / 10) << "the selected notes left of the band";
+  EXPECT_GT(CountColour(shot, 0xFF00FFD5), 100) << "the band over white";
+  EXPECT_GT(CountColour(shot, 0xFFFFF4D8), 1000) << "the conductor track's rows";
+  EXPECT_GT(CountColour(shot, 0xFFF0F0FF), 1000) << "the control section";
+
+  // Escape twice closes the chain; zoomed out, a quarter note takes half the pixels.
+  key(WM_KEYDOWN, VK_ESCAPE);
+  Settle();
+  EXPECT_EQ(Windows(frame).menuSubPopup, nullptr);
+  EXPECT_NE(Windows(frame).menuPopup, nullptr);
+  key(WM_KEYDOWN, VK_ESCAPE);
+  Settle();
+  EXPECT_EQ(Windows(frame).menuPopup, nullptr);
+  int x = 0;
+  ASSERT_EQ(::SendMessage(w.view, WM_VIEW_TIMETOX, 960, reinterpret_cast<LPARAM>(&x)), 1);
+  EXPECT_EQ(x, 120);
+  ::SendMessage(w.page, WM_COMMAND, kCmdZoomOut, 0);
+  ASSERT_EQ(::SendMessage(w.view, WM_VIEW_TIMETOX, 960, reinterpret_cast<LPARAM>(&x)), 1);
+  EXPECT_EQ(x, 60) << "16 ticks a pixel";
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, HostedEditorShown, ::testing::Values(LANGID(1033), LANGID(1041)));

@@ -243,7 +243,9 @@ class EditorPage : public CScrlPlugPropPage {
     CScrlPlugView* view = GetMainView();
     *out = {m_hWnd, m_toolBar.GetSafeHwnd(), m_blockCombo.GetSafeHwnd(),
             view && view->m_pMainPane ? view->m_pMainPane->GetSafeHwnd() : nullptr,
-            view && view->m_pLeftPane ? view->m_pLeftPane->GetSafeHwnd() : nullptr, m_menuBar.GetSafeHwnd()};
+            view && view->m_pLeftPane ? view->m_pLeftPane->GetSafeHwnd() : nullptr, m_menuBar.GetSafeHwnd(),
+            view ? view->GetSafeHwnd() : nullptr, m_menuBar.m_popup.GetSafeHwnd(),
+            m_menuBar.m_popup.m_child ? m_menuBar.m_popup.m_child->GetSafeHwnd() : nullptr};
     return TRUE;
   }
   int BlockList(int select, int* current) {
@@ -282,6 +284,9 @@ class EditorPage : public CScrlPlugPropPage {
       CRect inside;
       m_pSplitter->GetClientRect(&inside);
       m_pSplitter->SetRowInfo(0, std::max(0, inside.Height() - kLowerRowHeight), 0);
+      m_pSplitter->m_callback = &EditorPage::OnZoomButton;
+      m_pSplitter->AddZoomButton(0, 0, 0, kCmdZoomIn, kCmdZoomIn, kCmdZoomIn, kCmdZoomIn);
+      m_pSplitter->AddZoomButton(0, 0, 0, kCmdZoomOut, kCmdZoomOut, kCmdZoomOut, kCmdZoomOut);
       m_pSplitter->RecalcLayout();
       RecalcLayout();
       // The first block of the list is the one shown.
@@ -326,6 +331,13 @@ class EditorPage : public CScrlPlugPropPage {
         !m_intervalBar.CreateControls(kIntervalEdit, kIntervalSpin))
       return -1;
     m_pIntervalBar = &m_intervalBar;
+    // The shortcut keys: every menu command, with the default keys.
+    CMenu menu;
+    if (menu.LoadMenu(kEditorBarId)) {
+      AddMenuCommands(&menu);
+      menu.DestroyMenu();
+    }
+    ApplyAcceleratorResource(kEditorKeys);
     static const UINT indicators[] = {ID_SEPARATOR};
     if (!m_statusBar.Create(this) || !m_statusBar.SetIndicators(indicators, 1)) return -1;
     return 0;
@@ -338,6 +350,14 @@ class EditorPage : public CScrlPlugPropPage {
   afx_msg void OnGrid() { m_gridLines = !m_gridLines; }
   afx_msg void OnUpdateGrid(CCmdUI* ui) { ui->SetCheck(m_gridLines); }
   afx_msg void OnUpdateBox(CCmdUI* ui) { ui->Enable(TRUE); }
+  afx_msg void OnZoomIn() { Zoom(TRUE); }
+  afx_msg void OnZoomOut() { Zoom(FALSE); }
+  static int OnZoomButton(CWnd* parent, UINT id) {
+    auto* page = dynamic_cast<EditorPage*>(parent);
+    if (!page) return 0;
+    page->Zoom(id == kCmdZoomIn);
+    return 1;
+  }
   DECLARE_MESSAGE_MAP()
 
  private:
@@ -347,6 +367,13 @@ class EditorPage : public CScrlPlugPropPage {
     m_doc = doc;
   }
 
+  // Halves or doubles the ticks a pixel shows (1 to 64).
+  void Zoom(BOOL in) {
+    CScrlPlugView* view = GetMainView();
+    if (!view || !view->m_pMainPane) return;
+    const int zoom = view->m_pMainPane->m_zoom;
+    view->m_pMainPane->SetZoom(static_cast<WORD>(in ? std::max(1, zoom / 2) : std::min(64, zoom * 2)));
+  }
   void SelectPaneTool(int index) {
     if (CScrlPlugView* view = GetMainView(); view && view->m_pMainPane) view->m_pMainPane->SelectTool(index);
   }
@@ -368,6 +395,8 @@ BEGIN_MESSAGE_MAP(EditorPage, CScrlPlugPropPage)
   ON_COMMAND(kCmdPenTool, &EditorPage::OnPen)
   ON_COMMAND(kCmdArrowTool, &EditorPage::OnArrow)
   ON_COMMAND(kCmdGrid, &EditorPage::OnGrid)
+  ON_COMMAND(kCmdZoomIn, &EditorPage::OnZoomIn)
+  ON_COMMAND(kCmdZoomOut, &EditorPage::OnZoomOut)
   ON_UPDATE_COMMAND_UI(kCmdPenTool, &EditorPage::OnUpdatePen)
   ON_UPDATE_COMMAND_UI(kCmdArrowTool, &EditorPage::OnUpdateArrow)
   ON_UPDATE_COMMAND_UI(kCmdGrid, &EditorPage::OnUpdateGrid)
@@ -395,4 +424,17 @@ ZEP_EXPORT int ZepTestEditorBlockList(HWND host, int select, int* current) {
   for (EditorPage* page : g_pages)
     if (page->Windows(host, &w)) return page->BlockList(select, current);
   return -1;
+}
+
+ZEP_EXPORT HRESULT ZepTestEditorKey(HWND host, MSG* msg) {
+  EditorWindows w{};
+  for (EditorPage* page : g_pages) {
+    if (!page->Windows(host, &w)) continue;
+    IPropertyPage* pp = nullptr;
+    if (FAILED(page->GetIdentity()->QueryInterface(IID_IPropertyPage, reinterpret_cast<void**>(&pp)))) return E_FAIL;
+    const HRESULT hr = pp->TranslateAccelerator(msg);
+    pp->Release();
+    return hr;
+  }
+  return E_FAIL;
 }
