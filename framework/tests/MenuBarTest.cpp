@@ -16,6 +16,7 @@
 #include "platform/afx/ui/App.h"
 #include "platform/afx/ui/FrameWnd.h"
 #include "platform/afx/ui/Keyboard.h"
+#include "platform/afx/ui/StatusBar.h"
 #include "platform/media/wave/Sound.h"
 #include "platform/win32/Registry.h"
 
@@ -382,6 +383,43 @@ TEST_F(MenuBar, AClickElsewhereClosesTheMenuAndReachesThatWindow) {
   ASSERT_EQ(target.clicks.size(), 1u) << "the click reaches the window under it";
   EXPECT_EQ(target.clicks[0], CPoint(50, 50));
   target.DestroyWindow();
+}
+
+TEST_F(MenuBar, TheSelectedCommandsPromptGoesToTheStatusBar) {
+  CStatusBar status;
+  ASSERT_TRUE(status.Create(frame));
+  const UINT panes[] = {ID_SEPARATOR};
+  ASSERT_TRUE(status.SetIndicators(panes, 1));
+  OpenWithAlt('F');
+  ASSERT_TRUE(Open());
+  const struct {
+    int item;
+    const char* prompt;
+  } rows[] = {{0, "Makes a new one"}, {1, ""}, {-1, ""}};
+  for (const auto& r : rows) {
+    status.SetWindowText("old");
+    Popup().SelectItem(r.item, FALSE);
+    CString text;
+    status.GetWindowText(text);
+    EXPECT_STREQ(text, r.prompt) << r.item;
+  }
+  bar.CloseMenus();
+  status.DestroyWindow();
+}
+
+TEST_F(MenuBar, LosingTheMouseClosesTheMenus) {
+  OpenWithAlt('E');
+  ASSERT_TRUE(Open());
+  EXPECT_EQ(CWnd::GetCapture(), &bar) << "an open menu holds the mouse";
+  CWnd other;
+  ASSERT_TRUE(other.CreateEx(0, nullptr, "other", WS_POPUP | WS_VISIBLE, 700, 300, 50, 50, nullptr, nullptr));
+  other.SetCapture();
+  AfxPumpPending();
+  EXPECT_FALSE(Open());
+  EXPECT_EQ(bar.m_currentItem, -1);
+  EXPECT_EQ(CWnd::GetCapture(), &other);
+  ::ReleaseCapture();
+  other.DestroyWindow();
 }
 
 // ---- sounds
