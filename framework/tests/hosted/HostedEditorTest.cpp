@@ -120,6 +120,32 @@ TEST_P(HostedEditorShown, TheBlockListPicksTheShownBlock) {
   EXPECT_LT(shown, first) << "one note where there were four";
 }
 
+TEST_P(HostedEditorShown, CopiedInOneEditorPastedInAnother) {
+  const HWND first = OpenEditor();
+  const HWND second = OpenEditor();
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  const std::vector<POSITION> blocks = MidiBlocks();
+  const int index = static_cast<int>(std::find(blocks.begin(), blocks.end(), m_blocks[1]) - blocks.begin());
+  ASSERT_GT(m_blockList(second, index, nullptr), index);
+  Settle();
+  const EditorWindows from = Windows(first), to = Windows(second);
+  ::SendMessage(from.page, WM_COMMAND, 57642, 0);  // Select All
+  ::SendMessage(from.page, WM_COMMAND, 57634, 0);  // Copy
+  const int undo = m_doc->GetUndoIndex();
+  ::SendMessage(to.page, WM_COMMAND, 57637, 0);  // Paste, at the song position 0
+  EXPECT_EQ(m_doc->GetUndoIndex(), undo + 1);
+  std::string name;
+  ASSERT_TRUE(m_doc->GetUndoName(&name));
+  EXPECT_EQ(name, "Paste");
+  std::vector<SongNote> notes = Notes(1);
+  std::sort(notes.begin(), notes.end(), [](const SongNote& a, const SongNote& b) {
+    return a.time != b.time ? a.time < b.time : a.note < b.note;
+  });
+  EXPECT_EQ(notes, (std::vector<SongNote>{{0, 48}, {0, 60}, {960, 62}, {1920, 64}, {2880, 66}}));
+  EXPECT_EQ(Notes(0).size(), 4u) << "copied, not moved";
+}
+
 // Copies img into base with its top-left corner at (x, y), as far as base reaches.
 void Paste(CWindowImage& base, const CWindowImage& img, int x, int y) {
   for (int row = 0; row < img.height; ++row)

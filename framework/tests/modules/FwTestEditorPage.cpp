@@ -119,8 +119,9 @@ class NotePane : public CEditorPane {
   }
 
   // ---- dragging out and dropping in
+  // The selected events of the shown block; a drag first selects the note it starts on.
   COleDataSource* CreateDragSource(CRollHit* hit) override {
-    if (!m_pDoc->IsEventSelected(hit->id.track, hit->id.block, hit->id.event)) SelectEvent(&hit->id, 0);
+    if (hit && !m_pDoc->IsEventSelected(hit->id.track, hit->id.block, hit->id.event)) SelectEvent(&hit->id, 0);
     CDocAccess read(m_pDoc);
     if (!read.IsOpen()) return nullptr;
     IStorage* root = CreateMemoryStorage();
@@ -142,13 +143,22 @@ class NotePane : public CEditorPane {
   }
   BOOL OnDrop(COleDataObject* data, DROPEFFECT, int x, int) override {
     OnDragLeave();
-    IStorage* storage = m_block ? m_format.GetStorage(data) : nullptr;
-    if (!storage) return FALSE;
-    CEventTransform in(m_pDoc);
-    in.m_track = m_track;
-    in.m_block = m_block;
-    CDocEdit edit(m_pDoc, "Drop");
-    return edit.IsOpen() && in.PasteFromStorage(storage, SnapToGrid(XToTime(x + m_originX)));
+    return PasteAt(data, SnapToGrid(XToTime(x + m_originX)), "Drop");
+  }
+  BOOL CanAcceptData(COleDataObject* data) override { return m_block && data->IsDataAvailable(m_format.m_format); }
+  // The clipboard's events at the song position, or the block's start when that lies before it.
+  int PanePaste(COleDataObject* data) override {
+    int now = 0;
+    m_pDoc->GetCurrentTime(&now);
+    int start = 0;
+    {
+      CDocAccess read(m_pDoc);
+      _MPBLOCKINFO b{};
+      if (read.IsOpen() && m_pDoc->GetBlock(m_track, m_block, &b, 31)) start = static_cast<int>(b.start);
+      CoTaskMemFree(b.name);
+      if (b.attach) b.attach->Release();
+    }
+    return PasteAt(data, std::max(start, now), "Paste");
   }
 
  private:
@@ -178,6 +188,16 @@ class NotePane : public CEditorPane {
     const int left = TimeToX(n.start) - m_originX;
     const int top = (127 - n.note) * kNoteRowHeight - m_originY;
     return CRect(left, top, left + std::max(2, n.length / std::max<int>(1, m_zoom)), top + kNoteRowHeight - 1);
+  }
+
+  BOOL PasteAt(COleDataObject* data, int time, LPCSTR undoName) {
+    IStorage* storage = m_block ? m_format.GetStorage(data) : nullptr;
+    if (!storage) return FALSE;
+    CEventTransform in(m_pDoc);
+    in.m_track = m_track;
+    in.m_block = m_block;
+    CDocEdit edit(m_pDoc, undoName);
+    return edit.IsOpen() && in.PasteFromStorage(storage, time);
   }
 
   POSITION m_track = nullptr, m_block = nullptr;
