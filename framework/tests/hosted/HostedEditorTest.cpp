@@ -8,6 +8,8 @@
 #include <string>
 
 #include "framework/doc/PlugDoc.h"
+#include "main/files/FileManager.h"
+#include "main/files/SongFile.h"
 #include "platform/afx/ui/App.h"
 #include "platform/afx/ui/Keyboard.h"
 #include "platform/afx/ui/Resource.h"
@@ -144,6 +146,33 @@ TEST_P(HostedEditorShown, CopiedInOneEditorPastedInAnother) {
   });
   EXPECT_EQ(notes, (std::vector<SongNote>{{0, 48}, {0, 60}, {960, 62}, {1920, 64}, {2880, 66}}));
   EXPECT_EQ(Notes(0).size(), 4u) << "copied, not moved";
+}
+
+TEST_P(HostedEditorShown, TheSongFileKeepsTheShownBlock) {
+  const HWND frame = OpenEditor();
+  ASSERT_NE(frame, nullptr);
+  const std::vector<POSITION> blocks = MidiBlocks();
+  const int index = static_cast<int>(std::find(blocks.begin(), blocks.end(), m_blocks[1]) - blocks.begin());
+  ASSERT_GT(index, 0);
+  ASSERT_GT(m_blockList(frame, index, nullptr), index);
+  const std::string path = ::testing::TempDir() + "/hosted-editor.amq";
+  SongFileState saved;
+  ASSERT_TRUE(SaveAsType(*m_doc, path.c_str(), FILETYPE_SONG, saved));
+  delete m_doc;
+
+  m_doc = new CBrevanoDoc;
+  m_doc->SetMainWindow(&m_window);
+  m_window.SetDocument(m_doc);
+  SongFileState loaded;
+  ASSERT_TRUE(LoadSongFile(*m_doc, path.c_str(), &loaded));
+  ASSERT_EQ(Song().Instances().GetCount(), 1);
+  const POSITION pos = Song().Instances().GetHeadPosition();
+  ASSERT_TRUE(Song().ShowPlugin(pos));
+  const HWND again = Song().Instances().GetAt(pos)->m_info.window;
+  ASSERT_NE(again, nullptr);
+  int current = -1;
+  EXPECT_EQ(m_blockList(again, -1, &current), static_cast<int>(blocks.size()));
+  EXPECT_EQ(current, index) << "the entry shown when the song was saved";
 }
 
 // Copies img into base with its top-left corner at (x, y), as far as base reaches.

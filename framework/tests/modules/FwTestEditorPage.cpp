@@ -301,6 +301,8 @@ class EditorPage : public CScrlPlugPropPage {
     if (made) {
       InitialUpdateFrame(m_doc, TRUE);
       RecalcLayout();
+      // The view's first update filled the block list and selected the entry the document
+      // kept (the first when it kept none).
       CRect inside;
       m_pSplitter->GetClientRect(&inside);
       m_pSplitter->SetRowInfo(0, std::max(0, inside.Height() - kLowerRowHeight), 0);
@@ -309,8 +311,6 @@ class EditorPage : public CScrlPlugPropPage {
       m_pSplitter->AddZoomButton(0, 0, 0, kCmdZoomOut, kCmdZoomOut, kCmdZoomOut, kCmdZoomOut);
       m_pSplitter->RecalcLayout();
       RecalcLayout();
-      // The first block of the list is the one shown.
-      if (m_blockCombo.GetCount() > 0) SetBlockSel(0);
     }
     m_doc->Unlock();
     return made;
