@@ -350,6 +350,7 @@ class EditorPage : public CScrlPlugPropPage {
     if (!m_intervalBar.CreateEx(this, TBSTYLE_FLAT, WS_CHILD | WS_VISIBLE | CBRS_TOP, CRect(0, 0, 0, 0), kEditorIntervalBar) ||
         !m_intervalBar.CreateControls(kIntervalEdit, kIntervalSpin))
       return -1;
+    m_intervalBar.SetInterval(480);
     m_pIntervalBar = &m_intervalBar;
     // The shortcut keys: every menu command, with the default keys.
     CMenu menu;
