@@ -8,6 +8,7 @@
 #include <string>
 
 #include "framework/doc/PlugDoc.h"
+#include "framework/tests/modules/FwTestPlugins.h"
 #include "main/files/FileManager.h"
 #include "main/files/SongFile.h"
 #include "platform/afx/ui/App.h"
@@ -256,6 +257,87 @@ TEST_P(HostedEditorShown, ShowsItsMenusSectionsBandAndPlayLine) {
   ::SendMessage(w.page, WM_COMMAND, kCmdZoomOut, 0);
   ASSERT_EQ(::SendMessage(w.view, WM_VIEW_TIMETOX, 960, reinterpret_cast<LPARAM>(&x)), 1);
   EXPECT_EQ(x, 60) << "16 ticks a pixel";
+}
+
+// The velocity-doubling test plug-in registered as the only MIDI plug-in, so that it is the
+// first entry of every editor's catalogue.
+class HostedEditorPlugin : public HostedEditor {
+ protected:
+  void SetUp() override {
+    HostedEditor::SetUp();
+    if (HasFatalFailure()) return;
+    com::DeleteKeyTree(HKEY_LOCAL_MACHINE, com::kMidiPluginsKey);
+    const std::string plugins = BinDir() + "/testmodules/fwtestplugins.so";
+    ASSERT_EQ(com::RegisterServer(ClsidOf(PluginKind::Velocity), "Double Velocity", "Both", plugins.c_str()), S_OK);
+    ASSERT_EQ(com::RegisterDiscovery(com::kMidiPluginsKey, ClsidOf(PluginKind::Velocity), nullptr, {{"Type", 0x441}}),
+              S_OK);
+    ASSERT_EQ(com::RegisterServer(PageClsidOf(PageKind::Small), "page", "Both", plugins.c_str()), S_OK);
+    m_sections = dlopen((BinDir() + "/testmodules/fwtestsections.so").c_str(), RTLD_NOW);
+    ASSERT_NE(m_sections, nullptr) << dlerror();
+    m_run = reinterpret_cast<SectionRunFn>(dlsym(m_sections, kSectionRunSymbol));
+    ASSERT_NE(m_run, nullptr);
+    AfxAddModalListener(&HostedEditorPlugin::OnModal, this);
+  }
+  void TearDown() override {
+    AfxRemoveModalListener(&HostedEditorPlugin::OnModal, this);
+    HostedEditor::TearDown();
+    if (m_sections) dlclose(m_sections);
+  }
+  // Each page dialog is answered as it opens.
+  static void OnModal(void* self, HWND modal, BOOL begin) {
+    auto* me = static_cast<HostedEditorPlugin*>(self);
+    if (!begin) return;
+    char caption[64] = {};
+    ::GetWindowText(modal, caption, sizeof caption);
+    me->m_dialogs.push_back(caption);
+    ::PostMessage(modal, WM_COMMAND, me->m_answer, 0);
+  }
+  std::vector<int> Velocities(size_t track) {
+    std::vector<int> out;
+    POSITION p = m_doc->GetFirstEventPosition(m_tracks[track], m_blocks[track]);
+    SongEventData d;
+    while (p && m_doc->GetNextEvent(m_tracks[track], m_blocks[track], &p, &d, FALSE))
+      if (d.kind == MPEVENT_NOTE) out.push_back(d.bytes[1]);
+    return out;
+  }
+
+  void* m_sections = nullptr;
+  SectionRunFn m_run = nullptr;
+  UINT m_answer = IDOK;
+  std::vector<std::string> m_dialogs;
+};
+
+TEST_F(HostedEditorPlugin, ASectionRunsAMidiPluginOnTheSelectionInOneStep) {
+  const HWND frame = OpenEditor();
+  ASSERT_NE(frame, nullptr);
+  Settle();
+  const EditorWindows w = Windows(frame);
+  ::SendMessage(w.page, WM_COMMAND, 57642, 0);  // Select All
+  const std::vector<int> before = Velocities(0);
+  ASSERT_EQ(before, std::vector<int>(4, 100));
+
+  // Cancel in the page dialog leaves the song alone; an unknown index opens nothing.
+  const int undo = m_doc->GetUndoIndex();
+  m_answer = IDCANCEL;
+  EXPECT_EQ(m_run(0), S_OK);
+  EXPECT_EQ(m_run(5), E_INVALIDARG);
+  EXPECT_EQ(m_dialogs.size(), 1u);
+  EXPECT_EQ(m_doc->GetUndoIndex(), undo);
+  EXPECT_EQ(Velocities(0), before);
+
+  m_answer = IDOK;
+  EXPECT_EQ(m_run(0), S_OK);
+  ASSERT_EQ(m_dialogs.size(), 2u) << "the plug-in's page dialog opened";
+  EXPECT_EQ(m_dialogs[1], m_dialogs[0]);
+  EXPECT_EQ(m_doc->GetUndoIndex(), undo + 1) << "one undo step";
+  std::string name;
+  ASSERT_TRUE(m_doc->GetUndoName(&name));
+  EXPECT_EQ(name, "Double Velocity");
+  EXPECT_EQ(Velocities(0), std::vector<int>(4, 127)) << "doubled, held at the top";
+  EXPECT_EQ(Velocities(1), std::vector<int>(1, 100)) << "the block not shown holds no selection";
+
+  ASSERT_TRUE(m_doc->Undo());
+  EXPECT_EQ(Velocities(0), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, HostedEditorShown, ::testing::Values(LANGID(1033), LANGID(1041)));

@@ -21,6 +21,8 @@ namespace {
 using zep::fwtest::SectionLog;
 
 SectionLog g_log;
+// The site of the section connected last.
+ISectionSite* g_site = nullptr;
 
 WCHAR* TaskCopy(const char16_t* text) {
   const size_t n = std::char_traits<char16_t>::length(text) + 1;
@@ -99,12 +101,23 @@ class Settings : public zep::com::Object<IUnknown> {
 template <const CLSID* Page>
 class SectionDoc : public zep::com::Object<IMPClient, ISpecifyPropertyPages> {
  public:
-  STDMETHODIMP Connect(IUnknown*, IMPClientSite*, DWORD, DWORD, DWORD*) override {
+  ~SectionDoc() override {
+    if (g_site == m_site) g_site = nullptr;
+  }
+  // The site is held unowned: it outlives the connection.
+  STDMETHODIMP Connect(IUnknown* host, IMPClientSite*, DWORD, DWORD, DWORD*) override {
     ++g_log.connects;
+    ISectionSite* site = nullptr;
+    if (host && SUCCEEDED(host->QueryInterface(IID_ISectionSite, reinterpret_cast<void**>(&site))) && site) {
+      site->Release();
+      m_site = g_site = site;
+    }
     return S_OK;
   }
   STDMETHODIMP Disconnect() override {
     ++g_log.disconnects;
+    if (g_site == m_site) g_site = nullptr;
+    m_site = nullptr;
     return S_OK;
   }
   STDMETHODIMP GetPages(CAUUID* pages) override {
@@ -113,6 +126,9 @@ class SectionDoc : public zep::com::Object<IMPClient, ISpecifyPropertyPages> {
     pages->pElems[0] = *Page;
     return S_OK;
   }
+
+ private:
+  ISectionSite* m_site = nullptr;
 };
 
 // The property page half both fakes share.
@@ -345,3 +361,5 @@ const zep::com::ClassEntry kClasses[] = {{&kCondDoc, Create<SectionDoc<&zep::fwt
 ZEP_CLASS_OBJECT_EXPORTS(kClasses)
 
 ZEP_EXPORT zep::fwtest::SectionLog* FwTestSectionLog() { return &g_log; }
+
+ZEP_EXPORT HRESULT FwTestSectionRunMidiPlugin(int index) { return g_site ? g_site->RunMidiPlugin(index) : E_FAIL; }
