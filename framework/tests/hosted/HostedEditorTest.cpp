@@ -328,7 +328,7 @@ TEST_F(HostedEditorPlugin, ASectionRunsAMidiPluginOnTheSelectionInOneStep) {
   m_answer = IDOK;
   EXPECT_EQ(m_run(0), S_OK);
   ASSERT_EQ(m_dialogs.size(), 2u) << "the plug-in's page dialog opened";
-  EXPECT_EQ(m_dialogs[1], m_dialogs[0]);
+  EXPECT_EQ(m_dialogs[1], "Test pages");
   EXPECT_EQ(m_doc->GetUndoIndex(), undo + 1) << "one undo step";
   std::string name;
   ASSERT_TRUE(m_doc->GetUndoName(&name));
