@@ -16,6 +16,8 @@
 #include "platform/afx/ui/App.h"
 #include "platform/afx/ui/FrameWnd.h"
 #include "platform/afx/ui/Keyboard.h"
+#include "platform/afx/ui/StatusBar.h"
+#include "platform/afx/ui/WindowImage.h"
 #include "platform/media/wave/Sound.h"
 #include "platform/win32/Registry.h"
 
@@ -31,6 +33,7 @@ class CommandFrame : public CFrameWnd {
  public:
   std::vector<UINT> ran;
   int initMenus = 0;
+  std::set<UINT> checked;  // commands the frame checks in every popup
   void Run(UINT id) { ran.push_back(id); }
   afx_msg void OnNew() { Run(kNew); }
   afx_msg void OnClose() { Run(kClose); }
@@ -43,6 +46,7 @@ class CommandFrame : public CFrameWnd {
     ++initMenus;
     // The key text the frame gives its commands.
     if (popup->GetMenuItemID(0) == kNew) popup->ModifyMenu(0, MF_BYPOSITION | MF_STRING, kNew, "&New\tCtrl+N");
+    for (UINT id : checked) popup->CheckMenuItem(id, MF_BYCOMMAND | MF_CHECKED);
   }
   DECLARE_MESSAGE_MAP()
 };
@@ -384,6 +388,43 @@ TEST_F(MenuBar, AClickElsewhereClosesTheMenuAndReachesThatWindow) {
   target.DestroyWindow();
 }
 
+TEST_F(MenuBar, TheSelectedCommandsPromptGoesToTheStatusBar) {
+  CStatusBar status;
+  ASSERT_TRUE(status.Create(frame));
+  const UINT panes[] = {ID_SEPARATOR};
+  ASSERT_TRUE(status.SetIndicators(panes, 1));
+  OpenWithAlt('F');
+  ASSERT_TRUE(Open());
+  const struct {
+    int item;
+    const char* prompt;
+  } rows[] = {{0, "Makes a new one"}, {1, ""}, {-1, ""}};
+  for (const auto& r : rows) {
+    status.SetWindowText("old");
+    Popup().SelectItem(r.item, FALSE);
+    CString text;
+    status.GetWindowText(text);
+    EXPECT_STREQ(text, r.prompt) << r.item;
+  }
+  bar.CloseMenus();
+  status.DestroyWindow();
+}
+
+TEST_F(MenuBar, LosingTheMouseClosesTheMenus) {
+  OpenWithAlt('E');
+  ASSERT_TRUE(Open());
+  EXPECT_EQ(CWnd::GetCapture(), &bar) << "an open menu holds the mouse";
+  CWnd other;
+  ASSERT_TRUE(other.CreateEx(0, nullptr, "other", WS_POPUP | WS_VISIBLE, 700, 300, 50, 50, nullptr, nullptr));
+  other.SetCapture();
+  AfxPumpPending();
+  EXPECT_FALSE(Open());
+  EXPECT_EQ(bar.m_currentItem, -1);
+  EXPECT_EQ(CWnd::GetCapture(), &other);
+  ::ReleaseCapture();
+  other.DestroyWindow();
+}
+
 // ---- sounds
 
 std::string WriteSilence(const char* name, int ms) {
@@ -429,6 +470,68 @@ TEST_F(MenuBar, MenuSoundsPlayTheUsersFilesOnTheNullDevice) {
   ::PlaySound(nullptr, nullptr, 0);
   SetSound("MenuCommand", ::testing::TempDir() + "/nowhere.wav");
   EXPECT_FALSE(CMenuWnd::PlayMenuSound(FALSE)) << "a missing file plays nothing";
+}
+
+uint32_t Argb(COLORREF c) { return 0xFF000000u | GetRValue(c) << 16 | GetGValue(c) << 8 | GetBValue(c); }
+
+TEST_F(MenuBar, ACheckedItemDrawsItsCheckBesideAnUnchangedLabel) {
+  // The Edit drop-down as painted, with the frame checking `checked`.
+  auto shown = [&](std::set<UINT> checked) {
+    frame->checked = std::move(checked);
+    OpenWithAlt('E');
+    AfxPumpPending();
+    AfxProcessEvents(20);
+    CWindowImage img = Open() ? AfxGrabWindow(Popup().m_hWnd) : CWindowImage{};
+    bar.CloseMenus();
+    return img;
+  };
+  const CWindowImage plain = shown({});
+  ASSERT_FALSE(plain.IsNull());
+  OpenWithAlt('E');
+  ASSERT_TRUE(Open());
+  const CRect client = [&] {
+    CRect r;
+    Popup().GetClientRect(&r);
+    return r;
+  }();
+  ASSERT_EQ(plain.width, static_cast<int>(client.Width() * plain.scale));
+  const int checkRight = Popup().m_menu.m_imageWidth + 5;
+  std::vector<CRect> items;
+  for (int i = 0; i < Popup().m_itemRects.GetSize(); ++i) items.push_back(Popup().m_itemRects[i]);
+  bar.CloseMenus();
+
+  const struct {
+    UINT id;
+    int position;
+    int mark;  // the colour the check adds
+    const char* what;
+  } rows[] = {
+      {41002, 1, COLOR_BTNSHADOW, "a command with an image: the image sunk in a frame"},
+      {kDelete, 4, COLOR_MENUTEXT, "a command without one: the check mark"},
+  };
+  for (const auto& row : rows) {
+    const CWindowImage checked = shown({row.id});
+    ASSERT_FALSE(checked.IsNull()) << row.what;
+    ASSERT_EQ(checked.width, plain.width);
+    ASSERT_EQ(checked.height, plain.height);
+    const CRect& item = items[static_cast<size_t>(row.position)];
+    int changed = 0, elsewhere = 0, markBefore = 0, markAfter = 0;
+    for (int y = 0; y < checked.height; ++y)
+      for (int x = 0; x < checked.width; ++x) {
+        const CPoint at(static_cast<int>(x / checked.scale), static_cast<int>(y / checked.scale));
+        const bool differs = checked.Pixel(x, y) != plain.Pixel(x, y);
+        if (item.PtInRect(at) && at.x < item.left + checkRight) {
+          changed += differs;
+          markBefore += plain.Pixel(x, y) == Argb(::GetSysColor(row.mark));
+          markAfter += checked.Pixel(x, y) == Argb(::GetSysColor(row.mark));
+        } else {
+          elsewhere += differs;
+        }
+      }
+    EXPECT_GT(changed, 10) << row.what;
+    EXPECT_GT(markAfter, markBefore + 10) << row.what;
+    EXPECT_EQ(elsewhere, 0) << row.what << ": the label and the other items stay as they were";
+  }
 }
 
 }  // namespace

@@ -33,24 +33,33 @@ char MnemonicOf(const CString& text) {
   return text[amp + 1];
 }
 
+// An item's text by position: an owner-drawn item's from its record, else the menu's.
+CString TextAt(CMenu* menu, int position) {
+  const UINT p = static_cast<UINT>(position);
+  if (menu->GetMenuState(p, MF_BYPOSITION) & MF_OWNERDRAW)
+    if (const auto* data = reinterpret_cast<const MenuItemData*>(menu->GetItemData(p, MF_BYPOSITION))) return data->text;
+  CString text;
+  menu->GetMenuString(p, text, MF_BYPOSITION);
+  return text;
+}
+
 // Copies `from` into the empty popup `to`: separators, submenus (copied alike) and commands
-// with their state; never the owner-drawn flag.
+// with their state; never the owner-drawn flag (a submenu of a popup already drawn by the
+// framework gives its texts from its item records).
 BOOL CopyMenu(CMenu* from, CMenu* to) {
   const int count = from->GetMenuItemCount();
   for (int pos = 0; pos < count; ++pos) {
     const UINT p = static_cast<UINT>(pos);
     const UINT state = from->GetMenuState(p, MF_BYPOSITION);
     const UINT id = from->GetMenuItemID(pos);
-    CString text;
+    const CString text = TextAt(from, pos);
     if (CMenu* sub = from->GetSubMenu(pos)) {
-      from->GetMenuString(p, text, MF_BYPOSITION);
       auto copy = std::make_unique<CMenu>();
       if (!copy->CreatePopupMenu() || !CopyMenu(sub, copy.get())) return FALSE;
       if (!to->AppendMenu(MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(copy->Detach()), text)) return FALSE;
     } else if (state & MF_SEPARATOR) {
       if (!to->AppendMenu(MF_SEPARATOR | (state & ~(MF_OWNERDRAW | MF_POPUP)))) return FALSE;
     } else {
-      from->GetMenuString(id, text, MF_BYCOMMAND);
       if (!to->AppendMenu(MF_STRING | (state & (MF_GRAYED | MF_DISABLED | MF_CHECKED)), id, text)) return FALSE;
     }
   }
@@ -118,14 +127,7 @@ void CMenuWnd::ResetOwner() {
 
 CString CMenuWnd::ItemText(int position) const {
   CMenu* popup = Popup();
-  CString text;
-  if (!popup) return text;
-  const UINT p = static_cast<UINT>(position);
-  if (popup->GetMenuState(p, MF_BYPOSITION) & MF_OWNERDRAW) {
-    if (const auto* data = reinterpret_cast<const MenuItemData*>(popup->GetItemData(p, MF_BYPOSITION))) return data->text;
-  }
-  popup->GetMenuString(p, text, MF_BYPOSITION);
-  return text;
+  return popup ? TextAt(popup, position) : CString();
 }
 
 BOOL CMenuWnd::IsSeparator(int position) const {

@@ -397,6 +397,8 @@ void CScrlPlugView::OnCondTrackItem(UINT id) {
   CRect client;
   GetClientRect(&client);
   Layout(client.Width(), client.Height());
+  // Without a corner window the view draws the row labels itself.
+  if (!m_pCornerWnd) Invalidate(FALSE);
 }
 
 // ---- Edit commands

@@ -60,6 +60,8 @@ class HostedEditor : public ::testing::Test {
     ASSERT_NE(m_windows, nullptr);
     m_blockList = reinterpret_cast<EditorBlockListFn>(dlsym(m_module, kEditorBlockListSymbol));
     ASSERT_NE(m_blockList, nullptr);
+    m_key = reinterpret_cast<EditorKeyFn>(dlsym(m_module, kEditorKeySymbol));
+    ASSERT_NE(m_key, nullptr);
 
     SetPluginFrame(&m_frames);
     m_doc = new CBrevanoDoc;
@@ -159,6 +161,7 @@ class HostedEditor : public ::testing::Test {
   void* m_module = nullptr;
   EditorWindowsFn m_windows = nullptr;
   EditorBlockListFn m_blockList = nullptr;
+  EditorKeyFn m_key = nullptr;
   StandInApp m_app;
   StandInFrame m_window;
   CPluginFrames m_frames;

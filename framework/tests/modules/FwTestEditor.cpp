@@ -4,6 +4,7 @@
 #include "framework/doc/PlugApp.h"
 #include "framework/doc/PlugDoc.h"
 #include "framework/doc/PlugModule.h"
+#include "framework/plugins/PlugPropPage.h"
 #include "framework/tests/modules/FwTestEditor.h"
 #include "framework/tests/modules/FwTestEditorPage.h"
 #include "platform/afx/Archive.h"
@@ -23,9 +24,18 @@ class EditorDoc : public CPersistDoc {
   EditorDoc() { g_documents.push_back(this); }
   ~EditorDoc() override { g_documents.erase(std::find(g_documents.begin(), g_documents.end(), this)); }
   DWORD value = 7;
+  // The number, then, while the editor's window is open, its block list and selection; a
+  // stream without the list keeps the number read.
   void Serialize(CArchive& ar) override {
-    if (ar.IsStoring()) ar << value;
-    else ar >> value;
+    if (ar.IsStoring()) {
+      ar << value;
+      CView* view = GetFirstView();
+      if (auto* frame = view ? dynamic_cast<CPlugPropPage*>(view->GetParentFrame()) : nullptr)
+        SaveComboItems(ar, &frame->m_blockCombo);
+    } else {
+      ar >> value;
+      LoadComboItems(ar);
+    }
   }
   void GetClassID(CLSID* clsid) override { *clsid = zep::fwtest::kEditorDocument; }
 

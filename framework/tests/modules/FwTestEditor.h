@@ -2,6 +2,7 @@
 // frame shows.
 #pragma once
 
+#include "platform/afx/ui/Messages.h"
 #include "platform/win32/Types.h"
 
 namespace zep::fwtest {
@@ -16,6 +17,8 @@ inline constexpr UINT kChannelBox = 10002;
 inline constexpr UINT kIntervalEdit = 10003, kIntervalSpin = 10004;
 // The editor's own commands: its two tools and a checked view option.
 inline constexpr UINT kCmdPenTool = 41001, kCmdArrowTool = 41002, kCmdGrid = 41003, kCmdFollow = 41004;
+// Zoom in and out: menu commands, zoom buttons and their bitmaps; the default keys.
+inline constexpr UINT kCmdZoomIn = 10010, kCmdZoomOut = 10011, kEditorKeys = 10004;
 // The pane's geometry: rows of 6 pixels from note 127 at the top, 8 ticks to the pixel.
 inline constexpr int kNoteRowHeight = 6;
 inline constexpr int kLeftPaneWidth = 60;
@@ -23,7 +26,9 @@ inline constexpr int kLeftPaneWidth = 60;
 
 // The windows of an editor page shown inside a host window, for the tests that drive it.
 struct EditorWindows {
-  HWND page, toolBar, blockList, notePane, keyPane, menuBar;
+  HWND page, toolBar, blockList, notePane, keyPane, menuBar, view;
+  HWND menuPopup;  // the open drop-down and its open submenu, null when none
+  HWND menuSubPopup;
 };
 using EditorWindowsFn = BOOL (*)(HWND host, EditorWindows* out);
 inline constexpr const char kEditorWindowsSymbol[] = "ZepTestEditorWindows";
@@ -31,3 +36,7 @@ inline constexpr const char kEditorWindowsSymbol[] = "ZepTestEditorWindows";
 // picked first as the user picks it (the list's selection change reaches the frame).
 using EditorBlockListFn = int (*)(HWND host, int select, int* current);
 inline constexpr const char kEditorBlockListSymbol[] = "ZepTestEditorBlockList";
+// A key message given to the page as its host gives it (IPropertyPage::TranslateAccelerator);
+// the page's answer.
+using EditorKeyFn = HRESULT (*)(HWND host, MSG* msg);
+inline constexpr const char kEditorKeySymbol[] = "ZepTestEditorKey";

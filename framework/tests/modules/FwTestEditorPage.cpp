@@ -119,8 +119,9 @@ class NotePane : public CEditorPane {
   }
 
   // ---- dragging out and dropping in
+  // The selected events of the shown block; a drag first selects the note it starts on.
   COleDataSource* CreateDragSource(CRollHit* hit) override {
-    if (!m_pDoc->IsEventSelected(hit->id.track, hit->id.block, hit->id.event)) SelectEvent(&hit->id, 0);
+    if (hit && !m_pDoc->IsEventSelected(hit->id.track, hit->id.block, hit->id.event)) SelectEvent(&hit->id, 0);
     CDocAccess read(m_pDoc);
     if (!read.IsOpen()) return nullptr;
     IStorage* root = CreateMemoryStorage();
@@ -142,13 +143,22 @@ class NotePane : public CEditorPane {
   }
   BOOL OnDrop(COleDataObject* data, DROPEFFECT, int x, int) override {
     OnDragLeave();
-    IStorage* storage = m_block ? m_format.GetStorage(data) : nullptr;
-    if (!storage) return FALSE;
-    CEventTransform in(m_pDoc);
-    in.m_track = m_track;
-    in.m_block = m_block;
-    CDocEdit edit(m_pDoc, "Drop");
-    return edit.IsOpen() && in.PasteFromStorage(storage, SnapToGrid(XToTime(x + m_originX)));
+    return PasteAt(data, SnapToGrid(XToTime(x + m_originX)), "Drop");
+  }
+  BOOL CanAcceptData(COleDataObject* data) override { return m_block && data->IsDataAvailable(m_format.m_format); }
+  // The clipboard's events at the song position, or the block's start when that lies before it.
+  int PanePaste(COleDataObject* data) override {
+    int now = 0;
+    m_pDoc->GetCurrentTime(&now);
+    int start = 0;
+    {
+      CDocAccess read(m_pDoc);
+      _MPBLOCKINFO b{};
+      if (read.IsOpen() && m_pDoc->GetBlock(m_track, m_block, &b, 31)) start = static_cast<int>(b.start);
+      CoTaskMemFree(b.name);
+      if (b.attach) b.attach->Release();
+    }
+    return PasteAt(data, std::max(start, now), "Paste");
   }
 
  private:
@@ -178,6 +188,16 @@ class NotePane : public CEditorPane {
     const int left = TimeToX(n.start) - m_originX;
     const int top = (127 - n.note) * kNoteRowHeight - m_originY;
     return CRect(left, top, left + std::max(2, n.length / std::max<int>(1, m_zoom)), top + kNoteRowHeight - 1);
+  }
+
+  BOOL PasteAt(COleDataObject* data, int time, LPCSTR undoName) {
+    IStorage* storage = m_block ? m_format.GetStorage(data) : nullptr;
+    if (!storage) return FALSE;
+    CEventTransform in(m_pDoc);
+    in.m_track = m_track;
+    in.m_block = m_block;
+    CDocEdit edit(m_pDoc, undoName);
+    return edit.IsOpen() && in.PasteFromStorage(storage, time);
   }
 
   POSITION m_track = nullptr, m_block = nullptr;
@@ -243,7 +263,9 @@ class EditorPage : public CScrlPlugPropPage {
     CScrlPlugView* view = GetMainView();
     *out = {m_hWnd, m_toolBar.GetSafeHwnd(), m_blockCombo.GetSafeHwnd(),
             view && view->m_pMainPane ? view->m_pMainPane->GetSafeHwnd() : nullptr,
-            view && view->m_pLeftPane ? view->m_pLeftPane->GetSafeHwnd() : nullptr, m_menuBar.GetSafeHwnd()};
+            view && view->m_pLeftPane ? view->m_pLeftPane->GetSafeHwnd() : nullptr, m_menuBar.GetSafeHwnd(),
+            view ? view->GetSafeHwnd() : nullptr, m_menuBar.m_popup.GetSafeHwnd(),
+            m_menuBar.m_popup.m_child ? m_menuBar.m_popup.m_child->GetSafeHwnd() : nullptr};
     return TRUE;
   }
   int BlockList(int select, int* current) {
@@ -279,13 +301,16 @@ class EditorPage : public CScrlPlugPropPage {
     if (made) {
       InitialUpdateFrame(m_doc, TRUE);
       RecalcLayout();
+      // The view's first update filled the block list and selected the entry the document
+      // kept (the first when it kept none).
       CRect inside;
       m_pSplitter->GetClientRect(&inside);
       m_pSplitter->SetRowInfo(0, std::max(0, inside.Height() - kLowerRowHeight), 0);
+      m_pSplitter->m_callback = &EditorPage::OnZoomButton;
+      m_pSplitter->AddZoomButton(0, 0, 0, kCmdZoomIn, kCmdZoomIn, kCmdZoomIn, kCmdZoomIn);
+      m_pSplitter->AddZoomButton(0, 0, 0, kCmdZoomOut, kCmdZoomOut, kCmdZoomOut, kCmdZoomOut);
       m_pSplitter->RecalcLayout();
       RecalcLayout();
-      // The first block of the list is the one shown.
-      if (m_blockCombo.GetCount() > 0) SetBlockSel(0);
     }
     m_doc->Unlock();
     return made;
@@ -325,7 +350,15 @@ class EditorPage : public CScrlPlugPropPage {
     if (!m_intervalBar.CreateEx(this, TBSTYLE_FLAT, WS_CHILD | WS_VISIBLE | CBRS_TOP, CRect(0, 0, 0, 0), kEditorIntervalBar) ||
         !m_intervalBar.CreateControls(kIntervalEdit, kIntervalSpin))
       return -1;
+    m_intervalBar.SetInterval(480);
     m_pIntervalBar = &m_intervalBar;
+    // The shortcut keys: every menu command, with the default keys.
+    CMenu menu;
+    if (menu.LoadMenu(kEditorBarId)) {
+      AddMenuCommands(&menu);
+      menu.DestroyMenu();
+    }
+    ApplyAcceleratorResource(kEditorKeys);
     static const UINT indicators[] = {ID_SEPARATOR};
     if (!m_statusBar.Create(this) || !m_statusBar.SetIndicators(indicators, 1)) return -1;
     return 0;
@@ -338,6 +371,14 @@ class EditorPage : public CScrlPlugPropPage {
   afx_msg void OnGrid() { m_gridLines = !m_gridLines; }
   afx_msg void OnUpdateGrid(CCmdUI* ui) { ui->SetCheck(m_gridLines); }
   afx_msg void OnUpdateBox(CCmdUI* ui) { ui->Enable(TRUE); }
+  afx_msg void OnZoomIn() { Zoom(TRUE); }
+  afx_msg void OnZoomOut() { Zoom(FALSE); }
+  static int OnZoomButton(CWnd* parent, UINT id) {
+    auto* page = dynamic_cast<EditorPage*>(parent);
+    if (!page) return 0;
+    page->Zoom(id == kCmdZoomIn);
+    return 1;
+  }
   DECLARE_MESSAGE_MAP()
 
  private:
@@ -347,6 +388,13 @@ class EditorPage : public CScrlPlugPropPage {
     m_doc = doc;
   }
 
+  // Halves or doubles the ticks a pixel shows (1 to 64).
+  void Zoom(BOOL in) {
+    CScrlPlugView* view = GetMainView();
+    if (!view || !view->m_pMainPane) return;
+    const int zoom = view->m_pMainPane->m_zoom;
+    view->m_pMainPane->SetZoom(static_cast<WORD>(in ? std::max(1, zoom / 2) : std::min(64, zoom * 2)));
+  }
   void SelectPaneTool(int index) {
     if (CScrlPlugView* view = GetMainView(); view && view->m_pMainPane) view->m_pMainPane->SelectTool(index);
   }
@@ -368,6 +416,8 @@ BEGIN_MESSAGE_MAP(EditorPage, CScrlPlugPropPage)
   ON_COMMAND(kCmdPenTool, &EditorPage::OnPen)
   ON_COMMAND(kCmdArrowTool, &EditorPage::OnArrow)
   ON_COMMAND(kCmdGrid, &EditorPage::OnGrid)
+  ON_COMMAND(kCmdZoomIn, &EditorPage::OnZoomIn)
+  ON_COMMAND(kCmdZoomOut, &EditorPage::OnZoomOut)
   ON_UPDATE_COMMAND_UI(kCmdPenTool, &EditorPage::OnUpdatePen)
   ON_UPDATE_COMMAND_UI(kCmdArrowTool, &EditorPage::OnUpdateArrow)
   ON_UPDATE_COMMAND_UI(kCmdGrid, &EditorPage::OnUpdateGrid)
@@ -395,4 +445,17 @@ ZEP_EXPORT int ZepTestEditorBlockList(HWND host, int select, int* current) {
   for (EditorPage* page : g_pages)
     if (page->Windows(host, &w)) return page->BlockList(select, current);
   return -1;
+}
+
+ZEP_EXPORT HRESULT ZepTestEditorKey(HWND host, MSG* msg) {
+  EditorWindows w{};
+  for (EditorPage* page : g_pages) {
+    if (!page->Windows(host, &w)) continue;
+    IPropertyPage* pp = nullptr;
+    if (FAILED(page->GetIdentity()->QueryInterface(IID_IPropertyPage, reinterpret_cast<void**>(&pp)))) return E_FAIL;
+    const HRESULT hr = pp->TranslateAccelerator(msg);
+    pp->Release();
+    return hr;
+  }
+  return E_FAIL;
 }

@@ -1,7 +1,9 @@
 // Fake sections for the framework's tests: for each a connectable document that offers one
 // property page, and the page that answers the section's interfaces (the conductor track with
 // three rows and one settings command, the control section with its lanes), logging every call
-// where the tests read it.
+// where the tests read it. Activated in a real window, a page shows a window of its own with
+// made-up lanes (tempo line and markers, or velocity bars) that follow the scroll origin.
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -9,7 +11,9 @@
 #include "interfaces/MPClient.h"
 #include "platform/com/Com.h"
 #include "platform/com/Module.h"
+#include "platform/afx/ui/Gdi.h"
 #include "platform/afx/ui/Messages.h"
+#include "platform/afx/ui/Wnd.h"
 #include "platform/com/PropertyPage.h"
 
 namespace {
@@ -17,6 +21,8 @@ namespace {
 using zep::fwtest::SectionLog;
 
 SectionLog g_log;
+// The site of the section connected last.
+ISectionSite* g_site = nullptr;
 
 WCHAR* TaskCopy(const char16_t* text) {
   const size_t n = std::char_traits<char16_t>::length(text) + 1;
@@ -48,6 +54,43 @@ HRESULT LogSettings(const SectionViewSettings* settings) {
   return S_OK;
 }
 
+// What a fake page shows: kind 0 the conductor track's lanes, 1 the control section's.
+class SectionWindow : public CWnd {
+ public:
+  int kind = 0;
+  int origin = 0;
+
+ protected:
+  afx_msg void OnPaint() {
+    CPaintDC dc(this);
+    CRect r;
+    GetClientRect(&r);
+    if (kind == 0) {
+      dc.FillSolidRect(&r, RGB(0xFF, 0xF4, 0xD8));
+      CPen tempo(PS_SOLID, 2, RGB(0xC0, 0x60, 0x00));
+      CPen* old = dc.SelectObject(&tempo);
+      for (int x = -(origin % 240); x < r.right; x += 240) {
+        const int step = ((x + origin) / 240) % 3;
+        dc.MoveTo(x, r.top + 6 + 3 * step);
+        dc.LineTo(x + 240, r.top + 6 + 3 * step);
+        dc.FillSolidRect(x, r.bottom - 14, 4, 12, RGB(0x30, 0x90, 0x30));
+      }
+      dc.SelectObject(old);
+    } else {
+      dc.FillSolidRect(&r, RGB(0xF0, 0xF0, 0xFF));
+      for (int x = -(origin % 60); x < r.right; x += 60) {
+        const int h = 20 + ((x + origin) / 60 * 37) % (std::max(21, static_cast<int>(r.Height()) - 10) - 20);
+        dc.FillSolidRect(x + 2, r.bottom - h, 6, h, RGB(0x60, 0x40, 0xA0));
+      }
+    }
+  }
+  DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(SectionWindow, CWnd)
+  ON_WM_PAINT()
+END_MESSAGE_MAP()
+
 // The object a settings command edits.
 class Settings : public zep::com::Object<IUnknown> {
  public:
@@ -58,12 +101,23 @@ class Settings : public zep::com::Object<IUnknown> {
 template <const CLSID* Page>
 class SectionDoc : public zep::com::Object<IMPClient, ISpecifyPropertyPages> {
  public:
-  STDMETHODIMP Connect(IUnknown*, IMPClientSite*, DWORD, DWORD, DWORD*) override {
+  ~SectionDoc() override {
+    if (g_site == m_site) g_site = nullptr;
+  }
+  // The site is held unowned: it outlives the connection.
+  STDMETHODIMP Connect(IUnknown* host, IMPClientSite*, DWORD, DWORD, DWORD*) override {
     ++g_log.connects;
+    ISectionSite* site = nullptr;
+    if (host && SUCCEEDED(host->QueryInterface(IID_ISectionSite, reinterpret_cast<void**>(&site))) && site) {
+      site->Release();
+      m_site = g_site = site;
+    }
     return S_OK;
   }
   STDMETHODIMP Disconnect() override {
     ++g_log.disconnects;
+    if (g_site == m_site) g_site = nullptr;
+    m_site = nullptr;
     return S_OK;
   }
   STDMETHODIMP GetPages(CAUUID* pages) override {
@@ -72,6 +126,9 @@ class SectionDoc : public zep::com::Object<IMPClient, ISpecifyPropertyPages> {
     pages->pElems[0] = *Page;
     return S_OK;
   }
+
+ private:
+  ISectionSite* m_site = nullptr;
 };
 
 // The property page half both fakes share.
@@ -82,19 +139,28 @@ class PageBase : public zep::com::Object<IPropertyPage, Sections...> {
     ++g_log.pagesCreated;
     ++g_log.livePages;
   }
-  ~PageBase() override { --g_log.livePages; }
+  ~PageBase() override {
+    --g_log.livePages;
+    if (m_window.GetSafeHwnd()) m_window.DestroyWindow();
+  }
+  virtual int WindowKind() const { return 0; }
 
   STDMETHODIMP SetPageSite(IPropertyPageSite* site) override {
     if (site) g_log.siteGiven = true;
     return S_OK;
   }
-  STDMETHODIMP Activate(HWND, LPCRECT rect, BOOL) override {
+  STDMETHODIMP Activate(HWND parent, LPCRECT rect, BOOL) override {
     ++g_log.activations;
     if (rect) g_log.activatedRect = *rect;
+    if (rect && ::IsWindow(parent) && !m_window.GetSafeHwnd()) {
+      m_window.kind = WindowKind();
+      m_window.Create(nullptr, nullptr, WS_CHILD, *rect, CWnd::FromHandle(parent), 0);
+    }
     return S_OK;
   }
   STDMETHODIMP Deactivate() override {
     ++g_log.deactivations;
+    if (m_window.GetSafeHwnd()) m_window.DestroyWindow();
     return S_OK;
   }
   STDMETHODIMP GetPageInfo(PROPPAGEINFO* info) override {
@@ -114,12 +180,24 @@ class PageBase : public zep::com::Object<IPropertyPage, Sections...> {
   STDMETHODIMP Show(UINT cmd) override {
     if (cmd == SW_HIDE) ++g_log.hides;
     else ++g_log.shows;
+    if (m_window.GetSafeHwnd()) m_window.ShowWindow(cmd == SW_HIDE ? SW_HIDE : SW_SHOWNA);
     return S_OK;
   }
   STDMETHODIMP Move(LPCRECT rect) override {
     if (rect) g_log.movedRect = *rect;
+    if (rect && m_window.GetSafeHwnd()) m_window.MoveWindow(rect, TRUE);
     return S_OK;
   }
+
+ protected:
+  HRESULT Follow(int x) {
+    m_window.origin = x;
+    if (m_window.GetSafeHwnd()) m_window.Invalidate();
+    return LogOrigin(x);
+  }
+  SectionWindow m_window;
+
+ public:
   STDMETHODIMP IsPageDirty() override { return S_FALSE; }
   STDMETHODIMP Apply() override { return S_OK; }
   STDMETHODIMP Help(LPCOLESTR) override { return E_NOTIMPL; }
@@ -145,7 +223,7 @@ class CondPage : public PageBase<ICondTrackSection, ICondTrackSection2> {
     *delta = type == 2 ? -15 : type == 0 ? -20 : 0;
     return S_OK;
   }
-  STDMETHODIMP SetScrollOrigin(int x) override { return LogOrigin(x); }
+  STDMETHODIMP SetScrollOrigin(int x) override { return Follow(x); }
   STDMETHODIMP ScrollBy(int dx, int dy) override { return LogScroll(dx, dy); }
   STDMETHODIMP InvalidateRange(int a, int b, int c) override { return LogRange(a, b, c); }
   STDMETHODIMP HasSelection(BOOL* selected) override {
@@ -195,6 +273,7 @@ class CondPage : public PageBase<ICondTrackSection, ICondTrackSection2> {
 
 class ControlPage : public PageBase<IControlSection, IControlSection2> {
  public:
+  int WindowKind() const override { return 1; }
   void* FindInterface(REFIID iid) override {
     if (iid == IID_IControlSection2 && g_log.noSection2) return nullptr;
     return PageBase::FindInterface(iid);
@@ -213,7 +292,7 @@ class ControlPage : public PageBase<IControlSection, IControlSection2> {
     *freedHeight = 97;
     return S_OK;
   }
-  STDMETHODIMP SetScrollX(int x) override { return LogOrigin(x); }
+  STDMETHODIMP SetScrollX(int x) override { return Follow(x); }
   STDMETHODIMP ScrollBy(int dx, int dy) override { return LogScroll(dx, dy); }
   STDMETHODIMP SetBlock(POSITION, POSITION block, int channel) override {
     g_log.block = block;
@@ -282,3 +361,5 @@ const zep::com::ClassEntry kClasses[] = {{&kCondDoc, Create<SectionDoc<&zep::fwt
 ZEP_CLASS_OBJECT_EXPORTS(kClasses)
 
 ZEP_EXPORT zep::fwtest::SectionLog* FwTestSectionLog() { return &g_log; }
+
+ZEP_EXPORT HRESULT FwTestSectionRunMidiPlugin(int index) { return g_site ? g_site->RunMidiPlugin(index) : E_FAIL; }

@@ -38,4 +38,9 @@ struct SectionLog {
 using SectionLogFn = SectionLog* (*)();
 inline constexpr const char kSectionLogSymbol[] = "FwTestSectionLog";
 
+// Runs the editor's MIDI plug-in of that catalogue index through the site of the section
+// connected last, as a section's own command would; E_FAIL when no section is connected.
+using SectionRunFn = HRESULT (*)(int index);
+inline constexpr const char kSectionRunSymbol[] = "FwTestSectionRunMidiPlugin";
+
 }  // namespace zep::fwtest

@@ -12,6 +12,7 @@
 #include "framework/view/ScrlBar.h"
 #include "platform/afx/ui/App.h"
 #include "platform/afx/ui/Frame.h"
+#include "platform/afx/ui/WindowImage.h"
 
 namespace {
 
@@ -399,6 +400,30 @@ TEST(SmallControls, ImageComboListsTheToolBarImages) {
   combo.DrawItem(&dis);
   EXPECT_EQ(mem.GetPixel(0, 0), RGB(255, 255, 255));
   mem.SelectObject(old);
+}
+
+}  // namespace
+
+namespace {
+
+// The arrow buttons show their faces: the button face with a dark arrow, not an empty square.
+TEST_F(ScrollBars, ArrowButtonsShowTheirFaces) {
+  CHorzScrlBar bar;
+  Place(bar, 200, false);
+  bar.SetScrollRange(0, 10, TRUE);
+  for (int i = 0; i < 5; ++i) AfxPumpPending();
+  const CWindowImage img = AfxGrabShownTopLevel("bars");
+  ASSERT_FALSE(img.IsNull());
+  const uint32_t face = 0xFF000000u | static_cast<uint32_t>(GetRValue(::GetSysColor(COLOR_BTNFACE))) << 16 |
+                        static_cast<uint32_t>(GetGValue(::GetSysColor(COLOR_BTNFACE))) << 8 |
+                        GetBValue(::GetSysColor(COLOR_BTNFACE));
+  for (int left : {0, 200 + a}) {
+    int faces = 0;
+    for (int y = 0; y < a; ++y)
+      for (int x = left; x < left + a; ++x) faces += (img.Pixel(static_cast<int>(x * img.scale), static_cast<int>(y * img.scale)) | 0xFF000000u) == face;
+    EXPECT_GT(faces, a * a / 3) << "the arrow at " << left;
+  }
+  bar.DestroyWindow();
 }
 
 }  // namespace

@@ -73,10 +73,13 @@ BOOL CComboBox::OnChildNotify(UINT m, WPARAM wp, LPARAM lp, LRESULT* r) {
 }
 
 BOOL CComboBox::Create(DWORD style, const RECT& r, CWnd* parent, UINT id) {
+  if (!CreateControl(this, "COMBOBOX", "", style, r, parent, id)) return FALSE;
   // A drop-down's rectangle reaches down over its list; the box itself is one line high.
-  RECT box = r;
-  if ((style & 0x3) != CBS_SIMPLE && box.bottom - box.top > 22) box.bottom = box.top + 22;
-  return CreateControl(this, "COMBOBOX", "", style, box, parent, id);
+  auto* c = As<QComboBox>(m_hWnd);
+  const int line = c ? c->sizeHint().height() : 0;
+  if ((style & 0x3) != CBS_SIMPLE && line > 0 && r.bottom - r.top > line)
+    SetWindowPos(nullptr, 0, 0, r.right - r.left, line, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  return TRUE;
 }
 int CComboBox::AddString(LPCTSTR s) {
   auto* c = As<QComboBox>(m_hWnd);

@@ -358,14 +358,21 @@ HGDIOBJ SelectObject(HDC hdc, HGDIOBJ h) {
     case GdiKind::Font: old = d->s.font; d->s.font = h; break;
     case GdiKind::Bitmap: {
       if (d->type != DcType::Memory) return nullptr;
-      if (o->selectedIn && o->selectedIn != d) return nullptr;
-      old = d->s.bitmap;
-      if (GdiObj* ob = Obj(old)) ob->selectedIn = nullptr;
-      d->s.bitmap = h;
-      o->selectedIn = d;
-      d->image = &o->image;
+      GdiObj* initial = DefaultBitmapObj();
+      if (o != initial && o->selectedIn && o->selectedIn != d) return nullptr;
+      // A DC that holds no bitmap of its own answers its initial one, so that selecting the
+      // answer back releases the bitmap selected now.
+      old = d->s.bitmap ? d->s.bitmap : static_cast<HGDIOBJ>(initial);
+      if (GdiObj* ob = Obj(d->s.bitmap)) ob->selectedIn = nullptr;
+      if (o == initial) {
+        d->s.bitmap = nullptr;
+        d->image = &d->defaultBitmap;
+      } else {
+        d->s.bitmap = h;
+        o->selectedIn = d;
+        d->image = &o->image;
+      }
       BeginOn(d, d->image);
-      if (!old) old = nullptr;
       break;
     }
     case GdiKind::Rgn:

@@ -156,6 +156,16 @@ GdiObj* StockObj(int i) {
   return i >= 0 && i < 20 ? stock[i] : nullptr;
 }
 
+GdiObj* DefaultBitmapObj() {
+  static GdiObj* bitmap = [] {
+    GdiObj* o = NewObj(GdiKind::Bitmap);
+    o->image = QImage(1, 1, QImage::Format_RGB32);
+    o->image.fill(Qt::black);
+    o->stock = true;
+    return o;
+  }();
+  return bitmap;
+}
 
 QRegion RegionOf(const CRgn* r) {
   GdiObj* o = r ? Obj(r->m_hObject) : nullptr;

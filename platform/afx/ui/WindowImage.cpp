@@ -73,6 +73,14 @@ CWindowImage AfxGrabShownTopLevel(LPCTSTR title) {
   return FromWidget(shown);
 }
 
+CWindowImage AfxGrabWindow(HWND window) {
+  zep::ui::EnsureApp();
+  zep::ui::WndRecord* rec = zep::ui::Find(window);
+  if (!rec) return {};
+  QWidget* w = rec->outer ? rec->outer.data() : rec->widget.data();
+  return w && w->isVisible() ? FromWidget(w) : CWindowImage{};
+}
+
 void AfxProcessEvents(int ms) {
   zep::ui::EnsureApp();
   QApplication::processEvents(QEventLoop::AllEvents, ms);

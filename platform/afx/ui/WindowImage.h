@@ -25,6 +25,8 @@ struct CWindowImage {
 
 // The shown top-level window (with its frame) whose caption is `title` (ANSI); null when none is shown.
 CWindowImage AfxGrabShownTopLevel(LPCTSTR title);
+// A shown window (a top-level one with its frame) as painted; null when it is not shown.
+CWindowImage AfxGrabWindow(HWND window);
 // Works off the toolkit's pending events for up to `ms` milliseconds.
 void AfxProcessEvents(int ms);
 // The name of the toolkit's display platform ("xcb", "offscreen").

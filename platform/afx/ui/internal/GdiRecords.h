@@ -45,6 +45,9 @@ struct GdiObj {
 inline GdiObj* Obj(HGDIOBJ h) { return static_cast<GdiObj*>(h); }
 GdiObj* NewObj(GdiKind k);
 GdiObj* StockObj(int i);
+// The one-pixel bitmap a memory DC holds until another is selected: selecting it back lets the
+// other go (it is in every such DC at once and is never deleted).
+GdiObj* DefaultBitmapObj();
 COLORREF FromQColor(QRgb c);
 QFont MakeFont(const LOGFONT& lf);
 QRegion RegionOf(const CRgn* r);
