@@ -1004,7 +1004,45 @@ BOOL CTrkBlkRoll::Drop(COleDataObject* data, DROPEFFECT effect, int x, int y) {
   CTrkBlockTransform blocks(m_song, m_doc);
   if (!blocks.Read(storage, 0) || number < 0) return FALSE;
   // The blocks land with the point they were grabbed by under the pointer.
-  return PerformDrop(blocks, Snap(std::max(0, tick - blocks.m_grabOffset)), number, "Drag&Drop Block");
+  const int start = Snap(std::max(0, tick - blocks.m_grabOffset));
+  if (m_ownDrag && !(effect & DROPEFFECT_COPY)) {
+    // Dragged out and back: the selected blocks move by the distance from where they were.
+    const int rows = m_rows->Tree().RowAtY(y + m_originY, true) -
+                     m_rows->Tree().RowOfTrack(m_song->Tracks().FindIndex(blocks.m_anchorTrack));
+    return MoveSelected(start - blocks.m_baseTime, rows);
+  }
+  return PerformDrop(blocks, start, number, m_ownDrag ? "Copy" : "Drag&Drop Block");
+}
+
+COleDataSource* CTrkBlkRoll::CreateDataSource(const TrkBlockHit* hit) {
+  IStorage* storage = CreateMemoryStorage();
+  if (!storage) return nullptr;
+  CTrkBlockTransform transfer(m_song, m_doc);
+  if (hit) {
+    transfer.m_baseTime = hit->start;
+    transfer.m_grabOffset = TickAtClientX(hit->x) - hit->start;
+    transfer.m_anchorTrack = hit->trackIndex;
+  }
+  BOOL written = FALSE;
+  {
+    CSongEdit read(m_song, 0);
+    written = read.IsOpen() && transfer.Write(storage);
+  }
+  if (!written) {
+    storage->Release();
+    return nullptr;
+  }
+  CClipFormat format;
+  return format.CreateDataSource(storage);
+}
+
+DROPEFFECT CTrkBlkRoll::DragOut(const TrkBlockHit& hit) {
+  std::unique_ptr<COleDataSource> source(CreateDataSource(&hit));
+  if (!source) return DROPEFFECT_NONE;
+  m_ownDrag = true;
+  const DROPEFFECT effect = source->DoDragDrop(DROPEFFECT_COPY | DROPEFFECT_MOVE | DROPEFFECT_LINK);
+  m_ownDrag = false;
+  return effect;
 }
 
 BOOL CTrkBlkRoll::DropEvents(CEventTransform& events, int tick, int trackNumber, DROPEFFECT effect) {
@@ -1189,6 +1227,16 @@ void CTrkBlkRoll::OnMouseMove(UINT, CPoint point) {
   m_moved = true;
   m_last = point;
   Invalidate(FALSE);
+  CRect client;
+  GetClientRect(&client);
+  if (m_drag == Drag::Move && !client.PtInRect(point)) {
+    // Out of the pane: the move becomes drag and drop, which ends the press here.
+    m_drag = Drag::None;
+    m_moved = false;
+    if (GetCapture() == this) ReleaseCapture();
+    DragOut(m_hit);
+    Invalidate(FALSE);
+  }
 }
 
 BOOL CTrkBlkRoll::OnSetCursor(CWnd* wnd, UINT hitTest, UINT message) {
