@@ -1227,10 +1227,14 @@ void CTrkBlkRoll::OnMouseMove(UINT, CPoint point) {
   m_moved = true;
   m_last = point;
   Invalidate(FALSE);
-  CRect client;
-  GetClientRect(&client);
-  if (m_drag == Drag::Move && !client.PtInRect(point)) {
-    // Out of the pane: the move becomes drag and drop, which ends the press here.
+  // Out of the song's window: the move becomes drag and drop, which ends the press here; inside
+  // it the blocks move directly, as far as the area reaches.
+  CWnd* top = GetParentFrame();
+  CRect window;
+  if (top) top->GetWindowRect(&window);
+  CPoint screen = point;
+  ClientToScreen(&screen);
+  if (m_drag == Drag::Move && top && !window.PtInRect(screen)) {
     m_drag = Drag::None;
     m_moved = false;
     if (GetCapture() == this) ReleaseCapture();
