@@ -142,6 +142,9 @@ class CTrkBlkRoll : public CRollWnd {
   // started here lands back here as a move (a copy with Ctrl).
   DROPEFFECT DragOut(const TrkBlockHit& hit);
   void SetOwnDrag(bool on) { m_ownDrag = on; }
+  // A drag of this area's selected blocks back onto it with Ctrl and Alt (merge: each block's
+  // events join the block of its target track holding the drop time) or Alt (link blocks).
+  BOOL MergeOrLinkOwnBlocks(class CBlockTransform& blocks, int start, int number, bool merge);
   bool IsOwnDrag() const { return m_ownDrag; }
   void ShowTime(int tick);
   // The in-place editor over the first selected block; its end renames the block.

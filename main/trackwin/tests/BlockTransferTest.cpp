@@ -355,6 +355,30 @@ TEST_F(DropTest, ADraggedBlockKeepsItsGrabPoint) {
   EXPECT_EQ(name, "Copy");
   EXPECT_EQ(Blocks(1).size(), 2u);
   EXPECT_EQ(Blocks(2).size(), bass + 1);
+  ASSERT_TRUE(song->Undo());
+  // With Alt a link block to the dragged one (still the selection, as during a drag).
+  Select({{1, 0}});
+  const POSITION intro0 = song->GetBlockAt(TrackAt(1), 0);
+  ASSERT_TRUE(roll->Drop(&data, DROPEFFECT_MOVE | DROPEFFECT_LINK, x, RowY(2)));
+  ASSERT_TRUE(song->GetUndoName(&name));
+  EXPECT_EQ(name, "Link Block");
+  const auto linked = Blocks(2);
+  const auto link = std::find_if(linked.begin(), linked.end(), [&](const BlockData& b) { return b.name == "*Intro"; });
+  ASSERT_NE(link, linked.end());
+  EXPECT_EQ(link->type, static_cast<DWORD>(BLOCK_LINK));
+  EXPECT_EQ(link->start, expected);
+  EXPECT_EQ(link->linkBlock, intro0);
+  ASSERT_TRUE(song->Undo());
+  // With Ctrl and Alt the notes join the bass block that holds the drop time; the piano block stays.
+  Select({{1, 0}});
+  const POSITION bassBlock = song->GetBlockAt(TrackAt(2), 0);
+  const size_t bassEvents = Events(2, bassBlock).size();
+  ASSERT_TRUE(roll->Drop(&data, DROPEFFECT_COPY | DROPEFFECT_MOVE | DROPEFFECT_LINK, x, RowY(2)));
+  ASSERT_TRUE(song->GetUndoName(&name));
+  EXPECT_EQ(name, "Merge Block");
+  EXPECT_EQ(Events(2, bassBlock).size(), bassEvents + 4);
+  EXPECT_EQ(Blocks(2).size(), bass);
+  EXPECT_EQ(Blocks(1).size(), 2u);
   roll->SetOwnDrag(false);
 }
 
