@@ -1004,7 +1004,86 @@ BOOL CTrkBlkRoll::Drop(COleDataObject* data, DROPEFFECT effect, int x, int y) {
   CTrkBlockTransform blocks(m_song, m_doc);
   if (!blocks.Read(storage, 0) || number < 0) return FALSE;
   // The blocks land with the point they were grabbed by under the pointer.
-  return PerformDrop(blocks, Snap(std::max(0, tick - blocks.m_grabOffset)), number, "Drag&Drop Block");
+  const int start = Snap(std::max(0, tick - blocks.m_grabOffset));
+  const DROPEFFECT all = DROPEFFECT_COPY | DROPEFFECT_MOVE | DROPEFFECT_LINK;
+  if (m_ownDrag && (effect == all || ((effect & DROPEFFECT_LINK) && !(effect & DROPEFFECT_COPY))))
+    return MergeOrLinkOwnBlocks(blocks, start, number, effect == all);
+  if (m_ownDrag && !(effect & DROPEFFECT_COPY)) {
+    // Dragged out and back: the selected blocks move by the distance from where they were.
+    const int rows = m_rows->Tree().RowAtY(y + m_originY, true) -
+                     m_rows->Tree().RowOfTrack(m_song->Tracks().FindIndex(blocks.m_anchorTrack));
+    return MoveSelected(start - blocks.m_baseTime, rows);
+  }
+  return PerformDrop(blocks, start, number, m_ownDrag ? "Copy" : "Drag&Drop Block");
+}
+
+BOOL CTrkBlkRoll::MergeOrLinkOwnBlocks(CBlockTransform& blocks, int start, int number, bool merge) {
+  CSongEdit edit(m_song, 1, merge ? "Merge Block" : "Link Block");
+  if (!edit.IsOpen()) return FALSE;
+  const std::vector<SongBlockRef> own = SelectedBlocksInStartOrder(m_song);
+  if (!merge) m_song->ClearBlockSelection();
+  for (size_t i = 0; i < blocks.m_blocks.size() && i < own.size(); ++i) {
+    const CClipBlock& clip = *blocks.m_blocks[i];
+    const int index = number + clip.relativeTrack;
+    POSITION track = index >= 1 ? m_song->Tracks().FindIndex(index) : nullptr;
+    if (!track) continue;
+    const int at = std::max(0, start + clip.relativeStart);
+    if (merge) {
+      // The dragged block's events join the target track's block that holds the drop time.
+      for (POSITION b = m_song->GetFirstBlockPosition(track); b;) {
+        const POSITION target = b;
+        BlockData d;
+        if (!m_song->GetNextBlockData(track, &b, &d)) break;
+        if (d.start > at || at > d.end) continue;
+        m_song->ConnectBlocks(own[i].track, own[i].block, track, target, at);
+        break;
+      }
+      continue;
+    }
+    // A link to the dragged block, or to its source when it is a link itself.
+    BlockData link;
+    InitBlockData(&link);
+    link.type = BLOCK_LINK;
+    link.start = at;
+    link.end = at + std::max(0, clip.length);
+    link.name = "*" + clip.name;
+    const bool isLink = own[i].data.type == BLOCK_LINK;
+    link.linkTrack = isLink ? own[i].data.linkTrack : own[i].track;
+    link.linkBlock = isLink ? own[i].data.linkBlock : own[i].block;
+    m_song->InsertBlock(track, &link, FALSE, 4, nullptr);
+  }
+  return TRUE;
+}
+
+COleDataSource* CTrkBlkRoll::CreateDataSource(const TrkBlockHit* hit) {
+  IStorage* storage = CreateMemoryStorage();
+  if (!storage) return nullptr;
+  CTrkBlockTransform transfer(m_song, m_doc);
+  if (hit) {
+    transfer.m_baseTime = hit->start;
+    transfer.m_grabOffset = TickAtClientX(hit->x) - hit->start;
+    transfer.m_anchorTrack = hit->trackIndex;
+  }
+  BOOL written = FALSE;
+  {
+    CSongEdit read(m_song, 0);
+    written = read.IsOpen() && transfer.Write(storage);
+  }
+  if (!written) {
+    storage->Release();
+    return nullptr;
+  }
+  CClipFormat format;
+  return format.CreateDataSource(storage);
+}
+
+DROPEFFECT CTrkBlkRoll::DragOut(const TrkBlockHit& hit) {
+  std::unique_ptr<COleDataSource> source(CreateDataSource(&hit));
+  if (!source) return DROPEFFECT_NONE;
+  m_ownDrag = true;
+  const DROPEFFECT effect = source->DoDragDrop(DROPEFFECT_COPY | DROPEFFECT_MOVE | DROPEFFECT_LINK);
+  m_ownDrag = false;
+  return effect;
 }
 
 BOOL CTrkBlkRoll::DropEvents(CEventTransform& events, int tick, int trackNumber, DROPEFFECT effect) {
@@ -1189,6 +1268,20 @@ void CTrkBlkRoll::OnMouseMove(UINT, CPoint point) {
   m_moved = true;
   m_last = point;
   Invalidate(FALSE);
+  // Out of the song's window: the move becomes drag and drop, which ends the press here; inside
+  // it the blocks move directly, as far as the area reaches.
+  CWnd* top = GetParentFrame();
+  CRect window;
+  if (top) top->GetWindowRect(&window);
+  CPoint screen = point;
+  ClientToScreen(&screen);
+  if (m_drag == Drag::Move && top && !window.PtInRect(screen)) {
+    m_drag = Drag::None;
+    m_moved = false;
+    if (GetCapture() == this) ReleaseCapture();
+    DragOut(m_hit);
+    Invalidate(FALSE);
+  }
 }
 
 BOOL CTrkBlkRoll::OnSetCursor(CWnd* wnd, UINT hitTest, UINT message) {

@@ -136,6 +136,16 @@ class CTrkBlkRoll : public CRollWnd {
   // `trackNumber` (0 or less: the current track, else track 1), earliest event first at the
   // start when the events reach before it.
   BOOL DropEvents(class CEventTransform& events, int tick, int trackNumber, DROPEFFECT effect);
+  // The selected blocks as a drag's data: with a hit, grabbed by the hit block at the hit's x.
+  COleDataSource* CreateDataSource(const TrkBlockHit* hit);
+  // A block move that leaves the pane goes on as drag and drop into other windows; the drag
+  // started here lands back here as a move (a copy with Ctrl).
+  DROPEFFECT DragOut(const TrkBlockHit& hit);
+  void SetOwnDrag(bool on) { m_ownDrag = on; }
+  // A drag of this area's selected blocks back onto it with Ctrl and Alt (merge: each block's
+  // events join the block of its target track holding the drop time) or Alt (link blocks).
+  BOOL MergeOrLinkOwnBlocks(class CBlockTransform& blocks, int start, int number, bool merge);
+  bool IsOwnDrag() const { return m_ownDrag; }
   void ShowTime(int tick);
   // The in-place editor over the first selected block; its end renames the block.
   BOOL BeginRename();
@@ -219,6 +229,7 @@ class CTrkBlkRoll : public CRollWnd {
     CTrkBlkRoll* m_roll;
   };
   DropTarget m_dropTarget{this};
+  bool m_ownDrag = false;
 
   CEdit* m_nameEditor = nullptr;
   POSITION m_renameTrack = nullptr, m_renameBlock = nullptr;

@@ -318,4 +318,68 @@ TEST_F(DropTest, AnotherSongsBlocksLandWhereTheyAreDropped) {
   }));
 }
 
+// A drag out of the block area carries the selected blocks with the point they were grabbed
+// by; back over the area it moves them (a copy with Ctrl), elsewhere it inserts copies.
+TEST_F(DropTest, ADraggedBlockKeepsItsGrabPoint) {
+  Select({{1, 0}});
+  const BlockData intro = Blocks(1)[0];
+  TrkBlockHit hit{TrackAt(1), song->GetBlockAt(TrackAt(1), 0), 0, 1, X(1920), RowY(1), intro.start, intro.end - intro.start};
+  std::unique_ptr<COleDataSource> source(roll->CreateDataSource(&hit));
+  ASSERT_NE(source, nullptr);
+  COleDataObject data;
+  data.Attach(source->GetDataObject(), FALSE);
+  CClipFormat format;
+  CTrkBlockTransform header(song, view->GetBlockDocument());
+  ASSERT_TRUE(header.Read(format.GetStorage(&data), 2));
+  EXPECT_EQ(header.m_baseTime, intro.start);
+  EXPECT_EQ(header.m_grabOffset, roll->TickAtClientX(X(1920)) - intro.start);
+  EXPECT_EQ(header.m_anchorTrack, 1);
+
+  // Back over the area, held by the same point two bars on and one track down: a move.
+  roll->SetOwnDrag(true);
+  const int x = X(1920 + 7680);
+  const int expected = roll->Snap(std::max(0, roll->TickAtClientX(x) - header.m_grabOffset));
+  const size_t bass = Blocks(2).size();
+  ASSERT_TRUE(roll->Drop(&data, DROPEFFECT_MOVE, x, RowY(2)));
+  std::string name;
+  ASSERT_TRUE(song->GetUndoName(&name));
+  EXPECT_EQ(name, "Move Block");
+  EXPECT_EQ(Blocks(1).size(), 1u);
+  ASSERT_EQ(Blocks(2).size(), bass + 1);
+  const auto moved = Blocks(2);
+  EXPECT_TRUE(std::any_of(moved.begin(), moved.end(), [&](const BlockData& b) { return b.start == expected && b.name == "Intro"; }));
+  ASSERT_TRUE(song->Undo());
+  // With Ctrl the blocks stay and copies land.
+  ASSERT_TRUE(roll->Drop(&data, DROPEFFECT_COPY | DROPEFFECT_MOVE, x, RowY(2)));
+  ASSERT_TRUE(song->GetUndoName(&name));
+  EXPECT_EQ(name, "Copy");
+  EXPECT_EQ(Blocks(1).size(), 2u);
+  EXPECT_EQ(Blocks(2).size(), bass + 1);
+  ASSERT_TRUE(song->Undo());
+  // With Alt a link block to the dragged one (still the selection, as during a drag).
+  Select({{1, 0}});
+  const POSITION intro0 = song->GetBlockAt(TrackAt(1), 0);
+  ASSERT_TRUE(roll->Drop(&data, DROPEFFECT_MOVE | DROPEFFECT_LINK, x, RowY(2)));
+  ASSERT_TRUE(song->GetUndoName(&name));
+  EXPECT_EQ(name, "Link Block");
+  const auto linked = Blocks(2);
+  const auto link = std::find_if(linked.begin(), linked.end(), [&](const BlockData& b) { return b.name == "*Intro"; });
+  ASSERT_NE(link, linked.end());
+  EXPECT_EQ(link->type, static_cast<DWORD>(BLOCK_LINK));
+  EXPECT_EQ(link->start, expected);
+  EXPECT_EQ(link->linkBlock, intro0);
+  ASSERT_TRUE(song->Undo());
+  // With Ctrl and Alt the notes join the bass block that holds the drop time; the piano block stays.
+  Select({{1, 0}});
+  const POSITION bassBlock = song->GetBlockAt(TrackAt(2), 0);
+  const size_t bassEvents = Events(2, bassBlock).size();
+  ASSERT_TRUE(roll->Drop(&data, DROPEFFECT_COPY | DROPEFFECT_MOVE | DROPEFFECT_LINK, x, RowY(2)));
+  ASSERT_TRUE(song->GetUndoName(&name));
+  EXPECT_EQ(name, "Merge Block");
+  EXPECT_EQ(Events(2, bassBlock).size(), bassEvents + 4);
+  EXPECT_EQ(Blocks(2).size(), bass);
+  EXPECT_EQ(Blocks(1).size(), 2u);
+  roll->SetOwnDrag(false);
+}
+
 }  // namespace
