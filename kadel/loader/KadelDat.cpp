@@ -309,9 +309,13 @@ int CKadelDatWrkBlk::Load(CArchive* ar, CKadelWrkBlk* blk) {
     e->SetTime(time, 0);
     const bool measure = wrk && wrk->GetMeasBlk() == blk;
     if (measure) blk->AddTail(e, 1);
-    DWORD m = 1, b = 1, t = 0;
-    if (wrk) wrk->GetEvntMeas(time, &m, &b, &t);
-    e->SetMeas(m, b, t);
+    if (wrk && wrk->GetMeasBlk() && !measure) {
+      e->SetMeas(time);  // the measure position follows the time read, which stays as it is
+    } else {
+      DWORD m = 1, b = 1, t = 0;
+      if (wrk) wrk->GetEvntMeas(time, &m, &b, &t);
+      e->SetMeas(m, b, t);
+    }
     DWORD count = 0;
     const int failed = r.Load(ar, e, &count, length - consumed);
     DWORD port = 0, ch = 0;

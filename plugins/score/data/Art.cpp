@@ -251,9 +251,11 @@ void CArtMap::Serialize(CArchive& ar) {
     return;
   }
   const DWORD_PTR count = ar.ReadCount();
-  // Room for the groups named, up to a bound: a damaged count must not ask for a large table
-  // before the archive runs out.
-  m_index.reserve(m_index.size() + static_cast<size_t>(std::min<DWORD_PTR>(count, kReserveMost)));
+  // Room for the groups named, as many as the archive's bytes can hold (a group is four numbers
+  // and an object count, 18 bytes at least): a damaged count must not ask for a large table.
+  constexpr ULONGLONG kLeastGroupBytes = 18;
+  const ULONGLONG room = ar.GetFile() ? ar.GetFile()->GetLength() / kLeastGroupBytes : 0;
+  m_index.reserve(m_index.size() + static_cast<size_t>(std::min<ULONGLONG>(count, room)));
   for (DWORD_PTR n = count; n > 0; --n) {
     auto* g = new CArt;
     try {

@@ -111,7 +111,6 @@ class CArtMap {
   void TakeAll(CArtMap& other);
 
  private:
-  static constexpr DWORD_PTR kReserveMost = 1 << 20;
   static UINT Bucket(LONG art) { return (static_cast<UINT>(art) >> 4) % kBuckets; }
   std::array<std::list<CArt*>, kBuckets> m_buckets;
   // Groups a later one of the same number replaced while reading.
