@@ -188,6 +188,12 @@ class CArtGenerators : public CArtSettings {
   static bool HasNoLines(const CArt* group);
   static CNote* FindLinePartner(const CNote* note, const CArt* group);
   static std::vector<RunNote> ChromaticRun(const RunNote& from, const RunNote& to);
+  // False when there is no run: the keys a semitone or less apart, the times not in order, a
+  // template too short to lengthen.
+  static bool TemplateRun(const CPosList1& tpl, const RunNote& from, const RunNote& to, std::vector<RunNote>* run);
+  // The keyboard glissando template of a number, found without regard to case; false when
+  // there is none.
+  bool GetGlissTemplatePath(BYTE number, CString* path) const;
   int GenerateGlissando(CNote* note, const CNote* partner);
   int RunLines(CArt* group);
   // Tremolos between two notes: the two notes' patterns in turn over the first note's length,
