@@ -2306,7 +2306,7 @@ int CArtGenerators::AddControllerEvents(const CPosList1& list, LONG first, CNote
   for (POSITION p = list.GetHeadPosition(); p;) {
     const CPos1* e = list.GetNext(p);
     if (e->m_time < first && p) continue;  // before the range is set; the end always comes
-    if (!AppendBend(ctrl, std::max(e->m_time, first), note->m_channel, e->m_duration)) return 0;
+    if (!AppendBend(ctrl, e->m_time, note->m_channel, e->m_duration)) return 0;
   }
   return 1;
 }

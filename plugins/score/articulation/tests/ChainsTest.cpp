@@ -285,6 +285,27 @@ TEST_F(Chain, EveryTechniqueReachesTheSecondKeyFromTheFirst) {
   }
 }
 
+TEST_F(Chain, ALinkWaitsForTheRangeToSettle) {
+  CNote* a = Note(0, 60, 480, 4, 0);
+  CNote* b = Note(480, 62, 480, 4, 0);
+  ASSERT_EQ(Rebuild(), 1);
+  a->m_pCtrlBlk->DeleteAll();
+  a->m_technique = m_param.SetLinkStartDelay(m_param.SetLinkStartDelayOn(a->m_technique, 1), 20);
+  CEvnt* rpn = nullptr;
+  ASSERT_TRUE(CRealBlk::NewEvnt(&rpn));
+  rpn->m_kind = kEvControl;
+  rpn->m_time = 60;  // 40 ticks after the link starts
+  rpn->m_bytes[0] = 101;
+  ASSERT_TRUE(a->m_pCtrlBlk->InsertSorted(60, rpn));
+  // Sounding on 58, the chain first bends to the note's 60, 60 ticks after the link starts.
+  ASSERT_EQ(m_gen.GenerateSweepLink(a, b, 58, 12), 1);
+  const auto controls = Controls(a);
+  ASSERT_GE(controls.size(), 3u);
+  EXPECT_EQ(controls[1], std::make_tuple(80, -1, 9557));
+  for (size_t i = 2; i < controls.size(); ++i) EXPECT_GT(std::get<0>(controls[i]), 80) << i;
+  EXPECT_EQ(controls.back(), std::make_tuple(480, -1, 8192 + 4 * 8191 / 12));
+}
+
 TEST_F(Chain, TechniqueLinesGetTheirDefaults) {
   const struct {
     BYTE code;
