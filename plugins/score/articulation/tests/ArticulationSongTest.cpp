@@ -222,6 +222,37 @@ TEST_F(ArticulatedSong, AConfirmedAccentIsAppliedAndStored) {
   EXPECT_EQ(Hex(buf, size), "10" "30303030303030" "091E00" "30303030303030303030");
 }
 
+TEST_F(ArticulatedSong, ACancelledSetupStoresNothing) {
+  m_score->m_nClientLevel = 2;
+  CArt* g = Bar();
+  ASSERT_EQ(Write(m_score, m_midi, m_block, g), 1);
+  const CString before = At(g, 1)->m_params;
+  auto stored = [] {
+    std::string value = "none";
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, (std::string(kProfileKey) + "\\ScoreSetup").c_str(), 0, KEY_READ, &key) !=
+        ERROR_SUCCESS)
+      return value;
+    BYTE buf[100] = {};
+    DWORD size = sizeof buf, type = 0;
+    if (RegQueryValueExA(key, "acc1", nullptr, &type, buf, &size) == ERROR_SUCCESS) value = Hex(buf, size);
+    RegCloseKey(key);
+    return value;
+  };
+  const std::string profile = stored();
+  m_setup = [](BYTE, CScoreItem*, const CString&, CScoreDoc*) { return CString(); };
+  CArtGenerators gen(m_score->m_nTicksPerQuarter);
+  gen.m_setup = m_setup;
+  ArtRequest request{};
+  request.art = g->m_art;
+  request.index = 1;  // the accent
+  request.note.requestFlags = 32;
+  CString params, technique;
+  EXPECT_EQ(gen.Generate(request, &params, &technique, m_score), 0);
+  EXPECT_EQ(At(g, 1)->m_params, before);
+  EXPECT_EQ(stored(), profile);
+}
+
 TEST_F(ArticulatedSong, ARequestBeyondTheGroupGeneratesNothing) {
   CArt* g = Bar();
   ASSERT_EQ(Write(m_score, m_midi, m_block, g), 1);
