@@ -245,7 +245,7 @@ int CArtGenerators::NoteSteps(CArt* group, bool applying) {
   if (!ProcessChains(group)) return 0;
   if (applying && !PropagateArpeggioParams(group)) return 0;
   if (!GenerateArpeggios(group)) return 0;
-  if (!RemoveSilentNoteEvents(group)) return 0;
+  if (!ClearLoneTremoloNotes(group) || !RemoveSilentNoteEvents(group) || !RemoveRepeatedBends(group)) return 0;
   return DropEmptyBlocks(group);
 }
 
@@ -2610,6 +2610,46 @@ int CArtGenerators::RemoveSilentNoteEvents(CArt* group) {
       const POSITION here = q;
       const CEvnt* ev = n->m_pRealBlk->GetNext(q);
       if (ev->m_kind == kEvNote && ev->m_bytes[1] == 0) n->m_pRealBlk->DeleteAt(here);
+    }
+  }
+  return 1;
+}
+
+// ---- Clean-up after the note steps ----
+
+bool CArtGenerators::IsLoneTremoloNote(const CNote* note, const CArt* group) {
+  if (FindLinePartner(note, group) || note->m_lineCodes[1] < 2 || note->m_lineCodes[1] > 4) return false;
+  if (!note->m_pRealBlk || note->m_pRealBlk->GetCount() != 1) return false;
+  if (note->m_pCtrlBlk && !note->m_pCtrlBlk->IsEmpty()) return false;
+  const CEvnt* last = LastNoteEvent(note);
+  return last && last->m_bytes[0] == note->GetPitch(FALSE);
+}
+
+int CArtGenerators::ClearLoneTremoloNotes(CArt* group) {
+  for (POSITION p = group->m_objects.GetHeadPosition(); p;) {
+    CNote* n = LiveNote(group->m_objects.GetNext(p));
+    if (n && IsLoneTremoloNote(n, group)) n->m_pRealBlk->DeleteAll();
+  }
+  return 1;
+}
+
+int CArtGenerators::RemoveRepeatedBends(CArt* group) {
+  for (POSITION p = group->m_objects.GetTailPosition(); p;) {
+    CScoreItem* item = group->m_objects.GetPrev(p);
+    if (!item) return 0;
+    CNote* n = AsNote(item);
+    const CNote* prev = n ? FindPrevLinked(n, group) : nullptr;
+    if (!prev || !n->m_pCtrlBlk || !prev->m_pCtrlBlk) continue;
+    for (POSITION q = prev->m_pCtrlBlk->GetHeadPosition(); q;) {
+      const CEvnt* bend = prev->m_pCtrlBlk->GetNext(q);
+      if (bend->m_kind != kEvPitchBend) continue;
+      for (POSITION r = n->m_pCtrlBlk->GetHeadPosition(); r;) {
+        const POSITION here = r;
+        const CEvnt* ev = n->m_pCtrlBlk->GetNext(r);
+        if (ev->m_kind == kEvPitchBend && ev->m_time == bend->m_time && ev->m_bytes[0] == bend->m_bytes[0] &&
+            ev->m_bytes[1] == bend->m_bytes[1])
+          n->m_pCtrlBlk->DeleteAt(here);
+      }
     }
   }
   return 1;

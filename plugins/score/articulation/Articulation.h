@@ -135,6 +135,11 @@ class CArtGenerators : public CArtSettings {
   // chain needs and the centre again at its end.
   int ProcessChains(CArt* group);
   int RemoveSilentNoteEvents(CArt* group);
+  // A tremolo note at the end of its line, played plainly: its event goes; a linked note's
+  // bends that repeat the previous note's go too.
+  static bool IsLoneTremoloNote(const CNote* note, const CArt* group);
+  static int ClearLoneTremoloNotes(CArt* group);
+  static int RemoveRepeatedBends(CArt* group);
   static bool HasNoTechniqueLines(const CArt* group);
   static bool IsLinked(const CNote* a, const CNote* b);
   static bool IsLinkCandidate(const CNote* note);

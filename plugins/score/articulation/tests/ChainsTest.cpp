@@ -306,6 +306,33 @@ TEST_F(Chain, ALinkWaitsForTheRangeToSettle) {
   EXPECT_EQ(controls.back(), std::make_tuple(480, -1, 8192 + 4 * 8191 / 12));
 }
 
+TEST_F(Chain, ANotesCopyOfThePreviousNotesBendGoes) {
+  CNote* a = Note(0, 60, 480, 0, -1, 1, 4);
+  CNote* b = Note(480, 62, 480, 0, -1, 1, 4);
+  CNote* c = Note(960, 64, 480);
+  for (CNote* n : {a, b, c}) {
+    CRealBlk* ctrl = nullptr;
+    ASSERT_TRUE(n->CreateCtrlBlk(&ctrl));
+    AddBend(n, 960, 8192);
+  }
+  AddBend(b, 960, 9000);
+  ASSERT_EQ(CArtGenerators::RemoveRepeatedBends(&m_group), 1);
+  EXPECT_EQ(Controls(a), (std::vector<std::tuple<LONG, int, LONG>>{{960, -1, 8192}}));
+  EXPECT_EQ(Controls(b), (std::vector<std::tuple<LONG, int, LONG>>{{960, -1, 9000}}));
+  EXPECT_EQ(Controls(c), (std::vector<std::tuple<LONG, int, LONG>>{{960, -1, 8192}}));  // not linked
+}
+
+TEST_F(Chain, ALoneTremoloNoteIsSilentUnlessItBends) {
+  CNote* a = Note(0, 60, 480);
+  a->SetLine(1, 3, 5);  // a tremolo line without its second note
+  Note(480, 62, 480);
+  ASSERT_EQ(Rebuild(), 1);
+  EXPECT_TRUE(Notes(a).empty());
+  a->m_guitar = 2;  // a choke: its bend keeps the note
+  ASSERT_EQ(Rebuild(), 1);
+  EXPECT_EQ(Notes(a).size(), 1u);
+}
+
 TEST_F(Chain, TechniqueLinesGetTheirDefaults) {
   const struct {
     BYTE code;
