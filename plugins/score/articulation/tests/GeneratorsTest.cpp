@@ -499,7 +499,16 @@ TEST(ArtGliss, AKeyboardRunKeepsTheStartingKeysColour) {
     EXPECT_EQ(keys, c.keys) << c.what;
     EXPECT_EQ(times, c.times) << c.what;
     EXPECT_EQ(velocities, c.velocities) << c.what;
+  }  // Template notes without length fit nowhere: no run rather than a division by zero.
+  CPosList1 flat;
+  GlissTemplate(7, &flat);
+  for (POSITION p = flat.GetHeadPosition(); p;) {
+    CPos1* e = flat.GetNext(p);
+    e->m_time = 0;
+    e->m_duration = 0;
   }
+  std::vector<RunNote> run;
+  EXPECT_FALSE(CArtGenerators::TemplateRun(flat, note(0, 60), note(480, 67), &run));
 }
 
 TEST_F(Rebuilt, AKeyboardGlissandoPlaysItsTemplate) {
