@@ -245,7 +245,7 @@ int CArtGenerators::NoteSteps(CArt* group, bool applying) {
   if (!ProcessChains(group)) return 0;
   if (applying && !PropagateArpeggioParams(group)) return 0;
   if (!GenerateArpeggios(group)) return 0;
-  if (!RemoveSilentNoteEvents(group)) return 0;
+  if (!ClearLoneTremoloNotes(group) || !RemoveSilentNoteEvents(group) || !RemoveRepeatedBends(group)) return 0;
   return DropEmptyBlocks(group);
 }
 
@@ -1293,6 +1293,88 @@ std::vector<RunNote> CArtGenerators::ChromaticRun(const RunNote& from, const Run
   return run;
 }
 
+namespace {
+
+bool IsWhiteKey(int key) {
+  static constexpr bool kWhite[12] = {true, false, true, false, true, true, false, true, false, true, false, true};
+  return kWhite[key % 12];
+}
+
+}  // namespace
+
+// The keyboard run from one note to the other: the keys of the from key's colour between the
+// two, in the rhythm and dynamics of the template's notes, fitted into the time between them.
+bool CArtGenerators::TemplateRun(const CPosList1& tpl, const RunNote& from, const RunNote& to, std::vector<RunNote>* out) {
+  std::vector<RunNote>& run = *out;
+  run.clear();
+  const int a = from.m_bytes[0], b = to.m_bytes[0];
+  if (from.m_time >= to.m_time || std::abs(b - a) <= 1) return false;
+  const bool white = IsWhiteKey(a);
+  const int direction = b > a ? 1 : -1;
+  std::vector<int> keys = {a};
+  for (int i = 1, k = a + direction; i < std::abs(b - a) && k < 128; ++i, k += direction)
+    if (IsWhiteKey(k) == white) keys.push_back(k);
+  const auto count = static_cast<int>(keys.size());
+  std::vector<RunNote> notes;
+  for (POSITION p = tpl.GetHeadPosition(); p;) {
+    const CPos1* e = tpl.GetNext(p);
+    if (e->m_kind != kEvNote) continue;
+    RunNote n;
+    n.m_time = e->m_time;
+    n.m_bytes[0] = e->m_bytes[0];
+    n.m_bytes[1] = e->m_bytes[1];
+    n.m_duration = e->m_duration;
+    notes.push_back(n);
+  }
+  if (static_cast<int>(notes.size()) < count) {
+    // Lengthened by its last seven notes, each time one gap after the last note.
+    if (notes.size() < 2) return false;
+    const std::vector<RunNote> block(notes.end() - std::min<ptrdiff_t>(7, static_cast<ptrdiff_t>(notes.size())), notes.end());
+    LONG earliest = block.front().m_time;
+    for (const RunNote& n : block) earliest = std::min(earliest, n.m_time);
+    const int times = (count - static_cast<int>(notes.size())) / 7 + 1;
+    for (int t = 0; t < times; ++t) {
+      const LONG last = notes.back().m_time, gap = last - notes[notes.size() - 2].m_time;
+      const int64_t shift = int64_t{last} + gap - earliest;
+      if (shift <= 0) return false;
+      for (RunNote n : block) {
+        n.m_time = static_cast<LONG>(n.m_time + shift);
+        notes.push_back(n);
+      }
+    }
+  }
+  if (count <= 1) return true;
+  notes.resize(std::min<size_t>(notes.size(), static_cast<size_t>(count)));
+  const int64_t length = int64_t{notes.back().m_time} + notes.back().m_duration;
+  const int64_t span = int64_t{to.m_time} - from.m_time;
+  if (length <= 0) return false;  // a template of notes without length fits nowhere
+  for (RunNote n : notes) {
+    n.m_time = static_cast<LONG>(from.m_time + n.m_time * span / length);
+    n.m_duration = static_cast<DWORD>(n.m_duration * span / length);
+    n.m_channel = from.m_channel;
+    run.push_back(n);
+  }
+  if (static_cast<int>(run.size()) != count) return true;
+  const int offset = from.m_bytes[1] - run.front().m_bytes[1];
+  for (int i = 0; i < count; ++i) {
+    run[i].m_bytes[1] = static_cast<BYTE>(std::clamp(run[i].m_bytes[1] + offset, 0, 127));
+    run[i].m_bytes[0] = static_cast<BYTE>(keys[i]);
+  }
+  return true;
+}
+
+bool CArtGenerators::GetGlissTemplatePath(BYTE number, CString* path) const {
+  const std::string root = m_templateRoot.empty() ? ArtDataFolder() : m_templateRoot;
+  const std::string folder = root.empty() ? std::string() : FindNoCase(root + "/", "Gliss");
+  if (folder.empty()) return false;
+  char name[16];
+  std::snprintf(name, sizeof name, "Gls%02d.mid", number);
+  const std::string file = FindNoCase(folder + "/", name);
+  if (file.empty()) return false;
+  *path = file.c_str();
+  return true;
+}
+
 int CArtGenerators::GenerateGlissando(CNote* note, const CNote* partner) {
   if (note->m_recorded) return 1;
   // What the note sounds at the partner's time, and the partner's first sound.
@@ -1318,14 +1400,25 @@ int CArtGenerators::GenerateGlissando(CNote* note, const CNote* partner) {
   if (!partner->IsRealBlkEmpty() && !first) return 0;
   BYTE mode = 0;
   if (!kParam.GetSpanMode(note->m_params, &mode)) return 0;
-  // The keyboard type plays from template files, which this build does not ship: both types
-  // run chromatically.
   const RunNote from = SoundOf(note, at), to = SoundOf(partner, first);
-  if (from.m_time == to.m_time) return 1;
-  const std::vector<RunNote> run = ChromaticRun(from, to);
-  if (run.empty()) return 0;
+  std::vector<RunNote> run;
+  if (mode) {
+    // The keyboard type: from the template the record names, which must be on disk.
+    BYTE number = 1;
+    if (!kParam.GetSpanTemplate(note->m_params, &number)) number = 1;
+    CString path;
+    if (!GetGlissTemplatePath(number, &path)) return 0;
+    CPosList1 tpl;
+    CTemplateReader(m_nTicksPerQuarter).Read(path, &tpl);
+    if (!TemplateRun(tpl, from, to, &run)) return from.m_time == to.m_time;
+  } else {
+    if (from.m_time == to.m_time) return 1;
+    run = ChromaticRun(from, to);
+    if (run.empty()) return 0;
+  }
   CRealBlk* block = note->m_pRealBlk;
   if (!block && !note->CreateRealBlk(&block)) return 0;
+  if (run.empty()) return 1;
   size_t i = 0;
   if (!block->IsEmpty()) {
     CEvnt* last = LastNoteEvent(note);
@@ -2213,7 +2306,7 @@ int CArtGenerators::AddControllerEvents(const CPosList1& list, LONG first, CNote
   for (POSITION p = list.GetHeadPosition(); p;) {
     const CPos1* e = list.GetNext(p);
     if (e->m_time < first && p) continue;  // before the range is set; the end always comes
-    if (!AppendBend(ctrl, std::max(e->m_time, first), note->m_channel, e->m_duration)) return 0;
+    if (!AppendBend(ctrl, e->m_time, note->m_channel, e->m_duration)) return 0;
   }
   return 1;
 }
@@ -2517,6 +2610,46 @@ int CArtGenerators::RemoveSilentNoteEvents(CArt* group) {
       const POSITION here = q;
       const CEvnt* ev = n->m_pRealBlk->GetNext(q);
       if (ev->m_kind == kEvNote && ev->m_bytes[1] == 0) n->m_pRealBlk->DeleteAt(here);
+    }
+  }
+  return 1;
+}
+
+// ---- Clean-up after the note steps ----
+
+bool CArtGenerators::IsLoneTremoloNote(const CNote* note, const CArt* group) {
+  if (FindLinePartner(note, group) || note->m_lineCodes[1] < 2 || note->m_lineCodes[1] > 4) return false;
+  if (!note->m_pRealBlk || note->m_pRealBlk->GetCount() != 1) return false;
+  if (note->m_pCtrlBlk && !note->m_pCtrlBlk->IsEmpty()) return false;
+  const CEvnt* last = LastNoteEvent(note);
+  return last && last->m_bytes[0] == note->GetPitch(FALSE);
+}
+
+int CArtGenerators::ClearLoneTremoloNotes(CArt* group) {
+  for (POSITION p = group->m_objects.GetHeadPosition(); p;) {
+    CNote* n = LiveNote(group->m_objects.GetNext(p));
+    if (n && IsLoneTremoloNote(n, group)) n->m_pRealBlk->DeleteAll();
+  }
+  return 1;
+}
+
+int CArtGenerators::RemoveRepeatedBends(CArt* group) {
+  for (POSITION p = group->m_objects.GetTailPosition(); p;) {
+    CScoreItem* item = group->m_objects.GetPrev(p);
+    if (!item) return 0;
+    CNote* n = AsNote(item);
+    const CNote* prev = n ? FindPrevLinked(n, group) : nullptr;
+    if (!prev || !n->m_pCtrlBlk || !prev->m_pCtrlBlk) continue;
+    for (POSITION q = prev->m_pCtrlBlk->GetHeadPosition(); q;) {
+      const CEvnt* bend = prev->m_pCtrlBlk->GetNext(q);
+      if (bend->m_kind != kEvPitchBend) continue;
+      for (POSITION r = n->m_pCtrlBlk->GetHeadPosition(); r;) {
+        const POSITION here = r;
+        const CEvnt* ev = n->m_pCtrlBlk->GetNext(r);
+        if (ev->m_kind == kEvPitchBend && ev->m_time == bend->m_time && ev->m_bytes[0] == bend->m_bytes[0] &&
+            ev->m_bytes[1] == bend->m_bytes[1])
+          n->m_pCtrlBlk->DeleteAt(here);
+      }
     }
   }
   return 1;

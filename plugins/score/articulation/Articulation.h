@@ -135,6 +135,11 @@ class CArtGenerators : public CArtSettings {
   // chain needs and the centre again at its end.
   int ProcessChains(CArt* group);
   int RemoveSilentNoteEvents(CArt* group);
+  // A tremolo note at the end of its line, played plainly: its event goes; a linked note's
+  // bends that repeat the previous note's go too.
+  static bool IsLoneTremoloNote(const CNote* note, const CArt* group);
+  static int ClearLoneTremoloNotes(CArt* group);
+  static int RemoveRepeatedBends(CArt* group);
   static bool HasNoTechniqueLines(const CArt* group);
   static bool IsLinked(const CNote* a, const CNote* b);
   static bool IsLinkCandidate(const CNote* note);
@@ -188,6 +193,12 @@ class CArtGenerators : public CArtSettings {
   static bool HasNoLines(const CArt* group);
   static CNote* FindLinePartner(const CNote* note, const CArt* group);
   static std::vector<RunNote> ChromaticRun(const RunNote& from, const RunNote& to);
+  // False when there is no run: the keys a semitone or less apart, the times not in order, a
+  // template too short to lengthen.
+  static bool TemplateRun(const CPosList1& tpl, const RunNote& from, const RunNote& to, std::vector<RunNote>* run);
+  // The keyboard glissando template of a number, found without regard to case; false when
+  // there is none.
+  bool GetGlissTemplatePath(BYTE number, CString* path) const;
   int GenerateGlissando(CNote* note, const CNote* partner);
   int RunLines(CArt* group);
   // Tremolos between two notes: the two notes' patterns in turn over the first note's length,

@@ -6,11 +6,14 @@
 #include <cstdlib>
 #include <string>
 
+#include "main/files/FileManager.h"
+#include "main/files/SongFile.h"
 #include "platform/win32/Registry.h"
 #include "plugins/score/articulation/ArtParam.h"
 #include "plugins/score/articulation/Articulation.h"
 #include "plugins/score/data/ScoreModule.h"
 #include "plugins/score/data/tests/ScoreWriteFixture.h"
+#include "testing/ToolCheck.h"
 
 namespace zep::score::test {
 namespace {
@@ -66,6 +69,67 @@ TEST_F(ArticulatedSong, MarkedNotesSoundTheirSymbols) {
   if (q == 960) {
     EXPECT_EQ(lengths[0], 1248u);  // the song's own resolution
   }
+}
+
+// What midicsv says of the song's channel events, one line each.
+std::string ChannelEvents(const std::string& path) {
+  std::string out, line;
+  FILE* dump = popen(("midicsv '" + path + "' 2>&1").c_str(), "r");
+  if (!dump) return out;
+  char buf[512];
+  while (fgets(buf, sizeof buf, dump)) {
+    line = buf;
+    if (line.find("_c,") != std::string::npos) out += line;
+  }
+  pclose(dump);
+  return out;
+}
+
+TEST_F(ArticulatedSong, TheExportedSongSoundsTheSymbols) {
+  ZEP_REQUIRE_TOOL(zep::testing::HaveCommand("midicsv"), "midicsv (package midicsv)");
+  ASSERT_EQ(m_score->m_nTicksPerQuarter, 960);
+  ASSERT_EQ(Write(m_score, m_midi, m_block, Bar()), 1);
+  CArt* hairpin = m_score->NewArt(m_midi, m_block);
+  hairpin->m_groupTime = 1920;
+  auto* cresc = new CMark;
+  cresc->m_kind = 1;
+  cresc->m_length = 1920;
+  cresc->m_channel = 1;
+  hairpin->m_objects.Append(cresc);
+  m_score->FindTrack(m_midi)->AddMark(hairpin->m_art, 1920);
+  ASSERT_EQ(Write(m_score, m_midi, m_block, hairpin), 1);
+  CArt* trill = NoteGroup(m_score, m_midi, m_block, 5760, {{0, 67, 960}});
+  At(trill, 0)->SetLine(3, 3, 0);
+  At(trill, 0)->m_ornament = 7;
+  ASSERT_EQ(Write(m_score, m_midi, m_block, trill), 1);
+  const std::string path = ::testing::TempDir() + "/articulated.mid";
+  SongFileState state;
+  ASSERT_TRUE(WriteMidiFile(*m_doc, path.c_str(), FILETYPE_SMF0, state));
+  // The staccato half note at 30 percent of a beat off, the accent 20 up, the D and the
+  // fermata's C as written, the crescendo's expression over its bar, the trill on G from its
+  // template alternating with A every sixteenth.
+  EXPECT_EQ(ChannelEvents(path),
+            "1, 1920, Note_on_c, 0, 60, 90\n"
+            "1, 1920, Control_c, 0, 11, 80\n"
+            "1, 2400, Control_c, 0, 11, 91\n"
+            "1, 2880, Note_on_c, 0, 64, 100\n"
+            "1, 2880, Control_c, 0, 11, 103\n"
+            "1, 3168, Note_off_c, 0, 60, 64\n"
+            "1, 3360, Control_c, 0, 11, 115\n"
+            "1, 3840, Note_off_c, 0, 64, 64\n"
+            "1, 3840, Note_on_c, 0, 62, 90\n"
+            "1, 3840, Control_c, 0, 11, 127\n"
+            "1, 4800, Note_off_c, 0, 62, 64\n"
+            "1, 4800, Note_on_c, 0, 72, 90\n"
+            "1, 5760, Note_off_c, 0, 72, 64\n"
+            "1, 5760, Note_on_c, 0, 67, 90\n"
+            "1, 6000, Note_off_c, 0, 67, 64\n"
+            "1, 6000, Note_on_c, 0, 69, 70\n"
+            "1, 6240, Note_off_c, 0, 69, 64\n"
+            "1, 6240, Note_on_c, 0, 67, 90\n"
+            "1, 6480, Note_off_c, 0, 67, 64\n"
+            "1, 6480, Note_on_c, 0, 69, 70\n"
+            "1, 6720, Note_off_c, 0, 69, 64\n");
 }
 
 TEST_F(ArticulatedSong, ATrillAlternatesItsNoteAndTheNextOneUp) {
@@ -156,6 +220,37 @@ TEST_F(ArticulatedSong, AConfirmedAccentIsAppliedAndStored) {
   EXPECT_EQ(RegQueryValueExA(key, "acc1", nullptr, &type, buf, &size), ERROR_SUCCESS);
   RegCloseKey(key);
   EXPECT_EQ(Hex(buf, size), "10" "30303030303030" "091E00" "30303030303030303030");
+}
+
+TEST_F(ArticulatedSong, ACancelledSetupStoresNothing) {
+  m_score->m_nClientLevel = 2;
+  CArt* g = Bar();
+  ASSERT_EQ(Write(m_score, m_midi, m_block, g), 1);
+  const CString before = At(g, 1)->m_params;
+  auto stored = [] {
+    std::string value = "none";
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, (std::string(kProfileKey) + "\\ScoreSetup").c_str(), 0, KEY_READ, &key) !=
+        ERROR_SUCCESS)
+      return value;
+    BYTE buf[100] = {};
+    DWORD size = sizeof buf, type = 0;
+    if (RegQueryValueExA(key, "acc1", nullptr, &type, buf, &size) == ERROR_SUCCESS) value = Hex(buf, size);
+    RegCloseKey(key);
+    return value;
+  };
+  const std::string profile = stored();
+  m_setup = [](BYTE, CScoreItem*, const CString&, CScoreDoc*) { return CString(); };
+  CArtGenerators gen(m_score->m_nTicksPerQuarter);
+  gen.m_setup = m_setup;
+  ArtRequest request{};
+  request.art = g->m_art;
+  request.index = 1;  // the accent
+  request.note.requestFlags = 32;
+  CString params, technique;
+  EXPECT_EQ(gen.Generate(request, &params, &technique, m_score), 0);
+  EXPECT_EQ(At(g, 1)->m_params, before);
+  EXPECT_EQ(stored(), profile);
 }
 
 TEST_F(ArticulatedSong, ARequestBeyondTheGroupGeneratesNothing) {

@@ -285,6 +285,54 @@ TEST_F(Chain, EveryTechniqueReachesTheSecondKeyFromTheFirst) {
   }
 }
 
+TEST_F(Chain, ALinkWaitsForTheRangeToSettle) {
+  CNote* a = Note(0, 60, 480, 4, 0);
+  CNote* b = Note(480, 62, 480, 4, 0);
+  ASSERT_EQ(Rebuild(), 1);
+  a->m_pCtrlBlk->DeleteAll();
+  a->m_technique = m_param.SetLinkStartDelay(m_param.SetLinkStartDelayOn(a->m_technique, 1), 20);
+  CEvnt* rpn = nullptr;
+  ASSERT_TRUE(CRealBlk::NewEvnt(&rpn));
+  rpn->m_kind = kEvControl;
+  rpn->m_time = 60;  // 40 ticks after the link starts
+  rpn->m_bytes[0] = 101;
+  ASSERT_TRUE(a->m_pCtrlBlk->InsertSorted(60, rpn));
+  // Sounding on 58, the chain first bends to the note's 60, 60 ticks after the link starts.
+  ASSERT_EQ(m_gen.GenerateSweepLink(a, b, 58, 12), 1);
+  const auto controls = Controls(a);
+  ASSERT_GE(controls.size(), 3u);
+  EXPECT_EQ(controls[1], std::make_tuple(80, -1, 9557));
+  for (size_t i = 2; i < controls.size(); ++i) EXPECT_GT(std::get<0>(controls[i]), 80) << i;
+  EXPECT_EQ(controls.back(), std::make_tuple(480, -1, 8192 + 4 * 8191 / 12));
+}
+
+TEST_F(Chain, ANotesCopyOfThePreviousNotesBendGoes) {
+  CNote* a = Note(0, 60, 480, 0, -1, 1, 4);
+  CNote* b = Note(480, 62, 480, 0, -1, 1, 4);
+  CNote* c = Note(960, 64, 480);
+  for (CNote* n : {a, b, c}) {
+    CRealBlk* ctrl = nullptr;
+    ASSERT_TRUE(n->CreateCtrlBlk(&ctrl));
+    AddBend(n, 960, 8192);
+  }
+  AddBend(b, 960, 9000);
+  ASSERT_EQ(CArtGenerators::RemoveRepeatedBends(&m_group), 1);
+  EXPECT_EQ(Controls(a), (std::vector<std::tuple<LONG, int, LONG>>{{960, -1, 8192}}));
+  EXPECT_EQ(Controls(b), (std::vector<std::tuple<LONG, int, LONG>>{{960, -1, 9000}}));
+  EXPECT_EQ(Controls(c), (std::vector<std::tuple<LONG, int, LONG>>{{960, -1, 8192}}));  // not linked
+}
+
+TEST_F(Chain, ALoneTremoloNoteIsSilentUnlessItBends) {
+  CNote* a = Note(0, 60, 480);
+  a->SetLine(1, 3, 5);  // a tremolo line without its second note
+  Note(480, 62, 480);
+  ASSERT_EQ(Rebuild(), 1);
+  EXPECT_TRUE(Notes(a).empty());
+  a->m_guitar = 2;  // a choke: its bend keeps the note
+  ASSERT_EQ(Rebuild(), 1);
+  EXPECT_EQ(Notes(a).size(), 1u);
+}
+
 TEST_F(Chain, TechniqueLinesGetTheirDefaults) {
   const struct {
     BYTE code;

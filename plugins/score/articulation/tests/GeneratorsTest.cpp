@@ -438,12 +438,107 @@ TEST(ArtGliss, AChromaticRunSharesItsTimeOut) {
   }
 }
 
+// A template of `n` notes 40 ticks apart, 40 long, keys from 60 and velocities from 80 up.
+void GlissTemplate(int n, CPosList1* tpl) {
+  for (int i = 0; i < n; ++i) {
+    CPos1* e = nullptr;
+    ASSERT_TRUE(tpl->AddNew(&e));
+    e->m_kind = kEvNote;
+    e->m_time = 40 * i;
+    e->m_duration = 40;
+    e->m_bytes[0] = static_cast<BYTE>(60 + i);
+    e->m_bytes[1] = static_cast<BYTE>(80 + i);
+  }
+}
+
+TEST(ArtGliss, AKeyboardRunKeepsTheStartingKeysColour) {
+  auto note = [](LONG time, BYTE key) {
+    RunNote n;
+    n.m_time = time;
+    n.m_bytes[0] = key;
+    n.m_bytes[1] = 90;
+    n.m_channel = 3;
+    return n;
+  };
+  const struct {
+    const char* what;
+    int notes;
+    RunNote from, to;
+    bool made;
+    std::vector<int> keys;
+    std::vector<LONG> times;
+    std::vector<int> velocities;
+  } cases[] = {
+      {"white", 7, note(0, 60), note(1600, 67), true, {60, 62, 64, 65}, {0, 400, 800, 1200}, {90, 91, 92, 93}},
+      {"black", 7, note(0, 61), note(1600, 70), true, {61, 63, 66, 68}, {0, 400, 800, 1200}, {90, 91, 92, 93}},
+      {"down", 7, note(0, 72), note(700, 60), true, {72, 71, 69, 67, 65, 64, 62}, {0, 100, 200, 300, 400, 500, 600},
+       {90, 91, 92, 93, 94, 95, 96}},
+      {"one key", 7, note(0, 60), note(480, 62), true, {}, {}, {}},
+      {"lengthened once", 7, note(0, 60), note(400, 77), true, {60, 62, 64, 65, 67, 69, 71, 72, 74, 76},
+       {0, 40, 80, 120, 160, 200, 240, 280, 320, 360}, {90, 91, 92, 93, 94, 95, 96, 90, 91, 92}},
+      // Twice by three notes: nine of the ten keys, the template's keys kept.
+      {"lengthened twice", 3, note(0, 60), note(360, 77), true, {60, 61, 62, 60, 61, 62, 60, 61, 62},
+       {0, 40, 80, 120, 160, 200, 240, 280, 320}, {80, 81, 82, 80, 81, 82, 80, 81, 82}},
+      {"one note to lengthen", 1, note(0, 60), note(480, 77), false, {}, {}, {}},
+      {"a semitone", 7, note(0, 60), note(480, 61), false, {}, {}, {}},
+      {"no time", 7, note(480, 60), note(480, 67), false, {}, {}, {}},
+  };
+  for (const auto& c : cases) {
+    CPosList1 tpl;
+    GlissTemplate(c.notes, &tpl);
+    std::vector<RunNote> run;
+    ASSERT_EQ(CArtGenerators::TemplateRun(tpl, c.from, c.to, &run), c.made) << c.what;
+    std::vector<int> keys, velocities;
+    std::vector<LONG> times;
+    for (const RunNote& n : run) {
+      keys.push_back(n.m_bytes[0]);
+      velocities.push_back(n.m_bytes[1]);
+      times.push_back(n.m_time);
+      EXPECT_EQ(n.m_channel, 3u);
+    }
+    EXPECT_EQ(keys, c.keys) << c.what;
+    EXPECT_EQ(times, c.times) << c.what;
+    EXPECT_EQ(velocities, c.velocities) << c.what;
+  }  // Template notes without length fit nowhere: no run rather than a division by zero.
+  CPosList1 flat;
+  GlissTemplate(7, &flat);
+  for (POSITION p = flat.GetHeadPosition(); p;) {
+    CPos1* e = flat.GetNext(p);
+    e->m_time = 0;
+    e->m_duration = 0;
+  }
+  std::vector<RunNote> run;
+  EXPECT_FALSE(CArtGenerators::TemplateRun(flat, note(0, 60), note(480, 67), &run));
+}
+
+TEST_F(Rebuilt, AKeyboardGlissandoPlaysItsTemplate) {
+  CNote* from = Note(60, 90, 1000);
+  from->SetLine(1, 1, 0);
+  CNote* to = Note(67, 90, 480);
+  to->m_timeOffset = 1000;
+  to->SetLine(1, 1, 0);
+  ASSERT_EQ(Rebuild(), 1);  // the keyboard type and template 1 by default
+  std::vector<std::tuple<LONG, int, DWORD, int>> got;
+  for (POSITION p = from->m_pRealBlk->GetHeadPosition(); p;) {
+    const CEvnt* ev = from->m_pRealBlk->GetNext(p);
+    got.emplace_back(ev->m_time, ev->m_bytes[0], ev->m_length, ev->m_bytes[1]);
+  }
+  // Four white keys over the thousand ticks, in the first four notes of the template's rhythm.
+  EXPECT_EQ(got, (std::vector<std::tuple<LONG, int, DWORD, int>>{
+                     {0, 60, 250, 90}, {250, 62, 250, 91}, {500, 64, 250, 92}, {750, 65, 250, 93}}));
+  // A template that is not on disk fails the step.
+  from->m_params = m_param.SetSpanTemplate(from->m_params, 9);
+  EXPECT_EQ(Rebuild(), 0);
+}
+
 TEST_F(Rebuilt, AGlissandoRunsToItsPartner) {
   CNote* from = Note(60, 90, 1000);
   from->SetLine(1, 1, 0);
   CNote* to = Note(65, 90, 480);
   to->m_timeOffset = 1000;
   to->SetLine(1, 1, 0);
+  ASSERT_EQ(Rebuild(), 1);
+  from->m_params = m_param.SetSpanMode(from->m_params, 0);  // the chromatic type
   ASSERT_EQ(Rebuild(), 1);
   std::vector<std::pair<LONG, BYTE>> got;
   for (POSITION p = from->m_pRealBlk->GetHeadPosition(); p;) {
