@@ -300,6 +300,8 @@ TEST(OwnerDrawBoxes, FixedComboMeasuresOnce) {
 }
 
 TEST(OwnerDrawBoxes, AClosedComboDrawsItsCurrentItemInItsField) {
+  // The combo boxes of earlier tests are gone before this one's is looked for.
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   CWnd parent;
   ASSERT_TRUE(parent.CreateEx(0, nullptr, "p", WS_POPUP | WS_VISIBLE, 0, 0, 200, 200, nullptr, nullptr));
   struct FieldCombo : PaintedBox<CComboBox> {
