@@ -307,7 +307,7 @@ TEST(OwnerDrawBoxes, AClosedComboDrawsItsCurrentItemInItsField) {
   struct FieldCombo : PaintedBox<CComboBox> {
     std::vector<DRAWITEMSTRUCT> fields;
     void DrawItem(LPDRAWITEMSTRUCT dis) override {
-      if (dis->itemState & ODS_COMBOBOXEDIT) fields.push_back(*dis);
+      if (dis->itemState & 0x1000) fields.push_back(*dis);  // the field's own item
       PaintedBox<CComboBox>::DrawItem(dis);
     }
   } combo;
