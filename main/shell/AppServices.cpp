@@ -1,5 +1,6 @@
 #include "main/shell/AppServices.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -104,4 +105,60 @@ void CAppServices::GetStepSettings(StepSettings* out) const { *out = {960, 960, 
 const DWORD* CAppServices::FindSoftSynthChannels(DWORD id) {
   auto it = m_softSynths.find(id);
   return it == m_softSynths.end() || it->second.size() < 64 ? nullptr : it->second.data();
+}
+
+// ---------------------------------------------------------------- default soft synths
+
+namespace {
+// A scanner text in task memory, taken and freed.
+std::string TakeText(WCHAR* text) {
+  if (!text) return {};
+  std::string out = zep::FromUtf16(text);
+  CoTaskMemFree(text);
+  return out;
+}
+}  // namespace
+
+void CAppServices::LoadDefaultSoftSynths(const std::function<std::string(int)>& value) {
+  m_defaultSynths.clear();
+  if (!m_plugScan) return;
+  // The scanner's instruments by their keys.
+  std::map<std::string, DefaultSoftSynth> candidates, used;
+  LONG count = 0;
+  if (FAILED(m_plugScan->GetCount(PLUGSCAN_VST_INSTRUMENT, &count))) count = 0;
+  for (LONG i = 0; i < count; ++i) {
+    tagAUDIOPLUGINFO info{};
+    if (FAILED(m_plugScan->GetPlugInfo(PLUGSCAN_VST_INSTRUMENT, i, &info, PLUGINFO_NAME | PLUGINFO_PATH))) continue;
+    const std::string name = TakeText(info.name), file = TakeText(info.vst.path);
+    LPWSTR folder = nullptr;
+    if (FAILED(m_plugScan->GetVstFolder(info.vst.folder, &folder)) || !folder) continue;
+    DefaultSoftSynth synth;
+    synth.kind = PLUGSCAN_VST_INSTRUMENT;
+    synth.values[0] = static_cast<DWORD>(info.vst.uniqueId);
+    synth.name = name;
+    synth.index = i;
+    candidates[TakeText(folder) + file] = synth;
+  }
+  for (int n = 0;; ++n) {
+    const std::string text = value(n);
+    if (text.empty()) break;
+    const size_t first = text.find(','), last = text.rfind(',');
+    if (first == std::string::npos || last == first) continue;
+    if (std::strtol(text.c_str(), nullptr, 10) != PLUGSCAN_VST_INSTRUMENT) continue;
+    const std::string key = text.substr(first + 1, last - first - 1);
+    const auto id = static_cast<DWORD>(std::strtoll(text.c_str() + last + 1, nullptr, 10));
+    if (auto c = candidates.find(key); c != candidates.end() && c->second.values[0] == id) {
+      m_defaultSynths.push_back(c->second);
+      used.insert(*c);
+      candidates.erase(c);
+    } else if (auto u = used.find(key); u != used.end() && u->second.values[0] == id) {
+      m_defaultSynths.push_back(u->second);
+    }
+  }
+}
+
+std::vector<DWORD> CAppServices::GetDefaultSoftSynths() {
+  std::vector<DWORD> ids;
+  for (const DefaultSoftSynth& s : m_defaultSynths) ids.push_back(s.values[0]);
+  return ids;
 }

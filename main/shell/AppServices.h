@@ -4,7 +4,9 @@
 // engine core). The program's CBrevanoApp and the tests' windowless stand-in both build on it.
 #pragma once
 
+#include <functional>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "main/host/HostApp.h"
@@ -51,6 +53,20 @@ class CAppServices : public ISongApp, public IHostApp {
   std::map<DWORD, std::vector<DWORD>> m_softSynths;  // id -> 64 values
   IPlugScan* m_plugScan = nullptr;
 
+  // The default soft synths: instruments of the scanner that the profile names.
+  struct DefaultSoftSynth {
+    LONG kind = 0;
+    DWORD values[4] = {};  // the identifier first
+    std::string name;
+    LONG index = -1;  // in the scanner's instrument list
+  };
+  // Reads the profile's list ("kind,key,number" by `value(0)`, `value(1)`, ... until an empty
+  // one) against the scanner's instruments, each keyed by its folder text and file text; kind 4
+  // only, a key and number that match no instrument are passed over. Nothing without a scanner.
+  void LoadDefaultSoftSynths(const std::function<std::string(int)>& value);
+  const std::vector<DefaultSoftSynth>& DefaultSoftSynths() const { return m_defaultSynths; }
+  std::vector<DWORD> GetDefaultSoftSynths() override;
+
  private:
   CMidiPortMap m_midiOut, m_midiIn;
   CAudioPortMap m_audio1, m_audio2;
@@ -58,4 +74,5 @@ class CAppServices : public ISongApp, public IHostApp {
   IEngineLink* m_engine = nullptr;
   UINT m_effectCount = 0;  // cached once known
   CWaveFileMap m_waveFiles;
+  std::vector<DefaultSoftSynth> m_defaultSynths;
 };

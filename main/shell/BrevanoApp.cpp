@@ -245,6 +245,9 @@ void CBrevanoApp::LoadProfile() {
   }
   // Waves taken out of song files and recordings go to the record folder.
   SetAudioRecordFolder(m_profile.recordFolder);
+  LoadDefaultSoftSynths([this](int n) {
+    return GetProfileString("MIDI Setup\\Default SoftSynth", std::to_string(n).c_str(), "").str();
+  });
 }
 
 void CBrevanoApp::SaveProfile() {

@@ -395,6 +395,10 @@ void CMainFrame::CompleteSetup() {
           sub->DeleteMenu(0, MF_BYPOSITION);
           FillDefaultWindowMenu(sub);
         }
+  if (CMenu* bar = GetMenu()) {
+    SetMenuIcons(bar);
+    DrawMenuBar();
+  }
   m_wndGridBar.SetGrid(BlockArea().GetGridValue());
   RecalcLayout();
   DockTransportBars();

@@ -135,6 +135,12 @@ class CMainFrame : public CFrameWnd, public IPluginFrameOwner {
   void FillDefaultWindowMenu(CMenu* menu);
   // The Edit menu's Effect popup from the installed effects and the scanner's VST plug-ins.
   void FillEffectMenu();
+  // The icon of a plug-in class from HKEY_CLASSES_ROOT "CLSID\{...}\DefaultIcon" ("file,index"):
+  // the small one first when `small` (else the large one), only the large one otherwise; null
+  // when the value is missing, has no comma or names no icon. The caller destroys it.
+  static HICON LoadPluginIcon(const CString& clsid, bool small);
+  // The registered plug-ins' items of the menu and its popups get their icons.
+  void SetMenuIcons(CMenu* menu);
   // The open instance of a registered plug-in in the song's manager, or null.
   POSITION FindOpenPlugin(DWORD registryIndex);
   // The numbered plug-in windows of the song in the Window menu, `excluded` left out.

@@ -20,6 +20,7 @@
 #include "main/trackwin/TrkBlkView.h"
 #include "main/files/FileManager.h"
 #include "platform/afx/ui/Dialog.h"
+#include "platform/afx/ui/MenuIcons.h"
 #include "platform/afx/ui/Ole.h"
 #include "platform/afx/ui/Resource.h"
 
@@ -902,6 +903,50 @@ int CMainFrame::BuildPluginMenu(CMenu* menu, bool native, int mixerPosition, int
   menu->InsertMenu(mixerPosition, MF_BYPOSITION | MF_POPUP, reinterpret_cast<UINT_PTR>(mixers.Detach()),
                    StringOr(IDS_AUDIO_MIXER, "Audio &Mixer"));
   return inserted + 1;
+}
+
+HICON CMainFrame::LoadPluginIcon(const CString& clsid, bool small) {
+  const std::string path = std::string("CLSID\\") + clsid.str() + "\\DefaultIcon";
+  HKEY key = nullptr;
+  if (RegOpenKeyEx(HKEY_CLASSES_ROOT, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return nullptr;
+  char value[1024];
+  DWORD size = sizeof value, type = 0;
+  const bool read = RegQueryValueEx(key, nullptr, nullptr, &type, reinterpret_cast<BYTE*>(value), &size) == ERROR_SUCCESS &&
+                    type == REG_SZ;
+  RegCloseKey(key);
+  if (!read) return nullptr;
+  const std::string text(value, strnlen(value, size));
+  const size_t comma = text.find(',');
+  if (comma == std::string::npos) return nullptr;
+  const std::string file = text.substr(0, comma);
+  const int index = std::atoi(text.c_str() + comma + 1);
+  HICON icon = nullptr;
+  if (small && ExtractIconEx(file.c_str(), index, nullptr, &icon, 1) == 1 && icon) return icon;
+  icon = nullptr;
+  return ExtractIconEx(file.c_str(), index, &icon, nullptr, 1) == 1 ? icon : nullptr;
+}
+
+void CMainFrame::SetMenuIcons(CMenu* menu) {
+  CBrevanoApp* app = GetBrevanoApp();
+  CPluginEnumrater* plugins = app ? app->GetPluginList() : nullptr;
+  if (!menu || !menu->GetSafeHmenu() || !plugins) return;
+  DWORD index = 0;
+  for (POSITION p = plugins->GetHeadPosition(); p; ++index) {
+    const PluginInfo& info = plugins->GetNext(p)->m_info;
+    if (info.nativeType & kNativeHidden) continue;
+    std::vector<UINT> ids;
+    if (info.type & kTypeWindow) {
+      ids.push_back((info.type & kTypeOpensWindow) ? 500 + index : 650 + index);
+    } else if ((info.type & 0x01) && (info.type & 0x400)) {
+      if (info.type & 0x20) ids.push_back(32960 + index);
+      if (info.type & 0x40) ids.push_back(32858 + index);
+    }
+    if (ids.empty()) continue;
+    HICON icon = LoadPluginIcon(info.clsid, true);
+    if (!icon) continue;
+    for (UINT id : ids) SetMenuItemIcon(menu->GetSafeHmenu(), id, MF_BYCOMMAND, icon);
+    DestroyIcon(icon);
+  }
 }
 
 void CMainFrame::FillEffectMenu() {

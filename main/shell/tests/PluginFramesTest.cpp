@@ -3,6 +3,8 @@
 // they close, and a pinned one stays in sight while another song is active.
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -15,6 +17,8 @@
 #include "main/shell/tests/ShellFixture.h"
 #include "platform/com/Com.h"
 #include "platform/com/Register.h"
+#include "platform/afx/ui/MenuIcons.h"
+#include "platform/win32/Registry.h"
 
 namespace {
 using zep::shell::test::App;
@@ -34,7 +38,7 @@ class PluginFramesTest : public ShellTest {
     ShellTest::SetUp();
     const char* bin = std::getenv("ZEP_BIN_DIR");
     ASSERT_NE(bin, nullptr);
-    const std::string module = std::string(bin) + "/testmodules/hosttestplugins.so";
+    module = std::string(bin) + "/testmodules/hosttestplugins.so";
     ASSERT_EQ(zep::com::RegisterServer(zep::host::test::CLSID_TestPage, "Test page", "Both", module.c_str()), S_OK);
     m_list = App().GetPluginList();
     ASSERT_NE(m_list, nullptr);
@@ -72,6 +76,15 @@ class PluginFramesTest : public ShellTest {
     return n < static_cast<int>(windows.size()) ? CPluginFrame::FromWindow(windows[static_cast<size_t>(n)]->m_info.window)
                                                 : nullptr;
   }
+  static void SetDefaultIcon(const CLSID& clsid, const std::string& value) {
+    const std::string path = "CLSID\\" + zep::GuidToString(clsid) + "\\DefaultIcon";
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyEx(HKEY_CLASSES_ROOT, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    RegSetValueEx(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()), static_cast<DWORD>(value.size() + 1));
+    RegCloseKey(key);
+  }
+  std::string module;
   CPluginFrames m_frames;
   IPluginFrame* m_before = nullptr;
   CPluginEnumrater* m_list = nullptr;
@@ -138,5 +151,30 @@ TEST_F(PluginFramesTest, PinnedFramesStayWhileAnotherSongIsActiveTheOthersComeBa
   EXPECT_EQ(App().GetActiveSong(), first->GetSong());
   EXPECT_EQ(App().m_pMainWnd, first);
   EXPECT_TRUE(loose->IsWindowVisible());
+}
+
+TEST_F(PluginFramesTest, MenuItemsShowThePluginsIconsFromTheirDefaultIcon) {
+  // The icons are read from the module, loaded as the plug-ins' hosts have it.
+  void* loaded = dlopen(module.c_str(), RTLD_NOW);
+  ASSERT_NE(loaded, nullptr) << dlerror();
+  SetDefaultIcon(*kWindows[0].clsid, module + ",0");
+  SetDefaultIcon(*kWindows[1].clsid, module);        // no comma: no icon
+  SetDefaultIcon(*kWindows[2].clsid, module + ",5");  // no such icon
+  const CString first = zep::GuidToString(*kWindows[0].clsid).c_str();
+  for (bool small : {true, false}) {
+    HICON icon = CMainFrame::LoadPluginIcon(first, small);
+    EXPECT_NE(icon, nullptr) << small;
+    DestroyIcon(icon);
+  }
+  EXPECT_EQ(CMainFrame::LoadPluginIcon(zep::GuidToString(*kWindows[1].clsid).c_str(), true), nullptr);
+  EXPECT_EQ(CMainFrame::LoadPluginIcon("{00000000-0000-0000-0000-0000000000EE}", true), nullptr);
+  CMainFrame* f = NewSong();
+  ASSERT_NE(f, nullptr);
+  const HMENU menu = f->GetMenu()->GetSafeHmenu();
+  EXPECT_TRUE(MenuItemHasIcon(menu, 500 + Base(), MF_BYCOMMAND));
+  EXPECT_FALSE(MenuItemHasIcon(menu, 501 + Base(), MF_BYCOMMAND));
+  EXPECT_FALSE(MenuItemHasIcon(menu, 502 + Base(), MF_BYCOMMAND));
+  EXPECT_FALSE(MenuItemHasIcon(menu, 57643, MF_BYCOMMAND));  // the program's own commands have none
+  dlclose(loaded);
 }
 }  // namespace

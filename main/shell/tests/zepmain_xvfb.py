@@ -155,10 +155,10 @@ def main():
         xwd_to_png(dump, os.path.join(shots, "zepmain_song.png"))
         print("screenshot:", os.path.join(shots, "zepmain_song.png"))
 
-        # The Edit, Insert (tracks) and Setup menus open from the keyboard; Ctrl+Insert inserts a
-        # track through the program's default shortcut keys.
+        # The Edit, Insert (tracks), View (the transport bars) and Setup menus open from the
+        # keyboard; Ctrl+Insert inserts a track through the program's default shortcut keys.
         xdotool("windowfocus", "--sync", frame)
-        for key, name in (("alt+e", "edit"), ("alt+i", "insert"), ("alt+s", "setup")):
+        for key, name in (("alt+e", "edit"), ("alt+i", "insert"), ("alt+v", "view"), ("alt+s", "setup")):
             xdotool("key", "--delay", "200", key)
             time.sleep(0.7)
             screen_with_popups(os.path.join(shots, f"zepmain_menu_{name}.png"))

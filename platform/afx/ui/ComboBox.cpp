@@ -12,8 +12,10 @@ using namespace zep::ui;
 namespace zep::ui {
 
 namespace {
+constexpr UINT kComboFieldState = 0x1000;  // the item drawn is the one in the combo's own field
+
 // An owner-drawn combo box whose closed field shows its current item as its owner draws it (the
-// item drawn with ODS_COMBOBOXEDIT), not only the items of its list.
+// item drawn with the field's state), not only the items of its list.
 class OwnerDrawCombo : public QComboBox {
  public:
   OwnerDrawCombo(WndRecord* rec, QWidget* parent) : QComboBox(parent), rec_(rec) {}
@@ -29,7 +31,7 @@ class OwnerDrawCombo : public QComboBox {
     if (isEditable() || currentIndex() < 0 || !rec_->parent) return;
     const QRect field = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
     if (field.isEmpty()) return;
-    UINT state = ODS_COMBOBOXEDIT;
+    UINT state = kComboFieldState;
     if (hasFocus()) state |= ODS_SELECTED | ODS_FOCUS;
     if (!isEnabled()) state |= ODS_DISABLED;
     DRAWITEMSTRUCT dis{ODT_COMBOBOX, static_cast<UINT>(rec_->id), static_cast<UINT>(currentIndex()), ODA_DRAWENTIRE, state,

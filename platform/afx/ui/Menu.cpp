@@ -1,5 +1,8 @@
 // The menu model and its toolkit menus.
 #include <QAction>
+#include <QIcon>
+#include <QImage>
+#include <QPixmap>
 #include <QActionGroup>
 #include <QCursor>
 #include <QMenu>
@@ -12,6 +15,7 @@
 #include <vector>
 
 #include "platform/afx/ui/Menu.h"
+#include "platform/afx/ui/MenuIcons.h"
 #include "platform/afx/ui/internal/Internal.h"
 
 using namespace zep::ui;
@@ -24,6 +28,7 @@ struct MenuItem {
   std::string text;
   HMENU sub = nullptr;
   DWORD_PTR data = 0;
+  QImage icon;  // shown beside the text when set
 };
 
 struct MenuRec {
@@ -156,6 +161,7 @@ static void Fill(QMenu* qm, HMENU h, HWND hwnd, QAction** chosen, bool track) {
     QString text = FromAnsi(it.text.c_str());
     if (it.flags & MF_POPUP) {
       QMenu* sub = qm->addMenu(text);
+      if (!it.icon.isNull()) sub->setIcon(QIcon(QPixmap::fromImage(it.icon)));
       sub->setEnabled(!(it.flags & (MF_GRAYED | MF_DISABLED)));
       ConnectPopup(sub, it.sub, hwnd, static_cast<int>(i), chosen, track);
       // An empty stand-in so the toolkit shows the submenu arrow; filled on show.
@@ -172,6 +178,7 @@ static void Fill(QMenu* qm, HMENU h, HWND hwnd, QAction** chosen, bool track) {
       a = wa;
     } else {
       a = qm->addAction(text);
+      if (!it.icon.isNull()) a->setIcon(QIcon(QPixmap::fromImage(it.icon)));
     }
     a->setData(it.id);
     a->setEnabled(!(it.flags & (MF_GRAYED | MF_DISABLED)));
@@ -451,4 +458,16 @@ BOOL CMenu::TrackPopupMenu(UINT f, int x, int y, CWnd* pWnd, LPCRECT) {
   if (f & TPM_RETURNCMD) return static_cast<BOOL>(chosen);
   if (chosen && !(f & TPM_NONOTIFY)) ::PostMessage(hwnd, WM_COMMAND, MAKEWPARAM(chosen, 0), 0);
   return chosen ? TRUE : FALSE;
+}
+
+BOOL SetMenuItemIcon(HMENU menu, UINT item, UINT flags, HICON icon) {
+  MenuItem* it = FindItem(menu, item, flags);
+  if (!it) return FALSE;
+  it->icon = icon ? IconImage(icon) : QImage();
+  return TRUE;
+}
+
+BOOL MenuItemHasIcon(HMENU menu, UINT item, UINT flags) {
+  const MenuItem* it = FindItem(menu, item, flags);
+  return it && !it->icon.isNull();
 }

@@ -300,12 +300,14 @@ TEST(OwnerDrawBoxes, FixedComboMeasuresOnce) {
 }
 
 TEST(OwnerDrawBoxes, AClosedComboDrawsItsCurrentItemInItsField) {
+  // The combo boxes of earlier tests are gone before this one's is looked for.
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   CWnd parent;
   ASSERT_TRUE(parent.CreateEx(0, nullptr, "p", WS_POPUP | WS_VISIBLE, 0, 0, 200, 200, nullptr, nullptr));
   struct FieldCombo : PaintedBox<CComboBox> {
     std::vector<DRAWITEMSTRUCT> fields;
     void DrawItem(LPDRAWITEMSTRUCT dis) override {
-      if (dis->itemState & ODS_COMBOBOXEDIT) fields.push_back(*dis);
+      if (dis->itemState & 0x1000) fields.push_back(*dis);  // the field's own item
       PaintedBox<CComboBox>::DrawItem(dis);
     }
   } combo;
