@@ -81,3 +81,22 @@ struct TransportSettings {
   std::string audioRecordFolder;
   std::string audioRecordName;
 };
+
+// The song's own transport values as the song file's "Seq" stream keeps them, thirteen words in
+// file order.
+struct SeqRecord {
+  int songPosition = 0;
+  int transpose = 0;
+  DWORD metronome = 0;
+  int punchIn = 0;
+  int punchOut = 0;
+  DWORD syncMode = 0;
+  DWORD smpteSubFrame = 0;
+  DWORD loop = 0;
+  int loopStart = 0;
+  int loopEnd = 0;
+  DWORD tempoMode = 0;
+  DWORD fixedTempo = 500000;
+  float tempoFactor = 1.0f;
+};
+inline constexpr size_t kSeqRecordSize = 52;

@@ -357,6 +357,37 @@ void CBrevanoDoc::SetTranspose(int s) {
   if (engine) PostToMainWindow(WM_DOC_NOTIFY, 5, 0);
 }
 
+SeqRecord CBrevanoDoc::GetSeqRecord() const {
+  SeqRecord r;
+  r.songPosition = m_rt->engine.load() ? GetSongPosition() : m_ts.savedPosition;
+  r.transpose = m_songTranspose.load();
+  r.metronome = static_cast<DWORD>(m_ts.click.on);
+  r.punchIn = m_recordSettings.punchIn;
+  r.punchOut = m_recordSettings.punchOut;
+  r.syncMode = static_cast<DWORD>(m_ts.sync.words[0]);
+  r.smpteSubFrame = static_cast<DWORD>(m_ts.sync.words[5]);
+  const LocatorRange loop = GetLocatorRange();
+  r.loop = static_cast<DWORD>(loop.on);
+  r.loopStart = loop.start;
+  r.loopEnd = loop.end;
+  r.tempoMode = static_cast<DWORD>(GetTempoMode());
+  r.fixedTempo = GetFixedTempo();
+  r.tempoFactor = GetTempoFactor();
+  return r;
+}
+
+void CBrevanoDoc::SetSeqRecord(const SeqRecord& r) {
+  m_ts.savedPosition = r.songPosition;
+  m_songTranspose = r.transpose;
+  m_clickOn = m_ts.click.on = static_cast<int>(r.metronome);
+  m_recordSettings.punchIn = r.punchIn;
+  m_recordSettings.punchOut = r.punchOut;
+  m_ts.sync.words[0] = static_cast<INT>(r.syncMode);
+  m_ts.sync.words[5] = static_cast<INT>(r.smpteSubFrame);
+  SetLocatorRange({r.loop != 0, r.loopStart, r.loopEnd});
+  SetTempoMode(static_cast<int>(r.tempoMode), r.tempoFactor, r.fixedTempo);
+}
+
 void CBrevanoDoc::LoadTransportSettings() {
   // The application object of this build keeps no transport profile: the document keeps the
   // values it was constructed with and those the song file restored. Last the remote-control

@@ -160,7 +160,7 @@ TEST_F(Tonaria, EveryEventEncodingMakesItsKind) {
     EXPECT_EQ(got, want[i].bytesOrData) << i;
   }
   EXPECT_EQ(state.smpteTime, 0x61020304u);
-  EXPECT_EQ(state.seq.smpteSubFrame, 5u);
+  EXPECT_EQ(doc.GetSeqRecord().smpteSubFrame, 5u);
 }
 
 TEST_F(Tonaria, AudioTracksGetVolumeAndPanAndSplitTheirBlocks) {
