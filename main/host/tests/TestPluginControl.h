@@ -42,6 +42,9 @@ struct TestPluginControl {
   int64_t shiftTicks = 0;
   int processCalls = 0;
   int eventsSeen = 0;
+  // The database class: what Connect answers, and the host it was given.
+  HRESULT databaseConnect = S_OK;
+  void* databaseHost = nullptr;
   char log[8192] = "";
   size_t logLength = 0;
 
