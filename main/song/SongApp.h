@@ -10,6 +10,7 @@
 class CMidiPortMap;
 class CAudioPortMap;
 struct IPlugScan;
+struct AppTransportProfile;
 
 class ISongApp {
  public:
@@ -23,6 +24,11 @@ class ISongApp {
   // FALSE when none is stored.
   virtual BOOL GetRemoteSetup(DWORD* kind, DWORD* length, const void** data) {
     (void)kind, (void)length, (void)data;
+    return FALSE;
+  }
+  // The transport values of the application's profile; FALSE when it keeps none.
+  virtual BOOL GetTransportProfile(AppTransportProfile* out) {
+    (void)out;
     return FALSE;
   }
   // The identifiers of the default soft synths the mixer is given at start-up.

@@ -82,6 +82,31 @@ struct TransportSettings {
   std::string audioRecordName;
 };
 
+// The application's transport profile as a song copies it when an engine is attached: the thru
+// (mode, thru-off channel, port), filters, system-exclusive buffers, sync words (word 4's frame
+// rate in bits 29-31), click, record and lead-in words, the audio options and the display
+// resolution. Port numbers are the application's.
+struct AppTransportProfile {
+  DWORD thruMode = 1;
+  DWORD thruOffChannel = 16;
+  DWORD thruPort = 0;
+  FilterSettings filters;
+  SysExSettings sysEx;
+  SyncWords sync;
+  ClickSettings click;
+  int recordMode = 0;
+  int recordType = 0;
+  BOOL keyboardVelocity = TRUE;
+  std::string recordFolder;
+  std::string recordFileName;
+  RecordPlaybackSettings recordPlayback;
+  int audioFlags = 1;
+  int midiOffsetTime = 0;
+  AudioBufferSettings audioBuffers;
+  DWORD sampleRate = 44100;
+  int displayResolution = 960;
+};
+
 // The song's own transport values as the song file's "Seq" stream keeps them, thirteen words in
 // file order.
 struct SeqRecord {

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/CoreMain.h"
+#include "main/song/SongApp.h"
 #include "main/transport/FrameLink.h"
 #include "main/transport/tests/TransportFixture.h"
 #include "platform/com/Com.h"
@@ -294,6 +295,75 @@ TEST_F(TransportTest, AttachingResendsTheSongsStateAndDetachingStopsFirst) {
   EXPECT_EQ(after[1], "SetSyncSettings 0");
   EXPECT_EQ(doc.GetEngine(), nullptr);
   EXPECT_EQ(TB().thread, nullptr);
+}
+
+// An application whose profile holds transport values, its ports numbered apart from the song's.
+class ProfileApp : public ISongApp {
+ public:
+  CMidiPortMap* GetMidiPortMap(bool output) override { return output ? &outputs : nullptr; }
+  CAudioPortMap* GetAudioPortMap(int) override { return nullptr; }
+  const DWORD* FindSoftSynthChannels(DWORD) override { return nullptr; }
+  IPlugScan* GetPlugScan() override { return nullptr; }
+  BOOL GetTransportProfile(AppTransportProfile* out) override {
+    *out = profile;
+    return TRUE;
+  }
+  CMidiPortMap outputs;
+  AppTransportProfile profile;
+};
+
+TEST_F(TransportTest, AttachingCopiesTheApplicationsProfileWithItsPortsInTheSongs) {
+  ProfileApp app;
+  for (const char* name : {"Elsewhere", "Click box", "OUT A"}) {
+    MidiPortData d;
+    d.name = name;
+    d.present = d.open = 1;
+    app.outputs.AddPort(new CMidiPort(d));
+  }
+  MidiPortData click;
+  click.name = "Click Box";
+  click.device = 6;
+  click.present = click.open = 1;
+  const WORD clickPort = doc.GetOutputPortMap()->AddPort(new CMidiPort(click));
+  AppTransportProfile& p = app.profile;
+  p.thruMode = 2;
+  p.thruOffChannel = 3;
+  p.thruPort = 3;       // the application's "OUT A": the song's port 1
+  p.click.port = 2;     // "Click box"
+  p.click.on = 1;       // the switch is the song's
+  p.click.hiNote = 40;
+  p.sync.words[0] = 1;
+  p.sync.words[4] = static_cast<INT>(0x60000000u | 0x123);  // 30 fps; the offset is the song's
+  p.sync.words[5] = 9;
+  p.filters.thru = FILTER_SYSEX;
+  p.recordMode = 1;
+  p.recordPlayback.leadInMeasures = 2;
+  p.displayResolution = 720;  // neither of the two: 960
+  SeqRecord seq = doc.GetSeqRecord();
+  seq.punchIn = 480;
+  seq.smpteSubFrame = 4;
+  doc.SetSeqRecord(seq);
+  doc.MutableSettings().sync.words[4] = 0x4567;
+  ISongApp* before = GetSongApp();
+  SetSongApp(&app);
+  doc.LoadTransportSettings();
+  SetSongApp(before);
+  const TransportSettings& ts = doc.Settings();
+  const auto thru = doc.GetMidiThruSettings();
+  EXPECT_EQ(thru.mode, 2u);
+  EXPECT_EQ(thru.value, 3u);
+  EXPECT_EQ(thru.port, port);
+  EXPECT_EQ(ts.click.port, clickPort);
+  EXPECT_EQ(ts.click.on, 0);
+  EXPECT_EQ(ts.click.hiNote, 40);
+  EXPECT_EQ(ts.sync.words[0], 1);
+  EXPECT_EQ(static_cast<DWORD>(ts.sync.words[4]), 0x60000000u | 0x4567u);
+  EXPECT_EQ(ts.sync.words[5], 4);
+  EXPECT_EQ(ts.filters.thru, FILTER_SYSEX);
+  EXPECT_EQ(doc.GetRecordSettings().mode, 1);
+  EXPECT_EQ(doc.GetRecordSettings().punchIn, 480);
+  EXPECT_EQ(ts.recordPlayback.leadInMeasures, 2);
+  EXPECT_EQ(ts.displayResolution, 960);
 }
 
 TEST_F(TransportTest, RingGeometryAndStatusMessages) {
