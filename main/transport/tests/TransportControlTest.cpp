@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "engine/CoreMain.h"
-#include "main/song/SongApp.h"
 #include "main/transport/FrameLink.h"
+#include "main/transport/tests/TestSongApp.h"
 #include "main/transport/tests/TransportFixture.h"
 #include "platform/com/Com.h"
 #include "platform/media/midi/MidiDevices.h"
@@ -297,29 +297,10 @@ TEST_F(TransportTest, AttachingResendsTheSongsStateAndDetachingStopsFirst) {
   EXPECT_EQ(TB().thread, nullptr);
 }
 
-// An application whose profile holds transport values, its ports numbered apart from the song's.
-class ProfileApp : public ISongApp {
- public:
-  CMidiPortMap* GetMidiPortMap(bool output) override { return output ? &outputs : nullptr; }
-  CAudioPortMap* GetAudioPortMap(int) override { return nullptr; }
-  const DWORD* FindSoftSynthChannels(DWORD) override { return nullptr; }
-  IPlugScan* GetPlugScan() override { return nullptr; }
-  BOOL GetTransportProfile(AppTransportProfile* out) override {
-    *out = profile;
-    return TRUE;
-  }
-  CMidiPortMap outputs;
-  AppTransportProfile profile;
-};
-
 TEST_F(TransportTest, AttachingCopiesTheApplicationsProfileWithItsPortsInTheSongs) {
-  ProfileApp app;
-  for (const char* name : {"Elsewhere", "Click box", "OUT A"}) {
-    MidiPortData d;
-    d.name = name;
-    d.present = d.open = 1;
-    app.outputs.AddPort(new CMidiPort(d));
-  }
+  TestSongApp app;
+  for (const char* name : {"Elsewhere", "Click box", "OUT A"}) TestSongApp::Add(app.outputs, name);
+  app.profileStored = true;
   MidiPortData click;
   click.name = "Click Box";
   click.device = 6;
@@ -344,10 +325,7 @@ TEST_F(TransportTest, AttachingCopiesTheApplicationsProfileWithItsPortsInTheSong
   seq.smpteSubFrame = 4;
   doc.SetSeqRecord(seq);
   doc.MutableSettings().sync.words[4] = 0x4567;
-  ISongApp* before = GetSongApp();
-  SetSongApp(&app);
   doc.LoadTransportSettings();
-  SetSongApp(before);
   const TransportSettings& ts = doc.Settings();
   const auto thru = doc.GetMidiThruSettings();
   EXPECT_EQ(thru.mode, 2u);
