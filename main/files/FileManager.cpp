@@ -59,6 +59,13 @@ class ProbeReader {
 
 }  // namespace
 
+namespace {
+IFileProgress* g_progress = nullptr;
+}  // namespace
+
+void SetFileProgress(IFileProgress* progress) { g_progress = progress; }
+IFileProgress* GetFileProgress() { return g_progress; }
+
 void SetFileMessageSink(FileMessageSink sink) { g_sink = sink; }
 void ReportFileMessage(const char* text) {
   if (g_sink) g_sink(text);

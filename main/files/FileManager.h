@@ -53,6 +53,23 @@ void AppendVarLen(DWORD value, std::vector<BYTE>& out);
 using FileMessageSink = void (*)(const char* text);
 void SetFileMessageSink(FileMessageSink sink);
 void ReportFileMessage(const char* text);
+// Where long copies out of a file show their progress: a text (a string identifier) in the first
+// pane of the main frame's status bar and a bar over 0..range in the second, both cleared at the
+// end. The program installs one; without one nothing is shown.
+class IFileProgress {
+ public:
+  virtual void Begin(UINT textId, ULONGLONG range) = 0;
+  virtual void Step(ULONGLONG done) = 0;
+  virtual void End() = 0;
+
+ protected:
+  ~IFileProgress() = default;
+};
+void SetFileProgress(IFileProgress* progress);
+IFileProgress* GetFileProgress();
+// "Loading wave data...", shown while embedded waves are copied into the wave folder.
+inline constexpr UINT IDS_LOADING_WAVE_DATA = 3045;
+
 // The text shown for a file that is none of the known formats.
 extern const char* const kUnexpectedFileFormat;
 

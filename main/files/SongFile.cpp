@@ -290,7 +290,7 @@ bool WriteSongStorage(CBrevanoDoc& doc, IStorage* root, const SongFileState& sta
     });
     if (FAILED(WriteStream(song, u"Song", bytes))) return false;
   }
-  if (FAILED(WriteStream(song, u"Seq", SeqBytes(state.seq)))) return false;
+  if (FAILED(WriteStream(song, u"Seq", SeqBytes(doc.GetSeqRecord())))) return false;
   if (!WritePluginStreams(doc, song)) return false;
   if (doc.GetMainWindow() && FAILED(WriteTrackViewParameters(song, state.trackView))) return false;
   return true;
@@ -445,7 +445,9 @@ BOOL OpenSongFile(CBrevanoDoc& doc, LPCTSTR path, SongFileState* state) {
   for (std::string& wave : fm.TakeExtractedWaves()) state->tempWaves.insert(std::move(wave));
   doc.SetLoadedFileType(type);
   state->smpteTime = time;
-  state->seq.smpteSubFrame = sub;
+  SeqRecord seq = doc.GetSeqRecord();
+  seq.smpteSubFrame = sub;
+  doc.SetSeqRecord(seq);
   return TRUE;
 }
 
@@ -453,7 +455,7 @@ BOOL WriteMidiFile(CBrevanoDoc& doc, LPCTSTR path, int type, const SongFileState
   PendingSave pending(path);
   if (!pending.Held()) return FALSE;
   CFileManager fm(&doc);
-  if (!fm.Write(pending.Path().c_str(), type, state.smpteTime, state.seq.smpteSubFrame)) return FALSE;
+  if (!fm.Write(pending.Path().c_str(), type, state.smpteTime, doc.GetSeqRecord().smpteSubFrame)) return FALSE;
   return pending.Commit() ? TRUE : FALSE;
 }
 
@@ -541,10 +543,8 @@ HRESULT LoadSongStorage(CBrevanoDoc& doc, IStorage* storage, SongFileState* stat
   doc.RebuildKeyMap();
   doc.ResetUndoHistory();
 
-  if (SUCCEEDED(ReadStream(storage, u"Seq", &bytes)) && bytes.size() >= kSeqRecordSize) {
-    state->seq = SeqFromBytes(bytes.data());
-    doc.SetTempoMode(static_cast<int>(state->seq.tempoMode), state->seq.tempoFactor, state->seq.fixedTempo);
-  }
+  if (SUCCEEDED(ReadStream(storage, u"Seq", &bytes)) && bytes.size() >= kSeqRecordSize)
+    doc.SetSeqRecord(SeqFromBytes(bytes.data()));
   CPluginManager* master = doc.GetMasterPluginManager();
   if (master) {
     hr = ReadPluginList(storage, master, "MasterPlugin");

@@ -1,7 +1,7 @@
 // The song compound file (.amq) and the document operations around the other song formats:
 // adopting the tracks a reader built, binding imported ports, opening a file of another type,
 // writing a MIDI file and saving in a chosen type. They work on the document through its public
-// interface; the settings the song model does not keep yet travel in SongFileState.
+// interface; what the song model does not keep travels in SongFileState.
 #pragma once
 
 #include <map>
@@ -9,34 +9,17 @@
 #include <string>
 #include <vector>
 
+#include "main/song/TransportSettings.h"
 #include "platform/com/storage/Storage.h"
 #include "platform/win32/Types.h"
 
 class CBrevanoDoc;
 class CTrack;
 
-// The transport settings stored in "Seq", thirteen words in file order.
-struct SeqRecord {
-  int songPosition = 0;
-  int transpose = 0;
-  DWORD metronome = 0;
-  int punchIn = 0;
-  int punchOut = 0;
-  DWORD syncMode = 0;
-  DWORD smpteSubFrame = 0;
-  DWORD loop = 0;
-  int loopStart = 0;
-  int loopEnd = 0;
-  DWORD tempoMode = 0;
-  DWORD fixedTempo = 500000;
-  float tempoFactor = 1.0f;
-};
-inline constexpr size_t kSeqRecordSize = 52;
 inline constexpr size_t kWindowPlacementSize = 44;
 
 struct SongFileState {
   BYTE placement[kWindowPlacementSize];  // the main frame's window placement
-  SeqRecord seq;
   DWORD smpteTime = 0;                   // packed hours, minutes, seconds, frames
   bool hasTrackView = false;
   std::vector<BYTE> trackView;           // "TrackViewParameters" as the track window wrote it

@@ -28,6 +28,7 @@ CBrevanoDoc::CBrevanoDoc() {
   CreateInputPortMap();
   CreateAudioPortMaps();
   InitSongContents();
+  ConnectDatabaseManager(m_masterPlugins->HostUnknown());
 }
 
 CBrevanoDoc::~CBrevanoDoc() {

@@ -299,6 +299,11 @@ class CBrevanoDoc {
   int GetSongTranspose() const { return m_songTranspose.load(); }
   const RecordSettings& GetRecordSettings() const { return m_recordSettings; }
   void SetRecordSettings(const RecordSettings& rs) { m_recordSettings = rs; }
+  // The song's own transport values, as the song file keeps them: the position (the engine's
+  // while one is attached, else the one the song was saved at), transpose, metronome switch,
+  // punch points, sync mode and offset sub-frames, loop, tempo mode, fixed tempo and factor.
+  SeqRecord GetSeqRecord() const;
+  void SetSeqRecord(const SeqRecord& record);
   int GetTempoMode() const { return m_tempoMode.load(); }
   float GetTempoFactor() const { return m_tempoFactor.load(); }
   DWORD GetFixedTempo() const { return m_fixedTempo.load(); }

@@ -10,6 +10,7 @@
 class CMidiPortMap;
 class CAudioPortMap;
 struct IPlugScan;
+struct AppTransportProfile;
 
 class ISongApp {
  public:
@@ -27,6 +28,11 @@ class ISongApp {
   }
   // Enters a wave file the song wrote in the application's map of wave file names.
   virtual void EnterWaveFileName(const char* path, DWORD value) { (void)path, (void)value; }
+  // The transport values of the application's profile; FALSE when it keeps none.
+  virtual BOOL GetTransportProfile(AppTransportProfile* out) {
+    (void)out;
+    return FALSE;
+  }
   // The identifiers of the default soft synths the mixer is given at start-up.
   virtual std::vector<DWORD> GetDefaultSoftSynths() { return {}; }
   // The application's profile (its settings store); without one the default is read.

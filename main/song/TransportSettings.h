@@ -81,3 +81,47 @@ struct TransportSettings {
   std::string audioRecordFolder;
   std::string audioRecordName;
 };
+
+// The application's transport profile as a song copies it when an engine is attached: the thru
+// (mode, thru-off channel, port), filters, system-exclusive buffers, sync words (word 4's frame
+// rate in bits 29-31), click, record and lead-in words, the audio options and the display
+// resolution. Port numbers are the application's.
+struct AppTransportProfile {
+  DWORD thruMode = 1;
+  DWORD thruOffChannel = 16;
+  DWORD thruPort = 0;
+  FilterSettings filters;
+  SysExSettings sysEx;
+  SyncWords sync;
+  ClickSettings click;
+  int recordMode = 0;
+  int recordType = 0;
+  BOOL keyboardVelocity = TRUE;
+  std::string recordFolder;
+  std::string recordFileName;
+  RecordPlaybackSettings recordPlayback;
+  int audioFlags = 1;
+  int midiOffsetTime = 0;
+  AudioBufferSettings audioBuffers;
+  DWORD sampleRate = 44100;
+  int displayResolution = 960;
+};
+
+// The song's own transport values as the song file's "Seq" stream keeps them, thirteen words in
+// file order.
+struct SeqRecord {
+  int songPosition = 0;
+  int transpose = 0;
+  DWORD metronome = 0;
+  int punchIn = 0;
+  int punchOut = 0;
+  DWORD syncMode = 0;
+  DWORD smpteSubFrame = 0;
+  DWORD loop = 0;
+  int loopStart = 0;
+  int loopEnd = 0;
+  DWORD tempoMode = 0;
+  DWORD fixedTempo = 500000;
+  float tempoFactor = 1.0f;
+};
+inline constexpr size_t kSeqRecordSize = 52;

@@ -312,7 +312,13 @@ void EchoPass(CBrevanoDoc* doc, DocTransport& rt, IEngineCore* engine, int last,
     }
   }
   const POSITION current = doc->GetCurrentTrack();
-  CPluginManager* trackPlugins = current ? doc->GetTrackPluginManager(current) : nullptr;
+  CPluginManager* trackPlugins = nullptr;
+  if (current) {
+    // The track is found in the list the user-interface thread edits: under the song's lock,
+    // with no list lock held.
+    std::lock_guard<DocLock> g(doc->Lock());
+    trackPlugins = doc->GetTrackPluginManager(current);
+  }
   if (doc->GetMidiThruSettings().mode == 1 && trackPlugins && HasPluginInstances(trackPlugins)) {
     CHostEventList own(doc, 1);
     own.SetOwnPortAndTrack(doc->Settings().thruPort, current);

@@ -357,17 +357,81 @@ void CBrevanoDoc::SetTranspose(int s) {
   if (engine) PostToMainWindow(WM_DOC_NOTIFY, 5, 0);
 }
 
+SeqRecord CBrevanoDoc::GetSeqRecord() const {
+  SeqRecord r;
+  r.songPosition = m_rt->engine.load() ? GetSongPosition() : m_ts.savedPosition;
+  r.transpose = m_songTranspose.load();
+  r.metronome = static_cast<DWORD>(m_ts.click.on);
+  r.punchIn = m_recordSettings.punchIn;
+  r.punchOut = m_recordSettings.punchOut;
+  r.syncMode = static_cast<DWORD>(m_ts.sync.words[0]);
+  r.smpteSubFrame = static_cast<DWORD>(m_ts.sync.words[5]);
+  const LocatorRange loop = GetLocatorRange();
+  r.loop = static_cast<DWORD>(loop.on);
+  r.loopStart = loop.start;
+  r.loopEnd = loop.end;
+  r.tempoMode = static_cast<DWORD>(GetTempoMode());
+  r.fixedTempo = GetFixedTempo();
+  r.tempoFactor = GetTempoFactor();
+  return r;
+}
+
+void CBrevanoDoc::SetSeqRecord(const SeqRecord& r) {
+  m_ts.savedPosition = r.songPosition;
+  m_songTranspose = r.transpose;
+  m_clickOn = m_ts.click.on = static_cast<int>(r.metronome);
+  m_recordSettings.punchIn = r.punchIn;
+  m_recordSettings.punchOut = r.punchOut;
+  m_ts.sync.words[0] = static_cast<INT>(r.syncMode);
+  m_ts.sync.words[5] = static_cast<INT>(r.smpteSubFrame);
+  SetLocatorRange({r.loop != 0, r.loopStart, r.loopEnd});
+  SetTempoMode(static_cast<int>(r.tempoMode), r.tempoFactor, r.fixedTempo);
+}
+
 void CBrevanoDoc::LoadTransportSettings() {
-  // The application object of this build keeps no transport profile: the document keeps the
-  // values it was constructed with and those the song file restored. Last the remote-control
-  // host is replaced and given the application's set-up (an empty one when none is stored).
+  // The application's profile values, its ports turned into the song's of the same name; the
+  // song's own values (click switch, punch points, the sync offset) stay. Without a profile the
+  // document keeps what it was constructed with and what the song file restored.
+  ISongApp* app = GetSongApp();
+  AppTransportProfile p;
+  if (app && app->GetTransportProfile(&p)) {
+    {
+      std::lock_guard<std::mutex> g(m_thruLock);
+      m_thru.mode = p.thruMode;
+      m_thru.value = p.thruOffChannel;
+      m_thru.port = MapAppOutputPort(static_cast<int>(p.thruPort));
+    }
+    m_ts.filters = p.filters;
+    m_ts.sysEx = p.sysEx;
+    const SyncWords own = m_ts.sync;
+    m_ts.sync = p.sync;
+    m_ts.sync.words[4] = static_cast<INT>((static_cast<DWORD>(own.words[4]) & 0x1FFFFFFF) |
+                                          (static_cast<DWORD>(p.sync.words[4]) & 0xE0000000));
+    m_ts.sync.words[5] = own.words[5];
+    const int clickOn = m_ts.click.on;
+    m_ts.click = p.click;
+    m_ts.click.on = clickOn;
+    m_ts.click.port = MapAppOutputPort(p.click.port);
+    m_recordSettings.mode = m_recordMode = p.recordMode;
+    m_recordSettings.type = p.recordType;
+    m_recordSettings.keyboardVelocity = p.keyboardVelocity;
+    m_ts.audioRecordFolder = p.recordFolder;
+    m_ts.audioRecordName = p.recordFileName;
+    m_ts.recordPlayback = p.recordPlayback;
+    m_ts.audioFlags = p.audioFlags;
+    m_ts.midiOffsetTime = p.midiOffsetTime;
+    SetDiskBufferSettings(&p.audioBuffers);
+    SetSampleRate(p.sampleRate);
+    m_ts.displayResolution = p.displayResolution == 480 ? 480 : 960;
+  }
+  // Last the remote-control host is replaced and given the application's set-up (an empty one
+  // when none is stored).
   delete m_rt->remote;
   m_rt->remote = new RemoteHost;
   const RemoteInitRecord init{this, m_mainWindow};
   m_rt->remote->Command(0, sizeof init, &init);
   DWORD kind = 0, length = 0;
   const void* data = nullptr;
-  ISongApp* app = GetSongApp();
   if (!app || !app->GetRemoteSetup(&kind, &length, &data)) kind = length = 0, data = nullptr;
   ApplyRemoteSetup(kind, length, data);
 }

@@ -70,7 +70,7 @@ struct Fixture : ::testing::Test {
     SongFileState state;
     const BOOL ok = OpenSongFile(doc, path.c_str(), &state);
     smpteTime = state.smpteTime;
-    smpteSub = state.seq.smpteSubFrame;
+    smpteSub = doc.GetSeqRecord().smpteSubFrame;
     return ok;
   }
   DWORD smpteTime = 0, smpteSub = 0;
@@ -427,7 +427,9 @@ std::string WriteSong(CBrevanoDoc& doc, int type, const char* name, DWORD smpte 
   const std::string path = wavetest::tempDir() + "/" + name;
   SongFileState state;
   state.smpteTime = smpte;
-  state.seq.smpteSubFrame = sub;
+  SeqRecord seq = doc.GetSeqRecord();
+  seq.smpteSubFrame = sub;
+  doc.SetSeqRecord(seq);
   EXPECT_TRUE(WriteMidiFile(doc, path.c_str(), type, state));
   return path;
 }

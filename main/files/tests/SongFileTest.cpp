@@ -122,16 +122,16 @@ struct SongFiles : ::testing::Test {
     map->DeleteAll();
     map->AddPort(new CMidiPort(usable));
     map->AddPort(new CMidiPort(gone));
-    state.seq.songPosition = 1920;
-    state.seq.transpose = -3;
-    state.seq.punchIn = 100;
-    state.seq.punchOut = 200;
-    state.seq.smpteSubFrame = 17;
-    state.seq.loop = 1;
-    state.seq.loopStart = 3840;
-    state.seq.loopEnd = 7680;
-    state.seq.tempoMode = 1;
-    state.seq.tempoFactor = 1.5f;
+    // The song's transport values as the document keeps them, some through its own setters.
+    SeqRecord seq = doc.GetSeqRecord();
+    seq.songPosition = 1920;
+    seq.transpose = -3;
+    seq.punchIn = 100;
+    seq.punchOut = 200;
+    seq.smpteSubFrame = 17;
+    doc.SetSeqRecord(seq);
+    doc.SetLocatorRange({TRUE, 3840, 7680});
+    doc.SetTempoMode(1, 1.5f, kDefaultTempo);
     state.trackView = {1, 2, 3, 4, 5};
   }
   std::string dir, wave;
@@ -163,7 +163,7 @@ TEST_F(SongFiles, SaveAndLoadGiveTheSameStoredSong) {
   EXPECT_TRUE(loaded.hasTrackView);
   EXPECT_EQ(loaded.trackView, state.trackView);
   EXPECT_EQ(std::memcmp(loaded.placement, state.placement, kWindowPlacementSize), 0);
-  const SeqRecord& s = loaded.seq;
+  const SeqRecord s = back.GetSeqRecord();
   EXPECT_EQ(s.songPosition, 1920);
   EXPECT_EQ(s.transpose, -3);
   EXPECT_EQ(s.punchIn, 100);
@@ -423,12 +423,14 @@ TEST_F(SongFiles, TransportSettingsOutOfRangeTakeTheirDefaults) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     SongFileState written;
-    c.set(written.seq);
+    SeqRecord r;
+    c.set(r);
+    doc.SetSeqRecord(r);
     ASSERT_TRUE(SaveSongFile(doc, path.c_str(), FILETYPE_SONG, written));
     CBrevanoDoc back;
     SongFileState loaded;
     ASSERT_TRUE(LoadSongFile(back, path.c_str(), &loaded));
-    EXPECT_TRUE(c.holds(loaded.seq));
+    EXPECT_TRUE(c.holds(back.GetSeqRecord()));
   }
   // A window placement whose length word is wrong gives the default placement.
   {
@@ -445,7 +447,7 @@ TEST_F(SongFiles, TransportSettingsOutOfRangeTakeTheirDefaults) {
   CBrevanoDoc back;
   SongFileState loaded;
   ASSERT_TRUE(LoadSongFile(back, wavetest::testData("song-tempo-factor-huge.amq").c_str(), &loaded));
-  EXPECT_EQ(loaded.seq.tempoFactor, 1.0f);
+  EXPECT_EQ(back.GetSeqRecord().tempoFactor, 1.0f);
   EXPECT_EQ(back.GetEffectiveTempo(500000), 500000u);
 }
 

@@ -160,7 +160,7 @@ TEST_F(Tonaria, EveryEventEncodingMakesItsKind) {
     EXPECT_EQ(got, want[i].bytesOrData) << i;
   }
   EXPECT_EQ(state.smpteTime, 0x61020304u);
-  EXPECT_EQ(state.seq.smpteSubFrame, 5u);
+  EXPECT_EQ(doc.GetSeqRecord().smpteSubFrame, 5u);
 }
 
 TEST_F(Tonaria, AudioTracksGetVolumeAndPanAndSplitTheirBlocks) {
@@ -263,7 +263,18 @@ TEST_F(Tonaria, PartGroupsMergeIntoTheirFirstTrack) {
   }
 }
 
+// What the status bar would show: "text range", each position, "end".
+class ProgressLog : public IFileProgress {
+ public:
+  void Begin(UINT textId, ULONGLONG range) override { shown.push_back(std::to_string(textId) + " " + std::to_string(range)); }
+  void Step(ULONGLONG done) override { shown.push_back(std::to_string(done)); }
+  void End() override { shown.push_back("end"); }
+  std::vector<std::string> shown;
+};
+
 TEST_F(Tonaria, EmbeddedWavesAreExtractedAndTheirEventsRelocated) {
+  ProgressLog progress;
+  SetFileProgress(&progress);
   const std::string folder = wavetest::tempDir() + "/tnqwaves";
   std::filesystem::remove_all(folder);
   SetAudioRecordFolder(folder);
@@ -294,6 +305,12 @@ TEST_F(Tonaria, EmbeddedWavesAreExtractedAndTheirEventsRelocated) {
   EXPECT_EQ(audioEvents[0]->time, 0);
   EXPECT_EQ(WideToAnsi(AudioPath(audioEvents[0])), extracted);
   EXPECT_EQ(AudioRegionEnd(audioEvents[0]), 10000000) << "one second of frames";
+  // The copy goes in pieces of 16384 bytes, the bar over the wave's bytes; the empty entry shows
+  // nothing.
+  ASSERT_EQ(wave.size(), 88244u);
+  EXPECT_EQ(progress.shown, (std::vector<std::string>{"3045 88244", "16384", "32768", "49152", "65536", "81920",
+                                                      "88244", "end"}));
+  SetFileProgress(nullptr);
   std::filesystem::remove_all(folder);
 }
 

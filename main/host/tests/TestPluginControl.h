@@ -51,6 +51,9 @@ struct TestPluginControl {
   // The last page's site, kept by the page (not referenced).
   void* lastPageSite = nullptr;
   int pagesMade = 0;
+  // The database class: what Connect answers, and the host it was given.
+  HRESULT databaseConnect = S_OK;
+  void* databaseHost = nullptr;
   char log[8192] = "";
   size_t logLength = 0;
 

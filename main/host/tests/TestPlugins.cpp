@@ -7,6 +7,7 @@
 #include <new>
 #include <utility>
 
+#include "interfaces/Database.h"
 #include "interfaces/MPClient.h"
 #include "main/host/tests/TestPluginClasses.h"
 #include "main/host/tests/TestPluginControl.h"
@@ -45,6 +46,7 @@ class Plugin {
     else if (riid == IID_IMPMixerData && (m_flavour.parts & kPartMixer)) p = &m_mixerData;
     else if (riid == IID_IMPAudioClient && (m_flavour.parts & kPartAudio)) p = &m_audio;
     else if (riid == IID_ISpecifyPropertyPages && (m_flavour.parts & kPartPages)) p = &m_pages;
+    else if (riid == zep::uuidof<IDatabaseManager>() && (m_flavour.parts & kPartDatabase)) p = &m_database;
     else if (riid == IID_IMPNotifySink) p = &m_notify;
     else if (riid == IID_IMPPositionSink) p = &m_position;
     *ppv = p;
@@ -166,6 +168,20 @@ class Plugin {
       return S_OK;
     }
   };
+  struct DatabasePart : Part<IDatabaseManager> {
+    using Part::Part;
+    STDMETHODIMP Connect(IUnknown* host) override {
+      char line[64];
+      std::snprintf(line, sizeof line, "connect-%s", o->m_flavour.name);
+      g_control.Log(line);
+      g_control.databaseHost = host;
+      return g_control.databaseConnect;
+    }
+    STDMETHODIMP Disconnect() override {
+      g_control.Log("disconnect-database");
+      return S_OK;
+    }
+  };
   struct NotifyPart : Part<IMPNotifySink> {
     using Part::Part;
     STDMETHODIMP OnNotify(const tagMPNOTIFY* rec) override { return o->OnNotify(rec); }
@@ -269,6 +285,7 @@ class Plugin {
   PagesPart m_pages{this, nullptr};
   NotifyPart m_notify{this, nullptr};
   PositionPart m_position{this, nullptr};
+  DatabasePart m_database{this, "database"};
 };
 
 // The window plug-in's page: a child window of the frame's page host.

@@ -3,6 +3,8 @@
 #include <atomic>
 
 #include "engine/CoreMain.h"
+#include "main/transport/RemoteControl.h"
+#include "main/transport/tests/TestSongApp.h"
 #include "main/transport/tests/TransportFixture.h"
 #include "platform/com/Com.h"
 #include "platform/media/midi/MidiDevices.h"
@@ -185,6 +187,44 @@ TEST_F(RealBridge, ThruEchoesToTheCurrentTrackAndReleasesHeldNotesOnce) {
   doc.SetCurrentTrack(doc.Tracks().FindIndex(2));
   EXPECT_EQ(Echoed(), (std::vector<std::vector<BYTE>>{{0x93, 60, 0}}));
   doc.SetCurrentTrack(doc.Tracks().FindIndex(1));
+  EXPECT_TRUE(Echoed().empty());
+}
+
+TEST_F(RealBridge, TheSurfaceOnLoopback2IsHeardAndItsButtonsLitOnLoopback1) {
+  TestSongApp app;
+  TestSongApp::Add(app.inputs, "Keyboard");
+  const WORD appIn = TestSongApp::Add(app.inputs, "Loopback MIDI 2");
+  const WORD appOut = TestSongApp::Add(app.outputs, "Loopback MIDI 1");
+  MidiPortData in;
+  in.name = "Loopback MIDI 2";
+  in.device = static_cast<DWORD>(syncIn);
+  in.present = in.open = 1;
+  doc.GetInputPortMap()->AddPort(new CMidiPort(in));
+  AttachWithSync(0);
+  doc.RebuildInputDeviceMap();
+  Echoed();
+  zep::transport::DeviceRemoteSettings s;
+  s.inDriver[0] = appIn;
+  s.outDriver[0] = appOut;
+  ASSERT_TRUE(doc.ApplyRemoteSetup(zep::transport::REMOTE_DEVICE, sizeof s, &s));
+  using Bytes = std::vector<std::vector<BYTE>>;
+  // The set-up darkens the jog, play and record buttons and shows the song unmodified.
+  EXPECT_EQ(Echoed(), (Bytes{{0x90, 100, 0}, {0x90, 101, 0}, {0x90, 94, 0}, {0x90, 95, 0}, {0x90, 79, 0}}));
+  Send({0x90, 101, 127});  // the jog mode: lit, nothing posted
+  EXPECT_EQ(Echoed(200ms), (Bytes{{0x90, 101, 127}}));
+  Send({0x90, 92, 127});  // fast forward pressed: the surface's, not echoed as thru
+  auto commands = [&] {
+    std::vector<std::pair<WPARAM, LPARAM>> out;
+    for (const Posted& p : window.Take())
+      if (p.message == WM_REMOTE_COMMAND) out.emplace_back(p.wParam, p.lParam);
+    return out;
+  };
+  std::vector<std::pair<WPARAM, LPARAM>> posted;
+  EXPECT_TRUE(Eventually([&] {
+    for (const auto& c : commands()) posted.push_back(c);
+    return !posted.empty();
+  }));
+  EXPECT_EQ(posted, (std::vector<std::pair<WPARAM, LPARAM>>{{6, 1}}));
   EXPECT_TRUE(Echoed().empty());
 }
 

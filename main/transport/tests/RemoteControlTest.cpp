@@ -4,9 +4,9 @@
 // lights are read from what the engine was sent on the surface's output devices.
 #include <cstring>
 
-#include "main/song/SongApp.h"
 #include "main/transport/RemoteControl.h"
 #include "main/transport/tests/FakeMidiPlugin.h"
+#include "main/transport/tests/TestSongApp.h"
 #include "platform/com/Com.h"
 #include "main/transport/tests/TransportFixture.h"
 
@@ -29,61 +29,28 @@ MidiEventRecord In(BYTE status, BYTE d1, BYTE d2, INT device) {
 // (device, status, note, velocity) of a message sent to the engine.
 using Sent = std::tuple<int, int, int, int>;
 
-// The application's side: its own port maps, numbered apart from the song's, and the set-up it
-// keeps for the current remote mode.
-class RemoteApp : public ISongApp {
- public:
-  CMidiPortMap* GetMidiPortMap(bool output) override { return output ? &outputs : &inputs; }
-  CAudioPortMap* GetAudioPortMap(int) override { return nullptr; }
-  const DWORD* FindSoftSynthChannels(DWORD) override { return nullptr; }
-  IPlugScan* GetPlugScan() override { return nullptr; }
-  BOOL GetRemoteSetup(DWORD* kind, DWORD* length, const void** data) override {
-    if (!stored) return FALSE;
-    *kind = setupKind;
-    *length = static_cast<DWORD>(block.size());
-    *data = block.empty() ? nullptr : block.data();
-    return TRUE;
-  }
-  static WORD Add(CMidiPortMap& map, const std::string& name) {
-    MidiPortData d;
-    d.name = name;
-    d.present = d.open = 1;
-    return map.AddPort(new CMidiPort(d));
-  }
-  CMidiPortMap inputs, outputs;
-  bool stored = false;
-  DWORD setupKind = 0;
-  std::vector<BYTE> block;
-};
-
 class Remote : public TransportTest {
  protected:
   void SetUp() override {
     TransportTest::SetUp();
-    m_before = GetSongApp();
-    SetSongApp(&app);
-    RemoteApp::Add(app.inputs, "Keyboard");
+    TestSongApp::Add(app.inputs, "Keyboard");
     for (INT device : {kStranger, kSurfaceOther, kSurfaceMain}) {
       MidiPortData d;
       d.name = "In " + std::to_string(device);
       d.device = static_cast<DWORD>(device);
       d.present = d.open = 1;
       inPort[device] = doc.GetInputPortMap()->AddPort(new CMidiPort(d));
-      appIn[device] = RemoteApp::Add(app.inputs, d.name);
+      appIn[device] = TestSongApp::Add(app.inputs, d.name);
     }
     MidiPortData o;
     o.name = "Surface out";
     o.device = kSurfaceOut;
     o.present = o.open = 1;
     outPort = doc.GetOutputPortMap()->AddPort(new CMidiPort(o));
-    appOut = RemoteApp::Add(app.outputs, "SURFACE OUT");  // names match ignoring case
+    appOut = TestSongApp::Add(app.outputs, "SURFACE OUT");  // names match ignoring case
     doc.RebuildOutputDeviceMap();
     Attach();
     doc.RebuildInputDeviceMap();
-  }
-  void TearDown() override {
-    TransportTest::TearDown();
-    SetSongApp(m_before);
   }
   RemoteHost& Host() { return *doc.Transport().remote; }
   int Feed(const MidiEventRecord& r) { return Host().Command(4, sizeof r, &r); }
@@ -131,12 +98,9 @@ class Remote : public TransportTest {
     return v;
   }
 
-  RemoteApp app;
+  TestSongApp app;
   std::map<INT, WORD> inPort, appIn;  // the song's and the application's numbers
   WORD outPort = 0, appOut = 0;
-
- private:
-  ISongApp* m_before = nullptr;
 };
 
 TEST_F(Remote, GenericAssignmentsOnTheirPortAndChannel) {
@@ -314,7 +278,7 @@ TEST_F(Remote, SetupsOfTheApplicationReachTheSongInItsPortNumbers) {
   DeviceRemoteSettings device;
   device.inDriver[0] = appIn[kSurfaceMain];
   device.inDriver[1] = appIn[kSurfaceOther];
-  device.inDriver[2] = RemoteApp::Add(app.inputs, "Not in the song");
+  device.inDriver[2] = TestSongApp::Add(app.inputs, "Not in the song");
   device.inDriver[3] = 0xFFFFFFFF;  // the application's "none"
   device.outDriver[0] = appOut;
   device.mainIndex = 1;
@@ -345,9 +309,9 @@ TEST_F(Remote, SetupsOfTheApplicationReachTheSongInItsPortNumbers) {
       {"no remote", REMOTE_NONE, {}, {}},
   };
   for (const Case& c : cases) {
-    app.stored = true;
-    app.setupKind = c.kind;
-    app.block = c.stored;
+    app.remoteStored = true;
+    app.remoteKind = c.kind;
+    app.remoteBlock = c.stored;
     DWORD kind = 99, length = 99;
     void* data = nullptr;
     ASSERT_TRUE(doc.GetRemoteSetup(&kind, &length, &data)) << c.name;
@@ -355,10 +319,10 @@ TEST_F(Remote, SetupsOfTheApplicationReachTheSongInItsPortNumbers) {
     ASSERT_EQ(length, c.expected.size()) << c.name;
     EXPECT_EQ(std::vector<BYTE>(static_cast<BYTE*>(data), static_cast<BYTE*>(data) + length), c.expected) << c.name;
     // The answer is the caller's to free, never the application's block.
-    EXPECT_TRUE(length == 0 || data != app.block.data()) << c.name;
+    EXPECT_TRUE(length == 0 || data != app.remoteBlock.data()) << c.name;
     CoTaskMemFree(data);
   }
-  app.stored = false;
+  app.remoteStored = false;
   DWORD kind = 0, length = 0;
   void* data = nullptr;
   EXPECT_FALSE(doc.GetRemoteSetup(&kind, &length, &data));
@@ -370,9 +334,9 @@ TEST_F(Remote, TheSettingsCopyAppliesTheApplicationsSetup) {
   s.driver = appIn[kSurfaceOther];
   s.channel = 0;
   s.ctrl[5] = 127 << 8 | 30;  // play
-  app.stored = true;
-  app.setupKind = REMOTE_GENERIC;
-  app.block.assign(reinterpret_cast<BYTE*>(&s), reinterpret_cast<BYTE*>(&s) + sizeof s);
+  app.remoteStored = true;
+  app.remoteKind = REMOTE_GENERIC;
+  app.remoteBlock.assign(reinterpret_cast<BYTE*>(&s), reinterpret_cast<BYTE*>(&s) + sizeof s);
   doc.LoadTransportSettings();
   ASSERT_EQ(Host().GetKind(), REMOTE_GENERIC);
   EXPECT_EQ(Feed(In(0xB0, 30, 127, kSurfaceMain)), 0);  // the application's number of another port

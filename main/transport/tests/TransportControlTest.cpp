@@ -5,6 +5,7 @@
 
 #include "engine/CoreMain.h"
 #include "main/transport/FrameLink.h"
+#include "main/transport/tests/TestSongApp.h"
 #include "main/transport/tests/TransportFixture.h"
 #include "platform/com/Com.h"
 #include "platform/media/midi/MidiDevices.h"
@@ -294,6 +295,53 @@ TEST_F(TransportTest, AttachingResendsTheSongsStateAndDetachingStopsFirst) {
   EXPECT_EQ(after[1], "SetSyncSettings 0");
   EXPECT_EQ(doc.GetEngine(), nullptr);
   EXPECT_EQ(TB().thread, nullptr);
+}
+
+TEST_F(TransportTest, AttachingCopiesTheApplicationsProfileWithItsPortsInTheSongs) {
+  TestSongApp app;
+  for (const char* name : {"Elsewhere", "Click box", "OUT A"}) TestSongApp::Add(app.outputs, name);
+  app.profileStored = true;
+  MidiPortData click;
+  click.name = "Click Box";
+  click.device = 6;
+  click.present = click.open = 1;
+  const WORD clickPort = doc.GetOutputPortMap()->AddPort(new CMidiPort(click));
+  AppTransportProfile& p = app.profile;
+  p.thruMode = 2;
+  p.thruOffChannel = 3;
+  p.thruPort = 3;       // the application's "OUT A": the song's port 1
+  p.click.port = 2;     // "Click box"
+  p.click.on = 1;       // the switch is the song's
+  p.click.hiNote = 40;
+  p.sync.words[0] = 1;
+  p.sync.words[4] = static_cast<INT>(0x60000000u | 0x123);  // 30 fps; the offset is the song's
+  p.sync.words[5] = 9;
+  p.filters.thru = FILTER_SYSEX;
+  p.recordMode = 1;
+  p.recordPlayback.leadInMeasures = 2;
+  p.displayResolution = 720;  // neither of the two: 960
+  SeqRecord seq = doc.GetSeqRecord();
+  seq.punchIn = 480;
+  seq.smpteSubFrame = 4;
+  doc.SetSeqRecord(seq);
+  doc.MutableSettings().sync.words[4] = 0x4567;
+  doc.LoadTransportSettings();
+  const TransportSettings& ts = doc.Settings();
+  const auto thru = doc.GetMidiThruSettings();
+  EXPECT_EQ(thru.mode, 2u);
+  EXPECT_EQ(thru.value, 3u);
+  EXPECT_EQ(thru.port, port);
+  EXPECT_EQ(ts.click.port, clickPort);
+  EXPECT_EQ(ts.click.on, 0);
+  EXPECT_EQ(ts.click.hiNote, 40);
+  EXPECT_EQ(ts.sync.words[0], 1);
+  EXPECT_EQ(static_cast<DWORD>(ts.sync.words[4]), 0x60000000u | 0x4567u);
+  EXPECT_EQ(ts.sync.words[5], 4);
+  EXPECT_EQ(ts.filters.thru, FILTER_SYSEX);
+  EXPECT_EQ(doc.GetRecordSettings().mode, 1);
+  EXPECT_EQ(doc.GetRecordSettings().punchIn, 480);
+  EXPECT_EQ(ts.recordPlayback.leadInMeasures, 2);
+  EXPECT_EQ(ts.displayResolution, 960);
 }
 
 TEST_F(TransportTest, RingGeometryAndStatusMessages) {
