@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "interfaces/MPClient.h"
+#include "kadel/shell/KadelErr.h"
 #include "interfaces/MPGuids.h"
 #include "kadel/shell/KadelMessage.h"
 #include "kadel/shell/KadelProc5Rules.h"
@@ -12,6 +13,9 @@
 #include "platform/com/Module.h"
 #include "platform/com/PropertyPage.h"
 #include "platform/com/Register.h"
+#if ZEP_KADEL_WINDOW
+#include "kadel/module/KadelErrDlg.h"
+#endif
 
 namespace {
 
@@ -121,6 +125,16 @@ class CKadelProc5Doc : public zep::com::Object<IMPClient, IMPClientMode, IMPNoti
   IMPClientServices* m_services = nullptr;
   DWORD m_cookie = 0;
 };
+
+#if ZEP_KADEL_WINDOW
+// While the module is loaded the engine's errors are shown in its error window.
+struct ErrorWindowInstaller {
+  ErrorWindowInstaller() {
+    CKadelErr::SetWindowFactory([]() -> CKadelErrWindow* { return new CKadelErrDlg; });
+  }
+  ~ErrorWindowInstaller() { CKadelErr::SetWindowFactory(nullptr); }
+} g_errorWindow;
+#endif
 
 const zep::com::ClassEntry kClasses[] = {{&CLSID_KadelProc5Doc, zep::com::CreateObject<CKadelProc5Doc>}};
 
