@@ -7,6 +7,7 @@
 #include <string>
 
 #include "interfaces/MPClient.h"
+#include "kadel/shell/ProcDocAccess.h"
 #include "kadel/shell/KadelMessage.h"
 #include "kadel/tests/fake/FakeHost.h"
 #include "platform/com/Com.h"
@@ -157,6 +158,47 @@ TEST(KadelModule, RegistrationCreationAndConnection) {
   EXPECT_EQ(ids.pElems[0], CLSID_KadelProcPropPage);
   CoTaskMemFree(ids.pElems);
   pages->Release();
+
+  // The window finds the document behind the object, with the song's title while connected
+  // and the change flags the notifications set.
+  IProcDocAccess* access = nullptr;
+  ASSERT_EQ(client->QueryInterface(IID_IProcDocAccess, reinterpret_cast<void**>(&access)), S_OK);
+  CKadelProc5Document* document = nullptr;
+  ASSERT_EQ(access->GetDocument(&document), S_OK);
+  ASSERT_NE(document, nullptr);
+  WCHAR* title = nullptr;
+  EXPECT_FALSE(document->GetSongTitle(&title));
+  host->SetSongNames(u"Etude", u"/songs/etude.zep");
+  flags = 4;
+  ASSERT_EQ(client->Connect(host->Identity(), site, 1, 0, &flags), S_OK);
+  EXPECT_EQ(document->GetEventList(), static_cast<IMPEventList*>(host));
+  ASSERT_TRUE(document->GetSongTitle(&title));
+  EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(title)), u"Etude");
+  CoTaskMemFree(title);
+  EXPECT_EQ(document->GetSelChangeFlag(), 1);
+  EXPECT_EQ(document->GetDataChangeFlag(), 1);
+  document->SetSelChangeFlag(0);
+  document->SetDataChangeFlag(0);
+  IMPNotifySink* sink = nullptr;
+  ASSERT_EQ(client->QueryInterface(IID_IMPNotifySink, reinterpret_cast<void**>(&sink)), S_OK);
+  struct Note {
+    const GUID* kind;
+    DWORD code;
+    int sel, data;
+  } notes[] = {{&MPNOTIFY_EDIT, 0x11000, 0, 0}, {&MPNOTIFY_EDIT, 0x12000, 0, 0}, {&MPNOTIFY_TEMPO, 5, 0, 0},
+               {&MPNOTIFY_EDIT, 0x10000, 0, 1}, {&MPNOTIFY_SELECT, 0, 1, 1}};
+  for (const Note& n : notes) {
+    tagMPNOTIFY record{};
+    record.kind = *n.kind;
+    record.code = n.code;
+    EXPECT_EQ(sink->OnNotify(&record), S_OK);
+    EXPECT_EQ(document->GetSelChangeFlag(), n.sel) << n.code;
+    EXPECT_EQ(document->GetDataChangeFlag(), n.data) << n.code;
+  }
+  sink->Release();
+  client->Disconnect();
+  EXPECT_EQ(document->GetEventList(), nullptr);
+  access->Release();
   client->Release();
   site->Release();
   host->Release();
