@@ -27,6 +27,9 @@ class CKadelProc5Document : public CKadelProc5Settings, public CKadelProc5Rules 
   virtual void SetPageIndex(int index) = 0;
 };
 
+// The document's class, as the host creates it.
+inline constexpr GUID CLSID_KadelProc5Doc = {0x362CFD80, 0x117D, 0x11D5, {0xA8, 0xE9, 0x00, 0x40, 0xCA, 0x1D, 0xE3, 0xC8}};
+
 ZEP_IID(IProcDocAccess, 0xDCF03D23, 0xF3F3, 0x11D2, 0x93, 0x14, 0x00, 0xC0, 0xF0, 0x28, 0xE9, 0xCB);
 struct IProcDocAccess : public IUnknown {
   STDMETHOD(GetDocument)(CKadelProc5Document** out) = 0;

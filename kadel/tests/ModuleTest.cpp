@@ -1,7 +1,6 @@
 // KadelProc5.so registered by zepregsvr into the test's private registry, created by class
 // identifier and connected to a fake song.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdlib>
 #include <string>
@@ -9,6 +8,7 @@
 #include "interfaces/MPClient.h"
 #include "kadel/shell/ProcDocAccess.h"
 #include "kadel/shell/KadelMessage.h"
+#include "kadel/tests/ModuleRegistration.h"
 #include "kadel/tests/fake/FakeHost.h"
 #include "platform/com/Com.h"
 #include "platform/com/PropertyPage.h"
@@ -17,21 +17,11 @@
 
 namespace {
 
-constexpr GUID CLSID_KadelProc5Doc = {0x362CFD80, 0x117D, 0x11D5, {0xA8, 0xE9, 0x00, 0x40, 0xCA, 0x1D, 0xE3, 0xC8}};
 constexpr GUID CLSID_KadelProcPropPage = {0x6B12A340, 0x117F, 0x11D5, {0xA8, 0xE9, 0x00, 0x40, 0xCA, 0x1D, 0xE3, 0xC8}};
 
-std::string BinDir() {
-  const char* dir = std::getenv("ZEP_BIN_DIR");
-  return dir ? dir : ".";
-}
-
-int RegSvr(const std::string& args) {
-  const std::string command = "'" + BinDir() + "/zepregsvr' -s " + args + " >/dev/null 2>&1";
-  const int status = std::system(command.c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-std::string Module() { return "'" + BinDir() + "/KadelProc5.so'"; }
+using zep::kadel::test::BinDir;
+using zep::kadel::test::RegSvr;
+std::string Module() { return zep::kadel::test::ModuleArg(); }
 
 bool Read(HKEY root, const std::string& sub, const char* name, std::string* text, DWORD* number) {
   HKEY key = nullptr;
