@@ -312,12 +312,11 @@ void CKadelWrkEvnt::CopyExpEvntListArray(const CKadelStrListArray* src) {
 }
 
 void CKadelWrkEvnt::NewFngrInfo() {
-  delete m_fngr;
-  m_fngr = new CKadelFngrInfo(0, 0, 0, 0);
+  m_fngrStore = CKadelFngrInfo(0, 0, 0, 0);
+  m_fngr = &m_fngrStore;
 }
 
 void CKadelWrkEvnt::DeleteFngrInfo() {
-  delete m_fngr;
   m_fngr = nullptr;
 }
 
@@ -545,7 +544,7 @@ CKadelWrkBlk* CKadelWrkEvnt::GetWrkMeasBlk() const {
 }
 
 void CKadelWrkEvnt::SetFngrInfo(int pos, BYTE gen, BYTE fng, char cho) {
-  if (!m_fngr) m_fngr = new CKadelFngrInfo;
+  if (!m_fngr) NewFngrInfo();
   m_fngr->SetPos(pos);
   m_fngr->SetGen(gen);
   m_fngr->SetFng(fng);
@@ -554,6 +553,6 @@ void CKadelWrkEvnt::SetFngrInfo(int pos, BYTE gen, BYTE fng, char cho) {
 
 void CKadelWrkEvnt::SetFngrInfo(const CKadelFngrInfo* info) {
   if (!info) return;
-  if (!m_fngr) m_fngr = new CKadelFngrInfo;
+  if (!m_fngr) NewFngrInfo();
   *m_fngr = *info;
 }

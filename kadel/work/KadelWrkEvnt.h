@@ -199,6 +199,8 @@ class CKadelWrkEvnt : public CObject {
   mutable CKadelIntArray* m_out = nullptr;
   CKadelIntArray* m_err = nullptr;
   CKadelStrListArray* m_expEvnt = nullptr;
+  // The fingering lives in the event too; the pointer says whether it is there.
+  CKadelFngrInfo m_fngrStore;
   CKadelFngrInfo* m_fngr = nullptr;
   int m_noteInfo[10] = {};
   int m_vceSet = 0;
