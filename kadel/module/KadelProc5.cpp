@@ -4,19 +4,20 @@
 #include <cstring>
 
 #include "interfaces/MPClient.h"
+#include "kadel/shell/KadelErr.h"
 #include "interfaces/MPGuids.h"
+#include "kadel/shell/ProcDocAccess.h"
 #include "kadel/shell/KadelMessage.h"
-#include "kadel/shell/KadelProc5Rules.h"
-#include "kadel/shell/KadelProc5Settings.h"
 #include "platform/com/ConnectionPoint.h"
 #include "platform/com/Module.h"
 #include "platform/com/PropertyPage.h"
 #include "platform/com/Register.h"
+#if ZEP_KADEL_WINDOW
+#include "kadel/module/KadelErrDlg.h"
+#endif
 
 namespace {
 
-// {362CFD80-117D-11D5-A8E9-0040CA1DE3C8}
-constexpr GUID CLSID_KadelProc5Doc = {0x362CFD80, 0x117D, 0x11D5, {0xA8, 0xE9, 0x00, 0x40, 0xCA, 0x1D, 0xE3, 0xC8}};
 // {6B12A340-117F-11D5-A8E9-0040CA1DE3C8}
 constexpr GUID CLSID_KadelProcPropPage = {0x6B12A340, 0x117F, 0x11D5, {0xA8, 0xE9, 0x00, 0x40, 0xCA, 0x1D, 0xE3, 0xC8}};
 
@@ -25,12 +26,17 @@ constexpr const char* kDisplayName = "Phrasewise";
 constexpr const char* kCaption = zep::kadel::kMsgCaption;
 
 // The document object: the host's connection, the change notifications, the page list, the
-// settings file and the rule text built from the rule parameters.
-class CKadelProc5Doc : public zep::com::Object<IMPClient, IMPClientMode, IMPNotifySink, ISpecifyPropertyPages>,
-                       public CKadelProc5Settings,
-                       public CKadelProc5Rules {
+// settings file and the rule text built from the rule parameters. While it lives the module
+// stays loaded.
+class CKadelProc5Doc
+    : public zep::com::Object<IMPClient, IMPClientMode, IMPNotifySink, ISpecifyPropertyPages, IProcDocAccess>,
+      public CKadelProc5Document {
  public:
-  ~CKadelProc5Doc() override { Disconnect(); }
+  CKadelProc5Doc() { zep::com::Module::Lock(); }
+  ~CKadelProc5Doc() override {
+    Disconnect();
+    zep::com::Module::Unlock();
+  }
 
   STDMETHODIMP Connect(IUnknown* host, IMPClientSite* site, DWORD mode, DWORD, DWORD* flags) override {
     if (!flags || !host || !site) return E_POINTER;
@@ -110,10 +116,34 @@ class CKadelProc5Doc : public zep::com::Object<IMPClient, IMPClientMode, IMPNoti
     return S_OK;
   }
 
-  int m_selChanged = 1;
-  int m_dataChanged = 1;
+  STDMETHODIMP GetDocument(CKadelProc5Document** out) override {
+    if (!out) return E_POINTER;
+    *out = this;
+    return S_OK;
+  }
+
+  BOOL GetSongTitle(WCHAR** title) override {
+    if (!title || !m_info) return FALSE;
+    WCHAR* path = nullptr;
+    if (FAILED(m_info->GetSongNames(title, &path))) return FALSE;
+    CoTaskMemFree(path);
+    return TRUE;
+  }
+  IMPEventList* GetEventList() const override { return m_list; }
+  IMPTimeInfo* GetTimeInfo() const override { return m_time; }
+  IMPClientInfo* GetClientInfo() const override { return m_info; }
+  IMPClientServices* GetClientServices() const override { return m_services; }
+  int GetSelChangeFlag() const override { return m_selChanged; }
+  void SetSelChangeFlag(int on) override { m_selChanged = on; }
+  int GetDataChangeFlag() const override { return m_dataChanged; }
+  void SetDataChangeFlag(int on) override { m_dataChanged = on; }
+  int GetPageIndex() const override { return m_page; }
+  void SetPageIndex(int index) override { m_page = index; }
 
  private:
+  int m_selChanged = 1;
+  int m_dataChanged = 1;
+  int m_page = 0;
   IUnknown* m_host = nullptr;
   IMPEventList* m_list = nullptr;
   IMPTimeInfo* m_time = nullptr;
@@ -121,6 +151,16 @@ class CKadelProc5Doc : public zep::com::Object<IMPClient, IMPClientMode, IMPNoti
   IMPClientServices* m_services = nullptr;
   DWORD m_cookie = 0;
 };
+
+#if ZEP_KADEL_WINDOW
+// While the module is loaded the engine's errors are shown in its error window.
+struct ErrorWindowInstaller {
+  ErrorWindowInstaller() {
+    CKadelErr::SetWindowFactory([]() -> CKadelErrWindow* { return new CKadelErrDlg; });
+  }
+  ~ErrorWindowInstaller() { CKadelErr::SetWindowFactory(nullptr); }
+} g_errorWindow;
+#endif
 
 const zep::com::ClassEntry kClasses[] = {{&CLSID_KadelProc5Doc, zep::com::CreateObject<CKadelProc5Doc>}};
 

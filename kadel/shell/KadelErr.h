@@ -6,6 +6,7 @@
 
 #include "platform/afx/List.h"
 #include "platform/afx/Object.h"
+#include "platform/win32/Types.h"
 
 class CKadelErrMsg : public CObject {
  public:
@@ -30,7 +31,7 @@ class CKadelErrWindow {
  public:
   virtual ~CKadelErrWindow() = default;
   virtual void Set(unsigned int type, CString text, int disp) = 0;
-  virtual int DoModal() = 0;
+  virtual INT_PTR DoModal() = 0;
   virtual int GetDisp() = 0;
 };
 

@@ -7,23 +7,16 @@
 #include <string>
 #include <vector>
 
-#include "kadel/expr/KadelExp.h"
-#include "kadel/shell/KadelCore.h"
-#include "kadel/shell/KadelCoreMN.h"
-#include "kadel/shell/KadelEditorMgr.h"
-#include "kadel/shell/KadelEditorUtil.h"
-#include "kadel/shell/KadelErr.h"
 #include "kadel/shell/KadelMessage.h"
-#include "kadel/shell/KadelProc.h"
 #include "kadel/shell/KadelProc5Settings.h"
-#include "kadel/shell/KadelTimeMgr.h"
-#include "kadel/shell/KadelUtil.h"
 #include "kadel/tests/fake/HostFixture.h"
+#include "kadel/tests/fake/PhraseRun.h"
 #include "platform/com/Com.h"
 
 namespace {
 
 using zep::kadel::test::FakeHost;
+using zep::kadel::test::PhraseRun;
 
 std::vector<std::string> g_messages;
 int RecordMessage(const char* text, const char*, UINT) {
@@ -46,8 +39,7 @@ class ConvertRun : public zep::kadel::test::HostFixture {
     view->dataChanged = 0;
   }
   void TearDown() override {
-    core.reset();
-    proc.reset();
+    run.reset();
     zep::kadel::SetMessageBoxHook(nullptr);
     HostFixture::TearDown();
   }
@@ -60,96 +52,8 @@ class ConvertRun : public zep::kadel::test::HostFixture {
     for (size_t i = 0; i < times.size(); ++i) host->AddNote(src, srcBlk, times[i], keys[i % 4], 80, 900, channel);
   }
 
-  void MakeFacades() {
-    proc = std::make_unique<CKadelProc>(host, host, host, host);
-    view->proc = proc.get();
-    core = std::make_unique<CKadelCoreMN>(&settings, host, host, host, host);
-  }
-
-  // What the window's run command does, from taking the song to the write-back. 0 when the
-  // write-back succeeded.
-  int Run(const char* rules, DWORD seed = 1) {
-    CKadelEditorUtil::SetView(view.get());
-    CKadelEditorUtil::SetPref(proc->PeekPref());
-    CKadelEditorMgr* editor = proc->PeekEditorMgr();
-    CKadelEditorUtil::SetEditorMgr(editor);
-    editor->SetClientBeatMul(2);
-    if (FAILED(editor->CreateMpLock(0))) return -1;
-    const int rc = [&] {
-      if (proc->GetIsFirst()) {
-        CKadelEditorUtil::SetOutTrkBlkID(nullptr, nullptr);
-        CKadelEditorUtil::ClearOutEvntList();
-        if (!BuildWorkData()) return -2;
-      } else {
-        // A repeat starts again from the unprocessed copy.
-        proc->PeekWrk()->Clear();
-        *proc->PeekWrk() = saved;
-        if (proc->Replace(proc->PeekWrk(), new CKadelExp)) return -3;
-        core->Clear2nd();
-      }
-      if (proc->GetIsFirst()) {
-        saved.Clear();
-        saved = *proc->PeekWrk();
-      }
-      CKadelTimeMgr* ranges = proc->PeekTimeMgr();
-      ranges->Clear();
-      ranges->Set(0, 0, proc->PeekWrk()->GetEndTime(), 0, "");
-      ranges->Devide();
-      CStringList* text = nullptr;
-      ranges->TimeInfo(0)->GetStrRulList(&text);
-      std::string all(rules);
-      for (size_t start = 0, end; (end = all.find('\n', start)) != std::string::npos; start = end + 1)
-        text->AddTail(CString(all.substr(start, end - start).c_str()));
-      proc->LoadRul(0);
-      CKadelUtil::InitRand(seed);
-      proc->CreateAll();
-      expTexts.RemoveAll();
-      proc->OutExpStrList(expTexts);
-      if (!expTexts.IsEmpty()) proc->LoadExp(expTexts);
-      return WriteBack();
-    }();
-    proc->ClearAfterMidiCreate();
-    proc->SetIsFirst(0);
-    editor->DeleteMpLock();
-    return rc;
-  }
-
-  bool BuildWorkData() {
-    CKadelEditorUtil::ClearPosList(&positions);
-    for (const auto& t : host->Tracks())
-      for (const auto& b : t->blocks)
-        if (b->flags & 4)
-          positions.AddTail(new CKadelPos(reinterpret_cast<POSITION>(t.get()), reinterpret_cast<POSITION>(b.get()),
-                                          nullptr));
-    proc->SetSelMode(0);
-    proc->PeekEditorMgr()->SetSelMode(0);
-    if (proc->SetPosList(host, host, &positions)) return false;
-    proc->SetBlkPosList();
-    auto* wrk = new CKadelWrk;
-    CKadelPrefSetting* s = proc->PeekPref()->GetSetting();
-    if (CKadelEditorUtil::ConvWrk_ch(host, host, proc->PeekEditorMgr()->GetSelectPosList(), s->GetWrkMstrConv(),
-                                     s->GetWrkVceOutput(), s->GetVeloMusi(), s->GetVeloLimit(), s->GetVelo(), wrk)) {
-      delete wrk;
-      return false;
-    }
-    if (proc->Replace(wrk, new CKadelExp)) return false;
-    proc->MergeWrkBlk();
-    proc->PeekEditorMgr()->SearchVceSet(proc->PeekWrk());
-    return true;
-  }
-
-  int WriteBack() {
-    proc->SetTransMode(0);
-    core->SetProcDialog(view.get());
-    proc->PeekTimeMgr()->MergeWrk(1);
-    POSITION tracks[6] = {};
-    int numbers[6] = {};
-    proc->GetSelTrk(tracks, numbers);
-    CKadelEditorMgr* editor = proc->PeekEditorMgr();
-    return core->ConvertRep(proc->PeekWrk(), proc->PeekExp(), tracks, nullptr, numbers, 0, 0,
-                            static_cast<DWORD>(editor->GetFirstNoteOnTime()), editor->GetOrigiArrayCh(),
-                            editor->GetUsedArrayCh(), editor->GetClientArrayCh());
-  }
+  void MakeFacades() { run = std::make_unique<PhraseRun>(host, host, host, host, &settings, view.get()); }
+  int Run(const char* rules) { return run->Run(rules); }
 
   // "time key velocity duration channel" of every note of a track, with its block's start.
   std::vector<std::string> Notes(POSITION track) const {
@@ -172,20 +76,10 @@ class ConvertRun : public zep::kadel::test::HostFixture {
     return 0;
   }
 
-  std::vector<std::string> Texts() const {
-    std::vector<std::string> v;
-    for (POSITION p = expTexts.GetHeadPosition(); p;) v.push_back(expTexts.GetNext(p).str());
-    return v;
-  }
-
   // The document's settings come from an ini file of the test's own.
   zep::kadel::test::ScopedDataHome dataHome{"kadel_convertrun"};
   CKadelProc5Settings settings;
-  std::unique_ptr<CKadelProc> proc;
-  std::unique_ptr<CKadelCoreMN> core;
-  CKadelWrk saved;
-  CKadelPosList positions;
-  CStringList expTexts;
+  std::unique_ptr<PhraseRun> run;
   POSITION src = nullptr, srcBlk = nullptr;
 };
 
@@ -203,13 +97,13 @@ TEST_F(ConvertRun, AccentsAndHalvesThePhraseInOneUndoStepThatUndoes) {
   EXPECT_EQ(UndoName(), "Phrasewise");
   EXPECT_EQ(Notes(src), kAccented);
   EXPECT_EQ(BlockCount(src), 1u);  // the output block in place of the source
-  const auto first = Texts();
+  const auto first = run->Texts();
   const auto afterFirst = host->Dump();
 
   // A repeat starts from the unprocessed copy and replaces the output; the same seed draws the
   // same expressions.
   ASSERT_EQ(Run(kAccentAndHalve), 0);
-  EXPECT_EQ(Texts(), first);
+  EXPECT_EQ(run->Texts(), first);
   EXPECT_EQ(Notes(src), kAccented);
   EXPECT_EQ(BlockCount(src), 1u);
   EXPECT_EQ(host->Dump(), afterFirst);

@@ -15,6 +15,7 @@
 #include "kadel/shell/KadelEditorMgr.h"
 #include "kadel/shell/KadelEditorUtil.h"
 #include "kadel/shell/KadelErr.h"
+#include "kadel/shell/KadelMessage.h"
 #include "kadel/shell/KadelProc.h"
 #include "kadel/shell/KadelProc5Settings.h"
 #include "kadel/shell/ProcTexts.h"
@@ -205,23 +206,35 @@ TEST_F(CoreHost, TheDocumentsSettingsFillTheCore) {
   EXPECT_EQ(mn.GetWrkMerge(), 1);
 }
 
-TEST_F(CoreHost, TheCombinedPanelShowsTheChannelDialogEvenWhenTheAssignmentSucceeded) {
+std::vector<std::string> g_boxes;
+int RecordBox(const char* text, const char*, UINT) {
+  g_boxes.emplace_back(text);
+  return 1;
+}
+
+TEST_F(CoreHost, TheChannelDialogFollowsTheCombinedPanelAndAFailedAssignment) {
   CKadelCoreMN mn(&settings, host, host, host, host);
   mn.SetProcDialog(view.get());
+  zep::kadel::SetMessageBoxHook(RecordBox);
   CKadelArrayCh a1, a2, a3;
   struct Case {
-    int combined;
+    int combined, separation;
     size_t dialogs;
+    bool warned;  // the assignment failed
   };
-  for (const Case c : {Case{0, 0}, Case{1, 1}}) {
+  for (const Case c : {Case{0, 1, 0, false}, Case{1, 1, 1, false}, Case{0, 3, 1, true}}) {
     view->channelDialogs.clear();
+    g_boxes.clear();
     mn.PeekSetting()->SetTAD(c.combined);
+    mn.PeekSetting()->SetInitSep(c.separation);
     mn.SetLayer(&a1, &a2, &a3);
-    ASSERT_EQ(view->channelDialogs.size(), c.dialogs) << c.combined;
+    ASSERT_EQ(view->channelDialogs.size(), c.dialogs) << c.combined << " " << c.separation;
     if (c.dialogs) {
       EXPECT_EQ(view->channelDialogs[0].clientCh, &a3);
     }
+    EXPECT_EQ(g_boxes, c.warned ? std::vector<std::string>{zep::kadel::kMsgAssignFailed} : std::vector<std::string>{});
   }
+  zep::kadel::SetMessageBoxHook(nullptr);
 }
 
 TEST_F(CoreHost, AWindowRunWithoutDataIsAFailureAfterTheModesAreSet) {

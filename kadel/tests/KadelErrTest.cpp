@@ -25,7 +25,7 @@ class RecordingWindow : public CKadelErrWindow {
     m_text = text;
     m_disp = disp;
   }
-  int DoModal() override {
+  INT_PTR DoModal() override {
     if (!m_disp) return 1;  // the user asked not to see it again
     g_shown.push_back({m_type, m_text.str()});
     if (g_tickBox) m_disp = 0;

@@ -1,13 +1,14 @@
 // KadelProc5.so registered by zepregsvr into the test's private registry, created by class
 // identifier and connected to a fake song.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdlib>
 #include <string>
 
 #include "interfaces/MPClient.h"
+#include "kadel/shell/ProcDocAccess.h"
 #include "kadel/shell/KadelMessage.h"
+#include "kadel/tests/ModuleRegistration.h"
 #include "kadel/tests/fake/FakeHost.h"
 #include "platform/com/Com.h"
 #include "platform/com/PropertyPage.h"
@@ -16,21 +17,11 @@
 
 namespace {
 
-constexpr GUID CLSID_KadelProc5Doc = {0x362CFD80, 0x117D, 0x11D5, {0xA8, 0xE9, 0x00, 0x40, 0xCA, 0x1D, 0xE3, 0xC8}};
 constexpr GUID CLSID_KadelProcPropPage = {0x6B12A340, 0x117F, 0x11D5, {0xA8, 0xE9, 0x00, 0x40, 0xCA, 0x1D, 0xE3, 0xC8}};
 
-std::string BinDir() {
-  const char* dir = std::getenv("ZEP_BIN_DIR");
-  return dir ? dir : ".";
-}
-
-int RegSvr(const std::string& args) {
-  const std::string command = "'" + BinDir() + "/zepregsvr' -s " + args + " >/dev/null 2>&1";
-  const int status = std::system(command.c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-std::string Module() { return "'" + BinDir() + "/KadelProc5.so'"; }
+using zep::kadel::test::BinDir;
+using zep::kadel::test::RegSvr;
+std::string Module() { return zep::kadel::test::ModuleArg(); }
 
 bool Read(HKEY root, const std::string& sub, const char* name, std::string* text, DWORD* number) {
   HKEY key = nullptr;
@@ -157,6 +148,47 @@ TEST(KadelModule, RegistrationCreationAndConnection) {
   EXPECT_EQ(ids.pElems[0], CLSID_KadelProcPropPage);
   CoTaskMemFree(ids.pElems);
   pages->Release();
+
+  // The window finds the document behind the object, with the song's title while connected
+  // and the change flags the notifications set.
+  IProcDocAccess* access = nullptr;
+  ASSERT_EQ(client->QueryInterface(IID_IProcDocAccess, reinterpret_cast<void**>(&access)), S_OK);
+  CKadelProc5Document* document = nullptr;
+  ASSERT_EQ(access->GetDocument(&document), S_OK);
+  ASSERT_NE(document, nullptr);
+  WCHAR* title = nullptr;
+  EXPECT_FALSE(document->GetSongTitle(&title));
+  host->SetSongNames(u"Etude", u"/songs/etude.zep");
+  flags = 4;
+  ASSERT_EQ(client->Connect(host->Identity(), site, 1, 0, &flags), S_OK);
+  EXPECT_EQ(document->GetEventList(), static_cast<IMPEventList*>(host));
+  ASSERT_TRUE(document->GetSongTitle(&title));
+  EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(title)), u"Etude");
+  CoTaskMemFree(title);
+  EXPECT_EQ(document->GetSelChangeFlag(), 1);
+  EXPECT_EQ(document->GetDataChangeFlag(), 1);
+  document->SetSelChangeFlag(0);
+  document->SetDataChangeFlag(0);
+  IMPNotifySink* sink = nullptr;
+  ASSERT_EQ(client->QueryInterface(IID_IMPNotifySink, reinterpret_cast<void**>(&sink)), S_OK);
+  struct Note {
+    const GUID* kind;
+    DWORD code;
+    int sel, data;
+  } notes[] = {{&MPNOTIFY_EDIT, 0x11000, 0, 0}, {&MPNOTIFY_EDIT, 0x12000, 0, 0}, {&MPNOTIFY_TEMPO, 5, 0, 0},
+               {&MPNOTIFY_EDIT, 0x10000, 0, 1}, {&MPNOTIFY_SELECT, 0, 1, 1}};
+  for (const Note& n : notes) {
+    tagMPNOTIFY record{};
+    record.kind = *n.kind;
+    record.code = n.code;
+    EXPECT_EQ(sink->OnNotify(&record), S_OK);
+    EXPECT_EQ(document->GetSelChangeFlag(), n.sel) << n.code;
+    EXPECT_EQ(document->GetDataChangeFlag(), n.data) << n.code;
+  }
+  sink->Release();
+  client->Disconnect();
+  EXPECT_EQ(document->GetEventList(), nullptr);
+  access->Release();
   client->Release();
   site->Release();
   host->Release();

@@ -1,6 +1,8 @@
 #include "kadel/work/KadelWrkEvnt.h"
 
 #include <cstring>
+#include <type_traits>
+#include <utility>
 
 #include "kadel/shell/KadelErr.h"
 #include "kadel/shell/KadelUtil.h"
@@ -48,10 +50,18 @@ int ClearCells(CArray<T*, T*>* a) {
   return 1;
 }
 
+// The array every event's present but never written rule array is. It lives as long as the
+// process: events of static objects still let theirs go after static destruction began.
 template <class T>
-void NewArray(CArray<T*, T*>*& a, CArray<T*, T*>& store) {
+CArray<T*, T*>* Empty() {
+  static auto* empty = new CArray<T*, T*>;
+  return empty;
+}
+
+template <class T>
+void NewArray(CArray<T*, T*>*& a) {
   ClearCells(a);
-  a = &store;
+  if (!a) a = Empty<T>();
 }
 
 template <class T>
@@ -60,20 +70,24 @@ void DeleteArray(CArray<T*, T*>*& a) {
   a = nullptr;
 }
 
-template <class T>
-void CopyArray(CArray<T*, T*>*& a, CArray<T*, T*>& store, const CArray<T*, T*>* src) {
-  if (!a) a = &store;
+// `own` makes the array the event's own before it is written.
+template <class T, class Own>
+void CopyArray(CArray<T*, T*>*& a, Own own, const CArray<T*, T*>* src) {
+  if (!a) a = Empty<T>();
   ClearCells(a);
-  if (!src) return;
+  if (!src || src->IsEmpty()) return;
+  own();
   a->SetSize(src->GetSize());
   for (int i = 0; i < src->GetSize(); ++i) a->SetAt(i, src->GetAt(i) ? new T(*src->GetAt(i)) : nullptr);
 }
 
-void CopyLists(CKadelStrListArray*& a, CKadelStrListArray& store, const CKadelStrListArray* src) {
-  if (!a) a = &store;
+template <class Own>
+void CopyLists(CKadelStrListArray*& a, Own own, const CKadelStrListArray* src) {
+  if (!a) a = Empty<CStringList>();
   for (int i = 0; i < a->GetSize(); ++i) delete a->GetAt(i);
   a->RemoveAll();
-  if (!src) return;
+  if (!src || src->IsEmpty()) return;
+  own();
   a->SetSize(src->GetSize());
   for (int i = 0; i < src->GetSize(); ++i) {
     const CStringList* s = src->GetAt(i);
@@ -91,17 +105,35 @@ void CopyLists(CKadelStrListArray*& a, CKadelStrListArray& store, const CKadelSt
 
 }  // namespace
 
+struct CKadelWrkEvnt::RuleArrays {
+  KADEL_POOLED
+  CKadelIntArray exv, search, out, err;
+  CKadelDoubleArray prob;
+  CKadelStrListArray expEvnt;
+};
+
+template <class A>
+A* CKadelWrkEvnt::Own(A*& array, A RuleArrays::*which) const {
+  using T = std::remove_pointer_t<typename std::remove_reference_t<decltype(std::declval<A&>().ElementAt(0))>>;
+  if (array != Empty<T>()) return array;
+  if (!m_arrays) m_arrays = new RuleArrays;
+  array = &(m_arrays->*which);
+  return array;
+}
+
 CKadelWrkEvnt::CKadelWrkEvnt() : CKadelWrkEvnt(nullptr, 0) {}
 
 CKadelWrkEvnt::CKadelWrkEvnt(CKadelWrkBlk* owner, DWORD evntNo)
-    : m_owner(owner), m_evntNo(evntNo), m_measStore(1, 1, 0), m_meas(&m_measStore) {
-  NewExvArray();
-  NewSearchArray();
-  NewProbArray();
-  NewOutArray();
-  NewErrArray();
-  NewExpEvntListArray();
-}
+    : m_owner(owner),
+      m_evntNo(evntNo),
+      m_measStore(1, 1, 0),
+      m_meas(&m_measStore),
+      m_exv(Empty<int>()),
+      m_search(Empty<int>()),
+      m_prob(Empty<double>()),
+      m_out(Empty<int>()),
+      m_err(Empty<int>()),
+      m_expEvnt(Empty<CStringList>()) {}
 
 CKadelWrkEvnt::~CKadelWrkEvnt() {
   DeleteEvntPos();
@@ -113,6 +145,7 @@ CKadelWrkEvnt::~CKadelWrkEvnt() {
   DeleteErrArray();
   DeleteExpEvntListArray();
   DeleteFngrInfo();
+  delete m_arrays;
 }
 
 CKadelWrkEvnt& CKadelWrkEvnt::operator=(const CKadelWrkEvnt& o) {
@@ -135,12 +168,12 @@ CKadelWrkEvnt& CKadelWrkEvnt::operator=(const CKadelWrkEvnt& o) {
   m_metaType = o.m_metaType;  // after the allocation, which resets it
   // Empty arrays onto empty arrays are the common case of a copy: nothing to do.
   auto differs = [](const auto* from, const auto* to) { return from && (!to || from->GetSize() || to->GetSize()); };
-  if (differs(o.m_exv, m_exv)) CopyArray(m_exv, m_exvStore, o.m_exv);
-  if (differs(o.m_search, m_search)) CopyArray(m_search, m_searchStore, o.m_search);
-  if (differs(o.m_prob, m_prob)) CopyArray(m_prob, m_probStore, o.m_prob);
-  if (differs(o.m_out, m_out)) CopyArray(m_out, m_outStore, o.m_out);
-  if (differs(o.m_err, m_err)) CopyArray(m_err, m_errStore, o.m_err);
-  if (differs(o.m_expEvnt, m_expEvnt)) CopyLists(m_expEvnt, m_expEvntStore, o.m_expEvnt);
+  if (differs(o.m_exv, m_exv)) CopyArray(m_exv, [&] { Own(m_exv, &RuleArrays::exv); }, o.m_exv);
+  if (differs(o.m_search, m_search)) CopyArray(m_search, [&] { Own(m_search, &RuleArrays::search); }, o.m_search);
+  if (differs(o.m_prob, m_prob)) CopyArray(m_prob, [&] { Own(m_prob, &RuleArrays::prob); }, o.m_prob);
+  if (differs(o.m_out, m_out)) CopyArray(m_out, [&] { Own(m_out, &RuleArrays::out); }, o.m_out);
+  if (differs(o.m_err, m_err)) CopyArray(m_err, [&] { Own(m_err, &RuleArrays::err); }, o.m_err);
+  if (differs(o.m_expEvnt, m_expEvnt)) CopyLists(m_expEvnt, [&] { Own(m_expEvnt, &RuleArrays::expEvnt); }, o.m_expEvnt);
   if (o.m_fngr) SetFngrInfo(o.m_fngr);
   else DeleteFngrInfo();
   std::memcpy(m_noteInfo, o.m_noteInfo, sizeof m_noteInfo);
@@ -241,14 +274,14 @@ int CKadelWrkEvnt::GetEvntMeas(int64_t time, DWORD* m, DWORD* b, DWORD* t) {
   return root ? root->GetEvntMeas(time, m, b, t) : 1;
 }
 
-void CKadelWrkEvnt::NewExvArray() { NewArray(m_exv, m_exvStore); }
-void CKadelWrkEvnt::NewSearchArray() { NewArray(m_search, m_searchStore); }
-void CKadelWrkEvnt::NewProbArray() { NewArray(m_prob, m_probStore); }
-void CKadelWrkEvnt::NewOutArray() { NewArray(m_out, m_outStore); }
-void CKadelWrkEvnt::NewErrArray() { NewArray(m_err, m_errStore); }
+void CKadelWrkEvnt::NewExvArray() { NewArray(m_exv); }
+void CKadelWrkEvnt::NewSearchArray() { NewArray(m_search); }
+void CKadelWrkEvnt::NewProbArray() { NewArray(m_prob); }
+void CKadelWrkEvnt::NewOutArray() { NewArray(m_out); }
+void CKadelWrkEvnt::NewErrArray() { NewArray(m_err); }
 void CKadelWrkEvnt::NewExpEvntListArray() {
   ClearExpEvntListArray();
-  m_expEvnt = &m_expEvntStore;
+  if (!m_expEvnt) m_expEvnt = Empty<CStringList>();
 }
 void CKadelWrkEvnt::DeleteExvArray() { DeleteArray(m_exv); }
 void CKadelWrkEvnt::DeleteSearchArray() { DeleteArray(m_search); }
@@ -259,20 +292,31 @@ void CKadelWrkEvnt::DeleteExpEvntListArray() {
   ClearExpEvntListArray();
   m_expEvnt = nullptr;
 }
-void CKadelWrkEvnt::CopyExvArray(const CKadelIntArray* src) { CopyArray(m_exv, m_exvStore, src); }
-void CKadelWrkEvnt::CopySearchArray(const CKadelIntArray* src) { CopyArray(m_search, m_searchStore, src); }
-void CKadelWrkEvnt::CopyProbArray(const CKadelDoubleArray* src) { CopyArray(m_prob, m_probStore, src); }
-void CKadelWrkEvnt::CopyOutArray(const CKadelIntArray* src) { CopyArray(m_out, m_outStore, src); }
-void CKadelWrkEvnt::CopyErrArray(const CKadelIntArray* src) { CopyArray(m_err, m_errStore, src); }
-void CKadelWrkEvnt::CopyExpEvntListArray(const CKadelStrListArray* src) { CopyLists(m_expEvnt, m_expEvntStore, src); }
+void CKadelWrkEvnt::CopyExvArray(const CKadelIntArray* src) {
+  CopyArray(m_exv, [&] { Own(m_exv, &RuleArrays::exv); }, src);
+}
+void CKadelWrkEvnt::CopySearchArray(const CKadelIntArray* src) {
+  CopyArray(m_search, [&] { Own(m_search, &RuleArrays::search); }, src);
+}
+void CKadelWrkEvnt::CopyProbArray(const CKadelDoubleArray* src) {
+  CopyArray(m_prob, [&] { Own(m_prob, &RuleArrays::prob); }, src);
+}
+void CKadelWrkEvnt::CopyOutArray(const CKadelIntArray* src) {
+  CopyArray(m_out, [&] { Own(m_out, &RuleArrays::out); }, src);
+}
+void CKadelWrkEvnt::CopyErrArray(const CKadelIntArray* src) {
+  CopyArray(m_err, [&] { Own(m_err, &RuleArrays::err); }, src);
+}
+void CKadelWrkEvnt::CopyExpEvntListArray(const CKadelStrListArray* src) {
+  CopyLists(m_expEvnt, [&] { Own(m_expEvnt, &RuleArrays::expEvnt); }, src);
+}
 
 void CKadelWrkEvnt::NewFngrInfo() {
-  delete m_fngr;
-  m_fngr = new CKadelFngrInfo(0, 0, 0, 0);
+  m_fngrStore = CKadelFngrInfo(0, 0, 0, 0);
+  m_fngr = &m_fngrStore;
 }
 
 void CKadelWrkEvnt::DeleteFngrInfo() {
-  delete m_fngr;
   m_fngr = nullptr;
 }
 
@@ -322,8 +366,10 @@ CStringList* CKadelWrkEvnt::GetExpEvntList(int i) const {
   return m_expEvnt->GetAt(i);
 }
 
+CKadelIntArray* CKadelWrkEvnt::GetOutArray() const { return Own(m_out, &RuleArrays::out); }
+
 int CKadelWrkEvnt::GetOutArray(CKadelIntArray** array) const {
-  if (array) *array = m_out;
+  if (array) *array = GetOutArray();
   return m_out ? 1 : 0;
 }
 
@@ -388,14 +434,15 @@ void CKadelWrkEvnt::SetSys(const BYTE* data, DWORD length) {
   CopyGmem(data, length);
 }
 
-int CKadelWrkEvnt::SetExv(int i, int v) { return SetCell(m_exv, i, v); }
-int CKadelWrkEvnt::SetSearch(int i, int v) { return SetCell(m_search, i, v); }
-int CKadelWrkEvnt::SetProb(int i, double v) { return SetCell(m_prob, i, v); }
-int CKadelWrkEvnt::SetOut(int i, int v) { return SetCell(m_out, i, v); }
-int CKadelWrkEvnt::SetErr(int i, int v) { return SetCell(m_err, i, v); }
+int CKadelWrkEvnt::SetExv(int i, int v) { return SetCell(Own(m_exv, &RuleArrays::exv), i, v); }
+int CKadelWrkEvnt::SetSearch(int i, int v) { return SetCell(Own(m_search, &RuleArrays::search), i, v); }
+int CKadelWrkEvnt::SetProb(int i, double v) { return SetCell(Own(m_prob, &RuleArrays::prob), i, v); }
+int CKadelWrkEvnt::SetOut(int i, int v) { return SetCell(Own(m_out, &RuleArrays::out), i, v); }
+int CKadelWrkEvnt::SetErr(int i, int v) { return SetCell(Own(m_err, &RuleArrays::err), i, v); }
 
 int CKadelWrkEvnt::SetExpEvntList(int i, const CStringList* texts) {
   if (!m_expEvnt || !texts || i < 0) return 0;
+  Own(m_expEvnt, &RuleArrays::expEvnt);
   Grow(m_expEvnt, i);
   CStringList*& cell = m_expEvnt->ElementAt(i);
   if (!cell && texts->IsEmpty()) return 1;
@@ -440,15 +487,15 @@ int CKadelWrkEvnt::RestoreProb(const CKadelWrkEvnt* other) {
   if (!other) return 1;
   if (other->m_prob) {
     NewProbArray();
-    CopyArray(m_prob, m_probStore, other->m_prob);
+    CopyArray(m_prob, [&] { Own(m_prob, &RuleArrays::prob); }, other->m_prob);
   }
   if (other->m_out) {
     NewOutArray();
-    CopyArray(m_out, m_outStore, other->m_out);
+    CopyArray(m_out, [&] { Own(m_out, &RuleArrays::out); }, other->m_out);
   }
   if (other->m_err) {
     NewErrArray();
-    CopyArray(m_err, m_errStore, other->m_err);
+    CopyArray(m_err, [&] { Own(m_err, &RuleArrays::err); }, other->m_err);
   }
   return 0;
 }
@@ -497,7 +544,7 @@ CKadelWrkBlk* CKadelWrkEvnt::GetWrkMeasBlk() const {
 }
 
 void CKadelWrkEvnt::SetFngrInfo(int pos, BYTE gen, BYTE fng, char cho) {
-  if (!m_fngr) m_fngr = new CKadelFngrInfo;
+  if (!m_fngr) NewFngrInfo();
   m_fngr->SetPos(pos);
   m_fngr->SetGen(gen);
   m_fngr->SetFng(fng);
@@ -506,6 +553,6 @@ void CKadelWrkEvnt::SetFngrInfo(int pos, BYTE gen, BYTE fng, char cho) {
 
 void CKadelWrkEvnt::SetFngrInfo(const CKadelFngrInfo* info) {
   if (!info) return;
-  if (!m_fngr) m_fngr = new CKadelFngrInfo;
+  if (!m_fngr) NewFngrInfo();
   *m_fngr = *info;
 }

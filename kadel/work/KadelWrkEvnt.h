@@ -104,7 +104,8 @@ class CKadelWrkEvnt : public CObject {
   virtual CStringList* GetExpEvntList(int index) const;
   virtual int GetNoteInfo(int i) const { return m_noteInfo[i]; }
   virtual int GetOutArray(CKadelIntArray** array) const;
-  virtual CKadelIntArray* GetOutArray() const { return m_out; }
+  // The event's own output array (made if it was the shared empty one), or null.
+  virtual CKadelIntArray* GetOutArray() const;
   virtual int GetVceSet() const { return m_vceSet; }
   virtual int GetVceOtherBlk() const { return m_vceOtherBlk; }
   virtual int GetSelVce() const { return m_selVce; }
@@ -175,8 +176,12 @@ class CKadelWrkEvnt : public CObject {
   POSITION m_pos = nullptr;
   BYTE m_errKind = 0;
   DWORD m_evntNo = 0;
-  // The measure and the rule arrays live in the event (one allocation instead of eight);
-  // the pointers say whether each is there.
+  // The measure lives in the event. The rule arrays are made together when a value first goes
+  // into one of them (most events never get one); until then a present array is a shared empty
+  // one that is only read. The pointers say whether each is there.
+  struct RuleArrays;
+  template <class A>
+  A* Own(A*& array, A RuleArrays::*which) const;
   CKadelMeas m_measStore;
   CKadelMeas* m_meas;
   int64_t m_time = 0;
@@ -187,15 +192,15 @@ class CKadelWrkEvnt : public CObject {
   HGLOBAL m_data = nullptr;
   DWORD m_length = 0;
   BYTE* m_ptr = nullptr;
+  mutable RuleArrays* m_arrays = nullptr;
   CKadelIntArray* m_exv = nullptr;
   CKadelIntArray* m_search = nullptr;
   CKadelDoubleArray* m_prob = nullptr;
-  CKadelIntArray* m_out = nullptr;
+  mutable CKadelIntArray* m_out = nullptr;
   CKadelIntArray* m_err = nullptr;
   CKadelStrListArray* m_expEvnt = nullptr;
-  CKadelIntArray m_exvStore, m_searchStore, m_outStore, m_errStore;
-  CKadelDoubleArray m_probStore;
-  CKadelStrListArray m_expEvntStore;
+  // The fingering lives in the event too; the pointer says whether it is there.
+  CKadelFngrInfo m_fngrStore;
   CKadelFngrInfo* m_fngr = nullptr;
   int m_noteInfo[10] = {};
   int m_vceSet = 0;

@@ -1,0 +1,223 @@
+// The articulation plug-in on the program's own plug-in host: KadelProc5.so, registered by
+// zepregsvr, is created by class identifier through the plug-in manager of a song opened from a
+// MIDI file that csvmidi made; the phrase is converted through the host interfaces the
+// document offers, and the song written back as a standard MIDI file reads in midicsv.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "interfaces/MPClient.h"
+#include "kadel/shell/KadelEditorUtil.h"
+#include "kadel/shell/KadelMessage.h"
+#include "kadel/shell/ProcDocAccess.h"
+#include "kadel/tests/ModuleRegistration.h"
+#include "kadel/tests/fake/HostFixture.h"
+#include "kadel/tests/fake/PhraseRun.h"
+#include "main/files/FileManager.h"
+#include "main/files/SongFile.h"
+#include "main/host/PluginEnumrater.h"
+#include "main/host/PluginManager.h"
+#include "main/shell/fixtures/StandInApp.h"
+#include "main/shell/fixtures/StandInFrame.h"
+#include "main/song/BrevanoDoc.h"
+#include "platform/com/Com.h"
+#include "testing/ToolCheck.h"
+
+namespace {
+
+using zep::kadel::test::PhraseRun;
+using zep::kadel::test::TestView;
+
+std::vector<std::string> g_messages;
+int RecordMessage(const char* text, const char*, UINT) {
+  g_messages.emplace_back(text);
+  return 1;
+}
+
+std::string Output(const std::string& command) {
+  std::string out;
+  if (FILE* p = popen(command.c_str(), "r")) {
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    pclose(p);
+  }
+  return out;
+}
+
+// 960 ticks to the quarter, 4/4 at tempo 120; on track 2 (channel 0) four notes of velocity 80
+// and 900 ticks.
+const char* const kPhraseCsv =
+    "0, 0, Header, 1, 2, 960\n"
+    "1, 0, Start_track\n1, 0, Time_signature, 4, 2, 24, 8\n1, 0, Tempo, 500000\n1, 0, End_track\n"
+    "2, 0, Start_track\n"
+    "2, 960, Note_on_c, 0, 60, 80\n2, 1860, Note_off_c, 0, 60, 0\n"
+    "2, 1920, Note_on_c, 0, 64, 80\n2, 2820, Note_off_c, 0, 64, 0\n"
+    "2, 2880, Note_on_c, 0, 67, 80\n2, 3780, Note_off_c, 0, 67, 0\n"
+    "2, 3840, Note_on_c, 0, 72, 80\n2, 4740, Note_off_c, 0, 72, 0\n"
+    "2, 4740, End_track\n0, 0, End_of_file\n";
+
+const char* const kAccentAndHalve =
+    "#set:900\n#prob:1\n#exp1:CKadelExpStresVeloNoteRel( 1{_thisEvnt}, 20)\n"
+    "#set:901\n#prob:1\n#exp1:CKadelExpDurRel( 1{_thisEvnt}, 50)\n";
+
+// "time key velocity duration channel" of every note midicsv reads in the file, times at 960 to
+// the quarter, notes paired first-on first-off.
+std::vector<std::string> MidicsvNotes(const std::string& path) {
+  std::vector<std::string> notes;
+  std::map<std::pair<int, int>, std::vector<std::pair<long long, int>>> open;
+  long long division = 0;
+  std::istringstream in(Output("midicsv '" + path + "'"));
+  std::string line;
+  while (std::getline(in, line)) {
+    std::vector<std::string> f;
+    std::stringstream fields(line);
+    for (std::string x; std::getline(fields, x, ',');) f.push_back(x.substr(x.find_first_not_of(' ')));
+    if (f.size() < 6) continue;
+    if (f[2] == "Header") division = std::stoll(f[5]);
+    const bool on = f[2] == "Note_on_c", off = f[2] == "Note_off_c";
+    if (!division || !(on || off)) continue;
+    const long long t = std::stoll(f[1]) * 960 / division;
+    const int ch = std::stoi(f[3]), key = std::stoi(f[4]), vel = std::stoi(f[5]);
+    auto& q = open[{ch, key}];
+    if (on && vel > 0) {
+      q.push_back({t, vel});
+    } else if (!q.empty()) {
+      notes.push_back(std::to_string(q.front().first) + " " + std::to_string(key) + " " +
+                      std::to_string(q.front().second) + " " + std::to_string(t - q.front().first) + " " +
+                      std::to_string(ch));
+      q.erase(q.begin());
+    }
+  }
+  return notes;
+}
+
+class PluginHostRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ZEP_REQUIRE_TOOL(zep::testing::HaveCommand("csvmidi") && zep::testing::HaveCommand("midicsv"),
+                     "csvmidi and midicsv (package midicsv)");
+    ASSERT_NE(std::getenv("ZEP_REGISTRY_DIR"), nullptr);
+    g_messages.clear();
+    zep::kadel::SetMessageBoxHook(RecordMessage);
+    char tmpl[] = "/tmp/kadel_hostrun_XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    m_dir = tmpl;
+    ASSERT_EQ(zep::kadel::test::RegSvr(zep::kadel::test::ModuleArg()), 0)
+        << "zepregsvr or the module is missing in " << zep::kadel::test::BinDir();
+    m_app.InitInstance();
+
+    std::ofstream(m_dir + "/phrase.csv") << kPhraseCsv;
+    ASSERT_EQ(std::system(("csvmidi '" + m_dir + "/phrase.csv' '" + m_dir + "/phrase.mid'").c_str()), 0);
+    m_doc = new CBrevanoDoc;
+    m_doc->SetMainWindow(&m_window);
+    m_window.SetDocument(m_doc);
+    SongFileState state;
+    ASSERT_TRUE(OpenSongFile(*m_doc, (m_dir + "/phrase.mid").c_str(), &state));
+    // The user selects the block of the phrase's track.
+    POSITION track = m_doc->Tracks().GetHeadPosition();
+    SongList<CTrack>::GetNext(track);
+    ASSERT_NE(track, nullptr);
+    m_track = SongList<CTrack>::GetAt(track);
+    ASSERT_EQ(m_track->Blocks().GetCount(), 1);
+    m_doc->SelectBlock(track, m_track->Blocks().GetHeadPosition());
+
+    // The plug-in as the program opens it: by its registry entry, without its window.
+    CPluginEnumrater* registry = GetPluginRegistry();
+    ASSERT_NE(registry, nullptr);
+    const POSITION entry = registry->FindByClsid(zep::GuidToString(CLSID_KadelProc5Doc).c_str());
+    ASSERT_NE(entry, nullptr) << "the module's class is not listed";
+    CPluginManager* manager = m_doc->GetMasterPluginManager();
+    const POSITION instance = manager->OpenPlugin(registry->GetAt(entry)->m_info.listIndex, FALSE);
+    ASSERT_NE(instance, nullptr);
+    IMPClient* client = manager->Instances().GetAt(instance)->m_info.client;
+    ASSERT_NE(client, nullptr);
+    ASSERT_EQ(client->QueryInterface(IID_IProcDocAccess, reinterpret_cast<void**>(&m_access)), S_OK);
+    ASSERT_EQ(m_access->GetDocument(&m_document), S_OK);
+    ASSERT_NE(m_document->GetEventList(), nullptr);
+    m_view = std::make_unique<TestView>(m_document->GetTimeInfo());
+    m_view->selChanged = 0;
+    m_view->dataChanged = 0;
+    m_run = std::make_unique<PhraseRun>(m_document->GetEventList(), m_document->GetTimeInfo(),
+                                        m_document->GetClientInfo(), m_document->GetClientServices(), m_document,
+                                        m_view.get());
+  }
+
+  void TearDown() override {
+    m_run.reset();
+    CKadelEditorUtil::SetView(nullptr);
+    CKadelEditorUtil::SetEditorMgr(nullptr);
+    CKadelEditorUtil::SetPref(nullptr);
+    if (m_access) m_access->Release();
+    delete m_doc;  // closes the plug-in
+    zep::kadel::SetMessageBoxHook(nullptr);
+    if (!m_dir.empty()) std::system(("rm -rf '" + m_dir + "'").c_str());
+  }
+
+  std::string UndoName() {
+    WCHAR* name = nullptr;
+    if (FAILED(m_document->GetEventList()->GetUndoName(&name, FALSE)) || !name) return "";
+    std::string s;
+    for (const WCHAR* c = name; *c; ++c) s += static_cast<char>(*c);
+    CoTaskMemFree(name);
+    return s;
+  }
+
+  // The song as a standard MIDI file, as midicsv reads its notes.
+  std::vector<std::string> SavedNotes(const char* name) {
+    const std::string path = m_dir + "/" + name;
+    SongFileState state;
+    EXPECT_TRUE(WriteMidiFile(*m_doc, path.c_str(), FILETYPE_SMF1, state));
+    return MidicsvNotes(path);
+  }
+
+  zep::kadel::test::ScopedDataHome m_dataHome{"kadel_hostrun"};
+  StandInApp m_app;
+  StandInFrame m_window;
+  CBrevanoDoc* m_doc = nullptr;
+  CTrack* m_track = nullptr;
+  IProcDocAccess* m_access = nullptr;
+  CKadelProc5Document* m_document = nullptr;
+  std::unique_ptr<TestView> m_view;
+  std::unique_ptr<PhraseRun> m_run;
+  std::string m_dir;
+};
+
+TEST_F(PluginHostRun, ThePhraseIsAccentedAndHalvedInOneUndoStepAndSavesAsAMidiFile) {
+  const std::vector<std::string> original = {"960 60 80 900 0", "1920 64 80 900 0", "2880 67 80 900 0",
+                                             "3840 72 80 900 0"};
+  const std::vector<std::string> processed = {"960 60 100 450 0", "1920 64 100 450 0", "2880 67 100 450 0",
+                                              "3840 72 100 450 0"};
+  ASSERT_EQ(SavedNotes("before.mid"), original);
+  const POSITION source = m_track->Blocks().GetHeadPosition();
+
+  ASSERT_EQ(m_run->Run(kAccentAndHalve), 0) << (g_messages.empty() ? "" : g_messages.back());
+  EXPECT_TRUE(g_messages.empty());
+  EXPECT_EQ(UndoName(), "Phrasewise");
+  // The output block stands in the source block's place.
+  ASSERT_EQ(m_track->Blocks().GetCount(), 1);
+  EXPECT_NE(m_track->Blocks().GetHeadPosition(), source);
+  EXPECT_EQ(SavedNotes("after.mid"), processed);
+
+  // A repeat with the same seed replaces the output with the same notes.
+  const auto texts = m_run->Texts();
+  ASSERT_EQ(m_run->Run(kAccentAndHalve), 0) << (g_messages.empty() ? "" : g_messages.back());
+  EXPECT_EQ(m_run->Texts(), texts);
+  EXPECT_EQ(m_track->Blocks().GetCount(), 1);
+  EXPECT_EQ(SavedNotes("again.mid"), processed);
+
+  // Each run was one step: undoing both gives the song as it was read.
+  ASSERT_EQ(m_document->GetEventList()->Undo(FALSE), S_OK);
+  ASSERT_EQ(m_document->GetEventList()->Undo(FALSE), S_OK);
+  EXPECT_EQ(SavedNotes("undone.mid"), original);
+}
+
+}  // namespace
