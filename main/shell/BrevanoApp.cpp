@@ -464,7 +464,7 @@ void CBrevanoApp::DeleteTempWaveFiles() {
 }
 
 void CBrevanoApp::CheckUnusedAudioFiles() {
-  // The dialog that deletes the confirmed files is not built; the list is kept for it.
+  // The dialog that deletes the confirmed files is not built; the wave-file map keeps the list.
 }
 
 void CBrevanoApp::DetachPluginViews(CBrevanoDoc*) {}
