@@ -21,6 +21,7 @@
 #include "main/shell/Splash.h"
 #include "main/shell/TransportBarHost.h"
 #include "main/song/BrevanoDoc.h"
+#include "main/song/TransportSettings.h"
 #include "platform/afx/ui/Dialog.h"
 #include "platform/afx/ui/Menu.h"
 #include "platform/com/Com.h"
@@ -261,6 +262,65 @@ void CBrevanoApp::SaveProfile() {
 
 int CBrevanoApp::GetDisplayResolution() { return ReadDisplayResolution(*this); }
 
+BOOL CBrevanoApp::GetRemoteSetup(DWORD* kind, DWORD* length, const void** data) {
+  RemoteSetup s;
+  if (!kind || !length || !data || !m_remote.Get(&s, REMOTE_NONE)) return FALSE;
+  *kind = static_cast<DWORD>(s.kind);
+  *length = static_cast<DWORD>(s.length);
+  *data = s.data;
+  return TRUE;
+}
+
+namespace {
+// The device index of the port of that name, -1 when none.
+INT DeviceOfPort(const CMidiPortMap* map, const std::string& name) {
+  const int number = FindPortByName(map, name.c_str());
+  const CMidiPort* port = number >= 0 ? map->Lookup(static_cast<WORD>(number)) : nullptr;
+  return port ? static_cast<INT>(port->m_data.device) : -1;
+}
+}  // namespace
+
+BOOL CBrevanoApp::GetTransportProfile(AppTransportProfile* out) {
+  if (!out) return FALSE;
+  const ProfileSettings& p = m_profile;
+  const CMidiPortMap* inputs = GetMidiPortMap(false);
+  const CMidiPortMap* outputs = GetMidiPortMap(true);
+  AppTransportProfile t;
+  t.thruMode = static_cast<DWORD>(p.thruEnable);
+  t.thruOffChannel = p.thruChannel >= 0 && p.thruChannel < 16 ? static_cast<DWORD>(p.thruChannel) : 16;
+  // The thru port stays 0: a song sets it from its current track.
+  t.filters = {p.filterOut, p.filterIn, p.filterThru};
+  t.sysEx = {p.sysExInBuffer, p.sysExOutBuffer, p.sysExInterval};
+  t.sync.words[0] = p.syncMode;
+  t.sync.words[1] = DeviceOfPort(inputs, p.syncInDriver);
+  t.sync.words[2] = p.masterMode;
+  t.sync.words[3] = DeviceOfPort(outputs, p.syncOutDriver);
+  t.sync.words[4] = static_cast<INT>(static_cast<DWORD>(AdjustMtcFrame(p.mtcFrame)) << 29);
+  t.sync.words[5] = 0;
+  t.click.port = FindPortByName(outputs, p.metronomeDriver.c_str());
+  t.click.channel = p.metronomeChannel;
+  t.click.hiNote = p.hiNote;
+  t.click.hiVelocity = p.hiVelocity;
+  t.click.loNote = p.loNote;
+  t.click.loVelocity = p.loVelocity;
+  t.click.audioClick = p.audioClick;
+  t.click.audioLevel = p.audioClickLevel;
+  t.click.flags = p.metronomeFlags;
+  t.recordMode = p.recMode;
+  t.recordType = p.recType;
+  t.keyboardVelocity = p.keyboardVelocity ? TRUE : FALSE;
+  t.recordFolder = p.recordFolder;
+  t.recordFileName = p.recordFileName;
+  t.recordPlayback = {p.playDuringPrecount, p.precount, p.eventChase};
+  t.audioFlags = p.audioMode;
+  t.midiOffsetTime = p.midiToAudioDelay;
+  t.audioBuffers = {p.diskSample, p.diskBuffers, p.interpolation};
+  t.sampleRate = static_cast<DWORD>(p.sampleRate);
+  t.displayResolution = GetDisplayResolution();
+  *out = t;
+  return TRUE;
+}
+
 void CBrevanoApp::AddToRecentFileList(const std::string& path) {
   if (path.empty()) return;
   m_recentFiles.erase(std::remove(m_recentFiles.begin(), m_recentFiles.end(), path), m_recentFiles.end());
@@ -404,7 +464,7 @@ void CBrevanoApp::DeleteTempWaveFiles() {
 }
 
 void CBrevanoApp::CheckUnusedAudioFiles() {
-  // The dialog that deletes the confirmed files is not built; the list is kept for it.
+  // The dialog that deletes the confirmed files is not built; the wave-file map keeps the list.
 }
 
 void CBrevanoApp::DetachPluginViews(CBrevanoDoc*) {}
@@ -521,7 +581,7 @@ void CBrevanoApp::OnUpdateClearDefaultFile(CCmdUI* ui) {
   ui->SetText(GetClearDefaultFileText());
 }
 
-void CBrevanoApp::OnUpdateUnusedAudio(CCmdUI* ui) { ui->Enable(!m_unusedAudioFiles.empty()); }
+void CBrevanoApp::OnUpdateUnusedAudio(CCmdUI* ui) { ui->Enable(!GetWaveFileMap().IsEmpty()); }
 
 void CBrevanoApp::OnUpdateRecentFileMenu(CCmdUI* ui) {
   CMenu* menu = ui->m_pMenu;

@@ -16,6 +16,7 @@
 #include "main/shell/RemoteSetup.h"
 #include "main/shell/Profile.h"
 #include "main/shell/SingleInstance.h"
+#include "main/shell/StatusText.h"
 #include "main/shell/SongEdit.h"
 #include "main/shell/SystemStore.h"
 #include "main/song/SongWindow.h"
@@ -70,7 +71,7 @@ class CBrevanoApp : public CWinApp, public CAppServices, public CSongRegistry, p
   // The extracted wave files of one opened song file, deleted at shut-down.
   void AddTempWaveFiles(const std::set<std::string>& files);
   void DeleteTempWaveFiles();
-  std::set<std::string>& UnusedAudioFiles() { return m_unusedAudioFiles; }
+  // The wave files written while the program ran are the application's wave-file map.
   void CheckUnusedAudioFiles();
   CSongDocument* FindSongDocument(CBrevanoDoc* song) const;
   CMainFrame* GetSongFrameOf(CBrevanoDoc* song) const;
@@ -95,6 +96,13 @@ class CBrevanoApp : public CWinApp, public CAppServices, public CSongRegistry, p
 
   // The remote-control set-ups (kind 0: the mode in use); storing one writes it to the profile.
   BOOL GetRemoteSetup(RemoteSetup* out, int kind) const { return m_remote.Get(out, kind); }
+  // The songs' view of it: the set-up of the mode in use, its ports the application's numbers.
+  BOOL GetRemoteSetup(DWORD* kind, DWORD* length, const void** data) override;
+  // The transport values of the profile as every song copies them; the ports by the
+  // application's numbers (-1 none), the sync devices by device index.
+  BOOL GetTransportProfile(AppTransportProfile* out) override;
+  // Shows the file manager's wave-data copies in the status bar.
+  const CStatusFileProgress& FileProgress() const { return m_fileProgress; }
   BOOL SetRemoteSetup(const RemoteSetup& record);
   void LoadRemoteSetups();
 
@@ -206,11 +214,11 @@ class CBrevanoApp : public CWinApp, public CAppServices, public CSongRegistry, p
   std::string m_pendingPath;
   int m_pendingKind = 0;
   std::vector<std::set<std::string>> m_tempFileMaps;
-  std::set<std::string> m_unusedAudioFiles;
   std::vector<std::string> m_recentFiles;
   BYTE m_openFilterIndex = 1;
   int m_exiting = 0;
   bool m_comStarted = false;
+  CStatusFileProgress m_fileProgress;
 };
 
 CBrevanoApp* GetBrevanoApp();

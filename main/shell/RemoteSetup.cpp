@@ -61,7 +61,7 @@ void CRemoteSetups::Load(CWinApp& app, const CMidiPortMap* inputs, const CMidiPo
   BYTE midi[kRemoteMidiLength] = {};
   const int enable = static_cast<int>(app.GetProfileInt(kRemote, "Enable", static_cast<UINT>(-1)));
   WriteInt(midi, 0, enable > 0 ? 1 : 0);
-  WriteInt(midi, 4, FindPortByName(outputs, app.GetProfileString(kRemote, "Driver", "")));
+  WriteInt(midi, 4, FindPortByName(inputs, app.GetProfileString(kRemote, "Driver", "")));
   WriteInt(midi, 8, static_cast<int>(app.GetProfileInt(kRemote, "Ch", 0)));
   for (int i = 0; i < 12; ++i) {
     WORD v = static_cast<WORD>(0x7F00 | kDefaultKeys[i]);
@@ -96,7 +96,7 @@ BOOL CRemoteSetups::Set(CWinApp& app, const RemoteSetup& record, const CMidiPort
   const BYTE* d = record.data;
   if (record.kind == REMOTE_MIDI) {
     app.WriteProfileInt(kRemote, "Enable", ReadInt(d, 0));
-    app.WriteProfileString(kRemote, "Driver", PortNameOf(outputs, ReadInt(d, 4)).c_str());
+    app.WriteProfileString(kRemote, "Driver", PortNameOf(inputs, ReadInt(d, 4)).c_str());
     app.WriteProfileInt(kRemote, "Ch", ReadInt(d, 8));
     for (int i = 0; i < 12; ++i) {
       WORD v;

@@ -1,5 +1,5 @@
 // The remote-control set-ups, one per remote mode: the generic MIDI remote (kind 1, 268 bytes:
-// enabled, output port, channel, twelve 16-bit assignments) and the mixing-studio surface (kind 2,
+// enabled, input port, channel, twelve 16-bit assignments) and the mixing-studio surface (kind 2,
 // 56 bytes: four input and four output ports, main index, time-out, its MIDI component's class),
 // read from the profile at start-up and written back only when a set-up is stored.
 #pragma once

@@ -1,6 +1,7 @@
 #include "main/shell/StatusText.h"
 
 #include <algorithm>
+#include <climits>
 
 #include "main/shell/BrevanoApp.h"
 #include "main/shell/MainFrame.h"
@@ -58,3 +59,26 @@ void CStatusProgress::SetPos(int pane, int position) {
   dc.FillSolidRect(r.left, r.top, done, r.Height(), ::GetSysColor(COLOR_ACTIVECAPTION));
   dc.FillSolidRect(r.left + done, r.top, r.Width() - done, r.Height(), ::GetSysColor(COLOR_BTNFACE));
 }
+
+CStatusFileProgress::CStatusFileProgress() { SetFileProgress(this); }
+
+CStatusFileProgress::~CStatusFileProgress() {
+  if (GetFileProgress() == this) SetFileProgress(nullptr);
+}
+
+void CStatusFileProgress::Begin(UINT textId, ULONGLONG range) {
+  m_bar.reset();  // an unfinished copy's panes are blanked first
+  m_bar = std::make_unique<CStatusProgress>();
+  m_shift = 0;
+  while ((range >> m_shift) > static_cast<ULONGLONG>(INT_MAX)) ++m_shift;
+  m_bar->SetTextId(0, textId);
+  m_bar->SetRange(0, static_cast<int>(range >> m_shift));
+  m_bar->SetPos(1, 0);
+}
+
+void CStatusFileProgress::Step(ULONGLONG done) {
+  if (!m_bar) return;
+  m_bar->SetPos(1, static_cast<int>(std::min<ULONGLONG>(done >> m_shift, static_cast<ULONGLONG>(m_bar->High()))));
+}
+
+void CStatusFileProgress::End() { m_bar.reset(); }

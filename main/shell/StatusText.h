@@ -2,8 +2,10 @@
 // blanked again when the object goes.
 #pragma once
 
+#include <memory>
 #include <vector>
 
+#include "main/files/FileManager.h"
 #include "platform/afx/ui/Frame.h"
 
 class CStatusText {
@@ -32,4 +34,24 @@ class CStatusProgress : public CStatusText {
 
  private:
   int m_low = 0, m_high = 0;
+};
+
+// The file manager's long copies shown in the active song's main frame: the text in the first
+// pane, the bar in the second, both blanked at the end. The application installs one for its
+// lifetime.
+class CStatusFileProgress : public IFileProgress {
+ public:
+  CStatusFileProgress();
+  ~CStatusFileProgress();
+  CStatusFileProgress(const CStatusFileProgress&) = delete;
+  CStatusFileProgress& operator=(const CStatusFileProgress&) = delete;
+  void Begin(UINT textId, ULONGLONG range) override;
+  void Step(ULONGLONG done) override;
+  void End() override;
+  // The bar of the copy going on; null outside Begin .. End.
+  const CStatusProgress* Current() const { return m_bar.get(); }
+
+ private:
+  std::unique_ptr<CStatusProgress> m_bar;
+  int m_shift = 0;  // a range past the bar's int scale is shown shifted down by this
 };

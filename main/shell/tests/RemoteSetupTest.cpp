@@ -1,6 +1,7 @@
 // The remote-control set-ups against the profile: defaults of a remote never saved, the K4D port
 // lists, loading that writes nothing (names of absent ports survive), storing that writes its
-// kind and clears an earlier longer K4D set-up, and the surface's own on/off key.
+// kind and clears an earlier longer K4D set-up, the MIDI remote's input port by name, and the
+// surface's own on/off key.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -104,6 +105,22 @@ TEST_F(RemoteSetupTest, StoringWritesItsKindAndMakesItTheMode) {
   EXPECT_FALSE(m_setups.Set(App(), {REMOTE_MIDI, 12, k4d}, &m_inputs, &m_outputs));
   EXPECT_EQ(m_setups.Mode(), REMOTE_K4D);
   EXPECT_EQ(App().GetProfileInt("Remote", "Enable", 77), 77u);
+}
+
+TEST_F(RemoteSetupTest, TheMidiRemoteListensOnAnInputPortByName) {
+  // "Out A" is only an output: the remote's port is an input, so it names none.
+  for (const char* name : {"In B", "Out A"}) {
+    App().WriteProfileString("Remote", "Driver", name);
+    m_setups.Load(App(), &m_inputs, &m_outputs);
+    RemoteSetup s;
+    ASSERT_TRUE(m_setups.Get(&s, REMOTE_MIDI));
+    EXPECT_EQ(Int(s, 4), FindPortByName(&m_inputs, name)) << name;
+  }
+  BYTE midi[kRemoteMidiLength] = {};
+  const int port = FindPortByName(&m_inputs, "In A");
+  std::memcpy(midi + 4, &port, sizeof port);
+  ASSERT_TRUE(m_setups.Set(App(), {REMOTE_MIDI, kRemoteMidiLength, midi}, &m_inputs, &m_outputs));
+  EXPECT_STREQ(App().GetProfileString("Remote", "Driver", "?"), "In A");
 }
 
 TEST_F(RemoteSetupTest, TheSurfacesOwnKeySwitchesTheMidiRemote) {
