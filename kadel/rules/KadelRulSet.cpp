@@ -80,6 +80,7 @@ CKadelRulData* CKadelRulSet::Variable(const CString& kind, long n) const {
 }
 
 int CKadelRulSet::Declare(const CString& kind, unsigned long n) {
+  if (n > kMaxDataNo) return 0;
   if (kind == "val") return SetDataVal(new CKadelRulDataVal(this, n));
   if (kind == "str") return SetDataStr(new CKadelRulDataStr(this, n));
   if (kind == "evnt") return SetDataEvnt(new CKadelRulDataEvnt(this, n));
@@ -468,7 +469,8 @@ int CKadelRulSet::CheckHeader(CExString& keyword, CExString& rest, CExString& ki
     if (exists) return 1;
     return Declare(s.name, static_cast<unsigned long>(s.number)) ? 0 : 1;
   }
-  if (s.name == "func" || s.name == "sub" || s.name == "exp") return 0;
+  // Statements are kept in tables indexed by their number too.
+  if (s.name == "func" || s.name == "sub" || s.name == "exp") return s.number > static_cast<long>(kMaxDataNo) ? 1 : 0;
   return ExtraKind(s.name) ? 0 : 1;
 }
 

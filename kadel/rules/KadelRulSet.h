@@ -61,7 +61,11 @@ class CKadelRulSet : public CObject {
   virtual CKadelWrkEvnt* CurWrkEvnt() const;
   // Variable n of a kind ("val", "str", "evnt", "ary", "vary"), or null.
   CKadelRulData* Variable(const CString& kind, long n) const;
-  // Declares variable n of a kind; 1 stored, 0 when the kind is unknown or n is taken.
+  // Variables and statements are kept in tables indexed by their number, so a few bytes of text
+  // must not ask for gigabytes: numbers above this are refused. Rule texts stay in the hundreds.
+  static constexpr unsigned long kMaxDataNo = 9999;
+  // Declares variable n of a kind; 1 stored, 0 when the kind is unknown, n is taken or n is
+  // above kMaxDataNo.
   int Declare(const CString& kind, unsigned long n);
   virtual CString GetErrInfo() const { return m_errInfo; }
   virtual int IsErrInfo() const { return m_errInfo.IsEmpty() ? 0 : 1; }

@@ -121,6 +121,7 @@ int CKadelRulSub::CheckHeader(CExString& keyword, CExString& rest, CExString& ki
   kind = name;
   if (!member.IsEmpty() || refKind != REFKIND_PLAIN) return 1;
   if ((name == "in" || name == "out") && number >= 0) {
+    if (static_cast<unsigned long>(number) > kMaxDataNo) return 1;
     const bool exists = name == "in" ? DataInAt(number) != nullptr : DataOutAt(number) != nullptr;
     if (phase == 0) return exists ? 0 : 1;
     if (exists) return 1;

@@ -1,6 +1,7 @@
 #include "kadel/rules/KadelRulUtil.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 
@@ -21,13 +22,14 @@ bool Contains(const CStringList& list, const CString& s) {
   return false;
 }
 
-// Reads a whole integer with C base prefixes (0x, 0); false when anything is left or it is negative.
+// Reads a whole integer with C base prefixes (0x, 0); false when anything is left, it is
+// negative or it does not fit an int (the numbers it gives are stored as ints).
 bool WholeInt(const std::string& s, long* out) {
   if (s.empty()) return false;
   errno = 0;
   char* end = nullptr;
   const long v = std::strtol(s.c_str(), &end, 0);
-  if (errno || !end || *end || v < 0) return false;
+  if (errno || !end || *end || v < 0 || v > INT_MAX) return false;
   *out = v;
   return true;
 }

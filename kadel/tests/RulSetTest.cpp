@@ -118,6 +118,12 @@ TEST(KadelRulSet, PhaseOneAndTwoAcceptAndReject) {
       {"unknown function", {"#set:5", "#func1:CKadelSrchNoSuch(1)"}, 1},
       {"two statements with one number", {"#set:5", "#func5:CKadelSrchBreak(1)", "#func5:CKadelSrchBreak(0)"}, 1},
       {"unknown member", {"#set:5", "#val1:_thisEvnt.Loud"}, 1},
+      {"highest variable number", {"#set:5", "#val9999:1", "#evnt9999:_thisEvnt"}, 0},
+      {"variable numbered beyond any table", {"#set:5", "#val10000:1"}, 1},
+      {"event numbered beyond any table", {"#set:5", "#evnt1000000000:_thisEvnt"}, 1},
+      {"variable number past the int range", {"#set:5", "#val4294967297:1"}, 1},
+      {"statement numbered beyond any table", {"#set:5", "#func1000000000:CKadelSrchBreak(1)"}, 1},
+      {"highest statement number", {"#set:5", "#func9999:CKadelSrchBreak(1)"}, 0},
   };
   for (const Row& row : rows) {
     CKadelRul rul(nullptr, nullptr, nullptr, nullptr, nullptr);
@@ -358,6 +364,8 @@ TEST(KadelRulSub, LinesAcceptedAndRefused) {
       {"expression call", {"#sub:11", "#exp1:CKadelExpDurRel(1{_evnt1},50)"}, 1},
       {"probability", {"#sub:11", "#prob:1"}, 1},
       {"set line", {"#sub:11", "#set:1"}, 1},
+      {"parameters numbered beyond any table", {"#sub:11", "#in10000:_val1"}, 1},
+      {"output numbered beyond any table", {"#sub:11", "#val1:1", "#out1000000000:_val1"}, 1},
   };
   for (const Row& row : rows) {
     CKadelRulSub sub(&rul, nullptr);

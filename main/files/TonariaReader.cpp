@@ -24,9 +24,10 @@ namespace {
 
 using tonaria::kMaxTick;
 constexpr size_t kMaxStoredPath = 243;          // bytes of a stored wave path
-// Volume and pan events made for audio blocks: one pair per 120 ticks, so this is about 17
-// hours of audio blocks at 960 ticks a second, far beyond any song.
-constexpr long long kMaxControlEvents = 1 << 20;
+// Volume and pan events made for audio blocks: one pair per 120 ticks, so this is about four
+// and a half hours of audio blocks at 960 ticks a second (1.4 GB of mono CD audio), far beyond
+// any song. A few hundred bytes must not cost more: every event is a node of its block's list.
+constexpr long long kMaxControlEvents = 1 << 18;
 constexpr size_t kCopyPiece = 16384;
 
 struct TonariaState {

@@ -458,6 +458,10 @@ TEST_F(Tonaria, DamagedFilesFailAndLeaveTheSongUntouched) {
          f.tracks[1].type = 2;
          f.tracks[1].placements[0].end = 0x3FFFFF00;
        }, nullptr},
+      {"audio block making half a million volume and pan events", [](File& f) {
+         f.tracks[1].type = 2;
+         f.tracks[1].placements[0].end = 0x01800000;
+       }, nullptr},
       {"mark entry past its chunk", [](File& f) {
          f.scra = true;
          f.scraBody = ScoreChunk{{MarkEntry().Mark('(').b}}.Body();
