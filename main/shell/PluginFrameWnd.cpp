@@ -165,7 +165,12 @@ BOOL CPluginView::CreateFor(CWnd* frame, IUnknown* plugin) {
     }
     IUnknown* object = plugin;
     PROPPAGEINFO info{sizeof(PROPPAGEINFO), nullptr, {0, 0}, nullptr, nullptr, 0};
-    if (FAILED(page->SetObjects(1, &object)) || FAILED(page->GetPageInfo(&info))) {
+    // A page may keep its size and title to itself: it then fills the frame as it is, untitled.
+    if (FAILED(page->GetPageInfo(&info))) info = {sizeof(PROPPAGEINFO), nullptr, {client.Width(), client.Height()}, nullptr, nullptr, 0};
+    if (FAILED(page->SetObjects(1, &object))) {
+      CoTaskMemFree(info.pszTitle);
+      CoTaskMemFree(info.pszDocString);
+      CoTaskMemFree(info.pszHelpFile);
       ForgetPage(page);
       break;
     }

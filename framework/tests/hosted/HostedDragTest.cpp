@@ -94,10 +94,10 @@ TEST_F(HostedDrag, ANoteDraggedToTheOtherEditorIsCopiedThereInOneStep) {
   Settle(200);
   const char* dir = std::getenv("ZEP_SHOT_DIR");
   const std::string folder = dir && *dir ? dir : ::testing::TempDir();
-  for (const char* title : {"Test Editor", "Test Editor (drop)"}) {
+  for (const char* title : {"Test Editor : ", "Test Editor (drop)"}) {
     CWindowImage shot = AfxGrabShownTopLevel(title);
     ASSERT_FALSE(shot.IsNull()) << title;
-    const std::string name = std::string(title) == "Test Editor" ? "drag-source" : "drag-target";
+    const std::string name = std::string(title) == "Test Editor : " ? "drag-source" : "drag-target";
     EXPECT_TRUE(shot.SavePng(folder + "/framework-editor-" + name + ".png"));
   }
 }

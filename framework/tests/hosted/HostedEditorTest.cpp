@@ -68,7 +68,7 @@ TEST_P(HostedEditorShown, ShowsTheSongAndInsertsWithThePenInOneStep) {
       << "one entry per block of the song's MIDI tracks";
   EXPECT_EQ(current, 0);
 
-  CWindowImage before = AfxGrabShownTopLevel("Test Editor");
+  CWindowImage before = AfxGrabShownTopLevel("Test Editor : ");
   ASSERT_FALSE(before.IsNull());
   // Four notes of 480 ticks at 8 ticks a pixel, rows 5 pixels high.
   const int noteArea = static_cast<int>(60 * 5 * before.scale * before.scale);
@@ -91,7 +91,7 @@ TEST_P(HostedEditorShown, ShowsTheSongAndInsertsWithThePenInOneStep) {
   // The edit's notification repaints the pane.
   Deliver();
   Settle();
-  CWindowImage after = AfxGrabShownTopLevel("Test Editor");
+  CWindowImage after = AfxGrabShownTopLevel("Test Editor : ");
   ASSERT_FALSE(after.IsNull());
   EXPECT_GE(CountColour(after, kNoteColour), CountColour(before, kNoteColour) + noteArea * 9 / 10);
   EXPECT_TRUE(after.SavePng(Shot("hosted-editor"))) << Shot("hosted-editor");
@@ -101,7 +101,7 @@ TEST_P(HostedEditorShown, ShowsTheSongAndInsertsWithThePenInOneStep) {
   Deliver();
   Settle();
   EXPECT_EQ(Notes(0).size(), 4u);
-  CWindowImage undone = AfxGrabShownTopLevel("Test Editor");
+  CWindowImage undone = AfxGrabShownTopLevel("Test Editor : ");
   EXPECT_EQ(CountColour(undone, kNoteColour), CountColour(before, kNoteColour));
 }
 
@@ -110,7 +110,7 @@ TEST_P(HostedEditorShown, TheBlockListPicksTheShownBlock) {
   ASSERT_NE(frame, nullptr);
   ASSERT_TRUE(m_frames.MovePluginWindow(frame, RECT{20, 20, 820, 620}));
   Settle();
-  const int first = CountColour(AfxGrabShownTopLevel("Test Editor"), kNoteColour);
+  const int first = CountColour(AfxGrabShownTopLevel("Test Editor : "), kNoteColour);
   const std::vector<POSITION> blocks = MidiBlocks();
   const int second = static_cast<int>(std::find(blocks.begin(), blocks.end(), m_blocks[1]) - blocks.begin());
   ASSERT_LT(second, static_cast<int>(blocks.size()));
@@ -118,7 +118,7 @@ TEST_P(HostedEditorShown, TheBlockListPicksTheShownBlock) {
   EXPECT_EQ(m_blockList(frame, second, &current), static_cast<int>(blocks.size()));
   EXPECT_EQ(current, second);
   Settle();
-  const int shown = CountColour(AfxGrabShownTopLevel("Test Editor"), kNoteColour);
+  const int shown = CountColour(AfxGrabShownTopLevel("Test Editor : "), kNoteColour);
   EXPECT_GT(shown, 0) << "the second track's note";
   EXPECT_LT(shown, first) << "one note where there were four";
 }
@@ -225,7 +225,7 @@ TEST_P(HostedEditorShown, ShowsItsMenusSectionsBandAndPlayLine) {
   ASSERT_NE(w.menuPopup, nullptr);
   ASSERT_NE(w.menuSubPopup, nullptr);
 
-  CWindowImage shot = AfxGrabShownTopLevel("Test Editor");
+  CWindowImage shot = AfxGrabShownTopLevel("Test Editor : ");
   ASSERT_FALSE(shot.IsNull());
   CRect outer;
   ::GetWindowRect(frame, &outer);
