@@ -26,15 +26,13 @@ AudioStreamClient::AudioStreamClient(CBrevanoDoc* doc, UINT sampleRate, UINT rin
   m_chunkFrames = m_blocksPerRefill * m_framesPerBuffer;
   ResetPosition();
   m_view = new View;
-  m_stopEvent = CreateEvent(nullptr, FALSE, FALSE, nullptr);
-  m_workEvent = CreateEvent(nullptr, FALSE, FALSE, nullptr);
   m_worker = CreateThread(nullptr, 0, WorkerProc, this, 0, nullptr);
 }
 
 AudioStreamClient::~AudioStreamClient() {
   EnterCriticalSection(&m_lock);
   LeaveCriticalSection(&m_lock);
-  StopWorkerThread(&m_worker, m_stopEvent);
+  StopWorkerThread(&m_worker, m_wake);
   if (m_link || m_engine) Detach();
   m_capture.reset();
   m_streamer.reset();
@@ -44,8 +42,6 @@ AudioStreamClient::~AudioStreamClient() {
   for (float* b : m_channelBuffers) delete[] b;
   m_channelBuffers.clear();
   delete m_view.exchange(nullptr);
-  CloseHandle(m_stopEvent);
-  CloseHandle(m_workEvent);
   DeleteCriticalSection(&m_lock);
 }
 
@@ -307,12 +303,8 @@ void AudioStreamClient::ServeRefills() {
 
 DWORD WINAPI AudioStreamClient::WorkerProc(LPVOID p) {
   auto* self = static_cast<AudioStreamClient*>(p);
-  HANDLE events[2] = {self->m_stopEvent, self->m_workEvent};
-  for (;;) {
-    const DWORD r = WaitForMultipleObjects(2, events, FALSE, INFINITE);
-    if (r != WAIT_OBJECT_0 + 1) return 0;
-    self->ServeRefills();
-  }
+  while (self->m_wake.Wait()) self->ServeRefills();
+  return 0;
 }
 
 void AudioStreamClient::AdvanceSchedule(int64_t t0, int64_t t1, BOOL toRecorder) {
@@ -575,7 +567,7 @@ HRESULT AudioStreamClient::ProcessBuffer(INT, INT inCount, void**, float** in, I
   m_playedFrames += m_framesPerBuffer;
   if (now % m_blocksPerRefill == 0) {
     ++m_pendingRefills;
-    SetEvent(m_workEvent);
+    m_wake.Wake();
   }
   if (capturing && m_capture) {
     const float* pair[2] = {m_captureLeft.data(), m_captureRight.data()};

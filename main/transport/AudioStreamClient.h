@@ -22,6 +22,7 @@
 #include "interfaces/MPClient.h"
 #include "main/files/AudioSourceSet.h"
 #include "main/song/SongEvent.h"
+#include "main/transport/WorkerThread.h"
 #include "platform/win32/Kernel.h"
 
 class CBrevanoDoc;
@@ -214,8 +215,7 @@ class AudioStreamClient final : public IEngineCallback {
   std::vector<BYTE> m_mute;  // the writers' copy; the callback reads the view's
   std::map<POSITION, SetState> m_sets;
   std::vector<float*> m_channelBuffers;
-  HANDLE m_stopEvent = nullptr;
-  HANDLE m_workEvent = nullptr;
+  WorkerWake m_wake;  // the callback's refill requests
   HANDLE m_worker = nullptr;
   std::vector<BYTE> m_rawScratch;
   std::vector<float> m_floatScratch;
