@@ -1,0 +1,155 @@
+// The device callback, probed on its own thread: every mutex lock, condition wait and heap call
+// the thread makes while it is inside the callback is counted. The probe replaces the C
+// library's entry points in this program, so the program is not built with a sanitizer, whose
+// runtime replaces the same ones.
+#include <dlfcn.h>
+#include <pthread.h>
+
+#include <cstdlib>
+#include <mutex>
+
+#include "main/files/AudioSourceSet.h"
+#include "main/transport/tests/AudioFixture.h"
+
+extern "C" {
+void* __libc_malloc(size_t);
+void* __libc_calloc(size_t, size_t);
+void* __libc_realloc(void*, size_t);
+void __libc_free(void*);
+}
+
+namespace {
+
+thread_local bool t_probing = false;
+thread_local int t_locks = 0;
+thread_local int t_heap = 0;
+
+template <typename Fn>
+Fn Next(std::atomic<Fn>& slot, const char* name) {
+  Fn f = slot.load(std::memory_order_acquire);
+  if (!f) {
+    f = reinterpret_cast<Fn>(dlsym(RTLD_NEXT, name));
+    slot.store(f, std::memory_order_release);
+  }
+  return f;
+}
+
+using LockFn = int (*)(pthread_mutex_t*);
+using WaitFn = int (*)(pthread_cond_t*, pthread_mutex_t*);
+using TimedWaitFn = int (*)(pthread_cond_t*, pthread_mutex_t*, const timespec*);
+std::atomic<LockFn> g_lock{nullptr}, g_tryLock{nullptr};
+std::atomic<WaitFn> g_wait{nullptr};
+std::atomic<TimedWaitFn> g_timedWait{nullptr};
+
+}  // namespace
+
+// The program is built with hidden symbols: these must also answer the shared libraries' calls.
+#define ZEP_PROBE_EXPORT __attribute__((visibility("default")))
+
+extern "C" {
+ZEP_PROBE_EXPORT int pthread_mutex_lock(pthread_mutex_t* m) {
+  if (t_probing) ++t_locks;
+  return Next(g_lock, "pthread_mutex_lock")(m);
+}
+ZEP_PROBE_EXPORT int pthread_mutex_trylock(pthread_mutex_t* m) {
+  if (t_probing) ++t_locks;
+  return Next(g_tryLock, "pthread_mutex_trylock")(m);
+}
+ZEP_PROBE_EXPORT int pthread_cond_wait(pthread_cond_t* c, pthread_mutex_t* m) {
+  if (t_probing) ++t_locks;
+  return Next(g_wait, "pthread_cond_wait")(c, m);
+}
+ZEP_PROBE_EXPORT int pthread_cond_timedwait(pthread_cond_t* c, pthread_mutex_t* m, const timespec* t) {
+  if (t_probing) ++t_locks;
+  return Next(g_timedWait, "pthread_cond_timedwait")(c, m, t);
+}
+ZEP_PROBE_EXPORT void* malloc(size_t n) {
+  if (t_probing) ++t_heap;
+  return __libc_malloc(n);
+}
+ZEP_PROBE_EXPORT void* calloc(size_t n, size_t size) {
+  if (t_probing) ++t_heap;
+  return __libc_calloc(n, size);
+}
+ZEP_PROBE_EXPORT void* realloc(void* p, size_t n) {
+  if (t_probing) ++t_heap;
+  return __libc_realloc(p, n);
+}
+ZEP_PROBE_EXPORT void free(void* p) {
+  if (p && t_probing) ++t_heap;
+  __libc_free(p);
+}
+}
+
+namespace transporttest {
+namespace {
+
+using namespace zep::transport;
+
+struct Probe {
+  Probe() {
+    t_locks = t_heap = 0;
+    t_probing = true;
+  }
+  ~Probe() { t_probing = false; }
+};
+
+// The probe sees what it is there to see.
+TEST(CallbackProbe, CountsLocksAndHeapCallsOfItsThread) {
+  std::mutex m;
+  int locks, heap;
+  {
+    Probe p;
+    m.lock();
+    m.unlock();
+    delete new int(1);
+    locks = t_locks;
+    heap = t_heap;
+  }
+  EXPECT_EQ(locks, 1);
+  EXPECT_EQ(heap, 2);
+}
+
+// A mono and a stereo track, the clicks, a mix capture and the soft-synth feed, over buffers
+// that wake the refill worker and the capture's writer.
+using CallbackProbeTest = AudioMixTest;
+
+TEST_F(CallbackProbeTest, BuffersTakeNoLockAndMakeNoHeapCall) {
+  Submit(TrackAt(1), quarter, 0, 1);
+  Submit(TrackAt(2), Wave("stereo.wav", 2.0, 4096, 2), 3, 2, 2);
+  Submit(nullptr, kClickHigh, 0, -1);
+  client->SetClickLevel(TRUE, 100);
+  Prefill();
+  const INT states[3] = {0, 0, 0};
+  ASSERT_TRUE(client->SetTrackStates(3, states));
+  ASSERT_EQ(client->StartMixCapture(dir + "/mix.wav"), 0u);
+  client->SetTransportBits(ACS_PLAYING);
+
+  const UINT frames = client->GetFramesPerBuffer();
+  std::vector<float> inputs[4], outputs[2];
+  for (auto& v : inputs) v.assign(frames, 0.0f);
+  for (auto& v : outputs) v.assign(frames, 0.0f);
+  float* in[4] = {inputs[0].data(), inputs[1].data(), inputs[2].data(), inputs[3].data()};
+  float* out[2] = {outputs[0].data(), outputs[1].data()};
+  const UINT buffers = client->GetRingBlocks();  // two refill requests
+  for (UINT b = 0; b < buffers; ++b) {
+    HRESULT hr;
+    int locks, heap;
+    {
+      Probe p;
+      hr = client->ProcessBuffer(0, 4, nullptr, in, 2, out, 0, 0);
+      locks = t_locks;
+      heap = t_heap;
+    }
+    ASSERT_EQ(hr, S_OK) << "buffer " << b;
+    EXPECT_EQ(locks, 0) << "buffer " << b;
+    EXPECT_EQ(heap, 0) << "buffer " << b;
+    // Both tracks sound, every channel in both outputs (the pair is not joined): 0.25 + 2 x 0.125.
+    EXPECT_NEAR(outputs[0][frames - 1], 0.5f, 1e-3) << "buffer " << b;
+    EXPECT_NEAR(outputs[1][frames - 1], 0.5f, 1e-3) << "buffer " << b;
+  }
+  EXPECT_EQ(client->StopMixCapture(), 0u);
+}
+
+}  // namespace
+}  // namespace transporttest
