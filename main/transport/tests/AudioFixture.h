@@ -3,12 +3,14 @@
 // written for the test.
 #pragma once
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "interfaces/EngineLink.h"
 #include "main/transport/AudioStreamClient.h"
@@ -74,6 +76,17 @@ inline bool SelectAudioDriver(IEngineLink* link, const std::string& driverName) 
          SUCCEEDED(link->SelectDevice(ENGINE_KIND_ASIO, driver, 0)) && SUCCEEDED(link->SetMode(ENGINE_MODE_ASIO, 0));
 }
 
+// The WM_USER+110 words posted so far, once the client's worker has posted what the callback
+// and the engine's notices queued.
+inline std::vector<std::pair<WPARAM, LPARAM>> TakeAudioStatus(CBrevanoDoc& doc, LogWindow& window) {
+  if (const AudioStreamClient* c = doc.Transport().audio)
+    for (int i = 0; i < 1000 && c->GetQueuedPosts() > 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  std::vector<std::pair<WPARAM, LPARAM>> out;
+  for (const Posted& p : window.Take())
+    if (p.message == WM_AUDIO_STATUS) out.emplace_back(p.wParam, p.lParam);
+  return out;
+}
+
 class AudioTest : public TransportTest {
  protected:
   void SetUp() override {
@@ -100,12 +113,7 @@ class AudioTest : public TransportTest {
   }
   POSITION TrackAt(int index) { return doc.Tracks().FindIndex(index); }
   // The WM_USER+110 words the client posted since the last call.
-  std::vector<std::pair<WPARAM, LPARAM>> AudioStatus() {
-    std::vector<std::pair<WPARAM, LPARAM>> out;
-    for (const Posted& p : window.Take())
-      if (p.message == WM_AUDIO_STATUS) out.emplace_back(p.wParam, p.lParam);
-    return out;
-  }
+  std::vector<std::pair<WPARAM, LPARAM>> AudioStatus() { return TakeAudioStatus(doc, window); }
 
   FakeEngineLink link;
   std::string dir;

@@ -6,6 +6,7 @@
 #include <pthread.h>
 
 #include <cstdlib>
+#include <functional>
 #include <mutex>
 
 #include "main/files/AudioSourceSet.h"
@@ -149,6 +150,39 @@ TEST_F(CallbackProbeTest, BuffersTakeNoLockAndMakeNoHeapCall) {
     EXPECT_NEAR(outputs[1][frames - 1], 0.5f, 1e-3) << "buffer " << b;
   }
   EXPECT_EQ(client->StopMixCapture(), 0u);
+}
+
+// The status words of an underrun and of the engine's notices reach the window all the same.
+TEST_F(CallbackProbeTest, StatusWordsAreQueuedWithoutALockOrAHeapCall) {
+  client->SetTransportBits(ACS_PLAYING);
+  window.Take();
+  const UINT frames = client->GetFramesPerBuffer();
+  std::vector<float> outputs[2] = {std::vector<float>(frames), std::vector<float>(frames)};
+  float* out[2] = {outputs[0].data(), outputs[1].data()};
+  struct Case {
+    const char* what;
+    std::function<HRESULT()> call;
+    HRESULT result;
+  } cases[] = {
+      {"underrun", [&] { return client->ProcessBuffer(0, 0, nullptr, nullptr, 2, out, 0, 0); }, E_FAIL},
+      {"overload notice", [&] { return client->Notify(1, 1, 0); }, S_OK},
+      {"stop notice", [&] { return client->Notify(1, 0, 0); }, S_OK},
+  };
+  for (const Case& c : cases) {
+    HRESULT hr;
+    int locks, heap;
+    {
+      Probe p;
+      hr = c.call();
+      locks = t_locks;
+      heap = t_heap;
+    }
+    EXPECT_EQ(hr, c.result) << c.what;
+    EXPECT_EQ(locks, 0) << c.what;
+    EXPECT_EQ(heap, 0) << c.what;
+  }
+  EXPECT_EQ(AudioStatus(), (std::vector<std::pair<WPARAM, LPARAM>>{
+                               {0, AUDIO_UNDERRUN}, {4, 2}, {2, AUDIO_OVERLOAD}, {4, 1}}));
 }
 
 }  // namespace
