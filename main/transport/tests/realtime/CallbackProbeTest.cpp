@@ -10,6 +10,7 @@
 #include <mutex>
 
 #include "main/files/AudioSourceSet.h"
+#include "main/transport/SoftSynthFeed.h"
 #include "main/transport/tests/AudioFixture.h"
 
 extern "C" {
@@ -111,10 +112,40 @@ TEST(CallbackProbe, CountsLocksAndHeapCallsOfItsThread) {
   EXPECT_EQ(heap, 2);
 }
 
+// What one call on the probed thread did.
+struct Probed {
+  HRESULT hr;
+  int locks, heap;
+};
+Probed ProbeCall(const std::function<HRESULT()>& call) {
+  Probed r{};
+  {
+    Probe p;
+    r.hr = call();
+    r.locks = t_locks;
+    r.heap = t_heap;
+  }
+  return r;
+}
+
+class CallbackProbeTest : public AudioMixTest {
+ protected:
+  void SetUp() override {
+    AudioMixTest::SetUp();
+    const UINT frames = client->GetFramesPerBuffer();
+    for (auto& v : inputs) v.assign(frames, 0.0f);
+    for (auto& v : outputs) v.assign(frames, 0.0f);
+  }
+  Probed Buffer() {
+    float* in[4] = {inputs[0].data(), inputs[1].data(), inputs[2].data(), inputs[3].data()};
+    float* out[2] = {outputs[0].data(), outputs[1].data()};
+    return ProbeCall([&] { return client->ProcessBuffer(0, 4, nullptr, in, 2, out, 0, 0); });
+  }
+  std::vector<float> inputs[4], outputs[2];
+};
+
 // A mono and a stereo track, the clicks, a mix capture and the soft-synth feed, over buffers
 // that wake the refill worker and the capture's writer.
-using CallbackProbeTest = AudioMixTest;
-
 TEST_F(CallbackProbeTest, BuffersTakeNoLockAndMakeNoHeapCall) {
   Submit(TrackAt(1), quarter, 0, 1);
   Submit(TrackAt(2), Wave("stereo.wav", 2.0, 4096, 2), 3, 2, 2);
@@ -125,39 +156,46 @@ TEST_F(CallbackProbeTest, BuffersTakeNoLockAndMakeNoHeapCall) {
   ASSERT_TRUE(client->SetTrackStates(3, states));
   ASSERT_EQ(client->StartMixCapture(dir + "/mix.wav"), 0u);
   client->SetTransportBits(ACS_PLAYING);
-
-  const UINT frames = client->GetFramesPerBuffer();
-  std::vector<float> inputs[4], outputs[2];
-  for (auto& v : inputs) v.assign(frames, 0.0f);
-  for (auto& v : outputs) v.assign(frames, 0.0f);
-  float* in[4] = {inputs[0].data(), inputs[1].data(), inputs[2].data(), inputs[3].data()};
-  float* out[2] = {outputs[0].data(), outputs[1].data()};
   const UINT buffers = client->GetRingBlocks();  // two refill requests
   for (UINT b = 0; b < buffers; ++b) {
-    HRESULT hr;
-    int locks, heap;
-    {
-      Probe p;
-      hr = client->ProcessBuffer(0, 4, nullptr, in, 2, out, 0, 0);
-      locks = t_locks;
-      heap = t_heap;
-    }
-    ASSERT_EQ(hr, S_OK) << "buffer " << b;
-    EXPECT_EQ(locks, 0) << "buffer " << b;
-    EXPECT_EQ(heap, 0) << "buffer " << b;
+    const Probed p = Buffer();
+    ASSERT_EQ(p.hr, S_OK) << "buffer " << b;
+    EXPECT_EQ(p.locks, 0) << "buffer " << b;
+    EXPECT_EQ(p.heap, 0) << "buffer " << b;
     // Both tracks sound, every channel in both outputs (the pair is not joined): 0.25 + 2 x 0.125.
-    EXPECT_NEAR(outputs[0][frames - 1], 0.5f, 1e-3) << "buffer " << b;
-    EXPECT_NEAR(outputs[1][frames - 1], 0.5f, 1e-3) << "buffer " << b;
+    EXPECT_NEAR(outputs[0].back(), 0.5f, 1e-3) << "buffer " << b;
+    EXPECT_NEAR(outputs[1].back(), 0.5f, 1e-3) << "buffer " << b;
   }
   EXPECT_EQ(client->StopMixCapture(), 0u);
+}
+
+// Stopped, with the audition player streaming a file past its refills and a note handed to the
+// soft-synth feed before every buffer.
+TEST_F(CallbackProbeTest, AuditionAndFedEventsTakeNoLockAndMakeNoHeapCall) {
+  ASSERT_EQ(doc.CreateAuditionPlayer(), 1);
+  ASSERT_EQ(doc.AuditionAddStream(0, quarter.c_str(), 0, 0, kSecond, 0), 1);
+  ASSERT_EQ(doc.RunAuditionPlayer(1), 1);
+  ASSERT_NE(client->GetFeed(), nullptr);
+  for (UINT b = 0; b < client->GetRingBlocks(); ++b) {  // the refill worker woken once
+    tagMPEVENT note{};
+    note.kind = EVK_NOTE;
+    note.port = 1;
+    note.bytes[0] = static_cast<BYTE>(60 + b % 12);
+    note.bytes[1] = 100;
+    note.duration = 10;
+    ASSERT_TRUE(client->FeedEvent(note, FEED_IMMEDIATE)) << "buffer " << b;
+    const Probed p = Buffer();
+    ASSERT_EQ(p.hr, S_OK) << "buffer " << b;
+    EXPECT_EQ(p.locks, 0) << "buffer " << b;
+    EXPECT_EQ(p.heap, 0) << "buffer " << b;
+    EXPECT_GT(outputs[0][100], 0.1f) << "buffer " << b;  // the audition sounds
+  }
 }
 
 // The status words of an underrun and of the engine's notices reach the window all the same.
 TEST_F(CallbackProbeTest, StatusWordsAreQueuedWithoutALockOrAHeapCall) {
   client->SetTransportBits(ACS_PLAYING);
   window.Take();
-  const UINT frames = client->GetFramesPerBuffer();
-  std::vector<float> outputs[2] = {std::vector<float>(frames), std::vector<float>(frames)};
   float* out[2] = {outputs[0].data(), outputs[1].data()};
   struct Case {
     const char* what;
@@ -169,17 +207,10 @@ TEST_F(CallbackProbeTest, StatusWordsAreQueuedWithoutALockOrAHeapCall) {
       {"stop notice", [&] { return client->Notify(1, 0, 0); }, S_OK},
   };
   for (const Case& c : cases) {
-    HRESULT hr;
-    int locks, heap;
-    {
-      Probe p;
-      hr = c.call();
-      locks = t_locks;
-      heap = t_heap;
-    }
-    EXPECT_EQ(hr, c.result) << c.what;
-    EXPECT_EQ(locks, 0) << c.what;
-    EXPECT_EQ(heap, 0) << c.what;
+    const Probed p = ProbeCall(c.call);
+    EXPECT_EQ(p.hr, c.result) << c.what;
+    EXPECT_EQ(p.locks, 0) << c.what;
+    EXPECT_EQ(p.heap, 0) << c.what;
   }
   EXPECT_EQ(AudioStatus(), (std::vector<std::pair<WPARAM, LPARAM>>{
                                {0, AUDIO_UNDERRUN}, {4, 2}, {2, AUDIO_OVERLOAD}, {4, 1}}));
