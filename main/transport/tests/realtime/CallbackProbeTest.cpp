@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <functional>
 #include <mutex>
+#include <thread>
 
 #include "main/files/AudioSourceSet.h"
 #include "main/transport/SoftSynthFeed.h"
@@ -190,6 +191,29 @@ TEST_F(CallbackProbeTest, AuditionAndFedEventsTakeNoLockAndMakeNoHeapCall) {
     EXPECT_EQ(p.heap, 0) << "buffer " << b;
     EXPECT_GT(outputs[0][100], 0.1f) << "buffer " << b;  // the audition sounds
   }
+}
+
+// The callback's track-number lookups while the document renumbers its tracks on another thread:
+// a replaced map is never freed on the reading thread.
+TEST_F(CallbackProbeTest, TrackNumberLookupsWhileTheTracksAreRenumbered) {
+  const POSITION tracks[2] = {TrackAt(1), TrackAt(2)};
+  std::atomic<bool> done{false};
+  std::thread renumbering([&] {
+    while (!done.load()) doc.RenumberTracks();
+  });
+  int wrong = 0;
+  const Probed p = ProbeCall([&] {
+    for (int i = 0; i < 200000; ++i) {
+      WORD number = 0;
+      if (!doc.LookupPointerWord(tracks[i & 1], &number) || number != 1 + (i & 1)) ++wrong;
+    }
+    return S_OK;
+  });
+  done = true;
+  renumbering.join();
+  EXPECT_EQ(wrong, 0);
+  EXPECT_EQ(p.locks, 0);
+  EXPECT_EQ(p.heap, 0);
 }
 
 // The status words of an underrun and of the engine's notices reach the window all the same.
