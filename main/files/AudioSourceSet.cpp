@@ -91,20 +91,17 @@ AudioSourceSet::AudioSourceSet(UINT sampleRate, UINT ringFrames, INT trackNumber
                                void* rawScratch, float* blockScratch)
     : m_trackNumber(trackNumber), m_mixerChannel(mixerChannel), m_channelCount(channelCount),
       m_sampleRate(sampleRate), m_ringFrames(ringFrames), m_rawScratch(rawScratch),
-      m_blockScratch(blockScratch), m_interpolationMode(interpolationMode) {
-  InitializeCriticalSection(&m_lock);
-}
+      m_blockScratch(blockScratch), m_interpolationMode(interpolationMode) {}
 
 AudioSourceSet::~AudioSourceSet() {
   m_sources.clear();
   std::free(m_rings[0]);
   std::free(m_rings[1]);
-  DeleteCriticalSection(&m_lock);
 }
 
 int AudioSourceSet::AllocateBuffers(UINT samples) {
   m_ringSamples = samples;
-  for (UINT c = 0; c < std::min<UINT>(m_channelCount, 2); ++c) {
+  for (UINT c = 0; c < std::min<UINT>(GetChannelCount(), 2); ++c) {
     if (!m_rings[c]) m_rings[c] = static_cast<float*>(std::calloc(samples, sizeof(float)));
     if (!m_rings[c]) return -1;
   }
@@ -112,24 +109,20 @@ int AudioSourceSet::AllocateBuffers(UINT samples) {
 }
 
 BOOL AudioSourceSet::SetChannelCount(UINT count) {
-  if (count == m_channelCount) return TRUE;
-  zep::CriticalSectionLock lock(m_lock);
-  if (count == 2) {
-    if (m_rings[1]) {
-      std::memset(m_rings[1], 0, size_t(m_ringSamples) * sizeof(float));
-    } else {
-      m_rings[1] = static_cast<float*>(std::calloc(m_ringSamples, sizeof(float)));
-      if (!m_rings[1]) return FALSE;
-    }
+  if (count == GetChannelCount()) return TRUE;
+  // A second ring made earlier is not cleared here: the mix may be reading it, and every
+  // render clears the blocks it writes in both rings, whatever the count.
+  if (count == 2 && !m_rings[1]) {
+    m_rings[1] = static_cast<float*>(std::calloc(m_ringSamples, sizeof(float)));
+    if (!m_rings[1]) return FALSE;
   }
-  m_channelCount = count;  // going back to one keeps the second ring for later
+  m_channelCount.store(count, std::memory_order_release);  // going back to one keeps the ring
   return TRUE;
 }
 
 void AudioSourceSet::Retarget(INT trackNumber, UINT mixerChannel) {
-  zep::CriticalSectionLock lock(m_lock);
   m_trackNumber = trackNumber;
-  m_mixerChannel = mixerChannel;
+  m_mixerChannel.store(mixerChannel, std::memory_order_relaxed);
 }
 
 WaveFileReader* AudioSourceSet::FindSource(DWORD id) const {
@@ -140,8 +133,8 @@ WaveFileReader* AudioSourceSet::FindSource(DWORD id) const {
 WaveFileReader* AudioSourceSet::CreateSource(DWORD id, bool click, UINT mode) {
   std::unique_ptr<WaveFileReader> source;
   const UINT block = m_ringFrames / 2;
-  if (click) source = std::make_unique<ClickWaveSource>(m_sampleRate, block, m_channelCount, mode);
-  else source = std::make_unique<WaveFileReader>(m_sampleRate, block, m_channelCount, mode);
+  if (click) source = std::make_unique<ClickWaveSource>(m_sampleRate, block, GetChannelCount(), mode);
+  else source = std::make_unique<WaveFileReader>(m_sampleRate, block, GetChannelCount(), mode);
   WaveFileReader* raw = source.get();
   m_sources[id] = std::move(source);
   m_ids.push_back(id);
@@ -180,7 +173,7 @@ BOOL AudioSourceSet::Render(UINT ringOffset, UINT frames, LONGLONG songFramePosi
       m_ids.erase(m_ids.begin() + i);
       continue;
     }
-    it->second->Render(m_rings, m_channelCount, ringOffset, frames, songFramePosition,
+    it->second->Render(m_rings, GetChannelCount(), ringOffset, frames, songFramePosition,
                        m_rawScratch, m_blockScratch);
     if (!it->second->HasQueuedSegments()) {
       m_sources.erase(it);
@@ -194,9 +187,10 @@ BOOL AudioSourceSet::Render(UINT ringOffset, UINT frames, LONGLONG songFramePosi
 
 BOOL AudioSourceSet::MixInto(const AudioMixerChannel* channels, UINT count, UINT ringOffset,
                              UINT frames, BOOL fade) {
-  zep::CriticalSectionLock lock(m_lock);
-  if (!channels || m_mixerChannel >= count || size_t(ringOffset) + frames > m_ringFrames ||
-      !channels[m_mixerChannel].buffer || !m_rings[0])
+  const UINT first = m_mixerChannel.load(std::memory_order_relaxed);
+  const UINT channelCount = m_channelCount.load(std::memory_order_acquire);
+  if (!channels || first >= count || size_t(ringOffset) + frames > m_ringFrames ||
+      !channels[first].buffer || !m_rings[0])
     return FALSE;
   auto add = [&](float* to, const float* from) {
     from += ringOffset;
@@ -206,16 +200,16 @@ BOOL AudioSourceSet::MixInto(const AudioMixerChannel* channels, UINT count, UINT
       for (UINT i = 0; i < frames; ++i) to[i] += from[i];
     }
   };
-  if (m_channelCount == 2) {
-    const UINT left = (m_mixerChannel & 1) ? m_mixerChannel - 1 : m_mixerChannel;
+  if (channelCount == 2) {
+    const UINT left = (first & 1) ? first - 1 : first;
     const UINT right = left + 1;
     if (right >= count || !channels[left].buffer || !channels[right].buffer || !m_rings[1]) return FALSE;
     add(channels[left].buffer, m_rings[0]);
     add(channels[right].buffer, m_rings[1]);
   } else {
-    add(channels[m_mixerChannel].buffer, m_rings[0]);
+    add(channels[first].buffer, m_rings[0]);
   }
-  m_level = std::fabs(m_rings[0][ringOffset]);
+  m_level.store(std::fabs(m_rings[0][ringOffset]), std::memory_order_relaxed);
   return TRUE;
 }
 

@@ -7,6 +7,7 @@
 #include "main/files/WaveFileReader.h"
 #include "platform/win32/Kernel.h"
 
+#include <atomic>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -40,6 +41,9 @@ class ClickWaveSource : public WaveFileReader {
   const int16_t* m_read = nullptr;
 };
 
+// Changes come from one thread at a time (the owner serialises them); MixInto runs on the
+// device callback beside them and takes no lock: it reads the first mixer channel and the
+// channel count once each, and a second ring, once made, stays until the set goes.
 class AudioSourceSet {
  public:
   AudioSourceSet(UINT sampleRate, UINT ringFrames, INT trackNumber, UINT mixerChannel,
@@ -60,10 +64,10 @@ class AudioSourceSet {
   BOOL MixInto(const AudioMixerChannel* channels, UINT channelCount, UINT ringOffset, UINT frames,
                BOOL fade);
   BOOL Remove(DWORD sourceId);
-  float GetLevel() const { return m_level; }
+  float GetLevel() const { return m_level.load(std::memory_order_relaxed); }
 
   INT GetTrackNumber() const { return m_trackNumber; }
-  UINT GetChannelCount() const { return m_channelCount; }
+  UINT GetChannelCount() const { return m_channelCount.load(std::memory_order_relaxed); }
   size_t GetSourceCount() const { return m_ids.size(); }
   WaveFileReader* FindSource(DWORD sourceId) const;
   float* GetRing(UINT channel) const { return channel < 2 ? m_rings[channel] : nullptr; }
@@ -72,8 +76,8 @@ class AudioSourceSet {
   WaveFileReader* CreateSource(DWORD sourceId, bool click, UINT interpolationMode);
 
   INT m_trackNumber;
-  UINT m_mixerChannel;
-  UINT m_channelCount;
+  std::atomic<UINT> m_mixerChannel;
+  std::atomic<UINT> m_channelCount;  // published after the ring it needs
   UINT m_sampleRate;
   UINT m_ringFrames;
   std::unordered_map<DWORD, std::unique_ptr<WaveFileReader>> m_sources;
@@ -83,6 +87,5 @@ class AudioSourceSet {
   std::vector<DWORD> m_ids;  // in the order the sources were added
   UINT m_ringSamples = 0;
   UINT m_interpolationMode;
-  float m_level = 0.0f;
-  CRITICAL_SECTION m_lock;
+  std::atomic<float> m_level{0.0f};
 };

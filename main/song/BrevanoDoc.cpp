@@ -47,6 +47,7 @@ CBrevanoDoc::~CBrevanoDoc() {
   delete m_audioA;
   delete m_audioB;
   zep::transport::DestroyDocTransport(m_rt);
+  delete m_trackNumbers.exchange(nullptr);
 }
 
 void CBrevanoDoc::InitSongContents() {

@@ -600,7 +600,10 @@ class CBrevanoDoc {
   DWORD m_sampleRate = 44100;
   std::map<DWORD, DWORD> m_valueMap;
   std::atomic<DWORD> m_playbackState{0};
-  std::atomic<std::shared_ptr<const std::map<POSITION, WORD>>> m_trackNumbers;
+  // The track-number map, read by the real-time threads with neither a lock nor a reference
+  // count: a replaced map is freed once no reader is inside one.
+  std::atomic<const std::map<POSITION, WORD>*> m_trackNumbers{nullptr};
+  mutable std::atomic<int> m_trackNumberReaders{0};
   IDatabaseManager* m_database = nullptr;
   std::atomic<int> m_songPosition{0};
   TransportSettings m_ts;

@@ -2,6 +2,7 @@
 // thru, transposition, record settings, value map, playback word, track numbers, the
 // database manager and the stopped-song transport calls.
 #include <cstdio>
+#include <thread>
 
 #include "interfaces/Database.h"
 #include "main/song/BrevanoDoc.h"
@@ -48,24 +49,31 @@ BOOL CBrevanoDoc::LookupMapValue(DWORD key, DWORD* value) const {
 }
 
 void CBrevanoDoc::RebuildTrackNumberMap() {
-  auto map = std::make_shared<std::map<POSITION, WORD>>();
+  auto map = std::make_unique<std::map<POSITION, WORD>>();
   WORD n = 0;
   for (POSITION p = m_tracks.GetHeadPosition(); p; ++n) {
     POSITION here = p;
     SongList<CTrack>::GetNext(p);
     (*map)[here] = n;
   }
-  m_trackNumbers.store(std::move(map));
+  const std::map<POSITION, WORD>* old = m_trackNumbers.exchange(map.release());
+  // A reader counted after the exchange reads the new map; one counted before may hold the old.
+  while (m_trackNumberReaders.load() != 0) std::this_thread::yield();
+  delete old;
 }
 
 BOOL CBrevanoDoc::LookupPointerWord(POSITION track, WORD* out) const {
-  // The map is swapped whole, so the real-time threads read it without the document lock.
-  auto map = m_trackNumbers.load();
-  if (!map) return FALSE;
-  auto it = map->find(track);
-  if (it == map->end()) return FALSE;
-  if (out) *out = it->second;
-  return TRUE;
+  m_trackNumberReaders.fetch_add(1);
+  BOOL found = FALSE;
+  if (const std::map<POSITION, WORD>* map = m_trackNumbers.load()) {
+    const auto it = map->find(track);
+    if (it != map->end()) {
+      if (out) *out = it->second;
+      found = TRUE;
+    }
+  }
+  m_trackNumberReaders.fetch_sub(1, std::memory_order_release);
+  return found;
 }
 
 BOOL CBrevanoDoc::ConnectDatabaseManager(IUnknown* host) {

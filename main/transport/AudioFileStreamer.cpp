@@ -13,10 +13,7 @@ constexpr int64_t kUnits = 10000000;
 AudioFileStreamer::~AudioFileStreamer() { StopWorker(); }
 
 void AudioFileStreamer::StopWorker() {
-  StopWorkerThread(&m_thread, m_stop);
-  if (m_stop) CloseHandle(m_stop);
-  if (m_work) CloseHandle(m_work);
-  m_stop = m_work = nullptr;
+  StopWorkerThread(&m_thread, m_wake);
 }
 
 BOOL AudioFileStreamer::Setup(UINT sampleRate, UINT framesPerBlock, UINT ringBlocks, UINT blocksPerRefill,
@@ -92,8 +89,8 @@ BOOL AudioFileStreamer::Start() {
   DispatchStreams(m_endTime);
   for (UINT i = 0; i < m_ringBlocks / m_perRefill; ++i)
     if (!RefillChunk()) return FALSE;
-  m_stop = CreateEvent(nullptr, FALSE, FALSE, nullptr);
-  m_work = CreateEvent(nullptr, FALSE, FALSE, nullptr);
+  StopWorker();
+  m_wake.Rearm();
   m_thread = CreateThread(nullptr, 0, ThreadProc, this, 0, nullptr);
   return m_thread != nullptr;
 }
@@ -120,21 +117,20 @@ BOOL AudioFileStreamer::TakeBlock(UINT channelCount, const MixerChannelBuffer* c
   const int64_t now = m_blocksTaken.fetch_add(1) + 1;
   if (now % m_perRefill == 0) {
     ++m_pending;
-    SetEvent(m_work);
+    m_wake.Wake();
   }
   return TRUE;
 }
 
 DWORD WINAPI AudioFileStreamer::ThreadProc(LPVOID p) {
   auto* self = static_cast<AudioFileStreamer*>(p);
-  HANDLE events[2] = {self->m_stop, self->m_work};
-  for (;;) {
-    if (WaitForMultipleObjects(2, events, FALSE, INFINITE) != WAIT_OBJECT_0 + 1) return 0;
+  while (self->m_wake.Wait()) {
     while (self->m_pending.load() > 0) {
       if (!self->RefillChunk()) break;
       --self->m_pending;
     }
   }
+  return 0;
 }
 
 }  // namespace zep::transport

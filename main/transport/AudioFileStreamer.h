@@ -10,6 +10,7 @@
 #include <string>
 
 #include "main/files/AudioSourceSet.h"
+#include "main/transport/WorkerThread.h"
 #include "platform/win32/Kernel.h"
 
 namespace zep::transport {
@@ -60,8 +61,7 @@ class AudioFileStreamer {
   std::atomic<int64_t> m_blocksRendered{0};
   std::atomic<int64_t> m_blocksTaken{0};
   std::atomic<int64_t> m_pending{0};
-  HANDLE m_stop = nullptr;
-  HANDLE m_work = nullptr;
+  WorkerWake m_wake;
   HANDLE m_thread = nullptr;
   std::unique_ptr<AudioSourceSet> m_set;
   int64_t m_elapsed = 0;

@@ -30,12 +30,7 @@ AudioRecorder::~AudioRecorder() {
   {
     zep::CriticalSectionLock g(m_lock);
     m_running = false;
-    if (m_thread) StopWorkerThread(&m_thread, m_stop);
-    for (HANDLE* h : {&m_stop, &m_work, &m_flush})
-      if (*h) {
-        CloseHandle(*h);
-        *h = nullptr;
-      }
+    StopWorkerThread(&m_thread, m_wake);
     m_writers.clear();
     m_paths.clear();
     m_takes.clear();
@@ -93,9 +88,7 @@ UINT AudioRecorder::Start(const std::string& folder, const std::string& name, UI
   if (m_writers.empty()) return 1;
   if (!m_doc->BeginUndo("Record")) return 2;
   m_undoOpen = true;
-  m_stop = CreateEvent(nullptr, FALSE, FALSE, nullptr);
-  m_work = CreateEvent(nullptr, FALSE, FALSE, nullptr);
-  m_flush = CreateEvent(nullptr, FALSE, FALSE, nullptr);
+  m_wake.Rearm();
   m_running = true;
   m_thread = CreateThread(nullptr, 0, ThreadProc, this, 0, nullptr);
   return 0;
@@ -112,16 +105,14 @@ UINT AudioRecorder::WriteInput(INT channelCount, float** channels) {
     if (r != 0) return r;
   }
   ++m_pendingWork;
-  SetEvent(m_work);
+  m_wake.Wake();
   return 0;
 }
 
 DWORD WINAPI AudioRecorder::ThreadProc(LPVOID p) {
   auto* self = static_cast<AudioRecorder*>(p);
-  HANDLE events[3] = {self->m_stop, self->m_work, self->m_flush};
   for (;;) {
-    const DWORD r = WaitForMultipleObjects(3, events, FALSE, INFINITE);
-    if (r == WAIT_OBJECT_0 || r >= WAIT_OBJECT_0 + 3) {
+    if (!self->m_wake.Wait()) {
       self->m_running = false;
       return 0;
     }
@@ -197,8 +188,7 @@ BOOL AudioRecorder::AdvanceRegions() {
   }
   m_timeCounted = now;
   if (++m_blocksCounted % (m_blocksPerFlush / 2) == 0) {
-    ++m_pendingFlush;
-    SetEvent(m_flush);
+    ++m_pendingFlush;  // taken by the same pass of the thread
   }
   return TRUE;
 }
@@ -271,12 +261,7 @@ BOOL AudioRecorder::GrowBlocks() {
 }
 
 UINT AudioRecorder::CloseWriters() {
-  if (m_thread) StopWorkerThread(&m_thread, m_stop);
-  for (HANDLE* h : {&m_stop, &m_work, &m_flush})
-    if (*h) {
-      CloseHandle(*h);
-      *h = nullptr;
-    }
+  StopWorkerThread(&m_thread, m_wake);
   UINT first = 0;
   for (auto& [track, writer] : m_writers) {
     const UINT r = writer->Close();

@@ -21,6 +21,7 @@
 
 #include "interfaces/MPTypes.h"
 #include "main/files/WaveRecordWriter.h"
+#include "main/transport/WorkerThread.h"
 #include "platform/win32/Kernel.h"
 
 class CBrevanoDoc;
@@ -120,7 +121,8 @@ class AudioRecorder {
   UINT m_fileCounter = 0;
   std::atomic<int64_t> m_skipFrames{0};
   int64_t m_totalOffset = 0;
-  HANDLE m_stop = nullptr, m_work = nullptr, m_flush = nullptr, m_thread = nullptr;
+  WorkerWake m_wake;  // given by the device callback
+  HANDLE m_thread = nullptr;
   std::atomic<int> m_pendingWork{0}, m_pendingFlush{0};
   uint64_t m_blocksCounted = 0;
   int64_t m_latency = 0;

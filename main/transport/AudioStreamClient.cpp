@@ -26,15 +26,14 @@ AudioStreamClient::AudioStreamClient(CBrevanoDoc* doc, UINT sampleRate, UINT rin
   m_chunkFrames = m_blocksPerRefill * m_framesPerBuffer;
   ResetPosition();
   m_view = new View;
-  m_stopEvent = CreateEvent(nullptr, FALSE, FALSE, nullptr);
-  m_workEvent = CreateEvent(nullptr, FALSE, FALSE, nullptr);
   m_worker = CreateThread(nullptr, 0, WorkerProc, this, 0, nullptr);
 }
 
 AudioStreamClient::~AudioStreamClient() {
   EnterCriticalSection(&m_lock);
   LeaveCriticalSection(&m_lock);
-  StopWorkerThread(&m_worker, m_stopEvent);
+  StopWorkerThread(&m_worker, m_wake);
+  PostQueued();
   if (m_link || m_engine) Detach();
   m_capture.reset();
   m_streamer.reset();
@@ -44,8 +43,6 @@ AudioStreamClient::~AudioStreamClient() {
   for (float* b : m_channelBuffers) delete[] b;
   m_channelBuffers.clear();
   delete m_view.exchange(nullptr);
-  CloseHandle(m_stopEvent);
-  CloseHandle(m_workEvent);
   DeleteCriticalSection(&m_lock);
 }
 
@@ -67,6 +64,22 @@ HRESULT AudioStreamClient::GetMainWindow(HWND* window) {
 
 void AudioStreamClient::Post(WPARAM w, LPARAM l) {
   if (m_doc) m_doc->PostToMainWindow(WM_AUDIO_STATUS, w, l);
+}
+
+void AudioStreamClient::QueuePost(FixedRing<StatusPost>& ring, WPARAM w, LPARAM l) {
+  // A full ring (the worker long stalled) drops the word rather than wait.
+  if (!ring.Push(StatusPost{w, l})) return;
+  ++m_postsQueued;
+  m_wake.Wake();
+}
+
+void AudioStreamClient::PostQueued() {
+  StatusPost p;
+  for (FixedRing<StatusPost>* ring : {&m_callbackPosts, &m_noticePosts})
+    while (ring->Pop(&p)) {
+      Post(p.w, p.l);
+      --m_postsQueued;
+    }
 }
 
 // ---- Life cycle ----
@@ -307,12 +320,11 @@ void AudioStreamClient::ServeRefills() {
 
 DWORD WINAPI AudioStreamClient::WorkerProc(LPVOID p) {
   auto* self = static_cast<AudioStreamClient*>(p);
-  HANDLE events[2] = {self->m_stopEvent, self->m_workEvent};
-  for (;;) {
-    const DWORD r = WaitForMultipleObjects(2, events, FALSE, INFINITE);
-    if (r != WAIT_OBJECT_0 + 1) return 0;
+  while (self->m_wake.Wait()) {
+    self->PostQueued();
     self->ServeRefills();
   }
+  return 0;
 }
 
 void AudioStreamClient::AdvanceSchedule(int64_t t0, int64_t t1, BOOL toRecorder) {
@@ -542,11 +554,11 @@ HRESULT AudioStreamClient::ProcessBuffer(INT, INT inCount, void**, float** in, I
   if (taken >= m_blocksRendered.load(std::memory_order_acquire)) {
     if (!(m_state.load() & ACS_UNDERRUN_SENT)) {
       m_state = 0;
-      Post(0, AUDIO_UNDERRUN);
+      QueuePost(m_callbackPosts, 0, AUDIO_UNDERRUN);
       m_state |= ACS_UNDERRUN_SENT;
     }
     m_stopReasons |= 2;
-    Post(4, 2);
+    QueuePost(m_callbackPosts, 4, 2);
     return E_FAIL;
   }
   for (const MixerChannelBuffer& c : view.channels) std::fill(c.buffer, c.buffer + m_framesPerBuffer, 0.0f);
@@ -575,7 +587,7 @@ HRESULT AudioStreamClient::ProcessBuffer(INT, INT inCount, void**, float** in, I
   m_playedFrames += m_framesPerBuffer;
   if (now % m_blocksPerRefill == 0) {
     ++m_pendingRefills;
-    SetEvent(m_workEvent);
+    m_wake.Wake();
   }
   if (capturing && m_capture) {
     const float* pair[2] = {m_captureLeft.data(), m_captureRight.data()};
@@ -588,10 +600,10 @@ HRESULT AudioStreamClient::ProcessBuffer(INT, INT inCount, void**, float** in, I
 HRESULT AudioStreamClient::Notify(INT kind, INT code, INT) {
   if (kind != 1) return S_OK;
   if (code == 1) {
-    Post(2, AUDIO_OVERLOAD);
+    QueuePost(m_noticePosts, 2, AUDIO_OVERLOAD);
   } else if (code == 0) {
     m_stopReasons |= 1;
-    Post(4, 1);
+    QueuePost(m_noticePosts, 4, 1);
   }
   return S_OK;
 }

@@ -22,6 +22,8 @@
 #include "interfaces/MPClient.h"
 #include "main/files/AudioSourceSet.h"
 #include "main/song/SongEvent.h"
+#include "main/transport/FixedRing.h"
+#include "main/transport/WorkerThread.h"
 #include "platform/win32/Kernel.h"
 
 class CBrevanoDoc;
@@ -125,6 +127,8 @@ class AudioStreamClient final : public IEngineCallback {
   int64_t GetBlocksTaken() const { return m_blocksTaken.load(); }
   int64_t GetScheduledTime() const { return m_scheduledTime.load(); }
   int64_t GetLastSpanEnd() const { return m_lastSpanEnd.load(); }
+  // Status words of the callback and the engine's notices not yet posted by the worker.
+  int GetQueuedPosts() const { return m_postsQueued.load(); }
 
   // ---- Soft-synth feed (0 without a feed; the feed exists while the device is open) ----
   BOOL FeedSchedulePosition(int64_t time);
@@ -180,6 +184,14 @@ class AudioStreamClient final : public IEngineCallback {
   BOOL RenderClicks(const View& view, UINT slot);
   BOOL PumpStreamer();
   void Post(WPARAM w, LPARAM l);
+  struct StatusPost {
+    WPARAM w = 0;
+    LPARAM l = 0;
+  };
+  // The callback and the engine's notices post through the worker: posting to a window locks
+  // and allocates.
+  void QueuePost(FixedRing<StatusPost>& ring, WPARAM w, LPARAM l);
+  void PostQueued();
   // Builds and publishes the view from the current map, mute bytes and channels (client lock
   // held), then frees what the callback may have been reading once it has left it.
   void Publish(std::vector<std::unique_ptr<AudioSourceSet>> retired = {},
@@ -214,8 +226,10 @@ class AudioStreamClient final : public IEngineCallback {
   std::vector<BYTE> m_mute;  // the writers' copy; the callback reads the view's
   std::map<POSITION, SetState> m_sets;
   std::vector<float*> m_channelBuffers;
-  HANDLE m_stopEvent = nullptr;
-  HANDLE m_workEvent = nullptr;
+  WorkerWake m_wake;  // the callback's refill requests and status words
+  FixedRing<StatusPost> m_callbackPosts{64};
+  FixedRing<StatusPost> m_noticePosts{64};
+  std::atomic<int> m_postsQueued{0};
   HANDLE m_worker = nullptr;
   std::vector<BYTE> m_rawScratch;
   std::vector<float> m_floatScratch;

@@ -23,8 +23,7 @@ UINT MixCaptureWriter::Open(const std::string& path, WORD formatTag, UINT channe
     m_writer.reset();
     return r;
   }
-  m_stop = CreateEvent(nullptr, FALSE, FALSE, nullptr);
-  m_work = CreateEvent(nullptr, FALSE, FALSE, nullptr);
+  m_wake.Rearm();
   m_running = true;
   m_thread = CreateThread(nullptr, 0, ThreadProc, this, 0, nullptr);
   return 0;
@@ -38,16 +37,15 @@ UINT MixCaptureWriter::Write(UINT channelCount, const float* const* channels) {
   ++m_blocks;
   if (m_blocks % (m_blocksPerFlush / 2) == 0) {
     ++m_pending;
-    SetEvent(m_work);
+    m_wake.Wake();
   }
   return 0;
 }
 
 DWORD WINAPI MixCaptureWriter::ThreadProc(LPVOID p) {
   auto* self = static_cast<MixCaptureWriter*>(p);
-  HANDLE events[2] = {self->m_stop, self->m_work};
   for (;;) {
-    if (WaitForMultipleObjects(2, events, FALSE, INFINITE) != WAIT_OBJECT_0 + 1) {
+    if (!self->m_wake.Wait()) {
       self->m_running = false;
       return 0;
     }
@@ -71,12 +69,7 @@ DWORD WINAPI MixCaptureWriter::ThreadProc(LPVOID p) {
 UINT MixCaptureWriter::Close() {
   m_running = false;
   zep::CriticalSectionLock g(m_lock);
-  if (m_thread) {
-    zep::transport::StopWorkerThread(&m_thread, m_stop);
-    CloseHandle(m_stop);
-    CloseHandle(m_work);
-    m_stop = m_work = nullptr;
-  }
+  zep::transport::StopWorkerThread(&m_thread, m_wake);
   if (!m_writer) return 0;
   const UINT r = m_writer->Close();
   m_writer.reset();

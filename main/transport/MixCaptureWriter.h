@@ -8,6 +8,7 @@
 #include <string>
 
 #include "main/files/WaveRecordWriter.h"
+#include "main/transport/WorkerThread.h"
 #include "platform/win32/Kernel.h"
 
 class CBrevanoDoc;
@@ -32,8 +33,7 @@ class MixCaptureWriter {
   UINT m_framesPerBlock = 512;
   UINT m_rate = 44100;
   UINT m_blocksPerFlush = 64;
-  HANDLE m_stop = nullptr;
-  HANDLE m_work = nullptr;
+  zep::transport::WorkerWake m_wake;  // given by the device callback
   HANDLE m_thread = nullptr;
   std::atomic<int> m_pending{0};
   uint64_t m_blocks = 0;

@@ -16,24 +16,6 @@ namespace {
 constexpr int64_t kUnits = 10000000;
 }  // namespace
 
-template <class T>
-bool SoftSynthEventFeed::Ring<T>::Push(T&& item) {
-  const size_t tail = m_tail.load(std::memory_order_relaxed);
-  if (tail - m_head.load(std::memory_order_acquire) >= m_items.size()) return false;
-  m_items[tail % m_items.size()] = std::move(item);
-  m_tail.store(tail + 1, std::memory_order_release);
-  return true;
-}
-
-template <class T>
-bool SoftSynthEventFeed::Ring<T>::Pop(T* out) {
-  const size_t head = m_head.load(std::memory_order_relaxed);
-  if (head == m_tail.load(std::memory_order_acquire)) return false;
-  *out = std::move(m_items[head % m_items.size()]);
-  m_head.store(head + 1, std::memory_order_release);
-  return true;
-}
-
 SoftSynthEventFeed::SoftSynthEventFeed() { m_spans.reserve(kSpanCapacity); }
 
 SoftSynthEventFeed::~SoftSynthEventFeed() {

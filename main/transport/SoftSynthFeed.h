@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "main/host/HostEventList.h"
+#include "main/transport/FixedRing.h"
 
 class CBrevanoDoc;
 class CPluginManager;
@@ -98,20 +99,6 @@ class SoftSynthEventFeed {
   struct Targets {
     std::vector<IMPClientMode*> modes;
   };
-  // A single-producer, single-consumer ring of fixed size.
-  template <class T>
-  class Ring {
-   public:
-    explicit Ring(size_t capacity) : m_items(capacity) {}
-    bool Push(T&& item);
-    bool Pop(T* out);
-    size_t Size() const { return m_tail.load(std::memory_order_acquire) - m_head.load(std::memory_order_acquire); }
-
-   private:
-    std::vector<T> m_items;
-    std::atomic<size_t> m_head{0}, m_tail{0};
-  };
-
   BOOL Push(Command&& c);  // producer lock held
   void FreeRetired();      // producer lock held
   void Retire(Retired&& r);
@@ -139,8 +126,8 @@ class SoftSynthEventFeed {
   std::vector<Span> m_spans;
   size_t m_spanHead = 0;
 
-  Ring<Command> m_commands{kCommandCapacity};
-  Ring<Retired> m_retired{kCommandCapacity + kListCapacity};
+  FixedRing<Command> m_commands{kCommandCapacity};
+  FixedRing<Retired> m_retired{kCommandCapacity + kListCapacity};
   std::atomic<Targets*> m_targets{nullptr};
   std::atomic<uint32_t> m_epoch{0};  // odd while the callback delivers
 };

@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <thread>
 
 using namespace wavetest;
 
@@ -184,6 +187,65 @@ TEST(AudioSourceSet, MixesIntoItsMixerPairWithFade) {
   EXPECT_TRUE(set.SetChannelCount(1));
   EXPECT_TRUE(set.MixInto(ch, 4, 0, 4, FALSE));
   EXPECT_FLOAT_EQ(bufs[3][0], 2.0f);
+}
+
+// The device callback mixes while the owner's thread moves the set between mixer channels and
+// between mono and stereo (its second ring made on the way) and reads its level. Every mix lands
+// whole in the channels of one routing the owner set, and the level read is one the mix wrote.
+TEST(AudioSourceSet, MixesWhileTheOwnerRoutesItAndReadsItsLevel) {
+  constexpr UINT kFrames = 64, kChannels = 6;
+  std::vector<BYTE> raw(WaveFileReader::RawScratchBytes(512));
+  std::vector<float> scratch(WaveFileReader::BlockScratchFloats(512));
+  AudioSourceSet set(44100, 1024, 0, 5, 1, 0, raw.data(), scratch.data());
+  ASSERT_EQ(set.AllocateBuffers(1024), 0);
+  std::fill(set.GetRing(0), set.GetRing(0) + kFrames, 1.0f);  // the second ring is made silent
+
+  std::atomic<bool> done{false};
+  std::atomic<int> badLevels{0};
+  std::thread owner([&] {
+    // (5, stereo) -> (1, stereo) -> (1, mono) -> (5, mono) -> (5, stereo) ...
+    while (!done.load()) {
+      set.SetChannelCount(2);
+      set.Retarget(0, 1);
+      set.SetChannelCount(1);
+      set.Retarget(0, 5);
+      const float level = set.GetLevel();
+      if (level != 0.0f && level != 1.0f) ++badLevels;
+    }
+  });
+  // Mono plays on its channel (1 or 5); stereo on its pair, the sounding first ring on the even
+  // channel (0 or 4).
+  const std::vector<UINT> landings = {0, 1, 4, 5};
+  std::vector<float> bufs[kChannels];
+  AudioMixerChannel ch[kChannels];
+  for (UINT i = 0; i < kChannels; ++i) {
+    bufs[i].assign(kFrames, 0.0f);
+    ch[i] = {0, bufs[i].data(), 0};
+  }
+  int torn = 0;
+  for (int n = 0; n < 20000 && torn == 0; ++n) {
+    for (auto& b : bufs) std::fill(b.begin(), b.end(), 0.0f);
+    if (!set.MixInto(ch, kChannels, 0, kFrames, FALSE)) {
+      ++torn;
+      break;
+    }
+    int whole = 0, touched = 0;
+    for (UINT c = 0; c < kChannels; ++c) {
+      const auto ones = std::count(bufs[c].begin(), bufs[c].end(), 1.0f);
+      const auto zeros = std::count(bufs[c].begin(), bufs[c].end(), 0.0f);
+      if (ones == kFrames) {
+        ++whole;
+        if (std::find(landings.begin(), landings.end(), c) == landings.end()) ++torn;
+      }
+      if (zeros != kFrames) ++touched;
+    }
+    if (whole != 1 || touched != 1) ++torn;
+  }
+  done = true;
+  owner.join();
+  EXPECT_EQ(torn, 0);
+  EXPECT_EQ(badLevels.load(), 0);
+  EXPECT_FLOAT_EQ(set.GetLevel(), 1.0f);
 }
 
 // ---- recording writer ----

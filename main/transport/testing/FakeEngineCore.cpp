@@ -26,8 +26,8 @@ STDMETHODIMP FakeEngineCore::ResetClient() {
   return S_OK;
 }
 STDMETHODIMP FakeEngineCore::GetTransportState(INT* state) {
-  std::lock_guard<std::mutex> g(m_lock);
-  if (state) *state = m_state;
+  // Asked by the device callback: answered without the lock, as the engine does.
+  if (state) *state = m_state.load();
   return S_OK;
 }
 STDMETHODIMP FakeEngineCore::TransportCommand(INT mode, INT value) {

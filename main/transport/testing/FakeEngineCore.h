@@ -3,6 +3,7 @@
 // made to refuse. Input records queued by the test come back through GetNextInputEvent.
 #pragma once
 
+#include <atomic>
 #include <deque>
 #include <mutex>
 #include <string>
@@ -101,7 +102,7 @@ class FakeEngineCore : public IEngineCore {
 
   std::mutex m_lock;
   IEngineLink* m_link = nullptr;
-  INT m_state = 0;
+  std::atomic<INT> m_state{0};
   bool m_follow = false;
   int m_tick = 0;
   int64_t m_time = 0;

@@ -113,39 +113,6 @@ TEST_F(AudioTest, RefillsFollowTheScheduleAndWakeTheWorkerOncePerChunk) {
   EXPECT_TRUE(AudioStatus().empty() || true);
 }
 
-class AudioMixTest : public AudioTest {
- protected:
-  void SetUp() override {
-    AudioTest::SetUp();
-    quarter = Wave("quarter.wav", 2.0, 8192);
-    half = Wave("half.wav", 2.0, 16384);
-    SongOf({Conductor(), Track(0, {}, TRACK_AUDIO), Track(1, {}, TRACK_AUDIO)});
-    client = AttachAudio();
-    ASSERT_NE(client, nullptr);
-    AudioBufferSettings s{8192, 2, 0};
-    ASSERT_EQ(doc.SetDiskBufferSettings(&s), 1);  // 4 blocks per refill, 8 in the ring
-    doc.RenumberTracks();
-    client->ResetPosition();
-    engine.SetState(ENGINE_STATE_RUNNING);
-  }
-  void Submit(POSITION key, const std::string& path, UINT mixerChannel, int track) {
-    AudioSourceRequest r;
-    r.trackNumber = track;
-    r.mixerChannel = mixerChannel;
-    r.key = key;
-    r.sourceId = reinterpret_cast<POSITION>(uintptr_t(1));
-    r.path = path;
-    r.fileEnd = kSecond;
-    ASSERT_TRUE(client->SubmitSource(r));
-  }
-  void Prefill() {
-    client->AdvanceSchedule(0, kSecond, TRUE);
-    for (UINT i = 0; i < client->GetRingBlocks() / client->GetBlocksPerRefill(); ++i) ASSERT_TRUE(client->RefillChunk());
-  }
-  std::string quarter, half;
-  AudioStreamClient* client = nullptr;
-};
-
 TEST_F(AudioMixTest, MutedTracksAndUnknownKeysAreNotMixed) {
   Submit(TrackAt(1), quarter, 0, 1);
   Submit(TrackAt(2), half, 1, 2);

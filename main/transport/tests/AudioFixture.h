@@ -3,12 +3,14 @@
 // written for the test.
 #pragma once
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "interfaces/EngineLink.h"
 #include "main/transport/AudioStreamClient.h"
@@ -74,6 +76,17 @@ inline bool SelectAudioDriver(IEngineLink* link, const std::string& driverName) 
          SUCCEEDED(link->SelectDevice(ENGINE_KIND_ASIO, driver, 0)) && SUCCEEDED(link->SetMode(ENGINE_MODE_ASIO, 0));
 }
 
+// The WM_USER+110 words posted so far, once the client's worker has posted what the callback
+// and the engine's notices queued.
+inline std::vector<std::pair<WPARAM, LPARAM>> TakeAudioStatus(CBrevanoDoc& doc, LogWindow& window) {
+  if (const AudioStreamClient* c = doc.Transport().audio)
+    for (int i = 0; i < 1000 && c->GetQueuedPosts() > 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  std::vector<std::pair<WPARAM, LPARAM>> out;
+  for (const Posted& p : window.Take())
+    if (p.message == WM_AUDIO_STATUS) out.emplace_back(p.wParam, p.lParam);
+  return out;
+}
+
 class AudioTest : public TransportTest {
  protected:
   void SetUp() override {
@@ -100,15 +113,46 @@ class AudioTest : public TransportTest {
   }
   POSITION TrackAt(int index) { return doc.Tracks().FindIndex(index); }
   // The WM_USER+110 words the client posted since the last call.
-  std::vector<std::pair<WPARAM, LPARAM>> AudioStatus() {
-    std::vector<std::pair<WPARAM, LPARAM>> out;
-    for (const Posted& p : window.Take())
-      if (p.message == WM_AUDIO_STATUS) out.emplace_back(p.wParam, p.lParam);
-    return out;
-  }
+  std::vector<std::pair<WPARAM, LPARAM>> AudioStatus() { return TakeAudioStatus(doc, window); }
 
   FakeEngineLink link;
   std::string dir;
+};
+
+// Two audio tracks on a client of 2048-frame buffers, 4 per refill and 8 in the ring, and two
+// files of constant level 0.25 and 0.5.
+class AudioMixTest : public AudioTest {
+ protected:
+  void SetUp() override {
+    AudioTest::SetUp();
+    quarter = Wave("quarter.wav", 2.0, 8192);
+    half = Wave("half.wav", 2.0, 16384);
+    SongOf({Conductor(), Track(0, {}, TRACK_AUDIO), Track(1, {}, TRACK_AUDIO)});
+    client = AttachAudio();
+    ASSERT_NE(client, nullptr);
+    AudioBufferSettings s{8192, 2, 0};
+    ASSERT_EQ(doc.SetDiskBufferSettings(&s), 1);  // 4 blocks per refill, 8 in the ring
+    doc.RenumberTracks();
+    client->ResetPosition();
+    engine.SetState(ENGINE_STATE_RUNNING);
+  }
+  void Submit(POSITION key, const std::string& path, UINT mixerChannel, int track, UINT channels = 1) {
+    zep::transport::AudioSourceRequest r;
+    r.trackNumber = track;
+    r.mixerChannel = mixerChannel;
+    r.key = key;
+    r.sourceId = reinterpret_cast<POSITION>(uintptr_t(1));
+    r.path = path;
+    r.fileEnd = kSecond;
+    r.channelCount = channels;
+    ASSERT_TRUE(client->SubmitSource(r));
+  }
+  void Prefill() {
+    client->AdvanceSchedule(0, kSecond, TRUE);
+    for (UINT i = 0; i < client->GetRingBlocks() / client->GetBlocksPerRefill(); ++i) ASSERT_TRUE(client->RefillChunk());
+  }
+  std::string quarter, half;
+  AudioStreamClient* client = nullptr;
 };
 
 }  // namespace transporttest

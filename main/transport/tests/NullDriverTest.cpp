@@ -50,12 +50,7 @@ class NullDriverAudio : public ::testing::Test {
     if (core) core->Release();
     if (!dir.empty()) std::system(("rm -rf " + dir).c_str());
   }
-  std::vector<std::pair<WPARAM, LPARAM>> AudioStatus() {
-    std::vector<std::pair<WPARAM, LPARAM>> out;
-    for (const Posted& p : window.Take())
-      if (p.message == WM_AUDIO_STATUS) out.emplace_back(p.wParam, p.lParam);
-    return out;
-  }
+  std::vector<std::pair<WPARAM, LPARAM>> AudioStatus() { return TakeAudioStatus(doc, window); }
   void Submit(AudioStreamClient* client, int track, UINT mixerChannel, const std::string& path) {
     AudioSourceRequest r;
     r.trackNumber = track;

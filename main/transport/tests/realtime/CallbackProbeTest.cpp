@@ -1,0 +1,244 @@
+// The device callback, probed on its own thread: every mutex lock, condition wait and heap call
+// the thread makes while it is inside the callback is counted. The probe replaces the C
+// library's entry points in this program, so the program is not built with a sanitizer, whose
+// runtime replaces the same ones.
+#include <dlfcn.h>
+#include <pthread.h>
+
+#include <cstdlib>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+#include "main/files/AudioSourceSet.h"
+#include "main/transport/SoftSynthFeed.h"
+#include "main/transport/tests/AudioFixture.h"
+
+extern "C" {
+void* __libc_malloc(size_t);
+void* __libc_calloc(size_t, size_t);
+void* __libc_realloc(void*, size_t);
+void __libc_free(void*);
+}
+
+namespace {
+
+thread_local bool t_probing = false;
+thread_local int t_locks = 0;
+thread_local int t_heap = 0;
+
+template <typename Fn>
+Fn Next(std::atomic<Fn>& slot, const char* name) {
+  Fn f = slot.load(std::memory_order_acquire);
+  if (!f) {
+    f = reinterpret_cast<Fn>(dlsym(RTLD_NEXT, name));
+    slot.store(f, std::memory_order_release);
+  }
+  return f;
+}
+
+using LockFn = int (*)(pthread_mutex_t*);
+using WaitFn = int (*)(pthread_cond_t*, pthread_mutex_t*);
+using TimedWaitFn = int (*)(pthread_cond_t*, pthread_mutex_t*, const timespec*);
+std::atomic<LockFn> g_lock{nullptr}, g_tryLock{nullptr};
+std::atomic<WaitFn> g_wait{nullptr};
+std::atomic<TimedWaitFn> g_timedWait{nullptr};
+
+}  // namespace
+
+// The program is built with hidden symbols: these must also answer the shared libraries' calls.
+#define ZEP_PROBE_EXPORT __attribute__((visibility("default")))
+
+extern "C" {
+ZEP_PROBE_EXPORT int pthread_mutex_lock(pthread_mutex_t* m) {
+  if (t_probing) ++t_locks;
+  return Next(g_lock, "pthread_mutex_lock")(m);
+}
+ZEP_PROBE_EXPORT int pthread_mutex_trylock(pthread_mutex_t* m) {
+  if (t_probing) ++t_locks;
+  return Next(g_tryLock, "pthread_mutex_trylock")(m);
+}
+ZEP_PROBE_EXPORT int pthread_cond_wait(pthread_cond_t* c, pthread_mutex_t* m) {
+  if (t_probing) ++t_locks;
+  return Next(g_wait, "pthread_cond_wait")(c, m);
+}
+ZEP_PROBE_EXPORT int pthread_cond_timedwait(pthread_cond_t* c, pthread_mutex_t* m, const timespec* t) {
+  if (t_probing) ++t_locks;
+  return Next(g_timedWait, "pthread_cond_timedwait")(c, m, t);
+}
+ZEP_PROBE_EXPORT void* malloc(size_t n) {
+  if (t_probing) ++t_heap;
+  return __libc_malloc(n);
+}
+ZEP_PROBE_EXPORT void* calloc(size_t n, size_t size) {
+  if (t_probing) ++t_heap;
+  return __libc_calloc(n, size);
+}
+ZEP_PROBE_EXPORT void* realloc(void* p, size_t n) {
+  if (t_probing) ++t_heap;
+  return __libc_realloc(p, n);
+}
+ZEP_PROBE_EXPORT void free(void* p) {
+  if (p && t_probing) ++t_heap;
+  __libc_free(p);
+}
+}
+
+namespace transporttest {
+namespace {
+
+using namespace zep::transport;
+
+struct Probe {
+  Probe() {
+    t_locks = t_heap = 0;
+    t_probing = true;
+  }
+  ~Probe() { t_probing = false; }
+};
+
+// The probe sees what it is there to see.
+TEST(CallbackProbe, CountsLocksAndHeapCallsOfItsThread) {
+  std::mutex m;
+  int locks, heap;
+  {
+    Probe p;
+    m.lock();
+    m.unlock();
+    delete new int(1);
+    locks = t_locks;
+    heap = t_heap;
+  }
+  EXPECT_EQ(locks, 1);
+  EXPECT_EQ(heap, 2);
+}
+
+// What one call on the probed thread did.
+struct Probed {
+  HRESULT hr;
+  int locks, heap;
+};
+Probed ProbeCall(const std::function<HRESULT()>& call) {
+  Probed r{};
+  {
+    Probe p;
+    r.hr = call();
+    r.locks = t_locks;
+    r.heap = t_heap;
+  }
+  return r;
+}
+
+class CallbackProbeTest : public AudioMixTest {
+ protected:
+  void SetUp() override {
+    AudioMixTest::SetUp();
+    const UINT frames = client->GetFramesPerBuffer();
+    for (auto& v : inputs) v.assign(frames, 0.0f);
+    for (auto& v : outputs) v.assign(frames, 0.0f);
+  }
+  Probed Buffer() {
+    float* in[4] = {inputs[0].data(), inputs[1].data(), inputs[2].data(), inputs[3].data()};
+    float* out[2] = {outputs[0].data(), outputs[1].data()};
+    return ProbeCall([&] { return client->ProcessBuffer(0, 4, nullptr, in, 2, out, 0, 0); });
+  }
+  std::vector<float> inputs[4], outputs[2];
+};
+
+// A mono and a stereo track, the clicks, a mix capture and the soft-synth feed, over buffers
+// that wake the refill worker and the capture's writer.
+TEST_F(CallbackProbeTest, BuffersTakeNoLockAndMakeNoHeapCall) {
+  Submit(TrackAt(1), quarter, 0, 1);
+  Submit(TrackAt(2), Wave("stereo.wav", 2.0, 4096, 2), 3, 2, 2);
+  Submit(nullptr, kClickHigh, 0, -1);
+  client->SetClickLevel(TRUE, 100);
+  Prefill();
+  const INT states[3] = {0, 0, 0};
+  ASSERT_TRUE(client->SetTrackStates(3, states));
+  ASSERT_EQ(client->StartMixCapture(dir + "/mix.wav"), 0u);
+  client->SetTransportBits(ACS_PLAYING);
+  const UINT buffers = client->GetRingBlocks();  // two refill requests
+  for (UINT b = 0; b < buffers; ++b) {
+    const Probed p = Buffer();
+    ASSERT_EQ(p.hr, S_OK) << "buffer " << b;
+    EXPECT_EQ(p.locks, 0) << "buffer " << b;
+    EXPECT_EQ(p.heap, 0) << "buffer " << b;
+    // Both tracks sound, every channel in both outputs (the pair is not joined): 0.25 + 2 x 0.125.
+    EXPECT_NEAR(outputs[0].back(), 0.5f, 1e-3) << "buffer " << b;
+    EXPECT_NEAR(outputs[1].back(), 0.5f, 1e-3) << "buffer " << b;
+  }
+  EXPECT_EQ(client->StopMixCapture(), 0u);
+}
+
+// Stopped, with the audition player streaming a file past its refills and a note handed to the
+// soft-synth feed before every buffer.
+TEST_F(CallbackProbeTest, AuditionAndFedEventsTakeNoLockAndMakeNoHeapCall) {
+  ASSERT_EQ(doc.CreateAuditionPlayer(), 1);
+  ASSERT_EQ(doc.AuditionAddStream(0, quarter.c_str(), 0, 0, kSecond, 0), 1);
+  ASSERT_EQ(doc.RunAuditionPlayer(1), 1);
+  ASSERT_NE(client->GetFeed(), nullptr);
+  for (UINT b = 0; b < client->GetRingBlocks(); ++b) {  // the refill worker woken once
+    tagMPEVENT note{};
+    note.kind = EVK_NOTE;
+    note.port = 1;
+    note.bytes[0] = static_cast<BYTE>(60 + b % 12);
+    note.bytes[1] = 100;
+    note.duration = 10;
+    ASSERT_TRUE(client->FeedEvent(note, FEED_IMMEDIATE)) << "buffer " << b;
+    const Probed p = Buffer();
+    ASSERT_EQ(p.hr, S_OK) << "buffer " << b;
+    EXPECT_EQ(p.locks, 0) << "buffer " << b;
+    EXPECT_EQ(p.heap, 0) << "buffer " << b;
+    EXPECT_GT(outputs[0][100], 0.1f) << "buffer " << b;  // the audition sounds
+  }
+}
+
+// The callback's track-number lookups while the document renumbers its tracks on another thread:
+// a replaced map is never freed on the reading thread.
+TEST_F(CallbackProbeTest, TrackNumberLookupsWhileTheTracksAreRenumbered) {
+  const POSITION tracks[2] = {TrackAt(1), TrackAt(2)};
+  std::atomic<bool> done{false};
+  std::thread renumbering([&] {
+    while (!done.load()) doc.RenumberTracks();
+  });
+  int wrong = 0;
+  const Probed p = ProbeCall([&] {
+    for (int i = 0; i < 200000; ++i) {
+      WORD number = 0;
+      if (!doc.LookupPointerWord(tracks[i & 1], &number) || number != 1 + (i & 1)) ++wrong;
+    }
+    return S_OK;
+  });
+  done = true;
+  renumbering.join();
+  EXPECT_EQ(wrong, 0);
+  EXPECT_EQ(p.locks, 0);
+  EXPECT_EQ(p.heap, 0);
+}
+
+// The status words of an underrun and of the engine's notices reach the window all the same.
+TEST_F(CallbackProbeTest, StatusWordsAreQueuedWithoutALockOrAHeapCall) {
+  client->SetTransportBits(ACS_PLAYING);
+  window.Take();
+  float* out[2] = {outputs[0].data(), outputs[1].data()};
+  struct Case {
+    const char* what;
+    std::function<HRESULT()> call;
+    HRESULT result;
+  } cases[] = {
+      {"underrun", [&] { return client->ProcessBuffer(0, 0, nullptr, nullptr, 2, out, 0, 0); }, E_FAIL},
+      {"overload notice", [&] { return client->Notify(1, 1, 0); }, S_OK},
+      {"stop notice", [&] { return client->Notify(1, 0, 0); }, S_OK},
+  };
+  for (const Case& c : cases) {
+    const Probed p = ProbeCall(c.call);
+    EXPECT_EQ(p.hr, c.result) << c.what;
+    EXPECT_EQ(p.locks, 0) << c.what;
+    EXPECT_EQ(p.heap, 0) << c.what;
+  }
+  EXPECT_EQ(AudioStatus(), (std::vector<std::pair<WPARAM, LPARAM>>{
+                               {0, AUDIO_UNDERRUN}, {4, 2}, {2, AUDIO_OVERLOAD}, {4, 1}}));
+}
+
+}  // namespace
+}  // namespace transporttest
