@@ -432,6 +432,8 @@ int CKadelRulSet::CheckHeader(CExString& keyword, CExString& rest, CExString& ki
     kind = "set";
     if (rest.IsEmpty()) return 1;
     const long n = LeadingDecimal(CKadelRulUtil::NextToken(rest, kArith));
+    // Every event keeps its results in tables indexed by the set's number.
+    if (n > static_cast<long>(kMaxDataNo)) return 1;
     if (m_setNo == -1 && phase == 1) {
       if (!m_rul || m_rul->GetBySetNo(static_cast<int>(n))) return 1;
       m_setNo = static_cast<int>(n);

@@ -120,6 +120,7 @@ TEST(KadelRulSet, PhaseOneAndTwoAcceptAndReject) {
       {"unknown member", {"#set:5", "#val1:_thisEvnt.Loud"}, 1},
       {"highest variable number", {"#set:5", "#val9999:1", "#evnt9999:_thisEvnt"}, 0},
       {"variable numbered beyond any table", {"#set:5", "#val10000:1"}, 1},
+      {"set numbered beyond any table", {"#set:901000015", "#val1:1"}, 1},
       {"event numbered beyond any table", {"#set:5", "#evnt1000000000:_thisEvnt"}, 1},
       {"variable number past the int range", {"#set:5", "#val4294967297:1"}, 1},
       {"statement numbered beyond any table", {"#set:5", "#func1000000000:CKadelSrchBreak(1)"}, 1},
