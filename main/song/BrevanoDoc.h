@@ -474,6 +474,10 @@ class CBrevanoDoc {
   void ScheduleLongEvent(int source, WORD port, int tick, const SongEventData* event);
   void FlushPendingNoteOffs(int tick);
   void FlushMonitorNotes();
+  // A track's level for the meters: the audio client's output level (kind 4) when it knows the
+  // track, else the note level of what the track is playing, 0-127 (kind 2); 0 with kind 4 when
+  // neither answers. Reading it lets the note level fall once no note of the track sounds.
+  float GetTrackLevel(POSITION track, int* kind);
   // Immediate output: S_OK, or E_FAIL without an engine. Flags: bit 0 thru, bit 1 unfiltered.
   HRESULT SendMidiEvent(WORD port, const SongEventData* event, DWORD flags);
   int QueueShortMessage(DWORD device, BYTE status, BYTE data1, BYTE data2);

@@ -424,27 +424,48 @@ BOOL SendScheduledEvent(CBrevanoDoc* doc, const ScheduledEvent& e, int tick) {
 
 namespace {
 
-// A sent record for the plug-ins that monitor the output, stamped with the running tick: the
-// ticks played since the start of the run, across loop passes and jumps.
-void MonitorSent(CBrevanoDoc* doc, const ScheduledEvent& e) {
+// The played stream: records for the plug-ins that monitor the output and for the track
+// meters' note levels, stamped with the running tick (the ticks played since the start of the
+// run, across loop passes and jumps). The input thread's echo pass takes them as their running
+// tick comes; should it stop taking them, the oldest go, so the stream never outgrows a few
+// seconds of dense playing.
+constexpr int kPlayedStreamLimit = 1 << 16;
+
+void AppendPlayed(CBrevanoDoc* doc, HostEventEntry& entry, int tick) {
   TransportBlock& tb = doc->Transport().tb;
-  tb.runningTick += std::max(0, e.tick - tb.lastRecorded);
-  tb.lastRecorded = e.tick;
+  tb.runningTick += std::max(0, tick - tb.lastRecorded);
+  tb.lastRecorded = tick;
+  entry.due = tb.runningTick;
+  CHostEventList& played = *doc->Transport().monitors[1];
+  std::lock_guard<std::recursive_mutex> g(played.Lock());
+  if (played.GetCount() >= kPlayedStreamLimit) {
+    HostEventEntry oldest;
+    if (played.Remove(played.GetHeadPosition(), &oldest)) oldest.FreeData();
+  }
+  if (!played.Append(entry)) entry.FreeData();
+}
+
+void MonitorSent(CBrevanoDoc* doc, const ScheduledEvent& e) {
   SongEventData d = e.event;
   d.data = e.bytes.empty() ? nullptr : const_cast<BYTE*>(e.bytes.data());
   HostEventEntry entry;
   if (!entry.SetFromSong(d, e.port, e.track, e.channel < 16 ? static_cast<int>(e.channel) : -1, e.tick)) return;
-  entry.due = tb.runningTick;
-  CHostEventList& played = *doc->Transport().monitors[1];
-  std::lock_guard<std::recursive_mutex> g(played.Lock());
-  if (!played.Append(entry)) entry.FreeData();
+  AppendPlayed(doc, entry, e.tick);
+}
+
+// The end of a scheduled stretch in the played stream: kind 1 at its last tick, with value 127
+// when the stretch ended sounding notes of the soft synths (a stop, jump or loop end), else 0.
+void MonitorRangeEnd(CBrevanoDoc* doc, int toTick, BYTE value) {
+  HostEventEntry entry;
+  entry.event.kind = EVK_OTHER;
+  entry.event.time = toTick;
+  entry.event.bytes[1] = value;
+  AppendPlayed(doc, entry, toTick);
 }
 
 void Dispatch(CBrevanoDoc* doc, int from, int to) {
   DocTransport& rt = doc->Transport();
   auto& offs = rt.pendingOffs;
-  // The played stream is kept only while a song plug-in may look at it.
-  const bool monitored = zep::transport::HasPluginInstances(doc->GetMasterPluginManager());
   for (int t = from; t < to; ++t) {
     if (offs.empty()) {
       // Nothing to age: go straight to the next record.
@@ -465,7 +486,7 @@ void Dispatch(CBrevanoDoc* doc, int from, int to) {
       ScheduledEvent e = std::move(rt.processed.front());
       rt.processed.pop_front();
       SendScheduledEvent(doc, e, e.tick);
-      if (monitored) MonitorSent(doc, e);
+      MonitorSent(doc, e);
       // The soft synths get every record at its tick.
       if (AudioStreamClient* audio = rt.audio; audio && audio->GetFeed()) {
         SongEventData d = e.event;
@@ -528,6 +549,7 @@ void CBrevanoDoc::ScheduleRange(int fromTick, int toTick, int64_t fromTime, int6
   }
   Dispatch(this, fromTick, toTick);
   QueueTransportRecord(toTick, toTick - m_rt->tb.lastSent, REC_RANGE_END);
+  MonitorRangeEnd(this, toTick, audio && (flags & RANGE_STOP_MASK) ? 127 : 0);
   if (audio) audio->AdvanceSchedule(fromTime, toTime, TRUE);
 }
 
@@ -547,6 +569,26 @@ void CBrevanoDoc::FlushMonitorNotes() {
   CHostEventList& shown = *m_rt->monitors[0];
   std::lock_guard<std::recursive_mutex> g(shown.Lock());
   shown.ReleaseAllNotes();
+}
+
+float CBrevanoDoc::GetTrackLevel(POSITION track, int* kind) {
+  int ignored = 0;
+  int& k = kind ? *kind : ignored;
+  k = TRACK_AUDIO;
+  if (AudioStreamClient* audio = m_rt->audio) {
+    float level = 0;
+    if (audio->GetTrackLevel(track, &level)) return level;
+  }
+  WORD number = 0;
+  if (!m_rt->monitors[2] || !LookupPointerWord(track, &number)) return 0;
+  // The echoed list's lock guards the meters' read; the note levels themselves are kept by
+  // the list that follows what sounds, under its own lock.
+  CHostEventList& shown = *m_rt->monitors[0];
+  std::scoped_lock g(m_rt->monitors[2]->Lock(), shown.Lock());
+  float level = 0;
+  shown.GetTrackLevel(number, &level);
+  k = TRACK_MIDI;
+  return level;
 }
 
 void CBrevanoDoc::AdvanceSchedule(int64_t delta) {

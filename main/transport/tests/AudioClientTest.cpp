@@ -143,6 +143,37 @@ TEST_F(AudioMixTest, MutedTracksAndUnknownKeysAreNotMixed) {
   EXPECT_NEAR(level, 0.5f, 1e-3);
 }
 
+// The song's meter level: the client's output level for a track it plays (kind 4, muted 0),
+// the note level of what was played for one it does not know (kind 2).
+TEST_F(AudioMixTest, TheSongsTrackLevelIsTheClientsForItsTracks) {
+  Submit(TrackAt(1), quarter, 0, 1);
+  Submit(TrackAt(2), half, 1, 2);
+  Prefill();
+  const INT states[3] = {0, 1, 0};
+  ASSERT_TRUE(client->SetTrackStates(3, states));
+  client->SetTransportBits(ACS_PLAYING);
+  ASSERT_EQ(link.Buffer(), S_OK);
+  struct Case {
+    const char* what;
+    int index;
+    int kind;
+    float level;
+  } cases[] = {
+      {"playing", 2, TRACK_AUDIO, 0.5f},
+      {"muted", 1, TRACK_AUDIO, 0.0f},
+      {"not the client's", 0, TRACK_MIDI, 0.0f},
+  };
+  for (const Case& c : cases) {
+    int kind = -1;
+    EXPECT_NEAR(doc.GetTrackLevel(TrackAt(c.index), &kind), c.level, 1e-3) << c.what;
+    EXPECT_EQ(kind, c.kind) << c.what;
+  }
+  EXPECT_NEAR(doc.GetTrackLevel(TrackAt(2), nullptr), 0.5f, 1e-3);  // the kind may be left out
+  int kind = -1;
+  EXPECT_EQ(doc.GetTrackLevel(nullptr, &kind), 0.0f);  // no track: no answer
+  EXPECT_EQ(kind, TRACK_AUDIO);
+}
+
 TEST_F(AudioMixTest, LastBlockFadesOutAndClearsTheState) {
   Submit(TrackAt(1), half, 0, 1);
   Prefill();

@@ -166,5 +166,38 @@ TEST_F(AudioScheduleTest, StopRemovesTheSourcesAndClearsTheBits) {
   EXPECT_EQ(client->GetState() & (ACS_PLAYING | ACS_START_MODE1 | ACS_START_MODE2), 0u);
 }
 
+// With an audio client, a stretch that ends with a stop, jump or loop end tells the played
+// stream that the soft synths' sounding notes ended there (value 127); other stretches end 0.
+TEST_F(AudioScheduleTest, AStretchEndingSoundingNotesSaysSoInThePlayedStream) {
+  SongWithBlock(0, 0, kSecond / 2);
+  client = AttachAudio();
+  ASSERT_NE(client, nullptr);
+  ASSERT_EQ(doc.StartPlaybackA(), 1);
+  struct Case {
+    const char* name;
+    DWORD flags;
+    int value;
+  } cases[] = {
+      {"a stretch of the song", RANGE_SONG, 0},
+      {"a start", RANGE_START, 0},
+      {"a stop", RANGE_STOP, 127},
+      {"a jump", 0x40000, 127},
+      {"a loop's end", 0x100000, 127},
+  };
+  int tick = 3840;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int to = tick + (c.flags == RANGE_SONG ? 480 : 0);
+    doc.ScheduleRange(tick, to, doc.TickToTime(tick), doc.TickToTime(to), c.flags, FALSE);
+    const std::vector<Played> stream = PlayedStream();
+    ASSERT_FALSE(stream.empty());
+    EXPECT_EQ(stream.back().kind, EVK_OTHER);
+    EXPECT_EQ(stream.back().time, to);
+    EXPECT_EQ(stream.back().value, c.value);
+    tick = to + 480;
+  }
+  doc.StopPlayback(0);
+}
+
 }  // namespace
 }  // namespace transporttest

@@ -190,6 +190,37 @@ TEST_F(RealBridge, ThruEchoesToTheCurrentTrackAndReleasesHeldNotesOnce) {
   EXPECT_TRUE(Echoed().empty());
 }
 
+// A played track's note level for the meters: the velocities of its sounding notes while they
+// sound, read once more stepped down after they end, then 0; a muted track shows nothing.
+TEST_F(RealBridge, PlayedNotesGiveTheirTrackANoteLevelWhileTheySound) {
+  ASSERT_TRUE(Build(doc, {Conductor(), Track(3, {Block(0, Bar(9), {Note(960, 0, 60, 100, 960), Note(960, 0, 64, 27, 960)})}),
+                          Track(4, {Block(0, Bar(9), {Note(960, 0, 67, 90, 960)})})}));
+  for (POSITION p2 = doc.Tracks().GetHeadPosition(); p2;) SongList<CTrack>::GetNext(p2)->m_data.port = port;
+  const POSITION playing = doc.Tracks().FindIndex(1), muted = doc.Tracks().FindIndex(2);
+  doc.Tracks().GetAt(muted)->m_data.mute = 1;
+  AttachWithSync(0);
+  doc.SetTransportMode(MPTRANSPORT_PLAY);
+  std::vector<float> levels;  // the track's level at each change seen
+  bool ended = false;
+  EXPECT_TRUE(Eventually(
+      [&] {
+        int kind = 0;
+        const float level = doc.GetTrackLevel(playing, &kind);
+        EXPECT_EQ(kind, TRACK_MIDI);
+        if (levels.empty() || levels.back() != level) levels.push_back(level);
+        if (level == 127) {
+          EXPECT_EQ(doc.GetTrackLevel(muted, &kind), 0.0f);
+          EXPECT_EQ(kind, TRACK_MIDI);
+        }
+        for (const auto& m : Echoed(0ms))
+          if (m == std::vector<BYTE>{0x83, 64, 64}) ended = true;
+        return ended && level == 0;
+      },
+      3000ms));
+  EXPECT_EQ(levels, (std::vector<float>{0, 127, 63, 0}));
+  doc.SetTransportMode(0);
+}
+
 TEST_F(RealBridge, TheSurfaceOnLoopback2IsHeardAndItsButtonsLitOnLoopback1) {
   TestSongApp app;
   TestSongApp::Add(app.inputs, "Keyboard");

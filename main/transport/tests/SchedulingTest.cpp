@@ -1,5 +1,7 @@
 // Playback scheduling against the logging engine: what a run hands the engine, for notes,
 // loops, repeat marks, song end, lead-ins, clicks, mute states and latency.
+#include <algorithm>
+
 #include "main/transport/tests/TransportFixture.h"
 
 namespace transporttest {
@@ -59,6 +61,55 @@ TEST_F(Scheduling, LoopRangesJumpOrRestart) {
     doc.StopPlayback(0);
     doc.SetEngine(nullptr);
   }
+}
+
+// What playback sent, for the monitoring side and the meters: every note at the ticks played
+// since the start (across the loop's jump), every stretch closed by a kind-1 record at its end.
+TEST_F(Scheduling, ThePlayedStreamCountsRunningTicksAndEndsEveryStretch) {
+  SongOf({Conductor(), Track(0, {Block(0, Bar(9), {Note(480, 0, 60, 100, 10), Note(Bar(2) + 480, 0, 62, 100, 10)})})});
+  doc.SetLocatorRange({TRUE, Bar(2), Bar(3)});
+  Run(0, 10);  // five seconds: measure 1, then the loop's measure 2 twice and a half
+  const std::vector<Played> stream = PlayedStream();
+  std::vector<std::pair<int64_t, int64_t>> notes, ends;
+  for (const Played& p : stream) {
+    if (p.kind == EVK_NOTE) notes.emplace_back(p.time, p.due);
+    if (p.kind == EVK_OTHER) {
+      ends.emplace_back(p.time, p.due);
+      EXPECT_EQ(p.value, 0);  // no audio client: no sounding notes ended for it
+    }
+  }
+  EXPECT_EQ(notes, (std::vector<std::pair<int64_t, int64_t>>{
+                       {480, 480}, {Bar(2) + 480, Bar(2) + 480}, {Bar(2) + 480, Bar(3) + 480}}));
+  // The loop's end and the jump back both stand at the ticks played so far.
+  for (auto end : {std::pair<int64_t, int64_t>{Bar(3), Bar(3)}, {Bar(2), Bar(3)}, {Bar(3), Bar(4)}})
+    EXPECT_NE(std::find(ends.begin(), ends.end(), end), ends.end()) << end.first << " " << end.second;
+  // The stream is in running-tick order, each stretch's end after what it sent.
+  for (size_t i = 1; i < stream.size(); ++i) EXPECT_LE(stream[i - 1].due, stream[i].due) << i;
+  ASSERT_FALSE(stream.empty());
+  EXPECT_EQ(stream.back().kind, EVK_OTHER);
+  doc.StopPlayback(0);
+}
+
+// With nothing taking the played stream (no input thread on this engine), it keeps the newest.
+TEST_F(Scheduling, ThePlayedStreamKeepsItsNewestWhenNothingTakesIt) {
+  constexpr int kNotes = 70000, kLimit = 1 << 16;
+  std::vector<Ev> notes;
+  for (int i = 0; i < kNotes; ++i) notes.push_back(Note(i, 0, static_cast<BYTE>(36 + i % 60), 100, 1));
+  SongOf({Conductor(), Track(0, {Block(0, kNotes + 10, notes)})});
+  Run(0, 0);
+  doc.ScheduleRange(0, kNotes, doc.TickToTime(0), doc.TickToTime(kNotes), zep::transport::RANGE_SONG, FALSE);
+  const std::vector<Played> stream = PlayedStream();
+  ASSERT_EQ(stream.size(), static_cast<size_t>(kLimit));
+  EXPECT_EQ(stream.back(), (Played{EVK_OTHER, kNotes, 0, kNotes}));
+  // The oldest went: the notes left (among the clicks) run up to the end without a gap.
+  std::vector<int64_t> kept;
+  for (const Played& p : stream)
+    if (p.kind == EVK_NOTE) kept.push_back(p.time);
+  ASSERT_FALSE(kept.empty());
+  EXPECT_GT(kept.front(), 0);
+  EXPECT_EQ(kept.back(), kNotes - 1);
+  for (size_t i = 1; i < kept.size(); ++i) ASSERT_EQ(kept[i], kept[i - 1] + 1) << i;
+  doc.StopPlayback(0);
 }
 
 TEST_F(Scheduling, LoopFromTheTopRestartsThroughStopLocateAndStart) {

@@ -114,6 +114,25 @@ class TransportTest : public ::testing::Test {
     for (const LoggedRecord& r : OfStatus(status)) out.push_back(r.record.position);
     return out;
   }
+  // The played stream as the monitoring side will take it: kind, position, value byte and the
+  // running tick it is due at.
+  struct Played {
+    DWORD kind;
+    int64_t time;
+    int value;
+    int64_t due;
+    bool operator==(const Played&) const = default;
+  };
+  std::vector<Played> PlayedStream() {
+    CHostEventList& played = *doc.Transport().monitors[1];
+    std::lock_guard<std::recursive_mutex> g(played.Lock());
+    std::vector<Played> out;
+    for (POSITION p = played.GetHeadPosition(); p; p = played.GetNextPosition(p)) {
+      const HostEventEntry& e = *played.EntryAt(p);
+      out.push_back({e.event.kind, e.event.time, e.event.bytes[1], e.due});
+    }
+    return out;
+  }
   // Waits (up to two seconds) until the engine's call log satisfies `done`.
   bool WaitFor(const std::function<bool(const std::vector<std::string>&)>& done) {
     for (int i = 0; i < 200; ++i) {
