@@ -10,7 +10,6 @@
 #include "main/shell/SongDocument.h"
 #include "main/shell/SongEdit.h"
 #include "main/song/BrevanoDoc.h"
-#include "main/transport/AudioStreamClient.h"
 #include "main/transport/DocTransport.h"
 #include "main/trackwin/TrackViewStream.h"
 #include "main/trackwin/TrkBlkRoll.h"
@@ -382,14 +381,8 @@ CRect MeterBar(CRect cell) {
 }  // namespace
 
 bool SongTrackLevel(CBrevanoDoc* song, POSITION track, int* kind, double* level) {
-  TrackData data;
-  if (!song || !track || !kind || !level || !song->GetTrackData(track, &data)) return false;
-  if (data.type != TRACK_AUDIO) return false;  // the song keeps no MIDI activity of its own
-  zep::transport::AudioStreamClient* audio = song->Transport().audio;
-  float amplitude = 0;
-  if (!audio || !audio->GetTrackLevel(track, &amplitude)) return false;
-  *kind = TRACK_AUDIO;
-  *level = amplitude;
+  if (!song || !track || !kind || !level) return false;
+  *level = song->GetTrackLevel(track, kind);
   return true;
 }
 

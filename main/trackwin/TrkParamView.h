@@ -93,8 +93,8 @@ class CTrkNumberPane : public CTrkPaneBase {
 
 // Beside each row a small frame and, while the song plays, a bar of up to nine segments: a MIDI
 // track's activity or an audio track's level, refreshed every 20 ms while metering is on.
-// A track's level as the meter reads it: an audio track's output level from the song's audio
-// stream client (kind 4); false for MIDI tracks and while no client plays.
+// A track's level as the meter reads it, from the song: an audio track's output level (kind 4)
+// or a MIDI track's note level, 0-127 (kind 2); false without a song or a track.
 bool SongTrackLevel(CBrevanoDoc* song, POSITION track, int* kind, double* level);
 
 class CTrkMeterPane : public CTrkPaneBase {

@@ -209,14 +209,19 @@ TEST_F(AudioRoutingTest, TheInformationPaneShowsAndChangesAnAudioTracksRouting) 
   EXPECT_EQ(Mixer(6).words[3], 1u);
 }
 
-// The meter's levels come from the song's audio stream client: none while no client plays, and
-// never for a MIDI track.
-TEST_F(AudioRoutingTest, TheMeterAsksTheSongsAudioClient) {
+// The meter's levels are the song's: with no audio client playing, neither the audio track nor
+// a MIDI track that plays nothing shows a level; without a song or a track there is no answer.
+TEST_F(AudioRoutingTest, TheMeterAsksTheSong) {
   ASSERT_TRUE(params->MeterPane()->m_levelSource);
   ASSERT_EQ(song->Transport().audio, nullptr);
+  for (int t : {1, 6}) {
+    int kind = 0;
+    double level = 1;
+    EXPECT_TRUE(params->MeterPane()->m_levelSource(TrackAt(t), &kind, &level)) << t;
+    EXPECT_EQ(level, 0.0) << t;
+  }
   int kind = 0;
   double level = 1;
-  for (int t : {1, 6}) EXPECT_FALSE(params->MeterPane()->m_levelSource(TrackAt(t), &kind, &level)) << t;
   EXPECT_FALSE(SongTrackLevel(nullptr, TrackAt(6), &kind, &level));
   EXPECT_FALSE(SongTrackLevel(song, nullptr, &kind, &level));
 }

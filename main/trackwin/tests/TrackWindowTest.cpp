@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <set>
 
+#include "main/host/HostEventList.h"
 #include "main/shell/SystemStore.h"
 #include "main/song/BrevanoDoc.h"
 #include "main/song/PortMap.h"
@@ -16,6 +17,7 @@
 #include "main/trackwin/TrackViewStream.h"
 #include "main/trackwin/TrkColumns.h"
 #include "main/trackwin/tests/TrackWindowFixture.h"
+#include "main/transport/DocTransport.h"
 #include "platform/afx/ui/Edit.h"
 #include "platform/afx/ui/Menu.h"
 #include "testing/ToolCheck.h"
@@ -627,6 +629,65 @@ TEST_F(TrackWindowTest, TheMeterShowsLevelsOnlyWhilePlaying) {
   song->SetTransportFlags(0);
   params->SetMetering(0);
   EXPECT_FALSE(meter->IsMetering());
+  AfxPumpPending();
+}
+
+// A MIDI track's activity is the song's note level of what the track plays (kind 2): the
+// piano's note of velocity 100 lights seven segments, which fall away once it has ended.
+TEST_F(TrackWindowTest, TheMeterShowsTheNotesATrackPlays) {
+  CTrkMeterPane* meter = params->MeterPane();
+  ASSERT_NE(meter, nullptr);
+  song->RenumberTracks();
+  // What sounds, as the transport's monitoring side keeps it while the song plays.
+  CHostEventList& sounding = *song->Transport().monitors[0];
+  {
+    std::lock_guard<std::recursive_mutex> g(sounding.Lock());
+    const std::vector<DWORD> open(8, 128u << 16);
+    ASSERT_TRUE(sounding.SetTrackStates(8, open.data()));
+    CHostEventList played(song, 0);
+    HostEventEntry note;
+    note.event.kind = EVK_NOTE;
+    note.event.track = TrackAt(1);
+    note.event.bytes[0] = 60;
+    note.event.bytes[1] = 100;
+    note.event.duration = 480;
+    played.Append(note);
+    ASSERT_TRUE(sounding.TakeDueEvents(&played, 0));
+  }
+  // The lit segments of a row's bar, left to right: g green, o orange, r red.
+  auto segments = [&](int track) {
+    CRect client;
+    meter->GetClientRect(&client);
+    CClientDC screen(nullptr);
+    CDC dc;
+    dc.CreateCompatibleDC(&screen);
+    CBitmap bitmap;
+    bitmap.CreateCompatibleBitmap(&screen, client.Width(), client.Height());
+    CBitmap* old = dc.SelectObject(&bitmap);
+    meter->Draw(&dc, client);
+    dc.SelectObject(old);
+    const int y = params->Tree().TrackRowSpan(TrackAt(track)).top + 40;
+    std::string lit;
+    for (int x = 0; x < client.Width(); ++x) {
+      const COLORREF c = bitmap.GetPixel(x, y);
+      if (c == RGB(26, 255, 75)) lit += 'g';
+      else if (c == RGB(255, 101, 35)) lit += 'o';
+      else if (c == RGB(255, 0, 0)) lit += 'r';
+    }
+    return lit;
+  };
+  song->SetTransportFlags(MPTRANSPORT_PLAY);
+  params->SetMetering(MPTRANSPORT_PLAY);
+  EXPECT_EQ(segments(1), "ggggooo");
+  EXPECT_EQ(segments(2), "");  // the bass plays nothing yet
+  {
+    std::lock_guard<std::recursive_mutex> g(sounding.Lock());
+    sounding.AdvanceHeldNotes(480);
+  }
+  // The level read once more after the note (68), then falling by 32 a refresh.
+  for (const char* expected : {"gggg", "gg", "", ""}) EXPECT_EQ(segments(1), expected);
+  song->SetTransportFlags(0);
+  params->SetMetering(0);
   AfxPumpPending();
 }
 
