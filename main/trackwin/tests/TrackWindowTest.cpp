@@ -589,6 +589,19 @@ TEST_F(TrackWindowTest, TypeFolderVoiceAndTheTranspositionHeader) {
 
 namespace {
 
+// The meter pane painted in full into a bitmap of its client size.
+void PaintMeter(CTrkMeterPane* meter, CBitmap& bitmap) {
+  CRect client;
+  meter->GetClientRect(&client);
+  CClientDC screen(nullptr);
+  CDC dc;
+  dc.CreateCompatibleDC(&screen);
+  bitmap.CreateCompatibleBitmap(&screen, client.Width(), client.Height());
+  CBitmap* old = dc.SelectObject(&bitmap);
+  meter->Draw(&dc, client);
+  dc.SelectObject(old);
+}
+
 TEST_F(TrackWindowTest, TheMeterShowsLevelsOnlyWhilePlaying) {
   CTrkMeterPane* meter = params->MeterPane();
   ASSERT_NE(meter, nullptr);
@@ -597,17 +610,7 @@ TEST_F(TrackWindowTest, TheMeterShowsLevelsOnlyWhilePlaying) {
     *level = track == TrackAt(6) ? 1.0 : 100;
     return true;
   };
-  auto paint = [&](CBitmap& bitmap) {
-    CRect client;
-    meter->GetClientRect(&client);
-    CClientDC screen(nullptr);
-    CDC dc;
-    dc.CreateCompatibleDC(&screen);
-    bitmap.CreateCompatibleBitmap(&screen, client.Width(), client.Height());
-    CBitmap* old = dc.SelectObject(&bitmap);
-    meter->Draw(&dc, client);
-    dc.SelectObject(old);
-  };
+  auto paint = [&](CBitmap& bitmap) { PaintMeter(meter, bitmap); };
   const int y = params->Tree().TrackRowSpan(TrackAt(1)).top + 40;
   {
     CBitmap stopped;
@@ -656,19 +659,11 @@ TEST_F(TrackWindowTest, TheMeterShowsTheNotesATrackPlays) {
   }
   // The lit segments of a row's bar, left to right: g green, o orange, r red.
   auto segments = [&](int track) {
-    CRect client;
-    meter->GetClientRect(&client);
-    CClientDC screen(nullptr);
-    CDC dc;
-    dc.CreateCompatibleDC(&screen);
     CBitmap bitmap;
-    bitmap.CreateCompatibleBitmap(&screen, client.Width(), client.Height());
-    CBitmap* old = dc.SelectObject(&bitmap);
-    meter->Draw(&dc, client);
-    dc.SelectObject(old);
+    PaintMeter(meter, bitmap);
     const int y = params->Tree().TrackRowSpan(TrackAt(track)).top + 40;
     std::string lit;
-    for (int x = 0; x < client.Width(); ++x) {
+    for (int x = 0; x < kMeterWidth; ++x) {
       const COLORREF c = bitmap.GetPixel(x, y);
       if (c == RGB(26, 255, 75)) lit += 'g';
       else if (c == RGB(255, 101, 35)) lit += 'o';
