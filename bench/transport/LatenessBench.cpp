@@ -1,15 +1,21 @@
 // Lateness spread of a song played by the transport on a private JACK server (dummy backend,
 // 256-frame periods): note-ons every 50 ms to JACK's MIDI monitor and, in the same run, to a
-// loopback device of the bridge. For each the counter is the 99th percentile of the lateness
-// beyond its median (the constant offset), in milliseconds; goal at the monitor: within one
-// period (5.3 ms). Needs jackd and jack_midi_dump; without them the benchmark says so and skips.
+// loopback device of the bridge, one row each. A row's time is the 99th percentile of the
+// lateness beyond its median (the constant offset); goal at the monitor: within one period
+// (5.3 ms). The monitor prints frames; a client of the bench keeps the server's time of every
+// cycle, so frames become server microseconds (the dummy backend's frames run slower than the
+// clock when its cycles wake late). Needs jackd and jack_midi_dump; without them the rows say so.
 #include <benchmark/benchmark.h>
+#include <jack/jack.h>
 #include <stdlib.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <mutex>
+#include <string>
+#include <vector>
 
 #include "engine/CoreMain.h"
 #include "main/song/PortMap.h"
@@ -26,14 +32,74 @@ using namespace songtest;
 
 constexpr int kRate = 48000, kPeriod = 256, kNotes = 200, kSpacing = 96;  // 50 ms at 120 bpm
 
-double Spread(std::vector<double> late) {
-  if (late.empty()) return -1;
+// The 99th percentile of the lateness beyond its median, in milliseconds, of arrivals meant to
+// be 50 ms apart (times in milliseconds); a note the receiver missed leaves a gap, so each
+// arrival's place in the row is read from its time.
+double Spread(const std::vector<double>& times) {
+  if (times.empty()) return -1;
+  std::vector<double> late;
+  for (double t : times) {
+    const double since = t - times.front();
+    late.push_back(since - std::round(since / 50.0) * 50.0);
+  }
   std::sort(late.begin(), late.end());
-  const double median = late[late.size() / 2];
-  return late[static_cast<size_t>(0.99 * (late.size() - 1))] - median;
+  return late[static_cast<size_t>(0.99 * (late.size() - 1))] - late[late.size() / 2];
 }
 
-void BM_LatenessAtTheMonitorAndTheLoopback(benchmark::State& state) {
+// The server's time of each cycle, kept by a client of the bench from its process callback.
+class CycleClock {
+ public:
+  bool Open() {
+    m_client = jack_client_open("zepclock", JackNoStartServer, nullptr);
+    if (!m_client) return false;
+    m_cycles.resize(1 << 16);
+    jack_set_process_callback(m_client, &CycleClock::Process, this);
+    return jack_activate(m_client) == 0;
+  }
+  void Close() {
+    if (m_client) jack_client_close(m_client);
+    m_client = nullptr;
+  }
+  // The server's time in milliseconds of an absolute frame; -1 before the first cycle kept.
+  double MsOfFrame(int64_t frame) const {
+    const size_t n = m_count.load(std::memory_order_acquire);
+    const auto end = m_cycles.begin() + static_cast<long>(n);
+    auto it = std::upper_bound(m_cycles.begin(), end, frame,
+                               [](int64_t f, const Cycle& c) { return f < static_cast<int64_t>(c.frames); });
+    if (it == m_cycles.begin()) return -1;
+    --it;
+    return (static_cast<double>(it->usecs) + static_cast<double>(frame - it->frames) * it->periodUsecs / kPeriod) / 1000.0;
+  }
+
+ private:
+  struct Cycle {
+    jack_nframes_t frames = 0;
+    jack_time_t usecs = 0;
+    float periodUsecs = 0;
+  };
+  static int Process(jack_nframes_t, void* self) {
+    auto* clock = static_cast<CycleClock*>(self);
+    const size_t n = clock->m_count.load(std::memory_order_relaxed);
+    if (n >= clock->m_cycles.size()) return 0;
+    Cycle& c = clock->m_cycles[n];
+    jack_time_t next = 0;
+    if (jack_get_cycle_times(clock->m_client, &c.frames, &c.usecs, &next, &c.periodUsecs) == 0)
+      clock->m_count.store(n + 1, std::memory_order_release);
+    return 0;
+  }
+  jack_client_t* m_client = nullptr;
+  std::vector<Cycle> m_cycles;
+  std::atomic<size_t> m_count{0};
+};
+
+// One playback of the song to both receivers: the note-ons' arrival times in milliseconds.
+struct Arrivals {
+  std::string error;  // empty when the run took place
+  std::vector<double> monitor, loopback;
+};
+
+Arrivals Play() {
+  Arrivals out;
   const std::string dir = "/tmp/zep-transport-bench-" + std::to_string(getpid());
   const std::string server = "zepbench" + std::to_string(getpid());
   setenv("JACK_DEFAULT_SERVER", server.c_str(), 1);
@@ -45,11 +111,13 @@ void BM_LatenessAtTheMonitorAndTheLoopback(benchmark::State& state) {
   pid_t dump = 0;
   if (jackd > 0 && WaitForPort("system:playback_1"))
     dump = Spawn({"stdbuf", "-oL", "jack_midi_dump", "-a", "zepdump"}, dir + "/dump.txt");
-  if (!dump || !WaitForPort("zepdump:input")) {
+  CycleClock clock;
+  if (!dump || !WaitForPort("zepdump:input") || !clock.Open()) {
+    clock.Close();
     End(dump);
     End(jackd, SIGTERM);
-    state.SkipWithError("jackd and jack_midi_dump are needed (packages jackd2, jack tools)");
-    return;
+    out.error = "jackd and jack_midi_dump are needed (packages jackd2, jack tools)";
+    return out;
   }
   CoInitializeEx(nullptr, COINIT_MULTITHREADED);
   void* p = nullptr;
@@ -62,13 +130,12 @@ void BM_LatenessAtTheMonitorAndTheLoopback(benchmark::State& state) {
   auto& devices = media::MidiDevices::Instance();
   const int loop = devices.FirstLoopback();
   std::mutex lock;
-  std::vector<int64_t> arrivals;
   devices.SetLoopbackObserver([&](const media::MidiInput& in) {
     if (in.device != loop || in.length != 3 || (in.bytes[0] & 0xF0) != 0x90) return;
     std::lock_guard<std::mutex> g(lock);
-    arrivals.push_back(in.timeNs);
+    out.loopback.push_back(static_cast<double>(in.timeNs) / 1e6);
   });
-  for (auto _ : state) {
+  {
     std::vector<Ev> notes;
     for (int i = 0; i < kNotes; ++i) notes.push_back(Note(960 + i * kSpacing, 0, static_cast<BYTE>(40 + i % 40), 100, 48));
     CBrevanoDoc doc;
@@ -92,32 +159,40 @@ void BM_LatenessAtTheMonitorAndTheLoopback(benchmark::State& state) {
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     doc.SetEngine(nullptr);
   }
-  std::vector<double> atMonitor, atLoopback;
-  std::vector<Dumped> dumped;
-  for (const Dumped& d : ReadDump(dir + "/dump.txt"))
-    if (d.bytes.size() == 3 && (d.bytes[0] & 0xF0) == 0x90) dumped.push_back(d);
-  // A message the monitor missed (it runs without real-time scheduling) leaves a gap: each note's
-  // place in the row is read from its time.
-  for (size_t i = 0; i < dumped.size(); ++i) {
-    const double ms = (dumped[i].frame - dumped[0].frame) * 1000.0 / kRate;
-    atMonitor.push_back(ms - std::round(ms / 50.0) * 50.0);
-  }
-  {
-    std::lock_guard<std::mutex> g(lock);
-    for (size_t i = 0; i < arrivals.size(); ++i) atLoopback.push_back((arrivals[i] - arrivals[0]) / 1e6 - i * 50.0);
-  }
   devices.SetLoopbackObserver(nullptr);
-  state.counters["monitor_notes"] = static_cast<double>(dumped.size());
-  state.counters["monitor_p99_spread_ms"] = Spread(atMonitor);
-  state.counters["loopback_notes"] = static_cast<double>(atLoopback.size());
-  state.counters["loopback_p99_spread_ms"] = Spread(atLoopback);
-  state.counters["period_ms"] = kPeriod * 1000.0 / kRate;
   core->Release();
   CoUninitialize();
   End(dump);
+  clock.Close();
+  for (const Dumped& d : ReadDump(dir + "/dump.txt"))
+    if (d.bytes.size() == 3 && (d.bytes[0] & 0xF0) == 0x90)
+      if (const double ms = clock.MsOfFrame(d.frame); ms >= 0) out.monitor.push_back(ms);
   End(jackd, SIGTERM);
+  return out;
 }
-BENCHMARK(BM_LatenessAtTheMonitorAndTheLoopback)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+const Arrivals& TheRun() {
+  static const Arrivals run = Play();
+  return run;
+}
+
+void Report(benchmark::State& state, std::vector<double> Arrivals::*side) {
+  const Arrivals& run = TheRun();
+  if (!run.error.empty()) {
+    state.SkipWithError(run.error.c_str());
+    return;
+  }
+  const double spread = Spread(run.*side);
+  for (auto _ : state) state.SetIterationTime(std::max(0.0, spread) / 1000.0);
+  state.counters["notes"] = static_cast<double>((run.*side).size());
+  state.counters["p99_spread_ms"] = spread;
+  state.counters["period_ms"] = kPeriod * 1000.0 / kRate;
+}
+
+void BM_LatenessAtJackMidiDump(benchmark::State& state) { Report(state, &Arrivals::monitor); }
+void BM_LatenessAtTheBridgesLoopback(benchmark::State& state) { Report(state, &Arrivals::loopback); }
+BENCHMARK(BM_LatenessAtJackMidiDump)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LatenessAtTheBridgesLoopback)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
