@@ -212,6 +212,7 @@ TEST_F(Docking, TheLayoutComesBackWithFloatingFramesOfTheSavedKind) {
   frame->FloatBar(captioned, CPoint(300, 320), CBRS_ALIGN_TOP);
   frame->FloatBar(bare, CPoint(520, 360), CBRS_ALIGN_LEFT);
   frame->ShowControlBar(hidden, FALSE, FALSE);
+  frame->ShowWindow(SW_HIDE);  // bars keep their own visibility while the frame is hidden
   frame->SaveBarState("Restart");
 
   // Both flags beside the library's values, the entries dense.
@@ -237,6 +238,8 @@ TEST_F(Docking, TheLayoutComesBackWithFloatingFramesOfTheSavedKind) {
   ASSERT_TRUE(again[1]->IsFloating());
   EXPECT_EQ(FloatingFrameOf(again[0])->m_dwFrameStyle & WS_CAPTION, static_cast<DWORD>(WS_CAPTION));
   EXPECT_NE(FloatingFrameOf(again[1])->m_dwFrameStyle & WS_CAPTION, static_cast<DWORD>(WS_CAPTION));
+  EXPECT_TRUE(::IsWindowVisible(again[0]->m_pDockBar->GetParent()->m_hWnd));
+  EXPECT_TRUE(::IsWindowVisible(again[1]->m_pDockBar->GetParent()->m_hWnd));
   EXPECT_EQ(FramePlace(again[0]), CPoint(300, 320));
   EXPECT_EQ(FramePlace(again[1]), CPoint(520, 360));
   EXPECT_NE(again[1]->GetBarStyle() & CBRS_ALIGN_LEFT, 0u);

@@ -72,6 +72,7 @@ TEST_F(MainBarsTest, APressOnTheBackgroundDragsTheBarIntoTheOpenAndTheFrameStays
   bar.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, At(Background(bar)));
   ASSERT_TRUE(bar.IsFloating());
   EXPECT_EQ(::GetActiveWindow(), f->m_hWnd);
+  EXPECT_TRUE(::IsWindowVisible(bar.m_pDockBar->GetParent()->m_hWnd));
   CRect floating;
   bar.m_pDockBar->GetParent()->GetWindowRect(&floating);
   EXPECT_GT(floating.top, to.y - 80);  // near where it was dropped, not on the frame
@@ -137,6 +138,7 @@ TEST_F(MainBarsTest, TheNextFrameFindsTheBarsWhereTheLastOneLeftThem) {
   f->FloatControlBar(&f->MainToolBar(), CPoint(420, 380));
   f->FloatControlBar(&f->WindowBar(), CPoint(380, 520), CBRS_ALIGN_LEFT);
   f->ShowBar(&f->DrawEditBar(), FALSE);
+  f->ShowWindow(SW_HIDE);  // as Exit does before the frames close
   CloseAllSongs();  // the frame saves its layout as it closes
   EXPECT_GE(AfxGetApp()->GetProfileInt("ToolBar\\-Summary", "Bars", 0), 8u);
 
@@ -146,7 +148,9 @@ TEST_F(MainBarsTest, TheNextFrameFindsTheBarsWhereTheLastOneLeftThem) {
   CRect r;
   f->MainToolBar().m_pDockBar->GetParent()->GetWindowRect(&r);
   EXPECT_EQ(r.TopLeft(), CPoint(420, 380));
+  EXPECT_TRUE(::IsWindowVisible(f->MainToolBar().m_pDockBar->GetParent()->m_hWnd));
   ASSERT_TRUE(f->WindowBar().IsFloating());
+  EXPECT_TRUE(::IsWindowVisible(f->WindowBar().m_pDockBar->GetParent()->m_hWnd));
   EXPECT_NE(f->WindowBar().GetBarStyle() & CBRS_ALIGN_LEFT, 0u);
   EXPECT_FALSE(f->DrawEditBar().IsVisible());
   EXPECT_TRUE(f->GridBar().IsVisible());
