@@ -63,6 +63,10 @@ BOOL CControlBarInfo::LoadState(LPCTSTR name, int index, CDockState*) {
   m_nMRUWidth = app->GetProfileInt(sec, "MRUWidth", 32767);
   m_bDocking = app->GetProfileInt(sec, "Docking", 0) != 0;
   int bars = static_cast<int>(app->GetProfileInt(sec, "Bars", 0));
+  if (bars < 0 || bars > CDockState::kMaxSavedBars) {
+    m_nBarID = 0;
+    return FALSE;
+  }
   m_bDockBar = bars > 0 || (m_nBarID >= AFX_IDW_DOCKBAR_TOP && m_nBarID <= AFX_IDW_DOCKBAR_BOTTOM);
   m_arrBarID.RemoveAll();
   for (int i = 0; i < bars; ++i) {
@@ -97,8 +101,9 @@ void CDockState::LoadState(LPCTSTR name) {
   CString sum = Section(name, -1);
   int n = static_cast<int>(app->GetProfileInt(sum, "Bars", 0));
   m_sizeScreen = CSize(static_cast<int>(app->GetProfileInt(sum, "ScreenCX", 0)), static_cast<int>(app->GetProfileInt(sum, "ScreenCY", 0)));
+  if (n < 0 || n > kMaxSavedBars) return;
   for (int i = 0; i < n; ++i) {
-    auto* info = new CControlBarInfo;
+    CControlBarInfo* info = NewBarInfo();
     info->LoadState(name, i, this);
     m_arrBarInfo.Add(info);
   }

@@ -462,7 +462,7 @@ void CFrameWnd::GetDockState(CDockState& state) const {
   state.m_sizeScreen = CSize(::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN));
   for (POSITION p = m_listControlBars.GetHeadPosition(); p;) {
     auto* bar = static_cast<CControlBar*>(m_listControlBars.GetNext(p));
-    auto* info = new CControlBarInfo;
+    CControlBarInfo* info = state.NewBarInfo();
     info->m_pBar = bar;
     info->m_nBarID = bar->GetDlgCtrlID();
     info->m_bVisible = bar->IsVisible();
@@ -516,11 +516,16 @@ void CFrameWnd::SetDockState(const CDockState& state) {
     auto* info = static_cast<CControlBarInfo*>(state.m_arrBarInfo[i]);
     CControlBar* bar = GetControlBar(info->m_nBarID);
     if (!bar || info->m_bDockBar) continue;
-    if (info->m_bFloating) FloatControlBar(bar, info->m_pointPos, info->m_bHorz ? CBRS_ALIGN_TOP : CBRS_ALIGN_LEFT);
+    bar->m_nMRUWidth = static_cast<int>(info->m_nMRUWidth);
+    if (info->m_bFloating) FloatBarOfState(bar, *info);
     bar->ShowWindow(info->m_bVisible ? SW_SHOWNA : SW_HIDE);
     if (bar->IsFloating()) bar->m_pDockBar->GetParent()->ShowWindow(info->m_bVisible ? SW_SHOWNA : SW_HIDE);
   }
   RecalcLayout();
+}
+
+void CFrameWnd::FloatBarOfState(CControlBar* bar, const CControlBarInfo& info) {
+  FloatControlBar(bar, info.m_pointPos, info.m_bHorz ? CBRS_ALIGN_TOP : CBRS_ALIGN_LEFT);
 }
 
 void CFrameWnd::SaveBarState(LPCTSTR name) const {
