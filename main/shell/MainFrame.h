@@ -242,6 +242,7 @@ class CMainFrame : public CFrameWnd, public IPluginFrameOwner {
   afx_msg void OnDropFiles(HDROP drop);
   afx_msg void OnGridChange();
   afx_msg void OnNotePaletteCommand(UINT id);
+  afx_msg void OnStepRest();
   afx_msg void OnUpdateNotePaletteCommand(CCmdUI* ui);
   DECLARE_MESSAGE_MAP()
 
