@@ -132,7 +132,7 @@ BOOL CBrevanoApp::InitInstance() {
   // Plug-in windows open in frames of their own.
   static CPluginFrames pluginFrames;
   SetPluginFrame(&pluginFrames);
-  m_systemStore = std::make_unique<CSystemStore>(std::string(), m_programFolder);
+  SetSystemStore(std::make_unique<CSystemStore>(std::string(), m_programFolder));
   m_profile.LoadStartup(*this);
   CSplashWnd::SetStatusText("Initializing Core");
   StartEngine();
@@ -183,6 +183,7 @@ BOOL CBrevanoApp::InitInstance() {
   if (m_core) m_core->SetTimebase(960);
   m_systemStore->Load(GetMidiPortMap(true));
   ApplyToneMap();
+  if (auto* frame = dynamic_cast<CMainFrame*>(m_pMainWnd)) frame->RebuildLayoutMenu();
   m_pMainWnd->ShowWindow(SW_SHOW);
   m_pMainWnd->UpdateWindow();
   CSplashWnd::HideSplashScreen();
@@ -191,6 +192,11 @@ BOOL CBrevanoApp::InitInstance() {
   if (auto* frame = dynamic_cast<CMainFrame*>(m_pMainWnd))
     for (int kind = 1; kind <= 3; ++kind) m_modalWatcher.AddBar(frame->GetTransportBar(kind));
   return TRUE;
+}
+
+std::unique_ptr<CSystemStore> CBrevanoApp::SetSystemStore(std::unique_ptr<CSystemStore> store) {
+  m_systemStore.swap(store);
+  return store;
 }
 
 int CBrevanoApp::ExitInstance() {
@@ -471,7 +477,10 @@ void CBrevanoApp::DetachPluginViews(CBrevanoDoc*) {}
 
 void CBrevanoApp::OnLastSongClosing() { CheckUnusedAudioFiles(); }
 
-void CBrevanoApp::OnSongListChanged() { RebuildWindowMenus(); }
+void CBrevanoApp::OnSongListChanged() {
+  RebuildWindowMenus();
+  if (auto* main = dynamic_cast<CMainFrame*>(m_pMainWnd); main && main->m_hWnd) main->RebuildLayoutMenu();
+}
 
 void CBrevanoApp::RebuildWindowMenus() {
   CString others;

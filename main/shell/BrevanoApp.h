@@ -113,6 +113,8 @@ class CBrevanoApp : public CWinApp, public CAppServices, public CSongRegistry, p
 
   // The system store (shortcut keys, layouts, tone maps); null before start-up made it.
   CSystemStore* GetSystemStore() const { return m_systemStore.get(); }
+  // The store the application keeps (start-up makes the user's); the one it had is returned.
+  std::unique_ptr<CSystemStore> SetSystemStore(std::unique_ptr<CSystemStore> store);
   // A soft synth's sixteen channel records from the system store.
   const DWORD* FindSoftSynthChannels(DWORD id) override;
 

@@ -396,6 +396,7 @@ void CMainFrame::CompleteSetup() {
           sub->DeleteMenu(0, MF_BYPOSITION);
           FillDefaultWindowMenu(sub);
         }
+  RebuildLayoutMenu();
   if (CMenu* bar = GetMenu()) {
     SetMenuIcons(bar);
     DrawMenuBar();

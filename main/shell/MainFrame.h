@@ -60,6 +60,7 @@ inline constexpr UINT WM_FRAME_REACTIVATE = 0x0400 + 102, WM_ENGINE_STATUS = 0x0
 inline constexpr UINT_PTR kPlayTimer = 1, kLoadTimer = 2, kRepeatTimer = 10;
 inline constexpr int kStatusPaneWidths[5] = {200, 100, 125, 125, 125};
 inline constexpr UINT IDS_DROPOUT = 3056, IDS_OVERLOAD = 3063;
+inline constexpr UINT ID_LAYOUT_FIRST = 32840, ID_LAYOUT_LAST = 32844;
 
 class CMainFrame : public CFrameWnd, public IPluginFrameOwner {
   DECLARE_DYNCREATE(CMainFrame)
@@ -145,6 +146,8 @@ class CMainFrame : public CFrameWnd, public IPluginFrameOwner {
   POSITION FindOpenPlugin(DWORD registryIndex);
   // The numbered plug-in windows of the song in the Window menu, `excluded` left out.
   void RebuildWindowMenu(HWND excluded = nullptr);
+  // Window > Layout: "Set..." and the system store's first five layouts (32840-32844) by name.
+  void RebuildLayoutMenu();
   // The song's plug-in windows in the Window menu's order.
   std::vector<CPluginTable*> PluginWindows(HWND excluded = nullptr);
   // The song's plug-in frames follow it: shown while it is the active song, else hidden unless
