@@ -35,6 +35,8 @@ BEGIN_MESSAGE_MAP(CBrevanoApp, CWinApp)
   ON_COMMAND(57664, &CBrevanoApp::OnAppAbout)
   ON_COMMAND(33328, &CBrevanoApp::OnClearDefaultFile)
   ON_COMMAND_RANGE(32840, 32844, &CBrevanoApp::OnApplyWindowLayout)
+  ON_COMMAND(34156, &CBrevanoApp::ToggleWindowList)
+  ON_UPDATE_COMMAND_UI(34156, &CBrevanoApp::OnUpdateWindowList)
   ON_UPDATE_COMMAND_UI(33328, &CBrevanoApp::OnUpdateClearDefaultFile)
   ON_UPDATE_COMMAND_UI(32776, &CBrevanoApp::OnUpdateUnusedAudio)
   ON_UPDATE_COMMAND_UI(57616, &CBrevanoApp::OnUpdateRecentFileMenu)
@@ -201,6 +203,7 @@ std::unique_ptr<CSystemStore> CBrevanoApp::SetSystemStore(std::unique_ptr<CSyste
 
 int CBrevanoApp::ExitInstance() {
   CSplashWnd::HideSplashScreen();
+  CloseWindowList();
   m_modalWatcher.Stop();
   SetPluginFrame(nullptr);
   m_listener.Stop();

@@ -396,6 +396,10 @@ void CMainFrame::CompleteSetup() {
           sub->DeleteMenu(0, MF_BYPOSITION);
           FillDefaultWindowMenu(sub);
         }
+  if (CBrevanoApp* brevano = GetBrevanoApp()) {
+    brevano->AddWindowListEntry(0, m_hWnd, nullptr, nullptr);
+    if (brevano->GetProfileInt("Settings", "Window List", 1)) brevano->OpenWindowList();
+  }
   RebuildLayoutMenu();
   if (CMenu* bar = GetMenu()) {
     SetMenuIcons(bar);
@@ -576,6 +580,7 @@ void CMainFrame::OnDestroy() {
       }
     app->WriteProfileInt("Track View Setup", "DE Tool", m_penShape);
   }
+  if (CBrevanoApp* brevano = GetBrevanoApp()) brevano->RemoveWindowListEntry(m_hWnd);
   DestroyNotePalette();
   if (m_playTimer) KillTimer(m_playTimer);
   if (m_loadTimer) KillTimer(m_loadTimer);

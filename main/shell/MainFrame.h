@@ -160,6 +160,13 @@ class CMainFrame : public CFrameWnd, public IPluginFrameOwner {
   static void PluginFramesFollowActiveSong();
   void OnPluginFrameClosing(HWND frame) override;
   void OnPluginFrameActivated(HWND frame) override;
+  BOOL IsModalDialogUp() override;
+  // Every floating bar of the shown-bar set is shown (without activation) or hidden.
+  void ShowFloatingBars(BOOL show) override;
+  HWND OtherRestoredSongFrame() override;
+  HICON LoadFrameIcon(CPluginTable* instance) override;
+  void OnPluginFrameListChange(HWND frame, HICON icon, ListChange change) override;
+  void OnUpdateFrameTitle(BOOL addToTitle) override;
 
   // ---- The note palette during step recording (MainFrameNotePalette.cpp) ----
   CNotePaletteBar* GetNotePalette() const { return m_notePalette; }

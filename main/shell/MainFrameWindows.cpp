@@ -1,7 +1,9 @@
-// The main frame's Window menu beyond the plug-in windows: the stored layouts of Window > Layout.
+// The main frame's Window menu beyond the plug-in windows (the stored layouts of Window > Layout),
+// and what its plug-in frames ask of it: floating bars, the window list, icons, other frames.
 #include <algorithm>
 
 #include "main/shell/BrevanoApp.h"
+#include "main/host/PluginTable.h"
 #include "main/shell/MainFrame.h"
 #include "main/shell/SystemStore.h"
 #include "main/trackwin/WindowLayout.h"
@@ -30,4 +32,53 @@ void CMainFrame::RebuildLayoutMenu() {
   layouts->AppendMenu(MF_SEPARATOR);
   for (int n = 0; n < shown; ++n)
     layouts->AppendMenu(MF_STRING, ID_LAYOUT_FIRST + static_cast<UINT>(n), list.GetAt(n)->m_name.c_str());
+}
+
+BOOL CMainFrame::IsModalDialogUp() {
+  CBrevanoApp* app = GetBrevanoApp();
+  return app && app->IsModalDialogActive();
+}
+
+void CMainFrame::ShowFloatingBars(BOOL show) {
+  for (const auto& [bar, shown] : m_shownBars) {
+    if (!bar || !bar->m_hWnd || !bar->IsFloating()) continue;
+    if (CFrameWnd* floating = bar->GetParentFrame(); floating && floating != this)
+      floating->ShowWindow(show ? SW_SHOWNA : SW_HIDE);
+  }
+}
+
+HWND CMainFrame::OtherRestoredSongFrame() {
+  CBrevanoApp* app = GetBrevanoApp();
+  for (int i = 0; app && i < app->GetSongCount(); ++i)
+    if (CMainFrame* frame = app->GetSongFrame(i); frame && frame != this && frame->m_hWnd && !frame->IsIconic())
+      return frame->m_hWnd;
+  return nullptr;
+}
+
+HICON CMainFrame::LoadFrameIcon(CPluginTable* instance) {
+  return instance ? LoadPluginIcon(instance->GetClsid(), true) : nullptr;
+}
+
+void CMainFrame::OnPluginFrameListChange(HWND frame, HICON icon, ListChange change) {
+  CBrevanoApp* app = GetBrevanoApp();
+  if (!app) return;
+  switch (change) {
+    case ListChange::Add:
+      app->AddWindowListEntry(1, frame, app->m_pMainWnd ? app->m_pMainWnd->m_hWnd : m_hWnd, icon);
+      break;
+    case ListChange::Redraw:
+      app->RedrawWindowList();
+      break;
+    case ListChange::Remove:
+      app->RemoveWindowListEntry(frame);
+      break;
+    case ListChange::Show:
+      app->ShowWindowList(SW_SHOW);
+      break;
+  }
+}
+
+void CMainFrame::OnUpdateFrameTitle(BOOL addToTitle) {
+  CFrameWnd::OnUpdateFrameTitle(addToTitle);
+  if (CBrevanoApp* app = GetBrevanoApp()) app->UpdateWindowListTitle(m_hWnd);
 }
