@@ -35,6 +35,8 @@ BEGIN_MESSAGE_MAP(CBrevanoApp, CWinApp)
   ON_COMMAND(57664, &CBrevanoApp::OnAppAbout)
   ON_COMMAND(33328, &CBrevanoApp::OnClearDefaultFile)
   ON_COMMAND_RANGE(32840, 32844, &CBrevanoApp::OnApplyWindowLayout)
+  ON_COMMAND(34156, &CBrevanoApp::ToggleWindowList)
+  ON_UPDATE_COMMAND_UI(34156, &CBrevanoApp::OnUpdateWindowList)
   ON_UPDATE_COMMAND_UI(33328, &CBrevanoApp::OnUpdateClearDefaultFile)
   ON_UPDATE_COMMAND_UI(32776, &CBrevanoApp::OnUpdateUnusedAudio)
   ON_UPDATE_COMMAND_UI(57616, &CBrevanoApp::OnUpdateRecentFileMenu)
@@ -132,7 +134,7 @@ BOOL CBrevanoApp::InitInstance() {
   // Plug-in windows open in frames of their own.
   static CPluginFrames pluginFrames;
   SetPluginFrame(&pluginFrames);
-  m_systemStore = std::make_unique<CSystemStore>(std::string(), m_programFolder);
+  SetSystemStore(std::make_unique<CSystemStore>(std::string(), m_programFolder));
   m_profile.LoadStartup(*this);
   CSplashWnd::SetStatusText("Initializing Core");
   StartEngine();
@@ -183,6 +185,7 @@ BOOL CBrevanoApp::InitInstance() {
   if (m_core) m_core->SetTimebase(960);
   m_systemStore->Load(GetMidiPortMap(true));
   ApplyToneMap();
+  if (auto* frame = dynamic_cast<CMainFrame*>(m_pMainWnd)) frame->RebuildLayoutMenu();
   m_pMainWnd->ShowWindow(SW_SHOW);
   m_pMainWnd->UpdateWindow();
   CSplashWnd::HideSplashScreen();
@@ -193,8 +196,14 @@ BOOL CBrevanoApp::InitInstance() {
   return TRUE;
 }
 
+std::unique_ptr<CSystemStore> CBrevanoApp::SetSystemStore(std::unique_ptr<CSystemStore> store) {
+  m_systemStore.swap(store);
+  return store;
+}
+
 int CBrevanoApp::ExitInstance() {
   CSplashWnd::HideSplashScreen();
+  CloseWindowList();
   m_modalWatcher.Stop();
   SetPluginFrame(nullptr);
   m_listener.Stop();
@@ -471,7 +480,10 @@ void CBrevanoApp::DetachPluginViews(CBrevanoDoc*) {}
 
 void CBrevanoApp::OnLastSongClosing() { CheckUnusedAudioFiles(); }
 
-void CBrevanoApp::OnSongListChanged() { RebuildWindowMenus(); }
+void CBrevanoApp::OnSongListChanged() {
+  RebuildWindowMenus();
+  if (auto* main = dynamic_cast<CMainFrame*>(m_pMainWnd); main && main->m_hWnd) main->RebuildLayoutMenu();
+}
 
 void CBrevanoApp::RebuildWindowMenus() {
   CString others;

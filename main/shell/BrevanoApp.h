@@ -39,6 +39,7 @@ class CSortedPairList {
   std::vector<std::pair<int, int>> m_pairs;
 };
 class CMainFrame;
+class CWindowListWnd;
 
 // String and prompt numbers of the shell.
 inline constexpr UINT IDS_APP_TITLE = 57344, IDS_FAILED_TO_OPEN = 61697, IDS_FAILED_TO_CREATE = 61700,
@@ -113,6 +114,8 @@ class CBrevanoApp : public CWinApp, public CAppServices, public CSongRegistry, p
 
   // The system store (shortcut keys, layouts, tone maps); null before start-up made it.
   CSystemStore* GetSystemStore() const { return m_systemStore.get(); }
+  // The store the application keeps (start-up makes the user's); the one it had is returned.
+  std::unique_ptr<CSystemStore> SetSystemStore(std::unique_ptr<CSystemStore> store);
   // A soft synth's sixteen channel records from the system store.
   const DWORD* FindSoftSynthChannels(DWORD id) override;
 
@@ -182,6 +185,27 @@ class CBrevanoApp : public CWinApp, public CAppServices, public CSongRegistry, p
   afx_msg void OnUpdateClearDefaultFile(CCmdUI* ui);
   afx_msg void OnUpdateUnusedAudio(CCmdUI* ui);
   afx_msg void OnApplyWindowLayout(UINT id);  // LayoutCommands.cpp
+
+ public:
+  // ---- The floating window list (AppWindowList.cpp) ----
+  // Opens the list beside the main window (or at its saved place) and enters every song's main
+  // frame and plug-in frames; nothing when it is open or there is no main window.
+  void OpenWindowList();
+  void CloseWindowList();
+  // Command 34156: opens or closes the list and keeps the choice in "Settings" "Window List".
+  void ToggleWindowList();
+  // The list closed itself (by its user): forgotten, and not opened at the next start.
+  void ForgetWindowList();
+  // Kind 0 a song's main frame, kind 1 a plug-in frame with its song's main frame and its icon.
+  void AddWindowListEntry(int kind, HWND frame, HWND mainFrame, HICON icon);
+  void RemoveWindowListEntry(HWND frame);
+  void UpdateWindowListTitle(HWND frame);
+  void RedrawWindowList();
+  // SW_SHOW and SW_SHOWNORMAL show the list topmost without activating it; other commands are
+  // passed on. FALSE without a list.
+  BOOL ShowWindowList(int showCommand);
+  CWindowListWnd* GetWindowList() const { return m_windowList; }
+  afx_msg void OnUpdateWindowList(CCmdUI* ui);
  public:
   // The File menu's recent-file items in place of the first one (57616): "&1 name" ... or the
   // grayed "Recent File" when the list is empty.
@@ -219,6 +243,7 @@ class CBrevanoApp : public CWinApp, public CAppServices, public CSongRegistry, p
   int m_exiting = 0;
   bool m_comStarted = false;
   CStatusFileProgress m_fileProgress;
+  CWindowListWnd* m_windowList = nullptr;
 };
 
 CBrevanoApp* GetBrevanoApp();

@@ -78,7 +78,7 @@ const CommandRow kRows[] = {
     {50093, 50094, "block moves", R::NoUpdate, P::View},
     {50100, 50100, "Scroll Mode Switch", R::NoUpdate, P::Frame},
     {50101, 50101, "Activate Track View", R::NoUpdate, P::Frame},
-    {50249, 50249, "Enter a rest during step recording", R::NoUpdate, P::Off},
+    {50249, 50249, "Enter a rest during step recording", R::Selection, P::Frame},
     {50250, 50281, "note palette values", R::Selection, P::Frame},
     {50290, 50297, "note palette dynamics", R::Selection, P::Frame},
     {57632, 57632, "&Delete", R::Selection, P::View},

@@ -168,8 +168,9 @@ BEGIN_MESSAGE_MAP(CMainFrame, CTbBarFrm)
   ON_COMMAND(33329, &CMainFrame::OnDeleteDisplayedEvents)
   ON_UPDATE_COMMAND_UI(33329, &CMainFrame::OnUpdateSelectionMidiOrAudio)
   ON_COMMAND(34159, &CMainFrame::OnTrackInformation)
+  ON_COMMAND(50249, &CMainFrame::OnStepRest)
   ON_COMMAND_RANGE(50250, 50281, &CMainFrame::OnNotePaletteCommand)
-  ON_UPDATE_COMMAND_UI_RANGE(50250, 50281, &CMainFrame::OnUpdateNotePaletteCommand)
+  ON_UPDATE_COMMAND_UI_RANGE(50249, 50281, &CMainFrame::OnUpdateNotePaletteCommand)
   ON_COMMAND_RANGE(50290, 50297, &CMainFrame::OnNotePaletteCommand)
   ON_UPDATE_COMMAND_UI_RANGE(50290, 50297, &CMainFrame::OnUpdateNotePaletteCommand)
   ON_UPDATE_COMMAND_UI(34159, &CMainFrame::OnUpdateTrackInformation)
@@ -402,6 +403,11 @@ void CMainFrame::CompleteSetup() {
           sub->DeleteMenu(0, MF_BYPOSITION);
           FillDefaultWindowMenu(sub);
         }
+  if (CBrevanoApp* brevano = GetBrevanoApp()) {
+    brevano->AddWindowListEntry(0, m_hWnd, nullptr, nullptr);
+    if (brevano->GetProfileInt("Settings", "Window List", 1)) brevano->OpenWindowList();
+  }
+  RebuildLayoutMenu();
   if (CMenu* bar = GetMenu()) {
     SetMenuIcons(bar);
     DrawMenuBar();
@@ -584,6 +590,7 @@ void CMainFrame::OnDestroy() {
       }
     app->WriteProfileInt("Track View Setup", "DE Tool", m_penShape);
   }
+  if (CBrevanoApp* brevano = GetBrevanoApp()) brevano->RemoveWindowListEntry(m_hWnd);
   DestroyNotePalette();
   if (m_playTimer) KillTimer(m_playTimer);
   if (m_loadTimer) KillTimer(m_loadTimer);

@@ -62,6 +62,7 @@ inline constexpr UINT WM_FRAME_REACTIVATE = 0x0400 + 102, WM_ENGINE_STATUS = 0x0
 inline constexpr UINT_PTR kPlayTimer = 1, kLoadTimer = 2, kRepeatTimer = 10;
 inline constexpr int kStatusPaneWidths[5] = {200, 100, 125, 125, 125};
 inline constexpr UINT IDS_DROPOUT = 3056, IDS_OVERLOAD = 3063;
+inline constexpr UINT ID_LAYOUT_FIRST = 32840, ID_LAYOUT_LAST = 32844;
 
 class CMainFrame : public CTbBarFrm, public IPluginFrameOwner {
   DECLARE_DYNCREATE(CMainFrame)
@@ -147,6 +148,8 @@ class CMainFrame : public CTbBarFrm, public IPluginFrameOwner {
   POSITION FindOpenPlugin(DWORD registryIndex);
   // The numbered plug-in windows of the song in the Window menu, `excluded` left out.
   void RebuildWindowMenu(HWND excluded = nullptr);
+  // Window > Layout: "Set..." and the system store's first five layouts (32840-32844) by name.
+  void RebuildLayoutMenu();
   // The song's plug-in windows in the Window menu's order.
   std::vector<CPluginTable*> PluginWindows(HWND excluded = nullptr);
   // The song's plug-in frames follow it: shown while it is the active song, else hidden unless
@@ -159,6 +162,13 @@ class CMainFrame : public CTbBarFrm, public IPluginFrameOwner {
   static void PluginFramesFollowActiveSong();
   void OnPluginFrameClosing(HWND frame) override;
   void OnPluginFrameActivated(HWND frame) override;
+  BOOL IsModalDialogUp() override;
+  // Every floating bar of the shown-bar set is shown (without activation) or hidden.
+  void ShowFloatingBars(BOOL show) override;
+  HWND OtherRestoredSongFrame() override;
+  HICON LoadFrameIcon(CPluginTable* instance) override;
+  void OnPluginFrameListChange(HWND frame, HICON icon, ListChange change) override;
+  void OnUpdateFrameTitle(BOOL addToTitle) override;
 
   // ---- The note palette during step recording (MainFrameNotePalette.cpp) ----
   CNotePaletteBar* GetNotePalette() const { return m_notePalette; }
@@ -244,6 +254,7 @@ class CMainFrame : public CTbBarFrm, public IPluginFrameOwner {
   afx_msg void OnDropFiles(HDROP drop);
   afx_msg void OnGridChange();
   afx_msg void OnNotePaletteCommand(UINT id);
+  afx_msg void OnStepRest();
   afx_msg void OnUpdateNotePaletteCommand(CCmdUI* ui);
   DECLARE_MESSAGE_MAP()
 

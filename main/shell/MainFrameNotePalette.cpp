@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "main/host/PluginManager.h"
+#include "main/shell/BrevanoApp.h"
 #include "main/shell/MainFrame.h"
 #include "platform/afx/ui/App.h"
 
@@ -104,6 +105,13 @@ void CMainFrame::SetNotePaletteState(const tagMPNOTIFY& record) {
 }
 
 void CMainFrame::OnUpdateNotePaletteCommand(CCmdUI* ui) { ui->Enable(m_notePalette != nullptr); }
+
+void CMainFrame::OnStepRest() {
+  CBrevanoApp* app = GetBrevanoApp();
+  CBrevanoDoc* song = app ? app->GetActiveSong() : nullptr;
+  if (!m_notePalette || !song) return;
+  song->SetStepPosition(song->GetStepPosition() + StepNoteLength().step);
+}
 
 void CMainFrame::OnNotePaletteCommand(UINT id) {
   if (!m_notePalette) return;

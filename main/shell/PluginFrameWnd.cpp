@@ -77,12 +77,83 @@ void CPinFrame::OnInitMenu(CMenu* menu) {
   if (menu) menu->CheckMenuItem(ID_PIN_FRAME, MF_BYCOMMAND | (m_pinned ? MF_CHECKED : MF_UNCHECKED));
 }
 
+CPinFrame::~CPinFrame() {
+  if (m_icon) DestroyIcon(m_icon);
+}
+
+void CPinFrame::TakeIcon(HICON icon) {
+  if (!icon) return;
+  if (m_icon) DestroyIcon(m_icon);
+  m_icon = icon;
+  SetIcon(icon, TRUE);
+  SetIcon(icon, FALSE);
+}
+
+void CPinFrame::BringModalDialogsForward() {
+  const DWORD process = GetCurrentProcessId();
+  EnumWindows(
+      [](HWND window, LPARAM p) -> BOOL {
+        DWORD owner = 0;
+        GetWindowThreadProcessId(window, &owner);
+        const auto style = static_cast<DWORD>(GetWindowLong(window, GWL_STYLE));
+        const auto extended = static_cast<DWORD>(GetWindowLong(window, GWL_EXSTYLE));
+        if (owner == static_cast<DWORD>(p) && ::IsWindowVisible(window) && (style & DS_MODALFRAME) && extended &&
+            !(extended & WS_EX_TOOLWINDOW))
+          ::SetForegroundWindow(window);
+        return TRUE;
+      },
+      static_cast<LPARAM>(process));
+}
+
 void CPinFrame::OnActivate(UINT state, CWnd* other, BOOL minimized) {
+  IPluginFrameOwner* owner = GetOwnerFrame();
+  CWnd* main = AfxGetMainWnd();
+  const bool ownerIsMain = main && main->m_hWnd == m_owner;
+  const BOOL modal = owner && owner->IsModalDialogUp();
+  // While a dialog waits for its answer, the frame only comes up behind it.
+  if (modal && state == WA_ACTIVE) {
+    SetWindowPos(&CWnd::wndTop, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    BringModalDialogsForward();
+    return;
+  }
+  if (m_forwarded) {  // the activation this frame passed on comes back
+    m_forwarded = FALSE;
+    return;
+  }
+  if (minimized) return;
+  if (state != WA_INACTIVE && owner && CWnd::FromHandle(m_owner)->IsIconic()) {
+    if (!ownerIsMain) {
+      PostMessage(WM_ACTIVATE, WA_INACTIVE, 0);
+      ::ShowWindow(m_owner, SW_SHOWNORMAL);
+      return;
+    }
+    if (HWND restored = owner->OtherRestoredSongFrame()) {
+      PostMessage(WM_ACTIVATE, WA_INACTIVE, 0);
+      ::PostMessage(restored, WM_ACTIVATE, WA_ACTIVE, 0);
+      return;
+    }
+  }
+  if (!modal && IsWindowEnabled() && owner) {
+    if (state != WA_INACTIVE) {
+      owner->ShowFloatingBars(TRUE);
+    } else if (other && other->m_hWnd) {
+      DWORD process = 0;
+      GetWindowThreadProcessId(other->m_hWnd, &process);
+      if (process == GetCurrentProcessId()) owner->ShowFloatingBars(TRUE);
+    }
+  }
   CFrameWnd::OnActivate(state, other, minimized);
-  if (state == WA_INACTIVE || minimized) return;
-  // A window of another song brought forward makes its song the active one.
-  if (IPluginFrameOwner* owner = GetOwnerFrame(); owner && AfxGetMainWnd() && AfxGetMainWnd()->m_hWnd != m_owner)
+  if (state == WA_INACTIVE) return;
+  if (!modal && owner && !ownerIsMain) {
+    // A window of another song brought forward: its song becomes the active one first.
+    m_forwarded = TRUE;
+    PostMessage(WM_ACTIVATE, WA_INACTIVE, 0);
     owner->OnPluginFrameActivated(m_hWnd);
+    if (m_pinned) PostMessage(WM_ACTIVATE, WA_ACTIVE, 0);
+    return;
+  }
+  PostMessage(WM_PIN_ACTIVATE, 0, 0);
+  if (owner) owner->OnPluginFrameListChange(m_hWnd, nullptr, IPluginFrameOwner::ListChange::Show);
 }
 
 void CPinFrame::OnClose() {
@@ -303,10 +374,19 @@ void CPluginView::OnDestroy() {
   CWnd::OnDestroy();
 }
 
+BOOL CPluginView::ShowPageHelp(const CString& helpFolder) {
+  if (m_active < 0) return FALSE;
+  const std::u16string folder = zep::ToUtf16(static_cast<LPCTSTR>(helpFolder));
+  return SUCCEEDED(m_pages[static_cast<size_t>(m_active)].page->Help(folder.c_str()));
+}
+
 // ---------------------------------------------------------------- the plug-in frame
 
 BEGIN_MESSAGE_MAP(CPluginFrame, CPinFrame)
   ON_WM_CLOSE()
+  ON_WM_DESTROY()
+  ON_COMMAND(ID_HELP, &CPluginFrame::OnHelp)
+  ON_COMMAND(ID_PIN_FRAME, &CPluginFrame::OnPinAndRedraw)
 END_MESSAGE_MAP()
 
 CPluginFrame::CPluginFrame(CPluginManager* manager, CPluginTable* instance) : m_manager(manager), m_instance(instance) {}
@@ -320,10 +400,28 @@ BOOL CPluginFrame::CreateFor() {
   CString title = m_instance->GetName();
   title += " : ";
   if (!CreatePinFrame(title, WS_OVERLAPPEDWINDOW)) return FALSE;
+  IPluginFrameOwner* owner = GetOwnerFrame();
+  if (owner) TakeIcon(owner->LoadFrameIcon(m_instance));
   if (!m_view.CreateFor(this, m_instance->m_info.client)) return FALSE;
   RecalcLayout();
+  if (owner && m_view.GetActivePage() >= 0)
+    owner->OnPluginFrameListChange(m_hWnd, m_icon, IPluginFrameOwner::ListChange::Add);
   return TRUE;
 }
+
+void CPluginFrame::OnDestroy() {
+  if (IPluginFrameOwner* owner = GetOwnerFrame())
+    owner->OnPluginFrameListChange(m_hWnd, nullptr, IPluginFrameOwner::ListChange::Remove);
+  CPinFrame::OnDestroy();
+}
+
+void CPluginFrame::OnPinAndRedraw() {
+  OnPin();
+  if (IPluginFrameOwner* owner = GetOwnerFrame())
+    owner->OnPluginFrameListChange(m_hWnd, nullptr, IPluginFrameOwner::ListChange::Redraw);
+}
+
+void CPluginFrame::OnHelp() { m_view.ShowPageHelp(m_instance ? m_instance->m_info.folder : CString()); }
 
 void CPluginFrame::FollowSong(BOOL songActive) {
   if (!songActive) {

@@ -27,6 +27,18 @@ class IPluginFrameOwner {
   virtual void OnPluginFrameClosing(HWND frame) = 0;
   // The frame was activated: its song becomes the active one, unless a modal dialog is up.
   virtual void OnPluginFrameActivated(HWND frame) = 0;
+  // Whether a modal dialog of the program is up.
+  virtual BOOL IsModalDialogUp() = 0;
+  // The owner's floating bars are shown (without activation) or hidden.
+  virtual void ShowFloatingBars(BOOL show) = 0;
+  // Another song's main frame that is not minimised (for a frame whose owner is), or null.
+  virtual HWND OtherRestoredSongFrame() = 0;
+  // The small icon of the instance's plug-in class, which the frame keeps and destroys; or null.
+  virtual HICON LoadFrameIcon(CPluginTable* instance) = 0;
+  // The floating window list: the frame is entered (with its icon), redrawn, removed, or the
+  // list is shown.
+  enum class ListChange { Add, Redraw, Remove, Show };
+  virtual void OnPluginFrameListChange(HWND frame, HICON icon, ListChange change) = 0;
 
  protected:
   ~IPluginFrameOwner() = default;
@@ -35,9 +47,15 @@ class IPluginFrameOwner {
 class CPinFrame : public CFrameWnd {
  public:
   CPinFrame();
+  ~CPinFrame() override;
   BOOL IsPinned() const { return m_pinned; }
   void SetPinned(BOOL pinned);
   IPluginFrameOwner* GetOwnerFrame() const;
+  HWND GetOwnerWindow() const { return m_owner; }
+  // The frame's icon (its big and small window icon), or null.
+  HICON GetFrameIcon() const { return m_icon; }
+  // Every visible modal-frame dialog of the program that is not a tool window comes forward.
+  static void BringModalDialogsForward();
 
  protected:
   // Creates the window with its menu (the "Pin" item); the owner is the main window now.
@@ -54,6 +72,12 @@ class CPinFrame : public CFrameWnd {
  private:
   BOOL m_pinned = FALSE;
   HWND m_owner = nullptr;
+  BOOL m_forwarded = FALSE;
+
+ protected:
+  // The frame takes the icon as its big and small window icon and destroys it with itself.
+  void TakeIcon(HICON icon);
+  HICON m_icon = nullptr;
 };
 
 class CPluginView : public CWnd {
@@ -70,6 +94,8 @@ class CPluginView : public CWnd {
   // Takes the shown page's new size and sizes the frame to it.
   BOOL ResizeToActivePage();
   void ShowActivePage(UINT how);
+  // The shown page's help, given the plug-in's help folder; FALSE without a page or help.
+  BOOL ShowPageHelp(const CString& helpFolder);
   int GetPageCount() const { return static_cast<int>(m_pages.size()); }
   int GetActivePage() const { return m_active; }
   int GetTabHeight() const { return m_tabHeight; }
@@ -119,6 +145,9 @@ class CPluginFrame : public CPinFrame {
  protected:
   void PostNcDestroy() override;
   afx_msg void OnClose();
+  afx_msg void OnDestroy();
+  afx_msg void OnHelp();
+  afx_msg void OnPinAndRedraw();
   DECLARE_MESSAGE_MAP()
 
  private:

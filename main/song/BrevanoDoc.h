@@ -329,6 +329,11 @@ class CBrevanoDoc {
   int GetStoppedPosition() const { return m_songPosition.load(); }
   ISongRecorder* GetRecorder() const { return m_recorder; }
   void SetRecorder(ISongRecorder* recorder) { m_recorder = recorder; }
+  // The step recorder's position in ticks, 0 without a recorder.
+  int GetStepPosition() const;
+  // The recorder takes the tick as its step position and the song is set there (while stopped);
+  // nothing without a recorder.
+  void SetStepPosition(int tick);
   // Links not built in this program: the audio stream client's values.
   HRESULT SendAudioClientValue(DWORD) { return E_FAIL; }
   BOOL GetAudioClientInfo(DWORD[3]) const { return FALSE; }

@@ -75,6 +75,14 @@ int CBrevanoDoc::StopRecording() {
   return 1;
 }
 
+int CBrevanoDoc::GetStepPosition() const { return m_recorder ? m_recorder->GetStepPosition() : 0; }
+
+void CBrevanoDoc::SetStepPosition(int tick) {
+  if (!m_recorder) return;
+  m_recorder->SetStepPosition(tick);
+  SetPosition(tick, FALSE);
+}
+
 void CBrevanoDoc::CreateRecordingBlocks() {
   if (AudioStreamClient* audio = m_rt->audio) audio->CreateRecordingBlocks();
 }

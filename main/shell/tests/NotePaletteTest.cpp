@@ -138,7 +138,6 @@ TEST_F(NotePaletteTest, PaletteCommandsSetTheNoteAndItsChoiceReachesTheStepLengt
   Transport(f, 1, 3);
   ASSERT_NE(f->GetNotePalette(), nullptr);
   EXPECT_EQ(Enabled(f, 50250), 1);
-  EXPECT_EQ(Enabled(f, 50249), 0);  // a rest needs the song's step position
   const struct {
     UINT id;
     BYTE note, dotted, tuplet;
@@ -184,5 +183,42 @@ TEST_F(NotePaletteTest, PaletteCommandsSetTheNoteAndItsChoiceReachesTheStepLengt
   EXPECT_FALSE(f->GetNotePalette()->IsVisible());
   Transport(f, 1, 0);
   EXPECT_EQ(f->GetNotePalette(), nullptr);
+}
+TEST_F(NotePaletteTest, ARestMovesTheStepPositionOnByTheChosenNote) {
+  Register(FakeClass());
+  CMainFrame* f = NewSong();
+  ASSERT_NE(f, nullptr);
+  CBrevanoDoc* song = f->GetSong();
+  ASSERT_EQ(App().GetActiveSong(), song);
+  // Without a palette the rest is disabled and the song's position stays.
+  EXPECT_EQ(Enabled(f, 50249), 0);
+  f->SendMessage(WM_COMMAND, 50249, 0);
+  EXPECT_EQ(song->GetStoppedPosition(), 0);
+
+  CBrevanoDoc::RecordSettings rs = song->GetRecordSettings();
+  rs.mode = 1;
+  song->SetRecordSettings(rs);
+  ASSERT_TRUE(song->SetPosition(480, FALSE));
+  ASSERT_EQ(song->StartRecording(), 1);  // the song's own step recorder, starting where the song is
+  Transport(f, 1, 3);
+  ASSERT_NE(f->GetNotePalette(), nullptr);
+  EXPECT_EQ(Enabled(f, 50249), 1);
+  const struct {
+    UINT note;
+    int position;
+  } cases[] = {{50254, 480 + 960},              // quarter
+               {50251, 480 + 960 + 2880},       // dotted half
+               {50264, 480 + 960 + 2880 + 640}};  // quarter triplet
+  for (const auto& c : cases) {
+    f->SendMessage(WM_COMMAND, c.note, 0);
+    f->SendMessage(WM_COMMAND, 50249, 0);
+    EXPECT_EQ(song->GetStepPosition(), c.position) << c.note;
+    EXPECT_EQ(song->GetStoppedPosition(), c.position) << c.note;  // the song follows the step
+  }
+  song->StopRecording();
+  EXPECT_EQ(song->GetStepPosition(), 0);
+  song->SetStepPosition(100);  // no recorder: the song stays where it was
+  EXPECT_EQ(song->GetStoppedPosition(), cases[2].position);
+  Transport(f, 1, 0);
 }
 }  // namespace

@@ -5,11 +5,13 @@
 #include <QCursor>
 #include <QEventLoop>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QHash>
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPixmap>
 #include <QScreen>
 #include <QScrollBar>
 #include <QStyleHints>
@@ -149,6 +151,16 @@ LRESULT DefaultProc(WndRecord* rec, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     case WM_GETTEXTLENGTH:
       return static_cast<LRESULT>(rec->text.size());
+    case WM_SETICON: {
+      HICON& slot = rec->icons[wParam ? 1 : 0];
+      HICON previous = slot;
+      slot = reinterpret_cast<HICON>(lParam);
+      HICON shown = rec->icons[1] ? rec->icons[1] : rec->icons[0];
+      if (rec->outer) rec->outer->setWindowIcon(shown ? QIcon(QPixmap::fromImage(IconImage(shown))) : QIcon());
+      return reinterpret_cast<LRESULT>(previous);
+    }
+    case WM_GETICON:
+      return reinterpret_cast<LRESULT>(rec->icons[wParam ? 1 : 0]);
     case WM_SETFONT:
       rec->font = reinterpret_cast<HFONT>(wParam);
       ApplyFontToWidget(rec);

@@ -47,6 +47,7 @@ struct WndRecord {
   HCURSOR classCursor = nullptr;
   std::string text;              // window text, ANSI bytes
   HFONT font = nullptr;
+  HICON icons[2] = {};            // WM_SETICON: small (0) and big (1), not owned
   CMenu* menu = nullptr;
   DefProc defProc = nullptr;
   // The module state switched to when the window was made; its messages run in it.
