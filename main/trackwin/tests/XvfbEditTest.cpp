@@ -1,7 +1,8 @@
 // The track window on a private X server, edited with the mouse through xdotool: a block drawn
 // with the pen, its edge dragged, a band selection, a block dragged to another track; each
 // change is one undo step. The picture of the result is saved. A block dragged out of one song's
-// window onto another song's block area arrives there as a copy.
+// window onto another song's block area arrives there as a copy. A freehand curve drawn with the
+// pen follows the mouse's path.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include <vector>
 #include <thread>
 
+#include "main/trackwin/TrkGeometry.h"
 #include "main/trackwin/tests/TrackWindowFixture.h"
 #include "testing/ToolCheck.h"
 
@@ -203,6 +205,49 @@ TEST_F(XvfbEditTest, ABlockDraggedIntoAnotherSongsWindowIsCopiedThere) {
 
   ASSERT_TRUE(target->Undo());
   EXPECT_EQ(blocksOf(targetTrack).size(), before);
+}
+
+// The freehand pen on the lead track's controller lane: pressed just above the lane's foot at
+// 960 ticks, along the foot to 2880, then up to its head at 4800 and released. The values follow
+// that path (low to the middle, the top at the end; a line would be half way in the middle), as
+// one undo step "Insert Event".
+TEST_F(XvfbEditTest, AFreehandCurveFollowsThePathOfTheMouse) {
+  frame->SendMessage(WM_COMMAND, 33100 + 1, 0);  // freehand
+  frame->SendMessage(WM_COMMAND, 32809 + kToolPen, 0);
+  ASSERT_EQ(roll->GetTool(), kToolPen);
+  const TrkRowSpan span = params->Tree().TrackRowSpan(TrackAt(3));
+  const int margin = zep::trackwin::RowMargin(span.bottom - span.top);
+  const int foot = span.bottom - margin - 1 - roll->m_originY, head = span.top + margin - roll->m_originY;
+  std::vector<CPoint> path;
+  for (int tick = 960; tick <= 2880; tick += 480) path.push_back(Screen(X(tick), foot));
+  path.push_back(Screen(X(3840), (foot + head) / 2));
+  path.push_back(Screen(X(4800), head));
+  const int done = song->GetUndoIndex();
+  MouseDragInBackground(path);
+  Settle(4500);
+  ASSERT_EQ(song->GetUndoIndex(), done + 1);
+  std::string name;
+  ASSERT_TRUE(song->GetUndoName(&name));
+  EXPECT_EQ(name, "Insert Event");
+  // The controller value in force at a time of the lead block (which starts at 0).
+  const auto valueAt = [&](int t) {
+    int v = -1;
+    POSITION track = TrackAt(3), block = song->GetFirstBlockPosition(track);
+    for (POSITION e = song->GetFirstEventPosition(track, block); e;) {
+      SongEventData d{};
+      if (!song->GetNextEvent(track, block, &e, &d, TRUE)) break;
+      if (d.kind == EVK_CONTROL && d.time <= t) v = d.bytes[1];
+    }
+    return v;
+  };
+  EXPECT_LT(valueAt(2880), 20) << "along the foot";
+  EXPECT_GT(valueAt(3840), 40) << "on the way up";
+  EXPECT_GE(valueAt(4800), 126) << "the head";
+  const CWindowImage shot = Grab();
+  ASSERT_FALSE(shot.IsNull());
+  EXPECT_TRUE(shot.SavePng(ShotPath("trackwin_xvfb_freehand_curve.png")));
+  ASSERT_TRUE(song->Undo());
+  EXPECT_EQ(valueAt(2880), 48) << "the ramp is back";
 }
 
 }  // namespace
