@@ -8,6 +8,7 @@
 #include "framework/ui/EditorBars.h"
 #include "framework/view/EventTransform.h"
 #include "interfaces/MPGuids.h"
+#include "main/shell/CurveTracker.h"
 #include "main/shell/MainFrame.h"
 #include "main/shell/StatusText.h"
 #include "main/shell/SongEdit.h"
@@ -884,6 +885,52 @@ BOOL CTrkBlkRoll::MoveSelected(int ticks, int rows) {
   return TRUE;
 }
 
+std::unique_ptr<CCurveTracker> CTrkBlkRoll::CreatePenTracker(const RECT& target) {
+  auto* frame = dynamic_cast<CMainFrame*>(GetParentFrame());
+  if (!frame) return nullptr;
+  return frame->CreatePenTracker(this, target, &CTrkBlkRoll::ScrollForTracker, &CTrkBlkRoll::ShowTrackerTime);
+}
+
+int CTrkBlkRoll::ScrollForTracker(CRollWnd* pane, BYTE edges) {
+  auto* roll = static_cast<CTrkBlkRoll*>(pane);
+  if (!roll->m_view || !(edges & (CPaneTracker::kLeft | CPaneTracker::kRight))) return 0;
+  roll->m_view->HScroll((edges & CPaneTracker::kLeft) ? SB_LINELEFT : SB_LINERIGHT, 0);
+  return edges;
+}
+
+int CTrkBlkRoll::ShowTrackerTime(CRollWnd* pane, int dx, int) {
+  auto* roll = static_cast<CTrkBlkRoll*>(pane);
+  roll->ShowTime(roll->TickAtClientX(roll->m_press.x + dx));
+  return 0;
+}
+
+BOOL CTrkBlkRoll::DrawCurve(const TrkBlockHit& hit) {
+  if (!m_rows) return FALSE;
+  const DWORD kinds = ShowOf(hit.track).kinds;
+  if (!(kinds & (kShowController | kShowPitchBend))) return FALSE;
+  std::unique_ptr<CCurveTracker> tracker = CreatePenTracker(GetBlockItemRect(hit.track, hit.block));
+  if (!tracker) return FALSE;
+  POINT press{hit.x, hit.y}, end{};
+  if (tracker->Begin(&press, &end)) {
+    CWaitCursor wait;
+    // The values run from the row's foot (0) to its head (full scale) within its margins.
+    const TrkRowSpan span = m_rows->Tree().RowSpanAtY(hit.y + m_originY);
+    const int margin = RowMargin(span.bottom - span.top);
+    const int top = span.top + margin, bottom = span.bottom - margin;
+    if (bottom > top) {
+      const int full = (kinds & kShowPitchBend) ? 0x4000 : 128;
+      const int t0 = TickAtClientX(press.x), t1 = TickAtClientX(end.x);
+      tracker->SetRange(t0, t1, (bottom - (press.y + m_originY)) * full / (bottom - top),
+                        (bottom - (end.y + m_originY)) * full / (bottom - top));
+      WriteCurveEvents(hit, t0, t1, [&](int t) { return static_cast<double>(tracker->Evaluate(t)); },
+                       CurveStep(m_editInterval, m_displayResolution));
+    }
+  }
+  tracker.reset();
+  Invalidate(FALSE);
+  return TRUE;
+}
+
 BOOL CTrkBlkRoll::WriteCurveEvents(const TrkBlockHit& hit, int a, int b, const std::function<double(int)>& value,
                                    int step) {
   if (b < a) std::swap(a, b);
@@ -1213,7 +1260,7 @@ void CTrkBlkRoll::OnLButtonDown(UINT flags, CPoint point) {
       if (HitTest(HITF_SELECT | ctrl, point.x, point.y, &hit)) {
         m_hit = hit;
         if (hit.code & (HIT_LEFT | HIT_RIGHT)) m_drag = Drag::Edge;
-        else if ((hit.code & 0xFFFF) == HIT_CURVE) m_drag = Drag::Curve;
+        else if ((hit.code & 0xFFFF) == HIT_CURVE) DrawCurve(hit);
         else m_drag = Drag::Move;
       } else if (m_tool == kToolPen) {
         DeselectAll();
@@ -1332,19 +1379,6 @@ void CTrkBlkRoll::OnLButtonUp(UINT, CPoint point) {
       const int c = std::max(0, d + dx * m_zoom);
       const int e = Snap(c);
       ResizeSelected(e - d, drag == Drag::Create ? &m_hit : nullptr, left ? 1 : 0);
-      break;
-    }
-    case Drag::Curve: {
-      // A straight line from the press to the release, in the row's value scale.
-      const TrkRowSpan span = m_rows ? m_rows->Tree().RowSpanAtY(m_press.y + m_originY) : TrkRowSpan{};
-      const int margin = RowMargin(span.bottom - span.top);
-      const int top = span.top + margin - m_originY, bottom = span.bottom - margin - m_originY;
-      if (bottom <= top) break;
-      const double full = (ShowOf(m_hit.track).kinds & kShowPitchBend) ? 0x4000 : 128;
-      const int t0 = TickAtClientX(m_press.x), t1 = TickAtClientX(point.x);
-      const double v0 = (bottom - m_press.y) * full / (bottom - top), v1 = (bottom - point.y) * full / (bottom - top);
-      const auto line = [&](int t) { return t1 == t0 ? v1 : v0 + (v1 - v0) * (t - t0) / (t1 - t0); };
-      WriteCurveEvents(m_hit, t0, t1, line, CurveStep(m_editInterval, m_displayResolution));
       break;
     }
     case Drag::Move:

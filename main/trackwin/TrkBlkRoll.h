@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@ class CBlkDoc;
 class CEdit;
 class CBrevanoDoc;
 class CTrkBlkView;
+class CCurveTracker;
 class CTrkParamView;
 struct tagMPNOTIFY;
 
@@ -109,6 +111,14 @@ class CTrkBlkRoll : public CRollWnd {
   BOOL ResizeSelected(int delta, const TrkBlockHit* create, int edge = 0);
   // Moves the selected blocks by `ticks` and `rows` track rows, as one step.
   BOOL MoveSelected(int ticks, int rows);
+  // The pen on a block of a track that shows a controller or pitch bend: the main frame's pen
+  // shape follows the mouse from the hit's press point until the release, then its values are
+  // written into the block as one step. FALSE when the track shows neither or there is no shape.
+  BOOL DrawCurve(const TrkBlockHit& hit);
+  // The tracker of the main frame's current pen shape for this pane, the freehand columns kept
+  // within `target` (client coordinates); the moves show the time under the cursor. Null without
+  // a main frame or a valid shape.
+  std::unique_ptr<CCurveTracker> CreatePenTracker(const RECT& target);
   // Writes a controller or pitch-bend curve into the hit block from tick a to b (the block's
   // start at the earliest), one value every `step` ticks where it changes and one at the end.
   BOOL WriteCurveEvents(const TrkBlockHit& hit, int a, int b, const std::function<double(int)>& value, int step);
@@ -184,7 +194,7 @@ class CTrkBlkRoll : public CRollWnd {
     DWORD channel = 0;
     BYTE controller = 0;
   };
-  enum class Drag { None, Band, Edge, Move, Create, Curve };
+  enum class Drag { None, Band, Edge, Move, Create };
 
   void DrawStrip(CDC* dc, const CRect& strip, POSITION track, int t1, int t2);
   // 1 beyond the visible range, 0 drawn or done.
@@ -196,6 +206,9 @@ class CTrkBlkRoll : public CRollWnd {
   int DrawAudioBlock(CDC* dc, const CRect& strip, POSITION track, POSITION block, int t1, int t2, bool wave);
   const TrkBlockItem* FindItem(POSITION track, POSITION block) const;
   TrackShow ShowOf(POSITION track) const;
+  // Scroll and move callbacks of the pen-shape trackers.
+  static int ScrollForTracker(CRollWnd* pane, BYTE edges);
+  static int ShowTrackerTime(CRollWnd* pane, int dx, int dy);
   void DrawFeedback(CDC* dc);
   int RowTop(POSITION track, int* bottom) const;
   void ReleaseItems();

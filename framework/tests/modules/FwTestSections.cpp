@@ -31,6 +31,15 @@ WCHAR* TaskCopy(const char16_t* text) {
   return out;
 }
 
+HRESULT FillPageInfo(PROPPAGEINFO* info, const char16_t* title, SIZE size) {
+  info->pszTitle = TaskCopy(title);
+  info->pszDocString = TaskCopy(u"");
+  info->pszHelpFile = TaskCopy(u"");
+  info->size = size;
+  info->dwHelpContext = 0;
+  return S_OK;
+}
+
 // What both fake pages log the same way.
 HRESULT LogOrigin(int x) {
   g_log.origin = x;
@@ -96,6 +105,46 @@ class Settings : public zep::com::Object<IUnknown> {
  public:
   Settings() { ++g_log.editPageRefs; }
   ~Settings() override { --g_log.editPageRefs; }
+};
+
+// The page of the settings command: takes the command's object and applies when asked.
+class SettingsPage : public zep::com::Object<IPropertyPage> {
+ public:
+  SettingsPage() { ++g_log.settingsPages; }
+  ~SettingsPage() override {
+    --g_log.settingsPages;
+    if (m_object) m_object->Release();
+  }
+  STDMETHODIMP SetPageSite(IPropertyPageSite*) override { return S_OK; }
+  STDMETHODIMP Activate(HWND, LPCRECT, BOOL) override {
+    m_dirty = true;
+    return S_OK;
+  }
+  STDMETHODIMP Deactivate() override { return S_OK; }
+  STDMETHODIMP GetPageInfo(PROPPAGEINFO* info) override {
+    return FillPageInfo(info, u"Tempo Settings", SIZE{200, 80});
+  }
+  STDMETHODIMP SetObjects(ULONG count, IUnknown** objects) override {
+    if (m_object) m_object->Release();
+    m_object = count && objects ? objects[0] : nullptr;
+    if (m_object) m_object->AddRef();
+    if (m_object) g_log.settingsObjectGiven = dynamic_cast<Settings*>(m_object) != nullptr;
+    return S_OK;
+  }
+  STDMETHODIMP Show(UINT) override { return S_OK; }
+  STDMETHODIMP Move(LPCRECT) override { return S_OK; }
+  STDMETHODIMP IsPageDirty() override { return m_dirty ? S_OK : S_FALSE; }
+  STDMETHODIMP Apply() override {
+    ++g_log.settingsApplied;
+    m_dirty = false;
+    return S_OK;
+  }
+  STDMETHODIMP Help(LPCOLESTR) override { return E_NOTIMPL; }
+  STDMETHODIMP TranslateAccelerator(MSG*) override { return S_FALSE; }
+
+ private:
+  IUnknown* m_object = nullptr;
+  bool m_dirty = false;
 };
 
 template <const CLSID* Page>
@@ -165,12 +214,7 @@ class PageBase : public zep::com::Object<IPropertyPage, Sections...> {
   }
   STDMETHODIMP GetPageInfo(PROPPAGEINFO* info) override {
     if (g_log.failPageInfo) return E_FAIL;
-    info->pszTitle = TaskCopy(u"");
-    info->pszDocString = TaskCopy(u"");
-    info->pszHelpFile = TaskCopy(u"");
-    info->size = SIZE{300, 45};
-    info->dwHelpContext = 0;
-    return S_OK;
+    return FillPageInfo(info, u"", SIZE{300, 45});
   }
   STDMETHODIMP SetObjects(ULONG count, IUnknown**) override {
     if (count && g_log.failSetObjects) return E_FAIL;
@@ -349,10 +393,12 @@ HRESULT Create(IUnknown* outer, REFIID riid, void** ppv) {
 
 const CLSID kCondDoc = zep::fwtest::kCondSectionDoc;
 const CLSID kCondPage = zep::fwtest::kCondSectionPage;
+const CLSID kCondSettings = zep::fwtest::kCondSettingsPage;
 const CLSID kCtrlDoc = zep::fwtest::kCtrlSectionDoc;
 const CLSID kCtrlPage = zep::fwtest::kCtrlSectionPage;
 const zep::com::ClassEntry kClasses[] = {{&kCondDoc, Create<SectionDoc<&zep::fwtest::kCondSectionPage>>},
                                          {&kCondPage, Create<CondPage>},
+                                         {&kCondSettings, Create<SettingsPage>},
                                          {&kCtrlDoc, Create<SectionDoc<&zep::fwtest::kCtrlSectionPage>>},
                                          {&kCtrlPage, Create<ControlPage>}};
 

@@ -11,7 +11,8 @@ inline constexpr CLSID kCondSectionPage = {0x5A1E0FA1u, 0x2B41, 0x4C7D, {0x9E, 0
 // The fake control section's document and page.
 inline constexpr CLSID kCtrlSectionDoc = {0x5A1E0FA3u, 0x2B41, 0x4C7D, {0x9E, 0x21, 0x6F, 0x0B, 0x44, 0x13, 0xA8, 0x5D}};
 inline constexpr CLSID kCtrlSectionPage = {0x5A1E0FA4u, 0x2B41, 0x4C7D, {0x9E, 0x21, 0x6F, 0x0B, 0x44, 0x13, 0xA8, 0x5D}};
-// The page of a settings command (never created: the pane hands it to a dialog).
+// The page of a settings command, shown by the dialog the pane opens for it (titled "Tempo
+// Settings"; dirty once activated, so OK applies it).
 inline constexpr CLSID kCondSettingsPage = {0x5A1E0FA2u, 0x2B41, 0x4C7D, {0x9E, 0x21, 0x6F, 0x0B, 0x44, 0x13, 0xA8, 0x5D}};
 
 // The fake conductor-track section's rows: "Tempo\n&Tempo" (type 2, 15 px), "Marker" (type 0, 20 px), "Chord\n&Chord\nmore"
@@ -30,6 +31,10 @@ struct SectionLog {
   int objectsGiven;
   int editPageRefs;  // references of the settings object handed out, still held
   bool siteGiven;    // the page got a page site
+  // the settings page: pages alive, whether it was given the command's object, applies
+  int settingsPages;
+  bool settingsObjectGiven;
+  int settingsApplied;
   // the control section: lanes shown (one at start), what it was told
   int lanes, channel, headerWidth, selectAllCode, laneMenu;
   void* block;

@@ -2,12 +2,14 @@
 // registered (rows "Tempo" 15 px, "Marker" 20 px and "Chord", which the section refuses; page
 // 45 px high): the first start's sections, the saved sections of the next start in their order,
 // the section commands through the frame with the panes laid out again and the View menu's
-// items, and what the view tells the section.
+// items, what the view tells the section, and the settings dialog of the section's command.
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
 
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "framework/tests/modules/FwTestSections.h"
 #include "framework/view/CondTrackPane.h"
@@ -38,6 +40,7 @@ class ConductorPaneTest : public ShellTest {
     zep::com::DeleteKeyTree(HKEY_LOCAL_MACHINE, zep::com::kCondTrackSectionKey);
     ASSERT_EQ(zep::com::RegisterServer(zep::fwtest::kCondSectionDoc, kCondTrackSectionName, "Both", module.c_str()), S_OK);
     ASSERT_EQ(zep::com::RegisterServer(zep::fwtest::kCondSectionPage, "page", "Both", module.c_str()), S_OK);
+    ASSERT_EQ(zep::com::RegisterServer(zep::fwtest::kCondSettingsPage, "settings page", "Both", module.c_str()), S_OK);
     ASSERT_EQ(zep::com::RegisterDiscovery(zep::com::kCondTrackSectionKey, zep::fwtest::kCondSectionDoc, nullptr, {{"Type", 18}}),
               S_OK);
   }
@@ -149,6 +152,65 @@ TEST_F(ConductorPaneTest, TheViewsSettingsScrollAndZoomReachTheSection) {
   EXPECT_EQ(log->rangeA, 120);
   EXPECT_EQ(log->rangeB, 360);
   EXPECT_EQ(log->rangeC, 2);
+}
+
+// The section's settings command through the frame opens its page in a modal dialog, answered
+// here as it opens: the page gets the command's object, OK applies it and Cancel does not, the
+// object and the page are let go when the dialog closes, and the song is left alone. A command
+// past the section's settings commands opens nothing.
+class ConductorSettingsTest : public ConductorPaneTest {
+ protected:
+  void SetUp() override {
+    ConductorPaneTest::SetUp();
+    AfxAddModalListener(&ConductorSettingsTest::OnModal, this);
+  }
+  void TearDown() override {
+    AfxRemoveModalListener(&ConductorSettingsTest::OnModal, this);
+    ConductorPaneTest::TearDown();
+  }
+  static void OnModal(void* self, HWND modal, BOOL begin) {
+    auto* me = static_cast<ConductorSettingsTest*>(self);
+    if (!begin) return;
+    char caption[64] = {};
+    ::GetWindowText(modal, caption, sizeof caption);
+    me->dialogs.push_back(caption);
+    me->pagesDuringDialog = me->log->settingsPages;
+    ::PostMessage(modal, WM_COMMAND, me->answer, 0);
+  }
+  std::vector<std::string> dialogs;
+  int pagesDuringDialog = 0;
+  UINT answer = IDOK;
+};
+
+TEST_F(ConductorSettingsTest, TheSettingsCommandRunsItsPageInAModalDialog) {
+  CTrkBlkView* view = Open();
+  ASSERT_NE(view, nullptr);
+  ASSERT_TRUE(view->HasSection());
+  CBrevanoDoc* song = frame->GetSong();
+  const int undo = song->GetUndoIndex();
+  const struct {
+    UINT answer;
+    int applied;
+  } answers[] = {{IDCANCEL, 0}, {IDOK, 1}};
+  for (const auto& a : answers) {
+    dialogs.clear();
+    pagesDuringDialog = 0;
+    log->settingsApplied = 0;
+    log->settingsObjectGiven = false;
+    answer = a.answer;
+    frame->SendMessage(WM_COMMAND, ID_SECTION_SETTINGS_FIRST, 0);
+    ASSERT_EQ(dialogs, std::vector<std::string>{"Tempo Settings"}) << a.answer;
+    EXPECT_EQ(pagesDuringDialog, 1) << a.answer;
+    EXPECT_TRUE(log->settingsObjectGiven) << a.answer;
+    EXPECT_EQ(log->settingsApplied, a.applied) << a.answer;
+    EXPECT_EQ(log->settingsPages, 0) << "the page goes with the dialog";
+    EXPECT_EQ(log->editPageRefs, 0) << "the command's object is let go";
+    EXPECT_EQ(song->GetUndoIndex(), undo);
+  }
+  // The section has one settings command: the next command's number opens nothing.
+  dialogs.clear();
+  frame->SendMessage(WM_COMMAND, ID_SECTION_SETTINGS_FIRST + 1, 0);
+  EXPECT_TRUE(dialogs.empty());
 }
 
 }  // namespace

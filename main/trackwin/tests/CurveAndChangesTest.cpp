@@ -1,8 +1,15 @@
-// Curves drawn with the pen, rows dropped above the first track, rebuilds that wait for a busy
-// song, and the extents of blocks being recorded.
+// Curves drawn with the pen (written values, and the main frame's pen shapes followed by the
+// mouse), rows dropped above the first track, rebuilds that wait for a busy song, and the extents
+// of blocks being recorded.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <set>
+
 #include "interfaces/MPGuids.h"
+#include "main/shell/CurveTracker.h"
+#include "main/trackwin/TrkGeometry.h"
 #include "main/trackwin/tests/TrackWindowFixture.h"
 
 using namespace zep::trackwin::test;
@@ -59,6 +66,91 @@ TEST_F(CurveAndChangesTest, ACurveNeverStartsBeforeItsBlockAndBendsStopAtTheTop)
   ASSERT_EQ(bend.size(), 2u);
   EXPECT_EQ(bend[0], std::make_pair(3840, 0x3FFF));
   EXPECT_EQ(bend[1], std::make_pair(5760, 0x3FFF));
+}
+
+// The pen pressed on the lead track's controller curve at 960 ticks just above the foot of the
+// row's value area and released at 4800 on its head: the main frame's pen shape gives the values
+// between, one every edit step where it changes, as one step "Insert Event"; the stretch's old
+// values go, those outside it stay. The capture loop takes the posted mouse messages; the cursor
+// is the end.
+TEST_F(CurveAndChangesTest, ThePenFollowsTheMainFramesShapeAcrossTheLane) {
+  const TrkRowSpan span = params->Tree().TrackRowSpan(TrackAt(3));
+  const int margin = zep::trackwin::RowMargin(span.bottom - span.top);
+  const int foot = span.bottom - margin, head = span.top + margin;
+  const CPoint press(X(960), foot - 1 - roll->m_originY), end(X(4800), head - roll->m_originY);
+  ASSERT_EQ(roll->TickAtClientX(press.x), 960);
+  ASSERT_EQ(roll->TickAtClientX(end.x), 4800);
+  // The values of the two ends in the lane's scale of 128.
+  const double v0 = 128 / (foot - head), v1 = 128;
+  const int step = CTrkBlkRoll::CurveStep(roll->m_editInterval, roll->m_displayResolution);
+  // Each shape as the share of the rise at a share f of the way.
+  const struct {
+    BYTE shape;
+    const char* name;
+    double (*rise)(double f);
+  } shapes[] = {
+      {kPenLine, "line", [](double f) { return f; }},
+      {kPenRoot, "square root", [](double f) { return std::sqrt(f); }},
+      {kPenSquare, "square", [](double f) { return f * f; }},
+      {kPenSine, "sine", [](double f) { return std::sin(2 * 3.14159 * f); }},
+      // Without moves in between, the path jumps at its end.
+      {kPenFreehand, "freehand", [](double f) { return f < 1 ? 0.0 : 1.0; }},
+      {kPenRandom, "random", nullptr},
+  };
+  for (const auto& c : shapes) {
+    frame->SendMessage(WM_COMMAND, 33100 + c.shape, 0);
+    ASSERT_EQ(frame->GetPenShape(), c.shape);
+    // The pen as the user picks it (a rebuild after a change brings the arrow back).
+    AfxPumpPending();
+    frame->SendMessage(WM_COMMAND, 32809 + kToolPen, 0);
+    ASSERT_EQ(roll->GetTool(), kToolPen);
+    const int done = song->GetUndoIndex();
+    CPoint cursor = end;
+    roll->ClientToScreen(&cursor);
+    ::SetCursorPos(cursor.x, cursor.y);
+    roll->PostMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(end.x, end.y));  // only starts the drag
+    roll->PostMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(end.x, end.y));
+    roll->PostMessage(WM_LBUTTONUP, 0, MAKELPARAM(end.x, end.y));
+    Press(press.x, press.y);
+    AfxPumpPending();
+    ASSERT_EQ(song->GetUndoIndex(), done + 1) << c.name;
+    std::string name;
+    ASSERT_TRUE(song->GetUndoName(&name));
+    EXPECT_EQ(name, "Insert Event") << c.name;
+    const auto curve = Curve(3, EVK_CONTROL);
+    // What came before and after the stretch is the old ramp.
+    ASSERT_FALSE(curve.empty());
+    EXPECT_EQ(curve.front(), std::make_pair(0, 0)) << c.name;
+    EXPECT_EQ(curve.back(), std::make_pair(7200, 120)) << c.name;
+    // The value in force at a time: the last event at or before it.
+    const auto valueAt = [&](int t) {
+      int v = -1;
+      for (const auto& [time, value] : curve)
+        if (time <= t) v = value;
+      return v;
+    };
+    std::set<int> inside;
+    for (const auto& [time, value] : curve) {
+      if (time < 960 || time > 4800) continue;
+      EXPECT_TRUE((time - 960) % step == 0 || time == 4800) << c.name << " at " << time;
+      EXPECT_LE(value, 127);
+      inside.insert(value);
+    }
+    for (int time : {960, 1920, 2880, 3840, 4800}) {
+      if (!c.rise) continue;
+      const double expected = std::clamp(v0 + (v1 - v0) * c.rise((time - 960) / 3840.0), 0.0, 127.0);
+      EXPECT_NEAR(valueAt(time), expected, 1.01) << c.name << " at " << time;
+    }
+    EXPECT_GE(inside.size(), c.shape == kPenRandom ? 3u : 2u) << c.name;
+    ASSERT_TRUE(song->Undo());
+  }
+  // The piano track shows its notes: the pen on its block draws no curve.
+  const int done = song->GetUndoIndex();
+  TrkBlockHit notes = HitOf(1);
+  notes.x = X(960);
+  notes.y = RowY(1);
+  EXPECT_FALSE(roll->DrawCurve(notes));
+  EXPECT_EQ(song->GetUndoIndex(), done);
 }
 
 TEST_F(CurveAndChangesTest, ARowDroppedAboveTheFirstStaysAfterTheConductorTrackAndTrackOne) {

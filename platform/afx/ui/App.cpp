@@ -293,7 +293,9 @@ int CWinApp::Run() {
   EnsureApp();
   t_thread = this;
   StartIdle();
+  SetApplicationLoopRunning(true);
   int r = QApplication::exec();
+  SetApplicationLoopRunning(false);
   int e = ExitInstance();
   return r ? r : e;
 }

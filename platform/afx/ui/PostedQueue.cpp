@@ -86,6 +86,7 @@ Dispatcher* g_dispatcher = nullptr;
 constexpr QEvent::Type kWakeEvent = static_cast<QEvent::Type>(QEvent::User + 0x5A);
 constexpr QEvent::Type kSendEvent = static_cast<QEvent::Type>(QEvent::User + 0x5B);
 std::atomic<int> g_quitCode{0};
+bool g_applicationLoop = false;
 
 }  // namespace
 
@@ -143,7 +144,7 @@ bool TakePosted(MSG* out) {
 void DispatchPosted(MSG& m) {
   if (m.message == WM_QUIT) {
     g_quitCode = static_cast<int>(m.wParam);
-    QCoreApplication::exit(static_cast<int>(m.wParam));
+    if (g_applicationLoop) QCoreApplication::exit(static_cast<int>(m.wParam));
     return;
   }
   if (m.hwnd) {
@@ -198,6 +199,8 @@ bool Matches(const MSG& m, HWND filter, UINT first, UINT last) {
   return true;
 }
 }  // namespace
+
+void SetApplicationLoopRunning(bool running) { g_applicationLoop = running; }
 
 void EnterPrivateLoop() { g_privateLoops.push_back(ModalDepth()); }
 

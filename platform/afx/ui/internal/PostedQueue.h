@@ -47,6 +47,11 @@ bool PrivateLoopOwnsQueue();
 // Takes (or with remove false, copies) the first posted message that matches the filter.
 bool TakeMatching(MSG* out, HWND filter, UINT first, UINT last, bool remove);
 
+// While the application's own loop runs (CWinApp::Run), a dispatched WM_QUIT ends it. Without
+// that loop there is nothing to end: telling the toolkit to quit anyway would make every later
+// nested loop (a drag, a message box) return at once.
+void SetApplicationLoopRunning(bool running);
+
 const MSG* CurrentMessage();
 void PushCurrent(const MSG& m);
 void PopCurrent();

@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QKeyEvent>
+#include <QTimer>
 #include <QWidget>
 
 #include <atomic>
+#include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
@@ -87,6 +90,28 @@ TEST(PrivateLoop, QuitEndsTheLoopWhateverTheFilter) {
   // A dispatched quit does nothing.
   EXPECT_EQ(::DispatchMessage(&m), 0);
   a.DestroyWindow();
+}
+
+// A quit reaching the normal dispatch ends the application's loop; with no such loop running
+// (a test, a tool) it leaves the toolkit's nested loops working: a drag or a message box later
+// still runs until it is done.
+TEST(ApplicationLoop, AQuitEndsItsLoopAndLeavesLaterNestedLoopsRunning) {
+  DrainQueue();
+  ::PostQuitMessage(5);
+  EXPECT_EQ(theApp.Run(), 5);
+  for (const bool quitAgain : {false, true}) {
+    if (quitAgain) {
+      ::PostQuitMessage(0);
+      AfxPumpPending();
+    }
+    QEventLoop nested;
+    QTimer::singleShot(60, &nested, &QEventLoop::quit);
+    const auto start = std::chrono::steady_clock::now();
+    nested.exec();
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(50))
+        << (quitAgain ? "after a quit outside the application's loop" : "after the application's loop ended");
+  }
+  DrainQueue();
 }
 
 TEST(PrivateLoop, MessageForAWindowThatWentIsNotDispatched) {
