@@ -341,10 +341,16 @@ TEST(Qdn, AFarEventNumberTakesNoRoomForTheNumbersBelowIt) {
   Bytes far = kGolden;
   far.insert(far.begin() + 36, {0x87, 0xFF, 0xFF});  // with the 0 that follows: 0xFFFF80
   far[35] += 3;
-  const size_t before = mallinfo2().uordblks;
+  // Taken from the heap and as mapped blocks (large arrays are mapped).
+  auto taken = [] {
+    const struct mallinfo2 m = mallinfo2();
+    return m.uordblks + m.hblkhd;
+  };
+  const size_t before = taken();
   auto w = std::make_unique<CKadelWrk>();
   ASSERT_EQ(Load(far, *w), 0);
-  const size_t grown = mallinfo2().uordblks - std::min(before, mallinfo2().uordblks);
+  const size_t after = taken();
+  const size_t grown = after - std::min(before, after);
   EXPECT_LT(grown, size_t{1} << 20);
   CKadelEvntPosTable* table = w->GetEvntPosArray();
   EXPECT_EQ(table->GetCount(), w->GetEvntNum());
