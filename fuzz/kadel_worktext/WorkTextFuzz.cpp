@@ -10,12 +10,7 @@
 #include "kadel/loader/KadelLoadMgr.h"
 
 namespace {
-int Entries(CKadelWrk& w) {
-  int n = 0;
-  CKadelPosArray* table = w.GetEvntPosArray();
-  for (int i = 0; i < table->GetSize(); ++i) n += table->GetAt(i) ? 1 : 0;
-  return n;
-}
+int Entries(CKadelWrk& w) { return w.GetEvntPosArray()->GetCount(); }
 
 void References(CKadelWrk& w, const std::string& text) {
   CKadelLoadMgr loader(&w, nullptr, nullptr, nullptr, nullptr, nullptr);

@@ -74,8 +74,8 @@ inline CObject* Raw(CKadelEvntList* list, POSITION& pos, bool backwards = false)
 // The event of an entry while the work data holds it, else null.
 inline CKadelWrkEvnt* Held(CKadelWrk* wrk, const CObject* entry) {
   if (!wrk || !entry) return nullptr;
-  CKadelPosArray* all = wrk->GetEvntPosArray();
-  for (int i = 0; i < all->GetSize(); ++i) {
+  const CKadelEvntPosTable* all = wrk->GetEvntPosArray();
+  for (int i = all->Next(0); i >= 0; i = all->Next(i + 1)) {
     CKadelPos* p = all->GetAt(i);
     if (p && p->GetWrkEvntPtr() && static_cast<const CObject*>(p->GetWrkEvntPtr()) == entry) return p->GetWrkEvntPtr();
   }

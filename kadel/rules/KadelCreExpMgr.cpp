@@ -39,12 +39,12 @@ int CKadelCreExpMgr::EachBlk(F f) {
 
 template <class F>
 int CKadelCreExpMgr::EachPosition(bool forward, F f) {
-  CKadelPosArray* array = m_wrk->GetEvntPosArray();
+  const CKadelEvntPosTable* array = m_wrk->GetEvntPosArray();
   if (!array) return 0;
-  const int n = array->GetSize();
-  for (int k = 0; k < n; ++k) {
+  for (int k = forward ? array->Next(0) : array->Prev(array->GetSize() - 1); k >= 0;
+       k = forward ? array->Next(k + 1) : array->Prev(k - 1)) {
     CKadelWrkEvnt* e = nullptr;
-    m_wrk->GetEvntInEvntPosArray(static_cast<DWORD>(forward ? k : n - 1 - k), &e);
+    m_wrk->GetEvntInEvntPosArray(static_cast<DWORD>(k), &e);
     if (!IsNoteOn(e)) continue;
     if (int rc = f(e)) return rc;
   }

@@ -252,10 +252,13 @@ int CKadelEditorUtil::TimeConvert(int64_t t, _MPTIME_FORMAT from, DWORD fromExt,
                                   DWORD toExt) {
   CKadelEditorMgr* mgr = Ctx().mgr;
   if (!Ctx().view || !mgr || !out) return 0;
-  int64_t host = 0;
-  if (!Ctx().view->ConvertTime(t, from, fromExt, &host, to, toExt)) return 0;
-  if (mgr->GetClientBeatMul() == 0) return 0;
-  *out = host / mgr->GetClientBeatMul();
+  // Ticks stay ticks: the reader asks this twice for every note, so the view is spared it.
+  const bool same = from == MPTIME_TICKS && to == MPTIME_TICKS && fromExt == 0 && toExt == 0;
+  int64_t host = t;
+  if (!same && !Ctx().view->ConvertTime(t, from, fromExt, &host, to, toExt)) return 0;
+  const LONG mul = mgr->GetClientBeatMul();
+  if (mul == 0) return 0;
+  *out = host / mul;
   return 1;
 }
 

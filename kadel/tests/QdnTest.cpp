@@ -2,12 +2,14 @@
 // also by a separate Python reader; every stored event kind read back; the layout limits of
 // the writer; and damaged files refused with what was read before the damage kept.
 #include <gtest/gtest.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -330,6 +332,39 @@ TEST(Qdn, DamagedBodiesFailAndKeepWhatWasRead) {
       EXPECT_EQ(w.GetCount(), r.tracks) << r.what;
     }
   }
+}
+
+// An event numbered far beyond the others (here 0xFFFF80 in a file of a hundred bytes) is
+// read, found by its number and saved again, and the work data takes no room for the numbers
+// below it that no event holds.
+TEST(Qdn, AFarEventNumberTakesNoRoomForTheNumbersBelowIt) {
+  Bytes far = kGolden;
+  far.insert(far.begin() + 36, {0x87, 0xFF, 0xFF});  // with the 0 that follows: 0xFFFF80
+  far[35] += 3;
+  // Taken from the heap and as mapped blocks (large arrays are mapped).
+  auto taken = [] {
+    const struct mallinfo2 m = mallinfo2();
+    return m.uordblks + m.hblkhd;
+  };
+  const size_t before = taken();
+  auto w = std::make_unique<CKadelWrk>();
+  ASSERT_EQ(Load(far, *w), 0);
+  const size_t after = taken();
+  const size_t grown = after - std::min(before, after);
+  EXPECT_LT(grown, size_t{1} << 20);
+  CKadelEvntPosTable* table = w->GetEvntPosArray();
+  EXPECT_EQ(table->GetCount(), w->GetEvntNum());
+  CKadelWrkEvnt* meter = w->GetEvntOf(0xFFFF80, 1);
+  ASSERT_NE(meter, nullptr);
+  EXPECT_EQ(meter->GetStatus(), 0xFF);
+  EXPECT_EQ(w->GetLastEvntInEvntPosArray(0), meter);
+  EXPECT_EQ(w->GetNextEvntInEvntPosArray(0xFFFF7F, 0), meter);
+  EXPECT_EQ(w->GetFreeEvntNo(), 0xFFFF81u);
+  const Bytes once = Save(*w);
+  CKadelWrk again;
+  ASSERT_EQ(Load(once, again), 0);
+  EXPECT_EQ(kadeltest::Dump(again), kadeltest::Dump(*w));
+  EXPECT_EQ(Save(again), once);
 }
 
 TEST(Qdn, NoTracksAndEmptyBlocks) {

@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <iterator>
+#include <map>
+#include <vector>
+
 #include "kadel/shell/KadelPref.h"
 #include "kadel/tests/WorkFixture.h"
 #include "kadel/work/KadelWrkUtil.h"
@@ -247,7 +253,7 @@ TEST(KadelWrkCond, LookupsAndDefaults) {
 
 TEST(KadelWrkNumbers, ArrayGrowthConflictsAndFreeNumbers) {
   Work w;
-  CKadelPosArray* array = w.wrk.GetEvntPosArray();
+  CKadelEvntPosTable* array = w.wrk.GetEvntPosArray();
   EXPECT_EQ(array->GetSize(), 2);
   auto* e5 = new CKadelWrkEvnt(w.blk, 5);
   EXPECT_NE(w.blk->AddTail(e5, 1), nullptr);
@@ -269,6 +275,70 @@ TEST(KadelWrkNumbers, ArrayGrowthConflictsAndFreeNumbers) {
   EXPECT_EQ(w.wrk.GetEvntPos(3, &got), 1);
   EXPECT_EQ(w.wrk.GetFreeEvntNo(3), 3u);
   EXPECT_EQ(w.wrk.GetFreeEvntNo(5), 8u);
+}
+
+// The table against a plain map by number: entries set, replaced and dropped close to what
+// it holds, far beyond it and in between (so that far entries move into the array as the
+// table fills), and sizes cut back; every answer compared after every step.
+TEST(KadelWrkNumbers, ThePositionTableAnswersLikeAMapByNumber) {
+  CKadelPos entries[4];
+  CKadelEvntPosTable table;
+  std::map<int, CKadelPos*> model;
+  int size = 0;
+  uint32_t next = 7;
+  auto draw = [&next](uint32_t n) {
+    next = next * 1103515245u + 12345u;
+    return (next >> 8) % n;
+  };
+  auto check = [&](int step) {
+    ASSERT_EQ(table.GetSize(), size) << step;
+    ASSERT_EQ(table.GetCount(), static_cast<int>(model.size())) << step;
+    std::vector<int> up, down, want;
+    for (int no = table.Next(0); no >= 0; no = table.Next(no + 1)) up.push_back(no);
+    for (int no = table.Prev(size - 1); no >= 0; no = table.Prev(no - 1)) down.insert(down.begin(), no);
+    for (const auto& [no, entry] : model) {
+      want.push_back(no);
+      ASSERT_EQ(table.GetAt(no), entry) << step << " " << no;
+    }
+    ASSERT_EQ(up, want) << step;
+    ASSERT_EQ(down, want) << step;
+    for (int probe : {-1, 0, 1, 1023, 1024, 5000, size / 2, size - 1, size, 0x7FFFFFF0}) {
+      auto after = model.lower_bound(probe);
+      auto upTo = model.upper_bound(probe);
+      ASSERT_EQ(table.Next(probe), after == model.end() ? -1 : after->first) << step << " " << probe;
+      ASSERT_EQ(table.Prev(probe), upTo == model.begin() || probe < 0 ? -1 : std::prev(upTo)->first)
+          << step << " " << probe;
+      if (!model.count(probe)) {
+        ASSERT_EQ(table.GetAt(probe), nullptr) << step << " " << probe;
+      }
+    }
+  };
+  for (int step = 0; step < 4000; ++step) {
+    const uint32_t kind = draw(20);
+    int no;
+    if (kind < 10) no = static_cast<int>(draw(3000));
+    else if (kind < 16) no = static_cast<int>(3000 + draw(60000));
+    else no = static_cast<int>(0xFFF000 + draw(0x1000));
+    if (kind == 19 && step % 5 == 0) {
+      size = static_cast<int>(draw(static_cast<uint32_t>(size) + 1));
+      table.SetSize(size);
+      model.erase(model.lower_bound(size), model.end());
+    } else if (draw(4) == 0) {
+      if (no < size) table.SetAt(no, nullptr);
+      model.erase(no);
+    } else {
+      CKadelPos* entry = &entries[draw(4)];
+      table.SetAt(no, entry);
+      model[no] = entry;
+      size = std::max(size, no + 1);
+    }
+    if (step % 97 == 0 || step > 3900) check(step);
+  }
+  check(-1);
+  table.RemoveAll();
+  model.clear();
+  size = 0;
+  check(-2);
 }
 
 TEST(KadelWrkNumbers, DestroyedEventsAreSkipped) {

@@ -37,7 +37,6 @@ bool NotLater(DWORD m0, DWORD b0, DWORD t0, DWORD m, DWORD b, DWORD t) {
 
 CKadelWrk::CKadelWrk() : m_trks(10) {
   m_evntPos.SetSize(2);
-  for (int i = 0; i < 2; ++i) m_evntPos.SetAt(i, nullptr);
 }
 
 CKadelWrk::~CKadelWrk() {
@@ -125,7 +124,7 @@ int CKadelWrk::MakeWrkEvntList(CKadelEvntList* list, int copy) {
   int result = m_trks.IsEmpty() ? 1 : 0;
   for (POSITION p = m_trks.GetHeadPosition(); p && result == 0;) result = m_trks.GetNext(p)->MakeWrkEvntList(list, copy);
   if (result && !m_trks.IsEmpty()) return result;
-  for (int i = 0; i < m_evntPos.GetSize(); ++i) {
+  for (int i = m_evntPos.Next(0); i >= 0; i = m_evntPos.Next(i + 1)) {
     CKadelPos* pos = m_evntPos.GetAt(i);
     if (!pos || pos->GetTrk() || pos->GetBlk() || !pos->GetWrkEvntPtr()) continue;
     CKadelWrkEvnt* e = pos->GetWrkEvntPtr();
@@ -140,11 +139,9 @@ int CKadelWrk::MakeWrkEvntList(CKadelEvntList* list, int copy) {
 }
 
 int CKadelWrk::RemakeEvntPosArray(CKadelEvntList* list) {
-  for (int i = 0; i < m_evntPos.GetSize(); ++i) delete m_evntPos.GetAt(i);
+  for (int i = m_evntPos.Next(0); i >= 0; i = m_evntPos.Next(i + 1)) delete m_evntPos.GetAt(i);
   m_evntPos.RemoveAll();
   m_evntPos.SetSize(2);
-  m_evntPos.SetAt(0, nullptr);
-  m_evntPos.SetAt(1, nullptr);
   m_maxEvntNo = 0;
   if (!list || list->IsEmpty()) return 1;
   DWORD no = 0;
@@ -158,7 +155,7 @@ int CKadelWrk::RemakeEvntPosArray(CKadelEvntList* list) {
 
 int CKadelWrk::SetFngrInfo(CKadelWrk* other) {
   if (!other) return 1;
-  for (int i = 0; i < m_evntPos.GetSize(); ++i) {
+  for (int i = m_evntPos.Next(0); i >= 0; i = m_evntPos.Next(i + 1)) {
     CKadelWrkEvnt* mine = GetEvntOf(static_cast<DWORD>(i), 1);
     CKadelWrkEvnt* theirs = other->GetEvntOf(static_cast<DWORD>(i), 1);
     if (mine && theirs && IsNote(mine) && mine->GetFngrInfo() && theirs->GetFngrInfo())
@@ -169,7 +166,7 @@ int CKadelWrk::SetFngrInfo(CKadelWrk* other) {
 
 int CKadelWrk::RestoreProb(CKadelWrk* other) {
   if (!other) return 1;
-  for (int i = 0; i < m_evntPos.GetSize(); ++i) {
+  for (int i = m_evntPos.Next(0); i >= 0; i = m_evntPos.Next(i + 1)) {
     CKadelWrkEvnt* mine = GetEvntOf(static_cast<DWORD>(i), 1);
     CKadelWrkEvnt* theirs = other->GetEvntOf(static_cast<DWORD>(i), 1);
     if (mine && theirs) mine->RestoreProb(theirs);
@@ -347,7 +344,7 @@ int CKadelWrk::GetMeasBlk(CKadelWrkBlk** out) const {
   return m_measBlk ? 1 : 0;
 }
 
-int CKadelWrk::GetEvntPosArray(CKadelPosArray** out) {
+int CKadelWrk::GetEvntPosArray(CKadelEvntPosTable** out) {
   if (out) *out = &m_evntPos;
   return 1;
 }

@@ -1,9 +1,10 @@
 // The work data tree: a root (CKadelWrk) owns work tracks, a track owns work blocks, a block
-// owns work events and its conductor lists. The root also keeps the event-position array,
-// indexed by event number, and the measure arithmetic over its measure block (block 0 of
+// owns work events and its conductor lists. The root also keeps the event-position table
+// by event number, and the measure arithmetic over its measure block (block 0 of
 // track 0). Lists are the framework's, so positions stay valid while others change.
 #pragma once
 
+#include "kadel/work/KadelEvntPosTable.h"
 #include "kadel/work/KadelWrkCond.h"
 #include "kadel/work/KadelWrkEvnt.h"
 
@@ -279,8 +280,8 @@ class CKadelWrk : public CObject {
   virtual int GetMeasBlk(CKadelWrkBlk** out) const;
   virtual CKadelWrkBlk* GetMeasBlk() const { return m_measBlk; }
   virtual void SetMeasBlk(CKadelWrkBlk* blk) { m_measBlk = blk; }
-  virtual int GetEvntPosArray(CKadelPosArray** out);
-  virtual CKadelPosArray* GetEvntPosArray() { return &m_evntPos; }
+  virtual int GetEvntPosArray(CKadelEvntPosTable** out);
+  virtual CKadelEvntPosTable* GetEvntPosArray() { return &m_evntPos; }
 
   // ---- event numbers and the event-position array ----
   virtual int GetOutArray(DWORD no, CKadelIntArray** out);
@@ -354,7 +355,7 @@ class CKadelWrk : public CObject {
 
   CKadelTrkList m_trks;
   CKadelWrkBlk* m_measBlk = nullptr;
-  CKadelPosArray m_evntPos;
+  CKadelEvntPosTable m_evntPos;
   DWORD m_evntNum = 0;
   int m_changeEvntNo = 0;
   int m_maxPartNum = 16;

@@ -3,9 +3,104 @@
 #include "kadel/work/KadelWrk.h"
 #include "kadel/work/KadelWrkUtil.h"
 
+#include <algorithm>
+
 namespace {
 bool IsNote(const CKadelWrkEvnt* e) { return (e->GetStatus() & 0xF0) == 0x90; }
+// Numbers the table's int arithmetic keeps exact, with room to hand out the next.
+constexpr DWORD kMaxEvntNo = 0x7FFFFFF0;
 }  // namespace
+
+// ---- the table ----
+
+namespace {
+// Numbers up to this many slots take a slot of the plain array however few entries there are.
+constexpr size_t kNearFloor = 1024;
+}  // namespace
+
+CKadelPos* CKadelEvntPosTable::FarAt(DWORD no) const {
+  const auto it = m_far.find(no);
+  return it == m_far.end() ? nullptr : it->second;
+}
+
+size_t CKadelEvntPosTable::NearBound() const { return kNearFloor + 4 * static_cast<size_t>(m_count); }
+
+void CKadelEvntPosTable::Widen(size_t slots) {
+  const size_t doubled = std::min(2 * m_near.size(), NearBound());
+  m_near.resize(std::max(slots, doubled), nullptr);
+  while (!m_far.empty() && m_far.begin()->first < m_near.size()) {
+    m_near[m_far.begin()->first] = m_far.begin()->second;
+    m_far.erase(m_far.begin());
+  }
+}
+
+void CKadelEvntPosTable::SetSize(int size) {
+  if (size < 0) size = 0;
+  if (size < m_size) {
+    const auto bound = static_cast<size_t>(size);
+    for (size_t k = bound; k < m_near.size(); ++k) m_count -= m_near[k] ? 1 : 0;
+    if (bound < m_near.size()) m_near.resize(bound);
+    for (auto it = m_far.lower_bound(static_cast<DWORD>(size)); it != m_far.end(); it = m_far.erase(it)) --m_count;
+  }
+  m_size = size;
+}
+
+void CKadelEvntPosTable::SetAt(int no, CKadelPos* entry) {
+  if (no < 0) return;
+  if (no >= m_size) SetSize(no + 1);
+  const auto at = static_cast<size_t>(no);
+  if (at < m_near.size()) {
+    m_count += (entry ? 1 : 0) - (m_near[at] ? 1 : 0);
+    m_near[at] = entry;
+    return;
+  }
+  const auto it = m_far.find(static_cast<DWORD>(no));
+  if (!entry) {
+    if (it != m_far.end()) {
+      m_far.erase(it);
+      --m_count;
+    }
+  } else if (it != m_far.end()) {
+    it->second = entry;
+  } else if (at < NearBound()) {
+    Widen(at + 1);
+    m_near[at] = entry;
+    ++m_count;
+  } else {
+    m_far.emplace(static_cast<DWORD>(no), entry);
+    ++m_count;
+  }
+}
+
+void CKadelEvntPosTable::RemoveAll() {
+  std::vector<CKadelPos*>().swap(m_near);
+  m_far.clear();
+  m_size = 0;
+  m_count = 0;
+}
+
+int CKadelEvntPosTable::Next(int from) const {
+  size_t k = from < 0 ? 0 : static_cast<size_t>(from);
+  for (; k < m_near.size(); ++k)
+    if (m_near[k]) return static_cast<int>(k);
+  const auto it = m_far.lower_bound(static_cast<DWORD>(k));
+  return it == m_far.end() ? -1 : static_cast<int>(it->first);
+}
+
+int CKadelEvntPosTable::Prev(int from) const {
+  if (from >= m_size) from = m_size - 1;
+  if (from < 0) return -1;
+  const auto at = static_cast<size_t>(from);
+  if (at >= m_near.size() && !m_far.empty()) {
+    auto it = m_far.upper_bound(static_cast<DWORD>(from));
+    if (it != m_far.begin() && (--it)->first >= m_near.size()) return static_cast<int>(it->first);
+  }
+  for (size_t k = std::min(at + 1, m_near.size()); k-- > 0;)
+    if (m_near[k]) return static_cast<int>(k);
+  return -1;
+}
+
+// ---- registration ----
 
 int CKadelWrk::SetEvntPos(CKadelWrkEvnt* e) {
   if (!e) return 1;
@@ -13,13 +108,14 @@ int CKadelWrk::SetEvntPos(CKadelWrkEvnt* e) {
   e->GetPos(&trk, &blk, &evnt);
   auto* entry = new CKadelPos(trk, blk, evnt, e, e);
   DWORD no = e->GetEvntNo();
+  if (no > kMaxEvntNo) {
+    DispErrMsg("", "CKadelWrk", "SetEvntPos", "");
+    delete entry;
+    return 1;
+  }
   auto grow = [this](DWORD n) {
     const int count = m_evntPos.GetSize();
-    if (n >= static_cast<DWORD>(count)) {
-      const int size = count + 2 * ((static_cast<int>(n) - count + 2) / 2);
-      m_evntPos.SetSize(size);
-      for (int k = count; k < size; ++k) m_evntPos.SetAt(k, nullptr);
-    }
+    if (n >= static_cast<DWORD>(count)) m_evntPos.SetSize(count + 2 * ((static_cast<int>(n) - count + 2) / 2));
   };
   grow(no);
   if (!m_evntPos.GetAt(static_cast<int>(no))) {
@@ -73,7 +169,7 @@ int CKadelWrk::DeleteEvntPos(CKadelWrkEvnt* e) {
 }
 
 int CKadelWrk::IsEvntPos(const CKadelWrkEvnt* e) const {
-  for (int i = 0; i < m_evntPos.GetSize(); ++i) {
+  for (int i = m_evntPos.Next(0); i >= 0; i = m_evntPos.Next(i + 1)) {
     const CKadelPos* p = m_evntPos.GetAt(i);
     if (p && p->GetWrkEvntPtr() == e) return 1;
   }
@@ -114,7 +210,7 @@ DWORD CKadelWrk::GetFreeEvntNo(DWORD no) const {
 
 int CKadelWrk::ResetAllEvntPos() {
   int last = 0;
-  for (int i = 0; i < m_evntPos.GetSize(); ++i) {
+  for (int i = m_evntPos.Next(0); i >= 0; i = m_evntPos.Next(i + 1)) {
     CKadelPos* p = m_evntPos.GetAt(i);
     if (!p) continue;
     if (!p->GetTrk() && !p->GetBlk()) {
@@ -131,7 +227,7 @@ int CKadelWrk::ResetAllEvntPos() {
 }
 
 void CKadelWrk::ClearEvntPosArray(int withFree) {
-  for (int i = 0; i < m_evntPos.GetSize(); ++i) {
+  for (int i = m_evntPos.Next(0); i >= 0; i = m_evntPos.Next(i + 1)) {
     CKadelPos* p = m_evntPos.GetAt(i);
     if (!p) continue;
     CKadelWrkEvnt* free = withFree && !p->GetTrk() && !p->GetBlk() ? p->GetWrkEvntPtr() : nullptr;
@@ -213,7 +309,7 @@ CKadelIntArray* CKadelWrk::GetOutArray(DWORD no) {
 
 int CKadelWrk::GetAreaEvntInEvntPosArray(int64_t from, int64_t to, int notesOnly, CKadelEvntList* list) const {
   if (to < from || !list) return 1;
-  for (int i = 0; i < m_evntPos.GetSize(); ++i)
+  for (int i = m_evntPos.Next(0); i >= 0; i = m_evntPos.Next(i + 1))
     if (CKadelWrkEvnt* e = Reach(i, notesOnly))
       if (e->GetTime() >= from && e->GetTime() <= to) list->AddTail(e);
   return 0;
@@ -222,7 +318,7 @@ int CKadelWrk::GetAreaEvntInEvntPosArray(int64_t from, int64_t to, int notesOnly
 int CKadelWrk::GetSameMeasEvntInEvntPosArray(DWORD meas, int notesOnly, CKadelEvntList* list) const {
   if (!list) return 1;
   bool any = false;
-  for (int i = 0; i < m_evntPos.GetSize(); ++i) {
+  for (int i = m_evntPos.Next(0); i >= 0; i = m_evntPos.Next(i + 1)) {
     CKadelWrkEvnt* e = Reach(i, notesOnly);
     if (!e) continue;
     DWORD m;
@@ -239,7 +335,7 @@ int CKadelWrk::GetSameMeasEvntInEvntPosArray(DWORD meas, int notesOnly, CKadelEv
 int CKadelWrk::GetFirstEvntInEvntPosArray(int n, int notesOnly, CKadelEvntList* list) const {
   if (n <= 0 || !list) return 1;
   int found = 0;
-  for (int i = 0; i < m_evntPos.GetSize() && found < n; ++i)
+  for (int i = m_evntPos.Next(0); i >= 0 && found < n; i = m_evntPos.Next(i + 1))
     if (CKadelWrkEvnt* e = Reach(i, notesOnly)) {
       list->AddTail(e);
       ++found;
@@ -250,7 +346,7 @@ int CKadelWrk::GetFirstEvntInEvntPosArray(int n, int notesOnly, CKadelEvntList* 
 int CKadelWrk::GetLastEvntInEvntPosArray(int n, int notesOnly, CKadelEvntList* list) const {
   if (n <= 0 || !list) return 1;
   int found = 0;
-  for (int i = m_evntPos.GetSize() - 1; i >= 0 && found < n; --i)
+  for (int i = m_evntPos.Prev(m_evntPos.GetSize() - 1); i >= 0 && found < n; i = m_evntPos.Prev(i - 1))
     if (CKadelWrkEvnt* e = Reach(i, notesOnly)) {
       list->AddTail(e);
       ++found;
@@ -259,13 +355,13 @@ int CKadelWrk::GetLastEvntInEvntPosArray(int n, int notesOnly, CKadelEvntList* l
 }
 
 CKadelWrkEvnt* CKadelWrk::GetFirstEvntInEvntPosArray(int notesOnly) const {
-  for (int i = 0; i < m_evntPos.GetSize(); ++i)
+  for (int i = m_evntPos.Next(0); i >= 0; i = m_evntPos.Next(i + 1))
     if (CKadelWrkEvnt* e = Reach(i, notesOnly)) return e;
   return nullptr;
 }
 
 CKadelWrkEvnt* CKadelWrk::GetLastEvntInEvntPosArray(int notesOnly) const {
-  for (int i = m_evntPos.GetSize() - 1; i >= 0; --i)
+  for (int i = m_evntPos.Prev(m_evntPos.GetSize() - 1); i >= 0; i = m_evntPos.Prev(i - 1))
     if (CKadelWrkEvnt* e = Reach(i, notesOnly)) return e;
   return nullptr;
 }
@@ -279,7 +375,7 @@ CKadelWrkEvnt* CKadelWrk::GetFirstMeasEvntInEvntPosArray(int64_t time, int64_t s
   if (end > 0) --end;
   if (start >= shift) start -= shift;
   if (end >= shift) end -= shift;
-  for (int i = 0; i < m_evntPos.GetSize(); ++i) {
+  for (int i = m_evntPos.Next(0); i >= 0; i = m_evntPos.Next(i + 1)) {
     CKadelWrkEvnt* e = Reach(i, notesOnly);
     if (!e) continue;
     if (e->GetTime() > end) break;
@@ -291,7 +387,7 @@ CKadelWrkEvnt* CKadelWrk::GetFirstMeasEvntInEvntPosArray(int64_t time, int64_t s
 CKadelWrkEvnt* CKadelWrk::GetFirstMeasEvntInEvntPosArray(int64_t time, int notesOnly) const {
   DWORD meas = 1;
   if (GetEvntMeas(time, &meas, nullptr, nullptr)) return nullptr;
-  for (int i = 0; i < m_evntPos.GetSize(); ++i) {
+  for (int i = m_evntPos.Next(0); i >= 0; i = m_evntPos.Next(i + 1)) {
     CKadelWrkEvnt* e = Reach(i, notesOnly);
     if (!e) continue;
     DWORD m;
@@ -315,7 +411,7 @@ CKadelWrkEvnt* CKadelWrk::GetLastMeasEvntInEvntPosArray(int64_t time, int64_t sh
   if (end > 0) --end;
   if (start >= shift) start -= shift;
   if (end >= shift) end -= shift;
-  for (int i = m_evntPos.GetSize() - 1; i >= 0; --i) {
+  for (int i = m_evntPos.Prev(m_evntPos.GetSize() - 1); i >= 0; i = m_evntPos.Prev(i - 1)) {
     CKadelWrkEvnt* e = Reach(i, notesOnly);
     if (!e) continue;
     if (e->GetTime() < start) break;
@@ -327,7 +423,7 @@ CKadelWrkEvnt* CKadelWrk::GetLastMeasEvntInEvntPosArray(int64_t time, int64_t sh
 CKadelWrkEvnt* CKadelWrk::GetLastMeasEvntInEvntPosArray(int64_t time, int notesOnly) const {
   DWORD meas = 1;
   if (GetEvntMeas(time, &meas, nullptr, nullptr)) return nullptr;
-  for (int i = m_evntPos.GetSize() - 1; i >= 0; --i) {
+  for (int i = m_evntPos.Prev(m_evntPos.GetSize() - 1); i >= 0; i = m_evntPos.Prev(i - 1)) {
     CKadelWrkEvnt* e = Reach(i, notesOnly);
     if (!e) continue;
     DWORD m;
@@ -345,7 +441,7 @@ CKadelWrkEvnt* CKadelWrk::GetLastMeasEvntInEvntPosArray(const CKadelWrkEvnt* ev,
 CKadelWrkEvnt* CKadelWrk::GetNextEvntInEvntPosArray(DWORD no, int n, int notesOnly) const {
   if (n <= 0) return nullptr;
   int seen = 0;
-  for (int i = static_cast<int>(no) + 1; i < m_evntPos.GetSize(); ++i)
+  for (int i = m_evntPos.Next(static_cast<int>(no) + 1); i >= 0; i = m_evntPos.Next(i + 1))
     if (CKadelWrkEvnt* e = Reach(i, notesOnly))
       if (++seen == n) return e;
   return nullptr;
@@ -354,10 +450,9 @@ CKadelWrkEvnt* CKadelWrk::GetNextEvntInEvntPosArray(DWORD no, int n, int notesOn
 CKadelWrkEvnt* CKadelWrk::GetPrevEvntInEvntPosArray(DWORD no, int n, int notesOnly) const {
   if (n <= 0) return nullptr;
   int seen = 0;
-  for (int i = static_cast<int>(no) - 1; i >= 0; --i)
-    if (i < m_evntPos.GetSize())
-      if (CKadelWrkEvnt* e = Reach(i, notesOnly))
-        if (++seen == n) return e;
+  for (int i = m_evntPos.Prev(static_cast<int>(no) - 1); i >= 0; i = m_evntPos.Prev(i - 1))
+    if (CKadelWrkEvnt* e = Reach(i, notesOnly))
+      if (++seen == n) return e;
   return nullptr;
 }
 
@@ -392,7 +487,7 @@ int CKadelWrk::GetPrevEvntInEvntPosArray(DWORD no, int n, int notesOnly, CKadelW
 int CKadelWrk::GetNextEvntInEvntPosArray(DWORD no, int n, int notesOnly, CKadelEvntList* list) const {
   if (n <= 0 || !list) return 1;
   int found = 0;
-  for (int i = static_cast<int>(no) + 1; i < m_evntPos.GetSize() && found < n; ++i)
+  for (int i = m_evntPos.Next(static_cast<int>(no) + 1); i >= 0 && found < n; i = m_evntPos.Next(i + 1))
     if (CKadelWrkEvnt* e = Reach(i, notesOnly)) {
       list->AddTail(e);
       ++found;
@@ -403,17 +498,16 @@ int CKadelWrk::GetNextEvntInEvntPosArray(DWORD no, int n, int notesOnly, CKadelE
 int CKadelWrk::GetPrevEvntInEvntPosArray(DWORD no, int n, int notesOnly, CKadelEvntList* list) const {
   if (n <= 0 || !list) return 1;
   int found = 0;
-  for (int i = static_cast<int>(no) - 1; i >= 0 && found < n; --i)
-    if (i < m_evntPos.GetSize())
-      if (CKadelWrkEvnt* e = Reach(i, notesOnly)) {
-        list->AddTail(e);
-        ++found;
-      }
+  for (int i = m_evntPos.Prev(static_cast<int>(no) - 1); i >= 0 && found < n; i = m_evntPos.Prev(i - 1))
+    if (CKadelWrkEvnt* e = Reach(i, notesOnly)) {
+      list->AddTail(e);
+      ++found;
+    }
   return found == n ? 0 : 1;
 }
 
 int CKadelWrk::GetNextTimeInEvntPosArray(DWORD time, int notesOnly, CKadelWrkEvnt** out) const {
-  for (int i = 0; i < m_evntPos.GetSize(); ++i) {
+  for (int i = m_evntPos.Next(0); i >= 0; i = m_evntPos.Next(i + 1)) {
     const CKadelPos* p = m_evntPos.GetAt(i);
     CKadelWrkEvnt* e = p ? p->GetWrkEvntPtr() : nullptr;
     if (!e || (notesOnly && !IsNote(e))) continue;
@@ -433,7 +527,7 @@ int CKadelWrk::GetPrevRestInEvntPosArray(DWORD no, int64_t* rest) const {
   const int64_t s = note->GetTime();
   bool any = false;
   int64_t best = 0;
-  for (int i = static_cast<int>(no) - 1; i >= 0; --i) {
+  for (int i = m_evntPos.Prev(static_cast<int>(no) - 1); i >= 0; i = m_evntPos.Prev(i - 1)) {
     CKadelWrkEvnt* e = Reach(i, 1);
     if (!e || e->GetTime() >= s) continue;
     const int64_t gap = s - (e->GetTime() + e->GetGateTime());
@@ -452,7 +546,7 @@ CKadelWrkEvnt* CKadelWrk::GetPrevOverlapNote(DWORD no, int64_t minOverlap) const
   CKadelWrkEvnt* note = GetEvntOf(no, 1);
   if (!note || !IsNote(note) || minOverlap <= 0) return nullptr;
   const int64_t a = note->GetTime(), end = a + note->GetGateTime();
-  for (int i = static_cast<int>(no) - 1; i >= 0; --i) {
+  for (int i = m_evntPos.Prev(static_cast<int>(no) - 1); i >= 0; i = m_evntPos.Prev(i - 1)) {
     CKadelWrkEvnt* e = Reach(i, 1);
     if (!e || e->GetTime() >= a) continue;
     const int64_t f = e->GetTime() + e->GetGateTime();
@@ -466,7 +560,7 @@ CKadelWrkEvnt* CKadelWrk::GetNextOverlapNote(DWORD no, int64_t minOverlap) const
   CKadelWrkEvnt* note = GetEvntOf(no, 1);
   if (!note || !IsNote(note) || minOverlap <= 0) return nullptr;
   const int64_t a = note->GetTime(), end = a + note->GetGateTime();
-  for (int i = static_cast<int>(no) + 1; i < m_evntPos.GetSize(); ++i) {
+  for (int i = m_evntPos.Next(static_cast<int>(no) + 1); i >= 0; i = m_evntPos.Next(i + 1)) {
     CKadelWrkEvnt* e = Reach(i, 1);
     if (!e || e->GetTime() < a || e->GetTime() > end) continue;
     const int64_t f = e->GetTime() + e->GetGateTime();

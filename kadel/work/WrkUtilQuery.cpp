@@ -45,8 +45,11 @@ int CollectString(CKadelWrkEvnt* e, int count, CKadelEvntList* list, bool forwar
 CKadelWrkEvnt* ProbNote(CKadelWrkEvnt* e, int index, bool forward) {
   CKadelWrk* wrk = WorkOf(e);
   if (!wrk || index < 0) return nullptr;
-  const int size = wrk->GetEvntPosArray()->GetSize();
-  for (int no = static_cast<int>(e->GetEvntNo()) + (forward ? 1 : -1); no >= 0 && no < size; no += forward ? 1 : -1) {
+  const CKadelEvntPosTable* table = wrk->GetEvntPosArray();
+  const int from = static_cast<int>(e->GetEvntNo());
+  if (!forward && from > table->GetSize()) return nullptr;
+  for (int no = forward ? table->Next(from + 1) : table->Prev(from - 1); no >= 0;
+       no = forward ? table->Next(no + 1) : table->Prev(no - 1)) {
     CKadelWrkEvnt* x = wrk->GetEvntOf(static_cast<DWORD>(no), 1);
     if (IsNote(x) && x->GetProb(index) > 0.0) return x;
   }
@@ -295,8 +298,8 @@ int CKadelWrkUtil::GetWrkHarmoNote(CKadelWrkEvnt* e, int64_t tolerance, CKadelEv
   const int64_t low = e->GetTime() + tolerance;
   const int64_t high = End(e) > 0 ? End(e) : 0;
   if (low > high) return 0;
-  const int size = wrk->GetEvntPosArray()->GetSize();
-  for (int no = 0; no < size; ++no) {
+  const CKadelEvntPosTable* table = wrk->GetEvntPosArray();
+  for (int no = table->Next(0); no >= 0; no = table->Next(no + 1)) {
     CKadelWrkEvnt* x = wrk->GetEvntOf(static_cast<DWORD>(no), 1);
     if (!IsNote(x)) continue;
     if (x->GetTime() > high) break;

@@ -258,8 +258,8 @@ int CKadelSrchPutArrayEvntHarmo::Search() {
   CKadelEvntList list;
   if (from <= to) {
     // Work order, up to the first note that starts after the window.
-    const int entries = w->GetEvntPosArray()->GetSize();
-    for (int no = 0; no < entries; ++no) {
+    const CKadelEvntPosTable* table = w->GetEvntPosArray();
+    for (int no = table->Next(0); no >= 0; no = table->Next(no + 1)) {
       CKadelWrkEvnt* x = w->GetEvntOf(static_cast<DWORD>(no), 1);
       if (!IsNote(x)) continue;
       const int64_t on = x->GetTime(), off = on + x->GetGateTime();
