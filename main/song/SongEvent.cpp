@@ -1,5 +1,7 @@
 #include "main/song/SongEvent.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -54,19 +56,10 @@ SongEventData* InitSongEventData(SongEventData* rec) {
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kPooled = false;  // address checks see every event on its own
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kPooled = false;
-#else
-constexpr bool kPooled = true;
-#endif
-#else
-constexpr bool kPooled = true;
-#endif
+constexpr bool kPooled = kSongEventSlabs;
 
-// Free events linked through their first word; slabs are kept for the process's life.
+// Free events linked through their first word; slabs are kept for the process's life. A free
+// slot is zero but for that word, so its list node names no list.
 class EventPool {
  public:
   void* Take() {
@@ -77,10 +70,20 @@ class EventPool {
     return s;
   }
   void Give(void* p) noexcept {
+    std::memset(p, 0, kStride);
     std::lock_guard<std::mutex> g(m_lock);
     Slot* s = static_cast<Slot*>(p);
     s->next = m_free;
     m_free = s;
+  }
+  // Whether `node`, nodeOffset bytes into its object, is the node of one of the slots.
+  bool HoldsNode(const void* node, size_t nodeOffset) {
+    const auto a = reinterpret_cast<std::uintptr_t>(node);
+    std::lock_guard<std::mutex> g(m_lock);
+    auto it = std::upper_bound(m_bases.begin(), m_bases.end(), a);
+    if (it == m_bases.begin()) return false;
+    const std::uintptr_t rel = a - *--it;
+    return rel < kStride * kPerSlab && rel % kStride == nodeOffset;
   }
 
  private:
@@ -92,8 +95,11 @@ class EventPool {
   static constexpr size_t kPerSlab = 4096;
   void Grow() {
     m_slabs.reserve(m_slabs.size() + 1);
-    m_slabs.emplace_back(new std::byte[kStride * kPerSlab]);
+    m_bases.reserve(m_bases.size() + 1);
+    m_slabs.emplace_back(new std::byte[kStride * kPerSlab]());
     std::byte* base = m_slabs.back().get();
+    const auto a = reinterpret_cast<std::uintptr_t>(base);
+    m_bases.insert(std::upper_bound(m_bases.begin(), m_bases.end(), a), a);
     for (size_t i = kPerSlab; i-- > 0;) {
       Slot* s = reinterpret_cast<Slot*>(base + i * kStride);
       s->next = m_free;
@@ -103,6 +109,7 @@ class EventPool {
   std::mutex m_lock;
   Slot* m_free = nullptr;
   std::vector<std::unique_ptr<std::byte[]>> m_slabs;
+  std::vector<std::uintptr_t> m_bases;  // the slabs' starts, ascending
 };
 
 EventPool& Pool() {
@@ -116,6 +123,17 @@ EventPool& Pool() {
 void* CSongEvent::operator new(size_t size) {
   if (!kPooled || size != sizeof(CSongEvent)) return ::operator new(size);
   return Pool().Take();
+}
+
+bool CSongEvent::SlabsHoldNode(const void* node) {
+  if (!kPooled || !node) return false;
+  // Where the list node sits in an event, measured on a live one.
+  static const size_t offset = [] {
+    const CSongEvent e;
+    return static_cast<size_t>(reinterpret_cast<const char*>(static_cast<const SongNode*>(&e)) -
+                               reinterpret_cast<const char*>(&e));
+  }();
+  return Pool().HoldsNode(node, offset);
 }
 
 void* CSongEvent::operator new(size_t size, const std::nothrow_t&) noexcept {

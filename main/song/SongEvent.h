@@ -73,6 +73,8 @@ class CSongEvent : public CObject, public SongNode {
   static void* operator new(size_t size, const std::nothrow_t&) noexcept;
   static void operator delete(void* p, size_t size) noexcept;
   static void operator delete(void* p, const std::nothrow_t&) noexcept;
+  // Whether node is the list node of a slot of the slabs (live or free, never unmapped).
+  static bool SlabsHoldNode(const void* node);
 
   BOOL AllocData(unsigned bytes);
   void FreeData();
@@ -88,6 +90,25 @@ class CSongEvent : public CObject, public SongNode {
 
  private:
   void ReadDataBytes(SongArchiveReader& ar, DWORD size);
+};
+
+// Events are carved from slabs unless address checks are to see each one on its own.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kSongEventSlabs = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr bool kSongEventSlabs = false;
+#else
+inline constexpr bool kSongEventSlabs = true;
+#endif
+#else
+inline constexpr bool kSongEventSlabs = true;
+#endif
+
+template <>
+struct SongNodeSlabs<CSongEvent> {
+  static constexpr bool kKept = kSongEventSlabs;
+  static bool HoldsNode(const void* node) { return CSongEvent::SlabsHoldNode(node); }
 };
 
 BYTE EventKindToStatus(DWORD kind);

@@ -11,7 +11,8 @@
 #include "interfaces/MPTypes.h"
 
 // The nodes that are in a list right now. Handles that come from outside (plug-ins) are looked
-// up here before they are dereferenced, so a stale handle is refused instead of read.
+// up here before they are dereferenced, so a stale handle is refused instead of read. Nodes of a
+// type kept in slabs (see SongNodeSlabs) are not entered: their slabs answer for them.
 class LinkedSongNodes {
  public:
   static void Add(const void* n) {
@@ -19,10 +20,14 @@ class LinkedSongNodes {
     Set().insert(n);
   }
   static void Remove(const void* n) {
-    std::lock_guard<std::mutex> g(Mutex());
-    Set().erase(n);
-    Unlinks().fetch_add(1, std::memory_order_release);
+    {
+      std::lock_guard<std::mutex> g(Mutex());
+      Set().erase(n);
+    }
+    Unlinked();
   }
+  // Counts an unlink of a node that is not in the set.
+  static void Unlinked() { Unlinks().fetch_add(1, std::memory_order_release); }
   // Grows with every unlink: a handle found linked stays linked, in the same list, while
   // this number does not change.
   static uint64_t Epoch() { return Unlinks().load(std::memory_order_acquire); }
@@ -44,6 +49,16 @@ class LinkedSongNodes {
     static auto* s = new std::unordered_set<const void*>;  // never destroyed: static songs end late
     return *s;
   }
+};
+
+// Whether the objects of T are carved from slabs that stay mapped for the process's life, every
+// slot zeroed while free. A handle of such a type is checked by asking the slabs whether it is
+// the node of one of their slots, which can then be read safely; linking and unlinking one costs
+// no set entry. A type says so by specializing this beside its class.
+template <class T>
+struct SongNodeSlabs {
+  static constexpr bool kKept = false;
+  static bool HoldsNode(const void*) { return false; }
 };
 
 class SongNode {
@@ -93,7 +108,7 @@ class SongList {
 
   bool Contains(POSITION pos) const { return pos && FromPosition(pos)->m_ownerList == this; }
   // As Contains, for a handle that may be stale: it is not read unless some list holds it.
-  bool ContainsHandle(POSITION pos) const { return pos && LinkedSongNodes::Contains(pos) && Contains(pos); }
+  bool ContainsHandle(POSITION pos) const { return pos && IsLinkedNode(pos) && Contains(pos); }
   static POSITION PositionOf(T* obj) { return obj ? ToPosition(static_cast<SongNode*>(obj)) : nullptr; }
 
   POSITION AddHead(T* obj) { return InsertAfter(nullptr, obj); }
@@ -106,7 +121,7 @@ class SongList {
     n->m_nextNode = a ? a->m_nextNode : m_head;
     if (n->m_nextNode) n->m_nextNode->m_prevNode = n; else m_tail = n;
     if (a) a->m_nextNode = n; else m_head = n;
-    if (!n->m_ownerList) LinkedSongNodes::Add(n);
+    if (!Slabs::kKept && !n->m_ownerList) LinkedSongNodes::Add(n);
     n->m_ownerList = this;
     ++m_count;
     return ToPosition(n);
@@ -121,7 +136,7 @@ class SongList {
     if (n->m_nextNode) n->m_nextNode->m_prevNode = n->m_prevNode; else m_tail = n->m_prevNode;
     n->m_prevNode = n->m_nextNode = nullptr;
     n->m_ownerList = nullptr;
-    LinkedSongNodes::Remove(n);
+    if (Slabs::kKept) LinkedSongNodes::Unlinked(); else LinkedSongNodes::Remove(n);
     --m_count;
     return Obj(n);
   }
@@ -144,6 +159,10 @@ class SongList {
   }
 
  private:
+  using Slabs = SongNodeSlabs<T>;
+  static bool IsLinkedNode(POSITION pos) {
+    return Slabs::kKept ? Slabs::HoldsNode(pos) : LinkedSongNodes::Contains(pos);
+  }
   static T* Obj(SongNode* n) { return n ? static_cast<T*>(n) : nullptr; }
   SongNode* m_head = nullptr;
   SongNode* m_tail = nullptr;

@@ -89,6 +89,70 @@ TEST_F(BlockTrackTest, MixedInsertionsAndRemovalsKeepTimeOrder) {
   }
 }
 
+// A handle from outside is taken only while it is the node of an object linked in the list
+// asked; anything else (moved, freed, never linked, inside an object, not an object) is refused
+// without being read. Events and blocks are known by different means, so both are asked.
+TEST_F(BlockTrackTest, ListsKnowOnlyTheHandlesOfTheirOwnLinkedNodes) {
+  using Events = SongList<CSongEvent>;
+  CBlock here, there;
+  auto* kept = new CSongEvent;
+  auto* moved = new CSongEvent;
+  auto* freed = new CSongEvent;
+  auto* loose = new CSongEvent;
+  for (CSongEvent* e : {kept, moved, freed}) here.AddEvent(e);
+  here.RemoveEvent(Events::PositionOf(moved));
+  there.AddEvent(moved);
+  const POSITION freedPos = Events::PositionOf(freed);
+  here.RemoveEvent(freedPos);
+  delete freed;
+  CSongEvent onStack;
+  int notAnObject = 0;
+  const POSITION keptPos = Events::PositionOf(kept);
+  auto at = [](const void* p, int offset = 0) {
+    return reinterpret_cast<POSITION>(const_cast<char*>(static_cast<const char*>(p)) + offset);
+  };
+  const struct {
+    const char* what;
+    POSITION pos;
+    bool known;
+  } events[] = {
+      {"linked here", keptPos, true},
+      {"moved to another block", Events::PositionOf(moved), false},
+      {"freed", freedPos, false},
+      {"never linked", Events::PositionOf(loose), false},
+      {"not made on the heap", Events::PositionOf(&onStack), false},
+      {"the event's own address", at(kept), false},
+      {"inside a linked event", at(keptPos, 8), false},
+      {"not an object", at(&notAnObject), false},
+      {"null", nullptr, false},
+  };
+  for (const auto& c : events) EXPECT_EQ(here.Events().ContainsHandle(c.pos), c.known) << c.what;
+  EXPECT_TRUE(there.Events().ContainsHandle(Events::PositionOf(moved)));
+  delete loose;
+
+  SongList<CBlock> track, other;
+  auto* block = new CBlock;
+  auto* away = new CBlock;
+  auto* gone = new CBlock;
+  track.AddTail(block);
+  other.AddTail(away);
+  const POSITION gonePos = track.AddTail(gone);
+  delete track.RemoveAt(gonePos);
+  const struct {
+    const char* what;
+    POSITION pos;
+    bool known;
+  } blocks[] = {
+      {"linked here", SongList<CBlock>::PositionOf(block), true},
+      {"in another list", SongList<CBlock>::PositionOf(away), false},
+      {"freed", gonePos, false},
+      {"not an object", at(&notAnObject), false},
+  };
+  for (const auto& c : blocks) EXPECT_EQ(track.ContainsHandle(c.pos), c.known) << c.what;
+  track.DeleteAll();
+  other.DeleteAll();
+}
+
 TEST_F(BlockTrackTest, LinkBlocksTakeNoEventsAndEmptyBlocksEndAtZero) {
   CBlock link;
   link.m_data.type = BLOCK_LINK;
