@@ -76,6 +76,18 @@ LONG Scale(int64_t value, int64_t num, int64_t den) {
                                                           : static_cast<int64_t>(q));
 }
 
+// The end marker placed last in a list (by place, not by time), or null.
+const CPos1* LastEndMarker(const CPosList1& list) {
+  for (POSITION p = list.GetTailPosition(); p;)
+    if (const CPos1* e = list.GetPrev(p); IsEndMarker(*e)) return e;
+  return nullptr;
+}
+
+// Where a note moved by `shift` ends, both times held in range.
+LONG NoteEnd(const CPos1& note, int64_t shift) {
+  return ToLong(ToLong(note.m_time + shift) + static_cast<int64_t>(note.m_duration));
+}
+
 int CountNotes(const CPosList1& list) {
   int n = 0;
   for (POSITION p = list.GetHeadPosition(); p;)
@@ -175,8 +187,7 @@ int CKeyPlacement::NeighbourWithAccidental(const CPos1& note, int key, bool uppe
 }
 
 LONG CKeyPlacement::TemplateLength(const CPosList1& tpl, LONG unit) {
-  for (POSITION p = tpl.GetTailPosition(); p;)
-    if (const CPos1* e = tpl.GetPrev(p); IsEndMarker(*e)) return e->m_time;
+  if (const CPos1* marker = LastEndMarker(tpl)) return marker->m_time;
   const CPos1* last = tpl.GetTail();
   if (!last || unit <= 0) return 0;
   return ToLong(static_cast<int64_t>(unit) * (last->m_time / unit + 1));
@@ -254,14 +265,13 @@ const CPos1* CPhrasePlacer::LastNote(const CPosList1& list) {
 }
 
 bool CPhrasePlacer::ListEnd(const CPosList1& list, LONG* end) {
-  for (POSITION p = list.GetTailPosition(); p;)
-    if (const CPos1* e = list.GetPrev(p); IsEndMarker(*e)) {
-      *end = e->m_time;
-      return true;
-    }
+  if (const CPos1* marker = LastEndMarker(list)) {
+    *end = marker->m_time;
+    return true;
+  }
   const CPos1* last = LastNote(list);
   if (!last) return false;
-  *end = ToLong(last->m_time + static_cast<int64_t>(last->m_duration));
+  *end = NoteEnd(*last, 0);
   return true;
 }
 
@@ -409,10 +419,20 @@ PosListPtr CPhrasePlacer::ExtendByLoop(const CPosList1& tpl, const CPos1& note) 
   const int64_t cycle = loopLast ? static_cast<int64_t>(loopLast->m_time) + loopLast->m_duration : 0;
   if (cycle <= 0) return phrase;
   const int64_t copies = (length - end) / cycle + 1;
+  // Each copy starts at the phrase's end so far (ListEnd). That end follows from the copy just
+  // made, so the phrase is never rescanned: the copy's own last marker, else the marker the
+  // phrase already had, else the copy's last note.
+  const CPos1* loopMarker = LastEndMarker(*loop);
+  const bool fixedEnd = !loopMarker && LastEndMarker(*phrase);
+  LONG at = 0;
+  ListEnd(*phrase, &at);
   for (int64_t i = 0; i < copies; ++i) {
-    LONG at = 0;
-    ListEnd(*phrase, &at);
-    if (!AppendShifted(*loop, static_cast<int64_t>(at) - loopFirst->m_time, phrase.get())) break;
+    const int64_t shift = static_cast<int64_t>(at) - loopFirst->m_time;
+    if (!AppendShifted(*loop, shift, phrase.get())) break;
+    if (loopMarker)
+      at = ToLong(loopMarker->m_time + shift);
+    else if (!fixedEnd)
+      at = NoteEnd(*loopLast, shift);
   }
   return phrase;
 }

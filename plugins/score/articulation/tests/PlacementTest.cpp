@@ -297,3 +297,109 @@ TEST(PhrasePlacer, TimesPastTheRangeAreHeldNotWrapped) {
   ASSERT_EQ(Notes(tremolo.get()).size(), 4u);
   EXPECT_EQ(Notes(tremolo.get())[3].time, kLast);
 }
+
+namespace {
+
+// Any entry of a phrase: 'n' a note, 'e' an end marker, 'c' a controller.
+struct Entry {
+  char kind;
+  LONG time;
+  BYTE key = 0;
+  DWORD duration = 0;
+  bool operator==(const Entry&) const = default;
+};
+
+void PrintTo(const Entry& e, std::ostream* os) {
+  *os << "{'" << e.kind << "', " << e.time << ", " << int(e.key) << ", " << e.duration << "}";
+}
+
+void AddEntries(CPosList1* list, const std::vector<Entry>& entries) {
+  for (const Entry& x : entries) {
+    if (x.kind == 'e') {
+      AddEnd(list, x.time);
+      continue;
+    }
+    CPos1* e = nullptr;
+    ASSERT_TRUE(list->AddNew(&e));
+    SetNote(e, x.time, x.duration, x.key, 80);
+    if (x.kind == 'c') e->m_kind = kEvControl;
+  }
+}
+
+std::vector<Entry> Entries(const CPosList1& list) {
+  std::vector<Entry> out;
+  for (POSITION p = list.GetHeadPosition(); p;) {
+    const CPos1* e = list.GetNext(p);
+    const char kind = IsEndMarker(*e) ? 'e' : e->m_kind == kEvNote ? 'n' : 'c';
+    out.push_back(kind == 'e' ? Entry{kind, e->m_time} : Entry{kind, e->m_time, e->m_bytes[0], e->m_duration});
+  }
+  return out;
+}
+
+}  // namespace
+
+// Each copy of the loop part starts where the phrase so far ends: its last end marker (by
+// place in the list, not by time), else its last note's end.
+TEST(PhrasePlacer, ExtendByLoopPlacesEveryCopyAtThePhrasesEnd) {
+  constexpr LONG kLast = 0x7FFFFFFF;
+  struct Case {
+    const char* name;
+    std::vector<Entry> tpl;
+    DWORD length;
+    std::vector<Entry> want;
+  };
+  const Case cases[] = {
+      {"the template reaches the length alone",
+       {{'n', 0, 60, 120}, {'n', 120, 62, 120}}, 200,
+       {{'n', 0, 60, 120}, {'n', 120, 62, 120}}},
+      {"keys differ: the whole template after each end marker",
+       {{'n', 0, 62, 120}, {'n', 120, 60, 120}, {'e', 300}}, 960,
+       {{'n', 0, 62, 120}, {'n', 120, 60, 120}, {'e', 300},
+        {'n', 300, 62, 120}, {'n', 420, 60, 120}, {'e', 600},
+        {'n', 600, 62, 120}, {'n', 720, 60, 120}, {'e', 900},
+        {'n', 900, 62, 120}, {'n', 1020, 60, 120}, {'e', 1200},
+        {'n', 1200, 62, 120}, {'n', 1320, 60, 120}, {'e', 1500}}},
+      {"one key at both ends, no marker: from the second note, after the last note's end",
+       {{'n', 0, 60, 100}, {'n', 120, 62, 100}, {'c', 200, 7}, {'n', 240, 60, 100}, {'c', 400, 7}}, 800,
+       {{'n', 0, 60, 100}, {'n', 120, 62, 100}, {'c', 200, 7}, {'n', 240, 60, 100}, {'c', 400, 7},
+        {'n', 340, 62, 100}, {'c', 420, 7}, {'n', 460, 60, 100}, {'c', 620, 7},
+        {'n', 560, 62, 100}, {'c', 640, 7}, {'n', 680, 60, 100}, {'c', 840, 7},
+        {'n', 780, 62, 100}, {'c', 860, 7}, {'n', 900, 60, 100}, {'c', 1060, 7}}},
+      {"a marker before the first note stays the end of every copy",
+       {{'e', 500}, {'n', 0, 60, 100}, {'n', 120, 62, 100}, {'n', 240, 60, 100}}, 700,
+       {{'e', 500}, {'n', 0, 60, 100}, {'n', 120, 62, 100}, {'n', 240, 60, 100},
+        {'n', 500, 62, 100}, {'n', 620, 60, 100}, {'n', 500, 62, 100}, {'n', 620, 60, 100}}},
+      {"the last marker in the list counts, not the latest in time",
+       {{'n', 0, 62, 100}, {'e', 900}, {'n', 100, 60, 100}, {'e', 250}}, 500,
+       {{'n', 0, 62, 100}, {'e', 900}, {'n', 100, 60, 100}, {'e', 250},
+        {'n', 250, 62, 100}, {'e', 1150}, {'n', 350, 60, 100}, {'e', 500},
+        {'n', 500, 62, 100}, {'e', 1400}, {'n', 600, 60, 100}, {'e', 750}}},
+      {"a loop starting before zero",
+       {{'n', -100, 60, 100}, {'n', 50, 62, 100}}, 400,
+       {{'n', -100, 60, 100}, {'n', 50, 62, 100}, {'n', 150, 60, 100}, {'n', 300, 62, 100},
+        {'n', 400, 60, 100}, {'n', 550, 62, 100}}},
+      {"times held at the top of the range",
+       {{'n', kLast - 100, 60, 50}, {'n', kLast - 40, 62, 30}}, 0xFFFFFFFF,
+       {{'n', kLast - 100, 60, 50}, {'n', kLast - 40, 62, 30}, {'n', kLast - 10, 60, 50}, {'n', kLast, 62, 30},
+        {'n', kLast, 60, 50}, {'n', kLast, 62, 30}}},
+      {"one note has no loop part",
+       {{'n', 0, 60, 50}}, 500,
+       {{'n', 0, 60, 50}}},
+      {"a loop ending before zero is not repeated",
+       {{'n', -300, 62, 100}, {'n', -250, 60, 100}}, 500,
+       {{'n', -300, 62, 100}, {'n', -250, 60, 100}}},
+  };
+  for (const Case& c : cases) {
+    CPosList1 tpl;
+    AddEntries(&tpl, c.tpl);
+    PosListPtr phrase = CPhrasePlacer::ExtendByLoop(tpl, Note(0, c.length, 67, 90));
+    ASSERT_NE(phrase, nullptr) << c.name;
+    EXPECT_EQ(Entries(*phrase), c.want) << c.name;
+  }
+  // No length or no note: no phrase.
+  CPosList1 notes, marker;
+  AddEntries(&notes, {{'n', 0, 60, 100}, {'n', 100, 62, 100}});
+  AddEntries(&marker, {{'e', 480}});
+  EXPECT_EQ(CPhrasePlacer::ExtendByLoop(notes, Note(0, 0, 67, 90)), nullptr);
+  EXPECT_EQ(CPhrasePlacer::ExtendByLoop(marker, Note(0, 960, 67, 90)), nullptr);
+}
