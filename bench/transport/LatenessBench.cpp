@@ -4,7 +4,9 @@
 // lateness beyond its median (the constant offset); goal at the monitor: within one period
 // (5.3 ms). The monitor prints frames; a client of the bench keeps the server's time of every
 // cycle, so frames become server microseconds (the dummy backend's frames run slower than the
-// clock when its cycles wake late). Needs jackd and jack_midi_dump; without them the rows say so.
+// clock when its cycles wake late). The server runs its clients in step (--sync): a message is
+// heard in the cycle it was written for, not a cycle or two later when a client lags behind.
+// Needs jackd and jack_midi_dump; without them the rows say so.
 #include <benchmark/benchmark.h>
 #include <jack/jack.h>
 #include <stdlib.h>
@@ -105,7 +107,7 @@ Arrivals Play() {
   setenv("JACK_DEFAULT_SERVER", server.c_str(), 1);
   setenv("JACK_NO_AUDIO_RESERVATION", "1", 1);
   RunCommand("mkdir -p " + dir);
-  pid_t jackd = Spawn({"jackd", "--no-realtime", "-n", server, "-d", "dummy", "-r", std::to_string(kRate), "-p",
+  pid_t jackd = Spawn({"jackd", "--no-realtime", "--sync", "-n", server, "-d", "dummy", "-r", std::to_string(kRate), "-p",
                        std::to_string(kPeriod)},
                       dir + "/jackd.txt");
   pid_t dump = 0;
