@@ -116,6 +116,11 @@ int CKadelEditorUtil::ConvWrk_ch(IMPEventList* list, IMPClientServices* services
     const DWORD trackCh = t.channel;
     MPOBJECTID bids{ids.track, nullptr, nullptr};
     _MPBLOCKINFO b{};
+    // The pair, its index and work block of the last event read: a track's events mostly
+    // share one pair, and the work tracks stay as they are while the song is read.
+    DWORD lastKey = 0;
+    int lastIndex = -1;
+    CKadelWrkBlk* lastBlk = nullptr;
     return WalkLevel(list, bids, MPLEVEL_BLOCK, 6, b, [&] {
       FreeMemBlk(b);
       const bool selected = (b.flags & 4) && selMode == 0;
@@ -132,14 +137,22 @@ int CKadelEditorUtil::ConvWrk_ch(IMPEventList* list, IMPClientServices* services
           FreeMemEvnt(e);
           return true;
         }
-        const int index = used->SearchOrigiCh(KeyOf(portNo, trackCh, e));
-        CKadelWrkTrk* wt = nullptr;
-        if (isConductor) {
-          wt = wrk->GetTrkAt(0);
-        } else if (index >= 0 && index <= 5) {
-          wt = wrk->GetTrkAt(index + 1);
+        const DWORD key = KeyOf(portNo, trackCh, e);
+        int index = lastIndex;
+        CKadelWrkBlk* wb = lastBlk;
+        if (!wb || key != lastKey) {
+          index = used->SearchOrigiCh(key);
+          CKadelWrkTrk* wt = nullptr;
+          if (isConductor) {
+            wt = wrk->GetTrkAt(0);
+          } else if (index >= 0 && index <= 5) {
+            wt = wrk->GetTrkAt(index + 1);
+          }
+          wb = wt ? wt->GetBlkAt(0) : nullptr;
+          lastKey = key;
+          lastIndex = index;
+          lastBlk = wb;
         }
-        CKadelWrkBlk* wb = wt ? wt->GetBlkAt(0) : nullptr;
         if (!wb) {
           FreeMemEvnt(e);
           failed = true;

@@ -341,6 +341,25 @@ TEST(KadelWrkNumbers, ThePositionTableAnswersLikeAMapByNumber) {
   check(-2);
 }
 
+// Numbers far beyond any table are refused and leave the table as it was; the largest
+// number kept still registers.
+TEST(KadelWrkNumbers, NumbersPastTheTablesReachAreRefused) {
+  Work w;
+  CKadelEvntPosTable* table = w.wrk.GetEvntPosArray();
+  const int size = table->GetSize(), count = table->GetCount();
+  for (DWORD no : {0x80000000u, 0xFFFFFFF0u, 0xFFFFFFFFu}) {
+    auto* e = new CKadelWrkEvnt(w.blk, no);
+    EXPECT_EQ(w.wrk.SetEvntPos(e), 1) << no;
+    EXPECT_EQ(table->GetSize(), size) << no;
+    EXPECT_EQ(table->GetCount(), count) << no;
+    delete e;
+  }
+  auto* last = new CKadelWrkEvnt(w.blk, 0x7FFFFFF0u);
+  w.blk->AddTail(last, 1);
+  EXPECT_EQ(w.wrk.GetEvntOf(0x7FFFFFF0u, 1), last);
+  EXPECT_EQ(table->GetCount(), count + 1);
+}
+
 TEST(KadelWrkNumbers, DestroyedEventsAreSkipped) {
   Work w;
   CKadelWrkEvnt* a = w.Note(0, 60, 100, 100);
