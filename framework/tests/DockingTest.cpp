@@ -266,6 +266,30 @@ TEST_F(Docking, ALayoutWithoutSomeBarsStillPlacesTheOthers) {
   EXPECT_FALSE(bars[1]->IsFloating());
 }
 
+TEST_F(Docking, ADoubleClickAfterTheNextStartDocksTheBarWhereItCameFrom) {
+  Bar* b = MakeBar(1);
+  frame->DockBar(b, static_cast<CDockBar*>(frame->GetControlBar(AFX_IDW_DOCKBAR_BOTTOM)), nullptr);
+  frame->RecalcLayout();
+  b->m_pDockContext->ToggleDocking();  // floats, remembering the bottom
+  ASSERT_TRUE(b->IsFloating());
+  frame->SaveBarState("WayBack");
+  EXPECT_EQ(theApp.GetProfileInt(EntrySection("WayBack", b->GetDlgCtrlID()), "MRUDockID", 0), AFX_IDW_DOCKBAR_BOTTOM);
+  Restart(1);
+  frame->LoadBarState("WayBack");
+  ASSERT_TRUE(bars[0]->IsFloating());
+  bars[0]->m_pDockContext->ToggleDocking();
+  EXPECT_FALSE(bars[0]->IsFloating());
+  EXPECT_EQ(bars[0]->m_pDockBar, frame->GetControlBar(AFX_IDW_DOCKBAR_BOTTOM));
+  // Floated again, it goes to its saved floating place (brought onto the screen).
+  const CString sec = EntrySection("WayBack", bars[0]->GetDlgCtrlID());
+  theApp.WriteProfileInt(sec, "MRUDockID", 0xE850);  // no side
+  theApp.WriteProfileInt(sec, "MRUFloatXPos", 50000);
+  Restart(1);
+  frame->LoadBarState("WayBack");
+  EXPECT_EQ(bars[0]->m_pDockContext->m_uMRUDockID, 0u);
+  EXPECT_LT(bars[0]->m_pDockContext->m_ptMRUFloatPos.x, ::GetSystemMetrics(SM_CXSCREEN));
+}
+
 TEST_F(Docking, NoSavedLayoutLeavesTheBarsWhereTheyAre) {
   Bar* b = MakeBar(1);
   frame->LoadBarState("NeverSaved");

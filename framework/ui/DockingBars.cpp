@@ -1,6 +1,5 @@
 #include "framework/ui/DockingBars.h"
 
-#include <algorithm>
 #include <set>
 
 #include "platform/afx/Exception.h"
@@ -273,15 +272,9 @@ BOOL CTbBarFrm::SetDockStateEx(const CTbDockState& state) {
   return TRUE;
 }
 
-void CTbBarFrm::FloatBarOfState(CControlBar* bar, const CControlBarInfo& info) {
+void CTbBarFrm::FloatBarOfState(CControlBar* bar, const CControlBarInfo& info, CPoint at) {
   const auto* tb = dynamic_cast<const CTbControlBarInfo*>(&info);
   const int kind = tb && tb->m_bIsTbToolBar && !tb->m_bHasCaption ? 0 : 1;
-  // A place saved on a larger screen is brought onto this one, with some of the frame showing.
-  const int cx = ::GetSystemMetrics(SM_CXSCREEN), cy = ::GetSystemMetrics(SM_CYSCREEN);
-  constexpr int kShown = 32;
-  CPoint at = info.m_pointPos;
-  if (cx > kShown) at.x = std::clamp(at.x, 0, cx - kShown);
-  if (cy > kShown) at.y = std::clamp(at.y, 0, cy - kShown);
   FloatWithKind(bar, at, info.m_bHorz ? CBRS_ALIGN_TOP : CBRS_ALIGN_LEFT, kind);
 }
 

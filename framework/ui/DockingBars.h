@@ -66,8 +66,8 @@ class CTbBarFrm : public CFrameWnd {
   // no bar in two places, and every named bar of this frame allowed where the state puts it.
   BOOL DockStateFits(const CTbDockState& state);
   // A floating entry: a framework toolbar gets a floating frame with or without a caption as
-  // saved; a place off the screen is moved onto it.
-  void FloatBarOfState(CControlBar* pBar, const CControlBarInfo& info) override;
+  // saved.
+  void FloatBarOfState(CControlBar* pBar, const CControlBarInfo& info, CPoint point) override;
 
  private:
   // Floats with the floating-frame kind given; later floats take the default kind again.
