@@ -31,9 +31,26 @@ class LinkedSongNodes {
   // Grows with every unlink: a handle found linked stays linked, in the same list, while
   // this number does not change.
   static uint64_t Epoch() { return Unlinks().load(std::memory_order_acquire); }
+  // Each thread remembers the last few nodes it found linked: one stays linked while no node is
+  // unlinked, so the set is not asked again for it until the unlink count moves.
   static bool Contains(const void* n) {
-    std::lock_guard<std::mutex> g(Mutex());
-    return Set().count(n) != 0;
+    if (!n) return false;
+    struct Known {
+      const void* node;
+      uint64_t epoch;
+    };
+    thread_local Known known[4] = {};
+    thread_local unsigned next = 0;
+    const uint64_t epoch = Epoch();  // read before the set, so a later unlink moves it on
+    for (const Known& k : known)
+      if (k.node == n && k.epoch == epoch) return true;
+    bool linked;
+    {
+      std::lock_guard<std::mutex> g(Mutex());
+      linked = Set().count(n) != 0;
+    }
+    if (linked) known[next++ % 4] = {n, epoch};
+    return linked;
   }
 
  private:

@@ -149,6 +149,20 @@ TEST_F(BlockTrackTest, ListsKnowOnlyTheHandlesOfTheirOwnLinkedNodes) {
       {"not an object", at(&notAnObject), false},
   };
   for (const auto& c : blocks) EXPECT_EQ(track.ContainsHandle(c.pos), c.known) << c.what;
+  // A handle found linked is refused once its node has gone, however often it was asked for.
+  for (CBlock* b : {block, away}) {
+    SongList<CBlock>& list = b == block ? track : other;
+    const POSITION pos = SongList<CBlock>::PositionOf(b);
+    ASSERT_TRUE(list.ContainsHandle(pos));
+    ASSERT_TRUE(list.ContainsHandle(pos));
+    delete list.RemoveAt(pos);
+    EXPECT_FALSE(list.ContainsHandle(pos));
+  }
+  const POSITION stayed = track.AddTail(new CBlock);
+  ASSERT_TRUE(track.ContainsHandle(stayed));
+  other.AddTail(track.RemoveAt(stayed));
+  EXPECT_FALSE(track.ContainsHandle(stayed)) << "moved after it was asked for";
+  EXPECT_TRUE(other.ContainsHandle(stayed));
   track.DeleteAll();
   other.DeleteAll();
 }

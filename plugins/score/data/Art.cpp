@@ -266,9 +266,18 @@ void CArtMap::Serialize(CArchive& ar) {
     }
     // A later group under a number already read takes its place; the earlier one is kept
     // until the map goes, since references further on in the archive may still name objects
-    // of it.
-    if (CArt* earlier = RemoveKey(g->m_art)) m_replaced.emplace_back(earlier);
-    SetAt(g->m_art, g);
+    // of it. One look in the index serves both cases.
+    const auto [at, fresh] = m_index.try_emplace(g->m_art, g);
+    std::list<CArt*>& bucket = m_buckets[Bucket(g->m_art)];
+    if (fresh) {
+      bucket.push_front(g);
+      continue;
+    }
+    CArt* earlier = at->second;
+    m_replaced.emplace_back(earlier);
+    bucket.remove(earlier);
+    bucket.push_front(g);
+    at->second = g;
   }
 }
 

@@ -40,6 +40,20 @@ bool RunArchive(CMemFile& file, UINT mode, F&& body) {
   return false;
 }
 
+// The bytes the stream says it holds from here on, as room to read them into without moving
+// them on the way: only a claim, so a damaged size asks for little.
+size_t ClaimedRest(IStream* stream) {
+  constexpr ULONGLONG kClaimMost = 256ull * 1024 * 1024;
+  STATSTG st{};
+  ULARGE_INTEGER here{};
+  const LARGE_INTEGER zero{};
+  if (FAILED(stream->Stat(&st, STATFLAG_NONAME)) || FAILED(stream->Seek(zero, STREAM_SEEK_CUR, &here)) ||
+      st.cbSize.QuadPart < here.QuadPart)
+    return 0;
+  // One piece over the rest, so that the read finding the end does not grow the buffer.
+  return static_cast<size_t>(std::min(st.cbSize.QuadPart - here.QuadPart, kClaimMost) + kReadPiece);
+}
+
 }  // namespace
 
 int CScoreDoc::StoreScore(CArchive& ar, SavedScore* saved) {
@@ -194,6 +208,7 @@ void CScoreDoc::Relink() {
 HRESULT CScoreDoc::LoadFromStream(IStream* stream) {
   if (!stream) return E_POINTER;
   std::vector<BYTE> bytes;
+  bytes.reserve(ClaimedRest(stream));
   for (;;) {
     const size_t have = bytes.size();
     bytes.resize(have + kReadPiece);

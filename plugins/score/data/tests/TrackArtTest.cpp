@@ -184,15 +184,21 @@ TEST(ScoreTracks, TheArtMapIsStoredBucketByBucketNewestFirst) {
   EXPECT_EQ(stored, expected);
   // Reading: a later group with a number already read replaces the earlier one.
   Bytes twice = expected;
-  twice[0] = 6;
-  Put32(twice, 16);
-  Put32(twice, 0);
-  Put32(twice, 0);
-  Put32(twice, 999);
-  Put16(twice, 0);
+  twice[0] = 7;
+  for (const auto& [art, time] : {std::pair<uint32_t, uint32_t>{16, 999}, {1, 777}}) {
+    Put32(twice, art);
+    Put32(twice, 0);
+    Put32(twice, 0);
+    Put32(twice, time);
+    Put16(twice, 0);
+  }
   CArtMap back;
   ASSERT_TRUE(Load(twice, [&](CArchive& ar) { back.Serialize(ar); }));
   EXPECT_EQ(back.GetCount(), 5u);
+  // Each group read goes first in its bucket; one replacing another leaves the rest in order.
+  std::vector<std::pair<LONG, LONG>> order;  // number, time
+  back.ForEach([&](CArt* g) { order.emplace_back(g->m_art, g->m_groupTime); });
+  EXPECT_EQ(order, (std::vector<std::pair<LONG, LONG>>{{1, 777}, {272, 2720}, {0, 0}, {16, 999}, {33, 330}}));
   ASSERT_NE(back.Lookup(16), nullptr);
   EXPECT_EQ(back.Lookup(16)->m_groupTime, 999);
   EXPECT_EQ(back.Lookup(16)->m_live, 0);
