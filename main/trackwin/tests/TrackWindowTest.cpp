@@ -189,6 +189,71 @@ TEST_F(TrackWindowTest, ZoomStepsTheWheelAndTheRowZoom) {
   EXPECT_EQ(roll->m_originY, 0);
 }
 
+// The zoom, the grid, the background and the scroll lock come from the profile when a song's
+// window opens, bounded, and go back to it when they change or the window closes.
+TEST_F(TrackWindowTest, ViewSettingsComeFromAndGoBackToTheProfile) {
+  CWinApp& app = App();
+  const auto open = [] {
+    CMainFrame* other = NewSong();
+    EXPECT_NE(other, nullptr);
+    return other ? dynamic_cast<CTrkBlkView*>(other->Splitter().GetPane(0, 1)) : nullptr;
+  };
+  CTrkBlkView* probe = open();
+  ASSERT_NE(probe, nullptr);
+  const int maximum = probe->ComputeZoomMaximum();
+  ASSERT_GT(maximum, 64);
+  struct Case {
+    const char* what;
+    int storedX, storedY, zoomX, zoomY;
+    bool larger, smaller, higher, lower;  // buttons 102-105
+  } cases[] = {{"zero", 0, 0, 1, 1, true, false, true, false},
+               {"within", 48, 3, 48, 3, true, true, true, true},
+               {"negative", -7, -2, 1, 1, true, false, true, false},
+               {"past the limits", 1 << 30, 99, maximum, 25, false, true, false, true}};
+  for (const Case& c : cases) {
+    app.WriteProfileInt("Track View Setup", "Zoom X", c.storedX);
+    app.WriteProfileInt("Track View Setup", "Zoom Y", c.storedY);
+    CTrkBlkView* v = open();
+    ASSERT_NE(v, nullptr) << c.what;
+    EXPECT_EQ(v->GetZoomX(), c.zoomX) << c.what;
+    EXPECT_EQ(v->GetZoomY(), c.zoomY) << c.what;
+    EXPECT_EQ(v->GetRoll()->GetZoom(), c.zoomX) << c.what;
+    const bool buttons[] = {c.larger, c.smaller, c.higher, c.lower};
+    for (UINT id = 102; id <= 105; ++id)
+      EXPECT_EQ(v->IsButtonEnabled(id) != FALSE, buttons[id - 102]) << c.what << " " << id;
+  }
+  // A zoom step is written at once.
+  app.WriteProfileInt("Track View Setup", "Zoom X", 48);
+  app.WriteProfileInt("Track View Setup", "Zoom Y", 3);
+  CTrkBlkView* v = open();
+  ASSERT_NE(v, nullptr);
+  v->ZoomHorizontally(TRUE);
+  v->ZoomVertically(TRUE);
+  EXPECT_EQ(static_cast<int>(app.GetProfileInt("Track View Setup", "Zoom X", 0)), 64);
+  EXPECT_EQ(static_cast<int>(app.GetProfileInt("Track View Setup", "Zoom Y", 0)), 4);
+
+  // The roll's settings: a grid past the last choice keeps only its switch.
+  const struct {
+    UINT stored;
+    WORD grid;
+  } grids[] = {{50, 50}, {0x8000 | 104, 0x8000 | 104}, {0x8000 | 105, 0x8000}, {105, 0}};
+  for (const auto& g : grids) {
+    app.WriteProfileInt("Settings", "Grid", g.stored);
+    CTrkBlkView* w = open();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->GetRoll()->m_grid, g.grid) << g.stored;
+  }
+  app.WriteProfileInt("Settings", "Scroll Lock", 1);
+  CTrkBlkView* last = open();
+  ASSERT_NE(last, nullptr);
+  last->GetRoll()->m_grid = 12;
+  last->GetRoll()->SetBackgroundColor(RGB(1, 2, 3));
+  CloseAllSongs();
+  EXPECT_EQ(app.GetProfileInt("Settings", "Grid", 0), 12u);
+  EXPECT_EQ(app.GetProfileInt("Settings", "Background Color", 0), static_cast<UINT>(RGB(1, 2, 3)));
+  EXPECT_EQ(app.GetProfileInt("Settings", "Scroll Lock", 0), 1u);
+}
+
 TEST_F(TrackWindowTest, ToolHintsSelectTheirTools) {
   struct Row {
     int value, tool;
