@@ -87,6 +87,7 @@ TEST_F(TrackWindowTest, PenEdgeDragBandAndMoveAreOneUndoStepEach) {
   Press(X(23040), RowY(2));
   Release(X(23040), RowY(2));
   EXPECT_EQ(song->GetUndoStepCount(), steps + 1);
+  EXPECT_EQ(LastStepName(), "Insert Block");
   auto bass = Blocks(2);
   ASSERT_EQ(bass.size(), 2u);
   EXPECT_EQ(bass[1].start, 23040);
@@ -98,6 +99,7 @@ TEST_F(TrackWindowTest, PenEdgeDragBandAndMoveAreOneUndoStepEach) {
   steps = song->GetUndoStepCount();
   Drag(X(7680) - 3, RowY(1), X(7680) - 3 + 3840 / roll->GetZoom(), RowY(1));
   EXPECT_EQ(song->GetUndoStepCount(), steps + 1);
+  EXPECT_EQ(LastStepName(), "Resize Block");
   EXPECT_EQ(Blocks(1)[0].end, 11520);
 
   // A band from empty space over the piano and bass rows selects what it touches.
@@ -114,6 +116,7 @@ TEST_F(TrackWindowTest, PenEdgeDragBandAndMoveAreOneUndoStepEach) {
   MoveTo(X(6000), RowY(3));
   Release(X(6000), RowY(3));
   EXPECT_EQ(song->GetUndoStepCount(), steps + 1);
+  EXPECT_EQ(LastStepName(), "Move Block");
   EXPECT_EQ(Blocks(2).size(), 1u);
   ASSERT_EQ(Blocks(3).size(), 2u);
   EXPECT_EQ(Blocks(3)[0].start, 0);
@@ -133,6 +136,7 @@ TEST_F(TrackWindowTest, EraserScissorsAndGlue) {
   Release(X(4000), RowY(1));
   auto piano = Blocks(1);
   ASSERT_EQ(piano.size(), 3u);  // divided at the whole-note grid's 3840
+  EXPECT_EQ(LastStepName(), "Divide Block");
   EXPECT_EQ(piano[0].end, 3840);
   EXPECT_EQ(piano[1].start, 3840);
   // Glue: the two halves join again.
@@ -145,11 +149,13 @@ TEST_F(TrackWindowTest, EraserScissorsAndGlue) {
   Press(X(piano[1].start + 500), RowY(1), MK_CONTROL);
   Release(X(piano[1].start + 500), RowY(1));
   EXPECT_EQ(Blocks(1).size(), 2u);
+  EXPECT_EQ(LastStepName(), "Connect Block");
   // The eraser deletes what it hits.
   roll->SetTool(kToolEraser);
   Press(X(5000), RowY(2));
   Release(X(5000), RowY(2));
   EXPECT_TRUE(Blocks(2).empty());
+  EXPECT_EQ(LastStepName(), "Delete Block");
 }
 
 TEST_F(TrackWindowTest, ZoomStepsTheWheelAndTheRowZoom) {
