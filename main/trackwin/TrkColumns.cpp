@@ -513,7 +513,8 @@ std::string CTrkStereoColumn::GetText(const TrackData& data) const {
 }
 
 std::vector<ColumnMenuItem> CTrkStereoColumn::ClickMenu(const TrackData& data) const {
-  if (data.type != TRACK_AUDIO) return {};
+  // Without a mixer there is nothing to choose, as for the input.
+  if (data.type != TRACK_AUDIO || !m_song || !m_song->GetMixerClient()) return {};
   const int index = StereoIndex(data);
   return {{1, "Mono", index == 0}, {2, "Stereo", index == 1}};
 }

@@ -3,6 +3,8 @@
 // grouped by name, mono or stereo, the information pane's lines and clicks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "main/song/BrevanoDoc.h"
 #include "main/song/PortMap.h"
 #include "main/transport/DocTransport.h"
@@ -207,6 +209,39 @@ TEST_F(AudioRoutingTest, TheInformationPaneShowsAndChangesAnAudioTracksRouting) 
   EXPECT_FALSE(info->ClickLine(stereoLine, CPoint(60, 28 + 20 * stereoLine + 5)));
   EXPECT_EQ(song->GetUndoIndex(), steps + 1);
   EXPECT_EQ(Mixer(6).words[3], 1u);
+}
+
+// A song without an audio mixer: the input and mono/stereo cells stay empty and offer nothing,
+// on the information pane as in the columns, and a click there leaves the song alone.
+TEST_F(TrackWindowTest, WithoutAMixerInputAndStereoOfferNothing) {
+  ASSERT_EQ(song->GetMixerClient(), nullptr);
+  TrackData audio;
+  ASSERT_TRUE(song->GetTrackData(TrackAt(6), &audio));
+  ASSERT_EQ(audio.type, TRACK_AUDIO);
+  audio.port = kAudioPort;
+  audio.channel = 0;
+  ASSERT_TRUE(song->SetTrackData(TrackAt(6), &audio, TRUE));
+  song->SetCurrentTrack(TrackAt(6));
+  CTrkInfoPane* info = params->InfoPane();
+  ASSERT_NE(info, nullptr);
+  const auto lines = info->Lines(audio);
+  for (CTrkColumn* column : std::initializer_list<CTrkColumn*>{&info->InputItem(), &info->StereoItem()}) {
+    EXPECT_EQ(column->GetText(audio), column == &info->InputItem() ? "---" : "");
+    EXPECT_TRUE(column->ClickMenu(audio).empty());
+    const auto at = std::find_if(lines.begin(), lines.end(), [&](const auto& l) { return l.column == column; });
+    ASSERT_NE(at, lines.end());
+    const int line = static_cast<int>(at - lines.begin());
+    const int steps = song->GetUndoIndex();
+    const bool changed = song->IsModified();
+    CMenu::SetAutoChoice(2);
+    EXPECT_FALSE(info->ClickLine(line, CPoint(60, 28 + 20 * line + 5)));
+    EXPECT_EQ(song->GetUndoIndex(), steps);
+    EXPECT_EQ(song->IsModified(), changed);
+    CMenu::SetAutoChoice(0);  // no menu took it
+  }
+  TrackData now;
+  ASSERT_TRUE(song->GetTrackData(TrackAt(6), &now));
+  EXPECT_EQ(now.channel, 0u);
 }
 
 // The meter's levels are the song's: with no audio client playing, neither the audio track nor

@@ -114,6 +114,11 @@ class TrackWindowTest : public zep::shell::test::ShellTest {
     MoveTo(x2, y2);
     Release(x2, y2);
   }
+  // The name of the step Undo would take back; empty when there is none.
+  std::string LastStepName() const {
+    std::string name;
+    return song->GetUndoName(&name) ? name : std::string();
+  }
   std::vector<BlockData> Blocks(int trackIndex) const {
     std::vector<BlockData> out;
     POSITION t = TrackAt(trackIndex);

@@ -89,6 +89,7 @@ TEST_F(TrackWindowTest, PenEdgeDragBandAndMoveAreOneUndoStepEach) {
   Press(X(23040), RowY(2));
   Release(X(23040), RowY(2));
   EXPECT_EQ(song->GetUndoStepCount(), steps + 1);
+  EXPECT_EQ(LastStepName(), "Insert Block");
   auto bass = Blocks(2);
   ASSERT_EQ(bass.size(), 2u);
   EXPECT_EQ(bass[1].start, 23040);
@@ -100,6 +101,7 @@ TEST_F(TrackWindowTest, PenEdgeDragBandAndMoveAreOneUndoStepEach) {
   steps = song->GetUndoStepCount();
   Drag(X(7680) - 3, RowY(1), X(7680) - 3 + 3840 / roll->GetZoom(), RowY(1));
   EXPECT_EQ(song->GetUndoStepCount(), steps + 1);
+  EXPECT_EQ(LastStepName(), "Resize Block");
   EXPECT_EQ(Blocks(1)[0].end, 11520);
 
   // A band from empty space over the piano and bass rows selects what it touches.
@@ -116,6 +118,7 @@ TEST_F(TrackWindowTest, PenEdgeDragBandAndMoveAreOneUndoStepEach) {
   MoveTo(X(6000), RowY(3));
   Release(X(6000), RowY(3));
   EXPECT_EQ(song->GetUndoStepCount(), steps + 1);
+  EXPECT_EQ(LastStepName(), "Move Block");
   EXPECT_EQ(Blocks(2).size(), 1u);
   ASSERT_EQ(Blocks(3).size(), 2u);
   EXPECT_EQ(Blocks(3)[0].start, 0);
@@ -135,6 +138,7 @@ TEST_F(TrackWindowTest, EraserScissorsAndGlue) {
   Release(X(4000), RowY(1));
   auto piano = Blocks(1);
   ASSERT_EQ(piano.size(), 3u);  // divided at the whole-note grid's 3840
+  EXPECT_EQ(LastStepName(), "Divide Block");
   EXPECT_EQ(piano[0].end, 3840);
   EXPECT_EQ(piano[1].start, 3840);
   // Glue: the two halves join again.
@@ -147,11 +151,13 @@ TEST_F(TrackWindowTest, EraserScissorsAndGlue) {
   Press(X(piano[1].start + 500), RowY(1), MK_CONTROL);
   Release(X(piano[1].start + 500), RowY(1));
   EXPECT_EQ(Blocks(1).size(), 2u);
+  EXPECT_EQ(LastStepName(), "Connect Block");
   // The eraser deletes what it hits.
   roll->SetTool(kToolEraser);
   Press(X(5000), RowY(2));
   Release(X(5000), RowY(2));
   EXPECT_TRUE(Blocks(2).empty());
+  EXPECT_EQ(LastStepName(), "Delete Block");
 }
 
 TEST_F(TrackWindowTest, ZoomStepsTheWheelAndTheRowZoom) {
@@ -189,6 +195,71 @@ TEST_F(TrackWindowTest, ZoomStepsTheWheelAndTheRowZoom) {
   view->SendMessage(WM_TRK_SYNCSCROLL, 0, 5);
   EXPECT_EQ(roll->m_originX, 0);
   EXPECT_EQ(roll->m_originY, 0);
+}
+
+// The zoom, the grid, the background and the scroll lock come from the profile when a song's
+// window opens, bounded, and go back to it when they change or the window closes.
+TEST_F(TrackWindowTest, ViewSettingsComeFromAndGoBackToTheProfile) {
+  CWinApp& app = App();
+  const auto open = [] {
+    CMainFrame* other = NewSong();
+    EXPECT_NE(other, nullptr);
+    return other ? dynamic_cast<CTrkBlkView*>(other->Splitter().GetPane(0, 1)) : nullptr;
+  };
+  CTrkBlkView* probe = open();
+  ASSERT_NE(probe, nullptr);
+  const int maximum = probe->ComputeZoomMaximum();
+  ASSERT_GT(maximum, 64);
+  struct Case {
+    const char* what;
+    int storedX, storedY, zoomX, zoomY;
+    bool larger, smaller, higher, lower;  // buttons 102-105
+  } cases[] = {{"zero", 0, 0, 1, 1, true, false, true, false},
+               {"within", 48, 3, 48, 3, true, true, true, true},
+               {"negative", -7, -2, 1, 1, true, false, true, false},
+               {"past the limits", 1 << 30, 99, maximum, 25, false, true, false, true}};
+  for (const Case& c : cases) {
+    app.WriteProfileInt("Track View Setup", "Zoom X", c.storedX);
+    app.WriteProfileInt("Track View Setup", "Zoom Y", c.storedY);
+    CTrkBlkView* v = open();
+    ASSERT_NE(v, nullptr) << c.what;
+    EXPECT_EQ(v->GetZoomX(), c.zoomX) << c.what;
+    EXPECT_EQ(v->GetZoomY(), c.zoomY) << c.what;
+    EXPECT_EQ(v->GetRoll()->GetZoom(), c.zoomX) << c.what;
+    const bool buttons[] = {c.larger, c.smaller, c.higher, c.lower};
+    for (UINT id = 102; id <= 105; ++id)
+      EXPECT_EQ(v->IsButtonEnabled(id) != FALSE, buttons[id - 102]) << c.what << " " << id;
+  }
+  // A zoom step is written at once.
+  app.WriteProfileInt("Track View Setup", "Zoom X", 48);
+  app.WriteProfileInt("Track View Setup", "Zoom Y", 3);
+  CTrkBlkView* v = open();
+  ASSERT_NE(v, nullptr);
+  v->ZoomHorizontally(TRUE);
+  v->ZoomVertically(TRUE);
+  EXPECT_EQ(static_cast<int>(app.GetProfileInt("Track View Setup", "Zoom X", 0)), 64);
+  EXPECT_EQ(static_cast<int>(app.GetProfileInt("Track View Setup", "Zoom Y", 0)), 4);
+
+  // The roll's settings: a grid past the last choice keeps only its switch.
+  const struct {
+    UINT stored;
+    WORD grid;
+  } grids[] = {{50, 50}, {0x8000 | 104, 0x8000 | 104}, {0x8000 | 105, 0x8000}, {105, 0}};
+  for (const auto& g : grids) {
+    app.WriteProfileInt("Settings", "Grid", g.stored);
+    CTrkBlkView* w = open();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->GetRoll()->m_grid, g.grid) << g.stored;
+  }
+  app.WriteProfileInt("Settings", "Scroll Lock", 1);
+  CTrkBlkView* last = open();
+  ASSERT_NE(last, nullptr);
+  last->GetRoll()->m_grid = 12;
+  last->GetRoll()->SetBackgroundColor(RGB(1, 2, 3));
+  CloseAllSongs();
+  EXPECT_EQ(app.GetProfileInt("Settings", "Grid", 0), 12u);
+  EXPECT_EQ(app.GetProfileInt("Settings", "Background Color", 0), static_cast<UINT>(RGB(1, 2, 3)));
+  EXPECT_EQ(app.GetProfileInt("Settings", "Scroll Lock", 0), 1u);
 }
 
 TEST_F(TrackWindowTest, ToolHintsSelectTheirTools) {
