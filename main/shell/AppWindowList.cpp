@@ -26,6 +26,7 @@ void CBrevanoApp::OpenWindowList() {
     return;
   }
   m_windowList = list;
+  ShowWindowList(SW_SHOW);  // shown before it is placed: a first show may move a window by its frame
   bool placed = false;
   BYTE* data = nullptr;
   UINT size = 0;
@@ -51,7 +52,6 @@ void CBrevanoApp::OpenWindowList() {
     list->SetWindowPos(&CWnd::wndTopMost, x, screenHeight - own.Height(), 0, 0, kMoveOnly | SWP_SHOWWINDOW);
   else if (moved || !placed)
     list->SetWindowPos(nullptr, x, y, 0, 0, kMoveOnly | SWP_NOZORDER);
-  ShowWindowList(SW_SHOW);
   for (const SongEntry& song : Songs()) {
     CMainFrame* frame = song.frame;
     if (!frame || !frame->m_hWnd) continue;
