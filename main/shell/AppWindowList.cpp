@@ -107,9 +107,12 @@ void CBrevanoApp::RedrawWindowList() {
 
 BOOL CBrevanoApp::ShowWindowList(int showCommand) {
   if (!m_windowList || !m_windowList->m_hWnd) return FALSE;
-  if (showCommand == SW_SHOW || showCommand == SW_SHOWNORMAL)
+  if (showCommand == SW_SHOW || showCommand == SW_SHOWNORMAL) {
+    // Raised again only when it is not already shown on top.
+    if (m_windowList->IsWindowVisible() && (m_windowList->GetExStyle() & WS_EX_TOPMOST)) return TRUE;
     return m_windowList->SetWindowPos(&CWnd::wndTopMost, 0, 0, 0, 0,
                                       SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+  }
   m_windowList->ShowWindow(showCommand);
   return TRUE;
 }

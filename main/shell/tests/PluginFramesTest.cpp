@@ -27,6 +27,7 @@
 namespace {
 using zep::shell::test::App;
 using zep::shell::test::ShellTest;
+using zep::shell::test::UpdateProbe;
 
 struct Registered {
   const CLSID* clsid;
@@ -225,9 +226,11 @@ TEST_F(PluginFramesTest, TheWindowListFollowsTheSongsAndTheirPluginFrames) {
   EXPECT_EQ(ListEntries(),
             (std::vector<std::string>{firstTitle, "  Piano Roll :  *", "  Event List : ", "  Staff : "}));
   // The frames carry their class's icon (the Piano Roll's only).
-  EXPECT_NE(FrameOf(first, 0)->GetIcon(TRUE), nullptr);
-  EXPECT_EQ(FrameOf(first, 0)->GetIcon(FALSE), FrameOf(first, 0)->GetIcon(TRUE));
-  EXPECT_EQ(FrameOf(first, 1)->GetIcon(TRUE), nullptr);
+  const auto icon = [&](int n, BOOL big) { return FrameOf(first, n)->SendMessage(WM_GETICON, big, 0); };
+  EXPECT_NE(icon(0, TRUE), 0);
+  EXPECT_EQ(icon(0, FALSE), icon(0, TRUE));
+  EXPECT_EQ(reinterpret_cast<LRESULT>(FrameOf(first, 0)->GetFrameIcon()), icon(0, TRUE));
+  EXPECT_EQ(icon(1, TRUE), 0);
   // A frame that goes leaves the list; a second song comes after the first.
   ::SendMessage(FrameOf(first, 1)->m_hWnd, WM_CLOSE, 0, 0);
   CMainFrame* second = NewSong();
@@ -247,10 +250,19 @@ TEST_F(PluginFramesTest, TheWindowListFollowsTheSongsAndTheirPluginFrames) {
   EXPECT_FALSE(first->IsIconic());
   EXPECT_TRUE(first->IsWindowVisible());
 
-  // The command closes and opens it, kept in the profile; opened again it lists everything.
+  // The command closes and opens it, checked while open, kept in the profile; opened again it
+  // lists everything.
+  const auto checked = [&] {
+    UpdateProbe probe;
+    probe.m_nID = 34156;
+    probe.DoUpdate(first, FALSE);
+    return probe.checked;
+  };
+  EXPECT_EQ(checked(), 1);
   first->SendMessage(WM_COMMAND, 34156, 0);
   EXPECT_EQ(App().GetWindowList(), nullptr);
   EXPECT_EQ(App().GetProfileInt("Settings", "Window List", 9), 0u);
+  EXPECT_EQ(checked(), 0);
   first->SendMessage(WM_COMMAND, 34156, 0);
   ASSERT_NE(App().GetWindowList(), nullptr);
   EXPECT_EQ(App().GetProfileInt("Settings", "Window List", 9), 1u);
