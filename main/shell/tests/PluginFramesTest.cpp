@@ -18,7 +18,7 @@
 #include "main/shell/PluginFrameWnd.h"
 #include "main/shell/PluginMenus.h"
 #include "main/shell/WindowListWnd.h"
-#include "main/shell/tests/ShellFixture.h"
+#include "main/shell/tests/PluginWindowsFixture.h"
 #include "platform/com/Com.h"
 #include "platform/com/Register.h"
 #include "platform/afx/ui/MenuIcons.h"
@@ -29,45 +29,17 @@ using zep::shell::test::App;
 using zep::shell::test::ShellTest;
 using zep::shell::test::UpdateProbe;
 
-struct Registered {
-  const CLSID* clsid;
-  const char* name;
-};
-const Registered kWindows[] = {{&zep::host::test::CLSID_TestWindowPlugin, "Piano Roll"},
-                               {&zep::host::test::CLSID_TestWindowPlugin2, "Event List"},
-                               {&zep::host::test::CLSID_TestWindowPlugin3, "Staff"}};
+const std::vector<zep::shell::test::RegisteredWindow> kWindows = {
+    {&zep::host::test::CLSID_TestWindowPlugin, "Piano Roll"},
+    {&zep::host::test::CLSID_TestWindowPlugin2, "Event List"},
+    {&zep::host::test::CLSID_TestWindowPlugin3, "Staff"}};
 
-class PluginFramesTest : public ShellTest {
+class PluginFramesTest : public zep::shell::test::PluginWindowsTest {
  protected:
   void SetUp() override {
     ShellTest::SetUp();
-    const char* bin = std::getenv("ZEP_BIN_DIR");
-    ASSERT_NE(bin, nullptr);
-    module = std::string(bin) + "/testmodules/hosttestplugins.so";
-    ASSERT_EQ(zep::com::RegisterServer(zep::host::test::CLSID_TestPage, "Test page", "Both", module.c_str()), S_OK);
-    m_list = App().GetPluginList();
-    ASSERT_NE(m_list, nullptr);
-    m_had = m_list->GetCount();
-    for (const Registered& r : kWindows) {
-      ASSERT_EQ(zep::com::RegisterServer(*r.clsid, r.name, "Both", module.c_str()), S_OK);
-      auto* entry = new CPluginTable;
-      entry->m_info.clsid = zep::GuidToString(*r.clsid).c_str();
-      entry->m_info.name = r.name;
-      entry->m_info.folder = (std::string("/help/") + r.name).c_str();
-      entry->m_info.type = 0x12;  // a window plug-in with a window of its own
-      entry->m_info.nativeType = 1;
-      entry->m_info.listIndex = static_cast<DWORD>(m_list->GetCount());
-      m_list->AddTail(entry);
-    }
-    m_before = GetPluginFrame();
-    SetPluginFrame(&m_frames);
+    RegisterWindows(kWindows);
   }
-  void TearDown() override {
-    ShellTest::TearDown();
-    SetPluginFrame(m_before);
-    while (m_list->GetCount() > m_had) m_list->RemoveAt(m_list->GetTailPosition());
-  }
-  UINT Base() const { return static_cast<UINT>(m_had); }
   static std::vector<std::string> WindowItems(CMainFrame* f) {
     CMenu* window = f->GetMenu()->GetSubMenu(6);
     std::vector<std::string> items;
@@ -76,11 +48,6 @@ class PluginFramesTest : public ShellTest {
       if (window->GetMenuString(id, text, MF_BYCOMMAND) > 0) items.push_back(text.str());
     }
     return items;
-  }
-  static CPluginFrame* FrameOf(CMainFrame* f, int n) {
-    const std::vector<CPluginTable*> windows = f->PluginWindows();
-    return n < static_cast<int>(windows.size()) ? CPluginFrame::FromWindow(windows[static_cast<size_t>(n)]->m_info.window)
-                                                : nullptr;
   }
   static void SetDefaultIcon(const CLSID& clsid, const std::string& value) {
     const std::string path = "CLSID\\" + zep::GuidToString(clsid) + "\\DefaultIcon";
@@ -119,11 +86,6 @@ class PluginFramesTest : public ShellTest {
     dlclose(loaded);  // the plug-ins keep the module loaded
     return fn ? fn() : nullptr;
   }
-  std::string module;
-  CPluginFrames m_frames;
-  IPluginFrame* m_before = nullptr;
-  CPluginEnumrater* m_list = nullptr;
-  INT_PTR m_had = 0;
 };
 
 TEST_F(PluginFramesTest, TheWindowBarOpensThemAndTheWindowMenuActivatesAndForgetsThem) {

@@ -3,60 +3,36 @@
 // bringing a frame forward.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "main/host/PluginEnumrater.h"
-#include "main/host/PluginManager.h"
 #include "main/host/tests/TestPluginClasses.h"
 #include "main/shell/PluginFrameWnd.h"
 #include "main/shell/WindowListDlg.h"
 #include "main/shell/WindowListWnd.h"
-#include "main/shell/tests/ShellFixture.h"
-#include "platform/com/Com.h"
-#include "platform/com/Register.h"
+#include "main/shell/tests/PluginWindowsFixture.h"
 #include "platform/win32/Kernel.h"
 
 namespace {
 using zep::shell::test::App;
 using zep::shell::test::ShellTest;
 
-class FrameActivationTest : public ShellTest {
+class FrameActivationTest : public zep::shell::test::PluginWindowsTest {
  protected:
   void SetUp() override {
     ShellTest::SetUp();
-    const char* bin = std::getenv("ZEP_BIN_DIR");
-    ASSERT_NE(bin, nullptr);
-    const std::string module = std::string(bin) + "/testmodules/hosttestplugins.so";
-    ASSERT_EQ(zep::com::RegisterServer(zep::host::test::CLSID_TestPage, "Test page", "Both", module.c_str()), S_OK);
-    ASSERT_EQ(zep::com::RegisterServer(zep::host::test::CLSID_TestWindowPlugin, "Piano Roll", "Both", module.c_str()), S_OK);
-    m_list = App().GetPluginList();
-    ASSERT_NE(m_list, nullptr);
-    m_had = m_list->GetCount();
-    auto* entry = new CPluginTable;
-    entry->m_info.clsid = zep::GuidToString(zep::host::test::CLSID_TestWindowPlugin).c_str();
-    entry->m_info.name = "Piano Roll";
-    entry->m_info.type = 0x12;
-    entry->m_info.nativeType = 1;
-    entry->m_info.listIndex = static_cast<DWORD>(m_had);
-    m_list->AddTail(entry);
-    m_before = GetPluginFrame();
-    SetPluginFrame(&m_frames);
+    RegisterWindows({{&zep::host::test::CLSID_TestWindowPlugin, "Piano Roll"}});
   }
-  void TearDown() override {
-    ShellTest::TearDown();
-    SetPluginFrame(m_before);
-    while (m_list->GetCount() > m_had) m_list->RemoveAt(m_list->GetTailPosition());
-  }
-  // A song with its plug-in window open; the frame is laid out on screen.
-  CPluginFrame* SongWithWindow(CMainFrame** song) {
-    *song = NewSong();
-    if (!*song) return nullptr;
-    (*song)->SendMessage(WM_COMMAND, 500 + static_cast<UINT>(m_had), 0);
-    const std::vector<CPluginTable*> windows = (*song)->PluginWindows();
+  // A song with its plug-in window open, then a second song (the main window now); the
+  // plug-in window of the first, or null.
+  CPluginFrame* TwoSongs(CMainFrame** first, CMainFrame** second) {
+    *first = NewSong();
+    if (!*first) return nullptr;
+    (*first)->SendMessage(WM_COMMAND, 500 + Base(), 0);
     Settle();
-    return windows.empty() ? nullptr : CPluginFrame::FromWindow(windows[0]->m_info.window);
+    *second = NewSong();
+    Settle();
+    return *second ? FrameOf(*first, 0) : nullptr;
   }
   // Lets the window system and the posted messages run for a while.
   static void Settle(int ms = 150) {
@@ -66,19 +42,12 @@ class FrameActivationTest : public ShellTest {
       Sleep(10);
     }
   }
-  CPluginFrames m_frames;
-  IPluginFrame* m_before = nullptr;
-  CPluginEnumrater* m_list = nullptr;
-  INT_PTR m_had = 0;
 };
 
 TEST_F(FrameActivationTest, AWindowOfAMinimisedSongRestoresItsFrameOrPassesToAnotherSong) {
-  CMainFrame* first = nullptr;
-  CPluginFrame* window = SongWithWindow(&first);
+  CMainFrame *first = nullptr, *second = nullptr;
+  CPluginFrame* window = TwoSongs(&first, &second);
   ASSERT_NE(window, nullptr);
-  CMainFrame* second = NewSong();
-  ASSERT_NE(second, nullptr);
-  Settle();
   // The owner is not the main window: it comes back from the task bar (and its song then
   // becomes the active one, as its own activation does).
   first->ShowWindow(SW_MINIMIZE);
@@ -101,8 +70,11 @@ TEST_F(FrameActivationTest, AWindowOfAMinimisedSongRestoresItsFrameOrPassesToAno
 }
 
 TEST_F(FrameActivationTest, ActivatingAPluginWindowShowsTheOwnersFloatingBars) {
-  CMainFrame* f = nullptr;
-  CPluginFrame* window = SongWithWindow(&f);
+  CMainFrame* f = NewSong();
+  ASSERT_NE(f, nullptr);
+  f->SendMessage(WM_COMMAND, 500 + Base(), 0);
+  Settle();
+  CPluginFrame* window = FrameOf(f, 0);
   ASSERT_NE(window, nullptr);
   CWndBar& bar = f->WindowBar();
   f->FloatControlBar(&bar, CPoint(600, 400));
@@ -149,12 +121,9 @@ class ProbeDialog : public CWindowListDlg {
 };
 
 TEST_F(FrameActivationTest, WhileADialogWaitsAPluginWindowOnlyComesUpBehindIt) {
-  CMainFrame* first = nullptr;
-  CPluginFrame* window = SongWithWindow(&first);
+  CMainFrame *first = nullptr, *second = nullptr;
+  CPluginFrame* window = TwoSongs(&first, &second);
   ASSERT_NE(window, nullptr);
-  CMainFrame* second = NewSong();
-  ASSERT_NE(second, nullptr);
-  Settle();
   ProbeDialog dialog(second, window->m_hWnd);
   ASSERT_EQ(dialog.DoModal(), IDOK);
   EXPECT_TRUE(dialog.modalSeen);
@@ -170,12 +139,9 @@ TEST_F(FrameActivationTest, WhileADialogWaitsAPluginWindowOnlyComesUpBehindIt) {
 }
 
 TEST_F(FrameActivationTest, TheWindowListBringsAFrameForward) {
-  CMainFrame* first = nullptr;
-  CPluginFrame* window = SongWithWindow(&first);
+  CMainFrame *first = nullptr, *second = nullptr;
+  CPluginFrame* window = TwoSongs(&first, &second);
   ASSERT_NE(window, nullptr);
-  CMainFrame* second = NewSong();
-  ASSERT_NE(second, nullptr);
-  Settle();
   CWindowListWnd* list = App().GetWindowList();
   ASSERT_NE(list, nullptr);
   EXPECT_TRUE(list->IsWindowVisible());
