@@ -175,7 +175,9 @@ LRESULT CPinFrame::OnShowRequest(WPARAM, LPARAM show) {
 }
 
 LRESULT CPinFrame::OnActivateRequest(WPARAM, LPARAM) {
-  ActivateFrame(SW_SHOWNA);
+  // Posted when the frame was activated; a frame hidden since (its song gave way to another)
+  // stays hidden.
+  if (IsWindowVisible()) ActivateFrame(SW_SHOWNA);
   return 0;
 }
 
