@@ -26,6 +26,7 @@ void CBrevanoApp::OpenWindowList() {
     return;
   }
   m_windowList = list;
+  ShowWindowList(SW_SHOW);  // shown before it is placed: a first show may move a window by its frame
   bool placed = false;
   BYTE* data = nullptr;
   UINT size = 0;
@@ -51,7 +52,6 @@ void CBrevanoApp::OpenWindowList() {
     list->SetWindowPos(&CWnd::wndTopMost, x, screenHeight - own.Height(), 0, 0, kMoveOnly | SWP_SHOWWINDOW);
   else if (moved || !placed)
     list->SetWindowPos(nullptr, x, y, 0, 0, kMoveOnly | SWP_NOZORDER);
-  ShowWindowList(SW_SHOW);
   for (const SongEntry& song : Songs()) {
     CMainFrame* frame = song.frame;
     if (!frame || !frame->m_hWnd) continue;
@@ -107,9 +107,12 @@ void CBrevanoApp::RedrawWindowList() {
 
 BOOL CBrevanoApp::ShowWindowList(int showCommand) {
   if (!m_windowList || !m_windowList->m_hWnd) return FALSE;
-  if (showCommand == SW_SHOW || showCommand == SW_SHOWNORMAL)
+  if (showCommand == SW_SHOW || showCommand == SW_SHOWNORMAL) {
+    // Raised again only when it is not already shown on top.
+    if (m_windowList->IsWindowVisible() && (m_windowList->GetExStyle() & WS_EX_TOPMOST)) return TRUE;
     return m_windowList->SetWindowPos(&CWnd::wndTopMost, 0, 0, 0, 0,
                                       SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+  }
   m_windowList->ShowWindow(showCommand);
   return TRUE;
 }

@@ -523,6 +523,7 @@ void CMainFrame::OnActivate(UINT state, CWnd* other, BOOL minimized) {
   if (!app) return;
   app->m_pMainWnd = this;
   MakeSongActive();
+  app->ShowWindowList(SW_SHOW);
 }
 
 void CMainFrame::MakeSongActive() {

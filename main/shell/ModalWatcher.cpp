@@ -2,11 +2,12 @@
 
 #include <algorithm>
 
+#include "main/shell/PluginFrameWnd.h"
 #include "platform/afx/ui/App.h"
 #include "platform/afx/ui/Wnd.h"
 
 namespace {
-constexpr LONG kDsModalFrame = 0x80, kWsExToolWindow = 0x80, kTitleBits = 0xC000;
+constexpr LONG kTitleBits = 0xC000;
 
 HWND TopLevelOf(HWND window) {
   for (HWND up = window; up;) {
@@ -23,11 +24,7 @@ BOOL CALLBACK CollectTopLevel(HWND window, LPARAM list) {
 }
 }  // namespace
 
-bool CModalDlgCheck::IsModalDialog(HWND window) {
-  if (!window || !::IsWindow(window)) return false;
-  const LONG style = ::GetWindowLong(window, GWL_STYLE), ex = ::GetWindowLong(window, GWL_EXSTYLE);
-  return (style & kDsModalFrame) && !(ex & kWsExToolWindow);
-}
+bool CModalDlgCheck::IsModalDialog(HWND window) { return CPinFrame::IsModalFrameDialog(window); }
 
 bool CModalDlgCheck::IsFrameWindow(HWND window) {
   if (!window || !::IsWindow(window)) return false;

@@ -85,8 +85,15 @@ void CPinFrame::TakeIcon(HICON icon) {
   if (!icon) return;
   if (m_icon) DestroyIcon(m_icon);
   m_icon = icon;
-  SetIcon(icon, TRUE);
-  SetIcon(icon, FALSE);
+  SendMessage(WM_SETICON, TRUE, reinterpret_cast<LPARAM>(icon));
+  SendMessage(WM_SETICON, FALSE, reinterpret_cast<LPARAM>(icon));
+}
+
+bool CPinFrame::IsModalFrameDialog(HWND window) {
+  if (!window || !::IsWindow(window)) return false;
+  const auto style = static_cast<DWORD>(::GetWindowLong(window, GWL_STYLE));
+  const auto extended = static_cast<DWORD>(::GetWindowLong(window, GWL_EXSTYLE));
+  return (style & DS_MODALFRAME) && !(extended & WS_EX_TOOLWINDOW);
 }
 
 void CPinFrame::BringModalDialogsForward() {
@@ -95,10 +102,7 @@ void CPinFrame::BringModalDialogsForward() {
       [](HWND window, LPARAM p) -> BOOL {
         DWORD owner = 0;
         GetWindowThreadProcessId(window, &owner);
-        const auto style = static_cast<DWORD>(GetWindowLong(window, GWL_STYLE));
-        const auto extended = static_cast<DWORD>(GetWindowLong(window, GWL_EXSTYLE));
-        if (owner == static_cast<DWORD>(p) && ::IsWindowVisible(window) && (style & DS_MODALFRAME) && extended &&
-            !(extended & WS_EX_TOOLWINDOW))
+        if (owner == static_cast<DWORD>(p) && ::IsWindowVisible(window) && IsModalFrameDialog(window))
           ::SetForegroundWindow(window);
         return TRUE;
       },
@@ -171,7 +175,9 @@ LRESULT CPinFrame::OnShowRequest(WPARAM, LPARAM show) {
 }
 
 LRESULT CPinFrame::OnActivateRequest(WPARAM, LPARAM) {
-  ActivateFrame(SW_SHOWNA);
+  // Posted when the frame was activated; a frame hidden since (its song gave way to another)
+  // stays hidden.
+  if (IsWindowVisible()) ActivateFrame(SW_SHOWNA);
   return 0;
 }
 

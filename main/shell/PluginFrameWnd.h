@@ -54,7 +54,9 @@ class CPinFrame : public CFrameWnd {
   HWND GetOwnerWindow() const { return m_owner; }
   // The frame's icon (its big and small window icon), or null.
   HICON GetFrameIcon() const { return m_icon; }
-  // Every visible modal-frame dialog of the program that is not a tool window comes forward.
+  // A dialog that makes the others wait: a window with a modal frame that is not a tool window.
+  static bool IsModalFrameDialog(HWND window);
+  // Every visible such dialog of the program comes forward.
   static void BringModalDialogsForward();
 
  protected:

@@ -78,6 +78,7 @@ void CWindowListWnd::OnSelChanged(NMHDR*, LRESULT* result) {
   if (!wnd) return;
   if (!wnd->IsWindowVisible() || wnd->IsIconic()) wnd->ShowWindow(SW_RESTORE);
   wnd->ActivateFrame();
+  wnd->SetForegroundWindow();
 }
 
 void CWindowListWnd::Close() {

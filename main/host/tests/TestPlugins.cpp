@@ -5,6 +5,7 @@
 #include <cstring>
 #include <array>
 #include <new>
+#include <string>
 #include <utility>
 
 #include "interfaces/Database.h"
@@ -334,7 +335,12 @@ class Page final : public zep::com::Object<IPropertyPage> {
   }
   STDMETHODIMP IsPageDirty() override { return S_FALSE; }
   STDMETHODIMP Apply() override { return S_OK; }
-  STDMETHODIMP Help(LPCOLESTR) override { return E_NOTIMPL; }
+  STDMETHODIMP Help(LPCOLESTR folder) override {
+    std::string line = "page-help:";
+    for (; folder && *folder; ++folder) line += static_cast<char>(*folder);
+    g_control.Log(line.c_str());
+    return S_OK;
+  }
   STDMETHODIMP TranslateAccelerator(MSG*) override { return S_FALSE; }
 
  private:

@@ -5,16 +5,20 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "main/host/PluginEnumrater.h"
 #include "main/host/PluginManager.h"
 #include "main/host/tests/TestPluginClasses.h"
+#include "main/host/tests/TestPluginControl.h"
 #include "main/shell/PluginFrameWnd.h"
 #include "main/shell/PluginMenus.h"
-#include "main/shell/tests/ShellFixture.h"
+#include "main/shell/WindowListWnd.h"
+#include "main/shell/tests/PluginWindowsFixture.h"
 #include "platform/com/Com.h"
 #include "platform/com/Register.h"
 #include "platform/afx/ui/MenuIcons.h"
@@ -23,45 +27,19 @@
 namespace {
 using zep::shell::test::App;
 using zep::shell::test::ShellTest;
+using zep::shell::test::UpdateProbe;
 
-struct Registered {
-  const CLSID* clsid;
-  const char* name;
-};
-const Registered kWindows[] = {{&zep::host::test::CLSID_TestWindowPlugin, "Piano Roll"},
-                               {&zep::host::test::CLSID_TestWindowPlugin2, "Event List"},
-                               {&zep::host::test::CLSID_TestWindowPlugin3, "Staff"}};
+const std::vector<zep::shell::test::RegisteredWindow> kWindows = {
+    {&zep::host::test::CLSID_TestWindowPlugin, "Piano Roll"},
+    {&zep::host::test::CLSID_TestWindowPlugin2, "Event List"},
+    {&zep::host::test::CLSID_TestWindowPlugin3, "Staff"}};
 
-class PluginFramesTest : public ShellTest {
+class PluginFramesTest : public zep::shell::test::PluginWindowsTest {
  protected:
   void SetUp() override {
     ShellTest::SetUp();
-    const char* bin = std::getenv("ZEP_BIN_DIR");
-    ASSERT_NE(bin, nullptr);
-    module = std::string(bin) + "/testmodules/hosttestplugins.so";
-    ASSERT_EQ(zep::com::RegisterServer(zep::host::test::CLSID_TestPage, "Test page", "Both", module.c_str()), S_OK);
-    m_list = App().GetPluginList();
-    ASSERT_NE(m_list, nullptr);
-    m_had = m_list->GetCount();
-    for (const Registered& r : kWindows) {
-      ASSERT_EQ(zep::com::RegisterServer(*r.clsid, r.name, "Both", module.c_str()), S_OK);
-      auto* entry = new CPluginTable;
-      entry->m_info.clsid = zep::GuidToString(*r.clsid).c_str();
-      entry->m_info.name = r.name;
-      entry->m_info.type = 0x12;  // a window plug-in with a window of its own
-      entry->m_info.nativeType = 1;
-      entry->m_info.listIndex = static_cast<DWORD>(m_list->GetCount());
-      m_list->AddTail(entry);
-    }
-    m_before = GetPluginFrame();
-    SetPluginFrame(&m_frames);
+    RegisterWindows(kWindows);
   }
-  void TearDown() override {
-    ShellTest::TearDown();
-    SetPluginFrame(m_before);
-    while (m_list->GetCount() > m_had) m_list->RemoveAt(m_list->GetTailPosition());
-  }
-  UINT Base() const { return static_cast<UINT>(m_had); }
   static std::vector<std::string> WindowItems(CMainFrame* f) {
     CMenu* window = f->GetMenu()->GetSubMenu(6);
     std::vector<std::string> items;
@@ -71,11 +49,6 @@ class PluginFramesTest : public ShellTest {
     }
     return items;
   }
-  static CPluginFrame* FrameOf(CMainFrame* f, int n) {
-    const std::vector<CPluginTable*> windows = f->PluginWindows();
-    return n < static_cast<int>(windows.size()) ? CPluginFrame::FromWindow(windows[static_cast<size_t>(n)]->m_info.window)
-                                                : nullptr;
-  }
   static void SetDefaultIcon(const CLSID& clsid, const std::string& value) {
     const std::string path = "CLSID\\" + zep::GuidToString(clsid) + "\\DefaultIcon";
     HKEY key = nullptr;
@@ -84,11 +57,35 @@ class PluginFramesTest : public ShellTest {
     RegSetValueEx(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()), static_cast<DWORD>(value.size() + 1));
     RegCloseKey(key);
   }
-  std::string module;
-  CPluginFrames m_frames;
-  IPluginFrame* m_before = nullptr;
-  CPluginEnumrater* m_list = nullptr;
-  INT_PTR m_had = 0;
+  // The window list's entries as "title" lines, those under a main frame indented, with "*"
+  // where the entry has an icon.
+  static std::vector<std::string> ListEntries() {
+    std::vector<std::string> lines;
+    CWindowListWnd* list = App().GetWindowList();
+    if (!list) return {"no list"};
+    CTreeCtrl& tree = list->Tree();
+    for (HTREEITEM top = tree.GetRootItem(); top; top = tree.GetNextSiblingItem(top)) {
+      lines.push_back(tree.GetItemText(top).str());
+      for (HTREEITEM child = tree.GetChildItem(top); child; child = tree.GetNextSiblingItem(child)) {
+        int image = -1, selected = -1;
+        tree.GetItemImage(child, image, selected);
+        lines.push_back("  " + tree.GetItemText(child).str() + (image >= 0 ? " *" : ""));
+      }
+    }
+    return lines;
+  }
+  static std::string Title(CWnd* w) {
+    CString text;
+    w->GetWindowText(text);
+    return text.str();
+  }
+  zep::host::test::TestPluginControl* Control() {
+    void* loaded = dlopen(module.c_str(), RTLD_NOW);
+    if (!loaded) return nullptr;
+    auto fn = reinterpret_cast<zep::host::test::ControlFn>(dlsym(loaded, zep::host::test::kControlSymbol));
+    dlclose(loaded);  // the plug-ins keep the module loaded
+    return fn ? fn() : nullptr;
+  }
 };
 
 TEST_F(PluginFramesTest, TheWindowBarOpensThemAndTheWindowMenuActivatesAndForgetsThem) {
@@ -176,5 +173,133 @@ TEST_F(PluginFramesTest, MenuItemsShowThePluginsIconsFromTheirDefaultIcon) {
   EXPECT_FALSE(MenuItemHasIcon(menu, 502 + Base(), MF_BYCOMMAND));
   EXPECT_FALSE(MenuItemHasIcon(menu, 57643, MF_BYCOMMAND));  // the program's own commands have none
   dlclose(loaded);
+}
+
+TEST_F(PluginFramesTest, TheWindowListFollowsTheSongsAndTheirPluginFrames) {
+  void* loaded = dlopen(module.c_str(), RTLD_NOW);
+  ASSERT_NE(loaded, nullptr) << dlerror();
+  SetDefaultIcon(*kWindows[0].clsid, module + ",0");
+  // Open unless the user closed it last time ("Settings" "Window List", 1 when missing).
+  CMainFrame* first = NewSong();
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(App().GetWindowList(), nullptr);
+  const std::string firstTitle = Title(first);
+  for (int i = 0; i < 3; ++i) first->SendMessage(WM_COMMAND, 500 + Base() + static_cast<UINT>(i), 0);
+  EXPECT_EQ(ListEntries(),
+            (std::vector<std::string>{firstTitle, "  Piano Roll :  *", "  Event List : ", "  Staff : "}));
+  // The frames carry their class's icon (the Piano Roll's only).
+  const auto icon = [&](int n, BOOL big) { return FrameOf(first, n)->SendMessage(WM_GETICON, big, 0); };
+  EXPECT_NE(icon(0, TRUE), 0);
+  EXPECT_EQ(icon(0, FALSE), icon(0, TRUE));
+  EXPECT_EQ(reinterpret_cast<LRESULT>(FrameOf(first, 0)->GetFrameIcon()), icon(0, TRUE));
+  EXPECT_EQ(icon(1, TRUE), 0);
+  // A frame that goes leaves the list; a second song comes after the first.
+  ::SendMessage(FrameOf(first, 1)->m_hWnd, WM_CLOSE, 0, 0);
+  CMainFrame* second = NewSong();
+  ASSERT_NE(second, nullptr);
+  const std::string secondTitle = Title(second);
+  EXPECT_EQ(ListEntries(), (std::vector<std::string>{firstTitle, "  Piano Roll :  *", "  Staff : ", secondTitle}));
+  // A new title reaches the list.
+  second->GetSongDocument()->SetTitle("Renamed.amq");
+  second->OnUpdateFrameTitle(TRUE);
+  EXPECT_EQ(ListEntries().back(), Title(second));
+  // Choosing an entry brings its frame back and forward.
+  first->ShowWindow(SW_MINIMIZE);
+  ASSERT_TRUE(first->IsIconic());
+  CTreeCtrl& tree = App().GetWindowList()->Tree();
+  tree.SelectItem(tree.GetRootItem());
+  AfxPumpPending();
+  EXPECT_FALSE(first->IsIconic());
+  EXPECT_TRUE(first->IsWindowVisible());
+
+  // The command closes and opens it, checked while open, kept in the profile; opened again it
+  // lists everything.
+  const auto checked = [&] {
+    UpdateProbe probe;
+    probe.m_nID = 34156;
+    probe.DoUpdate(first, FALSE);
+    return probe.checked;
+  };
+  EXPECT_EQ(checked(), 1);
+  first->SendMessage(WM_COMMAND, 34156, 0);
+  EXPECT_EQ(App().GetWindowList(), nullptr);
+  EXPECT_EQ(App().GetProfileInt("Settings", "Window List", 9), 0u);
+  EXPECT_EQ(checked(), 0);
+  first->SendMessage(WM_COMMAND, 34156, 0);
+  ASSERT_NE(App().GetWindowList(), nullptr);
+  EXPECT_EQ(App().GetProfileInt("Settings", "Window List", 9), 1u);
+  EXPECT_EQ(ListEntries().size(), 4u);
+  // Closed by its user, the list is forgotten and stays closed for the next song.
+  App().GetWindowList()->SendMessage(WM_CLOSE);
+  AfxPumpPending();
+  EXPECT_EQ(App().GetWindowList(), nullptr);
+  EXPECT_EQ(App().GetProfileInt("Settings", "Window List", 9), 0u);
+  ASSERT_NE(NewSong(), nullptr);
+  EXPECT_EQ(App().GetWindowList(), nullptr);
+  dlclose(loaded);
+}
+
+TEST_F(PluginFramesTest, TheWindowListOpensBesideTheMainWindowOrAtItsSavedPlace) {
+  App().WriteProfileInt("Settings", "Window List", 0);
+  CMainFrame* f = NewSong();
+  ASSERT_NE(f, nullptr);
+  const int screenWidth = GetSystemMetrics(SM_CXFULLSCREEN);
+  WINDOWPLACEMENT saved{};
+  saved.length = sizeof saved;
+  saved.showCmd = SW_SHOWNORMAL;
+  saved.rcNormalPosition = {40, 50, 240, 350};
+  const struct {
+    const char* what;
+    int mainLeft;
+    size_t savedBytes;  // 0: nothing saved
+    bool atSaved;
+    bool pushedIn;  // by the screen's right edge
+  } cases[] = {{"nothing saved", 0, 0, false, false},
+               {"a placement", 0, sizeof saved, true, false},
+               {"a byte short", 0, sizeof saved - 1, false, false},
+               {"a byte long", 0, sizeof saved + 1, false, false},
+               {"main window at the right edge", screenWidth - 300, 0, false, true}};
+  for (const auto& c : cases) {
+    std::vector<BYTE> bytes(c.savedBytes + 1, 0);
+    std::memcpy(bytes.data(), &saved, std::min(c.savedBytes, sizeof saved));
+    if (c.savedBytes)
+      App().WriteProfileBinary("Settings", "WindowList Placement", bytes.data(), static_cast<UINT>(c.savedBytes));
+    else
+      App().WriteProfileBinary("Settings", "WindowList Placement", nullptr, 0);
+    f->SetWindowPos(nullptr, c.mainLeft, 30, 300, 400, SWP_NOZORDER | SWP_NOACTIVATE);
+    CRect main;
+    f->GetWindowRect(&main);
+    App().OpenWindowList();
+    CWindowListWnd* list = App().GetWindowList();
+    ASSERT_NE(list, nullptr) << c.what;
+    CRect r;
+    list->GetWindowRect(&r);
+    EXPECT_TRUE(list->IsWindowVisible()) << c.what;
+    if (c.atSaved) {
+      EXPECT_EQ(r.TopLeft(), CPoint(40, 50)) << c.what;
+    } else if (c.pushedIn) {
+      EXPECT_EQ(r.left, screenWidth - r.Width()) << c.what;
+      EXPECT_EQ(r.top, main.top + GetSystemMetrics(SM_CYCAPTION) + GetSystemMetrics(SM_CYFRAME)) << c.what;
+    } else {
+      EXPECT_EQ(r.TopLeft(), CPoint(main.right, main.top)) << c.what;
+    }
+    App().CloseWindowList();
+    EXPECT_EQ(App().GetWindowList(), nullptr) << c.what;
+  }
+  EXPECT_EQ(App().GetProfileInt("Settings", "Window List", 9), 0u);  // the program closing it is no choice
+}
+
+TEST_F(PluginFramesTest, TheHelpCommandShowsTheActivePagesHelpWithThePluginsFolder) {
+  CMainFrame* f = NewSong();
+  ASSERT_NE(f, nullptr);
+  f->SendMessage(WM_COMMAND, 501 + Base(), 0);
+  zep::host::test::TestPluginControl* control = Control();
+  ASSERT_NE(control, nullptr);
+  control->logLength = 0;
+  control->log[0] = 0;
+  f->SendMessage(WM_COMMAND, ID_HELP, 0);  // the song's own frame: no page, no help
+  EXPECT_STREQ(control->log, "");
+  FrameOf(f, 0)->SendMessage(WM_COMMAND, ID_HELP, 0);
+  EXPECT_STREQ(control->log, "page-help:/help/Event List ");
 }
 }  // namespace

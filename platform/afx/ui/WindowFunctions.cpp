@@ -74,9 +74,11 @@ BOOL ShowWindow(HWND hWnd, int nCmdShow) {
       if (w->isWindow()) w->showMinimized(); else w->show();
       break;
     case SW_RESTORE:
+    case SW_SHOWNORMAL:  // shows a minimised or maximised window at its normal place, as restoring does
       r->style |= WS_VISIBLE;
       r->style &= ~(WS_MAXIMIZE | WS_MINIMIZE);
       if (w->isWindow()) w->showNormal(); else w->show();
+      if (nCmdShow == SW_SHOWNORMAL && w->isWindow()) w->raise();
       break;
     default:
       r->style |= WS_VISIBLE;

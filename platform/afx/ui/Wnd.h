@@ -350,9 +350,6 @@ class CWnd : public CCmdTarget {
 
   // Text and font.
   void SetWindowText(LPCTSTR lpszString);
-  // The window's icons (big or small); the caller keeps an icon alive while the window shows it.
-  HICON SetIcon(HICON hIcon, BOOL bBigIcon);
-  HICON GetIcon(BOOL bBigIcon) const;
   int GetWindowText(LPTSTR lpszStringBuf, int nMaxCount) const;
   void GetWindowText(CString& rString) const;
   int GetWindowTextLength() const;

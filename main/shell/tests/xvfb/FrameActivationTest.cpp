@@ -1,0 +1,157 @@
+// Plug-in frames on real windows (a private X server): what activating one does to its song's
+// main frame, the floating bars and a dialog that waits for its answer, and the window list
+// bringing a frame forward.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "main/host/tests/TestPluginClasses.h"
+#include "main/shell/PluginFrameWnd.h"
+#include "main/shell/WindowListDlg.h"
+#include "main/shell/WindowListWnd.h"
+#include "main/shell/tests/PluginWindowsFixture.h"
+#include "platform/win32/Kernel.h"
+
+namespace {
+using zep::shell::test::App;
+using zep::shell::test::ShellTest;
+
+class FrameActivationTest : public zep::shell::test::PluginWindowsTest {
+ protected:
+  void SetUp() override {
+    ShellTest::SetUp();
+    RegisterWindows({{&zep::host::test::CLSID_TestWindowPlugin, "Piano Roll"}});
+  }
+  // A song with its plug-in window open, then a second song (the main window now); the
+  // plug-in window of the first, or null.
+  CPluginFrame* TwoSongs(CMainFrame** first, CMainFrame** second) {
+    *first = NewSong();
+    if (!*first) return nullptr;
+    (*first)->SendMessage(WM_COMMAND, 500 + Base(), 0);
+    Settle();
+    *second = NewSong();
+    Settle();
+    return *second ? FrameOf(*first, 0) : nullptr;
+  }
+  // Lets the window system and the posted messages run for a while.
+  static void Settle(int ms = 150) {
+    const DWORD end = GetTickCount() + static_cast<DWORD>(ms);
+    while (GetTickCount() < end) {
+      AfxPumpPending();
+      Sleep(10);
+    }
+  }
+};
+
+TEST_F(FrameActivationTest, AWindowOfAMinimisedSongRestoresItsFrameOrPassesToAnotherSong) {
+  CMainFrame *first = nullptr, *second = nullptr;
+  CPluginFrame* window = TwoSongs(&first, &second);
+  ASSERT_NE(window, nullptr);
+  // The owner is not the main window: it comes back from the task bar (and its song then
+  // becomes the active one, as its own activation does).
+  first->ShowWindow(SW_MINIMIZE);
+  Settle();
+  ASSERT_TRUE(first->IsIconic());
+  App().m_pMainWnd = second;
+  window->SendMessage(WM_ACTIVATE, WA_ACTIVE, 0);
+  Settle();
+  EXPECT_FALSE(first->IsIconic());
+  // The owner is the main window and minimised: the activation goes to a song frame in sight.
+  App().m_pMainWnd = first;
+  first->ShowWindow(SW_MINIMIZE);
+  Settle();
+  ASSERT_TRUE(first->IsIconic());
+  window->SendMessage(WM_ACTIVATE, WA_ACTIVE, 0);
+  Settle();
+  EXPECT_EQ(App().m_pMainWnd, second);
+  EXPECT_EQ(App().GetActiveSong(), second->GetSong());
+  EXPECT_TRUE(first->IsIconic());
+}
+
+TEST_F(FrameActivationTest, ActivatingAPluginWindowShowsTheOwnersFloatingBars) {
+  CMainFrame* f = NewSong();
+  ASSERT_NE(f, nullptr);
+  f->SendMessage(WM_COMMAND, 500 + Base(), 0);
+  Settle();
+  CPluginFrame* window = FrameOf(f, 0);
+  ASSERT_NE(window, nullptr);
+  CWndBar& bar = f->WindowBar();
+  f->FloatControlBar(&bar, CPoint(600, 400));
+  f->ShowBar(&bar, TRUE);  // in the shown-bar set
+  Settle();
+  CFrameWnd* floating = bar.GetParentFrame();
+  ASSERT_NE(floating, nullptr);
+  ASSERT_NE(floating, static_cast<CFrameWnd*>(f));
+  f->ShowFloatingBars(FALSE);
+  EXPECT_FALSE(floating->IsWindowVisible());
+  window->SendMessage(WM_ACTIVATE, WA_ACTIVE, 0);
+  Settle();
+  EXPECT_TRUE(floating->IsWindowVisible());
+  // Docked bars are not the floating ones: hiding floating bars leaves the main tool bar alone.
+  f->ShowFloatingBars(FALSE);
+  EXPECT_TRUE(f->MainToolBar().IsWindowVisible());
+}
+
+// A dialog whose modal loop activates the plug-in window and notes what followed.
+class ProbeDialog : public CWindowListDlg {
+ public:
+  ProbeDialog(CWnd* parent, HWND window) : CWindowListDlg({"one"}, 0, parent), m_window(window) {}
+  BOOL OnInitDialog() override {
+    CWindowListDlg::OnInitDialog();
+    PostMessage(WM_USER + 500);
+    return TRUE;
+  }
+  BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override {
+    if (message != WM_USER + 500) return CWindowListDlg::OnWndMsg(message, wParam, lParam, result);
+    modalSeen = App().IsModalDialogActive();
+    songBefore = App().GetActiveSong();
+    ::SendMessage(m_window, WM_ACTIVATE, WA_ACTIVE, 0);
+    AfxPumpPending();
+    songAfter = App().GetActiveSong();
+    dialogForward = ::GetForegroundWindow() == m_hWnd || ::GetActiveWindow() == m_hWnd;
+    EndDialog(IDOK);
+    return TRUE;
+  }
+  HWND m_window;
+  BOOL modalSeen = FALSE;
+  CBrevanoDoc* songBefore = nullptr;
+  CBrevanoDoc* songAfter = nullptr;
+  bool dialogForward = false;
+};
+
+TEST_F(FrameActivationTest, WhileADialogWaitsAPluginWindowOnlyComesUpBehindIt) {
+  CMainFrame *first = nullptr, *second = nullptr;
+  CPluginFrame* window = TwoSongs(&first, &second);
+  ASSERT_NE(window, nullptr);
+  ProbeDialog dialog(second, window->m_hWnd);
+  ASSERT_EQ(dialog.DoModal(), IDOK);
+  EXPECT_TRUE(dialog.modalSeen);
+  // Not even its song's turn: the song that was active stays so, the dialog stays in front.
+  EXPECT_EQ(dialog.songBefore, second->GetSong());
+  EXPECT_EQ(dialog.songAfter, second->GetSong());
+  EXPECT_TRUE(dialog.dialogForward);
+  // With the dialog gone, the same activation makes the window's song the active one.
+  Settle();
+  window->SendMessage(WM_ACTIVATE, WA_ACTIVE, 0);
+  Settle();
+  EXPECT_EQ(App().GetActiveSong(), first->GetSong());
+}
+
+TEST_F(FrameActivationTest, TheWindowListBringsAFrameForward) {
+  CMainFrame *first = nullptr, *second = nullptr;
+  CPluginFrame* window = TwoSongs(&first, &second);
+  ASSERT_NE(window, nullptr);
+  CWindowListWnd* list = App().GetWindowList();
+  ASSERT_NE(list, nullptr);
+  EXPECT_TRUE(list->IsWindowVisible());
+  HTREEITEM entry = list->FindEntry(window->m_hWnd);
+  ASSERT_NE(entry, nullptr);
+  EXPECT_EQ(list->Tree().GetParentItem(entry), list->FindEntry(first->m_hWnd));
+  list->Tree().SelectItem(entry);
+  Settle(500);
+  EXPECT_TRUE(window->IsWindowVisible());
+  EXPECT_EQ(::GetActiveWindow(), window->m_hWnd);
+  EXPECT_EQ(App().GetActiveSong(), first->GetSong());
+}
+}  // namespace
