@@ -103,6 +103,18 @@ void KadelPutVarLen64(std::vector<BYTE>& out, int64_t value) {
   for (int i = first; i < 10; ++i) out.push_back(static_cast<BYTE>(groups[i] | (i < 9 ? 0x80 : 0)));
 }
 
+bool KadelReadBytes(CArchive* ar, std::vector<BYTE>* out, size_t n) {
+  constexpr size_t kPiece = 64 * 1024;
+  out->clear();
+  while (out->size() < n) {
+    const size_t have = out->size();
+    const size_t piece = std::min(kPiece, n - have);
+    out->resize(have + piece);
+    if (!Read(ar, out->data() + have, static_cast<UINT>(piece))) return false;
+  }
+  return true;
+}
+
 // ---- event records ----
 
 int CKadelDatWrkEvnt::IsChPref(DWORD* port, DWORD* ch) const {
@@ -206,8 +218,8 @@ int CKadelDatWrkEvnt::Load(CArchive* ar, CKadelWrkEvnt* e, DWORD* count, DWORD l
     }
     int64_t n = 0;
     if (!ReadVarLen(ar, &n, count) || !fits(n)) return 1;
-    std::vector<BYTE> data(static_cast<size_t>(n));
-    if (!Read(ar, data.data(), static_cast<UINT>(n))) return 1;
+    std::vector<BYTE> data;
+    if (!KadelReadBytes(ar, &data, static_cast<size_t>(n))) return 1;
     *count += static_cast<DWORD>(n);
     if (kind == 0xFF || n) e->SetMeta(type, data.data(), static_cast<DWORD>(n));
     return 0;

@@ -24,6 +24,10 @@ class CKadelDatWrkTrk;
 void KadelPutVarLen32(std::vector<BYTE>& out, DWORD value);
 void KadelPutVarLen64(std::vector<BYTE>& out, int64_t value);
 
+// Reads `n` bytes into `out` (replacing what it held). A damaged length may claim far more than
+// the file holds, so memory grows only with the bytes actually read. False on a short read.
+bool KadelReadBytes(CArchive* ar, std::vector<BYTE>* out, size_t n);
+
 class CKadelDatWrkEvnt : public CObject {
  public:
   CKadelDatWrkEvnt() = default;

@@ -904,8 +904,8 @@ int CKadelDatExpEvnt::Load(CArchive* ar, CKadelWrk* wrk, CKadelExp* exp, unsigne
     if (!(c & 0x80)) break;
   }
   if (length == 0 || length > limit - *count) return 1;
-  std::vector<BYTE> body(static_cast<size_t>(length));
-  if (!Read(ar, body.data(), static_cast<UINT>(length))) return 1;
+  std::vector<BYTE> body;
+  if (!KadelReadBytes(ar, &body, static_cast<size_t>(length))) return 1;
   *count += static_cast<DWORD>(length);
   if (idLen != 3) return 1;
   const KindRow* row = ById(id);

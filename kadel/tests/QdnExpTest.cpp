@@ -2,6 +2,8 @@
 // checked by the separate Python reader; every stored kind through a whole file; what the
 // layout cannot hold refused at saving; and damaged records refused with what came before kept.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -413,6 +415,62 @@ TEST(QdnExp, DamagedChunksFailAndKeepWhatCameFirst) {
     CKadelExpTrk* t = back.exp.GetPtrByNo(1);
     EXPECT_EQ(t ? t->GetPtrByNo(0)->GetCount() : 0, row.kept) << row.what;
     EXPECT_EQ(back.w.GetCount(), 3) << row.what;  // the work part stays loaded
+  }
+}
+
+// Caps the address space at 1 GB where what is mapped already leaves room under the cap (the
+// address checker's shadow memory alone maps terabytes; there nothing is capped).
+void CapAddressSpace() {
+  constexpr rlim_t kCap = rlim_t{1} << 30;
+  unsigned long pages = 0;
+  if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(f, "%lu", &pages) != 1) pages = ~0ul;
+    std::fclose(f);
+  }
+  if (pages > kCap / 2 / static_cast<rlim_t>(sysconf(_SC_PAGESIZE))) return;
+  rlimit limit{};
+  getrlimit(RLIMIT_AS, &limit);
+  limit.rlim_cur = kCap;
+  setrlimit(RLIMIT_AS, &limit);
+}
+
+TEST(QdnExp, AClaimedHugeLengthFailsWithoutTakingTheMemory) {
+  // A chunk of nearly 4 GB announced, then a body of 3.5 GB claimed in a file of a few dozen
+  // bytes: in the work part a meta event's data, in the expression chunk a record's body.
+  const Bytes head = {'W', 'H', 'a', 'd', 0, 0, 0, 1, 0, 0, 0, 6, 0, 1, 0, 1, 0x01, 0xE0,
+                      'W', 'T', 'r', 'k', 0, 0, 0, 2, 0, 1};
+  const Bytes huge = {0x8E, 0x80, 0x80, 0x80, 0x00};  // 0xE0000000
+  const Bytes few = {1, 2, 3, 4, 5, 6, 7, 8};
+  Bytes meta = head;
+  meta.insert(meta.end(), {'W', 'B', 'l', 'k', 0xFF, 0xFF, 0xFF, 0xF0, 0, 0, 0xFF, 0x01});
+  meta.insert(meta.end(), huge.begin(), huge.end());
+  meta.insert(meta.end(), few.begin(), few.end());
+  Song s;
+  s.Put(1, new CKadelExpDurRel(s.eblks[1], 1, s.List({s.n5}), 80));
+  Bytes record = Save(s);
+  ASSERT_FALSE(record.empty());
+  const size_t chunk = record.size() - ExpChunk(record).size();
+  record.resize(chunk + 8 + 3);  // the tag, the length and the first record's identifier
+  for (size_t i = 4; i < 8; ++i) record[chunk + i] = i < 7 ? 0xFF : 0xF0;
+  record.insert(record.end(), huge.begin(), huge.end());
+  record.insert(record.end(), few.begin(), few.end());
+  for (const auto& [what, bytes] : {std::pair{"meta data", meta}, std::pair{"expression record", record}}) {
+    // In a child whose address space is capped well below the claimed length.
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      CapAddressSpace();
+      int rc = 0;
+      try {
+        rc = Loaded(bytes).rc;
+      } catch (...) {
+        _exit(2);
+      }
+      _exit(rc == 1 ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << what << " " << status;
   }
 }
 
