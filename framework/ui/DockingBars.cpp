@@ -1,9 +1,13 @@
 #include "framework/ui/DockingBars.h"
 
+#include <set>
+
 #include "platform/afx/Exception.h"
+#include "platform/afx/ui/App.h"
 
 IMPLEMENT_DYNCREATE(CTbMiniDockFrameWnd, CMiniDockFrameWnd)
 IMPLEMENT_DYNCREATE(CTbBarFrm, CFrameWnd)
+IMPLEMENT_SERIAL(CTbDockState, CDockState, 0)
 
 // ---------------------------------------------------------------- floating frame
 
@@ -44,11 +48,16 @@ void CTbBarFrm::FloatBar(CControlBar* bar, CPoint pt, DWORD style) {
   // A bar alone in its floating frame is only moved.
   const bool moveOnly = bar->m_pDockBar && bar->m_pDockBar->m_bFloating;
   auto* tb = dynamic_cast<CTbToolBar*>(bar);
-  m_nPendingKind = tb ? tb->m_nFloatingKind : 1;
-  FloatControlBar(bar, pt, style);
+  FloatWithKind(bar, pt, style, tb ? tb->m_nFloatingKind : 1);
   if (moveOnly) return;
   if (tb) tb->OnBarFloated();
   RecalcLayout();
+}
+
+void CTbBarFrm::FloatWithKind(CControlBar* bar, CPoint pt, DWORD style, int kind) {
+  m_nPendingKind = kind;
+  FloatControlBar(bar, pt, style);
+  m_nPendingKind = 1;
 }
 
 void CTbBarFrm::DockBar(CControlBar* bar, CDockBar* dock, LPCRECT rect) {
@@ -167,4 +176,116 @@ void CTbDockContext::ToggleDocking() {
   CPoint pt = m_ptMRUFloatPos;
   if (pt.x < 0 || pt.y < 0) pt = bar.TopLeft();
   site->FloatBar(m_pBar, pt, m_dwMRUFloatStyle);
+}
+
+// ---------------------------------------------------------------- dock state
+
+namespace {
+
+CString BarSection(LPCTSTR name, int index) {
+  CString s;
+  s.Format("%s-Bar%d", name, index);
+  return s;
+}
+
+UINT IdOf(const void* entry) { return static_cast<UINT>(reinterpret_cast<uintptr_t>(entry)); }
+
+constexpr UINT kSideIds[4] = {AFX_IDW_DOCKBAR_TOP, AFX_IDW_DOCKBAR_BOTTOM, AFX_IDW_DOCKBAR_LEFT, AFX_IDW_DOCKBAR_RIGHT};
+constexpr DWORD kSideAligns[4] = {CBRS_ALIGN_TOP, CBRS_ALIGN_BOTTOM, CBRS_ALIGN_LEFT, CBRS_ALIGN_RIGHT};
+
+// The side align of a dock bar's id, 0 for an id that is not one of the four sides.
+DWORD SideAlign(UINT id) {
+  for (int i = 0; i < 4; ++i)
+    if (kSideIds[i] == id) return kSideAligns[i];
+  return 0;
+}
+
+}  // namespace
+
+BOOL CTbControlBarInfo::SaveState(LPCTSTR name, int index) {
+  if (!CControlBarInfo::SaveState(name, index)) return FALSE;
+  CWinApp* app = AfxGetApp();
+  const CString sec = BarSection(name, index);
+  app->WriteProfileInt(sec, "IsTbToolBar", m_bIsTbToolBar ? 1 : 0);
+  app->WriteProfileInt(sec, "HasCaption", m_bHasCaption ? 1 : 0);
+  return TRUE;
+}
+
+BOOL CTbControlBarInfo::LoadState(LPCTSTR name, int index, CDockState* state) {
+  if (!CControlBarInfo::LoadState(name, index, state)) return FALSE;
+  CWinApp* app = AfxGetApp();
+  const CString sec = BarSection(name, index);
+  m_bIsTbToolBar = app->GetProfileInt(sec, "IsTbToolBar", 0) != 0;
+  m_bHasCaption = m_bIsTbToolBar && app->GetProfileInt(sec, "HasCaption", 0) != 0;
+  return TRUE;
+}
+
+void CTbBarFrm::GetDockStateEx(CTbDockState& state) const {
+  GetDockState(state);
+  for (INT_PTR i = 0; i < state.m_arrBarInfo.GetSize(); ++i) {
+    auto* info = static_cast<CTbControlBarInfo*>(state.m_arrBarInfo[i]);
+    CControlBar* shown = info->m_pBar;
+    if (shown && shown->IsDockBar()) {
+      // A dock bar stands for the first bar really docked in it.
+      auto* dock = static_cast<CDockBar*>(shown);
+      shown = nullptr;
+      for (INT_PTR k = 0; k < dock->m_arrBars.GetSize() && !shown; ++k) {
+        auto* bar = static_cast<CControlBar*>(dock->m_arrBars[k]);
+        if (bar && bar->m_pDockBar == dock) shown = bar;
+      }
+    }
+    if (auto* tb = dynamic_cast<CTbToolBar*>(shown)) {
+      info->m_bIsTbToolBar = 1;
+      info->m_bHasCaption = tb->m_nFloatingKind != 0;
+    }
+  }
+}
+
+BOOL CTbBarFrm::DockStateFits(const CTbDockState& state) {
+  std::set<UINT> placed;
+  for (INT_PTR i = 0; i < state.m_arrBarInfo.GetSize(); ++i) {
+    const auto* info = static_cast<const CControlBarInfo*>(state.m_arrBarInfo[i]);
+    if (!info->m_nBarID) return FALSE;  // an entry that could not be read
+    if (info->m_bDockBar) {
+      const DWORD side = SideAlign(info->m_nBarID);
+      if (!side || !placed.insert(info->m_nBarID).second) return FALSE;
+      for (INT_PTR k = 0; k < info->m_arrBarID.GetSize(); ++k) {
+        const UINT id = IdOf(info->m_arrBarID[k]);
+        if (!id) continue;
+        if (SideAlign(id) || !placed.insert(id).second) return FALSE;
+        CControlBar* bar = GetControlBar(id);
+        if (bar && (bar->IsDockBar() || !(bar->m_dwDockStyle & side))) return FALSE;
+      }
+      continue;
+    }
+    if (!info->m_bFloating) continue;
+    if (SideAlign(info->m_nBarID) || !placed.insert(info->m_nBarID).second) return FALSE;
+    CControlBar* bar = GetControlBar(info->m_nBarID);
+    if (bar && (bar->IsDockBar() || !(bar->m_dwDockStyle & CBRS_ALIGN_ANY))) return FALSE;
+  }
+  return TRUE;
+}
+
+BOOL CTbBarFrm::SetDockStateEx(const CTbDockState& state) {
+  if (!DockStateFits(state)) return FALSE;
+  SetDockState(state);
+  return TRUE;
+}
+
+void CTbBarFrm::FloatBarOfState(CControlBar* bar, const CControlBarInfo& info, CPoint at) {
+  const auto* tb = dynamic_cast<const CTbControlBarInfo*>(&info);
+  const int kind = tb && tb->m_bIsTbToolBar && !tb->m_bHasCaption ? 0 : 1;
+  FloatWithKind(bar, at, info.m_bHorz ? CBRS_ALIGN_TOP : CBRS_ALIGN_LEFT, kind);
+}
+
+void CTbBarFrm::LoadBarState(LPCTSTR name) {
+  CTbDockState state;
+  state.LoadState(name);
+  SetDockStateEx(state);
+}
+
+void CTbBarFrm::SaveBarState(LPCTSTR name) const {
+  CTbDockState state;
+  GetDockStateEx(state);
+  state.SaveState(name);
 }

@@ -1,7 +1,8 @@
 // The editors' docking toolbars: a frame whose floating, docking and re-docking are virtual
 // steps (CTbBarFrm), a toolbar told after it floated or docked and carrying the kind of its
 // floating frame (CTbToolBar), its drag tracker (CTbDockContext) and the floating frame
-// (CTbMiniDockFrameWnd).
+// (CTbMiniDockFrameWnd); the frame's bar layout in the profile (CTbDockState), which brings
+// the framework's toolbars back floating in frames of their own kind.
 #pragma once
 
 #include "platform/afx/ui/Frame.h"
@@ -26,6 +27,24 @@ class CTbToolBar : public CToolBar {
   int m_nFloatingKind;
 };
 
+// A dock-state entry with what the framework's floating frames need: whether the bar it
+// stands for (for a dock bar, its first docked bar) is a framework toolbar, and whether that
+// toolbar floats with a caption (a kind not 0). Both are kept as "IsTbToolBar" and
+// "HasCaption" beside the entry's other values.
+class CTbControlBarInfo : public CControlBarInfo {
+ public:
+  BOOL SaveState(LPCTSTR lpszProfileName, int nIndex) override;
+  BOOL LoadState(LPCTSTR lpszProfileName, int nIndex, CDockState* pDockState) override;
+  BYTE m_bIsTbToolBar = 0;
+  BYTE m_bHasCaption = 0;
+};
+
+class CTbDockState : public CDockState {
+  DECLARE_SERIAL(CTbDockState)
+ public:
+  CControlBarInfo* NewBarInfo() const override { return new CTbControlBarInfo; }
+};
+
 class CTbBarFrm : public CFrameWnd {
   DECLARE_DYNCREATE(CTbBarFrm)
  public:
@@ -35,7 +54,24 @@ class CTbBarFrm : public CFrameWnd {
   virtual void ReDockBar(CControlBar* pBar, CDockBar* pDockBar, LPCRECT lpRect);
   CMiniDockFrameWnd* CreateFloatingFrame(DWORD dwStyle) override { return CreateFloatingFrame(dwStyle, m_nPendingKind); }
 
+  // The bars' layout under the profile name ("<name>-Summary", "<name>-Bar<n>"). A stored
+  // layout that is damaged or names bars in places they cannot take is not applied: the bars
+  // stay where they are.
+  void LoadBarState(LPCTSTR lpszProfileName);
+  void SaveBarState(LPCTSTR lpszProfileName) const;
+  void GetDockStateEx(CTbDockState& state) const;
+  // FALSE, with nothing changed, for a state that cannot be applied.
+  BOOL SetDockStateEx(const CTbDockState& state);
+  // Whether the state can be applied: every entry read, dock-bar entries on the four sides,
+  // no bar in two places, and every named bar of this frame allowed where the state puts it.
+  BOOL DockStateFits(const CTbDockState& state);
+  // A floating entry: a framework toolbar gets a floating frame with or without a caption as
+  // saved.
+  void FloatBarOfState(CControlBar* pBar, const CControlBarInfo& info, CPoint point) override;
+
  private:
+  // Floats with the floating-frame kind given; later floats take the default kind again.
+  void FloatWithKind(CControlBar* pBar, CPoint point, DWORD dwStyle, int nKind);
   int m_nPendingKind = 1;
 };
 

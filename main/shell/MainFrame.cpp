@@ -22,12 +22,19 @@
 #include "platform/afx/ui/Resource.h"
 #include "platform/win32/Registry.h"
 
-IMPLEMENT_DYNCREATE(CMainFrame, CFrameWnd)
+IMPLEMENT_DYNCREATE(CMainFrame, CTbBarFrm)
 
 namespace {
 constexpr UINT kReadyPrompt = 0xE001;
 constexpr UINT kViewPluginPlaceholder = 33112, kDefaultWindowPlaceholder = 33330;
 constexpr int kPenShapes = 6;
+
+// The profile section of the transport bar kept under a map key (kind - 1).
+CString TransportBarSection(BYTE slot) {
+  CString section;
+  section.Format("TPToolBar%d", slot);
+  return section;
+}
 
 // A posted notification record whose window went before it was handled.
 void FreeDocNotifyPayload(WPARAM code, LPARAM value) {
@@ -106,7 +113,7 @@ LRESULT CFrameSongWindow::SendMessage(UINT message, WPARAM wParam, LPARAM lParam
 
 // ---------------------------------------------------------------- CMainFrame
 
-BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
+BEGIN_MESSAGE_MAP(CMainFrame, CTbBarFrm)
   ON_WM_CREATE()
   ON_WM_CLOSE()
   ON_WM_DESTROY()
@@ -240,7 +247,7 @@ BOOL CMainFrame::CreateTransportBars() {
       m_transportBars.erase(slot);
       continue;
     }
-    bar->EnableDocking(CBRS_ALIGN_TOP | CBRS_ALIGN_BOTTOM);
+    bar->EnableDockingEx(CBRS_ALIGN_TOP | CBRS_ALIGN_BOTTOM);
     // Each on a row of its own for now; DockTransportBars pairs them once the frame has its
     // layout (bars have no places to dock beside before that).
     DockControlBar(bar, AFX_IDW_DOCKBAR_TOP);
@@ -409,6 +416,11 @@ void CMainFrame::CompleteSetup() {
   RecalcLayout();
   DockTransportBars();
   LoadBarState("ToolBar\\");
+  // The transport bars the loaded layout floated lay themselves out for floating.
+  if (CWinApp* app = AfxGetApp())
+    for (auto& [slot, bar] : m_transportBars) {
+      if (bar->m_hWnd && bar->IsFloating() && app->GetProfileInt(TransportBarSection(slot), "Float", 0) == 1) bar->OnFloated();
+    }
   m_shownBars.clear();
   for (POSITION p = m_listControlBars.GetHeadPosition(); p;) {
     auto* bar = static_cast<CControlBar*>(m_listControlBars.GetNext(p));
@@ -542,9 +554,7 @@ void CMainFrame::OnClose() {
   SaveBarState("ToolBar\\");
   if (CWinApp* winApp = AfxGetApp()) {
     for (auto& [slot, bar] : m_transportBars) {
-      char section[32];
-      std::snprintf(section, sizeof section, "TPToolBar%d", slot);
-      winApp->WriteProfileInt(section, "Float", bar->m_hWnd && bar->IsFloating() ? 1 : 0);
+      winApp->WriteProfileInt(TransportBarSection(slot), "Float", bar->m_hWnd && bar->IsFloating() ? 1 : 0);
     }
   }
   if (!doc || !doc->m_bAutoDelete) {

@@ -13,10 +13,12 @@
 #include "main/shell/CommandTable.h"
 #include "main/shell/CurveTracker.h"
 #include "main/shell/FrameCommands.h"
+#include "main/shell/MainToolBar.h"
 #include "main/shell/NotePaletteBar.h"
 #include "main/shell/PluginFrameWnd.h"
 #include "main/shell/TrackWindowArea.h"
 #include "main/shell/WndBar.h"
+#include "framework/ui/DockingBars.h"
 #include "framework/ui/EditorBars.h"
 #include "framework/view/GridBar.h"
 #include "main/song/SongWindow.h"
@@ -62,7 +64,7 @@ inline constexpr int kStatusPaneWidths[5] = {200, 100, 125, 125, 125};
 inline constexpr UINT IDS_DROPOUT = 3056, IDS_OVERLOAD = 3063;
 inline constexpr UINT ID_LAYOUT_FIRST = 32840, ID_LAYOUT_LAST = 32844;
 
-class CMainFrame : public CFrameWnd, public IPluginFrameOwner {
+class CMainFrame : public CTbBarFrm, public IPluginFrameOwner {
   DECLARE_DYNCREATE(CMainFrame)
  public:
   CMainFrame();
@@ -89,9 +91,9 @@ class CMainFrame : public CFrameWnd, public IPluginFrameOwner {
   void UpdatePosition();
 
   CColorStatusBar& StatusBar() { return m_wndStatusBar; }
-  CToolBar& MainToolBar() { return m_wndToolBar; }
+  CMainToolBar& MainToolBar() { return m_wndToolBar; }
   CGridBar& GridBar() { return m_wndGridBar; }
-  CToolBar& DrawEditBar() { return m_wndDrawEditBar; }
+  CMainToolBar& DrawEditBar() { return m_wndDrawEditBar; }
   CWndBar& WindowBar() { return m_wndWindowBar; }
   CSplitterWnd& Splitter() { return m_wndSplitter; }
   const std::string& PendingFile() const { return m_pendingFile; }
@@ -267,11 +269,11 @@ class CMainFrame : public CFrameWnd, public IPluginFrameOwner {
 
   std::string m_pendingFile;
   CColorStatusBar m_wndStatusBar;
-  CToolBar m_wndToolBar;
+  CMainToolBar m_wndToolBar;
   CGridBar m_wndGridBar;
   CStatic m_gridLabel;
   CFont m_gridFont;
-  CToolBar m_wndDrawEditBar;
+  CMainToolBar m_wndDrawEditBar;
   CWndBar m_wndWindowBar;
   CSplitterWnd m_wndSplitter;
   std::map<CControlBar*, BYTE> m_shownBars;

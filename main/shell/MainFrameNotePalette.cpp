@@ -53,9 +53,8 @@ void CMainFrame::CreateNotePalette() {
   }
   m_notePalette = bar;
   bar->OnStateChanged([this] { SendNotePaletteState(); });
-  bar->EnableDocking(CBRS_ALIGN_TOP | CBRS_ALIGN_BOTTOM);
-  FloatControlBar(bar, NotePalettePlace(), CBRS_ALIGN_TOP);
-  bar->OnBarFloated();
+  bar->EnableDockingEx(CBRS_ALIGN_TOP | CBRS_ALIGN_BOTTOM);
+  FloatBar(bar, NotePalettePlace(), CBRS_ALIGN_TOP);  // in a frame of the bar's kind, then told
   bar->SetState(m_paletteState);
   m_shownBars[bar] = 1;
   if (active && active->m_hWnd && ::IsWindow(active->m_hWnd)) active->BringWindowToTop();

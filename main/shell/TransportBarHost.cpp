@@ -36,13 +36,13 @@ int DisplayResolution() {
 
 void CTPToolBar::SetFactory(Factory factory) { g_factory = factory ? factory : &CreateWithCom; }
 
-BEGIN_MESSAGE_MAP(CTPToolBar, CToolBar)
+BEGIN_MESSAGE_MAP(CTPToolBar, CTbToolBar)
   ON_WM_CREATE()
   ON_WM_DESTROY()
   ON_MESSAGE(WM_TRANSPORT_ENABLE_MAIN, &CTPToolBar::OnEnableMain)
 END_MESSAGE_MAP()
 
-CTPToolBar::CTPToolBar(CBrevanoDoc* song, const std::string& clsid) : m_song(song) {
+CTPToolBar::CTPToolBar(CBrevanoDoc* song, const std::string& clsid) : CTbToolBar(0), m_song(song) {
   CLSID id{};
   const std::u16string wide = zep::ToUtf16(clsid);
   if (SUCCEEDED(CLSIDFromString(reinterpret_cast<LPCOLESTR>(wide.c_str()), &id)))
@@ -61,7 +61,7 @@ BOOL CTPToolBar::CreateBar(CFrameWnd* frame, UINT id) {
 }
 
 int CTPToolBar::OnCreate(LPCREATESTRUCT cs) {
-  if (CToolBar::OnCreate(cs) == -1) return -1;
+  if (CTbToolBar::OnCreate(cs) == -1) return -1;
   if (!m_song || !m_bar) return -1;
   m_bar->Connect(static_cast<ITransportHost*>(&m_host));
   ISpecifyPropertyPages* specify = nullptr;
@@ -83,7 +83,7 @@ int CTPToolBar::OnCreate(LPCREATESTRUCT cs) {
 }
 
 void CTPToolBar::OnDestroy() {
-  CToolBar::OnDestroy();
+  CTbToolBar::OnDestroy();
   if (m_page) {
     m_page->Deactivate();
     m_page->SetObjects(0, nullptr);
@@ -139,7 +139,7 @@ CSize CTPToolBar::CalcDynamicLayout(int, DWORD mode) {
 }
 
 CSize CTPToolBar::CalcFixedLayout(BOOL stretch, BOOL horizontal) {
-  if (!m_pageExt) return CToolBar::CalcFixedLayout(stretch, horizontal);
+  if (!m_pageExt) return CTbToolBar::CalcFixedLayout(stretch, horizontal);
   return CalcDynamicLayout(0, horizontal ? kLayoutHorzDock : kLayoutVertDock);
 }
 

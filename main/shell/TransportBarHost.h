@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "framework/ui/DockingBars.h"
 #include "interfaces/TransportBar.h"
 #include "platform/afx/ui/Frame.h"
 #include "platform/com/PropertyPage.h"
@@ -14,7 +15,7 @@ class CBrevanoDoc;
 
 inline constexpr UINT WM_TRANSPORT_ENABLE_MAIN = 0x0400 + 103;
 
-class CTPToolBar : public CToolBar {
+class CTPToolBar : public CTbToolBar {
  public:
   // Creates the component of `clsid` (text form); a failure leaves it missing and the window
   // will not be created.
@@ -30,6 +31,8 @@ class CTPToolBar : public CToolBar {
   void SetActiveFrame(CWnd* window);
   void OnDocked();
   void OnFloated();
+  void OnBarDocked() override { OnDocked(); }
+  void OnBarFloated() override { OnFloated(); }
   CSize CalcDynamicLayout(int length, DWORD mode) override;
   // Docked, the bar is as large as its page.
   CSize CalcFixedLayout(BOOL stretch, BOOL horizontal) override;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/afx/ui/ToolBar.h"
+#include "main/shell/MainToolBar.h"
 
 class CPluginTable;
 
@@ -17,7 +17,7 @@ inline constexpr char kWaveEditorClsid[] = "{93F0B7D4-4538-4300-85A0-9690EE56D80
 // The command a registry entry's button sends, 0 for none.
 UINT WndBarCommandOf(const CPluginTable& entry, DWORD index);
 
-class CWndBar : public CToolBar {
+class CWndBar : public CMainToolBar {
  public:
   BOOL Create(CFrameWnd* frame);
   // The entries (class texts, "" a separator) the bar shows: the profile's, else the default

@@ -23,6 +23,7 @@ using zep::shell::test::ShellTest;
 
 using zep::shell::fixtures::FakeTransportComponent;
 using zep::shell::fixtures::FakeTransportLog;
+using zep::shell::fixtures::FakeTransportPageFloats;
 
 class TransportBarTest : public ShellTest {
  protected:
@@ -79,6 +80,39 @@ TEST_F(TransportBarTest, BarsOfTheThreeKindsDockInPairsAndOtherTypesMakeNone) {
   }
   f->SendMessage(WM_COMMAND, 32853, 0);  // Location Bar off
   EXPECT_FALSE(location->IsVisible());
+}
+
+TEST_F(TransportBarTest, AFloatedBarComesBackFloatingWithoutACaptionAndLaysItselfOutForIt) {
+  Register("{00000001-0000-0000-0000-000000000001}", 1);
+  Register("{00000002-0000-0000-0000-000000000002}", 3);
+  CMainFrame* f = NewSong();
+  ASSERT_NE(f, nullptr);
+  CTPToolBar* transport = f->GetTransportBar(1);
+  ASSERT_NE(transport, nullptr);
+  ASSERT_NE(dynamic_cast<CTbDockContext*>(transport->m_pDockContext), nullptr);
+  FakeTransportPageFloats() = 0;
+  transport->m_pDockContext->ToggleDocking();
+  ASSERT_TRUE(transport->IsFloating());
+  EXPECT_EQ(FakeTransportPageFloats(), 1);
+  CRect place;
+  transport->m_pDockBar->GetParent()->GetWindowRect(&place);
+  CloseAllSongs();
+  EXPECT_EQ(AfxGetApp()->GetProfileInt("TPToolBar0", "Float", 0), 1u);
+  EXPECT_EQ(AfxGetApp()->GetProfileInt("TPToolBar2", "Float", 9), 0u);
+
+  FakeTransportPageFloats() = 0;
+  f = NewSong();
+  ASSERT_NE(f, nullptr);
+  transport = f->GetTransportBar(1);
+  ASSERT_TRUE(transport && transport->IsFloating());
+  auto* frame = dynamic_cast<CTbMiniDockFrameWnd*>(transport->m_pDockBar->GetParent());
+  ASSERT_NE(frame, nullptr);
+  EXPECT_NE(frame->m_dwFrameStyle & WS_CAPTION, static_cast<DWORD>(WS_CAPTION));
+  CRect again;
+  frame->GetWindowRect(&again);
+  EXPECT_EQ(again.TopLeft(), place.TopLeft());
+  EXPECT_EQ(FakeTransportPageFloats(), 1);
+  EXPECT_FALSE(f->GetTransportBar(3)->IsFloating());
 }
 
 TEST_F(TransportBarTest, ALaterBarOfTheSameKindReplacesTheEarlierOne) {

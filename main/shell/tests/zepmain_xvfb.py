@@ -125,23 +125,44 @@ def screen_with_popups(png):
     write_png(width, height, [bytes(r) for r in rows], png)
 
 
+def private_session(zepmain):
+    """A folder of its own (runtime, data, profile) and the environment that uses it, with the
+    engine core and the audio drivers registered as scripts/run.sh does: ZepMain brings them up
+    on the null devices (there is no sound server here)."""
+    work = tempfile.mkdtemp(prefix="zep_xvfb_")
+    os.chmod(work, 0o700)
+    env = dict(os.environ, QT_QPA_PLATFORM="xcb", XDG_RUNTIME_DIR=work, XDG_DATA_HOME=os.path.join(work, "data"),
+               ZEP_REGISTRY_DIR=os.path.join(work, "reg"))
+    bindir = os.path.dirname(zepmain)
+    for module in ("EngineHub.so", "zepasio.so"):
+        subprocess.run([os.path.join(bindir, "zepregsvr"), "-s", os.path.join(bindir, module)], env=env, check=True)
+    return work, env
+
+
+def screenshot(png):
+    dump = subprocess.run(["xwd", "-root", "-silent"], capture_output=True, check=True).stdout
+    xwd_to_png(dump, png)
+    print("screenshot:", png)
+
+
+def quit_from_menu(window):
+    """File > Exit from the keyboard."""
+    xdotool("windowfocus", "--sync", window)
+    xdotool("key", "--delay", "200", "alt+f")
+    time.sleep(0.5)
+    xdotool("key", "x")
+
+
 def main():
     zepmain, shots = sys.argv[1], sys.argv[2]
     for tool in ("csvmidi", "xdotool", "xwd", "xwininfo"):
         if not shutil.which(tool):
             missing(tool)
-    work = tempfile.mkdtemp(prefix="zep_xvfb_")
-    env = dict(os.environ, QT_QPA_PLATFORM="xcb", XDG_RUNTIME_DIR=work, XDG_DATA_HOME=os.path.join(work, "data"),
-               ZEP_REGISTRY_DIR=os.path.join(work, "reg"))
+    work, env = private_session(zepmain)
     for name in ("three tracks.mid", "second.mid"):
         with open(os.path.join(work, "song.csv"), "w") as f:
             f.write(CSV.replace('"Piano"', '"Lead"') if name == "second.mid" else CSV)
         subprocess.run(["csvmidi", os.path.join(work, "song.csv"), os.path.join(work, name)], check=True)
-    # The engine core and the audio drivers registered as scripts/run.sh does: ZepMain brings
-    # them up on the null devices (there is no sound server here).
-    bindir = os.path.dirname(zepmain)
-    for module in ("EngineHub.so", "zepasio.so"):
-        subprocess.run([os.path.join(bindir, "zepregsvr"), "-s", os.path.join(bindir, module)], env=env, check=True)
     first = subprocess.Popen([zepmain, os.path.join(work, "three tracks.mid")], env=env, stderr=subprocess.PIPE, text=True)
     failures = []
     try:
@@ -151,9 +172,7 @@ def main():
             return failures
         time.sleep(1.0)  # painted
         os.makedirs(shots, exist_ok=True)
-        dump = subprocess.run(["xwd", "-root", "-silent"], capture_output=True, check=True).stdout
-        xwd_to_png(dump, os.path.join(shots, "zepmain_song.png"))
-        print("screenshot:", os.path.join(shots, "zepmain_song.png"))
+        screenshot(os.path.join(shots, "zepmain_song.png"))
 
         # The Edit, Insert (tracks), View (the transport bars) and Setup menus open from the
         # keyboard; Ctrl+Insert inserts a track through the program's default shortcut keys.
@@ -169,8 +188,7 @@ def main():
         xdotool("windowfocus", "--sync", frame)
         xdotool("key", "--delay", "200", "ctrl+Insert")
         time.sleep(0.7)
-        dump = subprocess.run(["xwd", "-root", "-silent"], capture_output=True, check=True).stdout
-        xwd_to_png(dump, os.path.join(shots, "zepmain_inserted_track.png"))
+        screenshot(os.path.join(shots, "zepmain_inserted_track.png"))
         xdotool("key", "--delay", "200", "ctrl+z")  # undone: the song is as loaded again
         time.sleep(0.5)
 
@@ -182,15 +200,9 @@ def main():
         if first.poll() is not None:
             failures.append("the first copy ended")
         time.sleep(0.5)
-        dump = subprocess.run(["xwd", "-root", "-silent"], capture_output=True, check=True).stdout
-        xwd_to_png(dump, os.path.join(shots, "zepmain_handover.png"))
+        screenshot(os.path.join(shots, "zepmain_handover.png"))
 
-        # File > Exit from the keyboard.
-        top = wait_window("second.mid")
-        xdotool("windowfocus", "--sync", top)
-        xdotool("key", "--delay", "200", "alt+f")
-        time.sleep(0.5)
-        xdotool("key", "x")
+        quit_from_menu(wait_window("second.mid"))
         try:
             code = first.wait(timeout=20)
             if code != 0:
@@ -227,10 +239,7 @@ def main():
         if not song:
             failures.append("no new song after the bad file")
         else:
-            xdotool("windowfocus", "--sync", song)
-            xdotool("key", "--delay", "200", "alt+f")
-            time.sleep(0.5)
-            xdotool("key", "x")
+            quit_from_menu(song)
         try:
             third.wait(timeout=20)
         except subprocess.TimeoutExpired:

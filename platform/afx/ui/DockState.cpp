@@ -39,6 +39,17 @@ BOOL CControlBarInfo::SaveState(LPCTSTR name, int index) {
   app->WriteProfileInt(sec, "YPos", m_pointPos.y);
   app->WriteProfileInt(sec, "MRUWidth", static_cast<int>(m_nMRUWidth));
   app->WriteProfileInt(sec, "Docking", m_bDocking ? 1 : 0);
+  if (m_bDocking) {
+    // Where the bar goes back to, and floats at, when it is docked or floated again.
+    app->WriteProfileInt(sec, "MRUDockID", static_cast<int>(m_uMRUDockID));
+    app->WriteProfileInt(sec, "MRUDockLeftPos", m_rectMRUDockPos.left);
+    app->WriteProfileInt(sec, "MRUDockTopPos", m_rectMRUDockPos.top);
+    app->WriteProfileInt(sec, "MRUDockRightPos", m_rectMRUDockPos.right);
+    app->WriteProfileInt(sec, "MRUDockBottomPos", m_rectMRUDockPos.bottom);
+    app->WriteProfileInt(sec, "MRUFloatStyle", static_cast<int>(m_dwMRUFloatStyle));
+    app->WriteProfileInt(sec, "MRUFloatXPos", m_ptMRUFloatPos.x);
+    app->WriteProfileInt(sec, "MRUFloatYPos", m_ptMRUFloatPos.y);
+  }
   if (m_bDockBar) {
     app->WriteProfileInt(sec, "Bars", static_cast<int>(m_arrBarID.GetSize()));
     for (INT_PTR i = 0; i < m_arrBarID.GetSize(); ++i) {
@@ -62,7 +73,19 @@ BOOL CControlBarInfo::LoadState(LPCTSTR name, int index, CDockState*) {
   m_pointPos = CPoint(static_cast<int>(app->GetProfileInt(sec, "XPos", -1)), static_cast<int>(app->GetProfileInt(sec, "YPos", -1)));
   m_nMRUWidth = app->GetProfileInt(sec, "MRUWidth", 32767);
   m_bDocking = app->GetProfileInt(sec, "Docking", 0) != 0;
+  if (m_bDocking) {
+    const auto value = [&](LPCTSTR key, int def) { return static_cast<int>(app->GetProfileInt(sec, key, def)); };
+    m_uMRUDockID = static_cast<UINT>(value("MRUDockID", 0));
+    m_rectMRUDockPos = CRect(value("MRUDockLeftPos", 0), value("MRUDockTopPos", 0), value("MRUDockRightPos", 0),
+                             value("MRUDockBottomPos", 0));
+    m_dwMRUFloatStyle = static_cast<DWORD>(value("MRUFloatStyle", 0));
+    m_ptMRUFloatPos = CPoint(value("MRUFloatXPos", -1), value("MRUFloatYPos", -1));
+  }
   int bars = static_cast<int>(app->GetProfileInt(sec, "Bars", 0));
+  if (bars < 0 || bars > CDockState::kMaxSavedBars) {
+    m_nBarID = 0;
+    return FALSE;
+  }
   m_bDockBar = bars > 0 || (m_nBarID >= AFX_IDW_DOCKBAR_TOP && m_nBarID <= AFX_IDW_DOCKBAR_BOTTOM);
   m_arrBarID.RemoveAll();
   for (int i = 0; i < bars; ++i) {
@@ -97,8 +120,9 @@ void CDockState::LoadState(LPCTSTR name) {
   CString sum = Section(name, -1);
   int n = static_cast<int>(app->GetProfileInt(sum, "Bars", 0));
   m_sizeScreen = CSize(static_cast<int>(app->GetProfileInt(sum, "ScreenCX", 0)), static_cast<int>(app->GetProfileInt(sum, "ScreenCY", 0)));
+  if (n < 0 || n > kMaxSavedBars) return;
   for (int i = 0; i < n; ++i) {
-    auto* info = new CControlBarInfo;
+    CControlBarInfo* info = NewBarInfo();
     info->LoadState(name, i, this);
     m_arrBarInfo.Add(info);
   }

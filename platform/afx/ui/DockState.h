@@ -8,6 +8,7 @@
 class CControlBarInfo {
  public:
   CControlBarInfo() = default;
+  virtual ~CControlBarInfo() = default;
   UINT m_nBarID = 0;
   BOOL m_bVisible = FALSE;
   BOOL m_bFloating = FALSE;
@@ -24,8 +25,9 @@ class CControlBarInfo {
   CControlBar* m_pBar = nullptr;
 
   // The sections "<name>-Bar<index>" of the profile.
-  BOOL SaveState(LPCTSTR lpszProfileName, int nIndex);
-  BOOL LoadState(LPCTSTR lpszProfileName, int nIndex, CDockState* pDockState);
+  // FALSE when nothing was written or read (no bar id, or a damaged count of docked bars).
+  virtual BOOL SaveState(LPCTSTR lpszProfileName, int nIndex);
+  virtual BOOL LoadState(LPCTSTR lpszProfileName, int nIndex, CDockState* pDockState);
 };
 
 class CDockState : public CObject {
@@ -34,6 +36,10 @@ class CDockState : public CObject {
   CDockState() = default;
   ~CDockState() override { Clear(); }
   CPtrArray m_arrBarInfo;  // CControlBarInfo*, owned
+  // The kind of entry the state keeps (derived states add values of their own).
+  virtual CControlBarInfo* NewBarInfo() const { return new CControlBarInfo; }
+  // A saved count beyond this is damage: nothing is read.
+  static constexpr int kMaxSavedBars = 1024;
   void LoadState(LPCTSTR lpszProfileName);
   void SaveState(LPCTSTR lpszProfileName);
   void Clear();

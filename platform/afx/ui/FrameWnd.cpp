@@ -3,6 +3,7 @@
 #include <QToolTip>
 #include <QWidget>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -457,12 +458,21 @@ void CFrameWnd::ShowControlBar(CControlBar* bar, BOOL show, BOOL) {
 
 // ---- dock state ----
 
+// A floating place saved on a larger screen brought onto this one, with some of the frame showing.
+static CPoint OnScreen(CPoint at) {
+  const int cx = ::GetSystemMetrics(SM_CXSCREEN), cy = ::GetSystemMetrics(SM_CYSCREEN);
+  constexpr int kShown = 32;
+  if (cx > kShown) at.x = std::clamp(at.x, 0, cx - kShown);
+  if (cy > kShown) at.y = std::clamp(at.y, 0, cy - kShown);
+  return at;
+}
+
 void CFrameWnd::GetDockState(CDockState& state) const {
   state.Clear();
   state.m_sizeScreen = CSize(::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN));
   for (POSITION p = m_listControlBars.GetHeadPosition(); p;) {
     auto* bar = static_cast<CControlBar*>(m_listControlBars.GetNext(p));
-    auto* info = new CControlBarInfo;
+    CControlBarInfo* info = state.NewBarInfo();
     info->m_pBar = bar;
     info->m_nBarID = bar->GetDlgCtrlID();
     info->m_bVisible = bar->IsVisible();
@@ -470,6 +480,13 @@ void CFrameWnd::GetDockState(CDockState& state) const {
     info->m_bFloating = bar->IsFloating();
     info->m_bHorz = (bar->m_dwStyle & CBRS_ORIENT_HORZ) != 0;
     info->m_nMRUWidth = static_cast<UINT>(bar->m_nMRUWidth);
+    if (const CDockContext* context = bar->m_pDockContext) {
+      info->m_bDocking = TRUE;
+      info->m_uMRUDockID = context->m_uMRUDockID;
+      info->m_rectMRUDockPos = context->m_rectMRUDockPos;
+      info->m_dwMRUFloatStyle = context->m_dwMRUFloatStyle;
+      info->m_ptMRUFloatPos = context->m_ptMRUFloatPos;
+    }
     CRect r;
     if (info->m_bFloating) bar->m_pDockBar->GetParent()->GetWindowRect(&r);
     else bar->GetWindowRect(&r);
@@ -516,11 +533,29 @@ void CFrameWnd::SetDockState(const CDockState& state) {
     auto* info = static_cast<CControlBarInfo*>(state.m_arrBarInfo[i]);
     CControlBar* bar = GetControlBar(info->m_nBarID);
     if (!bar || info->m_bDockBar) continue;
-    if (info->m_bFloating) FloatControlBar(bar, info->m_pointPos, info->m_bHorz ? CBRS_ALIGN_TOP : CBRS_ALIGN_LEFT);
+    bar->m_nMRUWidth = static_cast<int>(info->m_nMRUWidth);
+    if (CDockContext* context = bar->m_pDockContext; context && info->m_bDocking) {
+      // Only the four sides are places to go back to; a float style keeps its sides and
+      // float-multi bit.
+      context->m_uMRUDockID = 0;
+      for (UINT side : kDockBarIds)
+        if (info->m_uMRUDockID == side) context->m_uMRUDockID = side;
+      context->m_rectMRUDockPos = context->m_uMRUDockID ? info->m_rectMRUDockPos : CRect();
+      const DWORD style = info->m_dwMRUFloatStyle & (CBRS_ALIGN_ANY | CBRS_FLOAT_MULTI);
+      context->m_dwMRUFloatStyle = (style & CBRS_ALIGN_ANY) ? style : CBRS_ALIGN_TOP;
+      context->m_ptMRUFloatPos = info->m_ptMRUFloatPos.x < 0 && info->m_ptMRUFloatPos.y < 0
+                                     ? info->m_ptMRUFloatPos  // never floated
+                                     : OnScreen(info->m_ptMRUFloatPos);
+    }
+    if (info->m_bFloating) FloatBarOfState(bar, *info, OnScreen(info->m_pointPos));
     bar->ShowWindow(info->m_bVisible ? SW_SHOWNA : SW_HIDE);
     if (bar->IsFloating()) bar->m_pDockBar->GetParent()->ShowWindow(info->m_bVisible ? SW_SHOWNA : SW_HIDE);
   }
   RecalcLayout();
+}
+
+void CFrameWnd::FloatBarOfState(CControlBar* bar, const CControlBarInfo& info, CPoint at) {
+  FloatControlBar(bar, at, info.m_bHorz ? CBRS_ALIGN_TOP : CBRS_ALIGN_LEFT);
 }
 
 void CFrameWnd::SaveBarState(LPCTSTR name) const {

@@ -10,6 +10,7 @@
 class CControlBar;
 class CDockBar;
 class CDockState;
+class CControlBarInfo;
 class CMiniDockFrameWnd;
 class CStatusBar;
 
@@ -111,6 +112,9 @@ class CFrameWnd : public CWnd {
   void LoadBarState(LPCTSTR lpszProfileName);
   void GetDockState(CDockState& state) const;
   void SetDockState(const CDockState& state);
+  // How SetDockState floats a bar whose entry floats: at the entry's place (brought onto this
+  // screen), in the entry's orientation. Saved places to go back to are restored with it.
+  virtual void FloatBarOfState(CControlBar* pBar, const CControlBarInfo& info, CPoint point);
   void AddControlBar(CControlBar* pBar);
   void RemoveControlBar(CControlBar* pBar);
   // Every control bar of the frame, dock bars included, in the order they were added.

@@ -238,8 +238,10 @@ LONG_PTR GetWindowLongPtr(HWND hWnd, int nIndex) {
   switch (nIndex) {
     case GWL_STYLE: {
       DWORD s = r->style;
+      // A window is visible by its own flag: one hidden only with its parent keeps it.
       if (r->widget && OnUiThread()) {
-        if (r->widget->isVisible()) s |= WS_VISIBLE; else s &= ~WS_VISIBLE;
+        if (r->widget->isVisible()) s |= WS_VISIBLE;
+        else if (r->widget->isHidden()) s &= ~WS_VISIBLE;
       }
       return static_cast<LONG_PTR>(static_cast<LONG>(s));
     }

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -377,5 +378,33 @@ TEST(WindowPos, InsertAfterNullAndSpecialValues) {
   EXPECT_TRUE(::GetWindowLong(top.m_hWnd, GWL_EXSTYLE) & WS_EX_TOPMOST);
   top.SetWindowPos(&CWnd::wndNoTopMost, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
   EXPECT_FALSE(::GetWindowLong(top.m_hWnd, GWL_EXSTYLE) & WS_EX_TOPMOST);
+  top.DestroyWindow();
+}
+
+TEST(WindowStyle, AChildKeepsItsOwnVisibilityWhileItsParentIsHidden) {
+  CWnd top, shown, hidden;
+  ASSERT_TRUE(top.CreateEx(0, nullptr, "v", WS_POPUP | WS_VISIBLE, 0, 0, 100, 80, nullptr, nullptr));
+  ASSERT_TRUE(shown.Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 10, 10), &top, 1));
+  ASSERT_TRUE(hidden.Create(nullptr, nullptr, WS_CHILD, CRect(0, 0, 10, 10), &top, 2));
+  const struct {
+    const char* when;
+    std::function<void()> step;
+    bool topVisible, shownStyle, shownVisible;
+  } rows[] = {
+      {"shown", [] {}, true, true, true},
+      {"parent hidden", [&] { top.ShowWindow(SW_HIDE); }, false, true, false},
+      {"parent shown again", [&] { top.ShowWindow(SW_SHOW); }, true, true, true},
+      {"child hidden", [&] { shown.ShowWindow(SW_HIDE); }, true, false, false},
+      {"child hidden, parent hidden", [&] { top.ShowWindow(SW_HIDE); }, false, false, false},
+      {"child shown while the parent is hidden", [&] { shown.ShowWindow(SW_SHOW); }, false, true, false},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.when);
+    r.step();
+    EXPECT_EQ((top.GetStyle() & WS_VISIBLE) != 0, r.topVisible);
+    EXPECT_EQ((shown.GetStyle() & WS_VISIBLE) != 0, r.shownStyle);
+    EXPECT_EQ(::IsWindowVisible(shown.m_hWnd) != FALSE, r.shownVisible);
+    EXPECT_EQ(hidden.GetStyle() & WS_VISIBLE, 0u);
+  }
   top.DestroyWindow();
 }
