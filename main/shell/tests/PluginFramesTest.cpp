@@ -337,11 +337,18 @@ TEST_F(PluginFramesTest, CascadeAndTilingPlaceTheSongsPluginFramesAndThenItsMain
     ASSERT_EQ(static_cast<int>(f->PluginWindows().size()), c.frames) << c.what;
     f->SendMessage(WM_ACTIVATE, WA_ACTIVE, 0);
     f->SendMessage(WM_COMMAND, c.command, 0);
-    std::vector<CRect> placed;
-    for (int i = 0; i < c.frames; ++i) placed.push_back({}), FrameOf(f, i)->GetWindowRect(&placed.back());
-    placed.push_back({});
-    f->GetWindowRect(&placed.back());
-    EXPECT_EQ(placed, c.expected) << c.what;
+    auto text = [](const CRect& r) {
+      return std::to_string(r.left) + "," + std::to_string(r.top) + " " + std::to_string(r.Width()) + "x" +
+             std::to_string(r.Height());
+    };
+    std::vector<std::string> placed, expected;
+    for (int i = 0; i <= c.frames; ++i) {
+      CRect r;
+      (i < c.frames ? static_cast<CWnd*>(FrameOf(f, i)) : f)->GetWindowRect(&r);
+      placed.push_back(text(r));
+      expected.push_back(text(c.expected[static_cast<size_t>(i)]));
+    }
+    EXPECT_EQ(placed, expected) << c.what;
   }
   // Without an active song nothing moves.
   App().SetActiveSong(nullptr);
