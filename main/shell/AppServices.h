@@ -40,7 +40,7 @@ class CAppServices : public ISongApp, public IHostApp {
   BOOL StoreThruProfile(const DWORD thru[3]) override;
   std::string GetApplicationName() override { return "Zep"; }
   // Without a note palette: 960, 960, 100, 64.
-  void GetStepSettings(StepSettings* out) const;
+  virtual void GetStepSettings(StepSettings* out) const;
   DWORD m_thruProfile[3] = {};
 
   CMidiPortMap* GetMidiPortMap(bool output) override { return output ? &m_midiOut : &m_midiIn; }

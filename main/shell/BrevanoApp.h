@@ -39,6 +39,7 @@ class CSortedPairList {
   std::vector<std::pair<int, int>> m_pairs;
 };
 class CMainFrame;
+class CPinFrame;
 class CWindowListWnd;
 
 // String and prompt numbers of the shell.
@@ -185,8 +186,22 @@ class CBrevanoApp : public CWinApp, public CAppServices, public CSongRegistry, p
   afx_msg void OnUpdateClearDefaultFile(CCmdUI* ui);
   afx_msg void OnUpdateUnusedAudio(CCmdUI* ui);
   afx_msg void OnApplyWindowLayout(UINT id);  // LayoutCommands.cpp
+  afx_msg void OnCascadeWindows();              // LayoutCommands.cpp
+  afx_msg void OnTileWindows(UINT id);
+  afx_msg void OnCloseAllWindows();
 
  public:
+  // The plug-in frames of the active song's windows, in their order; none without an active song.
+  std::vector<CPinFrame*> ActiveSongPinFrames() const;
+  // The step note length, gate and velocity the main window's step input uses; all 0 without a
+  // main window.
+  struct StepInput {
+    int length = 0, gate = 0, velocity = 0;
+  };
+  void GetStepInput(StepInput* out) const;
+  // The step recorder's settings from the step input; the defaults without a main window.
+  void GetStepSettings(StepSettings* out) const override;
+
   // ---- The floating window list (AppWindowList.cpp) ----
   // Opens the list beside the main window (or at its saved place) and enters every song's main
   // frame and plug-in frames; nothing when it is open or there is no main window.

@@ -517,6 +517,8 @@ BOOL CMainFrame::ViewCommandEnabled(const CommandRow& row, UINT id) {
 }
 
 void CMainFrame::OnActivate(UINT state, CWnd* other, BOOL minimized) {
+  // The bars hear of the window taking over from this frame when it is one of the program's.
+  TellBarsActiveFrame(state == WA_INACTIVE ? CPinFrame::OfThisProcess(other) : nullptr);
   CFrameWnd::OnActivate(state, other, minimized);
   if (state == WA_INACTIVE) return;
   CBrevanoApp* app = GetBrevanoApp();

@@ -165,6 +165,8 @@ class CMainFrame : public CTbBarFrm, public IPluginFrameOwner {
   BOOL IsModalDialogUp() override;
   // Every floating bar of the shown-bar set is shown (without activation) or hidden.
   void ShowFloatingBars(BOOL show) override;
+  // Every floating transport bar is told the window that is active now (or none).
+  void TellBarsActiveFrame(HWND active) override;
   HWND OtherRestoredSongFrame() override;
   HICON LoadFrameIcon(CPluginTable* instance) override;
   void OnPluginFrameListChange(HWND frame, HICON icon, ListChange change) override;

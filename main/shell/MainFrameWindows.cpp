@@ -6,6 +6,7 @@
 #include "main/host/PluginTable.h"
 #include "main/shell/MainFrame.h"
 #include "main/shell/SystemStore.h"
+#include "main/shell/TransportBarHost.h"
 #include "main/trackwin/WindowLayout.h"
 
 namespace {
@@ -45,6 +46,11 @@ void CMainFrame::ShowFloatingBars(BOOL show) {
     if (CFrameWnd* floating = bar->GetParentFrame(); floating && floating != this)
       floating->ShowWindow(show ? SW_SHOWNA : SW_HIDE);
   }
+}
+
+void CMainFrame::TellBarsActiveFrame(HWND active) {
+  for (auto& [kind, bar] : m_transportBars)
+    if (bar && bar->m_hWnd && bar->IsFloating()) bar->SetActiveFrame(active ? CWnd::FromHandle(active) : nullptr);
 }
 
 HWND CMainFrame::OtherRestoredSongFrame() {

@@ -109,10 +109,18 @@ void CPinFrame::BringModalDialogsForward() {
       static_cast<LPARAM>(process));
 }
 
+HWND CPinFrame::OfThisProcess(CWnd* window) {
+  if (!window || !window->m_hWnd) return nullptr;
+  DWORD process = 0;
+  GetWindowThreadProcessId(window->m_hWnd, &process);
+  return process == GetCurrentProcessId() ? window->m_hWnd : nullptr;
+}
+
 void CPinFrame::OnActivate(UINT state, CWnd* other, BOOL minimized) {
   IPluginFrameOwner* owner = GetOwnerFrame();
   CWnd* main = AfxGetMainWnd();
   const bool ownerIsMain = main && main->m_hWnd == m_owner;
+  if (owner) owner->TellBarsActiveFrame(state != WA_INACTIVE ? m_hWnd : OfThisProcess(other));
   const BOOL modal = owner && owner->IsModalDialogUp();
   // While a dialog waits for its answer, the frame only comes up behind it.
   if (modal && state == WA_ACTIVE) {
@@ -138,13 +146,7 @@ void CPinFrame::OnActivate(UINT state, CWnd* other, BOOL minimized) {
     }
   }
   if (!modal && IsWindowEnabled() && owner) {
-    if (state != WA_INACTIVE) {
-      owner->ShowFloatingBars(TRUE);
-    } else if (other && other->m_hWnd) {
-      DWORD process = 0;
-      GetWindowThreadProcessId(other->m_hWnd, &process);
-      if (process == GetCurrentProcessId()) owner->ShowFloatingBars(TRUE);
-    }
+    if (state != WA_INACTIVE || OfThisProcess(other)) owner->ShowFloatingBars(TRUE);
   }
   CFrameWnd::OnActivate(state, other, minimized);
   if (state == WA_INACTIVE) return;

@@ -31,6 +31,8 @@ class IPluginFrameOwner {
   virtual BOOL IsModalDialogUp() = 0;
   // The owner's floating bars are shown (without activation) or hidden.
   virtual void ShowFloatingBars(BOOL show) = 0;
+  // The window of the program that is active now (or none) goes to the owner's floating bars.
+  virtual void TellBarsActiveFrame(HWND active) = 0;
   // Another song's main frame that is not minimised (for a frame whose owner is), or null.
   virtual HWND OtherRestoredSongFrame() = 0;
   // The small icon of the instance's plug-in class, which the frame keeps and destroys; or null.
@@ -58,6 +60,8 @@ class CPinFrame : public CFrameWnd {
   static bool IsModalFrameDialog(HWND window);
   // Every visible such dialog of the program comes forward.
   static void BringModalDialogsForward();
+  // The window when it belongs to this process, else null.
+  static HWND OfThisProcess(CWnd* window);
 
  protected:
   // Creates the window with its menu (the "Pin" item); the owner is the main window now.

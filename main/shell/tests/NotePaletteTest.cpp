@@ -222,3 +222,38 @@ TEST_F(NotePaletteTest, ARestMovesTheStepPositionOnByTheChosenNote) {
   Transport(f, 1, 0);
 }
 }  // namespace
+
+TEST_F(NotePaletteTest, TheApplicationsStepInputIsTheMainWindowsStepNote) {
+  using StepInput = CBrevanoApp::StepInput;
+  auto input = [] {
+    StepInput in{-1, -1, -1};
+    App().GetStepInput(&in);
+    return std::vector<int>{in.length, in.gate, in.velocity};
+  };
+  auto settings = [] {
+    StepSettings s{1, 1, 1, 1};
+    App().GetStepSettings(&s);
+    return std::vector<int>{s.length, s.step, s.velocity, s.releaseVelocity};
+  };
+  // No main window: the input is cleared, the recorder keeps its defaults.
+  ASSERT_EQ(App().m_pMainWnd, nullptr);
+  EXPECT_EQ(input(), (std::vector<int>{0, 0, 0}));
+  EXPECT_EQ(settings(), (std::vector<int>{960, 960, 100, 64}));
+  Register(FakeClass());
+  CMainFrame* f = NewSong();
+  ASSERT_NE(f, nullptr);
+  ASSERT_EQ(App().m_pMainWnd, f);
+  EXPECT_EQ(input(), (std::vector<int>{960, 960, 100}));  // no palette yet
+  Transport(f, 1, 3);
+  ASSERT_NE(f->GetNotePalette(), nullptr);
+  tagMPNOTIFY record;
+  InitNotifyRecord(&record);
+  record.kind = MPNOTIFY_NOTEPALETTE;
+  record.code = 1;                                       // dotted, no tuplet byte
+  record.value = (90u << 8 | 3) << 16 | 50u << 8 | 3;    // velocity 90, gate 50 %, an eighth
+  f->SetNotePaletteState(record);
+  EXPECT_EQ(input(), (std::vector<int>{720, 360, 90}));  // a dotted eighth held for half of it
+  // The recorder's length is the gate, its step the note's length.
+  EXPECT_EQ(settings(), (std::vector<int>{360, 720, 90, 64}));
+  Transport(f, 1, 0);
+}

@@ -17,7 +17,9 @@
 #include "main/host/tests/TestPluginControl.h"
 #include "main/shell/PluginFrameWnd.h"
 #include "main/shell/PluginMenus.h"
+#include "main/shell/TransportBarHost.h"
 #include "main/shell/WindowListWnd.h"
+#include "main/shell/fixtures/FakeTransportBar.h"
 #include "main/shell/tests/PluginWindowsFixture.h"
 #include "platform/com/Com.h"
 #include "platform/com/Register.h"
@@ -301,5 +303,127 @@ TEST_F(PluginFramesTest, TheHelpCommandShowsTheActivePagesHelpWithThePluginsFold
   EXPECT_STREQ(control->log, "");
   FrameOf(f, 0)->SendMessage(WM_COMMAND, ID_HELP, 0);
   EXPECT_STREQ(control->log, "page-help:/help/Event List ");
+}
+TEST_F(PluginFramesTest, CascadeAndTilingPlaceTheSongsPluginFramesAndThenItsMainWindow) {
+  CMainFrame* f = NewSong();
+  ASSERT_NE(f, nullptr);
+  CRect area;
+  ASSERT_TRUE(SystemParametersInfo(SPI_GETWORKAREA, 0, &area, 0));
+  const int w = area.Width(), h = area.Height();
+  const int dx = GetSystemMetrics(SM_CXFRAME) + 16, dy = GetSystemMetrics(SM_CYFRAME) + GetSystemMetrics(SM_CYCAPTION);
+  struct Case {
+    const char* what;
+    UINT command;
+    int frames;
+    std::vector<CRect> expected;  // the plug-in frames in order, then the main window
+  };
+  const int cw = w - w / 10, ch = h - h / 10;
+  const std::vector<Case> cases = {
+      {"cascade of three", 57650, 3,
+       {CRect(CPoint(0, 0), CSize(cw, ch)), CRect(CPoint(dx, dy), CSize(cw, ch)),
+        CRect(CPoint(2 * dx, 2 * dy), CSize(cw, ch)), CRect(CPoint(3 * dx, 3 * dy), CSize(cw, ch))}},
+      {"cascade of none", 57650, 0, {CRect(CPoint(0, 0), CSize(cw, ch))}},
+      {"bands of three", 57651, 3,
+       {CRect(CPoint(0, h / 4), CSize(w, h / 4)), CRect(CPoint(0, 2 * (h / 4)), CSize(w, h / 4)),
+        CRect(CPoint(0, 3 * (h / 4)), CSize(w, h / 4)), CRect(CPoint(0, 0), CSize(w, h / 4))}},
+      {"bands of none: the whole work area", 57651, 0, {CRect(CPoint(0, 0), CSize(w, h))}},
+      {"columns of two", 57652, 2,
+       {CRect(CPoint(w / 3, 0), CSize(w / 3, h)), CRect(CPoint(2 * (w / 3), 0), CSize(w / 3, h)),
+        CRect(CPoint(0, 0), CSize(w / 3, h))}},
+  };
+  for (const Case& c : cases) {
+    while (!f->PluginWindows().empty()) ::SendMessage(FrameOf(f, 0)->m_hWnd, WM_CLOSE, 0, 0);
+    for (int i = 0; i < c.frames; ++i) f->SendMessage(WM_COMMAND, 500 + Base() + static_cast<UINT>(i), 0);
+    ASSERT_EQ(static_cast<int>(f->PluginWindows().size()), c.frames) << c.what;
+    f->SendMessage(WM_ACTIVATE, WA_ACTIVE, 0);
+    f->SendMessage(WM_COMMAND, c.command, 0);
+    auto text = [](const CRect& r) {
+      return std::to_string(r.left) + "," + std::to_string(r.top) + " " + std::to_string(r.Width()) + "x" +
+             std::to_string(r.Height());
+    };
+    std::vector<std::string> placed, expected;
+    for (int i = 0; i <= c.frames; ++i) {
+      CRect r;
+      (i < c.frames ? static_cast<CWnd*>(FrameOf(f, i)) : f)->GetWindowRect(&r);
+      placed.push_back(text(r));
+      expected.push_back(text(c.expected[static_cast<size_t>(i)]));
+    }
+    EXPECT_EQ(placed, expected) << c.what;
+  }
+  // Without an active song nothing moves.
+  App().SetActiveSong(nullptr);
+  f->SetWindowPos(nullptr, 10, 20, 300, 200, SWP_NOZORDER | SWP_NOACTIVATE);
+  for (UINT command : {57650u, 57651u, 57652u}) {
+    f->SendMessage(WM_COMMAND, command, 0);
+    CRect r;
+    f->GetWindowRect(&r);
+    EXPECT_EQ(r, CRect(10, 20, 310, 220)) << command;
+  }
+}
+
+TEST_F(PluginFramesTest, CloseAllClosesTheActiveSongsPluginFramesOnly) {
+  CMainFrame* first = NewSong();
+  ASSERT_NE(first, nullptr);
+  first->SendMessage(WM_COMMAND, 500 + Base(), 0);
+  first->SendMessage(WM_COMMAND, 501 + Base(), 0);
+  FrameOf(first, 1)->SendMessage(WM_COMMAND, ID_PIN_FRAME, 0);  // pinned ones go as well
+  CMainFrame* second = NewSong();
+  ASSERT_NE(second, nullptr);
+  second->SendMessage(WM_COMMAND, 502 + Base(), 0);
+  const HWND others = FrameOf(second, 0)->m_hWnd;
+  first->SendMessage(WM_ACTIVATE, WA_ACTIVE, 0);
+  ASSERT_EQ(App().GetActiveSong(), first->GetSong());
+  const HWND a = FrameOf(first, 0)->m_hWnd, b = FrameOf(first, 1)->m_hWnd;
+  first->SendMessage(WM_COMMAND, 33061, 0);
+  EXPECT_FALSE(::IsWindow(a));
+  EXPECT_FALSE(::IsWindow(b));
+  EXPECT_TRUE(first->PluginWindows().empty());
+  EXPECT_TRUE(::IsWindow(first->m_hWnd));
+  EXPECT_TRUE(::IsWindow(others));
+}
+
+TEST_F(PluginFramesTest, FloatingTransportBarsHearWhichWindowOfTheProgramIsActive) {
+  using zep::shell::fixtures::FakeTransportPageActiveFrames;
+  RegDeleteTreeA(HKEY_LOCAL_MACHINE, kTransportBarKey);
+  zep::shell::test::RegisterTransportBar("{00000001-0000-0000-0000-000000000001}", 1);
+  zep::shell::test::RegisterTransportBar("{00000002-0000-0000-0000-000000000002}", 3);
+  CTPToolBar::SetFactory(&zep::shell::fixtures::FakeTransportComponent);
+  CMainFrame* f = NewSong();
+  ASSERT_NE(f, nullptr);
+  CTPToolBar* transport = f->GetTransportBar(1);
+  ASSERT_TRUE(transport && f->GetTransportBar(3));
+  transport->m_pDockContext->ToggleDocking();  // the location bar stays docked: it hears nothing
+  ASSERT_TRUE(transport->IsFloating());
+  f->SendMessage(WM_COMMAND, 500 + Base(), 0);
+  CPluginFrame* frame = FrameOf(f, 0);
+  ASSERT_NE(frame, nullptr);
+  const HWND plugin = frame->m_hWnd, main = f->m_hWnd;
+  struct Case {
+    const char* what;
+    HWND target;
+    UINT state;
+    HWND other;
+    HWND told;
+  };
+  const Case cases[] = {
+      {"plug-in frame activated", plugin, WA_ACTIVE, main, plugin},
+      {"plug-in frame clicked active", plugin, WA_CLICKACTIVE, nullptr, plugin},
+      {"plug-in frame gives way to the main frame", plugin, WA_INACTIVE, main, main},
+      {"plug-in frame gives way to no window of the program", plugin, WA_INACTIVE, nullptr, nullptr},
+      {"main frame activated", main, WA_ACTIVE, plugin, nullptr},
+      {"main frame gives way to its plug-in frame", main, WA_INACTIVE, plugin, plugin},
+      {"main frame gives way to no window of the program", main, WA_INACTIVE, nullptr, nullptr},
+  };
+  for (const Case& c : cases) {
+    FakeTransportPageActiveFrames().clear();
+    ::SendMessage(c.target, WM_ACTIVATE, c.state, reinterpret_cast<LPARAM>(c.other));
+    ASSERT_FALSE(FakeTransportPageActiveFrames().empty()) << c.what;
+    EXPECT_EQ(FakeTransportPageActiveFrames().front(), c.told) << c.what;
+    EXPECT_EQ(FakeTransportPageActiveFrames().size(), 1u) << c.what;
+    AfxPumpPending();
+  }
+  CloseAllSongs();
+  CTPToolBar::SetFactory(nullptr);
+  RegDeleteTreeA(HKEY_LOCAL_MACHINE, kTransportBarKey);
 }
 }  // namespace

@@ -13,10 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "interfaces/TransportBar.h"
 #include "main/shell/BrevanoApp.h"
 #include "main/shell/MainFrame.h"
 #include "main/shell/SongDocument.h"
 #include "platform/afx/ui/App.h"
+#include "platform/win32/Registry.h"
 #include "testing/ToolCheck.h"
 
 namespace zep::shell::test {
@@ -52,6 +54,20 @@ struct UpdateProbe : CCmdUI {
 };
 
 inline CBrevanoApp& App() { return *GetBrevanoApp(); }
+
+// Registers a transport bar component under its CLSID (subkeys sort by name: the names give the
+// order of creation); a negative type writes no "Bar Type".
+inline void RegisterTransportBar(const char* clsid, int barType) {
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, (std::string(kTransportBarKey) + "\\" + clsid).c_str(), 0, nullptr, 0,
+                           KEY_ALL_ACCESS, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  if (barType >= 0) {
+    const DWORD v = static_cast<DWORD>(barType);
+    RegSetValueEx(key, "Bar Type", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&v), sizeof v);
+  }
+  RegCloseKey(key);
+}
 
 inline std::string RunCommand(const std::string& cmd) {
   std::string out;

@@ -39,18 +39,7 @@ class TransportBarTest : public ShellTest {
     CTPToolBar::SetFactory(nullptr);
     RegDeleteTreeA(HKEY_LOCAL_MACHINE, kTransportBarKey);
   }
-  // Subkeys sort by name: the names give the order of creation.
-  static void Register(const char* clsid, int barType) {
-    HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, (std::string(kTransportBarKey) + "\\" + clsid).c_str(), 0, nullptr, 0,
-                             KEY_ALL_ACCESS, nullptr, &key, nullptr),
-              ERROR_SUCCESS);
-    if (barType >= 0) {
-      const DWORD v = static_cast<DWORD>(barType);
-      RegSetValueEx(key, "Bar Type", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&v), sizeof v);
-    }
-    RegCloseKey(key);
-  }
+  static void Register(const char* clsid, int barType) { zep::shell::test::RegisterTransportBar(clsid, barType); }
 };
 
 TEST_F(TransportBarTest, BarsOfTheThreeKindsDockInPairsAndOtherTypesMakeNone) {

@@ -27,9 +27,14 @@ def geometry(window):
     return int(x), int(y), int(w), int(h)
 
 
+def window_name(window):
+    return subprocess.run(["xdotool", "getwindowname", window], capture_output=True, text=True).stdout.strip()
+
+
 def floating_frames(pid, frame):
-    """The visible windows of the program other than its song frame, by place."""
-    return sorted(geometry(w) for w in xdotool("search", "--onlyvisible", "--pid", str(pid)) if w != frame)
+    """The visible windows of the program other than its song frame and the window list, by place."""
+    return sorted(geometry(w) for w in xdotool("search", "--onlyvisible", "--pid", str(pid))
+                  if w != frame and window_name(w) != "Window List")
 
 
 def start(zepmain, env):
