@@ -26,6 +26,28 @@ bool WalkLevel(IMPEventList* list, MPOBJECTID& ids, int level, DWORD filter, Rec
   return true;
 }
 
+// Holds a root's measure table from the first track after the conductor on: the measure block
+// is complete then, and the events of the other tracks never go into it.
+class MeasMapHold {
+ public:
+  explicit MeasMapHold(CKadelWrk* wrk) : m_wrk(wrk) {}
+  MeasMapHold(const MeasMapHold&) = delete;
+  MeasMapHold& operator=(const MeasMapHold&) = delete;
+  ~MeasMapHold() { Release(); }
+  void Hold() {
+    if (!m_held) m_wrk->HoldMeasMap();
+    m_held = true;
+  }
+  void Release() {
+    if (m_held) m_wrk->ReleaseMeasMap();
+    m_held = false;
+  }
+
+ private:
+  CKadelWrk* m_wrk;
+  bool m_held = false;
+};
+
 }  // namespace
 
 int CKadelEditorUtil::CreateWrkBlk(CKadelWrk* wrk) {
@@ -106,12 +128,14 @@ int CKadelEditorUtil::ConvWrk_ch(IMPEventList* list, IMPClientServices* services
   int result = 1;
   bool failed = false;
   bool conductor = true;
+  MeasMapHold measures(wrk);
   MPOBJECTID ids{};
   _MPTRACKINFO t{};
   const bool walked = WalkLevel(list, ids, MPLEVEL_TRACK, 2, t, [&] {
     FreeMemTrk(t);
     const bool isConductor = conductor;
     conductor = false;
+    if (!isConductor) measures.Hold();
     const DWORD portNo = GetPortFromPortID(services, t.port);
     const DWORD trackCh = t.channel;
     MPOBJECTID bids{ids.track, nullptr, nullptr};
@@ -173,6 +197,7 @@ int CKadelEditorUtil::ConvWrk_ch(IMPEventList* list, IMPClientServices* services
       });
     });
   });
+  measures.Release();
   if (!walked || failed) return 1;
   if (voices && ProcVceSet(wrk)) return 1;
   return result;

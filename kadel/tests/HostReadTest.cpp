@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "kadel/shell/KadelEditorMgr.h"
 #include "kadel/shell/KadelEditorUtil.h"
 #include "kadel/shell/KadelPref.h"
@@ -77,6 +80,37 @@ TEST_F(ReadTest, SelectedBlockBecomesWorkTracks) {
   // Converting every conductor event takes the tempo too.
   ASSERT_EQ(ScanAndRead(&wrk, 1), 0);
   EXPECT_EQ(wrk.GetTrkAt(0)->GetBlkAt(0)->GetCount(), 3);
+}
+
+// Every note read takes its measure position from the meters of the whole conductor, read
+// before it, whether the conductor's other events are read too or not.
+TEST_F(ReadTest, NotesTakeTheirMeasuresFromTheWholeConductor) {
+  host->AddTempo(3840, 400000);
+  host->AddMeter(7680, 3, 2);   // work 3840: measure 3 in 3/4
+  host->AddMeter(13440, 6, 3);  // work 6720: measure 5 in 6/8
+  host->AddTempo(15000, 300000);
+  POSITION trk = host->AddTrack(1, 9, 2);
+  POSITION blk = host->AddBlock(trk, 0, 30000, true);
+  for (int64_t time : {0, 7679, 7680, 8000, 9600, 13439, 13440, 14000, 20000})
+    host->AddNote(trk, blk, time, 60, 80, 100, 2);
+  const std::vector<std::string> want{"1/1/0",   "2/4/479", "3/1/0",  "3/1/160", "3/3/0",
+                                      "4/3/479", "5/1/0",   "5/2/40", "7/2/160"};
+  for (int convertAll : {0, 1}) {
+    CKadelWrk wrk;
+    ASSERT_EQ(ScanAndRead(&wrk, convertAll), 0);
+    std::vector<std::string> read, walked;
+    CKadelEvntList* list = wrk.GetTrkAt(1)->GetBlkAt(0)->GetEvntList();
+    for (POSITION p = list->GetHeadPosition(); p;) {
+      const CKadelWrkEvnt* e = list->GetNext(p);
+      DWORD m, b, t;
+      e->GetMeas(&m, &b, &t);
+      read.push_back(std::to_string(m) + "/" + std::to_string(b) + "/" + std::to_string(t));
+      wrk.GetEvntMeas(e->GetTime(), &m, &b, &t);
+      walked.push_back(std::to_string(m) + "/" + std::to_string(b) + "/" + std::to_string(t));
+    }
+    EXPECT_EQ(read, want) << convertAll;
+    EXPECT_EQ(walked, want) << convertAll;
+  }
 }
 
 TEST_F(ReadTest, SevenPairsAreRefused) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <iterator>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "kadel/shell/KadelPref.h"
@@ -162,6 +163,144 @@ TEST(KadelWrkMeasures, ZeroNumeratorNeverDivides) {
   DWORD m = 0, b = 0, t = 0;
   EXPECT_EQ(w.wrk.GetEvntMeas(1930, &m, &b, &t), 0);
   EXPECT_EQ(m * 1000 + b * 100 + t, 2110u);
+}
+
+// The measure table a reader holds must answer every time as the walk over the measure block
+// does, whatever the block holds and in whatever order the times are asked.
+struct BeatAt {
+  int64_t time;
+  DWORD m, b, t;
+  BYTE num, den;
+  bool sorted;  // false: appended at the list's tail, out of time order
+};
+
+CKadelWrkEvnt* AddBeat(Work& w, const BeatAt& a) {
+  auto* e = new CKadelWrkEvnt(w.meas, w.nextNo++);
+  BYTE data[4];
+  CKadelUtil::SetBeat(data, a.num, a.den, 480);
+  e->SetStatus(0xFF);
+  e->SetMeta(0x58, data, 4);
+  e->SetTime(a.time, 0);
+  if (a.sorted)
+    w.meas->Sort(e, 1);
+  else
+    w.meas->GetEvntList()->AddTail(e);
+  // The beat's position is kept as given (setting it works the time out anew: put back).
+  e->SetMeas(a.m, a.b, a.t);
+  e->SetTime(a.time, 0);
+  return e;
+}
+
+std::vector<int64_t> SweepTimes() {
+  std::vector<int64_t> times{-1, -480};
+  for (int64_t t = 0; t < 6000; ++t) times.push_back(t);
+  for (int64_t t = 6000; t < 16000; t += 37) times.push_back(t);
+  return times;
+}
+
+// "time: measure/beat/tick" per time, "time: failed" where the lookup fails.
+std::vector<std::string> Positions(const CKadelWrk& wrk, const std::vector<int64_t>& times) {
+  std::vector<std::string> out;
+  for (int64_t time : times) {
+    DWORD m = 0, b = 0, t = 0;
+    const int r = wrk.GetEvntMeas(time, &m, &b, &t);
+    out.push_back(std::to_string(time) + ": " +
+                  (r ? std::string("failed") : std::to_string(m) + "/" + std::to_string(b) + "/" + std::to_string(t)));
+  }
+  return out;
+}
+
+// Forward, backward and scattered: the table's kept position must never decide an answer.
+std::vector<std::vector<int64_t>> Orders() {
+  std::vector<int64_t> fwd = SweepTimes();
+  std::vector<int64_t> back(fwd.rbegin(), fwd.rend());
+  std::vector<int64_t> scattered;
+  for (size_t i = 0; i < fwd.size(); ++i) scattered.push_back(fwd[(i * 7919) % fwd.size()]);
+  return {fwd, back, scattered};
+}
+
+void ExpectHeldAsWalk(CKadelWrk& wrk, const char* what) {
+  for (const auto& times : Orders()) {
+    const std::vector<std::string> walked = Positions(wrk, times);
+    wrk.HoldMeasMap();
+    EXPECT_EQ(Positions(wrk, times), walked) << what;
+    wrk.ReleaseMeasMap();
+  }
+}
+
+TEST(KadelWrkMeasures, HeldTableAnswersAsTheWalk) {
+  struct Case {
+    const char* what;
+    std::vector<BeatAt> beats;
+  } cases[] = {
+      {"no beat: the plain grid", {}},
+      {"one 4/4 at the start", {{0, 1, 1, 0, 4, 4, true}}},
+      {"4/4, 3/4 at measure 2, 6/8 at measure 4",
+       {{0, 1, 1, 0, 4, 4, true}, {1920, 2, 1, 0, 3, 4, true}, {5280, 4, 1, 0, 6, 8, true}}},
+      {"a beat off a measure start", {{0, 1, 1, 0, 4, 4, true}, {2400, 2, 2, 0, 5, 8, true}}},
+      {"beats at ticks inside beat slots",
+       {{0, 1, 1, 0, 4, 4, true}, {2020, 2, 1, 100, 3, 4, true}, {3000, 4, 2, 30, 2, 4, true}}},
+      {"first beat later than time 0", {{3840, 3, 1, 0, 2, 4, true}}},
+      {"a damaged 0/4 beat between",
+       {{0, 1, 1, 0, 3, 4, true}, {1440, 2, 1, 0, 0, 4, true}, {2880, 3, 1, 0, 7, 8, true}}},
+      {"two beats at one time: the later in the list counts",
+       {{1920, 2, 1, 0, 3, 4, true}, {1920, 2, 1, 0, 5, 4, false}}},
+      {"beats out of time order in the list",
+       {{0, 1, 1, 0, 4, 4, true}, {5760, 4, 1, 0, 3, 4, true}, {1920, 2, 1, 0, 2, 4, false}}},
+      {"an earlier beat appended after later ones hides them",
+       {{1920, 2, 1, 0, 3, 4, true}, {3360, 3, 1, 0, 6, 8, true}, {960, 1, 3, 0, 2, 4, false}}},
+  };
+  for (const auto& c : cases) {
+    Work w;
+    w.Tempo(0, 500000);  // other metas of the block are passed over
+    for (const auto& b : c.beats) AddBeat(w, b);
+    w.Tempo(2000, 400000);
+    ExpectHeldAsWalk(w.wrk, c.what);
+  }
+}
+
+TEST(KadelWrkMeasures, HeldTableFollowsMeasureBlockEdits) {
+  Work w;
+  CKadelWrkEvnt* first = AddBeat(w, {0, 1, 1, 0, 4, 4, true});
+  AddBeat(w, {1920, 2, 1, 0, 3, 4, true});
+  const std::vector<int64_t> times = SweepTimes();
+  const auto heldAfter = [&](auto edit) {
+    w.wrk.HoldMeasMap();
+    Positions(w.wrk, times);  // the table is made
+    edit();
+    w.wrk.DropMeasMap();
+    const std::vector<std::string> held = Positions(w.wrk, times);
+    w.wrk.ReleaseMeasMap();
+    return held;
+  };
+  // A beat added, a beat's meter changed, a beat taken out: each dropped table is made anew.
+  std::vector<std::string> held = heldAfter([&] { AddBeat(w, {3360, 3, 1, 0, 7, 8, true}); });
+  EXPECT_EQ(held, Positions(w.wrk, times)) << "beat added";
+  held = heldAfter([&] {
+    BYTE data[4];
+    CKadelUtil::SetBeat(data, 2, 4, 480);
+    first->SetMeta(0x58, data, 4);
+  });
+  EXPECT_EQ(held, Positions(w.wrk, times)) << "meter changed";
+  held = heldAfter([&] {
+    CKadelEvntList* list = w.meas->GetEvntList();
+    delete list->RemoveTail();
+  });
+  EXPECT_EQ(held, Positions(w.wrk, times)) << "beat removed";
+
+  // Another measure block, or none, while held: the answers are the new block's at once.
+  Work other;
+  AddBeat(other, {0, 1, 1, 0, 5, 4, true});
+  const std::vector<std::string> otherWalk = Positions(other.wrk, times);
+  w.wrk.HoldMeasMap();
+  Positions(w.wrk, times);
+  w.wrk.SetMeasBlk(other.meas);
+  EXPECT_EQ(Positions(w.wrk, times), otherWalk);
+  w.wrk.SetMeasBlk(nullptr);
+  DWORD m = 0;
+  EXPECT_EQ(w.wrk.GetEvntMeas(0, &m, nullptr, nullptr), 1);
+  w.wrk.SetMeasBlk(w.meas);
+  w.wrk.ReleaseMeasMap();
 }
 
 // ---- conductor lists ----

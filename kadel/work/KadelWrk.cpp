@@ -1,5 +1,6 @@
 #include "kadel/work/KadelWrk.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "kadel/shell/KadelPref.h"
@@ -74,25 +75,89 @@ int CKadelWrk::GetEvntTime(DWORD m, DWORD b, DWORD t, int64_t* time) const {
   return 0;
 }
 
-int CKadelWrk::GetEvntMeas(int64_t time, DWORD* m, DWORD* b, DWORD* t) const {
-  if (!m_measBlk) return 1;
+bool CKadelWrk::ReadMeasBeat(const CKadelWrkEvnt* e, MeasBeat* out) {
+  DWORD n, q;
+  if (!Candidate(e) || !ReadBeat(e, &n, &q) || n == 0 || q == 0) return false;  // a 0/x beat would divide by zero
+  out->time = e->GetTime();
+  out->n = n;
+  out->q = q;
+  e->GetMeas(&out->m, &out->b, &out->t);
+  return true;
+}
+
+bool CKadelWrk::FindMeasBeat(int64_t time, MeasBeat* out) const {
   const CKadelEvntList* list = const_cast<CKadelWrkBlk*>(m_measBlk)->GetEvntList();
   for (POSITION p = list->GetTailPosition(); p;) {
     const CKadelWrkEvnt* e = list->GetPrev(p);
-    if (!Candidate(e) || e->GetTime() > time) continue;
-    DWORD n, q;
-    if (!ReadBeat(e, &n, &q) || n == 0 || q == 0) continue;  // a 0/x beat would divide by zero
-    DWORD m0, b0, t0;
-    e->GetMeas(&m0, &b0, &t0);
-    const uint32_t d = static_cast<uint32_t>(time - e->GetTime());
-    const uint32_t w = d / (n * q), r = d % (n * q);
-    const uint32_t s = t0 + r % q;
-    const uint32_t l = b0 - 1 + s / q + r / q;
-    if (m) *m = w + l / n + m0;
-    if (b) *b = l % n + 1;
-    if (t) *t = s % q;
+    if (e->GetTime() <= time && ReadMeasBeat(e, out)) return true;
+  }
+  return false;
+}
+
+// The walk takes the last beat in list order not later than the time. A beat with a later one
+// in the list at its time or before is never taken, so the table keeps, from the tail, only
+// the beats earlier than every one kept after them: their times rise in list order, and the
+// walk's beat for a time is the table's last not later than it.
+void CKadelWrk::MakeMeasMap() const {
+  m_measMap.clear();
+  m_measLast = 0;
+  m_measMapMade = true;
+  const CKadelEvntList* list = const_cast<CKadelWrkBlk*>(m_measBlk)->GetEvntList();
+  for (POSITION p = list->GetTailPosition(); p;) {
+    MeasBeat beat;
+    if (ReadMeasBeat(list->GetPrev(p), &beat) && (m_measMap.empty() || beat.time < m_measMap.back().time))
+      m_measMap.push_back(beat);
+  }
+  std::reverse(m_measMap.begin(), m_measMap.end());
+}
+
+void CKadelWrk::ReleaseMeasMap() {
+  if (m_measHolds > 0 && --m_measHolds == 0) DropMeasMap();
+}
+
+void CKadelWrk::DropMeasMap() {
+  m_measMapMade = false;
+  m_measMap.clear();
+  m_measLast = 0;
+}
+
+int CKadelWrk::GetEvntMeas(int64_t time, DWORD* m, DWORD* b, DWORD* t) const {
+  if (!m_measBlk) return 1;
+  MeasBeat beat;
+  bool found;
+  if (m_measHolds > 0) {
+    if (!m_measMapMade) MakeMeasMap();
+    const size_t n = m_measMap.size();
+    size_t i = m_measLast;
+    // Times mostly come in order: the beat of the last lookup, or the one after it.
+    const auto fits = [&](size_t k) {
+      return k < n && m_measMap[k].time <= time && (k + 1 == n || m_measMap[k + 1].time > time);
+    };
+    if (!fits(i) && !fits(++i)) {
+      const auto later = std::upper_bound(m_measMap.begin(), m_measMap.end(), time,
+                                          [](int64_t v, const MeasBeat& e) { return v < e.time; });
+      i = static_cast<size_t>(later - m_measMap.begin());
+      i = i == 0 ? n : i - 1;
+    }
+    found = i < n;
+    if (found) {
+      m_measLast = i;
+      beat = m_measMap[i];
+    }
+  } else {
+    found = FindMeasBeat(time, &beat);
+  }
+  if (found) {
+    const uint32_t d = static_cast<uint32_t>(time - beat.time);
+    const uint32_t w = d / (beat.n * beat.q), r = d % (beat.n * beat.q);
+    const uint32_t s = beat.t + r % beat.q;
+    const uint32_t l = beat.b - 1 + s / beat.q + r / beat.q;
+    if (m) *m = w + l / beat.n + beat.m;
+    if (b) *b = l % beat.n + 1;
+    if (t) *t = s % beat.q;
     return 0;
   }
+  // Before any beat: the plain 4/4 grid of 480 ticks a beat.
   const uint32_t low = static_cast<uint32_t>(time);
   if (m) *m = low / 1920 + 1;
   if (b) *b = (low % 1920) / 480 + 1;
@@ -351,6 +416,7 @@ int CKadelWrk::GetEvntPosArray(CKadelEvntPosTable** out) {
 
 void CKadelWrk::ClearTrkList() {
   m_measBlk = nullptr;
+  CKadelWrk::DropMeasMap();
   while (!m_trks.IsEmpty()) delete m_trks.RemoveHead();
 }
 

@@ -4,6 +4,8 @@
 // track 0). Lists are the framework's, so positions stay valid while others change.
 #pragma once
 
+#include <vector>
+
 #include "kadel/work/KadelEvntPosTable.h"
 #include "kadel/work/KadelWrkCond.h"
 #include "kadel/work/KadelWrkEvnt.h"
@@ -223,6 +225,14 @@ class CKadelWrk : public CObject {
   // ---- measure arithmetic over the measure block ----
   virtual int GetEvntTime(DWORD m, DWORD b, DWORD t, int64_t* time) const;
   virtual int GetEvntMeas(int64_t time, DWORD* m, DWORD* b, DWORD* t) const;
+  // While held (holds nest), GetEvntMeas answers from a table of the measure block's beats,
+  // made at the first lookup, instead of walking the block and decoding its beats for every
+  // time: for long runs of lookups while the measure block stays as it is, such as reading a
+  // song's notes. Whoever edits the measure block while holding drops the table; a new measure
+  // block, Clear and the last release drop it too. Answers are the walk's own.
+  virtual void HoldMeasMap() { ++m_measHolds; }
+  virtual void ReleaseMeasMap();
+  virtual void DropMeasMap();
 
   virtual int GetStrList(CStringList& out, DWORD index, int flag);
   // Numbers every event anew in time order.
@@ -279,7 +289,10 @@ class CKadelWrk : public CObject {
   virtual int GetEvntNum();
   virtual int GetMeasBlk(CKadelWrkBlk** out) const;
   virtual CKadelWrkBlk* GetMeasBlk() const { return m_measBlk; }
-  virtual void SetMeasBlk(CKadelWrkBlk* blk) { m_measBlk = blk; }
+  virtual void SetMeasBlk(CKadelWrkBlk* blk) {
+    m_measBlk = blk;
+    DropMeasMap();
+  }
   virtual int GetEvntPosArray(CKadelEvntPosTable** out);
   virtual CKadelEvntPosTable* GetEvntPosArray() { return &m_evntPos; }
 
@@ -353,8 +366,24 @@ class CKadelWrk : public CObject {
   // The reachable event of an entry for the searches (null when it is gone).
   CKadelWrkEvnt* Reach(int no, int notesOnly) const;
 
+  // A beat of the measure block: its time, position and meter.
+  struct MeasBeat {
+    int64_t time;
+    DWORD m, b, t, n, q;
+  };
+  // The beat the walk over the measure block finds for a time (false: none, the plain grid).
+  bool FindMeasBeat(int64_t time, MeasBeat* out) const;
+  // A valid beat event's entry (false: not a beat, or a damaged one the walk passes over).
+  static bool ReadMeasBeat(const CKadelWrkEvnt* e, MeasBeat* out);
+  void MakeMeasMap() const;
+
   CKadelTrkList m_trks;
   CKadelWrkBlk* m_measBlk = nullptr;
+  int m_measHolds = 0;
+  // The held table: the beats a lookup can find, in rising time; the last one found first.
+  mutable std::vector<MeasBeat> m_measMap;
+  mutable bool m_measMapMade = false;
+  mutable size_t m_measLast = 0;
   CKadelEvntPosTable m_evntPos;
   DWORD m_evntNum = 0;
   int m_changeEvntNo = 0;

@@ -395,12 +395,14 @@ void CKadelWrkEvnt::Set(_WRK_EVNT r) {
 
 void CKadelWrkEvnt::SetMeas(int64_t time) {
   if (!m_meas) return;
-  CKadelWrkBlk* mb = GetWrkMeasBlk();
+  // The root is looked up once: both the measure block and the lookup are its.
+  const CKadelWrk* root = GetRoot();
+  const CKadelWrkBlk* mb = root ? root->GetMeasBlk() : nullptr;
   if (!mb) return;
   const bool inMeasBlk = m_owner == mb;
   if (!inMeasBlk || (m_status == 0xFF && m_metaType != 0x58)) {
     DWORD m, b, t;
-    if (GetEvntMeas(time, &m, &b, &t) == 0) m_meas->Set(m, b, t);
+    if (root->GetEvntMeas(time, &m, &b, &t) == 0) m_meas->Set(m, b, t);
   }
 }
 
