@@ -27,6 +27,30 @@ bool ReadBeat(const CKadelWrkEvnt* e, DWORD* numerator, DWORD* q) {
 
 bool Candidate(const CKadelWrkEvnt* e) { return e->GetStatus() == 0xFF || e->GetMetaType() == 0x58; }
 
+// The position `elapsed` ticks after a beat event of n beats of q ticks at m0/b0/t0.
+void MeasAfterBeat(int64_t elapsed, DWORD n, DWORD q, DWORD m0, DWORD b0, DWORD t0, DWORD* m, DWORD* b, DWORD* t) {
+  const uint32_t d = static_cast<uint32_t>(elapsed);
+  const uint32_t nq = n * q;
+  const uint32_t w = d / nq, r = d - w * nq;
+  const uint32_t rb = r / q;
+  const uint32_t s = t0 + (r - rb * q);
+  // A beat event mostly sits on a beat's start, where the carries below are 0: no division.
+  const uint32_t sb = s < q ? 0 : s / q;
+  const uint32_t l = b0 - 1 + sb + rb;
+  const uint32_t lm = l < n ? 0 : l / n;
+  if (m) *m = w + lm + m0;
+  if (b) *b = l - lm * n + 1;
+  if (t) *t = s - sb * q;
+}
+
+// Four beats of 480 ticks from 1/1/0 when the measure block holds no beat event.
+void MeasWithoutBeat(int64_t time, DWORD* m, DWORD* b, DWORD* t) {
+  const uint32_t low = static_cast<uint32_t>(time);
+  if (m) *m = low / 1920 + 1;
+  if (b) *b = (low % 1920) / 480 + 1;
+  if (t) *t = low % 480;
+}
+
 bool NotLater(DWORD m0, DWORD b0, DWORD t0, DWORD m, DWORD b, DWORD t) {
   if (m0 != m) return m0 < m;
   if (b0 != b) return b0 < b;
@@ -85,19 +109,36 @@ int CKadelWrk::GetEvntMeas(int64_t time, DWORD* m, DWORD* b, DWORD* t) const {
     if (!ReadBeat(e, &n, &q) || n == 0 || q == 0) continue;  // a 0/x beat would divide by zero
     DWORD m0, b0, t0;
     e->GetMeas(&m0, &b0, &t0);
-    const uint32_t d = static_cast<uint32_t>(time - e->GetTime());
-    const uint32_t w = d / (n * q), r = d % (n * q);
-    const uint32_t s = t0 + r % q;
-    const uint32_t l = b0 - 1 + s / q + r / q;
-    if (m) *m = w + l / n + m0;
-    if (b) *b = l % n + 1;
-    if (t) *t = s % q;
+    MeasAfterBeat(time - e->GetTime(), n, q, m0, b0, t0, m, b, t);
     return 0;
   }
-  const uint32_t low = static_cast<uint32_t>(time);
-  if (m) *m = low / 1920 + 1;
-  if (b) *b = (low % 1920) / 480 + 1;
-  if (t) *t = low % 480;
+  MeasWithoutBeat(time, m, b, t);
+  return 0;
+}
+
+CKadelWrkBeats::CKadelWrkBeats(const CKadelWrk* wrk) {
+  const CKadelWrkBlk* mb = wrk ? wrk->GetMeasBlk() : nullptr;
+  if (!mb) return;
+  m_measBlk = true;
+  const CKadelEvntList* list = const_cast<CKadelWrkBlk*>(mb)->GetEvntList();
+  for (POSITION p = list->GetHeadPosition(); p;) {
+    const CKadelWrkEvnt* e = list->GetNext(p);
+    Beat beat;
+    if (!Candidate(e) || !ReadBeat(e, &beat.n, &beat.q) || beat.n == 0 || beat.q == 0) continue;
+    beat.time = e->GetTime();
+    e->GetMeas(&beat.m0, &beat.b0, &beat.t0);
+    m_beats.push_back(beat);
+  }
+}
+
+int CKadelWrkBeats::GetEvntMeas(int64_t time, DWORD* m, DWORD* b, DWORD* t) const {
+  if (!m_measBlk) return 1;
+  for (auto it = m_beats.rbegin(); it != m_beats.rend(); ++it) {
+    if (it->time > time) continue;
+    MeasAfterBeat(time - it->time, it->n, it->q, it->m0, it->b0, it->t0, m, b, t);
+    return 0;
+  }
+  MeasWithoutBeat(time, m, b, t);
   return 0;
 }
 

@@ -4,6 +4,8 @@
 // track 0). Lists are the framework's, so positions stay valid while others change.
 #pragma once
 
+#include <vector>
+
 #include "kadel/work/KadelWrkCond.h"
 #include "kadel/work/KadelWrkEvnt.h"
 
@@ -209,6 +211,24 @@ class CKadelWrkTrk : public CObject {
   DWORD m_origPort;
   CString m_name;
   DWORD m_midiTrkNo;
+};
+
+// The beat events of a work's measure block read once, for converting many times to measure
+// positions while the block stays as it is (a load of the other blocks). Gives what the work's
+// GetEvntMeas gives.
+class CKadelWrkBeats {
+ public:
+  explicit CKadelWrkBeats(const CKadelWrk* wrk);
+  // 1 when the work has no measure block.
+  int GetEvntMeas(int64_t time, DWORD* m, DWORD* b, DWORD* t) const;
+
+ private:
+  struct Beat {
+    int64_t time;
+    DWORD n, q, m0, b0, t0;
+  };
+  bool m_measBlk = false;
+  std::vector<Beat> m_beats;  // in the block's order
 };
 
 class CKadelWrk : public CObject {
