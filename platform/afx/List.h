@@ -1,13 +1,7 @@
 // Doubly linked lists walked by POSITION (an opaque node pointer that stays valid while its
 // node is in the list): the CList template, CObList, CPtrList, CStringList and the typed form.
-// A list takes its nodes from blocks of its own, the first of nBlockSize nodes and later ones
-// as large as the list already is (at most 1024 nodes), and gives the blocks back when it
-// becomes empty: a long list costs one allocation per block rather than one per element.
 #pragma once
 
-#include <algorithm>
-#include <cstddef>
-#include <new>
 #include <utility>
 
 #include "platform/afx/Object.h"
@@ -30,7 +24,7 @@ class CList : public CObject {
   };
 
  public:
-  explicit CList(int nBlockSize = 10) : m_nBlockSize(std::max(nBlockSize, 1)) {}
+  explicit CList(int nBlockSize = 10) { (void)nBlockSize; }
   ~CList() override { RemoveAll(); }
 
   int GetCount() const { return m_nCount; }
@@ -58,12 +52,11 @@ class CList : public CObject {
   void RemoveAll() {
     for (CNode* n = m_pNodeHead; n;) {
       CNode* next = n->pNext;
-      n->~CNode();
+      delete n;
       n = next;
     }
     m_pNodeHead = m_pNodeTail = nullptr;
     m_nCount = 0;
-    FreeBlocks();
   }
 
   POSITION GetHeadPosition() const { return Pos(m_pNodeHead); }
@@ -116,7 +109,7 @@ class CList : public CObject {
   }
 
   CNode* Link(CNode* prev, CNode* next, ARG_TYPE value) {
-    CNode* n = new (TakeFree()) CNode{next, prev, value};
+    CNode* n = new CNode{next, prev, value};
     (prev ? prev->pNext : m_pNodeHead) = n;
     (next ? next->pPrev : m_pNodeTail) = n;
     ++m_nCount;
@@ -131,63 +124,13 @@ class CList : public CObject {
   void Unlink(CNode* n) {
     (n->pPrev ? n->pPrev->pNext : m_pNodeHead) = n->pNext;
     (n->pNext ? n->pNext->pPrev : m_pNodeTail) = n->pPrev;
-    n->~CNode();
-    if (--m_nCount == 0) {
-      FreeBlocks();
-    } else {
-      reinterpret_cast<Slot*>(n)->pNext = m_pFree;
-      m_pFree = reinterpret_cast<Slot*>(n);
-    }
-  }
-
-  // A node's room while it holds no node.
-  union Slot {
-    Slot* pNext;
-    alignas(CNode) unsigned char room[sizeof(CNode)];
-  };
-  // A block: its link, then its slots.
-  struct Block {
-    Block* pNext;
-    Slot* Slots() { return reinterpret_cast<Slot*>(reinterpret_cast<unsigned char*>(this) + kSlotsAt); }
-  };
-  static constexpr size_t kSlotsAt = (sizeof(Block) + alignof(Slot) - 1) / alignof(Slot) * alignof(Slot);
-  static constexpr size_t kMaxBlockNodes = 1024;
-  static_assert(alignof(Slot) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
-
-  void* TakeFree() {
-    if (!m_pFree) {
-      const size_t want = std::max(static_cast<size_t>(m_nBlockSize), static_cast<size_t>(m_nCount));
-      const size_t room = std::min(want, std::max(kMaxBlockNodes, static_cast<size_t>(m_nBlockSize)));
-      auto* b = static_cast<Block*>(::operator new(kSlotsAt + room * sizeof(Slot)));
-      b->pNext = m_pBlocks;
-      m_pBlocks = b;
-      // Linked from the end, so that the block is handed out in address order.
-      Slot* first = b->Slots();
-      for (size_t i = room; i-- > 0;) {
-        first[i].pNext = m_pFree;
-        m_pFree = &first[i];
-      }
-    }
-    Slot* s = m_pFree;
-    m_pFree = s->pNext;
-    return s;
-  }
-  // Only while no node is in use.
-  void FreeBlocks() {
-    while (m_pBlocks) {
-      Block* next = m_pBlocks->pNext;
-      ::operator delete(m_pBlocks);
-      m_pBlocks = next;
-    }
-    m_pFree = nullptr;
+    delete n;
+    --m_nCount;
   }
 
   CNode* m_pNodeHead = nullptr;
   CNode* m_pNodeTail = nullptr;
   int m_nCount = 0;
-  int m_nBlockSize;
-  Slot* m_pFree = nullptr;
-  Block* m_pBlocks = nullptr;
 };
 
 // A list of object pointers; the list does not own the objects.

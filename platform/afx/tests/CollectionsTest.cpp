@@ -76,56 +76,6 @@ TEST(Lists, AddWholeListsKeepTheirOrder) {
   EXPECT_EQ(Join(a), "x,y,1,2,x,y,");
 }
 
-// Nodes come from blocks the list keeps: a long run of inserts and removals at both ends and in
-// the middle, emptying and refilling, must keep every element and position right, whatever the
-// block size. The strings are long enough to live on the heap, so a node given back without
-// its string being destroyed, or one handed out twice, shows under the sanitizers too.
-TEST(Lists, NodesReusedFromBlocksKeepEveryElementAndPosition) {
-  for (int blockSize : {1, 3, 10, 4096}) {
-    SCOPED_TRACE(blockSize);
-    CStringList list(blockSize);
-    std::vector<std::pair<POSITION, std::string>> model;  // positions in list order
-    unsigned seed = 12345;
-    auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7FFF; };
-    for (int step = 0; step < 20000; ++step) {
-      const unsigned op = next() % 8;
-      const std::string text = "element number " + std::to_string(step) + " of a long enough run";
-      if (op < 2) {
-        model.insert(model.begin(), {list.AddHead(text.c_str()), text});
-      } else if (op < 4) {
-        model.push_back({list.AddTail(text.c_str()), text});
-      } else if (op == 4 && !model.empty()) {
-        const size_t at = next() % model.size();
-        model.insert(model.begin() + static_cast<long>(at) + 1, {list.InsertAfter(model[at].first, text.c_str()), text});
-      } else if (op == 5 && !model.empty()) {
-        const size_t at = next() % model.size();
-        list.RemoveAt(model[at].first);
-        model.erase(model.begin() + static_cast<long>(at));
-      } else if (op == 6 && !model.empty()) {
-        EXPECT_EQ(list.RemoveHead().str(), model.front().second);
-        model.erase(model.begin());
-      } else if (step % 5000 == 4999) {
-        list.RemoveAll();
-        model.clear();
-      } else if (!model.empty()) {
-        EXPECT_EQ(list.RemoveTail().str(), model.back().second);
-        model.pop_back();
-      }
-      ASSERT_EQ(list.GetCount(), static_cast<int>(model.size()));
-    }
-    POSITION p = list.GetHeadPosition();
-    for (const auto& [pos, text] : model) {
-      ASSERT_EQ(p, pos);
-      EXPECT_EQ(list.GetNext(p).str(), text);
-    }
-    EXPECT_EQ(p, nullptr);
-    // Emptied by removals alone, then filled again.
-    while (!list.IsEmpty()) list.RemoveTail();
-    list.AddTail("again");
-    EXPECT_EQ(Join(list), "again,");
-  }
-}
-
 // A class whose CObject part does not sit at its start.
 struct Other {
   virtual ~Other() = default;
