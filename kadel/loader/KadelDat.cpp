@@ -206,8 +206,8 @@ int CKadelDatWrkEvnt::Load(CArchive* ar, CKadelWrkEvnt* e, DWORD* count, DWORD l
     e->SetPost1(kv[0]);
     e->SetPost2(kv[1]);
     e->SetGateTime(gate);
-    if (!e->GetFngrInfo()) e->SetFngrInfo(0, 0, 0, 0);
-    e->GetFngrInfo()->SetGen(gen);
+    if (CKadelFngrInfo* f = e->GetFngrInfo()) f->SetGen(gen);
+    else e->SetFngrInfo(0, gen, 0, 0);
     return 0;
   }
   if (kind == 0xFF || kind == 0xF0) {
@@ -312,6 +312,10 @@ int CKadelDatWrkBlk::Load(CArchive* ar, CKadelWrkBlk* blk) {
   // One record reads every event in turn; the events themselves belong to the work data.
   CKadelDatWrkEvnt r;
   r.SetOwner(this);
+  const bool measure = wrk && wrk->GetMeasBlk() == blk;
+  // Another block's events leave the measure block as it is: its beats are read once.
+  const bool beatsFollow = wrk && wrk->GetMeasBlk() && !measure;
+  const CKadelWrkBeats beats(beatsFollow ? wrk : nullptr);
   while (consumed < length) {
     int64_t no = 0, delta = 0;
     if (!ReadVarLen(ar, &no, &consumed) || !ReadVarLen(ar, &delta, &consumed)) return 1;
@@ -319,10 +323,11 @@ int CKadelDatWrkBlk::Load(CArchive* ar, CKadelWrkBlk* blk) {
     auto* e = new CKadelWrkEvnt(blk, static_cast<DWORD>(no));
     time += delta;
     e->SetTime(time, 0);
-    const bool measure = wrk && wrk->GetMeasBlk() == blk;
     if (measure) blk->AddTail(e, 1);
-    if (wrk && wrk->GetMeasBlk() && !measure) {
-      e->SetMeas(time);  // the measure position follows the time read, which stays as it is
+    if (beatsFollow) {
+      // The measure position follows the time read, which stays as it is.
+      DWORD m, b, t;
+      if (beats.GetEvntMeas(time, &m, &b, &t) == 0) e->StoreMeas(m, b, t);
     } else {
       DWORD m = 1, b = 1, t = 0;
       if (wrk) wrk->GetEvntMeas(time, &m, &b, &t);

@@ -303,6 +303,63 @@ TEST(KadelWrkMeasures, HeldTableFollowsMeasureBlockEdits) {
   w.wrk.ReleaseMeasMap();
 }
 
+// A hold on the measure table gives what a walk of the measure block gives, for every kind of block:
+// none, changing meters, a damaged 0/4 beat, and a beat event that sits off its beat's start,
+// which carries ticks into beats and beats into measures. Times beyond 32 bits included.
+TEST(KadelWrkMeasures, BeatsReadOnceGiveWhatTheMeasureBlockGives) {
+  struct Setup {
+    const char* name;
+    void (*build)(Work&);
+  } setups[] = {
+      {"no beats", [](Work&) {}},
+      {"4/4 then 3/4", [](Work& w) { w.Beat(1, 4, 4), w.Beat(2, 3, 4); }},
+      {"6/8, 5/4, 7/16", [](Work& w) { w.Beat(1, 6, 8), w.Beat(3, 5, 4), w.Beat(5, 7, 16); }},
+      {"0/4 then 3/4", [](Work& w) { w.Beat(1, 0, 4), w.Beat(2, 3, 4); }},
+      {"off the beat", [](Work& w) {
+         w.Beat(1, 4, 4);
+         w.Beat(3, 3, 4)->StoreMeas(2, 3, 300);
+       }},
+  };
+  for (const auto& s : setups) {
+    SCOPED_TRACE(s.name);
+    Work w;
+    s.build(w);
+    std::vector<int64_t> times;
+    for (int64_t t = 0; t < 30000; t += 97) times.push_back(t);
+    for (int64_t t : {int64_t{4294967295}, int64_t{4294967296} + 1930, int64_t{5000000000}}) times.push_back(t);
+    // The walk first: while a hold lives the work answers from its table.
+    std::vector<std::vector<DWORD>> walk;
+    for (int64_t t : times) {
+      DWORD m = 0, b = 0, k = 0;
+      ASSERT_EQ(w.wrk.GetEvntMeas(t, &m, &b, &k), 0);
+      walk.push_back({m, b, k});
+    }
+    const CKadelWrkBeats beats(&w.wrk);
+    for (size_t i = 0; i < times.size(); ++i) {
+      DWORD m2 = 9, b2 = 9, k2 = 9;
+      ASSERT_EQ(beats.GetEvntMeas(times[i], &m2, &b2, &k2), 0);
+      ASSERT_EQ(std::vector<DWORD>({m2, b2, k2}), walk[i]) << times[i];
+    }
+  }
+  // Off the beat, worked by hand: the 3/4 event lies at 3840 and reads 2/3/300.
+  Work w;
+  setups[4].build(w);
+  const CKadelWrkBeats beats(&w.wrk);
+  struct Want {
+    int64_t time;
+    DWORD m, b, t;
+  } wants[] = {{3840, 2, 3, 300}, {4040, 3, 1, 20}, {3840 + 1440 + 200, 4, 1, 20}, {3840 + 179, 2, 3, 479}};
+  for (const auto& c : wants) {
+    DWORD m = 0, b = 0, t = 0;
+    ASSERT_EQ(beats.GetEvntMeas(c.time, &m, &b, &t), 0);
+    EXPECT_EQ(std::vector<DWORD>({m, b, t}), std::vector<DWORD>({c.m, c.b, c.t})) << c.time;
+  }
+  CKadelWrk none;
+  DWORD m;
+  EXPECT_EQ(CKadelWrkBeats(&none).GetEvntMeas(0, &m, nullptr, nullptr), 1);
+  EXPECT_EQ(CKadelWrkBeats(nullptr).GetEvntMeas(0, &m, nullptr, nullptr), 1);
+}
+
 // ---- conductor lists ----
 
 TEST(KadelWrkCond, LookupsAndDefaults) {

@@ -37,8 +37,13 @@ Pool* NewPool() {
   return all->back();
 }
 
+// Initialised with a constant, so that a thread reaches its pool through one thread-local
+// look-up and no guard of a dynamic initialisation.
+thread_local Pool* t_pool = nullptr;
+
 Pool& ThePool() {
-  thread_local Pool* pool = NewPool();
+  Pool* pool = t_pool;
+  if (!pool) [[unlikely]] pool = t_pool = NewPool();
   return *pool;
 }
 

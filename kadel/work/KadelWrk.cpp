@@ -28,6 +28,30 @@ bool ReadBeat(const CKadelWrkEvnt* e, DWORD* numerator, DWORD* q) {
 
 bool Candidate(const CKadelWrkEvnt* e) { return e->GetStatus() == 0xFF || e->GetMetaType() == 0x58; }
 
+// The position `elapsed` ticks after a beat event of n beats of q ticks at m0/b0/t0.
+void MeasAfterBeat(int64_t elapsed, DWORD n, DWORD q, DWORD m0, DWORD b0, DWORD t0, DWORD* m, DWORD* b, DWORD* t) {
+  const uint32_t d = static_cast<uint32_t>(elapsed);
+  const uint32_t nq = n * q;
+  const uint32_t w = d / nq, r = d - w * nq;
+  const uint32_t rb = r / q;
+  const uint32_t s = t0 + (r - rb * q);
+  // A beat event mostly sits on a beat's start, where the carries below are 0: no division.
+  const uint32_t sb = s < q ? 0 : s / q;
+  const uint32_t l = b0 - 1 + sb + rb;
+  const uint32_t lm = l < n ? 0 : l / n;
+  if (m) *m = w + lm + m0;
+  if (b) *b = l - lm * n + 1;
+  if (t) *t = s - sb * q;
+}
+
+// Four beats of 480 ticks from 1/1/0 when the measure block holds no beat event.
+void MeasWithoutBeat(int64_t time, DWORD* m, DWORD* b, DWORD* t) {
+  const uint32_t low = static_cast<uint32_t>(time);
+  if (m) *m = low / 1920 + 1;
+  if (b) *b = (low % 1920) / 480 + 1;
+  if (t) *t = low % 480;
+}
+
 bool NotLater(DWORD m0, DWORD b0, DWORD t0, DWORD m, DWORD b, DWORD t) {
   if (m0 != m) return m0 < m;
   if (b0 != b) return b0 < b;
@@ -148,20 +172,10 @@ int CKadelWrk::GetEvntMeas(int64_t time, DWORD* m, DWORD* b, DWORD* t) const {
     found = FindMeasBeat(time, &beat);
   }
   if (found) {
-    const uint32_t d = static_cast<uint32_t>(time - beat.time);
-    const uint32_t w = d / (beat.n * beat.q), r = d % (beat.n * beat.q);
-    const uint32_t s = beat.t + r % beat.q;
-    const uint32_t l = beat.b - 1 + s / beat.q + r / beat.q;
-    if (m) *m = w + l / beat.n + beat.m;
-    if (b) *b = l % beat.n + 1;
-    if (t) *t = s % beat.q;
+    MeasAfterBeat(time - beat.time, beat.n, beat.q, beat.m, beat.b, beat.t, m, b, t);
     return 0;
   }
-  // Before any beat: the plain 4/4 grid of 480 ticks a beat.
-  const uint32_t low = static_cast<uint32_t>(time);
-  if (m) *m = low / 1920 + 1;
-  if (b) *b = (low % 1920) / 480 + 1;
-  if (t) *t = low % 480;
+  MeasWithoutBeat(time, m, b, t);
   return 0;
 }
 
@@ -556,4 +570,16 @@ int CKadelWrk::UsedPortCh(DWORD port, DWORD ch) {
     if (t->GetPort() == port && t->GetCh() == ch) return 1;
   }
   return 0;
+}
+
+CKadelWrkBeats::CKadelWrkBeats(CKadelWrk* wrk) : m_wrk(wrk && wrk->GetMeasBlk() ? wrk : nullptr) {
+  if (m_wrk) m_wrk->HoldMeasMap();
+}
+
+CKadelWrkBeats::~CKadelWrkBeats() {
+  if (m_wrk) m_wrk->ReleaseMeasMap();
+}
+
+int CKadelWrkBeats::GetEvntMeas(int64_t time, DWORD* m, DWORD* b, DWORD* t) const {
+  return m_wrk ? m_wrk->GetEvntMeas(time, m, b, t) : 1;
 }

@@ -214,6 +214,25 @@ class CKadelWrkTrk : public CObject {
   DWORD m_midiTrkNo;
 };
 
+// A hold on a work's measure table for as long as it lives, for converting many times to
+// measure positions while the measure block stays as it is (a load of the other blocks).
+// Gives what the work's GetEvntMeas gives.
+class CKadelWrkBeats {
+ public:
+  explicit CKadelWrkBeats(CKadelWrk* wrk);
+  ~CKadelWrkBeats();
+  CKadelWrkBeats(const CKadelWrkBeats&) = delete;
+  CKadelWrkBeats& operator=(const CKadelWrkBeats&) = delete;
+  // 1 when the work has no measure block.
+  int GetEvntMeas(int64_t time, DWORD* m, DWORD* b, DWORD* t) const;
+
+ private:
+  CKadelWrk* m_wrk;
+};
+  bool m_measBlk = false;
+  std::vector<Beat> m_beats;  // in the block's order
+};
+
 class CKadelWrk : public CObject {
  public:
   CKadelWrk();

@@ -113,6 +113,8 @@ class CKadelWrkEvnt : public CObject {
   virtual void Set(_WRK_EVNT rec);
   virtual void SetMeas(int64_t time);
   virtual void SetMeas(DWORD m, DWORD b, DWORD t);
+  // The measure position as given; the time stays as it is.
+  void StoreMeas(DWORD m, DWORD b, DWORD t) { m_measStore.Set(m, b, t); }
   virtual void SetTime(int64_t time, int measFollows = 0);
   virtual void SetGateTime(int64_t gate) { m_gateTime = gate; }
   virtual void SetStatus(BYTE status) { m_status = status; }
