@@ -61,13 +61,20 @@ struct ArchiveMaps {
       return i;
     }
     DWORD Find(const void* p) const { return slots.empty() ? 0 : slots[Probe(p)].index; }
+    // The slot holding p, or the free one it takes, in a table with room for one more entry.
+    size_t Place(const void* p) {
+      if ((used + 1) * 4 > slots.size() * 3) Grow(std::max<size_t>(1024, slots.size() * 2));
+      return Probe(p);
+    }
+    // Enters p at the free slot Place gave it, while nothing else was entered since.
+    void Fill(size_t slot, const void* p, DWORD index) {
+      slots[slot] = {p, index};
+      ++used;
+    }
     // Keeps the index an entry already has.
     void Insert(const void* p, DWORD index) {
-      if ((used + 1) * 4 > slots.size() * 3) Grow(std::max<size_t>(1024, slots.size() * 2));
-      Slot& s = slots[Probe(p)];
-      if (s.p) return;
-      s = {p, index};
-      ++used;
+      const size_t slot = Place(p);
+      if (!slots[slot].p) Fill(slot, p, index);
     }
     // Room for n entries without growing.
     void Reserve(size_t n) {
@@ -359,8 +366,11 @@ void CArchive::WriteObject(const CObject* pOb) {
     *this << wNullTag;
     return;
   }
-  DWORD nObIndex = m_pMaps->store.Find(pOb);
-  if (nObIndex) {
+  // One walk of the index for a new object: the slot found free stays its own unless writing
+  // its class entered the class.
+  auto& store = m_pMaps->store;
+  size_t slot = store.Place(pOb);
+  if (DWORD nObIndex = store.slots[slot].index) {
     if (nObIndex < wBigObjectTag) {
       *this << static_cast<WORD>(nObIndex);
     } else {
@@ -369,9 +379,11 @@ void CArchive::WriteObject(const CObject* pOb) {
     }
     return;
   }
+  const size_t used = store.used;
   WriteClass(pOb->GetRuntimeClass());
+  if (store.used != used) slot = store.Place(pOb);
   CheckCount();
-  m_pMaps->store.Insert(pOb, m_nMapCount++);
+  store.Fill(slot, pOb, m_nMapCount++);
   const_cast<CObject*>(pOb)->Serialize(*this);
 }
 
