@@ -26,40 +26,55 @@ constexpr int kMaxObjectDepth = 1000;
 
 namespace zep::afx {
 struct ArchiveMaps {
-  // Storing: the index of every class and object written so far (0: not written). An open
-  // table probed linearly: one allocation for all entries rather than one each.
+  // Storing: the index of every class and object written so far (0: not written). One open
+  // table for all entries rather than a block each. Objects that lie in one 4 KB page of
+  // memory start in one run of 256 slots (4 KB of table), in address order, and pages are
+  // spread over the table: objects written in about the order they were made touch the table
+  // page by page instead of missing the cache once each. A page dense with small objects fills
+  // its run, so a taken slot is passed by growing steps (1, 2, 3, ...: every slot of a power
+  // of two is reached), which leaves a full run in a few steps instead of walking it.
   struct Index {
     struct Slot {
       const void* p;
       DWORD index;
     };
-    std::vector<Slot> slots;  // a power of two in size, or empty
+    std::vector<Slot> slots;  // a power of two in size (at least kRun), or empty
     size_t used = 0;
 
+    static constexpr unsigned kPageBits = 12;
+    static constexpr unsigned kGrainBits = 4;  // heap blocks lie at least 16 bytes apart
+    static constexpr size_t kRun = size_t{1} << (kPageBits - kGrainBits);
+
     static size_t Hash(const void* p) {
-      auto x = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(p));
+      const auto a = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(p));
+      uint64_t x = a >> kPageBits;
       x ^= x >> 33;
       x *= 0xFF51AFD7ED558CCDull;
       x ^= x >> 33;
-      return static_cast<size_t>(x);
+      return static_cast<size_t>(x * kRun + ((a >> kGrainBits) & (kRun - 1)));
     }
-    DWORD Find(const void* p) const {
-      if (slots.empty()) return 0;
+    // The slot holding p, or the free slot where it belongs; slots is not empty and never full.
+    size_t Probe(const void* p) const {
       const size_t mask = slots.size() - 1;
-      for (size_t i = Hash(p) & mask;; i = (i + 1) & mask) {
-        if (slots[i].p == p) return slots[i].index;
-        if (!slots[i].p) return 0;
-      }
+      size_t i = Hash(p) & mask;
+      for (size_t step = 1; slots[i].p && slots[i].p != p; ++step) i = (i + step) & mask;
+      return i;
+    }
+    DWORD Find(const void* p) const { return slots.empty() ? 0 : slots[Probe(p)].index; }
+    // The slot holding p, or the free one it takes, in a table with room for one more entry.
+    size_t Place(const void* p) {
+      if ((used + 1) * 4 > slots.size() * 3) Grow(std::max<size_t>(1024, slots.size() * 2));
+      return Probe(p);
+    }
+    // Enters p at the free slot Place gave it, while nothing else was entered since.
+    void Fill(size_t slot, const void* p, DWORD index) {
+      slots[slot] = {p, index};
+      ++used;
     }
     // Keeps the index an entry already has.
     void Insert(const void* p, DWORD index) {
-      if ((used + 1) * 4 > slots.size() * 3) Grow(std::max<size_t>(1024, slots.size() * 2));
-      const size_t mask = slots.size() - 1;
-      size_t i = Hash(p) & mask;
-      for (; slots[i].p; i = (i + 1) & mask)
-        if (slots[i].p == p) return;
-      slots[i] = {p, index};
-      ++used;
+      const size_t slot = Place(p);
+      if (!slots[slot].p) Fill(slot, p, index);
     }
     // Room for n entries without growing.
     void Reserve(size_t n) {
@@ -70,13 +85,8 @@ struct ArchiveMaps {
     void Grow(size_t size) {
       std::vector<Slot> old(size, Slot{nullptr, 0});
       old.swap(slots);
-      const size_t mask = size - 1;
-      for (const Slot& s : old) {
-        if (!s.p) continue;
-        size_t i = Hash(s.p) & mask;
-        while (slots[i].p) i = (i + 1) & mask;
-        slots[i] = s;
-      }
+      for (const Slot& s : old)
+        if (s.p) slots[Probe(s.p)] = s;
     }
   } store;
   // Storing: the class written last and its index, as objects of one class tend to follow
@@ -356,8 +366,11 @@ void CArchive::WriteObject(const CObject* pOb) {
     *this << wNullTag;
     return;
   }
-  DWORD nObIndex = m_pMaps->store.Find(pOb);
-  if (nObIndex) {
+  // One walk of the index for a new object: the slot found free stays its own unless writing
+  // its class entered the class.
+  auto& store = m_pMaps->store;
+  size_t slot = store.Place(pOb);
+  if (DWORD nObIndex = store.slots[slot].index) {
     if (nObIndex < wBigObjectTag) {
       *this << static_cast<WORD>(nObIndex);
     } else {
@@ -366,9 +379,11 @@ void CArchive::WriteObject(const CObject* pOb) {
     }
     return;
   }
+  const size_t used = store.used;
   WriteClass(pOb->GetRuntimeClass());
+  if (store.used != used) slot = store.Place(pOb);
   CheckCount();
-  m_pMaps->store.Insert(pOb, m_nMapCount++);
+  store.Fill(slot, pOb, m_nMapCount++);
   const_cast<CObject*>(pOb)->Serialize(*this);
 }
 

@@ -367,6 +367,67 @@ TEST(ArchiveObjects, IndexesFrom7FFFUseTheLongForm) {
   }, 512);
 }
 
+// Objects packed side by side share a page of memory and so a run of the written-object
+// index; each must still get its own index, and a later reference the index it was given,
+// whatever the order they are written in and however large the index starts.
+TEST(ArchiveObjects, PackedObjectsKeepTheirOwnIndexes) {
+  constexpr int kCount = 20000;
+  std::vector<CTiny> packed(kCount), other(kCount / 4);
+  std::vector<std::unique_ptr<CTiny>> heap;
+  for (int i = 0; i < kCount; ++i) {
+    packed[i].n = static_cast<WORD>(i);
+    heap.push_back(std::make_unique<CTiny>());
+    heap.back()->n = static_cast<WORD>(i);
+  }
+  for (size_t i = 0; i < other.size(); ++i) other[i].n = static_cast<WORD>(0x8000 + i);
+
+  auto all = [](std::vector<CTiny>& v) {
+    std::vector<const CObject*> out;
+    for (CTiny& t : v) out.push_back(&t);
+    return out;
+  };
+  std::vector<const CObject*> reversed = all(packed);
+  std::reverse(reversed.begin(), reversed.end());
+  std::vector<const CObject*> strided;
+  for (int i = 0; i < kCount; ++i) strided.push_back(&packed[(i * 7919) % kCount]);
+  std::vector<const CObject*> interleaved;
+  for (size_t i = 0; i < packed.size(); ++i) {
+    interleaved.push_back(&packed[i]);
+    if (i % 4 == 0) interleaved.push_back(&other[i / 4]);
+  }
+  std::vector<const CObject*> separate;
+  for (auto& t : heap) separate.push_back(t.get());
+
+  const std::vector<const CObject*> made = all(packed);
+  const struct {
+    const char* name;
+    const std::vector<const CObject*>& order;
+  } cases[] = {{"made order", made},
+               {"reversed", reversed},
+               {"strided", strided},
+               {"two arrays interleaved", interleaved},
+               {"separate blocks", separate}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ByteBuilder want;
+    want.newClass(1, "CTiny").u16(static_cast<const CTiny*>(c.order[0])->n);
+    for (size_t i = 1; i < c.order.size(); ++i)
+      want.u16(0x8001).u16(static_cast<const CTiny*>(c.order[i])->n);
+    // Written again, last first: each is named by the index it was given (class 1, then 2 ..).
+    for (size_t i = c.order.size(); i-- > 0;) want.u16(static_cast<unsigned>(i + 2));
+    for (UINT hashSize : {0u, 2053u, 1u << 17}) {
+      SCOPED_TRACE(hashSize);
+      Bytes got = Store([&](CArchive& ar) {
+        if (hashSize) ar.SetStoreParams(hashSize);
+        for (const CObject* ob : c.order) ar << ob;
+        for (size_t i = c.order.size(); i-- > 0;) ar << c.order[i];
+      });
+      ASSERT_EQ(got.size(), want.b.size());
+      EXPECT_TRUE(got == want.b);
+    }
+  }
+}
+
 TEST(ArchiveObjects, SerializeClassWritesTheClassAlone) {
   Bytes want = ByteBuilder().newClass(1, "CTiny").u16(0x8001).b;
   EXPECT_EQ(Store([](CArchive& ar) {
