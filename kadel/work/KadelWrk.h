@@ -229,9 +229,6 @@ class CKadelWrkBeats {
  private:
   CKadelWrk* m_wrk;
 };
-  bool m_measBlk = false;
-  std::vector<Beat> m_beats;  // in the block's order
-};
 
 class CKadelWrk : public CObject {
  public:
