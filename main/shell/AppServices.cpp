@@ -100,8 +100,6 @@ BOOL CAppServices::StoreThruProfile(const DWORD thru[3]) {
   return TRUE;
 }
 
-void CAppServices::GetStepSettings(StepSettings* out) const { *out = {960, 960, 100, 64}; }
-
 const DWORD* CAppServices::FindSoftSynthChannels(DWORD id) {
   auto it = m_softSynths.find(id);
   return it == m_softSynths.end() || it->second.size() < 64 ? nullptr : it->second.data();

@@ -11,7 +11,6 @@
 
 #include "main/host/HostApp.h"
 #include "main/host/PluginEnumrater.h"
-#include "main/host/record/MidiRecorder.h"  // StepSettings
 #include "main/shell/WaveFileMap.h"
 #include "main/song/PortMap.h"
 #include "main/song/SongApp.h"
@@ -39,8 +38,6 @@ class CAppServices : public ISongApp, public IHostApp {
   HRESULT GetEffectInfo(int index, MPEFFECTINFO* out, DWORD flags) override;
   BOOL StoreThruProfile(const DWORD thru[3]) override;
   std::string GetApplicationName() override { return "Zep"; }
-  // Without a note palette: 960, 960, 100, 64.
-  virtual void GetStepSettings(StepSettings* out) const;
   DWORD m_thruProfile[3] = {};
 
   CMidiPortMap* GetMidiPortMap(bool output) override { return output ? &m_midiOut : &m_midiIn; }

@@ -1,6 +1,6 @@
-// What the song document reads of the application: its port maps and the soft-synth channel
-// settings of the system store. The application object installs itself; without one a song
-// starts with empty port maps.
+// What the song document reads of the application: its port maps, the soft-synth channel
+// settings of the system store and the step settings its step recorders enter notes with. The
+// application object installs itself; without one a song starts with empty port maps.
 #pragma once
 
 #include <vector>
@@ -11,6 +11,14 @@ class CMidiPortMap;
 class CAudioPortMap;
 struct IPlugScan;
 struct AppTransportProfile;
+
+// Note length and step of step recording, with the velocities of the step settings.
+struct StepSettings {
+  int length = 960;
+  int step = 960;
+  BYTE velocity = 100;
+  BYTE releaseVelocity = 64;
+};
 
 class ISongApp {
  public:
@@ -41,6 +49,9 @@ class ISongApp {
     return def;
   }
   virtual void WriteProfileValue(const char* section, const char* key, int value) { (void)section, (void)key, (void)value; }
+  // The step settings of step recording, asked before every chord; without a note palette the
+  // defaults (960, 960, 100, 64).
+  virtual void GetStepSettings(StepSettings* out) const { *out = StepSettings(); }
 
  protected:
   ~ISongApp() = default;

@@ -39,7 +39,12 @@ int CBrevanoDoc::StartRecording() {
     PostToMainWindow(WM_DOC_COMMAND, 4019, 0);
     return 0;
   }
-  CMidiRecorder* midi = CreateMidiRecorder(this);
+  // Step recorders ask the application for the step settings before every chord.
+  CMidiRecorder* midi = CreateMidiRecorder(this, [] {
+    StepSettings steps;
+    if (const ISongApp* app = GetSongApp()) app->GetStepSettings(&steps);
+    return steps;
+  });
   if (!midi) return 0;
   m_recorder = midi;
   AudioStreamClient* audio = m_rt->audio;

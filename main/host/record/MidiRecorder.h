@@ -8,6 +8,7 @@
 #include <mutex>
 #include <vector>
 
+#include "main/song/SongApp.h"  // StepSettings
 #include "main/song/SongEvent.h"
 #include "main/song/SongRecorder.h"
 
@@ -24,14 +25,6 @@ struct RecordTarget {
   DWORD port = 0;
   DWORD channel = 0;  // above 15: every channel
   DWORD record = 0;
-};
-
-// Note length and step of step recording, with the velocities of the step settings.
-struct StepSettings {
-  int length = 960;
-  int step = 960;
-  BYTE velocity = 100;
-  BYTE releaseVelocity = 64;
 };
 
 class CMidiRecorder : public ISongRecorder {

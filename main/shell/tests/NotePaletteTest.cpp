@@ -8,6 +8,9 @@
 
 #include "main/shell/fixtures/FakeNotePalette.h"
 #include "main/shell/tests/ShellFixture.h"
+#include "main/song/SongList.h"
+#include "main/song/Track.h"
+#include "platform/media/midi/EngineRecords.h"
 #include "platform/com/Com.h"
 #include "platform/win32/Registry.h"
 
@@ -48,6 +51,16 @@ class NotePaletteTest : public ShellTest {
     rs.mode = recordMode;
     f->GetSong()->SetRecordSettings(rs);
     f->SendMessage(WM_DOC_NOTIFY, 7, static_cast<LPARAM>(bits));
+  }
+  // The palette's choice as its notification brings it: `code` holds the dotted and tuplet bytes,
+  // `value` the note value, gate percentage, dynamics and velocity bytes.
+  static void PaletteChoice(CMainFrame* f, DWORD code, DWORD value) {
+    tagMPNOTIFY record;
+    InitNotifyRecord(&record);
+    record.kind = MPNOTIFY_NOTEPALETTE;
+    record.code = code;
+    record.value = value;
+    f->SetNotePaletteState(record);
   }
   static int Enabled(CMainFrame* f, UINT id) {
     UpdateProbe probe;
@@ -246,14 +259,74 @@ TEST_F(NotePaletteTest, TheApplicationsStepInputIsTheMainWindowsStepNote) {
   EXPECT_EQ(input(), (std::vector<int>{960, 960, 100}));  // no palette yet
   Transport(f, 1, 3);
   ASSERT_NE(f->GetNotePalette(), nullptr);
-  tagMPNOTIFY record;
-  InitNotifyRecord(&record);
-  record.kind = MPNOTIFY_NOTEPALETTE;
-  record.code = 1;                                       // dotted, no tuplet byte
-  record.value = (90u << 8 | 3) << 16 | 50u << 8 | 3;    // velocity 90, gate 50 %, an eighth
-  f->SetNotePaletteState(record);
+  PaletteChoice(f, 1, (90u << 8 | 3) << 16 | 50u << 8 | 3);  // dotted eighth, gate 50 %, velocity 90
   EXPECT_EQ(input(), (std::vector<int>{720, 360, 90}));  // a dotted eighth held for half of it
   // The recorder's length is the gate, its step the note's length.
   EXPECT_EQ(settings(), (std::vector<int>{360, 720, 90, 64}));
   Transport(f, 1, 0);
+}
+
+TEST_F(NotePaletteTest, AStepRecordingSongEntersItsNotesWithTheApplicationsStepNote) {
+  Register(FakeClass());
+  CMainFrame* f = NewSong();
+  ASSERT_NE(f, nullptr);
+  CBrevanoDoc* song = f->GetSong();
+  POSITION track = nullptr;  // the first MIDI track, after the conductor track
+  for (POSITION p = song->Tracks().GetHeadPosition(); p && !track;) {
+    POSITION here = p;
+    if (SongList<CTrack>::GetNext(p)->m_data.type == TRACK_MIDI && here != song->GetConductorTrack()) track = here;
+  }
+  ASSERT_NE(track, nullptr);
+  song->SetCurrentTrack(track);
+  CBrevanoDoc::RecordSettings rs = song->GetRecordSettings();
+  rs.mode = 1;  // step
+  rs.type = 0;
+  rs.keyboardVelocity = FALSE;  // the step note's velocities, not the keys'
+  song->SetRecordSettings(rs);
+  ASSERT_EQ(song->StartRecording(), 1);
+  Transport(f, 1, 3);
+  ASSERT_NE(f->GetNotePalette(), nullptr);
+
+  auto key = [song](BYTE status, BYTE note, BYTE velocity) {
+    MidiEventRecord r{};
+    r.status = status;
+    r.data1 = note;
+    r.data2 = velocity;
+    ASSERT_EQ(song->RecordInputEvent(&r), 1);
+    song->DeliverRecordInput();
+  };
+  // Each chord is entered with the palette's choice at that moment.
+  const struct {
+    DWORD code, value;
+    BYTE note;
+    int start, length, velocity, next;
+  } chords[] = {
+      {1, (90u << 8 | 3) << 16 | 50u << 8 | 3, 60, 0, 360, 90, 720},            // dotted eighth, gate 50 %
+      {0xFF00, (70u << 8 | 3) << 16 | 100u << 8 | 2, 64, 720, 960, 70, 1680},  // quarter, gate 100 %
+  };
+  for (const auto& c : chords) {
+    PaletteChoice(f, c.code, c.value);
+    key(0x90, c.note, 127);
+    key(0x80, c.note, 10);
+    EXPECT_EQ(song->GetStepPosition(), c.next) << int(c.note);
+  }
+  song->StopRecording();
+  Transport(f, 1, 0);
+
+  std::vector<std::vector<int>> seen;  // start, note, length, velocity, release velocity
+  BlockData b;
+  for (POSITION p = song->GetFirstBlockPosition(track); p;) {
+    POSITION block = p;
+    ASSERT_TRUE(song->GetNextBlockData(track, &p, &b));
+    for (POSITION e = song->GetFirstEventPosition(track, block); e;) {
+      SongEventData ev;
+      song->GetNextEvent(track, block, &e, &ev, FALSE);
+      if (ev.kind == EVK_NOTE) seen.push_back({b.start + ev.time, ev.bytes[0], ev.value, ev.bytes[1], ev.bytes[2]});
+    }
+  }
+  ASSERT_EQ(seen.size(), std::size(chords));
+  for (size_t i = 0; i < seen.size(); ++i) {
+    const auto& c = chords[i];
+    EXPECT_EQ(seen[i], (std::vector<int>{c.start, c.note, c.length, c.velocity, 64})) << i;
+  }
 }
