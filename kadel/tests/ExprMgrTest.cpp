@@ -213,8 +213,9 @@ TEST(KadelExpBlk, LaterPassesMeetEveryKindWithWorkInThemAfterAnyChangeOfTheList)
     if (c.change == 2) sorted.GetEvntListPtr()->AddHead(new Recording(&sorted, 6));
     if (c.change == 3) {
       POSITION at = sorted.GetPos(2);
-      delete sorted.GetPtrByPos(at);
+      CKadelExpEvnt* gone = sorted.GetPtrByPos(at);
       sorted.Remove(at);
+      delete gone;
     }
     g_log.clear();
     EXPECT_EQ(sorted.ConvToWrkCombine(), 0) << c.name;
