@@ -35,13 +35,18 @@ void Ids(CMenu* menu, std::vector<UINT>* out) {
   }
 }
 
+// A popup menu the test makes and frees again (a CMenu leaves its menu alone when it goes).
+struct PopupMenu : CMenu {
+  PopupMenu() { CreatePopupMenu(); }
+  ~PopupMenu() override { DestroyMenu(); }
+};
+
 using PluginMenusTest = ShellTest;
 
 TEST_F(PluginMenusTest, VstSubmenuByFolderUpToTheLastVstCommand) {
   FakePlugScan scan;
   FillFakeVst(scan, 400);
-  CMenu target;
-  target.CreatePopupMenu();
+  PopupMenu target;
   target.AppendMenu(MF_STRING, 1, "existing");
   ASSERT_TRUE(CVstMenuBuilder(&scan, &target).Build());
   EXPECT_EQ(Text(&target, 0), "&VST");
@@ -69,22 +74,19 @@ TEST_F(PluginMenusTest, VstSubmenuByFolderUpToTheLastVstCommand) {
 TEST_F(PluginMenusTest, SkippedItemsKeepTheirNumbersAndAnEmptyListStillMakesTheMenu) {
   FakePlugScan scan;
   scan.vst = {{"Plain", "plain.so"}, {"Off", "off.so", 0x02}, {"Instrument", "inst.so", 0x08}, {"Other", "o.so", 0x01, 4}};
-  CMenu target;
-  target.CreatePopupMenu();
+  PopupMenu target;
   ASSERT_TRUE(CVstMenuBuilder(&scan, &target).Build());
   std::vector<UINT> ids;
   Ids(target.GetSubMenu(0), &ids);
   EXPECT_EQ(ids, (std::vector<UINT>{ID_VST_FIRST, ID_VST_FIRST + 2}));
 
   FakePlugScan none;
-  CMenu empty;
-  empty.CreatePopupMenu();
+  PopupMenu empty;
   ASSERT_TRUE(CVstMenuBuilder(&none, &empty).Build());
   ASSERT_EQ(empty.GetMenuItemCount(), 1);
   EXPECT_EQ(empty.GetSubMenu(0)->GetMenuItemCount(), 0);
   none.failCount = true;
-  CMenu untouched;
-  untouched.CreatePopupMenu();
+  PopupMenu untouched;
   EXPECT_FALSE(CVstMenuBuilder(&none, &untouched).Build());
   EXPECT_FALSE(CVstMenuBuilder(nullptr, &untouched).Build());
   EXPECT_EQ(untouched.GetMenuItemCount(), 0);
@@ -92,8 +94,7 @@ TEST_F(PluginMenusTest, SkippedItemsKeepTheirNumbersAndAnEmptyListStillMakesTheM
 
 TEST_F(PluginMenusTest, EffectsWithANegativeFlagsWordStandOutsideTheDmoPopup) {
   FakePlugScan scan;
-  CMenu effects;
-  effects.CreatePopupMenu();
+  PopupMenu effects;
   effects.AppendMenu(MF_STRING, 33120, "(none)");
   FillEffectMenu(&effects, {{"Chorus", 0x1}, {"Native", 0x80000001}, {"Echo", 0x9}}, &scan);
   ASSERT_EQ(effects.GetMenuItemCount(), 3);
@@ -154,8 +155,7 @@ TEST_F(PluginMenusTest, ViewMenuPluginItemsFromTheRegistry) {
   while (list->GetCount() < 131) add("Late", 0x12, 1);  // index 130: beyond 627
   CMainFrame* f = NewSong();
   ASSERT_NE(f, nullptr);
-  CMenu view;
-  view.CreatePopupMenu();
+  PopupMenu view;
   view.AppendMenu(MF_STRING, 59392, "&Toolbar");
   const int n = f->BuildPluginMenu(&view, true, 0, 0);
   const UINT base = static_cast<UINT>(had);
@@ -170,8 +170,7 @@ TEST_F(PluginMenusTest, ViewMenuPluginItemsFromTheRegistry) {
   Ids(&view, &ids);
   for (UINT id : ids) EXPECT_FALSE(id > 627 && id < 650) << id;  // index 128 and later: no window item
   EXPECT_EQ(view.GetMenuItemCount(), n + 1);
-  CMenu other;
-  other.CreatePopupMenu();
+  PopupMenu other;
   EXPECT_EQ(f->BuildPluginMenu(&other, false, -1, 0), 1);
   EXPECT_EQ(Text(&other, 0), "Foreign");
   // The registry list is the program's: the test's entries go.
