@@ -315,7 +315,7 @@ int CKadelDatWrkBlk::Load(CArchive* ar, CKadelWrkBlk* blk) {
   const bool measure = wrk && wrk->GetMeasBlk() == blk;
   // Another block's events leave the measure block as it is: its beats are read once.
   const bool beatsFollow = wrk && wrk->GetMeasBlk() && !measure;
-  const CKadelWrkBeats beats(beatsFollow ? wrk : nullptr);
+  const CKadelMeasHold beats(beatsFollow ? wrk : nullptr);
   while (consumed < length) {
     int64_t no = 0, delta = 0;
     if (!ReadVarLen(ar, &no, &consumed) || !ReadVarLen(ar, &delta, &consumed)) return 1;

@@ -26,28 +26,6 @@ bool WalkLevel(IMPEventList* list, MPOBJECTID& ids, int level, DWORD filter, Rec
   return true;
 }
 
-// Holds a root's measure table from the first track after the conductor on: the measure block
-// is complete then, and the events of the other tracks never go into it.
-class MeasMapHold {
- public:
-  explicit MeasMapHold(CKadelWrk* wrk) : m_wrk(wrk) {}
-  MeasMapHold(const MeasMapHold&) = delete;
-  MeasMapHold& operator=(const MeasMapHold&) = delete;
-  ~MeasMapHold() { Release(); }
-  void Hold() {
-    if (!m_held) m_wrk->HoldMeasMap();
-    m_held = true;
-  }
-  void Release() {
-    if (m_held) m_wrk->ReleaseMeasMap();
-    m_held = false;
-  }
-
- private:
-  CKadelWrk* m_wrk;
-  bool m_held = false;
-};
-
 }  // namespace
 
 int CKadelEditorUtil::CreateWrkBlk(CKadelWrk* wrk) {
@@ -128,7 +106,9 @@ int CKadelEditorUtil::ConvWrk_ch(IMPEventList* list, IMPClientServices* services
   int result = 1;
   bool failed = false;
   bool conductor = true;
-  MeasMapHold measures(wrk);
+  // The measure table is held from the first track after the conductor on: the measure block
+  // is complete then, and the events of the other tracks never go into it.
+  CKadelMeasHold measures(wrk, false);
   MPOBJECTID ids{};
   _MPTRACKINFO t{};
   const bool walked = WalkLevel(list, ids, MPLEVEL_TRACK, 2, t, [&] {

@@ -334,7 +334,7 @@ TEST(KadelWrkMeasures, BeatsReadOnceGiveWhatTheMeasureBlockGives) {
       ASSERT_EQ(w.wrk.GetEvntMeas(t, &m, &b, &k), 0);
       walk.push_back({m, b, k});
     }
-    const CKadelWrkBeats beats(&w.wrk);
+    const CKadelMeasHold beats(&w.wrk);
     for (size_t i = 0; i < times.size(); ++i) {
       DWORD m2 = 9, b2 = 9, k2 = 9;
       ASSERT_EQ(beats.GetEvntMeas(times[i], &m2, &b2, &k2), 0);
@@ -344,7 +344,7 @@ TEST(KadelWrkMeasures, BeatsReadOnceGiveWhatTheMeasureBlockGives) {
   // Off the beat, worked by hand: the 3/4 event lies at 3840 and reads 2/3/300.
   Work w;
   setups[4].build(w);
-  const CKadelWrkBeats beats(&w.wrk);
+  const CKadelMeasHold beats(&w.wrk);
   struct Want {
     int64_t time;
     DWORD m, b, t;
@@ -356,8 +356,8 @@ TEST(KadelWrkMeasures, BeatsReadOnceGiveWhatTheMeasureBlockGives) {
   }
   CKadelWrk none;
   DWORD m;
-  EXPECT_EQ(CKadelWrkBeats(&none).GetEvntMeas(0, &m, nullptr, nullptr), 1);
-  EXPECT_EQ(CKadelWrkBeats(nullptr).GetEvntMeas(0, &m, nullptr, nullptr), 1);
+  EXPECT_EQ(CKadelMeasHold(&none).GetEvntMeas(0, &m, nullptr, nullptr), 1);
+  EXPECT_EQ(CKadelMeasHold(nullptr).GetEvntMeas(0, &m, nullptr, nullptr), 1);
 }
 
 // ---- conductor lists ----

@@ -572,14 +572,20 @@ int CKadelWrk::UsedPortCh(DWORD port, DWORD ch) {
   return 0;
 }
 
-CKadelWrkBeats::CKadelWrkBeats(CKadelWrk* wrk) : m_wrk(wrk && wrk->GetMeasBlk() ? wrk : nullptr) {
-  if (m_wrk) m_wrk->HoldMeasMap();
+CKadelMeasHold::CKadelMeasHold(CKadelWrk* wrk, bool now) : m_wrk(wrk) {
+  if (now) Hold();
 }
 
-CKadelWrkBeats::~CKadelWrkBeats() {
-  if (m_wrk) m_wrk->ReleaseMeasMap();
+void CKadelMeasHold::Hold() {
+  if (m_wrk && !m_held) m_wrk->HoldMeasMap();
+  m_held = m_wrk != nullptr;
 }
 
-int CKadelWrkBeats::GetEvntMeas(int64_t time, DWORD* m, DWORD* b, DWORD* t) const {
+void CKadelMeasHold::Release() {
+  if (m_held) m_wrk->ReleaseMeasMap();
+  m_held = false;
+}
+
+int CKadelMeasHold::GetEvntMeas(int64_t time, DWORD* m, DWORD* b, DWORD* t) const {
   return m_wrk ? m_wrk->GetEvntMeas(time, m, b, t) : 1;
 }

@@ -214,20 +214,24 @@ class CKadelWrkTrk : public CObject {
   DWORD m_midiTrkNo;
 };
 
-// A hold on a work's measure table for as long as it lives, for converting many times to
-// measure positions while the measure block stays as it is (a load of the other blocks).
-// Gives what the work's GetEvntMeas gives.
-class CKadelWrkBeats {
+// A hold on a work's measure table: while it holds, the work answers GetEvntMeas from its
+// table of beats instead of walking the measure block, so the block must stay as it is (a load
+// of the other blocks, a read of the tracks after the conductor). Released when it goes.
+class CKadelMeasHold {
  public:
-  explicit CKadelWrkBeats(CKadelWrk* wrk);
-  ~CKadelWrkBeats();
-  CKadelWrkBeats(const CKadelWrkBeats&) = delete;
-  CKadelWrkBeats& operator=(const CKadelWrkBeats&) = delete;
-  // 1 when the work has no measure block.
+  // Holds at once unless `now` is false; then Hold() starts it.
+  explicit CKadelMeasHold(CKadelWrk* wrk, bool now = true);
+  ~CKadelMeasHold() { Release(); }
+  CKadelMeasHold(const CKadelMeasHold&) = delete;
+  CKadelMeasHold& operator=(const CKadelMeasHold&) = delete;
+  void Hold();
+  void Release();
+  // The work's answer; 1 without a work or when it has no measure block.
   int GetEvntMeas(int64_t time, DWORD* m, DWORD* b, DWORD* t) const;
 
  private:
   CKadelWrk* m_wrk;
+  bool m_held = false;
 };
 
 class CKadelWrk : public CObject {
