@@ -323,6 +323,7 @@ int CKadelDatWrkBlk::Load(CArchive* ar, CKadelWrkBlk* blk) {
     auto* e = new CKadelWrkEvnt(blk, static_cast<DWORD>(no));
     time += delta;
     e->SetTime(time, 0);
+    const int maxNo = wrk ? wrk->GetMaxEvntNo() : 0;
     if (measure) blk->AddTail(e, 1);
     if (beatsFollow) {
       // The measure position follows the time read, which stays as it is.
@@ -339,7 +340,14 @@ int CKadelDatWrkBlk::Load(CArchive* ar, CKadelWrkBlk* blk) {
     const bool prefix = !failed && r.IsChPref(&port, &ch);
     r.SetWrkEvnt(nullptr, 0);
     if (failed || prefix) {
-      if (measure) blk->Remove(e, nullptr);
+      if (measure) {
+        blk->Remove(e, nullptr);
+        // The channel prefix is the track's, never an event: its number is handed out afresh
+        // by every save, so it must neither stay taken nor push the numbers made later.
+        CKadelWrkEvnt* linked = nullptr;
+        if (wrk->GetEvntPos(e->GetEvntNo(), &linked) == 0 && linked == e) wrk->DeleteEvntPos(e);
+        wrk->RestoreMaxEvntNo(maxNo);
+      }
       delete e;
       if (failed) return 1;
       if (CKadelWrkTrk* trk = blk->GetOwner()) {

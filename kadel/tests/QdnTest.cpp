@@ -367,6 +367,36 @@ TEST(Qdn, AFarEventNumberTakesNoRoomForTheNumbersBelowIt) {
   EXPECT_EQ(Save(again), once);
 }
 
+// The channel prefix is numbered afresh by every save. Read back, in the measure block or in
+// another, it leaves the numbering as it found it, so the data saves to the same bytes again.
+TEST(Qdn, AChannelPrefixLeavesTheEventNumbersAsTheyWere) {
+  struct Case {
+    const char* name;
+    BYTE number;    // the prefix record's event number
+    size_t at;      // where the record goes
+    size_t length;  // the block length byte to raise
+  };
+  const Case cases[] = {{"measure block, a far number", 50, 36, 35},
+                        {"measure block, the next free number", 6, 36, 35},
+                        {"measure block, after its meter", 6, 45, 35},
+                        {"another block, after its own", 6, 69, 62}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bytes b = kGolden;
+    const BYTE prefix[] = {c.number, 0, 0xFF, 0x20, 1, 0x03};
+    b.insert(b.begin() + static_cast<std::ptrdiff_t>(c.at), prefix, prefix + 6);
+    b[c.length] += 6;
+    CKadelWrk w;
+    ASSERT_EQ(Load(b, w), 0);
+    EXPECT_EQ(w.GetFreeEvntNo(), 6u);
+    const Bytes once = Save(w);
+    CKadelWrk again;
+    ASSERT_EQ(Load(once, again), 0);
+    EXPECT_EQ(again.GetFreeEvntNo(), 6u);
+    EXPECT_EQ(Save(again), once);
+  }
+}
+
 TEST(Qdn, NoTracksAndEmptyBlocks) {
   CKadelWrk none;
   const Bytes head = Save(none);

@@ -329,6 +329,11 @@ class CKadelWrk : public CObject {
   virtual int GetEvntPos(DWORD no, CKadelWrkEvnt** e, CKadelWrkEvnt** ref);
   virtual DWORD GetFreeEvntNo() const;
   virtual DWORD GetFreeEvntNo(DWORD no) const;
+  // The highest number registered so far, and giving it back: an event registered only to be
+  // taken out again at once (a record that turns out to be no event of the block) leaves the
+  // numbering as it found it.
+  int GetMaxEvntNo() const { return m_maxEvntNo; }
+  void RestoreMaxEvntNo(int no) { m_maxEvntNo = no; }
   virtual int ResetAllEvntPos();
   // The event of a number through the tree; with treeOnly 0 falling back to the entry's link.
   virtual CKadelWrkEvnt* GetEvntOf(DWORD no, int treeOnly) const;

@@ -107,9 +107,16 @@ class ProbeDialog : public CWindowListDlg {
     modalSeen = App().IsModalDialogActive();
     songBefore = App().GetActiveSong();
     ::SendMessage(m_window, WM_ACTIVATE, WA_ACTIVE, 0);
-    AfxPumpPending();
+    // The X server hands the focus over when it gets round to it: wait for it to settle.
+    const DWORD end = GetTickCount() + 2000;
+    do {
+      AfxPumpPending();
+      dialogForward = ::GetForegroundWindow() == m_hWnd || ::GetActiveWindow() == m_hWnd;
+      if (dialogForward) break;
+      Sleep(10);
+    } while (GetTickCount() < end);
+    windowActive = ::GetActiveWindow() == m_window;
     songAfter = App().GetActiveSong();
-    dialogForward = ::GetForegroundWindow() == m_hWnd || ::GetActiveWindow() == m_hWnd;
     EndDialog(IDOK);
     return TRUE;
   }
@@ -118,6 +125,7 @@ class ProbeDialog : public CWindowListDlg {
   CBrevanoDoc* songBefore = nullptr;
   CBrevanoDoc* songAfter = nullptr;
   bool dialogForward = false;
+  bool windowActive = false;
 };
 
 TEST_F(FrameActivationTest, WhileADialogWaitsAPluginWindowOnlyComesUpBehindIt) {
@@ -131,6 +139,7 @@ TEST_F(FrameActivationTest, WhileADialogWaitsAPluginWindowOnlyComesUpBehindIt) {
   EXPECT_EQ(dialog.songBefore, second->GetSong());
   EXPECT_EQ(dialog.songAfter, second->GetSong());
   EXPECT_TRUE(dialog.dialogForward);
+  EXPECT_FALSE(dialog.windowActive);
   // With the dialog gone, the same activation makes the window's song the active one.
   Settle();
   window->SendMessage(WM_ACTIVATE, WA_ACTIVE, 0);
