@@ -397,6 +397,43 @@ TEST(Qdn, AChannelPrefixLeavesTheEventNumbersAsTheyWere) {
   }
 }
 
+// A beat event that says no meter, one of no beats or one too short to hold its data, is
+// passed over by every conversion between times and positions: the events after it keep the
+// times read, and the file saves to the same bytes again.
+TEST(Qdn, ABeatEventWithoutAMeterLeavesTheTimesAfterItAsRead) {
+  struct Case {
+    const char* name;
+    BYTE numerator, denominator;  // the measure block's first meter
+    std::vector<BYTE> beat;       // a record at 2020 ticks: number 7, its time, the event
+    int64_t after;                // the time of the record 480 ticks after it
+  };
+  const Case cases[] = {
+      {"a meter of no beats", 4, 2, {7, 0x8F, 0x64, 0xFF, 0x58, 4, 0, 0, 24, 8}, 2500},
+      {"a meter of two bytes under 6/8", 6, 3, {7, 0x8F, 0x64, 0xFF, 0x58, 2, 3, 2}, 2500},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bytes b = kGolden;
+    b[41] = c.numerator;
+    b[42] = c.denominator;
+    Bytes records = c.beat;
+    records.insert(records.end(), {8, 0x83, 0x60, 0xFF, 0x2F, 0});
+    b.insert(b.begin() + 45, records.begin(), records.end());
+    b[35] = static_cast<BYTE>(9 + records.size());
+    CKadelWrk w;
+    ASSERT_EQ(Load(b, w), 0);
+    CKadelWrkBlk* meas = w.GetMeasBlk();
+    ASSERT_NE(meas, nullptr);
+    ASSERT_EQ(meas->GetCount(), 3);
+    EXPECT_EQ(meas->GetEvntList()->GetTail()->GetTime(), c.after);
+    const Bytes once = Save(w);
+    CKadelWrk again;
+    ASSERT_EQ(Load(once, again), 0);
+    EXPECT_EQ(again.GetMeasBlk()->GetEvntList()->GetTail()->GetTime(), c.after);
+    EXPECT_EQ(Save(again), once);
+  }
+}
+
 TEST(Qdn, NoTracksAndEmptyBlocks) {
   CKadelWrk none;
   const Bytes head = Save(none);

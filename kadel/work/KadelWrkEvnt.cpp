@@ -241,16 +241,21 @@ int CKadelWrkEvnt::CalcEvntTime(POSITION& pos) {
     if (!e) continue;
     int64_t beatTime = 0;
     DWORD numerator = 4, q = 480, m0 = 1, b0 = 1, t0 = 0;
-    if (CKadelWrkEvnt* beat = GetPrevBeatEvnt(mb, here)) {
-      beatTime = beat->GetTime();
+    // A beat event too short to hold its meter, or one of no beats, is passed over as the
+    // conversions from time to position pass it over, so that a position and its time agree.
+    CKadelWrkEvnt* beat = GetPrevBeatEvnt(mb, here);
+    for (BYTE n = 0, d = 4; beat; beat = GetPrevBeatEvnt(mb, beat->m_pos ? beat->m_pos : mb->Find(beat))) {
       BYTE* data = nullptr;
       BYTE type = 0;
-      if (beat->GetMeta(&type, &data) >= 4 && data) {
-        BYTE n = 4, d = 4;
-        CKadelUtil::GetBeat(data, &n, &d, nullptr);
-        numerator = n;
-        q = static_cast<DWORD>(1920.0 / d + 0.5);
-      }
+      if (beat->GetMeta(&type, &data) < 4 || !data) continue;
+      CKadelUtil::GetBeat(data, &n, &d, nullptr);
+      if (n == 0) continue;
+      numerator = n;
+      q = static_cast<DWORD>(1920.0 / d + 0.5);
+      break;
+    }
+    if (beat) {
+      beatTime = beat->GetTime();
       beat->GetMeas(&m0, &b0, &t0);
     }
     DWORD m, b, t;
