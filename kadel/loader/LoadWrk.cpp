@@ -261,6 +261,7 @@ int CKadelLoadMgr::LoadBlkParam(CExString& rest, CExString& token, BYTE& partMod
       if (StartsWith(token, "name=")) {
         const CString v = token.Mid(5);
         name = v.GetLength() >= 2 && v[0] == '"' && v[v.GetLength() - 1] == '"' ? v.Mid(1, v.GetLength() - 2) : CString();
+        if (name.Find('"') >= 0) name.Empty();  // a quote inside could not be written back
       } else if (StartsWith(token, "posTrk") || StartsWith(token, "posBlk")) {
         DWORD index = 0;
         POSITION value = nullptr;

@@ -137,6 +137,9 @@ TEST(WorkText, BlockLines) {
       {"BLK:2x,Drum", true, 2, 1, ""},
       {"BLK:1,name=\"A B\"", true, 1, 0, "A B"},
       {"BLK:1,name=AB", true, 1, 0, ""},
+      // A quote inside the name could not be written back: no name, as for an unquoted one.
+      {"BLK:1,name=\"A \"B\",Drum", true, 1, 1, ""},
+      {"BLK:1,name=\"A\"\"B\"", true, 1, 0, ""},
       {"BLK:1,DrumS4,Normal", true, 1, 0, ""},
       {"BLK:1,DrumS2,whatever", true, 1, 3, ""},
       {"BLK:-1", false, 0, 0, ""},
