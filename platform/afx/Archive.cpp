@@ -359,13 +359,24 @@ void CArchive::WriteClass(const CRuntimeClass* pClassRef) {
   m_pMaps->store.Insert(pClassRef, m_nMapCount++);
 }
 
-void CArchive::WriteObject(const CObject* pOb) {
+bool CArchive::WriteNullObject(const CObject* pOb) {
   if (IsLoading()) AfxThrowArchiveException(CArchiveException::readOnly, m_strFileName);
   if (!m_pMaps) MapObject(nullptr);
-  if (!pOb) {
-    *this << wNullTag;
-    return;
-  }
+  if (pOb) return false;
+  *this << wNullTag;
+  return true;
+}
+
+void CArchive::WriteUnsharedObject(const CObject* pOb) {
+  if (WriteNullObject(pOb)) return;
+  WriteClass(pOb->GetRuntimeClass());
+  CheckCount();
+  ++m_nMapCount;
+  const_cast<CObject*>(pOb)->Serialize(*this);
+}
+
+void CArchive::WriteObject(const CObject* pOb) {
+  if (WriteNullObject(pOb)) return;
   // One walk of the index for a new object: the slot found free stays its own unless writing
   // its class entered the class.
   auto& store = m_pMaps->store;

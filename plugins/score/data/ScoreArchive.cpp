@@ -19,7 +19,6 @@ namespace {
 
 constexpr ULONG kReadPiece = 64 * 1024;
 constexpr UINT kGrowBytes = 1024 * 1024;  // the archive buffer grows by whole megabytes
-constexpr size_t kIndexMost = size_t{1} << 24;  // objects the archive's index is sized for at most
 
 // Runs `body` over an archive on `file`; false on any exception of the class library.
 template <class F>
@@ -58,20 +57,16 @@ size_t ClaimedRest(IStream* stream) {
 
 int CScoreDoc::StoreScore(CArchive& ar, SavedScore* saved) {
   // One walk over the groups: the live ones are stored, the numbers of superseded ones go to
-  // the tail of the free list. The archive's object index is sized for about the objects the
-  // live groups hold (each note with a block and an event), so that it need not grow.
+  // the tail of the free list. Their objects are written as list entries, which the archive's
+  // object index does not hold: it keeps the few classes only.
   std::vector<CArt*> live;
   live.reserve(m_mapArt.GetCount());
-  size_t objects = 0;
   m_mapArt.ForEach([&](CArt* g) {
-    if (g->m_live) {
+    if (g->m_live)
       live.push_back(g);
-      objects += 1 + 3 * static_cast<size_t>(g->m_objects.GetCount());
-    } else {
+    else
       saved->superseded.push_back(g->m_art);
-    }
   });
-  ar.SetStoreParams(static_cast<UINT>(std::min<size_t>(objects, kIndexMost)));
   ar << m_nNextArt;
   CHostAccess access(this);
   if (!access.IsOpen()) return 0;
