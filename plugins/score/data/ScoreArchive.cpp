@@ -18,12 +18,13 @@ using namespace zep::score;
 namespace {
 
 constexpr ULONG kReadPiece = 64 * 1024;
-constexpr UINT kGrowBytes = 1024 * 1024;  // the archive buffer grows by whole megabytes
+constexpr int kWritePiece = 1024 * 1024;  // the stream is written a megabyte at a time
 
-// Runs `body` over an archive on `file`; false on any exception of the class library.
+// Runs `body` over an archive on `file` with a buffer of `piece` bytes; false on any exception
+// of the class library.
 template <class F>
-bool RunArchive(CMemFile& file, UINT mode, F&& body) {
-  CArchive ar(&file, mode);
+bool RunArchive(CFile& file, UINT mode, int piece, F&& body) {
+  CArchive ar(&file, mode, piece);
   try {
     if (!body(ar)) {
       ar.Abort();
@@ -38,6 +39,21 @@ bool RunArchive(CMemFile& file, UINT mode, F&& body) {
   ar.Abort();
   return false;
 }
+
+// The file an archive writes the stream through: each buffer it hands on goes straight to the
+// stream, a refused or short write raising a file exception.
+class StreamSink : public CFile {
+ public:
+  explicit StreamSink(IStream* stream) : m_stream(stream) {}
+  void Write(const void* bytes, UINT count) override {
+    ULONG written = 0;
+    if (FAILED(m_stream->Write(bytes, count, &written)) || written != count)
+      AfxThrowFileException(CFileException::hardIO);
+  }
+
+ private:
+  IStream* m_stream;
+};
 
 // The bytes the stream says it holds from here on, as room to read them into without moving
 // them on the way: only a claim, so a damaged size asks for little.
@@ -55,39 +71,37 @@ size_t ClaimedRest(IStream* stream) {
 
 }  // namespace
 
-int CScoreDoc::StoreScore(CArchive& ar, SavedScore* saved) {
+int CScoreDoc::PrepareSave(SavedScore* saved) {
   // One walk over the groups: the live ones are stored, the numbers of superseded ones go to
   // the tail of the free list. Their objects are written as list entries, which the archive's
   // object index does not hold: it keeps the few classes only.
-  std::vector<CArt*> live;
-  live.reserve(m_mapArt.GetCount());
+  saved->live.reserve(m_mapArt.GetCount());
   m_mapArt.ForEach([&](CArt* g) {
     if (g->m_live)
-      live.push_back(g);
+      saved->live.push_back(g);
     else
       saved->superseded.push_back(g->m_art);
   });
-  ar << m_nNextArt;
   CHostAccess access(this);
   if (!access.IsOpen()) return 0;
-  std::vector<std::pair<POSITION, CTrack*>> tracks;
+  std::vector<POSITION> hosts;
   const int walked = ForEachSavedTrack([&](POSITION track, const _MPTRACKINFO& info, CTrack* score) {
     if (info.type != kTrackKindMidi) return 1;
     bool hasBlock = false;
     if (!ForEachBlock(track, [&](POSITION, const _MPBLOCKINFO&) { return (hasBlock = true, 0); })) return 0;
-    if (hasBlock) tracks.emplace_back(track, score);
+    if (hasBlock) {
+      hosts.push_back(track);
+      saved->tracks.push_back(score);
+    }
     return 1;
   });
   if (!walked) return 0;
-  for (auto& entry : tracks) {
-    const POSITION track = entry.first;
-    CTrack* score = entry.second;
-    score->Serialize(ar);
+  for (size_t t = 0; t < hosts.size(); ++t) {
     // Each group stores the place of its block in the track (the block count when the block
     // is not the track's); the track's blocks are walked once for all its groups.
     std::unordered_map<POSITION, LONG> blockIndex;
     LONG blocks = 0;
-    if (!ForEachBlock(track, [&](POSITION block, const _MPBLOCKINFO&) {
+    if (!ForEachBlock(hosts[t], [&](POSITION block, const _MPBLOCKINFO&) {
           blockIndex.emplace(block, blocks++);
           return 1;
         }))
@@ -100,16 +114,20 @@ int CScoreDoc::StoreScore(CArchive& ar, SavedScore* saved) {
         group->m_blockIndex = found == blockIndex.end() ? blocks : found->second;
       }
     };
-    index(score->m_items);
-    index(score->m_marks);
-    saved->tracks.push_back(score);
+    index(saved->tracks[t]->m_items);
+    index(saved->tracks[t]->m_marks);
   }
+  return 1;
+}
+
+void CScoreDoc::StoreScore(CArchive& ar, const SavedScore& saved) {
+  ar << m_nNextArt;
+  for (CTrack* score : saved.tracks) score->Serialize(ar);
   CArtNumberList freeList;
   for (POSITION pos = m_freeArt.GetHeadPosition(); pos;) freeList.AddTail(m_freeArt.GetNext(pos));
-  for (LONG art : saved->superseded) freeList.AddTail(art);
+  for (LONG art : saved.superseded) freeList.AddTail(art);
   freeList.Serialize(ar);
-  CArtMap::Store(ar, live);
-  return 1;
+  CArtMap::Store(ar, saved.live);
 }
 
 void CScoreDoc::DropAfterSave(const SavedScore& saved) {
@@ -128,17 +146,17 @@ void CScoreDoc::DropAfterSave(const SavedScore& saved) {
 
 HRESULT CScoreDoc::SaveToStream(IStream* stream) {
   if (!stream) return E_POINTER;
-  CMemFile file(kGrowBytes);
+  // Everything asked of the song is asked before the first byte is written: a refused host
+  // call leaves the stream untouched and the document as it was. The archive then goes to the
+  // stream in pieces of its buffer.
   SavedScore saved;
-  // The whole archive is made before anything is written or dropped: a refused host call
-  // leaves the stream untouched and the document as it was.
-  if (!RunArchive(file, CArchive::store, [&](CArchive& ar) { return StoreScore(ar, &saved); })) return E_FAIL;
-  const auto size = static_cast<ULONG>(file.GetLength());
-  BYTE* bytes = file.Detach();
-  ULONG written = 0;
-  const HRESULT hr = stream->Write(bytes, size, &written);
-  std::free(bytes);
-  if (FAILED(hr) || written != size) return E_FAIL;
+  if (!PrepareSave(&saved)) return E_FAIL;
+  StreamSink sink(stream);
+  const bool stored = RunArchive(sink, CArchive::store, kWritePiece, [&](CArchive& ar) {
+    StoreScore(ar, saved);
+    return true;
+  });
+  if (!stored) return E_FAIL;
   DropAfterSave(saved);
   return S_OK;
 }
@@ -215,7 +233,7 @@ HRESULT CScoreDoc::LoadFromStream(IStream* stream) {
     if (bytes.size() > 0xFFFFFFFFu - kReadPiece) return E_FAIL;
   }
   CMemFile file(bytes.data(), static_cast<UINT>(bytes.size()));
-  return RunArchive(file, CArchive::load, [&](CArchive& ar) { return LoadScore(ar); }) ? S_OK : E_FAIL;
+  return RunArchive(file, CArchive::load, 4096, [&](CArchive& ar) { return LoadScore(ar); }) ? S_OK : E_FAIL;
 }
 
 // ---- IPersistStream ----

@@ -393,8 +393,12 @@ class CScoreDoc : public zep::com::Object<IMPClient, IMPNotifySink, IScoreDataOb
   struct SavedScore {
     std::vector<zep::score::CTrack*> tracks;
     std::vector<LONG> superseded;
+    std::vector<zep::score::CArt*> live;  // the groups stored
   };
-  int StoreScore(CArchive& ar, SavedScore* saved);
+  // Reads from the song what the save needs (the tracks stored, each group's block place);
+  // 0 when the song refuses, nothing written yet.
+  int PrepareSave(SavedScore* saved);
+  void StoreScore(CArchive& ar, const SavedScore& saved);
   void DropAfterSave(const SavedScore& saved);
   int LoadScore(CArchive& ar);
   void Relink();
