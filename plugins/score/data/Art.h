@@ -137,8 +137,13 @@ class CArtMap {
   size_t GetCount() const { return m_index.Size(); }
   template <class F>
   void ForEach(F&& f) const {
+    // The groups lie apart on the heap: the one some steps on is asked for ahead.
+    constexpr size_t kAhead = 8;
     for (const auto& bucket : m_buckets)
-      for (auto it = bucket.rbegin(); it != bucket.rend(); ++it) f(*it);
+      for (size_t i = bucket.size(); i-- > 0;) {
+        if (i >= kAhead) __builtin_prefetch(bucket[i - kAhead]);
+        f(bucket[i]);
+      }
   }
   void Serialize(CArchive& ar);
   // Stores only the groups `keep` accepts, in the stored order.
