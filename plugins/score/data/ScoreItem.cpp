@@ -95,8 +95,14 @@ void CScoreItem::CopyBase(const CScoreItem& o) {
   m_recorded = o.m_recorded;
 }
 
+int CScoreItem::CreateRealBlk(CRealBlk** out) {
+  m_pRealBlk = &m_realBlk.emplace();
+  if (out) *out = m_pRealBlk;
+  return 1;
+}
+
 void CScoreItem::DeleteRealBlk() {
-  delete m_pRealBlk;
+  m_realBlk.reset();
   m_pRealBlk = nullptr;
 }
 
