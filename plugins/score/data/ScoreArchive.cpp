@@ -17,7 +17,7 @@ using namespace zep::score;
 
 namespace {
 
-constexpr ULONG kReadPiece = 64 * 1024;
+constexpr int kReadPiece = 64 * 1024;
 constexpr int kWritePiece = 1024 * 1024;  // the stream is written a megabyte at a time
 
 // Runs `body` over an archive on `file` with a buffer of `piece` bytes; false on any exception
@@ -40,34 +40,37 @@ bool RunArchive(CFile& file, UINT mode, int piece, F&& body) {
   return false;
 }
 
-// The file an archive writes the stream through: each buffer it hands on goes straight to the
-// stream, a refused or short write raising a file exception.
-class StreamSink : public CFile {
+// The file an archive reads or writes the song's stream through, a buffer at a time: a
+// refused call or a short write raises a file exception. Its length is the stream's size.
+class StreamFile : public CFile {
  public:
-  explicit StreamSink(IStream* stream) : m_stream(stream) {}
+  explicit StreamFile(IStream* stream) : m_stream(stream) {}
+  UINT Read(void* bytes, UINT count) override {
+    ULONG got = 0;
+    if (FAILED(m_stream->Read(bytes, count, &got))) AfxThrowFileException(CFileException::hardIO);
+    return got;
+  }
   void Write(const void* bytes, UINT count) override {
     ULONG written = 0;
     if (FAILED(m_stream->Write(bytes, count, &written)) || written != count)
       AfxThrowFileException(CFileException::hardIO);
   }
+  ULONGLONG Seek(LONGLONG offset, UINT from) override {
+    LARGE_INTEGER move{};
+    move.QuadPart = offset;
+    ULARGE_INTEGER at{};
+    const DWORD origin = from == current ? STREAM_SEEK_CUR : from == end ? STREAM_SEEK_END : STREAM_SEEK_SET;
+    if (FAILED(m_stream->Seek(move, origin, &at))) AfxThrowFileException(CFileException::badSeek);
+    return at.QuadPart;
+  }
+  ULONGLONG GetLength() const override {
+    STATSTG st{};
+    return SUCCEEDED(m_stream->Stat(&st, STATFLAG_NONAME)) ? st.cbSize.QuadPart : 0;
+  }
 
  private:
   IStream* m_stream;
 };
-
-// The bytes the stream says it holds from here on, as room to read them into without moving
-// them on the way: only a claim, so a damaged size asks for little.
-size_t ClaimedRest(IStream* stream) {
-  constexpr ULONGLONG kClaimMost = 256ull * 1024 * 1024;
-  STATSTG st{};
-  ULARGE_INTEGER here{};
-  const LARGE_INTEGER zero{};
-  if (FAILED(stream->Stat(&st, STATFLAG_NONAME)) || FAILED(stream->Seek(zero, STREAM_SEEK_CUR, &here)) ||
-      st.cbSize.QuadPart < here.QuadPart)
-    return 0;
-  // One piece over the rest, so that the read finding the end does not grow the buffer.
-  return static_cast<size_t>(std::min(st.cbSize.QuadPart - here.QuadPart, kClaimMost) + kReadPiece);
-}
 
 }  // namespace
 
@@ -151,7 +154,7 @@ HRESULT CScoreDoc::SaveToStream(IStream* stream) {
   // stream in pieces of its buffer.
   SavedScore saved;
   if (!PrepareSave(&saved)) return E_FAIL;
-  StreamSink sink(stream);
+  StreamFile sink(stream);
   const bool stored = RunArchive(sink, CArchive::store, kWritePiece, [&](CArchive& ar) {
     StoreScore(ar, saved);
     return true;
@@ -220,20 +223,9 @@ void CScoreDoc::Relink() {
 
 HRESULT CScoreDoc::LoadFromStream(IStream* stream) {
   if (!stream) return E_POINTER;
-  std::vector<BYTE> bytes;
-  bytes.reserve(ClaimedRest(stream));
-  for (;;) {
-    const size_t have = bytes.size();
-    bytes.resize(have + kReadPiece);
-    ULONG got = 0;
-    const HRESULT hr = stream->Read(bytes.data() + have, kReadPiece, &got);
-    bytes.resize(have + got);
-    if (FAILED(hr)) return E_FAIL;
-    if (got < kReadPiece) break;
-    if (bytes.size() > 0xFFFFFFFFu - kReadPiece) return E_FAIL;
-  }
-  CMemFile file(bytes.data(), static_cast<UINT>(bytes.size()));
-  return RunArchive(file, CArchive::load, 4096, [&](CArchive& ar) { return LoadScore(ar); }) ? S_OK : E_FAIL;
+  // Read a piece at a time; bytes past the archive go back to the stream.
+  StreamFile source(stream);
+  return RunArchive(source, CArchive::load, kReadPiece, [&](CArchive& ar) { return LoadScore(ar); }) ? S_OK : E_FAIL;
 }
 
 // ---- IPersistStream ----
