@@ -588,6 +588,10 @@ CArchive& operator<<(CArchive& ar, const CString& string) {
 
 CArchive& operator>>(CArchive& ar, CString& string) {
   DWORD len = ReadStringLength(ar);
+  if (len == 0) {  // no bytes to gather: most stored texts are empty
+    string.Empty();
+    return ar;
+  }
   if (len != static_cast<DWORD>(-1)) {
     std::string bytes = ReadBytes(ar, len);
     string = CString(bytes.data(), static_cast<int>(bytes.size()));
