@@ -5,6 +5,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "plugins/score/data/FieldRun.h"
+
 namespace zep::score {
 
 IMPLEMENT_SERIAL(CArt, CObject, VERSIONABLE_SCHEMA | 2)
@@ -49,7 +51,9 @@ void CDispList::SortByTime() {
 void CArtNumberList::Serialize(CArchive& ar) {
   if (ar.IsStoring()) {
     ar.WriteCount(static_cast<DWORD_PTR>(GetCount()));
-    for (POSITION pos = GetHeadPosition(); pos;) ar << GetNext(pos);
+    CFieldRun<1024> run(ar);
+    for (POSITION pos = GetHeadPosition(); pos;) run << GetNext(pos);
+    run.Flush();
     return;
   }
   for (DWORD_PTR n = ar.ReadCount(); n > 0; --n) {
@@ -63,7 +67,9 @@ void CArtNumberList::Serialize(CArchive& ar) {
 
 void CArt::Serialize(CArchive& ar) {
   if (ar.IsStoring()) {
-    ar << m_art << m_live << m_blockIndex << m_groupTime;
+    CFieldRun<16> run(ar);
+    run << m_art << m_live << m_blockIndex << m_groupTime;
+    run.Flush();
   } else {
     LONG index;
     ar >> m_art >> m_live >> index >> m_groupTime;
