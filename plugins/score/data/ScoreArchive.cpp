@@ -109,12 +109,19 @@ int CScoreDoc::PrepareSave(SavedScore* saved) {
           return 1;
         }))
       return 0;
+    // Groups of one block mostly follow one another: the last block's place is kept at hand.
+    POSITION lastBlock = nullptr;
+    LONG lastIndex = blocks;
     auto index = [&](CArtNumberList& list) {
       for (POSITION pos = list.GetHeadPosition(); pos;) {
         CArt* group = FindArt(list.GetNext(pos));
         if (!group) continue;
-        const auto found = blockIndex.find(group->m_hostBlock);
-        group->m_blockIndex = found == blockIndex.end() ? blocks : found->second;
+        if (group->m_hostBlock != lastBlock || !lastBlock) {
+          const auto found = blockIndex.find(group->m_hostBlock);
+          lastBlock = group->m_hostBlock;
+          lastIndex = found == blockIndex.end() ? blocks : found->second;
+        }
+        group->m_blockIndex = lastIndex;
       }
     };
     index(saved->tracks[t]->m_items);
