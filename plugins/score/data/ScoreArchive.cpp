@@ -191,11 +191,11 @@ int CScoreDoc::LoadScore(CArchive& ar) {
   groups.Serialize(ar);
   m_nNextArt = nextArt;
   for (auto& [score, copy] : tracks) {
-    score->m_items.AddTail(&copy->m_items);
-    score->m_marks.AddTail(&copy->m_marks);
+    score->m_items.MoveTail(copy->m_items);
+    score->m_marks.MoveTail(copy->m_marks);
     score->m_staff = copy->m_staff;
   }
-  m_freeArt.AddTail(&freeList);
+  m_freeArt.MoveTail(freeList);
   m_mapArt.TakeAll(groups);
   SetModifiedFlag(TRUE);
   Relink();
