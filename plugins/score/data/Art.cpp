@@ -48,12 +48,23 @@ void CDispList::SortByTime() {
 
 // ---- CArtNumberList ----
 
+std::vector<LONG> CArtNumberList::Values() const {
+  std::vector<LONG> values;
+  values.reserve(static_cast<size_t>(GetCount()));
+  for (POSITION pos = GetHeadPosition(); pos;) values.push_back(GetNext(pos));
+  return values;
+}
+
+void CArtNumberList::Store(CArchive& ar, const std::vector<LONG>& values) {
+  ar.WriteCount(static_cast<DWORD_PTR>(values.size()));
+  CFieldRun<1024> run(ar);
+  for (LONG v : values) run << v;
+  run.Flush();
+}
+
 void CArtNumberList::Serialize(CArchive& ar) {
   if (ar.IsStoring()) {
-    ar.WriteCount(static_cast<DWORD_PTR>(GetCount()));
-    CFieldRun<1024> run(ar);
-    for (POSITION pos = GetHeadPosition(); pos;) run << GetNext(pos);
-    run.Flush();
+    Store(ar, Values());
     return;
   }
   for (DWORD_PTR n = ar.ReadCount(); n > 0; --n) {

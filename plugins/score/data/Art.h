@@ -29,6 +29,10 @@ class CDispList : public COwnedList<CScoreItem> {
 class CArtNumberList : public CList<LONG, LONG> {
  public:
   void Serialize(CArchive& ar);
+  // The numbers head to tail.
+  std::vector<LONG> Values() const;
+  // Stores the numbers as a list holding them stores itself.
+  static void Store(CArchive& ar, const std::vector<LONG>& values);
 };
 
 class CArt : public CObject {

@@ -112,9 +112,9 @@ int CScoreDoc::PrepareSave(SavedScore* saved) {
     // Groups of one block mostly follow one another: the last block's place is kept at hand.
     POSITION lastBlock = nullptr;
     LONG lastIndex = blocks;
-    auto index = [&](CArtNumberList& list) {
-      for (POSITION pos = list.GetHeadPosition(); pos;) {
-        CArt* group = FindArt(list.GetNext(pos));
+    auto index = [&](const std::vector<LONG>& numbers) {
+      for (LONG art : numbers) {
+        CArt* group = FindArt(art);
         if (!group) continue;
         if (group->m_hostBlock != lastBlock || !lastBlock) {
           const auto found = blockIndex.find(group->m_hostBlock);
@@ -124,15 +124,18 @@ int CScoreDoc::PrepareSave(SavedScore* saved) {
         group->m_blockIndex = lastIndex;
       }
     };
-    index(saved->tracks[t]->m_items);
-    index(saved->tracks[t]->m_marks);
+    const CTrack* score = saved->tracks[t];
+    const auto& numbers = saved->numbers.emplace_back(score->m_items.Values(), score->m_marks.Values());
+    index(numbers.first);
+    index(numbers.second);
   }
   return 1;
 }
 
 void CScoreDoc::StoreScore(CArchive& ar, const SavedScore& saved) {
   ar << m_nNextArt;
-  for (CTrack* score : saved.tracks) score->Serialize(ar);
+  for (size_t t = 0; t < saved.tracks.size(); ++t)
+    saved.tracks[t]->Store(ar, saved.numbers[t].first, saved.numbers[t].second);
   CArtNumberList freeList;
   for (POSITION pos = m_freeArt.GetHeadPosition(); pos;) freeList.AddTail(m_freeArt.GetNext(pos));
   for (LONG art : saved.superseded) freeList.AddTail(art);

@@ -392,6 +392,8 @@ class CScoreDoc : public zep::com::Object<IMPClient, IMPNotifySink, IScoreDataOb
   // the superseded groups, whose numbers join the free list.
   struct SavedScore {
     std::vector<zep::score::CTrack*> tracks;
+    // Each stored track's item and mark numbers, gathered once for placing and storing.
+    std::vector<std::pair<std::vector<LONG>, std::vector<LONG>>> numbers;
     std::vector<LONG> superseded;
     std::vector<zep::score::CArt*> live;  // the groups stored
   };
