@@ -89,10 +89,22 @@ struct ArchiveMaps {
         if (s.p) slots[Probe(s.p)] = s;
     }
   } store;
-  // Storing: the class written last and its index, as objects of one class tend to follow
-  // one another.
-  const CRuntimeClass* lastClass = nullptr;
-  DWORD lastClassIndex = 0;
+  // Storing: the classes written last and their indexes, as objects of a few classes tend to
+  // follow one another (an object, the objects it holds, the next one...).
+  struct RecentClass {
+    const CRuntimeClass* cls;
+    DWORD index;
+  };
+  static constexpr size_t kRecent = 4;
+  RecentClass recent[kRecent] = {};
+  size_t nextRecent = 0;
+  DWORD FindClass(const CRuntimeClass* cls) {
+    for (const RecentClass& r : recent)
+      if (r.cls == cls) return r.index;
+    const DWORD index = store.Find(cls);
+    if (index) recent[nextRecent++ % kRecent] = {cls, index};
+    return index;
+  }
   // Loading: what each index names; [0] is the null object.
   struct Entry {
     void* p;
@@ -341,10 +353,8 @@ void CArchive::WriteClass(const CRuntimeClass* pClassRef) {
   if (!pClassRef || (pClassRef->m_wSchema & ~VERSIONABLE_SCHEMA) == 0xFFFF)
     AfxThrowNotSupportedException();
   if (!m_pMaps) MapObject(nullptr);
-  DWORD nClassIndex = pClassRef == m_pMaps->lastClass ? m_pMaps->lastClassIndex : m_pMaps->store.Find(pClassRef);
+  DWORD nClassIndex = m_pMaps->FindClass(pClassRef);
   if (nClassIndex) {
-    m_pMaps->lastClass = pClassRef;
-    m_pMaps->lastClassIndex = nClassIndex;
     if (nClassIndex < wBigObjectTag) {
       *this << static_cast<WORD>(wClassTag | nClassIndex);
     } else {
@@ -359,13 +369,24 @@ void CArchive::WriteClass(const CRuntimeClass* pClassRef) {
   m_pMaps->store.Insert(pClassRef, m_nMapCount++);
 }
 
-void CArchive::WriteObject(const CObject* pOb) {
+bool CArchive::WriteNullObject(const CObject* pOb) {
   if (IsLoading()) AfxThrowArchiveException(CArchiveException::readOnly, m_strFileName);
   if (!m_pMaps) MapObject(nullptr);
-  if (!pOb) {
-    *this << wNullTag;
-    return;
-  }
+  if (pOb) return false;
+  *this << wNullTag;
+  return true;
+}
+
+void CArchive::WriteUnsharedObject(const CObject* pOb) {
+  if (WriteNullObject(pOb)) return;
+  WriteClass(pOb->GetRuntimeClass());
+  CheckCount();
+  ++m_nMapCount;
+  const_cast<CObject*>(pOb)->Serialize(*this);
+}
+
+void CArchive::WriteObject(const CObject* pOb) {
+  if (WriteNullObject(pOb)) return;
   // One walk of the index for a new object: the slot found free stays its own unless writing
   // its class entered the class.
   auto& store = m_pMaps->store;
@@ -577,6 +598,10 @@ CArchive& operator<<(CArchive& ar, const CString& string) {
 
 CArchive& operator>>(CArchive& ar, CString& string) {
   DWORD len = ReadStringLength(ar);
+  if (len == 0) {  // no bytes to gather: most stored texts are empty
+    string.Empty();
+    return ar;
+  }
   if (len != static_cast<DWORD>(-1)) {
     std::string bytes = ReadBytes(ar, len);
     string = CString(bytes.data(), static_cast<int>(bytes.size()));

@@ -98,6 +98,10 @@ class CArchive {
 
   // ---- Objects and classes ----
   void WriteObject(const CObject* pOb);
+  // Writes an object that nothing else in the archive names (an entry of a list that owns
+  // it): the bytes and the index a first WriteObject of it gives, without entering it in the
+  // written-object index, so a later WriteObject of it would write it anew.
+  void WriteUnsharedObject(const CObject* pOb);
   // Reads an object reference; with pClassRefRequested the object must be of that class.
   CObject* ReadObject(const CRuntimeClass* pClassRefRequested);
   void WriteClass(const CRuntimeClass* pClassRef);
@@ -147,6 +151,8 @@ class CArchive {
   UINT ReadSlow(void* lpBuf, UINT nMax);
   void WriteSlow(const void* lpBuf, UINT nMax);
   void GetSlow(void* p, UINT n);
+  // The null tag for a null object (true), else false; storing only.
+  bool WriteNullObject(const CObject* pOb);
 
   UINT m_nMode;
   BOOL m_bUserBuf;

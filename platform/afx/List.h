@@ -48,6 +48,17 @@ class CList : public CObject {
   void AddTail(const CList* pNewList) {
     for (CNode* n = pNewList->m_pNodeHead; n; n = n->pNext) AddTail(n->data);
   }
+  // Moves the other list's nodes to the tail in their order, leaving it empty: nothing is
+  // copied, and positions in it now name the same entries in this list.
+  void MoveTail(CList& other) {
+    if (&other == this || !other.m_pNodeHead) return;
+    other.m_pNodeHead->pPrev = m_pNodeTail;
+    (m_pNodeTail ? m_pNodeTail->pNext : m_pNodeHead) = other.m_pNodeHead;
+    m_pNodeTail = other.m_pNodeTail;
+    m_nCount += other.m_nCount;
+    other.m_pNodeHead = other.m_pNodeTail = nullptr;
+    other.m_nCount = 0;
+  }
 
   void RemoveAll() {
     for (CNode* n = m_pNodeHead; n;) {

@@ -313,6 +313,42 @@ TEST(ArchiveObjects, ObjectListStoresCountThenReferences) {
   delete first;
 }
 
+// Objects written as unshared list entries, among shared ones, take the same bytes and
+// indexes as their first WriteObject would: a new class after them and later references to
+// the shared objects are numbered past them.
+TEST(ArchiveObjects, UnsharedObjectsTakeTheIndexesOfAFirstWrite) {
+  CTiny shared, a, b;
+  CTiny2 d, e;
+  shared.n = 1;
+  a.n = 2;
+  b.n = 3;
+  d.n = 4;
+  e.n = 5;
+  const Bytes want = ByteBuilder()
+                         .newClass(1, "CTiny").u16(1)   // class 1, object 2
+                         .u16(0x8001).u16(2)            // a: object 3
+                         .u16(0)                        // null
+                         .newClass(1, "CTiny2").u16(4)  // class 4, d: object 5
+                         .u16(0x8001).u16(3)            // b: object 6
+                         .u16(0x8004).u16(5)            // e: object 7
+                         .u16(2)                        // shared again
+                         .u16(7)                        // e again
+                         .b;
+  for (bool unshared : {false, true}) {
+    SCOPED_TRACE(unshared);
+    EXPECT_EQ(Store([&](CArchive& ar) {
+                auto entry = [&](const CObject* ob) { unshared ? ar.WriteUnsharedObject(ob) : ar.WriteObject(ob); };
+                ar << &shared;
+                entry(&a);
+                entry(nullptr);
+                entry(&d);
+                entry(&b);
+                ar << &e << &shared << &e;
+              }),
+              want);
+  }
+}
+
 TEST(ArchiveObjects, IndexesFrom7FFFUseTheLongForm) {
   // 0x8000 objects of one class: class 1, objects 2 .. 0x8001.
   constexpr int kCount = 0x8000;

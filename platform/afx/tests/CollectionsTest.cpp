@@ -76,6 +76,36 @@ TEST(Lists, AddWholeListsKeepTheirOrder) {
   EXPECT_EQ(Join(a), "x,y,1,2,x,y,");
 }
 
+// Moving a list's nodes over keeps both orders, both ways, and the positions of the moved
+// entries; the list moved from is left empty and usable, moving an empty list or a list onto
+// itself changes nothing.
+TEST(Lists, MovingWholeListsKeepsTheirNodes) {
+  const struct {
+    std::vector<const char*> to, from;
+    const char *after, *backwards;
+  } rows[] = {{{"1", "2"}, {"x", "y"}, "1,2,x,y,", "y,x,2,1,"},
+              {{}, {"x", "y"}, "x,y,", "y,x,"},
+              {{"1"}, {}, "1,", "1,"},
+              {{}, {}, "", ""}};
+  for (const auto& r : rows) {
+    CStringList to, from;
+    for (const char* v : r.to) to.AddTail(v);
+    for (const char* v : r.from) from.AddTail(v);
+    const POSITION moved = from.GetHeadPosition();
+    to.MoveTail(from);
+    EXPECT_EQ(Join(to), r.after);
+    EXPECT_EQ(JoinBackwards(to), r.backwards);
+    EXPECT_EQ(to.GetCount(), static_cast<int>(r.to.size() + r.from.size()));
+    if (moved) EXPECT_EQ(to.GetAt(moved), CString(r.from.front()));
+    EXPECT_TRUE(from.IsEmpty());
+    EXPECT_EQ(from.GetHeadPosition(), nullptr);
+    from.AddTail("z");
+    EXPECT_EQ(Join(from), "z,");
+    to.MoveTail(to);
+    EXPECT_EQ(Join(to), r.after);
+  }
+}
+
 // A class whose CObject part does not sit at its start.
 struct Other {
   virtual ~Other() = default;

@@ -5,6 +5,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "plugins/score/data/FieldRun.h"
+
 namespace zep::score {
 
 IMPLEMENT_SERIAL(CArt, CObject, VERSIONABLE_SCHEMA | 2)
@@ -46,10 +48,23 @@ void CDispList::SortByTime() {
 
 // ---- CArtNumberList ----
 
+std::vector<LONG> CArtNumberList::Values() const {
+  std::vector<LONG> values;
+  values.reserve(static_cast<size_t>(GetCount()));
+  for (POSITION pos = GetHeadPosition(); pos;) values.push_back(GetNext(pos));
+  return values;
+}
+
+void CArtNumberList::Store(CArchive& ar, const std::vector<LONG>& values) {
+  ar.WriteCount(static_cast<DWORD_PTR>(values.size()));
+  CFieldRun<1024> run(ar);
+  for (LONG v : values) run << v;
+  run.Flush();
+}
+
 void CArtNumberList::Serialize(CArchive& ar) {
   if (ar.IsStoring()) {
-    ar.WriteCount(static_cast<DWORD_PTR>(GetCount()));
-    for (POSITION pos = GetHeadPosition(); pos;) ar << GetNext(pos);
+    Store(ar, Values());
     return;
   }
   for (DWORD_PTR n = ar.ReadCount(); n > 0; --n) {
@@ -63,7 +78,9 @@ void CArtNumberList::Serialize(CArchive& ar) {
 
 void CArt::Serialize(CArchive& ar) {
   if (ar.IsStoring()) {
-    ar << m_art << m_live << m_blockIndex << m_groupTime;
+    CFieldRun<16> run(ar);
+    run << m_art << m_live << m_blockIndex << m_groupTime;
+    run.Flush();
   } else {
     LONG index;
     ar >> m_art >> m_live >> index >> m_groupTime;
@@ -157,35 +174,68 @@ void CArt::ThinEvents(DWORD mask) {
   for (POSITION pos = m_objects.GetHeadPosition(); pos;) m_objects.GetNext(pos)->ThinEvents(mask);
 }
 
-// ---- CArtMap ----
+// ---- CArtIndex ----
 
-CArt* CArtMap::Lookup(LONG art) const {
-  const auto it = m_index.find(art);
-  return it == m_index.end() ? nullptr : it->second;
+std::pair<CArt**, bool> CArtIndex::Emplace(LONG art, CArt* group) {
+  if ((m_used + 1) * 2 > m_slots.size()) Rehash(std::max<size_t>(16, m_slots.size() * 2));
+  Slot& slot = m_slots[Probe(art)];
+  if (slot.group) return {&slot.group, false};
+  slot = {art, group};
+  ++m_used;
+  return {&slot.group, true};
 }
 
-void CArtMap::SetAt(LONG art, CArt* group) {
-  const auto it = m_index.find(art);
-  if (it != m_index.end()) {
-    for (CArt*& g : m_buckets[Bucket(art)]) {
-      if (g != it->second) continue;
-      if (g != group) delete g;
-      g = group;
-      break;
+CArt* CArtIndex::Erase(LONG art) {
+  if (m_slots.empty()) return nullptr;
+  const size_t mask = m_slots.size() - 1;
+  size_t hole = Probe(art);
+  CArt* group = m_slots[hole].group;
+  if (!group) return nullptr;
+  // Later entries of the run move back into the hole when it lies on their way from home,
+  // so that every number is still found from its home without passing a free slot.
+  for (size_t j = (hole + 1) & mask; m_slots[j].group; j = (j + 1) & mask) {
+    if (((j - (Home(m_slots[j].art) & mask)) & mask) >= ((j - hole) & mask)) {
+      m_slots[hole] = m_slots[j];
+      hole = j;
     }
-    it->second = group;
+  }
+  m_slots[hole] = {0, nullptr};
+  --m_used;
+  return group;
+}
+
+void CArtIndex::Reserve(size_t n) {
+  size_t size = 16;
+  while (size < n * 2) size *= 2;
+  if (size > m_slots.size()) Rehash(size);
+}
+
+void CArtIndex::Rehash(size_t size) {
+  std::vector<Slot> old(size, Slot{0, nullptr});
+  old.swap(m_slots);
+  for (const Slot& s : old)
+    if (s.group) m_slots[Probe(s.art)] = s;
+}
+
+// ---- CArtMap ----
+
+void CArtMap::SetAt(LONG art, CArt* group) {
+  const auto [slot, fresh] = m_index.Emplace(art, group);
+  std::vector<CArt*>& bucket = m_buckets[Bucket(art)];
+  if (fresh) {
+    bucket.push_back(group);
     return;
   }
-  m_buckets[Bucket(art)].push_front(group);
-  m_index.emplace(art, group);
+  CArt* const earlier = *slot;
+  *slot = group;
+  const auto at = std::find(bucket.begin(), bucket.end(), earlier);
+  if (at != bucket.end()) *at = group;
+  if (earlier != group) delete earlier;
 }
 
 CArt* CArtMap::RemoveKey(LONG art) {
-  const auto it = m_index.find(art);
-  if (it == m_index.end()) return nullptr;
-  CArt* g = it->second;
-  m_index.erase(it);
-  m_buckets[Bucket(art)].remove(g);
+  CArt* g = m_index.Erase(art);
+  if (g) std::erase(m_buckets[Bucket(art)], g);
   return g;
 }
 
@@ -194,28 +244,42 @@ void CArtMap::RemoveAll() {
     for (CArt* g : bucket) delete g;
     bucket.clear();
   }
-  m_index.clear();
+  m_index.Clear();
 }
-
-size_t CArtMap::GetCount() const { return m_index.size(); }
 
 void CArtMap::Store(CArchive& ar, const std::vector<CArt*>& groups) {
   ar.WriteCount(groups.size());
-  for (CArt* g : groups) g->Serialize(ar);
+  // Groups and their objects lie all over the heap, and one group's pieces are found only
+  // through each other: each step asks the memory ahead for a group far on, the first object's
+  // node, the object (with its block), the block's node and first event of ever nearer groups, each
+  // read from what an earlier step brought in, so that the waits overlap instead of adding up.
+  const size_t n = groups.size();
+  auto ahead = [](const void* p, size_t bytes) {
+    for (size_t at = 0; at < bytes; at += 64) __builtin_prefetch(static_cast<const char*>(p) + at);
+  };
+  auto first = [&](size_t i) { return i < n ? groups[i]->m_objects.GetHead() : nullptr; };
+  auto block = [&](size_t i) {
+    const CScoreItem* object = first(i);
+    return object ? object->m_pRealBlk : nullptr;
+  };
+  for (size_t i = 0; i < n; ++i) {
+    if (i + 24 < n) ahead(groups[i + 24], sizeof(CArt));
+    if (i + 12 < n) __builtin_prefetch(groups[i + 12]->m_objects.GetHeadPosition());
+    if (const CScoreItem* object = first(i + 8)) ahead(object, sizeof(CNote));
+    if (const CRealBlk* b = block(i + 3)) __builtin_prefetch(b->GetHeadPosition());
+    if (const CRealBlk* b = block(i + 1)) __builtin_prefetch(b->GetHead());
+    groups[i]->Serialize(ar);
+  }
 }
 
 void CArtMap::RemoveAndDelete(const std::vector<LONG>& numbers) {
   std::unordered_set<const CArt*> gone;
-  for (LONG art : numbers) {
-    const auto it = m_index.find(art);
-    if (it == m_index.end()) continue;
-    gone.insert(it->second);
-    m_index.erase(it);
-  }
+  for (LONG art : numbers)
+    if (CArt* g = m_index.Erase(art)) gone.insert(g);
   if (gone.empty()) return;
   // One pass over the buckets, whatever the number of groups going.
   for (auto& bucket : m_buckets)
-    bucket.remove_if([&](CArt* g) {
+    std::erase_if(bucket, [&](CArt* g) {
       if (!gone.count(g)) return false;
       delete g;
       return true;
@@ -225,24 +289,26 @@ void CArtMap::RemoveAndDelete(const std::vector<LONG>& numbers) {
 void CArtMap::TakeAll(CArtMap& other) {
   // The other map's groups go before this map's in each bucket, in their own order; a group
   // whose number this map holds takes the place of the one there instead.
-  if (m_index.empty()) {
-    m_index.swap(other.m_index);
-  } else {
-    m_index.reserve(m_index.size() + other.m_index.size());
-    for (auto& from : other.m_buckets)
-      for (auto it = from.begin(); it != from.end();) {
-        CArt* g = *it;
-        if (m_index.count(g->m_art)) {
-          SetAt(g->m_art, g);
-          it = from.erase(it);
-        } else {
-          m_index.emplace(g->m_art, g);
-          ++it;
-        }
-      }
-    other.m_index.clear();
+  if (GetCount() == 0) {
+    m_index.Swap(other.m_index);
+    for (UINT b = 0; b < kBuckets; ++b) m_buckets[b].swap(other.m_buckets[b]);
+    return;
   }
-  for (UINT b = 0; b < kBuckets; ++b) m_buckets[b].splice(m_buckets[b].begin(), other.m_buckets[b]);
+  m_index.Reserve(GetCount() + other.GetCount());
+  for (UINT b = 0; b < kBuckets; ++b) {
+    std::vector<CArt*>& from = other.m_buckets[b];
+    std::vector<CArt*>& to = m_buckets[b];
+    for (CArt* g : from) {
+      if (m_index.Find(g->m_art)) {
+        SetAt(g->m_art, g);
+      } else {
+        m_index.Emplace(g->m_art, g);
+        to.push_back(g);
+      }
+    }
+    from.clear();
+  }
+  other.m_index.Clear();
 }
 
 void CArtMap::Serialize(CArchive& ar) {
@@ -255,7 +321,7 @@ void CArtMap::Serialize(CArchive& ar) {
   // and an object count, 18 bytes at least): a damaged count must not ask for a large table.
   constexpr ULONGLONG kLeastGroupBytes = 18;
   const ULONGLONG room = ar.GetFile() ? ar.GetFile()->GetLength() / kLeastGroupBytes : 0;
-  m_index.reserve(m_index.size() + static_cast<size_t>(std::min<ULONGLONG>(count, room)));
+  m_index.Reserve(GetCount() + static_cast<size_t>(std::min<ULONGLONG>(count, room)));
   for (DWORD_PTR n = count; n > 0; --n) {
     auto* g = new CArt;
     try {
@@ -267,17 +333,15 @@ void CArtMap::Serialize(CArchive& ar) {
     // A later group under a number already read takes its place; the earlier one is kept
     // until the map goes, since references further on in the archive may still name objects
     // of it. One look in the index serves both cases.
-    const auto [at, fresh] = m_index.try_emplace(g->m_art, g);
-    std::list<CArt*>& bucket = m_buckets[Bucket(g->m_art)];
-    if (fresh) {
-      bucket.push_front(g);
-      continue;
+    const auto [slot, fresh] = m_index.Emplace(g->m_art, g);
+    std::vector<CArt*>& bucket = m_buckets[Bucket(g->m_art)];
+    if (!fresh) {
+      CArt* earlier = *slot;
+      *slot = g;
+      m_replaced.emplace_back(earlier);
+      std::erase(bucket, earlier);
     }
-    CArt* earlier = at->second;
-    m_replaced.emplace_back(earlier);
-    bucket.remove(earlier);
-    bucket.push_front(g);
-    at->second = g;
+    bucket.push_back(g);
   }
 }
 

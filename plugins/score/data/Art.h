@@ -3,10 +3,11 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
+#include <utility>
 #include <list>
 #include <memory>
 #include <vector>
-#include <unordered_map>
 
 #include "platform/afx/List.h"
 #include "plugins/score/data/ScoreItem.h"
@@ -28,6 +29,10 @@ class CDispList : public COwnedList<CScoreItem> {
 class CArtNumberList : public CList<LONG, LONG> {
  public:
   void Serialize(CArchive& ar);
+  // The numbers head to tail.
+  std::vector<LONG> Values() const;
+  // Stores the numbers as a list holding them stores itself.
+  static void Store(CArchive& ar, const std::vector<LONG>& values);
 };
 
 class CArt : public CObject {
@@ -70,8 +75,55 @@ class CArt : public CObject {
   bool ForEachNote(F&& f) const;
 };
 
+// Groups by art number in one open table: linear probing over a power of two of slots, at
+// most half of them taken; numbers made one after another lie in neighbouring slots.
+class CArtIndex {
+ public:
+  CArt* Find(LONG art) const {
+    if (m_slots.empty()) return nullptr;
+    return m_slots[Probe(art)].group;
+  }
+  // The slot's group and true when `group` was entered under the number, else the slot of
+  // the group already there and false. The slot holds until the next entry.
+  std::pair<CArt**, bool> Emplace(LONG art, CArt* group);
+  // Takes the number out; its group, or null when it was not there.
+  CArt* Erase(LONG art);
+  void Clear() {
+    m_slots.clear();
+    m_used = 0;
+  }
+  size_t Size() const { return m_used; }
+  // Room for n numbers without growing.
+  void Reserve(size_t n);
+  void Swap(CArtIndex& other) {
+    m_slots.swap(other.m_slots);
+    std::swap(m_used, other.m_used);
+  }
+
+ private:
+  struct Slot {
+    LONG art;
+    CArt* group;  // null: free
+  };
+  static size_t Home(LONG art) {
+    const auto k = static_cast<uint32_t>(art);
+    return k ^ (k >> 16);
+  }
+  // The slot holding the number, or the free slot where it belongs.
+  size_t Probe(LONG art) const {
+    const size_t mask = m_slots.size() - 1;
+    size_t i = Home(art) & mask;
+    while (m_slots[i].group && m_slots[i].art != art) i = (i + 1) & mask;
+    return i;
+  }
+  void Rehash(size_t size);
+  std::vector<Slot> m_slots;
+  size_t m_used = 0;
+};
+
 // The document's groups by art number: 17 buckets, each newest first, which is also the
-// stored order; an index beside them finds a number at once.
+// stored order; an index beside them finds a number at once. A bucket keeps its groups oldest
+// first in an array and is walked from its end.
 class CArtMap {
  public:
   static constexpr UINT kBuckets = 17;
@@ -80,24 +132,29 @@ class CArtMap {
   CArtMap(const CArtMap&) = delete;
   CArtMap& operator=(const CArtMap&) = delete;
 
-  CArt* Lookup(LONG art) const;
+  CArt* Lookup(LONG art) const { return m_index.Find(art); }
   // Stores the group under its number; a group already there under it is deleted.
   void SetAt(LONG art, CArt* group);
   // Takes the group out without deleting it.
   CArt* RemoveKey(LONG art);
   void RemoveAll();
-  size_t GetCount() const;
+  size_t GetCount() const { return m_index.Size(); }
   template <class F>
   void ForEach(F&& f) const {
+    // The groups lie apart on the heap: the one some steps on is asked for ahead.
+    constexpr size_t kAhead = 8;
     for (const auto& bucket : m_buckets)
-      for (CArt* g : bucket) f(g);
+      for (size_t i = bucket.size(); i-- > 0;) {
+        if (i >= kAhead) __builtin_prefetch(bucket[i - kAhead]);
+        f(bucket[i]);
+      }
   }
   void Serialize(CArchive& ar);
   // Stores only the groups `keep` accepts, in the stored order.
   template <class F>
   void StoreWhere(CArchive& ar, F&& keep) const {
     std::vector<CArt*> kept;
-    kept.reserve(m_index.size());
+    kept.reserve(GetCount());
     ForEach([&](CArt* g) {
       if (keep(g)) kept.push_back(g);
     });
@@ -112,10 +169,10 @@ class CArtMap {
 
  private:
   static UINT Bucket(LONG art) { return (static_cast<UINT>(art) >> 4) % kBuckets; }
-  std::array<std::list<CArt*>, kBuckets> m_buckets;
+  std::array<std::vector<CArt*>, kBuckets> m_buckets;
   // Groups a later one of the same number replaced while reading.
   std::vector<std::unique_ptr<CArt>> m_replaced;
-  std::unordered_map<LONG, CArt*> m_index;
+  CArtIndex m_index;
 };
 
 }  // namespace zep::score

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/com/Com.h"
+#include "plugins/score/data/FieldRun.h"
 
 namespace zep::score {
 
@@ -54,9 +55,11 @@ void CEvnt::FreeData() {
 
 void CEvnt::Serialize(CArchive& ar) {
   if (ar.IsStoring()) {
-    ar << m_time << m_length << m_kind;
-    ar.Write(m_bytes, 4);
-    ar << m_channel << m_dataLength;
+    CFieldRun<24> run(ar);
+    run << m_time << m_length << m_kind;
+    run.Put(m_bytes, 4);
+    run << m_channel << m_dataLength;
+    run.Flush();
     if (m_dataLength) ar.Write(m_pData, m_dataLength);
     return;
   }

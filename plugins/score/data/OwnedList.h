@@ -97,12 +97,13 @@ class COwnedList {
 
 // The owning object list of the archive: the count, then each object with its class tag, head
 // to tail; reading appends at the tail and accepts only objects of class `cls`. T has a flag
-// `m_listed` that tells an object already placed by reading.
+// `m_listed` that tells an object already placed by reading. An entry belongs to its list
+// alone, so nothing refers back to it and writing passes the written-object index by.
 template <class T>
 void SerializeObjectList(CArchive& ar, COwnedList<T>& list, const CRuntimeClass* cls) {
   if (ar.IsStoring()) {
     ar.WriteCount(static_cast<DWORD_PTR>(list.GetCount()));
-    for (POSITION pos = list.GetHeadPosition(); pos;) ar.WriteObject(list.GetNext(pos));
+    for (POSITION pos = list.GetHeadPosition(); pos;) ar.WriteUnsharedObject(list.GetNext(pos));
     return;
   }
   for (DWORD_PTR n = ar.ReadCount(); n > 0; --n) {

@@ -17,14 +17,14 @@ using namespace zep::score;
 
 namespace {
 
-constexpr ULONG kReadPiece = 64 * 1024;
-constexpr UINT kGrowBytes = 1024 * 1024;  // the archive buffer grows by whole megabytes
-constexpr size_t kIndexMost = size_t{1} << 24;  // objects the archive's index is sized for at most
+constexpr int kReadPiece = 64 * 1024;
+constexpr int kWritePiece = 1024 * 1024;  // the stream is written a megabyte at a time
 
-// Runs `body` over an archive on `file`; false on any exception of the class library.
+// Runs `body` over an archive on `file` with a buffer of `piece` bytes; false on any exception
+// of the class library.
 template <class F>
-bool RunArchive(CMemFile& file, UINT mode, F&& body) {
-  CArchive ar(&file, mode);
+bool RunArchive(CFile& file, UINT mode, int piece, F&& body) {
+  CArchive ar(&file, mode, piece);
   try {
     if (!body(ar)) {
       ar.Abort();
@@ -40,81 +40,107 @@ bool RunArchive(CMemFile& file, UINT mode, F&& body) {
   return false;
 }
 
-// The bytes the stream says it holds from here on, as room to read them into without moving
-// them on the way: only a claim, so a damaged size asks for little.
-size_t ClaimedRest(IStream* stream) {
-  constexpr ULONGLONG kClaimMost = 256ull * 1024 * 1024;
-  STATSTG st{};
-  ULARGE_INTEGER here{};
-  const LARGE_INTEGER zero{};
-  if (FAILED(stream->Stat(&st, STATFLAG_NONAME)) || FAILED(stream->Seek(zero, STREAM_SEEK_CUR, &here)) ||
-      st.cbSize.QuadPart < here.QuadPart)
-    return 0;
-  // One piece over the rest, so that the read finding the end does not grow the buffer.
-  return static_cast<size_t>(std::min(st.cbSize.QuadPart - here.QuadPart, kClaimMost) + kReadPiece);
-}
+// The file an archive reads or writes the song's stream through, a buffer at a time: a
+// refused call or a short write raises a file exception. Its length is the stream's size.
+class StreamFile : public CFile {
+ public:
+  explicit StreamFile(IStream* stream) : m_stream(stream) {}
+  UINT Read(void* bytes, UINT count) override {
+    ULONG got = 0;
+    if (FAILED(m_stream->Read(bytes, count, &got))) AfxThrowFileException(CFileException::hardIO);
+    return got;
+  }
+  void Write(const void* bytes, UINT count) override {
+    ULONG written = 0;
+    if (FAILED(m_stream->Write(bytes, count, &written)) || written != count)
+      AfxThrowFileException(CFileException::hardIO);
+  }
+  ULONGLONG Seek(LONGLONG offset, UINT from) override {
+    LARGE_INTEGER move{};
+    move.QuadPart = offset;
+    ULARGE_INTEGER at{};
+    const DWORD origin = from == current ? STREAM_SEEK_CUR : from == end ? STREAM_SEEK_END : STREAM_SEEK_SET;
+    if (FAILED(m_stream->Seek(move, origin, &at))) AfxThrowFileException(CFileException::badSeek);
+    return at.QuadPart;
+  }
+  ULONGLONG GetLength() const override {
+    STATSTG st{};
+    return SUCCEEDED(m_stream->Stat(&st, STATFLAG_NONAME)) ? st.cbSize.QuadPart : 0;
+  }
+
+ private:
+  IStream* m_stream;
+};
 
 }  // namespace
 
-int CScoreDoc::StoreScore(CArchive& ar, SavedScore* saved) {
+int CScoreDoc::PrepareSave(SavedScore* saved) {
   // One walk over the groups: the live ones are stored, the numbers of superseded ones go to
-  // the tail of the free list. The archive's object index is sized for about the objects the
-  // live groups hold (each note with a block and an event), so that it need not grow.
-  std::vector<CArt*> live;
-  live.reserve(m_mapArt.GetCount());
-  size_t objects = 0;
+  // the tail of the free list. Their objects are written as list entries, which the archive's
+  // object index does not hold: it keeps the few classes only.
+  saved->live.reserve(m_mapArt.GetCount());
   m_mapArt.ForEach([&](CArt* g) {
-    if (g->m_live) {
-      live.push_back(g);
-      objects += 1 + 3 * static_cast<size_t>(g->m_objects.GetCount());
-    } else {
+    if (g->m_live)
+      saved->live.push_back(g);
+    else
       saved->superseded.push_back(g->m_art);
-    }
   });
-  ar.SetStoreParams(static_cast<UINT>(std::min<size_t>(objects, kIndexMost)));
-  ar << m_nNextArt;
   CHostAccess access(this);
   if (!access.IsOpen()) return 0;
-  std::vector<std::pair<POSITION, CTrack*>> tracks;
+  std::vector<POSITION> hosts;
   const int walked = ForEachSavedTrack([&](POSITION track, const _MPTRACKINFO& info, CTrack* score) {
     if (info.type != kTrackKindMidi) return 1;
     bool hasBlock = false;
     if (!ForEachBlock(track, [&](POSITION, const _MPBLOCKINFO&) { return (hasBlock = true, 0); })) return 0;
-    if (hasBlock) tracks.emplace_back(track, score);
+    if (hasBlock) {
+      hosts.push_back(track);
+      saved->tracks.push_back(score);
+    }
     return 1;
   });
   if (!walked) return 0;
-  for (auto& entry : tracks) {
-    const POSITION track = entry.first;
-    CTrack* score = entry.second;
-    score->Serialize(ar);
+  for (size_t t = 0; t < hosts.size(); ++t) {
     // Each group stores the place of its block in the track (the block count when the block
     // is not the track's); the track's blocks are walked once for all its groups.
     std::unordered_map<POSITION, LONG> blockIndex;
     LONG blocks = 0;
-    if (!ForEachBlock(track, [&](POSITION block, const _MPBLOCKINFO&) {
+    if (!ForEachBlock(hosts[t], [&](POSITION block, const _MPBLOCKINFO&) {
           blockIndex.emplace(block, blocks++);
           return 1;
         }))
       return 0;
-    auto index = [&](CArtNumberList& list) {
-      for (POSITION pos = list.GetHeadPosition(); pos;) {
-        CArt* group = FindArt(list.GetNext(pos));
+    // Groups of one block mostly follow one another: the last block's place is kept at hand.
+    POSITION lastBlock = nullptr;
+    LONG lastIndex = blocks;
+    auto index = [&](const std::vector<LONG>& numbers) {
+      for (LONG art : numbers) {
+        CArt* group = FindArt(art);
         if (!group) continue;
-        const auto found = blockIndex.find(group->m_hostBlock);
-        group->m_blockIndex = found == blockIndex.end() ? blocks : found->second;
+        if (group->m_hostBlock != lastBlock || !lastBlock) {
+          const auto found = blockIndex.find(group->m_hostBlock);
+          lastBlock = group->m_hostBlock;
+          lastIndex = found == blockIndex.end() ? blocks : found->second;
+        }
+        group->m_blockIndex = lastIndex;
       }
     };
-    index(score->m_items);
-    index(score->m_marks);
-    saved->tracks.push_back(score);
+    const CTrack* score = saved->tracks[t];
+    const auto& numbers = saved->numbers.emplace_back(score->m_items.Values(), score->m_marks.Values());
+    index(numbers.first);
+    index(numbers.second);
   }
+  return 1;
+}
+
+void CScoreDoc::StoreScore(CArchive& ar, const SavedScore& saved) {
+  ar << m_nNextArt;
+  for (size_t t = 0; t < saved.tracks.size(); ++t)
+    saved.tracks[t]->Store(ar, saved.numbers[t].first, saved.numbers[t].second);
   CArtNumberList freeList;
   for (POSITION pos = m_freeArt.GetHeadPosition(); pos;) freeList.AddTail(m_freeArt.GetNext(pos));
-  for (LONG art : saved->superseded) freeList.AddTail(art);
+  for (LONG art : saved.superseded) freeList.AddTail(art);
   freeList.Serialize(ar);
-  CArtMap::Store(ar, live);
-  return 1;
+  CArtMap::Store(ar, saved.live);
 }
 
 void CScoreDoc::DropAfterSave(const SavedScore& saved) {
@@ -133,17 +159,17 @@ void CScoreDoc::DropAfterSave(const SavedScore& saved) {
 
 HRESULT CScoreDoc::SaveToStream(IStream* stream) {
   if (!stream) return E_POINTER;
-  CMemFile file(kGrowBytes);
+  // Everything asked of the song is asked before the first byte is written: a refused host
+  // call leaves the stream untouched and the document as it was. The archive then goes to the
+  // stream in pieces of its buffer.
   SavedScore saved;
-  // The whole archive is made before anything is written or dropped: a refused host call
-  // leaves the stream untouched and the document as it was.
-  if (!RunArchive(file, CArchive::store, [&](CArchive& ar) { return StoreScore(ar, &saved); })) return E_FAIL;
-  const auto size = static_cast<ULONG>(file.GetLength());
-  BYTE* bytes = file.Detach();
-  ULONG written = 0;
-  const HRESULT hr = stream->Write(bytes, size, &written);
-  std::free(bytes);
-  if (FAILED(hr) || written != size) return E_FAIL;
+  if (!PrepareSave(&saved)) return E_FAIL;
+  StreamFile sink(stream);
+  const bool stored = RunArchive(sink, CArchive::store, kWritePiece, [&](CArchive& ar) {
+    StoreScore(ar, saved);
+    return true;
+  });
+  if (!stored) return E_FAIL;
   DropAfterSave(saved);
   return S_OK;
 }
@@ -168,11 +194,11 @@ int CScoreDoc::LoadScore(CArchive& ar) {
   groups.Serialize(ar);
   m_nNextArt = nextArt;
   for (auto& [score, copy] : tracks) {
-    score->m_items.AddTail(&copy->m_items);
-    score->m_marks.AddTail(&copy->m_marks);
+    score->m_items.MoveTail(copy->m_items);
+    score->m_marks.MoveTail(copy->m_marks);
     score->m_staff = copy->m_staff;
   }
-  m_freeArt.AddTail(&freeList);
+  m_freeArt.MoveTail(freeList);
   m_mapArt.TakeAll(groups);
   SetModifiedFlag(TRUE);
   Relink();
@@ -207,20 +233,9 @@ void CScoreDoc::Relink() {
 
 HRESULT CScoreDoc::LoadFromStream(IStream* stream) {
   if (!stream) return E_POINTER;
-  std::vector<BYTE> bytes;
-  bytes.reserve(ClaimedRest(stream));
-  for (;;) {
-    const size_t have = bytes.size();
-    bytes.resize(have + kReadPiece);
-    ULONG got = 0;
-    const HRESULT hr = stream->Read(bytes.data() + have, kReadPiece, &got);
-    bytes.resize(have + got);
-    if (FAILED(hr)) return E_FAIL;
-    if (got < kReadPiece) break;
-    if (bytes.size() > 0xFFFFFFFFu - kReadPiece) return E_FAIL;
-  }
-  CMemFile file(bytes.data(), static_cast<UINT>(bytes.size()));
-  return RunArchive(file, CArchive::load, [&](CArchive& ar) { return LoadScore(ar); }) ? S_OK : E_FAIL;
+  // Read a piece at a time; bytes past the archive go back to the stream.
+  StreamFile source(stream);
+  return RunArchive(source, CArchive::load, kReadPiece, [&](CArchive& ar) { return LoadScore(ar); }) ? S_OK : E_FAIL;
 }
 
 // ---- IPersistStream ----

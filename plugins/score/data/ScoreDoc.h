@@ -392,9 +392,15 @@ class CScoreDoc : public zep::com::Object<IMPClient, IMPNotifySink, IScoreDataOb
   // the superseded groups, whose numbers join the free list.
   struct SavedScore {
     std::vector<zep::score::CTrack*> tracks;
+    // Each stored track's item and mark numbers, gathered once for placing and storing.
+    std::vector<std::pair<std::vector<LONG>, std::vector<LONG>>> numbers;
     std::vector<LONG> superseded;
+    std::vector<zep::score::CArt*> live;  // the groups stored
   };
-  int StoreScore(CArchive& ar, SavedScore* saved);
+  // Reads from the song what the save needs (the tracks stored, each group's block place);
+  // 0 when the song refuses, nothing written yet.
+  int PrepareSave(SavedScore* saved);
+  void StoreScore(CArchive& ar, const SavedScore& saved);
   void DropAfterSave(const SavedScore& saved);
   int LoadScore(CArchive& ar);
   void Relink();

@@ -3,6 +3,8 @@
 #include <cstring>
 #include <vector>
 
+#include "plugins/score/data/FieldRun.h"
+
 namespace zep::score {
 
 // The three classes name the base as their run-time parent: a grace note is not of kind CNote.
@@ -95,8 +97,14 @@ void CScoreItem::CopyBase(const CScoreItem& o) {
   m_recorded = o.m_recorded;
 }
 
+int CScoreItem::CreateRealBlk(CRealBlk** out) {
+  m_pRealBlk = &m_realBlk.emplace();
+  if (out) *out = m_pRealBlk;
+  return 1;
+}
+
 void CScoreItem::DeleteRealBlk() {
-  delete m_pRealBlk;
+  m_realBlk.reset();
   m_pRealBlk = nullptr;
 }
 
@@ -165,15 +173,17 @@ void CNote::SerializeNote(CArchive& ar) {
   if (ar.IsStoring()) {
     m_blockFlag1 = m_pRealBlk ? 1 : 0;
     m_blockFlag2 = m_pCtrlBlk ? 1 : 0;
-    ar << m_timeOffset << m_length << m_display2 << m_display1 << m_channel << m_recorded << m_perfOffset;
-    ar << m_params << m_technique;
+    CFieldRun<128> run(ar);
+    run << m_timeOffset << m_length << m_display2 << m_display1 << m_channel << m_recorded << m_perfOffset;
+    run << m_params << m_technique;
     const BYTE bytes[11] = {m_pitch,    m_velocity,      m_accent,   m_accent2, m_ornament, m_ornament2,
                             m_ornamentValue, m_staccato, m_byte9,    m_guitar,  m_byte11};
-    ar.Write(bytes, sizeof bytes);
-    ar << m_voice << m_accidental << m_byte12 << m_code6 << m_byte14;
-    ar.Write(m_lineCodes, kLineSlots);
-    for (LONG n : m_lineNumbers) ar << n;
-    ar << m_display0 << m_attachByte5 << m_attachWord12 << m_attachByte8;
+    run.Put(bytes, sizeof bytes);
+    run << m_voice << m_accidental << m_byte12 << m_code6 << m_byte14;
+    run.Put(m_lineCodes, kLineSlots);
+    for (LONG n : m_lineNumbers) run << n;
+    run << m_display0 << m_attachByte5 << m_attachWord12 << m_attachByte8;
+    run.Flush();
     return;
   }
   ar >> m_timeOffset >> m_length >> m_display2 >> m_display1 >> m_channel >> m_recorded >> m_perfOffset;

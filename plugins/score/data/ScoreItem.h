@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
 #include "platform/afx/String.h"
 #include "platform/win32/Global.h"
@@ -19,7 +20,9 @@ class CScoreItem : public CObject {
  public:
   ~CScoreItem() override;
 
-  int CreateRealBlk(CRealBlk** out) { return CreateBlock(&m_pRealBlk, out); }
+  // A fresh empty performance block (one there before goes, with its events); kept inside
+  // the object, so it costs no allocation of its own.
+  int CreateRealBlk(CRealBlk** out);
   int CreateCtrlBlk(CRealBlk** out) { return CreateBlock(&m_pCtrlBlk, out); }
   void DeleteRealBlk();
   void DeleteCtrlBlk();
@@ -42,7 +45,7 @@ class CScoreItem : public CObject {
   DWORD m_changed = 0;   // 1 changed by the current command, 2 to be deleted
   DWORD m_index = 0;
   LONG m_perfOffset = 0;
-  CRealBlk* m_pRealBlk = nullptr;
+  CRealBlk* m_pRealBlk = nullptr;  // null, or the block in m_realBlk
   CRealBlk* m_pCtrlBlk = nullptr;
   CString m_params;
   CString m_technique;
@@ -59,6 +62,7 @@ class CScoreItem : public CObject {
 
  private:
   static int CreateBlock(CRealBlk** slot, CRealBlk** out);
+  std::optional<CRealBlk> m_realBlk;
 };
 
 class CNote : public CScoreItem {

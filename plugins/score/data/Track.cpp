@@ -5,8 +5,18 @@
 namespace zep::score {
 
 void CTrack::Serialize(CArchive& ar) {
+  if (ar.IsStoring()) {
+    Store(ar, m_items.Values(), m_marks.Values());
+    return;
+  }
   m_items.Serialize(ar);
   m_marks.Serialize(ar);
+  m_staff.Serialize(ar);
+}
+
+void CTrack::Store(CArchive& ar, const std::vector<LONG>& items, const std::vector<LONG>& marks) {
+  CArtNumberList::Store(ar, items);
+  CArtNumberList::Store(ar, marks);
   m_staff.Serialize(ar);
 }
 

@@ -2,6 +2,8 @@
 // ordered by group time (notes and grace notes; marks) and its staff settings.
 #pragma once
 
+#include <vector>
+
 #include "interfaces/MPTypes.h"
 #include "plugins/score/data/Art.h"
 #include "plugins/score/data/StaffInfo.h"
@@ -19,6 +21,8 @@ class CTrack {
   void SetHostTrack(POSITION track) { m_hostTrack = track; }
   // Item list, mark list, staff settings.
   void Serialize(CArchive& ar);
+  // Stores the track as Serialize does, with its lists' numbers gathered before.
+  void Store(CArchive& ar, const std::vector<LONG>& items, const std::vector<LONG>& marks);
 
   // Ordered by group time, equal times in insertion order; 0 for a negative number.
   int AddItem(LONG art, LONG groupTime) { return Add(m_items, art, groupTime); }

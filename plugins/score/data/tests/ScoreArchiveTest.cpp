@@ -43,6 +43,36 @@ class Stream {
   IStream* m_p = nullptr;
 };
 
+// A stream over another that takes `room` bytes at most and then refuses every write.
+class FullStream final : public zep::com::Implements<IStream> {
+ public:
+  FullStream(IStream* inner, ULONG room) : m_inner(inner), m_room(room) {}
+  STDMETHODIMP Write(const void* pv, ULONG cb, ULONG* written) override {
+    if (written) *written = 0;
+    if (cb > m_room) return STG_E_MEDIUMFULL;
+    m_room -= cb;
+    return m_inner->Write(pv, cb, written);
+  }
+  STDMETHODIMP Read(void* pv, ULONG cb, ULONG* read) override { return m_inner->Read(pv, cb, read); }
+  STDMETHODIMP Seek(LARGE_INTEGER move, DWORD origin, ULARGE_INTEGER* at) override {
+    return m_inner->Seek(move, origin, at);
+  }
+  STDMETHODIMP SetSize(ULARGE_INTEGER size) override { return m_inner->SetSize(size); }
+  STDMETHODIMP CopyTo(IStream* to, ULARGE_INTEGER cb, ULARGE_INTEGER* read, ULARGE_INTEGER* written) override {
+    return m_inner->CopyTo(to, cb, read, written);
+  }
+  STDMETHODIMP Commit(DWORD flags) override { return m_inner->Commit(flags); }
+  STDMETHODIMP Revert() override { return m_inner->Revert(); }
+  STDMETHODIMP LockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) override { return STG_E_INVALIDFUNCTION; }
+  STDMETHODIMP UnlockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) override { return STG_E_INVALIDFUNCTION; }
+  STDMETHODIMP Stat(STATSTG* st, DWORD flags) override { return m_inner->Stat(st, flags); }
+  STDMETHODIMP Clone(IStream**) override { return E_NOTIMPL; }
+
+ private:
+  IStream* m_inner;
+  ULONG m_room;
+};
+
 class ScoreArchive : public ScoreWriteTest {
  protected:
   void SetUp() override {
@@ -205,6 +235,32 @@ TEST_F(ScoreArchive, ARefusedSaveWritesNothingAndDropsNothing) {
     score->DetachGroup(m_midi, m_live);
     score->DetachGroup(m_midi2, m_mark);
     score->EndHostEdit(TRUE);
+  }
+}
+
+// The archive goes to the stream in pieces: a stream that fills up before the last one fails
+// the save, which then drops nothing, whether it took none, some or all but a byte of it.
+TEST_F(ScoreArchive, AStreamThatFillsUpFailsTheSaveAndDropsNothing) {
+  Connection score(Connected());
+  Notate(score.get());
+  // Enough groups for an archive of several pieces.
+  for (int i = 0; i < 24000; ++i) NoteGroup(score.get(), m_midi, m_block, 3000 + i, {{0, 60, 10}});
+  Stream whole;
+  ASSERT_EQ(score->Save(whole.get(), FALSE), S_OK);
+  const size_t size = whole.Contents().size();
+  ASSERT_GT(size, 2u * 1024 * 1024);
+  // The whole save dropped the superseded group: mark another one to see that a failed save keeps it.
+  CArt* dead = NoteGroup(score.get(), m_midi, m_block, 2800, {{0, 64, 10}});
+  dead->m_live = 0;
+  for (size_t room : {size_t{0}, size_t{1024 * 1024}, size - 1}) {
+    Stream target;
+    auto* full = new FullStream(target.get(), static_cast<ULONG>(room));
+    full->AddRef();
+    EXPECT_EQ(score->Save(full, TRUE), E_FAIL) << room;
+    full->Release();
+    EXPECT_LE(target.Contents().size(), room) << room;
+    EXPECT_EQ(score->FindArt(dead->m_art), dead) << room;
+    EXPECT_EQ(score->IsDirty(), S_OK) << room;
   }
 }
 

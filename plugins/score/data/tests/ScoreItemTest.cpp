@@ -170,6 +170,31 @@ TEST(ScoreItems, ANoteIsStoredFieldByFieldWithOnlyTheBlocksItHas) {
   }
 }
 
+// A note's texts keep the archive's own text form at every length, whether the two fit beside
+// the fixed fields before them (22 bytes) in the note's run of 128 bytes, just fill it, or not.
+TEST(ScoreItems, ANotesTextsKeepTheArchivesTextFormAtEveryLength) {
+  const struct {
+    size_t params, technique;
+  } rows[] = {{0, 0}, {5, 3}, {105, 0}, {106, 0}, {104, 0}, {104, 1}, {60, 60}, {0, 254}, {255, 0}, {300, 2}};
+  for (const auto& r : rows) {
+    CNote n;
+    n.m_length = 96;
+    n.m_pitch = 61;
+    n.m_params = CString(std::string(r.params, 'p').c_str());
+    n.m_technique = CString(std::string(r.technique, 't').c_str());
+    const Bytes stored = Stored([&](CArchive& ar) { n.Serialize(ar); });
+    Bytes expected = NoteFields(n);
+    for (const CString* text : {&n.m_params, &n.m_technique}) {
+      const Bytes form = Stored([&](CArchive& ar) { ar << *text; });
+      expected.insert(expected.end(), form.begin(), form.end());
+    }
+    ASSERT_GT(stored.size(), expected.size()) << r.params << "/" << r.technique;
+    EXPECT_EQ(Bytes(stored.begin(), stored.begin() + static_cast<std::ptrdiff_t>(expected.size())), expected)
+        << r.params << "/" << r.technique;
+    EXPECT_EQ(stored[expected.size()], 61) << r.params << "/" << r.technique;  // the pitch follows
+  }
+}
+
 TEST(ScoreItems, AGraceNoteInsertsItsTwoBytesBeforeTheBlockFlagsAndIsNoNoteByKind) {
   CGrace g;
   g.m_graceKind = 3;

@@ -2,10 +2,12 @@
 // forms of groups, the art map (in its bucket order) and staff settings.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "plugins/score/data/ScoreDoc.h"
 #include "plugins/score/data/tests/ScoreHostFixture.h"
@@ -208,6 +210,37 @@ TEST(ScoreTracks, TheArtMapIsStoredBucketByBucketNewestFirst) {
   ASSERT_NE(taken, nullptr);
   delete taken;
   EXPECT_EQ(back.Lookup(272), nullptr);
+}
+
+// Numbers whose index slots meet (15, 31 and 47 start at the table's last slot and wrap round
+// to its first, where 0, 16 and 32 start) stay found whichever of them go first, and a number
+// taken out can come back.
+TEST(ScoreTracks, NumbersSharingIndexSlotsStayFoundAsOthersGo) {
+  const std::vector<LONG> arts = {15, 31, 47, 0, 16, 1, 32, 17};
+  const std::vector<std::vector<LONG>> orders = {
+      arts, {17, 32, 1, 16, 0, 47, 31, 15}, {31, 0, 47, 16, 15, 17, 1, 32}, {15, 0, 1, 31, 16, 17, 47, 32}};
+  for (const auto& order : orders) {
+    CArtMap map;
+    for (LONG art : arts) map.SetAt(art, new CArt(art));
+    std::vector<LONG> left = arts;
+    for (size_t i = 0; i < order.size(); ++i) {
+      delete map.RemoveKey(order[i]);
+      std::erase(left, order[i]);
+      EXPECT_EQ(map.RemoveKey(order[i]), nullptr) << order[i];
+      if (i == 3) {
+        // Half gone: the first one taken comes back.
+        map.SetAt(order[0], new CArt(order[0]));
+        left.push_back(order[0]);
+      }
+      EXPECT_EQ(map.GetCount(), left.size());
+      for (LONG art : arts) {
+        const bool kept = std::find(left.begin(), left.end(), art) != left.end();
+        CArt* g = map.Lookup(art);
+        EXPECT_EQ(g != nullptr, kept) << art << " after " << order[i];
+        if (g) EXPECT_EQ(g->m_art, art);
+      }
+    }
+  }
 }
 
 // Groups read into a map of their own are taken over by the document's: into an empty map in

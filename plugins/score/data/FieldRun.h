@@ -1,0 +1,67 @@
+// Fields gathered in their stored form and handed to the archive as one run of bytes, which
+// are the bytes the archive gives writing each field on its own.
+#pragma once
+
+#include <cstddef>
+#include <cstring>
+
+#include "platform/afx/Archive.h"
+
+namespace zep::score {
+
+template <size_t N>
+class CFieldRun {
+ public:
+  explicit CFieldRun(CArchive& ar) : m_ar(ar) {}
+  CFieldRun(const CFieldRun&) = delete;
+  CFieldRun& operator=(const CFieldRun&) = delete;
+
+  CFieldRun& operator<<(BYTE v) { return Field(v); }
+  CFieldRun& operator<<(WORD v) { return Field(v); }
+  CFieldRun& operator<<(LONG v) { return Field(v); }
+  CFieldRun& operator<<(DWORD v) { return Field(v); }
+  // A short text joins the run as its length byte and its bytes; a longer one goes after it.
+  CFieldRun& operator<<(const CString& text) {
+    const auto length = static_cast<size_t>(text.GetLength());
+    if (length >= 0xFF || length + 1 > N) {
+      Flush();
+      m_ar << text;
+      return *this;
+    }
+    const auto prefix = static_cast<BYTE>(length);
+    Put(&prefix, 1);
+    return Put(static_cast<LPCTSTR>(text), length);
+  }
+  template <class T>
+  CFieldRun& operator<<(T) = delete;  // only the widths the archive stores
+  CFieldRun& Put(const void* bytes, size_t count) {
+    if (m_size + count > N) Flush();
+    if (count > N) {
+      m_ar.Write(bytes, static_cast<UINT>(count));
+      return *this;
+    }
+    std::memcpy(m_bytes + m_size, bytes, count);
+    m_size += count;
+    return *this;
+  }
+  // Hands the gathered bytes to the archive; call before writing to it directly.
+  void Flush() {
+    if (m_size) m_ar.Write(m_bytes, static_cast<UINT>(m_size));
+    m_size = 0;
+  }
+
+ private:
+  template <class T>
+  CFieldRun& Field(T v) {
+    if (m_size + sizeof(T) > N) Flush();
+    std::memcpy(m_bytes + m_size, &v, sizeof(T));
+    m_size += sizeof(T);
+    return *this;
+  }
+
+  CArchive& m_ar;
+  size_t m_size = 0;
+  BYTE m_bytes[N];
+};
+
+}  // namespace zep::score
