@@ -96,7 +96,9 @@ TEST(Lists, MovingWholeListsKeepsTheirNodes) {
     EXPECT_EQ(Join(to), r.after);
     EXPECT_EQ(JoinBackwards(to), r.backwards);
     EXPECT_EQ(to.GetCount(), static_cast<int>(r.to.size() + r.from.size()));
-    if (moved) EXPECT_EQ(to.GetAt(moved), CString(r.from.front()));
+    if (moved) {
+      EXPECT_EQ(to.GetAt(moved), CString(r.from.front()));
+    }
     EXPECT_TRUE(from.IsEmpty());
     EXPECT_EQ(from.GetHeadPosition(), nullptr);
     from.AddTail("z");

@@ -237,7 +237,9 @@ TEST(ScoreTracks, NumbersSharingIndexSlotsStayFoundAsOthersGo) {
         const bool kept = std::find(left.begin(), left.end(), art) != left.end();
         CArt* g = map.Lookup(art);
         EXPECT_EQ(g != nullptr, kept) << art << " after " << order[i];
-        if (g) EXPECT_EQ(g->m_art, art);
+        if (g) {
+          EXPECT_EQ(g->m_art, art);
+        }
       }
     }
   }
