@@ -2,6 +2,7 @@
 // basic type and the numbered variations in their three forms, the yes-or-no switch, and the
 // setup entries turning the choice into the record's template number.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -47,7 +48,8 @@ class TemplateSetups : public SetupDialogs {
     SetupDialogs::SetUp();
     std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
     std::replace(name.begin(), name.end(), '/', '-');
-    m_root = fs::path(::testing::TempDir()) / ("artdata-" + name);
+    // The program runs on two window platforms at once: each run keeps its own folders.
+    m_root = fs::path(::testing::TempDir()) / ("artdata-" + std::to_string(getpid()) + "-" + name);
     m_rootText = m_root.string();
     fs::remove_all(m_root);
     fs::create_directories(m_root);
