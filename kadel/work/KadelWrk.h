@@ -1,7 +1,8 @@
 // The work data tree: a root (CKadelWrk) owns work tracks, a track owns work blocks, a block
 // owns work events and its conductor lists. The root also keeps the event-position table
 // by event number, and the measure arithmetic over its measure block (block 0 of
-// track 0). Lists are the framework's, so positions stay valid while others change.
+// track 0). Lists are the framework's, so positions stay valid while others change. The classes
+// are final: calls on them go straight to their functions.
 #pragma once
 
 #include <vector>
@@ -17,7 +18,7 @@ using CKadelTrkList = CTypedPtrList<CObList, CKadelWrkTrk*>;
 using CKadelBlkList = CTypedPtrList<CObList, CKadelWrkBlk*>;
 using CKadelPosArray = CArray<CKadelPos*, CKadelPos*>;
 
-class CKadelWrkBlk : public CObject {
+class CKadelWrkBlk final : public CObject {
  public:
   CKadelWrkBlk(CKadelWrkTrk* owner, DWORD blkNo);
   CKadelWrkBlk(const CKadelWrkBlk&) = delete;
@@ -132,7 +133,7 @@ class CKadelWrkBlk : public CObject {
   int64_t m_timeStartOrg = 0;
 };
 
-class CKadelWrkTrk : public CObject {
+class CKadelWrkTrk final : public CObject {
  public:
   CKadelWrkTrk(CKadelWrk* owner, DWORD trkNo, DWORD ch, DWORD port);
   CKadelWrkTrk(const CKadelWrkTrk&) = delete;
@@ -234,7 +235,7 @@ class CKadelMeasHold {
   bool m_held = false;
 };
 
-class CKadelWrk : public CObject {
+class CKadelWrk final : public CObject {
  public:
   CKadelWrk();
   CKadelWrk(const CKadelWrk&) = delete;

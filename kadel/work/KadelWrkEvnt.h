@@ -2,7 +2,8 @@
 // change, system-exclusive or meta event) with its musical position, event number, per-rule
 // result arrays, fingering and note-analysis values. _WRK_EVNT reads and writes its MIDI
 // content in one step; it owns nothing and its data pointer aliases the event's data.
-// Work ticks are 480 to the quarter note.
+// Work ticks are 480 to the quarter note. No class derives from the event (nor from the other
+// work classes, positions and fingering): calls on one go straight to its own functions.
 #pragma once
 
 #include "kadel/shell/KadelPos.h"
@@ -34,7 +35,7 @@ struct _WRK_EVNT {
   BYTE* data = nullptr;
 };
 
-class CKadelWrkEvnt : public CObject {
+class CKadelWrkEvnt final : public CObject {
   DECLARE_DYNCREATE(CKadelWrkEvnt)
   KADEL_POOLED
 
