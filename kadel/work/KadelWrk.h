@@ -392,10 +392,12 @@ class CKadelWrk final : public CObject {
   // The reachable event of an entry for the searches (null when it is gone).
   CKadelWrkEvnt* Reach(int no, int notesOnly) const;
 
-  // A beat of the measure block: its time, position and meter.
+  // A beat of the measure block: its time, position and meter. A beat of the held table also
+  // keeps the reciprocals of its measure and beat lengths (0: divide plainly).
   struct MeasBeat {
     int64_t time;
     DWORD m, b, t, n, q;
+    uint64_t perMeas = 0, perBeat = 0;
   };
   // The beat the walk over the measure block finds for a time (false: none, the plain grid).
   bool FindMeasBeat(int64_t time, MeasBeat* out) const;
