@@ -258,7 +258,8 @@ int CKadelEditorUtil::TimeConvert(int64_t t, _MPTIME_FORMAT from, DWORD fromExt,
   if (!same && !Ctx().view->ConvertTime(t, from, fromExt, &host, to, toExt)) return 0;
   const LONG mul = mgr->GetClientBeatMul();
   if (mul == 0) return 0;
-  *out = host / mul;
+  // Host and work ticks are mostly one to one: no division then.
+  *out = mul == 1 ? host : host / mul;
   return 1;
 }
 

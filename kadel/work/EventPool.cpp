@@ -38,8 +38,11 @@ Pool* NewPool() {
 }
 
 // Initialised with a constant, so that a thread reaches its pool through one thread-local
-// look-up and no guard of a dynamic initialisation.
-thread_local Pool* t_pool = nullptr;
+// look-up and no guard of a dynamic initialisation. The look-up reads the thread's block at a
+// fixed offset instead of asking the loader for it on every call: one pointer is all the
+// library's own thread-local room, which a library loaded later finds in the room the loader
+// keeps for that.
+thread_local Pool* t_pool __attribute__((tls_model("initial-exec"))) = nullptr;
 
 Pool& ThePool() {
   Pool* pool = t_pool;
