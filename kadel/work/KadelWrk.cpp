@@ -603,6 +603,3 @@ void CKadelMeasHold::Release() {
   m_held = false;
 }
 
-int CKadelMeasHold::GetEvntMeas(int64_t time, DWORD* m, DWORD* b, DWORD* t) const {
-  return m_wrk ? m_wrk->GetEvntMeas(time, m, b, t) : 1;
-}

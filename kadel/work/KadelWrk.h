@@ -228,7 +228,7 @@ class CKadelMeasHold {
   void Hold();
   void Release();
   // The work's answer; 1 without a work or when it has no measure block.
-  int GetEvntMeas(int64_t time, DWORD* m, DWORD* b, DWORD* t) const;
+  inline int GetEvntMeas(int64_t time, DWORD* m, DWORD* b, DWORD* t) const;
 
  private:
   CKadelWrk* m_wrk;
@@ -418,3 +418,7 @@ class CKadelWrk final : public CObject {
   int m_maxPartNum = 16;
   int m_maxEvntNo = 0;
 };
+
+int CKadelMeasHold::GetEvntMeas(int64_t time, DWORD* m, DWORD* b, DWORD* t) const {
+  return m_wrk ? m_wrk->GetEvntMeas(time, m, b, t) : 1;
+}

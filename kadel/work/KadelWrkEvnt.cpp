@@ -427,11 +427,6 @@ void CKadelWrkEvnt::SetMeas(DWORD m, DWORD b, DWORD t) {
   }
 }
 
-void CKadelWrkEvnt::SetTime(int64_t time, int measFollows) {
-  m_time = time;
-  if (measFollows) SetMeas(time);
-}
-
 void CKadelWrkEvnt::SetMeta(BYTE type, const BYTE* data, DWORD length) {
   CreateGmem(length);
   m_metaType = type;

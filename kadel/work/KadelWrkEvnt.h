@@ -116,7 +116,10 @@ class CKadelWrkEvnt final : public CObject {
   virtual void SetMeas(DWORD m, DWORD b, DWORD t);
   // The measure position as given; the time stays as it is.
   void StoreMeas(DWORD m, DWORD b, DWORD t) { m_measStore.Set(m, b, t); }
-  virtual void SetTime(int64_t time, int measFollows = 0);
+  virtual void SetTime(int64_t time, int measFollows = 0) {
+    m_time = time;
+    if (measFollows) SetMeas(time);
+  }
   virtual void SetGateTime(int64_t gate) { m_gateTime = gate; }
   virtual void SetStatus(BYTE status) { m_status = status; }
   virtual void SetPost1(BYTE v) { m_post[0] = v; }
