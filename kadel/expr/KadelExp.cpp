@@ -233,7 +233,8 @@ void CKadelExpBlk::CopyEvntList(CKadelExpEvntList* src) {
 }
 
 namespace {
-int RunOne(CKadelExpEvnt* e, int (CKadelExpEvnt::*pass)(), bool keepError) {
+// Inlined into the walks: a pass over thousands of small expressions is mostly this.
+[[gnu::always_inline]] inline int RunOne(CKadelExpEvnt* e, int (CKadelExpEvnt::*pass)(), bool keepError) {
   CKadelWrkUtil::SetExpEvnt(e);
   const int rc = (e->*pass)();
   if (keepError && rc) e->SetError(rc);
@@ -255,9 +256,9 @@ int CKadelExpBlk::RunPass(Pass pass, bool keepError) {
     if (!e) continue;
     if (const int rc = RunOne(e, pass, keepError)) result = rc;
     if (first) {
-      const unsigned later = e->GetLaterPasses();
-      for (int n = 0; n < 3; ++n)
-        if (later & (1u << n)) m_plan.runs[n].emplace_back(steps, e);
+      if (const unsigned later = e->GetLaterPasses())
+        for (int n = 0; n < 3; ++n)
+          if (later & (1u << n)) m_plan.runs[n].emplace_back(steps, e);
     }
     progress.Step();
     ++steps;
