@@ -6,6 +6,8 @@
 #include "kadel/work/KadelWrkUtil.h"
 #include "kadel/work/ListAccess.h"
 
+#include <typeinfo>
+
 namespace et = zep::kadel::exptext;
 
 IMPLEMENT_DYNAMIC(CKadelExp, CObject)
@@ -233,7 +235,32 @@ void CKadelExpBlk::CopyEvntList(CKadelExpEvntList* src) {
 }
 
 namespace {
-int RunOne(CKadelExpEvnt* e, int (CKadelExpEvnt::*pass)(), bool keepError) {
+// The later passes of the expressions' kinds, asked once per kind: the answer is the kind's
+// alone (GetLaterPasses), and a block's expressions are mostly of a few kinds in turn.
+class LaterPassesByKind {
+ public:
+  unsigned Of(const CKadelExpEvnt* e) {
+    const std::type_info* kind = &typeid(*e);
+    for (const Known& k : m_known)
+      if (k.kind == kind) return k.later;
+    Known& k = m_known[m_next];
+    m_next = (m_next + 1) % kKinds;
+    k = {kind, e->GetLaterPasses()};
+    return k.later;
+  }
+
+ private:
+  static constexpr int kKinds = 4;
+  struct Known {
+    const std::type_info* kind = nullptr;
+    unsigned later = 0;
+  };
+  Known m_known[kKinds];
+  int m_next = 0;
+};
+
+// Inlined into the walks: a pass over thousands of small expressions is mostly this.
+[[gnu::always_inline]] inline int RunOne(CKadelExpEvnt* e, int (CKadelExpEvnt::*pass)(), bool keepError) {
   CKadelWrkUtil::SetExpEvnt(e);
   const int rc = (e->*pass)();
   if (keepError && rc) e->SetError(rc);
@@ -250,14 +277,15 @@ int CKadelExpBlk::RunPass(Pass pass, bool keepError) {
     for (auto& run : m_plan.runs) run.clear();
   int result = 0, steps = 0;
   PassProgress progress(m_view);
+  LaterPassesByKind kinds;
   for (POSITION p = m_evnts.GetHeadPosition(); p;) {
     CKadelExpEvnt* e = m_evnts.GetNext(p);
     if (!e) continue;
     if (const int rc = RunOne(e, pass, keepError)) result = rc;
     if (first) {
-      const unsigned later = e->GetLaterPasses();
-      for (int n = 0; n < 3; ++n)
-        if (later & (1u << n)) m_plan.runs[n].emplace_back(steps, e);
+      if (const unsigned later = kinds.Of(e))
+        for (int n = 0; n < 3; ++n)
+          if (later & (1u << n)) m_plan.runs[n].emplace_back(steps, e);
     }
     progress.Step();
     ++steps;

@@ -258,7 +258,11 @@ int CKadelEditorUtil::TimeConvert(int64_t t, _MPTIME_FORMAT from, DWORD fromExt,
   if (!same && !Ctx().view->ConvertTime(t, from, fromExt, &host, to, toExt)) return 0;
   const LONG mul = mgr->GetClientBeatMul();
   if (mul == 0) return 0;
-  *out = host / mul;
+  // A song's times fit 32 bits, whose division is the quicker one.
+  if (mul > 0 && host >= 0 && host <= UINT32_MAX)
+    *out = static_cast<uint32_t>(host) / static_cast<uint32_t>(mul);
+  else
+    *out = host / mul;
   return 1;
 }
 

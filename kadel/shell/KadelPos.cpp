@@ -11,12 +11,6 @@ void CKadelMeas::Get(DWORD* measure, DWORD* beat, DWORD* tick) const {
   if (tick) *tick = m_tick;
 }
 
-void CKadelMeas::Set(DWORD measure, DWORD beat, DWORD tick) {
-  m_meas = measure;
-  m_beat = beat;
-  m_tick = tick;
-}
-
 CKadelPos::CKadelPos(POSITION track, POSITION block, POSITION event) : m_trk(track), m_blk(block), m_evnt(event) {}
 
 CKadelPos::CKadelPos(CKadelWrkEvnt* wrk, CKadelWrkEvnt* ref) {

@@ -10,7 +10,7 @@
 
 class CKadelWrkEvnt;
 
-class CKadelMeas : public CObject {
+class CKadelMeas final : public CObject {
  public:
   explicit CKadelMeas(DWORD measure = 1, DWORD beat = 1, DWORD tick = 0)
       : m_meas(measure), m_beat(beat), m_tick(tick) {}
@@ -26,7 +26,11 @@ class CKadelMeas : public CObject {
   virtual DWORD GetMeas() const { return m_meas; }
   virtual DWORD GetBeat() const { return m_beat; }
   virtual DWORD GetTick() const { return m_tick; }
-  virtual void Set(DWORD measure, DWORD beat, DWORD tick);
+  virtual void Set(DWORD measure, DWORD beat, DWORD tick) {
+    m_meas = measure;
+    m_beat = beat;
+    m_tick = tick;
+  }
   virtual void SetMeas(DWORD measure) { m_meas = measure; }
   virtual void SetBeat(DWORD beat) { m_beat = beat; }
   virtual void SetTick(DWORD tick) { m_tick = tick; }
@@ -37,7 +41,7 @@ class CKadelMeas : public CObject {
   DWORD m_tick;
 };
 
-class CKadelPos : public CObject {
+class CKadelPos final : public CObject {
   KADEL_POOLED
 
  public:

@@ -18,7 +18,7 @@ class CKadelPref;
  private:                                          \
   type m_##name = initial;
 
-class CKadelFngrInfo : public CObject {
+class CKadelFngrInfo final : public CObject {
   KADEL_POOLED
 
  public:

@@ -195,6 +195,9 @@ std::vector<int64_t> SweepTimes() {
   std::vector<int64_t> times{-1, -480};
   for (int64_t t = 0; t < 6000; ++t) times.push_back(t);
   for (int64_t t = 6000; t < 16000; t += 37) times.push_back(t);
+  // Far times, up to where a time's low 32 bits wrap.
+  for (int64_t t : {int64_t{1000000007}, int64_t{2147483647}, int64_t{4294967295}, int64_t{4294967296} + 1234})
+    times.push_back(t);
   return times;
 }
 
@@ -249,6 +252,8 @@ TEST(KadelWrkMeasures, HeldTableAnswersAsTheWalk) {
        {{0, 1, 1, 0, 4, 4, true}, {5760, 4, 1, 0, 3, 4, true}, {1920, 2, 1, 0, 2, 4, false}}},
       {"an earlier beat appended after later ones hides them",
        {{1920, 2, 1, 0, 3, 4, true}, {3360, 3, 1, 0, 6, 8, true}, {960, 1, 3, 0, 2, 4, false}}},
+      {"the longest and shortest beats: 1/1, 255/128, 7/16",
+       {{0, 1, 1, 0, 1, 1, true}, {3840, 3, 1, 0, 255, 128, true}, {7665, 4, 1, 0, 7, 16, true}}},
   };
   for (const auto& c : cases) {
     Work w;

@@ -12,6 +12,9 @@ namespace {
 constexpr size_t kGrain = 16;
 constexpr size_t kClasses = 64;
 constexpr size_t kPerChunk = 1024;
+// Chunks start on a cache line: a block of a multiple of 64 bytes (a work event takes 256) then
+// spans no more lines than it must, where one starting 16 bytes into a line spans one more.
+constexpr std::align_val_t kChunkAlign{64};
 
 // The free blocks of each class are kept as a stack of addresses rather than linked through the
 // blocks themselves: taking one then reads the compact stack instead of the cold block, so a
@@ -38,8 +41,11 @@ Pool* NewPool() {
 }
 
 // Initialised with a constant, so that a thread reaches its pool through one thread-local
-// look-up and no guard of a dynamic initialisation.
-thread_local Pool* t_pool = nullptr;
+// look-up and no guard of a dynamic initialisation. The look-up reads the thread's block at a
+// fixed offset instead of asking the loader for it on every call: one pointer is all the
+// library's own thread-local room, which a library loaded later finds in the room the loader
+// keeps for that.
+thread_local Pool* t_pool __attribute__((tls_model("initial-exec"))) = nullptr;
 
 Pool& ThePool() {
   Pool* pool = t_pool;
@@ -57,7 +63,7 @@ void* PoolAlloc(size_t size) {
   if (stack.empty()) {
     const size_t block = cls * kGrain;
     stack.reserve(pool.made[cls] + kPerChunk);
-    char* chunk = static_cast<char*>(::operator new(block * kPerChunk));
+    char* chunk = static_cast<char*>(::operator new(block * kPerChunk, kChunkAlign));
     pool.made[cls] += kPerChunk;
     // Pushed from the end, so that the chunk is handed out in address order.
     for (size_t i = kPerChunk; i-- > 0;) stack.push_back(chunk + i * block);

@@ -32,7 +32,15 @@ class CKadelEvntPosTable {
     return m_far.empty() ? nullptr : FarAt(static_cast<DWORD>(no));
   }
   // Stores (or with null, drops) the entry of a number below GetSize().
-  void SetAt(int no, CKadelPos* entry);
+  void SetAt(int no, CKadelPos* entry) {
+    const auto at = static_cast<size_t>(no);
+    if (no >= 0 && no < m_size && at < m_near.size()) {
+      m_count += (entry ? 1 : 0) - (m_near[at] ? 1 : 0);
+      m_near[at] = entry;
+      return;
+    }
+    SetAtFar(no, entry);
+  }
   // Drops every entry without deleting it; the size becomes 0.
   void RemoveAll();
 
@@ -42,6 +50,8 @@ class CKadelEvntPosTable {
 
  private:
   CKadelPos* FarAt(DWORD no) const;
+  // SetAt for a number beyond the plain array or the size.
+  void SetAtFar(int no, CKadelPos* entry);
   // Numbers below this bound may take a slot of the plain array.
   size_t NearBound() const;
   void Widen(size_t slots);

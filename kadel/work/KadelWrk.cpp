@@ -28,12 +28,24 @@ bool ReadBeat(const CKadelWrkEvnt* e, DWORD* numerator, DWORD* q) {
 
 bool Candidate(const CKadelWrkEvnt* e) { return e->GetStatus() == 0xFF || e->GetMetaType() == 0x58; }
 
-// The position `elapsed` ticks after a beat event of n beats of q ticks at m0/b0/t0.
-void MeasAfterBeat(int64_t elapsed, DWORD n, DWORD q, DWORD m0, DWORD b0, DWORD t0, DWORD* m, DWORD* b, DWORD* t) {
+// The reciprocal that divides any 32-bit value by `d` with one multiplication: the quotient is
+// the high half of the 128-bit product, exact for every value and every divisor above 1. 0 for
+// a divisor of 1 (or 0), which Quotient divides plainly.
+uint64_t Reciprocal(uint32_t d) { return d > 1 ? UINT64_MAX / d + 1 : 0; }
+
+uint32_t Quotient(uint32_t x, uint32_t d, uint64_t reciprocal) {
+  if (!reciprocal) return x / d;
+  return static_cast<uint32_t>((static_cast<unsigned __int128>(reciprocal) * x) >> 64);
+}
+
+// The position `elapsed` ticks after a beat event of n beats of q ticks at m0/b0/t0; with the
+// reciprocals of n * q and q when the beat has them.
+void MeasAfterBeat(int64_t elapsed, DWORD n, DWORD q, DWORD m0, DWORD b0, DWORD t0, DWORD* m, DWORD* b, DWORD* t,
+                   uint64_t perMeas = 0, uint64_t perBeat = 0) {
   const uint32_t d = static_cast<uint32_t>(elapsed);
   const uint32_t nq = n * q;
-  const uint32_t w = d / nq, r = d - w * nq;
-  const uint32_t rb = r / q;
+  const uint32_t w = Quotient(d, nq, perMeas), r = d - w * nq;
+  const uint32_t rb = Quotient(r, q, perBeat);
   const uint32_t s = t0 + (r - rb * q);
   // A beat event mostly sits on a beat's start, where the carries below are 0: no division.
   const uint32_t sb = s < q ? 0 : s / q;
@@ -129,8 +141,11 @@ void CKadelWrk::MakeMeasMap() const {
   const CKadelEvntList* list = const_cast<CKadelWrkBlk*>(m_measBlk)->GetEvntList();
   for (POSITION p = list->GetTailPosition(); p;) {
     MeasBeat beat;
-    if (ReadMeasBeat(list->GetPrev(p), &beat) && (m_measMap.empty() || beat.time < m_measMap.back().time))
+    if (ReadMeasBeat(list->GetPrev(p), &beat) && (m_measMap.empty() || beat.time < m_measMap.back().time)) {
+      beat.perMeas = Reciprocal(beat.n * beat.q);
+      beat.perBeat = Reciprocal(beat.q);
       m_measMap.push_back(beat);
+    }
   }
   std::reverse(m_measMap.begin(), m_measMap.end());
 }
@@ -147,7 +162,8 @@ void CKadelWrk::DropMeasMap() {
 
 int CKadelWrk::GetEvntMeas(int64_t time, DWORD* m, DWORD* b, DWORD* t) const {
   if (!m_measBlk) return 1;
-  MeasBeat beat;
+  MeasBeat walked;
+  const MeasBeat* beat = &walked;
   bool found;
   if (m_measHolds > 0) {
     if (!m_measMapMade) MakeMeasMap();
@@ -166,13 +182,14 @@ int CKadelWrk::GetEvntMeas(int64_t time, DWORD* m, DWORD* b, DWORD* t) const {
     found = i < n;
     if (found) {
       m_measLast = i;
-      beat = m_measMap[i];
+      beat = &m_measMap[i];
     }
   } else {
-    found = FindMeasBeat(time, &beat);
+    found = FindMeasBeat(time, &walked);
   }
   if (found) {
-    MeasAfterBeat(time - beat.time, beat.n, beat.q, beat.m, beat.b, beat.t, m, b, t);
+    MeasAfterBeat(time - beat->time, beat->n, beat->q, beat->m, beat->b, beat->t, m, b, t, beat->perMeas,
+                  beat->perBeat);
     return 0;
   }
   MeasWithoutBeat(time, m, b, t);
@@ -586,6 +603,3 @@ void CKadelMeasHold::Release() {
   m_held = false;
 }
 
-int CKadelMeasHold::GetEvntMeas(int64_t time, DWORD* m, DWORD* b, DWORD* t) const {
-  return m_wrk ? m_wrk->GetEvntMeas(time, m, b, t) : 1;
-}

@@ -1,7 +1,8 @@
 // The work data tree: a root (CKadelWrk) owns work tracks, a track owns work blocks, a block
 // owns work events and its conductor lists. The root also keeps the event-position table
 // by event number, and the measure arithmetic over its measure block (block 0 of
-// track 0). Lists are the framework's, so positions stay valid while others change.
+// track 0). Lists are the framework's, so positions stay valid while others change. The classes
+// are final: calls on them go straight to their functions.
 #pragma once
 
 #include <vector>
@@ -17,7 +18,7 @@ using CKadelTrkList = CTypedPtrList<CObList, CKadelWrkTrk*>;
 using CKadelBlkList = CTypedPtrList<CObList, CKadelWrkBlk*>;
 using CKadelPosArray = CArray<CKadelPos*, CKadelPos*>;
 
-class CKadelWrkBlk : public CObject {
+class CKadelWrkBlk final : public CObject {
  public:
   CKadelWrkBlk(CKadelWrkTrk* owner, DWORD blkNo);
   CKadelWrkBlk(const CKadelWrkBlk&) = delete;
@@ -132,7 +133,7 @@ class CKadelWrkBlk : public CObject {
   int64_t m_timeStartOrg = 0;
 };
 
-class CKadelWrkTrk : public CObject {
+class CKadelWrkTrk final : public CObject {
  public:
   CKadelWrkTrk(CKadelWrk* owner, DWORD trkNo, DWORD ch, DWORD port);
   CKadelWrkTrk(const CKadelWrkTrk&) = delete;
@@ -227,14 +228,14 @@ class CKadelMeasHold {
   void Hold();
   void Release();
   // The work's answer; 1 without a work or when it has no measure block.
-  int GetEvntMeas(int64_t time, DWORD* m, DWORD* b, DWORD* t) const;
+  inline int GetEvntMeas(int64_t time, DWORD* m, DWORD* b, DWORD* t) const;
 
  private:
   CKadelWrk* m_wrk;
   bool m_held = false;
 };
 
-class CKadelWrk : public CObject {
+class CKadelWrk final : public CObject {
  public:
   CKadelWrk();
   CKadelWrk(const CKadelWrk&) = delete;
@@ -391,10 +392,12 @@ class CKadelWrk : public CObject {
   // The reachable event of an entry for the searches (null when it is gone).
   CKadelWrkEvnt* Reach(int no, int notesOnly) const;
 
-  // A beat of the measure block: its time, position and meter.
+  // A beat of the measure block: its time, position and meter. A beat of the held table also
+  // keeps the reciprocals of its measure and beat lengths (0: divide plainly).
   struct MeasBeat {
     int64_t time;
     DWORD m, b, t, n, q;
+    uint64_t perMeas = 0, perBeat = 0;
   };
   // The beat the walk over the measure block finds for a time (false: none, the plain grid).
   bool FindMeasBeat(int64_t time, MeasBeat* out) const;
@@ -415,3 +418,7 @@ class CKadelWrk : public CObject {
   int m_maxPartNum = 16;
   int m_maxEvntNo = 0;
 };
+
+int CKadelMeasHold::GetEvntMeas(int64_t time, DWORD* m, DWORD* b, DWORD* t) const {
+  return m_wrk ? m_wrk->GetEvntMeas(time, m, b, t) : 1;
+}

@@ -58,6 +58,17 @@ CArray<T*, T*>* Empty() {
   return empty;
 }
 
+// All of them, found once: a new event takes them with one guard instead of one per array.
+struct Empties {
+  CKadelIntArray* ints;
+  CKadelDoubleArray* doubles;
+  CKadelStrListArray* lists;
+};
+const Empties& TheEmpties() {
+  static const Empties empties{Empty<int>(), Empty<double>(), Empty<CStringList>()};
+  return empties;
+}
+
 template <class T>
 void NewArray(CArray<T*, T*>*& a) {
   ClearCells(a);
@@ -124,16 +135,12 @@ A* CKadelWrkEvnt::Own(A*& array, A RuleArrays::*which) const {
 CKadelWrkEvnt::CKadelWrkEvnt() : CKadelWrkEvnt(nullptr, 0) {}
 
 CKadelWrkEvnt::CKadelWrkEvnt(CKadelWrkBlk* owner, DWORD evntNo)
-    : m_owner(owner),
-      m_evntNo(evntNo),
-      m_measStore(1, 1, 0),
-      m_meas(&m_measStore),
-      m_exv(Empty<int>()),
-      m_search(Empty<int>()),
-      m_prob(Empty<double>()),
-      m_out(Empty<int>()),
-      m_err(Empty<int>()),
-      m_expEvnt(Empty<CStringList>()) {}
+    : m_owner(owner), m_evntNo(evntNo), m_measStore(1, 1, 0), m_meas(&m_measStore) {
+  const Empties& empty = TheEmpties();
+  m_exv = m_search = m_out = m_err = empty.ints;
+  m_prob = empty.doubles;
+  m_expEvnt = empty.lists;
+}
 
 CKadelWrkEvnt::~CKadelWrkEvnt() {
   DeleteEvntPos();
@@ -423,11 +430,6 @@ void CKadelWrkEvnt::SetMeas(DWORD m, DWORD b, DWORD t) {
     int64_t time;
     if (GetEvntTime(m, b, t, &time) == 0) m_time = time;
   }
-}
-
-void CKadelWrkEvnt::SetTime(int64_t time, int measFollows) {
-  m_time = time;
-  if (measFollows) SetMeas(time);
 }
 
 void CKadelWrkEvnt::SetMeta(BYTE type, const BYTE* data, DWORD length) {

@@ -2,7 +2,8 @@
 // change, system-exclusive or meta event) with its musical position, event number, per-rule
 // result arrays, fingering and note-analysis values. _WRK_EVNT reads and writes its MIDI
 // content in one step; it owns nothing and its data pointer aliases the event's data.
-// Work ticks are 480 to the quarter note.
+// Work ticks are 480 to the quarter note. No class derives from the event (nor from the other
+// work classes, positions and fingering): calls on one go straight to its own functions.
 #pragma once
 
 #include "kadel/shell/KadelPos.h"
@@ -34,7 +35,7 @@ struct _WRK_EVNT {
   BYTE* data = nullptr;
 };
 
-class CKadelWrkEvnt : public CObject {
+class CKadelWrkEvnt final : public CObject {
   DECLARE_DYNCREATE(CKadelWrkEvnt)
   KADEL_POOLED
 
@@ -115,7 +116,10 @@ class CKadelWrkEvnt : public CObject {
   virtual void SetMeas(DWORD m, DWORD b, DWORD t);
   // The measure position as given; the time stays as it is.
   void StoreMeas(DWORD m, DWORD b, DWORD t) { m_measStore.Set(m, b, t); }
-  virtual void SetTime(int64_t time, int measFollows = 0);
+  virtual void SetTime(int64_t time, int measFollows = 0) {
+    m_time = time;
+    if (measFollows) SetMeas(time);
+  }
   virtual void SetGateTime(int64_t gate) { m_gateTime = gate; }
   virtual void SetStatus(BYTE status) { m_status = status; }
   virtual void SetPost1(BYTE v) { m_post[0] = v; }

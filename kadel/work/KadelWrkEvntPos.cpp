@@ -45,15 +45,11 @@ void CKadelEvntPosTable::SetSize(int size) {
   m_size = size;
 }
 
-void CKadelEvntPosTable::SetAt(int no, CKadelPos* entry) {
+void CKadelEvntPosTable::SetAtFar(int no, CKadelPos* entry) {
   if (no < 0) return;
   if (no >= m_size) SetSize(no + 1);
   const auto at = static_cast<size_t>(no);
-  if (at < m_near.size()) {
-    m_count += (entry ? 1 : 0) - (m_near[at] ? 1 : 0);
-    m_near[at] = entry;
-    return;
-  }
+  if (at < m_near.size()) return SetAt(no, entry);
   const auto it = m_far.find(static_cast<DWORD>(no));
   if (!entry) {
     if (it != m_far.end()) {

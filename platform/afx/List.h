@@ -1,7 +1,13 @@
 // Doubly linked lists walked by POSITION (an opaque node pointer that stays valid while its
 // node is in the list): the CList template, CObList, CPtrList, CStringList and the typed form.
+// A list takes its nodes from blocks of its own: the first holds one node and each further one
+// twice as many as the one before (at most 1024), so a list of one or two elements costs what
+// it did with a node per allocation and a long one an allocation per block. A removed node's
+// room is kept for the next element; the blocks go back when the list becomes empty.
 #pragma once
 
+#include <cstddef>
+#include <new>
 #include <utility>
 
 #include "platform/afx/Object.h"
@@ -58,16 +64,28 @@ class CList : public CObject {
     m_nCount += other.m_nCount;
     other.m_pNodeHead = other.m_pNodeTail = nullptr;
     other.m_nCount = 0;
+    // The moved nodes live in the other list's blocks, which come over with them; its spare
+    // rooms stay unused until this list gives its blocks back.
+    if (Block* last = other.m_pBlocks) {
+      while (last->pNext) last = last->pNext;
+      last->pNext = m_pBlocks;
+      m_pBlocks = other.m_pBlocks;
+    }
+    if (other.m_nNextBlock > m_nNextBlock) m_nNextBlock = other.m_nNextBlock;
+    other.m_pBlocks = nullptr;
+    other.m_pFree = nullptr;
+    other.m_nNextBlock = 1;
   }
 
   void RemoveAll() {
     for (CNode* n = m_pNodeHead; n;) {
       CNode* next = n->pNext;
-      delete n;
+      n->~CNode();
       n = next;
     }
     m_pNodeHead = m_pNodeTail = nullptr;
     m_nCount = 0;
+    FreeBlocks();
   }
 
   POSITION GetHeadPosition() const { return Pos(m_pNodeHead); }
@@ -120,7 +138,7 @@ class CList : public CObject {
   }
 
   CNode* Link(CNode* prev, CNode* next, ARG_TYPE value) {
-    CNode* n = new CNode{next, prev, value};
+    CNode* n = new (TakeRoom()) CNode{next, prev, value};
     (prev ? prev->pNext : m_pNodeHead) = n;
     (next ? next->pPrev : m_pNodeTail) = n;
     ++m_nCount;
@@ -135,13 +153,70 @@ class CList : public CObject {
   void Unlink(CNode* n) {
     (n->pPrev ? n->pPrev->pNext : m_pNodeHead) = n->pNext;
     (n->pNext ? n->pNext->pPrev : m_pNodeTail) = n->pPrev;
-    delete n;
-    --m_nCount;
+    n->~CNode();
+    if (--m_nCount == 0) {
+      FreeBlocks();
+    } else {
+      Room* r = reinterpret_cast<Room*>(n);
+      r->pNext = m_pFree;
+      m_pFree = r;
+    }
   }
 
+ private:
+  // The room of a node that holds no element.
+  union Room {
+    Room* pNext;
+    alignas(CNode) unsigned char bytes[sizeof(CNode)];
+  };
+  // A block: its link, then its rooms.
+  struct Block {
+    Block* pNext;
+  };
+  static constexpr size_t kRoomsAt = (sizeof(Block) + alignof(Room) - 1) / alignof(Room) * alignof(Room);
+  static constexpr int kMaxBlockNodes = 1024;
+  static_assert(alignof(Room) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
+
+  void* TakeRoom() {
+    if (!m_pFree) [[unlikely]]
+      AddBlock();
+    Room* r = m_pFree;
+    m_pFree = r->pNext;
+    return r;
+  }
+  void AddBlock() {
+    const int rooms = m_nNextBlock;
+    if (m_nNextBlock < kMaxBlockNodes) m_nNextBlock *= 2;
+    auto* b = static_cast<Block*>(::operator new(kRoomsAt + static_cast<size_t>(rooms) * sizeof(Room)));
+    b->pNext = m_pBlocks;
+    m_pBlocks = b;
+    // Linked from the end, so that the block is handed out in address order.
+    Room* first = reinterpret_cast<Room*>(reinterpret_cast<unsigned char*>(b) + kRoomsAt);
+    for (int i = rooms; i-- > 0;) {
+      first[i].pNext = m_pFree;
+      m_pFree = &first[i];
+    }
+  }
+  // Only while no node is in use.
+  void FreeBlocks() {
+    while (m_pBlocks) {
+      Block* next = m_pBlocks->pNext;
+      ::operator delete(m_pBlocks);
+      m_pBlocks = next;
+    }
+    m_pFree = nullptr;
+    m_nNextBlock = 1;
+  }
+
+ protected:
   CNode* m_pNodeHead = nullptr;
   CNode* m_pNodeTail = nullptr;
   int m_nCount = 0;
+
+ private:
+  int m_nNextBlock = 1;
+  Room* m_pFree = nullptr;
+  Block* m_pBlocks = nullptr;
 };
 
 // A list of object pointers; the list does not own the objects.

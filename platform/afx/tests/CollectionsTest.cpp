@@ -106,6 +106,77 @@ TEST(Lists, MovingWholeListsKeepsTheirNodes) {
     to.MoveTail(to);
     EXPECT_EQ(Join(to), r.after);
   }
+  // The moved nodes outlive the list they came from, which may have made them in its blocks.
+  CStringList to;
+  to.AddTail("1");
+  {
+    CStringList from;
+    for (int i = 0; i < 40; ++i) from.AddTail(CString("moved entry number ") + CString(std::to_string(i).c_str()));
+    from.RemoveHead();
+    to.MoveTail(from);
+  }
+  EXPECT_EQ(to.GetCount(), 40);
+  EXPECT_EQ(to.GetTail(), CString("moved entry number 39"));
+  to.AddTail("2");
+  while (to.GetCount() > 1) to.RemoveHead();
+  EXPECT_EQ(Join(to), "2,");
+}
+
+// Nodes come from blocks the list keeps: long runs of inserts and removals at both ends and in
+// the middle, emptying and refilling, must keep every element and position right, from a list
+// that never grows past a few elements to one whose blocks reach their largest size. The
+// strings are long enough to live on the heap, so a node given back without its string being
+// destroyed, or one handed out twice, shows under the sanitizers too.
+TEST(Lists, NodesReusedFromBlocksKeepEveryElementAndPosition) {
+  struct Run {
+    int steps;
+    unsigned removeWeight;  // of 8: how often an element goes rather than comes
+  };
+  for (const Run run : {Run{2000, 4}, Run{20000, 2}}) {
+    SCOPED_TRACE(run.steps);
+    CStringList list;
+    std::vector<std::pair<POSITION, std::string>> model;  // positions in list order
+    unsigned seed = 12345;
+    auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7FFF; };
+    for (int step = 0; step < run.steps; ++step) {
+      const unsigned op = next() % 8;
+      const std::string text = "element number " + std::to_string(step) + " of a long enough run";
+      if (step % 5000 == 4999) {
+        list.RemoveAll();
+        model.clear();
+      } else if (op >= run.removeWeight || model.empty()) {
+        if (op % 3 == 0) {
+          model.insert(model.begin(), {list.AddHead(text.c_str()), text});
+        } else if (op % 3 == 1 || model.empty()) {
+          model.push_back({list.AddTail(text.c_str()), text});
+        } else {
+          const size_t at = next() % model.size();
+          model.insert(model.begin() + static_cast<long>(at) + 1, {list.InsertAfter(model[at].first, text.c_str()), text});
+        }
+      } else if (op % 3 == 0) {
+        const size_t at = next() % model.size();
+        list.RemoveAt(model[at].first);
+        model.erase(model.begin() + static_cast<long>(at));
+      } else if (op % 3 == 1) {
+        EXPECT_EQ(list.RemoveHead().str(), model.front().second);
+        model.erase(model.begin());
+      } else {
+        EXPECT_EQ(list.RemoveTail().str(), model.back().second);
+        model.pop_back();
+      }
+      ASSERT_EQ(list.GetCount(), static_cast<int>(model.size()));
+    }
+    POSITION p = list.GetHeadPosition();
+    for (const auto& [pos, text] : model) {
+      ASSERT_EQ(p, pos);
+      EXPECT_EQ(list.GetNext(p).str(), text);
+    }
+    EXPECT_EQ(p, nullptr);
+    // Emptied by removals alone, then filled again.
+    while (!list.IsEmpty()) list.RemoveTail();
+    list.AddTail("again");
+    EXPECT_EQ(Join(list), "again,");
+  }
 }
 
 // A class whose CObject part does not sit at its start.
