@@ -3,7 +3,7 @@
 #include <set>
 #include <vector>
 
-#include "framework/doc/StreamFile.h"
+#include "platform/afx/StreamFile.h"
 #include "platform/afx/Archive.h"
 #include "platform/afx/Exception.h"
 #include "platform/afx/ui/Keyboard.h"

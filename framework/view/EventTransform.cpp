@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "framework/doc/PlugDoc.h"
-#include "framework/doc/StreamFile.h"
+#include "platform/afx/StreamFile.h"
 #include "platform/com/Com.h"
 #include "platform/com/storage/Storage.h"
 #include "platform/win32/CodePage.h"

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <functional>
 
-#include "framework/doc/StreamFile.h"
+#include "platform/afx/StreamFile.h"
 #include "framework/view/EventTransform.h"
 #include "main/host/EventConversion.h"
 #include "main/song/BrevanoDoc.h"

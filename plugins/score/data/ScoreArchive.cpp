@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/afx/Exception.h"
-#include "platform/afx/File.h"
+#include "platform/afx/StreamFile.h"
 #include "plugins/score/data/ScoreDoc.h"
 #include "plugins/score/data/SongWalk.h"
 #include "plugins/score/data/Track.h"
@@ -39,38 +39,6 @@ bool RunArchive(CFile& file, UINT mode, int piece, F&& body) {
   ar.Abort();
   return false;
 }
-
-// The file an archive reads or writes the song's stream through, a buffer at a time: a
-// refused call or a short write raises a file exception. Its length is the stream's size.
-class StreamFile : public CFile {
- public:
-  explicit StreamFile(IStream* stream) : m_stream(stream) {}
-  UINT Read(void* bytes, UINT count) override {
-    ULONG got = 0;
-    if (FAILED(m_stream->Read(bytes, count, &got))) AfxThrowFileException(CFileException::hardIO);
-    return got;
-  }
-  void Write(const void* bytes, UINT count) override {
-    ULONG written = 0;
-    if (FAILED(m_stream->Write(bytes, count, &written)) || written != count)
-      AfxThrowFileException(CFileException::hardIO);
-  }
-  ULONGLONG Seek(LONGLONG offset, UINT from) override {
-    LARGE_INTEGER move{};
-    move.QuadPart = offset;
-    ULARGE_INTEGER at{};
-    const DWORD origin = from == current ? STREAM_SEEK_CUR : from == end ? STREAM_SEEK_END : STREAM_SEEK_SET;
-    if (FAILED(m_stream->Seek(move, origin, &at))) AfxThrowFileException(CFileException::badSeek);
-    return at.QuadPart;
-  }
-  ULONGLONG GetLength() const override {
-    STATSTG st{};
-    return SUCCEEDED(m_stream->Stat(&st, STATFLAG_NONAME)) ? st.cbSize.QuadPart : 0;
-  }
-
- private:
-  IStream* m_stream;
-};
 
 }  // namespace
 
@@ -164,7 +132,7 @@ HRESULT CScoreDoc::SaveToStream(IStream* stream) {
   // stream in pieces of its buffer.
   SavedScore saved;
   if (!PrepareSave(&saved)) return E_FAIL;
-  StreamFile sink(stream);
+  CStreamFile sink(stream);
   const bool stored = RunArchive(sink, CArchive::store, kWritePiece, [&](CArchive& ar) {
     StoreScore(ar, saved);
     return true;
@@ -234,7 +202,7 @@ void CScoreDoc::Relink() {
 HRESULT CScoreDoc::LoadFromStream(IStream* stream) {
   if (!stream) return E_POINTER;
   // Read a piece at a time; bytes past the archive go back to the stream.
-  StreamFile source(stream);
+  CStreamFile source(stream);
   return RunArchive(source, CArchive::load, kReadPiece, [&](CArchive& ar) { return LoadScore(ar); }) ? S_OK : E_FAIL;
 }
 

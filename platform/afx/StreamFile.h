@@ -3,6 +3,9 @@
 
 #include "platform/afx/File.h"
 #include "platform/com/StorageInterfaces.h"
+#include "platform/win32/Export.h"
+
+ZEP_PUBLIC_BEGIN(zep_afx)
 
 class CStreamFile : public CFile {
  public:
@@ -24,3 +27,5 @@ class CStreamFile : public CFile {
  private:
   IStream* m_stream;
 };
+
+ZEP_PUBLIC_END(zep_afx)

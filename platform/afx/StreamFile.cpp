@@ -1,4 +1,4 @@
-#include "framework/doc/StreamFile.h"
+#include "platform/afx/StreamFile.h"
 
 #include "platform/afx/Exception.h"
 
