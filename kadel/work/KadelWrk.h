@@ -388,10 +388,6 @@ class CKadelWrk final : public CObject {
   // The lowest free track number for a kind (0: not 10; 1 to 5: 10); 16 when none.
   virtual DWORD GetFreeTrkNo(BYTE kind) const;
 
- private:
-  // The reachable event of an entry for the searches (null when it is gone).
-  CKadelWrkEvnt* Reach(int no, int notesOnly) const;
-
   // A beat of the measure block: its time, position and meter. A beat of the held table also
   // keeps the reciprocals of its measure and beat lengths (0: divide plainly).
   struct MeasBeat {
@@ -399,10 +395,16 @@ class CKadelWrk final : public CObject {
     DWORD m, b, t, n, q;
     uint64_t perMeas = 0, perBeat = 0;
   };
+  // A valid beat event's entry (false: not a beat, or one holding no meter, too short or of
+  // no beats, which every conversion between times and positions passes over).
+  static bool ReadMeasBeat(const CKadelWrkEvnt* e, MeasBeat* out);
+
+ private:
+  // The reachable event of an entry for the searches (null when it is gone).
+  CKadelWrkEvnt* Reach(int no, int notesOnly) const;
+
   // The beat the walk over the measure block finds for a time (false: none, the plain grid).
   bool FindMeasBeat(int64_t time, MeasBeat* out) const;
-  // A valid beat event's entry (false: not a beat, or a damaged one the walk passes over).
-  static bool ReadMeasBeat(const CKadelWrkEvnt* e, MeasBeat* out);
   void MakeMeasMap() const;
 
   CKadelTrkList m_trks;

@@ -230,9 +230,10 @@ CKadelWrkEvnt* CKadelWrkEvnt::GetPrevBeatEvnt(CKadelWrkBlk* blk, POSITION pos) {
   if (!blk || !pos) return nullptr;
   CKadelWrkEvnt* e = nullptr;
   blk->GetPrev(pos, &e);  // the event at pos itself
+  CKadelWrk::MeasBeat beat;
   while (pos) {
     e = blk->GetPrev(pos);
-    if (e && e->GetStatus() == 0xFF && e->GetMetaType() == 0x58) return e;
+    if (e && e->GetStatus() == 0xFF && e->GetMetaType() == 0x58 && CKadelWrk::ReadMeasBeat(e, &beat)) return e;
   }
   return nullptr;
 }
@@ -246,30 +247,14 @@ int CKadelWrkEvnt::CalcEvntTime(POSITION& pos) {
     POSITION here = p;
     CKadelWrkEvnt* e = mb->GetNext(p);
     if (!e) continue;
-    int64_t beatTime = 0;
-    DWORD numerator = 4, q = 480, m0 = 1, b0 = 1, t0 = 0;
-    // A beat event too short to hold its meter, or one of no beats, is passed over as the
-    // conversions from time to position pass it over, so that a position and its time agree.
-    CKadelWrkEvnt* beat = GetPrevBeatEvnt(mb, here);
-    for (BYTE n = 0, d = 4; beat; beat = GetPrevBeatEvnt(mb, beat->m_pos ? beat->m_pos : mb->Find(beat))) {
-      BYTE* data = nullptr;
-      BYTE type = 0;
-      if (beat->GetMeta(&type, &data) < 4 || !data) continue;
-      CKadelUtil::GetBeat(data, &n, &d, nullptr);
-      if (n == 0) continue;
-      numerator = n;
-      q = static_cast<DWORD>(1920.0 / d + 0.5);
-      break;
-    }
-    if (beat) {
-      beatTime = beat->GetTime();
-      beat->GetMeas(&m0, &b0, &t0);
-    }
+    // Four beats of 480 ticks from 1/1/0 without a beat event before.
+    CKadelWrk::MeasBeat beat{0, 1, 1, 0, 4, 480};
+    if (CKadelWrkEvnt* prev = GetPrevBeatEvnt(mb, here)) CKadelWrk::ReadMeasBeat(prev, &beat);
     DWORD m, b, t;
     e->GetMeas(&m, &b, &t);
-    const int64_t time = beatTime +
-                         ((static_cast<int64_t>(m) - m0) * numerator + (static_cast<int64_t>(b) - b0)) * q +
-                         (static_cast<int64_t>(t) - t0);
+    const int64_t time = beat.time +
+                         ((static_cast<int64_t>(m) - beat.m) * beat.n + (static_cast<int64_t>(b) - beat.b)) * beat.q +
+                         (static_cast<int64_t>(t) - beat.t);
     e->SetTime(time, 0);
     result = 0;
   }

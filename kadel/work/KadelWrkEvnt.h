@@ -57,7 +57,7 @@ class CKadelWrkEvnt final : public CObject {
   // Times of the measure block from `pos` (null: the head) on, from their measure positions.
   virtual int CalcEvntTime(POSITION& pos);
   virtual int GetEvntTime(DWORD m, DWORD b, DWORD t, int64_t* time);
-  // The nearest beat event of the block strictly before `pos`, or null.
+  // The nearest beat event of the block strictly before `pos` that holds a meter, or null.
   virtual CKadelWrkEvnt* GetPrevBeatEvnt(CKadelWrkBlk* blk, POSITION pos);
   virtual int GetEvntMeas(int64_t time, DWORD* m, DWORD* b, DWORD* t);
 
