@@ -9,6 +9,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "main/song/ConductorMaps.h"
@@ -575,7 +576,9 @@ class CBrevanoDoc {
   SongList<CTrack> m_tracks;
   int m_nextBlockNumber = 1;
   std::map<POSITION, CPosObj> m_selBlocks;
-  std::map<POSITION, CPosObj> m_selEvents;
+  // Asked for every event a walk of the song passes, so hashed; no caller walks the selected
+  // events in any particular order.
+  std::unordered_map<POSITION, CPosObj> m_selEvents;
   CPluginManager* m_masterPlugins = nullptr;
 
   CMidiPortMap* m_outPorts = nullptr;

@@ -1,5 +1,6 @@
 // The song-wide selection of blocks and events, and the selection call of the host.
 #include <cstring>
+#include <iterator>
 
 #include "interfaces/MPGuids.h"
 #include "main/song/BrevanoDoc.h"
@@ -73,7 +74,8 @@ void CBrevanoDoc::GetNextSelectedEvent(POSITION* position, POSITION* track, POSI
   *track = it->second.track;
   *block = it->second.block;
   *event = it->second.event;
-  *position = NextKey(m_selEvents, it->first);
+  const auto next = std::next(it);
+  *position = next == m_selEvents.end() ? nullptr : next->first;
 }
 
 BOOL CBrevanoDoc::ClearEventSelection() {

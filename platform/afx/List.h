@@ -3,11 +3,14 @@
 // A list takes its nodes from blocks of its own: the first holds one node and each further one
 // twice as many as the one before (at most 1024), so a list of one or two elements costs what
 // it did with a node per allocation and a long one an allocation per block. A removed node's
-// room is kept for the next element; the blocks go back when the list becomes empty.
+// room is kept for the next element; the blocks go back when the list becomes empty. A list
+// made with kFirstInline holds the room of its first node inside itself, so that one element
+// costs no allocation at all: for the many lists that mostly hold one.
 #pragma once
 
 #include <cstddef>
 #include <new>
+#include <type_traits>
 #include <utility>
 
 #include "platform/afx/Object.h"
@@ -20,7 +23,7 @@ struct ZepPosition {};
 using POSITION = ZepPosition*;
 #define BEFORE_START_POSITION (reinterpret_cast<POSITION>(static_cast<intptr_t>(-1)))
 
-template <class TYPE, class ARG_TYPE>
+template <class TYPE, class ARG_TYPE, bool kFirstInline = false>
 class CList : public CObject {
  protected:
   struct CNode {
@@ -30,7 +33,10 @@ class CList : public CObject {
   };
 
  public:
-  explicit CList(int nBlockSize = 10) { (void)nBlockSize; }
+  explicit CList(int nBlockSize = 10) {
+    (void)nBlockSize;
+    if constexpr (kFirstInline) FreeBlocks();  // the inline room made the free one
+  }
   ~CList() override { RemoveAll(); }
 
   int GetCount() const { return m_nCount; }
@@ -56,7 +62,9 @@ class CList : public CObject {
   }
   // Moves the other list's nodes to the tail in their order, leaving it empty: nothing is
   // copied, and positions in it now name the same entries in this list.
-  void MoveTail(CList& other) {
+  void MoveTail(CList& other)
+    requires(!kFirstInline)
+  {
     if (&other == this || !other.m_pNodeHead) return;
     other.m_pNodeHead->pPrev = m_pNodeTail;
     (m_pNodeTail ? m_pNodeTail->pNext : m_pNodeHead) = other.m_pNodeHead;
@@ -197,16 +205,24 @@ class CList : public CObject {
       m_pFree = &first[i];
     }
   }
-  // Only while no node is in use.
+  // Only while no node is in use. The inline room, where there is one, is the only free one
+  // after; the first block then holds two.
   void FreeBlocks() {
     while (m_pBlocks) {
       Block* next = m_pBlocks->pNext;
       ::operator delete(m_pBlocks);
       m_pBlocks = next;
     }
-    m_pFree = nullptr;
-    m_nNextBlock = 1;
+    if constexpr (kFirstInline) {
+      m_first.pNext = nullptr;
+      m_pFree = &m_first;
+      m_nNextBlock = 2;
+    } else {
+      m_pFree = nullptr;
+      m_nNextBlock = 1;
+    }
   }
+  struct NoRoom {};
 
  protected:
   CNode* m_pNodeHead = nullptr;
@@ -217,6 +233,7 @@ class CList : public CObject {
   int m_nNextBlock = 1;
   Room* m_pFree = nullptr;
   Block* m_pBlocks = nullptr;
+  [[no_unique_address]] std::conditional_t<kFirstInline, Room, NoRoom> m_first;
 };
 
 // A list of object pointers; the list does not own the objects.

@@ -122,19 +122,21 @@ TEST(Lists, MovingWholeListsKeepsTheirNodes) {
   EXPECT_EQ(Join(to), "2,");
 }
 
-// Nodes come from blocks the list keeps: long runs of inserts and removals at both ends and in
-// the middle, emptying and refilling, must keep every element and position right, from a list
-// that never grows past a few elements to one whose blocks reach their largest size. The
-// strings are long enough to live on the heap, so a node given back without its string being
-// destroyed, or one handed out twice, shows under the sanitizers too.
-TEST(Lists, NodesReusedFromBlocksKeepEveryElementAndPosition) {
+// Nodes come from blocks the list keeps (and from the room inside a list made with its first
+// node inline): long runs of inserts and removals at both ends and in the middle, emptying and
+// refilling, must keep every element and position right, from a list that never grows past a
+// few elements to one whose blocks reach their largest size. The strings are long enough to
+// live on the heap, so a node given back without its string being destroyed, or one handed out
+// twice, shows under the sanitizers too.
+template <class List>
+void ReuseNodes() {
   struct Run {
     int steps;
     unsigned removeWeight;  // of 8: how often an element goes rather than comes
   };
-  for (const Run run : {Run{2000, 4}, Run{20000, 2}}) {
+  for (const Run run : {Run{40, 5}, Run{2000, 4}, Run{20000, 2}}) {
     SCOPED_TRACE(run.steps);
-    CStringList list;
+    List list;
     std::vector<std::pair<POSITION, std::string>> model;  // positions in list order
     unsigned seed = 12345;
     auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7FFF; };
@@ -175,7 +177,19 @@ TEST(Lists, NodesReusedFromBlocksKeepEveryElementAndPosition) {
     // Emptied by removals alone, then filled again.
     while (!list.IsEmpty()) list.RemoveTail();
     list.AddTail("again");
-    EXPECT_EQ(Join(list), "again,");
+    EXPECT_EQ(list.GetCount(), 1);
+    EXPECT_EQ(list.GetHead().str(), "again");
+  }
+}
+
+TEST(Lists, NodesReusedFromBlocksKeepEveryElementAndPosition) {
+  {
+    SCOPED_TRACE("nodes in blocks");
+    ReuseNodes<CStringList>();
+  }
+  {
+    SCOPED_TRACE("first node inline");
+    ReuseNodes<CList<CString, LPCTSTR, true>>();
   }
 }
 

@@ -251,8 +251,9 @@ void CArtMap::Store(CArchive& ar, const std::vector<CArt*>& groups) {
   ar.WriteCount(groups.size());
   // Groups and their objects lie all over the heap, and one group's pieces are found only
   // through each other: each step asks the memory ahead for a group far on, the first object's
-  // node, the object (with its block), the block's node and first event of ever nearer groups, each
-  // read from what an earlier step brought in, so that the waits overlap instead of adding up.
+  // node, the object (with its block and the block's first node) and the first event of ever
+  // nearer groups, each read from what an earlier step brought in, so that the waits overlap
+  // instead of adding up.
   const size_t n = groups.size();
   auto ahead = [](const void* p, size_t bytes) {
     for (size_t at = 0; at < bytes; at += 64) __builtin_prefetch(static_cast<const char*>(p) + at);
@@ -266,7 +267,6 @@ void CArtMap::Store(CArchive& ar, const std::vector<CArt*>& groups) {
     if (i + 24 < n) ahead(groups[i + 24], sizeof(CArt));
     if (i + 12 < n) __builtin_prefetch(groups[i + 12]->m_objects.GetHeadPosition());
     if (const CScoreItem* object = first(i + 8)) ahead(object, sizeof(CNote));
-    if (const CRealBlk* b = block(i + 3)) __builtin_prefetch(b->GetHeadPosition());
     if (const CRealBlk* b = block(i + 1)) __builtin_prefetch(b->GetHead());
     groups[i]->Serialize(ar);
   }

@@ -66,7 +66,7 @@ class CArt : public CObject {
   LONG m_live = 1;
   LONG m_groupTime = 0;
   CDispList m_objects;
-  CList<POSITION, POSITION> m_generated;
+  CList<POSITION, POSITION, true> m_generated;  // mostly one event: its node inside the group
   LONG m_blockIndex = 0;
   std::list<tagMPEVENT> m_transfer;
 

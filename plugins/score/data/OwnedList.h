@@ -11,7 +11,9 @@
 
 namespace zep::score {
 
-template <class T>
+// With kFirstInline the list holds its first node's room itself: for lists that mostly hold
+// one entry.
+template <class T, bool kFirstInline = false>
 class COwnedList {
  public:
   COwnedList() = default;
@@ -92,15 +94,15 @@ class COwnedList {
     return Insert(entry, insert) ? 1 : 0;
   }
 
-  CTypedPtrList<CPtrList, T*> m_list;
+  CTypedPtrList<CList<void*, void*, kFirstInline>, T*> m_list;
 };
 
 // The owning object list of the archive: the count, then each object with its class tag, head
 // to tail; reading appends at the tail and accepts only objects of class `cls`. T has a flag
 // `m_listed` that tells an object already placed by reading. An entry belongs to its list
 // alone, so nothing refers back to it and writing passes the written-object index by.
-template <class T>
-void SerializeObjectList(CArchive& ar, COwnedList<T>& list, const CRuntimeClass* cls) {
+template <class T, bool kFirstInline>
+void SerializeObjectList(CArchive& ar, COwnedList<T, kFirstInline>& list, const CRuntimeClass* cls) {
   if (ar.IsStoring()) {
     ar.WriteCount(static_cast<DWORD_PTR>(list.GetCount()));
     for (POSITION pos = list.GetHeadPosition(); pos;) ar.WriteUnsharedObject(list.GetNext(pos));

@@ -1,4 +1,5 @@
-// A performance block: an owning list of CEvnt in ascending time.
+// A performance block: an owning list of CEvnt in ascending time. Most blocks hold one event,
+// whose node is kept inside the block.
 #pragma once
 
 #include "plugins/score/data/Evnt.h"
@@ -6,7 +7,7 @@
 
 namespace zep::score {
 
-class CRealBlk : public CObject, public COwnedList<CEvnt> {
+class CRealBlk : public CObject, public COwnedList<CEvnt, true> {
   DECLARE_SERIAL(CRealBlk)
 
  public:
