@@ -12,7 +12,7 @@ namespace {
 constexpr size_t kGrain = 16;
 constexpr size_t kClasses = 64;
 constexpr size_t kPerChunk = 1024;
-// Chunks start on a cache line: a block of a multiple of 64 bytes (a work event takes 256) then
+// Chunks start on a cache line: a block of a multiple of 64 bytes (a work event takes 128) then
 // spans no more lines than it must, where one starting 16 bytes into a line spans one more.
 constexpr std::align_val_t kChunkAlign{64};
 
