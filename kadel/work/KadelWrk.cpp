@@ -200,7 +200,7 @@ int CKadelWrk::GetEvntMeas(int64_t time, DWORD* m, DWORD* b, DWORD* t) const {
   return 0;
 }
 
-int CKadelWrk::GetEvntMeas(int64_t time, DWORD* m, DWORD* b, DWORD* t, MeasSpan* span) const {
+int CKadelWrk::GetSpanMeas(int64_t time, DWORD* m, DWORD* b, DWORD* t, MeasSpan* span) const {
   if (!span || m_measHolds <= 0 || !m_measBlk) return GetEvntMeas(time, m, b, t);
   MeasSpan& s = *span;
   if (!m_measMapMade || s.table != m_measTables || time < s.from || time >= s.until) {
@@ -227,18 +227,8 @@ int CKadelWrk::GetEvntMeas(int64_t time, DWORD* m, DWORD* b, DWORD* t, MeasSpan*
     s.at = INT64_MAX;
   }
   const MeasBeat& beat = s.beat;
-  if (s.at <= time && s.at >= s.stepFrom && time < s.stepUntil) {
-    uint64_t tick = s.t + static_cast<uint64_t>(time - s.at);
-    if (tick >= beat.q) {
-      uint64_t beats = s.b - 1 + tick / beat.q;
-      tick %= beat.q;
-      if (beats >= beat.n) {
-        s.m += static_cast<DWORD>(beats / beat.n);
-        beats %= beat.n;
-      }
-      s.b = static_cast<DWORD>(beats + 1);
-    }
-    s.t = static_cast<DWORD>(tick);
+  if (s.CountsTo(time)) {
+    s.CountOn(time);
   } else if (s.found) {
     MeasAfterBeat(time - beat.time, beat.n, beat.q, beat.m, beat.b, beat.t, &s.m, &s.b, &s.t, beat.perMeas,
                   beat.perBeat);

@@ -236,7 +236,7 @@ class CKadelWrk final : public CObject {
   struct MeasSpan;
   // GetEvntMeas that keeps the span of its answer: while the work is held and the time lies in
   // the span, the table is not looked up again. Not held, a plain GetEvntMeas.
-  int GetEvntMeas(int64_t time, DWORD* m, DWORD* b, DWORD* t, MeasSpan* span) const;
+  inline int GetEvntMeas(int64_t time, DWORD* m, DWORD* b, DWORD* t, MeasSpan* span) const;
   virtual void ReleaseMeasMap();
   virtual void DropMeasMap();
 
@@ -393,6 +393,22 @@ class CKadelWrk final : public CObject {
     int64_t stepFrom = 0, stepUntil = 0;
     int64_t at = INT64_MAX;
     DWORD m = 0, b = 0, t = 0;
+
+    bool CountsTo(int64_t time) const { return at <= time && at >= stepFrom && time < stepUntil; }
+    void CountOn(int64_t time) {
+      uint64_t tick = t + static_cast<uint64_t>(time - at);
+      if (tick >= beat.q) {
+        uint64_t beats = b - 1 + tick / beat.q;
+        tick %= beat.q;
+        if (beats >= beat.n) {
+          m += static_cast<DWORD>(beats / beat.n);
+          beats %= beat.n;
+        }
+        b = static_cast<DWORD>(beats + 1);
+      }
+      t = static_cast<DWORD>(tick);
+      at = time;
+    }
   };
   // A valid beat event's entry (false: not a beat, or one holding no meter, too short or of
   // no beats, which every conversion between times and positions passes over).
@@ -407,6 +423,8 @@ class CKadelWrk final : public CObject {
   void MakeMeasMap() const;
   // The index of the held table's beat for a time (made first when needed); its size for none.
   size_t HeldMeasBeat(int64_t time) const;
+  // GetEvntMeas through a span that cannot count on to the time.
+  int GetSpanMeas(int64_t time, DWORD* m, DWORD* b, DWORD* t, MeasSpan* span) const;
 
   CKadelTrkList m_trks;
   CKadelWrkBlk* m_measBlk = nullptr;
@@ -448,3 +466,14 @@ class CKadelMeasHold {
   bool m_held = false;
   mutable CKadelWrk::MeasSpan m_span;
 };
+
+int CKadelWrk::GetEvntMeas(int64_t time, DWORD* m, DWORD* b, DWORD* t, MeasSpan* span) const {
+  if (!span || m_measHolds <= 0 || !m_measBlk || !m_measMapMade || span->table != m_measTables ||
+      !span->CountsTo(time))
+    return GetSpanMeas(time, m, b, t, span);
+  span->CountOn(time);
+  if (m) *m = span->m;
+  if (b) *b = span->b;
+  if (t) *t = span->t;
+  return 0;
+}
