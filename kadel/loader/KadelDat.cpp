@@ -163,15 +163,12 @@ CString EventDetail(DWORD no, BYTE status) {
 
 // The record kind of a status: the high four bits for channel and work kinds, the whole byte
 // for meta and system exclusive; 0 for none.
-BYTE KindOf(BYTE status) {
+inline BYTE KindOf(BYTE status) {
   if (status == 0xFF || status == 0xF0) return status;
   const BYTE high = status & 0xF0;
-  switch (high) {
-    case 0x10: case 0x20: case 0x30: case 0x90: case 0xA0: case 0xB0: case 0xC0: case 0xD0: case 0xE0:
-      return high;
-    default:
-      return 0;
-  }
+  // One bit per high nibble: 0x10, 0x20, 0x30 and 0x90 to 0xE0.
+  constexpr unsigned kKinds = 0x7E0E;
+  return (kKinds >> (high >> 4)) & 1 ? high : 0;
 }
 
 // Data bytes of the fixed-size kinds.

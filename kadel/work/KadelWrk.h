@@ -395,14 +395,26 @@ class CKadelWrk final : public CObject {
     DWORD m = 0, b = 0, t = 0;
 
     bool CountsTo(int64_t time) const { return at <= time && at >= stepFrom && time < stepUntil; }
+    // Events mostly lie less than a beat apart: a carry of one needs no division.
     void CountOn(int64_t time) {
       uint64_t tick = t + static_cast<uint64_t>(time - at);
       if (tick >= beat.q) {
-        uint64_t beats = b - 1 + tick / beat.q;
-        tick %= beat.q;
+        uint64_t beats = b - 1;
+        if (tick < 2 * uint64_t{beat.q}) {
+          tick -= beat.q;
+          ++beats;
+        } else {
+          beats += tick / beat.q;
+          tick %= beat.q;
+        }
         if (beats >= beat.n) {
-          m += static_cast<DWORD>(beats / beat.n);
-          beats %= beat.n;
+          if (beats < 2 * uint64_t{beat.n}) {
+            ++m;
+            beats -= beat.n;
+          } else {
+            m += static_cast<DWORD>(beats / beat.n);
+            beats %= beat.n;
+          }
         }
         b = static_cast<DWORD>(beats + 1);
       }
