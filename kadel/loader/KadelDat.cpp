@@ -96,6 +96,12 @@ class BlockIn {
     return true;
   }
   bool VarLen(int64_t* value, DWORD* count) {
+    // Most quantities (deltas, gate times) are one byte.
+    if (m_cur != m_end && !(*m_cur & 0x80)) {
+      *value = *m_cur++;
+      *count += 1;
+      return true;
+    }
     if (m_end - m_cur < 10) return ReadVarLenFrom([this](BYTE* b) { return Byte(b); }, value, count);
     // The longest quantity is at hand: no byte needs a check of the window.
     uint64_t v = 0;
