@@ -479,6 +479,18 @@ class CKadelMeasHold {
   mutable CKadelWrk::MeasSpan m_span;
 };
 
+namespace zep::kadel {
+// The positions of an event's track, block and of the event itself in their lists (null where
+// it has none): CKadelWrkEvnt::GetPos, inline for the registration of every event.
+inline void TreePos(const CKadelWrkEvnt* e, POSITION* trkPos, POSITION* blkPos, POSITION* evntPos) {
+  CKadelWrkBlk* blk = e->GetOwner();
+  CKadelWrkTrk* trk = blk ? blk->GetOwner() : nullptr;
+  if (evntPos) *evntPos = e->GetPosEvnt();
+  if (blkPos) *blkPos = blk ? blk->GetPosBlk() : nullptr;
+  if (trkPos) *trkPos = trk ? trk->GetPosTrk() : nullptr;
+}
+}  // namespace zep::kadel
+
 int CKadelWrk::GetEvntMeas(int64_t time, DWORD* m, DWORD* b, DWORD* t, MeasSpan* span) const {
   if (!span || m_measHolds <= 0 || !m_measBlk || !m_measMapMade || span->table != m_measTables ||
       !span->CountsTo(time))

@@ -498,10 +498,7 @@ int CKadelWrkEvnt::ClearNoteInfo() {
 }
 
 void CKadelWrkEvnt::GetPos(POSITION* trkPos, POSITION* blkPos, POSITION* evntPos) const {
-  if (evntPos) *evntPos = m_pos;
-  if (blkPos) *blkPos = m_owner ? m_owner->GetPosBlk() : nullptr;
-  CKadelWrkTrk* trk = m_owner ? m_owner->GetOwner() : nullptr;
-  if (trkPos) *trkPos = trk ? trk->GetPosTrk() : nullptr;
+  zep::kadel::TreePos(this, trkPos, blkPos, evntPos);
 }
 
 int CKadelWrkEvnt::DeleteEvntPos() {
