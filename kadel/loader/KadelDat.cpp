@@ -40,12 +40,13 @@ bool ReadTag(CArchive* ar, char* tag) {
   return Read(ar, tag, 4);
 }
 
-// Until a byte with bit 7 clear, at most ten bytes.
-bool ReadVarLen(CArchive* ar, int64_t* value, DWORD* count) {
+// Until a byte with bit 7 clear, at most ten bytes; `next` gives one byte (false: none left).
+template <class Next>
+bool ReadVarLenFrom(Next next, int64_t* value, DWORD* count) {
   uint64_t v = 0;
   for (DWORD i = 0; i < 10; ++i) {
     BYTE b;
-    if (!Read(ar, &b, 1)) return false;
+    if (!next(&b)) return false;
     v = (v << 7) | (b & 0x7F);
     if (!(b & 0x80)) {
       *value = static_cast<int64_t>(v);
@@ -58,6 +59,108 @@ bool ReadVarLen(CArchive* ar, int64_t* value, DWORD* count) {
   return true;
 }
 
+// The fields of a record read straight from the archive.
+class ArchiveIn {
+ public:
+  explicit ArchiveIn(CArchive* ar) : m_ar(ar) {}
+  bool Bytes(BYTE* out, UINT n) { return Read(m_ar, out, n); }
+  bool VarLen(int64_t* value, DWORD* count) {
+    return ReadVarLenFrom([this](BYTE* b) { return Read(m_ar, b, 1); }, value, count);
+  }
+  bool Data(std::vector<BYTE>* out, size_t n) { return KadelReadBytes(m_ar, out, n); }
+
+ private:
+  CArchive* m_ar;
+};
+
+// The bytes of one block taken from the archive a window at a time, so that its records are
+// read from memory. The window never takes more than the block's length; a quantity running
+// past the block's end takes its bytes one at a time, as a read straight from the archive
+// would. A record that fails gives the bytes it left unread back to the file (GiveBack), so the
+// archive stands where a reader of single fields would have stopped.
+class BlockIn {
+ public:
+  BlockIn(CArchive* ar, DWORD length) : m_ar(ar), m_left(length) {}
+  BlockIn(const BlockIn&) = delete;
+  BlockIn& operator=(const BlockIn&) = delete;
+
+  bool Bytes(BYTE* out, UINT n) {
+    if (!Have(n)) return false;
+    std::memcpy(out, m_cur, n);
+    m_cur += n;
+    return true;
+  }
+  bool Byte(BYTE* out) {
+    if (m_cur == m_end && !Have(1)) return false;
+    *out = *m_cur++;
+    return true;
+  }
+  bool VarLen(int64_t* value, DWORD* count) {
+    // Most quantities (deltas, gate times) are one byte.
+    if (m_cur != m_end && !(*m_cur & 0x80)) {
+      *value = *m_cur++;
+      *count += 1;
+      return true;
+    }
+    if (m_end - m_cur < 10) return ReadVarLenFrom([this](BYTE* b) { return Byte(b); }, value, count);
+    // The longest quantity is at hand: no byte needs a check of the window.
+    uint64_t v = 0;
+    BYTE* p = m_cur;
+    const BYTE* last = m_cur + 9;
+    while ((*p & 0x80) && p != last) v = (v << 7) | (*p++ & 0x7F);
+    v = (v << 7) | (*p & 0x7F);
+    ++p;
+    *count += static_cast<DWORD>(p - m_cur);
+    m_cur = p;
+    *value = static_cast<int64_t>(v);
+    return true;
+  }
+  bool Data(std::vector<BYTE>* out, size_t n) {
+    const size_t here = std::min(n, static_cast<size_t>(m_end - m_cur));
+    out->assign(m_cur, m_cur + here);
+    m_cur += here;
+    if (here == n) return true;
+    // The rest comes from the archive itself, within the block's length.
+    std::vector<BYTE> rest;
+    const size_t more = n - here;
+    const bool whole = KadelReadBytes(m_ar, &rest, more);
+    m_left -= static_cast<DWORD>(std::min<size_t>(rest.size(), m_left));
+    out->insert(out->end(), rest.begin(), rest.end());
+    return whole;
+  }
+  void GiveBack() {
+    const auto unread = static_cast<LONGLONG>(m_end - m_cur);
+    m_cur = m_end;
+    if (!unread) return;
+    m_ar->Flush();
+    if (CFile* file = m_ar->GetFile()) file->Seek(-unread, CFile::current);
+  }
+
+ private:
+  // At least `n` bytes at hand; false only when the file ends first, and then, as a short
+  // read of the archive would, every byte up to that end is taken.
+  bool Have(size_t n) {
+    const size_t have = static_cast<size_t>(m_end - m_cur);
+    if (have >= n) return true;
+    std::memmove(m_buf, m_cur, have);
+    m_cur = m_buf;
+    m_end = m_buf + have;
+    const size_t want = m_left ? std::min<size_t>(sizeof m_buf - have, m_left) : n - have;
+    const UINT got = m_ar->Read(m_end, static_cast<UINT>(want));
+    m_end += got;
+    m_left -= std::min<DWORD>(got, m_left);
+    if (static_cast<size_t>(m_end - m_cur) >= n) return true;
+    m_cur = m_end;
+    return false;
+  }
+
+  CArchive* m_ar;
+  DWORD m_left;
+  BYTE m_buf[4096];
+  BYTE* m_cur = m_buf;
+  BYTE* m_end = m_buf;
+};
+
 CString EventDetail(DWORD no, BYTE status) {
   CString d;
   d.Format("%s%d%s%02x", zep::kadel::text::kDatEventIs, static_cast<int>(no), zep::kadel::text::kDatStatusIs, status);
@@ -66,15 +169,12 @@ CString EventDetail(DWORD no, BYTE status) {
 
 // The record kind of a status: the high four bits for channel and work kinds, the whole byte
 // for meta and system exclusive; 0 for none.
-BYTE KindOf(BYTE status) {
+inline BYTE KindOf(BYTE status) {
   if (status == 0xFF || status == 0xF0) return status;
   const BYTE high = status & 0xF0;
-  switch (high) {
-    case 0x10: case 0x20: case 0x30: case 0x90: case 0xA0: case 0xB0: case 0xC0: case 0xD0: case 0xE0:
-      return high;
-    default:
-      return 0;
-  }
+  // One bit per high nibble: 0x10, 0x20, 0x30 and 0x90 to 0xE0.
+  constexpr unsigned kKinds = 0x7E0E;
+  return (kKinds >> (high >> 4)) & 1 ? high : 0;
 }
 
 // Data bytes of the fixed-size kinds.
@@ -180,11 +280,18 @@ int CKadelDatWrkEvnt::Save(CArchive* ar) {
 }
 
 int CKadelDatWrkEvnt::Load(CArchive* ar, CKadelWrkEvnt* e, DWORD* count, DWORD limit) {
-  if (!ar || !e || !count) return 1;
+  if (!ar) return 1;
+  ArchiveIn in(ar);
+  return LoadFrom(in, e, count, limit);
+}
+
+template <class In>
+int CKadelDatWrkEvnt::LoadFrom(In& in, CKadelWrkEvnt* e, DWORD* count, DWORD limit) {
+  if (!e || !count) return 1;
   *count = 0;
   m_evnt = e;
   BYTE status = 0;
-  if (limit < 1 || !Read(ar, &status, 1)) return 1;
+  if (limit < 1 || !in.Bytes(&status, 1)) return 1;
   *count = 1;
   e->SetStatus(status);
   const BYTE kind = KindOf(status);
@@ -196,12 +303,12 @@ int CKadelDatWrkEvnt::Load(CArchive* ar, CKadelWrkEvnt* e, DWORD* count, DWORD l
   auto fits = [&](int64_t n) { return n >= 0 && n <= static_cast<int64_t>(limit) - static_cast<int64_t>(*count); };
   if (kind == 0x90) {
     BYTE kv[2];
-    if (!fits(2) || !Read(ar, kv, 2)) return 1;
+    if (!fits(2) || !in.Bytes(kv, 2)) return 1;
     *count += 2;
     int64_t gate = 0;
-    if (!ReadVarLen(ar, &gate, count) || !fits(1) || gate < 0) return 1;
+    if (!in.VarLen(&gate, count) || !fits(1) || gate < 0) return 1;
     BYTE gen = 0;
-    if (!Read(ar, &gen, 1)) return 1;
+    if (!in.Bytes(&gen, 1)) return 1;
     *count += 1;
     e->SetPost1(kv[0]);
     e->SetPost2(kv[1]);
@@ -213,20 +320,20 @@ int CKadelDatWrkEvnt::Load(CArchive* ar, CKadelWrkEvnt* e, DWORD* count, DWORD l
   if (kind == 0xFF || kind == 0xF0) {
     BYTE type = 0;
     if (kind == 0xFF) {
-      if (!fits(1) || !Read(ar, &type, 1)) return 1;
+      if (!fits(1) || !in.Bytes(&type, 1)) return 1;
       *count += 1;
     }
     int64_t n = 0;
-    if (!ReadVarLen(ar, &n, count) || !fits(n)) return 1;
+    if (!in.VarLen(&n, count) || !fits(n)) return 1;
     std::vector<BYTE> data;
-    if (!KadelReadBytes(ar, &data, static_cast<size_t>(n))) return 1;
+    if (!in.Data(&data, static_cast<size_t>(n))) return 1;
     *count += static_cast<DWORD>(n);
     if (kind == 0xFF || n) e->SetMeta(type, data.data(), static_cast<DWORD>(n));
     return 0;
   }
   const int n = FixedBytes(kind);
   BYTE post[4] = {};
-  if (!fits(n) || !Read(ar, post, static_cast<UINT>(n))) return 1;
+  if (!fits(n) || !in.Bytes(post, static_cast<UINT>(n))) return 1;
   *count += static_cast<DWORD>(n);
   e->SetPost1(post[0]);
   if (n > 1) e->SetPost2(post[1]);
@@ -316,10 +423,15 @@ int CKadelDatWrkBlk::Load(CArchive* ar, CKadelWrkBlk* blk) {
   // Another block's events leave the measure block as it is: its beats are read once.
   const bool beatsFollow = wrk && wrk->GetMeasBlk() && !measure;
   const CKadelMeasHold beats(beatsFollow ? wrk : nullptr);
+  BlockIn in(ar, length);
+  auto fail = [&in] {
+    in.GiveBack();
+    return 1;
+  };
   while (consumed < length) {
     int64_t no = 0, delta = 0;
-    if (!ReadVarLen(ar, &no, &consumed) || !ReadVarLen(ar, &delta, &consumed)) return 1;
-    if (consumed > length || no < 0 || no > KADEL_MAX_EVNT_NO || delta < 0 || delta > kMaxTime - time) return 1;
+    if (!in.VarLen(&no, &consumed) || !in.VarLen(&delta, &consumed)) return fail();
+    if (consumed > length || no < 0 || no > KADEL_MAX_EVNT_NO || delta < 0 || delta > kMaxTime - time) return fail();
     auto* e = new CKadelWrkEvnt(blk, static_cast<DWORD>(no));
     time += delta;
     e->SetTime(time, 0);
@@ -335,9 +447,9 @@ int CKadelDatWrkBlk::Load(CArchive* ar, CKadelWrkBlk* blk) {
       e->SetMeas(m, b, t);
     }
     DWORD count = 0;
-    const int failed = r.Load(ar, e, &count, length - consumed);
+    const int failed = r.LoadFrom(in, e, &count, length - consumed);
     DWORD port = 0, ch = 0;
-    const bool prefix = !failed && r.IsChPref(&port, &ch);
+    const bool prefix = !failed && e->GetStatus() == 0xFF && r.IsChPref(&port, &ch);
     r.SetWrkEvnt(nullptr, 0);
     if (failed || prefix) {
       if (measure) {
@@ -349,7 +461,7 @@ int CKadelDatWrkBlk::Load(CArchive* ar, CKadelWrkBlk* blk) {
         wrk->RestoreMaxEvntNo(maxNo);
       }
       delete e;
-      if (failed) return 1;
+      if (failed) return fail();
       if (CKadelWrkTrk* trk = blk->GetOwner()) {
         trk->SetPort(port);
         trk->SetCh(ch);

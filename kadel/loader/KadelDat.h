@@ -51,6 +51,10 @@ class CKadelDatWrkEvnt : public CObject {
   // Reads the status and data into the event; `count` receives the bytes read. No length in
   // the record may reach past `limit` bytes.
   virtual int Load(CArchive* ar, CKadelWrkEvnt* e, DWORD* count, DWORD limit);
+  // The same over any reader of the file's bytes: the archive itself, or the bytes of a block
+  // the block record holds at hand (KadelDat.cpp).
+  template <class In>
+  int LoadFrom(In& in, CKadelWrkEvnt* e, DWORD* count, DWORD limit);
   virtual void ClearBuffer() { m_buf.clear(); }
   virtual void CopyBuffer(const BYTE* bytes, DWORD n) { m_buf.assign(bytes, bytes + n); }
   virtual void WriteBuffer(const BYTE* bytes, DWORD n) { m_buf.insert(m_buf.end(), bytes, bytes + n); }

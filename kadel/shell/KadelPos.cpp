@@ -95,32 +95,32 @@ void CKadelPos::SetWrkEvnt(CKadelWrkEvnt* wrk) {
 void CKadelPos::CreateGmem(LONG bytes) {
   DeleteGmem();
   if (!m_record || bytes < 0) return;
-  m_data = GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, static_cast<SIZE_T>(bytes));
-  if (!m_data) return;
-  m_record->data = static_cast<BYTE*>(GlobalLock(m_data));
+  m_record->memory = GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, static_cast<SIZE_T>(bytes));
+  if (!m_record->memory) return;
+  m_record->data = static_cast<BYTE*>(GlobalLock(m_record->memory));
   if (m_record->data) m_record->length = static_cast<DWORD>(bytes);
 }
 
 void CKadelPos::CopyGmem(const BYTE* data, LONG length) {
-  if (!m_record || !m_data || !m_record->data || length <= 0) return;
+  if (!m_record || !m_record->memory || !m_record->data || length <= 0) return;
   std::memcpy(m_record->data, data, static_cast<size_t>(length));
   m_record->length = static_cast<DWORD>(length);
 }
 
 void CKadelPos::DeleteGmem() {
-  if (!m_record || !m_data) return;
-  GlobalUnlock(m_data);
-  GlobalFree(m_data);
-  m_data = nullptr;
+  if (!m_record || !m_record->memory) return;
+  GlobalUnlock(m_record->memory);
+  GlobalFree(m_record->memory);
+  m_record->memory = nullptr;
   m_record->length = 0;
   m_record->data = nullptr;
 }
 
 void CKadelPos::CopyMPEvnt(const tagMPEVENT* source) {
-  if (!m_record) m_record = new tagMPEVENT{};
+  if (!m_record) m_record = new Record{};
   if (!source) return;
   DeleteGmem();
-  *m_record = tagMPEVENT{};
+  static_cast<tagMPEVENT&>(*m_record) = tagMPEVENT{};
   m_record->kind = source->kind;
   m_record->port = source->port;
   m_record->channel = source->channel;

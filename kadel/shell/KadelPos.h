@@ -94,8 +94,12 @@ class CKadelPos final : public CObject {
   CKadelWrkEvnt* m_ref = nullptr;
   BYTE m_keyHead = 255;
   BYTE m_keyTail = 255;
-  tagMPEVENT* m_record = nullptr;
-  HGLOBAL m_data = nullptr;
+  // The own record with the global memory of its data, made with the first record set: most
+  // positions (those of work events) never get one, and take 64 bytes without it.
+  struct Record : tagMPEVENT {
+    HGLOBAL memory = nullptr;
+  };
+  Record* m_record = nullptr;
 };
 
 namespace zep::kadel {

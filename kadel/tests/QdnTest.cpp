@@ -334,6 +334,43 @@ TEST(Qdn, DamagedBodiesFailAndKeepWhatWasRead) {
   }
 }
 
+// A damaged block leaves the archive just past the field that failed, so that the expression
+// chunk read after a failed work part starts where the work part stopped: records are read
+// from a window of the block's bytes, and what the window held beyond the failure goes back.
+TEST(Qdn, ADamagedBlockLeavesTheArchiveAfterTheFieldThatFailed) {
+  struct Row {
+    const char* what;
+    Bytes bytes;
+    size_t stop;  // bytes read when the load gives up
+  };
+  auto with = [](size_t at, std::initializer_list<BYTE> v) {
+    Bytes b = kGolden;
+    for (BYTE c : v) b.at(at++) = c;
+    return b;
+  };
+  const Row rows[] = {
+      {"unknown status", with(38, {0x80}), 39},
+      {"meta length past its block", with(40, {0x7F}), 41},
+      // The time's quantity lies past the block's one byte and is still read.
+      {"quantity past the block's end", with(35, {1}), 38},
+      {"second block's unknown status", with(94, {0x80}), 95},
+      {"note cut by the file's end", Bytes(kGolden.begin(), kGolden.begin() + 71), 71},
+  };
+  for (const Row& r : rows) {
+    Bytes copy = r.bytes;
+    CMemFile file(copy.data(), static_cast<UINT>(copy.size()));
+    CArchive ar(&file, CArchive::load);
+    CKadelWrk w;
+    Dat dat;
+    EXPECT_EQ(dat.LoadWrk(&ar, &w), 1) << r.what;
+    size_t rest = 0;
+    BYTE b;
+    while (ar.Read(&b, 1) == 1) ++rest;
+    EXPECT_EQ(copy.size() - rest, r.stop) << r.what;
+    ar.Close();
+  }
+}
+
 // An event numbered far beyond the others (here 0xFFFF80 in a file of a hundred bytes) is
 // read, found by its number and saved again, and the work data takes no room for the numbers
 // below it that no event holds.

@@ -12,7 +12,7 @@ namespace {
 constexpr size_t kGrain = 16;
 constexpr size_t kClasses = 64;
 constexpr size_t kPerChunk = 1024;
-// Chunks start on a cache line: a block of a multiple of 64 bytes (a work event takes 256) then
+// Chunks start on a cache line: a block of a multiple of 64 bytes (a work event takes 128) then
 // spans no more lines than it must, where one starting 16 bytes into a line spans one more.
 constexpr std::align_val_t kChunkAlign{64};
 
@@ -55,9 +55,9 @@ Pool& ThePool() {
 
 }  // namespace
 
-void* PoolAlloc(size_t size) {
-  const size_t cls = (size + kGrain - 1) / kGrain;
-  if (cls == 0 || cls >= kClasses) return ::operator new(size);
+// The slow halves stay out of line, so that taking and giving back a block from a stack that
+// has one (or room for one) costs a handful of instructions and no saved registers.
+[[gnu::noinline]] void* PoolAllocSlow(size_t cls) {
   Pool& pool = ThePool();
   std::vector<void*>& stack = pool.free[cls];
   if (stack.empty()) {
@@ -73,6 +73,22 @@ void* PoolAlloc(size_t size) {
   return b;
 }
 
+[[gnu::noinline]] void PoolFreeSlow(void* p, size_t cls) { ThePool().free[cls].push_back(p); }
+
+void* PoolAlloc(size_t size) {
+  const size_t cls = (size + kGrain - 1) / kGrain;
+  if (cls == 0 || cls >= kClasses) return ::operator new(size);
+  if (Pool* pool = t_pool) [[likely]] {
+    std::vector<void*>& stack = pool->free[cls];
+    if (!stack.empty()) [[likely]] {
+      void* b = stack.back();
+      stack.pop_back();
+      return b;
+    }
+  }
+  return PoolAllocSlow(cls);
+}
+
 void PoolFree(void* p, size_t size) {
   if (!p) return;
   const size_t cls = (size + kGrain - 1) / kGrain;
@@ -80,7 +96,14 @@ void PoolFree(void* p, size_t size) {
     ::operator delete(p);
     return;
   }
-  ThePool().free[cls].push_back(p);
+  if (Pool* pool = t_pool) [[likely]] {
+    std::vector<void*>& stack = pool->free[cls];
+    if (stack.size() < stack.capacity()) [[likely]] {
+      stack.push_back(p);
+      return;
+    }
+  }
+  PoolFreeSlow(p, cls);
 }
 
 }  // namespace zep::kadel

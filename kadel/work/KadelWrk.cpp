@@ -138,6 +138,7 @@ void CKadelWrk::MakeMeasMap() const {
   m_measMap.clear();
   m_measLast = 0;
   m_measMapMade = true;
+  ++m_measTables;
   const CKadelEvntList* list = const_cast<CKadelWrkBlk*>(m_measBlk)->GetEvntList();
   for (POSITION p = list->GetTailPosition(); p;) {
     MeasBeat beat;
@@ -160,30 +161,33 @@ void CKadelWrk::DropMeasMap() {
   m_measLast = 0;
 }
 
+size_t CKadelWrk::HeldMeasBeat(int64_t time) const {
+  if (!m_measMapMade) MakeMeasMap();
+  const size_t n = m_measMap.size();
+  size_t i = m_measLast;
+  // Times mostly come in order: the beat of the last lookup, or the one after it.
+  const auto fits = [&](size_t k) {
+    return k < n && m_measMap[k].time <= time && (k + 1 == n || m_measMap[k + 1].time > time);
+  };
+  if (!fits(i) && !fits(++i)) {
+    const auto later = std::upper_bound(m_measMap.begin(), m_measMap.end(), time,
+                                        [](int64_t v, const MeasBeat& e) { return v < e.time; });
+    i = static_cast<size_t>(later - m_measMap.begin());
+    i = i == 0 ? n : i - 1;
+  }
+  if (i < n) m_measLast = i;
+  return i;
+}
+
 int CKadelWrk::GetEvntMeas(int64_t time, DWORD* m, DWORD* b, DWORD* t) const {
   if (!m_measBlk) return 1;
   MeasBeat walked;
   const MeasBeat* beat = &walked;
   bool found;
   if (m_measHolds > 0) {
-    if (!m_measMapMade) MakeMeasMap();
-    const size_t n = m_measMap.size();
-    size_t i = m_measLast;
-    // Times mostly come in order: the beat of the last lookup, or the one after it.
-    const auto fits = [&](size_t k) {
-      return k < n && m_measMap[k].time <= time && (k + 1 == n || m_measMap[k + 1].time > time);
-    };
-    if (!fits(i) && !fits(++i)) {
-      const auto later = std::upper_bound(m_measMap.begin(), m_measMap.end(), time,
-                                          [](int64_t v, const MeasBeat& e) { return v < e.time; });
-      i = static_cast<size_t>(later - m_measMap.begin());
-      i = i == 0 ? n : i - 1;
-    }
-    found = i < n;
-    if (found) {
-      m_measLast = i;
-      beat = &m_measMap[i];
-    }
+    const size_t i = HeldMeasBeat(time);
+    found = i < m_measMap.size();
+    if (found) beat = &m_measMap[i];
   } else {
     found = FindMeasBeat(time, &walked);
   }
@@ -193,6 +197,48 @@ int CKadelWrk::GetEvntMeas(int64_t time, DWORD* m, DWORD* b, DWORD* t) const {
     return 0;
   }
   MeasWithoutBeat(time, m, b, t);
+  return 0;
+}
+
+int CKadelWrk::GetSpanMeas(int64_t time, DWORD* m, DWORD* b, DWORD* t, MeasSpan* span) const {
+  if (!span || m_measHolds <= 0 || !m_measBlk) return GetEvntMeas(time, m, b, t);
+  MeasSpan& s = *span;
+  if (!m_measMapMade || s.table != m_measTables || time < s.from || time >= s.until) {
+    const size_t i = HeldMeasBeat(time);
+    const size_t n = m_measMap.size();
+    s.table = m_measTables;
+    s.found = i < n;
+    if (s.found) {
+      s.beat = m_measMap[i];
+      s.from = m_measMap[i].time;
+      s.until = i + 1 < n ? m_measMap[i + 1].time : INT64_MAX;
+    } else {
+      // The plain grid: four beats of 480 ticks from 1/1/0.
+      s.beat = MeasBeat{0, 1, 1, 0, 4, 480};
+      s.from = INT64_MIN;
+      s.until = n ? m_measMap[0].time : INT64_MAX;
+    }
+    // MeasAfterBeat counts in 32 bits from a beat on its beat's start: the plain count matches
+    // it for up to 2^32 ticks after such a beat (the grid: from 0).
+    const MeasBeat& beat = s.beat;
+    const bool onBeat = beat.b >= 1 && beat.b <= beat.n && beat.t < beat.q;
+    s.stepFrom = s.found ? beat.time : 0;
+    s.stepUntil = onBeat ? std::min(s.until, s.stepFrom + (int64_t{1} << 32)) : s.stepFrom;
+    s.at = INT64_MAX;
+  }
+  const MeasBeat& beat = s.beat;
+  if (s.CountsTo(time)) {
+    s.CountOn(time);
+  } else if (s.found) {
+    MeasAfterBeat(time - beat.time, beat.n, beat.q, beat.m, beat.b, beat.t, &s.m, &s.b, &s.t, beat.perMeas,
+                  beat.perBeat);
+  } else {
+    MeasWithoutBeat(time, &s.m, &s.b, &s.t);
+  }
+  s.at = time;
+  if (m) *m = s.m;
+  if (b) *b = s.b;
+  if (t) *t = s.t;
   return 0;
 }
 

@@ -13,6 +13,7 @@
 
 class CKadelPref;
 class CKadelWrkTrk;
+class CKadelWrk;
 
 using CKadelTrkList = CTypedPtrList<CObList, CKadelWrkTrk*>;
 using CKadelBlkList = CTypedPtrList<CObList, CKadelWrkBlk*>;
@@ -215,26 +216,6 @@ class CKadelWrkTrk final : public CObject {
   DWORD m_midiTrkNo;
 };
 
-// A hold on a work's measure table: while it holds, the work answers GetEvntMeas from its
-// table of beats instead of walking the measure block, so the block must stay as it is (a load
-// of the other blocks, a read of the tracks after the conductor). Released when it goes.
-class CKadelMeasHold {
- public:
-  // Holds at once unless `now` is false; then Hold() starts it.
-  explicit CKadelMeasHold(CKadelWrk* wrk, bool now = true);
-  ~CKadelMeasHold() { Release(); }
-  CKadelMeasHold(const CKadelMeasHold&) = delete;
-  CKadelMeasHold& operator=(const CKadelMeasHold&) = delete;
-  void Hold();
-  void Release();
-  // The work's answer; 1 without a work or when it has no measure block.
-  inline int GetEvntMeas(int64_t time, DWORD* m, DWORD* b, DWORD* t) const;
-
- private:
-  CKadelWrk* m_wrk;
-  bool m_held = false;
-};
-
 class CKadelWrk final : public CObject {
  public:
   CKadelWrk();
@@ -252,6 +233,10 @@ class CKadelWrk final : public CObject {
   // song's notes. Whoever edits the measure block while holding drops the table; a new measure
   // block, Clear and the last release drop it too. Answers are the walk's own.
   virtual void HoldMeasMap() { ++m_measHolds; }
+  struct MeasSpan;
+  // GetEvntMeas that keeps the span of its answer: while the work is held and the time lies in
+  // the span, the table is not looked up again. Not held, a plain GetEvntMeas.
+  inline int GetEvntMeas(int64_t time, DWORD* m, DWORD* b, DWORD* t, MeasSpan* span) const;
   virtual void ReleaseMeasMap();
   virtual void DropMeasMap();
 
@@ -395,6 +380,48 @@ class CKadelWrk final : public CObject {
     DWORD m, b, t, n, q;
     uint64_t perMeas = 0, perBeat = 0;
   };
+  // The beat a held lookup found and the times it answers for, `from` up to (not including)
+  // `until`; without a beat the plain grid. It stays good while the table it was read from
+  // (`table`, counted from 1) does. It keeps its last answer (`at`: its time): from there a
+  // later time of the span whose position the beat gives as a plain count of ticks, beats and
+  // measures (from `stepFrom` up to `stepUntil`) is reached by counting on.
+  struct MeasSpan {
+    MeasBeat beat{};
+    bool found = false;
+    int64_t from = 0, until = 0;
+    unsigned table = 0;
+    int64_t stepFrom = 0, stepUntil = 0;
+    int64_t at = INT64_MAX;
+    DWORD m = 0, b = 0, t = 0;
+
+    bool CountsTo(int64_t time) const { return at <= time && at >= stepFrom && time < stepUntil; }
+    // Events mostly lie less than a beat apart: a carry of one needs no division.
+    void CountOn(int64_t time) {
+      uint64_t tick = t + static_cast<uint64_t>(time - at);
+      if (tick >= beat.q) {
+        uint64_t beats = b - 1;
+        if (tick < 2 * uint64_t{beat.q}) {
+          tick -= beat.q;
+          ++beats;
+        } else {
+          beats += tick / beat.q;
+          tick %= beat.q;
+        }
+        if (beats >= beat.n) {
+          if (beats < 2 * uint64_t{beat.n}) {
+            ++m;
+            beats -= beat.n;
+          } else {
+            m += static_cast<DWORD>(beats / beat.n);
+            beats %= beat.n;
+          }
+        }
+        b = static_cast<DWORD>(beats + 1);
+      }
+      t = static_cast<DWORD>(tick);
+      at = time;
+    }
+  };
   // A valid beat event's entry (false: not a beat, or one holding no meter, too short or of
   // no beats, which every conversion between times and positions passes over).
   static bool ReadMeasBeat(const CKadelWrkEvnt* e, MeasBeat* out);
@@ -406,6 +433,10 @@ class CKadelWrk final : public CObject {
   // The beat the walk over the measure block finds for a time (false: none, the plain grid).
   bool FindMeasBeat(int64_t time, MeasBeat* out) const;
   void MakeMeasMap() const;
+  // The index of the held table's beat for a time (made first when needed); its size for none.
+  size_t HeldMeasBeat(int64_t time) const;
+  // GetEvntMeas through a span that cannot count on to the time.
+  int GetSpanMeas(int64_t time, DWORD* m, DWORD* b, DWORD* t, MeasSpan* span) const;
 
   CKadelTrkList m_trks;
   CKadelWrkBlk* m_measBlk = nullptr;
@@ -414,6 +445,8 @@ class CKadelWrk final : public CObject {
   mutable std::vector<MeasBeat> m_measMap;
   mutable bool m_measMapMade = false;
   mutable size_t m_measLast = 0;
+  // Counts the tables made, so that a span knows whether its table is still the one held.
+  mutable unsigned m_measTables = 0;
   CKadelEvntPosTable m_evntPos;
   DWORD m_evntNum = 0;
   int m_changeEvntNo = 0;
@@ -421,6 +454,50 @@ class CKadelWrk final : public CObject {
   int m_maxEvntNo = 0;
 };
 
-int CKadelMeasHold::GetEvntMeas(int64_t time, DWORD* m, DWORD* b, DWORD* t) const {
-  return m_wrk ? m_wrk->GetEvntMeas(time, m, b, t) : 1;
+// A hold on a work's measure table: while it holds, the work answers GetEvntMeas from its
+// table of beats instead of walking the measure block, so the block must stay as it is (a load
+// of the other blocks, a read of the tracks after the conductor). Released when it goes.
+class CKadelMeasHold {
+ public:
+  // Holds at once unless `now` is false; then Hold() starts it.
+  explicit CKadelMeasHold(CKadelWrk* wrk, bool now = true);
+  ~CKadelMeasHold() { Release(); }
+  CKadelMeasHold(const CKadelMeasHold&) = delete;
+  CKadelMeasHold& operator=(const CKadelMeasHold&) = delete;
+  void Hold();
+  void Release();
+  // The work's answer; 1 without a work or when it has no measure block. Times that stay
+  // between the beat of the last answer and the next beat (a block's events in time order)
+  // need no lookup in the table.
+  int GetEvntMeas(int64_t time, DWORD* m, DWORD* b, DWORD* t) const {
+    return m_wrk ? m_wrk->GetEvntMeas(time, m, b, t, &m_span) : 1;
+  }
+
+ private:
+  CKadelWrk* m_wrk;
+  bool m_held = false;
+  mutable CKadelWrk::MeasSpan m_span;
+};
+
+namespace zep::kadel {
+// The positions of an event's track, block and of the event itself in their lists (null where
+// it has none): CKadelWrkEvnt::GetPos, inline for the registration of every event.
+inline void TreePos(const CKadelWrkEvnt* e, POSITION* trkPos, POSITION* blkPos, POSITION* evntPos) {
+  CKadelWrkBlk* blk = e->GetOwner();
+  CKadelWrkTrk* trk = blk ? blk->GetOwner() : nullptr;
+  if (evntPos) *evntPos = e->GetPosEvnt();
+  if (blkPos) *blkPos = blk ? blk->GetPosBlk() : nullptr;
+  if (trkPos) *trkPos = trk ? trk->GetPosTrk() : nullptr;
+}
+}  // namespace zep::kadel
+
+int CKadelWrk::GetEvntMeas(int64_t time, DWORD* m, DWORD* b, DWORD* t, MeasSpan* span) const {
+  if (!span || m_measHolds <= 0 || !m_measBlk || !m_measMapMade || span->table != m_measTables ||
+      !span->CountsTo(time))
+    return GetSpanMeas(time, m, b, t, span);
+  span->CountOn(time);
+  if (m) *m = span->m;
+  if (b) *b = span->b;
+  if (t) *t = span->t;
+  return 0;
 }

@@ -127,37 +127,58 @@ template <class A>
 A* CKadelWrkEvnt::Own(A*& array, A RuleArrays::*which) const {
   using T = std::remove_pointer_t<typename std::remove_reference_t<decltype(std::declval<A&>().ElementAt(0))>>;
   if (array != Empty<T>()) return array;
-  if (!m_arrays) m_arrays = new RuleArrays;
-  array = &(m_arrays->*which);
+  Extra& side = Side();
+  if (!side.arrays) side.arrays = new RuleArrays;
+  array = &(side.arrays->*which);
   return array;
+}
+
+namespace {
+// A side object as an event without one has it: every rule array there and empty.
+template <class Extra>
+Extra WithEmptyArrays() {
+  const Empties& empty = TheEmpties();
+  Extra x;
+  x.exv = x.search = x.out = x.err = empty.ints;
+  x.prob = empty.doubles;
+  x.expEvnt = empty.lists;
+  return x;
+}
+}  // namespace
+
+const CKadelWrkEvnt::Extra& CKadelWrkEvnt::Peek() const {
+  if (m_extra) return *m_extra;
+  static const Extra none = WithEmptyArrays<Extra>();
+  return none;
+}
+
+CKadelWrkEvnt::Extra& CKadelWrkEvnt::Side() const {
+  if (!m_extra) m_extra = new Extra(WithEmptyArrays<Extra>());
+  return *m_extra;
 }
 
 CKadelWrkEvnt::CKadelWrkEvnt() : CKadelWrkEvnt(nullptr, 0) {}
 
-CKadelWrkEvnt::CKadelWrkEvnt(CKadelWrkBlk* owner, DWORD evntNo)
-    : m_owner(owner), m_evntNo(evntNo), m_measStore(1, 1, 0), m_meas(&m_measStore) {
-  const Empties& empty = TheEmpties();
-  m_exv = m_search = m_out = m_err = empty.ints;
-  m_prob = empty.doubles;
-  m_expEvnt = empty.lists;
-}
+CKadelWrkEvnt::CKadelWrkEvnt(CKadelWrkBlk* owner, DWORD evntNo) : m_owner(owner), m_evntNo(evntNo), m_measStore(1, 1, 0) {}
 
 CKadelWrkEvnt::~CKadelWrkEvnt() {
   DeleteEvntPos();
   DeleteGmem();
-  DeleteExvArray();
-  DeleteSearchArray();
-  DeleteProbArray();
-  DeleteOutArray();
-  DeleteErrArray();
-  DeleteExpEvntListArray();
-  DeleteFngrInfo();
-  delete m_arrays;
+  if (Extra* x = m_extra) {
+    ClearCells(x->exv);
+    ClearCells(x->search);
+    ClearCells(x->prob);
+    ClearCells(x->out);
+    ClearCells(x->err);
+    ClearCells(x->expEvnt);
+    delete x->arrays;
+    delete x;
+  }
 }
 
 CKadelWrkEvnt& CKadelWrkEvnt::operator=(const CKadelWrkEvnt& o) {
   if (this == &o) return *this;
-  if (o.m_meas && m_meas) *m_meas = *o.m_meas;
+  m_measStore = o.m_measStore;
   m_time = o.m_time;
   m_gateTime = o.m_gateTime;
   m_status = o.m_status;
@@ -173,20 +194,25 @@ CKadelWrkEvnt& CKadelWrkEvnt::operator=(const CKadelWrkEvnt& o) {
     CopyGmem(reinterpret_cast<const BYTE*>(bytes.data()), static_cast<DWORD>(bytes.size()));
   }
   m_metaType = o.m_metaType;  // after the allocation, which resets it
-  // Empty arrays onto empty arrays are the common case of a copy: nothing to do.
-  auto differs = [](const auto* from, const auto* to) { return from && (!to || from->GetSize() || to->GetSize()); };
-  if (differs(o.m_exv, m_exv)) CopyArray(m_exv, [&] { Own(m_exv, &RuleArrays::exv); }, o.m_exv);
-  if (differs(o.m_search, m_search)) CopyArray(m_search, [&] { Own(m_search, &RuleArrays::search); }, o.m_search);
-  if (differs(o.m_prob, m_prob)) CopyArray(m_prob, [&] { Own(m_prob, &RuleArrays::prob); }, o.m_prob);
-  if (differs(o.m_out, m_out)) CopyArray(m_out, [&] { Own(m_out, &RuleArrays::out); }, o.m_out);
-  if (differs(o.m_err, m_err)) CopyArray(m_err, [&] { Own(m_err, &RuleArrays::err); }, o.m_err);
-  if (differs(o.m_expEvnt, m_expEvnt)) CopyLists(m_expEvnt, [&] { Own(m_expEvnt, &RuleArrays::expEvnt); }, o.m_expEvnt);
-  if (o.m_fngr) SetFngrInfo(o.m_fngr);
+  if (o.m_hasFngr) SetFngrInfo(&o.m_fngrStore);
   else DeleteFngrInfo();
-  std::memcpy(m_noteInfo, o.m_noteInfo, sizeof m_noteInfo);
-  m_vceSet = o.m_vceSet;
-  m_vceOtherBlk = o.m_vceOtherBlk;
-  m_selVce = o.m_selVce;
+  // Two events without side objects are the common case of a copy: nothing more to do.
+  if (!o.m_extra && !m_extra) return *this;
+  const Extra& from = o.Peek();
+  Extra& to = Side();
+  // Empty arrays onto empty arrays: nothing to do.
+  auto differs = [](const auto* from, const auto* to) { return from && (!to || from->GetSize() || to->GetSize()); };
+  if (differs(from.exv, to.exv)) CopyArray(to.exv, [&] { Own(to.exv, &RuleArrays::exv); }, from.exv);
+  if (differs(from.search, to.search)) CopyArray(to.search, [&] { Own(to.search, &RuleArrays::search); }, from.search);
+  if (differs(from.prob, to.prob)) CopyArray(to.prob, [&] { Own(to.prob, &RuleArrays::prob); }, from.prob);
+  if (differs(from.out, to.out)) CopyArray(to.out, [&] { Own(to.out, &RuleArrays::out); }, from.out);
+  if (differs(from.err, to.err)) CopyArray(to.err, [&] { Own(to.err, &RuleArrays::err); }, from.err);
+  if (differs(from.expEvnt, to.expEvnt))
+    CopyLists(to.expEvnt, [&] { Own(to.expEvnt, &RuleArrays::expEvnt); }, from.expEvnt);
+  std::memcpy(to.noteInfo, from.noteInfo, sizeof to.noteInfo);
+  to.vceSet = from.vceSet;
+  to.vceOtherBlk = from.vceOtherBlk;
+  to.selVce = from.selVce;
   return *this;
 }
 
@@ -271,50 +297,61 @@ int CKadelWrkEvnt::GetEvntMeas(int64_t time, DWORD* m, DWORD* b, DWORD* t) {
   return root ? root->GetEvntMeas(time, m, b, t) : 1;
 }
 
-void CKadelWrkEvnt::NewExvArray() { NewArray(m_exv); }
-void CKadelWrkEvnt::NewSearchArray() { NewArray(m_search); }
-void CKadelWrkEvnt::NewProbArray() { NewArray(m_prob); }
-void CKadelWrkEvnt::NewOutArray() { NewArray(m_out); }
-void CKadelWrkEvnt::NewErrArray() { NewArray(m_err); }
+// Without a side object every array is already there and empty, as a new one is.
+void CKadelWrkEvnt::NewExvArray() {
+  if (m_extra) NewArray(m_extra->exv);
+}
+void CKadelWrkEvnt::NewSearchArray() {
+  if (m_extra) NewArray(m_extra->search);
+}
+void CKadelWrkEvnt::NewProbArray() {
+  if (m_extra) NewArray(m_extra->prob);
+}
+void CKadelWrkEvnt::NewOutArray() {
+  if (m_extra) NewArray(m_extra->out);
+}
+void CKadelWrkEvnt::NewErrArray() {
+  if (m_extra) NewArray(m_extra->err);
+}
 void CKadelWrkEvnt::NewExpEvntListArray() {
   ClearExpEvntListArray();
-  if (!m_expEvnt) m_expEvnt = Empty<CStringList>();
+  if (m_extra && !m_extra->expEvnt) m_extra->expEvnt = Empty<CStringList>();
 }
-void CKadelWrkEvnt::DeleteExvArray() { DeleteArray(m_exv); }
-void CKadelWrkEvnt::DeleteSearchArray() { DeleteArray(m_search); }
-void CKadelWrkEvnt::DeleteProbArray() { DeleteArray(m_prob); }
-void CKadelWrkEvnt::DeleteOutArray() { DeleteArray(m_out); }
-void CKadelWrkEvnt::DeleteErrArray() { DeleteArray(m_err); }
+void CKadelWrkEvnt::DeleteExvArray() { DeleteArray(Side().exv); }
+void CKadelWrkEvnt::DeleteSearchArray() { DeleteArray(Side().search); }
+void CKadelWrkEvnt::DeleteProbArray() { DeleteArray(Side().prob); }
+void CKadelWrkEvnt::DeleteOutArray() { DeleteArray(Side().out); }
+void CKadelWrkEvnt::DeleteErrArray() { DeleteArray(Side().err); }
 void CKadelWrkEvnt::DeleteExpEvntListArray() {
   ClearExpEvntListArray();
-  m_expEvnt = nullptr;
+  Side().expEvnt = nullptr;
 }
 void CKadelWrkEvnt::CopyExvArray(const CKadelIntArray* src) {
-  CopyArray(m_exv, [&] { Own(m_exv, &RuleArrays::exv); }, src);
+  CopyArray(Side().exv, [&] { Own(m_extra->exv, &RuleArrays::exv); }, src);
 }
 void CKadelWrkEvnt::CopySearchArray(const CKadelIntArray* src) {
-  CopyArray(m_search, [&] { Own(m_search, &RuleArrays::search); }, src);
+  CopyArray(Side().search, [&] { Own(m_extra->search, &RuleArrays::search); }, src);
 }
 void CKadelWrkEvnt::CopyProbArray(const CKadelDoubleArray* src) {
-  CopyArray(m_prob, [&] { Own(m_prob, &RuleArrays::prob); }, src);
+  CopyArray(Side().prob, [&] { Own(m_extra->prob, &RuleArrays::prob); }, src);
 }
 void CKadelWrkEvnt::CopyOutArray(const CKadelIntArray* src) {
-  CopyArray(m_out, [&] { Own(m_out, &RuleArrays::out); }, src);
+  CopyArray(Side().out, [&] { Own(m_extra->out, &RuleArrays::out); }, src);
 }
 void CKadelWrkEvnt::CopyErrArray(const CKadelIntArray* src) {
-  CopyArray(m_err, [&] { Own(m_err, &RuleArrays::err); }, src);
+  CopyArray(Side().err, [&] { Own(m_extra->err, &RuleArrays::err); }, src);
 }
 void CKadelWrkEvnt::CopyExpEvntListArray(const CKadelStrListArray* src) {
-  CopyLists(m_expEvnt, [&] { Own(m_expEvnt, &RuleArrays::expEvnt); }, src);
+  CopyLists(Side().expEvnt, [&] { Own(m_extra->expEvnt, &RuleArrays::expEvnt); }, src);
 }
 
 void CKadelWrkEvnt::NewFngrInfo() {
   m_fngrStore = CKadelFngrInfo(0, 0, 0, 0);
-  m_fngr = &m_fngrStore;
+  m_hasFngr = true;
 }
 
 void CKadelWrkEvnt::DeleteFngrInfo() {
-  m_fngr = nullptr;
+  m_hasFngr = false;
 }
 
 void CKadelWrkEvnt::Get(_WRK_EVNT& r) const {
@@ -332,7 +369,7 @@ void CKadelWrkEvnt::Get(_WRK_EVNT& r) const {
 }
 
 void CKadelWrkEvnt::GetMeas(DWORD* m, DWORD* b, DWORD* t) const {
-  if (m_meas) m_meas->Get(m, b, t);
+  m_measStore.Get(m, b, t);
 }
 
 DWORD CKadelWrkEvnt::GetMeta(BYTE* type, BYTE** data) const {
@@ -346,11 +383,11 @@ DWORD CKadelWrkEvnt::GetSys(BYTE** data) const {
   return m_length;
 }
 
-int CKadelWrkEvnt::GetExv(int i) const { return GetCell(m_exv, i); }
-int CKadelWrkEvnt::GetSearch(int i) const { return GetCell(m_search, i); }
-double CKadelWrkEvnt::GetProb(int i) const { return GetCell(m_prob, i); }
-int CKadelWrkEvnt::GetOut(int i) const { return GetCell(m_out, i); }
-int CKadelWrkEvnt::GetErr(int i) const { return GetCell(m_err, i); }
+int CKadelWrkEvnt::GetExv(int i) const { return m_extra ? GetCell(m_extra->exv, i) : 0; }
+int CKadelWrkEvnt::GetSearch(int i) const { return m_extra ? GetCell(m_extra->search, i) : 0; }
+double CKadelWrkEvnt::GetProb(int i) const { return m_extra ? GetCell(m_extra->prob, i) : 0.0; }
+int CKadelWrkEvnt::GetOut(int i) const { return m_extra ? GetCell(m_extra->out, i) : 0; }
+int CKadelWrkEvnt::GetErr(int i) const { return m_extra ? GetCell(m_extra->err, i) : 0; }
 
 int CKadelWrkEvnt::GetExpEvntList(int i, CStringList** list) const {
   CStringList* l = GetExpEvntList(i);
@@ -359,19 +396,20 @@ int CKadelWrkEvnt::GetExpEvntList(int i, CStringList** list) const {
 }
 
 CStringList* CKadelWrkEvnt::GetExpEvntList(int i) const {
-  if (!m_expEvnt || i < 0 || i >= m_expEvnt->GetSize()) return nullptr;
-  return m_expEvnt->GetAt(i);
+  const CKadelStrListArray* lists = Peek().expEvnt;
+  if (!lists || i < 0 || i >= lists->GetSize()) return nullptr;
+  return lists->GetAt(i);
 }
 
-CKadelIntArray* CKadelWrkEvnt::GetOutArray() const { return Own(m_out, &RuleArrays::out); }
+CKadelIntArray* CKadelWrkEvnt::GetOutArray() const { return Own(Side().out, &RuleArrays::out); }
 
 int CKadelWrkEvnt::GetOutArray(CKadelIntArray** array) const {
   if (array) *array = GetOutArray();
-  return m_out ? 1 : 0;
+  return Peek().out ? 1 : 0;
 }
 
 void CKadelWrkEvnt::Set(_WRK_EVNT r) {
-  if (m_meas) m_meas->Set(r.meas, r.beat, r.tick);
+  m_measStore.Set(r.meas, r.beat, r.tick);
   m_time = r.time;
   m_gateTime = r.gateTime;
   m_status = r.status;
@@ -391,7 +429,6 @@ void CKadelWrkEvnt::Set(_WRK_EVNT r) {
 }
 
 void CKadelWrkEvnt::SetMeas(int64_t time) {
-  if (!m_meas) return;
   // The root is looked up once: both the measure block and the lookup are its.
   const CKadelWrk* root = GetRoot();
   const CKadelWrkBlk* mb = root ? root->GetMeasBlk() : nullptr;
@@ -399,13 +436,12 @@ void CKadelWrkEvnt::SetMeas(int64_t time) {
   const bool inMeasBlk = m_owner == mb;
   if (!inMeasBlk || (m_status == 0xFF && m_metaType != 0x58)) {
     DWORD m, b, t;
-    if (root->GetEvntMeas(time, &m, &b, &t) == 0) m_meas->Set(m, b, t);
+    if (root->GetEvntMeas(time, &m, &b, &t) == 0) m_measStore.Set(m, b, t);
   }
 }
 
 void CKadelWrkEvnt::SetMeas(DWORD m, DWORD b, DWORD t) {
-  if (!m_meas) return;
-  m_meas->Set(m, b, t);
+  m_measStore.Set(m, b, t);
   CKadelWrkBlk* mb = GetWrkMeasBlk();
   if (!mb) return;
   if (m_owner == mb) {
@@ -428,17 +464,17 @@ void CKadelWrkEvnt::SetSys(const BYTE* data, DWORD length) {
   CopyGmem(data, length);
 }
 
-int CKadelWrkEvnt::SetExv(int i, int v) { return SetCell(Own(m_exv, &RuleArrays::exv), i, v); }
-int CKadelWrkEvnt::SetSearch(int i, int v) { return SetCell(Own(m_search, &RuleArrays::search), i, v); }
-int CKadelWrkEvnt::SetProb(int i, double v) { return SetCell(Own(m_prob, &RuleArrays::prob), i, v); }
-int CKadelWrkEvnt::SetOut(int i, int v) { return SetCell(Own(m_out, &RuleArrays::out), i, v); }
-int CKadelWrkEvnt::SetErr(int i, int v) { return SetCell(Own(m_err, &RuleArrays::err), i, v); }
+int CKadelWrkEvnt::SetExv(int i, int v) { return SetCell(Own(Side().exv, &RuleArrays::exv), i, v); }
+int CKadelWrkEvnt::SetSearch(int i, int v) { return SetCell(Own(Side().search, &RuleArrays::search), i, v); }
+int CKadelWrkEvnt::SetProb(int i, double v) { return SetCell(Own(Side().prob, &RuleArrays::prob), i, v); }
+int CKadelWrkEvnt::SetOut(int i, int v) { return SetCell(Own(Side().out, &RuleArrays::out), i, v); }
+int CKadelWrkEvnt::SetErr(int i, int v) { return SetCell(Own(Side().err, &RuleArrays::err), i, v); }
 
 int CKadelWrkEvnt::SetExpEvntList(int i, const CStringList* texts) {
-  if (!m_expEvnt || !texts || i < 0) return 0;
-  Own(m_expEvnt, &RuleArrays::expEvnt);
-  Grow(m_expEvnt, i);
-  CStringList*& cell = m_expEvnt->ElementAt(i);
+  if (!Peek().expEvnt || !texts || i < 0) return 0;
+  CKadelStrListArray* lists = Own(Side().expEvnt, &RuleArrays::expEvnt);
+  Grow(lists, i);
+  CStringList*& cell = lists->ElementAt(i);
   if (!cell && texts->IsEmpty()) return 1;
   if (!cell) cell = new CStringList(10);
   for (POSITION p = texts->GetHeadPosition(); p;) {
@@ -448,23 +484,21 @@ int CKadelWrkEvnt::SetExpEvntList(int i, const CStringList* texts) {
   return 1;
 }
 
-int CKadelWrkEvnt::ClearExvArray() { return ClearCells(m_exv); }
-int CKadelWrkEvnt::ClearSearchArray() { return ClearCells(m_search); }
-int CKadelWrkEvnt::ClearProbArray() { return ClearCells(m_prob); }
-int CKadelWrkEvnt::ClearOutArray() { return ClearCells(m_out); }
-int CKadelWrkEvnt::ClearErrArray() { return ClearCells(m_err); }
-int CKadelWrkEvnt::ClearExpEvntListArray() { return ClearCells(m_expEvnt); }
+// Without a side object every array is there and empty: nothing to clear.
+int CKadelWrkEvnt::ClearExvArray() { return m_extra ? ClearCells(m_extra->exv) : 1; }
+int CKadelWrkEvnt::ClearSearchArray() { return m_extra ? ClearCells(m_extra->search) : 1; }
+int CKadelWrkEvnt::ClearProbArray() { return m_extra ? ClearCells(m_extra->prob) : 1; }
+int CKadelWrkEvnt::ClearOutArray() { return m_extra ? ClearCells(m_extra->out) : 1; }
+int CKadelWrkEvnt::ClearErrArray() { return m_extra ? ClearCells(m_extra->err) : 1; }
+int CKadelWrkEvnt::ClearExpEvntListArray() { return m_extra ? ClearCells(m_extra->expEvnt) : 1; }
 
 int CKadelWrkEvnt::ClearNoteInfo() {
-  std::memset(m_noteInfo, 0, sizeof m_noteInfo);
+  if (m_extra) std::memset(m_extra->noteInfo, 0, sizeof m_extra->noteInfo);
   return 1;
 }
 
 void CKadelWrkEvnt::GetPos(POSITION* trkPos, POSITION* blkPos, POSITION* evntPos) const {
-  if (evntPos) *evntPos = m_pos;
-  if (blkPos) *blkPos = m_owner ? m_owner->GetPosBlk() : nullptr;
-  CKadelWrkTrk* trk = m_owner ? m_owner->GetOwner() : nullptr;
-  if (trkPos) *trkPos = trk ? trk->GetPosTrk() : nullptr;
+  zep::kadel::TreePos(this, trkPos, blkPos, evntPos);
 }
 
 int CKadelWrkEvnt::DeleteEvntPos() {
@@ -479,23 +513,23 @@ int CKadelWrkEvnt::DeleteEvntPos() {
 
 int CKadelWrkEvnt::RestoreProb(const CKadelWrkEvnt* other) {
   if (!other) return 1;
-  if (other->m_prob) {
+  const Extra& from = other->Peek();
+  if (from.prob) {
     NewProbArray();
-    CopyArray(m_prob, [&] { Own(m_prob, &RuleArrays::prob); }, other->m_prob);
+    CopyProbArray(from.prob);
   }
-  if (other->m_out) {
+  if (from.out) {
     NewOutArray();
-    CopyArray(m_out, [&] { Own(m_out, &RuleArrays::out); }, other->m_out);
+    CopyOutArray(from.out);
   }
-  if (other->m_err) {
+  if (from.err) {
     NewErrArray();
-    CopyArray(m_err, [&] { Own(m_err, &RuleArrays::err); }, other->m_err);
+    CopyErrArray(from.err);
   }
   return 0;
 }
 
 int CKadelWrkEvnt::GetStrList(CStringList& out, DWORD index, int flag) {
-  if (!m_meas) return 1;
   CString status;
   int r = CKadelWrkUtil::GetEvntStatus(m_status, m_metaType, status);
   if (r) return r;
@@ -504,7 +538,7 @@ int CKadelWrkEvnt::GetStrList(CStringList& out, DWORD index, int flag) {
   if (r) return r;
   if (status == "META") status = "SysEx";
   CString line;
-  line.Format("w%u:%u/%u/%u, %s", m_evntNo, m_meas->GetMeas(), m_meas->GetBeat(), m_meas->GetTick(),
+  line.Format("w%u:%u/%u/%u, %s", m_evntNo, m_measStore.GetMeas(), m_measStore.GetBeat(), m_measStore.GetTick(),
               static_cast<const char*>(status));
   for (POSITION p = params.GetHeadPosition(); p;) line += ", " + params.GetNext(p);
   if (flag && index != 0x7FFFFFFF) {
@@ -538,15 +572,15 @@ CKadelWrkBlk* CKadelWrkEvnt::GetWrkMeasBlk() const {
 }
 
 void CKadelWrkEvnt::SetFngrInfo(int pos, BYTE gen, BYTE fng, char cho) {
-  if (!m_fngr) NewFngrInfo();
-  m_fngr->SetPos(pos);
-  m_fngr->SetGen(gen);
-  m_fngr->SetFng(fng);
-  m_fngr->SetCho(cho);
+  if (!m_hasFngr) NewFngrInfo();
+  m_fngrStore.SetPos(pos);
+  m_fngrStore.SetGen(gen);
+  m_fngrStore.SetFng(fng);
+  m_fngrStore.SetCho(cho);
 }
 
 void CKadelWrkEvnt::SetFngrInfo(const CKadelFngrInfo* info) {
   if (!info) return;
-  if (!m_fngr) NewFngrInfo();
-  *m_fngr = *info;
+  if (!m_hasFngr) NewFngrInfo();
+  m_fngrStore = *info;
 }

@@ -103,13 +103,13 @@ class CKadelWrkEvnt final : public CObject {
   virtual int GetErr(int index) const;
   virtual int GetExpEvntList(int index, CStringList** list) const;
   virtual CStringList* GetExpEvntList(int index) const;
-  virtual int GetNoteInfo(int i) const { return m_noteInfo[i]; }
+  virtual int GetNoteInfo(int i) const { return m_extra ? m_extra->noteInfo[i] : 0; }
   virtual int GetOutArray(CKadelIntArray** array) const;
   // The event's own output array (made if it was the shared empty one), or null.
   virtual CKadelIntArray* GetOutArray() const;
-  virtual int GetVceSet() const { return m_vceSet; }
-  virtual int GetVceOtherBlk() const { return m_vceOtherBlk; }
-  virtual int GetSelVce() const { return m_selVce; }
+  virtual int GetVceSet() const { return m_extra ? m_extra->vceSet : 0; }
+  virtual int GetVceOtherBlk() const { return m_extra ? m_extra->vceOtherBlk : 0; }
+  virtual int GetSelVce() const { return m_extra ? m_extra->selVce : 0; }
   // Stores the record as it is: the event then points at the caller's bytes.
   virtual void Set(_WRK_EVNT rec);
   virtual void SetMeas(int64_t time);
@@ -136,10 +136,18 @@ class CKadelWrkEvnt final : public CObject {
   virtual int SetErr(int index, int value);
   // Appends the non-empty texts to the list at the index.
   virtual int SetExpEvntList(int index, const CStringList* texts);
-  virtual void SetNoteInfo(int i, int v) { m_noteInfo[i] = v; }
-  virtual void SetVceSet(int v) { m_vceSet = v; }
-  virtual void SetVceOtherBlk(int v) { m_vceOtherBlk = v; }
-  virtual void SetSelVce(int v) { m_selVce = v; }
+  virtual void SetNoteInfo(int i, int v) {
+    if (v || m_extra) Side().noteInfo[i] = v;
+  }
+  virtual void SetVceSet(int v) {
+    if (v || m_extra) Side().vceSet = v;
+  }
+  virtual void SetVceOtherBlk(int v) {
+    if (v || m_extra) Side().vceOtherBlk = v;
+  }
+  virtual void SetSelVce(int v) {
+    if (v || m_extra) Side().selVce = v;
+  }
   virtual int ClearExvArray();
   virtual int ClearSearchArray();
   virtual int ClearProbArray();
@@ -167,7 +175,7 @@ class CKadelWrkEvnt final : public CObject {
   virtual void SetOwner(CKadelWrkBlk* owner) { m_owner = owner; }
   virtual int GetWrkMeasBlk(CKadelWrkBlk** blk) const;
   virtual CKadelWrkBlk* GetWrkMeasBlk() const;
-  virtual CKadelFngrInfo* GetFngrInfo() const { return m_fngr; }
+  virtual CKadelFngrInfo* GetFngrInfo() const { return m_hasFngr ? &m_fngrStore : nullptr; }
   virtual void SetFngrInfo(int pos, BYTE gen, BYTE fng, char cho);
   virtual void SetFngrInfo(const CKadelFngrInfo* info);
   virtual BYTE GetErrKind() const { return m_errKind; }
@@ -178,38 +186,49 @@ class CKadelWrkEvnt final : public CObject {
   bool OwnsData() const { return m_data != nullptr; }
 
  private:
-  CKadelWrkBlk* m_owner = nullptr;
-  POSITION m_pos = nullptr;
-  BYTE m_errKind = 0;
-  DWORD m_evntNo = 0;
-  // The measure lives in the event. The rule arrays are made together when a value first goes
-  // into one of them (most events never get one); until then a present array is a shared empty
-  // one that is only read. The pointers say whether each is there.
+  // What only some events use, made on first use: the rule arrays, the note-analysis values
+  // and the voice fields. Without it every rule array is there and empty and every value 0.
+  // The rule arrays' own storage is made together when a value first goes into one of them
+  // (most events never get one); until then a present array is a shared empty one that is
+  // only read. The pointers say whether each is there.
   struct RuleArrays;
+  struct Extra {
+    KADEL_POOLED
+    CKadelIntArray* exv;
+    CKadelIntArray* search;
+    CKadelDoubleArray* prob;
+    CKadelIntArray* out;
+    CKadelIntArray* err;
+    CKadelStrListArray* expEvnt;
+    RuleArrays* arrays = nullptr;
+    int noteInfo[10] = {};
+    int vceSet = 0;
+    int vceOtherBlk = 0;
+    int selVce = 0;
+  };
+  // The event's side object, or the shared one of an event without it (only read).
+  const Extra& Peek() const;
+  // The event's side object, made on first use.
+  Extra& Side() const;
   template <class A>
   A* Own(A*& array, A RuleArrays::*which) const;
+
+  // The measure and the fingering live in the event; the flag says whether the fingering is
+  // there. The fields are ordered so that the event fills 120 bytes without gaps.
+  CKadelWrkBlk* m_owner = nullptr;
+  POSITION m_pos = nullptr;
+  DWORD m_evntNo = 0;
+  BYTE m_errKind = 0;
+  BYTE m_status = 0;
+  BYTE m_metaType = 0;
+  bool m_hasFngr = false;
   CKadelMeas m_measStore;
-  CKadelMeas* m_meas;
+  BYTE m_post[4] = {};
+  DWORD m_length = 0;
   int64_t m_time = 0;
   int64_t m_gateTime = 0;
-  BYTE m_status = 0;
-  BYTE m_post[4] = {};
-  BYTE m_metaType = 0;
   HGLOBAL m_data = nullptr;
-  DWORD m_length = 0;
   BYTE* m_ptr = nullptr;
-  mutable RuleArrays* m_arrays = nullptr;
-  CKadelIntArray* m_exv = nullptr;
-  CKadelIntArray* m_search = nullptr;
-  CKadelDoubleArray* m_prob = nullptr;
-  mutable CKadelIntArray* m_out = nullptr;
-  CKadelIntArray* m_err = nullptr;
-  CKadelStrListArray* m_expEvnt = nullptr;
-  // The fingering lives in the event too; the pointer says whether it is there.
-  CKadelFngrInfo m_fngrStore;
-  CKadelFngrInfo* m_fngr = nullptr;
-  int m_noteInfo[10] = {};
-  int m_vceSet = 0;
-  int m_vceOtherBlk = 0;
-  int m_selVce = 0;
+  mutable CKadelFngrInfo m_fngrStore;
+  mutable Extra* m_extra = nullptr;
 };

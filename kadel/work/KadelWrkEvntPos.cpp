@@ -100,37 +100,32 @@ int CKadelEvntPosTable::Prev(int from) const {
 
 int CKadelWrk::SetEvntPos(CKadelWrkEvnt* e) {
   if (!e) return 1;
-  POSITION trk, blk, evnt;
-  e->GetPos(&trk, &blk, &evnt);
-  auto* entry = new CKadelPos(trk, blk, evnt, e, e);
   DWORD no = e->GetEvntNo();
-  if (no > kMaxEvntNo) {
-    DispErrMsg("", "CKadelWrk", "SetEvntPos", "");
-    delete entry;
-    return 1;
-  }
   auto grow = [this](DWORD n) {
     const int count = m_evntPos.GetSize();
     if (n >= static_cast<DWORD>(count)) m_evntPos.SetSize(count + 2 * ((static_cast<int>(n) - count + 2) / 2));
   };
-  grow(no);
-  if (!m_evntPos.GetAt(static_cast<int>(no))) {
-    m_evntPos.SetAt(static_cast<int>(no), entry);
+  // The entry is made only for a number it can take.
+  auto enter = [&] {
+    POSITION trk, blk, evnt;
+    zep::kadel::TreePos(e, &trk, &blk, &evnt);
+    m_evntPos.SetAt(static_cast<int>(no), new CKadelPos(trk, blk, evnt, e, e));
     if (static_cast<int>(no) > m_maxEvntNo) m_maxEvntNo = static_cast<int>(no);
     return 0;
-  }
-  if (m_changeEvntNo) {
-    no = GetFreeEvntNo(no);
+  };
+  if (no <= kMaxEvntNo) {
     grow(no);
-    if (!m_evntPos.GetAt(static_cast<int>(no))) {
-      e->SetEvntNo(no);
-      m_evntPos.SetAt(static_cast<int>(no), entry);
-      if (static_cast<int>(no) > m_maxEvntNo) m_maxEvntNo = static_cast<int>(no);
-      return 0;
+    if (!m_evntPos.GetAt(static_cast<int>(no))) return enter();
+    if (m_changeEvntNo) {
+      no = GetFreeEvntNo(no);
+      grow(no);
+      if (!m_evntPos.GetAt(static_cast<int>(no))) {
+        e->SetEvntNo(no);
+        return enter();
+      }
     }
   }
   DispErrMsg("", "CKadelWrk", "SetEvntPos", "");
-  delete entry;
   return 1;
 }
 
