@@ -6,12 +6,12 @@ template <class Obj, class Iface, class Data>
 static Iface* Create(const Data& data) {
   auto* obj = new (std::nothrow) Obj;
   if (!obj) return nullptr;
+  // The object is ours alone until it is handed out: its data is set in place and the one
+  // reference the record keeps is the only count taken (a walk of the host makes one for
+  // every event it passes).
+  obj->m_data = data;
   obj->AddRef();
-  Iface* iface = nullptr;
-  obj->QueryInterface(zep::uuidof<Iface>(), reinterpret_cast<void**>(&iface));
-  iface->Set(&data);
-  obj->Release();  // the record keeps exactly one reference
-  return iface;
+  return static_cast<Iface*>(obj);
 }
 
 template <class Iface, class Data>
