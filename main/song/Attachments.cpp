@@ -4,13 +4,12 @@
 
 template <class Obj, class Iface, class Data>
 static Iface* Create(const Data& data) {
-  auto* obj = new (std::nothrow) Obj;
+  // The object is ours alone until it is handed out: it is made holding the one reference the
+  // record keeps and its data is set in place (a walk of the host makes one for every event it
+  // passes).
+  auto* obj = new (std::nothrow) Obj(typename Obj::OneReference{});
   if (!obj) return nullptr;
-  // The object is ours alone until it is handed out: its data is set in place and the one
-  // reference the record keeps is the only count taken (a walk of the host makes one for
-  // every event it passes).
   obj->m_data = data;
-  obj->AddRef();
   return static_cast<Iface*>(obj);
 }
 
