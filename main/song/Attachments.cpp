@@ -4,14 +4,13 @@
 
 template <class Obj, class Iface, class Data>
 static Iface* Create(const Data& data) {
-  auto* obj = new (std::nothrow) Obj;
+  // The object is ours alone until it is handed out: it is made holding the one reference the
+  // record keeps and its data is set in place (a walk of the host makes one for every event it
+  // passes).
+  auto* obj = new (std::nothrow) Obj(typename Obj::OneReference{});
   if (!obj) return nullptr;
-  obj->AddRef();
-  Iface* iface = nullptr;
-  obj->QueryInterface(zep::uuidof<Iface>(), reinterpret_cast<void**>(&iface));
-  iface->Set(&data);
-  obj->Release();  // the record keeps exactly one reference
-  return iface;
+  obj->m_data = data;
+  return static_cast<Iface*>(obj);
 }
 
 template <class Iface, class Data>

@@ -16,20 +16,49 @@
 namespace {
 
 // A block shared by a stream and its clones; freed with the last of them when asked to.
+// A block made here, whose handle nobody else holds yet, keeps room past its bytes and grows
+// by half again at least, so that a stream written a piece at a time is not copied whole on
+// every piece; the bytes written are its size all the same. Once its handle is handed out the
+// block is cut to its bytes and from then on takes its size from the handle, as a block on a
+// caller's handle always does.
 struct Block {
   HGLOBAL handle;
   bool freeOnRelease;
+  bool spare;        // the handle is ours alone and may be larger than `bytes`
+  uint64_t bytes;    // the size while `spare`
   std::mutex lock;
-  Block(HGLOBAL h, bool del) : handle(h), freeOnRelease(del) {}
+  Block(HGLOBAL h, bool del, bool own) : handle(h), freeOnRelease(del), spare(own), bytes(0) {}
   ~Block() {
     if (freeOnRelease) GlobalFree(handle);
   }
-  uint64_t Size() const { return GlobalSize(handle); }
-  HRESULT Resize(uint64_t size) {
+  uint64_t Size() const { return spare ? bytes : GlobalSize(handle); }
+  HRESULT Realloc(uint64_t size) {
     HGLOBAL h = GlobalReAlloc(handle, SIZE_T(size), GMEM_MOVEABLE);
     if (!h) return STG_E_MEDIUMFULL;
     handle = h;
     return S_OK;
+  }
+  // Exactly `size` bytes, as SetSize asks.
+  HRESULT Resize(uint64_t size) {
+    HRESULT hr = Realloc(size);
+    if (SUCCEEDED(hr)) bytes = size;
+    return hr;
+  }
+  // Room for `size` bytes, which become the size.
+  HRESULT Extend(uint64_t size) {
+    if (!spare) return Resize(size);
+    const uint64_t room = GlobalSize(handle);
+    if (size > room) {
+      HRESULT hr = Realloc(std::max(size, room + room / 2));
+      if (FAILED(hr)) return hr;
+    }
+    bytes = size;
+    return S_OK;
+  }
+  // The handle, cut to the bytes, for a holder outside the block.
+  HGLOBAL HandOut() {
+    if (spare && (bytes == GlobalSize(handle) || SUCCEEDED(Realloc(bytes)))) spare = false;
+    return handle;
   }
   HRESULT ReadAt(uint64_t at, void* pv, ULONG cb, ULONG* done) {
     uint64_t size = Size();
@@ -47,7 +76,7 @@ struct Block {
     if (cb == 0) return S_OK;
     uint64_t old = Size();
     if (at + cb > old) {
-      HRESULT hr = Resize(at + cb);
+      HRESULT hr = Extend(at + cb);
       if (FAILED(hr)) return hr;
     }
     auto* p = static_cast<uint8_t*>(GlobalLock(handle));
@@ -60,18 +89,22 @@ struct Block {
 };
 
 HRESULT MakeBlock(HGLOBAL h, BOOL del, std::shared_ptr<Block>* out) {
-  if (!h) {
+  const bool own = !h;
+  if (own) {
     h = GlobalAlloc(GMEM_MOVEABLE, 0);
     if (!h) return E_OUTOFMEMORY;
   }
-  *out = std::make_shared<Block>(h, del != FALSE);
+  *out = std::make_shared<Block>(h, del != FALSE, own);
   return S_OK;
 }
 
 class MemoryBytes final : public zep::com::Implements<ILockBytes> {
  public:
   explicit MemoryBytes(std::shared_ptr<Block> b) : block_(std::move(b)) {}
-  HGLOBAL handle() const { return block_->handle; }
+  HGLOBAL HandOut() {
+    std::lock_guard<std::mutex> g(block_->lock);
+    return block_->HandOut();
+  }
 
   STDMETHODIMP ReadAt(ULARGE_INTEGER offset, void* pv, ULONG cb, ULONG* pcbRead) override {
     if (pcbRead) *pcbRead = 0;
@@ -113,7 +146,10 @@ class MemoryBytes final : public zep::com::Implements<ILockBytes> {
 class MemoryStream final : public zep::storage::StreamObject {
  public:
   MemoryStream(std::shared_ptr<Block> b, uint64_t pos = 0) : block_(std::move(b)), pos_(pos) {}
-  HGLOBAL handle() const { return block_->handle; }
+  HGLOBAL HandOut() {
+    std::lock_guard<std::mutex> g(block_->lock);
+    return block_->HandOut();
+  }
 
   STDMETHODIMP Read(void* pv, ULONG cb, ULONG* pcbRead) override {
     if (pcbRead) *pcbRead = 0;
@@ -196,7 +232,7 @@ STDAPI GetHGlobalFromILockBytes(ILockBytes* plkbyt, HGLOBAL* phglobal) {
   *phglobal = nullptr;
   auto* bytes = dynamic_cast<MemoryBytes*>(plkbyt);
   if (!bytes) return E_INVALIDARG;
-  *phglobal = bytes->handle();
+  *phglobal = bytes->HandOut();
   return S_OK;
 }
 
@@ -214,6 +250,6 @@ STDAPI GetHGlobalFromStream(IStream* pstm, HGLOBAL* phglobal) {
   *phglobal = nullptr;
   auto* stream = dynamic_cast<MemoryStream*>(pstm);
   if (!stream) return E_INVALIDARG;
-  *phglobal = stream->handle();
+  *phglobal = stream->HandOut();
   return S_OK;
 }

@@ -506,6 +506,65 @@ TEST(StorageMemory, StreamOnGlobalMemory) {
   EXPECT_EQ(GetHGlobalFromStream(nullptr, &h), E_INVALIDARG);
 }
 
+TEST(StorageMemory, StreamWrittenInPiecesSizesToItsBytes) {
+  // However a stream's block grows underneath, its size is the bytes written: the stream's
+  // own answers, and the handle's once it is handed out and written on.
+  Ref<IStream> s;
+  ASSERT_EQ(CreateStreamOnHGlobal(nullptr, TRUE, &s), S_OK);
+  std::vector<uint8_t> expect;
+  auto sizes = [&](uint64_t want) {
+    STATSTG st;
+    ASSERT_EQ(s->Stat(&st, STATFLAG_NONAME), S_OK);
+    EXPECT_EQ(st.cbSize.QuadPart, want);
+    LARGE_INTEGER none{};
+    ULARGE_INTEGER end, back;
+    LARGE_INTEGER here{};
+    ASSERT_EQ(s->Seek(none, STREAM_SEEK_CUR, &back), S_OK);
+    ASSERT_EQ(s->Seek(none, STREAM_SEEK_END, &end), S_OK);
+    EXPECT_EQ(end.QuadPart, want);
+    here.QuadPart = LONGLONG(back.QuadPart);
+    ASSERT_EQ(s->Seek(here, STREAM_SEEK_SET, nullptr), S_OK);
+  };
+  ULONG done;
+  for (ULONG n : {1u, 4095u, 7u, 70000u, 1u << 20, 3u}) {
+    const std::vector<uint8_t> piece = Pattern(n % 251, n);
+    ASSERT_EQ(s->Write(piece.data(), n, &done), S_OK);
+    EXPECT_EQ(done, n);
+    expect.insert(expect.end(), piece.begin(), piece.end());
+    sizes(expect.size());
+  }
+  // A write past the end leaves zeros between.
+  LARGE_INTEGER past;
+  past.QuadPart = LONGLONG(expect.size() + 5);
+  ASSERT_EQ(s->Seek(past, STREAM_SEEK_SET, nullptr), S_OK);
+  ASSERT_EQ(s->Write("ab", 2, &done), S_OK);
+  expect.insert(expect.end(), {0, 0, 0, 0, 0, 'a', 'b'});
+  sizes(expect.size());
+  // A read from the end stops at the bytes written.
+  std::vector<uint8_t> tail(16, 0xEE);
+  LARGE_INTEGER last;
+  last.QuadPart = -4;
+  ASSERT_EQ(s->Seek(last, STREAM_SEEK_END, nullptr), S_OK);
+  ASSERT_EQ(s->Read(tail.data(), 16, &done), S_OK);
+  EXPECT_EQ(done, 4u);
+  ULARGE_INTEGER size;
+  size.QuadPart = expect.size() - 1000;
+  ASSERT_EQ(s->SetSize(size), S_OK);
+  expect.resize(expect.size() - 1000);
+  sizes(expect.size());
+  HGLOBAL h;
+  ASSERT_EQ(GetHGlobalFromStream(s, &h), S_OK);
+  ASSERT_EQ(GlobalSize(h), expect.size());
+  const auto* p = static_cast<const uint8_t*>(GlobalLock(h));
+  EXPECT_TRUE(std::equal(expect.begin(), expect.end(), p));
+  GlobalUnlock(h);
+  // Written on after the handle is out, the handle keeps its size in step.
+  ASSERT_EQ(s->Seek(LARGE_INTEGER{}, STREAM_SEEK_END, nullptr), S_OK);
+  ASSERT_EQ(s->Write("xyz", 3, &done), S_OK);
+  EXPECT_EQ(GlobalSize(h), expect.size() + 3);
+  sizes(expect.size() + 3);
+}
+
 TEST(StorageMemory, LargeStreamNeedsExtraFatLocationSectors) {
   // Past 109 FAT sectors (about 7 MB) the locations continue in DIFAT sectors.
   std::vector<uint8_t> data = Pattern(11, 9 * 1024 * 1024);
