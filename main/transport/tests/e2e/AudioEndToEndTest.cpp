@@ -282,12 +282,16 @@ TEST_F(AudioEndToEnd, BurstsPlayAtTheirSongTimesBesideTheMidiAndAMixCaptureMatch
   EXPECT_GT(Peak(right, b + 600, 2000), 0.4f);
   // Silence after burst a's 0.2 s and its 5 ms fade-out.
   EXPECT_LT(Peak(left, a + kRate / 5 + 100, kRate / 2), 0.01f);
-  // The MIDI note sounds at the same song time at the monitor.
-  std::this_thread::sleep_for(300ms);
-  const auto all = ReadDump(dir + "/dump.txt");
+  // The MIDI note sounds at the same song time at the monitor. The monitor prints in its own
+  // time: on a loaded machine its line can come well after the note, so wait for it.
+  std::vector<Dumped> all;
   const Dumped* on = nullptr;
-  for (size_t i = dumped; i < all.size(); ++i)
-    if (all[i].bytes.size() == 3 && all[i].bytes[0] == 0x90) on = &all[i];
+  for (int i = 0; i < 250 && !on; ++i) {
+    if (i) std::this_thread::sleep_for(20ms);
+    all = ReadDump(dir + "/dump.txt");
+    for (size_t k = dumped; k < all.size(); ++k)
+      if (all[k].bytes.size() == 3 && all[k].bytes[0] == 0x90) on = &all[k];
+  }
   ASSERT_NE(on, nullptr);
   const double gapMs =
       static_cast<double>(capture->FirstFrame() + static_cast<int64_t>(a) - (on->frame + dumpOffset)) * 1000.0 / kRate;

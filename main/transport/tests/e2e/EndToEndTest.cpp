@@ -207,10 +207,17 @@ class EndToEnd : public ::testing::Test {
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     frameMs = 1000.0 * seconds / ((server->Cycles() - cycles) * double(kPeriod));
   }
-  // What the monitor printed since the last call.
+  // What the monitor printed since the last call, once it has stopped printing: on a loaded
+  // machine it can still be writing out a run's notes well after the run.
   std::vector<Dumped> Dump() {
     std::this_thread::sleep_for(300ms);
     std::vector<Dumped> all = ReadDump(dir + "/dump.txt");
+    for (int i = 0; i < 25; ++i) {
+      std::this_thread::sleep_for(200ms);
+      std::vector<Dumped> later = ReadDump(dir + "/dump.txt");
+      if (later.size() == all.size()) break;
+      all = std::move(later);
+    }
     std::vector<Dumped> fresh(all.begin() + static_cast<long>(std::min(seen, all.size())), all.end());
     seen = all.size();
     return fresh;
