@@ -177,6 +177,15 @@ inline BYTE KindOf(BYTE status) {
   return (kKinds >> (high >> 4)) & 1 ? high : 0;
 }
 
+// The most records a block of `length` bytes can hold (number, delta, status and one data byte
+// each), as room asked ahead of its event numbers; a damaged length asks for no more than a
+// block of a million records would.
+size_t MostRecords(DWORD length) {
+  constexpr size_t kLeastRecord = 4;
+  constexpr size_t kMostAhead = size_t{1} << 20;
+  return std::min<size_t>(length / kLeastRecord, kMostAhead);
+}
+
 // Data bytes of the fixed-size kinds.
 int FixedBytes(BYTE kind) {
   switch (kind) {
@@ -423,6 +432,15 @@ int CKadelDatWrkBlk::Load(CArchive* ar, CKadelWrkBlk* blk) {
   // Another block's events leave the measure block as it is: its beats are read once.
   const bool beatsFollow = wrk && wrk->GetMeasBlk() && !measure;
   const CKadelMeasHold beats(beatsFollow ? wrk : nullptr);
+  if (wrk) wrk->ExpectEvntNos(MostRecords(length));
+  // The track and block positions every entry of the block's events records.
+  CKadelWrkTrk* trk = blk->GetOwner();
+  const POSITION trkPos = trk ? trk->GetPosTrk() : nullptr;
+  const POSITION blkPos = blk->GetPosBlk();
+  auto addTail = [&](CKadelWrkEvnt* e) {
+    blk->AddTail(e, 0);
+    if (wrk) wrk->SetEvntPos(e, trkPos, blkPos);
+  };
   BlockIn in(ar, length);
   auto fail = [&in] {
     in.GiveBack();
@@ -436,7 +454,7 @@ int CKadelDatWrkBlk::Load(CArchive* ar, CKadelWrkBlk* blk) {
     time += delta;
     e->SetTime(time, 0);
     const int maxNo = wrk ? wrk->GetMaxEvntNo() : 0;
-    if (measure) blk->AddTail(e, 1);
+    if (measure) addTail(e);
     if (beatsFollow) {
       // The measure position follows the time read, which stays as it is.
       DWORD m, b, t;
@@ -469,7 +487,7 @@ int CKadelDatWrkBlk::Load(CArchive* ar, CKadelWrkBlk* blk) {
         trk->SetOrigCh(ch);
       }
     } else if (!measure) {
-      blk->AddTail(e, 1);
+      addTail(e);
     }
     consumed += count;
   }

@@ -157,10 +157,6 @@ CKadelWrkEvnt::Extra& CKadelWrkEvnt::Side() const {
   return *m_extra;
 }
 
-CKadelWrkEvnt::CKadelWrkEvnt() : CKadelWrkEvnt(nullptr, 0) {}
-
-CKadelWrkEvnt::CKadelWrkEvnt(CKadelWrkBlk* owner, DWORD evntNo) : m_owner(owner), m_evntNo(evntNo), m_measStore(1, 1, 0) {}
-
 CKadelWrkEvnt::~CKadelWrkEvnt() {
   DeleteEvntPos();
   DeleteGmem();

@@ -40,8 +40,9 @@ class CKadelWrkEvnt final : public CObject {
   KADEL_POOLED
 
  public:
-  CKadelWrkEvnt();
-  CKadelWrkEvnt(CKadelWrkBlk* owner, DWORD evntNo);
+  CKadelWrkEvnt() : CKadelWrkEvnt(nullptr, 0) {}
+  // Inline, so that a loader making an event and setting its fields at once writes them once.
+  CKadelWrkEvnt(CKadelWrkBlk* owner, DWORD evntNo) : m_owner(owner), m_evntNo(evntNo), m_measStore(1, 1, 0) {}
   CKadelWrkEvnt(const CKadelWrkEvnt&) = delete;
   ~CKadelWrkEvnt() override;
   // Content, data (an own copy), rule arrays, fingering, note info and voice fields; not the
