@@ -454,8 +454,10 @@ int CKadelDatWrkBlk::Load(CArchive* ar, CKadelWrkBlk* blk) {
   CKadelWrkTrk* trk = blk->GetOwner();
   const POSITION trkPos = trk ? trk->GetPosTrk() : nullptr;
   const POSITION blkPos = blk->GetPosBlk();
+  // CKadelWrkBlk::AddTail with the list reached once and the registration given the positions.
+  CKadelEvntList* list = blk->GetEvntList();
   auto addTail = [&](CKadelWrkEvnt* e) {
-    blk->AddTail(e, 0);
+    e->SetPosEvnt(list->AddTail(e));
     if (wrk) wrk->SetEvntPos(e, trkPos, blkPos);
   };
   BlockIn in(ar, length);
