@@ -567,14 +567,6 @@ CKadelWrkBlk* CKadelWrkEvnt::GetWrkMeasBlk() const {
   return root ? root->GetMeasBlk() : nullptr;
 }
 
-void CKadelWrkEvnt::SetFngrInfo(int pos, BYTE gen, BYTE fng, char cho) {
-  if (!m_hasFngr) NewFngrInfo();
-  m_fngrStore.SetPos(pos);
-  m_fngrStore.SetGen(gen);
-  m_fngrStore.SetFng(fng);
-  m_fngrStore.SetCho(cho);
-}
-
 void CKadelWrkEvnt::SetFngrInfo(const CKadelFngrInfo* info) {
   if (!info) return;
   if (!m_hasFngr) NewFngrInfo();

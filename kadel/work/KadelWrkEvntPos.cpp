@@ -113,7 +113,7 @@ int CKadelWrk::SetEvntPos(CKadelWrkEvnt* e, POSITION trkPos, POSITION blkPos) {
   };
   // The entry is made only for a number it can take.
   auto enter = [&] {
-    m_evntPos.SetAt(static_cast<int>(no), new CKadelPos(trkPos, blkPos, e->GetPosEvnt(), e, e));
+    m_evntPos.SetAt(static_cast<int>(no), new CKadelPos(trkPos, blkPos, e->GetPosEvnt(), e, e->GetPosKey()));
     if (static_cast<int>(no) > m_maxEvntNo) m_maxEvntNo = static_cast<int>(no);
     return 0;
   };
