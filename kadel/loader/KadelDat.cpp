@@ -68,6 +68,9 @@ class ArchiveIn {
     return ReadVarLenFrom([this](BYTE* b) { return Read(m_ar, b, 1); }, value, count);
   }
   bool Data(std::vector<BYTE>* out, size_t n) { return KadelReadBytes(m_ar, out, n); }
+  // Nothing is ever at hand: every field is read on its own.
+  const BYTE* AtHand(size_t) const { return nullptr; }
+  void Skip(size_t) {}
 
  private:
   CArchive* m_ar;
@@ -128,6 +131,9 @@ class BlockIn {
     out->insert(out->end(), rest.begin(), rest.end());
     return whole;
   }
+  // The next `n` bytes when the window holds them (then Skip takes them), else null.
+  const BYTE* AtHand(size_t n) const { return static_cast<size_t>(m_end - m_cur) >= n ? m_cur : nullptr; }
+  void Skip(size_t n) { m_cur += n; }
   void GiveBack() {
     const auto unread = static_cast<LONGLONG>(m_end - m_cur);
     m_cur = m_end;
@@ -175,6 +181,15 @@ inline BYTE KindOf(BYTE status) {
   // One bit per high nibble: 0x10, 0x20, 0x30 and 0x90 to 0xE0.
   constexpr unsigned kKinds = 0x7E0E;
   return (kKinds >> (high >> 4)) & 1 ? high : 0;
+}
+
+// The most records a block of `length` bytes can hold (number, delta, status and one data byte
+// each), as room asked ahead of its event numbers; a damaged length asks for no more than a
+// block of a million records would.
+size_t MostRecords(DWORD length) {
+  constexpr size_t kLeastRecord = 4;
+  constexpr size_t kMostAhead = size_t{1} << 20;
+  return std::min<size_t>(length / kLeastRecord, kMostAhead);
 }
 
 // Data bytes of the fixed-size kinds.
@@ -303,13 +318,24 @@ int CKadelDatWrkEvnt::LoadFrom(In& in, CKadelWrkEvnt* e, DWORD* count, DWORD lim
   auto fits = [&](int64_t n) { return n >= 0 && n <= static_cast<int64_t>(limit) - static_cast<int64_t>(*count); };
   if (kind == 0x90) {
     BYTE kv[2];
-    if (!fits(2) || !in.Bytes(kv, 2)) return 1;
-    *count += 2;
     int64_t gate = 0;
-    if (!in.VarLen(&gate, count) || !fits(1) || gate < 0) return 1;
     BYTE gen = 0;
-    if (!in.Bytes(&gen, 1)) return 1;
-    *count += 1;
+    // Most notes have a one-byte gate time: key, velocity, gate and string read as one.
+    const BYTE* at = in.AtHand(4);
+    if (at && !(at[2] & 0x80) && fits(4)) {
+      kv[0] = at[0];
+      kv[1] = at[1];
+      gate = at[2];
+      gen = at[3];
+      in.Skip(4);
+      *count += 4;
+    } else {
+      if (!fits(2) || !in.Bytes(kv, 2)) return 1;
+      *count += 2;
+      if (!in.VarLen(&gate, count) || !fits(1) || gate < 0) return 1;
+      if (!in.Bytes(&gen, 1)) return 1;
+      *count += 1;
+    }
     e->SetPost1(kv[0]);
     e->SetPost2(kv[1]);
     e->SetGateTime(gate);
@@ -423,6 +449,17 @@ int CKadelDatWrkBlk::Load(CArchive* ar, CKadelWrkBlk* blk) {
   // Another block's events leave the measure block as it is: its beats are read once.
   const bool beatsFollow = wrk && wrk->GetMeasBlk() && !measure;
   const CKadelMeasHold beats(beatsFollow ? wrk : nullptr);
+  if (wrk) wrk->ExpectEvntNos(MostRecords(length));
+  // The track and block positions every entry of the block's events records.
+  CKadelWrkTrk* trk = blk->GetOwner();
+  const POSITION trkPos = trk ? trk->GetPosTrk() : nullptr;
+  const POSITION blkPos = blk->GetPosBlk();
+  // CKadelWrkBlk::AddTail with the list reached once and the registration given the positions.
+  CKadelEvntList* list = blk->GetEvntList();
+  auto addTail = [&](CKadelWrkEvnt* e) {
+    e->SetPosEvnt(list->AddTail(e));
+    if (wrk) wrk->SetEvntPos(e, trkPos, blkPos);
+  };
   BlockIn in(ar, length);
   auto fail = [&in] {
     in.GiveBack();
@@ -436,7 +473,7 @@ int CKadelDatWrkBlk::Load(CArchive* ar, CKadelWrkBlk* blk) {
     time += delta;
     e->SetTime(time, 0);
     const int maxNo = wrk ? wrk->GetMaxEvntNo() : 0;
-    if (measure) blk->AddTail(e, 1);
+    if (measure) addTail(e);
     if (beatsFollow) {
       // The measure position follows the time read, which stays as it is.
       DWORD m, b, t;
@@ -469,7 +506,7 @@ int CKadelDatWrkBlk::Load(CArchive* ar, CKadelWrkBlk* blk) {
         trk->SetOrigCh(ch);
       }
     } else if (!measure) {
-      blk->AddTail(e, 1);
+      addTail(e);
     }
     consumed += count;
   }

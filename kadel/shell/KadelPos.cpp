@@ -88,8 +88,7 @@ void CKadelPos::Set(POSITION track, POSITION block, POSITION event) {
 
 void CKadelPos::SetWrkEvnt(CKadelWrkEvnt* wrk) {
   m_wrk = wrk;
-  if (wrk && (wrk->GetStatus() & 0xF0) == 0x90) m_keyHead = m_keyTail = wrk->GetPost1();
-  else m_keyHead = m_keyTail = 255;
+  m_keyHead = m_keyTail = wrk ? wrk->GetPosKey() : 255;
 }
 
 void CKadelPos::CreateGmem(LONG bytes) {

@@ -49,6 +49,9 @@ class CKadelPos final : public CObject {
   CKadelPos(POSITION track, POSITION block, POSITION event);
   CKadelPos(CKadelWrkEvnt* wrk, CKadelWrkEvnt* ref);
   CKadelPos(POSITION track, POSITION block, POSITION event, CKadelWrkEvnt* wrk, CKadelWrkEvnt* ref);
+  // The entry of a work event that is its own reference, with `key` (its GetPosKey) as both keys.
+  CKadelPos(POSITION track, POSITION block, POSITION event, CKadelWrkEvnt* wrk, BYTE key)
+      : m_trk(track), m_blk(block), m_evnt(event), m_wrk(wrk), m_ref(wrk), m_keyHead(key), m_keyTail(key) {}
   CKadelPos(const CKadelPos&) = delete;
   ~CKadelPos() override;
   // Positions, links and keys; the record only when the source has one.

@@ -41,6 +41,10 @@ class CKadelEvntPosTable {
     }
     SetAtFar(no, entry);
   }
+  // Room for the plain array to grow by `slots` without moving.
+  void Reserve(size_t slots) {
+    if (m_near.size() + slots > m_near.capacity()) m_near.reserve(m_near.size() + slots);
+  }
   // Drops every entry without deleting it; the size becomes 0.
   void RemoveAll();
 

@@ -306,6 +306,13 @@ class CKadelWrk final : public CObject {
   virtual int GetOutArray(DWORD no, CKadelIntArray** out);
   virtual CKadelIntArray* GetOutArray(DWORD no);
   virtual int SetEvntPos(CKadelWrkEvnt* e);
+  // SetEvntPos for an event already in its block's list, given the positions of its track
+  // and block in their lists (a loader adding a block's events has them once for all).
+  int SetEvntPos(CKadelWrkEvnt* e, POSITION trkPos, POSITION blkPos);
+  // Room ahead in the event-position table for about `count` more numbers after those its
+  // plain array holds: numbers then handed out in turn grow it without moving it. Nothing else
+  // changes.
+  void ExpectEvntNos(size_t count);
   virtual int ResetEvntPos(CKadelWrkEvnt* e);
   virtual int ResetEvntPos(DWORD no, CKadelWrkEvnt* e, int flag);
   virtual int DeleteEvntPos(CKadelWrkEvnt* e);

@@ -157,10 +157,6 @@ CKadelWrkEvnt::Extra& CKadelWrkEvnt::Side() const {
   return *m_extra;
 }
 
-CKadelWrkEvnt::CKadelWrkEvnt() : CKadelWrkEvnt(nullptr, 0) {}
-
-CKadelWrkEvnt::CKadelWrkEvnt(CKadelWrkBlk* owner, DWORD evntNo) : m_owner(owner), m_evntNo(evntNo), m_measStore(1, 1, 0) {}
-
 CKadelWrkEvnt::~CKadelWrkEvnt() {
   DeleteEvntPos();
   DeleteGmem();
@@ -569,14 +565,6 @@ int CKadelWrkEvnt::GetWrkMeasBlk(CKadelWrkBlk** blk) const {
 CKadelWrkBlk* CKadelWrkEvnt::GetWrkMeasBlk() const {
   CKadelWrk* root = GetRoot();
   return root ? root->GetMeasBlk() : nullptr;
-}
-
-void CKadelWrkEvnt::SetFngrInfo(int pos, BYTE gen, BYTE fng, char cho) {
-  if (!m_hasFngr) NewFngrInfo();
-  m_fngrStore.SetPos(pos);
-  m_fngrStore.SetGen(gen);
-  m_fngrStore.SetFng(fng);
-  m_fngrStore.SetCho(cho);
 }
 
 void CKadelWrkEvnt::SetFngrInfo(const CKadelFngrInfo* info) {

@@ -40,8 +40,9 @@ class CKadelWrkEvnt final : public CObject {
   KADEL_POOLED
 
  public:
-  CKadelWrkEvnt();
-  CKadelWrkEvnt(CKadelWrkBlk* owner, DWORD evntNo);
+  CKadelWrkEvnt() : CKadelWrkEvnt(nullptr, 0) {}
+  // Inline, so that a loader making an event and setting its fields at once writes them once.
+  CKadelWrkEvnt(CKadelWrkBlk* owner, DWORD evntNo) : m_owner(owner), m_evntNo(evntNo), m_measStore(1, 1, 0) {}
   CKadelWrkEvnt(const CKadelWrkEvnt&) = delete;
   ~CKadelWrkEvnt() override;
   // Content, data (an own copy), rule arrays, fingering, note info and voice fields; not the
@@ -176,10 +177,20 @@ class CKadelWrkEvnt final : public CObject {
   virtual int GetWrkMeasBlk(CKadelWrkBlk** blk) const;
   virtual CKadelWrkBlk* GetWrkMeasBlk() const;
   virtual CKadelFngrInfo* GetFngrInfo() const { return m_hasFngr ? &m_fngrStore : nullptr; }
-  virtual void SetFngrInfo(int pos, BYTE gen, BYTE fng, char cho);
+  // Every field is given: the fingering is there afterwards, whether it was before or not.
+  virtual void SetFngrInfo(int pos, BYTE gen, BYTE fng, char cho) {
+    m_hasFngr = true;
+    m_fngrStore.SetPos(pos);
+    m_fngrStore.SetGen(gen);
+    m_fngrStore.SetFng(fng);
+    m_fngrStore.SetCho(cho);
+  }
   virtual void SetFngrInfo(const CKadelFngrInfo* info);
   virtual BYTE GetErrKind() const { return m_errKind; }
   virtual void SetErrKind(BYTE kind) { m_errKind = kind; }
+
+  // The key a position entry of the event keeps: the note number of a note, else 255.
+  BYTE GetPosKey() const { return (m_status & 0xF0) == 0x90 ? m_post[0] : 255; }
 
   // The root reached through owner block and track, or null.
   CKadelWrk* GetRoot() const;

@@ -100,6 +100,12 @@ int CKadelEvntPosTable::Prev(int from) const {
 
 int CKadelWrk::SetEvntPos(CKadelWrkEvnt* e) {
   if (!e) return 1;
+  POSITION trk, blk;
+  zep::kadel::TreePos(e, &trk, &blk, nullptr);
+  return SetEvntPos(e, trk, blk);
+}
+
+int CKadelWrk::SetEvntPos(CKadelWrkEvnt* e, POSITION trkPos, POSITION blkPos) {
   DWORD no = e->GetEvntNo();
   auto grow = [this](DWORD n) {
     const int count = m_evntPos.GetSize();
@@ -107,9 +113,7 @@ int CKadelWrk::SetEvntPos(CKadelWrkEvnt* e) {
   };
   // The entry is made only for a number it can take.
   auto enter = [&] {
-    POSITION trk, blk, evnt;
-    zep::kadel::TreePos(e, &trk, &blk, &evnt);
-    m_evntPos.SetAt(static_cast<int>(no), new CKadelPos(trk, blk, evnt, e, e));
+    m_evntPos.SetAt(static_cast<int>(no), new CKadelPos(trkPos, blkPos, e->GetPosEvnt(), e, e->GetPosKey()));
     if (static_cast<int>(no) > m_maxEvntNo) m_maxEvntNo = static_cast<int>(no);
     return 0;
   };
@@ -128,6 +132,8 @@ int CKadelWrk::SetEvntPos(CKadelWrkEvnt* e) {
   DispErrMsg("", "CKadelWrk", "SetEvntPos", "");
   return 1;
 }
+
+void CKadelWrk::ExpectEvntNos(size_t count) { m_evntPos.Reserve(count); }
 
 int CKadelWrk::ResetEvntPos(CKadelWrkEvnt* e) {
   if (!e) return 1;
