@@ -4,11 +4,75 @@
 #pragma once
 
 #include <cstddef>
+#include <vector>
 
 namespace zep::kadel {
 
-void* PoolAlloc(size_t size);
-void PoolFree(void* p, size_t size);
+namespace pool {
+
+// One free list per size class of 16 bytes, up to 1 KB; larger sizes use the heap.
+constexpr size_t kGrain = 16;
+constexpr size_t kClasses = 64;
+
+// The free blocks of each class are kept as a stack of addresses rather than linked through the
+// blocks themselves: taking one then reads the compact stack instead of the cold block, so a
+// run of allocations does not wait on one cache miss after another.
+//
+// One pool per thread, so that taking and giving back a block needs no lock. A block given back
+// on another thread than the one it came from joins that thread's stack: every block of a size
+// class is interchangeable.
+struct Pool {
+  std::vector<void*> free[kClasses];
+  // Blocks made per class: each stack has room for all of them, so giving one back never
+  // allocates (unless blocks of another thread come in).
+  size_t made[kClasses] = {};
+};
+
+// Initialised with a constant, so that a thread reaches its pool through one thread-local
+// look-up and no guard of a dynamic initialisation. The look-up reads the thread's block at a
+// fixed offset instead of asking the loader for it on every call: one pointer is all the
+// library's own thread-local room, which a library loaded later finds in the room the loader
+// keeps for that.
+extern thread_local constinit Pool* t_pool __attribute__((tls_model("initial-exec")));
+
+// The slow halves: the thread's first block, a stack without one (a new chunk) or without room
+// (a block of another thread), and sizes the pool does not keep.
+void* AllocSlow(size_t size);
+void FreeSlow(void* p, size_t size);
+
+}  // namespace pool
+
+// Taking a block from a stack that has one, and giving one back to a stack with room, are made
+// where they are called: a class's size is then a constant, and a block costs a handful of
+// instructions and no call.
+inline void* PoolAlloc(size_t size) {
+  const size_t cls = (size + pool::kGrain - 1) / pool::kGrain;
+  if (cls != 0 && cls < pool::kClasses) [[likely]] {
+    if (pool::Pool* p = pool::t_pool) [[likely]] {
+      std::vector<void*>& stack = p->free[cls];
+      if (!stack.empty()) [[likely]] {
+        void* b = stack.back();
+        stack.pop_back();
+        return b;
+      }
+    }
+  }
+  return pool::AllocSlow(size);
+}
+
+inline void PoolFree(void* p, size_t size) {
+  const size_t cls = (size + pool::kGrain - 1) / pool::kGrain;
+  if (p && cls != 0 && cls < pool::kClasses) [[likely]] {
+    if (pool::Pool* t = pool::t_pool) [[likely]] {
+      std::vector<void*>& stack = t->free[cls];
+      if (stack.size() < stack.capacity()) [[likely]] {
+        stack.push_back(p);
+        return;
+      }
+    }
+  }
+  pool::FreeSlow(p, size);
+}
 
 // Gives a class pooled operator new and delete.
 #define KADEL_POOLED                                                                        \
