@@ -41,6 +41,15 @@ class CKadelEvntPosTable {
     }
     SetAtFar(no, entry);
   }
+  // Whether the plain array has a slot for `no` and it is empty.
+  bool IsFreeNear(DWORD no) const { return no < m_near.size() && !m_near[no]; }
+  // Stores an entry in a slot IsFreeNear found, the size growing to take the number by steps of
+  // two as the work root grows it.
+  void SetFreeNear(DWORD no, CKadelPos* entry) {
+    if (static_cast<int>(no) >= m_size) m_size += 2 * ((static_cast<int>(no) - m_size + 2) / 2);
+    m_near[no] = entry;
+    ++m_count;
+  }
   // Room for the plain array to grow by `slots` without moving.
   void Reserve(size_t slots) {
     if (m_near.size() + slots > m_near.capacity()) m_near.reserve(m_near.size() + slots);

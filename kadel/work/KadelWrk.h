@@ -308,7 +308,19 @@ class CKadelWrk final : public CObject {
   virtual int SetEvntPos(CKadelWrkEvnt* e);
   // SetEvntPos for an event already in its block's list, given the positions of its track
   // and block in their lists (a loader adding a block's events has them once for all).
-  int SetEvntPos(CKadelWrkEvnt* e, POSITION trkPos, POSITION blkPos);
+  // A number whose slot in the table's plain array is free is entered where this is called.
+  int SetEvntPos(CKadelWrkEvnt* e, POSITION trkPos, POSITION blkPos) {
+    const DWORD no = e->GetEvntNo();
+    if (no <= kMaxEvntNo && m_evntPos.IsFreeNear(no)) [[likely]] {
+      m_evntPos.SetFreeNear(no, new CKadelPos(trkPos, blkPos, e->GetPosEvnt(), e, e->GetPosKey()));
+      if (static_cast<int>(no) > m_maxEvntNo) m_maxEvntNo = static_cast<int>(no);
+      return 0;
+    }
+    return SetEvntPosSlow(e, trkPos, blkPos);
+  }
+  // The highest event number: the table's int arithmetic keeps numbers up to it exact, with
+  // room to hand out the next.
+  static constexpr DWORD kMaxEvntNo = 0x7FFFFFF0;
   // Room ahead in the event-position table for about `count` more numbers after those its
   // plain array holds: numbers then handed out in turn grow it without moving it. Nothing else
   // changes.
@@ -454,6 +466,7 @@ class CKadelWrk final : public CObject {
   mutable size_t m_measLast = 0;
   // Counts the tables made, so that a span knows whether its table is still the one held.
   mutable unsigned m_measTables = 0;
+  int SetEvntPosSlow(CKadelWrkEvnt* e, POSITION trkPos, POSITION blkPos);
   CKadelEvntPosTable m_evntPos;
   DWORD m_evntNum = 0;
   int m_changeEvntNo = 0;

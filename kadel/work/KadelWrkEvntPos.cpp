@@ -7,8 +7,6 @@
 
 namespace {
 bool IsNote(const CKadelWrkEvnt* e) { return (e->GetStatus() & 0xF0) == 0x90; }
-// Numbers the table's int arithmetic keeps exact, with room to hand out the next.
-constexpr DWORD kMaxEvntNo = 0x7FFFFFF0;
 }  // namespace
 
 // ---- the table ----
@@ -105,7 +103,7 @@ int CKadelWrk::SetEvntPos(CKadelWrkEvnt* e) {
   return SetEvntPos(e, trk, blk);
 }
 
-int CKadelWrk::SetEvntPos(CKadelWrkEvnt* e, POSITION trkPos, POSITION blkPos) {
+int CKadelWrk::SetEvntPosSlow(CKadelWrkEvnt* e, POSITION trkPos, POSITION blkPos) {
   DWORD no = e->GetEvntNo();
   auto grow = [this](DWORD n) {
     const int count = m_evntPos.GetSize();
