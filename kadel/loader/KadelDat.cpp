@@ -107,16 +107,12 @@ class BlockIn {
     }
     if (m_end - m_cur < 10) return ReadVarLenFrom([this](BYTE* b) { return Byte(b); }, value, count);
     // The longest quantity is at hand: no byte needs a check of the window.
-    uint64_t v = 0;
-    BYTE* p = m_cur;
-    const BYTE* last = m_cur + 9;
-    while ((*p & 0x80) && p != last) v = (v << 7) | (*p++ & 0x7F);
-    v = (v << 7) | (*p & 0x7F);
-    ++p;
-    *count += static_cast<DWORD>(p - m_cur);
-    m_cur = p;
-    *value = static_cast<int64_t>(v);
-    return true;
+    return ReadVarLenFrom(
+        [this](BYTE* b) {
+          *b = *m_cur++;
+          return true;
+        },
+        value, count);
   }
   bool Data(std::vector<BYTE>* out, size_t n) {
     const size_t here = std::min(n, static_cast<size_t>(m_end - m_cur));

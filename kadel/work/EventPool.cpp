@@ -28,8 +28,6 @@ Pool& ThePool() {
   return *pool;
 }
 
-size_t ClassOf(size_t size) { return (size + kGrain - 1) / kGrain; }
-
 }  // namespace
 
 thread_local constinit Pool* t_pool __attribute__((tls_model("initial-exec"))) = nullptr;

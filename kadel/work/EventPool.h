@@ -13,6 +13,8 @@ namespace pool {
 // One free list per size class of 16 bytes, up to 1 KB; larger sizes use the heap.
 constexpr size_t kGrain = 16;
 constexpr size_t kClasses = 64;
+// The size class of a block of `size` bytes; 0 and kClasses or more are not kept.
+constexpr size_t ClassOf(size_t size) { return (size + kGrain - 1) / kGrain; }
 
 // The free blocks of each class are kept as a stack of addresses rather than linked through the
 // blocks themselves: taking one then reads the compact stack instead of the cold block, so a
@@ -46,7 +48,7 @@ void FreeSlow(void* p, size_t size);
 // where they are called: a class's size is then a constant, and a block costs a handful of
 // instructions and no call.
 inline void* PoolAlloc(size_t size) {
-  const size_t cls = (size + pool::kGrain - 1) / pool::kGrain;
+  const size_t cls = pool::ClassOf(size);
   if (cls != 0 && cls < pool::kClasses) [[likely]] {
     if (pool::Pool* p = pool::t_pool) [[likely]] {
       std::vector<void*>& stack = p->free[cls];
@@ -61,7 +63,7 @@ inline void* PoolAlloc(size_t size) {
 }
 
 inline void PoolFree(void* p, size_t size) {
-  const size_t cls = (size + pool::kGrain - 1) / pool::kGrain;
+  const size_t cls = pool::ClassOf(size);
   if (p && cls != 0 && cls < pool::kClasses) [[likely]] {
     if (pool::Pool* t = pool::t_pool) [[likely]] {
       std::vector<void*>& stack = t->free[cls];

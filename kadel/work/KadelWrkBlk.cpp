@@ -122,13 +122,7 @@ POSITION CKadelWrkBlk::Place(POSITION pos, bool after, CKadelWrkEvnt* e, int reg
 }
 
 POSITION CKadelWrkBlk::AddHead(CKadelWrkEvnt* e, int reg) { return Place(nullptr, true, e, reg); }
-// The loaders' way in, one event after another: straight to the list's tail.
-POSITION CKadelWrkBlk::AddTail(CKadelWrkEvnt* e, int reg) {
-  const POSITION p = m_evnts.AddTail(e);
-  e->SetPosEvnt(p);
-  if (reg) SetEvntPos(e);
-  return p;
-}
+POSITION CKadelWrkBlk::AddTail(CKadelWrkEvnt* e, int reg) { return Place(nullptr, false, e, reg); }
 POSITION CKadelWrkBlk::InsertAfter(POSITION& pos, CKadelWrkEvnt* e, int reg) { return Place(pos, true, e, reg); }
 POSITION CKadelWrkBlk::InsertBefore(POSITION& pos, CKadelWrkEvnt* e, int reg) { return Place(pos, false, e, reg); }
 

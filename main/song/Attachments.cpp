@@ -4,13 +4,10 @@
 
 template <class Obj, class Iface, class Data>
 static Iface* Create(const Data& data) {
-  // The object is ours alone until it is handed out: it is made holding the one reference the
-  // record keeps and its data is set in place (a walk of the host makes one for every event it
-  // passes).
-  auto* obj = new (std::nothrow) Obj(typename Obj::OneReference{});
-  if (!obj) return nullptr;
-  obj->m_data = data;
-  return static_cast<Iface*>(obj);
+  // Made with its data and holding the one reference the record keeps, so no call goes through
+  // the interface (a walk of the host makes one for every event it passes).
+  auto* obj = new (std::nothrow) Obj(data);
+  return obj ? static_cast<Iface*>(obj) : nullptr;
 }
 
 template <class Iface, class Data>

@@ -13,10 +13,8 @@ using TrackTailRecord = TrackDataTail;
 template <class Iface, class Data>
 class CAttachment : public Iface {
  public:
-  CAttachment() = default;
-  // Made holding the one reference its maker hands on.
-  struct OneReference {};
-  explicit CAttachment(OneReference) : m_refs(1) {}
+  // Made with its data, holding the one reference its maker hands on.
+  explicit CAttachment(const Data& data) : m_data(data), m_refs(1) {}
   STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
     if (!ppv) return E_POINTER;
     if (riid == IID_IUnknown || riid == zep::uuidof<Iface>()) {
