@@ -5,7 +5,7 @@
 #pragma once
 
 #include "interfaces/MPTypes.h"
-#include "kadel/work/EventPool.h"
+#include "platform/afx/Pool.h"
 #include "platform/afx/Object.h"
 
 class CKadelWrkEvnt;
@@ -42,7 +42,7 @@ class CKadelMeas final : public CObject {
 };
 
 class CKadelPos final : public CObject {
-  KADEL_POOLED
+  AFX_POOLED
 
  public:
   CKadelPos() = default;

@@ -3,7 +3,7 @@
 // a work event can carry. Memory only; nothing here is stored.
 #pragma once
 
-#include "kadel/work/EventPool.h"
+#include "platform/afx/Pool.h"
 #include "platform/afx/List.h"
 #include "platform/afx/Object.h"
 
@@ -19,7 +19,7 @@ class CKadelPref;
   type m_##name = initial;
 
 class CKadelFngrInfo final : public CObject {
-  KADEL_POOLED
+  AFX_POOLED
 
  public:
   CKadelFngrInfo(int pos = 0, BYTE gen = 0, BYTE fng = 0, char cho = 0) : m_Pos(pos), m_Gen(gen), m_Fng(fng), m_Cho(cho) {}

@@ -117,7 +117,7 @@ void CopyLists(CKadelStrListArray*& a, Own own, const CKadelStrListArray* src) {
 }  // namespace
 
 struct CKadelWrkEvnt::RuleArrays {
-  KADEL_POOLED
+  AFX_POOLED
   CKadelIntArray exv, search, out, err;
   CKadelDoubleArray prob;
   CKadelStrListArray expEvnt;

@@ -8,7 +8,7 @@
 
 #include "kadel/shell/KadelPos.h"
 #include "kadel/shell/KadelPref.h"
-#include "kadel/work/EventPool.h"
+#include "platform/afx/Pool.h"
 #include "platform/afx/Array.h"
 #include "platform/afx/List.h"
 
@@ -37,7 +37,7 @@ struct _WRK_EVNT {
 
 class CKadelWrkEvnt final : public CObject {
   DECLARE_DYNCREATE(CKadelWrkEvnt)
-  KADEL_POOLED
+  AFX_POOLED
 
  public:
   CKadelWrkEvnt() : CKadelWrkEvnt(nullptr, 0) {}
@@ -204,7 +204,7 @@ class CKadelWrkEvnt final : public CObject {
   // only read. The pointers say whether each is there.
   struct RuleArrays;
   struct Extra {
-    KADEL_POOLED
+    AFX_POOLED
     CKadelIntArray* exv;
     CKadelIntArray* search;
     CKadelDoubleArray* prob;

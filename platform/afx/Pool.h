@@ -1,12 +1,17 @@
-// Storage for objects made and dropped by the hundred thousand (work events and their position
-// entries). Freed blocks are kept for the next ones instead of going back to the system, so a
-// run that copies its work data again and again does not fault its pages in each time.
+// Storage for small objects made and dropped by the hundred thousand (the articulation engine's
+// work events, the score data's groups). Freed blocks are kept for the next ones instead of going
+// back to the system, so a run that copies or reloads its data again and again does not fault
+// its pages in each time.
 #pragma once
 
 #include <cstddef>
 #include <vector>
 
-namespace zep::kadel {
+#include "platform/win32/Export.h"
+
+ZEP_PUBLIC_BEGIN(zep_afx)
+
+namespace zep::afx {
 
 namespace pool {
 
@@ -77,9 +82,11 @@ inline void PoolFree(void* p, size_t size) {
 }
 
 // Gives a class pooled operator new and delete.
-#define KADEL_POOLED                                                                        \
- public:                                                                                    \
-  static void* operator new(size_t size) { return zep::kadel::PoolAlloc(size); }            \
-  static void operator delete(void* p, size_t size) { zep::kadel::PoolFree(p, size); }
+#define AFX_POOLED                                                                   \
+ public:                                                                              \
+  static void* operator new(size_t size) { return zep::afx::PoolAlloc(size); }       \
+  static void operator delete(void* p, size_t size) { zep::afx::PoolFree(p, size); }
 
-}  // namespace zep::kadel
+}  // namespace zep::afx
+
+ZEP_PUBLIC_END(zep_afx)

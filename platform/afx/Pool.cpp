@@ -1,9 +1,9 @@
-#include "kadel/work/EventPool.h"
+#include "platform/afx/Pool.h"
 
 #include <mutex>
 #include <new>
 
-namespace zep::kadel::pool {
+namespace zep::afx::pool {
 
 namespace {
 
@@ -60,4 +60,4 @@ thread_local constinit Pool* t_pool __attribute__((tls_model("initial-exec"))) =
   ThePool().free[cls].push_back(p);
 }
 
-}  // namespace zep::kadel::pool
+}  // namespace zep::afx::pool
