@@ -457,9 +457,10 @@ int CKadelDatWrkBlk::Load(CArchive* ar, CKadelWrkBlk* blk) {
   CKadelWrkTrk* trk = blk->GetOwner();
   const POSITION trkPos = trk ? trk->GetPosTrk() : nullptr;
   const POSITION blkPos = blk->GetPosBlk();
-  // CKadelWrkBlk::AddTail with the list reached once and the registration given the positions.
+  // CKadelWrkBlk::AddTail with the list reached once and the registration given the positions,
+  // made at both places it is called.
   CKadelEvntList* list = blk->GetEvntList();
-  auto addTail = [&](CKadelWrkEvnt* e) {
+  auto addTail = [&](CKadelWrkEvnt* e) __attribute__((always_inline)) {
     e->SetPosEvnt(list->AddTail(e));
     if (wrk) wrk->SetEvntPos(e, trkPos, blkPos);
   };
