@@ -41,8 +41,9 @@ bool ReadTag(CArchive* ar, char* tag) {
 }
 
 // Until a byte with bit 7 clear, at most ten bytes; `next` gives one byte (false: none left).
+// Made where it is called, so that `next` is a load and no call.
 template <class Next>
-bool ReadVarLenFrom(Next next, int64_t* value, DWORD* count) {
+[[gnu::always_inline]] inline bool ReadVarLenFrom(Next next, int64_t* value, DWORD* count) {
   uint64_t v = 0;
   for (DWORD i = 0; i < 10; ++i) {
     BYTE b;
@@ -98,14 +99,16 @@ class BlockIn {
     *out = *m_cur++;
     return true;
   }
-  bool VarLen(int64_t* value, DWORD* count) {
+  // Made where it is called: every record starts with two quantities.
+  [[gnu::always_inline]] bool VarLen(int64_t* value, DWORD* count) {
     // Most quantities (deltas, gate times) are one byte.
     if (m_cur != m_end && !(*m_cur & 0x80)) {
       *value = *m_cur++;
       *count += 1;
       return true;
     }
-    if (m_end - m_cur < 10) return ReadVarLenFrom([this](BYTE* b) { return Byte(b); }, value, count);
+    if (m_end - m_cur < 10) [[unlikely]]
+      return VarLenNearEnd(value, count);
     // The longest quantity is at hand: no byte needs a check of the window.
     return ReadVarLenFrom(
         [this](BYTE* b) {
@@ -139,6 +142,10 @@ class BlockIn {
   }
 
  private:
+  // A quantity that may run past the window: its bytes are taken one at a time.
+  [[gnu::noinline]] bool VarLenNearEnd(int64_t* value, DWORD* count) {
+    return ReadVarLenFrom([this](BYTE* b) { return Byte(b); }, value, count);
+  }
   // At least `n` bytes at hand; false only when the file ends first, and then, as a short
   // read of the archive would, every byte up to that end is taken.
   bool Have(size_t n) {
@@ -450,9 +457,10 @@ int CKadelDatWrkBlk::Load(CArchive* ar, CKadelWrkBlk* blk) {
   CKadelWrkTrk* trk = blk->GetOwner();
   const POSITION trkPos = trk ? trk->GetPosTrk() : nullptr;
   const POSITION blkPos = blk->GetPosBlk();
-  // CKadelWrkBlk::AddTail with the list reached once and the registration given the positions.
+  // CKadelWrkBlk::AddTail with the list reached once and the registration given the positions,
+  // made at both places it is called.
   CKadelEvntList* list = blk->GetEvntList();
-  auto addTail = [&](CKadelWrkEvnt* e) {
+  auto addTail = [&](CKadelWrkEvnt* e) __attribute__((always_inline)) {
     e->SetPosEvnt(list->AddTail(e));
     if (wrk) wrk->SetEvntPos(e, trkPos, blkPos);
   };

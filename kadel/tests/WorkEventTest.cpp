@@ -170,6 +170,46 @@ TEST(KadelWrkEvnt, CopiesOwnTheirDataAndArrays) {
   EXPECT_EQ(second.GetSys(nullptr), 0u);
 }
 
+TEST(KadelWrkEvnt, SetRecordKeepsOrReleasesOwnBytes) {
+  const BYTE sysex[5] = {0xF0, 0x43, 0x10, 0x4C, 0xF7};
+  BYTE other[3] = {0xF0, 0x7E, 0xF7};
+  enum class Bytes { Own, Other, None, LengthOnly };
+  struct Case {
+    Bytes record;
+    bool owns;
+    DWORD length;
+  } cases[] = {{Bytes::Own, true, 5}, {Bytes::Other, false, 3}, {Bytes::None, false, 0}, {Bytes::LengthOnly, false, 4}};
+  for (const auto& c : cases) {
+    CKadelWrkEvnt e;
+    e.SetStatus(0xF0);
+    e.SetSys(sysex, 5);
+    ASSERT_TRUE(e.OwnsData());
+    _WRK_EVNT rec;
+    e.Get(rec);
+    BYTE* own = rec.data;
+    if (c.record == Bytes::Other) {
+      rec.data = other;
+      rec.length = 3;
+    } else if (c.record != Bytes::Own) {
+      rec.data = nullptr;
+      rec.length = c.record == Bytes::LengthOnly ? 4 : 0;
+    }
+    e.Set(rec);
+    EXPECT_EQ(e.OwnsData(), c.owns);
+    BYTE* data = nullptr;
+    EXPECT_EQ(e.GetSys(&data), c.length);
+    EXPECT_EQ(data, c.record == Bytes::Own ? own : rec.data);
+    if (c.owns) {
+      EXPECT_EQ(0, std::memcmp(data, sysex, 5));
+    }
+    // Bytes set again after none are the caller's, never an own block's.
+    e.Set(_WRK_EVNT{.length = 3, .data = other});
+    EXPECT_FALSE(e.OwnsData());
+    EXPECT_EQ(e.GetSys(&data), 3u);
+    EXPECT_EQ(data, other);
+  }
+}
+
 TEST(KadelWrkEvnt, MeasureBlockTimesFollowBeats) {
   Work w;
   // Without a beat event: 4/4 from measure 1.

@@ -12,6 +12,9 @@
 
 IMPLEMENT_DYNCREATE(CKadelWrkEvnt, CObject)
 
+// A loaded note writes every byte of its event: a line and a half, no more.
+static_assert(sizeof(CKadelWrkEvnt) == 96);
+
 namespace {
 
 // The per-rule arrays: a missing array fails, an index beyond it grows it by fives, and a
@@ -174,15 +177,17 @@ CKadelWrkEvnt::~CKadelWrkEvnt() {
 
 CKadelWrkEvnt& CKadelWrkEvnt::operator=(const CKadelWrkEvnt& o) {
   if (this == &o) return *this;
-  m_measStore = o.m_measStore;
+  m_meas = o.m_meas;
+  m_beat = o.m_beat;
+  m_tick = o.m_tick;
   m_time = o.m_time;
   m_gateTime = o.m_gateTime;
   m_status = o.m_status;
   std::memcpy(m_post, o.m_post, sizeof m_post);
   // The source's bytes may be its own or a caller's it aliases: either way the copy takes its
   // own, so that it never reads through a pointer that dies with another event.
-  const BYTE* srcData = o.m_ptr;
-  const DWORD srcLength = o.m_length;
+  const BYTE* srcData = o.DataPtr();
+  const DWORD srcLength = o.DataLength();
   std::string bytes = srcData && srcLength ? std::string(reinterpret_cast<const char*>(srcData), srcLength) : std::string();
   DeleteGmem();
   if (!bytes.empty()) {
@@ -214,33 +219,35 @@ CKadelWrkEvnt& CKadelWrkEvnt::operator=(const CKadelWrkEvnt& o) {
 
 void CKadelWrkEvnt::CreateGmem(DWORD length) {
   DeleteGmem();
-  m_data = GlobalAlloc(GMEM_FIXED | GMEM_DDESHARE, length);
-  if (!m_data) return;
-  m_ptr = static_cast<BYTE*>(GlobalLock(m_data));
-  if (!m_ptr) {
-    GlobalFree(m_data);
-    m_data = nullptr;
+  HGLOBAL memory = GlobalAlloc(GMEM_FIXED | GMEM_DDESHARE, length);
+  if (!memory) return;
+  auto* ptr = static_cast<BYTE*>(GlobalLock(memory));
+  if (!ptr) {
+    GlobalFree(memory);
     return;
   }
-  m_length = length;
+  m_bytes = new Bytes{memory, ptr, length};
 }
 
 void CKadelWrkEvnt::CopyGmem(const BYTE* data, DWORD length) {
-  if (!m_data || !m_ptr || !data) return;
-  const DWORD n = length < static_cast<DWORD>(GlobalSize(m_data)) ? length : static_cast<DWORD>(GlobalSize(m_data));
-  std::memcpy(m_ptr, data, n);
-  m_length = n;
+  Bytes* own = m_bytes;
+  if (!own || !own->memory || !own->ptr || !data) return;
+  const auto size = static_cast<DWORD>(GlobalSize(own->memory));
+  const DWORD n = length < size ? length : size;
+  std::memcpy(own->ptr, data, n);
+  own->length = n;
 }
 
 void CKadelWrkEvnt::DeleteGmem() {
-  if (m_data) {
-    GlobalUnlock(m_data);
-    GlobalFree(m_data);
+  if (Bytes* own = m_bytes) {
+    if (own->memory) {
+      GlobalUnlock(own->memory);
+      GlobalFree(own->memory);
+    }
+    delete own;
+    m_bytes = nullptr;
   }
   m_metaType = 0;
-  m_data = nullptr;
-  m_length = 0;
-  m_ptr = nullptr;
 }
 
 CKadelWrk* CKadelWrkEvnt::GetRoot() const {
@@ -360,23 +367,25 @@ void CKadelWrkEvnt::Get(_WRK_EVNT& r) const {
   r.time = m_time;
   r.gateTime = m_gateTime;
   r.metaType = m_metaType;
-  r.length = m_length;
-  r.data = m_ptr;
+  r.length = DataLength();
+  r.data = DataPtr();
 }
 
 void CKadelWrkEvnt::GetMeas(DWORD* m, DWORD* b, DWORD* t) const {
-  m_measStore.Get(m, b, t);
+  if (m) *m = m_meas;
+  if (b) *b = m_beat;
+  if (t) *t = m_tick;
 }
 
 DWORD CKadelWrkEvnt::GetMeta(BYTE* type, BYTE** data) const {
   if (type) *type = m_metaType;
-  if (data) *data = m_ptr;
-  return m_length;
+  if (data) *data = DataPtr();
+  return DataLength();
 }
 
 DWORD CKadelWrkEvnt::GetSys(BYTE** data) const {
-  if (data) *data = m_ptr;
-  return m_length;
+  if (data) *data = DataPtr();
+  return DataLength();
 }
 
 int CKadelWrkEvnt::GetExv(int i) const { return m_extra ? GetCell(m_extra->exv, i) : 0; }
@@ -405,7 +414,7 @@ int CKadelWrkEvnt::GetOutArray(CKadelIntArray** array) const {
 }
 
 void CKadelWrkEvnt::Set(_WRK_EVNT r) {
-  m_measStore.Set(r.meas, r.beat, r.tick);
+  StoreMeas(r.meas, r.beat, r.tick);
   m_time = r.time;
   m_gateTime = r.gateTime;
   m_status = r.status;
@@ -414,14 +423,22 @@ void CKadelWrkEvnt::Set(_WRK_EVNT r) {
   m_post[2] = r.post3;
   m_post[3] = r.post4;
   m_metaType = r.metaType;
-  if (r.data != m_ptr && m_data) {
+  Bytes* bytes = m_bytes;
+  if (bytes && r.data != bytes->ptr && bytes->memory) {
     // Pointing at other bytes: the own block would be lost, so give it back first.
-    GlobalUnlock(m_data);
-    GlobalFree(m_data);
-    m_data = nullptr;
+    GlobalUnlock(bytes->memory);
+    GlobalFree(bytes->memory);
+    bytes->memory = nullptr;
   }
-  m_length = r.length;
-  m_ptr = r.data;
+  if (!r.data && !r.length) {
+    // No bytes at all (then none of its own either): the event keeps no room for them.
+    delete bytes;
+    m_bytes = nullptr;
+    return;
+  }
+  if (!bytes) bytes = m_bytes = new Bytes;
+  bytes->length = r.length;
+  bytes->ptr = r.data;
 }
 
 void CKadelWrkEvnt::SetMeas(int64_t time) {
@@ -432,12 +449,12 @@ void CKadelWrkEvnt::SetMeas(int64_t time) {
   const bool inMeasBlk = m_owner == mb;
   if (!inMeasBlk || (m_status == 0xFF && m_metaType != 0x58)) {
     DWORD m, b, t;
-    if (root->GetEvntMeas(time, &m, &b, &t) == 0) m_measStore.Set(m, b, t);
+    if (root->GetEvntMeas(time, &m, &b, &t) == 0) StoreMeas(m, b, t);
   }
 }
 
 void CKadelWrkEvnt::SetMeas(DWORD m, DWORD b, DWORD t) {
-  m_measStore.Set(m, b, t);
+  StoreMeas(m, b, t);
   CKadelWrkBlk* mb = GetWrkMeasBlk();
   if (!mb) return;
   if (m_owner == mb) {
@@ -534,7 +551,7 @@ int CKadelWrkEvnt::GetStrList(CStringList& out, DWORD index, int flag) {
   if (r) return r;
   if (status == "META") status = "SysEx";
   CString line;
-  line.Format("w%u:%u/%u/%u, %s", m_evntNo, m_measStore.GetMeas(), m_measStore.GetBeat(), m_measStore.GetTick(),
+  line.Format("w%u:%u/%u/%u, %s", m_evntNo, m_meas, m_beat, m_tick,
               static_cast<const char*>(status));
   for (POSITION p = params.GetHeadPosition(); p;) line += ", " + params.GetNext(p);
   if (flag && index != 0x7FFFFFFF) {

@@ -42,7 +42,7 @@ class CKadelWrkEvnt final : public CObject {
  public:
   CKadelWrkEvnt() : CKadelWrkEvnt(nullptr, 0) {}
   // Inline, so that a loader making an event and setting its fields at once writes them once.
-  CKadelWrkEvnt(CKadelWrkBlk* owner, DWORD evntNo) : m_owner(owner), m_evntNo(evntNo), m_measStore(1, 1, 0) {}
+  CKadelWrkEvnt(CKadelWrkBlk* owner, DWORD evntNo) : m_owner(owner), m_evntNo(evntNo) {}
   CKadelWrkEvnt(const CKadelWrkEvnt&) = delete;
   ~CKadelWrkEvnt() override;
   // Content, data (an own copy), rule arrays, fingering, note info and voice fields; not the
@@ -116,7 +116,11 @@ class CKadelWrkEvnt final : public CObject {
   virtual void SetMeas(int64_t time);
   virtual void SetMeas(DWORD m, DWORD b, DWORD t);
   // The measure position as given; the time stays as it is.
-  void StoreMeas(DWORD m, DWORD b, DWORD t) { m_measStore.Set(m, b, t); }
+  void StoreMeas(DWORD m, DWORD b, DWORD t) {
+    m_meas = m;
+    m_beat = b;
+    m_tick = t;
+  }
   virtual void SetTime(int64_t time, int measFollows = 0) {
     m_time = time;
     if (measFollows) SetMeas(time);
@@ -194,7 +198,7 @@ class CKadelWrkEvnt final : public CObject {
 
   // The root reached through owner block and track, or null.
   CKadelWrk* GetRoot() const;
-  bool OwnsData() const { return m_data != nullptr; }
+  bool OwnsData() const { return m_bytes && m_bytes->memory; }
 
  private:
   // What only some events use, made on first use: the rule arrays, the note-analysis values
@@ -224,8 +228,20 @@ class CKadelWrkEvnt final : public CObject {
   template <class A>
   A* Own(A*& array, A RuleArrays::*which) const;
 
+  // The data bytes of a system-exclusive or meta event: the caller's it points at, or its own
+  // global memory. Made with the first bytes set; the other kinds never have any.
+  struct Bytes {
+    AFX_POOLED
+    HGLOBAL memory = nullptr;
+    BYTE* ptr = nullptr;
+    DWORD length = 0;
+  };
+  BYTE* DataPtr() const { return m_bytes ? m_bytes->ptr : nullptr; }
+  DWORD DataLength() const { return m_bytes ? m_bytes->length : 0; }
+
   // The measure and the fingering live in the event; the flag says whether the fingering is
-  // there. The fields are ordered so that the event fills 120 bytes without gaps.
+  // there. The fields are ordered so that the event fills 96 bytes without gaps: a loaded
+  // note writes a line and a half.
   CKadelWrkBlk* m_owner = nullptr;
   POSITION m_pos = nullptr;
   DWORD m_evntNo = 0;
@@ -233,13 +249,13 @@ class CKadelWrkEvnt final : public CObject {
   BYTE m_status = 0;
   BYTE m_metaType = 0;
   bool m_hasFngr = false;
-  CKadelMeas m_measStore;
+  DWORD m_meas = 1;
+  DWORD m_beat = 1;
+  DWORD m_tick = 0;
   BYTE m_post[4] = {};
-  DWORD m_length = 0;
   int64_t m_time = 0;
   int64_t m_gateTime = 0;
-  HGLOBAL m_data = nullptr;
-  BYTE* m_ptr = nullptr;
   mutable CKadelFngrInfo m_fngrStore;
+  Bytes* m_bytes = nullptr;
   mutable Extra* m_extra = nullptr;
 };
