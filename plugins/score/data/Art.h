@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/afx/List.h"
+#include "plugins/score/data/Pooled.h"
 #include "plugins/score/data/ScoreItem.h"
 
 namespace zep::score {
@@ -37,6 +38,7 @@ class CArtNumberList : public CList<LONG, LONG> {
 
 class CArt : public CObject {
   DECLARE_SERIAL(CArt)
+  SCORE_POOLED
 
  public:
   CArt() = default;
