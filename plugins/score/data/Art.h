@@ -15,8 +15,9 @@
 
 namespace zep::score {
 
-// A group's objects in ascending time offset; notes, grace notes and marks only.
-class CDispList : public COwnedList<CScoreItem> {
+// A group's objects in ascending time offset; notes, grace notes and marks only. Most groups
+// hold one note, whose node is kept inside the list.
+class CDispList : public COwnedList<CScoreItem, true> {
  public:
   void Serialize(CArchive& ar);
   // Before the first object at `pos` or later whose offset is greater (so after equal ones),
