@@ -324,6 +324,13 @@ void CArchive::SetLoadParams(UINT nGrowBy) {
   }
 }
 
+void CArchive::ReserveLoadObjects(size_t n) {
+  if (!IsLoading()) return;
+  if (!m_pMaps) MapObject(nullptr);
+  std::vector<zep::afx::ArchiveMaps::Entry>& load = m_pMaps->load;
+  if (load.capacity() - load.size() < n) load.reserve(load.size() + n);
+}
+
 void CArchive::CheckCount() {
   if (m_nMapCount >= nMaxMapCount)
     AfxThrowArchiveException(CArchiveException::badIndex, m_strFileName);
