@@ -40,7 +40,7 @@ CBrevanoDoc::~CBrevanoDoc() {
   ClearKeyMap();
   m_meterMap.store(std::make_shared<const CMeterMap>());
   m_selBlocks.clear();
-  m_selEvents.clear();
+  m_selEvents.Clear();
   delete m_masterPlugins;
   delete m_outPorts;
   delete m_inPorts;

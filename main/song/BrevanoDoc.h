@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "main/song/ConductorMaps.h"
+#include "main/song/EventSelection.h"
 #include "main/song/Published.h"
 #include "main/song/Track.h"
 #include "main/song/Undo.h"
@@ -49,12 +50,6 @@ class DocLock {
   std::recursive_mutex m_mutex;
 };
 
-// The address of one song object (any part may be null).
-struct CPosObj {
-  POSITION track = nullptr;
-  POSITION block = nullptr;
-  POSITION event = nullptr;
-};
 
 // Edit flags of the open undo step.
 inline constexpr DWORD EDIT_METER = 0x1, EDIT_TEMPO = 0x2, EDIT_KEY = 0x4, EDIT_LINK_ASKED = 0x100;
@@ -230,7 +225,7 @@ class CBrevanoDoc {
   void RetargetEventSelectionBlock(POSITION oldBlock, POSITION newTrack, POSITION newBlock);
   BOOL RekeyEventSelection(POSITION oldEvent, POSITION newEvent);
   int GetSelectedBlockCount() const { return static_cast<int>(m_selBlocks.size()); }
-  int GetSelectedEventCount() const { return static_cast<int>(m_selEvents.size()); }
+  int GetSelectedEventCount() const { return static_cast<int>(m_selEvents.Size()); }
   HRESULT Select(int level, int op, DWORD value, const MPOBJECTID* ids);
   POSITION GetCurrentTrack() const { return m_currentTrack; }
 
@@ -576,9 +571,7 @@ class CBrevanoDoc {
   SongList<CTrack> m_tracks;
   int m_nextBlockNumber = 1;
   std::map<POSITION, CPosObj> m_selBlocks;
-  // Asked for every event a walk of the song passes, so hashed; no caller walks the selected
-  // events in any particular order.
-  std::unordered_map<POSITION, CPosObj> m_selEvents;
+  CEventSelection m_selEvents;
   CPluginManager* m_masterPlugins = nullptr;
 
   CMidiPortMap* m_outPorts = nullptr;

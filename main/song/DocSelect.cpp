@@ -56,54 +56,57 @@ BOOL CBrevanoDoc::RekeyBlockSelection(POSITION oldBlock, POSITION newTrack, POSI
 }
 
 void CBrevanoDoc::SelectEvent(POSITION track, POSITION block, POSITION event) {
-  m_selEvents[event] = {track, block, event};
+  m_selEvents.Set({track, block, event});
 }
-BOOL CBrevanoDoc::DeselectEvent(POSITION event) { return m_selEvents.erase(event) != 0; }
-BOOL CBrevanoDoc::IsEventSelected(POSITION event) const { return m_selEvents.count(event) != 0; }
+BOOL CBrevanoDoc::DeselectEvent(POSITION event) { return m_selEvents.Erase(event); }
+BOOL CBrevanoDoc::IsEventSelected(POSITION event) const { return m_selEvents.Contains(event); }
 
 POSITION CBrevanoDoc::GetFirstSelectedEventPosition() const {
-  return m_selEvents.empty() ? nullptr : m_selEvents.begin()->first;
+  const CPosObj* first = m_selEvents.First();
+  return first ? first->event : nullptr;
 }
 
 void CBrevanoDoc::GetNextSelectedEvent(POSITION* position, POSITION* track, POSITION* block, POSITION* event) const {
-  auto it = m_selEvents.find(*position);
-  if (it == m_selEvents.end()) {
+  const CPosObj* it = m_selEvents.Find(*position);
+  if (!it) {
     *position = nullptr;
     return;
   }
-  *track = it->second.track;
-  *block = it->second.block;
-  *event = it->second.event;
-  const auto next = std::next(it);
-  *position = next == m_selEvents.end() ? nullptr : next->first;
+  *track = it->track;
+  *block = it->block;
+  *event = it->event;
+  const CPosObj* next = m_selEvents.After(it->event);
+  *position = next ? next->event : nullptr;
 }
 
 BOOL CBrevanoDoc::ClearEventSelection() {
-  BOOL had = !m_selEvents.empty();
-  m_selEvents.clear();
+  BOOL had = !m_selEvents.Empty();
+  m_selEvents.Clear();
   return had;
 }
 
 void CBrevanoDoc::RetargetEventSelectionTrack(POSITION oldTrack, POSITION newTrack) {
-  for (auto& kv : m_selEvents)
-    if (kv.second.track == oldTrack) kv.second.track = newTrack;
+  m_selEvents.ForEach([&](CPosObj& o) {
+    if (o.track == oldTrack) o.track = newTrack;
+  });
 }
 
 void CBrevanoDoc::RetargetEventSelectionBlock(POSITION oldBlock, POSITION newTrack, POSITION newBlock) {
-  for (auto& kv : m_selEvents)
-    if (kv.second.block == oldBlock) {
-      kv.second.track = newTrack;
-      kv.second.block = newBlock;
+  m_selEvents.ForEach([&](CPosObj& o) {
+    if (o.block == oldBlock) {
+      o.track = newTrack;
+      o.block = newBlock;
     }
+  });
 }
 
 BOOL CBrevanoDoc::RekeyEventSelection(POSITION oldEvent, POSITION newEvent) {
-  auto it = m_selEvents.find(oldEvent);
-  if (it == m_selEvents.end()) return FALSE;
-  CPosObj o = it->second;
-  m_selEvents.erase(it);
+  const CPosObj* it = m_selEvents.Find(oldEvent);
+  if (!it) return FALSE;
+  CPosObj o = *it;
+  m_selEvents.Erase(oldEvent);
   o.event = newEvent;
-  m_selEvents[newEvent] = o;
+  m_selEvents.Set(o);
   return TRUE;
 }
 

@@ -324,6 +324,15 @@ void CArchive::SetLoadParams(UINT nGrowBy) {
   }
 }
 
+void CArchive::ReserveLoadObjects(size_t n) {
+  if (!IsLoading()) return;
+  if (!m_pMaps) MapObject(nullptr);
+  // The classes the objects name take entries too; a few kinds of objects name a few.
+  constexpr size_t kClassRoom = 64;
+  std::vector<zep::afx::ArchiveMaps::Entry>& load = m_pMaps->load;
+  if (load.capacity() - load.size() < n + kClassRoom) load.reserve(load.size() + n + kClassRoom);
+}
+
 void CArchive::CheckCount() {
   if (m_nMapCount >= nMaxMapCount)
     AfxThrowArchiveException(CArchiveException::badIndex, m_strFileName);

@@ -114,6 +114,10 @@ class CArchive {
   void MapObject(const CObject* pOb);
   void SetStoreParams(UINT nHashSize = 2053, UINT nBlockSize = 128);
   void SetLoadParams(UINT nGrowBy = 1024);
+  // Loading: room in the reference table for n more objects and the classes they name, for a
+  // reader that knows about how many are coming, so that a long run of objects does not copy
+  // the table as it grows.
+  void ReserveLoadObjects(size_t n);
 
   // ---- Counts: 16 bits, or 0xFFFF and 32 bits ----
   void WriteCount(DWORD_PTR dwCount);

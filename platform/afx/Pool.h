@@ -9,6 +9,16 @@
 
 #include "platform/win32/Export.h"
 
+// Built with AddressSanitizer, every block comes from the heap and goes back to it at once, so
+// that the sanitizer sees a block used after its release instead of a pooled block handed on.
+#if defined(__SANITIZE_ADDRESS__)
+#define ZEP_POOL_TO_HEAP 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZEP_POOL_TO_HEAP 1
+#endif
+#endif
+
 ZEP_PUBLIC_BEGIN(zep_afx)
 
 namespace zep::afx {
@@ -53,6 +63,9 @@ void FreeSlow(void* p, size_t size);
 // where they are called: a class's size is then a constant, and a block costs a handful of
 // instructions and no call.
 inline void* PoolAlloc(size_t size) {
+#ifdef ZEP_POOL_TO_HEAP
+  return ::operator new(size);
+#else
   const size_t cls = pool::ClassOf(size);
   if (cls != 0 && cls < pool::kClasses) [[likely]] {
     if (pool::Pool* p = pool::t_pool) [[likely]] {
@@ -65,9 +78,13 @@ inline void* PoolAlloc(size_t size) {
     }
   }
   return pool::AllocSlow(size);
+#endif
 }
 
 inline void PoolFree(void* p, size_t size) {
+#ifdef ZEP_POOL_TO_HEAP
+  ::operator delete(p);
+#else
   const size_t cls = pool::ClassOf(size);
   if (p && cls != 0 && cls < pool::kClasses) [[likely]] {
     if (pool::Pool* t = pool::t_pool) [[likely]] {
@@ -79,6 +96,7 @@ inline void PoolFree(void* p, size_t size) {
     }
   }
   pool::FreeSlow(p, size);
+#endif
 }
 
 // Gives a class pooled operator new and delete.

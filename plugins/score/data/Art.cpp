@@ -321,7 +321,10 @@ void CArtMap::Serialize(CArchive& ar) {
   // and an object count, 18 bytes at least): a damaged count must not ask for a large table.
   constexpr ULONGLONG kLeastGroupBytes = 18;
   const ULONGLONG room = ar.GetFile() ? ar.GetFile()->GetLength() / kLeastGroupBytes : 0;
-  m_index.Reserve(GetCount() + static_cast<size_t>(std::min<ULONGLONG>(count, room)));
+  const auto groups = static_cast<size_t>(std::min<ULONGLONG>(count, room));
+  m_index.Reserve(GetCount() + groups);
+  // A group mostly holds a note and the note's event, each read as an object.
+  ar.ReserveLoadObjects(2 * groups);
   for (DWORD_PTR n = count; n > 0; --n) {
     auto* g = new CArt;
     try {

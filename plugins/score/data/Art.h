@@ -10,12 +10,14 @@
 #include <vector>
 
 #include "platform/afx/List.h"
+#include "plugins/score/data/Pooled.h"
 #include "plugins/score/data/ScoreItem.h"
 
 namespace zep::score {
 
-// A group's objects in ascending time offset; notes, grace notes and marks only.
-class CDispList : public COwnedList<CScoreItem> {
+// A group's objects in ascending time offset; notes, grace notes and marks only. Most groups
+// hold one note, whose node is kept inside the list.
+class CDispList : public COwnedList<CScoreItem, true> {
  public:
   void Serialize(CArchive& ar);
   // Before the first object at `pos` or later whose offset is greater (so after equal ones),
@@ -37,6 +39,7 @@ class CArtNumberList : public CList<LONG, LONG> {
 
 class CArt : public CObject {
   DECLARE_SERIAL(CArt)
+  SCORE_POOLED
 
  public:
   CArt() = default;

@@ -9,6 +9,7 @@
 #include "interfaces/MPTypes.h"
 #include "platform/afx/Archive.h"
 #include "platform/afx/Object.h"
+#include "plugins/score/data/Pooled.h"
 
 namespace zep::score {
 
@@ -68,6 +69,7 @@ namespace zep::score {
 
 class CEvnt : public CObject {
   DECLARE_SERIAL(CEvnt)
+  SCORE_POOLED
 
  public:
   CEvnt() = default;

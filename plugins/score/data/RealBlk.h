@@ -9,6 +9,7 @@ namespace zep::score {
 
 class CRealBlk : public CObject, public COwnedList<CEvnt, true> {
   DECLARE_SERIAL(CRealBlk)
+  SCORE_POOLED
 
  public:
   CRealBlk() = default;

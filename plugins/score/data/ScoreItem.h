@@ -16,6 +16,7 @@ namespace zep::score {
 // modules carry classes of these names.
 class CScoreItem : public CObject {
   DECLARE_DYNAMIC(CScoreItem)
+  SCORE_POOLED
 
  public:
   ~CScoreItem() override;

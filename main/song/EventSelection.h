@@ -1,0 +1,80 @@
+// The song's selected events by event position, with the track and block each lies in. A walk
+// of the song asks for every event it passes whether it is selected, so this is one open table
+// of entries probed from a home slot instead of a hashed table of nodes: an answer reads one
+// entry, and the events of one block, which lie in address order in the song's slabs, find
+// theirs in neighbouring slots. No caller walks the selected events in any particular order.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "main/song/SongList.h"
+
+// The address of one song object (any part may be null).
+struct CPosObj {
+  POSITION track = nullptr;
+  POSITION block = nullptr;
+  POSITION event = nullptr;
+};
+
+class CEventSelection {
+ public:
+  CPosObj* Find(POSITION event) {
+    const size_t i = Lookup(event);
+    return i == kNone ? nullptr : &m_slots[i];
+  }
+  const CPosObj* Find(POSITION event) const { return const_cast<CEventSelection*>(this)->Find(event); }
+  bool Contains(POSITION event) const { return Lookup(event) != kNone; }
+  // Enters the entry under its event, replacing one there.
+  void Set(const CPosObj& entry);
+  bool Erase(POSITION event);
+  size_t Size() const { return m_used; }
+  bool Empty() const { return m_used == 0; }
+  void Clear();
+  // The first entry, and the entry after the one of `event` (null past the last, or when
+  // `event` is not selected).
+  const CPosObj* First() const { return LiveFrom(0); }
+  const CPosObj* After(POSITION event) const {
+    const size_t i = Lookup(event);
+    return i == kNone ? nullptr : LiveFrom(i + 1);
+  }
+  template <class F>
+  void ForEach(F&& f) {
+    for (CPosObj& s : m_slots)
+      if (IsLive(s.event)) f(s);
+  }
+
+ private:
+  static constexpr size_t kNone = ~size_t{0};
+  // A slot whose entry was taken out: passed over by look-ups, taken again by entries.
+  static POSITION Removed() { return reinterpret_cast<POSITION>(uintptr_t{1}); }
+  static bool IsLive(POSITION p) { return p && p != Removed(); }
+  // Events of one 4 KB page start in one run of 64 slots, in address order; pages are spread
+  // over the table by a multiplicative hash. A probe leaves a taken slot by growing steps (1,
+  // 2, 3, ...: every slot of a power of two is reached), so that runs of neighbouring pages
+  // that overlap do not grow into one long cluster.
+  static size_t Home(POSITION event) {
+    const auto a = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(event));
+    const uint64_t page = (a >> 12) * 0x9E3779B97F4A7C15ull;
+    return static_cast<size_t>((page >> 24) << 6 | ((a >> 6) & 63));
+  }
+  size_t Lookup(POSITION event) const {
+    if (m_slots.empty() || !IsLive(event)) return kNone;
+    const size_t mask = m_slots.size() - 1;
+    for (size_t i = Home(event) & mask, step = 1;; i = (i + step++) & mask) {
+      if (m_slots[i].event == event) return i;
+      if (!m_slots[i].event) return kNone;
+    }
+  }
+  const CPosObj* LiveFrom(size_t i) const {
+    for (; i < m_slots.size(); ++i)
+      if (IsLive(m_slots[i].event)) return &m_slots[i];
+    return nullptr;
+  }
+  void Rehash(size_t size);
+
+  std::vector<CPosObj> m_slots;  // a power of two in size, or empty
+  size_t m_used = 0;
+  size_t m_removed = 0;
+};
