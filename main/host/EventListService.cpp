@@ -161,10 +161,18 @@ HRESULT CPluginManager::EventListPart::Walk(MPOBJECTID* ids, int level, void* re
   POSITION pos = first ? doc->GetFirstEventPosition(ids->track, ids->block) : *next;
   if (first && !pos) return end();
   if (!known && !events->ContainsHandle(pos)) return MP_E_POSITION;
+  // The events of a block of its own are read where they lie: the walk holds a position of the
+  // block's list, checked above or reached from one. A link block's events come through the song.
+  const bool link = IsLink(block);
   for (; pos; pos = step(pos)) {
-    SongEventData d;
-    if (!doc->GetEventData(ids->track, ids->block, pos, &d, FALSE)) return MP_E_POSITION;
-    const bool selected = !IsLink(block) && doc->IsEventSelected(pos);
+    SongEventData linked;
+    const SongEventData* data = &linked;
+    if (!link)
+      data = &SongList<CSongEvent>::GetAt(pos)->m_data;
+    else if (!doc->GetEventData(ids->track, ids->block, pos, &linked, FALSE))
+      return MP_E_POSITION;
+    const SongEventData& d = *data;
+    const bool selected = !link && doc->IsEventSelected(pos);
     if (!(d.kind & filter) || (selectedOnly && !selected)) continue;
     auto* rec = static_cast<tagMPEVENT*>(record);
     const HRESULT hr = SongEventToRecord(d, rec, filter);

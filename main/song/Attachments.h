@@ -6,12 +6,17 @@
 
 #include "interfaces/MPAttach.h"
 #include "main/song/Track.h"
+#include "platform/afx/Pool.h"
 
 // The record an info attachment carries: the tail of a TrackData.
 using TrackTailRecord = TrackDataTail;
 
 template <class Iface, class Data>
 class CAttachment : public Iface {
+  // A walk of the host makes one for every event it passes and drops it again: the blocks are
+  // taken from the small-block pool instead of the heap.
+  AFX_POOLED_NOTHROW
+
  public:
   // Made with its data, holding the one reference its maker hands on.
   explicit CAttachment(const Data& data) : m_data(data), m_refs(1) {}

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <new>
 #include <vector>
 
 #include "platform/win32/Export.h"
@@ -104,6 +105,17 @@ inline void PoolFree(void* p, size_t size) {
  public:                                                                              \
   static void* operator new(size_t size) { return zep::afx::PoolAlloc(size); }       \
   static void operator delete(void* p, size_t size) { zep::afx::PoolFree(p, size); }
+
+// The same, with the form without exceptions as well (null when no block can be had).
+#define AFX_POOLED_NOTHROW                                                            \
+  AFX_POOLED                                                                          \
+  static void* operator new(size_t size, const std::nothrow_t&) noexcept {           \
+    try {                                                                             \
+      return zep::afx::PoolAlloc(size);                                               \
+    } catch (const std::bad_alloc&) {                                                 \
+      return nullptr;                                                                 \
+    }                                                                                 \
+  }
 
 }  // namespace zep::afx
 

@@ -83,7 +83,7 @@ void CArt::Serialize(CArchive& ar) {
     run.Flush();
   } else {
     LONG index;
-    ar >> m_art >> m_live >> index >> m_groupTime;
+    ReadFields(ar, m_art, m_live, index, m_groupTime);
     m_hostBlock = nullptr;  // relinked from the song's events after loading
   }
   m_objects.Serialize(ar);

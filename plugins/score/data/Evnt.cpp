@@ -66,9 +66,7 @@ void CEvnt::Serialize(CArchive& ar) {
   LONG time;
   DWORD length, kind, channel, dataLength;
   BYTE bytes[4];
-  ar >> time >> length >> kind;
-  if (ar.Read(bytes, 4) != 4) AfxThrowArchiveException(CArchiveException::endOfFile);
-  ar >> channel >> dataLength;
+  ReadFields(ar, time, length, kind, bytes, channel, dataLength);
   std::vector<BYTE> data;
   while (data.size() < dataLength) {
     const size_t have = data.size();

@@ -1,11 +1,14 @@
 // Fields gathered in their stored form and handed to the archive as one run of bytes, which
-// are the bytes the archive gives writing each field on its own.
+// are the bytes the archive gives writing each field on its own; and fields read back from one
+// run of the archive's bytes.
 #pragma once
 
 #include <cstddef>
 #include <cstring>
+#include <type_traits>
 
 #include "platform/afx/Archive.h"
+#include "platform/afx/Exception.h"
 
 namespace zep::score {
 
@@ -63,5 +66,24 @@ class CFieldRun {
   size_t m_size = 0;
   BYTE m_bytes[N];
 };
+
+// Reads fixed-width fields (or arrays of them) stored one after another: the archive is asked
+// for all their bytes at once, which it copies from its buffer in one step when it holds them,
+// instead of checking its buffer for each field. The bytes are those reading each field on its
+// own takes; a run the archive cannot give in full ends the read as its end of file.
+template <class T>
+inline constexpr bool kStoredField = std::is_same_v<std::remove_all_extents_t<T>, BYTE> ||
+                                     std::is_same_v<std::remove_all_extents_t<T>, WORD> ||
+                                     std::is_same_v<std::remove_all_extents_t<T>, LONG> ||
+                                     std::is_same_v<std::remove_all_extents_t<T>, DWORD>;
+
+template <class... T>
+void ReadFields(CArchive& ar, T&... fields) {
+  static_assert((kStoredField<T> && ...), "only the widths the archive stores");
+  BYTE bytes[(sizeof(T) + ...)];
+  if (ar.Read(bytes, sizeof bytes) != sizeof bytes) AfxThrowArchiveException(CArchiveException::endOfFile);
+  const BYTE* at = bytes;
+  ((std::memcpy(&fields, at, sizeof(T)), at += sizeof(T)), ...);
+}
 
 }  // namespace zep::score

@@ -9,12 +9,4 @@
 
 // The pool's operator new and delete, and the form without exceptions that the commands use
 // (null when no block can be had).
-#define SCORE_POOLED                                                                  \
-  AFX_POOLED                                                                          \
-  static void* operator new(size_t size, const std::nothrow_t&) noexcept {           \
-    try {                                                                             \
-      return zep::afx::PoolAlloc(size);                                               \
-    } catch (const std::bad_alloc&) {                                                 \
-      return nullptr;                                                                 \
-    }                                                                                 \
-  }
+#define SCORE_POOLED AFX_POOLED_NOTHROW

@@ -126,7 +126,7 @@ void CScoreItem::SerializeBlocks(CArchive& ar) {
     if (m_blockFlag2) m_pCtrlBlk->Serialize(ar);
     return;
   }
-  ar >> m_blockFlag1 >> m_blockFlag2;
+  ReadFields(ar, m_blockFlag1, m_blockFlag2);
   if (m_blockFlag1) {
     DeleteRealBlk();
     if (!CreateRealBlk(nullptr)) AfxThrowMemoryException();
@@ -186,25 +186,11 @@ void CNote::SerializeNote(CArchive& ar) {
     run.Flush();
     return;
   }
-  ar >> m_timeOffset >> m_length >> m_display2 >> m_display1 >> m_channel >> m_recorded >> m_perfOffset;
+  ReadFields(ar, m_timeOffset, m_length, m_display2, m_display1, m_channel, m_recorded, m_perfOffset);
   ar >> m_params >> m_technique;
-  BYTE bytes[11];
-  ReadExact(ar, bytes, sizeof bytes);
-  m_pitch = bytes[0];
-  m_velocity = bytes[1];
-  m_accent = bytes[2];
-  m_accent2 = bytes[3];
-  m_ornament = bytes[4];
-  m_ornament2 = bytes[5];
-  m_ornamentValue = bytes[6];
-  m_staccato = bytes[7];
-  m_byte9 = bytes[8];
-  m_guitar = bytes[9];
-  m_byte11 = bytes[10];
-  ar >> m_voice >> m_accidental >> m_byte12 >> m_code6 >> m_byte14;
-  ReadExact(ar, m_lineCodes, kLineSlots);
-  for (LONG& n : m_lineNumbers) ar >> n;
-  ar >> m_display0 >> m_attachByte5 >> m_attachWord12 >> m_attachByte8;
+  ReadFields(ar, m_pitch, m_velocity, m_accent, m_accent2, m_ornament, m_ornament2, m_ornamentValue, m_staccato,
+             m_byte9, m_guitar, m_byte11, m_voice, m_accidental, m_byte12, m_code6, m_byte14, m_lineCodes,
+             m_lineNumbers, m_display0, m_attachByte5, m_attachWord12, m_attachByte8);
 }
 
 void CNote::Serialize(CArchive& ar) {
