@@ -118,6 +118,18 @@ void CKadelPos::SetWrkEvnt(CKadelWrkEvnt* wrk) {
   PackIfPlain();
 }
 
+void CKadelPos::SetOwnWrkEvnt(CKadelWrkEvnt* wrk) {
+  const BYTE key = wrk ? wrk->GetPosKey() : 255;
+  m_wrk = wrk;
+  if (IsPacked()) {
+    m_more = Packed(key, key, false);
+    return;
+  }
+  More()->ref = wrk;
+  More()->keyHead = More()->keyTail = key;
+  PackIfPlain();
+}
+
 void CKadelPos::SetRefWrkEvnt(CKadelWrkEvnt* ref) {
   if (IsPacked()) {
     if (!ref) {

@@ -85,6 +85,8 @@ class CKadelPos final : public CObject {
   // Also takes the note number as both keys (255 for anything but a note).
   virtual void SetWrkEvnt(CKadelWrkEvnt* wrk);
   virtual void SetRefWrkEvnt(CKadelWrkEvnt* ref);
+  // The work event and the reference both become `wrk`, with its note number as both keys.
+  void SetOwnWrkEvnt(CKadelWrkEvnt* wrk);
   virtual void SetKeyHead(BYTE key);
   virtual void SetKeyTail(BYTE key);
 

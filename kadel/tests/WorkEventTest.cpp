@@ -163,6 +163,15 @@ TEST(KadelPos, ReferenceAndKeysAnswerWhatWasSet) {
          p.Set(reinterpret_cast<POSITION>(16), reinterpret_cast<POSITION>(32), reinterpret_cast<POSITION>(48));
        },
        &c, &a, 60, 60, false},
+      {"own work event over another reference", true,
+       [](CKadelPos& p, Events& e) {
+         p.SetRefWrkEvnt(&e.b);
+         p.SetKeyHead(3);
+         p.SetOwnWrkEvnt(&e.c);
+       },
+       &c, &c, 62, 62, false},
+      {"own work event none", true, [](CKadelPos& p, Events&) { p.SetOwnWrkEvnt(nullptr); }, nullptr, nullptr, 255,
+       255, false},
       {"reference on an empty entry", false, [](CKadelPos& p, Events& e) { p.SetRefWrkEvnt(&e.a); },
        nullptr, &a, 255, 255, false},
       {"record keeps reference and keys", true,

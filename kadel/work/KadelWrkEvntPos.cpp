@@ -133,16 +133,6 @@ int CKadelWrk::SetEvntPosSlow(CKadelWrkEvnt* e, POSITION trkPos, POSITION blkPos
 
 void CKadelWrk::ExpectEvntNos(size_t count) { m_evntPos.Reserve(count); }
 
-namespace {
-// An entry's work event and reference both become `e`, with its keys. The reference goes first
-// to none, so that the entry never holds the one before as a reference of its own meanwhile.
-void Relink(CKadelPos* entry, CKadelWrkEvnt* e) {
-  entry->SetRefWrkEvnt(nullptr);
-  entry->SetWrkEvnt(e);
-  entry->SetRefWrkEvnt(e);
-}
-}  // namespace
-
 int CKadelWrk::ResetEvntPos(CKadelWrkEvnt* e) {
   if (!e) return 1;
   const DWORD no = e->GetEvntNo();
@@ -151,13 +141,13 @@ int CKadelWrk::ResetEvntPos(CKadelWrkEvnt* e) {
   e->GetPos(&trk, &blk, &evnt);
   CKadelPos* entry = m_evntPos.GetAt(static_cast<int>(no));
   entry->Set(trk, blk, evnt);
-  Relink(entry, e);
+  entry->SetOwnWrkEvnt(e);
   return 0;
 }
 
 int CKadelWrk::ResetEvntPos(DWORD no, CKadelWrkEvnt* e, int) {
   if (no >= static_cast<DWORD>(m_evntPos.GetSize()) || !m_evntPos.GetAt(static_cast<int>(no))) return 1;
-  Relink(m_evntPos.GetAt(static_cast<int>(no)), e);
+  m_evntPos.GetAt(static_cast<int>(no))->SetOwnWrkEvnt(e);
   return 0;
 }
 
