@@ -15,20 +15,19 @@ CKadelPos::CKadelPos(POSITION track, POSITION block, POSITION event) : m_trk(tra
 
 CKadelPos::CKadelPos(CKadelWrkEvnt* wrk, CKadelWrkEvnt* ref) {
   SetWrkEvnt(wrk);
-  m_ref = ref;
+  SetRefWrkEvnt(ref);
 }
 
 CKadelPos::CKadelPos(POSITION track, POSITION block, POSITION event, CKadelWrkEvnt* wrk, CKadelWrkEvnt* ref)
     : m_trk(track), m_blk(block), m_evnt(event) {
   SetWrkEvnt(wrk);
-  m_ref = ref;
+  SetRefWrkEvnt(ref);
 }
 
 CKadelPos::~CKadelPos() {
-  if (m_record) {
-    DeleteGmem();
-    delete m_record;
-  }
+  if (IsPacked()) return;
+  DeleteGmem();
+  delete More();
 }
 
 CKadelPos& CKadelPos::operator=(const CKadelPos& o) {
@@ -37,21 +36,44 @@ CKadelPos& CKadelPos::operator=(const CKadelPos& o) {
   m_blk = o.m_blk;
   m_evnt = o.m_evnt;
   m_wrk = o.m_wrk;
-  m_ref = o.m_ref;
-  m_keyHead = o.m_keyHead;
-  m_keyTail = o.m_keyTail;
-  if (o.m_record) CopyMPEvnt(o.m_record);
+  SetRefWrkEvnt(o.GetRefWrkEvntPtr());
+  SetKeyHead(o.GetKeyHead());
+  SetKeyTail(o.GetKeyTail());
+  if (const Extra* r = o.GetRecord()) CopyMPEvnt(r);
   return *this;
 }
 
+void CKadelPos::Unpack() {
+  if (!IsPacked()) return;
+  auto* more = new Extra{};
+  more->ref = GetRefWrkEvntPtr();
+  more->keyHead = GetKeyHead();
+  more->keyTail = GetKeyTail();
+  m_more = reinterpret_cast<uintptr_t>(more);
+}
+
+void CKadelPos::PackIfPlain() {
+  if (IsPacked()) return;
+  Extra* more = More();
+  if (more->hasRecord || (more->ref && more->ref != m_wrk)) return;
+  m_more = Packed(more->keyHead, more->keyTail, !more->ref);
+  delete more;
+}
+
+CKadelPos::Extra* CKadelPos::OwnRecord() {
+  Unpack();
+  More()->hasRecord = true;
+  return More();
+}
+
 void CKadelPos::Get(tagMPEVENT** record) {
-  if (record) *record = m_record;
+  if (record) *record = GetRecord();
 }
 
 void CKadelPos::Get(POSITION* track, POSITION* block, POSITION* event, CKadelWrkEvnt** wrk, CKadelWrkEvnt** ref) {
   Get(track, block, event);
   if (wrk) *wrk = m_wrk;
-  if (ref) *ref = m_ref;
+  if (ref) *ref = GetRefWrkEvntPtr();
 }
 
 void CKadelPos::Get(POSITION* track, POSITION* block, POSITION* event) {
@@ -66,7 +88,7 @@ int CKadelPos::GetWrkEvnt(CKadelWrkEvnt** wrk) {
 }
 
 int CKadelPos::GetRefWrkEvnt(CKadelWrkEvnt** ref) {
-  if (ref) *ref = m_ref;
+  if (ref) *ref = GetRefWrkEvntPtr();
   return 1;
 }
 
@@ -77,7 +99,7 @@ void CKadelPos::Set(const tagMPEVENT* record) {
 void CKadelPos::Set(POSITION track, POSITION block, POSITION event, CKadelWrkEvnt* wrk, CKadelWrkEvnt* ref) {
   Set(track, block, event);
   m_wrk = wrk;
-  m_ref = ref;
+  SetRefWrkEvnt(ref);
 }
 
 void CKadelPos::Set(POSITION track, POSITION block, POSITION event) {
@@ -87,48 +109,98 @@ void CKadelPos::Set(POSITION track, POSITION block, POSITION event) {
 }
 
 void CKadelPos::SetWrkEvnt(CKadelWrkEvnt* wrk) {
+  // A packed reference to the work event names the one before.
+  if (IsPacked() && !(m_more & kNoRef) && wrk != m_wrk) Unpack();
   m_wrk = wrk;
-  m_keyHead = m_keyTail = wrk ? wrk->GetPosKey() : 255;
+  const BYTE key = wrk ? wrk->GetPosKey() : 255;
+  SetKeyHead(key);
+  SetKeyTail(key);
+  PackIfPlain();
+}
+
+void CKadelPos::SetOwnWrkEvnt(CKadelWrkEvnt* wrk) {
+  const BYTE key = wrk ? wrk->GetPosKey() : 255;
+  m_wrk = wrk;
+  if (IsPacked()) {
+    m_more = Packed(key, key, false);
+    return;
+  }
+  More()->ref = wrk;
+  More()->keyHead = More()->keyTail = key;
+  PackIfPlain();
+}
+
+void CKadelPos::SetRefWrkEvnt(CKadelWrkEvnt* ref) {
+  if (IsPacked()) {
+    if (!ref) {
+      m_more |= kNoRef;
+      return;
+    }
+    if (ref == m_wrk) {
+      m_more &= ~kNoRef;
+      return;
+    }
+    Unpack();
+  }
+  More()->ref = ref;
+  PackIfPlain();
+}
+
+void CKadelPos::SetKeyHead(BYTE key) {
+  if (IsPacked())
+    m_more = (m_more & ~(uintptr_t{0xFF} << 8)) | (uintptr_t{key} << 8);
+  else
+    More()->keyHead = key;
+}
+
+void CKadelPos::SetKeyTail(BYTE key) {
+  if (IsPacked())
+    m_more = (m_more & ~(uintptr_t{0xFF} << 16)) | (uintptr_t{key} << 16);
+  else
+    More()->keyTail = key;
 }
 
 void CKadelPos::CreateGmem(LONG bytes) {
   DeleteGmem();
-  if (!m_record || bytes < 0) return;
-  m_record->memory = GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, static_cast<SIZE_T>(bytes));
-  if (!m_record->memory) return;
-  m_record->data = static_cast<BYTE*>(GlobalLock(m_record->memory));
-  if (m_record->data) m_record->length = static_cast<DWORD>(bytes);
+  Extra* const rec = GetRecord();
+  if (!rec || bytes < 0) return;
+  rec->memory = GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, static_cast<SIZE_T>(bytes));
+  if (!rec->memory) return;
+  rec->data = static_cast<BYTE*>(GlobalLock(rec->memory));
+  if (rec->data) rec->length = static_cast<DWORD>(bytes);
 }
 
 void CKadelPos::CopyGmem(const BYTE* data, LONG length) {
-  if (!m_record || !m_record->memory || !m_record->data || length <= 0) return;
-  std::memcpy(m_record->data, data, static_cast<size_t>(length));
-  m_record->length = static_cast<DWORD>(length);
+  Extra* const rec = GetRecord();
+  if (!rec || !rec->memory || !rec->data || length <= 0) return;
+  std::memcpy(rec->data, data, static_cast<size_t>(length));
+  rec->length = static_cast<DWORD>(length);
 }
 
 void CKadelPos::DeleteGmem() {
-  if (!m_record || !m_record->memory) return;
-  GlobalUnlock(m_record->memory);
-  GlobalFree(m_record->memory);
-  m_record->memory = nullptr;
-  m_record->length = 0;
-  m_record->data = nullptr;
+  Extra* const rec = GetRecord();
+  if (!rec || !rec->memory) return;
+  GlobalUnlock(rec->memory);
+  GlobalFree(rec->memory);
+  rec->memory = nullptr;
+  rec->length = 0;
+  rec->data = nullptr;
 }
 
 void CKadelPos::CopyMPEvnt(const tagMPEVENT* source) {
-  if (!m_record) m_record = new Record{};
+  Extra* const rec = OwnRecord();
   if (!source) return;
   DeleteGmem();
-  static_cast<tagMPEVENT&>(*m_record) = tagMPEVENT{};
-  m_record->kind = source->kind;
-  m_record->port = source->port;
-  m_record->channel = source->channel;
-  m_record->track = source->track;
-  m_record->time = source->time;
-  m_record->format = MPTIME_TICKS;
+  static_cast<tagMPEVENT&>(*rec) = tagMPEVENT{};
+  rec->kind = source->kind;
+  rec->port = source->port;
+  rec->channel = source->channel;
+  rec->track = source->track;
+  rec->time = source->time;
+  rec->format = MPTIME_TICKS;
   if (zep::kadel::IsChannelKind(source->kind)) {
-    m_record->duration = source->duration;
-    std::memcpy(m_record->bytes, source->bytes, 4);
+    rec->duration = source->duration;
+    std::memcpy(rec->bytes, source->bytes, 4);
   } else if (zep::kadel::IsDataKind(source->kind)) {
     if (source->data && source->length) {
       CreateGmem(static_cast<LONG>(source->length));
@@ -137,6 +209,6 @@ void CKadelPos::CopyMPEvnt(const tagMPEVENT* source) {
   } else if (source->kind == MPEVENT_AUDIO) {
     // An audio record's value word is the host's path pointer, not a byte count: keep only the
     // region words, never a pointer into the host's memory.
-    std::memcpy(m_record->region, source->region, sizeof m_record->region);
+    std::memcpy(rec->region, source->region, sizeof rec->region);
   }
 }

@@ -4,6 +4,8 @@
 // kinds keep their bytes in the position's own global memory.
 #pragma once
 
+#include <cstdint>
+
 #include "interfaces/MPTypes.h"
 #include "platform/afx/Pool.h"
 #include "platform/afx/Object.h"
@@ -51,7 +53,7 @@ class CKadelPos final : public CObject {
   CKadelPos(POSITION track, POSITION block, POSITION event, CKadelWrkEvnt* wrk, CKadelWrkEvnt* ref);
   // The entry of a work event that is its own reference, with `key` (its GetPosKey) as both keys.
   CKadelPos(POSITION track, POSITION block, POSITION event, CKadelWrkEvnt* wrk, BYTE key)
-      : m_trk(track), m_blk(block), m_evnt(event), m_wrk(wrk), m_ref(wrk), m_keyHead(key), m_keyTail(key) {}
+      : m_trk(track), m_blk(block), m_evnt(event), m_wrk(wrk), m_more(Packed(key, key, false)) {}
   CKadelPos(const CKadelPos&) = delete;
   ~CKadelPos() override;
   // Positions, links and keys; the record only when the source has one.
@@ -67,9 +69,12 @@ class CKadelPos final : public CObject {
   virtual int GetWrkEvnt(CKadelWrkEvnt** wrk);
   virtual CKadelWrkEvnt* GetWrkEvntPtr() const { return m_wrk; }
   virtual int GetRefWrkEvnt(CKadelWrkEvnt** ref);
-  virtual CKadelWrkEvnt* GetRefWrkEvntPtr() const { return m_ref; }
-  virtual BYTE GetKeyHead() const { return m_keyHead; }
-  virtual BYTE GetKeyTail() const { return m_keyTail; }
+  virtual CKadelWrkEvnt* GetRefWrkEvntPtr() const {
+    if (!IsPacked()) return More()->ref;
+    return (m_more & kNoRef) ? nullptr : m_wrk;
+  }
+  virtual BYTE GetKeyHead() const { return IsPacked() ? static_cast<BYTE>(m_more >> 8) : More()->keyHead; }
+  virtual BYTE GetKeyTail() const { return IsPacked() ? static_cast<BYTE>(m_more >> 16) : More()->keyTail; }
   // Copies the host record and its data into the position's own memory.
   virtual void Set(const tagMPEVENT* record);
   virtual void Set(POSITION track, POSITION block, POSITION event, CKadelWrkEvnt* wrk, CKadelWrkEvnt* ref);
@@ -79,9 +84,11 @@ class CKadelPos final : public CObject {
   virtual void SetEvnt(POSITION p) { m_evnt = p; }
   // Also takes the note number as both keys (255 for anything but a note).
   virtual void SetWrkEvnt(CKadelWrkEvnt* wrk);
-  virtual void SetRefWrkEvnt(CKadelWrkEvnt* ref) { m_ref = ref; }
-  virtual void SetKeyHead(BYTE key) { m_keyHead = key; }
-  virtual void SetKeyTail(BYTE key) { m_keyTail = key; }
+  virtual void SetRefWrkEvnt(CKadelWrkEvnt* ref);
+  // The work event and the reference both become `wrk`, with its note number as both keys.
+  void SetOwnWrkEvnt(CKadelWrkEvnt* wrk);
+  virtual void SetKeyHead(BYTE key);
+  virtual void SetKeyTail(BYTE key);
 
  protected:
   virtual void CreateGmem(LONG bytes);
@@ -90,20 +97,43 @@ class CKadelPos final : public CObject {
   virtual void CopyMPEvnt(const tagMPEVENT* source);
 
  private:
+  // The own record with the global memory of its data, and the reference and keys of an entry
+  // that has a record or a reference that is neither its work event nor none: made on first
+  // need, one allocation for all of them.
+  struct Extra : tagMPEVENT {
+    HGLOBAL memory = nullptr;
+    CKadelWrkEvnt* ref = nullptr;
+    BYTE keyHead = 255;
+    BYTE keyTail = 255;
+    bool hasRecord = false;  // the tagMPEVENT part is the entry's record
+  };
+  // Most entries (those of work events) have their work event or none as reference and no
+  // record: m_more then holds their keys and which of the two the reference is, marked by its
+  // lowest bit, and the entry takes 48 bytes. Any other entry keeps these in an Extra, and
+  // m_more is its address (an address from new, so the lowest bit is clear).
+  static constexpr uintptr_t kPacked = 1;
+  static constexpr uintptr_t kNoRef = 2;
+  static constexpr uintptr_t Packed(BYTE keyHead, BYTE keyTail, bool noRef) {
+    return kPacked | (noRef ? kNoRef : 0) | (uintptr_t{keyHead} << 8) | (uintptr_t{keyTail} << 16);
+  }
+  bool IsPacked() const { return m_more & kPacked; }
+  Extra* More() const { return reinterpret_cast<Extra*>(m_more); }
+  // The record, made on first use.
+  Extra* OwnRecord();
+  Extra* GetRecord() const { return IsPacked() || !More()->hasRecord ? nullptr : More(); }
+  // Moves a packed entry's reference and keys into an Extra; packs them again once an Extra
+  // holds no record and a reference a packed entry can name.
+  void Unpack();
+  void PackIfPlain();
+
   POSITION m_trk = nullptr;
   POSITION m_blk = nullptr;
   POSITION m_evnt = nullptr;
   CKadelWrkEvnt* m_wrk = nullptr;
-  CKadelWrkEvnt* m_ref = nullptr;
-  BYTE m_keyHead = 255;
-  BYTE m_keyTail = 255;
-  // The own record with the global memory of its data, made with the first record set: most
-  // positions (those of work events) never get one, and take 64 bytes without it.
-  struct Record : tagMPEVENT {
-    HGLOBAL memory = nullptr;
-  };
-  Record* m_record = nullptr;
+  uintptr_t m_more = Packed(255, 255, true);
 };
+// A loaded event's entry fills three of the pool's 16-byte steps.
+static_assert(sizeof(void*) != 8 || sizeof(CKadelPos) == 48);
 
 namespace zep::kadel {
 // Host event kinds whose record holds a data block (system exclusive and the meta kinds).

@@ -89,6 +89,138 @@ TEST(KadelPos, RecordCopiesOwnTheirData) {
   }
 }
 
+// The reference and keys answer what was last set, whichever way the entry was made and
+// whatever else was set since; a copy answers the same.
+TEST(KadelPos, ReferenceAndKeysAnswerWhatWasSet) {
+  struct Events {
+    CKadelWrkEvnt a, b, c;  // notes 60 and 62 around a controller
+    tagMPEVENT sysex{};
+  } ev;
+  auto &a = ev.a, &b = ev.b, &c = ev.c;
+  a.SetStatus(0x90);
+  a.SetPost1(60);
+  b.SetStatus(0xB0);
+  b.SetPost1(7);
+  c.SetStatus(0x91);
+  c.SetPost1(62);
+  const auto trk = reinterpret_cast<POSITION>(16), blk = reinterpret_cast<POSITION>(32);
+  const auto evnt = reinterpret_cast<POSITION>(48);
+  BYTE bytes[] = {0xF0, 0x7E, 0xF7};
+  ev.sysex.kind = MPEVENT_SYSEX;
+  ev.sysex.data = bytes;
+  ev.sysex.length = 3;
+  using Steps = void (*)(CKadelPos&, Events&);
+  struct Case {
+    const char* what;
+    bool loaded;  // made as the loader makes an entry (for a), else empty
+    Steps steps;
+    CKadelWrkEvnt* wrk;
+    CKadelWrkEvnt* ref;
+    int keyHead, keyTail;
+    bool record;
+  } cases[] = {
+      {"loaded", true, [](CKadelPos&, Events&) {}, &a, &a, 60, 60, false},
+      {"empty", false, [](CKadelPos&, Events&) {}, nullptr, nullptr, 255, 255, false},
+      {"new work event keeps the reference", true, [](CKadelPos& p, Events& e) { p.SetWrkEvnt(&e.c); }, &c,
+       &a, 62, 62, false},
+      {"then the reference follows", true,
+       [](CKadelPos& p, Events& e) {
+         p.SetWrkEvnt(&e.c);
+         p.SetRefWrkEvnt(&e.c);
+       },
+       &c, &c, 62, 62, false},
+      {"no reference stays none", true,
+       [](CKadelPos& p, Events& e) {
+         p.SetRefWrkEvnt(nullptr);
+         p.SetWrkEvnt(&e.c);
+       },
+       &c, nullptr, 62, 62, false},
+      {"other reference keeps the keys", true,
+       [](CKadelPos& p, Events& e) {
+         p.SetKeyTail(7);
+         p.SetRefWrkEvnt(&e.b);
+         p.SetKeyHead(10);
+       },
+       &a, &b, 10, 7, false},
+      {"back to its own reference", true,
+       [](CKadelPos& p, Events& e) {
+         p.SetRefWrkEvnt(&e.b);
+         p.SetKeyHead(0);
+         p.SetRefWrkEvnt(&e.a);
+       },
+       &a, &a, 0, 60, false},
+      {"keys at their bounds", true,
+       [](CKadelPos& p, Events& e) {
+         p.SetKeyHead(255);
+         p.SetKeyTail(0);
+         p.SetRefWrkEvnt(nullptr);
+         p.SetRefWrkEvnt(&e.a);
+       },
+       &a, &a, 255, 0, false},
+      {"all five at once keep the keys", true,
+       [](CKadelPos& p, Events& e) {
+         p.Set(nullptr, nullptr, nullptr, &e.c, &e.a);
+         p.Set(reinterpret_cast<POSITION>(16), reinterpret_cast<POSITION>(32), reinterpret_cast<POSITION>(48));
+       },
+       &c, &a, 60, 60, false},
+      {"own work event over another reference", true,
+       [](CKadelPos& p, Events& e) {
+         p.SetRefWrkEvnt(&e.b);
+         p.SetKeyHead(3);
+         p.SetOwnWrkEvnt(&e.c);
+       },
+       &c, &c, 62, 62, false},
+      {"own work event none", true, [](CKadelPos& p, Events&) { p.SetOwnWrkEvnt(nullptr); }, nullptr, nullptr, 255,
+       255, false},
+      {"reference on an empty entry", false, [](CKadelPos& p, Events& e) { p.SetRefWrkEvnt(&e.a); },
+       nullptr, &a, 255, 255, false},
+      {"record keeps reference and keys", true,
+       [](CKadelPos& p, Events& e) {
+         p.SetKeyHead(3);
+         p.Set(&e.sysex);
+         p.SetRefWrkEvnt(&e.a);
+         p.SetKeyTail(4);
+       },
+       &a, &a, 3, 4, true},
+      {"work event after a record", true,
+       [](CKadelPos& p, Events& e) {
+         p.Set(&e.sysex);
+         p.SetWrkEvnt(&e.b);
+       },
+       &b, &a, 255, 255, true},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    CKadelPos made(trk, blk, evnt, &a, a.GetPosKey());
+    CKadelPos empty;
+    empty.Set(trk, blk, evnt);
+    CKadelPos& p = k.loaded ? made : empty;
+    k.steps(p, ev);
+    CKadelPos copy;
+    copy = p;
+    for (CKadelPos* q : {&p, &copy}) {
+      CKadelWrkEvnt *wrk = nullptr, *ref = nullptr;
+      POSITION t = nullptr, bl = nullptr, ev = nullptr;
+      q->Get(&t, &bl, &ev, &wrk, &ref);
+      EXPECT_EQ(t, trk);
+      EXPECT_EQ(bl, blk);
+      EXPECT_EQ(ev, evnt);
+      EXPECT_EQ(wrk, k.wrk);
+      EXPECT_EQ(ref, k.ref);
+      EXPECT_EQ(q->GetRefWrkEvntPtr(), k.ref);
+      EXPECT_EQ(q->GetKeyHead(), k.keyHead);
+      EXPECT_EQ(q->GetKeyTail(), k.keyTail);
+      tagMPEVENT* rec = nullptr;
+      q->Get(&rec);
+      ASSERT_EQ(rec != nullptr, k.record);
+      if (rec) {
+        ASSERT_EQ(rec->length, 3u);
+        EXPECT_EQ(rec->data[1], 0x7E);
+      }
+    }
+  }
+}
+
 // ---- work events ----
 
 TEST(KadelWrkEvnt, RuleArraysGrowByFivesAndZeroIsAbsence) {

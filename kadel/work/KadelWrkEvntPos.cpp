@@ -141,16 +141,13 @@ int CKadelWrk::ResetEvntPos(CKadelWrkEvnt* e) {
   e->GetPos(&trk, &blk, &evnt);
   CKadelPos* entry = m_evntPos.GetAt(static_cast<int>(no));
   entry->Set(trk, blk, evnt);
-  entry->SetWrkEvnt(e);
-  entry->SetRefWrkEvnt(e);
+  entry->SetOwnWrkEvnt(e);
   return 0;
 }
 
 int CKadelWrk::ResetEvntPos(DWORD no, CKadelWrkEvnt* e, int) {
   if (no >= static_cast<DWORD>(m_evntPos.GetSize()) || !m_evntPos.GetAt(static_cast<int>(no))) return 1;
-  CKadelPos* entry = m_evntPos.GetAt(static_cast<int>(no));
-  entry->SetWrkEvnt(e);
-  entry->SetRefWrkEvnt(e);
+  m_evntPos.GetAt(static_cast<int>(no))->SetOwnWrkEvnt(e);
   return 0;
 }
 
