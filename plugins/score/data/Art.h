@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/afx/List.h"
-#include "plugins/score/data/Pooled.h"
+#include "platform/afx/Pool.h"
 #include "plugins/score/data/ScoreItem.h"
 
 namespace zep::score {
@@ -39,7 +39,7 @@ class CArtNumberList : public CList<LONG, LONG> {
 
 class CArt : public CObject {
   DECLARE_SERIAL(CArt)
-  SCORE_POOLED
+  AFX_POOLED_NOTHROW
 
  public:
   CArt() = default;

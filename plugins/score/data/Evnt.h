@@ -9,7 +9,7 @@
 #include "interfaces/MPTypes.h"
 #include "platform/afx/Archive.h"
 #include "platform/afx/Object.h"
-#include "plugins/score/data/Pooled.h"
+#include "platform/afx/Pool.h"
 
 namespace zep::score {
 
@@ -69,7 +69,7 @@ namespace zep::score {
 
 class CEvnt : public CObject {
   DECLARE_SERIAL(CEvnt)
-  SCORE_POOLED
+  AFX_POOLED_NOTHROW
 
  public:
   CEvnt() = default;

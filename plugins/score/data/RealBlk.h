@@ -9,7 +9,7 @@ namespace zep::score {
 
 class CRealBlk : public CObject, public COwnedList<CEvnt, true> {
   DECLARE_SERIAL(CRealBlk)
-  SCORE_POOLED
+  AFX_POOLED_NOTHROW
 
  public:
   CRealBlk() = default;

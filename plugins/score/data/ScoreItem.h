@@ -16,7 +16,7 @@ namespace zep::score {
 // modules carry classes of these names.
 class CScoreItem : public CObject {
   DECLARE_DYNAMIC(CScoreItem)
-  SCORE_POOLED
+  AFX_POOLED_NOTHROW
 
  public:
   ~CScoreItem() override;
