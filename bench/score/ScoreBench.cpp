@@ -258,10 +258,17 @@ void BM_LoadSongFile(benchmark::State& state) {
   SongFileState st;
   const std::string path = Temp("load.amq");
   SaveSongFile(doc, path.c_str(), FILETYPE_SONG, st);
+  // As with the score archive above, only the load is timed: the fresh document is made and
+  // torn down with the clock stopped.
   for (auto _ : state) {
-    CBrevanoDoc back;
+    state.PauseTiming();
+    auto back = std::make_unique<CBrevanoDoc>();
     SongFileState loaded;
-    if (!LoadSongFile(back, path.c_str(), &loaded)) state.SkipWithError("load failed");
+    state.ResumeTiming();
+    if (!LoadSongFile(*back, path.c_str(), &loaded)) state.SkipWithError("load failed");
+    state.PauseTiming();
+    back.reset();
+    state.ResumeTiming();
   }
   std::remove(path.c_str());
   state.SetItemsProcessed(state.iterations() * kEvents);
