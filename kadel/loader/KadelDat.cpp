@@ -148,8 +148,9 @@ class BlockIn {
     return whole;
   }
   // The next record when it is a plain note lying whole in the window and within `limit`
-  // bytes: taken, and its length returned. Else 0, and nothing is taken.
-  DWORD TakePlainNote(DWORD limit, PlainNote* out) {
+  // bytes, with a delta of at most `most`: taken, and its length returned. Else 0, and nothing
+  // is taken, so that a record the general steps refuse stops where they stop.
+  DWORD TakePlainNote(DWORD limit, int64_t most, PlainNote* out) {
     constexpr ptrdiff_t kLongest = 3 + 6;
     if (m_end - m_cur < kLongest) return 0;
     const BYTE* p = m_cur;
@@ -165,7 +166,7 @@ class BlockIn {
       }
     }
     const BYTE* r = p + n;
-    if (((r[0] | r[4]) & 0x80) || (r[1] & 0xF0) != 0x90 || n + 6 > limit) return 0;
+    if (((r[0] | r[4]) & 0x80) || (r[1] & 0xF0) != 0x90 || n + 6 > limit || r[0] > most) return 0;
     *out = {no, r[0], r[1], r[2], r[3], r[4], r[5]};
     m_cur += n + 6;
     return n + 6;
@@ -509,7 +510,7 @@ int CKadelDatWrkBlk::Load(CArchive* ar, CKadelWrkBlk* blk) {
     // A plain note is read whole and set at once; the measure block's events take the steps of
     // any record.
     PlainNote note{};
-    const DWORD plain = measure ? 0 : in.TakePlainNote(length - consumed, &note);
+    const DWORD plain = measure ? 0 : in.TakePlainNote(length - consumed, kMaxTime - time, &note);
     int64_t no = 0, delta = 0;
     if (plain) {
       no = note.no;

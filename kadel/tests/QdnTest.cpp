@@ -348,7 +348,14 @@ TEST(Qdn, ADamagedBlockLeavesTheArchiveAfterTheFieldThatFailed) {
     for (BYTE c : v) b.at(at++) = c;
     return b;
   };
+  // A note that would carry the time past the latest a file holds fails after its delta, though
+  // the window holds it whole.
+  Bytes late(kGolden.begin(), kGolden.begin() + 45);
+  late.insert(late.end(), {'W', 'T', 'r', 'k', 0, 0, 0, 2, 0, 1, 'W', 'B', 'l', 'k', 0, 0, 0, 29, 1});
+  KadelPutVarLen64(late, int64_t{1} << 56);
+  late.insert(late.end(), {0x90, 60, 100, 10, 0, 2, 1, 0x90, 61, 100, 10, 0, 3, 0, 0x90, 62, 100, 10, 0});
   const Row rows[] = {
+      {"time past the latest", late, 80},
       {"unknown status", with(38, {0x80}), 39},
       {"meta length past its block", with(40, {0x7F}), 41},
       // The time's quantity lies past the block's one byte and is still read.
