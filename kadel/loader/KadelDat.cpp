@@ -60,6 +60,23 @@ template <class Next>
   return true;
 }
 
+// The record most blocks are made of: a note whose number takes at most three bytes and whose
+// delta and gate time take one each.
+struct PlainNote {
+  int64_t no;
+  int64_t delta;
+  BYTE status, key, velocity, gate, gen;
+};
+
+// A note's fields after its status.
+inline void SetNote(CKadelWrkEvnt* e, BYTE key, BYTE velocity, int64_t gate, BYTE gen) {
+  e->SetPost1(key);
+  e->SetPost2(velocity);
+  e->SetGateTime(gate);
+  if (CKadelFngrInfo* f = e->GetFngrInfo()) f->SetGen(gen);
+  else e->SetFngrInfo(0, gen, 0, 0);
+}
+
 // The fields of a record read straight from the archive.
 class ArchiveIn {
  public:
@@ -129,6 +146,30 @@ class BlockIn {
     m_left -= static_cast<DWORD>(std::min<size_t>(rest.size(), m_left));
     out->insert(out->end(), rest.begin(), rest.end());
     return whole;
+  }
+  // The next record when it is a plain note lying whole in the window and within `limit`
+  // bytes, with a delta of at most `most`: taken, and its length returned. Else 0, and nothing
+  // is taken, so that a record the general steps refuse stops where they stop.
+  DWORD TakePlainNote(DWORD limit, int64_t most, PlainNote* out) {
+    constexpr ptrdiff_t kLongest = 3 + 6;
+    if (m_end - m_cur < kLongest) return 0;
+    const BYTE* p = m_cur;
+    DWORD no = p[0] & 0x7F;
+    DWORD n = 1;
+    if (p[0] & 0x80) {
+      no = (no << 7) | (p[1] & 0x7F);
+      n = 2;
+      if (p[1] & 0x80) {
+        if (p[2] & 0x80) return 0;
+        no = (no << 7) | p[2];
+        n = 3;
+      }
+    }
+    const BYTE* r = p + n;
+    if (((r[0] | r[4]) & 0x80) || (r[1] & 0xF0) != 0x90 || n + 6 > limit || r[0] > most) return 0;
+    *out = {no, r[0], r[1], r[2], r[3], r[4], r[5]};
+    m_cur += n + 6;
+    return n + 6;
   }
   // The next `n` bytes when the window holds them (then Skip takes them), else null.
   const BYTE* AtHand(size_t n) const { return static_cast<size_t>(m_end - m_cur) >= n ? m_cur : nullptr; }
@@ -339,11 +380,7 @@ int CKadelDatWrkEvnt::LoadFrom(In& in, CKadelWrkEvnt* e, DWORD* count, DWORD lim
       if (!in.Bytes(&gen, 1)) return 1;
       *count += 1;
     }
-    e->SetPost1(kv[0]);
-    e->SetPost2(kv[1]);
-    e->SetGateTime(gate);
-    if (CKadelFngrInfo* f = e->GetFngrInfo()) f->SetGen(gen);
-    else e->SetFngrInfo(0, gen, 0, 0);
+    SetNote(e, kv[0], kv[1], gate, gen);
     return 0;
   }
   if (kind == 0xFF || kind == 0xF0) {
@@ -470,8 +507,17 @@ int CKadelDatWrkBlk::Load(CArchive* ar, CKadelWrkBlk* blk) {
     return 1;
   };
   while (consumed < length) {
+    // A plain note is read whole and set at once; the measure block's events take the steps of
+    // any record.
+    PlainNote note{};
+    const DWORD plain = measure ? 0 : in.TakePlainNote(length - consumed, kMaxTime - time, &note);
     int64_t no = 0, delta = 0;
-    if (!in.VarLen(&no, &consumed) || !in.VarLen(&delta, &consumed)) return fail();
+    if (plain) {
+      no = note.no;
+      delta = note.delta;
+    } else if (!in.VarLen(&no, &consumed) || !in.VarLen(&delta, &consumed)) {
+      return fail();
+    }
     if (consumed > length || no < 0 || no > KADEL_MAX_EVNT_NO || delta < 0 || delta > kMaxTime - time) return fail();
     auto* e = new CKadelWrkEvnt(blk, static_cast<DWORD>(no));
     time += delta;
@@ -486,6 +532,13 @@ int CKadelDatWrkBlk::Load(CArchive* ar, CKadelWrkBlk* blk) {
       DWORD m = 1, b = 1, t = 0;
       if (wrk) wrk->GetEvntMeas(time, &m, &b, &t);
       e->SetMeas(m, b, t);
+    }
+    if (plain) {
+      e->SetStatus(note.status);
+      SetNote(e, note.key, note.velocity, note.gate, note.gen);
+      addTail(e);
+      consumed += plain;
+      continue;
     }
     DWORD count = 0;
     const int failed = r.LoadFrom(in, e, &count, length - consumed);

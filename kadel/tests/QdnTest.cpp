@@ -348,7 +348,14 @@ TEST(Qdn, ADamagedBlockLeavesTheArchiveAfterTheFieldThatFailed) {
     for (BYTE c : v) b.at(at++) = c;
     return b;
   };
+  // A note that would carry the time past the latest a file holds fails after its delta, though
+  // the window holds it whole.
+  Bytes late(kGolden.begin(), kGolden.begin() + 45);
+  late.insert(late.end(), {'W', 'T', 'r', 'k', 0, 0, 0, 2, 0, 1, 'W', 'B', 'l', 'k', 0, 0, 0, 29, 1});
+  KadelPutVarLen64(late, int64_t{1} << 56);
+  late.insert(late.end(), {0x90, 60, 100, 10, 0, 2, 1, 0x90, 61, 100, 10, 0, 3, 0, 0x90, 62, 100, 10, 0});
   const Row rows[] = {
+      {"time past the latest", late, 80},
       {"unknown status", with(38, {0x80}), 39},
       {"meta length past its block", with(40, {0x7F}), 41},
       // The time's quantity lies past the block's one byte and is still read.
@@ -368,6 +375,83 @@ TEST(Qdn, ADamagedBlockLeavesTheArchiveAfterTheFieldThatFailed) {
     while (ar.Read(&b, 1) == 1) ++rest;
     EXPECT_EQ(copy.size() - rest, r.stop) << r.what;
     ar.Close();
+  }
+}
+
+// A block's notes read back whatever the lengths of their number, delta and gate time and the
+// channel their status names, and wherever they lie in the reader's window of the block's
+// bytes: the block is longer than the window, so records of every kind cross its edge. Its
+// length one byte short of its last note, the load fails there and keeps the notes before it.
+TEST(Qdn, NotesOfEveryFieldLengthReadBack) {
+  struct Row {
+    DWORD no;  // the first of the row's numbers; each round takes the next
+    int64_t delta;
+    BYTE status, key, velocity;
+    int64_t gate;
+    BYTE gen;
+  };
+  const Row rows[] = {
+      {1, 0, 0x90, 60, 100, 120, 1},                 // one byte each
+      {200, 3, 0x9F, 61, 1, 0, 0},                   // a number of two bytes, a channel
+      {70000, 127, 0x90, 0, 127, 127, 5},            // a number of three bytes
+      {0x200000, 2048, 0x95, 127, 64, 10, 2},        // four bytes of number, two of delta (0x90 0)
+      {1000, 128, 0x90, 62, 90, 10, 3},              // a delta of two bytes
+      {2000, 0, 0x90, 63, 80, 128, 4},               // a gate time of two bytes
+      {3000, 5, 0x9A, 64, 70, int64_t{1} << 40, 6},  // a gate time of six bytes
+  };
+  // The notes i = first, first + 1, ... of the rows taken in turn: a different first puts a
+  // different kind of record across the window's edge.
+  constexpr DWORD kNotes = 600;
+  auto rowOf = [&](DWORD i) -> const Row& { return rows[i % std::size(rows)]; };
+  auto noOf = [&](DWORD i) { return rowOf(i).no + i / static_cast<DWORD>(std::size(rows)); };
+  for (DWORD first = 0; first < std::size(rows); ++first) {
+    Bytes records;
+    for (DWORD i = first; i < first + kNotes; ++i) {
+      const Row& r = rowOf(i);
+      KadelPutVarLen32(records, noOf(i));
+      KadelPutVarLen64(records, r.delta);
+      records.insert(records.end(), {r.status, r.key, r.velocity});
+      KadelPutVarLen64(records, r.gate);
+      records.push_back(r.gen);
+    }
+    ASSERT_GT(records.size(), 4096u);
+    auto file = [&](DWORD length) {
+      Bytes b = {'W', 'H', 'a', 'd', 0, 0, 0, 1, 0, 0, 0, 6, 0, 1, 0, 2, 0x01, 0xE0};
+      const Bytes measure(kGolden.begin() + 18, kGolden.begin() + 45);  // track 0 with its 4/4
+      b.insert(b.end(), measure.begin(), measure.end());
+      b.insert(b.end(), {'W', 'T', 'r', 'k', 0, 0, 0, 2, 0, 1, 'W', 'B', 'l', 'k'});
+      b.insert(b.end(), {BYTE(length >> 24), BYTE(length >> 16), BYTE(length >> 8), BYTE(length)});
+      b.insert(b.end(), records.begin(), records.end());
+      return b;
+    };
+    const auto whole = static_cast<DWORD>(records.size());
+    for (const DWORD length : {whole, whole - 1}) {
+      CKadelWrk w;
+      ASSERT_EQ(Load(file(length), w), length == whole ? 0 : 1) << first << " " << length;
+      CKadelWrkBlk* b = w.GetTrkAt(1)->GetBlkAt(0);
+      const int read = static_cast<int>(kNotes) - (length == whole ? 0 : 1);
+      ASSERT_EQ(b->GetCount(), read) << first << " " << length;
+      int64_t time = 0;
+      for (int n = 0; n < read; ++n) {
+        const DWORD i = first + static_cast<DWORD>(n);
+        const Row& r = rowOf(i);
+        time += r.delta;
+        CKadelWrkEvnt* e = b->GetEvnt(n);
+        EXPECT_EQ(e->GetEvntNo(), noOf(i)) << i;
+        EXPECT_EQ(w.GetEvntOf(noOf(i), 1), e) << i;
+        EXPECT_EQ(e->GetTime(), time) << i;
+        EXPECT_EQ(e->GetStatus(), r.status) << i;
+        EXPECT_EQ(e->GetPost1(), r.key) << i;
+        EXPECT_EQ(e->GetPost2(), r.velocity) << i;
+        EXPECT_EQ(e->GetGateTime(), r.gate) << i;
+        ASSERT_NE(e->GetFngrInfo(), nullptr) << i;
+        EXPECT_EQ(e->GetFngrInfo()->GetGen(), r.gen) << i;
+        DWORD m, bt, t, wm, wb, wt;
+        e->GetMeas(&m, &bt, &t);
+        ASSERT_EQ(w.GetEvntMeas(time, &wm, &wb, &wt), 0);
+        EXPECT_EQ(std::vector<DWORD>({m, bt, t}), std::vector<DWORD>({wm, wb, wt})) << i;
+      }
+    }
   }
 }
 

@@ -39,9 +39,12 @@ class CArchive {
   UINT GetObjectSchema();
   void SetObjectSchema(UINT nSchema) { m_nObjectSchema = nSchema; }
 
-  // Raw bytes. Read returns fewer bytes than asked only at the end of the file.
+  // Raw bytes. Read returns fewer bytes than asked only at the end of the file. The buffered
+  // bytes are the expected case and laid out straight on, the refill aside: a loop of small
+  // reads is then one run of code with one branch back, and its speed no longer depends on
+  // where in the caller's code it happens to lie.
   UINT Read(void* lpBuf, UINT nMax) {
-    if (IsLoading() && nMax && static_cast<size_t>(m_lpBufMax - m_lpBufCur) >= nMax) {
+    if (IsLoading() && nMax && static_cast<size_t>(m_lpBufMax - m_lpBufCur) >= nMax) [[likely]] {
       std::memcpy(lpBuf, m_lpBufCur, nMax);
       m_lpBufCur += nMax;
       return nMax;
