@@ -30,9 +30,23 @@ class CAttachment : public Iface {
     *ppv = nullptr;
     return E_NOINTERFACE;
   }
-  STDMETHODIMP_(ULONG) AddRef() override { return ++m_refs; }
+  // A caller holding the only reference is the only one that can reach the count, so the count
+  // is then read and written without a locked step: a walk's attachment, made, asked for its
+  // interface, read and dropped on one thread, takes one locked step instead of three. The
+  // acquire read sees the last release of another thread.
+  STDMETHODIMP_(ULONG) AddRef() override {
+    if (m_refs.load(std::memory_order_acquire) == 1) {
+      m_refs.store(2, std::memory_order_relaxed);
+      return 2;
+    }
+    return m_refs.fetch_add(1, std::memory_order_relaxed) + 1;
+  }
   STDMETHODIMP_(ULONG) Release() override {
-    ULONG n = --m_refs;
+    if (m_refs.load(std::memory_order_acquire) == 1) {
+      delete this;
+      return 0;
+    }
+    const ULONG n = m_refs.fetch_sub(1, std::memory_order_acq_rel) - 1;
     if (n == 0) delete this;
     return n;
   }
