@@ -104,4 +104,17 @@ void ReadFields(CArchive& ar, T&... fields) {
   ((std::memcpy(&fields, at, sizeof(T)), at += sizeof(T)), ...);
 }
 
+// Reads a stored text. An empty one, as most of the score objects' texts are, is its length
+// byte 0 alone: read in place, it costs a look at the buffer instead of the archive's reading
+// of a text.
+inline void ReadText(CArchive& ar, CString& text) {
+  BYTE*& cur = ar.*CArchiveBuffer::kCur;
+  if (ar.IsLoading() && cur != ar.*CArchiveBuffer::kMax && *cur == 0) {
+    ++cur;
+    text.Empty();
+    return;
+  }
+  ar >> text;
+}
+
 }  // namespace zep::score
