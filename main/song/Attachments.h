@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstring>
 
 #include "interfaces/MPAttach.h"
 #include "main/song/Track.h"
@@ -20,9 +21,11 @@ class CAttachment : public Iface {
  public:
   // Made with its data, holding the one reference its maker hands on.
   explicit CAttachment(const Data& data) : m_data(data), m_refs(1) {}
+  // Asked mostly for its own interface, once for every event a walk hands out: that one is
+  // tried first, each identifier compared as two words instead of field by field.
   STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
     if (!ppv) return E_POINTER;
-    if (riid == IID_IUnknown || riid == zep::uuidof<Iface>()) {
+    if (SameId(riid, zep::uuidof<Iface>()) || SameId(riid, IID_IUnknown)) {
       *ppv = static_cast<Iface*>(this);
       AddRef();
       return S_OK;
@@ -65,6 +68,8 @@ class CAttachment : public Iface {
   Data m_data{};
 
  private:
+  static bool SameId(const IID& a, const IID& b) { return std::memcmp(&a, &b, sizeof(IID)) == 0; }
+
   std::atomic<ULONG> m_refs{0};
 };
 
