@@ -88,29 +88,50 @@ class CArchiveBuffer : public CArchive {
   CArchiveBuffer() = delete;
 };
 
+// The next `n` bytes where they lie in the archive's buffer, or null when it does not hold
+// them all.
+inline const BYTE* BufferedBytes(CArchive& ar, size_t n) {
+  const BYTE* cur = ar.*CArchiveBuffer::kCur;
+  return ar.IsLoading() && static_cast<size_t>(ar.*CArchiveBuffer::kMax - cur) >= n ? cur : nullptr;
+}
+
+template <class... T>
+void CopyFields(const BYTE* at, T&... fields) {
+  static_assert((kStoredField<T> && ...), "only the widths the archive stores");
+  ((std::memcpy(&fields, at, sizeof(T)), at += sizeof(T)), ...);
+}
+
 template <class... T>
 void ReadFields(CArchive& ar, T&... fields) {
-  static_assert((kStoredField<T> && ...), "only the widths the archive stores");
   constexpr size_t n = (sizeof(T) + ...);
   BYTE bytes[n];
-  const BYTE* at = bytes;
-  BYTE*& cur = ar.*CArchiveBuffer::kCur;
-  if (ar.IsLoading() && static_cast<size_t>(ar.*CArchiveBuffer::kMax - cur) >= n) {
-    at = cur;
-    cur += n;
-  } else if (ar.Read(bytes, n) != n) {
+  const BYTE* at = BufferedBytes(ar, n);
+  if (at)
+    ar.*CArchiveBuffer::kCur += n;
+  else if (ar.Read(bytes, n) == n)
+    at = bytes;
+  else
     AfxThrowArchiveException(CArchiveException::endOfFile);
-  }
-  ((std::memcpy(&fields, at, sizeof(T)), at += sizeof(T)), ...);
+  CopyFields(at, fields...);
+}
+
+// The fields stored next, read where they lie in the archive's buffer and left to be read
+// again; false (the fields untouched) when the buffer does not hold them.
+template <class... T>
+bool PeekFields(CArchive& ar, T&... fields) {
+  const BYTE* at = BufferedBytes(ar, (sizeof(T) + ...));
+  if (!at) return false;
+  CopyFields(at, fields...);
+  return true;
 }
 
 // Reads a stored text. An empty one, as most of the score objects' texts are, is its length
 // byte 0 alone: read in place, it costs a look at the buffer instead of the archive's reading
 // of a text.
 inline void ReadText(CArchive& ar, CString& text) {
-  BYTE*& cur = ar.*CArchiveBuffer::kCur;
-  if (ar.IsLoading() && cur != ar.*CArchiveBuffer::kMax && *cur == 0) {
-    ++cur;
+  const BYTE* at = BufferedBytes(ar, 1);
+  if (at && *at == 0) {
+    ++(ar.*CArchiveBuffer::kCur);
     text.Empty();
     return;
   }
