@@ -33,17 +33,13 @@ class CAttachment : public Iface {
     *ppv = nullptr;
     return E_NOINTERFACE;
   }
-  // A caller holding the only reference is the only one that can reach the count, so the count
-  // is then read and written without a locked step: a walk's attachment, made, asked for its
-  // interface, read and dropped on one thread, takes one locked step instead of three. The
-  // acquire read sees the last release of another thread.
-  STDMETHODIMP_(ULONG) AddRef() override {
-    if (m_refs.load(std::memory_order_acquire) == 1) {
-      m_refs.store(2, std::memory_order_relaxed);
-      return 2;
-    }
-    return m_refs.fetch_add(1, std::memory_order_relaxed) + 1;
-  }
+  // The count goes up in a locked step: callers lent the pointer by its one holder may take
+  // references on several threads at once.
+  STDMETHODIMP_(ULONG) AddRef() override { return m_refs.fetch_add(1, std::memory_order_relaxed) + 1; }
+  // Dropping the only reference, the holder is the only one that can reach the count (no one it
+  // lent the pointer to may still take a reference), so the object goes without a locked step: a
+  // walk's attachment, made, asked for its interface, read and dropped on one thread, takes two
+  // locked steps instead of three. The acquire read sees the last release of another thread.
   STDMETHODIMP_(ULONG) Release() override {
     if (m_refs.load(std::memory_order_acquire) == 1) {
       delete this;
