@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstring>
 
 #include "interfaces/MPAttach.h"
 #include "main/song/Track.h"
@@ -20,9 +21,11 @@ class CAttachment : public Iface {
  public:
   // Made with its data, holding the one reference its maker hands on.
   explicit CAttachment(const Data& data) : m_data(data), m_refs(1) {}
+  // Asked mostly for its own interface, once for every event a walk hands out: that one is
+  // tried first, each identifier compared as two words instead of field by field.
   STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
     if (!ppv) return E_POINTER;
-    if (riid == IID_IUnknown || riid == zep::uuidof<Iface>()) {
+    if (SameId(riid, zep::uuidof<Iface>()) || SameId(riid, IID_IUnknown)) {
       *ppv = static_cast<Iface*>(this);
       AddRef();
       return S_OK;
@@ -30,9 +33,19 @@ class CAttachment : public Iface {
     *ppv = nullptr;
     return E_NOINTERFACE;
   }
-  STDMETHODIMP_(ULONG) AddRef() override { return ++m_refs; }
+  // The count goes up in a locked step: callers lent the pointer by its one holder may take
+  // references on several threads at once.
+  STDMETHODIMP_(ULONG) AddRef() override { return m_refs.fetch_add(1, std::memory_order_relaxed) + 1; }
+  // Dropping the only reference, the holder is the only one that can reach the count (no one it
+  // lent the pointer to may still take a reference), so the object goes without a locked step: a
+  // walk's attachment, made, asked for its interface, read and dropped on one thread, takes two
+  // locked steps instead of three. The acquire read sees the last release of another thread.
   STDMETHODIMP_(ULONG) Release() override {
-    ULONG n = --m_refs;
+    if (m_refs.load(std::memory_order_acquire) == 1) {
+      delete this;
+      return 0;
+    }
+    const ULONG n = m_refs.fetch_sub(1, std::memory_order_acq_rel) - 1;
     if (n == 0) delete this;
     return n;
   }
@@ -51,6 +64,8 @@ class CAttachment : public Iface {
   Data m_data{};
 
  private:
+  static bool SameId(const IID& a, const IID& b) { return std::memcmp(&a, &b, sizeof(IID)) == 0; }
+
   std::atomic<ULONG> m_refs{0};
 };
 

@@ -325,7 +325,12 @@ void CArtMap::Serialize(CArchive& ar) {
   m_index.Reserve(GetCount() + groups);
   // A group mostly holds a note and the note's event, each read as an object.
   ar.ReserveLoadObjects(2 * groups);
+  // Numbers are spread evenly over the buckets.
+  for (auto& bucket : m_buckets) bucket.reserve(bucket.size() + groups / kBuckets + 1);
   for (DWORD_PTR n = count; n > 0; --n) {
+    // The stored order is the buckets', so successive groups' numbers lie apart in the index:
+    // the slot of this group's number is asked for while its objects are read.
+    if (LONG art; PeekFields(ar, art)) m_index.Prefetch(art);
     auto* g = new CArt;
     try {
       g->Serialize(ar);

@@ -98,6 +98,10 @@ class CArtIndex {
   size_t Size() const { return m_used; }
   // Room for n numbers without growing.
   void Reserve(size_t n);
+  // Asks memory for the slot where a look-up or entry of the number starts.
+  void Prefetch(LONG art) const {
+    if (!m_slots.empty()) __builtin_prefetch(&m_slots[Home(art) & (m_slots.size() - 1)], 1);
+  }
   void Swap(CArtIndex& other) {
     m_slots.swap(other.m_slots);
     std::swap(m_used, other.m_used);

@@ -67,23 +67,75 @@ class CFieldRun {
   BYTE m_bytes[N];
 };
 
-// Reads fixed-width fields (or arrays of them) stored one after another: the archive is asked
-// for all their bytes at once, which it copies from its buffer in one step when it holds them,
-// instead of checking its buffer for each field. The bytes are those reading each field on its
-// own takes; a run the archive cannot give in full ends the read as its end of file.
+// Reads fixed-width fields (or arrays of them) stored one after another: while the archive's
+// buffer holds all their bytes they are read where they lie there, in one check of the buffer
+// instead of one per field; else the archive is asked for them in one run. Read in place, the
+// fields do not wait on a copy's stores: fields taken from a copy just made, where a field or
+// the compiler's joining of neighbouring fields spans two of the copy's stores, stall the load
+// until both are done. The bytes are those reading each field on its own takes; a run the
+// archive cannot give in full ends the read as its end of file.
 template <class T>
 inline constexpr bool kStoredField = std::is_same_v<std::remove_all_extents_t<T>, BYTE> ||
                                      std::is_same_v<std::remove_all_extents_t<T>, WORD> ||
                                      std::is_same_v<std::remove_all_extents_t<T>, LONG> ||
                                      std::is_same_v<std::remove_all_extents_t<T>, DWORD>;
 
+// The archive's read position and the end of its buffered bytes, for reading in place.
+class CArchiveBuffer : public CArchive {
+ public:
+  static constexpr BYTE* CArchive::*kCur = &CArchiveBuffer::m_lpBufCur;
+  static constexpr BYTE* CArchive::*kMax = &CArchiveBuffer::m_lpBufMax;
+  CArchiveBuffer() = delete;
+};
+
+// The next `n` bytes where they lie in the archive's buffer, or null when it does not hold
+// them all.
+inline const BYTE* BufferedBytes(CArchive& ar, size_t n) {
+  const BYTE* cur = ar.*CArchiveBuffer::kCur;
+  return ar.IsLoading() && static_cast<size_t>(ar.*CArchiveBuffer::kMax - cur) >= n ? cur : nullptr;
+}
+
+template <class... T>
+void CopyFields(const BYTE* at, T&... fields) {
+  static_assert((kStoredField<T> && ...), "only the widths the archive stores");
+  ((std::memcpy(&fields, at, sizeof(T)), at += sizeof(T)), ...);
+}
+
 template <class... T>
 void ReadFields(CArchive& ar, T&... fields) {
-  static_assert((kStoredField<T> && ...), "only the widths the archive stores");
-  BYTE bytes[(sizeof(T) + ...)];
-  if (ar.Read(bytes, sizeof bytes) != sizeof bytes) AfxThrowArchiveException(CArchiveException::endOfFile);
-  const BYTE* at = bytes;
-  ((std::memcpy(&fields, at, sizeof(T)), at += sizeof(T)), ...);
+  constexpr size_t n = (sizeof(T) + ...);
+  BYTE bytes[n];
+  const BYTE* at = BufferedBytes(ar, n);
+  if (at)
+    ar.*CArchiveBuffer::kCur += n;
+  else if (ar.Read(bytes, n) == n)
+    at = bytes;
+  else
+    AfxThrowArchiveException(CArchiveException::endOfFile);
+  CopyFields(at, fields...);
+}
+
+// The fields stored next, read where they lie in the archive's buffer and left to be read
+// again; false (the fields untouched) when the buffer does not hold them.
+template <class... T>
+bool PeekFields(CArchive& ar, T&... fields) {
+  const BYTE* at = BufferedBytes(ar, (sizeof(T) + ...));
+  if (!at) return false;
+  CopyFields(at, fields...);
+  return true;
+}
+
+// Reads a stored text. An empty one, as most of the score objects' texts are, is its length
+// byte 0 alone: read in place, it costs a look at the buffer instead of the archive's reading
+// of a text.
+inline void ReadText(CArchive& ar, CString& text) {
+  const BYTE* at = BufferedBytes(ar, 1);
+  if (at && *at == 0) {
+    ++(ar.*CArchiveBuffer::kCur);
+    text.Empty();
+    return;
+  }
+  ar >> text;
 }
 
 }  // namespace zep::score

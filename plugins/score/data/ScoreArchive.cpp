@@ -2,6 +2,7 @@
 // order, the free numbers and the live groups. No host handle is stored: tracks are matched by
 // their order, groups found again through the art numbers in the song's score attachments.
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <memory>
 #include <unordered_map>
@@ -174,6 +175,25 @@ int CScoreDoc::LoadScore(CArchive& ar) {
 }
 
 void CScoreDoc::Relink() {
+  // Successive events of the song name groups that lie apart on the heap: an event joins its
+  // group only kAhead events after the walk met it, and the group is asked for from memory when
+  // it is met, so that its lines come in while the walk reads the next events. Events join
+  // their groups in the walk's order.
+  struct Found {
+    CArt* group;
+    POSITION event;
+    POSITION block;
+    LONG blockStart;
+  };
+  constexpr size_t kAhead = 16;
+  std::array<Found, kAhead> waiting;
+  size_t met = 0;
+  auto join = [](const Found& f) {
+    f.group->AddGeneratedEvent(f.event);
+    f.group->m_hostBlock = f.block;
+    f.group->m_blockStart = f.blockStart;
+    f.group->m_live = 1;
+  };
   ForEachSavedTrack([&](POSITION track, const _MPTRACKINFO&, CTrack*) {
     return ForEachBlock(track, [&](POSITION block, const _MPBLOCKINFO& info) {
       if (info.type == kBlockKindLink) return 1;
@@ -188,15 +208,17 @@ void CScoreDoc::Relink() {
         if (attach.art < 0) continue;
         CArt* group = FindArt(attach.art);
         if (!group) continue;
-        group->AddGeneratedEvent(event);
-        group->m_hostBlock = block;
-        group->m_blockStart = static_cast<LONG>(info.start);
-        group->m_live = 1;
+        __builtin_prefetch(group, 1);
+        __builtin_prefetch(&group->m_generated, 1);
+        Found& slot = waiting[met++ % kAhead];
+        if (met > kAhead) join(slot);
+        slot = {group, event, block, static_cast<LONG>(info.start)};
       }
       ClearEventRecord(&rec);
       return 1;
     });
   });
+  for (size_t i = met > kAhead ? met - kAhead : 0; i < met; ++i) join(waiting[i % kAhead]);
 }
 
 HRESULT CScoreDoc::LoadFromStream(IStream* stream) {

@@ -187,7 +187,8 @@ void CNote::SerializeNote(CArchive& ar) {
     return;
   }
   ReadFields(ar, m_timeOffset, m_length, m_display2, m_display1, m_channel, m_recorded, m_perfOffset);
-  ar >> m_params >> m_technique;
+  ReadText(ar, m_params);
+  ReadText(ar, m_technique);
   ReadFields(ar, m_pitch, m_velocity, m_accent, m_accent2, m_ornament, m_ornament2, m_ornamentValue, m_staccato,
              m_byte9, m_guitar, m_byte11, m_voice, m_accidental, m_byte12, m_code6, m_byte14, m_lineCodes,
              m_lineNumbers, m_display0, m_attachByte5, m_attachWord12, m_attachByte8);
