@@ -51,6 +51,17 @@ class CArchive {
     }
     return ReadSlow(lpBuf, nMax);
   }
+  // Loading: the next `n` bytes where they lie in the buffer, or null when it does not hold
+  // them all (Read then fetches them). PeekBuffered leaves them to be read; TakeBuffered counts
+  // them as read. For fixed fields read in place, without a copy first.
+  const BYTE* PeekBuffered(UINT n) const {
+    return IsLoading() && static_cast<size_t>(m_lpBufMax - m_lpBufCur) >= n ? m_lpBufCur : nullptr;
+  }
+  const BYTE* TakeBuffered(UINT n) {
+    const BYTE* at = PeekBuffered(n);
+    if (at) m_lpBufCur += n;
+    return at;
+  }
   void Write(const void* lpBuf, UINT nMax) {
     if (IsStoring() && nMax && static_cast<size_t>(m_lpBufMax - m_lpBufCur) >= nMax) {
       std::memcpy(m_lpBufCur, lpBuf, nMax);

@@ -826,6 +826,35 @@ TEST(ArchiveBuffering, RawReadsStopAtTheEndAndCloseGivesBackUnreadBytes) {
   }
 }
 
+// Bytes looked at in the buffer are there only while it holds all of them; taken, they count
+// as read, and what the buffer does not hold still comes through Read.
+TEST(ArchiveBuffering, BufferedBytesAreSeenInPlaceOnlyWhileTheBufferHoldsThem) {
+  Bytes data(40);
+  for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<BYTE>(i);
+  CMemFile file;
+  file.Write(data.data(), 40);
+  file.SeekToBegin();
+  CArchive ar(&file, CArchive::load, 32);
+  BYTE b;
+  ASSERT_EQ(ar.Read(&b, 1), 1u);  // fills the buffer with bytes 0 to 31
+  const BYTE* at = ar.PeekBuffered(4);
+  ASSERT_NE(at, nullptr);
+  EXPECT_EQ(at[0], 1);
+  EXPECT_EQ(ar.TakeBuffered(4), at);
+  EXPECT_EQ(ar.PeekBuffered(28), nullptr);  // 27 left in the buffer
+  EXPECT_EQ(ar.TakeBuffered(28), nullptr);
+  ASSERT_NE(ar.PeekBuffered(27), nullptr);
+  EXPECT_EQ(ar.PeekBuffered(27)[26], 31);
+  BYTE rest[40];
+  ASSERT_EQ(ar.Read(rest, 40), 35u);  // nothing was taken by the refused looks
+  EXPECT_EQ(rest[0], 5);
+  EXPECT_EQ(rest[34], 39);
+  CMemFile out;
+  CArchive store(&out, CArchive::store);
+  EXPECT_EQ(store.PeekBuffered(1), nullptr);
+  store.Abort();
+}
+
 TEST(ArchiveBuffering, LargeWritesAndTextLinesKeepTheirBytes) {
   std::string big(10000, 'w');
   Bytes got = Store([&](CArchive& ar) {

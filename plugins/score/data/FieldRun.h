@@ -80,21 +80,6 @@ inline constexpr bool kStoredField = std::is_same_v<std::remove_all_extents_t<T>
                                      std::is_same_v<std::remove_all_extents_t<T>, LONG> ||
                                      std::is_same_v<std::remove_all_extents_t<T>, DWORD>;
 
-// The archive's read position and the end of its buffered bytes, for reading in place.
-class CArchiveBuffer : public CArchive {
- public:
-  static constexpr BYTE* CArchive::*kCur = &CArchiveBuffer::m_lpBufCur;
-  static constexpr BYTE* CArchive::*kMax = &CArchiveBuffer::m_lpBufMax;
-  CArchiveBuffer() = delete;
-};
-
-// The next `n` bytes where they lie in the archive's buffer, or null when it does not hold
-// them all.
-inline const BYTE* BufferedBytes(CArchive& ar, size_t n) {
-  const BYTE* cur = ar.*CArchiveBuffer::kCur;
-  return ar.IsLoading() && static_cast<size_t>(ar.*CArchiveBuffer::kMax - cur) >= n ? cur : nullptr;
-}
-
 template <class... T>
 void CopyFields(const BYTE* at, T&... fields) {
   static_assert((kStoredField<T> && ...), "only the widths the archive stores");
@@ -105,13 +90,11 @@ template <class... T>
 void ReadFields(CArchive& ar, T&... fields) {
   constexpr size_t n = (sizeof(T) + ...);
   BYTE bytes[n];
-  const BYTE* at = BufferedBytes(ar, n);
-  if (at)
-    ar.*CArchiveBuffer::kCur += n;
-  else if (ar.Read(bytes, n) == n)
+  const BYTE* at = ar.TakeBuffered(n);
+  if (!at) {
+    if (ar.Read(bytes, n) != n) AfxThrowArchiveException(CArchiveException::endOfFile);
     at = bytes;
-  else
-    AfxThrowArchiveException(CArchiveException::endOfFile);
+  }
   CopyFields(at, fields...);
 }
 
@@ -119,7 +102,7 @@ void ReadFields(CArchive& ar, T&... fields) {
 // again; false (the fields untouched) when the buffer does not hold them.
 template <class... T>
 bool PeekFields(CArchive& ar, T&... fields) {
-  const BYTE* at = BufferedBytes(ar, (sizeof(T) + ...));
+  const BYTE* at = ar.PeekBuffered((sizeof(T) + ...));
   if (!at) return false;
   CopyFields(at, fields...);
   return true;
@@ -129,9 +112,9 @@ bool PeekFields(CArchive& ar, T&... fields) {
 // byte 0 alone: read in place, it costs a look at the buffer instead of the archive's reading
 // of a text.
 inline void ReadText(CArchive& ar, CString& text) {
-  const BYTE* at = BufferedBytes(ar, 1);
+  const BYTE* at = ar.PeekBuffered(1);
   if (at && *at == 0) {
-    ++(ar.*CArchiveBuffer::kCur);
+    ar.TakeBuffered(1);
     text.Empty();
     return;
   }
