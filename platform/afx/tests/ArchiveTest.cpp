@@ -800,12 +800,17 @@ TEST(ArchiveErrors, WrongDirectionIsRefused) {
 
 // ---- Buffering ----
 
-TEST(ArchiveBuffering, RawReadsStopAtTheEndAndCloseGivesBackUnreadBytes) {
-  Bytes data(100);
-  for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<BYTE>(i);
-  CMemFile file;
-  file.Write(data.data(), 100);
+// A file holding the bytes 0, 1, 2 ... `n` - 1, positioned at its start.
+void FillWithCountingBytes(CMemFile& file, size_t n) {
+  Bytes data(n);
+  for (size_t i = 0; i < n; ++i) data[i] = static_cast<BYTE>(i);
+  file.Write(data.data(), static_cast<UINT>(n));
   file.SeekToBegin();
+}
+
+TEST(ArchiveBuffering, RawReadsStopAtTheEndAndCloseGivesBackUnreadBytes) {
+  CMemFile file;
+  FillWithCountingBytes(file, 100);
   {
     CArchive ar(&file, CArchive::load, 32);
     LONG first;
@@ -829,11 +834,8 @@ TEST(ArchiveBuffering, RawReadsStopAtTheEndAndCloseGivesBackUnreadBytes) {
 // Bytes looked at in the buffer are there only while it holds all of them; taken, they count
 // as read, and what the buffer does not hold still comes through Read.
 TEST(ArchiveBuffering, BufferedBytesAreSeenInPlaceOnlyWhileTheBufferHoldsThem) {
-  Bytes data(40);
-  for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<BYTE>(i);
   CMemFile file;
-  file.Write(data.data(), 40);
-  file.SeekToBegin();
+  FillWithCountingBytes(file, 40);
   CArchive ar(&file, CArchive::load, 32);
   BYTE b;
   ASSERT_EQ(ar.Read(&b, 1), 1u);  // fills the buffer with bytes 0 to 31
