@@ -105,11 +105,22 @@ struct ArchiveMaps {
     if (index) recent[nextRecent++ % kRecent] = {cls, index};
     return index;
   }
-  // Loading: what each index names; [0] is the null object.
-  struct Entry {
-    void* p;
-    bool isClass;
+  // Loading: what each index names; [0] is the null object. An entry is one word, the
+  // pointer with its lowest bit set for a class (objects and class records lie at least two
+  // bytes apart), so the table of a long run of objects takes half the memory.
+  class Entry {
+   public:
+    static Entry Object(const CObject* p) { return Entry(reinterpret_cast<uintptr_t>(p)); }
+    static Entry Class(const CRuntimeClass* p) { return Entry(reinterpret_cast<uintptr_t>(p) | 1); }
+    bool IsClass() const { return bits_ & 1; }
+    CObject* GetObject() const { return reinterpret_cast<CObject*>(bits_); }
+    const CRuntimeClass* GetClass() const { return reinterpret_cast<const CRuntimeClass*>(bits_ & ~uintptr_t{1}); }
+
+   private:
+    explicit Entry(uintptr_t bits) : bits_(bits) {}
+    uintptr_t bits_;
   };
+  static_assert(alignof(CObject) >= 2 && alignof(CRuntimeClass) >= 2);
   std::vector<Entry> load;
   // Loading: the schema read for versionable classes whose schema differs from their own.
   std::unordered_map<const CRuntimeClass*, UINT> schemas;
@@ -341,7 +352,7 @@ void CArchive::CheckCount() {
 void CArchive::MapObject(const CObject* pOb) {
   if (!m_pMaps) {
     m_pMaps = std::make_unique<zep::afx::ArchiveMaps>();
-    if (IsLoading()) m_pMaps->load.push_back({nullptr, false});
+    if (IsLoading()) m_pMaps->load.push_back(zep::afx::ArchiveMaps::Entry::Object(nullptr));
     m_nMapCount = 1;
   }
   if (!pOb) return;
@@ -352,7 +363,7 @@ void CArchive::MapObject(const CObject* pOb) {
     }
   } else {
     CheckCount();
-    m_pMaps->load.push_back({const_cast<CObject*>(pOb), false});
+    m_pMaps->load.push_back(zep::afx::ArchiveMaps::Entry::Object(pOb));
     ++m_nMapCount;
   }
 }
@@ -417,8 +428,25 @@ void CArchive::WriteObject(const CObject* pOb) {
   const_cast<CObject*>(pOb)->Serialize(*this);
 }
 
-CRuntimeClass* CArchive::ReadClass(const CRuntimeClass* pClassRefRequested, UINT* pSchema,
-                                   DWORD* pObTag) {
+const CRuntimeClass* CArchive::ReadNewClass(const CRuntimeClass* pClassRefRequested, UINT& nSchema) {
+  // Classes of the object being read come from its own module where several have the name.
+  const CRuntimeClass* pClassRef = CRuntimeClass::Load(*this, &nSchema, pClassRefRequested, m_pReadingClass);
+  if (!pClassRef) AfxThrowArchiveException(CArchiveException::badClass, m_strFileName);
+  if ((pClassRef->m_wSchema & ~VERSIONABLE_SCHEMA) != nSchema) {
+    if (!(pClassRef->m_wSchema & VERSIONABLE_SCHEMA))
+      AfxThrowArchiveException(CArchiveException::badSchema, m_strFileName);
+    m_pMaps->schemas[pClassRef] = nSchema;
+  }
+  CheckCount();
+  m_pMaps->load.push_back(zep::afx::ArchiveMaps::Entry::Class(pClassRef));
+  ++m_nMapCount;
+  return pClassRef;
+}
+
+// Laid out in each of its two callers: a class named before, the tag of nearly every object,
+// then takes a few steps and no call. A new class is read aside.
+[[gnu::always_inline]] inline const CRuntimeClass* CArchive::ReadClassTag(
+    const CRuntimeClass* pClassRefRequested, UINT& nSchema, DWORD& obTag) {
   if (!IsLoading()) AfxThrowArchiveException(CArchiveException::writeOnly, m_strFileName);
   if (pClassRefRequested && (pClassRefRequested->m_wSchema & ~VERSIONABLE_SCHEMA) == 0xFFFF)
     AfxThrowNotSupportedException();
@@ -426,47 +454,45 @@ CRuntimeClass* CArchive::ReadClass(const CRuntimeClass* pClassRefRequested, UINT
 
   WORD wTag;
   *this >> wTag;
-  DWORD obTag;
   if (wTag == wBigObjectTag)
     *this >> obTag;
   else
     obTag = (static_cast<DWORD>(wTag & wClassTag) << 16) | (wTag & ~wClassTag);
-
-  if (!(obTag & dwBigClassTag)) {
-    if (!pObTag) AfxThrowArchiveException(CArchiveException::badIndex, m_strFileName);
-    *pObTag = obTag;
-    return nullptr;
-  }
+  if (!(obTag & dwBigClassTag)) return nullptr;
 
   const CRuntimeClass* pClassRef;
-  UINT nSchema;
-  if (wTag == wNewClassTag) {
-    // Classes of the object being read come from its own module where several have the name.
-    pClassRef = CRuntimeClass::Load(*this, &nSchema, pClassRefRequested, m_pReadingClass);
-    if (!pClassRef) AfxThrowArchiveException(CArchiveException::badClass, m_strFileName);
-    if ((pClassRef->m_wSchema & ~VERSIONABLE_SCHEMA) != nSchema) {
-      if (!(pClassRef->m_wSchema & VERSIONABLE_SCHEMA))
-        AfxThrowArchiveException(CArchiveException::badSchema, m_strFileName);
-      m_pMaps->schemas[pClassRef] = nSchema;
-    }
-    CheckCount();
-    m_pMaps->load.push_back({const_cast<CRuntimeClass*>(pClassRef), true});
-    ++m_nMapCount;
+  if (wTag == wNewClassTag) [[unlikely]] {
+    pClassRef = ReadNewClass(pClassRefRequested, nSchema);
   } else {
     DWORD nClassIndex = obTag & ~dwBigClassTag;
     if (nClassIndex == 0 || nClassIndex >= m_pMaps->load.size() ||
-        !m_pMaps->load[nClassIndex].isClass)
+        !m_pMaps->load[nClassIndex].IsClass())
       AfxThrowArchiveException(CArchiveException::badIndex, m_strFileName);
-    pClassRef = static_cast<const CRuntimeClass*>(m_pMaps->load[nClassIndex].p);
+    pClassRef = m_pMaps->load[nClassIndex].GetClass();
     nSchema = pClassRef->m_wSchema & ~VERSIONABLE_SCHEMA;
-    if (!m_pMaps->schemas.empty()) {
+    if (!m_pMaps->schemas.empty()) [[unlikely]] {
       auto s = m_pMaps->schemas.find(pClassRef);
       if (s != m_pMaps->schemas.end()) nSchema = s->second;
     }
   }
 
-  if (pClassRefRequested && !pClassRef->IsDerivedFrom(pClassRefRequested))
+  // Objects mostly are of the very class asked for.
+  if (pClassRefRequested && pClassRef != pClassRefRequested &&
+      !pClassRef->IsDerivedFrom(pClassRefRequested))
     AfxThrowArchiveException(CArchiveException::badClass, m_strFileName);
+  return pClassRef;
+}
+
+CRuntimeClass* CArchive::ReadClass(const CRuntimeClass* pClassRefRequested, UINT* pSchema,
+                                   DWORD* pObTag) {
+  UINT nSchema;
+  DWORD obTag;
+  const CRuntimeClass* pClassRef = ReadClassTag(pClassRefRequested, nSchema, obTag);
+  if (!pClassRef) {
+    if (!pObTag) AfxThrowArchiveException(CArchiveException::badIndex, m_strFileName);
+    *pObTag = obTag;
+    return nullptr;
+  }
   if (pSchema)
     *pSchema = nSchema;
   else
@@ -485,21 +511,22 @@ void CArchive::SerializeClass(const CRuntimeClass* pClassRef) {
 CObject* CArchive::ReadObject(const CRuntimeClass* pClassRefRequested) {
   UINT nSchema;
   DWORD obTag;
-  CRuntimeClass* pClassRef = ReadClass(pClassRefRequested, &nSchema, &obTag);
+  const CRuntimeClass* pClassRef = ReadClassTag(pClassRefRequested, nSchema, obTag);
   if (!pClassRef) {
-    if (obTag >= m_pMaps->load.size() || m_pMaps->load[obTag].isClass)
+    if (obTag >= m_pMaps->load.size() || m_pMaps->load[obTag].IsClass())
       AfxThrowArchiveException(CArchiveException::badIndex, m_strFileName);
-    CObject* pOb = static_cast<CObject*>(m_pMaps->load[obTag].p);
+    CObject* pOb = m_pMaps->load[obTag].GetObject();
     if (pOb && pClassRefRequested && !pOb->IsKindOf(pClassRefRequested))
       AfxThrowArchiveException(CArchiveException::badClass, m_strFileName);
     return pOb;
   }
   if (m_nDepth >= kMaxObjectDepth) AfxThrowArchiveException(CArchiveException::badIndex, m_strFileName);
   CheckCount();
-  CObject* pOb = pClassRef->CreateObject();
+  // CRuntimeClass::CreateObject, called in place.
+  CObject* pOb = pClassRef->m_pfnCreateObject ? pClassRef->m_pfnCreateObject() : nullptr;
   if (!pOb) AfxThrowMemoryException();
   const size_t slot = m_pMaps->load.size();
-  m_pMaps->load.push_back({pOb, false});
+  m_pMaps->load.push_back(zep::afx::ArchiveMaps::Entry::Object(pOb));
   ++m_nMapCount;
   UINT nSchemaSave = m_nObjectSchema;
   m_nObjectSchema = nSchema;
@@ -513,7 +540,7 @@ CObject* CArchive::ReadObject(const CRuntimeClass* pClassRefRequested) {
     m_pReadingClass = pOuterClass;
     m_nObjectSchema = nSchemaSave;
     // The half-read object was never handed out: free it, and forget it as a reference target.
-    m_pMaps->load[slot].p = nullptr;
+    m_pMaps->load[slot] = zep::afx::ArchiveMaps::Entry::Object(nullptr);
     delete pOb;
     throw;
   }
