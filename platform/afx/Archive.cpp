@@ -522,8 +522,7 @@ CObject* CArchive::ReadObject(const CRuntimeClass* pClassRefRequested) {
   }
   if (m_nDepth >= kMaxObjectDepth) AfxThrowArchiveException(CArchiveException::badIndex, m_strFileName);
   CheckCount();
-  // CRuntimeClass::CreateObject, called in place.
-  CObject* pOb = pClassRef->m_pfnCreateObject ? pClassRef->m_pfnCreateObject() : nullptr;
+  CObject* pOb = pClassRef->CreateObject();
   if (!pOb) AfxThrowMemoryException();
   const size_t slot = m_pMaps->load.size();
   m_pMaps->load.push_back(zep::afx::ArchiveMaps::Entry::Object(pOb));

@@ -146,17 +146,15 @@ class CArchive {
   void FillBuffer(UINT nBytesNeeded);
   // This library's own steps of reading objects are kept to it, so that reading an object calls
   // them directly (inlined where they are small) instead of through the exported names.
-#define ZEP_AFX_OWN_ __attribute__((visibility("hidden")))
-  ZEP_AFX_OWN_ void CheckCount();
+  __attribute__((visibility("hidden"))) void CheckCount();
   // Loading: reads a class or object tag. Returns the class a tag names (new or read before)
   // with the schema read for it, checked against pClassRefRequested; null with obTag set for a
   // reference to an object read before.
-  ZEP_AFX_OWN_ const CRuntimeClass* ReadClassTag(const CRuntimeClass* pClassRefRequested,
-                                                  UINT& nSchema, DWORD& obTag);
+  __attribute__((visibility("hidden"))) const CRuntimeClass* ReadClassTag(
+      const CRuntimeClass* pClassRefRequested, UINT& nSchema, DWORD& obTag);
   // The class record after a new class tag, entered in the table, with its stored schema.
-  ZEP_AFX_OWN_ const CRuntimeClass* ReadNewClass(const CRuntimeClass* pClassRefRequested,
-                                                  UINT& nSchema);
-#undef ZEP_AFX_OWN_
+  __attribute__((visibility("hidden"))) const CRuntimeClass* ReadNewClass(
+      const CRuntimeClass* pClassRefRequested, UINT& nSchema);
   // Fixed-width fields: copied in place while the buffer holds them, else through the slow
   // paths, which flush or refill the buffer and refuse the wrong direction.
   template <class T> void Put(T v) {

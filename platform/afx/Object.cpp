@@ -46,11 +46,6 @@ BOOL CObject::IsKindOf(const CRuntimeClass* pClass) const {
 
 void CObject::Serialize(CArchive&) {}
 
-CObject* CRuntimeClass::CreateObject() const {
-  if (!m_pfnCreateObject) return nullptr;
-  return m_pfnCreateObject();
-}
-
 BOOL CRuntimeClass::IsDerivedFrom(const CRuntimeClass* pBaseClass) const {
   for (const CRuntimeClass* c = this; c; c = c->m_pBaseClass)
     if (c == pBaseClass) return TRUE;

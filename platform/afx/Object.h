@@ -26,7 +26,9 @@ struct CRuntimeClass {
   CObject* (*m_pfnCreateObject)();   // null: not dynamically creatable
   const CRuntimeClass* m_pBaseClass;
 
-  CObject* CreateObject() const;
+  // Null when the class is not dynamically creatable. In line: every object an archive reads is
+  // made through it.
+  CObject* CreateObject() const { return m_pfnCreateObject ? m_pfnCreateObject() : nullptr; }
   BOOL IsDerivedFrom(const CRuntimeClass* pBaseClass) const;
 
   // Finds a registered class by name. Where several modules register a class of that name
