@@ -92,19 +92,13 @@ void NotifyEdit(CBrevanoDoc* doc, DWORD code, int level, const MPOBJECTID& ids) 
   doc->Notify(&rec, FALSE);
 }
 
-}  // namespace
-
-// ---- Reading ----
-
-HRESULT CPluginManager::EventListPart::Walk(MPOBJECTID* ids, int level, void* record, POSITION* next,
-                                            DWORD filter, bool forward, bool first) {
-  CBrevanoDoc* doc = m_mgr->m_pDoc;
-  if (!doc) return E_FAIL;
-  if (level < 1 || level > 3) return E_INVALIDARG;
-  if (!ids || !record || !next) return E_POINTER;
+// The track and block levels of a walk, kept apart from the event level that a walk of the
+// song steps through far more often.
+[[gnu::noinline]] HRESULT WalkTracksOrBlocks(CBrevanoDoc* doc, MPOBJECTID* ids, int level, void* record,
+                                             POSITION* next, DWORD filter, bool forward, bool first) {
   const bool selectedOnly = (filter & MPFILTER_SELECTED) != 0;
   auto end = [&] {
-    (level == 1 ? ids->track : level == 2 ? ids->block : ids->event) = nullptr;
+    (level == 1 ? ids->track : ids->block) = nullptr;
     *next = nullptr;
     return S_OK;
   };
@@ -129,60 +123,89 @@ HRESULT CPluginManager::EventListPart::Walk(MPOBJECTID* ids, int level, void* re
     return end();
   }
 
-  if (level == 2) {
-    const CTrack* track = LiveTrack(doc, ids->track);
-    if (!track) return MP_E_POSITION;
-    POSITION pos = first ? track->Blocks().GetHeadPosition() : *next;
-    if (first && !pos) return end();
-    if (!track->Blocks().ContainsHandle(pos)) return MP_E_POSITION;
-    for (; pos; pos = step(pos)) {
-      BlockData d;
-      if (!doc->GetBlockData(ids->track, pos, &d)) return E_FAIL;
-      const bool selected = doc->IsBlockSelected(pos);
-      if (!(d.type & filter) || (selectedOnly && !selected)) continue;
-      auto* rec = static_cast<_MPBLOCKINFO*>(record);
-      const HRESULT hr = BlockDataToRecord(d, rec, filter);
-      if (selected) rec->flags |= kSelectedFlag;
-      ids->block = pos;
-      *next = step(pos);
-      return hr;
-    }
-    return end();
+  // The block level.
+  const CTrack* track = LiveTrack(doc, ids->track);
+  if (!track) return MP_E_POSITION;
+  POSITION pos = first ? track->Blocks().GetHeadPosition() : *next;
+  if (first && !pos) return end();
+  if (!track->Blocks().ContainsHandle(pos)) return MP_E_POSITION;
+  for (; pos; pos = step(pos)) {
+    BlockData d;
+    if (!doc->GetBlockData(ids->track, pos, &d)) return E_FAIL;
+    const bool selected = doc->IsBlockSelected(pos);
+    if (!(d.type & filter) || (selectedOnly && !selected)) continue;
+    auto* rec = static_cast<_MPBLOCKINFO*>(record);
+    const HRESULT hr = BlockDataToRecord(d, rec, filter);
+    if (selected) rec->flags |= kSelectedFlag;
+    ids->block = pos;
+    *next = step(pos);
+    return hr;
   }
+  return end();
+}
 
+// The event level of a walk. The events of a block of its own are read where they lie: the walk
+// holds a position of the block's list, checked here or reached from one, and a step from the
+// cursor the same thread was last handed, with no song object unlinked since, needs no new check.
+// A link block's events come through the song, and none of them is selected.
+HRESULT WalkEvents(const void* mgr, CBrevanoDoc* doc, MPOBJECTID* ids, tagMPEVENT* rec, POSITION* next,
+                   DWORD filter, bool forward, bool first) {
+  const bool selectedOnly = (filter & MPFILTER_SELECTED) != 0;
+  auto end = [&] {
+    ids->event = nullptr;
+    *next = nullptr;
+    return S_OK;
+  };
   const uint64_t epoch = LinkedSongNodes::Epoch();
-  const bool known = !first && *next && t_walk.manager == m_mgr && t_walk.epoch == epoch &&
-                     t_walk.track == ids->track && t_walk.block == ids->block && t_walk.cursor == *next;
+  const bool known = !first && *next && t_walk.cursor == *next && t_walk.block == ids->block &&
+                     t_walk.track == ids->track && t_walk.manager == mgr && t_walk.epoch == epoch;
   const CBlock* block = known ? SongList<CBlock>::GetAt(ids->block) : LiveBlock(doc, ids->track, ids->block);
   if (!block) return MP_E_POSITION;
-  if (selectedOnly && IsLink(block)) return end();  // a link block has no selected events
+  const bool link = IsLink(block);
+  if (selectedOnly && link) return end();
   const SongList<CSongEvent>* events = block->PlayedEvents();
   if (!events) return first ? end() : MP_E_POSITION;
   POSITION pos = first ? doc->GetFirstEventPosition(ids->track, ids->block) : *next;
   if (first && !pos) return end();
   if (!known && !events->ContainsHandle(pos)) return MP_E_POSITION;
-  // The events of a block of its own are read where they lie: the walk holds a position of the
-  // block's list, checked above or reached from one. A link block's events come through the song.
-  const bool link = IsLink(block);
-  for (; pos; pos = step(pos)) {
-    SongEventData linked;
-    const SongEventData* data = &linked;
-    if (!link)
-      data = &SongList<CSongEvent>::GetAt(pos)->m_data;
-    else if (!doc->GetEventData(ids->track, ids->block, pos, &linked, FALSE))
-      return MP_E_POSITION;
-    const SongEventData& d = *data;
-    const bool selected = !link && doc->IsEventSelected(pos);
-    if (!(d.kind & filter) || (selectedOnly && !selected)) continue;
-    auto* rec = static_cast<tagMPEVENT*>(record);
+  auto hand = [&](const SongEventData& d, POSITION at, bool selected) {
     const HRESULT hr = SongEventToRecord(d, rec, filter);
     if (selected) rec->flags |= kSelectedFlag;
-    ids->event = pos;
-    *next = step(pos);
-    t_walk = {m_mgr, epoch, ids->track, ids->block, *next};
+    ids->event = at;
+    *next = forward ? SongList<CSongEvent>::Next(at) : SongList<CSongEvent>::Prev(at);
+    t_walk = {mgr, epoch, ids->track, ids->block, *next};
     return hr;
+  };
+  if (!link) {
+    for (; pos; pos = forward ? SongList<CSongEvent>::Next(pos) : SongList<CSongEvent>::Prev(pos)) {
+      const SongEventData& d = SongList<CSongEvent>::GetAt(pos)->m_data;
+      if (!(d.kind & filter)) continue;
+      const bool selected = doc->IsEventSelected(pos);
+      if (selectedOnly && !selected) continue;
+      return hand(d, pos, selected);
+    }
+    return end();
+  }
+  for (; pos; pos = forward ? SongList<CSongEvent>::Next(pos) : SongList<CSongEvent>::Prev(pos)) {
+    SongEventData d;
+    if (!doc->GetEventData(ids->track, ids->block, pos, &d, FALSE)) return MP_E_POSITION;
+    if (d.kind & filter) return hand(d, pos, false);
   }
   return end();
+}
+
+}  // namespace
+
+// ---- Reading ----
+
+HRESULT CPluginManager::EventListPart::Walk(MPOBJECTID* ids, int level, void* record, POSITION* next,
+                                            DWORD filter, bool forward, bool first) {
+  CBrevanoDoc* doc = m_mgr->m_pDoc;
+  if (!doc) return E_FAIL;
+  if (level < 1 || level > 3) return E_INVALIDARG;
+  if (!ids || !record || !next) return E_POINTER;
+  if (level == 3) return WalkEvents(m_mgr, doc, ids, static_cast<tagMPEVENT*>(record), next, filter, forward, first);
+  return WalkTracksOrBlocks(doc, ids, level, record, next, filter, forward, first);
 }
 
 STDMETHODIMP CPluginManager::EventListPart::GetFirst(MPOBJECTID* ids, int level, void* record, POSITION* next,

@@ -134,10 +134,6 @@ int CBlock::GetContentEnd() const {
   return end;
 }
 
-const SongList<CSongEvent>* CBlock::PlayedEvents() const {
-  return m_data.type == BLOCK_LINK ? m_sourceList : &m_events;
-}
-
 void CBlock::PrepareCursor(int tick) {
   if (!m_doc) return;
   const SongList<CSongEvent>* list = PlayedEvents();

@@ -75,7 +75,7 @@ class CBlock : public CObject, public SongNode {
 
   const SongList<CSongEvent>& Events() const { return m_events; }
   // The list the block plays: the source's for a link block (null when unresolved).
-  const SongList<CSongEvent>* PlayedEvents() const;
+  const SongList<CSongEvent>* PlayedEvents() const { return m_data.type == BLOCK_LINK ? m_sourceList : &m_events; }
 
   void Serialize(CArchive& ar) override;
   void Store(SongArchiveWriter& ar) const;

@@ -217,7 +217,8 @@ class CBrevanoDoc {
   BOOL RekeyBlockSelection(POSITION oldBlock, POSITION newTrack, POSITION newBlock);
   void SelectEvent(POSITION track, POSITION block, POSITION event);
   BOOL DeselectEvent(POSITION event);
-  BOOL IsEventSelected(POSITION event) const;
+  // Asked by a walk of the song for every event it passes.
+  BOOL IsEventSelected(POSITION event) const { return m_selEvents.Contains(event); }
   POSITION GetFirstSelectedEventPosition() const;
   void GetNextSelectedEvent(POSITION* position, POSITION* track, POSITION* block, POSITION* event) const;
   BOOL ClearEventSelection();

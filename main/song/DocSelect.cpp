@@ -59,7 +59,6 @@ void CBrevanoDoc::SelectEvent(POSITION track, POSITION block, POSITION event) {
   m_selEvents.Set({track, block, event});
 }
 BOOL CBrevanoDoc::DeselectEvent(POSITION event) { return m_selEvents.Erase(event); }
-BOOL CBrevanoDoc::IsEventSelected(POSITION event) const { return m_selEvents.Contains(event); }
 
 POSITION CBrevanoDoc::GetFirstSelectedEventPosition() const {
   const CPosObj* first = m_selEvents.First();
