@@ -6,7 +6,7 @@ template <class Obj, class Iface, class Data>
 static Iface* Create(const Data& data) {
   // Made with its data and holding the one reference the record keeps, so no call goes through
   // the interface (a walk of the host makes one for every event it passes).
-  auto* obj = new (std::nothrow) Obj(data);
+  auto* obj = Obj::Make(data);
   return obj ? static_cast<Iface*>(obj) : nullptr;
 }
 

@@ -4,6 +4,8 @@
 
 #include <atomic>
 #include <cstring>
+#include <new>
+#include <type_traits>
 
 #include "interfaces/MPAttach.h"
 #include "main/song/Track.h"
@@ -13,7 +15,7 @@
 using TrackTailRecord = TrackDataTail;
 
 template <class Iface, class Data>
-class CAttachment : public Iface {
+class CAttachment final : public Iface {
   // A walk of the host makes one for every event it passes and drops it again: the blocks are
   // taken from the small-block pool instead of the heap.
   AFX_POOLED_NOTHROW
@@ -42,11 +44,11 @@ class CAttachment : public Iface {
   // locked steps instead of three. The acquire read sees the last release of another thread.
   STDMETHODIMP_(ULONG) Release() override {
     if (m_refs.load(std::memory_order_acquire) == 1) {
-      delete this;
+      Drop();
       return 0;
     }
     const ULONG n = m_refs.fetch_sub(1, std::memory_order_acq_rel) - 1;
-    if (n == 0) delete this;
+    if (n == 0) Drop();
     return n;
   }
   STDMETHODIMP Get(void* out) override {
@@ -61,10 +63,43 @@ class CAttachment : public Iface {
   }
   virtual ~CAttachment() = default;
 
+  // Made with its data and one reference: the block the thread dropped last when it kept one,
+  // else a new one (null on memory exhaustion).
+  static CAttachment* Make(const Data& data) {
+    if constexpr (kKeepsSpare) {
+      if (CAttachment* spare = t_spare) {
+        t_spare = nullptr;
+        return ::new (static_cast<void*>(spare)) CAttachment(data);
+      }
+    }
+    return new (std::nothrow) CAttachment(data);
+  }
+
   Data m_data{};
 
  private:
   static bool SameId(const IID& a, const IID& b) { return std::memcmp(&a, &b, sizeof(IID)) == 0; }
+
+  // A walk of the host makes an attachment for every event it hands out, which its caller drops
+  // before the next: each thread keeps the block of the last one it dropped for the next one it
+  // makes, with no trip through the pool. Built for the sanitizer, every block goes back to the
+  // heap at once, as the pool's do.
+  void Drop() {
+    if constexpr (kKeepsSpare) {
+      if (!t_spare) {
+        t_spare = this;
+        return;
+      }
+    }
+    delete this;
+  }
+  // Only data that needs no destructor is left in a kept block.
+#ifdef ZEP_POOL_TO_HEAP
+  static constexpr bool kKeepsSpare = false;
+#else
+  static constexpr bool kKeepsSpare = std::is_trivially_destructible_v<Data>;
+#endif
+  static inline thread_local constinit CAttachment* t_spare = nullptr;
 
   std::atomic<ULONG> m_refs{0};
 };

@@ -1,5 +1,7 @@
 // Selection and the current track; port maps, their stored form and the song's port lookups;
 // attachment objects.
+#include <thread>
+
 #include "interfaces/MPGuids.h"
 #include "interfaces/PlugScan.h"
 #include "platform/com/Com.h"
@@ -343,6 +345,47 @@ TEST(Attachments, InterfacesCountsAndRoundTrip) {
   // An object that is not the class asked for is released all the same.
   ScoreBytes none{};
   EXPECT_FALSE(TakeScoreAttachment(CreateValueAttachment(1), &none));
+}
+
+// The block of a dropped attachment may serve the next one made: each made object starts with
+// its own data and one reference, however the one before it went (through more references, or
+// dropped on another thread), and one made while another lives is an object of its own.
+TEST(Attachments, EachMadeObjectHasItsOwnDataAndOneReference) {
+  struct Case {
+    const char* name;
+    int extraRefs;      // references the dropped object took and gave back before its last
+    bool otherThread;   // its last reference dropped on another thread
+  };
+  const Case cases[] = {{"dropped at once", 0, false}, {"dropped after more references", 3, false},
+                        {"dropped on another thread", 1, true}};
+  auto word0 = [](IMPScoreAttachment* a) {
+    ScoreRecord r;
+    EXPECT_EQ(a->Get(&r), S_OK);
+    return r.bytes.word0;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    IMPScoreAttachment* dropped = CreateScoreAttachment(ScoreBytes{1, {}, {}, 11, 12, 13});
+    ASSERT_NE(dropped, nullptr);
+    for (int i = 0; i < c.extraRefs; ++i) dropped->AddRef();
+    for (int i = 0; i < c.extraRefs; ++i) dropped->Release();
+    if (c.otherThread) std::thread([&] { EXPECT_EQ(dropped->Release(), 0u); }).join();
+    else EXPECT_EQ(dropped->Release(), 0u);
+    IMPScoreAttachment* next = CreateScoreAttachment(ScoreBytes{2, {}, {}, 21, 22, 23});
+    IMPScoreAttachment* beside = CreateScoreAttachment(ScoreBytes{3, {}, {}, 31, 32, 33});
+    ASSERT_NE(next, nullptr);
+    ASSERT_NE(beside, nullptr);
+    EXPECT_NE(next, beside);
+    EXPECT_EQ(word0(next), 2);
+    EXPECT_EQ(word0(beside), 3);
+    EXPECT_EQ(next->AddRef(), 2u);
+    EXPECT_EQ(next->Release(), 1u);
+    ScoreBytes back{};
+    ASSERT_TRUE(TakeScoreAttachment(next, &back));
+    EXPECT_EQ(back.word3, 23);
+    EXPECT_EQ(word0(beside), 3);  // untouched by the other's drop
+    EXPECT_EQ(beside->Release(), 0u);
+  }
 }
 
 }  // namespace
