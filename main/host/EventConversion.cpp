@@ -6,14 +6,6 @@
 #include "main/song/BrevanoDoc.h"
 #include "main/song/TaskMemory.h"
 
-namespace zep::host {
-bool IsChannelKind(DWORD kind) { return kind >= EVK_NRPN && kind <= EVK_PITCHBEND; }
-bool IsDataKind(DWORD kind) {
-  return kind == EVK_SYSEX || kind == EVK_SYSEXCONT || kind == EVK_MCI || kind == EVK_SEQDATA ||
-         kind == EVK_META;
-}
-}  // namespace zep::host
-
 using zep::host::IsChannelKind;
 using zep::host::IsDataKind;
 
@@ -112,42 +104,24 @@ HRESULT RecordToBlockData(const _MPBLOCKINFO* rec, BlockData* d, DWORD mask) {
   return S_OK;
 }
 
-HRESULT SongEventToRecord(const SongEventData& d, tagMPEVENT* rec, DWORD filter) {
-  if (!rec) return E_POINTER;
-  rec->kind = d.kind;
-  rec->flags = 0;
-  rec->time = d.time;
-  rec->format = MPTIME_TICKS;
-  rec->channel = d.channel;
-  rec->attach = nullptr;
-  std::memset(rec->region, 0, sizeof rec->region);
-  if (IsChannelKind(d.kind)) {
-    rec->path = nullptr;
-    rec->data = nullptr;
-    rec->duration = static_cast<DWORD>(d.value);
-    std::memcpy(rec->bytes, d.bytes, 4);
-  } else if (IsDataKind(d.kind)) {
+HRESULT zep::host::OtherKindToRecord(const SongEventData& d, tagMPEVENT* rec) {
+  if (IsDataKind(d.kind)) {
     rec->path = nullptr;
     rec->length = d.size;
     rec->data = static_cast<BYTE*>(TaskCopy(d.data, d.size));
     if (!rec->data) return E_OUTOFMEMORY;
-  } else if (d.kind == EVK_AUDIO) {
-    rec->data = nullptr;
-    rec->path = nullptr;
-    if (d.data && d.size >= kAudioBlockSize) {
-      const auto* a = reinterpret_cast<const AudioBlockData*>(d.data);
-      if (a->path) {
-        rec->path = SongTaskWideDup(a->path);
-        if (!rec->path) return E_OUTOFMEMORY;
-      }
-      RegionToWords(*a, rec->region);
-    }
-  } else {
-    return E_FAIL;
+    return S_OK;
   }
-  if (filter & CONVERT_ATTACH) {
-    rec->attach = CreateScoreAttachment(d.score);
-    if (!rec->attach) return E_OUTOFMEMORY;
+  if (d.kind != EVK_AUDIO) return E_FAIL;
+  rec->data = nullptr;
+  rec->path = nullptr;
+  if (d.data && d.size >= kAudioBlockSize) {
+    const auto* a = reinterpret_cast<const AudioBlockData*>(d.data);
+    if (a->path) {
+      rec->path = SongTaskWideDup(a->path);
+      if (!rec->path) return E_OUTOFMEMORY;
+    }
+    RegionToWords(*a, rec->region);
   }
   return S_OK;
 }

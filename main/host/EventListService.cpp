@@ -1,6 +1,8 @@
 // IMPEventList: the song's tracks, blocks and events for plug-ins, with the read and edit
 // brackets of the manager's lock. Every handle a plug-in passes is looked up among the song's
 // live objects before it is read.
+#include <cstring>
+
 #include "interfaces/MPGuids.h"
 #include "main/host/EventConversion.h"
 #include "main/host/PluginManager.h"
@@ -68,6 +70,7 @@ bool LiveEvent(const CBrevanoDoc* doc, POSITION t, POSITION b, POSITION e) {
 
 // The last event cursor a walk on this thread handed out, with the song objects it was checked
 // against; while no song object has been unlinked since, the same cursor needs no new check.
+// A step compares its own five words with these as one block.
 struct WalkCache {
   const void* manager = nullptr;
   uint64_t epoch = ~0ull;
@@ -148,17 +151,17 @@ void NotifyEdit(CBrevanoDoc* doc, DWORD code, int level, const MPOBJECTID& ids) 
 // holds a position of the block's list, checked here or reached from one, and a step from the
 // cursor the same thread was last handed, with no song object unlinked since, needs no new check.
 // A link block's events come through the song, and none of them is selected.
-HRESULT WalkEvents(const void* mgr, CBrevanoDoc* doc, MPOBJECTID* ids, tagMPEVENT* rec, POSITION* next,
-                   DWORD filter, bool forward, bool first) {
+[[gnu::always_inline]] inline HRESULT WalkEvents(const void* mgr, CBrevanoDoc* doc, MPOBJECTID* ids,
+                                                 tagMPEVENT* rec, POSITION* next, DWORD filter, bool forward,
+                                                 bool first) {
   const bool selectedOnly = (filter & MPFILTER_SELECTED) != 0;
   auto end = [&] {
     ids->event = nullptr;
     *next = nullptr;
     return S_OK;
   };
-  const uint64_t epoch = LinkedSongNodes::Epoch();
-  const bool known = !first && *next && t_walk.cursor == *next && t_walk.block == ids->block &&
-                     t_walk.track == ids->track && t_walk.manager == mgr && t_walk.epoch == epoch;
+  WalkCache here{mgr, LinkedSongNodes::Epoch(), ids->track, ids->block, *next};
+  const bool known = !first && *next && std::memcmp(&here, &t_walk, sizeof here) == 0;
   const CBlock* block = known ? SongList<CBlock>::GetAt(ids->block) : LiveBlock(doc, ids->track, ids->block);
   if (!block) return MP_E_POSITION;
   const bool link = IsLink(block);
@@ -173,7 +176,8 @@ HRESULT WalkEvents(const void* mgr, CBrevanoDoc* doc, MPOBJECTID* ids, tagMPEVEN
     if (selected) rec->flags |= kSelectedFlag;
     ids->event = at;
     *next = forward ? SongList<CSongEvent>::Next(at) : SongList<CSongEvent>::Prev(at);
-    t_walk = {mgr, epoch, ids->track, ids->block, *next};
+    here.cursor = *next;
+    t_walk = here;
     return hr;
   };
   if (!link) {
@@ -198,8 +202,10 @@ HRESULT WalkEvents(const void* mgr, CBrevanoDoc* doc, MPOBJECTID* ids, tagMPEVEN
 
 // ---- Reading ----
 
-HRESULT CPluginManager::EventListPart::Walk(MPOBJECTID* ids, int level, void* record, POSITION* next,
-                                            DWORD filter, bool forward, bool first) {
+// Made in each of the three walks, with its direction and start known there.
+[[gnu::always_inline]] inline HRESULT CPluginManager::EventListPart::Walk(MPOBJECTID* ids, int level, void* record,
+                                                                          POSITION* next, DWORD filter,
+                                                                          bool forward, bool first) {
   CBrevanoDoc* doc = m_mgr->m_pDoc;
   if (!doc) return E_FAIL;
   if (level < 1 || level > 3) return E_INVALIDARG;

@@ -29,11 +29,6 @@ IMPInfoAttachment* CreateInfoAttachment(const TrackData& d) {
 IMPValueAttachment* CreateValueAttachment(DWORD colour) {
   return Create<CValueAttachment, IMPValueAttachment>(colour);
 }
-IMPScoreAttachment* CreateScoreAttachment(const ScoreBytes& score) {
-  ScoreRecord r;
-  r.bytes = score;
-  return Create<CScoreAttachment, IMPScoreAttachment>(r);
-}
 
 BOOL TakeInfoAttachment(IUnknown* attach, TrackData* d) {
   TrackTailRecord r;

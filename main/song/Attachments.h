@@ -116,7 +116,12 @@ using CScoreAttachment = CAttachment<IMPScoreAttachment, ScoreRecord>;
 // Creates an attachment holding one reference, set to the data (null on memory exhaustion).
 IMPInfoAttachment* CreateInfoAttachment(const TrackData& d);
 IMPValueAttachment* CreateValueAttachment(DWORD colour);
-IMPScoreAttachment* CreateScoreAttachment(const ScoreBytes& score);
+// Made where it is called, as a walk of the host makes one for every event it hands out.
+inline IMPScoreAttachment* CreateScoreAttachment(const ScoreBytes& score) {
+  ScoreRecord r;
+  r.bytes = score;
+  return CScoreAttachment::Make(r);
+}
 // Reads a record's attachment back and releases the record's reference; FALSE when the object
 // does not answer the class's interface (the reference is released all the same).
 BOOL TakeInfoAttachment(IUnknown* attach, TrackData* d);
