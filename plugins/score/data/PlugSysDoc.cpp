@@ -4,8 +4,7 @@
 
 namespace zep::score {
 
-void CPlugSysDoc::ToTicks(int64_t* time, _MPTIME_FORMAT* format) {
-  if (*format == MPTIME_TICKS || !m_pTimeInfo) return;
+void CPlugSysDoc::ConvertToTicks(int64_t* time, _MPTIME_FORMAT* format) {
   int64_t ticks = 0;
   if (SUCCEEDED(m_pTimeInfo->ConvertTime(*time, *format, 0, &ticks, MPTIME_TICKS, 0))) {
     *time = ticks;
@@ -81,17 +80,6 @@ int CPlugSysDoc::GetFirstEvent(POSITION track, POSITION block, POSITION* event, 
   if (!m_pEventList) return 0;
   MPOBJECTID ids{track, block, nullptr};
   if (FAILED(m_pEventList->GetFirst(&ids, MPLEVEL_EVENT, rec, next, filter)) || !ids.event) return 0;
-  *event = ids.event;
-  ToTicks(&rec->time, &rec->format);
-  return 1;
-}
-
-int CPlugSysDoc::GetNextEvent(POSITION track, POSITION block, POSITION* pos, POSITION* event,
-                              tagMPEVENT* rec, DWORD filter) {
-  std::memset(rec, 0, sizeof *rec);
-  if (!m_pEventList || !pos || !*pos) return 0;
-  MPOBJECTID ids{track, block, *event};
-  if (FAILED(m_pEventList->GetNext(&ids, MPLEVEL_EVENT, rec, pos, filter)) || !ids.event) return 0;
   *event = ids.event;
   ToTicks(&rec->time, &rec->format);
   return 1;

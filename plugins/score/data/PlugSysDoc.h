@@ -4,6 +4,8 @@
 // with its signatures, until that class exists.
 #pragma once
 
+#include <cstring>
+
 #include "interfaces/MPHost.h"
 
 namespace zep::score {
@@ -31,9 +33,18 @@ class CPlugSysDoc {
   // The caller owns the event record's data and attachment (ClearEventRecord frees them).
   int GetFirstEvent(POSITION track, POSITION block, POSITION* event, tagMPEVENT* rec, POSITION* next,
                     DWORD filter);
-  // The event at *pos; *pos moves on (null after the last event). 0 when *pos is null.
+  // The event at *pos; *pos moves on (null after the last event). 0 when *pos is null. Made
+  // where it is called: a walk of a block's events takes this step for every event.
   int GetNextEvent(POSITION track, POSITION block, POSITION* pos, POSITION* event, tagMPEVENT* rec,
-                   DWORD filter);
+                   DWORD filter) {
+    std::memset(rec, 0, sizeof *rec);
+    if (!m_pEventList || !pos || !*pos) return 0;
+    MPOBJECTID ids{track, block, *event};
+    if (FAILED(m_pEventList->GetNext(&ids, MPLEVEL_EVENT, rec, pos, filter)) || !ids.event) return 0;
+    *event = ids.event;
+    ToTicks(&rec->time, &rec->format);
+    return 1;
+  }
   int GetEvent(POSITION track, POSITION block, POSITION event, tagMPEVENT* rec, DWORD filter);
   // The event handle, or null when the host refuses.
   POSITION SetEvent(POSITION track, POSITION block, POSITION event, const tagMPEVENT* rec, DWORD mask);
@@ -46,7 +57,12 @@ class CPlugSysDoc {
   IMPTimeInfo* m_pTimeInfo = nullptr;
 
  private:
-  void ToTicks(int64_t* time, _MPTIME_FORMAT* format);
+  // A time of the host's record in ticks; tick times, which a walk of the song hands out for
+  // every event, are left as they are without a call.
+  void ToTicks(int64_t* time, _MPTIME_FORMAT* format) {
+    if (*format != MPTIME_TICKS && m_pTimeInfo) ConvertToTicks(time, format);
+  }
+  void ConvertToTicks(int64_t* time, _MPTIME_FORMAT* format);
   int MarkState(POSITION track, POSITION block, POSITION event, DWORD state);
 };
 

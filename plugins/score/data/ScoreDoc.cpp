@@ -224,28 +224,6 @@ int CScoreDoc::GetTempoAt(LONG time) {
   return tempo;
 }
 
-int CScoreDoc::ReadScoreAttachment(const tagMPEVENT* record, BYTE out[24]) {
-  if (!record || !record->attach) return 0;
-  IMPScoreAttachment* score = nullptr;
-  if (SUCCEEDED(record->attach->QueryInterface(IID_IMPScoreAttachment, reinterpret_cast<void**>(&score)))) {
-    score->Get(out);
-    score->Release();
-  }
-  return 1;
-}
-
-void CScoreDoc::ClearEventRecord(tagMPEVENT* record) {
-  if (record->kind == MPEVENT_AUDIO) {
-    CoTaskMemFree(record->path);
-    record->path = nullptr;
-  } else if (record->kind & 0x3F0000) {
-    CoTaskMemFree(record->data);
-    record->data = nullptr;
-  }
-  ReleaseAndClear(record->attach);
-  record->kind = MPEVENT_EMPTY;
-}
-
 // ---- Score tracks ----
 
 CTrack* CScoreDoc::FindTrack(POSITION track) const {

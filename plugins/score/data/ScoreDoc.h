@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "interfaces/MPAttach.h"
 #include "interfaces/MPClient.h"
 #include "interfaces/ScoreData.h"
 #include "platform/com/ConnectionPoint.h"
@@ -124,10 +125,30 @@ class CScoreDoc : public zep::com::Object<IMPClient, IMPNotifySink, IScoreDataOb
   // Beats per minute of the conductor track's last tempo at or before `time`; 120 when there
   // is none or the song cannot be read.
   int GetTempoAt(LONG time);
-  // 1 and the 24 attachment bytes when the record carries a score attachment.
-  int ReadScoreAttachment(const tagMPEVENT* record, BYTE out[24]);
+  // 1 and the 24 attachment bytes when the record carries a score attachment. Made where it is
+  // called, with ClearEventRecord, as the relink reads and clears a record for every event.
+  int ReadScoreAttachment(const tagMPEVENT* record, BYTE out[24]) {
+    if (!record || !record->attach) return 0;
+    IMPScoreAttachment* score = nullptr;
+    if (SUCCEEDED(record->attach->QueryInterface(IID_IMPScoreAttachment, reinterpret_cast<void**>(&score)))) {
+      score->Get(out);
+      score->Release();
+    }
+    return 1;
+  }
   // Frees the record's data and attachment and leaves it empty (kind 1).
-  static void ClearEventRecord(tagMPEVENT* record);
+  static void ClearEventRecord(tagMPEVENT* record) {
+    if (record->kind == MPEVENT_AUDIO) {
+      CoTaskMemFree(record->path);
+      record->path = nullptr;
+    } else if (record->kind & zep::score::kDataKinds) {
+      CoTaskMemFree(record->data);
+      record->data = nullptr;
+    }
+    if (record->attach) record->attach->Release();
+    record->attach = nullptr;
+    record->kind = MPEVENT_EMPTY;
+  }
 
   zep::score::CArt* FindArt(LONG art) const { return m_mapArt.Lookup(art); }
   zep::score::CArtMap& ArtMap() { return m_mapArt; }
