@@ -172,12 +172,11 @@ void NotifyEdit(CBrevanoDoc* doc, DWORD code, int level, const MPOBJECTID& ids) 
   if (first && !pos) return end();
   if (!known && !events->ContainsHandle(pos)) return MP_E_POSITION;
   auto hand = [&](const SongEventData& d, POSITION at, bool selected) {
+    ids->event = at;
+    here.cursor = *next = forward ? SongList<CSongEvent>::Next(at) : SongList<CSongEvent>::Prev(at);
+    t_walk = here;
     const HRESULT hr = SongEventToRecord(d, rec, filter);
     if (selected) rec->flags |= kSelectedFlag;
-    ids->event = at;
-    *next = forward ? SongList<CSongEvent>::Next(at) : SongList<CSongEvent>::Prev(at);
-    here.cursor = *next;
-    t_walk = here;
     return hr;
   };
   if (!link) {
