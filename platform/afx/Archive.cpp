@@ -289,14 +289,6 @@ void CArchive::WriteCount(DWORD_PTR dwCount) {
   }
 }
 
-DWORD_PTR CArchive::ReadCount() {
-  WORD wCount;
-  *this >> wCount;
-  if (wCount != 0xFFFF) return wCount;
-  DWORD dwCount;
-  *this >> dwCount;
-  return dwCount;
-}
 
 // ---- Objects and classes ----
 

@@ -175,7 +175,11 @@ class CArchive {
 
   // ---- Counts: 16 bits, or 0xFFFF and 32 bits ----
   void WriteCount(DWORD_PTR dwCount);
-  DWORD_PTR ReadCount();
+  // In line: every list read starts with one.
+  DWORD_PTR ReadCount() {
+    const WORD wCount = Get<WORD>();
+    return wCount != 0xFFFF ? wCount : Get<DWORD>();
+  }
 
   CDocument* m_pDocument = nullptr;
 
