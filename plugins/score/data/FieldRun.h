@@ -86,6 +86,12 @@ void CopyFields(const BYTE* at, T&... fields) {
   ((std::memcpy(&fields, at, sizeof(T)), at += sizeof(T)), ...);
 }
 
+// The bytes the fields take stored.
+template <class... T>
+constexpr size_t FieldBytes(const T&...) {
+  return (sizeof(T) + ...);
+}
+
 template <class... T>
 void ReadFields(CArchive& ar, T&... fields) {
   constexpr size_t n = (sizeof(T) + ...);
