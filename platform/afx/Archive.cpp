@@ -418,7 +418,7 @@ const CRuntimeClass* CArchive::ReadNewClass(const CRuntimeClass* pClassRefReques
 // Laid out in each of its two callers: a class named before, the tag of nearly every object,
 // then takes a few steps and no call. A new class is read aside.
 [[gnu::always_inline]] inline const CRuntimeClass* CArchive::ReadClassTag(
-    const CRuntimeClass* pClassRefRequested, UINT& nSchema, DWORD& obTag) {
+    const CRuntimeClass* pClassRefRequested, UINT& nSchema, DWORD& obTag, bool bKeepKnown) {
   if (!IsLoading()) AfxThrowArchiveException(CArchiveException::writeOnly, m_strFileName);
   if (pClassRefRequested && (pClassRefRequested->m_wSchema & ~VERSIONABLE_SCHEMA) == 0xFFFF)
     AfxThrowNotSupportedException();
@@ -445,7 +445,7 @@ const CRuntimeClass* CArchive::ReadNewClass(const CRuntimeClass* pClassRefReques
       auto s = m_pMaps->schemas.find(pClassRef);
       if (s != m_pMaps->schemas.end()) nSchema = s->second;
     }
-    if (wTag != wBigObjectTag) m_knownTags[wTag % kKnownTags] = {wTag, nSchema, pClassRef};
+    if (bKeepKnown && wTag != wBigObjectTag) m_knownTags[wTag % kKnownTags] = {wTag, nSchema, pClassRef};
   }
 
   // Objects mostly are of the very class asked for.
@@ -459,7 +459,7 @@ CRuntimeClass* CArchive::ReadClass(const CRuntimeClass* pClassRefRequested, UINT
                                    DWORD* pObTag) {
   UINT nSchema;
   DWORD obTag;
-  const CRuntimeClass* pClassRef = ReadClassTag(pClassRefRequested, nSchema, obTag);
+  const CRuntimeClass* pClassRef = ReadClassTag(pClassRefRequested, nSchema, obTag, false);
   if (!pClassRef) {
     if (!pObTag) AfxThrowArchiveException(CArchiveException::badIndex, m_strFileName);
     *pObTag = obTag;
@@ -483,7 +483,7 @@ void CArchive::SerializeClass(const CRuntimeClass* pClassRef) {
 CObject* CArchive::ReadObject(const CRuntimeClass* pClassRefRequested) {
   UINT nSchema;
   DWORD obTag;
-  const CRuntimeClass* pClassRef = ReadClassTag(pClassRefRequested, nSchema, obTag);
+  const CRuntimeClass* pClassRef = ReadClassTag(pClassRefRequested, nSchema, obTag, true);
   if (!pClassRef) {
     if (obTag >= m_load.size() || m_load[obTag].IsClass())
       AfxThrowArchiveException(CArchiveException::badIndex, m_strFileName);

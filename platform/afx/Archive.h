@@ -137,7 +137,7 @@ class CArchive {
   // Reads an object reference; with pClassRefRequested the object must be of that class.
   CObject* ReadObject(const CRuntimeClass* pClassRefRequested);
   // Loading: the next object when the buffer holds its tag and the tag names class T by an
-  // index read before, as it does for every object but the first of a run of one class; the
+  // index ReadObject read before, as it does for nearly every object of a run of one class; the
   // object is made and read directly, through T's own steps, instead of looking its class up
   // and calling through the class record. What it enters in the table, the schema it reads
   // under and the clean-up after a failure are ReadObject's. Null, with nothing read, for any
@@ -193,9 +193,11 @@ class CArchive {
   __attribute__((visibility("hidden"))) void CheckCount();
   // Loading: reads a class or object tag. Returns the class a tag names (new or read before)
   // with the schema read for it, checked against pClassRefRequested; null with obTag set for a
-  // reference to an object read before.
+  // reference to an object read before. With bKeepKnown a class tag read before is kept among
+  // the known tags, for the objects of its class that ReadKnownObject reads next; the callers
+  // of ReadClass make their objects themselves.
   __attribute__((visibility("hidden"))) const CRuntimeClass* ReadClassTag(
-      const CRuntimeClass* pClassRefRequested, UINT& nSchema, DWORD& obTag);
+      const CRuntimeClass* pClassRefRequested, UINT& nSchema, DWORD& obTag, bool bKeepKnown);
   // The class record after a new class tag, entered in the table, with its stored schema.
   __attribute__((visibility("hidden"))) const CRuntimeClass* ReadNewClass(
       const CRuntimeClass* pClassRefRequested, UINT& nSchema);
