@@ -24,7 +24,9 @@ class CFieldRun {
   CFieldRun& operator<<(LONG v) { return Field(v); }
   CFieldRun& operator<<(DWORD v) { return Field(v); }
   // A short text joins the run as its length byte and its bytes; a longer one goes after it.
-  CFieldRun& operator<<(const CString& text) {
+  // In line wherever it is written, as the fields around it are, whatever else the writing
+  // function holds.
+  [[gnu::always_inline]] CFieldRun& operator<<(const CString& text) {
     const auto length = static_cast<size_t>(text.GetLength());
     if (length >= 0xFF || length + 1 > N) {
       Flush();
