@@ -15,13 +15,9 @@ constexpr WORD wNewClassTag = 0xFFFF;
 constexpr WORD wClassTag = 0x8000;
 constexpr DWORD dwBigClassTag = 0x80000000;
 constexpr WORD wBigObjectTag = 0x7FFF;
-constexpr DWORD nMaxMapCount = 0x3FFFFFFE;
 // Texts longer than this are read piecewise, so a damaged length cannot claim memory the
 // archive does not hold.
 constexpr DWORD kStringChunk = 1u << 20;
-// Objects read inside objects deeper than this are taken for a damaged archive rather than
-// run the stack out.
-constexpr int kMaxObjectDepth = 1000;
 }  // namespace
 
 namespace zep::afx {
@@ -105,23 +101,6 @@ struct ArchiveMaps {
     if (index) recent[nextRecent++ % kRecent] = {cls, index};
     return index;
   }
-  // Loading: what each index names; [0] is the null object. An entry is one word, the
-  // pointer with its lowest bit set for a class (objects and class records lie at least two
-  // bytes apart), so the table of a long run of objects takes half the memory.
-  class Entry {
-   public:
-    static Entry Object(const CObject* p) { return Entry(reinterpret_cast<uintptr_t>(p)); }
-    static Entry Class(const CRuntimeClass* p) { return Entry(reinterpret_cast<uintptr_t>(p) | 1); }
-    bool IsClass() const { return bits_ & 1; }
-    CObject* GetObject() const { return reinterpret_cast<CObject*>(bits_); }
-    const CRuntimeClass* GetClass() const { return reinterpret_cast<const CRuntimeClass*>(bits_ & ~uintptr_t{1}); }
-
-   private:
-    explicit Entry(uintptr_t bits) : bits_(bits) {}
-    uintptr_t bits_;
-  };
-  static_assert(alignof(CObject) >= 2 && alignof(CRuntimeClass) >= 2);
-  std::vector<Entry> load;
   // Loading: the schema read for versionable classes whose schema differs from their own.
   std::unordered_map<const CRuntimeClass*, UINT> schemas;
 };
@@ -310,14 +289,6 @@ void CArchive::WriteCount(DWORD_PTR dwCount) {
   }
 }
 
-DWORD_PTR CArchive::ReadCount() {
-  WORD wCount;
-  *this >> wCount;
-  if (wCount != 0xFFFF) return wCount;
-  DWORD dwCount;
-  *this >> dwCount;
-  return dwCount;
-}
 
 // ---- Objects and classes ----
 
@@ -331,7 +302,7 @@ void CArchive::SetStoreParams(UINT nHashSize, UINT) {
 void CArchive::SetLoadParams(UINT nGrowBy) {
   if (IsLoading() && !m_pMaps) {
     MapObject(nullptr);
-    m_pMaps->load.reserve(nGrowBy);
+    m_load.reserve(nGrowBy);
   }
 }
 
@@ -340,19 +311,18 @@ void CArchive::ReserveLoadObjects(size_t n) {
   if (!m_pMaps) MapObject(nullptr);
   // The classes the objects name take entries too; a few kinds of objects name a few.
   constexpr size_t kClassRoom = 64;
-  std::vector<zep::afx::ArchiveMaps::Entry>& load = m_pMaps->load;
-  if (load.capacity() - load.size() < n + kClassRoom) load.reserve(load.size() + n + kClassRoom);
+  if (m_load.capacity() - m_load.size() < n + kClassRoom) m_load.reserve(m_load.size() + n + kClassRoom);
 }
 
 void CArchive::CheckCount() {
-  if (m_nMapCount >= nMaxMapCount)
+  if (m_nMapCount >= kMaxMapCount)
     AfxThrowArchiveException(CArchiveException::badIndex, m_strFileName);
 }
 
 void CArchive::MapObject(const CObject* pOb) {
   if (!m_pMaps) {
     m_pMaps = std::make_unique<zep::afx::ArchiveMaps>();
-    if (IsLoading()) m_pMaps->load.push_back(zep::afx::ArchiveMaps::Entry::Object(nullptr));
+    if (IsLoading()) m_load.push_back(zep::afx::ArchiveLoadEntry::Object(nullptr));
     m_nMapCount = 1;
   }
   if (!pOb) return;
@@ -363,7 +333,7 @@ void CArchive::MapObject(const CObject* pOb) {
     }
   } else {
     CheckCount();
-    m_pMaps->load.push_back(zep::afx::ArchiveMaps::Entry::Object(pOb));
+    m_load.push_back(zep::afx::ArchiveLoadEntry::Object(pOb));
     ++m_nMapCount;
   }
 }
@@ -437,8 +407,10 @@ const CRuntimeClass* CArchive::ReadNewClass(const CRuntimeClass* pClassRefReques
       AfxThrowArchiveException(CArchiveException::badSchema, m_strFileName);
     m_pMaps->schemas[pClassRef] = nSchema;
   }
+  // Known tags' schemas may have changed with it.
+  std::fill(std::begin(m_knownTags), std::end(m_knownTags), KnownClassTag{});
   CheckCount();
-  m_pMaps->load.push_back(zep::afx::ArchiveMaps::Entry::Class(pClassRef));
+  m_load.push_back(zep::afx::ArchiveLoadEntry::Class(pClassRef));
   ++m_nMapCount;
   return pClassRef;
 }
@@ -446,7 +418,7 @@ const CRuntimeClass* CArchive::ReadNewClass(const CRuntimeClass* pClassRefReques
 // Laid out in each of its two callers: a class named before, the tag of nearly every object,
 // then takes a few steps and no call. A new class is read aside.
 [[gnu::always_inline]] inline const CRuntimeClass* CArchive::ReadClassTag(
-    const CRuntimeClass* pClassRefRequested, UINT& nSchema, DWORD& obTag) {
+    const CRuntimeClass* pClassRefRequested, UINT& nSchema, DWORD& obTag, bool bKeepKnown) {
   if (!IsLoading()) AfxThrowArchiveException(CArchiveException::writeOnly, m_strFileName);
   if (pClassRefRequested && (pClassRefRequested->m_wSchema & ~VERSIONABLE_SCHEMA) == 0xFFFF)
     AfxThrowNotSupportedException();
@@ -465,15 +437,15 @@ const CRuntimeClass* CArchive::ReadNewClass(const CRuntimeClass* pClassRefReques
     pClassRef = ReadNewClass(pClassRefRequested, nSchema);
   } else {
     DWORD nClassIndex = obTag & ~dwBigClassTag;
-    if (nClassIndex == 0 || nClassIndex >= m_pMaps->load.size() ||
-        !m_pMaps->load[nClassIndex].IsClass())
+    if (nClassIndex == 0 || nClassIndex >= m_load.size() || !m_load[nClassIndex].IsClass())
       AfxThrowArchiveException(CArchiveException::badIndex, m_strFileName);
-    pClassRef = m_pMaps->load[nClassIndex].GetClass();
+    pClassRef = m_load[nClassIndex].GetClass();
     nSchema = pClassRef->m_wSchema & ~VERSIONABLE_SCHEMA;
     if (!m_pMaps->schemas.empty()) [[unlikely]] {
       auto s = m_pMaps->schemas.find(pClassRef);
       if (s != m_pMaps->schemas.end()) nSchema = s->second;
     }
+    if (bKeepKnown && wTag != wBigObjectTag) m_knownTags[wTag % kKnownTags] = {wTag, nSchema, pClassRef};
   }
 
   // Objects mostly are of the very class asked for.
@@ -487,7 +459,7 @@ CRuntimeClass* CArchive::ReadClass(const CRuntimeClass* pClassRefRequested, UINT
                                    DWORD* pObTag) {
   UINT nSchema;
   DWORD obTag;
-  const CRuntimeClass* pClassRef = ReadClassTag(pClassRefRequested, nSchema, obTag);
+  const CRuntimeClass* pClassRef = ReadClassTag(pClassRefRequested, nSchema, obTag, false);
   if (!pClassRef) {
     if (!pObTag) AfxThrowArchiveException(CArchiveException::badIndex, m_strFileName);
     *pObTag = obTag;
@@ -511,42 +483,19 @@ void CArchive::SerializeClass(const CRuntimeClass* pClassRef) {
 CObject* CArchive::ReadObject(const CRuntimeClass* pClassRefRequested) {
   UINT nSchema;
   DWORD obTag;
-  const CRuntimeClass* pClassRef = ReadClassTag(pClassRefRequested, nSchema, obTag);
+  const CRuntimeClass* pClassRef = ReadClassTag(pClassRefRequested, nSchema, obTag, true);
   if (!pClassRef) {
-    if (obTag >= m_pMaps->load.size() || m_pMaps->load[obTag].IsClass())
+    if (obTag >= m_load.size() || m_load[obTag].IsClass())
       AfxThrowArchiveException(CArchiveException::badIndex, m_strFileName);
-    CObject* pOb = m_pMaps->load[obTag].GetObject();
+    CObject* pOb = m_load[obTag].GetObject();
     if (pOb && pClassRefRequested && !pOb->IsKindOf(pClassRefRequested))
       AfxThrowArchiveException(CArchiveException::badClass, m_strFileName);
     return pOb;
   }
   if (m_nDepth >= kMaxObjectDepth) AfxThrowArchiveException(CArchiveException::badIndex, m_strFileName);
   CheckCount();
-  CObject* pOb = pClassRef->CreateObject();
-  if (!pOb) AfxThrowMemoryException();
-  const size_t slot = m_pMaps->load.size();
-  m_pMaps->load.push_back(zep::afx::ArchiveMaps::Entry::Object(pOb));
-  ++m_nMapCount;
-  UINT nSchemaSave = m_nObjectSchema;
-  m_nObjectSchema = nSchema;
-  const CRuntimeClass* pOuterClass = m_pReadingClass;
-  m_pReadingClass = pClassRef;
-  ++m_nDepth;
-  try {
-    pOb->Serialize(*this);
-  } catch (...) {
-    --m_nDepth;
-    m_pReadingClass = pOuterClass;
-    m_nObjectSchema = nSchemaSave;
-    // The half-read object was never handed out: free it, and forget it as a reference target.
-    m_pMaps->load[slot] = zep::afx::ArchiveMaps::Entry::Object(nullptr);
-    delete pOb;
-    throw;
-  }
-  --m_nDepth;
-  m_pReadingClass = pOuterClass;
-  m_nObjectSchema = nSchemaSave;
-  return pOb;
+  return ReadNewObject(pClassRef->CreateObject(), pClassRef, nSchema,
+                       [](CObject* pOb, CArchive& ar) { pOb->Serialize(ar); });
 }
 
 CObject* AfxReadObject(CArchive& ar, const CRuntimeClass* pClassRefRequested) {

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "platform/afx/Exception.h"
 #include "platform/afx/File.h"
@@ -17,7 +18,24 @@ class CDocument;
 
 namespace zep::afx {
 struct ArchiveMaps;
-}
+
+// Loading: what an index of the archive names. One word, the pointer with its lowest bit set
+// for a class (objects and class records lie at least two bytes apart), so the table of a long
+// run of objects takes half the memory.
+class ArchiveLoadEntry {
+ public:
+  static ArchiveLoadEntry Object(const CObject* p) { return ArchiveLoadEntry(reinterpret_cast<uintptr_t>(p)); }
+  static ArchiveLoadEntry Class(const CRuntimeClass* p) { return ArchiveLoadEntry(reinterpret_cast<uintptr_t>(p) | 1); }
+  bool IsClass() const { return bits_ & 1; }
+  CObject* GetObject() const { return reinterpret_cast<CObject*>(bits_); }
+  const CRuntimeClass* GetClass() const { return reinterpret_cast<const CRuntimeClass*>(bits_ & ~uintptr_t{1}); }
+
+ private:
+  explicit ArchiveLoadEntry(uintptr_t bits) : bits_(bits) {}
+  uintptr_t bits_;
+};
+static_assert(alignof(CObject) >= 2 && alignof(CRuntimeClass) >= 2);
+}  // namespace zep::afx
 
 class CArchive {
  public:
@@ -118,6 +136,28 @@ class CArchive {
   void WriteUnsharedObject(const CObject* pOb);
   // Reads an object reference; with pClassRefRequested the object must be of that class.
   CObject* ReadObject(const CRuntimeClass* pClassRefRequested);
+  // Loading: the next object when the buffer holds its tag and the tag names class T by an
+  // index ReadObject read before, as it does for nearly every object of a run of one class; the
+  // object is made and read directly, through T's own steps, instead of looking its class up
+  // and calling through the class record. What it enters in the table, the schema it reads
+  // under and the clean-up after a failure are ReadObject's. Null, with nothing read, for any
+  // other tag, or where ReadObject would refuse the object: ReadObject then reads it.
+  // pClass is T's class record (RUNTIME_CLASS(T)); pClassRefRequested what ReadObject would be
+  // asked for, T's class or its base.
+  template <class T>
+  T* ReadKnownObject(const CRuntimeClass* pClass, const CRuntimeClass* pClassRefRequested) {
+    const BYTE* at = PeekBuffered(sizeof(WORD));
+    if (!at) return nullptr;
+    WORD wTag;
+    std::memcpy(&wTag, at, sizeof wTag);
+    const KnownClassTag& known = m_knownTags[wTag % kKnownTags];
+    if (known.wTag != wTag || known.pClass != pClass) return nullptr;
+    if (pClassRefRequested != pClass && pClassRefRequested != pClass->m_pBaseClass) return nullptr;
+    if ((pClassRefRequested->m_wSchema & ~VERSIONABLE_SCHEMA) == 0xFFFF) return nullptr;
+    if (m_nDepth >= kMaxObjectDepth || m_nMapCount >= kMaxMapCount) return nullptr;
+    m_lpBufCur += sizeof(WORD);
+    return ReadNewObject(new T, pClass, known.nSchema, [](T* pOb, CArchive& ar) { pOb->T::Serialize(ar); });
+  }
   void WriteClass(const CRuntimeClass* pClassRef);
   // Null with *pObTag set when the reference names an object read before (pObTag required).
   CRuntimeClass* ReadClass(const CRuntimeClass* pClassRefRequested = nullptr,
@@ -135,7 +175,11 @@ class CArchive {
 
   // ---- Counts: 16 bits, or 0xFFFF and 32 bits ----
   void WriteCount(DWORD_PTR dwCount);
-  DWORD_PTR ReadCount();
+  // In line: every list read starts with one.
+  DWORD_PTR ReadCount() {
+    const WORD wCount = Get<WORD>();
+    return wCount != 0xFFFF ? wCount : Get<DWORD>();
+  }
 
   CDocument* m_pDocument = nullptr;
 
@@ -149,12 +193,44 @@ class CArchive {
   __attribute__((visibility("hidden"))) void CheckCount();
   // Loading: reads a class or object tag. Returns the class a tag names (new or read before)
   // with the schema read for it, checked against pClassRefRequested; null with obTag set for a
-  // reference to an object read before.
+  // reference to an object read before. With bKeepKnown a class tag read before is kept among
+  // the known tags, for the objects of its class that ReadKnownObject reads next; the callers
+  // of ReadClass make their objects themselves.
   __attribute__((visibility("hidden"))) const CRuntimeClass* ReadClassTag(
-      const CRuntimeClass* pClassRefRequested, UINT& nSchema, DWORD& obTag);
+      const CRuntimeClass* pClassRefRequested, UINT& nSchema, DWORD& obTag, bool bKeepKnown);
   // The class record after a new class tag, entered in the table, with its stored schema.
   __attribute__((visibility("hidden"))) const CRuntimeClass* ReadNewClass(
       const CRuntimeClass* pClassRefRequested, UINT& nSchema);
+  // Loading: enters a new object made for class pClassRef in the table and reads it with
+  // read(pOb, *this) under schema nSchema, as the innermost object being read. A failure frees
+  // it and forgets its entry, as a reference target, before it goes on.
+  template <class T, class Read>
+  T* ReadNewObject(T* pOb, const CRuntimeClass* pClassRef, UINT nSchema, Read read) {
+    if (!pOb) AfxThrowMemoryException();
+    const size_t slot = m_load.size();
+    m_load.push_back(zep::afx::ArchiveLoadEntry::Object(pOb));
+    ++m_nMapCount;
+    const UINT nSchemaSave = m_nObjectSchema;
+    m_nObjectSchema = nSchema;
+    const CRuntimeClass* pOuterClass = m_pReadingClass;
+    m_pReadingClass = pClassRef;
+    ++m_nDepth;
+    try {
+      read(pOb, *this);
+    } catch (...) {
+      --m_nDepth;
+      m_pReadingClass = pOuterClass;
+      m_nObjectSchema = nSchemaSave;
+      // The half-read object was never handed out.
+      m_load[slot] = zep::afx::ArchiveLoadEntry::Object(nullptr);
+      delete pOb;
+      throw;
+    }
+    --m_nDepth;
+    m_pReadingClass = pOuterClass;
+    m_nObjectSchema = nSchemaSave;
+    return pOb;
+  }
   // Fixed-width fields: copied in place while the buffer holds them, else through the slow
   // paths, which flush or refill the buffer and refuse the wrong direction.
   template <class T> void Put(T v) {
@@ -191,8 +267,25 @@ class CArchive {
   BYTE* m_lpBufStart;
   CString m_strFileName;
 
+  // Entries the table holds at most; objects read inside objects deeper than the depth limit
+  // are taken for a damaged archive rather than run the stack out.
+  static constexpr DWORD kMaxMapCount = 0x3FFFFFFE;
+  static constexpr int kMaxObjectDepth = 1000;
+
   UINT m_nObjectSchema = static_cast<UINT>(-1);
   DWORD m_nMapCount = 0;
+  // Loading: what each index names; [0] is the null object (entered with the maps).
+  std::vector<zep::afx::ArchiveLoadEntry> m_load;
+  // Loading: class tags of classes read before, each with its class and the schema its
+  // objects are read under, by the tag's lowest bits: the last few kinds of objects named
+  // again. A new class tag empties it, as it may change the schema of a class's objects.
+  struct KnownClassTag {
+    WORD wTag;
+    UINT nSchema;
+    const CRuntimeClass* pClass;
+  };
+  static constexpr size_t kKnownTags = 4;
+  KnownClassTag m_knownTags[kKnownTags] = {};
   int m_nDepth = 0;  // objects being read inside one another
   const CRuntimeClass* m_pReadingClass = nullptr;  // class of the innermost of them
   std::unique_ptr<zep::afx::ArchiveMaps> m_pMaps;

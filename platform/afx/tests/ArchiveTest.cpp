@@ -293,6 +293,76 @@ TEST(ArchiveObjects, NullNewClassKnownClassAndBackReference) {
   });
 }
 
+// Reading an object of a class named before directly gives what ReadObject gives: the same
+// object, table entry, schema and clean-up. Each step reads one object, directly where the
+// direct read takes it, else through ReadObject.
+#define READ_KNOWN(class_name)                                                  \
+  [](CArchive& ar, const CRuntimeClass* requested) -> CObject* {                \
+    return ar.ReadKnownObject<class_name>(RUNTIME_CLASS(class_name), requested); \
+  }
+
+TEST(ArchiveObjects, ObjectsOfAKnownClassReadDirectlyAsReadObjectReadsThem) {
+  struct Step {
+    bool direct;  // the direct read takes it
+    WORD n;       // the object's number (CTiny), or the schema it saw (CVersioned)
+  };
+  struct Case {
+    const char* what;
+    Bytes bytes;
+    CObject* (*readKnown)(CArchive&, const CRuntimeClass*);
+    const CRuntimeClass* requested;
+    std::vector<Step> steps;
+  };
+  const Case cases[] = {
+      {"new class, its tag learnt, then direct; a reference back to a direct object",
+       ByteBuilder().newClass(1, "CTiny").u16(5).u16(0x8001).u16(6).u16(0x8001).u16(7).u16(4).b, READ_KNOWN(CTiny),
+       RUNTIME_CLASS(CTiny), {{false, 5}, {false, 6}, {true, 7}, {false, 7}}},
+      {"asked for the base class", ByteBuilder().newClass(1, "CTiny2").u16(5).u16(0x8001).u16(6).u16(0x8001).u16(7).b,
+       READ_KNOWN(CTiny2), RUNTIME_CLASS(CTiny), {{false, 5}, {false, 6}, {true, 7}}},
+      {"another class's known tag", ByteBuilder().newClass(1, "CTiny2").u16(5).u16(0x8001).u16(6).u16(0x8001).u16(7).b,
+       READ_KNOWN(CTiny), RUNTIME_CLASS(CTiny), {{false, 5}, {false, 6}, {false, 7}}},
+      {"a second class tag of the class with another schema",
+       ByteBuilder().newClass(1, "CVersioned").u16(0x8001).u16(0x8001).newClass(3, "CVersioned").u16(0x8001).u16(0x8001).b,
+       READ_KNOWN(CVersioned), RUNTIME_CLASS(CVersioned),
+       {{false, 1}, {false, 1}, {true, 1}, {false, 3}, {false, 3}, {true, 3}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Load(c.bytes, [&](CArchive& ar) {
+      std::vector<std::unique_ptr<CObject>> owned;
+      CObject* direct = nullptr;
+      for (const Step& step : c.steps) {
+        CObject* p = c.readKnown(ar, c.requested);
+        EXPECT_EQ(p != nullptr, step.direct);
+        if (!p) p = ar.ReadObject(c.requested);
+        ASSERT_NE(p, nullptr);
+        if (auto* v = dynamic_cast<CVersioned*>(p))
+          EXPECT_EQ(v->seenSchema, step.n);
+        else
+          EXPECT_EQ(static_cast<CTiny*>(p)->n, step.n);
+        if (step.direct) direct = p;
+        if (std::none_of(owned.begin(), owned.end(), [&](const auto& o) { return o.get() == p; }))
+          owned.emplace_back(p);
+        else
+          EXPECT_EQ(p, direct);  // the reference back names the object read directly
+      }
+    });
+  }
+  // A direct read that fails frees its object.
+  CCounted::live = 0;
+  Bytes cut = ByteBuilder().newClass(1, "CCounted").u16(7).u16(0x8001).u16(8).u16(0x8001).u8(9).b;
+  std::vector<std::unique_ptr<CObject>> kept;
+  EXPECT_EQ(ArchiveCause([&] {
+              Load(cut, [&](CArchive& ar) {
+                kept.emplace_back(ar.ReadObject(RUNTIME_CLASS(CTiny)));
+                kept.emplace_back(ar.ReadObject(RUNTIME_CLASS(CTiny)));
+                READ_KNOWN(CCounted)(ar, RUNTIME_CLASS(CTiny));
+              });
+            }),
+            CArchiveException::endOfFile);
+  EXPECT_EQ(CCounted::live, 2);
+}
+
 TEST(ArchiveObjects, ObjectListStoresCountThenReferences) {
   CTiny x;
   x.n = 9;

@@ -21,7 +21,7 @@ bool IsNoteKind(const CObject* o) { return IsNoteOrGrace(o); }
 
 void CDispList::Serialize(CArchive& ar) {
   // Any other class is refused by the archive as a bad class.
-  SerializeObjectList(ar, *this, RUNTIME_CLASS(CScoreItem));
+  SerializeObjectList<CNote>(ar, *this, RUNTIME_CLASS(CNote), RUNTIME_CLASS(CScoreItem));
 }
 
 int CDispList::InsertSortedFrom(POSITION& pos, LONG timeOffset, CScoreItem* object) {

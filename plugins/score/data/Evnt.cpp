@@ -49,6 +49,8 @@ constexpr DWORD kReadPiece = 64 * 1024;
 CEvnt::~CEvnt() { FreeData(); }
 
 void CEvnt::FreeData() {
+  // Most events hold no data bytes.
+  if (!m_pData) return;
   std::free(m_pData);
   m_pData = nullptr;
 }
@@ -68,7 +70,7 @@ void CEvnt::Serialize(CArchive& ar) {
   BYTE bytes[4];
   ReadFields(ar, time, length, kind, bytes, channel, dataLength);
   std::vector<BYTE> data;
-  while (data.size() < dataLength) {
+  while (data.size() < dataLength) [[unlikely]] {
     const size_t have = data.size();
     const size_t piece = std::min<size_t>(kReadPiece, dataLength - have);
     data.resize(have + piece);

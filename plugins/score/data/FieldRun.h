@@ -24,7 +24,9 @@ class CFieldRun {
   CFieldRun& operator<<(LONG v) { return Field(v); }
   CFieldRun& operator<<(DWORD v) { return Field(v); }
   // A short text joins the run as its length byte and its bytes; a longer one goes after it.
-  CFieldRun& operator<<(const CString& text) {
+  // In line wherever it is written, as the fields around it are, whatever else the writing
+  // function holds.
+  [[gnu::always_inline]] CFieldRun& operator<<(const CString& text) {
     const auto length = static_cast<size_t>(text.GetLength());
     if (length >= 0xFF || length + 1 > N) {
       Flush();
@@ -84,6 +86,12 @@ template <class... T>
 void CopyFields(const BYTE* at, T&... fields) {
   static_assert((kStoredField<T> && ...), "only the widths the archive stores");
   ((std::memcpy(&fields, at, sizeof(T)), at += sizeof(T)), ...);
+}
+
+// The bytes the fields take stored.
+template <class... T>
+constexpr size_t FieldBytes(const T&...) {
+  return (sizeof(T) + ...);
 }
 
 template <class... T>

@@ -98,18 +98,22 @@ class COwnedList {
 };
 
 // The owning object list of the archive: the count, then each object with its class tag, head
-// to tail; reading appends at the tail and accepts only objects of class `cls`. T has a flag
-// `m_listed` that tells an object already placed by reading. An entry belongs to its list
-// alone, so nothing refers back to it and writing passes the written-object index by.
-template <class T, bool kFirstInline>
-void SerializeObjectList(CArchive& ar, COwnedList<T, kFirstInline>& list, const CRuntimeClass* cls) {
+// to tail; reading appends at the tail and accepts only objects of class `cls`. Entries of
+// class Likely (record `likely`), the class most entries are of, named by a class tag read
+// before, are made and read directly. T has a flag `m_listed` that tells an object already placed by reading. An
+// entry belongs to its list alone, so nothing refers back to it and writing passes the
+// written-object index by.
+template <class Likely, class T, bool kFirstInline>
+void SerializeObjectList(CArchive& ar, COwnedList<T, kFirstInline>& list, const CRuntimeClass* likely,
+                         const CRuntimeClass* cls) {
   if (ar.IsStoring()) {
     ar.WriteCount(static_cast<DWORD_PTR>(list.GetCount()));
     for (POSITION pos = list.GetHeadPosition(); pos;) ar.WriteUnsharedObject(list.GetNext(pos));
     return;
   }
   for (DWORD_PTR n = ar.ReadCount(); n > 0; --n) {
-    auto* object = static_cast<T*>(ar.ReadObject(cls));
+    T* object = ar.ReadKnownObject<Likely>(likely, cls);
+    if (!object) object = static_cast<T*>(ar.ReadObject(cls));
     if (!object) continue;
     // Stored lists never refer back to an object read before; such a reference would give
     // one object two owners.

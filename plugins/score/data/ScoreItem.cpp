@@ -186,12 +186,31 @@ void CNote::SerializeNote(CArchive& ar) {
     run.Flush();
     return;
   }
-  ReadFields(ar, m_timeOffset, m_length, m_display2, m_display1, m_channel, m_recorded, m_perfOffset);
+  // The fields before the two texts and after them, each handed to `take`.
+  const auto head = [this](auto take) {
+    return take(m_timeOffset, m_length, m_display2, m_display1, m_channel, m_recorded, m_perfOffset);
+  };
+  const auto tail = [this](auto take) {
+    return take(m_pitch, m_velocity, m_accent, m_accent2, m_ornament, m_ornament2, m_ornamentValue, m_staccato,
+                m_byte9, m_guitar, m_byte11, m_voice, m_accidental, m_byte12, m_code6, m_byte14, m_lineCodes,
+                m_lineNumbers, m_display0, m_attachByte5, m_attachWord12, m_attachByte8);
+  };
+  const size_t headBytes = head([](const auto&... f) { return FieldBytes(f...); });
+  const size_t noteBytes = headBytes + 2 + tail([](const auto&... f) { return FieldBytes(f...); });
+  // The texts are mostly empty, their length bytes 0: the whole note then is read where it lies
+  // in the buffer, in one look at it.
+  if (const BYTE* at = ar.PeekBuffered(static_cast<UINT>(noteBytes)); at && !at[headBytes] && !at[headBytes + 1]) {
+    head([at](auto&... f) { CopyFields(at, f...); });
+    m_params.Empty();
+    m_technique.Empty();
+    tail([at = at + headBytes + 2](auto&... f) { CopyFields(at, f...); });
+    ar.TakeBuffered(static_cast<UINT>(noteBytes));
+    return;
+  }
+  head([&ar](auto&... f) { ReadFields(ar, f...); });
   ReadText(ar, m_params);
   ReadText(ar, m_technique);
-  ReadFields(ar, m_pitch, m_velocity, m_accent, m_accent2, m_ornament, m_ornament2, m_ornamentValue, m_staccato,
-             m_byte9, m_guitar, m_byte11, m_voice, m_accidental, m_byte12, m_code6, m_byte14, m_lineCodes,
-             m_lineNumbers, m_display0, m_attachByte5, m_attachWord12, m_attachByte8);
+  tail([&ar](auto&... f) { ReadFields(ar, f...); });
 }
 
 void CNote::Serialize(CArchive& ar) {
