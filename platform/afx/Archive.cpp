@@ -289,7 +289,6 @@ void CArchive::WriteCount(DWORD_PTR dwCount) {
   }
 }
 
-
 // ---- Objects and classes ----
 
 void CArchive::SetStoreParams(UINT nHashSize, UINT) {

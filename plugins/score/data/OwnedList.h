@@ -99,10 +99,10 @@ class COwnedList {
 
 // The owning object list of the archive: the count, then each object with its class tag, head
 // to tail; reading appends at the tail and accepts only objects of class `cls`. Entries of
-// class Likely (record `likely`), the class most entries are of, named by a class tag read
-// before, are made and read directly. T has a flag `m_listed` that tells an object already placed by reading. An
-// entry belongs to its list alone, so nothing refers back to it and writing passes the
-// written-object index by.
+// class Likely (class record `likely`), which most entries are, named by a class tag read
+// before, are made and read directly. T has a flag `m_listed` that tells an object already
+// placed by reading. An entry belongs to its list alone, so nothing refers back to it and
+// writing passes the written-object index by.
 template <class Likely, class T, bool kFirstInline>
 void SerializeObjectList(CArchive& ar, COwnedList<T, kFirstInline>& list, const CRuntimeClass* likely,
                          const CRuntimeClass* cls) {
