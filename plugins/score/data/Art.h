@@ -12,6 +12,7 @@
 #include "platform/afx/List.h"
 #include "platform/afx/Pool.h"
 #include "plugins/score/data/ScoreItem.h"
+#include "plugins/score/data/ScoreList.h"
 
 namespace zep::score {
 
@@ -69,7 +70,7 @@ class CArt : public CObject {
   LONG m_live = 1;
   LONG m_groupTime = 0;
   CDispList m_objects;
-  CList<POSITION, POSITION, true> m_generated;  // mostly one event: its node inside the group
+  CScoreList<POSITION, true> m_generated;  // mostly one event: its node inside the group
   LONG m_blockIndex = 0;
   std::list<tagMPEVENT> m_transfer;
 

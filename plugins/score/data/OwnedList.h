@@ -8,12 +8,13 @@
 #include "platform/afx/Archive.h"
 #include "platform/afx/Exception.h"
 #include "platform/afx/List.h"
+#include "plugins/score/data/ScoreList.h"
 
 namespace zep::score {
 
 // With kFirstInline the list holds its first node's room itself: for lists that mostly hold
-// one entry.
-template <class T, bool kFirstInline = false>
+// one entry. Rooms gives the other nodes their memory (see CScoreList).
+template <class T, bool kFirstInline = false, class Rooms = CPoolRooms>
 class COwnedList {
  public:
   COwnedList() = default;
@@ -94,7 +95,7 @@ class COwnedList {
     return Insert(entry, insert) ? 1 : 0;
   }
 
-  CTypedPtrList<CList<void*, void*, kFirstInline>, T*> m_list;
+  CScoreList<T*, kFirstInline, Rooms> m_list;
 };
 
 // The owning object list of the archive: the count, then each object with its class tag, head
