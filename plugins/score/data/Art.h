@@ -64,14 +64,15 @@ class CArt : public CObject {
   void CompactGroupIds();
   void ThinEvents(DWORD mask);
 
+  // The numbers together, so that they leave no holes.
   LONG m_art = 0;
-  POSITION m_hostBlock = nullptr;
   LONG m_blockStart = 0;
   LONG m_live = 1;
   LONG m_groupTime = 0;
+  LONG m_blockIndex = 0;
+  POSITION m_hostBlock = nullptr;
   CDispList m_objects;
   CScoreList<POSITION, true> m_generated;  // mostly one event: its node inside the group
-  LONG m_blockIndex = 0;
   std::list<tagMPEVENT> m_transfer;
 
  private:
