@@ -38,6 +38,32 @@ class CArtNumberList : public CList<LONG, LONG> {
   static void Store(CArchive& ar, const std::vector<LONG>& values);
 };
 
+// The host events of a group taken for the clipboard, as a list; few groups ever hold any, so
+// the list is made with the first.
+class CTransferEvents {
+ public:
+  using List = std::list<tagMPEVENT>;
+  void push_back(const tagMPEVENT& event) {
+    if (!m_list) m_list = std::make_unique<List>();
+    m_list->push_back(event);
+  }
+  List::iterator begin() { return Events().begin(); }
+  List::iterator end() { return Events().end(); }
+  List::const_iterator begin() const { return Events().cbegin(); }
+  List::const_iterator end() const { return Events().cend(); }
+  size_t size() const { return m_list ? m_list->size() : 0; }
+  bool empty() const { return !m_list || m_list->empty(); }
+  void clear() { m_list.reset(); }
+
+ private:
+  // Without a list: one that stays empty.
+  List& Events() const {
+    static List none;
+    return m_list ? *m_list : none;
+  }
+  std::unique_ptr<List> m_list;
+};
+
 class CArt : public CObject {
   DECLARE_SERIAL(CArt)
   AFX_POOLED_NOTHROW
@@ -73,7 +99,7 @@ class CArt : public CObject {
   POSITION m_hostBlock = nullptr;
   CDispList m_objects;
   CScoreList<POSITION, true> m_generated;  // mostly one event: its node inside the group
-  std::list<tagMPEVENT> m_transfer;
+  CTransferEvents m_transfer;
 
  private:
   template <class F>
