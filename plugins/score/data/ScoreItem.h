@@ -33,6 +33,7 @@ class CScoreItem : public CObject {
   // Drops repeated control-change values (mask 0x04), pitch-bend values (0x20) and tempos
   // (0x80) from both blocks; recorded performances are left alone.
   void ThinEvents(DWORD mask);
+  bool& Listed() { return m_listed; }
 
   // The fields lie by width, widest first, so that they leave no holes; a derived class's
   // first fields fill the room after the last.
