@@ -12,6 +12,7 @@
 #include "platform/afx/List.h"
 #include "platform/afx/Pool.h"
 #include "plugins/score/data/ScoreItem.h"
+#include "plugins/score/data/ScoreList.h"
 
 namespace zep::score {
 
@@ -35,6 +36,32 @@ class CArtNumberList : public CList<LONG, LONG> {
   std::vector<LONG> Values() const;
   // Stores the numbers as a list holding them stores itself.
   static void Store(CArchive& ar, const std::vector<LONG>& values);
+};
+
+// The host events of a group taken for the clipboard, as a list; few groups ever hold any, so
+// the list is made with the first.
+class CTransferEvents {
+ public:
+  using List = std::list<tagMPEVENT>;
+  void push_back(const tagMPEVENT& event) {
+    if (!m_list) m_list = std::make_unique<List>();
+    m_list->push_back(event);
+  }
+  List::iterator begin() { return Events().begin(); }
+  List::iterator end() { return Events().end(); }
+  List::const_iterator begin() const { return Events().cbegin(); }
+  List::const_iterator end() const { return Events().cend(); }
+  size_t size() const { return m_list ? m_list->size() : 0; }
+  bool empty() const { return !m_list || m_list->empty(); }
+  void clear() { m_list.reset(); }
+
+ private:
+  // Without a list: one that stays empty.
+  List& Events() const {
+    static List none;
+    return m_list ? *m_list : none;
+  }
+  std::unique_ptr<List> m_list;
 };
 
 class CArt : public CObject {
@@ -63,15 +90,16 @@ class CArt : public CObject {
   void CompactGroupIds();
   void ThinEvents(DWORD mask);
 
+  // The numbers together, so that they leave no holes.
   LONG m_art = 0;
-  POSITION m_hostBlock = nullptr;
   LONG m_blockStart = 0;
   LONG m_live = 1;
   LONG m_groupTime = 0;
-  CDispList m_objects;
-  CList<POSITION, POSITION, true> m_generated;  // mostly one event: its node inside the group
   LONG m_blockIndex = 0;
-  std::list<tagMPEVENT> m_transfer;
+  POSITION m_hostBlock = nullptr;
+  CDispList m_objects;
+  CScoreList<POSITION, true> m_generated;  // mostly one event: its node inside the group
+  CTransferEvents m_transfer;
 
  private:
   template <class F>

@@ -200,7 +200,13 @@ int CEvnt::GetHostRecord(tagMPEVENT* out, ScoreAttachment* attach) const {
     out->data = TaskCopy(m_pData, m_dataLength);
     if (!out->data) return 0;
   }
-  if (attach) *attach = m_attach;
+  if (attach) {
+    *attach = {};
+    attach->art = m_attach.art;
+    std::memcpy(attach->bytes4, m_attach.bytes4, 4);
+    attach->byte8 = m_attach.byte8;
+    std::memcpy(attach->words, m_attach.words, sizeof attach->words);
+  }
   return 1;
 }
 

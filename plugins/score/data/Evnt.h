@@ -67,6 +67,17 @@ struct EVNTMETAREC {
 
 namespace zep::score {
 
+// An event's attachment as the event keeps it: the record's fields, and in the byte the record
+// leaves reserved after byte 8 whether reading has placed the event in a list (neither stored
+// nor handed out).
+struct EventAttachment {
+  LONG art;
+  BYTE bytes4[4];
+  BYTE byte8;
+  bool listed;
+  DWORD words[3];
+};
+
 class CEvnt : public CObject {
   DECLARE_SERIAL(CEvnt)
   AFX_POOLED_NOTHROW
@@ -96,10 +107,10 @@ class CEvnt : public CObject {
   DWORD m_kind = 0;
   BYTE m_bytes[4] = {};
   DWORD m_channel = 0;
-  BYTE* m_pData = nullptr;
   DWORD m_dataLength = 0;
-  ScoreAttachment m_attach = {};
-  bool m_listed = false;  // placed in a list by reading; not stored
+  BYTE* m_pData = nullptr;
+  EventAttachment m_attach = {};
+  bool& Listed() { return m_attach.listed; }
 
  private:
   void FreeData();

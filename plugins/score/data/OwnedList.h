@@ -8,12 +8,13 @@
 #include "platform/afx/Archive.h"
 #include "platform/afx/Exception.h"
 #include "platform/afx/List.h"
+#include "plugins/score/data/ScoreList.h"
 
 namespace zep::score {
 
 // With kFirstInline the list holds its first node's room itself: for lists that mostly hold
-// one entry.
-template <class T, bool kFirstInline = false>
+// one entry. Rooms gives the other nodes their memory (see CScoreList).
+template <class T, bool kFirstInline = false, class Rooms = CPoolRooms>
 class COwnedList {
  public:
   COwnedList() = default;
@@ -94,13 +95,13 @@ class COwnedList {
     return Insert(entry, insert) ? 1 : 0;
   }
 
-  CTypedPtrList<CList<void*, void*, kFirstInline>, T*> m_list;
+  CScoreList<T*, kFirstInline, Rooms> m_list;
 };
 
 // The owning object list of the archive: the count, then each object with its class tag, head
 // to tail; reading appends at the tail and accepts only objects of class `cls`. Entries of
 // class Likely (class record `likely`), which most entries are, named by a class tag read
-// before, are made and read directly. T has a flag `m_listed` that tells an object already
+// before, are made and read directly. T's Listed() is the flag that tells an object already
 // placed by reading. An entry belongs to its list alone, so nothing refers back to it and
 // writing passes the written-object index by.
 template <class Likely, class T, bool kFirstInline>
@@ -117,8 +118,8 @@ void SerializeObjectList(CArchive& ar, COwnedList<T, kFirstInline>& list, const 
     if (!object) continue;
     // Stored lists never refer back to an object read before; such a reference would give
     // one object two owners.
-    if (object->m_listed) AfxThrowArchiveException(CArchiveException::badIndex);
-    object->m_listed = true;
+    if (object->Listed()) AfxThrowArchiveException(CArchiveException::badIndex);
+    object->Listed() = true;
     if (!list.Append(object)) AfxThrowMemoryException();
   }
 }

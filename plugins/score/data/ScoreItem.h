@@ -33,24 +33,27 @@ class CScoreItem : public CObject {
   // Drops repeated control-change values (mask 0x04), pitch-bend values (0x20) and tempos
   // (0x80) from both blocks; recorded performances are left alone.
   void ThinEvents(DWORD mask);
+  bool& Listed() { return m_listed; }
 
+  // The fields lie by width, widest first, so that they leave no holes; a derived class's
+  // first fields fill the room after the last.
   DWORD m_attachWord16 = 0;
   DWORD m_attachWord20 = 0;
   LONG m_timeOffset = 0;
   DWORD m_length = 0;
-  BYTE m_display2 = 0;
-  BYTE m_display1 = 0;
   DWORD m_channel = 0;
   DWORD m_recorded = 0;  // non-zero: the blocks hold the user's recording
-  BYTE m_display0 = 0;
   DWORD m_changed = 0;   // 1 changed by the current command, 2 to be deleted
   DWORD m_index = 0;
   LONG m_perfOffset = 0;
+  BYTE m_display2 = 0;
+  BYTE m_display1 = 0;
+  BYTE m_display0 = 0;
+  bool m_listed = false;  // placed in a list by reading; not stored
   CRealBlk* m_pRealBlk = nullptr;  // null, or the block in m_realBlk
   CRealBlk* m_pCtrlBlk = nullptr;
   CString m_params;
   CString m_technique;
-  bool m_listed = false;  // placed in a list by reading; not stored
 
  protected:
   CScoreItem() = default;
@@ -87,6 +90,7 @@ class CNote : public CScoreItem {
   // Transposes a recorded performance to a new spelling.
   int RespellEvents(DWORD value1, DWORD value2);
 
+  // Laid out to leave no holes (see CScoreItem), not in the stored order.
   BYTE m_pitch = 0;
   BYTE m_velocity = 0;
   BYTE m_accent = 0;
@@ -98,16 +102,16 @@ class CNote : public CScoreItem {
   BYTE m_byte9 = 0;
   BYTE m_guitar = 0;
   BYTE m_byte11 = 0;
-  DWORD m_accidental = 0;
   BYTE m_byte12 = 0;
+  WORD m_voice = 0;
   BYTE m_code6 = 0;
   BYTE m_byte14 = 0;
-  WORD m_voice = 0;
+  DWORD m_accidental = 0;
   BYTE m_lineCodes[kLineSlots] = {};
-  LONG m_lineNumbers[kLineSlots] = {-1, -1, -1, -1, -1};
   BYTE m_attachByte5 = 0;
-  DWORD m_attachWord12 = 0;
   BYTE m_attachByte8 = 0;
+  LONG m_lineNumbers[kLineSlots] = {-1, -1, -1, -1, -1};
+  DWORD m_attachWord12 = 0;
 
  protected:
   void SerializeNote(CArchive& ar);
@@ -144,9 +148,9 @@ class CMark : public CScoreItem {
   BYTE m_kind = 0;
   BYTE m_value1 = 0;
   BYTE m_value2 = 0;
-  CString m_text;
   BYTE m_markByte = 0;
   DWORD m_markWord = 0;
+  CString m_text;
   HGLOBAL m_hExtra = nullptr;
   BYTE* m_pExtra = nullptr;
   DWORD m_extraSize = 0;

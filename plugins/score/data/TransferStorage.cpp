@@ -42,7 +42,8 @@ void InsertByTime(std::list<tagMPEVENT>* list, const tagMPEVENT& rec) {
   list->push_front(rec);
 }
 
-void FreeAll(std::list<tagMPEVENT>* list) {
+template <class List>
+void FreeAll(List* list) {
   for (tagMPEVENT& r : *list) FreeRecord(&r);
   list->clear();
 }

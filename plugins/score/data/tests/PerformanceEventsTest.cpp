@@ -128,6 +128,15 @@ TEST(ScoreEvents, HostRecordsAndDescriptionsCopyTheDataIntoTaskMemory) {
   EXPECT_EQ(0, std::memcmp(rec.data, text, 3));
   EXPECT_EQ(attach.art, 17);
   CoTaskMemFree(rec.data);
+  // The flag of an event placed by reading stays the event's: the record's reserved bytes are 0.
+  ev.Listed() = true;
+  ev.m_attach.byte8 = 3;
+  std::memset(&attach, 0xEE, sizeof attach);
+  ASSERT_EQ(ev.GetHostRecord(&rec, &attach), 1);
+  CoTaskMemFree(rec.data);
+  EXPECT_EQ(attach.art, 17);
+  EXPECT_EQ(attach.byte8, 3);
+  EXPECT_EQ(attach.reserved[0] | attach.reserved[1] | attach.reserved[2], 0);
   tagEVNTDESC d{};
   ASSERT_EQ(ev.GetDesc(&d), 1);
   EXPECT_EQ(d.length, 3u);

@@ -1,0 +1,143 @@
+// The lean doubly linked list of the score data's own lists: walked by POSITION (a node
+// pointer that stays valid while its node is in the list) like the class library's CList, but
+// with no run-time class and no blocks of its own. Each node is a small block of the pool; a
+// list made with kFirstInline holds its first node's room inside itself, so that the one entry
+// most such lists hold costs no allocation. An insert that cannot have its node throws and
+// leaves the list as it was.
+#pragma once
+
+#include <cstddef>
+#include <new>
+#include <type_traits>
+
+#include "platform/afx/List.h"
+#include "platform/afx/Pool.h"
+
+namespace zep::score {
+
+// Where the nodes come from.
+struct CPoolRooms {
+  static void* Take(size_t size) { return zep::afx::PoolAlloc(size); }
+  static void Give(void* p, size_t size) { zep::afx::PoolFree(p, size); }
+};
+
+template <class TYPE, bool kFirstInline = false, class Rooms = CPoolRooms>
+class CScoreList {
+  struct CNode {
+    CNode* pNext;
+    CNode* pPrev;
+    TYPE data;
+  };
+
+ public:
+  CScoreList() = default;
+  ~CScoreList() { RemoveAll(); }
+  CScoreList(const CScoreList&) = delete;
+  CScoreList& operator=(const CScoreList&) = delete;
+
+  int GetCount() const { return m_nCount; }
+  BOOL IsEmpty() const { return m_nCount == 0; }
+
+  // A const list hands out its entries as it hands out its positions, for changing in place.
+  TYPE& GetHead() const { return m_pNodeHead->data; }
+  TYPE& GetTail() const { return m_pNodeTail->data; }
+
+  POSITION AddHead(const TYPE& value) { return Pos(Link(nullptr, m_pNodeHead, value)); }
+  POSITION AddTail(const TYPE& value) { return Pos(Link(m_pNodeTail, nullptr, value)); }
+  // A null position inserts at the head (InsertBefore) or the tail (InsertAfter).
+  POSITION InsertBefore(POSITION position, const TYPE& value) {
+    if (!position) return AddHead(value);
+    CNode* at = Node(position);
+    return Pos(Link(at->pPrev, at, value));
+  }
+  POSITION InsertAfter(POSITION position, const TYPE& value) {
+    if (!position) return AddTail(value);
+    CNode* at = Node(position);
+    return Pos(Link(at, at->pNext, value));
+  }
+
+  void RemoveAll() {
+    for (CNode* n = m_pNodeHead; n;) {
+      CNode* next = n->pNext;
+      Drop(n);
+      n = next;
+    }
+    m_pNodeHead = m_pNodeTail = nullptr;
+    m_nCount = 0;
+  }
+  void RemoveAt(POSITION position) {
+    CNode* n = Node(position);
+    (n->pPrev ? n->pPrev->pNext : m_pNodeHead) = n->pNext;
+    (n->pNext ? n->pNext->pPrev : m_pNodeTail) = n->pPrev;
+    --m_nCount;
+    Drop(n);
+  }
+
+  POSITION GetHeadPosition() const { return Pos(m_pNodeHead); }
+  POSITION GetTailPosition() const { return Pos(m_pNodeTail); }
+  // The entry at the position, the position moved on (null past the end).
+  TYPE& GetNext(POSITION& position) const {
+    CNode* n = Node(position);
+    position = Pos(n->pNext);
+    return n->data;
+  }
+  TYPE& GetPrev(POSITION& position) const {
+    CNode* n = Node(position);
+    position = Pos(n->pPrev);
+    return n->data;
+  }
+  TYPE& GetAt(POSITION position) const { return Node(position)->data; }
+  void SetAt(POSITION position, const TYPE& value) { Node(position)->data = value; }
+  // The first position holding the value.
+  POSITION Find(const TYPE& value) const {
+    for (CNode* n = m_pNodeHead; n; n = n->pNext)
+      if (n->data == value) return Pos(n);
+    return nullptr;
+  }
+
+ private:
+  static POSITION Pos(CNode* n) { return reinterpret_cast<POSITION>(n); }
+  static CNode* Node(POSITION p) { return reinterpret_cast<CNode*>(p); }
+
+  CNode* Link(CNode* prev, CNode* next, const TYPE& value) {
+    void* room;
+    if constexpr (kFirstInline) {
+      if (m_firstFree) {
+        room = m_first.bytes;
+        m_firstFree = false;
+      } else {
+        room = Rooms::Take(sizeof(CNode));
+      }
+    } else {
+      room = Rooms::Take(sizeof(CNode));
+    }
+    CNode* n = new (room) CNode{next, prev, value};
+    (prev ? prev->pNext : m_pNodeHead) = n;
+    (next ? next->pPrev : m_pNodeTail) = n;
+    ++m_nCount;
+    return n;
+  }
+  void Drop(CNode* n) {
+    n->~CNode();
+    if constexpr (kFirstInline) {
+      if (static_cast<void*>(n) == m_first.bytes) {
+        m_firstFree = true;
+        return;
+      }
+    }
+    Rooms::Give(n, sizeof(CNode));
+  }
+
+  struct Room {
+    alignas(CNode) unsigned char bytes[sizeof(CNode)];
+  };
+  struct NoRoom {};
+
+  CNode* m_pNodeHead = nullptr;
+  CNode* m_pNodeTail = nullptr;
+  int m_nCount = 0;
+  bool m_firstFree = true;  // the inline room, where there is one, holds no node
+  [[no_unique_address]] std::conditional_t<kFirstInline, Room, NoRoom> m_first;
+};
+
+}  // namespace zep::score
