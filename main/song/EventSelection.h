@@ -1,8 +1,10 @@
 // The song's selected events by event position, with the track and block each lies in. A walk
 // of the song asks for every event it passes whether it is selected, so this is one open table
-// of entries probed from a home slot instead of a hashed table of nodes: an answer reads one
-// entry, and the events of one block, which lie in address order in the song's slabs, find
-// theirs in neighbouring slots. No caller walks the selected events in any particular order.
+// probed from a home slot instead of a hashed table of nodes, and its keys lie in an array of
+// their own beside the entries: a probe reads eight keys to a cache line, an answer to whether
+// an event is selected reads no entry, and the events of one block, which lie in address order
+// in the song's slabs, find theirs in neighbouring slots. No caller walks the selected events in
+// any particular order.
 #pragma once
 
 #include <cstddef>
@@ -22,7 +24,7 @@ class CEventSelection {
  public:
   CPosObj* Find(POSITION event) {
     const size_t i = Lookup(event);
-    return i == kNone ? nullptr : &m_slots[i];
+    return i == kNone ? nullptr : &m_entries[i];
   }
   const CPosObj* Find(POSITION event) const { return const_cast<CEventSelection*>(this)->Find(event); }
   bool Contains(POSITION event) const { return Lookup(event) != kNone; }
@@ -41,8 +43,8 @@ class CEventSelection {
   }
   template <class F>
   void ForEach(F&& f) {
-    for (CPosObj& s : m_slots)
-      if (IsLive(s.event)) f(s);
+    for (size_t i = 0; i < m_keys.size(); ++i)
+      if (IsLive(m_keys[i])) f(m_entries[i]);
   }
 
  private:
@@ -60,21 +62,24 @@ class CEventSelection {
     return static_cast<size_t>((page >> 24) << 6 | ((a >> 6) & 63));
   }
   size_t Lookup(POSITION event) const {
-    if (m_slots.empty() || !IsLive(event)) return kNone;
-    const size_t mask = m_slots.size() - 1;
+    if (m_keys.empty() || !IsLive(event)) return kNone;
+    const size_t mask = m_keys.size() - 1;
     for (size_t i = Home(event) & mask, step = 1;; i = (i + step++) & mask) {
-      if (m_slots[i].event == event) return i;
-      if (!m_slots[i].event) return kNone;
+      if (m_keys[i] == event) return i;
+      if (!m_keys[i]) return kNone;
     }
   }
   const CPosObj* LiveFrom(size_t i) const {
-    for (; i < m_slots.size(); ++i)
-      if (IsLive(m_slots[i].event)) return &m_slots[i];
+    for (; i < m_keys.size(); ++i)
+      if (IsLive(m_keys[i])) return &m_entries[i];
     return nullptr;
   }
   void Rehash(size_t size);
 
-  std::vector<CPosObj> m_slots;  // a power of two in size, or empty
+  // Slot i holds the event m_keys[i] (or null, or Removed()) and, while that is live, its entry
+  // m_entries[i]; both are a power of two in size, or empty.
+  std::vector<POSITION> m_keys;
+  std::vector<CPosObj> m_entries;
   size_t m_used = 0;
   size_t m_removed = 0;
 };
