@@ -13,7 +13,7 @@ void CEventSelection::Set(const CPosObj& entry) {
     Rehash(m_used * 4 + 4 > m_keys.size() ? std::max<size_t>(16, m_keys.size() * 2) : m_keys.size());
   const size_t mask = m_keys.size() - 1;
   size_t i = Home(entry.event) & mask;
-  for (size_t step = 1; IsLive(m_keys[i]); ++step) i = (i + step) & mask;
+  for (size_t step = 1; IsLive(m_keys[i]); ++step) i = Probe(i, step, mask);
   if (m_keys[i]) --m_removed;
   m_keys[i] = entry.event;
   m_entries[i] = entry;
@@ -45,7 +45,7 @@ void CEventSelection::Rehash(size_t size) {
   for (size_t o = 0; o < oldKeys.size(); ++o) {
     if (!IsLive(oldKeys[o])) continue;
     size_t i = Home(oldKeys[o]) & mask;
-    for (size_t step = 1; m_keys[i]; ++step) i = (i + step) & mask;
+    for (size_t step = 1; m_keys[i]; ++step) i = Probe(i, step, mask);
     m_keys[i] = oldKeys[o];
     m_entries[i] = oldEntries[o];
     ++m_used;

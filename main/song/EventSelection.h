@@ -53,18 +53,22 @@ class CEventSelection {
   static POSITION Removed() { return reinterpret_cast<POSITION>(uintptr_t{1}); }
   static bool IsLive(POSITION p) { return p && p != Removed(); }
   // Events of one 4 KB page start in one run of 64 slots, in address order; pages are spread
-  // over the table by a multiplicative hash. A probe leaves a taken slot by growing steps (1,
-  // 2, 3, ...: every slot of a power of two is reached), so that runs of neighbouring pages
-  // that overlap do not grow into one long cluster.
+  // over the table by a multiplicative hash. Two pages whose homes share a run meet slot for
+  // slot, so a probe leaves a taken slot for the same place in a run further on, one slot
+  // along, by growing steps (65, 130, 195, ... slots on: 65 is odd, so every slot of a power of
+  // two is reached): the second page's events lie together in address order in the next run,
+  // one look each, instead of scattered over the first page's run and its neighbours.
   static size_t Home(POSITION event) {
     const auto a = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(event));
     const uint64_t page = (a >> 12) * 0x9E3779B97F4A7C15ull;
     return static_cast<size_t>((page >> 24) << 6 | ((a >> 6) & 63));
   }
+  // The slot a probe looks at after slot i, on its step'th step (1, 2, ...).
+  static size_t Probe(size_t i, size_t step, size_t mask) { return (i + step * 65) & mask; }
   size_t Lookup(POSITION event) const {
     if (m_keys.empty() || !IsLive(event)) return kNone;
     const size_t mask = m_keys.size() - 1;
-    for (size_t i = Home(event) & mask, step = 1;; i = (i + step++) & mask) {
+    for (size_t i = Home(event) & mask, step = 1;; i = Probe(i, step++, mask)) {
       if (m_keys[i] == event) return i;
       if (!m_keys[i]) return kNone;
     }
