@@ -9,7 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
+#include <memory>
 
 #include "main/song/SongList.h"
 
@@ -22,6 +22,10 @@ struct CPosObj {
 
 class CEventSelection {
  public:
+  CEventSelection() = default;
+  CEventSelection(const CEventSelection&) = delete;
+  CEventSelection& operator=(const CEventSelection&) = delete;
+
   CPosObj* Find(POSITION event) {
     const size_t i = Lookup(event);
     return i == kNone ? nullptr : &m_entries[i];
@@ -43,7 +47,7 @@ class CEventSelection {
   }
   template <class F>
   void ForEach(F&& f) {
-    for (size_t i = 0; i < m_keys.size(); ++i)
+    for (size_t i = 0; i < m_size; ++i)
       if (IsLive(m_keys[i])) f(m_entries[i]);
   }
 
@@ -66,24 +70,30 @@ class CEventSelection {
   // The slot a probe looks at after slot i, on its step'th step (1, 2, ...).
   static size_t Probe(size_t i, size_t step, size_t mask) { return (i + step * 65) & mask; }
   size_t Lookup(POSITION event) const {
-    if (m_keys.empty() || !IsLive(event)) return kNone;
-    const size_t mask = m_keys.size() - 1;
+    if (!m_size || !IsLive(event)) return kNone;
+    const size_t mask = m_size - 1;
     for (size_t i = Home(event) & mask, step = 1;; i = Probe(i, step++, mask)) {
       if (m_keys[i] == event) return i;
       if (!m_keys[i]) return kNone;
     }
   }
   const CPosObj* LiveFrom(size_t i) const {
-    for (; i < m_keys.size(); ++i)
+    for (; i < m_size; ++i)
       if (IsLive(m_keys[i])) return &m_entries[i];
     return nullptr;
   }
   void Rehash(size_t size);
 
-  // Slot i holds the event m_keys[i] (or null, or Removed()) and, while that is live, its entry
-  // m_entries[i]; both are a power of two in size, or empty.
-  std::vector<POSITION> m_keys;
-  std::vector<CPosObj> m_entries;
+  struct FreeRoom {
+    void operator()(void* p) const { ::operator delete(p); }
+  };
+  // Slot i holds the event m_keys[i] (null, or Removed()) and, while that is live, its entry
+  // m_entries[i]. Both lie in one block, the keys first; the entries' part is left as
+  // allocated, since an entry is only read where its key is live.
+  std::unique_ptr<void, FreeRoom> m_room;
+  POSITION* m_keys = nullptr;
+  CPosObj* m_entries = nullptr;
+  size_t m_size = 0;  // a power of two, or 0
   size_t m_used = 0;
   size_t m_removed = 0;
 };
