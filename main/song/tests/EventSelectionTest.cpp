@@ -2,6 +2,8 @@
 // the walk of the selection that callers make while they deselect what they were handed.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <random>
 #include <set>
 #include <vector>
 
@@ -72,6 +74,45 @@ TEST(EventSelection, WalkWhileDeselectingVisitsEachOnce) {
   sel.Clear();
   EXPECT_FALSE(sel.Contains(events[1]));
   EXPECT_EQ(sel.Size(), 0u);
+}
+
+TEST(EventSelection, ChurnAgreesWithAMap) {
+  // Rounds of removals and entries, so the table is rebuilt at its size while removed slots lie
+  // in it and grows while they do: each round every answer agrees with a plain map. Events lie
+  // densely (many to a page) and one to a page, where the pages' homes meet.
+  for (const size_t stride : {16, 96, 4096}) {
+    const auto events = Events(3000, stride);
+    CEventSelection sel;
+    std::map<POSITION, POSITION> want;  // event -> block
+    std::mt19937 rng(7);
+    for (int round = 0; round < 40; ++round) {
+      for (int k = 0; k < 400; ++k) {
+        const POSITION e = events[rng() % (round < 20 ? events.size() / 4 : events.size())];
+        if (rng() % 3 == 0) {
+          EXPECT_EQ(sel.Erase(e), want.erase(e) == 1);
+        } else {
+          const POSITION block = Tag(round * 400 + k);
+          sel.Set({Tag(1), block, e});
+          want[e] = block;
+        }
+      }
+      ASSERT_EQ(sel.Size(), want.size()) << stride << " round " << round;
+      for (POSITION e : events) {
+        const CPosObj* o = sel.Find(e);
+        const auto it = want.find(e);
+        ASSERT_EQ(o != nullptr, it != want.end()) << stride << " round " << round;
+        if (o) EXPECT_EQ(o->block, it->second);
+      }
+      std::map<POSITION, POSITION> walked, visited;
+      for (const CPosObj* o = sel.First(); o; o = sel.After(o->event)) walked[o->event] = o->block;
+      sel.ForEach([&](CPosObj& o) { visited[o.event] = o.block; });
+      EXPECT_EQ(walked, want);
+      EXPECT_EQ(visited, want);
+    }
+    // What ForEach changes in an entry is what Find answers after.
+    sel.ForEach([](CPosObj& o) { o.track = Tag(9); });
+    for (const auto& [e, block] : want) EXPECT_EQ(sel.Find(e)->track, Tag(9));
+  }
 }
 
 }  // namespace
