@@ -101,7 +101,9 @@ TEST(EventSelection, ChurnAgreesWithAMap) {
         const CPosObj* o = sel.Find(e);
         const auto it = want.find(e);
         ASSERT_EQ(o != nullptr, it != want.end()) << stride << " round " << round;
-        if (o) EXPECT_EQ(o->block, it->second);
+        if (o) {
+          EXPECT_EQ(o->block, it->second);
+        }
       }
       std::map<POSITION, POSITION> walked, visited;
       for (const CPosObj* o = sel.First(); o; o = sel.After(o->event)) walked[o->event] = o->block;
