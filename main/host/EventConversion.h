@@ -46,7 +46,7 @@ HRESULT OtherKindToRecord(const SongEventData& d, tagMPEVENT* rec);
 
 // Made where it is called: a walk of the host converts every event it hands out, nearly all of
 // them of the channel kinds.
-inline HRESULT SongEventToRecord(const SongEventData& d, tagMPEVENT* rec, DWORD filter) {
+[[gnu::always_inline]] inline HRESULT SongEventToRecord(const SongEventData& d, tagMPEVENT* rec, DWORD filter) {
   if (!rec) return E_POINTER;
   rec->kind = d.kind;
   rec->flags = 0;

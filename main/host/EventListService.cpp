@@ -70,7 +70,7 @@ bool LiveEvent(const CBrevanoDoc* doc, POSITION t, POSITION b, POSITION e) {
 
 // The last event cursor a walk on this thread handed out, with the song objects it was checked
 // against; while no song object has been unlinked since, the same cursor needs no new check.
-// A step compares its own five words with these as one block.
+// A step on from it compares its words one by one and moves only the cursor.
 struct WalkCache {
   const void* manager = nullptr;
   uint64_t epoch = ~0ull;
@@ -147,10 +147,43 @@ void NotifyEdit(CBrevanoDoc* doc, DWORD code, int level, const MPOBJECTID& ids) 
   return end();
 }
 
-// The event level of a walk. The events of a block of its own are read where they lie: the walk
-// holds a position of the block's list, checked here or reached from one, and a step from the
-// cursor the same thread was last handed, with no song object unlinked since, needs no new check.
-// A link block's events come through the song, and none of them is selected.
+// Hands out the event at `at`: the walk's cursor moves past it, and `remember` keeps the new
+// cursor as the thread's last.
+template <class Remember>
+[[gnu::always_inline]] inline HRESULT HandEvent(Remember&& remember, MPOBJECTID* ids, tagMPEVENT* rec,
+                                                POSITION* next, const SongEventData& d, POSITION at, DWORD filter,
+                                                bool forward, bool selected) {
+  ids->event = at;
+  *next = forward ? SongList<CSongEvent>::Next(at) : SongList<CSongEvent>::Prev(at);
+  remember(*next);
+  const HRESULT hr = SongEventToRecord(d, rec, filter);
+  if (selected) rec->flags |= kSelectedFlag;
+  return hr;
+}
+
+// The events of a block of its own from pos, a checked position of the block's list, read where
+// they lie: the first the filter lets through is handed out.
+template <class Remember>
+[[gnu::always_inline]] inline HRESULT WalkOwnEvents(const CBrevanoDoc* doc, Remember&& remember, MPOBJECTID* ids,
+                                                    tagMPEVENT* rec, POSITION* next, POSITION pos, DWORD filter,
+                                                    bool forward) {
+  const bool selectedOnly = (filter & MPFILTER_SELECTED) != 0;
+  for (; pos; pos = forward ? SongList<CSongEvent>::Next(pos) : SongList<CSongEvent>::Prev(pos)) {
+    const SongEventData& d = SongList<CSongEvent>::GetAt(pos)->m_data;
+    if (!(d.kind & filter)) continue;
+    const bool selected = doc->IsEventSelected(pos);
+    if (selectedOnly && !selected) continue;
+    return HandEvent(remember, ids, rec, next, d, pos, filter, forward, selected);
+  }
+  ids->event = nullptr;
+  *next = nullptr;
+  return S_OK;
+}
+
+// The event level of a walk. The walk holds a position of the block's list, checked here or
+// reached from one, and a step from the cursor the same thread was last handed, with no song
+// object unlinked since, needs no new check. A link block's events come through the song, and
+// none of them is selected.
 [[gnu::always_inline]] inline HRESULT WalkEvents(const void* mgr, CBrevanoDoc* doc, MPOBJECTID* ids,
                                                  tagMPEVENT* rec, POSITION* next, DWORD filter, bool forward,
                                                  bool first) {
@@ -171,28 +204,15 @@ void NotifyEdit(CBrevanoDoc* doc, DWORD code, int level, const MPOBJECTID& ids) 
   POSITION pos = first ? doc->GetFirstEventPosition(ids->track, ids->block) : *next;
   if (first && !pos) return end();
   if (!known && !events->ContainsHandle(pos)) return MP_E_POSITION;
-  auto hand = [&](const SongEventData& d, POSITION at, bool selected) {
-    ids->event = at;
-    here.cursor = *next = forward ? SongList<CSongEvent>::Next(at) : SongList<CSongEvent>::Prev(at);
+  auto remember = [&](POSITION cursor) {
+    here.cursor = cursor;
     t_walk = here;
-    const HRESULT hr = SongEventToRecord(d, rec, filter);
-    if (selected) rec->flags |= kSelectedFlag;
-    return hr;
   };
-  if (!link) {
-    for (; pos; pos = forward ? SongList<CSongEvent>::Next(pos) : SongList<CSongEvent>::Prev(pos)) {
-      const SongEventData& d = SongList<CSongEvent>::GetAt(pos)->m_data;
-      if (!(d.kind & filter)) continue;
-      const bool selected = doc->IsEventSelected(pos);
-      if (selectedOnly && !selected) continue;
-      return hand(d, pos, selected);
-    }
-    return end();
-  }
+  if (!link) return WalkOwnEvents(doc, remember, ids, rec, next, pos, filter, forward);
   for (; pos; pos = forward ? SongList<CSongEvent>::Next(pos) : SongList<CSongEvent>::Prev(pos)) {
     SongEventData d;
     if (!doc->GetEventData(ids->track, ids->block, pos, &d, FALSE)) return MP_E_POSITION;
-    if (d.kind & filter) return hand(d, pos, false);
+    if (d.kind & filter) return HandEvent(remember, ids, rec, next, d, pos, filter, forward, false);
   }
   return end();
 }
@@ -220,8 +240,22 @@ STDMETHODIMP CPluginManager::EventListPart::GetFirst(MPOBJECTID* ids, int level,
 
 STDMETHODIMP CPluginManager::EventListPart::GetNext(MPOBJECTID* ids, int level, void* record, POSITION* next,
                                                     DWORD filter) {
-  if (next && !*next && m_mgr->m_pDoc && level >= 1 && level <= 3) return MP_E_POSITION;
-  return Walk(ids, level, record, next, filter, true, false);
+  // The step a walk of a block's events takes for every event: on from the cursor this thread
+  // was last handed, in a block of its own, with nothing to check again. Every other call takes
+  // the full walk, kept out of line so that this step saves and restores few registers.
+  if (level == 3 && ids && record && next && *next) {
+    WalkCache& last = t_walk;
+    CBrevanoDoc* doc = m_mgr->m_pDoc;
+    if (last.cursor == *next && last.block == ids->block && last.track == ids->track && last.manager == m_mgr &&
+        last.epoch == LinkedSongNodes::Epoch() && doc && !IsLink(SongList<CBlock>::GetAt(ids->block)))
+      return WalkOwnEvents(doc, [&](POSITION cursor) { last.cursor = cursor; }, ids, static_cast<tagMPEVENT*>(record),
+                           next, *next, filter, true);
+  }
+  auto walk = [this, ids, level, record, next, filter]() __attribute__((noinline)) {
+    if (next && !*next && m_mgr->m_pDoc && level >= 1 && level <= 3) return MP_E_POSITION;
+    return Walk(ids, level, record, next, filter, true, false);
+  };
+  return walk();
 }
 
 STDMETHODIMP CPluginManager::EventListPart::GetPrev(MPOBJECTID* ids, int level, void* record, POSITION* next,

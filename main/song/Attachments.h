@@ -65,19 +65,20 @@ class CAttachment final : public Iface {
 
   // Made with its data and one reference: the block the thread dropped last when it kept one,
   // else a new one (null on memory exhaustion).
-  static CAttachment* Make(const Data& data) {
+  [[gnu::always_inline]] static CAttachment* Make(const Data& data) {
     if constexpr (kKeepsSpare) {
       if (CAttachment* spare = t_spare) {
         t_spare = nullptr;
         return ::new (static_cast<void*>(spare)) CAttachment(data);
       }
     }
-    return new (std::nothrow) CAttachment(data);
+    return MakeNew(data);
   }
 
   Data m_data{};
 
  private:
+  [[gnu::noinline]] static CAttachment* MakeNew(const Data& data) { return new (std::nothrow) CAttachment(data); }
   static bool SameId(const IID& a, const IID& b) { return std::memcmp(&a, &b, sizeof(IID)) == 0; }
 
   // A walk of the host makes an attachment for every event it hands out, which its caller drops
@@ -107,6 +108,7 @@ class CAttachment final : public Iface {
 struct ScoreRecord {
   ScoreBytes bytes;
   ScoreRecord() : bytes{-1, {}, {}, 0, 0, 0} {}
+  explicit ScoreRecord(const ScoreBytes& b) : bytes(b) {}
 };
 
 using CInfoAttachment = CAttachment<IMPInfoAttachment, TrackTailRecord>;
@@ -117,10 +119,8 @@ using CScoreAttachment = CAttachment<IMPScoreAttachment, ScoreRecord>;
 IMPInfoAttachment* CreateInfoAttachment(const TrackData& d);
 IMPValueAttachment* CreateValueAttachment(DWORD colour);
 // Made where it is called, as a walk of the host makes one for every event it hands out.
-inline IMPScoreAttachment* CreateScoreAttachment(const ScoreBytes& score) {
-  ScoreRecord r;
-  r.bytes = score;
-  return CScoreAttachment::Make(r);
+[[gnu::always_inline]] inline IMPScoreAttachment* CreateScoreAttachment(const ScoreBytes& score) {
+  return CScoreAttachment::Make(ScoreRecord(score));
 }
 // Reads a record's attachment back and releases the record's reference; FALSE when the object
 // does not answer the class's interface (the reference is released all the same).

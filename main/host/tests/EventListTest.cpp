@@ -250,6 +250,76 @@ TEST_F(EventList, WalksFollowFiltersAndEndWithANullHandle) {
   EXPECT_EQ(tracks.track, nullptr);
 }
 
+// A step from the cursor this thread was last handed is answered as one from any other cursor:
+// the handles it comes with, the filter and the song's changes since are all heeded.
+TEST_F(EventList, AStepFromTheLastHandedCursorHeedsItsHandlesAndTheSongsChanges) {
+  m_doc->SelectEvent(m_midi, m_block, m_events[1]);
+  const POSITION other = InsertNote(m_block2, 7700, 70);
+  tagMPEVENT rec{};
+  POSITION next = nullptr;
+  // Each case first walks to the block's second event on this thread, then steps with its own
+  // handles, cursor and filter.
+  const struct {
+    const char* what;
+    MPOBJECTID ids;
+    int level;
+    POSITION cursor;
+    DWORD filter;
+    HRESULT want;
+    POSITION event, next;
+    DWORD flags;
+  } cases[] = {
+      {"on in the block", {m_midi, m_block, m_events[0]}, 3, m_events[1], MPFILTER_ALLKINDS, S_OK, m_events[1],
+       m_events[2], 4},
+      {"selected only", {m_midi, m_block, m_events[0]}, 3, m_events[1], MPFILTER_ALLKINDS | MPFILTER_SELECTED, S_OK,
+       m_events[1], m_events[2], 4},
+      {"selected only, none left", {m_midi, m_block, m_events[0]}, 3, m_events[2],
+       MPFILTER_ALLKINDS | MPFILTER_SELECTED, S_OK, nullptr, nullptr, 0},
+      {"no kind the filter has", {m_midi, m_block, m_events[0]}, 3, m_events[1], MPEVENT_CONTROL, S_OK, nullptr,
+       nullptr, 0},
+      {"another block", {m_midi, m_block2, m_events[0]}, 3, m_events[1], MPFILTER_ALLKINDS, MP_E_POSITION},
+      {"another block's cursor", {m_midi, m_block, m_events[0]}, 3, other, MPFILTER_ALLKINDS, MP_E_POSITION},
+      {"another track", {m_midi2, m_block, m_events[0]}, 3, m_events[1], MPFILTER_ALLKINDS, MP_E_POSITION},
+      {"the link block", {m_midi2, m_link, m_events[0]}, 3, m_events[1], MPFILTER_ALLKINDS, S_OK, m_events[1],
+       m_events[2], 0},
+      {"the block level", {m_midi, m_block, m_events[0]}, 2, m_events[1], MPFILTER_ALLTYPES, MP_E_POSITION},
+      {"level 4", {m_midi, m_block, m_events[0]}, 4, m_events[1], MPFILTER_ALLKINDS, E_INVALIDARG},
+  };
+  for (const auto& c : cases) {
+    MPOBJECTID ids{m_midi, m_block, nullptr};
+    ASSERT_EQ(m_list->GetFirst(&ids, 3, &rec, &next, MPFILTER_ALLKINDS), S_OK);
+    ASSERT_EQ(next, m_events[1]);
+    ids = c.ids;
+    next = c.cursor;
+    tagMPEVENT got{};
+    EXPECT_EQ(m_list->GetNext(&ids, c.level, &got, &next, c.filter), c.want) << c.what;
+    if (c.want != S_OK) continue;
+    EXPECT_EQ(ids.event, c.event) << c.what;
+    EXPECT_EQ(next, c.next) << c.what;
+    if (!c.event) continue;
+    EXPECT_EQ(got.flags, c.flags) << c.what;
+    EXPECT_EQ(got.time, 240) << c.what;
+    EXPECT_EQ(got.bytes[0], 61) << c.what;
+    FreeEventRecord(&got);
+  }
+  // Null pointers are refused whatever the thread was last handed.
+  MPOBJECTID ids{m_midi, m_block, m_events[0]};
+  next = m_events[1];
+  EXPECT_EQ(m_list->GetNext(nullptr, 3, &rec, &next, MPFILTER_ALLKINDS), E_POINTER);
+  EXPECT_EQ(m_list->GetNext(&ids, 3, nullptr, &next, MPFILTER_ALLKINDS), E_POINTER);
+  EXPECT_EQ(m_list->GetNext(&ids, 3, &rec, nullptr, MPFILTER_ALLKINDS), E_POINTER);
+
+  // The cursor handed out last, its event freed since, is refused.
+  ids = {m_midi, m_block, nullptr};
+  ASSERT_EQ(m_list->GetFirst(&ids, 3, &rec, &next, MPFILTER_ALLKINDS), S_OK);
+  ASSERT_EQ(next, m_events[1]);
+  ASSERT_TRUE(m_doc->BeginUndo("delete"));
+  ASSERT_TRUE(m_doc->DeleteEvent(m_midi, m_block, m_events[1], FALSE));
+  m_doc->EndUndo(TRUE);
+  m_doc->ClearUndoHistory();
+  EXPECT_EQ(m_list->GetNext(&ids, 3, &rec, &next, MPFILTER_ALLKINDS), MP_E_POSITION);
+}
+
 TEST_F(EventList, EditsApplyInsideTheBracketAndEndEditWithoutCommitKeepsThem) {
   ASSERT_EQ(m_list->BeginEdit(1, u"Plug-in edit"), S_OK);
   MPOBJECTID ids{m_midi, m_block, nullptr};
