@@ -444,7 +444,8 @@ const CRuntimeClass* CArchive::ReadNewClass(const CRuntimeClass* pClassRefReques
       auto s = m_pMaps->schemas.find(pClassRef);
       if (s != m_pMaps->schemas.end()) nSchema = s->second;
     }
-    if (bKeepKnown && wTag != wBigObjectTag) m_knownTags[wTag % kKnownTags] = {wTag, nSchema, pClassRef};
+    // Not a class ReadObject refuses to read (ReadKnownObject counts on it).
+    if (bKeepKnown && wTag != wBigObjectTag && (pClassRef->m_wSchema & ~VERSIONABLE_SCHEMA) != 0xFFFF) m_knownTags[wTag % kKnownTags] = {wTag, nSchema, pClassRef};
   }
 
   // Objects mostly are of the very class asked for.

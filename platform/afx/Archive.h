@@ -146,14 +146,18 @@ class CArchive {
   // asked for, T's class or its base.
   template <class T>
   T* ReadKnownObject(const CRuntimeClass* pClass, const CRuntimeClass* pClassRefRequested) {
-    const BYTE* at = PeekBuffered(sizeof(WORD));
-    if (!at) return nullptr;
+    // Loading only: a storing archive's known tags are all empty, so whatever its buffer holds
+    // names none of them.
+    if (static_cast<size_t>(m_lpBufMax - m_lpBufCur) < sizeof(WORD)) return nullptr;
     WORD wTag;
-    std::memcpy(&wTag, at, sizeof wTag);
+    std::memcpy(&wTag, m_lpBufCur, sizeof wTag);
     const KnownClassTag& known = m_knownTags[wTag % kKnownTags];
     if (known.wTag != wTag || known.pClass != pClass) return nullptr;
-    if (pClassRefRequested != pClass && pClassRefRequested != pClass->m_pBaseClass) return nullptr;
-    if ((pClassRefRequested->m_wSchema & ~VERSIONABLE_SCHEMA) == 0xFFFF) return nullptr;
+    // A known class is never one whose objects ReadObject refuses: only a base asked for
+    // instead needs the look.
+    if (pClassRefRequested != pClass &&
+        (pClassRefRequested != pClass->m_pBaseClass || (pClassRefRequested->m_wSchema & ~VERSIONABLE_SCHEMA) == 0xFFFF))
+      return nullptr;
     if (m_nDepth >= kMaxObjectDepth || m_nMapCount >= kMaxMapCount) return nullptr;
     m_lpBufCur += sizeof(WORD);
     return ReadNewObject(new T, pClass, known.nSchema, [](T* pOb, CArchive& ar) { pOb->T::Serialize(ar); });
