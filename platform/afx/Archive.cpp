@@ -313,8 +313,20 @@ void CArchive::ReserveLoadObjects(size_t n) {
   if (m_load.capacity() - m_load.size() < n + kClassRoom) m_load.reserve(m_load.size() + n + kClassRoom);
 }
 
+void zep::afx::ArchiveLoadTable::Grow(size_t n) {
+  // The callers enter an entry only below the limit, so n never passes it.
+  const size_t want = std::min(std::max({n, capacity() * 2, size_t{16}}), limit_);
+  auto* room = static_cast<ArchiveLoadEntry*>(::operator new(want * sizeof(ArchiveLoadEntry)));
+  const size_t used = size();
+  if (used) std::memcpy(static_cast<void*>(room), begin_, used * sizeof(ArchiveLoadEntry));
+  ::operator delete(begin_);
+  begin_ = room;
+  end_ = room + used;
+  cap_ = room + want;
+}
+
 void CArchive::CheckCount() {
-  if (m_nMapCount >= kMaxMapCount)
+  if ((IsLoading() ? m_load.size() : m_nMapCount) >= kMaxMapCount)
     AfxThrowArchiveException(CArchiveException::badIndex, m_strFileName);
 }
 
@@ -333,7 +345,6 @@ void CArchive::MapObject(const CObject* pOb) {
   } else {
     CheckCount();
     m_load.push_back(zep::afx::ArchiveLoadEntry::Object(pOb));
-    ++m_nMapCount;
   }
 }
 
@@ -410,7 +421,6 @@ const CRuntimeClass* CArchive::ReadNewClass(const CRuntimeClass* pClassRefReques
   std::fill(std::begin(m_knownTags), std::end(m_knownTags), KnownClassTag{});
   CheckCount();
   m_load.push_back(zep::afx::ArchiveLoadEntry::Class(pClassRef));
-  ++m_nMapCount;
   return pClassRef;
 }
 
@@ -444,7 +454,8 @@ const CRuntimeClass* CArchive::ReadNewClass(const CRuntimeClass* pClassRefReques
       auto s = m_pMaps->schemas.find(pClassRef);
       if (s != m_pMaps->schemas.end()) nSchema = s->second;
     }
-    if (bKeepKnown && wTag != wBigObjectTag) m_knownTags[wTag % kKnownTags] = {wTag, nSchema, pClassRef};
+    // Not a class ReadObject refuses to read (ReadKnownObject counts on it).
+    if (bKeepKnown && wTag != wBigObjectTag && (pClassRef->m_wSchema & ~VERSIONABLE_SCHEMA) != 0xFFFF) m_knownTags[wTag % kKnownTags] = {wTag, nSchema, pClassRef};
   }
 
   // Objects mostly are of the very class asked for.

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "platform/afx/Exception.h"
@@ -35,6 +36,41 @@ class ArchiveLoadEntry {
   uintptr_t bits_;
 };
 static_assert(alignof(CObject) >= 2 && alignof(CRuntimeClass) >= 2);
+
+// Loading: the table of what each index names. It grows by doubling, but never past the
+// entries an archive may hold, so that room in it also tells that one more entry is allowed.
+class ArchiveLoadTable {
+ public:
+  explicit ArchiveLoadTable(size_t limit) : limit_(limit) {}
+  ~ArchiveLoadTable() { ::operator delete(begin_); }
+  ArchiveLoadTable(const ArchiveLoadTable&) = delete;
+  ArchiveLoadTable& operator=(const ArchiveLoadTable&) = delete;
+
+  size_t size() const { return static_cast<size_t>(end_ - begin_); }
+  size_t capacity() const { return static_cast<size_t>(cap_ - begin_); }
+  ArchiveLoadEntry& operator[](size_t i) { return begin_[i]; }
+  const ArchiveLoadEntry& operator[](size_t i) const { return begin_[i]; }
+  // One more entry goes in without growing the table (and is within the limit).
+  bool HasRoom() const { return end_ != cap_; }
+  void push_back(ArchiveLoadEntry e) {
+    if (!HasRoom()) [[unlikely]] Grow(size() + 1);
+    *end_++ = e;
+  }
+  // Only where HasRoom.
+  void PushInRoom(ArchiveLoadEntry e) { *end_++ = e; }
+  void reserve(size_t n) {
+    if (n > limit_) n = limit_;
+    if (n > capacity()) Grow(n);
+  }
+
+ private:
+  void Grow(size_t n);
+
+  ArchiveLoadEntry* begin_ = nullptr;
+  ArchiveLoadEntry* end_ = nullptr;
+  ArchiveLoadEntry* cap_ = nullptr;
+  size_t limit_;
+};
 }  // namespace zep::afx
 
 class CArchive {
@@ -146,17 +182,26 @@ class CArchive {
   // asked for, T's class or its base.
   template <class T>
   T* ReadKnownObject(const CRuntimeClass* pClass, const CRuntimeClass* pClassRefRequested) {
-    const BYTE* at = PeekBuffered(sizeof(WORD));
-    if (!at) return nullptr;
+    // Loading only: a storing archive's known tags are all empty, so whatever its buffer holds
+    // names none of them.
+    if (static_cast<size_t>(m_lpBufMax - m_lpBufCur) < sizeof(WORD)) return nullptr;
     WORD wTag;
-    std::memcpy(&wTag, at, sizeof wTag);
+    std::memcpy(&wTag, m_lpBufCur, sizeof wTag);
     const KnownClassTag& known = m_knownTags[wTag % kKnownTags];
     if (known.wTag != wTag || known.pClass != pClass) return nullptr;
-    if (pClassRefRequested != pClass && pClassRefRequested != pClass->m_pBaseClass) return nullptr;
-    if ((pClassRefRequested->m_wSchema & ~VERSIONABLE_SCHEMA) == 0xFFFF) return nullptr;
-    if (m_nDepth >= kMaxObjectDepth || m_nMapCount >= kMaxMapCount) return nullptr;
+    // A known class is never one whose objects ReadObject refuses: only a base asked for
+    // instead needs the look.
+    if (pClassRefRequested != pClass &&
+        (pClassRefRequested != pClass->m_pBaseClass || (pClassRefRequested->m_wSchema & ~VERSIONABLE_SCHEMA) == 0xFFFF))
+      return nullptr;
+    // Room in the table: below the count limit, and the entry goes in without growing it.
+    if (m_nDepth >= kMaxObjectDepth || !m_load.HasRoom()) return nullptr;
     m_lpBufCur += sizeof(WORD);
-    return ReadNewObject(new T, pClass, known.nSchema, [](T* pOb, CArchive& ar) { pOb->T::Serialize(ar); });
+    T* pOb = new T;
+    if (!pOb) AfxThrowMemoryException();
+    const size_t slot = m_load.size();
+    m_load.PushInRoom(zep::afx::ArchiveLoadEntry::Object(pOb));
+    return ReadEnteredObject(pOb, slot, pClass, known.nSchema, [](T* pOb, CArchive& ar) { pOb->T::Serialize(ar); });
   }
   void WriteClass(const CRuntimeClass* pClassRef);
   // Null with *pObTag set when the reference names an object read before (pObTag required).
@@ -209,7 +254,11 @@ class CArchive {
     if (!pOb) AfxThrowMemoryException();
     const size_t slot = m_load.size();
     m_load.push_back(zep::afx::ArchiveLoadEntry::Object(pOb));
-    ++m_nMapCount;
+    return ReadEnteredObject(pOb, slot, pClassRef, nSchema, read);
+  }
+  // The rest of ReadNewObject, the object entered at index slot.
+  template <class T, class Read>
+  T* ReadEnteredObject(T* pOb, size_t slot, const CRuntimeClass* pClassRef, UINT nSchema, Read read) {
     const UINT nSchemaSave = m_nObjectSchema;
     m_nObjectSchema = nSchema;
     const CRuntimeClass* pOuterClass = m_pReadingClass;
@@ -273,9 +322,11 @@ class CArchive {
   static constexpr int kMaxObjectDepth = 1000;
 
   UINT m_nObjectSchema = static_cast<UINT>(-1);
+  // Storing: the entries given out so far, the null object's first. Loading counts the
+  // entries of its table.
   DWORD m_nMapCount = 0;
   // Loading: what each index names; [0] is the null object (entered with the maps).
-  std::vector<zep::afx::ArchiveLoadEntry> m_load;
+  zep::afx::ArchiveLoadTable m_load{kMaxMapCount};
   // Loading: class tags of classes read before, each with its class and the schema its
   // objects are read under, by the tag's lowest bits: the last few kinds of objects named
   // again. A new class tag empties it, as it may change the schema of a class's objects.
