@@ -314,7 +314,9 @@ void CArchive::ReserveLoadObjects(size_t n) {
 }
 
 void zep::afx::ArchiveLoadTable::Grow(size_t n) {
-  // The callers enter an entry only below the limit, so n never passes it.
+  // The callers enter an entry only below the limit; one that did not would write past the
+  // table, so it is refused as the count check refuses it.
+  if (n > limit_) AfxThrowArchiveException(CArchiveException::badIndex);
   const size_t want = std::min(std::max({n, capacity() * 2, size_t{16}}), limit_);
   auto* room = static_cast<ArchiveLoadEntry*>(::operator new(want * sizeof(ArchiveLoadEntry)));
   const size_t used = size();
