@@ -1,7 +1,6 @@
 // IMPEventList: the song's tracks, blocks and events for plug-ins, with the read and edit
 // brackets of the manager's lock. Every handle a plug-in passes is looked up among the song's
 // live objects before it is read.
-#include <cstring>
 
 #include "interfaces/MPGuids.h"
 #include "main/host/EventConversion.h"
@@ -70,8 +69,13 @@ bool LiveEvent(const CBrevanoDoc* doc, POSITION t, POSITION b, POSITION e) {
 
 // The last event cursor a walk on this thread handed out, with the song objects it was checked
 // against; while no song object has been unlinked since, the same cursor needs no new check.
-// A step on from it compares its words one by one and moves only the cursor.
 struct WalkCache {
+  // Whether a step from `cursor` in the block `ids` names, for the manager `mgr`, goes on from
+  // this cursor: compared word by word, so that a step on moves only the cursor.
+  bool Continues(const void* mgr, const MPOBJECTID* ids, POSITION at) const {
+    return cursor == at && block == ids->block && track == ids->track && manager == mgr &&
+           epoch == LinkedSongNodes::Epoch();
+  }
   const void* manager = nullptr;
   uint64_t epoch = ~0ull;
   POSITION track = nullptr, block = nullptr, cursor = nullptr;
@@ -194,7 +198,7 @@ template <class Remember>
     return S_OK;
   };
   WalkCache here{mgr, LinkedSongNodes::Epoch(), ids->track, ids->block, *next};
-  const bool known = !first && *next && std::memcmp(&here, &t_walk, sizeof here) == 0;
+  const bool known = !first && *next && t_walk.Continues(mgr, ids, *next);
   const CBlock* block = known ? SongList<CBlock>::GetAt(ids->block) : LiveBlock(doc, ids->track, ids->block);
   if (!block) return MP_E_POSITION;
   const bool link = IsLink(block);
@@ -246,8 +250,7 @@ STDMETHODIMP CPluginManager::EventListPart::GetNext(MPOBJECTID* ids, int level, 
   if (level == 3 && ids && record && next && *next) {
     WalkCache& last = t_walk;
     CBrevanoDoc* doc = m_mgr->m_pDoc;
-    if (last.cursor == *next && last.block == ids->block && last.track == ids->track && last.manager == m_mgr &&
-        last.epoch == LinkedSongNodes::Epoch() && doc && !IsLink(SongList<CBlock>::GetAt(ids->block)))
+    if (last.Continues(m_mgr, ids, *next) && doc && !IsLink(SongList<CBlock>::GetAt(ids->block)))
       return WalkOwnEvents(doc, [&](POSITION cursor) { last.cursor = cursor; }, ids, static_cast<tagMPEVENT*>(record),
                            next, *next, filter, true);
   }
