@@ -1,7 +1,10 @@
 #include "platform/afx/Pool.h"
 
+#include <algorithm>
+#include <cstring>
 #include <mutex>
 #include <new>
+#include <vector>
 
 namespace zep::afx::pool {
 
@@ -22,6 +25,18 @@ Pool* NewPool() {
   return all->back();
 }
 
+// Room in the stack for at least n blocks; the blocks it holds stay.
+void Reserve(Stack& stack, size_t n) {
+  if (static_cast<size_t>(stack.cap - stack.base) >= n) return;
+  const size_t held = static_cast<size_t>(stack.top - stack.base);
+  auto** room = static_cast<void**>(::operator new(n * sizeof(void*)));
+  if (held) std::memcpy(room, stack.base, held * sizeof(void*));
+  ::operator delete(stack.base);
+  stack.base = room;
+  stack.top = room + held;
+  stack.cap = room + n;
+}
+
 Pool& ThePool() {
   Pool* pool = t_pool;
   if (!pool) [[unlikely]] pool = t_pool = NewPool();
@@ -36,18 +51,16 @@ thread_local constinit Pool* t_pool __attribute__((tls_model("initial-exec"))) =
   const size_t cls = ClassOf(size);
   if (cls == 0 || cls >= kClasses) return ::operator new(size);
   Pool& pool = ThePool();
-  std::vector<void*>& stack = pool.free[cls];
-  if (stack.empty()) {
+  Stack& stack = pool.free[cls];
+  if (stack.top == stack.base) {
     const size_t block = cls * kGrain;
-    stack.reserve(pool.made[cls] + kPerChunk);
+    Reserve(stack, pool.made[cls] + kPerChunk);
     char* chunk = static_cast<char*>(::operator new(block * kPerChunk, kChunkAlign));
     pool.made[cls] += kPerChunk;
     // Pushed from the end, so that the chunk is handed out in address order.
-    for (size_t i = kPerChunk; i-- > 0;) stack.push_back(chunk + i * block);
+    for (size_t i = kPerChunk; i-- > 0;) *stack.top++ = chunk + i * block;
   }
-  void* b = stack.back();
-  stack.pop_back();
-  return b;
+  return *--stack.top;
 }
 
 [[gnu::noinline]] void FreeSlow(void* p, size_t size) {
@@ -57,7 +70,13 @@ thread_local constinit Pool* t_pool __attribute__((tls_model("initial-exec"))) =
     ::operator delete(p);
     return;
   }
-  ThePool().free[cls].push_back(p);
+  Stack& stack = ThePool().free[cls];
+  // A full stack holds blocks of other threads too: it grows by half again.
+  if (stack.top == stack.cap) {
+    const size_t room = static_cast<size_t>(stack.cap - stack.base);
+    Reserve(stack, std::max<size_t>(kPerChunk, room + room / 2));
+  }
+  *stack.top++ = p;
 }
 
 }  // namespace zep::afx::pool

@@ -6,7 +6,6 @@
 
 #include <cstddef>
 #include <new>
-#include <vector>
 
 #include "platform/win32/Export.h"
 
@@ -36,11 +35,19 @@ constexpr size_t ClassOf(size_t size) { return (size + kGrain - 1) / kGrain; }
 // blocks themselves: taking one then reads the compact stack instead of the cold block, so a
 // run of allocations does not wait on one cache miss after another.
 //
+// A stack of free blocks: its room runs from base to cap, the blocks from base to top. Taking
+// one and giving one back are a compare and a step of top, with no growth code beside them.
+struct Stack {
+  void** base = nullptr;
+  void** top = nullptr;
+  void** cap = nullptr;
+};
+
 // One pool per thread, so that taking and giving back a block needs no lock. A block given back
 // on another thread than the one it came from joins that thread's stack: every block of a size
 // class is interchangeable.
 struct Pool {
-  std::vector<void*> free[kClasses];
+  Stack free[kClasses];
   // Blocks made per class: each stack has room for all of them, so giving one back never
   // allocates (unless blocks of another thread come in).
   size_t made[kClasses] = {};
@@ -70,12 +77,8 @@ inline void* PoolAlloc(size_t size) {
   const size_t cls = pool::ClassOf(size);
   if (cls != 0 && cls < pool::kClasses) [[likely]] {
     if (pool::Pool* p = pool::t_pool) [[likely]] {
-      std::vector<void*>& stack = p->free[cls];
-      if (!stack.empty()) [[likely]] {
-        void* b = stack.back();
-        stack.pop_back();
-        return b;
-      }
+      pool::Stack& stack = p->free[cls];
+      if (stack.top != stack.base) [[likely]] return *--stack.top;
     }
   }
   return pool::AllocSlow(size);
@@ -89,9 +92,9 @@ inline void PoolFree(void* p, size_t size) {
   const size_t cls = pool::ClassOf(size);
   if (p && cls != 0 && cls < pool::kClasses) [[likely]] {
     if (pool::Pool* t = pool::t_pool) [[likely]] {
-      std::vector<void*>& stack = t->free[cls];
-      if (stack.size() < stack.capacity()) [[likely]] {
-        stack.push_back(p);
+      pool::Stack& stack = t->free[cls];
+      if (stack.top != stack.cap) [[likely]] {
+        *stack.top++ = p;
         return;
       }
     }
