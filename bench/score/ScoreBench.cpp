@@ -222,6 +222,11 @@ void BM_LoadScoreArchive(benchmark::State& state) {
   Bench& b = Notated();
   IStream* s = NewStream();
   b.Score()->Save(s, FALSE);
+  {
+    STATSTG st{};
+    s->Stat(&st, STATFLAG_NONAME);
+    state.counters["bytes_per_event"] = static_cast<double>(st.cbSize.QuadPart) / kEvents;
+  }
   for (auto _ : state) {
     state.PauseTiming();
     LARGE_INTEGER zero{};
@@ -258,6 +263,7 @@ void BM_LoadSongFile(benchmark::State& state) {
   SongFileState st;
   const std::string path = Temp("load.amq");
   SaveSongFile(doc, path.c_str(), FILETYPE_SONG, st);
+  state.counters["bytes_per_event"] = static_cast<double>(std::filesystem::file_size(path)) / kEvents;
   // As with the score archive above, only the load is timed: the fresh document is made and
   // torn down with the clock stopped.
   for (auto _ : state) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <climits>
 #include <cstdint>
 #include <cstring>
 #include <unordered_map>
@@ -109,11 +110,27 @@ struct ArchiveMaps {
 CArchive::CArchive(CFile* pFile, UINT nMode, int nBufSize, void* lpBuf)
     : m_nMode(nMode), m_pFile(pFile) {
   m_nBufSize = static_cast<UINT>(std::max(nBufSize, 16));
+  if (pFile) m_strFileName = pFile->GetFilePath();
+  if (IsLoading() && pFile && (pFile->GetBufferPtr(CFile::bufferCheck) & CFile::bufferDirect)) {
+    void* start = nullptr;
+    void* max = nullptr;
+    const ULONGLONG at = pFile->GetPosition(), length = pFile->GetLength();
+    const UINT rest = at < length ? static_cast<UINT>(std::min<ULONGLONG>(length - at, UINT_MAX)) : 0;
+    const UINT got = pFile->GetBufferPtr(CFile::bufferRead, rest, &start, &max);
+    if (got == rest && start) {
+      m_bDirect = true;
+      m_bUserBuf = TRUE;
+      m_lpBufStart = m_lpBufCur = static_cast<BYTE*>(start);
+      m_lpBufMax = static_cast<BYTE*>(max);
+      return;
+    }
+    // Handed out only in part: read through the buffer from where the archive starts.
+    if (got) pFile->Seek(-static_cast<LONGLONG>(got), CFile::current);
+  }
   m_bUserBuf = lpBuf != nullptr && nBufSize >= 16;
   m_lpBufStart = m_bUserBuf ? static_cast<BYTE*>(lpBuf) : new BYTE[m_nBufSize];
   m_lpBufCur = m_lpBufStart;
   m_lpBufMax = IsLoading() ? m_lpBufStart : m_lpBufStart + m_nBufSize;
-  if (pFile) m_strFileName = pFile->GetFilePath();
 }
 
 CArchive::~CArchive() {
@@ -159,6 +176,11 @@ UINT CArchive::GetObjectSchema() {
 void CArchive::FillBuffer(UINT nBytesNeeded) {
   if (!IsLoading()) AfxThrowArchiveException(CArchiveException::writeOnly, m_strFileName);
   size_t unread = static_cast<size_t>(m_lpBufMax - m_lpBufCur);
+  // Read in place, the buffer already holds the whole rest of the file: there is no more.
+  if (m_bDirect) {
+    if (nBytesNeeded) AfxThrowArchiveException(CArchiveException::endOfFile, m_strFileName);
+    return;
+  }
   if (unread) std::memmove(m_lpBufStart, m_lpBufCur, unread);
   m_lpBufCur = m_lpBufStart;
   m_lpBufMax = m_lpBufStart + unread;
@@ -186,7 +208,7 @@ UINT CArchive::ReadSlow(void* lpBuf, UINT nMax) {
       done += n;
       continue;
     }
-    if (!m_pFile) break;
+    if (!m_pFile || m_bDirect) break;
     UINT left = nMax - done;
     if (left >= m_nBufSize) {  // large reads bypass the buffer
       UINT got = m_pFile->Read(out + done, left);

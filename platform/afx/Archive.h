@@ -77,7 +77,9 @@ class CArchive {
  public:
   enum Mode : UINT { store = 0, load = 1, bNoFlushOnDelete = 2, bNoByteSwap = 4 };
 
-  // The buffer size changes only how often the file is called, never the bytes.
+  // The buffer size changes only how often the file is called, never the bytes. A loading
+  // archive over a file that hands out its bytes in memory (a stream on a global memory
+  // block) reads them where they lie: the rest of the file is its buffer, nothing is copied.
   CArchive(CFile* pFile, UINT nMode, int nBufSize = 4096, void* lpBuf = nullptr);
   ~CArchive();
   CArchive(const CArchive&) = delete;
@@ -309,6 +311,9 @@ class CArchive {
 
   UINT m_nMode;
   BOOL m_bUserBuf;
+  // Loading straight from the file's memory: the buffer is the file's own bytes, never
+  // written, and holds all that is left to read.
+  bool m_bDirect = false;
   UINT m_nBufSize;
   CFile* m_pFile;
   BYTE* m_lpBufCur;

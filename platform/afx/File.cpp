@@ -147,6 +147,8 @@ void CFile::Abort() {
 
 CString CFile::GetFilePath() const { return m_strFileName; }
 
+UINT CFile::GetBufferPtr(UINT, UINT, void**, void**) { return 0; }
+
 CString CFile::GetFileName() const {
   int slash = std::max(m_strFileName.ReverseFind('\\'), m_strFileName.ReverseFind('/'));
   int colon = m_strFileName.ReverseFind(':');

@@ -55,6 +55,14 @@ class CFile : public CObject {
   // Closes without throwing.
   virtual void Abort();
 
+  // Bytes in memory handed out where they lie, for an archive to read without copying them:
+  // bufferCheck answers bufferDirect when the file can; bufferRead sets *ppBufStart and
+  // *ppBufMax around up to nCount bytes from the position on, moves the position past them
+  // and answers their count. A file that cannot answers 0 to both, as this one does.
+  enum BufferCommand : UINT { bufferRead = 0, bufferCheck = 3 };
+  enum BufferFlags : UINT { bufferDirect = 1 };
+  virtual UINT GetBufferPtr(UINT nCommand, UINT nCount = 0, void** ppBufStart = nullptr, void** ppBufMax = nullptr);
+
   virtual CString GetFileName() const;   // the name with extension, without folder
   virtual CString GetFileTitle() const;  // the name without extension
   virtual CString GetFilePath() const;   // the path as given to Open

@@ -1,6 +1,10 @@
 #include "platform/afx/StreamFile.h"
 
+#include <algorithm>
+
 #include "platform/afx/Exception.h"
+#include "platform/com/storage/Storage.h"
+#include "platform/win32/Global.h"
 
 CStreamFile::CStreamFile(IStream* stream) : m_stream(stream) {
   if (m_stream) m_stream->AddRef();
@@ -9,6 +13,8 @@ CStreamFile::CStreamFile(IStream* stream) : m_stream(stream) {
 CStreamFile::~CStreamFile() { Close(); }
 
 void CStreamFile::Close() {
+  if (m_locked) GlobalUnlock(m_locked);
+  m_locked = nullptr;
   if (m_stream) m_stream->Release();
   m_stream = nullptr;
 }
@@ -55,4 +61,22 @@ void CStreamFile::SetLength(ULONGLONG len) {
   ULARGE_INTEGER size;
   size.QuadPart = len;
   if (FAILED(m_stream->SetSize(size))) AfxThrowFileException(CFileException::diskFull);
+}
+
+UINT CStreamFile::GetBufferPtr(UINT nCommand, UINT nCount, void** ppBufStart, void** ppBufMax) {
+  HGLOBAL block = nullptr;
+  if (!m_stream || FAILED(GetHGlobalFromStream(m_stream, &block)) || !block) return 0;
+  if (nCommand == bufferCheck) return bufferDirect;
+  if (nCommand != bufferRead || !ppBufStart || !ppBufMax) return 0;
+  // One lock is held, on the block last handed out.
+  auto* bytes = static_cast<BYTE*>(GlobalLock(block));
+  if (!bytes) return 0;
+  if (m_locked) GlobalUnlock(m_locked);
+  m_locked = block;
+  const ULONGLONG at = GetPosition(), length = std::min<ULONGLONG>(GetLength(), GlobalSize(block));
+  const UINT n = at < length ? static_cast<UINT>(std::min<ULONGLONG>(nCount, length - at)) : 0;
+  *ppBufStart = bytes + (n ? at : 0);
+  *ppBufMax = bytes + (n ? at : 0) + n;
+  Seek(n, current);
+  return n;
 }

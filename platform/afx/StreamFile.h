@@ -1,4 +1,5 @@
-// A CFile over a COM stream, so that archives read and write streams of compound files.
+// A CFile over a COM stream, so that archives read and write streams of compound files. A
+// stream on a global memory block hands its bytes to a loading archive where they lie.
 #pragma once
 
 #include "platform/afx/File.h"
@@ -23,9 +24,13 @@ class CStreamFile : public CFile {
   void Flush() override {}
   void Close() override;
   void Abort() override { Close(); }
+  // The block is held locked from the first bufferRead until Close; the stream is moved past
+  // the bytes handed out.
+  UINT GetBufferPtr(UINT nCommand, UINT nCount = 0, void** ppBufStart = nullptr, void** ppBufMax = nullptr) override;
 
  private:
   IStream* m_stream;
+  HGLOBAL m_locked = nullptr;
 };
 
 ZEP_PUBLIC_END(zep_afx)
