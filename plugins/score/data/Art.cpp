@@ -176,16 +176,40 @@ void CArt::ThinEvents(DWORD mask) {
 
 // ---- CArtIndex ----
 
+namespace {
+
+// The array reaches up to twice the numbers held and this many places more, so that the first
+// numbers of an empty index are placed too.
+constexpr size_t kPlacedSlack = 16;
+
+}  // namespace
+
 std::pair<CArt**, bool> CArtIndex::Emplace(LONG art, CArt* group) {
-  if ((m_used + 1) * 2 > m_slots.size()) Rehash(std::max<size_t>(16, m_slots.size() * 2));
+  const size_t bound = 2 * m_used + kPlacedSlack;
+  if (!IsPlaced(art) && art >= 0 && static_cast<size_t>(art) < bound)
+    Place(std::min(std::max(static_cast<size_t>(art) + 1, 2 * m_placed.size()), bound));
+  if (IsPlaced(art)) {
+    CArt*& at = m_placed[static_cast<uint32_t>(art)];
+    if (at) return {&at, false};
+    at = group;
+    ++m_used;
+    return {&at, true};
+  }
+  if ((m_probed + 1) * 2 > m_slots.size()) Rehash(std::max<size_t>(16, m_slots.size() * 2));
   Slot& slot = m_slots[Probe(art)];
   if (slot.group) return {&slot.group, false};
   slot = {art, group};
   ++m_used;
+  ++m_probed;
   return {&slot.group, true};
 }
 
 CArt* CArtIndex::Erase(LONG art) {
+  if (IsPlaced(art)) {
+    CArt* const group = std::exchange(m_placed[static_cast<uint32_t>(art)], nullptr);
+    if (group) --m_used;
+    return group;
+  }
   if (m_slots.empty()) return nullptr;
   const size_t mask = m_slots.size() - 1;
   size_t hole = Probe(art);
@@ -201,20 +225,31 @@ CArt* CArtIndex::Erase(LONG art) {
   }
   m_slots[hole] = {0, nullptr};
   --m_used;
+  --m_probed;
   return group;
 }
 
 void CArtIndex::Reserve(size_t n) {
-  size_t size = 16;
-  while (size < n * 2) size *= 2;
-  if (size > m_slots.size()) Rehash(size);
+  if (n > m_placed.size()) Place(n);
+}
+
+void CArtIndex::Place(size_t bound) {
+  m_placed.resize(bound, nullptr);
+  if (m_probed) Rehash(m_slots.size());
 }
 
 void CArtIndex::Rehash(size_t size) {
   std::vector<Slot> old(size, Slot{0, nullptr});
   old.swap(m_slots);
-  for (const Slot& s : old)
-    if (s.group) m_slots[Probe(s.art)] = s;
+  for (const Slot& s : old) {
+    if (!s.group) continue;
+    if (IsPlaced(s.art)) {
+      m_placed[static_cast<uint32_t>(s.art)] = s.group;
+      --m_probed;
+    } else {
+      m_slots[Probe(s.art)] = s;
+    }
+  }
 }
 
 // ---- CArtMap ----

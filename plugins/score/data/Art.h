@@ -106,11 +106,15 @@ class CArt : public CObject {
   bool ForEachNote(F&& f) const;
 };
 
-// Groups by art number in one open table: linear probing over a power of two of slots, at
-// most half of them taken; numbers made one after another lie in neighbouring slots.
+// Groups by art number. Numbers are mostly handed out one after another from 0, so those below
+// a bound lie in an array at their own place: no key is kept beside the group, and numbers
+// near each other lie near each other. The bound only grows while at least about half of the
+// places below it are in use. Other numbers (negative, huge, far apart) go to an open table:
+// linear probing over a power of two of slots, at most half of them taken.
 class CArtIndex {
  public:
   CArt* Find(LONG art) const {
+    if (IsPlaced(art)) return m_placed[static_cast<uint32_t>(art)];
     if (m_slots.empty()) return nullptr;
     return m_slots[Probe(art)].group;
   }
@@ -120,19 +124,28 @@ class CArtIndex {
   // Takes the number out; its group, or null when it was not there.
   CArt* Erase(LONG art);
   void Clear() {
+    m_placed.clear();
     m_slots.clear();
     m_used = 0;
+    m_probed = 0;
   }
   size_t Size() const { return m_used; }
-  // Room for n numbers without growing.
+  // Room for the numbers 0..n-1 without growing.
   void Reserve(size_t n);
-  // Asks memory for the slot where a look-up or entry of the number starts.
-  void Prefetch(LONG art) const {
-    if (!m_slots.empty()) __builtin_prefetch(&m_slots[Home(art) & (m_slots.size() - 1)], 1);
+  // Asks memory for the slot where a look-up or entry of the number starts. In line wherever
+  // it is called: out of line, the compiler takes a function whose only work is a prefetch for
+  // one without effect and drops the call.
+  [[gnu::always_inline]] void Prefetch(LONG art) const {
+    if (IsPlaced(art))
+      __builtin_prefetch(&m_placed[static_cast<uint32_t>(art)], 1);
+    else if (!m_slots.empty())
+      __builtin_prefetch(&m_slots[Home(art) & (m_slots.size() - 1)], 1);
   }
   void Swap(CArtIndex& other) {
+    m_placed.swap(other.m_placed);
     m_slots.swap(other.m_slots);
     std::swap(m_used, other.m_used);
+    std::swap(m_probed, other.m_probed);
   }
 
  private:
@@ -140,6 +153,8 @@ class CArtIndex {
     LONG art;
     CArt* group;  // null: free
   };
+  // Negative numbers are huge ones here, above any bound.
+  bool IsPlaced(LONG art) const { return static_cast<uint32_t>(art) < m_placed.size(); }
   static size_t Home(LONG art) {
     const auto k = static_cast<uint32_t>(art);
     return k ^ (k >> 16);
@@ -151,9 +166,13 @@ class CArtIndex {
     while (m_slots[i].group && m_slots[i].art != art) i = (i + 1) & mask;
     return i;
   }
+  // Places the numbers below `bound` in the array, taking those the table holds out of it.
+  void Place(size_t bound);
   void Rehash(size_t size);
-  std::vector<Slot> m_slots;
-  size_t m_used = 0;
+  std::vector<CArt*> m_placed;  // by number; null: not there
+  std::vector<Slot> m_slots;    // the numbers not placed
+  size_t m_used = 0;            // numbers in all
+  size_t m_probed = 0;          // numbers in the table
 };
 
 // The document's groups by art number: 17 buckets, each newest first, which is also the

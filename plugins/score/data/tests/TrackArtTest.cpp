@@ -6,6 +6,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <limits>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -212,14 +215,21 @@ TEST(ScoreTracks, TheArtMapIsStoredBucketByBucketNewestFirst) {
   EXPECT_EQ(back.Lookup(272), nullptr);
 }
 
-// Numbers whose index slots meet (15, 31 and 47 start at the table's last slot and wrap round
-// to its first, where 0, 16 and 32 start) stay found whichever of them go first, and a number
-// taken out can come back.
+// Numbers the index keeps in its open table (negative ones) whose slots meet (the lowest
+// number and 15, 31 and 47 above it start at the table's last slot and wrap round to its first,
+// where 0, 16 and 32 above it start) stay found whichever of them go first, and a number taken
+// out can come back.
 TEST(ScoreTracks, NumbersSharingIndexSlotsStayFoundAsOthersGo) {
-  const std::vector<LONG> arts = {15, 31, 47, 0, 16, 1, 32, 17};
-  const std::vector<std::vector<LONG>> orders = {
-      arts, {17, 32, 1, 16, 0, 47, 31, 15}, {31, 0, 47, 16, 15, 17, 1, 32}, {15, 0, 1, 31, 16, 17, 47, 32}};
-  for (const auto& order : orders) {
+  const std::vector<LONG> offsets = {15, 31, 47, 0, 16, 1, 32, 17};
+  const std::vector<std::vector<LONG>> offsetOrders = {
+      offsets, {17, 32, 1, 16, 0, 47, 31, 15}, {31, 0, 47, 16, 15, 17, 1, 32}, {15, 0, 1, 31, 16, 17, 47, 32}};
+  auto lowest = [](std::vector<LONG> v) {
+    for (LONG& art : v) art += std::numeric_limits<LONG>::min();
+    return v;
+  };
+  const std::vector<LONG> arts = lowest(offsets);
+  for (const auto& offsetOrder : offsetOrders) {
+    const std::vector<LONG> order = lowest(offsetOrder);
     CArtMap map;
     for (LONG art : arts) map.SetAt(art, new CArt(art));
     std::vector<LONG> left = arts;
@@ -242,6 +252,87 @@ TEST(ScoreTracks, NumbersSharingIndexSlotsStayFoundAsOthersGo) {
         }
       }
     }
+  }
+}
+
+// The index answers as a plain map does over entries, entries replacing the group under a
+// number held (as the art map does with the slot given back), and erasures: for numbers made
+// in order from 0, numbers coming down from above (held apart until the array reaches them),
+// numbers far apart, negative and at the ends of the range, and an index reserved for fewer
+// numbers than it then takes. Swapping and clearing leave the answers where they belong.
+TEST(ScoreTracks, TheArtIndexAnswersAsAPlainMap) {
+  constexpr LONG kMin = std::numeric_limits<LONG>::min(), kMax = std::numeric_limits<LONG>::max();
+  auto range = [](LONG from, LONG to, LONG step) {
+    std::vector<LONG> v;
+    for (LONG a = from; step > 0 ? a < to : a > to; a += step) v.push_back(a);
+    return v;
+  };
+  struct Step {
+    bool enter;  // else erase
+    std::vector<LONG> arts;
+  };
+  const struct {
+    const char* what;
+    size_t reserved;
+    std::vector<Step> steps;
+  } rows[] = {
+      {"in order from 0", 0, {{true, range(0, 200, 1)}, {false, range(0, 200, 3)}, {true, range(0, 300, 2)}}},
+      {"coming down", 0, {{true, range(300, -1, -1)}, {false, range(0, 300, 5)}, {true, range(150, 400, 1)}}},
+      {"far apart and at the ends",
+       0,
+       {{true, {kMin, -1, kMax, 1 << 30, 0, 17, -17}},
+        {true, range(1000, 100000, 997)},
+        {false, {kMin, kMax, 17, 5}},
+        {true, {kMin, kMax, 17, -1, 1 << 30}},
+        {true, range(0, 100, 1)}}},
+      {"reserved, then more",
+       64,
+       {{true, {-5, 100, 5000, 63}}, {true, range(0, 200, 1)}, {false, range(50, 150, 1)}, {true, {5000, -5, 100, 60}}}},
+  };
+  for (const auto& r : rows) {
+    std::vector<std::unique_ptr<CArt>> groups;
+    std::map<LONG, CArt*> model;
+    CArtIndex index;
+    index.Reserve(r.reserved);
+    auto check = [&](const CArtIndex& ix, const std::map<LONG, CArt*>& m, const char* when) {
+      EXPECT_EQ(ix.Size(), m.size()) << r.what << ", " << when;
+      for (const auto& [art, g] : m) EXPECT_EQ(ix.Find(art), g) << r.what << ", " << when << ": " << art;
+      for (const Step& step : r.steps)
+        for (LONG art : step.arts)
+          for (LONG near : {art, art == kMin ? art : art - 1, art == kMax ? art : art + 1})
+            if (!m.count(near)) {
+              EXPECT_EQ(ix.Find(near), nullptr) << r.what << ", " << when << ": " << near;
+            }
+    };
+    for (const Step& step : r.steps) {
+      for (LONG art : step.arts) {
+        const auto held = model.find(art);
+        if (!step.enter) {
+          EXPECT_EQ(index.Erase(art), held == model.end() ? nullptr : held->second) << r.what << ": " << art;
+          if (held != model.end()) model.erase(held);
+          continue;
+        }
+        CArt* g = groups.emplace_back(std::make_unique<CArt>(art)).get();
+        const auto [slot, fresh] = index.Emplace(art, g);
+        EXPECT_EQ(fresh, held == model.end()) << r.what << ": " << art;
+        if (!fresh) {
+          EXPECT_EQ(*slot, held->second) << r.what << ": " << art;
+          *slot = g;
+        }
+        EXPECT_EQ(*slot, g) << r.what << ": " << art;
+        model[art] = g;
+      }
+      check(index, model, step.enter ? "entered" : "erased");
+    }
+    CArtIndex other;
+    other.Swap(index);
+    check(other, model, "swapped");
+    check(index, {}, "swapped away");
+    other.Clear();
+    check(other, {}, "cleared");
+    CArt* again = groups.emplace_back(std::make_unique<CArt>(7)).get();
+    EXPECT_TRUE(other.Emplace(7, again).second) << r.what;
+    EXPECT_EQ(other.Find(7), again) << r.what;
   }
 }
 
