@@ -187,6 +187,8 @@ class CArtMap {
   CArtMap& operator=(const CArtMap&) = delete;
 
   CArt* Lookup(LONG art) const { return m_index.Find(art); }
+  // Asks memory for where the look-up of the number starts.
+  [[gnu::always_inline]] void Prefetch(LONG art) const { m_index.Prefetch(art); }
   // Stores the group under its number; a group already there under it is deleted.
   void SetAt(LONG art, CArt* group);
   // Takes the group out without deleting it.

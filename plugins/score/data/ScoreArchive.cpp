@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "platform/afx/Exception.h"
 #include "platform/afx/StreamFile.h"
 #include "plugins/score/data/ScoreDoc.h"
+#include "plugins/score/data/SideThread.h"
 #include "plugins/score/data/SongWalk.h"
 #include "plugins/score/data/Track.h"
 
@@ -20,6 +22,11 @@ namespace {
 
 constexpr int kReadPiece = 64 * 1024;
 constexpr int kWritePiece = 1024 * 1024;  // the stream is written a megabyte at a time
+// An archive of this many bytes or more (some two thousand one-note groups) has the song's
+// events that name groups gathered on the side thread while its groups are read.
+constexpr ULONGLONG kGatherAside = 256 * 1024;
+// The fewest bytes a group with one event takes in the archive.
+constexpr ULONGLONG kLeastLinkedGroupBytes = 64;
 
 // Runs `body` over an archive on `file` with a buffer of `piece` bytes; false on any exception
 // of the class library.
@@ -159,8 +166,27 @@ int CScoreDoc::LoadScore(CArchive& ar) {
     return 1;
   });
   if (!walked) return 0;
+  // The groups of a large archive take a while to read: meanwhile the side thread gathers the
+  // song's events that name groups, to be joined to them once they are all read. The walk
+  // only reads the song, under this load's read session, which holds the song as it is until
+  // the walk has ended; the reading touches nothing the walk reads.
+  std::vector<SongLink> links;
+  bool gathered = false;
+  const ULONGLONG bytes = ar.GetFile() ? ar.GetFile()->GetLength() : 0;
+  CSideJob walk(bytes < kGatherAside ? std::function<void()>() : [&] {
+    try {
+      // Room for as many events as the archive could hold groups (mostly one each); only the
+      // room used is ever touched.
+      links.reserve(static_cast<size_t>(bytes / kLeastLinkedGroupBytes));
+      ForEachSongLink([&](const SongLink& link) { links.push_back(link); });
+      gathered = true;
+    } catch (...) {
+      // Short of memory: the load walks the song itself.
+    }
+  });
   freeList.Serialize(ar);
   groups.Serialize(ar);
+  walk.Wait();
   m_nNextArt = nextArt;
   for (auto& [score, copy] : tracks) {
     score->m_items.MoveTail(copy->m_items);
@@ -170,30 +196,15 @@ int CScoreDoc::LoadScore(CArchive& ar) {
   m_freeArt.MoveTail(freeList);
   m_mapArt.TakeAll(groups);
   SetModifiedFlag(TRUE);
-  Relink();
+  if (gathered)
+    Relink(links);
+  else
+    Relink();
   return 1;
 }
 
-void CScoreDoc::Relink() {
-  // Successive events of the song name groups that lie apart on the heap: an event joins its
-  // group only kAhead events after the walk met it, and the group is asked for from memory when
-  // it is met, so that its lines come in while the walk reads the next events. Events join
-  // their groups in the walk's order.
-  struct Found {
-    CArt* group;
-    POSITION event;
-    POSITION block;
-    LONG blockStart;
-  };
-  constexpr size_t kAhead = 16;
-  std::array<Found, kAhead> waiting;
-  size_t met = 0;
-  auto join = [](const Found& f) {
-    f.group->AddGeneratedEvent(f.event);
-    f.group->m_hostBlock = f.block;
-    f.group->m_blockStart = f.blockStart;
-    f.group->m_live = 1;
-  };
+template <class F>
+void CScoreDoc::ForEachSongLink(F&& f) {
   ForEachSavedTrack([&](POSITION track, const _MPTRACKINFO&, CTrack*) {
     return ForEachBlock(track, [&](POSITION block, const _MPBLOCKINFO& info) {
       if (info.type == kBlockKindLink) return 1;
@@ -205,20 +216,71 @@ void CScoreDoc::Relink() {
         attach.art = -1;
         ReadScoreAttachment(&rec, reinterpret_cast<BYTE*>(&attach));
         ClearEventRecord(&rec);
-        if (attach.art < 0) continue;
-        CArt* group = FindArt(attach.art);
-        if (!group) continue;
-        __builtin_prefetch(group, 1);
-        __builtin_prefetch(&group->m_generated, 1);
-        Found& slot = waiting[met++ % kAhead];
-        if (met > kAhead) join(slot);
-        slot = {group, event, block, static_cast<LONG>(info.start)};
+        if (attach.art >= 0) f(SongLink{attach.art, event, block, static_cast<LONG>(info.start)});
       }
       ClearEventRecord(&rec);
       return 1;
     });
   });
-  for (size_t i = met > kAhead ? met - kAhead : 0; i < met; ++i) join(waiting[i % kAhead]);
+}
+
+namespace {
+
+// Joins events to their groups in the order they are handed in. Successive events name groups
+// that lie apart on the heap: an event joins its group only kAhead events after it came, and
+// the group is asked for from memory when it comes, so that its lines come in meanwhile (the
+// faster the events come, the further ahead).
+template <size_t kAhead>
+class CLinkJoiner {
+ public:
+  explicit CLinkJoiner(CScoreDoc* doc) : m_doc(doc) {}
+  ~CLinkJoiner() {
+    for (size_t i = m_met > kAhead ? m_met - kAhead : 0; i < m_met; ++i) Join(m_waiting[i % kAhead]);
+  }
+  void Add(LONG art, POSITION event, POSITION block, LONG blockStart) {
+    CArt* group = m_doc->FindArt(art);
+    if (!group) return;
+    __builtin_prefetch(group, 1);
+    __builtin_prefetch(&group->m_generated, 1);
+    Found& slot = m_waiting[m_met++ % kAhead];
+    if (m_met > kAhead) Join(slot);
+    slot = {group, event, block, blockStart};
+  }
+
+ private:
+  struct Found {
+    CArt* group;
+    POSITION event;
+    POSITION block;
+    LONG blockStart;
+  };
+  static void Join(const Found& f) {
+    f.group->AddGeneratedEvent(f.event);
+    f.group->m_hostBlock = f.block;
+    f.group->m_blockStart = f.blockStart;
+    f.group->m_live = 1;
+  }
+  CScoreDoc* m_doc;
+  std::array<Found, kAhead> m_waiting;
+  size_t m_met = 0;
+};
+
+}  // namespace
+
+void CScoreDoc::Relink() {
+  CLinkJoiner<16> joiner(this);
+  ForEachSongLink([&](const SongLink& l) { joiner.Add(l.art, l.event, l.block, l.blockStart); });
+}
+
+void CScoreDoc::Relink(const std::vector<SongLink>& links) {
+  CLinkJoiner<64> joiner(this);
+  // The look-up of a number further on is asked for from memory too.
+  constexpr size_t kIndexAhead = 128;
+  for (size_t i = 0; i < links.size(); ++i) {
+    if (i + kIndexAhead < links.size()) m_mapArt.Prefetch(links[i + kIndexAhead].art);
+    const SongLink& l = links[i];
+    joiner.Add(l.art, l.event, l.block, l.blockStart);
+  }
 }
 
 HRESULT CScoreDoc::LoadFromStream(IStream* stream) {

@@ -424,7 +424,20 @@ class CScoreDoc : public zep::com::Object<IMPClient, IMPNotifySink, IScoreDataOb
   void StoreScore(CArchive& ar, const SavedScore& saved);
   void DropAfterSave(const SavedScore& saved);
   int LoadScore(CArchive& ar);
+  // An event of the saved tracks that names a group, with its block and the block's start.
+  struct SongLink {
+    LONG art;
+    POSITION event;
+    POSITION block;
+    LONG blockStart;
+  };
+  // Hands `f` each such event, in the song's order; reads the song only.
+  template <class F>
+  void ForEachSongLink(F&& f);
+  // Joins each event to its group, in the song's order: from a walk of the song, or from the
+  // events a walk gathered before.
   void Relink();
+  void Relink(const std::vector<SongLink>& links);
 
   IUnknown* m_pHost = nullptr;
   IMPClientInfo* m_pClientInfo = nullptr;

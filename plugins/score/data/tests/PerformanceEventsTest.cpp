@@ -13,10 +13,10 @@
 namespace zep::score::test {
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 constexpr bool kAddressChecked = true;
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
 constexpr bool kAddressChecked = true;
 #else
 constexpr bool kAddressChecked = false;
@@ -189,8 +189,9 @@ TEST(ScoreEvents, AClaimedHugeDataLengthFailsAsAShortStreamWithoutTakingTheMemor
   const pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
-    // The address checker reserves far more address space than any cap would leave; there the
-    // piecewise reading is shown by the data being absent rather than by a refused allocation.
+    // The address and thread checkers reserve far more address space than any cap would leave;
+    // there the piecewise reading is shown by the data being absent rather than by a refused
+    // allocation.
     if (!kAddressChecked) {
       rlimit limit{};
       getrlimit(RLIMIT_AS, &limit);

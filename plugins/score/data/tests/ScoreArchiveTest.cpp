@@ -4,8 +4,12 @@
 // stream and the document as they were.
 #include <algorithm>
 #include <cstring>
+#include <future>
+#include <map>
+#include <tuple>
 
 #include "platform/com/storage/Storage.h"
+#include "plugins/score/data/SideThread.h"
 #include "plugins/score/data/tests/ArchiveUtil.h"
 #include "plugins/score/data/tests/ScoreWriteFixture.h"
 
@@ -292,6 +296,83 @@ TEST_F(ScoreArchive, ADamagedStreamFailsAndTheDocumentKeepsWhatItHeld) {
   Stream stream(wrongClass);
   EXPECT_EQ(fresh->Load(stream.get()), E_FAIL);
   EXPECT_EQ(fresh->ArtMap().GetCount(), 1u);
+}
+
+// A score large enough for the song's events to be gathered on the side thread while its
+// groups are read relinks as a load that walks the song itself does (the side thread busy with
+// another job): every group with its own events in the song's order, its block and the
+// block's start.
+TEST_F(ScoreArchive, ALargeScoreRelinksAlikeWhetherItsSongIsWalkedAsideOrNot) {
+  constexpr int kGroups = 2500;
+  Stream stream;
+  {
+    Connection score(Connected());
+    ASSERT_EQ(score->BeginHostEdit(u"Score"), 1);
+    for (int i = 0; i < kGroups; ++i) {
+      CArt* g = NoteGroup(score.get(), m_midi, m_block, 2000 + i, {{0, static_cast<BYTE>(48 + i % 24), 10}, {5, 40, 10}});
+      score->RegenerateGroup(m_midi, m_block, g);
+      ASSERT_EQ(score->WriteGroup(m_midi, m_block, g), 1);
+    }
+    score->EndHostEdit(TRUE);
+    ASSERT_EQ(score->Save(stream.get(), TRUE), S_OK);
+  }
+  ASSERT_GE(stream.Contents().size(), 256u * 1024) << "too small to be walked aside";
+  using Linked = std::tuple<POSITION, LONG, BYTE, std::vector<POSITION>>;
+  auto load = [&] {
+    std::map<LONG, Linked> groups;
+    Connection fresh(Connected());
+    stream.Rewind();
+    EXPECT_EQ(fresh->Load(stream.get()), S_OK);
+    fresh->ArtMap().ForEach([&](CArt* g) {
+      std::vector<POSITION> events;
+      for (POSITION p = g->m_generated.GetHeadPosition(); p;) events.push_back(g->m_generated.GetNext(p));
+      groups[g->m_art] = {g->m_hostBlock, g->m_blockStart, g->m_live, events};
+    });
+    return groups;
+  };
+  const std::map<LONG, Linked> aside = load();
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  ASSERT_TRUE(CSideThread::Get().Start([released] { released.wait(); }));
+  const std::map<LONG, Linked> itself = load();
+  release.set_value();
+  CSideThread::Get().Wait();
+  ASSERT_EQ(aside.size(), static_cast<size_t>(kGroups));
+  EXPECT_EQ(aside, itself);
+  for (const auto& [art, linked] : aside) {
+    EXPECT_EQ(std::get<0>(linked), m_block) << art;
+    EXPECT_EQ(std::get<1>(linked), 1920) << art;
+    EXPECT_EQ(std::get<2>(linked), 1) << art;
+    EXPECT_EQ(std::get<3>(linked).size(), 2u) << art;
+  }
+}
+
+// The side thread takes one job at a time: another caller's job, or an empty one, is refused
+// and left to the caller; a job waited for has ended.
+TEST(SideThread, TakesOneJobAtATime) {
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  bool ran = false;
+  CSideThread& side = CSideThread::Get();
+  ASSERT_TRUE(side.Start([released, &ran] {
+    released.wait();
+    ran = true;
+  }));
+  EXPECT_FALSE(side.Start([] {}));
+  {
+    CSideJob other([] {});
+    EXPECT_FALSE(other.Started());
+  }
+  release.set_value();
+  side.Wait();
+  EXPECT_TRUE(ran);
+  EXPECT_FALSE(side.Start(std::function<void()>()));
+  int count = 0;
+  {
+    CSideJob job([&count] { ++count; });
+    EXPECT_TRUE(job.Started());
+  }
+  EXPECT_EQ(count, 1);
 }
 
 }  // namespace
