@@ -97,8 +97,10 @@ class CArt : public CObject {
   LONG m_groupTime = 0;
   LONG m_blockIndex = 0;
   POSITION m_hostBlock = nullptr;
-  CDispList m_objects;
+  // Beside the fields that joining an event to the group writes, so that the join writes two
+  // lines of the group and not three.
   CScoreList<POSITION, true> m_generated;  // mostly one event: its node inside the group
+  CDispList m_objects;
   CTransferEvents m_transfer;
 
  private:

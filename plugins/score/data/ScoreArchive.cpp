@@ -241,7 +241,7 @@ class CLinkJoiner {
     CArt* group = m_doc->FindArt(art);
     if (!group) return;
     __builtin_prefetch(group, 1);
-    __builtin_prefetch(&group->m_generated, 1);
+    __builtin_prefetch(reinterpret_cast<const char*>(group) + 64, 1);
     Found& slot = m_waiting[m_met++ % kAhead];
     if (m_met > kAhead) Join(slot);
     slot = {group, event, block, blockStart};
