@@ -291,8 +291,10 @@ BENCHMARK(BM_RebuildMarkedNotes)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_InsertEventsIntoSong)->Args({10000, 0})->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_SaveScoreArchive)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_SaveSongFile)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_LoadScoreArchive)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_LoadSongFile)->Unit(benchmark::kMillisecond)->Iterations(5);
+// The score archive's load walks the song on a second thread while it reads: its CPU time is
+// the process's, both threads', beside the wall time.
+BENCHMARK(BM_LoadScoreArchive)->Unit(benchmark::kMillisecond)->Iterations(5)->MeasureProcessCPUTime();
+BENCHMARK(BM_LoadSongFile)->Unit(benchmark::kMillisecond)->Iterations(5)->MeasureProcessCPUTime();
 // The shipped ornament templates (ArtData beside the module), each read per iteration by the
 // template reader beside midicsv dumping the same file.
 std::vector<std::string> TemplateFiles() {
