@@ -1,5 +1,8 @@
 #include "plugins/score/data/SideThread.h"
 
+#include <unistd.h>
+
+#include <new>
 #include <system_error>
 
 namespace zep::score {
@@ -10,23 +13,34 @@ CSideThread& CSideThread::Get() {
 }
 
 CSideThread::~CSideThread() {
+  const pid_t process = m_process.load(std::memory_order_acquire);
+  if (!process) return;
+  // A forked process has the thread's record but not the thread: it is let go.
+  if (process != getpid()) {
+    (void)m_thread.release();
+    return;
+  }
   {
     std::lock_guard<std::mutex> g(m_lock);
     m_quit = true;
   }
   m_wake.notify_all();
-  if (m_thread.joinable()) m_thread.join();
+  m_thread->join();
 }
 
 bool CSideThread::Start(std::function<void()> job) {
+  if (const pid_t process = m_process.load(std::memory_order_acquire); process && process != getpid()) return false;
   std::lock_guard<std::mutex> g(m_lock);
   if (!job || m_taken || m_quit) return false;
-  if (!m_thread.joinable()) {
+  if (!m_thread) {
     try {
-      m_thread = std::thread([this] { Run(); });
+      m_thread = std::make_unique<std::thread>([this] { Run(); });
     } catch (const std::system_error&) {
       return false;
+    } catch (const std::bad_alloc&) {
+      return false;
     }
+    m_process.store(getpid(), std::memory_order_release);
   }
   m_job = std::move(job);
   m_taken = true;

@@ -4,8 +4,12 @@
 // next job.
 #pragma once
 
+#include <sys/types.h>
+
+#include <atomic>
 #include <condition_variable>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -18,7 +22,8 @@ class CSideThread {
   ~CSideThread();
 
   // Hands `job` to the thread; false when it is busy with another caller's job or cannot be
-  // started, and the caller then does the work itself. A job must not throw.
+  // started, and in a process forked after it started, which has no such thread: the caller
+  // then does the work itself. A job must not throw.
   bool Start(std::function<void()> job);
   // Returns once the job started last has ended.
   void Wait();
@@ -33,7 +38,10 @@ class CSideThread {
   std::function<void()> m_job;
   bool m_taken = false;  // a caller's job is given or running
   bool m_quit = false;
-  std::thread m_thread;
+  std::unique_ptr<std::thread> m_thread;
+  // The process the thread runs in, once started; read before the lock is taken, which a
+  // forked process may have copied taken.
+  std::atomic<pid_t> m_process{0};
 };
 
 // A job on the side thread for the length of a scope: the scope does not end before the job.

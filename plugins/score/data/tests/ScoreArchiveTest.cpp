@@ -2,6 +2,9 @@
 // tracks by host order, groups relinked through the art numbers in the song's attachments,
 // superseded groups and stale tracks dropped by the save; refused and damaged cases leave the
 // stream and the document as they were.
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
 #include <future>
@@ -373,6 +376,18 @@ TEST(SideThread, TakesOneJobAtATime) {
     EXPECT_TRUE(job.Started());
   }
   EXPECT_EQ(count, 1);
+  // A process forked once the thread runs has no side thread: its jobs are refused and left to
+  // the caller, instead of waiting for a thread that is not there.
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    alarm(10);
+    CSideJob forked([] {});
+    _exit(!forked.Started() && !side.Start([] {}) ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
 }  // namespace
