@@ -947,12 +947,12 @@ BOOL CTrkBlkRoll::WriteCurveEvents(const TrkBlockHit& hit, int a, int b, const s
   a = std::max(a, bd.start);
   const int limit = std::min(b, end);
   if (limit < a) return TRUE;
-  // The curve's stretch is drawn anew.
+  // The curve's stretch within the block is drawn anew; what lies past its end stays.
   for (POSITION e = m_song->GetFirstEventPosition(hit.track, hit.block); e;) {
     POSITION here = e;
     SongEventData d{};
     if (!m_song->GetNextEvent(hit.track, hit.block, &e, &d, TRUE)) break;
-    if (d.kind == kind && (bend || d.bytes[0] == td.paramController) && d.time >= a && d.time <= b)
+    if (d.kind == kind && (bend || d.bytes[0] == td.paramController) && d.time >= a && d.time <= limit)
       m_song->DeleteEvent(hit.track, hit.block, here, FALSE);
   }
   SongEventData ev;
@@ -973,13 +973,14 @@ BOOL CTrkBlkRoll::WriteCurveEvents(const TrkBlockHit& hit, int a, int b, const s
     ev.time = t - bd.start;
     m_song->InsertEvent(hit.track, hit.block, &ev, FALSE, 0);
   };
-  int last = -1, t = a;
-  for (; t < limit; t += step) {
+  int last = -1;
+  for (int t = a; t < limit; t += step) {
     const int v = static_cast<int>(std::max(0.0, value(t)));
     if (v != last) write(t, v);
     last = v;
   }
-  write(limit, value(t));
+  // The end takes the curve's own value there, not that of the step past it.
+  write(limit, value(limit));
   return TRUE;
 }
 
@@ -1049,6 +1050,19 @@ BOOL CTrkBlkRoll::Drop(COleDataObject* data, DROPEFFECT effect, int x, int y) {
   CEventTransform events(m_doc);
   if (events.LoadFromStorage(storage, 0)) return DropEvents(events, Snap(tick), number, effect);
   CTrkBlockTransform blocks(m_song, m_doc);
+  CCondTrackTransform conductor(m_doc);
+  if (!m_ownDrag && conductor.LoadFromStorage(storage, 1)) {
+    // Conductor-track events land at the snapped time, with the blocks that came along.
+    // The transfer inserts through the window's document, so the step is opened there.
+    CDocEdit edit(m_doc, "Drag&Drop Event");
+    if (!edit.IsOpen()) return FALSE;
+    m_song->ClearBlockSelection();
+    conductor.m_track = m_song->GetConductorTrack();
+    conductor.m_block = conductor.m_track ? m_song->GetFirstBlockPosition(conductor.m_track) : nullptr;
+    if (!conductor.PasteFromStorage(storage, Snap(tick))) return FALSE;
+    if (blocks.Read(storage, 0) && number >= 0) PerformDrop(blocks, Snap(std::max(0, tick - blocks.m_grabOffset)), number);
+    return TRUE;
+  }
   if (!blocks.Read(storage, 0) || number < 0) return FALSE;
   // The blocks land with the point they were grabbed by under the pointer.
   const int start = Snap(std::max(0, tick - blocks.m_grabOffset));

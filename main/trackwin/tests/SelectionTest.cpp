@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "main/trackwin/BlockSelector.h"
+#include "main/trackwin/SongBlocks.h"
 #include "platform/afx/ui/Edit.h"
 #include "main/trackwin/tests/TrackWindowFixture.h"
 
@@ -120,6 +121,44 @@ TEST_F(SelectionTest, AudioImportFillsAudioAndEmptyTracksInOneStep) {
   EXPECT_EQ(song->Tracks().GetAt(TrackAt(8))->m_data.type, TRACK_AUDIO);
   EXPECT_EQ(Blocks(8)[0].name, "b");
   EXPECT_EQ(Selected().size(), 3u);
+}
+
+// While the song plays a track keeps its type: the empty MIDI track stays empty and MIDI, and the
+// waves land on audio tracks only, a new one made where no audio track takes them.
+TEST_F(SelectionTest, AudioImportWhilePlayingNeverFillsAMidiTrack) {
+  const std::string a = Path("a.wav"), b = Path("b.wav");
+  for (const std::string& p : {a, b}) ASSERT_TRUE(WriteTestWave(p, 1, 44100, 44100));
+  {
+    CSongEdit edit(song, 1, "fixture");
+    TrackData td;
+    InitTrackData(&td);
+    td.number = 7;
+    ASSERT_NE(song->InsertTrack(&td, TRUE, 0), nullptr);
+  }
+  const POSITION empty = TrackAt(7);
+  Current(6);
+  const int tracks = song->Tracks().GetCount();
+  song->SetTransportFlags(MPTRANSPORT_PLAY);
+  std::vector<std::string> errors;
+  const BOOL done = view->ImportAudio({a, b}, 0, nullptr, &errors);
+  song->SetTransportFlags(0);
+  EXPECT_TRUE(done);
+  EXPECT_TRUE(errors.empty());
+  EXPECT_EQ(song->Tracks().GetAt(empty)->m_data.type, TRACK_MIDI);
+  EXPECT_EQ(song->GetBlockCount(empty), 0);
+  EXPECT_EQ(song->Tracks().GetCount(), tracks + 1);
+  // Every block that holds a wave lies on an audio track.
+  int waves = 0;
+  for (int t = 1; t < song->Tracks().GetCount(); ++t) {
+    for (int i = 0; i < song->GetBlockCount(TrackAt(t)); ++i) {
+      SongEventData ev{};
+      POSITION at = nullptr;
+      if (!zep::trackwin::FindWaveEventAtStart(song, TrackAt(t), song->GetBlockAt(TrackAt(t), i), &ev, &at)) continue;
+      ++waves;
+      EXPECT_EQ(song->Tracks().GetAt(TrackAt(t))->m_data.type, TRACK_AUDIO) << "track " << t;
+    }
+  }
+  EXPECT_EQ(waves, 3);  // the fixture's take and the two imported
 }
 
 }  // namespace
