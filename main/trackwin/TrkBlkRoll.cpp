@@ -7,11 +7,10 @@
 #include <tuple>
 
 #include "framework/ui/EditorBars.h"
+#include "framework/view/CurveTracker.h"
 #include "framework/view/EventTransform.h"
 #include "interfaces/MPGuids.h"
-#include "main/shell/CurveTracker.h"
-#include "main/shell/MainFrame.h"
-#include "main/shell/StatusText.h"
+#include "interfaces/TrackWindowHost.h"
 #include "main/shell/SongEdit.h"
 #include "main/song/BrevanoDoc.h"
 #include "main/host/EventConversion.h"
@@ -67,7 +66,9 @@ int RowMarginOf(int top, int bottom) { return RowMargin(bottom - top); }
 class StatusPeakProgress : public IPeakProgress {
  public:
   void Begin(UINT total) override {
-    m_progress = std::make_unique<CStatusProgress>();
+    auto* app = dynamic_cast<ITrackWindowApp*>(AfxGetApp());
+    m_progress = app ? app->CreateStatusProgress() : nullptr;
+    if (!m_progress) return;
     m_progress->SetRange(1, static_cast<int>(std::max<UINT>(total, 1)));
     m_progress->SetText(0, "Converting wave data...");
   }
@@ -77,7 +78,7 @@ class StatusPeakProgress : public IPeakProgress {
   void End() override { m_progress.reset(); }
 
  private:
-  std::unique_ptr<CStatusProgress> m_progress;
+  std::unique_ptr<IStatusProgress> m_progress;
 };
 
 // The audio event at a block's start: its region and the tick where the region ends.
@@ -918,7 +919,7 @@ BOOL CTrkBlkRoll::MoveSelected(int ticks, int rows) {
 }
 
 std::unique_ptr<CCurveTracker> CTrkBlkRoll::CreatePenTracker(const RECT& target) {
-  auto* frame = dynamic_cast<CMainFrame*>(GetParentFrame());
+  auto* frame = dynamic_cast<IPenTrackerFrame*>(GetParentFrame());
   if (!frame) return nullptr;
   return frame->CreatePenTracker(this, target, &CTrkBlkRoll::ScrollForTracker, &CTrkBlkRoll::ShowTrackerTime);
 }
@@ -1290,7 +1291,7 @@ void CTrkBlkRoll::ShowTime(int tick) {
   if (!m_doc->TicksToPosition(tick, &measure, &beat, &t, static_cast<_MPTIME_FORMAT>(2), 0)) return;
   char text[48];
   std::snprintf(text, sizeof text, "%d:%d:%u", measure, beat, t);
-  if (auto* frame = dynamic_cast<CMainFrame*>(GetParentFrame())) frame->SetStatusText(4, text);
+  if (auto* frame = dynamic_cast<IPenTrackerFrame*>(GetParentFrame())) frame->SetStatusText(4, text);
 }
 
 void CTrkBlkRoll::OnLButtonDown(UINT flags, CPoint point) {

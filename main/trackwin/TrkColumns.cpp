@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <strings.h>
 
+#include "interfaces/TrackWindowHost.h"
 #include "main/host/PluginEnumrater.h"
 #include "main/host/PluginManager.h"
-#include "main/shell/BrevanoApp.h"
 #include "main/shell/SongEdit.h"
 #include "main/shell/SystemStore.h"
 #include "main/song/BrevanoDoc.h"
@@ -176,13 +176,13 @@ bool ChannelTone(const DWORD* records, DWORD channel, ToneId* out) {
 
 CMidiPortMap* CTrkToneGenColumn::AppPorts() const {
   if (m_appPorts) return m_appPorts;
-  CBrevanoApp* app = GetBrevanoApp();
-  return app ? app->GetMidiPortMap(true) : nullptr;
+  auto* app = dynamic_cast<ITrackWindowApp*>(AfxGetApp());
+  return app ? app->GetOutputPorts() : nullptr;
 }
 
 CSystemStore* CTrkToneGenColumn::Store() const {
   if (m_store) return m_store;
-  CBrevanoApp* app = GetBrevanoApp();
+  auto* app = dynamic_cast<ITrackWindowApp*>(AfxGetApp());
   return app ? app->GetSystemStore() : nullptr;
 }
 
@@ -275,9 +275,10 @@ BOOL CTrkToneGenColumn::ApplyChoice(UINT id, TrackData* data) {
         if (all || c == data->channel) entry->SetChannel(static_cast<int>(c), chosen);
     }
   }
-  if (CBrevanoApp* app = GetBrevanoApp()) {
-    for (auto p = app->GetFirstSongPosition(); !app->IsEnd(p);) {
-      CBrevanoDoc* song = app->GetNextSongDoc(p);
+  if (auto* app = dynamic_cast<ITrackWindowApp*>(AfxGetApp())) {
+    CSongRegistry* songs = app->GetSongs();
+    for (auto p = songs->GetFirstSongPosition(); !songs->IsEnd(p);) {
+      CBrevanoDoc* song = songs->GetNextSongDoc(p);
       if (!song) continue;
       if (device.empty()) song->BindInstrumentPorts();
       else song->UpdatePortMaps();

@@ -8,7 +8,7 @@
 #include <set>
 
 #include "interfaces/MPGuids.h"
-#include "main/shell/CurveTracker.h"
+#include "framework/view/CurveTracker.h"
 #include "main/trackwin/TrkGeometry.h"
 #include "main/trackwin/tests/TrackWindowFixture.h"
 
