@@ -276,6 +276,21 @@ TEST_F(Scheduling, LatencyAdjustMovesALaterStartBack) {
   }
 }
 
+// The mixer's channel latencies count with the ports': the largest of all moves the start.
+TEST_F(Scheduling, LatencyAdjustTakesTheMixersChannelLatency) {
+  SongOf({Conductor(), Track(0, {Block(0, Bar(9), {})})});
+  doc.GetOutputPortMap()->Lookup(port)->m_data.latency = 2205;  // 0.05 s at 44.1 kHz: 96 ticks
+  doc.MutableSettings().latencyAdjust = 1;
+  doc.Transport().mixerLatency = {{0, 1000}, {3, 4410}};        // 0.1 s: 192 ticks
+  Run(960, 0);
+  EXPECT_EQ(PositionsOf(33).at(0), 768);
+  doc.StopPlayback(0);
+  doc.SetEngine(nullptr);
+  doc.Transport().mixerLatency = {{1, 1000}};
+  Run(960, 0);
+  EXPECT_EQ(PositionsOf(33).at(0), 864) << "the port's latency is the larger";
+}
+
 // The mixer's per-port word is its own: written through the mixer host it is kept on the port
 // and neither plays the port early nor moves a start back.
 TEST_F(Scheduling, AMixersPortWordLeavesNotesOnTime) {
