@@ -1,19 +1,22 @@
 // Test helper: a private JACK server on the dummy backend, started and stopped by the test.
-// Clients of this process reach it through JACK_DEFAULT_SERVER.
+// Clients of this process reach it through JACK_DEFAULT_SERVER; child processes are given its
+// name in an environment of their own (SpawnChild), never the user's server of the default name.
 #pragma once
 
 #include <jack/jack.h>
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/media/asio/tests/ServerCycles.h"
 #include "testing/ToolCheck.h"
@@ -22,12 +25,74 @@ extern char** environ;
 
 namespace media::test {
 
+// Starts a program with stdout to `out` (stderr dropped) and, when `in` is given, stdin from a
+// pipe whose writing end it returns there: closing it ends a program that reads its stdin. The
+// child talks to the JACK server `server` only, may not start one, and is ended when the thread
+// that started it ends (a test killed by its timeout leaves nothing running). 0 when it failed.
+inline pid_t SpawnChild(const std::vector<std::string>& args, const std::string& server, const std::string& out,
+                        int* in = nullptr) {
+  if (args.empty()) return 0;
+  // Everything the child needs is made before the fork: after it, only calls that are safe in
+  // the child of a threaded process.
+  std::string path;
+  if (args[0].find('/') != std::string::npos) {
+    path = args[0];
+  } else {
+    const std::string dirs = getenv("PATH") ? getenv("PATH") : "/usr/bin:/bin";
+    for (size_t at = 0; at <= dirs.size() && path.empty();) {
+      const size_t end = std::min(dirs.find(':', at), dirs.size());
+      const std::string candidate = dirs.substr(at, end - at) + "/" + args[0];
+      if (access(candidate.c_str(), X_OK) == 0) path = candidate;
+      at = end + 1;
+    }
+    if (path.empty()) return 0;
+  }
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e)
+    if (std::strncmp(*e, "JACK_DEFAULT_SERVER=", 20) != 0 && std::strncmp(*e, "JACK_NO_START_SERVER=", 21) != 0)
+      env.emplace_back(*e);
+  env.push_back("JACK_DEFAULT_SERVER=" + server);
+  env.push_back("JACK_NO_START_SERVER=1");
+  env.push_back("JACK_NO_AUDIO_RESERVATION=1");
+  std::vector<char*> argv, envp;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+  envp.push_back(nullptr);
+  int pipeFds[2] = {-1, -1};
+  if (in && pipe2(pipeFds, O_CLOEXEC) != 0) return 0;
+  const pid_t parent = getpid();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (getppid() != parent) _exit(127);
+    const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int null = open("/dev/null", O_RDWR);
+    if (o < 0 || null < 0) _exit(127);
+    dup2(in ? pipeFds[0] : null, 0);
+    dup2(o, 1);
+    dup2(null, 2);
+    execve(path.c_str(), argv.data(), envp.data());
+    _exit(127);
+  }
+  if (in) {
+    close(pipeFds[0]);
+    if (pid > 0) {
+      *in = pipeFds[1];
+    } else {
+      close(pipeFds[1]);
+    }
+  }
+  return pid > 0 ? pid : 0;
+}
+
 class JackServer final : public ServerCycles {
  public:
   static bool Installed() { return access("/usr/bin/jackd", X_OK) == 0 || access("/usr/local/bin/jackd", X_OK) == 0; }
 
   // Starts `jackd -d dummy` at the rate and period under the first name of a small set that no
-  // running server holds; false when none comes up in 10 s. The system keeps only a few server
+  // running server holds, under real-time scheduling where the system grants it (elsewhere the
+  // server runs without, and a loaded machine makes it miss cycles); false when none comes up in 10 s. The system keeps only a few server
   // entries, and a server that dies without leaving (killed, or its test ended by force) keeps its
   // entry until a server of the same name takes it over: the names are reused, not made afresh
   // for every process, so such entries do not pile up until no server can start.
@@ -57,18 +122,39 @@ class JackServer final : public ServerCycles {
     Stop();
     return false;
   }
-  // A second client that counts the server's cycles, to tell a slow server from a slow engine.
+  // The server's name, for the programs a test starts as its clients.
+  const std::string& Name() const { return name_; }
+
+  // A second client that counts the server's cycles, to tell a slow server from a slow engine,
+  // and the cycles it missed (xruns) or began late: a measurement across either proves nothing.
   bool StartProbe() {
     jack_status_t status;
     probe_ = jack_client_open("cycles", JackNoStartServer, &status);
     if (!probe_) return false;
     jack_set_process_callback(probe_, [](jack_nframes_t, void* arg) {
-      ++*static_cast<std::atomic<int>*>(arg);
+      auto* self = static_cast<JackServer*>(arg);
+      jack_nframes_t frames = 0;
+      jack_time_t start = 0, next = 0;
+      float period = 0;
+      if (jack_get_cycle_times(self->probe_, &frames, &start, &next, &period) == 0) {
+        const int64_t lag = (static_cast<int64_t>(jack_get_time()) - static_cast<int64_t>(start)) * 1000;
+        for (int64_t seen = self->maxLag_.load(); lag > seen && !self->maxLag_.compare_exchange_weak(seen, lag);) {
+        }
+      }
+      ++self->cycles_;
       return 0;
-    }, &cycles_);
+    }, this);
+    jack_set_xrun_callback(probe_, [](void* arg) {
+      ++static_cast<JackServer*>(arg)->xruns_;
+      return 0;
+    }, this);
     return jack_activate(probe_) == 0;
   }
   int Cycles() const override { return cycles_; }
+  int Xruns() const { return xruns_.load(); }
+  // The longest delay of a cycle's start since the last ResetLag, in nanoseconds.
+  int64_t MaxLag() const { return maxLag_.load(); }
+  void ResetLag() { maxLag_ = 0; }
 
   void Stop() {
     if (probe_) {
@@ -101,16 +187,10 @@ class JackServer final : public ServerCycles {
   static constexpr int kNames = 6;  // the system holds eight servers; two stay for the others
 
   bool Spawn(int rate, int period) {
-    const std::string r = std::to_string(rate), p = std::to_string(period);
-    const char* argv[] = {"jackd", "--no-realtime", "-n", name_.c_str(), "-d", "dummy", "-r", r.c_str(), "-p", p.c_str(), nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    const int rc = posix_spawnp(&pid_, "jackd", &actions, nullptr, const_cast<char**>(argv), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) pid_ = 0;
-    return rc == 0;
+    pid_ = SpawnChild({"jackd", "-R", "-n", name_, "-d", "dummy", "-r", std::to_string(rate), "-p",
+                       std::to_string(period)},
+                      name_, "/dev/null");
+    return pid_ > 0;
   }
   // Whether a server of the current name takes a client.
   static bool Answers() {
@@ -124,6 +204,8 @@ class JackServer final : public ServerCycles {
   pid_t pid_ = 0;
   jack_client_t* probe_ = nullptr;
   std::atomic<int> cycles_{0};
+  std::atomic<int> xruns_{0};
+  std::atomic<int64_t> maxLag_{0};
 };
 
 }  // namespace media::test
