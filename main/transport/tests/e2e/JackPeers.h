@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "main/files/tests/SongBuilder.h"
-#include "platform/media/asio/tests/JackServer.h"
+#include "platform/media/asio/tests/SpawnChild.h"
 #include "platform/media/midi/MidiDevices.h"
 
 namespace transporte2e {
