@@ -141,6 +141,21 @@ class CheckerTest(unittest.TestCase):
              ['table row fam/three: no such folder']),
             ('row without a colon', FILES, TARGETS, TABLE + 'zep_odd zep_base\n',
              ['table.txt:8: a row reads "name: dependencies"']),
+            ('two rows that use each other', FILES, TARGETS,
+             TABLE.replace('zep_base:', 'zep_base: zep_app'),
+             ['the rows of table.txt form a cycle: zep_app -> zep_base -> zep_app']),
+            ('a cycle through three rows', FILES, TARGETS,
+             TABLE.replace('zep_base:', 'zep_base: zep_fam').replace('zep_fam:', 'zep_fam: zep_app'),
+             ['the rows of table.txt form a cycle: zep_app -> zep_base -> zep_fam -> zep_app']),
+            ('three rows that reach each other, named by the shortest cycle', FILES, TARGETS,
+             TABLE.replace('zep_base:', 'zep_base: zep_app zep_fam').replace('zep_fam:', 'zep_fam: zep_base'),
+             ['the rows of table.txt form a cycle: zep_app -> zep_base -> zep_app '
+              '(zep_app, zep_base, zep_fam reach each other)']),
+            ('a row that names itself', FILES, TARGETS, TABLE.replace('zep_fam:', 'zep_fam: zep_fam'),
+             ['the rows of table.txt form a cycle: zep_fam -> zep_fam']),
+            ('folder rows that use each other', FILES, TARGETS,
+             TABLE.replace('fam/core:', 'fam/core: fam/two'),
+             ['the folder rows of table.txt form a cycle: fam/core -> fam/two -> fam/core']),
         ]
         for name, files, targets, table, expected in cases:
             with self.subTest(name):
