@@ -15,7 +15,8 @@ For each include of a header of another library the checker wants:
   - a header of a shared library built with hidden symbols to open ZEP_PUBLIC_BEGIN(library);
 and for two folders that both have a folder row, the row of the including folder to name the
 other. The rows must form no cycle (two libraries that use each other cannot be linked in one
-order); each cycle is named. Prints one line per wrong edge or cycle and exits 1 if there is any.
+order); each cycle is named. Every folder with code has a README.md or is named in the one above
+it (readme_errors). Prints one line per wrong edge, cycle or folder and exits 1 if there is any.
 """
 
 import argparse
@@ -129,6 +130,50 @@ def cycle_errors(graph, what):
         if len(group) > len(path) - 1:
             line += f' ({", ".join(group)} reach each other)'
         errors.append(line)
+    return errors
+
+
+CODE_EXT = HEADER_EXT + SOURCE_EXT + ('.py', '.sh')
+TEST_FOLDERS = ('tests', 'testdata')
+
+
+def readme_errors(root):
+    """Every folder with code has a README.md, or the README.md of the nearest folder above it
+    that has one names it: in backticks, its path from that folder (or from the root), alone,
+    with a trailing slash or leading to a file in it (`ui`, `midi/jack/`, `res/ZepMain.rc`). A
+    tests/ or testdata/ folder and the folders below it count as the folder they test. Hidden
+    folders and build trees (a CMakeCache.txt) are passed over."""
+    folders = set()
+    for here, subs, files in os.walk(root):
+        subs[:] = [d for d in subs if not d.startswith('.')
+                   and not os.path.isfile(os.path.join(here, d, 'CMakeCache.txt'))]
+        rel = os.path.relpath(here, root)
+        if rel == '.' or not any(f.endswith(CODE_EXT) for f in files):
+            continue
+        names = parts(rel)
+        tested = [i for i, n in enumerate(names) if n in TEST_FOLDERS]
+        if tested:
+            rel = '/'.join(names[:tested[0]])
+        if rel:
+            folders.add(rel)
+    errors = []
+    for folder in sorted(folders):
+        if os.path.isfile(os.path.join(root, folder, 'README.md')):
+            continue
+        above = os.path.dirname(folder)
+        while above and not os.path.isfile(os.path.join(root, above, 'README.md')):
+            above = os.path.dirname(above)
+        readme = os.path.join(above, 'README.md')
+        try:
+            with open(os.path.join(root, readme), encoding='utf-8', errors='replace') as f:
+                text = f.read()
+        except OSError:
+            errors.append(f'{folder}: code without a README.md, and none above it')
+            continue
+        name = os.path.relpath(folder, above or '.')
+        if not any(re.search('`' + re.escape(n) + '(/[^`]*)?`', text) for n in (name, folder)):
+            errors.append(f'{folder}: code without a README.md, and {readme} does not name '
+                          f'`{name}/`')
     return errors
 
 
@@ -348,6 +393,7 @@ def main(argv=None):
     checker = Checker(root, targets, libraries, folders, [s.strip('/') for s in args.skip])
     errors += cycle_errors(libraries, f'the rows of {args.table}')
     errors += cycle_errors(folders, f'the folder rows of {args.table}')
+    errors += readme_errors(root)
     errors += checker.run()
     if args.whole_tree:
         for name in sorted(libraries):
