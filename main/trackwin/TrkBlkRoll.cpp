@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <tuple>
 
 #include "framework/ui/EditorBars.h"
 #include "framework/view/CurveTracker.h"
@@ -39,6 +40,7 @@ BEGIN_MESSAGE_MAP(CTrkBlkRoll, CRollWnd)
   ON_WM_LBUTTONDOWN()
   ON_WM_MOUSEMOVE()
   ON_WM_LBUTTONUP()
+  ON_WM_LBUTTONDBLCLK()
   ON_WM_SETCURSOR()
   ON_WM_CONTEXTMENU()
   ON_WM_TIMER()
@@ -55,6 +57,7 @@ const GUID kRecBlockKind = {0xD9AB8261, 0x755A, 0x11D5, {0xBB, 0x24, 0x00, 0xB0,
 constexpr UINT_PTR kRebuildRetryTimer = 7;
 constexpr COLORREF kSelectedFill = 0xD5FF00, kFrameLight = 0xAAAAAA, kFrameDark = 0x505050;
 constexpr int kDragThreshold = 4;
+constexpr UINT kStartWaveEditor = 33110;  // the main frame's command: the wave editor on the selection
 
 int RowMarginOf(int top, int bottom) { return RowMargin(bottom - top); }
 
@@ -297,6 +300,11 @@ void CTrkBlkRoll::OnSongHint(const tagMPNOTIFY& r) {
     return;
   }
   if (r.kind == MPNOTIFY_SELECT || r.kind == MPNOTIFY_UNDO) PostRebuild();
+  // The measure lines and the waveforms follow the tempo and meter maps.
+  if ((r.kind == MPNOTIFY_TEMPO || r.kind == MPNOTIFY_METER) && GetSafeHwnd()) {
+    ClearDrawingCache();
+    Invalidate(FALSE);
+  }
 }
 
 void CTrkBlkRoll::PostRebuild() {
@@ -690,6 +698,7 @@ bool CTrkBlkRoll::HitTest(DWORD flags, int x, int y, TrkBlockHit* hit) {
   const TrkRowSpan span = m_rows->Tree().RowSpanAtY(cy);
   const int m = RowMarginOf(span.top, span.bottom);
   if (cy <= span.top + m || cy >= span.bottom - m) return false;
+  if (flags & HITF_SELECT) DeselectConductorEvents();
   POSITION candidate = nullptr;
   int start = 0, end = 0;
   DWORD type = TRACK_MIDI;
@@ -807,11 +816,34 @@ BOOL CTrkBlkRoll::DeleteSelection() {
   CSongEdit edit(m_song, 1, "Delete Block");
   if (!edit.IsOpen()) return FALSE;
   auto list = SelectedInStartOrder(m_song);
+  // The conductor track's selected events go with the blocks (taken first: a block's deletion
+  // clears the event selection).
+  const auto events = SelectedConductorEvents();
   for (const auto& s : list)
     if (s.data.type == BLOCK_LINK) m_song->DeleteBlock(s.track, s.block);
   for (const auto& s : list)
     if (s.data.type != BLOCK_LINK) m_song->DeleteBlock(s.track, s.block);
+  for (const auto& [track, block, event] : events) m_song->DeleteEvent(track, block, event, FALSE);
   return TRUE;
+}
+
+std::vector<std::tuple<POSITION, POSITION, POSITION>> CTrkBlkRoll::SelectedConductorEvents() const {
+  std::vector<std::tuple<POSITION, POSITION, POSITION>> out;
+  const POSITION conductor = m_song->GetConductorTrack();
+  for (POSITION p = m_song->GetFirstSelectedEventPosition(); p;) {
+    POSITION track = nullptr, block = nullptr, event = nullptr;
+    m_song->GetNextSelectedEvent(&p, &track, &block, &event);
+    if (track == conductor) out.emplace_back(track, block, event);
+  }
+  return out;
+}
+
+void CTrkBlkRoll::DeselectConductorEvents() {
+  auto events = SelectedConductorEvents();
+  if (events.empty()) return;
+  CSongEdit edit(m_song, 1, "");
+  if (!edit.IsOpen()) return;
+  for (const auto& e : events) m_song->DeselectEvent(std::get<2>(e));
 }
 
 BOOL CTrkBlkRoll::DivideAt(int x) {
@@ -948,12 +980,12 @@ BOOL CTrkBlkRoll::WriteCurveEvents(const TrkBlockHit& hit, int a, int b, const s
   a = std::max(a, bd.start);
   const int limit = std::min(b, end);
   if (limit < a) return TRUE;
-  // The curve's stretch is drawn anew.
+  // The curve's stretch within the block is drawn anew; what lies past its end stays.
   for (POSITION e = m_song->GetFirstEventPosition(hit.track, hit.block); e;) {
     POSITION here = e;
     SongEventData d{};
     if (!m_song->GetNextEvent(hit.track, hit.block, &e, &d, TRUE)) break;
-    if (d.kind == kind && (bend || d.bytes[0] == td.paramController) && d.time >= a && d.time <= b)
+    if (d.kind == kind && (bend || d.bytes[0] == td.paramController) && d.time >= a && d.time <= limit)
       m_song->DeleteEvent(hit.track, hit.block, here, FALSE);
   }
   SongEventData ev;
@@ -974,13 +1006,14 @@ BOOL CTrkBlkRoll::WriteCurveEvents(const TrkBlockHit& hit, int a, int b, const s
     ev.time = t - bd.start;
     m_song->InsertEvent(hit.track, hit.block, &ev, FALSE, 0);
   };
-  int last = -1, t = a;
-  for (; t < limit; t += step) {
+  int last = -1;
+  for (int t = a; t < limit; t += step) {
     const int v = static_cast<int>(std::max(0.0, value(t)));
     if (v != last) write(t, v);
     last = v;
   }
-  write(limit, value(t));
+  // The end takes the curve's own value there, not that of the step past it.
+  write(limit, value(limit));
   return TRUE;
 }
 
@@ -1050,6 +1083,19 @@ BOOL CTrkBlkRoll::Drop(COleDataObject* data, DROPEFFECT effect, int x, int y) {
   CEventTransform events(m_doc);
   if (events.LoadFromStorage(storage, 0)) return DropEvents(events, Snap(tick), number, effect);
   CTrkBlockTransform blocks(m_song, m_doc);
+  CCondTrackTransform conductor(m_doc);
+  if (!m_ownDrag && conductor.LoadFromStorage(storage, 1)) {
+    // Conductor-track events land at the snapped time, with the blocks that came along.
+    // The transfer inserts through the window's document, so the step is opened there.
+    CDocEdit edit(m_doc, "Drag&Drop Event");
+    if (!edit.IsOpen()) return FALSE;
+    m_song->ClearBlockSelection();
+    conductor.m_track = m_song->GetConductorTrack();
+    conductor.m_block = conductor.m_track ? m_song->GetFirstBlockPosition(conductor.m_track) : nullptr;
+    if (!conductor.PasteFromStorage(storage, Snap(tick))) return FALSE;
+    if (blocks.Read(storage, 0) && number >= 0) PerformDrop(blocks, Snap(std::max(0, tick - blocks.m_grabOffset)), number);
+    return TRUE;
+  }
   if (!blocks.Read(storage, 0) || number < 0) return FALSE;
   // The blocks land with the point they were grabbed by under the pointer.
   const int start = Snap(std::max(0, tick - blocks.m_grabOffset));
@@ -1267,11 +1313,16 @@ void CTrkBlkRoll::OnLButtonDown(UINT flags, CPoint point) {
         DeselectAll();
         POSITION track = m_rows ? m_rows->Tree().TrackAtY(point.y + m_originY) : nullptr;
         TrackData td;
+        const int s = Snap(TickAtClientX(point.x));
         if (track && m_song->GetTrackData(track, &td) && td.type == TRACK_MIDI) {
-          const int s = Snap(TickAtClientX(point.x));
           m_hit = TrkBlockHit{track, nullptr, HIT_RIGHT, 0, point.x, point.y, s, Snap(s + 3840) - s};
           m_drag = Drag::Create;
           m_moved = true;
+        } else if (track && td.type == TRACK_AUDIO && m_view && m_view->m_chooseAudioFile) {
+          // An audio track takes a wave file, chosen by the user, at the pressed time.
+          const std::string file = m_view->m_chooseAudioFile();
+          UpdateWindow();
+          if (!file.empty()) m_view->ImportAudio({file}, s, track);
         }
       } else {
         m_drag = Drag::Band;
@@ -1334,8 +1385,30 @@ void CTrkBlkRoll::OnMouseMove(UINT, CPoint point) {
 
 BOOL CTrkBlkRoll::OnSetCursor(CWnd* wnd, UINT hitTest, UINT message) {
   if (hitTest != HTCLIENT) return CRollWnd::OnSetCursor(wnd, hitTest, message);
-  SetCursor(TrkToolCursor(m_tool));
+  // Over a block's edge the arrow and the pen size it.
+  CPoint p;
+  ::GetCursorPos(&p);
+  ScreenToClient(&p);
+  TrkBlockHit hit;
+  const bool edge = (m_tool == kToolArrow || m_tool == kToolPen) && m_drag == Drag::None &&
+                    HitTest(0, p.x, p.y, &hit) && (hit.code & (HIT_LEFT | HIT_RIGHT));
+  SetCursor(edge ? AfxGetApp()->LoadStandardCursor(IDC_SIZEWE) : TrkToolCursor(m_tool));
   return TRUE;
+}
+
+void CTrkBlkRoll::OnLButtonDblClk(UINT flags, CPoint point) {
+  TrkBlockHit hit;
+  if (!HitTest(flags & MK_CONTROL ? HITF_CTRL : 0, point.x, point.y, &hit)) return;
+  TrackData td;
+  {
+    CSongEdit read(m_song, 0);
+    if (!read.IsOpen() || !m_song->GetTrackData(hit.track, &td)) return;
+  }
+  if (td.type == TRACK_AUDIO) {
+    // The wave editor opens on the selection, which the block joins.
+    SelectHit(hit, 0);
+    if (CWnd* frame = GetParentFrame()) frame->SendMessage(WM_COMMAND, MAKEWPARAM(kStartWaveEditor, 0), 0);
+  }
 }
 
 void CTrkBlkRoll::OnContextMenu(CWnd*, CPoint screen) {

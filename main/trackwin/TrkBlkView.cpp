@@ -793,8 +793,12 @@ BOOL CTrkBlkView::ImportAudio(const std::vector<std::string>& paths, int time, P
         const bool empty = song->GetBlockCount(here) == 0;
         if (td.type == TRACK_AUDIO && (i == 0 || empty)) target = here;
         else if (empty) {
+          // While the song plays or records a track keeps its type, and the change still
+          // answers with the track: only what reads back as audio takes the wave.
           td.type = TRACK_AUDIO;
-          if (song->SetTrackData(here, &td, FALSE)) target = here;
+          TrackData now;
+          if (song->SetTrackData(here, &td, FALSE) && song->GetTrackData(here, &now) && now.type == TRACK_AUDIO)
+            target = here;
         }
       }
       if (!target) {

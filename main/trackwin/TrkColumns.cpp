@@ -708,23 +708,33 @@ BOOL CTrkParameterColumn::ApplyChoice(UINT id, TrackData* data) {
 
 // ---- Voice ----
 
+bool CTrkVoiceColumn::ReadTrackVoice(const CBrevanoDoc* song, POSITION track, TrackVoice* voice) {
+  *voice = TrackVoice{};
+  POSITION b = song ? song->GetFirstBlockPosition(track) : nullptr;
+  if (!b) return false;
+  SongEventData ev{};
+  for (POSITION e = song->GetFirstEventPosition(track, b); e && voice->program == 255;) {
+    if (!song->GetNextEvent(track, b, &e, &ev, TRUE)) break;
+    if (ev.kind == EVK_VOICE) {
+      voice->bankMsb = ev.bytes[0];
+      voice->bankLsb = ev.bytes[1];
+      voice->program = ev.bytes[2];
+    } else if (ev.kind == EVK_CONTROL && ev.bytes[0] == 0) {
+      voice->bankMsb = ev.bytes[1];
+    } else if (ev.kind == EVK_CONTROL && ev.bytes[0] == 32) {
+      voice->bankLsb = ev.bytes[1];
+    } else if (ev.kind == EVK_PROGRAM) {
+      voice->program = ev.bytes[0];
+    }
+  }
+  return voice->program != 255;
+}
+
 std::string CTrkVoiceColumn::GetText(const TrackData& data) const {
   if (!m_song || data.type != TRACK_MIDI) return "";
-  // The first program change of the track's first block.
-  int index = 0;
-  for (POSITION p = m_song->Tracks().GetHeadPosition(); p; ++index) {
-    POSITION track = p;
-    m_song->Tracks().GetNext(p);
-    if (static_cast<DWORD>(index) != data.number) continue;
-    POSITION b = m_song->GetFirstBlockPosition(track);
-    if (!b) return "";
-    POSITION e = m_song->GetFirstEventPosition(track, b);
-    SongEventData ev{};
-    while (e && m_song->GetNextEvent(track, b, &e, &ev, FALSE))
-      if (ev.kind == EVK_PROGRAM) return "PC:" + std::to_string(ev.bytes[0]);
-    return "";
-  }
-  return "";
+  POSITION track = m_song->Tracks().FindIndex(static_cast<int>(data.number));
+  TrackVoice voice;
+  return track && ReadTrackVoice(m_song, track, &voice) ? ProgramText(voice) : "";
 }
 
 // ---- MIDI plug-in slots ----
