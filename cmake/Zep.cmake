@@ -31,6 +31,46 @@
 set(ZEP_DEFAULT_VISIBLE zep_afxui zep_kadel CACHE INTERNAL "")
 set(ZEP_INCLUDE_ROOT ${CMAKE_SOURCE_DIR} CACHE INTERNAL "")
 
+# Precompiled headers: the test framework and the standard headers that nearly every file
+# includes are parsed once for all test programs and once for all libraries (cmake/pch/), each
+# group sharing one header. A shared header needs its users' code model, so every test program is
+# compiled position-independent as Qt asks of its users. GCC writes a different header in each
+# build, which the compiler cache would take for a changed input in every file that reads it: with
+# g++ and ccache the headers are off (ZEP_PCH=ON forces them).
+if(NOT DEFINED ZEP_PCH)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang" OR NOT CCACHE_PROGRAM)
+    set(_pch ON)
+  else()
+    set(_pch OFF)
+  endif()
+  set(ZEP_PCH ${_pch} CACHE BOOL "Precompiled headers for the tests and libraries")
+endif()
+if(ZEP_PCH AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  # The same header bytes in every build, so the compiler cache finds the files that read it.
+  add_compile_options("SHELL:-Xclang -fno-pch-timestamp")
+endif()
+
+# The two header groups; called once by the top-level file after the test framework is found.
+function(zep_pch_groups)
+  if(NOT ZEP_PCH)
+    return()
+  endif()
+  set(dir ${CMAKE_SOURCE_DIR}/cmake/pch)
+  add_library(zep_pch_tests OBJECT ${dir}/Empty.cpp)
+  target_link_libraries(zep_pch_tests PRIVATE GTest::gtest GTest::gmock)
+  target_compile_options(zep_pch_tests PRIVATE -fPIC)
+  target_precompile_headers(zep_pch_tests PRIVATE ${dir}/Tests.h)
+  add_library(zep_pch_libraries OBJECT ${dir}/Empty.cpp)
+  target_precompile_headers(zep_pch_libraries PRIVATE ${dir}/Libraries.h)
+endfunction()
+
+# The libraries' group needs hidden symbols: a library that exports everything parses its own.
+function(_zep_pch name group)
+  if(ZEP_PCH AND NOT name IN_LIST ZEP_DEFAULT_VISIBLE)
+    target_precompile_headers(${name} REUSE_FROM zep_pch_${group})
+  endif()
+endfunction()
+
 # Remembers the tree targets a target names, for zep_check_targets().
 function(_zep_note_deps name)
   set_property(GLOBAL APPEND PROPERTY ZEP_NAMED_DEPS "${name}=${ARGN}")
@@ -69,6 +109,7 @@ function(zep_library name)
   if(A_PRIVATE_DEPS)
     target_link_libraries(${name} PRIVATE ${A_PRIVATE_DEPS})
   endif()
+  _zep_pch(${name} libraries)
 endfunction()
 
 
@@ -83,6 +124,7 @@ function(zep_com_module name)
   endif()
   _zep_note_deps(${name} ${A_DEPS})
   _zep_needs(${name} ${A_NEEDS})
+  _zep_pch(${name} libraries)
   set_property(GLOBAL APPEND PROPERTY ZEP_COM_MODULES ${name})
 endfunction()
 
@@ -100,6 +142,10 @@ function(zep_test name)
   target_link_libraries(${name} PRIVATE ${A_DEPS} zep_testing GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
   _zep_note_deps(${name} ${A_DEPS})
   _zep_needs(${name} ${A_NEEDS})
+  if(ZEP_PCH)
+    target_compile_options(${name} PRIVATE -fPIC)
+    _zep_pch(${name} tests)
+  endif()
   add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
   # Each test gets a private registry so runs never touch the user's settings or each other.
   set_tests_properties(${name} PROPERTIES

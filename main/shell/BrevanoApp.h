@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "interfaces/TrackWindowHost.h"
 #include "main/shell/AppServices.h"
 #include "main/shell/AudioSetup.h"
 #include "main/shell/ModalWatcher.h"
@@ -50,7 +51,11 @@ inline constexpr UINT IDS_APP_TITLE = 57344, IDS_FAILED_TO_OPEN = 61697, IDS_FAI
                       IDS_SAVE_FAILED = 3048, IDS_CLEAR_DEFAULT = 33328;
 inline constexpr UINT IDR_MAINFRAME = 128, IDR_PLUGINFRAME = 133;
 
-class CBrevanoApp : public CWinApp, public CAppServices, public CSongRegistry, public ISongMessageBox {
+class CBrevanoApp : public CWinApp,
+                    public CAppServices,
+                    public CSongRegistry,
+                    public ISongMessageBox,
+                    public ITrackWindowApp {
  public:
   CBrevanoApp();
   ~CBrevanoApp() override;
@@ -104,7 +109,7 @@ class CBrevanoApp : public CWinApp, public CAppServices, public CSongRegistry, p
   ProfileSettings& Profile() { return m_profile; }
   void LoadProfile();
   void SaveProfile();
-  int GetDisplayResolution();
+  int GetDisplayResolution() override;
   const std::string& GetProgramFolder() const { return m_programFolder; }
 
   // The remote-control set-ups (kind 0: the mode in use); storing one writes it to the profile.
@@ -125,7 +130,7 @@ class CBrevanoApp : public CWinApp, public CAppServices, public CSongRegistry, p
   BOOL IsModalDialogActive() const { return AfxGetActiveModal() != nullptr || m_modalWatcher.IsDialogHandled(); }
 
   // The system store (shortcut keys, layouts, tone maps); null before start-up made it.
-  CSystemStore* GetSystemStore() const { return m_systemStore.get(); }
+  CSystemStore* GetSystemStore() const override { return m_systemStore.get(); }
   // The store the application keeps (start-up makes the user's); the one it had is returned.
   std::unique_ptr<CSystemStore> SetSystemStore(std::unique_ptr<CSystemStore> store);
   // A soft synth's sixteen channel records from the system store.
@@ -133,6 +138,11 @@ class CBrevanoApp : public CWinApp, public CAppServices, public CSongRegistry, p
 
   // ISongMessageBox: the song's message boxes with the application's caption.
   int ShowMessageBox(UINT stringId, UINT type) override;
+  // ITrackWindowApp: what the track window reads of the application.
+  CSongRegistry* GetSongs() override { return this; }
+  CMidiPortMap* GetOutputPorts() override { return GetMidiPortMap(true); }
+  CPluginEnumrater* GetRegisteredPlugins() override { return GetPluginList(); }
+  std::unique_ptr<IStatusProgress> CreateStatusProgress() override { return std::make_unique<CStatusProgress>(); }
   // The default file's "Clear" menu text.
   CString GetClearDefaultFileText() const;
 

@@ -5,10 +5,9 @@
 
 #include "framework/doc/ViewHints.h"
 #include "interfaces/MPGuids.h"
+#include "interfaces/TrackWindowHost.h"
 #include "main/host/PluginManager.h"
 #include "main/host/PluginTable.h"
-#include "main/shell/BrevanoApp.h"
-#include "main/shell/SongDocument.h"
 #include "main/shell/SongEdit.h"
 #include "main/song/BrevanoDoc.h"
 #include "framework/view/CondTrackPane.h"
@@ -79,7 +78,7 @@ CTrkBlkView::~CTrkBlkView() {
 }
 
 CBrevanoDoc* CTrkBlkView::GetSong() const {
-  auto* doc = dynamic_cast<CSongDocument*>(GetDocument());
+  auto* doc = dynamic_cast<ISongDocument*>(GetDocument());
   return doc ? &doc->Song() : nullptr;
 }
 
@@ -118,7 +117,7 @@ int CTrkBlkView::OnCreate(LPCREATESTRUCT cs) {
   m_blkDoc->SetView(this);
   m_roll = new CTrkBlkRoll(m_blkDoc, song);
   m_roll->SetView(this);
-  if (CBrevanoApp* app = GetBrevanoApp()) m_roll->m_displayResolution = app->GetDisplayResolution();
+  if (auto* app = dynamic_cast<ITrackWindowApp*>(AfxGetApp())) m_roll->m_displayResolution = app->GetDisplayResolution();
   m_roll->SetRows(GetParamView());
   if (!m_roll->CreatePane(this, 0, kRulerHeight, 100, 100, WS_CHILD | WS_VISIBLE)) return -1;
   // The conductor pane stays empty until the initial update embeds the section.
@@ -814,8 +813,12 @@ BOOL CTrkBlkView::ImportAudio(const std::vector<std::string>& paths, int time, P
         const bool empty = song->GetBlockCount(here) == 0;
         if (td.type == TRACK_AUDIO && (i == 0 || empty)) target = here;
         else if (empty) {
+          // While the song plays or records a track keeps its type, and the change still
+          // answers with the track: only what reads back as audio takes the wave.
           td.type = TRACK_AUDIO;
-          if (song->SetTrackData(here, &td, FALSE)) target = here;
+          TrackData now;
+          if (song->SetTrackData(here, &td, FALSE) && song->GetTrackData(here, &now) && now.type == TRACK_AUDIO)
+            target = here;
         }
       }
       if (!target) {

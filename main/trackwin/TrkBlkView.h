@@ -122,6 +122,9 @@ class CTrkBlkView : public CView {
   // The block-area context menu (its first popup is shown), built by the main frame on request;
   // the roll destroys it after use. Without a builder the block area shows no menu.
   std::function<CMenu*()> m_contextMenuBuilder;
+  // The file dialog the pen on an audio track's empty space asks for a wave (empty: cancelled);
+  // without one the pen leaves audio tracks alone.
+  std::function<std::string()> m_chooseAudioFile;
 
  protected:
   afx_msg int OnCreate(LPCREATESTRUCT cs);

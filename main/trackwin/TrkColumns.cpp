@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <strings.h>
 
+#include "interfaces/TrackWindowHost.h"
 #include "main/host/PluginEnumrater.h"
 #include "main/host/PluginManager.h"
-#include "main/shell/BrevanoApp.h"
 #include "main/shell/SongEdit.h"
 #include "main/shell/SystemStore.h"
 #include "main/song/BrevanoDoc.h"
@@ -176,13 +176,13 @@ bool ChannelTone(const DWORD* records, DWORD channel, ToneId* out) {
 
 CMidiPortMap* CTrkToneGenColumn::AppPorts() const {
   if (m_appPorts) return m_appPorts;
-  CBrevanoApp* app = GetBrevanoApp();
-  return app ? app->GetMidiPortMap(true) : nullptr;
+  auto* app = dynamic_cast<ITrackWindowApp*>(AfxGetApp());
+  return app ? app->GetOutputPorts() : nullptr;
 }
 
 CSystemStore* CTrkToneGenColumn::Store() const {
   if (m_store) return m_store;
-  CBrevanoApp* app = GetBrevanoApp();
+  auto* app = dynamic_cast<ITrackWindowApp*>(AfxGetApp());
   return app ? app->GetSystemStore() : nullptr;
 }
 
@@ -275,9 +275,10 @@ BOOL CTrkToneGenColumn::ApplyChoice(UINT id, TrackData* data) {
         if (all || c == data->channel) entry->SetChannel(static_cast<int>(c), chosen);
     }
   }
-  if (CBrevanoApp* app = GetBrevanoApp()) {
-    for (auto p = app->GetFirstSongPosition(); !app->IsEnd(p);) {
-      CBrevanoDoc* song = app->GetNextSongDoc(p);
+  if (auto* app = dynamic_cast<ITrackWindowApp*>(AfxGetApp())) {
+    CSongRegistry* songs = app->GetSongs();
+    for (auto p = songs->GetFirstSongPosition(); !songs->IsEnd(p);) {
+      CBrevanoDoc* song = songs->GetNextSongDoc(p);
       if (!song) continue;
       if (device.empty()) song->BindInstrumentPorts();
       else song->UpdatePortMaps();
@@ -707,23 +708,33 @@ BOOL CTrkParameterColumn::ApplyChoice(UINT id, TrackData* data) {
 
 // ---- Voice ----
 
+bool CTrkVoiceColumn::ReadTrackVoice(const CBrevanoDoc* song, POSITION track, TrackVoice* voice) {
+  *voice = TrackVoice{};
+  POSITION b = song ? song->GetFirstBlockPosition(track) : nullptr;
+  if (!b) return false;
+  SongEventData ev{};
+  for (POSITION e = song->GetFirstEventPosition(track, b); e && voice->program == 255;) {
+    if (!song->GetNextEvent(track, b, &e, &ev, TRUE)) break;
+    if (ev.kind == EVK_VOICE) {
+      voice->bankMsb = ev.bytes[0];
+      voice->bankLsb = ev.bytes[1];
+      voice->program = ev.bytes[2];
+    } else if (ev.kind == EVK_CONTROL && ev.bytes[0] == 0) {
+      voice->bankMsb = ev.bytes[1];
+    } else if (ev.kind == EVK_CONTROL && ev.bytes[0] == 32) {
+      voice->bankLsb = ev.bytes[1];
+    } else if (ev.kind == EVK_PROGRAM) {
+      voice->program = ev.bytes[0];
+    }
+  }
+  return voice->program != 255;
+}
+
 std::string CTrkVoiceColumn::GetText(const TrackData& data) const {
   if (!m_song || data.type != TRACK_MIDI) return "";
-  // The first program change of the track's first block.
-  int index = 0;
-  for (POSITION p = m_song->Tracks().GetHeadPosition(); p; ++index) {
-    POSITION track = p;
-    m_song->Tracks().GetNext(p);
-    if (static_cast<DWORD>(index) != data.number) continue;
-    POSITION b = m_song->GetFirstBlockPosition(track);
-    if (!b) return "";
-    POSITION e = m_song->GetFirstEventPosition(track, b);
-    SongEventData ev{};
-    while (e && m_song->GetNextEvent(track, b, &e, &ev, FALSE))
-      if (ev.kind == EVK_PROGRAM) return "PC:" + std::to_string(ev.bytes[0]);
-    return "";
-  }
-  return "";
+  POSITION track = m_song->Tracks().FindIndex(static_cast<int>(data.number));
+  TrackVoice voice;
+  return track && ReadTrackVoice(m_song, track, &voice) ? ProgramText(voice) : "";
 }
 
 // ---- MIDI plug-in slots ----

@@ -256,11 +256,21 @@ class CTrkParameterColumn : public CTrkColumn {
   }
 };
 
-// Without a data-entry database the voice is the program number the track starts with.
+// The voice a track starts with: bank select (MSB, LSB) and program; program 255 is none.
+struct TrackVoice {
+  BYTE bankMsb = 0, bankLsb = 0, program = 255;
+};
+
+// Without a data-entry database the voice is the program number the track starts with, counted
+// from 1 as the users' lists count programs.
 class CTrkVoiceColumn : public CTrkColumn {
  public:
   explicit CTrkVoiceColumn(int width) : CTrkColumn("Voice", width) {}
   std::string GetText(const TrackData& data) const override;
+  // The first block's voice events in order up to its first program: a voice event sets all
+  // three, controllers 0 and 32 the bank. False when no program is found there.
+  static bool ReadTrackVoice(const CBrevanoDoc* song, POSITION track, TrackVoice* voice);
+  static std::string ProgramText(const TrackVoice& voice) { return "PC:" + std::to_string(voice.program + 1); }
 };
 
 class CMidiPortMap;

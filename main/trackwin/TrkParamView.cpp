@@ -6,8 +6,8 @@
 #include "framework/doc/ViewHints.h"
 #include "framework/ui/EditorBars.h"
 #include "interfaces/MPGuids.h"
+#include "interfaces/TrackWindowHost.h"
 #include "main/files/SongFile.h"
-#include "main/shell/SongDocument.h"
 #include "main/shell/SongEdit.h"
 #include "main/song/BrevanoDoc.h"
 #include "main/transport/DocTransport.h"
@@ -670,7 +670,7 @@ CTrkParamView::~CTrkParamView() {
 }
 
 CBrevanoDoc* CTrkParamView::GetSong() const {
-  auto* doc = dynamic_cast<CSongDocument*>(GetDocument());
+  auto* doc = dynamic_cast<ISongDocument*>(GetDocument());
   return doc ? &doc->Song() : nullptr;
 }
 
@@ -766,7 +766,7 @@ void CTrkParamView::OnInitialUpdate() {
     if (first) song->Tracks().GetNext(first);
     if (first && !song->GetCurrentTrack()) song->SetCurrentTrack(first);
   }
-  if (auto* doc = dynamic_cast<CSongDocument*>(GetDocument()); doc && doc->FileState().hasTrackView)
+  if (auto* doc = dynamic_cast<ISongDocument*>(GetDocument()); doc && doc->FileState().hasTrackView)
     ReadParameters(doc->FileState().trackView);
   RebuildRows();
 }
@@ -960,7 +960,7 @@ HRESULT CTrkParamView::LoadParameters(IStorage* storage) {
 }
 
 void CTrkParamView::StoreParametersInSong() {
-  auto* doc = dynamic_cast<CSongDocument*>(GetDocument());
+  auto* doc = dynamic_cast<ISongDocument*>(GetDocument());
   if (!doc) return;
   doc->FileState().trackView = WriteParameters();
   doc->FileState().hasTrackView = true;

@@ -1,0 +1,1 @@
+// The precompiled headers' own translation unit: nothing of its own.
