@@ -798,3 +798,127 @@ TEST(VoiceColumn, TheVoiceIsReadFromTheFirstBlockUpToItsProgram) {
 }
 
 }  // namespace
+
+#include "platform/afx/ui/Cursors.h"
+
+namespace {
+
+// The header strip and the number pane: what the pointer is over, the sizing cursors, drags that
+// move, size and fit, and drags cancelled by the right button or by the loss of the mouse.
+class DragPaneTest : public TrackWindowTest {
+ protected:
+  void SetUp() override {
+    TrackWindowTest::SetUp();
+    header = params->HeaderStrip();
+    numbers = params->NumberPane();
+    cells = params->CellPane();
+  }
+  std::vector<std::string> Titles() const {
+    std::vector<std::string> out;
+    for (const auto& c : cells->Columns()) out.push_back(c->Title());
+    return out;
+  }
+  static void Send(CWnd* w, UINT msg, int x, int y, UINT keys = 0) { w->SendMessage(msg, keys, MAKELPARAM(x, y)); }
+  HCURSOR CursorAt(CWnd* w, int x, int y) {
+    CPoint at(x, y);
+    w->ClientToScreen(&at);
+    ::SetCursorPos(at.x, at.y);
+    SetCursor(nullptr);
+    w->SendMessage(WM_SETCURSOR, reinterpret_cast<WPARAM>(w->GetSafeHwnd()), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+    return GetCursor();
+  }
+  CTrkColumnHeader* header = nullptr;
+  CTrkNumberPane* numbers = nullptr;
+  CTrkParamPane* cells = nullptr;
+};
+
+TEST_F(DragPaneTest, BordersLieWithinFourPixelsOfAnEdge) {
+  const int right = cells->ColumnLeft(1);
+  const struct {
+    int dx;
+    DWORD hit;
+  } columns[] = {{-6, 1}, {-5, 1}, {-4, 2}, {0, 2}, {4, 2}, {5, 1 | 1u << 16}};
+  for (const auto& c : columns) EXPECT_EQ(header->HitTestItem(right + c.dx, 5), c.hit) << c.dx;
+  EXPECT_EQ(header->HitTestItem(cells->TotalWidth() + 10, 5), 0u);
+  const TrkRowSpan first = params->Tree().RowSpan(0);
+  EXPECT_EQ(numbers->HitTestItem(5, first.bottom - 5), 1u);
+  EXPECT_EQ(numbers->HitTestItem(5, first.bottom - 4), 2u);
+  EXPECT_EQ(numbers->HitTestItem(5, first.bottom - 1), 2u);
+  EXPECT_EQ(numbers->HitTestItem(5, first.bottom + 1), 1u | 1u << 16);
+  EXPECT_EQ(numbers->HitTestItem(5, params->Tree().TotalVisibleHeight() + 50), 0u);
+  // Over a border the sizing cursor of the strip's direction, elsewhere not.
+  const HCURSOR we = AfxGetApp()->LoadStandardCursor(IDC_SIZEWE), ns = AfxGetApp()->LoadStandardCursor(IDC_SIZENS);
+  EXPECT_EQ(CursorAt(header, right - 1, 5), we);
+  EXPECT_NE(CursorAt(header, right - 20, 5), we);
+  EXPECT_EQ(CursorAt(numbers, 5, first.bottom - 2 - numbers->m_originY), ns);
+  EXPECT_NE(CursorAt(numbers, 5, first.bottom - 20 - numbers->m_originY), ns);
+}
+
+TEST_F(DragPaneTest, ColumnsMoveSizeAndFitAndARightPressCancels) {
+  const auto before = Titles();
+  const int left1 = cells->ColumnLeft(1), width0 = cells->Columns()[0]->Width();
+  // A title picked up and dropped on the third column moves it there.
+  Send(header, WM_LBUTTONDOWN, 10, 5, MK_LBUTTON);
+  Send(header, WM_MOUSEMOVE, 40, 5, MK_LBUTTON);
+  EXPECT_TRUE(header->IsFeedbackDrawn());
+  Send(header, WM_MOUSEMOVE, cells->ColumnLeft(2) + 5, 5, MK_LBUTTON);
+  Send(header, WM_LBUTTONUP, cells->ColumnLeft(2) + 5, 5);
+  EXPECT_FALSE(header->IsDragging());
+  EXPECT_EQ(Titles()[2], before[0]);
+  cells->MoveColumn(2, 0);
+  ASSERT_EQ(Titles(), before);
+  // The right button in the middle of a move cancels it; the release then does nothing.
+  Send(header, WM_LBUTTONDOWN, 10, 5, MK_LBUTTON);
+  Send(header, WM_MOUSEMOVE, cells->ColumnLeft(2) + 5, 5, MK_LBUTTON);
+  Send(header, WM_RBUTTONDOWN, cells->ColumnLeft(2) + 5, 5, MK_LBUTTON | MK_RBUTTON);
+  EXPECT_FALSE(header->IsDragging());
+  EXPECT_FALSE(header->IsFeedbackDrawn());
+  Send(header, WM_LBUTTONUP, cells->ColumnLeft(2) + 5, 5);
+  EXPECT_EQ(Titles(), before);
+  // A press and release on one spot moves nothing.
+  Send(header, WM_LBUTTONDOWN, 10, 5, MK_LBUTTON);
+  Send(header, WM_LBUTTONUP, 10, 5);
+  EXPECT_EQ(Titles(), before);
+  // A border follows the pointer, never below the least width.
+  Send(header, WM_LBUTTONDOWN, left1 - 1, 5, MK_LBUTTON);
+  Send(header, WM_MOUSEMOVE, left1 + 19, 5, MK_LBUTTON);
+  EXPECT_EQ(cells->Columns()[0]->Width(), width0 + 20);
+  Send(header, WM_MOUSEMOVE, left1 - 500, 5, MK_LBUTTON);
+  Send(header, WM_LBUTTONUP, left1 - 500, 5);
+  EXPECT_EQ(cells->Columns()[0]->Width(), kMinColumnWidth);
+  // A double click on the border fits the column to its texts.
+  Send(header, WM_LBUTTONDBLCLK, cells->ColumnLeft(1), 5, MK_LBUTTON);
+  EXPECT_GT(cells->Columns()[0]->Width(), kMinColumnWidth);
+  EXPECT_LT(cells->Columns()[0]->Width(), 200);
+}
+
+TEST_F(DragPaneTest, RowsDraggedByTheirNumberAndACancelledDrag) {
+  const POSITION bass = TrackAt(2);
+  const int from = params->Tree().RowOfTrack(bass);
+  const TrkRowSpan span = params->Tree().RowSpan(from), target = params->Tree().RowSpan(from + 2);
+  const int y0 = span.top + 10 - numbers->m_originY, y1 = target.top + 10 - numbers->m_originY;
+  // The loss of the mouse in the middle of the drag ends it without a move.
+  Send(numbers, WM_LBUTTONDOWN, 5, y0, MK_LBUTTON);
+  Send(numbers, WM_MOUSEMOVE, 5, y1, MK_LBUTTON);
+  numbers->SendMessage(WM_CANCELMODE, 0, 0);
+  EXPECT_FALSE(numbers->IsDragging());
+  Send(numbers, WM_LBUTTONUP, 5, y1);
+  EXPECT_EQ(params->Tree().RowOfTrack(bass), from);
+  // Dragged through: the track moves to the row it was dropped on.
+  Send(numbers, WM_LBUTTONDOWN, 5, y0, MK_LBUTTON);
+  Send(numbers, WM_MOUSEMOVE, 5, y1, MK_LBUTTON);
+  Send(numbers, WM_LBUTTONUP, 5, y1);
+  AfxPumpPending();
+  EXPECT_NE(params->Tree().RowOfTrack(bass), from);
+  // A row's lower border resizes it.
+  const int row = params->Tree().RowOfTrack(TrackAt(1));
+  const TrkRowSpan piano = params->Tree().RowSpan(row);
+  const int height = piano.bottom - piano.top, edge = piano.bottom - 2 - numbers->m_originY;
+  Send(numbers, WM_LBUTTONDOWN, 5, edge, MK_LBUTTON);
+  Send(numbers, WM_MOUSEMOVE, 5, edge + 12, MK_LBUTTON);
+  Send(numbers, WM_LBUTTONUP, 5, edge + 12);
+  const TrkRowSpan after = params->Tree().RowSpan(row);
+  EXPECT_EQ(after.bottom - after.top, height + 12);
+}
+
+}  // namespace
