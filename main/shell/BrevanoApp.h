@@ -6,6 +6,7 @@
 
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
@@ -25,6 +26,7 @@
 #include "platform/afx/ui/Doc.h"
 
 class CSongDocument;
+class ISettingsApp;
 struct IEngineCore;
 class CMidiPort;
 
@@ -46,7 +48,7 @@ class CWindowListWnd;
 // String and prompt numbers of the shell.
 inline constexpr UINT IDS_APP_TITLE = 57344, IDS_FAILED_TO_OPEN = 61697, IDS_FAILED_TO_CREATE = 61700,
                       IDS_DEFAULT_FILE = 3028, IDS_OTHERS = 3029, IDS_OPEN_FILTER = 3042,
-                      IDS_SAVE_FILTER = 3043, IDS_LOADING_WAVES = 3045, IDS_BAD_START_FILE = 3047,
+                      IDS_SAVE_FILTER = 3043, IDS_LOADING_WAVES = 3045, IDS_BAD_START_FILE = 3047, IDS_FOLDER_NOT_FOUND = 61858,
                       IDS_SAVE_FAILED = 3048, IDS_CLEAR_DEFAULT = 33328;
 inline constexpr UINT IDR_MAINFRAME = 128, IDR_PLUGINFRAME = 133;
 
@@ -63,6 +65,16 @@ class CBrevanoApp : public CWinApp,
   int ExitInstance() override;
   BOOL OnIdle(LONG count) override;
   CDocument* OpenDocumentFile(LPCTSTR path) override;
+  // The main window changes hands on the user-interface thread; the instance listener's thread
+  // reads its handle under a lock (ListenerWindow), never m_pMainWnd itself.
+  void SetMainWindow(CWnd* window);
+  // The record folder of a new profile: the user's data folder's "VELTRA/MERLUNE/Record", made
+  // when missing; the program folder when it cannot be made.
+  std::string DefaultRecordFolder() const;
+  // A record folder that is no directory is reported and the user may choose another; the
+  // folder kept (the chosen one, or the given one when the choice is cancelled).
+  std::string CheckRecordFolder(const std::string& folder);
+  HWND ListenerWindow() const;
 
   // ---- Songs ----
   // 0 opened (or nothing to do), 1 not recognised or already reported, negative on failure.
@@ -99,6 +111,10 @@ class CBrevanoApp : public CWinApp,
   void LoadProfile();
   void SaveProfile();
   int GetDisplayResolution() override;
+  // The MTC frame kind of the synchronisation settings (a low byte above 3 becomes 3).
+  void SetMtcFrame(int index) { m_profile.mtcFrame = AdjustMtcFrame(index); }
+  // What the settings dialogs ask of the application (SettingsLink.cpp).
+  ISettingsApp* GetSettingsApp();
   const std::string& GetProgramFolder() const { return m_programFolder; }
 
   // The remote-control set-ups (kind 0: the mode in use); storing one writes it to the profile.
@@ -161,6 +177,14 @@ class CBrevanoApp : public CWinApp,
   virtual BOOL OpenAudioSettingsSheet(int /*startPage*/) { return FALSE; }
   void SaveDeviceSetup();
   void SetupMidiDevices(int keepDevices, int openDevices);
+  // Closes every open MIDI device and lists the engine's devices again, none opened.
+  void RefreshMidiPorts() { SetupMidiDevices(0, 0); }
+  // An input device the settings opened: the remote surface's input is marked on it.
+  void OnMidiInputOpened(int device) { AttachRemoteInput(device); }
+  // Every open song takes the application's MIDI port maps.
+  void UpdateSongPortMaps();
+  // The enabled devices of one direction, the open ports in map order, for the next start.
+  void SavePortList(bool output);
   int SetupMidiInPorts(std::map<std::string, std::string>& ids, int keepDevices, int openDevices);
   int SetupMidiOutPorts(std::map<std::string, std::string>& ids, int keepDevices, int openDevices);
   // Marks an opened input device as the K4D surface's input when the K4D set-up names it.
@@ -245,16 +269,18 @@ class CBrevanoApp : public CWinApp,
   std::string TakeCommandLineFile() const;
   void RebuildWindowMenus();
   int SetupMidiPorts(bool output, std::map<std::string, std::string>& ids, int keepDevices, int openDevices);
-  void UpdateSongPortMaps();
   AudioSetupStore AudioSetupProfile();
 
   IEngineCore* m_core = nullptr;
+  std::unique_ptr<ISettingsApp> m_settingsLink;
   AudioSetup m_audioSetup;
   std::map<int, int> m_portOrder[2];  // device index -> position, per direction
 
   std::string m_programFolder;
   HANDLE m_instanceMutex = nullptr;
   zep::shell::CInstanceListener m_listener;
+  mutable std::mutex m_mainWindowLock;
+  HWND m_mainWindowHandle = nullptr;
   ProfileSettings m_profile;
   std::unique_ptr<CSystemStore> m_systemStore;
   CModalDlgCheck m_modalWatcher;

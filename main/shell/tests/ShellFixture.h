@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/tests/TestHost.h"
 #include "interfaces/TransportBar.h"
 #include "main/shell/BrevanoApp.h"
 #include "main/shell/MainFrame.h"
@@ -119,7 +120,7 @@ class ShellTest : public ::testing::Test {
       f->SendMessage(WM_CLOSE);
       AfxPumpPending();
     }
-    App().m_pMainWnd = nullptr;
+    App().SetMainWindow(nullptr);
   }
   std::string Path(const std::string& name) const { return (m_dir / name).string(); }
   // A new empty song in its frame (the main window now), laid out at 1000 x 600.
@@ -151,6 +152,23 @@ class ShellTest : public ::testing::Test {
   }
   static std::vector<std::string> TrackNames(CBrevanoDoc& song);
   std::filesystem::path m_dir;
+};
+
+// The real engine module registered, its audio on the "Null Audio Driver" (as on a machine
+// without a sound server), its MIDI devices the loopbacks; the engine stops after each test.
+class EngineShellTest : public ShellTest {
+ protected:
+  void SetUp() override {
+    ShellTest::SetUp();
+    ASSERT_EQ(engine::test::RegisterModule("EngineHub.so"), S_OK);
+    ASSERT_EQ(engine::test::RegisterModule("zepasio.so"), S_OK);
+    App().WriteProfileInt("Audio Setup", "I/O Mode", 0);
+    App().WriteProfileString("Audio Setup", "Asio Device", "Null Audio Driver");
+  }
+  void TearDown() override {
+    App().StopEngine();
+    ShellTest::TearDown();
+  }
 };
 
 inline std::vector<std::string> ShellTest::TrackNames(CBrevanoDoc& song) {
