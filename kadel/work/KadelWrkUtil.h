@@ -116,6 +116,8 @@ class CKadelWrkUtil : public CObject {
   // A new event for the block under a free number, neither inserted nor registered.
   static int CreateWrkEvnt(CKadelWrk* wrk, CKadelWrkBlk* blk, CKadelWrkEvnt** out);
   static void ClearEvntList(CKadelEvntList* list);
+  // Deletes every object of a plain object list and empties it.
+  static void DelObList(CObList* list);
   static void DelEvntList(CKadelEvntList* list);
   static void DelEvntList(CKadelEvntList* list, POSITION pos);
   static int DelEvntList(CKadelEvntList* list, int64_t from, int64_t to, BYTE status, BYTE cc);
