@@ -726,8 +726,17 @@ CTrkInfoPane::CTrkInfoPane(CTrkParamView* view) : CTrkPaneBase(view) {
 std::vector<CTrkInfoPane::Line> CTrkInfoPane::Lines(const TrackData& data) {
   std::vector<Line> lines;
   CBrevanoDoc* song = m_view->GetSong();
+  // The switches are one line of buttons, where the first of them stands among the columns.
+  bool buttons = false;
   if (CTrkParamPane* cells = m_view->CellPane())
-    for (const auto& column : cells->Columns()) lines.push_back({column->Title(), column.get(), RGB(230, 230, 238)});
+    for (const auto& column : cells->Columns()) {
+      if (!dynamic_cast<CTrkRecColumn*>(column.get())) {
+        lines.push_back({column->Title(), column.get(), RGB(230, 230, 238)});
+      } else if (!buttons) {
+        buttons = true;
+        lines.push_back({"", nullptr, RGB(96, 98, 118), {&m_recButton, &m_soloButton, &m_muteButton}});
+      }
+    }
   for (auto& slot : m_slots) {
     slot->m_song = song;
     lines.push_back({"Slot " + std::to_string(&slot - &m_slots[0] + 1), slot.get(), RGB(205, 205, 215)});
@@ -769,6 +778,13 @@ void CTrkInfoPane::Draw(CDC* pDC, const CRect&) {
     int y = kInfoFirstLine;
     for (const Line& l : Lines(data)) {
       if (y + kInfoLineHeight > client.bottom) break;
+      if (!l.column) {
+        for (size_t i = 0; i < l.buttons.size(); ++i)
+          l.buttons[i]->Draw(&dc, kButtonsLeft + kButtonStep * static_cast<int>(i), y + (kInfoLineHeight - kSwitchButtonHeight) / 2,
+                             kInfoLineHeight, data, 0);
+        y += kInfoLineStep;
+        continue;
+      }
       CRect label(4, y, 52, y + kInfoLineHeight), box(54, y, client.right - 4, y + kInfoLineHeight);
       dc.SetTextColor(RGB(200, 200, 215));
       dc.DrawText(l.label.c_str(), -1, &label, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
@@ -793,9 +809,16 @@ BOOL CTrkInfoPane::ClickLine(int index, CPoint point) {
   }
   const std::vector<Line> lines = Lines(data);
   if (index >= static_cast<int>(lines.size())) return FALSE;
+  const Line& line = lines[static_cast<size_t>(index)];
+  CTrkColumn* column = line.column;
+  if (!column) {
+    const int button = ButtonAt(point.x);
+    if (button < 0 || button >= static_cast<int>(line.buttons.size())) return FALSE;
+    column = line.buttons[static_cast<size_t>(button)];
+  }
   // A text column is edited in the cell pane, where its editor belongs.
-  if (lines[static_cast<size_t>(index)].column->EditsText()) return FALSE;
-  if (!lines[static_cast<size_t>(index)].column->OnClick(this, point.x, point.y, &data)) {
+  if (column->EditsText()) return FALSE;
+  if (!column->OnClick(this, point.x, point.y, &data)) {
     Invalidate();
     return FALSE;
   }
@@ -804,6 +827,11 @@ BOOL CTrkInfoPane::ClickLine(int index, CPoint point) {
   song->SetTrackData(track, &data, TRUE);
   m_view->InvalidateAll();
   return TRUE;
+}
+
+int CTrkInfoPane::ButtonAt(int x) {
+  if (x < kButtonsLeft || (x - kButtonsLeft) % kButtonStep >= kSwitchButtonWidth) return -1;
+  return (x - kButtonsLeft) / kButtonStep;
 }
 
 void CTrkInfoPane::OnLButtonDown(UINT, CPoint point) { ClickLine(LineAt(point.y), point); }

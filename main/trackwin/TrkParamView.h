@@ -196,9 +196,14 @@ class CTrkInfoPane : public CTrkPaneBase {
 
   struct Line {
     std::string label;
-    CTrkColumn* column;
+    CTrkColumn* column;  // null on the buttons' line
     COLORREF fill;
+    std::vector<CTrkRecColumn*> buttons = {};
   };
+  // Rec, Solo and Mute, side by side on one line from x = kButtonsLeft.
+  static constexpr int kButtonsLeft = 20, kButtonStep = 31;
+  // The button at client x of the buttons' line (-1: none).
+  static int ButtonAt(int x);
   // The lines shown for a track, top to bottom, and the line at client y (-1: none).
   std::vector<Line> Lines(const TrackData& data);
   static int LineAt(int y);
@@ -214,6 +219,9 @@ class CTrkInfoPane : public CTrkPaneBase {
   CTrkToneGenColumn m_toneGen{60};
   CTrkInputColumn m_input{60};
   CTrkStereoColumn m_stereo{60};
+  CTrkRecButton m_recButton;
+  CTrkSoloButton m_soloButton;
+  CTrkMuteButton m_muteButton;
 };
 
 class CTrkParamView : public CView {

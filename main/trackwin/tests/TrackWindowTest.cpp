@@ -922,3 +922,109 @@ TEST_F(DragPaneTest, RowsDraggedByTheirNumberAndACancelledDrag) {
 }
 
 }  // namespace
+
+namespace {
+
+// Trans and Offset edit with arrows beside the text: Trans steps a semitone and below -36 to
+// "Off"; Offset's arrows write their position into the edit; the edit's end stores the value.
+TEST_F(TrackWindowTest, TransAndOffsetStepWithTheirArrows) {
+  auto& columns = params->CellPane()->Columns();
+  const auto columnOf = [&](const char* title) {
+    for (size_t i = 0; i < columns.size(); ++i)
+      if (columns[i]->Title() == title) return static_cast<int>(i);
+    return -1;
+  };
+  const struct {
+    const char* title;
+    std::vector<int> steps;
+    const char* shown;
+    int transpose, transposeOn, offset;
+  } rows[] = {
+      {"Trans", {1, 1, 1}, "3", 3, 1, 0},
+      {"Trans", {-1, -1, 1}, "-1", -1, 1, 0},
+      {"Trans", {-1, -1, -1}, "-3", -3, 1, 0},
+      {"Offset", {1, 1}, "2", 0, 1, 20000},
+      {"Offset", {-1}, "-1", 0, 1, -10000},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(std::string(r.title) + " " + r.shown);
+    const int column = columnOf(r.title);
+    ASSERT_GE(column, 0);
+    params->CellPane()->ClickCell(column, 0, 0, CPoint(0, 0));
+    ASSERT_NE(CTrkColumn::InPlaceEditor(), nullptr);
+    CSpinButtonCtrl* spin = CTrkColumn::InPlaceSpin();
+    ASSERT_NE(spin, nullptr);
+    for (int step : r.steps) spin->Step(step);
+    CString text;
+    CTrkColumn::InPlaceEditor()->GetWindowText(text);
+    EXPECT_EQ(text.str(), r.shown);
+    EXPECT_TRUE(params->CellPane()->FinishEdit(false));
+    EXPECT_EQ(CTrkColumn::InPlaceSpin(), nullptr);
+    const TrackData& d = song->Tracks().GetAt(TrackAt(1))->m_data;
+    EXPECT_EQ(d.transpose, r.transpose);
+    EXPECT_EQ(d.transposeOn, static_cast<DWORD>(r.transposeOn));
+    EXPECT_EQ(d.playOffset, r.offset);
+    ASSERT_TRUE(song->Undo());
+  }
+  // From -36 one more step down is "Off".
+  {
+    CSongEdit edit(song, 1, "fixture");
+    TrackData d;
+    song->GetTrackData(TrackAt(1), &d);
+    d.transpose = -36;
+    song->SetTrackData(TrackAt(1), &d, TRUE);
+  }
+  params->CellPane()->ClickCell(columnOf("Trans"), 0, 0, CPoint(0, 0));
+  ASSERT_NE(CTrkColumn::InPlaceSpin(), nullptr);
+  CTrkColumn::InPlaceSpin()->Step(-1);
+  CString text;
+  CTrkColumn::InPlaceEditor()->GetWindowText(text);
+  EXPECT_EQ(text.str(), "Off");
+  EXPECT_TRUE(params->CellPane()->FinishEdit(false));
+  EXPECT_EQ(song->Tracks().GetAt(TrackAt(1))->m_data.transposeOn, 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// The information pane shows Rec, Solo and Mute as three buttons on one line; a click on one
+// switches it for the current track, and it lights up.
+TEST_F(TrackWindowTest, TheInformationPanesButtonsSwitchTheCurrentTrack) {
+  CTrkInfoPane* info = params->InfoPane();
+  ASSERT_NE(info, nullptr);
+  TrackData data;
+  ASSERT_TRUE(song->GetTrackData(TrackAt(1), &data));
+  const auto lines = info->Lines(data);
+  int line = -1;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    EXPECT_FALSE(lines[i].column && dynamic_cast<CTrkRecColumn*>(lines[i].column)) << lines[i].label;
+    if (!lines[i].column) line = static_cast<int>(i);
+  }
+  ASSERT_GE(line, 0);
+  ASSERT_EQ(lines[static_cast<size_t>(line)].buttons.size(), 3u);
+  const int y = 28 + 20 * line + 9;
+  ASSERT_EQ(CTrkInfoPane::LineAt(y), line);
+  const struct {
+    const char* name;
+    int button;
+    DWORD TrackData::*state;
+  } rows[] = {{"Rec", 0, &TrackData::record}, {"Solo", 1, &TrackData::solo}, {"Mute", 2, &TrackData::mute}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    const int x = CTrkInfoPane::kButtonsLeft + CTrkInfoPane::kButtonStep * r.button + 5;
+    ASSERT_EQ(CTrkInfoPane::ButtonAt(x), r.button);
+    const DWORD before = song->Tracks().GetAt(TrackAt(1))->m_data.*(r.state);
+    info->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+    EXPECT_NE(song->Tracks().GetAt(TrackAt(1))->m_data.*(r.state), before);
+    EXPECT_EQ(LastStepName(), "Change Track Parameter");
+  }
+  // Between two buttons nothing is hit.
+  EXPECT_EQ(CTrkInfoPane::ButtonAt(CTrkInfoPane::kButtonsLeft + kSwitchButtonWidth + 2), -1);
+  // Lit: the solo button's orange in the pane's picture.
+  Painted painted;
+  Paint(painted, info);
+  EXPECT_EQ(painted.At(CTrkInfoPane::kButtonsLeft + CTrkInfoPane::kButtonStep + 3, y - 4), RGB(236, 97, 24));
+}
+
+}  // namespace
