@@ -6,6 +6,7 @@
 
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
@@ -46,7 +47,7 @@ class CWindowListWnd;
 // String and prompt numbers of the shell.
 inline constexpr UINT IDS_APP_TITLE = 57344, IDS_FAILED_TO_OPEN = 61697, IDS_FAILED_TO_CREATE = 61700,
                       IDS_DEFAULT_FILE = 3028, IDS_OTHERS = 3029, IDS_OPEN_FILTER = 3042,
-                      IDS_SAVE_FILTER = 3043, IDS_LOADING_WAVES = 3045, IDS_BAD_START_FILE = 3047,
+                      IDS_SAVE_FILTER = 3043, IDS_LOADING_WAVES = 3045, IDS_BAD_START_FILE = 3047, IDS_FOLDER_NOT_FOUND = 61858,
                       IDS_SAVE_FAILED = 3048, IDS_CLEAR_DEFAULT = 33328;
 inline constexpr UINT IDR_MAINFRAME = 128, IDR_PLUGINFRAME = 133;
 
@@ -63,6 +64,16 @@ class CBrevanoApp : public CWinApp,
   int ExitInstance() override;
   BOOL OnIdle(LONG count) override;
   CDocument* OpenDocumentFile(LPCTSTR path) override;
+  // The main window changes hands on the user-interface thread; the instance listener's thread
+  // reads its handle under a lock (ListenerWindow), never m_pMainWnd itself.
+  void SetMainWindow(CWnd* window);
+  // The record folder of a new profile: the user's data folder's "VELTRA/MERLUNE/Record", made
+  // when missing; the program folder when it cannot be made.
+  std::string DefaultRecordFolder() const;
+  // A record folder that is no directory is reported and the user may choose another; the
+  // folder kept (the chosen one, or the given one when the choice is cancelled).
+  std::string CheckRecordFolder(const std::string& folder);
+  HWND ListenerWindow() const;
 
   // ---- Songs ----
   // 0 opened (or nothing to do), 1 not recognised or already reported, negative on failure.
@@ -255,6 +266,8 @@ class CBrevanoApp : public CWinApp,
   std::string m_programFolder;
   HANDLE m_instanceMutex = nullptr;
   zep::shell::CInstanceListener m_listener;
+  mutable std::mutex m_mainWindowLock;
+  HWND m_mainWindowHandle = nullptr;
   ProfileSettings m_profile;
   std::unique_ptr<CSystemStore> m_systemStore;
   CModalDlgCheck m_modalWatcher;

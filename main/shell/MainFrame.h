@@ -79,6 +79,8 @@ class CMainFrame : public CTbBarFrm, public IPluginFrameOwner, public IPenTracke
   void ShowBar(CControlBar* bar, BOOL show);
   void KillLoadTimer();
   void SetLoadPanes(int cpu, int disk);
+  // The load timer: the engine's CPU load while audio is on, and the active song's disk load.
+  void ShowLoad();
   void SetStatusText(int pane, LPCTSTR text) override;
   CString GetTitleText();
   BYTE GetPenShape() const { return m_penShape; }
@@ -242,6 +244,10 @@ class CMainFrame : public CTbBarFrm, public IPluginFrameOwner, public IPenTracke
   afx_msg void OnUpdateSelectionMidi(CCmdUI* ui);
   afx_msg void OnUpdateSelectionLink(CCmdUI* ui);
   afx_msg void OnDeleteDisplayedEvents();
+  afx_msg void OnUnmixBlocks();
+  afx_msg void OnMixBlocks();
+  afx_msg void OnCreateLinkBlocks();
+  afx_msg void OnConvertToNormal();
   afx_msg void OnTrackInformation();
   afx_msg void OnUpdateTrackInformation(CCmdUI* ui);
   afx_msg LRESULT OnRemoteMessage(WPARAM code, LPARAM type);

@@ -13,6 +13,7 @@
 #include "framework/view/CondTrackPane.h"
 #include "framework/view/EventTransform.h"
 #include "main/trackwin/BlkDoc.h"
+#include "main/trackwin/BlockCommands.h"
 #include "main/trackwin/BlockSelector.h"
 #include "main/trackwin/WavePeakCache.h"
 #include "platform/win32/CodePage.h"
@@ -26,7 +27,8 @@
 IMPLEMENT_DYNCREATE(CTrkBlkView, CView)
 
 namespace {
-constexpr UINT kCommandCopy = 57634, kCommandCut = 57635, kCommandPaste = 57637;
+constexpr UINT kCommandCopy = 57634, kCommandCut = 57635, kCommandPaste = 57637, kCommandDelete = 57632;
+constexpr UINT kCommandMoveLeft = 50093, kCommandMoveRight = 50094;
 }
 
 BEGIN_MESSAGE_MAP(CTrkBlkView, CView)
@@ -57,6 +59,8 @@ BEGIN_MESSAGE_MAP(CTrkBlkView, CView)
   ON_COMMAND(kCommandCopy, &CTrkBlkView::OnEditCopy)
   ON_COMMAND(kCommandCut, &CTrkBlkView::OnEditCut)
   ON_COMMAND(kCommandPaste, &CTrkBlkView::OnEditPaste)
+  ON_COMMAND(kCommandDelete, &CTrkBlkView::OnEditDelete)
+  ON_COMMAND_RANGE(kCommandMoveLeft, kCommandMoveRight, &CTrkBlkView::OnMoveByGrid)
 END_MESSAGE_MAP()
 
 using namespace zep::trackwin;
@@ -496,7 +500,7 @@ BOOL CTrkBlkView::Wheel(UINT keys, short delta, bool key1, bool key2, bool key3)
   }
   if (key2 || key3) {
     if (m_roll && song) {
-      const int step = (m_roll->m_grid & 0x8000) ? 1 : m_roll->GridTicks();
+      const int step = GridStep();
       m_roll->ResizeSelected(delta < 0 ? step : -step, nullptr, key2 ? 1 : 0);
     }
     return TRUE;
@@ -639,6 +643,22 @@ BOOL CTrkBlkView::Copy() {
   if (!source) return FALSE;
   source->SetClipboard();
   return TRUE;
+}
+
+int CTrkBlkView::GridStep() const {
+  if (!m_roll) return 1;
+  return (m_roll->m_grid & 0x8000) ? 1 : m_roll->GridTicks();
+}
+
+void CTrkBlkView::OnEditDelete() {
+  if (m_roll) m_roll->DeleteSelection();
+}
+
+void CTrkBlkView::OnMoveByGrid(UINT id) {
+  CBrevanoDoc* song = GetSong();
+  if (!song || !m_roll) return;
+  const int step = GridStep();
+  CBlockCommand(song).MoveBlocks(TRUE, id == kCommandMoveLeft ? -step : step, 960);
 }
 
 BOOL CTrkBlkView::Cut() { return Copy() && m_roll && m_roll->DeleteSelection(); }

@@ -87,6 +87,9 @@ class CTrkBlkView : public CView {
   // ---- The block clipboard ("Brevano Clip Format") ----
   BOOL Copy();
   BOOL Cut();
+  // The move and resize step of the wheel and keys: one grid step, or one tick while the grid
+  // value carries bit 0x8000.
+  int GridStep() const;
   BOOL Paste();
   BOOL CanPaste() const;
 
@@ -142,6 +145,8 @@ class CTrkBlkView : public CView {
   afx_msg void OnEditCopy() { Copy(); }
   afx_msg void OnEditCut() { Cut(); }
   afx_msg void OnEditPaste() { Paste(); }
+  afx_msg void OnEditDelete();
+  afx_msg void OnMoveByGrid(UINT id);
   afx_msg void OnSelectionCommand(UINT id) { RunSelectionCommand(id); }
   afx_msg void OnSelectAll() { SelectAll(); }
   afx_msg void OnCreateBlock() { CreateBlock(); }

@@ -20,6 +20,7 @@
 
 namespace {
 CEdit* g_editor = nullptr;
+CTrkSpinButton* g_spin = nullptr;
 
 void Frame3d(CDC* dc, const CRect& r, COLORREF topLeft, COLORREF bottomRight) {
   dc->Draw3dRect(&r, topLeft, bottomRight);
@@ -112,13 +113,30 @@ BOOL CTrkColumn::OnClick(CWnd* wnd, int x, int y, TrackData* data) {
 
 CEdit* CTrkColumn::InPlaceEditor() { return g_editor; }
 
+CSpinButtonCtrl* CTrkColumn::InPlaceSpin() { return g_spin; }
+
 void CTrkColumn::EndInPlaceEdit() {
+  CTrkSpinButton* spin = g_spin;
+  g_spin = nullptr;
+  if (spin) {
+    if (spin->GetSafeHwnd()) spin->DestroyWindow();
+    delete spin;
+  }
   CEdit* editor = g_editor;
   g_editor = nullptr;
   if (editor) {
     if (editor->GetSafeHwnd()) editor->DestroyWindow();
     delete editor;
   }
+}
+
+BOOL CTrkSpinButton::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+  const auto* nm = reinterpret_cast<const NMUPDOWN*>(lParam);
+  if (message != WM_NOTIFY || !nm || nm->hdr.code != UDN_DELTAPOS)
+    return CSpinButtonCtrl::OnChildNotify(message, wParam, lParam, result);
+  if (m_column) m_column->OnSpinDelta(nm->iPos, nm->iDelta);
+  if (result) *result = 0;  // the step is taken
+  return TRUE;
 }
 
 BOOL CTrkColumn::BeginEdit(CWnd* parent, const CRect& cell, const TrackData& data, UINT id, CFont* font) {
@@ -134,6 +152,19 @@ BOOL CTrkColumn::BeginEdit(CWnd* parent, const CRect& cell, const TrackData& dat
   editor->SetSel(0, -1);
   editor->SetFocus();
   g_editor = editor;
+  // The arrows sit at the cell's right; an edit goes on without them when they cannot be made.
+  SpinRange range;
+  if (Spins(data, &range)) {
+    auto* spin = new CTrkSpinButton(this);
+    if (spin->Create(WS_CHILD | WS_VISIBLE | UDS_ALIGNRIGHT | range.styles, cell, parent, id + 1)) {
+      spin->SetBuddy(editor);
+      spin->SetRange32(range.lower, range.upper);
+      spin->SetPos(range.pos);
+      g_spin = spin;
+    } else {
+      delete spin;
+    }
+  }
   return TRUE;
 }
 
@@ -579,6 +610,18 @@ BOOL CTrkTransColumn::ApplyText(const std::string& text, TrackData* data) {
   return TRUE;
 }
 
+bool CTrkTransColumn::Spins(const TrackData& data, SpinRange* range) const {
+  // One below the lowest transposition stands for "Off".
+  *range = SpinRange{-37, 36, data.transposeOn ? data.transpose : -37, 0};
+  return true;
+}
+
+void CTrkTransColumn::OnSpinDelta(int pos, int delta) {
+  if (!g_editor) return;
+  const int next = pos + delta;
+  g_editor->SetWindowText(next < -36 ? "Off" : std::to_string(std::min(36, next)).c_str());
+}
+
 BOOL CTrkTransColumn::ApplyHeaderChoice(CBrevanoDoc* song, UINT id) {
   if (id != 2) return FALSE;
   return ForEveryTrack(song, false, [](TrackData& d) {
@@ -592,6 +635,11 @@ std::string CTrkOffsetColumn::GetText(const TrackData& data) const { return std:
 BOOL CTrkOffsetColumn::ApplyText(const std::string& text, TrackData* data) {
   data->playOffset = static_cast<int>(std::clamp<long>(ReadNumber(text), -1000, 1000)) * 10000;
   return TRUE;
+}
+
+bool CTrkOffsetColumn::Spins(const TrackData& data, SpinRange* range) const {
+  *range = SpinRange{-1000, 1000, data.playOffset / 10000, UDS_NOTHOUSANDS | UDS_SETBUDDYINT};
+  return true;
 }
 
 BOOL CTrkOffsetColumn::ApplyHeaderChoice(CBrevanoDoc* song, UINT id) {
@@ -623,6 +671,13 @@ void CTrkSoloColumn::DrawOn(CDC* dc, const CRect& r) const {
 
 void CTrkMuteColumn::DrawOn(CDC* dc, const CRect& r) const {
   DrawLit(dc, r, RGB(229, 229, 229), RGB(104, 104, 104), RGB(255, 255, 255), "M", RGB(81, 86, 102));
+}
+
+void CTrkRecColumn::DrawButton(CDC* dc, int x, int y, const TrackData& data) const {
+  const CRect r(x, y, x + kSwitchButtonWidth, y + kSwitchButtonHeight);
+  if (IsOn(data)) return DrawOn(dc, r);
+  const char letter[2] = {m_letter, 0};
+  DrawLit(dc, r, RGB(200, 200, 210), RGB(255, 255, 255), RGB(104, 104, 118), letter, RGB(81, 86, 102));
 }
 
 void CTrkRecColumn::Draw(CDC* dc, int x, int y, int h, const TrackData& data, int flags) const {
