@@ -4,6 +4,10 @@
 // (the song's own code stays in the program: the dialogs' library calls none of it).
 #pragma once
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "main/song/PortMap.h"
 #include "main/song/TransportSettings.h"
 #include "platform/win32/Export.h"
@@ -59,8 +63,16 @@ class ISettingsApp {
   virtual void SetFilterSettings(const FilterSettings& filters) = 0;
   virtual SysExSettings GetSysExSettings() = 0;
   virtual void SetSysExSettings(const SysExSettings& sysEx) = 0;
-  // The synchronisation words a song is given again after the devices changed.
+  // The present and open ports of a direction in the user's order: device number and name.
+  virtual std::vector<std::pair<int, std::string>> GetOpenPortList(bool output) = 0;
+  // The application's synchronisation words (a song is given them again after the devices
+  // changed); the offset word is the song's own.
   virtual SyncWords GetSyncSettings() = 0;
+  virtual void SetSyncSettings(const SyncWords& sync) = 0;
+  virtual SyncWords GetSongSyncSettings() = 0;
+  // The MTC frame-rate index 0 to 3.
+  virtual int GetMtcFrame() = 0;
+  virtual void SetMtcFrame(int index) = 0;
   // 960 or 480; storing writes the profile.
   virtual int GetDisplayResolution() = 0;
   virtual void SetDisplayResolution(int ticks) = 0;

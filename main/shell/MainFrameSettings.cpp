@@ -1,6 +1,7 @@
 // The Setup menu's settings sheets and dialogs as the main frame opens them: the song stopped
 // first, audio off while the MIDI sheet is open.
 #include "main/dialogs/midi/MidiPropSheet.h"
+#include "main/dialogs/midi/SyncDlg.h"
 #include "main/shell/BrevanoApp.h"
 #include "main/shell/MainFrame.h"
 #include "main/song/BrevanoDoc.h"
@@ -21,4 +22,11 @@ void CMainFrame::OnMidiSettings(UINT id) {
   if (audioOn) app->DisableAudio();
   RunMidiPropSheet(app->GetSettingsApp(), this, page);
   if (audioOn && !(app->GetAudioMode() & 1)) app->ToggleAudioMode(1);
+}
+
+void CMainFrame::OnSyncSettings() {
+  CBrevanoApp* app = GetBrevanoApp();
+  if (!app) return;
+  StopActiveSong(app);
+  RunSyncDlg(app->GetSettingsApp(), this);
 }

@@ -81,11 +81,29 @@ class CSettingsLink final : public ISettingsApp {
     p.sysExOutBuffer = s.outBuffer;
     p.sysExInterval = s.interval;
   }
+  std::vector<std::pair<int, std::string>> GetOpenPortList(bool output) override {
+    std::vector<std::pair<CMidiPort*, WORD>> ports;
+    m_app.GetOrderedPorts(ports, !output);
+    std::vector<std::pair<int, std::string>> list;
+    for (const auto& [port, key] : ports) list.emplace_back(static_cast<int>(port->m_data.device), port->m_data.name);
+    return list;
+  }
   SyncWords GetSyncSettings() override {
     AppTransportProfile t;
     m_app.GetTransportProfile(&t);
+    t.sync.words[4] = 0;
     return t.sync;
   }
+  void SetSyncSettings(const SyncWords& sync) override {
+    ProfileSettings& p = m_app.Profile();
+    p.syncMode = sync.words[0];
+    p.syncInDriver = NameOfDevice(false, sync.words[1]);
+    p.masterMode = sync.words[2];
+    p.syncOutDriver = NameOfDevice(true, sync.words[3]);
+  }
+  SyncWords GetSongSyncSettings() override { return Song() ? Song()->Settings().sync : SyncWords{}; }
+  int GetMtcFrame() override { return AdjustMtcFrame(m_app.Profile().mtcFrame); }
+  void SetMtcFrame(int index) override { m_app.SetMtcFrame(index); }
   int GetDisplayResolution() override { return m_app.GetDisplayResolution(); }
   void SetDisplayResolution(int ticks) override { m_app.WriteProfileInt("Settings", "Display Resolution", ticks); }
   void RedrawBars() override {
@@ -101,6 +119,12 @@ class CSettingsLink final : public ISettingsApp {
 
  private:
   CBrevanoDoc* Song() const { return m_app.GetActiveSong(); }
+  // The profile keeps devices by name; none for -1 or a device no port has.
+  std::string NameOfDevice(bool output, int device) const {
+    for (const auto& [key, port] : m_app.GetMidiPortMap(output)->Ports())
+      if (static_cast<int>(port->m_data.device) == device) return port->m_data.name;
+    return {};
+  }
   CBrevanoApp& m_app;
 };
 

@@ -117,7 +117,12 @@ class TestApp final : public ISettingsApp {
   void SetFilterSettings(const FilterSettings&) override {}
   SysExSettings GetSysExSettings() override { return sysEx; }
   void SetSysExSettings(const SysExSettings& s) override { sysEx = s; }
+  std::vector<std::pair<int, std::string>> GetOpenPortList(bool) override { return {}; }
   SyncWords GetSyncSettings() override { return {}; }
+  void SetSyncSettings(const SyncWords&) override {}
+  SyncWords GetSongSyncSettings() override { return {}; }
+  int GetMtcFrame() override { return 3; }
+  void SetMtcFrame(int) override {}
   int GetDisplayResolution() override { return 960; }
   void SetDisplayResolution(int) override {}
   void RedrawBars() override {}
