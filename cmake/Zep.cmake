@@ -142,6 +142,9 @@ function(zep_executable name)
   _zep_needs(${name} ${A_NEEDS})
 endfunction()
 
+# A test's JACK clients find no server of the default name (a user's own) and start none.
+set(ZEP_TEST_JACK_ENV "JACK_DEFAULT_SERVER=zep-no-server;JACK_NO_START_SERVER=1")
+
 function(zep_test name)
   cmake_parse_arguments(PARSE_ARGV 1 A "" "" "SOURCES;DEPS;NEEDS;LABELS;ENV")
   add_executable(${name} ${A_SOURCES})
@@ -153,9 +156,10 @@ function(zep_test name)
     _zep_pch(${name} tests)
   endif()
   add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
-  # Each test gets a private registry so runs never touch the user's settings or each other.
+  # Each test gets a private registry so runs never touch the user's settings or each other, and
+  # no JACK server but the ones it starts itself: never the user's own, nor one started for it.
   set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "ZEP_REGISTRY_DIR=${CMAKE_BINARY_DIR}/testreg/${name};QT_QPA_PLATFORM=offscreen;ZEP_BIN_DIR=${CMAKE_BINARY_DIR}/bin;ZEP_SOURCE_DIR=${CMAKE_SOURCE_DIR};${A_ENV}"
+    ENVIRONMENT "ZEP_REGISTRY_DIR=${CMAKE_BINARY_DIR}/testreg/${name};QT_QPA_PLATFORM=offscreen;ZEP_BIN_DIR=${CMAKE_BINARY_DIR}/bin;ZEP_SOURCE_DIR=${CMAKE_SOURCE_DIR};${ZEP_TEST_JACK_ENV};${A_ENV}"
     LABELS "${A_LABELS}")
 endfunction()
 
@@ -273,6 +277,6 @@ function(zep_xvfb_test name target)
   add_test(NAME ${name} COMMAND ${XVFB_RUN} -a -s "-screen 0 1280x1024x24"
            $<TARGET_FILE:${target}> --gtest_brief=1)
   set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=xcb;ZEP_SHOT_DIR=${CMAKE_BINARY_DIR}/screenshots/xvfb;ZEP_REGISTRY_DIR=${CMAKE_BINARY_DIR}/testreg/${name}"
+    ENVIRONMENT "QT_QPA_PLATFORM=xcb;ZEP_SHOT_DIR=${CMAKE_BINARY_DIR}/screenshots/xvfb;ZEP_REGISTRY_DIR=${CMAKE_BINARY_DIR}/testreg/${name};${ZEP_TEST_JACK_ENV}"
     TIMEOUT 120)
 endfunction()

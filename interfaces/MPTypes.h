@@ -154,7 +154,7 @@ struct tagMPNOTIFY {
   _MPTIME_FORMAT format;
   DWORD code;          // change code or value
   DWORD value;
-  DWORD level;
+  DWORD level;         // MPNOTIFY_CLOSED: the high half of the position whose low half is value
   MPOBJECTID first;
   MPOBJECTID second;
 };

@@ -4,9 +4,9 @@
 Inputs: the source root, the target map that the configure step writes (zep_targets.txt:
 name|kind|source dir|sources|link libraries|interface link libraries) and the table
 (cmake/Dependencies.txt). A header belongs to the library that lists it or its source of the
-same name, else to the library whose sources or CMakeLists sit nearest above it; headers in a
-tests/ or testdata/ folder belong to whichever target includes them. For each include of a
-header of another library the checker wants:
+same name, else to the library whose sources (or, with none, whose CMakeLists) sit nearest
+above it; headers in a tests/ or testdata/ folder belong to whichever target includes them.
+For each include of a header of another library the checker wants:
   - the table row of the including library to name that library;
   - the including target to link it (directly, or through a library that links it PUBLIC),
     and PUBLIC when a header of the including library includes it;
@@ -14,7 +14,9 @@ header of another library the checker wants:
     library's folder (its own tests);
   - a header of a shared library built with hidden symbols to open ZEP_PUBLIC_BEGIN(library);
 and for two folders that both have a folder row, the row of the including folder to name the
-other. Prints one line per wrong edge and exits 1 if there is any.
+other. The rows must form no cycle (two libraries that use each other cannot be linked in one
+order); each cycle is named. Every folder with code has a README.md or is named in the one above
+it (readme_errors). Prints one line per wrong edge, cycle or folder and exits 1 if there is any.
 """
 
 import argparse
@@ -83,6 +85,96 @@ def read_table(path):
                 errors.append(f'{path}:{number}: second row for {key}')
             rows[key] = set(rest.split())
     return libraries, folders, errors
+
+
+def cycles(graph):
+    """One cycle through each group of nodes of `graph` (node -> successors) that reach each
+    other: the shortest from the group's first node in sorted order. A node that names itself is
+    a group of its own."""
+
+    def walk(start, within=None):
+        """The nodes reachable from `start` in one step or more, each with the node before it
+        on a shortest path."""
+        before, queue = {}, [start]
+        while queue:
+            nxt = []
+            for node in queue:
+                for w in sorted(graph.get(node, ())):
+                    if w in graph and w not in before and (within is None or w in within):
+                        before[w] = node
+                        nxt.append(w)
+            queue = nxt
+        return before
+
+    reach = {v: walk(v) for v in graph}
+    out, placed = [], set()
+    for v in sorted(graph):
+        if v in placed or v not in reach[v]:
+            continue
+        group = sorted(w for w in reach[v] if v in reach[w])
+        placed.update(group)
+        before = walk(v, set(group))
+        path = [v]
+        while True:
+            path.append(before[path[-1]])
+            if path[-1] == v:
+                break
+        out.append((group, list(reversed(path))))
+    return out
+
+
+def cycle_errors(graph, what):
+    errors = []
+    for group, path in cycles(graph):
+        line = f'{what} form a cycle: {" -> ".join(path)}'
+        if len(group) > len(path) - 1:
+            line += f' ({", ".join(group)} reach each other)'
+        errors.append(line)
+    return errors
+
+
+CODE_EXT = HEADER_EXT + SOURCE_EXT + ('.py', '.sh')
+TEST_FOLDERS = ('tests', 'testdata')
+
+
+def readme_errors(root):
+    """Every folder with code has a README.md, or the README.md of the nearest folder above it
+    that has one names it: in backticks, its path from that folder (or from the root), alone,
+    with a trailing slash or leading to a file in it (`ui`, `midi/jack/`, `res/ZepMain.rc`). A
+    tests/ or testdata/ folder and the folders below it count as the folder they test. Hidden
+    folders and build trees (a CMakeCache.txt) are passed over."""
+    folders = set()
+    for here, subs, files in os.walk(root):
+        subs[:] = [d for d in subs if not d.startswith('.')
+                   and not os.path.isfile(os.path.join(here, d, 'CMakeCache.txt'))]
+        rel = os.path.relpath(here, root)
+        if rel == '.' or not any(f.endswith(CODE_EXT) for f in files):
+            continue
+        names = parts(rel)
+        tested = [i for i, n in enumerate(names) if n in TEST_FOLDERS]
+        if tested:
+            rel = '/'.join(names[:tested[0]])
+        if rel:
+            folders.add(rel)
+    errors = []
+    for folder in sorted(folders):
+        if os.path.isfile(os.path.join(root, folder, 'README.md')):
+            continue
+        above = os.path.dirname(folder)
+        while above and not os.path.isfile(os.path.join(root, above, 'README.md')):
+            above = os.path.dirname(above)
+        readme = os.path.join(above, 'README.md')
+        try:
+            with open(os.path.join(root, readme), encoding='utf-8', errors='replace') as f:
+                text = f.read()
+        except OSError:
+            errors.append(f'{folder}: code without a README.md, and none above it')
+            continue
+        name = os.path.relpath(folder, above or '.')
+        if not any(re.search('`' + re.escape(n) + '(/[^`]*)?`', text) for n in (name, folder)):
+            errors.append(f'{folder}: code without a README.md, and {readme} does not name '
+                          f'`{name}/`')
+    return errors
 
 
 def in_folder(path, folder):
@@ -166,10 +258,11 @@ class Checker:
             return self._pick(same, path)
         folder = os.path.dirname(path)
         while True:
-            near = set()
-            for t in self.targets.values():
-                if t.folder == folder or any(os.path.dirname(s) == folder for s in t.sources):
-                    near.add(t.name)
+            # A library built from sources here before one only defined here (a name that links
+            # the library which builds the folder).
+            near = {t.name for t in self.targets.values()
+                    if any(os.path.dirname(s) == folder for s in t.sources)}
+            near = near or {t.name for t in self.targets.values() if t.folder == folder}
             if near:
                 return self._pick(sorted(near), path)
             if folder in ('', '.'):
@@ -298,6 +391,9 @@ def main(argv=None):
     targets = read_targets(args.targets, root)
     libraries, folders, errors = read_table(args.table)
     checker = Checker(root, targets, libraries, folders, [s.strip('/') for s in args.skip])
+    errors += cycle_errors(libraries, f'the rows of {args.table}')
+    errors += cycle_errors(folders, f'the folder rows of {args.table}')
+    errors += readme_errors(root)
     errors += checker.run()
     if args.whole_tree:
         for name in sorted(libraries):

@@ -107,14 +107,14 @@ Arrivals Play() {
   setenv("JACK_DEFAULT_SERVER", server.c_str(), 1);
   setenv("JACK_NO_AUDIO_RESERVATION", "1", 1);
   RunCommand("mkdir -p " + dir);
-  pid_t jackd = Spawn({"jackd", "--no-realtime", "--sync", "-n", server, "-d", "dummy", "-r", std::to_string(kRate), "-p",
+  pid_t jackd = Spawn(server, {"jackd", "--no-realtime", "--sync", "-n", server, "-d", "dummy", "-r", std::to_string(kRate), "-p",
                        std::to_string(kPeriod)},
                       dir + "/jackd.txt");
   pid_t dump = 0;
-  if (jackd > 0 && WaitForPort("system:playback_1"))
-    dump = Spawn({"stdbuf", "-oL", "jack_midi_dump", "-a", "zepdump"}, dir + "/dump.txt");
+  if (jackd > 0 && WaitForPort(server, "system:playback_1"))
+    dump = Spawn(server, {"stdbuf", "-oL", "jack_midi_dump", "-a", "zepdump"}, dir + "/dump.txt");
   CycleClock clock;
-  if (!dump || !WaitForPort("zepdump:input") || !clock.Open()) {
+  if (!dump || !WaitForPort(server, "zepdump:input") || !clock.Open()) {
     clock.Close();
     End(dump);
     End(jackd, SIGTERM);

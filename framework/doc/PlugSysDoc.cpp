@@ -133,6 +133,8 @@ STDMETHODIMP CPlugSysDoc::PositionPart::OnPosition(int64_t position) {
 }
 
 HRESULT CPlugSysDoc::Connect(IUnknown* host, IMPClientSite* site, DWORD mode, DWORD reserved, DWORD* occasions) {
+  // One host at a time: a second connection would leak the first and advise twice.
+  if (m_pHost) return E_UNEXPECTED;
   if (!(mode & 1)) return E_FAIL;
   if (!host || !occasions) return E_POINTER;
   m_pHost = host;

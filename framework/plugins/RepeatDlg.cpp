@@ -38,6 +38,8 @@ BOOL CRepeatDlg::OnInitDialog() {
   if (m_timeFields)
     for (int row = 0; row < 3; ++row) m_timeFields->Attach(this, row, kTimeIds[row]);
   if (m_countSpin.SubclassDlgItem(IDC_REPEAT_COUNT_SPIN, this)) m_countSpin.SetRange32(1, static_cast<int>(kMaxRepeats));
+  // The template's link check box belongs to the copying dialog; the event editors have none.
+  if (CWnd* link = GetDlgItem(1060)) link->ShowWindow(SW_HIDE);
   return TRUE;
 }
 

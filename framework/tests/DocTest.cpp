@@ -335,6 +335,26 @@ TEST_F(Document, ConnectRefusalsKeepNothing) {
   EXPECT_EQ(client->Connect(nullptr, nullptr, 1, 0, nullptr), E_POINTER);
 }
 
+// A document serves one host: a second connection is refused and the first stays as it was.
+TEST_F(Document, ASecondConnectIsRefusedAndKeepsTheFirstHost) {
+  ASSERT_EQ(Connect(), S_OK);
+  const ULONG refs = host->Refs();
+  FakeHost* other = NewFakeHost();
+  const ULONG otherRefs = other->Refs();
+  DWORD occasions = 0;
+  for (FakeHost* h : {host, other}) {
+    EXPECT_EQ(client->Connect(h->Identity(), nullptr, 1, 0, &occasions), E_UNEXPECTED);
+    EXPECT_EQ(client->Connect(h->Identity(), nullptr, 1, 0, nullptr), E_UNEXPECTED);
+  }
+  EXPECT_EQ(host->Refs(), refs);
+  EXPECT_EQ(other->Refs(), otherRefs);
+  EXPECT_EQ(host->NotifySinks(), 1u);
+  EXPECT_EQ(host->PositionSinks(), 1u);
+  EXPECT_EQ(other->NotifySinks(), 0u);
+  EXPECT_EQ(doc->m_pHost, host->Identity());
+  other->Release();
+}
+
 TEST_F(Document, ConnectKeepsTheHostsInterfacesAndAdvisesBothSinks) {
   const ULONG before = host->Refs();
   ASSERT_EQ(Connect(), S_OK);

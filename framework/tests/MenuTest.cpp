@@ -2,6 +2,9 @@
 // running widths, and the drawn items (label column, checked image, disabled icon).
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <vector>
+
 #include "framework/ui/MenuEx.h"
 #include "platform/afx/ui/App.h"
 
@@ -112,6 +115,38 @@ TEST_F(Menus, DrawnItems) {
   for (int y = 0; y < 22; ++y)
     for (int x = 0; x < 20; ++x) shadow += At(x, y) == ::GetSysColor(COLOR_BTNSHADOW);
   EXPECT_GT(shadow, 0);
+}
+
+// An item with check bitmaps of its own shows them, in its own size, instead of the framed
+// image or the check mark, in either state; they stay through the conversion.
+TEST_F(Menus, AnItemsOwnCheckBitmapsAreDrawnForItsState) {
+  auto solid = [](CBitmap* b, COLORREF c) {
+    std::vector<uint32_t> bits(10 * 10, 0xFF000000u | GetRValue(c) << 16 | GetGValue(c) << 8 | GetBValue(c));
+    return b->CreateBitmap(10, 10, 1, 32, bits.data());
+  };
+  CBitmap on, off;
+  ASSERT_TRUE(solid(&on, RGB(200, 0, 0)));
+  ASSERT_TRUE(solid(&off, RGB(0, 0, 200)));
+  ASSERT_TRUE(menu.SetMenuItemBitmaps(41002, MF_BYCOMMAND, &off, &on));
+  ASSERT_TRUE(menu.LoadToolBarImages(&wnd, 300));
+  // The image top sits at 22 / 2 - 15 / 2 = 4; the bitmap from x 2.
+  const int x = 2, y = 4;
+  for (const auto& row : {std::pair<UINT, COLORREF>{MF_UNCHECKED, RGB(0, 0, 200)}, {MF_CHECKED, RGB(200, 0, 0)}}) {
+    menu.CheckMenuItem(41002, MF_BYCOMMAND | row.first);
+    for (UINT state : {0u, static_cast<UINT>(ODS_SELECTED)}) {
+      Draw(41002, state);
+      EXPECT_EQ(At(x, y), row.second) << row.first << " " << state;
+      EXPECT_EQ(At(x + 9, y + 9), row.second) << row.first << " " << state;
+      EXPECT_NE(At(x + 10, y + 10), row.second) << "the bitmap's own size";
+      EXPECT_NE(At(1, y - 2), ::GetSysColor(COLOR_BTNSHADOW)) << "no sunken frame";
+    }
+  }
+  // Without its own marks an unchecked item is a plain one.
+  ASSERT_TRUE(menu.SetMenuItemBitmaps(41002, MF_BYCOMMAND, nullptr, nullptr));
+  menu.CheckMenuItem(41002, MF_BYCOMMAND | MF_UNCHECKED);
+  Draw(41002, 0);
+  EXPECT_NE(At(1, y - 2), ::GetSysColor(COLOR_BTNSHADOW));
+  EXPECT_NE(At(x, y), RGB(0, 0, 200));
 }
 
 }  // namespace

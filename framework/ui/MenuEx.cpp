@@ -159,9 +159,14 @@ void CMenuEx::DrawItem(LPDRAWITEMSTRUCT dis) {
   CDC* dc = CDC::FromHandle(dis->hDC);
   if (!dc) return;
   const auto* data = reinterpret_cast<const MenuItemData*>(dis->itemData);
-  const UINT state = GetSafeHmenu() ? GetMenuState(dis->itemID, MF_BYCOMMAND) : static_cast<UINT>(-1);
-  const bool checked = state != static_cast<UINT>(-1) ? (state & MF_CHECKED) != 0 : (dis->itemState & ODS_CHECKED) != 0;
-  if (checked) DrawChecked(dc, *dis, data);
+  MENUITEMINFO info{};
+  info.cbSize = sizeof info;
+  info.fMask = MIIM_STATE | MIIM_CHECKMARKS;
+  const bool found = GetSafeHmenu() && GetMenuItemInfo(dis->itemID, &info, FALSE);
+  // An item with its own "unchecked" mark shows it as a check box in either state.
+  const bool checked = found ? (info.fState & MF_CHECKED) || info.hbmpUnchecked : (dis->itemState & ODS_CHECKED) != 0;
+  const HBITMAP mark = !found ? nullptr : (info.fState & MF_CHECKED) ? info.hbmpChecked : info.hbmpUnchecked;
+  if (checked) DrawChecked(dc, *dis, data, mark);
   else if (data) DrawPlain(dc, *dis, *data);
   else dc->FillSolidRect(&dis->rcItem, ::GetSysColor(COLOR_MENU));
   m_labelWidth = 0;
@@ -197,7 +202,7 @@ void CMenuEx::DrawPlain(CDC* dc, const DRAWITEMSTRUCT& dis, const MenuItemData& 
   DrawLabel(dc, dis, data);
 }
 
-void CMenuEx::DrawChecked(CDC* dc, const DRAWITEMSTRUCT& dis, const MenuItemData* data) {
+void CMenuEx::DrawChecked(CDC* dc, const DRAWITEMSTRUCT& dis, const MenuItemData* data, HBITMAP mark) {
   const CRect r(dis.rcItem);
   const bool selected = dis.itemState & ODS_SELECTED;
   if (selected) {
@@ -210,17 +215,29 @@ void CMenuEx::DrawChecked(CDC* dc, const DRAWITEMSTRUCT& dis, const MenuItemData
   const int x = r.left + 2;
   const int y = r.top + r.Height() / 2 - m_imageHeight / 2;
   const CRect box(r.left + 1, y - 2, r.left + m_imageWidth + 4, y + m_imageHeight + 2);
-  dc->Draw3dRect(&box, ::GetSysColor(COLOR_BTNSHADOW), ::GetSysColor(COLOR_BTNHIGHLIGHT));
-  if (data && data->image >= 0) {
-    m_images.Draw(dc, data->image, CPoint(x, y), ILD_TRANSPARENT);
-  } else {
-    CPen pen(PS_SOLID, 1, ::GetSysColor(COLOR_MENUTEXT));
-    CPen* old = dc->SelectObject(&pen);
-    for (int row = 0; row < 3; ++row) {
-      const POINT mark[3] = {{x + 4, y + 6 + row}, {x + 6, y + 8 + row}, {x + 11, y + 3 + row}};
-      dc->Polyline(mark, 3);
+  if (mark) {
+    // The item's own mark, copied in its own size.
+    if (selected) dc->FillSolidRect(&box, ::GetSysColor(COLOR_MENU));
+    BITMAP bm{};
+    CDC src;
+    if (CBitmap* bitmap = CBitmap::FromHandle(mark); bitmap && bitmap->GetBitmap(&bm) && src.CreateCompatibleDC(dc)) {
+      HGDIOBJ old = src.SelectObject(static_cast<HGDIOBJ>(mark));
+      dc->BitBlt(x, y, bm.bmWidth, bm.bmHeight, &src, 0, 0, SRCCOPY);
+      src.SelectObject(old);
     }
-    dc->SelectObject(old);
+  } else {
+    dc->Draw3dRect(&box, ::GetSysColor(COLOR_BTNSHADOW), ::GetSysColor(COLOR_BTNHIGHLIGHT));
+    if (data && data->image >= 0) {
+      m_images.Draw(dc, data->image, CPoint(x, y), ILD_TRANSPARENT);
+    } else {
+      CPen pen(PS_SOLID, 1, ::GetSysColor(COLOR_MENUTEXT));
+      CPen* old = dc->SelectObject(&pen);
+      for (int row = 0; row < 3; ++row) {
+        const POINT tick[3] = {{x + 4, y + 6 + row}, {x + 6, y + 8 + row}, {x + 11, y + 3 + row}};
+        dc->Polyline(tick, 3);
+      }
+      dc->SelectObject(old);
+    }
   }
   if (data) DrawLabel(dc, dis, *data);
 }

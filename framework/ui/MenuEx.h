@@ -49,6 +49,7 @@ class CMenuEx : public CMenu {
  private:
   void ConvertItems(CMenu* menu, CToolBar* toolbar);
   void DrawPlain(CDC* dc, const DRAWITEMSTRUCT& dis, const MenuItemData& data);
-  void DrawChecked(CDC* dc, const DRAWITEMSTRUCT& dis, const MenuItemData* data);
+  // `mark`: the item's own check bitmap for its state, drawn instead of the framed image or mark.
+  void DrawChecked(CDC* dc, const DRAWITEMSTRUCT& dis, const MenuItemData* data, HBITMAP mark);
   void DrawLabel(CDC* dc, const DRAWITEMSTRUCT& dis, const MenuItemData& data);
 };

@@ -29,6 +29,10 @@ static_assert(offsetof(tagMPEVENT, time) == (16 + 2 * P + 7) / 8 * 8);
 static_assert(offsetof(tagMPEVENT, region) == (16 + 2 * P + 7) / 8 * 8 + 16 + 2 * P);
 static_assert(offsetof(tagMPNOTIFY, code) == 36 && offsetof(tagMPNOTIFY, first) == 48);
 static_assert(sizeof(tagMPNOTIFY) == 48 + 6 * P);
+// A closed instance's position: its low half at 40 for every sink, the high half next to it,
+// so that the pair is one aligned 64-bit word.
+static_assert(offsetof(tagMPNOTIFY, value) == 40 && offsetof(tagMPNOTIFY, level) == 44);
+static_assert(alignof(tagMPNOTIFY) >= 8);
 
 struct FieldCase {
   const char* name;

@@ -296,7 +296,9 @@ int CKadelCreExpMgr::CreateExpBlk(CKadelRulInitBlk* blk) {
     trk->AddTail(eb);
   }
   for (POSITION p = blk->GetEvntListPtr()->GetHeadPosition(); p;) {
-    const CString text = blk->GetEvntListPtr()->GetNext(p)->GetExpEvnt();
+    CKadelRulExpEvnt* entry = blk->GetEvntListPtr()->GetNext(p);
+    if (!entry) continue;
+    const CString text = entry->GetExpEvnt();
     if (!text.IsEmpty()) eb->GetEvntStrListPtr()->AddTail(text);
   }
   return 0;

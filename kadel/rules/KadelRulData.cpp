@@ -339,9 +339,11 @@ namespace {
 constexpr long kEvalBudget = 1L << 20;
 thread_local long g_evalLeft = 0;
 thread_local int g_evalDepth = 0;
+thread_local bool g_evalCut = false;  // the outermost read ran past its bound
 }  // namespace
 
 double CKadelRulDataVal::GetData(const CKadelRulElmList* list) {
+  if (g_evalDepth == 0) g_evalCut = false;
   if (!list || list->IsEmpty()) return 0.0;
   if (g_evalDepth == 0) g_evalLeft = kEvalBudget;
   ++g_evalDepth;
@@ -351,7 +353,10 @@ double CKadelRulDataVal::GetData(const CKadelRulElmList* list) {
 }
 
 double CKadelRulDataVal::Evaluate(const CKadelRulElmList* list) {
-  if (g_evalLeft <= 0 || g_evalDepth > 256) return 0.0;
+  if (g_evalLeft <= 0 || g_evalDepth > 256) {
+    g_evalCut = true;
+    return 0.0;
+  }
   g_evalLeft -= list->GetCount();
   double result = 0.0;
   bool first = true;
@@ -380,6 +385,14 @@ double CKadelRulDataVal::Evaluate(const CKadelRulElmList* list) {
 }
 
 double CKadelRulDataVal::GetData() { return GetData(m_elms); }
+
+int CKadelRulDataVal::ReadData(double* out) {
+  const bool outermost = g_evalDepth == 0;
+  const double v = GetData();
+  if (outermost && g_evalCut) return 1;
+  if (out) *out = v;
+  return 0;
+}
 
 namespace {
 int ReadsFrom(const CKadelRulElmList* list, const CKadelRulData* target, std::vector<const CKadelRulData*>& seen) {

@@ -130,6 +130,8 @@ class CKadelRulDataVal : public CKadelRulData {
   virtual void CopyExvNoList(const CKadelDataList* src);
   virtual void CopyInvNoList(const CKadelDataList* src);
   virtual double GetData();
+  // The value into *out and 0; 1 with *out untouched when the read ran past its bound.
+  virtual int ReadData(double* out);
   // Left to right, no precedence; groups are sub-lists.
   static double GetData(const CKadelRulElmList* list);
   virtual int GetRulElmList(CKadelRulElmList** out) const;

@@ -78,9 +78,13 @@ class RulSrchHost final : public CKadelSrchHost {
 
   CString GetClassName(CKadelRulData* data) override { return data ? data->GetClassName() : CString(); }
   int GetDataNo(CKadelRulData* data) override { return data ? static_cast<int>(data->GetDataNo()) : 0; }
-  double GetVal(CKadelRulData* data) override {
+  bool GetVal(CKadelRulData* data, double* out) override {
     auto* v = As<CKadelRulDataVal>(data);
-    return v ? v->GetData() : 0.0;
+    if (!v) {
+      *out = 0.0;
+      return true;
+    }
+    return v->ReadData(out) == 0;
   }
   void SetVal(CKadelRulData* data, double value) override {
     if (auto* v = As<CKadelRulDataVal>(data)) v->SetData(value);

@@ -143,7 +143,10 @@ int CKadelEditorUtil::DeleteEvnt(IMPEventList* list, POSITION trk, POSITION blk)
           // start first, so that only the recorded tempo stays there.
           e.time = 1;
           e.format = MPTIME_TICKS;
-          list->Set(&ids, MPLEVEL_EVENT, &e, 0xFFFF);
+          if (FAILED(list->Set(&ids, MPLEVEL_EVENT, &e, 0xFFFF))) {
+            FreeMemEvnt(e);
+            return 1;
+          }
           erase = true;
         }
       } else {
@@ -281,14 +284,14 @@ int CKadelEditorUtil::StoreCondTrack(IMPEventList* list, CKadelPosList* stored) 
     if (type == 0x58 && !meterDone) {
       meterDone = true;
       MPOBJECTID ids{mgr->GetMeasTrk(), mgr->GetMeasBlk(), mgr->GetMeasEvnt()};
-      list->Set(&ids, MPLEVEL_EVENT, rec, 0xFFFF);
+      if (FAILED(list->Set(&ids, MPLEVEL_EVENT, rec, 0xFFFF))) return 1;
     } else if (type == 0x51 && !tempoDone) {
       tempoDone = true;
       MPOBJECTID ids{mgr->GetTempoTrk(), mgr->GetTempoBlk(), mgr->GetTempoEvnt()};
-      list->Set(&ids, MPLEVEL_EVENT, rec, 0xFFFF);
+      if (FAILED(list->Set(&ids, MPLEVEL_EVENT, rec, 0xFFFF))) return 1;
     } else {
       MPOBJECTID ids{trk, blk, nullptr};
-      list->Insert(&ids, MPLEVEL_EVENT, rec);
+      if (FAILED(list->Insert(&ids, MPLEVEL_EVENT, rec))) return 1;
     }
   }
   return 0;

@@ -70,8 +70,8 @@ void CKadelEditorUtil::AddOutEvnt(POSITION trk, POSITION blk, POSITION evnt) {
 }
 
 int CKadelEditorUtil::DeleteOutEvnt(IMPEventList* list) {
-  if (CKadelEditorMgr* mgr = Mgr()) mgr->DeleteOutEvnt(list);
-  return 0;
+  CKadelEditorMgr* mgr = Mgr();
+  return mgr ? mgr->DeleteOutEvnt(list) : 0;
 }
 
 namespace {
@@ -92,6 +92,9 @@ int CKadelEditorUtil::ConvAllEvntRep(CKadelWrk* wrk, IMPEventList* list, IMPClie
   SetPref(pref);
 
   int result = 1;
+  // Set once a call that may change the song has been made: the song drops an edit's empty
+  // step, so before that the newest step is not this write's own.
+  bool changed = false;
   const HRESULT hr = mgr->CreateMpLock(1);
   if (FAILED(hr)) {
     zep::kadel::ShowMessage(zep::kadel::kMsgLockRefused, "", zep::kadel::kMessageWarning);
@@ -111,7 +114,9 @@ int CKadelEditorUtil::ConvAllEvntRep(CKadelWrk* wrk, IMPEventList* list, IMPClie
       int record = 1;
       if (!blk) {
         POSITION created = nullptr;
-        if (const int r = CreateBlk(first, list, selection, outTrk, &created, firstTime, lastTime)) return r;
+        const int made = CreateBlk(first, list, selection, outTrk, &created, firstTime, lastTime);
+        changed = created != nullptr;
+        if (made) return made;
         if (created) {
           mgr->SetEvntChBlkSel();
           // A first run's output takes the place of the selected blocks.
@@ -132,10 +137,13 @@ int CKadelEditorUtil::ConvAllEvntRep(CKadelWrk* wrk, IMPEventList* list, IMPClie
           record = 0;
         }
       }
+      changed = true;
       if (record) {
         mgr->SetEvntChEvntSel();
-        if (IsFirstRun(view)) mgr->DeleteSelectEvent();
-        DeleteOutEvnt(list);
+        if (IsFirstRun(view)) {
+          if (const int r = mgr->DeleteSelectEvent()) return r;
+        }
+        if (const int r = DeleteOutEvnt(list)) return r;
         ClearOutEvntList();
         SetOutTrkBlkID(nullptr, nullptr);
       }
@@ -148,7 +156,7 @@ int CKadelEditorUtil::ConvAllEvntRep(CKadelWrk* wrk, IMPEventList* list, IMPClie
   const bool opened = SUCCEEDED(hr);
   mgr->DeleteMpLock();
   // A write that did not finish takes its own step back, so the song is as it was.
-  if (result != 0 && opened && IsOurStep(list)) {
+  if (result != 0 && opened && changed && IsOurStep(list)) {
     list->Undo(FALSE);
     // Positions from before the undo may no longer name the same objects.
     SetOutTrkBlkID(nullptr, nullptr);

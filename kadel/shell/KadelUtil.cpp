@@ -295,6 +295,7 @@ int CKadelUtil::SetTempo(BYTE* buffer, WORD beatTicks, WORD bpm) {
 }
 
 int CKadelUtil::GetTempo(const BYTE* data, DWORD* us) {
+  if (!data) return 1;
   if (us) *us = (DWORD{data[0]} << 16) | (DWORD{data[1]} << 8) | data[2];
   return 0;
 }

@@ -57,7 +57,7 @@ class CKadelUtil {
   static void GetMeter(const BYTE* data, char* sharpsOrFlats, BYTE* minor);
   static void GetDefaultMeter(BYTE* sharpsOrFlats, BYTE* minor);
   // Tempo data, 3 bytes big-endian microseconds per quarter. The beats-per-minute forms give
-  // 0 (SetTempo) or 1 (GetTempo) for a zero divisor and write nothing.
+  // 0 (SetTempo) or 1 (GetTempo) for a zero divisor and write nothing; GetTempo gives 1 for no data.
   static int SetTempo(BYTE* buffer, DWORD microseconds);
   static int SetTempo(BYTE* buffer, WORD beatTicks, WORD bpm);
   static int GetTempo(const BYTE* data, DWORD* microseconds);

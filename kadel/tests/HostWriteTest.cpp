@@ -9,6 +9,7 @@
 #include "kadel/shell/KadelEditorUtil.h"
 #include "kadel/shell/KadelMessage.h"
 #include "kadel/shell/KadelPref.h"
+#include "kadel/shell/KadelProc.h"
 #include "kadel/tests/fake/HostFixture.h"
 #include "kadel/work/KadelWrkUtil.h"
 #include "platform/com/Com.h"
@@ -194,9 +195,8 @@ TEST_F(WriteTest, RefusedOrStaleSongIsNotTouched) {
   EXPECT_EQ(g_messages[1].first, zep::kadel::kMsgLockRefused);
   EXPECT_EQ(g_messages[1].second, "");
   ASSERT_EQ(host->EndEdit(1), S_OK);
-  ASSERT_EQ(host->Undo(FALSE), S_OK);
+  EXPECT_EQ(host->UndoSteps(), steps);  // that edit changed nothing and left no step
   EXPECT_EQ(host->Dump(), before);
-  out = CKadelEditorUtil::GetTrkID(host, 2);
 
   // The song changed behind the plug-in.
   g_messages.clear();
@@ -286,6 +286,12 @@ TEST_F(WriteTest, ConductorKeptAndEmptied) {
   ASSERT_EQ(CKadelEditorUtil::StoreCondTrack(host, &kept), 0);
   EXPECT_EQ(CondLines(*host, &startTempos), (std::vector<std::string>{"0 58 4", "7680 58 3"}));
   EXPECT_EQ(startTempos, 1);
+  // The putting back stops at the first refusal (start meter, start tempo, later meter), failing.
+  for (int n : {0, 1, 2}) {
+    host->FailWritesAfter(n);
+    EXPECT_EQ(CKadelEditorUtil::StoreCondTrack(host, &kept), 1) << n;
+  }
+  host->FailWritesAfter(-1);
   // Emptying the song: every track but the conductor loses its blocks, the start is 4/4 and 120.
   for (auto& e : host->Tracks().front()->blocks.front()->events)
     if (e->time == 0 && e->data.size() > 1 && e->data[0] == 0x58) e->data[1] = 3;
@@ -298,6 +304,16 @@ TEST_F(WriteTest, ConductorKeptAndEmptied) {
     if (t->index != 0) {
       EXPECT_TRUE(t->blocks.empty()) << t->index;
     }
+  // A second start tempo is moved off the start before it goes: a refused move fails the clear.
+  host->AddTempo(0, 400000);
+  ASSERT_EQ(CKadelEditorUtil::LoadCondTrack(host, &kept), 0);
+  mgr->SetIsTempo(1);
+  CKadelEditorUtil::SetCondModes(3, 3);
+  ASSERT_EQ(host->BeginEdit(1, u"t"), S_OK);
+  host->FailWritesAfter(0);
+  EXPECT_EQ(CKadelEditorUtil::ClearBlk(host, host->Conductor()), 1);
+  host->FailWritesAfter(-1);
+  host->EndEdit(1);
   CKadelEditorUtil::ClearPosList(&kept);
 }
 
@@ -314,6 +330,37 @@ TEST_F(WriteTest, AnEditHeldBeforeTheWriteIsNotTakenBack) {
   EXPECT_EQ(g_messages.back().first, zep::kadel::kMsgLockRefused);
   EXPECT_FALSE(host->EditOpen());
   EXPECT_EQ(host->Dump(), held);  // the earlier change stays
+}
+
+// A first run into an existing block takes the selected events' place; when the song refuses
+// to delete one, the run stops there and the song keeps what it had.
+TEST_F(WriteTest, AFirstRunStopsWhereTheSelectedEventsCannotBeDeleted) {
+  POSITION target = host->AddBlock(out, 0, 30000);
+  Read();
+  CKadelPosList events;
+  for (const auto& e : std::next(host->Tracks().begin())->get()->blocks.front()->events)
+    events.AddTail(new CKadelPos(src, srcBlk, reinterpret_cast<POSITION>(e.get())));
+  mgr->SetSelectBlkPosList(&events);
+  CKadelEditorUtil::ClearPosList(&events);
+  CKadelProc proc(host, host, host, host);
+  proc.SetIsFirst(1);
+  view->proc = &proc;
+  CKadelEditorUtil::SetEditorMgr(mgr.get());  // the facade installed its own
+  const auto before = host->Dump();
+  const int steps = host->UndoSteps();
+  for (int n : {0, 1}) {
+    host->FailDeletesAfter(n);
+    EXPECT_EQ(Write(target), 1) << n;
+    host->FailDeletesAfter(-1);
+    EXPECT_FALSE(host->EditOpen()) << n;
+    EXPECT_EQ(host->UndoSteps(), steps) << n;
+    EXPECT_EQ(host->Dump(), before) << n;
+    out = CKadelEditorUtil::GetTrkID(host, 2);
+    target = std::next(host->Tracks().begin(), 2)->get()->blocks.empty()
+                 ? nullptr
+                 : reinterpret_cast<POSITION>(std::next(host->Tracks().begin(), 2)->get()->blocks.front().get());
+  }
+  view->proc = nullptr;
 }
 
 TEST_F(WriteTest, EmptyTrackSearch) {

@@ -258,6 +258,12 @@ TEST(KadelUtilPacking, BeatMeterTempo) {
   EXPECT_EQ(CKadelUtil::GetTempo(zero, 480, &bpm), 1);
   EXPECT_EQ(CKadelUtil::GetTempo(sixty, 0, &bpm), 1);
   EXPECT_EQ(bpm, 9);
+  // No data gives 1 and writes nothing.
+  DWORD us = 7;
+  EXPECT_EQ(CKadelUtil::GetTempo(nullptr, &us), 1);
+  EXPECT_EQ(us, 7u);
+  EXPECT_EQ(CKadelUtil::GetTempo(nullptr, 480, &bpm), 1);
+  EXPECT_EQ(bpm, 9);
   BYTE buf[3] = {1, 2, 3};
   EXPECT_EQ(CKadelUtil::SetTempo(buf, 480, 0), 0);
   EXPECT_EQ(CKadelUtil::SetTempo(buf, 0, 120), 0);

@@ -220,4 +220,23 @@ TEST_F(PluginHostRun, ThePhraseIsAccentedAndHalvedInOneUndoStepAndSavesAsAMidiFi
   EXPECT_EQ(SavedNotes("undone.mid"), original);
 }
 
+// A write refused before it changes anything (the song changed under the window) leaves the
+// last run's step alone: the song drops the empty step, so the top step is the user's run.
+TEST_F(PluginHostRun, AWriteRefusedBeforeAnyChangeKeepsTheLastRunAndItsUndoStep) {
+  const std::vector<std::string> processed = {"960 60 100 450 0", "1920 64 100 450 0", "2880 67 100 450 0",
+                                              "3840 72 100 450 0"};
+  ASSERT_EQ(m_run->Run(kAccentAndHalve), 0) << (g_messages.empty() ? "" : g_messages.back());
+  const int steps = m_doc->GetUndoStepCount();
+  const int index = m_doc->GetUndoIndex();
+  ASSERT_EQ(SavedNotes("first.mid"), processed);
+
+  m_view->dataChanged = 1;
+  EXPECT_NE(m_run->Run(kAccentAndHalve), 0);
+  ASSERT_FALSE(g_messages.empty());
+  EXPECT_EQ(m_doc->GetUndoStepCount(), steps);
+  EXPECT_EQ(m_doc->GetUndoIndex(), index);
+  EXPECT_EQ(UndoName(), "Phrasewise");
+  EXPECT_EQ(SavedNotes("kept.mid"), processed);
+}
+
 }  // namespace

@@ -85,6 +85,8 @@ TEST(KadelRulInit, InitTextsComeFirstAndMakeTheirBlocks) {
   ASSERT_EQ(set->Load(lines), 0);
   rul.AddTail(set);
   EXPECT_EQ(rul.GetInit(2), nullptr);
+  // An empty entry in a block's calls is passed over.
+  rul.GetInit(0)->FindTrk(1)->FindBlk(0)->AddTail(nullptr);
   CKadelCreExpMgr mgr(&t.w.wrk, &t.exp, &rul);
   CKadelUtil::InitRand(1);
   ASSERT_EQ(mgr.Create(), 0);

@@ -218,6 +218,12 @@ TEST(KadelRulSet, HostileTextsEndWithoutExhaustingStackOrTime) {
   ASSERT_EQ(doubling.Load(chain), 0);
   EXPECT_DOUBLE_EQ(doubling.DataValAt(10)->GetData(), 1024);  // small reads are exact
   doubling.DataValAt(59)->GetData();                          // and a huge one still returns
+  // A read cut at the bound fails instead of giving a value.
+  double v = -1;
+  EXPECT_EQ(doubling.DataValAt(59)->ReadData(&v), 1);
+  EXPECT_EQ(v, -1);
+  EXPECT_EQ(doubling.DataValAt(10)->ReadData(&v), 0);
+  EXPECT_DOUBLE_EQ(v, 1024);
 }
 
 TEST(KadelRulSet, RunsStatementsInOrderAndStopsAtABreak) {

@@ -176,7 +176,7 @@ TEST(KadelRulSrchHost, AMissingEventMarksTheNoteForTheSet) {
   for (CKadelWrkEvnt* n : r.notes) n->NewErrArray();
   EXPECT_EQ(r.Probabilities({"#set:6", "#evnt1:_thisEvnt.WrkNext", "#func1:CKadelSrchInt(_evnt1.Key,&_val1)",
                              "#prob:_val1"}),
-            (std::vector<double>{64, 67, 72, 72}));  // an unread input leaves the output as it was
+            (std::vector<double>{64, 67, 72, 0}));  // an unread input fails the call, its output 0
   std::vector<int> flags;
   for (CKadelWrkEvnt* n : r.notes) flags.push_back(n->GetErr(6));
   EXPECT_EQ(flags, (std::vector<int>{0, 0, 0, 1}));

@@ -134,7 +134,10 @@ class FakeSrchHost : public CKadelSrchHost {
   }
   CString GetClassName(CKadelRulData* d) override { return D(d)->kind.c_str(); }
   int GetDataNo(CKadelRulData* d) override { return D(d)->no; }
-  double GetVal(CKadelRulData* d) override { return D(d)->val; }
+  bool GetVal(CKadelRulData* d, double* out) override {
+    *out = D(d)->val;
+    return true;
+  }
   void SetVal(CKadelRulData* d, double v) override { D(d)->val = v; }
   CString GetStr(CKadelRulData* d) override { return D(d)->str; }
   void SetStr(CKadelRulData* d, CString s) override { D(d)->str = s; }

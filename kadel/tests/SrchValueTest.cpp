@@ -233,8 +233,8 @@ TEST(SrchValue, FailedReadingsByPattern) {
     int result;
   };
   const Row rows[] = {
-      {"Copy", Make<CKadelSrchCopy>(), 1, 1, -99, 0},   {"Int", Make<CKadelSrchInt>(), 1, 1, -99, 0},
-      {"Rnd", Make<CKadelSrchRnd>(), 1, 1, -99, 0},     {"Rem", Make<CKadelSrchRem>(), 2, 2, -99, 0},
+      {"Copy", Make<CKadelSrchCopy>(), 1, 1, 0, 1},     {"Int", Make<CKadelSrchInt>(), 1, 1, 0, 1},
+      {"Rnd", Make<CKadelSrchRnd>(), 1, 1, 0, 1},       {"Rem", Make<CKadelSrchRem>(), 2, 2, 0, 1},
       {"Frac", Make<CKadelSrchFrac>(), 1, 1, 0, 1},     {"Pow", Make<CKadelSrchPow>(), 2, 2, 0, 1},
       {"GetBit", Make<CKadelSrchGetBit>(), 1, 2, 0, 1}, {"PutBit", Make<CKadelSrchPutBit>(), 3, 3, 0, 1},
       {"Lim x", Make<CKadelSrchLim>(), 1, 3, 0, 1},     {"Lim high", Make<CKadelSrchLim>(), 3, 3, 5, 1},

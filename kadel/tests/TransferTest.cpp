@@ -77,6 +77,11 @@ TEST(KadelMpLock, OpensNamedEditAndClosesOnlyItsOwn) {
     CKadelMpLock lock(host, 1);
     EXPECT_EQ(lock.GetResult(), S_OK);
     EXPECT_TRUE(host->EditOpen());
+    MPOBJECTID ids{host->Conductor(), host->ConductorBlock(), nullptr};
+    tagMPEVENT rec{};
+    rec.kind = MPEVENT_CONTROL;
+    rec.format = MPTIME_TICKS;
+    ASSERT_EQ(host->Insert(&ids, MPLEVEL_EVENT, &rec), S_OK);
   }
   EXPECT_FALSE(host->EditOpen());
   WCHAR* name = nullptr;

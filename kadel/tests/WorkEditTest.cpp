@@ -434,14 +434,20 @@ TEST(KadelWorkEdit, ListTimesStretchedAndShifted) {
   {
     FreeList f;
     for (int64_t t : {0, 240, 480}) f.list.AddTail(Free(t, 0xB0, 7, 1));
-    CKadelWrkUtil::ExpsEvntList(&f.list, 1000, 1960);
+    EXPECT_EQ(CKadelWrkUtil::ExpsEvntList(&f.list, 1000, 1960), 0);
     EXPECT_EQ(Times(&f.list), (std::vector<int64_t>{0, 480, 960}));
   }
   {
     FreeList f;
     for (int64_t t : {0, 0}) f.list.AddTail(Free(t, 0xB0, 7, 1));
-    CKadelWrkUtil::ExpsEvntList(&f.list, 0, 960);  // nothing to stretch against
+    EXPECT_EQ(CKadelWrkUtil::ExpsEvntList(&f.list, 0, 960), 1);  // nothing to stretch against
     EXPECT_EQ(Times(&f.list), (std::vector<int64_t>{0, 0}));
+    // A paste fitted to its span fails on such a library, with no copy left.
+    CKadelEvntList* out = nullptr;
+    EXPECT_EQ(CKadelWrkUtil::CopySmfEvntList(0, 960, 960, &f.list, &out, 0x10, 100, 100, 0xB0, 7), 1);
+    EXPECT_EQ(out, nullptr);
+    EXPECT_EQ(CKadelWrkUtil::CopySmfEvntList(0, 960, 960, &f.list, &out, 0x10, 100, 0, 100, 0xB0, 7), 1);
+    EXPECT_EQ(out, nullptr);
   }
   {
     FreeList f;

@@ -220,7 +220,8 @@ class CKadelWrkUtil : public CObject {
   static void MagEvnt(CKadelWrkEvnt* e, double factor, BYTE centred);
   static void MagAddEvntList(CKadelEvntList* list, int64_t from, int64_t to, WORD percent, short added, BYTE centred);
   static void TimeMagEvntList(CKadelEvntList* list, WORD percent, int64_t from, int64_t to);
-  static void ExpsEvntList(CKadelEvntList* list, int64_t from, int64_t to);
+  // 1 when the list's last time gives nothing to stretch against.
+  static int ExpsEvntList(CKadelEvntList* list, int64_t from, int64_t to);
   static void ShiftTimeEvntList(CKadelEvntList* list, int64_t shift);
   static void RepEvntList(CKadelEvntList* list, BYTE status, BYTE cc, int64_t from, int64_t to);
   static void RepEvntList(CKadelEvntList* list, BYTE status, BYTE cc, BYTE centred, WORD percent, WORD randomPercent,

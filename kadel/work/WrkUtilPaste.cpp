@@ -149,7 +149,12 @@ int Copy(int64_t start, int64_t end, int64_t extendedEnd, CKadelEvntList* lib, C
   if (lib->IsEmpty()) return 1;
   *out = new CKadelEvntList;
   CKadelWrkUtil::CopyEvntList(lib, *out, status, post1);
-  scale(*out, (type & kCentred) ? BYTE{1} : BYTE{0});
+  if (const int r = scale(*out, (type & kCentred) ? BYTE{1} : BYTE{0})) {
+    CKadelWrkUtil::DelEvntList(*out);
+    delete *out;
+    *out = nullptr;
+    return r;
+  }
   CKadelWrkUtil::ShiftTimeEvntList(*out, start);
   if (extendedEnd > end) CKadelWrkUtil::DupLastEvntList(*out, extendedEnd, 1, (type & kCentred) ? 1 : 0);
   return 0;
@@ -303,12 +308,10 @@ int CKadelWrkUtil::CopySmfEvntList(int64_t start, int64_t end, int64_t extendedE
                                    BYTE post1) {
   return Copy(start, end, extendedEnd, lib, out, type, status, post1, [&](CKadelEvntList* l, BYTE centred) {
     MagEvntList(l, valuePercent, centred);
-    if (type & kFit) {
-      ExpsEvntList(l, start, end);
-      return;
-    }
+    if (type & kFit) return ExpsEvntList(l, start, end);
     TimeMagEvntList(l, timePercent, start, end);
     if (type & kRepeat) RepEvntList(l, status, post1, start, end);
+    return 0;
   });
 }
 
@@ -318,14 +321,16 @@ int CKadelWrkUtil::CopySmfEvntList(int64_t start, int64_t end, int64_t extendedE
   return Copy(start, end, extendedEnd, lib, out, type, status, post1, [&](CKadelEvntList* l, BYTE centred) {
     if (type & kFit) {
       MagEvntList(l, valuePercent, deviationPercent, centred);
-      ExpsEvntList(l, start, end);
-    } else if (type & kRepeat) {
+      return ExpsEvntList(l, start, end);
+    }
+    if (type & kRepeat) {
       TimeMagEvntList(l, timePercent, start, end);
       RepEvntList(l, status, post1, centred, valuePercent, deviationPercent, start, end);
     } else {
       MagEvntList(l, valuePercent, deviationPercent, centred);
       TimeMagEvntList(l, timePercent, start, end);
     }
+    return 0;
   });
 }
 

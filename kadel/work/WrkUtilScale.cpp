@@ -124,17 +124,18 @@ void CKadelWrkUtil::TimeMagEvntList(CKadelEvntList* list, WORD percent, int64_t 
   }
 }
 
-void CKadelWrkUtil::ExpsEvntList(CKadelEvntList* list, int64_t from, int64_t to) {
-  if (!list || list->IsEmpty() || !list->GetTail()) return;
+int CKadelWrkUtil::ExpsEvntList(CKadelEvntList* list, int64_t from, int64_t to) {
+  if (!list || list->IsEmpty() || !list->GetTail()) return 0;
   const int64_t last = list->GetTail()->GetTime();
   // A last event at 0 or before gives nothing to stretch against.
-  if (last <= 0) return;
+  if (last <= 0) return 1;
   for (POSITION p = list->GetHeadPosition(); p;) {
     CKadelWrkEvnt* e = list->GetNext(p);
     if (!e) continue;
     const int64_t t = HalfUp(static_cast<double>(e->GetTime()) * static_cast<double>(to - from) / last);
     e->SetTime(t < 0 ? 0 : t, 0);
   }
+  return 0;
 }
 
 void CKadelWrkUtil::ShiftTimeEvntList(CKadelEvntList* list, int64_t shift) {

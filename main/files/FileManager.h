@@ -166,7 +166,9 @@ class CFileManager {
   static BOOL ReadTrackHeader(const BYTE* data, size_t size, int version, TrackData* track, size_t* used);
   static BOOL ReadPlacement(const BYTE* data, size_t size, size_t blockCount, BlockData* block,
                             DWORD* number, size_t* used);
-  static void ResolveLinks(std::vector<CTrack*>& tracks, const std::vector<TonariaPlace>& places);
+  static BOOL TakeChunkEvents(CBlock* chunk, CBlock* block, DWORD channel);
+  static BOOL ResolveLinks(std::vector<CTrack*>& tracks, std::vector<CBlock*>& blocks,
+                           std::vector<TonariaPlace>& places);
   static BOOL MergePartGroups(std::vector<CTrack*>& tracks);
   static BOOL SplitAudioBlocks(std::vector<CTrack*>& tracks);
   BOOL ExtractWaves(CFile& file, const FileProbeRecord& record);
@@ -180,6 +182,7 @@ class CFileManager {
   static int SnapToMark(int tick, BYTE mark, const CMeterMap& map);
   // The waves the last Tonaria read extracted, for the document to delete with the song.
   std::vector<std::string> TakeExtractedWaves();
+  void DeleteExtractedWaves();
 
   // ---- Standard MIDI file writer ----
   BOOL WriteFormat0(LPCTSTR path);

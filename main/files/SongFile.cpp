@@ -442,7 +442,7 @@ BOOL OpenSongFile(CBrevanoDoc& doc, LPCTSTR path, SongFileState* state) {
   file.Abort();
   if (!ok) return FALSE;
   // Waves taken out of the file go with the song.
-  for (std::string& wave : fm.TakeExtractedWaves()) state->tempWaves.insert(std::move(wave));
+  doc.SetTempWaveFiles(fm.TakeExtractedWaves());
   doc.SetLoadedFileType(type);
   state->smpteTime = time;
   SeqRecord seq = doc.GetSeqRecord();
@@ -494,10 +494,8 @@ BOOL SaveAsType(CBrevanoDoc& doc, LPCTSTR path, int type, SongFileState& state) 
     // A song file of this type refers to its waves by path: they are no longer temporary.
     std::set<std::string> used;
     doc.CollectWaveFiles(&used);
-    for (const std::string& p : used) {
-      state.tempWaves.erase(p);
-      state.relocation.erase(p);
-    }
+    doc.KeepReferencedWaveFiles();
+    for (const std::string& p : used) state.relocation.erase(p);
   }
   doc.SetLoadedFileType(type);
   doc.MarkSaved();

@@ -23,7 +23,6 @@ struct SongFileState {
   DWORD smpteTime = 0;                   // packed hours, minutes, seconds, frames
   bool hasTrackView = false;
   std::vector<BYTE> trackView;           // "TrackViewParameters" as the track window wrote it
-  std::set<std::string> tempWaves;       // extracted waves deleted with the song
   std::map<std::string, std::string> relocation;  // stored wave path -> extracted file
   SongFileState();
 };

@@ -383,6 +383,20 @@ BOOL CFileManager::ReadPlacement(const BYTE* p, size_t size, size_t blockCount, 
   return TRUE;
 }
 
+// Moves a block chunk's events into the block that places it, on the track's channel.
+BOOL CFileManager::TakeChunkEvents(CBlock* chunk, CBlock* block, DWORD channel) {
+  while (POSITION ep = chunk->Events().GetHeadPosition()) {
+    CSongEvent* ev = SongList<CSongEvent>::GetAt(ep);
+    chunk->RemoveEvent(ep);
+    ev->m_data.channel = channel;
+    if (!block->AddEvent(ev)) {
+      delete ev;
+      return FALSE;
+    }
+  }
+  return TRUE;
+}
+
 BOOL CFileManager::ReadTrackChunks(const BYTE* buf, size_t size, const FileProbeRecord& record,
                                    std::vector<CTrack*>& tracks, std::vector<CBlock*>& blocks,
                                    std::vector<TonariaPlace>& places) {
@@ -405,17 +419,8 @@ BOOL CFileManager::ReadTrackChunks(const BYTE* buf, size_t size, const FileProbe
         return FALSE;
       }
       const POSITION placed = track->InsertBlock(b);
-      CBlock* s = blocks[number];
       if (bd.type == BLOCK_NORMAL) {
-        while (POSITION ep = s->Events().GetHeadPosition()) {
-          CSongEvent* ev = SongList<CSongEvent>::GetAt(ep);
-          s->RemoveEvent(ep);
-          ev->m_data.channel = track->m_data.channel;
-          if (!b->AddEvent(ev)) {
-            delete ev;
-            return FALSE;
-          }
-        }
+        if (!TakeChunkEvents(blocks[number], b, track->m_data.channel)) return FALSE;
         places[number] = {static_cast<int>(i), placed};
       } else if (bd.type == BLOCK_LINK) {
         b->m_data.linkBlock = IndexAsPosition(static_cast<int>(number));
@@ -426,21 +431,30 @@ BOOL CFileManager::ReadTrackChunks(const BYTE* buf, size_t size, const FileProbe
   return TRUE;
 }
 
-void CFileManager::ResolveLinks(std::vector<CTrack*>& tracks, const std::vector<TonariaPlace>& places) {
-  for (CTrack* t : tracks)
+BOOL CFileManager::ResolveLinks(std::vector<CTrack*>& tracks, std::vector<CBlock*>& blocks,
+                                std::vector<TonariaPlace>& places) {
+  for (size_t ti = 0; ti < tracks.size(); ++ti) {
+    CTrack* t = tracks[ti];
     for (POSITION p = t->Blocks().GetHeadPosition(); p;) {
+      const POSITION here = p;
       CBlock* b = SongList<CBlock>::GetNext(p);
       if (b->m_data.type != BLOCK_LINK) continue;
-      const TonariaPlace& place = places[PositionAsIndex(b->m_data.linkBlock)];
+      const int number = PositionAsIndex(b->m_data.linkBlock);
+      TonariaPlace& place = places[static_cast<size_t>(number)];
       if (place.block) {
         b->m_data.linkTrack = IndexAsPosition(place.track);
         b->m_data.linkBlock = place.block;
       } else {
-        // Nothing placed the block normally: like the song loader, keep the link as a normal block.
+        // Nothing placed the block normally: like the song loader, the first link becomes the
+        // normal block, with the chunk's events, and the later links refer to it.
         b->m_data.type = BLOCK_NORMAL;
         b->m_data.linkTrack = b->m_data.linkBlock = nullptr;
+        if (!TakeChunkEvents(blocks[static_cast<size_t>(number)], b, t->m_data.channel)) return FALSE;
+        place = {static_cast<int>(ti), here};
       }
     }
+  }
+  return TRUE;
 }
 
 BOOL CFileManager::MergePartGroups(std::vector<CTrack*>& tracks) {
@@ -724,6 +738,12 @@ BOOL CFileManager::AddAudioTrackControls(std::vector<CTrack*>& tracks) {
   return TRUE;
 }
 
+// A read that fails after the waves were extracted leaves no file of them behind.
+void CFileManager::DeleteExtractedWaves() {
+  for (const std::string& path : m_extractedWaves) std::remove(path.c_str());
+  m_extractedWaves.clear();
+}
+
 std::vector<std::string> CFileManager::TakeExtractedWaves() {
   std::vector<std::string> out;
   out.swap(m_extractedWaves);
@@ -742,7 +762,7 @@ BOOL CFileManager::ReadTonariaFile(CFile& file, const FileProbeRecord& record) {
     m_markKinds.clear();
     m_markGroups.clear();
     m_wavePaths.clear();
-    m_extractedWaves.clear();
+    DeleteExtractedWaves();
     return FALSE;
   };
   ULONGLONG length = 0;
@@ -771,7 +791,7 @@ BOOL CFileManager::ReadTonariaFile(CFile& file, const FileProbeRecord& record) {
   std::vector<TonariaPlace> places(blockCount);
   if (!ReadBlockChunks(buf, size, record, st.blocks)) return damaged();
   if (!ReadTrackChunks(buf, size, record, st.tracks, st.blocks, places)) return damaged();
-  ResolveLinks(st.tracks, places);
+  if (!ResolveLinks(st.tracks, st.blocks, places)) return damaged();
   IndexMarkNumbers(st.tracks);
   if (!ReadScoreMarks(buf, size, record, st.tracks) || !ReadScoreEvents(buf, size, record, st.tracks) ||
       !UnifyMarkGroups(st.tracks))
@@ -792,7 +812,7 @@ BOOL CFileManager::ReadTonariaFile(CFile& file, const FileProbeRecord& record) {
   for (CBlock* b : st.blocks) delete b;
   st.blocks.clear();
   if (!AdoptImportedTracks(*m_doc, st.tracks)) {
-    m_extractedWaves.clear();
+    DeleteExtractedWaves();
     return FALSE;
   }
   return TRUE;

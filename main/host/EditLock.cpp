@@ -10,6 +10,7 @@ EditLock::Entered EditLock::EnterRead() {
   }
   m_free.wait(g, [&] { return m_writerBrackets.empty(); });
   ++m_readers;
+  ++m_threadReads[std::this_thread::get_id()];
   return Entered::Read;
 }
 
@@ -19,6 +20,7 @@ EditLock::Entered EditLock::EnterEdit() {
     m_writerBrackets.push_back(Entered::JoinedEdit);
     return Entered::JoinedEdit;
   }
+  if (m_threadReads.count(std::this_thread::get_id())) return Entered::Refused;
   m_free.wait(g, [&] { return m_writerBrackets.empty() && m_readers == 0; });
   m_writer = std::this_thread::get_id();
   m_writerBrackets.push_back(Entered::Edit);
@@ -36,7 +38,9 @@ bool EditLock::Leave(Entered* closed) {
     }
     return true;
   }
-  if (m_readers == 0) return false;
+  const auto own = m_threadReads.find(std::this_thread::get_id());
+  if (own == m_threadReads.end()) return false;
+  if (--own->second == 0) m_threadReads.erase(own);
   *closed = Entered::Read;
   if (--m_readers == 0) m_free.notify_all();
   return true;
@@ -49,7 +53,7 @@ bool EditLock::Innermost(Entered* bracket) const {
     return true;
   }
   *bracket = Entered::Read;
-  return m_readers > 0;
+  return m_threadReads.count(std::this_thread::get_id()) > 0;
 }
 
 int EditLock::Mode() const {

@@ -1,9 +1,12 @@
 // The reader-writer lock of a manager's read and edit brackets. Any number of read brackets or
 // one edit; a bracket opened by the thread that holds the edit joins it (so a sink reading in
-// its notification during the edit does not wait on itself).
+// its notification during the edit does not wait on itself). Reads are counted per thread, so
+// that a thread closes only its own brackets and an edit asked over the thread's own read, which
+// could never be granted, is refused at once.
 #pragma once
 
 #include <condition_variable>
+#include <map>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -14,9 +17,10 @@ namespace zep::host {
 
 class EditLock {
  public:
-  enum class Entered { Read, Edit, JoinedRead, JoinedEdit };
+  enum class Entered { Read, Edit, JoinedRead, JoinedEdit, Refused };
 
   Entered EnterRead();
+  // Refused when this thread holds a read bracket of its own.
   Entered EnterEdit();
   // What the bracket being closed was; false when this thread has no bracket open.
   bool Leave(Entered* closed);
@@ -32,6 +36,7 @@ class EditLock {
   std::thread::id m_writer{};
   std::vector<Entered> m_writerBrackets;  // the edit and the brackets that joined it
   int m_readers = 0;
+  std::map<std::thread::id, int> m_threadReads;
 };
 
 }  // namespace zep::host

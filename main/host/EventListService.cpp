@@ -512,7 +512,8 @@ STDMETHODIMP CPluginManager::EventListPart::BeginEdit(int mode, const WCHAR* und
   }
   if (mode != 1) return E_INVALIDARG;
   if (!undoName) return E_POINTER;
-  m_mgr->m_lock.EnterEdit();
+  // An edit over this thread's own read would wait for itself.
+  if (m_mgr->m_lock.EnterEdit() == EditLock::Entered::Refused) return E_FAIL;
   if (!doc->BeginUndo(WideToAnsi(undoName).c_str())) {
     EditLock::Entered closed;
     m_mgr->m_lock.Leave(&closed);

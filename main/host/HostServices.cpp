@@ -74,19 +74,21 @@ STDMETHODIMP CPluginManager::ServicesPart::GetPortList(BOOL songPorts, MPPORTLIS
   if (!songPorts)
     if (ISongApp* app = GetSongApp()) map = app->GetMidiPortMap(true);
   if (!map) return S_OK;
-  std::vector<std::pair<WORD, const MidiPortData*>> devices, software;
+  // Device ports, then the software ports with a listing word, then the other software ports;
+  // the map keeps each group by ascending identifier.
+  std::vector<std::pair<WORD, const MidiPortData*>> devices, first, software;
   for (const auto& [id, port] : map->Ports()) {
     const MidiPortData& d = port->m_data;
     if (!PortListed(d)) continue;
     if (d.type == PORT_DEVICE) devices.emplace_back(id, &d);
-    if (d.type == PORT_INSTRUMENT) software.emplace_back(id, &d);
+    if (d.type == PORT_INSTRUMENT) (d.listing ? first : software).emplace_back(id, &d);
   }
-  const size_t n = devices.size() + software.size();
+  const size_t n = devices.size() + first.size() + software.size();
   if (n == 0) return S_OK;
   auto* entries = static_cast<MPPORTINFO*>(CoTaskMemAlloc(n * sizeof(MPPORTINFO)));
   if (!entries) return E_FAIL;
   size_t k = 0;
-  for (const auto* group : {&devices, &software})
+  for (const auto* group : {&devices, &first, &software})
     for (const auto& [id, d] : *group) {
       entries[k].port = id;
       entries[k].owner = d->type == PORT_DEVICE ? GUID_NULL : d->portId;

@@ -157,7 +157,11 @@ void CPluginManager::OnPluginWindowDestroyed(CPluginTable* instance) {
   tagMPNOTIFY rec{};
   rec.kind = MPNOTIFY_CLOSED;
   rec.code = 4;
-  rec.value = static_cast<DWORD>(reinterpret_cast<uintptr_t>(pos));
+  // The position's low half at 40 and its high half at 44, so that a sink of a 64-bit build
+  // reads it whole as one word at 40.
+  const uint64_t whole = reinterpret_cast<uintptr_t>(pos);
+  rec.value = static_cast<DWORD>(whole);
+  rec.level = static_cast<DWORD>(whole >> 32);
   m_pDoc->Notify(&rec, FALSE);
 }
 
@@ -270,8 +274,11 @@ HRESULT CPluginManager::EnsureScoreData(IUnknown** out) {
 }
 
 HRESULT CPluginManager::EnsureLookAheadPlugin() {
-  for (POSITION pos = m_list.GetHeadPosition(); pos;)
-    if (m_list.GetNext(pos)->m_info.nativeType & PLUGIN_NATIVE_LOOKAHEAD) return S_OK;
+  // An instance kept unconnected (its class missing when the song was read) does not count.
+  for (POSITION pos = m_list.GetHeadPosition(); pos;) {
+    const CPluginTable* t = m_list.GetNext(pos);
+    if ((t->m_info.nativeType & PLUGIN_NATIVE_LOOKAHEAD) && t->m_info.client) return S_OK;
+  }
   CPluginEnumrater* registry = GetPluginRegistry();
   const POSITION r = registry ? registry->FindByNativeType(PLUGIN_NATIVE_LOOKAHEAD) : nullptr;
   if (!r) return E_FAIL;

@@ -339,7 +339,7 @@ HRESULT CSongValues::SetMixerHost(const SongValueMixerHost* rec) {
   }
   if (rec->subKey == MIXERHOST_SETPORTWORD) {
     if (!m_doc || !m_doc->GetOutputPortMap()) return E_FAIL;
-    if (CMidiPort* port = m_doc->GetOutputPortMap()->Lookup(static_cast<WORD>(w(4)))) port->m_data.latency = w(5);
+    if (CMidiPort* port = m_doc->GetOutputPortMap()->Lookup(static_cast<WORD>(w(4)))) port->m_data.portWord = w(5);
     return S_OK;
   }
   if (rec->subKey == MIXERHOST_SETCHANNELS) {

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 #include "interfaces/EngineCore.h"
 #include "interfaces/MPGuids.h"
@@ -16,6 +17,7 @@
 #include "main/host/PluginManager.h"
 #include "main/shell/MainFrame.h"
 #include "main/shell/SongDocument.h"
+#include "main/shell/WindowListWnd.h"
 #include "main/shell/SongPanes.h"
 #include "main/shell/PluginFrameWnd.h"
 #include "main/shell/Splash.h"
@@ -105,9 +107,20 @@ BOOL CBrevanoApp::IsSingleInstance() {
   return TRUE;
 }
 
+void CBrevanoApp::SetMainWindow(CWnd* window) {
+  m_pMainWnd = window;
+  std::lock_guard<std::mutex> g(m_mainWindowLock);
+  m_mainWindowHandle = window ? window->m_hWnd : nullptr;
+}
+
+HWND CBrevanoApp::ListenerWindow() const {
+  std::lock_guard<std::mutex> g(m_mainWindowLock);
+  return m_mainWindowHandle;
+}
+
 void CBrevanoApp::StartListener() {
   // The listener's thread asks the window loop to act and waits until it has.
-  auto mainWindow = [this]() -> HWND { return m_pMainWnd ? m_pMainWnd->m_hWnd : nullptr; };
+  auto mainWindow = [this]() -> HWND { return ListenerWindow(); };
   m_listener.Start(
       [mainWindow] {
         if (HWND w = mainWindow()) ::SendMessage(w, WM_FRAME_REACTIVATE, 0, 0);
@@ -194,8 +207,13 @@ BOOL CBrevanoApp::InitInstance() {
   CSplashWnd::HideSplashScreen();
   StartListener();
   m_modalWatcher.Start();
-  if (auto* frame = dynamic_cast<CMainFrame*>(m_pMainWnd))
-    for (int kind = 1; kind <= 3; ++kind) m_modalWatcher.AddBar(frame->GetTransportBar(kind));
+  // Every bar of the main window (the dock sites are not bars of their own); the window list too.
+  if (auto* frame = dynamic_cast<CFrameWnd*>(m_pMainWnd))
+    for (POSITION p = frame->m_listControlBars.GetHeadPosition(); p;) {
+      auto* bar = static_cast<CControlBar*>(frame->m_listControlBars.GetNext(p));
+      if (bar && !dynamic_cast<CDockBar*>(bar)) m_modalWatcher.AddBar(bar);
+    }
+  if (m_windowList) m_modalWatcher.SetExtraWindow(m_windowList->m_hWnd);
   return TRUE;
 }
 
@@ -250,17 +268,41 @@ void CBrevanoApp::LoadProfile() {
     RegCloseKey(key);
   }
   m_profile.Load(*this, installed);
-  if (m_profile.recordFolder.empty()) {
-    const char* data = std::getenv("XDG_DATA_HOME");
-    const char* home = std::getenv("HOME");
-    std::string base = data && *data ? data : std::string(home ? home : ".") + "/.local/share";
-    m_profile.recordFolder = base + "/VELTRA/MERLUNE/Record";
-  }
+  if (m_profile.recordFolder.empty()) m_profile.recordFolder = DefaultRecordFolder();
+  m_profile.recordFolder = CheckRecordFolder(m_profile.recordFolder);
   // Waves taken out of song files and recordings go to the record folder.
   SetAudioRecordFolder(m_profile.recordFolder);
   LoadDefaultSoftSynths([this](int n) {
     return GetProfileString("MIDI Setup\\Default SoftSynth", std::to_string(n).c_str(), "").str();
   });
+}
+
+std::string CBrevanoApp::DefaultRecordFolder() const {
+  const char* data = std::getenv("XDG_DATA_HOME");
+  const char* home = std::getenv("HOME");
+  const std::string base = data && *data ? data : std::string(home ? home : ".") + "/.local/share";
+  CString product;
+  product.LoadString(57344);
+  const std::filesystem::path folder = std::filesystem::path(base) / "VELTRA" /
+                                       (product.IsEmpty() ? std::string("MERLUNE") : product.str()) / "Record";
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  return std::filesystem::is_directory(folder, error) ? folder.string() : m_programFolder;
+}
+
+std::string CBrevanoApp::CheckRecordFolder(const std::string& folder) {
+  std::error_code error;
+  if (!folder.empty() && std::filesystem::is_directory(folder, error)) return folder;
+  // Recordings would fail later without a word: say so now and let the user choose another.
+  CString notFound, text;
+  notFound.LoadString(IDS_FOLDER_NOT_FOUND);
+  text.Format(notFound.IsEmpty() ? "%s" : static_cast<LPCTSTR>(notFound), folder.c_str());
+  AfxMessageBox("Record Folder " + text, MB_OK | MB_ICONEXCLAMATION);
+  char chosen[260] = {};
+  if (!AfxBrowseForFolder(nullptr, "Select Record Folder", chosen)) return folder;
+  std::string result = chosen;
+  while (result.size() > 1 && (result.back() == '/' || result.back() == '\\')) result.pop_back();
+  return result;
 }
 
 void CBrevanoApp::SaveProfile() {

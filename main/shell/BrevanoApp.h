@@ -6,10 +6,12 @@
 
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "interfaces/TrackWindowHost.h"
 #include "main/shell/AppServices.h"
 #include "main/shell/AudioSetup.h"
 #include "main/shell/ModalWatcher.h"
@@ -45,11 +47,15 @@ class CWindowListWnd;
 // String and prompt numbers of the shell.
 inline constexpr UINT IDS_APP_TITLE = 57344, IDS_FAILED_TO_OPEN = 61697, IDS_FAILED_TO_CREATE = 61700,
                       IDS_DEFAULT_FILE = 3028, IDS_OTHERS = 3029, IDS_OPEN_FILTER = 3042,
-                      IDS_SAVE_FILTER = 3043, IDS_LOADING_WAVES = 3045, IDS_BAD_START_FILE = 3047,
+                      IDS_SAVE_FILTER = 3043, IDS_LOADING_WAVES = 3045, IDS_BAD_START_FILE = 3047, IDS_FOLDER_NOT_FOUND = 61858,
                       IDS_SAVE_FAILED = 3048, IDS_CLEAR_DEFAULT = 33328;
 inline constexpr UINT IDR_MAINFRAME = 128, IDR_PLUGINFRAME = 133;
 
-class CBrevanoApp : public CWinApp, public CAppServices, public CSongRegistry, public ISongMessageBox {
+class CBrevanoApp : public CWinApp,
+                    public CAppServices,
+                    public CSongRegistry,
+                    public ISongMessageBox,
+                    public ITrackWindowApp {
  public:
   CBrevanoApp();
   ~CBrevanoApp() override;
@@ -58,6 +64,16 @@ class CBrevanoApp : public CWinApp, public CAppServices, public CSongRegistry, p
   int ExitInstance() override;
   BOOL OnIdle(LONG count) override;
   CDocument* OpenDocumentFile(LPCTSTR path) override;
+  // The main window changes hands on the user-interface thread; the instance listener's thread
+  // reads its handle under a lock (ListenerWindow), never m_pMainWnd itself.
+  void SetMainWindow(CWnd* window);
+  // The record folder of a new profile: the user's data folder's "VELTRA/MERLUNE/Record", made
+  // when missing; the program folder when it cannot be made.
+  std::string DefaultRecordFolder() const;
+  // A record folder that is no directory is reported and the user may choose another; the
+  // folder kept (the chosen one, or the given one when the choice is cancelled).
+  std::string CheckRecordFolder(const std::string& folder);
+  HWND ListenerWindow() const;
 
   // ---- Songs ----
   // 0 opened (or nothing to do), 1 not recognised or already reported, negative on failure.
@@ -93,7 +109,7 @@ class CBrevanoApp : public CWinApp, public CAppServices, public CSongRegistry, p
   ProfileSettings& Profile() { return m_profile; }
   void LoadProfile();
   void SaveProfile();
-  int GetDisplayResolution();
+  int GetDisplayResolution() override;
   const std::string& GetProgramFolder() const { return m_programFolder; }
 
   // The remote-control set-ups (kind 0: the mode in use); storing one writes it to the profile.
@@ -114,7 +130,7 @@ class CBrevanoApp : public CWinApp, public CAppServices, public CSongRegistry, p
   BOOL IsModalDialogActive() const { return AfxGetActiveModal() != nullptr || m_modalWatcher.IsDialogHandled(); }
 
   // The system store (shortcut keys, layouts, tone maps); null before start-up made it.
-  CSystemStore* GetSystemStore() const { return m_systemStore.get(); }
+  CSystemStore* GetSystemStore() const override { return m_systemStore.get(); }
   // The store the application keeps (start-up makes the user's); the one it had is returned.
   std::unique_ptr<CSystemStore> SetSystemStore(std::unique_ptr<CSystemStore> store);
   // A soft synth's sixteen channel records from the system store.
@@ -122,6 +138,11 @@ class CBrevanoApp : public CWinApp, public CAppServices, public CSongRegistry, p
 
   // ISongMessageBox: the song's message boxes with the application's caption.
   int ShowMessageBox(UINT stringId, UINT type) override;
+  // ITrackWindowApp: what the track window reads of the application.
+  CSongRegistry* GetSongs() override { return this; }
+  CMidiPortMap* GetOutputPorts() override { return GetMidiPortMap(true); }
+  CPluginEnumrater* GetRegisteredPlugins() override { return GetPluginList(); }
+  std::unique_ptr<IStatusProgress> CreateStatusProgress() override { return std::make_unique<CStatusProgress>(); }
   // The default file's "Clear" menu text.
   CString GetClearDefaultFileText() const;
 
@@ -245,6 +266,8 @@ class CBrevanoApp : public CWinApp, public CAppServices, public CSongRegistry, p
   std::string m_programFolder;
   HANDLE m_instanceMutex = nullptr;
   zep::shell::CInstanceListener m_listener;
+  mutable std::mutex m_mainWindowLock;
+  HWND m_mainWindowHandle = nullptr;
   ProfileSettings m_profile;
   std::unique_ptr<CSystemStore> m_systemStore;
   CModalDlgCheck m_modalWatcher;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "interfaces/EngineLink.h"
 #include "interfaces/MPGuids.h"
 #include "interfaces/MPTypes.h"
 #include "main/host/PluginManager.h"
@@ -165,6 +166,13 @@ BEGIN_MESSAGE_MAP(CMainFrame, CTbBarFrm)
   ON_UPDATE_COMMAND_UI(32808, &CMainFrame::OnUpdateCurrentTrack)
   ON_COMMAND(33114, &CMainFrame::OnBlockColour)
   ON_UPDATE_COMMAND_UI(33114, &CMainFrame::OnUpdateSelectionMidiOrAudio)
+  ON_COMMAND(32783, &CMainFrame::OnUnmixBlocks)
+  ON_COMMAND(32784, &CMainFrame::OnMixBlocks)
+  ON_UPDATE_COMMAND_UI_RANGE(32783, 32784, &CMainFrame::OnUpdateSelectionMidi)
+  ON_COMMAND(32786, &CMainFrame::OnCreateLinkBlocks)
+  ON_UPDATE_COMMAND_UI(32786, &CMainFrame::OnUpdateSelectionMidiOrAudio)
+  ON_COMMAND(32787, &CMainFrame::OnConvertToNormal)
+  ON_UPDATE_COMMAND_UI(32787, &CMainFrame::OnUpdateSelectionLink)
   ON_COMMAND(33329, &CMainFrame::OnDeleteDisplayedEvents)
   ON_UPDATE_COMMAND_UI(33329, &CMainFrame::OnUpdateSelectionMidiOrAudio)
   ON_COMMAND(34159, &CMainFrame::OnTrackInformation)
@@ -445,6 +453,22 @@ void CMainFrame::KillLoadTimer() {
   SetLoadPanes(0, 0);
 }
 
+void CMainFrame::ShowLoad() {
+  CBrevanoApp* app = GetBrevanoApp();
+  if (!app || !m_wndStatusBar.m_hWnd) return;
+  CString text;
+  INT cpu = 0, peak = 0;
+  // Only a running audio device has a CPU load to tell.
+  IEngineLink* engine = app->GetEngineLink();
+  if (engine && (app->GetAudioMode() & 1) && SUCCEEDED(engine->GetInfo(2, &cpu, &peak))) {
+    text.Format("CPU Load %d %%", cpu);
+    m_wndStatusBar.SetPaneText(2, text);
+  }
+  CBrevanoDoc* song = app->GetActiveSong();
+  text.Format("Disk Load %d %%", song ? song->GetAudioLoad() : 0);
+  m_wndStatusBar.SetPaneText(3, text);
+}
+
 void CMainFrame::SetLoadPanes(int cpu, int disk) {
   if (!m_wndStatusBar.m_hWnd) return;
   CString text;
@@ -523,7 +547,7 @@ void CMainFrame::OnActivate(UINT state, CWnd* other, BOOL minimized) {
   if (state == WA_INACTIVE) return;
   CBrevanoApp* app = GetBrevanoApp();
   if (!app) return;
-  app->m_pMainWnd = this;
+  app->SetMainWindow(this);
   MakeSongActive();
   app->ShowWindowList(SW_SHOW);
 }
@@ -568,9 +592,9 @@ void CMainFrame::OnClose() {
     if (app->GetActiveSong() == &doc->Song()) app->SetActiveSong(nullptr);
     if (!app->IsExiting()) {
       app->RemoveSong(this);
-      if (app->m_pMainWnd == this) app->m_pMainWnd = nullptr;
+      if (app->m_pMainWnd == this) app->SetMainWindow(nullptr);
       if (CMainFrame* next = app->GetSongFrame(0)) {
-        app->m_pMainWnd = next;
+        app->SetMainWindow(next);
         next->SendMessage(WM_ACTIVATE, WA_ACTIVE, 0);
       }
     }
@@ -593,7 +617,12 @@ void CMainFrame::OnDestroy() {
       }
     app->WriteProfileInt("Track View Setup", "DE Tool", m_penShape);
   }
-  if (CBrevanoApp* brevano = GetBrevanoApp()) brevano->RemoveWindowListEntry(m_hWnd);
+  if (CBrevanoApp* brevano = GetBrevanoApp()) {
+    brevano->RemoveWindowListEntry(m_hWnd);
+    // The watcher forgets the bars that go with this frame.
+    for (POSITION p = m_listControlBars.GetHeadPosition(); p;)
+      brevano->ModalWatcher().RemoveBar(static_cast<CControlBar*>(m_listControlBars.GetNext(p)));
+  }
   DestroyNotePalette();
   if (m_playTimer) KillTimer(m_playTimer);
   if (m_loadTimer) KillTimer(m_loadTimer);
@@ -617,7 +646,7 @@ void CMainFrame::OnTimer(UINT_PTR id) {
     UpdatePosition();
     zep::transport::OnDisplayTimer(GetSong());  // recording blocks grow on screen
   }
-  else if (id == kLoadTimer) SetLoadPanes(0, 0);
+  else if (id == kLoadTimer) ShowLoad();
   else if (id == kRepeatTimer)
     for (int code : m_remoteKeys.Repeating(GetTickCount())) OnRemoteCommand(code, 0);
 }

@@ -11,7 +11,6 @@
 
 #include "interfaces/MPTypes.h"
 #include "main/shell/CommandTable.h"
-#include "main/shell/CurveTracker.h"
 #include "main/shell/FrameCommands.h"
 #include "main/shell/MainToolBar.h"
 #include "main/shell/NotePaletteBar.h"
@@ -20,6 +19,7 @@
 #include "main/shell/WndBar.h"
 #include "framework/ui/DockingBars.h"
 #include "framework/ui/EditorBars.h"
+#include "framework/view/CurveTracker.h"
 #include "framework/view/GridBar.h"
 #include "main/song/SongWindow.h"
 #include "platform/afx/ui/Frame.h"
@@ -64,7 +64,7 @@ inline constexpr int kStatusPaneWidths[5] = {200, 100, 125, 125, 125};
 inline constexpr UINT IDS_DROPOUT = 3056, IDS_OVERLOAD = 3063;
 inline constexpr UINT ID_LAYOUT_FIRST = 32840, ID_LAYOUT_LAST = 32844;
 
-class CMainFrame : public CTbBarFrm, public IPluginFrameOwner {
+class CMainFrame : public CTbBarFrm, public IPluginFrameOwner, public IPenTrackerFrame {
   DECLARE_DYNCREATE(CMainFrame)
  public:
   CMainFrame();
@@ -79,12 +79,14 @@ class CMainFrame : public CTbBarFrm, public IPluginFrameOwner {
   void ShowBar(CControlBar* bar, BOOL show);
   void KillLoadTimer();
   void SetLoadPanes(int cpu, int disk);
-  void SetStatusText(int pane, LPCTSTR text);
+  // The load timer: the engine's CPU load while audio is on, and the active song's disk load.
+  void ShowLoad();
+  void SetStatusText(int pane, LPCTSTR text) override;
   CString GetTitleText();
   BYTE GetPenShape() const { return m_penShape; }
   // The tracker of the chosen pen shape for a pen drag in a value area of `pane` (CurveTracker.h).
   std::unique_ptr<CCurveTracker> CreatePenTracker(CRollWnd* pane, const RECT& target, CPaneTracker::ScrollCallback scroll,
-                                                  CPaneTracker::MoveCallback move) const {
+                                                  CPaneTracker::MoveCallback move) const override {
     return CreateCurveTracker(m_penShape, pane, target, scroll, move);
   }
   bool IsPlayTimerRunning() const { return m_playTimer != 0; }
@@ -242,6 +244,10 @@ class CMainFrame : public CTbBarFrm, public IPluginFrameOwner {
   afx_msg void OnUpdateSelectionMidi(CCmdUI* ui);
   afx_msg void OnUpdateSelectionLink(CCmdUI* ui);
   afx_msg void OnDeleteDisplayedEvents();
+  afx_msg void OnUnmixBlocks();
+  afx_msg void OnMixBlocks();
+  afx_msg void OnCreateLinkBlocks();
+  afx_msg void OnConvertToNormal();
   afx_msg void OnTrackInformation();
   afx_msg void OnUpdateTrackInformation(CCmdUI* ui);
   afx_msg LRESULT OnRemoteMessage(WPARAM code, LPARAM type);

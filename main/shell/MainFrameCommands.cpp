@@ -1,4 +1,6 @@
 // The main frame's edit, track, transport, location, view, setup and remote-control commands.
+#include <strings.h>
+
 #include <algorithm>
 
 #include "interfaces/MPTypes.h"
@@ -17,6 +19,7 @@
 #include "main/song/Block.h"
 #include "main/song/PortMap.h"
 #include "main/song/SongEvent.h"
+#include "main/trackwin/BlockCommands.h"
 #include "main/trackwin/TrkBlkView.h"
 #include "main/files/FileManager.h"
 #include "platform/afx/ui/Dialog.h"
@@ -546,6 +549,23 @@ void CMainFrame::OnBlockColour() {
   if (dialog.DoModal() == IDOK) ApplyBlockColour(dialog.GetColor());
 }
 
+// The block commands: each is one undoable step of the block-command object on the song.
+void CMainFrame::OnUnmixBlocks() {
+  if (CBrevanoDoc* song = GetSong()) CBlockCommand(song).UnmixBlocks();
+}
+
+void CMainFrame::OnMixBlocks() {
+  if (CBrevanoDoc* song = GetSong()) CBlockCommand(song).MixBlocks();
+}
+
+void CMainFrame::OnCreateLinkBlocks() {
+  if (CBrevanoDoc* song = GetSong()) CBlockCommand(song).CreateLinkBlocks();
+}
+
+void CMainFrame::OnConvertToNormal() {
+  if (CBrevanoDoc* song = GetSong()) CBlockCommand(song).ConvertToNormal();
+}
+
 void CMainFrame::OnDeleteDisplayedEvents() {
   CBrevanoDoc* song = GetSong();
   if (!song) return;
@@ -840,12 +860,63 @@ BOOL CMainFrame::TranslateAssignedKey(MSG* message) {
   return TranslateAccelerator(m_hWnd, m_assignedKeys, message) != 0;
 }
 
+static bool IsEditWindow(HWND window) {
+  char name[16] = {};
+  ::GetClassName(window, name, sizeof name);
+  return dynamic_cast<CEdit*>(CWnd::FromHandlePermanent(window)) || strcasecmp(name, "Edit") == 0;
+}
+
+// The keys a focused edit types and moves with: never the frame's shortcuts.
+static bool EditKeepsKey(const MSG& message) {
+  if (message.message == WM_CHAR) return true;
+  if (message.message != WM_KEYDOWN && message.message != WM_KEYUP) return false;  // Alt keys open menus
+  const UINT key = static_cast<UINT>(message.wParam);
+  switch (key) {
+    case VK_DELETE: case VK_BACK: case VK_LEFT: case VK_RIGHT: case VK_UP: case VK_DOWN: case VK_HOME: case VK_END:
+    case VK_RETURN: case VK_SPACE:
+      return true;
+    default:
+      break;
+  }
+  if (::GetKeyState(VK_CONTROL) < 0)
+    return key == 'A' || key == 'C' || key == 'V' || key == 'X' || key == 'Z';  // the edit's own clipboard and undo
+  // What types a character: letters, digits, the numeric pad and punctuation.
+  return (key >= '0' && key <= 'Z') || (key >= VK_NUMPAD0 && key <= VK_DIVIDE) || key >= VK_OEM_1;
+}
+
 BOOL CMainFrame::PreTranslateMessage(MSG* message) {
-  if (message->message >= WM_KEYFIRST && message->message <= WM_KEYLAST && !m_inPreTranslate && !::GetCapture()) {
-    m_inPreTranslate = true;
-    const BOOL done = TranslateAssignedKey(message);
-    m_inPreTranslate = false;
-    if (done) return TRUE;
+  if (message->message >= WM_KEYFIRST && message->message <= WM_KEYLAST && !m_inPreTranslate) {
+    const HWND focus = ::GetFocus();
+    if (focus && (focus == m_hWnd || ::IsChild(m_hWnd, focus))) {
+      m_inPreTranslate = true;
+      // The windows from the focus up pre-translate first; those on the message's own way up
+      // already had it.
+      BOOL done = FALSE;
+      for (HWND h = focus; h && h != m_hWnd && !done; h = ::GetParent(h)) {
+        bool asked = false;
+        for (HWND up = message->hwnd; up && !asked; up = ::GetParent(up)) asked = up == h;
+        CWnd* wnd = asked ? nullptr : CWnd::FromHandlePermanent(h);
+        done = wnd && wnd->PreTranslateMessage(message);
+      }
+      m_inPreTranslate = false;
+      if (done) return TRUE;
+      if (IsEditWindow(focus)) {
+        // Enter ends a one-line edit as the program's own edit fields do: the focus goes back
+        // to the window the edit is in, which takes the text.
+        if (message->message == WM_KEYDOWN && message->wParam == VK_RETURN &&
+            !(::GetWindowLong(focus, GWL_STYLE) & ES_MULTILINE)) {
+          if (HWND parent = ::GetParent(focus)) ::SetFocus(parent);
+          return TRUE;
+        }
+        if (EditKeepsKey(*message)) return FALSE;
+      }
+    }
+    if (!m_inPreTranslate && !::GetCapture()) {
+      m_inPreTranslate = true;
+      const BOOL done = TranslateAssignedKey(message);
+      m_inPreTranslate = false;
+      if (done) return TRUE;
+    }
   }
   return CFrameWnd::PreTranslateMessage(message);
 }
@@ -1002,7 +1073,7 @@ void CMainFrame::OnPluginFrameClosing(HWND frame) { RebuildWindowMenu(frame); }
 void CMainFrame::OnPluginFrameActivated(HWND) {
   CBrevanoApp* app = GetBrevanoApp();
   if (!app || app->IsModalDialogActive()) return;
-  app->m_pMainWnd = this;
+  app->SetMainWindow(this);
   MakeSongActive();
 }
 

@@ -111,32 +111,63 @@ void CModalDlgCheck::Begin(HWND modal) {
       ::EnableWindow(w, FALSE);
       disabled.push_back(w);
     }
-  std::lock_guard<std::mutex> g(m_lock);
-  m_disabled = disabled;
-  if (m_extra && ::IsWindow(m_extra) && ::IsWindowEnabled(m_extra)) {
-    ::EnableWindow(m_extra, FALSE);
-    m_extraDisabled = true;
+  HWND extra = nullptr;
+  {
+    std::lock_guard<std::mutex> g(m_lock);
+    m_disabled = disabled;
+    extra = m_extra;
+  }
+  if (extra && ::IsWindow(extra) && ::IsWindowEnabled(extra)) {
+    ::EnableWindow(extra, FALSE);
+    std::lock_guard<std::mutex> g(m_lock);
+    if (m_extra == extra) m_extraDisabled = true;
   }
   HideBars(true);
 }
 
 void CModalDlgCheck::End() {
-  std::lock_guard<std::mutex> g(m_lock);
-  if (!m_handled) return;
-  m_handled = false;
-  m_depth = 0;
-  for (HWND w : m_disabled)
+  std::vector<HWND> disabled;
+  HWND extra = nullptr;
+  {
+    std::lock_guard<std::mutex> g(m_lock);
+    if (!m_handled) return;
+    m_handled = false;
+    m_depth = 0;
+    disabled.swap(m_disabled);
+    if (m_extraDisabled) extra = m_extra;
+    m_extraDisabled = false;
+    m_owner = nullptr;
+  }
+  // The windows are handled outside the lock: their handlers may add or remove bars.
+  for (HWND w : disabled)
     if (::IsWindow(w)) ::EnableWindow(w, TRUE);
-  m_disabled.clear();
   HideBars(false);
-  if (m_extraDisabled && m_extra && ::IsWindow(m_extra)) ::EnableWindow(m_extra, TRUE);
-  m_extraDisabled = false;
-  m_owner = nullptr;
+  if (extra && ::IsWindow(extra)) ::EnableWindow(extra, TRUE);
+}
+
+bool CModalDlgCheck::TakeBar(const std::vector<CControlBar*>& done, BarEntry* entry) {
+  std::lock_guard<std::mutex> g(m_lock);
+  for (const BarEntry& e : m_bars)
+    if (std::find(done.begin(), done.end(), e.bar) == done.end()) {
+      *entry = e;
+      return true;
+    }
+  return false;
+}
+
+void CModalDlgCheck::KeepBarState(const BarEntry& entry) {
+  std::lock_guard<std::mutex> g(m_lock);
+  for (BarEntry& e : m_bars)
+    if (e.bar == entry.bar) e = entry;
 }
 
 void CModalDlgCheck::HideBars(bool hide) {
-  // Called with the lock held. Docked bars stay as they are.
-  for (BarEntry& e : m_bars) {
+  // Docked bars stay as they are. Each bar is taken from the list as it is reached and acted on
+  // outside the lock, so a bar that adds or removes bars while it is shown or hidden is safe.
+  std::vector<CControlBar*> done;
+  BarEntry e{};
+  while (TakeBar(done, &e)) {
+    done.push_back(e.bar);
     if (hide) {
       if (!e.bar->m_hWnd || !e.bar->IsFloating()) continue;
       CWnd* dock = e.bar->GetParent();
@@ -145,14 +176,17 @@ void CModalDlgCheck::HideBars(bool hide) {
       CRect r;
       mini->GetWindowRect(&r);
       if (r.IsRectNull() || r.IsRectEmpty()) continue;
-      mini->SetWindowPos(nullptr, 0, 0, 0, 0, SWP_HIDEWINDOW | SWP_NOACTIVATE | SWP_NOZORDER | SWP_NOMOVE | SWP_NOSIZE);
       e.miniFrame = mini->m_hWnd;
       e.hidden = true;
+      KeepBarState(e);
+      ::SetWindowPos(e.miniFrame, nullptr, 0, 0, 0, 0, SWP_HIDEWINDOW | SWP_NOACTIVATE | SWP_NOZORDER | SWP_NOMOVE | SWP_NOSIZE);
     } else if (e.hidden) {
-      if (e.bar->m_hWnd && e.miniFrame && ::IsWindow(e.miniFrame))
-        ::SetWindowPos(e.miniFrame, nullptr, 0, 0, 0, 0, SWP_SHOWWINDOW | SWP_NOZORDER | SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+      const HWND mini = e.miniFrame;
       e.hidden = false;
       e.miniFrame = nullptr;
+      KeepBarState(e);
+      if (e.bar->m_hWnd && mini && ::IsWindow(mini))
+        ::SetWindowPos(mini, nullptr, 0, 0, 0, 0, SWP_SHOWWINDOW | SWP_NOZORDER | SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     }
   }
 }

@@ -42,6 +42,10 @@ class CModalDlgCheck {
     HWND miniFrame;
     bool hidden;
   };
+  // The first registered bar not yet `done`, copied under the lock; false when none is left.
+  bool TakeBar(const std::vector<CControlBar*>& done, BarEntry* entry);
+  // The entry's state written back, when its bar is still registered.
+  void KeepBarState(const BarEntry& entry);
   mutable std::mutex m_lock;
   bool m_running = false;
   int m_depth = 0;          // nested modal loops

@@ -32,6 +32,7 @@ const IntRow kIntRows[] = {
     {"Settings", "Click Monitor", &ProfileSettings::clickMonitor, 0, Rule::Plain, 0, 0, false},
     {"Audio Setup", "Adjust Latency Mode", &ProfileSettings::adjustLatencyMode, 1, Rule::Plain, 0, 0, false},
     {"Settings", "Show Track Info", &ProfileSettings::showTrackInfo, 1, Rule::Plain, 0, 0, false},
+    {"Settings", "Delete Unused Files", &ProfileSettings::deleteUnusedFiles, 0, Rule::Plain, 0, 0, false},
     {"Audio Setup", "Disk Sample", &ProfileSettings::diskSample, 32768, Rule::AtLeast, 8192, kBig, false},
     {"Audio Setup", "Disk Buffers", &ProfileSettings::diskBuffers, 2, Rule::AtLeast, 2, 256, false},
     {"Audio Setup", "Interpolation", &ProfileSettings::interpolation, 0, Rule::Plain, 0, 0, false},

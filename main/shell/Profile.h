@@ -26,6 +26,7 @@ struct ProfileSettings {
   std::string defaultAudioMixer;
   int clickMonitor = 0;
   int showTrackInfo = 1;
+  int deleteUnusedFiles = 0;  // the unused audio files go when the last song closes
   std::string vstFolder;
   // "Wave Editor"
   std::vector<std::string> waveEditors;

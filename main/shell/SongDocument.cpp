@@ -194,7 +194,8 @@ CDocument* CSongDocTemplate::OpenDocumentFile(LPCTSTR path, BOOL makeVisible) {
   auto* mainFrame = dynamic_cast<CMainFrame*>(frame);
   if (app) {
     if (auto* previous = dynamic_cast<CMainFrame*>(app->m_pMainWnd)) previous->KillLoadTimer();
-    app->m_pMainWnd = frame;
+    if (CBrevanoApp* brevano = GetBrevanoApp()) brevano->SetMainWindow(frame);
+    else app->m_pMainWnd = frame;
   }
   CBrevanoDoc* song = &static_cast<CSongDocument*>(doc)->Song();
   frame->DragAcceptFiles(TRUE);

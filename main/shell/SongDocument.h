@@ -3,18 +3,19 @@
 // closes; and the song document template that gives every song its own main frame.
 #pragma once
 
+#include "interfaces/TrackWindowHost.h"
 #include "main/files/SongFile.h"
 #include "main/song/BrevanoDoc.h"
 #include "platform/afx/ui/Doc.h"
 
-class CSongDocument : public CDocument {
+class CSongDocument : public CDocument, public ISongDocument {
   DECLARE_DYNCREATE(CSongDocument)
  public:
   CSongDocument();
   ~CSongDocument() override;
 
-  CBrevanoDoc& Song() { return m_song; }
-  SongFileState& FileState() { return m_state; }
+  CBrevanoDoc& Song() override { return m_song; }
+  SongFileState& FileState() override { return m_state; }
 
   BOOL OnNewDocument() override;
   BOOL OnOpenDocument(LPCTSTR path) override;

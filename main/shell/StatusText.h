@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "interfaces/TrackWindowHost.h"
 #include "main/files/FileManager.h"
 #include "platform/afx/ui/Frame.h"
 
@@ -23,10 +24,11 @@ class CStatusText {
   std::vector<int> m_panes;
 };
 
-class CStatusProgress : public CStatusText {
+class CStatusProgress : public CStatusText, public IStatusProgress {
  public:
-  void SetRange(int low, int high);
-  void SetPos(int pane, int position);
+  void SetText(int pane, LPCTSTR text) override { CStatusText::SetText(pane, text); }
+  void SetRange(int low, int high) override;
+  void SetPos(int pane, int position) override;
   int Low() const { return m_low; }
   int High() const { return m_high; }
   // The painted width of the done part for an inner pane width.

@@ -171,13 +171,12 @@ STDMETHODIMP CTPToolBar::HostObject::QueryInterface(REFIID iid, void** out) {
 }
 
 STDMETHODIMP CTPToolBar::HostObject::SetSyncMode(INT mode) {
-  // Refused while the song plays or records; a refused mode is not kept either.
-  if (IsRunning(Song())) {
-    Song()->PostToMainWindow(WM_DOC_COMMAND, IDS_DURING_TRANSPORT_TEXT, 0);
-    return S_OK;
-  }
-  if (CBrevanoApp* app = GetBrevanoApp()) app->Profile().syncMode = mode;
-  Song()->PostToMainWindow(WM_DOC_NOTIFY, 0, 0);
+  // The mode changes only while nothing runs: the active song is stopped first. The profile
+  // keeps the user's choice even when the song refuses it (no engine, say).
+  CBrevanoApp* app = GetBrevanoApp();
+  if (CBrevanoDoc* active = app ? app->GetActiveSong() : nullptr) active->StopAndWait();
+  Song()->SetSyncMode(mode);
+  if (app) app->Profile().syncMode = mode;
   return S_OK;
 }
 

@@ -1,9 +1,11 @@
 #include "main/shell/WndBar.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "main/host/PluginEnumrater.h"
 #include "main/shell/BrevanoApp.h"
+#include "main/shell/MainFrame.h"
 #include "platform/afx/ui/App.h"
 #include "platform/afx/ui/Frame.h"
 
@@ -89,8 +91,9 @@ std::vector<std::string> CWndBar::LoadArrangement() const {
 void CWndBar::BuildButtons(const std::vector<std::string>& arrangement) {
   m_tips.clear();
   std::vector<UINT> ids;
-  std::vector<std::string> texts;
+  std::vector<std::string> texts, clsids;
   for (const std::string& s : arrangement) {
+    clsids.push_back(s);
     if (s.empty()) {
       ids.push_back(0);
       texts.emplace_back();
@@ -98,7 +101,10 @@ void CWndBar::BuildButtons(const std::vector<std::string>& arrangement) {
     }
     if (s == kWaveEditorClsid) {
       const std::string& editor = SelectedWaveEditor();
-      if (editor.empty()) continue;
+      if (editor.empty()) {
+        clsids.pop_back();
+        continue;
+      }
       ids.push_back(ID_START_WAVE_EDITOR);
       const size_t slash = editor.find_last_of('/');
       texts.push_back(editor.substr(slash == std::string::npos ? 0 : slash + 1));
@@ -108,15 +114,51 @@ void CWndBar::BuildButtons(const std::vector<std::string>& arrangement) {
     DWORD index = 0;
     CPluginTable* entry = FindEntry(s, &index);
     const UINT id = entry ? WndBarCommandOf(*entry, index) : 0;
-    if (!id) continue;
+    if (!id) {
+      clsids.pop_back();
+      continue;
+    }
     ids.push_back(id);
     texts.push_back(entry->GetName().str());
     m_tips[id] = texts.back();
   }
   SetButtons(ids.data(), static_cast<int>(ids.size()));
-  // Without icons of their own the buttons carry the plug-ins' names.
   for (int i = 0; i < static_cast<int>(texts.size()); ++i)
     if (!texts[i].empty()) SetButtonText(i, texts[i].c_str());
+  // Each button shows an icon: the bar draws a button's text only without one, centred in a
+  // button of an icon's width, which leaves the middle letters of a long name.
+  std::vector<HICON> icons;
+  for (size_t i = 0; i < ids.size(); ++i)
+    if (ids[i]) icons.push_back(ids[i] == ID_START_WAVE_EDITOR ? nullptr : CMainFrame::LoadPluginIcon(clsids[i].c_str(), true));
+  SetIcons(icons);
+  for (HICON icon : icons)
+    if (icon) DestroyIcon(icon);
+}
+
+void CWndBar::SetIcons(const std::vector<HICON>& icons) {
+  constexpr int kSide = 16;
+  constexpr COLORREF kClear = RGB(192, 192, 192);  // the strip's see-through colour
+  const int width = kSide * std::max<int>(1, static_cast<int>(icons.size()));
+  CClientDC screen(nullptr);
+  CDC dc;
+  CBitmap strip;
+  if (!dc.CreateCompatibleDC(&screen) || !strip.CreateCompatibleBitmap(&screen, width, kSide)) return;
+  CBitmap* old = dc.SelectObject(&strip);
+  dc.FillSolidRect(0, 0, width, kSide, kClear);
+  for (size_t i = 0; i < icons.size(); ++i) {
+    const int x = static_cast<int>(i) * kSide;
+    if (icons[i]) {
+      dc.DrawIcon(x, 0, icons[i]);
+      continue;
+    }
+    // A plug-in without an icon of its own: a small window.
+    dc.FillSolidRect(x + 1, 2, 14, 12, RGB(255, 255, 255));
+    dc.FillSolidRect(x + 1, 2, 14, 3, RGB(0, 0, 128));
+    dc.Draw3dRect(x + 1, 2, 14, 12, RGB(64, 64, 64), RGB(64, 64, 64));
+  }
+  dc.SelectObject(old);
+  SetSizes(CSize(kSide + 7, kSide + 6), CSize(kSide, kSide));
+  SetBitmap(static_cast<HBITMAP>(strip.GetSafeHandle()));
 }
 
 void CWndBar::SaveArrangement() const {

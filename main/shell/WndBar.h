@@ -29,5 +29,7 @@ class CWndBar : public CMainToolBar {
   const std::map<UINT, std::string>& Tips() const { return m_tips; }
 
  private:
+  // The buttons' image strip: one icon a button in bar order, a drawn window for a null one.
+  void SetIcons(const std::vector<HICON>& icons);
   std::map<UINT, std::string> m_tips;
 };

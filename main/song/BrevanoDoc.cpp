@@ -1,6 +1,7 @@
 #include "main/song/BrevanoDoc.h"
 #include "main/song/SongRecorder.h"
 
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -48,6 +49,24 @@ CBrevanoDoc::~CBrevanoDoc() {
   delete m_audioB;
   zep::transport::DestroyDocTransport(m_rt);
   delete m_trackNumbers.exchange(nullptr);
+  DeleteTempWaveFiles();
+}
+
+BOOL CBrevanoDoc::SetTempWaveFiles(const std::vector<std::string>& paths) {
+  m_tempWaves.clear();
+  m_tempWaves.insert(paths.begin(), paths.end());
+  return TRUE;
+}
+
+void CBrevanoDoc::DeleteTempWaveFiles() {
+  for (const std::string& path : m_tempWaves) std::remove(path.c_str());
+  m_tempWaves.clear();
+}
+
+void CBrevanoDoc::KeepReferencedWaveFiles() {
+  std::set<std::string> used;
+  CollectWaveFiles(&used);
+  for (const std::string& p : used) m_tempWaves.erase(p);
 }
 
 void CBrevanoDoc::InitSongContents() {

@@ -88,6 +88,12 @@ class CBrevanoDoc {
   BOOL CreateDefaultSong();
   int GetSongEndTick() const;
   void CollectWaveFiles(std::set<std::string>* paths) const;
+  // The wave files extracted for this song from the file it was read from, deleted with it.
+  BOOL SetTempWaveFiles(const std::vector<std::string>& paths);
+  void DeleteTempWaveFiles();
+  // After a save that refers to the song's waves by path: those are no longer deleted.
+  void KeepReferencedWaveFiles();
+  const std::set<std::string>& GetTempWaveFiles() const { return m_tempWaves; }
   void Notify(const tagMPNOTIFY* rec, BOOL post);
   BOOL PostToMainWindow(UINT message, WPARAM wParam, LPARAM lParam);
   BOOL RefuseWhileTransport(DWORD mask, UINT messageId);
@@ -228,7 +234,11 @@ class CBrevanoDoc {
   int GetSelectedBlockCount() const { return static_cast<int>(m_selBlocks.size()); }
   int GetSelectedEventCount() const { return static_cast<int>(m_selEvents.Size()); }
   HRESULT Select(int level, int op, DWORD value, const MPOBJECTID* ids);
-  POSITION GetCurrentTrack() const { return m_currentTrack; }
+  // Under the thru lock: the MIDI input thread reads it while the program sets it.
+  POSITION GetCurrentTrack() const {
+    std::lock_guard<std::mutex> g(m_thruLock);
+    return m_currentTrack;
+  }
 
   // ---- Transport state the song model reads, and status reports ----
   DWORD GetTransportFlags() const { return m_transportFlags.load(); }
@@ -283,7 +293,8 @@ class CBrevanoDoc {
     int punchIn = 0;
     int punchOut = 0;
   };
-  // Stores the loop and announces it (WM_DOC_NOTIFY codes 3 and 7).
+  // Stores the loop and announces it (WM_DOC_NOTIFY codes 3 and 7). It is the transport's loop
+  // setter too (SetLoopRange): one setter serves the song and the transport.
   void SetLocatorRange(const LocatorRange& range);
   LocatorRange GetLocatorRange() const;
   // FALSE (and WM_DOC_COMMAND 3033) while playing.
@@ -292,6 +303,15 @@ class CBrevanoDoc {
   MidiThruSettings GetMidiThruSettings() const {
     std::lock_guard<std::mutex> g(m_thruLock);
     return m_thru;
+  }
+  // The thru destination, the current MIDI track's port and channel, taken likewise.
+  struct ThruTarget {
+    DWORD port;
+    DWORD channel;
+  };
+  ThruTarget GetThruTarget() const {
+    std::lock_guard<std::mutex> g(m_thruLock);
+    return {m_ts.thruPort, m_ts.thruChannel};
   }
   int GetSongTranspose() const { return m_songTranspose.load(); }
   const RecordSettings& GetRecordSettings() const { return m_recordSettings; }
@@ -588,6 +608,7 @@ class CBrevanoDoc {
   BOOL m_audioRecording = FALSE;
   int m_recordMode = 0;
   POSITION m_currentTrack = nullptr;
+  std::set<std::string> m_tempWaves;
   std::atomic<int> m_lastSentTick{0};
   BOOL m_locatorOn = FALSE;
   int m_clickOn = 0;

@@ -21,6 +21,8 @@ struct MidiPortData {
   DWORD channels[16][4] = {};
   GUID portId = GUID_NULL;
   DWORD latency = 0;
+  DWORD portWord = 0;  // the mixer's word for the port (MIXERHOST_SETPORTWORD); timing ignores it
+  DWORD listing = 0;   // non-zero: a software port listed before the other software ports
   DWORD pluginKind = 0;
   GUID pluginId = GUID_NULL;
 };

@@ -4,13 +4,13 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <tuple>
 
 #include "framework/ui/EditorBars.h"
+#include "framework/view/CurveTracker.h"
 #include "framework/view/EventTransform.h"
 #include "interfaces/MPGuids.h"
-#include "main/shell/CurveTracker.h"
-#include "main/shell/MainFrame.h"
-#include "main/shell/StatusText.h"
+#include "interfaces/TrackWindowHost.h"
 #include "main/shell/SongEdit.h"
 #include "main/song/BrevanoDoc.h"
 #include "main/host/EventConversion.h"
@@ -40,6 +40,7 @@ BEGIN_MESSAGE_MAP(CTrkBlkRoll, CRollWnd)
   ON_WM_LBUTTONDOWN()
   ON_WM_MOUSEMOVE()
   ON_WM_LBUTTONUP()
+  ON_WM_LBUTTONDBLCLK()
   ON_WM_SETCURSOR()
   ON_WM_CONTEXTMENU()
   ON_WM_TIMER()
@@ -56,6 +57,7 @@ const GUID kRecBlockKind = {0xD9AB8261, 0x755A, 0x11D5, {0xBB, 0x24, 0x00, 0xB0,
 constexpr UINT_PTR kRebuildRetryTimer = 7;
 constexpr COLORREF kSelectedFill = 0xD5FF00, kFrameLight = 0xAAAAAA, kFrameDark = 0x505050;
 constexpr int kDragThreshold = 4;
+constexpr UINT kStartWaveEditor = 33110;  // the main frame's command: the wave editor on the selection
 
 int RowMarginOf(int top, int bottom) { return RowMargin(bottom - top); }
 
@@ -64,7 +66,9 @@ int RowMarginOf(int top, int bottom) { return RowMargin(bottom - top); }
 class StatusPeakProgress : public IPeakProgress {
  public:
   void Begin(UINT total) override {
-    m_progress = std::make_unique<CStatusProgress>();
+    auto* app = dynamic_cast<ITrackWindowApp*>(AfxGetApp());
+    m_progress = app ? app->CreateStatusProgress() : nullptr;
+    if (!m_progress) return;
     m_progress->SetRange(1, static_cast<int>(std::max<UINT>(total, 1)));
     m_progress->SetText(0, "Converting wave data...");
   }
@@ -74,7 +78,7 @@ class StatusPeakProgress : public IPeakProgress {
   void End() override { m_progress.reset(); }
 
  private:
-  std::unique_ptr<CStatusProgress> m_progress;
+  std::unique_ptr<IStatusProgress> m_progress;
 };
 
 // The audio event at a block's start: its region and the tick where the region ends.
@@ -296,6 +300,11 @@ void CTrkBlkRoll::OnSongHint(const tagMPNOTIFY& r) {
     return;
   }
   if (r.kind == MPNOTIFY_SELECT || r.kind == MPNOTIFY_UNDO) PostRebuild();
+  // The measure lines and the waveforms follow the tempo and meter maps.
+  if ((r.kind == MPNOTIFY_TEMPO || r.kind == MPNOTIFY_METER) && GetSafeHwnd()) {
+    ClearDrawingCache();
+    Invalidate(FALSE);
+  }
 }
 
 void CTrkBlkRoll::PostRebuild() {
@@ -689,6 +698,7 @@ bool CTrkBlkRoll::HitTest(DWORD flags, int x, int y, TrkBlockHit* hit) {
   const TrkRowSpan span = m_rows->Tree().RowSpanAtY(cy);
   const int m = RowMarginOf(span.top, span.bottom);
   if (cy <= span.top + m || cy >= span.bottom - m) return false;
+  if (flags & HITF_SELECT) DeselectConductorEvents();
   POSITION candidate = nullptr;
   int start = 0, end = 0;
   DWORD type = TRACK_MIDI;
@@ -806,11 +816,34 @@ BOOL CTrkBlkRoll::DeleteSelection() {
   CSongEdit edit(m_song, 1, "Delete Block");
   if (!edit.IsOpen()) return FALSE;
   auto list = SelectedInStartOrder(m_song);
+  // The conductor track's selected events go with the blocks (taken first: a block's deletion
+  // clears the event selection).
+  const auto events = SelectedConductorEvents();
   for (const auto& s : list)
     if (s.data.type == BLOCK_LINK) m_song->DeleteBlock(s.track, s.block);
   for (const auto& s : list)
     if (s.data.type != BLOCK_LINK) m_song->DeleteBlock(s.track, s.block);
+  for (const auto& [track, block, event] : events) m_song->DeleteEvent(track, block, event, FALSE);
   return TRUE;
+}
+
+std::vector<std::tuple<POSITION, POSITION, POSITION>> CTrkBlkRoll::SelectedConductorEvents() const {
+  std::vector<std::tuple<POSITION, POSITION, POSITION>> out;
+  const POSITION conductor = m_song->GetConductorTrack();
+  for (POSITION p = m_song->GetFirstSelectedEventPosition(); p;) {
+    POSITION track = nullptr, block = nullptr, event = nullptr;
+    m_song->GetNextSelectedEvent(&p, &track, &block, &event);
+    if (track == conductor) out.emplace_back(track, block, event);
+  }
+  return out;
+}
+
+void CTrkBlkRoll::DeselectConductorEvents() {
+  auto events = SelectedConductorEvents();
+  if (events.empty()) return;
+  CSongEdit edit(m_song, 1, "");
+  if (!edit.IsOpen()) return;
+  for (const auto& e : events) m_song->DeselectEvent(std::get<2>(e));
 }
 
 BOOL CTrkBlkRoll::DivideAt(int x) {
@@ -886,7 +919,7 @@ BOOL CTrkBlkRoll::MoveSelected(int ticks, int rows) {
 }
 
 std::unique_ptr<CCurveTracker> CTrkBlkRoll::CreatePenTracker(const RECT& target) {
-  auto* frame = dynamic_cast<CMainFrame*>(GetParentFrame());
+  auto* frame = dynamic_cast<IPenTrackerFrame*>(GetParentFrame());
   if (!frame) return nullptr;
   return frame->CreatePenTracker(this, target, &CTrkBlkRoll::ScrollForTracker, &CTrkBlkRoll::ShowTrackerTime);
 }
@@ -947,12 +980,12 @@ BOOL CTrkBlkRoll::WriteCurveEvents(const TrkBlockHit& hit, int a, int b, const s
   a = std::max(a, bd.start);
   const int limit = std::min(b, end);
   if (limit < a) return TRUE;
-  // The curve's stretch is drawn anew.
+  // The curve's stretch within the block is drawn anew; what lies past its end stays.
   for (POSITION e = m_song->GetFirstEventPosition(hit.track, hit.block); e;) {
     POSITION here = e;
     SongEventData d{};
     if (!m_song->GetNextEvent(hit.track, hit.block, &e, &d, TRUE)) break;
-    if (d.kind == kind && (bend || d.bytes[0] == td.paramController) && d.time >= a && d.time <= b)
+    if (d.kind == kind && (bend || d.bytes[0] == td.paramController) && d.time >= a && d.time <= limit)
       m_song->DeleteEvent(hit.track, hit.block, here, FALSE);
   }
   SongEventData ev;
@@ -973,13 +1006,14 @@ BOOL CTrkBlkRoll::WriteCurveEvents(const TrkBlockHit& hit, int a, int b, const s
     ev.time = t - bd.start;
     m_song->InsertEvent(hit.track, hit.block, &ev, FALSE, 0);
   };
-  int last = -1, t = a;
-  for (; t < limit; t += step) {
+  int last = -1;
+  for (int t = a; t < limit; t += step) {
     const int v = static_cast<int>(std::max(0.0, value(t)));
     if (v != last) write(t, v);
     last = v;
   }
-  write(limit, value(t));
+  // The end takes the curve's own value there, not that of the step past it.
+  write(limit, value(limit));
   return TRUE;
 }
 
@@ -1049,6 +1083,19 @@ BOOL CTrkBlkRoll::Drop(COleDataObject* data, DROPEFFECT effect, int x, int y) {
   CEventTransform events(m_doc);
   if (events.LoadFromStorage(storage, 0)) return DropEvents(events, Snap(tick), number, effect);
   CTrkBlockTransform blocks(m_song, m_doc);
+  CCondTrackTransform conductor(m_doc);
+  if (!m_ownDrag && conductor.LoadFromStorage(storage, 1)) {
+    // Conductor-track events land at the snapped time, with the blocks that came along.
+    // The transfer inserts through the window's document, so the step is opened there.
+    CDocEdit edit(m_doc, "Drag&Drop Event");
+    if (!edit.IsOpen()) return FALSE;
+    m_song->ClearBlockSelection();
+    conductor.m_track = m_song->GetConductorTrack();
+    conductor.m_block = conductor.m_track ? m_song->GetFirstBlockPosition(conductor.m_track) : nullptr;
+    if (!conductor.PasteFromStorage(storage, Snap(tick))) return FALSE;
+    if (blocks.Read(storage, 0) && number >= 0) PerformDrop(blocks, Snap(std::max(0, tick - blocks.m_grabOffset)), number);
+    return TRUE;
+  }
   if (!blocks.Read(storage, 0) || number < 0) return FALSE;
   // The blocks land with the point they were grabbed by under the pointer.
   const int start = Snap(std::max(0, tick - blocks.m_grabOffset));
@@ -1244,7 +1291,7 @@ void CTrkBlkRoll::ShowTime(int tick) {
   if (!m_doc->TicksToPosition(tick, &measure, &beat, &t, static_cast<_MPTIME_FORMAT>(2), 0)) return;
   char text[48];
   std::snprintf(text, sizeof text, "%d:%d:%u", measure, beat, t);
-  if (auto* frame = dynamic_cast<CMainFrame*>(GetParentFrame())) frame->SetStatusText(4, text);
+  if (auto* frame = dynamic_cast<IPenTrackerFrame*>(GetParentFrame())) frame->SetStatusText(4, text);
 }
 
 void CTrkBlkRoll::OnLButtonDown(UINT flags, CPoint point) {
@@ -1266,11 +1313,16 @@ void CTrkBlkRoll::OnLButtonDown(UINT flags, CPoint point) {
         DeselectAll();
         POSITION track = m_rows ? m_rows->Tree().TrackAtY(point.y + m_originY) : nullptr;
         TrackData td;
+        const int s = Snap(TickAtClientX(point.x));
         if (track && m_song->GetTrackData(track, &td) && td.type == TRACK_MIDI) {
-          const int s = Snap(TickAtClientX(point.x));
           m_hit = TrkBlockHit{track, nullptr, HIT_RIGHT, 0, point.x, point.y, s, Snap(s + 3840) - s};
           m_drag = Drag::Create;
           m_moved = true;
+        } else if (track && td.type == TRACK_AUDIO && m_view && m_view->m_chooseAudioFile) {
+          // An audio track takes a wave file, chosen by the user, at the pressed time.
+          const std::string file = m_view->m_chooseAudioFile();
+          UpdateWindow();
+          if (!file.empty()) m_view->ImportAudio({file}, s, track);
         }
       } else {
         m_drag = Drag::Band;
@@ -1333,8 +1385,30 @@ void CTrkBlkRoll::OnMouseMove(UINT, CPoint point) {
 
 BOOL CTrkBlkRoll::OnSetCursor(CWnd* wnd, UINT hitTest, UINT message) {
   if (hitTest != HTCLIENT) return CRollWnd::OnSetCursor(wnd, hitTest, message);
-  SetCursor(TrkToolCursor(m_tool));
+  // Over a block's edge the arrow and the pen size it.
+  CPoint p;
+  ::GetCursorPos(&p);
+  ScreenToClient(&p);
+  TrkBlockHit hit;
+  const bool edge = (m_tool == kToolArrow || m_tool == kToolPen) && m_drag == Drag::None &&
+                    HitTest(0, p.x, p.y, &hit) && (hit.code & (HIT_LEFT | HIT_RIGHT));
+  SetCursor(edge ? AfxGetApp()->LoadStandardCursor(IDC_SIZEWE) : TrkToolCursor(m_tool));
   return TRUE;
+}
+
+void CTrkBlkRoll::OnLButtonDblClk(UINT flags, CPoint point) {
+  TrkBlockHit hit;
+  if (!HitTest(flags & MK_CONTROL ? HITF_CTRL : 0, point.x, point.y, &hit)) return;
+  TrackData td;
+  {
+    CSongEdit read(m_song, 0);
+    if (!read.IsOpen() || !m_song->GetTrackData(hit.track, &td)) return;
+  }
+  if (td.type == TRACK_AUDIO) {
+    // The wave editor opens on the selection, which the block joins.
+    SelectHit(hit, 0);
+    if (CWnd* frame = GetParentFrame()) frame->SendMessage(WM_COMMAND, MAKEWPARAM(kStartWaveEditor, 0), 0);
+  }
 }
 
 void CTrkBlkRoll::OnContextMenu(CWnd*, CPoint screen) {

@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "framework/view/RollWnd.h"
@@ -103,6 +104,7 @@ class CTrkBlkRoll : public CRollWnd {
   void DeselectAll();
   // The band in content coordinates.
   void SelectInBand(int x1, int y1, int x2, int y2);
+  // The selected blocks, links first, and the conductor track's selected events, as one step.
   BOOL DeleteSelection();
   BOOL DivideAt(int x);
   BOOL ConnectSelected();
@@ -178,6 +180,8 @@ class CTrkBlkRoll : public CRollWnd {
   afx_msg void OnLButtonDown(UINT flags, CPoint point);
   afx_msg void OnMouseMove(UINT flags, CPoint point);
   afx_msg void OnLButtonUp(UINT flags, CPoint point);
+  // An audio block: selected, then the main frame's wave editor command.
+  afx_msg void OnLButtonDblClk(UINT flags, CPoint point);
   afx_msg BOOL OnSetCursor(CWnd* wnd, UINT hitTest, UINT message);
   afx_msg void OnContextMenu(CWnd* wnd, CPoint screen);
   afx_msg void OnTimer(UINT_PTR id);
@@ -212,6 +216,10 @@ class CTrkBlkRoll : public CRollWnd {
   void DrawFeedback(CDC* dc);
   int RowTop(POSITION track, int* bottom) const;
   void ReleaseItems();
+  // (track, block, event) of each selected event of the conductor track.
+  std::vector<std::tuple<POSITION, POSITION, POSITION>> SelectedConductorEvents() const;
+  // A press on the blocks lets go of the conductor track's selected events.
+  void DeselectConductorEvents();
 
   CBlkDoc* m_doc;
   CBrevanoDoc* m_song;

@@ -5,15 +5,15 @@
 
 #include "framework/doc/ViewHints.h"
 #include "interfaces/MPGuids.h"
+#include "interfaces/TrackWindowHost.h"
 #include "main/host/PluginManager.h"
 #include "main/host/PluginTable.h"
-#include "main/shell/BrevanoApp.h"
-#include "main/shell/SongDocument.h"
 #include "main/shell/SongEdit.h"
 #include "main/song/BrevanoDoc.h"
 #include "framework/view/CondTrackPane.h"
 #include "framework/view/EventTransform.h"
 #include "main/trackwin/BlkDoc.h"
+#include "main/trackwin/BlockCommands.h"
 #include "main/trackwin/BlockSelector.h"
 #include "main/trackwin/WavePeakCache.h"
 #include "platform/win32/CodePage.h"
@@ -27,7 +27,8 @@
 IMPLEMENT_DYNCREATE(CTrkBlkView, CView)
 
 namespace {
-constexpr UINT kCommandCopy = 57634, kCommandCut = 57635, kCommandPaste = 57637;
+constexpr UINT kCommandCopy = 57634, kCommandCut = 57635, kCommandPaste = 57637, kCommandDelete = 57632;
+constexpr UINT kCommandMoveLeft = 50093, kCommandMoveRight = 50094;
 }
 
 BEGIN_MESSAGE_MAP(CTrkBlkView, CView)
@@ -58,6 +59,8 @@ BEGIN_MESSAGE_MAP(CTrkBlkView, CView)
   ON_COMMAND(kCommandCopy, &CTrkBlkView::OnEditCopy)
   ON_COMMAND(kCommandCut, &CTrkBlkView::OnEditCut)
   ON_COMMAND(kCommandPaste, &CTrkBlkView::OnEditPaste)
+  ON_COMMAND(kCommandDelete, &CTrkBlkView::OnEditDelete)
+  ON_COMMAND_RANGE(kCommandMoveLeft, kCommandMoveRight, &CTrkBlkView::OnMoveByGrid)
 END_MESSAGE_MAP()
 
 using namespace zep::trackwin;
@@ -75,7 +78,7 @@ CTrkBlkView::~CTrkBlkView() {
 }
 
 CBrevanoDoc* CTrkBlkView::GetSong() const {
-  auto* doc = dynamic_cast<CSongDocument*>(GetDocument());
+  auto* doc = dynamic_cast<ISongDocument*>(GetDocument());
   return doc ? &doc->Song() : nullptr;
 }
 
@@ -114,7 +117,7 @@ int CTrkBlkView::OnCreate(LPCREATESTRUCT cs) {
   m_blkDoc->SetView(this);
   m_roll = new CTrkBlkRoll(m_blkDoc, song);
   m_roll->SetView(this);
-  if (CBrevanoApp* app = GetBrevanoApp()) m_roll->m_displayResolution = app->GetDisplayResolution();
+  if (auto* app = dynamic_cast<ITrackWindowApp*>(AfxGetApp())) m_roll->m_displayResolution = app->GetDisplayResolution();
   m_roll->SetRows(GetParamView());
   if (!m_roll->CreatePane(this, 0, kRulerHeight, 100, 100, WS_CHILD | WS_VISIBLE)) return -1;
   // The conductor pane stays empty until the initial update embeds the section.
@@ -497,7 +500,7 @@ BOOL CTrkBlkView::Wheel(UINT keys, short delta, bool key1, bool key2, bool key3)
   }
   if (key2 || key3) {
     if (m_roll && song) {
-      const int step = (m_roll->m_grid & 0x8000) ? 1 : m_roll->GridTicks();
+      const int step = GridStep();
       m_roll->ResizeSelected(delta < 0 ? step : -step, nullptr, key2 ? 1 : 0);
     }
     return TRUE;
@@ -640,6 +643,22 @@ BOOL CTrkBlkView::Copy() {
   if (!source) return FALSE;
   source->SetClipboard();
   return TRUE;
+}
+
+int CTrkBlkView::GridStep() const {
+  if (!m_roll) return 1;
+  return (m_roll->m_grid & 0x8000) ? 1 : m_roll->GridTicks();
+}
+
+void CTrkBlkView::OnEditDelete() {
+  if (m_roll) m_roll->DeleteSelection();
+}
+
+void CTrkBlkView::OnMoveByGrid(UINT id) {
+  CBrevanoDoc* song = GetSong();
+  if (!song || !m_roll) return;
+  const int step = GridStep();
+  CBlockCommand(song).MoveBlocks(TRUE, id == kCommandMoveLeft ? -step : step, 960);
 }
 
 BOOL CTrkBlkView::Cut() { return Copy() && m_roll && m_roll->DeleteSelection(); }
@@ -794,8 +813,12 @@ BOOL CTrkBlkView::ImportAudio(const std::vector<std::string>& paths, int time, P
         const bool empty = song->GetBlockCount(here) == 0;
         if (td.type == TRACK_AUDIO && (i == 0 || empty)) target = here;
         else if (empty) {
+          // While the song plays or records a track keeps its type, and the change still
+          // answers with the track: only what reads back as audio takes the wave.
           td.type = TRACK_AUDIO;
-          if (song->SetTrackData(here, &td, FALSE)) target = here;
+          TrackData now;
+          if (song->SetTrackData(here, &td, FALSE) && song->GetTrackData(here, &now) && now.type == TRACK_AUDIO)
+            target = here;
         }
       }
       if (!target) {

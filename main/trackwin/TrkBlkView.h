@@ -87,6 +87,9 @@ class CTrkBlkView : public CView {
   // ---- The block clipboard ("Brevano Clip Format") ----
   BOOL Copy();
   BOOL Cut();
+  // The move and resize step of the wheel and keys: one grid step, or one tick while the grid
+  // value carries bit 0x8000.
+  int GridStep() const;
   BOOL Paste();
   BOOL CanPaste() const;
 
@@ -119,6 +122,9 @@ class CTrkBlkView : public CView {
   // The block-area context menu (its first popup is shown), built by the main frame on request;
   // the roll destroys it after use. Without a builder the block area shows no menu.
   std::function<CMenu*()> m_contextMenuBuilder;
+  // The file dialog the pen on an audio track's empty space asks for a wave (empty: cancelled);
+  // without one the pen leaves audio tracks alone.
+  std::function<std::string()> m_chooseAudioFile;
 
  protected:
   afx_msg int OnCreate(LPCREATESTRUCT cs);
@@ -139,6 +145,8 @@ class CTrkBlkView : public CView {
   afx_msg void OnEditCopy() { Copy(); }
   afx_msg void OnEditCut() { Cut(); }
   afx_msg void OnEditPaste() { Paste(); }
+  afx_msg void OnEditDelete();
+  afx_msg void OnMoveByGrid(UINT id);
   afx_msg void OnSelectionCommand(UINT id) { RunSelectionCommand(id); }
   afx_msg void OnSelectAll() { SelectAll(); }
   afx_msg void OnCreateBlock() { CreateBlock(); }

@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <strings.h>
 
+#include "interfaces/TrackWindowHost.h"
 #include "main/host/PluginEnumrater.h"
 #include "main/host/PluginManager.h"
-#include "main/shell/BrevanoApp.h"
 #include "main/shell/SongEdit.h"
 #include "main/shell/SystemStore.h"
 #include "main/song/BrevanoDoc.h"
@@ -20,6 +20,7 @@
 
 namespace {
 CEdit* g_editor = nullptr;
+CTrkSpinButton* g_spin = nullptr;
 
 void Frame3d(CDC* dc, const CRect& r, COLORREF topLeft, COLORREF bottomRight) {
   dc->Draw3dRect(&r, topLeft, bottomRight);
@@ -112,13 +113,30 @@ BOOL CTrkColumn::OnClick(CWnd* wnd, int x, int y, TrackData* data) {
 
 CEdit* CTrkColumn::InPlaceEditor() { return g_editor; }
 
+CSpinButtonCtrl* CTrkColumn::InPlaceSpin() { return g_spin; }
+
 void CTrkColumn::EndInPlaceEdit() {
+  CTrkSpinButton* spin = g_spin;
+  g_spin = nullptr;
+  if (spin) {
+    if (spin->GetSafeHwnd()) spin->DestroyWindow();
+    delete spin;
+  }
   CEdit* editor = g_editor;
   g_editor = nullptr;
   if (editor) {
     if (editor->GetSafeHwnd()) editor->DestroyWindow();
     delete editor;
   }
+}
+
+BOOL CTrkSpinButton::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+  const auto* nm = reinterpret_cast<const NMUPDOWN*>(lParam);
+  if (message != WM_NOTIFY || !nm || nm->hdr.code != UDN_DELTAPOS)
+    return CSpinButtonCtrl::OnChildNotify(message, wParam, lParam, result);
+  if (m_column) m_column->OnSpinDelta(nm->iPos, nm->iDelta);
+  if (result) *result = 0;  // the step is taken
+  return TRUE;
 }
 
 BOOL CTrkColumn::BeginEdit(CWnd* parent, const CRect& cell, const TrackData& data, UINT id, CFont* font) {
@@ -134,6 +152,19 @@ BOOL CTrkColumn::BeginEdit(CWnd* parent, const CRect& cell, const TrackData& dat
   editor->SetSel(0, -1);
   editor->SetFocus();
   g_editor = editor;
+  // The arrows sit at the cell's right; an edit goes on without them when they cannot be made.
+  SpinRange range;
+  if (Spins(data, &range)) {
+    auto* spin = new CTrkSpinButton(this);
+    if (spin->Create(WS_CHILD | WS_VISIBLE | UDS_ALIGNRIGHT | range.styles, cell, parent, id + 1)) {
+      spin->SetBuddy(editor);
+      spin->SetRange32(range.lower, range.upper);
+      spin->SetPos(range.pos);
+      g_spin = spin;
+    } else {
+      delete spin;
+    }
+  }
   return TRUE;
 }
 
@@ -176,13 +207,13 @@ bool ChannelTone(const DWORD* records, DWORD channel, ToneId* out) {
 
 CMidiPortMap* CTrkToneGenColumn::AppPorts() const {
   if (m_appPorts) return m_appPorts;
-  CBrevanoApp* app = GetBrevanoApp();
-  return app ? app->GetMidiPortMap(true) : nullptr;
+  auto* app = dynamic_cast<ITrackWindowApp*>(AfxGetApp());
+  return app ? app->GetOutputPorts() : nullptr;
 }
 
 CSystemStore* CTrkToneGenColumn::Store() const {
   if (m_store) return m_store;
-  CBrevanoApp* app = GetBrevanoApp();
+  auto* app = dynamic_cast<ITrackWindowApp*>(AfxGetApp());
   return app ? app->GetSystemStore() : nullptr;
 }
 
@@ -275,9 +306,10 @@ BOOL CTrkToneGenColumn::ApplyChoice(UINT id, TrackData* data) {
         if (all || c == data->channel) entry->SetChannel(static_cast<int>(c), chosen);
     }
   }
-  if (CBrevanoApp* app = GetBrevanoApp()) {
-    for (auto p = app->GetFirstSongPosition(); !app->IsEnd(p);) {
-      CBrevanoDoc* song = app->GetNextSongDoc(p);
+  if (auto* app = dynamic_cast<ITrackWindowApp*>(AfxGetApp())) {
+    CSongRegistry* songs = app->GetSongs();
+    for (auto p = songs->GetFirstSongPosition(); !songs->IsEnd(p);) {
+      CBrevanoDoc* song = songs->GetNextSongDoc(p);
       if (!song) continue;
       if (device.empty()) song->BindInstrumentPorts();
       else song->UpdatePortMaps();
@@ -578,6 +610,18 @@ BOOL CTrkTransColumn::ApplyText(const std::string& text, TrackData* data) {
   return TRUE;
 }
 
+bool CTrkTransColumn::Spins(const TrackData& data, SpinRange* range) const {
+  // One below the lowest transposition stands for "Off".
+  *range = SpinRange{-37, 36, data.transposeOn ? data.transpose : -37, 0};
+  return true;
+}
+
+void CTrkTransColumn::OnSpinDelta(int pos, int delta) {
+  if (!g_editor) return;
+  const int next = pos + delta;
+  g_editor->SetWindowText(next < -36 ? "Off" : std::to_string(std::min(36, next)).c_str());
+}
+
 BOOL CTrkTransColumn::ApplyHeaderChoice(CBrevanoDoc* song, UINT id) {
   if (id != 2) return FALSE;
   return ForEveryTrack(song, false, [](TrackData& d) {
@@ -591,6 +635,11 @@ std::string CTrkOffsetColumn::GetText(const TrackData& data) const { return std:
 BOOL CTrkOffsetColumn::ApplyText(const std::string& text, TrackData* data) {
   data->playOffset = static_cast<int>(std::clamp<long>(ReadNumber(text), -1000, 1000)) * 10000;
   return TRUE;
+}
+
+bool CTrkOffsetColumn::Spins(const TrackData& data, SpinRange* range) const {
+  *range = SpinRange{-1000, 1000, data.playOffset / 10000, UDS_NOTHOUSANDS | UDS_SETBUDDYINT};
+  return true;
 }
 
 BOOL CTrkOffsetColumn::ApplyHeaderChoice(CBrevanoDoc* song, UINT id) {
@@ -622,6 +671,13 @@ void CTrkSoloColumn::DrawOn(CDC* dc, const CRect& r) const {
 
 void CTrkMuteColumn::DrawOn(CDC* dc, const CRect& r) const {
   DrawLit(dc, r, RGB(229, 229, 229), RGB(104, 104, 104), RGB(255, 255, 255), "M", RGB(81, 86, 102));
+}
+
+void CTrkRecColumn::DrawButton(CDC* dc, int x, int y, const TrackData& data) const {
+  const CRect r(x, y, x + kSwitchButtonWidth, y + kSwitchButtonHeight);
+  if (IsOn(data)) return DrawOn(dc, r);
+  const char letter[2] = {m_letter, 0};
+  DrawLit(dc, r, RGB(200, 200, 210), RGB(255, 255, 255), RGB(104, 104, 118), letter, RGB(81, 86, 102));
 }
 
 void CTrkRecColumn::Draw(CDC* dc, int x, int y, int h, const TrackData& data, int flags) const {
@@ -707,23 +763,33 @@ BOOL CTrkParameterColumn::ApplyChoice(UINT id, TrackData* data) {
 
 // ---- Voice ----
 
+bool CTrkVoiceColumn::ReadTrackVoice(const CBrevanoDoc* song, POSITION track, TrackVoice* voice) {
+  *voice = TrackVoice{};
+  POSITION b = song ? song->GetFirstBlockPosition(track) : nullptr;
+  if (!b) return false;
+  SongEventData ev{};
+  for (POSITION e = song->GetFirstEventPosition(track, b); e && voice->program == 255;) {
+    if (!song->GetNextEvent(track, b, &e, &ev, TRUE)) break;
+    if (ev.kind == EVK_VOICE) {
+      voice->bankMsb = ev.bytes[0];
+      voice->bankLsb = ev.bytes[1];
+      voice->program = ev.bytes[2];
+    } else if (ev.kind == EVK_CONTROL && ev.bytes[0] == 0) {
+      voice->bankMsb = ev.bytes[1];
+    } else if (ev.kind == EVK_CONTROL && ev.bytes[0] == 32) {
+      voice->bankLsb = ev.bytes[1];
+    } else if (ev.kind == EVK_PROGRAM) {
+      voice->program = ev.bytes[0];
+    }
+  }
+  return voice->program != 255;
+}
+
 std::string CTrkVoiceColumn::GetText(const TrackData& data) const {
   if (!m_song || data.type != TRACK_MIDI) return "";
-  // The first program change of the track's first block.
-  int index = 0;
-  for (POSITION p = m_song->Tracks().GetHeadPosition(); p; ++index) {
-    POSITION track = p;
-    m_song->Tracks().GetNext(p);
-    if (static_cast<DWORD>(index) != data.number) continue;
-    POSITION b = m_song->GetFirstBlockPosition(track);
-    if (!b) return "";
-    POSITION e = m_song->GetFirstEventPosition(track, b);
-    SongEventData ev{};
-    while (e && m_song->GetNextEvent(track, b, &e, &ev, FALSE))
-      if (ev.kind == EVK_PROGRAM) return "PC:" + std::to_string(ev.bytes[0]);
-    return "";
-  }
-  return "";
+  POSITION track = m_song->Tracks().FindIndex(static_cast<int>(data.number));
+  TrackVoice voice;
+  return track && ReadTrackVoice(m_song, track, &voice) ? ProgramText(voice) : "";
 }
 
 // ---- MIDI plug-in slots ----

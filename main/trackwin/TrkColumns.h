@@ -12,6 +12,7 @@
 #include "interfaces/MPClient.h"
 #include "main/song/Track.h"
 #include "platform/afx/ui/Gdi.h"
+#include "platform/afx/ui/SpinButtonCtrl.h"
 
 class CAudioPortMap;
 class CBrevanoDoc;
@@ -67,6 +68,16 @@ class CTrkColumn {
   BOOL EndEdit(TrackData* data, bool cancelled);
   static void EndInPlaceEdit();
   static CEdit* InPlaceEditor();
+  // The spin arrows beside the in-place editor of a column that steps its value; null otherwise.
+  static CSpinButtonCtrl* InPlaceSpin();
+  // Whether an edit of the record gets spin arrows: their range, position and added styles.
+  struct SpinRange {
+    int lower = 0, upper = 0, pos = 0;
+    DWORD styles = 0;
+  };
+  virtual bool Spins(const TrackData& data, SpinRange* range) const { (void)data; (void)range; return false; }
+  // A step of the arrows from `pos` by `delta`, before the arrows take it.
+  virtual void OnSpinDelta(int pos, int delta) { (void)pos; (void)delta; }
 
   const std::string& Title() const { return m_title; }
   int Width() const { return m_width; }
@@ -170,12 +181,25 @@ class CTrkNameColumn : public CTrkColumn {
   void CopyValue(const TrackData& from, TrackData* to) const override { to->name = from.name; }
 };
 
+// The arrows of an in-place edit, which tell their column of each step before taking it.
+class CTrkSpinButton : public CSpinButtonCtrl {
+ public:
+  explicit CTrkSpinButton(CTrkColumn* column) : m_column(column) {}
+  BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+
+ private:
+  CTrkColumn* m_column;
+};
+
+// The transposition; its arrows step one semitone, below -36 to "Off".
 class CTrkTransColumn : public CTrkColumn {
  public:
   explicit CTrkTransColumn(int width) : CTrkColumn("Trans", width) {}
   std::string GetText(const TrackData& data) const override;
   bool EditsText() const override { return true; }
   BOOL ApplyText(const std::string& text, TrackData* data) override;
+  bool Spins(const TrackData& data, SpinRange* range) const override;
+  void OnSpinDelta(int pos, int delta) override;
   void CopyValue(const TrackData& from, TrackData* to) const override {
     to->transpose = from.transpose;
     to->transposeOn = from.transposeOn;
@@ -184,12 +208,14 @@ class CTrkTransColumn : public CTrkColumn {
   BOOL ApplyHeaderChoice(CBrevanoDoc* song, UINT id) override;
 };
 
+// The play offset in milliseconds; its arrows write their position into the edit.
 class CTrkOffsetColumn : public CTrkColumn {
  public:
   explicit CTrkOffsetColumn(int width) : CTrkColumn("Offset", width) {}
   std::string GetText(const TrackData& data) const override;
   bool EditsText() const override { return true; }
   BOOL ApplyText(const std::string& text, TrackData* data) override;
+  bool Spins(const TrackData& data, SpinRange* range) const override;
   void CopyValue(const TrackData& from, TrackData* to) const override { to->playOffset = from.playOffset; }
   std::vector<ColumnMenuItem> HeaderMenu() const override { return {{2, "Initialize"}}; }
   BOOL ApplyHeaderChoice(CBrevanoDoc* song, UINT id) override;
@@ -217,8 +243,13 @@ class CTrkRecColumn : public CTrkColumn {
  protected:
   virtual void DrawOn(CDC* dc, const CRect& r) const;
   virtual bool HeadOnly() const { return false; }
+  // The switch as a button of kSwitchButtonWidth x kSwitchButtonHeight at (x, y): raised while
+  // off, lit while on.
+  void DrawButton(CDC* dc, int x, int y, const TrackData& data) const;
   char m_letter;
 };
+
+inline constexpr int kSwitchButtonWidth = 26, kSwitchButtonHeight = 15;
 
 class CTrkSoloColumn : public CTrkRecColumn {
  public:
@@ -243,6 +274,25 @@ class CTrkMuteColumn : public CTrkRecColumn {
   bool HeadOnly() const override { return true; }
 };
 
+// The switches as the information pane's buttons.
+class CTrkRecButton : public CTrkRecColumn {
+ public:
+  CTrkRecButton() : CTrkRecColumn(kSwitchButtonWidth) {}
+  void Draw(CDC* dc, int x, int y, int, const TrackData& data, int) const override { DrawButton(dc, x, y, data); }
+};
+
+class CTrkSoloButton : public CTrkSoloColumn {
+ public:
+  CTrkSoloButton() : CTrkSoloColumn(kSwitchButtonWidth) {}
+  void Draw(CDC* dc, int x, int y, int, const TrackData& data, int) const override { DrawButton(dc, x, y, data); }
+};
+
+class CTrkMuteButton : public CTrkMuteColumn {
+ public:
+  CTrkMuteButton() : CTrkMuteColumn(kSwitchButtonWidth) {}
+  void Draw(CDC* dc, int x, int y, int, const TrackData& data, int) const override { DrawButton(dc, x, y, data); }
+};
+
 // What a track shows inside its blocks: notes, a controller, pitch bend, the waveform.
 class CTrkParameterColumn : public CTrkColumn {
  public:
@@ -256,11 +306,21 @@ class CTrkParameterColumn : public CTrkColumn {
   }
 };
 
-// Without a data-entry database the voice is the program number the track starts with.
+// The voice a track starts with: bank select (MSB, LSB) and program; program 255 is none.
+struct TrackVoice {
+  BYTE bankMsb = 0, bankLsb = 0, program = 255;
+};
+
+// Without a data-entry database the voice is the program number the track starts with, counted
+// from 1 as the users' lists count programs.
 class CTrkVoiceColumn : public CTrkColumn {
  public:
   explicit CTrkVoiceColumn(int width) : CTrkColumn("Voice", width) {}
   std::string GetText(const TrackData& data) const override;
+  // The first block's voice events in order up to its first program: a voice event sets all
+  // three, controllers 0 and 32 the bank. False when no program is found there.
+  static bool ReadTrackVoice(const CBrevanoDoc* song, POSITION track, TrackVoice* voice);
+  static std::string ProgramText(const TrackVoice& voice) { return "PC:" + std::to_string(voice.program + 1); }
 };
 
 class CMidiPortMap;

@@ -6,8 +6,8 @@
 #include "framework/doc/ViewHints.h"
 #include "framework/ui/EditorBars.h"
 #include "interfaces/MPGuids.h"
+#include "interfaces/TrackWindowHost.h"
 #include "main/files/SongFile.h"
-#include "main/shell/SongDocument.h"
 #include "main/shell/SongEdit.h"
 #include "main/song/BrevanoDoc.h"
 #include "main/transport/DocTransport.h"
@@ -97,6 +97,30 @@ void CTrkParamPane::ResizeColumn(int index, int delta) {
   c.SetWidth(c.Width() + delta);
   SaveColumnSet(m_columns);
   if (GetSafeHwnd()) Invalidate(FALSE);
+}
+
+void CTrkParamPane::FitColumn(int index) {
+  CBrevanoDoc* song = m_view->GetSong();
+  if (!song || index < 0 || index >= static_cast<int>(m_columns.size()) || !GetSafeHwnd()) return;
+  CTrkColumn& column = *m_columns[static_cast<size_t>(index)];
+  CClientDC dc(this);
+  CFont* oldFont = m_font.GetSafeHandle() ? dc.SelectObject(&m_font) : nullptr;
+  const auto width = [&](const std::string& text) {
+    return text.empty() ? 0 : static_cast<int>(dc.GetTextExtent(text.c_str(), static_cast<int>(text.size())).cx);
+  };
+  int widest = width(column.Title());
+  {
+    CSongEdit read(song, 0);
+    if (read.IsOpen())
+      for (const TrkRowSpan& row : m_view->Tree().VisibleRows()) {
+        TrackData data;
+        if (row.row->GetTrack() && song->GetTrackData(row.row->GetTrack(), &data))
+          widest = std::max(widest, width(column.GetText(data)));
+      }
+  }
+  if (oldFont) dc.SelectObject(oldFont);
+  // Room for the cell's frame and margins on both sides.
+  ResizeColumn(index, widest + 8 - column.Width());
 }
 
 void CTrkParamPane::Draw(CDC* dc, const CRect& clip) {
@@ -283,11 +307,120 @@ void CTrkParamPane::OnLButtonUp(UINT, CPoint) {
 
 // ---------------------------------------------------------------- number and meter panes
 
-BEGIN_MESSAGE_MAP(CTrkNumberPane, CRollWnd)
-  ON_WM_LBUTTONDBLCLK()
+BEGIN_MESSAGE_MAP(CTrkDragPane, CRollWnd)
   ON_WM_LBUTTONDOWN()
   ON_WM_MOUSEMOVE()
   ON_WM_LBUTTONUP()
+  ON_WM_LBUTTONDBLCLK()
+  ON_WM_RBUTTONDOWN()
+  ON_WM_SETCURSOR()
+  ON_MESSAGE(WM_CANCELMODE, &CTrkDragPane::OnCancelMode)
+END_MESSAGE_MAP()
+
+void CTrkDragPane::OnLButtonDown(UINT, CPoint point) {
+  SetFocus();
+  const CPoint at = point + Origin();
+  m_state = HitTestItem(at.x, at.y);
+  if (!(m_state & 0xFFFF)) {
+    m_state = 0;
+    return;
+  }
+  SetCapture();
+  m_drawn = false;
+  m_press = m_last = at;
+  if ((m_state & 0xFFFF) == kItem) {
+    m_feedback = GetItemRect(at.x, at.y);
+    m_grab = at - m_feedback.TopLeft();
+    m_feedback.OffsetRect(-Origin());
+  }
+}
+
+void CTrkDragPane::XorFeedback() {
+  CClientDC dc(this);
+  const int old = dc.SetROP2(R2_NOTXORPEN);
+  CGdiObject* oldBrush = dc.SelectStockObject(NULL_BRUSH);
+  dc.Rectangle(&m_feedback);
+  if (oldBrush) dc.SelectObject(oldBrush);
+  dc.SetROP2(old);
+}
+
+void CTrkDragPane::OnMouseMove(UINT, CPoint point) {
+  const CPoint at = point + Origin();
+  switch (m_state & 0xFFFF) {
+    case kItem: {
+      if (m_drawn) XorFeedback();
+      // The outline moves along the strip only, held where it was grabbed.
+      const CPoint origin = Origin();
+      if (m_vertical) m_feedback.OffsetRect(0, at.y - m_grab.y - origin.y - m_feedback.top);
+      else m_feedback.OffsetRect(at.x - m_grab.x - origin.x - m_feedback.left, 0);
+      XorFeedback();
+      m_drawn = true;
+      break;
+    }
+    case kBorder:
+      OnAction(kSize, m_state, at.x, at.y);
+      m_last = at;
+      Invalidate(FALSE);
+      break;
+    default:
+      break;
+  }
+}
+
+void CTrkDragPane::OnLButtonUp(UINT, CPoint point) {
+  if (!m_state) return;
+  if (GetCapture() == this) ReleaseCapture();
+  const CPoint at = point + Origin();
+  const DWORD state = m_state;
+  const bool drawn = m_drawn;
+  if (drawn) XorFeedback();
+  m_state = 0;
+  m_drawn = false;
+  if ((state & 0xFFFF) == kItem && at != m_press) OnAction(kDrop, state, at.x, at.y);
+  Invalidate(FALSE);
+}
+
+void CTrkDragPane::OnLButtonDblClk(UINT, CPoint point) {
+  const CPoint at = point + Origin();
+  const DWORD hit = HitTestItem(at.x, at.y);
+  if ((hit & 0xFFFF) == kBorder) OnAction(kBorderDoubleClick, hit, at.x, at.y);
+}
+
+void CTrkDragPane::CancelDrag(bool release) {
+  if (!m_state) return;
+  if (m_drawn) XorFeedback();
+  if (release && GetCapture() == this) ReleaseCapture();
+  if ((m_state & 0xFFFF) == kItem) Invalidate(FALSE);
+  m_state = 0;
+  m_drawn = false;
+}
+
+void CTrkDragPane::OnRButtonDown(UINT, CPoint) { CancelDrag(true); }
+
+LRESULT CTrkDragPane::OnCancelMode(WPARAM, LPARAM) {
+  CancelDrag(false);
+  return 0;
+}
+
+BOOL CTrkDragPane::OnSetCursor(CWnd* wnd, UINT hitTest, UINT message) {
+  if (hitTest == HTCLIENT) {
+    CPoint p;
+    ::GetCursorPos(&p);
+    ScreenToClient(&p);
+    p += Origin();
+    if ((HitTestItem(p.x, p.y) & 0xFFFF) == kBorder) {
+      SetCursor(AfxGetApp()->LoadStandardCursor(m_vertical ? IDC_SIZENS : IDC_SIZEWE));
+      return TRUE;
+    }
+  }
+  return CRollWnd::OnSetCursor(wnd, hitTest, message);
+}
+
+// ---------------------------------------------------------------- number and meter panes
+
+BEGIN_MESSAGE_MAP(CTrkNumberPane, CTrkDragPane)
+  ON_WM_LBUTTONDBLCLK()
+  ON_WM_LBUTTONDOWN()
 END_MESSAGE_MAP()
 
 void CTrkNumberPane::Draw(CDC* dc, const CRect& clip) {
@@ -320,46 +453,58 @@ void CTrkNumberPane::Draw(CDC* dc, const CRect& clip) {
   if (oldFont) dc->SelectObject(oldFont);
 }
 
-void CTrkNumberPane::OnLButtonDown(UINT, CPoint point) {
+DWORD CTrkNumberPane::HitTestItem(int, int y) const {
+  const CTrkRowTree& tree = m_view->Tree();
+  const int row = tree.RowAtY(y, false);
+  if (row < 0) return 0;
+  const TrkRowSpan span = tree.RowSpan(row);
+  const DWORD index = static_cast<DWORD>(row) << 16;
+  // A row's lowest four pixels are its border; a track inside a folder also takes the four
+  // pixels under it.
+  if (span.bottom < y + 5) return index | kBorder;
+  const bool child = span.row && span.row->GetTrack() && span.row->GetFolderNumber() != 0;
+  if (child && row > 0 && tree.RowSpan(row - 1).row && y - 5 < span.top) {
+    const TrkRowSpan above = tree.RowSpan(row - 1);
+    if (above.row->GetTrack() && above.row->GetFolderNumber() != 0) return static_cast<DWORD>(row - 1) << 16 | kBorder;
+  }
+  return index | kItem;
+}
+
+CRect CTrkNumberPane::GetItemRect(int, int y) const {
+  const TrkRowSpan span = m_view->Tree().RowSpanAtY(y);
+  CRect client;
+  GetClientRect(&client);
+  return CRect(client.left, span.top, client.right, span.bottom);
+}
+
+void CTrkNumberPane::OnAction(int action, DWORD hit, int, int y) {
+  const int row = static_cast<int>(hit >> 16);
+  if (action == kDrop) {
+    m_view->DropRowAt(row, y);
+  } else if (action == kSize && y != m_last.y) {
+    m_view->ResizeRow(row, y - m_last.y);
+  }
+}
+
+void CTrkNumberPane::OnLButtonDown(UINT flags, CPoint point) {
   const int y = point.y + m_originY;
   const CTrkRowTree& tree = m_view->Tree();
   const int row = tree.RowAtY(y, false);
-  m_sizingRow = m_dragRow = -1;
-  m_moved = false;
-  m_lastY = point.y;
   if (row < 0) return;
   const TrkRowSpan span = tree.RowSpan(row);
-  if (span.bottom - y <= 3) {
-    m_sizingRow = row;
-  } else if (auto* folder = dynamic_cast<CTrkFolder*>(span.row)) {
+  if (auto* folder = dynamic_cast<CTrkFolder*>(span.row); folder && (HitTestItem(0, y) & 0xFFFF) != kBorder) {
     folder->ToggleOpen();
     m_view->InvalidateAll();
     return;
-  } else {
-    m_dragRow = row;
   }
-  SetCapture();
-}
-
-void CTrkNumberPane::OnMouseMove(UINT, CPoint point) {
-  if (m_sizingRow >= 0 && point.y != m_lastY) {
-    m_view->ResizeRow(m_sizingRow, point.y - m_lastY);
-    m_lastY = point.y;
-  } else if (m_dragRow >= 0 && std::abs(point.y - m_lastY) > 3) {
-    m_moved = true;
-  }
-}
-
-void CTrkNumberPane::OnLButtonUp(UINT, CPoint point) {
-  if (GetCapture() == this) ReleaseCapture();
-  if (m_dragRow >= 0 && m_moved) m_view->DropRowAt(m_dragRow, point.y + m_originY);
-  m_sizingRow = m_dragRow = -1;
+  CTrkDragPane::OnLButtonDown(flags, point);
 }
 
 void CTrkNumberPane::OnLButtonDblClk(UINT flags, CPoint point) {
   // A track's header: its blocks become the selection (with Ctrl added or taken out).
   POSITION track = m_view->Tree().TrackAtY(point.y + m_originY);
   if (track && m_view->GetBlockView()) m_view->GetBlockView()->SelectTrackFromHeader(track, flags);
+  CTrkDragPane::OnLButtonDblClk(flags, point);
 }
 
 namespace {
@@ -481,9 +626,7 @@ LRESULT CTrkMeterPane::OnRefresh(WPARAM, LPARAM) {
 
 // ---------------------------------------------------------------- column header strip
 
-BEGIN_MESSAGE_MAP(CTrkColumnHeader, CRollWnd)
-  ON_WM_LBUTTONDOWN()
-  ON_WM_LBUTTONUP()
+BEGIN_MESSAGE_MAP(CTrkColumnHeader, CTrkDragPane)
   ON_WM_RBUTTONDOWN()
 END_MESSAGE_MAP()
 
@@ -506,33 +649,50 @@ void CTrkColumnHeader::Draw(CDC* dc, const CRect& clip) {
   if (oldFont) dc->SelectObject(oldFont);
 }
 
-void CTrkColumnHeader::OnLButtonDown(UINT, CPoint point) {
-  CTrkParamPane* cells = m_view->CellPane();
-  if (!cells) return;
-  const int x = point.x + cells->m_originX;
-  m_press = point;
-  m_sizing = m_moving = -1;
-  const int index = cells->ColumnIndexAtX(x);
-  // A press on a column's right border sizes it; elsewhere it picks the column up.
-  for (int i = 0; i < static_cast<int>(cells->Columns().size()); ++i)
-    if (std::abs(cells->ColumnLeft(i + 1) - x) <= 2) m_sizing = i;
-  if (m_sizing < 0) m_moving = index;
-  SetCapture();
+CPoint CTrkColumnHeader::Origin() const {
+  const CTrkParamPane* cells = m_view->CellPane();
+  return CPoint(cells ? cells->m_originX : 0, 0);
 }
 
-void CTrkColumnHeader::OnLButtonUp(UINT, CPoint point) {
-  if (GetCapture() == this) ReleaseCapture();
+DWORD CTrkColumnHeader::HitTestItem(int x, int) const {
+  const CTrkParamPane* cells = m_view->CellPane();
+  if (!cells) return 0;
+  int right = 0;
+  for (size_t i = 0; i < cells->Columns().size(); ++i) {
+    right += cells->Columns()[i]->Width();
+    const DWORD index = static_cast<DWORD>(i) << 16;
+    if (x - 5 < right && right < x + 5) return index | kBorder;
+    if (x < right) return index | kItem;
+  }
+  return 0;
+}
+
+CRect CTrkColumnHeader::GetItemRect(int x, int) const {
+  const CTrkParamPane* cells = m_view->CellPane();
+  const int index = cells ? cells->ColumnIndexAtX(x) : -1;
+  if (index < 0) return CRect(0, 0, 0, 0);
+  CRect client;
+  GetClientRect(&client);
+  return CRect(cells->ColumnLeft(index), client.top, cells->ColumnLeft(index + 1), client.bottom);
+}
+
+void CTrkColumnHeader::OnAction(int action, DWORD hit, int x, int) {
   CTrkParamPane* cells = m_view->CellPane();
   if (!cells) return;
-  if (m_sizing >= 0) cells->ResizeColumn(m_sizing, point.x - m_press.x);
-  else if (m_moving >= 0 && std::abs(point.x - m_press.x) > 3)
-    cells->MoveColumn(m_moving, cells->ColumnIndexAtX(point.x + cells->m_originX));
-  m_sizing = m_moving = -1;
+  const int index = static_cast<int>(hit >> 16);
+  switch (action) {
+    case kDrop: cells->MoveColumn(index, cells->ColumnIndexAtX(x)); break;
+    case kSize: cells->ResizeColumn(index, x - m_last.x); break;
+    case kBorderDoubleClick: cells->FitColumn(index); break;
+    default: return;
+  }
   Invalidate(FALSE);
   cells->Invalidate(FALSE);
 }
 
-void CTrkColumnHeader::OnRButtonDown(UINT, CPoint point) {
+void CTrkColumnHeader::OnRButtonDown(UINT flags, CPoint point) {
+  // The right button during a drag only cancels it.
+  if (IsDragging()) return CTrkDragPane::OnRButtonDown(flags, point);
   CTrkParamPane* cells = m_view->CellPane();
   if (!cells) return;
   const int index = cells->ColumnIndexAtX(point.x + cells->m_originX);
@@ -566,8 +726,17 @@ CTrkInfoPane::CTrkInfoPane(CTrkParamView* view) : CTrkPaneBase(view) {
 std::vector<CTrkInfoPane::Line> CTrkInfoPane::Lines(const TrackData& data) {
   std::vector<Line> lines;
   CBrevanoDoc* song = m_view->GetSong();
+  // The switches are one line of buttons, where the first of them stands among the columns.
+  bool buttons = false;
   if (CTrkParamPane* cells = m_view->CellPane())
-    for (const auto& column : cells->Columns()) lines.push_back({column->Title(), column.get(), RGB(230, 230, 238)});
+    for (const auto& column : cells->Columns()) {
+      if (!dynamic_cast<CTrkRecColumn*>(column.get())) {
+        lines.push_back({column->Title(), column.get(), RGB(230, 230, 238)});
+      } else if (!buttons) {
+        buttons = true;
+        lines.push_back({"", nullptr, RGB(96, 98, 118), {&m_recButton, &m_soloButton, &m_muteButton}});
+      }
+    }
   for (auto& slot : m_slots) {
     slot->m_song = song;
     lines.push_back({"Slot " + std::to_string(&slot - &m_slots[0] + 1), slot.get(), RGB(205, 205, 215)});
@@ -609,6 +778,13 @@ void CTrkInfoPane::Draw(CDC* pDC, const CRect&) {
     int y = kInfoFirstLine;
     for (const Line& l : Lines(data)) {
       if (y + kInfoLineHeight > client.bottom) break;
+      if (!l.column) {
+        for (size_t i = 0; i < l.buttons.size(); ++i)
+          l.buttons[i]->Draw(&dc, kButtonsLeft + kButtonStep * static_cast<int>(i), y + (kInfoLineHeight - kSwitchButtonHeight) / 2,
+                             kInfoLineHeight, data, 0);
+        y += kInfoLineStep;
+        continue;
+      }
       CRect label(4, y, 52, y + kInfoLineHeight), box(54, y, client.right - 4, y + kInfoLineHeight);
       dc.SetTextColor(RGB(200, 200, 215));
       dc.DrawText(l.label.c_str(), -1, &label, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
@@ -633,9 +809,16 @@ BOOL CTrkInfoPane::ClickLine(int index, CPoint point) {
   }
   const std::vector<Line> lines = Lines(data);
   if (index >= static_cast<int>(lines.size())) return FALSE;
+  const Line& line = lines[static_cast<size_t>(index)];
+  CTrkColumn* column = line.column;
+  if (!column) {
+    const int button = ButtonAt(point.x);
+    if (button < 0 || button >= static_cast<int>(line.buttons.size())) return FALSE;
+    column = line.buttons[static_cast<size_t>(button)];
+  }
   // A text column is edited in the cell pane, where its editor belongs.
-  if (lines[static_cast<size_t>(index)].column->EditsText()) return FALSE;
-  if (!lines[static_cast<size_t>(index)].column->OnClick(this, point.x, point.y, &data)) {
+  if (column->EditsText()) return FALSE;
+  if (!column->OnClick(this, point.x, point.y, &data)) {
     Invalidate();
     return FALSE;
   }
@@ -644,6 +827,11 @@ BOOL CTrkInfoPane::ClickLine(int index, CPoint point) {
   song->SetTrackData(track, &data, TRUE);
   m_view->InvalidateAll();
   return TRUE;
+}
+
+int CTrkInfoPane::ButtonAt(int x) {
+  if (x < kButtonsLeft || (x - kButtonsLeft) % kButtonStep >= kSwitchButtonWidth) return -1;
+  return (x - kButtonsLeft) / kButtonStep;
 }
 
 void CTrkInfoPane::OnLButtonDown(UINT, CPoint point) { ClickLine(LineAt(point.y), point); }
@@ -670,7 +858,7 @@ CTrkParamView::~CTrkParamView() {
 }
 
 CBrevanoDoc* CTrkParamView::GetSong() const {
-  auto* doc = dynamic_cast<CSongDocument*>(GetDocument());
+  auto* doc = dynamic_cast<ISongDocument*>(GetDocument());
   return doc ? &doc->Song() : nullptr;
 }
 
@@ -766,7 +954,7 @@ void CTrkParamView::OnInitialUpdate() {
     if (first) song->Tracks().GetNext(first);
     if (first && !song->GetCurrentTrack()) song->SetCurrentTrack(first);
   }
-  if (auto* doc = dynamic_cast<CSongDocument*>(GetDocument()); doc && doc->FileState().hasTrackView)
+  if (auto* doc = dynamic_cast<ISongDocument*>(GetDocument()); doc && doc->FileState().hasTrackView)
     ReadParameters(doc->FileState().trackView);
   RebuildRows();
 }
@@ -960,7 +1148,7 @@ HRESULT CTrkParamView::LoadParameters(IStorage* storage) {
 }
 
 void CTrkParamView::StoreParametersInSong() {
-  auto* doc = dynamic_cast<CSongDocument*>(GetDocument());
+  auto* doc = dynamic_cast<ISongDocument*>(GetDocument());
   if (!doc) return;
   doc->FileState().trackView = WriteParameters();
   doc->FileState().hasTrackView = true;

@@ -39,11 +39,14 @@ class CTrkParamPane : public CTrkPaneBase {
   explicit CTrkParamPane(CTrkParamView* view);
   ~CTrkParamPane() override;
   std::vector<std::unique_ptr<CTrkColumn>>& Columns() { return m_columns; }
+  const std::vector<std::unique_ptr<CTrkColumn>>& Columns() const { return m_columns; }
   int ColumnIndexAtX(int x) const;  // pane content x
   int ColumnLeft(int index) const;
   int TotalWidth() const;
   void MoveColumn(int from, int to);
   void ResizeColumn(int index, int delta);
+  // The column as wide as its widest cell text (and its title).
+  void FitColumn(int index);
   void Draw(CDC* dc, const CRect& clip) override;
   // A click on cell (column, row) as the mouse gives it, and a drag over rows first..last: the
   // column's change goes to every row of the range as one undoable step.
@@ -72,23 +75,66 @@ class CTrkParamPane : public CTrkPaneBase {
   CPoint m_pressPoint;
 };
 
-// Track numbers: a click on a folder opens or closes it; dragging a row border resizes the row,
-// dragging a row elsewhere moves its tracks there.
-class CTrkNumberPane : public CTrkPaneBase {
+// A strip of items side by side or stacked (the column headers, the track numbers): a press on
+// an item picks it up and an inverted outline follows the pointer along the strip until the
+// release drops it; a press on an item's border sizes it as the pointer moves; a double click on
+// a border is the subclass's. The sizing cursor shows over a border; the right button or the
+// loss of the mouse (cancel mode) cancels a drag.
+class CTrkDragPane : public CTrkPaneBase {
  public:
-  using CTrkPaneBase::CTrkPaneBase;
-  void Draw(CDC* dc, const CRect& clip) override;
+  static constexpr DWORD kItem = 1, kBorder = 2;
+  static constexpr int kDrop = 0, kSize = 1, kBorderDoubleClick = 2;
+  CTrkDragPane(CTrkParamView* view, bool vertical) : CTrkPaneBase(view), m_vertical(vertical) {}
+  bool IsDragging() const { return m_state != 0; }
+  bool IsFeedbackDrawn() const { return m_drawn; }
+  // What lies at a content point: the item's index in the high word, kItem or kBorder in the
+  // low word; 0 nothing.
+  virtual DWORD HitTestItem(int x, int y) const = 0;
+  // kDrop: the item of the press dropped at the point; kSize: its border moved to the point;
+  // kBorderDoubleClick: a double click on that border. Content coordinates.
+  virtual void OnAction(int action, DWORD hit, int x, int y) = 0;
+  // The item at a content point, in content coordinates, as the outline of a move.
+  virtual CRect GetItemRect(int x, int y) const = 0;
+  // Where the strip's content starts (its items may scroll with another pane).
+  virtual CPoint Origin() const { return CPoint(m_originX, m_originY); }
 
  protected:
   afx_msg void OnLButtonDown(UINT flags, CPoint point);
   afx_msg void OnMouseMove(UINT flags, CPoint point);
   afx_msg void OnLButtonUp(UINT flags, CPoint point);
   afx_msg void OnLButtonDblClk(UINT flags, CPoint point);
+  afx_msg void OnRButtonDown(UINT flags, CPoint point);
+  afx_msg BOOL OnSetCursor(CWnd* wnd, UINT hitTest, UINT message);
+  afx_msg LRESULT OnCancelMode(WPARAM, LPARAM);
   DECLARE_MESSAGE_MAP()
+  // Ends a drag without its action; `release` gives the mouse back.
+  void CancelDrag(bool release);
+  // The last point handled while sizing (content coordinates).
+  CPoint m_last;
 
  private:
-  int m_sizingRow = -1, m_dragRow = -1, m_lastY = 0;
-  bool m_moved = false;
+  void XorFeedback();
+  bool m_vertical;
+  DWORD m_state = 0;  // the press's hit while a drag is on
+  bool m_drawn = false;
+  CPoint m_press, m_grab;
+  CRect m_feedback;
+};
+
+// Track numbers: a click on a folder opens or closes it; dragging a row border resizes the row,
+// dragging a row elsewhere moves its tracks there.
+class CTrkNumberPane : public CTrkDragPane {
+ public:
+  explicit CTrkNumberPane(CTrkParamView* view) : CTrkDragPane(view, true) {}
+  void Draw(CDC* dc, const CRect& clip) override;
+  DWORD HitTestItem(int x, int y) const override;
+  void OnAction(int action, DWORD hit, int x, int y) override;
+  CRect GetItemRect(int x, int y) const override;
+
+ protected:
+  afx_msg void OnLButtonDown(UINT flags, CPoint point);
+  afx_msg void OnLButtonDblClk(UINT flags, CPoint point);
+  DECLARE_MESSAGE_MAP()
 };
 
 // Beside each row a small frame and, while the song plays, a bar of up to nine segments: a MIDI
@@ -118,22 +164,20 @@ class CTrkMeterPane : public CTrkPaneBase {
   bool m_refreshPending = false;
 };
 
-// Column titles; a border drag sizes a column, a title drag moves it, a right click shows the
-// column's header menu.
-class CTrkColumnHeader : public CTrkPaneBase {
+// Column titles; a border drag sizes a column, a title drag moves it, a double click on a border
+// fits the column to its texts, a right click shows the column's header menu.
+class CTrkColumnHeader : public CTrkDragPane {
  public:
-  using CTrkPaneBase::CTrkPaneBase;
+  explicit CTrkColumnHeader(CTrkParamView* view) : CTrkDragPane(view, false) {}
   void Draw(CDC* dc, const CRect& clip) override;
+  DWORD HitTestItem(int x, int y) const override;
+  void OnAction(int action, DWORD hit, int x, int y) override;
+  CRect GetItemRect(int x, int y) const override;
+  CPoint Origin() const override;
 
  protected:
-  afx_msg void OnLButtonDown(UINT flags, CPoint point);
-  afx_msg void OnLButtonUp(UINT flags, CPoint point);
   afx_msg void OnRButtonDown(UINT flags, CPoint point);
   DECLARE_MESSAGE_MAP()
-
- private:
-  int m_sizing = -1, m_moving = -1;
-  CPoint m_press;
 };
 
 // The current track's parameters, one titled line per column; a click on a line is a click on
@@ -152,9 +196,14 @@ class CTrkInfoPane : public CTrkPaneBase {
 
   struct Line {
     std::string label;
-    CTrkColumn* column;
+    CTrkColumn* column;  // null on the buttons' line
     COLORREF fill;
+    std::vector<CTrkRecColumn*> buttons = {};
   };
+  // Rec, Solo and Mute, side by side on one line from x = kButtonsLeft.
+  static constexpr int kButtonsLeft = 20, kButtonStep = 31;
+  // The button at client x of the buttons' line (-1: none).
+  static int ButtonAt(int x);
   // The lines shown for a track, top to bottom, and the line at client y (-1: none).
   std::vector<Line> Lines(const TrackData& data);
   static int LineAt(int y);
@@ -170,6 +219,9 @@ class CTrkInfoPane : public CTrkPaneBase {
   CTrkToneGenColumn m_toneGen{60};
   CTrkInputColumn m_input{60};
   CTrkStereoColumn m_stereo{60};
+  CTrkRecButton m_recButton;
+  CTrkSoloButton m_soloButton;
+  CTrkMuteButton m_muteButton;
 };
 
 class CTrkParamView : public CView {

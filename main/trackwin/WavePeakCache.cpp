@@ -22,6 +22,14 @@ bool FileTime(const std::string& path, int64_t* ns) {
 // File names are case-sensitive here: two spellings are two files.
 bool SamePath(const std::string& a, const std::string& b) { return a == b; }
 
+// The frames the wave's header declares; 0 when it cannot be read.
+uint64_t WaveFrameCount(const std::string& path) {
+  WaveFileReader reader;
+  WaveFormat f{};
+  if (FAILED(reader.Open(path.c_str(), &f)) || f.channels == 0 || f.bitsPerSample < 8) return 0;
+  return reader.GetDataSize() / (static_cast<uint64_t>(f.channels) * (f.bitsPerSample / 8));
+}
+
 class ProgressReader : public WaveFileReader {
  public:
   explicit ProgressReader(IPeakProgress* progress) : m_progress(progress) {}
@@ -46,13 +54,16 @@ CWavePeakCache::CWavePeakCache(const WaveFormat& format) : m_format(format) {}
 CWavePeakCache::~CWavePeakCache() = default;
 
 std::string CWavePeakCache::CacheFileName(const std::string& wavePath) {
+  // Only ".wav" gives way to ".awc": names differ by case here, so "take.WAV" and "take" are
+  // waves of their own beside "take.wav" and keep the whole name ("take.WAV.awc", "take..awc").
+  static constexpr char kWave[] = ".wav";
   const size_t slash = wavePath.find_last_of('/');
   const size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
-  const size_t dot = wavePath.find_last_of('.');
-  std::string name = dot != std::string::npos && dot > nameStart ? wavePath.substr(0, dot) : wavePath;
-  name += ".awc";
-  if (SamePath(name, wavePath)) name = wavePath + ".awc";
-  return name;
+  const std::string name = wavePath.substr(nameStart);
+  if (name.size() > 4 && name.compare(name.size() - 4, 4, kWave) == 0)
+    return wavePath.substr(0, wavePath.size() - 4) + ".awc";
+  if (name.find('.') == std::string::npos) return wavePath + "..awc";
+  return wavePath + ".awc";
 }
 
 int CWavePeakCache::Match(const std::string& path) const {
@@ -77,17 +88,23 @@ BOOL CWavePeakCache::Load(const std::string& path) {
   // Only a plain file is a peak file: anything else of that name is left alone.
   struct stat st;
   if (::stat(name.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return FALSE;
+  // Nothing in a peak file says it is one, so a file at its name whose size is neither the size
+  // this wave's peaks take nor that of the peaks this cache last held for it is someone else's:
+  // it is never read or deleted, and the peaks stay in memory (Save cannot replace it).
+  const auto sizeOf = [&](uint64_t steps) { return 1 + static_cast<uint64_t>(m_format.channels) * 2 * steps; };
+  const uint64_t size = static_cast<uint64_t>(st.st_size);
+  const bool ours = size == sizeOf((WaveFrameCount(path) + kPeakStep - 1) / kPeakStep) ||
+                    (m_steps > 0 && SamePath(path, m_path) && size == sizeOf(m_steps));
+  if (!ours) return FALSE;
   FILE* f = std::fopen(name.c_str(), "rb");
   if (!f) return FALSE;
   int64_t cacheTime = 0, waveTime = 0;
   bool ok = FileTime(name, &cacheTime) && FileTime(path, &waveTime) && cacheTime > waveTime;
   if (ok) {
     const int c = std::fgetc(f);
-    std::fseek(f, 0, SEEK_END);
-    const long size = std::ftell(f);
+    const long size = static_cast<long>(st.st_size);
     ok = c > 0 && c == m_format.channels && size > 0;
     if (ok) {
-      std::fseek(f, 1, SEEK_SET);
       const size_t per = static_cast<size_t>(size - 1) / static_cast<size_t>(c);
       std::vector<BYTE> arrays[2];
       for (int i = 0; i < c && i < 2 && ok; ++i) {
@@ -103,7 +120,7 @@ BOOL CWavePeakCache::Load(const std::string& path) {
     }
   }
   std::fclose(f);
-  // A stale or damaged peak file goes; the name is never the wave's own (CacheFileName).
+  // A stale or damaged peak file of this wave goes; the name is never the wave's own.
   if (!ok && !SamePath(name, path)) ::unlink(name.c_str());
   return ok ? TRUE : FALSE;
 }

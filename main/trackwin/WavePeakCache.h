@@ -46,12 +46,15 @@ class CWavePeakCache {
   CWavePeakCache(const CWavePeakCache&) = delete;
   CWavePeakCache& operator=(const CWavePeakCache&) = delete;
 
-  // The peak file of a wave: the file name's extension replaced by ".awc" (the folder's dots
-  // untouched); a wave that itself ends in ".awc" gets ".awc" appended, so the two never meet.
+  // The peak file of a wave: "take.wav" has "take.awc"; any other name keeps all of itself and
+  // gets ".awc" ("take.WAV.awc", "loop.awc.awc"), one without a "." gets "..awc" ("take..awc"),
+  // so two waves of one stem, or a wave and its own cache, never share a name.
   static std::string CacheFileName(const std::string& wavePath);
 
   // 1: another file; 0: this file, unchanged since the fill; 2: this file, changed or unreadable.
   int Match(const std::string& path) const;
+  // FALSE, touching nothing, when the file at the cache name is not the size of this wave's
+  // peaks (it is not ours); a stale or damaged one of the right size is deleted.
   BOOL Load(const std::string& path);
   BOOL Build(const std::string& path, IPeakProgress* progress = nullptr);
   BOOL Save() const;

@@ -4,12 +4,14 @@
 
 #include <cstring>
 
+#include "interfaces/TrackWindowHost.h"
 #include "main/host/PluginEnumrater.h"
 #include "main/host/PluginFrame.h"
 #include "main/host/PluginManager.h"
-#include "main/shell/BrevanoApp.h"
+#include "main/shell/SongEdit.h"
 #include "main/song/BrevanoDoc.h"
 #include "main/song/SongArchive.h"
+#include "platform/afx/ui/App.h"
 #include "platform/afx/ui/Frame.h"
 #include "platform/afx/ui/PropPage.h"
 #include "platform/com/Com.h"
@@ -177,11 +179,11 @@ void CWindowLayoutList::Apply(int n, const WindowLayoutTarget& target) const {
 
 WindowLayoutTarget ProgramLayoutTarget() {
   WindowLayoutTarget target;
-  CBrevanoApp* app = GetBrevanoApp();
+  auto* app = dynamic_cast<ITrackWindowApp*>(AfxGetApp());
   if (!app) return target;
   target.mainWindow = AfxGetMainWnd();
-  CBrevanoDoc* song = app->GetActiveSong();
+  CBrevanoDoc* song = app->GetSongs()->GetActiveSong();
   target.manager = song ? song->GetMasterPluginManager() : nullptr;
-  target.registered = app->GetPluginList();
+  target.registered = app->GetRegisteredPlugins();
   return target;
 }

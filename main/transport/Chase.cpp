@@ -43,7 +43,10 @@ class ChaseState {
   void FlushChannel(WORD port, BYTE ch) {
     for (int n = 0; n < 128; ++n)
       if (n != 6 && n != 38 && (n < 98 || n > 101)) FlushKey(port, ch, Key(EVK_CONTROL, n));
-    // A parameter number goes before its data entry, most significant part first.
+    // Controllers in number order, except the parameter numbers (99/98, 101/100) and data entry
+    // (6/38): those go last, number before data and most significant part first, so that a
+    // chased RPN or NRPN selects its parameter again before its value arrives. Plain number
+    // order would send 6 and 38 before the number they belong to.
     FlushControllers(port, ch, {99, 98, 101, 100, 6, 38});
     FlushKey(port, ch, Key(EVK_PITCHBEND, 0));
     FlushKey(port, ch, Key(EVK_POLYAT, 0));

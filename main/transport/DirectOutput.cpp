@@ -68,8 +68,9 @@ HRESULT CBrevanoDoc::SendMidiEvent(WORD port, const SongEventData* event, DWORD 
   const bool thru = flags & 1, unfiltered = flags & 2;
   DWORD channel = event->channel & 0x0F;
   if (thru) {
-    port = static_cast<WORD>(m_ts.thruPort);
-    if (m_ts.thruChannel < 16) channel = m_ts.thruChannel;
+    const ThruTarget to = GetThruTarget();
+    port = static_cast<WORD>(to.port);
+    if (to.channel < 16) channel = to.channel;
   }
   const int filter = thru ? m_ts.filters.thru : m_ts.filters.out;
   if (!thru && !unfiltered) CollectSentEvent(port, event);

@@ -70,8 +70,9 @@ void CBrevanoDoc::SetEngine(IEngineCore* engine) {
     m_rt->firstAttachDone = true;
     // A song read from a Tonaria file gets its score data and arranger on its first attachment.
     if ((GetLoadedFileType() == 4 || GetLoadedFileType() == 5) && m_masterPlugins) {
+      // The score data is lent, not referenced: the song's plug-in list owns it.
       IUnknown* score = nullptr;
-      if (SUCCEEDED(m_masterPlugins->EnsureScoreData(&score)) && score) score->Release();
+      m_masterPlugins->EnsureScoreData(&score);
       m_masterPlugins->EnsureLookAheadPlugin();
       ResetUndoHistory();
       m_songChanged = FALSE;

@@ -277,6 +277,7 @@ void ThruPass(CBrevanoDoc* doc, DocTransport& rt, int last, int now, int playTic
   RunPluginPass(doc->GetMasterPluginManager(), &thru, last, now, flags | 0x20);
   const auto mode = doc->GetMidiThruSettings();
   const TransportSettings& ts = doc->Settings();
+  const CBrevanoDoc::ThruTarget to = doc->GetThruTarget();
   std::lock_guard<std::recursive_mutex> g(thru.Lock());
   DropEntries(thru, IsRemoved);
   if (mode.mode == 1) doc->RecordThruList(playTick, &thru);
@@ -285,8 +286,8 @@ void ThruPass(CBrevanoDoc* doc, DocTransport& rt, int last, int now, int playTic
     const BYTE status = static_cast<BYTE>(EventKindToStatus(e.event.kind) | (e.event.channel & 0x0F));
     if (status >= 0x80 && status <= 0xEF && mode.value < 16 && (status & 0x0F) == mode.value) return true;
     if (CBrevanoDoc::IsMessageFiltered(status, ts.filters.thru)) return true;
-    e.event.port = ts.thruPort;
-    if (ts.thruChannel < 16) e.event.channel = ts.thruChannel;
+    e.event.port = to.port;
+    if (to.channel < 16) e.event.channel = to.channel;
     return false;
   });
 }
@@ -321,7 +322,7 @@ void EchoPass(CBrevanoDoc* doc, DocTransport& rt, IEngineCore* engine, int last,
   }
   if (doc->GetMidiThruSettings().mode == 1 && trackPlugins && HasPluginInstances(trackPlugins)) {
     CHostEventList own(doc, 1);
-    own.SetOwnPortAndTrack(doc->Settings().thruPort, current);
+    own.SetOwnPortAndTrack(doc->GetThruTarget().port, current);
     {
       std::lock_guard<std::recursive_mutex> g(thru.Lock());
       own.MergeFrom(thru);
@@ -360,7 +361,8 @@ void EchoDue(CBrevanoDoc* doc, DocTransport& rt, int now) {
   CHostEventList& echoed = *rt.monitors[2];
   std::scoped_lock g(out.Lock(), echoed.Lock());
   const auto thru = doc->GetMidiThruSettings();
-  const TransportSettings& ts = doc->Settings();
+  const CBrevanoDoc::ThruTarget to = doc->GetThruTarget();
+  const POSITION current = doc->GetCurrentTrack();
   for (POSITION p = out.GetHeadPosition(); p; p = out.GetHeadPosition()) {
     const HostEventEntry* head = out.EntryAt(p);
     if (!head || head->event.time > now) break;
@@ -370,8 +372,8 @@ void EchoDue(CBrevanoDoc* doc, DocTransport& rt, int now) {
     if (SUCCEEDED(e.ToSong(&d))) {
       if (thru.mode == 1) doc->SendMidiEvent(0, &d, 1);
       if (AudioStreamClient* audio = rt.audio) {
-        const int channel = ts.thruChannel < 16 ? static_cast<int>(ts.thruChannel) : -1;
-        audio->FeedSongEvent(d, ts.thruPort, doc->GetCurrentTrack(), channel, 0, FEED_IMMEDIATE);
+        const int channel = to.channel < 16 ? static_cast<int>(to.channel) : -1;
+        audio->FeedSongEvent(d, to.port, current, channel, 0, FEED_IMMEDIATE);
       }
       FreeSongEventData(&d);
     }

@@ -190,17 +190,18 @@ int CBrevanoDoc::Locate(int tick) {
 
 void CBrevanoDoc::SetCurrentTrack(POSITION track) {
   ReleaseThruNotes(m_ts.thruPort, m_ts.thruChannel);
-  m_currentTrack = track;
-  m_ts.thruPort = m_ts.thruChannel = 0;
-  DWORD thruPort = 0;
+  DWORD thruPort = 0, thruChannel = 0;
   TrackData td;
   if (track && GetTrackData(track, &td) && td.type == TRACK_MIDI && track != GetConductorTrack()) {
-    m_ts.thruPort = td.port;
-    m_ts.thruChannel = td.channel;
     thruPort = td.port;
+    thruChannel = td.channel;
   }
   {
+    // The MIDI input thread reads the destination while it echoes.
     std::lock_guard<std::mutex> g(m_thruLock);
+    m_currentTrack = track;
+    m_ts.thruPort = thruPort;
+    m_ts.thruChannel = thruChannel;
     m_thru.port = thruPort;
   }
   if (m_recorder) m_recorder->SetCurrentTrack(track);

@@ -251,14 +251,21 @@ int CBrevanoDoc::ReopenAudioClient() {
 
 namespace {
 
-// Audio output latency in song time and the prefilled ring; false without a running client.
-bool PrimeAudio(CBrevanoDoc* doc) {
-  DocTransport& rt = doc->Transport();
-  AudioStreamClient* audio = rt.audio;
+// The audio client's output latency in song time; false without a client that plays.
+bool AudioOutputLatency(CBrevanoDoc* doc, int64_t* latency) {
+  AudioStreamClient* audio = doc->Transport().audio;
   if (!audio || !doc->GetSampleRate() || !(doc->Settings().audioFlags & 1)) return false;
   INT in = 0, out = 0;
   audio->GetLatency(&in, &out);
-  rt.tb.audioLatency = static_cast<int64_t>(out) * 10000000LL / doc->GetSampleRate();
+  *latency = static_cast<int64_t>(out) * 10000000LL / doc->GetSampleRate();
+  return true;
+}
+
+// Audio output latency in song time and the prefilled ring; false without a running client.
+bool PrimeAudio(CBrevanoDoc* doc) {
+  DocTransport& rt = doc->Transport();
+  if (!AudioOutputLatency(doc, &rt.tb.audioLatency)) return false;
+  AudioStreamClient* audio = rt.audio;
   for (UINT i = 0; i < audio->GetRingBlocks() / audio->GetBlocksPerRefill(); ++i) audio->RefillChunk();
   return true;
 }
@@ -276,8 +283,10 @@ int CBrevanoDoc::StartPlaybackA() {
   if (!CanStart(this, engine)) return 0;
   int start = GetSongPosition();
   const bool recording = GetTransportFlags() & MPTRANSPORT_RECORD;
-  if (start > 0 && !recording && GetSampleRate() && m_ts.latencyAdjust == 1 && m_outPorts) {
-    const DWORD latency = m_outPorts->MaxLatency();
+  if (start > 0 && !recording && GetSampleRate() && m_ts.latencyAdjust == 1) {
+    // The largest output latency over the MIDI ports and the mixer's channels.
+    DWORD latency = m_outPorts ? m_outPorts->MaxLatency() : 0;
+    for (const auto& [channel, samples] : m_rt->mixerLatency) latency = std::max(latency, samples);
     const int64_t t = static_cast<int64_t>(static_cast<double>(latency) * 10000000.0 / GetSampleRate());
     start = TimeToTick(std::max<int64_t>(0, TickToTime(start) - t));
   }
@@ -374,6 +383,13 @@ int CBrevanoDoc::StartPlaybackB() {
   AdvanceScheduleTicks(aheadTicks);
   AdvanceAudioSchedule(tb.lookAhead);
   QueueTransportRecord(tb.scheduleTick, 0, REC_SYNC_START);
+  // The audio sounds its output latency late: both schedules go that much further ahead.
+  int64_t latency = 0;
+  if (AudioOutputLatency(this, &latency)) {
+    AdvanceScheduleTicks(static_cast<int>(latency * 960 / (static_cast<int64_t>(tb.tempo) * 10)));
+    AdvanceAudioSchedule(latency);
+    tb.audioLatency = latency;
+  }
   if (tb.scheduleTick < tb.clockAudioTick) AdvanceScheduleTicks(tb.clockAudioTick - tb.scheduleTick);
   AdvanceScheduleTicks(aheadTicks);
   AdvanceAudioSchedule(tb.lookAhead);
@@ -387,6 +403,11 @@ int CBrevanoDoc::StartPlaybackC() {
   if (!CanStart(this, engine) || !PrepareSynchronisedRun(this, engine)) return 0;
   AdvanceSchedule(tb.lookAhead);
   QueueTransportRecord(tb.scheduleTick, tb.scheduleTick - tb.lastSent, REC_SYNC_START);
+  int64_t latency = 0;
+  if (AudioOutputLatency(this, &latency)) {
+    AdvanceSchedule(latency);
+    tb.audioLatency = latency;
+  }
   AdvanceSchedule(tb.lookAhead);
   return FinishSynchronisedStart(this, engine);
 }

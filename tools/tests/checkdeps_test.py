@@ -11,8 +11,11 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..'
 import checkdeps  # noqa: E402
 
 # Two libraries (zep_app over zep_base, hidden symbols), a program, a test of zep_app with a
-# helper header, and a library of three families (fam/one, fam/two over fam/core).
+# helper header, and a library of three families (fam/one, fam/two over fam/core); the READMEs
+# name each folder with code in the three ways that count.
 FILES = {
+    'README.md': '# fixture\n`base/` (`base/internal/Detail.h`) and `app`; the program `prog/Main.cpp`; `fam/`\n',
+    'fam/README.md': '# fam\n`core/` under `one/` and `two/`\n',
     'base/Base.h': '#pragma once\n#include <cstdint>\nZEP_PUBLIC_BEGIN(zep_base)\nint Base();\n'
                    'ZEP_PUBLIC_END(zep_base)\n',
     'base/Base.cpp': '#include "base/Base.h"\n#include "base/internal/Detail.h"\n',
@@ -141,6 +144,27 @@ class CheckerTest(unittest.TestCase):
              ['table row fam/three: no such folder']),
             ('row without a colon', FILES, TARGETS, TABLE + 'zep_odd zep_base\n',
              ['table.txt:8: a row reads "name: dependencies"']),
+            ('two rows that use each other', FILES, TARGETS,
+             TABLE.replace('zep_base:', 'zep_base: zep_app'),
+             ['the rows of table.txt form a cycle: zep_app -> zep_base -> zep_app']),
+            ('a cycle through three rows', FILES, TARGETS,
+             TABLE.replace('zep_base:', 'zep_base: zep_fam').replace('zep_fam:', 'zep_fam: zep_app'),
+             ['the rows of table.txt form a cycle: zep_app -> zep_base -> zep_fam -> zep_app']),
+            ('three rows that reach each other, named by the shortest cycle', FILES, TARGETS,
+             TABLE.replace('zep_base:', 'zep_base: zep_app zep_fam').replace('zep_fam:', 'zep_fam: zep_base'),
+             ['the rows of table.txt form a cycle: zep_app -> zep_base -> zep_app '
+              '(zep_app, zep_base, zep_fam reach each other)']),
+            ('a row that names itself', FILES, TARGETS, TABLE.replace('zep_fam:', 'zep_fam: zep_fam'),
+             ['the rows of table.txt form a cycle: zep_fam -> zep_fam']),
+            ('folders with code that no README names', dict(FILES, **{
+                'README.md': '# fixture\n`base/`, `base/internal` and `fam/`; `apps/`, prog in prose\n',
+                'fam/README.md': '# fam\n`core/` under `one/`; two stands apart\n'}), TARGETS, TABLE,
+             ['app: code without a README.md, and README.md does not name `app/`',
+              'prog: code without a README.md, and README.md does not name `prog/`',
+              'fam/two: code without a README.md, and fam/README.md does not name `two/`']),
+            ('folder rows that use each other', FILES, TARGETS,
+             TABLE.replace('fam/core:', 'fam/core: fam/two'),
+             ['the folder rows of table.txt form a cycle: fam/core -> fam/two -> fam/core']),
         ]
         for name, files, targets, table, expected in cases:
             with self.subTest(name):
@@ -156,6 +180,9 @@ class CheckerTest(unittest.TestCase):
              planted('prog/Main.cpp', '#include "base/Base.h"')),
             ('header beside the includer, named from its folder',
              planted('app/App.cpp', '#include "App.h"')),
+            ('a folder with a README of its own',
+             dict(FILES, **{'fam/README.md': '# fam\n`core/` under `one/`\n', 'fam/two/README.md': '# two\n'})),
+            ('a build tree', dict(FILES, **{'build/CMakeCache.txt': '', 'build/gen/Gen.cpp': ''})),
         ]
         for name, files in cases:
             with self.subTest(name):
@@ -168,6 +195,7 @@ class CheckerTest(unittest.TestCase):
         files = planted('app/App.cpp', '#include "fam/two/Two.h"')
         files['app/App.h'] += '#include "opt/Opt.h"\n'
         files['opt/Opt.h'] = '#pragma once\n'
+        files['opt/README.md'] = '# opt\n'
         code, out = run(files, skip=['opt/'])
         self.assertEqual((code, out.splitlines()),
                          (1, ['app/App.cpp:2: includes fam/two/Two.h of zep_fam, but zep_app does '

@@ -31,8 +31,10 @@ class HostedDrag : public HostedEditor {
  protected:
   void SetUp() override {
     ZEP_REQUIRE_TOOL(zep::testing::HaveCommand("xdotool"), "xdotool (package xdotool)");
-    const char* platform = std::getenv("QT_QPA_PLATFORM");
-    ZEP_REQUIRE_TOOL(platform && std::string(platform) == "xcb" && std::getenv("DISPLAY"), "an X server (xvfb-run)");
+    ZEP_REQUIRE_TOOL(std::getenv("DISPLAY"), "an X server (xvfb-run)");
+    // xdotool moves the X server's pointer: the windows must be on that server, whatever
+    // platform the caller's environment names.
+    setenv("QT_QPA_PLATFORM", "xcb", 1);
     HostedEditor::SetUp();
   }
   // A point of a pane's client area on the screen.

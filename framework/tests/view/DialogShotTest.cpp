@@ -12,6 +12,7 @@
 #include "framework/tests/support/HostedDoc.h"
 #include "framework/ui/KeyAssignDlg.h"
 #include "framework/ui/TrackTreeDlg.h"
+#include "framework/plugins/RepeatCopyDlg.h"
 #include "framework/view/EventRepeatDlg.h"
 #include "platform/afx/ui/App.h"
 #include "platform/afx/ui/Resource.h"
@@ -135,16 +136,30 @@ TEST_P(DialogShot, ShortcutKeys) {
   AfxPumpPending();
 }
 
+// The event editors' Repeat dialog, and the range-copying one with its link box ticked.
 TEST_P(DialogShot, Repeat) {
-  CEventRepeatDlg dlg(doc, GetParam() == 1041 ? "\x83\x8a\x83\x73\x81\x5b\x83\x67" : "Repeat", &parent);
-  ASSERT_TRUE(dlg.Create(IDD_REPEAT, &parent));
-  double scale = 1;
-  const CWindowImage img = Shoot(dlg, "repeat", &scale);
-  ASSERT_FALSE(img.IsNull());
-  EXPECT_GT(Drawn(img, Rect(dlg, 13021, scale)), 20) << "the From measure";
-  EXPECT_GT(Drawn(img, Rect(dlg, IDC_REPEAT_COUNT, scale)), 5) << "the count";
-  dlg.DestroyWindow();
-  AfxPumpPending();
+  const char* title = GetParam() == 1041 ? "\x83\x8a\x83\x73\x81\x5b\x83\x67" : "Repeat";
+  CEventRepeatDlg events(doc, title, &parent);
+  CRepeatCopyDlg copy(doc, title, &parent);
+  const struct {
+    CRepeatDlg* dlg;
+    const char* name;
+    UINT lastId;  // the lowest control that must show
+    const char* what;
+  } shots[] = {{&events, "repeat", IDC_REPEAT_COUNT, "the count"},
+               {&copy, "repeat-copy", IDC_REPEAT_AS_LINK, "the link box and its text"}};
+  for (const auto& s : shots) {
+    CRepeatDlg& dlg = *s.dlg;
+    ASSERT_TRUE(dlg.Create(IDD_REPEAT, &parent));
+    dlg.CheckDlgButton(IDC_REPEAT_AS_LINK, BST_CHECKED);
+    double scale = 1;
+    const CWindowImage img = Shoot(dlg, s.name, &scale);
+    ASSERT_FALSE(img.IsNull());
+    EXPECT_GT(Drawn(img, Rect(dlg, 13021, scale)), 20) << s.name << ": the From measure";
+    EXPECT_GT(Drawn(img, Rect(dlg, s.lastId, scale)), 5) << s.name << ": " << s.what;
+    dlg.DestroyWindow();
+    AfxPumpPending();
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, DialogShot, ::testing::Values(LANGID(1033), LANGID(1041)));

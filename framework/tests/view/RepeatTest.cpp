@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "framework/doc/PlugDoc.h"
+#include "framework/plugins/RepeatCopyDlg.h"
 #include "framework/tests/support/HostedDoc.h"
 #include "framework/tests/support/MessageBoxes.h"
 #include "framework/view/EventRepeatDlg.h"
@@ -234,6 +235,53 @@ TEST_F(Repeat, OkChecksTheCountAndReportsFailures) {
     EXPECT_EQ(g_boxes.size(), row.boxes) << row.count << ": the refusal or the failure prompt";
     dlg.DestroyWindow();
   }
+}
+
+// The range-copying dialog: its link box reaches the repeat step, and only 1 keeps it open.
+class CopyDlg : public CRepeatCopyDlg {
+ public:
+  using CRepeatCopyDlg::CRepeatCopyDlg;
+  int answer = 0;
+  std::vector<int> args;
+  BOOL asLink = -1;
+  int RepeatCopy(int from, int to, int insert) override {
+    args = {from, to, insert};
+    asLink = m_insertAsLink;
+    return answer;
+  }
+};
+
+TEST_F(Repeat, TheCopyingDialogPassesTheLinkBoxOnAndStaysOpenOnlyForOne) {
+  const struct {
+    int answer;
+    bool link;
+    bool open;
+    size_t boxes;
+  } rows[] = {{0, false, false, 0}, {0, true, false, 0}, {1, true, true, 0}, {2, false, false, 1}, {E_FAIL, true, false, 1}};
+  for (const auto& row : rows) {
+    g_boxes.clear();
+    CopyDlg dlg(doc, "Repeat", &parent);
+    dlg.answer = row.answer;
+    dlg.m_givenStart = 3840;
+    dlg.m_givenEnd = 7680;
+    ASSERT_TRUE(dlg.Create(IDD_REPEAT, &parent));
+    dlg.ShowWindow(SW_SHOW);
+    ASSERT_NE(dlg.GetDlgItem(IDC_REPEAT_AS_LINK), nullptr);
+    EXPECT_TRUE(dlg.GetDlgItem(IDC_REPEAT_AS_LINK)->IsWindowVisible());
+    dlg.CheckDlgButton(IDC_REPEAT_AS_LINK, row.link ? BST_CHECKED : BST_UNCHECKED);
+    dlg.OnOK();
+    EXPECT_EQ(dlg.args, (std::vector<int>{3840, 7680, 7680})) << row.answer;
+    EXPECT_EQ(dlg.asLink, row.link ? TRUE : FALSE) << row.answer;
+    EXPECT_EQ(dlg.IsWindowVisible() != FALSE, row.open) << row.answer;
+    EXPECT_EQ(g_boxes.size(), row.boxes) << row.answer << ": the failure prompt";
+    dlg.DestroyWindow();
+  }
+  // The event editors' dialog shares the template without the box.
+  CEventRepeatDlg events(doc, "Repeat", &parent);
+  ASSERT_TRUE(events.Create(IDD_REPEAT, &parent));
+  events.ShowWindow(SW_SHOW);
+  EXPECT_FALSE(events.GetDlgItem(IDC_REPEAT_AS_LINK)->IsWindowVisible());
+  events.DestroyWindow();
 }
 
 }  // namespace

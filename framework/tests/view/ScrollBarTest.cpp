@@ -9,6 +9,7 @@
 #include "framework/ui/BitmapBtn.h"
 #include "framework/ui/ExtentListBox.h"
 #include "framework/ui/ImageCombo.h"
+#include "framework/ui/ToolTipCombo.h"
 #include "framework/view/ScrlBar.h"
 #include "platform/afx/ui/App.h"
 #include "platform/afx/ui/Frame.h"
@@ -363,6 +364,27 @@ TEST(SmallControls, EscapeInImageComboFocusesTheFrame) {
   combo.MeasureItem(&mis);
   EXPECT_EQ(mis.itemHeight, 18u);
   frame->DestroyWindow();
+}
+
+// Hovering the tool-tip combo shows its id's string; double-clicks do not reach the tip.
+TEST(SmallControls, ToolTipComboShowsItsIdsStringOnHover) {
+  CWnd parent;
+  ASSERT_TRUE(parent.CreateEx(0, nullptr, "bar", WS_POPUP | WS_VISIBLE, 0, 0, 200, 200, nullptr, nullptr));
+  CToolTipCombo combo;
+  ASSERT_TRUE(combo.Create(WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST, CRect(0, 0, 80, 100), &parent, 9));
+  ASSERT_NE(combo.m_toolTip.GetSafeHwnd(), nullptr) << "made with the combo";
+  EXPECT_EQ(combo.m_toolTip.GetToolCount(), 1);
+  EXPECT_STREQ(combo.m_toolTip.GetShownText(), "");
+  combo.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(5, 5));
+  EXPECT_STREQ(combo.m_toolTip.GetShownText(), "Grid");
+  // A click relayed to the tip ends it; the double-clicks never reach it.
+  for (UINT click : {WM_LBUTTONDBLCLK, WM_RBUTTONDBLCLK}) {
+    combo.SendMessage(click, 0, MAKELPARAM(5, 5));
+    EXPECT_STREQ(combo.m_toolTip.GetShownText(), "Grid") << click;
+  }
+  combo.SendMessage(WM_RBUTTONDOWN, 0, MAKELPARAM(5, 5));
+  EXPECT_STREQ(combo.m_toolTip.GetShownText(), "");
+  combo.DestroyWindow();
 }
 
 TEST(SmallControls, ImageComboListsTheToolBarImages) {

@@ -10,14 +10,6 @@ using zep::kadel::srch::Low32;
 using zep::kadel::srch::Trunc;
 
 template <typename F>
-int CKadelSrchCalc::EarlyStop(F f) {
-  std::vector<double> in(static_cast<size_t>(GetInNum()));
-  for (int k = 1; k <= GetInNum(); ++k)
-    if (!ReadIn(k, &in[static_cast<size_t>(k - 1)])) return 0;
-  return WriteVal(1, f(in)) ? 0 : 1;
-}
-
-template <typename F>
 int CKadelSrchCalc::ReadAll(F f, double failValue) {
   std::vector<double> in(static_cast<size_t>(GetInNum()));
   bool ok = true;
@@ -28,11 +20,11 @@ int CKadelSrchCalc::ReadAll(F f, double failValue) {
 }
 
 int CKadelSrchCopy::Search() {
-  return EarlyStop([](const std::vector<double>& v) { return v[0]; });
+  return ReadAll([](const std::vector<double>& v) { return v[0]; }, 0.0);
 }
 
 int CKadelSrchInt::Search() {
-  return EarlyStop([](const std::vector<double>& v) { return static_cast<double>(Low32(v[0])); });
+  return ReadAll([](const std::vector<double>& v) { return static_cast<double>(Low32(v[0])); }, 0.0);
 }
 
 int CKadelSrchFrac::Search() {
@@ -40,10 +32,12 @@ int CKadelSrchFrac::Search() {
 }
 
 int CKadelSrchRnd::Search() {
-  return EarlyStop([](const std::vector<double>& v) {
-    const double a = std::fabs(v[0]);
-    return a == 0.0 ? 0.0 : CKadelUtil::Rand3(-a, a);
-  });
+  return ReadAll(
+      [](const std::vector<double>& v) {
+        const double a = std::fabs(v[0]);
+        return a == 0.0 ? 0.0 : CKadelUtil::Rand3(-a, a);
+      },
+      0.0);
 }
 
 int CKadelSrchPow::Search() {
@@ -51,11 +45,13 @@ int CKadelSrchPow::Search() {
 }
 
 int CKadelSrchRem::Search() {
-  return EarlyStop([](const std::vector<double>& v) {
-    const int64_t x = Low32(v[0]), y = Low32(v[1]);
-    // 64-bit arithmetic gives -2147483648 by -1 the remainder 0 instead of a trap.
-    return y == 0 ? 0.0 : static_cast<double>(static_cast<int32_t>(x % y));
-  });
+  return ReadAll(
+      [](const std::vector<double>& v) {
+        const int64_t x = Low32(v[0]), y = Low32(v[1]);
+        // 64-bit arithmetic gives -2147483648 by -1 the remainder 0 instead of a trap.
+        return y == 0 ? 0.0 : static_cast<double>(static_cast<int32_t>(x % y));
+      },
+      0.0);
 }
 
 int CKadelSrchGetBit::Search() {

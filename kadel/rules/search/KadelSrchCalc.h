@@ -16,10 +16,6 @@ class CKadelSrchCalc : public CKadelSrchEvnt {
  protected:
   CKadelSrchCalc(CKadelRulSet* set, int no, int inNum, std::initializer_list<const CKadelRulElm*> e)
       : CKadelSrchEvnt(set, no, inNum, 1, e) {}
-  // The early-stop reading: inputs in order, the first unreadable one named and 0 returned
-  // with the output untouched; then the result of `f` written.
-  template <typename F>
-  int EarlyStop(F f);
   // The read-all reading: every input read and named; the output written in any case with
   // `f`'s result, or `failValue` after a failure.
   template <typename F>

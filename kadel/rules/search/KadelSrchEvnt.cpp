@@ -114,7 +114,7 @@ int CKadelSrchEvnt::GetData(CKadelRulElm* elm, double* value) {
     const CString kind = Host()->GetClassName(f.data);
     if (kind == kVal) {
       if (f.type != 0) return 1;
-      v = Host()->GetVal(f.data);
+      if (!Host()->GetVal(f.data, &v)) return 1;
     } else if (kind == kEvnt) {
       CKadelWrkEvnt* e = Host()->ResolveEvnt(f.data, 1);
       if (!e) return 1;

@@ -70,7 +70,8 @@ class CKadelSrchHost {
   virtual CString GetClassName(CKadelRulData* data) = 0;
   // The number in the variable's name ("_val3" is 3).
   virtual int GetDataNo(CKadelRulData* data) = 0;
-  virtual double GetVal(CKadelRulData* data) = 0;
+  // false when the value cannot be read (its evaluation ran past its bound).
+  virtual bool GetVal(CKadelRulData* data, double* out) = 0;
   virtual void SetVal(CKadelRulData* data, double value) = 0;
   virtual CString GetStr(CKadelRulData* data) = 0;
   virtual void SetStr(CKadelRulData* data, CString text) = 0;

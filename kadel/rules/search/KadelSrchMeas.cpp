@@ -81,6 +81,8 @@ int CKadelSrchMstr::Conductor(What what) {
   CKadelRulData* outs[4] = {};
   for (int k = 1; k <= GetOutNum(); ++k) outs[k - 1] = OutVal(k, &ok);
   double values[4] = {what == kTempo || what == kTempo2 ? 120.0 : 0.0, 0, 0, 0};
+  // The song has nothing before its start: a negative time fails with the defaults.
+  if (ok && t < 0) ok = false;
   int code = ok ? 0 : 1;
   IMPEventList* song = Host() ? Host()->GetEventList(GetRulSet()) : nullptr;
   if (ok && song) {

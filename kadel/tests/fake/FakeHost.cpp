@@ -473,7 +473,8 @@ STDMETHODIMP FakeHost::Move(int, MPOBJECTID*, MPOBJECTID*, int64_t, _MPTIME_FORM
 STDMETHODIMP FakeHost::Delete(int level, MPOBJECTID* ids) {
   if (!ids) return E_POINTER;
   ++m_calls["Delete"];
-  if (m_edit != 1) return E_FAIL;
+  if (m_edit != 1 || m_failDeletesAfter == 0) return E_FAIL;
+  if (m_failDeletesAfter > 0) --m_failDeletesAfter;
   FakeTrack* t = FindTrack(ids->track);
   if (!t) return MP_E_POSITION;
   if (level == MPLEVEL_TRACK) {
@@ -504,6 +505,7 @@ STDMETHODIMP FakeHost::BeginEdit(int mode, const WCHAR* undoName) {
   if (!m_open || m_edit >= 0) return E_FAIL;
   m_edit = mode;
   m_editName = undoName;
+  m_editChanged = false;
   if (mode == 1) m_before = Copy(m_tracks);
   return S_OK;
 }
@@ -513,6 +515,11 @@ STDMETHODIMP FakeHost::EndEdit(BOOL commit) {
   if (m_edit < 0) return E_FAIL;
   const bool undoable = m_edit == 1;
   m_edit = -1;
+  // As the song does, an edit that changed nothing leaves no step.
+  if (undoable && !m_editChanged) {
+    m_before.clear();
+    return commit ? S_OK : MP_S_NOCOMMIT;
+  }
   if (undoable) {
     m_undo.emplace_back(m_editName, std::move(m_before));
     m_redo.clear();
@@ -732,6 +739,7 @@ STDMETHODIMP FakeHost::EnumConnectionPoints(IEnumConnectionPoints** out) { retur
 STDMETHODIMP FakeHost::FindConnectionPoint(REFIID iid, IConnectionPoint** out) { return m_points.Find(iid, out); }
 
 void FakeHost::Notify(const GUID& kind, DWORD code, int level, const MPOBJECTID* ids) {
+  if (m_edit == 1 && kind == MPNOTIFY_EDIT) m_editChanged = true;
   tagMPNOTIFY n{};
   n.kind = kind;
   n.format = MPTIME_TICKS;

@@ -87,6 +87,8 @@ class FakeHost final : public zep::com::Implements<IMPEventList, IMPTimeInfo, IM
   void ResetCalls() { m_calls.clear(); }
   // The next Insert or Set after `n` more successful ones fails with E_FAIL (-1: never).
   void FailWritesAfter(int n) { m_failAfter = n; }
+  // The next Delete after `n` more successful ones fails with E_FAIL (-1: never).
+  void FailDeletesAfter(int n) { m_failDeletesAfter = n; }
 
   // ---- IMPEventList ----
   STDMETHODIMP GetFirst(MPOBJECTID* ids, int level, void* record, POSITION* next, DWORD filter) override;
@@ -162,6 +164,8 @@ class FakeHost final : public zep::com::Implements<IMPEventList, IMPTimeInfo, IM
   std::u16string m_title = u"Untitled", m_path;
   std::unordered_map<std::string, int> m_calls;
   int m_failAfter = -1;
+  int m_failDeletesAfter = -1;
+  bool m_editChanged = false;  // the open undoable edit changed the song
   zep::com::ConnectionPoint m_notify;
   zep::com::ConnectionPointList m_points;
 };

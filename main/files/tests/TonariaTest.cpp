@@ -4,6 +4,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <memory>
 
 #include "main/files/FileManager.h"
 #include "main/files/SongFile.h"
@@ -43,6 +44,18 @@ File WithConductor() {
   Track conductor;
   conductor.placements.push_back({1, 0, 4 * 1920, 0, "Conductor"});
   f.tracks.push_back(conductor);
+  return f;
+}
+
+// The conductor and an audio track placing one block with one wave event; embedded waves on.
+File WithAudioBlock(uint32_t delta, const std::string& path, const Placement& placement) {
+  File f = WithConductor();
+  f.blocks.push_back(Events().Audio(delta, path).b);
+  Track audio;
+  audio.type = 2;
+  audio.placements.push_back(placement);
+  f.tracks.push_back(audio);
+  f.waves = true;
   return f;
 }
 
@@ -113,9 +126,38 @@ TEST_F(Tonaria, BlocksArePlacedOnTracksAndLinksReferToTheNormalPlacement) {
   EXPECT_EQ(blocks[1]->m_data.linkBlock, t->Blocks().FindIndex(2));
   EXPECT_EQ(blocks[1]->m_data.linkTrack, doc.Tracks().FindIndex(1));
   EXPECT_EQ(blocks[1]->PlayedEvents(), &blocks[2]->Events());
-  // A link to a block that no normal placement put anywhere becomes a normal block.
+  // A link to a block that no normal placement put anywhere becomes a normal block with the
+  // block's events.
   EXPECT_EQ(blocks[3]->m_data.type, BLOCK_NORMAL);
   EXPECT_EQ(blocks[3]->m_data.linkBlock, nullptr);
+  const auto orphan = EventsOf(blocks[3]);
+  ASSERT_EQ(orphan.size(), 1u);
+  EXPECT_EQ(orphan[0]->kind, EVK_NOTE);
+  EXPECT_EQ(orphan[0]->bytes[0], 62);
+  EXPECT_EQ(orphan[0]->channel, 3u);
+}
+
+// Two links to a block no normal placement put anywhere: the first keeps the events, the
+// second plays them.
+TEST_F(Tonaria, LaterLinksOfAnUnplacedBlockReferToTheFirst) {
+  File f = WithConductor();
+  f.blocks.push_back(Events().Note(0, 62, 80, 10).Note(10, 64, 80, 10).b);
+  Track a, b;
+  a.channel = 1;
+  a.placements = {{2, 0, 480, 1, "First link"}};
+  b.channel = 2;
+  b.placements = {{2, 960, 1440, 1, "Second link"}};
+  f.tracks = {f.tracks[0], a, b};
+  CBrevanoDoc doc;
+  ASSERT_TRUE(Read(doc, f.Build())) << (g_messages.empty() ? "" : g_messages.back());
+  const auto first = BlocksOf(TrackAt(doc, 1)), second = BlocksOf(TrackAt(doc, 2));
+  ASSERT_EQ(first.size(), 1u);
+  ASSERT_EQ(second.size(), 1u);
+  EXPECT_EQ(first[0]->m_data.type, BLOCK_NORMAL);
+  EXPECT_EQ(EventsOf(first[0]).size(), 2u);
+  EXPECT_EQ(second[0]->m_data.type, BLOCK_LINK);
+  EXPECT_EQ(second[0]->m_data.linkTrack, doc.Tracks().FindIndex(1));
+  EXPECT_EQ(second[0]->PlayedEvents(), &first[0]->Events());
 }
 
 TEST_F(Tonaria, EveryEventEncodingMakesItsKind) {
@@ -281,13 +323,7 @@ TEST_F(Tonaria, EmbeddedWavesAreExtractedAndTheirEventsRelocated) {
   wavetest::Fmt fmt;
   fmt.rate = 44100;
   const Bytes wave = wavetest::wave(fmt, wavetest::pcm16(std::vector<int16_t>(44100, 100)));
-  File f = WithConductor();
-  f.blocks.push_back(Events().Audio(240, "C:\\Songs\\kick.wav").b);
-  Track audio;
-  audio.type = 2;
-  audio.placements.push_back({1, 480, 600, 1, "Kick"});
-  f.tracks.push_back(audio);
-  f.waves = true;
+  File f = WithAudioBlock(240, "C:\\Songs\\kick.wav", {1, 480, 600, 1, "Kick"});
   f.waveList = {{"C:\\Songs\\kick.wav", wave}, {"C:\\Songs\\empty.wav", {}}};
   CBrevanoDoc doc;
   ASSERT_TRUE(Read(doc, f.Build())) << (g_messages.empty() ? "" : g_messages.back());
@@ -296,7 +332,7 @@ TEST_F(Tonaria, EmbeddedWavesAreExtractedAndTheirEventsRelocated) {
   const std::string extracted = folder + "/kick.wav";
   EXPECT_EQ(wavetest::readFile(extracted), wave);
   EXPECT_FALSE(std::filesystem::exists(folder + "/empty.wav")) << "an entry without data is skipped";
-  EXPECT_EQ(state.tempWaves, std::set<std::string>{extracted}) << "extracted waves go with the song";
+  EXPECT_EQ(doc.GetTempWaveFiles(), std::set<std::string>{extracted}) << "extracted waves go with the song";
   const auto blocks = BlocksOf(TrackAt(doc, 1));
   ASSERT_EQ(blocks.size(), 1u);
   EXPECT_EQ(blocks[0]->m_data.start, 960 + 480) << "the block starts where its wave does";
@@ -311,6 +347,27 @@ TEST_F(Tonaria, EmbeddedWavesAreExtractedAndTheirEventsRelocated) {
   EXPECT_EQ(progress.shown, (std::vector<std::string>{"3045 88244", "16384", "32768", "49152", "65536", "81920",
                                                       "88244", "end"}));
   SetFileProgress(nullptr);
+  std::filesystem::remove_all(folder);
+}
+
+// The waves taken out of the file are the song's: closing it deletes them; a later read into
+// the same document hands over its own.
+TEST_F(Tonaria, ExtractedWavesAreDeletedWithTheSong) {
+  const std::string folder = wavetest::tempDir() + "/tnqclose";
+  std::filesystem::remove_all(folder);
+  SetAudioRecordFolder(folder);
+  wavetest::Fmt fmt;
+  const Bytes wave = wavetest::wave(fmt, wavetest::pcm16(std::vector<int16_t>(4410, 100)));
+  File f = WithAudioBlock(0, "C:\\Songs\\snare.wav", {1, 0, 480, 1, "Snare"});
+  f.waveList = {{"C:\\Songs\\snare.wav", wave}};
+  auto doc = std::make_unique<CBrevanoDoc>();
+  ASSERT_TRUE(Read(*doc, f.Build())) << (g_messages.empty() ? "" : g_messages.back());
+  const std::string extracted = folder + "/snare.wav";
+  ASSERT_TRUE(std::filesystem::exists(extracted));
+  EXPECT_EQ(doc->GetTempWaveFiles(), std::set<std::string>{extracted});
+  doc.reset();
+  EXPECT_FALSE(std::filesystem::exists(extracted));
+  SetAudioRecordFolder("");
   std::filesystem::remove_all(folder);
 }
 
@@ -502,6 +559,19 @@ TEST_F(Tonaria, DamagedFilesFailAndLeaveTheSongUntouched) {
        }, nullptr},
       {"wave data past its chunk", [](File& f) { f.waves = true; f.waveList = {{"a.wav", Bytes(8, 1)}}; },
        [](Bytes& b) { b[b.size() - 9] = 0x7F; }},
+      {"a wave extracted, then too many volume and pan events", [](File& f) {
+         f.tracks[1].type = 2;
+         f.tracks[1].placements[0].end = 0x01800000;
+         f.waves = true;
+         f.waveList = {{"C:\\a.wav", Bytes(8, 1)}, {"C:\\b.wav", Bytes(8, 2)}};
+       }, nullptr},
+  };
+  // What a failed read extracted is deleted with it.
+  auto extracted = [](const std::string& dir) {
+    std::vector<std::string> files;
+    if (std::filesystem::exists(dir))
+      for (const auto& e : std::filesystem::directory_iterator(dir)) files.push_back(e.path().string());
+    return files;
   };
   const std::string folder = wavetest::tempDir() + "/tnqdamage";
   SetAudioRecordFolder(folder);
@@ -520,6 +590,7 @@ TEST_F(Tonaria, DamagedFilesFailAndLeaveTheSongUntouched) {
     EXPECT_EQ(doc.Tracks().GetCount(), tracks) << c.what;
     ASSERT_FALSE(g_messages.empty()) << c.what;
     EXPECT_NE(g_messages.back().find("damaged.tnq"), std::string::npos) << c.what << ": " << g_messages.back();
+    EXPECT_EQ(extracted(folder), std::vector<std::string>{}) << c.what;
   }
   SetAudioRecordFolder("");
   std::filesystem::remove_all(folder);

@@ -1,6 +1,8 @@
 // Client services (ports, database object, port channels), the mixer and audio host links over
 // the engine core's effect list, and the site's requests.
 #include <cstring>
+#include <map>
+#include <vector>
 
 #include "interfaces/EngineCore.h"
 #include "interfaces/MPGuids.h"
@@ -88,6 +90,42 @@ TEST_F(ClientServices, PortsAreRegisteredByOwnerAndListedDevicesFirst) {
   EXPECT_EQ(m_map->Lookup(static_cast<WORD>(id)), nullptr);
   EXPECT_EQ(m_window.TakeNotifications().size(), 1u);
   EXPECT_EQ(m_services->Reserved6(), E_NOTIMPL);
+}
+
+// Device ports first, then the software ports with a listing word, then the other software
+// ports, each group by ascending identifier; closed and absent ports are left out.
+TEST_F(ClientServices, PortListGroupsDevicesListedAndOtherSoftwarePorts) {
+  struct Port {
+    DWORD type, listing, open;
+  };
+  // Keys 1 to 12; the gaps are absent device ports.
+  const std::map<WORD, Port> ports = {
+      {9, {PORT_INSTRUMENT, 0, 1}}, {3, {PORT_INSTRUMENT, 1, 1}}, {12, {PORT_DEVICE, 0, 1}}, {7, {PORT_INSTRUMENT, 0, 1}},
+      {5, {PORT_INSTRUMENT, 2, 1}}, {4, {PORT_DEVICE, 0, 1}},     {6, {PORT_INSTRUMENT, 1, 0}}, {2, {PORT_INSTRUMENT, 0, 1}},
+  };
+  m_map->DeleteAll();
+  for (WORD key = 1; key <= 12; ++key) {
+    MidiPortData d;
+    InitMidiPortData(d);
+    d.name = "Port " + std::to_string(key);
+    const auto it = ports.find(key);
+    if (it != ports.end()) {
+      d.type = it->second.type;
+      d.present = 1;
+      d.open = it->second.open;
+      d.listing = it->second.listing;
+    }
+    ASSERT_EQ(m_map->AddPort(new CMidiPort(d)), key);
+  }
+  MPPORTLIST list{};
+  ASSERT_EQ(m_services->GetPortList(TRUE, &list), S_OK);
+  std::vector<DWORD> order;
+  for (DWORD i = 0; i < list.count; ++i) {
+    order.push_back(list.entries[i].port);
+    CoTaskMemFree(list.entries[i].name);
+  }
+  CoTaskMemFree(list.entries);
+  EXPECT_EQ(order, (std::vector<DWORD>{4, 12, 3, 5, 2, 7, 9}));
 }
 
 TEST_F(ClientServices, WithoutASongListsNothingAndRegistersNothing) {

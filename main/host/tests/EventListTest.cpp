@@ -479,6 +479,54 @@ TEST_F(EventList, ReadersNeverOverlapAnEdit) {
   EXPECT_EQ(EventCount(m_block2), 50);
 }
 
+// Each thread closes only its own brackets: a stray EndEdit is refused and the other thread's
+// read stays open.
+TEST_F(EventList, AnEndEditWithoutABracketLeavesOtherThreadsReads) {
+  ASSERT_EQ(m_list->BeginEdit(0, nullptr), S_OK);
+  std::thread stray([&] { EXPECT_EQ(Song().EventList()->EndEdit(TRUE), E_UNEXPECTED); });
+  stray.join();
+  std::atomic<bool> edited{false};
+  std::thread editor([&] {
+    EXPECT_EQ(Song().EventList()->BeginEdit(1, u"Later"), S_OK);
+    edited = true;
+    EXPECT_EQ(Song().EventList()->EndEdit(TRUE), S_OK);
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_FALSE(edited) << "the stray EndEdit closed this thread's read";
+  EXPECT_EQ(m_list->EndEdit(TRUE), S_OK);
+  editor.join();
+  EXPECT_TRUE(edited);
+  EXPECT_EQ(m_list->EndEdit(TRUE), E_UNEXPECTED) << "no bracket is open";
+}
+
+// An edit asked over the thread's own read could never be granted: it is refused at once.
+TEST_F(EventList, AnEditOverTheThreadsOwnReadIsRefusedAtOnce) {
+  ASSERT_EQ(m_list->BeginEdit(0, nullptr), S_OK);
+  std::atomic<bool> answered{false};
+  std::thread watchdog([&] {
+    for (int i = 0; i < 200 && !answered; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    // A waiting edit would never end: close the read from here so that the run goes on.
+    if (!answered) Song().EventList()->EndEdit(TRUE);
+  });
+  const auto asked = std::chrono::steady_clock::now();
+  const HRESULT hr = m_list->BeginEdit(1, u"Over own read");
+  answered = true;
+  const auto took = std::chrono::steady_clock::now() - asked;
+  watchdog.join();
+  EXPECT_EQ(hr, E_FAIL);
+  EXPECT_LT(took, std::chrono::seconds(1));
+  if (hr == S_OK) m_list->EndEdit(TRUE);
+  EXPECT_EQ(m_list->EndEdit(TRUE), S_OK) << "the read is still open";
+  // Nested reads of one thread count: both must close before another thread may edit.
+  ASSERT_EQ(m_list->BeginEdit(0, nullptr), S_OK);
+  ASSERT_EQ(m_list->BeginEdit(0, nullptr), S_OK);
+  EXPECT_EQ(m_list->EndEdit(TRUE), S_OK);
+  EXPECT_EQ(m_list->BeginEdit(1, u"Still reading"), E_FAIL);
+  EXPECT_EQ(m_list->EndEdit(TRUE), S_OK);
+  EXPECT_EQ(m_list->BeginEdit(1, u"Now"), S_OK);
+  EXPECT_EQ(m_list->EndEdit(TRUE), S_OK);
+}
+
 }  // namespace
 }  // namespace zep::host::test
 

@@ -1,6 +1,8 @@
 // Plug-in instances of a song's manager with the test module: the handshake, its failures
 // and the order the host takes an instance apart in, windows, single instances, the score
 // data and look-ahead objects, and the notification fan-out.
+#include <cstring>
+
 #include "interfaces/MPGuids.h"
 #include "main/host/tests/HostFixture.h"
 
@@ -139,9 +141,12 @@ TEST_F(PluginLifecycle, ClosingAWindowOwnedPluginRemovesItWithItsWindowAndSaysSo
   EXPECT_EQ(notes[0].code, 4u);
   EXPECT_EQ(notes[0].value, static_cast<DWORD>(reinterpret_cast<uintptr_t>(owned)));
   // The listener's sink got it before ClosePlugin returned (sent, not posted); the closed
-  // instance had unadvised already.
+  // instance had unadvised already. A 64-bit sink reads the whole position as one word at 40.
   EXPECT_EQ(m_control->notifyCount, 1);
   EXPECT_TRUE(IsEqualGUID(m_control->lastNotify.kind, MPNOTIFY_CLOSED));
+  uint64_t word = 0;
+  std::memcpy(&word, reinterpret_cast<const BYTE*>(&m_control->lastNotify) + 40, sizeof word);
+  EXPECT_EQ(static_cast<uintptr_t>(word), reinterpret_cast<uintptr_t>(owned));
 }
 
 TEST_F(PluginLifecycle, AnOrdinaryWindowClosesAloneAndTheInstanceStays) {
@@ -226,6 +231,38 @@ TEST_F(PluginLifecycle, ScoreDataAndLookAheadObjectsAreMadeOnceWhenMissing) {
   EXPECT_EQ(linked, score);
   EXPECT_EQ(link->GetScoreData(nullptr), E_FAIL);
   link->Release();
+}
+
+// An instance read from a song whose class is missing stays listed with its state but is not
+// connected: it neither serves as the song's score data nor as its look-ahead object.
+TEST_F(PluginLifecycle, HeldInstancesDoNotCountAsTheScoreDataOrLookAheadObject) {
+  CPluginManager& song = Song();
+  for (DWORD native : {DWORD(PLUGIN_NATIVE_SCOREDATA), DWORD(PLUGIN_NATIVE_LOOKAHEAD)}) {
+    auto* held = new CPluginTable;
+    held->m_info.clsid = "{5E1F00FF-7A11-4C0D-9E55-1020304050FF}";
+    held->m_info.nativeType = native;
+    held->SetManager(&song);
+    ASSERT_TRUE(song.Instances().AddTail(held));
+  }
+  Registry();
+  IUnknown* score = nullptr;
+  EXPECT_EQ(song.EnsureScoreData(&score), E_FAIL) << "nothing registered to make one from";
+  EXPECT_EQ(score, nullptr);
+  EXPECT_EQ(song.EnsureLookAheadPlugin(), E_FAIL) << "nothing registered to make one from";
+  RegisterTestClass(CLSID_TestScoreData, "Score", 0, PLUGIN_NATIVE_SCOREDATA);
+  RegisterTestClass(CLSID_TestLookAhead, "Look-ahead", 0, PLUGIN_NATIVE_LOOKAHEAD);
+  Registry();
+  ASSERT_EQ(song.EnsureScoreData(&score), S_OK);
+  EXPECT_NE(score, nullptr);
+  ASSERT_EQ(song.EnsureLookAheadPlugin(), S_OK);
+  EXPECT_EQ(m_control->live, 2);
+  ASSERT_EQ(song.Instances().GetCount(), 4) << "the held instances stay listed";
+  int connected = 0;
+  for (POSITION pos = song.Instances().GetHeadPosition(); pos;)
+    if (song.Instances().GetNext(pos)->m_info.client) ++connected;
+  EXPECT_EQ(connected, 2);
+  EXPECT_EQ(song.EnsureLookAheadPlugin(), S_OK);
+  EXPECT_EQ(m_control->live, 2) << "the connected one is found the second time";
 }
 
 TEST_F(PluginLifecycle, TheMixerInterfacesComeFromTheFirstMixerInstance) {

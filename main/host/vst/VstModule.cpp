@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <new>
 
 #include "main/host/vst/VstPlugin.h"
@@ -16,22 +17,28 @@ struct LoadedEffect {
   CVstModule* module;
 };
 
-// Process-wide, used on the user-interface thread only.
+// Process-wide: the scanner and the engine load on threads of their own, and a plug-in may call
+// the host from its own thread while another one loads.
+std::mutex g_loadedLock;
 LoadedEffect* g_loadedHead = nullptr;
 
 bool AppendLoaded(AEffect* effect, CVstModule* module) {
   auto* entry = new (std::nothrow) LoadedEffect{nullptr, effect, module};
   if (!entry) return false;
+  std::lock_guard<std::mutex> g(g_loadedLock);
   LoadedEffect** tail = &g_loadedHead;
   while (*tail) tail = &(*tail)->next;
   *tail = entry;
   return true;
 }
 
-void RemoveLoaded(const AEffect* effect) {
+// The module is matched too: an effect freed by its close may give its address to another
+// thread's new effect before the entry goes.
+void RemoveLoaded(const AEffect* effect, const CVstModule* module) {
   if (!effect) return;
+  std::lock_guard<std::mutex> g(g_loadedLock);
   for (LoadedEffect** at = &g_loadedHead; *at; at = &(*at)->next) {
-    if ((*at)->effect == effect) {
+    if ((*at)->effect == effect && (*at)->module == module) {
       LoadedEffect* gone = *at;
       *at = gone->next;
       delete gone;
@@ -43,6 +50,7 @@ void RemoveLoaded(const AEffect* effect) {
 // Entries left at exit are freed; their modules are not touched.
 struct LoadedListCleanup {
   ~LoadedListCleanup() {
+    std::lock_guard<std::mutex> g(g_loadedLock);
     while (g_loadedHead) {
       LoadedEffect* next = g_loadedHead->next;
       delete g_loadedHead;
@@ -51,10 +59,11 @@ struct LoadedListCleanup {
   }
 } g_cleanup;
 
-// Answers requests 2 and 41 while an effect is being loaded, before it is in the list.
+// Answers requests 2 and 41 while an effect is being loaded, before it is in the list: each
+// loading thread has its own.
 constexpr size_t kLoadingFolderSize = 260;
-char g_loadingFolder[kLoadingFolderSize];
-int32_t g_loadingId = 0;
+thread_local char g_loadingFolder[kLoadingFolderSize];
+thread_local int32_t g_loadingId = 0;
 
 constexpr char kVendor[] = "VELTRA";
 constexpr char kProduct[] = "MERLUNE/KR07";
@@ -97,6 +106,7 @@ std::string FolderOfPath(const char* path) {
 
 CVstModule* FindLoadedModule(const AEffect* effect) {
   if (!effect) return nullptr;
+  std::lock_guard<std::mutex> g(g_loadedLock);
   for (LoadedEffect* e = g_loadedHead; e; e = e->next)
     if (e->effect == effect) return e->module;
   return nullptr;
@@ -129,7 +139,7 @@ intptr_t VstHostCallback(AEffect* effect, int32_t opcode, int32_t index, intptr_
 CVstModule::CVstModule() { ResetLoadingContext(); }
 
 CVstModule::~CVstModule() {
-  RemoveLoaded(m_effect);
+  RemoveLoaded(m_effect, this);
   Unload();
 }
 
@@ -198,7 +208,7 @@ void CVstModule::Unload() {
   if (m_library) {
     if (m_effect) {
       m_effect->dispatcher(m_effect, effClose, 0, 0, nullptr, 0.0f);
-      RemoveLoaded(m_effect);
+      RemoveLoaded(m_effect, this);
       m_effect = nullptr;
     }
     FreeLibrary(m_library);

@@ -330,9 +330,10 @@ TEST_F(FrameCommandsTest, UpdateRulesWithAndWithoutSelectionPlayingAndStopped) {
       {33114, 0, 1, 1}, {33329, 0, 1, 1}, {32808, 1, 1, 1},   // colour, displayed events, delete track
       {32856, 1, 1, 0}, {32855, 1, 1, 0}, {32854, 1, 1, 1},   // audio modes
       {32809, 1, 1, 1}, {33324, 1, 1, 1}, {33331, 1, 1, 1},
-      {57635, 0, 1, 1}, {57634, 0, 1, 1}, {57632, 0, 0, 0},   // the track window's cut and copy; no Delete yet
+      {57635, 0, 1, 1}, {57634, 0, 1, 1}, {57632, 0, 1, 1},   // the track window's cut, copy and delete
       {57642, 1, 1, 1}, {33463, 1, 1, 1},                     // the track window's Select All, Create Block
-      {32777, 0, 0, 0}, {32783, 0, 0, 0}, {33466, 0, 0, 0},   // not built
+      {32783, 0, 1, 1}, {32787, 0, 0, 0},                     // Un-mix; Convert to Normal wants a link
+      {32777, 0, 0, 0}, {33466, 0, 0, 0},                     // not built
   };
   {
     CSongEdit edit(song, 1, "");

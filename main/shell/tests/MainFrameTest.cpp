@@ -10,6 +10,8 @@
 #include "main/shell/StatusText.h"
 #include "main/shell/tests/ShellFixture.h"
 #include "main/song/TaskMemory.h"
+#include "main/transport/testing/FakeEngineCore.h"
+#include "main/transport/testing/FakeEngineLink.h"
 #include "main/trackwin/TrkBlkView.h"
 #include "main/trackwin/TrkParamView.h"
 #include "platform/afx/ui/Menu.h"
@@ -238,6 +240,46 @@ TEST_F(MainFrameTest, EngineStatusMessagesAndTheEnginePane) {
   EXPECT_EQ(colour, RGB(255, 0, 0));
   f->SendMessage(WM_ENGINE_STATUS, 4, 0);
   EXPECT_FALSE(f->StatusBar().GetPaneColor(1, &colour));
+}
+
+TEST_F(MainFrameTest, TheLoadPanesShowTheEnginesAndTheSongsFigures) {
+  CMainFrame* f = NewSong();
+  ASSERT_NE(f, nullptr);
+  zep::transport::testing::FakeEngineCore core;
+  zep::transport::testing::FakeEngineLink link;
+  core.SetLink(&link);
+  link.SetLoad(37, 52);
+  App().SetEngineCore(&core);
+  struct Case {
+    int audioMode;
+    const char* cpu;
+  } cases[] = {
+      {1, "CPU Load 37 %"},  // audio on: the engine's figure
+      {0, "CPU Load 0 %"},   // audio off: the engine is not asked
+  };
+  for (const Case& c : cases) {
+    f->SetLoadPanes(0, 0);
+    link.Clear();
+    App().Profile().audioMode = c.audioMode;
+    f->SendMessage(WM_TIMER, kLoadTimer, 0);
+    EXPECT_STREQ(f->StatusBar().GetPaneText(2), c.cpu) << c.audioMode;
+    EXPECT_STREQ(f->StatusBar().GetPaneText(3), "Disk Load 0 %") << c.audioMode;  // no streaming
+    EXPECT_EQ(link.Calls().size(), c.audioMode ? 1u : 0u) << c.audioMode;
+  }
+  App().SetEngineCore(nullptr);
+  App().Profile().audioMode = 0;
+}
+
+TEST_F(MainFrameTest, TheInstanceListenerReadsTheMainWindowHandedOver) {
+  CMainFrame* first = NewSong();
+  CMainFrame* second = NewSong();
+  ASSERT_TRUE(first && second);
+  EXPECT_EQ(App().ListenerWindow(), second->m_hWnd);
+  first->SendMessage(WM_ACTIVATE, WA_ACTIVE, 0);
+  EXPECT_EQ(App().ListenerWindow(), first->m_hWnd);
+  first->SendMessage(WM_CLOSE);
+  AfxPumpPending();
+  EXPECT_EQ(App().ListenerWindow(), second->m_hWnd);
 }
 
 TEST_F(MainFrameTest, StatusTextBlanksItsPanesAndProgressKeepsItsRange) {

@@ -103,4 +103,46 @@ TEST_F(ModalWatcherTest, ToolWindowsAndDialogsWithoutAModalFrameAreNotModal) {
   EXPECT_FALSE(CModalDlgCheck::IsModalDialog(nullptr));
 }
 
+// A floating bar that leaves the watcher's list while it is being hidden, and comes back while it
+// is shown again, as a bar that reregisters from its show handler does.
+class ReregisteringBar : public CToolBar {
+ public:
+  explicit ReregisteringBar(CModalDlgCheck& watcher) : m_watcher(watcher) {}
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == WM_SHOWWINDOW) {
+      if (wParam) m_watcher.AddBar(this);
+      else m_watcher.RemoveBar(this);
+      ++m_changes;
+    }
+    return CToolBar::WindowProc(message, wParam, lParam);
+  }
+  CModalDlgCheck& m_watcher;
+  int m_changes = 0;
+};
+
+TEST_F(ModalWatcherTest, ABarThatRemovesItselfWhileHiddenDoesNotDeadlock) {
+  CModalDlgCheck& watcher = App().ModalWatcher();
+  watcher.Start();
+  CMainFrame* owner = NewSong();
+  ASSERT_NE(owner, nullptr);
+  owner->ShowWindow(SW_SHOW);
+  ReregisteringBar bar(watcher);
+  ASSERT_TRUE(bar.CreateEx(owner, TBSTYLE_FLAT, WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_SIZE_DYNAMIC, CRect(0, 0, 0, 0), 0x7001));
+  bar.EnableDocking(CBRS_ALIGN_ANY);
+  owner->FloatControlBar(&bar, CPoint(200, 200));
+  ASSERT_TRUE(bar.IsFloating());
+  CWnd* mini = bar.m_pDockBar->GetParent();
+  ASSERT_TRUE(mini->IsWindowVisible());
+  watcher.AddBar(&bar);
+  const int before = bar.m_changes;
+
+  BodyDialog dialog(owner, [&] { EXPECT_FALSE(mini->IsWindowVisible()); });
+  dialog.DoModal();
+  EXPECT_GT(bar.m_changes, before);  // its handler ran while the watcher hid it
+  EXPECT_FALSE(watcher.IsDialogHandled());
+  watcher.RemoveBar(&bar);
+  bar.DestroyWindow();
+  watcher.Stop();
+}
+
 }  // namespace

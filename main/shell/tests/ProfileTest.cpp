@@ -1,10 +1,15 @@
 // Profile values: defaults, accepted ranges and adjustments, the wave editor list.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <climits>
+#include <cstdlib>
+#include <filesystem>
 
 #include "main/shell/Profile.h"
 #include "main/shell/tests/ShellFixture.h"
+#include "platform/afx/ui/Dialog.h"
 
 namespace {
 using zep::shell::test::App;
@@ -122,6 +127,53 @@ TEST_F(ProfileTest, TheRecordFolderLosesTrailingSeparators) {
   ProfileSettings p;
   p.Load(App());
   EXPECT_EQ(p.recordFolder, "/data/rec");
+}
+
+TEST_F(ProfileTest, ARecordFolderThatIsNoFolderIsReportedAndAnotherMayBeChosen) {
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("zep_rec_" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir / "chosen");
+  const std::string exists = dir.string(), chosen = (dir / "chosen").string(), missing = (dir / "gone").string();
+  struct Case {
+    std::string folder;
+    const char* answer;  // the folder browser's answer; null: no browser expected
+    std::string kept;
+  } cases[] = {
+      {exists, nullptr, exists},               // a folder: kept without a word
+      {missing, chosen.c_str(), chosen},       // reported, and the chosen one replaces it
+      {missing, "", missing},                  // reported, the choice cancelled: kept as it is
+  };
+  AfxSetMessageBoxHook(&zep::shell::test::MessageBoxes::Hook);
+  for (const Case& c : cases) {
+    zep::shell::test::MessageBoxes::Shown().clear();
+    if (c.answer) CFileDialog::SetAutoAnswer(c.answer);
+    EXPECT_EQ(App().CheckRecordFolder(c.folder), c.kept) << c.folder;
+    ASSERT_EQ(zep::shell::test::MessageBoxes::Shown().size(), c.answer ? 1u : 0u) << c.folder;
+    if (c.answer) {
+      EXPECT_EQ(zep::shell::test::MessageBoxes::Shown()[0], "Record Folder " + missing + " was not found.");
+    }
+  }
+  // The default is made when missing.
+  const char* before = std::getenv("XDG_DATA_HOME");
+  const std::string saved = before ? before : "";
+  setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
+  EXPECT_EQ(App().DefaultRecordFolder(), (dir / "data" / "VELTRA" / "Merlune" / "Record").string());
+  EXPECT_TRUE(std::filesystem::is_directory(dir / "data" / "VELTRA" / "Merlune" / "Record"));
+  if (before) {
+    setenv("XDG_DATA_HOME", saved.c_str(), 1);
+  } else {
+    unsetenv("XDG_DATA_HOME");
+  }
+  std::filesystem::remove_all(dir);
+}
+
+TEST_F(ProfileTest, DeleteUnusedFilesIsKept) {
+  App().WriteProfileInt("Settings", "Delete Unused Files", 1);
+  ProfileSettings p;
+  p.Load(App());
+  EXPECT_EQ(p.deleteUnusedFiles, 1);
+  p.deleteUnusedFiles = 0;
+  p.Save(App());
+  EXPECT_EQ(App().GetProfileInt("Settings", "Delete Unused Files", 7), 0);
 }
 
 }  // namespace

@@ -119,7 +119,7 @@ class ShellTest : public ::testing::Test {
       f->SendMessage(WM_CLOSE);
       AfxPumpPending();
     }
-    App().m_pMainWnd = nullptr;
+    App().SetMainWindow(nullptr);
   }
   std::string Path(const std::string& name) const { return (m_dir / name).string(); }
   // A new empty song in its frame (the main window now), laid out at 1000 x 600.

@@ -2,6 +2,7 @@
 // their host interface drives the song; the song's notifications reach them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <map>
@@ -15,6 +16,7 @@
 #include "main/song/Block.h"
 #include "main/song/ConductorMaps.h"
 #include "main/song/Track.h"
+#include "main/transport/testing/FakeEngineCore.h"
 #include "platform/win32/Registry.h"
 
 namespace {
@@ -40,6 +42,13 @@ class TransportBarTest : public ShellTest {
     RegDeleteTreeA(HKEY_LOCAL_MACHINE, kTransportBarKey);
   }
   static void Register(const char* clsid, int barType) { zep::shell::test::RegisterTransportBar(clsid, barType); }
+  // A new song with one transport bar: its frame, and the host the bar was given.
+  CMainFrame* SongWithBar(ITransportHost** host) {
+    Register("{00000001-0000-0000-0000-000000000001}", 1);
+    CMainFrame* f = NewSong();
+    *host = f && !FakeTransportLog().empty() ? FakeTransportLog()[0].host : nullptr;
+    return *host ? f : nullptr;
+  }
 };
 
 TEST_F(TransportBarTest, BarsOfTheThreeKindsDockInPairsAndOtherTypesMakeNone) {
@@ -143,12 +152,25 @@ TEST_F(TransportBarTest, SongNotificationsBecomeBarNotifications) {
   }
 }
 
-TEST_F(TransportBarTest, TheHostDrivesTheSong) {
-  Register("{00000001-0000-0000-0000-000000000001}", 1);
-  CMainFrame* f = NewSong();
+TEST_F(TransportBarTest, ASyncModeTheSongTakesReachesItsEngine) {
+  ITransportHost* host = nullptr;
+  CMainFrame* f = SongWithBar(&host);
   ASSERT_NE(f, nullptr);
-  ITransportHost* host = FakeTransportLog()[0].host;
-  ASSERT_NE(host, nullptr);
+  CBrevanoDoc* song = f->GetSong();
+  zep::transport::testing::FakeEngineCore engine;
+  song->SetEngine(&engine);
+  host->SetSyncMode(1);
+  EXPECT_EQ(song->Settings().sync.words[0], 1);
+  EXPECT_EQ(App().Profile().syncMode, 1);
+  const std::vector<std::string> calls = engine.Calls();
+  EXPECT_NE(std::find(calls.begin(), calls.end(), "SetSyncSettings 1"), calls.end());
+  song->SetEngine(nullptr);
+}
+
+TEST_F(TransportBarTest, TheHostDrivesTheSong) {
+  ITransportHost* host = nullptr;
+  CMainFrame* f = SongWithBar(&host);
+  ASSERT_NE(f, nullptr);
   CBrevanoDoc* song = f->GetSong();
 
   // The request reaches the song's transport, which starts recording (its MIDI recorder);
@@ -160,13 +182,13 @@ TEST_F(TransportBarTest, TheHostDrivesTheSong) {
   EXPECT_EQ(song->GetRecorder(), nullptr);
   EXPECT_EQ(song->GetTransportFlags() & (MPTRANSPORT_PLAY | MPTRANSPORT_RECORD), 0u);
 
-  // A sync mode refused during recording is not kept.
+  // A sync mode asked for during recording stops the song first. The song without an engine
+  // refuses the mode; the profile keeps it all the same.
   App().Profile().syncMode = 0;
   song->SetTransportFlags(song->GetTransportFlags() | MPTRANSPORT_RECORD);
   host->SetSyncMode(2);
-  EXPECT_EQ(App().Profile().syncMode, 0);
-  host->Stop();
-  host->SetSyncMode(2);
+  EXPECT_EQ(song->GetTransportFlags() & (MPTRANSPORT_PLAY | MPTRANSPORT_RECORD), 0u);
+  EXPECT_EQ(song->Settings().sync.words[0], 0);
   EXPECT_EQ(App().Profile().syncMode, 2);
 
   INT beats = -7;

@@ -184,7 +184,7 @@ TEST_F(AudioRoutingTest, TheInformationPaneShowsAndChangesAnAudioTracksRouting) 
   int stereoLine = -1, channelLine = -1;
   for (size_t i = 0; i < lines.size(); ++i) {
     if (lines[i].column == &info->StereoItem()) stereoLine = static_cast<int>(i);
-    if (lines[i].column->Title() == "Ch") channelLine = static_cast<int>(i);
+    if (lines[i].column && lines[i].column->Title() == "Ch") channelLine = static_cast<int>(i);
   }
   ASSERT_GE(stereoLine, 0);
   ASSERT_GE(channelLine, 0);

@@ -216,6 +216,17 @@ class DropTest : public BlockTransferTest {
     CClipFormat format;
     return format.CreateDataSource(storage);
   }
+  // A drop's data object over a transfer storage (taken over), alive until the next one.
+  COleDataObject* Offer(IStorage* storage) {
+    CClipFormat format;
+    m_offered.reset(format.CreateDataSource(storage));
+    m_offer = std::make_unique<COleDataObject>();
+    if (!m_offered) return nullptr;
+    m_offer->Attach(m_offered->GetDataObject(), FALSE);
+    return m_offer.get();
+  }
+  std::unique_ptr<COleDataSource> m_offered;
+  std::unique_ptr<COleDataObject> m_offer;
   std::vector<SongEventData> Events(int trackIndex, POSITION block) {
     std::vector<SongEventData> out;
     POSITION t = TrackAt(trackIndex);
@@ -293,21 +304,61 @@ TEST_F(DropTest, EditorEventsBecomeOneBlock) {
   EXPECT_EQ(Blocks(2).size(), before);
 }
 
+// The conductor pane's events dragged over: they join the conductor track at the snapped time.
+TEST_F(DropTest, ConductorTrackEventsArePastedAtTheDropTime) {
+  CCondTrackTransform tempo(view->GetBlockDocument());
+  auto* rec = new tagMPEVENT{};
+  songtest::Ev slower = songtest::Meta(0, {0x51, 0x09, 0x27, 0xC0});  // 100 bpm
+  slower.rec.data = slower.bytes.data();
+  slower.rec.size = static_cast<DWORD>(slower.bytes.size());
+  ASSERT_EQ(SongEventToRecord(slower.rec, rec, 0), S_OK);
+  tempo.m_events.AddTail(rec);
+  IStorage* storage = CreateMemoryStorage();
+  ASSERT_TRUE(tempo.WriteToStorage(storage, 0));
+  COleDataObject* data = Offer(storage);
+  ASSERT_NE(data, nullptr);
+  ASSERT_TRUE(roll->CanAccept(data));
+  const int x = X(7900), tick = roll->Snap(roll->TickAtClientX(x));
+  ASSERT_NE(tick, roll->TickAtClientX(x));
+  const auto tempoTicks = [&] {
+    std::vector<int> out;
+    POSITION c = song->GetConductorTrack();
+    for (POSITION b = song->GetFirstBlockPosition(c); b;) {
+      const POSITION block = b;
+      BlockData bd;
+      if (!song->GetNextBlockData(c, &b, &bd)) break;
+      for (POSITION e = song->GetFirstEventPosition(c, block); e;) {
+        SongEventData d{};
+        if (!song->GetNextEvent(c, block, &e, &d, TRUE)) break;
+        if (d.kind == EVK_META && d.size >= 1 && d.data[0] == 0x51) out.push_back(d.time);
+      }
+    }
+    return out;
+  };
+  const auto before = tempoTicks();
+  const int steps = song->GetUndoIndex();
+  ASSERT_TRUE(roll->Drop(data, DROPEFFECT_MOVE, x, RowY(2)));
+  EXPECT_EQ(song->GetUndoIndex(), steps + 1);
+  EXPECT_EQ(LastStepName(), "Drag&Drop Event");
+  auto after = tempoTicks();
+  ASSERT_EQ(after.size(), before.size() + 1);
+  EXPECT_EQ(after.back(), tick);
+  ASSERT_TRUE(song->Undo());
+  EXPECT_EQ(tempoTicks(), before);
+}
+
 // Blocks of another song dragged over: inserted as copies with their grab point at the pointer.
 TEST_F(DropTest, AnotherSongsBlocksLandWhereTheyAreDropped) {
   Select({{1, 0}});
   IStorage* storage = CreateMemoryStorage();
   CTrkBlockTransform out(song, view->GetBlockDocument());
   ASSERT_TRUE(out.Write(storage));
-  CClipFormat format;
-  std::unique_ptr<COleDataSource> source(format.CreateDataSource(storage));
-  ASSERT_NE(source, nullptr);
-  COleDataObject data;
-  data.Attach(source->GetDataObject(), FALSE);
-  EXPECT_TRUE(roll->CanAccept(&data));
+  COleDataObject* data = Offer(storage);
+  ASSERT_NE(data, nullptr);
+  EXPECT_TRUE(roll->CanAccept(data));
   const size_t before = Blocks(3).size();
   const int tick = roll->Snap(roll->TickAtClientX(X(30720)));
-  ASSERT_TRUE(roll->Drop(&data, DROPEFFECT_COPY, X(30720), RowY(3)));
+  ASSERT_TRUE(roll->Drop(data, DROPEFFECT_COPY, X(30720), RowY(3)));
   std::string name;
   ASSERT_TRUE(song->GetUndoName(&name));
   EXPECT_EQ(name, "Drag&Drop Block");

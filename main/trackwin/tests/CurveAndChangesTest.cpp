@@ -8,7 +8,7 @@
 #include <set>
 
 #include "interfaces/MPGuids.h"
-#include "main/shell/CurveTracker.h"
+#include "framework/view/CurveTracker.h"
 #include "main/trackwin/TrkGeometry.h"
 #include "main/trackwin/tests/TrackWindowFixture.h"
 
@@ -57,6 +57,44 @@ TEST_F(CurveAndChangesTest, APenCurveWritesWhereTheValueChangesAndAtTheEnd) {
   for (int i = 0; i < 8; ++i) EXPECT_EQ(curve[static_cast<size_t>(i)], std::make_pair(i * 240, i * 12)) << i;
   EXPECT_EQ(curve[8], std::make_pair(1920, 96));
   EXPECT_EQ(curve[9].first, 2400);  // the first ramp event after the curve
+}
+
+// The curve's last event sits at its end, or the block's end when it reaches past it, with the
+// curve's value there, even where the end falls between two steps.
+TEST_F(CurveAndChangesTest, ACurveEndsWithItsOwnValueAtItsEnd) {
+  const struct {
+    const char* name;
+    int a, b;
+    std::pair<int, int> end;  // (time, value) of the event at the end
+    int nextRamp;             // the first of the old ramp's events after it; -1: none
+  } rows[] = {
+      {"end between two steps", 0, 1000, {1000, 50}, 1440},
+      {"end on a step", 0, 1920, {1920, 96}, 2400},
+      {"past the block's end", 6100, 9000, {7680, 76}, -1},
+      {"drawn leftwards", 1000, 0, {1000, 50}, 1440},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    const int before = r.a < r.b ? r.a : r.b;
+    ASSERT_TRUE(roll->WriteCurveEvents(HitOf(3), r.a, r.b, [](int t) { return t / (t > 6000 ? 100.0 : 20.0); }, 240));
+    const auto curve = Curve(3, EVK_CONTROL);
+    auto at = std::find_if(curve.begin(), curve.end(), [&](const auto& e) { return e.first == r.end.first; });
+    ASSERT_NE(at, curve.end());
+    EXPECT_EQ(*at, r.end);
+    // Between the start and the end only the steps' values.
+    EXPECT_EQ(std::count_if(curve.begin(), curve.end(),
+                            [&](const auto& e) {
+                              return e.first > before && e.first < r.end.first && (e.first - before) % 240 != 0;
+                            }),
+              0);
+    if (r.nextRamp < 0) {
+      EXPECT_EQ(at + 1, curve.end());
+    } else {
+      ASSERT_NE(at + 1, curve.end());
+      EXPECT_EQ((at + 1)->first, r.nextRamp);
+    }
+    ASSERT_TRUE(song->Undo());
+  }
 }
 
 TEST_F(CurveAndChangesTest, ACurveNeverStartsBeforeItsBlockAndBendsStopAtTheTop) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "main/trackwin/BlockSelector.h"
+#include "main/trackwin/SongBlocks.h"
 #include "platform/afx/ui/Edit.h"
 #include "main/trackwin/tests/TrackWindowFixture.h"
 
@@ -122,6 +123,44 @@ TEST_F(SelectionTest, AudioImportFillsAudioAndEmptyTracksInOneStep) {
   EXPECT_EQ(Selected().size(), 3u);
 }
 
+// While the song plays a track keeps its type: the empty MIDI track stays empty and MIDI, and the
+// waves land on audio tracks only, a new one made where no audio track takes them.
+TEST_F(SelectionTest, AudioImportWhilePlayingNeverFillsAMidiTrack) {
+  const std::string a = Path("a.wav"), b = Path("b.wav");
+  for (const std::string& p : {a, b}) ASSERT_TRUE(WriteTestWave(p, 1, 44100, 44100));
+  {
+    CSongEdit edit(song, 1, "fixture");
+    TrackData td;
+    InitTrackData(&td);
+    td.number = 7;
+    ASSERT_NE(song->InsertTrack(&td, TRUE, 0), nullptr);
+  }
+  const POSITION empty = TrackAt(7);
+  Current(6);
+  const int tracks = song->Tracks().GetCount();
+  song->SetTransportFlags(MPTRANSPORT_PLAY);
+  std::vector<std::string> errors;
+  const BOOL done = view->ImportAudio({a, b}, 0, nullptr, &errors);
+  song->SetTransportFlags(0);
+  EXPECT_TRUE(done);
+  EXPECT_TRUE(errors.empty());
+  EXPECT_EQ(song->Tracks().GetAt(empty)->m_data.type, TRACK_MIDI);
+  EXPECT_EQ(song->GetBlockCount(empty), 0);
+  EXPECT_EQ(song->Tracks().GetCount(), tracks + 1);
+  // Every block that holds a wave lies on an audio track.
+  int waves = 0;
+  for (int t = 1; t < song->Tracks().GetCount(); ++t) {
+    for (int i = 0; i < song->GetBlockCount(TrackAt(t)); ++i) {
+      SongEventData ev{};
+      POSITION at = nullptr;
+      if (!zep::trackwin::FindWaveEventAtStart(song, TrackAt(t), song->GetBlockAt(TrackAt(t), i), &ev, &at)) continue;
+      ++waves;
+      EXPECT_EQ(song->Tracks().GetAt(TrackAt(t))->m_data.type, TRACK_AUDIO) << "track " << t;
+    }
+  }
+  EXPECT_EQ(waves, 3);  // the fixture's take and the two imported
+}
+
 }  // namespace
 
 namespace {
@@ -177,6 +216,163 @@ TEST(SongClientAlone, NoActiveSongNoConnection) {
   EXPECT_FALSE(client.AddTimeEdits(nullptr, 0, ids));
   EXPECT_EQ(client.Document(), nullptr);
   zep::shell::test::App().SetActiveSong(active);
+}
+
+}  // namespace
+
+#include "main/trackwin/ToolCursors.h"
+#include "platform/afx/ui/Cursors.h"
+#include "platform/afx/ui/MessageLoop.h"
+
+namespace {
+
+// The commands sent to the main frame while a hook is in place.
+std::vector<UINT> g_frameCommands;
+HWND g_frame = nullptr;
+HHOOK g_hook = nullptr;
+LRESULT WatchFrame(int code, WPARAM wp, LPARAM lp) {
+  const auto* cwp = reinterpret_cast<CWPSTRUCT*>(lp);
+  if (cwp->hwnd == g_frame && cwp->message == WM_COMMAND) g_frameCommands.push_back(LOWORD(cwp->wParam));
+  return ::CallNextHookEx(g_hook, code, wp, lp);
+}
+
+// A double click on an audio block selects it and asks the main frame for the wave editor; on a
+// MIDI block or on empty space it asks for nothing.
+TEST_F(SelectionTest, ADoubleClickOnAnAudioBlockStartsTheWaveEditorOnIt) {
+  g_frame = frame->GetSafeHwnd();
+  g_hook = ::SetWindowsHookEx(WH_CALLWNDPROC, WatchFrame, nullptr, 0);
+  ASSERT_NE(g_hook, nullptr);
+  const struct {
+    const char* name;
+    int x, y;
+    std::vector<UINT> commands;
+    Sel selected;
+  } rows[] = {
+      {"MIDI block", X(4000), RowY(2), {}, {{1, 0}}},
+      {"empty space", X(14000), RowY(2), {}, {{1, 0}}},
+      {"audio block", X(4000), RowY(6), {33110}, {{6, 0}}},
+  };
+  Select({{1, 0}});
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    g_frameCommands.clear();
+    roll->SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(r.x, r.y));
+    AfxPumpPending();
+    EXPECT_EQ(g_frameCommands, r.commands);
+    EXPECT_EQ(Selected(), r.selected);
+  }
+  ::UnhookWindowsHookEx(g_hook);
+  g_hook = nullptr;
+}
+
+// The arrow and the pen show the sizing cursor over a block's edge (an audio block's start, any
+// block's end), their own elsewhere; the other tools keep theirs.
+TEST_F(SelectionTest, TheSizingCursorShowsOverBlockEdges) {
+  const HCURSOR sizing = AfxGetApp()->LoadStandardCursor(IDC_SIZEWE);
+  const struct {
+    const char* name;
+    int tool, x, y;
+    bool edge;
+  } rows[] = {
+      {"arrow at a MIDI block's end", kToolArrow, X(7680) - 3, RowY(1), true},
+      {"arrow inside a MIDI block", kToolArrow, X(3000), RowY(1), false},
+      {"arrow at a MIDI block's start", kToolArrow, X(3840) + 3, RowY(2), false},
+      {"arrow at an audio block's start", kToolArrow, X(0) + 3, RowY(6), true},
+      {"arrow on empty space", kToolArrow, X(14000), RowY(2), false},
+      {"pen at a MIDI block's end", kToolPen, X(7680) - 3, RowY(1), true},
+      {"eraser at a MIDI block's end", kToolEraser, X(7680) - 3, RowY(1), false},
+  };
+  const WPARAM self = reinterpret_cast<WPARAM>(roll->GetSafeHwnd());
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    roll->SelectToolByIndex(r.tool);
+    ASSERT_EQ(roll->GetTool(), r.tool);
+    CPoint at(r.x, r.y);
+    roll->ClientToScreen(&at);
+    ::SetCursorPos(at.x, at.y);
+    SetCursor(nullptr);
+    EXPECT_TRUE(roll->SendMessage(WM_SETCURSOR, self, MAKELPARAM(HTCLIENT, WM_MOUSEMOVE)));
+    EXPECT_EQ(GetCursor(), r.edge ? sizing : TrkToolCursor(r.tool));
+  }
+  roll->SelectToolByIndex(kToolArrow);
+  EXPECT_TRUE(Selected().empty());  // looking is not selecting
+}
+
+// Deleting the selection takes the conductor track's selected events with the blocks, in one
+// step; a press on the blocks lets go of them.
+TEST_F(SelectionTest, TheConductorTracksSelectedEventsGoWithTheBlocks) {
+  const POSITION conductor = song->GetConductorTrack(), first = song->GetFirstBlockPosition(conductor);
+  POSITION later = nullptr;  // a tempo change at 1920, as the map's first entries stay
+  {
+    CSongEdit edit(song, 1, "fixture");
+    songtest::Ev slower = songtest::Meta(1920, {0x51, 0x09, 0x27, 0xC0});
+    slower.rec.data = slower.bytes.data();
+    slower.rec.size = static_cast<DWORD>(slower.bytes.size());
+    later = song->InsertEvent(conductor, first, &slower.rec, FALSE, 0);
+    ASSERT_NE(later, nullptr);
+  }
+  const auto selectTempo = [&] {
+    CSongEdit edit(song, 1, "");
+    song->SelectEvent(conductor, first, later);
+  };
+  const auto count = [&] {
+    int n = 0;
+    for (POSITION e = song->GetFirstEventPosition(conductor, first); e; ++n) {
+      SongEventData d{};
+      song->GetNextEvent(conductor, first, &e, &d, TRUE);
+    }
+    return n;
+  };
+  selectTempo();
+  ASSERT_EQ(song->GetSelectedEventCount(), 1);
+  TrkBlockHit hit;
+  ASSERT_TRUE(roll->HitTest(HITF_SELECT, X(3000), RowY(1), &hit));
+  EXPECT_EQ(song->GetSelectedEventCount(), 0);
+  selectTempo();
+  Select({{2, 0}});
+  ASSERT_EQ(song->GetSelectedEventCount(), 1);
+  const int events = count(), steps = song->GetUndoIndex();
+  ASSERT_TRUE(roll->DeleteSelection());
+  EXPECT_EQ(song->GetUndoIndex(), steps + 1);
+  EXPECT_EQ(count(), events - 1);
+  EXPECT_TRUE(Blocks(2).empty());
+  ASSERT_TRUE(song->Undo());
+  EXPECT_EQ(count(), events);
+  EXPECT_EQ(Blocks(2).size(), 1u);
+}
+
+// The pen on an audio track's empty space asks for a wave and imports it there at the snapped
+// press; a cancelled choice changes nothing.
+TEST_F(SelectionTest, ThePenOnAnAudioTrackImportsTheChosenWave) {
+  const std::string take = Path("take.wav");
+  ASSERT_TRUE(WriteTestWave(take, 1, 44100, 44100));
+  {
+    CSongEdit edit(song, 1, "fixture");
+    ASSERT_TRUE(song->DeleteBlock(TrackAt(6), song->GetFirstBlockPosition(TrackAt(6))));
+  }
+  roll->RebuildAll();
+  std::string chosen;
+  int asked = 0;
+  view->m_chooseAudioFile = [&] {
+    ++asked;
+    return chosen;
+  };
+  frame->SendMessage(WM_COMMAND, 32809 + kToolPen, 0);
+  ASSERT_EQ(roll->GetTool(), kToolPen);
+  Press(X(4000), RowY(6));
+  Release(X(4000), RowY(6));
+  EXPECT_EQ(asked, 1);
+  EXPECT_TRUE(Blocks(6).empty());
+  chosen = take;
+  frame->SendMessage(WM_COMMAND, 32809 + kToolPen, 0);
+  Press(X(4000), RowY(6));
+  Release(X(4000), RowY(6));
+  EXPECT_EQ(asked, 2);
+  ASSERT_EQ(Blocks(6).size(), 1u);
+  EXPECT_EQ(Blocks(6)[0].name, "take");
+  EXPECT_EQ(Blocks(6)[0].start, roll->Snap(roll->TickAtClientX(X(4000))));
+  EXPECT_EQ(LastStepName(), "Import Audio");
+  view->m_chooseAudioFile = nullptr;
 }
 
 }  // namespace

@@ -135,16 +135,18 @@ class TrackWindowTest : public zep::shell::test::ShellTest {
     CBitmap bitmap;
     COLORREF At(int x, int y) { return bitmap.GetPixel(x, y); }
   };
-  void Paint(Painted& p) {
+  // Another pane than the block area when given.
+  void Paint(Painted& p, CRollWnd* pane = nullptr) {
+    if (!pane) pane = roll;
     CRect client;
-    roll->GetClientRect(&client);
+    pane->GetClientRect(&client);
     CClientDC screen(nullptr);
     CDC dc;
     dc.CreateCompatibleDC(&screen);
     p.bitmap.CreateCompatibleBitmap(&screen, client.Width(), client.Height());
     CBitmap* old = dc.SelectObject(&p.bitmap);
-    dc.FillSolidRect(&client, roll->m_background);
-    roll->Draw(&dc, client);
+    dc.FillSolidRect(&client, pane->m_background);
+    pane->Draw(&dc, client);
     dc.SelectObject(old);
   }
   // The frame's window as an image (offscreen or on an X server).

@@ -637,7 +637,7 @@ TEST_F(TrackWindowTest, TypeFolderVoiceAndTheTranspositionHeader) {
     SongEventData pc = songtest::Fixed(0, EVK_PROGRAM, 0, 5);
     ASSERT_NE(song->InsertEvent(TrackAt(1), song->GetFirstBlockPosition(TrackAt(1)), &pc, FALSE, 0), nullptr);
   }
-  EXPECT_EQ(voice.GetText(d), "PC:5");
+  EXPECT_EQ(voice.GetText(d), "PC:6");  // program 5 is the sixth
   // "Initialize" on the Trans header: every track at 0 and on, but a MIDI track on channel 10.
   {
     CSongEdit edit(song, 1, "fixture");
@@ -755,6 +755,276 @@ TEST_F(TrackWindowTest, TheMeterShowsTheNotesATrackPlays) {
   song->SetTransportFlags(0);
   params->SetMetering(0);
   AfxPumpPending();
+}
+
+}  // namespace
+
+namespace {
+
+// The voice a track starts with: the first block's bank selects and first program, whatever
+// comes first; a program in a later block only is no voice.
+TEST(VoiceColumn, TheVoiceIsReadFromTheFirstBlockUpToItsProgram) {
+  using namespace songtest;
+  const auto Control = [](int time, DWORD ch, BYTE cc, BYTE value) { return Plain(time, EVK_CONTROL, ch, cc, value); };
+  const struct {
+    const char* name;
+    std::vector<Ev> first, second;
+    bool found;
+    TrackVoice voice;
+    const char* text;
+  } rows[] = {
+      {"banks then program", {Control(0, 0, 0, 1), Control(10, 0, 32, 2), Plain(20, EVK_PROGRAM, 0, 5)}, {}, true, {1, 2, 5}, "PC:6"},
+      {"program 0", {Plain(0, EVK_PROGRAM, 0, 0)}, {}, true, {0, 0, 0}, "PC:1"},
+      {"a voice event", {Plain(0, EVK_VOICE, 0, 3, 4, 127)}, {}, true, {3, 4, 127}, "PC:128"},
+      {"banks after the program stay out", {Plain(0, EVK_PROGRAM, 0, 9), Control(10, 0, 0, 7)}, {}, true, {0, 0, 9}, "PC:10"},
+      {"program in the second block only", {Control(0, 0, 0, 1)}, {Plain(0, EVK_PROGRAM, 0, 5)}, false, {1, 0, 255}, ""},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    CBrevanoDoc song;
+    ASSERT_TRUE(Build(song, {Conductor(), Track(0, {Block(0, 3840, r.first), Block(3840, 7680, r.second)})}));
+    const POSITION track = song.Tracks().FindIndex(1);
+    TrackVoice voice;
+    EXPECT_EQ(CTrkVoiceColumn::ReadTrackVoice(&song, track, &voice), r.found);
+    EXPECT_EQ(voice.bankMsb, r.voice.bankMsb);
+    EXPECT_EQ(voice.bankLsb, r.voice.bankLsb);
+    EXPECT_EQ(voice.program, r.voice.program);
+    CTrkVoiceColumn column(60);
+    column.m_song = &song;
+    TrackData d;
+    ASSERT_TRUE(song.GetTrackData(track, &d));
+    EXPECT_EQ(column.GetText(d), r.text);
+  }
+}
+
+}  // namespace
+
+#include "platform/afx/ui/Cursors.h"
+
+namespace {
+
+// The header strip and the number pane: what the pointer is over, the sizing cursors, drags that
+// move, size and fit, and drags cancelled by the right button or by the loss of the mouse.
+class DragPaneTest : public TrackWindowTest {
+ protected:
+  void SetUp() override {
+    TrackWindowTest::SetUp();
+    header = params->HeaderStrip();
+    numbers = params->NumberPane();
+    cells = params->CellPane();
+  }
+  std::vector<std::string> Titles() const {
+    std::vector<std::string> out;
+    for (const auto& c : cells->Columns()) out.push_back(c->Title());
+    return out;
+  }
+  static void Send(CWnd* w, UINT msg, int x, int y, UINT keys = 0) { w->SendMessage(msg, keys, MAKELPARAM(x, y)); }
+  HCURSOR CursorAt(CWnd* w, int x, int y) {
+    CPoint at(x, y);
+    w->ClientToScreen(&at);
+    ::SetCursorPos(at.x, at.y);
+    SetCursor(nullptr);
+    w->SendMessage(WM_SETCURSOR, reinterpret_cast<WPARAM>(w->GetSafeHwnd()), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+    return GetCursor();
+  }
+  CTrkColumnHeader* header = nullptr;
+  CTrkNumberPane* numbers = nullptr;
+  CTrkParamPane* cells = nullptr;
+};
+
+TEST_F(DragPaneTest, BordersLieWithinFourPixelsOfAnEdge) {
+  const int right = cells->ColumnLeft(1);
+  const struct {
+    int dx;
+    DWORD hit;
+  } columns[] = {{-6, 1}, {-5, 1}, {-4, 2}, {0, 2}, {4, 2}, {5, 1 | 1u << 16}};
+  for (const auto& c : columns) EXPECT_EQ(header->HitTestItem(right + c.dx, 5), c.hit) << c.dx;
+  EXPECT_EQ(header->HitTestItem(cells->TotalWidth() + 10, 5), 0u);
+  const TrkRowSpan first = params->Tree().RowSpan(0);
+  EXPECT_EQ(numbers->HitTestItem(5, first.bottom - 5), 1u);
+  EXPECT_EQ(numbers->HitTestItem(5, first.bottom - 4), 2u);
+  EXPECT_EQ(numbers->HitTestItem(5, first.bottom - 1), 2u);
+  EXPECT_EQ(numbers->HitTestItem(5, first.bottom + 1), 1u | 1u << 16);
+  EXPECT_EQ(numbers->HitTestItem(5, params->Tree().TotalVisibleHeight() + 50), 0u);
+  // Over a border the sizing cursor of the strip's direction, elsewhere not.
+  const HCURSOR we = AfxGetApp()->LoadStandardCursor(IDC_SIZEWE), ns = AfxGetApp()->LoadStandardCursor(IDC_SIZENS);
+  EXPECT_EQ(CursorAt(header, right - 1, 5), we);
+  EXPECT_NE(CursorAt(header, right - 20, 5), we);
+  EXPECT_EQ(CursorAt(numbers, 5, first.bottom - 2 - numbers->m_originY), ns);
+  EXPECT_NE(CursorAt(numbers, 5, first.bottom - 20 - numbers->m_originY), ns);
+}
+
+TEST_F(DragPaneTest, ColumnsMoveSizeAndFitAndARightPressCancels) {
+  const auto before = Titles();
+  const int left1 = cells->ColumnLeft(1), width0 = cells->Columns()[0]->Width();
+  // A title picked up and dropped on the third column moves it there.
+  Send(header, WM_LBUTTONDOWN, 10, 5, MK_LBUTTON);
+  Send(header, WM_MOUSEMOVE, 40, 5, MK_LBUTTON);
+  EXPECT_TRUE(header->IsFeedbackDrawn());
+  Send(header, WM_MOUSEMOVE, cells->ColumnLeft(2) + 5, 5, MK_LBUTTON);
+  Send(header, WM_LBUTTONUP, cells->ColumnLeft(2) + 5, 5);
+  EXPECT_FALSE(header->IsDragging());
+  EXPECT_EQ(Titles()[2], before[0]);
+  cells->MoveColumn(2, 0);
+  ASSERT_EQ(Titles(), before);
+  // The right button in the middle of a move cancels it; the release then does nothing.
+  Send(header, WM_LBUTTONDOWN, 10, 5, MK_LBUTTON);
+  Send(header, WM_MOUSEMOVE, cells->ColumnLeft(2) + 5, 5, MK_LBUTTON);
+  Send(header, WM_RBUTTONDOWN, cells->ColumnLeft(2) + 5, 5, MK_LBUTTON | MK_RBUTTON);
+  EXPECT_FALSE(header->IsDragging());
+  EXPECT_FALSE(header->IsFeedbackDrawn());
+  Send(header, WM_LBUTTONUP, cells->ColumnLeft(2) + 5, 5);
+  EXPECT_EQ(Titles(), before);
+  // A press and release on one spot moves nothing.
+  Send(header, WM_LBUTTONDOWN, 10, 5, MK_LBUTTON);
+  Send(header, WM_LBUTTONUP, 10, 5);
+  EXPECT_EQ(Titles(), before);
+  // A border follows the pointer, never below the least width.
+  Send(header, WM_LBUTTONDOWN, left1 - 1, 5, MK_LBUTTON);
+  Send(header, WM_MOUSEMOVE, left1 + 19, 5, MK_LBUTTON);
+  EXPECT_EQ(cells->Columns()[0]->Width(), width0 + 20);
+  Send(header, WM_MOUSEMOVE, left1 - 500, 5, MK_LBUTTON);
+  Send(header, WM_LBUTTONUP, left1 - 500, 5);
+  EXPECT_EQ(cells->Columns()[0]->Width(), kMinColumnWidth);
+  // A double click on the border fits the column to its texts.
+  Send(header, WM_LBUTTONDBLCLK, cells->ColumnLeft(1), 5, MK_LBUTTON);
+  EXPECT_GT(cells->Columns()[0]->Width(), kMinColumnWidth);
+  EXPECT_LT(cells->Columns()[0]->Width(), 200);
+}
+
+TEST_F(DragPaneTest, RowsDraggedByTheirNumberAndACancelledDrag) {
+  const POSITION bass = TrackAt(2);
+  const int from = params->Tree().RowOfTrack(bass);
+  const TrkRowSpan span = params->Tree().RowSpan(from), target = params->Tree().RowSpan(from + 2);
+  const int y0 = span.top + 10 - numbers->m_originY, y1 = target.top + 10 - numbers->m_originY;
+  // The loss of the mouse in the middle of the drag ends it without a move.
+  Send(numbers, WM_LBUTTONDOWN, 5, y0, MK_LBUTTON);
+  Send(numbers, WM_MOUSEMOVE, 5, y1, MK_LBUTTON);
+  numbers->SendMessage(WM_CANCELMODE, 0, 0);
+  EXPECT_FALSE(numbers->IsDragging());
+  Send(numbers, WM_LBUTTONUP, 5, y1);
+  EXPECT_EQ(params->Tree().RowOfTrack(bass), from);
+  // Dragged through: the track moves to the row it was dropped on.
+  Send(numbers, WM_LBUTTONDOWN, 5, y0, MK_LBUTTON);
+  Send(numbers, WM_MOUSEMOVE, 5, y1, MK_LBUTTON);
+  Send(numbers, WM_LBUTTONUP, 5, y1);
+  AfxPumpPending();
+  EXPECT_NE(params->Tree().RowOfTrack(bass), from);
+  // A row's lower border resizes it.
+  const int row = params->Tree().RowOfTrack(TrackAt(1));
+  const TrkRowSpan piano = params->Tree().RowSpan(row);
+  const int height = piano.bottom - piano.top, edge = piano.bottom - 2 - numbers->m_originY;
+  Send(numbers, WM_LBUTTONDOWN, 5, edge, MK_LBUTTON);
+  Send(numbers, WM_MOUSEMOVE, 5, edge + 12, MK_LBUTTON);
+  Send(numbers, WM_LBUTTONUP, 5, edge + 12);
+  const TrkRowSpan after = params->Tree().RowSpan(row);
+  EXPECT_EQ(after.bottom - after.top, height + 12);
+}
+
+}  // namespace
+
+namespace {
+
+// Trans and Offset edit with arrows beside the text: Trans steps a semitone and below -36 to
+// "Off"; Offset's arrows write their position into the edit; the edit's end stores the value.
+TEST_F(TrackWindowTest, TransAndOffsetStepWithTheirArrows) {
+  auto& columns = params->CellPane()->Columns();
+  const auto columnOf = [&](const char* title) {
+    for (size_t i = 0; i < columns.size(); ++i)
+      if (columns[i]->Title() == title) return static_cast<int>(i);
+    return -1;
+  };
+  const struct {
+    const char* title;
+    std::vector<int> steps;
+    const char* shown;
+    int transpose, transposeOn, offset;
+  } rows[] = {
+      {"Trans", {1, 1, 1}, "3", 3, 1, 0},
+      {"Trans", {-1, -1, 1}, "-1", -1, 1, 0},
+      {"Trans", {-1, -1, -1}, "-3", -3, 1, 0},
+      {"Offset", {1, 1}, "2", 0, 1, 20000},
+      {"Offset", {-1}, "-1", 0, 1, -10000},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(std::string(r.title) + " " + r.shown);
+    const int column = columnOf(r.title);
+    ASSERT_GE(column, 0);
+    params->CellPane()->ClickCell(column, 0, 0, CPoint(0, 0));
+    ASSERT_NE(CTrkColumn::InPlaceEditor(), nullptr);
+    CSpinButtonCtrl* spin = CTrkColumn::InPlaceSpin();
+    ASSERT_NE(spin, nullptr);
+    for (int step : r.steps) spin->Step(step);
+    CString text;
+    CTrkColumn::InPlaceEditor()->GetWindowText(text);
+    EXPECT_EQ(text.str(), r.shown);
+    EXPECT_TRUE(params->CellPane()->FinishEdit(false));
+    EXPECT_EQ(CTrkColumn::InPlaceSpin(), nullptr);
+    const TrackData& d = song->Tracks().GetAt(TrackAt(1))->m_data;
+    EXPECT_EQ(d.transpose, r.transpose);
+    EXPECT_EQ(d.transposeOn, static_cast<DWORD>(r.transposeOn));
+    EXPECT_EQ(d.playOffset, r.offset);
+    ASSERT_TRUE(song->Undo());
+  }
+  // From -36 one more step down is "Off".
+  {
+    CSongEdit edit(song, 1, "fixture");
+    TrackData d;
+    song->GetTrackData(TrackAt(1), &d);
+    d.transpose = -36;
+    song->SetTrackData(TrackAt(1), &d, TRUE);
+  }
+  params->CellPane()->ClickCell(columnOf("Trans"), 0, 0, CPoint(0, 0));
+  ASSERT_NE(CTrkColumn::InPlaceSpin(), nullptr);
+  CTrkColumn::InPlaceSpin()->Step(-1);
+  CString text;
+  CTrkColumn::InPlaceEditor()->GetWindowText(text);
+  EXPECT_EQ(text.str(), "Off");
+  EXPECT_TRUE(params->CellPane()->FinishEdit(false));
+  EXPECT_EQ(song->Tracks().GetAt(TrackAt(1))->m_data.transposeOn, 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// The information pane shows Rec, Solo and Mute as three buttons on one line; a click on one
+// switches it for the current track, and it lights up.
+TEST_F(TrackWindowTest, TheInformationPanesButtonsSwitchTheCurrentTrack) {
+  CTrkInfoPane* info = params->InfoPane();
+  ASSERT_NE(info, nullptr);
+  TrackData data;
+  ASSERT_TRUE(song->GetTrackData(TrackAt(1), &data));
+  const auto lines = info->Lines(data);
+  int line = -1;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    EXPECT_FALSE(lines[i].column && dynamic_cast<CTrkRecColumn*>(lines[i].column)) << lines[i].label;
+    if (!lines[i].column) line = static_cast<int>(i);
+  }
+  ASSERT_GE(line, 0);
+  ASSERT_EQ(lines[static_cast<size_t>(line)].buttons.size(), 3u);
+  const int y = 28 + 20 * line + 9;
+  ASSERT_EQ(CTrkInfoPane::LineAt(y), line);
+  const struct {
+    const char* name;
+    int button;
+    DWORD TrackData::*state;
+  } rows[] = {{"Rec", 0, &TrackData::record}, {"Solo", 1, &TrackData::solo}, {"Mute", 2, &TrackData::mute}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    const int x = CTrkInfoPane::kButtonsLeft + CTrkInfoPane::kButtonStep * r.button + 5;
+    ASSERT_EQ(CTrkInfoPane::ButtonAt(x), r.button);
+    const DWORD before = song->Tracks().GetAt(TrackAt(1))->m_data.*(r.state);
+    info->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+    EXPECT_NE(song->Tracks().GetAt(TrackAt(1))->m_data.*(r.state), before);
+    EXPECT_EQ(LastStepName(), "Change Track Parameter");
+  }
+  // Between two buttons nothing is hit.
+  EXPECT_EQ(CTrkInfoPane::ButtonAt(CTrkInfoPane::kButtonsLeft + kSwitchButtonWidth + 2), -1);
+  // Lit: the solo button's orange in the pane's picture.
+  Painted painted;
+  Paint(painted, info);
+  EXPECT_EQ(painted.At(CTrkInfoPane::kButtonsLeft + CTrkInfoPane::kButtonStep + 3, y - 4), RGB(236, 97, 24));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "main/song/BrevanoDoc.h"
 #include "main/trackwin/WavePeakCache.h"
@@ -41,18 +42,20 @@ class PeakCacheTest : public ::testing::Test {
   fs::path dir;
 };
 
-TEST(PeakCacheName, TheFileNamesExtensionOnly) {
+TEST(PeakCacheName, OnlyDotWavGivesWayAndEveryOtherNameStaysWhole) {
   struct Row {
     const char* wave;
     const char* cache;
   } rows[] = {
       {"/a/take1.wav", "/a/take1.awc"},
-      {"/a/b.c/take1", "/a/b.c/take1.awc"},
+      {"/a/take1.WAV", "/a/take1.WAV.awc"},
+      {"/a/b.c/take1", "/a/b.c/take1..awc"},
       {"/a/b.c/take1.x.wav", "/a/b.c/take1.x.awc"},
-      {"noext", "noext.awc"},
+      {"noext", "noext..awc"},
       {"/a/loop.awc", "/a/loop.awc.awc"},
-      {"/a/LOOP.AWC", "/a/LOOP.awc"},
+      {"/a/LOOP.AWC", "/a/LOOP.AWC.awc"},
       {"/a/.hidden", "/a/.hidden.awc"},
+      {"/a/.wav", "/a/.wav.awc"},
   };
   for (const Row& r : rows) EXPECT_EQ(CWavePeakCache::CacheFileName(r.wave), r.cache) << r.wave;
 }
@@ -100,7 +103,7 @@ TEST_F(PeakCacheTest, StaleAndDamagedPeakFilesAreReplaced) {
       {"same time as the wave", std::string(1, '\1') + std::string(174, 'x'), 0},
       {"older than the wave", std::string(1, '\1') + std::string(174, 'x'), 5},
       {"wrong channel count", std::string(1, '\2') + std::string(174, 'x'), -5},
-      {"no channels", std::string(1, '\0'), -5},
+      {"no channels", std::string(1, '\0') + std::string(174, 'x'), -5},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
@@ -173,6 +176,68 @@ TEST_F(PeakCacheTest, UnreadableWavesHaveNoCacheAndAnExistingFileIsNotOverwritte
   CWavePeakCache cache(WaveFormat{1, 2, 48000, 192000, 4, 16});
   ASSERT_TRUE(cache.Build(wave));
   EXPECT_FALSE(cache.Save());  // the file from the build is there
+}
+
+// Nothing in a peak file marks it, so only a file of the size this wave's peaks take is taken for
+// one: any other file at the cache name is a user's and stays as it is, the wave drawn all the same.
+TEST_F(PeakCacheTest, AFileAtTheCacheNameOfAnotherSizeIsLeftAlone) {
+  const std::string wave = At("take.wav"), awc = At("take.awc");
+  ASSERT_TRUE(WriteTestWave(wave, 1, 22050, 22050));  // 87 steps: a peak file of 175 bytes
+  struct Row {
+    const char* name;
+    std::string body;
+    int age;  // seconds the file is older than the wave
+  } rows[] = {
+      {"a wave of its own, older", std::string("RIFF") + std::string(2000, 'w'), 5},
+      {"a wave of its own, newer", std::string("RIFF") + std::string(2000, 'w'), -5},
+      {"one byte short, newer", std::string(1, '\1') + std::string(173, 'x'), -5},
+      {"one byte long, older", std::string(1, '\1') + std::string(175, 'x'), 5},
+      {"a single byte", std::string(1, '\0'), 5},
+      {"empty", std::string(), 5},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    std::ofstream(awc, std::ios::binary | std::ios::trunc) << r.body;
+    struct stat st;
+    ASSERT_EQ(::stat(wave.c_str(), &st), 0);
+    struct utimbuf t{st.st_mtime - r.age, st.st_mtime - r.age};
+    ASSERT_EQ(::utime(awc.c_str(), &t), 0);
+    CWavePeakCacheList list;
+    CWavePeakCache* cache = list.Acquire(wave);
+    ASSERT_NE(cache, nullptr);
+    EXPECT_EQ(cache->StepCount(), 87u);
+    EXPECT_NE(cache->Entry(0, 3)[0], 'x');
+    EXPECT_EQ(list.Acquire(wave), cache);
+    list.RebuildAll();
+    std::ifstream in(awc, std::ios::binary);
+    const std::string after((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(after, r.body);
+  }
+}
+
+// "take.wav", "take.WAV" and "take" are three waves: each keeps its own peak file and a later
+// list reads each wave's own peaks back.
+TEST_F(PeakCacheTest, WavesOfOneStemKeepTheirOwnPeaks) {
+  const struct {
+    const char* wave;
+    const char* cache;
+    int frames;
+  } rows[] = {{"take.wav", "take.awc", 256 * 10}, {"take.WAV", "take.WAV.awc", 256 * 20}, {"take", "take..awc", 256 * 30}};
+  for (const auto& r : rows) {
+    ASSERT_TRUE(WriteTestWave(At(r.wave), 1, 44100, r.frames));
+    Age(At(r.wave), 10);
+  }
+  for (int pass = 0; pass < 2; ++pass) {
+    CWavePeakCacheList list;
+    for (const auto& r : rows) {
+      SCOPED_TRACE(std::string(r.wave) + (pass ? " read back" : " built"));
+      CWavePeakCache* cache = list.Acquire(At(r.wave));
+      ASSERT_NE(cache, nullptr);
+      EXPECT_EQ(cache->StepCount(), static_cast<UINT>(r.frames / 256));
+      EXPECT_EQ(Size(At(r.cache)), 1u + 2 * static_cast<uintmax_t>(r.frames / 256));
+    }
+    EXPECT_EQ(list.Count(), 3u);
+  }
 }
 
 // Draws a wave's peaks into a white bitmap and reads pixels back.

@@ -13,42 +13,20 @@
 #include <thread>
 
 #include "main/trackwin/TrkGeometry.h"
-#include "main/trackwin/tests/TrackWindowFixture.h"
+#include "main/trackwin/tests/XvfbFixture.h"
 #include "testing/ToolCheck.h"
 
 using namespace zep::trackwin::test;
 
 namespace {
 
-class XvfbEditTest : public TrackWindowTest {
+class XvfbEditTest : public XvfbTrackWindowTest {
  protected:
-  void SetUp() override {
-    ZEP_REQUIRE_TOOL(zep::testing::HaveCommand("xdotool"), "xdotool (package xdotool)");
-    const char* platform = std::getenv("QT_QPA_PLATFORM");
-    ZEP_REQUIRE_TOOL(platform && std::string(platform) == "xcb" && std::getenv("DISPLAY"), "an X server (xvfb-run)");
-    TrackWindowTest::SetUp();
-    frame->ShowWindow(SW_SHOW);
-    frame->UpdateWindow();
-    Settle(500);
-  }
-  // Lets the window layer take what the X server has queued.
-  static void Settle(int ms) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (std::chrono::steady_clock::now() < end) {
-      AfxProcessEvents(20);
-      AfxPumpPending();
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-  }
   // A point of the block area on the screen.
   CPoint Screen(int x, int y) const {
     CPoint p(x, y);
     roll->ClientToScreen(&p);
     return p;
-  }
-  void Xdo(const std::string& args) {
-    ASSERT_EQ(std::system(("xdotool " + args).c_str()), 0) << args;
-    Settle(150);
   }
   void MouseDrag(CPoint from, CPoint to) {
     Xdo("mousemove " + std::to_string(from.x) + " " + std::to_string(from.y));

@@ -82,9 +82,20 @@ HRESULT FakeEngineLink::Stop() {
   return S_OK;
 }
 
-HRESULT FakeEngineLink::GetInfo(INT kind, INT*, INT*) {
+HRESULT FakeEngineLink::GetInfo(INT kind, INT* a, INT* b) {
   Log("GetInfo " + std::to_string(kind));
+  if (kind == 2 && a && b) {
+    std::lock_guard<std::mutex> g(m_lock);
+    *a = m_load[0];
+    *b = m_load[1];
+  }
   return S_OK;
+}
+
+void FakeEngineLink::SetLoad(INT load, INT peak) {
+  std::lock_guard<std::mutex> g(m_lock);
+  m_load[0] = load;
+  m_load[1] = peak;
 }
 
 HRESULT FakeEngineLink::GetClockInterval(INT* ms) {

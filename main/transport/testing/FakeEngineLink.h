@@ -51,6 +51,8 @@ class FakeEngineLink : public IEngineLink {
   void SetOpenResult(INT inputLatency, INT outputLatency, INT frames);
   // "SetCallback", "SetSampleRate", "Open" or "Start" fails while named.
   void Fail(const std::string& step);
+  // What the run-state query (kind 2) answers: the load and its peak, in percent.
+  void SetLoad(INT load, INT peak);
 
   // ---- What the test uses ----
   IEngineCallback* Callback() const { return m_callback; }
@@ -67,6 +69,7 @@ class FakeEngineLink : public IEngineLink {
   std::vector<std::string> m_calls;
   std::string m_fail;
   INT m_open[3] = {64, 128, 2048};
+  INT m_load[2] = {0, 0};
   IEngineCallback* m_callback = nullptr;
   std::vector<float> m_in[4], m_out[2];
 };

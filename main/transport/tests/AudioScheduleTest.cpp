@@ -199,5 +199,38 @@ TEST_F(AudioScheduleTest, AStretchEndingSoundingNotesSaysSoInThePlayedStream) {
   doc.StopPlayback(0);
 }
 
+// Synchronised starts with an audio client: the client's output latency is kept for the run and
+// the audio schedule reaches that much further than the two look-aheads, under MIDI clock and
+// under time code alike; the MIDI schedule goes as far in song time.
+TEST_F(AudioTest, SynchronisedStartsScheduleTheAudioOutputLatencyAhead) {
+  link.SetOpenResult(256, 4800, 2048);  // 0.1 s of output latency at 48 kHz
+  SongOf({Conductor(), Track(0, {Block(0, Bar(9), {})})});
+  AudioStreamClient* client = AttachAudio();
+  ASSERT_NE(client, nullptr);
+  INT in = 0, out = 0;
+  client->GetLatency(&in, &out);
+  ASSERT_EQ(out, 4800);
+  constexpr int64_t kLatency = 1000000;
+  const struct {
+    const char* name;
+    int (CBrevanoDoc::*start)();
+    bool clock;
+  } cases[] = {{"MIDI clock", &CBrevanoDoc::StartPlaybackB, true}, {"time code", &CBrevanoDoc::StartPlaybackC, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    engine.SetTempo(500000);  // the clock's tempo is the song's
+    TB().startTarget = Bar(2);
+    ASSERT_EQ((doc.*c.start)(), 1);
+    EXPECT_EQ(TB().audioLatency, kLatency);
+    const int64_t ahead = 2 * TB().lookAhead + kLatency;
+    if (c.clock) {
+      EXPECT_EQ(TB().clockAudioScheduleTime - doc.TickToTime(Bar(2)), ahead);
+    }
+    // Each step rounds to a tick.
+    EXPECT_NEAR(TB().scheduleTick, doc.TimeToTick(doc.TickToTime(Bar(2)) + ahead), 3);
+    doc.StopPlayback(0);
+  }
+}
+
 }  // namespace
 }  // namespace transporttest

@@ -1,5 +1,8 @@
 // MIDI input: song position, start, continue and stop per synchronisation mode, machine control,
 // time code, the input filter and the thru echo, and time-code conversion.
+#include <atomic>
+#include <thread>
+
 #include "main/transport/tests/TransportFixture.h"
 
 namespace transporttest {
@@ -205,6 +208,39 @@ TEST_F(MidiInput, ThruEchoesToTheCurrentTrackUnlessFilteredOrOnTheOffChannel) {
     Poll(c.record);
     EXPECT_EQ(MidiOut("send"), c.echoed);
   }
+}
+
+// The current track changes while the input thread echoes: each echo goes to one track's port
+// and channel, never half of each (run under the thread checker as well).
+TEST_F(MidiInput, TheCurrentTrackChangesWhileInputIsEchoed) {
+  SongOf({Conductor(), Track(5, {Block(0, Bar(2), {})}), Track(9, {Block(0, Bar(2), {})})});
+  const POSITION tracks[2] = {doc.Tracks().FindIndex(1), doc.Tracks().FindIndex(2)};
+  doc.SetCurrentTrack(tracks[0]);
+  CBrevanoDoc::MidiThruSettings thru;
+  thru.mode = 1;
+  thru.value = 16;
+  ASSERT_EQ(doc.SetThruSettings(&thru), 1);
+  engine.Clear();
+  constexpr int kInputs = 400;
+  std::atomic<bool> done{false};
+  std::thread input([&] {
+    int last = 0;
+    for (int i = 0; i < kInputs; ++i) {
+      engine.PushInput(Input(0x91, 60, 100), {});
+      doc.PollMidiInput(&last);
+    }
+    done = true;
+  });
+  for (int i = 0; !done; ++i) doc.SetCurrentTrack(tracks[i % 2]);
+  input.join();
+  int echoed = 0;
+  for (const Midi& m : MidiOut("send")) {
+    if ((std::get<1>(m) & 0xF0) != 0x90 || std::get<3>(m) == 0) continue;
+    ++echoed;
+    const int channel = std::get<1>(m) & 0x0F;
+    EXPECT_TRUE(channel == 5 || channel == 9) << channel;
+  }
+  EXPECT_EQ(echoed, kInputs);
 }
 
 TEST(TimeCode, ConversionPerRate) {

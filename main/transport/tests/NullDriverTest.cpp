@@ -4,11 +4,7 @@
 // are those of a real device.
 #include <cstdlib>
 
-#include "engine/CoreMain.h"
-#include "engine/tests/TestHost.h"
-#include "main/transport/tests/AudioFixture.h"
-#include "platform/com/Com.h"
-#include "platform/media/asio/Asio.h"
+#include "main/transport/tests/NullDriverCore.h"
 
 namespace transporttest {
 namespace {
@@ -29,16 +25,7 @@ class NullDriverAudio : public ::testing::Test {
  protected:
   void SetUp() override {
     // 2048-frame buffers, as the disk settings below divide them.
-    setenv("ZEP_NULL_AUDIO_FRAMES", "2048", 1);
-    ASSERT_EQ(engine::test::RegisterModule("zepasio.so"), S_OK);
-    CoInitializeEx(nullptr, COINIT_MULTITHREADED);
-    void* p = nullptr;
-    ASSERT_EQ(zep::com::CreateObject<engine::CBrevanoCoreMain>(nullptr, IID_IEngineCore, &p), S_OK);
-    core = static_cast<IEngineCore*>(p);
-    void* l = nullptr;
-    ASSERT_EQ(core->QueryInterface(IID_IEngineLink, &l), S_OK);
-    link = static_cast<IEngineLink*>(l);
-    ASSERT_TRUE(SelectAudioDriver(link, kNullAsioName));
+    ASSERT_NO_FATAL_FAILURE(MakeNullDriverCore("2048", &core, &link));
     char templ[] = "/tmp/zep-null-audio-XXXXXX";
     dir = mkdtemp(templ);
     doc.SetMainWindow(&window);

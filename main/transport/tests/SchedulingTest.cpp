@@ -2,6 +2,8 @@
 // loops, repeat marks, song end, lead-ins, clicks, mute states and latency.
 #include <algorithm>
 
+#include "interfaces/MPGuids.h"
+#include "main/host/SongValues.h"
 #include "main/transport/tests/TransportFixture.h"
 
 namespace transporttest {
@@ -272,6 +274,41 @@ TEST_F(Scheduling, LatencyAdjustMovesALaterStartBack) {
     doc.StopPlayback(0);
     doc.SetEngine(nullptr);
   }
+}
+
+// The mixer's channel latencies count with the ports': the largest of all moves the start.
+TEST_F(Scheduling, LatencyAdjustTakesTheMixersChannelLatency) {
+  SongOf({Conductor(), Track(0, {Block(0, Bar(9), {})})});
+  doc.GetOutputPortMap()->Lookup(port)->m_data.latency = 2205;  // 0.05 s at 44.1 kHz: 96 ticks
+  doc.MutableSettings().latencyAdjust = 1;
+  doc.Transport().mixerLatency = {{0, 1000}, {3, 4410}};        // 0.1 s: 192 ticks
+  Run(960, 0);
+  EXPECT_EQ(PositionsOf(33).at(0), 768);
+  doc.StopPlayback(0);
+  doc.SetEngine(nullptr);
+  doc.Transport().mixerLatency = {{1, 1000}};
+  Run(960, 0);
+  EXPECT_EQ(PositionsOf(33).at(0), 864) << "the port's latency is the larger";
+}
+
+// The mixer's per-port word is its own: written through the mixer host it is kept on the port
+// and neither plays the port early nor moves a start back.
+TEST_F(Scheduling, AMixersPortWordLeavesNotesOnTime) {
+  SongOf({Conductor(), Track(0, {Block(0, Bar(9), {Note(960, 0, 60, 100, 10)})})});
+  doc.MutableSettings().latencyAdjust = 1;
+  zep::host::CSongValues values(&doc, nullptr);
+  zep::host::SongValueMixerHost rec{};
+  rec.subKey = MIXERHOST_SETPORTWORD;
+  rec.w[0] = port;
+  rec.w[1] = 4410;
+  ASSERT_EQ(values.SetData(MPDATA_MIXERHOST, 0, sizeof rec, &rec), S_OK);
+  const MidiPortData& d = doc.GetOutputPortMap()->Lookup(port)->m_data;
+  EXPECT_EQ(d.portWord, 4410u);
+  EXPECT_EQ(d.latency, 0u);
+  EXPECT_EQ(doc.GetOutputPortMap()->MaxLatency(), 0u);
+  Run(960, 1);
+  EXPECT_EQ(PositionsOf(33).at(0), 960);
+  EXPECT_EQ(MidiOut().at(0), (Midi{960, 0x90, 60, 100}));
 }
 
 TEST_F(Scheduling, RefusedRecordsWaitAtTheHeadInOrder) {

@@ -126,6 +126,16 @@ INT_PTR CColorDialog::DoModal() {
 }
 
 BOOL AfxBrowseForFolder(HWND owner, LPCTSTR title, LPTSTR path) {
+  if (g_hasFileAnswer) {
+    // The file dialogs' test answer serves the folder choice too.
+    g_hasFileAnswer = false;
+    if (g_fileAnswer.IsEmpty() || !path) return FALSE;
+    const std::string a = g_fileAnswer.str();
+    const size_t n = std::min<size_t>(a.size(), 259);
+    memcpy(path, a.data(), n);
+    path[n] = 0;
+    return TRUE;
+  }
   EnsureApp();
   QWidget* pw = ParentWidget(::GetAncestor(owner, GA_ROOT));
   NotifyModal(nullptr, true);

@@ -245,5 +245,6 @@ class CColorDialog : public CDialog {
 };
 inline constexpr DWORD CC_RGBINIT = 0x1, CC_FULLOPEN = 0x2, CC_ANYCOLOR = 0x100;
 
-// Folder choice: the chosen folder in pszPath (MAX_PATH bytes); FALSE when cancelled.
+// Folder choice: the chosen folder in pszPath (MAX_PATH bytes); FALSE when cancelled. The file
+// dialog's test answer (CFileDialog::SetAutoAnswer) answers it as well.
 BOOL AfxBrowseForFolder(HWND hOwner, LPCTSTR lpszTitle, LPTSTR pszPath);

@@ -128,6 +128,10 @@ bool InputFilter::eventFilter(QObject* obj, QEvent* e) {
   if (!obj->isWidgetType() || !IsInputEvent(e->type())) return false;
   QWidget* w = static_cast<QWidget*>(obj);
   KickIdle();
+  // An open popup menu takes every key first: its highlight moves and its mnemonics choose,
+  // whatever shortcut the key also is.
+  if ((e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease) && QApplication::activePopupWidget())
+    return false;
   if (PrivateLoopOwnsQueue()) return QueueForPrivateLoop(w, e);
   // Mouse capture: every mouse message goes to the capturing window, in its coordinates.
   if (g_capture && e->type() != QEvent::KeyPress && e->type() != QEvent::KeyRelease &&

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/afx/ui/Menu.h"
+#include "platform/afx/ui/GdiObject.h"
 #include "platform/afx/ui/MenuIcons.h"
 #include "platform/afx/ui/internal/Internal.h"
 
@@ -29,6 +30,7 @@ struct MenuItem {
   HMENU sub = nullptr;
   DWORD_PTR data = 0;
   QImage icon;  // shown beside the text when set
+  HBITMAP checkedMark = nullptr, uncheckedMark = nullptr;  // the item's own check marks
 };
 
 struct MenuRec {
@@ -369,7 +371,11 @@ BOOL CMenu::InsertMenu(UINT pos, UINT f, UINT_PTR id, LPCTSTR text) {
 BOOL CMenu::ModifyMenu(UINT pos, UINT f, UINT_PTR id, LPCTSTR text) {
   MenuItem* it = FindItem(m_hMenu, pos, f);
   if (!it) return FALSE;
+  // The item's own check marks stay with it, as its data does not.
+  const HBITMAP checkedMark = it->checkedMark, uncheckedMark = it->uncheckedMark;
   *it = MakeItem(f, id, text);
+  it->checkedMark = checkedMark;
+  it->uncheckedMark = uncheckedMark;
   return TRUE;
 }
 BOOL CMenu::RemoveMenu(UINT pos, UINT f) {
@@ -426,6 +432,29 @@ int CMenu::GetMenuString(UINT id, CString& s, UINT f) const {
   return s.GetLength();
 }
 CMenu* CMenu::GetSubMenu(int pos) const { return FromHandle(::GetSubMenu(m_hMenu, pos)); }
+BOOL CMenu::SetMenuItemBitmaps(UINT pos, UINT f, const CBitmap* unchecked, const CBitmap* checked) {
+  MenuItem* it = FindItem(m_hMenu, pos, f);
+  if (!it) return FALSE;
+  it->uncheckedMark = unchecked ? static_cast<HBITMAP>(*unchecked) : nullptr;
+  it->checkedMark = checked ? static_cast<HBITMAP>(*checked) : nullptr;
+  return TRUE;
+}
+
+BOOL CMenu::GetMenuItemInfo(UINT item, LPMENUITEMINFO info, BOOL byPos) const {
+  if (!info) return FALSE;
+  MenuItem* it = FindItem(m_hMenu, item, byPos ? MF_BYPOSITION : MF_BYCOMMAND);
+  if (!it) return FALSE;
+  if (info->fMask & MIIM_STATE) info->fState = it->flags & (MF_GRAYED | MF_DISABLED | MF_CHECKED | MF_HILITE | MF_DEFAULT);
+  if (info->fMask & MIIM_ID) info->wID = it->id;
+  if (info->fMask & MIIM_SUBMENU) info->hSubMenu = (it->flags & MF_POPUP) ? it->sub : nullptr;
+  if (info->fMask & MIIM_CHECKMARKS) {
+    info->hbmpChecked = it->checkedMark;
+    info->hbmpUnchecked = it->uncheckedMark;
+  }
+  if (info->fMask & MIIM_DATA) info->dwItemData = it->data;
+  return TRUE;
+}
+
 DWORD_PTR CMenu::GetItemData(UINT pos, UINT f) const {
   MenuItem* it = FindItem(m_hMenu, pos, f);
   return it ? it->data : 0;

@@ -14,6 +14,27 @@ inline constexpr UINT TPM_LEFTALIGN = 0x0, TPM_CENTERALIGN = 0x4, TPM_RIGHTALIGN
     TPM_TOPALIGN = 0x0, TPM_VCENTERALIGN = 0x10, TPM_BOTTOMALIGN = 0x20, TPM_LEFTBUTTON = 0x0,
     TPM_RIGHTBUTTON = 0x2, TPM_NONOTIFY = 0x80, TPM_RETURNCMD = 0x100;
 
+inline constexpr UINT MIIM_STATE = 0x1, MIIM_ID = 0x2, MIIM_SUBMENU = 0x4, MIIM_CHECKMARKS = 0x8,
+    MIIM_DATA = 0x20;
+
+struct MENUITEMINFO {
+  UINT cbSize;
+  UINT fMask;
+  UINT fType;
+  UINT fState;
+  UINT wID;
+  HMENU hSubMenu;
+  HBITMAP hbmpChecked;
+  HBITMAP hbmpUnchecked;
+  ULONG_PTR dwItemData;
+  LPSTR dwTypeData;
+  UINT cch;
+  HBITMAP hbmpItem;
+};
+using LPMENUITEMINFO = MENUITEMINFO*;
+
+class CBitmap;
+
 class CMenu : public CObject {
   DECLARE_DYNCREATE(CMenu)
  public:
@@ -47,6 +68,10 @@ class CMenu : public CObject {
   int GetMenuString(UINT nIDItem, LPTSTR lpString, int nMaxCount, UINT nFlags) const;
   int GetMenuString(UINT nIDItem, CString& rString, UINT nFlags) const;
   CMenu* GetSubMenu(int nPos) const;
+  // An item's own check marks, shown instead of the standard one (null: the standard one).
+  BOOL SetMenuItemBitmaps(UINT nPosition, UINT nFlags, const CBitmap* pBmpUnchecked, const CBitmap* pBmpChecked);
+  // Fills the fields fMask names: MIIM_STATE, MIIM_ID, MIIM_SUBMENU, MIIM_CHECKMARKS, MIIM_DATA.
+  BOOL GetMenuItemInfo(UINT uItem, LPMENUITEMINFO lpMenuItemInfo, BOOL fByPos = FALSE) const;
   DWORD_PTR GetItemData(UINT nPosition, UINT nFlags) const;
   BOOL SetItemData(UINT nPosition, DWORD_PTR data, UINT nFlags);
   // Shows the popup at screen point (x, y): the chosen command is sent to pWnd as WM_COMMAND,

@@ -323,11 +323,16 @@ bool CPhrasePlacer::VelocityOffset(const CPosList1& tpl, const CPos1& note, int*
 PosListPtr CPhrasePlacer::RepeatTemplate(const CPosList1& tpl, LONG count) {
   const int perCopy = CountNotes(tpl);
   if (perCopy == 0) return nullptr;
+  // Each copy starts where the copies so far end (ListEnd): the copy just made decides it, by
+  // its last end marker, else its last note, so the copies are never rescanned.
+  const CPos1* marker = LastEndMarker(tpl);
+  const CPos1* last = LastNote(tpl);
   CPosList1 all;
+  LONG end = 0;
   for (LONG notes = 0; notes < count; notes += perCopy) {
-    LONG end = 0;
-    if (!all.IsEmpty() && !ListEnd(all, &end)) end = 0;
     if (!AppendShifted(tpl, end, &all)) break;
+    const int64_t shift = end;
+    end = marker ? ToLong(marker->m_time + shift) : NoteEnd(*last, shift);
   }
   PosListPtr out = NewList();
   if (!out) return out;

@@ -39,6 +39,10 @@ int CScoreDoc::ApplyArticulation(const ArtRequest& request, const CString& param
   CArt* old = FindArt(request.art);
   CTrack* track = FindTrack(request.track);
   if (!old || !track) return 0;
+  // A failed generation gives back the successor's number and leaves the document as clean
+  // as it was.
+  const LONG nextArt = m_nNextArt;
+  const BOOL modified = IsModified();
   CArt* successor = NewArt(request.track, request.block);
   if (!successor) return 0;
   // The successor is generated before the old group is touched: when that fails, the old
@@ -50,7 +54,13 @@ int CScoreDoc::ApplyArticulation(const ArtRequest& request, const CString& param
     ok = m_makeArtSettings(m_nTicksPerQuarter)->Apply(successor, request, params, technique, this) != 0;
   }
   if (!ok) {
-    delete m_mapArt.RemoveKey(successor->m_art);
+    const LONG number = successor->m_art;
+    delete m_mapArt.RemoveKey(number);
+    if (m_nNextArt != nextArt)
+      m_nNextArt = nextArt;
+    else
+      m_freeArt.AddHead(number);
+    SetModifiedFlag(modified);
     return 0;
   }
   old->m_live = 0;

@@ -140,12 +140,30 @@ HRESULT CScoreDoc::SaveToStream(IStream* stream) {
   // stream in pieces of its buffer.
   SavedScore saved;
   if (!PrepareSave(&saved)) return E_FAIL;
-  CStreamFile sink(stream);
-  const bool stored = RunArchive(sink, CArchive::store, kWritePiece, [&](CArchive& ar) {
-    StoreScore(ar, saved);
-    return true;
-  });
-  if (!stored) return E_FAIL;
+  // A stream that fails part-way is put back where and as long as it was, so no cut archive
+  // is left in it.
+  const LARGE_INTEGER none{};
+  ULARGE_INTEGER start{};
+  STATSTG st{};
+  const bool restorable = SUCCEEDED(stream->Seek(none, STREAM_SEEK_CUR, &start)) &&
+                          SUCCEEDED(stream->Stat(&st, STATFLAG_NONAME));
+  bool stored = false;
+  {
+    CStreamFile sink(stream);
+    stored = RunArchive(sink, CArchive::store, kWritePiece, [&](CArchive& ar) {
+      StoreScore(ar, saved);
+      return true;
+    });
+  }
+  if (!stored) {
+    if (restorable) {
+      stream->SetSize(st.cbSize);
+      LARGE_INTEGER back{};
+      back.QuadPart = static_cast<LONGLONG>(start.QuadPart);
+      stream->Seek(back, STREAM_SEEK_SET, nullptr);
+    }
+    return E_FAIL;
+  }
   DropAfterSave(saved);
   return S_OK;
 }

@@ -41,8 +41,8 @@ class PlaySongTest : public ShellTest {
     mkdir(dir.c_str(), 0755);
     server = new media::test::JackServer;
     if (!server->Start(48000, 256)) return;
-    dump = transporte2e::Spawn({"stdbuf", "-oL", "jack_midi_dump", "-a", "zepdump"}, dir + "/dump.txt");
-    ready = transporte2e::WaitForPort("zepdump:input");
+    dump = transporte2e::Spawn(server->Name(), {"stdbuf", "-oL", "jack_midi_dump", "-a", "zepdump"}, dir + "/dump.txt");
+    ready = transporte2e::WaitForPort(server->Name(), "zepdump:input");
   }
   static void TearDownTestSuite() {
     transporte2e::End(dump);

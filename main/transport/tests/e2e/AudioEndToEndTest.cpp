@@ -13,6 +13,7 @@
 #include <cstring>
 #include <fstream>
 #include <mutex>
+#include <sstream>
 #include <thread>
 
 #include "engine/CoreMain.h"
@@ -25,10 +26,12 @@
 #include "main/transport/DocTransport.h"
 #include "main/transport/FrameLink.h"
 #include "main/transport/tests/AudioFixture.h"
+#include "main/transport/tests/e2e/DropBuffers.h"
 #include "main/transport/tests/e2e/JackPeers.h"
 #include "platform/com/Com.h"
 #include "platform/media/asio/Asio.h"
 #include "platform/media/asio/tests/JackServer.h"
+#include "platform/media/asio/tests/XrunWindow.h"
 #include "testing/ToolCheck.h"
 
 namespace {
@@ -42,9 +45,14 @@ using transporttest::kSecond;
 
 constexpr int kRate = 48000;
 constexpr int kPeriod = 256;
+// A run in which the server missed a cycle or began one later than the MIDI note's place beside
+// the bursts can bear is run again, up to four runs.
+constexpr int64_t kLateCycleNs = 5'000'000;
+constexpr int kTries = 4;
 
-// The driver's outputs as the test's own JACK client hears them, with the server's frame time of
-// the first captured frame. Its MIDI output sends one marker message at a known frame, so that the
+// The driver's outputs as the test's own JACK client hears them, each cycle at its frame on the
+// server's count from the first captured frame: a cycle this client missed (a loaded machine)
+// is a gap, counted, and does not move what follows. Its MIDI output sends one marker message at a known frame, so that the
 // MIDI monitor's frames (counted from the monitor's own start) can be put on the server's count.
 class Capture {
  public:
@@ -74,8 +82,10 @@ class Capture {
   }
   void Restart() {
     written_ = 0;
+    missed_ = 0;
     first_ = -1;
   }
+  int Missed() const { return missed_.load(); }
   std::vector<float> Channel(int c) const { return {data_[c].begin(), data_[c].begin() + written_.load()}; }
   int64_t FirstFrame() const { return first_.load(); }
   // Sends `bytes` (3) at the start of the next cycle and returns that cycle's frame; -1 when the
@@ -98,13 +108,17 @@ class Capture {
       self->markerFrame_ = jack_last_frame_time(self->client_);
       self->markerPending_ = false;
     }
-    if (self->first_.load() < 0) self->first_ = jack_last_frame_time(self->client_);
-    if (at + n > self->data_[0].size()) return 0;
+    const int64_t frame = jack_last_frame_time(self->client_);
+    if (self->first_.load() < 0) self->first_ = frame;
+    const size_t to = static_cast<size_t>(frame - self->first_.load());
+    if (to + n > self->data_[0].size() || to < at) return 0;
+    if (to > at) ++self->missed_;
     for (int c = 0; c < 2; ++c) {
       auto* in = static_cast<const float*>(jack_port_get_buffer(self->ports_[c], n));
-      std::copy(in, in + n, self->data_[c].begin() + static_cast<long>(at));
+      std::fill(self->data_[c].begin() + static_cast<long>(at), self->data_[c].begin() + static_cast<long>(to), 0.0f);
+      std::copy(in, in + n, self->data_[c].begin() + static_cast<long>(to));
     }
-    self->written_ = at + n;
+    self->written_ = to + n;
     return 0;
   }
   jack_client_t* client_ = nullptr;
@@ -115,6 +129,7 @@ class Capture {
   std::atomic<int64_t> markerFrame_{-1};
   std::vector<float> data_[2];
   std::atomic<size_t> written_{0};
+  std::atomic<int> missed_{0};
   std::atomic<int64_t> first_{-1};
 };
 
@@ -145,8 +160,8 @@ class AudioEndToEnd : public ::testing::Test {
     RunCommand("sox -n -r 44100 -b 16 -c 2 " + dir + "/b.wav synth 0.3 sine 600 sine 900 vol 0.5");
     server = new media::test::JackServer;
     if (!server->Start(kRate, kPeriod) || !server->StartProbe()) return;
-    dump = Spawn({"stdbuf", "-oL", "jack_midi_dump", "-a", "zepdump"}, dir + "/dump.txt");
-    if (!WaitForPort("zepdump:input")) return;
+    dump = Spawn(server->Name(), {"stdbuf", "-oL", "jack_midi_dump", "-a", "zepdump"}, dir + "/dump.txt");
+    if (!WaitForPort(server->Name(), "zepdump:input")) return;
     if (engine::test::RegisterModule("zepasio.so") != S_OK) return;
     CoInitializeEx(nullptr, COINIT_MULTITHREADED);
     void* p = nullptr;
@@ -224,11 +239,13 @@ class AudioEndToEnd : public ::testing::Test {
     ASSERT_TRUE(capture->ConnectTo("zep"));
   }
   // Plays `seconds` of the server's time (its dummy backend runs slow on a loaded machine),
-  // serving the document's deferred calls as the main frame would.
-  void Play(double seconds, DWORD extra = 0) {
+  // serving the document's deferred calls as the main frame would. Returns how the server's
+  // cycles were disturbed meanwhile, empty when they were not.
+  std::string Play(double seconds, DWORD extra = 0) {
     capture->Restart();
     std::this_thread::sleep_for(50ms);
     const int cycles = server->Cycles();
+    media::test::XrunWindow window(*server, kLateCycleNs);
     doc.SetTransportMode(MPTRANSPORT_PLAY | extra);
     const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(static_cast<int>(seconds * 4 + 5));
     while ((server->Cycles() - cycles) * double(kPeriod) < seconds * kRate && std::chrono::steady_clock::now() < limit) {
@@ -237,7 +254,9 @@ class AudioEndToEnd : public ::testing::Test {
     }
     doc.SetTransportMode(0);
     for (int i = 0; i < 300 && (doc.GetTransportFlags() & MPTRANSPORT_PLAY); ++i) std::this_thread::sleep_for(10ms);
+    const std::string disturbed = window.Close();
     Serve();
+    return disturbed;
   }
   void Serve() {
     for (const transporttest::Posted& p : window.Take())
@@ -258,68 +277,111 @@ class AudioEndToEnd : public ::testing::Test {
   CBrevanoDoc doc;
 };
 
-TEST_F(AudioEndToEnd, BurstsPlayAtTheirSongTimesBesideTheMidiAndAMixCaptureMatchesThem) {
-  BurstSong();
-  AttachAndListen();
-  const std::string mix = dir + "/mix.wav";
-  ASSERT_EQ(doc.StartMixCapture(mix.c_str()), S_OK);
-  const size_t dumped = ReadDump(dir + "/dump.txt").size();
-  Play(2.5);
-  ASSERT_EQ(doc.StopMixCapture(), S_OK);
-  const auto left = capture->Channel(0), right = capture->Channel(1);
+// What a played burst song and its mix capture show wrong; among the times, what a missed server
+// cycle moves: the bursts' spacing, the MIDI note's place beside them, and the capture's samples
+// against what was heard.
+media::test::Verdict CheckBursts(const std::vector<float>& left, const std::vector<float>& right, int64_t firstFrame,
+                                 const Dumped* on, int64_t dumpOffset, const std::string& mix) {
+  std::ostringstream wrong, times;
+  const auto verdict = [&] { return media::test::Verdict{wrong.str(), times.str(), ""}; };
   const size_t a = Onset(left, 0);
-  ASSERT_LT(a, left.size());
-  const size_t b = Onset(right, a + kRate / 4);
-  ASSERT_LT(b, right.size());
+  const size_t b = a < left.size() ? Onset(right, a + kRate / 4) : right.size();
+  if (a >= left.size() || b >= right.size()) {
+    wrong << "heard " << (a < left.size()) + (b < right.size()) << " of 2 bursts in " << left.size() << " frames; ";
+    return verdict();
+  }
   // One second of song time apart, within a period.
-  EXPECT_NEAR(static_cast<double>(b) - static_cast<double>(a), kRate, kPeriod) << a << " " << b;
+  const double apart = static_cast<double>(b) - static_cast<double>(a);
+  if (std::fabs(apart - kRate) > kPeriod) times << "bursts " << apart << " frames apart (" << a << ", " << b << "); ";
   // Each burst fades in over 5 ms: quiet in its first millisecond, full after 6 ms; burst a
   // (mono) sounds on both sides, burst b (stereo, resampled) has its own right channel.
   const float full = Peak(left, a + 600, 2000);
-  EXPECT_GT(full, 0.4f);
-  EXPECT_LT(Peak(left, a, 40), full * 0.35f);
-  EXPECT_GT(Peak(right, a + 600, 2000), 0.4f);
-  EXPECT_GT(Peak(right, b + 600, 2000), 0.4f);
+  if (full <= 0.4f) wrong << "burst a at " << full << " on the left; ";
+  if (Peak(left, a, 40) >= full * 0.35f) wrong << "burst a starts at " << Peak(left, a, 40) << " of " << full << "; ";
+  if (Peak(right, a + 600, 2000) <= 0.4f) wrong << "burst a at " << Peak(right, a + 600, 2000) << " on the right; ";
+  if (Peak(right, b + 600, 2000) <= 0.4f) wrong << "burst b at " << Peak(right, b + 600, 2000) << "; ";
   // Silence after burst a's 0.2 s and its 5 ms fade-out.
-  EXPECT_LT(Peak(left, a + kRate / 5 + 100, kRate / 2), 0.01f);
-  // The MIDI note sounds at the same song time at the monitor. The monitor prints in its own
-  // time: on a loaded machine its line can come well after the note, so wait for it.
-  std::vector<Dumped> all;
-  const Dumped* on = nullptr;
-  for (int i = 0; i < 250 && !on; ++i) {
-    if (i) std::this_thread::sleep_for(20ms);
-    all = ReadDump(dir + "/dump.txt");
-    for (size_t k = dumped; k < all.size(); ++k)
-      if (all[k].bytes.size() == 3 && all[k].bytes[0] == 0x90) on = &all[k];
+  if (Peak(left, a + kRate / 5 + 100, kRate / 2) >= 0.01f)
+    wrong << "sound after burst a: " << Peak(left, a + kRate / 5 + 100, kRate / 2) << "; ";
+  if (!on) {
+    wrong << "the MIDI note did not reach the monitor; ";
+  } else {
+    const double gapMs = static_cast<double>(firstFrame + static_cast<int64_t>(a) - (on->frame + dumpOffset)) * 1000.0 / kRate;
+    std::printf("audio burst minus MIDI note at the monitor: %.1f ms\n", gapMs);
+    // They leave together: within a few milliseconds (the start's whole milliseconds, the MIDI
+    // port's placement in its cycle) and one buffer.
+    if (std::fabs(gapMs) >= 5.0 + 1000.0 * kPeriod / kRate) times << "burst a " << gapMs << " ms after the MIDI note; ";
   }
-  ASSERT_NE(on, nullptr);
-  const double gapMs =
-      static_cast<double>(capture->FirstFrame() + static_cast<int64_t>(a) - (on->frame + dumpOffset)) * 1000.0 / kRate;
-  std::printf("audio burst minus MIDI note at the monitor: %.1f ms\n", gapMs);
-  // They leave together: within a few milliseconds (the start's whole milliseconds, the MIDI
-  // port's placement in its cycle) and one buffer.
-  EXPECT_LT(std::fabs(gapMs), 5.0 + 1000.0 * kPeriod / kRate);
   // The capture: 16-bit stereo at the device rate, equal within 1 LSB to what was heard.
   const std::string info = RunCommand("sndfile-info " + mix);
-  EXPECT_NE(info.find("Channels    : 2"), std::string::npos) << info;
-  EXPECT_NE(info.find("Sample Rate : 48000"), std::string::npos) << info;
-  EXPECT_EQ(RunCommand("python3 -c \"import wave; w = wave.open('" + mix +
-                       "'); print(w.getnchannels(), w.getsampwidth(), w.getframerate())\""),
-            "2 2 48000\n");
+  if (info.find("Channels    : 2") == std::string::npos || info.find("Sample Rate : 48000") == std::string::npos)
+    wrong << "capture format: " << info << "; ";
+  if (RunCommand("python3 -c \"import wave; w = wave.open('" + mix +
+                 "'); print(w.getnchannels(), w.getsampwidth(), w.getframerate())\"") != "2 2 48000\n")
+    wrong << "capture header unreadable; ";
   std::ifstream f(mix, std::ios::binary);
   std::vector<char> bytes((std::istreambuf_iterator<char>(f)), {});
-  ASSERT_GT(bytes.size(), 44u);
-  std::vector<int16_t> file((bytes.size() - 44) / 2);
-  std::memcpy(file.data(), bytes.data() + 44, file.size() * 2);
+  std::vector<int16_t> file(bytes.size() > 44 ? (bytes.size() - 44) / 2 : 0);
+  if (!file.empty()) std::memcpy(file.data(), bytes.data() + 44, file.size() * 2);
   size_t fileOnset = 0;
   while (fileOnset * 2 < file.size() && std::abs(file[fileOnset * 2]) <= 0.02 * 32768) ++fileOnset;
-  ASSERT_LT(fileOnset * 2, file.size());
-  int worst = 0;
-  for (size_t i = 0; i < static_cast<size_t>(kRate) && (fileOnset + i) * 2 + 1 < file.size() && a + i < left.size(); ++i) {
-    worst = std::max(worst, std::abs(file[(fileOnset + i) * 2] - static_cast<int>(std::lround(left[a + i] * 32768.0f))));
-    worst = std::max(worst, std::abs(file[(fileOnset + i) * 2 + 1] - static_cast<int>(std::lround(right[a + i] * 32768.0f))));
+  if (fileOnset * 2 >= file.size()) {
+    wrong << "the capture of " << file.size() / 2 << " frames is silent; ";
+    return verdict();
   }
-  EXPECT_LE(worst, 1);
+  int worst = 0;
+  size_t worstAt = 0;
+  // Through both bursts: burst b ends 1.3 s after burst a's start.
+  for (size_t i = 0; i < static_cast<size_t>(kRate) * 3 / 2 && (fileOnset + i) * 2 + 1 < file.size() && a + i < left.size(); ++i)
+    for (int c = 0; c < 2; ++c) {
+      const int d = std::abs(file[(fileOnset + i) * 2 + c] - static_cast<int>(std::lround((c ? right : left)[a + i] * 32768.0f)));
+      if (d > worst) {
+        worst = d;
+        worstAt = i;
+      }
+    }
+  if (worst > 1) times << "the capture differs from what was heard by " << worst << " LSB, " << worstAt << " frames after burst a; ";
+  // Whatever the server did, the capture holds both bursts at full level.
+  const auto level = [&](size_t from, int c) {
+    int p = 0;
+    for (size_t i = from; i < from + 2000 && i * 2 + 1 < file.size(); ++i) p = std::max(p, std::abs(int(file[i * 2 + c])));
+    return p / 32768.0;
+  };
+  if (level(fileOnset + 600, 0) <= 0.4 || level(fileOnset + kRate + 600, 1) <= 0.4)
+    wrong << "the capture's bursts at " << level(fileOnset + 600, 0) << " and " << level(fileOnset + kRate + 600, 1) << "; ";
+  return verdict();
+}
+
+TEST_F(AudioEndToEnd, BurstsPlayAtTheirSongTimesBesideTheMidiAndAMixCaptureMatchesThem) {
+  BurstSong();
+  AttachAndListen();
+  int run = 0, runs = 0;
+  const std::string wrong = media::test::UntilUndisturbed(kTries, [&] {
+    doc.Locate(0);
+    const std::string mix = dir + "/mix" + std::to_string(run++) + ".wav";
+    if (doc.StartMixCapture(mix.c_str()) != S_OK) return media::test::Verdict{"the mix capture did not start; ", "", ""};
+    const size_t dumped = ReadDump(dir + "/dump.txt").size();
+    std::string disturbed = Play(2.5);
+    const bool closed = doc.StopMixCapture() == S_OK;
+    // Our own client missed a cycle: the server's xrun callback tells it too.
+    if (disturbed.empty() && capture->Missed() > 0) disturbed = "the capture missed " + std::to_string(capture->Missed()) + " cycles";
+    // The monitor prints in its own time: on a loaded machine its line can come well after the
+    // note, so wait for it.
+    std::vector<Dumped> all;
+    const Dumped* on = nullptr;
+    for (int i = 0; i < 250 && !on; ++i) {
+      if (i) std::this_thread::sleep_for(20ms);
+      all = ReadDump(dir + "/dump.txt");
+      for (size_t k = dumped; k < all.size(); ++k)
+        if (all[k].bytes.size() == 3 && all[k].bytes[0] == 0x90) on = &all[k];
+    }
+    media::test::Verdict v = CheckBursts(capture->Channel(0), capture->Channel(1), capture->FirstFrame(), on, dumpOffset, mix);
+    if (!closed) v.wrong += "the mix capture did not close; ";
+    v.disturbed = disturbed;
+    return v;
+  }, &runs);
+  std::printf("runs: %d; buffers dropped on purpose: %d\n", runs, BuffersDropped().load());
+  EXPECT_EQ(wrong, "");
 }
 
 TEST_F(AudioEndToEnd, AMutedTrackIsSilent) {
@@ -340,9 +402,9 @@ TEST_F(AudioEndToEnd, ThreeLoopPassesRecordTheMetronomeIntoOneFile) {
   for (POSITION p = doc.Tracks().GetHeadPosition(); p;) SongList<CTrack>::GetNext(p)->m_data.port = 1;
   doc.MutableSettings().audioRecordName = "metro.wav";
   AttachAndListen();
-  pid_t metro = Spawn({"jack_metro", "-n", "zepmetro", "-b", "120", "-f", "1000", "-D", "10"}, "/dev/null");
-  ASSERT_TRUE(WaitForPort("zepmetro:120_bpm"));
-  RunCommand("jack_connect zepmetro:120_bpm zep:in_1");
+  pid_t metro = Spawn(server->Name(), {"jack_metro", "-n", "zepmetro", "-b", "120", "-f", "1000", "-D", "10"}, "/dev/null");
+  ASSERT_TRUE(WaitForPort(server->Name(), "zepmetro:120_bpm"));
+  RunCommand("jack_connect -s '" + server->Name() + "' zepmetro:120_bpm zep:in_1");
   CBrevanoDoc::LocatorRange loop;
   loop.on = TRUE;
   loop.start = 0;

@@ -22,9 +22,11 @@
 #include "main/song/PortMap.h"
 #include "main/transport/DocTransport.h"
 #include "main/transport/FrameLink.h"
+#include "main/transport/tests/e2e/DropBuffers.h"
 #include "main/transport/tests/e2e/JackPeers.h"
 #include "platform/com/Com.h"
 #include "platform/media/asio/tests/JackServer.h"
+#include "platform/media/asio/tests/XrunWindow.h"
 #include "platform/media/midi/MidiDevices.h"
 #include "testing/ToolCheck.h"
 
@@ -104,9 +106,9 @@ CsvSong ReadCsv(const std::string& path) {
 // (after the constant offset of the first one) and checks it against the monitor's clock as it
 // ran around it: the median gap of the messages within a second. The dummy backend keeps time
 // with a timer of its own, which wanders on a loaded machine; the benchmark measures lateness.
-// Returns what is wrong, empty when nothing is.
-std::string CheckTimes(const std::vector<Expected>& expected, const std::vector<Dumped>& got, double frameMs) {
-  if (expected.empty() || got.empty()) return "nothing to compare";
+// Returns the messages that did not come and the ones off their times, empty when nothing is.
+media::test::Verdict CheckTimes(const std::vector<Expected>& expected, const std::vector<Dumped>& got, double frameMs) {
+  if (expected.empty() || got.empty()) return {"nothing heard; ", "", ""};
   const double offset = got[0].frame * frameMs - expected[0].ms;
   std::vector<bool> used(got.size(), false);
   std::vector<std::pair<double, double>> gaps;  // expected ms, gap
@@ -129,21 +131,24 @@ std::string CheckTimes(const std::vector<Expected>& expected, const std::vector<
     used[best] = true;
     gaps.emplace_back(e.ms, bestGap);
   }
+  std::ostringstream late;
   for (const auto& [ms, gap] : gaps) {
     std::vector<double> near;
     for (const auto& [m2, g2] : gaps)
       if (std::abs(m2 - ms) <= 1000) near.push_back(g2);
     std::nth_element(near.begin(), near.begin() + static_cast<long>(near.size() / 2), near.end());
     const double residual = gap - near[near.size() / 2];
-    if (residual <= -kSlackMs) wrong << "early by " << -residual << " ms at " << ms << " ms; ";
-    if (residual >= kSlackMs) wrong << "late by " << residual << " ms at " << ms << " ms; ";
+    if (residual <= -kSlackMs) late << "early by " << -residual << " ms at " << ms << " ms; ";
+    if (residual >= kSlackMs) late << "late by " << residual << " ms at " << ms << " ms; ";
   }
-  return wrong.str();
+  return {wrong.str(), late.str(), ""};
 }
 
-// The monitor, a client without real-time scheduling on a loaded machine, can miss a cycle and
-// with it the messages of that cycle: a run in which it did is played again, up to three runs.
-constexpr int kRuns = 3;
+// A run in which the server missed a cycle (on a loaded machine, most of all without real-time
+// scheduling, the monitor, the synthesizer or the recorder can miss one and what it carried) or
+// began one later than the times here can bear is played again, up to four runs.
+constexpr int64_t kLateCycleNs = 10'000'000;
+constexpr int kTries = 4;
 
 class EndToEnd : public ::testing::Test {
  protected:
@@ -156,11 +161,17 @@ class EndToEnd : public ::testing::Test {
     mkdir(dir.c_str(), 0755);
     server = new media::test::JackServer;
     if (!server->Start(kRate, kPeriod) || !server->StartProbe()) return;
-    dump = Spawn({"stdbuf", "-oL", "jack_midi_dump", "-a", "zepdump"}, dir + "/dump.txt");
-    synth = Spawn({"fluidsynth", "-a", "jack", "-m", "jack", "-i", "-s", "-r", std::to_string(kRate), "-o",
-                   "audio.jack.autoconnect=0", "-o", "midi.jack.id=zepsynth", kFont},
-                  dir + "/synth.txt");
-    if (!WaitForPort("zepdump:input") || !WaitForPort("zepsynth:midi_00")) return;
+    const std::string& name = server->Name();
+    dump = Spawn(name, {"stdbuf", "-oL", "jack_midi_dump", "-a", "zepdump"}, dir + "/dump.txt");
+    // The synthesizer reads its commands from a pipe of ours and ends when it closes: no shell
+    // on a network port (which a user's own synthesizer may hold, and without which it would
+    // end at once), no connection made by itself, and only the private server by name.
+    synth = Spawn(name,
+                  {"fluidsynth", "-a", "jack", "-m", "jack", "-r", std::to_string(kRate), "-o", "audio.jack.server=" + name,
+                   "-o", "midi.jack.server=" + name, "-o", "audio.jack.id=zepsynth", "-o", "midi.jack.id=zepsynth", "-o",
+                   "audio.jack.autoconnect=0", "-o", "midi.autoconnect=0", kFont},
+                  dir + "/synth.txt", &synthIn);
+    if (!WaitForPort(name, "zepdump:input") || !WaitForPort(name, "zepsynth:midi_00")) return;
     CoInitializeEx(nullptr, COINIT_MULTITHREADED);
     void* p = nullptr;
     if (zep::com::CreateObject<engine::CBrevanoCoreMain>(nullptr, IID_IEngineCore, &p) != S_OK) return;
@@ -173,6 +184,8 @@ class EndToEnd : public ::testing::Test {
     if (core) core->Release();
     core = nullptr;
     End(dump);
+    if (synthIn >= 0) close(synthIn);
+    synthIn = -1;
     End(synth, SIGTERM);
     delete server;
     server = nullptr;
@@ -195,17 +208,21 @@ class EndToEnd : public ::testing::Test {
     const WORD port = doc.GetOutputPortMap()->AddPort(new CMidiPort(d));
     for (POSITION p = doc.Tracks().GetHeadPosition(); p;) SongList<CTrack>::GetNext(p)->m_data.port = port;
   }
-  void Play(std::chrono::milliseconds length) {
+  // Returns how the server's cycles were disturbed while it played, empty when they were not.
+  std::string Play(std::chrono::milliseconds length) {
     const int cycles = server->Cycles();
     const auto started = std::chrono::steady_clock::now();
+    media::test::XrunWindow window(*server, kLateCycleNs);
     doc.SetTransportMode(MPTRANSPORT_PLAY);
     std::this_thread::sleep_for(length);
     doc.SetTransportMode(0);
     for (int i = 0; i < 300 && (doc.GetTransportFlags() & MPTRANSPORT_PLAY); ++i) std::this_thread::sleep_for(10ms);
+    const std::string disturbed = window.Close();
     // The dummy backend keeps time with a timer of its own: its frames are converted to
     // milliseconds at the rate it kept during the run.
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     frameMs = 1000.0 * seconds / ((server->Cycles() - cycles) * double(kPeriod));
+    return disturbed;
   }
   // What the monitor printed since the last call, once it has stopped printing: on a loaded
   // machine it can still be writing out a run's notes well after the run.
@@ -232,6 +249,7 @@ class EndToEnd : public ::testing::Test {
   static inline std::string dir;
   static inline media::test::JackServer* server = nullptr;
   static inline pid_t dump = 0, synth = 0;
+  static inline int synthIn = -1;
   static inline IEngineCore* core = nullptr;
   static inline bool ready = false;
   static inline size_t seen = 0;
@@ -259,15 +277,15 @@ TEST_F(EndToEnd, AMidiFilePlaysEveryNoteOnTimeToTheMonitor) {
   for (const Expected& e : csv.notes)
     if (e.ms <= 19000) expected.push_back(e);  // the run's last second may be cut by the stop
   ASSERT_GT(expected.size(), 100u);
-  std::string wrong;
-  for (int run = 0; run < kRuns; ++run) {
-    doc.Locate(0);
-    Dump();
-    Play(20000ms);
-    wrong = CheckTimes(expected, NotesOf(Dump()), frameMs);
-    if (wrong.empty()) break;
-  }
-  EXPECT_EQ(wrong, "");
+  EXPECT_EQ(media::test::UntilUndisturbed(kTries, [&] {
+              doc.Locate(0);
+              Dump();
+              const std::string disturbed = Play(20000ms);
+              media::test::Verdict v = CheckTimes(expected, NotesOf(Dump()), frameMs);
+              v.disturbed = disturbed;
+              return v;
+            }),
+            "");
 }
 
 TEST_F(EndToEnd, ALocateChasesTheLastValues) {
@@ -312,15 +330,15 @@ TEST_F(EndToEnd, ALoopPlaysThreePassesWithoutASeam) {
   for (const Expected& e : expected)
     if (e.ms < 3 * (to - from) - 250) played.push_back(e);
   ASSERT_FALSE(played.empty());
-  std::string wrong;
-  for (int run = 0; run < kRuns; ++run) {
-    doc.Locate(start);
-    Dump();
-    Play(13000ms);  // three passes and a little
-    wrong = CheckTimes(played, NotesOf(Dump()), frameMs);
-    if (wrong.empty()) break;
-  }
-  EXPECT_EQ(wrong, "");
+  EXPECT_EQ(media::test::UntilUndisturbed(kTries, [&] {
+              doc.Locate(start);
+              Dump();
+              const std::string disturbed = Play(13000ms);  // three passes and a little
+              media::test::Verdict v = CheckTimes(played, NotesOf(Dump()), frameMs);
+              v.disturbed = disturbed;
+              return v;
+            }),
+            "");
 }
 
 // The energy of a 16-bit mono WAVE in 5 ms windows.
@@ -357,38 +375,47 @@ TEST_F(EndToEnd, TheSynthesizerSoundsEachNoteAndFallsSilentAfterTheStop) {
   ASSERT_TRUE(Build(doc, {Conductor(), Track(0, {Block(0, 3840 * 30, notes)})}));
   RouteTo("zepsynth:midi_00");
   doc.SetEngine(core);
-  std::string wrong;
-  for (int run = 0; run < kRuns; ++run) {
+  int run = 0, runs = 0;
+  const std::string wrong = media::test::UntilUndisturbed(kTries, [&] {
+    media::test::Verdict v;
     doc.Locate(0);
-    const std::string wave = dir + "/synth" + std::to_string(run) + ".wav";
-    pid_t rec = Spawn({"jack_rec", "-f", wave, "-d", "6", "zepsynth:left"}, dir + "/rec.txt");
-    ASSERT_GT(rec, 0);
+    const std::string wave = dir + "/synth" + std::to_string(run++) + ".wav";
+    pid_t rec = Spawn(server->Name(), {"jack_rec", "-f", wave, "-d", "6", "zepsynth:left"}, dir + "/rec.txt");
+    if (rec <= 0) {
+      v.wrong = "jack_rec did not start";
+      return v;
+    }
     std::this_thread::sleep_for(500ms);
     const auto started = std::chrono::steady_clock::now();
-    Play(3500ms);
+    v.disturbed = Play(3500ms);
     const double stopAt = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
     int status = 0;
     for (int i = 0; i < 500 && waitpid(rec, &status, WNOHANG) == 0; ++i) std::this_thread::sleep_for(20ms);
     End(rec);
+    // The recorder's disk thread fell behind its ring and lost a stretch of the recording.
+    if (v.disturbed.empty() && RunCommand("cat '" + dir + "/rec.txt'").find("overrun") != std::string::npos)
+      v.disturbed = "the recorder overran";
     const std::vector<double> energy = Energy(wave);
-    std::ostringstream out;
+    std::ostringstream out, times;
     const double peak = energy.empty() ? 0 : *std::max_element(energy.begin(), energy.end());
     // Onsets: a window whose energy jumps to several times the one 10 ms before.
     std::vector<double> onsets;
     for (size_t i = 2; i < energy.size(); ++i)
       if (energy[i] > 0.05 * peak && energy[i] > 4 * energy[i - 2] && (onsets.empty() || i * 5.0 - onsets.back() > 60))
         onsets.push_back(i * 5.0);
-    if (peak < 1e4 || onsets.size() < kNotes) out << "heard " << onsets.size() << " notes; ";
+    if (peak < 1e4 || onsets.size() < kNotes) out << "heard " << onsets.size() << " notes (peak energy " << peak << "); ";
     for (size_t i = 1; i < std::min(kNotes, onsets.size()); ++i)
       if (std::abs(onsets[i] - onsets[i - 1] - 150.0) > 20.0)
-        out << "note " << i << " " << onsets[i] - onsets[i - 1] << " ms after the one before; ";
+        times << "note " << i << " " << onsets[i] - onsets[i - 1] << " ms after the one before; ";
     // Silence once the stop's note-offs and the sound's release have passed.
     double after = 0;
     for (size_t i = static_cast<size_t>((500 + stopAt + 1500) / 5); i < energy.size(); ++i) after = std::max(after, energy[i]);
-    if (after >= 0.001 * peak) out << "sound after the stop: " << after / peak << " of the peak; ";
-    wrong = out.str();
-    if (wrong.empty()) break;
-  }
+    if (peak > 0 && after >= 0.001 * peak) out << "sound after the stop: " << after / peak << " of the peak; ";
+    v.wrong = out.str();
+    v.wrongTimes = times.str();
+    return v;
+  }, &runs);
+  std::printf("runs: %d; buffers dropped on purpose: %d\n", runs, BuffersDropped().load());
   EXPECT_EQ(wrong, "");
 }
 

@@ -1,11 +1,9 @@
 // The peers of the transport's end-to-end runs on a private JACK server: child processes
-// started and ended by id, waiting for a client's port, and the lines JACK's MIDI monitor prints
-// with absolute frames.
+// started on that server and ended by id, waiting for a client's port, and the lines JACK's MIDI
+// monitor prints with absolute frames.
 #pragma once
 
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 
 #include <cctype>
@@ -17,27 +15,18 @@
 #include <vector>
 
 #include "main/files/tests/SongBuilder.h"
+#include "platform/media/asio/tests/SpawnChild.h"
 #include "platform/media/midi/MidiDevices.h"
-
-extern char** environ;
 
 namespace transporte2e {
 
 using namespace std::chrono_literals;
 using songtest::RunCommand;
 
-inline pid_t Spawn(std::vector<std::string> args, const std::string& out) {
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  pid_t pid = 0;
-  if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = 0;
-  posix_spawn_file_actions_destroy(&actions);
-  return pid;
+// A client program on the server `server`, its output to `out`.
+inline pid_t Spawn(const std::string& server, const std::vector<std::string>& args, const std::string& out,
+                   int* in = nullptr) {
+  return media::test::SpawnChild(args, server, out, in);
 }
 
 inline void End(pid_t& pid, int sig = SIGINT) {
@@ -52,9 +41,9 @@ inline void End(pid_t& pid, int sig = SIGINT) {
   pid = 0;
 }
 
-inline bool WaitForPort(const std::string& name) {
+inline bool WaitForPort(const std::string& server, const std::string& name) {
   for (int i = 0; i < 200; ++i) {
-    if (RunCommand("jack_lsp 2>/dev/null").find(name) != std::string::npos) return true;
+    if (RunCommand("jack_lsp -s '" + server + "' 2>/dev/null").find(name) != std::string::npos) return true;
     std::this_thread::sleep_for(50ms);
   }
   return false;

@@ -1,11 +1,10 @@
 // Test helper: a private JACK server on the dummy backend, started and stopped by the test.
-// Clients of this process reach it through JACK_DEFAULT_SERVER.
+// Clients of this process reach it through JACK_DEFAULT_SERVER; child processes are given its
+// name in an environment of their own (SpawnChild), never the user's server of the default name.
 #pragma once
 
 #include <jack/jack.h>
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,9 +15,8 @@
 #include <thread>
 
 #include "platform/media/asio/tests/ServerCycles.h"
+#include "platform/media/asio/tests/SpawnChild.h"
 #include "testing/ToolCheck.h"
-
-extern char** environ;
 
 namespace media::test {
 
@@ -27,7 +25,8 @@ class JackServer final : public ServerCycles {
   static bool Installed() { return access("/usr/bin/jackd", X_OK) == 0 || access("/usr/local/bin/jackd", X_OK) == 0; }
 
   // Starts `jackd -d dummy` at the rate and period under the first name of a small set that no
-  // running server holds; false when none comes up in 10 s. The system keeps only a few server
+  // running server holds, under real-time scheduling where the system grants it (elsewhere the
+  // server runs without, and a loaded machine makes it miss cycles); false when none comes up in 10 s. The system keeps only a few server
   // entries, and a server that dies without leaving (killed, or its test ended by force) keeps its
   // entry until a server of the same name takes it over: the names are reused, not made afresh
   // for every process, so such entries do not pile up until no server can start.
@@ -57,18 +56,39 @@ class JackServer final : public ServerCycles {
     Stop();
     return false;
   }
-  // A second client that counts the server's cycles, to tell a slow server from a slow engine.
+  // The server's name, for the programs a test starts as its clients.
+  const std::string& Name() const { return name_; }
+
+  // A second client that counts the server's cycles, to tell a slow server from a slow engine,
+  // and the cycles it missed (xruns) or began late: a measurement across either proves nothing.
   bool StartProbe() {
     jack_status_t status;
     probe_ = jack_client_open("cycles", JackNoStartServer, &status);
     if (!probe_) return false;
     jack_set_process_callback(probe_, [](jack_nframes_t, void* arg) {
-      ++*static_cast<std::atomic<int>*>(arg);
+      auto* self = static_cast<JackServer*>(arg);
+      jack_nframes_t frames = 0;
+      jack_time_t start = 0, next = 0;
+      float period = 0;
+      if (jack_get_cycle_times(self->probe_, &frames, &start, &next, &period) == 0) {
+        const int64_t lag = (static_cast<int64_t>(jack_get_time()) - static_cast<int64_t>(start)) * 1000;
+        for (int64_t seen = self->maxLag_.load(); lag > seen && !self->maxLag_.compare_exchange_weak(seen, lag);) {
+        }
+      }
+      ++self->cycles_;
       return 0;
-    }, &cycles_);
+    }, this);
+    jack_set_xrun_callback(probe_, [](void* arg) {
+      ++static_cast<JackServer*>(arg)->xruns_;
+      return 0;
+    }, this);
     return jack_activate(probe_) == 0;
   }
   int Cycles() const override { return cycles_; }
+  int Xruns() const { return xruns_.load(); }
+  // The longest delay of a cycle's start since the last ResetLag, in nanoseconds.
+  int64_t MaxLag() const { return maxLag_.load(); }
+  void ResetLag() { maxLag_ = 0; }
 
   void Stop() {
     if (probe_) {
@@ -101,16 +121,10 @@ class JackServer final : public ServerCycles {
   static constexpr int kNames = 6;  // the system holds eight servers; two stay for the others
 
   bool Spawn(int rate, int period) {
-    const std::string r = std::to_string(rate), p = std::to_string(period);
-    const char* argv[] = {"jackd", "--no-realtime", "-n", name_.c_str(), "-d", "dummy", "-r", r.c_str(), "-p", p.c_str(), nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    const int rc = posix_spawnp(&pid_, "jackd", &actions, nullptr, const_cast<char**>(argv), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) pid_ = 0;
-    return rc == 0;
+    pid_ = SpawnChild({"jackd", "-R", "-n", name_, "-d", "dummy", "-r", std::to_string(rate), "-p",
+                       std::to_string(period)},
+                      name_, "/dev/null");
+    return pid_ > 0;
   }
   // Whether a server of the current name takes a client.
   static bool Answers() {
@@ -124,6 +138,8 @@ class JackServer final : public ServerCycles {
   pid_t pid_ = 0;
   jack_client_t* probe_ = nullptr;
   std::atomic<int> cycles_{0};
+  std::atomic<int> xruns_{0};
+  std::atomic<int64_t> maxLag_{0};
 };
 
 }  // namespace media::test

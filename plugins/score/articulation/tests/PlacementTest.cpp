@@ -252,6 +252,16 @@ TEST(PhrasePlacer, RepeatTemplateStopsAtTheCountedNote) {
   PosListPtr r = CPhrasePlacer::RepeatTemplate(t, 3);
   EXPECT_EQ(Notes(r.get()), (std::vector<Placed>{{0, 60, 80, 100}, {100, 62, 80, 100}, {240, 60, 80, 100}}));
   EXPECT_EQ(r->GetCount(), 4);  // the first copy's end marker is kept between
+  // Without a marker each copy starts where the one before's last note ends.
+  CPosList1 open;
+  Add(&open, {{0, 60, 80, 100}, {50, 62, 80, 300}});
+  EXPECT_EQ(Notes(CPhrasePlacer::RepeatTemplate(open, 5).get()),
+            (std::vector<Placed>{{0, 60, 80, 100}, {50, 62, 80, 300}, {350, 60, 80, 100}, {400, 62, 80, 300},
+                                 {700, 60, 80, 100}}));
+  // Many copies, each placed from the one before.
+  PosListPtr many = CPhrasePlacer::RepeatTemplate(t, 20000);
+  ASSERT_NE(many, nullptr);
+  EXPECT_EQ(Notes(many.get()).back().time, 9999 * 240 + 100);
   CPosList1 none;
   EXPECT_EQ(CPhrasePlacer::RepeatTemplate(none, 3), nullptr);
 }

@@ -259,13 +259,21 @@ TEST_F(ScoreArchive, AStreamThatFillsUpFailsTheSaveAndDropsNothing) {
   // The whole save dropped the superseded group: mark another one to see that a failed save keeps it.
   CArt* dead = NoteGroup(score.get(), m_midi, m_block, 2800, {{0, 64, 10}});
   dead->m_live = 0;
+  // The stream is left as it was: what it held before, and no cut archive after it.
+  const Bytes before = {1, 2, 3};
   for (size_t room : {size_t{0}, size_t{1024 * 1024}, size - 1}) {
-    Stream target;
+    Stream target(before);
+    LARGE_INTEGER end{};
+    end.QuadPart = static_cast<LONGLONG>(before.size());
+    target.get()->Seek(end, STREAM_SEEK_SET, nullptr);
     auto* full = new FullStream(target.get(), static_cast<ULONG>(room));
     full->AddRef();
     EXPECT_EQ(score->Save(full, TRUE), E_FAIL) << room;
     full->Release();
-    EXPECT_LE(target.Contents().size(), room) << room;
+    ULARGE_INTEGER at{};
+    target.get()->Seek(LARGE_INTEGER{}, STREAM_SEEK_CUR, &at);
+    EXPECT_EQ(at.QuadPart, before.size()) << room;
+    EXPECT_EQ(target.Contents(), before) << room;
     EXPECT_EQ(score->FindArt(dead->m_art), dead) << room;
     EXPECT_EQ(score->IsDirty(), S_OK) << room;
   }

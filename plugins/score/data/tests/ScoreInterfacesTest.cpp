@@ -279,26 +279,27 @@ TEST_F(ScoreArticulationCommand, NothingChangesWithoutAConfirmedSetupOrWhenGener
     const char* what;
     int confirm, apply;
     LONG art;
-    bool noStep;
   } cases[] = {
-      {"cancelled", 0, 1, -2, true},
-      {"unknown group", 1, 1, 999, true},
-      {"generation fails", 1, 0, -2, false},  // its host edit was open, with nothing in it
+      {"cancelled", 0, 1, -2},
+      {"unknown group", 1, 1, 999},
+      {"generation fails", 1, 0, -2},  // its host edit was open, with nothing in it, and left no step
   };
   for (const auto& c : cases) {
     m_plan.confirm = c.confirm;
     m_plan.apply = c.apply;
     const int count = static_cast<int>(Score()->ArtMap().GetCount());
     const int steps = m_doc->GetUndoStepCount();
+    const LONG nextArt = Score()->m_nNextArt;
+    const BOOL modified = Score()->IsModified();
     EXPECT_EQ(Request(c.art == -2 ? m_group->m_art : c.art), S_OK) << c.what;
+    EXPECT_EQ(Score()->m_nNextArt, nextArt) << c.what;
+    EXPECT_EQ(Score()->IsModified(), modified) << c.what;
     EXPECT_EQ(Events(Score(), m_midi, m_block), before) << c.what;
     EXPECT_EQ(m_group->m_live, 1) << c.what;
     EXPECT_EQ(static_cast<int>(Score()->ArtMap().GetCount()), count) << c.what;
     EXPECT_TRUE(m_log->m_entries.empty()) << c.what;
     EXPECT_FALSE(Score()->accessOpen) << c.what;
-    if (c.noStep) {
-      EXPECT_EQ(m_doc->GetUndoStepCount(), steps) << c.what;
-    }
+    EXPECT_EQ(m_doc->GetUndoStepCount(), steps) << c.what;
   }
 }
 

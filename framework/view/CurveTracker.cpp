@@ -1,4 +1,4 @@
-#include "main/shell/CurveTracker.h"
+#include "framework/view/CurveTracker.h"
 
 #include <algorithm>
 #include <cmath>

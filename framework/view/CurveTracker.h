@@ -131,3 +131,17 @@ class CPointTracker : public CCurveTracker {
 std::unique_ptr<CCurveTracker> CreateCurveTracker(BYTE shape, CRollWnd* pane, const RECT& target,
                                                   CPaneTracker::ScrollCallback scroll,
                                                   CPaneTracker::MoveCallback move);
+
+// What the frame around a value area offers it: the tracker of the pen shape its bar chose (null
+// when none can be made) and its status line, where a drag shows where it is. The program's main
+// frame answers it.
+class IPenTrackerFrame {
+ public:
+  virtual std::unique_ptr<CCurveTracker> CreatePenTracker(CRollWnd* pane, const RECT& target,
+                                                          CPaneTracker::ScrollCallback scroll,
+                                                          CPaneTracker::MoveCallback move) const = 0;
+  virtual void SetStatusText(int pane, LPCTSTR text) = 0;
+
+ protected:
+  ~IPenTrackerFrame() = default;
+};

@@ -6,7 +6,7 @@
 #include <set>
 #include <typeinfo>
 
-#include "main/shell/CurveTracker.h"
+#include "framework/view/CurveTracker.h"
 #include "platform/afx/ui/WindowDC.h"
 
 namespace {

@@ -1,0 +1,56 @@
+// What the track window reaches of the program above it. The track window's library sits below
+// the shell, so it finds the application object through ITrackWindowApp (a cross-cast of
+// AfxGetApp()) and the song behind its views through ISongDocument (a cross-cast of the view's
+// document); the shell's CBrevanoApp and CSongDocument answer them. The main frame's pen tracker
+// and status line it reaches through IPenTrackerFrame (framework/view/CurveTracker.h); anything
+// else it wants of the main frame it asks by the frame's command (WM_COMMAND with the command id).
+#pragma once
+
+#include <memory>
+
+#include "platform/win32/Types.h"
+
+class CBrevanoDoc;
+class CMidiPortMap;
+class CPluginEnumrater;
+class CSongRegistry;
+class CSystemStore;
+struct SongFileState;
+
+// Texts and a progress bar in panes of the active song's status bar, blanked when it goes.
+class IStatusProgress {
+ public:
+  virtual ~IStatusProgress() = default;
+  virtual void SetText(int pane, LPCTSTR text) = 0;
+  virtual void SetRange(int low, int high) = 0;
+  virtual void SetPos(int pane, int position) = 0;
+};
+
+class ITrackWindowApp {
+ public:
+  // The open songs and the active one.
+  virtual CSongRegistry* GetSongs() = 0;
+  // The application's MIDI output ports, which the tone-generator column names.
+  virtual CMidiPortMap* GetOutputPorts() = 0;
+  // The registry list of plug-ins that window layouts open from; null before start-up made it.
+  virtual CPluginEnumrater* GetRegisteredPlugins() = 0;
+  // The system store with the tone maps; null before start-up made it.
+  virtual CSystemStore* GetSystemStore() const = 0;
+  // The profile's display resolution (ticks per quarter note shown).
+  virtual int GetDisplayResolution() = 0;
+  // A progress in the active song's status bar (else the main window's).
+  virtual std::unique_ptr<IStatusProgress> CreateStatusProgress() = 0;
+
+ protected:
+  ~ITrackWindowApp() = default;
+};
+
+// The window layer's document around one song, with what its file keeps for the windows.
+class ISongDocument {
+ public:
+  virtual CBrevanoDoc& Song() = 0;
+  virtual SongFileState& FileState() = 0;
+
+ protected:
+  ~ISongDocument() = default;
+};
