@@ -122,6 +122,9 @@ BEGIN_MESSAGE_MAP(CMainFrame, CTbBarFrm)
   ON_WM_ACTIVATE()
   ON_MESSAGE(WM_DOC_NOTIFY, &CMainFrame::OnSongNotify)
   ON_MESSAGE(WM_USER + 106, &CMainFrame::OnSongRequest)
+  ON_MESSAGE(WM_AUDIO_CHANNEL_CHANGED, &CMainFrame::OnAudioChannelChanged)
+  ON_MESSAGE(WM_AUDIO_CHANNELS_CHANGED, &CMainFrame::OnAudioChannelChanged)
+  ON_MESSAGE(WM_AUDIO_MIXER_CHANGED, &CMainFrame::OnAudioMixerChanged)
   ON_MESSAGE(WM_ENGINE_STATUS, &CMainFrame::OnEngineStatus)
   ON_MESSAGE(zep::shell::WM_HANDOVER_COMMAND, &CMainFrame::OnHandOver)
   ON_MESSAGE(zep::shell::WM_HANDOVER_OPEN, &CMainFrame::OnHandOverOpen)
@@ -155,6 +158,10 @@ BEGIN_MESSAGE_MAP(CMainFrame, CTbBarFrm)
   ON_COMMAND_RANGE(33331, 33458, &CMainFrame::OnDefaultWindowItem)
   ON_UPDATE_COMMAND_UI_RANGE(33331, 33458, &CMainFrame::OnUpdateDefaultWindowItem)
   ON_COMMAND(33459, &CMainFrame::OnSendAllNotesOff)
+  ON_COMMAND_RANGE(32790, 32794, &CMainFrame::OnMidiSettings)
+  ON_COMMAND_RANGE(33464, 33464, &CMainFrame::OnMidiSettings)
+  ON_COMMAND(32772, &CMainFrame::OnSyncSettings)
+  ON_COMMAND(32801, &CMainFrame::OnRemoteControl)
   ON_COMMAND(33117, &CMainFrame::OnBackgroundColour)
   ON_COMMAND(33460, &CMainFrame::OnRefreshWaves)
   ON_COMMAND(57643, &CMainFrame::OnUndo)
@@ -649,6 +656,19 @@ void CMainFrame::OnTimer(UINT_PTR id) {
   else if (id == kLoadTimer) ShowLoad();
   else if (id == kRepeatTimer)
     for (int code : m_remoteKeys.Repeating(GetTickCount())) OnRemoteCommand(code, 0);
+}
+
+LRESULT CMainFrame::OnAudioChannelChanged(WPARAM, LPARAM) {
+  if (auto* params = dynamic_cast<CTrkParamView*>(m_wndSplitter.m_hWnd ? m_wndSplitter.GetPane(0, 0) : nullptr))
+    params->InvalidateAll();
+  return 0;
+}
+
+LRESULT CMainFrame::OnAudioMixerChanged(WPARAM, LPARAM) {
+  // The columns that show the mixer's channels are made again with the rows.
+  if (auto* params = dynamic_cast<CTrkParamView*>(m_wndSplitter.m_hWnd ? m_wndSplitter.GetPane(0, 0) : nullptr))
+    params->PostRebuild();
+  return 0;
 }
 
 LRESULT CMainFrame::OnSongNotify(WPARAM code, LPARAM value) {
