@@ -18,6 +18,7 @@
 #include "main/files/FileManager.h"
 #include "main/host/PluginManager.h"
 #include "main/shell/MainFrame.h"
+#include "main/shell/ShellPaths.h"
 #include "main/shell/SongDocument.h"
 #include "main/shell/WindowListWnd.h"
 #include "main/shell/SongPanes.h"
@@ -77,7 +78,9 @@ std::string Unquote(const std::string& text) {
 }
 
 // A full path; a symbolic link (the shell link of this system) names its target.
-std::string NormalizeSongPath(const std::string& path) {
+std::string NormalizeSongPath(const std::string& given) {
+  std::string path = given, target;
+  if (zep::shell::ResolveShellLink(path, &target)) path = target;
   if (path.empty()) return path;
   if (char* real = realpath(path.c_str(), nullptr)) {
     std::string out = real;
