@@ -69,11 +69,11 @@ TEST_F(SettingsShotsTest, EnglishAndJapanese) {
     Take(frame, "sync" + tag, 32772);
     Take(frame, "remote_standard" + tag, 32801, [](CWnd& d) {
       static_cast<CComboBox*>(d.GetDlgItem(CRemoteDlg::kMode))->SetCurSel(1);
-      d.SendMessage(WM_COMMAND, MAKEWPARAM(CRemoteDlg::kMode, CBN_SELCHANGE), 0);
+      d.SendMessage(WM_COMMAND, MAKEWPARAM(CRemoteDlg::kMode, CBN_SELCHANGE), reinterpret_cast<LPARAM>(d.GetDlgItem(CRemoteDlg::kMode)->m_hWnd));
     });
     Take(frame, "remote_k4d" + tag, 32801, [](CWnd& d) {
       static_cast<CComboBox*>(d.GetDlgItem(CRemoteDlg::kMode))->SetCurSel(2);
-      d.SendMessage(WM_COMMAND, MAKEWPARAM(CRemoteDlg::kMode, CBN_SELCHANGE), 0);
+      d.SendMessage(WM_COMMAND, MAKEWPARAM(CRemoteDlg::kMode, CBN_SELCHANGE), reinterpret_cast<LPARAM>(d.GetDlgItem(CRemoteDlg::kMode)->m_hWnd));
     });
     Take(frame, "audio_device_changed" + tag, 0, nullptr, 3);
   }

@@ -48,8 +48,17 @@ BOOL EnableWindow(HWND hWnd, BOOL bEnable) {
   if (bEnable) r->style &= ~WS_DISABLED;
   else r->style |= WS_DISABLED;
   if (QWidget* o = Outer(r)) {
-    if (OnUiThread()) o->setEnabled(bEnable != 0);
-    else QMetaObject::invokeMethod(o, [w = QPointer<QWidget>(o), bEnable]() { if (w) w->setEnabled(bEnable != 0); });
+    // The toolkit passes a disabled window's state on to the windows it owns; a window is
+    // disabled only by its own flag, so that a dialog over its disabled owner takes input.
+    auto apply = [](QWidget* w, bool enable) {
+      w->setEnabled(enable);
+      if (enable) return;
+      for (QObject* child : w->children())
+        if (auto* shell = dynamic_cast<Shell*>(child); shell && shell->isWindow() && shell->rec && !(shell->rec->style & WS_DISABLED))
+          shell->setEnabled(true);
+    };
+    if (OnUiThread()) apply(o, bEnable != 0);
+    else QMetaObject::invokeMethod(o, [w = QPointer<QWidget>(o), bEnable, apply]() { if (w) apply(w, bEnable != 0); });
   }
   if (wasDisabled == (bEnable ? TRUE : FALSE) && OnUiThread()) Dispatch(r, WM_ENABLE, bEnable, 0);
   return wasDisabled;
