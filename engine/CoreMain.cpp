@@ -131,6 +131,8 @@ DWORD WINAPI CBrevanoCoreMain::PollThread(LPVOID self) {
 
 STDMETHODIMP CBrevanoCoreMain::GetMidiOutCount(INT* count) {
   if (!count) return E_POINTER;
+  // The caller lists the devices from here: a port made since the last list is offered.
+  media::MidiDevices::Instance().Refresh(true);
   *count = Bridge().OutputDeviceCount();
   return S_OK;
 }
@@ -157,6 +159,7 @@ STDMETHODIMP CBrevanoCoreMain::GetMidiOutName(UINT index, LPWSTR* name) { return
 
 STDMETHODIMP CBrevanoCoreMain::GetMidiInCount(INT* count) {
   if (!count) return E_POINTER;
+  media::MidiDevices::Instance().Refresh(false);
   *count = Bridge().InputDeviceCount();
   return S_OK;
 }

@@ -1,5 +1,7 @@
 #include "main/shell/BrevanoApp.h"
 
+#include "main/dialogs/SettingsApp.h"
+
 #include <unistd.h>
 
 #include <algorithm>

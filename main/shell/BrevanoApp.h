@@ -26,6 +26,7 @@
 #include "platform/afx/ui/Doc.h"
 
 class CSongDocument;
+class ISettingsApp;
 struct IEngineCore;
 class CMidiPort;
 
@@ -110,6 +111,10 @@ class CBrevanoApp : public CWinApp,
   void LoadProfile();
   void SaveProfile();
   int GetDisplayResolution() override;
+  // The MTC frame kind of the synchronisation settings (a low byte above 3 becomes 3).
+  void SetMtcFrame(int index) { m_profile.mtcFrame = AdjustMtcFrame(index); }
+  // What the settings dialogs ask of the application (SettingsLink.cpp).
+  ISettingsApp* GetSettingsApp();
   const std::string& GetProgramFolder() const { return m_programFolder; }
 
   // The remote-control set-ups (kind 0: the mode in use); storing one writes it to the profile.
@@ -172,6 +177,14 @@ class CBrevanoApp : public CWinApp,
   virtual BOOL OpenAudioSettingsSheet(int /*startPage*/) { return FALSE; }
   void SaveDeviceSetup();
   void SetupMidiDevices(int keepDevices, int openDevices);
+  // Closes every open MIDI device and lists the engine's devices again, none opened.
+  void RefreshMidiPorts() { SetupMidiDevices(0, 0); }
+  // An input device the settings opened: the remote surface's input is marked on it.
+  void OnMidiInputOpened(int device) { AttachRemoteInput(device); }
+  // Every open song takes the application's MIDI port maps.
+  void UpdateSongPortMaps();
+  // The enabled devices of one direction, the open ports in map order, for the next start.
+  void SavePortList(bool output);
   int SetupMidiInPorts(std::map<std::string, std::string>& ids, int keepDevices, int openDevices);
   int SetupMidiOutPorts(std::map<std::string, std::string>& ids, int keepDevices, int openDevices);
   // Marks an opened input device as the K4D surface's input when the K4D set-up names it.
@@ -256,10 +269,10 @@ class CBrevanoApp : public CWinApp,
   std::string TakeCommandLineFile() const;
   void RebuildWindowMenus();
   int SetupMidiPorts(bool output, std::map<std::string, std::string>& ids, int keepDevices, int openDevices);
-  void UpdateSongPortMaps();
   AudioSetupStore AudioSetupProfile();
 
   IEngineCore* m_core = nullptr;
+  std::unique_ptr<ISettingsApp> m_settingsLink;
   AudioSetup m_audioSetup;
   std::map<int, int> m_portOrder[2];  // device index -> position, per direction
 

@@ -235,11 +235,22 @@ void CBrevanoApp::ResetAudio() {
 void CBrevanoApp::SaveDeviceSetup() {
   SaveAudioSetup(m_audioSetup, AudioSetupProfile());
   WriteProfileInt(kAudioSection, "Mode", m_profile.audioMode);
+  SavePortList(false);
+  SavePortList(true);
   SavePortOrder((std::string(kMidiSection) + "\\Out Driver").c_str(), GetMidiPortMap(true), 1);
   SavePortOrder((std::string(kMidiSection) + "\\In Driver").c_str(), GetMidiPortMap(false), 0);
 }
 
 // ---------------------------------------------------------------- MIDI
+
+void CBrevanoApp::SavePortList(bool output) {
+  const std::string section = std::string(kMidiSection) + (output ? "\\Out Driver" : "\\In Driver");
+  int n = 0;
+  for (const auto& [number, port] : GetMidiPortMap(output)->Ports())
+    if (port->m_data.present && port->m_data.open)
+      WriteProfileString(section.c_str(), Numbered("%d", n++).c_str(), port->m_data.name.c_str());
+  WriteProfileInt(kMidiSection, output ? "Out" : "In", n);
+}
 
 void CBrevanoApp::SetupMidiDevices(int keepDevices, int openDevices) {
   std::map<std::string, std::string> ids;

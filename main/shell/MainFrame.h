@@ -234,6 +234,8 @@ class CMainFrame : public CTbBarFrm, public IPluginFrameOwner, public IPenTracke
   afx_msg void OnDefaultWindowItem(UINT id);
   afx_msg void OnUpdateDefaultWindowItem(CCmdUI* ui);
   afx_msg void OnSendAllNotesOff();
+  afx_msg void OnMidiSettings(UINT id);  // MainFrameSettings.cpp
+  afx_msg void OnSyncSettings();
   afx_msg void OnBackgroundColour();
   afx_msg void OnRefreshWaves();
   afx_msg void OnUndo();

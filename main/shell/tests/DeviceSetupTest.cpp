@@ -14,24 +14,11 @@
 namespace {
 using zep::shell::test::App;
 using zep::shell::test::MessageBoxes;
-using zep::shell::test::ShellTest;
 
 constexpr const char* kGuids = "MidiPortGuid";
 
-class DeviceSetupTest : public ShellTest {
+class DeviceSetupTest : public zep::shell::test::EngineShellTest {
  protected:
-  void SetUp() override {
-    ShellTest::SetUp();
-    ASSERT_EQ(engine::test::RegisterModule("EngineHub.so"), S_OK);
-    ASSERT_EQ(engine::test::RegisterModule("zepasio.so"), S_OK);
-    // The null driver, as a machine without a sound server uses it.
-    App().WriteProfileInt("Audio Setup", "I/O Mode", 0);
-    App().WriteProfileString("Audio Setup", "Asio Device", "Null Audio Driver");
-  }
-  void TearDown() override {
-    App().StopEngine();
-    ShellTest::TearDown();
-  }
   static std::map<std::string, std::string> Identities(bool output) {
     std::map<std::string, std::string> ids;
     for (const auto& [number, port] : App().GetMidiPortMap(output)->Ports()) ids[port->m_data.name] = GuidToText(port->m_data.portId);
@@ -86,10 +73,11 @@ TEST_F(DeviceSetupTest, PortIdentitiesAndTheChosenDevicesLastOverRuns) {
   std::set<std::string> distinct;
   for (const auto& [name, guid] : firstOut) distinct.insert(guid);
   EXPECT_EQ(distinct.size(), firstOut.size()) << "every device has an identity of its own";
-  // The user enables the second loopback output only.
+  // Shut-down keeps what was open; the user then enables the second loopback output only.
+  App().StopEngine();
+  EXPECT_EQ(static_cast<int>(App().GetProfileInt("MIDI Setup", "Out", -1)), 1);
   App().WriteProfileInt("MIDI Setup", "Out", 1);
   App().WriteProfileString("MIDI Setup\\Out Driver", "0", "loopback midi 2");
-  App().StopEngine();
   App().StartEngine();
   EXPECT_EQ(Identities(true), firstOut);
   EXPECT_EQ(Identities(false), firstIn);

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/tests/TestHost.h"
 #include "interfaces/TransportBar.h"
 #include "main/shell/BrevanoApp.h"
 #include "main/shell/MainFrame.h"
@@ -151,6 +152,23 @@ class ShellTest : public ::testing::Test {
   }
   static std::vector<std::string> TrackNames(CBrevanoDoc& song);
   std::filesystem::path m_dir;
+};
+
+// The real engine module registered, its audio on the "Null Audio Driver" (as on a machine
+// without a sound server), its MIDI devices the loopbacks; the engine stops after each test.
+class EngineShellTest : public ShellTest {
+ protected:
+  void SetUp() override {
+    ShellTest::SetUp();
+    ASSERT_EQ(engine::test::RegisterModule("EngineHub.so"), S_OK);
+    ASSERT_EQ(engine::test::RegisterModule("zepasio.so"), S_OK);
+    App().WriteProfileInt("Audio Setup", "I/O Mode", 0);
+    App().WriteProfileString("Audio Setup", "Asio Device", "Null Audio Driver");
+  }
+  void TearDown() override {
+    App().StopEngine();
+    ShellTest::TearDown();
+  }
 };
 
 inline std::vector<std::string> ShellTest::TrackNames(CBrevanoDoc& song) {

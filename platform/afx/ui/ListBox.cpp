@@ -156,3 +156,25 @@ int CListBox::GetItemHeight(int) const {
   auto* l = As<QListWidget>(m_hWnd);
   return l ? l->fontMetrics().height() + 2 : LB_ERR;
 }
+int CListBox::GetCaretIndex() const {
+  auto* l = As<QListWidget>(m_hWnd);
+  return l ? l->currentRow() : LB_ERR;
+}
+int CListBox::SetCaretIndex(int i, BOOL scroll) {
+  auto* l = As<QListWidget>(m_hWnd);
+  if (!l || i < 0 || i >= l->count()) return LB_ERR;
+  Quiet q(Rec(m_hWnd));
+  l->setCurrentRow(i, QItemSelectionModel::NoUpdate);
+  if (scroll) l->scrollToItem(l->item(i));
+  return 0;
+}
+void CListBox::SetHorizontalExtent(int cx) {
+  auto* l = As<QListWidget>(m_hWnd);
+  if (!l) return;
+  l->setProperty("zepExtent", cx);
+  l->setHorizontalScrollBarPolicy(cx > l->viewport()->width() ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAsNeeded);
+}
+int CListBox::GetHorizontalExtent() const {
+  auto* l = As<QListWidget>(m_hWnd);
+  return l ? l->property("zepExtent").toInt() : 0;
+}

@@ -43,5 +43,11 @@ class CListBox : public CWnd {
   int GetTopIndex() const;
   int SetTopIndex(int nIndex);
   int GetItemHeight(int nIndex) const;
+  // The entry with the focus rectangle (the current one), apart from the selection.
+  int GetCaretIndex() const;
+  int SetCaretIndex(int nIndex, BOOL bScroll = TRUE);
+  // The width in pixels the list scrolls across; wider than the list shows a scroll bar.
+  void SetHorizontalExtent(int cxExtent);
+  int GetHorizontalExtent() const;
 };
 

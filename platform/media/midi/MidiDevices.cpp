@@ -3,6 +3,8 @@
 #include <dlfcn.h>
 #include <time.h>
 
+#include <algorithm>
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -46,8 +48,21 @@ class DeviceSet final : public MidiDevices {
       jack_->SetInputSink([this](int port, const uint8_t* bytes, int length, int64_t timeNs) {
         const int device = seqInputs_ + port;
         std::lock_guard<std::recursive_mutex> lock(mutex_);
-        if (inOpen_[device] && sink_) sink_({device, bytes, length, timeNs});
+        if (device < FirstLoopbackInput() && inOpen_[device] && sink_) sink_({device, bytes, length, timeNs});
       });
+    }
+  }
+
+  void Refresh(bool output) override {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    std::vector<bool>& open = output ? outOpen_ : inOpen_;
+    if (!jack_ || std::find(open.begin(), open.end(), true) != open.end() || !jack_->Refresh(output)) return;
+    if (output) {
+      jackOutputs_ = jack_->OutputCount();
+      outOpen_.assign(FirstLoopback() + kLoopbackDevices, false);
+    } else {
+      jackInputs_ = jack_->InputCount();
+      inOpen_.assign(FirstLoopbackInput() + kLoopbackDevices, false);
     }
   }
 
@@ -154,8 +169,9 @@ class DeviceSet final : public MidiDevices {
   std::unique_ptr<MidiPortBackend> jack_;
   int seqOutputs_ = 0;
   int seqInputs_ = 0;
-  int jackOutputs_ = 0;
-  int jackInputs_ = 0;
+  // Read without the lock by senders; changed only while no device of its direction is open.
+  std::atomic<int> jackOutputs_{0};
+  std::atomic<int> jackInputs_{0};
   std::recursive_mutex mutex_;  // sinks may send (thru echo) from inside delivery
   std::vector<bool> outOpen_;
   std::vector<bool> inOpen_;

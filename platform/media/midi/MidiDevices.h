@@ -39,6 +39,9 @@ class MidiDevices {
   virtual int InputCount() = 0;
   virtual bool OutputName(int device, std::string* name) = 0;
   virtual bool InputName(int device, std::string* name) = 0;
+  // Lists the JACK server's ports of one direction again, so that a port made since is
+  // offered; kept while a device of that direction is open, as open numbers never move.
+  virtual void Refresh(bool output) = 0;
   // Whether the ALSA sequencer could be reached (false on machines without it).
   virtual bool SequencerAvailable() = 0;
 

@@ -36,6 +36,10 @@ class MidiPortBackend {
   virtual bool Send(int port, const uint8_t* bytes, int length, int64_t stampNs) = 0;
   // The sink runs on a thread of the backend, never on a real-time thread.
   virtual void SetInputSink(MidiPortSink sink) = 0;
+  // Lists the ports of one direction again (ports made since the last list are offered); only
+  // while none of that direction is open, so that an open port's number never moves. False
+  // when the list was kept.
+  virtual bool Refresh(bool /*output*/) { return false; }
 };
 
 // The shared library that holds the JACK backend, found beside libzep_media.so, and its entry:

@@ -176,17 +176,24 @@ class AudioEndToEnd : public ::testing::Test {
     if (!transporttest::SelectAudioDriver(link, kJackAsioName)) return;
     capture = new Capture;
     if (!capture->Open() || !capture->ConnectMarker("zepdump:input")) return;
-    // The monitor prints frames from its own start: one marker gives the difference.
+    ready = MeasureDumpOffset();
+  }
+  // The monitor prints frames it counts from its own start, which fall behind the server's when
+  // it misses a cycle: a marker gives the difference, measured afresh before each measurement.
+  static bool MeasureDumpOffset() {
     const uint8_t marker[3] = {0xBF, 0x7F, 0x00};
+    const size_t before = ReadDump(dir + "/dump.txt").size();
     const int64_t sent = capture->SendMarker(marker);
-    for (int i = 0; i < 200 && sent >= 0 && !ready; ++i) {
-      for (const Dumped& d : ReadDump(dir + "/dump.txt"))
-        if (d.bytes == std::vector<int>{0xBF, 0x7F, 0x00}) {
-          dumpOffset = sent - d.frame;
-          ready = true;
+    for (int i = 0; i < 200 && sent >= 0; ++i) {
+      const std::vector<Dumped> all = ReadDump(dir + "/dump.txt");
+      for (size_t k = before; k < all.size(); ++k)
+        if (all[k].bytes == std::vector<int>{0xBF, 0x7F, 0x00}) {
+          dumpOffset = sent - all[k].frame;
+          return true;
         }
       std::this_thread::sleep_for(10ms);
     }
+    return false;
   }
   static void TearDownTestSuite() {
     if (capture) capture->Close();
@@ -359,6 +366,7 @@ TEST_F(AudioEndToEnd, BurstsPlayAtTheirSongTimesBesideTheMidiAndAMixCaptureMatch
   const std::string wrong = media::test::UntilUndisturbed(kTries, [&] {
     doc.Locate(0);
     const std::string mix = dir + "/mix" + std::to_string(run++) + ".wav";
+    if (!MeasureDumpOffset()) return media::test::Verdict{"the monitor did not hear the marker; ", "", ""};
     if (doc.StartMixCapture(mix.c_str()) != S_OK) return media::test::Verdict{"the mix capture did not start; ", "", ""};
     const size_t dumped = ReadDump(dir + "/dump.txt").size();
     std::string disturbed = Play(2.5);

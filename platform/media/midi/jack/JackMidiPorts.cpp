@@ -19,6 +19,9 @@ namespace media {
 namespace {
 
 constexpr size_t kOutputRingBytes = 64 * 1024;
+// Slots are made once for the most ports a list may hold, so that a new list never moves a slot
+// the process callback is reading.
+constexpr size_t kMaxPorts = 512;
 constexpr size_t kInputRingBytes = 256 * 1024;
 
 struct OutputRecord {
@@ -78,15 +81,23 @@ std::vector<std::string> ListPorts(jack_client_t* client, unsigned long flags) {
 
 struct JackMidiPorts::Impl {
   jack_client_t* client = nullptr;
+  // Guarded by `control`; the process callback reads only the counts.
   std::vector<std::string> outputNames;  // other clients' input ports
   std::vector<std::string> inputNames;   // other clients' output ports
+  std::atomic<size_t> outputCount{0}, inputCount{0};
   std::unique_ptr<OutputSlot[]> outputs;
   std::unique_ptr<InputSlot[]> inputs;
   std::atomic<jack_nframes_t> rate{48000};
   std::atomic<bool> dead{false};
   std::atomic<pthread_t> processThread{};
 
-  std::mutex control;  // opening and closing
+  std::mutex control;  // opening, closing and listing
+  void List(bool output) {
+    std::vector<std::string>& names = output ? outputNames : inputNames;
+    names = ListPorts(client, output ? JackPortIsInput : JackPortIsOutput);
+    if (names.size() > kMaxPorts) names.resize(kMaxPorts);
+    (output ? outputCount : inputCount).store(names.size(), std::memory_order_release);
+  }
   bool active = false;  // in the server's cycle: only once a device opens
   bool Activate() {
     if (!active && !dead && jack_activate(client) == 0) active = true;
@@ -107,7 +118,7 @@ struct JackMidiPorts::Impl {
       if (active && !dead) jack_deactivate(client);
       jack_client_close(client);
     }
-    for (size_t i = 0; i < outputNames.size(); ++i)
+    for (size_t i = 0; i < kMaxPorts; ++i)
       if (outputs[i].ring) jack_ringbuffer_free(outputs[i].ring);
     if (inputRing) jack_ringbuffer_free(inputRing);
     sem_destroy(&wake);
@@ -133,7 +144,8 @@ struct JackMidiPorts::Impl {
     if (periodNs < nominal / 2 || periodNs > nominal * 2) periodNs = nominal;
     const int64_t frameCount = frames;
 
-    for (size_t i = 0; i < outputNames.size(); ++i) {
+    const size_t outs = outputCount.load(std::memory_order_acquire);
+    for (size_t i = 0; i < outs; ++i) {
       OutputSlot& slot = outputs[i];
       jack_port_t* port = slot.port.load(std::memory_order_acquire);
       if (!port) continue;
@@ -162,7 +174,8 @@ struct JackMidiPorts::Impl {
     }
 
     bool any = false;
-    for (size_t i = 0; i < inputNames.size(); ++i) {
+    const size_t ins = inputCount.load(std::memory_order_acquire);
+    for (size_t i = 0; i < ins; ++i) {
       InputSlot& slot = inputs[i];
       jack_port_t* port = slot.port.load(std::memory_order_acquire);
       if (!port || !slot.open.load(std::memory_order_acquire)) continue;
@@ -192,7 +205,7 @@ struct JackMidiPorts::Impl {
         bytes.resize(h.length);
         jack_ringbuffer_read(inputRing, reinterpret_cast<char*>(bytes.data()), h.length);
         std::lock_guard<std::mutex> lock(sinkMutex);
-        if (sink && inputs[h.port].open) sink(h.port, bytes.data(), h.length, h.stampNs);
+        if (sink && static_cast<size_t>(h.port) < kMaxPorts && inputs[h.port].open) sink(h.port, bytes.data(), h.length, h.stampNs);
       }
     }
   }
@@ -208,10 +221,10 @@ std::unique_ptr<JackMidiPorts> JackMidiPorts::Open(const char* clientName) {
   auto impl = std::make_unique<Impl>();
   impl->client = client;
   sem_init(&impl->wake, 0, 0);
-  impl->outputNames = ListPorts(client, JackPortIsInput);
-  impl->inputNames = ListPorts(client, JackPortIsOutput);
-  impl->outputs = std::make_unique<OutputSlot[]>(impl->outputNames.size());
-  impl->inputs = std::make_unique<InputSlot[]>(impl->inputNames.size());
+  impl->List(true);
+  impl->List(false);
+  impl->outputs = std::make_unique<OutputSlot[]>(kMaxPorts);
+  impl->inputs = std::make_unique<InputSlot[]>(kMaxPorts);
   impl->inputRing = jack_ringbuffer_create(kInputRingBytes);
   impl->rate = jack_get_sample_rate(client);
   Impl* self = impl.get();
@@ -233,13 +246,25 @@ std::unique_ptr<JackMidiPorts> JackMidiPorts::Open(const char* clientName) {
 JackMidiPorts::JackMidiPorts(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 JackMidiPorts::~JackMidiPorts() = default;
 
-int JackMidiPorts::OutputCount() const { return static_cast<int>(impl_->outputNames.size()); }
-int JackMidiPorts::InputCount() const { return static_cast<int>(impl_->inputNames.size()); }
+int JackMidiPorts::OutputCount() const { return static_cast<int>(impl_->outputCount.load(std::memory_order_acquire)); }
+int JackMidiPorts::InputCount() const { return static_cast<int>(impl_->inputCount.load(std::memory_order_acquire)); }
 std::string JackMidiPorts::OutputName(int port) const {
+  std::lock_guard<std::mutex> lock(impl_->control);
   return port >= 0 && port < OutputCount() ? impl_->outputNames[port] : std::string();
 }
 std::string JackMidiPorts::InputName(int port) const {
+  std::lock_guard<std::mutex> lock(impl_->control);
   return port >= 0 && port < InputCount() ? impl_->inputNames[port] : std::string();
+}
+
+bool JackMidiPorts::Refresh(bool output) {
+  std::lock_guard<std::mutex> lock(impl_->control);
+  if (impl_->dead) return false;
+  const int count = output ? OutputCount() : InputCount();
+  for (int i = 0; i < count; ++i)
+    if (output ? impl_->outputs[i].open.load() : impl_->inputs[i].open.load()) return false;
+  impl_->List(output);
+  return true;
 }
 bool JackMidiPorts::Alive() const { return !impl_->dead; }
 std::string JackMidiPorts::ClientName() const { return jack_get_client_name(impl_->client); }

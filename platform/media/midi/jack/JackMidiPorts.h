@@ -2,7 +2,8 @@
 // and their MIDI output ports our inputs, each named by its full port name. Opening a device
 // registers a port of our client and connects it to the other client's port; the client joins
 // the server's cycle only when the first device opens, so a program that lists the devices
-// costs the server nothing.
+// costs the server nothing. The lists are read when the backend opens and again on Refresh
+// (only while no port of that direction is open).
 //
 // Timing: a message sent with a monotonic stamp t is written at the frame of t + one period,
 // so every message keeps its distance to the others (the latency is one period, constant). The
@@ -41,6 +42,7 @@ class JackMidiPorts final : public MidiPortBackend {
   void CloseInput(int port) override;
   bool Send(int port, const uint8_t* bytes, int length, int64_t stampNs) override;
   void SetInputSink(MidiPortSink sink) override;
+  bool Refresh(bool output) override;
 
   // Whether the server is still there.
   bool Alive() const;

@@ -224,6 +224,45 @@ TEST_F(JackMidiPortsTest, OtherClientsPortsAreDevicesByFullNameAndOpeningConnect
   EXPECT_FALSE(ports->OpenInput(-1));
 }
 
+// A client that joins after the lists were read is offered once they are read again; a list
+// with an open port is kept, so its numbers stay.
+TEST_F(JackMidiPortsTest, PortsMadeLaterAreListedOnRefreshUnlessOneIsOpen) {
+  jack_status_t status;
+  jack_client_t* late = jack_client_open("late", JackNoStartServer, &status);
+  ASSERT_TRUE(late);
+  ASSERT_TRUE(jack_port_register(late, "in", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0));
+  ASSERT_TRUE(jack_port_register(late, "out", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0));
+  auto names = [&](bool output) {
+    std::vector<std::string> list;
+    for (int i = 0; i < (output ? ports->OutputCount() : ports->InputCount()); ++i)
+      list.push_back(output ? ports->OutputName(i) : ports->InputName(i));
+    return list;
+  };
+  EXPECT_EQ(Find(names(true), "late:in"), -1);
+  ASSERT_TRUE(ports->OpenInput(fromPeer));
+  EXPECT_FALSE(ports->Refresh(false)) << "an open input keeps the input list";
+  EXPECT_EQ(Find(names(false), "late:out"), -1);
+  EXPECT_EQ(ports->InputName(fromPeer), "peer:out");
+  EXPECT_TRUE(ports->Refresh(true));
+  const int lateIn = Find(names(true), "late:in");
+  ASSERT_GE(lateIn, 0);
+  EXPECT_GE(Find(names(true), "peer:in"), 0);
+  ports->CloseInput(fromPeer);
+  EXPECT_TRUE(ports->Refresh(false));
+  EXPECT_GE(Find(names(false), "late:out"), 0);
+  // A list read again still carries messages.
+  jack_client_close(late);
+  late = nullptr;
+  EXPECT_TRUE(ports->Refresh(true));
+  EXPECT_EQ(Find(names(true), "late:in"), -1) << "a client gone is no longer offered";
+  ASSERT_GE(toPeer = Find(names(true), "peer:in"), 0);
+  ASSERT_TRUE(ports->OpenOutput(toPeer));
+  Settle();
+  ASSERT_TRUE(ports->Send(toPeer, reinterpret_cast<const uint8_t*>("\x90\x41\x40"), 3, Now()));
+  ASSERT_TRUE(peer.WaitHeard(1));
+  EXPECT_EQ(peer.HeardAt(0).bytes[1], 0x41);
+}
+
 // Messages sent at irregular moments arrive exactly one period after their stamps, in order,
 // several in one period at their own frames.
 TEST_F(JackMidiPortsTest, SendsLandOnePeriodAfterTheirStamp) {
@@ -476,6 +515,30 @@ TEST_F(JackMidiPortsTest, DeviceSetListsServerPortsBeforeTheLoopbacks) {
     EXPECT_EQ(keys, (std::vector<int>{0, 1, 2}));
   }
   devices.SetInputSink(nullptr);
+
+  // A port made later is listed again before the loopbacks once its direction is closed.
+  jack_status_t status;
+  jack_client_t* late = jack_client_open("late", JackNoStartServer, &status);
+  ASSERT_TRUE(late);
+  ASSERT_TRUE(jack_port_register(late, "in", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0));
+  auto outputNamed = [&](const std::string& wanted) {
+    for (int d = 0; d < devices.OutputCount(); ++d)
+      if (devices.OutputName(d, &name) && name == wanted) return d;
+    return -1;
+  };
+  devices.Refresh(true);
+  EXPECT_EQ(outputNamed("late:in"), -1) << "an open device keeps the list";
+  devices.CloseOutput(toPeerDevice);
+  devices.Refresh(true);
+  const int lateDevice = outputNamed("late:in");
+  EXPECT_GE(lateDevice, 0);
+  EXPECT_LT(lateDevice, devices.FirstLoopback());
+  EXPECT_EQ(outputNamed(std::string(kLoopbackName) + " 1"), devices.FirstLoopback());
+  jack_client_close(late);
+  devices.Refresh(true);
+  toPeerDevice = outputNamed("peer:in");
+  ASSERT_GE(toPeerDevice, 0);
+  ASSERT_TRUE(devices.OpenOutput(toPeerDevice));
 
   // Records the bridge schedules reach the port at their deadlines plus one period: its
   // thread's wake-up delay does not reach the port unless it exceeds what the period leaves.

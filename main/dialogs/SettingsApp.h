@@ -1,0 +1,85 @@
+// The application as the settings dialogs see it: the engine core, the active song and what
+// the dialogs hand it, the MIDI port maps with the user's order, and the settings records the
+// application keeps and writes to its profile when the program ends. The program serves it
+// (the song's own code stays in the program: the dialogs' library calls none of it).
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "main/song/PortMap.h"
+#include "main/song/TransportSettings.h"
+#include "platform/win32/Export.h"
+#include "platform/win32/Types.h"
+
+ZEP_PUBLIC_BEGIN(zep_dialogs)
+
+struct IEngineCore;
+
+// The thru settings as the application keeps them: mode 0 off, 1 on, 2 direct thru; the
+// thru-off channel 0 to 15, or -1 for none; a third value passed on unchanged.
+struct AppThruSettings {
+  int mode = 1;
+  int channel = -1;
+  DWORD value = 0;
+};
+
+class ISettingsApp {
+ public:
+  virtual IEngineCore* GetEngineCore() = 0;
+
+  // ---- The active song ----
+  virtual bool HasActiveSong() = 0;
+  // Playing or recording (the dialogs then refuse to apply).
+  virtual bool IsSongRunning() = 0;
+  // The song's own port map (output or input); null without a song.
+  virtual CMidiPortMap* GetSongPortMap(bool output) = 0;
+  // The sixteen channel entries of a port copied into another.
+  virtual void CopyChannelData(const CMidiPort& from, CMidiPort* to) = 0;
+  // Each hands a record to the song, which refuses while it plays: FALSE then.
+  virtual BOOL SongSetThruSettings(const AppThruSettings& thru) = 0;
+  virtual BOOL SongSetSyncSettings(const SyncWords& sync) = 0;
+  virtual BOOL SongSetFilterSettings(const FilterSettings& filters) = 0;
+  virtual BOOL SongSetSysExSettings(const SysExSettings& sysEx) = 0;
+  virtual BOOL SongSetDisplayResolution(int ticks) = 0;
+
+  // ---- The application ----
+  // The application's MIDI port maps (output or input).
+  virtual CMidiPortMap* GetMidiPortMap(bool output) = 0;
+  // Closes every open MIDI device and lists the engine's devices again, all closed, with the
+  // user's order from the profile.
+  virtual void RefreshMidiPorts() = 0;
+  // Direction 0 input, 1 output.
+  virtual int GetPortOrder(int direction, int device) = 0;
+  virtual void SetPortOrder(int direction, const int* devices, int count) = 0;
+  virtual void OnMidiInputOpened(int device) = 0;
+  // Every open song takes the application's port maps.
+  virtual void UpdateSongPortMaps() = 0;
+
+  virtual AppThruSettings GetThruSettings() = 0;
+  virtual void SetThruSettings(const AppThruSettings& thru) = 0;
+  virtual FilterSettings GetFilterSettings() = 0;
+  virtual void SetFilterSettings(const FilterSettings& filters) = 0;
+  virtual SysExSettings GetSysExSettings() = 0;
+  virtual void SetSysExSettings(const SysExSettings& sysEx) = 0;
+  // The present and open ports of a direction in the user's order: device number and name.
+  virtual std::vector<std::pair<int, std::string>> GetOpenPortList(bool output) = 0;
+  // The application's synchronisation words (a song is given them again after the devices
+  // changed); the offset word is the song's own.
+  virtual SyncWords GetSyncSettings() = 0;
+  virtual void SetSyncSettings(const SyncWords& sync) = 0;
+  virtual SyncWords GetSongSyncSettings() = 0;
+  // The MTC frame-rate index 0 to 3.
+  virtual int GetMtcFrame() = 0;
+  virtual void SetMtcFrame(int index) = 0;
+  // 960 or 480; storing writes the profile.
+  virtual int GetDisplayResolution() = 0;
+  virtual void SetDisplayResolution(int ticks) = 0;
+  // The main window redraws its visible bars.
+  virtual void RedrawBars() = 0;
+
+  virtual ~ISettingsApp() = default;
+};
+
+ZEP_PUBLIC_END(zep_dialogs)

@@ -1,0 +1,32 @@
+// The Setup menu's settings sheets and dialogs as the main frame opens them: the song stopped
+// first, audio off while the MIDI sheet is open.
+#include "main/dialogs/midi/MidiPropSheet.h"
+#include "main/dialogs/midi/SyncDlg.h"
+#include "main/shell/BrevanoApp.h"
+#include "main/shell/MainFrame.h"
+#include "main/song/BrevanoDoc.h"
+
+namespace {
+void StopActiveSong(CBrevanoApp* app) {
+  if (CBrevanoDoc* song = app->GetActiveSong()) song->StopAndWait();
+}
+}  // namespace
+
+void CMainFrame::OnMidiSettings(UINT id) {
+  CBrevanoApp* app = GetBrevanoApp();
+  if (!app) return;
+  StopActiveSong(app);
+  // Display Resolution enters as the sixth page.
+  const int page = id == 33464 ? CMidiPropSheet::kTimebase : static_cast<int>(id) - 32790;
+  const bool audioOn = (app->GetAudioMode() & 1) != 0;
+  if (audioOn) app->DisableAudio();
+  RunMidiPropSheet(app->GetSettingsApp(), this, page);
+  if (audioOn && !(app->GetAudioMode() & 1)) app->ToggleAudioMode(1);
+}
+
+void CMainFrame::OnSyncSettings() {
+  CBrevanoApp* app = GetBrevanoApp();
+  if (!app) return;
+  StopActiveSong(app);
+  RunSyncDlg(app->GetSettingsApp(), this);
+}

@@ -1,0 +1,136 @@
+// What the settings dialogs ask of the application: its MIDI ports and settings records, and the
+// active song's setters, which stay in the program.
+#include <algorithm>
+#include <memory>
+
+#include "main/dialogs/SettingsApp.h"
+#include "main/shell/BrevanoApp.h"
+#include "main/song/BrevanoDoc.h"
+#include "platform/afx/ui/ControlBar.h"
+#include "platform/afx/ui/FrameWnd.h"
+
+namespace {
+
+class CSettingsLink final : public ISettingsApp {
+ public:
+  explicit CSettingsLink(CBrevanoApp& app) : m_app(app) {}
+
+  IEngineCore* GetEngineCore() override { return m_app.GetEngineCore(); }
+  bool HasActiveSong() override { return Song() != nullptr; }
+  bool IsSongRunning() override { return Song() && (Song()->GetTransportFlags() & 3); }
+  CMidiPortMap* GetSongPortMap(bool output) override {
+    CBrevanoDoc* song = Song();
+    return !song ? nullptr : output ? song->GetOutputPortMap() : song->GetInputPortMap();
+  }
+  void CopyChannelData(const CMidiPort& from, CMidiPort* to) override {
+    for (unsigned ch = 0; to && ch < 16; ++ch) {
+      DWORD values[4];
+      if (from.GetChannelData(ch, values)) to->SetChannelData(ch, values);
+    }
+  }
+  BOOL SongSetThruSettings(const AppThruSettings& thru) override {
+    CBrevanoDoc* song = Song();
+    if (!song) return FALSE;
+    // The song keeps "none" as 16.
+    CBrevanoDoc::MidiThruSettings s;
+    s.mode = static_cast<DWORD>(thru.mode);
+    s.value = thru.channel >= 0 && thru.channel < 16 ? static_cast<DWORD>(thru.channel) : 16;
+    s.port = thru.value;
+    return song->SetThruSettings(&s);
+  }
+  BOOL SongSetSyncSettings(const SyncWords& sync) override { return Song() && Song()->SetSyncSettings(&sync); }
+  BOOL SongSetFilterSettings(const FilterSettings& f) override { return Song() && Song()->SetFilterSettings(&f); }
+  BOOL SongSetSysExSettings(const SysExSettings& s) override { return Song() && Song()->SetSysExSettings(&s); }
+  BOOL SongSetDisplayResolution(int ticks) override { return Song() && Song()->SetTimebase(ticks); }
+
+  CMidiPortMap* GetMidiPortMap(bool output) override { return m_app.GetMidiPortMap(output); }
+  void RefreshMidiPorts() override { m_app.RefreshMidiPorts(); }
+  int GetPortOrder(int direction, int device) override { return m_app.GetPortOrder(direction, device); }
+  void SetPortOrder(int direction, const int* devices, int count) override { m_app.SetPortOrder(direction, devices, count); }
+  void OnMidiInputOpened(int device) override { m_app.OnMidiInputOpened(device); }
+  void UpdateSongPortMaps() override { m_app.UpdateSongPortMaps(); }
+
+  AppThruSettings GetThruSettings() override {
+    const ProfileSettings& p = m_app.Profile();
+    AppThruSettings t;
+    t.mode = p.thruEnable;
+    t.channel = p.thruChannel;
+    return t;
+  }
+  void SetThruSettings(const AppThruSettings& t) override {
+    m_app.Profile().thruEnable = t.mode;
+    m_app.Profile().thruChannel = t.channel;
+  }
+  FilterSettings GetFilterSettings() override {
+    const ProfileSettings& p = m_app.Profile();
+    return {p.filterOut, p.filterIn, p.filterThru};
+  }
+  void SetFilterSettings(const FilterSettings& f) override {
+    ProfileSettings& p = m_app.Profile();
+    p.filterOut = f.out;
+    p.filterIn = f.in;
+    p.filterThru = f.thru;
+  }
+  SysExSettings GetSysExSettings() override {
+    const ProfileSettings& p = m_app.Profile();
+    return {p.sysExInBuffer, p.sysExOutBuffer, p.sysExInterval};
+  }
+  void SetSysExSettings(const SysExSettings& s) override {
+    ProfileSettings& p = m_app.Profile();
+    p.sysExInBuffer = s.inBuffer;
+    p.sysExOutBuffer = s.outBuffer;
+    p.sysExInterval = s.interval;
+  }
+  std::vector<std::pair<int, std::string>> GetOpenPortList(bool output) override {
+    std::vector<std::pair<CMidiPort*, WORD>> ports;
+    m_app.GetOrderedPorts(ports, !output);
+    std::vector<std::pair<int, std::string>> list;
+    for (const auto& [port, key] : ports) list.emplace_back(static_cast<int>(port->m_data.device), port->m_data.name);
+    return list;
+  }
+  SyncWords GetSyncSettings() override {
+    AppTransportProfile t;
+    m_app.GetTransportProfile(&t);
+    t.sync.words[4] = 0;
+    return t.sync;
+  }
+  void SetSyncSettings(const SyncWords& sync) override {
+    ProfileSettings& p = m_app.Profile();
+    p.syncMode = sync.words[0];
+    p.syncInDriver = NameOfDevice(false, sync.words[1]);
+    p.masterMode = sync.words[2];
+    p.syncOutDriver = NameOfDevice(true, sync.words[3]);
+  }
+  SyncWords GetSongSyncSettings() override { return Song() ? Song()->Settings().sync : SyncWords{}; }
+  int GetMtcFrame() override { return AdjustMtcFrame(m_app.Profile().mtcFrame); }
+  void SetMtcFrame(int index) override { m_app.SetMtcFrame(index); }
+  int GetDisplayResolution() override { return m_app.GetDisplayResolution(); }
+  void SetDisplayResolution(int ticks) override { m_app.WriteProfileInt("Settings", "Display Resolution", ticks); }
+  void RedrawBars() override {
+    auto* frame = dynamic_cast<CFrameWnd*>(m_app.m_pMainWnd);
+    if (!frame) return;
+    for (POSITION p = frame->m_listControlBars.GetHeadPosition(); p;) {
+      auto* bar = static_cast<CControlBar*>(frame->m_listControlBars.GetNext(p));
+      if (!bar || !bar->m_hWnd || !bar->IsWindowVisible()) continue;
+      bar->ShowWindow(SW_HIDE);
+      bar->ShowWindow(SW_SHOWNA);
+    }
+  }
+
+ private:
+  CBrevanoDoc* Song() const { return m_app.GetActiveSong(); }
+  // The profile keeps devices by name; none for -1 or a device no port has.
+  std::string NameOfDevice(bool output, int device) const {
+    for (const auto& [key, port] : m_app.GetMidiPortMap(output)->Ports())
+      if (static_cast<int>(port->m_data.device) == device) return port->m_data.name;
+    return {};
+  }
+  CBrevanoApp& m_app;
+};
+
+}  // namespace
+
+ISettingsApp* CBrevanoApp::GetSettingsApp() {
+  if (!m_settingsLink) m_settingsLink = std::make_unique<CSettingsLink>(*this);
+  return m_settingsLink.get();
+}
