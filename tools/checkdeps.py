@@ -391,8 +391,10 @@ def main(argv=None):
     targets = read_targets(args.targets, root)
     libraries, folders, errors = read_table(args.table)
     checker = Checker(root, targets, libraries, folders, [s.strip('/') for s in args.skip])
-    errors += cycle_errors(libraries, f'the rows of {args.table}')
-    errors += cycle_errors(folders, f'the folder rows of {args.table}')
+    table = os.path.relpath(os.path.abspath(args.table), root)
+    table = args.table if table.startswith('..') else table
+    errors += cycle_errors(libraries, f'the rows of {table}')
+    errors += cycle_errors(folders, f'the folder rows of {table}')
     errors += readme_errors(root)
     errors += checker.run()
     if args.whole_tree:

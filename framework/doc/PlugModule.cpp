@@ -61,12 +61,7 @@ HRESULT RegisterComServer(REFCLSID clsid, LPCSTR name, LPCSTR model) {
   return zep::com::Module::RegisterServer(clsid, name, model);
 }
 
-HRESULT RegisterDefaultIcon(LPCSTR clsidText, int index) {
-  CString value;
-  value.Format("%s,%d", zep::com::Module::Path().c_str(), index);
-  const std::string key = std::string("CLSID\\") + clsidText + "\\DefaultIcon";
-  return zep::com::SetStringValue(HKEY_CLASSES_ROOT, key.c_str(), nullptr, value) == ERROR_SUCCESS ? S_OK : E_FAIL;
-}
+HRESULT RegisterDefaultIcon(LPCSTR clsidText, int index) { return zep::com::Module::RegisterDefaultIcon(clsidText, index); }
 
 LONG DeleteRegKeyTree(HKEY root, LPCSTR subkey) { return zep::com::DeleteKeyTree(root, subkey); }
 

@@ -1,38 +1,50 @@
-// Arbitrary rule text: init sections, subroutines and rule sets are cut out and compiled; what
-// loaded then runs once, event by event and set by set, over four fixed notes. Loading and
-// running must end without a crash whatever the text.
+// Arbitrary rule text, loaded as the plug-in loads it (the loader manager's rule loading: includes
+// from the library folder, initial settings, subroutines and sets); what loaded then runs once,
+// event by event and set by set, over four fixed notes. Loading and running must end without a
+// crash whatever the text. The library is a private folder of the target's with a few texts to
+// include: one with a subroutine, one that includes it, and one that includes itself.
+#include <stdlib.h>
+#include <unistd.h>
+
 #include <cstddef>
 #include <cstdint>
+#include <fstream>
 #include <string>
 
+#include "kadel/loader/KadelLoadMgr.h"
 #include "kadel/rules/KadelCreExpMgr.h"
-#include "kadel/rules/KadelRulSub.h"
-#include "kadel/rules/KadelRulUtil.h"
+#include "kadel/rules/KadelRul.h"
 #include "kadel/shell/KadelUtil.h"
 
 namespace {
-void LoadSection(CKadelRul& rul, CKadelWrk& wrk, CStringList& lines, bool sub) {
-  if (lines.IsEmpty()) return;
-  CKadelRulSet* set = sub ? new CKadelRulSub(&rul, &wrk) : new CKadelRulSet(&rul, &wrk);
-  if (set->Load(lines) != 0) delete set;
-  else if (sub) rul.AddSubTail(set);
-  else rul.AddTail(set);
-  lines.RemoveAll();
-}
 
-// Cuts the lines into sections at the lines that start with `head` and loads each.
-void LoadAll(CKadelRul& rul, CKadelWrk& wrk, CStringList& text, const char* head, bool sub) {
-  CStringList section;
-  for (POSITION p = text.GetHeadPosition(); p;) {
-    const CString line = text.GetNext(p);
-    if (CKadelRulSet::Normalise(line).Left(4) == head) LoadSection(rul, wrk, section, sub);
-    section.AddTail(line);
+// Made once per process, removed when it ends.
+class Library {
+ public:
+  Library() {
+    char folder[] = "/tmp/fuzz_kadel_rules_XXXXXX";
+    if (!mkdtemp(folder)) return;
+    m_folder = folder;
+    Write("sub.rul", "#sub:20\n#in1:_val1\n#in2:_val2\n#func1:CKadelSrchValMore(_val1,_val2,&_val3)\n#out1:_val3\n");
+    Write("nested.rul", "; a library text that includes another\n#include:sub.rul\n");
+    Write("self.rul", "#include:self.rul\n");
+    CString path((m_folder + "/").c_str());
+    CKadelUtil::SetLibPath(&path);
   }
-  LoadSection(rul, wrk, section, sub);
-}
+  ~Library() {
+    for (const char* name : {"sub.rul", "nested.rul", "self.rul"}) unlink((m_folder + "/" + name).c_str());
+    if (!m_folder.empty()) rmdir(m_folder.c_str());
+  }
+
+ private:
+  void Write(const char* name, const char* text) { std::ofstream(m_folder + "/" + name) << text; }
+  std::string m_folder;
+};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static Library library;
   const std::string input(reinterpret_cast<const char*>(data), size);
   CKadelWrk wrk;
   CKadelWrkTrk* cond = wrk.NewTrk(0);
@@ -57,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   CKadelRul rul(&wrk, nullptr, nullptr, nullptr, nullptr);
 
-  CStringList text, init0, init1, subs;
+  CStringList text;
   size_t start = 0;
   while (start <= input.size()) {
     size_t end = input.find('\n', start);
@@ -67,14 +79,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     text.AddTail(CString(line.c_str()));
     start = end + 1;
   }
-  CString err;
-  CKadelRulUtil::GetRulInit(text, init0, err);
-  CKadelRulUtil::GetRulInit(text, init1, err);
-  CKadelRulUtil::GetRulSub(text, subs, err);
-  if (!init0.IsEmpty()) rul.GetInit(0)->Load(init0);
-  if (!init1.IsEmpty()) rul.GetInit(1)->Load(init1);
-  LoadAll(rul, wrk, subs, "#sub", true);
-  LoadAll(rul, wrk, text, "#set", false);
+  CKadelLoadMgr loader(&wrk, &exp, &rul, nullptr, nullptr, nullptr);
+  loader.LoadRul(text);
 
   CKadelCreExpMgr mgr(&wrk, &exp, &rul);
   for (int mode = 0; mode < 2; ++mode) {

@@ -4,10 +4,12 @@
 #include <cstring>
 
 #include "interfaces/MPClient.h"
-#include "kadel/shell/KadelErr.h"
 #include "interfaces/MPGuids.h"
-#include "kadel/shell/ProcDocAccess.h"
+#include "kadel/shell/KadelErr.h"
 #include "kadel/shell/KadelMessage.h"
+#include "kadel/shell/KadelProc5Settings.h"
+#include "kadel/shell/ProcDocAccess.h"
+#include "platform/afx/String.h"
 #include "platform/com/ConnectionPoint.h"
 #include "platform/com/Module.h"
 #include "platform/com/PropertyPage.h"
@@ -21,9 +23,29 @@ namespace {
 // {6B12A340-117F-11D5-A8E9-0040CA1DE3C8}
 constexpr GUID CLSID_KadelProcPropPage = {0x6B12A340, 0x117F, 0x11D5, {0xA8, 0xE9, 0x00, 0x40, 0xCA, 0x1D, 0xE3, 0xC8}};
 
-// String 32790 (the display name) and 32805 (the message caption).
+// The display name is string 32790 of the user's language; this when no string table is loaded.
+constexpr UINT kIdsDisplayName = 32790;
 constexpr const char* kDisplayName = "Phrasewise";
+// String 32805, the message caption.
 constexpr const char* kCaption = zep::kadel::kMsgCaption;
+
+// The module's application object: at start-up it keeps the folder of the module's own file,
+// where the phrase library lies ("<folder>Lib/"), whatever folder the host started in.
+class CKadelProc5App {
+ public:
+  CKadelProc5App() { InitInstance(); }
+  BOOL InitInstance() {
+    const std::string file = zep::com::Module::Path();
+    const size_t slash = file.find_last_of('/');
+    m_moduleFolder = slash == std::string::npos ? "" : file.substr(0, slash + 1).c_str();
+    CKadelProc5Settings::SetModuleFolder(m_moduleFolder);
+    return TRUE;
+  }
+  const CString& GetModuleFolder() const { return m_moduleFolder; }
+
+ private:
+  CString m_moduleFolder;
+} theApp;
 
 // The document object: the host's connection, the change notifications, the page list, the
 // settings file and the rule text built from the rule parameters. While it lives the module
@@ -172,13 +194,13 @@ ZEP_CLASS_OBJECT_EXPORTS(kClasses)
 
 ZEP_EXPORT HRESULT DllRegisterServer() {
   using namespace zep::com;
-  if (FAILED(Module::RegisterServer(CLSID_KadelProc5Doc, kDisplayName, "Both")) ||
+  CString name;
+  if (!name.LoadString(kIdsDisplayName)) name = kDisplayName;
+  if (FAILED(Module::RegisterServer(CLSID_KadelProc5Doc, name, "Both")) ||
       FAILED(Module::RegisterServer(CLSID_KadelProcPropPage, "MP KADEL Processor Property Page", "Apartment")) ||
       FAILED(RegisterDiscovery(kPluginsKey, CLSID_KadelProc5Doc, nullptr, {{"Type", 0x12}, {"NativeType", 0x80000001}})))
     return SELFREG_E_CLASS;
-  const std::string icon = Module::Path() + ",0";
-  const std::string key = "CLSID\\" + Braced(CLSID_KadelProc5Doc) + "\\DefaultIcon";
-  if (SetStringValue(HKEY_CLASSES_ROOT, key.c_str(), nullptr, icon.c_str()) != ERROR_SUCCESS) return SELFREG_E_CLASS;
+  if (FAILED(Module::RegisterDefaultIcon(Braced(CLSID_KadelProc5Doc).c_str(), 0))) return SELFREG_E_CLASS;
   return S_OK;
 }
 

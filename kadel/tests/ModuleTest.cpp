@@ -85,6 +85,17 @@ TEST(KadelModule, RegistrationCreationAndConnection) {
   DWORD number = 0;
   ASSERT_TRUE(Read(HKEY_CLASSES_ROOT, doc, nullptr, &text, nullptr));
   EXPECT_EQ(text, "Phrasewise");
+  // The name is string 32790 of the user's language: in Japanese the same name in katakana.
+  setenv("ZEP_UI_LANG", "ja", 1);
+  ASSERT_EQ(RegSvr(Module()), 0);
+  unsetenv("ZEP_UI_LANG");
+  ASSERT_TRUE(Read(HKEY_CLASSES_ROOT, doc, nullptr, &text, nullptr));
+  EXPECT_EQ(text, "\x83\x74\x83\x8c\x81\x5b\x83\x59\x83\x8f\x83\x43\x83\x59");
+  setenv("ZEP_UI_LANG", "en", 1);
+  ASSERT_EQ(RegSvr(Module()), 0);
+  unsetenv("ZEP_UI_LANG");
+  ASSERT_TRUE(Read(HKEY_CLASSES_ROOT, doc, nullptr, &text, nullptr));
+  EXPECT_EQ(text, "Phrasewise");
   ASSERT_TRUE(Read(HKEY_CLASSES_ROOT, doc + "\\InprocServer32", "ThreadingModel", &text, nullptr));
   EXPECT_EQ(text, "Both");
   ASSERT_TRUE(Read(HKEY_CLASSES_ROOT, doc + "\\DefaultIcon", nullptr, &text, nullptr));

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -15,8 +16,11 @@
 #include <vector>
 
 #include "interfaces/MPClient.h"
+#include "kadel/shell/KadelCoreMN.h"
 #include "kadel/shell/KadelEditorUtil.h"
 #include "kadel/shell/KadelMessage.h"
+#include "kadel/shell/KadelPref.h"
+#include "kadel/shell/KadelProc5Settings.h"
 #include "kadel/shell/ProcDocAccess.h"
 #include "kadel/tests/ModuleRegistration.h"
 #include "kadel/tests/fake/HostFixture.h"
@@ -237,6 +241,24 @@ TEST_F(PluginHostRun, AWriteRefusedBeforeAnyChangeKeepsTheLastRunAndItsUndoStep)
   EXPECT_EQ(m_doc->GetUndoIndex(), index);
   EXPECT_EQ(UndoName(), "Phrasewise");
   EXPECT_EQ(SavedNotes("kept.mid"), processed);
+}
+
+// The module keeps its own folder when it loads: the phrase library is found beside the module
+// whatever folder the program runs in.
+TEST_F(PluginHostRun, TheLibraryIsBesideTheModuleWhateverTheCurrentFolder) {
+  char real[PATH_MAX];
+  ASSERT_NE(realpath((zep::kadel::test::BinDir() + "/KadelProc5.so").c_str(), real), nullptr);
+  std::string folder = real;
+  folder.erase(folder.find_last_of('/') + 1);
+  EXPECT_EQ(std::string(CKadelProc5Settings::GetModuleFolder()), folder);
+  char here[PATH_MAX];
+  ASSERT_NE(getcwd(here, sizeof here), nullptr);
+  ASSERT_EQ(chdir(m_dir.c_str()), 0);
+  CKadelCoreMN core(m_document, m_document->GetEventList(), m_document->GetTimeInfo(), m_document->GetClientInfo(),
+                    m_document->GetClientServices());
+  ASSERT_NE(core.PeekSetting(), nullptr);
+  EXPECT_EQ(std::string(core.PeekSetting()->GetLibPath()), folder + "Lib/");
+  ASSERT_EQ(chdir(here), 0);
 }
 
 }  // namespace

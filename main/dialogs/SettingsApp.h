@@ -25,6 +25,13 @@ struct AppThruSettings {
   DWORD value = 0;
 };
 
+// A present and open MIDI port: its key in the application's map, device number and name.
+struct OpenPort {
+  int key = 0;
+  int device = 0;
+  std::string name;
+};
+
 class ISettingsApp {
  public:
   virtual IEngineCore* GetEngineCore() = 0;
@@ -63,8 +70,15 @@ class ISettingsApp {
   virtual void SetFilterSettings(const FilterSettings& filters) = 0;
   virtual SysExSettings GetSysExSettings() = 0;
   virtual void SetSysExSettings(const SysExSettings& sysEx) = 0;
-  // The present and open ports of a direction in the user's order: device number and name.
-  virtual std::vector<std::pair<int, std::string>> GetOpenPortList(bool output) = 0;
+  // The present and open ports of a direction in the user's order.
+  virtual std::vector<OpenPort> GetOpenPortList(bool output) = 0;
+  // The remote set-up of a mode (0: the mode in force, whose number goes to *mode); false when
+  // none is kept.
+  virtual bool GetRemoteSetup(int kind, int* mode, std::vector<BYTE>* data) = 0;
+  // The application keeps the set-up (in the profile) and the active song applies it.
+  virtual void SetRemoteSetup(int mode, const std::vector<BYTE>& data) = 0;
+  // The registered plug-ins that may edit the remote surface: class text and name.
+  virtual std::vector<std::pair<std::string, std::string>> GetRemoteEditors() = 0;
   // The application's synchronisation words (a song is given them again after the devices
   // changed); the offset word is the song's own.
   virtual SyncWords GetSyncSettings() = 0;

@@ -27,7 +27,7 @@ const CommandRow kRows[] = {
     {32798, 32798, "&Metronome...", R::NoUpdate, P::Off},
     {32799, 32799, "&Record/Playback...", R::NoUpdate, P::Off},
     {32800, 32800, "&Shortcut Key...", R::NoUpdate, P::Off},
-    {32801, 32801, "&Remote Control...", R::NoUpdate, P::Off},
+    {32801, 32801, "&Remote Control...", R::NoUpdate, P::Frame},
     {32803, 32803, "&Wave Editor Setting...", R::NoUpdate, P::Off},
     {32805, 32805, "&Insert Measure...", R::NoUpdate, P::Off},
     {32806, 32806, "&Delete Measure...", R::NoUpdate, P::Off},

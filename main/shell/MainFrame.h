@@ -236,6 +236,7 @@ class CMainFrame : public CTbBarFrm, public IPluginFrameOwner, public IPenTracke
   afx_msg void OnSendAllNotesOff();
   afx_msg void OnMidiSettings(UINT id);  // MainFrameSettings.cpp
   afx_msg void OnSyncSettings();
+  afx_msg void OnRemoteControl();
   afx_msg void OnBackgroundColour();
   afx_msg void OnRefreshWaves();
   afx_msg void OnUndo();

@@ -1,6 +1,7 @@
 // The Setup menu's settings sheets and dialogs as the main frame opens them: the song stopped
 // first, audio off while the MIDI sheet is open.
 #include "main/dialogs/midi/MidiPropSheet.h"
+#include "main/dialogs/midi/RemoteDlg.h"
 #include "main/dialogs/midi/SyncDlg.h"
 #include "main/shell/BrevanoApp.h"
 #include "main/shell/MainFrame.h"
@@ -29,4 +30,11 @@ void CMainFrame::OnSyncSettings() {
   if (!app) return;
   StopActiveSong(app);
   RunSyncDlg(app->GetSettingsApp(), this);
+}
+
+void CMainFrame::OnRemoteControl() {
+  CBrevanoApp* app = GetBrevanoApp();
+  if (!app) return;
+  StopActiveSong(app);
+  RunRemoteDlg(app->GetSettingsApp(), this);
 }

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "main/dialogs/SettingsApp.h"
+#include "main/host/PluginEnumrater.h"
 #include "main/shell/BrevanoApp.h"
 #include "main/song/BrevanoDoc.h"
 #include "platform/afx/ui/ControlBar.h"
@@ -81,11 +82,36 @@ class CSettingsLink final : public ISettingsApp {
     p.sysExOutBuffer = s.outBuffer;
     p.sysExInterval = s.interval;
   }
-  std::vector<std::pair<int, std::string>> GetOpenPortList(bool output) override {
+  std::vector<OpenPort> GetOpenPortList(bool output) override {
     std::vector<std::pair<CMidiPort*, WORD>> ports;
     m_app.GetOrderedPorts(ports, !output);
-    std::vector<std::pair<int, std::string>> list;
-    for (const auto& [port, key] : ports) list.emplace_back(static_cast<int>(port->m_data.device), port->m_data.name);
+    std::vector<OpenPort> list;
+    for (const auto& [port, key] : ports) list.push_back({key, static_cast<int>(port->m_data.device), port->m_data.name});
+    return list;
+  }
+  bool GetRemoteSetup(int kind, int* mode, std::vector<BYTE>* data) override {
+    RemoteSetup r;
+    if (!m_app.GetRemoteSetup(&r, kind)) return false;
+    if (mode) *mode = r.kind;
+    if (data) data->assign(r.data, r.data + (r.data ? r.length : 0));
+    return true;
+  }
+  void SetRemoteSetup(int mode, const std::vector<BYTE>& data) override {
+    std::vector<BYTE> copy = data;
+    RemoteSetup r;
+    r.kind = mode;
+    r.length = static_cast<int>(copy.size());
+    r.data = copy.empty() ? nullptr : copy.data();
+    m_app.SetRemoteSetup(r);
+    if (CBrevanoDoc* song = Song()) song->ApplyRemoteSetup(static_cast<DWORD>(mode), static_cast<DWORD>(r.length), r.data);
+  }
+  std::vector<std::pair<std::string, std::string>> GetRemoteEditors() override {
+    std::vector<std::pair<std::string, std::string>> list;
+    CPluginEnumrater* plugins = m_app.GetPluginList();
+    for (POSITION p = plugins ? plugins->GetHeadPosition() : nullptr; p;) {
+      CPluginTable* entry = plugins->GetNext(p);
+      if (entry && (entry->m_info.remoteType & 1)) list.emplace_back(entry->GetClsid().str(), entry->GetName().str());
+    }
     return list;
   }
   SyncWords GetSyncSettings() override {

@@ -50,6 +50,12 @@ class __attribute__((visibility("hidden"))) Module {
     if (path.empty()) return E_FAIL;
     return zep::com::RegisterServer(clsid, name, threadingModel, path.c_str());
   }
+  // HKEY_CLASSES_ROOT\CLSID\<clsidText>\DefaultIcon naming this module's file and the icon index.
+  static HRESULT RegisterDefaultIcon(const char* clsidText, int index) {
+    std::string path = Path();
+    if (path.empty()) return E_FAIL;
+    return zep::com::RegisterDefaultIcon(clsidText, path.c_str(), index);
+  }
 
  private:
   static inline std::atomic<long> objects_{0};

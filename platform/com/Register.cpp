@@ -86,6 +86,13 @@ HRESULT RegisterServer(REFCLSID clsid, const char* name, const char* threadingMo
   return S_OK;
 }
 
+HRESULT RegisterDefaultIcon(const char* clsidText, const char* modulePath, int index) {
+  if (!clsidText || !modulePath) return E_POINTER;
+  const std::string key = std::string("CLSID\\") + clsidText + "\\DefaultIcon";
+  const std::string value = std::string(modulePath) + "," + std::to_string(index);
+  return SetStringValue(HKEY_CLASSES_ROOT, key.c_str(), nullptr, value.c_str()) == ERROR_SUCCESS ? S_OK : E_FAIL;
+}
+
 HRESULT UnregisterServer(REFCLSID clsid) {
   return DeleteKeyTree(HKEY_CLASSES_ROOT, ClassKey(clsid).c_str()) == ERROR_SUCCESS ? S_OK
                                                                                      : E_FAIL;

@@ -40,6 +40,9 @@ HRESULT RegisterServer(REFCLSID clsid, const char* name, const char* threadingMo
                        const char* modulePath);
 // Removes HKEY_CLASSES_ROOT\CLSID\{clsid} with its subkeys; E_FAIL when it is not there.
 HRESULT UnregisterServer(REFCLSID clsid);
+// HKEY_CLASSES_ROOT\CLSID\<clsidText>\DefaultIcon: default value "<modulePath>,<index>".
+// S_OK or E_FAIL.
+HRESULT RegisterDefaultIcon(const char* clsidText, const char* modulePath, int index);
 
 struct DwordValue {
   const char* name;

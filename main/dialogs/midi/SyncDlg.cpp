@@ -107,8 +107,8 @@ BOOL CSyncDlg::OnInitDialog() {
     CComboBox* c = Combo(this, id);
     if (!c) continue;
     c->SetItemData(c->AddString("---"), static_cast<DWORD_PTR>(-1));
-    for (const auto& [device, name] : m_app->GetOpenPortList(output))
-      c->SetItemData(c->AddString(name.c_str()), static_cast<DWORD_PTR>(device));
+    for (const OpenPort& port : m_app->GetOpenPortList(output))
+      c->SetItemData(c->AddString(port.name.c_str()), static_cast<DWORD_PTR>(port.device));
     SelectData(c, stored);
   }
   const int source = sync.words[0] >= 0 && sync.words[0] <= 2 ? sync.words[0] : 0;

@@ -1,8 +1,9 @@
 // The MIDI device page against a logging engine core and an application of the test's own:
 // the order in which OK and Cancel close, size and reopen devices, a device that fails to open,
-// and the reordering of entries by dragging.
+// and the reordering of entries by dragging; the remote dialog with no K4D set-up kept.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <set>
 #include <string>
@@ -10,6 +11,8 @@
 
 #include "main/dialogs/SettingsApp.h"
 #include "main/dialogs/midi/MidiPropSheet.h"
+#include "main/dialogs/midi/RemoteDlg.h"
+#include "platform/afx/ui/ComboBox.h"
 #include "main/transport/testing/FakeEngineCore.h"
 #include "platform/afx/ui/App.h"
 #include "platform/afx/ui/ListBox.h"
@@ -117,7 +120,15 @@ class TestApp final : public ISettingsApp {
   void SetFilterSettings(const FilterSettings&) override {}
   SysExSettings GetSysExSettings() override { return sysEx; }
   void SetSysExSettings(const SysExSettings& s) override { sysEx = s; }
-  std::vector<std::pair<int, std::string>> GetOpenPortList(bool) override { return {}; }
+  std::vector<OpenPort> GetOpenPortList(bool) override { return {}; }
+  bool GetRemoteSetup(int, int*, std::vector<BYTE>*) override { return false; }
+  void SetRemoteSetup(int mode, const std::vector<BYTE>& data) override {
+    remoteMode = mode;
+    remote = data;
+  }
+  int remoteMode = -1;
+  std::vector<BYTE> remote;
+  std::vector<std::pair<std::string, std::string>> GetRemoteEditors() override { return {}; }
   SyncWords GetSyncSettings() override { return {}; }
   void SetSyncSettings(const SyncWords&) override {}
   SyncWords GetSongSyncSettings() override { return {}; }
@@ -239,6 +250,27 @@ TEST_F(MidiDevPageTest, DraggingMovesAnEntryWithItsDevice) {
     for (const std::string& name : r.after) devices.push_back(name[0] - 'A');
     EXPECT_EQ(app.order[1], devices);
   }
+}
+
+// With no K4D set-up kept at all, choosing K4D and OK keeps one without ports.
+TEST_F(MidiDevPageTest, RemoteK4DStartsFromAnEmptySetUp) {
+  struct Script {
+    static void OnModal(void*, HWND modal, BOOL begin) {
+      auto* d = begin && modal ? dynamic_cast<CRemoteDlg*>(CWnd::FromHandle(modal)) : nullptr;
+      if (!d) return;
+      static_cast<CComboBox*>(d->GetDlgItem(CRemoteDlg::kMode))->SetCurSel(2);
+      d->SendMessage(WM_COMMAND, IDOK, 0);
+    }
+  };
+  AfxAddModalListener(&Script::OnModal, nullptr);
+  RunRemoteDlg(&app, nullptr);
+  AfxRemoveModalListener(&Script::OnModal, nullptr);
+  EXPECT_EQ(app.remoteMode, 2);
+  EXPECT_EQ(app.remote, CRemoteDlg::EmptyK4DRecord());
+  ASSERT_EQ(app.remote.size(), 56u);
+  int firstInput;
+  std::memcpy(&firstInput, app.remote.data(), sizeof firstInput);
+  EXPECT_EQ(firstInput, -1);
 }
 
 }  // namespace

@@ -1039,56 +1039,62 @@ int CArtGenerators::UpdateNoteSections(CScoreItem* item) {
   static const char* const accentKeys[] = {"sfz", "fz", "rfz", "sff", "sffz", "sfp",
                                            "fp",  "pf", "acc1", "acc2", "acc3"};
   auto keyOf = [](const char* const* keys, size_t n, BYTE code) { return code >= 1 && code <= n ? keys[code - 1] : nullptr; };
-  const int ok =
-      section(note->m_ornament, &CArtParam::GetOrnamentKind,
-              [&](BYTE code) {
-                BYTE tmpl = DefaultOrnamentTemplate(code);
-                CString stored;
-                if (LoadSetupValue(keyOf(ornamentKeys, 10, code), &stored)) kParam.GetOrnamentTemplate(stored, &tmpl);
-                CString r = kParam.SetOrnamentKind(note->m_params, code);
-                r = kParam.SetOrnamentTemplate(r, tmpl);
-                if (code == 7) r = kParam.SetOrnamentHumanize(r, 120);
-                if (code >= 8 && code <= 10) r = kParam.SetOrnamentHumanize(r, 1);
-                note->m_params = r;
-              }) &&
-      section(note->m_staccato, &CArtParam::GetStaccatoKind,
-              [&](BYTE code) {
-                LONG rate = DefaultStaccatoRate(code);
-                CString stored;
-                if (LoadSetupValue(keyOf(staccatoKeys, 5, code), &stored)) kParam.GetStaccatoRate(stored, &rate);
-                note->m_params = kParam.SetStaccatoRate(kParam.SetStaccatoKind(note->m_params, code), rate);
-              }) &&
-      section(note->m_accent, &CArtParam::GetAccentKind, [&](BYTE code) {
-        BYTE amount = DefaultAccentAmount(code), end = DefaultAccentEndAmount(code);
-        CString stored;
-        if (LoadSetupValue(keyOf(accentKeys, 11, code), &stored)) {
-          kParam.GetAccentAmount(stored, &amount);
-          kParam.GetAccentEndAmount(stored, &end);
-        }
-        CString r = kParam.SetAccentKind(note->m_params, code);
-        r = kParam.SetAccentAmount(r, amount);
-        note->m_params = kParam.SetAccentEndAmount(r, end);
-      });
-  if (!ok) return 0;
+  auto ornament = [&] {
+    return section(note->m_ornament, &CArtParam::GetOrnamentKind, [&](BYTE code) {
+      BYTE tmpl = DefaultOrnamentTemplate(code);
+      CString stored;
+      if (LoadSetupValue(keyOf(ornamentKeys, 10, code), &stored)) kParam.GetOrnamentTemplate(stored, &tmpl);
+      CString r = kParam.SetOrnamentKind(note->m_params, code);
+      r = kParam.SetOrnamentTemplate(r, tmpl);
+      if (code == 7) r = kParam.SetOrnamentHumanize(r, 120);
+      if (code >= 8 && code <= 10) r = kParam.SetOrnamentHumanize(r, 1);
+      note->m_params = r;
+    });
+  };
+  auto staccato = [&] {
+    return section(note->m_staccato, &CArtParam::GetStaccatoKind, [&](BYTE code) {
+      LONG rate = DefaultStaccatoRate(code);
+      CString stored;
+      if (LoadSetupValue(keyOf(staccatoKeys, 5, code), &stored)) kParam.GetStaccatoRate(stored, &rate);
+      note->m_params = kParam.SetStaccatoRate(kParam.SetStaccatoKind(note->m_params, code), rate);
+    });
+  };
+  auto accent = [&] {
+    return section(note->m_accent, &CArtParam::GetAccentKind, [&](BYTE code) {
+      BYTE amount = DefaultAccentAmount(code), end = DefaultAccentEndAmount(code);
+      CString stored;
+      if (LoadSetupValue(keyOf(accentKeys, 11, code), &stored)) {
+        kParam.GetAccentAmount(stored, &amount);
+        kParam.GetAccentEndAmount(stored, &end);
+      }
+      CString r = kParam.SetAccentKind(note->m_params, code);
+      r = kParam.SetAccentAmount(r, amount);
+      note->m_params = kParam.SetAccentEndAmount(r, end);
+    });
+  };
   static const char* const spanKeys[] = {"gliss", "tremolo8 c", "tremolo16 c", "tremolo32 c", "arpeggeo", "arpeggeo d"};
-  return section(note->m_lineCodes[1], &CArtParam::GetSpanKind, [&](BYTE code) {
-    const bool arpeggio = code == 5 || code == 6;
-    LONG curve = 0, length = arpeggio ? 120 * m_nTicksPerQuarter / 480 : 0;
-    BYTE mode = 1, mark = 0;
-    CString stored;
-    if (LoadSetupValue(keyOf(spanKeys, 6, code), &stored)) {
-      kParam.GetSpanMode(stored, &mode);
-      kParam.GetSpanCurve(stored, &curve);
-      kParam.GetSpanLength(stored, &length);
-      kParam.GetSpanMark(stored, &mark);
-    }
-    CString r = kParam.SetSpanKind(note->m_params, code);
-    r = kParam.SetSpanTemplate(r, code >= 2 && code <= 4 ? 3 : 1);
-    r = kParam.SetSpanMode(r, mode);
-    r = kParam.SetSpanCurve(r, curve);
-    r = kParam.SetSpanLength(r, length);
-    note->m_params = kParam.SetSpanMark(r, mark);
-  }) && UpdateBendSection(note) && UpdateLinkSection(note);
+  auto span = [&] {
+    return section(note->m_lineCodes[1], &CArtParam::GetSpanKind, [&](BYTE code) {
+      const bool arpeggio = code == 5 || code == 6;
+      LONG curve = 0, length = arpeggio ? 120 * m_nTicksPerQuarter / 480 : 0;
+      BYTE mode = 1, mark = 0;
+      CString stored;
+      if (LoadSetupValue(keyOf(spanKeys, 6, code), &stored)) {
+        kParam.GetSpanMode(stored, &mode);
+        kParam.GetSpanCurve(stored, &curve);
+        kParam.GetSpanLength(stored, &length);
+        kParam.GetSpanMark(stored, &mark);
+      }
+      CString r = kParam.SetSpanKind(note->m_params, code);
+      r = kParam.SetSpanTemplate(r, code >= 2 && code <= 4 ? 3 : 1);
+      r = kParam.SetSpanMode(r, mode);
+      r = kParam.SetSpanCurve(r, curve);
+      r = kParam.SetSpanLength(r, length);
+      note->m_params = kParam.SetSpanMark(r, mark);
+    });
+  };
+  // The sections in their order: the first that fails ends the update.
+  return ornament() && UpdateLinkSection(note) && staccato() && accent() && UpdateBendSection(note) && span();
 }
 
 namespace {

@@ -285,8 +285,8 @@ class AudioEndToEnd : public ::testing::Test {
 };
 
 // What a played burst song and its mix capture show wrong; among the times, what a missed server
-// cycle moves: the bursts' spacing, the MIDI note's place beside them, and the capture's samples
-// against what was heard.
+// cycle moves: the bursts' spacing, the MIDI note's place beside them, the silence after a burst
+// and the capture's samples against what was heard.
 media::test::Verdict CheckBursts(const std::vector<float>& left, const std::vector<float>& right, int64_t firstFrame,
                                  const Dumped* on, int64_t dumpOffset, const std::string& mix) {
   std::ostringstream wrong, times;
@@ -307,9 +307,10 @@ media::test::Verdict CheckBursts(const std::vector<float>& left, const std::vect
   if (Peak(left, a, 40) >= full * 0.35f) wrong << "burst a starts at " << Peak(left, a, 40) << " of " << full << "; ";
   if (Peak(right, a + 600, 2000) <= 0.4f) wrong << "burst a at " << Peak(right, a + 600, 2000) << " on the right; ";
   if (Peak(right, b + 600, 2000) <= 0.4f) wrong << "burst b at " << Peak(right, b + 600, 2000) << "; ";
-  // Silence after burst a's 0.2 s and its 5 ms fade-out.
+  // Silence after burst a's 0.2 s and its 5 ms fade-out (where the server missed our driver's
+  // cycle, it plays the driver's last buffer again).
   if (Peak(left, a + kRate / 5 + 100, kRate / 2) >= 0.01f)
-    wrong << "sound after burst a: " << Peak(left, a + kRate / 5 + 100, kRate / 2) << "; ";
+    times << "sound after burst a: " << Peak(left, a + kRate / 5 + 100, kRate / 2) << "; ";
   if (!on) {
     wrong << "the MIDI note did not reach the monitor; ";
   } else {
@@ -366,10 +367,14 @@ TEST_F(AudioEndToEnd, BurstsPlayAtTheirSongTimesBesideTheMidiAndAMixCaptureMatch
   const std::string wrong = media::test::UntilUndisturbed(kTries, [&] {
     doc.Locate(0);
     const std::string mix = dir + "/mix" + std::to_string(run++) + ".wav";
-    if (!MeasureDumpOffset()) return media::test::Verdict{"the monitor did not hear the marker; ", "", ""};
+    const int xruns = server->Xruns();
+    if (!MeasureDumpOffset())  // the monitor may have missed the marker's cycle
+      return media::test::Verdict{"the monitor did not hear the marker; ", "", server->Xruns() != xruns ? "xruns at the marker" : ""};
     if (doc.StartMixCapture(mix.c_str()) != S_OK) return media::test::Verdict{"the mix capture did not start; ", "", ""};
     const size_t dumped = ReadDump(dir + "/dump.txt").size();
     std::string disturbed = Play(2.5);
+    // A cycle the monitor missed after the marker moves its frames.
+    if (disturbed.empty() && server->Xruns() != xruns) disturbed = "xruns after the marker";
     const bool closed = doc.StopMixCapture() == S_OK;
     // Our own client missed a cycle: the server's xrun callback tells it too.
     if (disturbed.empty() && capture->Missed() > 0) disturbed = "the capture missed " + std::to_string(capture->Missed()) + " cycles";

@@ -230,6 +230,24 @@ TEST_F(Rebuilt, TheStaccatoFamilyShortensAndTheFermataOnlySounds) {
   EXPECT_EQ(staccato->m_pCtrlBlk, nullptr);  // an empty controller block goes
 }
 
+// A note's sections are made anew in their order (ornament, link, staccato, accent, bend, span):
+// the first that fails ends the update, and the later ones keep what they had.
+TEST_F(Rebuilt, TheSectionsAreUpdatedInOrderUpToTheFirstFailure) {
+  CNote* n = Note(60, 90, 480);
+  n->m_staccato = 1;
+  ASSERT_EQ(Rebuild(), 1);
+  BYTE kind = 0;
+  ASSERT_TRUE(m_param.GetStaccatoKind(n->m_params, &kind));
+  ASSERT_EQ(kind, 1);
+  // The staccato symbol changes and a portamento link comes with an unreadable technique record.
+  n->m_staccato = 2;
+  n->m_lineCodes[2] = 2;
+  n->m_technique = CString("\x10", 1);
+  EXPECT_EQ(Rebuild(), 0);
+  ASSERT_TRUE(m_param.GetStaccatoKind(n->m_params, &kind));
+  EXPECT_EQ(kind, 1) << "the link section comes before the staccato section";
+}
+
 TEST_F(Rebuilt, SlursHoldToTheNextNoteAndTiesMerge) {
   struct Spec {
     LONG offset;
