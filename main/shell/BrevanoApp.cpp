@@ -25,8 +25,11 @@
 #include "main/shell/Splash.h"
 #include "main/shell/TransportBarHost.h"
 #include "main/song/BrevanoDoc.h"
+#include "main/song/SongEvent.h"
 #include "main/song/TransportSettings.h"
 #include "platform/afx/ui/Dialog.h"
+#include "platform/afx/ui/ShellOpen.h"
+#include "platform/win32/CodePage.h"
 #include "platform/afx/ui/Menu.h"
 #include "platform/com/Com.h"
 #include "platform/win32/Kernel.h"
@@ -37,6 +40,10 @@ BEGIN_MESSAGE_MAP(CBrevanoApp, CWinApp)
   ON_COMMAND_EX_RANGE(57616, 57631, &CBrevanoApp::OnOpenRecentFile)
   ON_COMMAND(ID_APP_EXIT, &CBrevanoApp::OnAppExit)
   ON_COMMAND(57664, &CBrevanoApp::OnAppAbout)
+  ON_COMMAND(33110, &CBrevanoApp::StartWaveEditor)
+  ON_COMMAND(57666, &CBrevanoApp::OnHelpManual)
+  ON_COMMAND(57667, &CBrevanoApp::OnHelpIndex)
+  ON_COMMAND(57670, &CBrevanoApp::OnHelp)
   ON_COMMAND(33328, &CBrevanoApp::OnClearDefaultFile)
   ON_COMMAND_RANGE(32840, 32844, &CBrevanoApp::OnApplyWindowLayout)
   ON_COMMAND(57650, &CBrevanoApp::OnCascadeWindows)
@@ -610,6 +617,48 @@ BOOL CBrevanoApp::ExitApplication() {
 }
 
 void CBrevanoApp::OnAppExit() { ExitApplication(); }
+
+void CBrevanoApp::StartWaveEditor() {
+  const ProfileSettings& p = m_profile;
+  if (p.selectedWaveEditor < 0 || p.selectedWaveEditor >= static_cast<int>(p.waveEditors.size())) return;
+  const std::string& program = p.waveEditors[static_cast<size_t>(p.selectedWaveEditor)];
+  CBrevanoDoc* song = GetActiveSong();
+  std::vector<std::string> lines;
+  if (song) {
+    CSongEdit read(song, 0);
+    for (POSITION s = read.IsOpen() ? song->GetFirstSelectedBlockPosition() : nullptr; s;) {
+      POSITION track = nullptr, block = nullptr;
+      song->GetNextSelectedBlock(&s, &track, &block);
+      std::string line;
+      for (POSITION e = song->GetFirstEventPosition(track, block); e;) {
+        SongEventData d{};
+        if (!song->GetNextEvent(track, block, &e, &d, FALSE)) break;
+        if (d.kind != EVK_AUDIO || d.size != sizeof(AudioBlockData)) continue;
+        if (const WCHAR* path = AudioPath(&d)) line = "/o \"" + zep::FromUtf16(path) + "\"";
+      }
+      lines.push_back(line);
+    }
+  }
+  if (lines.empty()) lines.emplace_back();
+  for (const std::string& line : lines) AfxStartProgram(program.c_str(), line.c_str());
+}
+
+std::string CBrevanoApp::HelpPage(const std::string& topic) {
+  return "file://" + ProgramFolder() + "help/index.html" + (topic.empty() ? "" : "#" + topic);
+}
+
+void CBrevanoApp::OnHelpManual() { AfxOpenWithDesktop(HelpPage("").c_str()); }
+
+void CBrevanoApp::OnHelpIndex() { AfxOpenWithDesktop(HelpPage("index").c_str()); }
+
+void CBrevanoApp::OnHelp() {
+  if (!GetActiveSong()) return;
+  for (HWND w = ::GetActiveWindow(); w; w = ::GetParent(w) ? ::GetParent(w) : ::GetWindow(w, GW_OWNER))
+    if (CPluginFrame* frame = CPluginFrame::FromWindow(w)) {
+      frame->SendMessage(WM_COMMAND, ID_HELP, 0);
+      return;
+    }
+}
 
 void CBrevanoApp::OnAppAbout() {
   CString caption;

@@ -216,6 +216,17 @@ class CBrevanoApp : public CWinApp,
   afx_msg BOOL OnOpenRecentFile(UINT id);
   afx_msg void OnAppExit();
   afx_msg void OnAppAbout();
+  // Help > Online Manual and Help > Index: the program's help page, opened by the desktop.
+  // The chosen wave editor on the wave of each selected block of the active song ("/o" and the
+  // block's last wave), or with no command line without a selection.
+  afx_msg void StartWaveEditor();
+  afx_msg void OnHelpManual();
+  afx_msg void OnHelpIndex();
+  // The help of the plug-in window that is active (or holds the active window); none for a
+  // song's main frame.
+  afx_msg void OnHelp();
+  // The help page's address, at `topic` ("" its start).
+  static std::string HelpPage(const std::string& topic);
   afx_msg void OnClearDefaultFile();
   afx_msg void OnUpdateClearDefaultFile(CCmdUI* ui);
   afx_msg void OnUpdateUnusedAudio(CCmdUI* ui);

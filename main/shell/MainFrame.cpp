@@ -132,6 +132,9 @@ BEGIN_MESSAGE_MAP(CMainFrame, CTbBarFrm)
   ON_WM_ACTIVATE()
   ON_MESSAGE(WM_DOC_NOTIFY, &CMainFrame::OnSongNotify)
   ON_MESSAGE(WM_USER + 106, &CMainFrame::OnSongRequest)
+  ON_MESSAGE(WM_AUDIO_CHANNEL_CHANGED, &CMainFrame::OnAudioChannelChanged)
+  ON_MESSAGE(WM_AUDIO_CHANNELS_CHANGED, &CMainFrame::OnAudioChannelChanged)
+  ON_MESSAGE(WM_AUDIO_MIXER_CHANGED, &CMainFrame::OnAudioMixerChanged)
   ON_MESSAGE(WM_ENGINE_STATUS, &CMainFrame::OnEngineStatus)
   ON_MESSAGE(zep::shell::WM_HANDOVER_COMMAND, &CMainFrame::OnHandOver)
   ON_MESSAGE(zep::shell::WM_HANDOVER_OPEN, &CMainFrame::OnHandOverOpen)
@@ -663,6 +666,19 @@ void CMainFrame::OnTimer(UINT_PTR id) {
   else if (id == kLoadTimer) ShowLoad();
   else if (id == kRepeatTimer)
     for (int code : m_remoteKeys.Repeating(GetTickCount())) OnRemoteCommand(code, 0);
+}
+
+LRESULT CMainFrame::OnAudioChannelChanged(WPARAM, LPARAM) {
+  if (auto* params = dynamic_cast<CTrkParamView*>(m_wndSplitter.m_hWnd ? m_wndSplitter.GetPane(0, 0) : nullptr))
+    params->InvalidateAll();
+  return 0;
+}
+
+LRESULT CMainFrame::OnAudioMixerChanged(WPARAM, LPARAM) {
+  // The columns that show the mixer's channels are made again with the rows.
+  if (auto* params = dynamic_cast<CTrkParamView*>(m_wndSplitter.m_hWnd ? m_wndSplitter.GetPane(0, 0) : nullptr))
+    params->PostRebuild();
+  return 0;
 }
 
 LRESULT CMainFrame::OnSongNotify(WPARAM code, LPARAM value) {

@@ -60,6 +60,9 @@ inline constexpr UINT IDC_GRID_LABEL = 120, IDC_GRID_NOTE = 114, IDC_GRID_KIND =
 inline constexpr UINT IDW_GRID_BAR = 109, IDW_DRAWEDIT_BAR = 110, IDW_MAIN_TOOLBAR = 0xE800,
                       IDW_STATUS_BAR = 0xE801;
 inline constexpr UINT WM_FRAME_REACTIVATE = 0x0400 + 102, WM_ENGINE_STATUS = 0x0400 + 110;
+// An audio channel's settings (wParam the channel, -1 all) and the audio mixer's settings changed.
+inline constexpr UINT WM_AUDIO_CHANNEL_CHANGED = 0x0400 + 107, WM_AUDIO_CHANNELS_CHANGED = 0x0400 + 108,
+                      WM_AUDIO_MIXER_CHANGED = 0x0400 + 109;
 inline constexpr UINT_PTR kPlayTimer = 1, kLoadTimer = 2, kRepeatTimer = 10;
 inline constexpr int kStatusPaneWidths[5] = {200, 100, 125, 125, 125};
 inline constexpr UINT IDS_DROPOUT = 3056, IDS_OVERLOAD = 3063;
@@ -205,6 +208,8 @@ class CMainFrame : public CTbBarFrm, public IPluginFrameOwner, public IPenTracke
   afx_msg void OnActivate(UINT state, CWnd* other, BOOL minimized);
   afx_msg LRESULT OnSongNotify(WPARAM code, LPARAM value);
   afx_msg LRESULT OnSongRequest(WPARAM code, LPARAM value);
+  afx_msg LRESULT OnAudioChannelChanged(WPARAM channel, LPARAM);
+  afx_msg LRESULT OnAudioMixerChanged(WPARAM, LPARAM);
   afx_msg LRESULT OnEngineStatus(WPARAM code, LPARAM value);
   afx_msg LRESULT OnHandOver(WPARAM, LPARAM);
   afx_msg LRESULT OnHandOverOpen(WPARAM, LPARAM);

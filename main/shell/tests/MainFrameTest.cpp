@@ -2,7 +2,13 @@
 // routing and update rules; the song's notifications and the engine's status messages.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
 
 #include "interfaces/MPTypes.h"
 #include "main/shell/CommandTable.h"
@@ -280,6 +286,31 @@ TEST_F(MainFrameTest, TheInstanceListenerReadsTheMainWindowHandedOver) {
   first->SendMessage(WM_CLOSE);
   AfxPumpPending();
   EXPECT_EQ(App().ListenerWindow(), second->m_hWnd);
+}
+
+TEST_F(MainFrameTest, HelpOpensTheProgramsPageThroughTheDesktopOpener) {
+  // A stand-in opener first on PATH writes what it was given.
+  const std::string opened = Path("opened.txt"), opener = Path("xdg-open");
+  std::ofstream(opener) << "#!/bin/sh\necho \"$@\" >> '" << opened << "'\n";
+  std::filesystem::permissions(opener, std::filesystem::perms::owner_all);
+  const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+  setenv("PATH", (m_dir.string() + ":" + path).c_str(), 1);
+  CMainFrame* f = NewSong();
+  ASSERT_NE(f, nullptr);
+  const std::string page = "file://" + std::string(std::getenv("ZEP_BIN_DIR")) + "/help/index.html";
+  EXPECT_TRUE(std::filesystem::exists(page.substr(7)));
+  f->SendMessage(WM_COMMAND, 57666, 0);  // Online Manual
+  f->SendMessage(WM_COMMAND, 57667, 0);  // Index
+  std::string text;
+  for (int i = 0; i < 100 && std::count(text.begin(), text.end(), '\n') < 2; ++i) {
+    Sleep(50);
+    std::ifstream in(opened);
+    text.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  setenv("PATH", path.c_str(), 1);
+  // Either order: the opener runs on its own.
+  EXPECT_NE(text.find(page + "\n"), std::string::npos) << text;
+  EXPECT_NE(text.find(page + "#index\n"), std::string::npos) << text;
 }
 
 TEST_F(MainFrameTest, StatusTextBlanksItsPanesAndProgressKeepsItsRange) {

@@ -3,6 +3,12 @@
 // that undo takes back to the song's stored bytes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
 #include "main/shell/tests/ShellFixture.h"
 #include "main/trackwin/tests/TrackWindowFixture.h"
 
@@ -128,6 +134,37 @@ TEST_F(BlockMenuTest, MovesGoOneGridStepOrOneTick) {
     expected += c.delta;
     EXPECT_EQ(Blocks(2)[0].start, expected) << std::hex << c.grid;
   }
+}
+
+TEST_F(BlockMenuTest, TheWaveEditorStartsOnEachSelectedBlocksWave) {
+  // A stand-in editor that writes each command line it gets on a line of its own.
+  const std::string log = Path("editor.log"), editor = Path("editor");
+  std::ofstream(editor) << "#!/bin/sh\necho \"[$#] $*\" >> '" << log << "'\n";
+  std::filesystem::permissions(editor, std::filesystem::perms::owner_all);
+  ProfileSettings& profile = zep::shell::test::App().Profile();
+  profile.waveEditors = {editor};
+  profile.selectedWaveEditor = 0;
+  auto lines = [&](size_t count) {
+    std::vector<std::string> out;
+    for (int i = 0; i < 100 && out.size() < count; ++i) {
+      Sleep(50);
+      out.clear();
+      std::ifstream in(log);
+      for (std::string l; std::getline(in, l);) out.push_back(l);
+    }
+    std::sort(out.begin(), out.end());  // the editors run side by side
+    std::filesystem::remove(log);
+    return out;
+  };
+  // The audio block gives its wave; the MIDI block none.
+  Select({{6, 0}, {1, 0}});
+  Command(33110);
+  EXPECT_EQ(lines(2), (std::vector<std::string>{"[0] ", "[2] /o " + wave}));
+  // Without a selection, no command line.
+  Select({});
+  Command(33110);
+  EXPECT_EQ(lines(1), (std::vector<std::string>{"[0] "}));
+  profile.waveEditors.clear();
 }
 
 }  // namespace

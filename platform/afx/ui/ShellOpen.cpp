@@ -1,0 +1,17 @@
+#include "platform/afx/ui/ShellOpen.h"
+
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+BOOL AfxOpenWithDesktop(LPCTSTR target) {
+  if (!target || !*target) return FALSE;
+  // Detached: the opener (and the browser it may become) outlives no wait of ours.
+  return QProcess::startDetached(QStringLiteral("xdg-open"), QStringList{QString::fromLocal8Bit(target)}) ? TRUE : FALSE;
+}
+
+BOOL AfxStartProgram(LPCTSTR program, LPCTSTR arguments) {
+  if (!program || !*program) return FALSE;
+  const QStringList args = QProcess::splitCommand(QString::fromLocal8Bit(arguments ? arguments : ""));
+  return QProcess::startDetached(QString::fromLocal8Bit(program), args) ? TRUE : FALSE;
+}
