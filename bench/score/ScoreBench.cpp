@@ -22,6 +22,8 @@
 #include "main/song/BrevanoDoc.h"
 #include "platform/com/storage/Storage.h"
 #include "plugins/score/articulation/Articulation.h"
+#include "plugins/score/articulation/Placement.h"
+#include "plugins/score/data/Evnt.h"
 #include "plugins/score/articulation/TemplateReader.h"
 #include "plugins/score/data/ScoreDoc.h"
 #include "plugins/score/data/Track.h"
@@ -280,6 +282,31 @@ void BM_LoadSongFile(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kEvents);
 }
 
+// An ornament template of two notes repeated to the given number of notes: each copy is placed
+// from the end of the one before, so the time per note stays the same however many there are.
+void BM_RepeatTemplate(benchmark::State& state) {
+  zep::score::CPosList1 tpl;
+  for (LONG t : {0, 120}) {
+    zep::score::CPos1* e = nullptr;
+    if (!tpl.AddNew(&e)) {
+      state.SkipWithError("no memory");
+      return;
+    }
+    e->m_kind = zep::score::kEvNote;
+    e->m_time = t;
+    e->m_duration = 100;
+    e->m_bytes[0] = 60;
+    e->m_bytes[1] = 90;
+  }
+  const LONG notes = static_cast<LONG>(state.range(0));
+  for (auto _ : state) {
+    zep::score::PosListPtr out = zep::score::CPhrasePlacer::RepeatTemplate(tpl, notes);
+    benchmark::DoNotOptimize(out.get());
+  }
+  state.SetComplexityN(state.range(0));
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
 }  // namespace
 
 BENCHMARK(BM_WriteGroupEventsThroughHost)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -288,6 +315,8 @@ BENCHMARK(BM_WriteGroupEventsThroughHost)->Unit(benchmark::kMillisecond)->Iterat
 BENCHMARK(BM_InsertEventsIntoSong)->Args({kEvents, 1})->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_InsertEventsIntoSong)->Args({kEvents, 0})->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_RebuildMarkedNotes)->Unit(benchmark::kMillisecond)->Iterations(3);
+// A template repeated to 1,000 .. 64,000 notes: linear in the copies (fitted to N, with the fit's error).
+BENCHMARK(BM_RepeatTemplate)->Arg(1000)->Arg(4000)->Arg(16000)->Arg(64000)->Unit(benchmark::kMicrosecond)->Complexity(benchmark::oN);
 BENCHMARK(BM_InsertEventsIntoSong)->Args({10000, 0})->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_SaveScoreArchive)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_SaveSongFile)->Unit(benchmark::kMillisecond)->Iterations(5);

@@ -1,5 +1,6 @@
 // The bridge's context, the kind and status table, single-event conversions and times.
 #include <cstring>
+#include <memory>
 
 #include "kadel/shell/KadelEditorMgr.h"
 #include "kadel/shell/KadelEditorUtil.h"
@@ -17,6 +18,8 @@ struct Context {
   int flatVelo = 0;
   int quietNotes = 0;
   int threshold = -1;
+  // The blocks a write registered; only while a write runs.
+  std::unique_ptr<CKadelPosList> firstBlks;
 };
 
 Context& Ctx() {
@@ -95,6 +98,38 @@ void CKadelEditorUtil::SetView(CKadelProcView* view) { Ctx().view = view; }
 CKadelProcView* CKadelEditorUtil::GetView() { return Ctx().view; }
 void CKadelEditorUtil::SetResetEvnt(int on) { Ctx().resetEvnt = on; }
 int CKadelEditorUtil::GetResetEvnt() { return Ctx().resetEvnt; }
+
+void CKadelEditorUtil::NewFirstBlkList() {
+  if (!Ctx().firstBlks) Ctx().firstBlks = std::make_unique<CKadelPosList>();
+  ClearPosList(Ctx().firstBlks.get());
+}
+
+void CKadelEditorUtil::DeleteFirstBlkList() {
+  ClearPosList(Ctx().firstBlks.get());
+  Ctx().firstBlks.reset();
+}
+
+int CKadelEditorUtil::IsFirstBlk(POSITION trk, POSITION blk) {
+  CKadelPosList* list = Ctx().firstBlks.get();
+  if (!list || !trk || !blk) return 0;
+  for (POSITION p = list->GetHeadPosition(); p;) {
+    const CKadelPos* pos = list->GetNext(p);
+    if (pos->GetTrk() == trk && pos->GetBlk() == blk) return 1;
+  }
+  return 0;
+}
+
+int CKadelEditorUtil::IsFirstTrk(POSITION trk, POSITION blk) {
+  return trk && blk ? IsTrk(Ctx().firstBlks.get(), trk) : 0;
+}
+
+void CKadelEditorUtil::AddFirstBlk(POSITION trk, POSITION blk) {
+  if (CKadelPosList* list = Ctx().firstBlks.get(); list && trk && blk) list->AddTail(new CKadelPos(trk, blk, nullptr));
+}
+
+void CKadelEditorUtil::GetBlkSelect(IMPEventList* list, CKadelPosList* positions) {
+  if (list && positions) ClearPosList(positions);
+}
 
 void CKadelEditorUtil::SetVeloFilter(int flat, int quiet, int threshold) {
   Ctx().flatVelo = flat;

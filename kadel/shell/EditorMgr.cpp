@@ -48,6 +48,17 @@ int CKadelEditorMgr::SetBlkPosList() {
   return 0;
 }
 
+void CKadelEditorMgr::NewPosList(CKadelPosList** list) {
+  if (list && !*list) *list = new CKadelPosList;
+}
+
+void CKadelEditorMgr::DeletePosList(CKadelPosList** list) {
+  if (!list || !*list) return;
+  CKadelEditorUtil::ClearPosList(*list);
+  delete *list;
+  *list = nullptr;
+}
+
 int CKadelEditorMgr::SetSelectBlkPosList(CKadelPosList* list) {
   if (!m_list || !list) return 1;
   CKadelEditorUtil::ClearPosList(&m_sel);

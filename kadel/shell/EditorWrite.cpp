@@ -104,6 +104,7 @@ int CKadelEditorUtil::ConvAllEvntRep(CKadelWrk* wrk, IMPEventList* list, IMPClie
     result = [&]() -> int {
       ClearPosList(conductor);
       if (const int r = LoadCondTrack(list, conductor)) return r;
+      NewFirstBlkList();
       SetResetEvnt(1);
       int64_t firstTime = 0, lastTime = 0;
       GetWrkTimeRange(wrk, &firstTime, &lastTime);
@@ -155,6 +156,7 @@ int CKadelEditorUtil::ConvAllEvntRep(CKadelWrk* wrk, IMPEventList* list, IMPClie
   // Only an edit this write opened is taken back; one held before it is not ours to undo.
   const bool opened = SUCCEEDED(hr);
   mgr->DeleteMpLock();
+  DeleteFirstBlkList();
   // A write that did not finish takes its own step back, so the song is as it was.
   if (result != 0 && opened && changed && IsOurStep(list)) {
     list->Undo(FALSE);

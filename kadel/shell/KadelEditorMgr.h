@@ -153,6 +153,10 @@ class CKadelEditorMgr : public CObject {
   virtual int SetNonSelSelectBlock();
 
  protected:
+  // A new empty list only where `*list` is null; the list's entries and the list deleted, null
+  // left in `*list`.
+  static void NewPosList(CKadelPosList** list);
+  static void DeletePosList(CKadelPosList** list);
   virtual int CalcFirstNoteOnTime(int64_t* out) { return CalcBound(out, 0, 0); }
   virtual int CalcFirstEventTime(int64_t* out) { return CalcBound(out, 1, 0); }
   virtual int CalcLastEventTime(int64_t* out) { return CalcBound(out, 2, 0); }

@@ -141,6 +141,15 @@ class CKadelEditorUtil : public CObject {
   static void ClearPosList(CKadelPosList* list);
   static void CopyPosList(CKadelPosList* from, CKadelPosList* to);
   static int IsTrk(CKadelPosList* list, POSITION trk);
+  // The first-block list, which exists only while a write runs: made (or emptied) when it
+  // starts, deleted when it ends. Queries need both positions and the list, else 0.
+  static void NewFirstBlkList();
+  static void DeleteFirstBlkList();
+  static int IsFirstBlk(POSITION trk, POSITION blk);
+  static int IsFirstTrk(POSITION trk, POSITION blk);
+  static void AddFirstBlk(POSITION trk, POSITION blk);
+  // Empties `positions` (with both given): nothing is read from the song.
+  static void GetBlkSelect(IMPEventList* list, CKadelPosList* positions);
 
  protected:
   static int ConvWrk_ch(IMPEventList* list, IMPClientServices* services, CKadelPosList* positions, int convertAll,

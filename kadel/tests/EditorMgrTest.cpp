@@ -283,4 +283,50 @@ TEST_F(EditorMgrTest, VoiceSetUpBeforeTheFirstNote) {
   CKadelEditorUtil::ClearPosList(&sel);
 }
 
+// The manager's own position lists, as the classes built on it use them.
+class ListsMgr : public CKadelEditorMgr {
+ public:
+  using CKadelEditorMgr::CKadelEditorMgr;
+  using CKadelEditorMgr::DeletePosList;
+  using CKadelEditorMgr::NewPosList;
+};
+
+TEST_F(EditorMgrTest, PositionListsAndTheWritesFirstBlocks) {
+  CKadelPosList* list = nullptr;
+  ListsMgr::NewPosList(&list);
+  ASSERT_NE(list, nullptr);
+  CKadelPosList* kept = list;
+  ListsMgr::NewPosList(&list);
+  EXPECT_EQ(list, kept) << "an existing list stays";
+  list->AddTail(new CKadelPos(nullptr, nullptr, nullptr));
+  ListsMgr::DeletePosList(&list);
+  EXPECT_EQ(list, nullptr);
+  ListsMgr::DeletePosList(&list);
+
+  const POSITION trk = host->AddTrack(1, 0, 0), blk = host->AddBlock(trk, 0, 960), other = host->AddBlock(trk, 960, 1920);
+  // Without a write there is no list: nothing is kept and nothing found.
+  CKadelEditorUtil::AddFirstBlk(trk, blk);
+  EXPECT_EQ(CKadelEditorUtil::IsFirstTrk(trk, blk), 0);
+  CKadelEditorUtil::NewFirstBlkList();
+  CKadelEditorUtil::AddFirstBlk(trk, blk);
+  CKadelEditorUtil::AddFirstBlk(trk, nullptr);
+  EXPECT_EQ(CKadelEditorUtil::IsFirstBlk(trk, blk), 1);
+  EXPECT_EQ(CKadelEditorUtil::IsFirstBlk(trk, other), 0);
+  EXPECT_EQ(CKadelEditorUtil::IsFirstTrk(trk, other), 1);
+  EXPECT_EQ(CKadelEditorUtil::IsFirstBlk(nullptr, blk), 0);
+  EXPECT_EQ(CKadelEditorUtil::IsFirstTrk(trk, nullptr), 0);
+  CKadelEditorUtil::NewFirstBlkList();
+  EXPECT_EQ(CKadelEditorUtil::IsFirstBlk(trk, blk), 0) << "a new write starts empty";
+  CKadelEditorUtil::AddFirstBlk(trk, blk);
+  CKadelEditorUtil::DeleteFirstBlkList();
+  EXPECT_EQ(CKadelEditorUtil::IsFirstBlk(trk, blk), 0);
+
+  CKadelPosList selection;
+  selection.AddTail(new CKadelPos(trk, blk, nullptr));
+  CKadelEditorUtil::GetBlkSelect(nullptr, &selection);
+  EXPECT_EQ(selection.GetCount(), 1);
+  CKadelEditorUtil::GetBlkSelect(host, &selection);
+  EXPECT_TRUE(selection.IsEmpty());
+}
+
 }  // namespace

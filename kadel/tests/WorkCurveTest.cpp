@@ -185,6 +185,43 @@ TEST(KadelWorkCurve, ControllerCurvesAddToTheCourse) {
   EXPECT_TRUE(Ccs(w.blk, 7).empty());
 }
 
+// The controller curve's steps one by one give the addition's course: the existing course, the
+// curve with its levels at the existing times, then the merge; a status other than a controller's
+// is refused by the steps that read or make events.
+TEST(KadelWorkCurve, ControllerCurveStepsMakeTheAddition) {
+  Work w;
+  w.Cc(0, 11, 80);
+  CKadelEvntList existing, curve;
+  ASSERT_EQ(CKadelWrkUtil::CreContCcOrigEvntList(&w.wrk, w.blk, &existing, 0, 480, 1440, 1440, 0xB0, 11), 0);
+  ASSERT_EQ(CKadelWrkUtil::CreContCcCrvEvntList(&w.wrk, w.blk, 0, 0, 0, &existing, &curve, 480, 1440, 1440, 0xB0, 11, 0,
+                                                40, 0, 240),
+            0);
+  ASSERT_EQ(CKadelWrkUtil::AddContCcCrvEvnt(w.blk, &existing, &curve, 0, 0, 1440, 1440), 0);
+  existing.RemoveAll();
+  curve.RemoveAll();
+  EXPECT_EQ(Ccs(w.blk, 11), (Course{{0, 80}, {480, 80}, {720, 90}, {960, 100}, {1200, 110}, {1440, 120}}));
+  ExpectRegistered(w);
+
+  // Sampled around 64, then trimmed of nothing and given levels at the existing times.
+  Work s;
+  CKadelEvntList samples, none;
+  ASSERT_EQ(CKadelWrkUtil::CreContCcCrvEvntList(&s.wrk, s.blk, 1, &samples, 0, 960, 960, 0xB0, 10, -32, 32, 0, 480), 0);
+  std::vector<int> levels;
+  for (POSITION p = samples.GetHeadPosition(); p;) levels.push_back(samples.GetNext(p)->GetPost2());
+  EXPECT_EQ(levels.size(), 3u);
+  EXPECT_EQ(CKadelWrkUtil::MagContCcCrvEvntList(&samples, 1, 0, 960, 0xB0, 10, -32, 32, 0, 0), 0);
+  EXPECT_EQ(CKadelWrkUtil::ModContCcCrvEvntList(&s.wrk, s.blk, 1, &none, &samples, 0xB0, 10, -32, 32), 0);
+  EXPECT_EQ(samples.GetCount(), 3);
+  CKadelWrkUtil::DelEvntList(&samples);
+  samples.RemoveAll();
+
+  for (BYTE status : {BYTE{0xE0}, BYTE{0x90}}) {
+    EXPECT_EQ(CKadelWrkUtil::CreContCcOrigEvntList(&w.wrk, w.blk, &existing, 0, 0, 480, 480, status, 11), 1);
+    EXPECT_EQ(CKadelWrkUtil::CreContCcCrvEvntList(&w.wrk, w.blk, 0, &curve, 0, 480, 480, status, 11, 0, 10, 0, 240), 1);
+  }
+  EXPECT_TRUE(curve.IsEmpty());
+}
+
 // ---- controller offset curves ----
 
 TEST(KadelWorkCurve, OffsetCurvesFollowTheControllersOwnEvents) {

@@ -548,3 +548,21 @@ TEST(KadelWorkEdit, ClosingOpeningAndTempoCopies) {
 }
 
 }  // namespace
+
+namespace {
+struct Counted : CObject {
+  explicit Counted(int* gone) : m_gone(gone) {}
+  ~Counted() override { ++*m_gone; }
+  int* m_gone;
+};
+}  // namespace
+
+TEST(KadelWorkEdit, AnObjectListIsDeletedAndEmptied) {
+  int gone = 0;
+  CObList list;
+  for (int i = 0; i < 3; ++i) list.AddTail(new Counted(&gone));
+  CKadelWrkUtil::DelObList(&list);
+  EXPECT_EQ(gone, 3);
+  EXPECT_TRUE(list.IsEmpty());
+  CKadelWrkUtil::DelObList(nullptr);
+}

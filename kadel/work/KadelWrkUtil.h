@@ -116,6 +116,8 @@ class CKadelWrkUtil : public CObject {
   // A new event for the block under a free number, neither inserted nor registered.
   static int CreateWrkEvnt(CKadelWrk* wrk, CKadelWrkBlk* blk, CKadelWrkEvnt** out);
   static void ClearEvntList(CKadelEvntList* list);
+  // Deletes every object of a plain object list and empties it.
+  static void DelObList(CObList* list);
   static void DelEvntList(CKadelEvntList* list);
   static void DelEvntList(CKadelEvntList* list, POSITION pos);
   static int DelEvntList(CKadelEvntList* list, int64_t from, int64_t to, BYTE status, BYTE cc);
@@ -268,6 +270,22 @@ class CKadelWrkUtil : public CObject {
                                  short from, short to);
   static int AddPitchCrvEvnt(CKadelWrkBlk* blk, CKadelEvntList* existing, CKadelEvntList* curve, BYTE restore,
                              int64_t end, int64_t rangeEnd);
+  // The steps of a controller curve, as the pitch-bend steps above: the existing course, the
+  // curve by kind or sampled, its trim, its levels at the existing times and the merge.
+  static int CreContCcOrigEvntList(CKadelWrk* wrk, CKadelWrkBlk* blk, CKadelEvntList* existing, BYTE centred,
+                                   int64_t first, int64_t end, int64_t rangeEnd, BYTE status, BYTE cc);
+  static int CreContCcCrvEvntList(CKadelWrk* wrk, CKadelWrkBlk* blk, BYTE kind, BYTE initial, BYTE centred,
+                                  CKadelEvntList* existing, CKadelEvntList* curve, int64_t start, int64_t end,
+                                  int64_t rangeEnd, BYTE status, BYTE cc, short from, short to, char shape, WORD step);
+  static int CreContCcCrvEvntList(CKadelWrk* wrk, CKadelWrkBlk* blk, BYTE centred, CKadelEvntList* curve,
+                                  int64_t start, int64_t end, int64_t rangeEnd, BYTE status, BYTE cc, short from,
+                                  short to, char shape, WORD step);
+  static int MagContCcCrvEvntList(CKadelEvntList* curve, BYTE centred, int64_t start, int64_t end, BYTE status, BYTE cc,
+                                  short from, short to, int trimStart, int trimEnd);
+  static int ModContCcCrvEvntList(CKadelWrk* wrk, CKadelWrkBlk* blk, BYTE centred, CKadelEvntList* existing,
+                                  CKadelEvntList* curve, BYTE status, BYTE cc, short from, short to);
+  static int AddContCcCrvEvnt(CKadelWrkBlk* blk, CKadelEvntList* existing, CKadelEvntList* curve, BYTE restore,
+                              BYTE centred, int64_t end, int64_t rangeEnd);
   static int CreContCcCrv(CKadelWrk* wrk, CKadelWrkBlk* blk, BYTE mode, BYTE restore, BYTE kind, BYTE centred,
                           int64_t start, int64_t end, int64_t rangeEnd, BYTE status, BYTE cc, short from, short to,
                           char shape, WORD step);

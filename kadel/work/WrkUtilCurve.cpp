@@ -142,6 +142,43 @@ int CKadelWrkUtil::AddPitchCrvEvnt(CKadelWrkBlk* blk, CKadelEvntList* existing, 
   return zep::kadel::CurveMerge(Bend(), blk, existing, curve, restore, end, rangeEnd);
 }
 
+int CKadelWrkUtil::CreContCcOrigEvntList(CKadelWrk* wrk, CKadelWrkBlk* blk, CKadelEvntList* existing, BYTE,
+                                         int64_t first, int64_t end, int64_t rangeEnd, BYTE status, BYTE cc) {
+  if (status != 0xB0) return 1;
+  return zep::kadel::CurveOrigList(Controller(cc, 0), wrk, blk, existing, first, end, rangeEnd);
+}
+
+int CKadelWrkUtil::CreContCcCrvEvntList(CKadelWrk* wrk, CKadelWrkBlk* blk, BYTE kind, BYTE initial, BYTE centred,
+                                        CKadelEvntList* existing, CKadelEvntList* curve, int64_t start, int64_t end,
+                                        int64_t rangeEnd, BYTE status, BYTE cc, short from, short to, char shape,
+                                        WORD step) {
+  if (status != 0xB0) return 1;
+  return zep::kadel::CurveBuild(Controller(cc, centred), wrk, blk, kind, initial, existing, curve, start, end, rangeEnd,
+                                from, to, shape, step);
+}
+
+int CKadelWrkUtil::CreContCcCrvEvntList(CKadelWrk* wrk, CKadelWrkBlk* blk, BYTE centred, CKadelEvntList* curve,
+                                        int64_t start, int64_t end, int64_t, BYTE status, BYTE cc, short from, short to,
+                                        char shape, WORD step) {
+  if (status != 0xB0) return 1;
+  return zep::kadel::CurveSamples(Controller(cc, centred), wrk, blk, curve, start, end, from, to, shape, step);
+}
+
+int CKadelWrkUtil::MagContCcCrvEvntList(CKadelEvntList* curve, BYTE centred, int64_t start, int64_t end, BYTE, BYTE cc,
+                                        short from, short to, int trimStart, int trimEnd) {
+  return zep::kadel::CurveTrim(Controller(cc, centred), curve, start, end, from, to, trimStart, trimEnd);
+}
+
+int CKadelWrkUtil::ModContCcCrvEvntList(CKadelWrk* wrk, CKadelWrkBlk* blk, BYTE centred, CKadelEvntList* existing,
+                                        CKadelEvntList* curve, BYTE, BYTE cc, short from, short) {
+  return zep::kadel::CurveAtExisting(Controller(cc, centred), wrk, blk, existing, curve, from);
+}
+
+int CKadelWrkUtil::AddContCcCrvEvnt(CKadelWrkBlk* blk, CKadelEvntList* existing, CKadelEvntList* curve, BYTE restore,
+                                    BYTE, int64_t end, int64_t rangeEnd) {
+  return zep::kadel::CurveMerge(Controller(0, 0), blk, existing, curve, restore, end, rangeEnd);
+}
+
 int CKadelWrkUtil::CreContCcCrv(CKadelWrk* wrk, CKadelWrkBlk* blk, BYTE mode, BYTE restore, BYTE kind, BYTE centred,
                                 int64_t start, int64_t end, int64_t rangeEnd, BYTE status, BYTE cc, short from,
                                 short to, char shape, WORD step) {

@@ -72,6 +72,12 @@ void CKadelWrkUtil::ClearEvntList(CKadelEvntList* list) {
   if (list) list->RemoveAll();
 }
 
+void CKadelWrkUtil::DelObList(CObList* list) {
+  if (!list) return;
+  // Each object goes with its destructor, and no pointer to it is left behind.
+  while (!list->IsEmpty()) delete list->RemoveHead();
+}
+
 void CKadelWrkUtil::DelEvntList(CKadelEvntList* list) {
   if (!list) return;
   for (POSITION p = list->GetHeadPosition(); p;) delete list->GetNext(p);

@@ -58,7 +58,7 @@ const CommandRow kRows[] = {
     {33331, 33458, "default window items", R::Check, P::Frame},
     {33459, 33459, "Send &All Note Off", R::NoUpdate, P::Frame},
     {33460, 33460, "&Refresh Wave Display", R::NoUpdate, P::Frame},
-    {33462, 33462, "&Reset Audio ", R::Selection, P::Off},
+    {33462, 33462, "&Reset Audio ", R::Selection, P::Frame},
     {33463, 33463, "Create &Block", R::NoUpdate, P::View},
     {33464, 33464, "Display &Resolution", R::NoUpdate, P::Frame},
     {33465, 33465, "&Default SoftSynth", R::NoUpdate, P::Off},

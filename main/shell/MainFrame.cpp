@@ -172,6 +172,8 @@ BEGIN_MESSAGE_MAP(CMainFrame, CTbBarFrm)
   ON_COMMAND_RANGE(33464, 33464, &CMainFrame::OnMidiSettings)
   ON_COMMAND(32772, &CMainFrame::OnSyncSettings)
   ON_COMMAND(32801, &CMainFrame::OnRemoteControl)
+  ON_COMMAND(33462, &CMainFrame::OnResetAudio)
+  ON_UPDATE_COMMAND_UI(33462, &CMainFrame::OnUpdateResetAudio)
   ON_COMMAND(33117, &CMainFrame::OnBackgroundColour)
   ON_COMMAND(33460, &CMainFrame::OnRefreshWaves)
   ON_COMMAND(57643, &CMainFrame::OnUndo)
@@ -791,8 +793,14 @@ LRESULT CMainFrame::OnEngineStatus(WPARAM code, LPARAM value) {
   };
   switch (code) {
     case 0:
-    case 1:
       show();
+      break;
+    case 1:
+      if (app) app->DisableAudio();
+      show();
+      break;
+    case 3:
+      OnAudioDeviceChanged();
       break;
     case 2:
       if (active && (active->GetTransportFlags() & 3)) show();

@@ -242,6 +242,10 @@ class CMainFrame : public CTbBarFrm, public IPluginFrameOwner, public IPenTracke
   afx_msg void OnMidiSettings(UINT id);  // MainFrameSettings.cpp
   afx_msg void OnSyncSettings();
   afx_msg void OnRemoteControl();
+  // Engine status 3: the notice over the active window, then Reset Audio.
+  void OnAudioDeviceChanged();
+  afx_msg void OnResetAudio();
+  afx_msg void OnUpdateResetAudio(CCmdUI* ui);
   afx_msg void OnBackgroundColour();
   afx_msg void OnRefreshWaves();
   afx_msg void OnUndo();

@@ -3,6 +3,7 @@
 #include "main/dialogs/midi/MidiPropSheet.h"
 #include "main/dialogs/midi/RemoteDlg.h"
 #include "main/dialogs/midi/SyncDlg.h"
+#include "main/files/ui/NoticeDialog.h"
 #include "main/shell/BrevanoApp.h"
 #include "main/shell/MainFrame.h"
 #include "main/song/BrevanoDoc.h"
@@ -37,4 +38,22 @@ void CMainFrame::OnRemoteControl() {
   if (!app) return;
   StopActiveSong(app);
   RunRemoteDlg(app->GetSettingsApp(), this);
+}
+
+void CMainFrame::OnAudioDeviceChanged() {
+  constexpr UINT IDS_AUDIO_DEVICE_CHANGED = 3041;
+  CWnd* over = CWnd::GetActiveWindow();
+  CNoticeDialog notice(IDS_AUDIO_DEVICE_CHANGED, over ? over : this, 0);
+  notice.DoModal();
+  OnResetAudio();
+}
+
+void CMainFrame::OnResetAudio() {
+  if (CBrevanoApp* app = GetBrevanoApp()) app->ResetAudio();
+}
+
+void CMainFrame::OnUpdateResetAudio(CCmdUI* ui) {
+  CBrevanoApp* app = GetBrevanoApp();
+  CBrevanoDoc* song = app ? app->GetActiveSong() : nullptr;
+  ui->Enable(app && (app->GetAudioMode() & 1) && song && !(song->GetTransportFlags() & 1));
 }

@@ -598,6 +598,9 @@ HRESULT AudioStreamClient::ProcessBuffer(INT, INT inCount, void**, float** in, I
 }
 
 HRESULT AudioStreamClient::Notify(INT kind, INT code, INT) {
+  // The driver asks for a reset (its settings changed): the main window tells the user and
+  // resets the audio device.
+  if (kind == 0 && code == 3) QueuePost(m_noticePosts, 3, 0);
   if (kind != 1) return S_OK;
   if (code == 1) {
     QueuePost(m_noticePosts, 2, AUDIO_OVERLOAD);

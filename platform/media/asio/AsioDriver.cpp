@@ -117,6 +117,10 @@ STDMETHODIMP_(AsioResult) AsioDriver::DisposeBuffers() {
   return kAsioOk;
 }
 
+LONG AsioDriver::Message(LONG selector, LONG value) {
+  return buffersCreated_ && callbacks_.message ? callbacks_.message(selector, value, nullptr, nullptr) : 0;
+}
+
 int AsioDriver::Switch(LONGLONG timeNs) {
   const int processed = half_;
   positionTime_ = timeNs;

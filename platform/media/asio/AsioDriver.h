@@ -48,6 +48,8 @@ class AsioDriver : public IAsio {
   // The active channels' halves for the current switch.
   std::vector<Channel>& Channels() { return channels_; }
   int Half() const { return half_; }
+  // A message to the host through the callbacks of its buffers; 0 without them.
+  LONG Message(LONG selector, LONG value);
 
   int inputs_ = 2;
   int outputs_ = 2;

@@ -3,6 +3,7 @@
 // the server. Init fails (and the driver is unusable) when no server is running.
 #include <jack/jack.h>
 
+#include <atomic>
 #include <cstring>
 #include <string>
 
@@ -40,6 +41,7 @@ class JackAsioDriver final : public AsioDriver {
       }
     }
     jack_set_process_callback(client_, &JackAsioDriver::Process, this);
+    jack_set_buffer_size_callback(client_, &JackAsioDriver::BufferSize, this);
     bufferFrames_ = static_cast<int>(jack_get_buffer_size(client_));
     rate_ = jack_get_sample_rate(client_);
     jack_latency_range_t range;
@@ -65,6 +67,12 @@ class JackAsioDriver final : public AsioDriver {
     if (active_) jack_deactivate(client_);
     active_ = false;
     return kAsioOk;
+  }
+  // The buffers made again after a reset take the server's new size.
+  STDMETHODIMP_(AsioResult) DisposeBuffers() override {
+    const AsioResult r = AsioDriver::DisposeBuffers();
+    if (const int frames = serverFrames_.load(); frames > 0) bufferFrames_ = frames;
+    return r;
   }
 
  private:
@@ -99,7 +107,17 @@ class JackAsioDriver final : public AsioDriver {
     return 0;
   }
 
+  // The server changed its period (jack_bufsize): the cycles of the old size go silent and the
+  // host is asked to reset, as a driver whose settings changed asks.
+  static int BufferSize(jack_nframes_t frames, void* arg) {
+    auto self = static_cast<JackAsioDriver*>(arg);
+    self->serverFrames_ = static_cast<int>(frames);
+    if (static_cast<int>(frames) != self->bufferFrames_) self->Message(kAsioResetRequest, 0);
+    return 0;
+  }
+
   jack_client_t* client_ = nullptr;
+  std::atomic<int> serverFrames_{0};
   jack_port_t* ins_[2] = {};
   jack_port_t* outs_[2] = {};
   bool active_ = false;

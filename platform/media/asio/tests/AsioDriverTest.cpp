@@ -9,6 +9,7 @@
 #include "platform/media/asio/AsioDriver.h"
 #include "platform/media/asio/tests/ServerCycles.h"
 #include "platform/rt/Clock.h"
+#include "testing/ToolCheck.h"
 #if ZEP_JACK
 #include "platform/media/asio/jack/JackAsioDriver.h"
 #include "platform/media/asio/tests/JackServer.h"
@@ -125,6 +126,41 @@ TEST(AsioDriverTest, JackDriverSwitchesOnTheServersCycle) {
   // The switch's system time is the cycle's start on our clock, which MIDI is stamped on: a
   // period before the switch, plus what a busy machine delays the server's thread.
   EXPECT_LT(g_stampError.load(), 40'000'000LL);
+  driver->Release();
+}
+
+std::atomic<int> g_resetRequests{0};
+
+// jack_bufsize on the server: the driver asks its host to reset, and the buffers made again
+// have the new size.
+TEST(AsioDriverTest, JackDriverAsksForAResetWhenTheServersBufferSizeChanges) {
+  ZEP_NEED_JACKD();
+  ZEP_REQUIRE_TOOL(::zep::testing::HaveCommand("jack_bufsize"), "jack_bufsize (package jackd2)");
+  test::JackServer server;
+  ASSERT_TRUE(server.Start(48000, 256)) << "jackd -d dummy did not start";
+  IAsio* driver = CreateJackAsioDriver();
+  ASSERT_TRUE(driver->Init(nullptr));
+  LONG min = 0, max = 0, pref = 0, gran = 0;
+  ASSERT_EQ(driver->GetBufferSize(&min, &max, &pref, &gran), kAsioOk);
+  EXPECT_EQ(pref, 256);
+  std::vector<AsioBufferInfo> infos{{FALSE, 0, {}}, {FALSE, 1, {}}};
+  g_infos = &infos;
+  g_resetRequests = 0;
+  AsioCallbacks cb{nullptr, nullptr, [](LONG selector, LONG, void*, double*) -> LONG {
+                     if (selector == kAsioResetRequest) ++g_resetRequests;
+                     return 1;
+                   }, OnSwitch};
+  ASSERT_EQ(driver->CreateBuffers(infos.data(), 2, pref, &cb), kAsioOk);
+  ASSERT_EQ(driver->Start(), kAsioOk);
+  ASSERT_EQ(std::system(("jack_bufsize 512 >/dev/null 2>&1")), 0);
+  for (int i = 0; i < 300 && g_resetRequests == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(g_resetRequests.load(), 1);
+  driver->Stop();
+  EXPECT_EQ(driver->DisposeBuffers(), kAsioOk);
+  ASSERT_EQ(driver->GetBufferSize(&min, &max, &pref, &gran), kAsioOk);
+  EXPECT_EQ(pref, 512);
+  ASSERT_EQ(driver->CreateBuffers(infos.data(), 2, pref, &cb), kAsioOk);
+  EXPECT_EQ(driver->DisposeBuffers(), kAsioOk);
   driver->Release();
 }
 #endif
