@@ -463,7 +463,7 @@ BOOL CBrevanoDoc::DeleteTrack(POSITION track) {
   RefreshTrackNumbers();
   ClearBlockSelection();
   ClearEventSelection();
-  if (m_recorder) m_recorder->ReplaceTrack(track, nullptr);
+  OnTrackPositionChanged(track, nullptr);
   NotifyEdit(MPNOTIFY_EDIT, CHG_DELETE, MPLEVEL_TRACK, track, nullptr, nullptr);
   return TRUE;
 }

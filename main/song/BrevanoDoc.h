@@ -354,7 +354,8 @@ class CBrevanoDoc {
   // Links not built in this program: the audio stream client's values.
   HRESULT SendAudioClientValue(DWORD) { return E_FAIL; }
   BOOL GetAudioClientInfo(DWORD[3]) const { return FALSE; }
-  HRESULT RequestAudioRestart(BOOL) { return E_FAIL; }
+  // The mixer's request for the mix-down dialog (the host's audio restart request).
+  HRESULT RequestAudioRestart(BOOL show) { return RequestMixdownDialog(show); }
   BOOL GetRemoteValue(DWORD* value) const;
 
   // ---- Ports ----
@@ -421,6 +422,14 @@ class CBrevanoDoc {
   int RunAuditionPlayer(int run);
   // Mix capture to a WAVE file: S_OK or E_FAIL (with the message posted).
   HRESULT StartMixCapture(const char* path);
+  // E_FAIL without an audio client; else asks the main frame for the mix-down dialog when
+  // `show` is set (WM_DOC_DEFERRED code 5), S_OK.
+  HRESULT RequestMixdownDialog(int show);
+  // A block deleted (new track and block null) or moved: the recorders follow it and the audio
+  // client drops the source it played.
+  void OnBlockMoved(POSITION track, POSITION block, POSITION newTrack, POSITION newBlock);
+  // A track object replaced (null: deleted): the recorders and the audio client re-key it.
+  void OnTrackPositionChanged(POSITION oldTrack, POSITION newTrack);
   HRESULT StopMixCapture();
   // The audio mixer link: the mixer's interface and the song's copy of its channel table.
   BOOL ConnectMixer();
@@ -436,7 +445,14 @@ class CBrevanoDoc {
   HRESULT OnMixerChanged(int what, int channel);
   HRESULT RefreshMixerChannel(int channel);
   BOOL ApplyDefaultSoftSynths();
+  // A stereo wave placed on an audio track joins its mixer channel to a stereo pair; for a
+  // block, the first audio event at its start counts.
   void OnAudioEventAdded(POSITION track, const SongEventData* event);
+  void OnAudioBlockAdded(POSITION track, const CBlock* block);
+  // A song from a Tonaria file has its mixer channels in stereo pairs.
+  BOOL LinkStereoForImportedSong();
+  // The application's latency-adjust setting, used when playback starts.
+  void SetLatencyAdjustMode(int mode) { m_ts.latencyAdjust = mode; }
   IMPMixerClient* GetMixerClient() const;
   // One audio track's blocks for one scheduled stretch (the transport thread).
   void ScheduleAudioBlocks(int trackNumber, CTrack* track, POSITION trackPosition, int fromTick, int toTick,

@@ -246,6 +246,7 @@ POSITION CBrevanoDoc::InsertBlock(POSITION track, const BlockData* data, BOOL wi
   r.place = BlockList::Prev(pos);
   if (!AddUndoRecord(r)) return nullptr;
   NotifyEdit(MPNOTIFY_EDIT, CHG_EDIT_INSERT, MPLEVEL_BLOCK, nullptr, nullptr, nullptr, track, pos);
+  if (t->m_data.type == TRACK_AUDIO) OnAudioBlockAdded(track, b);
   if (flags & 4) SelectBlock(track, pos);
   if (out) *out = b;
   return pos;
@@ -271,7 +272,7 @@ BOOL CBrevanoDoc::DeleteBlock(POSITION track, POSITION block) {
   r.place = prev;
   if (!AddUndoRecord(r)) return FALSE;
   DeselectBlockAndEvents(block);
-  if (m_recorder) m_recorder->ReplaceBlock(track, block, nullptr, nullptr);
+  OnBlockMoved(track, block, nullptr, nullptr);
   NotifyEdit(MPNOTIFY_EDIT, CHG_DELETE, MPLEVEL_BLOCK, track, block, nullptr);
   return TRUE;
 }
@@ -325,8 +326,11 @@ POSITION CBrevanoDoc::MoveBlock(POSITION track, POSITION block, POSITION destina
   RepointLinkBlocks(track, block, destination, block);
   RekeyBlockSelection(block, destination, block);
   RetargetEventSelectionBlock(block, destination, block);
-  if (to->m_data.type == TRACK_AUDIO) FitAudioBlockEnd(destination, block);
-  if (m_recorder) m_recorder->ReplaceBlock(track, block, destination, block);
+  if (to->m_data.type == TRACK_AUDIO) {
+    FitAudioBlockEnd(destination, block);
+    OnAudioBlockAdded(destination, b);
+  }
+  OnBlockMoved(track, block, destination, block);
   NotifyEdit(MPNOTIFY_EDIT, CHG_MOVE, MPLEVEL_BLOCK, track, block, nullptr, destination, block);
   return block;
 }

@@ -12,6 +12,7 @@
 #include "main/song/TaskMemory.h"
 #include "main/transport/AudioStreamClient.h"
 #include "main/transport/DocTransport.h"
+#include "platform/win32/Kernel.h"
 
 using namespace zep::transport;
 
@@ -250,15 +251,7 @@ BOOL CBrevanoDoc::ConnectMixer() {
     return TRUE;
   }
   if (!FindMixer() || !SendMixerHostInfo() || FAILED(m_rt->mixer->Start())) return FALSE;
-  if (!ReadMixerChannels()) return FALSE;
-  // A song from a Tonaria file has its channels in stereo pairs.
-  if (GetLoadedFileType() == 4 || GetLoadedFileType() == 5) {
-    const DWORD join[2] = {1, 1};
-    for (size_t i = 0; i < m_rt->mixerChannels.size(); ++i)
-      if (m_rt->mixerChannels[i].words[3] != 1 && FAILED(m_rt->mixer->SetChannel(static_cast<int>(i), MIXER_SET_JOIN, join)))
-        return FALSE;
-    ReadMixerChannels();
-  }
+  if (!ReadMixerChannels() || !LinkStereoForImportedSong()) return FALSE;
   ApplyDefaultSoftSynths();
   return TRUE;
 }
@@ -287,20 +280,80 @@ BOOL CBrevanoDoc::SetMixCaptureChannels(BOOL restore) {
   return TRUE;
 }
 
+namespace {
+
+struct StereoJob {
+  UINT channel;
+  IMPMixerClient* mixer;
+  bool joined;
+};
+
+// The mixer is asked on a thread of its own, as it may call the host back while the caller
+// holds the song's lock.
+DWORD MixerStereoThreadProc(LPVOID arg) {
+  auto* job = static_cast<StereoJob*>(arg);
+  MixerChannelRecord r{};
+  if (FAILED(job->mixer->GetChannel(static_cast<int>(job->channel), &r)) || r.words[3] == 1) return 0;
+  const DWORD join[2] = {1, 4};
+  job->joined = SUCCEEDED(job->mixer->SetChannel(static_cast<int>(job->channel & ~1u), MIXER_SET_JOIN, join));
+  return 0;
+}
+
+// Joins the channel of a stereo wave's audio track to its pair; true when the mixer did.
+bool JoinStereoChannel(CBrevanoDoc* doc, IMPMixerClient* mixer, POSITION track, const SongEventData* event) {
+  const WCHAR* wide = AudioPath(event);
+  if (!wide || !*wide) return false;
+  WaveFileReader probe;
+  WaveFormat format{};
+  if (FAILED(probe.Open(WideToAnsi(wide).c_str(), &format)) || format.channels != 2) return false;
+  TrackData t;
+  if (!doc->GetTrackData(track, &t) || t.type != TRACK_AUDIO || t.port != 1) return false;
+  StereoJob job{t.channel, mixer, false};
+  HANDLE thread = CreateThread(nullptr, 0, MixerStereoThreadProc, &job, 0, nullptr);
+  if (!thread) return false;
+  DWORD code = STILL_ACTIVE;
+  do {
+    WaitForSingleObject(thread, 100);
+    if (!GetExitCodeThread(thread, &code)) break;
+  } while (code == STILL_ACTIVE);
+  CloseHandle(thread);
+  return job.joined;
+}
+
+}  // namespace
+
 void CBrevanoDoc::OnAudioEventAdded(POSITION track, const SongEventData* event) {
   IMPMixerClient* m = m_rt->mixer;
   if (!track || !event || !m || event->kind != EVK_AUDIO) return;
-  const WCHAR* wide = AudioPath(event);
-  if (!wide || !*wide) return;
-  WaveFileReader probe;
-  WaveFormat format{};
-  if (FAILED(probe.Open(WideToAnsi(wide).c_str(), &format)) || format.channels != 2) return;
-  TrackData t;
-  if (!GetTrackData(track, &t) || t.type != TRACK_AUDIO || t.port != 1) return;
-  MixerChannelRecord r{};
-  if (FAILED(m->GetChannel(static_cast<int>(t.channel), &r)) || r.words[3] == 1) return;
-  const DWORD join[2] = {1, 4};
-  if (SUCCEEDED(m->SetChannel(static_cast<int>(t.channel & ~1u), MIXER_SET_JOIN, join))) ReadMixerChannels();
+  if (JoinStereoChannel(this, m, track, event)) ReadMixerChannels();
+}
+
+void CBrevanoDoc::OnAudioBlockAdded(POSITION track, const CBlock* block) {
+  IMPMixerClient* m = m_rt->mixer;
+  if (!track || !block || !m) return;
+  const SongEventData* audio = nullptr;
+  const SongList<CSongEvent>* events = block->PlayedEvents();
+  for (POSITION p = events ? events->GetHeadPosition() : nullptr; p;) {
+    const SongEventData& d = SongList<CSongEvent>::GetNext(p)->m_data;
+    if (d.time > 0) break;
+    if (d.kind == EVK_AUDIO) {
+      audio = &d;
+      break;
+    }
+  }
+  if (audio && JoinStereoChannel(this, m, track, audio)) ReadMixerChannels();
+}
+
+BOOL CBrevanoDoc::LinkStereoForImportedSong() {
+  if (GetLoadedFileType() != 4 && GetLoadedFileType() != 5) return TRUE;
+  IMPMixerClient* m = m_rt->mixer;
+  if (!m) return FALSE;
+  const DWORD join[2] = {1, 1};
+  for (size_t i = 0; i < m_rt->mixerChannels.size(); ++i)
+    if (m_rt->mixerChannels[i].words[3] != 1 && FAILED(m->SetChannel(static_cast<int>(i), MIXER_SET_JOIN, join)))
+      return FALSE;
+  ReadMixerChannels();
+  return TRUE;
 }
 
 // ---- Choosing the mixer and following its changes ----

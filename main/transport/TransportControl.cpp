@@ -80,6 +80,25 @@ int CBrevanoDoc::StopRecording() {
   return 1;
 }
 
+void CBrevanoDoc::OnBlockMoved(POSITION track, POSITION block, POSITION newTrack, POSITION newBlock) {
+  if (m_recorder) m_recorder->ReplaceBlock(track, block, newTrack, newBlock);
+  // The source goes from the ring; while recording, the take follows the block.
+  if (AudioStreamClient* audio = m_rt->audio) audio->RemoveSource(track, block, newTrack, newBlock);
+}
+
+void CBrevanoDoc::OnTrackPositionChanged(POSITION oldTrack, POSITION newTrack) {
+  if (m_recorder) m_recorder->ReplaceTrack(oldTrack, newTrack);
+  // A deleted track's set is not renamed: the empty key is the click's.
+  if (newTrack)
+    if (AudioStreamClient* audio = m_rt->audio) audio->RenameSourceSet(oldTrack, newTrack);
+}
+
+HRESULT CBrevanoDoc::RequestMixdownDialog(int show) {
+  if (!m_rt->audio) return E_FAIL;
+  if (show) PostToMainWindow(WM_DOC_DEFERRED, 5, 0);
+  return S_OK;
+}
+
 int CBrevanoDoc::GetStepPosition() const { return m_recorder ? m_recorder->GetStepPosition() : 0; }
 
 void CBrevanoDoc::SetStepPosition(int tick) {

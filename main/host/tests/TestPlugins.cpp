@@ -1,6 +1,7 @@
 // The test plug-in module: one object class answering the plug-in interfaces that its class
 // identifier's flavour gives it. Each interface is a part with its own Release, so the log
 // shows the order in which the host takes an instance apart.
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <array>
@@ -88,16 +89,23 @@ class Plugin {
   struct ModePart : Part<IMPClientMode> {
     using Part::Part;
     STDMETHODIMP ProcessEvents(IMPEventListLocal* list, EventRange*) override {
-      ++g_control.processCalls;
+      // The transport and the MIDI input threads both pass events through the plug-ins.
+      std::atomic_ref<int>(g_control.processCalls).fetch_add(1, std::memory_order_relaxed);
       POSITION cur = nullptr, next = nullptr;
       tagMPEVENT rec{};
       for (HRESULT hr = list->GetFirst(&cur, &rec, &next, 0x3F0FFF); SUCCEEDED(hr) && cur;
            hr = list->GetNext(&cur, &rec, &next, 0x3F0FFF)) {
-        ++g_control.eventsSeen;
+        std::atomic_ref<int>(g_control.eventsSeen).fetch_add(1, std::memory_order_relaxed);
         if (g_control.shiftTicks) {
           rec.time += g_control.shiftTicks;
           list->Set(cur, &rec);
         }
+        // A record's data block or path is a copy in task memory for the plug-in to free.
+        constexpr DWORD kDataKinds = 0x10000 | 0x20000 | 0x40000 | 0x80000 | 0x100000, kAudio = 0x200000;
+        if (rec.kind & kDataKinds) CoTaskMemFree(rec.data);
+        if (rec.kind == kAudio) CoTaskMemFree(rec.path);
+        rec.data = nullptr;
+        rec.path = nullptr;
       }
       return S_OK;
     }

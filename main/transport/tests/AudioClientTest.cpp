@@ -145,6 +145,41 @@ TEST_F(AudioMixTest, MutedTracksAndUnknownKeysAreNotMixed) {
 
 // The song's meter level: the client's output level for a track it plays (kind 4, muted 0),
 // the note level of what was played for one it does not know (kind 2).
+// A block deleted or moved away while it plays takes its source out of the mix; the other
+// track's source stays.
+class BlockLeavesTheMix : public AudioMixTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(BlockLeavesTheMix, WhenDeletedOrMovedWhilePlaying) {
+  ASSERT_TRUE(doc.BeginUndo("Block"));
+  BlockData d;
+  InitBlockData(&d);
+  d.end = 3840;
+  const POSITION block = doc.InsertBlock(TrackAt(1), &d, FALSE, 0, nullptr);
+  ASSERT_NE(block, nullptr);
+  zep::transport::AudioSourceRequest r;
+  r.trackNumber = 1;
+  r.mixerChannel = 0;
+  r.key = TrackAt(1);
+  r.sourceId = block;
+  r.path = quarter;
+  r.fileEnd = kSecond;
+  ASSERT_TRUE(client->SubmitSource(r));
+  Submit(TrackAt(2), half, 1, 2);
+  if (GetParam())
+    ASSERT_NE(doc.MoveBlock(TrackAt(1), block, TrackAt(2), 0), nullptr);
+  else
+    ASSERT_TRUE(doc.DeleteBlock(TrackAt(1), block));
+  doc.EndUndo(TRUE);
+  const INT states[3] = {0, 0, 0};
+  ASSERT_TRUE(client->SetTrackStates(3, states));
+  Prefill();
+  client->SetTransportBits(ACS_PLAYING);
+  std::vector<float> left, right;
+  ASSERT_EQ(link.Buffer(&left, &right), S_OK);
+  EXPECT_NEAR(left[100], 0.5f, 1e-3);
+}
+INSTANTIATE_TEST_SUITE_P(DeletedOrMoved, BlockLeavesTheMix, ::testing::Bool());
+
 TEST_F(AudioMixTest, TheSongsTrackLevelIsTheClientsForItsTracks) {
   Submit(TrackAt(1), quarter, 0, 1);
   Submit(TrackAt(2), half, 1, 2);
@@ -382,14 +417,15 @@ class MixerLink : public AudioTest {
     doc.GetMixerClient()->GetChannel(i, &r);
     return r;
   }
-  // Places an audio event of `path` on the audio track in a block of its own.
-  void Place(const std::string& path) {
+  // Places an audio event of `path` on the first audio track in a block of its own.
+  void Place(const std::string& path, POSITION* placed = nullptr) {
     ASSERT_TRUE(doc.BeginUndo("Place"));
     BlockData d;
     InitBlockData(&d);
     d.end = 3840;
     const POSITION block = doc.InsertBlock(TrackAt(1), &d, FALSE, 0, nullptr);
     ASSERT_NE(block, nullptr);
+    if (placed) *placed = block;
     const std::u16string wide = Wide(path);
     Ev e = AudioEvent(wide, 0, kSecond / 2);
     e.rec.size = static_cast<DWORD>(e.bytes.size());
@@ -416,6 +452,40 @@ TEST_F(MixerLink, AStereoWaveJoinsItsChannelToAPairAndAMonoOneChangesNothing) {
   EXPECT_EQ(copy.words[3], 1u);
   EXPECT_FALSE(doc.GetMixerChannel(2, 4, &copy));
   EXPECT_FALSE(doc.GetMixerChannel(1, static_cast<unsigned>(doc.Transport().mixerChannels.size()), &copy));
+}
+
+// A block whose first audio event is a stereo wave joins the channel of the track it is moved
+// onto to a stereo pair; a mono one changes nothing there.
+TEST_F(MixerLink, AStereoWavesBlockMovedOntoATrackJoinsItsChannel) {
+  SongOf({Conductor(), Track(2, {}, TRACK_AUDIO), Track(7, {}, TRACK_AUDIO)});
+  for (int i : {1, 2}) SongList<CTrack>::GetAt(TrackAt(i))->m_data.port = 1;
+  AttachAudio();
+  for (const auto& [path, joined] : {std::pair{Wave("mono.wav", 0.5, 1000), false},
+                                     std::pair{Wave("stereo.wav", 0.5, 1000, 2), true}}) {
+    SCOPED_TRACE(path);
+    POSITION block = nullptr;
+    ASSERT_NO_FATAL_FAILURE(Place(path, &block));
+    EXPECT_EQ(Channel(6).words[3], 0u);
+    ASSERT_TRUE(doc.BeginUndo("Move"));
+    ASSERT_NE(doc.MoveBlock(TrackAt(1), block, TrackAt(2), 0), nullptr);
+    doc.EndUndo(TRUE);
+    EXPECT_EQ(Channel(6).words[3], joined ? 1u : 0u);
+    EXPECT_EQ(Channel(7).words[3], joined ? 1u : 0u);
+    EXPECT_EQ(Channel(8).words[3], 0u);
+  }
+}
+
+// The mixer's request for the mix-down dialog reaches the main frame only with a client.
+TEST_F(AudioTest, TheMixdownDialogIsAskedForThroughTheMainFrame) {
+  SongOf({Conductor(), Track(0, {}, TRACK_AUDIO)});
+  EXPECT_EQ(doc.RequestMixdownDialog(1), E_FAIL) << "no audio client";
+  ASSERT_NE(AttachAudio(), nullptr);
+  EXPECT_EQ(doc.RequestMixdownDialog(0), S_OK);
+  EXPECT_EQ(doc.RequestAudioRestart(TRUE), S_OK);
+  std::vector<WPARAM> codes;
+  for (const Posted& p : window.Take())
+    if (p.message == WM_DOC_DEFERRED) codes.push_back(p.wParam);
+  EXPECT_EQ(codes, std::vector<WPARAM>{5});
 }
 
 TEST_F(MixerLink, SongsFromTonariaFilesPlayInStereoPairs) {
