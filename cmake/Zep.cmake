@@ -64,9 +64,15 @@ function(zep_pch_groups)
   target_precompile_headers(zep_pch_libraries PRIVATE ${dir}/Libraries.h)
 endfunction()
 
-# The libraries' group needs hidden symbols: a library that exports everything parses its own.
+# The libraries' group needs hidden symbols: a library that exports everything makes its own
+# header of the same list.
 function(_zep_pch name group)
-  if(ZEP_PCH AND NOT name IN_LIST ZEP_DEFAULT_VISIBLE)
+  if(NOT ZEP_PCH)
+    return()
+  endif()
+  if(name IN_LIST ZEP_DEFAULT_VISIBLE)
+    target_precompile_headers(${name} PRIVATE ${CMAKE_SOURCE_DIR}/cmake/pch/Libraries.h)
+  else()
     target_precompile_headers(${name} REUSE_FROM zep_pch_${group})
   endif()
 endfunction()
@@ -159,7 +165,7 @@ endfunction()
 
 function(zep_bench name)
   cmake_parse_arguments(PARSE_ARGV 1 A "" "" "SOURCES;DEPS;NEEDS")
-  if(NOT ZEP_BENCH OR ZEP_FUZZ)
+  if(NOT ZEP_BENCH)
     return()
   endif()
   add_executable(${name} ${A_SOURCES})

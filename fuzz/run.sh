@@ -3,19 +3,23 @@
 # and gives each the same run on every machine: every committed corpus input once, then a fixed
 # number of inputs mutated from a fixed seed. The time limit is only a safety bound.
 # Usage: fuzz/run.sh [inputs-per-target] [target ...]
-# Environment: ZEP_FUZZ_BUILD (tree, default build-asan), ZEP_FUZZ_SEED (default 1).
+# Environment: ZEP_FUZZ_BUILD (tree, default build-asan), ZEP_FUZZ_SEED (default 1),
+# ZEP_FUZZ_BUILT=1 (the tree is built already: the smoke test of the sanitizer tree itself).
 set -euo pipefail
 src=$(cd "$(dirname "$0")/.." && pwd)
 runs=${1:-3000}
 shift || true
 out=${ZEP_FUZZ_BUILD:-$src/build-asan}
-for tool in clang clang++; do
-  command -v "$tool" >/dev/null || exec "$src/testing/missing-tool.sh" "$tool (package clang)"
-done
-"$src/scripts/sanitized-tree.sh" "$out" address fuzzers >"$out.log" 2>&1 || { tail -n 40 "$out.log"; exit 1; }
+if [ "${ZEP_FUZZ_BUILT:-}" != 1 ]; then
+  for tool in clang clang++; do
+    command -v "$tool" >/dev/null || exec "$src/testing/missing-tool.sh" "$tool (package clang)"
+  done
+  "$src/scripts/sanitized-tree.sh" "$out" address fuzzers >"$out.log" 2>&1 || { tail -n 40 "$out.log"; exit 1; }
+fi
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
   mapfile -t targets < <(cd "$out/bin" && ls fuzz_* 2>/dev/null)
+  [ ${#targets[@]} -gt 0 ] || { echo "no fuzz targets in $out/bin"; exit 1; }
 fi
 # Fixed addresses (no ASLR) and no timed corpus reloads: with the same seed every machine then
 # runs the same inputs (pointer-ordered containers otherwise steer coverage, and so mutation).

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the tests with sanitizers, each kind in its own tree, and runs them:
-#   address  ASan + UBSan, every test of the tree (build-asan, shared with the fuzz targets)
+#   address  ASan + UBSan, every test of the tree (build-asan, shared with the fuzz targets; the
+#            tree and the run of scripts/test.sh, and so of CI)
 #   thread   TSan, the engine, media, files, transport, song, score data and plug-in loading tests (build-tsan)
 # Usage: scripts/sanitize.sh [address|thread|all] [extra ctest arguments]
 # Environment: ZEP_JOBS (build and test jobs, default 4), ZEP_ASAN_BUILD, ZEP_TSAN_BUILD.
@@ -12,8 +13,9 @@ jobs=${ZEP_JOBS:-4}
 status=0
 
 run_address() {
-  local out=${ZEP_ASAN_BUILD:-$src/build-asan}
+  local out=${ZEP_ASAN_BUILD:-$src/build-asan} start=$SECONDS built
   "$src/scripts/sanitized-tree.sh" "$out" address
+  built=$SECONDS
   # Every program that shows a window meets the toolkit's font library, which keeps what it made
   # for the process: the window layer's suppressions apply to the whole run.
   # No strict_string_checks: it makes strndup read a whole C string, and the X keyboard library
@@ -22,6 +24,7 @@ run_address() {
   LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$src/platform/afx/ui/tests/lsan.supp} \
   UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1} \
     ctest --test-dir "$out" -j "$jobs" --output-on-failure "$@" || status=1
+  echo "address: build $((built - start)) s, tests $((SECONDS - built)) s"
 }
 
 run_thread() {

@@ -3,7 +3,8 @@
 # targets. Shared by scripts/sanitize.sh, fuzz/run.sh and scripts/fuzz-long.sh, so the fuzz
 # targets and the tests of a sanitizer tree come from one configuration.
 # Usage: scripts/sanitized-tree.sh <folder> <address|thread> [target ...]
-#   address: ASan + UBSan, with the libFuzzer targets; thread: TSan.
+#   address: ASan + UBSan, with the libFuzzer targets and the benchmarks: the tree CI builds
+#   (scripts/test.sh); thread: TSan.
 set -euo pipefail
 src=$(cd "$(dirname "$0")/.." && pwd)
 out=$1 kind=$2
@@ -12,11 +13,11 @@ for tool in clang clang++; do
   command -v "$tool" >/dev/null || { echo "sanitized-tree: $tool is missing (scripts/setup.sh installs it)" >&2; exit 1; }
 done
 case $kind in
-  address) opts=(-DZEP_SANITIZE=address,undefined -DZEP_FUZZ=ON) ;;
-  thread) opts=(-DZEP_SANITIZE=thread -DZEP_FUZZ=OFF) ;;
+  address) opts=(-DZEP_SANITIZE=address,undefined -DZEP_FUZZ=ON -DZEP_BENCH=ON) ;;
+  thread) opts=(-DZEP_SANITIZE=thread -DZEP_FUZZ=OFF -DZEP_BENCH=OFF) ;;
   *) echo "sanitized-tree: unknown kind $kind" >&2; exit 2 ;;
 esac
 # Configured every time: folders the tree finds by listing (fuzz targets, tests) may be new.
 cmake -S "$src" -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
-  -DCMAKE_CXX_COMPILER=clang++ -DZEP_BENCH=OFF "${opts[@]}" >/dev/null
+  -DCMAKE_CXX_COMPILER=clang++ "${opts[@]}" >/dev/null
 cmake --build "$out" -j "${ZEP_JOBS:-4}" ${1:+--target "$@"}

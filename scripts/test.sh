@@ -1,8 +1,14 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test.
+# Installs what is missing, builds the tree once and runs every test in it: the clang tree with
+# ASan and UBSan (scripts/sanitize.sh address, in build-asan/ or $ZEP_ASAN_BUILD), so the tests,
+# the program the end-to-end tests drive and the fuzz smoke run come from one build. Ends with
+# the build and the test time. Extra arguments go to ctest. ZEP_JOBS: build and test jobs (all
+# cores unless set). scripts/run.sh builds the program itself with g++ in build/.
 set -euo pipefail
 src=$(cd "$(dirname "$0")/.." && pwd)
-out=${ZEP_BUILD:-$src/build}
-"$src/scripts/build.sh"
-jobs=$(nproc)
-ctest --test-dir "$out" --output-on-failure -j "$jobs" "$@"
+"$src/scripts/setup.sh"
+export ZEP_JOBS=${ZEP_JOBS:-$(nproc)}
+# Memory errors and undefined behaviour stop a test; the leak check at exit is scripts/sanitize.sh's
+# (the fuzz smoke run keeps its own), as a few programs still leave window-layer objects behind.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:check_initialization_order=1}
+exec "$src/scripts/sanitize.sh" address "$@"

@@ -450,6 +450,57 @@ TEST(KadelWrkCond, LookupsAndDefaults) {
   EXPECT_EQ(w.wrk.GetEvntOf(kept->GetEvntNo(), 1), kept);
 }
 
+// Each kind's own next, previous, set and delete reach its list and no other.
+TEST(KadelWrkCond, EveryKindHasItsNamedLookupsSettersAndDeleters) {
+  Work w;
+  CKadelWrkCond* cond = w.blk->GetCond();
+  ASSERT_NE(cond, nullptr);
+  using Next = int (CKadelWrkCond::*)(int64_t, CKadelWrkEvnt**);
+  using Set = int (CKadelWrkCond::*)(const CKadelWrkEvnt*);
+  using Del = int (CKadelWrkCond::*)(int64_t, int64_t);
+  const struct {
+    CKadelWrkCond::Kind kind;
+    Next next, prev;
+    Set set;
+    Del del;
+  } kinds[] = {
+      {CKadelWrkCond::kBeat, &CKadelWrkCond::GetNextEvntBeat, &CKadelWrkCond::GetPrevEvntBeat,
+       &CKadelWrkCond::SetEvntBeat, &CKadelWrkCond::DelEvntBeat},
+      {CKadelWrkCond::kMeter, &CKadelWrkCond::GetNextEvntMeter, &CKadelWrkCond::GetPrevEvntMeter,
+       &CKadelWrkCond::SetEvntMeter, &CKadelWrkCond::DelEvntMeter},
+      {CKadelWrkCond::kTempo, &CKadelWrkCond::GetNextEvntTempo, &CKadelWrkCond::GetPrevEvntTempo,
+       &CKadelWrkCond::SetEvntTempo, &CKadelWrkCond::DelEvntTempo},
+      {CKadelWrkCond::kPbRange, &CKadelWrkCond::GetNextEvntPbRange, &CKadelWrkCond::GetPrevEvntPbRange,
+       &CKadelWrkCond::SetEvntPbRange, &CKadelWrkCond::DelEvntPbRange},
+      {CKadelWrkCond::kExpr, &CKadelWrkCond::GetNextEvntExpr, &CKadelWrkCond::GetPrevEvntExpr,
+       &CKadelWrkCond::SetEvntExpr, &CKadelWrkCond::DelEvntExpr},
+      {CKadelWrkCond::kNote, &CKadelWrkCond::GetNextEvntNote, &CKadelWrkCond::GetPrevEvntNote,
+       &CKadelWrkCond::SetEvntNote, &CKadelWrkCond::DelEvntNote},
+      {CKadelWrkCond::kVoice, &CKadelWrkCond::GetNextEvntVoice, &CKadelWrkCond::GetPrevEvntVoice,
+       &CKadelWrkCond::SetEvntVoice, &CKadelWrkCond::DelEvntVoice},
+  };
+  for (const auto& k : kinds) {
+    cond->Clear();
+    for (int64_t t : {480, 960, 1440}) {
+      CKadelWrkEvnt e(w.blk, 0);
+      e.SetTime(t, 0);
+      ASSERT_EQ((cond->*k.set)(&e), 0) << k.kind;
+    }
+    for (int other = 0; other < CKadelWrkCond::kKinds; ++other)
+      EXPECT_EQ(cond->GetList(static_cast<CKadelWrkCond::Kind>(other))->GetCount(), other == k.kind ? 3 : 0) << k.kind;
+    CKadelWrkEvnt* found = nullptr;
+    ASSERT_EQ((cond->*k.next)(960, &found), 0) << k.kind;
+    EXPECT_EQ(found->GetTime(), 1440);
+    ASSERT_EQ((cond->*k.prev)(960, &found), 0) << k.kind;
+    EXPECT_EQ(found->GetTime(), 480);
+    EXPECT_EQ((cond->*k.next)(1440, &found), 1) << k.kind;
+    EXPECT_EQ((cond->*k.prev)(480, &found), 1) << k.kind;
+    EXPECT_EQ((cond->*k.del)(0, 960), 0) << k.kind;
+    EXPECT_EQ(cond->GetList(k.kind)->GetCount(), 1) << k.kind;
+  }
+  cond->Clear();
+}
+
 // ---- event numbers ----
 
 TEST(KadelWrkNumbers, ArrayGrowthConflictsAndFreeNumbers) {

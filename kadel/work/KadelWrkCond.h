@@ -27,14 +27,30 @@ class CKadelWrkCond : public CObject {
   // The first strictly later / the last strictly earlier.
   virtual int GetNextEvnt(Kind k, int64_t time, CKadelWrkEvnt** out) { return GetNextEvnt(m_lists[k], time, out); }
   virtual int GetPrevEvnt(Kind k, int64_t time, CKadelWrkEvnt** out) { return GetPrevEvnt(m_lists[k], time, out); }
-  virtual int GetNextEvntNote(int64_t time, CKadelWrkEvnt** out) { return GetNextEvnt(m_lists[kNote], time, out); }
-  virtual int GetNextEvntExpr(int64_t time, CKadelWrkEvnt** out) { return GetNextEvnt(m_lists[kExpr], time, out); }
-  virtual int GetPrevEvntTempo(int64_t time, CKadelWrkEvnt** out) { return GetPrevEvnt(m_lists[kTempo], time, out); }
-  virtual int GetNextEvntTempo(int64_t time, CKadelWrkEvnt** out) { return GetNextEvnt(m_lists[kTempo], time, out); }
   virtual int SetEvnt(Kind k, const CKadelWrkEvnt* e) { return AddEvnt(m_lists[k], e); }
-  virtual int SetEvntTempo(const CKadelWrkEvnt* e) { return AddEvnt(m_lists[kTempo], e); }
-  virtual int SetEvntNote(const CKadelWrkEvnt* e) { return AddEvnt(m_lists[kNote], e); }
   virtual int DelEvnt(Kind k, int64_t from, int64_t to) { return DelEvnt(m_lists[k], from, to); }
+  // The same by kind name, each group over the seven kinds in their order: GetNextEvntBeat ..
+  // GetNextEvntVoice, GetPrevEvntBeat .., SetEvntBeat .. (a copy at its time), DelEvntBeat ..
+  // (the copies from `from` to `to`).
+#define KADEL_COND_KINDS(X) \
+  X(Beat, kBeat) X(Meter, kMeter) X(Tempo, kTempo) X(PbRange, kPbRange) X(Expr, kExpr) X(Note, kNote) X(Voice, kVoice)
+#define KADEL_COND_NEXT(Name, k) \
+  virtual int GetNextEvnt##Name(int64_t time, CKadelWrkEvnt** out) { return GetNextEvnt(m_lists[k], time, out); }
+#define KADEL_COND_PREV(Name, k) \
+  virtual int GetPrevEvnt##Name(int64_t time, CKadelWrkEvnt** out) { return GetPrevEvnt(m_lists[k], time, out); }
+#define KADEL_COND_SET(Name, k) \
+  virtual int SetEvnt##Name(const CKadelWrkEvnt* e) { return AddEvnt(m_lists[k], e); }
+#define KADEL_COND_DEL(Name, k) \
+  virtual int DelEvnt##Name(int64_t from, int64_t to) { return DelEvnt(m_lists[k], from, to); }
+  KADEL_COND_KINDS(KADEL_COND_NEXT)
+  KADEL_COND_KINDS(KADEL_COND_PREV)
+  KADEL_COND_KINDS(KADEL_COND_SET)
+  KADEL_COND_KINDS(KADEL_COND_DEL)
+#undef KADEL_COND_NEXT
+#undef KADEL_COND_PREV
+#undef KADEL_COND_SET
+#undef KADEL_COND_DEL
+#undef KADEL_COND_KINDS
   virtual int ShiftEvntPbRange(int64_t from, int64_t to, short shift);
   virtual void ClearEvntList(CKadelEvntList* list);
   virtual void CopyEvntList(const CKadelEvntList* src, CKadelEvntList* dst);

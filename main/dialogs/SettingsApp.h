@@ -16,6 +16,17 @@
 ZEP_PUBLIC_BEGIN(zep_dialogs)
 
 struct IEngineCore;
+struct IPlugScan;
+
+// A default soft synthesizer: the instrument's name, its file (the scanner's folder text and the
+// path inside it), its VST unique identifier and its index among the scanner's instruments
+// (-1 when the scanner reports it no more).
+struct SoftSynthDefault {
+  std::string name;
+  std::string path;
+  DWORD uniqueId = 0;
+  LONG index = -1;
+};
 
 // The thru settings as the application keeps them: mode 0 off, 1 on, 2 direct thru; the
 // thru-off channel 0 to 15, or -1 for none; a third value passed on unchanged.
@@ -77,6 +88,12 @@ class ISettingsApp {
   virtual bool GetRemoteSetup(int kind, int* mode, std::vector<BYTE>* data) = 0;
   // The application keeps the set-up (in the profile) and the active song applies it.
   virtual void SetRemoteSetup(int mode, const std::vector<BYTE>& data) = 0;
+  // The audio plug-in scanner; null without one.
+  virtual IPlugScan* GetPlugScan() = 0;
+  // The default soft synthesizers in their order; storing replaces the list and the profile's
+  // section, each by its position (`positions` gives the value names).
+  virtual std::vector<SoftSynthDefault> GetDefaultSoftSynths() = 0;
+  virtual void SetDefaultSoftSynths(const std::vector<SoftSynthDefault>& list, const std::vector<int>& positions) = 0;
   // The registered plug-ins that may edit the remote surface: class text and name.
   virtual std::vector<std::pair<std::string, std::string>> GetRemoteEditors() = 0;
   // The application's synchronisation words (a song is given them again after the devices

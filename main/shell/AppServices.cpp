@@ -135,7 +135,8 @@ void CAppServices::LoadDefaultSoftSynths(const std::function<std::string(int)>& 
     synth.values[0] = static_cast<DWORD>(info.vst.uniqueId);
     synth.name = name;
     synth.index = i;
-    candidates[TakeText(folder) + file] = synth;
+    synth.path = TakeText(folder) + file;
+    candidates[synth.path] = synth;
   }
   for (int n = 0;; ++n) {
     const std::string text = value(n);

@@ -56,12 +56,14 @@ class CAppServices : public ISongApp, public IHostApp {
     DWORD values[4] = {};  // the identifier first
     std::string name;
     LONG index = -1;  // in the scanner's instrument list
+    std::string path;  // the folder text and the file inside it
   };
   // Reads the profile's list ("kind,key,number" by `value(0)`, `value(1)`, ... until an empty
   // one) against the scanner's instruments, each keyed by its folder text and file text; kind 4
   // only, a key and number that match no instrument are passed over. Nothing without a scanner.
   void LoadDefaultSoftSynths(const std::function<std::string(int)>& value);
   const std::vector<DefaultSoftSynth>& DefaultSoftSynths() const { return m_defaultSynths; }
+  void SetDefaultSoftSynthList(std::vector<DefaultSoftSynth> list) { m_defaultSynths = std::move(list); }
   std::vector<DWORD> GetDefaultSoftSynths() override;
 
  private:

@@ -18,6 +18,7 @@
 #include "main/files/FileManager.h"
 #include "main/host/PluginManager.h"
 #include "main/shell/MainFrame.h"
+#include "main/shell/ShellPaths.h"
 #include "main/shell/SongDocument.h"
 #include "main/shell/WindowListWnd.h"
 #include "main/shell/SongPanes.h"
@@ -77,7 +78,9 @@ std::string Unquote(const std::string& text) {
 }
 
 // A full path; a symbolic link (the shell link of this system) names its target.
-std::string NormalizeSongPath(const std::string& path) {
+std::string NormalizeSongPath(const std::string& given) {
+  std::string path = given, target;
+  if (zep::shell::ResolveShellLink(path, &target)) path = target;
   if (path.empty()) return path;
   if (char* real = realpath(path.c_str(), nullptr)) {
     std::string out = real;
@@ -530,7 +533,24 @@ void CBrevanoApp::CheckUnusedAudioFiles() {
   // The dialog that deletes the confirmed files is not built; the wave-file map keeps the list.
 }
 
-void CBrevanoApp::DetachPluginViews(CBrevanoDoc*) {}
+void CBrevanoApp::DetachPluginViews(CBrevanoDoc* song) {
+  CPluginManager* manager = song ? song->GetMasterPluginManager() : nullptr;
+  if (!manager) return;
+  std::vector<POSITION> close;
+  CPluginList& list = manager->Instances();
+  for (POSITION p = list.GetHeadPosition(); p;) {
+    const POSITION here = p;
+    CPluginTable* entry = list.GetNext(p);
+    CPluginFrame* frame = CPluginFrame::FromWindow(entry->m_info.window);
+    if (!frame) continue;
+    // A pinned frame may outlive the song's main frame: it must not call back into it.
+    frame->ClearOwner();
+    if (entry->m_info.nativeType == 0) close.push_back(here);
+  }
+  // Closed through the manager once each: closing the window of a window-owned entry takes the
+  // entry with it.
+  for (POSITION p : close) manager->ClosePlugin(p);
+}
 
 void CBrevanoApp::OnLastSongClosing() { CheckUnusedAudioFiles(); }
 

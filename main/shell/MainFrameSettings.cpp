@@ -18,8 +18,8 @@ void CMainFrame::OnMidiSettings(UINT id) {
   CBrevanoApp* app = GetBrevanoApp();
   if (!app) return;
   StopActiveSong(app);
-  // Display Resolution enters as the sixth page.
-  const int page = id == 33464 ? CMidiPropSheet::kTimebase : static_cast<int>(id) - 32790;
+  // Display Resolution and Default SoftSynth enter as the sixth and seventh pages.
+  const int page = id >= 33464 ? CMidiPropSheet::kTimebase + static_cast<int>(id - 33464) : static_cast<int>(id) - 32790;
   const bool audioOn = (app->GetAudioMode() & 1) != 0;
   if (audioOn) app->DisableAudio();
   RunMidiPropSheet(app->GetSettingsApp(), this, page);

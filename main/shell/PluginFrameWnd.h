@@ -54,6 +54,8 @@ class CPinFrame : public CFrameWnd {
   void SetPinned(BOOL pinned);
   IPluginFrameOwner* GetOwnerFrame() const;
   HWND GetOwnerWindow() const { return m_owner; }
+  // The owner goes before this frame (its song is closing): the frame tells it nothing more.
+  void ClearOwner() { m_owner = nullptr; }
   // The frame's icon (its big and small window icon), or null.
   HICON GetFrameIcon() const { return m_icon; }
   // A dialog that makes the others wait: a window with a modal frame that is not a tool window.

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "main/dialogs/SettingsApp.h"
+#include "interfaces/PlugScan.h"
 #include "main/host/PluginEnumrater.h"
 #include "main/shell/BrevanoApp.h"
 #include "main/song/BrevanoDoc.h"
@@ -104,6 +105,30 @@ class CSettingsLink final : public ISettingsApp {
     r.data = copy.empty() ? nullptr : copy.data();
     m_app.SetRemoteSetup(r);
     if (CBrevanoDoc* song = Song()) song->ApplyRemoteSetup(static_cast<DWORD>(mode), static_cast<DWORD>(r.length), r.data);
+  }
+  IPlugScan* GetPlugScan() override { return m_app.m_plugScan; }
+  std::vector<SoftSynthDefault> GetDefaultSoftSynths() override {
+    std::vector<SoftSynthDefault> list;
+    for (const auto& d : m_app.DefaultSoftSynths()) list.push_back({d.name, d.path, d.values[0], d.index});
+    return list;
+  }
+  void SetDefaultSoftSynths(const std::vector<SoftSynthDefault>& list, const std::vector<int>& positions) override {
+    constexpr const char* kSection = "MIDI Setup\\Default SoftSynth";
+    m_app.WriteProfileString(kSection, nullptr, nullptr);
+    std::vector<CAppServices::DefaultSoftSynth> kept;
+    for (size_t i = 0; i < list.size() && i < positions.size(); ++i) {
+      const SoftSynthDefault& d = list[i];
+      CAppServices::DefaultSoftSynth s;
+      s.kind = PLUGSCAN_VST_INSTRUMENT;
+      s.values[0] = d.uniqueId;
+      s.name = d.name;
+      s.index = d.index;
+      s.path = d.path;
+      kept.push_back(s);
+      const std::string text = std::to_string(PLUGSCAN_VST_INSTRUMENT) + "," + d.path + "," + std::to_string(static_cast<LONG>(d.uniqueId));
+      m_app.WriteProfileString(kSection, std::to_string(positions[i]).c_str(), text.c_str());
+    }
+    m_app.SetDefaultSoftSynthList(std::move(kept));
   }
   std::vector<std::pair<std::string, std::string>> GetRemoteEditors() override {
     std::vector<std::pair<std::string, std::string>> list;

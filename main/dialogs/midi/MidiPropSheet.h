@@ -1,8 +1,9 @@
-// The "MIDI" property sheet: devices, the out, in and thru filters, system exclusive and the
-// display resolution, without an Apply button. OK applies the pages that were shown, the device
+// The "MIDI" property sheet: devices, the out, in and thru filters, system exclusive, the
+// display resolution and the default soft synthesizers, without an Apply button. OK applies the pages that were shown, the device
 // page first; Cancel reopens the devices that were open.
 #pragma once
 
+#include "main/dialogs/midi/DefaultSoftSynthPage.h"
 #include "main/dialogs/midi/MidiDevPropPage.h"
 #include "main/dialogs/midi/MidiFilterPropPage.h"
 #include "main/dialogs/midi/MidiSysExPropPage.h"
@@ -15,7 +16,7 @@ ZEP_PUBLIC_BEGIN(zep_dialogs)
 class CMidiPropSheet : public CPropertySheet {
  public:
   // Page indexes, the command's page shown first.
-  enum Page { kDevice = 0, kOutFilter, kInFilter, kThruFilter, kSysEx, kTimebase, kPageCount };
+  enum Page { kDevice = 0, kOutFilter, kInFilter, kThruFilter, kSysEx, kTimebase, kSoftSynth, kPageCount };
   CMidiPropSheet(ISettingsApp* app, CWnd* parent, int startPage);
   CMidiDevPropPage m_device;
   CMidiOutFilterPropPage m_outFilter;
@@ -23,6 +24,7 @@ class CMidiPropSheet : public CPropertySheet {
   CMidiThruFilterPropPage m_thruFilter;
   CMidiSysExPropPage m_sysEx;
   CMidiTimebasePropPage m_timebase;
+  CDefaultSoftSynthPage m_softSynth;
 };
 
 // Runs the sheet modally with this library's resources first; IDOK or IDCANCEL.

@@ -129,6 +129,9 @@ class TestApp final : public ISettingsApp {
   int remoteMode = -1;
   std::vector<BYTE> remote;
   std::vector<std::pair<std::string, std::string>> GetRemoteEditors() override { return {}; }
+  IPlugScan* GetPlugScan() override { return nullptr; }
+  std::vector<SoftSynthDefault> GetDefaultSoftSynths() override { return {}; }
+  void SetDefaultSoftSynths(const std::vector<SoftSynthDefault>&, const std::vector<int>&) override {}
   SyncWords GetSyncSettings() override { return {}; }
   void SetSyncSettings(const SyncWords&) override {}
   SyncWords GetSongSyncSettings() override { return {}; }

@@ -8,6 +8,7 @@
 
 #include "interfaces/EngineCore.h"
 #include "main/dialogs/midi/MidiPropSheet.h"
+#include "main/shell/fixtures/FakePlugScan.h"
 #include "main/shell/tests/ShellFixture.h"
 #include "platform/afx/ui/ComboBox.h"
 #include "platform/afx/ui/ListBox.h"
@@ -255,6 +256,49 @@ TEST_F(MidiSheetTest, DisplayResolutionPage) {
   EXPECT_EQ(shown, 0) << "240 shows 960";
   EXPECT_EQ(App().GetDisplayResolution(), 480);
   EXPECT_EQ(App().GetActiveSong()->GetTimebase(), 480);
+}
+
+// The defaults keep their instruments when the scanner's list changed since start-up (a
+// rescan): OK writes each by its file and identifier, whatever index it has now; an instrument
+// added twice is two defaults.
+TEST_F(MidiSheetTest, DefaultSoftSynthsAreKeptAcrossARescan) {
+  zep::shell::fixtures::FakePlugScan scan;
+  auto instrument = [](const char* name, const char* path, LONG id) {
+    zep::shell::fixtures::FakeScanItem item;
+    item.name = name;
+    item.path = path;
+    item.kind = PLUGSCAN_VST_INSTRUMENT;
+    item.uniqueId = id;
+    return item;
+  };
+  scan.instruments = {instrument("Room", "room.so", 10), instrument("Synth", "synth.so", 20)};
+  constexpr const char* kSection = "MIDI Setup\\Default SoftSynth";
+  App().WriteProfileString(kSection, "0", "4,/usr/lib/vst/synth.so,20");
+  App().m_plugScan = &scan;
+  App().LoadDefaultSoftSynths([](int n) { return App().GetProfileString(kSection, std::to_string(n).c_str(), "").str(); });
+  ASSERT_EQ(App().DefaultSoftSynths().size(), 1u);
+  EXPECT_EQ(App().DefaultSoftSynths()[0].index, 1);
+  std::swap(scan.instruments[0], scan.instruments[1]);  // the rescan
+  CMainFrame* frame = Start();
+  std::vector<std::string> shown;
+  SheetScript s;
+  s.script = [&](CMidiPropSheet& sheet) {
+    EXPECT_EQ(sheet.GetActiveIndex(), CMidiPropSheet::kSoftSynth);
+    auto* instruments = static_cast<CListBox*>(sheet.m_softSynth.GetDlgItem(CDefaultSoftSynthPage::kInstruments));
+    shown = Entries(static_cast<CListBox*>(sheet.m_softSynth.GetDlgItem(CDefaultSoftSynthPage::kDefaults)));
+    SelectOnly(instruments, "Room");
+    sheet.m_softSynth.SendMessage(WM_COMMAND, CDefaultSoftSynthPage::kAdd, 0);
+    sheet.m_softSynth.SendMessage(WM_COMMAND, CDefaultSoftSynthPage::kAdd, 0);
+  };
+  Run(frame, 33465, s);
+  App().m_plugScan = nullptr;
+  EXPECT_EQ(shown, std::vector<std::string>{"Synth"});
+  EXPECT_EQ(App().GetProfileString(kSection, "0", "").str(), "4,/usr/lib/vst/synth.so,20");
+  EXPECT_EQ(App().GetProfileString(kSection, "1", "").str(), "4,/usr/lib/vst/room.so,10");
+  EXPECT_EQ(App().GetProfileString(kSection, "2", "").str(), "4,/usr/lib/vst/room.so,10");
+  ASSERT_EQ(App().DefaultSoftSynths().size(), 3u);
+  EXPECT_EQ(App().DefaultSoftSynths()[0].index, 0) << "Synth's index now";
+  EXPECT_EQ(App().DefaultSoftSynths()[1].name, "Room");
 }
 
 TEST_F(MidiSheetTest, AudioIsOffWhileTheSheetIsOpenAndOnAgainAfter) {

@@ -426,4 +426,27 @@ TEST_F(PluginFramesTest, FloatingTransportBarsHearWhichWindowOfTheProgramIsActiv
   CTPToolBar::SetFactory(nullptr);
   RegDeleteTreeA(HKEY_LOCAL_MACHINE, kTransportBarKey);
 }
+TEST_F(PluginFramesTest, DetachingASongsViewsClosesEachOwnWindowOnceAndLeavesNoOwner) {
+  CMainFrame* f = NewSong();
+  ASSERT_NE(f, nullptr);
+  f->SendMessage(WM_COMMAND, 500 + Base(), 0);
+  f->SendMessage(WM_COMMAND, 501 + Base(), 0);
+  CPluginFrame* own = FrameOf(f, 0);
+  CPluginFrame* native = FrameOf(f, 1);
+  ASSERT_TRUE(own && native);
+  own->SendMessage(WM_COMMAND, ID_PIN_FRAME, 0);
+  ASSERT_TRUE(own->IsPinned());
+  own->GetEntry()->m_info.nativeType = 0;  // an entry whose view goes with the song
+  CPluginManager* manager = f->GetSong()->GetMasterPluginManager();
+  const INT_PTR before = manager->Instances().GetCount();
+  const HWND ownWindow = own->m_hWnd;
+  App().DetachPluginViews(f->GetSong());
+  AfxPumpPending();
+  EXPECT_FALSE(::IsWindow(ownWindow));
+  EXPECT_EQ(manager->Instances().GetCount(), before - 1);  // one entry gone, once
+  ASSERT_EQ(f->PluginWindows().size(), 1u);
+  EXPECT_EQ(native->GetOwnerWindow(), nullptr);
+  EXPECT_TRUE(::IsWindow(native->m_hWnd));
+}
+
 }  // namespace

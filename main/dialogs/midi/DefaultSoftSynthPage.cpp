@@ -1,0 +1,105 @@
+#include "main/dialogs/midi/DefaultSoftSynthPage.h"
+
+#include "interfaces/PlugScan.h"
+#include "platform/afx/ui/ListBox.h"
+#include "platform/com/Com.h"
+#include "platform/win32/CodePage.h"
+
+namespace {
+std::string Take(WCHAR* text) {
+  if (!text) return {};
+  std::string s;
+  const int bytes = WideCharToMultiByte(CP_ACP, 0, text, -1, nullptr, 0, nullptr, nullptr);
+  if (bytes > 1) {
+    s.resize(static_cast<size_t>(bytes));
+    WideCharToMultiByte(CP_ACP, 0, text, -1, s.data(), bytes, nullptr, nullptr);
+    s.resize(static_cast<size_t>(bytes - 1));
+  }
+  CoTaskMemFree(text);
+  return s;
+}
+
+// The scanner's instruments with their identities; an index that fails is left out.
+std::vector<SoftSynthDefault> ScannerInstruments(IPlugScan* scan) {
+  std::vector<SoftSynthDefault> list;
+  LONG count = 0;
+  if (!scan || FAILED(scan->GetCount(PLUGSCAN_VST_INSTRUMENT, &count))) return list;
+  for (LONG i = 0; i < count; ++i) {
+    tagAUDIOPLUGINFO info{};
+    if (FAILED(scan->GetPlugInfo(PLUGSCAN_VST_INSTRUMENT, i, &info, PLUGINFO_NAME | PLUGINFO_PATH))) continue;
+    SoftSynthDefault s;
+    s.name = Take(info.name);
+    const std::string file = Take(info.vst.path);
+    WCHAR* folder = nullptr;
+    if (FAILED(scan->GetVstFolder(info.vst.folder, &folder))) continue;
+    s.path = Take(folder) + file;
+    s.uniqueId = static_cast<DWORD>(info.vst.uniqueId);
+    s.index = i;
+    list.push_back(std::move(s));
+  }
+  return list;
+}
+}  // namespace
+
+IMPLEMENT_DYNCREATE(CDefaultSoftSynthPage, CPropertyPage)
+
+BEGIN_MESSAGE_MAP(CDefaultSoftSynthPage, CPropertyPage)
+  ON_BN_CLICKED(kAdd, &CDefaultSoftSynthPage::OnAdd)
+  ON_BN_CLICKED(kRemove, &CDefaultSoftSynthPage::OnRemove)
+END_MESSAGE_MAP()
+
+CDefaultSoftSynthPage::CDefaultSoftSynthPage() : CPropertyPage(IDD) {}
+CDefaultSoftSynthPage::CDefaultSoftSynthPage(ISettingsApp* app) : CPropertyPage(IDD), m_app(app) {}
+
+BOOL CDefaultSoftSynthPage::OnInitDialog() {
+  CPropertyPage::OnInitDialog();
+  IPlugScan* scan = m_app ? m_app->GetPlugScan() : nullptr;
+  if (!scan) return TRUE;
+  m_instruments = ScannerInstruments(scan);
+  auto* instruments = static_cast<CListBox*>(GetDlgItem(kInstruments));
+  for (size_t i = 0; instruments && i < m_instruments.size(); ++i)
+    instruments->SetItemData(instruments->AddString(m_instruments[i].name.c_str()), i);
+  for (const SoftSynthDefault& d : m_app->GetDefaultSoftSynths()) AddDefault(d);
+  return TRUE;
+}
+
+void CDefaultSoftSynthPage::AddDefault(const SoftSynthDefault& entry) {
+  auto* defaults = static_cast<CListBox*>(GetDlgItem(kDefaults));
+  if (!defaults) return;
+  m_entries.push_back(entry);
+  defaults->SetItemData(defaults->AddString(entry.name.c_str()), m_entries.size() - 1);
+}
+
+void CDefaultSoftSynthPage::OnAdd() {
+  auto* instruments = static_cast<CListBox*>(GetDlgItem(kInstruments));
+  for (int i = 0; instruments && i < instruments->GetCount(); ++i)
+    if (instruments->GetSel(i) > 0) AddDefault(m_instruments[instruments->GetItemData(i)]);
+}
+
+void CDefaultSoftSynthPage::OnRemove() {
+  auto* defaults = static_cast<CListBox*>(GetDlgItem(kDefaults));
+  for (int i = defaults ? defaults->GetCount() - 1 : -1; i >= 0; --i)
+    if (defaults->GetSel(i) > 0) defaults->DeleteString(static_cast<UINT>(i));
+}
+
+void CDefaultSoftSynthPage::OnOK() {
+  IPlugScan* scan = m_app ? m_app->GetPlugScan() : nullptr;
+  auto* defaults = static_cast<CListBox*>(GetDlgItem(kDefaults));
+  if (!scan || !defaults) return;
+  // Each default is found again by its identity: the scanner's list may have changed since.
+  const std::vector<SoftSynthDefault> now = ScannerInstruments(scan);
+  std::vector<SoftSynthDefault> list;
+  std::vector<int> positions;
+  for (int i = 0; i < defaults->GetCount(); ++i) {
+    SoftSynthDefault entry = m_entries[defaults->GetItemData(i)];
+    entry.index = -1;
+    for (const SoftSynthDefault& s : now)
+      if (s.uniqueId == entry.uniqueId && s.path == entry.path) {
+        entry = s;
+        break;
+      }
+    list.push_back(entry);
+    positions.push_back(i);
+  }
+  m_app->SetDefaultSoftSynths(list, positions);
+}
