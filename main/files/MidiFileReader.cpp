@@ -293,6 +293,7 @@ BOOL CFileManager::ReadMidiFile(CFile& file, const FileProbeRecord& record, int 
   SongEventData d;
   std::vector<BYTE> bytes;
   bool ok = true;
+  bool packets = false;  // a system exclusive continuation packet was read
   // Blocks of one chunk take their events in file order; the ZW chunks start again at time 0
   // in the same blocks, so a ZW file is paired afterwards.
   NotePairing pairing;
@@ -313,6 +314,7 @@ BOOL CFileManager::ReadMidiFile(CFile& file, const FileProbeRecord& record, int 
           break;
         }
         if (!d.kind || IsSeqSpecific43(d)) continue;
+        packets |= d.kind == EVK_SYSEXCONT;
         if (IsSmpteOffset(d)) {
           TakeSmpte(d, &m_smpteTime, &m_smpteSubFrame);
           continue;
@@ -345,6 +347,7 @@ BOOL CFileManager::ReadMidiFile(CFile& file, const FileProbeRecord& record, int 
           break;
         }
         if (!d.kind) continue;
+        packets |= d.kind == EVK_SYSEXCONT;
         if (IsPortMeta(d)) {
           track->m_data.port = d.data[4];
           continue;
@@ -397,6 +400,7 @@ BOOL CFileManager::ReadMidiFile(CFile& file, const FileProbeRecord& record, int 
   }
   if (inOrder) pairing.Finish();
   else PairNoteOffs(st.tracks);
-  if (!JoinExclusivePackets(st.tracks)) return FALSE;
+  // Only a file with continuation packets needs the walk over every event that joins them.
+  if (packets && !JoinExclusivePackets(st.tracks)) return FALSE;
   return AdoptImportedTracks(*m_doc, st.tracks);
 }
