@@ -14,6 +14,7 @@
 #include "main/song/BrevanoDoc.h"
 #include "main/song/PortMap.h"
 #include "main/song/SongApp.h"
+#include "main/song/SongWindow.h"
 #include "main/song/TaskMemory.h"
 #include "platform/afx/Archive.h"
 #include "platform/com/Com.h"
@@ -292,7 +293,11 @@ bool WriteSongStorage(CBrevanoDoc& doc, IStorage* root, const SongFileState& sta
   }
   if (FAILED(WriteStream(song, u"Seq", SeqBytes(doc.GetSeqRecord())))) return false;
   if (!WritePluginStreams(doc, song)) return false;
-  if (doc.GetMainWindow() && FAILED(WriteTrackViewParameters(song, state.trackView))) return false;
+  if (ISongWindow* window = doc.GetMainWindow()) {
+    // The track window writes its own state; without one the stream the song came with stays.
+    if (FAILED(window->SaveTrackViewParameters(song)) && FAILED(WriteTrackViewParameters(song, state.trackView)))
+      return false;
+  }
   return true;
 }
 

@@ -59,6 +59,7 @@ END_MESSAGE_MAP()
 
 namespace {
 constexpr int kRecentFiles = 10;
+constexpr UINT kAboutDialog = 100;
 
 std::string ProgramFolder() {
   char buf[PATH_MAX];
@@ -681,9 +682,8 @@ void CBrevanoApp::OnHelp() {
 }
 
 void CBrevanoApp::OnAppAbout() {
-  CString caption;
-  caption.LoadString(IDS_APP_TITLE);
-  ::MessageBox(m_pMainWnd ? m_pMainWnd->m_hWnd : nullptr, "Zep", caption, MB_OK);
+  CDialog about(kAboutDialog, m_pMainWnd);
+  about.DoModal();
 }
 
 CString CBrevanoApp::GetClearDefaultFileText() const {

@@ -104,6 +104,16 @@ BOOL CFrameSongWindow::PostMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   return TRUE;
 }
 
+HRESULT CFrameSongWindow::SaveTrackViewParameters(IStorage* storage) {
+  auto* frame = m_window ? dynamic_cast<CMainFrame*>(CWnd::FromHandlePermanent(m_window)) : nullptr;
+  return frame ? frame->SaveTrackViewParameters(storage) : E_FAIL;
+}
+
+HRESULT CMainFrame::SaveTrackViewParameters(IStorage* storage) {
+  auto* view = m_hWnd ? dynamic_cast<CTrkParamView*>(m_wndSplitter.GetPane(0, 0)) : nullptr;
+  return view ? view->SaveParameters(storage) : E_FAIL;
+}
+
 LRESULT CFrameSongWindow::SendMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   if (!m_window) {
     FreeDocNotifyPayload(message == WM_DOC_NOTIFY ? wParam : 0, lParam);

@@ -50,6 +50,7 @@ class CFrameSongWindow : public ISongWindow {
   void SetWindow(HWND window) { m_window = window; }
   BOOL PostMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
   LRESULT SendMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+  HRESULT SaveTrackViewParameters(IStorage* storage) override;
 
  private:
   HWND m_window = nullptr;
@@ -73,6 +74,9 @@ class CMainFrame : public CTbBarFrm, public IPluginFrameOwner, public IPenTracke
   CMainFrame();
   ~CMainFrame() override;
 
+  // The track-parameter view's "TrackViewParameters" stream into the song's storage while the
+  // song file is saved; E_FAIL without that view.
+  HRESULT SaveTrackViewParameters(IStorage* storage);
   // The song of the frame (the document of its panes), or null.
   CBrevanoDoc* GetSong();
   CSongDocument* GetSongDocument();

@@ -6,10 +6,18 @@
 #include "platform/win32/MessageBoxIds.h"
 #include "platform/win32/Types.h"
 
+struct IStorage;
+
 class ISongWindow {
  public:
   virtual BOOL PostMessage(UINT message, WPARAM wParam, LPARAM lParam) = 0;
   virtual LRESULT SendMessage(UINT message, WPARAM wParam, LPARAM lParam) = 0;
+  // The song file's writer asks the window for its track view's stream in the song's storage;
+  // E_NOTIMPL from a window without one.
+  virtual HRESULT SaveTrackViewParameters(IStorage* storage) {
+    (void)storage;
+    return E_NOTIMPL;
+  }
 
  protected:
   ~ISongWindow() = default;

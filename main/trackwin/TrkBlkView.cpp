@@ -489,6 +489,22 @@ void CTrkBlkView::VScroll(UINT code, int position) {
   if (CTrkParamView* params = GetParamView()) params->ScrollPanes(0, dy);
 }
 
+void CTrkBlkView::ScrollRowsTo(int y, int total) {
+  if (!m_roll) return;
+  y = std::max(0, y);
+  const int dy = y - m_roll->m_originY;
+  m_vMax = std::max(total / kScrollUnit, 0);
+  m_vPos = (y + kScrollUnit - 1) / kScrollUnit;
+  if (m_vPos > m_vMax) m_vMax = m_vPos;
+  if (GetSafeHwnd()) {
+    SetScrollRange(SB_VERT, 0, m_vMax, FALSE);
+    SetScrollPos(SB_VERT, m_vPos, TRUE);
+  }
+  if (dy == 0) return;
+  ScrollRoll(0, dy);
+  if (CTrkParamView* params = GetParamView()) params->ScrollPanes(0, dy);
+}
+
 void CTrkBlkView::OnHScroll(UINT code, UINT pos, CScrollBar*) { HScroll(code, static_cast<int>(pos)); }
 void CTrkBlkView::OnVScroll(UINT code, UINT pos, CScrollBar*) { VScroll(code, static_cast<int>(pos)); }
 

@@ -56,6 +56,9 @@ class CTrkBlkView : public CView {
   // ---- Scrolling ----
   void HScroll(UINT code, int position);
   void VScroll(UINT code, int position);
+  // The rows (block area and the parameter view's panes) scrolled to content y; the scroll
+  // bar's range reaching `total` pixels, its position y in 20-pixel units rounded up.
+  void ScrollRowsTo(int y, int total);
   void UpdateHorizontalRange();
   int GetHScrollPos() const { return m_hPos; }
   int GetHScrollMax() const { return m_hMax; }

@@ -1022,11 +1022,51 @@ void CTrkParamView::RebuildRows() {
   InvalidateAll();
 }
 
+POSITION CTrkParamView::RowZoomAnchor(int originY) const {
+  CBrevanoDoc* song = GetSong();
+  CTrkBlkRoll* roll = m_blockView ? m_blockView->GetRoll() : nullptr;
+  if (!song || !roll || !roll->GetSafeHwnd()) return nullptr;
+  CSongEdit read(song, 0);
+  if (!read.IsOpen()) return nullptr;
+  CRect client;
+  roll->GetClientRect(&client);
+  // A selected block in sight holds its track's row in place.
+  POSITION p = song->Tracks().GetHeadPosition();
+  if (p) song->Tracks().GetNext(p);
+  for (; p; song->Tracks().GetNext(p))
+    for (POSITION b = song->GetFirstBlockPosition(p); b;) {
+      const POSITION block = b;
+      BlockData bd;
+      if (!song->GetNextBlockData(p, &b, &bd)) break;
+      CRect r = roll->GetBlockItemRect(p, block), both;
+      if (song->IsBlockSelected(block) && both.IntersectRect(&r, &client)) return p;
+    }
+  // Else the current track in sight, else the first row reaching into sight.
+  if (const POSITION current = song->GetCurrentTrack()) {
+    const TrkRowSpan span = m_tree.TrackRowSpan(current);
+    if (span.top >= 0 && span.bottom - originY > 0 && span.top - originY < client.bottom) return current;
+  }
+  for (const TrkRowSpan& row : m_tree.VisibleRows())
+    if (row.bottom - originY > 0) {
+      const std::vector<POSITION> tracks = m_tree.TracksOfRow(row.row);
+      return tracks.empty() ? nullptr : tracks.front();
+    }
+  return nullptr;
+}
+
 void CTrkParamView::SetRowZoom(int level) {
   level = std::clamp(level, kMinRowZoom, kMaxRowZoom);
   if (level == m_zoom) return;
+  CTrkBlkRoll* roll = m_blockView ? m_blockView->GetRoll() : nullptr;
+  const int originY = roll ? roll->m_originY : 0;
+  // The anchor's row stays where it is on the screen.
+  const POSITION anchor = RowZoomAnchor(originY);
+  const int offset = anchor ? m_tree.TrackRowSpan(anchor).top - originY : 0;
   m_tree.ZoomRows(m_zoom, level);
   m_zoom = level;
+  if (m_blockView)
+    m_blockView->ScrollRowsTo(anchor ? m_tree.TrackRowSpan(anchor).top - offset : m_blockView->GetVScrollPos() * 20,
+                              m_tree.TotalVisibleHeight());
   StoreParametersInSong();
   InvalidateAll();
 }

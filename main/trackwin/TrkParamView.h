@@ -247,7 +247,10 @@ class CTrkParamView : public CView {
   int GetHeaderHeight() const { return m_headerHeight; }
   void ShowInformation(BOOL show);
   void LayoutPanes(int cx, int cy);
+  // Every row's height follows the level; the anchor (a selected block's track in sight, else
+  // the current track in sight, else the first row in sight) keeps its place on the screen.
   void SetRowZoom(int level);
+  POSITION RowZoomAnchor(int originY) const;
   int GetRowZoom() const { return m_zoom; }
   void ScrollPanes(int dx, int dy);
   void ResizeRow(int row, int delta);

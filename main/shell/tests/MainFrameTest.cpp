@@ -313,6 +313,29 @@ TEST_F(MainFrameTest, HelpOpensTheProgramsPageThroughTheDesktopOpener) {
   EXPECT_NE(text.find(page + "#index\n"), std::string::npos) << text;
 }
 
+TEST_F(MainFrameTest, AboutShowsDialog100) {
+  CMainFrame* f = NewSong();
+  ASSERT_NE(f, nullptr);
+  struct Seen {
+    std::string caption;
+    int shown = 0;
+  } seen;
+  auto listener = [](void* context, HWND modal, BOOL begin) {
+    if (!begin || !modal) return;
+    auto* s = static_cast<Seen*>(context);
+    char text[64] = {};
+    ::GetWindowText(modal, text, sizeof text);
+    s->caption = text;
+    ++s->shown;
+    ::PostMessage(modal, WM_COMMAND, IDOK, 0);  // the user's OK
+  };
+  AfxAddModalListener(listener, &seen);
+  f->SendMessage(WM_COMMAND, 57664, 0);
+  AfxRemoveModalListener(listener, &seen);
+  EXPECT_EQ(seen.shown, 1);
+  EXPECT_EQ(seen.caption, "About Zep");
+}
+
 TEST_F(MainFrameTest, StatusTextBlanksItsPanesAndProgressKeepsItsRange) {
   {
     CStatusText nothing;  // no song, no main window

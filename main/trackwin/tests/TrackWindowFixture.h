@@ -135,6 +135,18 @@ class TrackWindowTest : public zep::shell::test::ShellTest {
     CBitmap bitmap;
     COLORREF At(int x, int y) { return bitmap.GetPixel(x, y); }
   };
+  // The song saved to `name` and opened again by the application: the new frame's parameter
+  // view, its queued rebuilds done; null when that fails.
+  CTrkParamView* SaveAndReopen(const std::string& name) {
+    const std::string file = Path(name);
+    if (!frame->GetSongDocument()->OnSaveDocument(file.c_str())) return nullptr;
+    CSongDocument* doc = nullptr;
+    if (zep::shell::test::App().OpenSong(file.c_str(), &doc) != 0) return nullptr;
+    auto* reopened = dynamic_cast<CMainFrame*>(zep::shell::test::App().m_pMainWnd);
+    auto* view = reopened ? dynamic_cast<CTrkParamView*>(reopened->Splitter().GetPane(0, 0)) : nullptr;
+    AfxPumpPending();
+    return view;
+  }
   // Another pane than the block area when given.
   void Paint(Painted& p, CRollWnd* pane = nullptr) {
     if (!pane) pane = roll;

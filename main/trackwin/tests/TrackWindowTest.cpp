@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <set>
 
+#include "framework/view/EventTransform.h"
+#include "main/files/SongFile.h"
 #include "main/host/HostEventList.h"
 #include "main/shell/SystemStore.h"
 #include "main/song/BrevanoDoc.h"
@@ -509,15 +511,8 @@ TEST_F(TrackWindowTest, RowHeightsAndZoomTravelWithTheSongFile) {
   const auto heights = params->Tree().TrackRowHeights();
   EXPECT_EQ(heights[0], 105);
   EXPECT_EQ(heights[5], 10);
-  const std::string file = Path("rows.amq");
-  ASSERT_TRUE(frame->GetSongDocument()->OnSaveDocument(file.c_str()));
-  CSongDocument* doc = nullptr;
-  ASSERT_EQ(App().OpenSong(file.c_str(), &doc), 0);
-  auto* reopened = dynamic_cast<CMainFrame*>(App().m_pMainWnd);
-  ASSERT_NE(reopened, nullptr);
-  auto* p2 = dynamic_cast<CTrkParamView*>(reopened->Splitter().GetPane(0, 0));
+  CTrkParamView* p2 = SaveAndReopen("rows.amq");
   ASSERT_NE(p2, nullptr);
-  AfxPumpPending();
   EXPECT_EQ(p2->Tree().TrackRowHeights(), heights);
   // A damaged copy changes nothing and the rows stay as they are.
   std::vector<uint8_t> damaged = p2->WriteParameters();
@@ -525,6 +520,25 @@ TEST_F(TrackWindowTest, RowHeightsAndZoomTravelWithTheSongFile) {
   EXPECT_FALSE(p2->ReadParameters(damaged));
   p2->RebuildRows();
   EXPECT_EQ(p2->Tree().TrackRowHeights(), heights);
+}
+
+// The song file takes the track window's rows from the view itself, through the main frame: a
+// row's height changed behind the view's back is saved all the same, and the stream's bytes are
+// the view's.
+TEST_F(TrackWindowTest, TheSongFileAsksTheMainFrameForTheTrackViewsRows) {
+  IStorage* storage = CreateMemoryStorage();
+  ASSERT_NE(storage, nullptr);
+  ASSERT_EQ(frame->SaveTrackViewParameters(storage), S_OK);
+  std::vector<BYTE> written;
+  ASSERT_EQ(ReadTrackViewParameters(storage, &written), S_OK);
+  EXPECT_EQ(written, params->WriteParameters());
+  storage->Release();
+  params->Tree().RowObjectAt(1)->SetHeight(77);
+  const auto heights = params->Tree().TrackRowHeights();
+  CTrkParamView* p2 = SaveAndReopen("asked.amq");
+  ASSERT_NE(p2, nullptr);
+  EXPECT_EQ(p2->Tree().TrackRowHeights(), heights);
+  EXPECT_EQ(p2->Tree().TrackRowHeights()[1], 77);
 }
 
 // A MIDI file from csvmidi opened by the application, edited as a user edits it (a block moved
@@ -1025,6 +1039,45 @@ TEST_F(TrackWindowTest, TheInformationPanesButtonsSwitchTheCurrentTrack) {
   Painted painted;
   Paint(painted, info);
   EXPECT_EQ(painted.At(CTrkInfoPane::kButtonsLeft + CTrkInfoPane::kButtonStep + 3, y - 4), RGB(236, 97, 24));
+}
+
+}  // namespace
+
+namespace {
+
+// A vertical zoom keeps its anchor's row where it is on the screen: a selected block's track in
+// sight first, else the current track in sight, else the first row reaching into sight.
+TEST_F(TrackWindowTest, AVerticalZoomKeepsItsAnchorInPlace) {
+  const auto screenTop = [&](int track) { return params->Tree().TrackRowSpan(TrackAt(track)).top - roll->m_originY; };
+  const struct {
+    const char* name;
+    int selectTrack;  // 0: nothing selected
+    int current, anchor;
+    bool larger;
+  } rows[] = {
+      {"the first row in sight", 0, 1, 2, true},
+      {"the current track", 0, 3, 3, true},
+      {"a selected block's track", 2, 3, 2, true},
+      {"smaller: the first row in sight", 0, 1, 2, false},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    {
+      CSongEdit edit(song, 1, "");
+      song->ClearBlockSelection();
+      if (r.selectTrack) song->SelectBlock(TrackAt(r.selectTrack), song->GetFirstBlockPosition(TrackAt(r.selectTrack)));
+    }
+    song->SetCurrentTrack(TrackAt(r.current));
+    // The piano's row just out of sight above.
+    view->ScrollRowsTo(params->Tree().TrackRowSpan(TrackAt(1)).bottom, params->Tree().TotalVisibleHeight());
+    ASSERT_EQ(screenTop(2), 0);
+    const int before = screenTop(r.anchor);
+    view->ZoomVertically(r.larger);
+    EXPECT_EQ(screenTop(r.anchor), before);
+    EXPECT_EQ(params->CellPane()->m_originY, roll->m_originY);
+    EXPECT_EQ(params->NumberPane()->m_originY, roll->m_originY);
+    view->ZoomVertically(!r.larger);
+  }
 }
 
 }  // namespace
