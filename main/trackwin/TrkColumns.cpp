@@ -104,10 +104,16 @@ BOOL CTrkColumn::OnClick(CWnd* wnd, int x, int y, TrackData* data) {
     }
     return true;
   };
-  if (!menu.CreatePopupMenu() || !fill(menu, items)) return FALSE;
+  // A CMenu leaves its menu alive; this one lives only for the click.
+  if (!menu.CreatePopupMenu()) return FALSE;
+  if (!fill(menu, items)) {
+    menu.DestroyMenu();
+    return FALSE;
+  }
   CPoint p(x, y);
   wnd->ClientToScreen(&p);
   const UINT chosen = static_cast<UINT>(menu.TrackPopupMenu(TPM_RETURNCMD | TPM_LEFTALIGN, p.x, p.y, wnd));
+  menu.DestroyMenu();
   return chosen ? ApplyChoice(chosen, data) : FALSE;
 }
 
