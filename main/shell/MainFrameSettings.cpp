@@ -43,7 +43,7 @@ void CMainFrame::OnRemoteControl() {
 void CMainFrame::OnAudioDeviceChanged() {
   constexpr UINT IDS_AUDIO_DEVICE_CHANGED = 3041;
   CWnd* over = CWnd::GetActiveWindow();
-  CNoticeDialog notice(IDS_AUDIO_DEVICE_CHANGED, over ? over : this, 0);
+  CNoticeDialog notice(IDS_AUDIO_DEVICE_CHANGED, over ? over : this, MB_ICONEXCLAMATION);
   notice.DoModal();
   OnResetAudio();
 }
