@@ -148,6 +148,10 @@ void CKadelRulPrmSet::InitGroups() {
   tempo.SetDefault();
   for (CKadelRulPrm* g : std::initializer_list<CKadelRulPrm*>{&pedal, &strumTime, &brass}) g->SetBeatPrm(&beat);
   instrumentCategory = 0;
+  Link();
+}
+
+void CKadelRulPrmSet::Link() {
   vibrato.SetChoking(&choking);
   choking.SetVibrato(&vibrato);
   fretNoise.SetChoking(&choking);
