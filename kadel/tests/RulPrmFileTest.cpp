@@ -12,6 +12,7 @@
 #include "kadel/params/PrmTexts.h"
 #include "kadel/shell/KadelProc5Rules.h"
 #include "kadel/tests/PrmFixture.h"
+#include "kadel/tests/ScriptDump.h"
 #include "testing/ToolCheck.h"
 
 namespace {
@@ -84,24 +85,14 @@ TEST(KadelPrmFile, CurrentVersionBytesAndRoundTrip) {
 }
 
 TEST(KadelPrmFile, SecondReaderFindsTheValuesAtTheirOffsets) {
-  const char* src = std::getenv("ZEP_SOURCE_DIR");
   ZEP_REQUIRE_TOOL(::zep::testing::HaveCommand("python3"), "python3");
-  ASSERT_NE(src, nullptr) << "ZEP_SOURCE_DIR names the source tree";
   CKadelRulPrmSet set;
   Change(set);
   set.velocity.patternAmounts[11] = 77;
   set.choking.doubleSlideKeyRange = 9;
   set.choking.flagWords[10] = 5;
-  const Bytes b = File(set);
-  const std::string path = "/tmp/kadel_prm_" + std::to_string(getpid()) + ".prm";
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), b.size());
-  FILE* p = popen((std::string("python3 ") + src + "/kadel/tests/prm_dump.py " + path).c_str(), "r");
-  ASSERT_NE(p, nullptr);
   std::string out;
-  char buf[256];
-  while (fgets(buf, sizeof buf, p)) out += buf;
-  EXPECT_EQ(pclose(p), 0);
-  std::remove(path.c_str());
+  ASSERT_TRUE(kadeltest::ScriptDump("prm_dump.py", File(set), out)) << "ZEP_SOURCE_DIR names the source tree";
   for (const char* line : {"version=2.104\n", "instrumentCategory=2\n", "beat.gridTime=240\n",
                            "beat.chordTolerance=0.125\n", "beat.constantGap=4.0\n", "velocity.onBeatAmount=-21\n",
                            "velocity.patternAmounts[11]=77\n", "velocity.harmonyDepth=3.5\n",
