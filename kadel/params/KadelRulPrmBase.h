@@ -42,6 +42,8 @@ class CKadelRulPrm : public CObject {
     SetDefault();
   }
   CKadelRulPrmBeat* GetBeatPrm() const { return m_beat; }
+  // The linked beat group, or one with the defaults while the group is not linked.
+  const CKadelRulPrmBeat& Beat() const;
   void SetOwner(CKadelRulPrmSet* owner) { m_owner = owner; }
   CKadelRulPrmSet* GetOwner() const { return m_owner; }
 
