@@ -190,6 +190,11 @@ class Plugin {
       g_control.Log("disconnect-database");
       return S_OK;
     }
+    STDMETHODIMP GetName(DatabaseRequest*) override { return E_NOTIMPL; }
+    STDMETHODIMP GetPageClass(DatabaseRequest*, GUID*, IUnknown**) override { return E_NOTIMPL; }
+    STDMETHODIMP NotifyChange(DatabaseRequest*) override { return E_NOTIMPL; }
+    STDMETHODIMP GetCurrentEvent(DatabaseRequest*) override { return E_NOTIMPL; }
+    STDMETHODIMP EnumControllers(DatabaseRequest*, IDatabaseRecordEnum**) override { return E_NOTIMPL; }
   };
   struct NotifyPart : Part<IMPNotifySink> {
     using Part::Part;
