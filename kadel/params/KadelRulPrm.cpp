@@ -1,13 +1,11 @@
 #include "kadel/params/KadelRulPrm.h"
 
 #include <algorithm>
+#include <cstdarg>
 #include <cstdio>
 
-namespace {
-
-constexpr int kSwitchCount = 32;
-
-}  // namespace
+#include "kadel/params/PrmTexts.h"
+#include "kadel/rules/search/KadelSrchEvnt.h"
 
 std::vector<int> KadelNumbers(std::initializer_list<std::pair<int, int>> ranges) {
   std::vector<int> out;
@@ -16,8 +14,15 @@ std::vector<int> KadelNumbers(std::initializer_list<std::pair<int, int>> ranges)
   return out;
 }
 
-CKadelRulPrm::CKadelRulPrm(std::vector<int> sets, std::vector<int> subs)
-    : m_sets(std::move(sets)), m_subs(std::move(subs)), m_switches(kSwitchCount, 0) {}
+int zep::kadel::prm::Scaled(double amount, double ratio) {
+  const int64_t v = zep::kadel::srch::Trunc(amount * ratio);
+  return static_cast<int>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+}
+
+const CKadelRulPrmBeat& CKadelRulPrm::Beat() const {
+  static const CKadelRulPrmBeat defaults;
+  return m_beat ? *m_beat : defaults;
+}
 
 bool CKadelRulPrm::OwnsSet(int number) const {
   return std::find(m_sets.begin(), m_sets.end(), number) != m_sets.end();
@@ -27,100 +32,146 @@ bool CKadelRulPrm::OwnsSub(int number) const {
   return std::find(m_subs.begin(), m_subs.end(), number) != m_subs.end();
 }
 
-void CKadelRulPrm::Build(const char* kind, int number) {
-  char text[64], name[32];
-  std::snprintf(text, sizeof text, "\n\n#%s:%d\n", kind, number);
+void CKadelRulPrm::BuildHeading(const char* kind, int number) {
+  char line[64], name[32];
+  std::snprintf(line, sizeof line, "#%s:%d", kind, number);
   std::snprintf(name, sizeof name, "%s %d", kind, number);
-  m_text = text;
-  m_setNo = number;
-  m_name = name;
+  Begin(number, name);
+  Lines({line});
 }
 
 bool CKadelRulPrm::BuildSet(int number) {
   if (!OwnsSet(number)) return false;
-  Build("set", number);
+  BuildHeading("set", number);
   return true;
 }
 
 bool CKadelRulPrm::BuildSub(int number) {
   if (!OwnsSub(number)) return false;
-  Build("sub", number);
+  BuildHeading("sub", number);
   return true;
 }
 
-int CKadelRulPrm::Get(int which) const {
+void CKadelRulPrm::Begin(int number, const char* name) {
+  m_setNo = number;
+  m_name = name;
+  m_text = "\n\n";
+}
+
+void CKadelRulPrm::Line(const char* format, ...) {
+  char buffer[512];
+  va_list args;
+  va_start(args, format);
+  const int n = std::vsnprintf(buffer, sizeof buffer, format, args);
+  va_end(args);
+  if (n < 0) return;
+  if (static_cast<size_t>(n) < sizeof buffer) {
+    m_text += buffer;
+  } else {
+    std::vector<char> big(static_cast<size_t>(n) + 1);
+    va_start(args, format);
+    std::vsnprintf(big.data(), big.size(), format, args);
+    va_end(args);
+    m_text += big.data();
+  }
+  m_text += "\n";
+}
+
+void CKadelRulPrm::Lines(std::initializer_list<const char*> lines) {
+  for (const char* line : lines) {
+    m_text += line;
+    m_text += "\n";
+  }
+}
+
+int CKadelRulPrmInit::MakeInit() {
+  m_text.Empty();
+  m_text += "#init:\n";
+  m_text += ";\n";
+  m_text += zep::kadel::prmtext::kInitHeading;
+  m_text += "\n;\n";
+  m_text += zep::kadel::prmtext::kProcNest;
+  m_text += "\n;\n#trk1:\n#blk0:\n";
+  return 1;
+}
+
+int CKadelRulPrmSwitches::Get(int which) const {
   return which >= 0 && which < static_cast<int>(m_switches.size()) ? m_switches[static_cast<size_t>(which)] : 0;
 }
 
-void CKadelRulPrm::Set(int which, int value) {
+void CKadelRulPrmSwitches::Set(int which, int value) {
   if (which >= 0 && which < static_cast<int>(m_switches.size())) m_switches[static_cast<size_t>(which)] = value;
 }
 
 CKadelRulPrmAnalysis::CKadelRulPrmAnalysis()
     : CKadelRulPrm(KadelNumbers({{19, 24}, {26, 31}, {34, 36}, {38, 38}, {55, 58}, {64, 79}, {113, 114}, {119, 119},
-                                 {121, 121}, {126, 126}, {139, 139}, {166, 171}, {175, 176}}),
+                                 {121, 121}, {126, 126}, {139, 139}, {166, 171}, {175, 176}, {201, 201}}),
                    {10, 11}) {}
 
-CKadelRulPrmBeat::CKadelRulPrmBeat() : CKadelRulPrm({}, {}) {}
-
-CKadelRulPrmVelo::CKadelRulPrmVelo()
-    : CKadelRulPrm(KadelNumbers({{40, 46}, {49, 51}, {59, 63}, {102, 104}, {108, 109}, {123, 124}, {129, 132},
-                                 {142, 142}, {154, 154}, {158, 159}, {165, 165}, {172, 172}, {260, 260}, {270, 270}}),
-                   {17}) {}
-
 CKadelRulPrmGroove::CKadelRulPrmGroove()
-    : CKadelRulPrm({1, 101, 150, 156, 157, 202, 203, 204, 218, 219, 222, 254}, {}) {}
+    : CKadelRulPrmSwitches({1, 101, 150, 156, 157, 202, 203, 204, 218, 219, 222, 254}, {}) {}
 
-CKadelRulPrmHammer::CKadelRulPrmHammer() : CKadelRulPrm({12, 17, 33, 53}, {}) {}
+CKadelRulPrmHammer::CKadelRulPrmHammer() : CKadelRulPrmSwitches({12, 17, 33, 53}, {}) {}
 
-CKadelRulPrmChoking::CKadelRulPrmChoking()
-    : CKadelRulPrm(KadelNumbers({{2, 5}, {7, 8}, {11, 11}, {14, 16}, {80, 92}, {100, 100}, {115, 118}, {200, 200},
-                                 {263, 263}}),
-                   {}) {}
+CKadelRulPrmVibrato::CKadelRulPrmVibrato() : CKadelRulPrmSwitches({13, 105, 106, 112, 264}, {}) {}
 
-CKadelRulPrmVibrato::CKadelRulPrmVibrato() : CKadelRulPrm({13, 105, 106, 112, 264}, {}) {}
-
-CKadelRulPrmInit::CKadelRulPrmInit() : CKadelRulPrm({}, {}) {}
-
-void CKadelRulPrmInit::BuildInit() {
-  m_text = "";
-  m_setNo = 0;
-  m_name = "init";
-}
-
-CKadelRulPrmFretNoise::CKadelRulPrmFretNoise() : CKadelRulPrm({110, 111}, {}) {}
+CKadelRulPrmFretNoise::CKadelRulPrmFretNoise() : CKadelRulPrmSwitches({110, 111}, {}) {}
 
 CKadelRulPrmStroke::CKadelRulPrmStroke()
-    : CKadelRulPrm(KadelNumbers({{125, 125}, {127, 127}, {133, 136}, {138, 138}, {143, 149}, {153, 153}, {155, 155},
-                                 {173, 174}, {280, 280}}),
-                   {19, 20}) {}
+    : CKadelRulPrmSwitches(KadelNumbers({{125, 125}, {127, 127}, {133, 136}, {138, 138}, {143, 149}, {153, 153},
+                                         {155, 155}, {173, 174}, {280, 280}}),
+                           {19, 20}) {}
 
-CKadelRulPrmFilterEg::CKadelRulPrmFilterEg() : CKadelRulPrm({122}, {}) {}
+CKadelRulPrmFilterEg::CKadelRulPrmFilterEg() : CKadelRulPrmSwitches({122}, {}) {}
 
-CKadelRulPrmFreeSet::CKadelRulPrmFreeSet() : CKadelRulPrm({}, {}) {}
+CKadelRulPrmFreeSet::CKadelRulPrmFreeSet() : CKadelRulPrmSwitches({}, {}) {}
 
 CKadelRulPrmFngr::CKadelRulPrmFngr()
-    : CKadelRulPrm(KadelNumbers({{140, 141}, {151, 152}, {400, 409}, {412, 412}, {414, 417}, {420, 422}}),
-                   KadelNumbers({{1, 8}})) {}
+    : CKadelRulPrmSwitches(KadelNumbers({{140, 141}, {151, 152}, {400, 409}, {412, 412}, {414, 417}, {420, 422}}),
+                           KadelNumbers({{1, 8}})) {}
 
-CKadelRulPrmTempo::CKadelRulPrmTempo() : CKadelRulPrm({160, 161}, {}) {}
+CKadelRulPrmTempo::CKadelRulPrmTempo() : CKadelRulPrmSwitches({160, 161}, {}) {}
 
-CKadelRulPrmPedal::CKadelRulPrmPedal() : CKadelRulPrm(KadelNumbers({{180, 187}}), {}) {}
+CKadelRulPrmPedal::CKadelRulPrmPedal() : CKadelRulPrmSwitches(KadelNumbers({{180, 187}}), {}) {}
 
-CKadelRulPrmStrumTime::CKadelRulPrmStrumTime() : CKadelRulPrm({107, 190, 191, 192}, KadelNumbers({{12, 15}})) {}
+CKadelRulPrmStrumTime::CKadelRulPrmStrumTime()
+    : CKadelRulPrmSwitches({107, 190, 191, 192}, KadelNumbers({{12, 15}})) {}
 
-CKadelRulPrmBrass::CKadelRulPrmBrass() : CKadelRulPrm(KadelNumbers({{210, 216}}), {}) {}
+CKadelRulPrmBrass::CKadelRulPrmBrass() : CKadelRulPrmSwitches(KadelNumbers({{210, 216}}), {}) {}
 
-CKadelRulPrm* CKadelRulPrmGroups::SetOwner(int number) {
-  CKadelRulPrm* groups[] = {&analysis, &velo,   &groove,   &hammer, &choking,  &vibrato, &stroke,
-                            &fngr,     &strumTime, &tempo, &filterEg, &pedal,   &brass,   &fretNoise};
+void CKadelRulPrmSet::InitGroups() {
+  beat.SetDefault();
+  for (CKadelRulPrm* g : std::initializer_list<CKadelRulPrm*>{&velocity, &groove, &hammer, &choking, &vibrato})
+    g->SetBeatPrm(&beat);
+  init.SetDefault();
+  fretNoise.SetDefault();
+  analysis.SetBeatPrm(&beat);
+  stroke.SetBeatPrm(&beat);
+  stroke.SetOwner(this);
+  filterEg.SetDefault();
+  fingering.SetBeatPrm(&beat);
+  tempo.SetDefault();
+  for (CKadelRulPrm* g : std::initializer_list<CKadelRulPrm*>{&pedal, &strumTime, &brass}) g->SetBeatPrm(&beat);
+  instrumentCategory = 0;
+  Link();
+}
+
+void CKadelRulPrmSet::Link() {
+  vibrato.SetChoking(&choking);
+  choking.SetVibrato(&vibrato);
+  fretNoise.SetChoking(&choking);
+}
+
+CKadelRulPrm* CKadelRulPrmSet::SetOwner(int number) {
+  CKadelRulPrm* groups[] = {&analysis, &velocity, &groove, &hammer, &choking, &vibrato, &stroke,
+                            &fingering, &strumTime, &tempo, &filterEg, &pedal, &brass, &fretNoise};
   for (CKadelRulPrm* g : groups)
     if (g->OwnsSet(number)) return g;
   return nullptr;
 }
 
-CKadelRulPrm* CKadelRulPrmGroups::SubOwner(int number) {
-  CKadelRulPrm* groups[] = {&analysis, &velo, &stroke, &fngr, &strumTime};
+CKadelRulPrm* CKadelRulPrmSet::SubOwner(int number) {
+  CKadelRulPrm* groups[] = {&analysis, &velocity, &stroke, &fingering, &strumTime};
   for (CKadelRulPrm* g : groups)
     if (g->OwnsSub(number)) return g;
   return nullptr;

@@ -1,145 +1,114 @@
-// The rule-parameter groups as the rule-text assembly and the rule-set selection see them:
-// each group keeps the switches the user sets in the window and builds the text of the rule
-// sets and subroutine groups it owns. These are stand-ins: the switches are plain values, and a
-// builder writes the set's heading line only; the groups with their full texts, derived values
-// and the parameter file replace them.
+// The rule-parameter groups and their container, the parameter set the plug-in's document
+// holds: one instance of every group, linked to the beat group, and the instrument category.
+// The groove, hammer-on, vibrato, fret-noise, stroke, filter-envelope, free-set, fingering,
+// tempo, pedal, strum-time and brass groups are still stand-ins: their switches are plain values
+// indexed by each group's own enum, a builder writes only the set's heading line, and they store
+// nothing.
 #pragma once
 
-#include <initializer_list>
-#include <utility>
-#include <vector>
+#include <array>
+#include <memory>
 
-#include "platform/afx/Object.h"
-#include "platform/afx/String.h"
+#include "kadel/params/KadelRulPrmBase.h"
+#include "kadel/params/KadelRulPrmBeat.h"
+#include "kadel/params/KadelRulPrmChoking.h"
+#include "kadel/params/KadelRulPrmInit.h"
+#include "kadel/params/KadelRulPrmVelo.h"
 
-class CKadelRulPrm : public CObject {
+// A group whose values are switches by index; a switch out of range reads 0.
+class CKadelRulPrmSwitches : public CKadelRulPrm {
  public:
-  CKadelRulPrm() = default;
-  ~CKadelRulPrm() override = default;
-
-  // The text, number and name of the set or subroutine group built last.
-  virtual CString GetText() const { return m_text; }
-  virtual int GetSetNo() const { return m_setNo; }
-  virtual CString GetName() const { return m_name; }
-  // Builds rule set `number` (or subroutine group `number`); false when the group has none.
-  virtual bool BuildSet(int number);
-  virtual bool BuildSub(int number);
-  bool OwnsSet(int number) const;
-  bool OwnsSub(int number) const;
-
-  // The group's switches by its own index; a switch out of range reads 0.
   virtual int Get(int which) const;
-  // Sets one switch; the groups with derived values recompute them here.
   virtual void Set(int which, int value);
 
  protected:
-  CKadelRulPrm(std::vector<int> sets, std::vector<int> subs);
-  void Build(const char* kind, int number);
-
-  CString m_text;
-  int m_setNo = 0;
-  CString m_name;
+  using CKadelRulPrm::CKadelRulPrm;
 
  private:
-  std::vector<int> m_sets, m_subs;
-  std::vector<int> m_switches;
+  std::array<int, 32> m_switches{};
 };
 
-// Ranges of set numbers a group owns, written as first..last pairs.
-std::vector<int> KadelNumbers(std::initializer_list<std::pair<int, int>> ranges);
-
-class CKadelRulPrmAnalysis : public CKadelRulPrm {
- public:
-  CKadelRulPrmAnalysis();
-};
-
-class CKadelRulPrmBeat : public CKadelRulPrm {
- public:
-  CKadelRulPrmBeat();
-  // Read by the initialisation builder: fingering is on for a plucked instrument.
-  int GetFingeringFlag() const { return m_fingering; }
-  void SetFingeringFlag(int on) { m_fingering = on; }
-
- private:
-  int m_fingering = 0;
-};
-
-class CKadelRulPrmVelo : public CKadelRulPrm {
- public:
-  enum {
-    kRange, kOffset, kNormalise, kStressMaster, kGrid, kBeatStress, kMeasureStress, kOnOffStress,
-    kShortNote, kLongNote, kPhraseEnd, kDim1, kDim1Enable, kDim2, kDim2Enable, kArea, kAreaEnable,
-    kFilter, kRandom, kHarmonyMaster, kTop, kMelody, kBase, kFretBuzz
-  };
-  CKadelRulPrmVelo();
-};
-
-class CKadelRulPrmGroove : public CKadelRulPrm {
+class CKadelRulPrmGroove : public CKadelRulPrmSwitches {
  public:
   enum {
     kChordShift, kMaster, kSwing, kRandomTiming, kGateCut1, kGateCutAll, kGateCutSame, kGroovingMaster,
     kGroovingNotes, kGrooveBeat, kCrossAccent
   };
   CKadelRulPrmGroove();
+  // The reader of the current layout; the stand-in stores nothing yet.
+  void LoadVer2089(CArchive&) {}
+  void UpdateDerivedValues() {}
 };
 
-class CKadelRulPrmHammer : public CKadelRulPrm {
+class CKadelRulPrmHammer : public CKadelRulPrmSwitches {
  public:
   enum { kGeneral, kTrill, kQuavers, kDouble };
   CKadelRulPrmHammer();
+  // The reader of the current layout; the stand-in stores nothing yet.
+  void LoadVer1363(CArchive&) {}
 };
 
-class CKadelRulPrmChoking : public CKadelRulPrm {
- public:
-  enum {
-    kSamePitchLong, kSamePitchLongSlide, kMaster, kSlide, kSameUp, kDownDown, kUpUp, kUpUpDown, kDown,
-    kSameDown, kSameRest, kUpSame, kOctave, kOctaveSlide, kFourth, kFourthSlide, kLongNote, kLongNoteSlide,
-    kSameNote, kSameNoteSlide, kQuarter, kStart, kDoubleSlide, kStartSlide
-  };
-  CKadelRulPrmChoking();
-};
-
-class CKadelRulPrmVibrato : public CKadelRulPrm {
+class CKadelRulPrmVibrato : public CKadelRulPrmSwitches {
  public:
   enum { kMaster, kVibrato1, kVibrato2, kGlissDown, kGlissPoly, kFeedback };
+  // A glissando switch and its time ratio, read by the choking group's slide reference.
+  struct Glissando {
+    int32_t on = 0;
+    double time = 0.0;
+  };
   CKadelRulPrmVibrato();
+  // The reader of the current layout; the stand-in stores nothing yet.
+  void LoadVer2084(CArchive&) {}
+  void UpdateDerivedValues() {}
+  const std::array<Glissando, 2>& Glissandos() const { return m_glissandos; }
+  void SetChoking(const CKadelRulPrmChoking* choking) { m_choking = choking; }
+
+ private:
+  std::array<Glissando, 2> m_glissandos{};
+  const CKadelRulPrmChoking* m_choking = nullptr;
 };
 
-class CKadelRulPrmInit : public CKadelRulPrm {
- public:
-  CKadelRulPrmInit();
-  // Writes the rule file's initialisation section.
-  void BuildInit();
-};
-
-class CKadelRulPrmFretNoise : public CKadelRulPrm {
+class CKadelRulPrmFretNoise : public CKadelRulPrmSwitches {
  public:
   enum { kNoise1, kNoise2 };
   CKadelRulPrmFretNoise();
+  // The reader of the current layout; the stand-in stores nothing yet.
+  void LoadVer1105(CArchive&) {}
+  void SetChoking(const CKadelRulPrmChoking* choking) { m_choking = choking; }
+
+ private:
+  const CKadelRulPrmChoking* m_choking = nullptr;
 };
 
-class CKadelRulPrmStroke : public CKadelRulPrm {
+class CKadelRulPrmStroke : public CKadelRulPrmSwitches {
  public:
   enum {
     kMaster, kCutAlternate, kCutKind, kArp4, kArp3, kMute1, kMute2, kMuteMaster, kMute3, kMute4, kThinOut,
     kThinOutEnable, kBaseString
   };
   CKadelRulPrmStroke();
+  // The reader of the current layout; the stand-in stores nothing yet.
+  void LoadVer2104(CArchive&) {}
+  void UpdateDerivedValues() {}
   void SetMode(int value) { Set(kCutAlternate, value); }
 };
 
-class CKadelRulPrmFilterEg : public CKadelRulPrm {
+class CKadelRulPrmFilterEg : public CKadelRulPrmSwitches {
  public:
   enum { kOn };
   CKadelRulPrmFilterEg();
+  // The reader of the current layout; the stand-in stores nothing yet.
+  void LoadVer1320(CArchive&) {}
 };
 
-class CKadelRulPrmFreeSet : public CKadelRulPrm {
+class CKadelRulPrmFreeSet : public CKadelRulPrmSwitches {
  public:
   enum { kOn };
   CKadelRulPrmFreeSet();
+  // The reader of the current layout; the stand-in stores nothing yet.
+  void LoadVer1253(CArchive&) {}
   // The user's text as stored; its position in the set order is the set number.
-  CString GetText() const override { return m_free; }
+  const CString& GetText() const override { return m_free; }
   void SetText(CString text) { m_free = text; }
   void SetSetNo(int position) { m_setNo = position; }
 
@@ -147,70 +116,113 @@ class CKadelRulPrmFreeSet : public CKadelRulPrm {
   CString m_free;
 };
 
-class CKadelRulPrmFngr : public CKadelRulPrm {
+class CKadelRulPrmFngr : public CKadelRulPrmSwitches {
  public:
   enum { kSingleLine, kChord };
   CKadelRulPrmFngr();
+  // The reader of the current layout; the stand-in stores nothing yet.
+  void LoadVer1345(CArchive&) {}
 };
 
-class CKadelRulPrmTempo : public CKadelRulPrm {
+class CKadelRulPrmTempo : public CKadelRulPrmSwitches {
  public:
   enum { kInitial, kRitardando };
   CKadelRulPrmTempo();
+  // The reader of the current layout; the stand-in stores nothing yet.
+  void LoadVer2020(CArchive&) {}
 };
 
-class CKadelRulPrmPedal : public CKadelRulPrm {
+class CKadelRulPrmPedal : public CKadelRulPrmSwitches {
  public:
   enum { kMaster, kChordCount, kSecondDegree, kShortLow, kLastEvent, kLowNote, kShortened };
   CKadelRulPrmPedal();
+  // The reader of the current layout; the stand-in stores nothing yet.
+  void LoadVer2070(CArchive&) {}
 };
 
-class CKadelRulPrmStrumTime : public CKadelRulPrm {
+class CKadelRulPrmStrumTime : public CKadelRulPrmSwitches {
  public:
   enum { kShift, kVelocity };
   CKadelRulPrmStrumTime();
+  // The reader of the current layout; the stand-in stores nothing yet.
+  void LoadVer2001(CArchive&) {}
 };
 
-class CKadelRulPrmBrass : public CKadelRulPrm {
+class CKadelRulPrmBrass : public CKadelRulPrmSwitches {
  public:
   enum { kShake, kVibrato, kUnstable, kAttackRelease };
   CKadelRulPrmBrass();
+  // The reader of the current layout; the stand-in stores nothing yet.
+  void LoadVer2065(CArchive&) {}
 };
 
-// One full set of the groups.
-struct CKadelRulPrmGroups {
-  CKadelRulPrmAnalysis analysis;
+// Shows the parameter file's notices and asks for the values a conversion needs: the window's
+// confirmation dialog, a scripted double in tests.
+class IKadelConfirm {
+ public:
+  virtual ~IKadelConfirm() = default;
+  // A notice, or with showNumber 5 a number field bounded by minimum and maximum that starts at
+  // `number`; 1 and the number after OK, else 0.
+  virtual int Run(const CString& text, int showNumber, int maximum, int minimum, int& number) = 0;
+};
+
+// The parameter set: one instance of every group, in this order, linked once at construction.
+// It is the parameter file (.prm).
+class CKadelRulPrmSet : public CObject {
+ public:
+  CKadelRulPrmSet() { InitGroups(); }
+  ~CKadelRulPrmSet() override = default;
+  CKadelRulPrmSet(const CKadelRulPrmSet&) = delete;
+  CKadelRulPrmSet& operator=(const CKadelRulPrmSet&) = delete;
+
+  // Defaults and links.
+  void InitGroups();
+
+  // Writes the current version, or reads a file; the outcome is Exchange's.
+  void Serialize(CArchive& ar) override { Exchange(ar); }
+  // 1 when the file was written or read. A load that fails (an unknown or refused version, a
+  // damaged or short file) has said why in a notice and changed no value; the derived values
+  // are recomputed after every load.
+  int Exchange(CArchive& ar);
+  // Versions that begin with "1.".
+  int LoadVersion1(const CString& version, CArchive& ar, const char* currentVersion);
+  int LoadVer2104(CArchive& ar, const CString& version, const char* currentVersion);
+  // Without a dialog installed nothing is shown: the result is 0 and the number 120.
+  int ShowConfirm(const CString& text, int showNumber, int maximum, int minimum, int& number);
+  void SetConfirm(IKadelConfirm* confirm) { m_confirm = confirm; }
+  void UpdateDerivedValues();
+
+  // The group that builds a rule set or subroutine group, or null.
+  CKadelRulPrm* SetOwner(int number);
+  CKadelRulPrm* SubOwner(int number);
+
   CKadelRulPrmBeat beat;
-  CKadelRulPrmVelo velo;
+  CKadelRulPrmVelo velocity;
   CKadelRulPrmGroove groove;
   CKadelRulPrmHammer hammer;
   CKadelRulPrmChoking choking;
   CKadelRulPrmVibrato vibrato;
   CKadelRulPrmInit init;
   CKadelRulPrmFretNoise fretNoise;
+  CKadelRulPrmAnalysis analysis;
   CKadelRulPrmStroke stroke;
   CKadelRulPrmFilterEg filterEg;
   CKadelRulPrmFreeSet freeSet;
-  CKadelRulPrmFngr fngr;
+  CKadelRulPrmFngr fingering;
   CKadelRulPrmTempo tempo;
   CKadelRulPrmPedal pedal;
   CKadelRulPrmStrumTime strumTime;
   CKadelRulPrmBrass brass;
-  // The group that builds a rule set or subroutine group, or null.
-  CKadelRulPrm* SetOwner(int number);
-  CKadelRulPrm* SubOwner(int number);
-};
-
-// The parameter set the document embeds: two full group sets (the rule text comes from the
-// first) and the instrument category, 0 to 3.
-class CKadelRulPrmSet : public CObject {
- public:
-  CKadelRulPrmGroups& First() { return m_groups[0]; }
-  CKadelRulPrmGroups& Second() { return m_groups[1]; }
-  int GetCategory() const { return m_category; }
-  void SetCategory(int category) { m_category = category; }
+  CKadelRulPrmFreeSet freeSet2;
+  int32_t instrumentCategory = 0;
 
  private:
-  CKadelRulPrmGroups m_groups[2];
-  int m_category = 0;
+  int Read(CArchive& ar);
+  void Notice(const CString& text);
+  // Copies every group's values, keeping this set's links.
+  void TakeValues(const CKadelRulPrmSet& from);
+  void Link();
+
+  IKadelConfirm* m_confirm = nullptr;
+  std::unique_ptr<CKadelRulPrmSet> m_next;
 };

@@ -45,7 +45,7 @@ struct Marks {
 };
 
 // Switches a group off outside its instrument category.
-void Off(CKadelRulPrm& group, std::initializer_list<int> switches) {
+void Off(CKadelRulPrmSwitches& group, std::initializer_list<int> switches) {
   for (int s : switches) group.Set(s, 0);
 }
 
@@ -70,10 +70,10 @@ void CKadelProc5Rules::InitSubOrder() {
 
 int CKadelProc5Rules::SelectRuleSets(BYTE* sets, BYTE* subs) {
   if (!sets || !subs) return 1;
-  CKadelRulPrmGroups& g = m_params.First();
+  CKadelRulPrmSet& g = m_params;
   Marks mark{sets, subs};
   const bool plucked = m_category == 0;
-  auto on = [](const CKadelRulPrm& group, int s) { return group.Get(s) != 0; };
+  auto on = [](const CKadelRulPrmSwitches& group, int s) { return group.Get(s) != 0; };
 
   // Always.
   mark.Set({113, 114, 121, 126, 139});
@@ -81,78 +81,88 @@ int CKadelProc5Rules::SelectRuleSets(BYTE* sets, BYTE* subs) {
   // Fingering.
   using F = CKadelRulPrmFngr;
   if (plucked) {
-    if (on(g.fngr, F::kSingleLine))
+    if (on(g.fingering, F::kSingleLine))
       mark.Set({22, 119, 127, 140, 141, 401, 402, 403, 404, 406, 407, 408, 409, 414, 417}).Sub({8});
-    if (on(g.fngr, F::kChord)) mark.Set({22, 119, 127, 140, 141, 412, 414, 415, 416, 417}).Range(401, 409).Sub({3, 4, 5, 6, 7, 8});
+    if (on(g.fingering, F::kChord)) mark.Set({22, 119, 127, 140, 141, 412, 414, 415, 416, 417}).Range(401, 409).Sub({3, 4, 5, 6, 7, 8});
   } else {
-    Off(g.fngr, {F::kSingleLine, F::kChord});
+    Off(g.fingering, {F::kSingleLine, F::kChord});
   }
-  const bool fingering = on(g.fngr, F::kSingleLine) || on(g.fngr, F::kChord);
+  const bool fingering = on(g.fingering, F::kSingleLine) || on(g.fingering, F::kChord);
+  g.beat.sortByGen = fingering ? 1 : 0;
 
   // Choking.
-  using C = CKadelRulPrmChoking;
-  const CKadelRulPrm& ch = g.choking;
+  CKadelRulPrmChoking& ch = g.choking;
   if (plucked) {
-    const bool slide = on(ch, C::kSlide), master = on(ch, C::kMaster);
-    if (on(ch, C::kSamePitchLong))
-      mark.Set(kAnalysis).Set(kFingeringSection).Set({on(ch, C::kSamePitchLongSlide) ? 82 : 100});
-    if (master && on(ch, C::kSameUp)) {
+    if (ch.sameLongOn)
+      mark.Set(kAnalysis).Set(kFingeringSection).Set({ch.sameLongMode ? 82 : 100});
+    const bool jump = ch.jumpOn != 0, slide = ch.jumpMode != 0;
+    if (jump && ch.sameUpOn) {
       mark.Set(kAnalysis).Set(kFingeringSection).Set({slide ? 80 : 4});
       if (fingering) mark.Set({420});
     }
-    if (master && on(ch, C::kDownDown)) {
+    if (jump && ch.dnDnOn) {
       mark.Set(kAnalysis).Set(kFingeringSection).Set({38, 5});
       if (slide) mark.Set({83});
     }
-    if (master && on(ch, C::kUpUp)) {
+    if (jump && ch.upUpOn) {
       mark.Slide().Set({7});
       if (slide) mark.Set({85});
     }
-    if (master && on(ch, C::kUpUpDown)) {
+    if (jump && ch.upUpDnOn) {
       mark.Slide().Set({11});
       if (slide) mark.Set({84});
     }
-    if (master && on(ch, C::kDown)) {
+    if (jump && ch.downOn) {
       mark.Slide().Set({15});
       if (slide) mark.Set({87});
       if (fingering) mark.Set({421});
     }
-    if (master && on(ch, C::kSameDown)) {
+    if (jump && ch.sameDnOn) {
       mark.Slide().Set({slide ? 81 : 14});
       if (fingering) mark.Set({421});
     }
-    if (master && on(ch, C::kSameRest)) {
+    if (jump && ch.sameRestOn) {
       mark.Set(kAnalysis).Set(kFingeringSection).Set({16, 19, 36});
       if (slide) mark.Set({89});
     }
-    if (master && on(ch, C::kUpSame)) {
+    if (jump && ch.upSameOn) {
       mark.Set(kAnalysis).Set(kFingeringSection).Set({8});
       if (slide) mark.Set({86});
       if (fingering) mark.Set({422});
     }
     struct Jump {
-      int sw, variant, set, slideSet;
+      int32_t on;
+      int16_t mode;
+      int set, slideSet;
       bool sub10;
-    } jumps[] = {{C::kOctave, C::kOctaveSlide, 115, 90, true},
-                 {C::kFourth, C::kFourthSlide, 116, 91, true},
-                 {C::kLongNote, C::kLongNoteSlide, 117, 92, false},
-                 {C::kSameNote, C::kSameNoteSlide, 118, 88, false}};
+    } jumps[] = {{ch.octUpOn, ch.octUpMode, 115, 90, true},
+                 {ch.fourthUpOn, ch.fourthUpMode, 116, 91, true},
+                 {ch.longOn, ch.longMode, 117, 92, false},
+                 {ch.sameSameOn, ch.sameSameMode, 118, 88, false}};
     for (const Jump& j : jumps) {
-      if (!on(ch, j.sw)) continue;
+      if (!j.on) continue;
       mark.Set(kAnalysis).Set(kFingeringSection).Set({j.set});
-      if (on(ch, j.variant)) mark.Set({j.slideSet});
+      if (j.mode) mark.Set({j.slideSet});
       if (j.sub10) mark.Sub({10});
     }
-    if (on(ch, C::kQuarter)) mark.Set({24, 263}).Set(kFingeringSection).Sub({10});
-    if (on(ch, C::kStart)) mark.Set({19, 22, 24, 36, 127, 2}).Set(kFingeringSection);
+    if (ch.quarterOn) mark.Set({24, 263}).Set(kFingeringSection).Sub({10});
+    if (ch.startBendOn) mark.Set({19, 22, 24, 36, 127, 2}).Set(kFingeringSection);
   } else {
-    Off(g.choking, {C::kSamePitchLong, C::kMaster, C::kOctave, C::kFourth, C::kLongNote, C::kSameNote, C::kStart,
-                    C::kQuarter});
+    ch.SetSameLongOn(0);
+    ch.SetJumpOn(0);
+    ch.SetOctUpOn(0);
+    ch.SetFourthUpOn(0);
+    ch.SetLongOn(0);
+    ch.SetSameSameOn(0);
+    ch.SetStartBendOn(0);
+    ch.SetDoubleSlideOn(0);
+    ch.SetStartSlideOn(0);
+    ch.quarterOn = 0;
   }
 
   // Strokes.
   using S = CKadelRulPrmStroke;
-  const CKadelRulPrm& st = g.stroke;
+  const CKadelRulPrmSwitches& st = g.stroke;
   if (plucked) {
     if (on(st, S::kCutAlternate) && on(st, S::kMaster)) {
       mark.Set({22, 50, 119, 127, 146}).Sub({19, 20});
@@ -196,10 +206,8 @@ int CKadelProc5Rules::SelectRuleSets(BYTE* sets, BYTE* subs) {
 
   // Slides of the choking group.
   if (plucked) {
-    if (on(ch, C::kDoubleSlide)) mark.Set({3, 22, 34, 35, 50, 127}).Sub({19});
-    if (on(ch, C::kStartSlide)) mark.Set({19, 22, 24, 36, 127, 200}).Set(kFingeringSection);
-  } else {
-    Off(g.choking, {C::kDoubleSlide, C::kStartSlide});
+    if (ch.doubleSlideOn) mark.Set({3, 22, 34, 35, 50, 127}).Sub({19});
+    if (ch.startSlideOn) mark.Set({19, 22, 24, 36, 127, 200}).Set(kFingeringSection);
   }
 
   // Filter envelope.
@@ -211,7 +219,7 @@ int CKadelProc5Rules::SelectRuleSets(BYTE* sets, BYTE* subs) {
 
   // Groove.
   using G = CKadelRulPrmGroove;
-  const CKadelRulPrm& gr = g.groove;
+  const CKadelRulPrmSwitches& gr = g.groove;
   if (on(gr, G::kChordShift)) mark.Set({101});
   if (on(gr, G::kSwing) && on(gr, G::kMaster)) mark.Set({1, 22}).Set(kFingeringSection);
   if (on(gr, G::kRandomTiming)) mark.Set({202});
@@ -224,48 +232,47 @@ int CKadelProc5Rules::SelectRuleSets(BYTE* sets, BYTE* subs) {
   if (on(gr, G::kCrossAccent)) mark.Set({19, 22, 36, 65, 67, 69, 70, 71, 72, 127, 204, 218, 219, 222});
 
   // Velocity.
-  using V = CKadelRulPrmVelo;
-  const CKadelRulPrm& ve = g.velo;
-  const bool stress = on(ve, V::kStressMaster), grid = on(ve, V::kGrid);
-  if (on(ve, V::kRange)) mark.Set({108, 109});
-  if (on(ve, V::kOffset)) mark.Set({102});
-  if (on(ve, V::kNormalise)) mark.Set({22, 45, 132}).Sub({19});
-  if (stress && on(ve, V::kBeatStress)) {
+  CKadelRulPrmVelo& ve = g.velocity;
+  const bool stress = ve.stressPageOn != 0, grid = ve.grpTimeMode != 0;
+  if (ve.veloMeanOn) mark.Set({108, 109});
+  if (ve.offsetOn) mark.Set({102});
+  if (ve.normVeloOn) mark.Set({22, 45, 132}).Sub({19});
+  if (stress && ve.strongBeatStressOn) {
     mark.Set({22, 42, 46, 127});
     if (grid)
       mark.Set({60, 61, 64, 65, 66, 67, 72});
     else
       mark.Set({21, 23, 27, 30, 40, 41});
   }
-  if (stress && on(ve, V::kMeasureStress)) mark.Set({22, 127}).Range(64, 79).Set({46, 59});
-  if (stress && on(ve, V::kOnOffStress)) {
+  if (stress && ve.measureStressOn) mark.Set({22, 127}).Range(64, 79).Set({46, 59});
+  if (stress && ve.onOffBeatStressOn) {
     mark.Set({22, 44, 46, 127});
     if (grid)
       mark.Set({62, 63}).Range(64, 72);
     else
       mark.Set({21, 23, 26, 27, 28, 29, 31, 43, 49});
   }
-  if (on(ve, V::kShortNote)) mark.Set({22, 103});
-  if (on(ve, V::kLongNote)) mark.Set({22, 154});
-  if (on(ve, V::kPhraseEnd)) mark.Set({19, 22, 36, 104, 127, 172}).Sub({10, 11, 19, 20});
-  if (on(ve, V::kDim1) && on(ve, V::kDim1Enable)) mark.Set({22, 123});
-  if (on(ve, V::kDim2) && on(ve, V::kDim2Enable)) mark.Set({22, 124});
-  if (on(ve, V::kArea) && on(ve, V::kAreaEnable)) mark.Set({129});
-  if (on(ve, V::kFilter)) mark.Set({50, 270});
-  if (on(ve, V::kRandom)) mark.Set({51});
-  const bool harmony = on(ve, V::kHarmonyMaster);
-  if (harmony && on(ve, V::kTop)) mark.Set(kHarmony).Set({22, 130, 159}).Sub({10, 19});
-  if (harmony && on(ve, V::kMelody)) mark.Set(kHarmony).Set({22, 131, 158, 159, 165, 170, 171}).Sub({11, 19});
-  if (harmony && on(ve, V::kBase)) mark.Set(kHarmony).Set({22, 142, 159}).Sub({19});
+  if (ve.shortNoteOn) mark.Set({22, 103});
+  if (ve.longNoteOn) mark.Set({22, 154});
+  if (ve.phraseEndOn) mark.Set({19, 22, 36, 104, 127, 172}).Sub({10, 11, 19, 20});
+  if (ve.creDimOn && ve.creDimPageOn) mark.Set({22, 123});
+  if (ve.creDim2On && ve.creDim2PageOn) mark.Set({22, 124});
+  if (ve.creAreaOn && ve.creAreaPageOn) mark.Set({129});
+  if (ve.veloFilterOn) mark.Set({50, 270});
+  if (ve.randomOn) mark.Set({51});
+  const bool harmony = ve.harmonyPageOn != 0;
+  if (harmony && ve.harmoTopOn) mark.Set(kHarmony).Set({22, 130, 159}).Sub({10, 19});
+  if (harmony && ve.harmoMeloOn) mark.Set(kHarmony).Set({22, 131, 158, 159, 165, 170, 171}).Sub({11, 19});
+  if (harmony && ve.harmoBaseOn) mark.Set(kHarmony).Set({22, 142, 159}).Sub({19});
   if (plucked) {
-    if (on(ve, V::kFretBuzz)) mark.Set({260});
+    if (ve.bibiriOn) mark.Set({260});
   } else {
-    g.velo.Set(V::kFretBuzz, 0);
+    ve.bibiriOn = 0;
   }
 
   // Vibrato.
   using B = CKadelRulPrmVibrato;
-  const CKadelRulPrm& vi = g.vibrato;
+  const CKadelRulPrmSwitches& vi = g.vibrato;
   const bool vibrato = on(vi, B::kMaster);
   if (vibrato && on(vi, B::kVibrato1)) mark.Set({13, 22, 24, 127}).Set(kFingeringSection);
   if (vibrato && on(vi, B::kVibrato2)) mark.Set({22, 24, 112, 127}).Set(kFingeringSection);
@@ -283,7 +290,7 @@ int CKadelProc5Rules::SelectRuleSets(BYTE* sets, BYTE* subs) {
 
   // Sustain pedal, keyboards only.
   using P = CKadelRulPrmPedal;
-  const CKadelRulPrm& pe = g.pedal;
+  const CKadelRulPrmSwitches& pe = g.pedal;
   if (m_category == 1) {
     if (on(pe, P::kMaster)) {
       mark.Set({22, 127, 184, 185});
@@ -318,22 +325,29 @@ int CKadelProc5Rules::SelectRuleSets(BYTE* sets, BYTE* subs) {
   return 0;
 }
 
+int CKadelProc5Rules::Serialize(CArchive& ar) {
+  const int result = m_params.Exchange(ar);
+  if (ar.IsLoading()) m_category = m_params.instrumentCategory;
+  return result;
+}
+
 void CKadelProc5Rules::AppendRuleText(int type, CKadelRulPrm* group, CString& body, CString& header) {
   if (!group) return;
   body += group->GetText();
+  const char* format = type == 0 ? "; set:%d(%s)\n" : type == 1 ? "%d:%s" : type == 2 ? "; sub:%d(%s)\n" : nullptr;
+  if (!format) return;
   char line[256];
-  const CString name = group->GetName();
-  std::snprintf(line, sizeof line, type == 2 ? "; sub:%d(%s)\n" : "; set:%d(%s)\n", group->GetSetNo(), name.str().c_str());
+  std::snprintf(line, sizeof line, format, group->GetSetNo(), group->GetName().str().c_str());
   header += line;
 }
 
 void CKadelProc5Rules::BuildRuleSet(int type, int number, CString& body, CString& header) {
-  CKadelRulPrm* group = m_params.First().SetOwner(number);
+  CKadelRulPrm* group = m_params.SetOwner(number);
   if (group && group->BuildSet(number)) AppendRuleText(type, group, body, header);
 }
 
 void CKadelProc5Rules::BuildRuleSub(int type, int number, CString& body, CString& header) {
-  CKadelRulPrm* group = m_params.First().SubOwner(number);
+  CKadelRulPrm* group = m_params.SubOwner(number);
   if (group && group->BuildSub(number)) AppendRuleText(type, group, body, header);
 }
 
@@ -346,11 +360,8 @@ void CKadelProc5Rules::BuildRuleText(CString& out) {
   CString body;
   BYTE sets[kOrderSize] = {}, subs[kOrderSize] = {};
   SelectRuleSets(sets, subs);
-  CKadelRulPrmGroups& g = m_params.First();
-  const bool fingering =
-      g.fngr.Get(CKadelRulPrmFngr::kSingleLine) != 0 || g.fngr.Get(CKadelRulPrmFngr::kChord) != 0;
-  g.beat.SetFingeringFlag(m_category == 0 && fingering ? 1 : 0);
-  g.init.BuildInit();
+  CKadelRulPrmSet& g = m_params;
+  g.init.MakeInit();
   body += g.init.GetText();
   header += ";\n";
   for (int i = 0; i < kOrderSize && !End(m_subOrder[i]); ++i)

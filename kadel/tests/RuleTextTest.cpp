@@ -23,6 +23,22 @@ Selected Select(CKadelProc5Rules& doc) {
   return out;
 }
 
+// Every switch of the choking and velocity groups off: their defaults switch most sets on.
+void AllOff(CKadelProc5Rules& doc) {
+  CKadelRulPrmChoking& c = doc.Params().choking;
+  for (auto set : {&CKadelRulPrmChoking::SetSameLongOn, &CKadelRulPrmChoking::SetJumpOn, &CKadelRulPrmChoking::SetOctUpOn,
+                   &CKadelRulPrmChoking::SetFourthUpOn, &CKadelRulPrmChoking::SetLongOn,
+                   &CKadelRulPrmChoking::SetSameSameOn, &CKadelRulPrmChoking::SetDoubleSlideOn,
+                   &CKadelRulPrmChoking::SetStartSlideOn, &CKadelRulPrmChoking::SetStartBendOn})
+    (c.*set)(0);
+  c.quarterOn = 0;
+  CKadelRulPrmVelo& v = doc.Params().velocity;
+  for (int32_t* on : {&v.offsetOn, &v.shortNoteOn, &v.longNoteOn, &v.phraseEndOn, &v.creDimOn, &v.creDim2On,
+                      &v.veloFilterOn, &v.harmoTopOn, &v.harmoMeloOn, &v.creAreaOn, &v.harmoBaseOn, &v.veloMeanOn,
+                      &v.normVeloOn, &v.randomOn, &v.measureStressOn})
+    *on = 0;
+}
+
 bool Has(const std::set<int>& s, std::initializer_list<int> numbers) {
   for (int n : numbers)
     if (!s.count(n)) return false;
@@ -31,6 +47,7 @@ bool Has(const std::set<int>& s, std::initializer_list<int> numbers) {
 
 TEST(KadelRuleSets, WithEverySwitchOffOnlyTheAlwaysSets) {
   CKadelProc5Rules doc;
+  AllOff(doc);
   const Selected s = Select(doc);
   EXPECT_EQ(s.sets, (std::set<int>{113, 114, 121, 126, 139}));
   EXPECT_TRUE(s.subs.empty());
@@ -39,30 +56,34 @@ TEST(KadelRuleSets, WithEverySwitchOffOnlyTheAlwaysSets) {
 TEST(KadelRuleSets, FeaturesMarkTheirSetsAndTheirAnalysis) {
   {
     CKadelProc5Rules doc;
-    auto& c = doc.Params().First().choking;
-    c.Set(CKadelRulPrmChoking::kMaster, 1);
-    c.Set(CKadelRulPrmChoking::kUpUp, 1);
-    c.Set(CKadelRulPrmChoking::kSlide, 1);
+    AllOff(doc);
+    auto& c = doc.Params().choking;
+    c.SetJumpOn(1);
+    c.upUpOn = 1;
+    c.jumpMode = 1;
     const Selected s = Select(doc);
     EXPECT_TRUE(Has(s.sets, {7, 85, 22, 24, 34, 35, 127, 403, 404, 407, 409, 38, 50}));
     EXPECT_FALSE(s.sets.count(4));
   }
   {
     CKadelProc5Rules doc;
-    auto& v = doc.Params().First().velo;
-    v.Set(CKadelRulPrmVelo::kStressMaster, 1);
-    v.Set(CKadelRulPrmVelo::kBeatStress, 1);
+    AllOff(doc);
+    auto& v = doc.Params().velocity;
+    v.stressPageOn = 1;
+    v.strongBeatStressOn = 1;
+    v.grpTimeMode = 0;
     Selected s = Select(doc);
     EXPECT_TRUE(Has(s.sets, {40, 41, 42}));
     EXPECT_FALSE(s.sets.count(60) || s.sets.count(61) || s.sets.count(64));
-    v.Set(CKadelRulPrmVelo::kGrid, 1);
+    v.grpTimeMode = 1;
     s = Select(doc);
     EXPECT_TRUE(Has(s.sets, {60, 61, 64, 65, 66, 67, 72}));
     EXPECT_FALSE(s.sets.count(40));
   }
   {
     CKadelProc5Rules doc;
-    auto& st = doc.Params().First().stroke;
+    AllOff(doc);
+    auto& st = doc.Params().stroke;
     st.Set(CKadelRulPrmStroke::kMaster, 1);
     st.Set(CKadelRulPrmStroke::kCutAlternate, 1);
     st.Set(CKadelRulPrmStroke::kCutKind, 2);
@@ -84,8 +105,8 @@ TEST(KadelRuleSets, InstrumentCategoryKeepsOnlyItsGroups) {
   for (const Case& c : cases) {
     CKadelProc5Rules doc;
     doc.SetCategory(c.category);
-    auto& g = doc.Params().First();
-    g.fngr.Set(CKadelRulPrmFngr::kSingleLine, 1);
+    auto& g = doc.Params();
+    g.fingering.Set(CKadelRulPrmFngr::kSingleLine, 1);
     g.pedal.Set(CKadelRulPrmPedal::kMaster, 1);
     g.strumTime.Set(CKadelRulPrmStrumTime::kShift, 1);
     g.brass.Set(CKadelRulPrmBrass::kShake, 1);
@@ -95,7 +116,7 @@ TEST(KadelRuleSets, InstrumentCategoryKeepsOnlyItsGroups) {
     EXPECT_EQ(s.sets.count(190) == 1, c.strum) << c.category;
     EXPECT_EQ(s.sets.count(210) == 1, c.brass) << c.category;
     // Switches of other categories are off for good.
-    EXPECT_EQ(g.fngr.Get(CKadelRulPrmFngr::kSingleLine), c.fingering ? 1 : 0) << c.category;
+    EXPECT_EQ(g.fingering.Get(CKadelRulPrmFngr::kSingleLine), c.fingering ? 1 : 0) << c.category;
     EXPECT_EQ(g.pedal.Get(CKadelRulPrmPedal::kMaster), c.pedal ? 1 : 0) << c.category;
     EXPECT_EQ(g.strumTime.Get(CKadelRulPrmStrumTime::kShift), c.strum ? 1 : 0) << c.category;
     EXPECT_EQ(g.brass.Get(CKadelRulPrmBrass::kShake), c.brass ? 1 : 0) << c.category;
@@ -119,14 +140,15 @@ std::vector<std::string> Lines(const CString& text) {
 
 TEST(KadelRuleText, HeaderListsTheSetsInOrderAndTheBodyFollows) {
   CKadelProc5Rules doc;
+  AllOff(doc);
   CString text;
   doc.BuildRuleText(text);
   const std::vector<std::string> lines = Lines(text);
   const std::vector<std::string> head(lines.begin(), lines.begin() + 11);
   EXPECT_EQ(head, (std::vector<std::string>{"; This file is made by Tessaly.exe ver.2.104.", ";",
                                             "; This file contains following rule sets.", ";", ";",
-                                            "; set:114(set 114)", "; set:113(set 113)", "; set:121(set 121)",
-                                            "; set:139(set 139)", "; set:126(set 126)", ";"}));
+                                            "; set:114(init_NoteInfo)", "; set:113(init_global)", "; set:121(init_cc)",
+                                            "; set:139(set_NoteInfoToTime)", "; set:126(set_NoteInfoToWrkEvnt)", ";"}));
   EXPECT_NE(text.str().find("#set:114\n"), std::string::npos);
   CString again;
   doc.BuildRuleText(again);
@@ -135,14 +157,14 @@ TEST(KadelRuleText, HeaderListsTheSetsInOrderAndTheBodyFollows) {
 
 TEST(KadelRuleText, FreeTextAtItsPlaceInTheSetOrder) {
   CKadelProc5Rules doc;
-  auto& fs = doc.Params().First().freeSet;
+  auto& fs = doc.Params().freeSet;
   fs.Set(CKadelRulPrmFreeSet::kOn, 1);
   fs.SetText("#set:999\nmine");
   fs.SetSetNo(0);
   CString text;
   doc.BuildRuleText(text);
   const std::string t = text.str();
-  const size_t header = t.find("; set:114(set 114)\n; *** FreeSet ***\n");
+  const size_t header = t.find("; set:114(init_NoteInfo)\n; *** FreeSet ***\n");
   EXPECT_NE(header, std::string::npos);
   const size_t set114 = t.find("#set:114\n"), free = t.find("*** FreeSet Start ***"), set113 = t.find("#set:113\n");
   EXPECT_LT(set114, free);
@@ -160,8 +182,9 @@ TEST(KadelRuleText, FreeTextAtItsPlaceInTheSetOrder) {
 
 TEST(KadelRuleText, SubroutinesComeFirstInTheirOrder) {
   CKadelProc5Rules doc;
-  doc.Params().First().fngr.Set(CKadelRulPrmFngr::kChord, 1);
-  doc.Params().First().velo.Set(CKadelRulPrmVelo::kNormalise, 1);
+  doc.Params().fingering.Set(CKadelRulPrmFngr::kChord, 1);
+  AllOff(doc);
+  doc.Params().velocity.normVeloOn = 1;
   CString text;
   doc.BuildRuleText(text);
   const std::string t = text.str();
@@ -171,7 +194,7 @@ TEST(KadelRuleText, SubroutinesComeFirstInTheirOrder) {
   EXPECT_LT(s8, s3);
   EXPECT_LT(s3, s19);
   EXPECT_LT(s19, t.find("; set:114"));
-  EXPECT_EQ(doc.Params().First().beat.GetFingeringFlag(), 1);
+  EXPECT_EQ(doc.Params().beat.sortByGen, 1);
   EXPECT_LT(t.find("#sub:8\n"), t.find("#set:114\n"));
 }
 

@@ -202,9 +202,12 @@ class CBrevanoApp : public CWinApp,
   void ReinitDevices(BOOL reopen, UINT event, BOOL audioToo);
   void OnDeviceChange(UINT event, BOOL audioToo);
 
-  // Start-up step the program fills in as the scanner arrives; the default is "none", which
-  // start-up tolerates.
-  virtual IPlugScan* CreatePlugScan(const std::string& /*programFolder*/) { return nullptr; }
+  // The audio plug-in scanner, created, given the VST folders (the default ones and the user's
+  // "VST Plugin Folder") and scanned; null when it is not installed, which start-up tolerates.
+  virtual IPlugScan* CreatePlugScan(const std::string& programFolder);
+  // The default VST folders: each of $VST_PATH (":" between them), else the user's and the
+  // system's vst and lxvst folders.
+  static std::vector<std::string> DefaultVstFolders();
 
  protected:
   void OnSongListChanged() override;

@@ -252,6 +252,14 @@ class CMainFrame : public CTbBarFrm, public IPluginFrameOwner, public IPenTracke
   afx_msg void OnRedo();
   afx_msg void OnUpdateUndo(CCmdUI* ui);
   afx_msg void OnUpdateRedo(CCmdUI* ui);
+  // The editing dialogs (MainFrameEditing.cpp).
+  afx_msg void OnMeasureDialog(UINT id);
+  afx_msg void OnHistory();
+  afx_msg void OnUpdateHistory(CCmdUI* ui);
+  afx_msg void OnMoveBlock();
+  afx_msg void OnBlockProperties();
+  // The block the block page shows: the earliest selected one, the topmost track's among equals.
+  bool ChoosePropertyBlock(POSITION* track, POSITION* block);
   afx_msg void OnInsertTrack();
   afx_msg void OnDeleteTrack();
   afx_msg void OnUpdateCurrentTrack(CCmdUI* ui);

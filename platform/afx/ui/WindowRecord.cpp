@@ -151,6 +151,11 @@ LRESULT DefaultProc(WndRecord* rec, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     case WM_GETTEXTLENGTH:
       return static_cast<LRESULT>(rec->text.size());
+    case WM_SETREDRAW:
+      // As CWnd::SetRedraw: a window switched off paints nothing until switched on again.
+      rec->redraw = wParam != 0;
+      if (rec->widget) rec->widget->setUpdatesEnabled(wParam != 0);
+      return 0;
     case WM_SETICON: {
       HICON& slot = rec->icons[wParam ? 1 : 0];
       HICON previous = slot;

@@ -1,0 +1,137 @@
+// The base of every rule-parameter group: the text, number and name of the rule set or
+// subroutine group built last, the link to the beat group, and the line writer the builders
+// share. A group keeps the values of one page of the plug-in's window and writes the rule sets
+// they feed; it stores itself in the parameter file through Serialize and reads each file layout
+// through a reader of its own.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <utility>
+#include <vector>
+
+#include "platform/afx/Archive.h"
+#include "platform/afx/Object.h"
+#include "platform/afx/String.h"
+
+class CKadelRulPrmBeat;
+class CKadelRulPrmSet;
+
+class CKadelRulPrm : public CObject {
+ public:
+  CKadelRulPrm() { Clear(); }
+  ~CKadelRulPrm() override = default;
+
+  // Stores nothing; the groups with values write their record here.
+  void Serialize(CArchive&) override {}
+
+  virtual const CString& GetText() const { return m_text; }
+  virtual int GetSetNo() const { return m_setNo; }
+  virtual const CString& GetName() const { return m_name; }
+  // Puts the group's values back to their defaults; the base empties the text.
+  virtual void SetDefault() { Clear(); }
+
+  // Drops the owner link and the text; the number and name of the set built last stay.
+  void Clear() {
+    m_owner = nullptr;
+    m_text.Empty();
+  }
+  // Stores the beat link, then resets the group (which may now derive its values from it).
+  void SetBeatPrm(CKadelRulPrmBeat* beat) {
+    m_beat = beat;
+    SetDefault();
+  }
+  CKadelRulPrmBeat* GetBeatPrm() const { return m_beat; }
+  // The linked beat group, or one with the defaults while the group is not linked.
+  const CKadelRulPrmBeat& Beat() const;
+  void SetOwner(CKadelRulPrmSet* owner) { m_owner = owner; }
+  CKadelRulPrmSet* GetOwner() const { return m_owner; }
+
+  // Builds rule set (or subroutine group) `number` through its builder; false when the group
+  // has none.
+  virtual bool BuildSet(int number);
+  virtual bool BuildSub(int number);
+  bool OwnsSet(int number) const;
+  bool OwnsSub(int number) const;
+
+ protected:
+  // A copy takes the values and the text, never the links: the container copies groups between
+  // two parameter sets, each linked to its own groups.
+  CKadelRulPrm(const CKadelRulPrm& o)
+      : CObject(), m_text(o.m_text), m_setNo(o.m_setNo), m_name(o.m_name), m_sets(o.m_sets), m_subs(o.m_subs) {}
+  CKadelRulPrm& operator=(const CKadelRulPrm& o) {
+    m_text = o.m_text;
+    m_setNo = o.m_setNo;
+    m_name = o.m_name;
+    return *this;
+  }
+  CKadelRulPrm(std::vector<int> sets, std::vector<int> subs) : m_sets(std::move(sets)), m_subs(std::move(subs)) {
+    Clear();
+  }
+  // A set this group owns whose text is not written yet: its heading line alone.
+  void BuildHeading(const char* kind, int number);
+
+  // Starts a set's text: number, name and the two empty lines every text begins with.
+  void Begin(int number, const char* name);
+  // Appends one line: the format is always a printf format ("%d" integers, "%5.2lf" reals).
+  void Line(const char* format, ...) __attribute__((format(printf, 2, 3)));
+  // Appends lines that carry no value.
+  void Lines(std::initializer_list<const char*> lines);
+
+  CKadelRulPrmBeat* m_beat = nullptr;
+  CString m_text;
+  int m_setNo = 0;
+  CString m_name;
+
+ private:
+  CKadelRulPrmSet* m_owner = nullptr;
+  std::vector<int> m_sets, m_subs;
+};
+
+// Ranges of set numbers a group owns, written as first..last pairs.
+std::vector<int> KadelNumbers(std::initializer_list<std::pair<int, int>> ranges);
+
+namespace zep::kadel::prm {
+
+// The two directions of a record: a group lists its fields once, in file order, and hands the
+// list a writer (Serialize) or a reader (its reader of that layout). Every value goes through the
+// archive's typed value of its width, little-endian.
+struct Writer {
+  CArchive& ar;
+  void operator()(int32_t v) const { ar << static_cast<LONG>(v); }
+  void operator()(int16_t v) const { ar << static_cast<short>(v); }
+  void operator()(int8_t v) const { ar << static_cast<signed char>(v); }
+  void operator()(uint8_t v) const { ar << static_cast<BYTE>(v); }
+  void operator()(double v) const { ar << v; }
+  template <class T, size_t N>
+  void operator()(const T (&a)[N]) const {
+    for (const T& v : a) (*this)(v);
+  }
+  template <class... T>
+  void All(const T&... v) const {
+    ((*this)(v), ...);
+  }
+};
+struct Reader {
+  CArchive& ar;
+  void operator()(int32_t& v) const { LONG x; ar >> x; v = x; }
+  void operator()(int16_t& v) const { short x; ar >> x; v = x; }
+  void operator()(int8_t& v) const { signed char x; ar >> x; v = x; }
+  void operator()(uint8_t& v) const { BYTE x; ar >> x; v = x; }
+  void operator()(double& v) const { ar >> v; }
+  template <class T, size_t N>
+  void operator()(T (&a)[N]) const {
+    for (T& v : a) (*this)(v);
+  }
+  template <class... T>
+  void All(T&... v) const {
+    ((*this)(v), ...);
+  }
+};
+
+// A page value over its reference, 0 for a reference of exactly 0.
+inline double Ratio(double value, double reference) { return reference == 0.0 ? 0.0 : value / reference; }
+// An amount times a ratio, cut toward zero to an int (NaN 0, out of range the nearest limit).
+int Scaled(double amount, double ratio);
+
+}  // namespace zep::kadel::prm

@@ -1,0 +1,81 @@
+// The beat values the whole rule text shares (the tolerances of chords, beats and harmonies,
+// the limits of the interval, gap and rest evaluations, the grid time) and the analysis group,
+// which holds nothing and writes the analysis sets from the beat values.
+#pragma once
+
+#include "kadel/params/KadelRulPrmBase.h"
+
+class CKadelRulPrmBeat : public CKadelRulPrm {
+ public:
+  CKadelRulPrmBeat() { SetDefault(); }
+
+  void SetDefault() override;
+  void Serialize(CArchive& ar) override;
+  // One reader per file layout, named after its oldest version; each fills the fields its
+  // layout holds and leaves the others as they were.
+  void LoadVer2008(CArchive& ar);
+  void LoadVer2004(CArchive& ar);
+  void LoadVer1366(CArchive& ar);
+  void LoadVer1348(CArchive& ar);
+  void LoadVer1322(CArchive& ar);
+  void LoadVer1320(CArchive& ar);
+  void LoadVer1100(CArchive& ar);
+
+  int32_t mode;
+  // Read from the layouts 1.322 to 2.007 and stored no more.
+  int32_t legacyValue = 0;
+  double chordTolerance;
+  double harmonyTolerance;
+  double onBeatTolerance;
+  double arpPeriodTolerance;
+  double intervalLimit;
+  double gapLimit;
+  double restRatio;
+  double phraseRatio;
+  double lengthTolerance;
+  double tempoFactor;
+  double fastLimit;
+  uint8_t tripleMeterSwitch;
+  uint8_t autoGridTime;
+  int32_t gridTime;
+  // Set by the document for each rule text: chord notes sorted by string instead of key.
+  uint8_t sortByGen = 0;
+  double constantGap;
+
+ private:
+  template <class F>
+  void Tolerances(F f) {
+    f.All(chordTolerance, harmonyTolerance, onBeatTolerance, arpPeriodTolerance, intervalLimit, gapLimit, restRatio,
+          phraseRatio, lengthTolerance);
+  }
+  void OldGridTime();
+};
+
+class CKadelRulPrmAnalysis : public CKadelRulPrm {
+ public:
+  CKadelRulPrmAnalysis();
+  bool BuildSet(int number) override;
+
+  // Grid time and simultaneity.
+  int MakeGetGrpTime();
+  int MakeIsSameTime();
+  int MakeIsHarmony();
+  int Make17halfNote1();
+  // Interval, gap and rest of each chord head to the next.
+  int MakeNoteIntervalChordFirst();
+  int MakeNotFastChordFirst();
+  int MakeGapLengthChordFirst();
+  int MakeRestLengthMulChordFirst();
+  int MakeRestLengthChordFirst();
+  // The note information the other sets work on, and its way back into the notes.
+  int MakeInit_NoteInfo();
+  int MakeInitNoteInfoAftFng();
+  int MakeInit_global();
+  int MakeInit_cc();
+  int MakeSet_NoteInfoToWrkEvnt();
+  int MakeSet_NoteInfoToTime();
+
+ private:
+  // Sets 34 and 38: the next chord head closer than, or farther than, a limit of grid times.
+  void ChordInterval(double limit, const char* compare);
+};

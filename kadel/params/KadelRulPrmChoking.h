@@ -1,0 +1,170 @@
+// The string bend ("choking") and slide values of the window's pages Choking, Choking Jump,
+// Choking Long and Slide, grouped in families with an on switch and most with a mode (0 bend,
+// 1 slide). From them the group derives fifteen reference values that the page sliders stand
+// for; a value fed into a rule text is scaled by its slider over its reference.
+#pragma once
+
+#include "kadel/params/KadelRulPrmBase.h"
+
+class CKadelRulPrmVibrato;
+
+class CKadelRulPrmChoking : public CKadelRulPrm {
+ public:
+  static constexpr int kPages = 15;
+  enum { kChokingPageActive = 0, kJumpPageActive = 11, kLongPageActive = 13, kSlidePageActive = 14 };
+
+  CKadelRulPrmChoking();
+
+  void SetDefault() override;
+  void Serialize(CArchive& ar) override;
+  bool BuildSet(int number) override;
+  // The current layout (files 2.046 on); it neither resets nor recomputes.
+  void LoadVer2046(CArchive& ar);
+
+  void UpdatePageFlags();
+  void UpdateDerivedValues();
+  void CopyReferences();
+  // Scale ratio k: the page setting over its reference, 0 for a reference of 0.
+  double Scale(int k) const;
+
+  // The family switches: each resets the page settings to the references.
+  void SetSameLongOn(int on);
+  void SetJumpOn(int on);
+  void SetOctUpOn(int on);
+  void SetFourthUpOn(int on);
+  void SetLongOn(int on);
+  void SetSameSameOn(int on);
+  void SetDoubleSlideOn(int on);
+  void SetStartSlideOn(int on);
+  void SetStartBendOn(int on);
+
+  void SetVibrato(const CKadelRulPrmVibrato* vibrato) { vibratoGroup = vibrato; }
+
+  // Builders, one per rule set.
+  int MakeSlideDnDn();
+
+  const CKadelRulPrmVibrato* vibratoGroup = nullptr;
+  int32_t flagWords[16];
+  double pageReference[kPages];
+  double pageSetting[kPages];
+  int32_t sameLongOn;
+  int32_t sameLongStartCents;
+  int16_t sameLongEndCents;
+  int16_t sameLongMode;
+  int16_t sameLongVeloAdd;
+  double sameLongMinLength;
+  double sameLongBendEnd;
+  double sameLongBendStart;
+  int16_t sameLongSlideEndCents;
+  double sameLongSlideEnd;
+  double sameLongSlideStart;
+  int32_t jumpOn;
+  int32_t sameUpOn;
+  int32_t jumpStartCents;
+  int16_t jumpCurve;
+  int16_t jumpMode;
+  double lickEnd;
+  double gtrBendStart;
+  double gtrBendEnd;
+  double lickStart;
+  int16_t jumpSlideCurve;
+  double slideLickEnd;
+  double slideLickStart;
+  double gtrSlideStart;
+  double gtrSlideEnd;
+  int32_t dnDnOn;
+  int32_t upUpOn;
+  int32_t spareJumpOn;
+  int32_t upUpDnOn;
+  int32_t sameDnOn;
+  int32_t downOn;
+  int16_t gtrBendCurve;
+  int16_t jumpTargetCents;
+  int16_t pitchJitter;
+  int16_t gtrSlideUpCurve;
+  int16_t gtrSlideDownCurve;
+  int32_t sameRestOn;
+  int32_t upSameOn;
+  int32_t octUpOn;
+  int32_t octUpStartCents;
+  int16_t octUpCurve;
+  int16_t octUpMode;
+  int16_t octUpVeloAdd;
+  double octUpLickEnd;
+  double octUpIntervalLimit;
+  double octUpLickStart;
+  int16_t octUpSlideCurve;
+  double octUpSlideEnd;
+  double octUpSlideStart;
+  int32_t fourthUpOn;
+  int32_t fourthUpStartCents;
+  int16_t fourthUpCurve;
+  int16_t fourthUpMode;
+  int16_t fourthUpVeloAdd;
+  double fourthUpLickEnd;
+  double fourthUpMinLength;
+  double fourthUpIntervalLimit;
+  double fourthUpLickStart;
+  int16_t fourthUpSlideCurve;
+  double fourthUpSlideEnd;
+  double fourthUpSlideStart;
+  int32_t longOn;
+  int32_t longStartCents;
+  int16_t longCurve;
+  int16_t longMode;
+  int16_t longVeloAdd;
+  double longMinLength;
+  double longLickEnd;
+  double longLickStart;
+  int16_t longSlideCurve;
+  double longSlideEnd;
+  double longSlideStart;
+  int32_t sameSameOn;
+  int32_t sameSameStartCents;
+  int16_t sameSameCurve;
+  int16_t sameSameMode;
+  double sameSameLickEnd;
+  double sameSameLickStart;
+  int16_t sameSameSlideCurve;
+  double sameSameSlideEnd;
+  double sameSameSlideStart;
+  int32_t quarterOn;
+  int16_t quarterCurve;
+  int16_t quarterCents;
+  int16_t quarterJitter;
+  double quarterBendTime;
+  double quarterSpare;
+  int32_t doubleSlideOn;
+  int16_t doubleSlideKeyRange;
+  int16_t doubleSlideUpCurve;
+  int16_t doubleSlideVeloAdd;
+  double doubleSlideTime;
+  double doubleSlideDelay;
+  int16_t doubleSlideDownCurve;
+  int32_t startSlideOn;
+  int32_t startSlideStartCents;
+  int16_t startSlideCurve;
+  int16_t startSlideVeloAdd;
+  double startSlideTime;
+  double startSlideDelay;
+  double startSlideMinLength;
+  int32_t startBendOn;
+  int32_t startBendStartCents;
+  int16_t startBendCurve;
+  int16_t startBendVeloAdd;
+  double startBendTime;
+  double startBendDelay;
+  double startBendMinLength;
+
+  // Filled only by the readers of old layouts; read by sets 10 and 37.
+  int32_t spareMinInterval = 0;
+  double sameDnProbability = 0.0;
+
+ private:
+  template <class F>
+  void Record(F f);
+  void Switch(int32_t& which, int on);
+  bool LickOn(int mode) const;
+  bool TwoNoteOn(int mode) const;
+  bool PatternOn() const;
+};

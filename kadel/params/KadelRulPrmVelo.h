@@ -1,0 +1,141 @@
+// The velocity and stress values of the window's velocity controls: metric stress (strong
+// beats, on- and off-beats, a stress pattern over a measure's positions), short and long notes,
+// phrase ends, two crescendo shapes and a crescendo area, the balance of a harmony, the buzz
+// note, the velocity filter, normalisation, the mean and a random change. Amounts of a section
+// with a depth slider are scaled by the depth over the span of the section's amounts.
+#pragma once
+
+#include "kadel/params/KadelRulPrmBase.h"
+
+class CKadelRulPrmVelo : public CKadelRulPrm {
+ public:
+  CKadelRulPrmVelo();
+
+  void SetDefault() override;
+  void Serialize(CArchive& ar) override;
+  bool BuildSet(int number) override;
+  // The current layout (files 2.089 on).
+  void LoadVer2089(CArchive& ar);
+
+  void UpdateOffered();
+  void UpdateStressOffered();
+  void UpdateHarmonyOffered();
+  void UpdateCreOffered();
+  void UpdateDerivedValues();
+  void CalcStressRange();
+  void ResetDepths();
+  // The depth-over-span ratios, 0 for a span of 0.
+  double StressRatio() const;
+  double HarmonyRatio() const;
+  double CreDimRatio() const;
+  double CreDim2Ratio() const;
+
+  // The largest and smallest velocity of the work data, then every velocity into the range.
+  int MakeSet132();
+  int MakeSet45();
+
+  // Offered flags: which controls and tabs the window lists.
+  int32_t stressOffered = 0;
+  int32_t onOffBeatOffered = 0;
+  int32_t creDimOffered = 0, creDim2Offered = 0, creAreaOffered = 0;
+  int32_t harmonyOffered = 0;
+  int32_t harmoTopOffered = 0, harmoMeloOffered = 0, harmoBaseOffered = 0;
+  // Spans of the amounts that each depth scales.
+  double stressRange = 0.0;
+  double harmoTopRange = 0.0, harmoBaseRange = 0.0;
+  double harmonyRange = 0.0;
+  double creDimRange = 0.0, creDim2Range = 0.0;
+  // The user's section switches; kept by SetDefault.
+  int32_t stressPageOn = 0, harmonyPageOn = 0, creDimPageOn = 0, creDim2PageOn = 0, creAreaPageOn = 0;
+  double stressDepth = 0.0;
+  double harmoTopDepth = 0.0, harmoBaseDepth = 0.0;
+  double harmonyDepth = 0.0, creDimDepth = 0.0, creDim2Depth = 0.0;
+
+  int32_t offsetOn;
+  int16_t offsetAmount;
+  int32_t strongBeatStressOn;
+  int16_t strongBeat1Amount;
+  int16_t strongBeat1Number;
+  int8_t syncoWhenNextEmpty;
+  int8_t grpTimeMode;
+  int8_t notOnlyFirstInBeat;
+  int32_t strongBeat2On = 0;
+  int16_t strongBeat2Amount;
+  int16_t strongBeat2Number;
+  int32_t otherBeatOn;
+  int16_t otherBeatAmount;
+  int32_t onOffBeatStressOn;
+  int32_t onOffBeatValue = 0;
+  int16_t onBeatAmount;
+  int8_t onBeatSyncoWhenNextEmpty;
+  int16_t offBeatAmount;
+  int32_t offTickOn;
+  int32_t offTickValue = 0;
+  int16_t offTickAmount;
+  int32_t shortNoteOn;
+  int32_t shortNoteTicks = 0;
+  int16_t shortNoteAmount;
+  double shortNoteRatio;
+  int32_t longNoteOn;
+  int16_t longNoteAmount;
+  double longNoteRatio;
+  int32_t phraseEndOn;
+  int32_t phraseEndValue = 0;
+  int16_t phraseEndAmount;
+  double phraseEndFactor;
+  int8_t phraseEndKeyGap;
+  int32_t creDimOn;
+  int32_t creDimLength;
+  int8_t creDimEnds;
+  int8_t creDimCenter;
+  double creOldValue = 0.0;
+  int32_t periodShift;
+  int32_t creDim2On;
+  int32_t creDim2Length;
+  int8_t creDim2Ends;
+  int8_t creDim2Center;
+  int32_t bibiriOn;
+  int8_t bibiriMinVelo;
+  int16_t bibiriCents;
+  int32_t veloFilterOn;
+  int8_t openVelo;
+  int16_t filterDivisor = 0;
+  int16_t oldRandomRate = 0;
+  int16_t hpfAmount = 0;
+  double brightnessRate;
+  double hpfRate;
+  int32_t harmoTopOn;
+  int8_t harmoTopAmount;
+  int32_t harmoMeloOn;
+  int8_t harmoMeloStage2;
+  double harmoMeloFactor8;
+  int8_t harmoMeloStage3;
+  double harmoMeloFactor10;
+  int32_t creAreaOn;
+  int8_t creAreaStart;
+  int8_t creAreaEnd;
+  int32_t harmoBaseOn;
+  int8_t harmoBaseAmount;
+  double baseMeloFactor10;
+  int8_t baseMeloStage2;
+  double baseMeloFactor8;
+  int8_t baseMeloStage1;
+  int32_t veloMeanOn;
+  int32_t normVeloOn;
+  int8_t normMode;
+  int16_t normMax;
+  int16_t normMin;
+  int32_t randomOn;
+  int8_t randomRate;
+  int32_t measureStressOn;
+  int8_t patternFirst;
+  int8_t patternEnd;
+  int8_t patternSyncoWhenNextEmpty;
+  int8_t patternNotOnlyFirst;
+  int16_t patternAmounts[12];
+  int16_t patternOtherAmount;
+
+ private:
+  template <class F>
+  void Record(F f);
+};

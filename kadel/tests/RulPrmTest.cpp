@@ -1,0 +1,394 @@
+// The rule-parameter groups: defaults and derived values, their parameter-file records and
+// old layouts, and the rule-set texts their builders write.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "kadel/params/KadelRulPrm.h"
+#include "kadel/tests/PrmFixture.h"
+
+namespace {
+
+using kadeltest::ByteWriter;
+using kadeltest::Bytes;
+using kadeltest::LoadedLeft;
+using kadeltest::Stored;
+
+std::vector<std::string> Lines(const CString& text) {
+  std::vector<std::string> out;
+  std::string line;
+  for (char c : text.str()) {
+    if (c == '\n') {
+      out.push_back(line);
+      line.clear();
+    } else {
+      line += c;
+    }
+  }
+  if (!line.empty()) out.push_back(line);
+  return out;
+}
+
+// The line that starts with `head`, or "" when there is none.
+std::string LineOf(const CString& text, const std::string& head) {
+  for (const std::string& l : Lines(text))
+    if (l.rfind(head, 0) == 0) return l;
+  return "";
+}
+
+TEST(KadelRulPrm, ChokingReferencesAndPageFlagsOfALinkedGroup) {
+  CKadelRulPrmSet set;
+  const CKadelRulPrmChoking& c = set.choking;
+  const double want[] = {0.02, 0.33, 0, 0.17, 0.02, 0.67, 500, 0.02, 0.67, 80, 0.02, 0.33, 0.02, 0.02, 500};
+  for (int k = 0; k < CKadelRulPrmChoking::kPages; ++k) {
+    EXPECT_DOUBLE_EQ(c.pageReference[k], want[k]) << k;
+    EXPECT_DOUBLE_EQ(c.pageSetting[k], want[k]) << k;
+    EXPECT_EQ(c.Scale(k), want[k] == 0 ? 0.0 : 1.0) << k;
+  }
+  for (int f : {CKadelRulPrmChoking::kChokingPageActive, CKadelRulPrmChoking::kJumpPageActive,
+                CKadelRulPrmChoking::kLongPageActive, CKadelRulPrmChoking::kSlidePageActive})
+    EXPECT_EQ(c.flagWords[f], 1) << f;
+
+  // Unlinked, nothing is derived.
+  CKadelRulPrmChoking alone;
+  for (int k = 0; k < CKadelRulPrmChoking::kPages; ++k) EXPECT_EQ(alone.pageReference[k], 0.0) << k;
+  EXPECT_EQ(alone.flagWords[CKadelRulPrmChoking::kSlidePageActive], 0);
+}
+
+TEST(KadelRulPrm, ChokingReferencesFollowTheFamilies) {
+  struct Case {
+    const char* what;
+    void (*change)(CKadelRulPrmChoking&);
+    int k;
+    double ref;
+  } cases[] = {
+      {"start slide off: its delay and time no longer count", [](CKadelRulPrmChoking& c) { c.SetStartSlideOn(0); }, 10, 0},
+      {"start slide off, time", [](CKadelRulPrmChoking& c) { c.SetStartSlideOn(0); }, 11, 0},
+      {"start slide off, depth", [](CKadelRulPrmChoking& c) { c.SetStartSlideOn(0); }, 14, 0},
+      {"a negative two-note bend start is kept",
+       [](CKadelRulPrmChoking& c) {
+         c.gtrBendStart = -0.05;
+         c.UpdateDerivedValues();
+       },
+       2, -0.05},
+      {"the double slide's time, not its delay",
+       [](CKadelRulPrmChoking& c) {
+         c.doubleSlideTime = 0;
+         c.doubleSlideDelay = 0.4;
+         c.UpdateDerivedValues();
+       },
+       12, 0},
+      {"a two-note slide start below the start slide's offset",
+       [](CKadelRulPrmChoking& c) {
+         c.jumpMode = 1;
+         c.gtrSlideStart = -600;
+         c.UpdateDerivedValues();
+       },
+       14, 0},
+      {"lick slides count in slide mode",
+       [](CKadelRulPrmChoking& c) {
+         c.jumpMode = 1;
+         c.slideLickEnd = 0.5;
+         c.UpdateDerivedValues();
+       },
+       11, 0.5},
+      {"the lick bend needs the jump switch at exactly 1",
+       [](CKadelRulPrmChoking& c) {
+         c.jumpOn = 2;
+         c.startBendOn = 0;
+         c.sameSameOn = 0;
+         c.sameLongOn = 0;
+         c.UpdateDerivedValues();
+       },
+       0, 0},
+      {"a mode other than 0 or 1 is neither bend nor slide",
+       [](CKadelRulPrmChoking& c) {
+         c.octUpMode = 2;
+         c.fourthUpOn = 0;
+         c.UpdateDerivedValues();
+       },
+       6, 0},
+      {"the deepest start offset", [](CKadelRulPrmChoking& c) {
+         c.fourthUpStartCents = -700;
+         c.UpdateDerivedValues();
+       },
+       6, 700},
+  };
+  for (const Case& t : cases) {
+    CKadelRulPrmSet set;
+    t.change(set.choking);
+    EXPECT_DOUBLE_EQ(set.choking.pageReference[t.k], t.ref) << t.what;
+  }
+}
+
+TEST(KadelRulPrm, ChokingSetterResetsThePageSettings) {
+  CKadelRulPrmSet set;
+  CKadelRulPrmChoking& c = set.choking;
+  c.pageSetting[1] = 0.66;
+  EXPECT_DOUBLE_EQ(c.Scale(1), 2.0);
+  c.SetJumpOn(1);  // the value it already has
+  EXPECT_DOUBLE_EQ(c.pageSetting[1], 0.33);
+  // A reference of 0 gives ratio 0 whatever the page says.
+  c.pageSetting[2] = 5;
+  EXPECT_EQ(c.Scale(2), 0.0);
+  // The setters leave the page flags as they were.
+  c.SetStartBendOn(0);
+  EXPECT_EQ(c.flagWords[CKadelRulPrmChoking::kChokingPageActive], 1);
+}
+
+TEST(KadelRulPrm, VelocityRangesAndOfferedFlags) {
+  CKadelRulPrmVelo alone;
+  EXPECT_EQ(alone.stressOffered, 0);
+  EXPECT_EQ(alone.stressRange, 0.0);
+  EXPECT_EQ(alone.stressDepth, 0.0);
+  EXPECT_EQ(alone.patternAmounts[5], 16);
+
+  CKadelRulPrmSet set;
+  const CKadelRulPrmVelo& v = set.velocity;
+  EXPECT_EQ(v.stressOffered, 1);
+  for (int32_t f : {v.creDimOffered, v.creDim2Offered, v.creAreaOffered, v.harmonyOffered, v.harmoTopOffered,
+                    v.harmoMeloOffered, v.harmoBaseOffered})
+    EXPECT_EQ(f, 1);
+  EXPECT_EQ(v.stressRange, 16);
+  EXPECT_EQ(v.harmonyRange, 16);
+  EXPECT_EQ(v.creDimRange, 32);
+  EXPECT_EQ(v.creDim2Range, -32);
+  EXPECT_EQ(v.stressDepth, v.stressRange);
+  EXPECT_EQ(v.harmonyDepth, v.harmonyRange);
+  EXPECT_EQ(v.creDimDepth, v.creDimRange);
+  EXPECT_EQ(v.creDim2Depth, v.creDim2Range);
+  EXPECT_DOUBLE_EQ(v.CreDim2Ratio(), 1.0);
+
+  struct Case {
+    const char* what;
+    void (*change)(CKadelRulPrmVelo&);
+    double stress, harmony;
+  } cases[] = {
+      {"strong beats join", [](CKadelRulPrmVelo& x) { x.strongBeatStressOn = 1; }, 16, 16},
+      {"a longer pattern reaches position 6 (16)", [](CKadelRulPrmVelo& x) { x.patternEnd = 6; }, 24, 16},
+      {"on-beats join", [](CKadelRulPrmVelo& x) { x.onOffBeatStressOn = 1; }, 24, 16},
+      {"melody off: no harmony span", [](CKadelRulPrmVelo& x) { x.harmoMeloOn = 0; }, 16, 0},
+      {"a deeper negative stage gives a negative span",
+       [](CKadelRulPrmVelo& x) {
+         x.baseMeloStage1 = -40;
+         x.baseMeloStage2 = 0;
+         x.harmoMeloStage2 = 0;
+         x.harmoMeloStage3 = 0;
+       },
+       16, -40},
+  };
+  for (const Case& t : cases) {
+    CKadelRulPrmSet s;
+    t.change(s.velocity);
+    s.velocity.UpdateDerivedValues();
+    EXPECT_EQ(s.velocity.stressRange, t.stress) << t.what;
+    EXPECT_EQ(s.velocity.harmonyRange, t.harmony) << t.what;
+  }
+}
+
+TEST(KadelRulPrm, ScaledAmountsTruncateTowardZero) {
+  using zep::kadel::prm::Ratio;
+  using zep::kadel::prm::Scaled;
+  EXPECT_EQ(Scaled(-333, 0.5), -166);
+  EXPECT_EQ(Scaled(333, 0.5), 166);
+  EXPECT_EQ(Scaled(8, Ratio(20, 16)), 10);
+  EXPECT_EQ(Scaled(8, Ratio(20, 0)), 0);
+  EXPECT_EQ(Scaled(8, Ratio(20, -16)), -10);
+  EXPECT_EQ(Scaled(std::numeric_limits<double>::quiet_NaN(), 1), 0);
+  EXPECT_EQ(Scaled(1e300, 1), std::numeric_limits<int>::max());
+  EXPECT_EQ(Scaled(-1e300, 1), std::numeric_limits<int>::min());
+}
+
+TEST(KadelRulPrm, RecordsHaveTheirSizesAndRoundTrip) {
+  CKadelRulPrmSet set;
+  set.beat.gridTime = 960;
+  set.beat.constantGap = 7.5;
+  set.beat.autoGridTime = 1;
+  set.velocity.patternAmounts[11] = -3;
+  set.velocity.creAreaPageOn = 1;
+  set.velocity.stressDepth = 9.5;
+  set.choking.pageSetting[14] = 321;
+  set.choking.doubleSlideKeyRange = 7;
+  set.choking.flagWords[15] = 42;
+  struct Case {
+    CKadelRulPrm* group;
+    std::function<void(CArchive&)> read;
+    size_t size;
+  } cases[] = {
+      {&set.beat, [&](CArchive& ar) { set.beat.LoadVer2008(ar); }, 106},
+      {&set.velocity, [&](CArchive& ar) { set.velocity.LoadVer2089(ar); }, 337},
+      {&set.choking, [&](CArchive& ar) { set.choking.LoadVer2046(ar); }, 712},
+  };
+  for (const Case& c : cases) {
+    const Bytes first = Stored([&](CArchive& ar) { c.group->Serialize(ar); });
+    ASSERT_EQ(first.size(), c.size);
+    CKadelRulPrmSet fresh;
+    CKadelRulPrm* same = c.group == &set.beat ? static_cast<CKadelRulPrm*>(&fresh.beat)
+                         : c.group == &set.velocity ? static_cast<CKadelRulPrm*>(&fresh.velocity)
+                                                    : &fresh.choking;
+    const std::function<void(CArchive&)> readFresh = [&](CArchive& ar) {
+      if (same == &fresh.beat) fresh.beat.LoadVer2008(ar);
+      if (same == &fresh.velocity) fresh.velocity.LoadVer2089(ar);
+      if (same == &fresh.choking) fresh.choking.LoadVer2046(ar);
+    };
+    EXPECT_EQ(LoadedLeft(first, readFresh), 0) << c.size;
+    EXPECT_EQ(Stored([&](CArchive& ar) { same->Serialize(ar); }), first) << c.size;
+    // A short record is the archive's error.
+    EXPECT_EQ(LoadedLeft(Bytes(first.begin(), first.end() - 1), readFresh), -1) << c.size;
+  }
+  CKadelRulPrmSet back;
+  LoadedLeft(Stored([&](CArchive& ar) { set.beat.Serialize(ar); }), [&](CArchive& ar) { back.beat.LoadVer2008(ar); });
+  EXPECT_EQ(back.beat.gridTime, 960);
+  EXPECT_EQ(back.beat.constantGap, 7.5);
+  LoadedLeft(Stored([&](CArchive& ar) { set.choking.Serialize(ar); }), [&](CArchive& ar) { back.choking.LoadVer2046(ar); });
+  EXPECT_EQ(back.choking.pageSetting[14], 321);
+  EXPECT_EQ(back.choking.doubleSlideKeyRange, 7);
+  EXPECT_EQ(back.choking.flagWords[15], 42);
+  // Offsets: the choking flags are stored 0..8, 11..13, 9, 10, 14, 15.
+  set.choking.flagWords[11] = 0x11;
+  const Bytes bytes = Stored([&](CArchive& ar) { set.choking.Serialize(ar); });
+  EXPECT_EQ(bytes[9 * 4], 0x11);
+  EXPECT_EQ(bytes[15 * 4], 42);
+}
+
+TEST(KadelRulPrm, SerializeOnlyStoresAndReadersOnlyLoad) {
+  CKadelRulPrmSet set;
+  set.beat.mode = 5;
+  const Bytes bytes = Stored([&](CArchive& ar) { set.beat.Serialize(ar); });
+  CKadelRulPrmSet other;
+  EXPECT_EQ(LoadedLeft(bytes, [&](CArchive& ar) { other.beat.Serialize(ar); }), 106);
+  EXPECT_EQ(other.beat.mode, 1);
+  const Bytes none = Stored([&](CArchive& ar) {
+    other.beat.LoadVer2008(ar);
+    other.velocity.LoadVer2089(ar);
+    other.choking.LoadVer2046(ar);
+  });
+  EXPECT_TRUE(none.empty());
+}
+
+TEST(KadelRulPrm, BeatOldLayoutsReadToTheirEnd) {
+  auto doubles = [](ByteWriter& w, int n) {
+    for (int i = 0; i < n; ++i) w.F64(0.5 + i);
+  };
+  struct Case {
+    const char* version;
+    void (CKadelRulPrmBeat::*reader)(CArchive&);
+    std::function<void(ByteWriter&)> layout;
+    int32_t legacy;
+    double tempoFactor, fastLimit;
+    uint8_t autoGrid;
+    int32_t grid;
+    double constantGap;
+  } cases[] = {
+      {"2.005", &CKadelRulPrmBeat::LoadVer2004,
+       [&](ByteWriter& w) {
+         w.I32(7).I32(99);
+         doubles(w, 11);
+         w.I8(0).I8(0).I32(240);
+       },
+       99, 9.5, 10.5, 0, 240, 3.0},
+      {"2.001", &CKadelRulPrmBeat::LoadVer1366,
+       [&](ByteWriter& w) {
+         w.I32(7).I32(98);
+         doubles(w, 11);
+         w.I8(0);
+       },
+       98, 9.5, 10.5, 1, 480, 3.0},
+      {"1.350", &CKadelRulPrmBeat::LoadVer1348,
+       [&](ByteWriter& w) {
+         w.I32(7).I32(97);
+         doubles(w, 11);
+       },
+       97, 9.5, 10.5, 1, 480, 3.0},
+      {"1.330", &CKadelRulPrmBeat::LoadVer1322,
+       [&](ByteWriter& w) {
+         w.I32(7).I32(96);
+         doubles(w, 9);
+       },
+       96, 1.0, 0.25, 1, 480, 3.0},
+      {"1.321", &CKadelRulPrmBeat::LoadVer1320, [&](ByteWriter& w) { w.I32(1234); }, 0, 1.0, 0.33, 1, 480, 4.0},
+      {"1.200", &CKadelRulPrmBeat::LoadVer1100, [&](ByteWriter&) {}, 0, 1.0, 0.33, 1, 480, 4.0},
+  };
+  for (const Case& c : cases) {
+    CKadelRulPrmSet set;
+    set.beat.fastLimit = 0.25;
+    set.beat.constantGap = 3.0;
+    set.beat.gridTime = 960;
+    ByteWriter w;
+    c.layout(w);
+    EXPECT_EQ(LoadedLeft(w.bytes, [&](CArchive& ar) { (set.beat.*c.reader)(ar); }), 0) << c.version;
+    EXPECT_EQ(set.beat.legacyValue, c.legacy) << c.version;
+    EXPECT_DOUBLE_EQ(set.beat.tempoFactor, c.tempoFactor) << c.version;
+    EXPECT_DOUBLE_EQ(set.beat.fastLimit, c.fastLimit) << c.version;
+    EXPECT_EQ(set.beat.autoGridTime, c.autoGrid) << c.version;
+    EXPECT_EQ(set.beat.gridTime, c.grid) << c.version;
+    EXPECT_DOUBLE_EQ(set.beat.constantGap, c.constantGap) << c.version;
+    EXPECT_EQ(set.beat.tripleMeterSwitch, c.reader == &CKadelRulPrmBeat::LoadVer2004 || c.reader == &CKadelRulPrmBeat::LoadVer1366 ? 0 : 1) << c.version;
+  }
+}
+
+TEST(KadelRulPrm, TextsStartAnewOnEveryBuild) {
+  CKadelRulPrmSet set;
+  CKadelRulPrmChoking& c = set.choking;
+  ASSERT_TRUE(c.BuildSet(83));
+  const CString first = c.GetText();
+  EXPECT_EQ(first.str().rfind("\n\n#set:83\n#name:slideDnDn\n#dir:1\n", 0), 0u);
+  ASSERT_TRUE(c.BuildSet(5));
+  EXPECT_EQ(c.GetSetNo(), 5);
+  ASSERT_TRUE(c.BuildSet(83));
+  EXPECT_EQ(c.GetText(), first);
+  EXPECT_EQ(c.GetName(), CString("slideDnDn"));
+  EXPECT_FALSE(c.BuildSet(40));
+  c.SetDefault();
+  EXPECT_TRUE(c.GetText().IsEmpty());
+  EXPECT_EQ(c.GetSetNo(), 83);
+  EXPECT_EQ(c.GetName(), CString("slideDnDn"));
+  // No stray conversion and no value defined twice.
+  EXPECT_EQ(first.str().find('%'), std::string::npos);
+  std::vector<std::string> defined;
+  for (const std::string& l : Lines(first))
+    if (l.rfind("#val", 0) == 0) defined.push_back(l.substr(0, l.find(':')));
+  std::sort(defined.begin(), defined.end());
+  EXPECT_EQ(std::adjacent_find(defined.begin(), defined.end()), defined.end());
+
+  set.init.MakeInit();
+  const std::vector<std::string> init = Lines(set.init.GetText());
+  ASSERT_GE(init.size(), 7u);
+  EXPECT_EQ(init[0], "#init:");
+  EXPECT_EQ(init[4].rfind("#procNest:1", 0), 0u);
+  EXPECT_EQ(init[init.size() - 2], "#trk1:");
+  EXPECT_EQ(init.back(), "#blk0:");
+}
+
+TEST(KadelRulPrm, SlideDnDnFormatsItsScaledValues) {
+  CKadelRulPrmSet set;
+  CKadelRulPrmChoking& c = set.choking;
+  c.jumpMode = 1;
+  c.gtrSlideStart = 0.02;
+  c.slideLickStart = 0.02;
+  c.UpdateDerivedValues();
+  c.CopyReferences();
+  c.pageSetting[11] = 0.5 * c.pageReference[11] / c.slideLickEnd;   // end offset 0.5
+  c.pageSetting[13] = -0.3 * c.pageReference[13] / c.gtrSlideEnd;   // -0.3
+  c.pageSetting[12] = (1.0 / 6) * c.pageReference[12] / c.gtrSlideStart;  // 1/6
+  c.MakeSlideDnDn();
+  const CString& t = c.GetText();
+  EXPECT_EQ(LineOf(t, "#val24:"), "#val24:_val39 *  0.50");
+  EXPECT_EQ(LineOf(t, "#val16:"), "#val16:_val39 * -0.30");
+  EXPECT_EQ(LineOf(t, "#val50:"), "#val50:_val39 *  0.17");
+  EXPECT_EQ(LineOf(t, "#val28:"), "#val28:_val39 *  0.02");
+  // The start pitch is in semitones: the stored -200 cents are -2.
+  EXPECT_EQ(LineOf(t, "#val61:"), "#val61:(_val35 + -2) * 100");
+  EXPECT_EQ(LineOf(t, "#exp2:"), "#exp2:_val11:CKadelExpPitchSlide2( 1{_evnt1}, 1, _val28, _val29, _val61, 0, 1, 1)");
+
+  c.slideLickStart = 0;
+  c.UpdateDerivedValues();
+  c.MakeSlideDnDn();
+  EXPECT_EQ(LineOf(c.GetText(), "#val61:"), "#val61:(_val35 + -1) * 100");
+  EXPECT_EQ(LineOf(c.GetText(), "#val28:"), "#val28:_val39 *  0.00");
+}
+
+}  // namespace
