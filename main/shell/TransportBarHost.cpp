@@ -18,6 +18,7 @@ constexpr DWORD kIntoProcess = CLSCTX_INPROC_SERVER | CLSCTX_INPROC_HANDLER | CL
 constexpr UINT IDS_DURING_TRANSPORT_TEXT = 3033;
 constexpr UINT kInsertEventName = 1300;
 constexpr DWORD kLayoutHorzDock = 8, kLayoutVertDock = 16;
+constexpr UINT kStyleChanged = 0x007D;
 
 HRESULT CreateWithCom(const CLSID& clsid, REFIID iid, void** out) {
   return CoCreateInstance(clsid, nullptr, kIntoProcess, iid, out);
@@ -40,6 +41,9 @@ BEGIN_MESSAGE_MAP(CTPToolBar, CTbToolBar)
   ON_WM_CREATE()
   ON_WM_DESTROY()
   ON_MESSAGE(WM_TRANSPORT_ENABLE_MAIN, &CTPToolBar::OnEnableMain)
+  ON_WM_LBUTTONDOWN()
+  ON_WM_MOUSEACTIVATE()
+  ON_MESSAGE(kStyleChanged, &CTPToolBar::OnStyleChanged)
 END_MESSAGE_MAP()
 
 CTPToolBar::CTPToolBar(CBrevanoDoc* song, const std::string& clsid) : CTbToolBar(0), m_song(song) {
@@ -95,6 +99,40 @@ void CTPToolBar::OnDestroy() {
   if (m_bar) m_bar->Disconnect();
 }
 
+void CTPToolBar::StartDragAt(CPoint point) {
+  if (IsFloating() || !m_pDockContext) return;
+  ClientToScreen(&point);
+  m_pDockContext->StartDrag(point);
+}
+
+void CTPToolBar::OnLButtonDown(UINT flags, CPoint point) {
+  if (IsFloating())
+    Default();
+  else
+    StartDragAt(point);
+}
+
+int CTPToolBar::OnMouseActivate(CWnd* desktop, UINT hitTest, UINT message) {
+  if (!IsFloating()) return CTbToolBar::OnMouseActivate(desktop, hitTest, message);
+  // A click on a floating bar leaves the activation where it is: the main window, which would
+  // take it from the bar's frame, stays disabled until the click has been handled.
+  CWnd* main = AfxGetMainWnd();
+  if (main && main->m_hWnd && ::GetForegroundWindow() != main->m_hWnd) {
+    main->EnableWindow(FALSE);
+    PostMessage(WM_TRANSPORT_ENABLE_MAIN);
+  }
+  return MA_NOACTIVATE;
+}
+
+LRESULT CTPToolBar::OnStyleChanged(WPARAM wParam, LPARAM lParam) {
+  const LRESULT result = DefWindowProc(kStyleChanged, wParam, lParam);
+  if (m_page) {
+    m_page->Show(SW_HIDE);
+    m_page->Show(SW_SHOW);
+  }
+  return result;
+}
+
 LRESULT CTPToolBar::OnEnableMain(WPARAM, LPARAM) {
   if (CWnd* main = AfxGetMainWnd()) main->EnableWindow(TRUE);
   return 0;
@@ -105,9 +143,9 @@ BOOL CTPToolBar::MapNotify(CBrevanoDoc* song, UINT code, LPARAM value, Transport
   if (code >= std::size(kKinds) || kKinds[code] == 0) return FALSE;
   out->kind = kKinds[code];
   out->value = 0;
-  CBrevanoApp* app = GetBrevanoApp();
   switch (code) {
-    case 0: out->value = app ? app->Profile().syncMode : 0; break;
+    // The mode the song and its engine run in, which the profile may not hold.
+    case 0: out->value = song ? static_cast<INT>(song->Settings().sync.words[0]) : 0; break;
     case 1: out->value = song && song->IsClickActive() ? 1 : 0; break;
     case 5: out->value = song ? song->GetSongTranspose() : 0; break;
     case 7:
@@ -155,6 +193,10 @@ void CTPToolBar::OnDocked() {
 
 void CTPToolBar::OnFloated() {
   if (m_pageExt) m_pageExt->OnFloated();
+  // A floating bar stays over the frames and leaves the keyboard to the main window.
+  if (CWnd* frame = GetParentFrame(); frame && frame->m_hWnd)
+    frame->SetWindowPos(&CWnd::wndTopMost, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  if (CWnd* main = AfxGetMainWnd(); main && main->m_hWnd) main->SetFocus();
 }
 
 // ---------------------------------------------------------------- ITransportHost
@@ -365,8 +407,7 @@ STDMETHODIMP CTPToolBar::HostObject::GetTimeBase(INT* out) {
 
 STDMETHODIMP CTPToolBar::HostObject::GetTransportOptions(TransportOptions* out) {
   if (!out) return E_POINTER;
-  CBrevanoApp* app = GetBrevanoApp();
-  out->syncMode = app ? app->Profile().syncMode : 0;
+  out->syncMode = static_cast<INT>(Song()->Settings().sync.words[0]);
   out->clickOn = Song()->IsClickActive() ? 1 : 0;
   out->transpose = Song()->GetSongTranspose();
   return S_OK;
@@ -411,7 +452,10 @@ STDMETHODIMP CTPToolBar::HostObject::GetRecordSettings(TransportRecordSettings* 
   return S_OK;
 }
 
-STDMETHODIMP CTPToolBar::HostObject::BeginBarDrag(INT, INT) { return S_OK; }
+STDMETHODIMP CTPToolBar::HostObject::BeginBarDrag(INT x, INT y) {
+  m_owner->StartDragAt(CPoint(x, y));
+  return S_OK;
+}
 
 STDMETHODIMP CTPToolBar::HostObject::ReturnToLastLocation() {
   Song()->Locate(m_owner->m_backLocation);

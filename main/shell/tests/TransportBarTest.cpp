@@ -162,6 +162,13 @@ TEST_F(TransportBarTest, ASyncModeTheSongTakesReachesItsEngine) {
   host->SetSyncMode(1);
   EXPECT_EQ(song->Settings().sync.words[0], 1);
   EXPECT_EQ(App().Profile().syncMode, 1);
+  // The bar reads the mode the song took, by asking and by the song's notification.
+  TransportOptions options{};
+  host->GetTransportOptions(&options);
+  EXPECT_EQ(options.syncMode, 1);
+  TransportBarNotify n{};
+  ASSERT_TRUE(CTPToolBar::MapNotify(song, 0, 0, &n));
+  EXPECT_EQ(n.value, 1);
   const std::vector<std::string> calls = engine.Calls();
   EXPECT_NE(std::find(calls.begin(), calls.end(), "SetSyncSettings 1"), calls.end());
   song->SetEngine(nullptr);
@@ -205,7 +212,11 @@ TEST_F(TransportBarTest, TheHostDrivesTheSong) {
   std::memcpy(&transpose, reinterpret_cast<const BYTE*>(&options) + 5, sizeof transpose);
   EXPECT_EQ(offsetof(TransportOptions, transpose), 5u);
   EXPECT_EQ(transpose, -5);
-  EXPECT_EQ(options.syncMode, 2);
+  // The song refused mode 2: the bar shows the song's mode, not the profile's.
+  EXPECT_EQ(options.syncMode, 0);
+  TransportBarNotify syncNote{};
+  ASSERT_TRUE(CTPToolBar::MapNotify(song, 0, 0, &syncNote));
+  EXPECT_EQ(syncNote.value, 0);
 
   LONGLONG ms = -1;
   host->TickToMilliseconds(0, &ms);
