@@ -10,6 +10,7 @@
 #include "main/song/BrevanoDoc.h"
 #include "main/song/ConductorMaps.h"
 #include "main/song/Track.h"
+#include "platform/afx/ui/ModuleState.h"
 #include "platform/com/Com.h"
 #include "platform/win32/CodePage.h"
 
@@ -200,8 +201,11 @@ void CTPToolBar::OnFloated() {
 }
 
 // ---------------------------------------------------------------- ITransportHost
+// The bars call from inside their module's state: each method runs in the program's, where the
+// application, its profile and its song are.
 
 STDMETHODIMP CTPToolBar::HostObject::QueryInterface(REFIID iid, void** out) {
+  AFX_MANAGE_STATE(AfxGetStaticModuleState());
   if (!out) return E_POINTER;
   if (iid == IID_IUnknown || iid == IID_ITransportHost) *out = static_cast<ITransportHost*>(this);
   else if (iid == IID_ITransportHost2) *out = static_cast<ITransportHost2*>(this);
@@ -213,6 +217,7 @@ STDMETHODIMP CTPToolBar::HostObject::QueryInterface(REFIID iid, void** out) {
 }
 
 STDMETHODIMP CTPToolBar::HostObject::SetSyncMode(INT mode) {
+  AFX_MANAGE_STATE(AfxGetStaticModuleState());
   // The mode changes only while nothing runs: the active song is stopped first. The profile
   // keeps the user's choice even when the song refuses it (no engine, say).
   CBrevanoApp* app = GetBrevanoApp();
@@ -223,27 +228,32 @@ STDMETHODIMP CTPToolBar::HostObject::SetSyncMode(INT mode) {
 }
 
 STDMETHODIMP CTPToolBar::HostObject::Play() {
+  AFX_MANAGE_STATE(AfxGetStaticModuleState());
   Song()->SetTransportMode(Song()->GetTransportFlags() | MPTRANSPORT_PLAY);
   return S_OK;
 }
 
 STDMETHODIMP CTPToolBar::HostObject::Stop() {
+  AFX_MANAGE_STATE(AfxGetStaticModuleState());
   Song()->SetTransportMode(Song()->GetTransportFlags() & ~DWORD(MPTRANSPORT_PLAY | MPTRANSPORT_RECORD));
   return S_OK;
 }
 
 STDMETHODIMP CTPToolBar::HostObject::SetRecord(INT on) {
+  AFX_MANAGE_STATE(AfxGetStaticModuleState());
   const DWORD flags = Song()->GetTransportFlags();
   Song()->SetTransportMode((on & 0xFF) ? flags | MPTRANSPORT_RECORD : flags & ~DWORD(MPTRANSPORT_RECORD));
   return S_OK;
 }
 
 STDMETHODIMP CTPToolBar::HostObject::Locate(UINT tick) {
+  AFX_MANAGE_STATE(AfxGetStaticModuleState());
   Song()->Locate(static_cast<int>(tick));
   return S_OK;
 }
 
 STDMETHODIMP CTPToolBar::HostObject::SetLoop(const TransportLoop* loop) {
+  AFX_MANAGE_STATE(AfxGetStaticModuleState());
   if (!loop) return E_POINTER;
   CBrevanoDoc::LocatorRange r;
   r.on = loop->on;
@@ -254,11 +264,13 @@ STDMETHODIMP CTPToolBar::HostObject::SetLoop(const TransportLoop* loop) {
 }
 
 STDMETHODIMP CTPToolBar::HostObject::SetClick(INT on) {
+  AFX_MANAGE_STATE(AfxGetStaticModuleState());
   Song()->SetClickEnabled(on != 0);
   return S_OK;
 }
 
 STDMETHODIMP CTPToolBar::HostObject::SetRecordSettings(const TransportRecordSettings* s) {
+  AFX_MANAGE_STATE(AfxGetStaticModuleState());
   if (!s) return E_POINTER;
   if (IsRunning(Song())) {
     Song()->PostToMainWindow(WM_DOC_COMMAND, IDS_DURING_TRANSPORT_TEXT, 0);
@@ -278,16 +290,19 @@ STDMETHODIMP CTPToolBar::HostObject::SetRecordSettings(const TransportRecordSett
 }
 
 STDMETHODIMP CTPToolBar::HostObject::SetTranspose(INT semitones) {
+  AFX_MANAGE_STATE(AfxGetStaticModuleState());
   Song()->SetTranspose(semitones);
   return S_OK;
 }
 
 STDMETHODIMP CTPToolBar::HostObject::UseTempoTrack() {
+  AFX_MANAGE_STATE(AfxGetStaticModuleState());
   Song()->SetTempoMode(0, Song()->GetTempoFactor(), Song()->GetFixedTempo());
   return S_OK;
 }
 
 STDMETHODIMP CTPToolBar::HostObject::ApplyTempoToTrack() {
+  AFX_MANAGE_STATE(AfxGetStaticModuleState());
   CBrevanoDoc* song = Song();
   CSongEdit edit(song, 1, MakeUndoNameId(kInsertEventName));
   if (!edit.IsOpen()) return S_OK;
@@ -346,16 +361,19 @@ STDMETHODIMP CTPToolBar::HostObject::ApplyTempoToTrack() {
 }
 
 STDMETHODIMP CTPToolBar::HostObject::SetTempo(INT tempo) {
+  AFX_MANAGE_STATE(AfxGetStaticModuleState());
   Song()->SetTempoMode(Song()->GetTempoMode(), Song()->GetTempoFactor(), static_cast<DWORD>(tempo));
   return S_OK;
 }
 
 STDMETHODIMP CTPToolBar::HostObject::SetTempoMode(INT mode) {
+  AFX_MANAGE_STATE(AfxGetStaticModuleState());
   Song()->SetTempoMode(mode, Song()->GetTempoFactor(), Song()->GetFixedTempo());
   return S_OK;
 }
 
 STDMETHODIMP CTPToolBar::HostObject::TickToMeasure(UINT tick, MeasurePosition* out) {
+  AFX_MANAGE_STATE(AfxGetStaticModuleState());
   if (!out) return E_POINTER;
   MusicalPosition pos;
   MeterEntry entry;
@@ -367,6 +385,7 @@ STDMETHODIMP CTPToolBar::HostObject::TickToMeasure(UINT tick, MeasurePosition* o
 }
 
 STDMETHODIMP CTPToolBar::HostObject::MeasureToTick(const MeasurePosition* in, UINT* tick) {
+  AFX_MANAGE_STATE(AfxGetStaticModuleState());
   if (!in || !tick) return E_POINTER;
   MusicalPosition pos{in->measure, in->beat, in->tick};
   const int resolution = DisplayResolution();
@@ -376,18 +395,21 @@ STDMETHODIMP CTPToolBar::HostObject::MeasureToTick(const MeasurePosition* in, UI
 }
 
 STDMETHODIMP CTPToolBar::HostObject::TickToMilliseconds(UINT tick, LONGLONG* ms) {
+  AFX_MANAGE_STATE(AfxGetStaticModuleState());
   if (!ms) return E_POINTER;
   *ms = Song()->TickToTime(static_cast<int>(tick)) / 10000;
   return S_OK;
 }
 
 STDMETHODIMP CTPToolBar::HostObject::MillisecondsToTick(LONGLONG ms, UINT* tick) {
+  AFX_MANAGE_STATE(AfxGetStaticModuleState());
   if (!tick) return E_POINTER;
   *tick = static_cast<UINT>(Song()->TimeToTick(ms * 10000));
   return S_OK;
 }
 
 STDMETHODIMP CTPToolBar::HostObject::GetMeasureBeats(INT measure, INT* beats) {
+  AFX_MANAGE_STATE(AfxGetStaticModuleState());
   // The beats of that measure from the meter map (the caller steps back across bar lines).
   if (!beats) return E_POINTER;
   MusicalPosition pos{measure < 1 ? 1 : measure, 1, 0};
@@ -400,12 +422,14 @@ STDMETHODIMP CTPToolBar::HostObject::GetMeasureBeats(INT measure, INT* beats) {
 }
 
 STDMETHODIMP CTPToolBar::HostObject::GetTimeBase(INT* out) {
+  AFX_MANAGE_STATE(AfxGetStaticModuleState());
   if (!out) return E_POINTER;
   *out = 960;
   return S_OK;
 }
 
 STDMETHODIMP CTPToolBar::HostObject::GetTransportOptions(TransportOptions* out) {
+  AFX_MANAGE_STATE(AfxGetStaticModuleState());
   if (!out) return E_POINTER;
   out->syncMode = static_cast<INT>(Song()->Settings().sync.words[0]);
   out->clickOn = Song()->IsClickActive() ? 1 : 0;
@@ -414,6 +438,7 @@ STDMETHODIMP CTPToolBar::HostObject::GetTransportOptions(TransportOptions* out) 
 }
 
 STDMETHODIMP CTPToolBar::HostObject::GetSongEnd(UINT* out) {
+  AFX_MANAGE_STATE(AfxGetStaticModuleState());
   if (!out) return E_POINTER;
   *out = 0;
   CSongEdit read(Song(), 0);
@@ -423,6 +448,7 @@ STDMETHODIMP CTPToolBar::HostObject::GetSongEnd(UINT* out) {
 }
 
 STDMETHODIMP CTPToolBar::HostObject::GetTempo(UINT* tempo, INT* mode) {
+  AFX_MANAGE_STATE(AfxGetStaticModuleState());
   if (!tempo || !mode) return E_POINTER;
   TempoEntry e;
   *tempo = Song()->GetTempoEntry(Song()->GetTempoIndexAtTick(Song()->GetSongPosition()), &e) ? e.tempo : kDefaultTempo;
@@ -431,6 +457,7 @@ STDMETHODIMP CTPToolBar::HostObject::GetTempo(UINT* tempo, INT* mode) {
 }
 
 STDMETHODIMP CTPToolBar::HostObject::GetLoop(TransportLoop* out) {
+  AFX_MANAGE_STATE(AfxGetStaticModuleState());
   if (!out) return E_POINTER;
   const CBrevanoDoc::LocatorRange r = Song()->GetLocatorRange();
   out->on = r.on ? 1 : 0;
@@ -440,12 +467,14 @@ STDMETHODIMP CTPToolBar::HostObject::GetLoop(TransportLoop* out) {
 }
 
 STDMETHODIMP CTPToolBar::HostObject::GetPosition(UINT* out) {
+  AFX_MANAGE_STATE(AfxGetStaticModuleState());
   if (!out) return E_POINTER;
   *out = static_cast<UINT>(Song()->GetSongPosition());
   return S_OK;
 }
 
 STDMETHODIMP CTPToolBar::HostObject::GetRecordSettings(TransportRecordSettings* out) {
+  AFX_MANAGE_STATE(AfxGetStaticModuleState());
   if (!out) return E_POINTER;
   const CBrevanoDoc::RecordSettings& rs = Song()->GetRecordSettings();
   *out = {rs.mode, rs.type, rs.punchIn, rs.punchOut};
@@ -453,11 +482,13 @@ STDMETHODIMP CTPToolBar::HostObject::GetRecordSettings(TransportRecordSettings* 
 }
 
 STDMETHODIMP CTPToolBar::HostObject::BeginBarDrag(INT x, INT y) {
+  AFX_MANAGE_STATE(AfxGetStaticModuleState());
   m_owner->StartDragAt(CPoint(x, y));
   return S_OK;
 }
 
 STDMETHODIMP CTPToolBar::HostObject::ReturnToLastLocation() {
+  AFX_MANAGE_STATE(AfxGetStaticModuleState());
   Song()->Locate(m_owner->m_backLocation);
   return S_OK;
 }

@@ -2,6 +2,8 @@
 // their host interface drives the song; the song's notifications reach them.
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
@@ -172,6 +174,49 @@ TEST_F(TransportBarTest, ASyncModeTheSongTakesReachesItsEngine) {
   const std::vector<std::string> calls = engine.Calls();
   EXPECT_NE(std::find(calls.begin(), calls.end(), "SetSyncSettings 1"), calls.end());
   song->SetEngine(nullptr);
+}
+
+// The bar module's own registration, as zepregsvr makes it.
+HRESULT RegisterBarModule() {
+  const char* dir = std::getenv("ZEP_BIN_DIR");
+  void* module = dir ? dlopen((std::string(dir) + "/PlayDeck.so").c_str(), RTLD_NOW) : nullptr;
+  if (!module) return E_FAIL;
+  auto entry = reinterpret_cast<HRESULT (*)()>(dlsym(module, "DllRegisterServer"));
+  const HRESULT hr = entry ? entry() : E_FAIL;
+  dlclose(module);
+  return hr;
+}
+
+TEST_F(TransportBarTest, TheRealBarsSetTheSyncModeOfTheSongAndTheProfileFromTheirModule) {
+  CTPToolBar::SetFactory(nullptr);
+  ASSERT_EQ(RegisterBarModule(), S_OK);
+  CMainFrame* f = NewSong();
+  ASSERT_NE(f, nullptr);
+  CTPToolBar* transport = f->GetTransportBar(TRANSPORT_BAR);
+  ASSERT_TRUE(transport && transport->m_hWnd);
+  ASSERT_TRUE(f->GetTransportBar(RECORDING_BAR) && f->GetTransportBar(LOCATION_BAR));
+  CBrevanoDoc* song = f->GetSong();
+  zep::transport::testing::FakeEngineCore engine;
+  song->SetEngine(&engine);
+  App().Profile().syncMode = 0;
+  // The button's messages run in the bar module's state; the host answers in the program's.
+  CWnd* sync = transport->GetDescendantWindow(2000);
+  ASSERT_NE(sync, nullptr);
+  auto click = [&] {
+    sync->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 3));
+    sync->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(3, 3));
+  };
+  click();
+  EXPECT_EQ(song->Settings().sync.words[0], 1);
+  EXPECT_EQ(App().Profile().syncMode, 1);
+  // Without an engine the song keeps its mode; the profile keeps what was asked for.
+  song->SetEngine(nullptr);
+  click();
+  EXPECT_EQ(song->Settings().sync.words[0], 1);
+  EXPECT_EQ(App().Profile().syncMode, 2);
+  TransportOptions options{};
+  transport->Host()->GetTransportOptions(&options);
+  EXPECT_EQ(options.syncMode, 1);
 }
 
 TEST_F(TransportBarTest, TheHostDrivesTheSong) {
