@@ -147,6 +147,27 @@ TEST(KadelRulPrmRun, VelocitiesIntoTheirRange) {
   }
 }
 
+// w1 and w2 apart, then w2, w3 on w2's key and w4 above: w2 is bent up into its pitch when w3
+// lies on another string; a repeat on the same string is no bend.
+TEST(KadelRulPrmRun, SameKeyUpBendsOnlyAcrossStrings) {
+  for (const bool sameString : {false, true}) {
+    RuleRun r({{0, 470}, {480, 470}, {960, 470}, {1440, 470}});
+    const BYTE w3 = sameString ? 2 : 1;
+    const BYTE keys[] = {55, 60, 60, 62}, strings[] = {3, 2, w3, w3};
+    for (size_t i = 0; i < r.notes.size(); ++i) {
+      r.notes[i]->SetPost1(keys[i]);
+      r.notes[i]->SetFngrInfo(0, strings[i], 0, 0);
+    }
+    CKadelRulPrmSet params;
+    ASSERT_EQ(r.Load(params, {114, 22, 24, 34, 35, 4}, kSingleHeads), 0);
+    EXPECT_TRUE(r.loader.said.empty());
+    ASSERT_EQ(r.mgr.Create(), 0);
+    EXPECT_EQ(r.Prob(4), (std::vector<double>{0, sameString ? 0.0 : 1.0, 0, 0})) << sameString;
+    // The bent note is marked bent (bit 3) and as a curve's carrier (bit 24).
+    EXPECT_EQ(r.notes[1]->GetNoteInfo(9), sameString ? 0 : (1 << 3) | (1 << 24)) << sameString;
+  }
+}
+
 TEST(KadelRulPrmRun, TheDocumentsRuleTextLoads) {
   CKadelProc5Rules doc;
   CString text;
