@@ -10,4 +10,6 @@ for m in "$out"/bin/*.so; do
   # Test modules (afx_test_module, ui_clip_module) carry no registration entry points: code 3.
   "$out/bin/zepregsvr" -s "$m" || { rc=$?; [ "$rc" -eq 3 ] || exit "$rc"; }
 done
+# The song connects the first database manager named here; EntryBank is the one the tree builds.
+[ -e "$out/bin/EntryBank.so" ] && "$out/bin/zepregkey" 'Software\Veltra\DatabaseManager' '{9815CF9D-B24E-40E8-8450-9B63E8BF9C89}'
 exec "$out/bin/ZepMain" "$@"

@@ -19,6 +19,11 @@ int zep::kadel::prm::Scaled(double amount, double ratio) {
   return static_cast<int>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
 }
 
+const CKadelRulPrmBeat& CKadelRulPrm::Beat() const {
+  static const CKadelRulPrmBeat defaults;
+  return m_beat ? *m_beat : defaults;
+}
+
 bool CKadelRulPrm::OwnsSet(int number) const {
   return std::find(m_sets.begin(), m_sets.end(), number) != m_sets.end();
 }
@@ -100,7 +105,7 @@ void CKadelRulPrmSwitches::Set(int which, int value) {
 
 CKadelRulPrmAnalysis::CKadelRulPrmAnalysis()
     : CKadelRulPrm(KadelNumbers({{19, 24}, {26, 31}, {34, 36}, {38, 38}, {55, 58}, {64, 79}, {113, 114}, {119, 119},
-                                 {121, 121}, {126, 126}, {139, 139}, {166, 171}, {175, 176}}),
+                                 {121, 121}, {126, 126}, {139, 139}, {166, 171}, {175, 176}, {201, 201}}),
                    {10, 11}) {}
 
 CKadelRulPrmGroove::CKadelRulPrmGroove()
@@ -148,6 +153,10 @@ void CKadelRulPrmSet::InitGroups() {
   tempo.SetDefault();
   for (CKadelRulPrm* g : std::initializer_list<CKadelRulPrm*>{&pedal, &strumTime, &brass}) g->SetBeatPrm(&beat);
   instrumentCategory = 0;
+  Link();
+}
+
+void CKadelRulPrmSet::Link() {
   vibrato.SetChoking(&choking);
   choking.SetVibrato(&vibrato);
   fretNoise.SetChoking(&choking);

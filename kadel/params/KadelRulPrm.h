@@ -7,6 +7,7 @@
 #pragma once
 
 #include <array>
+#include <memory>
 
 #include "kadel/params/KadelRulPrmBase.h"
 #include "kadel/params/KadelRulPrmBeat.h"
@@ -34,12 +35,17 @@ class CKadelRulPrmGroove : public CKadelRulPrmSwitches {
     kGroovingNotes, kGrooveBeat, kCrossAccent
   };
   CKadelRulPrmGroove();
+  // The reader of the current layout; the stand-in stores nothing yet.
+  void LoadVer2089(CArchive&) {}
+  void UpdateDerivedValues() {}
 };
 
 class CKadelRulPrmHammer : public CKadelRulPrmSwitches {
  public:
   enum { kGeneral, kTrill, kQuavers, kDouble };
   CKadelRulPrmHammer();
+  // The reader of the current layout; the stand-in stores nothing yet.
+  void LoadVer1363(CArchive&) {}
 };
 
 class CKadelRulPrmVibrato : public CKadelRulPrmSwitches {
@@ -51,6 +57,9 @@ class CKadelRulPrmVibrato : public CKadelRulPrmSwitches {
     double time = 0.0;
   };
   CKadelRulPrmVibrato();
+  // The reader of the current layout; the stand-in stores nothing yet.
+  void LoadVer2084(CArchive&) {}
+  void UpdateDerivedValues() {}
   const std::array<Glissando, 2>& Glissandos() const { return m_glissandos; }
   void SetChoking(const CKadelRulPrmChoking* choking) { m_choking = choking; }
 
@@ -63,6 +72,8 @@ class CKadelRulPrmFretNoise : public CKadelRulPrmSwitches {
  public:
   enum { kNoise1, kNoise2 };
   CKadelRulPrmFretNoise();
+  // The reader of the current layout; the stand-in stores nothing yet.
+  void LoadVer1105(CArchive&) {}
   void SetChoking(const CKadelRulPrmChoking* choking) { m_choking = choking; }
 
  private:
@@ -76,6 +87,9 @@ class CKadelRulPrmStroke : public CKadelRulPrmSwitches {
     kThinOutEnable, kBaseString
   };
   CKadelRulPrmStroke();
+  // The reader of the current layout; the stand-in stores nothing yet.
+  void LoadVer2104(CArchive&) {}
+  void UpdateDerivedValues() {}
   void SetMode(int value) { Set(kCutAlternate, value); }
 };
 
@@ -83,12 +97,16 @@ class CKadelRulPrmFilterEg : public CKadelRulPrmSwitches {
  public:
   enum { kOn };
   CKadelRulPrmFilterEg();
+  // The reader of the current layout; the stand-in stores nothing yet.
+  void LoadVer1320(CArchive&) {}
 };
 
 class CKadelRulPrmFreeSet : public CKadelRulPrmSwitches {
  public:
   enum { kOn };
   CKadelRulPrmFreeSet();
+  // The reader of the current layout; the stand-in stores nothing yet.
+  void LoadVer1253(CArchive&) {}
   // The user's text as stored; its position in the set order is the set number.
   const CString& GetText() const override { return m_free; }
   void SetText(CString text) { m_free = text; }
@@ -102,33 +120,54 @@ class CKadelRulPrmFngr : public CKadelRulPrmSwitches {
  public:
   enum { kSingleLine, kChord };
   CKadelRulPrmFngr();
+  // The reader of the current layout; the stand-in stores nothing yet.
+  void LoadVer1345(CArchive&) {}
 };
 
 class CKadelRulPrmTempo : public CKadelRulPrmSwitches {
  public:
   enum { kInitial, kRitardando };
   CKadelRulPrmTempo();
+  // The reader of the current layout; the stand-in stores nothing yet.
+  void LoadVer2020(CArchive&) {}
 };
 
 class CKadelRulPrmPedal : public CKadelRulPrmSwitches {
  public:
   enum { kMaster, kChordCount, kSecondDegree, kShortLow, kLastEvent, kLowNote, kShortened };
   CKadelRulPrmPedal();
+  // The reader of the current layout; the stand-in stores nothing yet.
+  void LoadVer2070(CArchive&) {}
 };
 
 class CKadelRulPrmStrumTime : public CKadelRulPrmSwitches {
  public:
   enum { kShift, kVelocity };
   CKadelRulPrmStrumTime();
+  // The reader of the current layout; the stand-in stores nothing yet.
+  void LoadVer2001(CArchive&) {}
 };
 
 class CKadelRulPrmBrass : public CKadelRulPrmSwitches {
  public:
   enum { kShake, kVibrato, kUnstable, kAttackRelease };
   CKadelRulPrmBrass();
+  // The reader of the current layout; the stand-in stores nothing yet.
+  void LoadVer2065(CArchive&) {}
+};
+
+// Shows the parameter file's notices and asks for the values a conversion needs: the window's
+// confirmation dialog, a scripted double in tests.
+class IKadelConfirm {
+ public:
+  virtual ~IKadelConfirm() = default;
+  // A notice, or with showNumber 5 a number field bounded by minimum and maximum that starts at
+  // `number`; 1 and the number after OK, else 0.
+  virtual int Run(const CString& text, int showNumber, int maximum, int minimum, int& number) = 0;
 };
 
 // The parameter set: one instance of every group, in this order, linked once at construction.
+// It is the parameter file (.prm).
 class CKadelRulPrmSet : public CObject {
  public:
   CKadelRulPrmSet() { InitGroups(); }
@@ -138,6 +177,20 @@ class CKadelRulPrmSet : public CObject {
 
   // Defaults and links.
   void InitGroups();
+
+  // Writes the current version, or reads a file; the outcome is Exchange's.
+  void Serialize(CArchive& ar) override { Exchange(ar); }
+  // 1 when the file was written or read. A load that fails (an unknown or refused version, a
+  // damaged or short file) has said why in a notice and changed no value; the derived values
+  // are recomputed after every load.
+  int Exchange(CArchive& ar);
+  // Versions that begin with "1.".
+  int LoadVersion1(const CString& version, CArchive& ar, const char* currentVersion);
+  int LoadVer2104(CArchive& ar, const CString& version, const char* currentVersion);
+  // Without a dialog installed nothing is shown: the result is 0 and the number 120.
+  int ShowConfirm(const CString& text, int showNumber, int maximum, int minimum, int& number);
+  void SetConfirm(IKadelConfirm* confirm) { m_confirm = confirm; }
+  void UpdateDerivedValues();
 
   // The group that builds a rule set or subroutine group, or null.
   CKadelRulPrm* SetOwner(int number);
@@ -162,4 +215,14 @@ class CKadelRulPrmSet : public CObject {
   CKadelRulPrmBrass brass;
   CKadelRulPrmFreeSet freeSet2;
   int32_t instrumentCategory = 0;
+
+ private:
+  int Read(CArchive& ar);
+  void Notice(const CString& text);
+  // Copies every group's values, keeping this set's links.
+  void TakeValues(const CKadelRulPrmSet& from);
+  void Link();
+
+  IKadelConfirm* m_confirm = nullptr;
+  std::unique_ptr<CKadelRulPrmSet> m_next;
 };

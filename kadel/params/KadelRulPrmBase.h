@@ -42,6 +42,8 @@ class CKadelRulPrm : public CObject {
     SetDefault();
   }
   CKadelRulPrmBeat* GetBeatPrm() const { return m_beat; }
+  // The linked beat group, or one with the defaults while the group is not linked.
+  const CKadelRulPrmBeat& Beat() const;
   void SetOwner(CKadelRulPrmSet* owner) { m_owner = owner; }
   CKadelRulPrmSet* GetOwner() const { return m_owner; }
 
@@ -53,6 +55,16 @@ class CKadelRulPrm : public CObject {
   bool OwnsSub(int number) const;
 
  protected:
+  // A copy takes the values and the text, never the links: the container copies groups between
+  // two parameter sets, each linked to its own groups.
+  CKadelRulPrm(const CKadelRulPrm& o)
+      : CObject(), m_text(o.m_text), m_setNo(o.m_setNo), m_name(o.m_name), m_sets(o.m_sets), m_subs(o.m_subs) {}
+  CKadelRulPrm& operator=(const CKadelRulPrm& o) {
+    m_text = o.m_text;
+    m_setNo = o.m_setNo;
+    m_name = o.m_name;
+    return *this;
+  }
   CKadelRulPrm(std::vector<int> sets, std::vector<int> subs) : m_sets(std::move(sets)), m_subs(std::move(subs)) {
     Clear();
   }

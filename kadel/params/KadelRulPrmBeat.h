@@ -54,4 +54,28 @@ class CKadelRulPrmBeat : public CKadelRulPrm {
 class CKadelRulPrmAnalysis : public CKadelRulPrm {
  public:
   CKadelRulPrmAnalysis();
+  bool BuildSet(int number) override;
+
+  // Grid time and simultaneity.
+  int MakeGetGrpTime();
+  int MakeIsSameTime();
+  int MakeIsHarmony();
+  int Make17halfNote1();
+  // Interval, gap and rest of each chord head to the next.
+  int MakeNoteIntervalChordFirst();
+  int MakeNotFastChordFirst();
+  int MakeGapLengthChordFirst();
+  int MakeRestLengthMulChordFirst();
+  int MakeRestLengthChordFirst();
+  // The note information the other sets work on, and its way back into the notes.
+  int MakeInit_NoteInfo();
+  int MakeInitNoteInfoAftFng();
+  int MakeInit_global();
+  int MakeInit_cc();
+  int MakeSet_NoteInfoToWrkEvnt();
+  int MakeSet_NoteInfoToTime();
+
+ private:
+  // Sets 34 and 38: the next chord head closer than, or farther than, a limit of grid times.
+  void ChordInterval(double limit, const char* compare);
 };

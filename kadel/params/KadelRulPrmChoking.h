@@ -41,7 +41,14 @@ class CKadelRulPrmChoking : public CKadelRulPrm {
   void SetVibrato(const CKadelRulPrmVibrato* vibrato) { vibratoGroup = vibrato; }
 
   // Builders, one per rule set.
+  int MakeChoSameLong();
+  int MakeSlideSameLong();
+  int MakeChoSameUp();
+  int MakeSlideSameUp();
+  int MakeChoDnDn();
   int MakeSlideDnDn();
+  int MakeChoUpUp();
+  int MakeSlideUpUp();
 
   const CKadelRulPrmVibrato* vibratoGroup = nullptr;
   int32_t flagWords[16];
@@ -163,6 +170,14 @@ class CKadelRulPrmChoking : public CKadelRulPrm {
  private:
   template <class F>
   void Record(F f);
+  // Shared texts: the same-key sets in their bend or slide form, and the blocks many sets end
+  // with.
+  void SameLong(bool slide);
+  void SameUp(bool slide);
+  void StepDown(bool slide);
+  void UpUp(bool slide);
+  void VeloAdd(int add);
+  void Debug(int number, const char* name);
   void Switch(int32_t& which, int on);
   bool LickOn(int mode) const;
   bool TwoNoteOn(int mode) const;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "kadel/rules/KadelRulSet.h"
+#include "kadel/rules/search/KadelSrchEvnt.h"
 
 IMPLEMENT_DYNAMIC(CKadelRulExpEvnt, CObject)
 
@@ -10,9 +11,11 @@ namespace {
 bool Is(const CObject* o, const char* name) {
   return o && std::strcmp(o->GetRuntimeClass()->m_lpszClassName, name) == 0;
 }
+// A value as the search functions take an integer: cut toward zero, its low 32 bits (a bare
+// cast is undefined for a value out of range or not a number).
 CString Int(double v) {
   CString s;
-  s.Format("%d", static_cast<int>(v));
+  s.Format("%d", zep::kadel::srch::Low32(v));
   return s;
 }
 }  // namespace

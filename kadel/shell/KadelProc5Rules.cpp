@@ -325,6 +325,12 @@ int CKadelProc5Rules::SelectRuleSets(BYTE* sets, BYTE* subs) {
   return 0;
 }
 
+int CKadelProc5Rules::Serialize(CArchive& ar) {
+  const int result = m_params.Exchange(ar);
+  if (ar.IsLoading()) m_category = m_params.instrumentCategory;
+  return result;
+}
+
 void CKadelProc5Rules::AppendRuleText(int type, CKadelRulPrm* group, CString& body, CString& header) {
   if (!group) return;
   body += group->GetText();

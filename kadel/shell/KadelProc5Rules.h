@@ -23,6 +23,10 @@ class CKadelProc5Rules {
   virtual void AppendRuleText(int type, CKadelRulPrm* group, CString& body, CString& header);
   virtual void BuildRuleText(CString& out);
 
+  // Writes or reads the parameter file (.prm); after a load the document takes the file's
+  // instrument category. 1 when the file was written or read; a failed load changed nothing.
+  virtual int Serialize(CArchive& ar);
+
   CKadelRulPrmSet& Params() { return m_params; }
   int GetCategory() const { return m_category; }
   void SetCategory(int category) { m_category = category; }

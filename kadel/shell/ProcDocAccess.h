@@ -1,14 +1,17 @@
 // How the plug-in's window reaches the document behind an object the host gives it: the
 // document answers IProcDocAccess with itself, and offers the window its host interfaces, the
-// song's title, the two change flags, the current page, the settings and the rule text.
+// song's title, the two change flags, the current page, the settings, the rule text and the
+// preset tree. The document is a COM object without views or a document template: the
+// framework's document steps (new, open, view list) have no caller here.
 #pragma once
 
 #include "interfaces/MPHost.h"
+#include "kadel/params/KadelPreset.h"
 #include "kadel/shell/KadelProc5Rules.h"
 #include "kadel/shell/KadelProc5Settings.h"
 #include "platform/com/Unknown.h"
 
-class CKadelProc5Document : public CKadelProc5Settings, public CKadelProc5Rules {
+class CKadelProc5Document : public CKadelProc5Settings, public CKadelProc5Rules, public CKadelPresetTree {
  public:
   // The song's title in task memory (the caller frees it); FALSE when the host refuses.
   virtual BOOL GetSongTitle(WCHAR** title) = 0;

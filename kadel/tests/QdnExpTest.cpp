@@ -37,6 +37,7 @@
 #include "kadel/shell/KadelUtil.h"
 #include "kadel/tests/QdnFixture.h"
 #include "platform/afx/File.h"
+#include "kadel/tests/ScriptDump.h"
 #include "testing/ToolCheck.h"
 
 namespace {
@@ -180,18 +181,9 @@ TEST(QdnExp, FixtureBytesAndTheSecondReader) {
                       0xFF, 0xFF, 0xFF, 0xFF, 0x7B};
   EXPECT_EQ(ExpChunk(file), want);
 
-  const char* src = std::getenv("ZEP_SOURCE_DIR");
   ZEP_REQUIRE_TOOL(::zep::testing::HaveCommand("python3"), "python3");
-  ASSERT_NE(src, nullptr) << "ZEP_SOURCE_DIR names the source tree";
-  const std::string path = "/tmp/kadel_qdnexp_" + std::to_string(getpid()) + ".qdn";
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(file.data()), file.size());
-  FILE* p = popen((std::string("python3 ") + src + "/kadel/tests/qdn_dump.py " + path).c_str(), "r");
-  ASSERT_NE(p, nullptr);
   std::string out;
-  char buf[256];
-  while (fgets(buf, sizeof buf, p)) out += buf;
-  EXPECT_EQ(pclose(p), 0);
-  std::remove(path.c_str());
+  ASSERT_TRUE(kadeltest::ScriptDump("qdn_dump.py", file, out)) << "ZEP_SOURCE_DIR names the source tree";
   const std::string tail = out.substr(out.find("Expn"));
   EXPECT_EQ(tail,
             "Expn len=35\n"

@@ -19,6 +19,7 @@
 #include "kadel/tests/QdnFixture.h"
 #include "kadel/tests/WorkFixture.h"
 #include "platform/afx/File.h"
+#include "kadel/tests/ScriptDump.h"
 #include "testing/ToolCheck.h"
 
 namespace {
@@ -113,21 +114,10 @@ TEST(Qdn, FixtureBytes) {
 }
 
 TEST(Qdn, SecondReaderDecodesTheFixture) {
-  const char* src = std::getenv("ZEP_SOURCE_DIR");
   ZEP_REQUIRE_TOOL(::zep::testing::HaveCommand("python3"), "python3");
-  ASSERT_NE(src, nullptr) << "ZEP_SOURCE_DIR names the source tree";
   Fixture f;
-  const Bytes b = Save(f.w);
-  const std::string path = "/tmp/kadel_qdn_" + std::to_string(getpid()) + ".qdn";
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), b.size());
-  const std::string cmd = std::string("python3 ") + src + "/kadel/tests/qdn_dump.py " + path;
-  FILE* p = popen(cmd.c_str(), "r");
-  ASSERT_NE(p, nullptr);
   std::string out;
-  char buf[256];
-  while (fgets(buf, sizeof buf, p)) out += buf;
-  EXPECT_EQ(pclose(p), 0);
-  std::remove(path.c_str());
+  ASSERT_TRUE(kadeltest::ScriptDump("qdn_dump.py", Save(f.w), out)) << "ZEP_SOURCE_DIR names the source tree";
   EXPECT_EQ(out,
             "WHad format=1 tracks=2 unit=480\n"
             "WTrk blocks=1\nWBlk len=9\nev no=0 dt=0 meta type=0x58 data=04021808\n"

@@ -165,6 +165,21 @@ TEST(KadelRulExpEvnt, CallsRenderAsExpressionTexts) {
                               "CKadelExpDebug_i(2{:w" + w0 + ", :w" + w1 + "}, -2)",
                               "CKadelExpDebug_i2(1{:w" + w1 + "}, \"a b\", -90)",
                               "CKadelExpFileSmfFree(Bend.mid, \"x\"), Mstr"}));
+  // Values out of the integer range or not a number are cut to their low 32 bits, or 0.
+  {
+    RunFixture q({90});
+    ASSERT_EQ(q.Add({"#set:9", "#val1:_thisEvnt.Velo * 1000000000000", "#val2:_val1 * _val1 * _val1 * _val1",
+                     "#val3:_val2 * _val2 * _val2 * 0", "#exp1:CKadelExpDebug_i( 1{_thisEvnt}, _val1)",
+                     "#exp2:CKadelExpDebug_i( 1{_thisEvnt}, _val3)", "#prob:1"}),
+              0);
+    CKadelRulSet* big = q.rul.Get(0);
+    big->Search(q.notes[0]);
+    CStringList bigTexts;
+    big->GetExpEvnt(bigTexts);
+    const std::string w = std::to_string(q.notes[0]->GetEvntNo());
+    EXPECT_EQ(Lines(bigTexts), (std::vector<std::string>{"CKadelExpDebug_i(1{:w" + w + "}, -1039687680)",
+                                                         "CKadelExpDebug_i(1{:w" + w + "}, 0)"}));
+  }
   // The first note has no note before it: the reference is left out of its group.
   set->Search(r.notes[0]);
   set->GetExpEvnt(texts);

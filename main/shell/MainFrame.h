@@ -241,6 +241,8 @@ class CMainFrame : public CTbBarFrm, public IPluginFrameOwner, public IPenTracke
   afx_msg void OnSendAllNotesOff();
   afx_msg void OnMidiSettings(UINT id);  // MainFrameSettings.cpp
   afx_msg void OnSyncSettings();
+  // Audio Device and Other Audio Settings: the audio sheet at its first or second page.
+  afx_msg void OnAudioSettings(UINT id);
   afx_msg void OnRemoteControl();
   // Engine status 3: the notice over the active window, then Reset Audio.
   void OnAudioDeviceChanged();
@@ -252,6 +254,14 @@ class CMainFrame : public CTbBarFrm, public IPluginFrameOwner, public IPenTracke
   afx_msg void OnRedo();
   afx_msg void OnUpdateUndo(CCmdUI* ui);
   afx_msg void OnUpdateRedo(CCmdUI* ui);
+  // The editing dialogs (MainFrameEditing.cpp).
+  afx_msg void OnMeasureDialog(UINT id);
+  afx_msg void OnHistory();
+  afx_msg void OnUpdateHistory(CCmdUI* ui);
+  afx_msg void OnMoveBlock();
+  afx_msg void OnBlockProperties();
+  // The block the block page shows: the earliest selected one, the topmost track's among equals.
+  bool ChoosePropertyBlock(POSITION* track, POSITION* block);
   afx_msg void OnInsertTrack();
   afx_msg void OnDeleteTrack();
   afx_msg void OnUpdateCurrentTrack(CCmdUI* ui);

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "main/song/BrevanoDoc.h"
 #include "platform/afx/String.h"
 #include "platform/win32/CodePage.h"
 
@@ -128,4 +129,10 @@ BYTE CSongEdit::Close() {
   const int result = r ? r->EndSongEdit(m_song, m_mode) : 0;
   m_opened = 0;
   return result ? 1 : 0;
+}
+
+void CSongEdit::Abandon() {
+  // Only the outermost step can be taken back; inside another edit the step is the outer one's.
+  if (m_opened && m_mode == 1 && m_song && m_song->GetUndoDepth() == 1) m_song->EndUndo(FALSE);
+  Close();
 }

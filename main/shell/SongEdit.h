@@ -97,6 +97,9 @@ class CSongEdit {
   // Closes what this guard opened; 0 when it opened nothing or the close was refused.
   BYTE Close();
   BOOL Opened() const { return m_opened; }
+  // An edit this guard opened is taken back whole instead of committed (the step is undone and
+  // leaves no history), then closed.
+  void Abandon();
 
  private:
   int m_mode;

@@ -4,8 +4,10 @@
 #include <functional>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <strings.h>
 
+#include "interfaces/Database.h"
 #include "interfaces/TrackWindowHost.h"
 #include "main/host/PluginEnumrater.h"
 #include "main/host/PluginManager.h"
@@ -17,6 +19,8 @@
 #include "platform/afx/ui/Edit.h"
 #include "platform/afx/ui/Menu.h"
 #include "platform/afx/ui/Wnd.h"
+#include "platform/com/Com.h"
+#include "platform/win32/CodePage.h"
 
 namespace {
 CEdit* g_editor = nullptr;
@@ -795,7 +799,23 @@ std::string CTrkVoiceColumn::GetText(const TrackData& data) const {
   if (!m_song || data.type != TRACK_MIDI) return "";
   POSITION track = m_song->Tracks().FindIndex(static_cast<int>(data.number));
   TrackVoice voice;
-  return track && ReadTrackVoice(m_song, track, &voice) ? ProgramText(voice) : "";
+  if (!track || !ReadTrackVoice(m_song, track, &voice)) return "";
+  IDatabaseManager* db = m_song->GetDatabaseManager();
+  CMidiPortMap* map = m_song->GetOutputPortMap();
+  const CMidiPort* port = map ? map->Lookup(static_cast<WORD>(data.port)) : nullptr;
+  if (!db || !port) return ProgramText(voice);
+  // The tone generator of the track's channel (channel 0's for all channels) names the voice.
+  DatabaseRequest request{};
+  const ToneId id = RecordAt(port->m_data.channels[0], data.channel <= 15 ? data.channel : 0);
+  std::memcpy(&request.device, id.data(), sizeof request.device);
+  request.event.kind = MPEVENT_VOICE;
+  request.event.bytes[0] = voice.bankMsb;
+  request.event.bytes[1] = voice.bankLsb;
+  request.event.bytes[2] = voice.program;
+  const HRESULT hr = db->GetName(&request);
+  std::string name = hr == S_OK && request.name ? zep::FromUtf16(request.name) : ProgramText(voice);
+  CoTaskMemFree(request.name);
+  return name;
 }
 
 // ---- MIDI plug-in slots ----

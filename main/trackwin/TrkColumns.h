@@ -311,8 +311,9 @@ struct TrackVoice {
   BYTE bankMsb = 0, bankLsb = 0, program = 255;
 };
 
-// Without a data-entry database the voice is the program number the track starts with, counted
-// from 1 as the users' lists count programs.
+// The voice a track starts with, named by the song's data-entry database for the tone generator
+// of the track's port and channel; without a name, the program number counted from 1 as the
+// users' lists count programs.
 class CTrkVoiceColumn : public CTrkColumn {
  public:
   explicit CTrkVoiceColumn(int width) : CTrkColumn("Voice", width) {}

@@ -3,6 +3,7 @@
 // re-reads it; every change takes the hive's lock file, re-reads, applies the change and
 // replaces the file, so concurrent processes see each other's changes and lose none.
 #include "platform/win32/Registry.h"
+#include "platform/win32/RegistryNames.h"
 
 #include "platform/win32/CodePage.h"
 #include "platform/win32/internal/StoreFile.h"
@@ -894,4 +895,5 @@ const char* RegistryUserFolder() {
   static const std::string f = userFolder();
   return f.c_str();
 }
+std::u16string RegistryFoldedName(std::u16string_view name) { return fold(name); }
 }  // namespace zep

@@ -5,8 +5,6 @@
 #include <mutex>
 #include <new>
 
-#include "main/host/vst/VstPlugin.h"
-
 using namespace zep::vst;
 
 namespace {
@@ -143,7 +141,7 @@ CVstModule::~CVstModule() {
   Unload();
 }
 
-void CVstModule::SetOwner(CVstPlugin* plugin) { m_owner = plugin; }
+void CVstModule::SetOwner(CVstModuleOwner* owner) { m_owner = owner; }
 
 HRESULT CVstModule::GetEffect(AEffect** out) {
   if (!out) return E_POINTER;

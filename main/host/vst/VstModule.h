@@ -8,7 +8,15 @@
 #include "platform/win32/Module.h"
 #include "platform/win32/Types.h"
 
-class CVstPlugin;
+// The host object a loaded module passes the plug-in's other requests to.
+class CVstModuleOwner {
+ public:
+  virtual HRESULT HostCallback(int32_t opcode, int32_t index, intptr_t value, void* ptr, float floatValue,
+                               intptr_t* out) = 0;
+
+ protected:
+  ~CVstModuleOwner() = default;
+};
 
 class CVstModule {
  public:
@@ -16,7 +24,7 @@ class CVstModule {
   CVstModule(const CVstModule&) = delete;
   CVstModule& operator=(const CVstModule&) = delete;
 
-  virtual void SetOwner(CVstPlugin* plugin);
+  virtual void SetOwner(CVstModuleOwner* owner);
   virtual HRESULT GetEffect(zep::vst::AEffect** out);
   virtual HRESULT Dispatch(int32_t opcode, int32_t index, intptr_t value, void* ptr, float floatValue,
                            intptr_t* out);
@@ -51,7 +59,7 @@ class CVstModule {
  private:
   HMODULE m_library = nullptr;
   zep::vst::AEffect* m_effect = nullptr;
-  CVstPlugin* m_owner = nullptr;
+  CVstModuleOwner* m_owner = nullptr;
   std::string m_path;
   std::string m_folder;
   BOOL m_mainsOn = FALSE;

@@ -6,13 +6,12 @@
 #include <cstdint>
 #include <vector>
 
+#include "main/host/vst/VstModule.h"
 #include "platform/afx/List.h"
 #include "platform/afx/String.h"
 #include "platform/afx/ui/Messages.h"
 #include "platform/vst/Aeffect.h"
 #include "platform/win32/Types.h"
-
-class CVstModule;
 
 namespace zep::vsthost {
 class PresetWriter;
@@ -33,7 +32,7 @@ struct VstPresetHeader {
   int32_t fxVersion;
 };
 
-class CVstPlugin {
+class CVstPlugin : public CVstModuleOwner {
  public:
   using PresetWriter = zep::vsthost::PresetWriter;
   using PresetReader = zep::vsthost::PresetReader;
@@ -76,8 +75,8 @@ class CVstPlugin {
   // Both report their outcome; a failed save leaves the old file as it was.
   virtual HRESULT SaveFile(LPCSTR path, BOOL isBank);
   virtual HRESULT LoadFile(LPCSTR path, BOOL isBank);
-  virtual HRESULT HostCallback(int32_t opcode, int32_t index, intptr_t value, void* ptr, float floatValue,
-                               intptr_t* out);
+  HRESULT HostCallback(int32_t opcode, int32_t index, intptr_t value, void* ptr, float floatValue,
+                       intptr_t* out) override;
   virtual BOOL RefreshProgramNames(BOOL quick);
   virtual void SetCachedProgramName(int32_t index, LPCSTR name);
   virtual void PostParamsChanged();

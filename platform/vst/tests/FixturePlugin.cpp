@@ -1,10 +1,16 @@
 // A VST 2 effect of our own for the host tests: its shape is set before loading and every
 // request it receives is logged. Processing multiplies by the gain of parameter 0 (0..1 maps to
 // 0..2) so renders are checkable sample by sample.
+#include <dlfcn.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <string>
 
 #include "platform/vst/Aeffect.h"
 #include "platform/vst/tests/Fixture.h"
@@ -168,8 +174,39 @@ float GetParameter(AEffect*, int32_t index) {
   return index >= 0 && index < kMaxParams ? g_params[g_program][index] : 0.0f;
 }
 
+// A copy of the fixture loaded in a process of its own (a scanner's probe) takes its shape from
+// "<module>.shape" beside it: "inputs=N outputs=N flags=N id=N magic=N mode=crash|hang|null".
+// Every entry call appends a line to "<module>.loads".
+void ApplySidecar() {
+  Dl_info info{};
+  if (!dladdr(reinterpret_cast<const void*>(&ApplySidecar), &info) || !info.dli_fname) return;
+  std::string base = info.dli_fname;
+  if (base.size() > 3 && base.compare(base.size() - 3, 3, ".so") == 0) base.resize(base.size() - 3);
+  if (FILE* loads = std::fopen((base + ".loads").c_str(), "a")) {
+    std::fprintf(loads, "%d\n", static_cast<int>(getpid()));
+    std::fclose(loads);
+  }
+  FILE* shape = std::fopen((base + ".shape").c_str(), "r");
+  if (!shape) return;
+  char key[32], value[32];
+  while (std::fscanf(shape, " %31[^=]=%31s", key, value) == 2) {
+    const std::string k = key, v = value;
+    const auto number = static_cast<int32_t>(std::strtol(value, nullptr, 0));
+    if (k == "inputs") g_config.numInputs = number;
+    else if (k == "outputs") g_config.numOutputs = number;
+    else if (k == "flags") g_config.flags = number;
+    else if (k == "id") g_config.uniqueId = number;
+    else if (k == "magic") g_config.magic = number;
+    else if (k == "mode" && v == "crash") std::raise(SIGSEGV);
+    else if (k == "mode" && v == "hang") for (;;) pause();
+    else if (k == "mode" && v == "null") g_config.nullEffect = 1;
+  }
+  std::fclose(shape);
+}
+
 AEffect* Entry(AudioMasterCallback host) {
   g_host = host;
+  ApplySidecar();
   if (g_config.askAtEntry) {
     g_log.entryAsked = 1;
     g_log.entryCurrentId = host(nullptr, audioMasterCurrentId, 0, 0, nullptr, 0);

@@ -1,0 +1,51 @@
+// Arbitrary bytes as a parameter file: a load either fails and changes no value, or gives a
+// parameter set that, saved and loaded again, saves to the same bytes.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include "kadel/params/KadelRulPrm.h"
+#include "platform/afx/File.h"
+
+namespace {
+
+std::vector<BYTE> Save(CKadelRulPrmSet& set) {
+  CMemFile file;
+  {
+    CArchive ar(&file, CArchive::store);
+    set.Serialize(ar);
+    ar.Close();
+  }
+  const ULONGLONG n = file.GetLength();
+  BYTE* p = file.Detach();
+  std::vector<BYTE> out(p, p + n);
+  free(p);
+  return out;
+}
+
+int Load(std::vector<BYTE> bytes, CKadelRulPrmSet& set) {
+  if (bytes.empty()) bytes.push_back(0);
+  CMemFile file(bytes.data(), static_cast<UINT>(bytes.size()));
+  CArchive ar(&file, CArchive::load);
+  const int r = set.Exchange(ar);
+  ar.Abort();
+  return r;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size > (1u << 20)) return 0;
+  CKadelRulPrmSet first;
+  const std::vector<BYTE> fresh = Save(first);
+  if (Load(std::vector<BYTE>(data, data + size), first) != 1) {
+    if (Save(first) != fresh) abort();
+    return 0;
+  }
+  const std::vector<BYTE> once = Save(first);
+  CKadelRulPrmSet second;
+  if (Load(once, second) != 1) abort();
+  if (Save(second) != once) abort();
+  return 0;
+}

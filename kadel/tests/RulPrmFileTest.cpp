@@ -1,0 +1,206 @@
+// The parameter file: its bytes, the version texts it accepts or refuses with their notices, and
+// damaged files that must change nothing.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "kadel/params/KadelRulPrm.h"
+#include "kadel/params/PrmTexts.h"
+#include "kadel/shell/KadelProc5Rules.h"
+#include "kadel/tests/PrmFixture.h"
+#include "kadel/tests/ScriptDump.h"
+#include "testing/ToolCheck.h"
+
+namespace {
+
+using kadeltest::ByteWriter;
+using kadeltest::Bytes;
+using kadeltest::LoadedLeft;
+using kadeltest::Stored;
+namespace text = zep::kadel::prmtext;
+
+// Answers every dialog as scripted (OK with the given number by default) and keeps what it was
+// shown.
+struct ScriptedConfirm : IKadelConfirm {
+  struct Shown {
+    std::string text;
+    int showNumber, maximum, minimum, first;
+  };
+  int answer = 1, number = 0;
+  std::vector<Shown> shown;
+  int Run(const CString& t, int showNumber, int maximum, int minimum, int& n) override {
+    shown.push_back({t.str(), showNumber, maximum, minimum, n});
+    if (answer == 1 && showNumber == 5) n = number;
+    return answer;
+  }
+  std::vector<std::string> Texts() const {
+    std::vector<std::string> out;
+    for (const Shown& s : shown) out.push_back(s.text);
+    return out;
+  }
+};
+
+Bytes File(CKadelRulPrmSet& set) {
+  return Stored([&](CArchive& ar) { set.Serialize(ar); });
+}
+
+// A set with values off their defaults in each real group.
+void Change(CKadelRulPrmSet& set) {
+  set.instrumentCategory = 2;
+  set.beat.gridTime = 240;
+  set.beat.chordTolerance = 0.125;
+  set.velocity.onBeatAmount = -21;
+  set.velocity.stressPageOn = 1;
+  set.velocity.harmonyDepth = 3.5;
+  set.choking.jumpMode = 1;
+  set.choking.pageSetting[3] = 0.5;
+  set.choking.startBendMinLength = 0.75;
+}
+
+TEST(KadelPrmFile, CurrentVersionBytesAndRoundTrip) {
+  CKadelRulPrmSet set;
+  Change(set);
+  const Bytes bytes = File(set);
+  ASSERT_GE(bytes.size(), 10u);
+  EXPECT_EQ(Bytes(bytes.begin(), bytes.begin() + 10), (Bytes{0x05, '2', '.', '1', '0', '4', 2, 0, 0, 0}));
+  EXPECT_EQ(File(set), bytes);
+
+  CKadelRulPrmSet back;
+  ScriptedConfirm confirm;
+  back.SetConfirm(&confirm);
+  EXPECT_EQ(LoadedLeft(bytes, [&](CArchive& ar) { EXPECT_EQ(back.Exchange(ar), 1); }), 0);
+  EXPECT_TRUE(confirm.shown.empty());
+  EXPECT_EQ(File(back), bytes);
+  EXPECT_EQ(back.instrumentCategory, 2);
+  EXPECT_EQ(back.beat.gridTime, 240);
+  EXPECT_EQ(back.velocity.onBeatAmount, -21);
+  // The loaded page setting stays; the references are recomputed from the loaded families.
+  EXPECT_EQ(back.choking.pageSetting[3], 0.5);
+  EXPECT_DOUBLE_EQ(back.choking.pageReference[3], 0.0);
+  EXPECT_DOUBLE_EQ(back.choking.pageReference[13], 0.17);
+}
+
+TEST(KadelPrmFile, SecondReaderFindsTheValuesAtTheirOffsets) {
+  ZEP_REQUIRE_TOOL(::zep::testing::HaveCommand("python3"), "python3");
+  CKadelRulPrmSet set;
+  Change(set);
+  set.velocity.patternAmounts[11] = 77;
+  set.choking.doubleSlideKeyRange = 9;
+  set.choking.flagWords[10] = 5;
+  std::string out;
+  ASSERT_TRUE(kadeltest::ScriptDump("prm_dump.py", File(set), out)) << "ZEP_SOURCE_DIR names the source tree";
+  for (const char* line : {"version=2.104\n", "instrumentCategory=2\n", "beat.gridTime=240\n",
+                           "beat.chordTolerance=0.125\n", "beat.constantGap=4.0\n", "velocity.onBeatAmount=-21\n",
+                           "velocity.patternAmounts[11]=77\n", "velocity.harmonyDepth=3.5\n",
+                           "velocity.stressPageOn=1\n", "velocity.creAreaPageOn=0\n", "choking.jumpMode=1\n",
+                           "choking.doubleSlideKeyRange=9\n", "choking.doubleSlideUpCurve=3\n",
+                           "choking.flagWords[10]=5\n", "choking.startBendMinLength=0.75\n",
+                           "choking.pageSetting[3]=0.5\n"})
+    EXPECT_NE(out.find(line), std::string::npos) << line;
+}
+
+TEST(KadelPrmFile, VersionTextsAreComparedAsText) {
+  const std::string failedVer = text::kLoadFailedVer, failed = text::kLoadFailed;
+  struct Case {
+    std::string version;
+    std::vector<std::string> notices;
+  } cases[] = {
+      {"2.064", {failedVer + "2.064", failed}},
+      {"2.105", {failedVer + "2.105", failed}},
+      {" 2.104", {failedVer + " 2.104", failed}},
+      {"2.10", {failedVer + "2.10", failed}},
+      {"2.1040", {failedVer + "2.1040", failed}},
+      {"3.000", {failedVer + "3.000", failed}},
+      {"", {failedVer, failed}},
+      {"1.050", {failedVer + "1.050", failed, failed}},
+      {"1.000", {std::string(text::kTooOldHead) + "1.000" + text::kTooOldTail, failed, failed}},
+      {"1.003", {std::string(text::kTooOldHead) + "1.003" + text::kTooOldTail, failed, failed}},
+      {"1.004", {failedVer + "1.004", failed, failed}},
+  };
+  for (const Case& c : cases) {
+    CKadelRulPrmSet good;
+    Change(good);
+    Bytes bytes = File(good);
+    ByteWriter w;
+    w.Str(c.version);
+    bytes.erase(bytes.begin(), bytes.begin() + 6);
+    bytes.insert(bytes.begin(), w.bytes.begin(), w.bytes.end());
+
+    CKadelRulPrmSet set;
+    ScriptedConfirm confirm;
+    set.SetConfirm(&confirm);
+    set.instrumentCategory = 3;
+    set.choking.pageReference[5] = 99;  // recomputed after any load
+    const Bytes before = File(set);
+    EXPECT_EQ(LoadedLeft(bytes, [&](CArchive& ar) { EXPECT_EQ(set.Exchange(ar), 0) << c.version; }),
+              static_cast<long>(bytes.size() - w.bytes.size()))
+        << c.version;
+    EXPECT_EQ(confirm.Texts(), c.notices) << c.version;
+    for (const auto& s : confirm.shown) EXPECT_EQ(s.showNumber, 0) << c.version;
+    EXPECT_EQ(File(set), before) << c.version;
+    EXPECT_DOUBLE_EQ(set.choking.pageReference[5], 0.67) << c.version;
+  }
+}
+
+TEST(KadelPrmFile, ADamagedFileChangesNothing) {
+  CKadelRulPrmSet good;
+  Change(good);
+  const Bytes bytes = File(good);
+  // Cut at and inside every record: the version text, the category, each group.
+  for (size_t cut = 0; cut < bytes.size(); ++cut) {
+    CKadelRulPrmSet set;
+    ScriptedConfirm confirm;
+    set.SetConfirm(&confirm);
+    set.choking.pageReference[0] = 7;
+    const Bytes before = File(set);
+    int result = -1;
+    LoadedLeft(Bytes(bytes.begin(), bytes.begin() + static_cast<long>(cut)),
+               [&](CArchive& ar) { result = set.Exchange(ar); });
+    ASSERT_EQ(result, 0) << cut;
+    EXPECT_EQ(File(set), before) << cut;
+    ASSERT_FALSE(confirm.shown.empty()) << cut;
+    EXPECT_EQ(confirm.shown.back().text, text::kLoadFailed) << cut;
+    EXPECT_DOUBLE_EQ(set.choking.pageReference[0], 0.02) << cut;
+  }
+}
+
+TEST(KadelPrmFile, ConfirmWithoutADialogIsCancel) {
+  CKadelRulPrmSet set;
+  int number = 5;
+  EXPECT_EQ(set.ShowConfirm("x", 5, 300, 10, number), 0);
+  EXPECT_EQ(number, 120);
+  ScriptedConfirm confirm;
+  set.SetConfirm(&confirm);
+  confirm.number = 250;
+  EXPECT_EQ(set.ShowConfirm("tempo", 5, 300, 10, number), 1);
+  EXPECT_EQ(number, 250);
+  EXPECT_EQ(confirm.shown.back().first, 120);
+  set.ShowConfirm("time", 5, 960, 200, number);
+  EXPECT_EQ(confirm.shown.back().first, 200);  // the first number lies within the bounds
+  confirm.answer = 0;
+  EXPECT_EQ(set.ShowConfirm("tempo", 5, 300, 10, number), 0);
+  EXPECT_EQ(number, 120);
+}
+
+TEST(KadelPrmFile, TheDocumentTakesTheLoadedCategory) {
+  CKadelRulPrmSet source;
+  source.instrumentCategory = 2;
+  const Bytes bytes = File(source);
+  CKadelProc5Rules doc;
+  int result = -1;
+  LoadedLeft(bytes, [&](CArchive& ar) { result = doc.Serialize(ar); });
+  EXPECT_EQ(result, 1);
+  EXPECT_EQ(doc.GetCategory(), 2);
+  // A failed load leaves the category as it was.
+  LoadedLeft(Bytes(bytes.begin(), bytes.begin() + 8), [&](CArchive& ar) { result = doc.Serialize(ar); });
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(doc.GetCategory(), 2);
+  EXPECT_EQ(doc.Params().instrumentCategory, 2);
+  EXPECT_EQ(Stored([&](CArchive& ar) { EXPECT_EQ(doc.Serialize(ar), 1); }), bytes);
+}
+
+}  // namespace

@@ -1,0 +1,57 @@
+// A device's voice table and a range database as test stand-ins, over tables the test builds.
+#pragma once
+
+#include <vector>
+
+#include "interfaces/Database.h"
+#include "platform/com/Object.h"
+
+namespace entrybank::test {
+
+class FakeVoiceTable : public zep::com::Implements<IDeviceVoiceTable> {
+ public:
+  const tagVOICENODE* root = nullptr;
+  std::vector<BYTE> fallbackKinds;  // by root entry index
+  const tagDRUMKIT* kits = nullptr;
+  int kitCount = 0;
+
+  STDMETHODIMP DevicePrivate1(WPARAM, LPARAM) override { return E_NOTIMPL; }
+  STDMETHODIMP DevicePrivate2(WPARAM, LPARAM) override { return E_NOTIMPL; }
+  STDMETHODIMP GetParamGroups(const tagPARAMGROUP**, int*) override { return E_FAIL; }
+  STDMETHODIMP GetParamGroupName(int, WCHAR**) override { return E_FAIL; }
+  STDMETHODIMP GetBulkBlocks(const tagBULKBLOCK**, int*) override { return E_FAIL; }
+  STDMETHODIMP GetTypeParams(INT_PTR, const tagTYPEPARAMS**, int*) override { return E_FAIL; }
+  STDMETHODIMP GetVoiceTree(const tagVOICENODE** out, DWORD* extra) override {
+    *out = root;
+    *extra = 0;
+    return root ? S_OK : E_FAIL;
+  }
+  STDMETHODIMP GetFallbackKind(int entry, BYTE* kind) override {
+    if (entry >= 0 && static_cast<size_t>(entry) < fallbackKinds.size()) *kind = fallbackKinds[entry];
+    return S_OK;
+  }
+  STDMETHODIMP GetDrumKits(const tagDRUMKIT** out, int* count) override {
+    *out = kits;
+    *count = kitCount;
+    return kits ? S_OK : E_FAIL;
+  }
+};
+
+class FakeRangeDatabase : public zep::com::Implements<IZVPluginDatabase> {
+ public:
+  const tagVOICERANGE* ranges = nullptr;
+  int count = 0;
+  STDMETHODIMP DevicePrivate1(WPARAM, LPARAM) override { return E_NOTIMPL; }
+  STDMETHODIMP DevicePrivate2(WPARAM, LPARAM) override { return E_NOTIMPL; }
+  STDMETHODIMP GetInfo(PluginDatabaseInfo* out) override {
+    *out = PluginDatabaseInfo{};
+    return S_OK;
+  }
+  STDMETHODIMP GetVoiceRanges(const tagVOICERANGE** out, int* n) override {
+    *out = ranges;
+    *n = count;
+    return ranges ? S_OK : E_FAIL;
+  }
+};
+
+}  // namespace entrybank::test

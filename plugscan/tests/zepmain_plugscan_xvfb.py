@@ -1,0 +1,102 @@
+#!/usr/bin/env python3
+"""ZepMain with the plug-in scanner on a private X server (run under xvfb-run): the scanner and
+the effects registered as scripts/run.sh registers them, HOME a fresh folder, the VST folders
+Debian's plug-in folders and one of our own holding a copy of the fixture plug-in. The first
+start opens the modules in the scanner's helper and caches them; screenshots show Edit > Effect
+and its VST menu; the second start lists them from the cache without opening any.
+
+Arguments: ZepMain, the screenshot folder, the fixture plug-in. A missing tool fails under
+CI=true, else skips (77).
+"""
+import glob
+import os
+import shutil
+import subprocess
+import sys
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "main", "shell", "tests"))
+from zepmain_xvfb import missing, private_session, quit_from_menu, screen_with_popups, wait_window, xdotool  # noqa: E402
+
+PEERS = ("/usr/lib/lxvst/DragonflyRoomReverb-vst.so", "/usr/lib/vst/lsp-plugins/compressor-stereo.so")
+
+
+def start(zepmain, env):
+    proc = subprocess.Popen([zepmain], env=env, stderr=subprocess.PIPE, text=True)
+    return proc, wait_window("Song", 60)
+
+
+def stop(proc, frame, failures):
+    if frame:
+        quit_from_menu(frame)
+    try:
+        proc.wait(timeout=20)
+    except subprocess.TimeoutExpired:
+        proc.kill()
+        proc.wait()
+        failures.append("File > Exit did not end the program")
+
+
+def main():
+    zepmain, shots, fixture = sys.argv[1], sys.argv[2], sys.argv[3]
+    for tool in ("xdotool", "xwd", "xwininfo"):
+        if not shutil.which(tool):
+            missing(tool)
+    for peer in PEERS:
+        if not os.path.exists(peer):
+            missing(peer + " (scripts/packages/vst.txt)")
+    work, env = private_session(zepmain)
+    bindir = os.path.dirname(zepmain)
+    for module in ["PlugScan.so"] + [os.path.basename(m) for m in glob.glob(os.path.join(bindir, "fx*.so"))]:
+        subprocess.run([os.path.join(bindir, "zepregsvr"), "-s", os.path.join(bindir, module)], env=env, check=True)
+    own = os.path.join(work, "vst")
+    os.makedirs(own)
+    shutil.copy(fixture, os.path.join(own, "ZepFixture.so"))
+    loads = os.path.join(own, "ZepFixture.loads")
+    env["HOME"] = os.path.join(work, "home")
+    os.makedirs(env["HOME"])
+    env["VST_PATH"] = ":".join(["/usr/lib/vst", "/usr/lib/lxvst", own])
+    failures = []
+    try:
+        proc, frame = start(zepmain, env)
+        if not frame:
+            failures.append("no song frame after the first start")
+            return failures
+        os.makedirs(shots, exist_ok=True)
+        xdotool("windowfocus", "--sync", frame)
+        time.sleep(1.0)
+        xdotool("key", "--delay", "300", "alt+e", "e")
+        time.sleep(0.8)
+        screen_with_popups(os.path.join(shots, "zepmain_effect_menu.png"))
+        xdotool("key", "--delay", "300", "v")
+        time.sleep(0.8)
+        screen_with_popups(os.path.join(shots, "zepmain_effect_vst_menu.png"))
+        for _ in range(4):
+            xdotool("key", "Escape")
+            time.sleep(0.2)
+        stop(proc, frame, failures)
+        with open(os.path.join(work, "reg", "user.reg")) as f:
+            profile = f.read()
+        for name in ("DragonflyRoomReverb-vst", "compressor-stereo", "amsynth_vst", "ZepFixture"):
+            if "PlugScan\\VST\\" + name + "]" not in profile:
+                failures.append(f"{name} is not in the scanner's cache")
+        first = open(loads).read().count("\n") if os.path.exists(loads) else 0
+        if first != 1:
+            failures.append(f"the first start opened the fixture {first} times")
+        proc, frame = start(zepmain, env)
+        if not frame:
+            failures.append("no song frame after the second start")
+        stop(proc, frame, failures)
+        second = open(loads).read().count("\n") if os.path.exists(loads) else 0
+        if second != first:
+            failures.append("the second start opened the cached fixture again")
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+    return failures
+
+
+if __name__ == "__main__":
+    problems = main()
+    for p in problems:
+        print("FAILED:", p)
+    sys.exit(1 if problems else 0)
