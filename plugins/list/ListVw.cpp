@@ -39,6 +39,12 @@ BEGIN_MESSAGE_MAP(CListVw, CView)
   ON_UPDATE_COMMAND_UI(list::kCmdRedo, &CListVw::OnUpdateRedo)
   ON_COMMAND(list::kCmdDelete, &CListVw::OnDelete)
   ON_UPDATE_COMMAND_UI(list::kCmdDelete, &CListVw::OnUpdateSelectionCommand)
+  ON_COMMAND(list::kCmdCopy, &CListVw::OnCopy)
+  ON_UPDATE_COMMAND_UI(list::kCmdCopy, &CListVw::OnUpdateSelectionCommand)
+  ON_COMMAND(list::kCmdCut, &CListVw::OnCut)
+  ON_UPDATE_COMMAND_UI(list::kCmdCut, &CListVw::OnUpdateSelectionCommand)
+  ON_COMMAND(list::kCmdPaste, &CListVw::OnPaste)
+  ON_UPDATE_COMMAND_UI(list::kCmdPaste, &CListVw::OnUpdatePaste)
   ON_COMMAND_RANGE(list::kCmdSelectFirst, list::kCmdSelectLast, &CListVw::OnSelectCommand)
   ON_COMMAND_RANGE(list::kCmdStepPlus, list::kCmdOpenEditor, &CListVw::OnKeyCommand)
   ON_COMMAND_RANGE(list::kCmdUp, list::kCmdRowBlock, &CListVw::OnKeyCommand)
@@ -312,6 +318,16 @@ void CListVw::OnUpdateUndo(CCmdUI* ui) {
   ui->Enable(ok);
 }
 void CListVw::OnUpdateRedo(CCmdUI* ui) { OnUpdateUndo(ui); }
+
+void CListVw::OnPaste() {
+  COleDataObject data;
+  if (data.AttachClipboard()) m_grid.Paste(&data, DROPEFFECT_NONE);
+}
+
+void CListVw::OnUpdatePaste(CCmdUI* ui) {
+  COleDataObject data;
+  ui->Enable(data.AttachClipboard() && m_grid.CanPaste(&data));
+}
 
 void CListVw::OnKeyCommand(UINT id) {
   using namespace list;

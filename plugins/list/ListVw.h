@@ -55,6 +55,10 @@ class CListVw : public CView {
   afx_msg void OnUpdateUndo(CCmdUI* ui);
   afx_msg void OnUpdateRedo(CCmdUI* ui);
   afx_msg void OnDelete() { m_grid.DeleteSelection(); }
+  afx_msg void OnCopy() { m_grid.Copy(); }
+  afx_msg void OnCut() { m_grid.Cut(); }
+  afx_msg void OnPaste();
+  afx_msg void OnUpdatePaste(CCmdUI* ui);
   afx_msg void OnUpdateSelectionCommand(CCmdUI* ui) { ui->Enable(m_grid.CanDelete()); }
   afx_msg void OnSelectCommand(UINT id) { m_grid.SelectCommand(id); }
   afx_msg void OnKeyCommand(UINT id);

@@ -13,6 +13,7 @@
 #include "interfaces/MPGuids.h"
 #include "plugins/list/ListDoc.h"
 #include "plugins/list/ListIds.h"
+#include "plugins/list/LocationDlg.h"
 #include "plugins/list/ListPropPage.h"
 #include "plugins/list/ListVariant.h"
 #include "plugins/list/ListVw.h"
@@ -1661,6 +1662,99 @@ void CListWnd::DeleteSelection() {
     m_selectAfterPass[1] = followBlock;
     m_selectAfterPass[2] = followEvent;
   }
+}
+
+std::unique_ptr<CEventTransform> CListWnd::MakeTransform() {
+  std::unique_ptr<CEventTransform> transform;
+  if (m_doc && m_doc->m_posCurTrack == m_conductor) transform = std::make_unique<CCondTrackTransform>(m_doc);
+  else transform = std::make_unique<CEventTransform>(m_doc);
+  if (m_doc) {
+    transform->m_track = m_doc->m_posCurTrack;
+    transform->m_block = m_doc->m_posCurBlock;
+  }
+  return transform;
+}
+
+BOOL CListWnd::Copy() {
+  if (!m_doc || !m_doc->m_posCurBlock) return FALSE;
+  IStorage* root = CreateMemoryStorage();
+  if (!root) return FALSE;
+  std::unique_ptr<CEventTransform> transform = MakeTransform();
+  BOOL written = FALSE;
+  {
+    CDocAccess read(m_doc);
+    written = read.IsOpen() && transform->WriteToStorage(root, 1);
+  }
+  if (!written) {
+    root->Release();
+    return FALSE;
+  }
+  COleDataSource* source = m_clipFormat.CreateDataSource(root);
+  if (!source) return FALSE;
+  const HRESULT hr = OleSetClipboard(source->GetDataObject());
+  source->InternalRelease();
+  return SUCCEEDED(hr);
+}
+
+void CListWnd::Cut() {
+  // What did not reach the clipboard stays in the song.
+  if (Copy()) DeleteSelection();
+}
+
+BOOL CListWnd::CanPaste(COleDataObject* data) {
+  if (!data || !m_doc || !m_doc->m_posCurBlock || !data->IsDataAvailable(m_clipFormat.m_format)) return FALSE;
+  IStorage* storage = m_clipFormat.GetStorage(data);
+  return storage && MakeTransform()->LoadFromStorage(storage, 1);
+}
+
+BOOL CListWnd::Paste(COleDataObject* data, DROPEFFECT effect) {
+  if (!m_doc || !m_doc->m_posCurTrack || !m_doc->m_posCurBlock) {
+    AfxMessageBox(Str(list::kStrSelectBlock, "Select Block to be edited"), MB_ICONEXCLAMATION);
+    return FALSE;
+  }
+  int64_t location = 0, blockStart = 0;
+  {
+    CDocAccess read(m_doc);
+    _MPBLOCKINFO b{};
+    if (!read.IsOpen() || !m_doc->GetBlock(m_doc->m_posCurTrack, m_doc->m_posCurBlock, &b, 0)) return FALSE;
+    FreeBlock(b);
+    if (b.type == 4) {
+      AfxMessageBox(Str(list::kStrLinkBlock, "Unable to edit Link Block"), MB_ICONEXCLAMATION);
+      return FALSE;
+    }
+    blockStart = b.start;
+    if (const ListRow* row = RowAt(m_cursorRow)) {
+      location = row->time;
+    } else {
+      int now = 0;
+      m_doc->GetCurrentTime(&now);
+      location = now;
+    }
+    location = std::max(location, blockStart);
+  }
+  CLocationDlg dialog(m_doc, static_cast<int>(location), this);
+  if (dialog.DoModal() != IDOK) return FALSE;
+  CWaitCursor wait;
+  IStorage* storage = m_clipFormat.GetStorage(data);
+  if (!storage) return FALSE;
+  std::unique_ptr<CEventTransform> transform = MakeTransform();
+  CDocEdit edit(m_doc, (effect & DROPEFFECT_COPY) ? "Copy" : "Paste");
+  if (!edit.IsOpen()) return FALSE;
+  m_doc->ClearEventSelection();
+  if (transform->PasteFromStorage(storage, dialog.GetLocation())) return TRUE;
+  m_doc->EndEdit(FALSE);
+  return FALSE;
+}
+
+DROPEFFECT CListWnd::OnDragEnter(COleDataObject* data, DWORD, int, int) {
+  return CanPaste(data) ? DROPEFFECT_COPY : DROPEFFECT_NONE;
+}
+DROPEFFECT CListWnd::OnDragOver(COleDataObject* data, DWORD keyState, int x, int y) {
+  return OnDragEnter(data, keyState, x, y);
+}
+BOOL CListWnd::OnDrop(COleDataObject* data, DROPEFFECT effect, int, int) {
+  OnDragLeave();
+  return Paste(data, effect);
 }
 
 void CListWnd::Undo(BOOL redo) {

@@ -12,6 +12,7 @@
 #include "framework/doc/ViewHints.h"
 #include "framework/ui/TimeEdit.h"
 #include "framework/view/EventRollWnd.h"
+#include "framework/view/EventTransform.h"
 #include "interfaces/Database.h"
 #include "plugins/list/RowItems.h"
 
@@ -124,6 +125,18 @@ class CListWnd : public CDragRollWnd {
   void InsertNote(UINT id);
   void InsertCopy(UINT id);
   void DeleteSelection();
+  // The current block's selected events to the clipboard; FALSE when they did not get there.
+  BOOL Copy();
+  // Copy, then Delete, only when the copy got to the clipboard.
+  void Cut();
+  // The events of a clipboard or a drop at a location the user confirms; effect bit 0 (a
+  // copying drop) names the step "Copy", else "Paste".
+  BOOL Paste(COleDataObject* data, DROPEFFECT effect);
+  BOOL CanPaste(COleDataObject* data);
+  DROPEFFECT OnDragEnter(COleDataObject* data, DWORD keyState, int x, int y) override;
+  DROPEFFECT OnDragOver(COleDataObject* data, DWORD keyState, int x, int y) override;
+  BOOL OnDrop(COleDataObject* data, DROPEFFECT effect, int x, int y) override;
+  BOOL CanAcceptData(COleDataObject* data) override { return CanPaste(data); }
   BOOL CanDelete() const;
   void Undo(BOOL redo);
   int Channel();  // the channel new events of the current track take
@@ -180,6 +193,7 @@ class CListWnd : public CDragRollWnd {
   BOOL m_mouseFlags[2] = {FALSE, FALSE};
   BOOL m_modalEdit = FALSE;
   BOOL m_sysexAnalysis = TRUE, m_monitor = TRUE, m_link = FALSE, m_gridLines = TRUE;
+  CClipFormat m_clipFormat;
   std::unique_ptr<CValueBox> m_valueBox;
   std::vector<std::unique_ptr<CValueBox>> m_retired;
   UINT_PTR m_monitorTimer = 0;
@@ -216,6 +230,8 @@ class CListWnd : public CDragRollWnd {
   int RowOfEvent(POSITION track, POSITION block, POSITION event) const;
   void DrawCursorCell(CDC* dc);
   void RepaintRow(int row);
+  // The transfer that fits the current track: the conductor's or the events'.
+  std::unique_ptr<CEventTransform> MakeTransform();
   BOOL InsertSelected(const tagMPEVENT& record, POSITION event, BOOL playIt);
   void LoadSettings();
   void SaveSettings();

@@ -87,8 +87,10 @@ class HostedList : public ::testing::Test {
     m_window.SetDocument(m_doc);
     m_registry = new CPluginEnumrater;
     SetPluginRegistry(m_registry);
+    AfxAddModalListener(&HostedList::OnModal, this);
   }
   void TearDown() override {
+    AfxRemoveModalListener(&HostedList::OnModal, this);
     delete m_doc;
     m_doc = nullptr;
     SetPluginRegistry(nullptr);
@@ -193,6 +195,17 @@ class HostedList : public ::testing::Test {
     return name;
   }
   CPluginManager& Song() { return *m_doc->GetMasterPluginManager(); }
+  // Each dialog the list opens is answered as it opens, its caption kept.
+  static void OnModal(void* self, HWND modal, BOOL begin) {
+    auto* me = static_cast<HostedList*>(self);
+    if (!begin) return;
+    char caption[64] = {};
+    ::GetWindowText(modal, caption, sizeof caption);
+    me->m_dialogs.push_back(caption);
+    ::PostMessage(modal, WM_COMMAND, me->m_answer, 0);
+  }
+  UINT m_answer = IDOK;
+  std::vector<std::string> m_dialogs;
 
   ListModule m_list, m_condList;
   StandInApp m_app;

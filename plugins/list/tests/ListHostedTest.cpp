@@ -237,5 +237,30 @@ TEST_F(ListOnKinds, F2InsertsAQuarterAfterTheCursorNoteAndDeleteSelectsTheNextRo
   EXPECT_EQ(Rows(m_list, frame)[static_cast<size_t>(row)][4], "Poly AfterTouch") << "the row after the deleted one is selected";
 }
 
+TEST_F(ListOnKinds, CopiedEventsArePastedAtTheConfirmedLocationAndCutOnesLeave) {
+  const HWND frame = OpenOnKinds(kListDocument);
+  if (!frame) return;
+  for (UINT vk : {VK_DOWN, VK_DOWN, VK_DOWN}) Key(m_list, frame, vk);  // the first note, selected
+  Command(m_list, frame, list::kCmdCopy);
+  Key(m_list, frame, VK_END);  // the system exclusive row, at measure 2
+  Command(m_list, frame, list::kCmdPaste);
+  EXPECT_EQ(m_dialogs, (std::vector<std::string>{"Insert"}));
+  EXPECT_EQ(UndoName(), "Paste");
+  std::vector<int> times;
+  for (const SongEventData& e : Events(1))
+    if (e.kind == MPEVENT_NOTE) times.push_back(e.time);
+  EXPECT_EQ(times, (std::vector<int>{0, 1920, 2880, 3840})) << "the copy at the cursor row's time";
+  // The pasted note is selected: Cut takes it out again.
+  Command(m_list, frame, list::kCmdCut);
+  EXPECT_EQ(UndoName(), "Delete Event");
+  EXPECT_EQ(Velocities(Events(1)).size(), 3u);
+  // Cancelled, the location dialog pastes nothing.
+  m_answer = IDCANCEL;
+  const int undo = m_doc->GetUndoIndex();
+  Command(m_list, frame, list::kCmdPaste);
+  EXPECT_EQ(m_doc->GetUndoIndex(), undo);
+  EXPECT_EQ(Velocities(Events(1)).size(), 3u);
+}
+
 }  // namespace
 }  // namespace zep::listtest
