@@ -136,6 +136,18 @@ TEST_F(BlockPage, AudioRegionsAreHeldWithinTheWave) {
   }
 }
 
+TEST_F(BlockPage, OKKeepsTheEndOfABlockOnAnAudioTrack) {
+  FakeBlock& b = AudioBlock(0, 5000000, WriteWave(wave, 44100));
+  CBlkPropPage page;
+  Open(page, &host->tracks[0], &b);
+  EXPECT_EQ(Text(page, 1130), "0002");  // the end, in the disabled Thru editor
+  page.SetDlgItemText(1136, "Take 2");
+  page.OnOK();
+  EXPECT_EQ(b.name, "Take 2");
+  EXPECT_EQ(b.start, 0);
+  EXPECT_EQ(b.end, 3840);
+}
+
 TEST_F(BlockPage, RenamingABlockWhoseWaveCannotBeMeasuredKeepsItsRegion) {
   FakeBlock& b = AudioBlock(250000, 7500000, "/nonexistent/take.wav");
   CBlkPropPage page;

@@ -49,6 +49,9 @@ bool Among(UINT id, const UINT (&ids)[6]) {
 
 CBlkPropPage::CBlkPropPage() : CPropertyPage(IDD_BLOCK_PAGE) {}
 
+CBlkPropPage::CBlkPropPage(UINT templateId, UINT sequenceText, UINT linkText, UINT undoName)
+    : CPropertyPage(templateId), m_sequenceText(sequenceText), m_linkText(linkText), m_undoName(undoName) {}
+
 CBlkPropPage::~CBlkPropPage() { CoTaskMemFree(m_record.name); }
 
 int64_t CBlkPropPage::ReadNumber(UINT id) {
@@ -84,7 +87,7 @@ BOOL CBlkPropPage::OnInitDialog() {
     }
   }
   CString type;
-  type.LoadString(m_bLink ? IDS_LINK_BLOCK : IDS_SEQUENCE_BLOCK);
+  type.LoadString(m_bLink ? m_linkText : m_sequenceText);
   bool regionOn = false;
   if (track.type & 4) {
     m_bAudio = TRUE;
@@ -124,7 +127,8 @@ BOOL CBlkPropPage::OnInitDialog() {
   m_times->Attach(this, 0, kFromIds);
   m_times->Attach(this, 0, kThruIds);
   m_times->SetTicks(0, m_start);
-  if (track.type == 2) m_times->SetTicks(1, m_end);
+  // Every track's block shows its end: OK writes Thru back as the end, also where it is disabled.
+  m_times->SetTicks(1, m_end);
   SetModified(FALSE);
   return TRUE;
 }
@@ -177,7 +181,7 @@ LRESULT CBlkPropPage::OnPositionSpun(WPARAM wParam, LPARAM) {
 }
 
 void CBlkPropPage::OnOK() {
-  CDocEdit edit(m_pDoc, IDS_RESIZE_BLOCK);
+  CDocEdit edit(m_pDoc, m_undoName);
   if (m_pDoc && edit.IsOpen() && m_times) {
     CString name;
     GetDlgItemText(kName, name);

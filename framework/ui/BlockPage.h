@@ -16,6 +16,8 @@ class CBlkPropPage : public CPropertyPage {
   DECLARE_DYNCREATE(CBlkPropPage)
  public:
   CBlkPropPage();
+  // A host with its own numbers: the template, the two block-type texts and the undo name.
+  CBlkPropPage(UINT templateId, UINT sequenceText, UINT linkText, UINT undoName);
   ~CBlkPropPage() override;
 
   BOOL OnInitDialog() override;
@@ -40,6 +42,7 @@ class CBlkPropPage : public CPropertyPage {
   std::unique_ptr<CTimeEditGroup> m_times;
   BOOL m_bLink = FALSE;
   DWORD m_trackType = 0;
+  UINT m_sequenceText = IDS_SEQUENCE_BLOCK, m_linkText = IDS_LINK_BLOCK, m_undoName = IDS_RESIZE_BLOCK;
 
  protected:
   DECLARE_MESSAGE_MAP()

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <array>
+#include <memory>
 
 #include "kadel/params/KadelRulPrmBase.h"
 #include "kadel/params/KadelRulPrmBeat.h"
@@ -223,4 +224,5 @@ class CKadelRulPrmSet : public CObject {
   void Link();
 
   IKadelConfirm* m_confirm = nullptr;
+  std::unique_ptr<CKadelRulPrmSet> m_next;
 };

@@ -13,6 +13,12 @@ bool CKadelRulPrmAnalysis::BuildSet(int number) {
     case 35: MakeGapLengthChordFirst(); return true;
     case 19: MakeRestLengthMulChordFirst(); return true;
     case 36: MakeRestLengthChordFirst(); return true;
+    case 114: MakeInit_NoteInfo(); return true;
+    case 119: MakeInitNoteInfoAftFng(); return true;
+    case 113: MakeInit_global(); return true;
+    case 121: MakeInit_cc(); return true;
+    case 126: MakeSet_NoteInfoToWrkEvnt(); return true;
+    case 139: MakeSet_NoteInfoToTime(); return true;
     default: return CKadelRulPrm::BuildSet(number);
   }
 }
@@ -126,5 +132,69 @@ int CKadelRulPrmAnalysis::MakeRestLengthChordFirst() {
   Lines({"#set:36", "#name:RestLengthChordFirst", "#dir:0"});
   Line("#val1:%5.2lf", Beat().restRatio);
   Lines({"#val2:_thisEvnt.Prob19", "#func1:CKadelSrchValLess( _val2, _val1, &_val3)", "#val4:1 - _val3", "#prob:_val4"});
+  return 1;
+}
+
+int CKadelRulPrmAnalysis::MakeInit_NoteInfo() {
+  Begin(114, "init_NoteInfo");
+  Lines({"#set:114", "; the wanted onset, duration, key and velocity start as the note's own", "#name:init_NoteInfo",
+         "#dir:1", "#func1:CKadelSrchPutNoteInfo( _thisEvnt, 0, _thisEvnt.Time)",
+         "#func2:CKadelSrchPutNoteInfo( _thisEvnt, 1, _thisEvnt.Dur)",
+         "#func3:CKadelSrchPutNoteInfo( _thisEvnt, 2, _thisEvnt.Key)",
+         "#func4:CKadelSrchPutNoteInfo( _thisEvnt, 3, _thisEvnt.Velo)", "#func5:CKadelSrchPutNoteInfo( _thisEvnt, 4, 0)",
+         "#func6:CKadelSrchPutNoteInfo( _thisEvnt, 5, 0)", "#func8:CKadelSrchPutNoteInfo( _thisEvnt, 7, 0)",
+         "#func9:CKadelSrchPutNoteInfo( _thisEvnt, 8, 0)", "#func10:CKadelSrchPutNoteInfo( _thisEvnt, 9, 0)"});
+  return 1;
+}
+
+int CKadelRulPrmAnalysis::MakeInitNoteInfoAftFng() {
+  Begin(119, "InitNoteInfoAftFng");
+  Lines({"#set:119", ";", "#name:InitNoteInfoAftFng", "#dir:1", "#func5:CKadelSrchPutNoteInfo( _thisEvnt, 4, 0)",
+         "#func6:CKadelSrchPutNoteInfo( _thisEvnt, 5, 0)"});
+  return 1;
+}
+
+int CKadelRulPrmAnalysis::MakeInit_global() {
+  Begin(113, "init_global");
+  Lines({"#set:113", ";", "#name:init_global", "#dir:1", "#val1:0", "#func1:CKadelSrchPutGlobal( 1, _val1)",
+         ";#prob:1"});
+  return 1;
+}
+
+int CKadelRulPrmAnalysis::MakeInit_cc() {
+  Begin(121, "init_cc");
+  Lines({"#set:121", "; controllers and bend range before the first note of each string", "#name:init_cc", "#dir:1",
+         "#func1:CKadelSrchIsPre( _thisEvnt, &_val1)", "#prob:1-_val1",
+         "#exp1:CKadelExpStresContCcNoteCreAbs2( 1{_thisEvnt}, 1, 1, -140, -5, 0)",
+         "#exp11:CKadelExpStresContCcNoteCreAbs2( 1{_thisEvnt}, 1, 11, -130, -5, 127)",
+         "#exp71:CKadelExpStresContCcNoteCreAbs2( 1{_thisEvnt}, 1, 71, -120, -5, 64)",
+         "#exp74:CKadelExpStresContCcNoteCreAbs2( 1{_thisEvnt}, 1, 74, -110, -5, 64)",
+         "#exp128:CKadelExpInitPbRange3( 1{_thisEvnt}, -200, 12)"});
+  return 1;
+}
+
+int CKadelRulPrmAnalysis::MakeSet_NoteInfoToWrkEvnt() {
+  Begin(126, "set_NoteInfoToWrkEvnt");
+  Lines({"#set:126", "; the wanted duration, key and velocity become expressions", "#name:set_NoteInfoToWrkEvnt",
+         "#dir:0", "#prob:1.00",
+         "#func2:CKadelSrchGetNoteInfo( _thisEvnt, 1, &_val2)", "#func12:CKadelSrchDurCmp( _thisEvnt, _val2, 0, &_val12)",
+         "#func22:CKadelSrchValMore( _val2, 0, &_val32)", "#val22:(1 - _val12)*_val32", "#val42:1-_val32",
+         "#exp2:_val22:CKadelExpDurAbs( 1{_thisEvnt}, _val2)",
+         "#exp12:_val42:CKadelExpDebug_i2( 1{_thisEvnt}, \"DurError\", _val2)",
+         "#func3:CKadelSrchGetNoteInfo( _thisEvnt, 2, &_val3)", "#func13:CKadelSrchLim( _val3, 0, 127, &_val13)",
+         "#val23:_val13 - _thisEvnt.Key", "#func23:CKadelSrchValCmp( _val23, 0, 0, &_val33)", "#val43:1 - _val33",
+         "#exp3:_val43:CKadelExpKeySft( 1{_thisEvnt}, _val23)",
+         "#func4:CKadelSrchGetNoteInfo( _thisEvnt, 3, &_val4)", "#func14:CKadelSrchLim( _val4, 1, 127, &_val14)",
+         "#func24:CKadelSrchVeloCmp( _thisEvnt, _val14, 0, &_val24)", "#val34:1 - _val24",
+         "#exp4:_val34:CKadelExpStresVeloNoteAbs( 1{_thisEvnt}, _val14)"});
+  return 1;
+}
+
+int CKadelRulPrmAnalysis::MakeSet_NoteInfoToTime() {
+  Begin(139, "set_NoteInfoToTime");
+  Lines({"#set:139", "#name:set_NoteInfoToTime", "#dir:0", "; the wanted onset becomes a time shift", "#prob:1.00",
+         "#func1:CKadelSrchGetNoteInfo( _thisEvnt, 0, &_val1)", "#val11:_val1 - _thisEvnt.Time",
+         "#func11:CKadelSrchValCmp( _val11, 0, 0, &_val21)", "#val31:1 - _val21",
+         "#exp1:_val31:CKadelExpTimeSft( 1{_thisEvnt}, _val11)"});
   return 1;
 }

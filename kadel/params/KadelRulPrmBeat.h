@@ -67,6 +67,13 @@ class CKadelRulPrmAnalysis : public CKadelRulPrm {
   int MakeGapLengthChordFirst();
   int MakeRestLengthMulChordFirst();
   int MakeRestLengthChordFirst();
+  // The note information the other sets work on, and its way back into the notes.
+  int MakeInit_NoteInfo();
+  int MakeInitNoteInfoAftFng();
+  int MakeInit_global();
+  int MakeInit_cc();
+  int MakeSet_NoteInfoToWrkEvnt();
+  int MakeSet_NoteInfoToTime();
 
  private:
   // Sets 34 and 38: the next chord head closer than, or farther than, a limit of grid times.

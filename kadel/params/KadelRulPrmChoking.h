@@ -41,6 +41,10 @@ class CKadelRulPrmChoking : public CKadelRulPrm {
   void SetVibrato(const CKadelRulPrmVibrato* vibrato) { vibratoGroup = vibrato; }
 
   // Builders, one per rule set.
+  int MakeChoSameLong();
+  int MakeSlideSameLong();
+  int MakeChoSameUp();
+  int MakeSlideSameUp();
   int MakeSlideDnDn();
 
   const CKadelRulPrmVibrato* vibratoGroup = nullptr;
@@ -163,6 +167,12 @@ class CKadelRulPrmChoking : public CKadelRulPrm {
  private:
   template <class F>
   void Record(F f);
+  // Shared texts: the same-key sets in their bend or slide form, and the blocks many sets end
+  // with.
+  void SameLong(bool slide);
+  void SameUp(bool slide);
+  void VeloAdd(int add);
+  void Debug(int number, const char* name);
   void Switch(int32_t& which, int on);
   bool LickOn(int mode) const;
   bool TwoNoteOn(int mode) const;

@@ -1,8 +1,24 @@
 // The bend and slide rule sets of the choking group.
 #include "kadel/params/KadelRulPrmChoking.h"
 
+#include "kadel/params/PrmTexts.h"
+
+namespace {
+
+// A slide's start pitch: 100 cents further from 0 when the slide starts at the note's start.
+int SlideStart(int cents, double start) {
+  if (start != 0.0 || cents == 0) return cents;
+  return cents > 0 ? cents + 100 : cents - 100;
+}
+
+}  // namespace
+
 bool CKadelRulPrmChoking::BuildSet(int number) {
   switch (number) {
+    case 100: MakeChoSameLong(); return true;
+    case 82: MakeSlideSameLong(); return true;
+    case 4: MakeChoSameUp(); return true;
+    case 80: MakeSlideSameUp(); return true;
     case 83: MakeSlideDnDn(); return true;
     default: return CKadelRulPrm::BuildSet(number);
   }
@@ -73,8 +89,145 @@ int CKadelRulPrmChoking::MakeSlideDnDn() {
          "#func46:CKadelSrchPutNoteInfoBitType( _val11, _evnt1, 9, 11, 1)",
          "#func40:CKadelSrchPutNoteInfoBitType( _val60, _evnt4, 9, 11, 1)"});
   Line("#exp2:_val11:CKadelExpPitchSlide2( 1{_evnt1}, 1, _val28, _val29, _val61, 0, %d, 1)", jumpSlideCurve);
-  Lines({"#exp1:CKadelExpArraySlurPb(2{_evnt1 , _thisEvnt}, 3)",
-         "#func37:CKadelSrchProbWrkNext2( 83, _thisEvnt, &_evnt3, &_val53)", "#val55:1 - _val53",
-         "#exp4:_val55:CKadelExpDebug_i2( 1{_thisEvnt}, \"***ここまでslideDnDn_***\", 83)"});
+  Lines({"#exp1:CKadelExpArraySlurPb(2{_evnt1 , _thisEvnt}, 3)"});
+  Debug(83, "slideDnDn");
+  return 1;
+}
+
+// The note's velocity change, kept off a note that carries a beat stress.
+void CKadelRulPrmChoking::VeloAdd(int add) {
+  Lines({"#func26:CKadelSrchGetNoteInfoBit( _thisEvnt, 9, 1, &_val5)"});
+  Line("#val12:(_val5*%5.2lf) + (1-_val5)", 0.0);
+  Lines({"#func5:CKadelSrchGetNoteInfo( _thisEvnt, 3, &_val11)"});
+  Line("#val10:_val11 + (%d * _val12)", add);
+  Lines({"#func6:CKadelSrchPutNoteInfo( _thisEvnt, 3, _val10)"});
+}
+
+// A debug expression on the set's first hit (the sets search from the last note back).
+void CKadelRulPrmChoking::Debug(int number, const char* name) {
+  Line("#func37:CKadelSrchProbWrkNext2( %d, _thisEvnt, &_evnt3, &_val53)", number);
+  Lines({"#val55:1 - _val53"});
+  Line("#exp4:_val55:CKadelExpDebug_i2( 1{_thisEvnt}, \"%s%s_***\", %d)", zep::kadel::prmtext::kDebugUpTo, name, number);
+}
+
+void CKadelRulPrmChoking::SameLong(bool slide) {
+  const double start = slide ? Scale(10) * sameLongSlideStart : Scale(0) * sameLongBendStart;
+  const double end = slide ? Scale(11) * sameLongSlideEnd : Scale(1) * sameLongBendEnd;
+  const int bit = slide ? 11 : 3;
+  Begin(slide ? 82 : 100, slide ? "slideSameLong" : "choSameLong");
+  Line("#set:%d", m_setNo);
+  Line("#name:%s", m_name.str().c_str());
+  Lines({"#dir:1", ";"});
+  Line("#exv:%d", bit);
+  Lines({"; w2 (this note) long, on the key of w1 before it", "#evnt1:_thisEvnt.WrkPre", "#val15:_thisEvnt.Prob22",
+         "#val13:(1-_thisEvnt.Prob24)*(1-_evnt1.Prob24)", "#func11:CKadelSrchBreak( _val13)",
+         "#val14:(1-_thisEvnt.Prob404)*(1-_evnt1.Prob404)", "#func2:CKadelSrchBreak( _val14)",
+         "#func12:CKadelSrchGetNoteInfoBit( _thisEvnt, 9, 3, &_val19)"});
+  if (slide)
+    Lines({"#func29:CKadelSrchGetNoteInfoBit( _thisEvnt, 9, 11, &_val29)", "#val22:(1 - _val19) * (1 - _val29)"});
+  else
+    Lines({"#val22:1 - _val19"});
+  Lines({"#func13:CKadelSrchBreak( _val22)"});
+  Line("#func18:CKadelSrchGetNoteInfoBit( _evnt1, 9, %d, &_val23)", bit);
+  Lines({"#val24:1 - _val23", "#func19:CKadelSrchBreak( _val24)",
+         "#func9:CKadelSrchGetNoteInfoBit( _thisEvnt, 9, 24, &_val20)", "#val21:1 - _val20",
+         "#func10:CKadelSrchBreak( _val21)", "#val25:_evnt1.Prob35", "#func20:CKadelSrchBreak( _val25)",
+         "#val26:_evnt1.Prob34", "#func21:CKadelSrchBreak( _val26)", "#val2:_thisEvnt.Key",
+         "#func7:CKadelSrchKeyCmp( _evnt1, _val2, &_val4)", "#func8:CKadelSrchBreak( _val4)"});
+  Line("#val7:_val15 * %5.2lf", sameLongMinLength);
+  Lines({"#func3:CKadelSrchNoteInfoValMore( _thisEvnt, 1, _val7, &_val8)", "#func84:CKadelSrchBreak( _val8)",
+         "#func15:CKadelSrchGetNoteInfo( _thisEvnt, 1, &_val1)"});
+  Line("#val27:_val15 * %5.2lf", start);
+  Line("#val6:_val15 * %5.2lf", end);
+  Lines({"#val9:_val1 - _val27 - 20", "#func1:CKadelSrchValMore( _val9, 0, &_val3)", "#func25:CKadelSrchBreak( _val3)",
+         "#func16:CKadelSrchLim( _val6, 0, _val9, &_val16)", "#func23:CKadelSrchValMore( _val16, _val27, &_val28)",
+         "#func24:CKadelSrchBreak( _val28)"});
+  Line("#prob:exv%d,exv24:1", bit);
+  Line("#func14:CKadelSrchPutNoteInfoBitType( 1, _thisEvnt, 9, %d, 1)", bit);
+  Line("#func22:CKadelSrchPutNoteInfoBitType( 1, _evnt1, 9, %d, 1)", bit);
+  Lines({"#func4:CKadelSrchPutNoteInfoBitType( 1, _thisEvnt, 9, 24, 1)"});
+  VeloAdd(sameLongVeloAdd);
+  if (!slide) {
+    Line("#exp1:CKadelExpPitchCrv2( 1{_thisEvnt}, 1, _val27, _val16, %d, %d, 0, 10)", sameLongStartCents,
+         sameLongEndCents);
+  } else if (const int s = SlideStart(sameLongStartCents, start); s != 0) {
+    Line("#exp1:CKadelExpPitchSlide2( 1{_thisEvnt}, 1, _val27, _val16, %d, %d, 0, 1)", s, sameLongSlideEndCents);
+  } else {
+    Lines({"; no slide from a start pitch of 0"});
+  }
+  Debug(m_setNo, m_name.str().c_str());
+}
+
+int CKadelRulPrmChoking::MakeChoSameLong() {
+  SameLong(false);
+  return 1;
+}
+
+int CKadelRulPrmChoking::MakeSlideSameLong() {
+  SameLong(true);
+  return 1;
+}
+
+void CKadelRulPrmChoking::SameUp(bool slide) {
+  const double start = slide ? Scale(10) * slideLickStart : Scale(0) * lickStart;
+  const double end = slide ? Scale(11) * slideLickEnd : Scale(1) * lickEnd;
+  const int bit = slide ? 11 : 3;
+  Begin(slide ? 80 : 4, slide ? "slideSameUp" : "choSameUp");
+  Line("#set:%d", m_setNo);
+  Line("#name:%s", m_name.str().c_str());
+  Lines({"#dir:1", ";", slide ? "#exv:3,11,24" : "#exv:3,24",
+         "; w2 (this note) bent up into its pitch; w3 on its key on another string, w4 not below w3",
+         "#evnt1:_thisEvnt.WrkNext", "#evnt2:_evnt1.WrkNext", "#evnt4:_thisEvnt.WrkPre"});
+  if (!slide) Line("#val3:%d", jumpStartCents);
+  Lines({"#val16:1 - _thisEvnt.Prob24", "#val19:1 - _thisEvnt.Prob404", "#val27:_val16 * _val19",
+         "#func11:CKadelSrchBreak( _val27)", "#func50:CKadelSrchGetNoteInfoBit( _thisEvnt, 9, 3, &_val101)",
+         "#func12:CKadelSrchGetNoteInfoBit( _thisEvnt, 9, 24, &_val28)"});
+  if (slide)
+    Lines({"#func1:CKadelSrchGetNoteInfoBit( _thisEvnt, 9, 11, &_val3)", "#val102:(1-_val101)*(1-_val28)*(1-_val3)"});
+  else
+    Lines({"#val102:(1-_val101)*(1-_val28)"});
+  Lines({"#func60:CKadelSrchBreak( _val102)", "#val4:_thisEvnt.Prob35", "#func80:CKadelSrchBreak( _val4)",
+         "#val44:_evnt1.Prob35", "#func81:CKadelSrchBreak( _val44)", "#val6:_thisEvnt.Prob34",
+         "#func82:CKadelSrchBreak( _val6)", "#val46:_evnt1.Prob34", "#func83:CKadelSrchBreak( _val46)",
+         "#val7:_thisEvnt.Key", "#func3:CKadelSrchKeyCmp( _evnt1, _val7, &_val8)", "#func84:CKadelSrchBreak( _val8)",
+         "#val1:_thisEvnt.Gen", "#val2:_evnt1.Gen", "#func13:CKadelSrchValCmp( _val1, _val2, 0, &_val29)",
+         "#val30:1 - _val29", "#func14:CKadelSrchBreak( _val30)", "#val9:_evnt1.Key",
+         "#func4:CKadelSrchKeyLess( _evnt2, _val9, &_val10)", "#val31:1 - _val10", "#func7:CKadelSrchBreak( _val31)",
+         "#val12:_evnt1.Gen", "#val13:_evnt2.Gen", "#func5:CKadelSrchValCmp( _val12, _val13, 0, &_val14)",
+         "#func6:CKadelSrchBreak( _val14)", "#func8:CKadelSrchGetNoteInfo( _evnt4, 2, &_val24)",
+         "#func15:CKadelSrchNoteInfoValCmp( _thisEvnt, 2, _val24, 0, &_val25)"});
+  Line("#func16:CKadelSrchGetNoteInfoBit( _evnt4, 9, %d, &_val26)", bit);
+  Lines({"#val33:_evnt4.Prob35", "#val34:_evnt4.Prob34", "#val35:_val25 * _val33 * _val34",
+         "#val32:1 - (_val35 * _val26)", "#func17:CKadelSrchBreak( _val32)",
+         "#func9:CKadelSrchGetNoteInfo( _thisEvnt, 1, &_val17)", "#val23:_thisEvnt.Prob22"});
+  Line("#val36:_val23 * %5.2lf", start);
+  Line("#val20:_val23 * %5.2lf", end);
+  Lines({"#val21:_val17 - _val36 -20", "#func22:CKadelSrchValMore( _val21, 0, &_val38)", "#func23:CKadelSrchBreak( _val38)",
+         "#func20:CKadelSrchLim( _val20, 0, _val21, &_val22)", "#func19:CKadelSrchValMore( _val22, _val36, &_val37)",
+         "#func21:CKadelSrchBreak( _val37)", slide ? "#prob:exv3,exv11,exv24:1" : "#prob:exv3,exv24:1",
+         "#func52:CKadelSrchPutNoteInfoBitType( 1, _thisEvnt, 9, 3, 1)",
+         "#func10:CKadelSrchPutNoteInfoBitType( 1, _thisEvnt, 9, 24, 1)"});
+  if (slide)
+    Lines({"#func24:CKadelSrchPutNoteInfoBitType( 1, _thisEvnt, 9, 11, 1)",
+           "#func25:CKadelSrchPutNoteInfoBitType( _val35, _evnt4, 9, 11, 1)"});
+  else
+    Lines({"#func18:CKadelSrchPutNoteInfoBitType( _val35, _evnt4, 9, 3, 1)"});
+  if (!slide) {
+    Line("#exp1:CKadelExpPitchCrv2( 1{_thisEvnt}, 5, _val36, _val22, _val3, 0, %d, 10)", jumpCurve);
+  } else if (const int s = SlideStart(jumpStartCents, start); s != 0) {
+    Line("#exp1:CKadelExpPitchSlide2( 1{_thisEvnt}, 5, _val36, _val22, %d, 0, %d, 1)", s, jumpSlideCurve);
+  } else {
+    Lines({"; no slide from a start pitch of 0"});
+  }
+  Debug(m_setNo, m_name.str().c_str());
+}
+
+int CKadelRulPrmChoking::MakeChoSameUp() {
+  SameUp(false);
+  return 1;
+}
+
+int CKadelRulPrmChoking::MakeSlideSameUp() {
+  SameUp(true);
   return 1;
 }

@@ -75,7 +75,9 @@ int CKadelRulPrmSet::Exchange(CArchive& ar) {
   }
   // The file is read into a copy, taken only when the whole file was read: a file that ends
   // early or is damaged changes nothing.
-  auto next = std::make_unique<CKadelRulPrmSet>();
+  // The copy is kept for the next load: a set is costly to construct, cheap to copy into.
+  if (!m_next) m_next = std::make_unique<CKadelRulPrmSet>();
+  CKadelRulPrmSet* next = m_next.get();
   next->TakeValues(*this);
   next->m_confirm = m_confirm;
   int result = 0;

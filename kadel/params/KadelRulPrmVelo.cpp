@@ -206,4 +206,10 @@ double CKadelRulPrmVelo::HarmonyRatio() const { return Ratio(harmonyDepth, harmo
 double CKadelRulPrmVelo::CreDimRatio() const { return Ratio(creDimDepth, creDimRange); }
 double CKadelRulPrmVelo::CreDim2Ratio() const { return Ratio(creDim2Depth, creDim2Range); }
 
-bool CKadelRulPrmVelo::BuildSet(int number) { return CKadelRulPrm::BuildSet(number); }
+bool CKadelRulPrmVelo::BuildSet(int number) {
+  switch (number) {
+    case 132: MakeSet132(); return true;
+    case 45: MakeSet45(); return true;
+    default: return CKadelRulPrm::BuildSet(number);
+  }
+}

@@ -30,6 +30,10 @@ class CKadelRulPrmVelo : public CKadelRulPrm {
   double CreDimRatio() const;
   double CreDim2Ratio() const;
 
+  // The largest and smallest velocity of the work data, then every velocity into the range.
+  int MakeSet132();
+  int MakeSet45();
+
   // Offered flags: which controls and tabs the window lists.
   int32_t stressOffered = 0;
   int32_t onOffBeatOffered = 0;

@@ -15,6 +15,9 @@ inline constexpr const char* kProcNest = "#procNest:1  ; \xBE\xAF\xC4\x82\xB2\x8
 // このﾊﾞｰｼﾞｮﾝ[ ... ]はサポートしていません。(newline)古過ぎます。
 inline constexpr const char* kTooOldHead = "\x82\xB1\x82\xCC\xCA\xDE\xB0\xBC\xDE\xAE\xDD[";
 inline constexpr const char* kTooOldTail = "]\x82\xCD\x83T\x83|\x81[\x83g\x82\xB5\x82\xC4\x82\xA2\x82\xDC\x82\xB9\x82\xF1\x81" "B\n\x8C\xC3\x89\xDF\x82\xAC\x82\xDC\x82\xB7\x81" "B";
+// velo最大値, velo最小値: the labels of the largest and smallest velocity.
+inline constexpr const char* kVeloMax = "velo\x8D\xC5\x91\xE5\x92l";
+inline constexpr const char* kVeloMin = "velo\x8D\xC5\x8F\xAC\x92l";
 // The current version of the parameter file.
 inline constexpr const char* kPrmVersion = "2.104";
 }  // namespace zep::kadel::prmtext

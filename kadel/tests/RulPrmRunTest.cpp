@@ -26,8 +26,25 @@ struct RuleRun {
   CKadelCreExpMgr mgr{&t.w.wrk, &t.exp, &rul};
   std::vector<CKadelWrkEvnt*> notes;
 
+  // Expressions of the master (track 0, block 0) go to a block of their own.
+  void AddMaster() {
+    auto* master = new CKadelExpTrk(&t.exp, 0, static_cast<unsigned long>(-2), static_cast<unsigned long>(-1));
+    t.exp.AddHead(master);
+    master->AddTail(new CKadelExpBlk(master, 0));
+  }
   RuleRun(std::initializer_list<std::pair<int64_t, int64_t>> onsetsAndLengths) {
+    AddMaster();
     for (auto [onset, length] : onsetsAndLengths) notes.push_back(t.w.Note(onset, 60, 80, length));
+    t.w.wrk.Renumber();
+  }
+  // Notes 480 ticks apart with these velocities.
+  explicit RuleRun(const std::vector<int>& velocities) {
+    AddMaster();
+    int64_t onset = 0;
+    for (int v : velocities) {
+      notes.push_back(t.w.Note(onset, 60, static_cast<BYTE>(v), 240));
+      onset += 480;
+    }
     t.w.wrk.Renumber();
   }
   // The init section, then each set in the order given; `extra` are whole sets of the test's own.
@@ -43,6 +60,11 @@ struct RuleRun {
     for (size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
       lines.AddTail(CString(text.substr(start, end - start).c_str()));
     return loader.LoadRul(lines);
+  }
+  std::vector<int> NoteInfo(int slot) const {
+    std::vector<int> out;
+    for (const CKadelWrkEvnt* n : notes) out.push_back(n->GetNoteInfo(slot));
+    return out;
   }
   std::vector<double> Prob(int set) const {
     std::vector<double> out;
@@ -93,6 +115,57 @@ TEST(KadelRulPrmRun, RestsAfterChordHeads) {
   EXPECT_DOUBLE_EQ(rest[1], 120.0 / 480);
   EXPECT_LT(rest[2], 0);
   EXPECT_EQ(r.Prob(36), (std::vector<double>{0, 1, 0}));
+}
+
+TEST(KadelRulPrmRun, VelocitiesIntoTheirRange) {
+  struct Case {
+    std::vector<int> velocities;
+    int mode, max, min;
+    std::vector<int> want;
+  } cases[] = {
+      // Inside the range nothing moves; below or above it the velocities move as a whole.
+      {{20, 30, 40}, 0, 127, 1, {20, 30, 40}},
+      {{2, 5, 8}, 0, 127, 10, {10, 13, 16}},
+      {{2, 5, 8}, 1, 127, 10, {10, 10, 10}},
+      {{110, 115, 120}, 0, 100, 1, {90, 95, 100}},
+      // Wider than the range: mapped onto it, or clipped.
+      {{10, 60, 110}, 0, 100, 30, {30, 65, 100}},
+      {{10, 60, 110}, 1, 100, 30, {30, 60, 100}},
+      // No span to map from: the velocities stay.
+      {{50, 50}, 0, 127, 1, {50, 50}},
+  };
+  for (const Case& c : cases) {
+    RuleRun r(c.velocities);
+    CKadelRulPrmSet params;
+    params.velocity.normMode = static_cast<int8_t>(c.mode);
+    params.velocity.normMax = static_cast<int16_t>(c.max);
+    params.velocity.normMin = static_cast<int16_t>(c.min);
+    ASSERT_EQ(r.Load(params, {114, 132, 45}), 0);
+    EXPECT_TRUE(r.loader.said.empty());
+    ASSERT_EQ(r.mgr.Create(), 0);
+    EXPECT_EQ(r.NoteInfo(3), c.want) << c.velocities[0] << " mode " << c.mode;
+  }
+}
+
+// w1 and w2 apart, then w2, w3 on w2's key and w4 above: w2 is bent up into its pitch when w3
+// lies on another string; a repeat on the same string is no bend.
+TEST(KadelRulPrmRun, SameKeyUpBendsOnlyAcrossStrings) {
+  for (const bool sameString : {false, true}) {
+    RuleRun r({{0, 470}, {480, 470}, {960, 470}, {1440, 470}});
+    const BYTE w3 = sameString ? 2 : 1;
+    const BYTE keys[] = {55, 60, 60, 62}, strings[] = {3, 2, w3, w3};
+    for (size_t i = 0; i < r.notes.size(); ++i) {
+      r.notes[i]->SetPost1(keys[i]);
+      r.notes[i]->SetFngrInfo(0, strings[i], 0, 0);
+    }
+    CKadelRulPrmSet params;
+    ASSERT_EQ(r.Load(params, {114, 22, 24, 34, 35, 4}, kSingleHeads), 0);
+    EXPECT_TRUE(r.loader.said.empty());
+    ASSERT_EQ(r.mgr.Create(), 0);
+    EXPECT_EQ(r.Prob(4), (std::vector<double>{0, sameString ? 0.0 : 1.0, 0, 0})) << sameString;
+    // The bent note is marked bent (bit 3) and as a curve's carrier (bit 24).
+    EXPECT_EQ(r.notes[1]->GetNoteInfo(9), sameString ? 0 : (1 << 3) | (1 << 24)) << sameString;
+  }
 }
 
 TEST(KadelRulPrmRun, TheDocumentsRuleTextLoads) {

@@ -391,4 +391,40 @@ TEST(KadelRulPrm, SlideDnDnFormatsItsScaledValues) {
   EXPECT_EQ(LineOf(c.GetText(), "#val28:"), "#val28:_val39 *  0.00");
 }
 
+TEST(KadelRulPrm, SlideStartPitchMovesAwayFromZeroWhenTheSlideStartsAtTheNote) {
+  struct Case {
+    int set;
+    double start;
+    int cents;
+    const char* exp;  // the slide line, or "" when the set has none
+  } cases[] = {
+      {82, 0, -150, "#exp1:CKadelExpPitchSlide2( 1{_thisEvnt}, 1, _val27, _val16, -250, 1, 0, 1)"},
+      {82, 0, 0, ""},
+      {82, 0.02, -150, "#exp1:CKadelExpPitchSlide2( 1{_thisEvnt}, 1, _val27, _val16, -150, 1, 0, 1)"},
+      {82, 0, 120, "#exp1:CKadelExpPitchSlide2( 1{_thisEvnt}, 1, _val27, _val16, 220, 1, 0, 1)"},
+      {80, 0, -200, "#exp1:CKadelExpPitchSlide2( 1{_thisEvnt}, 5, _val36, _val22, -300, 0, 1, 1)"},
+      {80, 0.02, -200, "#exp1:CKadelExpPitchSlide2( 1{_thisEvnt}, 5, _val36, _val22, -200, 0, 1, 1)"},
+  };
+  for (const Case& c : cases) {
+    CKadelRulPrmSet set;
+    CKadelRulPrmChoking& ch = set.choking;
+    (c.set == 82 ? ch.sameLongSlideStart : ch.slideLickStart) = c.start;
+    (c.set == 82 ? ch.sameLongStartCents : ch.jumpStartCents) = c.cents;
+    ASSERT_TRUE(ch.BuildSet(c.set));
+    EXPECT_EQ(LineOf(ch.GetText(), "#exp1:"), c.exp) << c.set << " " << c.start << " " << c.cents;
+    // Every slide text ends with its debug expression.
+    EXPECT_EQ(Lines(ch.GetText()).back().rfind("#exp4:_val55:CKadelExpDebug_i2( 1{_thisEvnt}, \"***", 0), 0u);
+  }
+  // The bends format their start pitch and curve as they are, and the velocity change of the
+  // long bend goes round a note with a beat stress.
+  CKadelRulPrmSet set;
+  set.choking.MakeChoSameUp();
+  EXPECT_EQ(LineOf(set.choking.GetText(), "#val3:"), "#val3:-200");
+  EXPECT_EQ(LineOf(set.choking.GetText(), "#exp1:"), "#exp1:CKadelExpPitchCrv2( 1{_thisEvnt}, 5, _val36, _val22, _val3, 0, -5, 10)");
+  set.choking.MakeChoSameLong();
+  EXPECT_EQ(LineOf(set.choking.GetText(), "#val12:"), "#val12:(_val5* 0.00) + (1-_val5)");
+  EXPECT_EQ(LineOf(set.choking.GetText(), "#val10:"), "#val10:_val11 + (16 * _val12)");
+  EXPECT_EQ(LineOf(set.choking.GetText(), "#exp1:"), "#exp1:CKadelExpPitchCrv2( 1{_thisEvnt}, 1, _val27, _val16, -150, 3, 0, 10)");
+}
+
 }  // namespace

@@ -147,8 +147,8 @@ TEST(KadelRuleText, HeaderListsTheSetsInOrderAndTheBodyFollows) {
   const std::vector<std::string> head(lines.begin(), lines.begin() + 11);
   EXPECT_EQ(head, (std::vector<std::string>{"; This file is made by Tessaly.exe ver.2.104.", ";",
                                             "; This file contains following rule sets.", ";", ";",
-                                            "; set:114(set 114)", "; set:113(set 113)", "; set:121(set 121)",
-                                            "; set:139(set 139)", "; set:126(set 126)", ";"}));
+                                            "; set:114(init_NoteInfo)", "; set:113(init_global)", "; set:121(init_cc)",
+                                            "; set:139(set_NoteInfoToTime)", "; set:126(set_NoteInfoToWrkEvnt)", ";"}));
   EXPECT_NE(text.str().find("#set:114\n"), std::string::npos);
   CString again;
   doc.BuildRuleText(again);
@@ -164,7 +164,7 @@ TEST(KadelRuleText, FreeTextAtItsPlaceInTheSetOrder) {
   CString text;
   doc.BuildRuleText(text);
   const std::string t = text.str();
-  const size_t header = t.find("; set:114(set 114)\n; *** FreeSet ***\n");
+  const size_t header = t.find("; set:114(init_NoteInfo)\n; *** FreeSet ***\n");
   EXPECT_NE(header, std::string::npos);
   const size_t set114 = t.find("#set:114\n"), free = t.find("*** FreeSet Start ***"), set113 = t.find("#set:113\n");
   EXPECT_LT(set114, free);

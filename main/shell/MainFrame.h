@@ -257,6 +257,9 @@ class CMainFrame : public CTbBarFrm, public IPluginFrameOwner, public IPenTracke
   afx_msg void OnHistory();
   afx_msg void OnUpdateHistory(CCmdUI* ui);
   afx_msg void OnMoveBlock();
+  afx_msg void OnBlockProperties();
+  // The block the block page shows: the earliest selected one, the topmost track's among equals.
+  bool ChoosePropertyBlock(POSITION* track, POSITION* block);
   afx_msg void OnInsertTrack();
   afx_msg void OnDeleteTrack();
   afx_msg void OnUpdateCurrentTrack(CCmdUI* ui);

@@ -1,13 +1,16 @@
-// The editing dialogs as the main frame opens them on its song: the measure dialog, History and
-// Move Block.
+// The editing dialogs as the main frame opens them on its song: the measure dialog, History,
+// Move Block and the block property page.
 #include "main/dialogs/editing/HistoryDlg.h"
 #include "main/dialogs/editing/MeasureDlg.h"
 #include "main/dialogs/editing/MoveBlockDlg.h"
+#include "main/shell/BlockPropertySheet.h"
 #include "main/shell/MainFrame.h"
 #include "main/shell/SongEdit.h"
 #include "main/shell/SongEditingLink.h"
 #include "main/song/BrevanoDoc.h"
+#include "main/trackwin/BlkDoc.h"
 #include "main/trackwin/BlockCommands.h"
+#include "main/trackwin/TrkBlkView.h"
 #include "platform/afx/ui/App.h"
 
 void CMainFrame::OnMeasureDialog(UINT id) {
@@ -42,4 +45,37 @@ void CMainFrame::OnMoveBlock() {
   if (RunMoveBlockDlg(&link, this, &mode, &value) != IDOK) return;
   CWaitCursor wait;
   CBlockCommand(song).MoveBlocks(mode == 1, value, song->GetTimebase());
+}
+
+bool CMainFrame::ChoosePropertyBlock(POSITION* track, POSITION* block) {
+  CBrevanoDoc* song = GetSong();
+  if (!song) return false;
+  CSongEdit read(song, 0);
+  if (!read.IsOpen()) return false;
+  int start = 0;
+  DWORD number = 0;
+  bool chosen = false;
+  // The earliest block, on the topmost track among equals, in the song's selection order.
+  for (POSITION p = song->GetFirstSelectedBlockPosition(); p;) {
+    POSITION t = nullptr, b = nullptr;
+    song->GetNextSelectedBlock(&p, &t, &b);
+    BlockData bd;
+    TrackData td;
+    if (!song->GetBlockData(t, b, &bd) || !song->GetTrackData(t, &td)) continue;
+    if (chosen && (bd.start > start || td.number > number)) continue;
+    *track = t;
+    *block = b;
+    start = bd.start;
+    number = td.number;
+    chosen = true;
+  }
+  return chosen;
+}
+
+void CMainFrame::OnBlockProperties() {
+  POSITION track = nullptr, block = nullptr;
+  auto* view = dynamic_cast<CTrkBlkView*>(m_wndSplitter.m_hWnd ? m_wndSplitter.GetPane(0, 1) : nullptr);
+  CBlkDoc* doc = view ? view->GetBlockDocument() : nullptr;
+  if (!doc || !ChoosePropertyBlock(&track, &block)) return;
+  RunBlockPropertySheet(this, doc, track, block);
 }

@@ -12,6 +12,9 @@
 #include "main/shell/MeasureEdit.h"
 #include "main/shell/SongEdit.h"
 #include "main/shell/tests/ShellFixture.h"
+#include "main/song/Block.h"
+#include "main/song/ConductorMaps.h"
+#include "main/song/Track.h"
 #include "main/song/BrevanoDoc.h"
 #include "main/trackwin/BlockCommands.h"
 #include "platform/afx/ui/ComboBox.h"
@@ -434,6 +437,49 @@ TEST_F(EditingDialogsTest, HistoryJumpsBackAndForthAndDeletesAll) {
   EXPECT_EQ(song->GetUndoStepCount(), 0);
   EXPECT_EQ(Conductor(song), all);
   EXPECT_EQ(Enabled(32777), 0);
+}
+
+TEST_F(EditingDialogsTest, TheBlockPageShowsTheEarliestSelectedBlockOfTheTopmostTrack) {
+  CBrevanoDoc* song = OpenSong();
+  ASSERT_TRUE(song);
+  EXPECT_EQ(Enabled(34157), 0);
+  // Both start at 0: the piano's track comes first, whichever was selected first.
+  for (size_t t : {2u, 1u}) {
+    POSITION track = TrackPositions(song).at(t);
+    song->SelectBlock(track, song->GetFirstBlockPosition(track));
+  }
+  EXPECT_EQ(Enabled(34157), 1);
+  std::string caption, type, thru;
+  DialogScript<CPropertySheet> s;
+  s.script = [&](CPropertySheet& sheet) {
+    CString text;
+    sheet.GetWindowText(text);
+    caption = static_cast<LPCTSTR>(text);
+    CPropertyPage* page = sheet.GetActivePage();
+    ASSERT_TRUE(page);
+    page->GetDlgItemText(1140, text);
+    type = static_cast<LPCTSTR>(text);
+    page->GetDlgItemText(1130, text);
+    thru = static_cast<LPCTSTR>(text);
+    page->SetDlgItemText(1136, "Intro");
+    page->SetDlgItemText(1130, "0004");  // typed: Thru to measure 4
+    sheet.PressButton(IDOK);
+  };
+  AfxAddModalListener(&DialogScript<CPropertySheet>::OnModal, &s);
+  m_frame->SendMessage(WM_COMMAND, 34157, 0);
+  AfxRemoveModalListener(&DialogScript<CPropertySheet>::OnModal, &s);
+  EXPECT_EQ(s.shown, 1);
+  EXPECT_EQ(caption, "Block Property");
+  EXPECT_EQ(type, "Sequence Block");
+  EXPECT_EQ(thru, "0003");  // the end, measure 3
+  POSITION piano = TrackPositions(song).at(1);
+  BlockData bd;
+  ASSERT_TRUE(song->GetBlockData(piano, song->GetFirstBlockPosition(piano), &bd));
+  EXPECT_EQ(bd.name, "Intro");
+  EXPECT_EQ(bd.end, 11520);
+  std::string name;
+  ASSERT_TRUE(song->GetUndoName(&name));
+  EXPECT_EQ(name, "Resize Block");
 }
 
 }  // namespace

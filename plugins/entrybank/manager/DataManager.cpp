@@ -5,6 +5,7 @@
 #include "platform/com/Register.h"
 #include "platform/win32/CodePage.h"
 #include "plugins/entrybank/data/ControllerDefs.h"
+#include "plugins/entrybank/data/PresetFolder.h"
 #include "plugins/entrybank/data/Profile.h"
 #include "plugins/entrybank/data/VoiceNameResolver.h"
 #include "plugins/entrybank/manager/NameResolver.h"
@@ -21,6 +22,16 @@ std::string TakeWide(WCHAR* text) {
   std::string s = text ? zep::FromUtf16(text) : std::string();
   CoTaskMemFree(text);
   return s;
+}
+
+// The folder of a registered class's in-process server; empty when the class is not there.
+std::string ServerFolder(const CLSID& clsid) {
+  if (clsid == GUID{}) return {};
+  OLECHAR text[40];
+  if (!StringFromGUID2(clsid, text, 40)) return {};
+  std::string key = "CLSID\\" + zep::FromUtf16(text) + "\\InprocServer32", server;
+  if (!zep::com::ReadString(HKEY_CLASSES_ROOT, key.c_str(), nullptr, &server)) return {};
+  return FolderOf(server);
 }
 
 // Exactly one of the request kinds.
@@ -379,6 +390,15 @@ STDMETHODIMP CDataManager::SelectDatabase(DeviceDatabaseDescriptor* d) {
   entry->deviceIni = ini;
   entry->voiceDefinition = voices;
   entry->userVoiceFile = user;
+  // The preset editor's files: the first ".tpm" of its folder; the preset ini beside it, else
+  // beside the fallback folder's.
+  entry->presetFile = FindPresetFile(ServerFolder(d->presetFolder));
+  bool exists = false;
+  entry->presetIni = DerivePresetIni(entry->presetFile, &exists);
+  if (!exists) {
+    const std::string fallback = FindPresetFile(ServerFolder(d->fallbackPresetFolder));
+    if (!fallback.empty()) entry->presetIni = DerivePresetIni(fallback, &exists);
+  }
   m_entries.push_back(std::move(entry));
   return S_OK;
 }

@@ -11,6 +11,8 @@
 #include "plugins/entrybank/data/ControllerDefs.h"
 #include "plugins/entrybank/data/PatchList.h"
 #include "plugins/entrybank/data/Profile.h"
+#include "plugins/entrybank/data/SysexNames.h"
+#include "plugins/entrybank/data/VoiceFiles.h"
 #include "plugins/entrybank/data/VoiceNameResolver.h"
 #include "plugins/entrybank/manager/DataManager.h"
 
@@ -167,7 +169,13 @@ HRESULT CNameResolver::VoiceName(DatabaseRequest* r) {
     return Reverse(r, found);
   }
   std::string name;
-  if (entry && !entry->deviceIni.empty()) name = CPatchList(Beside(entry->deviceIni, "Patch.ini")).VoiceName(bytes[0], bytes[1], bytes[2]);
+  if (entry && !entry->voiceDefinition.empty()) {
+    if (!entry->userVoiceFile.empty())
+      name = VoiceFileName(entry->voiceDefinition, entry->userVoiceFile, bytes[0], bytes[1], bytes[2]);
+    if (name.empty() && !entry->presetIni.empty())
+      name = PresetFileName(entry->voiceDefinition, entry->presetIni, bytes[0], bytes[1], bytes[2]);
+  }
+  if (name.empty() && entry && !entry->deviceIni.empty()) name = CPatchList(Beside(entry->deviceIni, "Patch.ini")).VoiceName(bytes[0], bytes[1], bytes[2]);
   if (name.empty()) {
     BYTE lsb = bytes[1];
     name = names.VoiceName(bytes[0], &lsb, bytes[2]);
@@ -201,8 +209,18 @@ HRESULT CNameResolver::ControllerName(DatabaseRequest* r) {
 
 HRESULT CNameResolver::SysexName(DatabaseRequest* r) {
   if (r->flags & DBREQ_REVERSE) return Reverse(r, false);
-  std::string text = "SysEx:";
   const BYTE* data = r->event.data;
+  const size_t length = data ? r->event.length : 0;
+  if (DeviceDatabaseEntry* entry = m_manager->CurrentEntry()) {
+    std::string name;
+    if (!entry->presetFile.empty()) name = CSysexFormatFile(entry->presetFile).Name(data, length);
+    if (name.empty() && !entry->deviceIni.empty()) {
+      SetProfileFile(Beside(entry->deviceIni, "Sysex.ini"));
+      name = SysexIniName(data, length);
+    }
+    if (!name.empty()) return Finish(r, name, S_OK);
+  }
+  std::string text = "SysEx:";
   for (DWORD i = 0; data && i < r->event.length; ++i) text += Format(" %02X", data[i]);
   return Finish(r, text, DB_S_NOTFOUND);
 }

@@ -126,6 +126,23 @@ TEST_F(Manager, SysexWithoutANameListsEveryByte) {
   }
 }
 
+TEST_F(Manager, SysexIniBesideTheDeviceIniNamesMessages) {
+  ASSERT_EQ(manager->Connect(host), S_OK);
+  DeviceDatabaseDescriptor d{};
+  d.device = GUID{5};
+  d.deviceIni = Wide(Data("sysex/tg.ini"));
+  ASSERT_EQ(manager->SelectDatabase(&d), S_OK);
+  std::vector<BYTE> data = {0x43, 0x10, 0x4C, 0x00, 0x00, 0x04, 0x00, 0xF7};
+  DatabaseRequest r = Event(MPEVENT_SYSEX);
+  r.event.length = static_cast<DWORD>(data.size());
+  r.event.data = data.data();
+  EXPECT_EQ(Name(r), std::make_pair(S_OK, std::string("XG:Master Tune")));
+  data[2] = 0x4B;  // no key for it: the section's Name alone
+  EXPECT_EQ(Name(r), std::make_pair(S_OK, std::string("XG:")));
+  data[0] = 0x41;  // a maker Sysex.ini does not know
+  EXPECT_EQ(Name(r), std::make_pair(DB_S_NOTFOUND, std::string("SysEx: 41 10 4B 00 00 04 00 F7")));
+}
+
 TEST_F(Manager, TheDeviceIniNamesControllersAndPatchIniVoices) {
   ASSERT_EQ(manager->Connect(host), S_OK);
   SelectFixtureDevice();

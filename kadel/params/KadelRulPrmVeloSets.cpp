@@ -1,0 +1,51 @@
+// The velocity group's rule sets.
+#include "kadel/params/KadelRulPrmVelo.h"
+#include "kadel/params/PrmTexts.h"
+
+namespace text = zep::kadel::prmtext;
+
+int CKadelRulPrmVelo::MakeSet132() {
+  Begin(132, "checkVeloRng");
+  Lines({"#set:132", "#name:checkVeloRng", "; the largest and smallest velocity", "#dir:0",
+         "#func1:CKadelSrchIsWrkPre( _thisEvnt, &_val1)", "#func2:CKadelSrchGetGlobal( 4, &_val2)",
+         "#func3:CKadelSrchGetGlobal( 5, &_val3)", "#func4:CKadelSrchSelSw( _val1, 0, _val2, &_val4)",
+         "#func5:CKadelSrchSelSw( _val1, 127, _val3, &_val5)", "#func6:CKadelSrchPutGlobal( 4, _val4)",
+         "#func7:CKadelSrchPutGlobal( 5, _val5)", "#func8:CKadelSrchGetNoteInfo( _thisEvnt, 3, &_val8)",
+         "#func9:CKadelSrchValMore( _val8, _val4, &_val6)", "#func11:CKadelSrchSelSw( _val6, _val4, _val8, &_val9)",
+         "#func13:CKadelSrchPutGlobal( 4, _val9)", "#func10:CKadelSrchValLess( _val8, _val5, &_val7)",
+         "#func12:CKadelSrchSelSw( _val7, _val5, _val8, &_val10)", "#func14:CKadelSrchPutGlobal( 5, _val10)",
+         "#func15:CKadelSrchIsWrkNext( _thisEvnt, &_val11)", "#val12:1 - _val11", "#prob:_val12"});
+  Line("#exp1:CKadelExpDebug_i2( 1{_thisEvnt}, \"%s\", _val9)", text::kVeloMax);
+  Line("#exp2:CKadelExpDebug_i2( 1{_thisEvnt}, \"%s\", _val10)", text::kVeloMin);
+  return 1;
+}
+
+int CKadelRulPrmVelo::MakeSet45() {
+  Begin(45, "normVelo");
+  Lines({"#set:45", "#name:normVelo", "; every velocity into the given range", "#dir:0"});
+  Line("#val12:%d", normMode);
+  Line("#val15:%d", normMax);
+  Line("#val16:%d", normMin);
+  Lines({"#func1:CKadelSrchGetGlobal( 4, &_val5)", "#func2:CKadelSrchGetGlobal( 5, &_val6)",
+         "#func17:CKadelSrchValLess( _val5, _val16, &_val19)", "#func18:CKadelSrchValLess( _val6, _val16, &_val20)",
+         "#val21:_val19 * _val20", "#val22:_val5 + _val16 - _val6",
+         "#func19:CKadelSrchSelSw( _val21, _val5, _val22, &_val23)",
+         "#func20:CKadelSrchSelSw( _val21, _val6, _val16, &_val24)",
+         "#func21:CKadelSrchValMore( _val23, _val15, &_val25)", "#func22:CKadelSrchValMore( _val24, _val15, &_val26)",
+         "#val27:_val25 * _val26", "#val28:_val24 - _val23 + _val15",
+         "#func23:CKadelSrchSelSw( _val27, _val23, _val15, &_val29)",
+         "#func24:CKadelSrchSelSw( _val27, _val24, _val28, &_val30)",
+         "#func13:CKadelSrchValMore( _val29, _val15, &_val14)", "#func14:CKadelSrchSelSw( _val14, _val29, _val15, &_val3)",
+         "#func15:CKadelSrchValLess( _val30, _val16, &_val17)", "#func16:CKadelSrchSelSw( _val17, _val30, _val16, &_val4)",
+         "#func3:CKadelSrchGetNoteInfo( _thisEvnt, 3, &_val1)", "#prob:1.00",
+         "#val7:_val4 + ((_val1-_val6)*(_val3-_val4)/(_val5-_val6))", "#func7:CKadelSrchInt( _val7, &_val8)",
+         // Equal velocities have no span to map from: they are kept, as the clip mode keeps them.
+         "#func25:CKadelSrchValCmp( _val5, _val6, 0, &_val31)", "#func26:CKadelSrchSelSw( _val31, _val12, 1, &_val32)",
+         "#func12:CKadelSrchSelSw( _val32, _val8, _val1, &_val13)", "#func8:CKadelSrchLim( _val13, _val4, _val3, &_val2)",
+         "#func4:CKadelSrchPutNoteInfo( _thisEvnt, 3, _val2)", "#func9:CKadelSrchIsWrkNext( _thisEvnt, &_val9)",
+         "#func10:CKadelSrchSelSw( _val9, _val3, _val5, &_val10)", "#func11:CKadelSrchSelSw( _val9, _val4, _val6, &_val11)",
+         "#func5:CKadelSrchPutGlobal( 4, _val10)", "#func6:CKadelSrchPutGlobal( 5, _val11)", "#val18:1 - _val9",
+         "#exp1:_val18:CKadelExpDebug_i2( 1{_thisEvnt}, \"normVeloMax\", _val10)",
+         "#exp2:_val18:CKadelExpDebug_i2( 1{_thisEvnt}, \"normVeloMin\", _val11)"});
+  return 1;
+}

@@ -1,0 +1,104 @@
+#!/usr/bin/env python3
+"""ZepMain started by scripts/run.sh on a private X server (run under xvfb-run), with its own
+registry: the installation names EntryBank as the database manager, a song made by csvmidi
+(bank selects and program changes; one track without a voice) opens, and a screenshot shows
+the track window's Voice column with the GM names and an empty cell for that track.
+
+Arguments: scripts/run.sh, the build folder, the screenshot folder. A missing tool fails under
+CI=true, else skips (77).
+"""
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "main", "shell", "tests"))
+from zepmain_xvfb import missing, quit_from_menu, screenshot, wait_window, xdotool  # noqa: E402
+
+CSV = """0, 0, Header, 1, 4, 480
+1, 0, Start_track
+1, 0, Tempo, 500000
+1, 0, End_track
+2, 0, Start_track
+2, 0, Title_t, "Piano"
+2, 0, Control_c, 0, 0, 0
+2, 0, Control_c, 0, 32, 0
+2, 0, Program_c, 0, 0
+2, 0, Note_on_c, 0, 60, 90
+2, 1920, Note_off_c, 0, 60, 0
+2, 1920, End_track
+3, 0, Start_track
+3, 0, Title_t, "Strings"
+3, 0, Control_c, 1, 0, 0
+3, 0, Control_c, 1, 32, 0
+3, 0, Program_c, 1, 48
+3, 0, Note_on_c, 1, 67, 90
+3, 1920, Note_off_c, 1, 67, 0
+3, 1920, End_track
+4, 0, Start_track
+4, 0, Title_t, "No voice"
+4, 0, Note_on_c, 2, 48, 90
+4, 1920, Note_off_c, 2, 48, 0
+4, 1920, End_track
+0, 0, End_of_file
+"""
+
+
+def main():
+    run, build, shots = sys.argv[1], sys.argv[2], sys.argv[3]
+    for tool in ("csvmidi", "xdotool", "xwd"):
+        if not shutil.which(tool):
+            missing(tool)
+    work = tempfile.mkdtemp(prefix="zep_entrybank_")
+    os.chmod(work, 0o700)
+    env = dict(os.environ, QT_QPA_PLATFORM="xcb", XDG_RUNTIME_DIR=work, XDG_DATA_HOME=os.path.join(work, "data"),
+               ZEP_REGISTRY_DIR=os.path.join(work, "reg"), ZEP_BUILD=build)
+    with open(os.path.join(work, "voices.csv"), "w") as f:
+        f.write(CSV)
+    song = os.path.join(work, "voices.mid")
+    subprocess.run(["csvmidi", os.path.join(work, "voices.csv"), song], check=True)
+    program = subprocess.Popen([run, song], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+    failures = []
+    try:
+        frame = wait_window("voices.mid", 120)
+        if not frame:
+            return ["no frame titled by the file"]
+        with open(os.path.join(work, "reg", "machine.reg")) as f:
+            machine = f.read()
+        if "DatabaseManager\\{9815CF9D-B24E-40E8-8450-9B63E8BF9C89}" not in machine:
+            failures.append("the installation did not name EntryBank as the database manager")
+        time.sleep(1.5)  # painted
+        os.makedirs(shots, exist_ok=True)
+        # The track list's splitter dragged to the right, so that the Voice column shows.
+        geometry = dict(line.strip().split("=", 1) for line in
+                        subprocess.run(["xdotool", "getwindowgeometry", "--shell", frame],
+                                       capture_output=True, text=True).stdout.split() if "=" in line)
+        x0, y0 = int(geometry.get("X", 0)), int(geometry.get("Y", 0))
+        xdotool("mousemove", str(x0 + 362), str(y0 + 460), "mousedown", "1")
+        time.sleep(0.2)
+        for step in range(1, 11):
+            xdotool("mousemove", str(x0 + 362 + step * 50), str(y0 + 460))
+            time.sleep(0.05)
+        xdotool("mouseup", "1")
+        time.sleep(1.0)
+        screenshot(os.path.join(shots, "entrybank_voice_column.png"))
+        quit_from_menu(frame)
+        try:
+            program.wait(timeout=20)
+        except subprocess.TimeoutExpired:
+            failures.append("File > Exit did not end the program")
+    finally:
+        if program.poll() is None:
+            program.kill()
+            program.wait()
+        shutil.rmtree(work, ignore_errors=True)
+    return failures
+
+
+if __name__ == "__main__":
+    problems = main()
+    for p in problems:
+        print("FAILED:", p)
+    sys.exit(1 if problems else 0)

@@ -1,0 +1,914 @@
+#include "plugins/piano/NoteRollWnd.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "framework/view/EditCmd.h"
+#include "framework/doc/ViewHints.h"
+#include "framework/view/EditTools.h"
+#include "framework/view/GridBar.h"
+#include "framework/view/PaneTracker.h"
+#include "interfaces/MPAttach.h"
+#include "interfaces/MPGuids.h"
+#include "platform/afx/ui/App.h"
+#include "platform/afx/ui/Resource.h"
+#include "plugins/piano/PianoIds.h"
+
+using namespace zep::piano;
+
+namespace {
+
+constexpr DWORD kLinkBlock = 4;
+constexpr DWORD kTaggedKind = 0x80000;
+constexpr COLORREF kSelectedColour = RGB(0, 255, 213), kTaggedColour = RGB(0, 128, 128),
+                   kRowColour = RGB(192, 192, 192), kOutlineColour = RGB(160, 160, 164),
+                   kMeasureColour = RGB(96, 96, 96), kBeatColour = RGB(160, 160, 160), kGridColour = RGB(216, 216, 216);
+constexpr UINT_PTR kRetryTimer = 81;
+constexpr UINT kRetryMs = 50;
+constexpr bool kBlackKey[12] = {false, true, false, true, false, false, true, false, true, false, true, false};
+
+void FreeBlockInfo(_MPBLOCKINFO& b) {
+  CoTaskMemFree(b.name);
+  b.name = nullptr;
+  if (b.attach) b.attach->Release();
+  b.attach = nullptr;
+}
+
+int TaggedLength(const tagMPEVENT& e) {
+  return static_cast<int>(e.data[4] | (e.data[5] << 8) | (e.data[6] << 16) | (static_cast<DWORD>(e.data[7]) << 24));
+}
+
+// The block's start and end in ticks, its kind and colour; FALSE when it cannot be read.
+BOOL ReadBlock(CPlugSysDoc* doc, POSITION track, POSITION block, PianoBlockList* out) {
+  _MPBLOCKINFO b{};
+  if (!doc->GetBlock(track, block, &b, MPFILTER_ATTACH)) return FALSE;
+  out->start = static_cast<int>(b.start);
+  out->end = static_cast<int>(b.end);
+  out->link = b.type == kLinkBlock;
+  out->hasColour = false;
+  IMPValueAttachment* value = nullptr;
+  if (b.attach && SUCCEEDED(b.attach->QueryInterface(IID_IMPValueAttachment, reinterpret_cast<void**>(&value))) && value) {
+    DWORD colour = 0;
+    if (SUCCEEDED(value->Get(&colour))) {
+      out->hasColour = true;
+      out->colour = colour & 0xFFFFFF;
+    }
+    value->Release();
+  }
+  FreeBlockInfo(b);
+  return TRUE;
+}
+
+// The piano's arrow and pencil: a press in a note's right third resizes the selection, a drag
+// from its left third moves the notes in time only, from the middle in pitch only.
+class CPianoArrowTool : public CArrowTool {
+ public:
+  CPianoArrowTool(CNoteRollWnd* pane) : CArrowTool(pane, IDC_ARROW), m_roll(pane) {}
+  void OnLButtonDown(UINT flags, int x, int y) override { Press(flags, x, y, true); }
+  void OnMouseMove(UINT flags, int x, int y) override {
+    std::unique_ptr<CRollHit> hit(m_pane->HitTest(flags, x, y));
+    if (hit) SetDragCursor(hit.get());
+    else CTool::SetCursor();
+  }
+  void SetCursor() override {
+    CPoint p;
+    ::GetCursorPos(&p);
+    if (m_pane->GetSafeHwnd()) m_pane->ScreenToClient(&p);
+    OnMouseMove(0, p.x, p.y);
+  }
+  static void SetDragCursor(CRollHit* hit) {
+    if (!hit) return;
+    if (hit->flags & CPianoHit::kLeftThird) ::SetCursor(::LoadCursor(nullptr, IDC_CROSS));
+    else if (hit->flags & CPianoHit::kRightThird) ::SetCursor(::LoadCursor(nullptr, IDC_SIZEWE));
+    else if (hit->flags & 0xFFFF) ::SetCursor(::LoadCursor(nullptr, IDC_SIZENS));
+  }
+
+ protected:
+  void Press(UINT flags, int x, int y, bool captureFirst) {
+    std::unique_ptr<CRollHit> hit(PressHit(flags, x, y));
+    auto* piano = dynamic_cast<CPianoHit*>(hit.get());
+    if (!piano) {
+      if (captureFirst) TrackBand();
+      else {
+        m_roll->DeselectAll();
+        m_roll->ClickEmpty(x, y);
+      }
+      return;
+    }
+    SetDragCursor(piano);
+    if (piano->flags & CPianoHit::kRightThird) {
+      if (!m_roll->ResizeDrag(piano) && (piano->flags & CPianoHit::kCtrlOnSelected)) m_roll->SelectEvent(&piano->id, MK_CONTROL);
+      return;
+    }
+    BOOL dropped = FALSE;
+    int direction = 0;
+    if (!captureFirst || TrackDrag(&direction)) {
+      m_roll->m_dragLock = (piano->flags & CPianoHit::kLeftThird) ? DragLock::TimeOnly : DragLock::PitchOnly;
+      dropped = StartDrag(piano);
+      m_roll->m_dragLock = DragLock::Free;
+    }
+    if (!dropped && (piano->flags & CPianoHit::kCtrlOnSelected)) m_roll->SelectEvent(&piano->id, MK_CONTROL);
+  }
+  CNoteRollWnd* m_roll;
+};
+
+class CPianoPenTool : public CPianoArrowTool {
+ public:
+  explicit CPianoPenTool(CNoteRollWnd* pane) : CPianoArrowTool(pane) {
+    m_systemCursor = nullptr;
+    m_cursorId = 10005;
+  }
+  void OnLButtonDown(UINT flags, int x, int y) override { Press(flags, x, y, false); }
+  void OnMouseMove(UINT flags, int x, int y) override {
+    std::unique_ptr<CRollHit> hit(m_pane->HitTest(flags, x, y));
+    if (hit) SetDragCursor(hit.get());
+    else ::SetCursor(::LoadCursor(nullptr, IDC_CROSS));
+  }
+};
+
+}  // namespace
+
+int PaletteNoteTicks(const NotePaletteState& state, int ticksPerQuarter, bool withGate) {
+  const int note = state.note <= 6 ? state.note : 2;
+  int l = (4 * std::max(1, ticksPerQuarter)) >> note;
+  if (state.dotted) l += l / 2;
+  else if (state.tuplet <= 12) {
+    const int k = state.tuplet + 3;
+    int power = 1;
+    while (power * 2 <= k) power *= 2;
+    l = l * power / k;
+  }
+  if (withGate) l = l * std::min<int>(state.gate ? state.gate : 100, 255) / 100;
+  return std::max(1, l);
+}
+
+BEGIN_MESSAGE_MAP(CNoteRollWnd, CEditorPane)
+  ON_MESSAGE(WM_PIANO_DRAIN, &CNoteRollWnd::OnDrain)
+  ON_WM_TIMER()
+  ON_WM_MOUSEMOVE()
+  ON_WM_LBUTTONDBLCLK()
+END_MESSAGE_MAP()
+
+CNoteRollWnd::CNoteRollWnd(CPlugSysDoc* doc) : CEditorPane(doc) {
+  m_background = RGB(250, 250, 250);
+  m_zoom = 12;
+  m_tools = {new CPianoArrowTool(this), new CPianoPenTool(this), new CEraserTool(this, 10006U),
+             new CScissorsTool(this, 10007U, static_cast<CScissorsTool::CutOp>(&CNoteRollWnd::Divide)),
+             new CGlueTool(this, 10008U, static_cast<CGlueTool::JoinOp>(&CNoteRollWnd::Glue)),
+             new CBrushTool(this, 10009U, static_cast<CBrushTool::PhaseOp>(&CNoteRollWnd::BrushPhase),
+                            static_cast<CBrushTool::PaintOp>(&CNoteRollWnd::BrushPaint))};
+  SelectTool(0);
+}
+
+CNoteRollWnd::~CNoteRollWnd() = default;
+
+// ---------------------------------------------------------------- geometry
+
+int CNoteRollWnd::PitchFromY(int contentY) const {
+  const int h = std::max(1, GetRowHeight());
+  return std::clamp(127 - (contentY < 0 ? -1 : contentY / h), 0, 127);
+}
+
+int CNoteRollWnd::TimeToX(int ticks) {
+  if (ticks <= m_startTime) return 0;
+  const int z = std::max<int>(1, m_zoom);
+  return (ticks - m_startTime + z / 2) / z;
+}
+
+CRect CNoteRollWnd::GetItemRect(const PianoNote& note) {
+  const int h = GetRowHeight();
+  const int left = TimeToX(note.start) - m_originX;
+  const int w = TimeToX(note.start + note.length) - m_originX - left;
+  const int top = (127 - note.pitch) * h - m_originY;
+  return CRect(left, top, left + (w > 1 ? w : 2), top + h);
+}
+
+void CNoteRollWnd::SetZoomY(int zoomY) {
+  m_zoomY = std::clamp(zoomY, 1, 25);
+  if (GetSafeHwnd()) Invalidate(FALSE);
+}
+
+// ---------------------------------------------------------------- the mirror
+
+bool CNoteRollWnd::AcceptsEvent(const tagMPEVENT& e) {
+  return e.kind == MPEVENT_NOTE || (e.kind == kTaggedKind && IsTaggedDataEvent(e));
+}
+
+BOOL CNoteRollWnd::ReadList(PianoBlockList& list) {
+  list.notes.clear();
+  if (!ReadBlock(m_pDoc, list.track, list.block, &list)) return FALSE;
+  POSITION event = nullptr, next = nullptr;
+  tagMPEVENT e{};
+  BOOL ok = m_pDoc->GetFirstEventEx(list.track, list.block, &event, &e, &next, MPFILTER_ALLKINDS);
+  while (ok && event) {
+    if (e.kind == MPEVENT_NOTE)
+      list.notes.push_back({list.start + static_cast<int>(e.time), event, static_cast<int>(e.duration), e.bytes[0] & 0x7F, false});
+    else if (AcceptsEvent(e))
+      list.notes.push_back({list.start + static_cast<int>(e.time), event, TaggedLength(e), e.data[1] & 0x7F, true});
+    CEventTransform::ClearEventRecord(e);
+    if (!next) break;
+    ok = m_pDoc->GetNextEventEx(list.track, list.block, &event, &e, &next, MPFILTER_ALLKINDS);
+  }
+  CEventTransform::ClearEventRecord(e);
+  std::stable_sort(list.notes.begin(), list.notes.end(), [](const PianoNote& a, const PianoNote& b) { return a.start < b.start; });
+  return TRUE;
+}
+
+void CNoteRollWnd::LoadBlocks(const std::vector<std::pair<POSITION, POSITION>>& blocks) {
+  m_shown = blocks;
+  m_shownSet = true;
+  Reload();
+}
+
+BOOL CNoteRollWnd::Reload() {
+  if (!m_pDoc) return FALSE;
+  CDocAccess read(m_pDoc);
+  if (!read.IsOpen()) return FALSE;
+  int resolution = 0;
+  if (m_pDoc->GetTimeValue(2, &resolution) && resolution > 0) m_ticksPerQuarter = resolution;
+  std::vector<std::pair<POSITION, POSITION>> shown = m_shown;
+  if (m_block && std::find(shown.begin(), shown.end(), std::make_pair(m_track, m_block)) == shown.end())
+    shown.emplace_back(m_track, m_block);
+  std::vector<PianoBlockList> lists;
+  for (const auto& [track, block] : shown) {
+    PianoBlockList list;
+    list.track = track;
+    list.block = block;
+    if (ReadList(list)) lists.push_back(std::move(list));
+  }
+  m_lists = std::move(lists);
+  if (GetSafeHwnd()) Invalidate(FALSE);
+  return TRUE;
+}
+
+const PianoBlockList* CNoteRollWnd::CurrentList() const {
+  for (const PianoBlockList& l : m_lists)
+    if (l.track == m_track && l.block == m_block) return &l;
+  return nullptr;
+}
+
+void CNoteRollWnd::QueueDrain() {
+  if (m_drainQueued || !GetSafeHwnd()) return;
+  m_drainQueued = true;
+  PostMessage(WM_PIANO_DRAIN);
+}
+
+LRESULT CNoteRollWnd::OnDrain(WPARAM, LPARAM) {
+  m_drainQueued = false;
+  if (Reload()) return 0;
+  // The song is inside another bracket: try again shortly rather than wait for a notification
+  // that may never come.
+  if (!m_retryTimer) m_retryTimer = SetTimer(kRetryTimer, kRetryMs);
+  return 0;
+}
+
+void CNoteRollWnd::OnTimer(UINT_PTR id) {
+  if (id != kRetryTimer) {
+    CEditorPane::OnTimer(id);
+    return;
+  }
+  KillTimer(m_retryTimer);
+  m_retryTimer = 0;
+  OnDrain(0, 0);
+}
+
+void CNoteRollWnd::PaneSelectBlock(POSITION track, POSITION block) {
+  m_track = track;
+  m_block = block;
+  Reload();
+}
+
+std::vector<CEditorPane::ShownBlock> CNoteRollWnd::PaneShownBlocks() {
+  std::vector<ShownBlock> result;
+  CDocAccess read(m_pDoc);
+  if (!read.IsOpen()) return result;
+  // The blocks restored from the song's parameters, else the song's selected blocks, else
+  // every block of the MIDI tracks.
+  std::vector<std::pair<POSITION, POSITION>> wanted;
+  if (auto* persist = dynamic_cast<CPersistDoc*>(m_pDoc); persist && !m_shownSet) {
+    for (POSITION p = persist->m_restoredBlocks.GetHeadPosition(); p;) {
+      const CBlockListEntry& e = persist->m_restoredBlocks.GetNext(p);
+      wanted.emplace_back(e.track, e.block);
+    }
+    persist->m_restoredBlocks.RemoveAll();
+  }
+  if (wanted.empty() && m_shownSet) wanted = m_shown;
+  if (wanted.empty()) {
+    POSITION p = m_pDoc->RebuildBlockSelection();
+    while (p) {
+      POSITION track = nullptr, block = nullptr;
+      m_pDoc->GetNextSelBlock(p, &track, &block);
+      wanted.emplace_back(track, block);
+    }
+  }
+  POSITION track = nullptr, next = nullptr;
+  _MPTRACKINFO t{};
+  BOOL ok = m_pDoc->GetFirstTrack(&track, &t, &next, 31 | MPFILTER_NAME);
+  for (int index = 0; ok && track; ++index) {
+    const CString trackName = t.name ? CString(t.name) : CString();
+    const bool midi = t.type == 2;
+    CoTaskMemFree(t.name);
+    t.name = nullptr;
+    if (index > 0 && midi) {
+      POSITION block = nullptr, nextBlock = nullptr;
+      _MPBLOCKINFO b{};
+      BOOL okBlock = m_pDoc->GetFirstBlock(track, &block, &b, &nextBlock, 31 | MPFILTER_NAME);
+      for (int n = 1; okBlock && block; ++n) {
+        const CString blockName = b.name ? CString(b.name) : CString();
+        FreeBlockInfo(b);
+        const bool take = wanted.empty() || std::find(wanted.begin(), wanted.end(), std::make_pair(track, block)) != wanted.end();
+        if (take) {
+          CString name;
+          name.Format("%d %s : %d %s", index, static_cast<LPCSTR>(trackName), n, static_cast<LPCSTR>(blockName));
+          result.push_back({name, track, block});
+        }
+        if (!nextBlock) break;
+        okBlock = m_pDoc->GetNextBlock(track, &block, &b, &nextBlock, 31 | MPFILTER_NAME);
+      }
+      FreeBlockInfo(b);
+    }
+    if (!next) break;
+    ok = m_pDoc->GetNextTrack(&track, &t, &next, 31 | MPFILTER_NAME);
+  }
+  CoTaskMemFree(t.name);
+  m_shown.clear();
+  for (const ShownBlock& b : result) m_shown.emplace_back(b.track, b.block);
+  m_shownSet = true;
+  return result;
+}
+
+void CNoteRollWnd::PaneSetShownBlocks(const std::vector<std::pair<POSITION, POSITION>>& blocks) { LoadBlocks(blocks); }
+
+int CNoteRollWnd::PaneOnNotify(const tagMPNOTIFY* record) {
+  if (!record) return 0;
+  if (record->kind == MPNOTIFY_VIEWCODE) {
+    SelectTool(record->value <= 5 ? static_cast<int>(record->value) : 0);
+    return 1;
+  }
+  QueueDrain();
+  return 1;
+}
+
+// ---------------------------------------------------------------- drawing
+
+void CNoteRollWnd::DrawMeasureLines(CDC* pDC, const CRect& clip) {
+  const int t0 = XToTime(m_originX + clip.left), t1 = XToTime(m_originX + clip.right);
+  int measure = 0, beat = 0;
+  UINT tick = 0;
+  if (!m_pDoc->TicksToPosition(std::max(0, t0), &measure, &beat, &tick, MPTIME_TICKS, 0)) return;
+  for (int guard = 0; guard < 10000; ++guard, ++measure) {
+    int64_t start = 0, next = 0;
+    if (!m_pDoc->PositionToTicks(measure, 1, 0, &start, MPTIME_TICKS, 0) ||
+        !m_pDoc->PositionToTicks(measure + 1, 1, 0, &next, MPTIME_TICKS, 0) || next <= start)
+      return;
+    if (start > t1) return;
+    MPMETER meter{};
+    const int beatTicks = m_pDoc->GetMeterEx(static_cast<int>(start), &meter) ? static_cast<int>(meter.ticksPerBeat) : 0;
+    const int grid = (m_grid & kGridOff) ? 0 : GetGridTicks(static_cast<int>(start));
+    // Grid lines only where they stand at least four pixels apart.
+    if (grid > 0 && grid / std::max<int>(1, m_zoom) >= 4)
+      for (int64_t t = start + grid; t < next; t += grid)
+        pDC->FillSolidRect(TimeToX(static_cast<int>(t)) - m_originX, clip.top, 1, clip.Height(), kGridColour);
+    if (beatTicks > 0 && beatTicks / std::max<int>(1, m_zoom) >= 2)
+      for (int64_t t = start + beatTicks; t < next; t += beatTicks)
+        pDC->FillSolidRect(TimeToX(static_cast<int>(t)) - m_originX, clip.top, 1, clip.Height(), kBeatColour);
+    pDC->FillSolidRect(TimeToX(static_cast<int>(start)) - m_originX, clip.top, 1, clip.Height(), kMeasureColour);
+  }
+}
+
+void CNoteRollWnd::DrawList(CDC* pDC, const CRect& clip, size_t index, COLORREF colour, int t0, int t1, CPen* outline) {
+  const PianoBlockList& list = m_lists[index];
+  const bool current = list.track == m_track && list.block == m_block;
+  const int h = std::max(1, GetRowHeight());
+  const int firstRow = (m_originY + clip.top) / h, lastRow = (m_originY + clip.bottom) / h;
+  std::vector<CRect> selected;
+  CBrush fill(colour), tagged(kTaggedColour), chosen(kSelectedColour);
+  CPen* oldPen = pDC->SelectObject(outline);
+  CBrush* oldBrush = pDC->SelectObject(&fill);
+  auto draw = [&](CRect r, CBrush* brush) {
+    if (r.Width() < 2) r.right = r.left + 2;
+    pDC->SelectObject(brush);
+    pDC->RoundRect(r.left, r.top, r.right, r.bottom, 10, 10);
+  };
+  for (const PianoNote& n : list.notes) {
+    if (n.start > t1) break;
+    if (n.start + n.length < t0) continue;
+    const int row = 127 - n.pitch;
+    if (row < firstRow || row > lastRow) continue;
+    CRect r = GetItemRect(n);
+    r.left = std::max<int>(r.left, clip.left - 10);
+    r.right = std::min<int>(r.right, clip.right + 10);
+    if (current && m_pDoc->IsEventSelected(list.track, list.block, n.event)) {
+      selected.push_back(r);
+      continue;
+    }
+    draw(r, n.tagged ? &tagged : &fill);
+  }
+  for (const CRect& r : selected) draw(r, &chosen);
+  pDC->SelectObject(oldBrush);
+  pDC->SelectObject(oldPen);
+}
+
+void CNoteRollWnd::Draw(CDC* pDC, const CRect& clip) {
+  const int h = std::max(1, GetRowHeight());
+  const int r0 = m_originY / h;
+  const int rows = std::min(128 - r0, clip.bottom / h + 1);
+  const int shift = -(m_originY % h);
+  for (int i = 0; i <= rows; ++i) {
+    const int y = shift + i * h;
+    const int pitch = 127 - r0 - i;
+    if (i == rows || pitch < 0) {
+      pDC->FillSolidRect(clip.left, y, clip.Width(), 1, kRowColour);
+      break;
+    }
+    if (m_zoomY < 3) {
+      if (pitch % 12 == 0) pDC->FillSolidRect(clip.left, y, clip.Width(), 1, kRowColour);
+    } else if (kBlackKey[pitch % 12]) {
+      pDC->FillSolidRect(clip.left, y, clip.Width() + 1, h + 1, kRowColour);
+    } else {
+      pDC->FillSolidRect(clip.left, y, clip.Width(), 1, kRowColour);
+    }
+  }
+  if (m_pDoc) DrawMeasureLines(pDC, clip);
+  if (m_pDoc) {
+    CDocAccess read(m_pDoc);
+    if (read.IsOpen()) {
+      CPen outline(PS_SOLID, 1, kOutlineColour);
+      const int t0 = XToTime(m_originX + clip.left), t1 = XToTime(clip.right + m_originX);
+      size_t currentIndex = m_lists.size();
+      for (size_t i = 0; i < m_lists.size(); ++i) {
+        if (m_lists[i].track == m_track && m_lists[i].block == m_block) {
+          currentIndex = i;
+          continue;
+        }
+        DrawList(pDC, clip, i, m_lists[i].hasColour ? m_lists[i].colour : RGB(255, 255, 255), t0, t1, &outline);
+      }
+      if (currentIndex < m_lists.size()) {
+        const PianoBlockList& cur = m_lists[currentIndex];
+        const COLORREF colour = cur.hasColour ? cur.colour : RGB(0, 0, 255);
+        DrawList(pDC, clip, currentIndex, colour, t0, t1, &outline);
+        if (!m_brush.empty()) {
+          CBrush fill(colour);
+          CPen* oldPen = pDC->SelectObject(&outline);
+          CBrush* oldBrush = pDC->SelectObject(&fill);
+          const int length = PaletteNoteTicks(m_palette, m_ticksPerQuarter, true);
+          for (const auto& [time, pitch] : m_brush) {
+            CRect r = GetItemRect({time, nullptr, length, pitch, false});
+            r.left = std::max<int>(r.left, clip.left - 10);
+            r.right = std::min<int>(r.right, clip.right + 10);
+            pDC->RoundRect(r.left, r.top, r.right, r.bottom, 10, 10);
+          }
+          pDC->SelectObject(oldBrush);
+          pDC->SelectObject(oldPen);
+        }
+      }
+    }
+  }
+  CEditorPane::Draw(pDC, clip);
+}
+
+// ---------------------------------------------------------------- status
+
+CString CNoteRollWnd::NoteName(int pitch) const {
+  static const char* kNames[12] = {"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"};
+  CString text;
+  text.Format("%s%d [%2d]", kNames[pitch % 12], pitch / 12 - (m_middleCIsC3 ? 2 : 1), pitch);
+  return text;
+}
+
+void CNoteRollWnd::ShowPositionStatus(int time, int pitch) {
+  auto* doc = dynamic_cast<CPlugDoc*>(m_pDoc);
+  if (!doc) return;
+  int measure = 0, beat = 0;
+  UINT tick = 0;
+  if (m_pDoc->TicksToPosition(time, &measure, &beat, &tick, MPTIME_TICKS, 0)) {
+    CString text;
+    text.Format("%d:%d:%d", measure, beat, tick);
+    doc->SetStatusText(1, text);
+  }
+  doc->SetStatusText(2, NoteName(std::clamp(pitch, 0, 127)));
+}
+
+void CNoteRollWnd::OnMouseMove(UINT flags, CPoint point) {
+  ShowPositionStatus(SnapToGrid(XToTime(point.x + m_originX)), PitchFromY(point.y + m_originY));
+  if (m_currentTool) m_currentTool->OnMouseMove(flags, point.x, point.y);
+  Default();
+}
+
+// ---------------------------------------------------------------- hits and selection
+
+CRollHit* CNoteRollWnd::HitTest(UINT flags, int x, int y) {
+  const PianoBlockList* list = CurrentList();
+  if (!list) return nullptr;
+  const int t = XToTime(x + m_originX);
+  const int p = PitchFromY(y + m_originY);
+  const bool press = (flags & kHitPress) != 0;
+  const int left = XToTime(m_originX);
+  CRect client;
+  GetClientRect(&client);
+  const int right = XToTime(m_originX + client.Width());
+  auto zone = [&](const PianoNote& n) -> DWORD {
+    const int s = std::max(n.start, left);
+    const int l = std::min(n.start + n.length, right) - s;
+    if (t < s + l / 3) return CPianoHit::kLeftThird;
+    if (t > s + 2 * l / 3) return CPianoHit::kRightThird;
+    return CPianoHit::kMiddle;
+  };
+  auto make = [&](const PianoNote& n, DWORD extra) {
+    auto* hit = new CPianoHit;
+    hit->id = {list->track, list->block, n.event};
+    hit->flags = zone(n) | extra | CRollHit::kDraggable;
+    hit->pitch = n.pitch;
+    hit->start = n.start;
+    hit->length = n.length;
+    hit->x = x;
+    hit->y = y;
+    return hit;
+  };
+  CDocAccess read(m_pDoc);
+  if (!read.IsOpen()) return nullptr;
+  // A selected note under the pointer keeps the selection as it is.
+  const PianoNote* chosen = nullptr;
+  for (const PianoNote& n : list->notes) {
+    if (n.start > t) break;
+    if (t < n.start + n.length && n.pitch == p && m_pDoc->IsEventSelected(list->track, list->block, n.event)) chosen = &n;
+  }
+  if (chosen) return make(*chosen, press && (flags & MK_CONTROL) ? DWORD{CPianoHit::kCtrlOnSelected} : DWORD{0});
+  for (auto it = list->notes.rbegin(); it != list->notes.rend(); ++it) {
+    const PianoNote& n = *it;
+    if (n.start > t || t >= n.start + n.length || n.pitch != p) continue;
+    if (!press) return make(n, 0);
+    const MPOBJECTID id{list->track, list->block, n.event};
+    read.End();
+    {
+      CDocEdit edit(m_pDoc, "");
+      if (!edit.IsOpen()) return nullptr;
+      if (!(flags & MK_CONTROL)) m_pDoc->ClearEventSelection();
+      POSITION handle = id.event;
+      m_pDoc->MarkEvent(id.track, id.block, &handle);
+    }
+    return make(n, CPianoHit::kSelectedByPress);
+  }
+  return nullptr;
+}
+
+BOOL CNoteRollWnd::ClickHit(CRollHit*) { return TRUE; }
+
+void CNoteRollWnd::OnRangeSelected() {
+  const PianoBlockList* list = CurrentList();
+  if (!list) return;
+  const CRect band = GetRangeRect();
+  const int b = SnapToGrid(XToTime(band.left + m_originX)), c = SnapToGrid(XToTime(band.right + m_originX));
+  const int high = PitchFromY(band.top + m_originY), low = PitchFromY(band.bottom + m_originY);
+  CDocEdit edit(m_pDoc, "");
+  if (!edit.IsOpen()) return;
+  m_pDoc->ClearEventSelection();
+  for (const PianoNote& n : list->notes) {
+    if (n.start >= c) break;
+    if (n.start + n.length > b && n.pitch >= low && n.pitch <= high) {
+      POSITION handle = n.event;
+      m_pDoc->MarkEvent(list->track, list->block, &handle);
+    }
+  }
+}
+
+void CNoteRollWnd::SelectPitchRange(int a, int b) {
+  const PianoBlockList* list = CurrentList();
+  if (!list) return;
+  const int low = std::min(a, b), high = std::max(a, b);
+  CWaitCursor wait;
+  CDocEdit edit(m_pDoc, "");
+  if (!edit.IsOpen()) return;
+  m_pDoc->ClearEventSelection();
+  for (const PianoNote& n : list->notes)
+    if (n.pitch >= low && n.pitch <= high) {
+      POSITION handle = n.event;
+      m_pDoc->MarkEvent(list->track, list->block, &handle);
+    }
+}
+
+void CNoteRollWnd::OnLButtonDblClk(UINT flags, CPoint point) {
+  if (IsCurrentTool(0)) {
+    std::unique_ptr<CRollHit> hit(HitTest(0, point.x, point.y));
+    if (hit) {
+      {
+        CDocEdit edit(m_pDoc, "");
+        if (edit.IsOpen()) {
+          m_pDoc->ClearSelection();
+          POSITION block = hit->id.block, event = hit->id.event;
+          m_pDoc->MarkBlock(hit->id.track, &block);
+          m_pDoc->MarkEvent(hit->id.track, hit->id.block, &event);
+        }
+      }
+      // The host opens the event list on the selection.
+      struct {
+        WCHAR* clsid;
+        DWORD operation;
+        HWND window;
+        RECT* rect;
+      } request{};
+      const std::u16string text = CString(kListClsidText).ToWide();
+      request.clsid = static_cast<WCHAR*>(CoTaskMemAlloc((text.size() + 1) * sizeof(WCHAR)));
+      if (request.clsid) {
+        std::copy(text.c_str(), text.c_str() + text.size() + 1, request.clsid);
+        request.operation = 1;
+        m_pDoc->SetSongData(MPDATA_WINDOW, 0, sizeof(request), &request);
+        CoTaskMemFree(request.clsid);
+      }
+    }
+  }
+  Default();
+}
+
+// ---------------------------------------------------------------- editing
+
+void CNoteRollWnd::Tell(UINT stringId) {
+  CString text, caption;
+  text.LoadString(stringId);
+  caption.LoadString(m_caption);
+  ::MessageBox(GetSafeHwnd(), text, caption, MB_OK | MB_ICONEXCLAMATION);
+}
+
+BOOL CNoteRollWnd::IsBlockEditable(BOOL tell) {
+  if (!m_track || !m_block) {
+    if (tell) Tell(IDS_SELECT_BLOCK);
+    return FALSE;
+  }
+  const PianoBlockList* list = CurrentList();
+  if (list && list->link) {
+    if (tell) Tell(IDS_LINK_BLOCK);
+    return FALSE;
+  }
+  return TRUE;
+}
+
+BOOL CNoteRollWnd::InsertNote(const tagMPEVENT& note, LPCSTR undoName) {
+  const PianoBlockList* list = CurrentList();
+  if (!list) return FALSE;
+  if (note.time < list->start) {
+    Tell(IDS_BEFORE_BLOCK);
+    return FALSE;
+  }
+  CDocEdit edit(m_pDoc, undoName);
+  if (!edit.IsOpen()) return FALSE;
+  return m_pDoc->InsertEvent(m_track, m_block, &note, nullptr, FALSE);
+}
+
+tagMPEVENT CNoteRollWnd::PaletteNote(int time, int pitch) const {
+  tagMPEVENT e{};
+  e.kind = MPEVENT_NOTE;
+  e.format = MPTIME_TICKS;
+  e.time = time;
+  e.duration = static_cast<DWORD>(PaletteNoteTicks(m_palette, m_ticksPerQuarter, true));
+  e.bytes[0] = static_cast<BYTE>(std::clamp(pitch, 0, 127));
+  e.bytes[1] = static_cast<BYTE>(std::clamp<int>(m_palette.velocity, 1, 127));
+  e.bytes[2] = 64;
+  return e;
+}
+
+BOOL CNoteRollWnd::InsertNoteAt(int x, int y) {
+  if (!IsBlockEditable(TRUE)) return FALSE;
+  const tagMPEVENT e = PaletteNote(SnapToGrid(XToTime(x + m_originX)), PitchFromY(y + m_originY));
+  CString name;
+  name.LoadString(IDS_INSERT_EVENT);
+  return InsertNote(e, name);
+}
+
+void CNoteRollWnd::ClickEmpty(int x, int y) { InsertNoteAt(x, y); }
+
+BOOL CNoteRollWnd::ResizeSelection(int delta) {
+  if (!IsBlockEditable(TRUE)) return FALSE;
+  CString name;
+  name.LoadString(IDS_CHANGE_EVENT);
+  CDocEdit edit(m_pDoc, name);
+  if (!edit.IsOpen()) return FALSE;
+  CPtrList selected;
+  if (!m_pDoc->CollectSelEvents(m_track, m_block, &selected)) return FALSE;
+  for (POSITION p = selected.GetHeadPosition(); p;) {
+    POSITION event = static_cast<POSITION>(selected.GetNext(p));
+    tagMPEVENT e{};
+    if (!m_pDoc->GetEventEx(m_track, m_block, event, &e, MPFILTER_ALLKINDS)) return FALSE;
+    bool change = false;
+    if (e.kind == MPEVENT_NOTE) {
+      e.duration = static_cast<DWORD>(std::max<int64_t>(static_cast<int64_t>(e.duration) + delta, 1));
+      change = true;
+    } else if (AcceptsEvent(e)) {
+      const DWORD l = static_cast<DWORD>(std::max<int64_t>(static_cast<int64_t>(TaggedLength(e)) + delta, 1));
+      for (int i = 0; i < 4; ++i) e.data[4 + i] = static_cast<BYTE>(l >> (8 * i));
+      change = true;
+    }
+    const BOOL ok = !change || m_pDoc->SetEvent(m_track, m_block, &event, &e, 0xFFFF, TRUE);
+    CEventTransform::ClearEventRecord(e);
+    if (!ok) return FALSE;
+  }
+  return TRUE;
+}
+
+BOOL CNoteRollWnd::ResizeDrag(CPianoHit* hit) {
+  if (!hit || !(hit->flags & CPianoHit::kRightThird)) return FALSE;
+  struct Resize : CPaneTracker {
+    using CPaneTracker::CPaneTracker;
+  };
+  CRect client;
+  GetClientRect(&client);
+  const CPoint origin = GetScrollOrigin();
+  Resize tracker(this, client, CPaneTracker::kLeft | CPaneTracker::kRight, nullptr, nullptr);
+  POINT end{};
+  if (!tracker.Track(hit->x, hit->y, &end)) return TRUE;
+  const int dx = end.x - hit->x + (m_originX - origin.x);
+  if (dx == 0) return TRUE;
+  const int f = SnapToGrid(std::max(XToTime(dx) + hit->start + hit->length - m_startTime, 0));
+  ResizeSelection(f - (hit->start + hit->length));
+  return TRUE;
+}
+
+void CNoteRollWnd::Divide(int x, int) {
+  if (!IsBlockEditable(TRUE)) return;
+  const PianoBlockList* list = CurrentList();
+  if (!list) return;
+  const int t = SnapToGrid(XToTime(x + m_originX));
+  CString name;
+  name.LoadString(IDS_DIVIDE_EVENT);
+  CDocEdit edit(m_pDoc, name);
+  if (!edit.IsOpen()) return;
+  CPtrList selected;
+  if (!m_pDoc->CollectSelEvents(m_track, m_block, &selected)) return;
+  for (POSITION p = selected.GetHeadPosition(); p;) {
+    POSITION event = static_cast<POSITION>(selected.GetNext(p));
+    tagMPEVENT e{};
+    if (!m_pDoc->GetEventEx(m_track, m_block, event, &e, MPFILTER_ALLKINDS)) return;
+    const int start = list->start + static_cast<int>(e.time);
+    if (e.kind != MPEVENT_NOTE || t <= start || t >= start + static_cast<int>(e.duration)) {
+      CEventTransform::ClearEventRecord(e);
+      continue;
+    }
+    tagMPEVENT second = e;
+    second.time = t - list->start;
+    second.duration = static_cast<DWORD>(start + static_cast<int>(e.duration) - t);
+    e.duration = static_cast<DWORD>(t - start);
+    const BOOL ok = m_pDoc->SetEvent(m_track, m_block, &event, &e, 0xFFFF, TRUE) &&
+                    m_pDoc->InsertEvent(m_track, m_block, &second, nullptr, TRUE);
+    if (!ok) return;
+  }
+}
+
+int CNoteRollWnd::Glue() {
+  if (!IsBlockEditable(TRUE)) return 0;
+  const PianoBlockList* list = CurrentList();
+  if (!list) return 0;
+  CString name;
+  name.LoadString(IDS_CONNECT_EVENT);
+  CDocEdit edit(m_pDoc, name);
+  if (!edit.IsOpen()) return 0;
+  // The selected notes of each pitch become one note from the first start to the latest end
+  // (a note lying inside another does not shorten the result).
+  std::map<int, std::vector<PianoNote>> byPitch;
+  for (const PianoNote& n : list->notes)
+    if (!n.tagged && m_pDoc->IsEventSelected(list->track, list->block, n.event)) byPitch[n.pitch].push_back(n);
+  int joined = 0;
+  for (auto& [pitch, notes] : byPitch) {
+    if (notes.size() < 2) continue;
+    int end = 0;
+    for (const PianoNote& n : notes) end = std::max(end, n.start + n.length);
+    POSITION first = notes.front().event;
+    tagMPEVENT e{};
+    if (!m_pDoc->GetEventEx(m_track, m_block, first, &e, MPFILTER_ALLKINDS)) return joined;
+    e.duration = static_cast<DWORD>(end - notes.front().start);
+    if (!m_pDoc->SetEvent(m_track, m_block, &first, &e, 0xFFFF, TRUE)) return joined;
+    for (size_t i = 1; i < notes.size(); ++i)
+      if (!m_pDoc->DeleteEvent(m_track, m_block, notes[i].event)) return joined;
+    ++joined;
+  }
+  return joined;
+}
+
+void CNoteRollWnd::BrushPhase(int phase) {
+  if (phase == 1) {
+    m_brush.clear();
+    return;
+  }
+  std::map<int, int> stroke;
+  stroke.swap(m_brush);
+  if (stroke.empty() || !IsBlockEditable(TRUE)) {
+    Invalidate(FALSE);
+    return;
+  }
+  const PianoBlockList* list = CurrentList();
+  const int blockStart = list ? list->start : 0;
+  CString name;
+  name.LoadString(IDS_INSERT_EVENT);
+  bool before = false;
+  {
+    CDocEdit edit(m_pDoc, name);
+    if (edit.IsOpen())
+      for (const auto& [time, pitch] : stroke) {
+        // Points left of the block's start are left out, and said once.
+        if (time < blockStart) {
+          before = true;
+          continue;
+        }
+        const tagMPEVENT e = PaletteNote(time, pitch);
+        if (!m_pDoc->InsertEvent(m_track, m_block, &e, nullptr, FALSE)) break;
+      }
+  }
+  if (before) Tell(IDS_BEFORE_BLOCK);
+  Invalidate(FALSE);
+}
+
+void CNoteRollWnd::BrushPaint(int x, int y) {
+  const int length = PaletteNoteTicks(m_palette, m_ticksPerQuarter, false);
+  const int t = SnapToGrid(XToTime(x + m_originX)) / std::max(1, length) * std::max(1, length);
+  if (m_brush.count(t)) return;
+  m_brush[t] = PitchFromY(y + m_originY);
+  Invalidate(FALSE);
+}
+
+// ---------------------------------------------------------------- drag and drop
+
+COleDataSource* CNoteRollWnd::CreateDragSource(CRollHit* hit) {
+  if (!m_block) return nullptr;
+  if (auto* piano = dynamic_cast<CPianoHit*>(hit)) {
+    m_dragStart = piano->start;
+    m_dragPitch = piano->pitch;
+    m_dragOffset = XToTime(piano->x + m_originX) - piano->start;
+  }
+  CDocAccess read(m_pDoc);
+  if (!read.IsOpen()) return nullptr;
+  IStorage* root = CreateMemoryStorage();
+  if (!root) return nullptr;
+  CEventTransform out(m_pDoc);
+  out.m_track = m_track;
+  out.m_block = m_block;
+  if (!out.WriteToStorage(root, 1)) {
+    root->Release();
+    return nullptr;
+  }
+  m_dragFromHere = hit != nullptr;
+  return m_format.CreateDataSource(root);
+}
+
+BOOL CNoteRollWnd::CanAcceptData(COleDataObject* data) { return m_block && data->IsDataAvailable(m_format.m_format); }
+
+DROPEFFECT CNoteRollWnd::OnDragEnter(COleDataObject* data, DWORD keyState, int x, int y) {
+  return OnDragOver(data, keyState, x, y);
+}
+
+DROPEFFECT CNoteRollWnd::OnDragOver(COleDataObject* data, DWORD keyState, int x, int y) {
+  if (!CanAcceptData(data)) return DROPEFFECT_NONE;
+  ShowPositionStatus(SnapToGrid(std::max(XToTime(x + m_originX) - (m_dragSource ? m_dragOffset : 0), 0)),
+                     PitchFromY(y + m_originY));
+  return m_dragSource && !(keyState & MK_CONTROL) ? DROPEFFECT_MOVE : DROPEFFECT_COPY;
+}
+
+BOOL CNoteRollWnd::OnDrop(COleDataObject* data, DROPEFFECT effect, int x, int y) {
+  OnDragLeave();
+  if (!IsBlockEditable(TRUE)) return FALSE;
+  const PianoBlockList* list = CurrentList();
+  const int blockStart = list ? list->start : 0;
+  const int pitch = PitchFromY(y + m_originY);
+  int time = SnapToGrid(std::max(XToTime(x + m_originX) - (m_dragSource ? m_dragOffset : 0), 0));
+  if (m_dragSource && effect == DROPEFFECT_MOVE) {
+    // Moved inside the pane: the selected notes are written again in place.
+    const int dt = m_dragLock == DragLock::PitchOnly ? 0 : std::max(time, blockStart) - m_dragStart;
+    const int dp = m_dragLock == DragLock::TimeOnly ? 0 : pitch - m_dragPitch;
+    CString name;
+    name.LoadString(IDS_CHANGE_EVENT);
+    CDocEdit edit(m_pDoc, name);
+    if (!edit.IsOpen()) return FALSE;
+    CPtrList selected;
+    if (!m_pDoc->CollectSelEvents(m_track, m_block, &selected)) return FALSE;
+    for (POSITION p = selected.GetHeadPosition(); p;) {
+      POSITION event = static_cast<POSITION>(selected.GetNext(p));
+      tagMPEVENT e{};
+      if (!m_pDoc->GetEventEx(m_track, m_block, event, &e, MPFILTER_ALLKINDS)) return FALSE;
+      e.time = std::max<int64_t>(e.time + dt, 0);
+      if (e.kind == MPEVENT_NOTE) e.bytes[0] = static_cast<BYTE>(std::clamp(e.bytes[0] + dp, 0, 127));
+      else if (AcceptsEvent(e)) e.data[1] = static_cast<BYTE>(std::clamp(e.data[1] + dp, 0, 127));
+      const BOOL ok = m_pDoc->SetEvent(m_track, m_block, &event, &e, 0xFFFF, TRUE);
+      CEventTransform::ClearEventRecord(e);
+      if (!ok) return FALSE;
+    }
+    return TRUE;
+  }
+  IStorage* storage = m_format.GetStorage(data);
+  if (!storage) return FALSE;
+  CEventTransform in(m_pDoc);
+  in.m_track = m_track;
+  in.m_block = m_block;
+  CDocEdit edit(m_pDoc, "Copy");
+  return edit.IsOpen() && in.PasteFromStorage(storage, std::max(time, blockStart));
+}
+
+int CNoteRollWnd::PanePaste(COleDataObject* data) {
+  if (!IsBlockEditable(TRUE)) return 0;
+  IStorage* storage = m_format.GetStorage(data);
+  if (!storage) return 0;
+  int now = 0;
+  m_pDoc->GetCurrentTime(&now);
+  const PianoBlockList* list = CurrentList();
+  CEventTransform in(m_pDoc);
+  in.m_track = m_track;
+  in.m_block = m_block;
+  CDocEdit edit(m_pDoc, "Paste");
+  return edit.IsOpen() && in.PasteFromStorage(storage, std::max(list ? list->start : 0, now));
+}

@@ -1,0 +1,153 @@
+// The piano roll's note pane: the notes of the shown blocks as rounded bars, one row per pitch
+// (127 at the top), time running right. It keeps a mirror of those notes, read inside a read
+// bracket and read again on the song's notifications (queued to WM_USER+80), and edits them
+// with the six tools: arrow, pencil, eraser, scissors, glue and brush.
+#pragma once
+
+#include <map>
+#include <vector>
+
+#include "framework/view/EventTransform.h"
+#include "framework/view/ScrlPlugView.h"
+#include "interfaces/NotePalette.h"
+
+inline constexpr UINT WM_PIANO_DRAIN = WM_USER + 80;
+
+// A shown note: a note event, or a note with trailing exclusive data (tagged) whose length is
+// in its data bytes 4-7 and its pitch in data byte 1.
+struct PianoNote {
+  int start;  // song ticks
+  POSITION event;
+  int length;
+  int pitch;
+  bool tagged;
+};
+
+// The notes of one shown block, in time order.
+struct PianoBlockList {
+  POSITION track;
+  POSITION block;
+  int start = 0, end = 0;
+  bool link = false;
+  bool hasColour = false;
+  COLORREF colour = 0;
+  std::vector<PianoNote> notes;
+};
+
+// A note-pane hit: the note and the zone the pointer lies in.
+struct CPianoHit : CRollHit {
+  enum : DWORD { kLeftThird = 0x1, kRightThird = 0x2, kMiddle = 0x10, kSelectedByPress = 0x10000,
+                 kCtrlOnSelected = 0x20000 };
+  int pitch = 0;
+  int start = 0, length = 0;
+  int x = 0, y = 0;
+};
+
+// How a drag inside the pane moves notes.
+enum class DragLock { TimeOnly = 1, PitchOnly = 2, Free = 3 };
+
+// The length of a palette note in ticks: the value (whole note shifted right by the index), a
+// dotted or tuplet value, then the gate percentage (at least one tick). An index outside 0-6
+// counts as a quarter.
+int PaletteNoteTicks(const NotePaletteState& state, int ticksPerQuarter, bool withGate);
+
+class CNoteRollWnd : public CEditorPane {
+ public:
+  explicit CNoteRollWnd(CPlugSysDoc* doc);
+  ~CNoteRollWnd() override;
+
+  // ---- geometry
+  int GetRowHeight() const { return RowHeightFor(m_zoomY); }
+  static int RowHeightFor(int zoomY) { return (20 * zoomY + 6) / 12; }
+  int PitchFromY(int contentY) const;
+  // x of a time, rounded to the nearest pixel.
+  int TimeToX(int ticks) override;
+  CRect GetItemRect(const PianoNote& note);
+  void SetZoomY(int zoomY);
+  int m_zoomY = 6;
+
+  // ---- the mirror
+  void LoadBlocks(const std::vector<std::pair<POSITION, POSITION>>& blocks);
+  // Reads every shown block again; FALSE when no read bracket opens.
+  BOOL Reload();
+  const std::vector<PianoBlockList>& Lists() const { return m_lists; }
+  const PianoBlockList* CurrentList() const;
+  static bool AcceptsEvent(const tagMPEVENT& e);
+
+  // ---- what the view asks of its main pane
+  void PaneSelectBlock(POSITION track, POSITION block) override;
+  std::vector<ShownBlock> PaneShownBlocks() override;
+  void PaneSetShownBlocks(const std::vector<std::pair<POSITION, POSITION>>& blocks) override;
+  int PaneOnNotify(const tagMPNOTIFY* record) override;
+  int PanePaste(COleDataObject* data) override;
+
+  // ---- drawing
+  void Draw(CDC* pDC, const CRect& clip) override;
+
+  // ---- tools
+  CRollHit* HitTest(UINT flags, int x, int y) override;
+  void ClickEmpty(int x, int y) override;
+  BOOL ClickHit(CRollHit* hit) override;
+  void OnRangeSelected() override;
+  // The resize of the selected notes by a drag of the hit's right third; TRUE when it ran.
+  BOOL ResizeDrag(CPianoHit* hit);
+  // Ends every selected note at its own end moved by delta; notes only (a tagged note's length
+  // lies in its data), never below one tick.
+  BOOL ResizeSelection(int delta);
+  // The pencil's note at a press point: snapped time, the pitch of the row, the palette's length.
+  BOOL InsertNoteAt(int x, int y);
+  // A note of the palette's length and velocity at a song time.
+  tagMPEVENT PaletteNote(int time, int pitch) const;
+  BOOL InsertNote(const tagMPEVENT& note, LPCSTR undoName);
+  void Divide(int x, int y);
+  int Glue();
+  void BrushPhase(int phase);
+  void BrushPaint(int x, int y);
+  void SelectPitchRange(int low, int high);
+  // The current block can be written: a current track (2004), not a link block (2003).
+  BOOL IsBlockEditable(BOOL tell);
+  void Tell(UINT stringId);
+
+  COleDataSource* CreateDragSource(CRollHit* hit) override;
+  DROPEFFECT OnDragEnter(COleDataObject* data, DWORD keyState, int x, int y) override;
+  DROPEFFECT OnDragOver(COleDataObject* data, DWORD keyState, int x, int y) override;
+  BOOL OnDrop(COleDataObject* data, DROPEFFECT effect, int x, int y) override;
+  BOOL CanAcceptData(COleDataObject* data) override;
+
+  NotePaletteState m_palette;
+  DragLock m_dragLock = DragLock::Free;
+  BOOL m_middleCIsC3 = TRUE;
+  BOOL m_link = FALSE;
+  // Message boxes' caption (the string id).
+  UINT m_caption = 1002;
+  POSITION m_track = nullptr, m_block = nullptr;
+  // Ticks per quarter of the song, read once a read bracket opens.
+  int m_ticksPerQuarter = 480;
+
+ protected:
+  void DrawList(CDC* pDC, const CRect& clip, size_t index, COLORREF colour, int t0, int t1, CPen* outline);
+  void DrawMeasureLines(CDC* pDC, const CRect& clip);
+  BOOL ReadList(PianoBlockList& list);
+  void QueueDrain();
+  void ShowPositionStatus(int time, int pitch);
+  CString NoteName(int pitch) const;
+  afx_msg LRESULT OnDrain(WPARAM, LPARAM);
+  afx_msg void OnTimer(UINT_PTR id);
+  afx_msg void OnMouseMove(UINT flags, CPoint point);
+  afx_msg void OnLButtonDblClk(UINT flags, CPoint point);
+  DECLARE_MESSAGE_MAP()
+
+ private:
+  std::vector<PianoBlockList> m_lists;
+  std::vector<std::pair<POSITION, POSITION>> m_shown;
+  bool m_shownSet = false;
+  bool m_drainQueued = false;
+  UINT_PTR m_retryTimer = 0;
+  std::map<int, int> m_brush;
+  CClipFormat m_format;
+  // The note a drag inside the pane started on: its start and pitch and the pointer's offset.
+  int m_dragStart = 0, m_dragPitch = 0, m_dragOffset = 0;
+  bool m_dragFromHere = false;
+  friend class CPianoArrowTool;
+  friend class CPianoPenTool;
+};

@@ -1,0 +1,40 @@
+// The piano roll's class identifiers, resource ids and command ids.
+#pragma once
+
+#include "platform/win32/Types.h"
+
+namespace zep::piano {
+inline constexpr CLSID kPianoDocument = {0x2A16111D, 0x50FA, 0x4B2D, {0xB4, 0x3B, 0xEE, 0xA2, 0x60, 0xBD, 0x95, 0x49}};
+inline constexpr CLSID kPianoPage = {0x29A43ED3, 0xA470, 0x4977, {0xA5, 0x90, 0xCF, 0x9A, 0x5A, 0x20, 0x58, 0x09}};
+// The event list, which a double click on a note opens on it.
+inline constexpr char kListClsidText[] = "{3A38DFE0-9499-11D4-9160-00E0294F878E}";
+
+// Strings.
+inline constexpr UINT IDS_PIANO_NAME = 1002, IDS_INSERT_EVENT = 500, IDS_CHANGE_EVENT = 501, IDS_DELETE_EVENT = 502, IDS_DIVIDE_EVENT = 503, IDS_CONNECT_EVENT = 504,
+                      IDS_LINK_BLOCK = 2003, IDS_SELECT_BLOCK = 2004, IDS_BEFORE_BLOCK = 2005;
+// Resources: the menu and its bar, the tool bar, the keys, the zoom button bitmaps.
+inline constexpr UINT IDR_PIANO_MENU = 10000, IDR_PIANO_TOOLBAR = 10001, IDR_PIANO_KEYS = 10004,
+                      IDD_PIANO_MENUBAR = 103, IDR_GRID_LENGTH = 157, IDR_GRID_TUPLET = 158;
+inline constexpr UINT IDB_ZOOM_IN = 2000, IDB_ZOOM_OUT = 2001, IDB_ZOOM_IN_OFF = 2002, IDB_ZOOM_OUT_OFF = 2003;
+// Controls of the bars.
+inline constexpr UINT IDC_GRID_LENGTH = 10009, IDC_GRID_TUPLET = 10010, IDC_INPUT_CHANNEL = 8005;
+// Zoom buttons: horizontal out and in, vertical in and out.
+inline constexpr UINT IDC_ZOOM_H_OUT = 8000, IDC_ZOOM_H_IN = 8001, IDC_ZOOM_V_IN = 8002, IDC_ZOOM_V_OUT = 8003;
+
+// Commands.
+inline constexpr UINT ID_TOOL_ARROW = 32775, ID_TOOL_PENCIL = 32776, ID_TOOL_ERASER = 32777, ID_TOOL_SCISSORS = 32778,
+                      ID_TOOL_GLUE = 32779, ID_TOOL_BRUSH = 32780;
+inline constexpr UINT ID_SELECT_BLOCKS = 32783, ID_LINK = 32831, ID_MIDDLE_C = 32834, ID_SCROLL_OFF = 32836,
+                      ID_PLAY_SCROLL_ON = 32837, ID_PLAY_SCROLL_OFF = 32838, ID_SCROLL_SWITCH = 40240;
+inline constexpr UINT ID_SELECT_NOTES = 40000;
+inline constexpr UINT ID_ZOOM_H_IN = 40190, ID_ZOOM_H_OUT = 40191, ID_ZOOM_V_IN = 40192, ID_ZOOM_V_OUT = 40193;
+inline constexpr UINT ID_JOIN_PREVIOUS = 40230, ID_JOIN_NEXT = 40231, ID_JOIN_SELECTED = 40232;
+inline constexpr UINT ID_FORWARD = 40300, ID_REWIND = 40301;
+inline constexpr UINT ID_GRID_WIDER = 40330, ID_GRID_NARROWER = 40331, ID_TUPLET_WIDER = 40332,
+                      ID_TUPLET_NARROWER = 40333, ID_NEXT_BLOCK = 40340;
+inline constexpr UINT ID_BLOCK_PROPERTIES = 32848;
+
+// The profile section of the view and the frame.
+inline constexpr char kSettingsSection[] = "PianoView Setup";
+inline constexpr char kKeyFileName[] = "Piano2.stg";
+}  // namespace zep::piano

@@ -1,0 +1,31 @@
+// What the piano roll's module offers its tests beside its classes: its windows inside a host
+// window, the zoom, scroll and option state of its note pane, the pane's x of a time and its
+// edits.
+#pragma once
+
+#include "platform/win32/Types.h"
+
+struct PianoWindows {
+  HWND page, view, notePane, keyPane, blockList, statusBar;
+};
+struct PianoFacts {
+  int zoomX, zoomY, rowHeight, originX, originY, grid;
+  int link, middleCIsC3, playScroll, tool;
+  int shownLists, currentNotes;
+};
+using PianoWindowsFn = BOOL (*)(HWND host, PianoWindows* out);
+using PianoFactsFn = BOOL (*)(HWND host, PianoFacts* out);
+using PianoTimeToXFn = int (*)(HWND host, int ticks);
+// An edit of the note pane run as its tools and commands run it: resize the selection by
+// argument ticks, glue, join with the previous or next note, divide the selection at pane x
+// argument, select the pitches low | high << 8. The operation's result, -1 without a pane.
+enum PianoEditOp { kPianoResize = 1, kPianoGlue, kPianoJoinPrevious, kPianoJoinNext, kPianoDivide, kPianoPitchRange };
+using PianoEditFn = int (*)(HWND host, int operation, int argument);
+inline constexpr char kPianoEditSymbol[] = "ZepPianoEdit";
+// The block box's entry count and selection; with select >= 0 that entry is chosen first as
+// the user chooses it.
+using PianoBlockListFn = int (*)(HWND host, int select, int* current);
+inline constexpr char kPianoBlockListSymbol[] = "ZepPianoBlockList";
+inline constexpr char kPianoWindowsSymbol[] = "ZepPianoWindows";
+inline constexpr char kPianoFactsSymbol[] = "ZepPianoFacts";
+inline constexpr char kPianoTimeToXSymbol[] = "ZepPianoTimeToX";

@@ -1,0 +1,74 @@
+// The piano-roll window: the page the host shows for the piano document, a frame with its menu
+// bar, grid bar with the channel box, block box, interval bar and status bar over the piano view
+// and the control-section view; the zoom buttons on its scroll bars; its settings in the
+// profile and its shortcut keys in "Piano2.stg".
+#pragma once
+
+#include <set>
+
+#include "framework/view/GridBar.h"
+#include "framework/view/ScrlPlugPropPage.h"
+#include "plugins/piano/PianoDoc.h"
+#include "plugins/piano/PianoView.h"
+
+class CPianoPropPage : public CScrlPlugPropPage {
+ public:
+  CPianoPropPage();
+  ~CPianoPropPage() override;
+  // Every live page of the module, for the module's test entry points.
+  static std::set<CPianoPropPage*>& Pages();
+
+  HRESULT OnSetObjects(ULONG count, IUnknown** objects) override;
+  HRESULT OnGetPageInfo(PROPPAGEINFO* info) override;
+  BOOL CreatePage(HWND parent, const RECT* rect) override;
+  BOOL OnDeactivate() override;
+  CPlugSysDoc* GetDocument() override { return m_doc; }
+  BOOL OnCreateClient(LPCREATESTRUCT lpcs, CCreateContext* pContext) override;
+  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+
+  virtual UINT GetToolBarResource() const { return 10001; }
+  virtual CString GetKeyFileName() const { return "Piano2.stg"; }
+  virtual int GetToolIndex(UINT command) const { return static_cast<int>(command) - 32775; }
+  virtual void LoadSettings(LPCTSTR section);
+  virtual void SaveSettings(LPCTSTR section);
+  // The key file's path: the settings folder, else the module's folder.
+  CString KeyFilePath() const;
+  // The command list of the shortcut keys, with the default keys when asked.
+  void BuildKeyCommands(BOOL defaults);
+
+  CPianoView* PianoView() const { return dynamic_cast<CPianoView*>(GetMainView()); }
+  CNoteRollWnd* Notes() const;
+
+  CPianoDocBase* m_doc = nullptr;
+  BYTE m_playScroll = 0;
+  BYTE m_link = 0;
+  BYTE m_middleCIsC3 = 1;
+  CGridBar m_gridBar;
+
+ protected:
+  void SetDocument(CPianoDocBase* doc);
+  static int OnZoomButton(CWnd* parent, UINT id);
+  afx_msg int OnCreate(LPCREATESTRUCT cs);
+  afx_msg void OnTool(UINT id);
+  afx_msg void OnUpdateTool(CCmdUI* ui);
+  afx_msg void OnViewCommand(UINT id);
+  afx_msg void OnLink();
+  afx_msg void OnUpdateLink(CCmdUI* ui);
+  afx_msg void OnMiddleC();
+  afx_msg void OnUpdateMiddleC(CCmdUI* ui);
+  afx_msg void OnScrollMode(UINT id);
+  afx_msg void OnUpdateScrollMode(CCmdUI* ui);
+  afx_msg void OnScrollSwitch();
+  afx_msg void OnGridStep(UINT id);
+  afx_msg void OnNextBlock();
+  afx_msg void OnSelectNotes();
+  afx_msg void OnSelectBlocks();
+  afx_msg void OnUpdateBox(CCmdUI* ui);
+  afx_msg void OnUpdateAlways(CCmdUI* ui);
+  DECLARE_MESSAGE_MAP()
+
+ private:
+  CFont m_barFont;
+};
+
+HRESULT CreatePianoPage(IUnknown* outer, REFIID riid, void** ppv);

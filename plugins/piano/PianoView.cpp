@@ -1,0 +1,259 @@
+#include "plugins/piano/PianoView.h"
+
+#include <algorithm>
+
+#include "framework/doc/ViewHints.h"
+#include "framework/view/ScrlPlugPropPage.h"
+#include "interfaces/MPGuids.h"
+#include "platform/afx/ui/App.h"
+#include "plugins/piano/PianoIds.h"
+#include "plugins/piano/PianoPropPage.h"
+
+using namespace zep::piano;
+
+int ZoomTimeOut(int b) {
+  if (b >= 512) return 512;
+  const int step = b <= 3 ? 1 : b <= 11 ? 2 : b <= 31 ? 4 : 16;
+  return std::min(512, std::max(1, b) + step);
+}
+
+int ZoomTimeIn(int b) {
+  if (b <= 1) return 1;
+  const int step = b <= 4 ? 1 : b <= 12 ? 2 : b <= 32 ? 4 : 16;
+  return std::max(1, std::min(512, b) - step);
+}
+
+IMPLEMENT_DYNCREATE(CPianoView, CScrlPlugView)
+
+BEGIN_MESSAGE_MAP(CPianoView, CScrlPlugView)
+  ON_WM_DESTROY()
+  ON_WM_MOUSEWHEEL()
+END_MESSAGE_MAP()
+
+CPianoView::~CPianoView() = default;
+
+LPCTSTR CPianoView::GetSettingsSection() const { return kSettingsSection; }
+
+CSize CPianoView::GetScrollUnit() { return CSize(20, Notes() ? std::max(1, Notes()->GetRowHeight()) : 10); }
+
+BOOL CPianoView::CreatePanes() {
+  auto* doc = dynamic_cast<CPlugSysDoc*>(GetDocument());
+  auto* notes = new CNoteRollWnd(doc);
+  m_pMainPane = notes;
+  if (!notes->CreatePane(this, 127, 0, 100, 100, WS_CHILD | WS_VISIBLE)) return FALSE;
+  m_pLeftPane = new CKeyboardWnd(notes);
+  if (!m_pLeftPane->CreatePane(this, 0, 0, 127, 100, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS)) return FALSE;
+  notes->SetZoom(12);
+  return CScrlPlugView::CreatePanes();
+}
+
+void CPianoView::OnInitialUpdate() {
+  LoadViewSettings(GetSettingsSection());
+  CScrlPlugView::OnInitialUpdate();
+  SelectTool(0);
+  ScrollToPitch(m_initialPitch);
+}
+
+void CPianoView::OnUpdate(CView* sender, LPARAM hint, CObject* hintObject) {
+  if (auto* message = dynamic_cast<CMPmsg*>(hintObject)) {
+    const tagMPNOTIFY& r = message->m_record;
+    if (r.kind == MPNOTIFY_ZOOM) {
+      switch (r.code) {
+        case 0: ZoomTime(FALSE); break;
+        case 1: ZoomTime(TRUE); break;
+        case 2: ZoomRows(TRUE); break;
+        case 3: ZoomRows(FALSE); break;
+        default: break;
+      }
+      return;
+    }
+  }
+  CScrlPlugView::OnUpdate(sender, hint, hintObject);
+}
+
+void CPianoView::EnableZoomButton(UINT id, BOOL enable) {
+  if (auto* frame = dynamic_cast<CScrlPlugPropPage*>(GetParentFrame()); frame && frame->m_pSplitter)
+    frame->m_pSplitter->EnableButton(id, enable);
+}
+
+void CPianoView::UpdateZoomButtons() {
+  if (!Notes()) return;
+  EnableZoomButton(IDC_ZOOM_H_OUT, Notes()->m_zoom < 512);
+  EnableZoomButton(IDC_ZOOM_H_IN, Notes()->m_zoom > 1);
+  EnableZoomButton(IDC_ZOOM_V_IN, Notes()->m_zoomY < 25);
+  EnableZoomButton(IDC_ZOOM_V_OUT, Notes()->m_zoomY > 1);
+}
+
+void CPianoView::SetZoomTime(int ticksPerPixel) {
+  if (!Notes()) return;
+  Notes()->SetZoom(static_cast<WORD>(std::clamp(ticksPerPixel, 1, 512)));
+  UpdateZoomButtons();
+}
+
+void CPianoView::ZoomTime(BOOL out) {
+  if (!Notes()) return;
+  SetZoomTime(out ? ZoomTimeOut(Notes()->m_zoom) : ZoomTimeIn(Notes()->m_zoom));
+}
+
+void CPianoView::SyncRowsToPane() {
+  if (!Notes() || !Keys()) return;
+  Keys()->SetScrollOrigin(0, Notes()->m_originY);
+  Keys()->Invalidate(FALSE);
+  if (CScrlBar* bar = GetBar(1)) {
+    const int h = std::max(1, Notes()->GetRowHeight());
+    bar->SetRange(0, 127);
+    bar->SetPos(Notes()->m_originY / h, TRUE);
+  }
+}
+
+void CPianoView::SetZoomRows(int zoomY) {
+  if (!Notes()) return;
+  const int oldH = std::max(1, Notes()->GetRowHeight());
+  const int topRow = Notes()->m_originY / oldH;
+  Notes()->SetZoomY(zoomY);
+  const int h = std::max(1, Notes()->GetRowHeight());
+  Notes()->SetScrollOrigin(Notes()->m_originX, h * topRow);
+  SyncRowsToPane();
+  UpdateZoomButtons();
+}
+
+void CPianoView::ZoomRows(BOOL in) {
+  if (!Notes()) return;
+  const int a = Notes()->m_zoomY;
+  if ((in && a >= 25) || (!in && a <= 1)) return;
+  SetZoomRows(in ? a + 1 : a - 1);
+}
+
+void CPianoView::ScrollToPitch(int pitch) {
+  CNoteRollWnd* notes = Notes();
+  if (!notes || !notes->GetSafeHwnd()) return;
+  CRect client;
+  notes->GetClientRect(&client);
+  const int h = std::max(1, notes->GetRowHeight());
+  const int top = notes->PitchFromY(notes->m_originY), bottom = notes->PitchFromY(notes->m_originY + client.Height());
+  if (pitch <= top && pitch >= bottom && client.Height() > 0) return;
+  const int origin = std::max(0, h * (127 - pitch) - h * ((client.Height() / 2) / h));
+  notes->SetScrollOrigin(notes->m_originX, origin);
+  SyncRowsToPane();
+}
+
+void CPianoView::SelectTool(int index) {
+  if (auto* doc = dynamic_cast<CPlugDoc*>(GetDocument())) doc->NotifyViews(index);
+}
+
+void CPianoView::SelectAllNotes() {
+  CNoteRollWnd* notes = Notes();
+  auto* doc = dynamic_cast<CPlugSysDoc*>(GetDocument());
+  const PianoBlockList* list = notes ? notes->CurrentList() : nullptr;
+  if (!doc || !list) return;
+  CDocEdit edit(doc, "");
+  if (!edit.IsOpen()) return;
+  doc->ClearEventSelection();
+  for (const PianoNote& n : list->notes) {
+    POSITION handle = n.event;
+    doc->MarkEvent(list->track, list->block, &handle);
+  }
+}
+
+void CPianoView::Join(BOOL withPrevious) {
+  CNoteRollWnd* notes = Notes();
+  auto* doc = dynamic_cast<CPlugSysDoc*>(GetDocument());
+  const PianoBlockList* list = notes ? notes->CurrentList() : nullptr;
+  if (!doc || !list || !notes->IsBlockEditable(TRUE)) return;
+  std::vector<PianoNote> all;
+  for (const PianoNote& n : list->notes)
+    if (!n.tagged) all.push_back(n);
+  std::vector<bool> selected(all.size()), gone(all.size());
+  for (size_t i = 0; i < all.size(); ++i) selected[i] = doc->IsEventSelected(list->track, list->block, all[i].event) != FALSE;
+  const POSITION track = list->track, block = list->block;
+  CString name;
+  name.LoadString(IDS_CHANGE_EVENT);
+  CDocEdit edit(doc, name);
+  if (!edit.IsOpen()) return;
+  auto merge = [&](size_t keep, size_t drop) {
+    // The joined note ends at the later of the two ends.
+    const int end = std::max(all[keep].start + all[keep].length, all[drop].start + all[drop].length);
+    POSITION event = all[keep].event;
+    tagMPEVENT e{};
+    if (!doc->GetEventEx(track, block, event, &e, MPFILTER_ALLKINDS)) return false;
+    e.duration = static_cast<DWORD>(end - all[keep].start);
+    if (!doc->SetEvent(track, block, &event, &e, 0xFFFF, TRUE) || !doc->DeleteEvent(track, block, all[drop].event)) return false;
+    all[keep].length = end - all[keep].start;
+    gone[drop] = true;
+    return true;
+  };
+  const size_t n = all.size();
+  if (withPrevious) {
+    for (size_t i = 0; i < n; ++i) {
+      if (!selected[i] || gone[i]) continue;
+      for (size_t j = i; j-- > 0;)
+        if (!gone[j] && all[j].pitch == all[i].pitch) {
+          if (!merge(j, i)) return;
+          break;
+        }
+    }
+  } else {
+    for (size_t i = n; i-- > 0;) {
+      if (!selected[i] || gone[i]) continue;
+      for (size_t j = i + 1; j < n; ++j)
+        if (!gone[j] && all[j].pitch == all[i].pitch) {
+          if (!merge(i, j)) return;
+          break;
+        }
+    }
+  }
+}
+
+void CPianoView::RunCommand(UINT id) {
+  switch (id) {
+    case ID_ZOOM_H_IN: ZoomTime(FALSE); break;
+    case ID_ZOOM_H_OUT: ZoomTime(TRUE); break;
+    case ID_ZOOM_V_IN: ZoomRows(TRUE); break;
+    case ID_ZOOM_V_OUT: ZoomRows(FALSE); break;
+    case ID_JOIN_PREVIOUS: Join(TRUE); break;
+    case ID_JOIN_NEXT: Join(FALSE); break;
+    case ID_JOIN_SELECTED:
+      if (Notes()) Notes()->Glue();
+      break;
+    default: break;
+  }
+}
+
+BOOL CPianoView::OnMouseWheel(UINT flags, short delta, CPoint point) {
+  if ((flags & MK_CONTROL) && !(flags & MK_SHIFT)) {
+    ZoomTime(delta > 0);
+    return TRUE;
+  }
+  if ((flags & MK_SHIFT) && !(flags & MK_CONTROL)) {
+    ZoomRows(delta < 0);
+    return TRUE;
+  }
+  return CScrlPlugView::OnMouseWheel(flags, delta, point);
+}
+
+void CPianoView::LoadViewSettings(LPCTSTR section) {
+  CWinApp* app = AfxGetApp();
+  if (!app || !Notes()) return;
+  // Values out of range (a damaged profile) take their defaults.
+  int zoomX = static_cast<int>(app->GetProfileInt(section, "Zoom X", 8));
+  if (zoomX < 1) zoomX = 8;
+  int zoomY = static_cast<int>(app->GetProfileInt(section, "Zoom Y", static_cast<UINT>(GetDefaultZoomY())));
+  if (zoomY < 1) zoomY = GetDefaultZoomY();
+  Notes()->SetZoomY(std::min(zoomY, 25));
+  SetZoomTime(std::min(zoomX, 512));
+  SyncRowsToPane();
+  if (auto* frame = dynamic_cast<CPianoPropPage*>(GetParentFrame())) frame->LoadSettings(section);
+}
+
+void CPianoView::SaveViewSettings(LPCTSTR section) {
+  CWinApp* app = AfxGetApp();
+  if (!app || !Notes()) return;
+  app->WriteProfileInt(section, "Zoom X", Notes()->m_zoom);
+  app->WriteProfileInt(section, "Zoom Y", Notes()->m_zoomY);
+  if (auto* frame = dynamic_cast<CPianoPropPage*>(GetParentFrame())) frame->SaveSettings(section);
+}
+
+void CPianoView::OnDestroy() {
+  SaveViewSettings(GetSettingsSection());
+  CScrlPlugView::OnDestroy();
+}

@@ -1,0 +1,52 @@
+// The piano roll's upper view: the keyboard at the left, the note pane beside it and the
+// conductor-track pane above; its zooms (time 1 to 512 ticks a pixel on a fixed ladder, rows 1
+// to 25), the pitch scrolled into view, the note and block commands and the view's settings.
+#pragma once
+
+#include "framework/view/ScrlPlugView.h"
+#include "plugins/piano/KeyboardWnd.h"
+#include "plugins/piano/NoteRollWnd.h"
+
+// The next step of the time zoom ladder (1, 2, 3, 4, 6, 8, ..., 32, 48, ..., 496, 512).
+int ZoomTimeOut(int ticksPerPixel);
+int ZoomTimeIn(int ticksPerPixel);
+
+class CPianoView : public CScrlPlugView {
+  DECLARE_DYNCREATE(CPianoView)
+ public:
+  CPianoView() = default;
+  ~CPianoView() override;
+
+  void OnInitialUpdate() override;
+  void OnUpdate(CView* sender, LPARAM hint, CObject* hintObject) override;
+  CSize GetScrollUnit() override;
+  BOOL CreatePanes() override;
+
+  CNoteRollWnd* Notes() const { return static_cast<CNoteRollWnd*>(m_pMainPane); }
+  CKeyboardWnd* Keys() const { return static_cast<CKeyboardWnd*>(m_pLeftPane); }
+  void ZoomTime(BOOL out);
+  void ZoomRows(BOOL in);
+  void SetZoomTime(int ticksPerPixel);
+  void SetZoomRows(int zoomY);
+  void ScrollToPitch(int pitch);
+  void SelectTool(int index);
+  // The view's own commands the frame hands on: zooms and joins.
+  void RunCommand(UINT id);
+  void SelectAllNotes();
+  void Join(BOOL withPrevious);
+  void LoadViewSettings(LPCTSTR section);
+  void SaveViewSettings(LPCTSTR section);
+  virtual LPCTSTR GetSettingsSection() const;
+  virtual int GetDefaultZoomY() const { return 6; }
+
+  int m_initialPitch = 60;
+
+ protected:
+  // The zoom buttons' states for the zooms now set.
+  void UpdateZoomButtons();
+  void EnableZoomButton(UINT id, BOOL enable);
+  void SyncRowsToPane();
+  afx_msg void OnDestroy();
+  afx_msg BOOL OnMouseWheel(UINT flags, short delta, CPoint point);
+  DECLARE_MESSAGE_MAP()
+};

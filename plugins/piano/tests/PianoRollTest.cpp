@@ -1,0 +1,456 @@
+// The piano roll as the program runs it: registered by zepregsvr, created by its class, opened
+// through the plug-in host on a real song; its document's parameters, its defaults and damaged
+// settings, the zoom ladder with its buttons, the keyboard, and the note pane's tools and edits
+// with their undo steps.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "framework/doc/PlugDoc.h"
+#include "main/files/FileManager.h"
+#include "main/files/SongFile.h"
+#include "platform/com/Register.h"
+#include "platform/com/PropertyPage.h"
+#include "framework/doc/PlugModule.h"
+#include "plugins/piano/tests/PianoHosted.h"
+
+CWinApp theApp("ZepPianoRollTest");
+
+namespace zep::piano {
+namespace {
+
+std::string Read(HKEY root, const std::string& key, const char* name = nullptr) {
+  std::string out;
+  com::ReadString(root, key.c_str(), name, &out);
+  return out;
+}
+
+// The window with the control id inside parent (the zoom buttons of the splitter).
+HWND FindControl(HWND parent, int id) {
+  struct Search {
+    int id;
+    HWND found;
+  } search{id, nullptr};
+  ::EnumChildWindows(
+      parent,
+      [](HWND w, LPARAM p) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(p);
+        if (::GetDlgCtrlID(w) != s->id) return TRUE;
+        s->found = w;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+TEST(PianoModule, RegistersOnceUnderItsNameAndNamesOnePage) {
+  ASSERT_NE(std::getenv("ZEP_REGISTRY_DIR"), nullptr);
+  com::DeleteKeyTree(HKEY_LOCAL_MACHINE, com::kPluginsKey);
+  com::DeleteKeyTree(HKEY_CLASSES_ROOT, "CLSID");
+  const std::string doc = GuidToString(kPianoDocument), page = GuidToString(kPianoPage);
+  const std::string plugin = std::string(com::kPluginsKey) + "\\" + doc;
+  for (int pass = 0; pass < 2; ++pass) {
+    SCOPED_TRACE(pass == 0 ? "first registration" : "registered again");
+    ASSERT_EQ(std::system((fwtest::BinDir() + "/zepregsvr -s " + PianoPath()).c_str()), 0);
+    EXPECT_EQ(Read(HKEY_CLASSES_ROOT, "CLSID\\" + doc), "Piano Roll");
+    EXPECT_EQ(Read(HKEY_CLASSES_ROOT, "CLSID\\" + doc + "\\InprocServer32", "ThreadingModel"), "Both");
+    EXPECT_EQ(Read(HKEY_CLASSES_ROOT, "CLSID\\" + page), "Brevano Piano Property Page");
+    EXPECT_EQ(Read(HKEY_CLASSES_ROOT, "CLSID\\" + page + "\\InprocServer32", "ThreadingModel"), "Apartment");
+    DWORD type = 0, native = 0;
+    EXPECT_TRUE(ReadRegDwordValue(HKEY_LOCAL_MACHINE, plugin.c_str(), "Type", &type));
+    EXPECT_TRUE(ReadRegDwordValue(HKEY_LOCAL_MACHINE, plugin.c_str(), "NativeType", &native));
+    EXPECT_EQ(type, 0x52u);
+    EXPECT_EQ(native, 1u);
+  }
+
+  void* module = dlopen(PianoPath().c_str(), RTLD_NOW);
+  ASSERT_NE(module, nullptr) << dlerror();
+  auto getClass = reinterpret_cast<HRESULT (*)(REFCLSID, REFIID, void**)>(dlsym(module, "DllGetClassObject"));
+  ASSERT_NE(getClass, nullptr);
+  {
+    IClassFactory* factory = nullptr;
+    ASSERT_EQ(getClass(kPianoDocument, IID_IClassFactory, reinterpret_cast<void**>(&factory)), S_OK);
+    ISpecifyPropertyPages* pages = nullptr;
+    ASSERT_EQ(factory->CreateInstance(nullptr, IID_ISpecifyPropertyPages, reinterpret_cast<void**>(&pages)), S_OK);
+    factory->Release();
+    CAUUID ids{};
+    ASSERT_EQ(pages->GetPages(&ids), S_OK);
+    ASSERT_EQ(ids.cElems, 1u);
+    EXPECT_EQ(ids.pElems[0], kPianoPage);
+    CoTaskMemFree(ids.pElems);
+    IPersistStream* persist = nullptr;
+    ASSERT_EQ(pages->QueryInterface(IID_IPersistStream, reinterpret_cast<void**>(&persist)), S_OK);
+    ULARGE_INTEGER size{};
+    EXPECT_EQ(persist->GetSizeMax(&size), S_OK);
+    EXPECT_EQ(size.QuadPart, 8u) << "without a window the parameters are the marker alone";
+    CLSID clsid{};
+    EXPECT_EQ(persist->GetClassID(&clsid), S_OK);
+    EXPECT_EQ(clsid, kPianoDocument);
+    persist->Release();
+    pages->Release();
+  }
+  dlclose(module);
+}
+
+class PianoRoll : public PianoHosted {
+ protected:
+  // The piano frame's profile section, written before the window opens.
+  static void WriteSetting(const char* name, DWORD value) {
+    ASSERT_EQ(com::SetDwordValue(HKEY_CURRENT_USER, "Software\\VELTRA\\MERLUNE\\Piano\\PianoView Setup", name, value), 0);
+  }
+  static void ClearSettings() { com::DeleteKeyTree(HKEY_CURRENT_USER, "Software\\VELTRA\\MERLUNE\\Piano"); }
+  void SetUp() override {
+    ClearSettings();
+    PianoHosted::SetUp();
+  }
+  HWND OpenShown() {
+    const HWND frame = OpenPiano();
+    if (!frame) return nullptr;
+    m_frames.MovePluginWindow(frame, RECT{20, 20, 820, 620});
+    Settle();
+    return frame;
+  }
+  // Pane coordinates of a time and a pitch (the middle of its row).
+  POINT At(HWND frame, int ticks, int pitch) {
+    const PianoFacts f = Facts(frame);
+    return {m_timeToX(frame, ticks) + 1, (127 - pitch) * f.rowHeight - f.originY + f.rowHeight / 2};
+  }
+  void Click(HWND pane, POINT p) {
+    ::SendMessage(pane, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(p.x, p.y));
+    ::SendMessage(pane, WM_LBUTTONUP, 0, MAKELPARAM(p.x, p.y));
+  }
+  void Command(HWND frame, UINT id) { ::SendMessage(PianoWnds(frame).page, WM_COMMAND, id, 0); }
+  struct Event {
+    int time, kind, pitch, length;
+    DWORD size;
+  };
+  std::vector<Event> Events(size_t track) {
+    std::vector<Event> out;
+    POSITION p = m_doc->GetFirstEventPosition(m_tracks[track], m_blocks[track]);
+    SongEventData d;
+    while (p && m_doc->GetNextEvent(m_tracks[track], m_blocks[track], &p, &d, FALSE))
+      out.push_back({d.time, static_cast<int>(d.kind), d.bytes[0], d.value, d.size});
+    return out;
+  }
+  void SelectNotes(size_t track, const std::vector<fwtest::SongNote>& which) {
+    POSITION p = m_doc->GetFirstEventPosition(m_tracks[track], m_blocks[track]);
+    SongEventData d;
+    while (p) {
+      const POSITION here = p;
+      if (!m_doc->GetNextEvent(m_tracks[track], m_blocks[track], &p, &d, FALSE)) break;
+      if (d.kind == MPEVENT_NOTE && std::find(which.begin(), which.end(), fwtest::SongNote{d.time, d.bytes[0]}) != which.end())
+        m_doc->SelectEvent(m_tracks[track], m_blocks[track], here);
+    }
+  }
+};
+
+TEST_F(PianoRoll, OpensOnTheSongsBlocksWithItsFirstStartSettings) {
+  const HWND frame = OpenShown();
+  ASSERT_NE(frame, nullptr);
+  const PianoWindows w = PianoWnds(frame);
+  ASSERT_NE(w.notePane, nullptr);
+  ASSERT_NE(w.keyPane, nullptr);
+  EXPECT_EQ(m_pianoBlocks(frame, -1, nullptr), static_cast<int>(MidiBlocks().size()));
+  const PianoFacts f = Facts(frame);
+  EXPECT_EQ(f.zoomX, 8);
+  EXPECT_EQ(f.zoomY, 6);
+  EXPECT_EQ(f.rowHeight, 10);
+  EXPECT_EQ(f.grid, 2);
+  EXPECT_EQ(f.tool, 0) << "the arrow";
+  EXPECT_EQ(f.link, 0);
+  EXPECT_EQ(f.middleCIsC3, 1);
+  EXPECT_EQ(f.playScroll, 0);
+  EXPECT_EQ(f.currentNotes, 4) << "the first block's notes are mirrored";
+  // Pitch 60 is in view.
+  CRect pane;
+  ::GetClientRect(w.notePane, &pane);
+  const int y60 = (127 - 60) * f.rowHeight - f.originY;
+  EXPECT_GE(y60, 0);
+  EXPECT_LT(y60, pane.Height());
+}
+
+TEST_F(PianoRoll, DamagedSettingsOpenWithinTheirBounds) {
+  struct Case {
+    const char* what;
+    DWORD zoomX, zoomY, grid;
+    int wantX, wantY, wantGrid;
+  };
+  const Case cases[] = {
+      {"zero zooms take the defaults", 0, 0, 2, 8, 6, 2},
+      {"zooms past the ends stop there", 9999, 99, 2, 512, 25, 2},
+      {"a grid off keeps its bit and opens at a quarter", 8, 6, 0x8003, 8, 6, 0x8002},
+      {"a grid past the table opens at a quarter", 8, 6, 500, 8, 6, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteSetting("Zoom X", c.zoomX);
+    WriteSetting("Zoom Y", c.zoomY);
+    WriteSetting("Grid", c.grid);
+    const HWND frame = OpenShown();
+    ASSERT_NE(frame, nullptr);
+    const PianoFacts f = Facts(frame);
+    EXPECT_EQ(f.zoomX, c.wantX);
+    EXPECT_EQ(f.zoomY, c.wantY);
+    EXPECT_EQ(f.grid, c.wantGrid);
+    Song().ClosePlugin(m_instances.back());
+    m_instances.pop_back();
+    Settle();
+  }
+}
+
+TEST_F(PianoRoll, ZoomsAlongTheLadderBothWaysWithTheButtonsFollowing) {
+  WriteSetting("Zoom X", 1);
+  WriteSetting("Zoom Y", 1);
+  const HWND frame = OpenShown();
+  ASSERT_NE(frame, nullptr);
+  const HWND page = PianoWnds(frame).page;
+  const HWND hOut = FindControl(page, IDC_ZOOM_H_OUT), hIn = FindControl(page, IDC_ZOOM_H_IN);
+  const HWND vIn = FindControl(page, IDC_ZOOM_V_IN), vOut = FindControl(page, IDC_ZOOM_V_OUT);
+  ASSERT_TRUE(hOut && hIn && vIn && vOut);
+  EXPECT_FALSE(::IsWindowEnabled(hIn)) << "at one tick a pixel";
+  std::vector<int> ladder = {1};
+  for (int i = 0; i < 60 && ladder.back() < 512; ++i) {
+    Command(frame, ID_ZOOM_H_OUT);
+    ladder.push_back(Facts(frame).zoomX);
+  }
+  std::vector<int> expected = {1, 2, 3, 4, 6, 8, 10, 12, 16, 20, 24, 28, 32};
+  for (int z = 48; z <= 512; z += 16) expected.push_back(z);
+  EXPECT_EQ(ladder, expected);
+  EXPECT_FALSE(::IsWindowEnabled(hOut));
+  EXPECT_TRUE(::IsWindowEnabled(hIn));
+  std::vector<int> back = {512};
+  while (back.back() > 1 && back.size() < 60) {
+    Command(frame, ID_ZOOM_H_IN);
+    back.push_back(Facts(frame).zoomX);
+  }
+  std::reverse(back.begin(), back.end());
+  EXPECT_EQ(back, expected) << "zooming in visits the same values";
+  EXPECT_FALSE(::IsWindowEnabled(hIn));
+
+  // Rows: 2 pixels at 1, 10 at 6, 42 at 25; the buttons grey at the ends.
+  EXPECT_EQ(Facts(frame).rowHeight, 2);
+  EXPECT_FALSE(::IsWindowEnabled(vOut));
+  for (int z = 2; z <= 25; ++z) {
+    Command(frame, ID_ZOOM_V_IN);
+    const PianoFacts f = Facts(frame);
+    EXPECT_EQ(f.zoomY, z);
+    EXPECT_EQ(f.rowHeight, (20 * z + 6) / 12) << z;
+  }
+  EXPECT_EQ(Facts(frame).rowHeight, 42);
+  EXPECT_FALSE(::IsWindowEnabled(vIn));
+  EXPECT_TRUE(::IsWindowEnabled(vOut));
+  Command(frame, ID_ZOOM_V_IN);
+  EXPECT_EQ(Facts(frame).zoomY, 25) << "no step past the end";
+}
+
+TEST_F(PianoRoll, ThePencilInsertsAPaletteNoteInOneStepAndTheMirrorFollows) {
+  const HWND frame = OpenShown();
+  ASSERT_NE(frame, nullptr);
+  const PianoWindows w = PianoWnds(frame);
+  Command(frame, ID_TOOL_PENCIL);
+  EXPECT_EQ(Facts(frame).tool, 1);
+  const int undo = m_doc->GetUndoIndex();
+  Click(w.notePane, At(frame, 1920, 70));
+  EXPECT_EQ(m_doc->GetUndoIndex(), undo + 1);
+  EXPECT_EQ(UndoName(), "Insert Event");
+  const std::vector<fwtest::SongNote> notes = Notes(0);
+  EXPECT_NE(std::find(notes.begin(), notes.end(), fwtest::SongNote{1920, 70}), notes.end());
+  Deliver();
+  Settle();
+  EXPECT_EQ(Facts(frame).currentNotes, 5) << "the mirror read the note after the notification";
+  ASSERT_TRUE(m_doc->Undo());
+  Deliver();
+  Settle();
+  EXPECT_EQ(Facts(frame).currentNotes, 4);
+}
+
+TEST_F(PianoRoll, TheEraserDeletesTheNoteItIsPressedOn) {
+  const HWND frame = OpenShown();
+  ASSERT_NE(frame, nullptr);
+  Command(frame, ID_TOOL_ERASER);
+  const int undo = m_doc->GetUndoIndex();
+  Click(PianoWnds(frame).notePane, At(frame, 960 + 100, 62));
+  EXPECT_EQ(m_doc->GetUndoIndex(), undo + 1);
+  const std::vector<fwtest::SongNote> notes = Notes(0);
+  EXPECT_EQ(notes.size(), 3u);
+  EXPECT_EQ(std::find(notes.begin(), notes.end(), fwtest::SongNote{960, 62}), notes.end());
+}
+
+std::vector<std::string> g_boxes;
+int RecordBox(LPCTSTR text, LPCTSTR caption, UINT) {
+  g_boxes.push_back(std::string(caption ? caption : "") + ": " + (text ? text : ""));
+  return IDOK;
+}
+
+TEST_F(PianoRoll, EditsOfALinkBlockAreRefusedAndSaidSo) {
+  // A link block of the first block on the second track, after its own block.
+  BlockData link;
+  InitBlockData(&link);
+  link.type = BLOCK_LINK;
+  link.start = kBlockEnd;
+  link.end = 2 * kBlockEnd;
+  link.linkTrack = m_tracks[0];
+  link.linkBlock = m_blocks[0];
+  ASSERT_TRUE(m_doc->BeginUndo("link"));
+  const POSITION linked = m_doc->InsertBlock(m_tracks[1], &link, TRUE, 0, nullptr);
+  m_doc->EndUndo(TRUE);
+  ASSERT_NE(linked, nullptr);
+  const HWND frame = OpenShown();
+  ASSERT_NE(frame, nullptr);
+  const std::vector<POSITION> blocks = MidiBlocks();
+  const int index = static_cast<int>(std::find(blocks.begin(), blocks.end(), linked) - blocks.begin());
+  ASSERT_LT(index, static_cast<int>(blocks.size()));
+  m_pianoBlocks(frame, index, nullptr);
+  Settle();
+  Command(frame, ID_TOOL_PENCIL);
+  g_boxes.clear();
+  AfxSetMessageBoxHook(&RecordBox);
+  const int undo = m_doc->GetUndoIndex();
+  Click(PianoWnds(frame).notePane, At(frame, kBlockEnd + 960, 70));
+  Command(frame, 57642);
+  m_edit(frame, kPianoResize, 100);
+  m_edit(frame, kPianoGlue, 0);
+  AfxSetMessageBoxHook(nullptr);
+  EXPECT_EQ(m_doc->GetUndoIndex(), undo) << "nothing written";
+  ASSERT_FALSE(g_boxes.empty());
+  for (const std::string& box : g_boxes) EXPECT_EQ(box, "Piano Roll: Unable to edit Link Block");
+}
+
+TEST_F(PianoRoll, ResizingAfterSelectAllChangesNotesOnly) {
+  // A system exclusive message among the notes of the first block.
+  std::vector<BYTE> sysex = {0x41, 0x10, 0x42, 0x12, 0xF7};
+  {
+    SongEventData d;
+    InitSongEventData(&d);
+    d.kind = MPEVENT_SYSEX;
+    d.time = 240;
+    d.size = static_cast<DWORD>(sysex.size());
+    d.data = sysex.data();
+    ASSERT_TRUE(m_doc->BeginUndo("sysex"));
+    ASSERT_NE(m_doc->InsertEvent(m_tracks[0], m_blocks[0], &d, FALSE, 0), nullptr);
+    m_doc->EndUndo(TRUE);
+  }
+  const HWND frame = OpenShown();
+  ASSERT_NE(frame, nullptr);
+  Command(frame, 57642);  // Select All
+  const int undo = m_doc->GetUndoIndex();
+  ASSERT_EQ(m_edit(frame, kPianoResize, 120), TRUE);
+  EXPECT_EQ(m_doc->GetUndoIndex(), undo + 1);
+  EXPECT_EQ(UndoName(), "Change Event");
+  for (const Event& e : Events(0)) {
+    if (e.kind == static_cast<int>(MPEVENT_NOTE)) {
+      EXPECT_EQ(e.length, 600) << e.time;
+    } else if (e.kind == static_cast<int>(MPEVENT_SYSEX)) {
+      EXPECT_EQ(e.size, sysex.size()) << "the message keeps its length";
+    }
+  }
+  // Never below one tick.
+  ASSERT_EQ(m_edit(frame, kPianoResize, -5000), TRUE);
+  for (const Event& e : Events(0)) {
+    if (e.kind == static_cast<int>(MPEVENT_NOTE)) {
+      EXPECT_EQ(e.length, 1);
+    }
+  }
+}
+
+TEST_F(PianoRoll, GlueAndJoinEndAtTheLatestEnd) {
+  // Beside the second track's note 48 at 0 (480 long): a short one inside it and a later one.
+  ASSERT_TRUE(m_doc->BeginUndo("setup"));
+  for (const auto& [time, length] : {std::pair{120, 120}, std::pair{2880, 480}}) {
+    SongEventData d;
+    InitSongEventData(&d);
+    d.kind = MPEVENT_NOTE;
+    d.time = time;
+    d.bytes[0] = 48;
+    d.bytes[1] = 100;
+    d.value = length;
+    ASSERT_NE(m_doc->InsertEvent(m_tracks[1], m_blocks[1], &d, FALSE, 0), nullptr);
+  }
+  m_doc->EndUndo(TRUE);
+  struct Case {
+    const char* what;
+    int op;
+    std::vector<fwtest::SongNote> selected;
+    std::vector<std::pair<int, int>> want;  // (time, length) of the pitch 48 notes
+    const char* undo;
+  };
+  const Case cases[] = {
+      {"glue of a note and the one inside it", kPianoGlue, {{0, 48}, {120, 48}}, {{0, 480}, {2880, 480}}, "Connect Event"},
+      {"join the last note with its previous", kPianoJoinPrevious, {{2880, 48}}, {{0, 480}, {120, 3240}}, "Change Event"},
+      {"join the first note with the one inside it", kPianoJoinNext, {{0, 48}}, {{0, 480}, {2880, 480}}, "Change Event"},
+  };
+  const HWND frame = OpenShown();
+  ASSERT_NE(frame, nullptr);
+  const std::vector<POSITION> blocks = MidiBlocks();
+  const int index = static_cast<int>(std::find(blocks.begin(), blocks.end(), m_blocks[1]) - blocks.begin());
+  m_pianoBlocks(frame, index, nullptr);
+  Settle();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(m_doc->ClearEventSelection() || true);
+    SelectNotes(1, c.selected);
+    Deliver();
+    Settle();
+    const int undo = m_doc->GetUndoIndex();
+    m_edit(frame, c.op, 0);
+    EXPECT_EQ(m_doc->GetUndoIndex(), undo + 1);
+    EXPECT_EQ(UndoName(), c.undo);
+    std::vector<std::pair<int, int>> got;
+    for (const Event& e : Events(1))
+      if (e.kind == static_cast<int>(MPEVENT_NOTE) && e.pitch == 48) got.emplace_back(e.time, e.length);
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(got, c.want);
+    ASSERT_TRUE(m_doc->Undo());
+    Deliver();
+    Settle();
+  }
+}
+
+TEST_F(PianoRoll, TheKeyboardSelectsThePitchRangeDraggedOver) {
+  const HWND frame = OpenShown();
+  ASSERT_NE(frame, nullptr);
+  const PianoWindows w = PianoWnds(frame);
+  const POINT high = At(frame, 0, 64), low = At(frame, 0, 61);
+  ::SendMessage(w.keyPane, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, high.y));
+  ::SendMessage(w.keyPane, WM_LBUTTONUP, 0, MAKELPARAM(5, low.y));
+  int selected = 0;
+  POSITION p = m_doc->GetFirstEventPosition(m_tracks[0], m_blocks[0]);
+  SongEventData d;
+  while (p) {
+    const POSITION here = p;
+    if (!m_doc->GetNextEvent(m_tracks[0], m_blocks[0], &p, &d, FALSE)) break;
+    if (m_doc->IsEventSelected(here)) {
+      ++selected;
+      EXPECT_TRUE(d.bytes[0] >= 61 && d.bytes[0] <= 64) << int(d.bytes[0]);
+    }
+  }
+  EXPECT_EQ(selected, 2) << "62 and 64 of 60, 62, 64, 66";
+}
+
+TEST_F(PianoRoll, TheSongFileKeepsTheBlockListAndItsChoice) {
+  const HWND frame = OpenShown();
+  ASSERT_NE(frame, nullptr);
+  const int count = m_pianoBlocks(frame, 1, nullptr);
+  ASSERT_GE(count, 2);
+  const std::string path = ::testing::TempDir() + "/piano-roll.amq";
+  SongFileState saved;
+  ASSERT_TRUE(SaveAsType(*m_doc, path.c_str(), FILETYPE_SONG, saved));
+  delete m_doc;
+  m_doc = new CBrevanoDoc;
+  m_doc->SetMainWindow(&m_window);
+  m_window.SetDocument(m_doc);
+  SongFileState loaded;
+  ASSERT_TRUE(LoadSongFile(*m_doc, path.c_str(), &loaded));
+  ASSERT_EQ(Song().Instances().GetCount(), 1);
+  const POSITION pos = Song().Instances().GetHeadPosition();
+  ASSERT_TRUE(Song().ShowPlugin(pos));
+  const HWND again = Song().Instances().GetAt(pos)->m_info.window;
+  ASSERT_NE(again, nullptr);
+  int current = -1;
+  EXPECT_EQ(m_pianoBlocks(again, -1, &current), count);
+  EXPECT_EQ(current, 1) << "the entry shown when the song was saved";
+}
+
+}  // namespace
+}  // namespace zep::piano
