@@ -45,7 +45,10 @@ class CKadelRulPrmChoking : public CKadelRulPrm {
   int MakeSlideSameLong();
   int MakeChoSameUp();
   int MakeSlideSameUp();
+  int MakeChoDnDn();
   int MakeSlideDnDn();
+  int MakeChoUpUp();
+  int MakeSlideUpUp();
 
   const CKadelRulPrmVibrato* vibratoGroup = nullptr;
   int32_t flagWords[16];
@@ -171,6 +174,8 @@ class CKadelRulPrmChoking : public CKadelRulPrm {
   // with.
   void SameLong(bool slide);
   void SameUp(bool slide);
+  void StepDown(bool slide);
+  void UpUp(bool slide);
   void VeloAdd(int add);
   void Debug(int number, const char* name);
   void Switch(int32_t& which, int on);

@@ -1,6 +1,8 @@
 // The bend and slide rule sets of the choking group.
 #include "kadel/params/KadelRulPrmChoking.h"
 
+#include <utility>
+
 #include "kadel/params/PrmTexts.h"
 
 namespace {
@@ -19,34 +21,49 @@ bool CKadelRulPrmChoking::BuildSet(int number) {
     case 82: MakeSlideSameLong(); return true;
     case 4: MakeChoSameUp(); return true;
     case 80: MakeSlideSameUp(); return true;
+    case 5: MakeChoDnDn(); return true;
     case 83: MakeSlideDnDn(); return true;
+    case 7: MakeChoUpUp(); return true;
+    case 85: MakeSlideUpUp(); return true;
     default: return CKadelRulPrm::BuildSet(number);
   }
 }
 
-int CKadelRulPrmChoking::MakeSlideDnDn() {
-  const double clipEnd = Scale(13) * gtrSlideEnd, clipStart = Scale(12) * gtrSlideStart;
-  const double slideEnd = Scale(11) * slideLickEnd, slideStart = Scale(10) * slideLickStart;
-  // The start pitch is a key difference in semitones: the stored offset is in cents.
-  const int startSemitones = slideStart == 0.0 ? -1 : jumpStartCents / 100;
-  Begin(83, "slideDnDn");
-  Lines({"#set:83", "#name:slideDnDn", "#dir:1", ";", "#exv:7,23,24",
-         "; w2 (evnt1) slides in, w3 (this note) one to three semitones below it, w4 lower still",
-         "#evnt1:_thisEvnt.WrkPre", "#evnt2:_thisEvnt.WrkNext", "#evnt4:_evnt1.WrkPre", "#evnt6:_evnt2.WrkNext",
-         "#evnt5:_thisEvnt.Next",
-         "#val10:1 - _evnt6.Prob83", "#val12:1 - _evnt6.Prob81", "#val30:1 - _evnt6.Prob87",
-         "#val31:_val10 * _val12 * _val30", "#func4:CKadelSrchBreak( _val31)",
+// w2, then w3 (this note) a small step below it on the same string, then w4 lower still; the
+// bend form bends w2 up from w3's key, the slide form slides into w2; both join w2 and w3 by a
+// slur played by pitch bend.
+void CKadelRulPrmChoking::StepDown(bool slide) {
+  const double clipEnd = slide ? Scale(13) * gtrSlideEnd : Scale(3) * gtrBendEnd;
+  const double clipStart = slide ? Scale(12) * gtrSlideStart : Scale(2) * gtrBendStart;
+  const double curveEnd = slide ? Scale(11) * slideLickEnd : Scale(1) * lickEnd;
+  const double curveStart = slide ? Scale(10) * slideLickStart : Scale(0) * lickStart;
+  Begin(slide ? 83 : 5, slide ? "slideDnDn" : "choDnDn");
+  Line("#set:%d", m_setNo);
+  Line("#name:%s", m_name.str().c_str());
+  Lines({"#dir:1", ";", slide ? "#exv:7,23,24" : "#exv:3,23",
+         "; w2 (evnt1), w3 (this note) a small step below it, w4 lower still", "#evnt1:_thisEvnt.WrkPre",
+         "#evnt2:_thisEvnt.WrkNext", "#evnt4:_evnt1.WrkPre", "#evnt6:_evnt2.WrkNext"});
+  if (slide) Lines({"#evnt5:_thisEvnt.Next"});
+  for (auto [val, set] : {std::pair{10, slide ? 83 : 5}, {12, slide ? 81 : 14}, {30, slide ? 87 : 15}})
+    Line("#val%d:1 - _evnt6.Prob%d", val, set);
+  Lines({"#val31:_val10 * _val12 * _val30", "#func4:CKadelSrchBreak( _val31)",
          "#val37:(1-_thisEvnt.Prob24)*(1-_evnt1.Prob24)", "#val38:(1-_thisEvnt.Prob404)*(1-_evnt1.Prob404)",
-         "#val43:_val37 * _val38", "#func9:CKadelSrchBreak( _val43)",
-         "#func23:CKadelSrchGetNoteInfoBit( _thisEvnt, 9, 7, &_val7)",
-         "#func14:CKadelSrchGetNoteInfoBit( _thisEvnt, 9, 24, &_val22)", "#val13:(1-_val7)*(1-_val22)",
-         "#func33:CKadelSrchBreak( _val13)",
-         "#func27:CKadelSrchGetNoteInfoBit( _evnt1, 9, 24, &_val44)",
-         "#func7:CKadelSrchGetNoteInfoBit( _evnt1, 9, 8, &_val19)",
-         "#func44:CKadelSrchGetNoteInfoBit( _evnt1, 9, 3, &_val64)",
-         "#func21:CKadelSrchGetNoteInfoBit( _evnt1, 9, 11, &_val32)",
-         "#val45:(1-_val44)*(1-_val19)*(1-_val64)*(1-_val32)", "#func28:CKadelSrchBreak( _val45)",
-         "#func17:CKadelSrchGetNoteInfoBit( _thisEvnt, 9, 23, &_val8)", "#val15:1-_val8",
+         "#val43:_val37 * _val38", "#func9:CKadelSrchBreak( _val43)"});
+  if (slide)
+    Lines({"#func23:CKadelSrchGetNoteInfoBit( _thisEvnt, 9, 7, &_val7)",
+           "#func14:CKadelSrchGetNoteInfoBit( _thisEvnt, 9, 24, &_val22)", "#val13:(1-_val7)*(1-_val22)",
+           "#func33:CKadelSrchBreak( _val13)", "#func27:CKadelSrchGetNoteInfoBit( _evnt1, 9, 24, &_val44)",
+           "#func7:CKadelSrchGetNoteInfoBit( _evnt1, 9, 8, &_val19)",
+           "#func44:CKadelSrchGetNoteInfoBit( _evnt1, 9, 3, &_val64)",
+           "#func21:CKadelSrchGetNoteInfoBit( _evnt1, 9, 11, &_val32)",
+           "#val45:(1-_val44)*(1-_val19)*(1-_val64)*(1-_val32)", "#func28:CKadelSrchBreak( _val45)"});
+  else
+    Lines({"#func23:CKadelSrchGetNoteInfoBit( _thisEvnt, 9, 3, &_val7)",
+           "#func14:CKadelSrchGetNoteInfoBit( _evnt1, 9, 3, &_val22)", "#val13:(1-_val7)*(1-_val22)",
+           "#func33:CKadelSrchBreak( _val13)", "#func27:CKadelSrchGetNoteInfoBit( _evnt1, 9, 24, &_val44)",
+           "#func7:CKadelSrchGetNoteInfoBit( _evnt1, 9, 8, &_val19)", "#val45:(1-_val44)*(1-_val19)",
+           "#func28:CKadelSrchBreak( _val45)"});
+  Lines({"#func17:CKadelSrchGetNoteInfoBit( _thisEvnt, 9, 23, &_val8)", "#val15:1-_val8",
          "#func25:CKadelSrchBreak( _val15)",
          "#val46:_thisEvnt.Prob35", "#func26:CKadelSrchBreak( _val46)", "#val40:_evnt1.Prob35",
          "#func8:CKadelSrchBreak( _val40)",
@@ -55,14 +72,17 @@ int CKadelRulPrmChoking::MakeSlideDnDn() {
          "#val65:_evnt1.Prob38", "#func41:CKadelSrchBreak( _val65)",
          "#val1:_thisEvnt.Gen", "#val2:_evnt1.Gen", "#func3:CKadelSrchValCmp( _val1, _val2, 0, &_val20)",
          "#func12:CKadelSrchBreak( _val20)",
-         "#func19:CKadelSrchGetNoteInfo( _evnt1, 2, &_val3)", "#val5:_val3 - 4",
-         "#func5:CKadelSrchGetNoteInfo( _thisEvnt, 2, &_val14)", "#func2:CKadelSrchValMore( _val14, _val5, &_val6)",
+         "#func19:CKadelSrchGetNoteInfo( _evnt1, 2, &_val3)"});
+  // The slide takes steps of one to three semitones; the bend one or two, one only in slide mode.
+  Line("#val5:_val3 - %d", slide ? 4 : jumpMode == 0 ? 3 : 2);
+  Lines({"#func5:CKadelSrchGetNoteInfo( _thisEvnt, 2, &_val14)", "#func2:CKadelSrchValMore( _val14, _val5, &_val6)",
          "#func1:CKadelSrchValLess( _val14, _val3, &_val4)", "#val48:_val6 * _val4", "#func35:CKadelSrchBreak( _val48)",
          "#func34:CKadelSrchNoteInfoValLess( _evnt2, 2, _val14, &_val54)", "#func36:CKadelSrchBreak( _val54)",
          "#func29:CKadelSrchGetNoteInfo( _evnt4, 2, &_val42)",
-         "#func31:CKadelSrchNoteInfoValCmp( _evnt1, 2, _val42, 0, &_val49)",
-         "#func38:CKadelSrchGetNoteInfoBit( _evnt4, 9, 11, &_val56)", "#val58:_evnt4.Prob35", "#val59:_evnt4.Prob34",
-         "#val60:_val49 * _val58 * _val59", "#val57:1 - (_val60 * _val56)", "#func39:CKadelSrchBreak( _val57)",
+         "#func31:CKadelSrchNoteInfoValCmp( _evnt1, 2, _val42, 0, &_val49)"});
+  Line("#func38:CKadelSrchGetNoteInfoBit( _evnt4, 9, %d, &_val56)", slide ? 11 : 3);
+  Lines({"#val58:_evnt4.Prob35", "#val59:_evnt4.Prob34", "#val60:_val49 * _val58 * _val59",
+         "#val57:1 - (_val60 * _val56)", "#func39:CKadelSrchBreak( _val57)",
          "#func32:CKadelSrchGetNoteInfo( _thisEvnt, 1, &_val52)", "#func22:CKadelSrchGetNoteInfo( _evnt1, 1, &_val25)",
          "#val39:_thisEvnt.Prob22"});
   Line("#val16:_val39 * %5.2lf", clipEnd);
@@ -71,26 +91,113 @@ int CKadelRulPrmChoking::MakeSlideDnDn() {
          "#func18:CKadelSrchLim( _val16, 0, _val17, &_val18)", "#val62:_val18 + _val50",
          "#func42:CKadelSrchLim( _val62, 0, _thisEvnt.Dur, &_val51)", "#func45:CKadelSrchValMore( _val51, _val50, &_val33)",
          "#func48:CKadelSrchBreak( _val33)"});
-  Line("#val24:_val39 * %5.2lf", slideEnd);
-  Line("#val28:_val39 * %5.2lf", slideStart);
+  Line("#val24:_val39 * %5.2lf", curveEnd);
+  Line("#val28:_val39 * %5.2lf", curveStart);
   Lines({"#val26:_val25 - _val28 - 20", "#func20:CKadelSrchLim( _val24, 0, _val26, &_val27)", "#val63:_val27 + _val28",
          "#func43:CKadelSrchLim( _val63, 0, _evnt1.Dur, &_val29)", "#func51:CKadelSrchValMore( _val26, 0, &_val67)",
-         "#func52:CKadelSrchValMore( _val29, _val28, &_val68)", "#val11:_val67*_val68",
-         "#val34:_val3 - _val14", "#val35: - _val34"});
-  Line("#val61:(_val35 + %d) * 100", startSemitones);
-  Lines({"#prob:exv7,exv23,exv24:1",
-         "#func10:CKadelSrchPutNoteInfoBitType( 1, _thisEvnt, 9, 7, 1)",
-         "#func11:CKadelSrchPutNoteInfoBitType( 1, _evnt1, 9, 7, 1)",
-         "#func53:CKadelSrchPutNoteInfoBitType( 1, _evnt5, 9, 7, 1)",
-         "#func13:CKadelSrchPutNoteInfoBitType( 1, _evnt1, 9, 8, 1)",
-         "#func15:CKadelSrchPutNoteInfoBitType( 1, _thisEvnt, 9, 23, 1)",
-         "#func47:CKadelSrchPutNoteInfoBitType( 1, _thisEvnt, 9, 11, 1)",
-         "#func16:CKadelSrchPutNoteInfoBitType( _val11, _evnt1, 9, 24, 1)",
-         "#func46:CKadelSrchPutNoteInfoBitType( _val11, _evnt1, 9, 11, 1)",
-         "#func40:CKadelSrchPutNoteInfoBitType( _val60, _evnt4, 9, 11, 1)"});
-  Line("#exp2:_val11:CKadelExpPitchSlide2( 1{_evnt1}, 1, _val28, _val29, _val61, 0, %d, 1)", jumpSlideCurve);
-  Lines({"#exp1:CKadelExpArraySlurPb(2{_evnt1 , _thisEvnt}, 3)"});
-  Debug(83, "slideDnDn");
+         "#func52:CKadelSrchValMore( _val29, _val28, &_val68)", "#val11:_val67*_val68"});
+  if (!slide) {
+    Lines({"#val9:1 - _val11", "#val34:_val3 - _val14", "#val35: - _val34"});
+    Line("#func6:CKadelSrchRnd( %d, &_val23)", pitchJitter);
+    Line("#val21:_val34 * 100 + _val23 + %d", jumpTargetCents);
+    Lines({"#val36:-_val21", "#prob:exv3,exv23:1",
+           "#func10:CKadelSrchPutNoteInfoBitType( 1, _thisEvnt, 9, 3, 1)",
+           "#func11:CKadelSrchPutNoteInfoBitType( 1, _evnt1, 9, 3, 1)",
+           "#func13:CKadelSrchPutNoteInfoBitType( 1, _evnt1, 9, 8, 1)",
+           "#func15:CKadelSrchPutNoteInfoBitType( 1, _thisEvnt, 9, 23, 1)",
+           "#func16:CKadelSrchPutNoteInfoBitType( _val11, _evnt1, 9, 24, 1)",
+           "#func40:CKadelSrchPutNoteInfoBitType( _val60, _evnt4, 9, 3, 1)"});
+    Line("#exp2:_val11:CKadelExpPitchCrv2( 1{_evnt1}, 1, _val28, _val29, 0, _val21, %d, 10)", jumpCurve);
+    Lines({"#exp6:_val9:CKadelExpPitchCrv2( 1{_evnt1}, 1, 0, 20, _val21, _val21, 0, 100)",
+           "#exp1:CKadelExpKeySft( 1{_evnt1}, _val35)", "#exp7:CKadelExpArraySlurPb( 2{_evnt1 , _thisEvnt}, 3)",
+           "#exp5:CKadelExpPitchCrv2( 1{_thisEvnt}, 1, 0, 20, _val21, _val21, 0, 100)"});
+    Line("#exp3:CKadelExpPitchCrv2( 1{_thisEvnt}, 1, _val50, _val51, 0, _val36, %d, 10)", gtrBendCurve);
+  } else {
+    // The start pitch is a key difference in semitones: the stored offset is in cents.
+    Lines({"#val34:_val3 - _val14", "#val35: - _val34"});
+    Line("#val61:(_val35 + %d) * 100", curveStart == 0.0 ? -1 : jumpStartCents / 100);
+    Lines({"#prob:exv7,exv23,exv24:1",
+           "#func10:CKadelSrchPutNoteInfoBitType( 1, _thisEvnt, 9, 7, 1)",
+           "#func11:CKadelSrchPutNoteInfoBitType( 1, _evnt1, 9, 7, 1)",
+           "#func53:CKadelSrchPutNoteInfoBitType( 1, _evnt5, 9, 7, 1)",
+           "#func13:CKadelSrchPutNoteInfoBitType( 1, _evnt1, 9, 8, 1)",
+           "#func15:CKadelSrchPutNoteInfoBitType( 1, _thisEvnt, 9, 23, 1)",
+           "#func47:CKadelSrchPutNoteInfoBitType( 1, _thisEvnt, 9, 11, 1)",
+           "#func16:CKadelSrchPutNoteInfoBitType( _val11, _evnt1, 9, 24, 1)",
+           "#func46:CKadelSrchPutNoteInfoBitType( _val11, _evnt1, 9, 11, 1)",
+           "#func40:CKadelSrchPutNoteInfoBitType( _val60, _evnt4, 9, 11, 1)"});
+    Line("#exp2:_val11:CKadelExpPitchSlide2( 1{_evnt1}, 1, _val28, _val29, _val61, 0, %d, 1)", jumpSlideCurve);
+    Lines({"#exp1:CKadelExpArraySlurPb(2{_evnt1 , _thisEvnt}, 3)"});
+  }
+  Debug(m_setNo, m_name.str().c_str());
+}
+
+int CKadelRulPrmChoking::MakeChoDnDn() {
+  StepDown(false);
+  return 1;
+}
+
+int CKadelRulPrmChoking::MakeSlideDnDn() {
+  StepDown(true);
+  return 1;
+}
+
+// w1, w2 above it and w3 (this note) a small step above w2, all on one string: w2 and w3 are
+// played as one note bent, or slid, from w2's pitch to w3's.
+void CKadelRulPrmChoking::UpUp(bool slide) {
+  const double end = slide ? Scale(13) * gtrSlideEnd : Scale(3) * gtrBendEnd;
+  const double start = slide ? Scale(12) * gtrSlideStart : Scale(2) * gtrBendStart;
+  const int bit = slide ? 11 : 3;
+  Begin(slide ? 85 : 7, slide ? "slideUpUp" : "choUpUp");
+  Line("#set:%d", m_setNo);
+  Line("#name:%s", m_name.str().c_str());
+  Lines({"#dir:1", ";", slide ? "#exv:11,23" : "#exv:3,23", "; w1, w2 above it, w3 (this note) a small step above w2",
+         "#evnt1:_thisEvnt.WrkPre", "#evnt2:_evnt1.WrkPre", "#val16:_thisEvnt.Prob22",
+         "#val5:(1-_thisEvnt.Prob24)*(1-_evnt1.Prob24)", "#val19:(1-_thisEvnt.Prob404)*(1-_evnt1.Prob404)",
+         "#val23:_val5 * _val19", "#func3:CKadelSrchBreak( _val23)",
+         "#func6:CKadelSrchGetNoteInfoBit( _thisEvnt, 9, 3, &_val11)",
+         slide ? "#func7:CKadelSrchGetNoteInfoBit( _thisEvnt, 9, 11, &_val12)"
+               : "#func7:CKadelSrchGetNoteInfoBit( _evnt1, 9, 3, &_val12)",
+         "#func8:CKadelSrchGetNoteInfoBit( _evnt1, 9, 8, &_val13)",
+         "#func9:CKadelSrchGetNoteInfoBit( _thisEvnt, 9, 23, &_val14)",
+         "#val25:(1-_val11)*(1-_val12)*(1-_val13)*(1-_val14)", "#func10:CKadelSrchBreak( _val25)",
+         "#val17:_evnt1.Prob35", "#func1:CKadelSrchBreak( _val17)", "#val18:_evnt2.Prob35", "#func2:CKadelSrchBreak( _val18)",
+         "#val24:_evnt1.Prob34", "#func11:CKadelSrchBreak( _val24)", "#val32:_evnt2.Prob34",
+         "#func12:CKadelSrchBreak( _val32)", "#val8:_evnt1.Prob38", "#func25:CKadelSrchBreak( _val8)",
+         "#val2:_thisEvnt.Gen", "#val4:_evnt1.Gen", "#val6:_evnt2.Gen",
+         "#func13:CKadelSrchValCmp( _val2, _val4, 0, &_val33)", "#func14:CKadelSrchBreak( _val33)",
+         "#func15:CKadelSrchValCmp( _val2, _val6, 0, &_val34)", "#func16:CKadelSrchBreak( _val34)",
+         "#func17:CKadelSrchGetNoteInfo( _evnt1, 2, &_val35)",
+         "#func18:CKadelSrchNoteInfoValLess( _evnt2, 2, _val35, &_val36)", "#func19:CKadelSrchBreak( _val36)",
+         "#func26:CKadelSrchGetNoteInfo( _thisEvnt, 2, &_val3)"});
+  Line("#val9:_val3 - %d", slide ? 6 : jumpMode == 0 ? 3 : 2);
+  Lines({"#func27:CKadelSrchValMore( _val35, _val9, &_val10)", "#func28:CKadelSrchValLess( _val35, _val3, &_val15)",
+         "#val26:_val10 * _val15", "#func35:CKadelSrchBreak( _val26)", "#prob:exv3,exv23:1"});
+  Line("#func4:CKadelSrchPutNoteInfoBitType( 1, _thisEvnt, 9, %d, 1)", bit);
+  Line("#func21:CKadelSrchPutNoteInfoBitType( 1, _evnt1, 9, %d, 1)", bit);
+  Lines({"#func5:CKadelSrchPutNoteInfoBitType( 1, _evnt1, 9, 8, 1)",
+         "#func56:CKadelSrchPutNoteInfoBitType( 1, _thisEvnt, 9, 23, 1)"});
+  Line("#val20:_val16 * %5.2lf", end);
+  Lines({"#func55:CKadelSrchGetNoteInfo( _thisEvnt, 1, &_val128)", "#val21:_val128-20",
+         "#func20:CKadelSrchLim( _val20, 0, _val21, &_val22)"});
+  Line("#val105:_val16 * %5.2lf", start);
+  Lines({"#val106:_val22 + _val105"});
+  if (slide)
+    Line("#exp1:CKadelExpPitchGtrSlide(2{_evnt1 , _thisEvnt}, 3, _val105, _val106, %d, %d, 1)", gtrSlideUpCurve,
+         gtrSlideDownCurve);
+  else
+    Line("#exp1:CKadelExpPitchGtrBend(2{ _evnt1, _thisEvnt}, 3, _val105, _val106, %d, %d, 10)", gtrBendCurve,
+         gtrBendCurve);
+  Debug(m_setNo, m_name.str().c_str());
+}
+
+int CKadelRulPrmChoking::MakeChoUpUp() {
+  UpUp(false);
+  return 1;
+}
+
+int CKadelRulPrmChoking::MakeSlideUpUp() {
+  UpUp(true);
   return 1;
 }
 

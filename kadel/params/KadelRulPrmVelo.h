@@ -30,6 +30,8 @@ class CKadelRulPrmVelo : public CKadelRulPrm {
   double CreDimRatio() const;
   double CreDim2Ratio() const;
 
+  // Every velocity raised by the offset.
+  int MakeOffsetVelo();
   // The largest and smallest velocity of the work data, then every velocity into the range.
   int MakeSet132();
   int MakeSet45();

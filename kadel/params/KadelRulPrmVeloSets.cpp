@@ -4,6 +4,15 @@
 
 namespace text = zep::kadel::prmtext;
 
+int CKadelRulPrmVelo::MakeOffsetVelo() {
+  Begin(102, "offsetVelo");
+  Lines({"#set:102", "; the velocity offset", "#name:offsetVelo", "#dir:1"});
+  Line("#val1:%d", offsetAmount);
+  Lines({"#val4:1.00", "#func1:CKadelSrchGetNoteInfo( _thisEvnt, 3, &_val2)", "#val3:_val2 + _val1",
+         "#func2:CKadelSrchPutNoteInfoType( _val4, _thisEvnt, 3, _val3)", "#prob:_val4"});
+  return 1;
+}
+
 int CKadelRulPrmVelo::MakeSet132() {
   Begin(132, "checkVeloRng");
   Lines({"#set:132", "#name:checkVeloRng", "; the largest and smallest velocity", "#dir:0",

@@ -168,6 +168,26 @@ TEST(KadelRulPrmRun, SameKeyUpBendsOnlyAcrossStrings) {
   }
 }
 
+// Two steps down on one string, w2 to w3 two semitones: the bend takes it in bend mode; in slide
+// mode the bend takes single semitones only and the slide takes the step.
+TEST(KadelRulPrmRun, TwoStepsDownAsBendOrSlide) {
+  for (const int mode : {0, 1}) {
+    RuleRun r({{0, 470}, {480, 470}, {960, 470}, {1440, 470}});
+    const BYTE keys[] = {50, 64, 62, 60};
+    for (size_t i = 0; i < r.notes.size(); ++i) {
+      r.notes[i]->SetPost1(keys[i]);
+      r.notes[i]->SetFngrInfo(0, 1, 0, 0);
+    }
+    CKadelRulPrmSet params;
+    params.choking.jumpMode = static_cast<int16_t>(mode);
+    ASSERT_EQ(r.Load(params, {114, 22, 24, 34, 35, 38, 5, 83}, kSingleHeads), 0);
+    EXPECT_TRUE(r.loader.said.empty());
+    ASSERT_EQ(r.mgr.Create(), 0);
+    EXPECT_EQ(r.Prob(5), (std::vector<double>{0, 0, mode == 0 ? 1.0 : 0.0, 0})) << mode;
+    EXPECT_EQ(r.Prob(83), (std::vector<double>{0, 0, mode == 1 ? 1.0 : 0.0, 0})) << mode;
+  }
+}
+
 TEST(KadelRulPrmRun, TheDocumentsRuleTextLoads) {
   CKadelProc5Rules doc;
   CString text;

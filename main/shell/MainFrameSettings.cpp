@@ -3,6 +3,7 @@
 #include "main/dialogs/midi/MidiPropSheet.h"
 #include "main/dialogs/midi/RemoteDlg.h"
 #include "main/dialogs/midi/SyncDlg.h"
+#include "main/dialogs/settings/AudioPropSheet.h"
 #include "main/files/ui/NoticeDialog.h"
 #include "main/shell/BrevanoApp.h"
 #include "main/shell/MainFrame.h"
@@ -26,6 +27,18 @@ void CMainFrame::OnMidiSettings(UINT id) {
   if (audioOn && !(app->GetAudioMode() & 1)) app->ToggleAudioMode(1);
 }
 
+void CMainFrame::OnAudioSettings(UINT id) {
+  if (CBrevanoApp* app = GetBrevanoApp()) app->OpenAudioSettingsSheet(static_cast<int>(id) - 32795);
+}
+
+BOOL CBrevanoApp::OpenAudioSettingsSheet(int startPage) {
+  if (RunAudioPropSheet(GetSettingsApp(), nullptr, startPage) != IDOK) return FALSE;
+  if (CDocTemplate* t = GetSongTemplate())
+    for (POSITION p = t->GetFirstDocPosition(); p;)
+      if (CDocument* d = t->GetNextDoc(p)) d->UpdateAllViews(nullptr);
+  return TRUE;
+}
+
 void CMainFrame::OnSyncSettings() {
   CBrevanoApp* app = GetBrevanoApp();
   if (!app) return;
@@ -43,7 +56,7 @@ void CMainFrame::OnRemoteControl() {
 void CMainFrame::OnAudioDeviceChanged() {
   constexpr UINT IDS_AUDIO_DEVICE_CHANGED = 3041;
   CWnd* over = CWnd::GetActiveWindow();
-  CNoticeDialog notice(IDS_AUDIO_DEVICE_CHANGED, over ? over : this, 0);
+  CNoticeDialog notice(IDS_AUDIO_DEVICE_CHANGED, over ? over : this, MB_ICONEXCLAMATION);
   notice.DoModal();
   OnResetAudio();
 }
