@@ -4,6 +4,9 @@
 // for; a value fed into a rule text is scaled by its slider over its reference.
 #pragma once
 
+#include <initializer_list>
+#include <utility>
+
 #include "kadel/params/KadelRulPrmBase.h"
 
 class CKadelRulPrmVibrato;
@@ -49,6 +52,10 @@ class CKadelRulPrmChoking : public CKadelRulPrm {
   int MakeSlideDnDn();
   int MakeChoUpUp();
   int MakeSlideUpUp();
+  int MakeChoSameDn();
+  int MakeChoDown();
+  int MakeSlideSameDn();
+  int MakeSlideDown();
 
   const CKadelRulPrmVibrato* vibratoGroup = nullptr;
   int32_t flagWords[16];
@@ -176,8 +183,11 @@ class CKadelRulPrmChoking : public CKadelRulPrm {
   void SameUp(bool slide);
   void StepDown(bool slide);
   void UpUp(bool slide);
+  void Release(int number);
+  void ExvRead(int& func, int& val, int product, std::initializer_list<std::pair<const char*, int>> bits);
   void VeloAdd(int add);
-  void Debug(int number, const char* name);
+  // Values `found` and `show` are the block's own: by default 53 and 55.
+  void Debug(int number, const char* name, int found = 53, int show = 55);
   void Switch(int32_t& which, int on);
   bool LickOn(int mode) const;
   bool TwoNoteOn(int mode) const;

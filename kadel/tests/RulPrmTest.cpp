@@ -391,6 +391,41 @@ TEST(KadelRulPrm, SlideDnDnFormatsItsScaledValues) {
   EXPECT_EQ(LineOf(c.GetText(), "#val28:"), "#val28:_val39 *  0.00");
 }
 
+TEST(KadelRulPrm, ReleasesByTheJumpMode) {
+  struct Case {
+    int set, mode;
+    const char* release;  // the first release line, or "" for none
+  } cases[] = {
+      {14, 0, "#exp1:CKadelExpKeySft( 1{_evnt1}, _val35)"},
+      {14, 1, "#exp1:CKadelExpPitchGtrSlide(2{_evnt1 , _thisEvnt}, 3, _val50, _val51, 1, -1, 10)"},
+      {14, 2, ""},
+      {15, 2, ""},
+      {87, 2, "#exp1:CKadelExpPitchGtrSlide(2{_evnt1 , _thisEvnt}, 3, _val50, _val51, 1, -1, 1)"},
+  };
+  for (const Case& c : cases) {
+    CKadelRulPrmSet set;
+    set.choking.jumpMode = static_cast<int16_t>(c.mode);
+    ASSERT_TRUE(set.choking.BuildSet(c.set));
+    const CString& t = set.choking.GetText();
+    EXPECT_EQ(LineOf(t, "#exp1:"), c.release) << c.set << " mode " << c.mode;
+    if (c.set != 87) {
+      EXPECT_NE(LineOf(t, "#exp2:"), "") << c.set;  // the pre-bend stays
+    }
+    EXPECT_EQ(t.str().find('%'), std::string::npos);
+  }
+  // The slide's start pitch in semitones: the stored -200 cents are -2, or -1 without a start.
+  CKadelRulPrmSet set;
+  set.choking.jumpMode = 1;
+  set.choking.slideLickStart = 0.02;
+  set.choking.UpdateDerivedValues();
+  set.choking.CopyReferences();
+  set.choking.MakeSlideSameDn();
+  EXPECT_EQ(LineOf(set.choking.GetText(), "#val55:"), "#val55:(_val35 + -2) * 100");
+  set.choking.slideLickStart = 0;
+  set.choking.MakeSlideSameDn();
+  EXPECT_EQ(LineOf(set.choking.GetText(), "#val55:"), "#val55:(_val35 + -1) * 100");
+}
+
 TEST(KadelRulPrm, SlideStartPitchMovesAwayFromZeroWhenTheSlideStartsAtTheNote) {
   struct Case {
     int set;

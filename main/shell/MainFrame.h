@@ -260,6 +260,7 @@ class CMainFrame : public CTbBarFrm, public IPluginFrameOwner, public IPenTracke
   afx_msg void OnUpdateHistory(CCmdUI* ui);
   afx_msg void OnMoveBlock();
   afx_msg void OnBlockProperties();
+  afx_msg void OnImportAudio();
   // The block the block page shows: the earliest selected one, the topmost track's among equals.
   bool ChoosePropertyBlock(POSITION* track, POSITION* block);
   afx_msg void OnInsertTrack();
