@@ -212,7 +212,7 @@ TEST(KadelRulPrmRun, ReleaseStepsByBendOrSlide) {
 // defines each of its values once.
 TEST(KadelRulPrmRun, EveryWrittenSetLoads) {
   const int sets[] = {4,  5,  7,  14, 15, 80, 81, 82, 83, 85, 87, 100, 19, 20, 22, 24,
-                      34, 35, 36, 38, 113, 114, 119, 121, 126, 139, 201, 45, 102, 132};
+                      34, 35, 36, 38, 113, 114, 119, 121, 126, 139, 201, 45, 102, 132, 270};
   for (int mode : {0, 1, 2}) {
     for (int n : sets) {
       RuleRun r({{0, 470}, {480, 470}});

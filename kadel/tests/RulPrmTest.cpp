@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <limits>
+#include <tuple>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -327,6 +329,128 @@ TEST(KadelRulPrm, BeatOldLayoutsReadToTheirEnd) {
     EXPECT_EQ(set.beat.gridTime, c.grid) << c.version;
     EXPECT_DOUBLE_EQ(set.beat.constantGap, c.constantGap) << c.version;
     EXPECT_EQ(set.beat.tripleMeterSwitch, c.reader == &CKadelRulPrmBeat::LoadVer2004 || c.reader == &CKadelRulPrmBeat::LoadVer1366 ? 0 : 1) << c.version;
+  }
+}
+
+TEST(KadelRulPrm, VelocityOldLayoutsReadToTheirEnd) {
+  using V = CKadelRulPrmVelo;
+  struct Case {
+    void (V::*reader)(CArchive&);
+    size_t bytes;
+  } cases[] = {{&V::LoadVer2084, 325}, {&V::LoadVer2083, 317}, {&V::LoadVer2052, 317}, {&V::LoadVer2049, 283},
+               {&V::LoadVer2048, 271}, {&V::LoadVer2034, 268}, {&V::LoadVer2029, 284}, {&V::LoadVer2022, 288},
+               {&V::LoadVer2021, 264}, {&V::LoadVer2020, 232}, {&V::LoadVer2019, 212}, {&V::LoadVer2011, 200},
+               {&V::LoadVer2010, 191}, {&V::LoadVer2005, 177}, {&V::LoadVer1378, 167}, {&V::LoadVer1372, 166},
+               {&V::LoadVer1363, 165}, {&V::LoadVer1362, 169}, {&V::LoadVer1320, 165}, {&V::LoadVer1318, 293},
+               {&V::LoadVer1313, 291}, {&V::LoadVer1295, 289}, {&V::LoadVer1290, 259}, {&V::LoadVer1289, 245},
+               {&V::LoadVer1288, 236}, {&V::LoadVer1285, 202}, {&V::LoadVer1278, 183}, {&V::LoadVer1223, 168},
+               {&V::LoadVer1215, 150}, {&V::LoadVer1200, 132}};
+  for (const Case& c : cases) {
+    CKadelRulPrmSet set;
+    EXPECT_EQ(LoadedLeft(Bytes(c.bytes + 3, 1), [&](CArchive& ar) { (set.velocity.*c.reader)(ar); }), 3) << c.bytes;
+    EXPECT_EQ(LoadedLeft(Bytes(c.bytes - 1, 1), [&](CArchive& ar) { (set.velocity.*c.reader)(ar); }), -1) << c.bytes;
+  }
+  // The entry form: switch, set number, name, real, then the values.
+  auto entries = [](int droppedAfterOffset, bool droppedAtEnd) {
+    ByteWriter w;
+    auto head = [&](int32_t on) { w.I32(on).I32(7).Str("name").F64(0.5); };
+    head(1);
+    w.I16(5);
+    for (int i = 0; i < droppedAfterOffset; ++i) head(0);
+    head(1), w.I16(8);
+    head(1), w.I16(2);
+    head(0), w.I16(-8);
+    head(0), w.I32(0).I16(16);
+    head(0), w.I32(0).I16(-8);
+    head(1), w.I32(240).I16(-12);
+    head(1), w.I32(0).I16(-16);
+    if (droppedAtEnd) head(0);
+    return w.bytes;
+  };
+  struct Entry {
+    void (V::*reader)(CArchive&);
+    int dropped;
+    bool atEnd;
+    int16_t beat2;
+  } forms[] = {{&V::LoadVer1102, 13, true, 3}, {&V::LoadVer1101, 13, false, 5}, {&V::LoadVer1100, 14, false, 5}};
+  for (const Entry& f : forms) {
+    CKadelRulPrmSet set;
+    set.velocity.strongBeat2Number = 5;
+    EXPECT_EQ(LoadedLeft(entries(f.dropped, f.atEnd), [&](CArchive& ar) { (set.velocity.*f.reader)(ar); }), 0)
+        << f.dropped;
+    EXPECT_EQ(set.velocity.offsetAmount, 5);
+    EXPECT_EQ(set.velocity.strongBeat2Number, f.beat2);
+    EXPECT_DOUBLE_EQ(set.velocity.shortNoteRatio, 0.5);
+  }
+}
+
+TEST(KadelRulPrm, VelocityConversionSteps) {
+  // 2.050: strong beats 1 and 3 become the stress pattern, on- and off-beats zeroed first.
+  {
+    CKadelRulPrmVelo v;
+    v.strongBeatStressOn = 1, v.strongBeat1Number = 1, v.strongBeat2Number = 3;
+    v.strongBeat1Amount = 8, v.strongBeat2Amount = 2, v.otherBeatAmount = -8, v.onOffBeatStressOn = 0;
+    v.onBeatAmount = 16, v.offBeatAmount = 4;
+    v.ConvVer2049();
+    EXPECT_EQ(std::vector<int16_t>(v.patternAmounts, v.patternAmounts + 12),
+              (std::vector<int16_t>{8, 0, -8, 0, 2, 0, -8, 0, -8, 0, -8, 0}));
+    EXPECT_EQ(v.measureStressOn, 1);
+    EXPECT_EQ(v.strongBeatStressOn, 0);
+    EXPECT_EQ(v.onOffBeatStressOn, 0);
+  }
+  {
+    CKadelRulPrmVelo v;
+    v.strongBeatStressOn = 1, v.strongBeat1Number = 1, v.strongBeat2Number = 3;
+    v.strongBeat1Amount = 8, v.strongBeat2Amount = 2, v.otherBeatAmount = -8, v.onOffBeatStressOn = 1;
+    v.onBeatAmount = 16, v.offBeatAmount = 4, v.offTickAmount = -8;
+    v.ConvVer2049();
+    EXPECT_EQ(std::vector<int16_t>(v.patternAmounts, v.patternAmounts + 12),
+              (std::vector<int16_t>{24, 4, -8, 4, 18, 4, -8, 4, -8, 4, -8, 4}));
+    EXPECT_EQ(v.patternOtherAmount, -8);
+  }
+  // 2.060: beat numbers become rhythm positions.
+  {
+    CKadelRulPrmVelo v;
+    v.patternFirst = 1, v.patternEnd = 4;
+    v.ConvVer2052();
+    EXPECT_EQ(v.patternFirst, 1);
+    EXPECT_EQ(v.patternEnd, 8);
+  }
+  // 1.378: tick thresholds become ratios, the harmony base amount the first melody stage.
+  {
+    CKadelRulPrmVelo v;
+    v.shortNoteTicks = 240, v.harmoBaseAmount = 5;
+    v.ConvVer1378();
+    EXPECT_DOUBLE_EQ(v.shortNoteRatio, 0.5);
+    EXPECT_EQ(v.baseMeloStage1, 5);
+    EXPECT_EQ(v.harmoBaseAmount, 0);
+  }
+  // 1.220: crescendo lengths in ticks become measures of 1920 ticks.
+  for (auto [ticks, measures] : {std::pair{7680, 4}, {1900, 0}}) {
+    CKadelRulPrmVelo v;
+    v.creDimLength = ticks;
+    v.ConvVer1215();
+    EXPECT_EQ(v.creDimLength, measures) << ticks;
+  }
+  // 2.029: a depth scales its amount by depth over the amount's own span; a span of 0 gives 0.
+  for (auto [amount, depth, want] : {std::tuple{int8_t(16), 8.0, 8}, {int8_t(-10), 5.0, -5}, {int8_t(0), 9.0, 0}}) {
+    CKadelRulPrmVelo v;
+    v.harmoTopAmount = amount, v.harmoTopDepth = depth;
+    v.harmoBaseAmount = amount, v.harmoBaseDepth = depth;
+    v.ConvVer2029();
+    EXPECT_EQ(v.harmoTopAmount, want) << int(amount);
+    EXPECT_EQ(v.harmoBaseAmount, want) << int(amount);
+  }
+  // 2.048: a filter divisor of 0 keeps the default rates instead of infinities.
+  for (auto [divisor, hpf, bright, high] : {std::tuple{int16_t(4), int16_t(2), 0.25, 0.5}, {int16_t(0), int16_t(3), 0.25, 0.25},
+                                            {int16_t(0), int16_t(0), 0.25, 0.25}}) {
+    CKadelRulPrmVelo v;
+    v.filterDivisor = divisor, v.hpfAmount = hpf;
+    v.ConvVer2048();
+    EXPECT_DOUBLE_EQ(v.brightnessRate, bright) << divisor;
+    EXPECT_DOUBLE_EQ(v.hpfRate, high) << divisor;
+    v.MakeVeloFilter();
+    EXPECT_EQ(v.GetText().str().find("inf"), std::string::npos);
   }
 }
 
