@@ -150,11 +150,11 @@ class Plugin {
     STDMETHODIMP GetChannelSummary(void*) override { return E_NOTIMPL; }
     STDMETHODIMP SetChannel(int, int, const void*) override { return E_NOTIMPL; }
     STDMETHODIMP GetChannel(int, void*) override { return E_NOTIMPL; }
-    STDMETHODIMP Reserved7() override { return E_NOTIMPL; }
+    STDMETHODIMP SetChannelLock(int, DWORD, BOOL) override { return E_NOTIMPL; }
     STDMETHODIMP Start() override { return E_NOTIMPL; }
     STDMETHODIMP SetHostInfo(const void*) override { return E_NOTIMPL; }
     STDMETHODIMP MixRecord(const AudioMixRecord*) override { return E_NOTIMPL; }
-    STDMETHODIMP Reserved11() override { return E_NOTIMPL; }
+    STDMETHODIMP BeginStreaming() override { return E_NOTIMPL; }
     STDMETHODIMP ResetMixer() override { return E_NOTIMPL; }
   };
   struct MixerDataPart : Part<IMPMixerData> {
