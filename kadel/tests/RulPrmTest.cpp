@@ -384,6 +384,106 @@ TEST(KadelRulPrm, VelocityOldLayoutsReadToTheirEnd) {
   }
 }
 
+TEST(KadelRulPrm, ChokingOldLayoutsReadToTheirEnd) {
+  using C = CKadelRulPrmChoking;
+  struct Case {
+    void (C::*reader)(CArchive&);
+    size_t bytes;
+  } cases[] = {{&C::LoadVer2032, 708}, {&C::LoadVer2030, 580}, {&C::LoadVer2022, 544}, {&C::LoadVer2020, 354},
+               {&C::LoadVer2009, 298}, {&C::LoadVer1349, 290}, {&C::LoadVer1348, 238}, {&C::LoadVer1346, 246},
+               {&C::LoadVer1341, 242}, {&C::LoadVer1329, 214}, {&C::LoadVer1320, 374}, {&C::LoadVer1284, 510},
+               {&C::LoadVer1283, 488}, {&C::LoadVer1266, 484}, {&C::LoadVer1241, 484}, {&C::LoadVer1237, 476},
+               {&C::LoadVer1212, 468}, {&C::LoadVer1207, 438}, {&C::LoadVer1200, 318}, {&C::LoadVer1102, 212},
+               {&C::LoadVer1100, 162}, {&C::LoadPart2Ver2020, 70}, {&C::LoadPart2Ver1350, 62},
+               {&C::LoadPart2Ver1320, 55}, {&C::LoadPart2Ver1237, 71}, {&C::LoadPart2Ver1236, 67},
+               {&C::LoadPart2Ver1209, 63}, {&C::LoadPart2Ver1200, 36}, {&C::LoadPart2Ver1100, 32}};
+  for (const Case& c : cases) {
+    CKadelRulPrmSet set;
+    EXPECT_EQ(LoadedLeft(Bytes(c.bytes + 3, 0), [&](CArchive& ar) { (set.choking.*c.reader)(ar); }), 3) << c.bytes;
+    EXPECT_EQ(LoadedLeft(Bytes(c.bytes - 1, 0), [&](CArchive& ar) { (set.choking.*c.reader)(ar); }), -1) << c.bytes;
+  }
+}
+
+// The 1.284 to 1.319 layout field by field, with the given tick values of the old patterns.
+Bytes Choking1284(int32_t startCents) {
+  ByteWriter w;
+  const double p = 0.5;
+  w.I32(1).I32(0).F64(p).I32(0).I32(-150).I16(3).I16(0).I16(16).I32(0).I32(0);          // same key long
+  w.I32(1).F64(p).I32(0).I32(0).I32(160).I32(startCents).I16(-5).I16(0);                // same key up
+  w.I32(1).F64(p).I32(0).I32(0).I32(40).I32(0).I32(50).I16(3).I16(0).I32(0).F64(p).I32(50).I16(-5).I16(0);  // down down
+  w.I32(1).F64(p).F64(p).I32(0).I32(0).I32(40).I32(0).I32(50).I16(3).I16(0);            // up up
+  w.I32(1).F64(p).I32(0).I32(0).I32(0).I32(160).I16(5).I16(0);                          // spare
+  w.I32(1).F64(p).I32(0).I32(50).I16(3).I16(0);                                         // up up down
+  w.I32(1).F64(0.75).I32(0).I32(0).I32(160).I32(-200).I16(-5).I16(0);                   // same down
+  w.I32(1).F64(p).I32(0).I32(80).I16(3).I16(0).I16(-40).I16(20);                        // down
+  w.I32(1).F64(p).I32(0).I32(0).I32(0).I32(160).I32(-200).I16(-5).I16(0);               // same rest
+  w.I32(1).F64(p).I32(0).I32(0).I32(160).I32(-200).I16(-5).I16(0);                      // up same
+  w.I32(1).F64(p).I32(1920).I32(0).I32(960).I32(240).I32(-500).I16(-3).I16(0).I16(16);  // octave
+  w.I32(1).F64(p).I32(1920).I32(0).I32(720).I32(480).I32(-400).I16(-3).I16(0).I16(8);   // fourth
+  w.I32(1).F64(p).I32(320).I32(-80).I16(-3).I16(0).I16(16);                             // long
+  w.I32(1).F64(p).I32(0).I32(0).I32(40).I32(-200).I16(-3).I16(0);                       // same same
+  w.I32(1).F64(p).I32(0).I16(-3).I16(50).I16(5);                                        // quarter
+  return w.bytes;
+}
+
+TEST(KadelRulPrm, ChokingFollowUpSteps) {
+  {
+    CKadelRulPrmSet set;
+    ASSERT_EQ(LoadedLeft(Choking1284(-201), [&](CArchive& ar) { set.choking.LoadVer1284(ar); }), 0);
+    const CKadelRulPrmChoking& c = set.choking;
+    EXPECT_DOUBLE_EQ(c.lickEnd, 0.2875);
+    EXPECT_DOUBLE_EQ(c.gtrBendEnd, 0.1625);
+    EXPECT_EQ(c.gtrBendCurve, 3);                  // 17 / 5 truncated
+    EXPECT_EQ(c.jumpStartCents, -200);             // -601 / 3 toward zero
+    EXPECT_DOUBLE_EQ(c.octUpIntervalLimit, 4.0);
+    EXPECT_DOUBLE_EQ(c.octUpLickEnd, 0.5);
+    EXPECT_DOUBLE_EQ(c.fourthUpMinLength, 1.5);    // the fourth family's third value remains
+    EXPECT_DOUBLE_EQ(c.longLickEnd, 320.0 / 480);
+    EXPECT_DOUBLE_EQ(c.sameLongBendEnd, 40.0 / 480);
+    EXPECT_DOUBLE_EQ(c.sameDnProbability, 0.75);
+    EXPECT_EQ(c.sameDnOn, 0);                      // the 1.341 step
+    EXPECT_EQ(c.upUpDnOn, 1);
+    EXPECT_DOUBLE_EQ(set.beat.fastLimit, 0.33);    // only 1.346 and 1.347 files hand it on
+  }
+  {
+    // 1.346: the interval limit read goes to the beat group.
+    CKadelRulPrmSet set;
+    set.choking.oldFastLimit = 0.7;
+    set.choking.FinishVer1346();
+    EXPECT_DOUBLE_EQ(set.beat.fastLimit, 0.7);
+    EXPECT_EQ(set.choking.quarterSpare, 1.96);
+    EXPECT_EQ(set.choking.lickStart, 0.0);
+  }
+  {
+    // 2.022 to 2.029: the start bend off, the down curves from the up curves.
+    CKadelRulPrmSet set;
+    set.choking.gtrSlideUpCurve = 4;
+    set.choking.doubleSlideUpCurve = 6;
+    set.choking.FinishVer2022();
+    EXPECT_EQ(set.choking.startBendOn, 0);
+    EXPECT_EQ(set.choking.gtrSlideDownCurve, 4);
+    EXPECT_EQ(set.choking.doubleSlideDownCurve, 6);
+  }
+  {
+    // 1.100: the families the oldest files lack are off, their modes and adds 0; the second
+    // part gives the start slide a minimum length of four quarters.
+    CKadelRulPrmSet set;
+    ASSERT_EQ(LoadedLeft(Bytes(162, 0), [&](CArchive& ar) { set.choking.LoadVer1100(ar); }), 0);
+    ASSERT_EQ(LoadedLeft(Bytes(32, 0), [&](CArchive& ar) { set.choking.LoadPart2Ver1100(ar); }), 0);
+    const CKadelRulPrmChoking& c = set.choking;
+    for (int32_t on : {c.sameDnOn, c.downOn, c.sameRestOn, c.upSameOn, c.octUpOn, c.fourthUpOn, c.longOn, c.sameSameOn})
+      EXPECT_EQ(on, 0);
+    for (int16_t v : {c.sameLongMode, c.jumpMode, c.octUpMode, c.longMode, c.sameLongVeloAdd, c.octUpVeloAdd,
+                      c.fourthUpVeloAdd, c.longVeloAdd})
+      EXPECT_EQ(v, 0);
+    EXPECT_EQ(c.sameLongOld3, 960);
+    EXPECT_EQ(c.sameLongOld4, 80);
+    EXPECT_DOUBLE_EQ(c.startSlideMinLength, 4.0);
+    EXPECT_DOUBLE_EQ(c.startSlideDelay, 0.0);
+    for (int k = 0; k < CKadelRulPrmChoking::kPages; ++k) EXPECT_EQ(c.pageSetting[k], c.pageReference[k]) << k;
+  }
+}
+
 TEST(KadelRulPrm, VelocityConversionSteps) {
   // 2.050: strong beats 1 and 3 become the stress pattern, on- and off-beats zeroed first.
   {

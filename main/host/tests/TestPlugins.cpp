@@ -137,7 +137,8 @@ class Plugin {
       return S_OK;
     }
     STDMETHODIMP Save(IStream* s, BOOL) override {
-      return s->Write(o->m_state, static_cast<ULONG>(std::strlen(o->m_state)), nullptr);
+      const HRESULT hr = s->Write(o->m_state, static_cast<ULONG>(std::strlen(o->m_state)), nullptr);
+      return FAILED(hr) ? hr : g_control.saveResult;
     }
     STDMETHODIMP GetSizeMax(ULARGE_INTEGER* size) override {
       size->QuadPart = std::strlen(o->m_state);

@@ -119,8 +119,11 @@ TEST_F(MixerChoice, DefaultMixerThenRegistryOrderThenTheStandIn) {
     ASSERT_TRUE(doc.FindMixer()) << c.label;
     EXPECT_EQ(Chosen(doc), c.chosen) << c.label;
     EXPECT_EQ(doc.GetMasterPluginManager()->Instances().GetCount(), c.instances) << c.label;
-    if (!*c.chosen) EXPECT_NE(dynamic_cast<zep::host::StandInMixer*>(doc.GetMixerClient()), nullptr) << c.label;
-    else EXPECT_EQ(doc.GetMixerClient(), doc.GetMasterPluginManager()->GetMixerClient()) << c.label;
+    if (!*c.chosen) {
+      EXPECT_NE(dynamic_cast<zep::host::StandInMixer*>(doc.GetMixerClient()), nullptr) << c.label;
+    } else {
+      EXPECT_EQ(doc.GetMixerClient(), doc.GetMasterPluginManager()->GetMixerClient()) << c.label;
+    }
     // Asked again, the hosted mixer is kept: nothing more is opened.
     ASSERT_TRUE(doc.FindMixer());
     EXPECT_EQ(doc.GetMasterPluginManager()->Instances().GetCount(), c.instances) << c.label;
