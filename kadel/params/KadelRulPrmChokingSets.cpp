@@ -26,6 +26,8 @@ bool CKadelRulPrmChoking::BuildSet(int number) {
     case 83: MakeSlideDnDn(); return true;
     case 7: MakeChoUpUp(); return true;
     case 85: MakeSlideUpUp(); return true;
+    case 11: MakeChoUpUpDn(); return true;
+    case 84: MakeSlideUpUpDn(); return true;
     case 14: MakeChoSameDn(); return true;
     case 15: MakeChoDown(); return true;
     case 81: MakeSlideSameDn(); return true;
@@ -394,11 +396,99 @@ void CKadelRulPrmChoking::VeloAdd(int add) {
 }
 
 // A debug expression on the set's first hit (the sets search from the last note back).
-void CKadelRulPrmChoking::Debug(int number, const char* name, int found, int show) {
-  Line("#func37:CKadelSrchProbWrkNext2( %d, _thisEvnt, &_evnt3, &_val%d)", number, found);
+void CKadelRulPrmChoking::Debug(int number, const char* name, int found, int show, int exp, int evnt, int func) {
+  Line("#func%d:CKadelSrchProbWrkNext2( %d, _thisEvnt, &_evnt%d, &_val%d)", func, number, evnt, found);
   Line("#val%d:1 - _val%d", show, found);
-  Line("#exp4:_val%d:CKadelExpDebug_i2( 1{_thisEvnt}, \"%s%s_***\", %d)", show, zep::kadel::prmtext::kDebugUpTo, name,
-       number);
+  Line("#exp%d:_val%d:CKadelExpDebug_i2( 1{_thisEvnt}, \"%s%s_***\", %d)", exp, show, zep::kadel::prmtext::kDebugUpTo,
+       name, number);
+}
+
+// w1 below w2, w3 (this note) a small step above w2 and w4 back on w2's key, all on one string:
+// the bend ties w2 to w4 and bends w3 up and w4 back; the slide slides into w3 and slurs w3
+// into w4.
+void CKadelRulPrmChoking::UpUpDown(bool slide) {
+  const double start = slide ? Scale(12) * gtrSlideStart : Scale(2) * gtrBendStart;
+  const double end = slide ? Scale(13) * gtrSlideEnd : Scale(3) * gtrBendEnd;
+  Begin(slide ? 84 : 11, slide ? "slideUpUpDn" : "choUpUpDn");
+  Line("#set:%d", m_setNo);
+  Line("#name:%s", m_name.str().c_str());
+  Lines({"#dir:1", ";", slide ? "#exv:11,8,23" : "#exv:3,8,23",
+         "; w1 below w2 (evnt1), w3 (this note) a small step above, w4 (evnt3) back on w2's key",
+         "#evnt1:_thisEvnt.WrkPre", "#evnt2:_evnt1.WrkPre", "#evnt3:_thisEvnt.WrkNext"});
+  if (slide) Lines({"#evnt5:_thisEvnt.Next"});
+  Lines({"#val31:(1-_thisEvnt.Prob24)*(1-_evnt1.Prob24)*(1-_evnt3.Prob24)", "#func31:CKadelSrchBreak( _val31)",
+         "#val32:(1-_thisEvnt.Prob404)*(1-_evnt1.Prob404)*(1-_evnt3.Prob404)", "#func32:CKadelSrchBreak( _val32)"});
+  int func = 60, val = 70;
+  if (slide) {
+    ExvRead(func, val, 80, {{"_evnt3", 24}});
+    ExvRead(func, val, 81, {{"_thisEvnt", 8}, {"_thisEvnt", 23}});
+    ExvRead(func, val, 82, {{"_evnt1", 8}, {"_evnt3", 23}});
+    ExvRead(func, val, 83, {{"_evnt3", 7}, {"_thisEvnt", 11}, {"_thisEvnt", 3}});
+  } else {
+    ExvRead(func, val, 80, {{"_thisEvnt", 3}, {"_evnt1", 3}, {"_evnt3", 3}});
+    ExvRead(func, val, 81, {{"_thisEvnt", 8}, {"_thisEvnt", 23}});
+    ExvRead(func, val, 82, {{"_evnt1", 8}});
+    ExvRead(func, val, 83, {{"_evnt3", 23}});
+  }
+  Lines({"#val34:_evnt1.Prob35", "#func4:CKadelSrchBreak( _val34)", "#val35:_evnt2.Prob35", "#func5:CKadelSrchBreak( _val35)",
+         "#val36:_thisEvnt.Prob35", "#func6:CKadelSrchBreak( _val36)", "#val37:_evnt1.Prob34",
+         "#func7:CKadelSrchBreak( _val37)", "#val38:_evnt2.Prob34", "#func8:CKadelSrchBreak( _val38)",
+         "#val39:_thisEvnt.Prob34", "#func9:CKadelSrchBreak( _val39)", "#val40:_evnt1.Prob38",
+         "#func10:CKadelSrchBreak( _val40)", "#val41:_thisEvnt.Prob38", "#func11:CKadelSrchBreak( _val41)",
+         "#val48:_evnt2.Gen", "#val49:_evnt1.Gen", "#val50:_thisEvnt.Gen", "#val51:_evnt3.Gen",
+         "#func33:CKadelSrchValCmp( _val50, _val48, 0, &_val52)", "#func34:CKadelSrchValCmp( _val50, _val49, 0, &_val53)",
+         "#func36:CKadelSrchValCmp( _val50, _val51, 0, &_val54)", "#val55:_val52*_val53*_val54",
+         "#func38:CKadelSrchBreak( _val55)", "#func1:CKadelSrchGetNoteInfo( _evnt1, 2, &_val56)",
+         "#func35:CKadelSrchNoteInfoValLess( _evnt2, 2, _val56, &_val57)", "#func40:CKadelSrchBreak( _val57)",
+         "#func37:CKadelSrchNoteInfoValMore( _thisEvnt, 2, _val56, &_val58)", "#func42:CKadelSrchBreak( _val58)",
+         "#func39:CKadelSrchNoteInfoValCmp( _evnt3, 2, _val56, 0, &_val59)", "#func43:CKadelSrchBreak( _val59)"});
+  // The slide takes steps of one to three semitones; the bend one or two, one only in slide mode.
+  Line("#val60:_val56 + %d", slide ? 4 : jumpMode != 0 ? 2 : 3);
+  Lines({"#func41:CKadelSrchNoteInfoValLess( _thisEvnt, 2, _val60, &_val61)", "#func44:CKadelSrchBreak( _val61)",
+         slide ? "#prob:exv11,exv8,exv23:1" : "#prob:exv3,exv8,exv23:1"});
+  auto mark = [&](const char* note, int bit) {
+    Line("#func%d:CKadelSrchPutNoteInfoBitType( 1, %s, 9, %d, 1)", func++, note, bit);
+  };
+  if (slide) {
+    mark("_thisEvnt", 7), mark("_evnt1", 7), mark("_evnt5", 7), mark("_thisEvnt", 11), mark("_evnt3", 11);
+  } else {
+    mark("_thisEvnt", 3), mark("_evnt1", 3), mark("_evnt3", 3);
+  }
+  mark("_thisEvnt", 8), mark("_evnt1", 8), mark("_thisEvnt", 23), mark("_evnt3", 23);
+  Lines({"#val33:_thisEvnt.Prob22"});
+  Line("#val43:_val33 * %5.2lf", start);
+  Line("#val11:_val33 * %5.2lf", end);
+  Lines({"#func27:CKadelSrchGetNoteInfo( _thisEvnt, 1, &_val45)", "#val12:_val45 - 20",
+         "#func14:CKadelSrchLim( _val11, 0, _val12, &_val13)", "#val27:_val13 + _val43",
+         "#func52:CKadelSrchLim( _val27, 0, _thisEvnt.Dur, &_val44)"});
+  if (slide) {
+    Line("#exp2:CKadelExpPitchGtrSlide(2{_evnt1 , _thisEvnt}, 3, _val43, _val44, %d, %d, 1)", gtrSlideUpCurve,
+         gtrSlideDownCurve);
+    Lines({"#exp3:CKadelExpArraySlurPb(2{_thisEvnt , _evnt3}, 3)"});
+  } else {
+    Lines({"#func46:CKadelSrchGetNoteInfo( _evnt3, 1, &_val67)", "#val63:_val67 - 20",
+           "#func45:CKadelSrchLim( _val11, 0, _val63, &_val64)", "#val29:_val64 + _val43",
+           "#func53:CKadelSrchLim( _val29, 0, _evnt3.Dur, &_val66)", "#func16:CKadelSrchGetNoteInfo( _evnt1, 2, &_val1)",
+           "#func17:CKadelSrchGetNoteInfo( _thisEvnt, 2, &_val9)", "#val28:_val9 - _val1"});
+    Line("#func3:CKadelSrchRnd( %d, &_val17)", pitchJitter);
+    Line("#val15:_val28 * 100 + _val17 + %d", jumpTargetCents);
+    Lines({"#val30:-_val15", "#exp2:CKadelExpArrayTie( 3{_evnt1, _thisEvnt, _evnt3}, 7)"});
+    Line("#exp3:CKadelExpPitchCrv2( 1{_thisEvnt}, 1, _val43, _val44, 0, _val15, %d, 10)", gtrBendCurve);
+    Lines({"#exp4:CKadelExpPitchCrv2( 1{_evnt3}, 1, 0, 20, _val15, _val15, 0, 100)"});
+    Line("#exp5:CKadelExpPitchCrv2( 1{_evnt3}, 1, _val43, _val66, 0, _val30, %d, 10)", gtrBendCurve);
+  }
+  // w4 is event 3, values 53 and 55 and search 37 are the string and key checks' here.
+  Debug(m_setNo, m_name.str().c_str(), 90, 91, 1, 9, 99);
+}
+
+int CKadelRulPrmChoking::MakeChoUpUpDn() {
+  UpUpDown(false);
+  return 1;
+}
+
+int CKadelRulPrmChoking::MakeSlideUpUpDn() {
+  UpUpDown(true);
+  return 1;
 }
 
 void CKadelRulPrmChoking::SameLong(bool slide) {

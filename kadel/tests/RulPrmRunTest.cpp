@@ -211,7 +211,7 @@ TEST(KadelRulPrmRun, ReleaseStepsByBendOrSlide) {
 // Every set the real groups write loads alone, in each form the group's values choose, and
 // defines each of its values once.
 TEST(KadelRulPrmRun, EveryWrittenSetLoads) {
-  const int sets[] = {4,  5,  7,  14, 15, 80, 81, 82, 83, 85, 87, 100, 19, 20, 22, 24,
+  const int sets[] = {4,  5,  7,  11, 14, 15, 80, 81, 82, 83, 84, 85, 87, 100, 19, 20, 22, 24,
                       34, 35, 36, 38, 113, 114, 119, 121, 126, 139, 201, 45, 102, 132, 270};
   for (int mode : {0, 1, 2}) {
     for (int n : sets) {
@@ -235,6 +235,30 @@ TEST(KadelRulPrmRun, EveryWrittenSetLoads) {
       }
       std::sort(defined.begin(), defined.end());
       EXPECT_EQ(std::adjacent_find(defined.begin(), defined.end()), defined.end()) << n << " mode " << mode;
+    }
+  }
+}
+
+// w1, w2, w3 a step above w2 and w4 back on w2's key: a tone up is the bend's in bend mode and
+// the slide's; a semitone the bend's in either mode; three semitones the slide's only.
+TEST(KadelRulPrmRun, UpUpDownStepsByMode) {
+  struct Case {
+    int mode, step;
+    double bend, slide;
+  } cases[] = {{0, 2, 1, 1}, {1, 2, 0, 1}, {1, 1, 1, 1}, {0, 3, 0, 1}};
+  for (const Case& c : cases) {
+    const BYTE keys[] = {55, 60, static_cast<BYTE>(60 + c.step), 60};
+    for (const int set : {11, 84}) {
+      RuleRun q({{0, 470}, {480, 470}, {960, 470}, {1440, 470}});
+      for (size_t i = 0; i < q.notes.size(); ++i) {
+        q.notes[i]->SetPost1(keys[i]);
+        q.notes[i]->SetFngrInfo(0, 1, 0, 0);
+      }
+      CKadelRulPrmSet params;
+      params.choking.jumpMode = static_cast<int16_t>(c.mode);
+      ASSERT_EQ(q.Load(params, {114, 22, 24, 34, 35, 38, set}, kSingleHeads), 0);
+      ASSERT_EQ(q.mgr.Create(), 0);
+      EXPECT_EQ(q.Prob(set)[2], set == 11 ? c.bend : c.slide) << set << " mode " << c.mode << " step " << c.step;
     }
   }
 }
