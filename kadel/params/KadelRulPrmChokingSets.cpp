@@ -1,6 +1,8 @@
 // The bend and slide rule sets of the choking group.
 #include "kadel/params/KadelRulPrmChoking.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <utility>
 
@@ -11,7 +13,8 @@ namespace {
 // A slide's start pitch: 100 cents further from 0 when the slide starts at the note's start.
 int SlideStart(int cents, double start) {
   if (start != 0.0 || cents == 0) return cents;
-  return cents > 0 ? cents + 100 : cents - 100;
+  const int64_t moved = cents > 0 ? int64_t{cents} + 100 : int64_t{cents} - 100;
+  return static_cast<int>(std::clamp<int64_t>(moved, INT32_MIN, INT32_MAX));
 }
 
 }  // namespace
