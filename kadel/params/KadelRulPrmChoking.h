@@ -52,6 +52,10 @@ class CKadelRulPrmChoking : public CKadelRulPrm {
   int MakeSlideDnDn();
   int MakeChoUpUp();
   int MakeSlideUpUp();
+  int MakeChoSameRest();
+  int MakeSlideSameRest();
+  int MakeChoUpSame();
+  int MakeSlideUpSame();
   int MakeChoUpUpDn();
   int MakeSlideUpUpDn();
   int MakeChoSameDn();
@@ -277,6 +281,7 @@ class CKadelRulPrmChoking : public CKadelRulPrm {
   void UpUp(bool slide);
   void Release(int number);
   void UpUpDown(bool slide);
+  void Repeat(int number);
   void ExvRead(int& func, int& val, int product, std::initializer_list<std::pair<const char*, int>> bits);
   void VeloAdd(int add);
   // Values `found` and `show`, expression `exp`, event `evnt` and search `func` are the block's own.

@@ -211,7 +211,7 @@ TEST(KadelRulPrmRun, ReleaseStepsByBendOrSlide) {
 // Every set the real groups write loads alone, in each form the group's values choose, and
 // defines each of its values once.
 TEST(KadelRulPrmRun, EveryWrittenSetLoads) {
-  const int sets[] = {4,  5,  7,  11, 14, 15, 80, 81, 82, 83, 84, 85, 87, 100, 19, 20, 22, 24,
+  const int sets[] = {4,  5,  7,  8, 11, 14, 15, 16, 80, 81, 82, 83, 84, 85, 86, 87, 89, 100, 19, 20, 22, 24,
                       34, 35, 36, 38, 113, 114, 119, 121, 126, 139, 201, 45, 102, 132, 270};
   for (int mode : {0, 1, 2}) {
     for (int n : sets) {
@@ -259,6 +259,26 @@ TEST(KadelRulPrmRun, UpUpDownStepsByMode) {
       ASSERT_EQ(q.Load(params, {114, 22, 24, 34, 35, 38, set}, kSingleHeads), 0);
       ASSERT_EQ(q.mgr.Create(), 0);
       EXPECT_EQ(q.Prob(set)[2], set == 11 ? c.bend : c.slide) << set << " mode " << c.mode << " step " << c.step;
+    }
+  }
+}
+
+// A note on the key of the note before it on another string: with a rest after it the bend
+// takes it, without one the slide.
+TEST(KadelRulPrmRun, RepeatsBeforeARestOrNot) {
+  for (const bool restAfter : {true, false}) {
+    for (const int set : {16, 89}) {
+      RuleRun r({{0, 470}, {480, restAfter ? 300 : 470}, {960, 470}});
+      const BYTE strings[] = {2, 1, 1};
+      for (size_t i = 0; i < r.notes.size(); ++i) {
+        r.notes[i]->SetPost1(i == 2 ? 64 : 60);
+        r.notes[i]->SetFngrInfo(0, strings[i], 0, 0);
+      }
+      CKadelRulPrmSet params;
+      ASSERT_EQ(r.Load(params, {114, 22, 24, 34, 35, 19, 36, set}, kSingleHeads), 0);
+      EXPECT_TRUE(r.loader.said.empty());
+      ASSERT_EQ(r.mgr.Create(), 0);
+      EXPECT_EQ(r.Prob(set)[1], (set == 16) == restAfter ? 1.0 : 0.0) << set << " rest " << restAfter;
     }
   }
 }
