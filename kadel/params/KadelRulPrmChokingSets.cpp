@@ -30,6 +30,10 @@ bool CKadelRulPrmChoking::BuildSet(int number) {
     case 7: MakeChoUpUp(); return true;
     case 85: MakeSlideUpUp(); return true;
     case 11: MakeChoUpUpDn(); return true;
+    case 115: MakeChoOctUp(); return true;
+    case 90: MakeSlideOctUp(); return true;
+    case 116: MakeCho4Up(); return true;
+    case 91: MakeSlide4Up(); return true;
     case 16: MakeChoSameRest(); return true;
     case 89: MakeSlideSameRest(); return true;
     case 8: MakeChoUpSame(); return true;
@@ -581,6 +585,80 @@ int CKadelRulPrmChoking::MakeChoUpSame() {
 
 int CKadelRulPrmChoking::MakeSlideUpSame() {
   Repeat(86);
+  return 1;
+}
+
+// A note reached by an upward jump from the note before it: an octave or more (115, 90), four
+// semitones or more with a long enough note (116, 91); bent or slid into its pitch.
+void CKadelRulPrmChoking::Jump(int number) {
+  const bool octave = number == 115 || number == 90, slide = number == 90 || number == 91;
+  const char* name = number == 115 ? "choOctUp" : number == 90 ? "slideOctUp" : number == 116 ? "cho4Up" : "slide4Up";
+  const double interval = octave ? octUpIntervalLimit : fourthUpIntervalLimit;
+  const double start = slide ? Scale(10) * (octave ? octUpSlideStart : fourthUpSlideStart)
+                             : Scale(4) * (octave ? octUpLickStart : fourthUpLickStart);
+  const double end = slide ? Scale(11) * (octave ? octUpSlideEnd : fourthUpSlideEnd)
+                           : Scale(5) * (octave ? octUpLickEnd : fourthUpLickEnd);
+  const int cents = octave ? octUpStartCents : fourthUpStartCents;
+  const int startVal = octave ? 27 : 28;
+  Begin(number, name);
+  Line("#set:%d", number);
+  Line("#name:%s", name);
+  Lines({"#dir:1", ";", slide ? "#exv:11,24" : "#exv:3,24", "; this note reached by an upward jump from the note before",
+         "#evnt1:_thisEvnt.WrkPre", "#val90:1 - _thisEvnt.Prob24", "#val91:1 - _thisEvnt.Prob404",
+         "#val92:_val90 * _val91", "#func11:CKadelSrchBreak( _val92)"});
+  int func = 60, val = 70;
+  ExvRead(func, val, 80, {{"_thisEvnt", 3}});
+  if (slide) ExvRead(func, val, 81, {{"_thisEvnt", 11}});
+  ExvRead(func, val, 82, {{"_thisEvnt", 24}});
+  Lines({"#val16:_thisEvnt.Prob22"});
+  Line("#val1:_val16 * %5.2lf", interval);
+  Lines({"#val40:_evnt1.Prob35", "#func40:CKadelSrchBreak( _val40)", "#sub10( _evnt1, _thisEvnt, _val1, &_val35)",
+         "#func41:CKadelSrchBreak( _val35)", "#func2:CKadelSrchGetNoteInfo( _thisEvnt, 2, &_val6)"});
+  Line("#val7:_val6 - %d", octave ? 11 : 3);
+  Lines({"#func3:CKadelSrchNoteInfoValLess( _evnt1, 2, _val7, &_val8)", "#func4:CKadelSrchBreak( _val8)"});
+  if (!octave) {
+    Line("#val9:_val16 * %5.2lf", fourthUpMinLength);
+    Lines({"#func7:CKadelSrchNoteInfoValMore( _thisEvnt, 1, _val9, &_val30)", "#func8:CKadelSrchBreak( _val30)"});
+  }
+  Lines({"#func9:CKadelSrchGetNoteInfo( _thisEvnt, 1, &_val17)"});
+  Line("#val%d:_val16 * %5.2lf", startVal, start);
+  Line("#val20:_val16 * %5.2lf", end);
+  Line("#val21:_val17 - _val%d - 20", startVal);
+  Lines({"#func20:CKadelSrchLim( _val20, 0, _val21, &_val19)"});
+  Line("#func21:CKadelSrchValMore( _val19, _val%d, &_val37)", startVal);
+  Lines({"#func24:CKadelSrchBreak( _val37)", slide ? "#prob:exv11,exv24:1" : "#prob:exv3,exv24:1"});
+  Line("#func%d:CKadelSrchPutNoteInfoBitType( 1, _thisEvnt, 9, %d, 1)", func++, slide ? 11 : 3);
+  Line("#func%d:CKadelSrchPutNoteInfoBitType( 1, _thisEvnt, 9, 24, 1)", func++);
+  VeloAdd(octave ? octUpVeloAdd : fourthUpVeloAdd);
+  if (!slide) {
+    Line("#exp1:CKadelExpPitchCrv2( 1{_thisEvnt}, 5, _val%d, _val19, %d, 0, %d, 10)", startVal,
+         zep::kadel::prm::Scaled(cents, Scale(6)), octave ? octUpCurve : fourthUpCurve);
+  } else if (const int n = SlideStart(cents, start); n != 0) {
+    Line("#exp1:CKadelExpPitchSlide2( 1{_thisEvnt}, 5, _val%d, _val19, %d, 0, %d, 1)", startVal, n,
+         octave ? octUpSlideCurve : fourthUpSlideCurve);
+  } else {
+    Lines({"; no slide from a start pitch of 0"});
+  }
+  Debug(number, name);
+}
+
+int CKadelRulPrmChoking::MakeChoOctUp() {
+  Jump(115);
+  return 1;
+}
+
+int CKadelRulPrmChoking::MakeSlideOctUp() {
+  Jump(90);
+  return 1;
+}
+
+int CKadelRulPrmChoking::MakeCho4Up() {
+  Jump(116);
+  return 1;
+}
+
+int CKadelRulPrmChoking::MakeSlide4Up() {
+  Jump(91);
   return 1;
 }
 
