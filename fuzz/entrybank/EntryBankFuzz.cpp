@@ -1,4 +1,5 @@
-// Feeds arbitrary bytes to EntryBank's readers, the input standing in turn for each file they
+// Feeds arbitrary bytes to EntryBank's readers: the input as a system exclusive message for the
+// describer (described, stepped, typed into, listed), then standing in turn for each file they
 // read: the preset editor's ".tpm" (asked to name probe messages), "Sysex.ini" (walked for
 // them), the user voice and preset data files (under a fixed description), Patch.ini and the
 // device ini (every voice and controller name looked up).
@@ -10,6 +11,7 @@
 #include "plugins/entrybank/data/ControllerDefs.h"
 #include "plugins/entrybank/data/PatchList.h"
 #include "plugins/entrybank/data/Profile.h"
+#include "plugins/entrybank/data/SysexDescriber.h"
 #include "plugins/entrybank/data/SysexNames.h"
 #include "plugins/entrybank/data/VoiceFiles.h"
 
@@ -43,6 +45,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return p;
   }();
   using namespace entrybank;
+  for (BYTE level : {1, 2}) {
+    CSysexDescriber describer(nullptr, nullptr, level);
+    std::vector<BYTE> message(data, data + size);
+    for (DWORD flags : {0u, kStepUp, kStepDown}) describer.Describe(message.data(), message.size(), flags);
+    describer.PageKind(message.data(), message.size());
+    describer.ListValues(message.data(), message.size());
+    describer.SetFromText(message.data(), message.size(), std::string(reinterpret_cast<const char*>(data), size));
+  }
   CSysexFormatFile tpm(path);
   for (const auto& probe : kProbes) {
     tpm.Name(probe.data(), probe.size());

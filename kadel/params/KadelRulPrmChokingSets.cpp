@@ -1,6 +1,7 @@
 // The bend and slide rule sets of the choking group.
 #include "kadel/params/KadelRulPrmChoking.h"
 
+#include <string>
 #include <utility>
 
 #include "kadel/params/PrmTexts.h"
@@ -25,6 +26,10 @@ bool CKadelRulPrmChoking::BuildSet(int number) {
     case 83: MakeSlideDnDn(); return true;
     case 7: MakeChoUpUp(); return true;
     case 85: MakeSlideUpUp(); return true;
+    case 14: MakeChoSameDn(); return true;
+    case 15: MakeChoDown(); return true;
+    case 81: MakeSlideSameDn(); return true;
+    case 87: MakeSlideDown(); return true;
     default: return CKadelRulPrm::BuildSet(number);
   }
 }
@@ -201,6 +206,184 @@ int CKadelRulPrmChoking::MakeSlideUpUp() {
   return 1;
 }
 
+// Bits of NoteInfo slot 9 read from notes into one product: the search stops when any is set.
+void CKadelRulPrmChoking::ExvRead(int& func, int& val, int product,
+                                  std::initializer_list<std::pair<const char*, int>> bits) {
+  std::string factors;
+  for (const auto& [note, bit] : bits) {
+    Line("#func%d:CKadelSrchGetNoteInfoBit( %s, 9, %d, &_val%d)", func++, note, bit, val);
+    factors += (factors.empty() ? "(1-_val" : "*(1-_val") + std::to_string(val++) + ")";
+  }
+  Line("#val%d:%s", product, factors.c_str());
+  Line("#func%d:CKadelSrchBreak( _val%d)", func++, product);
+}
+
+// w3 (this note) a small step below w2 on the same string, played with w2 as one picked note:
+// 14 and 81 need w1 on w2's key, 15 and 87 take any w1; 14 and 15 pre-bend w2 and release on
+// w3, 81 pre-slides w2, 87 writes one two-note slide.
+void CKadelRulPrmChoking::Release(int number) {
+  const bool sameKey = number == 14 || number == 81, slide = number == 81 || number == 87;
+  const double releaseEnd = slide ? Scale(13) * gtrSlideEnd : Scale(3) * gtrBendEnd;
+  const double releaseStart = slide ? Scale(12) * gtrSlideStart : Scale(2) * gtrBendStart;
+  const double preEnd = slide ? Scale(11) * slideLickEnd : Scale(1) * lickEnd;
+  const double preStart = slide ? Scale(10) * slideLickStart : Scale(0) * lickStart;
+  const char* name = number == 14 ? "choSameDn" : number == 15 ? "choDown" : number == 81 ? "slideSameDn" : "slideDown";
+  Begin(number, name);
+  Line("#set:%d", number);
+  Line("#name:%s", name);
+  Lines({"#dir:1", ";", number == 81 ? "#exv:7,23,24" : number == 87 ? "#exv:11,24" : "#exv:3,24",
+         "; w3 (this note) a small step below w2 (evnt1) on its string", "#evnt1:_thisEvnt.WrkPre"});
+  if (sameKey) {
+    Lines({"#evnt2:_evnt1.WrkPre", "#evnt4:_thisEvnt.WrkNext", "#evnt5:_evnt4.WrkNext"});
+    if (number == 81) Lines({"#evnt6:_thisEvnt.Next"});
+    const int sets[3] = {slide ? 83 : 5, slide ? 81 : 14, slide ? 87 : 15};
+    Line("#val10:1 - _evnt5.Prob%d", sets[0]);
+    Line("#val30:1 - _evnt5.Prob%d", sets[1]);
+    Line("#val31:1 - _evnt5.Prob%d", sets[2]);
+    Lines({"#val54:_val10 * _val30 * _val31", "#func4:CKadelSrchBreak( _val54)"});
+  } else {
+    Lines({"#evnt4:_evnt1.WrkPre", "#evnt2:_thisEvnt.WrkNext", "#evnt5:_evnt2.WrkNext"});
+  }
+  Lines({"#val37:(1-_thisEvnt.Prob24)*(1-_evnt1.Prob24)", "#val38:(1-_thisEvnt.Prob404)*(1-_evnt1.Prob404)",
+         "#val43:_val37 * _val38", "#func9:CKadelSrchBreak( _val43)"});
+  int func = 60, val = 70;
+  switch (number) {
+    case 14:
+      ExvRead(func, val, 80, {{"_thisEvnt", 3}, {"_evnt1", 3}, {"_evnt2", 3}});
+      ExvRead(func, val, 81, {{"_evnt1", 8}, {"_evnt1", 24}});
+      ExvRead(func, val, 82, {{"_thisEvnt", 23}});
+      break;
+    case 15:
+      ExvRead(func, val, 80, {{"_thisEvnt", 3}, {"_evnt1", 3}});
+      ExvRead(func, val, 81, {{"_evnt1", 8}, {"_evnt1", 24}});
+      ExvRead(func, val, 82, {{"_thisEvnt", 23}});
+      break;
+    case 81:
+      ExvRead(func, val, 80, {{"_evnt1", 8}, {"_evnt1", 24}, {"_evnt1", 3}, {"_evnt1", 11}});
+      ExvRead(func, val, 81, {{"_thisEvnt", 7}, {"_thisEvnt", 23}, {"_thisEvnt", 24}});
+      break;
+    default:
+      ExvRead(func, val, 80, {{"_thisEvnt", 3}, {"_thisEvnt", 11}});
+      ExvRead(func, val, 81, {{"_evnt1", 8}, {"_evnt1", 3}});
+      ExvRead(func, val, 82, {{"_thisEvnt", 23}, {"_thisEvnt", 24}});
+      break;
+  }
+  Lines({"#val40:_evnt1.Prob35", "#func58:CKadelSrchBreak( _val40)"});
+  if (sameKey) Lines({"#val46:_evnt2.Prob35", "#func26:CKadelSrchBreak( _val46)"});
+  Lines({"#val47:_evnt1.Prob34", "#func30:CKadelSrchBreak( _val47)"});
+  if (sameKey) Lines({"#val41:_evnt2.Prob34", "#func24:CKadelSrchBreak( _val41)"});
+  Lines({"#val65:_evnt1.Prob38", "#func41:CKadelSrchBreak( _val65)", "#val1:_thisEvnt.Gen", "#val2:_evnt1.Gen",
+         "#func3:CKadelSrchValCmp( _val1, _val2, 0, &_val20)", "#func12:CKadelSrchBreak( _val20)",
+         "#func19:CKadelSrchGetNoteInfo( _evnt1, 2, &_val3)"});
+  if (sameKey)
+    Lines({"#func40:CKadelSrchNoteInfoValCmp( _evnt2, 2, _val3, 0, &_val62)", "#func46:CKadelSrchBreak( _val62)"});
+  Line("#val5:_val3 - %d", number == 81 ? 4 : 3);
+  Lines({"#func5:CKadelSrchGetNoteInfo( _thisEvnt, 2, &_val14)", "#func2:CKadelSrchValMore( _val14, _val5, &_val6)",
+         "#func1:CKadelSrchValLess( _val14, _val3, &_val4)", "#val48:_val6 * _val4", "#func35:CKadelSrchBreak( _val48)"});
+  if (!sameKey) {
+    Lines({"#func8:CKadelSrchGetNoteInfo( _evnt4, 2, &_val42)",
+           "#func29:CKadelSrchNoteInfoValCmp( _evnt1, 2, _val42, 0, &_val49)"});
+    Line("#func38:CKadelSrchGetNoteInfoBit( _evnt4, 9, %d, &_val53)", slide ? 11 : 3);
+    Lines({"#val55:_evnt4.Prob35", "#val56:_evnt4.Prob34", "#val57:_val49 * _val55 * _val56",
+           "#val54:1 - (_val57 * _val53)", "#func39:CKadelSrchBreak( _val54)"});
+  }
+  const int end = sameKey ? 53 : 60;
+  Lines({"#func32:CKadelSrchGetNoteInfo( _thisEvnt, 1, &_val52)", "#func22:CKadelSrchGetNoteInfo( _evnt1, 1, &_val25)",
+         "#val39:_thisEvnt.Prob22"});
+  Line("#val16:_val39 * %5.2lf", releaseEnd);
+  Line("#val50:_val39 * %5.2lf", releaseStart);
+  Lines({"#val17:_val52 - _val50 - 20", "#func49:CKadelSrchValMore( _val17, 0, &_val66)", "#func50:CKadelSrchBreak( _val66)",
+         "#func18:CKadelSrchLim( _val16, 0, _val17, &_val18)"});
+  Line("#val%d:_val18 + _val50", end);
+  Line("#func42:CKadelSrchLim( _val%d, 0, _thisEvnt.Dur, &_val51)", end);
+  Lines({"#func45:CKadelSrchValMore( _val51, _val50, &_val68)", "#func48:CKadelSrchBreak( _val68)"});
+  if (number != 87) {
+    Line("#val24:_val39 * %5.2lf", preEnd);
+    Line("#val28:_val39 * %5.2lf", preStart);
+    Lines({"#val26:_val25 - _val28 - 20", "#func20:CKadelSrchLim( _val24, 0, _val26, &_val27)", "#val63:_val27 + _val28",
+           "#func43:CKadelSrchLim( _val63, 0, _evnt1.Dur, &_val29)"});
+    if (sameKey)
+      Lines({"#func51:CKadelSrchValMore( _val26, 0, &_val33)", "#func52:CKadelSrchValMore( _val29, _val28, &_val9)",
+             "#val32:_val33*_val9", "#val11:1 - _val32"});
+    else
+      Lines({"#func51:CKadelSrchValMore( _val26, 0, &_val10)", "#func52:CKadelSrchValMore( _val29, _val28, &_val32)",
+             "#val11:_val10 * _val32", "#val12:1 - _val11"});
+  }
+  if (!slide) {
+    Lines({"#val34:_val3 - _val14", "#val35: - _val34"});
+    Line("#func6:CKadelSrchRnd( %d, &_val23)", pitchJitter);
+    Line("#val21:_val34 * 100 + _val23 + %d", jumpTargetCents);
+    Lines({"#val36:-_val21"});
+  } else if (number == 81) {
+    // The start pitch is a key difference in semitones: the stored offset is in cents.
+    Lines({"#val34:_val3 - _val14", "#val35: - _val34"});
+    Line("#val55:(_val35 + %d) * 100", preStart == 0.0 ? -1 : jumpStartCents / 100);
+  }
+  Lines({number == 81 ? "#prob:exv7,exv23,exv24:1" : number == 87 ? "#prob:exv11,exv24:1" : "#prob:exv3,exv24:1"});
+  auto mark = [&](const char* when, const char* note, int bit) {
+    Line("#func%d:CKadelSrchPutNoteInfoBitType( %s, %s, 9, %d, 1)", func++, when, note, bit);
+  };
+  switch (number) {
+    case 14:
+      mark("1", "_thisEvnt", 3), mark("1", "_evnt1", 3), mark("1", "_evnt2", 3), mark("1", "_evnt1", 8);
+      mark("1", "_thisEvnt", 23), mark("_val32", "_evnt1", 24);
+      break;
+    case 15:
+      mark("1", "_thisEvnt", 3), mark("1", "_evnt1", 3), mark("1", "_evnt1", 8), mark("1", "_thisEvnt", 23);
+      mark("_val11", "_evnt1", 24), mark("_val57", "_evnt4", 3);
+      break;
+    case 81:
+      mark("1", "_thisEvnt", 7), mark("1", "_evnt1", 7), mark("1", "_evnt6", 7), mark("1", "_thisEvnt", 11);
+      mark("1", "_evnt1", 24), mark("1", "_evnt1", 8), mark("1", "_thisEvnt", 23), mark("_val32", "_evnt1", 11);
+      break;
+    default:
+      mark("1", "_thisEvnt", 11), mark("1", "_evnt1", 11), mark("1", "_evnt1", 8), mark("1", "_thisEvnt", 23);
+      mark("_val57", "_evnt4", 11);
+      break;
+  }
+  if (number == 81) {
+    Line("#exp2:_val32:CKadelExpPitchSlide2( 1{_evnt1}, 1, _val28, _val29, _val55, 0, %d, 1)", jumpSlideCurve);
+    Lines({"#exp1:CKadelExpArraySlurPb( 2{_evnt1, _thisEvnt}, 3)"});
+  } else if (number == 87) {
+    Line("#exp1:CKadelExpPitchGtrSlide(2{_evnt1 , _thisEvnt}, 3, _val50, _val51, %d, %d, 1)", gtrSlideUpCurve,
+         gtrSlideDownCurve);
+  } else {
+    Line("#exp2:%s:CKadelExpPitchCrv2( 1{_evnt1}, 1, _val28, _val29, 0, _val21, %d, 10)", sameKey ? "_val32" : "_val11",
+         jumpCurve);
+    Line("#exp6:%s:CKadelExpPitchCrv2( 1{_evnt1}, 1, 0, 20, _val21, _val21, 0, 100)", sameKey ? "_val11" : "_val12");
+    if (jumpMode == 0) {
+      Lines({"#exp1:CKadelExpKeySft( 1{_evnt1}, _val35)", "#exp7:CKadelExpArraySlurPb( 2{_evnt1 , _thisEvnt}, 3)",
+             "#exp5:CKadelExpPitchCrv2( 1{_thisEvnt}, 1, 0, 20, _val21, _val21, 0, 100)"});
+      Line("#exp3:CKadelExpPitchCrv2( 1{_thisEvnt}, 1, _val50, _val51, 0, _val36, %d, 10)", gtrBendCurve);
+    } else if (jumpMode == 1) {
+      Line("#exp1:CKadelExpPitchGtrSlide(2{_evnt1 , _thisEvnt}, 3, _val50, _val51, %d, %d, 10)", gtrSlideUpCurve,
+           gtrSlideDownCurve);
+    }
+  }
+  // Values 53 and 55 hold the release's end and set 81's start pitch here.
+  Debug(number, name, 83, 85);
+}
+
+int CKadelRulPrmChoking::MakeChoSameDn() {
+  Release(14);
+  return 1;
+}
+
+int CKadelRulPrmChoking::MakeChoDown() {
+  Release(15);
+  return 1;
+}
+
+int CKadelRulPrmChoking::MakeSlideSameDn() {
+  Release(81);
+  return 1;
+}
+
+int CKadelRulPrmChoking::MakeSlideDown() {
+  Release(87);
+  return 1;
+}
+
 // The note's velocity change, kept off a note that carries a beat stress.
 void CKadelRulPrmChoking::VeloAdd(int add) {
   Lines({"#func26:CKadelSrchGetNoteInfoBit( _thisEvnt, 9, 1, &_val5)"});
@@ -211,10 +394,11 @@ void CKadelRulPrmChoking::VeloAdd(int add) {
 }
 
 // A debug expression on the set's first hit (the sets search from the last note back).
-void CKadelRulPrmChoking::Debug(int number, const char* name) {
-  Line("#func37:CKadelSrchProbWrkNext2( %d, _thisEvnt, &_evnt3, &_val53)", number);
-  Lines({"#val55:1 - _val53"});
-  Line("#exp4:_val55:CKadelExpDebug_i2( 1{_thisEvnt}, \"%s%s_***\", %d)", zep::kadel::prmtext::kDebugUpTo, name, number);
+void CKadelRulPrmChoking::Debug(int number, const char* name, int found, int show) {
+  Line("#func37:CKadelSrchProbWrkNext2( %d, _thisEvnt, &_evnt3, &_val%d)", number, found);
+  Line("#val%d:1 - _val%d", show, found);
+  Line("#exp4:_val%d:CKadelExpDebug_i2( 1{_thisEvnt}, \"%s%s_***\", %d)", show, zep::kadel::prmtext::kDebugUpTo, name,
+       number);
 }
 
 void CKadelRulPrmChoking::SameLong(bool slide) {

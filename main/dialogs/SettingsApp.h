@@ -162,6 +162,17 @@ class ISettingsApp {
   virtual BOOL SongSetVstLatencyCorrection(int on) = 0;
   virtual BOOL SongSetDiskSettings(int size, int buffers, int mode) = 0;
 
+  // ---- Metronome ----
+  // The application's click set-up; its port is a key of the application's output port map,
+  // -1 for none.
+  virtual ClickSettings GetMetronomeSettings() = 0;
+  virtual void SetMetronomeSettings(const ClickSettings& click) = 0;
+  // The song's own metronome switch, and the set-up handed to the song (FALSE while it plays).
+  virtual int SongGetClickSwitch() = 0;
+  virtual BOOL SongSetMetronomeSettings(const ClickSettings& click) = 0;
+  virtual int GetProfileInt(const char* section, const char* key, int fallback) = 0;
+  virtual void WriteProfileInt(const char* section, const char* key, int value) = 0;
+
   virtual ~ISettingsApp() = default;
 };
 

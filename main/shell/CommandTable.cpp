@@ -24,7 +24,7 @@ const CommandRow kRows[] = {
     {32787, 32787, "Convert to &Normal Block", R::Selection, P::Frame},
     {32790, 32794, "MIDI settings pages", R::NoUpdate, P::Frame},
     {32795, 32796, "audio settings pages", R::NoUpdate, P::Frame},
-    {32798, 32798, "&Metronome...", R::NoUpdate, P::Off},
+    {32798, 32798, "&Metronome...", R::NoUpdate, P::Frame},
     {32799, 32799, "&Record/Playback...", R::NoUpdate, P::Off},
     {32800, 32800, "&Shortcut Key...", R::NoUpdate, P::Off},
     {32801, 32801, "&Remote Control...", R::NoUpdate, P::Frame},

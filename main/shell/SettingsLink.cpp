@@ -6,6 +6,7 @@
 #include "main/dialogs/SettingsApp.h"
 #include "interfaces/PlugScan.h"
 #include "main/host/PluginTable.h"
+#include "main/shell/RemoteSetup.h"
 #include "main/host/PluginEnumrater.h"
 #include "main/shell/BrevanoApp.h"
 #include "main/song/BrevanoDoc.h"
@@ -237,6 +238,39 @@ class CSettingsLink final : public ISettingsApp {
     const AudioBufferSettings s{size, buffers, mode};
     return Song()->SetDiskBufferSettings(&s);
   }
+
+  ClickSettings GetMetronomeSettings() override {
+    const ProfileSettings& p = m_app.Profile();
+    ClickSettings c;
+    c.port = FindPortByName(m_app.GetMidiPortMap(true), p.metronomeDriver.c_str());
+    c.channel = p.metronomeChannel;
+    c.hiNote = p.hiNote;
+    c.hiVelocity = p.hiVelocity;
+    c.loNote = p.loNote;
+    c.loVelocity = p.loVelocity;
+    c.audioClick = p.audioClick;
+    c.audioLevel = p.audioClickLevel;
+    c.flags = p.metronomeFlags;
+    return c;
+  }
+  void SetMetronomeSettings(const ClickSettings& c) override {
+    ProfileSettings& p = m_app.Profile();
+    p.metronomeDriver = PortNameOf(m_app.GetMidiPortMap(true), c.port);
+    p.metronomeChannel = c.channel;
+    p.hiNote = c.hiNote;
+    p.hiVelocity = c.hiVelocity;
+    p.loNote = c.loNote;
+    p.loVelocity = c.loVelocity;
+    p.audioClick = c.audioClick;
+    p.audioClickLevel = c.audioLevel;
+    p.metronomeFlags = c.flags;
+  }
+  int SongGetClickSwitch() override { return Song() ? Song()->Settings().click.on : 0; }
+  BOOL SongSetMetronomeSettings(const ClickSettings& c) override { return Song() && Song()->SetClickSettings(&c); }
+  int GetProfileInt(const char* section, const char* key, int fallback) override {
+    return static_cast<int>(m_app.GetProfileInt(section, key, fallback));
+  }
+  void WriteProfileInt(const char* section, const char* key, int value) override { m_app.WriteProfileInt(section, key, value); }
 
  private:
   CBrevanoDoc* Song() const { return m_app.GetActiveSong(); }

@@ -65,6 +65,12 @@ class SettingsAppStubs : public ISettingsApp {
   BOOL SongSetMidiOffset(int) override { return FALSE; }
   BOOL SongSetVstLatencyCorrection(int) override { return FALSE; }
   BOOL SongSetDiskSettings(int, int, int) override { return FALSE; }
+  ClickSettings GetMetronomeSettings() override { return {}; }
+  void SetMetronomeSettings(const ClickSettings&) override {}
+  int SongGetClickSwitch() override { return 0; }
+  BOOL SongSetMetronomeSettings(const ClickSettings&) override { return FALSE; }
+  int GetProfileInt(const char*, const char*, int fallback) override { return fallback; }
+  void WriteProfileInt(const char*, const char*, int) override {}
 
  private:
   CMidiPortMap m_outs, m_ins;
