@@ -545,8 +545,6 @@ LANGID CurrentLanguage() {
   if (env && (strncasecmp(env, "ja", 2) == 0 || strcmp(env, "1041") == 0)) g_lang = 1041;
   else if (env && *env) g_lang = 1033;
   else g_lang = ::GetACP() == 932 ? 1041 : 1033;
-  // The texts are converted to the language's code page: the controls read them back in it.
-  if (env && *env) zep::SetAnsiCodePage(g_lang == 1041 ? 932 : 1252);
   return g_lang;
 }
 
