@@ -185,7 +185,8 @@ void CPlugPropPage::UpdateBarCmdUI(CControlBar* bar) {
 HRESULT CPlugPropPage::OnTranslateAccelerator(MSG* msg) {
   if (!msg || msg->message < WM_KEYDOWN || msg->message > WM_KEYLAST) return S_FALSE;
   if (PreTranslateMessage(msg)) return S_OK;
-  for (CWnd* w = CWnd::GetFocus(); w; w = w->GetParent())
+  // The focus chain inside the page only: above it lies the host, which hands the key back.
+  for (CWnd* w = CWnd::GetFocus(); w && w != this && IsChild(w); w = w->GetParent())
     if (w->PreTranslateMessage(msg)) return S_OK;
   if (!CWnd::GetCapture() && m_hAccel && GetSafeHwnd() && ::TranslateAccelerator(GetSafeHwnd(), m_hAccel, msg))
     return S_OK;
