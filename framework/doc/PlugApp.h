@@ -43,6 +43,20 @@ class CPlugApp : public CWinApp {
   CFrameHookOwner* m_pHookOwner = nullptr;
 };
 
+// A COM class factory's creation function for a class whose objects start with no reference
+// and answer through GetIdentity() (documents and pages).
+template <class T>
+HRESULT CreateThroughIdentity(IUnknown* outer, REFIID riid, void** ppv) {
+  if (!ppv) return E_POINTER;
+  *ppv = nullptr;
+  if (outer) return CLASS_E_NOAGGREGATION;
+  IUnknown* unk = (new T)->GetIdentity();
+  unk->AddRef();
+  const HRESULT hr = unk->QueryInterface(riid, ppv);
+  unk->Release();
+  return hr;
+}
+
 // Runs the application's InitInstance in the module's state when constructed (the module
 // loads) and its ExitInstance when destroyed (the module unloads). Define it right after the
 // application object, in the same file.

@@ -17,12 +17,18 @@ struct HookedFrame {
   HWND container;
 };
 HHOOK g_frameHook = nullptr;
-std::vector<HookedFrame> g_hookedFrames;
+// Made on first use and never destroyed: the module's application starts the hook before this
+// file's statics are made and, in a module that stays loaded until the process ends, ends it
+// after they are gone.
+std::vector<HookedFrame>& HookedFrames() {
+  static auto* frames = new std::vector<HookedFrame>;
+  return *frames;
+}
 
 LRESULT FrameHookProc(int code, WPARAM wp, LPARAM lp) {
   const auto* cwp = reinterpret_cast<const CWPSTRUCT*>(lp);
   if (code >= 0 && cwp && (cwp->message == WM_ACTIVATE || cwp->message == WM_SETTINGCHANGE)) {
-    for (const HookedFrame& h : g_hookedFrames) {
+    for (const HookedFrame& h : HookedFrames()) {
       if (h.container != cwp->hwnd) continue;
       if (::IsWindow(h.frame)) {
         if (cwp->message == WM_SETTINGCHANGE) ::PostMessage(h.frame, WM_SYSCOLORCHANGE, 0, 0);
@@ -131,7 +137,7 @@ HRESULT UnregisterWindowPlugin(const WindowPluginRegistration& r) {
 }
 
 BOOL InstallFrameMessageHook() {
-  g_hookedFrames.clear();
+  HookedFrames().clear();
   if (!g_frameHook) g_frameHook = ::SetWindowsHookEx(WH_CALLWNDPROC, FrameHookProc, nullptr, ::GetCurrentThreadId());
   return g_frameHook != nullptr;
 }
@@ -139,21 +145,21 @@ BOOL InstallFrameMessageHook() {
 void RemoveFrameMessageHook() {
   if (g_frameHook) ::UnhookWindowsHookEx(g_frameHook);
   g_frameHook = nullptr;
-  g_hookedFrames.clear();
-  g_hookedFrames.shrink_to_fit();
+  HookedFrames().clear();
+  HookedFrames().shrink_to_fit();
 }
 
 void RegisterHookedFrame(CWnd* frame) {
   if (!frame || !frame->m_hWnd) return;
-  g_hookedFrames.push_back({frame->m_hWnd, ::GetParent(::GetParent(frame->m_hWnd))});
+  HookedFrames().push_back({frame->m_hWnd, ::GetParent(::GetParent(frame->m_hWnd))});
 }
 
 void UnregisterHookedFrame(CWnd* frame) {
   if (!frame) return;
-  for (auto it = g_hookedFrames.begin(); it != g_hookedFrames.end(); ++it) {
+  for (auto it = HookedFrames().begin(); it != HookedFrames().end(); ++it) {
     if (it->frame != frame->m_hWnd) continue;
-    g_hookedFrames.erase(it);
+    HookedFrames().erase(it);
     break;
   }
-  if (g_hookedFrames.empty()) g_hookedFrames.shrink_to_fit();
+  if (HookedFrames().empty()) HookedFrames().shrink_to_fit();
 }

@@ -185,9 +185,11 @@ void CPlugPropPage::UpdateBarCmdUI(CControlBar* bar) {
 HRESULT CPlugPropPage::OnTranslateAccelerator(MSG* msg) {
   if (!msg || msg->message < WM_KEYDOWN || msg->message > WM_KEYLAST) return S_FALSE;
   if (PreTranslateMessage(msg)) return S_OK;
-  // The focus chain inside the page only: above it lies the host, which hands the key back.
-  for (CWnd* w = CWnd::GetFocus(); w && w != this && IsChild(w); w = w->GetParent())
-    if (w->PreTranslateMessage(msg)) return S_OK;
+  // The focus chain inside the page only: above it lies the host, which handed the key here.
+  CWnd* focus = CWnd::GetFocus();
+  if (focus && GetSafeHwnd() && ::IsChild(m_hWnd, focus->m_hWnd))
+    for (CWnd* w = focus; w && w != this; w = w->GetParent())
+      if (w->PreTranslateMessage(msg)) return S_OK;
   if (!CWnd::GetCapture() && m_hAccel && GetSafeHwnd() && ::TranslateAccelerator(GetSafeHwnd(), m_hAccel, msg))
     return S_OK;
   return m_pPageSite ? m_pPageSite->TranslateAccelerator(msg) : S_FALSE;

@@ -1,36 +1,74 @@
 // The bend and slide rule sets of the choking group.
 #include "kadel/params/KadelRulPrmChoking.h"
 
+#include <string>
+#include <utility>
+
+#include "kadel/params/PrmTexts.h"
+
+namespace {
+
+// A slide's start pitch: 100 cents further from 0 when the slide starts at the note's start.
+int SlideStart(int cents, double start) {
+  if (start != 0.0 || cents == 0) return cents;
+  return cents > 0 ? cents + 100 : cents - 100;
+}
+
+}  // namespace
+
 bool CKadelRulPrmChoking::BuildSet(int number) {
   switch (number) {
+    case 100: MakeChoSameLong(); return true;
+    case 82: MakeSlideSameLong(); return true;
+    case 4: MakeChoSameUp(); return true;
+    case 80: MakeSlideSameUp(); return true;
+    case 5: MakeChoDnDn(); return true;
     case 83: MakeSlideDnDn(); return true;
+    case 7: MakeChoUpUp(); return true;
+    case 85: MakeSlideUpUp(); return true;
+    case 14: MakeChoSameDn(); return true;
+    case 15: MakeChoDown(); return true;
+    case 81: MakeSlideSameDn(); return true;
+    case 87: MakeSlideDown(); return true;
     default: return CKadelRulPrm::BuildSet(number);
   }
 }
 
-int CKadelRulPrmChoking::MakeSlideDnDn() {
-  const double clipEnd = Scale(13) * gtrSlideEnd, clipStart = Scale(12) * gtrSlideStart;
-  const double slideEnd = Scale(11) * slideLickEnd, slideStart = Scale(10) * slideLickStart;
-  // The start pitch is a key difference in semitones: the stored offset is in cents.
-  const int startSemitones = slideStart == 0.0 ? -1 : jumpStartCents / 100;
-  Begin(83, "slideDnDn");
-  Lines({"#set:83", "#name:slideDnDn", "#dir:1", ";", "#exv:7,23,24",
-         "; w2 (evnt1) slides in, w3 (this note) one to three semitones below it, w4 lower still",
-         "#evnt1:_thisEvnt.WrkPre", "#evnt2:_thisEvnt.WrkNext", "#evnt4:_evnt1.WrkPre", "#evnt6:_evnt2.WrkNext",
-         "#evnt5:_thisEvnt.Next",
-         "#val10:1 - _evnt6.Prob83", "#val12:1 - _evnt6.Prob81", "#val30:1 - _evnt6.Prob87",
-         "#val31:_val10 * _val12 * _val30", "#func4:CKadelSrchBreak( _val31)",
+// w2, then w3 (this note) a small step below it on the same string, then w4 lower still; the
+// bend form bends w2 up from w3's key, the slide form slides into w2; both join w2 and w3 by a
+// slur played by pitch bend.
+void CKadelRulPrmChoking::StepDown(bool slide) {
+  const double clipEnd = slide ? Scale(13) * gtrSlideEnd : Scale(3) * gtrBendEnd;
+  const double clipStart = slide ? Scale(12) * gtrSlideStart : Scale(2) * gtrBendStart;
+  const double curveEnd = slide ? Scale(11) * slideLickEnd : Scale(1) * lickEnd;
+  const double curveStart = slide ? Scale(10) * slideLickStart : Scale(0) * lickStart;
+  Begin(slide ? 83 : 5, slide ? "slideDnDn" : "choDnDn");
+  Line("#set:%d", m_setNo);
+  Line("#name:%s", m_name.str().c_str());
+  Lines({"#dir:1", ";", slide ? "#exv:7,23,24" : "#exv:3,23",
+         "; w2 (evnt1), w3 (this note) a small step below it, w4 lower still", "#evnt1:_thisEvnt.WrkPre",
+         "#evnt2:_thisEvnt.WrkNext", "#evnt4:_evnt1.WrkPre", "#evnt6:_evnt2.WrkNext"});
+  if (slide) Lines({"#evnt5:_thisEvnt.Next"});
+  for (auto [val, set] : {std::pair{10, slide ? 83 : 5}, {12, slide ? 81 : 14}, {30, slide ? 87 : 15}})
+    Line("#val%d:1 - _evnt6.Prob%d", val, set);
+  Lines({"#val31:_val10 * _val12 * _val30", "#func4:CKadelSrchBreak( _val31)",
          "#val37:(1-_thisEvnt.Prob24)*(1-_evnt1.Prob24)", "#val38:(1-_thisEvnt.Prob404)*(1-_evnt1.Prob404)",
-         "#val43:_val37 * _val38", "#func9:CKadelSrchBreak( _val43)",
-         "#func23:CKadelSrchGetNoteInfoBit( _thisEvnt, 9, 7, &_val7)",
-         "#func14:CKadelSrchGetNoteInfoBit( _thisEvnt, 9, 24, &_val22)", "#val13:(1-_val7)*(1-_val22)",
-         "#func33:CKadelSrchBreak( _val13)",
-         "#func27:CKadelSrchGetNoteInfoBit( _evnt1, 9, 24, &_val44)",
-         "#func7:CKadelSrchGetNoteInfoBit( _evnt1, 9, 8, &_val19)",
-         "#func44:CKadelSrchGetNoteInfoBit( _evnt1, 9, 3, &_val64)",
-         "#func21:CKadelSrchGetNoteInfoBit( _evnt1, 9, 11, &_val32)",
-         "#val45:(1-_val44)*(1-_val19)*(1-_val64)*(1-_val32)", "#func28:CKadelSrchBreak( _val45)",
-         "#func17:CKadelSrchGetNoteInfoBit( _thisEvnt, 9, 23, &_val8)", "#val15:1-_val8",
+         "#val43:_val37 * _val38", "#func9:CKadelSrchBreak( _val43)"});
+  if (slide)
+    Lines({"#func23:CKadelSrchGetNoteInfoBit( _thisEvnt, 9, 7, &_val7)",
+           "#func14:CKadelSrchGetNoteInfoBit( _thisEvnt, 9, 24, &_val22)", "#val13:(1-_val7)*(1-_val22)",
+           "#func33:CKadelSrchBreak( _val13)", "#func27:CKadelSrchGetNoteInfoBit( _evnt1, 9, 24, &_val44)",
+           "#func7:CKadelSrchGetNoteInfoBit( _evnt1, 9, 8, &_val19)",
+           "#func44:CKadelSrchGetNoteInfoBit( _evnt1, 9, 3, &_val64)",
+           "#func21:CKadelSrchGetNoteInfoBit( _evnt1, 9, 11, &_val32)",
+           "#val45:(1-_val44)*(1-_val19)*(1-_val64)*(1-_val32)", "#func28:CKadelSrchBreak( _val45)"});
+  else
+    Lines({"#func23:CKadelSrchGetNoteInfoBit( _thisEvnt, 9, 3, &_val7)",
+           "#func14:CKadelSrchGetNoteInfoBit( _evnt1, 9, 3, &_val22)", "#val13:(1-_val7)*(1-_val22)",
+           "#func33:CKadelSrchBreak( _val13)", "#func27:CKadelSrchGetNoteInfoBit( _evnt1, 9, 24, &_val44)",
+           "#func7:CKadelSrchGetNoteInfoBit( _evnt1, 9, 8, &_val19)", "#val45:(1-_val44)*(1-_val19)",
+           "#func28:CKadelSrchBreak( _val45)"});
+  Lines({"#func17:CKadelSrchGetNoteInfoBit( _thisEvnt, 9, 23, &_val8)", "#val15:1-_val8",
          "#func25:CKadelSrchBreak( _val15)",
          "#val46:_thisEvnt.Prob35", "#func26:CKadelSrchBreak( _val46)", "#val40:_evnt1.Prob35",
          "#func8:CKadelSrchBreak( _val40)",
@@ -39,14 +77,17 @@ int CKadelRulPrmChoking::MakeSlideDnDn() {
          "#val65:_evnt1.Prob38", "#func41:CKadelSrchBreak( _val65)",
          "#val1:_thisEvnt.Gen", "#val2:_evnt1.Gen", "#func3:CKadelSrchValCmp( _val1, _val2, 0, &_val20)",
          "#func12:CKadelSrchBreak( _val20)",
-         "#func19:CKadelSrchGetNoteInfo( _evnt1, 2, &_val3)", "#val5:_val3 - 4",
-         "#func5:CKadelSrchGetNoteInfo( _thisEvnt, 2, &_val14)", "#func2:CKadelSrchValMore( _val14, _val5, &_val6)",
+         "#func19:CKadelSrchGetNoteInfo( _evnt1, 2, &_val3)"});
+  // The slide takes steps of one to three semitones; the bend one or two, one only in slide mode.
+  Line("#val5:_val3 - %d", slide ? 4 : jumpMode == 0 ? 3 : 2);
+  Lines({"#func5:CKadelSrchGetNoteInfo( _thisEvnt, 2, &_val14)", "#func2:CKadelSrchValMore( _val14, _val5, &_val6)",
          "#func1:CKadelSrchValLess( _val14, _val3, &_val4)", "#val48:_val6 * _val4", "#func35:CKadelSrchBreak( _val48)",
          "#func34:CKadelSrchNoteInfoValLess( _evnt2, 2, _val14, &_val54)", "#func36:CKadelSrchBreak( _val54)",
          "#func29:CKadelSrchGetNoteInfo( _evnt4, 2, &_val42)",
-         "#func31:CKadelSrchNoteInfoValCmp( _evnt1, 2, _val42, 0, &_val49)",
-         "#func38:CKadelSrchGetNoteInfoBit( _evnt4, 9, 11, &_val56)", "#val58:_evnt4.Prob35", "#val59:_evnt4.Prob34",
-         "#val60:_val49 * _val58 * _val59", "#val57:1 - (_val60 * _val56)", "#func39:CKadelSrchBreak( _val57)",
+         "#func31:CKadelSrchNoteInfoValCmp( _evnt1, 2, _val42, 0, &_val49)"});
+  Line("#func38:CKadelSrchGetNoteInfoBit( _evnt4, 9, %d, &_val56)", slide ? 11 : 3);
+  Lines({"#val58:_evnt4.Prob35", "#val59:_evnt4.Prob34", "#val60:_val49 * _val58 * _val59",
+         "#val57:1 - (_val60 * _val56)", "#func39:CKadelSrchBreak( _val57)",
          "#func32:CKadelSrchGetNoteInfo( _thisEvnt, 1, &_val52)", "#func22:CKadelSrchGetNoteInfo( _evnt1, 1, &_val25)",
          "#val39:_thisEvnt.Prob22"});
   Line("#val16:_val39 * %5.2lf", clipEnd);
@@ -55,26 +96,429 @@ int CKadelRulPrmChoking::MakeSlideDnDn() {
          "#func18:CKadelSrchLim( _val16, 0, _val17, &_val18)", "#val62:_val18 + _val50",
          "#func42:CKadelSrchLim( _val62, 0, _thisEvnt.Dur, &_val51)", "#func45:CKadelSrchValMore( _val51, _val50, &_val33)",
          "#func48:CKadelSrchBreak( _val33)"});
-  Line("#val24:_val39 * %5.2lf", slideEnd);
-  Line("#val28:_val39 * %5.2lf", slideStart);
+  Line("#val24:_val39 * %5.2lf", curveEnd);
+  Line("#val28:_val39 * %5.2lf", curveStart);
   Lines({"#val26:_val25 - _val28 - 20", "#func20:CKadelSrchLim( _val24, 0, _val26, &_val27)", "#val63:_val27 + _val28",
          "#func43:CKadelSrchLim( _val63, 0, _evnt1.Dur, &_val29)", "#func51:CKadelSrchValMore( _val26, 0, &_val67)",
-         "#func52:CKadelSrchValMore( _val29, _val28, &_val68)", "#val11:_val67*_val68",
-         "#val34:_val3 - _val14", "#val35: - _val34"});
-  Line("#val61:(_val35 + %d) * 100", startSemitones);
-  Lines({"#prob:exv7,exv23,exv24:1",
-         "#func10:CKadelSrchPutNoteInfoBitType( 1, _thisEvnt, 9, 7, 1)",
-         "#func11:CKadelSrchPutNoteInfoBitType( 1, _evnt1, 9, 7, 1)",
-         "#func53:CKadelSrchPutNoteInfoBitType( 1, _evnt5, 9, 7, 1)",
-         "#func13:CKadelSrchPutNoteInfoBitType( 1, _evnt1, 9, 8, 1)",
-         "#func15:CKadelSrchPutNoteInfoBitType( 1, _thisEvnt, 9, 23, 1)",
-         "#func47:CKadelSrchPutNoteInfoBitType( 1, _thisEvnt, 9, 11, 1)",
-         "#func16:CKadelSrchPutNoteInfoBitType( _val11, _evnt1, 9, 24, 1)",
-         "#func46:CKadelSrchPutNoteInfoBitType( _val11, _evnt1, 9, 11, 1)",
-         "#func40:CKadelSrchPutNoteInfoBitType( _val60, _evnt4, 9, 11, 1)"});
-  Line("#exp2:_val11:CKadelExpPitchSlide2( 1{_evnt1}, 1, _val28, _val29, _val61, 0, %d, 1)", jumpSlideCurve);
-  Lines({"#exp1:CKadelExpArraySlurPb(2{_evnt1 , _thisEvnt}, 3)",
-         "#func37:CKadelSrchProbWrkNext2( 83, _thisEvnt, &_evnt3, &_val53)", "#val55:1 - _val53",
-         "#exp4:_val55:CKadelExpDebug_i2( 1{_thisEvnt}, \"***ここまでslideDnDn_***\", 83)"});
+         "#func52:CKadelSrchValMore( _val29, _val28, &_val68)", "#val11:_val67*_val68"});
+  if (!slide) {
+    Lines({"#val9:1 - _val11", "#val34:_val3 - _val14", "#val35: - _val34"});
+    Line("#func6:CKadelSrchRnd( %d, &_val23)", pitchJitter);
+    Line("#val21:_val34 * 100 + _val23 + %d", jumpTargetCents);
+    Lines({"#val36:-_val21", "#prob:exv3,exv23:1",
+           "#func10:CKadelSrchPutNoteInfoBitType( 1, _thisEvnt, 9, 3, 1)",
+           "#func11:CKadelSrchPutNoteInfoBitType( 1, _evnt1, 9, 3, 1)",
+           "#func13:CKadelSrchPutNoteInfoBitType( 1, _evnt1, 9, 8, 1)",
+           "#func15:CKadelSrchPutNoteInfoBitType( 1, _thisEvnt, 9, 23, 1)",
+           "#func16:CKadelSrchPutNoteInfoBitType( _val11, _evnt1, 9, 24, 1)",
+           "#func40:CKadelSrchPutNoteInfoBitType( _val60, _evnt4, 9, 3, 1)"});
+    Line("#exp2:_val11:CKadelExpPitchCrv2( 1{_evnt1}, 1, _val28, _val29, 0, _val21, %d, 10)", jumpCurve);
+    Lines({"#exp6:_val9:CKadelExpPitchCrv2( 1{_evnt1}, 1, 0, 20, _val21, _val21, 0, 100)",
+           "#exp1:CKadelExpKeySft( 1{_evnt1}, _val35)", "#exp7:CKadelExpArraySlurPb( 2{_evnt1 , _thisEvnt}, 3)",
+           "#exp5:CKadelExpPitchCrv2( 1{_thisEvnt}, 1, 0, 20, _val21, _val21, 0, 100)"});
+    Line("#exp3:CKadelExpPitchCrv2( 1{_thisEvnt}, 1, _val50, _val51, 0, _val36, %d, 10)", gtrBendCurve);
+  } else {
+    // The start pitch is a key difference in semitones: the stored offset is in cents.
+    Lines({"#val34:_val3 - _val14", "#val35: - _val34"});
+    Line("#val61:(_val35 + %d) * 100", curveStart == 0.0 ? -1 : jumpStartCents / 100);
+    Lines({"#prob:exv7,exv23,exv24:1",
+           "#func10:CKadelSrchPutNoteInfoBitType( 1, _thisEvnt, 9, 7, 1)",
+           "#func11:CKadelSrchPutNoteInfoBitType( 1, _evnt1, 9, 7, 1)",
+           "#func53:CKadelSrchPutNoteInfoBitType( 1, _evnt5, 9, 7, 1)",
+           "#func13:CKadelSrchPutNoteInfoBitType( 1, _evnt1, 9, 8, 1)",
+           "#func15:CKadelSrchPutNoteInfoBitType( 1, _thisEvnt, 9, 23, 1)",
+           "#func47:CKadelSrchPutNoteInfoBitType( 1, _thisEvnt, 9, 11, 1)",
+           "#func16:CKadelSrchPutNoteInfoBitType( _val11, _evnt1, 9, 24, 1)",
+           "#func46:CKadelSrchPutNoteInfoBitType( _val11, _evnt1, 9, 11, 1)",
+           "#func40:CKadelSrchPutNoteInfoBitType( _val60, _evnt4, 9, 11, 1)"});
+    Line("#exp2:_val11:CKadelExpPitchSlide2( 1{_evnt1}, 1, _val28, _val29, _val61, 0, %d, 1)", jumpSlideCurve);
+    Lines({"#exp1:CKadelExpArraySlurPb(2{_evnt1 , _thisEvnt}, 3)"});
+  }
+  Debug(m_setNo, m_name.str().c_str());
+}
+
+int CKadelRulPrmChoking::MakeChoDnDn() {
+  StepDown(false);
+  return 1;
+}
+
+int CKadelRulPrmChoking::MakeSlideDnDn() {
+  StepDown(true);
+  return 1;
+}
+
+// w1, w2 above it and w3 (this note) a small step above w2, all on one string: w2 and w3 are
+// played as one note bent, or slid, from w2's pitch to w3's.
+void CKadelRulPrmChoking::UpUp(bool slide) {
+  const double end = slide ? Scale(13) * gtrSlideEnd : Scale(3) * gtrBendEnd;
+  const double start = slide ? Scale(12) * gtrSlideStart : Scale(2) * gtrBendStart;
+  const int bit = slide ? 11 : 3;
+  Begin(slide ? 85 : 7, slide ? "slideUpUp" : "choUpUp");
+  Line("#set:%d", m_setNo);
+  Line("#name:%s", m_name.str().c_str());
+  Lines({"#dir:1", ";", slide ? "#exv:11,23" : "#exv:3,23", "; w1, w2 above it, w3 (this note) a small step above w2",
+         "#evnt1:_thisEvnt.WrkPre", "#evnt2:_evnt1.WrkPre", "#val16:_thisEvnt.Prob22",
+         "#val5:(1-_thisEvnt.Prob24)*(1-_evnt1.Prob24)", "#val19:(1-_thisEvnt.Prob404)*(1-_evnt1.Prob404)",
+         "#val23:_val5 * _val19", "#func3:CKadelSrchBreak( _val23)",
+         "#func6:CKadelSrchGetNoteInfoBit( _thisEvnt, 9, 3, &_val11)",
+         slide ? "#func7:CKadelSrchGetNoteInfoBit( _thisEvnt, 9, 11, &_val12)"
+               : "#func7:CKadelSrchGetNoteInfoBit( _evnt1, 9, 3, &_val12)",
+         "#func8:CKadelSrchGetNoteInfoBit( _evnt1, 9, 8, &_val13)",
+         "#func9:CKadelSrchGetNoteInfoBit( _thisEvnt, 9, 23, &_val14)",
+         "#val25:(1-_val11)*(1-_val12)*(1-_val13)*(1-_val14)", "#func10:CKadelSrchBreak( _val25)",
+         "#val17:_evnt1.Prob35", "#func1:CKadelSrchBreak( _val17)", "#val18:_evnt2.Prob35", "#func2:CKadelSrchBreak( _val18)",
+         "#val24:_evnt1.Prob34", "#func11:CKadelSrchBreak( _val24)", "#val32:_evnt2.Prob34",
+         "#func12:CKadelSrchBreak( _val32)", "#val8:_evnt1.Prob38", "#func25:CKadelSrchBreak( _val8)",
+         "#val2:_thisEvnt.Gen", "#val4:_evnt1.Gen", "#val6:_evnt2.Gen",
+         "#func13:CKadelSrchValCmp( _val2, _val4, 0, &_val33)", "#func14:CKadelSrchBreak( _val33)",
+         "#func15:CKadelSrchValCmp( _val2, _val6, 0, &_val34)", "#func16:CKadelSrchBreak( _val34)",
+         "#func17:CKadelSrchGetNoteInfo( _evnt1, 2, &_val35)",
+         "#func18:CKadelSrchNoteInfoValLess( _evnt2, 2, _val35, &_val36)", "#func19:CKadelSrchBreak( _val36)",
+         "#func26:CKadelSrchGetNoteInfo( _thisEvnt, 2, &_val3)"});
+  Line("#val9:_val3 - %d", slide ? 6 : jumpMode == 0 ? 3 : 2);
+  Lines({"#func27:CKadelSrchValMore( _val35, _val9, &_val10)", "#func28:CKadelSrchValLess( _val35, _val3, &_val15)",
+         "#val26:_val10 * _val15", "#func35:CKadelSrchBreak( _val26)", "#prob:exv3,exv23:1"});
+  Line("#func4:CKadelSrchPutNoteInfoBitType( 1, _thisEvnt, 9, %d, 1)", bit);
+  Line("#func21:CKadelSrchPutNoteInfoBitType( 1, _evnt1, 9, %d, 1)", bit);
+  Lines({"#func5:CKadelSrchPutNoteInfoBitType( 1, _evnt1, 9, 8, 1)",
+         "#func56:CKadelSrchPutNoteInfoBitType( 1, _thisEvnt, 9, 23, 1)"});
+  Line("#val20:_val16 * %5.2lf", end);
+  Lines({"#func55:CKadelSrchGetNoteInfo( _thisEvnt, 1, &_val128)", "#val21:_val128-20",
+         "#func20:CKadelSrchLim( _val20, 0, _val21, &_val22)"});
+  Line("#val105:_val16 * %5.2lf", start);
+  Lines({"#val106:_val22 + _val105"});
+  if (slide)
+    Line("#exp1:CKadelExpPitchGtrSlide(2{_evnt1 , _thisEvnt}, 3, _val105, _val106, %d, %d, 1)", gtrSlideUpCurve,
+         gtrSlideDownCurve);
+  else
+    Line("#exp1:CKadelExpPitchGtrBend(2{ _evnt1, _thisEvnt}, 3, _val105, _val106, %d, %d, 10)", gtrBendCurve,
+         gtrBendCurve);
+  Debug(m_setNo, m_name.str().c_str());
+}
+
+int CKadelRulPrmChoking::MakeChoUpUp() {
+  UpUp(false);
+  return 1;
+}
+
+int CKadelRulPrmChoking::MakeSlideUpUp() {
+  UpUp(true);
+  return 1;
+}
+
+// Bits of NoteInfo slot 9 read from notes into one product: the search stops when any is set.
+void CKadelRulPrmChoking::ExvRead(int& func, int& val, int product,
+                                  std::initializer_list<std::pair<const char*, int>> bits) {
+  std::string factors;
+  for (const auto& [note, bit] : bits) {
+    Line("#func%d:CKadelSrchGetNoteInfoBit( %s, 9, %d, &_val%d)", func++, note, bit, val);
+    factors += (factors.empty() ? "(1-_val" : "*(1-_val") + std::to_string(val++) + ")";
+  }
+  Line("#val%d:%s", product, factors.c_str());
+  Line("#func%d:CKadelSrchBreak( _val%d)", func++, product);
+}
+
+// w3 (this note) a small step below w2 on the same string, played with w2 as one picked note:
+// 14 and 81 need w1 on w2's key, 15 and 87 take any w1; 14 and 15 pre-bend w2 and release on
+// w3, 81 pre-slides w2, 87 writes one two-note slide.
+void CKadelRulPrmChoking::Release(int number) {
+  const bool sameKey = number == 14 || number == 81, slide = number == 81 || number == 87;
+  const double releaseEnd = slide ? Scale(13) * gtrSlideEnd : Scale(3) * gtrBendEnd;
+  const double releaseStart = slide ? Scale(12) * gtrSlideStart : Scale(2) * gtrBendStart;
+  const double preEnd = slide ? Scale(11) * slideLickEnd : Scale(1) * lickEnd;
+  const double preStart = slide ? Scale(10) * slideLickStart : Scale(0) * lickStart;
+  const char* name = number == 14 ? "choSameDn" : number == 15 ? "choDown" : number == 81 ? "slideSameDn" : "slideDown";
+  Begin(number, name);
+  Line("#set:%d", number);
+  Line("#name:%s", name);
+  Lines({"#dir:1", ";", number == 81 ? "#exv:7,23,24" : number == 87 ? "#exv:11,24" : "#exv:3,24",
+         "; w3 (this note) a small step below w2 (evnt1) on its string", "#evnt1:_thisEvnt.WrkPre"});
+  if (sameKey) {
+    Lines({"#evnt2:_evnt1.WrkPre", "#evnt4:_thisEvnt.WrkNext", "#evnt5:_evnt4.WrkNext"});
+    if (number == 81) Lines({"#evnt6:_thisEvnt.Next"});
+    const int sets[3] = {slide ? 83 : 5, slide ? 81 : 14, slide ? 87 : 15};
+    Line("#val10:1 - _evnt5.Prob%d", sets[0]);
+    Line("#val30:1 - _evnt5.Prob%d", sets[1]);
+    Line("#val31:1 - _evnt5.Prob%d", sets[2]);
+    Lines({"#val54:_val10 * _val30 * _val31", "#func4:CKadelSrchBreak( _val54)"});
+  } else {
+    Lines({"#evnt4:_evnt1.WrkPre", "#evnt2:_thisEvnt.WrkNext", "#evnt5:_evnt2.WrkNext"});
+  }
+  Lines({"#val37:(1-_thisEvnt.Prob24)*(1-_evnt1.Prob24)", "#val38:(1-_thisEvnt.Prob404)*(1-_evnt1.Prob404)",
+         "#val43:_val37 * _val38", "#func9:CKadelSrchBreak( _val43)"});
+  int func = 60, val = 70;
+  switch (number) {
+    case 14:
+      ExvRead(func, val, 80, {{"_thisEvnt", 3}, {"_evnt1", 3}, {"_evnt2", 3}});
+      ExvRead(func, val, 81, {{"_evnt1", 8}, {"_evnt1", 24}});
+      ExvRead(func, val, 82, {{"_thisEvnt", 23}});
+      break;
+    case 15:
+      ExvRead(func, val, 80, {{"_thisEvnt", 3}, {"_evnt1", 3}});
+      ExvRead(func, val, 81, {{"_evnt1", 8}, {"_evnt1", 24}});
+      ExvRead(func, val, 82, {{"_thisEvnt", 23}});
+      break;
+    case 81:
+      ExvRead(func, val, 80, {{"_evnt1", 8}, {"_evnt1", 24}, {"_evnt1", 3}, {"_evnt1", 11}});
+      ExvRead(func, val, 81, {{"_thisEvnt", 7}, {"_thisEvnt", 23}, {"_thisEvnt", 24}});
+      break;
+    default:
+      ExvRead(func, val, 80, {{"_thisEvnt", 3}, {"_thisEvnt", 11}});
+      ExvRead(func, val, 81, {{"_evnt1", 8}, {"_evnt1", 3}});
+      ExvRead(func, val, 82, {{"_thisEvnt", 23}, {"_thisEvnt", 24}});
+      break;
+  }
+  Lines({"#val40:_evnt1.Prob35", "#func58:CKadelSrchBreak( _val40)"});
+  if (sameKey) Lines({"#val46:_evnt2.Prob35", "#func26:CKadelSrchBreak( _val46)"});
+  Lines({"#val47:_evnt1.Prob34", "#func30:CKadelSrchBreak( _val47)"});
+  if (sameKey) Lines({"#val41:_evnt2.Prob34", "#func24:CKadelSrchBreak( _val41)"});
+  Lines({"#val65:_evnt1.Prob38", "#func41:CKadelSrchBreak( _val65)", "#val1:_thisEvnt.Gen", "#val2:_evnt1.Gen",
+         "#func3:CKadelSrchValCmp( _val1, _val2, 0, &_val20)", "#func12:CKadelSrchBreak( _val20)",
+         "#func19:CKadelSrchGetNoteInfo( _evnt1, 2, &_val3)"});
+  if (sameKey)
+    Lines({"#func40:CKadelSrchNoteInfoValCmp( _evnt2, 2, _val3, 0, &_val62)", "#func46:CKadelSrchBreak( _val62)"});
+  Line("#val5:_val3 - %d", number == 81 ? 4 : 3);
+  Lines({"#func5:CKadelSrchGetNoteInfo( _thisEvnt, 2, &_val14)", "#func2:CKadelSrchValMore( _val14, _val5, &_val6)",
+         "#func1:CKadelSrchValLess( _val14, _val3, &_val4)", "#val48:_val6 * _val4", "#func35:CKadelSrchBreak( _val48)"});
+  if (!sameKey) {
+    Lines({"#func8:CKadelSrchGetNoteInfo( _evnt4, 2, &_val42)",
+           "#func29:CKadelSrchNoteInfoValCmp( _evnt1, 2, _val42, 0, &_val49)"});
+    Line("#func38:CKadelSrchGetNoteInfoBit( _evnt4, 9, %d, &_val53)", slide ? 11 : 3);
+    Lines({"#val55:_evnt4.Prob35", "#val56:_evnt4.Prob34", "#val57:_val49 * _val55 * _val56",
+           "#val54:1 - (_val57 * _val53)", "#func39:CKadelSrchBreak( _val54)"});
+  }
+  const int end = sameKey ? 53 : 60;
+  Lines({"#func32:CKadelSrchGetNoteInfo( _thisEvnt, 1, &_val52)", "#func22:CKadelSrchGetNoteInfo( _evnt1, 1, &_val25)",
+         "#val39:_thisEvnt.Prob22"});
+  Line("#val16:_val39 * %5.2lf", releaseEnd);
+  Line("#val50:_val39 * %5.2lf", releaseStart);
+  Lines({"#val17:_val52 - _val50 - 20", "#func49:CKadelSrchValMore( _val17, 0, &_val66)", "#func50:CKadelSrchBreak( _val66)",
+         "#func18:CKadelSrchLim( _val16, 0, _val17, &_val18)"});
+  Line("#val%d:_val18 + _val50", end);
+  Line("#func42:CKadelSrchLim( _val%d, 0, _thisEvnt.Dur, &_val51)", end);
+  Lines({"#func45:CKadelSrchValMore( _val51, _val50, &_val68)", "#func48:CKadelSrchBreak( _val68)"});
+  if (number != 87) {
+    Line("#val24:_val39 * %5.2lf", preEnd);
+    Line("#val28:_val39 * %5.2lf", preStart);
+    Lines({"#val26:_val25 - _val28 - 20", "#func20:CKadelSrchLim( _val24, 0, _val26, &_val27)", "#val63:_val27 + _val28",
+           "#func43:CKadelSrchLim( _val63, 0, _evnt1.Dur, &_val29)"});
+    if (sameKey)
+      Lines({"#func51:CKadelSrchValMore( _val26, 0, &_val33)", "#func52:CKadelSrchValMore( _val29, _val28, &_val9)",
+             "#val32:_val33*_val9", "#val11:1 - _val32"});
+    else
+      Lines({"#func51:CKadelSrchValMore( _val26, 0, &_val10)", "#func52:CKadelSrchValMore( _val29, _val28, &_val32)",
+             "#val11:_val10 * _val32", "#val12:1 - _val11"});
+  }
+  if (!slide) {
+    Lines({"#val34:_val3 - _val14", "#val35: - _val34"});
+    Line("#func6:CKadelSrchRnd( %d, &_val23)", pitchJitter);
+    Line("#val21:_val34 * 100 + _val23 + %d", jumpTargetCents);
+    Lines({"#val36:-_val21"});
+  } else if (number == 81) {
+    // The start pitch is a key difference in semitones: the stored offset is in cents.
+    Lines({"#val34:_val3 - _val14", "#val35: - _val34"});
+    Line("#val55:(_val35 + %d) * 100", preStart == 0.0 ? -1 : jumpStartCents / 100);
+  }
+  Lines({number == 81 ? "#prob:exv7,exv23,exv24:1" : number == 87 ? "#prob:exv11,exv24:1" : "#prob:exv3,exv24:1"});
+  auto mark = [&](const char* when, const char* note, int bit) {
+    Line("#func%d:CKadelSrchPutNoteInfoBitType( %s, %s, 9, %d, 1)", func++, when, note, bit);
+  };
+  switch (number) {
+    case 14:
+      mark("1", "_thisEvnt", 3), mark("1", "_evnt1", 3), mark("1", "_evnt2", 3), mark("1", "_evnt1", 8);
+      mark("1", "_thisEvnt", 23), mark("_val32", "_evnt1", 24);
+      break;
+    case 15:
+      mark("1", "_thisEvnt", 3), mark("1", "_evnt1", 3), mark("1", "_evnt1", 8), mark("1", "_thisEvnt", 23);
+      mark("_val11", "_evnt1", 24), mark("_val57", "_evnt4", 3);
+      break;
+    case 81:
+      mark("1", "_thisEvnt", 7), mark("1", "_evnt1", 7), mark("1", "_evnt6", 7), mark("1", "_thisEvnt", 11);
+      mark("1", "_evnt1", 24), mark("1", "_evnt1", 8), mark("1", "_thisEvnt", 23), mark("_val32", "_evnt1", 11);
+      break;
+    default:
+      mark("1", "_thisEvnt", 11), mark("1", "_evnt1", 11), mark("1", "_evnt1", 8), mark("1", "_thisEvnt", 23);
+      mark("_val57", "_evnt4", 11);
+      break;
+  }
+  if (number == 81) {
+    Line("#exp2:_val32:CKadelExpPitchSlide2( 1{_evnt1}, 1, _val28, _val29, _val55, 0, %d, 1)", jumpSlideCurve);
+    Lines({"#exp1:CKadelExpArraySlurPb( 2{_evnt1, _thisEvnt}, 3)"});
+  } else if (number == 87) {
+    Line("#exp1:CKadelExpPitchGtrSlide(2{_evnt1 , _thisEvnt}, 3, _val50, _val51, %d, %d, 1)", gtrSlideUpCurve,
+         gtrSlideDownCurve);
+  } else {
+    Line("#exp2:%s:CKadelExpPitchCrv2( 1{_evnt1}, 1, _val28, _val29, 0, _val21, %d, 10)", sameKey ? "_val32" : "_val11",
+         jumpCurve);
+    Line("#exp6:%s:CKadelExpPitchCrv2( 1{_evnt1}, 1, 0, 20, _val21, _val21, 0, 100)", sameKey ? "_val11" : "_val12");
+    if (jumpMode == 0) {
+      Lines({"#exp1:CKadelExpKeySft( 1{_evnt1}, _val35)", "#exp7:CKadelExpArraySlurPb( 2{_evnt1 , _thisEvnt}, 3)",
+             "#exp5:CKadelExpPitchCrv2( 1{_thisEvnt}, 1, 0, 20, _val21, _val21, 0, 100)"});
+      Line("#exp3:CKadelExpPitchCrv2( 1{_thisEvnt}, 1, _val50, _val51, 0, _val36, %d, 10)", gtrBendCurve);
+    } else if (jumpMode == 1) {
+      Line("#exp1:CKadelExpPitchGtrSlide(2{_evnt1 , _thisEvnt}, 3, _val50, _val51, %d, %d, 10)", gtrSlideUpCurve,
+           gtrSlideDownCurve);
+    }
+  }
+  // Values 53 and 55 hold the release's end and set 81's start pitch here.
+  Debug(number, name, 83, 85);
+}
+
+int CKadelRulPrmChoking::MakeChoSameDn() {
+  Release(14);
+  return 1;
+}
+
+int CKadelRulPrmChoking::MakeChoDown() {
+  Release(15);
+  return 1;
+}
+
+int CKadelRulPrmChoking::MakeSlideSameDn() {
+  Release(81);
+  return 1;
+}
+
+int CKadelRulPrmChoking::MakeSlideDown() {
+  Release(87);
+  return 1;
+}
+
+// The note's velocity change, kept off a note that carries a beat stress.
+void CKadelRulPrmChoking::VeloAdd(int add) {
+  Lines({"#func26:CKadelSrchGetNoteInfoBit( _thisEvnt, 9, 1, &_val5)"});
+  Line("#val12:(_val5*%5.2lf) + (1-_val5)", 0.0);
+  Lines({"#func5:CKadelSrchGetNoteInfo( _thisEvnt, 3, &_val11)"});
+  Line("#val10:_val11 + (%d * _val12)", add);
+  Lines({"#func6:CKadelSrchPutNoteInfo( _thisEvnt, 3, _val10)"});
+}
+
+// A debug expression on the set's first hit (the sets search from the last note back).
+void CKadelRulPrmChoking::Debug(int number, const char* name, int found, int show) {
+  Line("#func37:CKadelSrchProbWrkNext2( %d, _thisEvnt, &_evnt3, &_val%d)", number, found);
+  Line("#val%d:1 - _val%d", show, found);
+  Line("#exp4:_val%d:CKadelExpDebug_i2( 1{_thisEvnt}, \"%s%s_***\", %d)", show, zep::kadel::prmtext::kDebugUpTo, name,
+       number);
+}
+
+void CKadelRulPrmChoking::SameLong(bool slide) {
+  const double start = slide ? Scale(10) * sameLongSlideStart : Scale(0) * sameLongBendStart;
+  const double end = slide ? Scale(11) * sameLongSlideEnd : Scale(1) * sameLongBendEnd;
+  const int bit = slide ? 11 : 3;
+  Begin(slide ? 82 : 100, slide ? "slideSameLong" : "choSameLong");
+  Line("#set:%d", m_setNo);
+  Line("#name:%s", m_name.str().c_str());
+  Lines({"#dir:1", ";"});
+  Line("#exv:%d", bit);
+  Lines({"; w2 (this note) long, on the key of w1 before it", "#evnt1:_thisEvnt.WrkPre", "#val15:_thisEvnt.Prob22",
+         "#val13:(1-_thisEvnt.Prob24)*(1-_evnt1.Prob24)", "#func11:CKadelSrchBreak( _val13)",
+         "#val14:(1-_thisEvnt.Prob404)*(1-_evnt1.Prob404)", "#func2:CKadelSrchBreak( _val14)",
+         "#func12:CKadelSrchGetNoteInfoBit( _thisEvnt, 9, 3, &_val19)"});
+  if (slide)
+    Lines({"#func29:CKadelSrchGetNoteInfoBit( _thisEvnt, 9, 11, &_val29)", "#val22:(1 - _val19) * (1 - _val29)"});
+  else
+    Lines({"#val22:1 - _val19"});
+  Lines({"#func13:CKadelSrchBreak( _val22)"});
+  Line("#func18:CKadelSrchGetNoteInfoBit( _evnt1, 9, %d, &_val23)", bit);
+  Lines({"#val24:1 - _val23", "#func19:CKadelSrchBreak( _val24)",
+         "#func9:CKadelSrchGetNoteInfoBit( _thisEvnt, 9, 24, &_val20)", "#val21:1 - _val20",
+         "#func10:CKadelSrchBreak( _val21)", "#val25:_evnt1.Prob35", "#func20:CKadelSrchBreak( _val25)",
+         "#val26:_evnt1.Prob34", "#func21:CKadelSrchBreak( _val26)", "#val2:_thisEvnt.Key",
+         "#func7:CKadelSrchKeyCmp( _evnt1, _val2, &_val4)", "#func8:CKadelSrchBreak( _val4)"});
+  Line("#val7:_val15 * %5.2lf", sameLongMinLength);
+  Lines({"#func3:CKadelSrchNoteInfoValMore( _thisEvnt, 1, _val7, &_val8)", "#func84:CKadelSrchBreak( _val8)",
+         "#func15:CKadelSrchGetNoteInfo( _thisEvnt, 1, &_val1)"});
+  Line("#val27:_val15 * %5.2lf", start);
+  Line("#val6:_val15 * %5.2lf", end);
+  Lines({"#val9:_val1 - _val27 - 20", "#func1:CKadelSrchValMore( _val9, 0, &_val3)", "#func25:CKadelSrchBreak( _val3)",
+         "#func16:CKadelSrchLim( _val6, 0, _val9, &_val16)", "#func23:CKadelSrchValMore( _val16, _val27, &_val28)",
+         "#func24:CKadelSrchBreak( _val28)"});
+  Line("#prob:exv%d,exv24:1", bit);
+  Line("#func14:CKadelSrchPutNoteInfoBitType( 1, _thisEvnt, 9, %d, 1)", bit);
+  Line("#func22:CKadelSrchPutNoteInfoBitType( 1, _evnt1, 9, %d, 1)", bit);
+  Lines({"#func4:CKadelSrchPutNoteInfoBitType( 1, _thisEvnt, 9, 24, 1)"});
+  VeloAdd(sameLongVeloAdd);
+  if (!slide) {
+    Line("#exp1:CKadelExpPitchCrv2( 1{_thisEvnt}, 1, _val27, _val16, %d, %d, 0, 10)", sameLongStartCents,
+         sameLongEndCents);
+  } else if (const int s = SlideStart(sameLongStartCents, start); s != 0) {
+    Line("#exp1:CKadelExpPitchSlide2( 1{_thisEvnt}, 1, _val27, _val16, %d, %d, 0, 1)", s, sameLongSlideEndCents);
+  } else {
+    Lines({"; no slide from a start pitch of 0"});
+  }
+  Debug(m_setNo, m_name.str().c_str());
+}
+
+int CKadelRulPrmChoking::MakeChoSameLong() {
+  SameLong(false);
+  return 1;
+}
+
+int CKadelRulPrmChoking::MakeSlideSameLong() {
+  SameLong(true);
+  return 1;
+}
+
+void CKadelRulPrmChoking::SameUp(bool slide) {
+  const double start = slide ? Scale(10) * slideLickStart : Scale(0) * lickStart;
+  const double end = slide ? Scale(11) * slideLickEnd : Scale(1) * lickEnd;
+  const int bit = slide ? 11 : 3;
+  Begin(slide ? 80 : 4, slide ? "slideSameUp" : "choSameUp");
+  Line("#set:%d", m_setNo);
+  Line("#name:%s", m_name.str().c_str());
+  Lines({"#dir:1", ";", slide ? "#exv:3,11,24" : "#exv:3,24",
+         "; w2 (this note) bent up into its pitch; w3 on its key on another string, w4 not below w3",
+         "#evnt1:_thisEvnt.WrkNext", "#evnt2:_evnt1.WrkNext", "#evnt4:_thisEvnt.WrkPre"});
+  if (!slide) Line("#val3:%d", jumpStartCents);
+  Lines({"#val16:1 - _thisEvnt.Prob24", "#val19:1 - _thisEvnt.Prob404", "#val27:_val16 * _val19",
+         "#func11:CKadelSrchBreak( _val27)", "#func50:CKadelSrchGetNoteInfoBit( _thisEvnt, 9, 3, &_val101)",
+         "#func12:CKadelSrchGetNoteInfoBit( _thisEvnt, 9, 24, &_val28)"});
+  if (slide)
+    Lines({"#func1:CKadelSrchGetNoteInfoBit( _thisEvnt, 9, 11, &_val3)", "#val102:(1-_val101)*(1-_val28)*(1-_val3)"});
+  else
+    Lines({"#val102:(1-_val101)*(1-_val28)"});
+  Lines({"#func60:CKadelSrchBreak( _val102)", "#val4:_thisEvnt.Prob35", "#func80:CKadelSrchBreak( _val4)",
+         "#val44:_evnt1.Prob35", "#func81:CKadelSrchBreak( _val44)", "#val6:_thisEvnt.Prob34",
+         "#func82:CKadelSrchBreak( _val6)", "#val46:_evnt1.Prob34", "#func83:CKadelSrchBreak( _val46)",
+         "#val7:_thisEvnt.Key", "#func3:CKadelSrchKeyCmp( _evnt1, _val7, &_val8)", "#func84:CKadelSrchBreak( _val8)",
+         "#val1:_thisEvnt.Gen", "#val2:_evnt1.Gen", "#func13:CKadelSrchValCmp( _val1, _val2, 0, &_val29)",
+         "#val30:1 - _val29", "#func14:CKadelSrchBreak( _val30)", "#val9:_evnt1.Key",
+         "#func4:CKadelSrchKeyLess( _evnt2, _val9, &_val10)", "#val31:1 - _val10", "#func7:CKadelSrchBreak( _val31)",
+         "#val12:_evnt1.Gen", "#val13:_evnt2.Gen", "#func5:CKadelSrchValCmp( _val12, _val13, 0, &_val14)",
+         "#func6:CKadelSrchBreak( _val14)", "#func8:CKadelSrchGetNoteInfo( _evnt4, 2, &_val24)",
+         "#func15:CKadelSrchNoteInfoValCmp( _thisEvnt, 2, _val24, 0, &_val25)"});
+  Line("#func16:CKadelSrchGetNoteInfoBit( _evnt4, 9, %d, &_val26)", bit);
+  Lines({"#val33:_evnt4.Prob35", "#val34:_evnt4.Prob34", "#val35:_val25 * _val33 * _val34",
+         "#val32:1 - (_val35 * _val26)", "#func17:CKadelSrchBreak( _val32)",
+         "#func9:CKadelSrchGetNoteInfo( _thisEvnt, 1, &_val17)", "#val23:_thisEvnt.Prob22"});
+  Line("#val36:_val23 * %5.2lf", start);
+  Line("#val20:_val23 * %5.2lf", end);
+  Lines({"#val21:_val17 - _val36 -20", "#func22:CKadelSrchValMore( _val21, 0, &_val38)", "#func23:CKadelSrchBreak( _val38)",
+         "#func20:CKadelSrchLim( _val20, 0, _val21, &_val22)", "#func19:CKadelSrchValMore( _val22, _val36, &_val37)",
+         "#func21:CKadelSrchBreak( _val37)", slide ? "#prob:exv3,exv11,exv24:1" : "#prob:exv3,exv24:1",
+         "#func52:CKadelSrchPutNoteInfoBitType( 1, _thisEvnt, 9, 3, 1)",
+         "#func10:CKadelSrchPutNoteInfoBitType( 1, _thisEvnt, 9, 24, 1)"});
+  if (slide)
+    Lines({"#func24:CKadelSrchPutNoteInfoBitType( 1, _thisEvnt, 9, 11, 1)",
+           "#func25:CKadelSrchPutNoteInfoBitType( _val35, _evnt4, 9, 11, 1)"});
+  else
+    Lines({"#func18:CKadelSrchPutNoteInfoBitType( _val35, _evnt4, 9, 3, 1)"});
+  if (!slide) {
+    Line("#exp1:CKadelExpPitchCrv2( 1{_thisEvnt}, 5, _val36, _val22, _val3, 0, %d, 10)", jumpCurve);
+  } else if (const int s = SlideStart(jumpStartCents, start); s != 0) {
+    Line("#exp1:CKadelExpPitchSlide2( 1{_thisEvnt}, 5, _val36, _val22, %d, 0, %d, 1)", s, jumpSlideCurve);
+  } else {
+    Lines({"; no slide from a start pitch of 0"});
+  }
+  Debug(m_setNo, m_name.str().c_str());
+}
+
+int CKadelRulPrmChoking::MakeChoSameUp() {
+  SameUp(false);
+  return 1;
+}
+
+int CKadelRulPrmChoking::MakeSlideSameUp() {
+  SameUp(true);
   return 1;
 }

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "interfaces/MPClient.h"
+#include "kadel/params/KadelRulPrm.h"
 #include "kadel/shell/KadelCoreMN.h"
 #include "kadel/shell/KadelEditorUtil.h"
 #include "kadel/shell/KadelMessage.h"
@@ -32,6 +33,7 @@
 #include "main/shell/fixtures/StandInApp.h"
 #include "main/shell/fixtures/StandInFrame.h"
 #include "main/song/BrevanoDoc.h"
+#include "platform/afx/File.h"
 #include "platform/com/Com.h"
 #include "testing/ToolCheck.h"
 
@@ -241,6 +243,52 @@ TEST_F(PluginHostRun, AWriteRefusedBeforeAnyChangeKeepsTheLastRunAndItsUndoStep)
   EXPECT_EQ(m_doc->GetUndoIndex(), index);
   EXPECT_EQ(UndoName(), "Phrasewise");
   EXPECT_EQ(SavedNotes("kept.mid"), processed);
+}
+
+// A parameter file written by the parameter classes, with only the velocity offset on, loaded into
+// the plug-in's document: the rule text the document writes from it raises every velocity of the
+// phrase in one undo step.
+TEST_F(PluginHostRun, AParameterFilesVelocityOffsetReachesTheSong) {
+  CKadelRulPrmSet preset;
+  CKadelRulPrmChoking& c = preset.choking;
+  for (auto off : {&CKadelRulPrmChoking::SetSameLongOn, &CKadelRulPrmChoking::SetJumpOn, &CKadelRulPrmChoking::SetOctUpOn,
+                   &CKadelRulPrmChoking::SetFourthUpOn, &CKadelRulPrmChoking::SetLongOn,
+                   &CKadelRulPrmChoking::SetSameSameOn, &CKadelRulPrmChoking::SetDoubleSlideOn,
+                   &CKadelRulPrmChoking::SetStartSlideOn, &CKadelRulPrmChoking::SetStartBendOn})
+    (c.*off)(0);
+  c.quarterOn = 0;
+  CKadelRulPrmVelo& v = preset.velocity;
+  for (int32_t* on : {&v.shortNoteOn, &v.longNoteOn, &v.phraseEndOn, &v.creDimOn, &v.creDim2On, &v.veloFilterOn,
+                      &v.harmoTopOn, &v.harmoMeloOn, &v.creAreaOn, &v.harmoBaseOn, &v.veloMeanOn, &v.normVeloOn,
+                      &v.randomOn, &v.measureStressOn})
+    *on = 0;
+  v.offsetAmount = 12;
+  CMemFile out;
+  {
+    CArchive ar(&out, CArchive::store);
+    preset.Serialize(ar);
+    ar.Close();
+  }
+  const ULONGLONG size = out.GetLength();
+  BYTE* bytes = out.Detach();
+  std::vector<BYTE> file(bytes, bytes + size);
+  free(bytes);
+  {
+    CMemFile in(file.data(), static_cast<UINT>(file.size()));
+    CArchive ar(&in, CArchive::load);
+    ASSERT_EQ(m_document->Serialize(ar), 1);
+    ar.Close();
+  }
+  CString rules;
+  m_document->BuildRuleText(rules);
+  ASSERT_NE(rules.str().find("#name:offsetVelo"), std::string::npos);
+  ASSERT_EQ(m_run->Run(rules.str()), 0) << (g_messages.empty() ? "" : g_messages.back());
+  EXPECT_EQ(UndoName(), "Phrasewise");
+  EXPECT_EQ(SavedNotes("offset.mid"), (std::vector<std::string>{"960 60 92 900 0", "1920 64 92 900 0",
+                                                                "2880 67 92 900 0", "3840 72 92 900 0"}));
+  ASSERT_EQ(m_document->GetEventList()->Undo(FALSE), S_OK);
+  EXPECT_EQ(SavedNotes("undone.mid"), (std::vector<std::string>{"960 60 80 900 0", "1920 64 80 900 0",
+                                                                "2880 67 80 900 0", "3840 72 80 900 0"}));
 }
 
 // The module keeps its own folder when it loads: the phrase library is found beside the module

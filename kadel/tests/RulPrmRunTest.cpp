@@ -2,6 +2,7 @@
 // creation run over small work data.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -144,6 +145,97 @@ TEST(KadelRulPrmRun, VelocitiesIntoTheirRange) {
     EXPECT_TRUE(r.loader.said.empty());
     ASSERT_EQ(r.mgr.Create(), 0);
     EXPECT_EQ(r.NoteInfo(3), c.want) << c.velocities[0] << " mode " << c.mode;
+  }
+}
+
+// w1 and w2 apart, then w2, w3 on w2's key and w4 above: w2 is bent up into its pitch when w3
+// lies on another string; a repeat on the same string is no bend.
+TEST(KadelRulPrmRun, SameKeyUpBendsOnlyAcrossStrings) {
+  for (const bool sameString : {false, true}) {
+    RuleRun r({{0, 470}, {480, 470}, {960, 470}, {1440, 470}});
+    const BYTE w3 = sameString ? 2 : 1;
+    const BYTE keys[] = {55, 60, 60, 62}, strings[] = {3, 2, w3, w3};
+    for (size_t i = 0; i < r.notes.size(); ++i) {
+      r.notes[i]->SetPost1(keys[i]);
+      r.notes[i]->SetFngrInfo(0, strings[i], 0, 0);
+    }
+    CKadelRulPrmSet params;
+    ASSERT_EQ(r.Load(params, {114, 22, 24, 34, 35, 4}, kSingleHeads), 0);
+    EXPECT_TRUE(r.loader.said.empty());
+    ASSERT_EQ(r.mgr.Create(), 0);
+    EXPECT_EQ(r.Prob(4), (std::vector<double>{0, sameString ? 0.0 : 1.0, 0, 0})) << sameString;
+    // The bent note is marked bent (bit 3) and as a curve's carrier (bit 24).
+    EXPECT_EQ(r.notes[1]->GetNoteInfo(9), sameString ? 0 : (1 << 3) | (1 << 24)) << sameString;
+  }
+}
+
+// Two steps down on one string, w2 to w3 two semitones: the bend takes it in bend mode; in slide
+// mode the bend takes single semitones only and the slide takes the step.
+TEST(KadelRulPrmRun, TwoStepsDownAsBendOrSlide) {
+  for (const int mode : {0, 1}) {
+    RuleRun r({{0, 470}, {480, 470}, {960, 470}, {1440, 470}});
+    const BYTE keys[] = {50, 64, 62, 60};
+    for (size_t i = 0; i < r.notes.size(); ++i) {
+      r.notes[i]->SetPost1(keys[i]);
+      r.notes[i]->SetFngrInfo(0, 1, 0, 0);
+    }
+    CKadelRulPrmSet params;
+    params.choking.jumpMode = static_cast<int16_t>(mode);
+    ASSERT_EQ(r.Load(params, {114, 22, 24, 34, 35, 38, 5, 83}, kSingleHeads), 0);
+    EXPECT_TRUE(r.loader.said.empty());
+    ASSERT_EQ(r.mgr.Create(), 0);
+    EXPECT_EQ(r.Prob(5), (std::vector<double>{0, 0, mode == 0 ? 1.0 : 0.0, 0})) << mode;
+    EXPECT_EQ(r.Prob(83), (std::vector<double>{0, 0, mode == 1 ? 1.0 : 0.0, 0})) << mode;
+  }
+}
+
+// w1 and w2 on one key, w3 below: a step of two semitones is the bend's, one of three the
+// slide's alone.
+TEST(KadelRulPrmRun, ReleaseStepsByBendOrSlide) {
+  for (const int step : {2, 3}) {
+    RuleRun r({{0, 470}, {480, 470}, {960, 470}, {1440, 470}});
+    const BYTE keys[] = {64, 64, static_cast<BYTE>(64 - step), 70};
+    for (size_t i = 0; i < r.notes.size(); ++i) {
+      r.notes[i]->SetPost1(keys[i]);
+      r.notes[i]->SetFngrInfo(0, 1, 0, 0);
+    }
+    CKadelRulPrmSet params;
+    ASSERT_EQ(r.Load(params, {114, 22, 24, 34, 35, 38, 14, 81}, kSingleHeads), 0);
+    EXPECT_TRUE(r.loader.said.empty());
+    ASSERT_EQ(r.mgr.Create(), 0);
+    EXPECT_EQ(r.Prob(14), (std::vector<double>{0, 0, step == 2 ? 1.0 : 0.0, 0})) << step;
+    EXPECT_EQ(r.Prob(81), (std::vector<double>{0, 0, step == 3 ? 1.0 : 0.0, 0})) << step;
+  }
+}
+
+// Every set the real groups write loads alone, in each form the group's values choose, and
+// defines each of its values once.
+TEST(KadelRulPrmRun, EveryWrittenSetLoads) {
+  const int sets[] = {4,  5,  7,  14, 15, 80, 81, 82, 83, 85, 87, 100, 19, 20, 22, 24,
+                      34, 35, 36, 38, 113, 114, 119, 121, 126, 139, 201, 45, 102, 132, 270};
+  for (int mode : {0, 1, 2}) {
+    for (int n : sets) {
+      RuleRun r({{0, 470}, {480, 470}});
+      CKadelRulPrmSet params;
+      params.choking.jumpMode = static_cast<int16_t>(mode);
+      params.beat.autoGridTime = static_cast<uint8_t>(mode == 1);
+      params.choking.sameLongStartCents = mode == 2 ? 0 : -150;
+      EXPECT_EQ(r.Load(params, {n}), 0) << n << " mode " << mode;
+      EXPECT_TRUE(r.loader.said.empty()) << n << " mode " << mode;
+      CKadelRulPrm* g = params.SetOwner(n);
+      g->BuildSet(n);
+      std::vector<std::string> defined;
+      const std::string text = g->GetText().str();
+      EXPECT_EQ(text.rfind("\n\n#set:" + std::to_string(n) + "\n", 0), 0u) << n;
+      EXPECT_EQ(text.find('%'), std::string::npos) << n;
+      for (size_t at = 0; (at = text.find("\n#", at)) != std::string::npos; ++at) {
+        const size_t colon = text.find(':', at);
+        const std::string head = text.substr(at + 1, colon - at - 1);
+        if (head.rfind("val", 0) == 0 || head.rfind("func", 0) == 0 || head.rfind("exp", 0) == 0) defined.push_back(head);
+      }
+      std::sort(defined.begin(), defined.end());
+      EXPECT_EQ(std::adjacent_find(defined.begin(), defined.end()), defined.end()) << n << " mode " << mode;
+    }
   }
 }
 

@@ -15,7 +15,9 @@
 
 ZEP_PUBLIC_BEGIN(zep_dialogs)
 
+struct AudioSetup;
 struct IEngineCore;
+struct IEngineLink;
 struct IPlugScan;
 
 // A default soft synthesizer: the instrument's name, its file (the scanner's folder text and the
@@ -34,6 +36,27 @@ struct AppThruSettings {
   int mode = 1;
   int channel = -1;
   DWORD value = 0;
+};
+
+// The application's audio values the audio set-up shows: the sample rate (Hz), the MIDI offset
+// (100-ns units), VST latency correction, the disk streaming buffer (bytes), its number of
+// buffers and the conversion mode, the default audio mixer's class text and the VST folder.
+struct AppAudioValues {
+  int sampleRate = 44100;
+  int midiOffset = 0;
+  int vstLatencyCorrection = 0;
+  int diskSample = 32768;
+  int diskBuffers = 2;
+  int interpolation = 0;
+  std::string defaultMixer;
+  std::string vstFolder;
+};
+
+// A registered audio mixer: its list identifier, class text and name.
+struct AudioMixerEntry {
+  DWORD id = 0;
+  std::string clsid;
+  std::string name;
 };
 
 // A present and open MIDI port: its key in the application's map, device number and name.
@@ -109,6 +132,46 @@ class ISettingsApp {
   virtual void SetDisplayResolution(int ticks) = 0;
   // The main window redraws its visible bars.
   virtual void RedrawBars() = 0;
+
+  // ---- Audio ----
+  // The engine core's audio interface, not counted; null without an engine.
+  virtual IEngineLink* GetEngineLink() = 0;
+  virtual HWND GetMainWindow() = 0;
+  // Bit 0 audio on, bit 1 only during recording and playback.
+  virtual int GetAudioMode() = 0;
+  virtual void ToggleAudioMode(int bits) = 0;
+  virtual void TurnAudioOff() = 0;
+  virtual const AudioSetup& GetAudioSetup() = 0;
+  virtual void SetAudioSetup(const AudioSetup& setup) = 0;
+  // Resolves the set-up's devices against the engine's (falling back as the program does at
+  // start-up) and, with `apply`, hands them to the engine; `setup` takes the result.
+  virtual bool OpenAudioDevices(AudioSetup* setup, bool apply) = 0;
+  virtual void RebuildAudioPorts() = 0;
+  virtual AppAudioValues GetAudioValues() = 0;
+  virtual void SetAudioValues(const AppAudioValues& values) = 0;
+  virtual std::vector<AudioMixerEntry> GetAudioMixers() = 0;
+  // The active song's audio: its stream client made (TRUE) or released, its sample rate, its
+  // bit-depth code (1 16 bit, 2 24 bit; 1 without a song), MIDI offset, latency correction and
+  // disk streaming set-up. Each is FALSE without a song or when the song refuses.
+  virtual BOOL SongEnableAudioClient(BOOL enable) = 0;
+  virtual DWORD SongGetSampleRate() = 0;
+  virtual BOOL SongSetSampleRate(DWORD rate) = 0;
+  virtual int SongGetBitDepth() = 0;
+  virtual BOOL SongSetBitDepth(int code) = 0;
+  virtual BOOL SongSetMidiOffset(int offset) = 0;
+  virtual BOOL SongSetVstLatencyCorrection(int on) = 0;
+  virtual BOOL SongSetDiskSettings(int size, int buffers, int mode) = 0;
+
+  // ---- Metronome ----
+  // The application's click set-up; its port is a key of the application's output port map,
+  // -1 for none.
+  virtual ClickSettings GetMetronomeSettings() = 0;
+  virtual void SetMetronomeSettings(const ClickSettings& click) = 0;
+  // The song's own metronome switch, and the set-up handed to the song (FALSE while it plays).
+  virtual int SongGetClickSwitch() = 0;
+  virtual BOOL SongSetMetronomeSettings(const ClickSettings& click) = 0;
+  virtual int GetProfileInt(const char* section, const char* key, int fallback) = 0;
+  virtual void WriteProfileInt(const char* section, const char* key, int value) = 0;
 
   virtual ~ISettingsApp() = default;
 };

@@ -165,6 +165,7 @@ class CBrevanoApp : public CWinApp,
   void RebuildAudioPorts();
   BOOL AddAudioPort(CAudioPortMap* map, int index, int width, const char* name, int enabled);
   const AudioSetup& GetAudioSetup() const { return m_audioSetup; }
+  void SetAudioSetup(const AudioSetup& setup) { m_audioSetup = setup; }
   int GetAudioMode() const { return m_profile.audioMode; }
   void DisableAudio();
   // Flips `bits` of the audio mode for the active song; when the song cannot start audio, the
@@ -172,9 +173,9 @@ class CBrevanoApp : public CWinApp,
   void ToggleAudioMode(int bits);
   // The active song's audio stream client released and made again (audio on only).
   void ResetAudio();
-  // The "Audio" settings sheet from `startPage`: TRUE when confirmed. Its pages are not part of
-  // this build, so it is never confirmed.
-  virtual BOOL OpenAudioSettingsSheet(int /*startPage*/) { return FALSE; }
+  // The "Audio" settings sheet from `startPage` (0 devices, 1 others): TRUE when confirmed; the
+  // songs' windows are drawn again then.
+  virtual BOOL OpenAudioSettingsSheet(int startPage);
   void SaveDeviceSetup();
   void SetupMidiDevices(int keepDevices, int openDevices);
   // Closes every open MIDI device and lists the engine's devices again, none opened.
@@ -205,6 +206,7 @@ class CBrevanoApp : public CWinApp,
   // The audio plug-in scanner, created, given the VST folders (the default ones and the user's
   // "VST Plugin Folder") and scanned; null when it is not installed, which start-up tolerates.
   virtual IPlugScan* CreatePlugScan(const std::string& programFolder);
+  std::string GetDefaultAudioMixer() override { return m_profile.defaultAudioMixer; }
   // The default VST folders: each of $VST_PATH (":" between them), else the user's and the
   // system's vst and lxvst folders.
   static std::vector<std::string> DefaultVstFolders();

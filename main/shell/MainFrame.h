@@ -241,6 +241,9 @@ class CMainFrame : public CTbBarFrm, public IPluginFrameOwner, public IPenTracke
   afx_msg void OnSendAllNotesOff();
   afx_msg void OnMidiSettings(UINT id);  // MainFrameSettings.cpp
   afx_msg void OnSyncSettings();
+  // Audio Device and Other Audio Settings: the audio sheet at its first or second page.
+  afx_msg void OnAudioSettings(UINT id);
+  afx_msg void OnMetronome();
   afx_msg void OnRemoteControl();
   // Engine status 3: the notice over the active window, then Reset Audio.
   void OnAudioDeviceChanged();
@@ -258,6 +261,7 @@ class CMainFrame : public CTbBarFrm, public IPluginFrameOwner, public IPenTracke
   afx_msg void OnUpdateHistory(CCmdUI* ui);
   afx_msg void OnMoveBlock();
   afx_msg void OnBlockProperties();
+  afx_msg void OnImportAudio();
   // The block the block page shows: the earliest selected one, the topmost track's among equals.
   bool ChoosePropertyBlock(POSITION* track, POSITION* block);
   afx_msg void OnInsertTrack();

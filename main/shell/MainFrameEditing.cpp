@@ -1,5 +1,6 @@
 // The editing dialogs as the main frame opens them on its song: the measure dialog, History,
-// Move Block and the block property page.
+// Move Block, the block property page and Import Audio.
+#include "main/dialogs/audio/ImportWaveDlg.h"
 #include "main/dialogs/editing/HistoryDlg.h"
 #include "main/dialogs/editing/MeasureDlg.h"
 #include "main/dialogs/editing/MoveBlockDlg.h"
@@ -78,4 +79,13 @@ void CMainFrame::OnBlockProperties() {
   CBlkDoc* doc = view ? view->GetBlockDocument() : nullptr;
   if (!doc || !ChoosePropertyBlock(&track, &block)) return;
   RunBlockPropertySheet(this, doc, track, block);
+}
+
+void CMainFrame::OnImportAudio() {
+  auto* view = dynamic_cast<CTrkBlkView*>(m_wndSplitter.m_hWnd ? m_wndSplitter.GetPane(0, 1) : nullptr);
+  if (!view) return;
+  CImportWaveDlg dialog(this);
+  if (dialog.DoModal() != IDOK) return;
+  UpdateWindow();
+  view->ImportAudio({std::string(static_cast<LPCTSTR>(dialog.GetFilePath()))}, -1, nullptr);
 }

@@ -3,6 +3,8 @@
 #include "main/dialogs/midi/MidiPropSheet.h"
 #include "main/dialogs/midi/RemoteDlg.h"
 #include "main/dialogs/midi/SyncDlg.h"
+#include "main/dialogs/settings/AudioPropSheet.h"
+#include "main/dialogs/settings/MetronomeDlg.h"
 #include "main/files/ui/NoticeDialog.h"
 #include "main/shell/BrevanoApp.h"
 #include "main/shell/MainFrame.h"
@@ -26,11 +28,30 @@ void CMainFrame::OnMidiSettings(UINT id) {
   if (audioOn && !(app->GetAudioMode() & 1)) app->ToggleAudioMode(1);
 }
 
+void CMainFrame::OnAudioSettings(UINT id) {
+  if (CBrevanoApp* app = GetBrevanoApp()) app->OpenAudioSettingsSheet(static_cast<int>(id) - 32795);
+}
+
+BOOL CBrevanoApp::OpenAudioSettingsSheet(int startPage) {
+  if (RunAudioPropSheet(GetSettingsApp(), nullptr, startPage) != IDOK) return FALSE;
+  if (CDocTemplate* t = GetSongTemplate())
+    for (POSITION p = t->GetFirstDocPosition(); p;)
+      if (CDocument* d = t->GetNextDoc(p)) d->UpdateAllViews(nullptr);
+  return TRUE;
+}
+
 void CMainFrame::OnSyncSettings() {
   CBrevanoApp* app = GetBrevanoApp();
   if (!app) return;
   StopActiveSong(app);
   RunSyncDlg(app->GetSettingsApp(), this);
+}
+
+void CMainFrame::OnMetronome() {
+  CBrevanoApp* app = GetBrevanoApp();
+  if (!app) return;
+  StopActiveSong(app);
+  RunMetronomeDlg(app->GetSettingsApp(), this);
 }
 
 void CMainFrame::OnRemoteControl() {
@@ -43,7 +64,7 @@ void CMainFrame::OnRemoteControl() {
 void CMainFrame::OnAudioDeviceChanged() {
   constexpr UINT IDS_AUDIO_DEVICE_CHANGED = 3041;
   CWnd* over = CWnd::GetActiveWindow();
-  CNoticeDialog notice(IDS_AUDIO_DEVICE_CHANGED, over ? over : this, 0);
+  CNoticeDialog notice(IDS_AUDIO_DEVICE_CHANGED, over ? over : this, MB_ICONEXCLAMATION);
   notice.DoModal();
   OnResetAudio();
 }

@@ -5,6 +5,8 @@
 
 #include "main/dialogs/SettingsApp.h"
 #include "interfaces/PlugScan.h"
+#include "main/host/PluginTable.h"
+#include "main/shell/RemoteSetup.h"
 #include "main/host/PluginEnumrater.h"
 #include "main/shell/BrevanoApp.h"
 #include "main/song/BrevanoDoc.h"
@@ -167,6 +169,108 @@ class CSettingsLink final : public ISettingsApp {
       bar->ShowWindow(SW_SHOWNA);
     }
   }
+
+  IEngineLink* GetEngineLink() override { return m_app.GetEngineLink(); }
+  HWND GetMainWindow() override { return m_app.m_pMainWnd ? m_app.m_pMainWnd->GetSafeHwnd() : nullptr; }
+  int GetAudioMode() override { return m_app.GetAudioMode(); }
+  void ToggleAudioMode(int bits) override { m_app.ToggleAudioMode(bits); }
+  void TurnAudioOff() override { m_app.DisableAudio(); }
+  const AudioSetup& GetAudioSetup() override { return m_app.GetAudioSetup(); }
+  void SetAudioSetup(const AudioSetup& setup) override { m_app.SetAudioSetup(setup); }
+  bool OpenAudioDevices(AudioSetup* setup, bool apply) override {
+    CAudioDeviceOpener opener(m_app.GetEngineLink(), setup, GetMainWindow());
+    if (!opener.Open(apply ? 1 : 0)) return false;
+    *setup = opener.Setup();
+    return true;
+  }
+  void RebuildAudioPorts() override { m_app.RebuildAudioPorts(); }
+  AppAudioValues GetAudioValues() override {
+    const ProfileSettings& p = m_app.Profile();
+    return {p.sampleRate, p.midiToAudioDelay, p.adjustLatencyMode, p.diskSample, p.diskBuffers, p.interpolation,
+            p.defaultAudioMixer, p.vstFolder};
+  }
+  void SetAudioValues(const AppAudioValues& v) override {
+    ProfileSettings& p = m_app.Profile();
+    p.sampleRate = v.sampleRate;
+    p.midiToAudioDelay = v.midiOffset;
+    p.adjustLatencyMode = v.vstLatencyCorrection;
+    p.diskSample = v.diskSample;
+    p.diskBuffers = v.diskBuffers;
+    p.interpolation = v.interpolation;
+    p.defaultAudioMixer = v.defaultMixer;
+    p.vstFolder = v.vstFolder;
+  }
+  std::vector<AudioMixerEntry> GetAudioMixers() override {
+    std::vector<AudioMixerEntry> list;
+    CPluginEnumrater* plugins = m_app.GetPluginList();
+    for (POSITION p = plugins ? plugins->GetHeadPosition() : nullptr; p;) {
+      CPluginTable* entry = plugins->GetNext(p);
+      if (entry && (entry->m_info.nativeType & PLUGIN_NATIVE_MIXER))
+        list.push_back({entry->m_info.listIndex, entry->GetClsid().str(), entry->GetName().str()});
+    }
+    return list;
+  }
+  BOOL SongEnableAudioClient(BOOL enable) override { return Song() && Song()->EnableAudioClient(enable); }
+  DWORD SongGetSampleRate() override { return Song() ? Song()->GetSampleRate() : 0; }
+  BOOL SongSetSampleRate(DWORD rate) override {
+    if (!Song() || rate == 0) return FALSE;
+    Song()->SetSampleRate(rate);
+    return TRUE;
+  }
+  int SongGetBitDepth() override { return Song() ? Song()->Settings().recordBitDepthCode : 1; }
+  BOOL SongSetBitDepth(int code) override {
+    if (!Song()) return FALSE;
+    Song()->MutableSettings().recordBitDepthCode = code;
+    return TRUE;
+  }
+  BOOL SongSetMidiOffset(int offset) override {
+    if (!Song()) return FALSE;
+    Song()->MutableSettings().midiOffsetTime = offset;
+    return TRUE;
+  }
+  BOOL SongSetVstLatencyCorrection(int on) override {
+    if (!Song()) return FALSE;
+    Song()->MutableSettings().latencyAdjust = on ? 1 : 0;
+    return TRUE;
+  }
+  BOOL SongSetDiskSettings(int size, int buffers, int mode) override {
+    if (!Song() || size == 0 || buffers == 0) return FALSE;
+    const AudioBufferSettings s{size, buffers, mode};
+    return Song()->SetDiskBufferSettings(&s);
+  }
+
+  ClickSettings GetMetronomeSettings() override {
+    const ProfileSettings& p = m_app.Profile();
+    ClickSettings c;
+    c.port = FindPortByName(m_app.GetMidiPortMap(true), p.metronomeDriver.c_str());
+    c.channel = p.metronomeChannel;
+    c.hiNote = p.hiNote;
+    c.hiVelocity = p.hiVelocity;
+    c.loNote = p.loNote;
+    c.loVelocity = p.loVelocity;
+    c.audioClick = p.audioClick;
+    c.audioLevel = p.audioClickLevel;
+    c.flags = p.metronomeFlags;
+    return c;
+  }
+  void SetMetronomeSettings(const ClickSettings& c) override {
+    ProfileSettings& p = m_app.Profile();
+    p.metronomeDriver = PortNameOf(m_app.GetMidiPortMap(true), c.port);
+    p.metronomeChannel = c.channel;
+    p.hiNote = c.hiNote;
+    p.hiVelocity = c.hiVelocity;
+    p.loNote = c.loNote;
+    p.loVelocity = c.loVelocity;
+    p.audioClick = c.audioClick;
+    p.audioClickLevel = c.audioLevel;
+    p.metronomeFlags = c.flags;
+  }
+  int SongGetClickSwitch() override { return Song() ? Song()->Settings().click.on : 0; }
+  BOOL SongSetMetronomeSettings(const ClickSettings& c) override { return Song() && Song()->SetClickSettings(&c); }
+  int GetProfileInt(const char* section, const char* key, int fallback) override {
+    return static_cast<int>(m_app.GetProfileInt(section, key, fallback));
+  }
+  void WriteProfileInt(const char* section, const char* key, int value) override { m_app.WriteProfileInt(section, key, value); }
 
  private:
   CBrevanoDoc* Song() const { return m_app.GetActiveSong(); }

@@ -10,6 +10,7 @@
 #include "main/song/BrevanoDoc.h"
 #include "main/song/ConductorMaps.h"
 #include "main/song/Track.h"
+#include "platform/afx/ui/ModuleState.h"
 #include "platform/com/Com.h"
 #include "platform/win32/CodePage.h"
 
@@ -18,6 +19,7 @@ constexpr DWORD kIntoProcess = CLSCTX_INPROC_SERVER | CLSCTX_INPROC_HANDLER | CL
 constexpr UINT IDS_DURING_TRANSPORT_TEXT = 3033;
 constexpr UINT kInsertEventName = 1300;
 constexpr DWORD kLayoutHorzDock = 8, kLayoutVertDock = 16;
+constexpr UINT kStyleChanged = 0x007D;
 
 HRESULT CreateWithCom(const CLSID& clsid, REFIID iid, void** out) {
   return CoCreateInstance(clsid, nullptr, kIntoProcess, iid, out);
@@ -40,6 +42,9 @@ BEGIN_MESSAGE_MAP(CTPToolBar, CTbToolBar)
   ON_WM_CREATE()
   ON_WM_DESTROY()
   ON_MESSAGE(WM_TRANSPORT_ENABLE_MAIN, &CTPToolBar::OnEnableMain)
+  ON_WM_LBUTTONDOWN()
+  ON_WM_MOUSEACTIVATE()
+  ON_MESSAGE(kStyleChanged, &CTPToolBar::OnStyleChanged)
 END_MESSAGE_MAP()
 
 CTPToolBar::CTPToolBar(CBrevanoDoc* song, const std::string& clsid) : CTbToolBar(0), m_song(song) {
@@ -95,6 +100,40 @@ void CTPToolBar::OnDestroy() {
   if (m_bar) m_bar->Disconnect();
 }
 
+void CTPToolBar::StartDragAt(CPoint point) {
+  if (IsFloating() || !m_pDockContext) return;
+  ClientToScreen(&point);
+  m_pDockContext->StartDrag(point);
+}
+
+void CTPToolBar::OnLButtonDown(UINT flags, CPoint point) {
+  if (IsFloating())
+    Default();
+  else
+    StartDragAt(point);
+}
+
+int CTPToolBar::OnMouseActivate(CWnd* desktop, UINT hitTest, UINT message) {
+  if (!IsFloating()) return CTbToolBar::OnMouseActivate(desktop, hitTest, message);
+  // A click on a floating bar leaves the activation where it is: the main window, which would
+  // take it from the bar's frame, stays disabled until the click has been handled.
+  CWnd* main = AfxGetMainWnd();
+  if (main && main->m_hWnd && ::GetForegroundWindow() != main->m_hWnd) {
+    main->EnableWindow(FALSE);
+    PostMessage(WM_TRANSPORT_ENABLE_MAIN);
+  }
+  return MA_NOACTIVATE;
+}
+
+LRESULT CTPToolBar::OnStyleChanged(WPARAM wParam, LPARAM lParam) {
+  const LRESULT result = DefWindowProc(kStyleChanged, wParam, lParam);
+  if (m_page) {
+    m_page->Show(SW_HIDE);
+    m_page->Show(SW_SHOW);
+  }
+  return result;
+}
+
 LRESULT CTPToolBar::OnEnableMain(WPARAM, LPARAM) {
   if (CWnd* main = AfxGetMainWnd()) main->EnableWindow(TRUE);
   return 0;
@@ -105,9 +144,9 @@ BOOL CTPToolBar::MapNotify(CBrevanoDoc* song, UINT code, LPARAM value, Transport
   if (code >= std::size(kKinds) || kKinds[code] == 0) return FALSE;
   out->kind = kKinds[code];
   out->value = 0;
-  CBrevanoApp* app = GetBrevanoApp();
   switch (code) {
-    case 0: out->value = app ? app->Profile().syncMode : 0; break;
+    // The mode the song and its engine run in, which the profile may not hold.
+    case 0: out->value = song ? static_cast<INT>(song->Settings().sync.words[0]) : 0; break;
     case 1: out->value = song && song->IsClickActive() ? 1 : 0; break;
     case 5: out->value = song ? song->GetSongTranspose() : 0; break;
     case 7:
@@ -155,11 +194,18 @@ void CTPToolBar::OnDocked() {
 
 void CTPToolBar::OnFloated() {
   if (m_pageExt) m_pageExt->OnFloated();
+  // A floating bar stays over the frames and leaves the keyboard to the main window.
+  if (CWnd* frame = GetParentFrame(); frame && frame->m_hWnd)
+    frame->SetWindowPos(&CWnd::wndTopMost, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  if (CWnd* main = AfxGetMainWnd(); main && main->m_hWnd) main->SetFocus();
 }
 
 // ---------------------------------------------------------------- ITransportHost
+// The bars call from inside their module's state: each method runs in the program's, where the
+// application, its profile and its song are.
 
 STDMETHODIMP CTPToolBar::HostObject::QueryInterface(REFIID iid, void** out) {
+  AFX_MANAGE_STATE(AfxGetStaticModuleState());
   if (!out) return E_POINTER;
   if (iid == IID_IUnknown || iid == IID_ITransportHost) *out = static_cast<ITransportHost*>(this);
   else if (iid == IID_ITransportHost2) *out = static_cast<ITransportHost2*>(this);
@@ -171,6 +217,7 @@ STDMETHODIMP CTPToolBar::HostObject::QueryInterface(REFIID iid, void** out) {
 }
 
 STDMETHODIMP CTPToolBar::HostObject::SetSyncMode(INT mode) {
+  AFX_MANAGE_STATE(AfxGetStaticModuleState());
   // The mode changes only while nothing runs: the active song is stopped first. The profile
   // keeps the user's choice even when the song refuses it (no engine, say).
   CBrevanoApp* app = GetBrevanoApp();
@@ -181,27 +228,32 @@ STDMETHODIMP CTPToolBar::HostObject::SetSyncMode(INT mode) {
 }
 
 STDMETHODIMP CTPToolBar::HostObject::Play() {
+  AFX_MANAGE_STATE(AfxGetStaticModuleState());
   Song()->SetTransportMode(Song()->GetTransportFlags() | MPTRANSPORT_PLAY);
   return S_OK;
 }
 
 STDMETHODIMP CTPToolBar::HostObject::Stop() {
+  AFX_MANAGE_STATE(AfxGetStaticModuleState());
   Song()->SetTransportMode(Song()->GetTransportFlags() & ~DWORD(MPTRANSPORT_PLAY | MPTRANSPORT_RECORD));
   return S_OK;
 }
 
 STDMETHODIMP CTPToolBar::HostObject::SetRecord(INT on) {
+  AFX_MANAGE_STATE(AfxGetStaticModuleState());
   const DWORD flags = Song()->GetTransportFlags();
   Song()->SetTransportMode((on & 0xFF) ? flags | MPTRANSPORT_RECORD : flags & ~DWORD(MPTRANSPORT_RECORD));
   return S_OK;
 }
 
 STDMETHODIMP CTPToolBar::HostObject::Locate(UINT tick) {
+  AFX_MANAGE_STATE(AfxGetStaticModuleState());
   Song()->Locate(static_cast<int>(tick));
   return S_OK;
 }
 
 STDMETHODIMP CTPToolBar::HostObject::SetLoop(const TransportLoop* loop) {
+  AFX_MANAGE_STATE(AfxGetStaticModuleState());
   if (!loop) return E_POINTER;
   CBrevanoDoc::LocatorRange r;
   r.on = loop->on;
@@ -212,11 +264,13 @@ STDMETHODIMP CTPToolBar::HostObject::SetLoop(const TransportLoop* loop) {
 }
 
 STDMETHODIMP CTPToolBar::HostObject::SetClick(INT on) {
+  AFX_MANAGE_STATE(AfxGetStaticModuleState());
   Song()->SetClickEnabled(on != 0);
   return S_OK;
 }
 
 STDMETHODIMP CTPToolBar::HostObject::SetRecordSettings(const TransportRecordSettings* s) {
+  AFX_MANAGE_STATE(AfxGetStaticModuleState());
   if (!s) return E_POINTER;
   if (IsRunning(Song())) {
     Song()->PostToMainWindow(WM_DOC_COMMAND, IDS_DURING_TRANSPORT_TEXT, 0);
@@ -236,16 +290,19 @@ STDMETHODIMP CTPToolBar::HostObject::SetRecordSettings(const TransportRecordSett
 }
 
 STDMETHODIMP CTPToolBar::HostObject::SetTranspose(INT semitones) {
+  AFX_MANAGE_STATE(AfxGetStaticModuleState());
   Song()->SetTranspose(semitones);
   return S_OK;
 }
 
 STDMETHODIMP CTPToolBar::HostObject::UseTempoTrack() {
+  AFX_MANAGE_STATE(AfxGetStaticModuleState());
   Song()->SetTempoMode(0, Song()->GetTempoFactor(), Song()->GetFixedTempo());
   return S_OK;
 }
 
 STDMETHODIMP CTPToolBar::HostObject::ApplyTempoToTrack() {
+  AFX_MANAGE_STATE(AfxGetStaticModuleState());
   CBrevanoDoc* song = Song();
   CSongEdit edit(song, 1, MakeUndoNameId(kInsertEventName));
   if (!edit.IsOpen()) return S_OK;
@@ -304,16 +361,19 @@ STDMETHODIMP CTPToolBar::HostObject::ApplyTempoToTrack() {
 }
 
 STDMETHODIMP CTPToolBar::HostObject::SetTempo(INT tempo) {
+  AFX_MANAGE_STATE(AfxGetStaticModuleState());
   Song()->SetTempoMode(Song()->GetTempoMode(), Song()->GetTempoFactor(), static_cast<DWORD>(tempo));
   return S_OK;
 }
 
 STDMETHODIMP CTPToolBar::HostObject::SetTempoMode(INT mode) {
+  AFX_MANAGE_STATE(AfxGetStaticModuleState());
   Song()->SetTempoMode(mode, Song()->GetTempoFactor(), Song()->GetFixedTempo());
   return S_OK;
 }
 
 STDMETHODIMP CTPToolBar::HostObject::TickToMeasure(UINT tick, MeasurePosition* out) {
+  AFX_MANAGE_STATE(AfxGetStaticModuleState());
   if (!out) return E_POINTER;
   MusicalPosition pos;
   MeterEntry entry;
@@ -325,6 +385,7 @@ STDMETHODIMP CTPToolBar::HostObject::TickToMeasure(UINT tick, MeasurePosition* o
 }
 
 STDMETHODIMP CTPToolBar::HostObject::MeasureToTick(const MeasurePosition* in, UINT* tick) {
+  AFX_MANAGE_STATE(AfxGetStaticModuleState());
   if (!in || !tick) return E_POINTER;
   MusicalPosition pos{in->measure, in->beat, in->tick};
   const int resolution = DisplayResolution();
@@ -334,18 +395,21 @@ STDMETHODIMP CTPToolBar::HostObject::MeasureToTick(const MeasurePosition* in, UI
 }
 
 STDMETHODIMP CTPToolBar::HostObject::TickToMilliseconds(UINT tick, LONGLONG* ms) {
+  AFX_MANAGE_STATE(AfxGetStaticModuleState());
   if (!ms) return E_POINTER;
   *ms = Song()->TickToTime(static_cast<int>(tick)) / 10000;
   return S_OK;
 }
 
 STDMETHODIMP CTPToolBar::HostObject::MillisecondsToTick(LONGLONG ms, UINT* tick) {
+  AFX_MANAGE_STATE(AfxGetStaticModuleState());
   if (!tick) return E_POINTER;
   *tick = static_cast<UINT>(Song()->TimeToTick(ms * 10000));
   return S_OK;
 }
 
 STDMETHODIMP CTPToolBar::HostObject::GetMeasureBeats(INT measure, INT* beats) {
+  AFX_MANAGE_STATE(AfxGetStaticModuleState());
   // The beats of that measure from the meter map (the caller steps back across bar lines).
   if (!beats) return E_POINTER;
   MusicalPosition pos{measure < 1 ? 1 : measure, 1, 0};
@@ -358,21 +422,23 @@ STDMETHODIMP CTPToolBar::HostObject::GetMeasureBeats(INT measure, INT* beats) {
 }
 
 STDMETHODIMP CTPToolBar::HostObject::GetTimeBase(INT* out) {
+  AFX_MANAGE_STATE(AfxGetStaticModuleState());
   if (!out) return E_POINTER;
   *out = 960;
   return S_OK;
 }
 
 STDMETHODIMP CTPToolBar::HostObject::GetTransportOptions(TransportOptions* out) {
+  AFX_MANAGE_STATE(AfxGetStaticModuleState());
   if (!out) return E_POINTER;
-  CBrevanoApp* app = GetBrevanoApp();
-  out->syncMode = app ? app->Profile().syncMode : 0;
+  out->syncMode = static_cast<INT>(Song()->Settings().sync.words[0]);
   out->clickOn = Song()->IsClickActive() ? 1 : 0;
   out->transpose = Song()->GetSongTranspose();
   return S_OK;
 }
 
 STDMETHODIMP CTPToolBar::HostObject::GetSongEnd(UINT* out) {
+  AFX_MANAGE_STATE(AfxGetStaticModuleState());
   if (!out) return E_POINTER;
   *out = 0;
   CSongEdit read(Song(), 0);
@@ -382,6 +448,7 @@ STDMETHODIMP CTPToolBar::HostObject::GetSongEnd(UINT* out) {
 }
 
 STDMETHODIMP CTPToolBar::HostObject::GetTempo(UINT* tempo, INT* mode) {
+  AFX_MANAGE_STATE(AfxGetStaticModuleState());
   if (!tempo || !mode) return E_POINTER;
   TempoEntry e;
   *tempo = Song()->GetTempoEntry(Song()->GetTempoIndexAtTick(Song()->GetSongPosition()), &e) ? e.tempo : kDefaultTempo;
@@ -390,6 +457,7 @@ STDMETHODIMP CTPToolBar::HostObject::GetTempo(UINT* tempo, INT* mode) {
 }
 
 STDMETHODIMP CTPToolBar::HostObject::GetLoop(TransportLoop* out) {
+  AFX_MANAGE_STATE(AfxGetStaticModuleState());
   if (!out) return E_POINTER;
   const CBrevanoDoc::LocatorRange r = Song()->GetLocatorRange();
   out->on = r.on ? 1 : 0;
@@ -399,21 +467,28 @@ STDMETHODIMP CTPToolBar::HostObject::GetLoop(TransportLoop* out) {
 }
 
 STDMETHODIMP CTPToolBar::HostObject::GetPosition(UINT* out) {
+  AFX_MANAGE_STATE(AfxGetStaticModuleState());
   if (!out) return E_POINTER;
   *out = static_cast<UINT>(Song()->GetSongPosition());
   return S_OK;
 }
 
 STDMETHODIMP CTPToolBar::HostObject::GetRecordSettings(TransportRecordSettings* out) {
+  AFX_MANAGE_STATE(AfxGetStaticModuleState());
   if (!out) return E_POINTER;
   const CBrevanoDoc::RecordSettings& rs = Song()->GetRecordSettings();
   *out = {rs.mode, rs.type, rs.punchIn, rs.punchOut};
   return S_OK;
 }
 
-STDMETHODIMP CTPToolBar::HostObject::BeginBarDrag(INT, INT) { return S_OK; }
+STDMETHODIMP CTPToolBar::HostObject::BeginBarDrag(INT x, INT y) {
+  AFX_MANAGE_STATE(AfxGetStaticModuleState());
+  m_owner->StartDragAt(CPoint(x, y));
+  return S_OK;
+}
 
 STDMETHODIMP CTPToolBar::HostObject::ReturnToLastLocation() {
+  AFX_MANAGE_STATE(AfxGetStaticModuleState());
   Song()->Locate(m_owner->m_backLocation);
   return S_OK;
 }

@@ -42,6 +42,8 @@ class CTPToolBar : public CTbToolBar {
   CBrevanoDoc* Song() const { return m_song; }
   // The stopped position the frame last reported, for ReturnToLastLocation.
   void SetBackLocation(int tick) { m_backLocation = tick; }
+  // Docked, the dock context drags the bar from this point of its client area; floating, nothing.
+  void StartDragAt(CPoint point);
 
   // Where components and pages come from: CoCreateInstance unless a test puts its own.
   using Factory = HRESULT (*)(const CLSID& clsid, REFIID iid, void** out);
@@ -51,6 +53,9 @@ class CTPToolBar : public CTbToolBar {
   afx_msg int OnCreate(LPCREATESTRUCT cs);
   afx_msg void OnDestroy();
   afx_msg LRESULT OnEnableMain(WPARAM, LPARAM);
+  afx_msg void OnLButtonDown(UINT flags, CPoint point);
+  afx_msg int OnMouseActivate(CWnd* desktop, UINT hitTest, UINT message);
+  afx_msg LRESULT OnStyleChanged(WPARAM, LPARAM);
   DECLARE_MESSAGE_MAP()
 
  private:

@@ -817,6 +817,13 @@ BOOL CTrkBlkView::ImportAudio(const std::vector<std::string>& paths, int time, P
     POSITION from = start ? start : song->GetCurrentTrack();
     if (!from) from = song->Tracks().FindIndex(1);
     for (size_t i = 0; i < paths.size(); ++i) {
+      const std::string& path = paths[i];
+      // A file that is no readable wave changes no track.
+      const int64_t duration = GetWaveFileDuration(path);
+      if (duration < 0) {
+        failures.push_back("Unexpected file format: " + path);
+        continue;
+      }
       // The first audio track from here (for the first file), else the first empty track,
       // which becomes an audio track as a normal change of this step.
       POSITION target = nullptr;
@@ -849,13 +856,6 @@ BOOL CTrkBlkView::ImportAudio(const std::vector<std::string>& paths, int time, P
           failures.push_back("Out of memory");
           break;
         }
-      }
-      const std::string& path = paths[i];
-      const int64_t duration = GetWaveFileDuration(path);
-      if (duration < 0) {
-        failures.push_back("Unexpected file format: " + path);
-        from = target;
-        continue;
       }
       const int at = time >= 0 ? time : song->GetSongPosition();
       BlockData bd;

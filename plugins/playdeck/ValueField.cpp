@@ -59,6 +59,31 @@ void CValueField::DrawValue(CDC* dc) {
   dc->DrawText(text, &client, DT_SINGLELINE | DT_VCENTER | DT_LEFT);
 }
 
+// ---------------------------------------------------------------- CFieldEdit
+
+BOOL CFieldEdit::TypesOrMoves(const MSG& msg) {
+  if (msg.message == WM_CHAR) return TRUE;
+  if (msg.message != WM_KEYDOWN && msg.message != WM_KEYUP) return FALSE;
+  const UINT key = static_cast<UINT>(msg.wParam);
+  switch (key) {
+    case VK_DELETE: case VK_BACK: case VK_LEFT: case VK_RIGHT: case VK_HOME: case VK_END: case VK_SPACE:
+      return TRUE;
+    default:
+      break;
+  }
+  if (::GetKeyState(VK_CONTROL) < 0) return key == 'A' || key == 'C' || key == 'V' || key == 'X' || key == 'Z';
+  return (key >= '0' && key <= 'Z') || (key >= VK_NUMPAD0 && key <= VK_DIVIDE) || key >= VK_OEM_1;
+}
+
+BOOL CFieldEdit::PreTranslateMessage(MSG* msg) {
+  // The window layer's toolkit types only keys it is left to deliver; a key dispatched here
+  // would be lost, and the frames above keep typing keys of an edit out of their shortcuts.
+  if (msg->message != WM_KEYDOWN || (msg->wParam != VK_RETURN && msg->wParam != VK_ESCAPE && msg->wParam != VK_UP &&
+                                     msg->wParam != VK_DOWN))
+    if (TypesOrMoves(*msg)) return FALSE;
+  return CFontEdit::PreTranslateMessage(msg);
+}
+
 // ---------------------------------------------------------------- CSkinValueField
 
 BEGIN_MESSAGE_MAP(CSkinValueField, CValueField)

@@ -54,6 +54,10 @@ class CValueField : public CWnd {
 
 class CFieldEdit : public CFontEdit {
  public:
+  // Keys that type or move in the text go to the edit itself; Enter, Escape, Up and Down end
+  // the entry; every other key is the edit's alone. None reaches a frame's shortcuts.
+  BOOL PreTranslateMessage(MSG* msg) override;
+  static BOOL TypesOrMoves(const MSG& msg);
   COLORREF m_textColour = 0x6AFF;
   COLORREF m_backColour = 0;
 };

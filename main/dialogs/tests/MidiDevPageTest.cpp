@@ -12,6 +12,7 @@
 #include "main/dialogs/SettingsApp.h"
 #include "main/dialogs/midi/MidiPropSheet.h"
 #include "main/dialogs/midi/RemoteDlg.h"
+#include "main/dialogs/tests/SettingsAppStubs.h"
 #include "platform/afx/ui/ComboBox.h"
 #include "main/transport/testing/FakeEngineCore.h"
 #include "platform/afx/ui/App.h"
@@ -53,7 +54,7 @@ class LoggingCore : public zep::transport::testing::FakeEngineCore {
 };
 
 // Three outputs and one input; the song has output A and input X open.
-class TestApp final : public ISettingsApp {
+class TestApp final : public SettingsAppStubs {
  public:
   LoggingCore core;
   CMidiPortMap outs, ins, songOuts, songIns;
@@ -89,9 +90,7 @@ class TestApp final : public ISettingsApp {
 
   IEngineCore* GetEngineCore() override { return &core; }
   bool HasActiveSong() override { return true; }
-  bool IsSongRunning() override { return false; }
   CMidiPortMap* GetSongPortMap(bool output) override { return output ? &songOuts : &songIns; }
-  void CopyChannelData(const CMidiPort&, CMidiPort*) override {}
   BOOL SongSetThruSettings(const AppThruSettings&) override { return TRUE; }
   BOOL SongSetSyncSettings(const SyncWords&) override { return TRUE; }
   BOOL SongSetFilterSettings(const FilterSettings&) override { return TRUE; }
@@ -116,30 +115,14 @@ class TestApp final : public ISettingsApp {
   void UpdateSongPortMaps() override { log.push_back("songs take the ports"); }
   AppThruSettings GetThruSettings() override { return thru; }
   void SetThruSettings(const AppThruSettings& t) override { thru = t; }
-  FilterSettings GetFilterSettings() override { return {}; }
-  void SetFilterSettings(const FilterSettings&) override {}
   SysExSettings GetSysExSettings() override { return sysEx; }
   void SetSysExSettings(const SysExSettings& s) override { sysEx = s; }
-  std::vector<OpenPort> GetOpenPortList(bool) override { return {}; }
-  bool GetRemoteSetup(int, int*, std::vector<BYTE>*) override { return false; }
   void SetRemoteSetup(int mode, const std::vector<BYTE>& data) override {
     remoteMode = mode;
     remote = data;
   }
   int remoteMode = -1;
   std::vector<BYTE> remote;
-  std::vector<std::pair<std::string, std::string>> GetRemoteEditors() override { return {}; }
-  IPlugScan* GetPlugScan() override { return nullptr; }
-  std::vector<SoftSynthDefault> GetDefaultSoftSynths() override { return {}; }
-  void SetDefaultSoftSynths(const std::vector<SoftSynthDefault>&, const std::vector<int>&) override {}
-  SyncWords GetSyncSettings() override { return {}; }
-  void SetSyncSettings(const SyncWords&) override {}
-  SyncWords GetSongSyncSettings() override { return {}; }
-  int GetMtcFrame() override { return 3; }
-  void SetMtcFrame(int) override {}
-  int GetDisplayResolution() override { return 960; }
-  void SetDisplayResolution(int) override {}
-  void RedrawBars() override {}
 };
 
 std::function<void(CMidiPropSheet&)> g_script;

@@ -9,6 +9,7 @@
 
 #include "engine/tests/TestHost.h"
 #include "interfaces/EngineCore.h"
+#include "main/dialogs/settings/AudioPropSheet.h"
 #include "main/shell/tests/ShellFixture.h"
 
 namespace {
@@ -187,17 +188,31 @@ TEST_F(DeviceSetupTest, ADamagedDeviceCountIsReadAsFarAsItCanMatter) {
 
 TEST_F(DeviceSetupTest, AudioModeTogglesKeepWhatTheSongAccepts) {
   struct Case {
-    int mode, bits, expected;
+    int mode, bits, expected, offered;
   };
   // The song has no audio stream client: switching audio on is refused, and with the settings
   // not confirmed audio stays off; switching it off and the other switches are kept.
-  const Case cases[] = {{1, 1, 0}, {0, 1, 0}, {2, 2, 0}, {0, 2, 2}, {3, 2, 2}, {6, 4, 2}};
+  const Case cases[] = {{1, 1, 0, 0}, {0, 1, 0, 1}, {2, 2, 0, 0}, {0, 2, 2, 0}, {3, 2, 2, 1}, {6, 4, 2, 0}};
+  // The audio sheet offered when audio cannot start, cancelled here.
+  struct Offer {
+    int shown = 0;
+    static void OnModal(void* self, HWND modal, BOOL begin) {
+      auto* sheet = begin && modal ? dynamic_cast<CAudioPropSheet*>(CWnd::FromHandle(modal)) : nullptr;
+      if (!sheet) return;
+      ++static_cast<Offer*>(self)->shown;
+      sheet->PostMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    }
+  };
   NewSong();
   for (const Case& c : cases) {
     App().Profile().audioMode = c.mode;
     App().GetActiveSong()->SetAudioFlags(c.mode & ~1);
+    Offer offer;
+    AfxAddModalListener(&Offer::OnModal, &offer);
     App().ToggleAudioMode(c.bits);
+    AfxRemoveModalListener(&Offer::OnModal, &offer);
     EXPECT_EQ(App().GetAudioMode(), c.expected) << c.mode << " ^ " << c.bits;
+    EXPECT_EQ(offer.shown, c.offered) << c.mode << " ^ " << c.bits;
   }
   CloseAllSongs();
   App().Profile().audioMode = 1;

@@ -1,9 +1,11 @@
-// The editing dialogs of the Edit, Insert and Block menus on a real song read from a csvmidi
-// file: measures inserted and deleted (the conductor's meter and tempo, split, moved and
-// deleted blocks, link blocks, a failure taken back whole), Move Block, History.
+// The editing dialogs of the File, Edit, Insert and Block menus on a real song read from a
+// csvmidi file: measures inserted and deleted (the conductor's meter and tempo, split, moved and
+// deleted blocks, link blocks, a failure taken back whole), Move Block, History, the block page,
+// Import Audio of a sox-made wave, of a damaged one and of an MP3 without a decoder.
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <fstream>
 #include <sstream>
 
 #include "main/dialogs/editing/HistoryDlg.h"
@@ -480,6 +482,70 @@ TEST_F(EditingDialogsTest, TheBlockPageShowsTheEarliestSelectedBlockOfTheTopmost
   std::string name;
   ASSERT_TRUE(song->GetUndoName(&name));
   EXPECT_EQ(name, "Resize Block");
+}
+
+struct TrackKinds {
+  static std::string Of(CBrevanoDoc* song) {
+    std::ostringstream out;
+    for (POSITION t : TrackPositions(song)) {
+      TrackData td;
+      song->GetTrackData(t, &td);
+      out << td.type << ":" << song->GetBlockCount(t) << " ";
+    }
+    return out.str();
+  }
+};
+
+TEST_F(EditingDialogsTest, ImportAudioPlacesAWaveAtTheSongPosition) {
+  ZEP_REQUIRE_TOOL(zep::testing::HaveCommand("sox"), "sox");
+  CBrevanoDoc* song = OpenSong();
+  ASSERT_TRUE(song);
+  // Two seconds of stereo at 44.1 kHz: at 120 bpm four quarters, 3840 ticks.
+  const std::string wave = Path("tone.wav");
+  ASSERT_EQ(std::system(("sox -n -r 44100 -c 2 -b 16 '" + wave + "' synth 2 sine 440 2>/dev/null").c_str()), 0);
+  song->Locate(3840);
+  const int steps = song->GetUndoStepCount();
+  CFileDialog::SetAutoAnswer(wave.c_str());
+  m_frame->SendMessage(WM_COMMAND, 32773, 0);
+  EXPECT_EQ(song->GetUndoStepCount(), steps + 1);
+  std::string name;
+  ASSERT_TRUE(song->GetUndoName(&name));
+  EXPECT_EQ(name, "Import Audio");
+  // No empty track after the current one (the piano's): a new audio track right after it.
+  EXPECT_EQ(TrackKinds::Of(song), "2:1 2:1 4:1 2:1 ");
+  EXPECT_EQ(Blocks(song, 2), "3840-7680 ");
+}
+
+TEST_F(EditingDialogsTest, ADamagedWaveOrAnMp3WithoutDecoderLeavesTheSongAsItWas) {
+  CBrevanoDoc* song = OpenSong();
+  ASSERT_TRUE(song);
+  const std::string damaged = Path("damaged.wav");
+  std::ofstream(damaged) << "RIFF\x10\0\0\0WAVEfmt garbage";
+  const std::string before = TrackKinds::Of(song);
+  const int steps = song->GetUndoStepCount();
+  MessageBoxes::Shown().clear();
+  CFileDialog::SetAutoAnswer(damaged.c_str());
+  m_frame->SendMessage(WM_COMMAND, 32773, 0);
+  ASSERT_EQ(MessageBoxes::Shown().size(), 1u);
+  EXPECT_EQ(MessageBoxes::Shown()[0], "Unexpected file format: " + damaged);
+  EXPECT_EQ(TrackKinds::Of(song), before);
+  EXPECT_EQ(song->GetUndoStepCount(), steps);
+  // Without a decoder an MP3 name is refused and the dialog comes back (here: cancelled).
+  static int refusals = 0;
+  refusals = 0;
+  AfxSetMessageBoxHook([](LPCTSTR text, LPCTSTR caption, UINT type) {
+    if (std::string(text ? text : "") == "Command failed.") {
+      ++refusals;
+      CFileDialog::SetAutoAnswer("");
+    }
+    return MessageBoxes::Hook(text, caption, type);
+  });
+  CFileDialog::SetAutoAnswer(Path("song.mp3").c_str());
+  m_frame->SendMessage(WM_COMMAND, 32773, 0);
+  AfxSetMessageBoxHook(&MessageBoxes::Hook);
+  EXPECT_EQ(refusals, 1);
+  EXPECT_EQ(TrackKinds::Of(song), before);
+  EXPECT_EQ(song->GetUndoStepCount(), steps);
 }
 
 }  // namespace

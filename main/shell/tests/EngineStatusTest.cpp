@@ -13,6 +13,7 @@ using zep::shell::test::MessageBoxes;
 struct NoticeAnswer {
   std::string text;
   int audioModeWhileShown = -1;
+  bool iconShown = false;
   static void OnModal(void* self, HWND modal, BOOL begin) {
     auto* d = begin && modal ? dynamic_cast<CNoticeDialog*>(CWnd::FromHandle(modal)) : nullptr;
     if (!d) return;
@@ -21,6 +22,8 @@ struct NoticeAnswer {
     d->GetDlgItemText(CNoticeDialog::kTextId, t);
     a->text = static_cast<LPCTSTR>(t);
     a->audioModeWhileShown = App().GetAudioMode();
+    CWnd* icon = d->GetDlgItem(CNoticeDialog::kIconId);
+    a->iconShown = icon && (icon->GetStyle() & WS_VISIBLE);
     d->PostMessage(WM_COMMAND, IDOK, 0);
   }
 };
@@ -61,6 +64,7 @@ TEST_F(EngineStatusTest, StatusThreeShowsTheNoticeThenResetsAudio) {
   frame->SendMessage(WM_ENGINE_STATUS, 3, 0);
   AfxRemoveModalListener(&NoticeAnswer::OnModal, &answer);
   EXPECT_EQ(answer.text, "Audio Device was changed.");
+  EXPECT_TRUE(answer.iconShown) << "the exclamation icon";
   EXPECT_EQ(App().GetAudioMode() & 1, 1);
   EXPECT_NE(song->GetAudioStreamClient(), nullptr) << "made again";
   EXPECT_TRUE(MessageBoxes::Shown().empty());

@@ -2,6 +2,8 @@
 // their host interface drives the song; the song's notifications reach them.
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
@@ -162,9 +164,59 @@ TEST_F(TransportBarTest, ASyncModeTheSongTakesReachesItsEngine) {
   host->SetSyncMode(1);
   EXPECT_EQ(song->Settings().sync.words[0], 1);
   EXPECT_EQ(App().Profile().syncMode, 1);
+  // The bar reads the mode the song took, by asking and by the song's notification.
+  TransportOptions options{};
+  host->GetTransportOptions(&options);
+  EXPECT_EQ(options.syncMode, 1);
+  TransportBarNotify n{};
+  ASSERT_TRUE(CTPToolBar::MapNotify(song, 0, 0, &n));
+  EXPECT_EQ(n.value, 1);
   const std::vector<std::string> calls = engine.Calls();
   EXPECT_NE(std::find(calls.begin(), calls.end(), "SetSyncSettings 1"), calls.end());
   song->SetEngine(nullptr);
+}
+
+// The bar module's own registration, as zepregsvr makes it.
+HRESULT RegisterBarModule() {
+  const char* dir = std::getenv("ZEP_BIN_DIR");
+  void* module = dir ? dlopen((std::string(dir) + "/PlayDeck.so").c_str(), RTLD_NOW) : nullptr;
+  if (!module) return E_FAIL;
+  auto entry = reinterpret_cast<HRESULT (*)()>(dlsym(module, "DllRegisterServer"));
+  const HRESULT hr = entry ? entry() : E_FAIL;
+  dlclose(module);
+  return hr;
+}
+
+TEST_F(TransportBarTest, TheRealBarsSetTheSyncModeOfTheSongAndTheProfileFromTheirModule) {
+  CTPToolBar::SetFactory(nullptr);
+  ASSERT_EQ(RegisterBarModule(), S_OK);
+  CMainFrame* f = NewSong();
+  ASSERT_NE(f, nullptr);
+  CTPToolBar* transport = f->GetTransportBar(TRANSPORT_BAR);
+  ASSERT_TRUE(transport && transport->m_hWnd);
+  ASSERT_TRUE(f->GetTransportBar(RECORDING_BAR) && f->GetTransportBar(LOCATION_BAR));
+  CBrevanoDoc* song = f->GetSong();
+  zep::transport::testing::FakeEngineCore engine;
+  song->SetEngine(&engine);
+  App().Profile().syncMode = 0;
+  // The button's messages run in the bar module's state; the host answers in the program's.
+  CWnd* sync = transport->GetDescendantWindow(2000);
+  ASSERT_NE(sync, nullptr);
+  auto click = [&] {
+    sync->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 3));
+    sync->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(3, 3));
+  };
+  click();
+  EXPECT_EQ(song->Settings().sync.words[0], 1);
+  EXPECT_EQ(App().Profile().syncMode, 1);
+  // Without an engine the song keeps its mode; the profile keeps what was asked for.
+  song->SetEngine(nullptr);
+  click();
+  EXPECT_EQ(song->Settings().sync.words[0], 1);
+  EXPECT_EQ(App().Profile().syncMode, 2);
+  TransportOptions options{};
+  transport->Host()->GetTransportOptions(&options);
+  EXPECT_EQ(options.syncMode, 1);
 }
 
 TEST_F(TransportBarTest, TheHostDrivesTheSong) {
@@ -205,7 +257,11 @@ TEST_F(TransportBarTest, TheHostDrivesTheSong) {
   std::memcpy(&transpose, reinterpret_cast<const BYTE*>(&options) + 5, sizeof transpose);
   EXPECT_EQ(offsetof(TransportOptions, transpose), 5u);
   EXPECT_EQ(transpose, -5);
-  EXPECT_EQ(options.syncMode, 2);
+  // The song refused mode 2: the bar shows the song's mode, not the profile's.
+  EXPECT_EQ(options.syncMode, 0);
+  TransportBarNotify syncNote{};
+  ASSERT_TRUE(CTPToolBar::MapNotify(song, 0, 0, &syncNote));
+  EXPECT_EQ(syncNote.value, 0);
 
   LONGLONG ms = -1;
   host->TickToMilliseconds(0, &ms);

@@ -144,7 +144,8 @@ void CPropertySheet::Layout() {
     if (CPropertyPage* p = GetPage(i); p->m_hWnd) p->MoveWindow(&page);
   int bw = 80, bh = 26, y = client.Height() - bh - 10, x = client.Width() - 10;
   for (CButton* b : {&m_apply, &m_cancel, &m_ok}) {
-    if (!b->m_hWnd || !b->IsWindowVisible()) continue;
+    // By style: the sheet itself is still hidden while it is first laid out.
+    if (!b->m_hWnd || !(b->GetStyle() & WS_VISIBLE)) continue;
     x -= bw;
     b->MoveWindow(x, y, bw, bh);
     x -= 8;

@@ -13,17 +13,19 @@ namespace {
 
 constexpr size_t kLine = 255;
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
+// Digit values by character; anything else counts as 0.
+struct HexDigits {
+  BYTE value[256] = {};
+  constexpr HexDigits() {
+    for (int c = 0; c < 10; ++c) value['0' + c] = static_cast<BYTE>(c);
+    for (int c = 0; c < 6; ++c) value['a' + c] = value['A' + c] = static_cast<BYTE>(10 + c);
+  }
+};
+constexpr HexDigits kHex;
 
-// The byte of pair i of a hexadecimal text (an unreadable pair counts as 0).
-int Pair(const std::string& text, size_t i) {
-  const int hi = HexDigit(text[2 * i]), lo = HexDigit(text[2 * i + 1]);
-  return (hi < 0 ? 0 : hi) * 16 + (lo < 0 ? 0 : lo);
+// The byte of pair i of a hexadecimal text.
+inline int Pair(const std::string& text, size_t i) {
+  return kHex.value[static_cast<BYTE>(text[2 * i])] * 16 + kHex.value[static_cast<BYTE>(text[2 * i + 1])];
 }
 
 size_t Pairs(const std::string& text) { return text.size() / 2; }
@@ -160,26 +162,18 @@ bool RangeMatch(const std::string& entry, const std::string& lowOffsets, const s
                 const BYTE* data, size_t length, size_t start) {
   // An entry matches when its first m bytes (m at least 1, within the leading bytes that have a
   // valid offset range) are each raised by an offset of their range and the rest are equal.
-  // The smallest m that covers every byte that differs decides, so one pass does.
-  const size_t bytes = Pairs(entry);
-  if (bytes == 0) return false;
-  size_t ranged = 0;  // leading bytes with a valid range
-  while (ranged < bytes && ranged < Pairs(lowOffsets) && ranged < Pairs(highOffsets) &&
-         Pair(highOffsets, ranged) >= Pair(lowOffsets, ranged))
-    ++ranged;
-  if (ranged == 0) return false;
-  size_t differs = 0;  // one past the last byte that differs
+  // The smallest m that covers every byte that differs decides, so one pass does: m must not
+  // pass the first byte whose difference lies outside its range (or that has no range).
+  const size_t bytes = Pairs(entry), ranges = std::min(Pairs(lowOffsets), Pairs(highOffsets));
+  if (bytes == 0 || start + bytes > length) return false;
+  size_t differs = 0, firstBad = bytes;
   for (size_t k = 0; k < bytes; ++k) {
-    if (start + k >= length) return false;
-    if (data[start + k] != Pair(entry, k)) differs = k + 1;
-  }
-  const size_t m = std::max<size_t>(differs, 1);
-  if (m > ranged) return false;
-  for (size_t k = 0; k < m; ++k) {
     const int diff = static_cast<int>(data[start + k]) - Pair(entry, k);
-    if (diff < Pair(lowOffsets, k) || diff > Pair(highOffsets, k)) return false;
+    if (diff != 0) differs = k + 1;
+    if (firstBad == bytes && (k >= ranges || diff < Pair(lowOffsets, k) || diff > Pair(highOffsets, k)))
+      firstBad = k;
   }
-  return true;
+  return std::max<size_t>(differs, 1) <= firstBad;
 }
 
 std::string CSysexFormatFile::MatchBlocks(CIniTextReader& r, const BYTE* data, size_t length, size_t header) {

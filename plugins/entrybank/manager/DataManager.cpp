@@ -6,6 +6,7 @@
 #include "platform/win32/CodePage.h"
 #include "plugins/entrybank/data/ControllerDefs.h"
 #include "plugins/entrybank/data/PresetFolder.h"
+#include "plugins/entrybank/data/SysexDescriber.h"
 #include "plugins/entrybank/data/Profile.h"
 #include "plugins/entrybank/data/VoiceNameResolver.h"
 #include "plugins/entrybank/manager/NameResolver.h"
@@ -172,12 +173,25 @@ STDMETHODIMP CDataManager::GetPageClass(DatabaseRequest* r, GUID* page, IUnknown
   else if (OneKind(f, DBREQ_SYSEXTEMPLATE)) *page = CLSID_SysexTemplatePage;
   else if (OneKind(f, DBREQ_ADPRESET)) *page = CLSID_ADPresetPage;
   else if (OneKind(f, DBREQ_SYSEXDATA)) {
-    if (DeviceDatabaseEntry* e = CurrentEntry()) {
+    DeviceDatabaseEntry* e = CurrentEntry();
+    if (e) {
       e->StoreEvent(r->event);
       e->storedId = r->id;
     }
-    // Until the message descriptions exist every message counts as one no page edits.
-    return E_INVALIDARG;
+    const BYTE* data = (r->event.kind & MPEVENT_SYSEX) ? r->event.data : nullptr;
+    const int kind = !m_resolver ? 1
+                                 : CSysexDescriber(m_host, e ? e->voiceTable : nullptr, e ? e->gmLevel : 0)
+                                       .PageKind(data, data ? r->event.length : 0);
+    switch (kind) {
+      case 1: return E_INVALIDARG;
+      case 2: *page = CLSID_LetterPage; break;
+      case 3: *page = CLSID_BitmapPage; break;
+      case 4: *page = CLSID_UnivNonRealPage; break;
+      case 6: *page = CLSID_UnivRealGPCPage; break;
+      case 7: *page = CLSID_UnivRealCDSPage; break;
+      case 8: *page = CLSID_UnivRealKBICPage; break;
+      default: *page = CLSID_SysexDataPage; break;
+    }
   } else {
     return E_INVALIDARG;
   }

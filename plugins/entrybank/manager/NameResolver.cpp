@@ -11,6 +11,7 @@
 #include "plugins/entrybank/data/ControllerDefs.h"
 #include "plugins/entrybank/data/PatchList.h"
 #include "plugins/entrybank/data/Profile.h"
+#include "plugins/entrybank/data/SysexDescriber.h"
 #include "plugins/entrybank/data/SysexNames.h"
 #include "plugins/entrybank/data/VoiceFiles.h"
 #include "plugins/entrybank/data/VoiceNameResolver.h"
@@ -208,10 +209,17 @@ HRESULT CNameResolver::ControllerName(DatabaseRequest* r) {
 }
 
 HRESULT CNameResolver::SysexName(DatabaseRequest* r) {
-  if (r->flags & DBREQ_REVERSE) return Reverse(r, false);
   const BYTE* data = r->event.data;
   const size_t length = data ? r->event.length : 0;
-  if (DeviceDatabaseEntry* entry = m_manager->CurrentEntry()) {
+  DeviceDatabaseEntry* entry = m_manager->CurrentEntry();
+  CSysexDescriber describer(m_manager->Host(), entry ? entry->voiceTable : nullptr, entry ? entry->gmLevel : 0);
+  if (r->flags & DBREQ_REVERSE)
+    return Reverse(r, data && describer.SetFromText(r->event.data, length, RequestText(r->name)));
+  // Described on a copy: naming an event leaves its bytes as they are.
+  std::vector<BYTE> copy(data, data + length);
+  if (std::string described = describer.Describe(copy.data(), copy.size()); !described.empty())
+    return Finish(r, described, S_OK);
+  if (entry) {
     std::string name;
     if (!entry->presetFile.empty()) name = CSysexFormatFile(entry->presetFile).Name(data, length);
     if (name.empty() && !entry->deviceIni.empty()) {

@@ -1,6 +1,8 @@
 // A device's voice table and a range database as test stand-ins, over tables the test builds.
 #pragma once
 
+#include <algorithm>
+#include <string>
 #include <vector>
 
 #include "interfaces/Database.h"
@@ -14,11 +16,24 @@ class FakeVoiceTable : public zep::com::Implements<IDeviceVoiceTable> {
   std::vector<BYTE> fallbackKinds;  // by root entry index
   const tagDRUMKIT* kits = nullptr;
   int kitCount = 0;
+  const tagPARAMGROUP* groups = nullptr;
+  int groupCount = 0;
+  std::vector<std::u16string> groupNames;
 
   STDMETHODIMP DevicePrivate1(WPARAM, LPARAM) override { return E_NOTIMPL; }
   STDMETHODIMP DevicePrivate2(WPARAM, LPARAM) override { return E_NOTIMPL; }
-  STDMETHODIMP GetParamGroups(const tagPARAMGROUP**, int*) override { return E_FAIL; }
-  STDMETHODIMP GetParamGroupName(int, WCHAR**) override { return E_FAIL; }
+  STDMETHODIMP GetParamGroups(const tagPARAMGROUP** out, int* count) override {
+    *out = groups;
+    *count = groupCount;
+    return groups ? S_OK : E_FAIL;
+  }
+  STDMETHODIMP GetParamGroupName(int group, WCHAR** name) override {
+    if (group < 0 || static_cast<size_t>(group) >= groupNames.size()) return E_FAIL;
+    const std::u16string& n = groupNames[group];
+    *name = static_cast<WCHAR*>(CoTaskMemAlloc((n.size() + 1) * sizeof(WCHAR)));
+    std::copy(n.c_str(), n.c_str() + n.size() + 1, *name);
+    return S_OK;
+  }
   STDMETHODIMP GetBulkBlocks(const tagBULKBLOCK**, int*) override { return E_FAIL; }
   STDMETHODIMP GetTypeParams(INT_PTR, const tagTYPEPARAMS**, int*) override { return E_FAIL; }
   STDMETHODIMP GetVoiceTree(const tagVOICENODE** out, DWORD* extra) override {

@@ -126,6 +126,34 @@ TEST_F(Manager, SysexWithoutANameListsEveryByte) {
   }
 }
 
+TEST_F(Manager, UniversalMessagesAreDescribedAndChooseTheirPage) {
+  std::vector<BYTE> volume = {0x7F, 0x7F, 0x04, 0x01, 0x00, 0x64, 0xF7};
+  DatabaseRequest r = Event(MPEVENT_SYSEX, 0, 0, 0, DBREQ_SYSEXDATA);
+  r.event.length = static_cast<DWORD>(volume.size());
+  r.event.data = volume.data();
+  GUID page{};
+  IUnknown* link = nullptr;
+  EXPECT_EQ(manager->GetPageClass(&r, &page, &link), E_INVALIDARG);  // before Connect: no page
+  ASSERT_EQ(manager->Connect(host), S_OK);
+  EXPECT_EQ(Name(r), std::make_pair(S_OK, std::string("Master Volume:100")));
+  ASSERT_EQ(manager->GetPageClass(&r, &page, &link), S_OK);
+  EXPECT_TRUE(page == CLSID_SysexDataPage);
+  link->Release();
+  // The message was stored for the page, and typing a value writes it into the request's bytes.
+  DatabaseRequest current = Event(MPEVENT_EMPTY, 0, 0, 0, DBREQ_SYSEXDATA);
+  ASSERT_EQ(manager->GetCurrentEvent(&current), S_OK);
+  EXPECT_EQ(current.event.length, volume.size());
+  CoTaskMemFree(current.event.data);
+  WCHAR* typed = Wide("90");
+  DatabaseRequest back = r;
+  back.flags = DBREQ_REVERSE;
+  back.name = typed;
+  EXPECT_EQ(manager->GetName(&back), S_OK);
+  EXPECT_EQ(volume[5], 90);
+  CoTaskMemFree(back.name);
+  CoTaskMemFree(typed);
+}
+
 TEST_F(Manager, SysexIniBesideTheDeviceIniNamesMessages) {
   ASSERT_EQ(manager->Connect(host), S_OK);
   DeviceDatabaseDescriptor d{};

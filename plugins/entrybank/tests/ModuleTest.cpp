@@ -5,6 +5,8 @@
 
 #include <cstdlib>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "interfaces/Database.h"
 #include "main/song/BrevanoDoc.h"
@@ -125,6 +127,112 @@ TEST_F(Module, ASongsManagerNamesItsVoices) {
   EXPECT_EQ(zep::FromUtf16(r.name), "Strings1");
   CoTaskMemFree(r.name);
   delete song;
+}
+
+// {5B0E3A51-7C21-4F0B-9E55-2A61C3D4E701}, the test module's device database.
+DEFINE_GUID(CLSID_TestDeviceDatabase, 0x5B0E3A51, 0x7C21, 0x4F0B, 0x9E, 0x55, 0x2A, 0x61, 0xC3, 0xD4, 0xE7, 0x01);
+
+std::pair<HRESULT, std::string> Name(IDatabaseManager* db, DatabaseRequest r) {
+  const HRESULT hr = db->GetName(&r);
+  std::string name = r.name ? zep::FromUtf16(r.name) : "(null)";
+  CoTaskMemFree(r.name);
+  return {hr, name};
+}
+
+DatabaseRequest Voice(BYTE msb, BYTE lsb, BYTE program, DWORD flags = 0, DWORD key = 0) {
+  DatabaseRequest r{};
+  r.flags = flags;
+  r.key = key;
+  r.event.kind = MPEVENT_VOICE;
+  r.event.bytes[0] = msb, r.event.bytes[1] = lsb, r.event.bytes[2] = program;
+  return r;
+}
+
+// A selected device database answers through the song's manager: its voices, kit keys, A/D
+// presets, parameter table and transfer data, and the calls forwarded to it.
+TEST_F(Module, ASelectedDeviceDatabaseAnswersInASong) {
+  ASSERT_EQ(reg(), S_OK);
+  ASSERT_EQ(zep::com::RegisterDiscovery(kDatabaseManagerKey, CLSID_DatabaseManager, nullptr), S_OK);
+  const std::string device = std::string(std::getenv("ZEP_BIN_DIR")) + "/testmodules/entrybanktestdevice.so";
+  ASSERT_EQ(zep::com::RegisterServer(CLSID_TestDeviceDatabase, "Test device", "Both", device.c_str()), S_OK);
+  void* deviceModule = dlopen(device.c_str(), RTLD_NOW);
+  ASSERT_NE(deviceModule, nullptr);
+  auto forwarded = reinterpret_cast<long (*)()>(dlsym(deviceModule, "TestDeviceForwardedCalls"));
+  ASSERT_NE(forwarded, nullptr);
+  auto* song = new CBrevanoDoc;
+  IDatabaseManager* db = song->GetDatabaseManager();
+  ASSERT_NE(db, nullptr);
+  // Before a device is chosen the built-in entry names GM voices only; no kit names a key.
+  EXPECT_EQ(Name(db, Voice(127, 0, 0, DBREQ_DRUMKEY, 36)), std::make_pair(DB_S_NOTFOUND, std::string("No Drum Key : 36")));
+
+  IDeviceDatabaseSelect* select = nullptr;
+  ASSERT_EQ(db->QueryInterface(IID_IDeviceDatabaseSelect, reinterpret_cast<void**>(&select)), S_OK);
+  DeviceDatabaseDescriptor d{};
+  d.database = CLSID_TestDeviceDatabase;
+  d.device = GUID{0x51};
+  d.gmLevel = 2;
+  ASSERT_EQ(select->SelectDatabase(&d), S_OK);
+  d.database = GUID{0x99};  // a class nobody registered
+  d.device = GUID{0x52};
+  EXPECT_EQ(select->SelectDatabase(&d), E_FAIL);
+  d.database = CLSID_TestDeviceDatabase;
+  d.device = GUID{0x51};
+  ASSERT_EQ(select->SelectDatabase(&d), S_OK);  // the first device again
+  select->Release();
+
+  const struct {
+    DatabaseRequest request;
+    HRESULT result;
+    const char* name;
+  } cases[] = {
+      {Voice(0, 0, 0), S_OK, "Grand Piano"},           // the icon text after the comma is not shown
+      {Voice(0, 0, 1), S_OK, "Rock Piano"},
+      {Voice(0, 0, 2), S_OK, "El.Grand"},              // the device's ***** gives way to GM2's name
+      {Voice(64, 3, 0), S_OK, "GrandPno"},             // bank 64 lacks LSB 3: Silence, then GM2
+      {Voice(0, 1, 1), S_OK, "Rock Piano"},            // kind 0: LSB 0's name
+      {Voice(127, 0, 0), S_OK, "Studio Kit"},
+      {Voice(127, 0, 0, DBREQ_DRUMKEY, 36), S_OK, "Kick"},
+      {Voice(127, 0, 0, DBREQ_DRUMKEY, 37), DB_S_NOTFOUND, "No Drum Key : 37"},
+      {Voice(1, 0, 1, DBREQ_ADPRESET), S_OK, "Guitar Amp"},  // first-level key, group, index
+      {Voice(1, 1, 0, DBREQ_ADPRESET), S_OK, "Line In"},
+      {Voice(1, 1, 1, DBREQ_ADPRESET), DB_S_NOTFOUND, "---"},  // past the group's presets
+  };
+  for (const auto& c : cases) EXPECT_EQ(Name(db, c.request), std::make_pair(c.result, std::string(c.name)));
+
+  DatabaseRequest back = Voice(0, 0, 0, DBREQ_ADPRESET | DBREQ_REVERSE);
+  const std::u16string typed = u"guitaramp";
+  back.name = const_cast<WCHAR*>(reinterpret_cast<const WCHAR*>(typed.c_str()));
+  EXPECT_EQ(db->GetName(&back), S_OK);
+  EXPECT_EQ(back.event.bytes[0], 1);
+  EXPECT_EQ(back.event.bytes[1], 0);
+  EXPECT_EQ(back.event.bytes[2], 1);
+  CoTaskMemFree(back.name);
+
+  std::vector<BYTE> level = {0x43, 0x10, 0x4C, 0x00, 0x00, 0x00, 0x50, 0xF7};
+  DatabaseRequest sysex{};
+  sysex.event.kind = MPEVENT_SYSEX;
+  sysex.event.length = static_cast<DWORD>(level.size());
+  sysex.event.data = level.data();
+  EXPECT_EQ(Name(db, sysex), std::make_pair(S_OK, std::string("System:Master Level:80 ")));
+
+  IDeviceDatabase* dev = nullptr;
+  ASSERT_EQ(db->QueryInterface(IID_IDeviceDatabase, reinterpret_cast<void**>(&dev)), S_OK);
+  SysexTransferParams t{};
+  EXPECT_EQ(dev->GetTransferParams(&t), S_OK);
+  EXPECT_EQ(t.device[0], 0xA5);
+  EXPECT_EQ(t.gmLevel, 2);
+  EXPECT_EQ(t.timeOut, 500);
+  const long before = forwarded();
+  EXPECT_EQ(dev->DevicePrivate2(1, 2), S_OK);
+  EXPECT_EQ(dev->DevicePrivate12(1, 2, 3), S_OK);
+  EXPECT_EQ(forwarded(), before + 2);
+  BYTE lsb = 4, program = 0;
+  EXPECT_EQ(dev->IsDrumVoice(127, &lsb, &program), S_OK);
+  EXPECT_EQ(lsb, 0);
+  EXPECT_EQ(dev->IsVoiceDefined(0, &lsb, 2), S_OK);  // GM2 names what the device leaves empty
+  dev->Release();
+  delete song;
+  dlclose(deviceModule);
 }
 
 }  // namespace

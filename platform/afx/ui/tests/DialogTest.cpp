@@ -297,6 +297,19 @@ TEST(PropertySheet, PagesValidateOnSwitchAndApplyOnOk) {
     EXPECT_EQ(sheet.GetTabControl()->GetItemCount(), 2);
     EXPECT_EQ(sheet.GetActiveIndex(), 0);
     EXPECT_EQ(p2.m_hWnd, nullptr);  // pages are made when first shown
+    // OK and Cancel were laid out before the sheet was first shown: in the row below the page.
+    CRect page, client;
+    p1.GetWindowRect(&page);
+    sheet.ScreenToClient(&page);
+    sheet.GetClientRect(&client);
+    for (int id : {IDOK, IDCANCEL}) {
+      CRect button;
+      sheet.GetDlgItem(id)->GetWindowRect(&button);
+      sheet.ScreenToClient(&button);
+      EXPECT_GE(button.top, page.bottom) << id;
+      EXPECT_LE(button.bottom, client.bottom) << id;
+      EXPECT_GE(button.Width(), 40) << id;
+    }
     p1.SetDlgItemText(2001, "10");
     sheet.GetTabControl()->SelectByUser(1);
     EXPECT_EQ(sheet.GetActiveIndex(), 0);  // the page refused: tempo out of range

@@ -1,0 +1,388 @@
+#include "plugins/entrybank/data/SysexDescriber.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/com/Com.h"
+#include "platform/win32/CodePage.h"
+
+namespace entrybank {
+namespace {
+
+std::vector<UnivSpec> Fixed(std::initializer_list<int> values) {
+  std::vector<UnivSpec> out;
+  for (int v : values) out.push_back({static_cast<BYTE>(v), static_cast<BYTE>(v), static_cast<BYTE>(v)});
+  return out;
+}
+
+std::vector<UnivSpec> Join(std::initializer_list<std::vector<UnivSpec>> parts) {
+  std::vector<UnivSpec> out;
+  for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
+  return out;
+}
+
+const UnivSpec kAny{0x00, 0x7F, 0x00}, kAnyMid{0x00, 0x7F, 0x40};
+
+std::vector<UnivSpec> DestPairs() {
+  return Join({Fixed({1}), {kAnyMid}, Fixed({2}), {kAnyMid}, Fixed({3}), {kAny}, Fixed({4}), {kAny}, Fixed({5}), {kAny}});
+}
+
+const std::vector<UnivRow>& Level1() {
+  static const std::vector<UnivRow> rows = {
+      {0x7F, 0x04, 0x01, {{0, 0, 0}, {0, 0x7F, 0x7F}}, "Master Volume"},
+      {0x7E, 0x09, 0x01, {}, "General MIDI System On"},
+      {0x7E, 0x09, 0x02, {}, "GM System Off"},
+  };
+  return rows;
+}
+
+const std::vector<UnivRow>& Level2() {
+  static const std::vector<UnivRow> rows = {
+      {0x7F, 0x04, 0x01, {{0, 0, 0}, {0, 0x7F, 0x7F}}, "Master Volume"},
+      {0x7F, 0x04, 0x03, {{0, 0x7F, 0}, {0, 0x7F, 0x40}}, "Master Fine Tuning"},
+      {0x7F, 0x04, 0x04, {{0, 0, 0}, {0, 0x7F, 0x40}}, "Master Coarse Tuning"},
+      {0x7F, 0x04, 0x05, Join({Fixed({1, 1, 1, 1, 1}), {{0, 0, 0}, {0, 8, 0}}, Fixed({1}), {kAny}}), "Global Prm Ctrl Rev"},
+      {0x7F, 0x04, 0x05,
+       Join({Fixed({1, 1, 1, 1}), Fixed({2}), {{0, 0, 0}, {0, 5, 0}}, Fixed({1}), {kAny}, Fixed({2}), {kAny},
+             Fixed({3}), {kAny}, Fixed({4}), {kAny}}),
+       "Global Prm Ctrl Cho"},
+      {0x7F, 0x09, 0x01, Join({{{0, 0x0F, 0}, {0, 0, 0}, {0x28, 0x58, 0x40}}, DestPairs()}), "Ctrl Dest Set After Touch"},
+      {0x7F, 0x09, 0x03, Join({{{0, 0x0F, 0}, {0, 0x5F, 1}, {0, 0, 0}, {0x28, 0x58, 0x40}}, DestPairs()}),
+       "Ctrl Dest Set Control Change"},
+      {0x7F, 0x0A, 0x01,
+       Join({{{0, 0x0F, 0}, kAny}, Fixed({7}), {kAnyMid}, Fixed({0x0A}), {kAnyMid}, Fixed({0x5B}), {kAny},
+             Fixed({0x5D}), {kAny}}),
+       "Key-Based Inst Ctrl"},
+      {0x7E, 0x09, 0x01, {}, "General MIDI System On"},
+      {0x7E, 0x09, 0x02, {}, "GM System Off"},
+      {0x7E, 0x09, 0x03, {}, "GM2 System On"},
+      {0x7E, 0x08, 0x08,
+       Join({{{0, 3, 3}, {0, 0x7F, 0x7F}, {0, 0x7F, 0x7F}}, std::vector<UnivSpec>(12, kAnyMid)}), "Scale Octave Tuning"},
+  };
+  return rows;
+}
+
+enum Master { kNotMaster, kVolume, kFine, kCoarse };
+
+Master MasterOf(const UnivRow& row) {
+  if (row.id != 0x7F || row.sub1 != 0x04) return kNotMaster;
+  return row.sub2 == 0x01 ? kVolume : row.sub2 == 0x03 ? kFine : row.sub2 == 0x04 ? kCoarse : kNotMaster;
+}
+
+std::string Printf(const char* fmt, double v) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, fmt, v);
+  return buf;
+}
+std::string Int(long v) { return std::to_string(v); }
+
+std::string Squeeze(const std::string& s) {
+  std::string t;
+  for (unsigned char c : s)
+    if (c != ' ' && c != '\t') t += static_cast<char>(std::toupper(c));
+  return t;
+}
+
+std::string TrimRight(std::string s) {
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.pop_back();
+  return s;
+}
+
+std::string Trim(std::string s) {
+  s = TrimRight(std::move(s));
+  size_t b = 0;
+  while (b < s.size() && (s[b] == ' ' || s[b] == '\t')) ++b;
+  return s.substr(b);
+}
+
+// The value of a master row from its two data bytes, and the bytes of a value.
+long MasterValue(Master m, BYTE b, BYTE c) { return m == kFine ? c * 128L + b : b * 128L + c; }
+void SetMaster(Master m, BYTE* b, BYTE* c, long v) {
+  if (m == kFine) {
+    *b = static_cast<BYTE>(v & 0x7F);
+    *c = static_cast<BYTE>(v >> 7);
+  } else {
+    *b = static_cast<BYTE>(v >> 7);
+    *c = static_cast<BYTE>(v & 0x7F);
+  }
+}
+
+std::string MasterText(Master m, long v) {
+  if (m == kVolume) return Int(v);
+  if (m == kCoarse) return Int(v * 100 - 6400) + " cents";
+  return Int((v * 100 - 819200) / 8192) + " cents";  // C++ division truncates toward zero
+}
+
+bool IsEffectType(const tagPARAMDEF& d) { return d.valueType == 4 || d.display == 7; }
+
+bool IsValid(const tagPARAMDEF& d) {
+  if (d.valueType > 5) return false;
+  switch (d.valueType) {
+    case 0: return d.size == 1 && ((d.display >= 1 && d.display <= 5) || d.display == 7);
+    case 3: return d.size == 4;
+    case 5: return d.size == 3;
+    default: return d.size == 2;
+  }
+}
+
+const char* NameAt(const tagPARAMDEF& d, int index) {
+  if (d.display != 2 || !d.table.names || index < 0 || static_cast<DWORD>(index) >= d.factor) return "";
+  const char* n = d.table.names[index];
+  return n ? n : "";
+}
+
+// Part number of a parameter change, shown before the first ':'.
+std::string AddPartNumber(const BYTE* data, size_t length, std::string text) {
+  if (length <= 6) return text;
+  const BYTE high = data[3];
+  int part = 0;
+  if (high == 8 || high == 9 || high == 10 || high == 16) part = (data[4] & 0x7F) + 1;
+  else if (high >= 0x30 && high <= 0x3F) part = (high & 0x0F) + 1;
+  const size_t colon = text.find(':');
+  if (part && colon != std::string::npos) text.insert(colon, " " + Int(part));
+  return text;
+}
+
+}  // namespace
+
+const std::vector<UnivRow>& UniversalRows(BYTE gmLevel) {
+  static const std::vector<UnivRow> none;
+  return gmLevel == 1 ? Level1() : gmLevel == 2 ? Level2() : none;
+}
+
+CSysexDescriber::Kind CSysexDescriber::Classify(const BYTE* data, size_t length) {
+  if (!data || length < 3 || data[0] == 0) return kOther;
+  if (data[0] == 0x7E || data[0] == 0x7F) return kUniversal;
+  if (data[0] == 0x43 && data[2] == 0x4C && (data[1] >> 4) == 0x1) return kParameter;
+  if (data[0] == 0x43 && data[2] == 0x4C && (data[1] >> 4) == 0x0) return kBulk;
+  return kOther;
+}
+
+const UnivRow* CSysexDescriber::FindRow(const BYTE* data, size_t length) const {
+  if (Classify(data, length) != kUniversal || length < 4) return nullptr;
+  for (const UnivRow& row : UniversalRows(m_gmLevel))
+    if (row.id == data[0] && row.sub1 == data[2] && row.sub2 == data[3] && length == row.specs.size() + 5) return &row;
+  return nullptr;
+}
+
+std::string CSysexDescriber::DescribeUniversal(BYTE* data, size_t length, DWORD flags) {
+  const UnivRow* row = FindRow(data, length);
+  if (!row) return {};
+  const Master m = MasterOf(*row);
+  if (m == kNotMaster) return std::string(row->name) + ":";
+  BYTE& b = data[4];
+  BYTE& c = data[5];
+  const long lo = row->specs[0].minimum * 128L + row->specs[1].minimum;
+  const long hi = row->specs[0].maximum * 128L + row->specs[1].maximum;
+  long v = MasterValue(m, b, c);
+  if ((flags & kStepUp) && v < hi) ++v;
+  else if ((flags & kStepDown) && v > lo) --v;
+  v = std::clamp(v, lo, hi);
+  if (flags & (kStepUp | kStepDown)) SetMaster(m, &b, &c, v);
+  return std::string(row->name) + ":" + MasterText(m, v);
+}
+
+bool CSysexDescriber::FindParameter(const BYTE* data, size_t length, int* group, int* index) const {
+  if (!m_table || length < 6) return false;
+  const tagPARAMGROUP* groups = nullptr;
+  int count = 0;
+  if (FAILED(m_table->GetParamGroups(&groups, &count)) || !groups) return false;
+  const BYTE h = data[3], m = data[4], l = data[5];
+  for (int g = 0; g < count; ++g) {
+    const tagPARAMGROUP& pg = groups[g];
+    if (h < pg.lowHigh || h > pg.highHigh || m < pg.lowMiddle || m > pg.highMiddle) continue;
+    if (l < pg.lowLow || l >= pg.lowLow + pg.count || !pg.defs) continue;
+    *group = g;
+    *index = l - pg.lowLow;
+    return true;
+  }
+  return false;
+}
+
+std::string CSysexDescriber::GroupText(int group, int index) const {
+  const tagPARAMGROUP* groups = nullptr;
+  int count = 0;
+  if (!m_table || FAILED(m_table->GetParamGroups(&groups, &count)) || !groups || group >= count) return {};
+  const tagPARAMGROUP& g = groups[group];
+  if (index >= g.count) return {};
+  const tagPARAMDEF* effect = IsEffectType(g.defs[index]) ? &g.defs[index] : nullptr;
+  for (int i = 0; !effect && i < g.count; ++i)
+    if (IsEffectType(g.defs[i])) effect = &g.defs[i];
+  if (effect && effect->table.value != -1) {
+    static const char* const blocks[] = {"REVERB", "CHORUS", "VARIATION", "INSERTION", "EQ"};
+    return effect->table.value >= 0 && effect->table.value < 5 ? blocks[effect->table.value] : "";
+  }
+  WCHAR* name = nullptr;
+  if (FAILED(m_table->GetParamGroupName(group, &name)) || !name) return {};
+  std::string text = zep::FromUtf16(name);
+  CoTaskMemFree(name);
+  return text;
+}
+
+std::string CSysexDescriber::FormatValue(const tagPARAMDEF* defs, int count, int i, BYTE* b) const {
+  const tagPARAMDEF& d = defs[i];
+  if (d.size > 4 && d.display == 1) {
+    std::string text;
+    for (int k = 0; k < d.size && b[k]; ++k) text += static_cast<char>(b[k]);
+    return text;
+  }
+  if (!IsValid(d) || IsEffectType(d)) return {};  // effect parameters need the song's effect type
+  std::string text;
+  const long offset = static_cast<long>(d.table.value);
+  const double factor = d.factor ? static_cast<double>(d.factor) : 1.0;
+  switch (d.valueType) {
+    case 0: {
+      b[0] = std::clamp(b[0], d.minimum, std::max(d.minimum, d.maximum));
+      const long v = b[0];
+      switch (d.display) {
+        case 1: text = Int(v); break;
+        case 2: text = NameAt(d, static_cast<int>(v)); break;
+        case 3: text = Int(v + offset); break;
+        case 4: text = Printf("%.1f", (v + offset) / factor); break;
+        case 5: text = Int(static_cast<long>((v + offset) * factor)); break;
+        default: break;
+      }
+      break;
+    }
+    case 1: {
+      const int mval = std::min(16 * b[0] + b[1], 255);
+      b[0] = static_cast<BYTE>(mval >> 4);
+      b[1] = static_cast<BYTE>(mval & 15);
+      text = Printf("%.1f", (mval - 128) * 0.1);
+      break;
+    }
+    case 3: {
+      int n = (b[0] & 8) ? 0 : ((b[0] & 15) << 12 | (b[1] & 15) << 8 | (b[2] & 15) << 4 | (b[3] & 15));
+      n = std::min(n, 2047);
+      b[0] = static_cast<BYTE>(n >> 12 & 15), b[1] = static_cast<BYTE>(n >> 8 & 15);
+      b[2] = static_cast<BYTE>(n >> 4 & 15), b[3] = static_cast<BYTE>(n & 15);
+      text = Printf("%.1f", (n - 1024) * 0.1);
+      break;
+    }
+    case 5: {
+      b[0] = std::clamp(b[0], d.minimum, std::max(d.minimum, d.maximum));
+      b[1] = 0;
+      if (i + 2 < count) b[2] = std::clamp(b[2], defs[i + 2].minimum, std::max(defs[i + 2].minimum, defs[i + 2].maximum));
+      text = std::string(NameAt(d, b[0])) + ";;" + Int(b[2] + 1);
+      break;
+    }
+    default:  // value lists need the device's effect types
+      return {};
+  }
+  text += " ";
+  if (d.unit) text += d.unit;
+  return text;
+}
+
+std::string CSysexDescriber::DescribeParameter(BYTE* data, size_t length) {
+  int group = 0, index = 0;
+  if (!FindParameter(data, length, &group, &index)) return {};
+  const tagPARAMGROUP* groups = nullptr;
+  int count = 0;
+  m_table->GetParamGroups(&groups, &count);
+  const tagPARAMGROUP& g = groups[group];
+  const tagPARAMDEF& d = g.defs[index];
+  const std::string name = d.name ? d.name : "";
+  const std::string n = Squeeze(name);
+  const size_t after = length - 6;  // bytes after the address
+  auto partText = [&](bool plain) {
+    std::string base = name;
+    if (base.size() >= 5 && base.compare(base.size() - 5, 5, "Data1") == 0) base.resize(base.size() - 5);
+    base = Trim(base);
+    return plain ? base : base + " Data" + Int(index + 1);
+  };
+  if (n.find("DISPLAYBITMAP") != std::string::npos || n.find("BITMAPWINDOW") != std::string::npos)
+    return GroupText(group, index) + ":" + partText(d.size != 0 && after > d.size) + ": ";
+  if (n.find("DISPLAYLETTER") != std::string::npos || n.find("MESSAGEWINDOW") != std::string::npos) {
+    std::string letters;
+    for (size_t k = 6; k + 1 < length; ++k) letters += static_cast<char>(data[k]);
+    return GroupText(group, index) + ":" + partText(data[5] == g.lowLow) + ":" + letters + " ";
+  }
+  if (d.size != 0 && after > d.size && data[length - 1] == 0xF7) {
+    const std::string value = FormatValue(g.defs, g.count, index, data + 6);
+    std::string shown = name;
+    if (d.size > 1 && index + 1 < g.count && g.defs[index + 1].size == 0) {
+      for (const char* w : {"MSB", "Msb", "Data1"})
+        for (size_t at; (at = shown.find(w)) != std::string::npos;) shown.erase(at, std::string(w).size());
+      shown = Trim(shown);
+    }
+    return GroupText(group, index) + ":" + shown + ":" + value;
+  }
+  return name;
+}
+
+std::string CSysexDescriber::Describe(BYTE* data, size_t length, DWORD flags) {
+  switch (Classify(data, length)) {
+    case kParameter: return AddPartNumber(data, length, DescribeParameter(data, length));
+    case kUniversal: return DescribeUniversal(data, length, flags);
+    default: return {};  // bulk dumps name nothing yet
+  }
+}
+
+bool CSysexDescriber::SetFromText(BYTE* data, size_t length, const std::string& raw) {
+  const UnivRow* row = FindRow(data, length);
+  if (!row) return false;
+  const Master m = MasterOf(*row);
+  if (m == kNotMaster) return false;
+  std::string text = raw;
+  if (const size_t at = text.find("cents"); at != std::string::npos) text.erase(at, 5);
+  text = Trim(text);
+  const long lo = row->specs[0].minimum * 128L + row->specs[1].minimum;
+  const long hi = row->specs[0].maximum * 128L + row->specs[1].maximum;
+  const long typed = std::strtol(text.c_str(), nullptr, 10);
+  long v;
+  if (m == kVolume) v = typed;
+  else if (m == kCoarse) v = typed / 100 + 64;
+  else v = static_cast<int16_t>(typed * 8192 / 100 + (typed > 0 ? 8193 : typed < 0 ? 8191 : 8192));
+  SetMaster(m, &data[4], &data[5], std::clamp(v, lo, hi));
+  return true;
+}
+
+std::vector<CSysexDescriber::Value> CSysexDescriber::ListValues(BYTE* data, size_t length) {
+  std::vector<Value> out;
+  const UnivRow* row = FindRow(data, length);
+  if (!row) return out;
+  const Master m = MasterOf(*row);
+  if (m == kNotMaster) return out;
+  const long lo = row->specs[0].minimum * 128L + row->specs[1].minimum;
+  const long hi = row->specs[0].maximum * 128L + row->specs[1].maximum;
+  for (long v = lo; v <= hi; ++v) out.push_back({std::string(row->name) + ":" + MasterText(m, v), static_cast<DWORD>(v)});
+  return out;
+}
+
+int CSysexDescriber::PageKind(const BYTE* data, size_t length) {
+  if (!data || length <= 6) return 1;
+  switch (Classify(data, length)) {
+    case kParameter: {
+      int group = 0, index = 0;
+      if (!FindParameter(data, length, &group, &index)) return 1;
+      const tagPARAMGROUP* groups = nullptr;
+      int count = 0;
+      m_table->GetParamGroups(&groups, &count);
+      const tagPARAMDEF& d = groups[group].defs[index];
+      const std::string n = Squeeze(d.name ? d.name : "");
+      if (n.find("DISPLAYLETTER") != std::string::npos || n.find("MESSAGEWINDOW") != std::string::npos) return 2;
+      if (n.find("DISPLAYBITMAP") != std::string::npos || n.find("BITMAPWINDOW") != std::string::npos) return 3;
+      // An effect parameter counts as unused until the song's effect type can be read.
+      if (d.size == 0 || (d.valueType == 0 && d.minimum == d.maximum) || IsEffectType(d)) return 1;
+      return 0;
+    }
+    case kUniversal: {
+      const UnivRow* row = FindRow(data, length);
+      if (!row) return 0;
+      const std::string name = row->name;
+      if (MasterOf(*row) != kNotMaster) return 5;
+      if (name.rfind("Global Prm Ctrl", 0) == 0) return 6;
+      if (name.rfind("Ctrl Dest Set", 0) == 0) return 7;
+      if (name == "Key-Based Inst Ctrl") return 8;
+      if (name == "Scale Octave Tuning") return 4;
+      return 1;
+    }
+    default:
+      return 1;
+  }
+}
+
+}  // namespace entrybank

@@ -1,0 +1,146 @@
+// System exclusive descriptions: the universal master messages with their steps and typed
+// values, parameter changes over a device's parameter table, and the page kinds.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "plugins/entrybank/data/SysexDescriber.h"
+#include "plugins/entrybank/tests/FakeTables.h"
+
+namespace entrybank::test {
+namespace {
+
+using Bytes = std::vector<BYTE>;
+
+std::string Describe(BYTE level, Bytes& data, DWORD flags = 0) {
+  CSysexDescriber d(nullptr, nullptr, level);
+  return d.Describe(data.data(), data.size(), flags);
+}
+
+TEST(Describer, MasterMessagesShowAndStepTheirValue) {
+  const struct {
+    Bytes data;
+    DWORD flags;
+    const char* text;
+    BYTE lastData;  // the data byte before F7 afterwards
+  } cases[] = {
+      {{0x7F, 0x7F, 0x04, 0x01, 0x00, 0x64, 0xF7}, 0, "Master Volume:100", 0x64},
+      {{0x7F, 0x7F, 0x04, 0x01, 0x00, 0x64, 0xF7}, kStepUp, "Master Volume:101", 0x65},
+      {{0x7F, 0x7F, 0x04, 0x01, 0x00, 0x7F, 0xF7}, kStepUp, "Master Volume:127", 0x7F},
+      {{0x7F, 0x7F, 0x04, 0x01, 0x00, 0x00, 0xF7}, kStepDown, "Master Volume:0", 0x00},
+      {{0x7F, 0x7F, 0x04, 0x03, 0x00, 0x40, 0xF7}, 0, "Master Fine Tuning:0 cents", 0x40},
+      {{0x7F, 0x7F, 0x04, 0x03, 0x7F, 0x7F, 0xF7}, 0, "Master Fine Tuning:99 cents", 0x7F},
+      {{0x7F, 0x7F, 0x04, 0x03, 0x00, 0x00, 0xF7}, 0, "Master Fine Tuning:-100 cents", 0x00},
+      {{0x7F, 0x7F, 0x04, 0x04, 0x00, 0x41, 0xF7}, 0, "Master Coarse Tuning:100 cents", 0x41},
+      {{0x7E, 0x7F, 0x09, 0x01, 0xF7}, 0, "General MIDI System On:", 0x01},
+      {{0x7F, 0x7F, 0x04, 0x01, 0x00, 0x64, 0x00, 0xF7}, 0, "", 0x00},  // one byte too long
+  };
+  for (auto c : cases) {
+    EXPECT_EQ(Describe(2, c.data, c.flags), c.text);
+    EXPECT_EQ(c.data[c.data.size() - 2], c.lastData) << c.text;
+  }
+  Bytes fine = {0x7F, 0x7F, 0x04, 0x03, 0x00, 0x40, 0xF7};
+  EXPECT_EQ(Describe(1, fine), "");  // Level 1 knows only Master Volume and the GM switches
+  Bytes volume = {0x7F, 0x7F, 0x04, 0x01, 0x00, 0x64, 0xF7};
+  EXPECT_EQ(Describe(0, volume), "");
+}
+
+TEST(Describer, TypedValuesComeBackAsShown) {
+  CSysexDescriber d(nullptr, nullptr, 2);
+  const struct {
+    Bytes data;
+    const char* typed;
+    const char* shown;
+  } cases[] = {
+      {{0x7F, 0x7F, 0x04, 0x03, 0, 0, 0xF7}, "99 cents", "Master Fine Tuning:99 cents"},
+      {{0x7F, 0x7F, 0x04, 0x03, 0, 0, 0xF7}, "0 cents", "Master Fine Tuning:0 cents"},
+      {{0x7F, 0x7F, 0x04, 0x03, 0, 0, 0xF7}, "-100", "Master Fine Tuning:-100 cents"},
+      {{0x7F, 0x7F, 0x04, 0x03, 0, 0, 0xF7}, "-37 cents", "Master Fine Tuning:-37 cents"},
+      {{0x7F, 0x7F, 0x04, 0x04, 0, 0, 0xF7}, "-250 cents", "Master Coarse Tuning:-200 cents"},
+      {{0x7F, 0x7F, 0x04, 0x01, 0, 0, 0xF7}, "300", "Master Volume:127"},  // held to the range
+  };
+  for (auto c : cases) {
+    ASSERT_TRUE(d.SetFromText(c.data.data(), c.data.size(), c.typed)) << c.typed;
+    EXPECT_EQ(d.Describe(c.data.data(), c.data.size()), c.shown);
+  }
+  Bytes coarse = {0x7F, 0x7F, 0x04, 0x04, 0, 0, 0xF7};
+  d.SetFromText(coarse.data(), coarse.size(), "-250 cents");
+  EXPECT_EQ(coarse[5], 0x3E);
+  Bytes on = {0x7E, 0x7F, 0x09, 0x01, 0xF7};
+  EXPECT_FALSE(d.SetFromText(on.data(), on.size(), "1"));
+  Bytes volume = {0x7F, 0x7F, 0x04, 0x01, 0, 0, 0xF7};
+  const auto values = d.ListValues(volume.data(), volume.size());
+  ASSERT_EQ(values.size(), 128u);
+  EXPECT_EQ(values[100].text, "Master Volume:100");
+  EXPECT_EQ(values[100].item, 100u);
+}
+
+// A device table: group "System" 00 00 00..03 (a volume, a type 1 and a type 3 value, a fixed
+// byte), a part group 08 00..0F 00..01, and a display letter parameter.
+class ParameterTable : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto def = [](BYTE size, BYTE min, BYTE max, BYTE type, BYTE display, const char* name, const char* unit) {
+      tagPARAMDEF d{};
+      d.size = size, d.minimum = min, d.maximum = max, d.valueType = type, d.display = display;
+      d.name = name, d.unit = unit, d.factor = 1;
+      return d;
+    };
+    system[0] = def(1, 0, 127, 0, 1, "Volume", "");
+    system[1] = def(2, 0, 15, 1, 1, "Tune", "Hz");
+    system[2] = def(0, 0, 15, 0, 0, "", "");
+    system[3] = def(4, 0, 15, 3, 1, "Fine", "");
+    system[4] = def(0, 0, 15, 0, 0, "", "");
+    system[5] = def(0, 0, 15, 0, 0, "", "");
+    system[6] = def(0, 0, 15, 0, 0, "", "");
+    system[7] = def(1, 5, 5, 0, 1, "Fixed", "");
+    part[0] = def(1, 0, 127, 0, 1, "Part Volume", "");
+    part[1] = def(1, 0, 127, 0, 1, "Part Pan", "");
+    display[0] = def(1, 0x20, 0x7F, 0, 1, "Display Letter", "");
+    groups[0] = {0, 0, 0, 0, 0, system, 8};
+    groups[1] = {8, 8, 0, 0x0F, 0, part, 2};
+    groups[2] = {6, 6, 0, 0, 0, display, 1};
+    table->groups = groups;
+    table->groupCount = 3;
+    table->groupNames = {u"System", u"Part", u"Display"};
+    table->AddRef();
+  }
+  void TearDown() override { table->Release(); }
+  tagPARAMDEF system[8]{}, part[2]{}, display[1]{};
+  tagPARAMGROUP groups[3]{};
+  FakeVoiceTable* table = new FakeVoiceTable;
+};
+
+TEST_F(ParameterTable, ParameterChangesShowGroupNameAndValue) {
+  CSysexDescriber d(nullptr, table, 2);
+  const struct {
+    Bytes data;
+    const char* text;
+    int page;
+  } cases[] = {
+      {{0x43, 0x10, 0x4C, 0x00, 0x00, 0x00, 0x64, 0xF7}, "System:Volume:100 ", 0},
+      {{0x43, 0x10, 0x4C, 0x00, 0x00, 0x01, 0x07, 0x0A, 0xF7}, "System:Tune:-0.6 Hz", 0},
+      {{0x43, 0x10, 0x4C, 0x00, 0x00, 0x03, 0x08, 0x00, 0x00, 0x00, 0xF7}, "System:Fine:-102.4 ", 0},
+      {{0x43, 0x10, 0x4C, 0x00, 0x00, 0x07, 0x05, 0xF7}, "System:Fixed:5 ", 1},  // minimum = maximum
+      {{0x43, 0x10, 0x4C, 0x08, 0x02, 0x01, 0x40, 0xF7}, "Part 3:Part Pan:64 ", 0},
+      {{0x43, 0x10, 0x4C, 0x06, 0x00, 0x00, 'H', 'i', 0xF7}, "Display:Display Letter:Hi ", 2},
+      {{0x43, 0x10, 0x4C, 0x05, 0x00, 0x00, 0x01, 0xF7}, "", 1},  // no group for the address
+  };
+  for (auto c : cases) {
+    EXPECT_EQ(d.Describe(c.data.data(), c.data.size()), c.text);
+    EXPECT_EQ(d.PageKind(c.data.data(), c.data.size()), c.page) << c.text;
+  }
+  Bytes master = {0x7F, 0x7F, 0x04, 0x01, 0x00, 0x64, 0xF7};
+  Bytes scale(20, 0x40);
+  scale[0] = 0x7E, scale[1] = 0x7F, scale[2] = 0x08, scale[3] = 0x08, scale[19] = 0xF7;
+  Bytes longer = {0x7F, 0x7F, 0x04, 0x01, 0x00, 0x64, 0x00, 0xF7};
+  Bytes on = {0x7E, 0x7F, 0x09, 0x01, 0xF7};
+  EXPECT_EQ(d.PageKind(master.data(), master.size()), 5);
+  EXPECT_EQ(d.PageKind(scale.data(), scale.size()), 4);
+  EXPECT_EQ(d.PageKind(longer.data(), longer.size()), 0);  // no row: the data selection page
+  EXPECT_EQ(d.PageKind(on.data(), on.size()), 1);          // six bytes or fewer
+}
+
+}  // namespace
+}  // namespace entrybank::test

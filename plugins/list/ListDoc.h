@@ -1,0 +1,63 @@
+// The event list's document: the framework's persisted editor document plus the list's three
+// settings, the data-entry database it made itself, and the faces through which the host finds
+// its pages and the frame finds the document.
+#pragma once
+
+#include "framework/doc/EntryDatabase.h"
+#include "framework/doc/PlugDoc.h"
+#include "plugins/list/ListIds.h"
+#include "platform/com/PropertyPage.h"
+
+class CListVw;
+
+struct IListDocPointer : public IUnknown {
+  STDMETHOD(GetDocument)(void** out) = 0;
+};
+
+class CListDoc : public CPersistDoc {
+ public:
+  CListDoc();
+  ~CListDoc() override;
+
+  // Profile "Settings": location as minutes:seconds:milliseconds, note 60 named C3, the voice
+  // list's click monitor. Written back when the document goes.
+  BOOL m_timeDisplay = FALSE;
+  BOOL m_middleC3 = TRUE;
+  int m_clickMonitor = 0;
+  CListVw* m_activeView = nullptr;
+
+  HRESULT OnConnect(IUnknown* host, DWORD mode, DWORD reserved, DWORD* occasions) override;
+  void OnDisconnect() override;
+  HRESULT Disconnect() override;
+  void Serialize(CArchive& ar) override;
+  DWORD GetSizeMax() override;
+  void GetClassID(CLSID* clsid) override;
+
+  // The data-entry database with a reference added; null when none can be had.
+  IDatabaseManager* GetEntryDatabase();
+  // The tone generator (16 bytes) on a port's channel; FALSE when unknown.
+  BOOL GetPortChannelInfo(int port, UINT channel, BYTE out[16]);
+  // The same for a track's port, on the track's channel or, for a track on any channel, the one given.
+  BOOL GetTrackPortChannelInfo(POSITION track, UINT channel, BYTE out[16]);
+
+  // The module's documents; the one whose COM identity an object is.
+  static CListDoc* FromObject(IUnknown* object);
+
+ protected:
+  void* FindInterface(REFIID iid) override;
+
+ private:
+  class PagesPart final : public Part<ISpecifyPropertyPages> {
+   public:
+    using Part::Part;
+    STDMETHODIMP GetPages(CAUUID* pages) override;
+  };
+  class PointerPart final : public Part<IListDocPointer> {
+   public:
+    using Part::Part;
+    STDMETHODIMP GetDocument(void** out) override;
+  };
+  PagesPart m_pages{this};
+  PointerPart m_pointer{this};
+  IDatabaseManager* m_ownDatabase = nullptr;
+};

@@ -1,0 +1,27 @@
+// What scripts and tests read of an open list window through the module's exports: its
+// windows, the rows as drawn, the cursor, and keys handed to it as its host hands them.
+#pragma once
+
+#include "platform/afx/ui/Messages.h"
+#include "platform/win32/Types.h"
+
+struct ListWindows {
+  HWND page, view, grid, header, blockCombo, channelCombo, valueBox, valueText;
+};
+// The windows of the list page shown inside host (the frame or any window that holds it).
+using ListWindowsFn = BOOL (*)(HWND host, ListWindows* out);
+inline constexpr const char kListWindowsSymbol[] = "ZepListWindows";
+// The nine texts of a row as drawn, separated by tabs (out gets at most size bytes); the number
+// of rows, -1 without a list in host. A row outside the rows leaves out empty.
+using ListRowTextFn = int (*)(HWND host, int row, char* out, int size);
+inline constexpr const char kListRowTextSymbol[] = "ZepListRowText";
+// The cursor row (-1 none), its column and the top row; FALSE without a list.
+using ListCursorFn = BOOL (*)(HWND host, int* row, int* column, int* top);
+inline constexpr const char kListCursorSymbol[] = "ZepListCursor";
+// A key message given to the page as its host gives it (IPropertyPage::TranslateAccelerator).
+using ListKeyFn = HRESULT (*)(HWND host, MSG* msg);
+inline constexpr const char kListKeySymbol[] = "ZepListKey";
+// The text of an entry of the block list (out gets at most size bytes) and the selected entry;
+// the number of entries, -1 without a list in host.
+using ListBlockEntryFn = int (*)(HWND host, int index, char* out, int size, int* selected);
+inline constexpr const char kListBlockEntrySymbol[] = "ZepListBlockEntry";

@@ -1,0 +1,1963 @@
+#include "plugins/list/ListWnd.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+
+#include "framework/doc/PlugApp.h"
+#include "framework/ui/EditorBars.h"
+#include "framework/view/EditCmd.h"
+#include "framework/view/EventTransform.h"
+#include "framework/view/PaneTracker.h"
+#include "interfaces/MPGuids.h"
+#include "plugins/list/ListDoc.h"
+#include "plugins/list/ListIds.h"
+#include "plugins/list/LocationDlg.h"
+#include "plugins/list/ListPropPage.h"
+#include "plugins/list/ListVariant.h"
+#include "plugins/list/ListVw.h"
+#include "plugins/list/ValueBox.h"
+#include "platform/com/Com.h"
+#include "platform/win32/CodePage.h"
+
+namespace {
+
+constexpr LPCTSTR kSettings = "Settings";
+constexpr DWORD kAllEvents = MPFILTER_ALLKINDS;
+constexpr DWORD kRecordFields = MPFILTER_NAME;
+constexpr COLORREF kBackground = 0xE6E6E6, kSelectionBand = 0xD5FF00, kOtherBlockText = 0xA4A0A0,
+                   kLineColour = 0xC0C0C0;
+constexpr UINT_PTR kMonitorTimer = 6, kMeasureTimer = 7;
+
+struct BuiltInColour {
+  const char* name;
+  COLORREF colour;
+};
+const BuiltInColour kColours[13] = {
+    {"Note", RGB(0, 0, 0)},           {"Control Change", RGB(0, 0, 255)}, {"Pitch Bend", RGB(0, 128, 0)},
+    {"Program Change", RGB(128, 0, 0)}, {"Poly AfterTouch", RGB(255, 0, 255)}, {"CH AfterTouch", RGB(255, 0, 255)},
+    {"System Exclusive", RGB(255, 0, 255)}, {"Meta", RGB(0, 0, 128)},      {"Packed NRPN", RGB(0, 0, 255)},
+    {"Packed RRN", RGB(0, 0, 255)},     {"Packed Voice", RGB(128, 0, 0)},   {"MCI", RGB(255, 0, 255)},
+    {"Audio", RGB(255, 0, 255)}};
+
+// The kinds of the display filter's first eleven flags.
+constexpr DWORD kFilterKinds[11] = {MPEVENT_NOTE,  MPEVENT_PITCHBEND,    MPEVENT_PROGRAM, MPEVENT_SYSEX,
+                                    MPEVENT_CHANPRESSURE, MPEVENT_POLYPRESSURE, MPEVENT_NRPN, MPEVENT_RPN,
+                                    MPEVENT_VOICE, MPEVENT_MCI,          MPEVENT_AUDIO};
+constexpr BYTE kFilterMetaTypes[12] = {1, 2, 3, 4, 5, 6, 7, 0x51, 0x54, 0x58, 0x59, 0x7F};
+
+void FreeTrack(_MPTRACKINFO& t) {
+  CoTaskMemFree(t.name);
+  t.name = nullptr;
+  if (t.attach) t.attach->Release();
+  t.attach = nullptr;
+}
+void FreeBlock(_MPBLOCKINFO& b) {
+  CoTaskMemFree(b.name);
+  b.name = nullptr;
+  if (b.attach) b.attach->Release();
+  b.attach = nullptr;
+}
+CString WideText(const WCHAR* text) {
+  return text ? CString(zep::FromUtf16(std::u16string(text)).c_str()) : CString();
+}
+CString Str(UINT id, const char* fallback) {
+  CString s;
+  if (!s.LoadString(id) || s.IsEmpty()) s = fallback;
+  return s;
+}
+
+int DataLimitText(CString& out, const tagMPEVENT& r, DWORD from, DWORD limit) {
+  for (DWORD i = from; r.data && i < r.length && i < limit; ++i) {
+    CString b;
+    b.Format("%02X ", r.data[i]);
+    out += b;
+  }
+  if (r.data && r.length > limit) out += "...";
+  return 0;
+}
+
+// The pane's text tracker: a move extends the drag range to the row under the mouse.
+int TrackMove(CRollWnd* pane, int x, int y);
+int TrackScroll(CRollWnd* pane, BYTE edges);
+
+}  // namespace
+
+BEGIN_MESSAGE_MAP(CListWnd, CDragRollWnd)
+  ON_WM_CREATE()
+  ON_WM_DESTROY()
+  ON_WM_LBUTTONDOWN()
+  ON_WM_LBUTTONUP()
+  ON_WM_MOUSEMOVE()
+  ON_WM_LBUTTONDBLCLK()
+  ON_WM_TIMER()
+  ON_WM_VSCROLL()
+  ON_WM_HSCROLL()
+  ON_WM_SIZE()
+  ON_MESSAGE(WM_LIST_REFRESH, &CListWnd::ProcessQueue)
+  ON_MESSAGE(WM_LIST_RETIRE, &CListWnd::OnRetire)
+END_MESSAGE_MAP()
+
+CListWnd::CListWnd() {
+  m_background = kBackground;
+  for (int i = 0; i < 13; ++i) {
+    m_colours[i].colour = kColours[i].colour;
+    strncpy(m_colours[i].name, kColours[i].name, sizeof m_colours[i].name - 1);
+    m_colours[i].name[sizeof m_colours[i].name - 1] = 0;
+  }
+  LoadSettings();
+  Reset();
+}
+
+CListWnd::~CListWnd() {
+  Reset();
+  m_retired.clear();
+  if (m_database) m_database->Release();
+}
+
+void CListWnd::LoadSettings() {
+  CWinApp* app = AfxGetApp();
+  if (!app) return;
+  m_sysexAnalysis = app->GetProfileInt(kSettings, "SysEx Analysis", 1) != 0;
+  m_monitor = app->GetProfileInt(kSettings, "Monitor", 1) != 0;
+  m_link = app->GetProfileInt(kSettings, "Link", 0) != 0;
+  m_scrollOff = app->GetProfileInt(kSettings, "Scroll Lock", 0) != 0;
+  m_gridLines = app->GetProfileInt(kSettings, "Grid Line", 1) != 0;
+  LPBYTE data = nullptr;
+  UINT size = 0;
+  // A stored font of another size than a LOGFONT's is not one.
+  if (app->GetProfileBinary(kSettings, "Font Settings", &data, &size) && data && size == sizeof(LOGFONT)) {
+    LOGFONT lf{};
+    memcpy(&lf, data, sizeof lf);
+    lf.lfFaceName[LF_FACESIZE - 1] = 0;
+    m_font.CreateFontIndirect(&lf);
+  }
+  delete[] data;
+}
+
+void CListWnd::SaveSettings() {
+  CWinApp* app = AfxGetApp();
+  if (!app) return;
+  app->WriteProfileInt(kSettings, "SysEx Analysis", m_sysexAnalysis ? 1 : 0);
+  app->WriteProfileInt(kSettings, "Monitor", m_monitor ? 1 : 0);
+  app->WriteProfileInt(kSettings, "Link", m_link ? 1 : 0);
+  app->WriteProfileInt(kSettings, "Scroll Lock", m_scrollOff ? 1 : 0);
+  app->WriteProfileInt(kSettings, "Grid Line", m_gridLines ? 1 : 0);
+  LOGFONT lf{};
+  if (m_font.m_hObject && m_font.GetLogFont(&lf))
+    app->WriteProfileBinary(kSettings, "Font Settings", reinterpret_cast<LPBYTE>(&lf), sizeof lf);
+  for (int i = 0; i < 13; ++i) {
+    CString key;
+    key.Format("Event%d", i);
+    app->WriteProfileInt("Event Color", key, static_cast<int>(m_colours[i].colour));
+  }
+}
+
+int CListWnd::OnCreate(LPCREATESTRUCT cs) {
+  if (CDragRollWnd::OnCreate(cs) == -1) return -1;
+  if (!m_font.m_hObject)
+    CreateLocalizedFont(&m_font, 10, this, 400, "\x82\x6c\x82\x72 \x82\x6f\x83\x53\x83\x56\x83\x62\x83\x4e", "Arial");
+  if (CWinApp* app = AfxGetApp())
+    for (int i = 0; i < 13; ++i) {
+      CString key;
+      key.Format("Event%d", i);
+      m_colours[i].colour = static_cast<COLORREF>(app->GetProfileInt("Event Color", key, static_cast<int>(kColours[i].colour)));
+    }
+  return 0;
+}
+
+void CListWnd::OnDestroy() {
+  StopMonitor();
+  if (m_measureTimer) KillTimer(m_measureTimer);
+  m_measureTimer = 0;
+  CloseEditor();
+  m_retired.clear();
+  SaveSettings();
+  CDragRollWnd::OnDestroy();
+}
+
+LRESULT CListWnd::OnRetire(WPARAM, LPARAM) {
+  m_retired.clear();
+  return 0;
+}
+
+// ---------------------------------------------------------------- rows
+
+void CListWnd::ClearRows() {
+  CloseEditor();
+  m_editItem = nullptr;
+  m_selected.clear();
+  m_rows.clear();
+  m_bankMsb.clear();
+  m_bankLsb.clear();
+}
+
+void CListWnd::Reset() {
+  ClearRows();
+  for (auto& b : m_blocks) FreeBlock(b->record);
+  m_blocks.clear();
+  for (auto& t : m_tracks) FreeTrack(t->record);
+  m_tracks.clear();
+  m_cursorColumn = 5;
+  m_cursorRow = -1;
+  m_dragAnchor = m_dragFirst = m_dragLast = -1;
+  m_topRow = 0;
+  m_mouseFlags[0] = m_mouseFlags[1] = FALSE;
+}
+
+void CListWnd::MeasureRows() {
+  if (!GetSafeHwnd()) return;
+  CClientDC dc(this);
+  CFont* old = dc.SelectObject(&m_font);
+  dc.GetTextMetrics(&m_metrics);
+  dc.SelectObject(old);
+  m_rowHeight = std::max<int>(1, m_metrics.tmHeight + 3);
+}
+
+int CListWnd::AttachDocument(CListDoc* doc) {
+  m_doc = doc;
+  MeasureRows();
+  if (m_database) m_database->Release();
+  m_database = doc ? doc->GetEntryDatabase() : nullptr;
+  if (!doc || !doc->GetTimeValue(2, &m_resolution) || m_resolution <= 0) m_resolution = 480;
+  if (!doc) return 0;
+  std::vector<std::pair<POSITION, POSITION>> blocks;
+  {
+    CDocAccess read(doc);
+    if (!read.IsOpen()) return 0;
+    POSITION track = nullptr, next = nullptr;
+    _MPTRACKINFO t{};
+    if (!doc->GetFirstTrack(&track, &t, &next, MPFILTER_ALLTYPES) || !track) return 0;
+    FreeTrack(t);
+    m_conductor = track;
+    if (ListBuildVariant().conductorOnly) {
+      POSITION block = nullptr, nextBlock = nullptr;
+      _MPBLOCKINFO b{};
+      if (!doc->GetFirstBlock(track, &block, &b, &nextBlock, MPFILTER_ALLTYPES) || !block) return 0;
+      FreeBlock(b);
+      blocks.emplace_back(track, block);
+    } else if (!doc->m_restoredBlocks.IsEmpty()) {
+      for (POSITION p = doc->m_restoredBlocks.GetHeadPosition(); p;) {
+        const CBlockListEntry& e = doc->m_restoredBlocks.GetNext(p);
+        blocks.emplace_back(e.track, e.block);
+      }
+    } else {
+      for (POSITION p = doc->RebuildBlockSelection(); p;) {
+        POSITION t2 = nullptr, b2 = nullptr;
+        doc->GetNextSelBlock(p, &t2, &b2);
+        blocks.emplace_back(t2, b2);
+      }
+    }
+  }
+  return BuildRows(blocks);
+}
+
+int CListWnd::BuildRows(const std::vector<std::pair<POSITION, POSITION>>& blocks) {
+  Reset();
+  if (m_doc) {
+    CDocAccess read(m_doc);
+    for (const auto& [track, block] : blocks) {
+      if (!read.IsOpen()) break;
+      _MPTRACKINFO t{};
+      _MPBLOCKINFO b{};
+      if (!m_doc->GetTrack(track, &t, kRecordFields)) break;
+      if (!m_doc->GetBlock(track, block, &b, kRecordFields)) {
+        FreeTrack(t);
+        break;
+      }
+      ListTrack* entry = nullptr;
+      for (auto& existing : m_tracks)
+        if (existing->track == track) entry = existing.get();
+      if (!entry) {
+        m_tracks.push_back(std::make_unique<ListTrack>(ListTrack{track, t}));
+        entry = m_tracks.back().get();
+      } else {
+        FreeTrack(t);
+      }
+      AddBlockRows(entry, block, b);
+    }
+  }
+  if (GetSafeHwnd()) Invalidate(FALSE);
+  return RowCount();
+}
+
+BOOL CListWnd::AddBlockRows(ListTrack* track, POSITION block, const _MPBLOCKINFO& record) {
+  m_blocks.push_back(std::make_unique<ListBlock>(ListBlock{track, block, record}));
+  return InsertBlockEvents(m_blocks.back().get(), true);
+}
+
+BOOL CListWnd::InsertBlockEvents(ListBlock* entry, bool skipMarked) {
+  CDocAccess read(m_doc);
+  if (!read.IsOpen()) return FALSE;
+  POSITION event = nullptr, next = nullptr;
+  tagMPEVENT e{};
+  // The block's events come in time order: each search goes on from the row filed last.
+  size_t hint = 0;
+  BOOL ok = m_doc->GetFirstEventEx(entry->track->track, entry->block, &event, &e, &next, kAllEvents);
+  while (ok && event) {
+    if (!skipMarked || !(e.kind & (MPEVENT_EMPTY | MPEVENT_NOTEOFF))) {
+      tagMPEVENT absolute = e;
+      absolute.time += entry->record.start;
+      InsertRow(entry, event, absolute, &hint);
+    }
+    if (!next) break;
+    ok = m_doc->GetNextEventEx(entry->track->track, entry->block, &event, &e, &next, kAllEvents);
+  }
+  CEventTransform::ClearEventRecord(e);
+  return ok;
+}
+
+BOOL CListWnd::IsHidden(const tagMPEVENT& r) const {
+  const BYTE* filter = m_view ? m_view->m_filter : nullptr;
+  if (!filter) return FALSE;
+  for (int i = 0; i < 11; ++i)
+    if (r.kind == kFilterKinds[i]) return filter[i] != 0;
+  if (r.kind == MPEVENT_CONTROL) return filter[11 + (r.bytes[0] & 0x7F)] != 0;
+  if (r.kind == MPEVENT_META && r.data && r.length) {
+    for (int i = 0; i < 12; ++i)
+      if (r.data[0] == kFilterMetaTypes[i]) return filter[139 + i] != 0;
+  }
+  return FALSE;
+}
+
+void CListWnd::NoteBank(ListBlock* block, POSITION event, const tagMPEVENT& r) {
+  std::vector<ListRow>* list = nullptr;
+  if ((r.kind == MPEVENT_CONTROL && r.bytes[0] == 0) || r.kind == MPEVENT_VOICE) list = &m_bankMsb;
+  else if (r.kind == MPEVENT_CONTROL && r.bytes[0] == 32) list = &m_bankLsb;
+  if (!list) return;
+  auto at = std::upper_bound(list->begin(), list->end(), r.time,
+                             [](int64_t t, const ListRow& row) { return t < row.time; });
+  list->insert(at, ListRow{r.time, event, block});
+}
+
+BOOL CListWnd::InsertRow(ListBlock* block, POSITION event, const tagMPEVENT& record, size_t* hint) {
+  NoteBank(block, event, record);
+  if (IsHidden(record)) return TRUE;
+  const ListRow row{record.time, event, block};
+  if (hint) {
+    // Events of one block arrive in time order: the search goes on from the last one filed.
+    size_t at = std::min(*hint, m_rows.size());
+    while (at < m_rows.size() && m_rows[at].time <= row.time) ++at;
+    m_rows.insert(m_rows.begin() + static_cast<std::ptrdiff_t>(at), row);
+    *hint = at + 1;
+    return TRUE;
+  }
+  const int order = EditedBlockIndex(block);
+  size_t at = 0;
+  for (; at < m_rows.size(); ++at) {
+    const ListRow& other = m_rows[at];
+    if (other.time > row.time) break;
+    if (other.time < row.time) continue;
+    if (other.block != block) {
+      if (order < EditedBlockIndex(other.block)) break;
+      continue;
+    }
+    // Same block and time: the new event goes first when it lies before the other in the block.
+    POSITION walk = other.event, next = nullptr;
+    tagMPEVENT e{};
+    bool before = false;
+    while (m_doc->GetPrevEventEx(block->track->track, block->block, &walk, &e, &next, kAllEvents) && walk) {
+      if (e.time + block->record.start != row.time) break;
+      if (walk == event) {
+        before = true;
+        break;
+      }
+    }
+    CEventTransform::ClearEventRecord(e);
+    if (before) break;
+  }
+  m_rows.insert(m_rows.begin() + static_cast<std::ptrdiff_t>(at), row);
+  return TRUE;
+}
+
+void CListWnd::RebuildRows() {
+  CWaitCursor wait;
+  ClearRows();
+  m_topRow = 0;
+  for (auto& block : m_blocks)
+    if (!m_doc || !InsertBlockEvents(block.get(), false)) break;
+  m_cursorRow = -1;
+  if (m_view) m_view->SetRowRange(RowCount(), 0);
+  ReloadSelection();
+  if (GetSafeHwnd()) Invalidate(FALSE);
+}
+
+void CListWnd::SetCurrentBlock(POSITION track, POSITION block) {
+  if (m_doc) m_doc->SetCurrentBlock(track, block);
+  if (GetSafeHwnd()) Invalidate(FALSE);
+  m_selected.clear();
+  CloseEditor();
+  m_editItem = nullptr;
+  ReloadSelection();
+}
+
+const ListRow* CListWnd::RowAt(int index) const {
+  return index >= 0 && index < RowCount() ? &m_rows[static_cast<size_t>(index)] : nullptr;
+}
+
+int CListWnd::EditedBlockIndex(const ListBlock* entry) const {
+  for (size_t i = 0; i < m_blocks.size(); ++i)
+    if (m_blocks[i].get() == entry) return static_cast<int>(i);
+  return -1;
+}
+
+ListBlock* CListWnd::FindBlock(POSITION track, POSITION block) const {
+  for (const auto& b : m_blocks)
+    if (b->block == block && b->track->track == track) return b.get();
+  return nullptr;
+}
+
+ListBlock* CListWnd::CurrentBlockEntry() const {
+  return m_doc ? FindBlock(m_doc->m_posCurTrack, m_doc->m_posCurBlock) : nullptr;
+}
+
+BOOL CListWnd::IsCurrentBlockRow(const ListRow& row) const {
+  return m_doc && row.block->block == m_doc->m_posCurBlock && row.block->track->track == m_doc->m_posCurTrack;
+}
+
+BOOL CListWnd::CanEditCurrentBlock() {
+  ListBlock* entry = CurrentBlockEntry();
+  if (!entry) return FALSE;
+  if (entry->record.type == 4) {
+    AfxMessageBox(Str(list::kStrLinkBlock, "Unable to edit Link Block"), MB_ICONEXCLAMATION);
+    return FALSE;
+  }
+  return TRUE;
+}
+
+std::vector<std::pair<POSITION, POSITION>> CListWnd::EditedBlocks() const {
+  std::vector<std::pair<POSITION, POSITION>> out;
+  for (const auto& b : m_blocks) out.emplace_back(b->track->track, b->block);
+  return out;
+}
+
+int CListWnd::RowOfEvent(POSITION track, POSITION block, POSITION event) const {
+  for (size_t i = 0; i < m_rows.size(); ++i)
+    if (m_rows[i].event == event && m_rows[i].block->block == block && m_rows[i].block->track->track == track)
+      return static_cast<int>(i);
+  return -1;
+}
+
+// ---------------------------------------------------------------- texts
+
+void CListWnd::FormatLocation(RowTexts& out, int64_t time) {
+  int parts[3];
+  LocationParts(m_doc, time, parts);
+  const bool first = parts[0] != out.lastMeasure;
+  const bool second = first || parts[1] != out.lastBeat;
+  const bool third = second || parts[2] != out.lastTick;
+  if (first) out.text[0].Format("%04d", parts[0]);
+  if (second) out.text[1].Format("%02d", parts[1]);
+  if (third) out.text[2].Format("%03d", parts[2]);
+  out.lastMeasure = parts[0];
+  out.lastBeat = parts[1];
+  out.lastTick = parts[2];
+}
+
+namespace {
+// What a row's texts need of the pane beyond the record.
+struct RowContext {
+  const ListRow* row;
+  int channel;  // effective
+};
+}  // namespace
+
+void CListWnd::FormatRow(RowTexts& out, const tagMPEVENT& r, const ListRow& row) {
+  for (CString& s : out.text) s.Empty();
+  FormatLocation(out, r.time);
+  const int channel = row.block->track->record.channel != static_cast<DWORD>(-1)
+                          ? static_cast<int>(row.block->track->record.channel)
+                          : static_cast<int>(r.channel);
+  if (static_cast<int>(r.channel) != out.lastChannel) out.text[3].Format("%d", static_cast<int>(r.channel) + 1);
+  out.lastChannel = static_cast<int>(r.channel);
+  const BOOL c3 = m_doc ? m_doc->m_middleC3 : TRUE;
+  // The database's name for the event; empty without one.
+  auto lookup = [&](DWORD subKey, CString& name) -> bool {
+    name.Empty();
+    if (!m_database || !m_doc) return false;
+    DatabaseRequest request{};
+    if (!m_doc->GetPortChannelInfo(static_cast<int>(row.block->track->record.port), static_cast<UINT>(channel),
+                                   reinterpret_cast<BYTE*>(&request.device)))
+      return false;
+    request.flags = subKey != 0xFF ? DBREQ_DRUMKEY : 0;
+    request.id = {row.block->track->track, row.block->block, row.event};
+    request.event = r;
+    request.key = subKey;
+    const HRESULT hr = m_database->GetName(&request);
+    if (FAILED(hr)) {
+      CoTaskMemFree(request.name);
+      return false;
+    }
+    if (hr != DB_S_NOTFOUND) name = WideText(request.name);
+    CoTaskMemFree(request.name);
+    if (request.icon) DestroyIcon(request.icon);
+    return !name.IsEmpty();
+  };
+  auto note = [&](int number, int64_t gate, int velocity, int off) {
+    out.text[5] = NoteName(number & 0x7F, c3);
+    out.text[6] = GateText(m_doc, gate, m_resolution);
+    out.text[7].Format("%3d", velocity);
+    out.text[8].Format("%3d", off);
+  };
+  CString name;
+  switch (r.kind) {
+    case MPEVENT_NOTE:
+      out.text[4] = "Note";
+      note(r.bytes[0], r.duration, r.bytes[1], r.bytes[2]);
+      if (m_view && m_view->m_drumNames && lookup(r.bytes[0], name)) out.text[5].Format("%s [%2d]", static_cast<LPCTSTR>(name), r.bytes[0]);
+      out.colour = m_colours[0].colour;
+      break;
+    case MPEVENT_POLYPRESSURE:
+      out.text[4] = "Poly AfterTouch";
+      out.text[5] = NoteName(r.bytes[0] & 0x7F, c3);
+      out.text[6].Format("%3d", r.bytes[1]);
+      out.colour = m_colours[4].colour;
+      break;
+    case MPEVENT_CONTROL:
+      out.text[4] = "Control";
+      lookup(0xFF, name);
+      out.text[5].Format("%s [%d]", static_cast<LPCTSTR>(name), r.bytes[0]);
+      out.text[6].Format("%3d", r.bytes[1]);
+      out.colour = m_colours[1].colour;
+      break;
+    case MPEVENT_PROGRAM:
+      out.text[4] = "Program";
+      lookup(0xFF, name);
+      out.text[5].Format("%s [%d]", static_cast<LPCTSTR>(name), r.bytes[0] + 1);
+      out.colour = m_colours[3].colour;
+      break;
+    case MPEVENT_CHANPRESSURE:
+      out.text[4] = "Ch AfterTouch";
+      out.text[5].Format("%3d", r.bytes[0]);
+      out.colour = m_colours[5].colour;
+      break;
+    case MPEVENT_PITCHBEND:
+      out.text[4] = "Pitch";
+      out.text[5].Format("%5d", (r.bytes[1] - 64) * 128 + (r.bytes[0] & 0x7F));
+      out.colour = m_colours[2].colour;
+      break;
+    case MPEVENT_NRPN:
+    case MPEVENT_RPN:
+      lookup(0xFF, name);
+      out.text[4] = CString(r.kind == MPEVENT_NRPN ? "NRPN " : "RPN ") + name;
+      for (int i = 0; i < 4; ++i) out.text[5 + i].Format("%3d", r.bytes[i]);
+      out.colour = m_colours[r.kind == MPEVENT_NRPN ? 8 : 9].colour;
+      break;
+    case MPEVENT_VOICE:
+      out.text[4] = "Voice";
+      out.text[5].Format("MSB [%d]", r.bytes[0]);
+      out.text[6].Format("LSB [%d]", r.bytes[1]);
+      if (lookup(0xFF, name)) out.text[7].Format("%s [%d]", static_cast<LPCTSTR>(name), r.bytes[2] + 1);
+      else out.text[7].Format("PC [%d]", r.bytes[2] + 1);
+      out.colour = m_colours[10].colour;
+      break;
+    case MPEVENT_SYSEX: {
+      out.text[4] = "SysEx";
+      if (m_sysexAnalysis && lookup(0xFF, name)) {
+        const int colon = name.Find(':');
+        if (colon >= 0) {
+          out.text[4] = colon > 0 ? name.Left(colon) : CString("SysEx");
+          out.text[5] = name.Mid(colon + 1);
+        }
+      }
+      DataLimitText(out.text[6], r, 0, 32);
+      out.colour = m_colours[6].colour;
+      break;
+    }
+    case MPEVENT_MCI:
+      out.text[4] = "MCI";
+      if (r.data) out.text[5] = CString(std::string(reinterpret_cast<const char*>(r.data), r.length).c_str());
+      out.colour = m_colours[11].colour;
+      break;
+    case MPEVENT_SEQDATA:
+      if (HoldsTrailingNote(r)) {
+        DWORD gate = 0;
+        memcpy(&gate, r.data + 4, 4);
+        out.text[4] = "Note+";
+        note(r.data[1], gate, r.data[2], r.data[3]);
+      } else {
+        out.text[4] = "SeqSpecfic";
+        DataLimitText(out.text[6], r, 0, 0xFFFFFFFF);
+      }
+      out.colour = 0;
+      break;
+    case MPEVENT_META:
+      out.text[4] = r.data && r.length ? MetaTypeName(r.data[0]) : "Meta Event";
+      DataLimitText(out.text[6], r, 1, 32);
+      out.colour = m_colours[7].colour;
+      break;
+    case MPEVENT_AUDIO: {
+      out.text[4] = "Wave";
+      out.text[5] = WideText(r.path);
+      int64_t a = 0, b = 0;
+      memcpy(&a, &r.region[0], sizeof a);
+      memcpy(&b, &r.region[2], sizeof b);
+      out.text[6].Format("%lld", static_cast<long long>(a));
+      out.text[7].Format("%lld", static_cast<long long>(b));
+      out.colour = m_colours[12].colour;
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+BOOL CListWnd::RowText(int index, CString out[kListColumns], COLORREF* colour) {
+  const ListRow* row = RowAt(index);
+  if (!row || !m_doc) return FALSE;
+  CDocAccess read(m_doc);
+  if (!read.IsOpen()) return FALSE;
+  tagMPEVENT e{};
+  if (!m_doc->GetEventEx(row->block->track->track, row->block->block, row->event, &e, 0)) return FALSE;
+  e.time += row->block->record.start;
+  RowTexts texts;
+  FormatRow(texts, e, *row);
+  CEventTransform::ClearEventRecord(e);
+  for (int i = 0; i < kListColumns; ++i) out[i] = texts.text[i];
+  if (colour) *colour = texts.colour;
+  return TRUE;
+}
+
+// ---------------------------------------------------------------- painting
+
+int CListWnd::DrawingWidth() const {
+  CRect r;
+  GetClientRect(&r);
+  return std::max(0, r.Width() - ::GetSystemMetrics(SM_CXVSCROLL));
+}
+int CListWnd::DrawingHeight() const {
+  CRect r;
+  GetClientRect(&r);
+  return r.Height();
+}
+int CListWnd::Page() const { return std::max(1, DrawingHeight() / std::max(1, m_rowHeight)); }
+
+CString CListWnd::FitText(CDC* dc, const CString& text, int width, int average) const {
+  if (dc->GetTextExtent(text).cx + average < width) return text;
+  int n = text.GetLength();
+  while (n > 0 && dc->GetTextExtent(text.Left(n)).cx + average >= width) --n;
+  if (n < 4) return CString('.', n);
+  return text.Left(n - 2) + "..";
+}
+
+void CListWnd::Draw(CDC* dc, const CRect& clipIn) {
+  CRect clip = clipIn;
+  clip.right = std::min<LONG>(clip.right, DrawingWidth());
+  if (!m_doc) return;
+  CDocAccess read(m_doc);
+  if (!read.IsOpen()) return;
+  RowTexts texts;
+  CFont* oldFont = dc->SelectObject(&m_font);
+  const int oldMode = dc->SetBkMode(TRANSPARENT);
+  CPen pen(PS_SOLID, 1, kLineColour);
+  CPen* oldPen = dc->SelectObject(&pen);
+  const int average = std::max<int>(1, m_metrics.tmAveCharWidth);
+  int y = 0;
+  for (int index = m_topRow; index < RowCount() && y < clip.bottom; ++index, y += m_rowHeight) {
+    const ListRow& row = m_rows[static_cast<size_t>(index)];
+    const bool current = IsCurrentBlockRow(row);
+    const CRowItem* item = current ? FindSelectedItem(row.event) : nullptr;
+    tagMPEVENT e{};
+    bool own = false;
+    if (item || index == m_cursorRow) texts.Forget();
+    if (item) {
+      dc->FillSolidRect(clip.left, y, clip.Width(), m_rowHeight, kSelectionBand);
+      item->GetRecord(&e);
+    } else {
+      if (!m_doc->GetEventEx(row.block->track->track, row.block->block, row.event, &e, 0)) break;
+      e.time += row.block->record.start;
+      own = true;
+    }
+    if (y + m_rowHeight >= clip.top) {
+      FormatRow(texts, e, row);
+      const COLORREF oldColour = dc->SetTextColor(current ? texts.colour : kOtherBlockText);
+      int x = -m_originX;
+      for (int column = 0; column < kListColumns && x <= clip.right; ++column) {
+        const int width = m_widths.size() > static_cast<size_t>(column) ? m_widths[static_cast<size_t>(column)] : 50;
+        const CRect cell(x, y, x + width, y + m_rowHeight);
+        x += width;
+        if (cell.right < clip.left) continue;
+        CRect textRect(cell.left + average, cell.top, cell.right, cell.bottom);
+        dc->DrawText(FitText(dc, texts.text[column], width, average), &textRect,
+                     DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_LEFT);
+        if (m_gridLines) {
+          dc->MoveTo(cell.left, cell.bottom - 1);
+          dc->LineTo(cell.right - 4, cell.bottom - 1);
+        }
+      }
+      dc->SetTextColor(oldColour);
+    } else {
+      FormatRow(texts, e, row);
+    }
+    if (own) CEventTransform::ClearEventRecord(e);
+  }
+  dc->SelectObject(oldPen);
+  dc->SetBkMode(oldMode);
+  dc->SelectObject(oldFont);
+  DrawCursorCell(dc);
+  if (m_dragFirst >= 0 && m_dragLast >= 0) {
+    CBrush band(kSelectionBand);
+    CBrush* oldBrush = dc->SelectObject(&band);
+    const int oldRop = dc->SetROP2(R2_NOTXORPEN);
+    const int top = std::max(0, (m_dragFirst - m_topRow) * m_rowHeight);
+    const int bottom = std::min<int>(clip.bottom, (m_dragLast - m_topRow + 1) * m_rowHeight);
+    if (bottom > top) dc->Rectangle(clip.left, top, clip.right, bottom);
+    dc->SetROP2(oldRop);
+    dc->SelectObject(oldBrush);
+  }
+}
+
+CRect CListWnd::CellRect(int row, int column) const {
+  int left = -m_originX;
+  for (int i = 0; i < column && i < static_cast<int>(m_widths.size()); ++i) left += m_widths[static_cast<size_t>(i)];
+  const int right = column < static_cast<int>(m_widths.size()) ? left + m_widths[static_cast<size_t>(column)] : DrawingWidth();
+  const int top = m_rowHeight * (row - m_topRow);
+  if (row < m_topRow || top >= DrawingHeight()) return CRect(left, 0, right, 0);
+  return CRect(left, top, right, top + m_rowHeight + 1);
+}
+
+void CListWnd::DrawCursorCell(CDC* dc) {
+  if (m_cursorRow < m_topRow || m_cursorRow > m_topRow + Page()) return;
+  CRect r = CellRect(m_cursorRow, m_cursorColumn);
+  if (r.IsRectEmpty()) return;
+  r.bottom -= 1;
+  CGdiObject* oldPen = dc->SelectStockObject(BLACK_PEN);
+  CGdiObject* oldBrush = dc->SelectStockObject(HOLLOW_BRUSH);
+  dc->Rectangle(&r);
+  if (oldPen) dc->SelectObject(oldPen);
+  if (oldBrush) dc->SelectObject(oldBrush);
+}
+
+void CListWnd::RepaintRow(int row) {
+  if (!GetSafeHwnd() || row < m_topRow || row > m_topRow + Page()) return;
+  CRect r(0, (row - m_topRow) * m_rowHeight, DrawingWidth(), (row - m_topRow + 1) * m_rowHeight + 1);
+  InvalidateRect(&r, FALSE);
+}
+
+void CListWnd::FitColumns(int column) {
+  const ListRow* first = RowAt(m_topRow);
+  if (!first || !m_doc || !GetSafeHwnd()) return;
+  CWaitCursor wait;
+  CDocAccess read(m_doc);
+  if (!read.IsOpen()) return;
+  std::vector<int> widths = m_widths;
+  for (int c = 0; c < kListColumns && c < static_cast<int>(widths.size()); ++c)
+    if (column < 0 || c == column) widths[static_cast<size_t>(c)] = 40;
+  CClientDC dc(this);
+  CFont* old = dc.SelectObject(&m_font);
+  const int average = std::max<int>(1, m_metrics.tmAveCharWidth);
+  RowTexts texts;
+  for (int index = m_topRow, y = 0; index < RowCount() && y < DrawingHeight(); ++index, y += m_rowHeight) {
+    const ListRow& row = m_rows[static_cast<size_t>(index)];
+    tagMPEVENT e{};
+    if (!m_doc->GetEventEx(row.block->track->track, row.block->block, row.event, &e, 0)) break;
+    e.time += row.block->record.start;
+    FormatRow(texts, e, row);
+    CEventTransform::ClearEventRecord(e);
+    for (int c = 0; c < kListColumns && c < static_cast<int>(widths.size()); ++c) {
+      if (column >= 0 && c != column) continue;
+      const int wanted = dc.GetTextExtent(texts.text[c]).cx + 2 * average;
+      widths[static_cast<size_t>(c)] = std::max(widths[static_cast<size_t>(c)], wanted);
+    }
+  }
+  dc.SelectObject(old);
+  m_widths = widths;
+  if (m_view)
+    for (int c = 0; c < kListColumns && c < static_cast<int>(m_widths.size()); ++c)
+      if (column < 0 || c == column) m_view->SetHeaderWidth(c, m_widths[static_cast<size_t>(c)]);
+  Invalidate(FALSE);
+}
+
+void CListWnd::SetFont(const LOGFONT& font) {
+  m_font.DeleteObject();
+  m_font.CreateFontIndirect(&font);
+  MeasureRows();
+  FitColumns(-1);
+  CloseEditor();
+  EnsureCursorVisible();
+}
+
+void CListWnd::OnSize(UINT type, int cx, int cy) {
+  CDragRollWnd::OnSize(type, cx, cy);
+  if (m_valueBox && m_valueBox->GetSafeHwnd() && m_editColumn >= 0) {
+    CRect box;
+    m_valueBox->GetWindowRect(&box);
+    ScreenToClient(&box);
+    box.right = std::min<LONG>(CellRect(0, m_editColumn).right, DrawingWidth());
+    m_valueBox->MoveWindow(&box);
+  }
+}
+
+// ---------------------------------------------------------------- cursor and scrolling
+
+void CListWnd::EnsureCursorVisible() {
+  if (m_cursorRow >= 0 && !(m_topRow <= m_cursorRow && m_cursorRow < m_topRow + Page())) {
+    if (m_topRow >= m_cursorRow) m_topRow = m_cursorRow;
+    else
+      while (m_cursorRow >= m_topRow + Page() && m_topRow < RowCount()) ++m_topRow;
+    m_topRow = std::max(0, std::min(m_topRow, RowCount()));
+  }
+  if (GetSafeHwnd()) Invalidate(FALSE);
+  if (m_view) m_view->SetRowRange(RowCount(), m_topRow);
+}
+
+int CListWnd::ScrollRows(UINT code, int position) {
+  CloseEditor();
+  const int before = m_topRow;
+  switch (code) {
+    case SB_LINEUP:
+      if (m_topRow > 0) --m_topRow;
+      break;
+    case SB_LINEDOWN:
+      if (m_topRow < RowCount()) ++m_topRow;
+      break;
+    case SB_PAGEUP: m_topRow = m_topRow < Page() ? 0 : m_topRow - Page(); break;
+    case SB_PAGEDOWN: m_topRow += Page(); break;
+    case SB_THUMBPOSITION:
+    case SB_THUMBTRACK: m_topRow = position; break;
+    case SB_TOP:
+      m_topRow = 0;
+      m_cursorRow = RowCount() ? 0 : -1;
+      if (RowCount()) SelectRows(0, 0);
+      break;
+    case SB_BOTTOM:
+      if (RowCount()) {
+        m_topRow = RowCount() - 1;
+        m_cursorRow = m_topRow;
+        SelectRows(m_cursorRow, m_cursorRow);
+      } else {
+        m_topRow = 0;
+        m_cursorRow = -1;
+      }
+      break;
+    default: return m_topRow;
+  }
+  m_topRow = std::max(0, std::min(m_topRow, RowCount()));
+  if (m_topRow != before || code == SB_TOP || code == SB_BOTTOM) {
+    if (GetSafeHwnd()) Invalidate(FALSE);
+    if (m_view) m_view->SetRowRange(RowCount(), m_topRow);
+  }
+  return m_topRow;
+}
+
+void CListWnd::ScrollColumns(UINT code, int position) {
+  CloseEditor();
+  if (code > 5) return;
+  const int step = std::max(20, DrawingWidth() / 20 * 20);
+  int origin = m_originX;
+  switch (code) {
+    case 0:
+      if (origin == 0) return;
+      origin -= 20;
+      break;
+    case 1: origin += 20; break;
+    case 2: origin -= step; break;
+    case 3: origin += step; break;
+    default: origin = position * 20; break;
+  }
+  origin = std::max(0, origin);
+  if (origin == m_originX) return;
+  m_originX = origin;
+  Invalidate(FALSE);
+  if (m_view) m_view->OnColumnsScrolled(m_originX);
+}
+
+void CListWnd::EnsureColumnVisible() {
+  CloseEditor();
+  int left = 0;
+  for (int i = 0; i < m_cursorColumn && i < static_cast<int>(m_widths.size()); ++i) left += m_widths[static_cast<size_t>(i)];
+  const int right = left + (m_cursorColumn < static_cast<int>(m_widths.size()) ? m_widths[static_cast<size_t>(m_cursorColumn)] : 0);
+  int origin = m_originX;
+  while (left < origin) origin -= 20;
+  while (right > origin + DrawingWidth() && origin < right) origin += 20;
+  origin = std::max(0, origin);
+  if (origin == m_originX) return;
+  m_originX = origin;
+  Invalidate(FALSE);
+  if (m_view) m_view->OnColumnsScrolled(m_originX);
+}
+
+void CListWnd::MoveCursor(UINT key, int mode) {
+  if (!RowCount()) return;
+  const int oldRow = m_cursorRow;
+  bool sideways = false;
+  switch (key) {
+    case list::kCmdUp:
+      if (m_cursorRow <= 0) return;
+      --m_cursorRow;
+      if (m_cursorRow < m_topRow) ScrollRows(SB_LINEUP, 0);
+      MonitorRow(m_cursorRow);
+      break;
+    case list::kCmdDown:
+      if (m_cursorRow + 1 >= RowCount()) return;
+      ++m_cursorRow;
+      if (m_cursorRow >= m_topRow + Page()) ScrollRows(SB_LINEDOWN, 0);
+      MonitorRow(m_cursorRow);
+      break;
+    case list::kCmdLeft:
+    case list::kCmdRight:
+      if (m_cursorRow < 0 || m_cursorRow >= RowCount()) return;
+      if (key == list::kCmdLeft ? m_cursorColumn == 0 : m_cursorColumn == kListColumns - 1) return;
+      m_cursorColumn += key == list::kCmdLeft ? -1 : 1;
+      EnsureColumnVisible();
+      sideways = true;
+      break;
+    default: return;
+  }
+  CloseEditor();
+  if (m_cursorRow < m_topRow || m_cursorRow >= m_topRow + Page()) {
+    m_cursorRow = m_topRow;
+    EnsureCursorVisible();
+  }
+  RepaintRow(oldRow);
+  RepaintRow(m_cursorRow);
+  UpdateWindow();
+  if (mode == 1) SelectRowEvent(m_cursorRow);
+  else if (mode == 0 && !(sideways && IsRowSelected(m_cursorRow))) SelectRows(m_cursorRow, m_cursorRow);
+  m_dragAnchor = -1;
+}
+
+BOOL CListWnd::SelectRows(int first, int last) {
+  if (last < first || !m_doc) return FALSE;
+  CDocEdit edit(m_doc, "");
+  if (!edit.IsOpen()) return FALSE;
+  m_doc->ClearEventSelection();
+  for (int row = first; row <= last && row < RowCount(); ++row) SelectRowEvent(row);
+  return TRUE;
+}
+
+void CListWnd::SelectRowEvent(int index) {
+  const ListRow* row = RowAt(index);
+  if (!row || !IsCurrentBlockRow(*row)) return;
+  CDocEdit edit(m_doc, "");
+  if (!edit.IsOpen()) return;
+  tagMPEVENT e{};
+  e.flags = 4;
+  POSITION event = row->event;
+  m_doc->SetEvent(row->block->track->track, row->block->block, &event, &e, 0x8000, FALSE);
+}
+
+CRowItem* CListWnd::FindSelectedItem(POSITION event) const {
+  for (const auto& item : m_selected)
+    if (item->m_event == event) return item.get();
+  return nullptr;
+}
+
+BOOL CListWnd::IsRowSelected(int index) const {
+  const ListRow* row = RowAt(index);
+  if (!row || index < m_topRow || index >= m_topRow + Page() + 1) return FALSE;
+  return IsCurrentBlockRow(*row) && FindSelectedItem(row->event) != nullptr;
+}
+
+BOOL CListWnd::HitTest(int x, int y, int* column, int* row) const {
+  *column = -1;
+  int left = -m_originX;
+  for (int i = 0; i < static_cast<int>(m_widths.size()); ++i) {
+    if (x >= left && x < left + m_widths[static_cast<size_t>(i)]) {
+      *column = i;
+      break;
+    }
+    left += m_widths[static_cast<size_t>(i)];
+  }
+  *row = y / std::max(1, m_rowHeight) + m_topRow;
+  if (*row >= RowCount() || y < 0) *row = -1;
+  return *column >= 0 && *row >= 0;
+}
+
+void CListWnd::ReloadSelection() {
+  m_selected.clear();
+  m_editItem = nullptr;
+  if (!m_doc || !m_doc->m_posCurBlock) return;
+  {
+    CDocAccess read(m_doc);
+    if (!read.IsOpen()) return;
+    _MPBLOCKINFO b{};
+    if (!m_doc->GetBlock(m_doc->m_posCurTrack, m_doc->m_posCurBlock, &b, 0)) return;
+    FreeBlock(b);
+    POSITION event = nullptr, next = nullptr;
+    tagMPEVENT e{};
+    BOOL ok = m_doc->GetFirstEventEx(m_doc->m_posCurTrack, m_doc->m_posCurBlock, &event, &e, &next,
+                                     kAllEvents | MPFILTER_SELECTED);
+    while (ok && event) {
+      tagMPEVENT absolute = e;
+      absolute.time += b.start;
+      if (auto item = MakeRowItemFor(m_doc, absolute, event)) m_selected.push_back(std::move(item));
+      if (!next) break;
+      ok = m_doc->GetNextEventEx(m_doc->m_posCurTrack, m_doc->m_posCurBlock, &event, &e, &next,
+                                 kAllEvents | MPFILTER_SELECTED);
+    }
+    CEventTransform::ClearEventRecord(e);
+  }
+  MoveCursorToSelection();
+}
+
+void CListWnd::MoveCursorToSelection() {
+  if (m_selected.empty() || !m_doc) return;
+  const int row = RowOfEvent(m_doc->m_posCurTrack, m_doc->m_posCurBlock, m_selected.front()->m_event);
+  if (row < 0) return;
+  m_cursorRow = row;
+  if (row < m_topRow || row >= m_topRow + Page()) {
+    m_topRow = row;
+    if (m_view) m_view->SetRowRange(RowCount(), m_topRow);
+  }
+  if (GetSafeHwnd()) Invalidate(FALSE);
+}
+
+void CListWnd::ToggleCursorSelection() {
+  const ListRow* row = RowAt(m_cursorRow);
+  if (!row || !IsCurrentBlockRow(*row)) return;
+  BOOL selected = FALSE;
+  {
+    CDocAccess read(m_doc);
+    if (!read.IsOpen()) return;
+    selected = m_doc->IsEventSelected(row->block->track->track, row->block->block, row->event);
+  }
+  CDocEdit edit(m_doc, "");
+  if (!edit.IsOpen()) return;
+  POSITION event = row->event;
+  if (selected) m_doc->UnmarkEvent(row->block->track->track, row->block->block, event);
+  else m_doc->MarkEvent(row->block->track->track, row->block->block, &event);
+}
+
+void CListWnd::CancelSelection() {
+  if (!m_doc) return;
+  CDocEdit edit(m_doc, "");
+  if (edit.IsOpen()) m_doc->ClearEventSelection();
+}
+
+void CListWnd::SwitchToRowBlock(int index) {
+  const ListRow* row = RowAt(index);
+  if (!row || IsCurrentBlockRow(*row) || !m_view) return;
+  if (auto* frame = dynamic_cast<CPlugPropPage*>(m_view->GetParentFrame())) frame->SetBlockSel(EditedBlockIndex(row->block));
+}
+
+void CListWnd::SelectCommand(UINT id) {
+  CloseEditor();
+  const int remembered = m_cursorRow;
+  m_cursorRow = -1;
+  if (GetSafeHwnd()) UpdateWindow();
+  if (!m_doc) return;
+  CWaitCursor wait;
+  DWORD mask = 0x100100;
+  const BYTE* filter = m_view ? m_view->m_filter : nullptr;
+  for (int i = 0; i < 11; ++i)
+    if (!filter || !filter[i]) mask |= kFilterKinds[i];
+  CEditCmd command(m_doc, mask);
+  for (int c = 0; filter && c < 128; ++c)
+    if (filter[11 + c]) command.m_ctrlExclusions.SetAt(static_cast<BYTE>(c), 1);
+  for (int m = 0; filter && m < 12; ++m)
+    if (filter[139 + m]) command.m_metaExclusions.SetAt(kFilterMetaTypes[m], 1);
+  if (id == list::kCmdSelectFirst) {
+    m_selected.clear();
+    m_editItem = nullptr;
+    CDocEdit edit(m_doc, "");
+    if (edit.IsOpen()) command.SelectAllWanted();
+    return;
+  }
+  {
+    CDocAccess read(m_doc);
+    POSITION found = nullptr;
+    const ListRow* row = RowAt(remembered);
+    const bool none = read.IsOpen() && !m_doc->FindSelEvent(m_doc->m_posCurTrack, m_doc->m_posCurBlock, &found);
+    read.End();
+    if (none && row && IsCurrentBlockRow(*row)) SelectRows(remembered, remembered);
+  }
+  switch (id) {
+    case 32851: command.SelectSameType(); break;
+    case 32852: command.SelectSameEvent(); break;
+    case 32853: command.SelectSameChannel(); break;
+    case 32854: command.InvertSelection(); break;
+    case 32855: command.SelectByPlayPosition(FALSE); break;
+    case 32856: command.SelectByPlayPosition(TRUE); break;
+    case 32857: command.SelectOverlappingNotes(); break;
+    case 32858: command.SelectSameLocation(); break;
+    default: break;
+  }
+}
+
+// ---------------------------------------------------------------- mouse
+
+void CListWnd::OnLButtonDown(UINT flags, CPoint point) {
+  SetFocus();
+  CloseEditor();
+  int column = -1, row = -1;
+  if (!HitTest(point.x, point.y, &column, &row)) {
+    CancelSelection();
+    return;
+  }
+  // Ctrl toggles the row, Shift extends from the selection or the cursor.
+  if (flags & MK_CONTROL) {
+    const ListRow* r = RowAt(row);
+    CDocEdit edit(m_doc, "");
+    if (!edit.IsOpen() || !r) return;
+    tagMPEVENT e{};
+    e.flags = IsRowSelected(row) ? 0 : 4;
+    POSITION event = r->event;
+    m_doc->SetEvent(r->block->track->track, r->block->block, &event, &e, 0x8000, FALSE);
+    return;
+  }
+  if (flags & MK_SHIFT) {
+    int from = m_cursorRow < 0 ? row : m_cursorRow, to = row;
+    if (!m_selected.empty()) {
+      const int first = RowOfEvent(m_doc->m_posCurTrack, m_doc->m_posCurBlock, m_selected.front()->m_event);
+      const int last = RowOfEvent(m_doc->m_posCurTrack, m_doc->m_posCurBlock, m_selected.back()->m_event);
+      if (row < first) {
+        from = row;
+        to = last;
+      } else {
+        from = first;
+      }
+    }
+    m_selected.clear();
+    m_editItem = nullptr;
+    SelectRows(std::min(from, to), std::max(from, to));
+    return;
+  }
+  const bool onCursor = row == m_cursorRow && column == m_cursorColumn;
+  if (onCursor || IsRowSelected(row)) {
+    if (onCursor && !IsRowSelected(row)) {
+      SelectRows(row, row);
+      return;
+    }
+    RepaintRow(m_cursorRow);
+    m_cursorRow = row;
+    m_cursorColumn = column;
+    RepaintRow(row);
+    m_mouseFlags[0] = m_mouseFlags[1] = TRUE;
+    SetCapture();
+    return;
+  }
+  // A drag selection from the pressed row.
+  MonitorRow(row);
+  Invalidate(FALSE);
+  m_selected.clear();
+  m_editItem = nullptr;
+  m_cursorRow = -1;
+  m_dragAnchor = m_dragFirst = m_dragLast = row;
+  CRect area(0, 0, DrawingWidth(), DrawingHeight());
+  CPaneTracker tracker(this, area, CPaneTracker::kTop | CPaneTracker::kBottom, &TrackScroll, &TrackMove);
+  POINT end{};
+  tracker.Track(point.x, point.y, &end);
+  Invalidate(FALSE);
+  m_cursorColumn = column;
+  m_cursorRow = m_dragFirst == m_dragAnchor ? m_dragLast : m_dragFirst;
+  if (m_cursorRow >= RowCount()) m_cursorRow = -1;
+  const int first = m_dragFirst, last = m_dragLast;
+  m_dragAnchor = m_dragFirst = m_dragLast = -1;
+  SelectRows(first, last);
+}
+
+namespace {
+int TrackMove(CRollWnd* pane, int, int y) {
+  auto* list = static_cast<CListWnd*>(pane);
+  int row = y / std::max(1, list->m_rowHeight) + list->m_topRow;
+  row = std::max(0, std::min(row, list->RowCount() - 1));
+  list->m_dragFirst = std::min(list->m_dragAnchor, row);
+  list->m_dragLast = std::max(list->m_dragAnchor, row);
+  list->Invalidate(FALSE);
+  return 1;
+}
+int TrackScroll(CRollWnd* pane, BYTE edges) {
+  auto* list = static_cast<CListWnd*>(pane);
+  if (edges & CPaneTracker::kTop) {
+    list->ScrollRows(SB_LINEUP, 0);
+    list->m_dragFirst = std::min(list->m_dragAnchor, list->m_topRow);
+    list->m_dragLast = std::max(list->m_dragAnchor, list->m_topRow);
+  } else if (edges & CPaneTracker::kBottom) {
+    list->ScrollRows(SB_LINEDOWN, 0);
+    const int last = std::min(list->RowCount() - 1, list->m_topRow + list->Page() - 1);
+    list->m_dragFirst = std::min(list->m_dragAnchor, last);
+    list->m_dragLast = std::max(list->m_dragAnchor, last);
+  }
+  list->Invalidate(FALSE);
+  return 1;
+}
+}  // namespace
+
+void CListWnd::OnMouseMove(UINT flags, CPoint point) {
+  if (m_mouseFlags[0]) {
+    if (m_mouseFlags[1]) {
+      m_mouseFlags[1] = FALSE;
+    } else {
+      m_mouseFlags[0] = FALSE;
+      ::ReleaseCapture();
+      if (OpenEditor(m_cursorColumn, m_cursorRow) && m_valueBox) {
+        CPoint inBox = point;
+        ClientToScreen(&inBox);
+        m_valueBox->ScreenToClient(&inBox);
+        m_valueBox->PostMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(inBox.x, inBox.y));
+      }
+    }
+  }
+  CDragRollWnd::OnMouseMove(flags, point);
+}
+
+void CListWnd::OnLButtonUp(UINT flags, CPoint point) {
+  m_mouseFlags[0] = FALSE;
+  ::ReleaseCapture();
+  CDragRollWnd::OnLButtonUp(flags, point);
+}
+
+void CListWnd::OnLButtonDblClk(UINT flags, CPoint point) {
+  int column = -1, row = -1;
+  if (!HitTest(point.x, point.y, &column, &row)) return;
+  CRowItem* item = nullptr;
+  if (!EditModeOf(column, row, &item)) {
+    SwitchToRowBlock(row);
+    return;
+  }
+  m_modalEdit = TRUE;
+  BOOL changed = FALSE;
+  const BOOL handled = item->RunDialog(this, column, &changed);
+  m_modalEdit = FALSE;
+  if (handled) {
+    m_editItem = item;
+    m_editColumn = column;
+    if (changed) CommitEdit();
+    m_editItem = nullptr;
+    return;
+  }
+  if (OpenEditor(column, row) && m_valueBox) m_valueBox->OpenText();
+  if (row != m_cursorRow || column != m_cursorColumn) {
+    RepaintRow(m_cursorRow);
+    m_cursorRow = row;
+    m_cursorColumn = column;
+    RepaintRow(row);
+  }
+  CDragRollWnd::OnLButtonDblClk(flags, point);
+}
+
+void CListWnd::OnVScroll(UINT code, UINT pos, CScrollBar*) { ScrollRows(code, static_cast<int>(pos)); }
+void CListWnd::OnHScroll(UINT code, UINT pos, CScrollBar*) { ScrollColumns(code, static_cast<int>(pos)); }
+
+BOOL CListWnd::PreTranslateMessage(MSG* msg) {
+  if (msg->message == WM_KEYDOWN && m_valueBox && m_valueBox->GetSafeHwnd() && !m_valueBox->HasText())
+    m_valueBox->SendMessage(WM_KEYDOWN, msg->wParam, msg->lParam);
+  if (msg->message == WM_CHAR && msg->hwnd == m_hWnd && !m_valueBox) {
+    const UINT ch = static_cast<UINT>(msg->wParam);
+    if (ch >= 0x20 && OpenEditor(m_cursorColumn, m_cursorRow) && m_valueBox) {
+      if (m_valueBox->OpenText()) m_valueBox->m_text.PostMessage(WM_CHAR, msg->wParam, msg->lParam);
+    }
+    return TRUE;
+  }
+  return CDragRollWnd::PreTranslateMessage(msg);
+}
+
+// ---------------------------------------------------------------- editing
+
+void CListWnd::CloseEditor() {
+  if (m_valueBox) {
+    m_valueBox->Retire();
+    m_retired.push_back(std::move(m_valueBox));
+    if (GetSafeHwnd()) PostMessage(WM_LIST_RETIRE);
+    else m_retired.clear();
+  }
+  m_editColumn = m_editRow = -1;
+}
+
+CRowItem* CListWnd::MakeRowItem(int index) {
+  const ListRow* row = RowAt(index);
+  if (!row || !IsCurrentBlockRow(*row) || !m_doc) return nullptr;
+  CDocAccess read(m_doc);
+  tagMPEVENT e{};
+  if (!read.IsOpen() || !m_doc->GetEventEx(row->block->track->track, row->block->block, row->event, &e, 0))
+    return nullptr;
+  e.time += row->block->record.start;
+  std::unique_ptr<CRowItem> item = MakeRowItemFor(m_doc, e, row->event);
+  CEventTransform::ClearEventRecord(e);
+  if (!item) return nullptr;
+  m_selected.push_back(std::move(item));
+  return m_selected.back().get();
+}
+
+int CListWnd::EditModeOf(int column, int index, CRowItem** out) {
+  *out = nullptr;
+  const ListRow* row = RowAt(index);
+  if (!row) return 0;
+  CRowItem* item = IsCurrentBlockRow(*row) ? FindSelectedItem(row->event) : nullptr;
+  if (!item) item = MakeRowItem(index);
+  if (!item) return 0;
+  ListBlock* current = CurrentBlockEntry();
+  if (!current) return 0;
+  if (current->record.type == 4) {
+    AfxMessageBox(Str(list::kStrLinkBlock, "Unable to edit Link Block"), MB_ICONEXCLAMATION);
+    return 0;
+  }
+  *out = item;
+  return item->GetEditMode(column);
+}
+
+BOOL CListWnd::OpenEditor(int column, int index) {
+  CloseEditor();
+  CRowItem* item = nullptr;
+  const int mode = EditModeOf(column, index, &item);
+  if (!mode) return FALSE;
+  const ListRow* row = RowAt(index);
+  BOOL selected = FALSE;
+  {
+    CDocAccess read(m_doc);
+    selected = read.IsOpen() && m_doc->IsEventSelected(row->block->track->track, row->block->block, row->event);
+  }
+  if (!selected) {
+    const POSITION event = row->event;
+    {
+      CDocEdit edit(m_doc, "");
+      if (edit.IsOpen()) {
+        m_doc->ClearEventSelection();
+        POSITION marked = event;
+        m_doc->MarkEvent(row->block->track->track, row->block->block, &marked);
+      }
+    }
+    // The selection's notifications may have rebuilt the items.
+    item = FindSelectedItem(event);
+    if (!item) {
+      CRowItem* again = nullptr;
+      if (!EditModeOf(column, index, &again)) return FALSE;
+      item = again;
+    }
+  }
+  m_editItem = item;
+  if (mode == 2) {
+    m_modalEdit = TRUE;
+    BOOL changed = FALSE;
+    m_editColumn = column;
+    if (item->RunDialog(this, column, &changed) && changed) CommitEdit();
+    m_modalEdit = FALSE;
+    m_editItem = nullptr;
+    m_editColumn = -1;
+    return FALSE;
+  }
+  CRect cell = CellRect(index, column);
+  cell.right = std::min<LONG>(cell.right, DrawingWidth());
+  auto box = std::make_unique<CValueBox>(this);
+  if (cell.IsRectEmpty() || !box->Open(cell)) {
+    m_editItem = nullptr;
+    return FALSE;
+  }
+  m_valueBox = std::move(box);
+  m_editColumn = column;
+  m_editRow = index;
+  m_valueBox->SetFocus();
+  return TRUE;
+}
+
+BOOL CListWnd::EditorReady() {
+  if (m_valueBox && m_valueBox->GetSafeHwnd()) return m_editRow == m_cursorRow;
+  return OpenEditor(m_cursorColumn, m_cursorRow);
+}
+
+int CListWnd::StepValue(int64_t amount) {
+  if (!m_editItem) return 0;
+  const int column = m_editColumn;
+  if (column == 4) return 0;
+  tagMPEVENT edited{};
+  m_editItem->GetRecord(&edited);
+  int result = 0;
+  for (auto& item : m_selected) {
+    if (column <= 2) result = item->StepLocation(column, amount);
+    else if (column == 3) result = item->SetChannel(static_cast<int>(amount), true);
+    else if (item->IsSameKind(edited)) result = item->StepValue(column, amount, true);
+  }
+  if (result) {
+    CRect band = CellRect(m_topRow, column);
+    band.top = 0;
+    band.bottom = DrawingHeight();
+    InvalidateRect(&band, FALSE);
+    UpdateWindow();
+  }
+  return result;
+}
+
+BOOL CListWnd::CommitText(const CString& text) {
+  if (!m_editItem) return FALSE;
+  const int column = m_editColumn;
+  if (column == 4) return FALSE;
+  tagMPEVENT edited{};
+  m_editItem->GetRecord(&edited);
+  BOOL result = FALSE;
+  for (auto& item : m_selected) {
+    if (column <= 2) result = item->SetLocationText(column, text);
+    else if (column == 3) result = item->SetChannel(atoi(text), false) || TRUE;
+    else if (item->IsSameKind(edited)) result = item->SetValueText(column, text);
+  }
+  if (result && GetSafeHwnd()) Invalidate(FALSE);
+  return result;
+}
+
+CString CListWnd::GetEditText() { return m_editItem ? m_editItem->GetValueText(m_editColumn) : CString(); }
+
+int CListWnd::EditModeOfEditCell() { return m_editItem && m_editColumn >= 0 ? m_editItem->GetEditMode(m_editColumn) : 0; }
+
+void CListWnd::CommitEdit() {
+  if (!m_editItem || !m_doc) return;
+  tagMPEVENT edited{};
+  m_editItem->GetRecord(&edited);
+  const POSITION editedEvent = m_editItem->m_event;
+  const int column = m_editColumn;
+  m_editItem = nullptr;
+  if (edited.kind == MPEVENT_AUDIO) {
+    // An audio event keeps its place in its block: the block moves by what the time changed.
+    ListBlock* block = CurrentBlockEntry();
+    int64_t inBlock = 0, blockStart = 0, blockEnd = 0;
+    bool moved = false;
+    if (block) {
+      CDocAccess read(m_doc);
+      tagMPEVENT e{};
+      _MPBLOCKINFO b{};
+      if (read.IsOpen() && m_doc->GetEventEx(block->track->track, block->block, editedEvent, &e, 0) &&
+          m_doc->GetBlock(block->track->track, block->block, &b, 0)) {
+        inBlock = e.time;
+        blockStart = b.start;
+        blockEnd = b.end;
+        moved = inBlock != edited.time - blockStart;
+      }
+      CEventTransform::ClearEventRecord(e);
+      FreeBlock(b);
+    }
+    if (moved) {
+      CloseEditor();
+      CDocEdit edit(m_doc, Str(list::kStrChangeEvent, "Change Event"));
+      if (!edit.IsOpen()) return;
+      const int64_t difference = (edited.time - inBlock) - blockStart;
+      _MPBLOCKINFO b{};
+      b.start = blockStart + difference;
+      b.end = blockEnd + difference;
+      POSITION handle = block->block;
+      m_doc->SetBlock(block->track->track, &handle, &b, 48);
+      return;
+    }
+  }
+  std::vector<CRowItem*> items;
+  for (auto& item : m_selected)
+    if (column <= 3 || item->IsSameKind(edited)) items.push_back(item.get());
+  CloseEditor();
+  std::vector<CRowItem*> failed;
+  {
+    CDocEdit edit(m_doc, Str(list::kStrChangeEvent, "Change Event"));
+    if (!edit.IsOpen()) return;
+    for (CRowItem* item : items) {
+      tagMPEVENT record{};
+      item->GetRecord(&record);
+      POSITION event = item->m_event;
+      ListBlock* block = CurrentBlockEntry();
+      if (!block || !m_doc->SetEvent(block->track->track, block->block, &event, &record, 0xFFFF, TRUE))
+        failed.push_back(item);
+    }
+  }
+  if (failed.empty()) return;
+  CDocAccess read(m_doc);
+  for (CRowItem* item : failed) {
+    tagMPEVENT e{};
+    if (read.IsOpen() && m_doc->GetEventEx(m_doc->m_posCurTrack, m_doc->m_posCurBlock, item->m_event, &e, 0)) {
+      if (ListBlock* block = CurrentBlockEntry()) e.time += block->record.start;
+      item->Load(e, TRUE);
+    }
+    CEventTransform::ClearEventRecord(e);
+  }
+  Invalidate(FALSE);
+}
+
+void CListWnd::StepKey(int64_t amount) {
+  if (EditorReady() && StepValue(amount)) CommitEdit();
+}
+
+BOOL CListWnd::ChangeSelectedEvents(const std::function<bool(tagMPEVENT&)>& change) {
+  if (!m_doc || !CanEditCurrentBlock()) return FALSE;
+  CPtrList events;
+  {
+    CDocAccess read(m_doc);
+    if (!read.IsOpen() || !m_doc->CollectSelEvents(m_doc->m_posCurTrack, m_doc->m_posCurBlock, &events)) return FALSE;
+  }
+  CDocEdit edit(m_doc, Str(list::kStrChangeEvent, "Change Event"));
+  if (!edit.IsOpen()) return FALSE;
+  for (POSITION p = events.GetHeadPosition(); p;) {
+    POSITION event = static_cast<POSITION>(events.GetNext(p));
+    tagMPEVENT e{};
+    if (!m_doc->GetEventEx(m_doc->m_posCurTrack, m_doc->m_posCurBlock, event, &e, 0)) continue;
+    const bool failed =
+        change(e) && !m_doc->SetEvent(m_doc->m_posCurTrack, m_doc->m_posCurBlock, &event, &e, 0xFFFF, FALSE);
+    CEventTransform::ClearEventRecord(e);
+    if (failed) {
+      m_doc->EndEdit(FALSE);
+      return FALSE;
+    }
+  }
+  return TRUE;
+}
+
+void CListWnd::VelocityPreset(UINT id) {
+  static const BYTE kVelocity[8] = {8, 24, 40, 56, 72, 88, 104, 120};
+  const BYTE velocity = kVelocity[id - list::kCmdVelocityFirst];
+  ChangeSelectedEvents([velocity](tagMPEVENT& e) {
+    if (e.kind != MPEVENT_NOTE) return false;
+    e.bytes[1] = velocity;
+    return true;
+  });
+}
+
+void CListWnd::GatePreset(UINT id) {
+  const int step = static_cast<int>(id - 40074) / 2;
+  DWORD gate = static_cast<DWORD>((m_resolution * 4) >> step);
+  if (id % 2 == 0) gate += gate / 2;
+  ChangeSelectedEvents([gate](tagMPEVENT& e) {
+    if (e.kind == MPEVENT_NOTE) e.duration = gate;
+    else if (HoldsTrailingNote(e)) memcpy(e.data + 4, &gate, 4);
+    else return false;
+    return true;
+  });
+}
+
+int CListWnd::Channel() {
+  if (!m_doc) return 0;
+  _MPTRACKINFO t{};
+  int channel = 0;
+  if (m_doc->GetTrack(m_doc->m_posCurTrack, &t, 0)) {
+    channel = static_cast<int>(t.channel);
+    FreeTrack(t);
+  }
+  if (channel < 0 || channel > 15) {
+    channel = 0;
+    if (m_view)
+      if (auto* frame = dynamic_cast<CListPropPage*>(m_view->GetParentFrame())) channel = std::max(0, frame->ChannelSelection());
+  }
+  return channel;
+}
+
+BOOL CListWnd::InsertSelected(const tagMPEVENT& record, POSITION, BOOL playIt) {
+  CDocEdit edit(m_doc, Str(list::kStrInsertEvent, "Insert Event"));
+  if (!edit.IsOpen()) return FALSE;
+  m_doc->ClearEventSelection();
+  tagMPEVENT e = record;
+  e.flags = 4;
+  const BOOL made = m_doc->InsertEvent(m_doc->m_posCurTrack, m_doc->m_posCurBlock, &e, nullptr, FALSE);
+  if (made && playIt && m_monitor) {
+    StopMonitor();
+    PlayEvent(record);
+  }
+  return made;
+}
+
+void CListWnd::InsertNote(UINT id) {
+  if (!m_doc || !m_doc->m_posCurTrack || !m_doc->m_posCurBlock) {
+    AfxMessageBox(Str(list::kStrSelectBlock, "Select Block to be edited"), MB_ICONEXCLAMATION);
+    return;
+  }
+  tagMPEVENT e{};
+  e.kind = MPEVENT_NOTE;
+  e.format = MPTIME_TICKS;
+  e.bytes[0] = 60;
+  e.bytes[1] = 100;
+  e.bytes[2] = 64;
+  {
+    CDocAccess read(m_doc);
+    if (!read.IsOpen()) return;
+    if (const ListRow* row = RowAt(m_cursorRow)) {
+      tagMPEVENT c{};
+      if (m_doc->GetEventEx(row->block->track->track, row->block->block, row->event, &c, 0)) {
+        e.time = c.time;
+        if (c.kind == MPEVENT_NOTE) {
+          memcpy(e.bytes, c.bytes, 3);
+          e.time = c.time + c.duration;
+        }
+      }
+      CEventTransform::ClearEventRecord(c);
+    }
+    e.channel = static_cast<DWORD>(Channel());
+  }
+  const int step = static_cast<int>(id - 40059) / 2;
+  e.duration = static_cast<DWORD>((m_resolution * 4) >> step);
+  if (id % 2 == 1) e.duration += e.duration / 2;
+  InsertSelected(e, nullptr, FALSE);
+}
+
+void CListWnd::InsertCopy(UINT id) {
+  if (!m_doc || !m_doc->m_posCurTrack || !m_doc->m_posCurBlock) {
+    AfxMessageBox(Str(list::kStrSelectBlock, "Select Block to be edited"), MB_ICONEXCLAMATION);
+    return;
+  }
+  if (!CanEditCurrentBlock()) return;
+  const bool onConductor = m_doc->m_posCurTrack == m_conductor;
+  tagMPEVENT model{};
+  std::vector<BYTE> data;
+  bool have = false;
+  {
+    CDocAccess read(m_doc);
+    if (!read.IsOpen()) return;
+    if (m_editItem) {
+      m_editItem->GetRecord(&model);
+      if (ListBlock* block = CurrentBlockEntry()) model.time = std::max<int64_t>(0, model.time - block->record.start);
+      have = true;
+    } else if (const ListRow* row = RowAt(m_cursorRow);
+               row && (row->block->track->track == m_conductor) == onConductor) {
+      have = m_doc->GetEventEx(row->block->track->track, row->block->block, row->event, &model, 0) != FALSE;
+    }
+    if (have && (model.kind & MPEVENT_AUDIO) == 0 && (model.kind & 0x3F0000) && model.data) {
+      data.assign(model.data, model.data + model.length);
+      if (!m_editItem) CoTaskMemFree(model.data);
+      model.data = data.data();
+    }
+    if (have && id == list::kCmdInsertCopy && (model.kind & MPEVENT_NOTE)) model.time += model.duration;
+    if (!have) {
+      model = tagMPEVENT{};
+      model.format = MPTIME_TICKS;
+      if (onConductor) {
+        model.kind = MPEVENT_META;
+        data = {1};
+        model.data = data.data();
+        model.length = 1;
+      } else {
+        model.kind = MPEVENT_NOTE;
+        model.duration = static_cast<DWORD>(m_resolution);
+        model.bytes[0] = 60;
+        model.bytes[1] = 100;
+        model.bytes[2] = 64;
+        model.channel = static_cast<DWORD>(Channel());
+      }
+    }
+    model.attach = nullptr;
+  }
+  InsertSelected(model, nullptr, TRUE);
+}
+
+BOOL CListWnd::CanDelete() const {
+  return !m_selected.empty() || IsRowSelected(m_cursorRow);
+}
+
+void CListWnd::DeleteSelection() {
+  if (!m_doc || !CanEditCurrentBlock()) return;
+  CWaitCursor wait;
+  CPtrList events;
+  {
+    CDocAccess read(m_doc);
+    if (!read.IsOpen() || !m_doc->CollectSelEvents(m_doc->m_posCurTrack, m_doc->m_posCurBlock, &events)) return;
+  }
+  // The row that takes the selection afterwards.
+  const POSITION last = static_cast<POSITION>(events.GetTail());
+  const int lastRow = RowOfEvent(m_doc->m_posCurTrack, m_doc->m_posCurBlock, last);
+  const ListRow* follow = nullptr;
+  if (lastRow >= 0 && lastRow + 1 < RowCount()) {
+    follow = RowAt(lastRow + 1);
+  } else {
+    for (int r = lastRow; r >= 0; --r) {
+      const ListRow* row = RowAt(r);
+      if (!IsCurrentBlockRow(*row)) break;
+      if (!events.Find(row->event)) {
+        follow = row;
+        break;
+      }
+    }
+  }
+  // The rows change while the events go: the follow-up is kept by its handles.
+  const bool followed = follow && IsCurrentBlockRow(*follow);
+  const POSITION followTrack = followed ? follow->block->track->track : nullptr;
+  const POSITION followBlock = followed ? follow->block->block : nullptr;
+  const POSITION followEvent = followed ? follow->event : nullptr;
+  CDocEdit edit(m_doc, Str(list::kStrDeleteEvent, "Delete Event"));
+  if (!edit.IsOpen()) return;
+  for (POSITION p = events.GetHeadPosition(); p;)
+    if (!m_doc->DeleteEvent(m_doc->m_posCurTrack, m_doc->m_posCurBlock, static_cast<POSITION>(events.GetNext(p)))) break;
+  if (followed) {
+    m_selectAfterPass[0] = followTrack;
+    m_selectAfterPass[1] = followBlock;
+    m_selectAfterPass[2] = followEvent;
+  }
+}
+
+std::unique_ptr<CEventTransform> CListWnd::MakeTransform() {
+  std::unique_ptr<CEventTransform> transform;
+  if (m_doc && m_doc->m_posCurTrack == m_conductor) transform = std::make_unique<CCondTrackTransform>(m_doc);
+  else transform = std::make_unique<CEventTransform>(m_doc);
+  if (m_doc) {
+    transform->m_track = m_doc->m_posCurTrack;
+    transform->m_block = m_doc->m_posCurBlock;
+  }
+  return transform;
+}
+
+BOOL CListWnd::Copy() {
+  if (!m_doc || !m_doc->m_posCurBlock) return FALSE;
+  IStorage* root = CreateMemoryStorage();
+  if (!root) return FALSE;
+  std::unique_ptr<CEventTransform> transform = MakeTransform();
+  BOOL written = FALSE;
+  {
+    CDocAccess read(m_doc);
+    written = read.IsOpen() && transform->WriteToStorage(root, 1);
+  }
+  if (!written) {
+    root->Release();
+    return FALSE;
+  }
+  COleDataSource* source = m_clipFormat.CreateDataSource(root);
+  if (!source) return FALSE;
+  const HRESULT hr = OleSetClipboard(source->GetDataObject());
+  source->InternalRelease();
+  return SUCCEEDED(hr);
+}
+
+void CListWnd::Cut() {
+  // What did not reach the clipboard stays in the song.
+  if (Copy()) DeleteSelection();
+}
+
+BOOL CListWnd::CanPaste(COleDataObject* data) {
+  if (!data || !m_doc || !m_doc->m_posCurBlock || !data->IsDataAvailable(m_clipFormat.m_format)) return FALSE;
+  IStorage* storage = m_clipFormat.GetStorage(data);
+  return storage && MakeTransform()->LoadFromStorage(storage, 1);
+}
+
+BOOL CListWnd::Paste(COleDataObject* data, DROPEFFECT effect) {
+  if (!m_doc || !m_doc->m_posCurTrack || !m_doc->m_posCurBlock) {
+    AfxMessageBox(Str(list::kStrSelectBlock, "Select Block to be edited"), MB_ICONEXCLAMATION);
+    return FALSE;
+  }
+  int64_t location = 0, blockStart = 0;
+  {
+    CDocAccess read(m_doc);
+    _MPBLOCKINFO b{};
+    if (!read.IsOpen() || !m_doc->GetBlock(m_doc->m_posCurTrack, m_doc->m_posCurBlock, &b, 0)) return FALSE;
+    FreeBlock(b);
+    if (b.type == 4) {
+      AfxMessageBox(Str(list::kStrLinkBlock, "Unable to edit Link Block"), MB_ICONEXCLAMATION);
+      return FALSE;
+    }
+    blockStart = b.start;
+    if (const ListRow* row = RowAt(m_cursorRow)) {
+      location = row->time;
+    } else {
+      int now = 0;
+      m_doc->GetCurrentTime(&now);
+      location = now;
+    }
+    location = std::max(location, blockStart);
+  }
+  CLocationDlg dialog(m_doc, static_cast<int>(location), this);
+  if (dialog.DoModal() != IDOK) return FALSE;
+  CWaitCursor wait;
+  IStorage* storage = m_clipFormat.GetStorage(data);
+  if (!storage) return FALSE;
+  std::unique_ptr<CEventTransform> transform = MakeTransform();
+  CDocEdit edit(m_doc, (effect & DROPEFFECT_COPY) ? "Copy" : "Paste");
+  if (!edit.IsOpen()) return FALSE;
+  m_doc->ClearEventSelection();
+  if (transform->PasteFromStorage(storage, dialog.GetLocation())) return TRUE;
+  m_doc->EndEdit(FALSE);
+  return FALSE;
+}
+
+DROPEFFECT CListWnd::OnDragEnter(COleDataObject* data, DWORD, int, int) {
+  return CanPaste(data) ? DROPEFFECT_COPY : DROPEFFECT_NONE;
+}
+DROPEFFECT CListWnd::OnDragOver(COleDataObject* data, DWORD keyState, int x, int y) {
+  return OnDragEnter(data, keyState, x, y);
+}
+BOOL CListWnd::OnDrop(COleDataObject* data, DROPEFFECT effect, int, int) {
+  OnDragLeave();
+  return Paste(data, effect);
+}
+
+void CListWnd::Undo(BOOL redo) {
+  if (!m_doc) return;
+  CDocEdit edit(m_doc, "");
+  if (!edit.IsOpen()) return;
+  CWaitCursor wait;
+  m_doc->Undo(redo);
+}
+
+// ---------------------------------------------------------------- notifications
+
+void CListWnd::OnHint(const tagMPNOTIFY& record) {
+  const bool edit = IsEqualGUID(record.kind, MPNOTIFY_EDIT) != 0;
+  if (edit || IsEqualGUID(record.kind, MPNOTIFY_UNDO) || IsEqualGUID(record.kind, MPNOTIFY_SELECT) ||
+      IsEqualGUID(record.kind, MPNOTIFY_PORTS) || IsEqualGUID(record.kind, MPNOTIFY_DEVICE)) {
+    if (edit && record.level == 3 && (record.code & 0x160000) == 0x40000) {
+      // A deleted event's row goes at once: its handle is not to be read again.
+      for (size_t i = m_rows.size(); i-- > 0;)
+        if (m_rows[i].event == record.first.event && m_rows[i].block->block == record.first.block) {
+          m_rows.erase(m_rows.begin() + static_cast<std::ptrdiff_t>(i));
+        }
+      m_selected.erase(std::remove_if(m_selected.begin(), m_selected.end(),
+                                      [&](const std::unique_ptr<CRowItem>& item) {
+                                        if (item->m_event != record.first.event) return false;
+                                        if (m_editItem == item.get()) m_editItem = nullptr;
+                                        return true;
+                                      }),
+                       m_selected.end());
+      if (m_cursorRow >= RowCount()) m_cursorRow = RowCount() - 1;
+    }
+    if (edit && record.level == 2 && (record.code & 0x40000)) {
+      for (auto& b : m_blocks)
+        if (b->block == record.first.block) {
+          m_rows.erase(std::remove_if(m_rows.begin(), m_rows.end(), [&](const ListRow& r) { return r.block == b.get(); }),
+                       m_rows.end());
+          b->block = nullptr;  // dropped in the pass
+        }
+      if (m_cursorRow >= RowCount()) m_cursorRow = RowCount() - 1;
+    }
+    m_pending = TRUE;
+    PostRefresh();
+  }
+}
+
+void CListWnd::PostRefresh() {
+  if (!m_pending || !GetSafeHwnd() || !m_doc) return;
+  m_doc->Lock();
+  const BOOL posted = m_posted;
+  if (!posted) m_posted = PostMessage(WM_LIST_REFRESH) ? TRUE : FALSE;
+  m_doc->Unlock();
+  if (m_posted) m_pending = FALSE;
+}
+
+LRESULT CListWnd::ProcessQueue(WPARAM, LPARAM) {
+  if (!m_doc) return 0;
+  m_doc->Lock();
+  m_posted = FALSE;
+  m_doc->Unlock();
+  CDocAccess read(m_doc);
+  if (!read.IsOpen()) {
+    m_pending = TRUE;
+    return 0;
+  }
+  // The edited blocks are read again and their rows rebuilt; the cursor keeps its place.
+  std::vector<std::pair<POSITION, POSITION>> blocks;
+  for (const auto& b : m_blocks)
+    if (b->block) blocks.emplace_back(b->track->track, b->block);
+  const int cursor = m_cursorRow, column = m_cursorColumn, top = m_topRow;
+  const int originX = m_originX;
+  read.End();
+  const int before = static_cast<int>(m_blocks.size());
+  BuildRows(blocks);
+  m_cursorColumn = column;
+  m_originX = originX;
+  m_topRow = std::max(0, std::min(top, RowCount()));
+  m_cursorRow = std::min(cursor, RowCount() - 1);
+  ReloadSelection();
+  if (m_view) {
+    m_view->SetRowRange(RowCount(), m_topRow);
+    if (static_cast<int>(m_blocks.size()) != before) m_view->FillBlockCombo(RowCount());
+  }
+  if (m_selectAfterPass[2]) {
+    POSITION event = m_selectAfterPass[2];
+    const POSITION track = m_selectAfterPass[0], block = m_selectAfterPass[1];
+    m_selectAfterPass[0] = m_selectAfterPass[1] = m_selectAfterPass[2] = nullptr;
+    CDocEdit edit(m_doc, "");
+    if (edit.IsOpen()) m_doc->MarkEvent(track, block, &event);
+  }
+  Invalidate(FALSE);
+  return 0;
+}
+
+// ---------------------------------------------------------------- position and monitor
+
+int CListWnd::FollowPosition(int64_t time) {
+  if (m_scrollOff || RowCount() == 0) return m_topRow;
+  DWORD transport = 0;
+  if (!m_doc || !m_doc->GetSongValueDD7(&transport) || !(transport & 1)) return m_topRow;
+  auto it = std::lower_bound(m_rows.begin(), m_rows.end(), time,
+                             [](const ListRow& r, int64_t t) { return r.time < t; });
+  const int row = static_cast<int>(std::min<std::ptrdiff_t>(it - m_rows.begin(), RowCount() - 1));
+  if (row != m_topRow) {
+    CloseEditor();
+    m_topRow = row;
+    Invalidate(FALSE);
+  }
+  return m_topRow;
+}
+
+void CListWnd::MonitorRow(int index) {
+  if (!m_monitor || !m_doc) return;
+  const ListRow* row = RowAt(index);
+  if (!row) return;
+  CDocAccess read(m_doc);
+  tagMPEVENT e{};
+  if (!read.IsOpen() || !m_doc->GetEventEx(row->block->track->track, row->block->block, row->event, &e, 0)) return;
+  const bool channelEvent = e.kind == MPEVENT_NOTE || e.kind == MPEVENT_PROGRAM || e.kind == MPEVENT_VOICE ||
+                            e.kind == MPEVENT_CONTROL || e.kind == MPEVENT_PITCHBEND;
+  if (channelEvent) {
+    e.port = row->block->track->record.port;
+    if (row->block->track->record.channel != static_cast<DWORD>(-1)) e.channel = row->block->track->record.channel;
+    e.track = row->block->track->track;
+    read.End();
+    StopMonitor();
+    PlayEvent(e);
+  }
+  CEventTransform::ClearEventRecord(e);
+}
+
+void CListWnd::PlayEvent(const tagMPEVENT& record) {
+  if (!m_doc) return;
+  tagMPEVENT e = record;
+  e.attach = nullptr;
+  m_doc->CallHostObject(&e, 1);
+  if (record.kind == MPEVENT_NOTE) {
+    m_monitored = e;
+    m_monitored.data = nullptr;
+    const UINT gate = std::min<UINT>(std::max<UINT>(record.duration * 500u / static_cast<UINT>(std::max(1, m_resolution)), 50u), 2000u);
+    if (GetSafeHwnd()) m_monitorTimer = SetTimer(kMonitorTimer, gate, nullptr);
+  }
+}
+
+void CListWnd::StopMonitor() {
+  if (!m_monitorTimer) return;
+  KillTimer(m_monitorTimer);
+  m_monitorTimer = 0;
+  tagMPEVENT off = m_monitored;
+  off.bytes[1] = 0;
+  if (m_doc) m_doc->CallHostObject(&off, 1);
+}
+
+void CListWnd::OnTimer(UINT_PTR id) {
+  if (id == kMonitorTimer && m_monitorTimer) {
+    StopMonitor();
+    return;
+  }
+  if (id == kMeasureTimer && m_measureTimer) {
+    int now = 0;
+    if (m_doc && m_doc->GetCurrentTime(&now) && now >= m_measureEnd) {
+      KillTimer(m_measureTimer);
+      m_measureTimer = 0;
+      DWORD transport = 0;
+      m_doc->GetSongValueDD7(&transport);
+      m_doc->SetSongValueDD7(transport & ~1u);
+      m_doc->SetCurrentTime(static_cast<int>(m_measureStart));
+    }
+    return;
+  }
+  CDragRollWnd::OnTimer(id);
+}
+
+void CListWnd::PlayMeasure() {
+  const ListRow* row = RowAt(m_cursorRow);
+  DWORD transport = 0;
+  if (!row || !m_doc || !m_doc->GetSongValueDD7(&transport) || (transport & 1)) return;
+  m_measureRow = m_cursorRow;
+  m_measureTop = m_topRow;
+  m_measureStart = row->time;
+  int measure = 0, beat = 0;
+  UINT tick = 0;
+  int64_t start = 0, end = 0;
+  if (!m_doc->TicksToPosition(row->time, &measure, &beat, &tick, MPTIME_TICKS, 0) ||
+      !m_doc->PositionToTicks(measure, 1, 0, &start, MPTIME_TICKS, 0) ||
+      !m_doc->PositionToTicks(measure + 1, 1, 0, &end, MPTIME_TICKS, 0))
+    return;
+  m_measureEnd = end;
+  m_doc->SetCurrentTime(static_cast<int>(start));
+  if (m_doc->SetSongValueDD7(transport | 1)) m_measureTimer = SetTimer(kMeasureTimer, 50, nullptr);
+}
+
+void CListWnd::NextMeasure() {
+  const ListRow* row = RowAt(m_cursorRow);
+  if (!row || !m_doc) return;
+  CDocAccess read(m_doc);
+  int measure = 0, beat = 0;
+  UINT tick = 0;
+  int64_t next = 0;
+  if (m_doc->TicksToPosition(row->time, &measure, &beat, &tick, MPTIME_TICKS, 0) &&
+      m_doc->PositionToTicks(measure + 1, 1, 0, &next, MPTIME_TICKS, 0))
+    m_doc->SetCurrentTime(static_cast<int>(next));
+}
+
+void CListWnd::SetLocation() {
+  if (const ListRow* row = RowAt(m_cursorRow); row && m_doc) m_doc->SetCurrentTime(static_cast<int>(row->time));
+}

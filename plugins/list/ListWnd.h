@@ -1,0 +1,238 @@
+// The grid pane of the event list: one row per event of the edited blocks that the display
+// filter lets through, in time order, nine columns of text, a cursor cell, the rows of the
+// current block's selected events banded, values edited in place. Song changes arrive as view
+// hints and are applied in one pass on a message the pane posts to itself.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "framework/doc/ViewHints.h"
+#include "framework/ui/TimeEdit.h"
+#include "framework/view/EventRollWnd.h"
+#include "framework/view/EventTransform.h"
+#include "interfaces/Database.h"
+#include "plugins/list/RowItems.h"
+
+class CListDoc;
+class CListVw;
+
+inline constexpr int kListColumns = 9;
+inline constexpr UINT WM_LIST_REFRESH = WM_USER + 6, WM_LIST_RETIRE = WM_USER + 7;
+
+struct ListTrack {
+  POSITION track;
+  _MPTRACKINFO record;
+};
+struct ListBlock {
+  ListTrack* track;
+  POSITION block;
+  _MPBLOCKINFO record;
+};
+struct ListRow {
+  int64_t time;
+  POSITION event;
+  ListBlock* block;
+};
+
+// The nine texts of one row and the colour it is drawn in; the location and channel shown
+// last, so that rows repeat only what changed.
+struct RowTexts {
+  CString text[kListColumns];
+  COLORREF colour = 0;
+  int lastMeasure = -1, lastBeat = -1, lastTick = -1, lastChannel = -1;
+  void Forget() { lastMeasure = lastBeat = lastTick = lastChannel = -1; }
+};
+
+struct EventColorEntry {
+  COLORREF colour;
+  char name[32];
+};
+
+class CValueBox;
+
+class CListWnd : public CDragRollWnd {
+ public:
+  CListWnd();
+  ~CListWnd() override;
+  CListWnd(const CListWnd&) = delete;
+  CListWnd& operator=(const CListWnd&) = delete;
+
+  // ---- rows
+  void Reset();
+  // Empties the rows and the selected items; the edited blocks stay.
+  void ClearRows();
+  // Keeps the document and builds the first rows; the row count.
+  int AttachDocument(CListDoc* doc);
+  int BuildRows(const std::vector<std::pair<POSITION, POSITION>>& blocks);
+  BOOL AddBlockRows(ListTrack* track, POSITION block, const _MPBLOCKINFO& record);
+  void RebuildRows();
+  void SetCurrentBlock(POSITION track, POSITION block);
+  int RowCount() const { return static_cast<int>(m_rows.size()); }
+  const ListRow* RowAt(int index) const;
+  int EditedBlockIndex(const ListBlock* entry) const;
+  ListBlock* CurrentBlockEntry() const;
+  BOOL CanEditCurrentBlock();
+  BOOL IsCurrentBlockRow(const ListRow& row) const;
+  std::vector<std::pair<POSITION, POSITION>> EditedBlocks() const;
+  POSITION ConductorTrack() const { return m_conductor; }
+
+  // ---- texts
+  void FormatRow(RowTexts& out, const tagMPEVENT& record, const ListRow& row);
+  void FormatLocation(RowTexts& out, int64_t time);
+  // The nine texts of a row as drawn (every part shown); FALSE without the row.
+  BOOL RowText(int row, CString out[kListColumns], COLORREF* colour);
+
+  // ---- cursor, scrolling, selection
+  int Page() const;
+  int ScrollRows(UINT code, int position);
+  void ScrollColumns(UINT code, int position);
+  void EnsureColumnVisible();
+  void EnsureCursorVisible();
+  void MoveCursor(UINT key, int mode);
+  BOOL SelectRows(int first, int last);
+  void SelectRowEvent(int row);
+  BOOL IsRowSelected(int row) const;
+  BOOL HitTest(int x, int y, int* column, int* row) const;
+  CRect CellRect(int row, int column) const;
+  void ReloadSelection();
+  void MoveCursorToSelection();
+  void ToggleCursorSelection();
+  void CancelSelection();
+  void SwitchToRowBlock(int row);
+  void SelectCommand(UINT id);
+
+  // ---- editing
+  void CloseEditor();
+  int EditModeOf(int column, int row, CRowItem** item);
+  CRowItem* MakeRowItem(int row);
+  CRowItem* FindSelectedItem(POSITION event) const;
+  BOOL OpenEditor(int column, int row);
+  BOOL EditorReady();
+  int StepValue(int64_t amount);
+  BOOL CommitText(const CString& text);
+  CString GetEditText();
+  int EditModeOfEditCell();
+  void CommitEdit();
+  void StepKey(int64_t amount);
+  // In one "Change Event": each selected event of the current block that change alters is
+  // written; the first failing write undoes the step.
+  BOOL ChangeSelectedEvents(const std::function<bool(tagMPEVENT&)>& change);
+  void VelocityPreset(UINT id);
+  void GatePreset(UINT id);
+  void InsertNote(UINT id);
+  void InsertCopy(UINT id);
+  void DeleteSelection();
+  // The current block's selected events to the clipboard; FALSE when they did not get there.
+  BOOL Copy();
+  // Copy, then Delete, only when the copy got to the clipboard.
+  void Cut();
+  // The events of a clipboard or a drop at a location the user confirms; effect bit 0 (a
+  // copying drop) names the step "Copy", else "Paste".
+  BOOL Paste(COleDataObject* data, DROPEFFECT effect);
+  BOOL CanPaste(COleDataObject* data);
+  DROPEFFECT OnDragEnter(COleDataObject* data, DWORD keyState, int x, int y) override;
+  DROPEFFECT OnDragOver(COleDataObject* data, DWORD keyState, int x, int y) override;
+  BOOL OnDrop(COleDataObject* data, DROPEFFECT effect, int x, int y) override;
+  BOOL CanAcceptData(COleDataObject* data) override { return CanPaste(data); }
+  BOOL CanDelete() const;
+  void Undo(BOOL redo);
+  int Channel();  // the channel new events of the current track take
+
+  // ---- fonts, columns, colours
+  void FitColumns(int column);
+  void SetFont(const LOGFONT& font);
+  void MeasureRows();
+  CString FitText(CDC* dc, const CString& text, int width, int average) const;
+
+  // ---- notifications
+  void OnHint(const tagMPNOTIFY& record);
+  void PostRefresh();
+  LRESULT ProcessQueue(WPARAM, LPARAM);
+  LRESULT OnRetire(WPARAM, LPARAM);
+
+  // ---- position follow and monitor
+  int FollowPosition(int64_t time);
+  void MonitorRow(int row);
+  void PlayEvent(const tagMPEVENT& record);
+  void StopMonitor();
+  void PlayMeasure();
+  void NextMeasure();
+  void SetLocation();
+
+  void Draw(CDC* pDC, const CRect& clip) override;
+  CPoint GetScrollOrigin() const override { return CPoint(m_originX, m_topRow * m_rowHeight); }
+  BOOL PreTranslateMessage(MSG* pMsg) override;
+  int DrawingWidth() const;
+  int DrawingHeight() const;
+
+  CListDoc* m_doc = nullptr;
+  CListVw* m_view = nullptr;
+  IDatabaseManager* m_database = nullptr;
+  std::vector<int> m_widths;
+  EventColorEntry m_colours[13];
+  CFont m_font;
+  TEXTMETRIC m_metrics{};
+  int m_rowHeight = 16;
+  int m_resolution = 480;
+  POSITION m_conductor = nullptr;
+  std::vector<std::unique_ptr<ListTrack>> m_tracks;
+  std::vector<std::unique_ptr<ListBlock>> m_blocks;
+  std::vector<ListRow> m_rows;
+  std::vector<ListRow> m_bankMsb, m_bankLsb;
+  // The row items of the current block's selected events, in time order.
+  std::vector<std::unique_ptr<CRowItem>> m_selected;
+  int m_topRow = 0;
+  int m_cursorColumn = 5;
+  int m_cursorRow = -1;
+  int m_dragAnchor = -1, m_dragFirst = -1, m_dragLast = -1;
+  int m_editColumn = -1, m_editRow = -1;
+  CRowItem* m_editItem = nullptr;
+  BOOL m_mouseFlags[2] = {FALSE, FALSE};
+  BOOL m_modalEdit = FALSE;
+  BOOL m_sysexAnalysis = TRUE, m_monitor = TRUE, m_link = FALSE, m_gridLines = TRUE;
+  CClipFormat m_clipFormat;
+  std::unique_ptr<CValueBox> m_valueBox;
+  std::vector<std::unique_ptr<CValueBox>> m_retired;
+  UINT_PTR m_monitorTimer = 0;
+  tagMPEVENT m_monitored{};
+  UINT_PTR m_measureTimer = 0;
+  int64_t m_measureEnd = 0, m_measureStart = 0;
+  int m_measureRow = -1, m_measureTop = 0;
+  // The queued song changes and whether the pass is posted.
+  std::vector<std::unique_ptr<CNotifyObj>> m_queue;
+  BOOL m_posted = FALSE, m_pending = FALSE;
+  POSITION m_selectAfterPass[3] = {nullptr, nullptr, nullptr};
+
+ protected:
+  afx_msg int OnCreate(LPCREATESTRUCT cs);
+  afx_msg void OnDestroy();
+  afx_msg void OnLButtonDown(UINT flags, CPoint point);
+  afx_msg void OnLButtonUp(UINT flags, CPoint point);
+  afx_msg void OnMouseMove(UINT flags, CPoint point);
+  afx_msg void OnLButtonDblClk(UINT flags, CPoint point);
+  afx_msg void OnTimer(UINT_PTR id);
+  afx_msg void OnVScroll(UINT code, UINT pos, CScrollBar* bar);
+  afx_msg void OnHScroll(UINT code, UINT pos, CScrollBar* bar);
+  afx_msg void OnSize(UINT type, int cx, int cy);
+  DECLARE_MESSAGE_MAP()
+
+ private:
+  // The block's events into the rows (with skipMarked not the empty and note-off kinds).
+  BOOL InsertBlockEvents(ListBlock* entry, bool skipMarked);
+  BOOL InsertRow(ListBlock* block, POSITION event, const tagMPEVENT& record, size_t* hint);
+  BOOL IsHidden(const tagMPEVENT& record) const;
+  void NoteBank(ListBlock* block, POSITION event, const tagMPEVENT& record);
+  void RemoveBlockRows(ListBlock* block);
+  ListBlock* FindBlock(POSITION track, POSITION block) const;
+  int RowOfEvent(POSITION track, POSITION block, POSITION event) const;
+  void DrawCursorCell(CDC* dc);
+  void RepaintRow(int row);
+  // The transfer that fits the current track: the conductor's or the events'.
+  std::unique_ptr<CEventTransform> MakeTransform();
+  BOOL InsertSelected(const tagMPEVENT& record, POSITION event, BOOL playIt);
+  void LoadSettings();
+  void SaveSettings();
+};

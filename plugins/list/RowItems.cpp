@@ -1,0 +1,610 @@
+#include "plugins/list/RowItems.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "framework/doc/HexText.h"
+#include "framework/ui/TimeEdit.h"
+#include "plugins/list/ListDoc.h"
+#include "platform/com/Com.h"
+#include "platform/win32/CodePage.h"
+
+namespace {
+
+constexpr DWORD kDataKinds = 0x3F0000;
+const char* const kNoteNames[12] = {"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"};
+
+bool IsAudio(DWORD kind) { return kind == MPEVENT_AUDIO; }
+bool IsData(DWORD kind) { return (kind & kDataKinds) && !IsAudio(kind); }
+
+std::vector<BYTE> HexBytesOf(const char* text) {
+  const CString bytes = HexTextToBytes(text);
+  const auto* p = reinterpret_cast<const BYTE*>(static_cast<LPCTSTR>(bytes));
+  return std::vector<BYTE>(p, p + bytes.GetLength());
+}
+
+int64_t Clamp(int64_t v, int64_t lo, int64_t hi) { return std::min(std::max(v, lo), hi); }
+
+CString Format(const char* format, int64_t value) {
+  CString s;
+  s.Format(format, static_cast<long long>(value));
+  return s;
+}
+
+// The bytes as "%02X" joined by single blanks, from `from`.
+CString HexBytes(const tagMPEVENT& r, DWORD from) {
+  CString out;
+  for (DWORD i = from; r.data && i < r.length; ++i) {
+    CString b;
+    b.Format(i + 1 < r.length ? "%02X " : "%02X", r.data[i]);
+    out += b;
+  }
+  return out;
+}
+
+int Resolution(CListDoc* doc) {
+  int resolution = 0;
+  if (!doc || !doc->GetTimeValue(2, &resolution) || resolution <= 0) resolution = 480;
+  return resolution;
+}
+
+// The ticks of one clock: the position measure 1, beat 1, tick 1.
+int64_t ClockUnit(CListDoc* doc) {
+  int64_t unit = 0;
+  if (!doc || !doc->PositionToTicks(1, 1, 1, &unit, MPTIME_TICKS, 0) || unit <= 0) unit = 1;
+  return unit;
+}
+
+// Notes: the gate in the event's duration word or, with trailing data, in its data.
+class CNoteRowItem : public CRowItem {
+ public:
+  CNoteRowItem(CListDoc* doc, const tagMPEVENT& record, POSITION event) : CRowItem(doc, record, event) {
+    m_min[1] = 1;
+    m_min[2] = 1;
+    m_max[1] = 2147483647;
+  }
+  CString GetValueText(int column) override {
+    switch (column) {
+      case 5: return Format("%lld", Value(0));
+      case 6: return GateText(m_doc, Value(1), Resolution(m_doc));
+      case 7: return Format("%lld", Value(2));
+      case 8: return Format("%lld", Value(3));
+      default: return CRowItem::GetValueText(column);
+    }
+  }
+  BOOL SetValueText(int column, const char* text) override {
+    const ParsedAmount p = ParseRelative(text);
+    if (column == 5) {
+      if (p.relative) return StepValue(5, p.amount, true);
+      return StepValue(5, ParseNoteName(text, m_doc ? m_doc->m_middleC3 : TRUE), false);
+    }
+    if (column == 6) {
+      const char* rest = text + ((text[0] == '-' || text[0] == '+') ? 1 : 0);
+      // Quarters, one separator, then ticks: "1:240"; after a sign the number counts in ticks.
+      const char* q = text;
+      while (*q >= '0' && *q <= '9') ++q;
+      const int quarters = atoi(std::string(text, q).c_str());
+      const int ticks = *q ? atoi(q + 1) : 0;
+      int64_t amount = 0;
+      if (p.relative) {
+        amount = atoll(rest);
+      } else if (!m_doc || !m_doc->PositionToTicks(1, quarters + 1, static_cast<UINT>(ticks), &amount, MPTIME_TICKS, 0)) {
+        amount = static_cast<int64_t>(quarters) * Resolution(m_doc) + ticks;
+      }
+      if (p.relative && text[0] == '-') amount = -amount;
+      return StepValue(6, amount, p.relative);
+    }
+    return CRowItem::SetValueText(column, text);
+  }
+  BOOL StepValue(int column, int64_t amount, bool relative) override {
+    if (column < 5 || column > 8) return FALSE;
+    const int i = column - 5;
+    if (i == 1 && relative) {
+      // The gate grows by whole ticks of its end's position, carried through the host.
+      const int64_t end = m_record.time + Value(1);
+      int measure = 0, beat = 0;
+      UINT tick = 0;
+      int64_t moved = end + (amount < 0 ? -amount : amount);
+      if (m_doc && m_doc->TicksToPosition(end, &measure, &beat, &tick, MPTIME_TICKS, 0)) {
+        int64_t back = 0;
+        const int64_t step = amount < 0 ? -amount : amount;
+        if (m_doc->PositionToTicks(measure, beat, static_cast<UINT>(tick + step), &back, MPTIME_TICKS, 0)) moved = back;
+      }
+      const int64_t diff = moved - end;
+      SetValue(1, Clamp(Value(1) + (amount < 0 ? -diff : diff), 1, 2147483647));
+      return TRUE;
+    }
+    SetValue(i, Clamp(relative ? Value(i) + amount : amount, m_min[i], m_max[i]));
+    return TRUE;
+  }
+
+ protected:
+  virtual int64_t Value(int i) {
+    if (i == 1) return m_record.duration;
+    return m_record.bytes[i == 0 ? 0 : i - 1];
+  }
+  virtual void SetValue(int i, int64_t v) {
+    if (i == 1) m_record.duration = static_cast<DWORD>(v);
+    else m_record.bytes[i == 0 ? 0 : i - 1] = static_cast<BYTE>(v);
+  }
+};
+
+// A note with trailing exclusive data: note byte 1, velocities bytes 2 and 3, gate bytes 4-7.
+class CNoteDataRowItem : public CNoteRowItem {
+ public:
+  using CNoteRowItem::CNoteRowItem;
+  int GetEditMode(int) override { return HoldsTrailingNote(m_record) ? 1 : 0; }
+
+ protected:
+  int64_t Value(int i) override {
+    if (!HoldsTrailingNote(m_record)) return 0;
+    if (i == 1) {
+      DWORD gate = 0;
+      memcpy(&gate, m_record.data + 4, 4);
+      return gate;
+    }
+    return m_record.data[i == 0 ? 1 : i];
+  }
+  void SetValue(int i, int64_t v) override {
+    if (!HoldsTrailingNote(m_record)) return;
+    if (i == 1) {
+      const DWORD gate = static_cast<DWORD>(v);
+      memcpy(m_record.data + 4, &gate, 4);
+    } else {
+      m_record.data[i == 0 ? 1 : i] = static_cast<BYTE>(v);
+    }
+  }
+};
+
+// Polyphonic aftertouch and control change: two data bytes.
+class CDataPairRowItem : public CRowItem {
+ public:
+  using CRowItem::CRowItem;
+  int GetEditMode(int column) override { return column == 4 || column > 6 ? 0 : 1; }
+};
+
+class CChannelPressureRowItem : public CRowItem {
+ public:
+  using CRowItem::CRowItem;
+  int GetEditMode(int column) override { return column == 4 || column > 5 ? 0 : 1; }
+};
+
+// Programs are shown and typed from 1.
+class CProgramRowItem : public CRowItem {
+ public:
+  using CRowItem::CRowItem;
+  int GetEditMode(int column) override { return column == 4 || column > 5 ? 0 : 1; }
+  CString GetValueText(int column) override {
+    return column == 5 ? Format("%lld", m_record.bytes[0] + 1) : CRowItem::GetValueText(column);
+  }
+  BOOL StepValue(int column, int64_t amount, bool relative) override {
+    if (column != 5) return FALSE;
+    m_record.bytes[0] = static_cast<BYTE>(Clamp(relative ? m_record.bytes[0] + amount : amount - 1, 0, 127));
+    return TRUE;
+  }
+};
+
+class CPitchBendRowItem : public CRowItem {
+ public:
+  using CRowItem::CRowItem;
+  int GetEditMode(int column) override { return column == 4 || column > 5 ? 0 : 1; }
+  CString GetValueText(int column) override {
+    if (column != 5) return CRowItem::GetValueText(column);
+    return Format("%5lld", (m_record.bytes[1] - 64) * 128 + (m_record.bytes[0] & 0x7F));
+  }
+  BOOL SetValueText(int column, const char* text) override {
+    if (column == 5) return StepValue(5, atoi(text), false);
+    return CRowItem::SetValueText(column, text);
+  }
+  BOOL StepValue(int column, int64_t amount, bool relative) override {
+    if (column != 5) return FALSE;
+    const int64_t raw = Clamp(relative ? m_record.bytes[0] + 128 * m_record.bytes[1] + amount : 8192 + amount, 0, 16383);
+    m_record.bytes[0] = static_cast<BYTE>(raw % 128);
+    m_record.bytes[1] = static_cast<BYTE>(raw / 128);
+    return TRUE;
+  }
+};
+
+// Packed voice: bank MSB, bank LSB and program (shown from 1).
+class CVoiceRowItem : public CRowItem {
+ public:
+  using CRowItem::CRowItem;
+  int GetEditMode(int column) override { return column == 4 || column > 7 ? 0 : 1; }
+  CString GetValueText(int column) override {
+    return column == 7 ? Format("%lld", m_record.bytes[2] + 1) : CRowItem::GetValueText(column);
+  }
+  BOOL StepValue(int column, int64_t amount, bool relative) override {
+    if (column == 7) {
+      m_record.bytes[2] = static_cast<BYTE>(Clamp(relative ? m_record.bytes[2] + amount : amount - 1, 0, 127));
+      return TRUE;
+    }
+    return column == 5 || column == 6 ? CRowItem::StepValue(column, amount, relative) : FALSE;
+  }
+};
+
+class CSysexRowItem : public CRowItem {
+ public:
+  using CRowItem::CRowItem;
+  int GetEditMode(int column) override {
+    if (m_record.kind != MPEVENT_SYSEX) return 0;
+    return column == 4 || column > 6 ? 0 : 1;
+  }
+  CString GetValueText(int column) override {
+    if (column == 6) return HexBytes(m_record, 0);
+    if (column == 5) return CString();
+    return CRowItem::GetValueText(column);
+  }
+  BOOL SetValueText(int column, const char* text) override {
+    if (column == 6) return ReplaceData(SysexTextToBytes(text), MPEVENT_SYSEX);
+    if (column == 5) return FALSE;
+    return CRowItem::SetValueText(column, text);
+  }
+  BOOL StepValue(int column, int64_t amount, bool relative) override {
+    return column < 5 ? CRowItem::StepValue(column, amount, relative) : FALSE;
+  }
+};
+
+class CSeqSpecificRowItem : public CRowItem {
+ public:
+  using CRowItem::CRowItem;
+  int GetEditMode(int column) override { return m_record.kind != MPEVENT_SEQDATA || column == 4 ? 0 : 1; }
+  CString GetValueText(int column) override {
+    if (column < 5) return CRowItem::GetValueText(column);
+    if (column != 6) return CString();
+    CString out;
+    for (DWORD i = 0; m_record.data && i < m_record.length; ++i) {
+      CString b;
+      b.Format("%02X ", m_record.data[i]);
+      out += b;
+    }
+    return out;
+  }
+  BOOL SetValueText(int column, const char* text) override {
+    if (column < 4) return CRowItem::SetValueText(column, text);
+    return column == 6 ? ReplaceData(HexBytesOf(text), MPEVENT_SEQDATA) : FALSE;
+  }
+  BOOL StepValue(int column, int64_t amount, bool relative) override {
+    return column < 5 ? CRowItem::StepValue(column, amount, relative) : FALSE;
+  }
+};
+
+class CMCIRowItem : public CRowItem {
+ public:
+  using CRowItem::CRowItem;
+  int GetEditMode(int column) override { return column == 4 || column > 5 ? 0 : 1; }
+  CString GetValueText(int column) override {
+    if (column != 5) return CRowItem::GetValueText(column);
+    return m_record.data ? CString(std::string(reinterpret_cast<const char*>(m_record.data), m_record.length).c_str())
+                         : CString();
+  }
+  BOOL SetValueText(int column, const char* text) override {
+    if (column != 5) return CRowItem::SetValueText(column, text);
+    return ReplaceData(std::vector<BYTE>(text, text + strlen(text)), MPEVENT_MCI);
+  }
+  BOOL StepValue(int column, int64_t amount, bool relative) override {
+    return column < 5 ? CRowItem::StepValue(column, amount, relative) : FALSE;
+  }
+};
+
+// Meta events: the type's name and the data after the type byte.
+class CMetaRowItem : public CRowItem {
+ public:
+  using CRowItem::CRowItem;
+  int GetEditMode(int column) override {
+    if (column < 4) return 1;
+    if (column == 4 || m_record.kind != MPEVENT_META || !m_record.data) return 0;
+    return column == 6 ? 1 : 0;
+  }
+  BOOL IsSameKind(const tagMPEVENT& r) override {
+    return r.kind == MPEVENT_META && m_record.kind == MPEVENT_META && m_record.data && r.data && r.length &&
+           m_record.length && r.data[0] == m_record.data[0];
+  }
+  CString GetValueText(int column) override {
+    if (column == 4) return m_record.data && m_record.length ? MetaTypeName(m_record.data[0]) : "Meta Event";
+    if (column == 6) return HexBytes(m_record, 1);
+    if (column > 4) return CString();
+    return CRowItem::GetValueText(column);
+  }
+  BOOL SetValueText(int column, const char* text) override {
+    if (column < 4) return CRowItem::SetValueText(column, text);
+    if (column != 6 || !m_record.data || !m_record.length) return FALSE;
+    std::vector<BYTE> bytes = HexBytesOf(text);
+    bytes.insert(bytes.begin(), m_record.data[0]);
+    const int type = m_record.data[0];
+    // These types have fixed lengths.
+    if ((type == 0x51 || type == 0x54 || type == 0x58 || type == 0x59) && bytes.size() != m_record.length) return FALSE;
+    return ReplaceData(bytes, MPEVENT_META);
+  }
+  BOOL StepValue(int column, int64_t amount, bool relative) override {
+    return column < 5 ? CRowItem::StepValue(column, amount, relative) : FALSE;
+  }
+};
+
+class CAudioRowItem : public CRowItem {
+ public:
+  using CRowItem::CRowItem;
+  int GetEditMode(int column) override {
+    if (m_record.kind != MPEVENT_AUDIO) return 0;
+    return column == 4 || column > 7 ? 0 : 1;
+  }
+  CString GetValueText(int column) override {
+    if (column == 5) return m_record.path ? CString(zep::FromUtf16(std::u16string(m_record.path)).c_str()) : CString();
+    if (column == 6 || column == 7) {
+      int64_t v = 0;
+      memcpy(&v, &m_record.region[column == 6 ? 0 : 2], sizeof v);
+      return Format("%lld", v);
+    }
+    return CRowItem::GetValueText(column);
+  }
+  BOOL StepValue(int column, int64_t amount, bool relative) override {
+    if (column < 5) return CRowItem::StepValue(column, amount, relative);
+    if (column != 6) return FALSE;
+    int64_t start = 0, end = 0;
+    memcpy(&start, &m_record.region[0], sizeof start);
+    memcpy(&end, &m_record.region[2], sizeof end);
+    start = std::max<int64_t>(0, std::min(relative ? start + amount : amount, end));
+    memcpy(&m_record.region[0], &start, sizeof start);
+    return TRUE;
+  }
+};
+
+}  // namespace
+
+ParsedAmount ParseRelative(const char* text) {
+  if (!text) return {0, false};
+  if (text[0] == '-') return {-atoll(text + 1), true};
+  if (text[0] == '+') return {atoll(text + 1), true};
+  return {atoll(text), false};
+}
+
+int ParseNoteName(const char* text, BOOL middleC3) {
+  const std::string s = text ? text : "";
+  int found = -1;
+  size_t used = 0;
+  if (s.size() >= 2) {
+    for (int i = 0; i < 12 && found < 0; ++i)
+      if (strlen(kNoteNames[i]) == 2 && toupper(s[0]) == kNoteNames[i][0] && s[1] == kNoteNames[i][1]) {
+        found = i;
+        used = 2;
+      }
+    for (int i = 0; i < 12 && found < 0; ++i)
+      if (strlen(kNoteNames[i]) == 1 && toupper(s[0]) == kNoteNames[i][0]) {
+        found = i;
+        used = 1;
+      }
+  }
+  int value = 0;
+  if (found >= 0) {
+    std::string rest = s.substr(used);
+    const size_t blank = rest.find(' ');
+    if (blank != std::string::npos) rest.resize(blank);
+    value = found + 12 * atoi(rest.c_str()) + (middleC3 ? 24 : 12);
+  } else {
+    value = atoi(s.c_str());
+  }
+  return std::min(127, std::max(0, value));
+}
+
+CString NoteName(int note, BOOL middleC3) {
+  CString s;
+  s.Format("%s%d [%2d]", kNoteNames[note % 12], note / 12 - (middleC3 ? 2 : 1), note);
+  return s;
+}
+
+std::vector<BYTE> SysexTextToBytes(const char* text) {
+  std::vector<BYTE> bytes = HexBytesOf(text ? text : "");
+  if (!bytes.empty() && bytes.front() == 0xF0) bytes.erase(bytes.begin());
+  if (bytes.empty() || bytes.back() != 0xF7) bytes.push_back(0xF7);
+  return bytes;
+}
+
+const char* MetaTypeName(int type) {
+  switch (type) {
+    case 1: return "Text Event";
+    case 2: return "Copyright Notice";
+    case 3: return "Sequence Name";
+    case 4: return "Instrument Name";
+    case 5: return "Lyric";
+    case 6: return "Marker";
+    case 7: return "Cue Point";
+    case 0x51: return "Tempo";
+    case 0x58: return "Time Signature";
+    case 0x59: return "Key Signature";
+    case 0x7F: return "Specific sequencer-Meta Event";
+    default: return "Meta Event";
+  }
+}
+
+bool HoldsTrailingNote(const tagMPEVENT& r) {
+  return r.kind == MPEVENT_SEQDATA && r.length >= 9 && r.data && r.data[0] == 0;
+}
+
+void LocationParts(CListDoc* doc, int64_t time, int parts[3]) {
+  parts[0] = parts[1] = parts[2] = 0;
+  if (!doc) return;
+  if (doc->m_timeDisplay) {
+    int64_t real = 0;
+    if (!doc->ConvertTime(time, MPTIME_TICKS, 0, &real, MPTIME_REALTIME, 0)) real = 0;
+    const int64_t ms = real / 10000;
+    parts[0] = static_cast<int>(ms / 60000);
+    parts[1] = static_cast<int>((ms % 60000) / 1000);
+    parts[2] = static_cast<int>(ms % 1000);
+    return;
+  }
+  UINT tick = 0;
+  if (doc->TicksToPosition(time, &parts[0], &parts[1], &tick, MPTIME_TICKS, 0)) parts[2] = static_cast<int>(tick);
+  else parts[0] = parts[1] = 0;
+}
+
+CString GateText(CListDoc* doc, int64_t gate, int resolution) {
+  const int64_t unit = ClockUnit(doc);
+  int64_t beats = gate / resolution, clocks = (gate % resolution) / unit;
+  if (gate != 0 && beats == 0 && clocks == 0) clocks = 1;
+  CString s;
+  s.Format("%02lld:%03lld", static_cast<long long>(beats), static_cast<long long>(clocks));
+  return s;
+}
+
+CRowItem::CRowItem(CListDoc* doc, const tagMPEVENT& record, POSITION event) : m_event(event), m_doc(doc) {
+  m_record.kind = MPEVENT_EMPTY;
+  Load(record, TRUE);
+}
+
+CRowItem::~CRowItem() { FreeData(); }
+
+void CRowItem::FreeData() {
+  if (IsAudio(m_record.kind) && m_record.path) CoTaskMemFree(m_record.path);
+  if (IsData(m_record.kind) && m_record.data) CoTaskMemFree(m_record.data);
+  m_record.data = nullptr;
+  m_record.kind = MPEVENT_EMPTY;
+}
+
+BOOL CRowItem::Load(const tagMPEVENT& record, BOOL copy) {
+  FreeData();
+  m_record = record;
+  m_record.attach = nullptr;
+  if (!copy) return TRUE;
+  if (IsAudio(record.kind) && record.path) {
+    const size_t n = std::u16string(record.path).size() + 1;
+    m_record.path = static_cast<WCHAR*>(CoTaskMemAlloc(n * sizeof(WCHAR)));
+    if (!m_record.path) {
+      m_record.kind = MPEVENT_EMPTY;
+      return FALSE;
+    }
+    memcpy(m_record.path, record.path, n * sizeof(WCHAR));
+  } else if (IsData(record.kind)) {
+    m_record.data = nullptr;
+    if (record.length) {
+      m_record.data = static_cast<BYTE*>(CoTaskMemAlloc(record.length));
+      if (!m_record.data) {
+        m_record.kind = MPEVENT_EMPTY;
+        return FALSE;
+      }
+      if (record.data) memcpy(m_record.data, record.data, record.length);
+      else memset(m_record.data, 0, record.length);
+    }
+  }
+  return TRUE;
+}
+
+BOOL CRowItem::ReplaceData(const std::vector<BYTE>& bytes, DWORD kind) {
+  BYTE* made = static_cast<BYTE*>(CoTaskMemAlloc(std::max<size_t>(1, bytes.size())));
+  if (!made) return FALSE;
+  if (!bytes.empty()) memcpy(made, bytes.data(), bytes.size());
+  if (IsData(m_record.kind) && m_record.data) CoTaskMemFree(m_record.data);
+  m_record.kind = kind;
+  m_record.data = made;
+  m_record.length = static_cast<DWORD>(bytes.size());
+  return TRUE;
+}
+
+int CRowItem::GetEditMode(int column) { return column == 4 ? 0 : 1; }
+
+BOOL CRowItem::IsSameKind(const tagMPEVENT& record) { return record.kind == m_record.kind; }
+
+BOOL CRowItem::StepValue(int column, int64_t amount, bool relative) {
+  if (column < 5 || column > 8) return FALSE;
+  const int i = column - 5;
+  m_record.bytes[i] = static_cast<BYTE>(Clamp(relative ? m_record.bytes[i] + amount : amount, m_min[i], m_max[i]));
+  return TRUE;
+}
+
+BOOL CRowItem::SetValueText(int column, const char* text) {
+  if (column == 4) return FALSE;
+  const ParsedAmount p = ParseRelative(text);
+  return StepValue(column, p.amount, p.relative);
+}
+
+CString CRowItem::GetValueText(int column) {
+  if (column <= 3) return GetLocationText(column);
+  if (column >= 5 && column <= 8) return Format("%lld", m_record.bytes[column - 5]);
+  return CString();
+}
+
+CString CRowItem::GetLocationText(int column) {
+  if (column == 3) return Format("%lld", m_record.channel + 1);
+  int parts[3];
+  LocationParts(m_doc, m_record.time, parts);
+  return Format("%lld", parts[column]);
+}
+
+BOOL CRowItem::SetLocationText(int part, const char* text) {
+  if (!m_doc || part < 0 || part > 2) return FALSE;
+  CTimeEdit edit(m_doc, static_cast<int>(m_record.time), m_doc->m_timeDisplay ? 0 : 1);
+  if (part == 2) {
+    edit.SetPartFromText(text, 2);
+  } else {
+    // Digit groups: "12:3:240" in the first column, "3:240" in the second. A leading sign
+    // keeps its meaning for the first group, as in the third column.
+    std::string s = text ? text : "";
+    std::string sign;
+    if (!s.empty() && (s[0] == '+' || s[0] == '-')) {
+      sign = s.substr(0, 1);
+      s = s.substr(1);
+    }
+    std::string groups[3];
+    size_t at = 0;
+    for (int g = 0; g < 3; ++g) {
+      if (g == 2) {
+        groups[2] = at < s.size() ? s.substr(at) : "";
+        break;
+      }
+      size_t end = at;
+      while (end < s.size() && isdigit(static_cast<unsigned char>(s[end]))) ++end;
+      groups[g] = s.substr(at, end - at);
+      at = end + 1;
+    }
+    if (part == 0) {
+      if (!groups[2].empty()) edit.SetPartFromText(groups[2].c_str(), 2);
+      if (!groups[1].empty()) edit.SetPartFromText(groups[1].c_str(), 1);
+      edit.SetPartFromText((sign + (groups[0].empty() ? "0" : groups[0])).c_str(), 0);
+    } else {
+      if (!groups[1].empty()) edit.SetPartFromText(groups[1].c_str(), 2);
+      edit.SetPartFromText((sign + (groups[0].empty() ? "0" : groups[0])).c_str(), 1);
+    }
+  }
+  m_record.time = static_cast<int64_t>(static_cast<int32_t>(edit.GetPosition()));
+  return TRUE;
+}
+
+BOOL CRowItem::StepLocation(int part, int64_t amount) {
+  if (!m_doc || part < 0 || part > 2) return FALSE;
+  CTimeEdit edit(m_doc, static_cast<int>(m_record.time), m_doc->m_timeDisplay ? 0 : 1);
+  const int before = edit.GetPosition();
+  edit.OnSpin(static_cast<int>(amount), part);
+  if (edit.GetPosition() == before) return FALSE;
+  m_record.time = static_cast<int64_t>(static_cast<int32_t>(edit.GetPosition()));
+  return TRUE;
+}
+
+BOOL CRowItem::SetChannel(int value, bool relative) {
+  const int before = static_cast<int>(m_record.channel);
+  const int wanted = relative ? before + value : value - 1;
+  m_record.channel = static_cast<DWORD>(std::min(15, std::max(0, wanted)));
+  return static_cast<int>(m_record.channel) != before;
+}
+
+std::unique_ptr<CRowItem> MakeRowItemFor(CListDoc* doc, const tagMPEVENT& record, POSITION event) {
+  switch (record.kind) {
+    case MPEVENT_NRPN:
+    case MPEVENT_RPN: return std::make_unique<CRowItem>(doc, record, event);
+    case MPEVENT_VOICE: return std::make_unique<CVoiceRowItem>(doc, record, event);
+    case MPEVENT_NOTE: return std::make_unique<CNoteRowItem>(doc, record, event);
+    case MPEVENT_POLYPRESSURE:
+    case MPEVENT_CONTROL: return std::make_unique<CDataPairRowItem>(doc, record, event);
+    case MPEVENT_PROGRAM: return std::make_unique<CProgramRowItem>(doc, record, event);
+    case MPEVENT_CHANPRESSURE: return std::make_unique<CChannelPressureRowItem>(doc, record, event);
+    case MPEVENT_PITCHBEND: return std::make_unique<CPitchBendRowItem>(doc, record, event);
+    case MPEVENT_SYSEX: return std::make_unique<CSysexRowItem>(doc, record, event);
+    case MPEVENT_MCI: return std::make_unique<CMCIRowItem>(doc, record, event);
+    case MPEVENT_SEQDATA:
+      if (HoldsTrailingNote(record)) return std::make_unique<CNoteDataRowItem>(doc, record, event);
+      return std::make_unique<CSeqSpecificRowItem>(doc, record, event);
+    case MPEVENT_META: return std::make_unique<CMetaRowItem>(doc, record, event);
+    case MPEVENT_AUDIO: return std::make_unique<CAudioRowItem>(doc, record, event);
+    default: return nullptr;
+  }
+}

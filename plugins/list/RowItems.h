@@ -1,0 +1,76 @@
+// Row items: the editable copy of one event of the current block, one class per kind. The grid
+// asks an item which columns it edits, hands it typed text and step amounts, and writes its
+// record back to the song. Times are absolute (the block's start added).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "interfaces/MPTypes.h"
+#include "platform/afx/String.h"
+
+class CListDoc;
+class CWnd;
+
+// A typed amount: "+n" and "-n" are relative, anything else sets the value (a C-library
+// integer conversion, 0 without digits).
+struct ParsedAmount {
+  int64_t amount;
+  bool relative;
+};
+ParsedAmount ParseRelative(const char* text);
+// A note name with octave ("C#3"), or a number; held to 0..127.
+int ParseNoteName(const char* text, BOOL middleC3);
+// The name of a note with its octave and number, "C3 [60]".
+CString NoteName(int note, BOOL middleC3);
+// The data of a system exclusive message as typed: a leading F0 dropped (the data are what
+// follows it), the pairs of the text as typed, F7 appended only when the bytes do not end
+// with it.
+std::vector<BYTE> SysexTextToBytes(const char* text);
+// The meta event type's name, "Meta Event" for a type without one.
+const char* MetaTypeName(int type);
+// True for a note carrying trailing exclusive data.
+bool HoldsTrailingNote(const tagMPEVENT& record);
+
+class CRowItem {
+ public:
+  CRowItem(CListDoc* doc, const tagMPEVENT& record, POSITION event);
+  virtual ~CRowItem();
+  CRowItem(const CRowItem&) = delete;
+  CRowItem& operator=(const CRowItem&) = delete;
+
+  virtual int GetEditMode(int column);
+  virtual BOOL IsSameKind(const tagMPEVENT& record);
+  void GetRecord(tagMPEVENT* out) const { *out = m_record; }
+  virtual BOOL StepValue(int column, int64_t amount, bool relative);
+  virtual BOOL SetValueText(int column, const char* text);
+  virtual CString GetValueText(int column);
+  virtual BOOL RunDialog(CWnd* parent, int column, BOOL* changed) { return FALSE; }
+
+  // Frees what the item holds and takes the record's data (copied with copy).
+  BOOL Load(const tagMPEVENT& record, BOOL copy);
+  BOOL SetLocationText(int part, const char* text);
+  BOOL StepLocation(int part, int64_t amount);
+  BOOL SetChannel(int value, bool relative);
+  // Location and channel texts of every kind.
+  CString GetLocationText(int column);
+
+  POSITION m_event;
+  tagMPEVENT m_record{};
+  CListDoc* m_doc;
+  int m_min[4] = {0, 0, 0, 0};
+  int m_max[4] = {127, 127, 127, 127};
+
+ protected:
+  void FreeData();
+  BOOL ReplaceData(const std::vector<BYTE>& bytes, DWORD kind);
+};
+
+// The item for a record's kind; null for a kind the list does not edit.
+std::unique_ptr<CRowItem> MakeRowItemFor(CListDoc* doc, const tagMPEVENT& record, POSITION event);
+// The location of a time: measure, beat and tick, or (with the document's time display)
+// minutes, seconds and milliseconds; 0s when the host cannot convert it.
+void LocationParts(CListDoc* doc, int64_t time, int parts[3]);
+// The gate of a note as quarters and clocks, "%02d:%03d".
+CString GateText(CListDoc* doc, int64_t gate, int resolution);

@@ -1,0 +1,266 @@
+// The event list and the conductor list as the program runs them: registered by zepregsvr,
+// opened through the program's plug-in host on songs read from csvmidi-made files, their rows
+// read as drawn and edited from the keyboard.
+#include "plugins/list/tests/HostedList.h"
+
+#include <algorithm>
+#include <cstring>
+
+CWinApp theApp("ZepListHostedTest");
+
+namespace zep::listtest {
+namespace {
+
+// A conductor track with tempo, metre and a marker; a MIDI track with one event of most kinds.
+const char* kKindsCsv =
+    "0, 0, Header, 1, 2, 480\n"
+    "1, 0, Start_track\n1, 0, Tempo, 500000\n1, 0, Time_signature, 4, 2, 24, 8\n"
+    "1, 1920, Marker_t, \"Verse\"\n1, 1920, End_track\n"
+    "2, 0, Start_track\n2, 0, Title_t, \"Piano\"\n"
+    "2, 0, Program_c, 0, 5\n2, 0, Control_c, 0, 7, 100\n2, 0, Note_on_c, 0, 60, 90\n2, 480, Note_off_c, 0, 60, 0\n"
+    "2, 480, Pitch_bend_c, 0, 16383\n2, 960, Poly_aftertouch_c, 0, 61, 33\n2, 960, Channel_aftertouch_c, 0, 44\n"
+    "2, 960, Note_on_c, 0, 62, 80\n2, 1200, Note_off_c, 0, 62, 0\n"
+    "2, 1440, Note_on_c, 0, 64, 70\n2, 1680, Note_off_c, 0, 64, 0\n"
+    "2, 1920, System_exclusive, 5, 126, 127, 9, 1, 247\n2, 1920, End_track\n"
+    "0, 0, End_of_file\n";
+
+using Row = std::vector<std::string>;
+
+class ListOnKinds : public HostedList {
+ protected:
+  // The list opened on the MIDI track's block of the kinds song; null (the test failed or was
+  // skipped) when that cannot be done.
+  HWND OpenOnKinds(const CLSID& document) {
+    bool loaded = LoadCsv(kKindsCsv);
+    [&] { ZEP_REQUIRE_TOOL(loaded, "csvmidi (package midicsv)"); }();
+    if (!loaded) return nullptr;
+    SelectBlockOf(1);
+    const HWND frame = Open(document);
+    EXPECT_NE(frame, nullptr);
+    return frame;
+  }
+};
+
+std::string RegText(HKEY root, const std::string& key, const char* value) {
+  char text[512] = {};
+  DWORD size = sizeof text, type = 0;
+  HKEY k = nullptr;
+  if (RegOpenKeyEx(root, key.c_str(), 0, KEY_READ, &k) != ERROR_SUCCESS) return "(no key)";
+  const bool read = RegQueryValueEx(k, value, nullptr, &type, reinterpret_cast<BYTE*>(text), &size) == ERROR_SUCCESS;
+  RegCloseKey(k);
+  if (!read) return "(no value)";
+  if (type == REG_DWORD) {
+    DWORD v = 0;
+    memcpy(&v, text, sizeof v);
+    return std::to_string(v);
+  }
+  return std::string(text, strnlen(text, size));
+}
+
+TEST_F(HostedList, BothModulesRegisterAsViewWindowsWithTheirNames) {
+  struct Case {
+    const CLSID* document;
+    const CLSID* page;
+    const char* name;
+    const char* nativeType;
+    const char* icon;
+  };
+  const Case cases[] = {{&kListDocument, &kListPage, "List", "1", ",0"},
+                        {&kCondListDocument, &kCondListPage, "Master Track", "2147483649", ",1"}};
+  for (const Case& c : cases) {
+    const std::string doc = GuidToString(*c.document), page = GuidToString(*c.page);
+    const std::string plugin = std::string(com::kPluginsKey) + "\\" + doc;
+    EXPECT_EQ(RegText(HKEY_LOCAL_MACHINE, plugin, "Type"), "114") << c.name;
+    EXPECT_EQ(RegText(HKEY_LOCAL_MACHINE, plugin, "NativeType"), c.nativeType) << c.name;
+    EXPECT_EQ(RegText(HKEY_CLASSES_ROOT, "CLSID\\" + doc, nullptr), c.name);
+    EXPECT_EQ(RegText(HKEY_CLASSES_ROOT, "CLSID\\" + page, nullptr), "List Property Page") << c.name;
+    EXPECT_EQ(RegText(HKEY_CLASSES_ROOT, "CLSID\\" + doc + "\\InprocServer32", "ThreadingModel"), "Both");
+    EXPECT_EQ(RegText(HKEY_CLASSES_ROOT, "CLSID\\" + page + "\\InprocServer32", "ThreadingModel"), "Apartment");
+    const std::string icon = RegText(HKEY_CLASSES_ROOT, "CLSID\\" + doc + "\\DefaultIcon", nullptr);
+    EXPECT_EQ(icon.substr(icon.size() - 2), c.icon) << icon;
+  }
+  // The program's plug-in registry lists both as windows that open from the View menu.
+  for (const CLSID* doc : {&kListDocument, &kCondListDocument}) {
+    const POSITION entry = m_registry->FindByClsid(GuidToString(*doc).c_str());
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(m_registry->GetAt(entry)->m_info.type & 0x12u, 0x12u);
+  }
+  // Registered under a Japanese user language, the conductor list takes its Japanese name.
+  ASSERT_EQ(std::system(("ZEP_UI_LANG=ja " + BinDir() + "/zepregsvr -s " + BinDir() + "/CondList.so").c_str()), 0);
+  const std::string japanese = RegText(HKEY_CLASSES_ROOT, "CLSID\\" + GuidToString(kCondListDocument), nullptr);
+  EXPECT_NE(japanese, "Master Track");
+  // In the ANSI code page, as the registry's text values are.
+  EXPECT_EQ(japanese, "\x83\x7D\x83\x58\x83\x5E\x81\x5B\x83\x67\x83\x89\x83\x62\x83\x4E");
+}
+
+TEST_F(ListOnKinds, EachKindShowsItsTexts) {
+  const HWND frame = OpenOnKinds(kListDocument);
+  if (!frame) return;
+  // Song ticks are 960 to the quarter: the file's 480 are one beat. Without a data-entry
+  // database names are empty and the numbers stand alone.
+  const std::vector<Row> expected = {
+      {"0001", "01", "000", "1", "Program", " [6]", "", "", ""},
+      {"0001", "01", "000", "1", "Control", " [7]", "100", "", ""},
+      {"0001", "01", "000", "1", "Note", "C3 [60]", "01:000", " 90", "  0"},
+      {"0001", "02", "000", "1", "Pitch", " 8191", "", "", ""},
+      {"0001", "03", "000", "1", "Poly AfterTouch", "C#3 [61]", " 33", "", ""},
+      {"0001", "03", "000", "1", "Ch AfterTouch", " 44", "", "", ""},
+      {"0001", "03", "000", "1", "Note", "D3 [62]", "00:480", " 80", "  0"},
+      {"0001", "04", "000", "1", "Note", "E3 [64]", "00:480", " 70", "  0"},
+      {"0002", "01", "000", "1", "SysEx", "", "7E 7F 09 01 F7 ", "", ""},
+  };
+  EXPECT_EQ(Rows(m_list, frame), expected);
+}
+
+TEST_F(ListOnKinds, ConductorListOpensOnTheConductorTracksFirstBlockAlone) {
+  // With a MIDI block selected the event list shows it; the conductor list still shows the
+  // conductor track.
+  const HWND frame = OpenOnKinds(kCondListDocument);
+  if (!frame) return;
+  const std::vector<Row> expected = {
+      {"0001", "01", "000", "1", "Tempo", "", "07 A1 20 ", "", ""},
+      {"0001", "01", "000", "1", "Time Signature", "", "04 02 18 08 ", "", ""},
+      {"0002", "01", "000", "1", "Marker", "", "56 65 72 73 65 ", "", ""},
+  };
+  EXPECT_EQ(Rows(m_condList, frame), expected);
+  char entry[64] = {};
+  int selected = -1;
+  EXPECT_EQ(m_condList.blockEntry(frame, 0, entry, sizeof entry, &selected), 1);
+  EXPECT_EQ(selected, 0);
+  EXPECT_STREQ(entry, "Master Track");
+}
+
+// The velocities of the MIDI track's notes, in song order.
+std::vector<int> Velocities(const std::vector<SongEventData>& events) {
+  std::vector<int> out;
+  for (const SongEventData& e : events)
+    if (e.kind == MPEVENT_NOTE) out.push_back(e.bytes[1]);
+  return out;
+}
+
+TEST_F(ListOnKinds, AVelocityTypedInPlaceIsOneChangeOfTheSong) {
+  const HWND frame = OpenOnKinds(kListDocument);
+  if (!frame) return;
+  // Down three rows to the first note, right twice to its velocity.
+  for (UINT vk : {VK_DOWN, VK_DOWN, VK_DOWN, VK_RIGHT, VK_RIGHT}) Key(m_list, frame, vk);
+  int row = -1, column = -1;
+  ASSERT_TRUE(m_list.cursor(frame, &row, &column, nullptr));
+  EXPECT_EQ(row, 2);
+  EXPECT_EQ(column, 7);
+  Key(m_list, frame, VK_RETURN);
+  ListWindows w{};
+  ASSERT_TRUE(m_list.windows(frame, &w));
+  ASSERT_NE(w.valueText, nullptr) << "Enter opens the cell's text field";
+  char text[32] = {};
+  ::GetWindowText(w.valueText, text, sizeof text);
+  EXPECT_STREQ(text, "90");
+  ::SetWindowText(w.valueText, "64");
+  ::SendMessage(w.valueText, WM_KEYDOWN, VK_RETURN, 0);
+  Deliver();
+  EXPECT_EQ(Velocities(Events(1)), (std::vector<int>{64, 80, 70}));
+  EXPECT_EQ(UndoName(), "Change Event");
+  EXPECT_EQ(Rows(m_list, frame)[2][7], " 64");
+}
+
+TEST_F(ListOnKinds, EscapeLeavesTheValueAndAClickAwaySetsIt) {
+  const HWND frame = OpenOnKinds(kListDocument);
+  if (!frame) return;
+  for (UINT vk : {VK_DOWN, VK_DOWN, VK_DOWN, VK_RIGHT, VK_RIGHT}) Key(m_list, frame, vk);
+  struct Case {
+    const char* typed;
+    UINT ending;  // 0: the focus goes elsewhere
+    int velocity;
+  };
+  for (const Case& c : {Case{"50", VK_ESCAPE, 90}, Case{"+10", 0, 100}}) {
+    Key(m_list, frame, VK_RETURN);
+    ListWindows w{};
+    ASSERT_TRUE(m_list.windows(frame, &w));
+    ASSERT_NE(w.valueText, nullptr);
+    ::SetWindowText(w.valueText, c.typed);
+    if (c.ending) ::SendMessage(w.valueText, WM_KEYDOWN, c.ending, 0);
+    else ::SetFocus(w.grid);
+    Deliver();
+    EXPECT_EQ(Velocities(Events(1))[0], c.velocity) << c.typed;
+  }
+}
+
+TEST_F(HostedList, PlusStepsEverySelectedNoteInOneStep) {
+  ZEP_REQUIRE_TOOL(LoadCsv(kKindsCsv), "csvmidi (package midicsv)");
+  // The three notes selected in the song before the list opens.
+  const POSITION track = Tracks()[1], block = FirstBlock(track);
+  for (POSITION p = m_doc->GetFirstEventPosition(track, block); p;) {
+    const POSITION here = p;
+    SongEventData d;
+    if (!m_doc->GetNextEvent(track, block, &p, &d, FALSE)) break;
+    if (d.kind == MPEVENT_NOTE) m_doc->SelectEvent(track, block, here);
+  }
+  SelectBlockOf(1);
+  const HWND frame = Open(kListDocument);
+  ASSERT_NE(frame, nullptr);
+  int row = -1, column = -1;
+  ASSERT_TRUE(m_list.cursor(frame, &row, &column, nullptr));
+  EXPECT_EQ(row, 2) << "the cursor on the first selected event";
+  Key(m_list, frame, VK_RIGHT);
+  Key(m_list, frame, VK_RIGHT);
+  const int undo = m_doc->GetUndoIndex();
+  Key(m_list, frame, VK_ADD);
+  EXPECT_EQ(Velocities(Events(1)), (std::vector<int>{91, 81, 71}));
+  EXPECT_EQ(m_doc->GetUndoIndex(), undo + 1);
+  EXPECT_EQ(UndoName(), "Change Event");
+}
+
+TEST_F(ListOnKinds, F2InsertsAQuarterAfterTheCursorNoteAndDeleteSelectsTheNextRow) {
+  const HWND frame = OpenOnKinds(kListDocument);
+  if (!frame) return;
+  // F2 is a whole note; F6 a quarter (40064).
+  for (UINT vk : {VK_DOWN, VK_DOWN, VK_DOWN}) Key(m_list, frame, vk);
+  Key(m_list, frame, VK_F6);
+  EXPECT_EQ(UndoName(), "Insert Event");
+  std::vector<std::pair<int, int>> notes;  // time, gate
+  for (const SongEventData& e : Events(1))
+    if (e.kind == MPEVENT_NOTE) notes.push_back({e.time, e.value});
+  const std::vector<std::pair<int, int>> inserted = {{0, 960}, {960, 960}, {1920, 480}, {2880, 480}};
+  EXPECT_EQ(notes, inserted) << "after the first note, as long as a quarter";
+  int row = -1;
+  ASSERT_TRUE(m_list.cursor(frame, &row, nullptr, nullptr));
+  const std::vector<Row> rows = Rows(m_list, frame);
+  ASSERT_GE(row, 0);
+  EXPECT_EQ(rows[static_cast<size_t>(row)][4], "Note");
+  EXPECT_EQ(rows[static_cast<size_t>(row)][1], "02") << "the cursor on the new note";
+  // Delete takes the new note and selects the row after it.
+  const int before = static_cast<int>(rows.size());
+  Key(m_list, frame, VK_DELETE);
+  EXPECT_EQ(UndoName(), "Delete Event");
+  EXPECT_EQ(static_cast<int>(Rows(m_list, frame).size()), before - 1);
+  ASSERT_TRUE(m_list.cursor(frame, &row, nullptr, nullptr));
+  ASSERT_GE(row, 0);
+  EXPECT_EQ(Rows(m_list, frame)[static_cast<size_t>(row)][4], "Poly AfterTouch") << "the row after the deleted one is selected";
+}
+
+TEST_F(ListOnKinds, CopiedEventsArePastedAtTheConfirmedLocationAndCutOnesLeave) {
+  const HWND frame = OpenOnKinds(kListDocument);
+  if (!frame) return;
+  for (UINT vk : {VK_DOWN, VK_DOWN, VK_DOWN}) Key(m_list, frame, vk);  // the first note, selected
+  Command(m_list, frame, list::kCmdCopy);
+  Key(m_list, frame, VK_END);  // the system exclusive row, at measure 2
+  Command(m_list, frame, list::kCmdPaste);
+  EXPECT_EQ(m_dialogs, (std::vector<std::string>{"Insert"}));
+  EXPECT_EQ(UndoName(), "Paste");
+  std::vector<int> times;
+  for (const SongEventData& e : Events(1))
+    if (e.kind == MPEVENT_NOTE) times.push_back(e.time);
+  EXPECT_EQ(times, (std::vector<int>{0, 1920, 2880, 3840})) << "the copy at the cursor row's time";
+  // The pasted note is selected: Cut takes it out again.
+  Command(m_list, frame, list::kCmdCut);
+  EXPECT_EQ(UndoName(), "Delete Event");
+  EXPECT_EQ(Velocities(Events(1)).size(), 3u);
+  // Cancelled, the location dialog pastes nothing.
+  m_answer = IDCANCEL;
+  const int undo = m_doc->GetUndoIndex();
+  Command(m_list, frame, list::kCmdPaste);
+  EXPECT_EQ(m_doc->GetUndoIndex(), undo);
+  EXPECT_EQ(Velocities(Events(1)).size(), 3u);
+}
+
+}  // namespace
+}  // namespace zep::listtest

@@ -1,0 +1,172 @@
+// What the row items make of typed text and steps, without a song: note names, relative and
+// absolute entries, the limits of each value, and system exclusive and meta data typed as
+// hexadecimal text.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "plugins/list/ListIds.h"
+#include "plugins/list/ListVariant.h"
+#include "plugins/list/RowItems.h"
+#include "platform/com/Com.h"
+
+// The test links the list's library on its own: it is the event list.
+const ListVariant& ListBuildVariant() {
+  static const ListVariant variant{&kListDocument, &kListPage, false, 1, 0, "", [] { return "List"; }};
+  return variant;
+}
+
+namespace {
+
+tagMPEVENT Channel(DWORD kind, BYTE b0, BYTE b1 = 0, BYTE b2 = 0, BYTE b3 = 0) {
+  tagMPEVENT e{};
+  e.kind = kind;
+  e.bytes[0] = b0;
+  e.bytes[1] = b1;
+  e.bytes[2] = b2;
+  e.bytes[3] = b3;
+  return e;
+}
+
+// A data event over a copy of the bytes; the item copies them again.
+struct DataEvent {
+  std::vector<BYTE> bytes;
+  tagMPEVENT record{};
+  DataEvent(DWORD kind, std::vector<BYTE> b) : bytes(std::move(b)) {
+    record.kind = kind;
+    record.length = static_cast<DWORD>(bytes.size());
+    record.data = bytes.data();
+  }
+};
+
+std::vector<BYTE> DataOf(const CRowItem& item) {
+  tagMPEVENT r{};
+  item.GetRecord(&r);
+  return r.data ? std::vector<BYTE>(r.data, r.data + r.length) : std::vector<BYTE>();
+}
+
+TEST(RowItemText, NoteNamesReadBackToTheirNumbers) {
+  struct Case {
+    const char* text;
+    BOOL middleC3;
+    int note;
+  };
+  const Case cases[] = {{"C3", TRUE, 60},  {"C3", FALSE, 48}, {"C", TRUE, 0},     {"61", TRUE, 61},
+                        {"C#-2", TRUE, 1}, {"c#3", TRUE, 61}, {"G9", TRUE, 127},  {"G#9", TRUE, 127},
+                        {"B-9", TRUE, 0},  {"C3 [60]", TRUE, 60}, {"", TRUE, 0}, {"200", TRUE, 127}};
+  for (const Case& c : cases) EXPECT_EQ(ParseNoteName(c.text, c.middleC3), c.note) << c.text << " " << c.middleC3;
+  for (int note : {0, 1, 59, 60, 61, 127})
+    for (BOOL c3 : {TRUE, FALSE}) EXPECT_EQ(ParseNoteName(NoteName(note, c3), c3), note) << NoteName(note, c3).str();
+  EXPECT_EQ(NoteName(0, TRUE).str(), "C-2 [ 0]");
+  EXPECT_EQ(NoteName(0, FALSE).str(), "C-1 [ 0]");
+}
+
+TEST(RowItemText, TypedValuesStepOrSetWithinTheirLimits) {
+  struct Case {
+    tagMPEVENT record;
+    int column;
+    const char* typed;
+    const char* shown;  // the column's text afterwards
+  };
+  const Case cases[] = {
+      {Channel(MPEVENT_NOTE, 60, 90, 64), 7, "64", "64"},     // velocity set
+      {Channel(MPEVENT_NOTE, 60, 90, 64), 7, "0", "1"},       // velocity at least 1
+      {Channel(MPEVENT_NOTE, 60, 120, 64), 7, "+10", "127"},  // and at most 127
+      {Channel(MPEVENT_NOTE, 60, 90, 64), 7, "-5", "85"},
+      {Channel(MPEVENT_NOTE, 60, 90, 64), 8, "0", "0"},       // off velocity may be 0
+      {Channel(MPEVENT_NOTE, 60, 90, 64), 5, "+1", "61"},     // the note number stepped
+      {Channel(MPEVENT_PROGRAM, 4), 5, "1", "1"},             // programs typed from 1
+      {Channel(MPEVENT_PROGRAM, 4), 5, "+1", "6"},
+      {Channel(MPEVENT_PITCHBEND, 0, 64), 5, "-100", " -100"},
+      {Channel(MPEVENT_PITCHBEND, 0x7F, 0x7F), 5, "8191", " 8191"},
+      {Channel(MPEVENT_PITCHBEND, 0, 64), 5, "9000", " 8191"},
+      {Channel(MPEVENT_CONTROL, 7, 100), 6, "+40", "127"},
+      {Channel(MPEVENT_VOICE, 0, 0, 0), 7, "128", "128"},     // the voice's program from 1 too
+      {Channel(MPEVENT_NRPN, 1, 2, 3, 4), 8, "-10", "0"},
+  };
+  for (const Case& c : cases) {
+    auto item = MakeRowItemFor(nullptr, c.record, nullptr);
+    ASSERT_NE(item, nullptr);
+    EXPECT_TRUE(item->SetValueText(c.column, c.typed)) << c.typed;
+    EXPECT_EQ(item->GetValueText(c.column).str(), c.shown) << "kind " << c.record.kind << " typed " << c.typed;
+  }
+  // Typing -100 as a bend stores MSB 63 and LSB 28; stepping 8191 up stays there.
+  auto bend = MakeRowItemFor(nullptr, Channel(MPEVENT_PITCHBEND, 0, 64), nullptr);
+  bend->SetValueText(5, "-100");
+  EXPECT_EQ(bend->m_record.bytes[1], 63);
+  EXPECT_EQ(bend->m_record.bytes[0], 28);
+  bend->SetValueText(5, "8191");
+  bend->StepValue(5, 1, true);
+  EXPECT_EQ(bend->GetValueText(5).str(), " 8191");
+}
+
+TEST(RowItemText, ChannelsAreTypedFromOneAndStayWithinSixteen) {
+  auto item = MakeRowItemFor(nullptr, Channel(MPEVENT_NOTE, 60, 90), nullptr);
+  EXPECT_TRUE(item->SetChannel(10, false));
+  EXPECT_EQ(item->m_record.channel, 9u);
+  EXPECT_TRUE(item->SetChannel(30, true));
+  EXPECT_EQ(item->m_record.channel, 15u);
+  EXPECT_FALSE(item->SetChannel(1, true)) << "no change past the last channel";
+  EXPECT_TRUE(item->SetChannel(0, false));
+  EXPECT_EQ(item->m_record.channel, 0u);
+}
+
+TEST(RowItemText, SystemExclusiveDataTypedAsHexKeepTheirBytes) {
+  struct Case {
+    const char* typed;
+    std::vector<BYTE> data;  // the bytes after F0
+  };
+  const Case cases[] = {
+      {"f0 7e 7f 09 01", {0x7E, 0x7F, 0x09, 0x01, 0xF7}},     // a typed F0 is not data; F7 ends it
+      {"f0 7e 7f 9 1 f7", {0x7E, 0x7F, 0x09, 0x01, 0xF7}},    // single digits are bytes of their own
+      {"7E 7F 09 01 F7", {0x7E, 0x7F, 0x09, 0x01, 0xF7}},     // a closing F7 is not doubled
+      {"43 10 4C 0 0 7E 0", {0x43, 0x10, 0x4C, 0x00, 0x00, 0x7E, 0x00, 0xF7}},
+      {"1 F7 F7", {0x01, 0xF7, 0xF7}},
+      {"", {0xF7}},
+  };
+  for (const Case& c : cases) {
+    DataEvent sysex(MPEVENT_SYSEX, {0x41, 0xF7});
+    auto item = MakeRowItemFor(nullptr, sysex.record, nullptr);
+    ASSERT_TRUE(item->SetValueText(6, c.typed)) << c.typed;
+    EXPECT_EQ(DataOf(*item), c.data) << c.typed;
+    EXPECT_EQ(item->m_record.kind, MPEVENT_SYSEX);
+  }
+}
+
+TEST(RowItemText, MetaDataKeepTheirTypeAndFixedLengths) {
+  DataEvent text(MPEVENT_META, {0x01, 'a'});
+  auto item = MakeRowItemFor(nullptr, text.record, nullptr);
+  EXPECT_EQ(item->GetValueText(4).str(), "Text Event");
+  EXPECT_TRUE(item->SetValueText(6, "1 2 3"));
+  EXPECT_EQ(DataOf(*item), (std::vector<BYTE>{0x01, 0x01, 0x02, 0x03}));
+  EXPECT_EQ(item->GetValueText(6).str(), "01 02 03");
+  // A tempo keeps its three bytes.
+  DataEvent tempo(MPEVENT_META, {0x51, 0x07, 0xA1, 0x20});
+  auto fixed = MakeRowItemFor(nullptr, tempo.record, nullptr);
+  EXPECT_EQ(fixed->GetValueText(4).str(), "Tempo");
+  EXPECT_FALSE(fixed->SetValueText(6, "07 A1"));
+  EXPECT_TRUE(fixed->SetValueText(6, "06 1A 80"));
+  EXPECT_EQ(DataOf(*fixed), (std::vector<BYTE>{0x51, 0x06, 0x1A, 0x80}));
+  DataEvent unknown(MPEVENT_META, {0x21, 0x00});
+  EXPECT_EQ(MakeRowItemFor(nullptr, unknown.record, nullptr)->GetValueText(4).str(), "Meta Event");
+}
+
+TEST(RowItemText, ANoteWithTrailingDataEditsTheNoteInsideIt) {
+  DataEvent tagged(MPEVENT_SEQDATA, {0, 60, 90, 64, 0xE0, 0x01, 0, 0, 0xF0, 0x01, 0xF7});
+  auto item = MakeRowItemFor(nullptr, tagged.record, nullptr);
+  EXPECT_EQ(item->GetEditMode(4), 1);
+  EXPECT_TRUE(item->SetValueText(7, "70"));
+  EXPECT_TRUE(item->StepValue(6, 960, false));
+  const std::vector<BYTE> data = DataOf(*item);
+  EXPECT_EQ(data[2], 70);
+  DWORD gate = 0;
+  memcpy(&gate, data.data() + 4, 4);
+  EXPECT_EQ(gate, 960u);
+  DataEvent plain(MPEVENT_SEQDATA, {0x43, 0x7B});
+  EXPECT_EQ(MakeRowItemFor(nullptr, plain.record, nullptr)->GetValueText(6).str(), "43 7B ");
+}
+
+}  // namespace

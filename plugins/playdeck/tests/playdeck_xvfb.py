@@ -1,0 +1,253 @@
+#!/usr/bin/env python3
+"""ZepMain's transport and location bars end to end (run under xvfb-run): a private JACK server
+on its dummy backend with JACK's MIDI monitor as the MIDI output, the bar module registered by
+zepregsvr, a song made by csvmidi. Play clicked on the transport bar lights it, the monitor hears
+the song's notes and the position on the location bar moves; Stop silences it. The keypad's "/"
+opens the position's entry: "3:1:0" and Enter locate there, and no shortcut takes the keys. Sync
+clicked, while playing and stopped, lights the next mode, and after File > Exit the profile holds the last mode asked for.
+Screenshots of each step are saved.
+
+Arguments: ZepMain, the screenshot folder. A missing tool fails under CI=true, else skips (77).
+"""
+import os
+import shutil
+import subprocess
+import sys
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "main", "shell", "tests"))
+from zepmain_xvfb import missing, quit_from_menu, wait_window, xdotool, xwd_rows, write_png  # noqa: E402
+
+# Places on the docked bars, from the frame's top left: the transport bar's panel starts 71
+# pixels down, the location bar's 98 (the menu bar and the main tool bar above them).
+TRANSPORT, LOCATION = (0, 71), (0, 98)
+PLAY = (183 + 21, 1 + 10)
+STOP = (141 + 21, 1 + 10)
+SYNC = (47 + 15, 1 + 10)
+SYNC_INDICATOR = (1, 1, 46, 20)
+POSITION = (34, 5, 81, 13)
+
+# Notes a quarter apart at 120 beats a minute over four seconds.
+TUNE = ["0, 0, Header, 1, 2, 480", "1, 0, Start_track", "1, 0, Tempo, 500000", "1, 0, End_track",
+        "2, 0, Start_track", '2, 0, Title_t, "Lead"']
+for n in range(8):
+    TUNE += [f"2, {n * 480}, Note_on_c, 0, {60 + n}, 100", f"2, {n * 480 + 240}, Note_off_c, 0, {60 + n}, 0"]
+TUNE += ["2, 3840, End_track", "0, 0, End_of_file"]
+
+
+def grab():
+    return xwd_rows(subprocess.run(["xwd", "-root", "-silent"], capture_output=True, check=True).stdout)
+
+
+def region(shot, x, y, w, h):
+    _, _, rows = shot
+    return [bytes(rows[y + j][3 * x:3 * (x + w)]) for j in range(h)]
+
+
+def save(shot, shots, name):
+    write_png(*shot, os.path.join(shots, name))
+    print("screenshot:", os.path.join(shots, name))
+
+
+def green_in(shot, x, y, w, h):
+    """Pixels of the lit Play button's green."""
+    return sum(1 for row in region(shot, x, y, w, h) for i in range(0, len(row), 3)
+               if row[i + 1] > 150 and row[i] < 100 and row[i + 2] < 120)
+
+
+def start_jack(env):
+    """A dummy-backend server under the first free name of a few; its name, or None."""
+    for k in range(6):
+        name = f"zepbars-{k}"
+        probe = dict(env, JACK_DEFAULT_SERVER=name)
+        if subprocess.run(["jack_lsp"], env=probe, capture_output=True).returncode == 0:
+            continue
+        server = subprocess.Popen(["jackd", "-n", name, "-d", "dummy", "-r", "48000", "-p", "256"], env=probe,
+                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        for _ in range(100):
+            if subprocess.run(["jack_lsp"], env=probe, capture_output=True).returncode == 0:
+                return name, server
+            if server.poll() is not None:
+                break
+            time.sleep(0.1)
+        server.kill()
+    return None, None
+
+
+def note_ons(path):
+    heard = []
+    if not os.path.exists(path):
+        return heard
+    with open(path) as f:
+        for line in f:
+            parts = line.replace(":", " ").split()
+            hexes = [p for p in parts if len(p) == 2 and all(c in "0123456789abcdefABCDEF" for c in p)]
+            if len(hexes) >= 3 and hexes[-3].lower().startswith("9") and int(hexes[-1], 16) > 0:
+                heard.append(int(hexes[-2], 16))
+    return heard
+
+
+def profile_value(work, section, name):
+    with open(os.path.join(work, "reg", "user.reg"), encoding="latin-1") as f:
+        text = f.read()
+    head = "[HKEY_CURRENT_USER\\Software\\VELTRA\\MERLUNE\\" + section + "]"
+    if head not in text:
+        return None
+    block = text.split(head, 1)[1].split("\n[", 1)[0]
+    for line in block.splitlines():
+        if line.startswith(f'"{name}"='):
+            return line.split("=", 1)[1]
+    return None
+
+
+def main():
+    zepmain, shots = sys.argv[1], sys.argv[2]
+    for tool in ("xdotool", "xwd", "csvmidi", "jackd", "jack_midi_dump", "jack_lsp", "stdbuf"):
+        if not shutil.which(tool):
+            missing(tool)
+    os.makedirs(shots, exist_ok=True)
+    import tempfile
+    work = tempfile.mkdtemp(prefix="zep_playdeck_")
+    env = dict(os.environ, QT_QPA_PLATFORM="xcb", XDG_RUNTIME_DIR=work, XDG_DATA_HOME=os.path.join(work, "data"),
+               ZEP_REGISTRY_DIR=os.path.join(work, "reg"), JACK_NO_AUDIO_RESERVATION="1")
+    env.pop("JACK_NO_START_SERVER", None)
+    failures = []
+    server = dump = program = None
+    try:
+        name, server = start_jack(env)
+        if not name:
+            return ["no JACK server came up"]
+        env["JACK_DEFAULT_SERVER"] = name
+        env["JACK_NO_START_SERVER"] = "1"
+        dump_file = os.path.join(work, "dump.txt")
+        dump = subprocess.Popen(["stdbuf", "-oL", "jack_midi_dump", "-a", "zepdump"], env=env,
+                                stdout=open(dump_file, "w"), stderr=subprocess.DEVNULL)
+        for _ in range(50):
+            if "zepdump:input" in subprocess.run(["jack_lsp"], env=env, capture_output=True, text=True).stdout:
+                break
+            time.sleep(0.1)
+        # The user's set-up: MIDI out to the monitor only (audio on the null devices).
+        os.makedirs(os.path.join(work, "reg"), exist_ok=True)
+        with open(os.path.join(work, "reg", "user.reg"), "w") as f:
+            f.write("REGEDIT4\n\n"
+                    "[HKEY_CURRENT_USER\\Software\\VELTRA\\MERLUNE\\MIDI Setup]\n"
+                    '"Out"=dword:00000001\n\n'
+                    "[HKEY_CURRENT_USER\\Software\\VELTRA\\MERLUNE\\MIDI Setup\\Out Driver]\n"
+                    '"0"="zepdump:input"\n\n')
+        bindir = os.path.dirname(zepmain)
+        for module in ("EngineHub.so", "zepasio.so", "PlayDeck.so"):
+            subprocess.run([os.path.join(bindir, "zepregsvr"), "-s", os.path.join(bindir, module)], env=env,
+                           check=True)
+        csv = os.path.join(work, "tune.csv")
+        with open(csv, "w") as f:
+            f.write("\n".join(TUNE) + "\n")
+        song = os.path.join(work, "tune.mid")
+        subprocess.run(["csvmidi", csv, song], check=True)
+
+        program = subprocess.Popen([zepmain, song], env=env, stderr=subprocess.DEVNULL)
+        frame = wait_window("tune.mid")
+        if not frame:
+            return ["no frame titled by the song"]
+        time.sleep(1.5)
+        geo = subprocess.run(["xdotool", "getwindowgeometry", frame], capture_output=True, text=True).stdout
+        fx, fy = (int(v) for v in geo.split("Position: ")[1].split(" ")[0].split(","))
+
+        def at(bar, point):
+            return fx + bar[0] + point[0], fy + bar[1] + point[1]
+
+        def click(bar, point):
+            x, y = at(bar, point)
+            xdotool("mousemove", "--sync", str(x), str(y), "click", "1")
+
+        def box(bar, rect):
+            x, y = at(bar, rect[:2])
+            return x, y, rect[2], rect[3]
+
+        before = grab()
+        save(before, shots, "playdeck_docked.png")
+        position_before = region(before, *box(LOCATION, POSITION))
+        heard_before = len(note_ons(dump_file))
+        click(TRANSPORT, PLAY)
+        time.sleep(2.0)
+        playing = grab()
+        save(playing, shots, "playdeck_play_lit.png")
+        px, py = at(TRANSPORT, (183, 1))
+        if green_in(playing, px, py, 42, 20) < 10:
+            failures.append("Play did not light")
+        if region(playing, *box(LOCATION, POSITION)) == position_before:
+            failures.append("the position did not move while playing")
+        heard = note_ons(dump_file)[heard_before:]
+        if heard[:3] != [60, 61, 62]:
+            failures.append(f"the monitor heard {heard[:3]} at first, not 60, 61, 62")
+        click(TRANSPORT, STOP)
+        time.sleep(0.5)
+        stopped = grab()
+        if green_in(stopped, px, py, 42, 20) >= 10:
+            failures.append("Play stayed lit after Stop")
+        quiet = len(note_ons(dump_file))
+        time.sleep(1.0)
+        if len(note_ons(dump_file)) != quiet:
+            failures.append("notes went on after Stop")
+
+        # The keypad's "/" opens the position's entry; the typed position is located there.
+        xdotool("windowfocus", "--sync", frame)
+        xdotool("key", "KP_Divide")
+        time.sleep(0.5)
+        save(grab(), shots, "playdeck_entry.png")
+        title_before = subprocess.run(["xdotool", "getwindowname", frame], capture_output=True, text=True).stdout
+        xdotool("key", "--delay", "80", "3", "colon", "1", "colon", "0", "Return")
+        time.sleep(0.7)
+        located = grab()
+        save(located, shots, "playdeck_located.png")
+        if region(located, *box(LOCATION, POSITION)) in (position_before, region(stopped, *box(LOCATION, POSITION))):
+            failures.append("the typed position was not located")
+        title_after = subprocess.run(["xdotool", "getwindowname", frame], capture_output=True, text=True).stdout
+        if title_after != title_before or len(note_ons(dump_file)) != quiet:
+            failures.append("a typed key reached the frame's shortcuts")
+
+        # Sync, playing and then stopped: each click asks the next mode, the song stopping first.
+        sync_before = region(located, *box(TRANSPORT, SYNC_INDICATOR))
+        click(TRANSPORT, PLAY)
+        time.sleep(0.7)
+        click(TRANSPORT, SYNC)
+        time.sleep(1.0)
+        synced = grab()
+        save(synced, shots, "playdeck_sync.png")
+        sync_first = region(synced, *box(TRANSPORT, SYNC_INDICATOR))
+        if sync_first == sync_before:
+            failures.append("Sync clicked while playing lit no other mode")
+        for w in xdotool("search", "--onlyvisible", "--name", "MERLUNE"):
+            d = subprocess.run(["xwd", "-id", w, "-silent"], capture_output=True).stdout
+            write_png(*xwd_rows(d), os.path.join(shots, "playdeck_message.png"))
+            failures.append("a message box came up at Sync")
+        if green_in(synced, px, py, 42, 20) >= 10:
+            failures.append("the song still played after Sync")
+        click(TRANSPORT, SYNC)
+        time.sleep(0.7)
+        if region(grab(), *box(TRANSPORT, SYNC_INDICATOR)) in (sync_before, sync_first):
+            failures.append("Sync clicked while stopped lit no other mode")
+        save(grab(), shots, "playdeck_before_exit.png")
+        quit_from_menu(frame)
+        try:
+            if program.wait(timeout=20) != 0:
+                failures.append(f"File > Exit ended with {program.returncode}")
+        except subprocess.TimeoutExpired:
+            failures.append("File > Exit did not end the program")
+        mode = profile_value(work, "Sync", "Sync Mode")
+        if mode != "dword:00000002":
+            failures.append(f"the profile holds sync mode {mode}, not the last one asked for (2)")
+    finally:
+        for p in (program, dump, server):
+            if p and p.poll() is None:
+                p.kill()
+                p.wait()
+        shutil.rmtree(work, ignore_errors=True)
+    return failures
+
+
+if __name__ == "__main__":
+    problems = main()
+    for p in problems:
+        print("FAIL:", p)
+    sys.exit(1 if problems else 0)
