@@ -134,6 +134,7 @@ def drag(start, end):
 
 
 def key(window, *keys):
+    z.xdotool("windowraise", window)
     z.xdotool("windowfocus", "--sync", window)
     for k in keys:
         z.xdotool("key", "--delay", "150", k)
@@ -238,17 +239,18 @@ def main():
         def pianos():
             return len(z.xdotool("search", "--onlyvisible", "--name", "Piano Roll"))
         shown = pianos()
-        # Setup's sixth enabled item is Default Window; its first entry the piano roll.
+        # The first piano roll moved off the block's row.
+        z.xdotool("windowmove", "--sync", piano, "40", "320")
+        time.sleep(0.5)
+        # Setup > Default Window, the eighth item from the end (the items above it change their
+        # states as the program grows); its first entry is the piano roll.
         key(frame, "alt+s")
-        for k in ["Down"] * 5 + ["Right"]:
+        for k in ["Up"] * 8 + ["Right"]:
             z.xdotool("key", k)
             time.sleep(0.2)
         time.sleep(0.5)
         z.screen_with_popups(os.path.join(shots, "piano_default_window_menu.png"))
         z.xdotool("key", "Return")
-        time.sleep(0.5)
-        # The first piano roll moved off the block's row.
-        z.xdotool("windowmove", "--sync", piano, "40", "320")
         time.sleep(0.5)
         z.xdotool("mousemove", "--sync", str(block[0]), str(block[1]))
         time.sleep(0.2)
