@@ -52,6 +52,16 @@ class CKadelRulPrmChoking : public CKadelRulPrm {
   int MakeSlideDnDn();
   int MakeChoUpUp();
   int MakeSlideUpUp();
+  int MakeChoOctUp();
+  int MakeSlideOctUp();
+  int MakeCho4Up();
+  int MakeSlide4Up();
+  int MakeChoSameRest();
+  int MakeSlideSameRest();
+  int MakeChoUpSame();
+  int MakeSlideUpSame();
+  int MakeChoUpUpDn();
+  int MakeSlideUpUpDn();
   int MakeChoSameDn();
   int MakeChoDown();
   int MakeSlideSameDn();
@@ -274,10 +284,13 @@ class CKadelRulPrmChoking : public CKadelRulPrm {
   void StepDown(bool slide);
   void UpUp(bool slide);
   void Release(int number);
+  void UpUpDown(bool slide);
+  void Repeat(int number);
+  void Jump(int number);
   void ExvRead(int& func, int& val, int product, std::initializer_list<std::pair<const char*, int>> bits);
   void VeloAdd(int add);
-  // Values `found` and `show` are the block's own: by default 53 and 55.
-  void Debug(int number, const char* name, int found = 53, int show = 55);
+  // Values `found` and `show`, expression `exp`, event `evnt` and search `func` are the block's own.
+  void Debug(int number, const char* name, int found = 53, int show = 55, int exp = 4, int evnt = 3, int func = 37);
   void Switch(int32_t& which, int on);
   bool LickOn(int mode) const;
   bool TwoNoteOn(int mode) const;

@@ -319,9 +319,12 @@ void CKadelRulPrmChoking::FinishVer1284() {
                              static_cast<uint32_t>(sameDnLickEndTicks) + static_cast<uint32_t>(dnDnLickEndTicks) +
                              static_cast<uint32_t>(sameUpLickEndTicks);
   lickEnd = lickTicks / 2400.0;
-  jumpStartCents = (upSameStartCents + sameRestStartCents + jumpStartCents) / 3;
+  // Sums of values read from the file are taken wide: they cannot overflow.
+  jumpStartCents = static_cast<int32_t>((int64_t{upSameStartCents} + sameRestStartCents + jumpStartCents) / 3);
   jumpCurve = static_cast<int16_t>((upSameCurve + sameRestCurve + sameDnCurve + dnDnCurve + jumpCurve) / 5);
-  gtrBendStart = (downBendStartTicks + upUpDnBendStartTicks + upUpBendStartTicks + dnDnBendStartTicks) / 1920.0;
+  gtrBendStart =
+      static_cast<double>(int64_t{downBendStartTicks} + upUpDnBendStartTicks + upUpBendStartTicks + dnDnBendStartTicks) /
+      1920.0;
   const uint32_t endTicks = static_cast<uint32_t>(downBendEndTicks) + static_cast<uint32_t>(upUpDnBendEndTicks) +
                             static_cast<uint32_t>(spareBendEndTicks) + static_cast<uint32_t>(upUpBendEndTicks) +
                             static_cast<uint32_t>(dnDnBendEndTicks);
@@ -340,7 +343,7 @@ void CKadelRulPrmChoking::FinishVer1283() {
 void CKadelRulPrmChoking::FinishVer1266() {
   downOn = sameDnOn;
   sameDnOn = 0;
-  downBendStartTicks -= 5;
+  downBendStartTicks = static_cast<int32_t>(static_cast<uint32_t>(downBendStartTicks) - 5u);
   jumpTargetCents = 0;
   pitchJitter = 0;
   FinishVer1283();

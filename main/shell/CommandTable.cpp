@@ -25,7 +25,7 @@ const CommandRow kRows[] = {
     {32790, 32794, "MIDI settings pages", R::NoUpdate, P::Frame},
     {32795, 32796, "audio settings pages", R::NoUpdate, P::Frame},
     {32798, 32798, "&Metronome...", R::NoUpdate, P::Frame},
-    {32799, 32799, "&Record/Playback...", R::NoUpdate, P::Off},
+    {32799, 32799, "&Record/Playback...", R::NoUpdate, P::Frame},
     {32800, 32800, "&Shortcut Key...", R::NoUpdate, P::Off},
     {32801, 32801, "&Remote Control...", R::NoUpdate, P::Frame},
     {32803, 32803, "&Wave Editor Setting...", R::NoUpdate, P::Off},

@@ -244,6 +244,7 @@ class CMainFrame : public CTbBarFrm, public IPluginFrameOwner, public IPenTracke
   // Audio Device and Other Audio Settings: the audio sheet at its first or second page.
   afx_msg void OnAudioSettings(UINT id);
   afx_msg void OnMetronome();
+  afx_msg void OnRecordPlayback();
   afx_msg void OnRemoteControl();
   // Engine status 3: the notice over the active window, then Reset Audio.
   void OnAudioDeviceChanged();

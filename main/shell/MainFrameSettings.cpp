@@ -5,6 +5,7 @@
 #include "main/dialogs/midi/SyncDlg.h"
 #include "main/dialogs/settings/AudioPropSheet.h"
 #include "main/dialogs/settings/MetronomeDlg.h"
+#include "main/dialogs/settings/RecPlayDlg.h"
 #include "main/files/ui/NoticeDialog.h"
 #include "main/shell/BrevanoApp.h"
 #include "main/shell/MainFrame.h"
@@ -52,6 +53,13 @@ void CMainFrame::OnMetronome() {
   if (!app) return;
   StopActiveSong(app);
   RunMetronomeDlg(app->GetSettingsApp(), this);
+}
+
+void CMainFrame::OnRecordPlayback() {
+  CBrevanoApp* app = GetBrevanoApp();
+  if (!app) return;
+  StopActiveSong(app);
+  RunRecPlayDlg(app->GetSettingsApp(), this);
 }
 
 void CMainFrame::OnRemoteControl() {

@@ -7,6 +7,7 @@
 #include "interfaces/PlugScan.h"
 #include "main/host/PluginTable.h"
 #include "main/shell/RemoteSetup.h"
+#include "main/shell/SongEditingLink.h"
 #include "main/host/PluginEnumrater.h"
 #include "main/shell/BrevanoApp.h"
 #include "main/song/BrevanoDoc.h"
@@ -272,7 +273,60 @@ class CSettingsLink final : public ISettingsApp {
   }
   void WriteProfileInt(const char* section, const char* key, int value) override { m_app.WriteProfileInt(section, key, value); }
 
+  AppRecordSettings GetRecordSettings() override {
+    const ProfileSettings& p = m_app.Profile();
+    AppRecordSettings r;
+    r.mode = p.recMode;
+    r.type = p.recType;
+    r.punchIn = m_punchIn;
+    r.punchOut = m_punchOut;
+    r.folder = p.recordFolder;
+    r.fileName = p.recordFileName;
+    r.keyboardVelocity = p.keyboardVelocity;
+    r.playDuringLeadIn = p.playDuringPrecount;
+    r.leadIn = p.precount;
+    r.eventChase = p.eventChase;
+    return r;
+  }
+  void SetRecordSettings(const AppRecordSettings& r) override {
+    ProfileSettings& p = m_app.Profile();
+    p.recMode = r.mode;
+    p.recType = r.type;
+    m_punchIn = r.punchIn;
+    m_punchOut = r.punchOut;
+    p.recordFolder = r.folder;
+    p.recordFileName = r.fileName;
+    p.keyboardVelocity = r.keyboardVelocity;
+    p.playDuringPrecount = r.playDuringLeadIn;
+    p.precount = r.leadIn;
+    p.eventChase = r.eventChase;
+  }
+  void SongGetPunch(int* in, int* out) override {
+    const CBrevanoDoc* song = Song();
+    *in = song ? song->GetRecordSettings().punchIn : 0;
+    *out = song ? song->GetRecordSettings().punchOut : 0;
+  }
+  BOOL SongSetRecordSettings(const AppRecordSettings& r) override {
+    CBrevanoDoc* song = Song();
+    // The lead-in words are refused while the song plays or records; then nothing is taken.
+    const RecordPlaybackSettings leadIn{r.playDuringLeadIn, r.leadIn, r.eventChase};
+    if (!song || !song->SetRecordPlaybackSettings(&leadIn)) return FALSE;
+    CBrevanoDoc::RecordSettings rs;
+    rs.mode = r.mode;
+    rs.type = r.type;
+    rs.keyboardVelocity = r.keyboardVelocity ? TRUE : FALSE;
+    rs.punchIn = r.punchIn;
+    rs.punchOut = r.punchOut;
+    song->SetRecordSettings(rs);
+    song->MutableSettings().audioRecordFolder = r.folder;
+    song->MutableSettings().audioRecordName = r.fileName;
+    return TRUE;
+  }
+  std::string GetProgramFolder() override { return m_app.GetProgramFolder(); }
+  ITimeFields* CreateTimeFields() override { return CSongEditingLink(Song()).CreateTimeFields(); }
+
  private:
+  int m_punchIn = 0, m_punchOut = 0;
   CBrevanoDoc* Song() const { return m_app.GetActiveSong(); }
   // The profile keeps devices by name; none for -1 or a device no port has.
   std::string NameOfDevice(bool output, int device) const {

@@ -71,6 +71,12 @@ class SettingsAppStubs : public ISettingsApp {
   BOOL SongSetMetronomeSettings(const ClickSettings&) override { return FALSE; }
   int GetProfileInt(const char*, const char*, int fallback) override { return fallback; }
   void WriteProfileInt(const char*, const char*, int) override {}
+  AppRecordSettings GetRecordSettings() override { return {}; }
+  void SetRecordSettings(const AppRecordSettings&) override {}
+  void SongGetPunch(int* in, int* out) override { *in = *out = 0; }
+  BOOL SongSetRecordSettings(const AppRecordSettings&) override { return FALSE; }
+  std::string GetProgramFolder() override { return "/"; }
+  ITimeFields* CreateTimeFields() override { return nullptr; }
 
  private:
   CMidiPortMap m_outs, m_ins;

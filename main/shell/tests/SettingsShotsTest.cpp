@@ -1,6 +1,6 @@
 // Pictures of the settings dialogs as the program shows them, in English and in Japanese: the
 // MIDI sheet's device and filter pages, the audio sheet's two pages, the
-// Metronome, Sync and Remote Control dialogs and the notice of a
+// Metronome, Record/Playback, Sync and Remote Control dialogs and the notice of a
 // changed audio device, saved as PNG files in $ZEP_SHOT_DIR (else /tmp) to be looked at.
 #include <gtest/gtest.h>
 
@@ -70,6 +70,7 @@ TEST_F(SettingsShotsTest, EnglishAndJapanese) {
     Take(frame, "audio_device" + tag, 32795);
     Take(frame, "audio_others" + tag, 32796);
     Take(frame, "metronome" + tag, 32798);
+    Take(frame, "record_playback" + tag, 32799);
     Take(frame, "sync" + tag, 32772);
     Take(frame, "remote_standard" + tag, 32801, [](CWnd& d) {
       static_cast<CComboBox*>(d.GetDlgItem(CRemoteDlg::kMode))->SetCurSel(1);
