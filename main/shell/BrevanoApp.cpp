@@ -168,6 +168,7 @@ BOOL CBrevanoApp::InitInstance() {
   CSplashWnd::SetStatusText("Initializing Core");
   StartEngine();
   // The VST folder is absent from the profile while the scanner is created.
+  CSplashWnd::SetStatusText("Initializing Plugins");
   m_profile.vstFolder = GetProfileString("Settings", "VST Plugin Folder", "").str();
   WriteProfileString("Settings", "VST Plugin Folder", nullptr);
   m_plugScan = CreatePlugScan(m_programFolder);
