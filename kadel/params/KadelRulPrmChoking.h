@@ -52,6 +52,14 @@ class CKadelRulPrmChoking : public CKadelRulPrm {
   int MakeSlideDnDn();
   int MakeChoUpUp();
   int MakeSlideUpUp();
+  int MakeChoOctUp();
+  int MakeSlideOctUp();
+  int MakeCho4Up();
+  int MakeSlide4Up();
+  int MakeChoSameRest();
+  int MakeSlideSameRest();
+  int MakeChoUpSame();
+  int MakeSlideUpSame();
   int MakeChoUpUpDn();
   int MakeSlideUpUpDn();
   int MakeChoSameDn();
@@ -277,6 +285,8 @@ class CKadelRulPrmChoking : public CKadelRulPrm {
   void UpUp(bool slide);
   void Release(int number);
   void UpUpDown(bool slide);
+  void Repeat(int number);
+  void Jump(int number);
   void ExvRead(int& func, int& val, int product, std::initializer_list<std::pair<const char*, int>> bits);
   void VeloAdd(int add);
   // Values `found` and `show`, expression `exp`, event `evnt` and search `func` are the block's own.

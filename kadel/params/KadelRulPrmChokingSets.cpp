@@ -30,6 +30,14 @@ bool CKadelRulPrmChoking::BuildSet(int number) {
     case 7: MakeChoUpUp(); return true;
     case 85: MakeSlideUpUp(); return true;
     case 11: MakeChoUpUpDn(); return true;
+    case 115: MakeChoOctUp(); return true;
+    case 90: MakeSlideOctUp(); return true;
+    case 116: MakeCho4Up(); return true;
+    case 91: MakeSlide4Up(); return true;
+    case 16: MakeChoSameRest(); return true;
+    case 89: MakeSlideSameRest(); return true;
+    case 8: MakeChoUpSame(); return true;
+    case 86: MakeSlideUpSame(); return true;
     case 84: MakeSlideUpUpDn(); return true;
     case 14: MakeChoSameDn(); return true;
     case 15: MakeChoDown(); return true;
@@ -482,6 +490,176 @@ void CKadelRulPrmChoking::UpUpDown(bool slide) {
   }
   // w4 is event 3, values 53 and 55 and search 37 are the string and key checks' here.
   Debug(m_setNo, m_name.str().c_str(), 90, 91, 1, 9, 99);
+}
+
+// This note on the key of the note before it, on another string: 16 and 89 before a rest
+// (89: without one), 8 and 86 after a step up on one string; bent or slid into its pitch.
+void CKadelRulPrmChoking::Repeat(int number) {
+  const bool rest = number == 16 || number == 89, slide = number == 89 || number == 86;
+  const char* name = number == 16 ? "choSameRest" : number == 89 ? "slideSameRest" : number == 8 ? "choUpSame" : "slideUpSame";
+  const double start = slide ? Scale(10) * slideLickStart : Scale(0) * lickStart;
+  const double end = slide ? Scale(11) * slideLickEnd : Scale(1) * lickEnd;
+  const int bit = slide ? 11 : 3;
+  Begin(number, name);
+  Line("#set:%d", number);
+  Line("#name:%s", name);
+  Lines({"#dir:1", ";", rest ? "#exv:3,24" : slide ? "#exv:11" : "#exv:3",
+         rest ? "; this note on the key of the note before, on another string" : "; w1, w2 above it, w3 (this note) on w2's key on another string",
+         "#evnt1:_thisEvnt.WrkPre", rest ? "#evnt2:_thisEvnt.WrkNext" : "#evnt2:_evnt1.WrkPre",
+         "#val90:1 - _thisEvnt.Prob24", "#val91:1 - _thisEvnt.Prob404", "#val92:_val90 * _val91",
+         "#func11:CKadelSrchBreak( _val92)"});
+  int func = 60, val = 70;
+  if (number == 16) {
+    ExvRead(func, val, 80, {{"_thisEvnt", 3}});
+    ExvRead(func, val, 81, {{"_evnt1", 3}});
+    ExvRead(func, val, 82, {{"_thisEvnt", 24}});
+  } else if (number == 89) {
+    ExvRead(func, val, 80, {{"_thisEvnt", 3}, {"_thisEvnt", 11}});
+    ExvRead(func, val, 81, {{"_evnt1", 11}});
+    ExvRead(func, val, 82, {{"_thisEvnt", 24}});
+  } else {
+    ExvRead(func, val, 80, {{"_thisEvnt", 3}, {"_thisEvnt", 24}});
+  }
+  Lines({"#val40:_evnt1.Prob35", "#func40:CKadelSrchBreak( _val40)"});
+  if (!rest) Lines({"#val42:_evnt2.Prob35", "#func42:CKadelSrchBreak( _val42)"});
+  Lines({"#val41:_evnt1.Prob34", "#func41:CKadelSrchBreak( _val41)"});
+  if (!rest) Lines({"#val43:_evnt2.Prob34", "#func43:CKadelSrchBreak( _val43)"});
+  if (rest) {
+    // 16 goes on after a rest that reaches set 36's threshold, 89 only without one.
+    Lines({"#val29:_thisEvnt.Prob36", "#func26:CKadelSrchValLess( _val29, 1, &_val5)"});
+    if (slide)
+      Lines({"#func16:CKadelSrchBreak( _val5)"});
+    else
+      Lines({"#val1:1 - _val5", "#func27:CKadelSrchBreak( _val1)"});
+    Lines({"#val2:_evnt1.Key", "#func3:CKadelSrchKeyCmp( _thisEvnt, _val2, &_val6)", "#func4:CKadelSrchBreak( _val6)",
+           "#val7:_evnt1.Gen", "#val10:_thisEvnt.Gen", "#func18:CKadelSrchValCmp( _val7, _val10, 0, &_val8)",
+           "#val30:1 - _val8", "#func19:CKadelSrchBreak( _val30)", "#val15:_thisEvnt.Prob22",
+           "#func9:CKadelSrchGetNoteInfo( _thisEvnt, 1, &_val13)"});
+    Line("#val31:_val15 * %5.2lf", start);
+    Line("#val20:_val15 * %5.2lf", end);
+    Lines({"#val21:_val13 - _val31 - 20", "#func22:CKadelSrchValMore( _val21, 0, &_val38)",
+           "#func23:CKadelSrchBreak( _val38)", "#func20:CKadelSrchLim( _val20, 0, _val21, &_val22)",
+           "#func21:CKadelSrchValMore( _val22, _val31, &_val37)", "#func24:CKadelSrchBreak( _val37)"});
+  } else {
+    Lines({"#val7:_evnt1.Key", "#func3:CKadelSrchKeyCmp( _thisEvnt, _val7, &_val8)", "#func4:CKadelSrchBreak( _val8)",
+           "#func15:CKadelSrchKeyLess( _evnt2, _val7, &_val2)", "#func5:CKadelSrchBreak( _val2)",
+           "#val18:_thisEvnt.Gen", "#val6:_evnt1.Gen", "#func17:CKadelSrchValCmp( _val18, _val6, 0, &_val14)",
+           "#val24:1 - _val14", "#func6:CKadelSrchBreak( _val24)", "#val25:_evnt2.Gen",
+           "#func19:CKadelSrchValCmp( _val6, _val25, 0, &_val26)", "#func7:CKadelSrchBreak( _val26)",
+           "#val12:_thisEvnt.Prob22", "#func9:CKadelSrchGetNoteInfo( _thisEvnt, 1, &_val27)"});
+    Line("#val32:_val12 * %5.2lf", start);
+    Line("#val15:_val12 * %5.2lf", end);
+    Lines({"#val16:_val27 - _val32 -20", "#func22:CKadelSrchValMore( _val16, 0, &_val38)",
+           "#func23:CKadelSrchBreak( _val38)", "#func20:CKadelSrchLim( _val15, 0, _val16, &_val17)",
+           "#func21:CKadelSrchValMore( _val17, _val32, &_val37)", "#func24:CKadelSrchBreak( _val37)"});
+  }
+  Lines({number == 16 || number == 8 ? "#prob:exv3,exv24:1" : "#prob:exv11,exv24:1"});
+  Line("#func%d:CKadelSrchPutNoteInfoBitType( 1, _thisEvnt, 9, %d, 1)", func++, bit);
+  Line("#func%d:CKadelSrchPutNoteInfoBitType( 1, _evnt1, 9, %d, 1)", func++, bit);
+  Line("#func%d:CKadelSrchPutNoteInfoBitType( 1, _thisEvnt, 9, 24, 1)", func++);
+  const char* times = rest ? "_val31, _val22" : "_val32, _val17";
+  if (!slide) {
+    Line("#exp1:CKadelExpPitchCrv2( 1{_thisEvnt}, 5, %s, %d, 0, %d, 10)", times, jumpStartCents, jumpCurve);
+  } else if (const int n = SlideStart(jumpStartCents, start); n != 0) {
+    Line("#exp1:CKadelExpPitchSlide2( 1{_thisEvnt}, 5, %s, %d, 0, %d, 1)", times, n, jumpSlideCurve);
+  } else {
+    Lines({"; no slide from a start pitch of 0"});
+  }
+  Debug(number, name);
+}
+
+int CKadelRulPrmChoking::MakeChoSameRest() {
+  Repeat(16);
+  return 1;
+}
+
+int CKadelRulPrmChoking::MakeSlideSameRest() {
+  Repeat(89);
+  return 1;
+}
+
+int CKadelRulPrmChoking::MakeChoUpSame() {
+  Repeat(8);
+  return 1;
+}
+
+int CKadelRulPrmChoking::MakeSlideUpSame() {
+  Repeat(86);
+  return 1;
+}
+
+// A note reached by an upward jump from the note before it: an octave or more (115, 90), four
+// semitones or more with a long enough note (116, 91); bent or slid into its pitch.
+void CKadelRulPrmChoking::Jump(int number) {
+  const bool octave = number == 115 || number == 90, slide = number == 90 || number == 91;
+  const char* name = number == 115 ? "choOctUp" : number == 90 ? "slideOctUp" : number == 116 ? "cho4Up" : "slide4Up";
+  const double interval = octave ? octUpIntervalLimit : fourthUpIntervalLimit;
+  const double start = slide ? Scale(10) * (octave ? octUpSlideStart : fourthUpSlideStart)
+                             : Scale(4) * (octave ? octUpLickStart : fourthUpLickStart);
+  const double end = slide ? Scale(11) * (octave ? octUpSlideEnd : fourthUpSlideEnd)
+                           : Scale(5) * (octave ? octUpLickEnd : fourthUpLickEnd);
+  const int cents = octave ? octUpStartCents : fourthUpStartCents;
+  const int startVal = octave ? 27 : 28;
+  Begin(number, name);
+  Line("#set:%d", number);
+  Line("#name:%s", name);
+  Lines({"#dir:1", ";", slide ? "#exv:11,24" : "#exv:3,24", "; this note reached by an upward jump from the note before",
+         "#evnt1:_thisEvnt.WrkPre", "#val90:1 - _thisEvnt.Prob24", "#val91:1 - _thisEvnt.Prob404",
+         "#val92:_val90 * _val91", "#func11:CKadelSrchBreak( _val92)"});
+  int func = 60, val = 70;
+  ExvRead(func, val, 80, {{"_thisEvnt", 3}});
+  if (slide) ExvRead(func, val, 81, {{"_thisEvnt", 11}});
+  ExvRead(func, val, 82, {{"_thisEvnt", 24}});
+  Lines({"#val16:_thisEvnt.Prob22"});
+  Line("#val1:_val16 * %5.2lf", interval);
+  Lines({"#val40:_evnt1.Prob35", "#func40:CKadelSrchBreak( _val40)", "#sub10( _evnt1, _thisEvnt, _val1, &_val35)",
+         "#func41:CKadelSrchBreak( _val35)", "#func2:CKadelSrchGetNoteInfo( _thisEvnt, 2, &_val6)"});
+  Line("#val7:_val6 - %d", octave ? 11 : 3);
+  Lines({"#func3:CKadelSrchNoteInfoValLess( _evnt1, 2, _val7, &_val8)", "#func4:CKadelSrchBreak( _val8)"});
+  if (!octave) {
+    Line("#val9:_val16 * %5.2lf", fourthUpMinLength);
+    Lines({"#func7:CKadelSrchNoteInfoValMore( _thisEvnt, 1, _val9, &_val30)", "#func8:CKadelSrchBreak( _val30)"});
+  }
+  Lines({"#func9:CKadelSrchGetNoteInfo( _thisEvnt, 1, &_val17)"});
+  Line("#val%d:_val16 * %5.2lf", startVal, start);
+  Line("#val20:_val16 * %5.2lf", end);
+  Line("#val21:_val17 - _val%d - 20", startVal);
+  Lines({"#func20:CKadelSrchLim( _val20, 0, _val21, &_val19)"});
+  Line("#func21:CKadelSrchValMore( _val19, _val%d, &_val37)", startVal);
+  Lines({"#func24:CKadelSrchBreak( _val37)", slide ? "#prob:exv11,exv24:1" : "#prob:exv3,exv24:1"});
+  Line("#func%d:CKadelSrchPutNoteInfoBitType( 1, _thisEvnt, 9, %d, 1)", func++, slide ? 11 : 3);
+  Line("#func%d:CKadelSrchPutNoteInfoBitType( 1, _thisEvnt, 9, 24, 1)", func++);
+  VeloAdd(octave ? octUpVeloAdd : fourthUpVeloAdd);
+  if (!slide) {
+    Line("#exp1:CKadelExpPitchCrv2( 1{_thisEvnt}, 5, _val%d, _val19, %d, 0, %d, 10)", startVal,
+         zep::kadel::prm::Scaled(cents, Scale(6)), octave ? octUpCurve : fourthUpCurve);
+  } else if (const int n = SlideStart(cents, start); n != 0) {
+    Line("#exp1:CKadelExpPitchSlide2( 1{_thisEvnt}, 5, _val%d, _val19, %d, 0, %d, 1)", startVal, n,
+         octave ? octUpSlideCurve : fourthUpSlideCurve);
+  } else {
+    Lines({"; no slide from a start pitch of 0"});
+  }
+  Debug(number, name);
+}
+
+int CKadelRulPrmChoking::MakeChoOctUp() {
+  Jump(115);
+  return 1;
+}
+
+int CKadelRulPrmChoking::MakeSlideOctUp() {
+  Jump(90);
+  return 1;
+}
+
+int CKadelRulPrmChoking::MakeCho4Up() {
+  Jump(116);
+  return 1;
+}
+
+int CKadelRulPrmChoking::MakeSlide4Up() {
+  Jump(91);
+  return 1;
 }
 
 int CKadelRulPrmChoking::MakeChoUpUpDn() {
