@@ -52,6 +52,10 @@ class CKadelRulPrmChoking : public CKadelRulPrm {
   int MakeSlideDnDn();
   int MakeChoUpUp();
   int MakeSlideUpUp();
+  int MakeChoLong();
+  int MakeSlideLong();
+  int MakeChoSameSame();
+  int MakeSlideSameSame();
   int MakeChoOctUp();
   int MakeSlideOctUp();
   int MakeCho4Up();
@@ -287,6 +291,7 @@ class CKadelRulPrmChoking : public CKadelRulPrm {
   void UpUpDown(bool slide);
   void Repeat(int number);
   void Jump(int number);
+  void LongOrSame(int number);
   void ExvRead(int& func, int& val, int product, std::initializer_list<std::pair<const char*, int>> bits);
   void VeloAdd(int add);
   // Values `found` and `show`, expression `exp`, event `evnt` and search `func` are the block's own.

@@ -30,6 +30,10 @@ bool CKadelRulPrmChoking::BuildSet(int number) {
     case 7: MakeChoUpUp(); return true;
     case 85: MakeSlideUpUp(); return true;
     case 11: MakeChoUpUpDn(); return true;
+    case 117: MakeChoLong(); return true;
+    case 92: MakeSlideLong(); return true;
+    case 118: MakeChoSameSame(); return true;
+    case 88: MakeSlideSameSame(); return true;
     case 115: MakeChoOctUp(); return true;
     case 90: MakeSlideOctUp(); return true;
     case 116: MakeCho4Up(); return true;
@@ -659,6 +663,104 @@ int CKadelRulPrmChoking::MakeCho4Up() {
 
 int CKadelRulPrmChoking::MakeSlide4Up() {
   Jump(91);
+  return 1;
+}
+
+// A long note (117, 92) or the middle one of three notes on one key (118, 88), bent or slid into
+// its pitch.
+void CKadelRulPrmChoking::LongOrSame(int number) {
+  const bool longNote = number == 117 || number == 92, slide = number == 92 || number == 88;
+  const char* name = number == 117 ? "choLong" : number == 92 ? "slideLong" : number == 118 ? "choSameSame" : "slideSameSame";
+  const double start = longNote ? (slide ? Scale(10) * longSlideStart : Scale(7) * longLickStart)
+                                : (slide ? Scale(10) * sameSameSlideStart : Scale(0) * sameSameLickStart);
+  const double end = longNote ? (slide ? Scale(11) * longSlideEnd : Scale(8) * longLickEnd)
+                              : (slide ? Scale(11) * sameSameSlideEnd : Scale(1) * sameSameLickEnd);
+  const int bit = slide ? 11 : 3;
+  const int startVal = longNote ? 29 : 26, endVal = longNote ? 14 : 22;
+  Begin(number, name);
+  Line("#set:%d", number);
+  Line("#name:%s", name);
+  Lines({"#dir:1", ";", slide ? "#exv:11,24" : "#exv:3,24",
+         longNote ? "; a long note" : "; the middle one of three notes on one key", "#evnt1:_thisEvnt.WrkPre"});
+  int func = 60, val = 70;
+  if (longNote) {
+    Lines({"#val90:1 - _thisEvnt.Prob24", "#val91:1 - _thisEvnt.Prob404", "#val92:_val90 * _val91",
+           "#func11:CKadelSrchBreak( _val92)"});
+    ExvRead(func, val, 80, {{"_thisEvnt", 3}});
+    if (slide) ExvRead(func, val, 81, {{"_thisEvnt", 11}});
+    ExvRead(func, val, 82, {{"_thisEvnt", 24}});
+    Lines({"#val16:_thisEvnt.Prob22"});
+    Line("#val9:_val16 * %5.2lf", longMinLength);
+    Lines({"#func7:CKadelSrchNoteInfoValMore( _thisEvnt, 1, _val9, &_val30)", "#func8:CKadelSrchBreak( _val30)",
+           "#func12:CKadelSrchGetNoteInfo( _evnt1, 2, &_val24)",
+           "#func13:CKadelSrchNoteInfoValCmp( _thisEvnt, 2, _val24, 0, &_val23)"});
+    Line("#func14:CKadelSrchGetNoteInfoBit( _evnt1, 9, %d, &_val25)", bit);
+    Lines({"#val26:_evnt1.Prob35", "#val27:_evnt1.Prob34", "#val28:_val23 * _val26 * _val27",
+           "#val32:1 - (_val28 * _val25)", "#func15:CKadelSrchBreak( _val32)"});
+  } else {
+    Lines({"#evnt2:_thisEvnt.WrkNext", "#val10:(1-_thisEvnt.Prob24)*(1-_evnt1.Prob24)*(1-_evnt2.Prob24)",
+           "#func10:CKadelSrchBreak( _val10)", "#val11:(1-_thisEvnt.Prob404)*(1-_evnt1.Prob404)*(1-_evnt2.Prob404)",
+           "#func11:CKadelSrchBreak( _val11)"});
+    if (slide) {
+      ExvRead(func, val, 80, {{"_thisEvnt", 3}, {"_thisEvnt", 11}});
+      ExvRead(func, val, 81, {{"_evnt1", 11}});
+    } else {
+      ExvRead(func, val, 80, {{"_thisEvnt", 3}});
+      ExvRead(func, val, 81, {{"_evnt1", 3}});
+    }
+    ExvRead(func, val, 82, {{"_thisEvnt", 24}});
+    Lines({"#val16:_thisEvnt.Prob22", "#val40:_thisEvnt.Prob35", "#func40:CKadelSrchBreak( _val40)",
+           "#val41:_evnt1.Prob35", "#func41:CKadelSrchBreak( _val41)", "#val42:_thisEvnt.Prob34",
+           "#func42:CKadelSrchBreak( _val42)", "#val43:_evnt1.Prob34", "#func43:CKadelSrchBreak( _val43)",
+           "#func12:CKadelSrchGetNoteInfo( _thisEvnt, 2, &_val24)",
+           "#func13:CKadelSrchNoteInfoValCmp( _evnt1, 2, _val24, 0, &_val25)", "#func14:CKadelSrchBreak( _val25)",
+           "#func15:CKadelSrchNoteInfoValCmp( _evnt2, 2, _val24, 0, &_val27)", "#func16:CKadelSrchBreak( _val27)"});
+  }
+  Lines({"#func9:CKadelSrchGetNoteInfo( _thisEvnt, 1, &_val18)"});
+  Line("#val%d:_val16 * %5.2lf", startVal, start);
+  Line("#val20:_val16 * %5.2lf", end);
+  Line("#val21:_val18 - _val%d - 20", startVal);
+  Lines({"#func22:CKadelSrchValMore( _val21, 0, &_val38)", "#func23:CKadelSrchBreak( _val38)"});
+  Line("#func24:CKadelSrchLim( _val20, 0, _val21, &_val%d)", endVal);
+  Line("#func25:CKadelSrchValMore( _val%d, _val%d, &_val37)", endVal, startVal);
+  Lines({"#func27:CKadelSrchBreak( _val37)", slide ? "#prob:exv11,exv24:1" : "#prob:exv3,exv24:1"});
+  Line("#func%d:CKadelSrchPutNoteInfoBitType( 1, _thisEvnt, 9, %d, 1)", func++, bit);
+  if (!longNote) Line("#func%d:CKadelSrchPutNoteInfoBitType( 1, _evnt1, 9, %d, 1)", func++, bit);
+  Line("#func%d:CKadelSrchPutNoteInfoBitType( 1, _thisEvnt, 9, 24, 1)", func++);
+  if (longNote) {
+    Line("#func20:CKadelSrchPutNoteInfoBitType( _val28, _evnt1, 9, %d, 1)", bit);
+    VeloAdd(longVeloAdd);
+  }
+  const int cents = longNote ? longStartCents : sameSameStartCents;
+  if (!slide) {
+    Line("#exp1:CKadelExpPitchCrv2( 1{_thisEvnt}, 5, _val%d, _val%d, %d, 0, %d, 10)", startVal, endVal,
+         longNote ? zep::kadel::prm::Scaled(cents, Scale(9)) : cents, longNote ? longCurve : sameSameCurve);
+  } else if (const int n = SlideStart(cents, start); n != 0) {
+    Line("#exp1:CKadelExpPitchSlide2( 1{_thisEvnt}, 5, _val%d, _val%d, %d, 0, %d, 1)", startVal, endVal, n,
+         longNote ? longSlideCurve : sameSameSlideCurve);
+  } else {
+    Lines({"; no slide from a start pitch of 0"});
+  }
+  Debug(number, name);
+}
+
+int CKadelRulPrmChoking::MakeChoLong() {
+  LongOrSame(117);
+  return 1;
+}
+
+int CKadelRulPrmChoking::MakeSlideLong() {
+  LongOrSame(92);
+  return 1;
+}
+
+int CKadelRulPrmChoking::MakeChoSameSame() {
+  LongOrSame(118);
+  return 1;
+}
+
+int CKadelRulPrmChoking::MakeSlideSameSame() {
+  LongOrSame(88);
   return 1;
 }
 

@@ -220,7 +220,7 @@ TEST(KadelRulPrmRun, ReleaseStepsByBendOrSlide) {
 // Every set the real groups write loads alone, in each form the group's values choose, and
 // defines each of its values once.
 TEST(KadelRulPrmRun, EveryWrittenSetLoads) {
-  const int sets[] = {4,  5,  7,  8, 11, 14, 15, 16, 80, 81, 82, 83, 84, 85, 86, 87, 89, 90, 91, 100, 115, 116, 19, 20, 22, 24,
+  const int sets[] = {4,  5,  7,  8, 11, 14, 15, 16, 80, 81, 82, 83, 84, 85, 86, 87, 88, 89, 90, 91, 92, 100, 115, 116, 117, 118, 19, 20, 22, 24,
                       34, 35, 36, 38, 113, 114, 119, 121, 126, 139, 201, 45, 102, 132, 270};
   for (int mode : {0, 1, 2}) {
     for (int n : sets) {
@@ -317,6 +317,39 @@ TEST(KadelRulPrmRun, JumpsUpByTheirSize) {
       ASSERT_EQ(r.mgr.Create(), 0);
       EXPECT_EQ(r.Prob(set)[1], set == 115 ? c.octave : c.fourth) << set << " jump " << c.jump << " length " << c.length;
     }
+  }
+}
+
+// A long note after a bent note on its key is left alone; after one on another key it is bent;
+// after an unbent one on its key it is bent and the note before marked too. Three notes on one
+// key bend the middle one.
+TEST(KadelRulPrmRun, LongNotesAndRepeatedKeys) {
+  struct Case {
+    BYTE before, key, after;
+    bool beforeBent;
+    int set;
+    double prob;
+    int beforeBits;  // slot 9 of the note before afterwards
+  } cases[] = {{60, 60, 64, true, 117, 0, 1 << 3},  {57, 60, 64, true, 117, 1, 1 << 3},
+               {60, 60, 64, false, 117, 1, 1 << 3}, {57, 60, 64, false, 117, 1, 0},
+               {60, 60, 60, false, 118, 1, 1 << 3}, {60, 60, 62, false, 118, 0, 0}};
+  for (const Case& c : cases) {
+    const int64_t middle = c.set == 117 ? 2400 : 470, next = 480 + middle;
+    RuleRun r({{0, 470}, {480, middle}, {next, 470}});
+    const BYTE keys[] = {c.before, c.key, c.after};
+    for (size_t i = 0; i < r.notes.size(); ++i) r.notes[i]->SetPost1(keys[i]);
+    CKadelRulPrmSet params;
+    // After the note information is set, a set of the test's own marks the first note as bent.
+    params.analysis.BuildSet(114);
+    const std::string bent = params.analysis.GetText().str() +
+                             "\n\n#set:198\n#name:bent\n#dir:0\n#func1:CKadelSrchIsWrkPre( _thisEvnt, &_val1)\n"
+                             "#val2:(1 - _val1) * " + std::to_string(c.beforeBent ? 1 : 0) +
+                             "\n#func2:CKadelSrchPutNoteInfoBitType( _val2, _thisEvnt, 9, 3, 1)\n";
+    ASSERT_EQ(r.Load(params, {22, 24, 34, 35, c.set}, kSingleHeads + bent), 0);
+    EXPECT_TRUE(r.loader.said.empty()) << (r.loader.said.empty() ? "" : r.loader.said.front());
+    ASSERT_EQ(r.mgr.Create(), 0);
+    EXPECT_EQ(r.Prob(c.set)[1], c.prob) << c.set << " " << int(c.before) << " " << c.beforeBent;
+    EXPECT_EQ(r.notes[0]->GetNoteInfo(9), c.beforeBits) << c.set << " " << int(c.before) << " " << c.beforeBent;
   }
 }
 
