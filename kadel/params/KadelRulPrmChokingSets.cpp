@@ -30,6 +30,8 @@ bool CKadelRulPrmChoking::BuildSet(int number) {
     case 7: MakeChoUpUp(); return true;
     case 85: MakeSlideUpUp(); return true;
     case 11: MakeChoUpUpDn(); return true;
+    case 2: MakeChoStart(); return true;
+    case 200: MakeStartSlide(); return true;
     case 117: MakeChoLong(); return true;
     case 92: MakeSlideLong(); return true;
     case 118: MakeChoSameSame(); return true;
@@ -402,12 +404,67 @@ int CKadelRulPrmChoking::MakeSlideDown() {
 }
 
 // The note's velocity change, kept off a note that carries a beat stress.
-void CKadelRulPrmChoking::VeloAdd(int add) {
-  Lines({"#func26:CKadelSrchGetNoteInfoBit( _thisEvnt, 9, 1, &_val5)"});
-  Line("#val12:(_val5*%5.2lf) + (1-_val5)", 0.0);
-  Lines({"#func5:CKadelSrchGetNoteInfo( _thisEvnt, 3, &_val11)"});
-  Line("#val10:_val11 + (%d * _val12)", add);
-  Lines({"#func6:CKadelSrchPutNoteInfo( _thisEvnt, 3, _val10)"});
+void CKadelRulPrmChoking::VeloAdd(int add, int bit, int factor, int velo, int result) {
+  Line("#func26:CKadelSrchGetNoteInfoBit( _thisEvnt, 9, 1, &_val%d)", bit);
+  Line("#val%d:(_val%d*%5.2lf) + (1-_val%d)", factor, bit, 0.0, bit);
+  Line("#func5:CKadelSrchGetNoteInfo( _thisEvnt, 3, &_val%d)", velo);
+  Line("#val%d:_val%d + (%d * _val%d)", result, velo, add, factor);
+  Line("#func6:CKadelSrchPutNoteInfo( _thisEvnt, 3, _val%d)", result);
+}
+
+// A long enough note after a rest, or with no chord before it, starts with a bend (2) or a
+// slide (200) into its pitch.
+void CKadelRulPrmChoking::StartBendSlide(bool slide) {
+  const double delay = slide ? Scale(10) * startSlideDelay : Scale(0) * startBendDelay;
+  const double time = slide ? Scale(11) * startSlideTime : Scale(1) * startBendTime;
+  Begin(slide ? 200 : 2, slide ? "StartSlide" : "choStart");
+  Line("#set:%d", m_setNo);
+  Line("#name:%s", m_name.str().c_str());
+  Lines({"#dir:1", ";", "#exv:3", "; a long enough note after a rest, or with no chord before it"});
+  if (slide) {
+    Line("#val29:%d", SlideStart(zep::kadel::prm::Scaled(startSlideStartCents, Scale(14)), delay));
+  } else {
+    Lines({"#evnt3:_thisEvnt.WrkNext"});
+    Line("#val27:%d", startBendStartCents);
+  }
+  Lines({"#val10:_thisEvnt.Prob22"});
+  Line("#val21:_val10 * %5.2lf", slide ? startSlideMinLength : startBendMinLength);
+  if (slide) Lines({"#func20:CKadelSrchBreak( _val29)"});
+  Lines({"#val90:1 - _thisEvnt.Prob24", "#val91:1 - _thisEvnt.Prob404", "#val92:_val90 * _val91",
+         "#func11:CKadelSrchBreak( _val92)"});
+  int func = 60, val = 70;
+  ExvRead(func, val, 80, {{"_thisEvnt", 3}, {"_thisEvnt", 24}});
+  Lines({"#func10:CKadelSrchProbWrkPre2( 127, _thisEvnt, &_evnt2, &_val20)", "#val19:_evnt2.Prob36",
+         "#func12:CKadelSrchSelSw( _val20, 1, _val19, &_val22)", "#func13:CKadelSrchBreak( _val22)",
+         "#func14:CKadelSrchNoteInfoValMore( _thisEvnt, 1, _val21, &_val23)", "#func15:CKadelSrchBreak( _val23)",
+         "#prob:exv3:1", "#func16:CKadelSrchPutNoteInfoBit( _thisEvnt, 9, 3, 1)",
+         "#func17:CKadelSrchPutNoteInfoBit( _thisEvnt, 9, 24, 1)", "#func18:CKadelSrchGetNoteInfo( _thisEvnt, 1, &_val24)"});
+  Line("#val1:_val10 * %5.2lf", delay);
+  Line("#val15:_val10 * %5.2lf", time);
+  if (slide) {
+    Lines({"#val25:_val24 - 20", "#func19:CKadelSrchLim( _val1, 0, _val25, &_val2)", "#val26:_val24 - _val2 - 20",
+           "#func21:CKadelSrchLim( _val15, 0, _val26, &_val17)", "#val6:_val17 + _val2"});
+    Line("#exp1:CKadelExpPitchSlide2( 1{_thisEvnt}, 5, _val2, _val6, _val29, 0, %d, 1)", startSlideCurve);
+  } else {
+    Lines({"#val26:_val24 - _val1 - 20", "#func21:CKadelSrchLim( _val15, 0, _val26, &_val17)"});
+    Line("#exp1:CKadelExpPitchCrv2( 1{_thisEvnt}, 5, _val1, _val17, _val27, 0, %d, 10)", startBendCurve);
+  }
+  // Values 5, 10 and 11 are this set's own: the velocity change takes others.
+  VeloAdd(slide ? startSlideVeloAdd : startBendVeloAdd, 45, 46, 47, 48);
+  if (slide)
+    Debug(200, "startSlide");
+  else
+    Debug(2, "choStart", 53, 55, 4, 9);
+}
+
+int CKadelRulPrmChoking::MakeStartSlide() {
+  StartBendSlide(true);
+  return 1;
+}
+
+int CKadelRulPrmChoking::MakeChoStart() {
+  StartBendSlide(false);
+  return 1;
 }
 
 // A debug expression on the set's first hit (the sets search from the last note back).

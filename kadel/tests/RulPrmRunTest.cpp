@@ -220,7 +220,7 @@ TEST(KadelRulPrmRun, ReleaseStepsByBendOrSlide) {
 // Every set the real groups write loads alone, in each form the group's values choose, and
 // defines each of its values once.
 TEST(KadelRulPrmRun, EveryWrittenSetLoads) {
-  const int sets[] = {4,  5,  7,  8, 11, 14, 15, 16, 80, 81, 82, 83, 84, 85, 86, 87, 88, 89, 90, 91, 92, 100, 115, 116, 117, 118, 19, 20, 22, 24,
+  const int sets[] = {2,  4,  5,  7,  8, 11, 14, 15, 16, 80, 81, 82, 83, 84, 85, 86, 87, 88, 89, 90, 91, 92, 100, 115, 116, 117, 118, 200, 19, 20, 22, 24,
                       34, 35, 36, 38, 113, 114, 119, 121, 126, 139, 201, 45, 102, 132, 270};
   for (int mode : {0, 1, 2}) {
     for (int n : sets) {
@@ -350,6 +350,20 @@ TEST(KadelRulPrmRun, LongNotesAndRepeatedKeys) {
     ASSERT_EQ(r.mgr.Create(), 0);
     EXPECT_EQ(r.Prob(c.set)[1], c.prob) << c.set << " " << int(c.before) << " " << c.beforeBent;
     EXPECT_EQ(r.notes[0]->GetNoteInfo(9), c.beforeBits) << c.set << " " << int(c.before) << " " << c.beforeBent;
+  }
+}
+
+// A long enough note starts with a bend after a rest, and when no chord stands before it.
+TEST(KadelRulPrmRun, StartBendsAfterARest) {
+  for (const bool rest : {true, false}) {
+    for (const int set : {2, 200}) {
+      RuleRun r({{0, 470}, {rest ? 960 : 480, 600}});
+      CKadelRulPrmSet params;
+      ASSERT_EQ(r.Load(params, {114, 22, 24, 34, 35, 19, 36, set}, kSingleHeads), 0);
+      EXPECT_TRUE(r.loader.said.empty());
+      ASSERT_EQ(r.mgr.Create(), 0);
+      EXPECT_EQ(r.Prob(set), (std::vector<double>{1, rest ? 1.0 : 0.0})) << set << " rest " << rest;
+    }
   }
 }
 
