@@ -362,8 +362,8 @@ TEST_F(Manager, EntriesAndTheirPaths) {
   }
   SysexTransferParams t{};
   EXPECT_EQ(manager->GetTransferParams(&t), S_OK);
-  EXPECT_EQ(t.timeOut, 0);      // "TimeOut=0" replaces
-  EXPECT_EQ(t.reqTime, 0);      // absent: the device database's value (none here)
+  EXPECT_EQ(int32_t{t.timeOut}, 0);      // "TimeOut=0" replaces
+  EXPECT_EQ(int32_t{t.reqTime}, 0);      // absent: the device database's value (none here)
   EXPECT_EQ(t.dumpInterval, 44);
   EXPECT_EQ(manager->DevicePrivate2(0, 0), E_FAIL);  // no device database to forward to
   EXPECT_EQ(manager->SetSelectedPlugins(nullptr, 0), E_FAIL);  // the device allows no selection
