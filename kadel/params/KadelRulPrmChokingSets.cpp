@@ -30,6 +30,16 @@ bool CKadelRulPrmChoking::BuildSet(int number) {
     case 7: MakeChoUpUp(); return true;
     case 85: MakeSlideUpUp(); return true;
     case 11: MakeChoUpUpDn(); return true;
+    case 2: MakeChoStart(); return true;
+    case 200: MakeStartSlide(); return true;
+    case 117: MakeChoLong(); return true;
+    case 92: MakeSlideLong(); return true;
+    case 118: MakeChoSameSame(); return true;
+    case 88: MakeSlideSameSame(); return true;
+    case 115: MakeChoOctUp(); return true;
+    case 90: MakeSlideOctUp(); return true;
+    case 116: MakeCho4Up(); return true;
+    case 91: MakeSlide4Up(); return true;
     case 16: MakeChoSameRest(); return true;
     case 89: MakeSlideSameRest(); return true;
     case 8: MakeChoUpSame(); return true;
@@ -394,12 +404,67 @@ int CKadelRulPrmChoking::MakeSlideDown() {
 }
 
 // The note's velocity change, kept off a note that carries a beat stress.
-void CKadelRulPrmChoking::VeloAdd(int add) {
-  Lines({"#func26:CKadelSrchGetNoteInfoBit( _thisEvnt, 9, 1, &_val5)"});
-  Line("#val12:(_val5*%5.2lf) + (1-_val5)", 0.0);
-  Lines({"#func5:CKadelSrchGetNoteInfo( _thisEvnt, 3, &_val11)"});
-  Line("#val10:_val11 + (%d * _val12)", add);
-  Lines({"#func6:CKadelSrchPutNoteInfo( _thisEvnt, 3, _val10)"});
+void CKadelRulPrmChoking::VeloAdd(int add, int bit, int factor, int velo, int result) {
+  Line("#func26:CKadelSrchGetNoteInfoBit( _thisEvnt, 9, 1, &_val%d)", bit);
+  Line("#val%d:(_val%d*%5.2lf) + (1-_val%d)", factor, bit, 0.0, bit);
+  Line("#func5:CKadelSrchGetNoteInfo( _thisEvnt, 3, &_val%d)", velo);
+  Line("#val%d:_val%d + (%d * _val%d)", result, velo, add, factor);
+  Line("#func6:CKadelSrchPutNoteInfo( _thisEvnt, 3, _val%d)", result);
+}
+
+// A long enough note after a rest, or with no chord before it, starts with a bend (2) or a
+// slide (200) into its pitch.
+void CKadelRulPrmChoking::StartBendSlide(bool slide) {
+  const double delay = slide ? Scale(10) * startSlideDelay : Scale(0) * startBendDelay;
+  const double time = slide ? Scale(11) * startSlideTime : Scale(1) * startBendTime;
+  Begin(slide ? 200 : 2, slide ? "StartSlide" : "choStart");
+  Line("#set:%d", m_setNo);
+  Line("#name:%s", m_name.str().c_str());
+  Lines({"#dir:1", ";", "#exv:3", "; a long enough note after a rest, or with no chord before it"});
+  if (slide) {
+    Line("#val29:%d", SlideStart(zep::kadel::prm::Scaled(startSlideStartCents, Scale(14)), delay));
+  } else {
+    Lines({"#evnt3:_thisEvnt.WrkNext"});
+    Line("#val27:%d", startBendStartCents);
+  }
+  Lines({"#val10:_thisEvnt.Prob22"});
+  Line("#val21:_val10 * %5.2lf", slide ? startSlideMinLength : startBendMinLength);
+  if (slide) Lines({"#func20:CKadelSrchBreak( _val29)"});
+  Lines({"#val90:1 - _thisEvnt.Prob24", "#val91:1 - _thisEvnt.Prob404", "#val92:_val90 * _val91",
+         "#func11:CKadelSrchBreak( _val92)"});
+  int func = 60, val = 70;
+  ExvRead(func, val, 80, {{"_thisEvnt", 3}, {"_thisEvnt", 24}});
+  Lines({"#func10:CKadelSrchProbWrkPre2( 127, _thisEvnt, &_evnt2, &_val20)", "#val19:_evnt2.Prob36",
+         "#func12:CKadelSrchSelSw( _val20, 1, _val19, &_val22)", "#func13:CKadelSrchBreak( _val22)",
+         "#func14:CKadelSrchNoteInfoValMore( _thisEvnt, 1, _val21, &_val23)", "#func15:CKadelSrchBreak( _val23)",
+         "#prob:exv3:1", "#func16:CKadelSrchPutNoteInfoBit( _thisEvnt, 9, 3, 1)",
+         "#func17:CKadelSrchPutNoteInfoBit( _thisEvnt, 9, 24, 1)", "#func18:CKadelSrchGetNoteInfo( _thisEvnt, 1, &_val24)"});
+  Line("#val1:_val10 * %5.2lf", delay);
+  Line("#val15:_val10 * %5.2lf", time);
+  if (slide) {
+    Lines({"#val25:_val24 - 20", "#func19:CKadelSrchLim( _val1, 0, _val25, &_val2)", "#val26:_val24 - _val2 - 20",
+           "#func21:CKadelSrchLim( _val15, 0, _val26, &_val17)", "#val6:_val17 + _val2"});
+    Line("#exp1:CKadelExpPitchSlide2( 1{_thisEvnt}, 5, _val2, _val6, _val29, 0, %d, 1)", startSlideCurve);
+  } else {
+    Lines({"#val26:_val24 - _val1 - 20", "#func21:CKadelSrchLim( _val15, 0, _val26, &_val17)"});
+    Line("#exp1:CKadelExpPitchCrv2( 1{_thisEvnt}, 5, _val1, _val17, _val27, 0, %d, 10)", startBendCurve);
+  }
+  // Values 5, 10 and 11 are this set's own: the velocity change takes others.
+  VeloAdd(slide ? startSlideVeloAdd : startBendVeloAdd, 45, 46, 47, 48);
+  if (slide)
+    Debug(200, "startSlide");
+  else
+    Debug(2, "choStart", 53, 55, 4, 9);
+}
+
+int CKadelRulPrmChoking::MakeStartSlide() {
+  StartBendSlide(true);
+  return 1;
+}
+
+int CKadelRulPrmChoking::MakeChoStart() {
+  StartBendSlide(false);
+  return 1;
 }
 
 // A debug expression on the set's first hit (the sets search from the last note back).
@@ -581,6 +646,178 @@ int CKadelRulPrmChoking::MakeChoUpSame() {
 
 int CKadelRulPrmChoking::MakeSlideUpSame() {
   Repeat(86);
+  return 1;
+}
+
+// A note reached by an upward jump from the note before it: an octave or more (115, 90), four
+// semitones or more with a long enough note (116, 91); bent or slid into its pitch.
+void CKadelRulPrmChoking::Jump(int number) {
+  const bool octave = number == 115 || number == 90, slide = number == 90 || number == 91;
+  const char* name = number == 115 ? "choOctUp" : number == 90 ? "slideOctUp" : number == 116 ? "cho4Up" : "slide4Up";
+  const double interval = octave ? octUpIntervalLimit : fourthUpIntervalLimit;
+  const double start = slide ? Scale(10) * (octave ? octUpSlideStart : fourthUpSlideStart)
+                             : Scale(4) * (octave ? octUpLickStart : fourthUpLickStart);
+  const double end = slide ? Scale(11) * (octave ? octUpSlideEnd : fourthUpSlideEnd)
+                           : Scale(5) * (octave ? octUpLickEnd : fourthUpLickEnd);
+  const int cents = octave ? octUpStartCents : fourthUpStartCents;
+  const int startVal = octave ? 27 : 28;
+  Begin(number, name);
+  Line("#set:%d", number);
+  Line("#name:%s", name);
+  Lines({"#dir:1", ";", slide ? "#exv:11,24" : "#exv:3,24", "; this note reached by an upward jump from the note before",
+         "#evnt1:_thisEvnt.WrkPre", "#val90:1 - _thisEvnt.Prob24", "#val91:1 - _thisEvnt.Prob404",
+         "#val92:_val90 * _val91", "#func11:CKadelSrchBreak( _val92)"});
+  int func = 60, val = 70;
+  ExvRead(func, val, 80, {{"_thisEvnt", 3}});
+  if (slide) ExvRead(func, val, 81, {{"_thisEvnt", 11}});
+  ExvRead(func, val, 82, {{"_thisEvnt", 24}});
+  Lines({"#val16:_thisEvnt.Prob22"});
+  Line("#val1:_val16 * %5.2lf", interval);
+  Lines({"#val40:_evnt1.Prob35", "#func40:CKadelSrchBreak( _val40)", "#sub10( _evnt1, _thisEvnt, _val1, &_val35)",
+         "#func41:CKadelSrchBreak( _val35)", "#func2:CKadelSrchGetNoteInfo( _thisEvnt, 2, &_val6)"});
+  Line("#val7:_val6 - %d", octave ? 11 : 3);
+  Lines({"#func3:CKadelSrchNoteInfoValLess( _evnt1, 2, _val7, &_val8)", "#func4:CKadelSrchBreak( _val8)"});
+  if (!octave) {
+    Line("#val9:_val16 * %5.2lf", fourthUpMinLength);
+    Lines({"#func7:CKadelSrchNoteInfoValMore( _thisEvnt, 1, _val9, &_val30)", "#func8:CKadelSrchBreak( _val30)"});
+  }
+  Lines({"#func9:CKadelSrchGetNoteInfo( _thisEvnt, 1, &_val17)"});
+  Line("#val%d:_val16 * %5.2lf", startVal, start);
+  Line("#val20:_val16 * %5.2lf", end);
+  Line("#val21:_val17 - _val%d - 20", startVal);
+  Lines({"#func20:CKadelSrchLim( _val20, 0, _val21, &_val19)"});
+  Line("#func21:CKadelSrchValMore( _val19, _val%d, &_val37)", startVal);
+  Lines({"#func24:CKadelSrchBreak( _val37)", slide ? "#prob:exv11,exv24:1" : "#prob:exv3,exv24:1"});
+  Line("#func%d:CKadelSrchPutNoteInfoBitType( 1, _thisEvnt, 9, %d, 1)", func++, slide ? 11 : 3);
+  Line("#func%d:CKadelSrchPutNoteInfoBitType( 1, _thisEvnt, 9, 24, 1)", func++);
+  VeloAdd(octave ? octUpVeloAdd : fourthUpVeloAdd);
+  if (!slide) {
+    Line("#exp1:CKadelExpPitchCrv2( 1{_thisEvnt}, 5, _val%d, _val19, %d, 0, %d, 10)", startVal,
+         zep::kadel::prm::Scaled(cents, Scale(6)), octave ? octUpCurve : fourthUpCurve);
+  } else if (const int n = SlideStart(cents, start); n != 0) {
+    Line("#exp1:CKadelExpPitchSlide2( 1{_thisEvnt}, 5, _val%d, _val19, %d, 0, %d, 1)", startVal, n,
+         octave ? octUpSlideCurve : fourthUpSlideCurve);
+  } else {
+    Lines({"; no slide from a start pitch of 0"});
+  }
+  Debug(number, name);
+}
+
+int CKadelRulPrmChoking::MakeChoOctUp() {
+  Jump(115);
+  return 1;
+}
+
+int CKadelRulPrmChoking::MakeSlideOctUp() {
+  Jump(90);
+  return 1;
+}
+
+int CKadelRulPrmChoking::MakeCho4Up() {
+  Jump(116);
+  return 1;
+}
+
+int CKadelRulPrmChoking::MakeSlide4Up() {
+  Jump(91);
+  return 1;
+}
+
+// A long note (117, 92) or the middle one of three notes on one key (118, 88), bent or slid into
+// its pitch.
+void CKadelRulPrmChoking::LongOrSame(int number) {
+  const bool longNote = number == 117 || number == 92, slide = number == 92 || number == 88;
+  const char* name = number == 117 ? "choLong" : number == 92 ? "slideLong" : number == 118 ? "choSameSame" : "slideSameSame";
+  const double start = longNote ? (slide ? Scale(10) * longSlideStart : Scale(7) * longLickStart)
+                                : (slide ? Scale(10) * sameSameSlideStart : Scale(0) * sameSameLickStart);
+  const double end = longNote ? (slide ? Scale(11) * longSlideEnd : Scale(8) * longLickEnd)
+                              : (slide ? Scale(11) * sameSameSlideEnd : Scale(1) * sameSameLickEnd);
+  const int bit = slide ? 11 : 3;
+  const int startVal = longNote ? 29 : 26, endVal = longNote ? 14 : 22;
+  Begin(number, name);
+  Line("#set:%d", number);
+  Line("#name:%s", name);
+  Lines({"#dir:1", ";", slide ? "#exv:11,24" : "#exv:3,24",
+         longNote ? "; a long note" : "; the middle one of three notes on one key", "#evnt1:_thisEvnt.WrkPre"});
+  int func = 60, val = 70;
+  if (longNote) {
+    Lines({"#val90:1 - _thisEvnt.Prob24", "#val91:1 - _thisEvnt.Prob404", "#val92:_val90 * _val91",
+           "#func11:CKadelSrchBreak( _val92)"});
+    ExvRead(func, val, 80, {{"_thisEvnt", 3}});
+    if (slide) ExvRead(func, val, 81, {{"_thisEvnt", 11}});
+    ExvRead(func, val, 82, {{"_thisEvnt", 24}});
+    Lines({"#val16:_thisEvnt.Prob22"});
+    Line("#val9:_val16 * %5.2lf", longMinLength);
+    Lines({"#func7:CKadelSrchNoteInfoValMore( _thisEvnt, 1, _val9, &_val30)", "#func8:CKadelSrchBreak( _val30)",
+           "#func12:CKadelSrchGetNoteInfo( _evnt1, 2, &_val24)",
+           "#func13:CKadelSrchNoteInfoValCmp( _thisEvnt, 2, _val24, 0, &_val23)"});
+    Line("#func14:CKadelSrchGetNoteInfoBit( _evnt1, 9, %d, &_val25)", bit);
+    Lines({"#val26:_evnt1.Prob35", "#val27:_evnt1.Prob34", "#val28:_val23 * _val26 * _val27",
+           "#val32:1 - (_val28 * _val25)", "#func15:CKadelSrchBreak( _val32)"});
+  } else {
+    Lines({"#evnt2:_thisEvnt.WrkNext", "#val10:(1-_thisEvnt.Prob24)*(1-_evnt1.Prob24)*(1-_evnt2.Prob24)",
+           "#func10:CKadelSrchBreak( _val10)", "#val11:(1-_thisEvnt.Prob404)*(1-_evnt1.Prob404)*(1-_evnt2.Prob404)",
+           "#func11:CKadelSrchBreak( _val11)"});
+    if (slide) {
+      ExvRead(func, val, 80, {{"_thisEvnt", 3}, {"_thisEvnt", 11}});
+      ExvRead(func, val, 81, {{"_evnt1", 11}});
+    } else {
+      ExvRead(func, val, 80, {{"_thisEvnt", 3}});
+      ExvRead(func, val, 81, {{"_evnt1", 3}});
+    }
+    ExvRead(func, val, 82, {{"_thisEvnt", 24}});
+    Lines({"#val16:_thisEvnt.Prob22", "#val40:_thisEvnt.Prob35", "#func40:CKadelSrchBreak( _val40)",
+           "#val41:_evnt1.Prob35", "#func41:CKadelSrchBreak( _val41)", "#val42:_thisEvnt.Prob34",
+           "#func42:CKadelSrchBreak( _val42)", "#val43:_evnt1.Prob34", "#func43:CKadelSrchBreak( _val43)",
+           "#func12:CKadelSrchGetNoteInfo( _thisEvnt, 2, &_val24)",
+           "#func13:CKadelSrchNoteInfoValCmp( _evnt1, 2, _val24, 0, &_val25)", "#func14:CKadelSrchBreak( _val25)",
+           "#func15:CKadelSrchNoteInfoValCmp( _evnt2, 2, _val24, 0, &_val27)", "#func16:CKadelSrchBreak( _val27)"});
+  }
+  Lines({"#func9:CKadelSrchGetNoteInfo( _thisEvnt, 1, &_val18)"});
+  Line("#val%d:_val16 * %5.2lf", startVal, start);
+  Line("#val20:_val16 * %5.2lf", end);
+  Line("#val21:_val18 - _val%d - 20", startVal);
+  Lines({"#func22:CKadelSrchValMore( _val21, 0, &_val38)", "#func23:CKadelSrchBreak( _val38)"});
+  Line("#func24:CKadelSrchLim( _val20, 0, _val21, &_val%d)", endVal);
+  Line("#func25:CKadelSrchValMore( _val%d, _val%d, &_val37)", endVal, startVal);
+  Lines({"#func27:CKadelSrchBreak( _val37)", slide ? "#prob:exv11,exv24:1" : "#prob:exv3,exv24:1"});
+  Line("#func%d:CKadelSrchPutNoteInfoBitType( 1, _thisEvnt, 9, %d, 1)", func++, bit);
+  if (!longNote) Line("#func%d:CKadelSrchPutNoteInfoBitType( 1, _evnt1, 9, %d, 1)", func++, bit);
+  Line("#func%d:CKadelSrchPutNoteInfoBitType( 1, _thisEvnt, 9, 24, 1)", func++);
+  if (longNote) {
+    Line("#func20:CKadelSrchPutNoteInfoBitType( _val28, _evnt1, 9, %d, 1)", bit);
+    VeloAdd(longVeloAdd);
+  }
+  const int cents = longNote ? longStartCents : sameSameStartCents;
+  if (!slide) {
+    Line("#exp1:CKadelExpPitchCrv2( 1{_thisEvnt}, 5, _val%d, _val%d, %d, 0, %d, 10)", startVal, endVal,
+         longNote ? zep::kadel::prm::Scaled(cents, Scale(9)) : cents, longNote ? longCurve : sameSameCurve);
+  } else if (const int n = SlideStart(cents, start); n != 0) {
+    Line("#exp1:CKadelExpPitchSlide2( 1{_thisEvnt}, 5, _val%d, _val%d, %d, 0, %d, 1)", startVal, endVal, n,
+         longNote ? longSlideCurve : sameSameSlideCurve);
+  } else {
+    Lines({"; no slide from a start pitch of 0"});
+  }
+  Debug(number, name);
+}
+
+int CKadelRulPrmChoking::MakeChoLong() {
+  LongOrSame(117);
+  return 1;
+}
+
+int CKadelRulPrmChoking::MakeSlideLong() {
+  LongOrSame(92);
+  return 1;
+}
+
+int CKadelRulPrmChoking::MakeChoSameSame() {
+  LongOrSame(118);
+  return 1;
+}
+
+int CKadelRulPrmChoking::MakeSlideSameSame() {
+  LongOrSame(88);
   return 1;
 }
 

@@ -650,6 +650,54 @@ TEST(KadelRulPrm, ReleasesByTheJumpMode) {
   EXPECT_EQ(LineOf(set.choking.GetText(), "#val55:"), "#val55:(_val35 + -1) * 100");
 }
 
+TEST(KadelRulPrm, JumpBendStartOffsetsFollowTheirSlider) {
+  struct Case {
+    int cents;
+    double ratio;
+    const char* exp;
+  } cases[] = {
+      {-500, 1.0, "#exp1:CKadelExpPitchCrv2( 1{_thisEvnt}, 5, _val27, _val19, -500, 0, -3, 10)"},
+      {-500, 0.5, "#exp1:CKadelExpPitchCrv2( 1{_thisEvnt}, 5, _val27, _val19, -250, 0, -3, 10)"},
+      {-333, 0.5, "#exp1:CKadelExpPitchCrv2( 1{_thisEvnt}, 5, _val27, _val19, -166, 0, -3, 10)"},
+  };
+  for (const Case& c : cases) {
+    CKadelRulPrmSet set;
+    set.choking.octUpStartCents = c.cents;
+    set.choking.UpdateDerivedValues();
+    set.choking.CopyReferences();
+    set.choking.pageSetting[6] = set.choking.pageReference[6] * c.ratio;
+    set.choking.MakeChoOctUp();
+    EXPECT_EQ(LineOf(set.choking.GetText(), "#exp1:"), c.exp) << c.cents << " " << c.ratio;
+  }
+  // The slide form takes the offset unscaled, 100 further away with a slide from the note's start.
+  CKadelRulPrmSet set;
+  set.choking.MakeSlideOctUp();
+  EXPECT_EQ(LineOf(set.choking.GetText(), "#exp1:"), "#exp1:CKadelExpPitchSlide2( 1{_thisEvnt}, 5, _val27, _val19, -600, 0, 1, 1)");
+}
+
+TEST(KadelRulPrm, StartBendAndSlideTimes) {
+  CKadelRulPrmSet set;
+  CKadelRulPrmChoking& c = set.choking;
+  c.MakeChoStart();
+  EXPECT_EQ(LineOf(c.GetText(), "#val1:"), "#val1:_val10 *  0.02");
+  EXPECT_EQ(LineOf(c.GetText(), "#val15:"), "#val15:_val10 *  0.33");
+  EXPECT_EQ(LineOf(c.GetText(), "#val27:"), "#val27:-200");
+  c.MakeStartSlide();
+  EXPECT_EQ(LineOf(c.GetText(), "#val29:"), "#val29:-500");
+  EXPECT_EQ(LineOf(c.GetText(), "#val6:"), "#val6:_val17 + _val2");
+  EXPECT_NE(c.GetText().str().find("startSlide_***"), std::string::npos);
+  // A slide from the note's start starts 100 cents further away; from 0 cents it never hits.
+  c.startSlideDelay = 0;
+  c.UpdateDerivedValues();
+  c.CopyReferences();
+  c.MakeStartSlide();
+  EXPECT_EQ(LineOf(c.GetText(), "#val29:"), "#val29:-600");
+  c.startSlideStartCents = 0;
+  c.MakeStartSlide();
+  EXPECT_EQ(LineOf(c.GetText(), "#val29:"), "#val29:0");
+  EXPECT_EQ(LineOf(c.GetText(), "#func20:"), "#func20:CKadelSrchBreak( _val29)");
+}
+
 TEST(KadelRulPrm, SlideStartPitchMovesAwayFromZeroWhenTheSlideStartsAtTheNote) {
   struct Case {
     int set;

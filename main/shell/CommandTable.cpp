@@ -50,7 +50,7 @@ const CommandRow kRows[] = {
     {33100, 33105, "pen shapes", R::Check, P::Frame},
     {33114, 33114, "Block &Color...", R::Selection, P::Frame},
     {33117, 33117, "&Background Color...", R::NoUpdate, P::Frame},
-    {33121, 33321, "effects", R::Selection, P::Off},
+    {33121, 33321, "effects", R::Selection, P::Frame},
     {33322, 33322, "&Draw/Edit Bar", R::Check, P::Frame},
     {33323, 33323, "&Grid Bar", R::Check, P::Frame},
     {33324, 33326, "scroll modes", R::Check, P::Frame},

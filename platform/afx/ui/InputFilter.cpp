@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QCloseEvent>
 #include <QCursor>
+#include <QDialog>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QHash>
@@ -181,6 +182,9 @@ bool InputFilter::eventFilter(QObject* obj, QEvent* e) {
   }
   // PreTranslateMessage sees key and button messages before the window does.
   if (e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease) {
+    // The layer's own dialogs (the file dialog) keep their keys: typed names are no shortcuts
+    // of the window that opened them.
+    if (qobject_cast<QDialog*>(w->window()) && !BoundRecord(w->window())) return false;
     WndRecord* target = FromWidget(w);
     CWinThread* t = AfxGetThread();
     if (!target || !t) return false;

@@ -40,6 +40,10 @@ TEST(Describer, MasterMessagesShowAndStepTheirValue) {
     EXPECT_EQ(Describe(2, c.data, c.flags), c.text);
     EXPECT_EQ(c.data[c.data.size() - 2], c.lastData) << c.text;
   }
+  Bytes scale(20, 0x40);  // 7E dev 08 08, the channel mask, then C to B
+  scale[0] = 0x7E, scale[1] = 0x7F, scale[2] = 0x08, scale[3] = 0x08, scale[7] = 0x00, scale[18] = 0x7F;
+  scale[19] = 0xF7;
+  EXPECT_EQ(Describe(2, scale), "Scale Octave Tuning:-64/0/0/0/0/0/0/0/0/0/0/63/");
   Bytes fine = {0x7F, 0x7F, 0x04, 0x03, 0x00, 0x40, 0xF7};
   EXPECT_EQ(Describe(1, fine), "");  // Level 1 knows only Master Volume and the GM switches
   Bytes volume = {0x7F, 0x7F, 0x04, 0x01, 0x00, 0x64, 0xF7};
@@ -140,6 +144,35 @@ TEST_F(ParameterTable, ParameterChangesShowGroupNameAndValue) {
   EXPECT_EQ(d.PageKind(scale.data(), scale.size()), 4);
   EXPECT_EQ(d.PageKind(longer.data(), longer.size()), 0);  // no row: the data selection page
   EXPECT_EQ(d.PageKind(on.data(), on.size()), 1);          // six bytes or fewer
+}
+
+// Bulk dumps name the group whose lowest address the dump starts at, with its part numbers, once
+// the dump's address falls outside the first entry of the bulk table.
+TEST_F(ParameterTable, BulkDumpsNameTheirGroup) {
+  const DWORD listed[] = {0x000000};  // the system block: high 0, middle 0, low 0
+  const tagBULKBLOCK blocks[] = {{1, 1, {}, listed, 1}};
+  table->bulk = blocks;
+  table->bulkCount = 1;
+  CSysexDescriber d(nullptr, table, 2);
+  auto dump = [](BYTE high, BYTE middle, BYTE low, size_t count) {
+    Bytes b = {0x43, 0x00, 0x4C, static_cast<BYTE>(count >> 7), static_cast<BYTE>(count & 0x7F), high, middle, low};
+    b.resize(b.size() + count, 0x10);
+    b.push_back(0x00);  // checksum
+    b.push_back(0xF7);
+    return b;
+  };
+  const struct {
+    Bytes data;
+    const char* text;
+  } cases[] = {
+      {dump(0x08, 0x02, 0x00, 4), "Bulk Dump:Part 2:Part Volume"},  // middle 2 of 00..0F
+      {dump(0x00, 0x00, 0x00, 4), ""},                               // the table lists it
+      {dump(0x08, 0x02, 0x01, 4), ""},                               // not at a group's first address
+  };
+  for (auto c : cases) EXPECT_EQ(d.Describe(c.data.data(), c.data.size()), c.text);
+  Bytes wrongLength = dump(0x08, 0x02, 0x00, 4);
+  wrongLength.insert(wrongLength.begin() + 8, 0x10);
+  EXPECT_EQ(d.Describe(wrongLength.data(), wrongLength.size()), "");
 }
 
 }  // namespace

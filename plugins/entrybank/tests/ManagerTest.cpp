@@ -362,8 +362,8 @@ TEST_F(Manager, EntriesAndTheirPaths) {
   }
   SysexTransferParams t{};
   EXPECT_EQ(manager->GetTransferParams(&t), S_OK);
-  EXPECT_EQ(t.timeOut, 0);      // "TimeOut=0" replaces
-  EXPECT_EQ(t.reqTime, 0);      // absent: the device database's value (none here)
+  EXPECT_EQ(int32_t{t.timeOut}, 0);      // "TimeOut=0" replaces
+  EXPECT_EQ(int32_t{t.reqTime}, 0);      // absent: the device database's value (none here)
   EXPECT_EQ(t.dumpInterval, 44);
   EXPECT_EQ(manager->DevicePrivate2(0, 0), E_FAIL);  // no device database to forward to
   EXPECT_EQ(manager->SetSelectedPlugins(nullptr, 0), E_FAIL);  // the device allows no selection
@@ -373,6 +373,24 @@ TEST_F(Manager, EntriesAndTheirPaths) {
   WCHAR* path = nullptr;
   EXPECT_EQ(manager->GetPath(&DBPATH_DEVICEINI, &path), E_FAIL);
   EXPECT_EQ(manager->Connect(host), S_OK);  // usable again
+}
+
+}  // namespace
+}  // namespace entrybank::test
+
+namespace entrybank::test {
+namespace {
+
+TEST(DrumCategories, TheFirstKeywordGroupInOrderDecides) {
+  const struct {
+    const char* name;
+    int category;
+  } cases[] = {
+      {"Hihat Open 2", 5}, {"Open Hi-Hat", 4}, {"Hi-Hat Closed", 4}, {"Kick & Snare", 1},
+      {"Castanets", 7},    {"Applause", 8},    {"side\tstick", 7},    {"Ride  Cymbal", 3},
+      {"HI-HAT   OPEN", 5},  // runs of blanks count as one
+  };
+  for (const auto& c : cases) EXPECT_EQ(DrumCategory(c.name), c.category) << c.name;
 }
 
 }  // namespace

@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "interfaces/Database.h"
 #include "main/song/BrevanoDoc.h"
+#include "platform/afx/ui/GdiTypes.h"
 #include "platform/com/Com.h"
 #include "platform/com/Register.h"
 #include "platform/win32/CodePage.h"
@@ -233,6 +236,103 @@ TEST_F(Module, ASelectedDeviceDatabaseAnswersInASong) {
   dev->Release();
   delete song;
   dlclose(deviceModule);
+}
+
+// An icon library: image i is (i + 1) pixels square, so that its size tells which was loaded.
+std::string IconLibraryBytes(int images) {
+  std::string out;
+  auto put16 = [&](std::string& s, unsigned v) { s += static_cast<char>(v & 0xFF), s += static_cast<char>(v >> 8); };
+  auto put32 = [&](std::string& s, unsigned v) { put16(s, v & 0xFFFF), put16(s, v >> 16); };
+  put16(out, 0), put16(out, 1), put16(out, static_cast<unsigned>(images));
+  std::vector<std::string> bodies;
+  for (int i = 0; i < images; ++i) {
+    const unsigned w = static_cast<unsigned>(i + 1), row = (w + 31) / 32 * 4;
+    std::string b;
+    put32(b, 40), put32(b, w), put32(b, 2 * w), put16(b, 1), put16(b, 32);
+    for (int k = 0; k < 6; ++k) put32(b, 0);
+    for (unsigned p = 0; p < w * w; ++p) put32(b, 0xFF2060A0u);
+    b += std::string(row * w, '\0');  // the mask: every pixel shown
+    bodies.push_back(b);
+  }
+  size_t offset = 6 + 16 * static_cast<size_t>(images);
+  for (int i = 0; i < images; ++i) {
+    out += static_cast<char>(i + 1), out += static_cast<char>(i + 1), out += '\0', out += '\0';
+    put16(out, 1), put16(out, 32), put32(out, static_cast<unsigned>(bodies[i].size()));
+    put32(out, static_cast<unsigned>(offset));
+    offset += bodies[i].size();
+  }
+  for (const std::string& b : bodies) out += b;
+  return out;
+}
+
+// Icons come from the libraries beside the first registered manager's module, by the icon text,
+// the drum category or the bank.
+TEST_F(Module, VoicesAndDrumKeysGetTheirIcons) {
+  ASSERT_EQ(reg(), S_OK);
+  ASSERT_EQ(zep::com::RegisterDiscovery(kDatabaseManagerKey, CLSID_DatabaseManager, nullptr), S_OK);
+  const std::string device = std::string(std::getenv("ZEP_BIN_DIR")) + "/testmodules/entrybanktestdevice.so";
+  ASSERT_EQ(zep::com::RegisterServer(CLSID_TestDeviceDatabase, "Test device", "Both", device.c_str()), S_OK);
+  // A class named first under the key, whose server folder holds the libraries.
+  const std::string folder = ::testing::TempDir() + "entrybank_icons";
+  std::filesystem::create_directories(folder);
+  for (const char* name : {"/DMPatchIcon.lib", "/DMDrumIcon.lib"})
+    std::ofstream(folder + name, std::ios::binary) << IconLibraryBytes(18);
+  const GUID first{0x00000001, 0, 0, {0}};
+  ASSERT_EQ(zep::com::RegisterServer(first, "Icons", "Both", (folder + "/module.so").c_str()), S_OK);
+  ASSERT_EQ(zep::com::RegisterDiscovery(kDatabaseManagerKey, first, nullptr), S_OK);
+
+  CoInitialize(nullptr);
+  IDatabaseManager* db = nullptr;
+  ASSERT_EQ(CoCreateInstance(CLSID_DatabaseManager, nullptr, CLSCTX_INPROC_SERVER, IID_IDatabaseManager,
+                             reinterpret_cast<void**>(&db)), S_OK);
+  IUnknown* host = db;  // any object will do as the host here
+  ASSERT_EQ(db->Connect(host), S_OK);
+  const struct {
+    DatabaseRequest request;
+    int index;  // -1: no icon
+  } builtIn[] = {
+      {Voice(0, 0, 40, DBREQ_ICON), 5},     // MSB 0: program / 8
+      {Voice(127, 0, 0, DBREQ_ICON), 17},   // a drum bank
+      {Voice(64, 0, 0, DBREQ_ICON), 16},    // any other bank
+      {Voice(0, 0, 40), -1},                // not asked for
+  };
+  for (auto c : builtIn) {
+    ASSERT_TRUE(SUCCEEDED(db->GetName(&c.request)));
+    CoTaskMemFree(c.request.name);
+    if (c.index < 0) {
+      EXPECT_EQ(c.request.icon, nullptr);
+      continue;
+    }
+    ASSERT_NE(c.request.icon, nullptr) << c.index;
+    EXPECT_EQ(GetIconSize(c.request.icon).cx, c.index + 1);
+    DestroyIcon(c.request.icon);
+  }
+  IDeviceDatabaseSelect* select = nullptr;
+  ASSERT_EQ(db->QueryInterface(IID_IDeviceDatabaseSelect, reinterpret_cast<void**>(&select)), S_OK);
+  DeviceDatabaseDescriptor d{};
+  d.database = CLSID_TestDeviceDatabase;
+  d.device = GUID{0x51};
+  ASSERT_EQ(select->SelectDatabase(&d), S_OK);
+  select->Release();
+  const struct {
+    DatabaseRequest request;
+    int index;
+  } fromDevice[] = {
+      {Voice(0, 0, 0, DBREQ_ICON), 3},                        // "Grand Piano,3"
+      {Voice(127, 0, 0, DBREQ_ICON | DBREQ_DRUMKEY, 36), 1},  // "Kick": category 1
+      {Voice(127, 0, 0, DBREQ_ICON | DBREQ_DRUMKEY, 38), 2},  // "Snare"
+  };
+  for (auto c : fromDevice) {
+    ASSERT_EQ(db->GetName(&c.request), S_OK);
+    CoTaskMemFree(c.request.name);
+    ASSERT_NE(c.request.icon, nullptr) << c.index;
+    EXPECT_EQ(GetIconSize(c.request.icon).cx, c.index + 1);
+    DestroyIcon(c.request.icon);
+  }
+  db->Disconnect();
+  db->Release();
+  CoUninitialize();
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace
