@@ -167,6 +167,7 @@ BOOL CBrevanoApp::InitInstance() {
   m_profile.LoadStartup(*this);
   CSplashWnd::SetStatusText("Initializing Core");
   StartEngine();
+  InstallEffectDialogLink(true);
   // The VST folder is absent from the profile while the scanner is created.
   m_profile.vstFolder = GetProfileString("Settings", "VST Plugin Folder", "").str();
   WriteProfileString("Settings", "VST Plugin Folder", nullptr);
@@ -237,6 +238,7 @@ std::unique_ptr<CSystemStore> CBrevanoApp::SetSystemStore(std::unique_ptr<CSyste
 
 int CBrevanoApp::ExitInstance() {
   CSplashWnd::HideSplashScreen();
+  InstallEffectDialogLink(false);
   CloseWindowList();
   m_modalWatcher.Stop();
   SetPluginFrame(nullptr);

@@ -224,7 +224,7 @@ TEST_F(Module, ASelectedDeviceDatabaseAnswersInASong) {
   EXPECT_EQ(dev->GetTransferParams(&t), S_OK);
   EXPECT_EQ(t.device[0], 0xA5);
   EXPECT_EQ(t.gmLevel, 2);
-  EXPECT_EQ(t.timeOut, 500);
+  EXPECT_EQ(int32_t{t.timeOut}, 500);  // by value: the record is packed
   const long before = forwarded();
   EXPECT_EQ(dev->DevicePrivate2(1, 2), S_OK);
   EXPECT_EQ(dev->DevicePrivate12(1, 2, 3), S_OK);
