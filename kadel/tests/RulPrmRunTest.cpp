@@ -221,7 +221,7 @@ TEST(KadelRulPrmRun, ReleaseStepsByBendOrSlide) {
 // defines each of its values once.
 TEST(KadelRulPrmRun, EveryWrittenSetLoads) {
   const int sets[] = {2,  4,  5,  7,  8, 11, 14, 15, 16, 80, 81, 82, 83, 84, 85, 86, 87, 88, 89, 90, 91, 92, 100, 115, 116, 117, 118, 200, 263, 19, 20, 22, 24,
-                      34, 35, 36, 38, 113, 114, 119, 121, 126, 139, 201, 45, 102, 132, 270};
+                      34, 35, 36, 38, 113, 114, 119, 121, 126, 139, 201, 45, 102, 123, 124, 132, 260, 270};
   for (int mode : {0, 1, 2}) {
     for (int n : sets) {
       RuleRun r({{0, 470}, {480, 470}});
