@@ -96,11 +96,13 @@ struct IMPMixerClient : public IUnknown {
   STDMETHOD(GetChannelSummary)(void* out16) = 0;
   STDMETHOD(SetChannel)(int index, int mode, const void* record8) = 0;
   STDMETHOD(GetChannel)(int index, void* out16) = 0;
-  STDMETHOD(Reserved7)() = 0;
+  // Sets (on) or clears the lock bits of a channel.
+  STDMETHOD(SetChannelLock)(int channel, DWORD bits, BOOL on) = 0;
   STDMETHOD(Start)() = 0;
   STDMETHOD(SetHostInfo)(const void* record44) = 0;
   STDMETHOD(MixRecord)(const AudioMixRecord* record) = 0;
-  STDMETHOD(Reserved11)() = 0;
+  // Before the first buffer of a run, and after its last one.
+  STDMETHOD(BeginStreaming)() = 0;
   STDMETHOD(ResetMixer)() = 0;
 };
 

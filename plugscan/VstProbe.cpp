@@ -65,9 +65,20 @@ void CVstProbeClient::Stop(bool kill) {
   if (m_socket >= 0) ::close(m_socket);
   m_socket = -1;
   if (m_pid > 0) {
-    // A helper at rest ends when its socket closes; one that failed is ended.
+    // A helper at rest ends when its socket closes; one that failed, or that does not end in
+    // time, is ended.
     if (kill) ::kill(m_pid, SIGKILL);
-    while (::waitpid(m_pid, nullptr, 0) < 0 && errno == EINTR) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(m_timeoutMs);
+    for (;;) {
+      const pid_t done = ::waitpid(m_pid, nullptr, WNOHANG);
+      if (done == m_pid || (done < 0 && errno != EINTR)) break;
+      if (done == 0 && std::chrono::steady_clock::now() >= deadline) {
+        ::kill(m_pid, SIGKILL);
+        while (::waitpid(m_pid, nullptr, 0) < 0 && errno == EINTR) {
+        }
+        break;
+      }
+      if (done == 0) ::usleep(1000);
     }
   }
   m_pid = -1;

@@ -209,10 +209,13 @@ BOOL CVstScanner::Classify(CScanEntry* entry, const VstFacts& f) {
 
 void CVstScanner::StoreCacheEntry(const std::string& name, const VstFacts& facts, DWORD timel, DWORD timeh) {
   tagVSTCACHE& c = m_cache[name];
+  const bool same = c.stored && c.timel == timel && c.timeh == timeh &&
+                    std::memcmp(&c.facts, &facts, sizeof facts) == 0;
   c.facts = facts;
   c.timel = timel;
   c.timeh = timeh;
   c.used = TRUE;
+  c.stored = same;
 }
 
 void CVstScanner::LoadCache() {
@@ -241,6 +244,7 @@ void CVstScanner::LoadCache() {
     c.timeh = v[6];
     c.timel = v[7];
     c.used = FALSE;
+    c.stored = TRUE;
     m_cache[name] = c;
   }
   RegCloseKey(key);
@@ -253,6 +257,8 @@ void CVstScanner::SaveCache() {
       RegDeleteTreeA(HKEY_CURRENT_USER, path.c_str());
       continue;
     }
+    // Every write replaces the whole hive file: facts the registry holds already stay.
+    if (c.stored) continue;
     HKEY key = nullptr;
     if (RegCreateKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr) !=
         ERROR_SUCCESS)

@@ -29,6 +29,7 @@ struct tagVSTCACHE {
   DWORD timel = 0;
   DWORD timeh = 0;
   BOOL used = FALSE;
+  BOOL stored = FALSE;  // the registry holds these facts already
 };
 
 class CVstScanner {

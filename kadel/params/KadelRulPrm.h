@@ -20,6 +20,10 @@ class CKadelRulPrmSwitches : public CKadelRulPrm {
  public:
   virtual int Get(int which) const;
   virtual void Set(int which, int value);
+  // Reads the group's record of an older file with the reader named after `reader` (its
+  // oldest version; 1100 gives a group that such files lack its values), with the value the
+  // user entered where the reader takes one. The stand-ins store nothing yet.
+  virtual void LoadLayout(CArchive&, int /*reader*/, int /*value*/ = 0) {}
 
  protected:
   using CKadelRulPrm::CKadelRulPrm;
@@ -44,6 +48,8 @@ class CKadelRulPrmHammer : public CKadelRulPrmSwitches {
  public:
   enum { kGeneral, kTrill, kQuavers, kDouble };
   CKadelRulPrmHammer();
+  // Files up to 2.045 kept the beat group's interval limit here.
+  void MoveValueToBeatPrm() {}
   // The reader of the current layout; the stand-in stores nothing yet.
   void LoadVer1363(CArchive&) {}
 };
@@ -187,6 +193,9 @@ class CKadelRulPrmSet : public CObject {
   // Versions that begin with "1.".
   int LoadVersion1(const CString& version, CArchive& ar, const char* currentVersion);
   int LoadVer2104(CArchive& ar, const CString& version, const char* currentVersion);
+  // An accepted older version: its conversion notice (and prompt), then every group that the
+  // file holds with the reader of its layout, then what the layout lacks.
+  int LoadConverted(CArchive& ar, const CString& version, const char* currentVersion);
   // Without a dialog installed nothing is shown: the result is 0 and the number 120.
   int ShowConfirm(const CString& text, int showNumber, int maximum, int minimum, int& number);
   void SetConfirm(IKadelConfirm* confirm) { m_confirm = confirm; }

@@ -23,6 +23,31 @@ bool CKadelRulPrmAnalysis::BuildSet(int number) {
   }
 }
 
+bool CKadelRulPrmAnalysis::BuildSub(int number) {
+  switch (number) {
+    case 10: MakeNoteTimeInterval(); return true;
+    case 11: MakeRestLength(); return true;
+    default: return CKadelRulPrm::BuildSub(number);
+  }
+}
+
+int CKadelRulPrmAnalysis::MakeNoteTimeInterval() {
+  Begin(10, "NoteTimeInterval");
+  Lines({"#sub:10", "#name:NoteTimeInterval", "#in1:_evnt1", "#in2:_evnt2", "#in3:_val1",
+         "#func1:CKadelSrchGetNoteInfo( _evnt1, 0, &_val2)", "#func2:CKadelSrchGetNoteInfo( _evnt2, 0, &_val3)",
+         "#val4:_val3 - _val2", "#func3:CKadelSrchValLess( _val4, _val1, &_val5)", "#out1:_val5"});
+  return 1;
+}
+
+int CKadelRulPrmAnalysis::MakeRestLength() {
+  Begin(11, "RestLength");
+  Lines({"#sub:11", "#name:RestLength", "#in1:_evnt1", "#in2:_evnt2", "#in3:_val1",
+         "#func1:CKadelSrchGetNoteInfo( _evnt1, 0, &_val2)", "#func2:CKadelSrchGetNoteInfo( _evnt1, 1, &_val3)",
+         "#func3:CKadelSrchGetNoteInfo( _evnt2, 0, &_val4)", "#val5:_val4 - (_val2 + _val3)",
+         "#func4:CKadelSrchValLess( _val5, _val1, &_val6)", "#out1:_val6"});
+  return 1;
+}
+
 int CKadelRulPrmAnalysis::MakeGetGrpTime() {
   Begin(22, "GetGrpTime");
   Lines({"#set:22", "#name:GetGrpTime"});

@@ -55,7 +55,11 @@ class CKadelRulPrmAnalysis : public CKadelRulPrm {
  public:
   CKadelRulPrmAnalysis();
   bool BuildSet(int number) override;
+  bool BuildSub(int number) override;
 
+  // The subroutines: the onset interval and the rest between two notes against a limit.
+  int MakeNoteTimeInterval();
+  int MakeRestLength();
   // Grid time and simultaneity.
   int MakeGetGrpTime();
   int MakeIsSameTime();

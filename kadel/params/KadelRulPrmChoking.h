@@ -52,6 +52,20 @@ class CKadelRulPrmChoking : public CKadelRulPrm {
   int MakeSlideDnDn();
   int MakeChoUpUp();
   int MakeSlideUpUp();
+  int MakeChoLong();
+  int MakeSlideLong();
+  int MakeChoSameSame();
+  int MakeSlideSameSame();
+  int MakeChoOctUp();
+  int MakeSlideOctUp();
+  int MakeCho4Up();
+  int MakeSlide4Up();
+  int MakeChoSameRest();
+  int MakeSlideSameRest();
+  int MakeChoUpSame();
+  int MakeSlideUpSame();
+  int MakeChoUpUpDn();
+  int MakeSlideUpUpDn();
   int MakeChoSameDn();
   int MakeChoDown();
   int MakeSlideSameDn();
@@ -174,9 +188,99 @@ class CKadelRulPrmChoking : public CKadelRulPrm {
   int32_t spareMinInterval = 0;
   double sameDnProbability = 0.0;
 
+  // The readers of older layouts (files 1.100 to 2.045), each named after its oldest version,
+  // and of the second part that files up to 2.021 keep after the vibrato group; each then runs
+  // its follow-up step.
+  void LoadVer2032(CArchive& ar);
+  void LoadVer2030(CArchive& ar);
+  void LoadVer2022(CArchive& ar);
+  void LoadVer2020(CArchive& ar);
+  void LoadVer2009(CArchive& ar);
+  void LoadVer1349(CArchive& ar);
+  void LoadVer1348(CArchive& ar);
+  void LoadVer1346(CArchive& ar);
+  void LoadVer1341(CArchive& ar);
+  void LoadVer1329(CArchive& ar);
+  void LoadVer1320(CArchive& ar);
+  void LoadVer1284(CArchive& ar);
+  void LoadVer1283(CArchive& ar);
+  void LoadVer1266(CArchive& ar);
+  void LoadVer1241(CArchive& ar);
+  void LoadVer1237(CArchive& ar);
+  void LoadVer1212(CArchive& ar);
+  void LoadVer1207(CArchive& ar);
+  void LoadVer1200(CArchive& ar);
+  void LoadVer1102(CArchive& ar);
+  void LoadVer1100(CArchive& ar);
+  void LoadPart2Ver2020(CArchive& ar);
+  void LoadPart2Ver1350(CArchive& ar);
+  void LoadPart2Ver1320(CArchive& ar);
+  void LoadPart2Ver1237(CArchive& ar);
+  void LoadPart2Ver1236(CArchive& ar);
+  void LoadPart2Ver1209(CArchive& ar);
+  void LoadPart2Ver1200(CArchive& ar);
+  void LoadPart2Ver1100(CArchive& ar);
+  // The follow-up steps: each fills or converts what its layout lacks, then runs the next.
+  void FinishVer2032();
+  void FinishVer2030();
+  void FinishVer2022();
+  void FinishVer2020();
+  void FinishVer2009();
+  void FinishVer1349();
+  void FinishVer1348();
+  void FinishVer1346();
+  void FinishVer1341();
+  void FinishVer1329();
+  void FinishVer1284();
+  void FinishVer1283();
+  void FinishVer1266();
+  void FinishVer1241();
+  void FinishVer1237();
+  void FinishVer1212();
+  void FinishVer1207();
+  void FinishVer1200();
+  void FinishVer1102();
+  void FinishVer1100();
+  void FinishPart2Ver2020();
+  void FinishPart2Ver1350();
+  void FinishPart2Ver1237();
+  void FinishPart2Ver1236();
+  void FinishPart2Ver1100();
+
+  // Values of old layouts that the follow-up steps turn into the current ones (ticks at 480 to
+  // the quarter where the current values are time ratios).
+  int32_t sameLongOld3 = 0, sameLongOld4 = 0;
+  int32_t sameUpLickEndTicks;
+  double oldFastLimit = 0.0;
+  int32_t dnDnFastTicks = 0, dnDnBendStartTicks = 0, dnDnBendEndTicks, dnDnLickEndTicks;
+  int16_t dnDnBendCurve, dnDnCurve;
+  int32_t upUpFastTicks = 0, upUpBendStartTicks = 0, upUpBendEndTicks;
+  int16_t upUpBendCurve;
+  int32_t spareBendEndTicks;
+  int16_t spareBendCurve;
+  int32_t upUpDnBendStartTicks = 0, upUpDnBendEndTicks;
+  int16_t upUpDnBendCurve;
+  int32_t sameDnLickEndTicks;
+  int16_t sameDnCurve;
+  int32_t downBendStartTicks = 0, downBendEndTicks;
+  int32_t sameRestLickEndTicks, sameRestStartCents;
+  int16_t sameRestCurve;
+  int32_t upSameLickEndTicks, upSameStartCents;
+  int16_t upSameCurve;
+  int32_t octUpIntervalTicks = 0, octUpLickEndTicks = 0;
+  int32_t fourthUpIntervalTicks = 0, fourthUpMinLengthTicks = 0, fourthUpLickEndTicks = 0;
+  int32_t longMinLengthTicks = 0, longLickEndTicks = 0, sameSameLickEndTicks = 0;
+  int32_t doubleSlideTimeTicks = 0, doubleSlideDelayTicks = 0, startSlideTimeTicks = 0, startSlideMinLengthTicks = 0;
+
  private:
   template <class F>
   void Record(F f);
+  // The main part of layouts 1 (2.032) to 10 (1.329), and of the old form 11 (1.320) to 21.
+  void ReadRecent(CArchive& ar, int layout);
+  void ReadOld(CArchive& ar, int layout);
+  // The second part: 0 (2.020), 1 (1.350), 2 (1.320), 3 (1.237), 4 (1.236), 5 (1.209),
+  // 6 (1.200), 7 (1.100).
+  void ReadPart2(CArchive& ar, int layout);
   // Shared texts: the same-key sets in their bend or slide form, and the blocks many sets end
   // with.
   void SameLong(bool slide);
@@ -184,10 +288,14 @@ class CKadelRulPrmChoking : public CKadelRulPrm {
   void StepDown(bool slide);
   void UpUp(bool slide);
   void Release(int number);
+  void UpUpDown(bool slide);
+  void Repeat(int number);
+  void Jump(int number);
+  void LongOrSame(int number);
   void ExvRead(int& func, int& val, int product, std::initializer_list<std::pair<const char*, int>> bits);
   void VeloAdd(int add);
-  // Values `found` and `show` are the block's own: by default 53 and 55.
-  void Debug(int number, const char* name, int found = 53, int show = 55);
+  // Values `found` and `show`, expression `exp`, event `evnt` and search `func` are the block's own.
+  void Debug(int number, const char* name, int found = 53, int show = 55, int exp = 4, int evnt = 3, int func = 37);
   void Switch(int32_t& which, int on);
   bool LickOn(int mode) const;
   bool TwoNoteOn(int mode) const;

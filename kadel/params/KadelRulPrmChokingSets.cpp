@@ -1,6 +1,8 @@
 // The bend and slide rule sets of the choking group.
 #include "kadel/params/KadelRulPrmChoking.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <utility>
 
@@ -11,7 +13,8 @@ namespace {
 // A slide's start pitch: 100 cents further from 0 when the slide starts at the note's start.
 int SlideStart(int cents, double start) {
   if (start != 0.0 || cents == 0) return cents;
-  return cents > 0 ? cents + 100 : cents - 100;
+  const int64_t moved = cents > 0 ? int64_t{cents} + 100 : int64_t{cents} - 100;
+  return static_cast<int>(std::clamp<int64_t>(moved, INT32_MIN, INT32_MAX));
 }
 
 }  // namespace
@@ -26,6 +29,20 @@ bool CKadelRulPrmChoking::BuildSet(int number) {
     case 83: MakeSlideDnDn(); return true;
     case 7: MakeChoUpUp(); return true;
     case 85: MakeSlideUpUp(); return true;
+    case 11: MakeChoUpUpDn(); return true;
+    case 117: MakeChoLong(); return true;
+    case 92: MakeSlideLong(); return true;
+    case 118: MakeChoSameSame(); return true;
+    case 88: MakeSlideSameSame(); return true;
+    case 115: MakeChoOctUp(); return true;
+    case 90: MakeSlideOctUp(); return true;
+    case 116: MakeCho4Up(); return true;
+    case 91: MakeSlide4Up(); return true;
+    case 16: MakeChoSameRest(); return true;
+    case 89: MakeSlideSameRest(); return true;
+    case 8: MakeChoUpSame(); return true;
+    case 86: MakeSlideUpSame(); return true;
+    case 84: MakeSlideUpUpDn(); return true;
     case 14: MakeChoSameDn(); return true;
     case 15: MakeChoDown(); return true;
     case 81: MakeSlideSameDn(); return true;
@@ -394,11 +411,367 @@ void CKadelRulPrmChoking::VeloAdd(int add) {
 }
 
 // A debug expression on the set's first hit (the sets search from the last note back).
-void CKadelRulPrmChoking::Debug(int number, const char* name, int found, int show) {
-  Line("#func37:CKadelSrchProbWrkNext2( %d, _thisEvnt, &_evnt3, &_val%d)", number, found);
+void CKadelRulPrmChoking::Debug(int number, const char* name, int found, int show, int exp, int evnt, int func) {
+  Line("#func%d:CKadelSrchProbWrkNext2( %d, _thisEvnt, &_evnt%d, &_val%d)", func, number, evnt, found);
   Line("#val%d:1 - _val%d", show, found);
-  Line("#exp4:_val%d:CKadelExpDebug_i2( 1{_thisEvnt}, \"%s%s_***\", %d)", show, zep::kadel::prmtext::kDebugUpTo, name,
-       number);
+  Line("#exp%d:_val%d:CKadelExpDebug_i2( 1{_thisEvnt}, \"%s%s_***\", %d)", exp, show, zep::kadel::prmtext::kDebugUpTo,
+       name, number);
+}
+
+// w1 below w2, w3 (this note) a small step above w2 and w4 back on w2's key, all on one string:
+// the bend ties w2 to w4 and bends w3 up and w4 back; the slide slides into w3 and slurs w3
+// into w4.
+void CKadelRulPrmChoking::UpUpDown(bool slide) {
+  const double start = slide ? Scale(12) * gtrSlideStart : Scale(2) * gtrBendStart;
+  const double end = slide ? Scale(13) * gtrSlideEnd : Scale(3) * gtrBendEnd;
+  Begin(slide ? 84 : 11, slide ? "slideUpUpDn" : "choUpUpDn");
+  Line("#set:%d", m_setNo);
+  Line("#name:%s", m_name.str().c_str());
+  Lines({"#dir:1", ";", slide ? "#exv:11,8,23" : "#exv:3,8,23",
+         "; w1 below w2 (evnt1), w3 (this note) a small step above, w4 (evnt3) back on w2's key",
+         "#evnt1:_thisEvnt.WrkPre", "#evnt2:_evnt1.WrkPre", "#evnt3:_thisEvnt.WrkNext"});
+  if (slide) Lines({"#evnt5:_thisEvnt.Next"});
+  Lines({"#val31:(1-_thisEvnt.Prob24)*(1-_evnt1.Prob24)*(1-_evnt3.Prob24)", "#func31:CKadelSrchBreak( _val31)",
+         "#val32:(1-_thisEvnt.Prob404)*(1-_evnt1.Prob404)*(1-_evnt3.Prob404)", "#func32:CKadelSrchBreak( _val32)"});
+  int func = 60, val = 70;
+  if (slide) {
+    ExvRead(func, val, 80, {{"_evnt3", 24}});
+    ExvRead(func, val, 81, {{"_thisEvnt", 8}, {"_thisEvnt", 23}});
+    ExvRead(func, val, 82, {{"_evnt1", 8}, {"_evnt3", 23}});
+    ExvRead(func, val, 83, {{"_evnt3", 7}, {"_thisEvnt", 11}, {"_thisEvnt", 3}});
+  } else {
+    ExvRead(func, val, 80, {{"_thisEvnt", 3}, {"_evnt1", 3}, {"_evnt3", 3}});
+    ExvRead(func, val, 81, {{"_thisEvnt", 8}, {"_thisEvnt", 23}});
+    ExvRead(func, val, 82, {{"_evnt1", 8}});
+    ExvRead(func, val, 83, {{"_evnt3", 23}});
+  }
+  Lines({"#val34:_evnt1.Prob35", "#func4:CKadelSrchBreak( _val34)", "#val35:_evnt2.Prob35", "#func5:CKadelSrchBreak( _val35)",
+         "#val36:_thisEvnt.Prob35", "#func6:CKadelSrchBreak( _val36)", "#val37:_evnt1.Prob34",
+         "#func7:CKadelSrchBreak( _val37)", "#val38:_evnt2.Prob34", "#func8:CKadelSrchBreak( _val38)",
+         "#val39:_thisEvnt.Prob34", "#func9:CKadelSrchBreak( _val39)", "#val40:_evnt1.Prob38",
+         "#func10:CKadelSrchBreak( _val40)", "#val41:_thisEvnt.Prob38", "#func11:CKadelSrchBreak( _val41)",
+         "#val48:_evnt2.Gen", "#val49:_evnt1.Gen", "#val50:_thisEvnt.Gen", "#val51:_evnt3.Gen",
+         "#func33:CKadelSrchValCmp( _val50, _val48, 0, &_val52)", "#func34:CKadelSrchValCmp( _val50, _val49, 0, &_val53)",
+         "#func36:CKadelSrchValCmp( _val50, _val51, 0, &_val54)", "#val55:_val52*_val53*_val54",
+         "#func38:CKadelSrchBreak( _val55)", "#func1:CKadelSrchGetNoteInfo( _evnt1, 2, &_val56)",
+         "#func35:CKadelSrchNoteInfoValLess( _evnt2, 2, _val56, &_val57)", "#func40:CKadelSrchBreak( _val57)",
+         "#func37:CKadelSrchNoteInfoValMore( _thisEvnt, 2, _val56, &_val58)", "#func42:CKadelSrchBreak( _val58)",
+         "#func39:CKadelSrchNoteInfoValCmp( _evnt3, 2, _val56, 0, &_val59)", "#func43:CKadelSrchBreak( _val59)"});
+  // The slide takes steps of one to three semitones; the bend one or two, one only in slide mode.
+  Line("#val60:_val56 + %d", slide ? 4 : jumpMode != 0 ? 2 : 3);
+  Lines({"#func41:CKadelSrchNoteInfoValLess( _thisEvnt, 2, _val60, &_val61)", "#func44:CKadelSrchBreak( _val61)",
+         slide ? "#prob:exv11,exv8,exv23:1" : "#prob:exv3,exv8,exv23:1"});
+  auto mark = [&](const char* note, int bit) {
+    Line("#func%d:CKadelSrchPutNoteInfoBitType( 1, %s, 9, %d, 1)", func++, note, bit);
+  };
+  if (slide) {
+    mark("_thisEvnt", 7), mark("_evnt1", 7), mark("_evnt5", 7), mark("_thisEvnt", 11), mark("_evnt3", 11);
+  } else {
+    mark("_thisEvnt", 3), mark("_evnt1", 3), mark("_evnt3", 3);
+  }
+  mark("_thisEvnt", 8), mark("_evnt1", 8), mark("_thisEvnt", 23), mark("_evnt3", 23);
+  Lines({"#val33:_thisEvnt.Prob22"});
+  Line("#val43:_val33 * %5.2lf", start);
+  Line("#val11:_val33 * %5.2lf", end);
+  Lines({"#func27:CKadelSrchGetNoteInfo( _thisEvnt, 1, &_val45)", "#val12:_val45 - 20",
+         "#func14:CKadelSrchLim( _val11, 0, _val12, &_val13)", "#val27:_val13 + _val43",
+         "#func52:CKadelSrchLim( _val27, 0, _thisEvnt.Dur, &_val44)"});
+  if (slide) {
+    Line("#exp2:CKadelExpPitchGtrSlide(2{_evnt1 , _thisEvnt}, 3, _val43, _val44, %d, %d, 1)", gtrSlideUpCurve,
+         gtrSlideDownCurve);
+    Lines({"#exp3:CKadelExpArraySlurPb(2{_thisEvnt , _evnt3}, 3)"});
+  } else {
+    Lines({"#func46:CKadelSrchGetNoteInfo( _evnt3, 1, &_val67)", "#val63:_val67 - 20",
+           "#func45:CKadelSrchLim( _val11, 0, _val63, &_val64)", "#val29:_val64 + _val43",
+           "#func53:CKadelSrchLim( _val29, 0, _evnt3.Dur, &_val66)", "#func16:CKadelSrchGetNoteInfo( _evnt1, 2, &_val1)",
+           "#func17:CKadelSrchGetNoteInfo( _thisEvnt, 2, &_val9)", "#val28:_val9 - _val1"});
+    Line("#func3:CKadelSrchRnd( %d, &_val17)", pitchJitter);
+    Line("#val15:_val28 * 100 + _val17 + %d", jumpTargetCents);
+    Lines({"#val30:-_val15", "#exp2:CKadelExpArrayTie( 3{_evnt1, _thisEvnt, _evnt3}, 7)"});
+    Line("#exp3:CKadelExpPitchCrv2( 1{_thisEvnt}, 1, _val43, _val44, 0, _val15, %d, 10)", gtrBendCurve);
+    Lines({"#exp4:CKadelExpPitchCrv2( 1{_evnt3}, 1, 0, 20, _val15, _val15, 0, 100)"});
+    Line("#exp5:CKadelExpPitchCrv2( 1{_evnt3}, 1, _val43, _val66, 0, _val30, %d, 10)", gtrBendCurve);
+  }
+  // w4 is event 3, values 53 and 55 and search 37 are the string and key checks' here.
+  Debug(m_setNo, m_name.str().c_str(), 90, 91, 1, 9, 99);
+}
+
+// This note on the key of the note before it, on another string: 16 and 89 before a rest
+// (89: without one), 8 and 86 after a step up on one string; bent or slid into its pitch.
+void CKadelRulPrmChoking::Repeat(int number) {
+  const bool rest = number == 16 || number == 89, slide = number == 89 || number == 86;
+  const char* name = number == 16 ? "choSameRest" : number == 89 ? "slideSameRest" : number == 8 ? "choUpSame" : "slideUpSame";
+  const double start = slide ? Scale(10) * slideLickStart : Scale(0) * lickStart;
+  const double end = slide ? Scale(11) * slideLickEnd : Scale(1) * lickEnd;
+  const int bit = slide ? 11 : 3;
+  Begin(number, name);
+  Line("#set:%d", number);
+  Line("#name:%s", name);
+  Lines({"#dir:1", ";", rest ? "#exv:3,24" : slide ? "#exv:11" : "#exv:3",
+         rest ? "; this note on the key of the note before, on another string" : "; w1, w2 above it, w3 (this note) on w2's key on another string",
+         "#evnt1:_thisEvnt.WrkPre", rest ? "#evnt2:_thisEvnt.WrkNext" : "#evnt2:_evnt1.WrkPre",
+         "#val90:1 - _thisEvnt.Prob24", "#val91:1 - _thisEvnt.Prob404", "#val92:_val90 * _val91",
+         "#func11:CKadelSrchBreak( _val92)"});
+  int func = 60, val = 70;
+  if (number == 16) {
+    ExvRead(func, val, 80, {{"_thisEvnt", 3}});
+    ExvRead(func, val, 81, {{"_evnt1", 3}});
+    ExvRead(func, val, 82, {{"_thisEvnt", 24}});
+  } else if (number == 89) {
+    ExvRead(func, val, 80, {{"_thisEvnt", 3}, {"_thisEvnt", 11}});
+    ExvRead(func, val, 81, {{"_evnt1", 11}});
+    ExvRead(func, val, 82, {{"_thisEvnt", 24}});
+  } else {
+    ExvRead(func, val, 80, {{"_thisEvnt", 3}, {"_thisEvnt", 24}});
+  }
+  Lines({"#val40:_evnt1.Prob35", "#func40:CKadelSrchBreak( _val40)"});
+  if (!rest) Lines({"#val42:_evnt2.Prob35", "#func42:CKadelSrchBreak( _val42)"});
+  Lines({"#val41:_evnt1.Prob34", "#func41:CKadelSrchBreak( _val41)"});
+  if (!rest) Lines({"#val43:_evnt2.Prob34", "#func43:CKadelSrchBreak( _val43)"});
+  if (rest) {
+    // 16 goes on after a rest that reaches set 36's threshold, 89 only without one.
+    Lines({"#val29:_thisEvnt.Prob36", "#func26:CKadelSrchValLess( _val29, 1, &_val5)"});
+    if (slide)
+      Lines({"#func16:CKadelSrchBreak( _val5)"});
+    else
+      Lines({"#val1:1 - _val5", "#func27:CKadelSrchBreak( _val1)"});
+    Lines({"#val2:_evnt1.Key", "#func3:CKadelSrchKeyCmp( _thisEvnt, _val2, &_val6)", "#func4:CKadelSrchBreak( _val6)",
+           "#val7:_evnt1.Gen", "#val10:_thisEvnt.Gen", "#func18:CKadelSrchValCmp( _val7, _val10, 0, &_val8)",
+           "#val30:1 - _val8", "#func19:CKadelSrchBreak( _val30)", "#val15:_thisEvnt.Prob22",
+           "#func9:CKadelSrchGetNoteInfo( _thisEvnt, 1, &_val13)"});
+    Line("#val31:_val15 * %5.2lf", start);
+    Line("#val20:_val15 * %5.2lf", end);
+    Lines({"#val21:_val13 - _val31 - 20", "#func22:CKadelSrchValMore( _val21, 0, &_val38)",
+           "#func23:CKadelSrchBreak( _val38)", "#func20:CKadelSrchLim( _val20, 0, _val21, &_val22)",
+           "#func21:CKadelSrchValMore( _val22, _val31, &_val37)", "#func24:CKadelSrchBreak( _val37)"});
+  } else {
+    Lines({"#val7:_evnt1.Key", "#func3:CKadelSrchKeyCmp( _thisEvnt, _val7, &_val8)", "#func4:CKadelSrchBreak( _val8)",
+           "#func15:CKadelSrchKeyLess( _evnt2, _val7, &_val2)", "#func5:CKadelSrchBreak( _val2)",
+           "#val18:_thisEvnt.Gen", "#val6:_evnt1.Gen", "#func17:CKadelSrchValCmp( _val18, _val6, 0, &_val14)",
+           "#val24:1 - _val14", "#func6:CKadelSrchBreak( _val24)", "#val25:_evnt2.Gen",
+           "#func19:CKadelSrchValCmp( _val6, _val25, 0, &_val26)", "#func7:CKadelSrchBreak( _val26)",
+           "#val12:_thisEvnt.Prob22", "#func9:CKadelSrchGetNoteInfo( _thisEvnt, 1, &_val27)"});
+    Line("#val32:_val12 * %5.2lf", start);
+    Line("#val15:_val12 * %5.2lf", end);
+    Lines({"#val16:_val27 - _val32 -20", "#func22:CKadelSrchValMore( _val16, 0, &_val38)",
+           "#func23:CKadelSrchBreak( _val38)", "#func20:CKadelSrchLim( _val15, 0, _val16, &_val17)",
+           "#func21:CKadelSrchValMore( _val17, _val32, &_val37)", "#func24:CKadelSrchBreak( _val37)"});
+  }
+  Lines({number == 16 || number == 8 ? "#prob:exv3,exv24:1" : "#prob:exv11,exv24:1"});
+  Line("#func%d:CKadelSrchPutNoteInfoBitType( 1, _thisEvnt, 9, %d, 1)", func++, bit);
+  Line("#func%d:CKadelSrchPutNoteInfoBitType( 1, _evnt1, 9, %d, 1)", func++, bit);
+  Line("#func%d:CKadelSrchPutNoteInfoBitType( 1, _thisEvnt, 9, 24, 1)", func++);
+  const char* times = rest ? "_val31, _val22" : "_val32, _val17";
+  if (!slide) {
+    Line("#exp1:CKadelExpPitchCrv2( 1{_thisEvnt}, 5, %s, %d, 0, %d, 10)", times, jumpStartCents, jumpCurve);
+  } else if (const int n = SlideStart(jumpStartCents, start); n != 0) {
+    Line("#exp1:CKadelExpPitchSlide2( 1{_thisEvnt}, 5, %s, %d, 0, %d, 1)", times, n, jumpSlideCurve);
+  } else {
+    Lines({"; no slide from a start pitch of 0"});
+  }
+  Debug(number, name);
+}
+
+int CKadelRulPrmChoking::MakeChoSameRest() {
+  Repeat(16);
+  return 1;
+}
+
+int CKadelRulPrmChoking::MakeSlideSameRest() {
+  Repeat(89);
+  return 1;
+}
+
+int CKadelRulPrmChoking::MakeChoUpSame() {
+  Repeat(8);
+  return 1;
+}
+
+int CKadelRulPrmChoking::MakeSlideUpSame() {
+  Repeat(86);
+  return 1;
+}
+
+// A note reached by an upward jump from the note before it: an octave or more (115, 90), four
+// semitones or more with a long enough note (116, 91); bent or slid into its pitch.
+void CKadelRulPrmChoking::Jump(int number) {
+  const bool octave = number == 115 || number == 90, slide = number == 90 || number == 91;
+  const char* name = number == 115 ? "choOctUp" : number == 90 ? "slideOctUp" : number == 116 ? "cho4Up" : "slide4Up";
+  const double interval = octave ? octUpIntervalLimit : fourthUpIntervalLimit;
+  const double start = slide ? Scale(10) * (octave ? octUpSlideStart : fourthUpSlideStart)
+                             : Scale(4) * (octave ? octUpLickStart : fourthUpLickStart);
+  const double end = slide ? Scale(11) * (octave ? octUpSlideEnd : fourthUpSlideEnd)
+                           : Scale(5) * (octave ? octUpLickEnd : fourthUpLickEnd);
+  const int cents = octave ? octUpStartCents : fourthUpStartCents;
+  const int startVal = octave ? 27 : 28;
+  Begin(number, name);
+  Line("#set:%d", number);
+  Line("#name:%s", name);
+  Lines({"#dir:1", ";", slide ? "#exv:11,24" : "#exv:3,24", "; this note reached by an upward jump from the note before",
+         "#evnt1:_thisEvnt.WrkPre", "#val90:1 - _thisEvnt.Prob24", "#val91:1 - _thisEvnt.Prob404",
+         "#val92:_val90 * _val91", "#func11:CKadelSrchBreak( _val92)"});
+  int func = 60, val = 70;
+  ExvRead(func, val, 80, {{"_thisEvnt", 3}});
+  if (slide) ExvRead(func, val, 81, {{"_thisEvnt", 11}});
+  ExvRead(func, val, 82, {{"_thisEvnt", 24}});
+  Lines({"#val16:_thisEvnt.Prob22"});
+  Line("#val1:_val16 * %5.2lf", interval);
+  Lines({"#val40:_evnt1.Prob35", "#func40:CKadelSrchBreak( _val40)", "#sub10( _evnt1, _thisEvnt, _val1, &_val35)",
+         "#func41:CKadelSrchBreak( _val35)", "#func2:CKadelSrchGetNoteInfo( _thisEvnt, 2, &_val6)"});
+  Line("#val7:_val6 - %d", octave ? 11 : 3);
+  Lines({"#func3:CKadelSrchNoteInfoValLess( _evnt1, 2, _val7, &_val8)", "#func4:CKadelSrchBreak( _val8)"});
+  if (!octave) {
+    Line("#val9:_val16 * %5.2lf", fourthUpMinLength);
+    Lines({"#func7:CKadelSrchNoteInfoValMore( _thisEvnt, 1, _val9, &_val30)", "#func8:CKadelSrchBreak( _val30)"});
+  }
+  Lines({"#func9:CKadelSrchGetNoteInfo( _thisEvnt, 1, &_val17)"});
+  Line("#val%d:_val16 * %5.2lf", startVal, start);
+  Line("#val20:_val16 * %5.2lf", end);
+  Line("#val21:_val17 - _val%d - 20", startVal);
+  Lines({"#func20:CKadelSrchLim( _val20, 0, _val21, &_val19)"});
+  Line("#func21:CKadelSrchValMore( _val19, _val%d, &_val37)", startVal);
+  Lines({"#func24:CKadelSrchBreak( _val37)", slide ? "#prob:exv11,exv24:1" : "#prob:exv3,exv24:1"});
+  Line("#func%d:CKadelSrchPutNoteInfoBitType( 1, _thisEvnt, 9, %d, 1)", func++, slide ? 11 : 3);
+  Line("#func%d:CKadelSrchPutNoteInfoBitType( 1, _thisEvnt, 9, 24, 1)", func++);
+  VeloAdd(octave ? octUpVeloAdd : fourthUpVeloAdd);
+  if (!slide) {
+    Line("#exp1:CKadelExpPitchCrv2( 1{_thisEvnt}, 5, _val%d, _val19, %d, 0, %d, 10)", startVal,
+         zep::kadel::prm::Scaled(cents, Scale(6)), octave ? octUpCurve : fourthUpCurve);
+  } else if (const int n = SlideStart(cents, start); n != 0) {
+    Line("#exp1:CKadelExpPitchSlide2( 1{_thisEvnt}, 5, _val%d, _val19, %d, 0, %d, 1)", startVal, n,
+         octave ? octUpSlideCurve : fourthUpSlideCurve);
+  } else {
+    Lines({"; no slide from a start pitch of 0"});
+  }
+  Debug(number, name);
+}
+
+int CKadelRulPrmChoking::MakeChoOctUp() {
+  Jump(115);
+  return 1;
+}
+
+int CKadelRulPrmChoking::MakeSlideOctUp() {
+  Jump(90);
+  return 1;
+}
+
+int CKadelRulPrmChoking::MakeCho4Up() {
+  Jump(116);
+  return 1;
+}
+
+int CKadelRulPrmChoking::MakeSlide4Up() {
+  Jump(91);
+  return 1;
+}
+
+// A long note (117, 92) or the middle one of three notes on one key (118, 88), bent or slid into
+// its pitch.
+void CKadelRulPrmChoking::LongOrSame(int number) {
+  const bool longNote = number == 117 || number == 92, slide = number == 92 || number == 88;
+  const char* name = number == 117 ? "choLong" : number == 92 ? "slideLong" : number == 118 ? "choSameSame" : "slideSameSame";
+  const double start = longNote ? (slide ? Scale(10) * longSlideStart : Scale(7) * longLickStart)
+                                : (slide ? Scale(10) * sameSameSlideStart : Scale(0) * sameSameLickStart);
+  const double end = longNote ? (slide ? Scale(11) * longSlideEnd : Scale(8) * longLickEnd)
+                              : (slide ? Scale(11) * sameSameSlideEnd : Scale(1) * sameSameLickEnd);
+  const int bit = slide ? 11 : 3;
+  const int startVal = longNote ? 29 : 26, endVal = longNote ? 14 : 22;
+  Begin(number, name);
+  Line("#set:%d", number);
+  Line("#name:%s", name);
+  Lines({"#dir:1", ";", slide ? "#exv:11,24" : "#exv:3,24",
+         longNote ? "; a long note" : "; the middle one of three notes on one key", "#evnt1:_thisEvnt.WrkPre"});
+  int func = 60, val = 70;
+  if (longNote) {
+    Lines({"#val90:1 - _thisEvnt.Prob24", "#val91:1 - _thisEvnt.Prob404", "#val92:_val90 * _val91",
+           "#func11:CKadelSrchBreak( _val92)"});
+    ExvRead(func, val, 80, {{"_thisEvnt", 3}});
+    if (slide) ExvRead(func, val, 81, {{"_thisEvnt", 11}});
+    ExvRead(func, val, 82, {{"_thisEvnt", 24}});
+    Lines({"#val16:_thisEvnt.Prob22"});
+    Line("#val9:_val16 * %5.2lf", longMinLength);
+    Lines({"#func7:CKadelSrchNoteInfoValMore( _thisEvnt, 1, _val9, &_val30)", "#func8:CKadelSrchBreak( _val30)",
+           "#func12:CKadelSrchGetNoteInfo( _evnt1, 2, &_val24)",
+           "#func13:CKadelSrchNoteInfoValCmp( _thisEvnt, 2, _val24, 0, &_val23)"});
+    Line("#func14:CKadelSrchGetNoteInfoBit( _evnt1, 9, %d, &_val25)", bit);
+    Lines({"#val26:_evnt1.Prob35", "#val27:_evnt1.Prob34", "#val28:_val23 * _val26 * _val27",
+           "#val32:1 - (_val28 * _val25)", "#func15:CKadelSrchBreak( _val32)"});
+  } else {
+    Lines({"#evnt2:_thisEvnt.WrkNext", "#val10:(1-_thisEvnt.Prob24)*(1-_evnt1.Prob24)*(1-_evnt2.Prob24)",
+           "#func10:CKadelSrchBreak( _val10)", "#val11:(1-_thisEvnt.Prob404)*(1-_evnt1.Prob404)*(1-_evnt2.Prob404)",
+           "#func11:CKadelSrchBreak( _val11)"});
+    if (slide) {
+      ExvRead(func, val, 80, {{"_thisEvnt", 3}, {"_thisEvnt", 11}});
+      ExvRead(func, val, 81, {{"_evnt1", 11}});
+    } else {
+      ExvRead(func, val, 80, {{"_thisEvnt", 3}});
+      ExvRead(func, val, 81, {{"_evnt1", 3}});
+    }
+    ExvRead(func, val, 82, {{"_thisEvnt", 24}});
+    Lines({"#val16:_thisEvnt.Prob22", "#val40:_thisEvnt.Prob35", "#func40:CKadelSrchBreak( _val40)",
+           "#val41:_evnt1.Prob35", "#func41:CKadelSrchBreak( _val41)", "#val42:_thisEvnt.Prob34",
+           "#func42:CKadelSrchBreak( _val42)", "#val43:_evnt1.Prob34", "#func43:CKadelSrchBreak( _val43)",
+           "#func12:CKadelSrchGetNoteInfo( _thisEvnt, 2, &_val24)",
+           "#func13:CKadelSrchNoteInfoValCmp( _evnt1, 2, _val24, 0, &_val25)", "#func14:CKadelSrchBreak( _val25)",
+           "#func15:CKadelSrchNoteInfoValCmp( _evnt2, 2, _val24, 0, &_val27)", "#func16:CKadelSrchBreak( _val27)"});
+  }
+  Lines({"#func9:CKadelSrchGetNoteInfo( _thisEvnt, 1, &_val18)"});
+  Line("#val%d:_val16 * %5.2lf", startVal, start);
+  Line("#val20:_val16 * %5.2lf", end);
+  Line("#val21:_val18 - _val%d - 20", startVal);
+  Lines({"#func22:CKadelSrchValMore( _val21, 0, &_val38)", "#func23:CKadelSrchBreak( _val38)"});
+  Line("#func24:CKadelSrchLim( _val20, 0, _val21, &_val%d)", endVal);
+  Line("#func25:CKadelSrchValMore( _val%d, _val%d, &_val37)", endVal, startVal);
+  Lines({"#func27:CKadelSrchBreak( _val37)", slide ? "#prob:exv11,exv24:1" : "#prob:exv3,exv24:1"});
+  Line("#func%d:CKadelSrchPutNoteInfoBitType( 1, _thisEvnt, 9, %d, 1)", func++, bit);
+  if (!longNote) Line("#func%d:CKadelSrchPutNoteInfoBitType( 1, _evnt1, 9, %d, 1)", func++, bit);
+  Line("#func%d:CKadelSrchPutNoteInfoBitType( 1, _thisEvnt, 9, 24, 1)", func++);
+  if (longNote) {
+    Line("#func20:CKadelSrchPutNoteInfoBitType( _val28, _evnt1, 9, %d, 1)", bit);
+    VeloAdd(longVeloAdd);
+  }
+  const int cents = longNote ? longStartCents : sameSameStartCents;
+  if (!slide) {
+    Line("#exp1:CKadelExpPitchCrv2( 1{_thisEvnt}, 5, _val%d, _val%d, %d, 0, %d, 10)", startVal, endVal,
+         longNote ? zep::kadel::prm::Scaled(cents, Scale(9)) : cents, longNote ? longCurve : sameSameCurve);
+  } else if (const int n = SlideStart(cents, start); n != 0) {
+    Line("#exp1:CKadelExpPitchSlide2( 1{_thisEvnt}, 5, _val%d, _val%d, %d, 0, %d, 1)", startVal, endVal, n,
+         longNote ? longSlideCurve : sameSameSlideCurve);
+  } else {
+    Lines({"; no slide from a start pitch of 0"});
+  }
+  Debug(number, name);
+}
+
+int CKadelRulPrmChoking::MakeChoLong() {
+  LongOrSame(117);
+  return 1;
+}
+
+int CKadelRulPrmChoking::MakeSlideLong() {
+  LongOrSame(92);
+  return 1;
+}
+
+int CKadelRulPrmChoking::MakeChoSameSame() {
+  LongOrSame(118);
+  return 1;
+}
+
+int CKadelRulPrmChoking::MakeSlideSameSame() {
+  LongOrSame(88);
+  return 1;
+}
+
+int CKadelRulPrmChoking::MakeChoUpUpDn() {
+  UpUpDown(false);
+  return 1;
+}
+
+int CKadelRulPrmChoking::MakeSlideUpUpDn() {
+  UpUpDown(true);
+  return 1;
 }
 
 void CKadelRulPrmChoking::SameLong(bool slide) {

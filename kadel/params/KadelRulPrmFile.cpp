@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 #include "kadel/params/KadelRulPrm.h"
 #include "kadel/params/PrmTexts.h"
@@ -13,9 +14,27 @@ using zep::kadel::prm::Writer;
 
 namespace {
 
-bool Between(const CString& version, const char* first, const char* last, size_t width = 5) {
+// A version text of the form d.ddd as the number dddd, or -1.
+int Number(const CString& version) {
   const std::string& v = version.str();
-  return v.size() == width && v >= first && v <= last;
+  if (v.size() != 5 || v[1] != '.') return -1;
+  int n = 0;
+  for (size_t i : {0u, 2u, 3u, 4u}) {
+    if (v[i] < '0' || v[i] > '9') return -1;
+    n = n * 10 + (v[i] - '0');
+  }
+  return n;
+}
+
+bool Accepted(int n) {
+  return (n >= 2000 && n <= 2103 && n != 2064) || (n >= 1100 && n <= 1115) || (n >= 1200 && n <= 1380);
+}
+
+// The reader of a group for file version n: the newest whose oldest version is at most n.
+int ReaderFor(int n, std::initializer_list<int> oldestFirstNewest) {
+  for (int start : oldestFirstNewest)
+    if (n >= start) return start;
+  return 0;
 }
 
 }  // namespace
@@ -99,6 +118,8 @@ int CKadelRulPrmSet::Read(CArchive& ar) {
   int result = 0;
   if (version == text::kPrmVersion) {
     result = LoadVer2104(ar, version, text::kPrmVersion);
+  } else if (version.str().compare(0, 2, "2.") == 0 && Accepted(Number(version))) {
+    result = LoadConverted(ar, version, text::kPrmVersion);
   } else if (version.str().compare(0, 2, "1.") == 0) {
     result = LoadVersion1(version, ar, text::kPrmVersion);
   } else {
@@ -108,10 +129,13 @@ int CKadelRulPrmSet::Read(CArchive& ar) {
   return result;
 }
 
-int CKadelRulPrmSet::LoadVersion1(const CString& version, CArchive& ar, const char*) {
+int CKadelRulPrmSet::LoadVersion1(const CString& version, CArchive& ar, const char* currentVersion) {
   if (!ar.IsLoading()) return 0;
   int result = 0;
-  if (Between(version, "1.000", "1.003")) {
+  const int n = Number(version);
+  if (Accepted(n)) {
+    result = LoadConverted(ar, version, currentVersion);
+  } else if (n >= 1000 && n <= 1003) {
     Notice(CString(text::kTooOldHead) + version + text::kTooOldTail);
   } else {
     Notice(CString(text::kLoadFailedVer) + version);
@@ -139,5 +163,122 @@ int CKadelRulPrmSet::LoadVer2104(CArchive& ar, const CString&, const char*) {
   strumTime.LoadVer2001(ar);
   freeSet2.LoadVer1253(ar);
   brass.LoadVer2065(ar);
+  return 1;
+}
+
+int CKadelRulPrmSet::LoadConverted(CArchive& ar, const CString& version, const char* currentVersion) {
+  const int n = Number(version);
+  CString notice = CString("[") + version + text::kConvertTo + currentVersion + text::kConvertTail;
+  int entered = 0;
+  if (n >= 1201 && n <= 1205)
+    ShowConfirm(notice + text::kAskCutAlt, 5, 960, 80, entered);
+  else if (n >= 1100 && n <= 1114)
+    ShowConfirm(notice + text::kAskTempo, 5, 300, 10, entered);
+  else
+    Notice(notice);
+  if (!ar.IsLoading()) return 1;
+
+  if (n >= 2000) Reader{ar}(instrumentCategory);
+  auto readBeat = [&] {
+    switch (ReaderFor(n, {2008, 2004, 1366, 1348, 1322, 1320})) {
+      case 2008: beat.LoadVer2008(ar); break;
+      case 2004: beat.LoadVer2004(ar); break;
+      case 1366: beat.LoadVer1366(ar); break;
+      case 1348: beat.LoadVer1348(ar); break;
+      case 1322: beat.LoadVer1322(ar); break;
+      default: beat.LoadVer1320(ar); break;
+    }
+  };
+  if (n >= 2102) readBeat();
+
+  using V = CKadelRulPrmVelo;
+  static const std::pair<int, void (V::*)(CArchive&)> velocityReaders[] = {
+      {2089, &V::LoadVer2089}, {2084, &V::LoadVer2084}, {2083, &V::LoadVer2083}, {2052, &V::LoadVer2052},
+      {2049, &V::LoadVer2049}, {2048, &V::LoadVer2048}, {2034, &V::LoadVer2034}, {2029, &V::LoadVer2029},
+      {2022, &V::LoadVer2022}, {2021, &V::LoadVer2021}, {2020, &V::LoadVer2020}, {2019, &V::LoadVer2019},
+      {2011, &V::LoadVer2011}, {2010, &V::LoadVer2010}, {2005, &V::LoadVer2005}, {1377, &V::LoadVer1378},
+      {1372, &V::LoadVer1372}, {1363, &V::LoadVer1363}, {1362, &V::LoadVer1362}, {1320, &V::LoadVer1320},
+      {1318, &V::LoadVer1318}, {1313, &V::LoadVer1313}, {1295, &V::LoadVer1295}, {1290, &V::LoadVer1290},
+      {1289, &V::LoadVer1289}, {1288, &V::LoadVer1288}, {1285, &V::LoadVer1285}, {1278, &V::LoadVer1278},
+      {1223, &V::LoadVer1223}, {1215, &V::LoadVer1215}, {1200, &V::LoadVer1200}, {1102, &V::LoadVer1102},
+      {1101, &V::LoadVer1101}, {1100, &V::LoadVer1100}};
+  for (const auto& [start, read] : velocityReaders)
+    if (n >= start) {
+      (velocity.*read)(ar);
+      break;
+    }
+  groove.LoadLayout(ar, ReaderFor(n, {2089, 2084, 2078, 2066, 2060, 2045, 2027, 2020, 2014, 2013, 1363, 1320, 1293, 1252,
+                                      1232, 1221, 1200, 1101, 1100}));
+  hammer.LoadLayout(ar, ReaderFor(n, {1363, 1346, 1327, 1320, 1245, 1200, 1100}));
+
+  using C = CKadelRulPrmChoking;
+  static const std::pair<int, void (C::*)(CArchive&)> chokingReaders[] = {
+      {2046, &C::LoadVer2046}, {2032, &C::LoadVer2032}, {2030, &C::LoadVer2030}, {2022, &C::LoadVer2022},
+      {2020, &C::LoadVer2020}, {2009, &C::LoadVer2009}, {1349, &C::LoadVer1349}, {1348, &C::LoadVer1348},
+      {1346, &C::LoadVer1346}, {1341, &C::LoadVer1341}, {1329, &C::LoadVer1329}, {1320, &C::LoadVer1320},
+      {1284, &C::LoadVer1284}, {1283, &C::LoadVer1283}, {1266, &C::LoadVer1266}, {1241, &C::LoadVer1241},
+      {1237, &C::LoadVer1237}, {1212, &C::LoadVer1212}, {1207, &C::LoadVer1207}, {1200, &C::LoadVer1200},
+      {1102, &C::LoadVer1102}, {1100, &C::LoadVer1100}};
+  static const std::pair<int, void (C::*)(CArchive&)> secondParts[] = {
+      {2020, &C::LoadPart2Ver2020}, {1350, &C::LoadPart2Ver1350}, {1320, &C::LoadPart2Ver1320},
+      {1237, &C::LoadPart2Ver1237}, {1236, &C::LoadPart2Ver1236}, {1209, &C::LoadPart2Ver1209},
+      {1200, &C::LoadPart2Ver1200}, {1100, &C::LoadPart2Ver1100}};
+  for (const auto& [start, read] : chokingReaders)
+    if (n >= start) {
+      (choking.*read)(ar);
+      break;
+    }
+  const bool tempoPrompt = n >= 1100 && n <= 1114;
+  vibrato.LoadLayout(ar,
+                     ReaderFor(n, {2084, 2067, 2022, 2020, 1376, 1347, 1342, 1338, 1335, 1320, 1274, 1262, 1258, 1228,
+                                   1217, 1115, 1112, 1109, 1106, 1100}),
+                     tempoPrompt ? entered : 0);
+  if (n <= 2021)
+    for (const auto& [start, read] : secondParts)
+      if (n >= start) {
+        (choking.*read)(ar);
+        break;
+      }
+  if (n >= 1104) {
+    fretNoise.LoadLayout(ar, ReaderFor(n, {1105, 1104}));
+  } else {
+    // The two fret-noise switches that default to on are off for files without the group.
+    fretNoise.Set(CKadelRulPrmFretNoise::kNoise1, 0);
+    fretNoise.Set(CKadelRulPrmFretNoise::kNoise2, 0);
+  }
+  if (n >= 1201) {
+    stroke.LoadLayout(ar,
+                      ReaderFor(n, {2104, 2089, 2084, 2051, 2046, 2043, 2041, 2022, 2020, 2018, 1379, 1378, 1374, 1364,
+                                    1357, 1344, 1328, 1327, 1324, 1320, 1312, 1310, 1306, 1304, 1302, 1301, 1297, 1296,
+                                    1273, 1269, 1266, 1263, 1260, 1259, 1257, 1244, 1234, 1227, 1225, 1219, 1213, 1206,
+                                    1201}),
+                      n <= 1205 ? entered : 0);
+  } else {
+    stroke.SetMode(0);
+  }
+  if (n >= 1206) filterEg.LoadLayout(ar, ReaderFor(n, {1320, 1206}));
+  if (n >= 1251) freeSet.LoadLayout(ar, ReaderFor(n, {1253, 1251}));
+  if (n >= 1275) fingering.LoadLayout(ar, ReaderFor(n, {1345, 1320, 1303, 1291, 1281, 1279, 1275}));
+  if (n >= 1320 && n <= 2101) readBeat();
+  if (n >= 1321) tempo.LoadLayout(ar, ReaderFor(n, {2020, 2001, 1321}));
+  if (n >= 2001) {
+    pedal.LoadLayout(ar, ReaderFor(n, {2070, 2001}));
+    strumTime.LoadLayout(ar, 2001);
+  }
+  if (n >= 2047) freeSet2.LoadLayout(ar, 1253);
+  if (n >= 2065) brass.LoadLayout(ar, 2065);
+
+  // What the layout lacks, oldest first; each completion serves the files up to its version.
+  if (n <= 1200) stroke.LoadLayout(ar, 1100);
+  if (n <= 1205) filterEg.LoadLayout(ar, 1100);
+  if (n <= 1319) beat.LoadVer1100(ar);
+  if (n <= 1320) tempo.LoadLayout(ar, 1100);
+  if (n <= 2000) {
+    pedal.LoadLayout(ar, 1100);
+    strumTime.LoadLayout(ar, 1100);
+  }
+  // Only files of 1.363 to 2.045 kept the interval limit with the hammer-on values: the older
+  // ones read the beat group's own limit, which the move would overwrite with a stale value.
+  if (n >= 1363 && n <= 2045) hammer.MoveValueToBeatPrm();
   return 1;
 }

@@ -209,6 +209,7 @@ double CKadelRulPrmVelo::CreDim2Ratio() const { return Ratio(creDim2Depth, creDi
 bool CKadelRulPrmVelo::BuildSet(int number) {
   switch (number) {
     case 102: MakeOffsetVelo(); return true;
+    case 270: MakeVeloFilter(); return true;
     case 132: MakeSet132(); return true;
     case 45: MakeSet45(); return true;
     default: return CKadelRulPrm::BuildSet(number);

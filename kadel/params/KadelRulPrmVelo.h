@@ -16,6 +16,71 @@ class CKadelRulPrmVelo : public CKadelRulPrm {
   bool BuildSet(int number) override;
   // The current layout (files 2.089 on).
   void LoadVer2089(CArchive& ar);
+  // The layouts of older files, each named after its oldest version; each reader then runs the
+  // steps that bring its values to the current form.
+  void LoadVer2084(CArchive& ar);
+  void LoadVer2083(CArchive& ar);
+  void LoadVer2052(CArchive& ar);
+  void LoadVer2049(CArchive& ar);
+  void LoadVer2048(CArchive& ar);
+  void LoadVer2034(CArchive& ar);
+  void LoadVer2029(CArchive& ar);
+  void LoadVer2022(CArchive& ar);
+  void LoadVer2021(CArchive& ar);
+  void LoadVer2020(CArchive& ar);
+  void LoadVer2019(CArchive& ar);
+  void LoadVer2011(CArchive& ar);
+  void LoadVer2010(CArchive& ar);
+  void LoadVer2005(CArchive& ar);
+  void LoadVer1378(CArchive& ar);
+  void LoadVer1372(CArchive& ar);
+  void LoadVer1363(CArchive& ar);
+  void LoadVer1362(CArchive& ar);
+  void LoadVer1320(CArchive& ar);
+  void LoadVer1318(CArchive& ar);
+  void LoadVer1313(CArchive& ar);
+  void LoadVer1295(CArchive& ar);
+  void LoadVer1290(CArchive& ar);
+  void LoadVer1289(CArchive& ar);
+  void LoadVer1288(CArchive& ar);
+  void LoadVer1285(CArchive& ar);
+  void LoadVer1278(CArchive& ar);
+  void LoadVer1223(CArchive& ar);
+  void LoadVer1215(CArchive& ar);
+  void LoadVer1200(CArchive& ar);
+  void LoadVer1102(CArchive& ar);
+  void LoadVer1101(CArchive& ar);
+  void LoadVer1100(CArchive& ar);
+  // The conversion steps, each named after the oldest layout whose reader enters the chain there;
+  // each calls the next newer one.
+  void ConvVer1200();
+  void ConvVer1215();
+  void ConvVer1223();
+  void ConvVer1278();
+  void ConvVer1285();
+  void ConvVer1288();
+  void ConvVer1289();
+  void ConvVer1290();
+  void ConvVer1295();
+  void ConvVer1313();
+  void ConvVer1318();
+  void ConvVer1362();
+  void ConvVer1372();
+  void ConvVer1378();
+  void ConvVer2005();
+  void ConvVer2010();
+  void ConvVer2011();
+  void ConvVer2019();
+  void ConvVer2020();
+  void ConvVer2021();
+  void ConvVer2022();
+  void ConvVer2029();
+  void ConvVer2034();
+  void ConvVer2048();
+  void ConvVer2049();
+  void ConvVer2052();
+  void ConvVer2083();
+  void ConvVer2084();
 
   void UpdateOffered();
   void UpdateStressOffered();
@@ -30,6 +95,8 @@ class CKadelRulPrmVelo : public CKadelRulPrm {
   double CreDimRatio() const;
   double CreDim2Ratio() const;
 
+  // A filter change on notes below the open velocity.
+  int MakeVeloFilter();
   // Every velocity raised by the offset.
   int MakeOffsetVelo();
   // The largest and smallest velocity of the work data, then every velocity into the range.
@@ -140,4 +207,7 @@ class CKadelRulPrmVelo : public CKadelRulPrm {
  private:
   template <class F>
   void Record(F f);
+  // Reads a layout given by its differences from the current one (see the reader file).
+  void ReadLayout(CArchive& ar, const struct CKadelRulPrmVeloLayout& layout);
+  void LoadEntries(CArchive& ar, int droppedAfterOffset, bool droppedAtEnd, bool beatNumbers);
 };

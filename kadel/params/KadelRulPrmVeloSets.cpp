@@ -58,3 +58,18 @@ int CKadelRulPrmVelo::MakeSet45() {
          "#exp2:_val18:CKadelExpDebug_i2( 1{_thisEvnt}, \"normVeloMin\", _val11)"});
   return 1;
 }
+
+int CKadelRulPrmVelo::MakeVeloFilter() {
+  Begin(270, "VeloFlt");
+  Lines({"#set:270", "#name:VeloFilter", "; softer notes get a filter change by how far they lie below the open velocity",
+         "#dir:0"});
+  Line("#val1:%5.2lf", brightnessRate);
+  Line("#val8:%5.2lf", hpfRate);
+  Line("#val10:%d", openVelo);
+  Lines({"#func1:CKadelSrchGetNoteInfo( _thisEvnt, 3, &_val2)", "#func2:CKadelSrchValLess( _val2, _val10, &_val3)",
+         "#func4:CKadelSrchBreak( _val3)", "#val4:_val10 - _val2", "#val7:_val4*_val1",
+         "#func3:CKadelSrchInt( _val7, &_val6)", "#val11:_val4*_val8", "#func5:CKadelSrchInt( _val11, &_val9)",
+         "#prob:1", "#exp1:CKadelExpStresContCcNoteCreRel2( 1{_thisEvnt},12, 74,-5,-5, _val6)",
+         "#exp2:CKadelExpPackNrpnNoteCreRel( 1{_thisEvnt},12, 0,36,-5, _val9)"});
+  return 1;
+}

@@ -18,6 +18,12 @@ inline constexpr const char* kTooOldTail = "]\x82\xCD\x83T\x83|\x81[\x83g\x82\xB
 // velo最大値, velo最小値: the labels of the largest and smallest velocity.
 inline constexpr const char* kVeloMax = "velo\x8D\xC5\x91\xE5\x92l";
 inline constexpr const char* kVeloMin = "velo\x8D\xC5\x8F\xAC\x92l";
+// [v]を[2.104]に変換します。 (the conversion notice) and the prompts for the values a conversion
+// needs: the group time of CutAlt, the reference tempo.
+inline constexpr const char* kConvertTo = "]\x82\xF0[";
+inline constexpr const char* kConvertTail = "]\x82\xC9\x95\xCF\x8A\xB7\x82\xB5\x82\xDC\x82\xB7\x81" "B";
+inline constexpr const char* kAskCutAlt = "\nCutAlt\x82\xCC\xB8\xDE\xD9\xB0\xCC\xDF\x8E\x9E\x8A\xD4\x82\xF0\x93\xFC\x97\xCD\x82\xB5\x82\xC4\x82\xAD\x82\xBE\x82\xB3\x82\xA2\x81" "B";
+inline constexpr const char* kAskTempo = "\n\x8A\xEE\x8F\x80\x83" "e\x83\x93\x83|\x82\xF0\x93\xFC\x97\xCD\x82\xB5\x82\xC4\x82\xAD\x82\xBE\x82\xB3\x82\xA2\x81" "B";
 // The current version of the parameter file.
 inline constexpr const char* kPrmVersion = "2.104";
 }  // namespace zep::kadel::prmtext

@@ -168,6 +168,100 @@ TEST(KadelPrmFile, ADamagedFileChangesNothing) {
   }
 }
 
+// A file of an older version: the version text, then the records that version holds in its
+// order, here the category, the beat, velocity and choking groups (the other groups store
+// nothing yet) as zeros of their layouts' sizes; a beat record of the current layout is a real
+// one with a grid time of 960.
+Bytes OldFile(const std::string& version, bool category, size_t velocity, size_t choking, size_t part2, bool beatFirst,
+              bool beatLater, size_t beatSize = 106) {
+  CKadelRulPrmSet marked;
+  marked.beat.gridTime = 960;
+  Bytes beat = Stored([&](CArchive& ar) { marked.beat.Serialize(ar); });
+  if (beatSize != beat.size()) beat.assign(beatSize, 0);
+  ByteWriter w;
+  w.Str(version);
+  if (category) w.I32(1);
+  Bytes b = w.bytes;
+  auto zeros = [&](size_t n) { b.insert(b.end(), n, 0); };
+  if (beatFirst) b.insert(b.end(), beat.begin(), beat.end());
+  zeros(velocity);
+  zeros(choking);
+  zeros(part2);
+  if (beatLater) b.insert(b.end(), beat.begin(), beat.end());
+  return b;
+}
+
+TEST(KadelPrmFile, OlderVersionsAreConverted) {
+  auto convert = [](const std::string& v) {
+    return "[" + v + std::string(text::kConvertTo) + "2.104" + text::kConvertTail;
+  };
+  struct Case {
+    std::string version;
+    Bytes file;
+    std::string notice;
+    int showNumber, maximum, minimum;
+    int32_t category;  // 3 when the file holds none
+  } cases[] = {
+      {"2.103", OldFile("2.103", true, 337, 712, 0, true, false), convert("2.103"), 0, 0, 0, 1},
+      {"2.101", OldFile("2.101", true, 337, 712, 0, false, true), convert("2.101"), 0, 0, 0, 1},
+      {"2.050", OldFile("2.050", true, 283, 712, 0, false, true), convert("2.050"), 0, 0, 0, 1},
+      {"2.022", OldFile("2.022", true, 288, 544, 0, false, true), convert("2.022"), 0, 0, 0, 1},
+      {"2.021", OldFile("2.021", true, 264, 354, 70, false, true), convert("2.021"), 0, 0, 0, 1},
+      {"1.350", OldFile("1.350", false, 165, 290, 62, false, true, 96), convert("1.350"), 0, 0, 0, 3},
+      {"1.203", OldFile("1.203", false, 132, 318, 36, false, false),
+       convert("1.203") + text::kAskCutAlt, 5, 960, 80, 3},
+      {"1.115", OldFile("1.115", false, 0, 212, 32, false, false), convert("1.115"), 0, 0, 0, 3},
+  };
+  for (const Case& c : cases) {
+    CKadelRulPrmSet set;
+    ScriptedConfirm confirm;
+    confirm.number = 200;
+    set.SetConfirm(&confirm);
+    set.instrumentCategory = 3;
+    Bytes file = c.file;
+    if (c.version == "1.115") {
+      // The entry form of the velocity group: names and reals per entry.
+      ByteWriter e;
+      auto head = [&](int32_t on) { e.I32(on).I32(0).Str("x").F64(0); };
+      head(0), e.I16(0);
+      for (int i = 0; i < 13; ++i) head(0);
+      for (int i = 0; i < 3; ++i) head(0), e.I16(0);
+      for (int i = 0; i < 4; ++i) head(0), e.I32(0).I16(0);
+      head(0);
+      file.insert(file.begin() + 6, e.bytes.begin(), e.bytes.end());
+    }
+    int result = -1;
+    EXPECT_EQ(LoadedLeft(file, [&](CArchive& ar) { result = set.Exchange(ar); }), 0) << c.version;
+    EXPECT_EQ(result, 1) << c.version;
+    ASSERT_EQ(confirm.shown.size(), 1u) << c.version;
+    EXPECT_EQ(confirm.shown[0].text, c.notice) << c.version;
+    EXPECT_EQ(confirm.shown[0].showNumber, c.showNumber) << c.version;
+    EXPECT_EQ(confirm.shown[0].maximum, c.maximum) << c.version;
+    EXPECT_EQ(confirm.shown[0].minimum, c.minimum) << c.version;
+    EXPECT_EQ(set.instrumentCategory, c.category) << c.version;
+    // The beat record stands where each version keeps it; files before 2.004 hold no grid time.
+    EXPECT_EQ(set.beat.gridTime, c.version >= "2.004" ? 960 : 480) << c.version;
+    EXPECT_EQ(set.beat.autoGridTime, c.version >= "2.004" ? 0 : 1) << c.version;
+  }
+}
+
+TEST(KadelPrmFile, TheOldestVersionsAskForTheReferenceTempo) {
+  for (const std::string v : {"1.100", "1.114"}) {
+    CKadelRulPrmSet set;
+    ScriptedConfirm confirm;
+    confirm.answer = 0;
+    set.SetConfirm(&confirm);
+    const Bytes file = OldFile(v, false, 0, 0, 0, false, false);
+    LoadedLeft(file, [&](CArchive& ar) { set.Exchange(ar); });
+    ASSERT_FALSE(confirm.shown.empty()) << v;
+    EXPECT_EQ(confirm.shown[0].text, "[" + v + text::kConvertTo + "2.104" + text::kConvertTail + text::kAskTempo) << v;
+    EXPECT_EQ(confirm.shown[0].showNumber, 5) << v;
+    EXPECT_EQ(confirm.shown[0].maximum, 300) << v;
+    EXPECT_EQ(confirm.shown[0].minimum, 10) << v;
+    EXPECT_EQ(confirm.shown[0].first, 120) << v;
+  }
+}
+
 TEST(KadelPrmFile, ConfirmWithoutADialogIsCancel) {
   CKadelRulPrmSet set;
   int number = 5;

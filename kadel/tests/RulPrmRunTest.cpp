@@ -74,6 +74,15 @@ struct RuleRun {
   }
 };
 
+// The text of subroutine 10, which the jump sets call.
+struct IntervalSub {
+  CKadelRulPrmSet& params;
+  std::string Text() {
+    params.analysis.BuildSub(10);
+    return params.analysis.GetText().str();
+  }
+};
+
 // Every note is the head of its chord.
 const std::string kSingleHeads = "\n\n#set:127\n#name:heads\n#prob:1\n";
 
@@ -211,8 +220,8 @@ TEST(KadelRulPrmRun, ReleaseStepsByBendOrSlide) {
 // Every set the real groups write loads alone, in each form the group's values choose, and
 // defines each of its values once.
 TEST(KadelRulPrmRun, EveryWrittenSetLoads) {
-  const int sets[] = {4,  5,  7,  14, 15, 80, 81, 82, 83, 85, 87, 100, 19, 20, 22, 24,
-                      34, 35, 36, 38, 113, 114, 119, 121, 126, 139, 201, 45, 102, 132};
+  const int sets[] = {4,  5,  7,  8, 11, 14, 15, 16, 80, 81, 82, 83, 84, 85, 86, 87, 88, 89, 90, 91, 92, 100, 115, 116, 117, 118, 19, 20, 22, 24,
+                      34, 35, 36, 38, 113, 114, 119, 121, 126, 139, 201, 45, 102, 132, 270};
   for (int mode : {0, 1, 2}) {
     for (int n : sets) {
       RuleRun r({{0, 470}, {480, 470}});
@@ -220,7 +229,13 @@ TEST(KadelRulPrmRun, EveryWrittenSetLoads) {
       params.choking.jumpMode = static_cast<int16_t>(mode);
       params.beat.autoGridTime = static_cast<uint8_t>(mode == 1);
       params.choking.sameLongStartCents = mode == 2 ? 0 : -150;
-      EXPECT_EQ(r.Load(params, {n}), 0) << n << " mode " << mode;
+      // The subroutines that sets call stand before them, as in the document's text.
+      std::string subs;
+      for (int sub : {10, 11}) {
+        params.analysis.BuildSub(sub);
+        subs += params.analysis.GetText().str();
+      }
+      EXPECT_EQ(r.Load(params, {n}, subs), 0) << n << " mode " << mode;
       EXPECT_TRUE(r.loader.said.empty()) << n << " mode " << mode;
       CKadelRulPrm* g = params.SetOwner(n);
       g->BuildSet(n);
@@ -236,6 +251,105 @@ TEST(KadelRulPrmRun, EveryWrittenSetLoads) {
       std::sort(defined.begin(), defined.end());
       EXPECT_EQ(std::adjacent_find(defined.begin(), defined.end()), defined.end()) << n << " mode " << mode;
     }
+  }
+}
+
+// w1, w2, w3 a step above w2 and w4 back on w2's key: a tone up is the bend's in bend mode and
+// the slide's; a semitone the bend's in either mode; three semitones the slide's only.
+TEST(KadelRulPrmRun, UpUpDownStepsByMode) {
+  struct Case {
+    int mode, step;
+    double bend, slide;
+  } cases[] = {{0, 2, 1, 1}, {1, 2, 0, 1}, {1, 1, 1, 1}, {0, 3, 0, 1}};
+  for (const Case& c : cases) {
+    const BYTE keys[] = {55, 60, static_cast<BYTE>(60 + c.step), 60};
+    for (const int set : {11, 84}) {
+      RuleRun q({{0, 470}, {480, 470}, {960, 470}, {1440, 470}});
+      for (size_t i = 0; i < q.notes.size(); ++i) {
+        q.notes[i]->SetPost1(keys[i]);
+        q.notes[i]->SetFngrInfo(0, 1, 0, 0);
+      }
+      CKadelRulPrmSet params;
+      params.choking.jumpMode = static_cast<int16_t>(c.mode);
+      ASSERT_EQ(q.Load(params, {114, 22, 24, 34, 35, 38, set}, kSingleHeads), 0);
+      ASSERT_EQ(q.mgr.Create(), 0);
+      EXPECT_EQ(q.Prob(set)[2], set == 11 ? c.bend : c.slide) << set << " mode " << c.mode << " step " << c.step;
+    }
+  }
+}
+
+// A note on the key of the note before it on another string: with a rest after it the bend
+// takes it, without one the slide.
+TEST(KadelRulPrmRun, RepeatsBeforeARestOrNot) {
+  for (const bool restAfter : {true, false}) {
+    for (const int set : {16, 89}) {
+      RuleRun r({{0, 470}, {480, restAfter ? 300 : 470}, {960, 470}});
+      const BYTE strings[] = {2, 1, 1};
+      for (size_t i = 0; i < r.notes.size(); ++i) {
+        r.notes[i]->SetPost1(i == 2 ? 64 : 60);
+        r.notes[i]->SetFngrInfo(0, strings[i], 0, 0);
+      }
+      CKadelRulPrmSet params;
+      ASSERT_EQ(r.Load(params, {114, 22, 24, 34, 35, 19, 36, set}, kSingleHeads), 0);
+      EXPECT_TRUE(r.loader.said.empty());
+      ASSERT_EQ(r.mgr.Create(), 0);
+      EXPECT_EQ(r.Prob(set)[1], (set == 16) == restAfter ? 1.0 : 0.0) << set << " rest " << restAfter;
+    }
+  }
+}
+
+// An upward jump from the note before: an octave or more for 115, four semitones or more on a
+// long enough note for 116.
+TEST(KadelRulPrmRun, JumpsUpByTheirSize) {
+  struct Case {
+    int jump, length;
+    double octave, fourth;
+  } cases[] = {{12, 960, 1, 1}, {11, 960, 0, 1}, {4, 960, 0, 1}, {3, 960, 0, 0}, {12, 600, 1, 0}};
+  for (const Case& c : cases) {
+    for (const int set : {115, 116}) {
+      RuleRun r({{0, 470}, {480, c.length}});
+      r.notes[0]->SetPost1(50);
+      r.notes[1]->SetPost1(static_cast<BYTE>(50 + c.jump));
+      CKadelRulPrmSet params;
+      IntervalSub sub{params};
+      ASSERT_EQ(r.Load(params, {114, 22, 24, 34, 35, set}, kSingleHeads + sub.Text()), 0);
+      EXPECT_TRUE(r.loader.said.empty()) << (r.loader.said.empty() ? "" : r.loader.said.front());
+      ASSERT_EQ(r.mgr.Create(), 0);
+      EXPECT_EQ(r.Prob(set)[1], set == 115 ? c.octave : c.fourth) << set << " jump " << c.jump << " length " << c.length;
+    }
+  }
+}
+
+// A long note after a bent note on its key is left alone; after one on another key it is bent;
+// after an unbent one on its key it is bent and the note before marked too. Three notes on one
+// key bend the middle one.
+TEST(KadelRulPrmRun, LongNotesAndRepeatedKeys) {
+  struct Case {
+    BYTE before, key, after;
+    bool beforeBent;
+    int set;
+    double prob;
+    int beforeBits;  // slot 9 of the note before afterwards
+  } cases[] = {{60, 60, 64, true, 117, 0, 1 << 3},  {57, 60, 64, true, 117, 1, 1 << 3},
+               {60, 60, 64, false, 117, 1, 1 << 3}, {57, 60, 64, false, 117, 1, 0},
+               {60, 60, 60, false, 118, 1, 1 << 3}, {60, 60, 62, false, 118, 0, 0}};
+  for (const Case& c : cases) {
+    const int64_t middle = c.set == 117 ? 2400 : 470, next = 480 + middle;
+    RuleRun r({{0, 470}, {480, middle}, {next, 470}});
+    const BYTE keys[] = {c.before, c.key, c.after};
+    for (size_t i = 0; i < r.notes.size(); ++i) r.notes[i]->SetPost1(keys[i]);
+    CKadelRulPrmSet params;
+    // After the note information is set, a set of the test's own marks the first note as bent.
+    params.analysis.BuildSet(114);
+    const std::string bent = params.analysis.GetText().str() +
+                             "\n\n#set:198\n#name:bent\n#dir:0\n#func1:CKadelSrchIsWrkPre( _thisEvnt, &_val1)\n"
+                             "#val2:(1 - _val1) * " + std::to_string(c.beforeBent ? 1 : 0) +
+                             "\n#func2:CKadelSrchPutNoteInfoBitType( _val2, _thisEvnt, 9, 3, 1)\n";
+    ASSERT_EQ(r.Load(params, {22, 24, 34, 35, c.set}, kSingleHeads + bent), 0);
+    EXPECT_TRUE(r.loader.said.empty()) << (r.loader.said.empty() ? "" : r.loader.said.front());
+    ASSERT_EQ(r.mgr.Create(), 0);
+    EXPECT_EQ(r.Prob(c.set)[1], c.prob) << c.set << " " << int(c.before) << " " << c.beforeBent;
+    EXPECT_EQ(r.notes[0]->GetNoteInfo(9), c.beforeBits) << c.set << " " << int(c.before) << " " << c.beforeBent;
   }
 }
 

@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <limits>
+#include <tuple>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -330,6 +332,228 @@ TEST(KadelRulPrm, BeatOldLayoutsReadToTheirEnd) {
   }
 }
 
+TEST(KadelRulPrm, VelocityOldLayoutsReadToTheirEnd) {
+  using V = CKadelRulPrmVelo;
+  struct Case {
+    void (V::*reader)(CArchive&);
+    size_t bytes;
+  } cases[] = {{&V::LoadVer2084, 325}, {&V::LoadVer2083, 317}, {&V::LoadVer2052, 317}, {&V::LoadVer2049, 283},
+               {&V::LoadVer2048, 271}, {&V::LoadVer2034, 268}, {&V::LoadVer2029, 284}, {&V::LoadVer2022, 288},
+               {&V::LoadVer2021, 264}, {&V::LoadVer2020, 232}, {&V::LoadVer2019, 212}, {&V::LoadVer2011, 200},
+               {&V::LoadVer2010, 191}, {&V::LoadVer2005, 177}, {&V::LoadVer1378, 167}, {&V::LoadVer1372, 166},
+               {&V::LoadVer1363, 165}, {&V::LoadVer1362, 169}, {&V::LoadVer1320, 165}, {&V::LoadVer1318, 293},
+               {&V::LoadVer1313, 291}, {&V::LoadVer1295, 289}, {&V::LoadVer1290, 259}, {&V::LoadVer1289, 245},
+               {&V::LoadVer1288, 236}, {&V::LoadVer1285, 202}, {&V::LoadVer1278, 183}, {&V::LoadVer1223, 168},
+               {&V::LoadVer1215, 150}, {&V::LoadVer1200, 132}};
+  for (const Case& c : cases) {
+    CKadelRulPrmSet set;
+    EXPECT_EQ(LoadedLeft(Bytes(c.bytes + 3, 1), [&](CArchive& ar) { (set.velocity.*c.reader)(ar); }), 3) << c.bytes;
+    EXPECT_EQ(LoadedLeft(Bytes(c.bytes - 1, 1), [&](CArchive& ar) { (set.velocity.*c.reader)(ar); }), -1) << c.bytes;
+  }
+  // The entry form: switch, set number, name, real, then the values.
+  auto entries = [](int droppedAfterOffset, bool droppedAtEnd) {
+    ByteWriter w;
+    auto head = [&](int32_t on) { w.I32(on).I32(7).Str("name").F64(0.5); };
+    head(1);
+    w.I16(5);
+    for (int i = 0; i < droppedAfterOffset; ++i) head(0);
+    head(1), w.I16(8);
+    head(1), w.I16(2);
+    head(0), w.I16(-8);
+    head(0), w.I32(0).I16(16);
+    head(0), w.I32(0).I16(-8);
+    head(1), w.I32(240).I16(-12);
+    head(1), w.I32(0).I16(-16);
+    if (droppedAtEnd) head(0);
+    return w.bytes;
+  };
+  struct Entry {
+    void (V::*reader)(CArchive&);
+    int dropped;
+    bool atEnd;
+    int16_t beat2;
+  } forms[] = {{&V::LoadVer1102, 13, true, 3}, {&V::LoadVer1101, 13, false, 5}, {&V::LoadVer1100, 14, false, 5}};
+  for (const Entry& f : forms) {
+    CKadelRulPrmSet set;
+    set.velocity.strongBeat2Number = 5;
+    EXPECT_EQ(LoadedLeft(entries(f.dropped, f.atEnd), [&](CArchive& ar) { (set.velocity.*f.reader)(ar); }), 0)
+        << f.dropped;
+    EXPECT_EQ(set.velocity.offsetAmount, 5);
+    EXPECT_EQ(set.velocity.strongBeat2Number, f.beat2);
+    EXPECT_DOUBLE_EQ(set.velocity.shortNoteRatio, 0.5);
+  }
+}
+
+TEST(KadelRulPrm, ChokingOldLayoutsReadToTheirEnd) {
+  using C = CKadelRulPrmChoking;
+  struct Case {
+    void (C::*reader)(CArchive&);
+    size_t bytes;
+  } cases[] = {{&C::LoadVer2032, 708}, {&C::LoadVer2030, 580}, {&C::LoadVer2022, 544}, {&C::LoadVer2020, 354},
+               {&C::LoadVer2009, 298}, {&C::LoadVer1349, 290}, {&C::LoadVer1348, 238}, {&C::LoadVer1346, 246},
+               {&C::LoadVer1341, 242}, {&C::LoadVer1329, 214}, {&C::LoadVer1320, 374}, {&C::LoadVer1284, 510},
+               {&C::LoadVer1283, 488}, {&C::LoadVer1266, 484}, {&C::LoadVer1241, 484}, {&C::LoadVer1237, 476},
+               {&C::LoadVer1212, 468}, {&C::LoadVer1207, 438}, {&C::LoadVer1200, 318}, {&C::LoadVer1102, 212},
+               {&C::LoadVer1100, 162}, {&C::LoadPart2Ver2020, 70}, {&C::LoadPart2Ver1350, 62},
+               {&C::LoadPart2Ver1320, 55}, {&C::LoadPart2Ver1237, 71}, {&C::LoadPart2Ver1236, 67},
+               {&C::LoadPart2Ver1209, 63}, {&C::LoadPart2Ver1200, 36}, {&C::LoadPart2Ver1100, 32}};
+  for (const Case& c : cases) {
+    CKadelRulPrmSet set;
+    EXPECT_EQ(LoadedLeft(Bytes(c.bytes + 3, 0), [&](CArchive& ar) { (set.choking.*c.reader)(ar); }), 3) << c.bytes;
+    EXPECT_EQ(LoadedLeft(Bytes(c.bytes - 1, 0), [&](CArchive& ar) { (set.choking.*c.reader)(ar); }), -1) << c.bytes;
+  }
+}
+
+// The 1.284 to 1.319 layout field by field, with the given tick values of the old patterns.
+Bytes Choking1284(int32_t startCents) {
+  ByteWriter w;
+  const double p = 0.5;
+  w.I32(1).I32(0).F64(p).I32(0).I32(-150).I16(3).I16(0).I16(16).I32(0).I32(0);          // same key long
+  w.I32(1).F64(p).I32(0).I32(0).I32(160).I32(startCents).I16(-5).I16(0);                // same key up
+  w.I32(1).F64(p).I32(0).I32(0).I32(40).I32(0).I32(50).I16(3).I16(0).I32(0).F64(p).I32(50).I16(-5).I16(0);  // down down
+  w.I32(1).F64(p).F64(p).I32(0).I32(0).I32(40).I32(0).I32(50).I16(3).I16(0);            // up up
+  w.I32(1).F64(p).I32(0).I32(0).I32(0).I32(160).I16(5).I16(0);                          // spare
+  w.I32(1).F64(p).I32(0).I32(50).I16(3).I16(0);                                         // up up down
+  w.I32(1).F64(0.75).I32(0).I32(0).I32(160).I32(-200).I16(-5).I16(0);                   // same down
+  w.I32(1).F64(p).I32(0).I32(80).I16(3).I16(0).I16(-40).I16(20);                        // down
+  w.I32(1).F64(p).I32(0).I32(0).I32(0).I32(160).I32(-200).I16(-5).I16(0);               // same rest
+  w.I32(1).F64(p).I32(0).I32(0).I32(160).I32(-200).I16(-5).I16(0);                      // up same
+  w.I32(1).F64(p).I32(1920).I32(0).I32(960).I32(240).I32(-500).I16(-3).I16(0).I16(16);  // octave
+  w.I32(1).F64(p).I32(1920).I32(0).I32(720).I32(480).I32(-400).I16(-3).I16(0).I16(8);   // fourth
+  w.I32(1).F64(p).I32(320).I32(-80).I16(-3).I16(0).I16(16);                             // long
+  w.I32(1).F64(p).I32(0).I32(0).I32(40).I32(-200).I16(-3).I16(0);                       // same same
+  w.I32(1).F64(p).I32(0).I16(-3).I16(50).I16(5);                                        // quarter
+  return w.bytes;
+}
+
+TEST(KadelRulPrm, ChokingFollowUpSteps) {
+  {
+    CKadelRulPrmSet set;
+    ASSERT_EQ(LoadedLeft(Choking1284(-201), [&](CArchive& ar) { set.choking.LoadVer1284(ar); }), 0);
+    const CKadelRulPrmChoking& c = set.choking;
+    EXPECT_DOUBLE_EQ(c.lickEnd, 0.2875);
+    EXPECT_DOUBLE_EQ(c.gtrBendEnd, 0.1625);
+    EXPECT_EQ(c.gtrBendCurve, 3);                  // 17 / 5 truncated
+    EXPECT_EQ(c.jumpStartCents, -200);             // -601 / 3 toward zero
+    EXPECT_DOUBLE_EQ(c.octUpIntervalLimit, 4.0);
+    EXPECT_DOUBLE_EQ(c.octUpLickEnd, 0.5);
+    EXPECT_DOUBLE_EQ(c.fourthUpMinLength, 1.5);    // the fourth family's third value remains
+    EXPECT_DOUBLE_EQ(c.longLickEnd, 320.0 / 480);
+    EXPECT_DOUBLE_EQ(c.sameLongBendEnd, 40.0 / 480);
+    EXPECT_DOUBLE_EQ(c.sameDnProbability, 0.75);
+    EXPECT_EQ(c.sameDnOn, 0);                      // the 1.341 step
+    EXPECT_EQ(c.upUpDnOn, 1);
+    EXPECT_DOUBLE_EQ(set.beat.fastLimit, 0.33);    // only 1.346 and 1.347 files hand it on
+  }
+  {
+    // 1.346: the interval limit read goes to the beat group.
+    CKadelRulPrmSet set;
+    set.choking.oldFastLimit = 0.7;
+    set.choking.FinishVer1346();
+    EXPECT_DOUBLE_EQ(set.beat.fastLimit, 0.7);
+    EXPECT_EQ(set.choking.quarterSpare, 1.96);
+    EXPECT_EQ(set.choking.lickStart, 0.0);
+  }
+  {
+    // 2.022 to 2.029: the start bend off, the down curves from the up curves.
+    CKadelRulPrmSet set;
+    set.choking.gtrSlideUpCurve = 4;
+    set.choking.doubleSlideUpCurve = 6;
+    set.choking.FinishVer2022();
+    EXPECT_EQ(set.choking.startBendOn, 0);
+    EXPECT_EQ(set.choking.gtrSlideDownCurve, 4);
+    EXPECT_EQ(set.choking.doubleSlideDownCurve, 6);
+  }
+  {
+    // 1.100: the families the oldest files lack are off, their modes and adds 0; the second
+    // part gives the start slide a minimum length of four quarters.
+    CKadelRulPrmSet set;
+    ASSERT_EQ(LoadedLeft(Bytes(162, 0), [&](CArchive& ar) { set.choking.LoadVer1100(ar); }), 0);
+    ASSERT_EQ(LoadedLeft(Bytes(32, 0), [&](CArchive& ar) { set.choking.LoadPart2Ver1100(ar); }), 0);
+    const CKadelRulPrmChoking& c = set.choking;
+    for (int32_t on : {c.sameDnOn, c.downOn, c.sameRestOn, c.upSameOn, c.octUpOn, c.fourthUpOn, c.longOn, c.sameSameOn})
+      EXPECT_EQ(on, 0);
+    for (int16_t v : {c.sameLongMode, c.jumpMode, c.octUpMode, c.longMode, c.sameLongVeloAdd, c.octUpVeloAdd,
+                      c.fourthUpVeloAdd, c.longVeloAdd})
+      EXPECT_EQ(v, 0);
+    EXPECT_EQ(c.sameLongOld3, 960);
+    EXPECT_EQ(c.sameLongOld4, 80);
+    EXPECT_DOUBLE_EQ(c.startSlideMinLength, 4.0);
+    EXPECT_DOUBLE_EQ(c.startSlideDelay, 0.0);
+    for (int k = 0; k < CKadelRulPrmChoking::kPages; ++k) EXPECT_EQ(c.pageSetting[k], c.pageReference[k]) << k;
+  }
+}
+
+TEST(KadelRulPrm, VelocityConversionSteps) {
+  // 2.050: strong beats 1 and 3 become the stress pattern, on- and off-beats zeroed first.
+  {
+    CKadelRulPrmVelo v;
+    v.strongBeatStressOn = 1, v.strongBeat1Number = 1, v.strongBeat2Number = 3;
+    v.strongBeat1Amount = 8, v.strongBeat2Amount = 2, v.otherBeatAmount = -8, v.onOffBeatStressOn = 0;
+    v.onBeatAmount = 16, v.offBeatAmount = 4;
+    v.ConvVer2049();
+    EXPECT_EQ(std::vector<int16_t>(v.patternAmounts, v.patternAmounts + 12),
+              (std::vector<int16_t>{8, 0, -8, 0, 2, 0, -8, 0, -8, 0, -8, 0}));
+    EXPECT_EQ(v.measureStressOn, 1);
+    EXPECT_EQ(v.strongBeatStressOn, 0);
+    EXPECT_EQ(v.onOffBeatStressOn, 0);
+  }
+  {
+    CKadelRulPrmVelo v;
+    v.strongBeatStressOn = 1, v.strongBeat1Number = 1, v.strongBeat2Number = 3;
+    v.strongBeat1Amount = 8, v.strongBeat2Amount = 2, v.otherBeatAmount = -8, v.onOffBeatStressOn = 1;
+    v.onBeatAmount = 16, v.offBeatAmount = 4, v.offTickAmount = -8;
+    v.ConvVer2049();
+    EXPECT_EQ(std::vector<int16_t>(v.patternAmounts, v.patternAmounts + 12),
+              (std::vector<int16_t>{24, 4, -8, 4, 18, 4, -8, 4, -8, 4, -8, 4}));
+    EXPECT_EQ(v.patternOtherAmount, -8);
+  }
+  // 2.060: beat numbers become rhythm positions.
+  {
+    CKadelRulPrmVelo v;
+    v.patternFirst = 1, v.patternEnd = 4;
+    v.ConvVer2052();
+    EXPECT_EQ(v.patternFirst, 1);
+    EXPECT_EQ(v.patternEnd, 8);
+  }
+  // 1.378: tick thresholds become ratios, the harmony base amount the first melody stage.
+  {
+    CKadelRulPrmVelo v;
+    v.shortNoteTicks = 240, v.harmoBaseAmount = 5;
+    v.ConvVer1378();
+    EXPECT_DOUBLE_EQ(v.shortNoteRatio, 0.5);
+    EXPECT_EQ(v.baseMeloStage1, 5);
+    EXPECT_EQ(v.harmoBaseAmount, 0);
+  }
+  // 1.220: crescendo lengths in ticks become measures of 1920 ticks.
+  for (auto [ticks, measures] : {std::pair{7680, 4}, {1900, 0}}) {
+    CKadelRulPrmVelo v;
+    v.creDimLength = ticks;
+    v.ConvVer1215();
+    EXPECT_EQ(v.creDimLength, measures) << ticks;
+  }
+  // 2.029: a depth scales its amount by depth over the amount's own span; a span of 0 gives 0.
+  for (auto [amount, depth, want] : {std::tuple{int8_t(16), 8.0, 8}, {int8_t(-10), 5.0, -5}, {int8_t(0), 9.0, 0}}) {
+    CKadelRulPrmVelo v;
+    v.harmoTopAmount = amount, v.harmoTopDepth = depth;
+    v.harmoBaseAmount = amount, v.harmoBaseDepth = depth;
+    v.ConvVer2029();
+    EXPECT_EQ(v.harmoTopAmount, want) << int(amount);
+    EXPECT_EQ(v.harmoBaseAmount, want) << int(amount);
+  }
+  // 2.048: a filter divisor of 0 keeps the default rates instead of infinities.
+  for (auto [divisor, hpf, bright, high] : {std::tuple{int16_t(4), int16_t(2), 0.25, 0.5}, {int16_t(0), int16_t(3), 0.25, 0.25},
+                                            {int16_t(0), int16_t(0), 0.25, 0.25}}) {
+    CKadelRulPrmVelo v;
+    v.filterDivisor = divisor, v.hpfAmount = hpf;
+    v.ConvVer2048();
+    EXPECT_DOUBLE_EQ(v.brightnessRate, bright) << divisor;
+    EXPECT_DOUBLE_EQ(v.hpfRate, high) << divisor;
+    v.MakeVeloFilter();
+    EXPECT_EQ(v.GetText().str().find("inf"), std::string::npos);
+  }
+}
+
 TEST(KadelRulPrm, TextsStartAnewOnEveryBuild) {
   CKadelRulPrmSet set;
   CKadelRulPrmChoking& c = set.choking;
@@ -424,6 +648,31 @@ TEST(KadelRulPrm, ReleasesByTheJumpMode) {
   set.choking.slideLickStart = 0;
   set.choking.MakeSlideSameDn();
   EXPECT_EQ(LineOf(set.choking.GetText(), "#val55:"), "#val55:(_val35 + -1) * 100");
+}
+
+TEST(KadelRulPrm, JumpBendStartOffsetsFollowTheirSlider) {
+  struct Case {
+    int cents;
+    double ratio;
+    const char* exp;
+  } cases[] = {
+      {-500, 1.0, "#exp1:CKadelExpPitchCrv2( 1{_thisEvnt}, 5, _val27, _val19, -500, 0, -3, 10)"},
+      {-500, 0.5, "#exp1:CKadelExpPitchCrv2( 1{_thisEvnt}, 5, _val27, _val19, -250, 0, -3, 10)"},
+      {-333, 0.5, "#exp1:CKadelExpPitchCrv2( 1{_thisEvnt}, 5, _val27, _val19, -166, 0, -3, 10)"},
+  };
+  for (const Case& c : cases) {
+    CKadelRulPrmSet set;
+    set.choking.octUpStartCents = c.cents;
+    set.choking.UpdateDerivedValues();
+    set.choking.CopyReferences();
+    set.choking.pageSetting[6] = set.choking.pageReference[6] * c.ratio;
+    set.choking.MakeChoOctUp();
+    EXPECT_EQ(LineOf(set.choking.GetText(), "#exp1:"), c.exp) << c.cents << " " << c.ratio;
+  }
+  // The slide form takes the offset unscaled, 100 further away with a slide from the note's start.
+  CKadelRulPrmSet set;
+  set.choking.MakeSlideOctUp();
+  EXPECT_EQ(LineOf(set.choking.GetText(), "#exp1:"), "#exp1:CKadelExpPitchSlide2( 1{_thisEvnt}, 5, _val27, _val19, -600, 0, 1, 1)");
 }
 
 TEST(KadelRulPrm, SlideStartPitchMovesAwayFromZeroWhenTheSlideStartsAtTheNote) {

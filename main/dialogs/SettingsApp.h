@@ -16,6 +16,7 @@
 ZEP_PUBLIC_BEGIN(zep_dialogs)
 
 struct AudioSetup;
+class ITimeFields;
 struct IEngineCore;
 struct IEngineLink;
 struct IPlugScan;
@@ -50,6 +51,22 @@ struct AppAudioValues {
   int interpolation = 0;
   std::string defaultMixer;
   std::string vstFolder;
+};
+
+// How recording works: mode 0 realtime, 1 step; type 0 overdubbing, 1 replace, 2 punch in and
+// out; the punch positions in ticks; where recorded audio goes; step recording with the played
+// velocity; 4 to play during the lead-in; the lead-in in measures; event chase.
+struct AppRecordSettings {
+  int mode = 0;
+  int type = 0;
+  int punchIn = 0;
+  int punchOut = 0;
+  std::string folder;
+  std::string fileName;
+  int keyboardVelocity = 0;
+  int playDuringLeadIn = 4;
+  int leadIn = 0;
+  int eventChase = 0;
 };
 
 // A registered audio mixer: its list identifier, class text and name.
@@ -161,6 +178,28 @@ class ISettingsApp {
   virtual BOOL SongSetMidiOffset(int offset) = 0;
   virtual BOOL SongSetVstLatencyCorrection(int on) = 0;
   virtual BOOL SongSetDiskSettings(int size, int buffers, int mode) = 0;
+
+  // ---- Metronome ----
+  // The application's click set-up; its port is a key of the application's output port map,
+  // -1 for none.
+  virtual ClickSettings GetMetronomeSettings() = 0;
+  virtual void SetMetronomeSettings(const ClickSettings& click) = 0;
+  // The song's own metronome switch, and the set-up handed to the song (FALSE while it plays).
+  virtual int SongGetClickSwitch() = 0;
+  virtual BOOL SongSetMetronomeSettings(const ClickSettings& click) = 0;
+  virtual int GetProfileInt(const char* section, const char* key, int fallback) = 0;
+  virtual void WriteProfileInt(const char* section, const char* key, int value) = 0;
+
+  // ---- Recording ----
+  virtual AppRecordSettings GetRecordSettings() = 0;
+  virtual void SetRecordSettings(const AppRecordSettings& settings) = 0;
+  // The song's punch positions, and all ten values handed to it (FALSE while it plays or records).
+  virtual void SongGetPunch(int* in, int* out) = 0;
+  virtual BOOL SongSetRecordSettings(const AppRecordSettings& settings) = 0;
+  // The folder of the program file, with its final separator.
+  virtual std::string GetProgramFolder() = 0;
+  // Measure, beat and tick fields bound to the active song; owned by the caller.
+  virtual ITimeFields* CreateTimeFields() = 0;
 
   virtual ~ISettingsApp() = default;
 };

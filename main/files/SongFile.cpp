@@ -231,8 +231,7 @@ std::string TrackPluginPrefix(int track) {
 bool WritePluginList(IStorage* song, CPluginManager* manager, const std::string& prefix) {
   if (FAILED(WriteStream(song, Wide(prefix).c_str(), StoreToBytes([&](CArchive& ar) { manager->Serialize(ar); }))))
     return false;
-  manager->SaveStates(song, prefix.c_str());
-  return true;
+  return SUCCEEDED(manager->SaveStates(song, prefix.c_str()));
 }
 
 bool WritePluginStreams(CBrevanoDoc& doc, IStorage* song) {

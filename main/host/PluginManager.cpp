@@ -185,9 +185,13 @@ HRESULT CPluginManager::SaveStates(IStorage* storage, LPCTSTR prefix) {
   for (POSITION pos = m_list.GetHeadPosition(); pos; ++k) {
     CPluginTable* t = m_list.GetNext(pos);
     IStream* s = nullptr;
-    if (FAILED(storage->CreateStream(StreamName(prefix, k).c_str(), kCreateMode, 0, 0, &s))) continue;
-    t->SaveState(s);
-    s->Release();
+    HRESULT hr = storage->CreateStream(StreamName(prefix, k).c_str(), kCreateMode, 0, 0, &s);
+    if (SUCCEEDED(hr)) {
+      hr = t->SaveState(s);
+      s->Release();
+    }
+    // A state that was not written fails the song's save, so the file it replaces stays.
+    if (FAILED(hr)) return hr;
   }
   return S_OK;
 }

@@ -104,7 +104,8 @@ HRESULT CPluginTable::SaveState(IStream* target) {
   if (SUCCEEDED(hr)) hr = GetHGlobalFromStream(m_info.state, &mem);
   if (FAILED(hr)) return hr;
   const SIZE_T bytes = GlobalSize(mem);
-  if (bytes == 0) return E_FAIL;
+  // An empty state leaves the stream empty, as a plug-in without one does: the song still saves.
+  if (bytes == 0) return S_OK;
   const void* p = GlobalLock(mem);
   if (!p) return E_FAIL;
   ULONG written = 0;

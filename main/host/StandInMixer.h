@@ -26,13 +26,16 @@ class StandInMixer final : public zep::com::Implements<IMPMixerClient, IMPMixerD
   STDMETHODIMP GetChannelSummary(void* out16) override;
   STDMETHODIMP SetChannel(int index, int mode, const void* record8) override;
   STDMETHODIMP GetChannel(int index, void* out16) override;
-  STDMETHODIMP Reserved7() override { return E_NOTIMPL; }
+  STDMETHODIMP SetChannelLock(int, DWORD, BOOL) override { return E_NOTIMPL; }
   STDMETHODIMP Start() override;
   STDMETHODIMP SetHostInfo(const void* record44) override;
   // Sums into outputs 0 and 1 (others silent): a joined pair as left and right, a mono channel
   // into both; the extra channels scaled by their level / 127.
   STDMETHODIMP MixRecord(const AudioMixRecord* record) override;
-  STDMETHODIMP Reserved11() override { return E_NOTIMPL; }
+  STDMETHODIMP BeginStreaming() override {
+    ++m_begins;
+    return S_OK;
+  }
   STDMETHODIMP ResetMixer() override;
 
   STDMETHODIMP GetMixerData(const GUID* key, DWORD a, DWORD b, DWORD format, void* out) override;
@@ -43,6 +46,7 @@ class StandInMixer final : public zep::com::Implements<IMPMixerClient, IMPMixerD
   UINT ChannelCount() const { return static_cast<UINT>(m_channels.size()); }
   int Started() const { return m_started; }
   int Resets() const { return m_resets; }
+  int Begins() const { return m_begins; }
   std::vector<DWORD> SoftSynths() const;
 
  private:
@@ -54,6 +58,7 @@ class StandInMixer final : public zep::com::Implements<IMPMixerClient, IMPMixerD
   BYTE m_hostInfo[44] = {};
   int m_started = 0;
   std::atomic<int> m_resets{0};
+  std::atomic<int> m_begins{0};
 };
 
 }  // namespace zep::host

@@ -206,6 +206,7 @@ class CBrevanoApp : public CWinApp,
   // The audio plug-in scanner, created, given the VST folders (the default ones and the user's
   // "VST Plugin Folder") and scanned; null when it is not installed, which start-up tolerates.
   virtual IPlugScan* CreatePlugScan(const std::string& programFolder);
+  std::string GetDefaultAudioMixer() override { return m_profile.defaultAudioMixer; }
   // The default VST folders: each of $VST_PATH (":" between them), else the user's and the
   // system's vst and lxvst folders.
   static std::vector<std::string> DefaultVstFolders();

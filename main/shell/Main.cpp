@@ -8,6 +8,7 @@ void ShowFileMessage(const char* text);  // FileMessageBox.cpp
 
 #if ZEP_WINDOW_LAYER
 #include "main/shell/BrevanoApp.h"
+#include "platform/afx/ui/Resource.h"
 
 namespace {
 CBrevanoApp theApp;
@@ -29,6 +30,9 @@ int main(int argc, char** argv) {
     return 2;
   }
   SetFileMessageSink(ShowFileMessage);
+  // A language chosen by ZEP_UI_LANG brings its code page, as a Japanese system's does: the
+  // resource texts are converted to it and the windows read them back in it.
+  AfxSetUILanguage(AfxGetUILanguage());
   return AfxWinMain(argc, argv);
 }
 #else

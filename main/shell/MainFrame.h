@@ -243,6 +243,11 @@ class CMainFrame : public CTbBarFrm, public IPluginFrameOwner, public IPenTracke
   afx_msg void OnSyncSettings();
   // Audio Device and Other Audio Settings: the audio sheet at its first or second page.
   afx_msg void OnAudioSettings(UINT id);
+  afx_msg void OnMetronome();
+  afx_msg void OnRecordPlayback();
+  // Edit > Effect: an engine effect over the selected audio blocks (MainFrameEffects.cpp).
+  afx_msg void OnEffect(UINT id);
+  afx_msg void OnUpdateEffect(CCmdUI* ui);
   afx_msg void OnRemoteControl();
   // Engine status 3: the notice over the active window, then Reset Audio.
   void OnAudioDeviceChanged();

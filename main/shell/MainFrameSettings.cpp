@@ -4,6 +4,8 @@
 #include "main/dialogs/midi/RemoteDlg.h"
 #include "main/dialogs/midi/SyncDlg.h"
 #include "main/dialogs/settings/AudioPropSheet.h"
+#include "main/dialogs/settings/MetronomeDlg.h"
+#include "main/dialogs/settings/RecPlayDlg.h"
 #include "main/files/ui/NoticeDialog.h"
 #include "main/shell/BrevanoApp.h"
 #include "main/shell/MainFrame.h"
@@ -44,6 +46,20 @@ void CMainFrame::OnSyncSettings() {
   if (!app) return;
   StopActiveSong(app);
   RunSyncDlg(app->GetSettingsApp(), this);
+}
+
+void CMainFrame::OnMetronome() {
+  CBrevanoApp* app = GetBrevanoApp();
+  if (!app) return;
+  StopActiveSong(app);
+  RunMetronomeDlg(app->GetSettingsApp(), this);
+}
+
+void CMainFrame::OnRecordPlayback() {
+  CBrevanoApp* app = GetBrevanoApp();
+  if (!app) return;
+  StopActiveSong(app);
+  RunRecPlayDlg(app->GetSettingsApp(), this);
 }
 
 void CMainFrame::OnRemoteControl() {

@@ -6,6 +6,8 @@
 #include "main/dialogs/SettingsApp.h"
 #include "interfaces/PlugScan.h"
 #include "main/host/PluginTable.h"
+#include "main/shell/RemoteSetup.h"
+#include "main/shell/SongEditingLink.h"
 #include "main/host/PluginEnumrater.h"
 #include "main/shell/BrevanoApp.h"
 #include "main/song/BrevanoDoc.h"
@@ -238,7 +240,93 @@ class CSettingsLink final : public ISettingsApp {
     return Song()->SetDiskBufferSettings(&s);
   }
 
+  ClickSettings GetMetronomeSettings() override {
+    const ProfileSettings& p = m_app.Profile();
+    ClickSettings c;
+    c.port = FindPortByName(m_app.GetMidiPortMap(true), p.metronomeDriver.c_str());
+    c.channel = p.metronomeChannel;
+    c.hiNote = p.hiNote;
+    c.hiVelocity = p.hiVelocity;
+    c.loNote = p.loNote;
+    c.loVelocity = p.loVelocity;
+    c.audioClick = p.audioClick;
+    c.audioLevel = p.audioClickLevel;
+    c.flags = p.metronomeFlags;
+    return c;
+  }
+  void SetMetronomeSettings(const ClickSettings& c) override {
+    ProfileSettings& p = m_app.Profile();
+    p.metronomeDriver = PortNameOf(m_app.GetMidiPortMap(true), c.port);
+    p.metronomeChannel = c.channel;
+    p.hiNote = c.hiNote;
+    p.hiVelocity = c.hiVelocity;
+    p.loNote = c.loNote;
+    p.loVelocity = c.loVelocity;
+    p.audioClick = c.audioClick;
+    p.audioClickLevel = c.audioLevel;
+    p.metronomeFlags = c.flags;
+  }
+  int SongGetClickSwitch() override { return Song() ? Song()->Settings().click.on : 0; }
+  BOOL SongSetMetronomeSettings(const ClickSettings& c) override { return Song() && Song()->SetClickSettings(&c); }
+  int GetProfileInt(const char* section, const char* key, int fallback) override {
+    return static_cast<int>(m_app.GetProfileInt(section, key, fallback));
+  }
+  void WriteProfileInt(const char* section, const char* key, int value) override { m_app.WriteProfileInt(section, key, value); }
+
+  AppRecordSettings GetRecordSettings() override {
+    const ProfileSettings& p = m_app.Profile();
+    AppRecordSettings r;
+    r.mode = p.recMode;
+    r.type = p.recType;
+    r.punchIn = m_punchIn;
+    r.punchOut = m_punchOut;
+    r.folder = p.recordFolder;
+    r.fileName = p.recordFileName;
+    r.keyboardVelocity = p.keyboardVelocity;
+    r.playDuringLeadIn = p.playDuringPrecount;
+    r.leadIn = p.precount;
+    r.eventChase = p.eventChase;
+    return r;
+  }
+  void SetRecordSettings(const AppRecordSettings& r) override {
+    ProfileSettings& p = m_app.Profile();
+    p.recMode = r.mode;
+    p.recType = r.type;
+    m_punchIn = r.punchIn;
+    m_punchOut = r.punchOut;
+    p.recordFolder = r.folder;
+    p.recordFileName = r.fileName;
+    p.keyboardVelocity = r.keyboardVelocity;
+    p.playDuringPrecount = r.playDuringLeadIn;
+    p.precount = r.leadIn;
+    p.eventChase = r.eventChase;
+  }
+  void SongGetPunch(int* in, int* out) override {
+    const CBrevanoDoc* song = Song();
+    *in = song ? song->GetRecordSettings().punchIn : 0;
+    *out = song ? song->GetRecordSettings().punchOut : 0;
+  }
+  BOOL SongSetRecordSettings(const AppRecordSettings& r) override {
+    CBrevanoDoc* song = Song();
+    // The lead-in words are refused while the song plays or records; then nothing is taken.
+    const RecordPlaybackSettings leadIn{r.playDuringLeadIn, r.leadIn, r.eventChase};
+    if (!song || !song->SetRecordPlaybackSettings(&leadIn)) return FALSE;
+    CBrevanoDoc::RecordSettings rs;
+    rs.mode = r.mode;
+    rs.type = r.type;
+    rs.keyboardVelocity = r.keyboardVelocity ? TRUE : FALSE;
+    rs.punchIn = r.punchIn;
+    rs.punchOut = r.punchOut;
+    song->SetRecordSettings(rs);
+    song->MutableSettings().audioRecordFolder = r.folder;
+    song->MutableSettings().audioRecordName = r.fileName;
+    return TRUE;
+  }
+  std::string GetProgramFolder() override { return m_app.GetProgramFolder(); }
+  ITimeFields* CreateTimeFields() override { return CSongEditingLink(Song()).CreateTimeFields(); }
+
  private:
+  int m_punchIn = 0, m_punchOut = 0;
   CBrevanoDoc* Song() const { return m_app.GetActiveSong(); }
   // The profile keeps devices by name; none for -1 or a device no port has.
   std::string NameOfDevice(bool output, int device) const {

@@ -26,6 +26,9 @@ class CSongTimeFields : public ITimeFields {
     return TRUE;
   }
   int GetTicks() override { return m_client.Group() ? m_client.Group()->GetTicks(0) : 0; }
+  void SetTicks(int tick) override {
+    if (m_client.Group()) m_client.Group()->SetTicks(0, tick);
+  }
   void Enable(BOOL enable) override {
     if (m_client.Group()) m_client.Group()->EnableGroup(0, enable);
   }

@@ -3,6 +3,7 @@
 // application object installs itself; without one a song starts with empty port maps.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "platform/win32/Types.h"
@@ -41,6 +42,8 @@ class ISongApp {
     (void)out;
     return FALSE;
   }
+  // The name of the audio mixer plug-in a song opens first (the "Default Audio Mixer" setting).
+  virtual std::string GetDefaultAudioMixer() { return {}; }
   // The identifiers of the default soft synths the mixer is given at start-up.
   virtual std::vector<DWORD> GetDefaultSoftSynths() { return {}; }
   // The application's profile (its settings store); without one the default is read.

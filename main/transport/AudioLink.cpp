@@ -2,6 +2,9 @@
 // mixer link (the hosted mixer plug-in, else the program's stand-in mixer), mix capture, the
 // audition forwarders and the plug-in audio input.
 #include <cstring>
+#include <mutex>
+#include <string>
+#include <vector>
 
 #include "interfaces/MPGuids.h"
 #include "main/host/PluginEnumrater.h"
@@ -188,13 +191,45 @@ void CBrevanoDoc::ClearMixerData() {
   m_rt->mixerLatency.clear();
 }
 
+namespace {
+
+// Registry indexes of the mixer plug-ins to try: the one named first, then every other audio
+// mixer in registry order.
+std::vector<DWORD> MixerCandidates(CPluginEnumrater* registry, const std::string& name) {
+  std::vector<DWORD> named, others;
+  if (!registry) return named;
+  std::lock_guard<std::recursive_mutex> g(registry->Section());
+  for (POSITION p = registry->GetHeadPosition(); p;) {
+    const CPluginTable* entry = registry->GetNext(p);
+    if (!entry) continue;
+    if (!name.empty() && entry->GetName() == name.c_str()) named.push_back(entry->m_info.listIndex);
+    else if (entry->m_info.nativeType & PLUGIN_NATIVE_MIXER) others.push_back(entry->m_info.listIndex);
+  }
+  named.insert(named.end(), others.begin(), others.end());
+  return named;
+}
+
+}  // namespace
+
 BOOL CBrevanoDoc::FindMixer() {
-  if (m_masterPlugins)
+  if (m_masterPlugins) {
     if (IMPMixerClient* hosted = m_masterPlugins->GetMixerClient()) {
       m_rt->mixer = hosted;
       return TRUE;
     }
-  // No mixer plug-in hosted: the program's own stand-in mixes.
+    ISongApp* app = GetSongApp();
+    for (DWORD index : MixerCandidates(GetPluginRegistry(), app ? app->GetDefaultAudioMixer() : std::string())) {
+      const POSITION opened = m_masterPlugins->OpenPlugin(index, FALSE);
+      if (!opened) continue;
+      if (IMPMixerClient* client = m_masterPlugins->GetMixerClient()) {
+        m_rt->mixer = client;
+        return TRUE;
+      }
+      // Opened, but no mixer: it does not stay.
+      m_masterPlugins->ClosePlugin(opened);
+    }
+  }
+  // No mixer plug-in: the program's own stand-in mixes.
   if (!m_rt->standInMixer) {
     m_rt->standInMixer = new zep::host::StandInMixer;
     m_rt->standInMixer->AddRef();

@@ -151,6 +151,8 @@ BOOL AudioStreamClient::StartDevice() {
   }
   m_stopReasons = 0;
   Post(4, 0);
+  // The mixer gets ready before the first buffer, as it is reset after the last.
+  if (IMPMixerClient* mixer = m_mixer.load()) mixer->BeginStreaming();
   if (FAILED(m_link->Start())) {
     Post(1, AUDIO_DEVICE_FAILED);
     return FALSE;

@@ -92,6 +92,7 @@ BEGIN_MESSAGE_MAP(CListWnd, CDragRollWnd)
   ON_WM_MOUSEMOVE()
   ON_WM_LBUTTONDBLCLK()
   ON_WM_TIMER()
+  ON_WM_CHAR()
   ON_WM_VSCROLL()
   ON_WM_HSCROLL()
   ON_WM_SIZE()
@@ -1235,13 +1236,16 @@ BOOL CListWnd::PreTranslateMessage(MSG* msg) {
   if (msg->message == WM_KEYDOWN && m_valueBox && m_valueBox->GetSafeHwnd() && !m_valueBox->HasText())
     m_valueBox->SendMessage(WM_KEYDOWN, msg->wParam, msg->lParam);
   if (msg->message == WM_CHAR && msg->hwnd == m_hWnd && !m_valueBox) {
-    const UINT ch = static_cast<UINT>(msg->wParam);
-    if (ch >= 0x20 && OpenEditor(m_cursorColumn, m_cursorRow) && m_valueBox) {
-      if (m_valueBox->OpenText()) m_valueBox->m_text.PostMessage(WM_CHAR, msg->wParam, msg->lParam);
-    }
+    OnChar(static_cast<UINT>(msg->wParam), 1, 0);
     return TRUE;
   }
   return CDragRollWnd::PreTranslateMessage(msg);
+}
+
+// A character typed on the grid opens the cursor cell's text field with it.
+void CListWnd::OnChar(UINT ch, UINT, UINT) {
+  if (m_valueBox || ch < 0x20) return;
+  if (OpenEditor(m_cursorColumn, m_cursorRow) && m_valueBox) m_valueBox->OpenTextWith(ch);
 }
 
 // ---------------------------------------------------------------- editing

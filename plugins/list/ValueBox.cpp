@@ -78,9 +78,17 @@ void CValueBox::OnLButtonUp(UINT, CPoint) {
 
 void CValueBox::OnLButtonDblClk(UINT, CPoint) { OpenText(); }
 
-void CValueBox::OnChar(UINT ch, UINT repeat, UINT) {
+void CValueBox::OnChar(UINT ch, UINT, UINT) {
   if (HasText() || !m_owner->EditModeOfEditCell()) return;
-  if (OpenText()) m_text.PostMessage(WM_CHAR, ch, repeat);
+  OpenTextWith(ch);
+}
+
+BOOL CValueBox::OpenTextWith(UINT ch) {
+  if (!OpenText()) return FALSE;
+  const char typed[2] = {static_cast<char>(ch), 0};
+  m_text.SetWindowText(typed);
+  m_text.SetSel(1, 1);
+  return TRUE;
 }
 
 BOOL CValueBox::OpenText() {

@@ -21,6 +21,8 @@ class CValueBox : public CWnd {
 
   BOOL Open(const CRect& rect);
   BOOL OpenText();
+  // The text field opened on a typed character: the character replaces the value.
+  BOOL OpenTextWith(UINT ch);
   BOOL HasText() const { return m_text.GetSafeHwnd() != nullptr; }
   // Hidden without committing anything; the owner deletes it later.
   void Retire();

@@ -3,6 +3,8 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -80,9 +82,21 @@ TEST_F(DmoScan, ListsOwnEffectsFirstThenTheCategoryWithTheirLayouts) {
   RegisterDmo("Pcm16 only", CLSID_Pcm16At44kDmo);
   RegisterDmo("Copy", CLSID_CopyDmo);
   RegisterDmo("Refuses", CLSID_RefuseDmo);
+  // Listed as own effects, the first passes the handshake and the second refuses every answer.
+  for (const CLSID* guarded : {&CLSID_GuardedDmo, &CLSID_RefusingGuardDmo}) {
+    const std::string key = std::string(kMakerEffectsKey) + "\\" + zep::GuidToString(*guarded);
+    zep::com::SetStringValue(HKEY_LOCAL_MACHINE, key.c_str(), nullptr, "Guarded");
+  }
   CDmoScanner scanner;
   ASSERT_EQ(scanner.Enumerate(), S_OK);
-  const auto found = Listed(scanner);
+  auto found = Listed(scanner);
+  for (auto it = found.begin(); it != found.end(); ++it) {
+    if (it->clsid == CLSID_RefusingGuardDmo) ADD_FAILURE() << "an effect that refused the answer is listed";
+    if (it->clsid != CLSID_GuardedDmo) continue;
+    EXPECT_EQ(it->flags, SCANFLAG_MAKER | 0x9 | 0x60);
+    found.erase(it);
+    break;
+  }
   ASSERT_EQ(found.size(), 5u);
   // The system's own effects come first.
   int own = 0;
@@ -119,6 +133,26 @@ TEST_F(DmoScan, ListsOwnEffectsFirstThenTheCategoryWithTheirLayouts) {
       EXPECT_EQ(f.flags, r.flags) << r.name;
     }
     EXPECT_TRUE(seen) << r.name;
+  }
+}
+
+TEST_F(DmoScan, EveryOwnEffectOfTheTreeIsListed) {
+  std::vector<std::unique_ptr<ServerModule>> modules;
+  for (const auto& file : std::filesystem::directory_iterator(BinDir())) {
+    const std::string name = file.path().filename().string();
+    if (name.rfind("fx", 0) == 0 && file.path().extension() == ".so")
+      modules.push_back(std::make_unique<ServerModule>(file.path().string()));
+  }
+  ASSERT_GE(modules.size(), 16u);
+  CDmoScanner scanner;
+  ASSERT_EQ(scanner.Enumerate(), S_OK);
+  const auto found = Listed(scanner);
+  ASSERT_EQ(found.size(), modules.size());
+  for (const Found& f : found) {
+    EXPECT_TRUE(f.flags & SCANFLAG_MAKER) << f.name;
+    EXPECT_EQ(f.flags & 0x60, 0x60u) << f.name;
+    EXPECT_NE(f.flags & 0xF, 0u) << f.name;
+    EXPECT_FALSE(f.name.empty());
   }
 }
 

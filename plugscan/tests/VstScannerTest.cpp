@@ -309,6 +309,19 @@ TEST_F(VstScan, IncompleteCacheKeysAreIgnoredAndLeft) {
   ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, key.c_str(), 0, KEY_WRITE, &k), ERROR_SUCCESS);
   RegDeleteValueA(k, "offQualities");
   RegCloseKey(k);
+  // A value of another type or size makes a key unreadable too.
+  const std::string b = tree_.Plant("B.so");
+  {
+    auto s = Make();
+    Add(*s, tree_.Root(), 0);
+    s->Scan();
+  }
+  EXPECT_EQ(PluginTree::Loads(b), 1);
+  const std::string keyB = std::string(kVstCacheKey) + "\\B";
+  ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, keyB.c_str(), 0, KEY_WRITE, &k), ERROR_SUCCESS);
+  const BYTE wide[8] = {1, 0, 0, 0, 0, 0, 0, 0};
+  RegSetValueExA(k, "flags", 0, REG_BINARY, wide, sizeof wide);
+  RegCloseKey(k);
   const std::string stray = std::string(kVstCacheKey) + "\\Stray";
   ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, stray.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &k, nullptr),
             ERROR_SUCCESS);
@@ -316,8 +329,9 @@ TEST_F(VstScan, IncompleteCacheKeysAreIgnoredAndLeft) {
   auto s = Make();
   Add(*s, tree_.Root(), 0);
   s->Scan();
-  EXPECT_EQ(List(*s, 0).size(), 1u);
+  EXPECT_EQ(List(*s, 0).size(), 2u);
   EXPECT_EQ(PluginTree::Loads(a), 2);
+  EXPECT_EQ(PluginTree::Loads(b), 2);
   EXPECT_TRUE(CacheKeyExists("Stray"));
 }
 
@@ -377,6 +391,10 @@ TEST_F(VstScan, DebianPlugins) {
   } rows[] = {
       {"/usr/lib/lxvst/", 0, "DragonflyRoomReverb-vst.so", PLUGSCAN_VST_EFFECT, 0x8},
       {"/usr/lib/lxvst/", 0, "DragonflyHallReverb-vst.so", PLUGSCAN_VST_EFFECT, 0x8},
+      {"/usr/lib/lxvst/", 0, "DragonflyPlateReverb-vst.so", PLUGSCAN_VST_EFFECT, 0x8},
+      {"/usr/lib/lxvst/", 0, "DragonflyEarlyReflections-vst.so", PLUGSCAN_VST_EFFECT, 0x8},
+      {"/usr/lib/vst/", 1, "Kars-vst.so", PLUGSCAN_VST_INSTRUMENT, 0},
+      {"/usr/lib/vst/", 1, "MaFreeverb-vst.so", PLUGSCAN_VST_EFFECT, 0x1},
       {"/usr/lib/vst/", 1, "amsynth_vst.so", PLUGSCAN_VST_INSTRUMENT, 0},
       {"/usr/lib/vst/", 1, "lsp-plugins\\compressor-stereo.so", PLUGSCAN_VST_EFFECT, 0x8},
       {"/usr/lib/vst/", 1, "lsp-plugins\\compressor-mono.so", PLUGSCAN_VST_EFFECT, 0x1},

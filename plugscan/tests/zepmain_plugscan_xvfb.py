@@ -3,7 +3,9 @@
 the effects registered as scripts/run.sh registers them, HOME a fresh folder, the VST folders
 Debian's plug-in folders and one of our own holding a copy of the fixture plug-in. The first
 start opens the modules in the scanner's helper and caches them; screenshots show Edit > Effect
-and its VST menu; the second start lists them from the cache without opening any.
+and its VST menu; the second start lists them from the cache without opening any. A plug-in that
+crashes while it is opened is named in a message at every start (screenshots in English and
+Japanese).
 
 Arguments: ZepMain, the screenshot folder, the fixture plug-in. A missing tool fails under
 CI=true, else skips (77).
@@ -16,7 +18,8 @@ import sys
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "main", "shell", "tests"))
-from zepmain_xvfb import missing, private_session, quit_from_menu, screen_with_popups, wait_window, xdotool  # noqa: E402
+from zepmain_xvfb import (missing, private_session, quit_from_menu, screen_with_popups, wait_window,  # noqa: E402
+                          xdotool, xwd_to_png)
 
 PEERS = ("/usr/lib/lxvst/DragonflyRoomReverb-vst.so", "/usr/lib/vst/lsp-plugins/compressor-stereo.so")
 
@@ -90,6 +93,30 @@ def main():
         second = open(loads).read().count("\n") if os.path.exists(loads) else 0
         if second != first:
             failures.append("the second start opened the cached fixture again")
+
+        # A plug-in that crashes while it is opened: the start-up names it in a message (it is
+        # never cached, so every start says so), then goes on to the song.
+        with open(os.path.join(own, "ZepCrasher.shape"), "w") as f:
+            f.write("mode=crash")
+        shutil.copy(fixture, os.path.join(own, "ZepCrasher.so"))
+        for lang, codepage in (("en", "1252"), ("ja", "932")):
+            proc = subprocess.Popen([zepmain], env=dict(env, ZEP_UI_LANG=lang, ZEP_ACP=codepage), stderr=subprocess.PIPE,
+                                    text=True)
+            box = wait_window("MERLUNE", 60)
+            if not box:
+                failures.append(f"no message for the crashing plug-in ({lang})")
+                stop(proc, wait_window("Song", 30), failures)
+                continue
+            time.sleep(2.0)
+            dump = subprocess.run(["xwd", "-id", box, "-silent"], capture_output=True).stdout
+            if dump:
+                xwd_to_png(dump, os.path.join(shots, f"zepmain_plugin_crash_{lang}.png"))
+            xdotool("windowfocus", "--sync", box)
+            xdotool("key", "Return")
+            frame = wait_window("Song", 60)
+            if not frame:
+                failures.append(f"no song after the crash message ({lang})")
+            stop(proc, frame, failures)
     finally:
         shutil.rmtree(work, ignore_errors=True)
     return failures

@@ -21,6 +21,7 @@ class ITimeFields {
   // ids: edit and spin of measure, beat and tick. FALSE (the edits stay plain) without a song.
   virtual BOOL Attach(CWnd* dialog, const UINT ids[6], int tick) = 0;
   virtual int GetTicks() = 0;
+  virtual void SetTicks(int tick) = 0;
   virtual void Enable(BOOL enable) = 0;
   virtual ~ITimeFields() = default;
 };

@@ -65,6 +65,18 @@ class SettingsAppStubs : public ISettingsApp {
   BOOL SongSetMidiOffset(int) override { return FALSE; }
   BOOL SongSetVstLatencyCorrection(int) override { return FALSE; }
   BOOL SongSetDiskSettings(int, int, int) override { return FALSE; }
+  ClickSettings GetMetronomeSettings() override { return {}; }
+  void SetMetronomeSettings(const ClickSettings&) override {}
+  int SongGetClickSwitch() override { return 0; }
+  BOOL SongSetMetronomeSettings(const ClickSettings&) override { return FALSE; }
+  int GetProfileInt(const char*, const char*, int fallback) override { return fallback; }
+  void WriteProfileInt(const char*, const char*, int) override {}
+  AppRecordSettings GetRecordSettings() override { return {}; }
+  void SetRecordSettings(const AppRecordSettings&) override {}
+  void SongGetPunch(int* in, int* out) override { *in = *out = 0; }
+  BOOL SongSetRecordSettings(const AppRecordSettings&) override { return FALSE; }
+  std::string GetProgramFolder() override { return "/"; }
+  ITimeFields* CreateTimeFields() override { return nullptr; }
 
  private:
   CMidiPortMap m_outs, m_ins;

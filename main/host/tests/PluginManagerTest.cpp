@@ -5,6 +5,7 @@
 
 #include "interfaces/MPGuids.h"
 #include "main/host/tests/HostFixture.h"
+#include "platform/com/storage/Storage.h"
 
 namespace zep::host::test {
 namespace {
@@ -317,6 +318,48 @@ TEST_F(PluginLifecycle, TheManagerIsOneHostObjectWithTwoConnectionPoints) {
   EXPECT_EQ(cpc->FindConnectionPoint(IID_IMPPositionSink, &cp), S_OK);
   cp->Release();
   EXPECT_NE(cpc->FindConnectionPoint(IID_IMPClient, &cp), S_OK);
+}
+
+TEST_F(PluginLifecycle, InstanceCallsWithWhatNamesNoInstanceChangeNothing) {
+  RegisterTestClass(CLSID_TestMidiPlugin, "Plain", 0, 0);
+  RegisterTestClass(CLSID_TestMixerA, "Audio Mixer", 0, PLUGIN_NATIVE_MIXER);
+  Registry();
+  const POSITION plain = Song().OpenPlugin(IndexOf(CLSID_TestMidiPlugin), FALSE);
+  ASSERT_NE(plain, nullptr);
+  CPluginManager other(m_doc, 0);
+  const POSITION foreign = other.OpenPlugin(IndexOf(CLSID_TestMidiPlugin), FALSE);
+  ASSERT_NE(foreign, nullptr);
+  EXPECT_EQ(Song().OpenPlugin(1000, FALSE), nullptr);
+  EXPECT_EQ(Song().OpenPlugin(~0u, TRUE), nullptr);
+  for (POSITION bad : {static_cast<POSITION>(nullptr), foreign}) {
+    EXPECT_FALSE(Song().ShowPlugin(bad));
+    EXPECT_FALSE(Song().CloseWindowOnly(bad));
+    EXPECT_FALSE(Song().ClosePlugin(bad));
+  }
+  EXPECT_EQ(Song().Instances().GetCount(), 1);
+  EXPECT_EQ(other.Instances().GetCount(), 1);
+  // The mixer interfaces go with the mixer instance.
+  const POSITION mixer = Song().OpenPlugin(IndexOf(CLSID_TestMixerA), FALSE);
+  ASSERT_NE(Song().GetMixerClient(), nullptr);
+  ASSERT_TRUE(Song().ClosePlugin(mixer));
+  EXPECT_EQ(Song().GetMixerClient(), nullptr);
+  EXPECT_EQ(Song().GetMixerData(), nullptr);
+  // States: no storage, a storage that takes no stream, one that holds none.
+  EXPECT_EQ(Song().SaveStates(nullptr, "P"), E_POINTER);
+  EXPECT_EQ(Song().LoadStates(nullptr, "P"), E_POINTER);
+  ILockBytes* bytes = nullptr;
+  ASSERT_EQ(CreateILockBytesOnHGlobal(nullptr, TRUE, &bytes), S_OK);
+  IStorage* storage = nullptr;
+  ASSERT_EQ(StgCreateDocfileOnILockBytes(bytes, STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, &storage), S_OK);
+  IStorage* sub = nullptr;
+  ASSERT_EQ(storage->CreateStorage(u"P-0", STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, 0, &sub), S_OK);
+  // "P-0" is taken by a storage, which an exclusive stream of that name cannot replace while open.
+  EXPECT_TRUE(FAILED(Song().SaveStates(storage, "P")));
+  sub->Release();
+  EXPECT_EQ(Song().LoadStates(storage, "Q"), S_OK);
+  EXPECT_NE(Song().Instances().GetAt(plain)->m_info.client, nullptr);
+  storage->Release();
+  bytes->Release();
 }
 
 }  // namespace

@@ -165,5 +165,38 @@ TEST_F(PluginSongFile, APluginThatCannotBeCreatedOnLoadStaysListedAndIsWrittenBa
   EXPECT_EQ(RunCommand("gsf cat '" + second + "' 0/MasterPlugin-0"), "kept-state");
 }
 
+TEST_F(PluginSongFile, AStateThatIsNotWrittenFailsTheSaveAndTheOldFileStays) {
+  RegisterTestClass(CLSID_TestMidiPlugin, "Test MIDI", 0, 0, zep::com::kMidiPluginsKey);
+  Registry();
+  ASSERT_NE(Open(Song(), CLSID_TestMidiPlugin, "first"), nullptr);
+  const std::string path = Save(*m_doc, "kept.amq");
+  const std::string before = RunCommand("cat '" + path + "'");
+  ASSERT_FALSE(before.empty());
+  struct Case {
+    const char* state;
+    HRESULT saveResult;
+    bool saved;
+  } cases[] = {
+      {"second", STG_E_MEDIUMFULL, false},
+      {"second", E_OUTOFMEMORY, false},
+      {"", S_OK, true},  // an empty state is an empty stream
+  };
+  for (const Case& c : cases) {
+    Song().Instances().GetHead()->m_info.state = nullptr;
+    ASSERT_TRUE(Song().ClosePlugin(Song().Instances().GetHeadPosition()));
+    ASSERT_NE(Open(Song(), CLSID_TestMidiPlugin, c.state), nullptr);
+    m_control->saveResult = c.saveResult;
+    SongFileState state;
+    EXPECT_EQ(SaveAsType(*m_doc, path.c_str(), FILETYPE_SONG, state) != FALSE, c.saved) << c.saveResult;
+    if (!c.saved) {
+      EXPECT_EQ(RunCommand("cat '" + path + "'"), before) << c.saveResult;
+    }
+    m_control->saveResult = S_OK;
+  }
+  CBrevanoDoc* back = Load(path);
+  ASSERT_EQ(back->GetMasterPluginManager()->Instances().GetCount(), 1);
+  delete back;
+}
+
 }  // namespace
 }  // namespace zep::host::test

@@ -54,6 +54,8 @@ struct TestPluginControl {
   // The database class: what Connect answers, and the host it was given.
   HRESULT databaseConnect = S_OK;
   void* databaseHost = nullptr;
+  // What IPersistStream::Save answers after writing the state.
+  HRESULT saveResult = S_OK;
   char log[8192] = "";
   size_t logLength = 0;
 

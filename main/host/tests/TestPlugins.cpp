@@ -137,7 +137,8 @@ class Plugin {
       return S_OK;
     }
     STDMETHODIMP Save(IStream* s, BOOL) override {
-      return s->Write(o->m_state, static_cast<ULONG>(std::strlen(o->m_state)), nullptr);
+      const HRESULT hr = s->Write(o->m_state, static_cast<ULONG>(std::strlen(o->m_state)), nullptr);
+      return FAILED(hr) ? hr : g_control.saveResult;
     }
     STDMETHODIMP GetSizeMax(ULARGE_INTEGER* size) override {
       size->QuadPart = std::strlen(o->m_state);
@@ -150,11 +151,11 @@ class Plugin {
     STDMETHODIMP GetChannelSummary(void*) override { return E_NOTIMPL; }
     STDMETHODIMP SetChannel(int, int, const void*) override { return E_NOTIMPL; }
     STDMETHODIMP GetChannel(int, void*) override { return E_NOTIMPL; }
-    STDMETHODIMP Reserved7() override { return E_NOTIMPL; }
+    STDMETHODIMP SetChannelLock(int, DWORD, BOOL) override { return E_NOTIMPL; }
     STDMETHODIMP Start() override { return E_NOTIMPL; }
     STDMETHODIMP SetHostInfo(const void*) override { return E_NOTIMPL; }
     STDMETHODIMP MixRecord(const AudioMixRecord*) override { return E_NOTIMPL; }
-    STDMETHODIMP Reserved11() override { return E_NOTIMPL; }
+    STDMETHODIMP BeginStreaming() override { return E_NOTIMPL; }
     STDMETHODIMP ResetMixer() override { return E_NOTIMPL; }
   };
   struct MixerDataPart : Part<IMPMixerData> {

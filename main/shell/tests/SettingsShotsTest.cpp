@@ -1,5 +1,6 @@
 // Pictures of the settings dialogs as the program shows them, in English and in Japanese: the
-// MIDI sheet's device and filter pages, the audio sheet's two pages, the Sync and Remote Control dialogs and the notice of a
+// MIDI sheet's device and filter pages, the audio sheet's two pages, the
+// Metronome, Record/Playback, Sync and Remote Control dialogs and the notice of a
 // changed audio device, saved as PNG files in $ZEP_SHOT_DIR (else /tmp) to be looked at.
 #include <gtest/gtest.h>
 
@@ -68,6 +69,8 @@ TEST_F(SettingsShotsTest, EnglishAndJapanese) {
     Take(frame, "midi_sysex" + tag, 32794);
     Take(frame, "audio_device" + tag, 32795);
     Take(frame, "audio_others" + tag, 32796);
+    Take(frame, "metronome" + tag, 32798);
+    Take(frame, "record_playback" + tag, 32799);
     Take(frame, "sync" + tag, 32772);
     Take(frame, "remote_standard" + tag, 32801, [](CWnd& d) {
       static_cast<CComboBox*>(d.GetDlgItem(CRemoteDlg::kMode))->SetCurSel(1);

@@ -579,6 +579,22 @@ TEST_F(MixerLink, TheSongsCopyFollowsTheMixersChanges) {
   EXPECT_EQ(doc.RefreshMixerChannel(count), E_FAIL);
 }
 
+TEST_F(MixerLink, TheMixerHearsOfEachRunsStartAndEnd) {
+  AudioStreamClient* audio = AttachAudio();
+  ASSERT_NE(audio, nullptr);
+  auto* mixer = dynamic_cast<zep::host::StandInMixer*>(doc.GetMixerClient());
+  ASSERT_NE(mixer, nullptr);
+  for (int run = 0; run < 2; ++run) {
+    const int begins = mixer->Begins(), resets = mixer->Resets();
+    ASSERT_TRUE(audio->StopDevice());
+    EXPECT_EQ(mixer->Resets(), resets + 1);
+    EXPECT_EQ(mixer->Begins(), begins);
+    ASSERT_TRUE(audio->StartDevice());
+    EXPECT_EQ(mixer->Begins(), begins + 1);
+    EXPECT_EQ(mixer->Resets(), resets + 1);
+  }
+}
+
 // The application's profile and default soft synths.
 class ProfileApp : public ISongApp {
  public:

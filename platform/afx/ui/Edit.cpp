@@ -6,6 +6,8 @@
 
 #include "platform/afx/ui/Edit.h"
 #include "platform/afx/ui/internal/ControlKit.h"
+#include "platform/afx/ui/internal/InputFilter.h"
+#include "platform/afx/ui/internal/PostedQueue.h"
 
 using namespace zep::ui;
 
@@ -52,6 +54,11 @@ LRESULT EditProc(WndRecord* rec, UINT msg, WPARAM wp, LPARAM lp, BOOL* handled) 
   auto* p = qobject_cast<QPlainTextEdit*>(rec->widget.data());
   *handled = TRUE;
   switch (msg) {
+    case WM_KEYDOWN:
+    case WM_KEYUP:
+      if (DeliverFilteredKey(rec, CurrentMessage())) return 0;
+      *handled = FALSE;
+      return 0;
     case WM_SETTEXT: {
       QString t = FromAnsi(lp ? reinterpret_cast<const char*>(lp) : "");
       rec->text = lp ? reinterpret_cast<const char*>(lp) : "";

@@ -173,6 +173,9 @@ HICON LoadIcon(HINSTANCE hInstance, LPCSTR lpIconName);
 // The icons of a module already loaded from that file (no file is read): with index -1 and no
 // outputs their number, else up to count icons from index; the number given.
 UINT ExtractIconEx(LPCSTR lpszFile, int nIconIndex, HICON* phiconLarge, HICON* phiconSmall, UINT nIcons);
+// Image `index` of an icon file of several images (a multi-image .ico) read from disk; null when
+// the file, the index or the image is not there. The caller destroys it.
+HICON LoadIconFromFile(LPCSTR lpszFile, int nIndex);
 BOOL DestroyIcon(HICON hIcon);
 BOOL DrawIcon(HDC hdc, int x, int y, HICON hIcon);
 #define IDI_APPLICATION MAKEINTRESOURCE(32512)

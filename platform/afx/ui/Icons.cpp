@@ -10,12 +10,15 @@
 #include <QStyle>
 
 #include <cmath>
+#include <cstdio>
+#include <vector>
 #include <map>
 #include <memory>
 #include <mutex>
 
 #include "platform/afx/ui/Gdi.h"
 #include "platform/afx/ui/Resource.h"
+#include "platform/afx/ui/internal/Drawing.h"
 #include "platform/afx/ui/internal/GdiRecords.h"
 #include "platform/win32/CodePage.h"
 
@@ -122,6 +125,34 @@ UINT ExtractIconEx(LPCSTR file, int index, HICON* large, HICON* small, UINT coun
     ++made;
   }
   return made;
+}
+
+HICON LoadIconFromFile(LPCSTR file, int index) {
+  EnsureApp();
+  if (!file || index < 0) return nullptr;
+  std::FILE* f = std::fopen(file, "rb");
+  if (!f) return nullptr;
+  std::vector<unsigned char> data;
+  unsigned char chunk[65536];
+  for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, f)) > 0 && data.size() < (64u << 20);)
+    data.insert(data.end(), chunk, chunk + n);
+  std::fclose(f);
+  auto word = [&](size_t at) { return static_cast<unsigned>(data[at] | data[at + 1] << 8); };
+  auto dword = [&](size_t at) { return static_cast<size_t>(word(at) | word(at + 2) << 16); };
+  // ICONDIR: reserved, type 1, count; then 16-byte entries naming each image's bytes.
+  if (data.size() < 6 || word(0) != 0 || word(2) != 1 || static_cast<unsigned>(index) >= word(4)) return nullptr;
+  const size_t entry = 6 + 16 * static_cast<size_t>(index);
+  if (entry + 16 > data.size()) return nullptr;
+  const size_t bytes = dword(entry + 8), offset = dword(entry + 12);
+  if (offset > data.size() || bytes > data.size() - offset || bytes == 0) return nullptr;
+  // The one image as an icon file of its own, for the image reader.
+  std::vector<unsigned char> one(data.begin(), data.begin() + 6);
+  one[4] = 1, one[5] = 0;
+  one.insert(one.end(), data.begin() + static_cast<long>(entry), data.begin() + static_cast<long>(entry) + 12);
+  for (unsigned v : {22u, 0u, 0u, 0u}) one.push_back(static_cast<unsigned char>(v));
+  one.insert(one.end(), data.begin() + static_cast<long>(offset), data.begin() + static_cast<long>(offset + bytes));
+  const QImage image = QImage::fromData(one.data(), static_cast<int>(one.size()), "ICO");
+  return zep::ui::CreateIconFromImage(image);
 }
 
 BOOL DestroyIcon(HICON hIcon) {

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QCloseEvent>
 #include <QCursor>
+#include <QDialog>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QHash>
@@ -124,14 +125,41 @@ static bool QueueForPrivateLoop(QWidget* w, QEvent* e) {
   return true;
 }
 
+namespace {
+// The key being pre-translated, and whether a copy of it is on its way to a widget.
+const QKeyEvent* g_keyInFilter = nullptr;
+UINT g_keyInFilterVk = 0;
+bool g_deliveringKey = false;
+}  // namespace
+
+bool DeliverFilteredKey(WndRecord* rec, const MSG* m) {
+  if (!g_keyInFilter || g_deliveringKey || !rec || !rec->widget || !m || m->hwnd != rec->hwnd ||
+      static_cast<UINT>(m->wParam) != g_keyInFilterVk)
+    return false;
+  QKeyEvent copy(g_keyInFilter->type(), g_keyInFilter->key(), g_keyInFilter->modifiers(), g_keyInFilter->text(),
+                 g_keyInFilter->isAutoRepeat(), static_cast<ushort>(g_keyInFilter->count()));
+  g_deliveringKey = true;
+  QCoreApplication::sendEvent(rec->widget.data(), &copy);
+  g_deliveringKey = false;
+  return true;
+}
+
 bool InputFilter::eventFilter(QObject* obj, QEvent* e) {
   if (!obj->isWidgetType() || !IsInputEvent(e->type())) return false;
+  if (g_deliveringKey && (e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease)) return false;
   QWidget* w = static_cast<QWidget*>(obj);
   KickIdle();
   // An open popup menu takes every key first: its highlight moves and its mnemonics choose,
   // whatever shortcut the key also is.
   if ((e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease) && QApplication::activePopupWidget())
     return false;
+  // Keys typed in a window of the toolkit's own (the file, colour and font dialogs) are that
+  // window's: no frame's shortcut keys see them.
+  if (e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease) {
+    const QWidget* top = w->window();
+    const WndRecord* owner = FromWidget(w);
+    if (top && !BoundRecord(top) && (!owner || !owner->widget || owner->widget->window() != top)) return false;
+  }
   if (PrivateLoopOwnsQueue()) return QueueForPrivateLoop(w, e);
   // Mouse capture: every mouse message goes to the capturing window, in its coordinates.
   if (g_capture && e->type() != QEvent::KeyPress && e->type() != QEvent::KeyRelease &&
@@ -154,6 +182,9 @@ bool InputFilter::eventFilter(QObject* obj, QEvent* e) {
   }
   // PreTranslateMessage sees key and button messages before the window does.
   if (e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease) {
+    // The layer's own dialogs (the file dialog) keep their keys: typed names are no shortcuts
+    // of the window that opened them.
+    if (qobject_cast<QDialog*>(w->window()) && !BoundRecord(w->window())) return false;
     WndRecord* target = FromWidget(w);
     CWinThread* t = AfxGetThread();
     if (!target || !t) return false;
@@ -165,7 +196,13 @@ bool InputFilter::eventFilter(QObject* obj, QEvent* e) {
     MSG m{target->hwnd, down ? (alt ? WM_SYSKEYDOWN : WM_KEYDOWN) : (alt ? WM_SYSKEYUP : WM_KEYUP),
           vk, static_cast<LPARAM>(1 | (down ? 0 : (3u << 30))) | KeyMessageScanBits(vk), NowMs(), {}};
     PushCurrent(m);
+    const QKeyEvent* outer = g_keyInFilter;
+    const UINT outerVk = g_keyInFilterVk;
+    g_keyInFilter = ke;
+    g_keyInFilterVk = vk;
     BOOL eaten = t->PreTranslateMessage(&m);
+    g_keyInFilter = outer;
+    g_keyInFilterVk = outerVk;
     PopCurrent();
     return eaten;
   }

@@ -313,11 +313,54 @@ std::string CSysexDescriber::DescribeParameter(BYTE* data, size_t length) {
   return name;
 }
 
+std::string CSysexDescriber::DescribeBulk(const BYTE* data, size_t length) const {
+  if (!m_table || length < 8) return {};
+  const size_t count = static_cast<size_t>(data[3] & 0x7F) << 7 | (data[4] & 0x7F);
+  if (length != count + 10) return {};
+  const BYTE high = data[5], middle = data[6], low = data[7];
+  const tagBULKBLOCK* blocks = nullptr;
+  int blockCount = 0;
+  if (FAILED(m_table->GetBulkBlocks(&blocks, &blockCount)) || !blocks) return {};
+  for (int b = 0; b < blockCount; ++b) {
+    const tagBULKBLOCK& e = blocks[b];
+    bool holds = false;
+    for (int i = 0; !holds && e.addresses && i < e.count; ++i) {
+      const DWORD a = e.addresses[i];
+      const int aLow = a & 0xFF, aMiddle = a >> 8 & 0xFF, aHigh = a >> 16 & 0xFF;
+      holds = aHigh <= high && high < aHigh + e.highCount && aMiddle <= middle && middle < aMiddle + e.middleCount &&
+              aLow == low;
+    }
+    if (holds) continue;
+    const tagPARAMGROUP* groups = nullptr;
+    int groupCount = 0;
+    if (FAILED(m_table->GetParamGroups(&groups, &groupCount)) || !groups) return {};
+    for (int g = 0; g < groupCount; ++g) {
+      const tagPARAMGROUP& pg = groups[g];
+      if (high < pg.lowHigh || high > pg.highHigh || middle < pg.lowMiddle || middle > pg.highMiddle || low != pg.lowLow)
+        continue;
+      WCHAR* name = nullptr;
+      std::string text = "Bulk Dump:";
+      if (SUCCEEDED(m_table->GetParamGroupName(g, &name)) && name) {
+        text += zep::FromUtf16(name);
+        CoTaskMemFree(name);
+      }
+      if (pg.highHigh > pg.lowHigh) text += " " + Int(high - pg.lowHigh);
+      if (pg.highMiddle > pg.lowMiddle) text += " " + Int(middle - pg.lowMiddle);
+      text += ":";
+      if (pg.defs && pg.count && pg.defs[0].name) text += pg.defs[0].name;
+      return text;
+    }
+    return {};
+  }
+  return {};
+}
+
 std::string CSysexDescriber::Describe(BYTE* data, size_t length, DWORD flags) {
   switch (Classify(data, length)) {
     case kParameter: return AddPartNumber(data, length, DescribeParameter(data, length));
+    case kBulk: return DescribeBulk(data, length);
     case kUniversal: return DescribeUniversal(data, length, flags);
-    default: return {};  // bulk dumps name nothing yet
+    default: return {};
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "platform/win32/CodePage.h"
 #include "plugins/entrybank/data/GmTables.h"
 
 namespace entrybank {
@@ -227,10 +228,19 @@ std::string CVoiceNameResolver::DrumKeyName(BYTE msb, BYTE* lsb, BYTE program, B
 }
 
 bool CVoiceNameResolver::SameName(const std::string& a, const std::string& b) {
+  // Letter case is ignored in single-byte characters only: a double-byte character's second
+  // byte may look like a Latin letter.
   auto squeeze = [](const std::string& s) {
     std::string t;
-    for (unsigned char c : s)
-      if (c != ' ' && c != '\t') t += static_cast<char>(std::toupper(c));
+    for (size_t i = 0; i < s.size(); ++i) {
+      const unsigned char c = static_cast<unsigned char>(s[i]);
+      if (IsDBCSLeadByte(c) && i + 1 < s.size()) {
+        t += s[i];
+        t += s[++i];
+      } else if (c != ' ' && c != '\t') {
+        t += static_cast<char>(c < 0x80 ? std::toupper(c) : c);
+      }
+    }
     return t;
   };
   return squeeze(a) == squeeze(b);

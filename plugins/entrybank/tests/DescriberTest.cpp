@@ -142,5 +142,34 @@ TEST_F(ParameterTable, ParameterChangesShowGroupNameAndValue) {
   EXPECT_EQ(d.PageKind(on.data(), on.size()), 1);          // six bytes or fewer
 }
 
+// Bulk dumps name the group whose lowest address the dump starts at, with its part numbers, once
+// the dump's address falls outside the first entry of the bulk table.
+TEST_F(ParameterTable, BulkDumpsNameTheirGroup) {
+  const DWORD listed[] = {0x000000};  // the system block: high 0, middle 0, low 0
+  const tagBULKBLOCK blocks[] = {{1, 1, {}, listed, 1}};
+  table->bulk = blocks;
+  table->bulkCount = 1;
+  CSysexDescriber d(nullptr, table, 2);
+  auto dump = [](BYTE high, BYTE middle, BYTE low, size_t count) {
+    Bytes b = {0x43, 0x00, 0x4C, static_cast<BYTE>(count >> 7), static_cast<BYTE>(count & 0x7F), high, middle, low};
+    b.resize(b.size() + count, 0x10);
+    b.push_back(0x00);  // checksum
+    b.push_back(0xF7);
+    return b;
+  };
+  const struct {
+    Bytes data;
+    const char* text;
+  } cases[] = {
+      {dump(0x08, 0x02, 0x00, 4), "Bulk Dump:Part 2:Part Volume"},  // middle 2 of 00..0F
+      {dump(0x00, 0x00, 0x00, 4), ""},                               // the table lists it
+      {dump(0x08, 0x02, 0x01, 4), ""},                               // not at a group's first address
+  };
+  for (auto c : cases) EXPECT_EQ(d.Describe(c.data.data(), c.data.size()), c.text);
+  Bytes wrongLength = dump(0x08, 0x02, 0x00, 4);
+  wrongLength.insert(wrongLength.begin() + 8, 0x10);
+  EXPECT_EQ(d.Describe(wrongLength.data(), wrongLength.size()), "");
+}
+
 }  // namespace
 }  // namespace entrybank::test

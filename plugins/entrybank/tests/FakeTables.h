@@ -18,6 +18,8 @@ class FakeVoiceTable : public zep::com::Implements<IDeviceVoiceTable> {
   int kitCount = 0;
   const tagPARAMGROUP* groups = nullptr;
   int groupCount = 0;
+  const tagBULKBLOCK* bulk = nullptr;
+  int bulkCount = 0;
   std::vector<std::u16string> groupNames;
 
   STDMETHODIMP DevicePrivate1(WPARAM, LPARAM) override { return E_NOTIMPL; }
@@ -34,7 +36,11 @@ class FakeVoiceTable : public zep::com::Implements<IDeviceVoiceTable> {
     std::copy(n.c_str(), n.c_str() + n.size() + 1, *name);
     return S_OK;
   }
-  STDMETHODIMP GetBulkBlocks(const tagBULKBLOCK**, int*) override { return E_FAIL; }
+  STDMETHODIMP GetBulkBlocks(const tagBULKBLOCK** out, int* count) override {
+    *out = bulk;
+    *count = bulkCount;
+    return bulk ? S_OK : E_FAIL;
+  }
   STDMETHODIMP GetTypeParams(INT_PTR, const tagTYPEPARAMS**, int*) override { return E_FAIL; }
   STDMETHODIMP GetVoiceTree(const tagVOICENODE** out, DWORD* extra) override {
     *out = root;

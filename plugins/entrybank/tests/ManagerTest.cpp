@@ -377,3 +377,21 @@ TEST_F(Manager, EntriesAndTheirPaths) {
 
 }  // namespace
 }  // namespace entrybank::test
+
+namespace entrybank::test {
+namespace {
+
+TEST(DrumCategories, TheFirstKeywordGroupInOrderDecides) {
+  const struct {
+    const char* name;
+    int category;
+  } cases[] = {
+      {"Hihat Open 2", 5}, {"Open Hi-Hat", 4}, {"Hi-Hat Closed", 4}, {"Kick & Snare", 1},
+      {"Castanets", 7},    {"Applause", 8},    {"side\tstick", 7},    {"Ride  Cymbal", 3},
+      {"HI-HAT   OPEN", 5},  // runs of blanks count as one
+  };
+  for (const auto& c : cases) EXPECT_EQ(DrumCategory(c.name), c.category) << c.name;
+}
+
+}  // namespace
+}  // namespace entrybank::test

@@ -4,10 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "interfaces/Database.h"
 #include "main/song/BrevanoDoc.h"
+#include "platform/afx/ui/GdiTypes.h"
 #include "platform/com/Com.h"
 #include "platform/com/Register.h"
 #include "platform/win32/CodePage.h"
@@ -125,6 +130,209 @@ TEST_F(Module, ASongsManagerNamesItsVoices) {
   EXPECT_EQ(zep::FromUtf16(r.name), "Strings1");
   CoTaskMemFree(r.name);
   delete song;
+}
+
+// {5B0E3A51-7C21-4F0B-9E55-2A61C3D4E701}, the test module's device database.
+DEFINE_GUID(CLSID_TestDeviceDatabase, 0x5B0E3A51, 0x7C21, 0x4F0B, 0x9E, 0x55, 0x2A, 0x61, 0xC3, 0xD4, 0xE7, 0x01);
+
+std::pair<HRESULT, std::string> Name(IDatabaseManager* db, DatabaseRequest r) {
+  const HRESULT hr = db->GetName(&r);
+  std::string name = r.name ? zep::FromUtf16(r.name) : "(null)";
+  CoTaskMemFree(r.name);
+  return {hr, name};
+}
+
+DatabaseRequest Voice(BYTE msb, BYTE lsb, BYTE program, DWORD flags = 0, DWORD key = 0) {
+  DatabaseRequest r{};
+  r.flags = flags;
+  r.key = key;
+  r.event.kind = MPEVENT_VOICE;
+  r.event.bytes[0] = msb, r.event.bytes[1] = lsb, r.event.bytes[2] = program;
+  return r;
+}
+
+// A selected device database answers through the song's manager: its voices, kit keys, A/D
+// presets, parameter table and transfer data, and the calls forwarded to it.
+TEST_F(Module, ASelectedDeviceDatabaseAnswersInASong) {
+  ASSERT_EQ(reg(), S_OK);
+  ASSERT_EQ(zep::com::RegisterDiscovery(kDatabaseManagerKey, CLSID_DatabaseManager, nullptr), S_OK);
+  const std::string device = std::string(std::getenv("ZEP_BIN_DIR")) + "/testmodules/entrybanktestdevice.so";
+  ASSERT_EQ(zep::com::RegisterServer(CLSID_TestDeviceDatabase, "Test device", "Both", device.c_str()), S_OK);
+  void* deviceModule = dlopen(device.c_str(), RTLD_NOW);
+  ASSERT_NE(deviceModule, nullptr);
+  auto forwarded = reinterpret_cast<long (*)()>(dlsym(deviceModule, "TestDeviceForwardedCalls"));
+  ASSERT_NE(forwarded, nullptr);
+  auto* song = new CBrevanoDoc;
+  IDatabaseManager* db = song->GetDatabaseManager();
+  ASSERT_NE(db, nullptr);
+  // Before a device is chosen the built-in entry names GM voices only; no kit names a key.
+  EXPECT_EQ(Name(db, Voice(127, 0, 0, DBREQ_DRUMKEY, 36)), std::make_pair(DB_S_NOTFOUND, std::string("No Drum Key : 36")));
+
+  IDeviceDatabaseSelect* select = nullptr;
+  ASSERT_EQ(db->QueryInterface(IID_IDeviceDatabaseSelect, reinterpret_cast<void**>(&select)), S_OK);
+  DeviceDatabaseDescriptor d{};
+  d.database = CLSID_TestDeviceDatabase;
+  d.device = GUID{0x51};
+  d.gmLevel = 2;
+  ASSERT_EQ(select->SelectDatabase(&d), S_OK);
+  d.database = GUID{0x99};  // a class nobody registered
+  d.device = GUID{0x52};
+  EXPECT_EQ(select->SelectDatabase(&d), E_FAIL);
+  d.database = CLSID_TestDeviceDatabase;
+  d.device = GUID{0x51};
+  ASSERT_EQ(select->SelectDatabase(&d), S_OK);  // the first device again
+  select->Release();
+
+  const struct {
+    DatabaseRequest request;
+    HRESULT result;
+    const char* name;
+  } cases[] = {
+      {Voice(0, 0, 0), S_OK, "Grand Piano"},           // the icon text after the comma is not shown
+      {Voice(0, 0, 1), S_OK, "Rock Piano"},
+      {Voice(0, 0, 2), S_OK, "El.Grand"},              // the device's ***** gives way to GM2's name
+      {Voice(64, 3, 0), S_OK, "GrandPno"},             // bank 64 lacks LSB 3: Silence, then GM2
+      {Voice(0, 1, 1), S_OK, "Rock Piano"},            // kind 0: LSB 0's name
+      {Voice(127, 0, 0), S_OK, "Studio Kit"},
+      {Voice(127, 0, 0, DBREQ_DRUMKEY, 36), S_OK, "Kick"},
+      {Voice(127, 0, 0, DBREQ_DRUMKEY, 37), DB_S_NOTFOUND, "No Drum Key : 37"},
+      {Voice(1, 0, 1, DBREQ_ADPRESET), S_OK, "Guitar Amp"},  // first-level key, group, index
+      {Voice(1, 1, 0, DBREQ_ADPRESET), S_OK, "Line In"},
+      {Voice(1, 1, 1, DBREQ_ADPRESET), DB_S_NOTFOUND, "---"},  // past the group's presets
+  };
+  for (const auto& c : cases) EXPECT_EQ(Name(db, c.request), std::make_pair(c.result, std::string(c.name)));
+
+  DatabaseRequest back = Voice(0, 0, 0, DBREQ_ADPRESET | DBREQ_REVERSE);
+  const std::u16string typed = u"guitaramp";
+  back.name = const_cast<WCHAR*>(reinterpret_cast<const WCHAR*>(typed.c_str()));
+  EXPECT_EQ(db->GetName(&back), S_OK);
+  EXPECT_EQ(back.event.bytes[0], 1);
+  EXPECT_EQ(back.event.bytes[1], 0);
+  EXPECT_EQ(back.event.bytes[2], 1);
+  CoTaskMemFree(back.name);
+
+  std::vector<BYTE> level = {0x43, 0x10, 0x4C, 0x00, 0x00, 0x00, 0x50, 0xF7};
+  DatabaseRequest sysex{};
+  sysex.event.kind = MPEVENT_SYSEX;
+  sysex.event.length = static_cast<DWORD>(level.size());
+  sysex.event.data = level.data();
+  EXPECT_EQ(Name(db, sysex), std::make_pair(S_OK, std::string("System:Master Level:80 ")));
+
+  IDeviceDatabase* dev = nullptr;
+  ASSERT_EQ(db->QueryInterface(IID_IDeviceDatabase, reinterpret_cast<void**>(&dev)), S_OK);
+  SysexTransferParams t{};
+  EXPECT_EQ(dev->GetTransferParams(&t), S_OK);
+  EXPECT_EQ(t.device[0], 0xA5);
+  EXPECT_EQ(t.gmLevel, 2);
+  EXPECT_EQ(t.timeOut, 500);
+  const long before = forwarded();
+  EXPECT_EQ(dev->DevicePrivate2(1, 2), S_OK);
+  EXPECT_EQ(dev->DevicePrivate12(1, 2, 3), S_OK);
+  EXPECT_EQ(forwarded(), before + 2);
+  BYTE lsb = 4, program = 0;
+  EXPECT_EQ(dev->IsDrumVoice(127, &lsb, &program), S_OK);
+  EXPECT_EQ(lsb, 0);
+  EXPECT_EQ(dev->IsVoiceDefined(0, &lsb, 2), S_OK);  // GM2 names what the device leaves empty
+  dev->Release();
+  delete song;
+  dlclose(deviceModule);
+}
+
+// An icon library: image i is (i + 1) pixels square, so that its size tells which was loaded.
+std::string IconLibraryBytes(int images) {
+  std::string out;
+  auto put16 = [&](std::string& s, unsigned v) { s += static_cast<char>(v & 0xFF), s += static_cast<char>(v >> 8); };
+  auto put32 = [&](std::string& s, unsigned v) { put16(s, v & 0xFFFF), put16(s, v >> 16); };
+  put16(out, 0), put16(out, 1), put16(out, static_cast<unsigned>(images));
+  std::vector<std::string> bodies;
+  for (int i = 0; i < images; ++i) {
+    const unsigned w = static_cast<unsigned>(i + 1), row = (w + 31) / 32 * 4;
+    std::string b;
+    put32(b, 40), put32(b, w), put32(b, 2 * w), put16(b, 1), put16(b, 32);
+    for (int k = 0; k < 6; ++k) put32(b, 0);
+    for (unsigned p = 0; p < w * w; ++p) put32(b, 0xFF2060A0u);
+    b += std::string(row * w, '\0');  // the mask: every pixel shown
+    bodies.push_back(b);
+  }
+  size_t offset = 6 + 16 * static_cast<size_t>(images);
+  for (int i = 0; i < images; ++i) {
+    out += static_cast<char>(i + 1), out += static_cast<char>(i + 1), out += '\0', out += '\0';
+    put16(out, 1), put16(out, 32), put32(out, static_cast<unsigned>(bodies[i].size()));
+    put32(out, static_cast<unsigned>(offset));
+    offset += bodies[i].size();
+  }
+  for (const std::string& b : bodies) out += b;
+  return out;
+}
+
+// Icons come from the libraries beside the first registered manager's module, by the icon text,
+// the drum category or the bank.
+TEST_F(Module, VoicesAndDrumKeysGetTheirIcons) {
+  ASSERT_EQ(reg(), S_OK);
+  ASSERT_EQ(zep::com::RegisterDiscovery(kDatabaseManagerKey, CLSID_DatabaseManager, nullptr), S_OK);
+  const std::string device = std::string(std::getenv("ZEP_BIN_DIR")) + "/testmodules/entrybanktestdevice.so";
+  ASSERT_EQ(zep::com::RegisterServer(CLSID_TestDeviceDatabase, "Test device", "Both", device.c_str()), S_OK);
+  // A class named first under the key, whose server folder holds the libraries.
+  const std::string folder = ::testing::TempDir() + "entrybank_icons";
+  std::filesystem::create_directories(folder);
+  for (const char* name : {"/DMPatchIcon.lib", "/DMDrumIcon.lib"})
+    std::ofstream(folder + name, std::ios::binary) << IconLibraryBytes(18);
+  const GUID first{0x00000001, 0, 0, {0}};
+  ASSERT_EQ(zep::com::RegisterServer(first, "Icons", "Both", (folder + "/module.so").c_str()), S_OK);
+  ASSERT_EQ(zep::com::RegisterDiscovery(kDatabaseManagerKey, first, nullptr), S_OK);
+
+  CoInitialize(nullptr);
+  IDatabaseManager* db = nullptr;
+  ASSERT_EQ(CoCreateInstance(CLSID_DatabaseManager, nullptr, CLSCTX_INPROC_SERVER, IID_IDatabaseManager,
+                             reinterpret_cast<void**>(&db)), S_OK);
+  IUnknown* host = db;  // any object will do as the host here
+  ASSERT_EQ(db->Connect(host), S_OK);
+  const struct {
+    DatabaseRequest request;
+    int index;  // -1: no icon
+  } builtIn[] = {
+      {Voice(0, 0, 40, DBREQ_ICON), 5},     // MSB 0: program / 8
+      {Voice(127, 0, 0, DBREQ_ICON), 17},   // a drum bank
+      {Voice(64, 0, 0, DBREQ_ICON), 16},    // any other bank
+      {Voice(0, 0, 40), -1},                // not asked for
+  };
+  for (auto c : builtIn) {
+    ASSERT_TRUE(SUCCEEDED(db->GetName(&c.request)));
+    CoTaskMemFree(c.request.name);
+    if (c.index < 0) {
+      EXPECT_EQ(c.request.icon, nullptr);
+      continue;
+    }
+    ASSERT_NE(c.request.icon, nullptr) << c.index;
+    EXPECT_EQ(GetIconSize(c.request.icon).cx, c.index + 1);
+    DestroyIcon(c.request.icon);
+  }
+  IDeviceDatabaseSelect* select = nullptr;
+  ASSERT_EQ(db->QueryInterface(IID_IDeviceDatabaseSelect, reinterpret_cast<void**>(&select)), S_OK);
+  DeviceDatabaseDescriptor d{};
+  d.database = CLSID_TestDeviceDatabase;
+  d.device = GUID{0x51};
+  ASSERT_EQ(select->SelectDatabase(&d), S_OK);
+  select->Release();
+  const struct {
+    DatabaseRequest request;
+    int index;
+  } fromDevice[] = {
+      {Voice(0, 0, 0, DBREQ_ICON), 3},                        // "Grand Piano,3"
+      {Voice(127, 0, 0, DBREQ_ICON | DBREQ_DRUMKEY, 36), 1},  // "Kick": category 1
+      {Voice(127, 0, 0, DBREQ_ICON | DBREQ_DRUMKEY, 38), 2},  // "Snare"
+  };
+  for (auto c : fromDevice) {
+    ASSERT_EQ(db->GetName(&c.request), S_OK);
+    CoTaskMemFree(c.request.name);
+    ASSERT_NE(c.request.icon, nullptr) << c.index;
+    EXPECT_EQ(GetIconSize(c.request.icon).cx, c.index + 1);
+    DestroyIcon(c.request.icon);
+  }
+  db->Disconnect();
+  db->Release();
+  CoUninitialize();
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/win32/CodePage.h"
 #include "plugins/entrybank/data/GmTables.h"
 #include "plugins/entrybank/data/VoiceNameResolver.h"
 #include "plugins/entrybank/tests/FakeTables.h"
@@ -220,6 +221,15 @@ TEST_F(DeviceTable, NamesAreFoundAgainWithoutBlanksOrCase) {
   ASSERT_TRUE(r.FindDrumKeyByName("snareroll", &k));
   EXPECT_EQ(k.key, 38);
   EXPECT_FALSE(r.FindVoiceByName("GrandPno", &k));  // the built-in tables are not searched
+}
+
+TEST(VoiceNames, CaseIsIgnoredInSingleByteCharactersOnly) {
+  zep::SetAnsiCodePage(932);
+  // 0x83 0x61 and 0x83 0x41 are two different double-byte characters.
+  EXPECT_FALSE(CVoiceNameResolver::SameName("\x83\x61 Piano", "\x83\x41 Piano"));
+  EXPECT_TRUE(CVoiceNameResolver::SameName("\x83\x61 piano", "\x83\x61PIANO"));
+  zep::SetAnsiCodePage(0);
+  EXPECT_TRUE(CVoiceNameResolver::SameName("Grand Piano", "grandpiano"));
 }
 
 }  // namespace

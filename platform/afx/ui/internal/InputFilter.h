@@ -13,6 +13,10 @@ void SetCaptureWindow(HWND h);
 // A destroyed window stops capturing the mouse (no WM_CAPTURECHANGED: it has gone).
 void ForgetCapture(HWND h);
 void ApplyCursor(WndRecord* rec);
+// A key message that a window's PreTranslateMessage dispatched on, during the filter's
+// pre-translation of the key it came from, reaches the control's own widget as that key (an
+// edit taking its keys before the frame's accelerators); FALSE for any other message.
+bool DeliverFilteredKey(WndRecord* rec, const MSG* message);
 HCURSOR CurrentCursor();
 HCURSOR ChangeCursor(HCURSOR h);
 

@@ -1,0 +1,148 @@
+// Edit > Effect in the program on the real engine module and a real song with one audio block:
+// the effect's dialog over the selected block, OK pointing the block at the rendered file in one
+// undoable step, Cancel leaving no file behind, and the items enabled by the selection.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+
+#include "engine/tests/TestHost.h"
+#include "main/files/tests/SongBuilder.h"
+#include "main/host/dmo/DmoEffectDlg.h"
+#include "main/shell/PluginMenus.h"
+#include "main/shell/tests/ShellFixture.h"
+#include "main/song/SongEvent.h"
+#include "platform/com/Com.h"
+#include "platform/win32/CodePage.h"
+#include "testing/ToolCheck.h"
+
+namespace {
+using zep::shell::test::App;
+using zep::shell::test::MessageBoxes;
+using namespace songtest;
+
+struct Answer {
+  int button = IDOK;
+  int shown = 0;
+  static void OnModal(void* self, HWND modal, BOOL begin) {
+    auto* a = static_cast<Answer*>(self);
+    auto* d = begin && modal ? dynamic_cast<CDmoEffectDlg*>(CWnd::FromHandle(modal)) : nullptr;
+    if (!d) return;
+    ++a->shown;
+    d->PostMessage(WM_COMMAND, MAKEWPARAM(a->button, BN_CLICKED), 0);
+  }
+};
+
+class EffectCommandTest : public zep::shell::test::EngineShellTest {
+ protected:
+  void SetUp() override {
+    EngineShellTest::SetUp();
+    ZEP_REQUIRE_TOOL(std::filesystem::exists("/usr/bin/sox") && std::filesystem::exists("/usr/bin/soxi"), "sox");
+    ASSERT_EQ(engine::test::RegisterModule("fxecho.so"), S_OK);
+  }
+  // A song whose one audio track holds one block playing a second of a sox-made burst.
+  CMainFrame* SongWithBurst() {
+    source = Path("burst.wav");
+    RunCommand("sox -n -r 44100 -c 2 -b 16 " + source + " synth 0.2 sine 440 pad 0 0.8");
+    App().StartEngine();
+    CMainFrame* frame = NewSong();
+    CBrevanoDoc* song = App().GetActiveSong();
+    const std::u16string wide(source.begin(), source.end());
+    AudioBlockData a{};
+    a.path = const_cast<WCHAR*>(reinterpret_cast<const WCHAR*>(wide.c_str()));
+    a.regionStart = 0;
+    a.regionEnd = 10000000;
+    Ev e{Fixed(0, EVK_AUDIO, 0, 0), {}};
+    e.bytes.resize(sizeof a);
+    std::memcpy(e.bytes.data(), &a, sizeof a);
+    EXPECT_TRUE(Build(*song, {Conductor(), Track(0, {Block(0, 3840, {e})}, TRACK_AUDIO)}));
+    song->MutableSettings().audioRecordFolder = Path("");
+    song->MutableSettings().audioRecordName = "fx";
+    POSITION track = song->Tracks().GetHeadPosition();
+    SongList<CTrack>::GetNext(track);
+    song->SelectBlock(track, SongList<CTrack>::GetAt(track)->Blocks().GetHeadPosition());
+    return frame;
+  }
+  std::string BlockPath() {
+    CBrevanoDoc* song = App().GetActiveSong();
+    POSITION track = song->Tracks().GetHeadPosition();
+    SongList<CTrack>::GetNext(track);
+    const CBlock* b = SongList<CBlock>::GetAt(SongList<CTrack>::GetAt(track)->Blocks().GetHeadPosition());
+    const std::u16string path = reinterpret_cast<const char16_t*>(AudioPath(&b->Events().GetHead()->m_data));
+    return std::string(path.begin(), path.end());
+  }
+  // The command of the engine effect named `name`, 0 when none is.
+  UINT EffectNamed(const std::string& name) {
+    UINT count = 0;
+    App().GetEffectCount(&count);
+    for (UINT n = 0; n < count; ++n) {
+      MPEFFECTINFO info{};
+      if (FAILED(App().GetEffectInfo(static_cast<int>(n), &info, 1))) break;
+      const std::string text = info.name ? zep::FromUtf16(reinterpret_cast<const char16_t*>(info.name)) : "";
+      CoTaskMemFree(info.name);
+      if (text == name) return ID_EFFECT_FIRST + n;
+    }
+    return 0;
+  }
+  int Run(CMainFrame* frame, UINT command, Answer& a) {
+    AfxAddModalListener(&Answer::OnModal, &a);
+    frame->SendMessage(WM_COMMAND, command, 0);
+    AfxRemoveModalListener(&Answer::OnModal, &a);
+    return a.shown;
+  }
+  std::string source;
+};
+
+TEST_F(EffectCommandTest, OkPointsTheBlockAtTheRenderAndUndoGivesTheSourceBack) {
+  CMainFrame* frame = SongWithBurst();
+  const UINT echo = EffectNamed("ECHO");
+  ASSERT_NE(echo, 0u);
+  Answer a;
+  ASSERT_EQ(Run(frame, echo, a), 1);
+  const std::string rendered = BlockPath();
+  EXPECT_NE(rendered, source);
+  EXPECT_TRUE(std::filesystem::exists(rendered)) << rendered;
+  EXPECT_EQ(RunCommand("soxi -r " + rendered), "44100\n");
+  EXPECT_EQ(RunCommand("soxi -c " + rendered), "2\n");
+  frame->SendMessage(WM_COMMAND, 57643, 0);
+  EXPECT_EQ(BlockPath(), source);
+  EXPECT_TRUE(MessageBoxes::Shown().empty());
+}
+
+TEST_F(EffectCommandTest, CancelLeavesTheBlockAndNoFile) {
+  CMainFrame* frame = SongWithBurst();
+  const UINT echo = EffectNamed("ECHO");
+  ASSERT_NE(echo, 0u);
+  Answer a;
+  a.button = IDCANCEL;
+  ASSERT_EQ(Run(frame, echo, a), 1);
+  EXPECT_EQ(BlockPath(), source);
+  size_t files = 0;
+  for (const auto& f : std::filesystem::directory_iterator(Path(""))) files += f.path().extension() == ".wav";
+  EXPECT_EQ(files, 1u) << "only the source";
+}
+
+// An item is enabled when the effect takes the selection's channels; an effect the program
+// cannot read and an empty selection leave it disabled.
+TEST_F(EffectCommandTest, EffectItemsFollowTheSelection) {
+  CMainFrame* frame = SongWithBurst();
+  const UINT echo = EffectNamed("ECHO");
+  ASSERT_NE(echo, 0u);
+  UINT count = 0;
+  App().GetEffectCount(&count);
+  auto enabled = [&](UINT id) {
+    zep::shell::test::UpdateProbe probe;
+    probe.m_nID = id;
+    probe.DoUpdate(frame, FALSE);
+    return probe.enabled;
+  };
+  EXPECT_EQ(enabled(echo), 1) << "a stereo block and an effect that takes stereo";
+  EXPECT_EQ(enabled(ID_EFFECT_FIRST + count), 0) << "no such effect";
+  App().GetActiveSong()->ClearBlockSelection();
+  EXPECT_EQ(enabled(echo), 0) << "nothing selected";
+  Answer a;
+  Run(frame, echo, a);
+  EXPECT_EQ(a.shown, 0);
+}
+
+}  // namespace

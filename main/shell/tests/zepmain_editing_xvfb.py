@@ -1,0 +1,225 @@
+#!/usr/bin/env python3
+"""ZepMain on a private X server as a new user edits a csvmidi song from the menus: Insert >
+Insert Measure adds two measures of 3/4 before measure 1, Edit > All Blocks and Block > Move
+Block move the blocks 480 ticks later, File > Import Audio brings in a sox-made wave, File >
+Edit > History steps back before the import and forward to it again, and File > Save As writes
+a MIDI file whose midicsv listing shows the 3/4 at 0, the 4/4 six quarters later and every note
+shifted as much. Screenshots of the
+measure dialog, Move Block and History go to the folder given, in the language of ZEP_UI_LANG.
+
+Arguments: ZepMain, the screenshot folder, the language tag for the screenshot names.
+A missing tool fails under CI=true, else skips (77).
+"""
+import os
+import shutil
+import subprocess
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from zepmain_xvfb import missing, private_session, quit_from_menu, wait_window, xdotool, xwd_to_png  # noqa: E402
+
+CSV = """0, 0, Header, 1, 3, 480
+1, 0, Start_track
+1, 0, Tempo, 500000
+1, 0, Time_signature, 4, 2, 24, 8
+1, 0, End_track
+2, 0, Start_track
+2, 0, Title_t, "Piano"
+2, 0, Note_on_c, 0, 60, 90
+2, 480, Note_off_c, 0, 60, 0
+2, 1920, Note_on_c, 0, 64, 90
+2, 2400, Note_off_c, 0, 64, 0
+2, 2400, End_track
+3, 0, Start_track
+3, 0, Title_t, "Bass"
+3, 960, Note_on_c, 1, 36, 90
+3, 1440, Note_off_c, 1, 36, 0
+3, 1440, End_track
+0, 0, End_of_file
+"""
+
+
+def keys(*sequence, pause=0.4):
+    for k in sequence:
+        xdotool("key", "--delay", "120", k)
+        time.sleep(pause)
+
+
+def typed(text):
+    xdotool("type", "--delay", "120", text)
+    time.sleep(0.3)
+
+
+def menu(window, *sequence):
+    """A menu item from the keyboard: a letter only one item has chooses it; where two share
+    it, the letter moves to the next of them and Return chooses."""
+    xdotool("windowfocus", "--sync", window)
+    keys(*sequence[:-1])
+    keys(sequence[-1], pause=1.0)
+
+
+def visible():
+    return set(xdotool("search", "--onlyvisible", "--name", "."))
+
+
+def new_window(before, timeout=10.0):
+    """The window that came up since `before` was taken (a dialog): found by being new, as its
+    Japanese title reads differently to the tools in each locale."""
+    end = time.time() + timeout
+    while time.time() < end:
+        fresh = visible() - before
+        if fresh:
+            return fresh.pop()
+        time.sleep(0.2)
+    return None
+
+
+def click(window, x, y):
+    xdotool("mousemove", "--window", window, str(x), str(y), "click", "1")
+    time.sleep(0.4)
+
+
+def window_shot(window, png):
+    """A screenshot of one window (a dialog over the frame)."""
+    dump = subprocess.run(["xwd", "-id", window, "-silent"], capture_output=True, check=True).stdout
+    xwd_to_png(dump, png)
+    print("screenshot:", png)
+
+
+def events(path):
+    """midicsv's rows as (track, time, kind, rest) tuples and the file's division."""
+    out = subprocess.run(["midicsv", path], capture_output=True, text=True, check=True).stdout
+    rows, division = [], 0
+    for line in out.splitlines():
+        parts = [p.strip() for p in line.split(",")]
+        if parts[2] == "Header":
+            division = int(parts[5])
+        rows.append((int(parts[0]), int(parts[1]), parts[2], parts[3:]))
+    return rows, division
+
+
+def main():
+    zepmain, shots, lang = sys.argv[1], sys.argv[2], sys.argv[3]
+    for tool in ("csvmidi", "midicsv", "sox", "xdotool", "xwd"):
+        if not shutil.which(tool):
+            missing(tool)
+    work, env = private_session(zepmain)
+    env["ZEP_UI_LANG"] = lang
+    song = os.path.join(work, "edit me.mid")
+    with open(os.path.join(work, "song.csv"), "w") as f:
+        f.write(CSV)
+    subprocess.run(["csvmidi", os.path.join(work, "song.csv"), song], check=True)
+    wave = os.path.join(work, "tone.wav")
+    subprocess.run(["sox", "-n", "-r", "44100", "-c", "2", "-b", "16", wave, "synth", "1", "sine", "440"], check=True)
+    os.makedirs(shots, exist_ok=True)
+    program = subprocess.Popen([zepmain, song], env=env, stderr=subprocess.PIPE, text=True)
+    failures = []
+    try:
+        frame = wait_window("edit me.mid")
+        if not frame:
+            return ["no frame titled by the file"]
+        time.sleep(1.0)
+
+        # Insert > Insert Measure: From 1, 3 beats of a quarter, 2 measures.
+        before = visible()
+        menu(frame, "alt+i", "Return")  # the first item
+        box = new_window(before)
+        if not box:
+            return ["no measure dialog"]
+        xdotool("windowfocus", "--sync", box)
+        # The fields clicked where the dialog's template puts them: From, the beat's numerator,
+        # the number of measures.
+        for (x, y), text in (((100, 25), "1"), ((215, 35), "3"), ((55, 133), "2")):
+            click(box, x, y)
+            keys("ctrl+a")
+            typed(text)
+        window_shot(box, os.path.join(shots, f"measure_dialog_{lang}.png"))
+        keys("Return", pause=1.0)
+        if box in visible():
+            failures.append("the measure dialog stayed open")
+
+        # Edit > All Blocks, then Block > Move Block, Relative, 480.
+        menu(frame, "alt+e", "a", "Return")  # "All Blocks" before "Audio Plug-in Job"
+        before = visible()
+        menu(frame, "alt+b", "m")
+        box = new_window(before)
+        if not box:
+            return failures + ["no Move Block dialog"]
+        xdotool("windowfocus", "--sync", box)
+        # "Relative" and its amount clicked where the dialog's template puts them.
+        click(box, 30, 60)
+        click(box, 160, 60)
+        keys("ctrl+a")
+        typed("480")
+        window_shot(box, os.path.join(shots, f"move_block_{lang}.png"))
+        keys("Return", pause=1.0)
+
+        # File > Import Audio: the sox wave by name.
+        menu(frame, "alt+f", "i")
+        time.sleep(1.0)
+        keys("ctrl+a")
+        typed(wave)
+        keys("Return", pause=1.5)
+
+        # Edit > History: one step back (the import undone), then forward to the import again.
+        for key, shot in (("Up", f"history_{lang}.png"), ("Down", None)):
+            before = visible()
+            menu(frame, "alt+e", "h")
+            box = new_window(before)
+            if not box:
+                failures.append("no History dialog")
+                break
+            xdotool("windowfocus", "--sync", box)
+            keys(key)
+            if shot:
+                window_shot(box, os.path.join(shots, shot))
+            keys("Return", pause=1.0)
+
+        # File > Save As a MIDI file.
+        saved = os.path.join(work, "saved.mid")
+        menu(frame, "alt+f", "a")
+        time.sleep(1.0)
+        keys("ctrl+a")
+        typed(saved)
+        keys("Return", pause=1.5)
+        if not os.path.exists(saved):
+            failures.append("Save As wrote no MIDI file")
+        else:
+            rows, d = events(saved)
+            meters = [(t, r[:2]) for (_, t, k, r) in rows if k == "Time_signature"]
+            if meters[:2] != [(0, ["3", "2"]), (6 * d, ["4", "2"])]:
+                failures.append(f"meters {meters} at division {d}")
+            # Every note shifted by six quarters and moved by 480 song ticks (half a quarter).
+            shift = 6 * d + d // 2
+            notes = sorted(t for (_, t, k, _) in rows if k == "Note_on_c")
+            want = sorted(t * d // 480 + shift for t in (0, 1920, 960))
+            if notes != want:
+                failures.append(f"notes at {notes}, wanted {want}")
+
+        quit_from_menu(frame)
+        time.sleep(1.0)
+        # The song changed since it was saved: the program asks; no.
+        for _ in range(3):
+            ask = wait_window("MERLUNE", 3)
+            if not ask:
+                break
+            xdotool("windowfocus", "--sync", ask)
+            keys("n", pause=0.8)
+        try:
+            program.wait(timeout=20)
+        except subprocess.TimeoutExpired:
+            failures.append("File > Exit did not end the program")
+    finally:
+        if program.poll() is None:
+            program.kill()
+            program.wait()
+        shutil.rmtree(work, ignore_errors=True)
+    return failures
+
+
+if __name__ == "__main__":
+    problems = main()
+    for p in problems:
+        print("FAILED:", p)
+    sys.exit(1 if problems else 0)

@@ -1,0 +1,196 @@
+#!/usr/bin/env python3
+"""ZepMain itself on a private X server (run under xvfb-run) with the list modules registered by
+zepregsvr: a csvmidi-made song, its MIDI block chosen, View > List; a velocity typed in place,
+a whole note inserted with F2 after the cursor's note and the next row deleted from the keyboard;
+File > Save As a MIDI file, which midicsv reads back with the three changes. View > Master Track
+opens the conductor list. Screenshots of both windows go to the screenshot folder, in English
+and with ZEP_UI_LANG=ja.
+
+Arguments: ZepMain, the screenshot folder. A missing tool fails under CI=true, else skips (77).
+"""
+import os
+import shutil
+import subprocess
+import sys
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "main", "shell", "tests"))
+import zepmain_xvfb as z  # noqa: E402  (the shell's helpers for private sessions and screenshots)
+
+CSV = """0, 0, Header, 1, 2, 480
+1, 0, Start_track
+1, 0, Tempo, 500000
+1, 0, Time_signature, 4, 2, 24, 8
+1, 1920, Marker_t, "Verse"
+1, 1920, End_track
+2, 0, Start_track
+2, 0, Title_t, "Piano"
+2, 0, Note_on_c, 0, 60, 90
+2, 480, Note_off_c, 0, 60, 0
+2, 960, Note_on_c, 0, 62, 80
+2, 1440, Note_off_c, 0, 62, 0
+2, 1920, Note_on_c, 0, 64, 70
+2, 2400, Note_off_c, 0, 64, 0
+2, 2400, End_track
+0, 0, End_of_file
+"""
+
+
+def geometry(window):
+    out = subprocess.run(["xdotool", "getwindowgeometry", window], capture_output=True, text=True).stdout
+    x, y = out.split("Position: ")[1].split()[0].split(",")
+    w, h = out.split("Geometry: ")[1].split()[0].split("x")
+    return int(x), int(y), int(w), int(h)
+
+
+def shoot(window, png):
+    dump = subprocess.run(["xwd", "-id", window, "-silent"], capture_output=True).stdout
+    if dump:
+        z.xwd_to_png(dump, png)
+        print("screenshot:", png)
+
+
+def new_window(known, timeout=30.0):
+    """A shown window titled "<name> : <song>" that is not among the known ones."""
+    end = time.time() + timeout
+    while time.time() < end:
+        for w in z.xdotool("search", "--onlyvisible", "--name", " : "):
+            if w not in known:
+                return w
+        time.sleep(0.2)
+    return None
+
+
+def key(*keys):
+    z.xdotool("key", "--delay", "200", *keys)
+    time.sleep(0.5)
+
+
+def notes(csv_text):
+    """(time, note, velocity) of each note-on with a velocity, and each note's length."""
+    ons, lengths = [], {}
+    open_at = {}
+    for line in csv_text.splitlines():
+        f = [p.strip() for p in line.split(",")]
+        if len(f) < 6 or f[2] not in ("Note_on_c", "Note_off_c"):
+            continue
+        t, n, v = int(f[1]), int(f[4]), int(f[5])
+        if f[2] == "Note_on_c" and v > 0:
+            ons.append((t, n, v))
+            open_at.setdefault(n, []).append(t)
+        elif open_at.get(n):
+            start = open_at[n].pop(0)
+            lengths[(start, n)] = t - start
+    return ons, lengths
+
+
+def run(zepmain, shots, language):
+    failures = []
+    work, env = z.private_session(zepmain)
+    if language:
+        env["ZEP_UI_LANG"] = language
+    bindir = os.path.dirname(zepmain)
+    for module in ("List.so", "CondList.so"):
+        subprocess.run([os.path.join(bindir, "zepregsvr"), "-s", os.path.join(bindir, module)], env=env, check=True)
+    with open(os.path.join(work, "song.csv"), "w") as f:
+        f.write(CSV)
+    song = os.path.join(work, "song.mid")
+    subprocess.run(["csvmidi", os.path.join(work, "song.csv"), song], check=True)
+    program = subprocess.Popen([zepmain, song], env=env, stderr=subprocess.PIPE, text=True)
+    suffix = "-ja" if language else "-en"
+    try:
+        frame = z.wait_window("song.mid")
+        if not frame:
+            return ["no frame titled by the file"]
+        time.sleep(1.0)
+        # The MIDI track's block, then View > List (the first item after the mixer).
+        z.xdotool("windowfocus", "--sync", frame)
+        z.xdotool("mousemove", "420", "170", "click", "1")
+        time.sleep(0.5)
+        # Plug-in windows are titled by the plug-in's name and the song's.
+        known = set(z.xdotool("search", "--onlyvisible", "--name", " : "))
+        key("alt+v", "Down", "Return")
+        listed = new_window(known)
+        if not listed:
+            return ["View > List opened no list window"]
+        time.sleep(1.0)
+        x, y, _, _ = geometry(listed)
+        # The first note's velocity cell: row 1, column Value3.
+        z.xdotool("mousemove", str(x + 370), str(y + 97), "click", "1")
+        time.sleep(0.5)
+        z.xdotool("type", "--delay", "150", "64")
+        time.sleep(0.5)
+        shoot(listed, os.path.join(shots, f"list-valuebox{suffix}.png"))
+        key("Return")
+        key("F2")      # a whole note after the first note, its velocity copied
+        key("Down")    # the second note of the file
+        key("Delete")
+        shoot(listed, os.path.join(shots, f"list{suffix}.png"))
+
+        # File > Save As a MIDI file.
+        z.xdotool("windowfocus", "--sync", frame)
+        key("alt+f")
+        z.xdotool("key", "a")
+        time.sleep(1.5)
+        dialogs = z.xdotool("search", "--onlyvisible", "--name", "Save As" if not language else ".")
+        dialog = None
+        for d in dialogs:
+            if d not in (frame, listed) and "Save" in subprocess.run(["xdotool", "getwindowname", d], capture_output=True, text=True).stdout:
+                dialog = d
+        if not dialog:
+            return failures + ["File > Save As opened no file dialog"]
+        z.xdotool("windowfocus", "--sync", dialog)
+        time.sleep(0.3)
+        z.xdotool("key", "ctrl+a")
+        z.xdotool("type", "--delay", "120", "saved.mid")
+        time.sleep(0.5)
+        dx, dy, dw, dh = geometry(dialog)
+        z.xdotool("mousemove", str(dx + dw - 50), str(dy + dh - 54), "click", "1")  # Save
+        time.sleep(1.5)
+        saved = os.path.join(work, "saved.mid")
+        if not os.path.exists(saved):
+            return failures + ["Save As wrote no file"]
+        text = subprocess.run(["midicsv", saved], capture_output=True, text=True, check=True).stdout
+        ons, lengths = notes(text)
+        division = int([l for l in text.splitlines() if "Header" in l][0].split(",")[5])
+        beat = division
+        expected = [(0, 60, 64), (beat, 60, 64), (4 * beat, 64, 70)]
+        if ons != expected:
+            failures.append(f"the saved notes are {ons}, not {expected}")
+        if lengths.get((beat, 60)) != 4 * beat:
+            failures.append(f"the inserted note is not a whole note: {lengths}")
+
+        # View > Master Track: the conductor list.
+        z.xdotool("windowfocus", "--sync", frame)
+        key("alt+v", "Down", "Down", "Return")
+        master = new_window(known | {listed}, 10)
+        if not master:
+            failures.append("View > Master Track opened no conductor list")
+        else:
+            time.sleep(1.0)
+            shoot(master, os.path.join(shots, f"masterlist{suffix}.png"))
+    finally:
+        if program.poll() is None:
+            program.kill()
+            program.wait()
+        shutil.rmtree(work, ignore_errors=True)
+    return failures
+
+
+def main():
+    zepmain, shots = sys.argv[1], sys.argv[2]
+    for tool in ("csvmidi", "midicsv", "xdotool", "xwd", "xwininfo"):
+        if not shutil.which(tool):
+            z.missing(tool)
+    os.makedirs(shots, exist_ok=True)
+    failures = []
+    for language in ("", "ja"):
+        failures += [f"{language or 'en'}: {f}" for f in run(zepmain, shots, language)]
+    return failures
+
+
+if __name__ == "__main__":
+    problems = main()
+    for p in problems:
+        print("FAILED:", p)
+    sys.exit(1 if problems else 0)
