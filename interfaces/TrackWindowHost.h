@@ -10,6 +10,10 @@
 
 #include "platform/win32/Types.h"
 
+// The main frame's command that opens the window plug-in the default-window setting names
+// (nothing when none is set); a double click on a MIDI block sends it.
+inline constexpr UINT kOpenDefaultWindowCommand = 34200;
+
 class CBrevanoDoc;
 class CMidiPortMap;
 class CPluginEnumrater;

@@ -52,6 +52,9 @@ class CKadelRulPrmChoking : public CKadelRulPrm {
   int MakeSlideDnDn();
   int MakeChoUpUp();
   int MakeSlideUpUp();
+  int MakeChoStart();
+  int MakeChoQtr();
+  int MakeStartSlide();
   int MakeChoLong();
   int MakeSlideLong();
   int MakeChoSameSame();
@@ -292,8 +295,10 @@ class CKadelRulPrmChoking : public CKadelRulPrm {
   void Repeat(int number);
   void Jump(int number);
   void LongOrSame(int number);
+  void StartBendSlide(bool slide);
   void ExvRead(int& func, int& val, int product, std::initializer_list<std::pair<const char*, int>> bits);
-  void VeloAdd(int add);
+  // The velocity change with the numbers of the values it uses.
+  void VeloAdd(int add, int bit = 5, int factor = 12, int velo = 11, int result = 10);
   // Values `found` and `show`, expression `exp`, event `evnt` and search `func` are the block's own.
   void Debug(int number, const char* name, int found = 53, int show = 55, int exp = 4, int evnt = 3, int func = 37);
   void Switch(int32_t& which, int on);

@@ -554,6 +554,31 @@ TEST(KadelRulPrm, VelocityConversionSteps) {
   }
 }
 
+TEST(KadelRulPrm, CrescendoChangesScaleWithTheirDepth) {
+  struct Case {
+    int set;
+    void (*change)(CKadelRulPrmVelo&);
+    const char *ends, *center, *length;
+  } cases[] = {
+      {123, [](CKadelRulPrmVelo&) {}, "#val3:-16", "#val4:16", "#val2:_val26 * 16"},
+      {123, [](CKadelRulPrmVelo& v) { v.creDimDepth = 16; }, "#val3:-8", "#val4:8", "#val2:_val26 * 16"},
+      {123, [](CKadelRulPrmVelo& v) { v.creDimOn = 0, v.UpdateDerivedValues(); }, "#val3:0", "#val4:0",
+       "#val2:_val26 * 16"},
+      {124, [](CKadelRulPrmVelo&) {}, "#val3:0", "#val4:-32", "#val2:_val26 * 4"},
+      {124, [](CKadelRulPrmVelo& v) { v.creDim2Depth = 16; }, "#val3:0", "#val4:16", "#val2:_val26 * 4"},
+  };
+  for (const Case& c : cases) {
+    CKadelRulPrmSet set;
+    c.change(set.velocity);
+    ASSERT_TRUE(set.velocity.BuildSet(c.set));
+    const CString& t = set.velocity.GetText();
+    EXPECT_EQ(LineOf(t, "#val3:"), c.ends) << c.set;
+    EXPECT_EQ(LineOf(t, "#val4:"), c.center) << c.set;
+    EXPECT_EQ(LineOf(t, "#val2:"), c.length) << c.set;
+    EXPECT_EQ(LineOf(t, "#val22:"), "#val22:(_val26 / 4) + (_val18 *  0.02)") << c.set;
+  }
+}
+
 TEST(KadelRulPrm, TextsStartAnewOnEveryBuild) {
   CKadelRulPrmSet set;
   CKadelRulPrmChoking& c = set.choking;
@@ -673,6 +698,29 @@ TEST(KadelRulPrm, JumpBendStartOffsetsFollowTheirSlider) {
   CKadelRulPrmSet set;
   set.choking.MakeSlideOctUp();
   EXPECT_EQ(LineOf(set.choking.GetText(), "#exp1:"), "#exp1:CKadelExpPitchSlide2( 1{_thisEvnt}, 5, _val27, _val19, -600, 0, 1, 1)");
+}
+
+TEST(KadelRulPrm, StartBendAndSlideTimes) {
+  CKadelRulPrmSet set;
+  CKadelRulPrmChoking& c = set.choking;
+  c.MakeChoStart();
+  EXPECT_EQ(LineOf(c.GetText(), "#val1:"), "#val1:_val10 *  0.02");
+  EXPECT_EQ(LineOf(c.GetText(), "#val15:"), "#val15:_val10 *  0.33");
+  EXPECT_EQ(LineOf(c.GetText(), "#val27:"), "#val27:-200");
+  c.MakeStartSlide();
+  EXPECT_EQ(LineOf(c.GetText(), "#val29:"), "#val29:-500");
+  EXPECT_EQ(LineOf(c.GetText(), "#val6:"), "#val6:_val17 + _val2");
+  EXPECT_NE(c.GetText().str().find("startSlide_***"), std::string::npos);
+  // A slide from the note's start starts 100 cents further away; from 0 cents it never hits.
+  c.startSlideDelay = 0;
+  c.UpdateDerivedValues();
+  c.CopyReferences();
+  c.MakeStartSlide();
+  EXPECT_EQ(LineOf(c.GetText(), "#val29:"), "#val29:-600");
+  c.startSlideStartCents = 0;
+  c.MakeStartSlide();
+  EXPECT_EQ(LineOf(c.GetText(), "#val29:"), "#val29:0");
+  EXPECT_EQ(LineOf(c.GetText(), "#func20:"), "#func20:CKadelSrchBreak( _val29)");
 }
 
 TEST(KadelRulPrm, SlideStartPitchMovesAwayFromZeroWhenTheSlideStartsAtTheNote) {

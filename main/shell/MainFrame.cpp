@@ -8,6 +8,7 @@
 #include "interfaces/EngineLink.h"
 #include "interfaces/MPGuids.h"
 #include "interfaces/MPTypes.h"
+#include "interfaces/TrackWindowHost.h"
 #include "main/host/PluginManager.h"
 #include "main/shell/BrevanoApp.h"
 #include "main/shell/CommandTable.h"
@@ -168,6 +169,7 @@ BEGIN_MESSAGE_MAP(CMainFrame, CTbBarFrm)
   ON_COMMAND_RANGE(33331, 33458, &CMainFrame::OnDefaultWindowItem)
   ON_UPDATE_COMMAND_UI_RANGE(33331, 33458, &CMainFrame::OnUpdateDefaultWindowItem)
   ON_COMMAND(33459, &CMainFrame::OnSendAllNotesOff)
+  ON_COMMAND(kOpenDefaultWindowCommand, &CMainFrame::OpenDefaultWindow)
   ON_COMMAND_RANGE(32790, 32794, &CMainFrame::OnMidiSettings)
   ON_COMMAND_RANGE(33464, 33465, &CMainFrame::OnMidiSettings)
   ON_COMMAND(32772, &CMainFrame::OnSyncSettings)

@@ -1408,6 +1408,10 @@ void CTrkBlkRoll::OnLButtonDblClk(UINT flags, CPoint point) {
     // The wave editor opens on the selection, which the block joins.
     SelectHit(hit, 0);
     if (CWnd* frame = GetParentFrame()) frame->SendMessage(WM_COMMAND, MAKEWPARAM(kStartWaveEditor, 0), 0);
+  } else if (td.type == TRACK_MIDI) {
+    // The default editor window opens on the selection, which the block joins.
+    SelectHit(hit, 0);
+    if (CWnd* frame = GetParentFrame()) frame->SendMessage(WM_COMMAND, MAKEWPARAM(kOpenDefaultWindowCommand, 0), 0);
   }
 }
 

@@ -4,7 +4,9 @@
 
 #include "framework/doc/PlugApp.h"
 #include "framework/ui/KeyAssignDlg.h"
+#include "framework/doc/PlugModule.h"
 #include "platform/afx/ui/App.h"
+#include "platform/com/Register.h"
 #include "platform/afx/ui/Resource.h"
 #include "platform/win32/ShellFolder.h"
 #include "plugins/piano/PianoIds.h"
@@ -214,7 +216,19 @@ int CPianoPropPage::OnCreate(LPCREATESTRUCT cs) {
 }
 
 BOOL CPianoPropPage::OnCreateClient(LPCREATESTRUCT lpcs, CCreateContext* context) {
-  if (!CScrlPlugPropPage::OnCreateClient(lpcs, context)) return FALSE;
+  // The control sections where one is registered; without any the lower row stays empty.
+  CStringArray sections;
+  if (EnumRegSubKeys(zep::com::kControlSectionKey, sections) && sections.GetSize() > 0) {
+    if (!CScrlPlugPropPage::OnCreateClient(lpcs, context)) return FALSE;
+  } else {
+    m_pSplitter = new CZoomSplitWnd;
+    CRuntimeClass* upper = context ? context->m_pNewViewClass : nullptr;
+    if (!upper ||
+        !m_pSplitter->CreateStatic(this, 2, 1, WS_CHILD | WS_VISIBLE | WS_BORDER | WS_HSCROLL | WS_VSCROLL, AFX_IDW_PANE_FIRST) ||
+        !m_pSplitter->CreateView(0, 0, upper, CSize(0, 100), context) ||
+        !m_pSplitter->CreateView(1, 0, RUNTIME_CLASS(CEmptySectionView), CSize(0, 0), context))
+      return FALSE;
+  }
   m_pSplitter->m_callback = &CPianoPropPage::OnZoomButton;
   return m_pSplitter->AddZoomButton(0, 0, 0, IDC_ZOOM_H_OUT, IDB_ZOOM_OUT, IDB_ZOOM_OUT, IDB_ZOOM_OUT_OFF) &&
          m_pSplitter->AddZoomButton(0, 0, 0, IDC_ZOOM_H_IN, IDB_ZOOM_IN, IDB_ZOOM_IN, IDB_ZOOM_IN_OFF) &&

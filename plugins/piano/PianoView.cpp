@@ -24,6 +24,13 @@ int ZoomTimeIn(int b) {
 }
 
 IMPLEMENT_DYNCREATE(CPianoView, CScrlPlugView)
+IMPLEMENT_DYNCREATE(CEmptySectionView, CView)
+
+void CEmptySectionView::OnDraw(CDC* pDC) {
+  CRect r;
+  GetClientRect(&r);
+  pDC->FillSolidRect(&r, ::GetSysColor(COLOR_BTNFACE));
+}
 
 BEGIN_MESSAGE_MAP(CPianoView, CScrlPlugView)
   ON_WM_DESTROY()

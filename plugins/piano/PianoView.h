@@ -11,6 +11,13 @@
 int ZoomTimeOut(int ticksPerPixel);
 int ZoomTimeIn(int ticksPerPixel);
 
+// The lower row where no control section is registered: an empty pane.
+class CEmptySectionView : public CView {
+  DECLARE_DYNCREATE(CEmptySectionView)
+ public:
+  void OnDraw(CDC* pDC) override;
+};
+
 class CPianoView : public CScrlPlugView {
   DECLARE_DYNCREATE(CPianoView)
  public:

@@ -236,9 +236,9 @@ LRESULT WatchFrame(int code, WPARAM wp, LPARAM lp) {
   return ::CallNextHookEx(g_hook, code, wp, lp);
 }
 
-// A double click on an audio block selects it and asks the main frame for the wave editor; on a
-// MIDI block or on empty space it asks for nothing.
-TEST_F(SelectionTest, ADoubleClickOnAnAudioBlockStartsTheWaveEditorOnIt) {
+// A double click on an audio block selects it and asks the main frame for the wave editor, on a
+// MIDI block for the default editor window; on empty space it asks for nothing.
+TEST_F(SelectionTest, ADoubleClickOnABlockOpensItsEditorOnIt) {
   g_frame = frame->GetSafeHwnd();
   g_hook = ::SetWindowsHookEx(WH_CALLWNDPROC, WatchFrame, nullptr, 0);
   ASSERT_NE(g_hook, nullptr);
@@ -248,8 +248,8 @@ TEST_F(SelectionTest, ADoubleClickOnAnAudioBlockStartsTheWaveEditorOnIt) {
     std::vector<UINT> commands;
     Sel selected;
   } rows[] = {
-      {"MIDI block", X(4000), RowY(2), {}, {{1, 0}}},
-      {"empty space", X(14000), RowY(2), {}, {{1, 0}}},
+      {"MIDI block", X(4000), RowY(2), {kOpenDefaultWindowCommand}, {{2, 0}}},
+      {"empty space", X(14000), RowY(2), {}, {{2, 0}}},
       {"audio block", X(4000), RowY(6), {33110}, {{6, 0}}},
   };
   Select({{1, 0}});

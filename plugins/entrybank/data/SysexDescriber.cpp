@@ -171,6 +171,12 @@ std::string CSysexDescriber::DescribeUniversal(BYTE* data, size_t length, DWORD 
   const UnivRow* row = FindRow(data, length);
   if (!row) return {};
   const Master m = MasterOf(*row);
+  if (std::string(row->name) == "Scale Octave Tuning") {
+    // The twelve offsets in cents, each followed by a slash.
+    std::string summary;
+    for (size_t k = 7; length >= 20 && k < 19; ++k) summary += Int(data[k] - 64) + "/";
+    return std::string(row->name) + ":" + summary;
+  }
   if (m == kNotMaster) return std::string(row->name) + ":";
   BYTE& b = data[4];
   BYTE& c = data[5];

@@ -40,6 +40,10 @@ TEST(Describer, MasterMessagesShowAndStepTheirValue) {
     EXPECT_EQ(Describe(2, c.data, c.flags), c.text);
     EXPECT_EQ(c.data[c.data.size() - 2], c.lastData) << c.text;
   }
+  Bytes scale(20, 0x40);  // 7E dev 08 08, the channel mask, then C to B
+  scale[0] = 0x7E, scale[1] = 0x7F, scale[2] = 0x08, scale[3] = 0x08, scale[7] = 0x00, scale[18] = 0x7F;
+  scale[19] = 0xF7;
+  EXPECT_EQ(Describe(2, scale), "Scale Octave Tuning:-64/0/0/0/0/0/0/0/0/0/0/63/");
   Bytes fine = {0x7F, 0x7F, 0x04, 0x03, 0x00, 0x40, 0xF7};
   EXPECT_EQ(Describe(1, fine), "");  // Level 1 knows only Master Volume and the GM switches
   Bytes volume = {0x7F, 0x7F, 0x04, 0x01, 0x00, 0x64, 0xF7};

@@ -3,6 +3,7 @@
 // arguments ("Locate 3840").
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -29,7 +30,8 @@ class FakeHost : public ITransportHost, public ITransportHost2 {
   int TicksPerBeat() const { return resolution * 4 / denominator; }
   int TicksPerMeasure() const { return TicksPerBeat() * numerator; }
   UINT TickOf(int measure, int beat, int tick) const {
-    return static_cast<UINT>((measure - 1) * TicksPerMeasure() + (beat - 1) * TicksPerBeat() + tick);
+    // Wide arithmetic: a wind past the song asks for measures whose ticks pass 32 bits.
+    return static_cast<UINT>(int64_t(measure - 1) * TicksPerMeasure() + int64_t(beat - 1) * TicksPerBeat() + tick);
   }
   // The calls made since the last Take, without the questions (Get..., conversions).
   std::vector<std::string> TakeChanges();

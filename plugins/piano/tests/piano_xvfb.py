@@ -1,0 +1,278 @@
+#!/usr/bin/env python3
+"""The piano roll in ZepMain itself on a private X server (run under xvfb-run): a song made by
+csvmidi opens, its block is selected and clicked and View > Piano Roll opens on it; the pencil draws a note,
+a note is dragged up a row, another erased, the erasure undone and redone; File > Save As
+writes a MIDI file whose midicsv dump differs from the original's by exactly those edits. With
+Setup > Default Window > Piano Roll a double click on the block opens the piano roll too.
+
+Arguments: ZepMain, the screenshot folder. A missing tool fails under CI=true, else skips (77).
+"""
+import os
+import subprocess
+import sys
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../../main/shell/tests"))
+import zepmain_xvfb as z  # noqa: E402
+
+# One MIDI track at 480 ticks a quarter: 60 at 0, 62 at 960, 57 at 1920, an eighth note each.
+CSV = """0, 0, Header, 1, 2, 480
+1, 0, Start_track
+1, 0, Tempo, 500000
+1, 0, Time_signature, 4, 2, 24, 8
+1, 0, End_track
+2, 0, Start_track
+2, 0, Title_t, "Piano"
+2, 0, Note_on_c, 0, 60, 90
+2, 240, Note_off_c, 0, 60, 0
+2, 960, Note_on_c, 0, 62, 90
+2, 1200, Note_off_c, 0, 62, 0
+2, 1920, Note_on_c, 0, 57, 90
+2, 2160, Note_off_c, 0, 57, 0
+2, 3840, End_track
+0, 0, End_of_file
+"""
+# The song's own ticks per quarter and the roll's default zoom (ticks a pixel) and row height.
+SONG_TPQ, FILE_TPQ, ZOOM, ROW = 960, 480, 8, 10
+NOTE_FILL_EXCLUDED = {(250, 250, 250), (192, 192, 192), (216, 216, 216), (160, 160, 160), (96, 96, 96),
+                      (160, 160, 164), (0, 0, 0), (255, 255, 255)}
+
+
+def song_ticks(file_ticks):
+    return file_ticks * SONG_TPQ // FILE_TPQ
+
+
+def read_notes(path):
+    """(start, pitch, length) of every note of a MIDI file through midicsv, in ticks of 480 a
+    quarter whatever the file's own division."""
+    rows = subprocess.run(["midicsv", path], capture_output=True, text=True, check=True).stdout.splitlines()
+    started, notes, division = {}, [], FILE_TPQ
+    for r in rows:
+        f = [x.strip() for x in r.split(",")]
+        if len(f) >= 6 and f[2] == "Header":
+            division = int(f[5])
+        if len(f) < 6 or f[2] not in ("Note_on_c", "Note_off_c"):
+            continue
+        t, pitch, vel = int(f[1]) * FILE_TPQ // division, int(f[4]), int(f[5])
+        if f[2] == "Note_on_c" and vel > 0:
+            started[pitch] = t
+        elif pitch in started:
+            begin = started.pop(pitch)
+            notes.append((begin, pitch, t - begin))
+    return sorted(notes)
+
+
+def window_image(window):
+    dump = subprocess.run(["xwd", "-id", window, "-silent"], capture_output=True, check=True).stdout
+    return z.xwd_rows(dump)
+
+
+def window_shot(window, png):
+    z.write_png(*window_image(window), png)
+    print("screenshot:", png)
+
+
+def pixel(rows, x, y):
+    return tuple(rows[y][x * 3:x * 3 + 3])
+
+
+def geometry(window):
+    info = subprocess.run(["xwininfo", "-id", window], capture_output=True, text=True).stdout
+    fields = dict(l.strip().split(":", 1) for l in info.splitlines() if ":" in l)
+    return (int(fields["Absolute upper-left X"]), int(fields["Absolute upper-left Y"]),
+            int(fields["Width"]), int(fields["Height"]))
+
+
+def locate_pane(window):
+    """The screen point of song tick 0 and the top of pitch 60's row in the note pane: the
+    measure line of bar 2 gives x, the first note's fill (pitch 60 from tick 0) gives y."""
+    x0, y0, w, h = geometry(window)
+    width, height, rows = window_image(window)
+    bar2 = song_ticks(4 * FILE_TPQ) // ZOOM
+    for y in range(height // 3, height * 2 // 3):
+        xs = [x for x in range(width) if pixel(rows, x, y) == (96, 96, 96)]
+        if xs:
+            left = xs[0] - bar2
+            break
+    else:
+        return None
+    column = left + 20
+    top = next((y for y in range(height) if pixel(rows, column, y) in ((250, 250, 250), (192, 192, 192))), height)
+    for y in range(top, height - 5):
+        c = pixel(rows, column, y)
+        if c not in NOTE_FILL_EXCLUDED and all(pixel(rows, column, y + k) == c for k in range(1, 5)):
+            return x0 + left, y0 + y - 1
+    return None
+
+
+def at(origin, file_ticks, pitch):
+    """Screen point of a time and the middle of a pitch's row."""
+    return origin[0] + song_ticks(file_ticks) // ZOOM, origin[1] - (pitch - 60) * ROW + ROW // 2
+
+
+def click(x, y, button="1"):
+    z.xdotool("mousemove", "--sync", str(x), str(y))
+    time.sleep(0.2)
+    z.xdotool("click", button)
+    time.sleep(0.5)
+
+
+def drag(start, end):
+    z.xdotool("mousemove", "--sync", str(start[0]), str(start[1]))
+    time.sleep(0.2)
+    z.xdotool("mousedown", "1")
+    time.sleep(0.3)
+    steps = 6
+    for i in range(1, steps + 1):
+        x = start[0] + (end[0] - start[0]) * i // steps
+        y = start[1] + (end[1] - start[1]) * i // steps
+        z.xdotool("mousemove", str(x), str(y))
+        time.sleep(0.15)
+    time.sleep(0.3)
+    z.xdotool("mouseup", "1")
+    time.sleep(0.6)
+
+
+def key(window, *keys):
+    z.xdotool("windowraise", window)
+    z.xdotool("windowfocus", "--sync", window)
+    for k in keys:
+        z.xdotool("key", "--delay", "150", k)
+        time.sleep(0.4)
+
+
+def selected_block(frame):
+    """A point inside the song's one block, selected (Ctrl+A), in the track window: the first
+    pixel of the selection colour right of the track columns."""
+    key(frame, "ctrl+a")
+    time.sleep(0.5)
+    x0, y0, w, h = geometry(frame)
+    width, height, rows = window_image(frame)
+    for y in range(60, height - 40):
+        for x in range(width // 3, width - 40):
+            if pixel(rows, x, y) == (0, 255, 213):
+                return x0 + x + 20, y0 + y + 30
+    return None
+
+
+def open_piano_from_view_menu(frame):
+    key(frame, "alt+v")
+    time.sleep(0.4)
+    z.xdotool("key", "Down")
+    z.xdotool("key", "Return")
+    return z.wait_window("Piano Roll", 10)
+
+
+def main():
+    zepmain, shots = sys.argv[1], sys.argv[2]
+    for tool in ("csvmidi", "midicsv", "xdotool", "xwd", "xwininfo"):
+        if not z.shutil.which(tool):
+            z.missing(tool)
+    work, env = z.private_session(zepmain)
+    bindir = os.path.dirname(zepmain)
+    subprocess.run([os.path.join(bindir, "zepregsvr"), "-s", os.path.join(bindir, "piano.so")], env=env, check=True)
+    song = os.path.join(work, "song.mid")
+    with open(os.path.join(work, "song.csv"), "w") as f:
+        f.write(CSV)
+    subprocess.run(["csvmidi", os.path.join(work, "song.csv"), song], check=True)
+    os.makedirs(shots, exist_ok=True)
+    failures = []
+    program = subprocess.Popen([zepmain, song], env=env, stderr=subprocess.PIPE, text=True)
+    try:
+        frame = z.wait_window("song.mid")
+        if not frame:
+            return ["no frame titled by the file"]
+        time.sleep(1.5)
+        block = selected_block(frame)
+        if not block:
+            z.screenshot(os.path.join(shots, "piano_no_block.png"))
+            return ["the block is not drawn selected in the track window"]
+        click(*block)
+        piano = open_piano_from_view_menu(frame)
+        if not piano:
+            return ["View > Piano Roll opened no piano roll"]
+        z.xdotool("windowsize", "--sync", piano, "1000", "700")
+        time.sleep(1.0)
+        origin = locate_pane(piano)
+        if not origin:
+            window_shot(piano, os.path.join(shots, "piano_lost.png"))
+            return ["the note pane's notes are not where the roll draws them"]
+        window_shot(piano, os.path.join(shots, "piano_opened.png"))
+
+        # The pencil (P) draws a quarter note of pitch 55 at 2880; the arrow (A) drags 62 up a
+        # row from the middle of the note (pitch only); the eraser (E) erases 57; Ctrl+Z undoes
+        # the erasure and Ctrl+Y redoes it.
+        key(piano, "p")
+        click(*at(origin, 2880, 55))
+        key(piano, "a")
+        start = at(origin, 960 + 120, 62)
+        drag(start, (start[0], start[1] - ROW))
+        key(piano, "e")
+        click(*at(origin, 1920 + 60, 57))
+        window_shot(piano, os.path.join(shots, "piano_edited.png"))
+        key(piano, "ctrl+z")
+        key(piano, "ctrl+y")
+        time.sleep(0.5)
+        window_shot(piano, os.path.join(shots, "piano_redone.png"))
+
+        # File > Save writes the song back to its MIDI file.
+        before = os.path.getmtime(song)
+        original = read_notes(song)
+        key(frame, "alt+f")
+        z.xdotool("key", "s")
+        for _ in range(50):
+            if os.path.getmtime(song) != before:
+                break
+            time.sleep(0.2)
+        time.sleep(0.5)
+        if os.path.getmtime(song) == before:
+            return ["File > Save wrote no file"]
+        if original != [(0, 60, 240), (960, 62, 240), (1920, 57, 240)]:
+            failures.append(f"csvmidi's song holds {original}")
+        saved = song
+        want = sorted([(0, 60, 240), (960, 63, 240), (2880, 55, 480)])
+        got = read_notes(saved)
+        if got != want:
+            failures.append(f"the saved notes are {got}, not {want}")
+
+        # Setup > Default Window > Piano Roll: a double click on the block opens another.
+        def pianos():
+            return len(z.xdotool("search", "--onlyvisible", "--name", "Piano Roll"))
+        shown = pianos()
+        # The first piano roll moved off the block's row.
+        z.xdotool("windowmove", "--sync", piano, "40", "320")
+        time.sleep(0.5)
+        # Setup > Default Window, the eighth item from the end (the items above it change their
+        # states as the program grows); its first entry is the piano roll.
+        key(frame, "alt+s")
+        for k in ["Up"] * 8 + ["Right"]:
+            z.xdotool("key", k)
+            time.sleep(0.2)
+        time.sleep(0.5)
+        z.screen_with_popups(os.path.join(shots, "piano_default_window_menu.png"))
+        z.xdotool("key", "Return")
+        time.sleep(0.5)
+        z.xdotool("mousemove", "--sync", str(block[0]), str(block[1]))
+        time.sleep(0.2)
+        z.xdotool("click", "--repeat", "2", "--delay", "80", "1")
+        for _ in range(50):
+            if pianos() > shown:
+                break
+            time.sleep(0.2)
+        if pianos() <= shown:
+            failures.append("a double click on the block opened no piano roll")
+    finally:
+        if program.poll() is not None:
+            failures.append(f"ZepMain ended with {program.returncode}: {program.stderr.read()[-3000:]}")
+        if program.poll() is None:
+            program.kill()
+            program.wait()
+        z.shutil.rmtree(work, ignore_errors=True)
+    return failures
+
+
+if __name__ == "__main__":
+    problems = main()
+    for p in problems:
+        print("FAILED:", p)
+    sys.exit(1 if problems else 0)
