@@ -169,6 +169,7 @@ BOOL CBrevanoApp::InitInstance() {
   StartEngine();
   InstallEffectDialogLink(true);
   // The VST folder is absent from the profile while the scanner is created.
+  CSplashWnd::SetStatusText("Initializing Plugins");
   m_profile.vstFolder = GetProfileString("Settings", "VST Plugin Folder", "").str();
   WriteProfileString("Settings", "VST Plugin Folder", nullptr);
   m_plugScan = CreatePlugScan(m_programFolder);
