@@ -221,7 +221,7 @@ TEST(KadelRulPrmRun, ReleaseStepsByBendOrSlide) {
 // defines each of its values once.
 TEST(KadelRulPrmRun, EveryWrittenSetLoads) {
   const int sets[] = {2,  4,  5,  7,  8, 11, 14, 15, 16, 80, 81, 82, 83, 84, 85, 86, 87, 88, 89, 90, 91, 92, 100, 115, 116, 117, 118, 200, 263, 19, 20, 22, 24,
-                      34, 35, 36, 38, 113, 114, 119, 121, 126, 139, 201, 45, 102, 132, 270};
+                      34, 35, 36, 38, 113, 114, 119, 121, 126, 139, 201, 45, 50, 51, 102, 103, 123, 124, 132, 154, 260, 270};
   for (int mode : {0, 1, 2}) {
     for (int n : sets) {
       RuleRun r({{0, 470}, {480, 470}});
@@ -385,6 +385,18 @@ TEST(KadelRulPrmRun, QuarterBendOnTheMinorThirdAndSeventh) {
     EXPECT_EQ(r.Prob(263)[0], c.prob) << int(c.key) << " " << c.length;
     EXPECT_EQ(r.notes[0]->GetNoteInfo(9), c.prob ? (1 << 3) | (1 << 4) : 0) << int(c.key) << " " << c.length;
   }
+}
+
+// Short notes lose 12, long ones gain 5 (below 0.47 and above 2.1 grid times).
+TEST(KadelRulPrmRun, ShortAndLongNotes) {
+  RuleRun r({{0, 200}, {480, 480}, {960, 1100}});
+  CKadelRulPrmSet params;
+  ASSERT_EQ(r.Load(params, {114, 22, 103, 154}), 0);
+  EXPECT_TRUE(r.loader.said.empty());
+  ASSERT_EQ(r.mgr.Create(), 0);
+  EXPECT_EQ(r.NoteInfo(3), (std::vector<int>{68, 80, 85}));
+  EXPECT_EQ(r.Prob(103), (std::vector<double>{1, 0, 0}));
+  EXPECT_EQ(r.Prob(154), (std::vector<double>{0, 0, 1}));
 }
 
 TEST(KadelRulPrmRun, TheDocumentsRuleTextLoads) {
