@@ -347,5 +347,15 @@ TEST_F(ListOnKinds, TheHostsSettingChangesReachTheFrameButNotItsActivation) {
   EXPECT_EQ(posted(), (std::vector<UINT>{WM_SYSCOLORCHANGE, WM_SETTINGCHANGE}));
 }
 
+TEST_F(ListOnKinds, RepeatCopiesTheCurrentBlocksEventsInOneStep) {
+  const HWND frame = OpenOnKinds(kListDocument);
+  if (!frame) return;
+  const size_t before = Events(1).size();
+  Command(m_list, frame, list::kCmdRepeat);
+  EXPECT_EQ(m_dialogs, (std::vector<std::string>{"Repeat"}));
+  EXPECT_GT(Events(1).size(), before) << "the proposed range copied once";
+  EXPECT_EQ(UndoName(), "Repeat");
+}
+
 }  // namespace
 }  // namespace zep::listtest
