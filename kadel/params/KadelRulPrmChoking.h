@@ -53,6 +53,7 @@ class CKadelRulPrmChoking : public CKadelRulPrm {
   int MakeChoUpUp();
   int MakeSlideUpUp();
   int MakeChoStart();
+  int MakeChoQtr();
   int MakeStartSlide();
   int MakeChoLong();
   int MakeSlideLong();

@@ -31,6 +31,7 @@ bool CKadelRulPrmChoking::BuildSet(int number) {
     case 85: MakeSlideUpUp(); return true;
     case 11: MakeChoUpUpDn(); return true;
     case 2: MakeChoStart(); return true;
+    case 263: MakeChoQtr(); return true;
     case 200: MakeStartSlide(); return true;
     case 117: MakeChoLong(); return true;
     case 92: MakeSlideLong(); return true;
@@ -455,6 +456,49 @@ void CKadelRulPrmChoking::StartBendSlide(bool slide) {
     Debug(200, "startSlide");
   else
     Debug(2, "choStart", 53, 55, 4, 9);
+}
+
+// A quarter-tone bend late in a note that lies a minor third or a minor seventh above the tonic
+// of the key signature in force; the vibrato sets leave the note alone (bit 4).
+int CKadelRulPrmChoking::MakeChoQtr() {
+  Begin(263, "choQtr");
+  Lines({"#set:263", "#name:choQtr", "#dir:1", ";", "#exv:3,4", "#evnt1:_thisEvnt.WrkPre", "#evnt2:_thisEvnt.WrkNext",
+         "#val51:1", "#val90:1 - _thisEvnt.Prob24", "#val91:1 - _thisEvnt.Prob404", "#val92:_val90 * _val91",
+         "#func11:CKadelSrchBreak( _val92)"});
+  int func = 60, val = 70;
+  ExvRead(func, val, 80, {{"_thisEvnt", 3}});
+  ExvRead(func, val, 81, {{"_thisEvnt", 4}});
+  Lines({"#val2:_thisEvnt.Prob22", "#func1:CKadelSrchGetNoteInfo( _thisEvnt, 1, &_val5)", "#val3:_val2 * 1.96",
+         "#func2:CKadelSrchValLess( _val5, _val3, &_val6)", "#func3:CKadelSrchBreak( _val6)"});
+  Line("#val4:_val2 * %5.2lf", quarterBendTime);
+  Lines({"#func4:CKadelSrchValMore( _val5, _val4, &_val7)", "#func5:CKadelSrchBreak( _val7)",
+         // The tonic from the key signature: sharps below 200, flats as 256 minus their count.
+         "#func20:CKadelSrchMstrKey( _thisEvnt.Time, &_val20, &_val21)",
+         "#func6:CKadelSrchGetNoteInfo( _thisEvnt, 2, &_val22)", "#func21:CKadelSrchValLess( _val20, 200, &_val23)",
+         "#val24:_val20 * 7", "#func22:CKadelSrchRem( _val24, 12, &_val25)",
+         "#val26:_val22 - _val25 - 3 + (3 * _val21)", "#func23:CKadelSrchRem( _val26, 12, &_val27)",
+         "#val28:_val22 - _val25 - 10 + (3 * _val21)", "#func24:CKadelSrchRem( _val28, 12, &_val29)",
+         "#val30:_val27 * _val29", "#func25:CKadelSrchValCmp( _val30, 0, 0, &_val32)", "#val31:_val23 * _val32",
+         "#func26:CKadelSrchValMore( _val20, 200, &_val33)", "#val34:60 - ((256 - _val20) * 7)",
+         "#func27:CKadelSrchRem( _val34, 12, &_val35)", "#val36:_val22 - _val35 - 3 + (3 * _val21)",
+         "#func28:CKadelSrchRem( _val36, 12, &_val37)", "#val38:_val22 - _val35 - 10 + (3 * _val21)",
+         "#func29:CKadelSrchRem( _val38, 12, &_val39)", "#val40:_val37 * _val39",
+         "#func30:CKadelSrchValCmp( _val40, 0, 0, &_val41)", "#val42:_val33 * _val41",
+         "#func31:CKadelSrchSelType( 0, _val31, _val42, &_val47)", "#func32:CKadelSrchBreak( _val47)"});
+  Line("#val9:_val2 * %5.2lf", quarterBendTime);
+  Lines({"#val10:_val5 - 20", "#func7:CKadelSrchLim( _val9, 0, _val10, &_val11)", "#val12:_val5 - _val9",
+         "#val13:_val5 / 2", "#func8:CKadelSrchSelType( 0, _val12, _val13, &_val14)",
+         "#func40:CKadelSrchPutNoteInfoBit( _thisEvnt, 9, 3, 1)", "#func41:CKadelSrchPutNoteInfoBit( _thisEvnt, 9, 4, 1)",
+         "#prob:exv3,exv4:1"});
+  Line("#func42:CKadelSrchRnd( %d, &_val43)", quarterJitter);
+  Lines({"#func43:CKadelSrchInt( _val43, &_val44)"});
+  Line("#val45:_val44 + %d", quarterCents);
+  Lines({"#func44:CKadelSrchSelSw( _val51, 0, _val14, &_val54)", "#func45:CKadelSrchSelSw( _val51, _val11, _val10, &_val55)"});
+  Line("#exp1:CKadelExpPitchCrv2( 1{_thisEvnt}, 9, _val54, _val55, 0, _val45, %d, 10)", quarterCurve);
+  Lines({";#exp2:CKadelExpDebug_i2( 1{_thisEvnt}, \"choQtr\", _val45)"});
+  // Value 55 is the bend's end here.
+  Debug(263, "choQtr", 83, 85);
+  return 1;
 }
 
 int CKadelRulPrmChoking::MakeStartSlide() {

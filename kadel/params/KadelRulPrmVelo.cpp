@@ -210,6 +210,9 @@ bool CKadelRulPrmVelo::BuildSet(int number) {
   switch (number) {
     case 102: MakeOffsetVelo(); return true;
     case 270: MakeVeloFilter(); return true;
+    case 123: MakeCreDim(); return true;
+    case 124: MakeCreDim2(); return true;
+    case 260: MakeBibiri(); return true;
     case 132: MakeSet132(); return true;
     case 45: MakeSet45(); return true;
     default: return CKadelRulPrm::BuildSet(number);

@@ -95,6 +95,10 @@ class CKadelRulPrmVelo : public CKadelRulPrm {
   double CreDimRatio() const;
   double CreDim2Ratio() const;
 
+  // The two crescendo shapes and the buzz note.
+  int MakeCreDim();
+  int MakeCreDim2();
+  int MakeBibiri();
   // A filter change on notes below the open velocity.
   int MakeVeloFilter();
   // Every velocity raised by the offset.
@@ -209,5 +213,6 @@ class CKadelRulPrmVelo : public CKadelRulPrm {
   void Record(F f);
   // Reads a layout given by its differences from the current one (see the reader file).
   void ReadLayout(CArchive& ar, const struct CKadelRulPrmVeloLayout& layout);
+  void CreDimSet(int number, const char* name, int8_t ends, int8_t center, int32_t length, double ratio);
   void LoadEntries(CArchive& ar, int droppedAfterOffset, bool droppedAtEnd, bool beatNumbers);
 };

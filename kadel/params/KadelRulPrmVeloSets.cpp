@@ -1,4 +1,5 @@
 // The velocity group's rule sets.
+#include "kadel/params/KadelRulPrmBeat.h"
 #include "kadel/params/KadelRulPrmVelo.h"
 #include "kadel/params/PrmTexts.h"
 
@@ -71,5 +72,56 @@ int CKadelRulPrmVelo::MakeVeloFilter() {
          "#func3:CKadelSrchInt( _val7, &_val6)", "#val11:_val4*_val8", "#func5:CKadelSrchInt( _val11, &_val9)",
          "#prob:1", "#exp1:CKadelExpStresContCcNoteCreRel2( 1{_thisEvnt},12, 74,-5,-5, _val6)",
          "#exp2:CKadelExpPackNrpnNoteCreRel( 1{_thisEvnt},12, 0,36,-5, _val9)"});
+  return 1;
+}
+
+// A periodic crescendo and diminuendo over `length` bars: from the ends' change at a period's
+// start to the centre's at its middle and back.
+void CKadelRulPrmVelo::CreDimSet(int number, const char* name, int8_t ends, int8_t center, int32_t length, double ratio) {
+  using zep::kadel::prm::Scaled;
+  Begin(number, name);
+  Line("#set:%d", number);
+  Line("#name:%s", name);
+  Lines({"; a periodic crescendo and diminuendo", "#dir:1"});
+  Line("#val3:%d", Scaled(ends, ratio));
+  Line("#val4:%d", Scaled(center, ratio));
+  Line("#val1:%d", periodShift);
+  Lines({"#val11:_thisEvnt.Time", "#func1:CKadelSrchMstrMeter( _val11, &_val12, &_val13)",
+         "#func2:CKadelSrchPow( 2, _val13, &_val15)", "#val14:1920 / _val15", "#val26:_val14 * _val12"});
+  Line("#val2:_val26 * %d", length);
+  Lines({"#func3:CKadelSrchWrkFirstEvnt( &_evnt1)", "#func4:CKadelSrchTimeFromMeas( _evnt1, &_val16)",
+         "#val18:_thisEvnt.Prob22"});
+  Line("#val22:(_val26 / 4) + (_val18 * %5.2lf)", Beat().onBeatTolerance);
+  Lines({"#func5:CKadelSrchValMore( _val16, _val22, &_val23)", "#val24:_evnt1.Time - _val16", "#val25:_val24 + _val26",
+         "#func11:CKadelSrchSelSw( _val23, _val24, _val25, &_val27)", "#val17:_thisEvnt.Time - _val27 - _val1 + _val2",
+         "#val5:_val17 / _val2", "#func6:CKadelSrchFrac( _val5, &_val6)", "#func7:CKadelSrchValMore( _val6, 0.5, &_val7)",
+         "#val8:1 - _val7", "#val9:_val4*2*_val6 + (_val3*(1-(2*_val6)))",
+         "#val10:_val4*2*(1-_val6) + (_val3*(2*_val6-1))", "#prob:1.00",
+         "#func8:CKadelSrchGetNoteInfo( _thisEvnt, 3, &_val19)", "#val20:_val19 + _val9",
+         "#func9:CKadelSrchPutNoteInfoType( _val8, _thisEvnt, 3, _val20)", "#val21:_val19 + _val10",
+         "#func10:CKadelSrchPutNoteInfoType( _val7, _thisEvnt, 3, _val21)"});
+}
+
+int CKadelRulPrmVelo::MakeCreDim() {
+  CreDimSet(123, "CreDim", creDimEnds, creDimCenter, creDimLength, CreDimRatio());
+  return 1;
+}
+
+int CKadelRulPrmVelo::MakeCreDim2() {
+  CreDimSet(124, "CreDim2", creDim2Ends, creDim2Center, creDim2Length, CreDim2Ratio());
+  return 1;
+}
+
+int CKadelRulPrmVelo::MakeBibiri() {
+  Begin(260, "Bibiri");
+  Lines({"#set:260", "; a buzz note: a loud note doubled on a layer, its double's pitch raised", "#name:Bibiri", ";",
+         "#dir:0"});
+  Line("#val1:%d", bibiriMinVelo);
+  Line("#val2:%d", bibiriCents);
+  Lines({"#func2:CKadelSrchNoteInfoValMore( _thisEvnt, 3, _val1, &_val3)", "#prob:_val3",
+         "#func1:CKadelSrchGetNoteInfo( _thisEvnt, 3, &_val6)", "#func3:CKadelSrchGetNoteInfo( _thisEvnt, 1, &_val4)",
+         "#func4:CKadelSrchGetNoteInfo( _thisEvnt, 2, &_val5)", "#func5:CKadelSrchLim( _val6, 0, 127, &_val7)",
+         "#exp1:CKadelExpLayerNote2( 1{_thisEvnt}, 1, 1, 0, _val4, _val5, _val7, 0, 96, 28, &_vary1)",
+         "#exp2:CKadelExpPitchCrv2( _vary1, 13, 1, 20, 0, _val2, 0, 10)"});
   return 1;
 }

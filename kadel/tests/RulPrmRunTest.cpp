@@ -220,8 +220,8 @@ TEST(KadelRulPrmRun, ReleaseStepsByBendOrSlide) {
 // Every set the real groups write loads alone, in each form the group's values choose, and
 // defines each of its values once.
 TEST(KadelRulPrmRun, EveryWrittenSetLoads) {
-  const int sets[] = {2,  4,  5,  7,  8, 11, 14, 15, 16, 80, 81, 82, 83, 84, 85, 86, 87, 88, 89, 90, 91, 92, 100, 115, 116, 117, 118, 200, 19, 20, 22, 24,
-                      34, 35, 36, 38, 113, 114, 119, 121, 126, 139, 201, 45, 102, 132, 270};
+  const int sets[] = {2,  4,  5,  7,  8, 11, 14, 15, 16, 80, 81, 82, 83, 84, 85, 86, 87, 88, 89, 90, 91, 92, 100, 115, 116, 117, 118, 200, 263, 19, 20, 22, 24,
+                      34, 35, 36, 38, 113, 114, 119, 121, 126, 139, 201, 45, 102, 123, 124, 132, 260, 270};
   for (int mode : {0, 1, 2}) {
     for (int n : sets) {
       RuleRun r({{0, 470}, {480, 470}});
@@ -364,6 +364,26 @@ TEST(KadelRulPrmRun, StartBendsAfterARest) {
       ASSERT_EQ(r.mgr.Create(), 0);
       EXPECT_EQ(r.Prob(set), (std::vector<double>{1, rest ? 1.0 : 0.0})) << set << " rest " << rest;
     }
+  }
+}
+
+// Without a key signature the key is C major: the quarter bend takes pitch classes 3 and 10,
+// on notes between 0.2 and 1.96 grid times long; it marks them bent and kept from vibrato.
+TEST(KadelRulPrmRun, QuarterBendOnTheMinorThirdAndSeventh) {
+  struct Case {
+    BYTE key;
+    int64_t length;
+    double prob;
+  } cases[] = {{63, 470, 1}, {70, 470, 1}, {75, 470, 1}, {64, 470, 0}, {67, 470, 0}, {63, 90, 0}, {63, 950, 0}};
+  for (const Case& c : cases) {
+    RuleRun r({{0, c.length}});
+    r.notes[0]->SetPost1(c.key);
+    CKadelRulPrmSet params;
+    ASSERT_EQ(r.Load(params, {114, 22, 24, 263}, kSingleHeads), 0);
+    EXPECT_TRUE(r.loader.said.empty()) << (r.loader.said.empty() ? "" : r.loader.said.front());
+    ASSERT_EQ(r.mgr.Create(), 0);
+    EXPECT_EQ(r.Prob(263)[0], c.prob) << int(c.key) << " " << c.length;
+    EXPECT_EQ(r.notes[0]->GetNoteInfo(9), c.prob ? (1 << 3) | (1 << 4) : 0) << int(c.key) << " " << c.length;
   }
 }
 

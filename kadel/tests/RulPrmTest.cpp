@@ -554,6 +554,31 @@ TEST(KadelRulPrm, VelocityConversionSteps) {
   }
 }
 
+TEST(KadelRulPrm, CrescendoChangesScaleWithTheirDepth) {
+  struct Case {
+    int set;
+    void (*change)(CKadelRulPrmVelo&);
+    const char *ends, *center, *length;
+  } cases[] = {
+      {123, [](CKadelRulPrmVelo&) {}, "#val3:-16", "#val4:16", "#val2:_val26 * 16"},
+      {123, [](CKadelRulPrmVelo& v) { v.creDimDepth = 16; }, "#val3:-8", "#val4:8", "#val2:_val26 * 16"},
+      {123, [](CKadelRulPrmVelo& v) { v.creDimOn = 0, v.UpdateDerivedValues(); }, "#val3:0", "#val4:0",
+       "#val2:_val26 * 16"},
+      {124, [](CKadelRulPrmVelo&) {}, "#val3:0", "#val4:-32", "#val2:_val26 * 4"},
+      {124, [](CKadelRulPrmVelo& v) { v.creDim2Depth = 16; }, "#val3:0", "#val4:16", "#val2:_val26 * 4"},
+  };
+  for (const Case& c : cases) {
+    CKadelRulPrmSet set;
+    c.change(set.velocity);
+    ASSERT_TRUE(set.velocity.BuildSet(c.set));
+    const CString& t = set.velocity.GetText();
+    EXPECT_EQ(LineOf(t, "#val3:"), c.ends) << c.set;
+    EXPECT_EQ(LineOf(t, "#val4:"), c.center) << c.set;
+    EXPECT_EQ(LineOf(t, "#val2:"), c.length) << c.set;
+    EXPECT_EQ(LineOf(t, "#val22:"), "#val22:(_val26 / 4) + (_val18 *  0.02)") << c.set;
+  }
+}
+
 TEST(KadelRulPrm, TextsStartAnewOnEveryBuild) {
   CKadelRulPrmSet set;
   CKadelRulPrmChoking& c = set.choking;

@@ -168,7 +168,9 @@ BOOL CBrevanoApp::InitInstance() {
   m_profile.LoadStartup(*this);
   CSplashWnd::SetStatusText("Initializing Core");
   StartEngine();
+  InstallEffectDialogLink(true);
   // The VST folder is absent from the profile while the scanner is created.
+  CSplashWnd::SetStatusText("Initializing Plugins");
   m_profile.vstFolder = GetProfileString("Settings", "VST Plugin Folder", "").str();
   WriteProfileString("Settings", "VST Plugin Folder", nullptr);
   m_plugScan = CreatePlugScan(m_programFolder);
@@ -238,6 +240,7 @@ std::unique_ptr<CSystemStore> CBrevanoApp::SetSystemStore(std::unique_ptr<CSyste
 
 int CBrevanoApp::ExitInstance() {
   CSplashWnd::HideSplashScreen();
+  InstallEffectDialogLink(false);
   CloseWindowList();
   m_modalWatcher.Stop();
   SetPluginFrame(nullptr);

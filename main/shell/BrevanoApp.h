@@ -182,6 +182,14 @@ class CBrevanoApp : public CWinApp,
   // songs' windows are drawn again then.
   virtual BOOL OpenAudioSettingsSheet(int startPage);
   void SaveDeviceSetup();
+  // A wave file auditioned through the active song (the last 320 ms faded with `fadeOut`);
+  // FALSE without a song or when it cannot play, any audition then stopped (AppPreview.cpp).
+  BOOL StartPreview(const char* path, int fadeOut);
+  // Stops the audition and waits for its end, at most about a second.
+  void StopPreview();
+  BOOL IsPreviewPlaying();
+  // The effect dialogs audition through the application while it is installed.
+  void InstallEffectDialogLink(bool install);
   void SetupMidiDevices(int keepDevices, int openDevices);
   // Closes every open MIDI device and lists the engine's devices again, none opened.
   void RefreshMidiPorts() { SetupMidiDevices(0, 0); }

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "framework/doc/PlugApp.h"
+#include "framework/audio/WaveFile.h"
 #include "framework/ui/EditorBars.h"
 #include "framework/view/EditCmd.h"
 #include "framework/view/EventTransform.h"
@@ -1622,6 +1623,79 @@ void CListWnd::InsertCopy(UINT id) {
     model.attach = nullptr;
   }
   InsertSelected(model, nullptr, TRUE);
+}
+
+BOOL CListWnd::CurrentTrackIsAudio() {
+  if (!m_doc || !m_doc->m_posCurTrack) return FALSE;
+  CDocAccess read(m_doc);
+  _MPTRACKINFO t{};
+  if (!read.IsOpen() || !m_doc->GetTrack(m_doc->m_posCurTrack, &t, 0)) return FALSE;
+  FreeTrack(t);
+  return t.type == 4;
+}
+
+void CListWnd::InsertAudio() {
+  if (!CanEditCurrentBlock()) return;
+  CFileDialog dialog(TRUE, "wav", nullptr, OFN_HIDEREADONLY, "Wave Files (*.wav)|*.wav||", this);
+  if (dialog.DoModal() != IDOK) return;
+  InsertAudioFile(dialog.GetPathName());
+}
+
+BOOL CListWnd::InsertAudioFile(const CString& path) {
+  WaveFormat format{};
+  DWORD bytes = 0;
+  HANDLE file = OpenWaveFile(path, &format, &bytes);
+  if (!file || file == INVALID_HANDLE_VALUE) {
+    AfxMessageBox(Str(61728, "Unexpected file format."), MB_ICONEXCLAMATION);
+    return FALSE;
+  }
+  ::CloseHandle(file);
+  // The sound's length in 100-nanosecond units.
+  int64_t frames = format.channels ? bytes / format.channels : 0;
+  if (format.bitsPerSample > 8) frames /= format.bitsPerSample / 8;
+  const int64_t length = format.sampleRate ? frames * 10000000 / format.sampleRate : 0;
+  const std::u16string wide = zep::ToUtf16(static_cast<LPCTSTR>(path));
+  auto* text = static_cast<WCHAR*>(CoTaskMemAlloc((wide.size() + 1) * sizeof(WCHAR)));
+  if (!text) {
+    AfxMessageBox(Str(61706, "Out of memory."), MB_ICONEXCLAMATION);
+    return FALSE;
+  }
+  std::copy(wide.begin(), wide.end(), text);
+  text[wide.size()] = 0;
+  tagMPEVENT e{};
+  e.kind = MPEVENT_AUDIO;
+  e.format = MPTIME_TICKS;
+  e.path = text;
+  e.flags = 4;
+  const int64_t start = 0;
+  memcpy(&e.region[0], &start, sizeof start);
+  memcpy(&e.region[2], &length, sizeof length);
+  std::vector<POSITION> old;
+  {
+    CDocAccess read(m_doc);
+    POSITION event = nullptr, next = nullptr;
+    tagMPEVENT r{};
+    BOOL ok = read.IsOpen() && m_doc->GetFirstEventEx(m_doc->m_posCurTrack, m_doc->m_posCurBlock, &event, &r, &next, kAllEvents);
+    while (ok && event) {
+      if (r.kind == MPEVENT_AUDIO) old.push_back(event);
+      if (!next) break;
+      ok = m_doc->GetNextEventEx(m_doc->m_posCurTrack, m_doc->m_posCurBlock, &event, &r, &next, kAllEvents);
+    }
+    CEventTransform::ClearEventRecord(r);
+  }
+  BOOL made = FALSE;
+  {
+    CDocEdit edit(m_doc, Str(list::kStrInsertEvent, "Insert Event"));
+    if (edit.IsOpen()) {
+      m_doc->ClearEventSelection();
+      made = m_doc->InsertEvent(m_doc->m_posCurTrack, m_doc->m_posCurBlock, &e, nullptr, FALSE);
+      // The block's audio event it had goes only once the new one is in.
+      for (POSITION event : old)
+        if (made) m_doc->DeleteEvent(m_doc->m_posCurTrack, m_doc->m_posCurBlock, event);
+    }
+  }
+  CoTaskMemFree(text);
+  return made;
 }
 
 BOOL CListWnd::CanDelete() const {

@@ -125,6 +125,11 @@ class CListWnd : public CDragRollWnd {
   void InsertNote(UINT id);
   void InsertCopy(UINT id);
   void DeleteSelection();
+  // A WAVE file becomes the current block's audio event; an audio event the block had goes
+  // only once the new one is in.
+  void InsertAudio();
+  BOOL InsertAudioFile(const CString& path);
+  BOOL CurrentTrackIsAudio();
   // The current block's selected events to the clipboard; FALSE when they did not get there.
   BOOL Copy();
   // Copy, then Delete, only when the copy got to the clipboard.

@@ -1,8 +1,10 @@
 // Edit > Effect in the program on the real engine module and a real song with one audio block:
 // the effect's dialog over the selected block, OK pointing the block at the rendered file in one
-// undoable step, Cancel leaving no file behind, and the items enabled by the selection.
+// undoable step, Cancel leaving no file behind, the items enabled by the selection, and the
+// audition the effect dialogs play through the song.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 
@@ -143,6 +145,23 @@ TEST_F(EffectCommandTest, EffectItemsFollowTheSelection) {
   Answer a;
   Run(frame, echo, a);
   EXPECT_EQ(a.shown, 0);
+}
+
+// The audition the effect dialogs use, through the active song's audio client.
+TEST_F(EffectCommandTest, PreviewOfAWaveFileThroughTheSong) {
+  SongWithBurst();
+  App().InstallEffectDialogLink(true);
+  IEffectDialogApp* link = zep::dmohost::GetEffectDialogApp();
+  ASSERT_NE(link, nullptr);
+  EXPECT_FALSE(link->StartPreview(Path("missing.wav").c_str(), 0));
+  ASSERT_TRUE(link->StartPreview(source.c_str(), 1));
+  EXPECT_TRUE(link->IsPreviewPlaying());
+  const auto t0 = std::chrono::steady_clock::now();
+  link->StopPreview();
+  EXPECT_FALSE(link->IsPreviewPlaying());
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(1500));
+  App().InstallEffectDialogLink(false);
+  EXPECT_EQ(zep::dmohost::GetEffectDialogApp(), nullptr);
 }
 
 }  // namespace

@@ -257,6 +257,30 @@ TEST_F(Manager, ChangesAreStoredAndReachLivePageWindowsOnly) {
   current.device = GUID{9};
   current.flags = DBREQ_VOICE;
   EXPECT_EQ(manager->GetCurrentEvent(&current), E_FAIL);  // no entry for that device
+
+  // By the request's kind: a stored controller for the controller kind, a stored program event
+  // for the A/D preset kind.
+  const struct {
+    DatabaseRequest stored;
+    DWORD asked;
+    HRESULT result;
+    const char* name;
+  } kinds[] = {
+      {Event(MPEVENT_CONTROL, 7), DBREQ_CONTROLLER, DB_S_NOTFOUND, "Main Volume 7"},
+      {Event(MPEVENT_NRPN, 1, 8), DBREQ_CONTROLLER, DB_S_NOTFOUND, "NRPN (MSB:1,LSB8)"},
+      {Event(MPEVENT_VOICE, 1, 0, 2), DBREQ_ADPRESET, DB_S_NOTFOUND, "---"},
+      {Event(MPEVENT_CONTROL, 7), DBREQ_VOICE, E_FAIL, nullptr},
+      {Event(MPEVENT_CONTROL, 7), DBREQ_SYSEXDATA, E_FAIL, nullptr},
+  };
+  for (auto k : kinds) {
+    ASSERT_EQ(manager->NotifyChange(&k.stored), S_OK);
+    DatabaseRequest asked = Event(MPEVENT_EMPTY, 0, 0, 0, k.asked);
+    EXPECT_EQ(manager->GetCurrentEvent(&asked), k.result) << std::hex << k.asked;
+    if (!k.name) continue;
+    EXPECT_EQ(asked.event.kind, k.stored.event.kind);
+    EXPECT_EQ(zep::FromUtf16(asked.name), k.name);
+    CoTaskMemFree(asked.name);
+  }
 }
 
 TEST_F(Manager, StoredSysexIsHandedOutAsACopy) {

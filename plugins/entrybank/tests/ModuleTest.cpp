@@ -135,6 +135,9 @@ TEST_F(Module, ASongsManagerNamesItsVoices) {
 // {5B0E3A51-7C21-4F0B-9E55-2A61C3D4E701}, the test module's device database.
 DEFINE_GUID(CLSID_TestDeviceDatabase, 0x5B0E3A51, 0x7C21, 0x4F0B, 0x9E, 0x55, 0x2A, 0x61, 0xC3, 0xD4, 0xE7, 0x01);
 
+// {5B0E3A52-7C21-4F0B-9E55-2A61C3D4E701}, its plug-in database.
+DEFINE_GUID(CLSID_TestRangeDatabase, 0x5B0E3A52, 0x7C21, 0x4F0B, 0x9E, 0x55, 0x2A, 0x61, 0xC3, 0xD4, 0xE7, 0x01);
+
 std::pair<HRESULT, std::string> Name(IDatabaseManager* db, DatabaseRequest r) {
   const HRESULT hr = db->GetName(&r);
   std::string name = r.name ? zep::FromUtf16(r.name) : "(null)";
@@ -224,7 +227,7 @@ TEST_F(Module, ASelectedDeviceDatabaseAnswersInASong) {
   EXPECT_EQ(dev->GetTransferParams(&t), S_OK);
   EXPECT_EQ(t.device[0], 0xA5);
   EXPECT_EQ(t.gmLevel, 2);
-  EXPECT_EQ(t.timeOut, 500);
+  EXPECT_EQ(int32_t{t.timeOut}, 500);  // by value: the record is packed
   const long before = forwarded();
   EXPECT_EQ(dev->DevicePrivate2(1, 2), S_OK);
   EXPECT_EQ(dev->DevicePrivate12(1, 2, 3), S_OK);
@@ -236,6 +239,65 @@ TEST_F(Module, ASelectedDeviceDatabaseAnswersInASong) {
   dev->Release();
   delete song;
   dlclose(deviceModule);
+}
+
+// The plug-in databases are read from the registry at the first Connect only; a device that
+// allows it selects them, and their ranges name voices.
+TEST_F(Module, PluginDatabasesAreReadOnceAndSelectedPerDevice) {
+  ASSERT_EQ(reg(), S_OK);
+  const std::string path = std::string(std::getenv("ZEP_BIN_DIR")) + "/testmodules/entrybanktestdevice.so";
+  ASSERT_EQ(zep::com::RegisterServer(CLSID_TestRangeDatabase, "Test ranges", "Both", path.c_str()), S_OK);
+  ASSERT_EQ(zep::com::RegisterDiscovery(kPluginDatabaseKey, CLSID_TestRangeDatabase, nullptr), S_OK);
+  CoInitialize(nullptr);
+  IDatabaseManager* db = nullptr;
+  ASSERT_EQ(CoCreateInstance(CLSID_DatabaseManager, nullptr, CLSCTX_INPROC_SERVER, IID_IDatabaseManager,
+                             reinterpret_cast<void**>(&db)), S_OK);
+  ASSERT_EQ(db->Connect(db), S_OK);
+  IDeviceDatabaseSelect* select = nullptr;
+  IDeviceDatabase* dev = nullptr;
+  ASSERT_EQ(db->QueryInterface(IID_IDeviceDatabaseSelect, reinterpret_cast<void**>(&select)), S_OK);
+  ASSERT_EQ(db->QueryInterface(IID_IDeviceDatabase, reinterpret_cast<void**>(&dev)), S_OK);
+  auto pluginCount = [&] {
+    PluginDatabaseInfo* info = nullptr;
+    int count = -1;
+    EXPECT_EQ(dev->GetPluginDatabases(&info, &count), S_OK);
+    if (count > 0) {
+      EXPECT_EQ(info[0].data[0], 0x5A);
+    }
+    CoTaskMemFree(info);
+    return count;
+  };
+  EXPECT_EQ(pluginCount(), 1);
+  DeviceDatabaseDescriptor d{};
+  d.device = GUID{0x61};
+  d.pluginSelection = 1;
+  ASSERT_EQ(select->SelectDatabase(&d), S_OK);
+  // Not selected yet, and the device has no GM level.
+  EXPECT_EQ(Name(db, Voice(64, 2, 5)), std::make_pair(DB_S_NOTFOUND, std::string("Silence")));
+  const int twice[] = {0, 0};
+  EXPECT_EQ(dev->SetSelectedPlugins(twice, 2), S_OK);
+  IDatabasePageLink* link = nullptr;
+  ASSERT_EQ(db->QueryInterface(IID_IDatabasePageLink, reinterpret_cast<void**>(&link)), S_OK);
+  IZVPluginDatabase** selected = nullptr;
+  int count = 0;
+  ASSERT_EQ(link->GetSelectedPlugins(&selected, &count), S_OK);
+  EXPECT_EQ(count, 1);  // selected once
+  CoTaskMemFree(selected);
+  const int pastTheEnd[] = {0, 1};
+  EXPECT_EQ(dev->SetSelectedPlugins(pastTheEnd, 2), E_FAIL);
+  EXPECT_EQ(Name(db, Voice(64, 2, 5)), std::make_pair(S_OK, std::string("Range Voice")));
+  link->Release();
+
+  // Gone from the registry, the list stays as the first Connect read it.
+  zep::com::DeleteKeyTree(HKEY_LOCAL_MACHINE, kPluginDatabaseKey);
+  db->Disconnect();
+  ASSERT_EQ(db->Connect(db), S_OK);
+  EXPECT_EQ(pluginCount(), 1);
+  select->Release();
+  dev->Release();
+  db->Disconnect();
+  db->Release();
+  CoUninitialize();
 }
 
 // An icon library: image i is (i + 1) pixels square, so that its size tells which was loaded.

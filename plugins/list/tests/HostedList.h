@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/tests/support/MessageBoxes.h"
 #include "main/files/SongFile.h"
 #include "main/host/PluginEnumrater.h"
 #include "main/host/PluginFrame.h"
@@ -88,9 +89,12 @@ class HostedList : public ::testing::Test {
     m_registry = new CPluginEnumrater;
     SetPluginRegistry(m_registry);
     AfxAddModalListener(&HostedList::OnModal, this);
+    Boxes().clear();
+    AfxSetMessageBoxHook(&fwtest::RecordBox);
   }
   void TearDown() override {
     AfxRemoveModalListener(&HostedList::OnModal, this);
+    AfxSetMessageBoxHook(nullptr);
     delete m_doc;
     m_doc = nullptr;
     SetPluginRegistry(nullptr);
@@ -204,6 +208,8 @@ class HostedList : public ::testing::Test {
     me->m_dialogs.push_back(caption);
     ::PostMessage(modal, WM_COMMAND, me->m_answer, 0);
   }
+  // Message boxes are answered OK, their texts kept.
+  static std::vector<std::string>& Boxes() { return fwtest::RecordedBoxes(); }
   UINT m_answer = IDOK;
   std::vector<std::string> m_dialogs;
 

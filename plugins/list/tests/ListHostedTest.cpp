@@ -6,6 +6,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "main/song/Block.h"
+#include "main/song/Track.h"
+#include "platform/afx/ui/Dialog.h"
+
 CWinApp theApp("ZepListHostedTest");
 
 namespace zep::listtest {
@@ -260,6 +264,65 @@ TEST_F(ListOnKinds, CopiedEventsArePastedAtTheConfirmedLocationAndCutOnesLeave) 
   Command(m_list, frame, list::kCmdPaste);
   EXPECT_EQ(m_doc->GetUndoIndex(), undo);
   EXPECT_EQ(Velocities(Events(1)).size(), 3u);
+}
+
+// A sox-made WAVE of that many seconds at 44100 Hz, 16 bits, mono; empty without sox.
+std::string MakeWave(const std::filesystem::path& dir, const char* name, double seconds) {
+  if (!testing::HaveCommand("sox")) return {};
+  const std::string path = (dir / name).string();
+  const std::string command = "sox -n -r 44100 -b 16 -c 1 '" + path + "' synth " + std::to_string(seconds) + " sine 440";
+  return std::system(command.c_str()) == 0 ? path : std::string();
+}
+
+TEST_F(HostedList, AnAudioFileReplacesTheBlocksAudioEventOnlyOnceItIsIn) {
+  const std::string first = MakeWave(m_dir, "first.wav", 1.0), second = MakeWave(m_dir, "second.wav", 0.5);
+  ZEP_REQUIRE_TOOL(!first.empty() && !second.empty(), "sox (package sox)");
+  ASSERT_TRUE(m_doc->CreateDefaultSong());
+  ASSERT_TRUE(m_doc->BeginUndo("setup"));
+  TrackData td;
+  InitTrackData(&td);
+  td.type = TRACK_AUDIO;
+  const POSITION track = m_doc->InsertTrack(&td, FALSE, 0);
+  ASSERT_NE(track, nullptr);
+  BlockData bd;
+  InitBlockData(&bd);
+  bd.start = 0;
+  bd.end = 3840;
+  const POSITION block = m_doc->InsertBlock(track, &bd, TRUE, 0, nullptr);
+  ASSERT_NE(block, nullptr);
+  m_doc->EndUndo(TRUE);
+  m_doc->ClearBlockSelection();
+  m_doc->SelectBlock(track, block);
+  const HWND frame = Open(kListDocument);
+  ASSERT_NE(frame, nullptr);
+  // The path of each audio event of the block, and the rows' lengths.
+  auto audio = [&] {
+    std::vector<std::string> out;
+    for (const Row& row : Rows(m_list, frame))
+      if (row[4] == "Wave") out.push_back(row[5] + " " + row[7]);
+    return out;
+  };
+  struct Case {
+    std::string file;
+    std::vector<std::string> after;
+  };
+  const Case cases[] = {
+      {first, {first + " 10000000"}},
+      {second, {second + " 5000000"}},                      // replaced, in one step
+      {(m_dir / "song.csv").string(), {second + " 5000000"}},  // no WAVE: the event stays
+  };
+  std::ofstream(m_dir / "song.csv") << "not a sound";
+  for (const Case& c : cases) {
+    CFileDialog::SetAutoAnswer(c.file.c_str());
+    const int undo = m_doc->GetUndoIndex();
+    Command(m_list, frame, list::kCmdInsertAudio);
+    EXPECT_EQ(audio(), c.after) << c.file;
+    EXPECT_EQ(Boxes().size(), c.file == cases[2].file ? 1u : 0u) << "a file that is no sound is said so";
+    if (c.file != cases[2].file) {
+      EXPECT_EQ(m_doc->GetUndoIndex(), undo + 1) << c.file;
+      EXPECT_EQ(UndoName(), "Insert Event");
+    }
+  }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // A tone generator's device database as a test stand-in: one object answering the device and
 // voice-table interfaces over small fixed tables (two banks, a drum kit, A/D presets, a
-// parameter table), counting the forwarded calls it gets.
+// parameter table), counting the forwarded calls it gets; and a plug-in database with one
+// voice range.
 #include <cstring>
 
 #include "interfaces/Database.h"
@@ -8,6 +9,9 @@
 
 // {5B0E3A51-7C21-4F0B-9E55-2A61C3D4E701}
 DEFINE_GUID(CLSID_TestDeviceDatabase, 0x5B0E3A51, 0x7C21, 0x4F0B, 0x9E, 0x55, 0x2A, 0x61, 0xC3, 0xD4, 0xE7, 0x01);
+
+// {5B0E3A52-7C21-4F0B-9E55-2A61C3D4E701}
+DEFINE_GUID(CLSID_TestRangeDatabase, 0x5B0E3A52, 0x7C21, 0x4F0B, 0x9E, 0x55, 0x2A, 0x61, 0xC3, 0xD4, 0xE7, 0x01);
 
 namespace {
 
@@ -108,7 +112,28 @@ class Device final : public zep::com::Object<IDeviceDatabase, IDeviceVoiceTable>
   }
 };
 
-const zep::com::ClassEntry kClasses[] = {{&CLSID_TestDeviceDatabase, zep::com::CreateObject<Device>}};
+// A plug-in database with one range: bank 64, program 5 at LSB 2 is "Range Voice".
+const tagRANGEVOICE kRangeVoices[] = {{2, {}, "Range Voice", 5, {}}};
+const tagPROGRAMRANGE kProgramRanges[] = {{0, 9, {}, "Programs", kRangeVoices, 1, {}}};
+const tagVOICERANGE kRanges[] = {{64, 64, {}, kProgramRanges, 1}};
+
+class RangeDatabase final : public zep::com::Object<IZVPluginDatabase> {
+ public:
+  STDMETHODIMP DevicePrivate1(WPARAM, LPARAM) override { return E_NOTIMPL; }
+  STDMETHODIMP DevicePrivate2(WPARAM, LPARAM) override { return E_NOTIMPL; }
+  STDMETHODIMP GetInfo(PluginDatabaseInfo* out) override {
+    std::memset(out->data, 0x5A, sizeof out->data);
+    return S_OK;
+  }
+  STDMETHODIMP GetVoiceRanges(const tagVOICERANGE** ranges, int* count) override {
+    *ranges = kRanges;
+    *count = 1;
+    return S_OK;
+  }
+};
+
+const zep::com::ClassEntry kClasses[] = {{&CLSID_TestDeviceDatabase, zep::com::CreateObject<Device>},
+                                         {&CLSID_TestRangeDatabase, zep::com::CreateObject<RangeDatabase>}};
 
 }  // namespace
 
