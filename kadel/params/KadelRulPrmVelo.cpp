@@ -211,6 +211,10 @@ bool CKadelRulPrmVelo::BuildSet(int number) {
     case 102: MakeOffsetVelo(); return true;
     case 270: MakeVeloFilter(); return true;
     case 123: MakeCreDim(); return true;
+    case 103: MakeVeloShortNote(); return true;
+    case 154: MakeSet154(); return true;
+    case 51: MakeSet51(); return true;
+    case 50: MakeSet50(); return true;
     case 124: MakeCreDim2(); return true;
     case 260: MakeBibiri(); return true;
     case 132: MakeSet132(); return true;

@@ -95,6 +95,11 @@ class CKadelRulPrmVelo : public CKadelRulPrm {
   double CreDimRatio() const;
   double CreDim2Ratio() const;
 
+  // Short and long notes, the random change and the velocity of joined notes.
+  int MakeVeloShortNote();
+  int MakeSet154();
+  int MakeSet51();
+  int MakeSet50();
   // The two crescendo shapes and the buzz note.
   int MakeCreDim();
   int MakeCreDim2();

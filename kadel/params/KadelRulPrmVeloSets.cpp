@@ -125,3 +125,49 @@ int CKadelRulPrmVelo::MakeBibiri() {
          "#exp2:CKadelExpPitchCrv2( _vary1, 13, 1, 20, 0, _val2, 0, 10)"});
   return 1;
 }
+
+int CKadelRulPrmVelo::MakeVeloShortNote() {
+  Begin(103, "veloShortNote");
+  Lines({"#set:103", "#name:veloShortNote", "#dir:0"});
+  Line("#val1:_thisEvnt.Prob22 * %5.2lf", shortNoteRatio);
+  Lines({"#func1:CKadelSrchNoteInfoValLess( _thisEvnt, 1, _val1, &_val2)", "#prob:_val2",
+         "#func2:CKadelSrchGetNoteInfo( _thisEvnt, 3, &_val4)"});
+  Line("#val3:_val4 + %d", shortNoteAmount);
+  Lines({"#func3:CKadelSrchPutNoteInfoType( _val2, _thisEvnt, 3, _val3)"});
+  return 1;
+}
+
+int CKadelRulPrmVelo::MakeSet154() {
+  Begin(154, "veloLongNote");
+  Lines({"#set:154", "#name:veloLongNote", "#dir:0"});
+  Line("#val1:_thisEvnt.Prob22 * %5.2lf", longNoteRatio);
+  Lines({"#func1:CKadelSrchNoteInfoValMore( _thisEvnt, 1, _val1, &_val2)", "#prob:_val2",
+         "#func2:CKadelSrchGetNoteInfo( _thisEvnt, 3, &_val4)"});
+  Line("#val3:_val4 + %d", longNoteAmount);
+  Lines({"#func3:CKadelSrchPutNoteInfoType( _val2, _thisEvnt, 3, _val3)"});
+  return 1;
+}
+
+// A random change of every velocity; subtracted where adding it would leave no velocity.
+int CKadelRulPrmVelo::MakeSet51() {
+  Begin(51, "VeloRndm");
+  Lines({"#set:51", "; a random change of every velocity", "#name:VeloRndm", "#dir:1"});
+  Line("#val7:%d", randomRate);
+  Lines({"#func1:CKadelSrchGetNoteInfo( _thisEvnt, 3, &_val2)", "#func2:CKadelSrchRnd(_val7, &_val3)", "#val4:_val2+_val3",
+         "#val5:_val2-_val3", "#func3:CKadelSrchValMore( _val4, 0, &_val6)",
+         "#func4:CKadelSrchSelSw( _val6, _val5, _val4, &_val8)", "#func5:CKadelSrchPutNoteInfo( _thisEvnt, 3, _val8)",
+         "#prob:1"});
+  return 1;
+}
+
+// Two joined notes get one velocity: the larger, or the front note's when it asks to keep it.
+int CKadelRulPrmVelo::MakeSet50() {
+  Begin(50, "VeloCombi");
+  Lines({"#set:50", "#name:VeloCombi", "#dir:1", "#func3:CKadelSrchGetNoteInfoBit( _thisEvnt, 9, 23, &_val2)",
+         "#func4:CKadelSrchBreak( _val2)", "#func8:CKadelSrchGetNoteInfoBit( _thisEvnt, 9, 25, &_val5)",
+         "#evnt1:_thisEvnt.Pre", "#func1:CKadelSrchGetNoteInfo( _evnt1, 3, &_val1)",
+         "#func2:CKadelSrchGetNoteInfo( _thisEvnt, 3, &_val4)", "#func6:CKadelSrchSelType( 0, _val1, _val4, &_val3)",
+         "#func9:CKadelSrchSelSw( _val5, _val3, _val1, &_val6)", "#func7:CKadelSrchPutNoteInfo( _evnt1, 3, _val6)",
+         "#func5:CKadelSrchPutNoteInfo( _thisEvnt, 3, _val6)", "#prob:1"});
+  return 1;
+}

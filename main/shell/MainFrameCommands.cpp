@@ -1028,7 +1028,10 @@ void CMainFrame::FillEffectMenu() {
     CMenu* sub = edit->GetSubMenu(i);
     if (sub && sub->GetMenuItemCount() > 0 && sub->GetMenuItemID(0) == kEffectPlaceholder) effects = sub;
   }
-  if (!effects) return;
+  if (effects) FillEffectMenu(effects);
+}
+
+void CMainFrame::FillEffectMenu(CMenu* effects) {
   CBrevanoApp* app = GetBrevanoApp();
   std::vector<EffectEntry> list;
   UINT count = 0;

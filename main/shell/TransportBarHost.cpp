@@ -179,6 +179,8 @@ CSize CTPToolBar::CalcDynamicLayout(int, DWORD mode) {
 
 CSize CTPToolBar::CalcFixedLayout(BOOL stretch, BOOL horizontal) {
   if (!m_pageExt) return CTbToolBar::CalcFixedLayout(stretch, horizontal);
+  // Floating, the page's large layout.
+  if (IsFloating()) return CalcDynamicLayout(0, 0);
   return CalcDynamicLayout(0, horizontal ? kLayoutHorzDock : kLayoutVertDock);
 }
 

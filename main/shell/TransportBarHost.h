@@ -34,7 +34,7 @@ class CTPToolBar : public CTbToolBar {
   void OnBarDocked() override { OnDocked(); }
   void OnBarFloated() override { OnFloated(); }
   CSize CalcDynamicLayout(int length, DWORD mode) override;
-  // Docked, the bar is as large as its page.
+  // The bar is as large as its page: the docked layout's size, or floating the large one's.
   CSize CalcFixedLayout(BOOL stretch, BOOL horizontal) override;
 
   ITransportHost* Host() { return &m_host; }

@@ -175,6 +175,8 @@ STDMETHODIMP CBarPage::OnFloated() {
     if (m_rebar.m_hWnd) m_rebar.MoveWindow(0, 0, size.cx, size.cy, FALSE);
     if (m_panel && m_panel->m_hWnd) m_panel->MoveWindow(0, 0, size.cx, size.cy, TRUE);
   }
+  // A move made before floating switched the redrawing off.
+  if (m_panel && m_panel->m_hWnd) m_panel->SetRedrawAll(TRUE);
   return S_OK;
 }
 

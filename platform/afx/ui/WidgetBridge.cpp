@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPainter>
 #include <QScreen>
 #include <QScrollBar>
@@ -173,10 +174,17 @@ void Widget::mousePressEvent(QMouseEvent* e) {
   UINT msg = ButtonMessage(e->button(), WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_MBUTTONDOWN);
   if (!msg) return;
   HWND h = rec->hwnd;
-  Dispatch(rec, WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(::GetAncestor(h, GA_ROOT)),
-           MAKELPARAM(HTCLIENT, msg));
+  QPointer<QWidget> before = QApplication::activeWindow();
+  const LRESULT activation = Dispatch(rec, WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(::GetAncestor(h, GA_ROOT)),
+                                      MAKELPARAM(HTCLIENT, msg));
   if (WndRecord* r = Find(h))
     Dispatch(r, msg, MouseKeyFlags(e->buttons(), e->modifiers()), PackPoint(LocalPos(e)));
+  // A window that answers "no activation" leaves it where it was: the toolkit's activation of
+  // the clicked window is undone once it has happened.
+  if ((activation == MA_NOACTIVATE || activation == MA_NOACTIVATEANDEAT) && before && before != window())
+    QTimer::singleShot(0, before, [before] {
+      if (before && QApplication::activeWindow() != before) before->activateWindow();
+    });
 }
 
 void Widget::mouseReleaseEvent(QMouseEvent* e) {

@@ -154,6 +154,9 @@ def skin(ident, w, h, small, wells):
     p.frame(0, 0, w, h, (90, 94, 104), (20, 22, 26))
     for (x, y, ww, hh) in wells:
         p.rect(x - 1, y - 1, x + ww + 1, y + hh + 1, (20, 20, 20))
+    if small:
+        for (cx, cy) in ((0, 0), (w - 2, 0), (0, h - 2), (w - 2, h - 2)):
+            p.rect(cx, cy, cx + 2, cy + 2, KEY)
     p.save(ident)
 
 

@@ -4,8 +4,10 @@ on its dummy backend with JACK's MIDI monitor as the MIDI output, the bar module
 zepregsvr, a song made by csvmidi. Play clicked on the transport bar lights it, the monitor hears
 the song's notes and the position on the location bar moves; Stop silences it. The keypad's "/"
 opens the position's entry: "3:1:0" and Enter locate there, and no shortcut takes the keys. Sync
-clicked, while playing and stopped, lights the next mode, and after File > Exit the profile holds the last mode asked for.
-Screenshots of each step are saved.
+clicked, while playing and stopped, lights the next mode. Dragged by its background the transport
+bar floats where it is dropped, and a click on it leaves the song's frame active. After File >
+Exit the profile holds the last sync mode asked for, and a new start finds the bar floating where
+it was left. Screenshots of each step are saved, in the language ZEP_UI_LANG names.
 
 Arguments: ZepMain, the screenshot folder. A missing tool fails under CI=true, else skips (77).
 """
@@ -17,7 +19,7 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "main", "shell", "tests"))
-from zepmain_xvfb import missing, quit_from_menu, wait_window, xdotool, xwd_rows, write_png  # noqa: E402
+from zepmain_xvfb import missing, quit_from_menu, screen_with_popups, wait_window, xdotool, xwd_rows, write_png  # noqa: E402
 
 # Places on the docked bars, from the frame's top left: the transport bar's panel starts 71
 # pixels down, the location bar's 98 (the menu bar and the main tool bar above them).
@@ -27,6 +29,8 @@ STOP = (141 + 21, 1 + 10)
 SYNC = (47 + 15, 1 + 10)
 SYNC_INDICATOR = (1, 1, 46, 20)
 POSITION = (34, 5, 81, 13)
+# The transport panel's background between Sync and Top: the bar is dragged from there.
+BACKGROUND = (81, 10)
 
 # Notes a quarter apart at 120 beats a minute over four seconds.
 TUNE = ["0, 0, Header, 1, 2, 480", "1, 0, Start_track", "1, 0, Tempo, 500000", "1, 0, End_track",
@@ -38,6 +42,33 @@ TUNE += ["2, 3840, End_track", "0, 0, End_of_file"]
 
 def grab():
     return xwd_rows(subprocess.run(["xwd", "-root", "-silent"], capture_output=True, check=True).stdout)
+
+
+def window_place(window):
+    geo = subprocess.run(["xdotool", "getwindowgeometry", window], capture_output=True, text=True).stdout
+    return tuple(int(v) for v in geo.split("Position: ")[1].split(" ")[0].split(","))
+
+
+def grab_with(windows):
+    """The screen with the given top-level windows' own pictures laid over it (the root dump
+    leaves frames over other windows black here)."""
+    width, height, rows = grab()
+    rows = [bytearray(r) for r in rows]
+    for w in windows:
+        ww, wh, wrows = xwd_rows(subprocess.run(["xwd", "-id", w, "-silent"], capture_output=True).stdout)
+        x, y = window_place(w)
+        for j in range(wh):
+            if 0 <= y + j < height:
+                x0, x1 = max(0, x), min(width, x + ww)
+                if x1 > x0:
+                    rows[y + j][3 * x0:3 * x1] = wrows[j][3 * (x0 - x):3 * (x1 - x)]
+    return width, height, [bytes(r) for r in rows]
+
+
+def floating_frames(pid, frame):
+    return [w for w in xdotool("search", "--onlyvisible", "--pid", str(pid))
+            if w != frame and subprocess.run(["xdotool", "getwindowname", w], capture_output=True,
+                                             text=True).stdout.strip() != "Window List"]
 
 
 def region(shot, x, y, w, h):
@@ -227,7 +258,41 @@ def main():
         time.sleep(0.7)
         if region(grab(), *box(TRANSPORT, SYNC_INDICATOR)) in (sync_before, sync_first):
             failures.append("Sync clicked while stopped lit no other mode")
-        save(grab(), shots, "playdeck_before_exit.png")
+        # The position's format menu, on a right click over the position.
+        x, y = at(LOCATION, (POSITION[0] + 20, POSITION[1] + 6))
+        xdotool("mousemove", "--sync", str(x), str(y), "click", "3")
+        time.sleep(0.7)
+        screen_with_popups(os.path.join(shots, "playdeck_position_menu.png"))
+        xdotool("key", "Escape")
+        time.sleep(0.3)
+        xdotool("key", "Escape")
+        time.sleep(0.3)
+
+        # Dragged by its background the transport bar floats where it was dropped; a click on
+        # it leaves the song's frame the active window.
+        bx, by = at(TRANSPORT, BACKGROUND)
+        drop = (fx + 300, fy + 500)
+        xdotool("mousemove", "--sync", str(bx), str(by), "mousedown", "1", "sleep", "0.3", "mousemove", "--sync",
+                str(bx + 100), str(by + 150), "sleep", "0.2", "mousemove", "--sync", str(drop[0]), str(drop[1]),
+                "sleep", "0.3", "mouseup", "1")
+        time.sleep(1.0)
+        floating = floating_frames(program.pid, frame)
+        save(grab_with(floating), shots, "playdeck_floating.png")
+        if len(floating) != 1:
+            failures.append(f"{len(floating)} floating frames after the drag, not 1")
+        else:
+            wx, wy = window_place(floating[0])
+            if abs(wx - drop[0]) > 150 or abs(wy - drop[1]) > 80:
+                failures.append(f"the bar floats at {wx},{wy}, not near the drop at {drop}")
+            xdotool("windowfocus", "--sync", frame)
+            time.sleep(0.3)
+            # On the floating panel's background, left of the sync indicator.
+            xdotool("mousemove", "--sync", str(wx + 30), str(wy + 24), "click", "1")
+            time.sleep(0.5)
+            # No window manager runs here: the X input focus tells the active window.
+            active = subprocess.run(["xdotool", "getwindowfocus"], capture_output=True, text=True).stdout.strip()
+            if active != frame:
+                failures.append("a click on the floating bar took the activation from the song's frame")
         quit_from_menu(frame)
         try:
             if program.wait(timeout=20) != 0:
@@ -237,6 +302,23 @@ def main():
         mode = profile_value(work, "Sync", "Sync Mode")
         if mode != "dword:00000002":
             failures.append(f"the profile holds sync mode {mode}, not the last one asked for (2)")
+
+        # A new start finds the transport bar floating where it was left.
+        program = subprocess.Popen([zepmain, song], env=env, stderr=subprocess.DEVNULL)
+        frame = wait_window("tune.mid")
+        if not frame:
+            return failures + ["no frame after the restart"]
+        time.sleep(1.5)
+        floating = floating_frames(program.pid, frame)
+        save(grab_with(floating), shots, "playdeck_restarted.png")
+        places = [window_place(w) for w in floating]
+        if not any(abs(x - drop[0]) < 150 and abs(y - drop[1]) < 80 for x, y in places):
+            failures.append(f"after the restart the bar floats at {places}, not near {drop}")
+        quit_from_menu(frame)
+        try:
+            program.wait(timeout=20)
+        except subprocess.TimeoutExpired:
+            failures.append("File > Exit did not end the restarted program")
     finally:
         for p in (program, dump, server):
             if p and p.poll() is None:
