@@ -356,6 +356,11 @@ class CMainFrame : public CTbBarFrm, public IPluginFrameOwner, public IPenTracke
   void MarkerAction(int code);
   void TrackFlagAction(int code);
   void OpenPluginByCode(int code);
+  // The frame of the active window, null without one.
+  static CFrameWnd* ActiveFrame();
+  // Offers the active plug-in window a zoom step (MPNOTIFY_ZOOM with the value); 1 when its
+  // plug-in took the notification, 0 when the active window is no plug-in window.
+  int NotifyActivePluginFrame(DWORD value);
 };
 
 // Message boxes with the application's title as caption over the active window.
