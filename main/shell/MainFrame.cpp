@@ -638,6 +638,7 @@ void CMainFrame::OnClose() {
   doc->Song().SetMainWindow(nullptr);
   m_songWindow.SetWindow(nullptr);
   const bool last = app && app->GetSongCount() == 0 && !app->IsExiting();
+  if (app && !doc->GetPathName().IsEmpty()) app->KeepWaveFilesOf(&doc->Song());
   doc->OnCloseDocument();
   if (last) PostQuitMessage(0);
 }
