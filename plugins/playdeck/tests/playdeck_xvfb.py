@@ -4,7 +4,7 @@ on its dummy backend with JACK's MIDI monitor as the MIDI output, the bar module
 zepregsvr, a song made by csvmidi. Play clicked on the transport bar lights it, the monitor hears
 the song's notes and the position on the location bar moves; Stop silences it. The keypad's "/"
 opens the position's entry: "3:1:0" and Enter locate there, and no shortcut takes the keys. Sync
-clicked, while playing and stopped, lights the next mode. Dragged by its background the transport
+clicked, stopped and then playing, lights the next mode. Dragged by its background the transport
 bar floats where it is dropped, and a click on it leaves the song's frame active. After File >
 Exit the profile holds the last sync mode asked for, and a new start finds the bar floating where
 it was left. Screenshots of each step are saved, in the language ZEP_UI_LANG names.
@@ -237,27 +237,28 @@ def main():
         if title_after != title_before or len(note_ons(dump_file)) != quiet:
             failures.append("a typed key reached the frame's shortcuts")
 
-        # Sync, playing and then stopped: each click asks the next mode, the song stopping first.
+        # Sync, stopped and then playing: each click asks the next mode, the song stopping first.
         sync_before = region(located, *box(TRANSPORT, SYNC_INDICATOR))
-        click(TRANSPORT, PLAY)
-        time.sleep(0.7)
         click(TRANSPORT, SYNC)
-        time.sleep(1.0)
+        time.sleep(0.7)
         synced = grab()
         save(synced, shots, "playdeck_sync.png")
         sync_first = region(synced, *box(TRANSPORT, SYNC_INDICATOR))
         if sync_first == sync_before:
-            failures.append("Sync clicked while playing lit no other mode")
+            failures.append("Sync clicked while stopped lit no other mode")
+        click(TRANSPORT, PLAY)
+        time.sleep(0.7)
+        click(TRANSPORT, SYNC)
+        time.sleep(1.0)
+        resynced = grab()
         for w in xdotool("search", "--onlyvisible", "--name", "MERLUNE"):
             d = subprocess.run(["xwd", "-id", w, "-silent"], capture_output=True).stdout
             write_png(*xwd_rows(d), os.path.join(shots, "playdeck_message.png"))
             failures.append("a message box came up at Sync")
-        if green_in(synced, px, py, 42, 20) >= 10:
+        if region(resynced, *box(TRANSPORT, SYNC_INDICATOR)) in (sync_before, sync_first):
+            failures.append("Sync clicked while playing lit no other mode")
+        if green_in(resynced, px, py, 42, 20) >= 10:
             failures.append("the song still played after Sync")
-        click(TRANSPORT, SYNC)
-        time.sleep(0.7)
-        if region(grab(), *box(TRANSPORT, SYNC_INDICATOR)) in (sync_before, sync_first):
-            failures.append("Sync clicked while stopped lit no other mode")
         # The position's format menu, on a right click over the position.
         x, y = at(LOCATION, (POSITION[0] + 20, POSITION[1] + 6))
         xdotool("mousemove", "--sync", str(x), str(y), "click", "3")
