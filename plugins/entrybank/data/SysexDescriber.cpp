@@ -7,6 +7,7 @@
 
 #include "platform/com/Com.h"
 #include "platform/win32/CodePage.h"
+#include "plugins/entrybank/data/UniversalTexts.h"
 
 namespace entrybank {
 namespace {
@@ -177,7 +178,11 @@ std::string CSysexDescriber::DescribeUniversal(BYTE* data, size_t length, DWORD 
     for (size_t k = 7; length >= 20 && k < 19; ++k) summary += Int(data[k] - 64) + "/";
     return std::string(row->name) + ":" + summary;
   }
-  if (m == kNotMaster) return std::string(row->name) + ":";
+  const std::string name = row->name;
+  if (name.rfind("Global Prm Ctrl", 0) == 0) return name + ":" + GlobalSummary(data, length);
+  if (name.rfind("Ctrl Dest Set", 0) == 0) return name + ":" + DestinationSummary(data, length);
+  if (name == "Key-Based Inst Ctrl") return name + ":" + KeyBasedSummary(data, length);
+  if (m == kNotMaster) return name + ":";
   BYTE& b = data[4];
   BYTE& c = data[5];
   const long lo = row->specs[0].minimum * 128L + row->specs[1].minimum;

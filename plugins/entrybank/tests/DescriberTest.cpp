@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "plugins/entrybank/data/SysexDescriber.h"
+#include "plugins/entrybank/data/UniversalTexts.h"
 #include "plugins/entrybank/tests/FakeTables.h"
 
 namespace entrybank::test {
@@ -173,6 +174,50 @@ TEST_F(ParameterTable, BulkDumpsNameTheirGroup) {
   Bytes wrongLength = dump(0x08, 0x02, 0x00, 4);
   wrongLength.insert(wrongLength.begin() + 8, 0x10);
   EXPECT_EQ(d.Describe(wrongLength.data(), wrongLength.size()), "");
+}
+
+}  // namespace
+}  // namespace entrybank::test
+
+namespace entrybank::test {
+namespace {
+
+TEST(UniversalTexts, ValueTextsOfThePages) {
+  const struct {
+    std::string text;
+    const char* expected;
+  } cases[] = {
+      {DestinationValueText(0, 40), "-24semitones"}, {DestinationValueText(0, 39), ""},
+      {DestinationValueText(1, 0), "-9600cents"},    {DestinationValueText(1, 127), "9450cents"},
+      {DestinationValueText(2, 0), "-100.00%"},      {DestinationValueText(2, 96), "50.00%"},
+      {DestinationValueText(2, 65), "1.56%"},        {DestinationValueText(2, 63), "-1.56%"},
+      {DestinationValueText(2, 127), "100.00%"},     {ReverbValueText(0, 8), "GM Plate"},
+      {ReverbValueText(0, 5), ""},                   {ReverbValueText(1, 0), "0.6s"},
+      {ReverbValueText(1, 64), "2.1s"},              {ReverbValueText(1, 127), "11.0s"},
+      {ChorusValueText(0, 5), "GM Flanger"},         {ChorusValueText(1, 0), "0.00Hz"},
+      {ChorusValueText(1, 127), "15.5Hz"},           {ChorusValueText(3, 9), "9"},
+      {KeyBasedValueText(10, 1), "L63"},             {KeyBasedValueText(10, 64), "C"},
+      {KeyBasedValueText(10, 127), "R63"},           {KeyBasedValueText(10, 0), ""},
+      {KeyBasedValueText(7, 127), "100.00%"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.text, c.expected);
+}
+
+TEST(UniversalTexts, MessagesAreNamedByTheirSummaries) {
+  CSysexDescriber d(nullptr, nullptr, 2);
+  const struct {
+    Bytes data;
+    const char* text;
+  } cases[] = {
+      // Channel pressure to pitch +2 semitones and amplitude.
+      {{0x7F, 0x7F, 0x09, 0x01, 0x00, 0x00, 0x42, 0x01, 0x40, 0x02, 0x40, 0x03, 0, 0x04, 0, 0x05, 0, 0xF7},
+       "Ctrl Dest Set After Touch:Ch0/2semitones/0cents/0.00%/0/0/0/"},
+      {{0x7F, 0x7F, 0x0A, 0x01, 0x09, 0x24, 0x07, 0x7F, 0x0A, 0x40, 0x5B, 0x10, 0x5D, 0x20, 0xF7},
+       "Key-Based Inst Ctrl:Ch9/Key36/100.00%/C/16/32/"},
+      {{0x7F, 0x7F, 0x04, 0x05, 0x01, 0x01, 0x01, 0x01, 0x01, 0x00, 0x04, 0x01, 0x40, 0xF7},
+       "Global Prm Ctrl Rev:Hall L/2.1s/"},
+  };
+  for (auto c : cases) EXPECT_EQ(d.Describe(c.data.data(), c.data.size()), c.text);
 }
 
 }  // namespace
