@@ -17,6 +17,7 @@ struct HookedFrame {
   HWND container;
 };
 HHOOK g_frameHook = nullptr;
+bool g_passActivation = true;
 // Made on first use and never destroyed: the module's application starts the hook before this
 // file's statics are made and, in a module that stays loaded until the process ends, ends it
 // after they are gone.
@@ -27,7 +28,8 @@ std::vector<HookedFrame>& HookedFrames() {
 
 LRESULT FrameHookProc(int code, WPARAM wp, LPARAM lp) {
   const auto* cwp = reinterpret_cast<const CWPSTRUCT*>(lp);
-  if (code >= 0 && cwp && (cwp->message == WM_ACTIVATE || cwp->message == WM_SETTINGCHANGE)) {
+  if (code >= 0 && cwp &&
+      ((cwp->message == WM_ACTIVATE && g_passActivation) || cwp->message == WM_SETTINGCHANGE)) {
     for (const HookedFrame& h : HookedFrames()) {
       if (h.container != cwp->hwnd) continue;
       if (::IsWindow(h.frame)) {
@@ -135,6 +137,8 @@ HRESULT UnregisterWindowPlugin(const WindowPluginRegistration& r) {
     return SELFREG_E_CLASS;
   return S_OK;
 }
+
+void SetFrameHookPassesActivation(BOOL pass) { g_passActivation = pass != FALSE; }
 
 BOOL InstallFrameMessageHook() {
   HookedFrames().clear();

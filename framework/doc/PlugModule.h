@@ -50,6 +50,8 @@ HRESULT UnregisterWindowPlugin(const WindowPluginRegistration& r);
 // window posted to it (a setting change preceded by WM_SYSCOLORCHANGE). Only the first frame
 // registered for a window is served.
 BOOL InstallFrameMessageHook();
+// Whether the module's hook passes activation on as well (the default) or setting changes only.
+void SetFrameHookPassesActivation(BOOL pass);
 void RemoveFrameMessageHook();
 void RegisterHookedFrame(CWnd* frame);
 void UnregisterHookedFrame(CWnd* frame);

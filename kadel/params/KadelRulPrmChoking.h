@@ -53,6 +53,8 @@ class CKadelRulPrmChoking : public CKadelRulPrm {
   int MakeChoUpUp();
   int MakeSlideUpUp();
   int MakeChoStart();
+  int MakeChoking_up1();
+  int MakeChoking_up2();
   int MakeChoQtr();
   int MakeStartSlide();
   int MakeChoLong();
@@ -296,6 +298,7 @@ class CKadelRulPrmChoking : public CKadelRulPrm {
   void Jump(int number);
   void LongOrSame(int number);
   void StartBendSlide(bool slide);
+  void PlainBendLine(const char* arguments, int curve);
   void ExvRead(int& func, int& val, int product, std::initializer_list<std::pair<const char*, int>> bits);
   // The velocity change with the numbers of the values it uses.
   void VeloAdd(int add, int bit = 5, int factor = 12, int velo = 11, int result = 10);

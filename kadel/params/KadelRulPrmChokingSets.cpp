@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "kadel/params/KadelRulPrmBeat.h"
 #include "kadel/params/PrmTexts.h"
 
 namespace {
@@ -31,6 +32,8 @@ bool CKadelRulPrmChoking::BuildSet(int number) {
     case 85: MakeSlideUpUp(); return true;
     case 11: MakeChoUpUpDn(); return true;
     case 2: MakeChoStart(); return true;
+    case 6: MakeChoking_up1(); return true;
+    case 10: MakeChoking_up2(); return true;
     case 263: MakeChoQtr(); return true;
     case 200: MakeStartSlide(); return true;
     case 117: MakeChoLong(); return true;
@@ -498,6 +501,64 @@ int CKadelRulPrmChoking::MakeChoQtr() {
   Lines({";#exp2:CKadelExpDebug_i2( 1{_thisEvnt}, \"choQtr\", _val45)"});
   // Value 55 is the bend's end here.
   Debug(263, "choQtr", 83, 85);
+  return 1;
+}
+
+// The bend or slide line of sets 6 and 10 by the jump mode; none for another mode.
+void CKadelRulPrmChoking::PlainBendLine(const char* arguments, int curve) {
+  if (jumpMode == 0) Line("#exp1:CKadelExpPitchCrv2( 1{_thisEvnt}, 13, %s, %d, 10)", arguments, curve);
+  if (jumpMode == 1) Line("#exp1:CKadelExpPitchSlide2( 1{_thisEvnt}, 13, %s, %d, 10)", arguments, curve);
+}
+
+// The note before a step-down bend (set 5) on its string, bent from the next note's pitch.
+int CKadelRulPrmChoking::MakeChoking_up1() {
+  Begin(6, "choking_up1");
+  Lines({"#set:6", "#name:choking_up1", "#exv:3", "#dir:1", "#val12:1 - _thisEvnt.Prob24",
+         "#val13:1 - _thisEvnt.Prob404", "#val14:_val12 * _val13", "#func4:CKadelSrchBreak( _val14)",
+         "#func50:CKadelSrchGetNoteInfoBit( _thisEvnt, 9, 3, &_val101)", "#val102:1 - _val101",
+         "#func80:CKadelSrchBreak( _val102)", "#func5:CKadelSrchGetNoteInfoBit( _thisEvnt, 9, 23, &_val15)",
+         "#val16:1 - _val15", "#func6:CKadelSrchBreak( _val16)",
+         "#func2:CKadelSrchMstrMeter( _thisEvnt.Time, &_val9, &_val10)", "#func3:CKadelSrchPow( 2, _val10, &_val11)",
+         "#val8:1920 / _val11", "#evnt2:_thisEvnt.Next", "#val90:_evnt2.Prob5", "#func81:CKadelSrchBreak( _val90)",
+         "#val1:1", "#val2:_thisEvnt.Key", "#val3:_evnt2.Key", "#val4:(_val3-_val2)*100",
+         "#func55:CKadelSrchGetNoteInfo( _thisEvnt, 1, &_val128)"});
+  Line("#val20:_val8 * %5.2lf", lickEnd);
+  Lines({"#val21:_val128-40", "#func20:CKadelSrchLim( _val20, 0, _val21, &_val22)", "#val100:_val1",
+         "#func52:CKadelSrchPutNoteInfoBitType( _val100, _thisEvnt, 9, 3, 1)", "#prob:exv3,exv23:_val100",
+         "#func1:CKadelSrchGetNoteInfo( _thisEvnt, 0, &_val5)", "#val6:_val5 - _thisEvnt.Time", "#val7:_val22 + _val6"});
+  PlainBendLine("_val6, _val7, _val4, 0", jumpCurve);
+  Lines({"#searched:_thisEvnt.Pre"});
+  return 1;
+}
+
+// A note three to five semitones above the note before on its string, bent by a semitone after
+// three, by a whole tone after four or five.
+int CKadelRulPrmChoking::MakeChoking_up2() {
+  Begin(10, "choking_up2");
+  Lines({"#set:10", "#name:choking_up2", "#exv:3", "#dir:1", "#val5:1 - _thisEvnt.Prob24",
+         "#val18:1 - _thisEvnt.Prob404", "#val26:_val5 * _val18", "#func7:CKadelSrchBreak( _val26)",
+         "#func50:CKadelSrchGetNoteInfoBit( _thisEvnt, 9, 3, &_val101)", "#val102:1 - _val101",
+         "#func80:CKadelSrchBreak( _val102)", "#func8:CKadelSrchGetNoteInfoBit( _thisEvnt, 9, 23, &_val27)",
+         "#val28:1 - _val27", "#func9:CKadelSrchBreak( _val28)",
+         "#func1:CKadelSrchMstrMeter( _thisEvnt.Time, &_val23, &_val24)", "#func2:CKadelSrchPow( 2, _val24, &_val25)",
+         "#val19:1920 / _val25", "#val1:1", "#val71:1"});
+  Line("#val2:_val19 * %5.2lf", Beat().intervalLimit);
+  Line("#val42:_val19 * %5.2lf", Beat().gapLimit);
+  Line("#val40:%d", spareMinInterval);
+  Lines({"#evnt1:_thisEvnt.Pre", "#sub11( _evnt1, _thisEvnt, _val42, &_val4)", "#func81:CKadelSrchBreak( _val4)",
+         "#sub10( _evnt1, _thisEvnt, _val2, &_val6)", "#func82:CKadelSrchBreak( _val6)",
+         "#sub10( _evnt1, _thisEvnt, _val40, &_val3)", "#val46:1 - _val3", "#func83:CKadelSrchBreak( _val46)",
+         "#val7:_evnt1.Key+3", "#func3:CKadelSrchKeyCmp( _thisEvnt, _val7, &_val8)", "#val9:_evnt1.Key+4",
+         "#func4:CKadelSrchKeyCmp( _thisEvnt, _val9, &_val10)", "#val14:_evnt1.Key+5",
+         "#func5:CKadelSrchKeyCmp( _thisEvnt, _val14, &_val15)", "#val11:_thisEvnt.Key", "#val12:_evnt1.Key",
+         "#val16:_val11-_val12-2", "#func6:CKadelSrchLim( _val16,0, 2, &_val17)", "#val13:-_val17*100",
+         "#func55:CKadelSrchGetNoteInfo( _thisEvnt, 1, &_val128)"});
+  Line("#val20:_val19 * %5.2lf", gtrBendEnd);
+  Lines({"#val21:_val128-40", "#func20:CKadelSrchLim( _val20, 0, _val21, &_val22)",
+         "#func21:CKadelSrchValMore( _val128,_val40, &_val130)", "#func84:CKadelSrchBreak( _val130)",
+         "#val100:_val1*((_val1*_val8)+(_val71*(_val10+_val15)))",
+         "#func52:CKadelSrchPutNoteInfoBitType( _val100, _thisEvnt, 9, 3, 1)", "#prob:exv3,exv23:_val100"});
+  PlainBendLine("0, _val22, _val13, 0", gtrBendCurve);
   return 1;
 }
 

@@ -220,7 +220,7 @@ TEST(KadelRulPrmRun, ReleaseStepsByBendOrSlide) {
 // Every set the real groups write loads alone, in each form the group's values choose, and
 // defines each of its values once.
 TEST(KadelRulPrmRun, EveryWrittenSetLoads) {
-  const int sets[] = {2,  4,  5,  7,  8, 11, 14, 15, 16, 80, 81, 82, 83, 84, 85, 86, 87, 88, 89, 90, 91, 92, 100, 115, 116, 117, 118, 200, 263, 19, 20, 22, 24,
+  const int sets[] = {2,  4,  5,  6,  7,  8, 10, 11, 14, 15, 16, 80, 81, 82, 83, 84, 85, 86, 87, 88, 89, 90, 91, 92, 100, 115, 116, 117, 118, 200, 263, 19, 20, 22, 24,
                       34, 35, 36, 38, 113, 114, 119, 121, 126, 139, 201, 45, 50, 51, 102, 103, 123, 124, 132, 154, 260, 270};
   for (int mode : {0, 1, 2}) {
     for (int n : sets) {
@@ -397,6 +397,26 @@ TEST(KadelRulPrmRun, ShortAndLongNotes) {
   EXPECT_EQ(r.NoteInfo(3), (std::vector<int>{68, 80, 85}));
   EXPECT_EQ(r.Prob(103), (std::vector<double>{1, 0, 0}));
   EXPECT_EQ(r.Prob(154), (std::vector<double>{0, 0, 1}));
+}
+
+// A rise of three to five semitones on one string is bent up; one of two or six is not.
+TEST(KadelRulPrmRun, PlainBendsUpByTheRise) {
+  for (auto [rise, prob] : {std::pair{2, 0.0}, {3, 1.0}, {4, 1.0}, {5, 1.0}, {6, 0.0}}) {
+    RuleRun r({{0, 470}, {480, 470}});
+    r.notes[0]->SetPost1(60);
+    r.notes[1]->SetPost1(static_cast<BYTE>(60 + rise));
+    CKadelRulPrmSet params;
+    std::string subs;
+    for (int sub : {10, 11}) {
+      params.analysis.BuildSub(sub);
+      subs += params.analysis.GetText().str();
+    }
+    ASSERT_EQ(r.Load(params, {114, 22, 24, 10}, kSingleHeads + subs), 0);
+    EXPECT_TRUE(r.loader.said.empty()) << (r.loader.said.empty() ? "" : r.loader.said.front());
+    ASSERT_EQ(r.mgr.Create(), 0);
+    EXPECT_EQ(r.Prob(10)[1], prob) << rise;
+    EXPECT_EQ(r.notes[1]->GetNoteInfo(9), prob ? 1 << 3 : 0) << rise;
+  }
 }
 
 TEST(KadelRulPrmRun, TheDocumentsRuleTextLoads) {

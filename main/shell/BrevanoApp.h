@@ -92,6 +92,11 @@ class CBrevanoApp : public CWinApp,
   void DeleteTempWaveFiles();
   // The wave files written while the program ran are the application's wave-file map.
   void CheckUnusedAudioFiles();
+  // A song with a file closes: the waves it uses stay in use by that file (UnusedAudio.cpp).
+  void KeepWaveFilesOf(const CBrevanoDoc* song);
+  const std::set<std::string>& KeptWaveFiles() const { return m_keptWaves; }
+  // File > Delete Unused Audio Files.
+  afx_msg void OnDeleteUnusedAudio();
   CSongDocument* FindSongDocument(CBrevanoDoc* song) const;
   CMainFrame* GetSongFrameOf(CBrevanoDoc* song) const;
   // The recent-file list (10 entries, newest first), kept in the profile.
@@ -314,6 +319,7 @@ class CBrevanoApp : public CWinApp,
   int m_pendingKind = 0;
   std::vector<std::set<std::string>> m_tempFileMaps;
   std::vector<std::string> m_recentFiles;
+  std::set<std::string> m_keptWaves;
   BYTE m_openFilterIndex = 1;
   int m_exiting = 0;
   bool m_comStarted = false;

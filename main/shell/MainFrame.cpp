@@ -434,8 +434,10 @@ void CMainFrame::CompleteSetup() {
       const int placeholder = view->GetMenuItemCount() > 0 && view->GetMenuItemID(0) == kViewPluginPlaceholder;
       if (placeholder) view->DeleteMenu(0, MF_BYPOSITION);
       const int pluginItems = placeholder ? BuildPluginMenu(view, true, 0, 0) : 0;
-      if (auto* blocks = dynamic_cast<CTrkBlkView*>(m_wndSplitter.m_hWnd ? m_wndSplitter.GetPane(0, 1) : nullptr))
+      if (auto* blocks = dynamic_cast<CTrkBlkView*>(m_wndSplitter.m_hWnd ? m_wndSplitter.GetPane(0, 1) : nullptr)) {
         blocks->FillSectionMenus(bar, pluginItems + 6);
+        blocks->m_contextMenuBuilder = [this] { return BuildContextMenu(); };
+      }
     }
   FillEffectMenu();
   if (CMenu* bar = GetMenu())
@@ -636,6 +638,7 @@ void CMainFrame::OnClose() {
   doc->Song().SetMainWindow(nullptr);
   m_songWindow.SetWindow(nullptr);
   const bool last = app && app->GetSongCount() == 0 && !app->IsExiting();
+  if (app && !doc->GetPathName().IsEmpty()) app->KeepWaveFilesOf(&doc->Song());
   doc->OnCloseDocument();
   if (last) PostQuitMessage(0);
 }

@@ -147,6 +147,10 @@ class CMainFrame : public CTbBarFrm, public IPluginFrameOwner, public IPenTracke
   void FillDefaultWindowMenu(CMenu* menu);
   // The Edit menu's Effect popup from the installed effects and the scanner's VST plug-ins.
   void FillEffectMenu();
+  void FillEffectMenu(CMenu* effects);
+  // The block area's context menu (menu 150) with the plug-in views and the effects; the caller
+  // destroys it.
+  CMenu* BuildContextMenu();
   // The icon of a plug-in class from HKEY_CLASSES_ROOT "CLSID\{...}\DefaultIcon" ("file,index"):
   // the small one first when `small` (else the large one), only the large one otherwise; null
   // when the value is missing, has no comma or names no icon. The caller destroys it.
@@ -308,6 +312,7 @@ class CMainFrame : public CTbBarFrm, public IPluginFrameOwner, public IPenTracke
   void DestroyTransportBars();
 
   std::string m_pendingFile;
+  CMenu m_contextMenu;
   CColorStatusBar m_wndStatusBar;
   CMainToolBar m_wndToolBar;
   CGridBar m_wndGridBar;
@@ -348,6 +353,11 @@ class CMainFrame : public CTbBarFrm, public IPluginFrameOwner, public IPenTracke
   void MarkerAction(int code);
   void TrackFlagAction(int code);
   void OpenPluginByCode(int code);
+  // The frame of the active window, null without one.
+  static CFrameWnd* ActiveFrame();
+  // Offers the active plug-in window a zoom step (MPNOTIFY_ZOOM with the value); 1 when its
+  // plug-in took the notification, 0 when the active window is no plug-in window.
+  int NotifyActivePluginFrame(DWORD value);
 };
 
 // Message boxes with the application's title as caption over the active window.

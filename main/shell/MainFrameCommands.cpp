@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "interfaces/MPClient.h"
+#include "interfaces/MPGuids.h"
 #include "interfaces/MPTypes.h"
 #include "main/host/PluginEnumrater.h"
 #include "main/host/PluginFrame.h"
@@ -12,6 +14,7 @@
 #include "platform/win32/CodePage.h"
 #include "main/shell/BrevanoApp.h"
 #include "main/shell/MainFrame.h"
+#include "main/shell/PluginFrameWnd.h"
 #include "main/shell/SongDocument.h"
 #include "main/shell/SongEdit.h"
 #include "main/shell/WindowListDlg.h"
@@ -699,9 +702,10 @@ void CMainFrame::DoRemoteCommand(int code, int type) {
     case 32:
     case 33:
     case 34: {
-      // The track area zooms unless an active plug-in window takes it (none does here).
+      // The active plug-in window zooms when it takes the zoom, else the track area does.
+      static const DWORD kZoomValues[] = {2, 3, 0, 1};
       static const int kButtons[] = {104, 105, 103, 102};
-      BlockArea().Zoom(kButtons[code - 31]);
+      if (!NotifyActivePluginFrame(kZoomValues[code - 31])) BlockArea().Zoom(kButtons[code - 31]);
       break;
     }
     case 35: command(50014); break;
@@ -787,14 +791,33 @@ void CMainFrame::TrackFlagAction(int code) {
   song->SetTrackData(song->GetCurrentTrack(), &data, TRUE);
 }
 
+CFrameWnd* CMainFrame::ActiveFrame() {
+  CWnd* active = CWnd::GetActiveWindow();
+  auto* frame = active ? dynamic_cast<CFrameWnd*>(active) : nullptr;
+  if (active && !frame) frame = active->GetParentFrame();
+  return frame;
+}
+
+int CMainFrame::NotifyActivePluginFrame(DWORD value) {
+  auto* frame = dynamic_cast<CPluginFrame*>(ActiveFrame());
+  CPluginTable* entry = frame ? frame->GetEntry() : nullptr;
+  IMPClient* client = entry ? entry->m_info.client : nullptr;
+  IMPNotifySink* sink = nullptr;
+  if (!client || FAILED(client->QueryInterface(IID_IMPNotifySink, reinterpret_cast<void**>(&sink))) || !sink) return 0;
+  tagMPNOTIFY record{};
+  record.kind = MPNOTIFY_ZOOM;
+  record.value = value;
+  const HRESULT hr = sink->OnNotify(&record);
+  sink->Release();
+  return SUCCEEDED(hr) ? 1 : 0;
+}
+
 void CMainFrame::OpenPluginByCode(int code) {
   CPluginManager* manager = SongPlugins(this);
   CBrevanoApp* app = GetBrevanoApp();
   CPluginEnumrater* plugins = app ? app->GetPluginList() : nullptr;
   if (code == 27) {
-    CWnd* active = CWnd::GetActiveWindow();
-    auto* frame = active ? dynamic_cast<CFrameWnd*>(active) : nullptr;
-    if (active && !frame) frame = active->GetParentFrame();
+    CFrameWnd* frame = ActiveFrame();
     if (frame && (!app || frame != app->m_pMainWnd)) frame->PostMessage(WM_CLOSE);
     return;
   }
@@ -1028,7 +1051,10 @@ void CMainFrame::FillEffectMenu() {
     CMenu* sub = edit->GetSubMenu(i);
     if (sub && sub->GetMenuItemCount() > 0 && sub->GetMenuItemID(0) == kEffectPlaceholder) effects = sub;
   }
-  if (!effects) return;
+  if (effects) FillEffectMenu(effects);
+}
+
+void CMainFrame::FillEffectMenu(CMenu* effects) {
   CBrevanoApp* app = GetBrevanoApp();
   std::vector<EffectEntry> list;
   UINT count = 0;

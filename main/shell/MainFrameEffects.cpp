@@ -64,6 +64,27 @@ void CMainFrame::OnEffect(UINT id) {
   else DeleteWithRetries(job.outputPath);
 }
 
+CMenu* CMainFrame::BuildContextMenu() {
+  constexpr UINT IDR_BLOCK_MENU = 150, IDS_EFFECT_MENU = 33120;
+  constexpr int kViewItem = 7;
+  m_contextMenu.DestroyMenu();
+  if (!m_contextMenu.LoadMenu(IDR_BLOCK_MENU)) return nullptr;
+  CMenu* first = m_contextMenu.GetSubMenu(0);
+  if (!first) return nullptr;
+  constexpr UINT kViewPlaceholder = 33112;
+  if (CMenu* view = first->GetSubMenu(kViewItem)) {
+    if (view->GetMenuItemCount() > 0 && view->GetMenuItemID(0) == kViewPlaceholder) view->DeleteMenu(0, MF_BYPOSITION);
+    BuildPluginMenu(view, true, 0, 0);
+  }
+  CMenu effects;
+  effects.CreatePopupMenu();
+  FillEffectMenu(&effects);
+  CString text;
+  text.LoadString(IDS_EFFECT_MENU);
+  first->AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(effects.Detach()), text);
+  return &m_contextMenu;
+}
+
 void CMainFrame::OnUpdateEffect(CCmdUI* ui) {
   CBrevanoApp* app = GetBrevanoApp();
   CBrevanoDoc* song = GetSong();

@@ -20,6 +20,12 @@ BEGIN_MESSAGE_MAP(CListApp, CPlugApp)
   ON_COMMAND(list::kCmdAbout, &CListApp::OnAbout)
 END_MESSAGE_MAP()
 
+BOOL CListApp::InitInstance() {
+  // The list's frames follow the host's setting changes, not its activation.
+  SetFrameHookPassesActivation(FALSE);
+  return CPlugApp::InitInstance();
+}
+
 void CListApp::OnHelp() { AfxOpenWithDesktop(m_moduleFolder + "List.html"); }
 void CListApp::OnHelpIndex() { AfxOpenWithDesktop(m_moduleFolder + "List.html#index"); }
 

@@ -7,6 +7,7 @@
 
 class CListApp : public CPlugApp {
  public:
+  BOOL InitInstance() override;
   afx_msg void OnHelp();
   afx_msg void OnHelpIndex();
   afx_msg void OnAbout();

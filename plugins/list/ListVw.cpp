@@ -5,6 +5,7 @@
 #include "framework/doc/ViewHints.h"
 #include "framework/ui/EditorBars.h"
 #include "framework/ui/TrackTreeDlg.h"
+#include "framework/view/EventRepeatDlg.h"
 #include "plugins/list/ListDoc.h"
 #include "plugins/list/ListIds.h"
 #include "plugins/list/ListPropPage.h"
@@ -44,6 +45,7 @@ BEGIN_MESSAGE_MAP(CListVw, CView)
   ON_COMMAND(list::kCmdCut, &CListVw::OnCut)
   ON_UPDATE_COMMAND_UI(list::kCmdCut, &CListVw::OnUpdateSelectionCommand)
   ON_COMMAND(list::kCmdPaste, &CListVw::OnPaste)
+  ON_COMMAND(list::kCmdRepeat, &CListVw::OnRepeat)
   ON_COMMAND(list::kCmdInsertAudio, &CListVw::OnInsertAudio)
   ON_UPDATE_COMMAND_UI(list::kCmdInsertAudio, &CListVw::OnUpdateInsertAudio)
   ON_UPDATE_COMMAND_UI(list::kCmdPaste, &CListVw::OnUpdatePaste)
@@ -320,6 +322,13 @@ void CListVw::OnUpdateUndo(CCmdUI* ui) {
   ui->Enable(ok);
 }
 void CListVw::OnUpdateRedo(CCmdUI* ui) { OnUpdateUndo(ui); }
+
+void CListVw::OnRepeat() {
+  CListDoc* doc = GetListDoc();
+  if (!doc || !m_grid.CanEditCurrentBlock()) return;
+  CEventRepeatDlg dialog(doc, "Repeat", this);
+  dialog.DoModal();
+}
 
 void CListVw::OnPaste() {
   COleDataObject data;

@@ -58,6 +58,7 @@ class CListVw : public CView {
   afx_msg void OnCopy() { m_grid.Copy(); }
   afx_msg void OnCut() { m_grid.Cut(); }
   afx_msg void OnPaste();
+  afx_msg void OnRepeat();
   afx_msg void OnInsertAudio() { m_grid.InsertAudio(); }
   afx_msg void OnUpdateInsertAudio(CCmdUI* ui) { ui->Enable(m_grid.CurrentTrackIsAudio()); }
   afx_msg void OnUpdatePaste(CCmdUI* ui);

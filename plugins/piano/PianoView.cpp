@@ -65,7 +65,7 @@ void CPianoView::OnUpdate(CView* sender, LPARAM hint, CObject* hintObject) {
   if (auto* message = dynamic_cast<CMPmsg*>(hintObject)) {
     const tagMPNOTIFY& r = message->m_record;
     if (r.kind == MPNOTIFY_ZOOM) {
-      switch (r.code) {
+      switch (r.value) {
         case 0: ZoomTime(FALSE); break;
         case 1: ZoomTime(TRUE); break;
         case 2: ZoomRows(TRUE); break;

@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "platform/afx/ui/ListBox.h"
 #include "platform/afx/ui/SpinButtonCtrl.h"
 #include "platform/afx/ui/WindowDC.h"
+#include "platform/win32/File.h"
 
 namespace {
 constexpr UINT IDS_DURING_TRANSPORT = 3033, IDS_FAILED_TO_OPEN_PORT = 4003;
@@ -32,6 +34,13 @@ BOOL SongIsStopped(ISettingsApp* app) {
   if (!app->IsSongRunning()) return TRUE;
   AfxMessageBox(IDS_DURING_TRANSPORT, MB_OK | MB_ICONEXCLAMATION);
   return FALSE;
+}
+
+void BrowseForFolder(CWnd* dialog, UINT edit, CString* folder) {
+  char path[MAX_PATH] = {};
+  std::strncpy(path, *folder, sizeof path - 1);
+  if (AfxBrowseForFolder(dialog->m_hWnd, "Select Folder", path)) *folder = path;
+  dialog->SetDlgItemText(static_cast<int>(edit), *folder);
 }
 
 void SendSysExBuffers(ISettingsApp* app) {

@@ -64,6 +64,8 @@ void SendSysExBuffers(ISettingsApp* app);
 void CloseOpenPorts(ISettingsApp* app);
 // FALSE (and string 3033 shown) while the active song plays or records.
 BOOL SongIsStopped(ISettingsApp* app);
+// The folder browser from `folder`; a chosen folder replaces it, and the edit shows it either way.
+void BrowseForFolder(CWnd* dialog, UINT edit, CString* folder);
 }  // namespace zep::dialogs
 
 ZEP_PUBLIC_END(zep_dialogs)

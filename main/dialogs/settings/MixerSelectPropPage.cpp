@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "main/dialogs/SettingsApp.h"
+#include "main/dialogs/midi/MidiDevPropPage.h"
 #include "platform/afx/ui/App.h"
 #include "platform/afx/ui/ComboBox.h"
 #include "platform/afx/ui/ListBox.h"
@@ -15,6 +16,8 @@ namespace {
 constexpr UINT IDS_RESTART_FOR_FOLDER = 3062;
 constexpr int kSmallestBuffer = 8192, kLargestBuffer = 65536, kBufferStep = 4096;
 }  // namespace
+
+using namespace zep::dialogs;
 
 IMPLEMENT_DYNCREATE(CMixerSelectPropPage, CPropertyPage)
 
@@ -71,10 +74,7 @@ BOOL CMixerSelectPropPage::OnInitDialog() {
 
 void CMixerSelectPropPage::OnBrowse() {
   UpdateData(TRUE);
-  char path[MAX_PATH] = {};
-  std::strncpy(path, m_folder, sizeof path - 1);
-  if (AfxBrowseForFolder(m_hWnd, "Select Folder", path)) m_folder = path;
-  SetDlgItemText(kFolder, m_folder);
+  BrowseForFolder(this, kFolder, &m_folder);
 }
 
 BOOL CMixerSelectPropPage::OnApply() {

@@ -92,10 +92,7 @@ LRESULT CRecPlayDlg::OnKeepPunchOrder(WPARAM from, LPARAM) {
 
 void CRecPlayDlg::OnBrowse() {
   GetDlgItemText(kFolder, m_folder);
-  char path[MAX_PATH] = {};
-  std::strncpy(path, m_folder, sizeof path - 1);
-  if (AfxBrowseForFolder(m_hWnd, "Select Folder", path)) m_folder = path;
-  SetDlgItemText(kFolder, m_folder);
+  BrowseForFolder(this, kFolder, &m_folder);
 }
 
 void CRecPlayDlg::OnOK() {

@@ -13,6 +13,7 @@
 #include "main/dialogs/editing/MoveBlockDlg.h"
 #include "main/shell/MeasureEdit.h"
 #include "main/shell/SongEdit.h"
+#include "main/shell/tests/DialogScript.h"
 #include "main/shell/tests/ShellFixture.h"
 #include "main/song/Block.h"
 #include "main/song/ConductorMaps.h"
@@ -24,6 +25,7 @@
 
 namespace {
 using zep::shell::test::App;
+using zep::shell::test::DialogScript;
 using zep::shell::test::MessageBoxes;
 using zep::shell::test::UpdateProbe;
 
@@ -97,20 +99,6 @@ std::vector<int> Notes(CBrevanoDoc* song, size_t n) {
   return ticks;
 }
 
-template <class Dialog>
-struct DialogScript {
-  std::function<void(Dialog&)> script;
-  int shown = 0;
-  static void OnModal(void* self, HWND modal, BOOL begin) {
-    auto* s = static_cast<DialogScript*>(self);
-    auto* d = begin && modal ? dynamic_cast<Dialog*>(CWnd::FromHandle(modal)) : nullptr;
-    if (!d) return;
-    ++s->shown;
-    s->script(*d);
-    if (d->m_hWnd && d->IsWindowVisible()) d->PostMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
-  }
-};
-
 class EditingDialogsTest : public zep::shell::test::ShellTest {
  protected:
   CBrevanoDoc* OpenSong() {
@@ -128,10 +116,7 @@ class EditingDialogsTest : public zep::shell::test::ShellTest {
   int Run(UINT command, std::function<void(Dialog&)> script) {
     DialogScript<Dialog> s;
     s.script = std::move(script);
-    AfxAddModalListener(&DialogScript<Dialog>::OnModal, &s);
-    m_frame->SendMessage(WM_COMMAND, command, 0);
-    AfxRemoveModalListener(&DialogScript<Dialog>::OnModal, &s);
-    return s.shown;
+    return s.Run(m_frame, command);
   }
   static void Click(CDialog& d, UINT id) { d.SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
   int Enabled(UINT id) {
@@ -467,10 +452,7 @@ TEST_F(EditingDialogsTest, TheBlockPageShowsTheEarliestSelectedBlockOfTheTopmost
     page->SetDlgItemText(1130, "0004");  // typed: Thru to measure 4
     sheet.PressButton(IDOK);
   };
-  AfxAddModalListener(&DialogScript<CPropertySheet>::OnModal, &s);
-  m_frame->SendMessage(WM_COMMAND, 34157, 0);
-  AfxRemoveModalListener(&DialogScript<CPropertySheet>::OnModal, &s);
-  EXPECT_EQ(s.shown, 1);
+  EXPECT_EQ(s.Run(m_frame, 34157), 1);
   EXPECT_EQ(caption, "Block Property");
   EXPECT_EQ(type, "Sequence Block");
   EXPECT_EQ(thru, "0003");  // the end, measure 3

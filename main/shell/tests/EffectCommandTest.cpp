@@ -13,6 +13,7 @@
 #include "main/host/dmo/DmoEffectDlg.h"
 #include "main/shell/PluginMenus.h"
 #include "main/shell/tests/ShellFixture.h"
+#include "main/trackwin/TrkBlkView.h"
 #include "main/song/SongEvent.h"
 #include "platform/com/Com.h"
 #include "platform/win32/CodePage.h"
@@ -162,6 +163,32 @@ TEST_F(EffectCommandTest, PreviewOfAWaveFileThroughTheSong) {
   EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(1500));
   App().InstallEffectDialogLink(false);
   EXPECT_EQ(zep::dmohost::GetEffectDialogApp(), nullptr);
+}
+
+// The block area's context menu as the frame builds it for the block view: its View popup and,
+// last, the Effect popup with the engine's effects (the program's own directly in it).
+TEST_F(EffectCommandTest, TheBlockContextMenuEndsWithTheEffects) {
+  CMainFrame* frame = SongWithBurst();
+  const UINT echo = EffectNamed("ECHO");
+  auto* blocks = dynamic_cast<CTrkBlkView*>(frame->Splitter().GetPane(0, 1));
+  ASSERT_NE(blocks, nullptr);
+  ASSERT_TRUE(blocks->m_contextMenuBuilder) << "the view asks the frame for its menu";
+  CMenu* menu = blocks->m_contextMenuBuilder();
+  ASSERT_NE(menu, nullptr);
+  CMenu* first = menu->GetSubMenu(0);
+  ASSERT_NE(first, nullptr);
+  CString text;
+  first->GetMenuString(7, text, MF_BYPOSITION);
+  EXPECT_STREQ(text, "&View");
+  const int last = first->GetMenuItemCount() - 1;
+  first->GetMenuString(static_cast<UINT>(last), text, MF_BYPOSITION);
+  EXPECT_STREQ(text, "&Effect");
+  CMenu* effects = first->GetSubMenu(last);
+  ASSERT_NE(effects, nullptr);
+  bool found = false;
+  for (int i = 0; i < effects->GetMenuItemCount(); ++i) found = found || effects->GetMenuItemID(i) == echo;
+  EXPECT_TRUE(found) << "the program's own ECHO directly in the popup";
+  menu->DestroyMenu();
 }
 
 }  // namespace

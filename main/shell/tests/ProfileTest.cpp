@@ -36,6 +36,7 @@ TEST_F(ProfileTest, NumbersOutsideTheirRangeTakeTheDefaultOrTheNearestAcceptedVa
   const IntCase cases[] = {
       {"Audio Setup", "Sample Rate", 50000, 44100, &ProfileSettings::sampleRate},
       {"Audio Setup", "Sample Rate", 96000, 96000, &ProfileSettings::sampleRate},
+      {"Audio Setup", "Disk Sample", 4096, 8192, &ProfileSettings::diskSample},
       {"Audio Setup", "Disk Sample", 10000, 8192, &ProfileSettings::diskSample},
       {"Audio Setup", "Disk Sample", 40000, 36864, &ProfileSettings::diskSample},
       {"Audio Setup", "Disk Sample", -1, 32768, &ProfileSettings::diskSample},

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/com/Com.h"
 #include "platform/win32/CodePage.h"
@@ -375,7 +376,106 @@ std::string CSysexDescriber::Describe(BYTE* data, size_t length, DWORD flags) {
   }
 }
 
+bool CSysexDescriber::SetParameterFromText(BYTE* data, size_t length, const std::string& raw) {
+  int group = 0, index = 0;
+  if (!FindParameter(data, length, &group, &index)) return false;
+  const tagPARAMGROUP* groups = nullptr;
+  int count = 0;
+  m_table->GetParamGroups(&groups, &count);
+  const tagPARAMGROUP& g = groups[group];
+  const tagPARAMDEF& d = g.defs[index];
+  std::string text = raw;
+  if (d.unit && *d.unit)
+    if (const size_t at = text.find(d.unit); at != std::string::npos) text.erase(at, std::strlen(d.unit));
+  text = TrimRight(text);
+  if (length < 8 || data[length - 1] != 0xF7) return false;
+  const size_t room = length - 7;  // the bytes between the address and F7
+  if (d.size > 4 && d.display == 1) {
+    for (size_t k = 0; k < text.size() && k < room; ++k) data[6 + k] = static_cast<BYTE>(text[k]);
+    return true;
+  }
+  if (!IsValid(d) || IsEffectType(d) || d.size > room) return false;
+  auto held = [&](long v, const tagPARAMDEF& r) {
+    return static_cast<BYTE>(std::clamp<long>(v, r.minimum, std::max(r.minimum, r.maximum)));
+  };
+  const long number = std::strtol(text.c_str(), nullptr, 10);
+  const double real = std::strtod(text.c_str(), nullptr);
+  const long offset = static_cast<long>(d.table.value);
+  const long factor = d.factor ? static_cast<long>(d.factor) : 1;
+  auto nameIndex = [&](const std::string& wanted, long* out) {
+    for (long v = d.minimum; v <= d.maximum; ++v)
+      if (Squeeze(NameAt(d, static_cast<int>(v))) == Squeeze(wanted) && !Squeeze(wanted).empty()) return *out = v, true;
+    return false;
+  };
+  BYTE* b = data + 6;
+  switch (d.valueType) {
+    case 0: {
+      long v = number;
+      switch (d.display) {
+        case 2: {
+          long found = 0;
+          if (nameIndex(text, &found)) {
+            v = found;
+            break;
+          }
+          for (long k = d.minimum; k <= d.maximum; ++k) {
+            const char* n = NameAt(d, static_cast<int>(k));
+            if (*n && std::strtol(n, nullptr, 10) == number && !text.empty()) {
+              v = k;
+              break;
+            }
+          }
+          break;
+        }
+        case 3: v = number - offset; break;
+        case 4:
+          v = text.find('.') != std::string::npos ? static_cast<long>(real * factor) - offset : number * factor - offset;
+          break;
+        case 5: v = number / factor - offset; break;
+        default: break;
+      }
+      b[0] = held(v, d);
+      return true;
+    }
+    case 1: {
+      const long e = std::clamp<long>(128 + static_cast<long>(real * 10), 0, 255);
+      b[0] = static_cast<BYTE>(e >> 4), b[1] = static_cast<BYTE>(e & 15);
+      return true;
+    }
+    case 3: {
+      const long f = std::clamp<long>(1024 + static_cast<long>(real * 10), 0, 2047);
+      for (int k = 0; k < 4; ++k) b[k] = static_cast<BYTE>(f >> (12 - 4 * k) & 15);
+      return true;
+    }
+    case 5: {
+      const tagPARAMDEF* third = index + 2 < g.count ? &g.defs[index + 2] : nullptr;
+      auto finish = [&](long name, long number2) {
+        b[0] = static_cast<BYTE>(name);
+        b[1] = 0;
+        b[2] = third ? held(number2 - 1, *third) : 0;
+        return true;
+      };
+      long found = 0;
+      const size_t semi = text.find(';');
+      if (semi != std::string::npos && nameIndex(text.substr(0, semi), &found)) {
+        const size_t second = text.find(';', semi + 1);
+        return finish(found, second == std::string::npos ? 1 : std::strtol(text.c_str() + second + 1, nullptr, 10));
+      }
+      const size_t blank = text.find(' ');
+      if (blank != std::string::npos && nameIndex(text.substr(0, blank), &found))
+        return finish(found, std::strtol(text.c_str() + blank + 1, nullptr, 10));
+      b[0] = held(number, d);
+      b[1] = 0;
+      b[2] = 0;
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
 bool CSysexDescriber::SetFromText(BYTE* data, size_t length, const std::string& raw) {
+  if (Classify(data, length) == kParameter) return SetParameterFromText(data, length, raw);
   const UnivRow* row = FindRow(data, length);
   if (!row) return false;
   const Master m = MasterOf(*row);

@@ -50,6 +50,7 @@ class CSysexDescriber {
   std::string DescribeUniversal(BYTE* data, size_t length, DWORD flags);
   std::string DescribeParameter(BYTE* data, size_t length);
   std::string DescribeBulk(const BYTE* data, size_t length) const;
+  bool SetParameterFromText(BYTE* data, size_t length, const std::string& text);
   bool FindParameter(const BYTE* data, size_t length, int* group, int* index) const;
   std::string GroupText(int group, int index) const;
   std::string FormatValue(const tagPARAMDEF* defs, int count, int index, BYTE* bytes) const;

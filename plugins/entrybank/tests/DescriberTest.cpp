@@ -147,6 +147,29 @@ TEST_F(ParameterTable, ParameterChangesShowGroupNameAndValue) {
   EXPECT_EQ(d.PageKind(on.data(), on.size()), 1);          // six bytes or fewer
 }
 
+// A typed value is written into the message and reads back as typed, held to the range.
+TEST_F(ParameterTable, TypedValuesAreWrittenIntoParameterChanges) {
+  CSysexDescriber d(nullptr, table, 2);
+  const struct {
+    Bytes data;
+    const char* typed;
+    const char* shown;
+  } cases[] = {
+      {{0x43, 0x10, 0x4C, 0x00, 0x00, 0x00, 0x64, 0xF7}, "90", "System:Volume:90 "},
+      {{0x43, 0x10, 0x4C, 0x00, 0x00, 0x00, 0x64, 0xF7}, "300", "System:Volume:127 "},
+      {{0x43, 0x10, 0x4C, 0x00, 0x00, 0x01, 0x07, 0x0A, 0xF7}, "-0.5 Hz", "System:Tune:-0.5 Hz"},
+      {{0x43, 0x10, 0x4C, 0x00, 0x00, 0x03, 0, 0, 0, 0, 0xF7}, "12.3", "System:Fine:12.3 "},
+      {{0x43, 0x10, 0x4C, 0x00, 0x00, 0x03, 0, 0, 0, 0, 0xF7}, "-102.4", "System:Fine:-102.4 "},
+  };
+  for (auto c : cases) {
+    ASSERT_TRUE(d.SetFromText(c.data.data(), c.data.size(), c.typed)) << c.typed;
+    EXPECT_EQ(d.Describe(c.data.data(), c.data.size()), c.shown);
+  }
+  Bytes noRoom = {0x43, 0x10, 0x4C, 0x00, 0x00, 0x01, 0x07, 0xF7};  // two bytes, one there
+  EXPECT_FALSE(d.SetFromText(noRoom.data(), noRoom.size(), "1.0"));
+  EXPECT_EQ(noRoom[6], 0x07);
+}
+
 // Bulk dumps name the group whose lowest address the dump starts at, with its part numbers, once
 // the dump's address falls outside the first entry of the bulk table.
 TEST_F(ParameterTable, BulkDumpsNameTheirGroup) {

@@ -325,5 +325,37 @@ TEST_F(HostedList, AnAudioFileReplacesTheBlocksAudioEventOnlyOnceItIsIn) {
   }
 }
 
+TEST_F(ListOnKinds, TheHostsSettingChangesReachTheFrameButNotItsActivation) {
+  const HWND frame = OpenOnKinds(kListDocument);
+  if (!frame) return;
+  ListWindows w{};
+  ASSERT_TRUE(m_list.windows(frame, &w));
+  const HWND container = ::GetParent(::GetParent(w.page));
+  ASSERT_NE(container, nullptr);
+  auto posted = [&] {
+    std::vector<UINT> messages;
+    MSG msg{};
+    while (::PeekMessage(&msg, w.page, 0, 0, PM_REMOVE))
+      if (msg.message == WM_ACTIVATE || msg.message == WM_SETTINGCHANGE || msg.message == WM_SYSCOLORCHANGE)
+        messages.push_back(msg.message);
+    return messages;
+  };
+  posted();
+  ::SendMessage(container, WM_ACTIVATE, WA_ACTIVE, 0);
+  EXPECT_EQ(posted(), std::vector<UINT>{});
+  ::SendMessage(container, WM_SETTINGCHANGE, 0, 0);
+  EXPECT_EQ(posted(), (std::vector<UINT>{WM_SYSCOLORCHANGE, WM_SETTINGCHANGE}));
+}
+
+TEST_F(ListOnKinds, RepeatCopiesTheCurrentBlocksEventsInOneStep) {
+  const HWND frame = OpenOnKinds(kListDocument);
+  if (!frame) return;
+  const size_t before = Events(1).size();
+  Command(m_list, frame, list::kCmdRepeat);
+  EXPECT_EQ(m_dialogs, (std::vector<std::string>{"Repeat"}));
+  EXPECT_GT(Events(1).size(), before) << "the proposed range copied once";
+  EXPECT_EQ(UndoName(), "Repeat");
+}
+
 }  // namespace
 }  // namespace zep::listtest

@@ -8,12 +8,15 @@
 #include <vector>
 
 #include "framework/doc/PlugDoc.h"
+#include "interfaces/MPGuids.h"
 #include "main/files/FileManager.h"
 #include "main/files/SongFile.h"
 #include "platform/com/Register.h"
 #include "platform/com/PropertyPage.h"
 #include "framework/doc/PlugModule.h"
+#include "plugins/piano/NoteRollWnd.h"
 #include "plugins/piano/tests/PianoHosted.h"
+#include "platform/afx/ui/WindowImage.h"
 
 CWinApp theApp("ZepPianoRollTest");
 
@@ -91,6 +94,35 @@ TEST(PianoModule, RegistersOnceUnderItsNameAndNamesOnePage) {
     pages->Release();
   }
   dlclose(module);
+}
+
+TEST(PaletteNote, LengthsOfThePalettesValues) {
+  const struct {
+    const char* what;
+    BYTE note, dotted, tuplet, gate;
+    bool withGate;
+    int ticks;
+  } cases[] = {
+      {"quarter", 2, 0, 255, 100, true, 480},
+      {"dotted quarter", 2, 1, 255, 100, true, 720},
+      {"triplet eighth", 3, 0, 0, 100, true, 160},
+      {"quintuplet sixteenth", 4, 0, 2, 100, true, 96},
+      {"whole", 0, 0, 255, 100, true, 1920},
+      {"sixty-fourth", 6, 0, 255, 100, true, 30},
+      {"a note index past the table counts as a quarter", 9, 0, 255, 100, true, 480},
+      {"a tuplet index past the table is none", 2, 0, 13, 100, true, 480},
+      {"half the gate", 2, 1, 255, 50, true, 360},
+      {"the gate left out", 2, 0, 255, 50, false, 480},
+      {"never below one tick", 6, 0, 255, 1, true, 1},
+  };
+  for (const auto& c : cases) {
+    NotePaletteState state;
+    state.note = c.note;
+    state.dotted = c.dotted;
+    state.tuplet = c.tuplet;
+    state.gate = c.gate;
+    EXPECT_EQ(PaletteNoteTicks(state, 480, c.withGate), c.ticks) << c.what;
+  }
 }
 
 class PianoRoll : public PianoHosted {
@@ -242,6 +274,70 @@ TEST_F(PianoRoll, ZoomsAlongTheLadderBothWaysWithTheButtonsFollowing) {
   EXPECT_TRUE(::IsWindowEnabled(vOut));
   Command(frame, ID_ZOOM_V_IN);
   EXPECT_EQ(Facts(frame).zoomY, 25) << "no step past the end";
+}
+
+int CountColour(const CWindowImage& img, uint32_t rgb) {
+  int n = 0;
+  for (uint32_t p : img.pixels) n += (p & 0xFFFFFF) == rgb;
+  return n;
+}
+
+TEST_F(PianoRoll, DrawsSelectedAndTaggedNotesInTheirOwnColours) {
+  // A note with trailing exclusive data (pitch 62 at 1920, 480 long) beside the four notes.
+  std::vector<BYTE> tagged = {0, 62, 100, 0, 0xE0, 0x01, 0, 0, 0xF7};
+  {
+    SongEventData d;
+    InitSongEventData(&d);
+    d.kind = 0x80000;
+    d.time = 1920 + 240;
+    d.size = static_cast<DWORD>(tagged.size());
+    d.data = tagged.data();
+    ASSERT_TRUE(m_doc->BeginUndo("tagged"));
+    ASSERT_NE(m_doc->InsertEvent(m_tracks[0], m_blocks[0], &d, FALSE, 0), nullptr);
+    m_doc->EndUndo(TRUE);
+  }
+  const HWND frame = OpenShown();
+  ASSERT_NE(frame, nullptr);
+  const PianoFacts f = Facts(frame);
+  ASSERT_EQ(f.currentNotes, 5) << "the tagged note is shown";
+  // A note is 480 ticks wide at 8 ticks a pixel and one row high, less its outline.
+  const int noteArea = (480 / 8 - 2) * (f.rowHeight - 2);
+  CWindowImage before = AfxGrabWindow(PianoWnds(frame).notePane);
+  ASSERT_FALSE(before.IsNull());
+  const double s2 = before.scale * before.scale;
+  EXPECT_EQ(CountColour(before, 0x00FFD5), 0) << "nothing selected";
+  EXPECT_GE(CountColour(before, 0x008080), noteArea * s2 * 8 / 10) << "the tagged note in teal";
+
+  // The arrow on the note: the press selects it (the release is already queued).
+  const POINT p = At(frame, 960 + 240, 62);
+  ::PostMessage(PianoWnds(frame).notePane, WM_LBUTTONUP, 0, MAKELPARAM(p.x, p.y));
+  ::SendMessage(PianoWnds(frame).notePane, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(p.x, p.y));
+  Deliver();
+  Settle();
+  CWindowImage after = AfxGrabWindow(PianoWnds(frame).notePane);
+  EXPECT_GE(CountColour(after, 0x00FFD5), noteArea * s2 * 8 / 10) << "the selected note";
+  EXPECT_LE(CountColour(after, 0x00FFD5), noteArea * s2 * 12 / 10) << "that note only";
+}
+
+TEST_F(PianoRoll, AZoomNotificationZoomsByItsValue) {
+  const HWND frame = OpenShown();
+  ASSERT_NE(frame, nullptr);
+  const struct {
+    DWORD value;
+    int zoomX, zoomY;
+  } steps[] = {{0, 6, 6}, {1, 8, 6}, {2, 8, 7}, {3, 8, 6}, {7, 8, 6}};
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.value);
+    tagMPNOTIFY record{};
+    record.kind = MPNOTIFY_ZOOM;
+    record.value = step.value;
+    Song().FireNotify(&record);
+    Deliver();
+    Settle();
+    const PianoFacts f = Facts(frame);
+    EXPECT_EQ(f.zoomX, step.zoomX);
+    EXPECT_EQ(f.zoomY, step.zoomY);
+  }
 }
 
 TEST_F(PianoRoll, ThePencilInsertsAPaletteNoteInOneStepAndTheMirrorFollows) {

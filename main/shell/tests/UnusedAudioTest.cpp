@@ -1,0 +1,80 @@
+// File > Delete Unused Audio Files on real songs: a wave used by an open song and one used by a
+// song closed with its file stay unchecked and on disk; an unused one is checked and deleted
+// with its peak cache; the check box is kept in the profile.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+#include "main/dialogs/audio/DeleteUnusedAudioDlg.h"
+#include "main/shell/tests/DialogScript.h"
+#include "main/shell/tests/ShellFixture.h"
+#include "main/song/BrevanoDoc.h"
+#include "platform/afx/ui/TreeCtrl.h"
+
+namespace {
+using zep::shell::test::App;
+using zep::shell::test::DialogScript;
+
+class UnusedAudioTest : public zep::shell::test::ShellTest {
+ protected:
+  std::string Wave(const std::string& name) {
+    const std::string path = Path(name);
+    EXPECT_EQ(std::system(("sox -n -r 44100 -c 1 -b 16 '" + path + "' synth 0.5 sine 440 2>/dev/null").c_str()), 0);
+    App().GetWaveFileMap().SetAt(path.c_str(), 0);
+    return path;
+  }
+  CMainFrame* OpenWith(const std::string& name, const std::string& wave) {
+    const std::string mid = MakeMidi(name);
+    CSongDocument* doc = nullptr;
+    EXPECT_EQ(App().OpenSong(mid.c_str(), &doc), 0);
+    auto* frame = dynamic_cast<CMainFrame*>(App().m_pMainWnd);
+    if (frame && !wave.empty()) {
+      CFileDialog::SetAutoAnswer(wave.c_str());
+      frame->SendMessage(WM_COMMAND, 32773, 0);
+    }
+    return frame;
+  }
+};
+
+TEST_F(UnusedAudioTest, OnlyWavesNoSongUsesAreCheckedAndDeleted) {
+  ZEP_REQUIRE_TOOL(zep::testing::HaveCommand("sox") && zep::testing::HaveCommand("csvmidi"), "sox and csvmidi");
+  App().GetWaveFileMap().RemoveAll();
+  const std::string open = Wave("open.wav"), closed = Wave("closed.wav"), spare = Wave("spare.wav");
+  const std::string spareCache = Path("spare.awc");
+  std::ofstream(spareCache) << "peaks";
+  // A song with its file uses "closed.wav" and is closed; another open song uses "open.wav".
+  CMainFrame* first = OpenWith("first.mid", closed);
+  ASSERT_TRUE(first);
+  first->GetSongDocument()->SetModifiedFlag(FALSE);
+  first->SendMessage(WM_CLOSE);
+  AfxPumpPending();
+  CMainFrame* second = OpenWith("second.mid", open);
+  ASSERT_TRUE(second);
+  std::map<std::string, int> shown;
+  DialogScript<CDeleteUnusedAudioDlg> s;
+  s.script = [&](CDeleteUnusedAudioDlg& d) {
+    auto* tree = static_cast<CTreeCtrl*>(d.GetDlgItem(CDeleteUnusedAudioDlg::kFiles));
+    for (HTREEITEM i = tree->GetRootItem(); i; i = tree->GetNextSiblingItem(i)) {
+      int image = -1, selected = -1;
+      tree->GetItemImage(i, image, selected);
+      shown[std::string(tree->GetItemText(i))] = image;
+    }
+    d.CheckDlgButton(CDeleteUnusedAudioDlg::kOpenAtClose, BST_CHECKED);
+    d.SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+  };
+  ASSERT_EQ(s.Run(second, 32776), 1);
+  EXPECT_EQ(shown, (std::map<std::string, int>{{open, 0}, {closed, 0}, {spare, 1}}));
+  EXPECT_TRUE(std::filesystem::exists(open));
+  EXPECT_TRUE(std::filesystem::exists(closed));
+  EXPECT_FALSE(std::filesystem::exists(spare));
+  EXPECT_FALSE(std::filesystem::exists(spareCache));
+  DWORD value = 1;
+  EXPECT_FALSE(App().GetWaveFileMap().Lookup(spare.c_str(), &value));
+  EXPECT_TRUE(App().GetWaveFileMap().Lookup(closed.c_str(), &value));
+  EXPECT_EQ(App().GetProfileInt("Settings", "Delete Unused Files", 0), 1);
+  App().GetWaveFileMap().RemoveAll();
+}
+
+}  // namespace
