@@ -14,6 +14,7 @@
 #include "platform/com/Register.h"
 #include "platform/com/PropertyPage.h"
 #include "framework/doc/PlugModule.h"
+#include "plugins/piano/NoteRollWnd.h"
 #include "plugins/piano/tests/PianoHosted.h"
 #include "platform/afx/ui/WindowImage.h"
 
@@ -93,6 +94,35 @@ TEST(PianoModule, RegistersOnceUnderItsNameAndNamesOnePage) {
     pages->Release();
   }
   dlclose(module);
+}
+
+TEST(PaletteNote, LengthsOfThePalettesValues) {
+  const struct {
+    const char* what;
+    BYTE note, dotted, tuplet, gate;
+    bool withGate;
+    int ticks;
+  } cases[] = {
+      {"quarter", 2, 0, 255, 100, true, 480},
+      {"dotted quarter", 2, 1, 255, 100, true, 720},
+      {"triplet eighth", 3, 0, 0, 100, true, 160},
+      {"quintuplet sixteenth", 4, 0, 2, 100, true, 96},
+      {"whole", 0, 0, 255, 100, true, 1920},
+      {"sixty-fourth", 6, 0, 255, 100, true, 30},
+      {"a note index past the table counts as a quarter", 9, 0, 255, 100, true, 480},
+      {"a tuplet index past the table is none", 2, 0, 13, 100, true, 480},
+      {"half the gate", 2, 1, 255, 50, true, 360},
+      {"the gate left out", 2, 0, 255, 50, false, 480},
+      {"never below one tick", 6, 0, 255, 1, true, 1},
+  };
+  for (const auto& c : cases) {
+    NotePaletteState state;
+    state.note = c.note;
+    state.dotted = c.dotted;
+    state.tuplet = c.tuplet;
+    state.gate = c.gate;
+    EXPECT_EQ(PaletteNoteTicks(state, 480, c.withGate), c.ticks) << c.what;
+  }
 }
 
 class PianoRoll : public PianoHosted {

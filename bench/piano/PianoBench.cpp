@@ -1,0 +1,81 @@
+// The piano roll's song mirror reading a block of 10,000 notes, beside the bare walk of the
+// same events through the host's event list in one read bracket (the mirror should stay within
+// twice the walk).
+#include <benchmark/benchmark.h>
+
+#include "framework/doc/PlugDoc.h"
+#include "framework/tests/support/FakeHost.h"
+#include "framework/view/EventTransform.h"
+#include "platform/afx/ui/App.h"
+#include "plugins/piano/NoteRollWnd.h"
+#include "plugins/piano/PianoDoc.h"
+
+namespace {
+
+CWinApp theApp("ZepPianoBench");
+// The fake host finds each next event by a walk from the block's start, so the block is kept at
+// 10,000 notes for runs of seconds; the ratio of the two is what the figures show.
+constexpr int kNotes = 10000;
+
+// A document connected to a fake host whose one block holds kNotes notes.
+struct Song {
+  zep::fwtest::FakeHost* host = zep::fwtest::NewFakeHost();
+  CPianoDoc* doc = new CPianoDoc;
+  IMPClient* client = static_cast<IMPClient*>(doc->GetIdentity());
+  POSITION track = nullptr, block = nullptr;
+  Song() {
+    client->AddRef();
+    auto& t = host->AddTrack("piano");
+    auto& b = host->AddBlock(t, 0, static_cast<int64_t>(kNotes) * 120 + 3840);
+    for (int i = 0; i < kNotes; ++i) {
+      auto& e = host->AddEvent(b, static_cast<int64_t>(i) * 120);
+      e.note = static_cast<BYTE>(36 + i % 48);
+      e.duration = 100;
+    }
+    track = zep::fwtest::FakeHost::Handle(&t);
+    block = zep::fwtest::FakeHost::Handle(&b);
+    DWORD occasions = 0;
+    client->Connect(host->Identity(), nullptr, 1, 0, &occasions);
+  }
+  ~Song() {
+    client->Disconnect();
+    client->Release();
+    host->Release();
+  }
+};
+
+void BM_MirrorLoad10kNotes(benchmark::State& state) {
+  Song song;
+  CNoteRollWnd pane(song.doc);
+  pane.m_track = song.track;
+  pane.m_block = song.block;
+  for (auto _ : state) {
+    pane.LoadBlocks({{song.track, song.block}});
+    benchmark::DoNotOptimize(pane.Lists().front().notes.data());
+  }
+  state.counters["notes"] = static_cast<double>(pane.CurrentList() ? pane.CurrentList()->notes.size() : 0);
+}
+BENCHMARK(BM_MirrorLoad10kNotes)->Unit(benchmark::kMillisecond);
+
+void BM_RawEventWalk10kNotes(benchmark::State& state) {
+  Song song;
+  for (auto _ : state) {
+    CDocAccess read(song.doc);
+    size_t n = 0;
+    POSITION event = nullptr, next = nullptr;
+    tagMPEVENT e{};
+    BOOL ok = song.doc->GetFirstEventEx(song.track, song.block, &event, &e, &next, MPFILTER_ALLKINDS);
+    while (ok && event) {
+      n += e.kind == MPEVENT_NOTE;
+      CEventTransform::ClearEventRecord(e);
+      if (!next) break;
+      ok = song.doc->GetNextEventEx(song.track, song.block, &event, &e, &next, MPFILTER_ALLKINDS);
+    }
+    benchmark::DoNotOptimize(n);
+  }
+}
+BENCHMARK(BM_RawEventWalk10kNotes)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
