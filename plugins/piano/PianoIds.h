@@ -32,7 +32,9 @@ inline constexpr UINT ID_JOIN_PREVIOUS = 40230, ID_JOIN_NEXT = 40231, ID_JOIN_SE
 inline constexpr UINT ID_FORWARD = 40300, ID_REWIND = 40301;
 inline constexpr UINT ID_GRID_WIDER = 40330, ID_GRID_NARROWER = 40331, ID_TUPLET_WIDER = 40332,
                       ID_TUPLET_NARROWER = 40333, ID_NEXT_BLOCK = 40340;
-inline constexpr UINT ID_BLOCK_PROPERTIES = 32848;
+inline constexpr UINT ID_NOTE_PROPERTIES = 32847, ID_BLOCK_PROPERTIES = 32848;
+// The note property sheet: its caption and page template, and what a refused write says.
+inline constexpr UINT IDS_NOTE_PROPERTY = 106, IDD_NOTE_PAGE = 106, IDS_NOTE_NOT_WRITTEN = 505;
 
 // The profile section of the view and the frame.
 inline constexpr char kSettingsSection[] = "PianoView Setup";

@@ -49,6 +49,8 @@ BEGIN_MESSAGE_MAP(CPianoPropPage, CScrlPlugPropPage)
   ON_UPDATE_COMMAND_UI(IDC_INPUT_CHANNEL, &CPianoPropPage::OnUpdateBox)
   ON_UPDATE_COMMAND_UI(ID_SELECT_NOTES, &CPianoPropPage::OnUpdateAlways)
   ON_UPDATE_COMMAND_UI(ID_SELECT_BLOCKS, &CPianoPropPage::OnUpdateAlways)
+  ON_COMMAND(ID_NOTE_PROPERTIES, &CPianoPropPage::OnNoteProperties)
+  ON_UPDATE_COMMAND_UI(ID_NOTE_PROPERTIES, &CPianoPropPage::OnUpdateNoteProperties)
 END_MESSAGE_MAP()
 
 CPianoPropPage::CPianoPropPage() { Pages().insert(this); }
@@ -389,3 +391,21 @@ void CPianoPropPage::OnUpdateBox(CCmdUI* ui) { ui->Enable(TRUE); }
 void CPianoPropPage::OnUpdateAlways(CCmdUI* ui) { ui->Enable(m_doc != nullptr); }
 
 HRESULT CreatePianoPage(IUnknown* outer, REFIID riid, void** ppv) { return CreatePianoObject<CPianoPropPage>(outer, riid, ppv); }
+
+void CPianoPropPage::OnNoteProperties() {
+  if (CPianoView* view = PianoView()) view->ShowNoteProperties();
+}
+
+void CPianoPropPage::OnUpdateNoteProperties(CCmdUI* ui) {
+  CPianoView* view = PianoView();
+  if (!view) {
+    ui->Enable(FALSE);
+    return;
+  }
+  tagMPEVENT e{};
+  POSITION event = nullptr;
+  const int found = view->FindPropertyNote(&e, &event);
+  CEventTransform::ClearEventRecord(e);
+  // Without a read bracket the state stays as it was.
+  if (found >= 0) ui->Enable(found > 0);
+}

@@ -65,6 +65,8 @@ class CPianoPropPage : public CScrlPlugPropPage {
   afx_msg void OnSelectBlocks();
   afx_msg void OnUpdateBox(CCmdUI* ui);
   afx_msg void OnUpdateAlways(CCmdUI* ui);
+  afx_msg void OnNoteProperties();
+  afx_msg void OnUpdateNoteProperties(CCmdUI* ui);
   DECLARE_MESSAGE_MAP()
 
  private:

@@ -5,7 +5,9 @@
 #include "framework/doc/ViewHints.h"
 #include "framework/view/ScrlPlugPropPage.h"
 #include "interfaces/MPGuids.h"
+#include "framework/view/EditCmd.h"
 #include "platform/afx/ui/App.h"
+#include "plugins/piano/NotePropertyPage.h"
 #include "plugins/piano/PianoIds.h"
 #include "plugins/piano/PianoPropPage.h"
 
@@ -263,4 +265,43 @@ void CPianoView::SaveViewSettings(LPCTSTR section) {
 void CPianoView::OnDestroy() {
   SaveViewSettings(GetSettingsSection());
   CScrlPlugView::OnDestroy();
+}
+
+int CPianoView::FindPropertyNote(tagMPEVENT* record, POSITION* event) {
+  auto* doc = dynamic_cast<CPlugSysDoc*>(GetDocument());
+  CNoteRollWnd* notes = Notes();
+  if (!doc || !notes) return -1;
+  CDocAccess read(doc);
+  if (!read.IsOpen()) return -1;
+  if (!notes->m_track || !notes->m_block) return 0;
+  POSITION at = nullptr, next = nullptr;
+  tagMPEVENT e{};
+  BOOL ok = doc->GetFirstEventEx(notes->m_track, notes->m_block, &at, &e, &next, MPFILTER_ALLKINDS);
+  while (ok && at) {
+    if ((e.flags & 4) && (e.kind == MPEVENT_NOTE || IsTaggedDataEvent(e))) {
+      *record = e;
+      *event = at;
+      return 1;
+    }
+    CEventTransform::ClearEventRecord(e);
+    if (!next) break;
+    ok = doc->GetNextEventEx(notes->m_track, notes->m_block, &at, &e, &next, MPFILTER_ALLKINDS);
+  }
+  CEventTransform::ClearEventRecord(e);
+  return 0;
+}
+
+void CPianoView::ShowNoteProperties() {
+  tagMPEVENT e{};
+  POSITION event = nullptr;
+  if (FindPropertyNote(&e, &event) <= 0) return;
+  const PianoBlockList* list = Notes()->CurrentList();
+  CNotePropertyPage page(dynamic_cast<CPlugSysDoc*>(GetDocument()), e, Notes()->m_track, Notes()->m_block, event,
+                         list ? list->start : 0);
+  CEventTransform::ClearEventRecord(e);
+  CString caption;
+  caption.LoadString(zep::piano::IDS_NOTE_PROPERTY);
+  CPropertySheet sheet(caption, this);
+  sheet.AddPage(&page);
+  sheet.DoModal();
 }

@@ -40,6 +40,11 @@ class CPianoView : public CScrlPlugView {
   // The view's own commands the frame hands on: zooms and joins.
   void RunCommand(UINT id);
   void SelectAllNotes();
+  // The first selected note or tagged note of the current block: 1 found (record and handle
+  // given), 0 none, -1 when no read bracket opens.
+  int FindPropertyNote(tagMPEVENT* record, POSITION* event);
+  // The note property sheet on that note, modal.
+  void ShowNoteProperties();
   void Join(BOOL withPrevious);
   void LoadViewSettings(LPCTSTR section);
   void SaveViewSettings(LPCTSTR section);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 #include "framework/doc/PlugDoc.h"
@@ -453,7 +454,7 @@ TEST_F(PianoRoll, ResizingAfterSelectAllChangesNotesOnly) {
 TEST_F(PianoRoll, GlueAndJoinEndAtTheLatestEnd) {
   // Beside the second track's note 48 at 0 (480 long): a short one inside it and a later one.
   ASSERT_TRUE(m_doc->BeginUndo("setup"));
-  for (const auto& [time, length] : {std::pair{120, 120}, std::pair{2880, 480}}) {
+  for (const auto& [time, length] : {std::pair{120, 120}, std::pair{1080, 480}}) {
     SongEventData d;
     InitSongEventData(&d);
     d.kind = MPEVENT_NOTE;
@@ -472,9 +473,9 @@ TEST_F(PianoRoll, GlueAndJoinEndAtTheLatestEnd) {
     const char* undo;
   };
   const Case cases[] = {
-      {"glue of a note and the one inside it", kPianoGlue, {{0, 48}, {120, 48}}, {{0, 480}, {2880, 480}}, "Connect Event"},
-      {"join the last note with its previous", kPianoJoinPrevious, {{2880, 48}}, {{0, 480}, {120, 3240}}, "Change Event"},
-      {"join the first note with the one inside it", kPianoJoinNext, {{0, 48}}, {{0, 480}, {2880, 480}}, "Change Event"},
+      {"glue of a note and the one inside it", kPianoGlue, {{0, 48}, {120, 48}}, {{0, 480}, {1080, 480}}, "Connect Event"},
+      {"join the last note with its previous", kPianoJoinPrevious, {{1080, 48}}, {{0, 480}, {120, 3240}}, "Change Event"},
+      {"join the first note with the one inside it", kPianoJoinNext, {{0, 48}}, {{0, 480}, {1080, 480}}, "Change Event"},
   };
   const HWND frame = OpenShown();
   ASSERT_NE(frame, nullptr);
@@ -546,6 +547,156 @@ TEST_F(PianoRoll, TheSongFileKeepsTheBlockListAndItsChoice) {
   int current = -1;
   EXPECT_EQ(m_pianoBlocks(again, -1, &current), count);
   EXPECT_EQ(current, 1) << "the entry shown when the song was saved";
+}
+
+// Runs `step` once the modal note property sheet is up, with the sheet's window; Cancel follows
+// (nothing when OK already ended the sheet).
+constexpr UINT WM_SHEET_STEP = WM_USER + 300;
+class SheetDriver : public CWnd {
+ public:
+  std::function<void(HWND)> step;
+  HWND sheet = nullptr;
+  afx_msg LRESULT OnStep(WPARAM, LPARAM) {
+    ::EnumWindows(
+        [](HWND w, LPARAM p) -> BOOL {
+          CString text;
+          CWnd::FromHandle(w)->GetWindowText(text);
+          if (text != "Note Property" || !::IsWindowVisible(w)) return TRUE;
+          *reinterpret_cast<HWND*>(p) = w;
+          return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&sheet));
+    if (!sheet) return 0;
+    step(sheet);
+    if (::IsWindow(sheet)) ::SendMessage(sheet, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    return 0;
+  }
+  DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(SheetDriver, CWnd)
+  ON_MESSAGE(WM_SHEET_STEP, &SheetDriver::OnStep)
+END_MESSAGE_MAP()
+
+void SetField(HWND sheet, int id, const char* text) {
+  const HWND control = FindControl(sheet, id);
+  ASSERT_NE(control, nullptr) << id;
+  ::SetWindowText(control, text);
+}
+void PressOk(HWND sheet) { ::SendMessage(sheet, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0); }
+
+class NoteProperties : public PianoRoll {
+ protected:
+  // Opens the sheet on the selected note at 960 (pitch 62) of the first block and runs step.
+  bool RunSheet(HWND frame, const std::function<void(HWND)>& step) {
+    SheetDriver driver;
+    driver.step = step;
+    driver.CreateEx(0, nullptr, "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr);
+    driver.PostMessage(WM_SHEET_STEP);
+    Command(frame, ID_NOTE_PROPERTIES);
+    driver.DestroyWindow();
+    return driver.sheet != nullptr;
+  }
+  SongEventData NoteAt(int time) {
+    POSITION p = m_doc->GetFirstEventPosition(m_tracks[0], m_blocks[0]);
+    SongEventData d;
+    while (p && m_doc->GetNextEvent(m_tracks[0], m_blocks[0], &p, &d, FALSE))
+      if (d.kind == MPEVENT_NOTE && d.time == time) return d;
+    InitSongEventData(&d);
+    d.time = -1;
+    return d;
+  }
+};
+
+TEST_F(NoteProperties, OkWritesTheEntryInOneStepAndARefusalKeepsThePageOpen) {
+  const HWND frame = OpenShown();
+  ASSERT_NE(frame, nullptr);
+  SelectNotes(0, {{960, 62}});
+  Settle();
+  const struct {
+    const char* what;
+    std::vector<std::pair<int, const char*>> fields;
+    bool holdRead;  // a read bracket of this thread is open when OK is pressed: the edit is refused
+    bool closes;
+    int time, channel, velocity, release, gate;
+  } cases[] = {
+      {"every field written", {{13025, "120"}, {13031, "3"}, {13033, "90"}, {13035, "40"}, {13029, "0:720"}}, false, true,
+       1080, 2, 90, 40, 720},
+      {"a gate of 0 is stored as 1", {{13029, "0:000"}}, false, true, 1080, 2, 90, 40, 1},
+      {"channel 17 is refused", {{13031, "17"}}, false, false, 1080, 2, 90, 40, 1},
+      {"velocity 0 is refused", {{13033, "0"}}, false, false, 1080, 2, 90, 40, 1},
+      {"a refused edit keeps the entry", {{13033, "64"}, {13029, "2:000"}}, true, false, 1080, 2, 90, 40, 1},
+  };
+  int time = 960;
+  for (const auto& c : cases) {
+    g_boxes.clear();
+    AfxSetMessageBoxHook(&RecordBox);
+    const int undo = m_doc->GetUndoIndex();
+    EXPECT_TRUE(RunSheet(frame, [&](HWND sheet) {
+      for (const auto& [id, text] : c.fields) SetField(sheet, id, text);
+      if (c.holdRead) Song().EventList()->BeginEdit(0, nullptr);
+      PressOk(sheet);
+      if (c.holdRead) Song().EventList()->EndEdit(TRUE);
+    })) << c.what;
+    AfxSetMessageBoxHook(nullptr);
+    EXPECT_EQ(m_doc->GetUndoIndex(), undo + (c.closes ? 1 : 0)) << c.what;
+    if (c.closes) {
+      EXPECT_EQ(UndoName(), "Change Event") << c.what;
+      EXPECT_TRUE(g_boxes.empty()) << c.what;
+      time = c.time;
+    } else {
+      EXPECT_EQ(g_boxes.size(), 1u) << c.what << ": the refusal is said";
+    }
+    if (c.holdRead && !g_boxes.empty()) {
+      EXPECT_EQ(g_boxes[0], "Piano Roll: The note was not changed: the song refused the edit") << c.what;
+    }
+    const SongEventData d = NoteAt(time);
+    ASSERT_EQ(d.time, c.time) << c.what;
+    EXPECT_EQ(d.bytes[0], 62) << c.what;
+    EXPECT_EQ(d.channel, static_cast<DWORD>(c.channel)) << c.what;
+    EXPECT_EQ(d.bytes[1], c.velocity) << c.what;
+    EXPECT_EQ(d.bytes[2], c.release) << c.what;
+    EXPECT_EQ(d.value, c.gate) << c.what;
+  }
+  // The page a refused edit left open still holds the entry: the next OK writes it.
+  const int undo = m_doc->GetUndoIndex();
+  AfxSetMessageBoxHook(&RecordBox);
+  RunSheet(frame, [&](HWND sheet) {
+    SetField(sheet, 13033, "64");
+    Song().EventList()->BeginEdit(0, nullptr);
+    PressOk(sheet);
+    Song().EventList()->EndEdit(TRUE);
+    EXPECT_EQ(NoteAt(1080).bytes[1], 90) << "nothing written while refused";
+    PressOk(sheet);
+  });
+  AfxSetMessageBoxHook(nullptr);
+  EXPECT_EQ(m_doc->GetUndoIndex(), undo + 1);
+  EXPECT_EQ(NoteAt(1080).bytes[1], 64);
+}
+
+TEST_F(NoteProperties, ANoteDeletedWhileThePageIsOpenIsSaidNotWritten) {
+  const HWND frame = OpenShown();
+  ASSERT_NE(frame, nullptr);
+  SelectNotes(0, {{960, 62}});
+  Settle();
+  g_boxes.clear();
+  AfxSetMessageBoxHook(&RecordBox);
+  RunSheet(frame, [&](HWND sheet) {
+    POSITION p = m_doc->GetFirstEventPosition(m_tracks[0], m_blocks[0]);
+    SongEventData d;
+    for (POSITION here = p; p && m_doc->GetNextEvent(m_tracks[0], m_blocks[0], &p, &d, FALSE); here = p)
+      if (d.time == 960) {
+        ASSERT_TRUE(m_doc->BeginUndo("gone"));
+        m_doc->DeleteEvent(m_tracks[0], m_blocks[0], here, FALSE);
+        m_doc->EndUndo(TRUE);
+        break;
+      }
+    SetField(sheet, 13033, "64");
+    PressOk(sheet);
+  });
+  AfxSetMessageBoxHook(nullptr);
+  ASSERT_EQ(g_boxes.size(), 1u);
+  EXPECT_EQ(g_boxes[0], "Piano Roll: The note was not changed: the song refused the edit");
+  for (const Event& e : Events(0)) EXPECT_NE(e.time, 960);
 }
 
 }  // namespace
