@@ -63,7 +63,7 @@ const CommandRow kRows[] = {
     {33464, 33465, "resolution and soft synth pages", R::NoUpdate, P::Frame},
     {33466, 33766, "VST effects", R::Selection, P::Off},
     {34157, 34157, "&Block", R::Selection, P::Frame},
-    {34158, 34158, "&Track", R::Selection, P::Off},
+    {34158, 34158, "&Track", R::Selection, P::Frame},
     {34159, 34159, "Track &Infomation", R::Check, P::Frame},
     {50000, 50001, "track select", R::NoUpdate, P::Frame},
     {50002, 50004, "parameter cursor", R::NoUpdate, P::View},

@@ -269,6 +269,7 @@ class CMainFrame : public CTbBarFrm, public IPluginFrameOwner, public IPenTracke
   afx_msg void OnUpdateHistory(CCmdUI* ui);
   afx_msg void OnMoveBlock();
   afx_msg void OnBlockProperties();
+  afx_msg void OnTrackProperties();
   afx_msg void OnImportAudio();
   // The wave the user picks in the import dialog; empty when cancelled. The menu command and the
   // block area's pen on an audio track both ask here.
