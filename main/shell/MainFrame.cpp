@@ -439,6 +439,8 @@ void CMainFrame::CompleteSetup() {
         blocks->m_contextMenuBuilder = [this] { return BuildContextMenu(); };
       }
     }
+  if (auto* blocks = dynamic_cast<CTrkBlkView*>(m_wndSplitter.m_hWnd ? m_wndSplitter.GetPane(0, 1) : nullptr))
+    blocks->m_chooseAudioFile = [this] { return ChooseImportAudioFile(); };
   FillEffectMenu();
   if (CMenu* bar = GetMenu())
     if (CMenu* setup = bar->GetSubMenu(5))

@@ -270,6 +270,9 @@ class CMainFrame : public CTbBarFrm, public IPluginFrameOwner, public IPenTracke
   afx_msg void OnMoveBlock();
   afx_msg void OnBlockProperties();
   afx_msg void OnImportAudio();
+  // The wave the user picks in the import dialog; empty when cancelled. The menu command and the
+  // block area's pen on an audio track both ask here.
+  std::string ChooseImportAudioFile();
   // The block the block page shows: the earliest selected one, the topmost track's among equals.
   bool ChoosePropertyBlock(POSITION* track, POSITION* block);
   afx_msg void OnInsertTrack();

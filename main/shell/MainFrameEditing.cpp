@@ -84,8 +84,14 @@ void CMainFrame::OnBlockProperties() {
 void CMainFrame::OnImportAudio() {
   auto* view = dynamic_cast<CTrkBlkView*>(m_wndSplitter.m_hWnd ? m_wndSplitter.GetPane(0, 1) : nullptr);
   if (!view) return;
-  CImportWaveDlg dialog(this);
-  if (dialog.DoModal() != IDOK) return;
+  const std::string file = ChooseImportAudioFile();
+  if (file.empty()) return;
   UpdateWindow();
-  view->ImportAudio({std::string(static_cast<LPCTSTR>(dialog.GetFilePath()))}, -1, nullptr);
+  view->ImportAudio({file}, -1, nullptr);
+}
+
+std::string CMainFrame::ChooseImportAudioFile() {
+  CImportWaveDlg dialog(this);
+  if (dialog.DoModal() != IDOK) return {};
+  return std::string(static_cast<LPCTSTR>(dialog.GetFilePath()));
 }

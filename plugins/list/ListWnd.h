@@ -220,6 +220,7 @@ class CListWnd : public CDragRollWnd {
   afx_msg void OnLButtonDblClk(UINT flags, CPoint point);
   afx_msg void OnTimer(UINT_PTR id);
   afx_msg void OnChar(UINT ch, UINT repeat, UINT flags);
+  afx_msg void OnContextMenu(CWnd* wnd, CPoint point);
   afx_msg void OnVScroll(UINT code, UINT pos, CScrollBar* bar);
   afx_msg void OnHScroll(UINT code, UINT pos, CScrollBar* bar);
   afx_msg void OnSize(UINT type, int cx, int cy);

@@ -1,7 +1,8 @@
 // The editing dialogs of the File, Edit, Insert and Block menus on a real song read from a
 // csvmidi file: measures inserted and deleted (the conductor's meter and tempo, split, moved and
 // deleted blocks, link blocks, a failure taken back whole), Move Block, History, the block page,
-// Import Audio of a sox-made wave, of a damaged one and of an MP3 without a decoder.
+// Import Audio of a sox-made wave, of a damaged one and of an MP3 without a decoder, from the
+// menu and from the pen on an audio track.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -20,6 +21,9 @@
 #include "main/song/Track.h"
 #include "main/song/BrevanoDoc.h"
 #include "main/trackwin/BlockCommands.h"
+#include "main/trackwin/TrkBlkRoll.h"
+#include "main/trackwin/TrkBlkView.h"
+#include "main/trackwin/TrkParamView.h"
 #include "platform/afx/ui/ComboBox.h"
 #include "platform/afx/ui/ListBox.h"
 
@@ -478,13 +482,19 @@ struct TrackKinds {
   }
 };
 
+// Two seconds of stereo at 44.1 kHz made by sox: at 120 bpm four quarters, 3840 ticks. Empty
+// when sox fails (the caller requires sox).
+std::string SoxWave(const std::string& path) {
+  if (std::system(("sox -n -r 44100 -c 2 -b 16 '" + path + "' synth 2 sine 440 2>/dev/null").c_str()) != 0) return {};
+  return path;
+}
+
 TEST_F(EditingDialogsTest, ImportAudioPlacesAWaveAtTheSongPosition) {
   ZEP_REQUIRE_TOOL(zep::testing::HaveCommand("sox"), "sox");
   CBrevanoDoc* song = OpenSong();
   ASSERT_TRUE(song);
-  // Two seconds of stereo at 44.1 kHz: at 120 bpm four quarters, 3840 ticks.
-  const std::string wave = Path("tone.wav");
-  ASSERT_EQ(std::system(("sox -n -r 44100 -c 2 -b 16 '" + wave + "' synth 2 sine 440 2>/dev/null").c_str()), 0);
+  const std::string wave = SoxWave(Path("tone.wav"));
+  ASSERT_FALSE(wave.empty());
   song->Locate(3840);
   const int steps = song->GetUndoStepCount();
   CFileDialog::SetAutoAnswer(wave.c_str());
@@ -496,6 +506,56 @@ TEST_F(EditingDialogsTest, ImportAudioPlacesAWaveAtTheSongPosition) {
   // No empty track after the current one (the piano's): a new audio track right after it.
   EXPECT_EQ(TrackKinds::Of(song), "2:1 2:1 4:1 2:1 ");
   EXPECT_EQ(Blocks(song, 2), "3840-7680 ");
+}
+
+// The pen on an audio track's empty space asks the frame's own import dialog for a wave and
+// places it at the snapped press on that track; a cancelled dialog changes nothing.
+TEST_F(EditingDialogsTest, ThePenOnAnAudioTrackImportsThroughTheImportDialog) {
+  ZEP_REQUIRE_TOOL(zep::testing::HaveCommand("sox"), "sox");
+  CBrevanoDoc* song = OpenSong();
+  ASSERT_TRUE(song);
+  const std::string wave = SoxWave(Path("take.wav"));
+  ASSERT_FALSE(wave.empty());
+  // An audio track to press on: the menu's import makes one after the piano's.
+  song->Locate(0);
+  CFileDialog::SetAutoAnswer(wave.c_str());
+  m_frame->SendMessage(WM_COMMAND, 32773, 0);
+  AfxPumpPending();
+  ASSERT_EQ(TrackKinds::Of(song), "2:1 2:1 4:1 2:1 ");
+  auto* blocks = dynamic_cast<CTrkBlkView*>(m_frame->Splitter().GetPane(0, 1));
+  ASSERT_NE(blocks, nullptr);
+  CTrkBlkRoll* roll = blocks->GetRoll();
+  ASSERT_TRUE(roll && blocks->GetParamView());
+  const CPoint origin = roll->GetScrollOrigin();
+  const int x = roll->ContentXOfTick(11000) - origin.x;
+  const int y = blocks->GetParamView()->Tree().TrackRowSpan(TrackPositions(song).at(2)).top - origin.y + 5;
+  const int tick = roll->Snap(roll->TickAtClientX(x));
+  struct Case {
+    const char* what;
+    std::string answer;
+    std::string blocks;
+    int steps;
+  } cases[] = {
+      {"cancelled", "", "0-3840 ", 0},
+      {"a wave chosen", wave, "0-3840 " + std::to_string(tick) + "-" + std::to_string(tick + 3840) + " ", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int steps = song->GetUndoStepCount();
+    // The pen goes back to the arrow after each use.
+    m_frame->SendMessage(WM_COMMAND, 32809 + kToolPen, 0);
+    ASSERT_EQ(roll->GetTool(), kToolPen);
+    CFileDialog::SetAutoAnswer(c.answer.c_str());
+    roll->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+    roll->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+    AfxPumpPending();
+    EXPECT_EQ(Blocks(song, 2), c.blocks);
+    EXPECT_EQ(song->GetUndoStepCount(), steps + c.steps);
+  }
+  std::string name;
+  ASSERT_TRUE(song->GetUndoName(&name));
+  EXPECT_EQ(name, "Import Audio");
+  EXPECT_EQ(TrackKinds::Of(song), "2:1 2:1 4:2 2:1 ");
 }
 
 TEST_F(EditingDialogsTest, ADamagedWaveOrAnMp3WithoutDecoderLeavesTheSongAsItWas) {

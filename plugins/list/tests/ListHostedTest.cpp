@@ -9,6 +9,7 @@
 #include "main/song/Block.h"
 #include "main/song/Track.h"
 #include "platform/afx/ui/Dialog.h"
+#include "platform/afx/ui/Menu.h"
 
 CWinApp theApp("ZepListHostedTest");
 
@@ -355,6 +356,22 @@ TEST_F(ListOnKinds, RepeatCopiesTheCurrentBlocksEventsInOneStep) {
   EXPECT_EQ(m_dialogs, (std::vector<std::string>{"Repeat"}));
   EXPECT_GT(Events(1).size(), before) << "the proposed range copied once";
   EXPECT_EQ(UndoName(), "Repeat");
+}
+
+TEST_F(ListOnKinds, TheContextMenusCommandsReachTheList) {
+  const HWND frame = OpenOnKinds(kListDocument);
+  if (!frame) return;
+  for (UINT vk : {VK_DOWN, VK_DOWN, VK_DOWN}) Key(m_list, frame, vk);  // the first note, selected
+  ListWindows w{};
+  ASSERT_TRUE(m_list.windows(frame, &w));
+  CMenu::SetAutoChoice(list::kCmdDelete);
+  POINT at{10, 10};
+  ::ClientToScreen(w.grid, &at);
+  ::SendMessage(w.grid, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(w.grid), MAKELPARAM(at.x, at.y));
+  CMenu::SetAutoChoice(0);
+  Deliver();
+  EXPECT_EQ(UndoName(), "Delete Event");
+  EXPECT_EQ(Velocities(Events(1)), (std::vector<int>{80, 70}));
 }
 
 }  // namespace

@@ -183,7 +183,12 @@ def main():
         if not frame:
             return ["no frame titled by the file"]
         time.sleep(1.5)
-        block = selected_block(frame)
+        block = None
+        for _ in range(10):
+            block = selected_block(frame)
+            if block:
+                break
+            time.sleep(0.5)
         if not block:
             z.screenshot(os.path.join(shots, "piano_no_block.png"))
             return ["the block is not drawn selected in the track window"]
@@ -192,8 +197,12 @@ def main():
         if not piano:
             return ["View > Piano Roll opened no piano roll"]
         z.xdotool("windowsize", "--sync", piano, "1000", "700")
-        time.sleep(1.0)
-        origin = locate_pane(piano)
+        origin = None
+        for _ in range(20):  # painted (slower builds take longer)
+            time.sleep(0.5)
+            origin = locate_pane(piano)
+            if origin:
+                break
         if not origin:
             window_shot(piano, os.path.join(shots, "piano_lost.png"))
             return ["the note pane's notes are not where the roll draws them"]

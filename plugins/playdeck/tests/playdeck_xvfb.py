@@ -4,7 +4,7 @@ on its dummy backend with JACK's MIDI monitor as the MIDI output, the bar module
 zepregsvr, a song made by csvmidi. Play clicked on the transport bar lights it, the monitor hears
 the song's notes and the position on the location bar moves; Stop silences it. The keypad's "/"
 opens the position's entry: "3:1:0" and Enter locate there, and no shortcut takes the keys. Sync
-clicked, while playing and stopped, lights the next mode. Dragged by its background the transport
+clicked, stopped and then playing, lights the next mode. Dragged by its background the transport
 bar floats where it is dropped, and a click on it leaves the song's frame active. After File >
 Exit the profile holds the last sync mode asked for, and a new start finds the bar floating where
 it was left. Screenshots of each step are saved, in the language ZEP_UI_LANG names.
@@ -74,6 +74,17 @@ def floating_frames(pid, frame):
 def region(shot, x, y, w, h):
     _, _, rows = shot
     return [bytes(rows[y + j][3 * x:3 * (x + w)]) for j in range(h)]
+
+
+def until(check, timeout=8.0):
+    """Screenshots until one passes the check (the program may be slow, under a sanitizer say);
+    the last one when none does."""
+    end = time.time() + timeout
+    while True:
+        shot = grab()
+        if check(shot) or time.time() > end:
+            return shot
+        time.sleep(0.2)
 
 
 def save(shot, shots, name):
@@ -199,11 +210,11 @@ def main():
         save(before, shots, "playdeck_docked.png")
         position_before = region(before, *box(LOCATION, POSITION))
         heard_before = len(note_ons(dump_file))
-        click(TRANSPORT, PLAY)
-        time.sleep(2.0)
-        playing = grab()
-        save(playing, shots, "playdeck_play_lit.png")
         px, py = at(TRANSPORT, (183, 1))
+        click(TRANSPORT, PLAY)
+        playing = until(lambda s: green_in(s, px, py, 42, 20) >= 10 and region(s, *box(LOCATION, POSITION)) !=
+                        position_before and len(note_ons(dump_file)) >= heard_before + 3)
+        save(playing, shots, "playdeck_play_lit.png")
         if green_in(playing, px, py, 42, 20) < 10:
             failures.append("Play did not light")
         if region(playing, *box(LOCATION, POSITION)) == position_before:
@@ -212,7 +223,8 @@ def main():
         if heard[:3] != [60, 61, 62]:
             failures.append(f"the monitor heard {heard[:3]} at first, not 60, 61, 62")
         click(TRANSPORT, STOP)
-        time.sleep(0.5)
+        until(lambda s: green_in(s, px, py, 42, 20) < 10)
+        time.sleep(0.5)  # the last position after the stop
         stopped = grab()
         if green_in(stopped, px, py, 42, 20) >= 10:
             failures.append("Play stayed lit after Stop")
@@ -224,12 +236,12 @@ def main():
         # The keypad's "/" opens the position's entry; the typed position is located there.
         xdotool("windowfocus", "--sync", frame)
         xdotool("key", "KP_Divide")
-        time.sleep(0.5)
+        time.sleep(1.0)
         save(grab(), shots, "playdeck_entry.png")
         title_before = subprocess.run(["xdotool", "getwindowname", frame], capture_output=True, text=True).stdout
         xdotool("key", "--delay", "80", "3", "colon", "1", "colon", "0", "Return")
-        time.sleep(0.7)
-        located = grab()
+        still = region(stopped, *box(LOCATION, POSITION))
+        located = until(lambda s: region(s, *box(LOCATION, POSITION)) not in (position_before, still))
         save(located, shots, "playdeck_located.png")
         if region(located, *box(LOCATION, POSITION)) in (position_before, region(stopped, *box(LOCATION, POSITION))):
             failures.append("the typed position was not located")
@@ -237,27 +249,27 @@ def main():
         if title_after != title_before or len(note_ons(dump_file)) != quiet:
             failures.append("a typed key reached the frame's shortcuts")
 
-        # Sync, playing and then stopped: each click asks the next mode, the song stopping first.
+        # Sync, stopped and then playing: each click asks the next mode, the song stopping first.
         sync_before = region(located, *box(TRANSPORT, SYNC_INDICATOR))
-        click(TRANSPORT, PLAY)
-        time.sleep(0.7)
         click(TRANSPORT, SYNC)
-        time.sleep(1.0)
-        synced = grab()
+        synced = until(lambda s: region(s, *box(TRANSPORT, SYNC_INDICATOR)) != sync_before)
         save(synced, shots, "playdeck_sync.png")
         sync_first = region(synced, *box(TRANSPORT, SYNC_INDICATOR))
         if sync_first == sync_before:
-            failures.append("Sync clicked while playing lit no other mode")
+            failures.append("Sync clicked while stopped lit no other mode")
+        click(TRANSPORT, PLAY)
+        until(lambda s: green_in(s, px, py, 42, 20) >= 10)
+        click(TRANSPORT, SYNC)
+        resynced = until(lambda s: region(s, *box(TRANSPORT, SYNC_INDICATOR)) not in (sync_before, sync_first) and
+                         green_in(s, px, py, 42, 20) < 10)
         for w in xdotool("search", "--onlyvisible", "--name", "MERLUNE"):
             d = subprocess.run(["xwd", "-id", w, "-silent"], capture_output=True).stdout
             write_png(*xwd_rows(d), os.path.join(shots, "playdeck_message.png"))
             failures.append("a message box came up at Sync")
-        if green_in(synced, px, py, 42, 20) >= 10:
+        if region(resynced, *box(TRANSPORT, SYNC_INDICATOR)) in (sync_before, sync_first):
+            failures.append("Sync clicked while playing lit no other mode")
+        if green_in(resynced, px, py, 42, 20) >= 10:
             failures.append("the song still played after Sync")
-        click(TRANSPORT, SYNC)
-        time.sleep(0.7)
-        if region(grab(), *box(TRANSPORT, SYNC_INDICATOR)) in (sync_before, sync_first):
-            failures.append("Sync clicked while stopped lit no other mode")
         # The position's format menu, on a right click over the position.
         x, y = at(LOCATION, (POSITION[0] + 20, POSITION[1] + 6))
         xdotool("mousemove", "--sync", str(x), str(y), "click", "3")
@@ -275,7 +287,10 @@ def main():
         xdotool("mousemove", "--sync", str(bx), str(by), "mousedown", "1", "sleep", "0.3", "mousemove", "--sync",
                 str(bx + 100), str(by + 150), "sleep", "0.2", "mousemove", "--sync", str(drop[0]), str(drop[1]),
                 "sleep", "0.3", "mouseup", "1")
-        time.sleep(1.0)
+        end = time.time() + 8
+        while len(floating_frames(program.pid, frame)) != 1 and time.time() < end:
+            time.sleep(0.2)
+        time.sleep(0.3)
         floating = floating_frames(program.pid, frame)
         save(grab_with(floating), shots, "playdeck_floating.png")
         if len(floating) != 1:

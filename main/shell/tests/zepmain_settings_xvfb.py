@@ -1,0 +1,83 @@
+#!/usr/bin/env python3
+"""ZepMain's settings on a private X server (run under xvfb-run): Setup > Metronome opened from the
+keyboard, the first open MIDI output chosen for the click and confirmed, and the choice found in
+the profile after File > Exit.
+
+Arguments: ZepMain. A missing tool fails under CI=true, else skips (77).
+"""
+import os
+import shutil
+import subprocess
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import zepmain_xvfb as z  # noqa: E402
+
+
+def open_setup_item(frame, downs, keys=("Return",)):
+    """Setup's item `downs` steps below its first, chosen with the arrow keys and `keys`."""
+    z.xdotool("windowfocus", "--sync", frame)
+    z.xdotool("key", "--delay", "200", "alt+s")
+    time.sleep(0.6)
+    for _ in range(downs):
+        z.xdotool("key", "--delay", "100", "Down")
+    for key in keys:
+        z.xdotool("key", "--delay", "200", key)
+        time.sleep(0.3)
+
+
+def main():
+    zepmain = sys.argv[1]
+    for tool in ("csvmidi", "xdotool", "xwd", "xwininfo"):
+        if not shutil.which(tool):
+            z.missing(tool)
+    work, env = z.private_session(zepmain)
+    with open(os.path.join(work, "song.csv"), "w") as f:
+        f.write(z.CSV)
+    song = os.path.join(work, "settings.mid")
+    subprocess.run(["csvmidi", os.path.join(work, "song.csv"), song], check=True)
+    app = subprocess.Popen([zepmain, song], env=env, stderr=subprocess.PIPE, text=True)
+    failures = []
+    try:
+        frame = z.wait_window("settings.mid")
+        if not frame:
+            return ["no frame titled by the file"]
+        time.sleep(1.0)
+        # Setup: MIDI, Audio, then Metronome.
+        open_setup_item(frame, 2)
+        dialog = z.wait_window("Metronome", 10)
+        if not dialog:
+            failures.append("Setup > Metronome did not open its dialog")
+        else:
+            time.sleep(0.5)
+            z.xdotool("windowfocus", "--sync", dialog)
+            z.xdotool("key", "--delay", "200", "Down")  # the device list: "---", then the first open port
+            z.xdotool("key", "--delay", "200", "Return")
+            time.sleep(0.5)
+            if z.wait_window("Metronome", 1):
+                failures.append("OK did not close the Metronome dialog")
+        z.quit_from_menu(z.wait_window("settings.mid"))
+        try:
+            if app.wait(timeout=20) != 0:
+                failures.append("quit ended with a failure")
+        except subprocess.TimeoutExpired:
+            failures.append("File > Exit did not end the program")
+        with open(os.path.join(work, "reg", "user.reg")) as f:
+            profile = f.read()
+        section = profile[profile.find("Metronome]"):]
+        if '"Driver"="Loopback MIDI 1"' not in section[:section.find("\n[")]:
+            failures.append("the profile lacks the metronome's port after quit")
+    finally:
+        if app.poll() is None:
+            app.kill()
+            app.wait()
+        shutil.rmtree(work, ignore_errors=True)
+    return failures
+
+
+if __name__ == "__main__":
+    problems = main()
+    for p in problems:
+        print("FAILED:", p)
+    sys.exit(1 if problems else 0)
