@@ -1,6 +1,7 @@
 #include "main/shell/BrevanoApp.h"
 
 #include "main/dialogs/SettingsApp.h"
+#include "main/dialogs/audio/DefFileDlg.h"
 
 #include <unistd.h>
 
@@ -46,6 +47,7 @@ BEGIN_MESSAGE_MAP(CBrevanoApp, CWinApp)
   ON_COMMAND(57667, &CBrevanoApp::OnHelpIndex)
   ON_COMMAND(57670, &CBrevanoApp::OnHelp)
   ON_COMMAND(33328, &CBrevanoApp::OnClearDefaultFile)
+  ON_COMMAND(33119, &CBrevanoApp::OnRegisterDefaultFile)
   ON_COMMAND_RANGE(32840, 32844, &CBrevanoApp::OnApplyWindowLayout)
   ON_COMMAND(57650, &CBrevanoApp::OnCascadeWindows)
   ON_COMMAND_RANGE(57651, 57652, &CBrevanoApp::OnTileWindows)
@@ -707,6 +709,11 @@ CString CBrevanoApp::GetClearDefaultFileText() const {
 }
 
 void CBrevanoApp::OnClearDefaultFile() { m_profile.defaultFile.clear(); }
+
+void CBrevanoApp::OnRegisterDefaultFile() {
+  CDefFileDlg dialog(m_profile.defaultFile.c_str(), m_pMainWnd);
+  if (dialog.DoModal() == IDOK) m_profile.defaultFile = static_cast<LPCTSTR>(dialog.GetPathName());
+}
 
 void CBrevanoApp::OnUpdateClearDefaultFile(CCmdUI* ui) {
   ui->Enable(TRUE);

@@ -97,6 +97,8 @@ class CBrevanoApp : public CWinApp,
   const std::set<std::string>& KeptWaveFiles() const { return m_keptWaves; }
   // File > Delete Unused Audio Files.
   afx_msg void OnDeleteUnusedAudio();
+  // File > Default File > Register: the chosen file becomes the default song file.
+  afx_msg void OnRegisterDefaultFile();
   CSongDocument* FindSongDocument(CBrevanoDoc* song) const;
   CMainFrame* GetSongFrameOf(CBrevanoDoc* song) const;
   // The recent-file list (10 entries, newest first), kept in the profile.

@@ -231,7 +231,7 @@ class CSettingsLink final : public ISettingsApp {
   }
   BOOL SongSetVstLatencyCorrection(int on) override {
     if (!Song()) return FALSE;
-    Song()->MutableSettings().latencyAdjust = on ? 1 : 0;
+    Song()->SetLatencyAdjustMode(on ? 1 : 0);
     return TRUE;
   }
   BOOL SongSetDiskSettings(int size, int buffers, int mode) override {

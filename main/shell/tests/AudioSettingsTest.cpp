@@ -1,7 +1,7 @@
 // The audio sheet opened by Setup > Audio Device and Other Audio Settings in the program on the
 // real engine module and a real song: the song's audio client let go while the sheet is open and
 // made again after it, audio left on, the rate the song and the program take, the driver kinds
-// of the engine's own devices, and the others page.
+// of the engine's own devices, latency correction reaching the song, and the others page.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -110,6 +110,23 @@ TEST_F(AudioSettingsTest, TheEnginesOtherDriverKinds) {
     EXPECT_EQ(App().GetAudioSetup().ioMode, radio == CAudioDevPropPage::kMme ? 1 : 2);
     EXPECT_TRUE(MessageBoxes::Shown().empty());
     EXPECT_NE(App().GetActiveSong()->GetAudioStreamClient(), nullptr);
+  }
+}
+
+// The latency correction box is the song's and the program's latency adjustment: each OK hands
+// the song the box's state, which playback starts use, and the profile keeps it.
+TEST_F(AudioSettingsTest, LatencyCorrectionReachesTheSong) {
+  App().StartEngine();
+  CMainFrame* frame = NewSong();
+  CBrevanoDoc* song = App().GetActiveSong();
+  for (int on : {0, 1, 0}) {
+    SCOPED_TRACE(on);
+    SheetScript s;
+    s.script = [&](CAudioPropSheet& sheet) { sheet.m_device.CheckDlgButton(CAudioDevPropPage::kVstLatency, on); };
+    ASSERT_EQ(Run(frame, 32795, s), 1);
+    EXPECT_EQ(song->Settings().latencyAdjust, on);
+    EXPECT_EQ(App().Profile().adjustLatencyMode, on);
+    EXPECT_TRUE(MessageBoxes::Shown().empty());
   }
 }
 

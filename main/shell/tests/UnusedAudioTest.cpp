@@ -1,4 +1,4 @@
-// File > Delete Unused Audio Files on real songs: a wave used by an open song and one used by a
+// File > Default File > Register, and File > Delete Unused Audio Files on real songs: a wave used by an open song and one used by a
 // song closed with its file stay unchecked and on disk; an unused one is checked and deleted
 // with its peak cache; the check box is kept in the profile.
 #include <gtest/gtest.h>
@@ -7,6 +7,7 @@
 #include <fstream>
 #include <functional>
 
+#include "main/dialogs/audio/DefFileDlg.h"
 #include "main/dialogs/audio/DeleteUnusedAudioDlg.h"
 #include "main/shell/tests/DialogScript.h"
 #include "main/shell/tests/ShellFixture.h"
@@ -75,6 +76,26 @@ TEST_F(UnusedAudioTest, OnlyWavesNoSongUsesAreCheckedAndDeleted) {
   EXPECT_TRUE(App().GetWaveFileMap().Lookup(closed.c_str(), &value));
   EXPECT_EQ(App().GetProfileInt("Settings", "Delete Unused Files", 0), 1);
   App().GetWaveFileMap().RemoveAll();
+}
+
+TEST(DefaultFileDialog, TheTypeFollowsTheExtension) {
+  const struct {
+    const char* path;
+    DWORD index;
+  } rows[] = {{"/songs/a.amq", 1}, {"/songs/b.MID", 2}, {"/songs/c.tnq", 3}, {"/songs/d.wav", 0}, {"/songs.d/e", 0}};
+  for (const auto& r : rows) EXPECT_EQ(CDefFileDlg::FilterIndexOf(r.path), r.index) << r.path;
+}
+
+TEST_F(UnusedAudioTest, RegisterMakesTheChosenFileTheDefaultSong) {
+  CMainFrame* frame = NewSong();
+  ASSERT_TRUE(frame);
+  const std::string song = Path("default.amq");
+  CFileDialog::SetAutoAnswer(song.c_str());
+  frame->SendMessage(WM_COMMAND, 33119, 0);
+  EXPECT_EQ(App().Profile().defaultFile, song);
+  CFileDialog::SetAutoAnswer("");  // cancelled: the default stays
+  frame->SendMessage(WM_COMMAND, 33119, 0);
+  EXPECT_EQ(App().Profile().defaultFile, song);
 }
 
 }  // namespace
