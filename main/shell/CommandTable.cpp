@@ -28,7 +28,7 @@ const CommandRow kRows[] = {
     {32799, 32799, "&Record/Playback...", R::NoUpdate, P::Frame},
     {32800, 32800, "&Shortcut Key...", R::NoUpdate, P::Off},
     {32801, 32801, "&Remote Control...", R::NoUpdate, P::Frame},
-    {32803, 32803, "&Wave Editor Setting...", R::NoUpdate, P::Off},
+    {32803, 32803, "&Wave Editor Setting...", R::NoUpdate, P::Frame},
     {32805, 32805, "&Insert Measure...", R::NoUpdate, P::Frame},
     {32806, 32806, "&Delete Measure...", R::NoUpdate, P::Frame},
     {32807, 32807, "&Insert Track", R::NoUpdate, P::Frame},

@@ -253,6 +253,7 @@ class CMainFrame : public CTbBarFrm, public IPluginFrameOwner, public IPenTracke
   afx_msg void OnEffect(UINT id);
   afx_msg void OnUpdateEffect(CCmdUI* ui);
   afx_msg void OnRemoteControl();
+  afx_msg void OnWaveEditorSetting();
   // Engine status 3: the notice over the active window, then Reset Audio.
   void OnAudioDeviceChanged();
   afx_msg void OnResetAudio();
