@@ -253,6 +253,7 @@ class CMainFrame : public CTbBarFrm, public IPluginFrameOwner, public IPenTracke
   afx_msg void OnEffect(UINT id);
   afx_msg void OnUpdateEffect(CCmdUI* ui);
   afx_msg void OnRemoteControl();
+  afx_msg void OnWaveEditorSetting();
   // Engine status 3: the notice over the active window, then Reset Audio.
   void OnAudioDeviceChanged();
   afx_msg void OnResetAudio();
@@ -269,6 +270,7 @@ class CMainFrame : public CTbBarFrm, public IPluginFrameOwner, public IPenTracke
   afx_msg void OnUpdateHistory(CCmdUI* ui);
   afx_msg void OnMoveBlock();
   afx_msg void OnBlockProperties();
+  afx_msg void OnTrackProperties();
   afx_msg void OnImportAudio();
   // The wave the user picks in the import dialog; empty when cancelled. The menu command and the
   // block area's pen on an audio track both ask here.

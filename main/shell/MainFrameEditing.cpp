@@ -1,5 +1,5 @@
 // The editing dialogs as the main frame opens them on its song: the measure dialog, History,
-// Move Block, the block property page and Import Audio.
+// Move Block, the block and track property pages and Import Audio.
 #include "main/dialogs/audio/ImportWaveDlg.h"
 #include "main/dialogs/editing/HistoryDlg.h"
 #include "main/dialogs/editing/MeasureDlg.h"
@@ -8,6 +8,7 @@
 #include "main/shell/MainFrame.h"
 #include "main/shell/SongEdit.h"
 #include "main/shell/SongEditingLink.h"
+#include "main/shell/TrackPropertyPage.h"
 #include "main/song/BrevanoDoc.h"
 #include "main/trackwin/BlkDoc.h"
 #include "main/trackwin/BlockCommands.h"
@@ -79,6 +80,12 @@ void CMainFrame::OnBlockProperties() {
   CBlkDoc* doc = view ? view->GetBlockDocument() : nullptr;
   if (!doc || !ChoosePropertyBlock(&track, &block)) return;
   RunBlockPropertySheet(this, doc, track, block);
+}
+
+void CMainFrame::OnTrackProperties() {
+  CBrevanoDoc* song = GetSong();
+  POSITION track = song ? song->GetCurrentTrack() : nullptr;
+  if (track) RunTrackPropertySheet(this, song, track);
 }
 
 void CMainFrame::OnImportAudio() {

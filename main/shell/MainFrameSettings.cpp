@@ -2,6 +2,7 @@
 // first, audio off while the MIDI sheet is open.
 #include "main/dialogs/midi/MidiPropSheet.h"
 #include "main/dialogs/midi/RemoteDlg.h"
+#include "main/dialogs/editing/WaveEditorDlg.h"
 #include "main/dialogs/midi/SyncDlg.h"
 #include "main/dialogs/settings/AudioPropSheet.h"
 #include "main/dialogs/settings/MetronomeDlg.h"
@@ -67,6 +68,14 @@ void CMainFrame::OnRemoteControl() {
   if (!app) return;
   StopActiveSong(app);
   RunRemoteDlg(app->GetSettingsApp(), this);
+}
+
+void CMainFrame::OnWaveEditorSetting() {
+  CBrevanoApp* app = GetBrevanoApp();
+  if (!app) return;
+  ProfileSettings& profile = app->Profile();
+  if (RunWaveEditorDlg(&profile.waveEditors, &profile.selectedWaveEditor, this) != IDOK) return;
+  m_wndWindowBar.ShowWaveEditorButton();
 }
 
 void CMainFrame::OnAudioDeviceChanged() {

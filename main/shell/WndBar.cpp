@@ -42,6 +42,12 @@ const std::string& SelectedWaveEditor() {
              ? p.waveEditors[static_cast<size_t>(p.selectedWaveEditor)]
              : none;
 }
+
+// The button shows the program's file name.
+std::string WaveEditorName(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  return path.substr(slash == std::string::npos ? 0 : slash + 1);
+}
 }  // namespace
 
 UINT WndBarCommandOf(const CPluginTable& entry, DWORD index) {
@@ -106,8 +112,7 @@ void CWndBar::BuildButtons(const std::vector<std::string>& arrangement) {
         continue;
       }
       ids.push_back(ID_START_WAVE_EDITOR);
-      const size_t slash = editor.find_last_of('/');
-      texts.push_back(editor.substr(slash == std::string::npos ? 0 : slash + 1));
+      texts.push_back(WaveEditorName(editor));
       m_tips[ID_START_WAVE_EDITOR] = texts.back();
       continue;
     }
@@ -133,6 +138,15 @@ void CWndBar::BuildButtons(const std::vector<std::string>& arrangement) {
   SetIcons(icons);
   for (HICON icon : icons)
     if (icon) DestroyIcon(icon);
+}
+
+void CWndBar::ShowWaveEditorButton() {
+  const std::string& editor = SelectedWaveEditor();
+  const int at = m_hWnd ? CommandToIndex(ID_START_WAVE_EDITOR) : -1;
+  if (editor.empty() || at < 0) return;
+  m_tips[ID_START_WAVE_EDITOR] = WaveEditorName(editor);
+  SetButtonText(at, m_tips[ID_START_WAVE_EDITOR].c_str());
+  Invalidate();
 }
 
 void CWndBar::SetIcons(const std::vector<HICON>& icons) {

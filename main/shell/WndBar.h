@@ -24,6 +24,8 @@ class CWndBar : public CMainToolBar {
   // arrangement; unknown classes are dropped.
   std::vector<std::string> LoadArrangement() const;
   void BuildButtons(const std::vector<std::string>& arrangement);
+  // After another wave editor was chosen: its button, when on the bar, names the new one.
+  void ShowWaveEditorButton();
   // Writes the bar's buttons to the profile.
   void SaveArrangement() const;
   const std::map<UINT, std::string>& Tips() const { return m_tips; }

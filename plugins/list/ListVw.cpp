@@ -1,6 +1,7 @@
 #include "plugins/list/ListVw.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "framework/doc/ViewHints.h"
 #include "framework/ui/EditorBars.h"
@@ -65,6 +66,7 @@ BEGIN_MESSAGE_MAP(CListVw, CView)
   ON_UPDATE_COMMAND_UI_RANGE(list::kCmdLink, list::kCmdScrollOff, &CListVw::OnUpdateToggle)
   ON_UPDATE_COMMAND_UI(list::kCmdDrumNames, &CListVw::OnUpdateToggle)
   ON_UPDATE_COMMAND_UI(list::kCmdGridLine, &CListVw::OnUpdateToggle)
+  ON_COMMAND(list::kCmdDisplayFilter, &CListVw::OnDisplayFilter)
   ON_COMMAND_RANGE(list::kCmdKindFilterFirst, list::kCmdKindFilterLast, &CListVw::OnKindFilter)
   ON_UPDATE_COMMAND_UI_RANGE(list::kCmdKindFilterFirst, list::kCmdKindFilterLast, &CListVw::OnUpdateKindFilter)
   ON_COMMAND_RANGE(list::kCmdControlFilter, list::kCmdMetaFilter, &CListVw::OnGroupFilter)
@@ -425,6 +427,14 @@ void CListVw::OnUpdateToggle(CCmdUI* ui) {
 void CListVw::FilterChanged() {
   if (auto* frame = dynamic_cast<CPlugPropPage*>(GetParentFrame())) frame->UpdateBarCmdUI(nullptr);
   m_grid.RebuildRows();
+}
+
+void CListVw::OnDisplayFilter() {
+  CDisplayFilterDlg dlg(this);
+  memcpy(dlg.DisplayFilterFlags, m_filter, sizeof m_filter);
+  if (dlg.DoModal() != IDOK) return;
+  memcpy(m_filter, dlg.DisplayFilterFlags, sizeof m_filter);
+  FilterChanged();
 }
 
 void CListVw::OnKindFilter(UINT id) {

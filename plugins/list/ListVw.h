@@ -3,11 +3,10 @@
 #pragma once
 
 #include "framework/view/ScrlBar.h"
+#include "plugins/list/DisplayFilterDlg.h"
 #include "plugins/list/ListWnd.h"
 #include "platform/afx/ui/Doc.h"
 #include "platform/afx/ui/HeaderCtrl.h"
-
-inline constexpr int kFilterBytes = 151;
 
 class CListVw : public CView {
   DECLARE_DYNCREATE(CListVw)
@@ -67,6 +66,7 @@ class CListVw : public CView {
   afx_msg void OnKeyCommand(UINT id);
   afx_msg void OnToggle(UINT id);
   afx_msg void OnUpdateToggle(CCmdUI* ui);
+  afx_msg void OnDisplayFilter();
   afx_msg void OnKindFilter(UINT id);
   afx_msg void OnUpdateKindFilter(CCmdUI* ui);
   afx_msg void OnGroupFilter(UINT id);

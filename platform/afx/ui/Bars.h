@@ -29,6 +29,8 @@ struct TOOLINFO {
 };
 
 class CToolTipCtrl : public CWnd {
+ public:
+  using CWnd::Create;
   DECLARE_DYNAMIC(CToolTipCtrl)
  public:
   CToolTipCtrl();
@@ -59,6 +61,8 @@ class CToolTipCtrl : public CWnd {
 
 // ---- Dialog bar ----
 class CDialogBar : public CControlBar {
+ public:
+  using CControlBar::Create;
   DECLARE_DYNAMIC(CDialogBar)
  public:
   CDialogBar();
@@ -77,6 +81,8 @@ inline constexpr UINT RBBS_BREAK = 0x1, RBBS_FIXEDSIZE = 0x2, RBBS_CHILDEDGE = 0
 inline constexpr DWORD RBS_BANDBORDERS = 0x400, RBS_AUTOSIZE = 0x2000;
 
 class CReBar : public CControlBar {
+ public:
+  using CControlBar::Create;
   DECLARE_DYNAMIC(CReBar)
  public:
   CReBar();

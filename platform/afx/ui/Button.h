@@ -12,6 +12,8 @@ inline constexpr UINT BST_UNCHECKED = 0, BST_CHECKED = 1, BST_INDETERMINATE = 2,
     BST_FOCUS = 8;
 
 class CButton : public CWnd {
+ public:
+  using CWnd::Create;
   DECLARE_DYNAMIC(CButton)
  public:
   BOOL Create(LPCTSTR lpszCaption, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID);

@@ -9,6 +9,8 @@ inline constexpr DWORD CBS_SIMPLE = 0x1, CBS_DROPDOWN = 0x2, CBS_DROPDOWNLIST = 
 inline constexpr int CB_ERR = -1;
 
 class CComboBox : public CWnd {
+ public:
+  using CWnd::Create;
   DECLARE_DYNAMIC(CComboBox)
  public:
   // Owner-drawn styles: the parent's WM_MEASUREITEM and WM_DRAWITEM come here unless the

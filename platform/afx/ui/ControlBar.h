@@ -14,7 +14,7 @@ class CControlBar : public CWnd {
   ~CControlBar() override;
   virtual CSize CalcFixedLayout(BOOL bStretch, BOOL bHorz);
   virtual CSize CalcDynamicLayout(int nLength, DWORD nMode) { return CalcFixedLayout(FALSE, (nMode & 4) != 0); }
-  virtual void OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler) = 0;
+  void OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler) override = 0;
   virtual BOOL IsDockBar() const { return FALSE; }
   void EnableDocking(DWORD dwDockStyle);
   DWORD GetBarStyle() const { return m_dwStyle; }
@@ -55,6 +55,8 @@ class CControlBar : public CWnd {
 // The bar on one side of a frame (or inside a floating frame) that holds docked bars in rows;
 // a null entry in m_arrBars ends a row.
 class CDockBar : public CControlBar {
+ public:
+  using CControlBar::Create;
   DECLARE_DYNAMIC(CDockBar)
  public:
   explicit CDockBar(BOOL bFloating = FALSE);

@@ -59,6 +59,8 @@ LONG GetDialogBaseUnits();
 BOOL MapDialogRect(HWND hDlg, LPRECT lpRect);
 
 class CDialog : public CWnd {
+ public:
+  using CWnd::Create;
   DECLARE_DYNAMIC(CDialog)
  public:
   CDialog();
@@ -148,6 +150,8 @@ class CPropertyPage : public CDialog {
 };
 
 class CPropertySheet : public CWnd {
+ public:
+  using CWnd::Create;
   DECLARE_DYNAMIC(CPropertySheet)
  public:
   CPropertySheet();

@@ -8,6 +8,8 @@ inline constexpr DWORD ES_LEFT = 0x0, ES_CENTER = 0x1, ES_RIGHT = 0x2, ES_MULTIL
     ES_WANTRETURN = 0x1000, ES_NUMBER = 0x2000;
 
 class CEdit : public CWnd {
+ public:
+  using CWnd::Create;
   DECLARE_DYNAMIC(CEdit)
  public:
   BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID);

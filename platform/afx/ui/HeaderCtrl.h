@@ -38,6 +38,8 @@ struct NMHEADER {
 using LPNMHEADER = NMHEADER*;
 
 class CHeaderCtrl : public CWnd {
+ public:
+  using CWnd::Create;
   DECLARE_DYNAMIC(CHeaderCtrl)
  public:
   BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID);

@@ -8,6 +8,8 @@ inline constexpr UINT HKM_SETHOTKEY = 0x0401, HKM_GETHOTKEY = 0x0402;
 inline constexpr WORD HOTKEYF_SHIFT = 0x1, HOTKEYF_CONTROL = 0x2, HOTKEYF_ALT = 0x4, HOTKEYF_EXT = 0x8;
 
 class CHotKeyCtrl : public CWnd {
+ public:
+  using CWnd::Create;
   DECLARE_DYNAMIC(CHotKeyCtrl)
  public:
   BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID);

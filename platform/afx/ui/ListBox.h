@@ -11,6 +11,8 @@ inline constexpr DWORD LBS_NOTIFY = 0x1, LBS_SORT = 0x2, LBS_MULTIPLESEL = 0x8,
 inline constexpr int LB_ERR = -1;
 
 class CListBox : public CWnd {
+ public:
+  using CWnd::Create;
   DECLARE_DYNAMIC(CListBox)
  public:
   // Owner-drawn styles: the parent's WM_MEASUREITEM and WM_DRAWITEM come here unless the

@@ -67,6 +67,8 @@ struct NMLVDISPINFO {
 inline constexpr int LVSIL_NORMAL = 0, LVSIL_SMALL = 1, LVSIL_STATE = 2;
 
 class CListCtrl : public CWnd {
+ public:
+  using CWnd::Create;
   DECLARE_DYNAMIC(CListCtrl)
  public:
   BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID);

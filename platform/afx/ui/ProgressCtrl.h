@@ -6,6 +6,8 @@
 inline constexpr DWORD PBS_SMOOTH = 0x1, PBS_VERTICAL = 0x4;
 
 class CProgressCtrl : public CWnd {
+ public:
+  using CWnd::Create;
   DECLARE_DYNAMIC(CProgressCtrl)
  public:
   BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID);

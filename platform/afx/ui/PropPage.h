@@ -9,6 +9,7 @@
 // page's site: status changes arrive at OnPageStatusChange; keys go to the page first.
 class CPropertyPageHost : public CWnd {
  public:
+  using CWnd::Create;
   CPropertyPageHost();
   ~CPropertyPageHost() override;
   BOOL Create(CWnd* pParent, const RECT& rect, UINT nID);

@@ -6,6 +6,8 @@
 inline constexpr DWORD SBS_HORZ = 0x0, SBS_VERT = 0x1;
 
 class CScrollBar : public CWnd {
+ public:
+  using CWnd::Create;
   DECLARE_DYNAMIC(CScrollBar)
  public:
   BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID);

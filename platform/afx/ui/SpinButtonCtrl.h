@@ -9,6 +9,8 @@ inline constexpr DWORD UDS_WRAP = 0x1, UDS_SETBUDDYINT = 0x2, UDS_ALIGNRIGHT = 0
 
 // An up-down control; with UDS_SETBUDDYINT its position shows in the buddy edit.
 class CSpinButtonCtrl : public CWnd {
+ public:
+  using CWnd::Create;
   DECLARE_DYNAMIC(CSpinButtonCtrl)
  public:
   BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID);

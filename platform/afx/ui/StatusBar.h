@@ -4,6 +4,8 @@
 #include "platform/afx/ui/ControlBar.h"
 
 class CStatusBar : public CControlBar {
+ public:
+  using CControlBar::Create;
   DECLARE_DYNAMIC(CStatusBar)
  public:
   CStatusBar();

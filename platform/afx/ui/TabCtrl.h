@@ -15,6 +15,8 @@ struct TCITEM {
 inline constexpr UINT TCIF_TEXT = 0x1, TCIF_IMAGE = 0x2, TCIF_PARAM = 0x8;
 
 class CTabCtrl : public CWnd {
+ public:
+  using CWnd::Create;
   DECLARE_DYNAMIC(CTabCtrl)
  public:
   BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID);

@@ -13,6 +13,8 @@ struct NMTOOLBAR {
 using LPNMTOOLBAR = NMTOOLBAR*;
 
 class CToolBar : public CControlBar {
+ public:
+  using CControlBar::Create;
   DECLARE_DYNAMIC(CToolBar)
  public:
   CToolBar();

@@ -41,6 +41,8 @@ inline constexpr UINT TVHT_NOWHERE = 0x1, TVHT_ONITEMICON = 0x2, TVHT_ONITEMLABE
     TVHT_ONITEMINDENT = 0x8, TVHT_ONITEMRIGHT = 0x20, TVHT_ONITEM = 0x46;
 
 class CTreeCtrl : public CWnd {
+ public:
+  using CWnd::Create;
   DECLARE_DYNAMIC(CTreeCtrl)
  public:
   BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID);

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -206,11 +207,14 @@ class HostedList : public ::testing::Test {
     char caption[64] = {};
     ::GetWindowText(modal, caption, sizeof caption);
     me->m_dialogs.push_back(caption);
+    if (me->m_whileOpen) me->m_whileOpen(modal);
     ::PostMessage(modal, WM_COMMAND, me->m_answer, 0);
   }
   // Message boxes are answered OK, their texts kept.
   static std::vector<std::string>& Boxes() { return fwtest::RecordedBoxes(); }
   UINT m_answer = IDOK;
+  // What a test does in each dialog before it is answered.
+  std::function<void(HWND)> m_whileOpen;
   std::vector<std::string> m_dialogs;
 
   ListModule m_list, m_condList;

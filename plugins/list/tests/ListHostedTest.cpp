@@ -8,6 +8,7 @@
 
 #include "main/song/Block.h"
 #include "main/song/Track.h"
+#include "plugins/list/DisplayFilterDlg.h"
 #include "platform/afx/ui/Dialog.h"
 #include "platform/afx/ui/Menu.h"
 
@@ -265,6 +266,82 @@ TEST_F(ListOnKinds, CopiedEventsArePastedAtTheConfirmedLocationAndCutOnesLeave) 
   Command(m_list, frame, list::kCmdPaste);
   EXPECT_EQ(m_doc->GetUndoIndex(), undo);
   EXPECT_EQ(Velocities(Events(1)).size(), 3u);
+}
+
+TEST_F(ListOnKinds, TheDisplayFilterDialogEditsACopyThatOnlyOkKeeps) {
+  const HWND frame = OpenOnKinds(kListDocument);
+  if (!frame) return;
+  auto types = [&] {
+    std::vector<std::string> out;
+    for (const Row& r : Rows(m_list, frame)) out.push_back(r[4]);
+    return out;
+  };
+  const std::vector<std::string> all = {"Program", "Control", "Note", "Pitch", "Poly AfterTouch",
+                                        "Ch AfterTouch", "Note", "Note", "SysEx"};
+  const std::vector<std::string> noNotes = {"Program", "Control", "Pitch", "Poly AfterTouch", "Ch AfterTouch", "SysEx"};
+  // Opens the dialog, presses that button in it (0 none) and answers it.
+  auto run = [&](UINT button, UINT answer) {
+    m_dialogs.clear();
+    m_answer = answer;
+    m_whileOpen = [button](HWND modal) {
+      if (button) ::PostMessage(modal, WM_COMMAND, button, 0);
+    };
+    Command(m_list, frame, list::kCmdDisplayFilter);
+    m_whileOpen = nullptr;
+    m_answer = IDOK;
+    EXPECT_EQ(m_dialogs, (std::vector<std::string>{"Display Filter"}));
+  };
+  struct Case {
+    const char* what;
+    std::vector<UINT> toolbar;  // filter buttons pressed before the dialog opens
+    UINT button;
+    UINT answer;
+    std::vector<std::string> shown;
+  };
+  const Case cases[] = {
+      {"unchanged, the flags go in and back", {list::kCmdKindFilterFirst}, 0, IDOK, noNotes},
+      {"Select All hides every kind", {list::kCmdKindFilterFirst}, CDisplayFilterDlg::kSelectAll, IDOK, {}},
+      {"Clear All shows every kind", {list::kCmdKindFilterFirst, list::kCmdControlFilter}, CDisplayFilterDlg::kClearAll, IDOK, all},
+      {"Cancel keeps the list's filter", {list::kCmdKindFilterFirst}, CDisplayFilterDlg::kSelectAll, IDCANCEL, noNotes},
+  };
+  for (const Case& c : cases) {
+    run(CDisplayFilterDlg::kClearAll, IDOK);
+    ASSERT_EQ(types(), all) << c.what;
+    for (UINT id : c.toolbar) Command(m_list, frame, id);
+    run(c.button, c.answer);
+    EXPECT_EQ(types(), c.shown) << c.what;
+  }
+  run(CDisplayFilterDlg::kClearAll, IDOK);  // the filter saved on close as it was found
+}
+
+TEST(DisplayFilterFlags, TogglesOfKindsAndGroupRoots) {
+  using list::FilterGroupState;
+  using list::ToggleFilterItem;
+  struct Case {
+    const char* what;
+    BYTE start;                 // every flag's value at first
+    std::vector<int> toggles;   // item data, in order
+    int metaState, controlState;
+    std::vector<std::pair<int, BYTE>> flags;  // some flags afterwards
+  };
+  const int ctrl5 = list::kFilterControlFirst + 5, lyric = list::kFilterMetaFirst + 4;
+  const Case cases[] = {
+      {"one controller cleared under a full group", 1, {ctrl5}, 1, 2, {{ctrl5, 0}, {ctrl5 + 1, 1}}},
+      {"the mixed root then clears all controllers", 1, {ctrl5, list::kFilterControlRoot}, 1, 0, {{ctrl5 + 1, 0}, {0, 1}}},
+      {"after Clear All the meta root checks all meta types", 0, {list::kFilterMetaRoot}, 1, 0, {{lyric, 1}, {3, 0}}},
+      {"a checked root clears its group", 1, {list::kFilterMetaRoot}, 0, 1, {{lyric, 0}}},
+      {"a plain kind inverts alone", 0, {2, 6, 2}, 0, 0, {{2, 0}, {6, 1}, {7, 0}}},
+      {"a meta child makes its root mixed and back", 0, {lyric, lyric}, 0, 0, {{lyric, 0}}},
+      {"mixed meta root", 0, {lyric}, 2, 0, {{lyric, 1}}},
+  };
+  for (const Case& c : cases) {
+    BYTE flags[kFilterBytes];
+    std::fill(std::begin(flags), std::end(flags), c.start);
+    for (int item : c.toggles) ToggleFilterItem(flags, item);
+    EXPECT_EQ(FilterGroupState(flags, list::kFilterMetaRoot), c.metaState) << c.what;
+    EXPECT_EQ(FilterGroupState(flags, list::kFilterControlRoot), c.controlState) << c.what;
+    for (const auto& [index, value] : c.flags) EXPECT_EQ(flags[index], value) << c.what << " flag " << index;
+  }
 }
 
 // A sox-made WAVE of that many seconds at 44100 Hz, 16 bits, mono; empty without sox.

@@ -1,0 +1,165 @@
+// Setup > Wave Editor Setting in the program: the list of outside wave editors and the one in
+// use, renewed on OK only, kept in the profile at shut-down, and the Window bar's button renamed.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "main/dialogs/editing/WaveEditorDlg.h"
+#include "main/shell/tests/DialogScript.h"
+#include "main/shell/tests/ShellFixture.h"
+#include "platform/afx/ui/ListBox.h"
+
+namespace {
+using zep::shell::test::App;
+using zep::shell::test::DialogScript;
+using zep::shell::test::MessageBoxes;
+namespace fs = std::filesystem;
+
+constexpr UINT kWaveEditorSetting = 32803;
+
+class WaveEditorSettingTest : public zep::shell::test::ShellTest {
+ protected:
+  // A file in the test's folder, runnable or not.
+  std::string MakeFile(const std::string& name, bool runnable) {
+    const std::string path = Path(name);
+    std::ofstream(path) << "#!/bin/sh\n";
+    fs::permissions(path, runnable ? fs::perms::owner_all : fs::perms::owner_read | fs::perms::owner_write);
+    return path;
+  }
+  int Run(CMainFrame* frame, std::function<void(CWaveEditorDlg&)> script) {
+    DialogScript<CWaveEditorDlg> s;
+    s.script = std::move(script);
+    return s.Run(frame, kWaveEditorSetting);
+  }
+  static CListBox* List(CWaveEditorDlg& d) { return static_cast<CListBox*>(d.GetDlgItem(CWaveEditorDlg::kList)); }
+  static std::vector<std::string> Shown(CWaveEditorDlg& d) {
+    std::vector<std::string> out;
+    for (int i = 0; i < List(d)->GetCount(); ++i) {
+      CString s;
+      List(d)->GetText(i, s);
+      out.emplace_back(static_cast<LPCTSTR>(s));
+    }
+    return out;
+  }
+  static void Click(CDialog& d, UINT id) { d.SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
+  static bool DeleteEnabled(CWaveEditorDlg& d) { return d.GetDlgItem(CWaveEditorDlg::kDelete)->IsWindowEnabled() != FALSE; }
+  static void Add(CWaveEditorDlg& d, const std::string& answer) {
+    CFileDialog::SetAutoAnswer(answer.c_str());
+    Click(d, CWaveEditorDlg::kAdd);
+  }
+};
+
+// The list and choice are shown as the application has them; an added program is selected, so
+// OK makes it the one in use; the profile keeps the new list at shut-down.
+TEST_F(WaveEditorSettingTest, AnAddedProgramBecomesTheOneInUseOnOk) {
+  const std::string first = MakeFile("first", true), second = MakeFile("second", true), added = MakeFile("added", true);
+  App().Profile().waveEditors = {first, second};
+  App().Profile().selectedWaveEditor = 1;
+  CMainFrame* frame = NewSong();
+  ASSERT_NE(frame, nullptr);
+  EXPECT_EQ(frame->WindowBar().Tips().at(33110), "second");
+  std::vector<std::string> shown;
+  int selectedAtStart = -2;
+  ASSERT_EQ(Run(frame, [&](CWaveEditorDlg& d) {
+              shown = Shown(d);
+              selectedAtStart = List(d)->GetCurSel();
+              Add(d, added);
+              EXPECT_EQ(List(d)->GetCurSel(), 2);
+              Add(d, added);  // the same program twice is allowed
+              List(d)->SetCurSel(2);
+              Click(d, IDOK);
+            }),
+            1);
+  EXPECT_EQ(shown, (std::vector<std::string>{first, second}));
+  EXPECT_EQ(selectedAtStart, 1);
+  EXPECT_EQ(App().Profile().waveEditors, (std::vector<std::string>{first, second, added, added}));
+  EXPECT_EQ(App().Profile().selectedWaveEditor, 2);
+  EXPECT_EQ(frame->WindowBar().Tips().at(33110), "added");
+  App().SaveProfile();
+  EXPECT_EQ(std::string(App().GetProfileString("Wave Editor", "2", "")), added);
+  EXPECT_EQ(App().GetProfileInt("Wave Editor", "Select WaveEditor", -5), 2);
+}
+
+// Cancel keeps the application's list and choice whatever was done in the dialog.
+TEST_F(WaveEditorSettingTest, CancelKeepsTheListAndChoice) {
+  const std::string first = MakeFile("first", true), added = MakeFile("added", true);
+  App().Profile().waveEditors = {first};
+  App().Profile().selectedWaveEditor = 0;
+  CMainFrame* frame = NewSong();
+  ASSERT_NE(frame, nullptr);
+  Run(frame, [&](CWaveEditorDlg& d) {
+    Click(d, CWaveEditorDlg::kDelete);
+    Add(d, added);
+    Click(d, IDCANCEL);
+  });
+  EXPECT_EQ(App().Profile().waveEditors, std::vector<std::string>{first});
+  EXPECT_EQ(App().Profile().selectedWaveEditor, 0);
+}
+
+// Deleting every entry leaves an empty list and no choice; Delete with nothing selected does
+// nothing, and an empty list opens with Delete disabled.
+TEST_F(WaveEditorSettingTest, DeletingEveryEntryLeavesNoneInUse) {
+  const std::string first = MakeFile("first", true), second = MakeFile("second", true);
+  App().Profile().waveEditors = {first, second};
+  App().Profile().selectedWaveEditor = 7;  // outside the list: nothing selected
+  CMainFrame* frame = NewSong();
+  ASSERT_NE(frame, nullptr);
+  Run(frame, [&](CWaveEditorDlg& d) {
+    EXPECT_EQ(List(d)->GetCurSel(), -1);
+    Click(d, CWaveEditorDlg::kDelete);
+    EXPECT_EQ(List(d)->GetCount(), 2);
+    for (int i = 0; i < 2; ++i) {
+      List(d)->SetCurSel(0);
+      Click(d, CWaveEditorDlg::kDelete);
+    }
+    Click(d, IDOK);
+  });
+  EXPECT_TRUE(App().Profile().waveEditors.empty());
+  EXPECT_EQ(App().Profile().selectedWaveEditor, -1);
+  bool enabled = true;
+  Run(frame, [&](CWaveEditorDlg& d) { enabled = DeleteEnabled(d); });
+  EXPECT_FALSE(enabled);
+}
+
+// A chosen file that cannot be started is refused with a message and not added; a cancelled
+// file dialog adds nothing and says nothing.
+TEST_F(WaveEditorSettingTest, AFileThatCannotBeRunIsNotAdded) {
+  const std::string first = MakeFile("first", true);
+  fs::create_directories(Path("folder"));
+  const struct {
+    const char* what;
+    std::string answer;
+    bool message;
+  } cases[] = {
+      {"not runnable", MakeFile("plain.txt", false), true},
+      {"missing", Path("gone"), true},
+      {"a folder", Path("folder"), true},
+      {"cancelled", "", false},
+  };
+  App().Profile().waveEditors = {first};
+  App().Profile().selectedWaveEditor = 0;
+  CMainFrame* frame = NewSong();
+  ASSERT_NE(frame, nullptr);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    MessageBoxes::Shown().clear();
+    std::vector<std::string> shown;
+    Run(frame, [&](CWaveEditorDlg& d) {
+      Add(d, c.answer);
+      shown = Shown(d);
+      Click(d, IDOK);
+    });
+    EXPECT_EQ(shown, std::vector<std::string>{first});
+    ASSERT_EQ(MessageBoxes::Shown().size(), c.message ? 1u : 0u);
+    if (c.message) {
+      EXPECT_EQ(MessageBoxes::Shown().back(), "The chosen file is not a program that can be run. It was not added.");
+    }
+    EXPECT_EQ(App().Profile().waveEditors, std::vector<std::string>{first});
+    EXPECT_EQ(App().Profile().selectedWaveEditor, 0);
+  }
+}
+}  // namespace
