@@ -454,7 +454,7 @@ TEST_F(PianoRoll, ResizingAfterSelectAllChangesNotesOnly) {
 TEST_F(PianoRoll, GlueAndJoinEndAtTheLatestEnd) {
   // Beside the second track's note 48 at 0 (480 long): a short one inside it and a later one.
   ASSERT_TRUE(m_doc->BeginUndo("setup"));
-  for (const auto& [time, length] : {std::pair{120, 120}, std::pair{1080, 480}}) {
+  for (const auto& [time, length] : {std::pair{120, 120}, std::pair{2880, 480}}) {
     SongEventData d;
     InitSongEventData(&d);
     d.kind = MPEVENT_NOTE;
@@ -473,9 +473,9 @@ TEST_F(PianoRoll, GlueAndJoinEndAtTheLatestEnd) {
     const char* undo;
   };
   const Case cases[] = {
-      {"glue of a note and the one inside it", kPianoGlue, {{0, 48}, {120, 48}}, {{0, 480}, {1080, 480}}, "Connect Event"},
-      {"join the last note with its previous", kPianoJoinPrevious, {{1080, 48}}, {{0, 480}, {120, 3240}}, "Change Event"},
-      {"join the first note with the one inside it", kPianoJoinNext, {{0, 48}}, {{0, 480}, {1080, 480}}, "Change Event"},
+      {"glue of a note and the one inside it", kPianoGlue, {{0, 48}, {120, 48}}, {{0, 480}, {2880, 480}}, "Connect Event"},
+      {"join the last note with its previous", kPianoJoinPrevious, {{2880, 48}}, {{0, 480}, {120, 3240}}, "Change Event"},
+      {"join the first note with the one inside it", kPianoJoinNext, {{0, 48}}, {{0, 480}, {2880, 480}}, "Change Event"},
   };
   const HWND frame = OpenShown();
   ASSERT_NE(frame, nullptr);
