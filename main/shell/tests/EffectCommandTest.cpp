@@ -9,6 +9,8 @@
 #include <functional>
 
 #include "engine/tests/TestHost.h"
+#include "main/files/FileManager.h"
+#include "main/files/SongFile.h"
 #include "main/files/tests/SongBuilder.h"
 #include "main/host/dmo/DmoEffectDlg.h"
 #include "main/shell/PluginMenus.h"
@@ -48,8 +50,6 @@ class EffectCommandTest : public zep::shell::test::EngineShellTest {
     source = Path("burst.wav");
     RunCommand("sox -n -r 44100 -c 2 -b 16 " + source + " synth 0.2 sine 440 pad 0 0.8");
     App().StartEngine();
-    CMainFrame* frame = NewSong();
-    CBrevanoDoc* song = App().GetActiveSong();
     const std::u16string wide(source.begin(), source.end());
     AudioBlockData a{};
     a.path = const_cast<WCHAR*>(reinterpret_cast<const WCHAR*>(wide.c_str()));
@@ -58,7 +58,20 @@ class EffectCommandTest : public zep::shell::test::EngineShellTest {
     Ev e{Fixed(0, EVK_AUDIO, 0, 0), {}};
     e.bytes.resize(sizeof a);
     std::memcpy(e.bytes.data(), &a, sizeof a);
-    EXPECT_TRUE(Build(*song, {Conductor(), Track(0, {Block(0, 3840, {e})}, TRACK_AUDIO)}));
+    // Built apart and opened as a file, so the frame's views are made over the song's own tracks.
+    CBrevanoDoc built;
+    EXPECT_TRUE(Build(built, {Conductor(), Track(0, {Block(0, 3840, {e})}, TRACK_AUDIO)}));
+    SongFileState state;
+    const std::string file = Path("burst.amq");
+    EXPECT_TRUE(SaveAsType(built, file.c_str(), FILETYPE_SONG, state));
+    CSongDocument* doc = nullptr;
+    EXPECT_EQ(App().OpenSong(file.c_str(), &doc), 0);
+    auto* frame = dynamic_cast<CMainFrame*>(App().m_pMainWnd);
+    EXPECT_NE(frame, nullptr);
+    if (!frame) return nullptr;
+    frame->SetWindowPos(nullptr, 0, 0, 1000, 600, SWP_NOZORDER);
+    frame->RecalcLayout();
+    CBrevanoDoc* song = App().GetActiveSong();
     song->MutableSettings().audioRecordFolder = Path("");
     song->MutableSettings().audioRecordName = "fx";
     POSITION track = song->Tracks().GetHeadPosition();
