@@ -13,7 +13,7 @@ namespace entrybank {
 
 inline constexpr DWORD kStepUp = 0x08, kStepDown = 0x10;
 
-// A data byte's specification in a universal message row.
+// How one data byte of a universal message row is read and shown.
 struct UnivSpec {
   BYTE minimum, maximum, defaultValue;
 };
