@@ -303,9 +303,14 @@ def main():
             time.sleep(0.3)
             # On the floating panel's background, left of the sync indicator.
             xdotool("mousemove", "--sync", str(wx + 30), str(wy + 24), "click", "1")
-            time.sleep(0.5)
-            # No window manager runs here: the X input focus tells the active window.
-            active = subprocess.run(["xdotool", "getwindowfocus"], capture_output=True, text=True).stdout.strip()
+            # No window manager runs here: the X input focus tells the active window. Under a
+            # loaded (sanitizer) build the focus can take a while to settle after the click.
+            end = time.time() + 5
+            while True:
+                time.sleep(0.5)
+                active = subprocess.run(["xdotool", "getwindowfocus"], capture_output=True, text=True).stdout.strip()
+                if active == frame or time.time() > end:
+                    break
             if active != frame:
                 failures.append("a click on the floating bar took the activation from the song's frame")
         quit_from_menu(frame)
