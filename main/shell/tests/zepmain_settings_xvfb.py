@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
-"""ZepMain's settings on a private X server (run under xvfb-run): Setup > Metronome opened from the
-keyboard, the first open MIDI output chosen for the click and confirmed, and the choice found in
-the profile after File > Exit.
+"""ZepMain's settings on a private X server (run under xvfb-run): Setup > Audio > Device opened and
+confirmed with Return; Setup > Metronome opened from the keyboard, the first open MIDI output chosen
+for the click and confirmed, and the choice found in the profile after File > Exit.
 
 Arguments: ZepMain. A missing tool fails under CI=true, else skips (77).
 """
@@ -44,6 +44,20 @@ def main():
         if not frame:
             return ["no frame titled by the file"]
         time.sleep(1.0)
+        # Setup > Audio > Device: Return in the sheet's page is the sheet's OK.
+        open_setup_item(frame, 1, ("Return", "Return"))
+        sheet = z.wait_window("Audio", 10)
+        if not sheet:
+            failures.append("Setup > Audio > Device did not open the audio sheet")
+        else:
+            time.sleep(0.5)
+            z.xdotool("windowfocus", "--sync", sheet)
+            z.xdotool("key", "--delay", "200", "Return")
+            time.sleep(1.0)
+            if z.wait_window("Audio", 1):
+                failures.append("Return did not close the audio sheet")
+            if z.wait_window("Setting Error", 1):
+                failures.append("OK on the unchanged audio sheet reported a setting error")
         # Setup: MIDI, Audio, then Metronome.
         open_setup_item(frame, 2)
         dialog = z.wait_window("Metronome", 10)
