@@ -880,15 +880,22 @@ int CTrkBlkRoll::DrawBlockFrame(CDC* dc, const CRect& strip, int t1, int t2, int
   dc->Draw3dRect(&r, kFrameLight, kFrameDark);
   r.DeflateRect(1, 1);
   dc->FillSolidRect(&r, selected ? kSelectedFill : colour);
-  CRect nameRect(ContentXOfTick(s) - m_originX, r.top, ContentXOfTick(e) - m_originX, r.bottom);
-  nameRect.DeflateRect(1, 1);
-  if (nameRect.right >= 0 && !name.empty()) {
-    if (nameRect.Width() > 32766) nameRect.right = nameRect.left + 32766;
-    const COLORREF old = dc->SetTextColor(RGB(255, 255, 255));
-    dc->DrawText(name.c_str(), -1, &nameRect, DT_SINGLELINE | DT_END_ELLIPSIS);
-    dc->SetTextColor(old);
-  }
+  DrawBlockName(dc, CRect(ContentXOfTick(s) - m_originX, r.top, ContentXOfTick(e) - m_originX, r.bottom), strip, name);
   return 0;
+}
+
+void CTrkBlkRoll::DrawBlockName(CDC* dc, CRect nameRect, const CRect& strip, const std::string& name) {
+  nameRect.DeflateRect(1, 1);
+  if (nameRect.right < 0 || name.empty() || nameRect.left > strip.right) return;
+  // Shaping text is dear: a name that ends left of the area drawn is not drawn at all.
+  auto width = m_nameWidths.find(name);
+  if (width == m_nameWidths.end())
+    width = m_nameWidths.emplace(name, dc->GetTextExtent(name.c_str(), static_cast<int>(name.size())).cx).first;
+  if (nameRect.left + width->second < strip.left) return;
+  if (nameRect.Width() > 32766) nameRect.right = nameRect.left + 32766;
+  const COLORREF old = dc->SetTextColor(RGB(255, 255, 255));
+  dc->DrawText(name.c_str(), -1, &nameRect, DT_SINGLELINE | DT_END_ELLIPSIS);
+  dc->SetTextColor(old);
 }
 
 TrkDrawResume CTrkBlkRoll::ResumeAt(POSITION track, POSITION block, bool* cached) {
@@ -1040,13 +1047,8 @@ int CTrkBlkRoll::DrawAudioBlock(CDC* dc, const CRect& strip, POSITION track, POS
     info.blockStartTime = m_song->TickToTime(bd.start);
     item->cache->Draw(info);
   }
-  CRect nameRect(ContentXOfTick(bd.start) - m_originX, r.top, ContentXOfTick(a) - m_originX, r.bottom);
-  nameRect.DeflateRect(1, 1);
-  if (nameRect.right >= 0 && !bd.name.empty()) {
-    const COLORREF old = dc->SetTextColor(RGB(255, 255, 255));
-    dc->DrawText(bd.name.c_str(), -1, &nameRect, DT_SINGLELINE | DT_END_ELLIPSIS);
-    dc->SetTextColor(old);
-  }
+  DrawBlockName(dc, CRect(ContentXOfTick(bd.start) - m_originX, r.top, ContentXOfTick(a) - m_originX, r.bottom), strip,
+                bd.name);
   return 0;
 }
 

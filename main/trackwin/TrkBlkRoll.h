@@ -236,6 +236,8 @@ class CTrkBlkRoll : public CRollWnd {
   // Where drawing the block's events starts: the cached event when it is still the block's, else
   // its first event.
   TrkDrawResume ResumeAt(POSITION track, POSITION block, bool* cached);
+  // White, ellipsis at the end, in the block's name rectangle (before its one-pixel inset).
+  void DrawBlockName(CDC* dc, CRect nameRect, const CRect& strip, const std::string& name);
   void DrawNotes(CDC* dc, const CRect& strip, POSITION track, POSITION block, int t1, int t2);
   void DrawCurve(CDC* dc, const CRect& strip, POSITION track, POSITION block, const TrkTrackView& show, int s, int e,
                  int t1, int t2, bool channelFilter);
@@ -298,6 +300,7 @@ class CTrkBlkRoll : public CRollWnd {
   CWavePeakCacheList m_caches;
   std::map<POSITION, TrkTrackView> m_show;
   std::map<POSITION, TrkDrawResume> m_drawCache;
+  std::map<std::string, int> m_nameWidths;  // pixels in the block-name font
   std::map<POSITION, std::pair<int, int>> m_recorded;
 
   // Hands the steps of a drag over the pane to it.
