@@ -15,7 +15,8 @@ For each include of a header of another library the checker wants:
   - a header of a shared library built with hidden symbols to open ZEP_PUBLIC_BEGIN(library);
 and for two folders that both have a folder row, the row of the including folder to name the
 other. The rows must form no cycle (two libraries that use each other cannot be linked in one
-order); each cycle is named. Every folder with code has a README.md or is named in the one above
+order), and neither must the libraries' own link lines, which can link a library that the table
+does not let them include; each cycle is named. Every folder with code has a README.md or is named in the one above
 it (readme_errors). Prints one line per wrong edge, cycle or folder and exits 1 if there is any.
 """
 
@@ -131,6 +132,12 @@ def cycle_errors(graph, what):
             line += f' ({", ".join(group)} reach each other)'
         errors.append(line)
     return errors
+
+
+def link_graph(targets):
+    """Library -> the libraries its link line names, PUBLIC or PRIVATE."""
+    return {t.name: {n for n in t.links + t.ilinks if n in targets and targets[n].is_library}
+            for t in targets.values() if t.is_library}
 
 
 CODE_EXT = HEADER_EXT + SOURCE_EXT + ('.py', '.sh')
@@ -395,6 +402,7 @@ def main(argv=None):
     table = args.table if table.startswith('..') else table
     errors += cycle_errors(libraries, f'the rows of {table}')
     errors += cycle_errors(folders, f'the folder rows of {table}')
+    errors += cycle_errors(link_graph(targets), 'the link lines of the libraries')
     errors += readme_errors(root)
     errors += checker.run()
     if args.whole_tree:

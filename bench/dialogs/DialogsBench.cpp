@@ -12,7 +12,7 @@
 #include "main/shell/MainFrame.h"
 #include "main/shell/MeasureEdit.h"
 #include "main/shell/SongDocument.h"
-#include "main/shell/SongEdit.h"
+#include "main/appstate/SongEdit.h"
 #include "main/shell/SongPanes.h"
 #include "main/song/BrevanoDoc.h"
 

@@ -182,7 +182,8 @@ int CKadelEditorUtil::ConvEvnt(tagMPEVENT* rec, CKadelWrkEvnt* e, int64_t blkSta
   if (!rec || !e) return 1;
   int64_t t = 0;
   if (!TimeConvert(rec->time, rec->format, 0, &t, MPTIME_TICKS, 0)) return 1;
-  const int64_t time = t + blkStart;
+  // A block starting at no time puts its events there too.
+  const int64_t time = t > 0 && blkStart > KADEL_NO_TIME - t ? KADEL_NO_TIME : t + blkStart;
   switch (rec->kind) {
     case MPEVENT_CHANNEL16:
     case MPEVENT_SEQDATA:

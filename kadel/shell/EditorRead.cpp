@@ -1,5 +1,6 @@
 // Reading the selected notes of the song into work data, and the scans of port and channel
 // pairs that decide its tracks.
+#include "kadel/expr/KadelExp.h"
 #include "kadel/shell/KadelEditorMgr.h"
 #include "kadel/shell/KadelEditorUtil.h"
 #include "kadel/work/KadelWrkUtil.h"
@@ -24,6 +25,12 @@ bool WalkLevel(IMPEventList* list, MPOBJECTID& ids, int level, DWORD filter, Rec
     if (FAILED(list->GetNext(&ids, level, &rec, &next, filter))) return false;
   }
   return true;
+}
+
+// Whether a taken event is read: every one with `all`, else as the read filter says. Note-offs
+// never are: the writer has no place for them.
+bool Reads(tagMPEVENT& e, bool all) {
+  return e.kind != MPEVENT_NOTEOFF && (all || CKadelEditorUtil::IsConvWrkEvnt(e));
 }
 
 }  // namespace
@@ -135,9 +142,7 @@ int CKadelEditorUtil::ConvWrk_ch(IMPEventList* list, IMPClientServices* services
       return WalkLevel(list, eids, MPLEVEL_EVENT, MPFILTER_ALLKINDS, e, [&] {
         const bool taken = isConductor || selected ||
                            (selMode == 1 && positions && FindEvnt(positions, eids.track, eids.block, eids.event));
-        // Note-offs are never read: the writer has no place for them.
-        const bool read = taken && e.kind != MPEVENT_NOTEOFF && ((isConductor && convertAll) || IsConvWrkEvnt(e));
-        if (!read) {
+        if (!taken || !Reads(e, isConductor && convertAll)) {
           FreeMemEvnt(e);
           return true;
         }
@@ -206,6 +211,137 @@ int CKadelEditorUtil::ProcVceSet(CKadelWrk* wrk) {
     if (!firstDone) return 1;
   }
   return firstDone ? 0 : 1;
+}
+
+int CKadelEditorUtil::ConvWrkEvnt(IMPEventList* list, POSITION trk, POSITION hostBlk, POSITION ev, int all,
+                                  CKadelWrk* wrk, CKadelWrkBlk* blk, DWORD ch, DWORD port, CKadelArrayCh* pairs,
+                                  int64_t blockStart, int noStart) {
+  if (!list || !wrk || !blk) return 1;
+  MPOBJECTID ids{trk, hostBlk, ev};
+  tagMPEVENT e{};
+  if (FAILED(list->Get(&ids, MPLEVEL_EVENT, &e, MPFILTER_ALLKINDS))) return 1;
+  int r = 0;
+  if (Reads(e, all != 0)) {
+    CKadelWrkEvnt* we = nullptr;
+    if (CKadelWrkUtil::CreateWrkEvnt(wrk, blk, &we)) {
+      r = 1;
+    } else {
+      const DWORD key = ((port & 0xFFFFFF) << 8) + (ch == kAnyChannel ? (e.channel & 0x0F) : ch);
+      const int index = pairs ? pairs->SearchOrigiCh(key) : -1;
+      if (index >= 0) we->SetFngrInfo(0, static_cast<BYTE>(index), 0, 0);
+      r = ConvEvnt(&e, we, noStart ? KADEL_NO_TIME : blockStart) ? 1 : 0;
+      blk->Sort(we, 1);
+    }
+  }
+  FreeMemEvnt(e);
+  return r;
+}
+
+namespace {
+constexpr DWORD kMutedFlag = 2;
+
+// A ZV multi-part parameter change: 43H 1nH 4CH 08H part parameter value.
+bool IsZvChange(const tagMPEVENT& e) {
+  return e.kind == MPEVENT_SYSEX && e.data && e.length > 6 && e.data[0] == 0x43 && (e.data[1] & 0xF0) == 0x10 &&
+         e.data[2] == 0x4C && e.data[3] == 0x08;
+}
+}  // namespace
+
+int CKadelEditorUtil::GetProNum(IMPEventList* list, IMPClientServices* services, POSITION trk, POSITION hostBlk,
+                                int64_t time, BYTE* msb, BYTE* lsb, BYTE* program) {
+  if (!list || !services || !trk || !msb || !lsb || !program) return 1;
+  *msb = *lsb = *program = 0;
+  MPOBJECTID own{trk, nullptr, nullptr};
+  _MPTRACKINFO ot{};
+  if (FAILED(list->Get(&own, MPLEVEL_TRACK, &ot, 2))) return 1;
+  FreeMemTrk(ot);
+  const DWORD ownPort = GetPortFromPortID(services, ot.port);
+  DWORD ownCh = ot.channel;
+  if (ownCh == kAnyChannel) {
+    // A track of any channel plays the channel of the given block's first event.
+    MPOBJECTID bids{trk, hostBlk, nullptr};
+    tagMPEVENT first{};
+    POSITION next = nullptr;
+    if (!hostBlk || FAILED(list->GetFirst(&bids, MPLEVEL_EVENT, &first, &next, MPFILTER_ALLKINDS)) || !bids.event)
+      return 1;
+    ownCh = first.channel & 0x0F;
+    FreeMemEvnt(first);
+  }
+  BYTE pendingMsb = 0, pendingLsb = 0;
+  int64_t lastTake = INT64_MIN;
+  MPOBJECTID ids{};
+  _MPTRACKINFO t{};
+  const bool ok = WalkLevel(list, ids, MPLEVEL_TRACK, 2, t, [&] {
+    FreeMemTrk(t);
+    if (t.index == 0 || (t.flags & kMutedFlag)) return true;
+    const DWORD portNo = GetPortFromPortID(services, t.port);
+    MPOBJECTID bids{ids.track, nullptr, nullptr};
+    _MPBLOCKINFO b{};
+    return WalkLevel(list, bids, MPLEVEL_BLOCK, 6, b, [&] {
+      FreeMemBlk(b);
+      int64_t start = 0;
+      if (!TimeConvert(b.start, b.format, 0, &start, MPTIME_TICKS, 0)) return false;
+      MPOBJECTID eids{bids.track, bids.block, nullptr};
+      tagMPEVENT e{};
+      return WalkLevel(list, eids, MPLEVEL_EVENT, MPFILTER_ALLKINDS, e, [&] {
+        int64_t at = 0;
+        const bool converted = TimeConvert(e.time, e.format, 0, &at, MPTIME_TICKS, 0);
+        // A ZV change names its pair itself: a port of the carrying track's device and a channel.
+        bool ours = false;
+        if (IsZvChange(e)) {
+          DWORD zvPort = 0;
+          ours = GetPortNoFromPortAdrs(services, e.data[4] >> 4, t.port, &zvPort) == 0 && zvPort == ownPort &&
+                 (e.data[4] & 0x0F) == ownCh;
+        } else {
+          ours = portNo == ownPort && (t.channel == kAnyChannel ? (e.channel & 0x0F) : t.channel) == ownCh;
+        }
+        if (converted && ours && start + at <= time) {
+          int take = -1;
+          if (IsZvChange(e)) {
+            if (e.data[5] == 1) pendingMsb = e.data[6];
+            if (e.data[5] == 2) pendingLsb = e.data[6];
+            if (e.data[5] == 3) take = e.data[6];
+          } else if (e.kind == MPEVENT_VOICE) {
+            pendingMsb = e.bytes[0];
+            pendingLsb = e.bytes[1];
+            take = e.bytes[2];
+          } else if (e.kind == MPEVENT_CONTROL) {
+            if (e.bytes[0] == 0) pendingMsb = e.bytes[1];
+            if (e.bytes[0] == 32) pendingLsb = e.bytes[1];
+          } else if (e.kind == MPEVENT_PROGRAM) {
+            take = e.bytes[0];
+          }
+          if (take >= 0 && at >= lastTake) {
+            lastTake = at;
+            *msb = pendingMsb;
+            *lsb = pendingLsb;
+            *program = static_cast<BYTE>(take);
+          }
+        }
+        FreeMemEvnt(e);
+        return converted;
+      });
+    });
+  });
+  return ok ? 0 : 1;
+}
+
+int CKadelEditorUtil::CreExpFromWrk(CKadelWrk* wrk, CKadelExp* exp) {
+  if (!wrk || !exp) return 1;
+  exp->Clear();
+  for (POSITION tp = wrk->GetHeadPos(); tp;) {
+    CKadelWrkTrk* wt = wrk->GetNext(tp);
+    auto* et = new CKadelExpTrk(exp, wt->GetTrkNo(), wt->GetCh(), wt->GetPort());
+    et->SetWrkTrk(wt);
+    exp->AddTail(et);
+    for (POSITION bp = wt->GetHeadPos(); bp;) {
+      CKadelWrkBlk* wb = wt->GetNext(bp);
+      auto* eb = new CKadelExpBlk(et, wb->GetBlkNo());
+      eb->SetWrkBlk(wb);
+      et->AddTail(eb);
+    }
+  }
+  return 0;
 }
 
 // ---- scans of port and channel pairs ----

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "interfaces/MPGuids.h"
 #include "kadel/shell/KadelEditorMgr.h"
 #include "kadel/shell/KadelEditorUtil.h"
 #include "kadel/shell/KadelMessage.h"
@@ -30,6 +31,63 @@ WCHAR* TaskName(const CString& name) {
   out[chars] = 0;
   return out;
 }
+
+// Passes every call on to the song and notes whether one that changes it was accepted: the
+// song drops an edit's empty step, so only then is the newest step this write's own.
+class ChangeWatch final : public IMPEventList {
+ public:
+  ChangeWatch(IMPEventList* song, bool* changed) : m_song(song), m_changed(changed) {}
+  STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
+    if (!ppv) return E_POINTER;
+    if (riid == IID_IMPEventList || riid == IID_IUnknown) {
+      *ppv = static_cast<IMPEventList*>(this);
+      return S_OK;
+    }
+    return m_song->QueryInterface(riid, ppv);
+  }
+  // Lives on the writer's stack, for the write only.
+  STDMETHODIMP_(ULONG) AddRef() override { return 1; }
+  STDMETHODIMP_(ULONG) Release() override { return 1; }
+  STDMETHODIMP GetFirst(MPOBJECTID* ids, int level, void* record, POSITION* next, DWORD filter) override {
+    return m_song->GetFirst(ids, level, record, next, filter);
+  }
+  STDMETHODIMP GetNext(MPOBJECTID* ids, int level, void* record, POSITION* next, DWORD filter) override {
+    return m_song->GetNext(ids, level, record, next, filter);
+  }
+  STDMETHODIMP GetPrev(MPOBJECTID* ids, int level, void* record, POSITION* next, DWORD filter) override {
+    return m_song->GetPrev(ids, level, record, next, filter);
+  }
+  STDMETHODIMP Get(MPOBJECTID* ids, int level, void* record, DWORD filter) override {
+    return m_song->Get(ids, level, record, filter);
+  }
+  STDMETHODIMP Set(MPOBJECTID* ids, int level, const void* record, DWORD mask) override {
+    return Note(m_song->Set(ids, level, record, mask));
+  }
+  STDMETHODIMP Insert(MPOBJECTID* ids, int level, const void* record) override {
+    return Note(m_song->Insert(ids, level, record));
+  }
+  STDMETHODIMP Move(int level, MPOBJECTID* from, MPOBJECTID* to, int64_t time, _MPTIME_FORMAT format) override {
+    return Note(m_song->Move(level, from, to, time, format));
+  }
+  STDMETHODIMP Reserved10() override { return m_song->Reserved10(); }
+  STDMETHODIMP Delete(int level, MPOBJECTID* ids) override { return Note(m_song->Delete(level, ids)); }
+  STDMETHODIMP BeginEdit(int mode, const WCHAR* undoName) override { return m_song->BeginEdit(mode, undoName); }
+  STDMETHODIMP EndEdit(BOOL commit) override { return m_song->EndEdit(commit); }
+  STDMETHODIMP Select(int level, int op, DWORD mask, MPOBJECTID* ids, DWORD r1, DWORD r2, DWORD r3, DWORD r4,
+                      DWORD r5) override {
+    return m_song->Select(level, op, mask, ids, r1, r2, r3, r4, r5);
+  }
+  STDMETHODIMP GetUndoName(WCHAR** name, BOOL redo) override { return m_song->GetUndoName(name, redo); }
+  STDMETHODIMP Undo(BOOL redo) override { return m_song->Undo(redo); }
+
+ private:
+  HRESULT Note(HRESULT hr) {
+    if (SUCCEEDED(hr)) *m_changed = true;
+    return hr;
+  }
+  IMPEventList* m_song;
+  bool* m_changed;
+};
 
 bool IsOurStep(IMPEventList* list) {
   WCHAR* name = nullptr;
@@ -82,19 +140,23 @@ bool IsFirstRun(CKadelProcView* view) {
 }
 }  // namespace
 
-int CKadelEditorUtil::ConvAllEvntRep(CKadelWrk* wrk, IMPEventList* list, IMPClientServices* services, CKadelPref* pref,
+int CKadelEditorUtil::ConvAllEvntRep(CKadelWrk* wrk, IMPEventList* song, IMPClientServices* services, CKadelPref* pref,
                                      CKadelPosList* selection, CKadelPosList* conductor, POSITION* trk, POSITION blk,
                                      int*) {
   CKadelEditorMgr* mgr = Mgr();
   CKadelProcView* view = GetView();
-  if (!wrk || !list || !services || !pref || !selection || !conductor || !mgr || !view) return 1;
+  if (!wrk || !song || !services || !pref || !selection || !conductor || !mgr || !view) return 1;
   CKadelWrkTrk* first = wrk->GetCount() > 0 ? wrk->GetTrkAt(0) : nullptr;
   SetPref(pref);
 
   int result = 1;
-  // Set once a call that may change the song has been made: the song drops an edit's empty
-  // step, so before that the newest step is not this write's own.
+  // Set once the song accepted a change: before that the newest step is not this write's own.
   bool changed = false;
+  ChangeWatch watch(song, &changed);
+  IMPEventList* const list = &watch;
+  IMPEventList* const mgrSong = mgr->GetCEditorPtr();
+  ChangeWatch mgrWatch(mgrSong, &changed);
+  if (mgrSong) mgr->SetCEditor(&mgrWatch);
   const HRESULT hr = mgr->CreateMpLock(1);
   if (FAILED(hr)) {
     zep::kadel::ShowMessage(zep::kadel::kMsgLockRefused, "", zep::kadel::kMessageWarning);
@@ -116,7 +178,6 @@ int CKadelEditorUtil::ConvAllEvntRep(CKadelWrk* wrk, IMPEventList* list, IMPClie
       if (!blk) {
         POSITION created = nullptr;
         const int made = CreateBlk(first, list, selection, outTrk, &created, firstTime, lastTime);
-        changed = created != nullptr;
         if (made) return made;
         if (created) {
           mgr->SetEvntChBlkSel();
@@ -138,7 +199,6 @@ int CKadelEditorUtil::ConvAllEvntRep(CKadelWrk* wrk, IMPEventList* list, IMPClie
           record = 0;
         }
       }
-      changed = true;
       if (record) {
         mgr->SetEvntChEvntSel();
         if (IsFirstRun(view)) {
@@ -156,6 +216,7 @@ int CKadelEditorUtil::ConvAllEvntRep(CKadelWrk* wrk, IMPEventList* list, IMPClie
   // Only an edit this write opened is taken back; one held before it is not ours to undo.
   const bool opened = SUCCEEDED(hr);
   mgr->DeleteMpLock();
+  if (mgrSong) mgr->SetCEditor(mgrSong);
   DeleteFirstBlkList();
   // A write that did not finish takes its own step back, so the song is as it was.
   if (result != 0 && opened && changed && IsOurStep(list)) {

@@ -12,6 +12,7 @@
 #include "kadel/work/KadelWrk.h"
 
 class CKadelEditorMgr;
+class CKadelExp;
 class CKadelPref;
 class CKadelProcView;
 
@@ -89,6 +90,18 @@ class CKadelEditorUtil : public CObject {
   static int ProcVceSet(CKadelWrk* wrk);
   static int FindEvnt(CKadelPosList* list, POSITION trk, POSITION blk, POSITION ev);
   static int SearchEvnt(IMPEventList* list, CKadelPosList* sel, CKadelPosList* out);
+  // One host event into `blk` (read as the selection read takes it, or always with `all`); the
+  // key of `port` and `ch` (-1: the event's own) finds its fingering string in `pairs`. With
+  // `noStart` the event lands at the no-time marker.
+  static int ConvWrkEvnt(IMPEventList* list, POSITION trk, POSITION hostBlk, POSITION ev, int all, CKadelWrk* wrk,
+                         CKadelWrkBlk* blk, DWORD ch, DWORD port, CKadelArrayCh* pairs, int64_t blockStart,
+                         int noStart);
+  // The bank and program in force at `time` (work ticks) for the pair of track `trk`, from the
+  // song's unmuted tracks; the outputs stay 0 without any.
+  static int GetProNum(IMPEventList* list, IMPClientServices* services, POSITION trk, POSITION hostBlk, int64_t time,
+                       BYTE* msb, BYTE* lsb, BYTE* program);
+  // The empty expression tree of the work data: one expression track and block for each.
+  static int CreExpFromWrk(CKadelWrk* wrk, CKadelExp* exp);
 
   // ---- writing work data back (one undoable edit "Phrasewise") ----
   // The whole write into `*trk`: a new block when `blk` is 0, else into that block. What the

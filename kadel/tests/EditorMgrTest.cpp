@@ -212,20 +212,11 @@ TEST_F(EditorMgrTest, FreePortAndChannel) {
 TEST_F(EditorMgrTest, VoiceSetUpBeforeTheFirstNote) {
   host->AddPort(7, u"Synth A");
   host->AddPort(9, u"Synth B");
-  CStringList names;
-  names.AddTail(CString("Synth A"));
-  names.AddTail(CString("Synth B"));
-  DWORD portIds[2] = {7, 9};
-  CKadelEditorUtil::ResetPortName(&names, portIds, 2);  // port 9 is address 1 of port 7's device
+  NameOneDevicePorts();  // port 9 is address 1 of port 7's device
   POSITION trk = host->AddTrack(1, 9, 0xFFFFFFFF);  // port 1, events carry their channels
   POSITION blk = host->AddBlock(trk, 0, 15360, true);
   auto add = [&](DWORD kind, int64_t time, DWORD ch, BYTE b0, BYTE b1, std::vector<BYTE> data = {}) {
-    FakeEvent e;
-    e.kind = kind;
-    e.time = time;
-    e.channel = ch;
-    e.bytes[0] = b0;
-    e.bytes[1] = b1;
+    FakeEvent e = zep::kadel::test::ChannelEvent(kind, time, ch, b0, b1);
     e.data = std::move(data);
     host->AddEvent(trk, blk, e);
   };

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "kadel/expr/KadelExp.h"
 #include "kadel/shell/KadelEditorMgr.h"
 #include "kadel/shell/KadelEditorUtil.h"
 #include "kadel/shell/KadelPref.h"
@@ -219,11 +220,7 @@ TEST_F(ReadTest, SongPairsAndVoices) {
   zv.data = {0x43, 0x10, 0x4C, 0x08, 0x11, 0x03, 0x05, 0xF7};
   host->AddEvent(any, ablk, zv);
   host->AddNote(any, ablk, 10, 60, 1, 10, 0);
-  CStringList names;
-  names.AddTail(CString("Synth A"));
-  names.AddTail(CString("Synth B"));
-  DWORD ids[2] = {7, 9};
-  CKadelEditorUtil::ResetPortName(&names, ids, 2);
+  NameOneDevicePorts();
   CKadelArrayCh pairs;
   int count = 0;
   ASSERT_EQ(pairs.ScanClientCh(host, host, 0, 1000, &count), 0);
@@ -244,6 +241,142 @@ TEST_F(ReadTest, SongPairsAndVoices) {
   ASSERT_EQ(pairs.ScanClientCh(host, host, 0, 0, &count), 0);
   EXPECT_EQ(pairs.GetInfo(pairs.SearchOrigiCh(1 * 256 + 4))->m_proNo, 30);
   EXPECT_LT(pairs.SearchOrigiCh(1 * 256 + 1), 0);
+}
+
+TEST_F(ReadTest, OneEventIntoABlock) {
+  POSITION trk = host->AddTrack(1, 9, 0xFFFFFFFF);
+  POSITION blk = host->AddBlock(trk, 0, 15360, true);
+  POSITION note = host->AddNote(trk, blk, 960, 60, 80, 100, 5);
+  zep::kadel::test::FakeEvent cc;
+  cc.kind = MPEVENT_CONTROL;
+  cc.time = 480;
+  cc.channel = 5;
+  POSITION ctl = host->AddEvent(trk, blk, cc);
+  CKadelArrayCh pairs;
+  pairs.UpdateOrigiCh(1 * 256 + 2);
+  pairs.UpdateOrigiCh(1 * 256 + 5);
+  pairs.SortOrigiCh();
+  struct Case {
+    POSITION ev;
+    int all;
+    DWORD ch;
+    int noStart;
+    int64_t time;  // -1: nothing read
+    int string;    // -1: no fingering
+  } cases[] = {
+      {note, 0, 0xFFFFFFFF, 0, 100 + 480, 1},       // the event's own channel 5: the second pair
+      {note, 0, 2, 0, 100 + 480, 0},                // the channel given: the first pair
+      {note, 0, 7, 0, 100 + 480, -1},               // a pair not in the list: no string
+      {ctl, 0, 0xFFFFFFFF, 0, -1, -1},              // the read filter leaves controllers
+      {ctl, 1, 0xFFFFFFFF, 0, 100 + 240, 1},        // unless every event is read
+      {note, 0, 0xFFFFFFFF, 1, KADEL_NO_TIME, 1},   // no block start: at the no-time marker
+  };
+  for (const Case& c : cases) {
+    CKadelWrk wrk;
+    auto* wt = new CKadelWrkTrk(&wrk, 1, 5, 1);
+    wrk.AddTail(wt);
+    auto* wb = new CKadelWrkBlk(wt, 0);
+    wt->AddTail(wb);
+    ASSERT_EQ(CKadelEditorUtil::ConvWrkEvnt(host, trk, blk, c.ev, c.all, &wrk, wb, c.ch, 1, &pairs, 100, c.noStart),
+              0);
+    CKadelEvntList* list = wb->GetEvntList();
+    if (c.time < 0) {
+      EXPECT_TRUE(!list || list->IsEmpty()) << c.ch;
+      continue;
+    }
+    ASSERT_TRUE(list && list->GetCount() == 1) << c.ch;
+    CKadelWrkEvnt* e = list->GetHead();
+    EXPECT_EQ(e->GetTime(), c.time) << c.ch;
+    EXPECT_EQ(e->GetFngrInfo() ? int(e->GetFngrInfo()->GetGen()) : -1, c.string) << c.ch;
+    EXPECT_EQ(wrk.GetEvntOf(e->GetEvntNo(), 1), e);
+  }
+  CKadelWrk wrk;
+  auto* wt = new CKadelWrkTrk(&wrk, 1, 5, 1);
+  wrk.AddTail(wt);
+  auto* wb = new CKadelWrkBlk(wt, 0);
+  wt->AddTail(wb);
+  EXPECT_EQ(CKadelEditorUtil::ConvWrkEvnt(host, trk, blk, nullptr, 0, &wrk, wb, 5, 1, &pairs, 0, 0), 1);
+  EXPECT_EQ(CKadelEditorUtil::ConvWrkEvnt(host, trk, blk, note, 0, &wrk, nullptr, 5, 1, &pairs, 0, 0), 1);
+}
+
+TEST_F(ReadTest, VoiceInForce) {
+  NameOneDevicePorts();
+  using zep::kadel::test::FakeEvent;
+  auto event = [&](POSITION t, POSITION b, DWORD kind, int64_t time, DWORD ch, BYTE b0, BYTE b1, BYTE b2) {
+    host->AddEvent(t, b, zep::kadel::test::ChannelEvent(kind, time, ch, b0, b1, b2));
+  };
+  // Port 9 (number 1, address 1 of port 7's device), channel 1; host ticks are twice work ticks.
+  POSITION a = host->AddTrack(1, 9, 1);
+  POSITION ablk = host->AddBlock(a, 0, 15360);
+  event(a, ablk, MPEVENT_CONTROL, 0, 1, 0, 3, 0);
+  event(a, ablk, MPEVENT_CONTROL, 0, 1, 32, 4, 0);
+  event(a, ablk, MPEVENT_PROGRAM, 100, 1, 10, 0, 0);
+  POSITION b = host->AddTrack(2, 9, 0xFFFFFFFF);
+  POSITION bblk = host->AddBlock(b, 0, 15360);
+  FakeEvent zv;
+  zv.kind = MPEVENT_SYSEX;
+  zv.time = 200;
+  zv.data = {0x43, 0x10, 0x4C, 0x08, 0x11, 0x01, 0x07, 0xF7};
+  host->AddEvent(b, bblk, zv);
+  zv.data = {0x43, 0x10, 0x4C, 0x08, 0x11, 0x03, 0x14, 0xF7};
+  host->AddEvent(b, bblk, zv);
+  zv.data = {0x43, 0x10, 0x4C, 0x08, 0x12, 0x03, 0x63, 0xF7};  // part of channel 2: not ours
+  host->AddEvent(b, bblk, zv);
+  event(b, bblk, MPEVENT_PROGRAM, 300, 2, 98, 0, 0);  // another channel
+  POSITION c = host->AddTrack(3, 9, 1);
+  POSITION cblk = host->AddBlock(c, 0, 15360);
+  event(c, cblk, MPEVENT_PROGRAM, 60, 1, 40, 0, 0);  // earlier in its block than the last take
+  event(c, cblk, MPEVENT_VOICE, 400, 1, 1, 2, 30);
+  event(c, cblk, MPEVENT_PROGRAM, 4000, 1, 50, 0, 0);  // after every time asked
+  POSITION muted = host->AddTrack(4, 9, 1);
+  event(muted, host->AddBlock(muted, 0, 15360), MPEVENT_PROGRAM, 500, 1, 97, 0, 0);
+  reinterpret_cast<zep::kadel::test::FakeTrack*>(muted)->flags |= 2;
+  struct Case {
+    int64_t time;
+    BYTE msb, lsb, program;
+  } cases[] = {{10, 0, 0, 0}, {30, 3, 4, 40}, {50, 3, 4, 10}, {100, 7, 4, 20}, {199, 7, 4, 20}, {1000, 1, 2, 30}};
+  for (const Case& k : cases) {
+    BYTE msb = 9, lsb = 9, program = 9;
+    ASSERT_EQ(CKadelEditorUtil::GetProNum(host, host, a, ablk, k.time, &msb, &lsb, &program), 0) << k.time;
+    EXPECT_EQ((std::vector<int>{msb, lsb, program}), (std::vector<int>{k.msb, k.lsb, k.program})) << k.time;
+  }
+  // The any-channel track asks for the channel of its block's first event.
+  event(b, bblk, MPEVENT_NOTE, 0, 2, 60, 80, 0);
+  BYTE msb = 0, lsb = 0, program = 0;
+  ASSERT_EQ(CKadelEditorUtil::GetProNum(host, host, b, bblk, 1000, &msb, &lsb, &program), 0);
+  EXPECT_EQ(program, 98);
+  EXPECT_EQ(CKadelEditorUtil::GetProNum(host, host, b, nullptr, 1000, &msb, &lsb, &program), 1);
+  EXPECT_EQ(CKadelEditorUtil::GetProNum(host, host, a, ablk, 1000, nullptr, &lsb, &program), 1);
+}
+
+TEST_F(ReadTest, ExpressionTreeMirrorsTheWorkData) {
+  POSITION trk = host->AddTrack(1, 9, 0xFFFFFFFF);
+  POSITION blk = host->AddBlock(trk, 0, 15360, true);
+  host->AddNote(trk, blk, 0, 60, 80, 100, 2);
+  host->AddNote(trk, blk, 0, 64, 80, 100, 5);
+  CKadelWrk wrk;
+  ASSERT_EQ(ScanAndRead(&wrk), 0);
+  wrk.GetTrkAt(2)->AddTail(new CKadelWrkBlk(wrk.GetTrkAt(2), 3));
+  CKadelExp exp;
+  exp.AddTail(new CKadelExpTrk(&exp, 9, 0, 0));  // emptied first
+  ASSERT_EQ(CKadelEditorUtil::CreExpFromWrk(&wrk, &exp), 0);
+  ASSERT_EQ(exp.GetCount(), wrk.GetCount());
+  for (int i = 0; i < wrk.GetCount(); ++i) {
+    CKadelWrkTrk* wt = wrk.GetTrkAt(i);
+    CKadelExpTrk* et = exp.GetPtrByNo(wt->GetTrkNo());
+    ASSERT_NE(et, nullptr) << i;
+    EXPECT_EQ(et->GetWrkTrkPtr(), wt);
+    EXPECT_EQ(et->GetCh(), wt->GetCh());
+    EXPECT_EQ(et->GetPort(), wt->GetPort());
+    ASSERT_EQ(et->GetBlkListPtr()->GetCount(), wt->GetCount()) << i;
+    for (int j = 0; j < wt->GetCount(); ++j) {
+      CKadelWrkBlk* wb = wt->GetBlkAt(j);
+      CKadelExpBlk* eb = et->GetPtrByNo(wb->GetBlkNo());
+      ASSERT_NE(eb, nullptr);
+      EXPECT_EQ(eb->GetWrkBlkPtr(), wb);
+    }
+  }
+  EXPECT_EQ(CKadelEditorUtil::CreExpFromWrk(nullptr, &exp), 1);
 }
 
 }  // namespace

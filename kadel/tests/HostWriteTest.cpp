@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -361,6 +362,64 @@ TEST_F(WriteTest, AFirstRunStopsWhereTheSelectedEventsCannotBeDeleted) {
                  : reinterpret_cast<POSITION>(std::next(host->Tracks().begin(), 2)->get()->blocks.front().get());
   }
   view->proc = nullptr;
+}
+
+// A write whose first change the song refuses leaves the song exactly as the last run left
+// it: that run's step is not taken back in its place.
+TEST_F(WriteTest, AWriteRefusedAtItsFirstChangeKeepsTheLastRun) {
+  struct Case {
+    const char* what;
+    bool firstRun;  // the output takes the place of the selected events
+    int mstr;       // the conductor is rewritten
+    bool failDelete;
+  } cases[] = {
+      {"the last output's first event", false, 0, true},
+      {"the first selected event", true, 0, true},
+      {"the conductor's first rewrite", false, 1, false},
+      {"the conductor's first clear", false, 1, true},
+  };
+  for (const Case& c : cases) {
+    host->NewSong();
+    CKadelEditorUtil::ClearOutEvntList();  // what the last case wrote is gone with its song
+    // Events carrying their channels: the write has no channel to bake into them first.
+    src = host->AddTrack(1, 9, 0xFFFFFFFF);
+    srcBlk = host->AddBlock(src, 0, 15360, true);
+    host->AddNote(src, srcBlk, 0, 60, 80, 400, 3);
+    host->AddMeter(7680, 3, 2);
+    out = host->AddTrack(2, 7, 5);
+    POSITION target = host->AddBlock(out, 0, 30000);
+    pref.GetSetting()->SetWrkMstr(0);
+    Read(1);
+    ASSERT_EQ(Write(target), 0) << c.what;
+    const auto lastRun = host->Dump();
+    const int steps = host->UndoSteps();
+    std::unique_ptr<CKadelProc> proc;
+    if (c.firstRun) {
+      CKadelPosList events;
+      for (const auto& e : std::next(host->Tracks().begin())->get()->blocks.front()->events)
+        events.AddTail(new CKadelPos(src, srcBlk, reinterpret_cast<POSITION>(e.get())));
+      mgr->SetSelectBlkPosList(&events);
+      CKadelEditorUtil::ClearPosList(&events);
+      proc = std::make_unique<CKadelProc>(host, host, host, host);
+      proc->SetIsFirst(1);
+      view->proc = proc.get();
+      CKadelEditorUtil::SetEditorMgr(mgr.get());  // the facade installed its own
+    }
+    pref.GetSetting()->SetWrkMstr(c.mstr);
+    if (c.failDelete)
+      host->FailDeletesAfter(0);
+    else
+      host->FailWritesAfter(0);
+    EXPECT_EQ(Write(target), 1) << c.what;
+    host->FailDeletesAfter(-1);
+    host->FailWritesAfter(-1);
+    view->proc = nullptr;
+    proc.reset();
+    CKadelEditorUtil::SetEditorMgr(mgr.get());
+    EXPECT_FALSE(host->EditOpen()) << c.what;
+    EXPECT_EQ(host->UndoSteps(), steps) << c.what;
+    EXPECT_EQ(host->Dump(), lastRun) << c.what;
+  }
 }
 
 TEST_F(WriteTest, EmptyTrackSearch) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "main/files/WaveFolder.h"
 #include "main/song/SongEvent.h"
 
 class CBrevanoDoc;
@@ -97,19 +98,6 @@ class CEventSortList {
   POSITION Insert(POSITION& pos, CSongEvent* event, bool afterEqual);
   SongList<CSongEvent> m_list;
 };
-
-// The folder receiving wave files taken out of song files: the audio recording folder when one
-// is set, else the program's folder followed by "Temp\".
-void SetAudioRecordFolder(const std::string& folder);
-std::string GetWaveFolder();
-BOOL EnsureWaveFolder();
-// A free path in `folder` for the file name of `stored`: ".wav" added without an extension, a
-// number appended while a file of that name exists.
-// The free name for a new audio file in `folder`: the name itself ("Untitled.wav" when empty,
-// ".wav" added without an extension), else stem + "_<counter>", else stem + the next numbers;
-// `counter` keeps the last number tried. FALSE for an empty folder or when the numbers run out.
-BOOL MakeAudioRecordPath(const std::string& folder, const std::string& name, std::string* path, UINT* counter);
-HRESULT MakeWaveFolderPath(const std::string& stored, std::string* path);
 
 class CFileManager {
  public:

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "main/files/FileManager.h"
+#include "main/files/WaveFolder.h"
 #include "platform/win32/File.h"
 
 namespace {

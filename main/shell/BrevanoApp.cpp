@@ -390,6 +390,7 @@ BOOL CBrevanoApp::GetTransportProfile(AppTransportProfile* out) {
   t.audioBuffers = {p.diskSample, p.diskBuffers, p.interpolation};
   t.sampleRate = static_cast<DWORD>(p.sampleRate);
   t.displayResolution = GetDisplayResolution();
+  t.latencyAdjust = p.adjustLatencyMode;
   *out = t;
   return TRUE;
 }

@@ -16,7 +16,7 @@
 #include "main/shell/MainFrame.h"
 #include "main/shell/PluginFrameWnd.h"
 #include "main/shell/SongDocument.h"
-#include "main/shell/SongEdit.h"
+#include "main/appstate/SongEdit.h"
 #include "main/shell/WindowListDlg.h"
 #include "main/shell/TransportBarHost.h"
 #include "main/song/Block.h"

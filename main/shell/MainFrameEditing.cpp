@@ -6,7 +6,7 @@
 #include "main/dialogs/editing/MoveBlockDlg.h"
 #include "main/shell/BlockPropertySheet.h"
 #include "main/shell/MainFrame.h"
-#include "main/shell/SongEdit.h"
+#include "main/appstate/SongEdit.h"
 #include "main/shell/SongEditingLink.h"
 #include "main/shell/TrackPropertyPage.h"
 #include "main/song/BrevanoDoc.h"

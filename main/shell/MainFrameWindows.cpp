@@ -5,7 +5,7 @@
 #include "main/shell/BrevanoApp.h"
 #include "main/host/PluginTable.h"
 #include "main/shell/MainFrame.h"
-#include "main/shell/SystemStore.h"
+#include "main/appstate/SystemStore.h"
 #include "main/shell/TransportBarHost.h"
 #include "main/trackwin/WindowLayout.h"
 

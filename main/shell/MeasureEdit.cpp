@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "main/shell/SongEdit.h"
+#include "main/appstate/SongEdit.h"
 #include "main/song/BrevanoDoc.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "main/shell/SongEditingLink.h"
 
 #include "main/shell/MeasureEdit.h"
-#include "main/shell/SongEdit.h"
+#include "main/appstate/SongEdit.h"
 #include "main/song/BrevanoDoc.h"
 #include "main/trackwin/SongClient.h"
 #include "platform/afx/String.h"

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "main/shell/SongEdit.h"
+#include "main/appstate/SongEdit.h"
 #include "platform/afx/ui/Doc.h"
 
 class CBrevanoDoc;

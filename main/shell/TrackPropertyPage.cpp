@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <strings.h>
 
-#include "main/shell/SongEdit.h"
+#include "main/appstate/SongEdit.h"
 #include "main/song/BrevanoDoc.h"
 #include "main/trackwin/TrkColumns.h"
 

@@ -5,7 +5,7 @@
 
 #include "interfaces/MPTypes.h"
 #include "main/shell/BrevanoApp.h"
-#include "main/shell/SongEdit.h"
+#include "main/appstate/SongEdit.h"
 #include "main/song/Block.h"
 #include "main/song/BrevanoDoc.h"
 #include "main/song/ConductorMaps.h"

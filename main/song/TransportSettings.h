@@ -84,8 +84,9 @@ struct TransportSettings {
 
 // The application's transport profile as a song copies it when an engine is attached: the thru
 // (mode, thru-off channel, port), filters, system-exclusive buffers, sync words (word 4's frame
-// rate in bits 29-31), click, record and lead-in words, the audio options and the display
-// resolution. Port numbers are the application's.
+// rate in bits 29-31), click, record and lead-in words, the audio options, the display
+// resolution and the latency adjustment (a song takes that one whenever it reads its mixer's
+// channels). Port numbers are the application's.
 struct AppTransportProfile {
   DWORD thruMode = 1;
   DWORD thruOffChannel = 16;
@@ -105,6 +106,7 @@ struct AppTransportProfile {
   AudioBufferSettings audioBuffers;
   DWORD sampleRate = 44100;
   int displayResolution = 960;
+  int latencyAdjust = 1;
 };
 
 // The song's own transport values as the song file's "Seq" stream keeps them, thirteen words in

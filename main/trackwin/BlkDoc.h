@@ -6,7 +6,7 @@
 #include <string>
 
 #include "framework/doc/PlugDoc.h"
-#include "main/shell/SongEdit.h"
+#include "main/appstate/SongEdit.h"
 
 class CTrkBlkView;
 

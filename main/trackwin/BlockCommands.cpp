@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "main/shell/SongEdit.h"
+#include "main/appstate/SongEdit.h"
 #include "main/song/BrevanoDoc.h"
 #include "main/trackwin/SongBlocks.h"
 #include "main/trackwin/WavePeakCache.h"

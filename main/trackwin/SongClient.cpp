@@ -3,7 +3,7 @@
 #include "framework/doc/PlugSysDoc.h"
 #include "main/host/PluginManager.h"
 #include "main/host/PluginTable.h"
-#include "main/shell/SongEdit.h"
+#include "main/appstate/SongEdit.h"
 #include "main/song/BrevanoDoc.h"
 
 CSongClient::~CSongClient() {

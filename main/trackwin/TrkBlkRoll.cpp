@@ -11,7 +11,7 @@
 #include "framework/view/EventTransform.h"
 #include "interfaces/MPGuids.h"
 #include "interfaces/TrackWindowHost.h"
-#include "main/shell/SongEdit.h"
+#include "main/appstate/SongEdit.h"
 #include "main/song/BrevanoDoc.h"
 #include "main/host/EventConversion.h"
 #include "main/trackwin/BlkDoc.h"

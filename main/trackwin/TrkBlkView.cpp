@@ -8,7 +8,7 @@
 #include "interfaces/TrackWindowHost.h"
 #include "main/host/PluginManager.h"
 #include "main/host/PluginTable.h"
-#include "main/shell/SongEdit.h"
+#include "main/appstate/SongEdit.h"
 #include "main/song/BrevanoDoc.h"
 #include "framework/view/CondTrackPane.h"
 #include "framework/view/EventTransform.h"

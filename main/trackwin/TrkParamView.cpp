@@ -8,7 +8,7 @@
 #include "interfaces/MPGuids.h"
 #include "interfaces/TrackWindowHost.h"
 #include "main/files/SongFile.h"
-#include "main/shell/SongEdit.h"
+#include "main/appstate/SongEdit.h"
 #include "main/song/BrevanoDoc.h"
 #include "main/transport/DocTransport.h"
 #include "main/trackwin/TrackViewStream.h"

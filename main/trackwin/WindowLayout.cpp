@@ -8,7 +8,7 @@
 #include "main/host/PluginEnumrater.h"
 #include "main/host/PluginFrame.h"
 #include "main/host/PluginManager.h"
-#include "main/shell/SongEdit.h"
+#include "main/appstate/SongEdit.h"
 #include "main/song/BrevanoDoc.h"
 #include "main/song/SongArchive.h"
 #include "platform/afx/ui/App.h"

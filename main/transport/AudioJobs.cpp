@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <strings.h>
 
-#include "main/files/FileManager.h"
+#include "main/files/WaveFolder.h"
 #include "main/files/WaveFileReader.h"
 #include "main/song/SongApp.h"
 #include "main/song/TaskMemory.h"

@@ -275,6 +275,10 @@ BOOL CBrevanoDoc::ReadMixerChannels() {
   if (mixerData) mixerData->Release();
   if (!ok) return FALSE;
   m_rt->mixerChannels = std::move(records);
+  // The application's latency adjustment, or the song's own when no profile is kept.
+  AppTransportProfile profile;
+  ISongApp* app = GetSongApp();
+  if (app && app->GetTransportProfile(&profile)) m_ts.latencyAdjust = profile.latencyAdjust;
   return TRUE;
 }
 

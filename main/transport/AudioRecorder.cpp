@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "interfaces/MPClient.h"
-#include "main/files/FileManager.h"
+#include "main/files/WaveFolder.h"
 #include "main/song/BrevanoDoc.h"
 #include "main/song/SongApp.h"
 #include "main/song/TaskMemory.h"

@@ -156,7 +156,6 @@ struct DocTransport {
   zep::host::StandInMixer* standInMixer = nullptr;
   std::vector<MixerChannelRecord> mixerChannels;
   std::map<UINT, DWORD> mixerLatency;
-  int latencyAdjust = 0;
   bool midiOnlyRange = false;  // ranges scheduled under MIDI clock leave the audio out
 
   // The record feed: input records for the MIDI recorder (under the document lock), system

@@ -29,6 +29,18 @@ struct FakeEvent {
   std::vector<BYTE> data;  // data kinds; a meta event's block begins with its type
 };
 
+// A channel event of `kind` with its first data bytes.
+inline FakeEvent ChannelEvent(DWORD kind, int64_t time, DWORD channel, BYTE b0, BYTE b1 = 0, BYTE b2 = 0) {
+  FakeEvent e;
+  e.kind = kind;
+  e.time = time;
+  e.channel = channel;
+  e.bytes[0] = b0;
+  e.bytes[1] = b1;
+  e.bytes[2] = b2;
+  return e;
+}
+
 struct FakeBlock {
   DWORD kind = 2;
   DWORD flags = 0;

@@ -37,6 +37,15 @@ class HostFixture : public ::testing::Test {
     host->Release();
   }
 
+  // Ports 7 and 9 known as addresses 0 and 1 of one device.
+  static void NameOneDevicePorts() {
+    CStringList names;
+    names.AddTail(CString("Synth A"));
+    names.AddTail(CString("Synth B"));
+    DWORD ids[2] = {7, 9};
+    CKadelEditorUtil::ResetPortName(&names, ids, 2);
+  }
+
   // The name of the song's newest undo step, as ASCII.
   std::string UndoName() {
     WCHAR* name = nullptr;

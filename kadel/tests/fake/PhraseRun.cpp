@@ -97,7 +97,9 @@ bool PhraseRun::BuildWorkData() {
     delete wrk;
     return false;
   }
-  if (m_proc->Replace(wrk, new CKadelExp)) return false;
+  auto* exp = new CKadelExp;
+  CKadelEditorUtil::CreExpFromWrk(wrk, exp);
+  if (m_proc->Replace(wrk, exp)) return false;
   m_proc->MergeWrkBlk();
   m_proc->PeekEditorMgr()->SearchVceSet(m_proc->PeekWrk());
   return true;

@@ -130,6 +130,17 @@ TEST_F(AudioSettingsTest, LatencyCorrectionReachesTheSong) {
   }
 }
 
+// A new song starts with the program's latency adjustment, on by default.
+TEST_F(AudioSettingsTest, ANewSongTakesTheProgramsLatencyAdjustment) {
+  App().StartEngine();
+  for (int mode : {1, 0}) {
+    SCOPED_TRACE(mode);
+    App().Profile().adjustLatencyMode = mode;
+    NewSong();
+    EXPECT_EQ(App().GetActiveSong()->Settings().latencyAdjust, mode);
+  }
+}
+
 TEST_F(AudioSettingsTest, OtherAudioSettingsOpenOnTheOthersPage) {
   App().StartEngine();
   CMainFrame* frame = NewSong();

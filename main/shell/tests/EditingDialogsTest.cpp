@@ -13,7 +13,7 @@
 #include "main/dialogs/editing/MeasureDlg.h"
 #include "main/dialogs/editing/MoveBlockDlg.h"
 #include "main/shell/MeasureEdit.h"
-#include "main/shell/SongEdit.h"
+#include "main/appstate/SongEdit.h"
 #include "main/shell/tests/DialogScript.h"
 #include "main/shell/tests/ShellFixture.h"
 #include "main/song/Block.h"

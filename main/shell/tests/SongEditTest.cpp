@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "main/shell/SongEdit.h"
+#include "main/appstate/SongEdit.h"
 #include "main/shell/tests/ShellFixture.h"
 #include "main/song/BrevanoDoc.h"
 #include "platform/win32/CodePage.h"

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "main/shell/SystemStore.h"
+#include "main/appstate/SystemStore.h"
 #include "main/song/PortMap.h"
 
 namespace {

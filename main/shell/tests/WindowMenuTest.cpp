@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "main/shell/SystemStore.h"
+#include "main/appstate/SystemStore.h"
 #include "main/shell/tests/ShellFixture.h"
 #include "main/trackwin/WindowLayout.h"
 

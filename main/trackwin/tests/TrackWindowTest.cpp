@@ -12,7 +12,7 @@
 #include "framework/view/EventTransform.h"
 #include "main/files/SongFile.h"
 #include "main/host/HostEventList.h"
-#include "main/shell/SystemStore.h"
+#include "main/appstate/SystemStore.h"
 #include "main/song/BrevanoDoc.h"
 #include "main/song/PortMap.h"
 #include "main/trackwin/ToolCursors.h"

@@ -6,6 +6,7 @@
 #include "main/song/SongApp.h"
 #include "main/transport/AudioFileStreamer.h"
 #include "main/transport/tests/AudioFixture.h"
+#include "main/transport/tests/TestSongApp.h"
 
 namespace transporttest {
 namespace {
@@ -593,6 +594,31 @@ TEST_F(MixerLink, TheMixerHearsOfEachRunsStartAndEnd) {
     EXPECT_EQ(mixer->Begins(), begins + 1);
     EXPECT_EQ(mixer->Resets(), resets + 1);
   }
+}
+
+// Every read of the mixer's channels takes the program's latency adjustment (its default is on,
+// a song's own is off); a program that keeps no profile leaves the song's value.
+TEST_F(MixerLink, ReadingTheChannelsTakesTheProgramsLatencyAdjustment) {
+  struct Case {
+    bool profileStored;
+    int program, song, expected;
+  } cases[] = {{true, 1, 0, 1}, {true, 0, 1, 0}, {false, 1, 0, 0}, {false, 0, 1, 1}};
+  AttachAudio();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.profileStored << " " << c.program << " " << c.song);
+    TestSongApp app;
+    app.profileStored = c.profileStored;
+    app.profile.latencyAdjust = c.program;
+    doc.SetLatencyAdjustMode(c.song);
+    EXPECT_EQ(doc.OnMixerChanged(1, -1), S_OK);
+    EXPECT_EQ(doc.Settings().latencyAdjust, c.expected);
+  }
+  TestSongApp app;
+  app.profileStored = true;
+  doc.SetEngine(nullptr);
+  doc.SetLatencyAdjustMode(0);
+  Attach();  // a new attach connects the mixer again
+  EXPECT_EQ(doc.Settings().latencyAdjust, 1);
 }
 
 // The application's profile and default soft synths.

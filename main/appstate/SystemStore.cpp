@@ -1,4 +1,4 @@
-#include "main/shell/SystemStore.h"
+#include "main/appstate/SystemStore.h"
 
 #include <unistd.h>
 

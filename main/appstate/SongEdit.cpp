@@ -1,4 +1,4 @@
-#include "main/shell/SongEdit.h"
+#include "main/appstate/SongEdit.h"
 
 #include <cstdint>
 

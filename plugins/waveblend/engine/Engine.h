@@ -1,0 +1,197 @@
+// The mixing engine behind IMixEngine: mono channels in groups (a channel, a stereo pair, the
+// two sides of MASTER or EFF), their parameters as atomics the streaming thread reads, and the
+// structure (channels, pairs, sends, assignments, inserts) as an immutable graph. A change of
+// structure builds a new graph and publishes it; the old one is freed once the streaming thread
+// has left it. The streaming thread never allocates, locks or waits.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "platform/com/Object.h"
+#include "platform/dmo/MediaObject.h"
+#include "plugins/waveblend/engine/MixEngine.h"
+
+namespace zep::mix {
+
+class CMixEngine;
+class CMixChannel;
+
+// One insert effect: a DMO effect run in place on interleaved float frames.
+class CMixInsert final : public zep::com::Implements<IMixInsert, IMixEffectKind> {
+ public:
+  // Creates the effect for `channels` interleaved channels at `rate`.
+  static HRESULT Create(REFCLSID clsid, int channels, DWORD rate, CMixInsert** out);
+  ~CMixInsert() override;
+
+  STDMETHODIMP GetClassId(CLSID* clsid) override;
+  STDMETHODIMP GetEffect(REFIID riid, void** ppv) override;
+  STDMETHODIMP SetEnable(BOOL on) override;
+  STDMETHODIMP GetEnable(BOOL* on) override;
+  STDMETHODIMP GetStatus(HRESULT* status) override;
+  STDMETHODIMP GetDelay(int* frames) override;
+  STDMETHODIMP GetKind(int* kind) override;
+
+  int Channels() const { return m_channels; }
+  const CLSID& Clsid() const { return m_clsid; }
+  // Streaming thread: processes `frames` interleaved frames in place when on.
+  void Process(float* interleaved, UINT frames);
+  HRESULT SetRate(DWORD rate);
+
+ private:
+  CMixInsert() = default;
+  HRESULT SetTypes(DWORD rate);
+
+  CLSID m_clsid{};
+  IMediaObject* m_object = nullptr;
+  IMediaObjectInPlace* m_inPlace = nullptr;
+  int m_channels = 1;
+  DWORD m_rate = 44100;
+  std::atomic<bool> m_on{true};
+  std::atomic<HRESULT> m_status{S_OK};
+};
+
+// A send's parameters: a channel has one per target it was ever given.
+struct SendParams {
+  std::atomic<bool> on{false};
+  std::atomic<bool> post{true};
+  std::atomic<int> level{0};
+  std::atomic<float> gain{0.0f};
+};
+
+// The parameters of one channel that the streaming thread reads.
+struct ChannelState {
+  int kind = kCh;
+  int index = 0;
+  bool rightHand = false;
+  std::atomic<int> volume{kUnityLevel};
+  std::atomic<float> volumeGain{1.0f};
+  std::atomic<int> inputLevel{kUnityLevel};
+  std::atomic<float> inputGain{1.0f};
+  std::atomic<int> pan{kPanCentre};
+  std::atomic<int> balance{kPanCentre};
+  std::atomic<bool> active{true};
+  std::atomic<bool> directOut{false};
+  std::atomic<int> outputPort{-1};
+  std::atomic<int> inputPort{-1};
+  std::atomic<int> inputMode{1};
+  std::atomic<bool> inputOn{false};
+  std::atomic<int> inputLevelSwitch{1};
+  std::atomic<bool> metering{false};
+  std::atomic<float> meter{0.0f};
+};
+
+class CMixChannel final : public zep::com::Implements<IMixChannel> {
+ public:
+  CMixChannel(CMixEngine* engine, int kind, int index, bool rightHand);
+  ~CMixChannel() override;
+
+  STDMETHODIMP SetVolume(int value, BOOL me) override;
+  STDMETHODIMP GetVolume(int* value) override;
+  STDMETHODIMP SetInputLevel(int value, BOOL me) override;
+  STDMETHODIMP GetInputLevel(int* value) override;
+  STDMETHODIMP SetBalance(int value) override;
+  STDMETHODIMP GetBalance(int* value) override;
+  STDMETHODIMP SetPan(int value) override;
+  STDMETHODIMP GetPan(int* value) override;
+  STDMETHODIMP SetActive(BOOL active, BOOL me) override;
+  STDMETHODIMP GetActive(BOOL* active) override;
+  STDMETHODIMP SetSendOn(IMixChannel* target, BOOL on, BOOL me) override;
+  STDMETHODIMP GetSendOn(IMixChannel* target, BOOL* on) override;
+  STDMETHODIMP SetSendPost(IMixChannel* target, BOOL post, BOOL me) override;
+  STDMETHODIMP GetSendPost(IMixChannel* target, BOOL* post) override;
+  STDMETHODIMP SetSendLevel(IMixChannel* target, int level, BOOL me) override;
+  STDMETHODIMP GetSendLevel(IMixChannel* target, int* level) override;
+  STDMETHODIMP AssignBus(IMixChannel* left, IMixChannel* right, BOOL on, BOOL me) override;
+  STDMETHODIMP GetBusAssign(IMixChannel* target, BOOL odd, BOOL* on) override;
+  STDMETHODIMP SetDirectOut(BOOL on, BOOL me) override;
+  STDMETHODIMP GetDirectOut(BOOL* on) override;
+  STDMETHODIMP SetOutputPort(int port, BOOL paired) override;
+  STDMETHODIMP GetOutputPort(int* port) override;
+  STDMETHODIMP SetInputPort(int port, BOOL paired, int mode) override;
+  STDMETHODIMP GetInputPort(int* port, int* mode) override;
+  STDMETHODIMP SetInputOn(BOOL on, BOOL me) override;
+  STDMETHODIMP GetInputOn(BOOL* on) override;
+  STDMETHODIMP SetInputLevelSwitch(int value, BOOL paired) override;
+  STDMETHODIMP GetInputLevelSwitch(int* value) override;
+  STDMETHODIMP SetMetering(BOOL on, BOOL paired) override;
+  STDMETHODIMP GetMeter(float* level) override;
+  STDMETHODIMP Pair(IMixChannel* partner, int operation, int count, MixPairRecord* records,
+                    MixPairRecord* records2, int* made) override;
+  STDMETHODIMP CreateInsert(const MixInsertRequest* request, IMixInsert** insert) override;
+  STDMETHODIMP SetInsert(int slot, IMixInsert* insert) override;
+  STDMETHODIMP GetInsert(int slot, IMixInsert** insert) override;
+
+ private:
+  friend class CMixEngine;
+  struct Assignment {
+    CMixChannel* left;
+    CMixChannel* right;
+  };
+  // The channels a call reaches: this one and, with `both`, its partner.
+  template <class F>
+  void ForSides(BOOL both, F&& f);
+  // Calls of the model's thread only (the engine's structure lock held).
+  std::shared_ptr<SendParams> SendTo(CMixChannel* target, bool create);
+  template <class F>
+  HRESULT ChangeSend(IMixChannel* target, BOOL me, F&& change);
+  template <class F>
+  HRESULT ReadSend(IMixChannel* target, F&& read);
+  void Forget(CMixChannel* gone);
+  int Layout() const;  // interleaved channels of this channel's effects
+
+  CMixEngine* m_engine;
+  std::shared_ptr<ChannelState> m_state;
+  CMixChannel* m_partner = nullptr;  // not counted: partners leave the engine together
+  bool m_paired = false;             // a stereo pair (MASTER and EFF sides are always linked)
+  std::vector<std::pair<CMixChannel*, std::shared_ptr<SendParams>>> m_sends;
+  std::vector<Assignment> m_assignments;
+  std::array<CMixInsert*, 4> m_inserts{};  // counted
+};
+
+class CMixEngine : public zep::com::Implements<IMixEngine, IMixEngine2> {
+ public:
+  CMixEngine();
+  ~CMixEngine() override;
+
+  STDMETHODIMP CreateChannel(int kind, MixChannelRequest* request) override;
+  STDMETHODIMP SetAudioFormat(const void* format) override;
+  STDMETHODIMP ProcessBuffer(const AudioMixRecord* record) override;
+  STDMETHODIMP BeginStreaming() override;
+  STDMETHODIMP EndStreaming() override;
+  STDMETHODIMP ResetMeters() override;
+  STDMETHODIMP SetKindMetering(int kind, BOOL on) override;
+  STDMETHODIMP SetSink(IUnknown* sink) override;
+  STDMETHODIMP CreateSynth(const MixInsertRequest* request, IMixInsert** synth) override;
+
+  // The largest block the graph processes at once; longer buffers are processed in parts.
+  static constexpr UINT kBlockFrames = 1024;
+
+  DWORD Rate() const { return m_rate; }
+  bool KindMetering(int kind) const { return kind >= 0 && kind < kKindCount && m_kindMetering[kind]; }
+  // The structure lock of the model's threads.
+  std::recursive_mutex& Structure() { return m_structure; }
+  // Builds and publishes the graph of the channels as they are now.
+  void Publish();
+  void Remove(CMixChannel* channel);
+  bool Owns(IMixChannel* channel) const;
+
+  struct Graph;
+
+ private:
+  void Retire(Graph* old);
+
+  std::recursive_mutex m_structure;
+  std::vector<CMixChannel*> m_channels;  // not counted; a channel leaves at its destruction
+  std::atomic<Graph*> m_graph{nullptr};
+  std::atomic<Graph*> m_inUse{nullptr};
+  DWORD m_rate = 44100;
+  bool m_kindMetering[kKindCount] = {};
+  IUnknown* m_sink = nullptr;
+  DWORD m_inputCount = 0;
+};
+
+}  // namespace zep::mix

@@ -1,0 +1,161 @@
+// The engine as a JACK client of a private `jackd -d dummy`: while it plays, another thread
+// makes and drops channels, effects, pairs, sends and assignments; the streaming thread never
+// allocates, and a second client captures the master at the strip's gain once the changes stop.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <new>
+#include <thread>
+
+#include "main/host/dmo/tests/DmoTestSupport.h"
+#include "plugins/waveblend/engine/tests/Console.h"
+
+#if ZEP_JACK
+#include "platform/media/asio/tests/JackServer.h"
+#endif
+
+namespace {
+
+thread_local bool t_streaming = false;
+std::atomic<long> g_streamingAllocations{0};
+
+}  // namespace
+
+// Allocations made while the engine processes a buffer are counted.
+void* operator new(std::size_t size) {
+  if (t_streaming) ++g_streamingAllocations;
+  if (void* p = std::malloc(size ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+// The replaced operator new allocates with malloc: g++ cannot see the pairing.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpragmas"
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
+
+#if ZEP_JACK
+
+using namespace zep::mix;
+using zep::mix::test::Console;
+using namespace zep::dmofixture;
+
+namespace {
+
+struct MixClient {
+  Console* con;
+  jack_client_t* client = nullptr;
+  jack_port_t* out[2] = {};
+  std::vector<float> dc = std::vector<float>(8192, 0.5f);
+  std::vector<float> silent = std::vector<float>(8192, 0.0f);
+  std::atomic<int> cycles{0};
+  std::atomic<int> failures{0};
+
+  static int Process(jack_nframes_t n, void* arg) {
+    auto* self = static_cast<MixClient*>(arg);
+    t_streaming = true;
+    float* outs[2] = {static_cast<float*>(jack_port_get_buffer(self->out[0], n)),
+                      static_cast<float*>(jack_port_get_buffer(self->out[1], n))};
+    MixerChannelBuffer chans[4] = {{0, self->dc.data(), 0}, {0, self->silent.data(), 0}, {0, self->dc.data(), 0},
+                                   {0, self->dc.data(), 0}};
+    AudioMixRecord rec{0, 0, 0, 0, n, nullptr, 2, outs, 4, chans, 0, nullptr, nullptr, nullptr};
+    if (FAILED(self->con->engine->ProcessBuffer(&rec))) ++self->failures;
+    t_streaming = false;
+    ++self->cycles;
+    return 0;
+  }
+};
+
+struct CaptureClient {
+  jack_client_t* client = nullptr;
+  jack_port_t* in[2] = {};
+  std::atomic<float> last[2] = {0.0f, 0.0f};
+  static int Process(jack_nframes_t n, void* arg) {
+    auto* self = static_cast<CaptureClient*>(arg);
+    for (int c = 0; c < 2; ++c) self->last[c] = static_cast<float*>(jack_port_get_buffer(self->in[c], n))[n - 1];
+    return 0;
+  }
+};
+
+class StreamingTest : public dmotest::ComTest {};
+
+}  // namespace
+
+TEST_F(StreamingTest, StructureChangesWhilePlayingNeverAllocateOnTheStreamingThread) {
+  ZEP_NEED_JACKD();
+  media::test::JackServer server;
+  ASSERT_TRUE(server.Start(48000, 256));
+  Console con(4);
+  MixClient mix{&con};
+  jack_status_t status;
+  mix.client = jack_client_open("zepmix", JackNoStartServer, &status);
+  ASSERT_NE(mix.client, nullptr);
+  mix.out[0] = jack_port_register(mix.client, "out_l", JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
+  mix.out[1] = jack_port_register(mix.client, "out_r", JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
+  jack_set_process_callback(mix.client, MixClient::Process, &mix);
+  CaptureClient cap;
+  cap.client = jack_client_open("zepcap", JackNoStartServer, &status);
+  ASSERT_NE(cap.client, nullptr);
+  cap.in[0] = jack_port_register(cap.client, "in_l", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
+  cap.in[1] = jack_port_register(cap.client, "in_r", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
+  jack_set_process_callback(cap.client, CaptureClient::Process, &cap);
+  ASSERT_EQ(jack_activate(mix.client), 0);
+  ASSERT_EQ(jack_activate(cap.client), 0);
+  ASSERT_EQ(jack_connect(cap.client, "zepmix:out_l", "zepcap:in_l"), 0);
+  ASSERT_EQ(jack_connect(cap.client, "zepmix:out_r", "zepcap:in_r"), 0);
+
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+  int rounds = 0;
+  while (std::chrono::steady_clock::now() < until) {
+    IMixChannel* extra = con.Make(kCh, 2 + rounds % 2);
+    con.all.pop_back();
+    con.ToStereo(extra);
+    extra->SetSendOn(con.eff[rounds % 4], TRUE, FALSE);
+    MixInsertRequest req{1, CLSID_FloatGainDmo, nullptr, 0, nullptr};
+    IMixInsert* fx = nullptr;
+    if (SUCCEEDED(con.ch[0]->CreateInsert(&req, &fx))) {
+      con.ch[0]->SetInsert(rounds % 4, fx);
+      fx->Release();
+    }
+    MixPairRecord records[4] = {};
+    con.ch[2]->Pair(con.ch[3], 1 + rounds % 3, 4, records, nullptr, nullptr);
+    for (MixPairRecord& r : records)
+      if (r.instance) r.instance->Release();
+    con.ch[1]->AssignBus(con.bus[rounds % 4], nullptr, rounds % 2, FALSE);
+    con.ch[0]->SetVolume(rounds % 128, FALSE);
+    con.ch[0]->SetPan(rounds % 127);
+    extra->Release();
+    con.ch[0]->SetInsert(rounds % 4, nullptr);
+    MixPairRecord mine[4] = {}, theirs[4] = {};
+    con.ch[2]->Pair(nullptr, 2, 4, mine, theirs, nullptr);
+    for (MixPairRecord* list : {mine, theirs})
+      for (int k = 0; k < 4; ++k)
+        if (list[k].instance) list[k].instance->Release();
+    ++rounds;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  const int during = mix.cycles.load();
+
+  // The changes stop: CH1 alone, hard left at -10 dB.
+  for (int s = 0; s < 4; ++s) con.ch[0]->SetInsert(s, nullptr);
+  con.ch[0]->SetVolume(57, FALSE);
+  con.ch[0]->SetPan(0);
+  con.ToStereo(con.ch[0]);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const float left = cap.last[0], right = cap.last[1];
+  jack_deactivate(cap.client);
+  jack_deactivate(mix.client);
+  jack_client_close(cap.client);
+  jack_client_close(mix.client);
+
+  EXPECT_GT(rounds, 100);
+  EXPECT_GT(during, 100) << "the server played while the structure changed";
+  EXPECT_EQ(mix.failures.load(), 0);
+  EXPECT_EQ(g_streamingAllocations.load(), 0);
+  EXPECT_NEAR(left, 0.5f * 0.31622777f, 1e-6);
+  EXPECT_NEAR(right, 0.0f, 1e-6);
+}
+
+#endif
