@@ -20,7 +20,7 @@
 #include "main/shell/BrevanoApp.h"
 #include "main/shell/MainFrame.h"
 #include "main/shell/SongDocument.h"
-#include "main/shell/SongEdit.h"
+#include "main/appstate/SongEdit.h"
 #include "main/song/BrevanoDoc.h"
 #include "main/trackwin/TrkBlkRoll.h"
 #include "main/trackwin/TrkBlkView.h"
