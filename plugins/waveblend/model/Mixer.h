@@ -33,6 +33,13 @@ class MixerHost {
   virtual void RefreshHostChannel(int channel) {}
   virtual void SuspendUpdates() {}
   virtual void ResumeUpdates() {}
+  // The scanner's plug-in lists: the class of a spec, and the spec of a class on this computer.
+  virtual bool GetPlugClsid(const InsertEffectSpec& spec, GUID* clsid) const { return false; }
+  virtual bool FindPlug(int kind, const GUID& clsid, InsertEffectSpec* spec) const { return false; }
+  virtual std::string GetPlugName(const InsertEffectSpec& spec) const { return {}; }
+  // The device port sets: a port's device name and number, and the port of a name and number.
+  virtual bool GetPortName(bool input, int port, std::string* name, int* number) const { return false; }
+  virtual int FindPortIndex(bool input, const std::string& name, int number) const { return -1; }
   // The engine request for the plug-in a spec names in the scanner's lists.
   virtual HRESULT ResolveInsert(const InsertEffectSpec& spec, MixInsertRequest* request) { return E_FAIL; }
 };
