@@ -185,6 +185,67 @@ TEST_F(ArticulatedSong, AHairpinRampsTheExpression) {
   EXPECT_EQ(Events(m_score, m_midi, m_block), want);
 }
 
+// The tempo change setup opens on a range that starts at the mark's event in the song and
+// ends at the next measure unless it already ends later.
+TEST_F(ArticulatedSong, ATempoChangeSetupStartsItsRangeAtTheMarksEvent) {
+  const LONG q = m_score->m_nTicksPerQuarter;
+  CArt* g = m_score->NewArt(m_midi, m_block);
+  g->m_groupTime = 16 * q;  // measure 5 of 4/4
+  auto* mark = new CMark;
+  mark->m_kind = 44;
+  mark->m_channel = 1;
+  g->m_objects.Append(mark);
+  m_score->FindTrack(m_midi)->AddMark(g->m_art, 16 * q);
+  ASSERT_EQ(Write(m_score, m_midi, m_block, g), 1);
+  POSITION ev = nullptr;
+  {
+    CHostAccess access(m_score);
+    _MPBLOCKINFO info;
+    ASSERT_TRUE(m_score->GetBlock(m_midi, m_block, &info, 31));
+    CoTaskMemFree(info.name);
+    ASSERT_GT(info.start, 0);  // the event's time counts from its block
+    POSITION event = nullptr, next = nullptr;
+    tagMPEVENT rec;
+    for (int found = m_score->GetFirstEvent(m_midi, m_block, &event, &rec, &next, 0x203F0FFF); found && !ev;
+         found = m_score->GetNextEvent(m_midi, m_block, &next, &event, &rec, 0x203F0FFF)) {
+      if (rec.time + info.start == 16 * q) ev = event;
+      CScoreDoc::ClearEventRecord(&rec);
+    }
+    CScoreDoc::ClearEventRecord(&rec);
+  }
+  ASSERT_NE(ev, nullptr) << "the mark's event";
+  const CArtParam param;
+  LONG seenStart = -1, seenEnd = -1;
+  m_setup = [&](BYTE kind, CScoreItem*, const CString& record, CScoreDoc*) {
+    EXPECT_EQ(kind, 51);
+    param.GetTempoStartTime(record, &seenStart);
+    param.GetTempoEndTime(record, &seenEnd);
+    return CString();
+  };
+  CArtGenerators gen(q);
+  gen.m_setup = m_setup;
+  ArtRequest request{};
+  request.track = m_midi;
+  request.block = m_block;
+  request.event = ev;
+  request.art = g->m_art;
+  request.index = 0;
+  request.note.mode = 2;
+  const struct {
+    LONG start, end, seenEnd;
+  } cases[] = {{0, 0, 20 * q}, {4 * q, 8 * q, 20 * q}, {0, 30 * q, 30 * q}};
+  for (const auto& c : cases) {
+    mark->m_params = param.SetTempoEndTime(param.SetTempoStartTime(mark->m_params, c.start), c.end);
+    CString params, technique;
+    {
+      CHostAccess access(m_score);
+      gen.Generate(request, &params, &technique, m_score);
+    }
+    EXPECT_EQ(seenStart, 16 * q) << c.end;
+    EXPECT_EQ(seenEnd, c.seenEnd) << c.end;
+  }
+}
+
 TEST_F(ArticulatedSong, AConfirmedAccentIsAppliedAndStored) {
   m_score->m_nClientLevel = 2;
   CArt* g = Bar();
