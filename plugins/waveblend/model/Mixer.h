@@ -33,6 +33,13 @@ class MixerHost {
   virtual void RefreshHostChannel(int channel) {}
   virtual void SuspendUpdates() {}
   virtual void ResumeUpdates() {}
+  // The scanner's plug-in lists: the class of a spec, and the spec of a class on this computer.
+  virtual bool GetPlugClsid(const InsertEffectSpec& spec, GUID* clsid) const { return false; }
+  virtual bool FindPlug(int kind, const GUID& clsid, InsertEffectSpec* spec) const { return false; }
+  virtual std::string GetPlugName(const InsertEffectSpec& spec) const { return {}; }
+  // The device port sets: a port's device name and number, and the port of a name and number.
+  virtual bool GetPortName(bool input, int port, std::string* name, int* number) const { return false; }
+  virtual int FindPortIndex(bool input, const std::string& name, int number) const { return -1; }
   // The engine request for the plug-in a spec names in the scanner's lists.
   virtual HRESULT ResolveInsert(const InsertEffectSpec& spec, MixInsertRequest* request) { return E_FAIL; }
 };
@@ -61,6 +68,12 @@ class CMixerUnit {
   virtual void OnMixerEvent(int code, int argument) {}
   virtual void RefreshSolo() {}
   virtual int CountSolo() const { return 0; }
+
+  // A strip's state as a compound file in a new global memory block, and pasted from one.
+  HGLOBAL CopyStrip(const MixerUnitAddress& a) const;
+  void PasteStrip(HGLOBAL memory, const MixerUnitAddress& a);
+  HGLOBAL CopyInsert(const MixerUnitAddress& a, int slot) const;
+  void PasteInsert(HGLOBAL memory, const MixerUnitAddress& a, int slot);
 
   // The operations that act on one strip: nothing (and the default) without the strip.
   BOOL GetStripParams(const MixerUnitAddress& a, MixerUnitParams* block) const;
@@ -180,6 +193,10 @@ class CMixer {
   BOOL SetPair(const MixerUnitAddress& a, BOOL on);
   void GetMeter(const MixerUnitAddress& a, int* level, int* peak) const;
   void GetStereoMeter(const MixerUnitAddress& a, int* levelL, int* levelR, int* peakL, int* peakR) const;
+  HGLOBAL CopyStrip(const MixerUnitAddress& a) const;
+  void PasteStrip(HGLOBAL memory, const MixerUnitAddress& a);
+  HGLOBAL CopyInsert(const MixerUnitAddress& a, int slot) const;
+  void PasteInsert(HGLOBAL memory, const MixerUnitAddress& a, int slot);
 
   // Every unit.
   void UpdateMeters(BOOL reset);
