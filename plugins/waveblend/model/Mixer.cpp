@@ -244,6 +244,25 @@ void CMixer::GetStereoMeter(const MixerUnitAddress& a, int* levelL, int* levelR,
     if (p) *p = 0;
 }
 
+HGLOBAL CMixer::CopyStrip(const MixerUnitAddress& a) const {
+  std::lock_guard<std::recursive_mutex> g(m_lock);
+  CMixerUnit* u = FindUnit(a);
+  return u ? u->CopyStrip(a) : nullptr;
+}
+void CMixer::PasteStrip(HGLOBAL memory, const MixerUnitAddress& a) {
+  std::lock_guard<std::recursive_mutex> g(m_lock);
+  if (CMixerUnit* u = FindUnit(a)) u->PasteStrip(memory, a);
+}
+HGLOBAL CMixer::CopyInsert(const MixerUnitAddress& a, int slot) const {
+  std::lock_guard<std::recursive_mutex> g(m_lock);
+  CMixerUnit* u = FindUnit(a);
+  return u ? u->CopyInsert(a, slot) : nullptr;
+}
+void CMixer::PasteInsert(HGLOBAL memory, const MixerUnitAddress& a, int slot) {
+  std::lock_guard<std::recursive_mutex> g(m_lock);
+  if (CMixerUnit* u = FindUnit(a)) u->PasteInsert(memory, a, slot);
+}
+
 BOOL CMixer::SetPair(const MixerUnitAddress& a, BOOL on) {
   std::lock_guard<std::recursive_mutex> g(m_lock);
   CMixerUnit* u = FindUnit(a);

@@ -69,6 +69,12 @@ class CMixerUnit {
   virtual void RefreshSolo() {}
   virtual int CountSolo() const { return 0; }
 
+  // A strip's state as a compound file in a new global memory block, and pasted from one.
+  HGLOBAL CopyStrip(const MixerUnitAddress& a) const;
+  void PasteStrip(HGLOBAL memory, const MixerUnitAddress& a);
+  HGLOBAL CopyInsert(const MixerUnitAddress& a, int slot) const;
+  void PasteInsert(HGLOBAL memory, const MixerUnitAddress& a, int slot);
+
   // The operations that act on one strip: nothing (and the default) without the strip.
   BOOL GetStripParams(const MixerUnitAddress& a, MixerUnitParams* block) const;
   void SetInputPort(const MixerUnitAddress& a, int port, int mode);
@@ -187,6 +193,10 @@ class CMixer {
   BOOL SetPair(const MixerUnitAddress& a, BOOL on);
   void GetMeter(const MixerUnitAddress& a, int* level, int* peak) const;
   void GetStereoMeter(const MixerUnitAddress& a, int* levelL, int* levelR, int* peakL, int* peakR) const;
+  HGLOBAL CopyStrip(const MixerUnitAddress& a) const;
+  void PasteStrip(HGLOBAL memory, const MixerUnitAddress& a);
+  HGLOBAL CopyInsert(const MixerUnitAddress& a, int slot) const;
+  void PasteInsert(HGLOBAL memory, const MixerUnitAddress& a, int slot);
 
   // Every unit.
   void UpdateMeters(BOOL reset);

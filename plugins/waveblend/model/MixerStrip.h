@@ -44,6 +44,7 @@ class CInsertEffect {
   virtual BOOL CreateFromInfo(CMixerStrip* strip, int slot, const InsertEffectInfo* info, int flag);
   // The effect's own stream ("FX" and the slot) in a strip's effect storage; an effect
   // without persistence has nothing to write.
+  // A slot of -1 names the stream plain "FX" (a copy of the effect alone).
   virtual HRESULT Save(IStorage* fx, int slot) const;
   virtual HRESULT Load(IStorage* fx, int slot);
   // The effect's settings through its persistence; 0 when it has none.
@@ -166,6 +167,10 @@ class CMixerStrip {
   HRESULT Save(IStorage* storage, BOOL useTag);
   HRESULT Load(IStorage* storage, BOOL useTag);
   HRESULT SaveInsert(IStorage* fx, int slot);
+  // An effect's settings as a compound file in a new global memory block (null when the slot
+  // is empty or anything fails), and read back from one into the slot's effect.
+  HGLOBAL CopyInsert(int slot) const;
+  void PasteInsert(HGLOBAL memory, int slot);
   HRESULT LoadInsert(IStorage* fx, int slot, const MixerUnitParams* block);
 
   // Pairs.
