@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "plugins/waveblend/model/MixerStrip.h"
+#include "plugins/waveblend/model/ParamClipboard.h"
 
 namespace zep::mixer {
 
@@ -33,6 +34,13 @@ class MixerHost {
   virtual void RefreshHostChannel(int channel) {}
   virtual void SuspendUpdates() {}
   virtual void ResumeUpdates() {}
+  // The scanner's plug-in lists: the class of a spec, and the spec of a class on this computer.
+  virtual bool GetPlugClsid(const InsertEffectSpec& spec, GUID* clsid) const { return false; }
+  virtual bool FindPlug(int kind, const GUID& clsid, InsertEffectSpec* spec) const { return false; }
+  virtual std::string GetPlugName(const InsertEffectSpec& spec) const { return {}; }
+  // The device port sets: a port's device name and number, and the port of a name and number.
+  virtual bool GetPortName(bool input, int port, std::string* name, int* number) const { return false; }
+  virtual int FindPortIndex(bool input, const std::string& name, int number) const { return -1; }
   // The engine request for the plug-in a spec names in the scanner's lists.
   virtual HRESULT ResolveInsert(const InsertEffectSpec& spec, MixInsertRequest* request) { return E_FAIL; }
 };
@@ -61,6 +69,12 @@ class CMixerUnit {
   virtual void OnMixerEvent(int code, int argument) {}
   virtual void RefreshSolo() {}
   virtual int CountSolo() const { return 0; }
+
+  // A strip's state as a compound file in a new global memory block, and pasted from one.
+  HGLOBAL CopyStrip(const MixerUnitAddress& a) const;
+  void PasteStrip(HGLOBAL memory, const MixerUnitAddress& a);
+  HGLOBAL CopyInsert(const MixerUnitAddress& a, int slot) const;
+  void PasteInsert(HGLOBAL memory, const MixerUnitAddress& a, int slot);
 
   // The operations that act on one strip: nothing (and the default) without the strip.
   BOOL GetStripParams(const MixerUnitAddress& a, MixerUnitParams* block) const;
@@ -180,6 +194,10 @@ class CMixer {
   BOOL SetPair(const MixerUnitAddress& a, BOOL on);
   void GetMeter(const MixerUnitAddress& a, int* level, int* peak) const;
   void GetStereoMeter(const MixerUnitAddress& a, int* levelL, int* levelR, int* peakL, int* peakR) const;
+  HGLOBAL CopyStrip(const MixerUnitAddress& a) const;
+  void PasteStrip(HGLOBAL memory, const MixerUnitAddress& a);
+  HGLOBAL CopyInsert(const MixerUnitAddress& a, int slot) const;
+  void PasteInsert(HGLOBAL memory, const MixerUnitAddress& a, int slot);
 
   // Every unit.
   void UpdateMeters(BOOL reset);
@@ -197,6 +215,11 @@ class CMixer {
   void RemoveSolo();
   bool IsAnySolo() const { return m_soloCount > 0; }
   int SoloCount() const { return m_soloCount; }
+  // The parameter clipboard: a strip's parameters and effects copied, pasted onto another.
+  void CopyParams(const MixerUnitAddress& a);
+  void PasteParams(const MixerUnitAddress& a);
+  int ClipboardKind() const;
+
   // 1 with the pair operation of a change of pairing, 0 when the user cancelled.
   int ResolvePairOperation(int* op, BOOL making, int request);
 
@@ -208,6 +231,7 @@ class CMixer {
   mutable std::recursive_mutex m_lock;
   IMixEngine* m_engine = nullptr;
   std::unique_ptr<CMainUnit> m_main;
+  std::unique_ptr<CParamClipboard> m_clipboard;
   bool m_mainUnitCreated = false;
   int m_soloCount = 0;
   int m_engineOptions = 0;

@@ -818,6 +818,7 @@ int CMixerStrip::NthFilledSlot(int n) const {
 
 void CMixerStrip::SetInsertBySpec(int slot, const InsertEffectSpec* spec, BOOL on) {
   if (!ValidSlot(slot)) return;
+  m_kept[slot] = {};
   InsertEffectSpec current{};
   if (m_inserts[slot]) m_inserts[slot]->GetSpec(&current);
   if (m_inserts[slot] && spec && current == *spec) {

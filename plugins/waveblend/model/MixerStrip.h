@@ -6,7 +6,9 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "platform/com/StorageInterfaces.h"
 #include "plugins/waveblend/engine/MixEngine.h"
 #include "plugins/waveblend/model/MixerTypes.h"
 
@@ -37,13 +39,25 @@ class CInsertEffect {
   virtual void GetSpec(InsertEffectSpec* spec) const;
   virtual void GetState(InsertEffectState* state) const;
   virtual int GetDelay() const;
+  virtual void GetInfo(InsertEffectInfo* info) const;
+  // From a stored record: the plug-in found on this computer by its class.
+  virtual BOOL CreateFromInfo(CMixerStrip* strip, int slot, const InsertEffectInfo* info, int flag);
+  // The effect's own stream ("FX" and the slot) in a strip's effect storage; an effect
+  // without persistence has nothing to write.
+  // A slot of -1 names the stream plain "FX" (a copy of the effect alone).
+  virtual HRESULT Save(IStorage* fx, int slot) const;
+  virtual HRESULT Load(IStorage* fx, int slot);
   // The effect's settings through its persistence; 0 when it has none.
   virtual HGLOBAL SaveState() const;
   virtual BOOL LoadState(HGLOBAL state);
 
   // 1 DMO effect, 2 VST effect, 0 neither: an object without the kind query is a DMO effect.
   static int ClassifyObject(IUnknown* effect);
+  // Two records name the same effect: DMO by list place and class, VST by place and id.
+  static bool SameEffect(const InsertEffectInfo& a, const InsertEffectInfo& b);
   int Kind() const { return m_kind; }
+  void SetProgramName(const std::string& name) { m_programName = name.substr(0, 31); }
+  void SetProgram(int program) { m_program = program; }
 
  private:
   void Place(CMixerStrip* strip, int slot, IMixInsert* fx, const InsertEffectSpec& spec);
@@ -54,6 +68,8 @@ class CInsertEffect {
   IMixInsert* m_effect = nullptr;
   IMixChannel* m_channel = nullptr;  // the channel whose slot holds the effect
   int m_slot = -1;
+  std::string m_programName;
+  int m_program = 0;
 };
 
 class CMixerStrip {
@@ -150,8 +166,21 @@ class CMixerStrip {
   void SetInsertBySpec(int slot, const InsertEffectSpec* spec, BOOL on);
   void GetInsertState(int slot, InsertEffectState* state) const;
   void GetInsertSpec(int slot, InsertEffectSpec* spec) const;
+  // On the strip that holds the effects (a pair's left side); AUX strips take none.
+  void SetInsertInfo(int slot, const InsertEffectInfo* info);
+  void GetInsertInfo(int slot, InsertEffectInfo* info) const;
   void ReleaseInserts();
   void ReportInsertDelay();
+
+  // Storage: the strip stream (named by the tag, or "UNIT") and its effects' storage.
+  HRESULT Save(IStorage* storage, BOOL useTag);
+  HRESULT Load(IStorage* storage, BOOL useTag);
+  HRESULT SaveInsert(IStorage* fx, int slot);
+  // An effect's settings as a compound file in a new global memory block (null when the slot
+  // is empty or anything fails), and read back from one into the slot's effect.
+  HGLOBAL CopyInsert(int slot) const;
+  void PasteInsert(HGLOBAL memory, int slot);
+  HRESULT LoadInsert(IStorage* fx, int slot, const MixerUnitParams* block);
 
   // Pairs.
   void SetPair(BOOL on, int operation, BOOL work);
@@ -175,6 +204,20 @@ class CMixerStrip {
   BOOL EffSendForced(int send) const { return m_address.kind == kEff && send <= m_address.index; }
   IMixChannel* TargetChannel(CMixerStrip* target) const { return target ? target->m_channel : nullptr; }
 
+  // A stored effect this computer cannot make: kept as read, and written back unchanged until
+  // the slot is given another effect.
+  struct KeptInsert {
+    bool present = false;
+    int32_t enabled = 0, index = -1;
+    GUID clsid{};
+    std::vector<BYTE> info;      // its "FXINFO" stream
+    std::vector<BYTE> state;     // its own stream
+    bool hasState = false;
+  };
+  void WriteBody(class ByteWriter& w, const MixerUnitParams& p) const;
+  bool ReadBody(class ByteReader& r, MixerUnitParams* p, std::array<GUID, 4>* classes);
+
+  std::array<KeptInsert, 4> m_kept;
   CMixer* m_mixer = nullptr;
   CMixerUnit* m_unit = nullptr;
   IMixChannel* m_channel = nullptr;

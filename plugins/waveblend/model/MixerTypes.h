@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "platform/com/Com.h"
 
@@ -55,6 +56,20 @@ struct InsertEffectState {
   int32_t enabled;
   int32_t kind;
   int32_t index;
+};
+
+// What a slot holds, as the song stores it.
+struct InsertEffectInfo {
+  int32_t kind = 0;  // 0 empty, 1 DMO effect, 2 VST effect, 4 VST instrument
+  int32_t index = 0;
+  uint32_t uniqueId = 0;
+  GUID clsid{};
+  std::string name;
+  std::string programName;
+  int32_t programIndex = 0;
+  int32_t enabled = 0;
+  BYTE pluginData[16] = {};
+  BYTE reserved[16] = {};
 };
 
 struct SendRecord {

@@ -7,10 +7,20 @@
 #include <vector>
 
 #include "main/host/dmo/tests/DmoTestSupport.h"
+#include "platform/win32/Global.h"
 #include "plugins/waveblend/engine/Engine.h"
 #include "plugins/waveblend/model/Mixer.h"
 
 namespace zep::mixer::test {
+
+// Sets the level of the level-keeping test object through its persistence.
+inline void SetLevel(CInsertEffect* fx, float level) {
+  HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, sizeof level);
+  std::memcpy(GlobalLock(memory), &level, sizeof level);
+  GlobalUnlock(memory);
+  ASSERT_TRUE(fx->LoadState(memory));
+  GlobalFree(memory);
+}
 
 struct Report {
   MixerUnitAddress address;
@@ -31,12 +41,42 @@ class RecordingHost : public MixerHost {
   int AskPairOperation(int) override { return pairAnswer; }
   void SetHostChannelDelay(int channel, int delay) override { delays.push_back({channel, delay}); }
   HRESULT ResolveInsert(const InsertEffectSpec& spec, MixInsertRequest* request) override {
-    // DMO index 0 the half-gain object, 1 fxecho, 2 the level object, 3 one that refuses.
+    // DMO index 0 the half-gain object, 1 fxecho, 2 the level object, 3 one that refuses
+    // (rotated by listShift).
     static const CLSID* const kDmos[] = {&zep::dmofixture::CLSID_FloatGainDmo, &dmotest::EchoClsid(),
                                          &zep::dmofixture::CLSID_PagedDmo, &zep::dmofixture::CLSID_RefuseDmo};
     if (spec.kind != 1 || spec.index < 0 || spec.index >= 4) return E_FAIL;
-    *request = {1, *kDmos[spec.index], nullptr, 0, nullptr};
+    const CLSID& clsid = *kDmos[(spec.index + listShift) % 4];
+    if (missing && clsid == *missing) return E_FAIL;
+    *request = {1, clsid, nullptr, 0, nullptr};
     return S_OK;
+  }
+  bool GetPlugClsid(const InsertEffectSpec& spec, GUID* clsid) const override {
+    MixInsertRequest r{};
+    if (const_cast<RecordingHost*>(this)->ResolveInsert(spec, &r) != S_OK) return false;
+    *clsid = r.clsid;
+    return true;
+  }
+  // Another computer's list may hold the same effects at other places (listShift), or lack one.
+  bool FindPlug(int kind, const GUID& clsid, InsertEffectSpec* spec) const override {
+    for (int i = 0; i < 4; ++i) {
+      GUID g{};
+      if (GetPlugClsid({kind, i}, &g) && g == clsid) {
+        *spec = {kind, i};
+        return true;
+      }
+    }
+    return false;
+  }
+  // Devices: every port is the device "dev" with the port's number; portCount of them exist here.
+  bool GetPortName(bool, int port, std::string* name, int* number) const override {
+    if (port < 0 || port >= 8) return false;
+    *name = "dev";
+    *number = port;
+    return true;
+  }
+  int FindPortIndex(bool, const std::string& name, int number) const override {
+    return name == "dev" && number >= 0 && number < portCount ? number : -1;
   }
   // The reports of one strip since the last Clear.
   std::vector<Report> Of(const MixerUnitAddress& a, uint32_t code) const {
@@ -58,6 +98,9 @@ class RecordingHost : public MixerHost {
   int channels = 8;
   bool playing = false;
   int pairAnswer = 1;
+  int listShift = 0;
+  int portCount = 8;
+  const GUID* missing = nullptr;
 };
 
 class ModelTest : public dmotest::ComTest {

@@ -8,19 +8,12 @@
 
 using namespace zep::mixer;
 using zep::mixer::test::ModelTest;
+using zep::mixer::test::SetLevel;
 
 namespace {
 
 constexpr MixerUnitAddress kCh1{kCh, 0, 0};
 
-// Sets the level of the level-keeping test object through its persistence.
-void SetLevel(CInsertEffect* fx, float level) {
-  HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, sizeof level);
-  std::memcpy(GlobalLock(memory), &level, sizeof level);
-  GlobalUnlock(memory);
-  ASSERT_TRUE(fx->LoadState(memory));
-  GlobalFree(memory);
-}
 
 }  // namespace
 
