@@ -27,6 +27,8 @@
 #include "platform/win32/CodePage.h"
 #include "plugins/drum/DrumDoc.h"
 #include "plugins/drum/DrumIds.h"
+#include "main/host/tests/TestPluginClasses.h"
+#include "interfaces/Database.h"
 #include "plugins/drum/DrumKit.h"
 #include "plugins/drum/DrumModule.h"
 #include "plugins/drum/DrumRollWnd.h"
@@ -873,6 +875,41 @@ TEST_F(DrumWindow, ChangeDrumKitNamesTheRowsForTheDisplayOnly) {
   std::string undo;
   m_doc->GetUndoName(&undo);
   EXPECT_EQ(undo, "") << "no edit of the song";
+}
+
+// With the test database registered: its names and icons for the keys it knows on its kit, the
+// standard names where it answers that it knows none, and no request on an unknown kit.
+TEST_F(DrumWindow, NamesAndImagesFromTheDatabase) {
+  const std::string module = fwtest::BinDir() + "/testmodules/hosttestplugins.so";
+  ASSERT_EQ(com::RegisterServer(host::test::CLSID_TestDatabase, "Test database", "Both", module.c_str()), S_OK);
+  ASSERT_EQ(com::RegisterDiscovery(kDatabaseManagerKey, host::test::CLSID_TestDatabase, nullptr), S_OK);
+  Insert(0, 0, MPEVENT_PROGRAM, host::test::kTestDrumKit, 0);
+  const HWND frame = OpenDrum();
+  com::DeleteKeyTree(HKEY_LOCAL_MACHINE, kDatabaseManagerKey);
+  ASSERT_NE(frame, nullptr);
+  EXPECT_EQ(Q(frame, kDrumKitProgram), host::test::kTestDrumKit);
+  const struct {
+    int row;
+    const char* name;
+    bool image;
+  } rows[] = {{36, "Kit Kick", true}, {38, "Kit Snare", true}, {42, "Kit Hat", true},
+              {40, "Electric Snare", false}, {20, "Note No.20", false}, {100, "Note No.100", false}};
+  for (const auto& r : rows) {
+    EXPECT_EQ(Name(frame, r.row), r.name) << r.row;
+    EXPECT_EQ(Q(frame, kDrumRowImage, r.row) >= 0, r.image) << r.row;
+  }
+  // Another kit: the database knows none of its keys.
+  Insert(0, 10, MPEVENT_PROGRAM, 26, 0);
+  Flush();
+  EXPECT_EQ(Q(frame, kDrumKitProgram), 26);
+  EXPECT_EQ(Name(frame, 36), "Bass Drum 1");
+  EXPECT_EQ(Q(frame, kDrumRowImage, 36), -1);
+  // A moved row keeps its name and image.
+  Insert(0, 20, MPEVENT_PROGRAM, host::test::kTestDrumKit, 0);
+  Flush();
+  Q(frame, kDrumMoveRow, 36, 10);
+  EXPECT_EQ(Name(frame, 10), "Kit Kick");
+  EXPECT_GE(Q(frame, kDrumRowImage, 10), 0);
 }
 
 }  // namespace
