@@ -11,6 +11,8 @@ CMixer::~CMixer() { DisconnectEngine(); }
 HRESULT CMixer::ConnectEngine(IMixEngine* engine) {
   std::lock_guard<std::recursive_mutex> g(m_lock);
   if (m_engine) return S_OK;
+  m_clipboard = std::make_unique<CParamClipboard>();
+  m_clipboard->SetMixer(this);
   if (engine) {
     engine->AddRef();
     m_engine = engine;
@@ -24,6 +26,7 @@ HRESULT CMixer::ConnectEngine(IMixEngine* engine) {
 
 void CMixer::DisconnectEngine() {
   std::lock_guard<std::recursive_mutex> g(m_lock);
+  m_clipboard.reset();
   m_main.reset();
   m_mainUnitCreated = false;
   if (m_engine) {
@@ -244,6 +247,25 @@ void CMixer::GetStereoMeter(const MixerUnitAddress& a, int* levelL, int* levelR,
     if (p) *p = 0;
 }
 
+HGLOBAL CMixer::CopyStrip(const MixerUnitAddress& a) const {
+  std::lock_guard<std::recursive_mutex> g(m_lock);
+  CMixerUnit* u = FindUnit(a);
+  return u ? u->CopyStrip(a) : nullptr;
+}
+void CMixer::PasteStrip(HGLOBAL memory, const MixerUnitAddress& a) {
+  std::lock_guard<std::recursive_mutex> g(m_lock);
+  if (CMixerUnit* u = FindUnit(a)) u->PasteStrip(memory, a);
+}
+HGLOBAL CMixer::CopyInsert(const MixerUnitAddress& a, int slot) const {
+  std::lock_guard<std::recursive_mutex> g(m_lock);
+  CMixerUnit* u = FindUnit(a);
+  return u ? u->CopyInsert(a, slot) : nullptr;
+}
+void CMixer::PasteInsert(HGLOBAL memory, const MixerUnitAddress& a, int slot) {
+  std::lock_guard<std::recursive_mutex> g(m_lock);
+  if (CMixerUnit* u = FindUnit(a)) u->PasteInsert(memory, a, slot);
+}
+
 BOOL CMixer::SetPair(const MixerUnitAddress& a, BOOL on) {
   std::lock_guard<std::recursive_mutex> g(m_lock);
   CMixerUnit* u = FindUnit(a);
@@ -303,6 +325,21 @@ void CMixer::AddSolo() {
 void CMixer::RemoveSolo() {
   if (m_soloCount > 0) --m_soloCount;
   if (m_soloCount == 0) RefreshSolo();
+}
+
+void CMixer::CopyParams(const MixerUnitAddress& a) {
+  std::lock_guard<std::recursive_mutex> g(m_lock);
+  if (m_clipboard) m_clipboard->Copy(a);
+}
+
+void CMixer::PasteParams(const MixerUnitAddress& a) {
+  std::lock_guard<std::recursive_mutex> g(m_lock);
+  if (m_clipboard) m_clipboard->Paste(a);
+}
+
+int CMixer::ClipboardKind() const {
+  std::lock_guard<std::recursive_mutex> g(m_lock);
+  return m_clipboard && m_clipboard->IsFilled() ? m_clipboard->Kind() : 0;
 }
 
 int CMixer::ResolvePairOperation(int* op, BOOL making, int request) {

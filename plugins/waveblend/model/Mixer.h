@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "plugins/waveblend/model/MixerStrip.h"
+#include "plugins/waveblend/model/ParamClipboard.h"
 
 namespace zep::mixer {
 
@@ -68,6 +69,12 @@ class CMixerUnit {
   virtual void OnMixerEvent(int code, int argument) {}
   virtual void RefreshSolo() {}
   virtual int CountSolo() const { return 0; }
+
+  // A strip's state as a compound file in a new global memory block, and pasted from one.
+  HGLOBAL CopyStrip(const MixerUnitAddress& a) const;
+  void PasteStrip(HGLOBAL memory, const MixerUnitAddress& a);
+  HGLOBAL CopyInsert(const MixerUnitAddress& a, int slot) const;
+  void PasteInsert(HGLOBAL memory, const MixerUnitAddress& a, int slot);
 
   // The operations that act on one strip: nothing (and the default) without the strip.
   BOOL GetStripParams(const MixerUnitAddress& a, MixerUnitParams* block) const;
@@ -187,6 +194,10 @@ class CMixer {
   BOOL SetPair(const MixerUnitAddress& a, BOOL on);
   void GetMeter(const MixerUnitAddress& a, int* level, int* peak) const;
   void GetStereoMeter(const MixerUnitAddress& a, int* levelL, int* levelR, int* peakL, int* peakR) const;
+  HGLOBAL CopyStrip(const MixerUnitAddress& a) const;
+  void PasteStrip(HGLOBAL memory, const MixerUnitAddress& a);
+  HGLOBAL CopyInsert(const MixerUnitAddress& a, int slot) const;
+  void PasteInsert(HGLOBAL memory, const MixerUnitAddress& a, int slot);
 
   // Every unit.
   void UpdateMeters(BOOL reset);
@@ -204,6 +215,11 @@ class CMixer {
   void RemoveSolo();
   bool IsAnySolo() const { return m_soloCount > 0; }
   int SoloCount() const { return m_soloCount; }
+  // The parameter clipboard: a strip's parameters and effects copied, pasted onto another.
+  void CopyParams(const MixerUnitAddress& a);
+  void PasteParams(const MixerUnitAddress& a);
+  int ClipboardKind() const;
+
   // 1 with the pair operation of a change of pairing, 0 when the user cancelled.
   int ResolvePairOperation(int* op, BOOL making, int request);
 
@@ -215,6 +231,7 @@ class CMixer {
   mutable std::recursive_mutex m_lock;
   IMixEngine* m_engine = nullptr;
   std::unique_ptr<CMainUnit> m_main;
+  std::unique_ptr<CParamClipboard> m_clipboard;
   bool m_mainUnitCreated = false;
   int m_soloCount = 0;
   int m_engineOptions = 0;

@@ -44,6 +44,7 @@ class CInsertEffect {
   virtual BOOL CreateFromInfo(CMixerStrip* strip, int slot, const InsertEffectInfo* info, int flag);
   // The effect's own stream ("FX" and the slot) in a strip's effect storage; an effect
   // without persistence has nothing to write.
+  // A slot of -1 names the stream plain "FX" (a copy of the effect alone).
   virtual HRESULT Save(IStorage* fx, int slot) const;
   virtual HRESULT Load(IStorage* fx, int slot);
   // The effect's settings through its persistence; 0 when it has none.
@@ -52,7 +53,11 @@ class CInsertEffect {
 
   // 1 DMO effect, 2 VST effect, 0 neither: an object without the kind query is a DMO effect.
   static int ClassifyObject(IUnknown* effect);
+  // Two records name the same effect: DMO by list place and class, VST by place and id.
+  static bool SameEffect(const InsertEffectInfo& a, const InsertEffectInfo& b);
   int Kind() const { return m_kind; }
+  void SetProgramName(const std::string& name) { m_programName = name.substr(0, 31); }
+  void SetProgram(int program) { m_program = program; }
 
  private:
   void Place(CMixerStrip* strip, int slot, IMixInsert* fx, const InsertEffectSpec& spec);
@@ -63,6 +68,8 @@ class CInsertEffect {
   IMixInsert* m_effect = nullptr;
   IMixChannel* m_channel = nullptr;  // the channel whose slot holds the effect
   int m_slot = -1;
+  std::string m_programName;
+  int m_program = 0;
 };
 
 class CMixerStrip {
@@ -159,6 +166,9 @@ class CMixerStrip {
   void SetInsertBySpec(int slot, const InsertEffectSpec* spec, BOOL on);
   void GetInsertState(int slot, InsertEffectState* state) const;
   void GetInsertSpec(int slot, InsertEffectSpec* spec) const;
+  // On the strip that holds the effects (a pair's left side); AUX strips take none.
+  void SetInsertInfo(int slot, const InsertEffectInfo* info);
+  void GetInsertInfo(int slot, InsertEffectInfo* info) const;
   void ReleaseInserts();
   void ReportInsertDelay();
 
@@ -166,6 +176,10 @@ class CMixerStrip {
   HRESULT Save(IStorage* storage, BOOL useTag);
   HRESULT Load(IStorage* storage, BOOL useTag);
   HRESULT SaveInsert(IStorage* fx, int slot);
+  // An effect's settings as a compound file in a new global memory block (null when the slot
+  // is empty or anything fails), and read back from one into the slot's effect.
+  HGLOBAL CopyInsert(int slot) const;
+  void PasteInsert(HGLOBAL memory, int slot);
   HRESULT LoadInsert(IStorage* fx, int slot, const MixerUnitParams* block);
 
   // Pairs.

@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "platform/com/Persist.h"
+#include "platform/com/storage/Storage.h"
+#include "platform/win32/Global.h"
 #include "plugins/waveblend/model/Mixer.h"
 #include "plugins/waveblend/model/StripStream.h"
 
@@ -10,7 +12,40 @@ namespace zep::mixer {
 namespace {
 
 std::string InfoName(int slot) { return "FXINFO" + std::to_string(slot); }
-std::string StateName(int slot) { return "FX" + std::to_string(slot); }
+std::string StateName(int slot) { return slot < 0 ? std::string("FX") : "FX" + std::to_string(slot); }
+
+// A compound file on a new global memory block that stays the caller's.
+IStorage* CreateMemoryStorage(HGLOBAL* memory) {
+  *memory = GlobalAlloc(GMEM_MOVEABLE, 0);
+  ILockBytes* bytes = nullptr;
+  IStorage* storage = nullptr;
+  if (*memory && SUCCEEDED(CreateILockBytesOnHGlobal(*memory, FALSE, &bytes)))
+    StgCreateDocfileOnILockBytes(bytes, STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, &storage);
+  if (bytes) bytes->Release();
+  if (!storage && *memory) {
+    GlobalFree(*memory);
+    *memory = nullptr;
+  }
+  return storage;
+}
+
+IStorage* OpenMemoryStorage(HGLOBAL memory) {
+  ILockBytes* bytes = nullptr;
+  IStorage* storage = nullptr;
+  if (memory && SUCCEEDED(CreateILockBytesOnHGlobal(memory, FALSE, &bytes)))
+    StgOpenStorageOnILockBytes(bytes, nullptr, STGM_READWRITE | STGM_SHARE_EXCLUSIVE, nullptr, 0, &storage);
+  if (bytes) bytes->Release();
+  return storage;
+}
+
+// The storage's work written out, or the block freed: null then.
+HGLOBAL Finish(IStorage* storage, HGLOBAL memory, HRESULT hr) {
+  if (SUCCEEDED(hr)) hr = storage->Commit(0);
+  storage->Release();
+  if (SUCCEEDED(hr)) return memory;
+  GlobalFree(memory);
+  return nullptr;
+}
 
 void WriteInfo(ByteWriter& w, const InsertEffectInfo& info) {
   w.Put32(info.kind);
@@ -64,6 +99,47 @@ void CInsertEffect::GetInfo(InsertEffectInfo* info) const {
   info->index = m_spec.index;
   m_effect->GetClassId(&info->clsid);
   info->enabled = IsOn();
+  info->programName = m_programName;
+  info->programIndex = m_program;
+}
+
+bool CInsertEffect::SameEffect(const InsertEffectInfo& a, const InsertEffectInfo& b) {
+  if (a.kind != b.kind || a.index != b.index) return false;
+  if (a.kind == 1) return a.clsid == b.clsid;
+  if (a.kind == 2) return a.uniqueId == b.uniqueId;
+  return false;
+}
+
+void CMixerStrip::GetInsertInfo(int slot, InsertEffectInfo* info) const {
+  if (!info) return;
+  *info = {};
+  const CMixerStrip* holder = m_paired && m_rightHand && m_partner ? m_partner : this;
+  if (CInsertEffect* fx = holder->GetInsert(slot)) fx->GetInfo(info);
+}
+
+void CMixerStrip::SetInsertInfo(int slot, const InsertEffectInfo* info) {
+  if (!info || slot < 0 || slot >= 4 || m_address.kind == kAux) return;
+  CMixerStrip* holder = m_paired && m_rightHand && m_partner ? m_partner : this;
+  if (holder != this) return holder->SetInsertInfo(slot, info);
+  m_kept[slot] = {};
+  InsertEffectInfo current;
+  if (m_inserts[slot]) m_inserts[slot]->GetInfo(&current);
+  if (m_inserts[slot] && CInsertEffect::SameEffect(current, *info)) {
+    m_inserts[slot]->SetOn(info->enabled, 0);
+    NotifyChange(0, 0, 0, 0);
+    return;
+  }
+  m_inserts[slot].reset();
+  if (info->kind != 0) {
+    auto fx = std::make_unique<CInsertEffect>();
+    if (fx->CreateFromInfo(this, slot, info, 0)) {
+      m_inserts[slot] = std::move(fx);
+      NotifyChange(0, 0, 0, 0);
+      ReportInsertDelay();
+    }
+    return;
+  }
+  NotifyChange(0, 0, 0, 0);
 }
 
 BOOL CInsertEffect::CreateFromInfo(CMixerStrip* strip, int slot, const InsertEffectInfo* info, int flag) {
@@ -297,6 +373,50 @@ HRESULT CMixerStrip::Load(IStorage* storage, BOOL useTag) {
     }
   }
   return S_OK;
+}
+
+HGLOBAL CMixerStrip::CopyInsert(int slot) const {
+  const CInsertEffect* fx = GetInsert(slot);
+  if (!fx) return nullptr;
+  HGLOBAL memory = nullptr;
+  IStorage* storage = CreateMemoryStorage(&memory);
+  if (!storage) return nullptr;
+  return Finish(storage, memory, fx->Save(storage, -1));
+}
+
+void CMixerStrip::PasteInsert(HGLOBAL memory, int slot) {
+  CInsertEffect* fx = GetInsert(slot);
+  IStorage* storage = fx ? OpenMemoryStorage(memory) : nullptr;
+  if (!storage) return;
+  fx->Load(storage, -1);
+  storage->Release();
+  NotifyChange(0, 0, 0, 0);
+}
+
+HGLOBAL CMixerUnit::CopyStrip(const MixerUnitAddress& a) const {
+  CMixerStrip* s = FindStrip(a);
+  if (!s) return nullptr;
+  HGLOBAL memory = nullptr;
+  IStorage* storage = CreateMemoryStorage(&memory);
+  if (!storage) return nullptr;
+  return Finish(storage, memory, s->Save(storage, FALSE));
+}
+
+void CMixerUnit::PasteStrip(HGLOBAL memory, const MixerUnitAddress& a) {
+  CMixerStrip* s = FindStrip(a);
+  IStorage* storage = s ? OpenMemoryStorage(memory) : nullptr;
+  if (!storage) return;
+  s->Load(storage, FALSE);
+  storage->Release();
+}
+
+HGLOBAL CMixerUnit::CopyInsert(const MixerUnitAddress& a, int slot) const {
+  CMixerStrip* s = FindStrip(a);
+  return s ? s->CopyInsert(slot) : nullptr;
+}
+
+void CMixerUnit::PasteInsert(HGLOBAL memory, const MixerUnitAddress& a, int slot) {
+  if (CMixerStrip* s = FindStrip(a)) s->PasteInsert(memory, slot);
 }
 
 HRESULT CMixerStrip::LoadInsert(IStorage* fx, int slot, const MixerUnitParams* block) {

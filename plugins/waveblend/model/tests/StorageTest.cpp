@@ -265,3 +265,39 @@ TEST_F(ModelTest, AnEffectThisComputerLacksIsWrittenBackUnchanged) {
   first->Release();
   second->Release();
 }
+
+TEST_F(ModelTest, CopiedStripsAndEffectsPasteOntoOthers) {
+  const MixerUnitAddress ch1{kCh, 0, 0}, ch5{kCh, 0, 4}, bus1{kBus, 0, 0};
+  mixer->SetVolume(ch1, 66, 0, FALSE);
+  mixer->SetPan(ch1, 30, 0);
+  mixer->SetStripName(ch1, "Lead");
+  const InsertEffectSpec level{1, 2};
+  mixer->SetInsertBySpec(ch1, 0, &level);
+  SetLevel(Strip(kCh, 0)->GetInsert(0), 0.375f);
+  HGLOBAL copy = mixer->CopyStrip(ch1);
+  ASSERT_NE(copy, nullptr);
+  mixer->PasteStrip(copy, ch5);
+  EXPECT_EQ(Strip(kCh, 4)->GetVolume(), 66);
+  EXPECT_EQ(Strip(kCh, 4)->GetPan(), 30);
+  EXPECT_EQ(Strip(kCh, 4)->GetName(), "Lead");
+  ASSERT_NE(Strip(kCh, 4)->GetInsert(0), nullptr);
+  // A BUS takes nothing from a CH's copy.
+  mixer->PasteStrip(copy, bus1);
+  EXPECT_EQ(Strip(kBus, 0)->GetVolume(), 101);
+  GlobalFree(copy);
+
+  // One effect's settings onto the same effect elsewhere; an empty slot copies nothing.
+  mixer->SetInsertBySpec({kCh, 0, 1}, 2, &level);
+  HGLOBAL fx = mixer->CopyInsert(ch1, 0);
+  ASSERT_NE(fx, nullptr);
+  mixer->PasteInsert(fx, {kCh, 0, 1}, 2);
+  GlobalFree(fx);
+  HGLOBAL state = Strip(kCh, 1)->GetInsert(2)->SaveState();
+  float got = 0;
+  std::memcpy(&got, GlobalLock(state), sizeof got);
+  GlobalUnlock(state);
+  GlobalFree(state);
+  EXPECT_EQ(got, 0.375f);
+  EXPECT_EQ(mixer->CopyInsert(ch1, 1), nullptr);
+  EXPECT_EQ(mixer->CopyStrip({kCh, 1, 0}), nullptr);
+}
