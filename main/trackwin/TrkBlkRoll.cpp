@@ -1326,6 +1326,11 @@ BOOL CTrkBlkRoll::MoveSelected(int ticks, int rows) {
   return TRUE;
 }
 
+int CTrkBlkRoll::EditInterval() {
+  auto* frame = dynamic_cast<IPenTrackerFrame*>(GetParentFrame());
+  return frame ? frame->GetEditInterval() : m_editInterval;
+}
+
 std::unique_ptr<CCurveTracker> CTrkBlkRoll::CreatePenTracker(const RECT& target) {
   auto* frame = dynamic_cast<IPenTrackerFrame*>(GetParentFrame());
   if (!frame) return nullptr;
@@ -1364,7 +1369,7 @@ BOOL CTrkBlkRoll::DrawCurve(const TrkBlockHit& hit) {
       tracker->SetRange(t0, t1, (bottom - (press.y + m_originY)) * full / (bottom - top),
                         (bottom - (end.y + m_originY)) * full / (bottom - top));
       WriteCurveEvents(hit, t0, t1, [&](int t) { return static_cast<double>(tracker->Evaluate(t)); },
-                       CurveStep(m_editInterval, m_displayResolution));
+                       CurveStep(EditInterval(), m_displayResolution));
     }
   }
   tracker.reset();

@@ -164,6 +164,8 @@ class CTrkBlkRoll : public CRollWnd {
     const int step = resolution > 0 ? interval * 960 / resolution : interval;
     return step < 1 ? 1 : step;
   }
+  // The main frame's draw/edit interval; `m_editInterval` without a main frame.
+  int EditInterval();
   int m_editInterval = 120;
   int m_displayResolution = 480;
   // Inserts a transfer's blocks at `time` (-1: where they were copied), the anchor on track

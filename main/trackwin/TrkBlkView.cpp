@@ -523,7 +523,9 @@ BOOL CTrkBlkView::Wheel(UINT keys, short delta, bool key1, bool key2, bool key3)
   }
   const bool ctrl = (keys & MK_CONTROL) != 0, shift = (keys & MK_SHIFT) != 0;
   if (ctrl && shift) {
-    if (auto* splitter = dynamic_cast<CSplitterWnd*>(GetParent())) {
+    if (auto* frame = dynamic_cast<ITrackWindowFrame*>(GetParentFrame())) {
+      frame->ResizeParamPane(delta >= 0 ? -10 : 10);
+    } else if (auto* splitter = dynamic_cast<CSplitterWnd*>(GetParent())) {
       int left = 0, minimum = 0;
       splitter->GetColumnInfo(0, left, minimum);
       splitter->SetColumnInfo(0, std::max(0, left + (delta >= 0 ? -10 : 10)), minimum);

@@ -18,6 +18,8 @@
 #include "platform/afx/Archive.h"
 #include "platform/afx/StreamFile.h"
 #include "platform/afx/ui/App.h"
+#include "platform/afx/ui/ComboBox.h"
+#include "platform/afx/ui/ListBox.h"
 #include "platform/afx/ui/WindowImage.h"
 #include "platform/com/PropertyPage.h"
 #include "platform/com/Register.h"
@@ -667,6 +669,128 @@ TEST_F(DrumWindow, BesideThePianoRollInOneProcess) {
   ASSERT_TRUE(pianoFacts(piano, &pf));
   EXPECT_EQ(pf.currentNotes, hits + 1);
   dlclose(pianoModule);
+}
+
+TEST_F(DrumWindow, SetupMenuAndTheShortcutCommands) {
+  const HWND frame = OpenDrum();
+  ASSERT_NE(frame, nullptr);
+  EXPECT_EQ(Q(frame, kDrumSetupPopup), 1 | 16) << "one Instrument Color item, first, and no middle C";
+  // The tool commands of the bar: arrow, pencil, eraser, brush.
+  const struct {
+    UINT command;
+    int tool;
+  } tools[] = {{32776, 1}, {32777, 2}, {32780, 3}, {32775, 0}};
+  for (const auto& t : tools) {
+    Command(frame, t.command);
+    Settle();
+    EXPECT_EQ(Q(frame, kDrumTool), t.tool) << t.command;
+  }
+}
+
+TEST_F(DrumWindow, KitsOfATrackThatKeepsItsEventsChannels) {
+  TrackData d;
+  ASSERT_TRUE(m_doc->GetTrackData(m_tracks[0], &d));
+  d.channel = static_cast<DWORD>(-1);
+  ASSERT_TRUE(m_doc->BeginUndo("channel"));
+  m_doc->SetTrackData(m_tracks[0], &d, FALSE);
+  m_doc->EndUndo(TRUE);
+  Insert(0, 0, MPEVENT_PROGRAM, 30, 0, 0, 0, 3);
+  Insert(0, 0, MPEVENT_PROGRAM, 40, 0, 0, 0, 9);
+  const HWND frame = OpenDrum();
+  ASSERT_NE(frame, nullptr);
+  const HWND page = Wnds(frame).page;
+  HWND box = nullptr;
+  ::EnumChildWindows(
+      page, [](HWND w, LPARAM p) -> BOOL {
+        if (::GetDlgCtrlID(w) != 8005) return TRUE;
+        *reinterpret_cast<HWND*>(p) = w;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&box));
+  auto* combo = dynamic_cast<CComboBox*>(CWnd::FromHandlePermanent(box));
+  ASSERT_NE(combo, nullptr) << "the channel box";
+  const struct {
+    int channel, program;
+  } cases[] = {{3, 30}, {9, 40}, {5, 255}, {3, 30}};
+  for (const auto& c : cases) {
+    combo->SetCurSel(c.channel);
+    ::SendMessage(page, WM_COMMAND, MAKEWPARAM(8005, CBN_SELCHANGE), reinterpret_cast<LPARAM>(box));
+    EXPECT_EQ(Q(frame, kDrumKitProgram), c.program) << "the names follow channel " << c.channel << " at once";
+  }
+}
+
+TEST_F(DrumWindow, KitOfTheBlocksProgramEventsAndTheirDeletion) {
+  Insert(0, 0, MPEVENT_PROGRAM, 25, 0, 0, 0, 3);
+  const HWND frame = OpenDrum();
+  ASSERT_NE(frame, nullptr);
+  EXPECT_EQ(Q(frame, kDrumKitProgram), 25) << "a fixed-channel track counts any channel";
+  Insert(0, 10, MPEVENT_VOICE, 1, 2, 48);
+  Insert(0, 20, MPEVENT_PROGRAM, 33, 0);
+  Flush();
+  EXPECT_EQ(Q(frame, kDrumKitProgram), 48) << "the patch event decides and ends the walk";
+  // Deleting the patch renames the rows after the posted pass, not at once.
+  POSITION p = m_doc->GetFirstEventPosition(m_tracks[0], m_blocks[0]);
+  POSITION patch = nullptr;
+  SongEventData d;
+  while (p) {
+    const POSITION here = p;
+    if (!m_doc->GetNextEvent(m_tracks[0], m_blocks[0], &p, &d, FALSE)) break;
+    if (d.kind == MPEVENT_VOICE) patch = here;
+  }
+  ASSERT_NE(patch, nullptr);
+  ASSERT_TRUE(m_doc->BeginUndo("delete"));
+  ASSERT_TRUE(m_doc->DeleteEvent(m_tracks[0], m_blocks[0], patch, FALSE));
+  m_doc->EndUndo(TRUE);
+  Deliver();
+  EXPECT_EQ(Q(frame, kDrumKitProgram), 48) << "not before the posted pass";
+  Flush();
+  EXPECT_EQ(Q(frame, kDrumKitProgram), 33);
+}
+
+// The Instrument Color dialog as its command opens it: the rows' names and colours, the first
+// selected, "Color..." only with a selection; Cancel changes nothing, OK gives the colours again.
+struct ColourScript {
+  int answer = IDCANCEL, shown = 0, count = 0, firstSelected = 0, pickWithSelection = 0, pickWithout = 1;
+  std::string row36;
+  static void OnModal(void* self, HWND modal, BOOL begin) {
+    auto* s = static_cast<ColourScript*>(self);
+    if (!begin || !modal) return;
+    ++s->shown;
+    const HWND pick = ::GetDlgItem(modal, IDC_INSTRUMENT_PICK);
+    auto* list = dynamic_cast<CListBox*>(CWnd::FromHandlePermanent(::GetDlgItem(modal, IDC_INSTRUMENT_LIST)));
+    if (!list) return;
+    s->count = list->GetCount();
+    s->firstSelected = list->GetSel(0);
+    CString text;
+    list->GetText(36, text);
+    s->row36 = static_cast<LPCSTR>(text);
+    s->pickWithSelection = ::IsWindowEnabled(pick);
+    for (int i = 0; i < s->count; ++i) list->SetSel(i, FALSE);
+    ::SendMessage(modal, WM_COMMAND, MAKEWPARAM(IDC_INSTRUMENT_LIST, LBN_SELCHANGE), reinterpret_cast<LPARAM>(list->m_hWnd));
+    s->pickWithout = ::IsWindowEnabled(pick);
+    ::PostMessage(modal, WM_COMMAND, MAKEWPARAM(s->answer, BN_CLICKED), 0);
+  }
+};
+
+TEST_F(DrumWindow, InstrumentColorDialog) {
+  const HWND frame = OpenDrum();
+  ASSERT_NE(frame, nullptr);
+  for (int answer : {IDCANCEL, IDOK}) {
+    SCOPED_TRACE(answer == IDOK ? "OK" : "Cancel");
+    const int sent = m_log->noteColourCalls;
+    ColourScript s;
+    s.answer = answer;
+    AfxAddModalListener(&ColourScript::OnModal, &s);
+    Command(frame, ID_INSTRUMENT_COLOR);
+    AfxRemoveModalListener(&ColourScript::OnModal, &s);
+    EXPECT_EQ(s.shown, 1);
+    EXPECT_EQ(s.count, 128);
+    EXPECT_GT(s.firstSelected, 0);
+    EXPECT_EQ(s.row36, "Bass Drum 1");
+    EXPECT_TRUE(s.pickWithSelection);
+    EXPECT_FALSE(s.pickWithout);
+    EXPECT_EQ(m_log->noteColourCalls, sent + (answer == IDOK ? 1 : 0));
+  }
 }
 
 }  // namespace

@@ -11,6 +11,8 @@ CMixer::~CMixer() { DisconnectEngine(); }
 HRESULT CMixer::ConnectEngine(IMixEngine* engine) {
   std::lock_guard<std::recursive_mutex> g(m_lock);
   if (m_engine) return S_OK;
+  m_clipboard = std::make_unique<CParamClipboard>();
+  m_clipboard->SetMixer(this);
   if (engine) {
     engine->AddRef();
     m_engine = engine;
@@ -24,6 +26,7 @@ HRESULT CMixer::ConnectEngine(IMixEngine* engine) {
 
 void CMixer::DisconnectEngine() {
   std::lock_guard<std::recursive_mutex> g(m_lock);
+  m_clipboard.reset();
   m_main.reset();
   m_mainUnitCreated = false;
   if (m_engine) {
@@ -322,6 +325,21 @@ void CMixer::AddSolo() {
 void CMixer::RemoveSolo() {
   if (m_soloCount > 0) --m_soloCount;
   if (m_soloCount == 0) RefreshSolo();
+}
+
+void CMixer::CopyParams(const MixerUnitAddress& a) {
+  std::lock_guard<std::recursive_mutex> g(m_lock);
+  if (m_clipboard) m_clipboard->Copy(a);
+}
+
+void CMixer::PasteParams(const MixerUnitAddress& a) {
+  std::lock_guard<std::recursive_mutex> g(m_lock);
+  if (m_clipboard) m_clipboard->Paste(a);
+}
+
+int CMixer::ClipboardKind() const {
+  std::lock_guard<std::recursive_mutex> g(m_lock);
+  return m_clipboard && m_clipboard->IsFilled() ? m_clipboard->Kind() : 0;
 }
 
 int CMixer::ResolvePairOperation(int* op, BOOL making, int request) {

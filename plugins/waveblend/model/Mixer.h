@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "plugins/waveblend/model/MixerStrip.h"
+#include "plugins/waveblend/model/ParamClipboard.h"
 
 namespace zep::mixer {
 
@@ -214,6 +215,11 @@ class CMixer {
   void RemoveSolo();
   bool IsAnySolo() const { return m_soloCount > 0; }
   int SoloCount() const { return m_soloCount; }
+  // The parameter clipboard: a strip's parameters and effects copied, pasted onto another.
+  void CopyParams(const MixerUnitAddress& a);
+  void PasteParams(const MixerUnitAddress& a);
+  int ClipboardKind() const;
+
   // 1 with the pair operation of a change of pairing, 0 when the user cancelled.
   int ResolvePairOperation(int* op, BOOL making, int request);
 
@@ -225,6 +231,7 @@ class CMixer {
   mutable std::recursive_mutex m_lock;
   IMixEngine* m_engine = nullptr;
   std::unique_ptr<CMainUnit> m_main;
+  std::unique_ptr<CParamClipboard> m_clipboard;
   bool m_mainUnitCreated = false;
   int m_soloCount = 0;
   int m_engineOptions = 0;

@@ -53,7 +53,11 @@ class CInsertEffect {
 
   // 1 DMO effect, 2 VST effect, 0 neither: an object without the kind query is a DMO effect.
   static int ClassifyObject(IUnknown* effect);
+  // Two records name the same effect: DMO by list place and class, VST by place and id.
+  static bool SameEffect(const InsertEffectInfo& a, const InsertEffectInfo& b);
   int Kind() const { return m_kind; }
+  void SetProgramName(const std::string& name) { m_programName = name.substr(0, 31); }
+  void SetProgram(int program) { m_program = program; }
 
  private:
   void Place(CMixerStrip* strip, int slot, IMixInsert* fx, const InsertEffectSpec& spec);
@@ -64,6 +68,8 @@ class CInsertEffect {
   IMixInsert* m_effect = nullptr;
   IMixChannel* m_channel = nullptr;  // the channel whose slot holds the effect
   int m_slot = -1;
+  std::string m_programName;
+  int m_program = 0;
 };
 
 class CMixerStrip {
@@ -160,6 +166,9 @@ class CMixerStrip {
   void SetInsertBySpec(int slot, const InsertEffectSpec* spec, BOOL on);
   void GetInsertState(int slot, InsertEffectState* state) const;
   void GetInsertSpec(int slot, InsertEffectSpec* spec) const;
+  // On the strip that holds the effects (a pair's left side); AUX strips take none.
+  void SetInsertInfo(int slot, const InsertEffectInfo* info);
+  void GetInsertInfo(int slot, InsertEffectInfo* info) const;
   void ReleaseInserts();
   void ReportInsertDelay();
 

@@ -99,6 +99,47 @@ void CInsertEffect::GetInfo(InsertEffectInfo* info) const {
   info->index = m_spec.index;
   m_effect->GetClassId(&info->clsid);
   info->enabled = IsOn();
+  info->programName = m_programName;
+  info->programIndex = m_program;
+}
+
+bool CInsertEffect::SameEffect(const InsertEffectInfo& a, const InsertEffectInfo& b) {
+  if (a.kind != b.kind || a.index != b.index) return false;
+  if (a.kind == 1) return a.clsid == b.clsid;
+  if (a.kind == 2) return a.uniqueId == b.uniqueId;
+  return false;
+}
+
+void CMixerStrip::GetInsertInfo(int slot, InsertEffectInfo* info) const {
+  if (!info) return;
+  *info = {};
+  const CMixerStrip* holder = m_paired && m_rightHand && m_partner ? m_partner : this;
+  if (CInsertEffect* fx = holder->GetInsert(slot)) fx->GetInfo(info);
+}
+
+void CMixerStrip::SetInsertInfo(int slot, const InsertEffectInfo* info) {
+  if (!info || slot < 0 || slot >= 4 || m_address.kind == kAux) return;
+  CMixerStrip* holder = m_paired && m_rightHand && m_partner ? m_partner : this;
+  if (holder != this) return holder->SetInsertInfo(slot, info);
+  m_kept[slot] = {};
+  InsertEffectInfo current;
+  if (m_inserts[slot]) m_inserts[slot]->GetInfo(&current);
+  if (m_inserts[slot] && CInsertEffect::SameEffect(current, *info)) {
+    m_inserts[slot]->SetOn(info->enabled, 0);
+    NotifyChange(0, 0, 0, 0);
+    return;
+  }
+  m_inserts[slot].reset();
+  if (info->kind != 0) {
+    auto fx = std::make_unique<CInsertEffect>();
+    if (fx->CreateFromInfo(this, slot, info, 0)) {
+      m_inserts[slot] = std::move(fx);
+      NotifyChange(0, 0, 0, 0);
+      ReportInsertDelay();
+    }
+    return;
+  }
+  NotifyChange(0, 0, 0, 0);
 }
 
 BOOL CInsertEffect::CreateFromInfo(CMixerStrip* strip, int slot, const InsertEffectInfo* info, int flag) {
