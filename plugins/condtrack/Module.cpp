@@ -3,6 +3,7 @@
 #include "framework/doc/PlugApp.h"
 #include "plugins/condtrack/CondTrackDoc.h"
 #include "plugins/condtrack/CondTrackPage.h"
+#include "plugins/condtrack/EditPages.h"
 #include "platform/afx/ui/App.h"
 
 namespace {
@@ -16,6 +17,12 @@ class CCondTrackApp : public CWinApp {
 const zep::com::ClassEntry kClasses[] = {
     {&condtrack::kDocument, CreateThroughIdentity<CCondTrackDoc>},
     {&condtrack::kPage, CreateThroughIdentity<CCondTrackPropPage>},
+    {&condtrack::kMarkerPage, CreateThroughIdentity<CMarkerPropPage>},
+    {&condtrack::kMarkerListPage, CreateThroughIdentity<CMarkerListPropPage>},
+    {&condtrack::kTempoPage, CreateThroughIdentity<CTempoPropPage>},
+    {&condtrack::kTimeSigPage, CreateThroughIdentity<CTimeSigPropPage>},
+    {&condtrack::kChordPage, CreateThroughIdentity<CChordPropPage>},
+    {&condtrack::kRepeatPage, CreateThroughIdentity<CRepeatPropPage>},
 };
 
 }  // namespace

@@ -12,6 +12,9 @@
 
 #include "framework/view/CondTrackPane.h"
 #include "main/shell/tests/ShellFixture.h"
+#include "main/song/BrevanoDoc.h"
+#include "main/song/SongEvent.h"
+#include "main/song/Track.h"
 #include "main/trackwin/TrkBlkView.h"
 #include "main/trackwin/TrkParamView.h"
 #include "plugins/condtrack/CondTrackIds.h"
@@ -34,6 +37,34 @@ inline HRESULT CallModule(const char* name) {
   const HRESULT hr = fn ? fn() : E_FAIL;
   dlclose(module);
   return hr;
+}
+
+// A meta event of the conductor track: its time and bytes (the type first).
+struct Meta {
+  int time;
+  std::vector<BYTE> data;
+  bool operator==(const Meta&) const = default;
+};
+
+// The conductor track's meta events of one type, in time order.
+inline std::vector<Meta> ConductorMetas(const CBrevanoDoc* song, BYTE type) {
+  std::vector<Meta> out;
+  POSITION t = song ? song->Tracks().GetHeadPosition() : nullptr;
+  const CTrack* conductor = t ? SongList<CTrack>::GetNext(t) : nullptr;
+  POSITION b = conductor ? conductor->Blocks().GetHeadPosition() : nullptr;
+  const CBlock* block = b ? SongList<CBlock>::GetNext(b) : nullptr;
+  for (POSITION p = block ? block->Events().GetHeadPosition() : nullptr; p;) {
+    const SongEventData& d = SongList<CSongEvent>::GetNext(p)->m_data;
+    if (d.kind == EVK_META && d.data && d.size && d.data[0] == type)
+      out.push_back({d.time, std::vector<BYTE>(d.data, d.data + d.size)});
+  }
+  return out;
+}
+
+inline std::string UndoNameOf(const CBrevanoDoc* song) {
+  std::string name;
+  if (song) song->GetUndoName(&name);
+  return name;
 }
 
 struct LaneWindow {

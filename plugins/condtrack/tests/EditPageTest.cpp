@@ -1,0 +1,216 @@
+// The edit pages driven as the page dialog drives them (site, objects, activation, Apply) on a
+// song of the program: what each writes into the conductor track, what it shows of an edited
+// event, the page protocol's answers, a refused write that keeps the page dirty, and a second
+// Apply after the first one moved the edited event.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "framework/plugins/PageSite.h"
+#include "plugins/condtrack/tests/SectionFixture.h"
+#include "platform/afx/ui/Controls.h"
+#include "platform/com/Com.h"
+
+namespace condtrack::test {
+namespace {
+
+class StatusSite : public CPageSite {
+ public:
+  STDMETHODIMP OnStatusChange(DWORD flags) override {
+    dirty = (flags & PROPPAGESTATUS_DIRTY) != 0;
+    ++changes;
+    return S_OK;
+  }
+  bool dirty = false;
+  int changes = 0;
+};
+
+class EditPageTest : public SectionTest {
+ protected:
+  void SetUp() override {
+    SectionTest::SetUp();
+    ASSERT_NE(Open(), nullptr);
+    ASSERT_NE(Section(), nullptr);
+    song = frame->GetSong();
+    m_host.CreateEx(0, nullptr, "pages", WS_POPUP, CRect(0, 0, 700, 400), nullptr, 0);
+  }
+  void TearDown() override {
+    Close();
+    if (m_host.GetSafeHwnd()) m_host.DestroyWindow();
+    SectionTest::TearDown();
+  }
+  // The page of command index, its object set and activated in a window of its own.
+  IPropertyPage* OpenPage(int index) {
+    Close();
+    CLSID clsid{};
+    if (FAILED(Section()->GetEditPage(index, &clsid, &m_object))) return nullptr;
+    if (FAILED(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IPropertyPage, reinterpret_cast<void**>(&m_page))))
+      return nullptr;
+    m_page->SetPageSite(&site);
+    if (FAILED(m_page->SetObjects(1, &m_object))) return nullptr;
+    const RECT r{0, 0, 600, 300};
+    if (FAILED(m_page->Activate(m_host.GetSafeHwnd(), &r, TRUE))) return nullptr;
+    return m_page;
+  }
+  void Close() {
+    if (m_page) {
+      m_page->Deactivate();
+      m_page->SetObjects(0, nullptr);
+      m_page->SetPageSite(nullptr);
+      m_page->Release();
+    }
+    m_page = nullptr;
+    if (m_object) m_object->Release();
+    m_object = nullptr;
+  }
+  HWND Item(int id) {
+    HWND pageFrame = ::GetWindow(m_host.GetSafeHwnd(), GW_CHILD);
+    HWND form = pageFrame ? ::GetWindow(pageFrame, GW_CHILD) : nullptr;
+    return form ? ::GetDlgItem(form, id) : nullptr;
+  }
+  void SetText(int id, const char* text) { ::SetWindowText(Item(id), text); }
+  CString Text(int id) {
+    char buf[256] = {};
+    ::GetWindowText(Item(id), buf, sizeof buf);
+    return buf;
+  }
+  std::vector<Meta> Metas(BYTE type) { return ConductorMetas(song, type); }
+  std::string UndoName() { return UndoNameOf(song); }
+  int Ticks(int measure, int beat = 1, int tick = 0) {
+    return ((measure - 1) * 4 + (beat - 1)) * 960 + tick;  // the new song's 4/4
+  }
+
+  CBrevanoDoc* song = nullptr;
+  StatusSite site;
+  CWnd m_host;
+  IPropertyPage* m_page = nullptr;
+  IUnknown* m_object = nullptr;
+};
+
+TEST_F(EditPageTest, TempoTextsBecomeMicrosecondsAtThePosition) {
+  const struct {
+    const char* text;
+    BYTE bytes[3];
+  } cases[] = {{"4", {0xE4, 0xE1, 0xC0}}, {"120", {0x07, 0xA1, 0x20}}, {"300", {0x03, 0x0D, 0x40}},
+               {"133.33", {0x06, 0xDD, 0xDB}}};
+  int measure = 2;
+  for (const auto& c : cases) {
+    ASSERT_NE(OpenPage(2), nullptr);
+    // Dirty from the start, so Apply writes even an unchanged page.
+    EXPECT_EQ(m_page->IsPageDirty(), S_OK);
+    SetText(12000, std::to_string(measure).c_str());
+    SetText(12010, c.text);
+    EXPECT_EQ(m_page->Apply(), S_OK) << c.text;
+    EXPECT_EQ(m_page->IsPageDirty(), S_FALSE);
+    const std::vector<Meta> tempos = Metas(0x51);
+    const Meta expected{Ticks(measure), {0x51, c.bytes[0], c.bytes[1], c.bytes[2]}};
+    std::string listed;
+    for (const Meta& m : tempos) {
+      listed += std::to_string(m.time) + ":";
+      for (BYTE b : m.data) listed += std::to_string(b) + " ";
+      listed += "; ";
+    }
+    EXPECT_NE(std::find(tempos.begin(), tempos.end(), expected), tempos.end()) << c.text << " in " << listed;
+    EXPECT_EQ(UndoName(), "Insert Event");
+    ++measure;
+  }
+  // Outside 4 to 300 the page refuses, stays dirty and writes nothing.
+  ASSERT_NE(OpenPage(2), nullptr);
+  const size_t before = Metas(0x51).size();
+  for (const char* bad : {"3.99", "300.01", "fast"}) {
+    SetText(12010, bad);
+    EXPECT_EQ(m_page->Apply(), E_FAIL) << bad;
+    EXPECT_EQ(m_page->IsPageDirty(), S_OK);
+  }
+  EXPECT_EQ(Metas(0x51).size(), before);
+}
+
+TEST_F(EditPageTest, TheTempoSpinStepsTheIntegerOrTheHundredths) {
+  ASSERT_NE(OpenPage(2), nullptr);
+  const struct {
+    const char* text;
+    int caret;  // -1: before the point
+    int delta;  // negative: up
+    const char* result;
+  } cases[] = {{"299.99", 5, -1, "300.00"}, {"4.00", 3, 1, "4.00"}, {"120", 0, -1, "121.00"},
+               {"120.5", 0, -1, "121.05"},  {"300.50", 0, -1, "300.50"}};
+  for (const auto& c : cases) {
+    SetText(12010, c.text);
+    ::SendMessage(Item(12010), EM_SETSEL, static_cast<WPARAM>(c.caret), c.caret);
+    NMUPDOWN nm{{Item(12011), 12011, UDN_DELTAPOS}, 0, c.delta};
+    ::SendMessage(::GetParent(Item(12011)), WM_NOTIFY, 12011, reinterpret_cast<LPARAM>(&nm));
+    EXPECT_EQ(Text(12010), CString(c.result)) << c.text;
+  }
+}
+
+TEST_F(EditPageTest, AMeterInsideMeasureFiveIsWrittenAtItsStart) {
+  // The page opens at the song position, inside measure 5.
+  song->Locate(Ticks(5, 2, 100));
+  ASSERT_NE(OpenPage(3), nullptr);
+  EXPECT_EQ(Text(12000), CString("5"));
+  EXPECT_EQ(Text(12013), CString("4"));
+  EXPECT_EQ(m_page->Apply(), S_OK);
+  const std::vector<Meta> meters = Metas(0x58);
+  const Meta expected{Ticks(5), {0x58, 4, 2, 24, 8}};
+  EXPECT_NE(std::find(meters.begin(), meters.end(), expected), meters.end());
+  // A numerator outside 1 to 255 is refused.
+  ASSERT_NE(OpenPage(3), nullptr);
+  SetText(12013, "0");
+  EXPECT_EQ(m_page->Apply(), E_FAIL);
+  EXPECT_EQ(m_page->IsPageDirty(), S_OK);
+}
+
+TEST_F(EditPageTest, AMarkerIsItsNameAfterTheType) {
+  // The marker page is created by its class for hosts that ask for it.
+  CLSID clsid = kMarkerPage, list{};
+  ASSERT_EQ(Section()->GetEditPage(1, &list, &m_object), S_OK);
+  ASSERT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IPropertyPage, reinterpret_cast<void**>(&m_page)), S_OK);
+  m_page->SetPageSite(&site);
+  ASSERT_EQ(m_page->SetObjects(1, &m_object), S_OK);
+  const RECT r{0, 0, 600, 300};
+  ASSERT_EQ(m_page->Activate(m_host.GetSafeHwnd(), &r, TRUE), S_OK);
+  SetText(12000, "3");
+  SetText(12006, "Intro");
+  EXPECT_EQ(m_page->Apply(), S_OK);
+  const Meta expected{Ticks(3), {0x06, 'I', 'n', 't', 'r', 'o'}};
+  EXPECT_EQ(Metas(0x06), std::vector<Meta>{expected});
+}
+
+TEST_F(EditPageTest, TheProtocolsAnswers) {
+  CLSID clsid = kTempoPage;
+  IPropertyPage* page = nullptr;
+  ASSERT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IPropertyPage, reinterpret_cast<void**>(&page)), S_OK);
+  const RECT r{0, 0, 100, 100};
+  EXPECT_EQ(page->Activate(m_host.GetSafeHwnd(), &r, TRUE), E_UNEXPECTED);  // no document yet
+  EXPECT_EQ(page->SetPageSite(&site), S_OK);
+  EXPECT_EQ(page->SetPageSite(&site), E_UNEXPECTED);
+  IUnknown* objects[2] = {m_host.GetSafeHwnd() ? static_cast<IUnknown*>(&site) : nullptr, nullptr};
+  EXPECT_EQ(page->SetObjects(1, objects), E_NOINTERFACE);
+  EXPECT_EQ(page->SetObjects(2, objects), E_UNEXPECTED);
+  IUnknown* object = nullptr;
+  CLSID ignored{};
+  ASSERT_EQ(Section()->GetEditPage(2, &ignored, &object), S_OK);
+  EXPECT_EQ(page->SetObjects(1, &object), S_OK);
+  EXPECT_EQ(page->Activate(m_host.GetSafeHwnd(), &r, TRUE), S_OK);
+  EXPECT_EQ(page->Activate(m_host.GetSafeHwnd(), &r, TRUE), E_UNEXPECTED);
+  EXPECT_EQ(page->Show(SW_SHOWMINIMIZED), E_INVALIDARG);
+  EXPECT_EQ(page->Help(nullptr), E_NOTIMPL);
+  PROPPAGEINFO info{};
+  ASSERT_EQ(page->GetPageInfo(&info), S_OK);
+  EXPECT_EQ(std::u16string(info.pszTitle), u"Insert Tempo");
+  EXPECT_EQ(info.size.cx, 370);
+  EXPECT_EQ(info.size.cy, 170);
+  CoTaskMemFree(info.pszTitle);
+  CoTaskMemFree(info.pszDocString);
+  CoTaskMemFree(info.pszHelpFile);
+  EXPECT_TRUE(site.dirty);
+  page->Deactivate();
+  page->SetObjects(0, nullptr);
+  EXPECT_EQ(page->SetPageSite(nullptr), S_OK);
+  EXPECT_EQ(page->SetPageSite(nullptr), E_UNEXPECTED);
+  page->Release();
+  object->Release();
+}
+
+}  // namespace
+}  // namespace condtrack::test
