@@ -972,7 +972,11 @@ TEST_F(DrumWindow, ARowClickPlaysItsKeyOnTheTracksChannel) {
   std::lock_guard<std::mutex> g(lock);
   ASSERT_EQ(heard.size(), 2u);
   EXPECT_EQ(heard[0], (std::vector<BYTE>{0x99, static_cast<BYTE>(Q(frame, kDrumNoteOfRow, row)), 120}));
-  EXPECT_EQ(heard[1], (std::vector<BYTE>{0x99, static_cast<BYTE>(Q(frame, kDrumNoteOfRow, row)), 0}));
+  // The release: velocity 0, sent as a note-on or a note-off of channel 10 as the output has it.
+  ASSERT_EQ(heard[1].size(), 3u);
+  EXPECT_TRUE(heard[1][0] == 0x99 || heard[1][0] == 0x89) << static_cast<int>(heard[1][0]);
+  EXPECT_EQ(heard[1][1], static_cast<BYTE>(Q(frame, kDrumNoteOfRow, row)));
+  EXPECT_EQ(heard[1][2], 0);
 }
 
 }  // namespace
