@@ -27,6 +27,8 @@
 #include "platform/win32/CodePage.h"
 #include "plugins/drum/DrumDoc.h"
 #include "plugins/drum/DrumIds.h"
+#include "main/host/tests/TestPluginClasses.h"
+#include "interfaces/Database.h"
 #include "plugins/drum/DrumKit.h"
 #include "plugins/drum/DrumModule.h"
 #include "plugins/drum/DrumRollWnd.h"
@@ -791,6 +793,123 @@ TEST_F(DrumWindow, InstrumentColorDialog) {
     EXPECT_FALSE(s.pickWithout);
     EXPECT_EQ(m_log->noteColourCalls, sent + (answer == IDOK ? 1 : 0));
   }
+}
+
+// What the grid and the layout box paint: row bands, circles in their instruments' colours, the
+// selected ones in the selection colour, other blocks' hits as outlines, "Layout 1".
+TEST_F(DrumWindow, PaintsBandsCirclesColoursAndTheLayoutBox) {
+  // Rows 30 to 36 are in view: hits of 36 and 33 here, of 34 in the other track's block.
+  Insert(0, 0, MPEVENT_NOTE, 36, 127, 64, 120);
+  Insert(0, 0, MPEVENT_NOTE, 33, 127, 64, 120);
+  Insert(1, 0, MPEVENT_NOTE, 34, 100, 64, 120);
+  const HWND frame = OpenDrum();
+  ASSERT_NE(frame, nullptr);
+  const DrumWindows w = Wnds(frame);
+  ASSERT_EQ(Q(frame, kDrumColourRows, 0x0000FF, 37), 1) << "rows 0-36 red";
+  ASSERT_EQ(Q(frame, kDrumSelectInstrument, 33), 1);
+  Flush();
+  const int h = Q(frame, kDrumRowHeight), origin = Q(frame, kDrumOriginY);
+  CWindowImage grid = AfxGrabWindow(w.grid);
+  ASSERT_FALSE(grid.IsNull());
+  if (const char* shots = std::getenv("ZEP_SHOT_DIR")) grid.SavePng(std::string(shots) + "/drum_grid.png");
+  const double k = grid.scale;
+  ASSERT_LE(origin, 33 * h);
+  ASSERT_GE(grid.height / k + origin, 37 * h) << "rows 33 to 36 in view";
+  auto at = [&](int x, int y) { return grid.Pixel(static_cast<int>(x * k), static_cast<int>((y - origin) * k)) & 0xFFFFFF; };
+  auto count = [&](int x0, int y0, int x1, int y1, uint32_t colour) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) n += at(x, y) == colour;
+    return n;
+  };
+  // Right of the play line, which stands at the time origin 20 pixels in.
+  const int x = 25;
+  EXPECT_EQ(at(x, 36 * h + h / 2), 0xFF0000u) << "note 36's hit in its red";
+  EXPECT_EQ(at(x, 33 * h + h / 2), 0x00FFD5u) << "the selected hit of 33";
+  EXPECT_EQ(at(x, 35 * h + h / 2), 0xC0C0C0u) << "an empty row's band";
+  EXPECT_EQ(at(300, 35 * h + 1), 0xFAFAFAu) << "between the bands";
+  // The other track's hit of 34: an outline, the band showing through inside.
+  EXPECT_EQ(at(x, 34 * h + h / 2), 0xC0C0C0u) << "no fill";
+  EXPECT_GT(count(5, 34 * h, 40, 35 * h, 0xA0A0A4u), 20) << "the outline";
+  // The circle of velocity 127 spans 23 pixels across its row's middle (the outline included).
+  const int across = count(0, 36 * h + h / 2, 60, 36 * h + h / 2 + 1, 0xFF0000u) + 2;
+  EXPECT_GE(across, 20);
+  EXPECT_LE(across, 23);
+  EXPECT_EQ(count(0, 35 * h, 60, 36 * h, 0xFF0000u), 0) << "nothing red in the row above";
+  CWindowImage box = AfxGrabWindow(w.layoutBox);
+  ASSERT_FALSE(box.IsNull());
+  int text = 0;
+  for (uint32_t px : box.pixels) text += (px & 0xFFFFFF) == 0x00FFD5u;
+  EXPECT_GT(text, 5) << "\"Layout 1\" in its colour";
+}
+
+// Change Drum Kit: the Voice List dialog on the pane's kit; the kit chosen there names the rows,
+// the song keeps its events.
+struct KitScript {
+  int shown = 0;
+  static void OnModal(void* self, HWND modal, BOOL begin) {
+    auto* s = static_cast<KitScript*>(self);
+    if (!begin || !modal) return;
+    ++s->shown;
+    auto* programs = dynamic_cast<CListBox*>(CWnd::FromHandlePermanent(::GetDlgItem(modal, 1098)));
+    if (programs) {
+      programs->SetCurSel(16);
+      ::SendMessage(modal, WM_COMMAND, MAKEWPARAM(1098, LBN_SELCHANGE), reinterpret_cast<LPARAM>(programs->m_hWnd));
+    }
+    ::PostMessage(modal, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+  }
+};
+
+TEST_F(DrumWindow, ChangeDrumKitNamesTheRowsForTheDisplayOnly) {
+  const HWND frame = OpenDrum();
+  ASSERT_NE(frame, nullptr);
+  const size_t events = Notes(0).size();
+  KitScript s;
+  AfxAddModalListener(&KitScript::OnModal, &s);
+  Command(frame, ID_CHANGE_KIT);
+  AfxRemoveModalListener(&KitScript::OnModal, &s);
+  EXPECT_EQ(s.shown, 1);
+  EXPECT_EQ(Q(frame, kDrumKitProgram), 16) << "the chosen kit";
+  EXPECT_EQ(Name(frame, 20), "Note No.20");
+  EXPECT_EQ(Notes(0).size(), events);
+  std::string undo;
+  m_doc->GetUndoName(&undo);
+  EXPECT_EQ(undo, "") << "no edit of the song";
+}
+
+// With the test database registered: its names and icons for the keys it knows on its kit, the
+// standard names where it answers that it knows none, and no request on an unknown kit.
+TEST_F(DrumWindow, NamesAndImagesFromTheDatabase) {
+  const std::string module = fwtest::BinDir() + "/testmodules/hosttestplugins.so";
+  ASSERT_EQ(com::RegisterServer(host::test::CLSID_TestDatabase, "Test database", "Both", module.c_str()), S_OK);
+  ASSERT_EQ(com::RegisterDiscovery(kDatabaseManagerKey, host::test::CLSID_TestDatabase, nullptr), S_OK);
+  Insert(0, 0, MPEVENT_PROGRAM, host::test::kTestDrumKit, 0);
+  const HWND frame = OpenDrum();
+  com::DeleteKeyTree(HKEY_LOCAL_MACHINE, kDatabaseManagerKey);
+  ASSERT_NE(frame, nullptr);
+  EXPECT_EQ(Q(frame, kDrumKitProgram), host::test::kTestDrumKit);
+  const struct {
+    int row;
+    const char* name;
+    bool image;
+  } rows[] = {{36, "Kit Kick", true}, {38, "Kit Snare", true}, {42, "Kit Hat", true},
+              {40, "Electric Snare", false}, {20, "Note No.20", false}, {100, "Note No.100", false}};
+  for (const auto& r : rows) {
+    EXPECT_EQ(Name(frame, r.row), r.name) << r.row;
+    EXPECT_EQ(Q(frame, kDrumRowImage, r.row) >= 0, r.image) << r.row;
+  }
+  // Another kit: the database knows none of its keys.
+  Insert(0, 10, MPEVENT_PROGRAM, 26, 0);
+  Flush();
+  EXPECT_EQ(Q(frame, kDrumKitProgram), 26);
+  EXPECT_EQ(Name(frame, 36), "Bass Drum 1");
+  EXPECT_EQ(Q(frame, kDrumRowImage, 36), -1);
+  // A moved row keeps its name and image.
+  Insert(0, 20, MPEVENT_PROGRAM, host::test::kTestDrumKit, 0);
+  Flush();
+  Q(frame, kDrumMoveRow, 36, 10);
+  EXPECT_EQ(Name(frame, 10), "Kit Kick");
+  EXPECT_GE(Q(frame, kDrumRowImage, 10), 0);
 }
 
 }  // namespace
