@@ -4,10 +4,13 @@
 // Apply after the first one moved the edited event.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 #include "framework/plugins/PageSite.h"
+#include "plugins/arrange/chord/ChordNames.h"
 #include "plugins/condtrack/tests/SectionFixture.h"
+#include "plugins/zwdatabase/ZWDatabase.h"
 #include "platform/afx/ui/Controls.h"
 #include "platform/com/Com.h"
 
@@ -210,6 +213,102 @@ TEST_F(EditPageTest, TheProtocolsAnswers) {
   EXPECT_EQ(page->SetPageSite(nullptr), E_UNEXPECTED);
   page->Release();
   object->Release();
+}
+
+}  // namespace
+}  // namespace condtrack::test
+
+namespace condtrack::test {
+namespace {
+
+TEST_F(EditPageTest, TheZWComponentsChordRecordsAndKinds) {
+  IZWDatabase* db = nullptr;
+  ASSERT_EQ(CoCreateInstance(zwdatabase::kDatabase, nullptr, CLSCTX_INPROC_SERVER, IID_IZWDatabase, reinterpret_cast<void**>(&db)),
+            S_OK);
+  BYTE cm7[8], seven[7];
+  chord::WriteChordRecord(cm7, 0x31, 10, 127, 127);
+  std::memcpy(seven, cm7, 7);
+  tagMPEVENT chordEvent{};
+  chordEvent.kind = 0x100000;
+  chordEvent.length = 8;
+  chordEvent.data = cm7;
+  tagMPEVENT shortEvent = chordEvent;
+  shortEvent.length = 7;
+  shortEvent.data = seven;
+  tagMPEVENT sysex = chordEvent;
+  sysex.kind = 0x10000;
+  const int chordKind = 5, other = 4;
+  EXPECT_EQ(db->IsKind(&chordEvent, &chordKind), S_OK);
+  EXPECT_EQ(db->IsKind(&chordEvent, &other), S_FALSE);
+  EXPECT_EQ(db->IsKind(&shortEvent, &chordKind), S_FALSE);
+  EXPECT_EQ(db->IsKind(&sysex, &chordKind), S_FALSE);
+  WCHAR* text = nullptr;
+  ASSERT_EQ(db->GetText(&chordEvent, &text, 0), S_OK);
+  EXPECT_EQ(std::u16string(text), u"Cm7");
+  CoTaskMemFree(text);
+  EXPECT_EQ(db->GetText(&shortEvent, &text, 0), E_FAIL);
+  ZWKindInfo info{};
+  ASSERT_EQ(db->GetKindInfo(0, &info), S_OK);
+  EXPECT_EQ(info.kind, 5);
+  EXPECT_TRUE(info.conductorOnly);
+  EXPECT_EQ(std::u16string(info.name), u"Chord");
+  CoTaskMemFree(info.name);
+  EXPECT_EQ(db->GetKindInfo(1, &info), E_FAIL);
+  // The data object takes an event and gives it back as a record.
+  CLSID page{};
+  IUnknown* data = nullptr;
+  ASSERT_EQ(db->GetEditPage(5, &page, &data), S_OK);
+  EXPECT_TRUE(page == zwdatabase::kChordPage);
+  IUnknown* none = nullptr;
+  EXPECT_EQ(db->GetEditPage(4, &page, &none), E_INVALIDARG);
+  EXPECT_EQ(none, nullptr);
+  BYTE f7onG[8];
+  chord::WriteChordRecord(f7onG, 0x44, 19, 0x35, 127);
+  tagMPEVENT in = chordEvent;
+  in.data = f7onG;
+  EXPECT_EQ(db->SetEventData(5, &in), S_OK);
+  EXPECT_EQ(db->SetEventData(5, &shortEvent), E_INVALIDARG);
+  tagMPEVENT out{};
+  ASSERT_EQ(db->GetEventData(5, &out), S_OK);
+  EXPECT_EQ(out.kind, 0x100000u);
+  ASSERT_EQ(out.length, 8u);
+  EXPECT_EQ(std::vector<BYTE>(out.data, out.data + 8), std::vector<BYTE>(f7onG, f7onG + 8));
+  CoTaskMemFree(out.data);
+  data->Release();
+  db->Release();
+}
+
+TEST_F(EditPageTest, ThreeAppliesTwoBeatsApartWriteThreeChords) {
+  song->Locate(Ticks(3));
+  ASSERT_NE(OpenPage(4), nullptr);
+  SetText(12008, "2");  // auto step: two beats
+  // D minor seventh on the component's page inside the chord page.
+  HWND form = ::GetParent(Item(12000));
+  HWND embedded = nullptr;
+  for (HWND w = ::GetWindow(form, GW_CHILD); w && !embedded; w = ::GetWindow(w, GW_HWNDNEXT))
+    if (::GetDlgItem(w, zwdatabase::kRootCombo)) embedded = w;
+  ASSERT_NE(embedded, nullptr);
+  for (const auto& [id, index] : {std::pair{zwdatabase::kRootCombo, 2}, std::pair{zwdatabase::kTypeCombo, 10}}) {
+    CComboBox combo;
+    combo.Attach(::GetDlgItem(embedded, static_cast<int>(id)));
+    combo.SetCurSel(index);
+    combo.Detach();
+  }
+  // The page tells of the change: the chord's name shows above it.
+  ::SendMessage(embedded, WM_COMMAND, MAKEWPARAM(zwdatabase::kTypeCombo, CBN_SELCHANGE),
+                reinterpret_cast<LPARAM>(::GetDlgItem(embedded, zwdatabase::kTypeCombo)));
+  EXPECT_EQ(Text(12043), CString("Dm7"));
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(m_page->Apply(), S_OK) << i;
+    AfxPumpPending();
+    EXPECT_EQ(m_page->IsPageDirty(), S_OK) << "dirty again for the next chord";
+  }
+  std::vector<Meta> chords;
+  for (const Meta& m : ConductorMetas(song, 0x7F))
+    if (chord::IsChordEvent(m.data.data(), static_cast<unsigned>(m.data.size()))) chords.push_back(m);
+  const std::vector<BYTE> dm7 = {0x7F, 0x43, 0x7B, 0x01, 0x32, 10, 127, 127};
+  EXPECT_EQ(chords, (std::vector<Meta>{{Ticks(3), dm7}, {Ticks(3, 3), dm7}, {Ticks(4), dm7}}));
+  EXPECT_EQ(UndoName(), "Insert Event");
 }
 
 }  // namespace
