@@ -36,6 +36,7 @@ class EditPageTest : public SectionTest {
     ASSERT_NE(Section(), nullptr);
     song = frame->GetSong();
     m_host.CreateEx(0, nullptr, "pages", WS_POPUP, CRect(0, 0, 700, 400), nullptr, 0);
+    m_host.ShowWindow(SW_SHOWNA);
   }
   void TearDown() override {
     Close();
@@ -309,6 +310,121 @@ TEST_F(EditPageTest, ThreeAppliesTwoBeatsApartWriteThreeChords) {
   const std::vector<BYTE> dm7 = {0x7F, 0x43, 0x7B, 0x01, 0x32, 10, 127, 127};
   EXPECT_EQ(chords, (std::vector<Meta>{{Ticks(3), dm7}, {Ticks(3, 3), dm7}, {Ticks(4), dm7}}));
   EXPECT_EQ(UndoName(), "Insert Event");
+}
+
+}  // namespace
+}  // namespace condtrack::test
+
+namespace condtrack::test {
+namespace {
+
+class MarkerListTest : public EditPageTest {
+ protected:
+  // Types into the in-place edit and ends it with key (0: the focus moves away without one).
+  void Enter(const char* text, UINT key) {
+    HWND edit = Item(12000);
+    ASSERT_NE(edit, nullptr);
+    ::SetWindowText(edit, text);
+    if (key) ::SendMessage(edit, WM_KEYDOWN, key, 0);
+    else ::SetFocus(Item(12031));
+    AfxPumpPending();
+    // Where the platform moved no focus, the edit hears of its end as it would.
+    if (::IsWindowVisible(edit))
+      ::SendMessage(::GetParent(edit), WM_COMMAND, MAKEWPARAM(12000, EN_KILLFOCUS), reinterpret_cast<LPARAM>(edit));
+  }
+  std::vector<std::pair<std::string, std::string>> Rows() {
+    std::vector<std::pair<std::string, std::string>> rows;
+    CListCtrl list;
+    list.Attach(Item(12009));
+    for (int i = 0; i < list.GetItemCount(); ++i)
+      rows.emplace_back(static_cast<LPCSTR>(list.GetItemText(i, 0)), static_cast<LPCSTR>(list.GetItemText(i, 1)));
+    list.Detach();
+    return rows;
+  }
+  std::vector<Meta> Markers() { return ConductorMetas(song, 0x06); }
+  static std::vector<BYTE> Named(const char* name) {
+    std::vector<BYTE> d{0x06};
+    for (const char* p = name; *p; ++p) d.push_back(static_cast<BYTE>(*p));
+    return d;
+  }
+  void Click(int id) { ::SendMessage(::GetParent(Item(id)), WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(Item(id))); }
+};
+
+TEST_F(MarkerListTest, TypedLocationsAndNamesBecomeMarkersInTimeOrder) {
+  ASSERT_NE(OpenPage(1), nullptr);
+  const struct {
+    const char* text;
+    int time;
+    const char* name;
+  } cases[] = {{"0005:01:000 Chorus", Ticks(5), "Chorus"},
+               {"0003:01:000Bridge", Ticks(3), "Bridge"},
+               {"0:0:120", 120, ""},
+               {"0002:03:000 Two words", Ticks(2, 3), "Two words"}};
+  for (const auto& c : cases) {
+    Click(12049);
+    EXPECT_EQ(Text(12000), CString("0001:01:000 ")) << c.text;
+    Enter(c.text, VK_RETURN);
+    const std::vector<Meta> markers = Markers();
+    EXPECT_NE(std::find(markers.begin(), markers.end(), Meta{c.time, Named(c.name)}), markers.end()) << c.text;
+    EXPECT_EQ(UndoName(), "Insert Event");
+  }
+  EXPECT_EQ(Rows(), (std::vector<std::pair<std::string, std::string>>{{"0001:01:120", ""},
+                                                                         {"0002:03:000", "Two words"},
+                                                                         {"0003:01:000", "Bridge"},
+                                                                         {"0005:01:000", "Chorus"}}));
+  // Escape drops what was typed and leaves the page clean.
+  Click(12049);
+  Enter("0007:01:000 Gone", VK_ESCAPE);
+  EXPECT_EQ(Markers().size(), 4u);
+  EXPECT_EQ(m_page->IsPageDirty(), S_FALSE);
+}
+
+TEST_F(MarkerListTest, DeleteTakesTheSelectedRowsOwnMarker) {
+  ASSERT_NE(OpenPage(1), nullptr);
+  for (const char* text : {"0002:01:000 A", "0004:01:000 B", "0006:01:000 C"}) {
+    Click(12049);
+    Enter(text, VK_RETURN);
+  }
+  CListCtrl list;
+  list.Attach(Item(12009));
+  list.SetItemState(1, LVIS_SELECTED, LVIS_SELECTED);
+  list.Detach();
+  Click(12008);
+  EXPECT_EQ(Markers(), (std::vector<Meta>{{Ticks(2), Named("A")}, {Ticks(6), Named("C")}}));
+  EXPECT_EQ(UndoName(), "Delete Event");
+  EXPECT_EQ(Rows().size(), 2u);
+  // Move locates the song to the selected marker.
+  list.Attach(Item(12009));
+  list.SetItemState(1, LVIS_SELECTED, LVIS_SELECTED);
+  list.Detach();
+  Click(12031);
+  EXPECT_EQ(song->GetSongPosition(), Ticks(6));
+}
+
+TEST_F(MarkerListTest, TextLeftWithoutAKeyIsAppliedAsTheEditItCameFrom) {
+  ASSERT_NE(OpenPage(1), nullptr);
+  for (const char* text : {"0002:01:000 Intro", "0004:01:000 Verse"}) {
+    Click(12049);
+    Enter(text, VK_RETURN);
+  }
+  // The second row's name cell edited and left without Enter: kept, and renamed on Apply.
+  CListCtrl list;
+  list.Attach(Item(12009));
+  list.SetItemState(1, LVIS_SELECTED, LVIS_SELECTED);
+  CRect bounds;
+  list.GetItemRect(1, &bounds, LVIR_BOUNDS);
+  CPoint nameCell(bounds.left + list.GetColumnWidth(0) + 5, bounds.CenterPoint().y);
+  list.ClientToScreen(&nameCell);
+  list.Detach();
+  ::SetCursorPos(nameCell.x, nameCell.y);
+  NMHDR nm{Item(12009), 12009, NM_DBLCLK};
+  ::SendMessage(::GetParent(Item(12009)), WM_NOTIFY, 12009, reinterpret_cast<LPARAM>(&nm));
+  ASSERT_EQ(Text(12000), CString("Verse"));
+  Enter("Chorus", 0);
+  EXPECT_EQ(m_page->IsPageDirty(), S_OK);
+  EXPECT_EQ(m_page->Apply(), S_OK);
+  EXPECT_EQ(Markers(), (std::vector<Meta>{{Ticks(2), Named("Intro")}, {Ticks(4), Named("Chorus")}}));
+  EXPECT_EQ(UndoName(), "Change Event");
 }
 
 }  // namespace
