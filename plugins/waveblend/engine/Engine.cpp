@@ -560,8 +560,10 @@ HRESULT CMixChannel::SetInputPort(int port, BOOL paired, int mode) {
   m_state->inputPort = port;
   m_state->inputMode = mode;
   if (paired && m_partner) {
+    // In stereo the left side plays the port it was given and the right side the next one,
+    // whichever side is told.
     const bool stereo = mode == 0 && port >= 0;
-    m_partner->m_state->inputPort = stereo ? port + 1 : port;
+    m_partner->m_state->inputPort = !stereo ? port : m_state->rightHand ? port - 1 : port + 1;
     m_partner->m_state->inputMode = mode;
   }
   return S_OK;
