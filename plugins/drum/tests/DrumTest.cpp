@@ -20,6 +20,7 @@
 #include "platform/afx/ui/App.h"
 #include "platform/afx/ui/ComboBox.h"
 #include "platform/afx/ui/ListBox.h"
+#include "platform/afx/ui/Menu.h"
 #include "platform/afx/ui/WindowImage.h"
 #include "platform/com/PropertyPage.h"
 #include "platform/com/Register.h"
@@ -690,6 +691,17 @@ TEST_F(DrumWindow, SetupMenuAndTheShortcutCommands) {
     Command(frame, t.command);
     Settle();
     EXPECT_EQ(Q(frame, kDrumTool), t.tool) << t.command;
+  }
+  // The grid's context menu gives the same commands to the frame.
+  const HWND grid = Wnds(frame).grid;
+  for (const auto& t : tools) {
+    CMenu::SetAutoChoice(t.command);
+    POINT at{40, 40};
+    ::ClientToScreen(grid, &at);
+    ::SendMessage(grid, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(grid), MAKELPARAM(at.x, at.y));
+    CMenu::SetAutoChoice(0);
+    Settle();
+    EXPECT_EQ(Q(frame, kDrumTool), t.tool) << "context menu " << t.command;
   }
 }
 
