@@ -6,11 +6,13 @@
 
 #include "framework/doc/PlugApp.h"
 #include "framework/doc/PlugModule.h"
+#include "platform/afx/ui/Menu.h"
 #include "platform/com/Module.h"
 #include "plugins/drum/DrumDoc.h"
 #include "plugins/drum/DrumIds.h"
 #include "plugins/drum/DrumModule.h"
 #include "plugins/drum/DrumPropPage.h"
+#include "plugins/piano/PianoIds.h"
 
 namespace {
 
@@ -97,6 +99,24 @@ ZEP_EXPORT int ZepDrumQuery(HWND host, int op, int a, int b, RECT* rect) {
     case kDrumKitProgram: return KitProgram(inst->Kit());
     case kDrumSentColour: return a >= 0 && a < 128 ? static_cast<int>(inst->NoteColourTable()[static_cast<size_t>(a)]) : -1;
     case kDrumTimeToX: return grid->TimeToX(a);
+    case kDrumRowImage: return a >= 0 && a < inst->RowCount() ? inst->Rows()[static_cast<size_t>(a)].image : -2;
+    case kDrumSetupPopup: {
+      CMenu menu;
+      if (!menu.LoadMenu(zep::piano::IDR_PIANO_MENU)) return -1;
+      int answer = -1;
+      for (int i = 0; i < menu.GetMenuItemCount() && answer < 0; ++i) {
+        CMenu* popup = menu.GetSubMenu(i);
+        if (!popup || popup->GetMenuState(zep::drum::ID_SETUP_MARK, MF_BYCOMMAND) == static_cast<UINT>(-1)) continue;
+        page->OnPrepareMenu(popup);
+        page->OnPrepareMenu(popup);
+        answer = 0;
+        for (int k = 0; k < popup->GetMenuItemCount(); ++k) answer += popup->GetMenuItemID(k) == zep::drum::ID_INSTRUMENT_COLOR;
+        if (popup->GetMenuItemID(0) == zep::drum::ID_INSTRUMENT_COLOR) answer |= 16;
+        if (popup->GetMenuState(zep::drum::ID_PIANO_MIDDLE_C, MF_BYCOMMAND) != static_cast<UINT>(-1)) answer |= 256;
+      }
+      menu.DestroyMenu();
+      return answer;
+    }
     default: return -1;
   }
 }

@@ -111,7 +111,15 @@ def main():
     if japanese:
         env["ZEP_UI_LANG"] = "ja"
     bindir = os.path.dirname(zepmain)
-    subprocess.run([os.path.join(bindir, "zepregsvr"), "-s", os.path.join(bindir, "drum.so")], env=env, check=True)
+    # The drum editor with what it embeds and asks as scripts/run.sh registers them: the
+    # conductor-track section and the data-entry database (which knows no kit of the default
+    # tone generator, so the rows keep their standard names).
+    for module in ("drum.so", "CondTrack.so", "EntryBank.so"):
+        if os.path.exists(os.path.join(bindir, module)):
+            subprocess.run([os.path.join(bindir, "zepregsvr"), "-s", os.path.join(bindir, module)], env=env, check=True)
+    if os.path.exists(os.path.join(bindir, "EntryBank.so")):
+        subprocess.run([os.path.join(bindir, "zepregkey"), "Software\\Veltra\\DatabaseManager",
+                        "{9815CF9D-B24E-40E8-8450-9B63E8BF9C89}"], env=env, check=True)
     # The window opens at a stored size that shows the rows of the edits (resizing it later
     # would give the room to the lower row).
     with open(os.path.join(env["ZEP_REGISTRY_DIR"], "user.reg"), "a") as f:

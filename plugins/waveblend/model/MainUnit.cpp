@@ -312,6 +312,21 @@ void CMainUnit::RefreshSolo() {
   for (auto& s : m_ch) s->OnMixerEvent(16, 0);
 }
 
+// Every strip is written even after one failed; the failure is the save's.
+HRESULT CMainUnit::SaveStrips(IStorage* storage) {
+  HRESULT result = S_OK;
+  ForKinds(kEveryKind, [&](CMixerStrip& s) {
+    const HRESULT hr = s.Save(storage, TRUE);
+    if (FAILED(hr) && SUCCEEDED(result)) result = hr;
+  });
+  return result;
+}
+
+HRESULT CMainUnit::LoadStrips(IStorage* storage) {
+  ForKinds(kEveryKind, [&](CMixerStrip& s) { s.Load(storage, TRUE); });
+  return S_OK;
+}
+
 int CMainUnit::CountSolo() const {
   int n = 0;
   for (const auto& s : m_ch) n += s->IsSolo() ? 1 : 0;
