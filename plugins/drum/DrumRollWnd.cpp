@@ -237,16 +237,6 @@ void CDrumRollWnd::OnListsLoaded() {
 // ---------------------------------------------------------------- context menu
 
 void CDrumRollWnd::OnContextMenu(CWnd*, CPoint point) {
-  auto* frame = dynamic_cast<CPlugPropPage*>(GetParentFrame());
-  CMenu* popup = frame ? frame->LoadContextMenu(zep::drum::IDR_GRID_MENU, zep::drum::IDR_GRID_MENU) : nullptr;
-  if (!popup) return;
-  CPoint inside = point;
-  ScreenToClient(&inside);
-  inside.x = std::max<LONG>(0, inside.x);
-  inside.y = std::max<LONG>(0, inside.y);
-  point = inside;
-  ClientToScreen(&point);
-  frame->m_trackingPopup = TRUE;
-  popup->TrackPopupMenu(TPM_LEFTBUTTON, point.x, point.y, frame);
-  frame->m_trackingPopup = FALSE;
+  if (auto* frame = dynamic_cast<CPlugPropPage*>(GetParentFrame()))
+    frame->ShowContextMenu(zep::drum::IDR_GRID_MENU, zep::drum::IDR_GRID_MENU, this, point);
 }
