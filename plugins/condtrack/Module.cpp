@@ -30,15 +30,7 @@ const zep::com::ClassEntry kClasses[] = {
 CCondTrackApp theApp;
 static CPlugAppStart theAppStart(theApp, AfxGetStaticModuleState());
 
-ZEP_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID riid, void** ppv) {
-  AFX_MANAGE_STATE(AfxGetStaticModuleState());
-  return zep::com::GetClassObject(kClasses, clsid, riid, ppv);
-}
-
-ZEP_EXPORT HRESULT DllCanUnloadNow() {
-  AFX_MANAGE_STATE(AfxGetStaticModuleState());
-  return zep::com::Module::CanUnloadNow();
-}
+ZEP_PLUGIN_CLASS_EXPORTS(kClasses)
 
 ZEP_EXPORT HRESULT DllRegisterServer() {
   AFX_MANAGE_STATE(AfxGetStaticModuleState());

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <memory>
 
+#include "framework/plugins/PlugPropPage.h"
 #include "framework/view/EditCmd.h"
 #include "platform/afx/ui/App.h"
 #include "platform/afx/ui/DC.h"
+#include "platform/afx/ui/Menu.h"
 #include "plugins/drum/DrumIds.h"
 #include "plugins/drum/DrumInstWnd.h"
 
@@ -22,6 +24,10 @@ int DrumSizeClass(int velocity) {
 }
 
 int DrumCircleDiameter(int h, int sizeClass) { return 31 * h / 28 - 3 * h * sizeClass / 28; }
+
+BEGIN_MESSAGE_MAP(CDrumRollWnd, CNoteRollWnd)
+  ON_WM_CONTEXTMENU()
+END_MESSAGE_MAP()
 
 CDrumRollWnd::CDrumRollWnd(CPlugSysDoc* doc) : CNoteRollWnd(doc) {
   KeepTools({kArrow, kPencil, kEraser, kBrush});
@@ -226,4 +232,11 @@ void CDrumRollWnd::OnListsLoaded() {
   if (!m_inst) return;
   m_inst->RescanCache();
   m_inst->RereadCurrentKit();
+}
+
+// ---------------------------------------------------------------- context menu
+
+void CDrumRollWnd::OnContextMenu(CWnd*, CPoint point) {
+  if (auto* frame = dynamic_cast<CPlugPropPage*>(GetParentFrame()))
+    frame->ShowContextMenu(zep::drum::IDR_GRID_MENU, zep::drum::IDR_GRID_MENU, this, point);
 }

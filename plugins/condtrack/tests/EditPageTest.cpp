@@ -4,10 +4,13 @@
 // Apply after the first one moved the edited event.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 #include "framework/plugins/PageSite.h"
+#include "plugins/arrange/chord/ChordNames.h"
 #include "plugins/condtrack/tests/SectionFixture.h"
+#include "plugins/zwdatabase/ZWDatabase.h"
 #include "platform/afx/ui/Controls.h"
 #include "platform/com/Com.h"
 
@@ -33,6 +36,7 @@ class EditPageTest : public SectionTest {
     ASSERT_NE(Section(), nullptr);
     song = frame->GetSong();
     m_host.CreateEx(0, nullptr, "pages", WS_POPUP, CRect(0, 0, 700, 400), nullptr, 0);
+    m_host.ShowWindow(SW_SHOWNA);
   }
   void TearDown() override {
     Close();
@@ -210,6 +214,217 @@ TEST_F(EditPageTest, TheProtocolsAnswers) {
   EXPECT_EQ(page->SetPageSite(nullptr), E_UNEXPECTED);
   page->Release();
   object->Release();
+}
+
+}  // namespace
+}  // namespace condtrack::test
+
+namespace condtrack::test {
+namespace {
+
+TEST_F(EditPageTest, TheZWComponentsChordRecordsAndKinds) {
+  IZWDatabase* db = nullptr;
+  ASSERT_EQ(CoCreateInstance(zwdatabase::kDatabase, nullptr, CLSCTX_INPROC_SERVER, IID_IZWDatabase, reinterpret_cast<void**>(&db)),
+            S_OK);
+  BYTE cm7[8], seven[7];
+  chord::WriteChordRecord(cm7, 0x31, 10, 127, 127);
+  std::memcpy(seven, cm7, 7);
+  tagMPEVENT chordEvent{};
+  chordEvent.kind = 0x100000;
+  chordEvent.length = 8;
+  chordEvent.data = cm7;
+  tagMPEVENT shortEvent = chordEvent;
+  shortEvent.length = 7;
+  shortEvent.data = seven;
+  tagMPEVENT sysex = chordEvent;
+  sysex.kind = 0x10000;
+  const int chordKind = 5, other = 4;
+  EXPECT_EQ(db->IsKind(&chordEvent, &chordKind), S_OK);
+  EXPECT_EQ(db->IsKind(&chordEvent, &other), S_FALSE);
+  EXPECT_EQ(db->IsKind(&shortEvent, &chordKind), S_FALSE);
+  EXPECT_EQ(db->IsKind(&sysex, &chordKind), S_FALSE);
+  WCHAR* text = nullptr;
+  ASSERT_EQ(db->GetText(&chordEvent, &text, 0), S_OK);
+  EXPECT_EQ(std::u16string(text), u"Cm7");
+  CoTaskMemFree(text);
+  EXPECT_EQ(db->GetText(&shortEvent, &text, 0), E_FAIL);
+  ZWKindInfo info{};
+  ASSERT_EQ(db->GetKindInfo(0, &info), S_OK);
+  EXPECT_EQ(info.kind, 5);
+  EXPECT_TRUE(info.conductorOnly);
+  EXPECT_EQ(std::u16string(info.name), u"Chord");
+  CoTaskMemFree(info.name);
+  EXPECT_EQ(db->GetKindInfo(1, &info), E_FAIL);
+  // The data object takes an event and gives it back as a record.
+  CLSID page{};
+  IUnknown* data = nullptr;
+  ASSERT_EQ(db->GetEditPage(5, &page, &data), S_OK);
+  EXPECT_TRUE(page == zwdatabase::kChordPage);
+  IUnknown* none = nullptr;
+  EXPECT_EQ(db->GetEditPage(4, &page, &none), E_INVALIDARG);
+  EXPECT_EQ(none, nullptr);
+  BYTE f7onG[8];
+  chord::WriteChordRecord(f7onG, 0x44, 19, 0x35, 127);
+  tagMPEVENT in = chordEvent;
+  in.data = f7onG;
+  EXPECT_EQ(db->SetEventData(5, &in), S_OK);
+  EXPECT_EQ(db->SetEventData(5, &shortEvent), E_INVALIDARG);
+  tagMPEVENT out{};
+  ASSERT_EQ(db->GetEventData(5, &out), S_OK);
+  EXPECT_EQ(out.kind, 0x100000u);
+  ASSERT_EQ(out.length, 8u);
+  EXPECT_EQ(std::vector<BYTE>(out.data, out.data + 8), std::vector<BYTE>(f7onG, f7onG + 8));
+  CoTaskMemFree(out.data);
+  data->Release();
+  db->Release();
+}
+
+TEST_F(EditPageTest, ThreeAppliesTwoBeatsApartWriteThreeChords) {
+  song->Locate(Ticks(3));
+  ASSERT_NE(OpenPage(4), nullptr);
+  SetText(12008, "2");  // auto step: two beats
+  // D minor seventh on the component's page inside the chord page.
+  HWND form = ::GetParent(Item(12000));
+  HWND embedded = nullptr;
+  for (HWND w = ::GetWindow(form, GW_CHILD); w && !embedded; w = ::GetWindow(w, GW_HWNDNEXT))
+    if (::GetDlgItem(w, zwdatabase::kRootCombo)) embedded = w;
+  ASSERT_NE(embedded, nullptr);
+  for (const auto& [id, index] : {std::pair{zwdatabase::kRootCombo, 2}, std::pair{zwdatabase::kTypeCombo, 10}}) {
+    CComboBox combo;
+    combo.Attach(::GetDlgItem(embedded, static_cast<int>(id)));
+    combo.SetCurSel(index);
+    combo.Detach();
+  }
+  // The page tells of the change: the chord's name shows above it.
+  ::SendMessage(embedded, WM_COMMAND, MAKEWPARAM(zwdatabase::kTypeCombo, CBN_SELCHANGE),
+                reinterpret_cast<LPARAM>(::GetDlgItem(embedded, zwdatabase::kTypeCombo)));
+  EXPECT_EQ(Text(12043), CString("Dm7"));
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(m_page->Apply(), S_OK) << i;
+    AfxPumpPending();
+    EXPECT_EQ(m_page->IsPageDirty(), S_OK) << "dirty again for the next chord";
+  }
+  std::vector<Meta> chords;
+  for (const Meta& m : ConductorMetas(song, 0x7F))
+    if (chord::IsChordEvent(m.data.data(), static_cast<unsigned>(m.data.size()))) chords.push_back(m);
+  const std::vector<BYTE> dm7 = {0x7F, 0x43, 0x7B, 0x01, 0x32, 10, 127, 127};
+  EXPECT_EQ(chords, (std::vector<Meta>{{Ticks(3), dm7}, {Ticks(3, 3), dm7}, {Ticks(4), dm7}}));
+  EXPECT_EQ(UndoName(), "Insert Event");
+}
+
+}  // namespace
+}  // namespace condtrack::test
+
+namespace condtrack::test {
+namespace {
+
+class MarkerListTest : public EditPageTest {
+ protected:
+  // Types into the in-place edit and ends it with key (0: the focus moves away without one).
+  void Enter(const char* text, UINT key) {
+    HWND edit = Item(12000);
+    ASSERT_NE(edit, nullptr);
+    ::SetWindowText(edit, text);
+    if (key) ::SendMessage(edit, WM_KEYDOWN, key, 0);
+    else ::SetFocus(Item(12031));
+    AfxPumpPending();
+    // Where the platform moved no focus, the edit hears of its end as it would.
+    if (::IsWindowVisible(edit))
+      ::SendMessage(::GetParent(edit), WM_COMMAND, MAKEWPARAM(12000, EN_KILLFOCUS), reinterpret_cast<LPARAM>(edit));
+  }
+  std::vector<std::pair<std::string, std::string>> Rows() {
+    std::vector<std::pair<std::string, std::string>> rows;
+    CListCtrl list;
+    list.Attach(Item(12009));
+    for (int i = 0; i < list.GetItemCount(); ++i)
+      rows.emplace_back(static_cast<LPCSTR>(list.GetItemText(i, 0)), static_cast<LPCSTR>(list.GetItemText(i, 1)));
+    list.Detach();
+    return rows;
+  }
+  std::vector<Meta> Markers() { return ConductorMetas(song, 0x06); }
+  static std::vector<BYTE> Named(const char* name) {
+    std::vector<BYTE> d{0x06};
+    for (const char* p = name; *p; ++p) d.push_back(static_cast<BYTE>(*p));
+    return d;
+  }
+  void Click(int id) { ::SendMessage(::GetParent(Item(id)), WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(Item(id))); }
+};
+
+TEST_F(MarkerListTest, TypedLocationsAndNamesBecomeMarkersInTimeOrder) {
+  ASSERT_NE(OpenPage(1), nullptr);
+  const struct {
+    const char* text;
+    int time;
+    const char* name;
+  } cases[] = {{"0005:01:000 Chorus", Ticks(5), "Chorus"},
+               {"0003:01:000Bridge", Ticks(3), "Bridge"},
+               {"0:0:120", 120, ""},
+               {"0002:03:000 Two words", Ticks(2, 3), "Two words"}};
+  for (const auto& c : cases) {
+    Click(12049);
+    EXPECT_EQ(Text(12000), CString("0001:01:000 ")) << c.text;
+    Enter(c.text, VK_RETURN);
+    const std::vector<Meta> markers = Markers();
+    EXPECT_NE(std::find(markers.begin(), markers.end(), Meta{c.time, Named(c.name)}), markers.end()) << c.text;
+    EXPECT_EQ(UndoName(), "Insert Event");
+  }
+  EXPECT_EQ(Rows(), (std::vector<std::pair<std::string, std::string>>{{"0001:01:120", ""},
+                                                                         {"0002:03:000", "Two words"},
+                                                                         {"0003:01:000", "Bridge"},
+                                                                         {"0005:01:000", "Chorus"}}));
+  // Escape drops what was typed and leaves the page clean.
+  Click(12049);
+  Enter("0007:01:000 Gone", VK_ESCAPE);
+  EXPECT_EQ(Markers().size(), 4u);
+  EXPECT_EQ(m_page->IsPageDirty(), S_FALSE);
+}
+
+TEST_F(MarkerListTest, DeleteTakesTheSelectedRowsOwnMarker) {
+  ASSERT_NE(OpenPage(1), nullptr);
+  for (const char* text : {"0002:01:000 A", "0004:01:000 B", "0006:01:000 C"}) {
+    Click(12049);
+    Enter(text, VK_RETURN);
+  }
+  CListCtrl list;
+  list.Attach(Item(12009));
+  list.SetItemState(1, LVIS_SELECTED, LVIS_SELECTED);
+  list.Detach();
+  Click(12008);
+  EXPECT_EQ(Markers(), (std::vector<Meta>{{Ticks(2), Named("A")}, {Ticks(6), Named("C")}}));
+  EXPECT_EQ(UndoName(), "Delete Event");
+  EXPECT_EQ(Rows().size(), 2u);
+  // Move locates the song to the selected marker.
+  list.Attach(Item(12009));
+  list.SetItemState(1, LVIS_SELECTED, LVIS_SELECTED);
+  list.Detach();
+  Click(12031);
+  EXPECT_EQ(song->GetSongPosition(), Ticks(6));
+}
+
+TEST_F(MarkerListTest, TextLeftWithoutAKeyIsAppliedAsTheEditItCameFrom) {
+  ASSERT_NE(OpenPage(1), nullptr);
+  for (const char* text : {"0002:01:000 Intro", "0004:01:000 Verse"}) {
+    Click(12049);
+    Enter(text, VK_RETURN);
+  }
+  // The second row's name cell edited and left without Enter: kept, and renamed on Apply.
+  CListCtrl list;
+  list.Attach(Item(12009));
+  list.SetItemState(1, LVIS_SELECTED, LVIS_SELECTED);
+  CRect bounds;
+  list.GetItemRect(1, &bounds, LVIR_BOUNDS);
+  CPoint nameCell(bounds.left + list.GetColumnWidth(0) + 5, bounds.CenterPoint().y);
+  list.ClientToScreen(&nameCell);
+  list.Detach();
+  ::SetCursorPos(nameCell.x, nameCell.y);
+  NMHDR nm{Item(12009), 12009, NM_DBLCLK};
+  ::SendMessage(::GetParent(Item(12009)), WM_NOTIFY, 12009, reinterpret_cast<LPARAM>(&nm));
+  ASSERT_EQ(Text(12000), CString("Verse"));
+  Enter("Chorus", 0);
+  EXPECT_EQ(m_page->IsPageDirty(), S_OK);
+  EXPECT_EQ(m_page->Apply(), S_OK);
+  EXPECT_EQ(Markers(), (std::vector<Meta>{{Ticks(2), Named("Intro")}, {Ticks(4), Named("Chorus")}}));
+  EXPECT_EQ(UndoName(), "Change Event");
 }
 
 }  // namespace

@@ -6,7 +6,10 @@
 #include <vector>
 
 #include "main/trackwin/TrkBlkRoll.h"
+#include "plugins/arrange/chord/ChordNames.h"
 #include "plugins/condtrack/tests/SectionFixture.h"
+#include "plugins/zwdatabase/ZWDatabase.h"
+#include "platform/afx/ui/Controls.h"
 #include "platform/afx/ui/App.h"
 
 namespace condtrack::test {
@@ -124,6 +127,51 @@ TEST_F(PageDialogTest, ARefusedApplyKeepsTheDialogOpen) {
   frame->SendMessage(WM_COMMAND, CommandOf("Insert &Tempo..."), 0);
   EXPECT_TRUE(stillOpen);
   EXPECT_EQ(Metas(0x51).size(), before);
+}
+
+TEST_F(PageDialogTest, AnEditedChordMovedToAnotherMeasureReplacesTheChordThere) {
+  int height = 0;
+  ASSERT_EQ(Section()->ShowLane(kLaneChord, &height), S_OK);
+  // Chords of root index 1 (C) at measure 3 and of root index 5 (G) at measure 4.
+  auto chordAt = [this](const char* measure, int root) {
+    script = [this, measure, root] {
+      SetText(12000, measure);
+      HWND form = ::GetParent(Item(12000));
+      for (HWND w = ::GetWindow(form, GW_CHILD); w; w = ::GetWindow(w, GW_HWNDNEXT))
+        if (HWND combo = ::GetDlgItem(w, zwdatabase::kRootCombo)) {
+          CComboBox box;
+          box.Attach(combo);
+          box.SetCurSel(root);
+          box.Detach();
+        }
+    };
+    frame->SendMessage(WM_COMMAND, CommandOf("Insert &Chord..."), 0);
+  };
+  chordAt("3", 1);
+  chordAt("4", 5);
+  auto chords = [this] {
+    std::vector<Meta> out;
+    for (const Meta& m : Metas(0x7F))
+      if (chord::IsChordEvent(m.data.data(), static_cast<unsigned>(m.data.size()))) out.push_back(m);
+    return out;
+  };
+  ASSERT_EQ(chords().size(), 2u);
+  // Relaid out with the chord lane, then its label at measure 3 double-clicked and moved.
+  view->SendMessage(WM_SIZE, 0, MAKELPARAM(900, 500));
+  ::SendMessage(SectionView(), WM_SIZE, 0, MAKELPARAM(900, view->TopHeight()));
+  AfxPumpPending();
+  HWND lane = nullptr;
+  for (const LaneWindow& l : Lanes())
+    if (l.id == kLaneChord && l.visible) lane = l.hwnd;
+  ASSERT_NE(lane, nullptr);
+  const int x = view->GetRoll()->ContentXOfTick(3840 * 2) - view->GetRoll()->m_originX;
+  script = [this] { SetText(12000, "4"); };
+  captions.clear();
+  ::SendMessage(lane, WM_LBUTTONDBLCLK, 0, MAKELPARAM(x + 4, 5));
+  ASSERT_EQ(captions, std::vector<std::string>{"Edit Chord"});
+  const std::vector<BYTE> c = {0x7F, 0x43, 0x7B, 0x01, 0x31, 0, 127, 127};
+  EXPECT_EQ(chords(), (std::vector<Meta>{{3840 * 3, c}}));
+  EXPECT_EQ(UndoName(), "Insert Event");
 }
 
 }  // namespace

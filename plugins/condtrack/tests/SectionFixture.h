@@ -24,14 +24,14 @@ namespace condtrack::test {
 
 using RegisterFn = HRESULT (*)();
 
-inline std::string ModulePath() {
+inline std::string ModulePath(const char* file = "CondTrack.so") {
   const char* bin = std::getenv("ZEP_BIN_DIR");
-  return bin ? std::string(bin) + "/CondTrack.so" : std::string();
+  return bin ? std::string(bin) + "/" + file : std::string();
 }
 
-// The module's own DllRegisterServer / DllUnregisterServer.
-inline HRESULT CallModule(const char* name) {
-  void* module = dlopen(ModulePath().c_str(), RTLD_NOW);
+// A module's own DllRegisterServer / DllUnregisterServer.
+inline HRESULT CallModule(const char* name, const char* file = "CondTrack.so") {
+  void* module = dlopen(ModulePath(file).c_str(), RTLD_NOW);
   if (!module) return E_FAIL;
   auto fn = reinterpret_cast<RegisterFn>(dlsym(module, name));
   const HRESULT hr = fn ? fn() : E_FAIL;
@@ -80,10 +80,13 @@ class SectionTest : public zep::shell::test::ShellTest {
     ShellTest::SetUp();
     zep::com::DeleteKeyTree(HKEY_LOCAL_MACHINE, zep::com::kCondTrackSectionKey);
     ASSERT_EQ(CallModule("DllRegisterServer"), S_OK);
+    // The ZW database component the chord lane and page find in the registry.
+    ASSERT_EQ(CallModule("DllRegisterServer", "ZWDatabase.so"), S_OK);
   }
   void TearDown() override {
     ShellTest::TearDown();
     CallModule("DllUnregisterServer");
+    CallModule("DllUnregisterServer", "ZWDatabase.so");
   }
   // A new song's block-area view with the section embedded.
   CTrkBlkView* Open() {

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <numbers>
 #include <thread>
 
 #include "main/host/vst/VstPlugin.h"
@@ -59,15 +58,15 @@ struct CMixEngine::Graph {
 
 namespace {
 
-// Constant-power pan: 0 left, 63 centre (-3 dB each side), 126 right.
+// Pan: 0 left, 63 centre (both sides whole, as a mono channel plays on both outputs), 126
+// right; the side a strip pans away from falls linearly to silence.
 struct PanLaw {
   float left[127];
   float right[127];
   PanLaw() {
     for (int p = 0; p <= kPanRight; ++p) {
-      const double a = p * (std::numbers::pi / 2) / kPanRight;
-      left[p] = p == kPanRight ? 0.0f : static_cast<float>(std::cos(a));
-      right[p] = p == 0 ? 0.0f : static_cast<float>(std::sin(a));
+      left[p] = p <= kPanCentre ? 1.0f : static_cast<float>(kPanRight - p) / kPanCentre;
+      right[p] = p >= kPanCentre ? 1.0f : static_cast<float>(p) / kPanCentre;
     }
   }
 };
@@ -202,6 +201,7 @@ CMixInsert::~CMixInsert() {
 }
 
 void* CMixInsert::FindInterface(REFIID riid) {
+  if (riid == IID_CMixInsertSelf) return this;
   // Only a VST effect answers the plug-in interface.
   if (riid == IID_IMixVstPlugin && !m_vst) return nullptr;
   return Implements::FindInterface(riid);
@@ -561,8 +561,10 @@ HRESULT CMixChannel::SetInputPort(int port, BOOL paired, int mode) {
   m_state->inputPort = port;
   m_state->inputMode = mode;
   if (paired && m_partner) {
+    // In stereo the left side plays the port it was given and the right side the next one,
+    // whichever side is told.
     const bool stereo = mode == 0 && port >= 0;
-    m_partner->m_state->inputPort = stereo ? port + 1 : port;
+    m_partner->m_state->inputPort = !stereo ? port : m_state->rightHand ? port - 1 : port + 1;
     m_partner->m_state->inputMode = mode;
   }
   return S_OK;
@@ -703,10 +705,8 @@ HRESULT CMixChannel::SetInsert(int slot, IMixInsert* insert) {
   if (insert) {
     // Only this engine's effects, made for this channel's layout.
     CMixInsert* found = nullptr;
-    IMixEffectKind* kind = nullptr;
-    if (FAILED(insert->QueryInterface(IID_IMixEffectKind, reinterpret_cast<void**>(&kind)))) return E_INVALIDARG;
-    found = static_cast<CMixInsert*>(kind);
-    kind->Release();
+    if (FAILED(insert->QueryInterface(IID_CMixInsertSelf, reinterpret_cast<void**>(&found))) || !found) return E_INVALIDARG;
+    found->Release();
     if (found->Channels() != Layout()) return E_INVALIDARG;
     fx = found;
     fx->AddRef();
