@@ -49,6 +49,17 @@ class ITrackWindowApp {
   ~ITrackWindowApp() = default;
 };
 
+// What the block area asks of the main frame around it beyond commands.
+class ITrackWindowFrame {
+ public:
+  // The boundary between the parameter pane and the block area moves: the parameter pane gets
+  // `pixels` more (fewer when negative), the block area as many fewer.
+  virtual void ResizeParamPane(int pixels) = 0;
+
+ protected:
+  ~ITrackWindowFrame() = default;
+};
+
 // The window layer's document around one song, with what its file keeps for the windows.
 class ISongDocument {
  public:

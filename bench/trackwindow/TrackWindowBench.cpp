@@ -1,6 +1,9 @@
 // The track window: a full repaint of the block area over the one-million-note, 16-track MIDI
 // file, at its start and scrolled to its middle, against the 16.7 ms of one 60 Hz frame
-// ("frame_ms" is the budget); the peak cache of a minute of stereo built from the wave beside
+// ("frame_ms" is the budget); with 100,000 controller values added on the first track, one edit
+// (a block moved, a value changed) from its notifications to the repainted area, through the
+// pending changes beside a rebuild of every record and a full repaint; the controller lane and a
+// note lane repainted from their block's start in the song's middle; the peak cache of a minute of stereo built from the wave beside
 // `sox file -n stat` reading the same wave, and loaded from its ".awc" file.
 #include <benchmark/benchmark.h>
 
@@ -17,6 +20,8 @@
 #include "main/shell/BrevanoApp.h"
 #include "main/shell/MainFrame.h"
 #include "main/shell/SongDocument.h"
+#include "main/appstate/SongEdit.h"
+#include "main/song/BrevanoDoc.h"
 #include "main/trackwin/TrkBlkRoll.h"
 #include "main/trackwin/TrkBlkView.h"
 #include "main/trackwin/TrkParamView.h"
@@ -95,6 +100,163 @@ void Repaint(benchmark::State& state, bool middle) {
 void BM_RepaintBlockAreaAtStart(benchmark::State& state) { Repaint(state, false); }
 void BM_RepaintBlockAreaInTheMiddle(benchmark::State& state) { Repaint(state, true); }
 
+// An off-screen picture of the roll's client size.
+struct Canvas {
+  explicit Canvas(CTrkBlkRoll* roll) {
+    roll->GetClientRect(&client);
+    CClientDC screen(nullptr);
+    dc.CreateCompatibleDC(&screen);
+    bitmap.CreateCompatibleBitmap(&screen, client.Width(), client.Height());
+    old = dc.SelectObject(&bitmap);
+  }
+  ~Canvas() { dc.SelectObject(old); }
+  void Paint(CTrkBlkRoll* roll, const CRect& area) {
+    dc.FillSolidRect(&area, roll->m_background);
+    roll->Draw(&dc, area);
+  }
+  CRect client;
+  CDC dc;
+  CBitmap bitmap;
+  CBitmap* old = nullptr;
+};
+
+// The million-note song with 100,000 values of controller 7 across the first track's block, which
+// shows them as its curve, and a one-beat block on the second track that the edit moves.
+struct EditScene {
+  CTrkBlkRoll* roll = nullptr;
+  CTrkParamView* params = nullptr;
+  CBrevanoDoc* song = nullptr;
+  POSITION lane = nullptr, laneBlock = nullptr, value = nullptr;
+  POSITION moved = nullptr, movedBlock = nullptr;
+  int edits = 0;
+};
+
+EditScene* Scene() {
+  static EditScene* scene = []() -> EditScene* {
+    CTrkBlkRoll* roll = MillionNoteRoll();
+    auto* frame = dynamic_cast<CMainFrame*>(theApp.m_pMainWnd);
+    auto* view = frame ? dynamic_cast<CTrkBlkView*>(frame->Splitter().GetPane(0, 1)) : nullptr;
+    if (!roll || !view) return nullptr;
+    auto* s = new EditScene;
+    s->roll = roll;
+    s->params = view->GetParamView();
+    s->song = frame->GetSong();
+    CBrevanoDoc* song = s->song;
+    s->lane = song->Tracks().FindIndex(1);
+    s->laneBlock = song->GetFirstBlockPosition(s->lane);
+    s->moved = song->Tracks().FindIndex(2);
+    {
+      CSongEdit edit(song, 1, "bench");
+      TrackData td;
+      song->GetTrackData(s->lane, &td);
+      td.paramKinds = 0x100;
+      td.paramController = 7;
+      song->SetTrackData(s->lane, &td, TRUE);
+      BlockData bd;
+      song->GetBlockData(s->lane, s->laneBlock, &bd);
+      const int span = bd.end - bd.start;
+      for (int i = 0; i < 100000; ++i) {
+        SongEventData e{};
+        e.kind = EVK_CONTROL;
+        e.time = static_cast<int>(static_cast<int64_t>(span) * i / 100000);
+        e.bytes[0] = 7;
+        e.bytes[1] = static_cast<BYTE>((i * 13) % 128);
+        POSITION p = song->InsertEvent(s->lane, s->laneBlock, &e, FALSE, 0);
+        if (!s->value && e.time >= 19200) s->value = p;  // beside the moved block
+      }
+      BlockData beat;
+      beat.start = 19200;
+      beat.end = 20160;
+      s->movedBlock = song->InsertBlock(s->moved, &beat, FALSE, 0, nullptr);
+    }
+    song->ClearUndoHistory();
+    AfxPumpPending();
+    if (!s->value || !s->movedBlock) return nullptr;
+    return s;
+  }();
+  return scene;
+}
+
+// The block moves by a beat and back, the value goes up and down, as one step each time.
+void EditOnce(EditScene& s) {
+  CSongEdit edit(s.song, 1, "bench");
+  s.song->MoveBlock(s.moved, s.movedBlock, s.moved, (s.edits & 1) ? 19200 : 19680);
+  SongEventData d{};
+  s.song->GetEventData(s.lane, s.laneBlock, s.value, &d, FALSE);
+  d.bytes[1] ^= 0x20;
+  s.song->ModifyEvent(s.lane, s.laneBlock, s.value, &d, FALSE);
+  ++s.edits;
+}
+
+void EditToRepaint(benchmark::State& state, bool incremental) {
+  EditScene* s = Scene();
+  if (!s) {
+    state.SkipWithError("the song did not open");
+    return;
+  }
+  CTrkBlkRoll* roll = s->roll;
+  roll->SetScrollOrigin(0, 0);
+  Canvas canvas(roll);
+  canvas.Paint(roll, canvas.client);
+  roll->ValidateRect(nullptr);
+  double area = 0;
+  for (auto _ : state) {
+    // The song's own change is the same for both; the time runs from its notifications on.
+    state.PauseTiming();
+    EditOnce(*s);
+    state.ResumeTiming();
+    CRect update;
+    if (incremental) {
+      roll->SendMessage(WM_TRK_REBUILD, 0, 0);
+      roll->GetUpdateRect(&update);
+    } else {
+      // Every record made again and the whole pane drawn from each block's start.
+      roll->ClearDrawingCache();
+      roll->RebuildAll();
+      update = canvas.client;
+    }
+    if (!update.IsRectEmpty()) canvas.Paint(roll, update);
+    area += static_cast<double>(update.Width()) * update.Height();
+    state.PauseTiming();
+    roll->SendMessage(WM_TRK_REBUILD, 0, 0);
+    roll->ValidateRect(nullptr);
+    AfxPumpPending();
+    s->song->ClearUndoHistory();
+    roll->ValidateRect(nullptr);
+    state.ResumeTiming();
+  }
+  state.counters["frame_ms"] = 1000.0 / 60.0;
+  state.counters["repainted_px"] = benchmark::Counter(area, benchmark::Counter::kAvgIterations);
+}
+
+void BM_EditToRepaintIncremental(benchmark::State& state) { EditToRepaint(state, true); }
+void BM_EditToRepaintRebuildAll(benchmark::State& state) { EditToRepaint(state, false); }
+
+// One lane in the song's middle, drawn from its block's first event.
+void LaneMidSong(benchmark::State& state, int trackIndex) {
+  EditScene* s = Scene();
+  if (!s) {
+    state.SkipWithError("the song did not open");
+    return;
+  }
+  CTrkBlkRoll* roll = s->roll;
+  BlockData bd;
+  s->song->GetBlockData(s->lane, s->laneBlock, &bd);
+  roll->SetScrollOrigin(roll->ContentXOfTick((bd.start + bd.end) / 2), 0);
+  Canvas canvas(roll);
+  const TrkRowSpan span = s->params->Tree().TrackRowSpan(s->song->Tracks().FindIndex(trackIndex));
+  const CRect lane(canvas.client.left, span.top - roll->m_originY, canvas.client.right, span.bottom - roll->m_originY);
+  for (auto _ : state) {
+    roll->ClearDrawingCache();
+    canvas.Paint(roll, lane);
+  }
+  roll->SetScrollOrigin(0, 0);
+  state.counters["frame_ms"] = 1000.0 / 60.0;
+}
+
+void BM_RepaintControllerLaneMidSong(benchmark::State& state) { LaneMidSong(state, 1); }
+void BM_RepaintNoteLaneMidSong(benchmark::State& state) { LaneMidSong(state, 3); }
+
 // A minute of 44.1 kHz 16-bit stereo, written once.
 const std::string& MinuteWave() {
   static const std::string path = [] {
@@ -168,4 +330,8 @@ BENCHMARK(BM_RepaintBlockAreaInTheMiddle)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BuildPeakCache)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_SoxStat)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_LoadPeakCache)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EditToRepaintIncremental)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EditToRepaintRebuildAll)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RepaintControllerLaneMidSong)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RepaintNoteLaneMidSong)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

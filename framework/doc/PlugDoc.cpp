@@ -141,7 +141,7 @@ int CPlugDoc::InvalidateViewsRange(int a, int b, int c) {
   return 0;
 }
 
-BOOL CPlugDoc::SetSongValueC2188B21(const void* record) { return SetSongData(MPDATA_WINDOW, 0, 16, record); }
+BOOL CPlugDoc::SetSongValueC2188B21(const void* record) { return SetSongData(MPDATA_WINDOW, 0, MPDATA_WINDOW_SIZE, record); }
 
 int CPlugDoc::GetChannelToneGenerator(int port, UINT channel, GUID* info) {
   if (!m_pServices2 || FAILED(m_pServices2->GetPortChannelInfo(port, channel, info))) *info = kDefaultToneGenerator;

@@ -44,7 +44,7 @@ class CPlugDoc : public CPlugSysDoc {
     m_posCurTrack = track;
     m_posCurBlock = block;
   }
-  // A request about a plug-in window (open, activate, close, move) to the host.
+  // A request about a plug-in window (open, activate, close, move; an MPWINDOWREC) to the host.
   BOOL SetSongValueC2188B21(const void* record);
   // The tone generator on a port's channel (16 bytes) as the host tells it, else the fixed
   // default identifier; always 1.

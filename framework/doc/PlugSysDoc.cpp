@@ -495,6 +495,13 @@ BOOL CPlugSysDoc::SetCurrentTime(int ticks) {
   return SetSongData(MPDATA_POSITION, 0, 16, &p);
 }
 
+BOOL CPlugSysDoc::GetLoop(MPLOOP* loop) {
+  return loop && m_pClientInfo &&
+         SUCCEEDED(m_pClientInfo->GetData(MPDATA_LOOP, 0, nullptr, MPDATA_LOOP_SIZE, loop));
+}
+
+BOOL CPlugSysDoc::SetLoop(const MPLOOP* loop) { return loop && SetSongData(MPDATA_LOOP, 0, MPDATA_LOOP_SIZE, loop); }
+
 BOOL CPlugSysDoc::GetMeter(int tick, MPMETER* meter) {
   return m_pClientInfo && SUCCEEDED(m_pClientInfo->GetData(MPDATA_METER, tick, nullptr, 12, meter));
 }

@@ -32,6 +32,14 @@ struct MPSONGPOSITION {
   DWORD unused;
 };
 
+// The song's loop of MPDATA_LOOP: start not before end means no loop.
+struct MPLOOP {
+  int64_t start;
+  int64_t end;
+  DWORD format;
+};
+static_assert(sizeof(MPLOOP) == 24);
+
 // The selected events of one block, by event handle.
 using CSelEventMap = CMapPtrToPtr;
 
@@ -112,6 +120,9 @@ class CPlugSysDoc : public CDocument {
   BOOL GetCurrentTime(int* ticks);
   BOOL SetCurrentTime(int ticks);
   BOOL GetMeter(int tick, MPMETER* meter);
+  // The host refuses format 4 and takes start not before end as switching the loop off.
+  BOOL GetLoop(MPLOOP* loop);
+  BOOL SetLoop(const MPLOOP* loop);
   BOOL GetMeterEx(int tick, MPMETER* meter);
   HRESULT CallHostObject(const tagMPEVENT* record, DWORD flags);
   CView* GetFirstView() const;

@@ -9,6 +9,7 @@
 #include <atomic>
 
 #include "framework/doc/PlugDoc.h"
+#include "framework/plugins/FramePagePart.h"
 #include "framework/plugins/MidiPluginList.h"
 #include "framework/ui/DockingBars.h"
 #include "framework/ui/EditorBars.h"
@@ -118,31 +119,10 @@ class CPlugPropPage : public CTbBarFrm, public CKeyAssign {
   DECLARE_MESSAGE_MAP()
 
  private:
-  class PagePart final : public IPropertyPage {
-   public:
-    explicit PagePart(CPlugPropPage* owner) : m_owner(owner) {}
-    STDMETHODIMP QueryInterface(REFIID iid, void** out) override { return m_owner->InternalQueryInterface(iid, out); }
-    STDMETHODIMP_(ULONG) AddRef() override { return m_owner->InternalAddRef(); }
-    STDMETHODIMP_(ULONG) Release() override { return m_owner->InternalRelease(); }
-    STDMETHODIMP SetPageSite(IPropertyPageSite* site) override;
-    STDMETHODIMP Activate(HWND parent, LPCRECT rect, BOOL modal) override;
-    STDMETHODIMP Deactivate() override;
-    STDMETHODIMP GetPageInfo(PROPPAGEINFO* info) override;
-    STDMETHODIMP SetObjects(ULONG count, IUnknown** objects) override;
-    STDMETHODIMP Show(UINT cmd) override;
-    STDMETHODIMP Move(LPCRECT rect) override;
-    STDMETHODIMP IsPageDirty() override { return S_FALSE; }
-    STDMETHODIMP Apply() override { return S_OK; }
-    STDMETHODIMP Help(LPCOLESTR dir) override;
-    STDMETHODIMP TranslateAccelerator(MSG* msg) override;
-
-   private:
-    CPlugPropPage* m_owner;
-  };
   // The block list's entry of a pair, -1 without.
   int FindBlockItem(POSITION track, POSITION block) const;
   void StopIdleThread();
 
-  PagePart m_pagePart{this};
+  CFramePagePart<CPlugPropPage> m_pagePart{this};
   ULONG m_refs = 0;
 };

@@ -118,6 +118,13 @@ BOOL CCtrlChngView::SetLaneController(int lane, int controller) {
   if (m_section) m_section->SetLaneKind(lane, controller);
   return TRUE;
 }
+BOOL CCtrlChngView::SendNoteColours(const std::vector<COLORREF>& colours) {
+  if (!m_section || colours.empty()) return FALSE;
+  auto* table = static_cast<int*>(CoTaskMemAlloc(colours.size() * sizeof(int)));
+  if (!table) return FALSE;
+  for (size_t i = 0; i < colours.size(); ++i) table[i] = static_cast<int>(colours[i]);
+  return SUCCEEDED(m_section->SetNoteColors(table, static_cast<int>(colours.size())));
+}
 void CCtrlChngView::SendSectionIndex(int index) {
   if (m_section) m_section->SetChannel(index);
 }

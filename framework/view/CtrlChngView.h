@@ -4,6 +4,8 @@
 // position to it. Without a registered section the view is not created.
 #pragma once
 
+#include <vector>
+
 #include "framework/view/SectionEmbed.h"
 #include "interfaces/Sections.h"
 #include "platform/afx/ui/Doc.h"
@@ -34,6 +36,9 @@ class CCtrlChngView : public CView, public CSectionEmbed<IControlSection, IContr
   void SendSectionIndex(int index);
   BOOL ShowLaneMenu(int lane);
   BOOL QuerySection(int lane, int info[2]);
+  // The 128 note colours of an editor that colours notes by key; the section owns the table
+  // it is given.
+  BOOL SendNoteColours(const std::vector<COLORREF>& colours);
 
   int m_scrollValue = 0;
 

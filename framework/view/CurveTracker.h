@@ -141,6 +141,8 @@ class IPenTrackerFrame {
                                                           CPaneTracker::ScrollCallback scroll,
                                                           CPaneTracker::MoveCallback move) const = 0;
   virtual void SetStatusText(int pane, LPCTSTR text) = 0;
+  // The interval of the frame's draw/edit bar, in ticks at the display resolution.
+  virtual int GetEditInterval() const { return 480; }
 
  protected:
   ~IPenTrackerFrame() = default;

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <unistd.h>
 #include <utility>
@@ -10,6 +13,7 @@
 #include "kadel/shell/KadelUtil.h"
 #include "kadel/tests/WorkFixture.h"
 #include "kadel/work/KadelWrkUtil.h"
+#include "testing/ToolCheck.h"
 
 using kadeltest::RecordingExp;
 using kadeltest::Work;
@@ -203,6 +207,156 @@ TEST(KadelWorkPaste, LibraryFilesLoaded) {
   CKadelWrkUtil::SetExpEvnt(nullptr);
   ASSERT_EQ(exp.details.size(), 2u);
   EXPECT_EQ(exp.details[0], "\xCC\xA7\xB2\xD9\x96\xBC = lib/bend.mid");
+}
+
+// The front ends' replacement and addition steps, each over an area already worked out (960 to
+// 1920, no extension; origin 480 for the origin forms), with library courses that csvmidi made.
+// The block holds a bend of 1000 and controller 7 at 10 from the start.
+TEST(KadelWorkPaste, ReplacementAndAdditionStepsWithLibraryFiles) {
+  ZEP_REQUIRE_TOOL(::zep::testing::HaveCommand("csvmidi"), "csvmidi (package midicsv)");
+  char tmpl[] = "/tmp/kadel_steps_XXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  const std::string dir = tmpl;
+  auto make = [&](const std::string& name, const std::string& events) {
+    const std::string csv = dir + "/" + name + ".csv", mid = dir + "/" + name + ".mid";
+    std::ofstream(csv) << "0, 0, Header, 0, 1, 480\n1, 0, Start_track\n"
+                       << events << "1, 480, End_track\n0, 0, End_of_file\n";
+    EXPECT_EQ(std::system(("csvmidi " + csv + " " + mid).c_str()), 0);
+    return mid;
+  };
+  // Bends of 2000, 4000 and 0; controller 7 at 20, 40 and 60: a quarter note apart.
+  const std::string bendFile = make("bend",
+                                    "1, 0, Pitch_bend_c, 0, 10192\n1, 240, Pitch_bend_c, 0, 12192\n"
+                                    "1, 480, Pitch_bend_c, 0, 8192\n");
+  const std::string ccFile = make("cc",
+                                  "1, 0, Control_c, 0, 7, 20\n1, 240, Control_c, 0, 7, 40\n"
+                                  "1, 480, Control_c, 0, 7, 60\n");
+  CKadelFileIO bendReader, ccReader;
+  CKadelEvntList *bend = nullptr, *cc = nullptr;
+  ASSERT_EQ(CKadelWrkUtil::LoadFileSmf(&bendReader, bendFile.c_str(), &bend), 0);
+  ASSERT_EQ(CKadelWrkUtil::LoadFileSmf(&ccReader, ccFile.c_str(), &cc), 0);
+
+  using U = CKadelWrkUtil;
+  using Step = std::function<int(Work&)>;
+  // Bends at half their value; the envelope forms rise from 0 over 480 ticks; no deviation.
+  struct Case {
+    const char* name;
+    Step step;
+    bool bend;
+    Course expected;
+  } cases[] = {
+      {"PbForAdd",
+       [&](Work& w) { return U::CreFileSmfContPbForAdd(&w.wrk, w.blk, 960, 1920, 1920, bend, 0, 50, 100, 0xE0, 0); },
+       true,
+       {{0, 1000}, {960, 2000}, {1200, 3000}, {1440, 1000}, {1920, 1000}}},
+      {"PbForReplace",
+       [&](Work& w) {
+         return U::CreFileSmfContPbForReplace(&w.wrk, w.blk, 960, 1920, 1920, bend, 0, 50, 100, 0xE0, 0);
+       },
+       true,
+       {{0, 1000}, {960, 1000}, {1200, 2000}, {1440, 0}, {1920, 0}}},
+      {"PbForAddI",
+       [&](Work& w) {
+         return U::CreFileSmfContPbForAddI(&w.wrk, w.blk, 480, 960, 1920, 1920, bend, 0, 50, 100, 0xE0, 0);
+       },
+       true,
+       {{0, 1000}, {480, 2000}, {960, 2000}, {1200, 3000}, {1440, 1000}, {1920, 1000}}},
+      {"PbForReplaceI",
+       [&](Work& w) {
+         return U::CreFileSmfContPbForReplaceI(&w.wrk, w.blk, 480, 960, 1920, 1920, bend, 0, 50, 100, 0xE0, 0);
+       },
+       true,
+       {{0, 1000}, {480, 1000}, {960, 1000}, {1200, 2000}, {1440, 0}, {1920, 0}}},
+      {"PbEgForAdd",
+       [&](Work& w) {
+         return U::CreFileSmfContPbEgForAdd(&w.wrk, w.blk, 960, 1920, 1920, bend, 0, 480, 0, 50, 100, 0xE0, 0);
+       },
+       true,
+       {{0, 1000}, {960, 1000}, {1200, 2000}, {1440, 1000}, {1920, 1000}}},
+      {"PbEgForReplace",
+       [&](Work& w) {
+         return U::CreFileSmfContPbEgForReplace(&w.wrk, w.blk, 960, 1920, 1920, bend, 0, 480, 0, 50, 100, 0xE0, 0);
+       },
+       true,
+       {{0, 1000}, {960, 0}, {1200, 1000}, {1440, 0}, {1920, 0}}},
+      {"PbEgForAddI",
+       [&](Work& w) {
+         return U::CreFileSmfContPbEgForAddI(&w.wrk, w.blk, 480, 960, 1920, 1920, bend, 0, 480, 0, 50, 100, 0xE0, 0);
+       },
+       true,
+       {{0, 1000}, {480, 2000}, {960, 1000}, {1200, 2000}, {1440, 1000}, {1920, 1000}}},
+      {"PbEgForReplaceI",
+       [&](Work& w) {
+         return U::CreFileSmfContPbEgForReplaceI(&w.wrk, w.blk, 480, 960, 1920, 1920, bend, 0, 480, 0, 50, 100, 0xE0,
+                                                 0);
+       },
+       true,
+       {{0, 1000}, {480, 1000}, {960, 0}, {1200, 1000}, {1440, 0}, {1920, 0}}},
+      {"PbEg2ForAdd",
+       [&](Work& w) {
+         return U::CreFileSmfContPbEg2ForAdd(&w.wrk, w.blk, 960, 1920, 1920, bend, 0, 480, 0, 50, 0, 100, 0xE0, 0);
+       },
+       true,
+       {{0, 1000}, {960, 1000}, {1200, 2000}, {1440, 1000}, {1920, 1000}}},
+      {"PbEg2ForReplace",
+       [&](Work& w) {
+         return U::CreFileSmfContPbEg2ForReplace(&w.wrk, w.blk, 960, 1920, 1920, bend, 0, 480, 0, 50, 0, 100, 0xE0, 0);
+       },
+       true,
+       {{0, 1000}, {960, 0}, {1200, 1000}, {1440, 0}, {1920, 0}}},
+      {"PbEg2ForAddI",
+       [&](Work& w) {
+         return U::CreFileSmfContPbEg2ForAddI(&w.wrk, w.blk, 480, 960, 1920, 1920, bend, 0, 480, 0, 50, 0, 100, 0xE0,
+                                              0);
+       },
+       true,
+       {{0, 1000}, {480, 2000}, {960, 1000}, {1200, 2000}, {1440, 1000}, {1920, 1000}}},
+      {"PbEg2ForReplaceI",
+       [&](Work& w) {
+         return U::CreFileSmfContPbEg2ForReplaceI(&w.wrk, w.blk, 480, 960, 1920, 1920, bend, 0, 480, 0, 50, 0, 100,
+                                                  0xE0, 0);
+       },
+       true,
+       {{0, 1000}, {480, 1000}, {960, 0}, {1200, 1000}, {1440, 0}, {1920, 0}}},
+      // The boundary at the area end keeps the block's own value there: the course stops before it.
+      {"CcForAdd",
+       [&](Work& w) { return U::CreFileSmfContCcForAdd(&w.wrk, w.blk, 960, 1920, 1920, cc, 0, 100, 0xB0, 7); },
+       false,
+       {{0, 10}, {960, 30}, {1200, 50}, {1440, 70}, {1920, 10}}},
+      {"CcForReplace",
+       [&](Work& w) { return U::CreFileSmfContCcForReplace(&w.wrk, w.blk, 960, 1920, 1920, cc, 0, 100, 0xB0, 7); },
+       false,
+       {{0, 10}, {960, 20}, {1200, 40}, {1440, 60}, {1920, 0}}},
+      {"CcForAddI",
+       [&](Work& w) { return U::CreFileSmfContCcForAddI(&w.wrk, w.blk, 480, 960, 1920, 1920, cc, 0, 100, 0xB0, 7); },
+       false,
+       {{0, 10}, {480, 30}, {960, 30}, {1200, 50}, {1440, 70}, {1920, 10}}},
+      {"CcForReplaceI",
+       [&](Work& w) {
+         return U::CreFileSmfContCcForReplaceI(&w.wrk, w.blk, 480, 960, 1920, 1920, cc, 0, 100, 0xB0, 7);
+       },
+       false,
+       {{0, 10}, {480, 20}, {960, 20}, {1200, 40}, {1440, 60}, {1920, 0}}},
+  };
+  for (const Case& c : cases) {
+    Work w;
+    w.Bend(0, 1000);
+    w.Cc(0, 7, 10);
+    ASSERT_EQ(c.step(w), 0) << c.name;
+    EXPECT_EQ(c.bend ? Bends(w.blk) : Ccs(w.blk, 7), c.expected) << c.name;
+    // The other kind is left alone.
+    const Course untouched = c.bend ? Course{{0, 10}} : Course{{0, 1000}};
+    EXPECT_EQ(c.bend ? Ccs(w.blk, 7) : Bends(w.blk), untouched) << c.name;
+    ExpectRegistered(w);
+  }
+  // Refusals: no block; for a bend also no library list; no events to read a course from.
+  Work w;
+  EXPECT_EQ(U::CreFileSmfContPbForReplace(&w.wrk, nullptr, 960, 1920, 1920, bend, 0, 50, 100, 0xE0, 0), 1);
+  EXPECT_EQ(U::CreFileSmfContPbForReplace(&w.wrk, w.blk, 960, 1920, 1920, nullptr, 0, 50, 100, 0xE0, 0), 1);
+  EXPECT_EQ(U::CreFileSmfContCcForAddI(&w.wrk, nullptr, 480, 960, 1920, 1920, cc, 0, 100, 0xB0, 7), 1);
+  CKadelEvntList empty;
+  EXPECT_EQ(U::CreFileSmfContCcForAdd(&w.wrk, w.blk, 960, 1920, 1920, &empty, 0, 100, 0xB0, 7), 1);
+  std::system(("rm -rf " + dir).c_str());
 }
 
 }  // namespace

@@ -445,6 +445,62 @@ class CKadelWrkUtil : public CObject {
                                BYTE type, BYTE cc, WORD valuePercent);
   static int CreFileSmfContCc2I(CKadelWrk* wrk, CKadelWrkBlk* blk, int64_t origin, int64_t t1, int64_t t2,
                                 CKadelEvntList* lib, BYTE type, BYTE cc, WORD valuePercent);
+  // The front ends' replacement and addition steps over a worked-out area (start, end, extended
+  // end; the I forms from an earlier origin). A replacement first clears the kind's course in
+  // the stretch down to zeros at both ends; an addition adds the pasted course to the block's.
+  static int CreFileSmfContPbForReplace(CKadelWrk* wrk, CKadelWrkBlk* blk, int64_t start, int64_t end,
+                                        int64_t extendedEnd, CKadelEvntList* lib, BYTE type, WORD valuePercent,
+                                        WORD timePercent, BYTE status, BYTE post1);
+  static int CreFileSmfContPbForAdd(CKadelWrk* wrk, CKadelWrkBlk* blk, int64_t start, int64_t end, int64_t extendedEnd,
+                                    CKadelEvntList* lib, BYTE type, WORD valuePercent, WORD timePercent, BYTE status,
+                                    BYTE post1);
+  static int CreFileSmfContPbForReplaceI(CKadelWrk* wrk, CKadelWrkBlk* blk, int64_t origin, int64_t start,
+                                         int64_t end, int64_t extendedEnd, CKadelEvntList* lib, BYTE type,
+                                         WORD valuePercent, WORD timePercent, BYTE status, BYTE post1);
+  static int CreFileSmfContPbForAddI(CKadelWrk* wrk, CKadelWrkBlk* blk, int64_t origin, int64_t start, int64_t end,
+                                     int64_t extendedEnd, CKadelEvntList* lib, BYTE type, WORD valuePercent,
+                                     WORD timePercent, BYTE status, BYTE post1);
+  static int CreFileSmfContPbEgForReplace(CKadelWrk* wrk, CKadelWrkBlk* blk, int64_t start, int64_t end,
+                                          int64_t extendedEnd, CKadelEvntList* lib, BYTE type, int64_t attack,
+                                          int64_t release, WORD valuePercent, WORD timePercent, BYTE status,
+                                          BYTE post1);
+  static int CreFileSmfContPbEgForAdd(CKadelWrk* wrk, CKadelWrkBlk* blk, int64_t start, int64_t end,
+                                      int64_t extendedEnd, CKadelEvntList* lib, BYTE type, int64_t attack,
+                                      int64_t release, WORD valuePercent, WORD timePercent, BYTE status, BYTE post1);
+  static int CreFileSmfContPbEgForReplaceI(CKadelWrk* wrk, CKadelWrkBlk* blk, int64_t origin, int64_t start,
+                                           int64_t end, int64_t extendedEnd, CKadelEvntList* lib, BYTE type,
+                                           int64_t attack, int64_t release, WORD valuePercent, WORD timePercent,
+                                           BYTE status, BYTE post1);
+  static int CreFileSmfContPbEgForAddI(CKadelWrk* wrk, CKadelWrkBlk* blk, int64_t origin, int64_t start, int64_t end,
+                                       int64_t extendedEnd, CKadelEvntList* lib, BYTE type, int64_t attack,
+                                       int64_t release, WORD valuePercent, WORD timePercent, BYTE status, BYTE post1);
+  static int CreFileSmfContPbEg2ForReplace(CKadelWrk* wrk, CKadelWrkBlk* blk, int64_t start, int64_t end,
+                                           int64_t extendedEnd, CKadelEvntList* lib, BYTE type, int64_t attack,
+                                           int64_t release, WORD valuePercent, WORD deviationPercent,
+                                           WORD timePercent, BYTE status, BYTE post1);
+  static int CreFileSmfContPbEg2ForAdd(CKadelWrk* wrk, CKadelWrkBlk* blk, int64_t start, int64_t end,
+                                       int64_t extendedEnd, CKadelEvntList* lib, BYTE type, int64_t attack,
+                                       int64_t release, WORD valuePercent, WORD deviationPercent, WORD timePercent,
+                                       BYTE status, BYTE post1);
+  static int CreFileSmfContPbEg2ForReplaceI(CKadelWrk* wrk, CKadelWrkBlk* blk, int64_t origin, int64_t start,
+                                            int64_t end, int64_t extendedEnd, CKadelEvntList* lib, BYTE type,
+                                            int64_t attack, int64_t release, WORD valuePercent,
+                                            WORD deviationPercent, WORD timePercent, BYTE status, BYTE post1);
+  static int CreFileSmfContPbEg2ForAddI(CKadelWrk* wrk, CKadelWrkBlk* blk, int64_t origin, int64_t start,
+                                        int64_t end, int64_t extendedEnd, CKadelEvntList* lib, BYTE type,
+                                        int64_t attack, int64_t release, WORD valuePercent, WORD deviationPercent,
+                                        WORD timePercent, BYTE status, BYTE post1);
+  static int CreFileSmfContCcForReplace(CKadelWrk* wrk, CKadelWrkBlk* blk, int64_t start, int64_t end,
+                                        int64_t extendedEnd, CKadelEvntList* lib, BYTE type, WORD valuePercent,
+                                        BYTE status, BYTE post1);
+  static int CreFileSmfContCcForAdd(CKadelWrk* wrk, CKadelWrkBlk* blk, int64_t start, int64_t end, int64_t extendedEnd,
+                                    CKadelEvntList* lib, BYTE type, WORD valuePercent, BYTE status, BYTE post1);
+  static int CreFileSmfContCcForReplaceI(CKadelWrk* wrk, CKadelWrkBlk* blk, int64_t origin, int64_t start,
+                                         int64_t end, int64_t extendedEnd, CKadelEvntList* lib, BYTE type,
+                                         WORD valuePercent, BYTE status, BYTE post1);
+  static int CreFileSmfContCcForAddI(CKadelWrk* wrk, CKadelWrkBlk* blk, int64_t origin, int64_t start, int64_t end,
+                                     int64_t extendedEnd, CKadelEvntList* lib, BYTE type, WORD valuePercent,
+                                     BYTE status, BYTE post1);
   // The pasted list over the area: kind picked, values and times scaled, fitted or repeated,
   // shifted to the area, a neutral copy at an extended end. `out` is replaced.
   static int CopySmfEvntList(int64_t start, int64_t end, int64_t extendedEnd, CKadelEvntList* lib,

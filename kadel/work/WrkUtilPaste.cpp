@@ -33,10 +33,57 @@ struct Paste {
   WORD deviationPercent = 0;
   bool envelope = false;
   int64_t attack = 0, release = 0;
+  bool bend = false;  // a pitch-bend paste: its lists and merge are the bend ones
 
-  bool Bend() const { return status == 0xE0; }
+  bool Bend() const { return bend; }
   zep::kadel::CurveFamily Family() const { return zep::kadel::CurveFamily{status, Bend() ? BYTE{0} : post1}; }
 };
+
+// A replacement or addition step's paste, as its front end hands it on.
+Paste StepPaste(bool bend, int64_t origin, int64_t start, int64_t end, int64_t extendedEnd, CKadelEvntList* lib,
+                BYTE type, WORD valuePercent, WORD timePercent, BYTE status, BYTE post1) {
+  Paste p{};
+  p.bend = bend;
+  p.origin = origin;
+  p.start = start;
+  p.end = end;
+  p.extendedEnd = extendedEnd;
+  p.lib = lib;
+  p.type = type;
+  p.valuePercent = valuePercent;
+  p.timePercent = timePercent;
+  p.status = status;
+  p.post1 = post1;
+  return p;
+}
+
+Paste WithEnvelope(Paste p, int64_t attack, int64_t release) {
+  p.envelope = true;
+  p.attack = attack;
+  p.release = release;
+  return p;
+}
+
+Paste WithDeviation(Paste p, WORD deviationPercent) {
+  p.deviation = true;
+  p.deviationPercent = deviationPercent;
+  return p;
+}
+
+Paste EnvelopePaste(int64_t origin, int64_t start, int64_t end, int64_t extendedEnd, CKadelEvntList* lib, BYTE type,
+                    int64_t attack, int64_t release, WORD valuePercent, WORD timePercent, BYTE status, BYTE post1) {
+  return WithEnvelope(
+      StepPaste(true, origin, start, end, extendedEnd, lib, type, valuePercent, timePercent, status, post1), attack,
+      release);
+}
+
+Paste DeviationPaste(int64_t origin, int64_t start, int64_t end, int64_t extendedEnd, CKadelEvntList* lib, BYTE type,
+                     int64_t attack, int64_t release, WORD valuePercent, WORD deviationPercent, WORD timePercent,
+                     BYTE status, BYTE post1) {
+  return WithDeviation(EnvelopePaste(origin, start, end, extendedEnd, lib, type, attack, release, valuePercent,
+                                     timePercent, status, post1),
+                       deviationPercent);
+}
 
 int CopyPasted(const Paste& p, CKadelEvntList** out) {
   const bool withOrigin = p.origin != p.start;
@@ -80,60 +127,44 @@ int AddStep(CKadelWrk* wrk, CKadelWrkBlk* blk, const Paste& p) {
   return r;
 }
 
+// The block's course of the kind over [first, extended end] gives way to zeros at both ends,
+// then the course is added.
+int ReplaceStep(CKadelWrk* wrk, CKadelWrkBlk* blk, const Paste& p) {
+  if (!blk || !blk->GetEvntList() || (p.Bend() && !p.lib)) return 1;
+  if (const int r = zep::kadel::ClearCourse(p.Family(), wrk, blk, p.status, p.origin, p.extendedEnd)) return r;
+  return AddStep(wrk, blk, p);
+}
+
 int Run(CKadelWrk* wrk, CKadelWrkBlk* blk, const Paste& p, const char* content, const char* member) {
-  int r = 1;
-  if (p.type & kReplace) {
-    if (blk && blk->GetEvntList() && (p.lib || !p.Bend()))
-      r = zep::kadel::ClearCourse(p.Family(), wrk, blk, p.status, p.origin, p.extendedEnd);
-    if (!r) r = AddStep(wrk, blk, p);
-  } else {
-    r = AddStep(wrk, blk, p);
-  }
+  const int r = (p.type & kReplace) ? ReplaceStep(wrk, blk, p) : AddStep(wrk, blk, p);
   if (r) CKadelWrkUtil::ReportErr(text::kEditStage1, content, member, "");
   return r;
 }
 
 Paste BendPaste(CKadelWrk* wrk, CKadelWrkBlk* blk, int64_t origin, int64_t t1, int64_t t2, CKadelEvntList* lib,
                 BYTE type, WORD valuePercent, WORD timePercent, bool withOrigin) {
-  Paste p{};
-  p.start = CKadelWrkUtil::GetExpandTime(wrk, blk, t1, type);
-  p.end = CKadelWrkUtil::GetExpandEndTime(wrk, blk, t2, type);
-  p.extendedEnd = CKadelWrkUtil::GetExpandAddEndTime(wrk, blk, p.end, type, 0xE0, 0);
-  p.origin = withOrigin ? origin : p.start;
-  p.lib = lib;
-  p.type = type;
-  p.status = 0xE0;
-  p.post1 = 0;
-  p.valuePercent = valuePercent;
-  p.timePercent = timePercent;
-  return p;
+  const int64_t start = CKadelWrkUtil::GetExpandTime(wrk, blk, t1, type);
+  const int64_t end = CKadelWrkUtil::GetExpandEndTime(wrk, blk, t2, type);
+  const int64_t extendedEnd = CKadelWrkUtil::GetExpandAddEndTime(wrk, blk, end, type, 0xE0, 0);
+  return StepPaste(true, withOrigin ? origin : start, start, end, extendedEnd, lib, type, valuePercent, timePercent,
+                   0xE0, 0);
 }
 
 int Cc2(CKadelWrk* wrk, CKadelWrkBlk* blk, int64_t origin, int64_t t1, int64_t t2, CKadelEvntList* lib, BYTE type2,
         BYTE cc, WORD valuePercent, const char* member) {
-  Paste p{};
-  p.type = CKadelWrkUtil::ResetCcType(type2);
-  p.start = t1;
-  p.end = t2;
-  if (p.type & kNoExtension) {
-    p.extendedEnd = t2;
+  const BYTE type = CKadelWrkUtil::ResetCcType(type2);
+  int64_t extendedEnd = t2;
+  if (type & kNoExtension) {
   } else if (!blk) {
     // Without a block there is nothing to paste into.
     CKadelWrkUtil::ReportErr(text::kEditStage1, text::kSmfCcFailed, member, "");
     return 1;
-  } else if (!blk->GetEvntList()) {
-    p.extendedEnd = t2;
-  } else {
+  } else if (blk->GetEvntList()) {
     const int64_t on = CKadelWrkUtil::GetNearNoteOnTime(blk->GetEvntList(), t2, 3);
-    p.extendedEnd = on == KADEL_NO_TIME ? KADEL_NO_TIME : on <= 0 ? 0 : on;
+    extendedEnd = on == KADEL_NO_TIME ? KADEL_NO_TIME : on <= 0 ? 0 : on;
   }
-  p.origin = origin;
-  p.lib = lib;
-  p.status = 0xB0;
-  p.post1 = cc;
-  p.valuePercent = valuePercent;
-  p.timePercent = 100;
-  return Run(wrk, blk, p, text::kSmfCcFailed, member);
+  return Run(wrk, blk, StepPaste(false, origin, t1, t2, extendedEnd, lib, type, valuePercent, 100, 0xB0, cc),
+             text::kSmfCcFailed, member);
 }
 
 // Builds the pasted list of one kind; `scale` shapes values and times.
@@ -237,9 +268,7 @@ int CKadelWrkUtil::CreFileSmfContPbEg(CKadelWrk* wrk, CKadelWrkBlk* blk, int64_t
                                       BYTE type, int64_t attack, int64_t release, WORD valuePercent,
                                       WORD timePercent) {
   Paste p = BendPaste(wrk, blk, 0, t1, t2, lib, type, valuePercent, timePercent, false);
-  p.envelope = true;
-  p.attack = attack;
-  p.release = release;
+  p = WithEnvelope(p, attack, release);
   return Run(wrk, blk, p, text::kSmfPbFailed, "CKadelWrkUtil::CreFileSmfContPbEg");
 }
 
@@ -247,11 +276,7 @@ int CKadelWrkUtil::CreFileSmfContPbEg2(CKadelWrk* wrk, CKadelWrkBlk* blk, int64_
                                        CKadelEvntList* lib, BYTE type, int64_t attack, int64_t release,
                                        WORD valuePercent, WORD deviationPercent, WORD timePercent) {
   Paste p = BendPaste(wrk, blk, 0, t1, t2, lib, type, valuePercent, timePercent, false);
-  p.envelope = true;
-  p.attack = attack;
-  p.release = release;
-  p.deviation = true;
-  p.deviationPercent = deviationPercent;
+  p = WithDeviation(WithEnvelope(p, attack, release), deviationPercent);
   return Run(wrk, blk, p, text::kSmfPbFailed, "CKadelWrkUtil::CreFileSmfContPbEg2");
 }
 
@@ -259,9 +284,7 @@ int CKadelWrkUtil::CreFileSmfContPbEgI(CKadelWrk* wrk, CKadelWrkBlk* blk, int64_
                                        CKadelEvntList* lib, BYTE type, int64_t attack, int64_t release,
                                        WORD valuePercent, WORD timePercent) {
   Paste p = BendPaste(wrk, blk, origin, t1, t2, lib, type, valuePercent, timePercent, true);
-  p.envelope = true;
-  p.attack = attack;
-  p.release = release;
+  p = WithEnvelope(p, attack, release);
   return Run(wrk, blk, p, text::kSmfPbFailed, "CKadelWrkUtil::CreFileSmfContPbEgI");
 }
 
@@ -269,28 +292,17 @@ int CKadelWrkUtil::CreFileSmfContPbEg2I(CKadelWrk* wrk, CKadelWrkBlk* blk, int64
                                         CKadelEvntList* lib, BYTE type, int64_t attack, int64_t release,
                                         WORD valuePercent, WORD deviationPercent, WORD timePercent) {
   Paste p = BendPaste(wrk, blk, origin, t1, t2, lib, type, valuePercent, timePercent, true);
-  p.envelope = true;
-  p.attack = attack;
-  p.release = release;
-  p.deviation = true;
-  p.deviationPercent = deviationPercent;
+  p = WithDeviation(WithEnvelope(p, attack, release), deviationPercent);
   return Run(wrk, blk, p, text::kSmfPbFailed, "CKadelWrkUtil::CreFileSmfContPbEg2I");
 }
 
 int CKadelWrkUtil::CreFileSmfContCc(CKadelWrk* wrk, CKadelWrkBlk* blk, int64_t t1, int64_t t2, CKadelEvntList* lib,
                                     BYTE type, BYTE cc, WORD valuePercent) {
-  Paste p{};
-  p.start = GetExpandTime(wrk, blk, t1, type);
-  p.end = GetExpandEndTime(wrk, blk, t2, type);
-  p.extendedEnd = GetExpandAddEndTime(wrk, blk, p.end, type, 0xB0, cc);
-  p.origin = p.start;
-  p.lib = lib;
-  p.type = type;
-  p.status = 0xB0;
-  p.post1 = cc;
-  p.valuePercent = valuePercent;
-  p.timePercent = 100;
-  return Run(wrk, blk, p, text::kSmfCcFailed, "CKadelWrkUtil::CreFileSmfContCc");
+  const int64_t start = GetExpandTime(wrk, blk, t1, type);
+  const int64_t end = GetExpandEndTime(wrk, blk, t2, type);
+  const int64_t extendedEnd = GetExpandAddEndTime(wrk, blk, end, type, 0xB0, cc);
+  return Run(wrk, blk, StepPaste(false, start, start, end, extendedEnd, lib, type, valuePercent, 100, 0xB0, cc),
+             text::kSmfCcFailed, "CKadelWrkUtil::CreFileSmfContCc");
 }
 
 int CKadelWrkUtil::CreFileSmfContCc2(CKadelWrk* wrk, CKadelWrkBlk* blk, int64_t t1, int64_t t2, CKadelEvntList* lib,
@@ -301,6 +313,136 @@ int CKadelWrkUtil::CreFileSmfContCc2(CKadelWrk* wrk, CKadelWrkBlk* blk, int64_t 
 int CKadelWrkUtil::CreFileSmfContCc2I(CKadelWrk* wrk, CKadelWrkBlk* blk, int64_t origin, int64_t t1, int64_t t2,
                                       CKadelEvntList* lib, BYTE type, BYTE cc, WORD valuePercent) {
   return Cc2(wrk, blk, origin, t1, t2, lib, type, cc, valuePercent, "CKadelWrkUtil::CreFileSmfContCc2I");
+}
+
+// ---- the replacement and addition steps of the front ends ----
+
+int CKadelWrkUtil::CreFileSmfContPbForReplace(CKadelWrk* wrk, CKadelWrkBlk* blk, int64_t start, int64_t end,
+                                              int64_t extendedEnd, CKadelEvntList* lib, BYTE type, WORD valuePercent,
+                                              WORD timePercent, BYTE status, BYTE post1) {
+  return ReplaceStep(
+      wrk, blk, StepPaste(true, start, start, end, extendedEnd, lib, type, valuePercent, timePercent, status, post1));
+}
+
+int CKadelWrkUtil::CreFileSmfContPbForAdd(CKadelWrk* wrk, CKadelWrkBlk* blk, int64_t start, int64_t end,
+                                          int64_t extendedEnd, CKadelEvntList* lib, BYTE type, WORD valuePercent,
+                                          WORD timePercent, BYTE status, BYTE post1) {
+  return AddStep(wrk, blk,
+                 StepPaste(true, start, start, end, extendedEnd, lib, type, valuePercent, timePercent, status, post1));
+}
+
+int CKadelWrkUtil::CreFileSmfContPbForReplaceI(CKadelWrk* wrk, CKadelWrkBlk* blk, int64_t origin, int64_t start,
+                                               int64_t end, int64_t extendedEnd, CKadelEvntList* lib, BYTE type,
+                                               WORD valuePercent, WORD timePercent, BYTE status, BYTE post1) {
+  return ReplaceStep(
+      wrk, blk, StepPaste(true, origin, start, end, extendedEnd, lib, type, valuePercent, timePercent, status, post1));
+}
+
+int CKadelWrkUtil::CreFileSmfContPbForAddI(CKadelWrk* wrk, CKadelWrkBlk* blk, int64_t origin, int64_t start,
+                                           int64_t end, int64_t extendedEnd, CKadelEvntList* lib, BYTE type,
+                                           WORD valuePercent, WORD timePercent, BYTE status, BYTE post1) {
+  return AddStep(wrk, blk,
+                 StepPaste(true, origin, start, end, extendedEnd, lib, type, valuePercent, timePercent, status, post1));
+}
+
+int CKadelWrkUtil::CreFileSmfContPbEgForReplace(CKadelWrk* wrk, CKadelWrkBlk* blk, int64_t start, int64_t end,
+                                                int64_t extendedEnd, CKadelEvntList* lib, BYTE type, int64_t attack,
+                                                int64_t release, WORD valuePercent, WORD timePercent, BYTE status,
+                                                BYTE post1) {
+  return ReplaceStep(wrk, blk,
+                     EnvelopePaste(start, start, end, extendedEnd, lib, type, attack, release, valuePercent,
+                                   timePercent, status, post1));
+}
+
+int CKadelWrkUtil::CreFileSmfContPbEgForAdd(CKadelWrk* wrk, CKadelWrkBlk* blk, int64_t start, int64_t end,
+                                            int64_t extendedEnd, CKadelEvntList* lib, BYTE type, int64_t attack,
+                                            int64_t release, WORD valuePercent, WORD timePercent, BYTE status,
+                                            BYTE post1) {
+  return AddStep(wrk, blk,
+                 EnvelopePaste(start, start, end, extendedEnd, lib, type, attack, release, valuePercent, timePercent,
+                               status, post1));
+}
+
+int CKadelWrkUtil::CreFileSmfContPbEgForReplaceI(CKadelWrk* wrk, CKadelWrkBlk* blk, int64_t origin, int64_t start,
+                                                 int64_t end, int64_t extendedEnd, CKadelEvntList* lib, BYTE type,
+                                                 int64_t attack, int64_t release, WORD valuePercent, WORD timePercent,
+                                                 BYTE status, BYTE post1) {
+  return ReplaceStep(wrk, blk,
+                     EnvelopePaste(origin, start, end, extendedEnd, lib, type, attack, release, valuePercent,
+                                   timePercent, status, post1));
+}
+
+int CKadelWrkUtil::CreFileSmfContPbEgForAddI(CKadelWrk* wrk, CKadelWrkBlk* blk, int64_t origin, int64_t start,
+                                             int64_t end, int64_t extendedEnd, CKadelEvntList* lib, BYTE type,
+                                             int64_t attack, int64_t release, WORD valuePercent, WORD timePercent,
+                                             BYTE status, BYTE post1) {
+  return AddStep(wrk, blk,
+                 EnvelopePaste(origin, start, end, extendedEnd, lib, type, attack, release, valuePercent, timePercent,
+                               status, post1));
+}
+
+int CKadelWrkUtil::CreFileSmfContPbEg2ForReplace(CKadelWrk* wrk, CKadelWrkBlk* blk, int64_t start, int64_t end,
+                                                 int64_t extendedEnd, CKadelEvntList* lib, BYTE type, int64_t attack,
+                                                 int64_t release, WORD valuePercent, WORD deviationPercent,
+                                                 WORD timePercent, BYTE status, BYTE post1) {
+  return ReplaceStep(wrk, blk,
+                     DeviationPaste(start, start, end, extendedEnd, lib, type, attack, release, valuePercent,
+                                    deviationPercent, timePercent, status, post1));
+}
+
+int CKadelWrkUtil::CreFileSmfContPbEg2ForAdd(CKadelWrk* wrk, CKadelWrkBlk* blk, int64_t start, int64_t end,
+                                             int64_t extendedEnd, CKadelEvntList* lib, BYTE type, int64_t attack,
+                                             int64_t release, WORD valuePercent, WORD deviationPercent,
+                                             WORD timePercent, BYTE status, BYTE post1) {
+  return AddStep(wrk, blk,
+                 DeviationPaste(start, start, end, extendedEnd, lib, type, attack, release, valuePercent,
+                                deviationPercent, timePercent, status, post1));
+}
+
+int CKadelWrkUtil::CreFileSmfContPbEg2ForReplaceI(CKadelWrk* wrk, CKadelWrkBlk* blk, int64_t origin, int64_t start,
+                                                  int64_t end, int64_t extendedEnd, CKadelEvntList* lib, BYTE type,
+                                                  int64_t attack, int64_t release, WORD valuePercent,
+                                                  WORD deviationPercent, WORD timePercent, BYTE status, BYTE post1) {
+  return ReplaceStep(wrk, blk,
+                     DeviationPaste(origin, start, end, extendedEnd, lib, type, attack, release, valuePercent,
+                                    deviationPercent, timePercent, status, post1));
+}
+
+int CKadelWrkUtil::CreFileSmfContPbEg2ForAddI(CKadelWrk* wrk, CKadelWrkBlk* blk, int64_t origin, int64_t start,
+                                              int64_t end, int64_t extendedEnd, CKadelEvntList* lib, BYTE type,
+                                              int64_t attack, int64_t release, WORD valuePercent, WORD deviationPercent,
+                                              WORD timePercent, BYTE status, BYTE post1) {
+  return AddStep(wrk, blk,
+                 DeviationPaste(origin, start, end, extendedEnd, lib, type, attack, release, valuePercent,
+                                deviationPercent, timePercent, status, post1));
+}
+
+int CKadelWrkUtil::CreFileSmfContCcForReplace(CKadelWrk* wrk, CKadelWrkBlk* blk, int64_t start, int64_t end,
+                                              int64_t extendedEnd, CKadelEvntList* lib, BYTE type, WORD valuePercent,
+                                              BYTE status, BYTE post1) {
+  return ReplaceStep(wrk, blk,
+                     StepPaste(false, start, start, end, extendedEnd, lib, type, valuePercent, 100, status, post1));
+}
+
+int CKadelWrkUtil::CreFileSmfContCcForAdd(CKadelWrk* wrk, CKadelWrkBlk* blk, int64_t start, int64_t end,
+                                          int64_t extendedEnd, CKadelEvntList* lib, BYTE type, WORD valuePercent,
+                                          BYTE status, BYTE post1) {
+  return AddStep(wrk, blk,
+                 StepPaste(false, start, start, end, extendedEnd, lib, type, valuePercent, 100, status, post1));
+}
+
+int CKadelWrkUtil::CreFileSmfContCcForReplaceI(CKadelWrk* wrk, CKadelWrkBlk* blk, int64_t origin, int64_t start,
+                                               int64_t end, int64_t extendedEnd, CKadelEvntList* lib, BYTE type,
+                                               WORD valuePercent, BYTE status, BYTE post1) {
+  return ReplaceStep(wrk, blk,
+                     StepPaste(false, origin, start, end, extendedEnd, lib, type, valuePercent, 100, status, post1));
+}
+
+int CKadelWrkUtil::CreFileSmfContCcForAddI(CKadelWrk* wrk, CKadelWrkBlk* blk, int64_t origin, int64_t start,
+                                           int64_t end, int64_t extendedEnd, CKadelEvntList* lib, BYTE type,
+                                           WORD valuePercent, BYTE status, BYTE post1) {
+  return AddStep(wrk, blk,
+                 StepPaste(false, origin, start, end, extendedEnd, lib, type, valuePercent, 100, status, post1));
 }
 
 int CKadelWrkUtil::CopySmfEvntList(int64_t start, int64_t end, int64_t extendedEnd, CKadelEvntList* lib,

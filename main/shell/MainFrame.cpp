@@ -141,6 +141,10 @@ BEGIN_MESSAGE_MAP(CMainFrame, CTbBarFrm)
   ON_MESSAGE(zep::shell::WM_HANDOVER_OPEN, &CMainFrame::OnHandOverOpen)
   ON_MESSAGE(WM_DOC_COMMAND, &CMainFrame::OnDocCommand)
   ON_MESSAGE(WM_FRAME_REACTIVATE, &CMainFrame::OnReactivate)
+  ON_MESSAGE(WM_ACTIVATEAPP, &CMainFrame::OnActivateApp)
+  ON_MESSAGE(WM_QUERYENDSESSION, &CMainFrame::OnQueryEndSession)
+  ON_MESSAGE(WM_POWER, &CMainFrame::OnPower)
+  ON_WM_SETTINGCHANGE()
   ON_COMMAND_RANGE(33100, 33105, &CMainFrame::OnPenShape)
   ON_UPDATE_COMMAND_UI_RANGE(33100, 33105, &CMainFrame::OnUpdatePenShape)
   ON_COMMAND_RANGE(32820, 32828, &CMainFrame::OnSongFrame)
@@ -429,8 +433,6 @@ CBrevanoDoc* CMainFrame::GetSong() {
 
 void CMainFrame::CompleteSetup() {
   if (CBrevanoDoc* song = GetSong()) song->SetMainWindow(&m_songWindow);
-  if (CWinApp* app = AfxGetApp())
-    m_drawInterval = static_cast<int>(app->GetProfileInt("Track View Setup", "DE Interval", 120));
   LoadDefaultWindow();
   if (CMenu* bar = GetMenu())
     if (CMenu* view = bar->GetSubMenu(2)) {
@@ -462,9 +464,16 @@ void CMainFrame::CompleteSetup() {
     DrawMenuBar();
   }
   m_wndGridBar.SetGrid(BlockArea().GetGridValue());
+  // The draw/edit bar's interval box; the saved bar layout only fits a bar that has it.
+  const BOOL intervalControls = m_wndDrawEditBar.CreateControls(kIntervalEditId, kIntervalSpinId);
+  if (intervalControls) {
+    CWinApp* app = AfxGetApp();
+    m_wndDrawEditBar.SetInterval(app ? static_cast<int>(app->GetProfileInt("Track View Setup", "DE Interval", 120)) : 120);
+    SetFocus();
+  }
   RecalcLayout();
   DockTransportBars();
-  LoadBarState("ToolBar\\");
+  if (intervalControls) LoadBarState("ToolBar\\");
   // The transport bars the loaded layout floated lay themselves out for floating.
   if (CWinApp* app = AfxGetApp())
     for (auto& [slot, bar] : m_transportBars) {
@@ -590,6 +599,20 @@ void CMainFrame::OnActivate(UINT state, CWnd* other, BOOL minimized) {
   if (!app) return;
   app->SetMainWindow(this);
   MakeSongActive();
+  const HWND otherWindow = other ? other->m_hWnd : nullptr;
+  if (PluginFrameNumber(otherWindow)) {
+    // From one of this song's own windows: its floating bars simply stay.
+    ShowFloatingBars(TRUE);
+  } else if (!app->IsExiting()) {
+    // Each other song remembers which of its windows had the activation, to give it back later.
+    for (int i = 0; i < app->GetSongCount(); ++i)
+      if (CMainFrame* frame = app->GetSongFrame(i); frame && frame != this) {
+        frame->m_reactivateIndex = frame->PluginFrameNumber(otherWindow);
+        if (CSongDocument* doc = frame->GetSongDocument()) doc->UpdateAllViews(nullptr, 100);
+      }
+    if (CSongDocument* doc = GetSongDocument()) doc->UpdateAllViews(nullptr, 101);
+    if (IsWindowEnabled()) PostMessage(WM_FRAME_REACTIVATE, 0, 0);
+  }
   app->ShowWindowList(SW_SHOW);
 }
 
@@ -610,8 +633,6 @@ void CMainFrame::PluginFramesFollowActiveSong() {
   for (int i = 0; app && i < app->GetSongCount(); ++i)
     if (CMainFrame* frame = app->GetSongFrame(i)) frame->ShowPluginFrames(active && frame->GetSong() == active);
 }
-
-LRESULT CMainFrame::OnReactivate(WPARAM, LPARAM) { return 0; }
 
 void CMainFrame::OnClose() {
   CSongDocument* doc = GetSongDocument();
@@ -650,7 +671,7 @@ void CMainFrame::OnClose() {
 
 void CMainFrame::OnDestroy() {
   if (CWinApp* app = AfxGetApp()) {
-    app->WriteProfileInt("Track View Setup", "DE Interval", m_drawInterval);
+    app->WriteProfileInt("Track View Setup", "DE Interval", m_wndDrawEditBar.GetInterval());
     if (m_wndSplitter.m_hWnd)
       if (CWnd* pane = m_wndSplitter.GetPane(0, 0)) {
         CRect r;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "interfaces/MPTypes.h"
+#include "interfaces/TrackWindowHost.h"
 #include "main/shell/CommandTable.h"
 #include "main/shell/FrameCommands.h"
 #include "main/shell/MainToolBar.h"
@@ -56,6 +57,7 @@ class CFrameSongWindow : public ISongWindow {
   HWND m_window = nullptr;
 };
 
+inline constexpr UINT kIntervalEditId = 116, kIntervalSpinId = 117;
 inline constexpr UINT IDC_GRID_LABEL = 120, IDC_GRID_NOTE = 114, IDC_GRID_KIND = 118;
 inline constexpr UINT IDW_GRID_BAR = 109, IDW_DRAWEDIT_BAR = 110, IDW_MAIN_TOOLBAR = 0xE800,
                       IDW_STATUS_BAR = 0xE801;
@@ -63,12 +65,15 @@ inline constexpr UINT WM_FRAME_REACTIVATE = 0x0400 + 102, WM_ENGINE_STATUS = 0x0
 // An audio channel's settings (wParam the channel, -1 all) and the audio mixer's settings changed.
 inline constexpr UINT WM_AUDIO_CHANNEL_CHANGED = 0x0400 + 107, WM_AUDIO_CHANNELS_CHANGED = 0x0400 + 108,
                       WM_AUDIO_MIXER_CHANGED = 0x0400 + 109;
+inline constexpr WPARAM kPowerSuspendRequest = 1;
+inline constexpr LRESULT kPowerGranted = 1;
+inline constexpr UINT kDeviceArrived = 0x8000, kDeviceRemoved = 0x8004;
 inline constexpr UINT_PTR kPlayTimer = 1, kLoadTimer = 2, kRepeatTimer = 10;
 inline constexpr int kStatusPaneWidths[5] = {200, 100, 125, 125, 125};
 inline constexpr UINT IDS_DROPOUT = 3056, IDS_OVERLOAD = 3063;
 inline constexpr UINT ID_LAYOUT_FIRST = 32840, ID_LAYOUT_LAST = 32844;
 
-class CMainFrame : public CTbBarFrm, public IPluginFrameOwner, public IPenTrackerFrame {
+class CMainFrame : public CTbBarFrm, public IPluginFrameOwner, public IPenTrackerFrame, public ITrackWindowFrame {
   DECLARE_DYNCREATE(CMainFrame)
  public:
   CMainFrame();
@@ -89,6 +94,17 @@ class CMainFrame : public CTbBarFrm, public IPluginFrameOwner, public IPenTracke
   // The load timer: the engine's CPU load while audio is on, and the active song's disk load.
   void ShowLoad();
   void SetStatusText(int pane, LPCTSTR text) override;
+  // A plug-in window's key message tried against the frame's shortcut keys: S_OK when it ran a
+  // command, E_FAIL otherwise (no key message, or a window holds the mouse).
+  HRESULT TranslatePluginKey(MSG* message) override;
+  // Moves the boundary between the track window's panes: the block area gives `pixels` to the
+  // parameter pane (a negative amount takes them).
+  void ResizeParamPane(int pixels) override;
+  // Every visible transport bar hidden and shown again, without activation.
+  void RefreshTransportBars();
+  // 1-based number of the song's plug-in frame, 0 when the window is none of them.
+  int PluginFrameNumber(HWND window);
+  int GetReactivateIndex() const { return m_reactivateIndex; }
   CString GetTitleText();
   BYTE GetPenShape() const { return m_penShape; }
   // The tracker of the chosen pen shape for a pen drag in a value area of `pane` (CurveTracker.h).
@@ -102,7 +118,9 @@ class CMainFrame : public CTbBarFrm, public IPluginFrameOwner, public IPenTracke
   CColorStatusBar& StatusBar() { return m_wndStatusBar; }
   CMainToolBar& MainToolBar() { return m_wndToolBar; }
   CGridBar& GridBar() { return m_wndGridBar; }
-  CMainToolBar& DrawEditBar() { return m_wndDrawEditBar; }
+  CDrawEditBar& DrawEditBar() { return m_wndDrawEditBar; }
+  // The draw/edit bar's interval (480 without its box), the pen's step in the block area.
+  int GetEditInterval() const override { return m_wndDrawEditBar.GetInterval(); }
   CWndBar& WindowBar() { return m_wndWindowBar; }
   CSplitterWnd& Splitter() { return m_wndSplitter; }
   const std::string& PendingFile() const { return m_pendingFile; }
@@ -219,6 +237,14 @@ class CMainFrame : public CTbBarFrm, public IPluginFrameOwner, public IPenTracke
   afx_msg LRESULT OnHandOverOpen(WPARAM, LPARAM);
   afx_msg LRESULT OnDocCommand(WPARAM stringId, LPARAM);
   afx_msg LRESULT OnReactivate(WPARAM, LPARAM);
+  // The program gained (wParam 1) or lost the activation: the floating bars and the window list
+  // follow, unless a dialog waits or another song is the active one.
+  afx_msg LRESULT OnActivateApp(WPARAM active, LPARAM);
+  // The session is to end: TRUE when every song let go (each may ask to save first).
+  afx_msg LRESULT OnQueryEndSession(WPARAM, LPARAM);
+  afx_msg void OnSettingChange(UINT flags, LPCTSTR section);
+  // A suspend request: the song stopped, audio off and the ports made again; granted.
+  afx_msg LRESULT OnPower(WPARAM event, LPARAM);
   afx_msg void OnPenShape(UINT id);
   afx_msg void OnUpdatePenShape(CCmdUI* ui);
   afx_msg void OnSongFrame(UINT id);
@@ -323,7 +349,7 @@ class CMainFrame : public CTbBarFrm, public IPluginFrameOwner, public IPenTracke
   CGridBar m_wndGridBar;
   CStatic m_gridLabel;
   CFont m_gridFont;
-  CMainToolBar m_wndDrawEditBar;
+  CDrawEditBar m_wndDrawEditBar;
   CWndBar m_wndWindowBar;
   CSplitterWnd m_wndSplitter;
   std::map<CControlBar*, BYTE> m_shownBars;
@@ -333,7 +359,6 @@ class CMainFrame : public CTbBarFrm, public IPluginFrameOwner, public IPenTracke
   UINT_PTR m_loadTimer = 0;
   UINT_PTR m_playTimer = 0;
   int m_backLocation = 0;
-  int m_drawInterval = 120;
   CFrameSongWindow m_songWindow;
   IFrameTransport* m_transport = &SongTransport();
   CFrameBlockArea m_ownBlockArea;
@@ -343,6 +368,7 @@ class CMainFrame : public CTbBarFrm, public IPluginFrameOwner, public IPenTracke
   UINT m_defaultWindow = 0;
   HACCEL m_assignedKeys = nullptr;
   bool m_inPreTranslate = false;
+  int m_reactivateIndex = -1;
   CNotePaletteBar* m_notePalette = nullptr;
   NotePaletteState m_paletteState;
 

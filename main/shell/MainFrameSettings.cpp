@@ -28,10 +28,12 @@ void CMainFrame::OnMidiSettings(UINT id) {
   if (audioOn) app->DisableAudio();
   RunMidiPropSheet(app->GetSettingsApp(), this, page);
   if (audioOn && !(app->GetAudioMode() & 1)) app->ToggleAudioMode(1);
+  RefreshTransportBars();
 }
 
 void CMainFrame::OnAudioSettings(UINT id) {
   if (CBrevanoApp* app = GetBrevanoApp()) app->OpenAudioSettingsSheet(static_cast<int>(id) - 32795);
+  RefreshTransportBars();
 }
 
 BOOL CBrevanoApp::OpenAudioSettingsSheet(int startPage) {
@@ -47,6 +49,7 @@ void CMainFrame::OnSyncSettings() {
   if (!app) return;
   StopActiveSong(app);
   RunSyncDlg(app->GetSettingsApp(), this);
+  RefreshTransportBars();
 }
 
 void CMainFrame::OnMetronome() {

@@ -22,48 +22,74 @@ BOOL CALLBACK FindVisibleTopLevel(HWND window, LPARAM found) {
 }
 }  // namespace
 
-CFrameWnd* CMainToolBar::EnableDocking(DWORD style) {
-  m_dwDockStyle = style;
-  if (!m_pDockContext) m_pDockContext = new CMainDockContext(this);
-  if (!m_pDockSite) m_pDockSite = dynamic_cast<CFrameWnd*>(GetParent());
-  if (m_pDockContext->m_pDockSite == nullptr) m_pDockContext->m_pDockSite = m_pDockSite;
-  return m_pDockSite;
+namespace zep::shell {
+CFrameWnd* EnableMainBarDocking(CControlBar& bar, DWORD style) {
+  bar.m_dwDockStyle = style;
+  if (!bar.m_pDockContext) bar.m_pDockContext = new CMainDockContext(&bar);
+  if (!bar.m_pDockSite) bar.m_pDockSite = dynamic_cast<CFrameWnd*>(bar.GetParent());
+  if (bar.m_pDockContext->m_pDockSite == nullptr) bar.m_pDockContext->m_pDockSite = bar.m_pDockSite;
+  return bar.m_pDockSite;
 }
 
-int CMainToolBar::OnMouseActivate(CWnd* desktop, UINT hit, UINT message) {
+int MainBarMouseActivate(CControlBar& bar) {
   bool visible = false;
   ::EnumWindows(&FindVisibleTopLevel, reinterpret_cast<LPARAM>(&visible));
   if (::GetActiveWindow() && visible) return MA_NOACTIVATE;
-  if (IsFloating()) {
-    if (CWnd* top = GetTopLevelParent()) top->SetActiveWindow();
+  if (bar.IsFloating()) {
+    if (CWnd* top = bar.GetTopLevelParent()) top->SetActiveWindow();
     return MA_NOACTIVATE;
   }
-  return CToolBar::OnMouseActivate(desktop, hit, message);
+  return 0;
+}
+
+void MainBarBackgroundPress(CControlBar& bar, CPoint point, bool toggle) {
+  CFrameWnd* site = bar.GetDockingFrame();
+  if (toggle) {
+    bar.m_pDockContext->ToggleDocking();
+  } else {
+    bar.ClientToScreen(&point);
+    bar.m_pDockContext->StartDrag(point);
+  }
+  if (site && bar.m_hWnd && bar.IsFloating()) site->ActivateFrame(-1);
+}
+}  // namespace zep::shell
+
+CFrameWnd* CMainToolBar::EnableDocking(DWORD style) { return zep::shell::EnableMainBarDocking(*this, style); }
+
+int CMainToolBar::OnMouseActivate(CWnd* desktop, UINT hit, UINT message) {
+  const int answer = zep::shell::MainBarMouseActivate(*this);
+  return answer ? answer : CToolBar::OnMouseActivate(desktop, hit, message);
 }
 
 bool CMainToolBar::OnBackground(CPoint point) const { return m_pDockContext && !IsFloating() && HitTest(point) < 0; }
 
-void CMainToolBar::ActivateAfterFloating(CFrameWnd* site) {
-  if (site && m_hWnd && IsFloating()) site->ActivateFrame(-1);
-}
-
 void CMainToolBar::OnLButtonDown(UINT flags, CPoint point) {
-  if (!OnBackground(point)) {
-    CToolBar::OnLButtonDown(flags, point);
-    return;
-  }
-  CFrameWnd* site = GetDockingFrame();
-  ClientToScreen(&point);
-  m_pDockContext->StartDrag(point);
-  ActivateAfterFloating(site);
+  if (OnBackground(point)) zep::shell::MainBarBackgroundPress(*this, point, false);
+  else CToolBar::OnLButtonDown(flags, point);
 }
 
 void CMainToolBar::OnLButtonDblClk(UINT flags, CPoint point) {
-  if (!OnBackground(point)) {
-    CToolBar::OnLButtonDblClk(flags, point);
-    return;
-  }
-  CFrameWnd* site = GetDockingFrame();
-  m_pDockContext->ToggleDocking();
-  ActivateAfterFloating(site);
+  if (OnBackground(point)) zep::shell::MainBarBackgroundPress(*this, point, true);
+  else CToolBar::OnLButtonDblClk(flags, point);
+}
+
+BEGIN_MESSAGE_MAP(CDrawEditBar, CIntervalBar)
+  ON_WM_MOUSEACTIVATE()
+  ON_WM_LBUTTONDOWN()
+  ON_WM_LBUTTONDBLCLK()
+END_MESSAGE_MAP()
+
+int CDrawEditBar::OnMouseActivate(CWnd* desktop, UINT hit, UINT message) {
+  const int answer = zep::shell::MainBarMouseActivate(*this);
+  return answer ? answer : CIntervalBar::OnMouseActivate(desktop, hit, message);
+}
+
+void CDrawEditBar::OnLButtonDown(UINT flags, CPoint point) {
+  if (m_pDockContext && !IsFloating() && HitTest(point) < 0) zep::shell::MainBarBackgroundPress(*this, point, false);
+  else CIntervalBar::OnLButtonDown(flags, point);
+}
+
+void CDrawEditBar::OnLButtonDblClk(UINT flags, CPoint point) {
+  if (m_pDockContext && !IsFloating() && HitTest(point) < 0) zep::shell::MainBarBackgroundPress(*this, point, true);
+  else CIntervalBar::OnLButtonDblClk(flags, point);
 }

@@ -3,6 +3,7 @@
 // own dock context.
 #pragma once
 
+#include "framework/ui/EditorBars.h"
 #include "platform/afx/ui/Frame.h"
 
 // The drag tracker of the main frame's bars: the library's, with the floating outlines
@@ -14,6 +15,16 @@ class CMainDockContext : public CDockContext {
   int m_cxBorder = 2;
   int m_cyBorder = 2;
 };
+
+// What every bar of the main frame does alike, whatever tool bar it is built on.
+namespace zep::shell {
+CFrameWnd* EnableMainBarDocking(CControlBar& bar, DWORD dockStyle);
+// The answer to WM_MOUSEACTIVATE, or 0 for the default handling.
+int MainBarMouseActivate(CControlBar& bar);
+// A press (or double click, `toggle`) on a docked bar's background, at a client point: a drag
+// (or a switch to floating); the frame it was docked in is activated when the bar floats then.
+void MainBarBackgroundPress(CControlBar& bar, CPoint point, bool toggle);
+}  // namespace zep::shell
 
 class CMainToolBar : public CToolBar {
  public:
@@ -32,5 +43,17 @@ class CMainToolBar : public CToolBar {
  private:
   // Whether a press at the point belongs to the bar's dock context.
   bool OnBackground(CPoint point) const;
-  void ActivateAfterFloating(CFrameWnd* site);
+};
+
+// The draw/edit bar: the framework's interval bar ("Interval" box and spin button), behaving as
+// the frame's other bars do.
+class CDrawEditBar : public CIntervalBar {
+ public:
+  CFrameWnd* EnableDocking(DWORD dwDockStyle) { return zep::shell::EnableMainBarDocking(*this, dwDockStyle); }
+
+ protected:
+  afx_msg int OnMouseActivate(CWnd* pDesktopWnd, UINT nHitTest, UINT message);
+  afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
+  afx_msg void OnLButtonDblClk(UINT nFlags, CPoint point);
+  DECLARE_MESSAGE_MAP()
 };

@@ -22,6 +22,7 @@ CString ResourceStringOr(UINT id, const char* fallback) {
 // A key message given to the main window's accelerator table, unless a window holds the mouse.
 BOOL TranslateByMainWindow(MSG* msg) {
   if (!msg || ::GetCapture()) return FALSE;
+  if (auto* owner = dynamic_cast<IPluginFrameOwner*>(AfxGetMainWnd())) return owner->TranslatePluginKey(msg) == S_OK;
   auto* frame = dynamic_cast<CFrameWnd*>(AfxGetMainWnd());
   if (!frame || !frame->m_hWnd || !frame->m_hAccelTable) return FALSE;
   return ::TranslateAccelerator(frame->m_hWnd, frame->m_hAccelTable, msg) != 0;

@@ -41,6 +41,8 @@ class IPluginFrameOwner {
   // list is shown.
   enum class ListChange { Add, Redraw, Remove, Show };
   virtual void OnPluginFrameListChange(HWND frame, HICON icon, ListChange change) = 0;
+  // A key message of a plug-in window tried against the owner's shortcut keys: S_OK when taken.
+  virtual HRESULT TranslatePluginKey(MSG* message) = 0;
 
  protected:
   ~IPluginFrameOwner() = default;

@@ -208,6 +208,59 @@ void CTrkBlkRoll::ReleaseItems() {
   m_items.clear();
 }
 
+void CTrkBlkRoll::AttachWave(TrkBlockItem* item, DWORD trackType) {
+  SongEventData wave{};
+  POSITION where = nullptr;
+  int audioEnd = 0;
+  if (trackType != TRACK_AUDIO || !FindWaveEvent(m_song, item->track, item->block, item->start, &wave, &where, &audioEnd))
+    return;
+  CWavePeakCacheList::Release(item->cache);
+  item->cache = nullptr;
+  item->waveEvent = where;
+  item->audioEnd = audioEnd;
+  item->regionStart = AudioRegionStart(&wave);
+  item->regionEnd = AudioRegionEnd(&wave);
+  StatusPeakProgress progress;
+  if (const WCHAR* path = AudioPath(&wave)) item->cache = m_caches.Acquire(zep::FromUtf16(path), &progress);
+}
+
+bool CTrkBlkRoll::AddBlockItem(const BlockData& data, POSITION track, POSITION block) {
+  TrkBlockItem item;
+  item.type = data.type;
+  item.start = data.start;
+  item.end = data.end;
+  item.value = data.recordState;
+  item.linkTrack = data.linkTrack;
+  item.linkBlock = data.linkBlock;
+  item.name = data.name;
+  item.colour = data.colour;
+  item.track = track;
+  item.block = block;
+  TrackData td;
+  if (m_song->GetTrackData(track, &td)) AttachWave(&item, td.type);
+  m_items.push_back(std::move(item));
+  return true;
+}
+
+namespace {
+TrkTrackView TrackViewOfData(const TrackData& data) {
+  return TrkTrackView{data.type, data.paramKinds, data.channel, data.paramController, data.folder};
+}
+}  // namespace
+
+void CTrkBlkRoll::RebuildTrackItems(POSITION track) {
+  CSongEdit read(m_song, 0);
+  if (!read.IsOpen()) return;
+  TrackData data;
+  if (track == m_song->GetConductorTrack() || !m_song->GetTrackData(track, &data)) return;
+  m_show[track] = TrackViewOfData(data);
+  for (POSITION b = m_song->GetFirstBlockPosition(track); b;) {
+    POSITION block = b;
+    BlockData bd;
+    if (!m_song->GetNextBlockData(track, &b, &bd) || !AddBlockItem(bd, track, block)) break;
+  }
+}
+
 void CTrkBlkRoll::RebuildAll() {
   m_doc->SendToolHint(0);
   CSongEdit read(m_song, 0);
@@ -218,32 +271,8 @@ void CTrkBlkRoll::RebuildAll() {
   if (p) m_song->Tracks().GetNext(p);
   while (p) {
     POSITION track = p;
-    TrackData data;
-    m_song->GetNextTrackData(&p, &data);
-    TrackShow& show = m_show[track];
-    show.type = data.type;
-    show.kinds = data.paramKinds;
-    show.channel = data.channel;
-    show.controller = data.paramController;
-    POSITION b = m_song->GetFirstBlockPosition(track);
-    while (b) {
-      POSITION block = b;
-      BlockData bd;
-      if (!m_song->GetNextBlockData(track, &b, &bd)) break;
-      TrkBlockItem item;
-      item.track = track;
-      item.block = block;
-      item.start = bd.start;
-      item.end = bd.end;
-      SongEventData wave{};
-      if (data.type == TRACK_AUDIO && FindWaveEvent(m_song, track, block, bd.start, &wave, &item.waveEvent, &item.audioEnd)) {
-        item.regionStart = AudioRegionStart(&wave);
-        item.regionEnd = AudioRegionEnd(&wave);
-        StatusPeakProgress progress;
-        if (const WCHAR* path = AudioPath(&wave)) item.cache = m_caches.Acquire(zep::FromUtf16(path), &progress);
-      }
-      m_items.push_back(item);
-    }
+    m_song->Tracks().GetNext(p);
+    RebuildTrackItems(track);
   }
   read.Close();
   if (m_view) m_view->UpdateHorizontalRange();
@@ -261,9 +290,18 @@ const TrkBlockItem* CTrkBlkRoll::FindItem(POSITION track, POSITION block) const 
   return nullptr;
 }
 
-CTrkBlkRoll::TrackShow CTrkBlkRoll::ShowOf(POSITION track) const {
+TrkBlockItem* CTrkBlkRoll::MutableItem(POSITION track, POSITION block) {
+  return const_cast<TrkBlockItem*>(FindItem(track, block));
+}
+
+const TrkTrackView* CTrkBlkRoll::TrackViewOf(POSITION track) const {
   auto it = m_show.find(track);
-  return it != m_show.end() ? it->second : TrackShow{};
+  return it != m_show.end() ? &it->second : nullptr;
+}
+
+TrkTrackView CTrkBlkRoll::ShowOf(POSITION track) const {
+  const TrkTrackView* v = TrackViewOf(track);
+  return v ? *v : TrkTrackView{};
 }
 
 int CTrkBlkRoll::RowTop(POSITION track, int* bottom) const {
@@ -286,45 +324,395 @@ CRect CTrkBlkRoll::GetBlockItemRect(POSITION track, POSITION block) const {
 
 // ---- Change tracking ----
 
-void CTrkBlkRoll::OnSongHint(const tagMPNOTIFY& r) {
+void CTrkBlkRoll::AddInvalid(const CRect& r) {
+  if (r.IsRectEmpty()) return;
+  if (m_invalid.IsRectEmpty()) m_invalid = r;
+  else m_invalid.UnionRect(&m_invalid, &r);
+}
+
+void CTrkBlkRoll::FlushInvalidRect() {
+  if (m_invalid.IsRectEmpty()) return;
+  if (GetSafeHwnd()) InvalidateRect(&m_invalid, FALSE);
+  m_invalid.SetRectEmpty();
+}
+
+void CTrkBlkRoll::InvalidateClient() {
+  if (!GetSafeHwnd()) return;
+  CRect client;
+  GetClientRect(&client);
+  AddInvalid(client);
+}
+
+void CTrkBlkRoll::InvalidateTrackRow(POSITION track) {
+  int bottom = -1;
+  const int top = RowTop(track, &bottom);
+  if (top < 0 || !GetSafeHwnd()) return;
+  CRect client;
+  GetClientRect(&client);
+  AddInvalid(CRect(client.left, top - m_originY, client.right, bottom - m_originY + 1));
+}
+
+void CTrkBlkRoll::Queue(int level, POSITION track, POSITION block, POSITION event, int value) {
+  const MPOBJECTID ids{track, block, event};
+  m_pending.AddTail(new CNotifyObj(level, &ids, value));
+  m_changesPending = true;
+}
+
+void CTrkBlkRoll::RemovePending(int level, POSITION track, POSITION block, POSITION event) {
+  const MPOBJECTID ids{track, block, event};
+  // Only the changes of that level: a block's removal leaves its events' changes alone.
+  for (POSITION p = m_pending.GetHeadPosition(); p;) {
+    POSITION here = p;
+    const CNotifyObj* c = m_pending.GetNext(p);
+    if (c->m_kind == level && c->m_ids.track == ids.track && (level < 2 || c->m_ids.block == ids.block) &&
+        (level < 3 || c->m_ids.event == ids.event))
+      m_pending.RemoveAt(here);
+  }
+}
+
+namespace {
+bool IsOwn(const TrkBlockItem& i, POSITION track, POSITION block) { return i.track == track && i.block == block; }
+bool IsOwnOrLink(const TrkBlockItem& i, POSITION track, POSITION block) {
+  return IsOwn(i, track, block) || (i.type == BLOCK_LINK && i.linkTrack == track && i.linkBlock == block);
+}
+}  // namespace
+
+std::vector<TrkBlockItem*> CTrkBlkRoll::RecordsShowing(POSITION track, POSITION block) {
+  std::vector<TrkBlockItem*> out;
+  for (auto& item : m_items)
+    if (IsOwnOrLink(item, track, block)) out.push_back(&item);
+  return out;
+}
+
+void CTrkBlkRoll::EraseRecords(const std::function<bool(const TrkBlockItem&)>& pick, bool invalidate) {
+  for (auto it = m_items.begin(); it != m_items.end();) {
+    if (!pick(*it)) {
+      ++it;
+      continue;
+    }
+    if (invalidate) AddInvalid(GetBlockItemRect(it->track, it->block));
+    m_drawCache.erase(it->block);
+    CWavePeakCacheList::Release(it->cache);
+    it = m_items.erase(it);
+  }
+}
+
+void CTrkBlkRoll::RemoveBlockRecords(POSITION track, POSITION block) {
+  EraseRecords([&](const TrkBlockItem& i) { return IsOwnOrLink(i, track, block); }, true);
+}
+
+void CTrkBlkRoll::ReplaceBlock(POSITION track, POSITION block, POSITION newTrack, POSITION newBlock) {
+  RemovePending(MPLEVEL_BLOCK, track, block, nullptr);
+  RemoveBlockRecords(track, block);
+  Queue(MPLEVEL_BLOCK, newTrack, newBlock, nullptr, 0);
+}
+
+void CTrkBlkRoll::OnTrackEdit(const tagMPNOTIFY& r) {
+  POSITION track = r.first.track, newTrack = r.second.track;
+  auto deleted = [&] {
+    m_show.erase(track);
+    EraseRecords([&](const TrkBlockItem& i) { return i.track == track || (i.type == BLOCK_LINK && i.linkTrack == track); },
+                 false);
+    InvalidateClient();
+    RemovePending(MPLEVEL_TRACK, track, nullptr, nullptr);
+    m_changesPending = true;
+  };
+  if (r.code & 0x200000) {
+    deleted();
+    Queue(MPLEVEL_TRACK, newTrack ? newTrack : track, nullptr, nullptr, 0);
+  } else if (r.code & 0x20000) {
+    Queue(MPLEVEL_TRACK, newTrack, nullptr, nullptr, 0);
+  } else if (r.code & 0x40000) {
+    deleted();
+  } else if ((r.code & 0x10000) && m_show.count(track)) {
+    std::vector<POSITION> blocks;
+    for (auto& item : m_items)
+      if (item.track == track) blocks.push_back(item.block);
+    if (newTrack && newTrack != track) {
+      for (auto& item : m_items) {
+        if (item.track == track) item.track = newTrack;
+        if (item.type == BLOCK_LINK && item.linkTrack == track) item.linkTrack = newTrack;
+      }
+      RemovePending(MPLEVEL_TRACK, track, nullptr, nullptr);
+      m_show[newTrack] = m_show[track];
+      m_show.erase(track);
+    }
+    if (r.code & (0x01 | 0x02 | 0x20)) {
+      Queue(MPLEVEL_TRACK, newTrack ? newTrack : track, nullptr, nullptr, 1);
+      for (POSITION b : blocks) m_drawCache.erase(b);
+    }
+    if (r.code & 0x100) {
+      ClearDrawingCache();
+      InvalidateClient();
+    }
+  }
+}
+
+void CTrkBlkRoll::OnBlockEdit(const tagMPNOTIFY& r) {
+  POSITION track = r.first.track, block = r.first.block;
+  POSITION newTrack = r.second.track ? r.second.track : track;
+  POSITION newBlock = r.second.block ? r.second.block : block;
+  m_recorded.erase(block);
+  if ((r.code & 0x200000) || (r.second.block && r.second.block != block)) {
+    ReplaceBlock(track, block, newTrack, newBlock);
+    return;
+  }
+  if (r.code & 0x20000) Queue(MPLEVEL_BLOCK, newTrack, newBlock, nullptr, 0);
+  if ((r.code & 0x10000) && (r.code & 0x8233)) {
+    TrkBlockItem* own = MutableItem(track, block);
+    if (!own) return;
+    if (own->type != BLOCK_LINK) {
+      ReplaceBlock(track, block, newTrack, newBlock);
+      return;
+    }
+    AddInvalid(GetBlockItemRect(track, block));
+    own->track = newTrack;
+    own->block = newBlock;
+    Queue(MPLEVEL_BLOCK, newTrack, newBlock, nullptr, 1);
+    m_drawCache.erase(block);
+  } else if (r.code & 0x40000) {
+    RemovePending(MPLEVEL_BLOCK, track, block, nullptr);
+    EraseRecords([&](const TrkBlockItem& i) { return IsOwn(i, track, block); }, true);
+  } else if (r.code & 0x80000) {
+    ReplaceBlock(track, block, newTrack, newBlock);
+  } else if (r.code & 0x100000) {
+    Queue(MPLEVEL_BLOCK, r.second.track, newBlock, nullptr, 0);
+  }
+}
+
+void CTrkBlkRoll::OnEventEdit(const tagMPNOTIFY& r) {
+  POSITION track = r.first.track, block = r.first.block, event = r.first.event;
+  auto deleted = [&] {
+    for (TrkBlockItem* item : RecordsShowing(track, block)) {
+      auto c = m_drawCache.find(item->block);
+      if (c != m_drawCache.end() && c->second.event == event) m_drawCache.erase(c);
+      AddInvalid(GetBlockItemRect(item->track, item->block));
+      if (item->waveEvent == event) {
+        CWavePeakCacheList::Release(item->cache);
+        item->cache = nullptr;
+      }
+    }
+    RemovePending(MPLEVEL_EVENT, track, block, event);
+    m_changesPending = true;
+  };
+  if (r.code & 0x40000) {
+    deleted();
+  } else if ((r.code & 0x210000) && !(r.code & 0x10) && !r.second.event) {
+    // Changed where it stands: only its stretch of the drawing changes, read at the rebuild.
+    RemovePending(MPLEVEL_EVENT, track, block, event);
+    Queue(MPLEVEL_EVENT, track, block, event, 1);
+  } else if (r.code & (0x10000 | 0x200000)) {
+    deleted();
+    Queue(MPLEVEL_EVENT, track, block, r.second.event ? r.second.event : event, 0);
+  } else if (r.code & 0x20000) {
+    Queue(MPLEVEL_EVENT, r.second.track, r.second.block, r.second.event, 0);
+  }
+}
+
+void CTrkBlkRoll::OnSelectHint(const tagMPNOTIFY& r) {
+  if (r.level == 1 && r.value == 1) {
+    if (r.first.block) AddInvalid(GetBlockItemRect(r.first.track, r.first.block));
+    else InvalidateTrackRow(r.first.track);
+  } else if (r.level == 2 && r.value == 0) {
+    if (r.first.track) AddInvalid(GetBlockItemRect(r.first.track, r.first.block));
+    else InvalidateClient();
+  }
+  FlushInvalidRect();
+}
+
+LRESULT CTrkBlkRoll::OnSongHint(const tagMPNOTIFY& r) {
   if (r.kind == kRecBlockKind) {
     // A block being recorded: its extent so far, shown until the block changes.
     m_recorded[r.first.block] = {static_cast<int>(r.time), static_cast<int>(r.value)};
-    if (GetSafeHwnd()) Invalidate(FALSE);
-    return;
+    int bottom = -1;
+    const int top = RowTop(r.first.track, &bottom);
+    if (top >= 0) {
+      CRect extent(ContentXOfTick(static_cast<int>(r.value)), top, ContentXOfTick(static_cast<int>(r.time)), bottom);
+      extent.OffsetRect(-m_originX, -m_originY);
+      extent.InflateRect(1, 1);
+      AddInvalid(extent);
+    }
+    if (static_cast<int32_t>(r.code) < 0) FlushInvalidRect();
+    return 0;
   }
   if (r.kind == MPNOTIFY_EDIT) {
-    if (r.level >= 1) m_recorded.erase(r.first.block);
-    if (r.level == 1) m_recorded.clear();
+    switch (r.level) {
+      case MPLEVEL_TRACK:
+        m_recorded.clear();
+        OnTrackEdit(r);
+        break;
+      case MPLEVEL_BLOCK: OnBlockEdit(r); break;
+      case MPLEVEL_EVENT: OnEventEdit(r); break;
+      default: break;
+    }
+    if (!HasPendingChanges()) {
+      FlushInvalidRect();
+      return 0;
+    }
     PostRebuild();
-    return;
+    return m_rebuildPosted ? 1 : 0;
   }
-  if (r.kind == MPNOTIFY_SELECT || r.kind == MPNOTIFY_UNDO) PostRebuild();
-  // The measure lines and the waveforms follow the tempo and meter maps.
-  if ((r.kind == MPNOTIFY_TEMPO || r.kind == MPNOTIFY_METER) && GetSafeHwnd()) {
+  if (r.kind == MPNOTIFY_SELECT) {
+    OnSelectHint(r);
+  } else if (r.kind == MPNOTIFY_UNDO) {
+    FlushInvalidRect();
+  } else if (r.kind == MPNOTIFY_TEMPO || r.kind == MPNOTIFY_METER) {
+    // The measure lines and the waveforms follow the tempo and meter maps.
     ClearDrawingCache();
-    Invalidate(FALSE);
+    InvalidateClient();
+    if (static_cast<int32_t>(r.code) < 0) FlushInvalidRect();
   }
+  return 0;
 }
 
 void CTrkBlkRoll::PostRebuild() {
   if (m_rebuildPosted || !GetSafeHwnd()) return;
-  if (PostMessage(WM_TRK_REBUILD, 0, 0)) m_rebuildPosted = true;
+  if (!PostMessage(WM_TRK_REBUILD, 0, 0)) return;
+  m_rebuildPosted = true;
+  m_changesPending = false;
+}
+
+void CTrkBlkRoll::RebuildBlock(POSITION track, POSITION block) {
+  EraseRecords([&](const TrkBlockItem& i) { return IsOwn(i, track, block); }, false);
+  BlockData bd;
+  if (track == m_song->GetConductorTrack() || !m_song->GetBlockData(track, block, &bd)) return;
+  if (!AddBlockItem(bd, track, block)) return;
+  AddInvalid(GetBlockItemRect(track, block));
+  if (bd.type == BLOCK_NORMAL) {
+    // The links of a block repeat it: each gets its record again.
+    ForEachSongBlock(m_song, false, [&](POSITION t, POSITION b, const BlockData& d) {
+      if (d.type != BLOCK_LINK || d.linkTrack != track || d.linkBlock != block) return true;
+      EraseRecords([&](const TrkBlockItem& i) { return IsOwn(i, t, b); }, false);
+      if (!AddBlockItem(d, t, b)) return false;
+      AddInvalid(GetBlockItemRect(t, b));
+      return true;
+    });
+  }
+  if (m_view) m_view->UpdateHorizontalRange();
+}
+
+void CTrkBlkRoll::RebuildEvent(POSITION track, POSITION block, POSITION event) {
+  SongEventData d{};
+  if (!m_song->GetEventData(track, block, event, &d, FALSE)) return;
+  bool rangeChanged = false;
+  for (TrkBlockItem* item : RecordsShowing(track, block)) {
+    m_drawCache.erase(item->block);
+    TrackData td;
+    const bool haveTrack = m_song->GetTrackData(item->track, &td);
+    if (haveTrack && d.kind == EVK_AUDIO && d.time == 0) {
+      CWaitCursor wait;
+      AttachWave(item, td.type);
+      rangeChanged = true;
+    }
+    const DWORD kinds = ShowOf(item->track).kinds;
+    if ((kinds & d.kind) || ((kinds & kShowNotes) && IsPackedNoteEvent(&d)))
+      AddInvalid(GetBlockItemRect(item->track, item->block));
+  }
+  if (rangeChanged && m_view) m_view->UpdateHorizontalRange();
+}
+
+void CTrkBlkRoll::UpdateEventInPlace(POSITION track, POSITION block, POSITION event) {
+  SongEventData d{};
+  if (!m_song->GetEventData(track, block, event, &d, FALSE)) return;
+  if (d.kind != EVK_NOTE && d.kind != EVK_CONTROL && d.kind != EVK_PITCHBEND) {
+    RebuildEvent(track, block, event);
+    return;
+  }
+  CRect client;
+  if (GetSafeHwnd()) GetClientRect(&client);
+  const int lastVisible = TickAtClientX(client.right);
+  for (TrkBlockItem* item : RecordsShowing(track, block)) {
+    SongEventData at{};
+    if (!m_song->GetEventData(item->track, item->block, event, &at, TRUE)) continue;
+    // Drawing resumes before the event only when it resumes at an earlier time.
+    auto c = m_drawCache.find(item->block);
+    SongEventData resume{};
+    if (c != m_drawCache.end() && (!c->second.event ||
+                                   !m_song->GetEventData(item->track, item->block, c->second.event, &resume, TRUE) ||
+                                   resume.time >= at.time))
+      m_drawCache.erase(c);
+    const TrkTrackView show = ShowOf(item->track);
+    const bool notes = (show.kinds & kShowNotes) != 0;
+    const bool drawn = at.kind == EVK_NOTE ? notes
+                       : at.kind == EVK_CONTROL
+                           ? !notes && (show.kinds & kShowController) && at.bytes[0] == show.controller
+                           : !notes && (show.kinds & kShowPitchBend);
+    if (!drawn) continue;
+    // A note covers its length; a curve value holds until the next value of its kind.
+    int end = item->end;
+    if (at.kind == EVK_NOTE) {
+      end = at.time + static_cast<int>(at.value);
+    } else {
+      POSITION e = event;
+      SongEventData next{};
+      m_song->GetNextEvent(item->track, item->block, &e, &next, TRUE);
+      bool found = false;
+      while (!found && e && m_song->GetNextEvent(item->track, item->block, &e, &next, TRUE)) {
+        if (next.time > lastVisible) break;
+        found = next.kind == at.kind && (at.kind != EVK_CONTROL || next.bytes[0] == at.bytes[0]);
+      }
+      end = found ? next.time : std::min(item->end, std::max(lastVisible, at.time));
+    }
+    CRect stretch = GetBlockItemRect(item->track, item->block);
+    stretch.left = std::max<int>(stretch.left, ContentXOfTick(at.time) - m_originX - 1);
+    stretch.right = std::min<int>(stretch.right, ContentXOfTick(std::max(end, at.time)) - m_originX + 2);
+    AddInvalid(stretch);
+  }
+}
+
+void CTrkBlkRoll::ApplyPending(const CNotifyObj& c) {
+  POSITION track = c.m_ids.track, block = c.m_ids.block;
+  if (c.m_kind == MPLEVEL_TRACK && c.m_value == 1) {
+    InvalidateTrackRow(track);
+    TrackData data;
+    auto it = m_show.find(track);
+    if (it == m_show.end() || !m_song->GetTrackData(track, &data)) return;
+    const TrkTrackView now = TrackViewOfData(data);
+    if (now.folder != it->second.folder) InvalidateClient();
+    it->second = now;
+  } else if (c.m_kind == MPLEVEL_TRACK) {
+    // A rebuilt track replaces whatever records it had.
+    EraseRecords([&](const TrkBlockItem& i) { return i.track == track; }, false);
+    RebuildTrackItems(track);
+    InvalidateClient();
+  } else if (c.m_kind == MPLEVEL_BLOCK && c.m_value == 1) {
+    BlockData bd;
+    TrkBlockItem* item = MutableItem(track, block);
+    if (!item || !m_song->GetBlockData(track, block, &bd)) return;
+    AddInvalid(GetBlockItemRect(track, block));
+    item->type = bd.type;
+    item->start = bd.start;
+    item->end = bd.end;
+    item->value = bd.recordState;
+    item->linkTrack = bd.linkTrack;
+    item->linkBlock = bd.linkBlock;
+    item->name = bd.name;
+    item->colour = bd.colour;
+    AddInvalid(GetBlockItemRect(track, block));
+    m_drawCache.erase(block);
+  } else if (c.m_kind == MPLEVEL_BLOCK) {
+    RebuildBlock(track, block);
+  } else if (c.m_kind == MPLEVEL_EVENT && c.m_value == 1) {
+    UpdateEventInPlace(track, block, c.m_ids.event);
+  } else if (c.m_kind == MPLEVEL_EVENT) {
+    RebuildEvent(track, block, c.m_ids.event);
+  }
 }
 
 LRESULT CTrkBlkRoll::OnRebuild(WPARAM, LPARAM) {
   m_rebuildPosted = false;
-  {
-    CSongEdit read(m_song, 0);
-    if (!read.IsOpen()) {
-      // The song is busy: try again shortly rather than leave the display stale.
-      SetTimer(kRebuildRetryTimer, 50, nullptr);
-      return 0;
-    }
+  CSongEdit read(m_song, 0);
+  if (!read.IsOpen()) {
+    // The song is busy: try again shortly rather than leave the display stale.
+    m_changesPending = true;
+    SetTimer(kRebuildRetryTimer, 50, nullptr);
+    return 0;
   }
-  ClearDrawingCache();
-  RebuildAll();
-  Invalidate(FALSE);
+  for (POSITION p = m_pending.GetHeadPosition(); p;) ApplyPending(*m_pending.GetNext(p));
+  m_pending.RemoveAll();
+  m_changesPending = false;
+  read.Close();
+  FlushInvalidRect();
   return 0;
 }
 
@@ -426,7 +814,7 @@ void CTrkBlkRoll::Draw(CDC* dc, const CRect& clip) {
 }
 
 void CTrkBlkRoll::DrawStrip(CDC* dc, const CRect& strip, POSITION track, int t1, int t2) {
-  const TrackShow show = ShowOf(track);
+  const TrkTrackView show = ShowOf(track);
   std::vector<std::pair<POSITION, BlockData>> selected;
   POSITION b = m_song->GetFirstBlockPosition(track);
   BlockData current;
@@ -492,15 +880,34 @@ int CTrkBlkRoll::DrawBlockFrame(CDC* dc, const CRect& strip, int t1, int t2, int
   dc->Draw3dRect(&r, kFrameLight, kFrameDark);
   r.DeflateRect(1, 1);
   dc->FillSolidRect(&r, selected ? kSelectedFill : colour);
-  CRect nameRect(ContentXOfTick(s) - m_originX, r.top, ContentXOfTick(e) - m_originX, r.bottom);
-  nameRect.DeflateRect(1, 1);
-  if (nameRect.right >= 0 && !name.empty()) {
-    if (nameRect.Width() > 32766) nameRect.right = nameRect.left + 32766;
-    const COLORREF old = dc->SetTextColor(RGB(255, 255, 255));
-    dc->DrawText(name.c_str(), -1, &nameRect, DT_SINGLELINE | DT_END_ELLIPSIS);
-    dc->SetTextColor(old);
-  }
+  DrawBlockName(dc, CRect(ContentXOfTick(s) - m_originX, r.top, ContentXOfTick(e) - m_originX, r.bottom), strip, name);
   return 0;
+}
+
+void CTrkBlkRoll::DrawBlockName(CDC* dc, CRect nameRect, const CRect& strip, const std::string& name) {
+  nameRect.DeflateRect(1, 1);
+  if (nameRect.right < 0 || name.empty() || nameRect.left > strip.right) return;
+  // Shaping text is dear: a name that ends left of the area drawn is not drawn at all.
+  auto width = m_nameWidths.find(name);
+  if (width == m_nameWidths.end())
+    width = m_nameWidths.emplace(name, dc->GetTextExtent(name.c_str(), static_cast<int>(name.size())).cx).first;
+  if (nameRect.left + width->second < strip.left) return;
+  if (nameRect.Width() > 32766) nameRect.right = nameRect.left + 32766;
+  const COLORREF old = dc->SetTextColor(RGB(255, 255, 255));
+  dc->DrawText(name.c_str(), -1, &nameRect, DT_SINGLELINE | DT_END_ELLIPSIS);
+  dc->SetTextColor(old);
+}
+
+TrkDrawResume CTrkBlkRoll::ResumeAt(POSITION track, POSITION block, bool* cached) {
+  auto it = m_drawCache.find(block);
+  SongEventData d{};
+  if (it != m_drawCache.end() && it->second.event && m_song->GetEventData(track, block, it->second.event, &d, FALSE)) {
+    *cached = true;
+    return it->second;
+  }
+  if (it != m_drawCache.end()) m_drawCache.erase(it);
+  *cached = false;
+  return TrkDrawResume{m_song->GetFirstEventPosition(track, block)};
 }
 
 void CTrkBlkRoll::DrawNotes(CDC* dc, const CRect& stripIn, POSITION track, POSITION block, int t1, int t2) {
@@ -508,15 +915,14 @@ void CTrkBlkRoll::DrawNotes(CDC* dc, const CRect& stripIn, POSITION track, POSIT
   strip.DeflateRect(1, 1);
   const int height = strip.Height();
   if (height <= 0) return;
-  auto cached = m_drawCache.find(block);
-  POSITION e = cached != m_drawCache.end() ? cached->second : m_song->GetFirstEventPosition(track, block);
-  bool stored = cached != m_drawCache.end();
+  bool stored = false;
+  POSITION e = ResumeAt(track, block, &stored).event;
   while (e) {
     POSITION here = e;
     SongEventData d{};
     if (!m_song->GetNextEvent(track, block, &e, &d, TRUE)) break;
     if (d.time > t2) {
-      if (!stored) m_drawCache[block] = here;
+      if (!stored) m_drawCache[block] = TrkDrawResume{here};
       return;
     }
     int note = -1, length = 0;
@@ -532,7 +938,7 @@ void CTrkBlkRoll::DrawNotes(CDC* dc, const CRect& stripIn, POSITION track, POSIT
     }
     if (note < 0 || d.time + length < t1) continue;
     if (!stored) {
-      m_drawCache[block] = here;
+      m_drawCache[block] = TrkDrawResume{here};
       stored = true;
     }
     const int y = strip.top + height * (128 - note) / 128;
@@ -543,7 +949,7 @@ void CTrkBlkRoll::DrawNotes(CDC* dc, const CRect& stripIn, POSITION track, POSIT
   }
 }
 
-void CTrkBlkRoll::DrawCurve(CDC* dc, const CRect& stripIn, POSITION track, POSITION block, const TrackShow& show,
+void CTrkBlkRoll::DrawCurve(CDC* dc, const CRect& stripIn, POSITION track, POSITION block, const TrkTrackView& show,
                             int s, int e, int t1, int t2, bool channelFilter) {
   CRect strip = stripIn;
   if (s >= t1) strip.left = std::max<int>(strip.left, ContentXOfTick(s) - m_originX);
@@ -552,10 +958,13 @@ void CTrkBlkRoll::DrawCurve(CDC* dc, const CRect& stripIn, POSITION track, POSIT
   if (height <= 0) return;
   CPen pen(PS_SOLID, 1, RGB(255, 0, 255));
   CPen* old = dc->SelectObject(&pen);
-  POSITION ev = m_song->GetFirstEventPosition(track, block);
-  bool haveY = false, started = false;
-  int lastX = strip.left, lastY = 0;
+  bool stored = false;
+  const TrkDrawResume resume = ResumeAt(track, block, &stored);
+  POSITION ev = resume.event;
+  bool haveY = resume.haveY, started = false;
+  int lastX = strip.left, lastY = resume.lastY;
   while (ev) {
+    POSITION here = ev;
     SongEventData d{};
     if (!m_song->GetNextEvent(track, block, &ev, &d, TRUE)) break;
     if (channelFilter && d.channel != show.channel && show.channel != 0xFFFFFFFF) continue;
@@ -569,6 +978,10 @@ void CTrkBlkRoll::DrawCurve(CDC* dc, const CRect& stripIn, POSITION track, POSIT
       continue;
     }
     const int x = ContentXOfTick(d.time) - m_originX;
+    if ((d.time > t2 || d.time >= t1) && !stored) {
+      m_drawCache[block] = TrkDrawResume{here, haveY, lastY};
+      stored = true;
+    }
     if (d.time > t2) {
       if (haveY) {
         dc->MoveTo(lastX, lastY);
@@ -634,13 +1047,8 @@ int CTrkBlkRoll::DrawAudioBlock(CDC* dc, const CRect& strip, POSITION track, POS
     info.blockStartTime = m_song->TickToTime(bd.start);
     item->cache->Draw(info);
   }
-  CRect nameRect(ContentXOfTick(bd.start) - m_originX, r.top, ContentXOfTick(a) - m_originX, r.bottom);
-  nameRect.DeflateRect(1, 1);
-  if (nameRect.right >= 0 && !bd.name.empty()) {
-    const COLORREF old = dc->SetTextColor(RGB(255, 255, 255));
-    dc->DrawText(bd.name.c_str(), -1, &nameRect, DT_SINGLELINE | DT_END_ELLIPSIS);
-    dc->SetTextColor(old);
-  }
+  DrawBlockName(dc, CRect(ContentXOfTick(bd.start) - m_originX, r.top, ContentXOfTick(a) - m_originX, r.bottom), strip,
+                bd.name);
   return 0;
 }
 
@@ -918,6 +1326,11 @@ BOOL CTrkBlkRoll::MoveSelected(int ticks, int rows) {
   return TRUE;
 }
 
+int CTrkBlkRoll::EditInterval() {
+  auto* frame = dynamic_cast<IPenTrackerFrame*>(GetParentFrame());
+  return frame ? frame->GetEditInterval() : m_editInterval;
+}
+
 std::unique_ptr<CCurveTracker> CTrkBlkRoll::CreatePenTracker(const RECT& target) {
   auto* frame = dynamic_cast<IPenTrackerFrame*>(GetParentFrame());
   if (!frame) return nullptr;
@@ -956,7 +1369,7 @@ BOOL CTrkBlkRoll::DrawCurve(const TrkBlockHit& hit) {
       tracker->SetRange(t0, t1, (bottom - (press.y + m_originY)) * full / (bottom - top),
                         (bottom - (end.y + m_originY)) * full / (bottom - top));
       WriteCurveEvents(hit, t0, t1, [&](int t) { return static_cast<double>(tracker->Evaluate(t)); },
-                       CurveStep(m_editInterval, m_displayResolution));
+                       CurveStep(EditInterval(), m_displayResolution));
     }
   }
   tracker.reset();

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "framework/view/RollWnd.h"
+#include "framework/doc/ViewHints.h"
 #include "platform/afx/List.h"
 #include "main/trackwin/WavePeakCache.h"
 #include "platform/afx/ui/Gdi.h"
@@ -20,6 +21,7 @@
 class CBlkDoc;
 class CEdit;
 class CBrevanoDoc;
+struct BlockData;
 class CTrkBlkView;
 class CCurveTracker;
 class CTrkParamView;
@@ -44,14 +46,36 @@ struct TrkBlockHit {
   int length = 0;
 };
 
+// One drawn block, as the song held it when the record was made.
 struct TrkBlockItem {
+  DWORD type = 2;  // 2 normal, 4 link
+  int start = 0, end = 0;
+  DWORD value = 0;
+  POSITION linkTrack = nullptr, linkBlock = nullptr;
+  std::string name;
+  COLORREF colour = 0;
   POSITION track = nullptr;
   POSITION block = nullptr;
-  int start = 0, end = 0;
   POSITION waveEvent = nullptr;
   int64_t regionStart = 0, regionEnd = 0;
   int audioEnd = 0;  // tick where the wave region ends
   CWavePeakCache* cache = nullptr;
+};
+
+// What one track shows inside its blocks.
+struct TrkTrackView {
+  DWORD type = 2;
+  DWORD kinds = 0x200040;  // 0x40 notes, 0x100 a controller, 0x800 pitch bend, 0x200000 waveform
+  DWORD channel = 0;       // the display channel of an all-channel track
+  BYTE controller = 0;
+  DWORD folder = 0;
+};
+
+// Where note and curve drawing of one block resumes.
+struct TrkDrawResume {
+  POSITION event = nullptr;
+  bool haveY = false;
+  int lastY = 0;
 };
 
 class CTrkBlkRoll : public CRollWnd {
@@ -81,17 +105,28 @@ class CTrkBlkRoll : public CRollWnd {
   // ---- Records ----
   void RebuildAll();
   void RebuildPeakCaches();
+  // A record for the block; false only when none could be made.
+  bool AddBlockItem(const BlockData& data, POSITION track, POSITION block);
+  // The track's display record and a record for each of its blocks, inside a read bracket.
+  void RebuildTrackItems(POSITION track);
   const std::vector<TrkBlockItem>& Items() const { return m_items; }
+  const TrkTrackView* TrackViewOf(POSITION track) const;
   CWavePeakCacheList& PeakCaches() { return m_caches; }
   void ClearDrawingCache() { m_drawCache.clear(); }
+  const std::map<POSITION, TrkDrawResume>& DrawingCache() const { return m_drawCache; }
   // The rectangle of a block's record in client coordinates, grown by one pixel; empty when
   // the block has none.
   CRect GetBlockItemRect(POSITION track, POSITION block) const;
 
   // ---- Change tracking ----
-  void OnSongHint(const tagMPNOTIFY& record);
+  // A song notification: what can be repaired at once is, the rest waits for one posted rebuild.
+  LRESULT OnSongHint(const tagMPNOTIFY& record);
   void PostRebuild();
   bool IsRebuildPosted() const { return m_rebuildPosted; }
+  bool HasPendingChanges() const { return m_changesPending || !m_pending.IsEmpty(); }
+  // The area collected for the next repaint, client coordinates; handed to the window by a flush.
+  const CRect& PendingInvalidRect() const { return m_invalid; }
+  void FlushInvalidRect();
   // Extents a block reports while recording (end, start); dropped when the block changes.
   const std::map<POSITION, std::pair<int, int>>& RecordedExtents() const { return m_recorded; }
 
@@ -129,6 +164,8 @@ class CTrkBlkRoll : public CRollWnd {
     const int step = resolution > 0 ? interval * 960 / resolution : interval;
     return step < 1 ? 1 : step;
   }
+  // The main frame's draw/edit interval; `m_editInterval` without a main frame.
+  int EditInterval();
   int m_editInterval = 120;
   int m_displayResolution = 480;
   // Inserts a transfer's blocks at `time` (-1: where they were copied), the anchor on track
@@ -192,24 +229,50 @@ class CTrkBlkRoll : public CRollWnd {
   DECLARE_MESSAGE_MAP()
 
  private:
-  struct TrackShow {
-    DWORD type = 2;
-    DWORD kinds = 0x200040;
-    DWORD channel = 0;
-    BYTE controller = 0;
-  };
   enum class Drag { None, Band, Edge, Move, Create };
 
   void DrawStrip(CDC* dc, const CRect& strip, POSITION track, int t1, int t2);
   // 1 beyond the visible range, 0 drawn or done.
   int DrawBlockFrame(CDC* dc, const CRect& strip, int t1, int t2, int s, int e, bool selected, COLORREF colour,
                      const std::string& name);
+  // Where drawing the block's events starts: the cached event when it is still the block's, else
+  // its first event.
+  TrkDrawResume ResumeAt(POSITION track, POSITION block, bool* cached);
+  // White, ellipsis at the end, in the block's name rectangle (before its one-pixel inset).
+  void DrawBlockName(CDC* dc, CRect nameRect, const CRect& strip, const std::string& name);
   void DrawNotes(CDC* dc, const CRect& strip, POSITION track, POSITION block, int t1, int t2);
-  void DrawCurve(CDC* dc, const CRect& strip, POSITION track, POSITION block, const TrackShow& show, int s, int e,
+  void DrawCurve(CDC* dc, const CRect& strip, POSITION track, POSITION block, const TrkTrackView& show, int s, int e,
                  int t1, int t2, bool channelFilter);
   int DrawAudioBlock(CDC* dc, const CRect& strip, POSITION track, POSITION block, int t1, int t2, bool wave);
   const TrkBlockItem* FindItem(POSITION track, POSITION block) const;
-  TrackShow ShowOf(POSITION track) const;
+  TrkBlockItem* MutableItem(POSITION track, POSITION block);
+  // Drops the records `pick` chooses, each with its drawing-cache entry and its hold on a peak
+  // cache; with `invalidate` their rectangles are repainted.
+  void EraseRecords(const std::function<bool(const TrkBlockItem&)>& pick, bool invalidate);
+  TrkTrackView ShowOf(POSITION track) const;
+  // ---- Change tracking ----
+  void AddInvalid(const CRect& r);
+  void InvalidateClient();
+  void InvalidateTrackRow(POSITION track);
+  void Queue(int level, POSITION track, POSITION block, POSITION event, int value);
+  void RemovePending(int level, POSITION track, POSITION block, POSITION event);
+  // Removes the block's own records and the links whose source it is, each repainted.
+  void RemoveBlockRecords(POSITION track, POSITION block);
+  void ReplaceBlock(POSITION track, POSITION block, POSITION newTrack, POSITION newBlock);
+  // The records showing (track, block): its own and those of the links whose source it is.
+  std::vector<TrkBlockItem*> RecordsShowing(POSITION track, POSITION block);
+  void OnTrackEdit(const tagMPNOTIFY& r);
+  void OnBlockEdit(const tagMPNOTIFY& r);
+  void OnEventEdit(const tagMPNOTIFY& r);
+  void OnSelectHint(const tagMPNOTIFY& r);
+  void ApplyPending(const CNotifyObj& change);
+  void RebuildBlock(POSITION track, POSITION block);
+  void RebuildEvent(POSITION track, POSITION block, POSITION event);
+  // An event that changed without moving: the stretch it draws is repainted, and drawing that
+  // resumes before it keeps its place.
+  void UpdateEventInPlace(POSITION track, POSITION block, POSITION event);
+  // Points the record at the wave of its block's audio event at the start.
+  void AttachWave(TrkBlockItem* item, DWORD trackType);
   // Scroll and move callbacks of the pen-shape trackers.
   static int ScrollForTracker(CRollWnd* pane, BYTE edges);
   static int ShowTrackerTime(CRollWnd* pane, int dx, int dy);
@@ -232,10 +295,14 @@ class CTrkBlkRoll : public CRollWnd {
   int m_playPosition = 0;
   int m_paintedLeft = 0;
   bool m_rebuildPosted = false;
+  bool m_changesPending = false;
+  CNotifyObjList m_pending;
+  CRect m_invalid{0, 0, 0, 0};
   std::vector<TrkBlockItem> m_items;
   CWavePeakCacheList m_caches;
-  std::map<POSITION, TrackShow> m_show;
-  std::map<POSITION, POSITION> m_drawCache;  // block -> event where note drawing resumes
+  std::map<POSITION, TrkTrackView> m_show;
+  std::map<POSITION, TrkDrawResume> m_drawCache;
+  std::map<std::string, int> m_nameWidths;  // pixels in the block-name font
   std::map<POSITION, std::pair<int, int>> m_recorded;
 
   // Hands the steps of a drag over the pane to it.

@@ -297,7 +297,7 @@ void CTrkBlkView::LoadProfile() {
   m_roll->SetZoom(m_zoomX);
   m_roll->SetRowZoom(m_zoomY);
   if (CTrkParamView* params = GetParamView()) params->SetRowZoom(m_zoomY);
-  if (m_hasSection) m_cond->SendSectionZoom(m_zoomX);
+  if (m_hasSection) m_cond->SendSectionZoom(m_roll->m_originX);
   UpdateHorizontalRange();
   LoadSections();
 }
@@ -333,7 +333,7 @@ void CTrkBlkView::ZoomHorizontally(BOOL larger) {
   if (b.larger >= 0) m_buttons[0] = b.larger;
   if (b.smaller >= 0) m_buttons[1] = b.smaller;
   if (m_roll) m_roll->SetZoom(m_zoomX);
-  if (m_hasSection) m_cond->SendSectionZoom(m_zoomX);
+  if (m_hasSection) m_cond->SendSectionZoom(m_roll->m_originX);
   UpdateHorizontalRange();
   SaveProfile();
 }
@@ -523,7 +523,9 @@ BOOL CTrkBlkView::Wheel(UINT keys, short delta, bool key1, bool key2, bool key3)
   }
   const bool ctrl = (keys & MK_CONTROL) != 0, shift = (keys & MK_SHIFT) != 0;
   if (ctrl && shift) {
-    if (auto* splitter = dynamic_cast<CSplitterWnd*>(GetParent())) {
+    if (auto* frame = dynamic_cast<ITrackWindowFrame*>(GetParentFrame())) {
+      frame->ResizeParamPane(delta >= 0 ? -10 : 10);
+    } else if (auto* splitter = dynamic_cast<CSplitterWnd*>(GetParent())) {
       int left = 0, minimum = 0;
       splitter->GetColumnInfo(0, left, minimum);
       splitter->SetColumnInfo(0, std::max(0, left + (delta >= 0 ? -10 : 10)), minimum);
@@ -570,13 +572,14 @@ LRESULT CTrkBlkView::OnSyncScroll(WPARAM, LPARAM flags) {
 
 LRESULT CTrkBlkView::OnTickToX(WPARAM tick, LPARAM out) {
   if (!out || !m_roll) return 0;
-  *reinterpret_cast<int*>(out) = m_roll->ContentXOfTick(static_cast<int>(tick)) - m_roll->m_originX;
+  // Content x, as every editor answers its sections: they subtract their own origin.
+  *reinterpret_cast<int*>(out) = m_roll->ContentXOfTick(static_cast<int>(tick));
   return 1;
 }
 
 LRESULT CTrkBlkView::OnXToTick(WPARAM x, LPARAM out) {
   if (!out || !m_roll) return 0;
-  *reinterpret_cast<int*>(out) = m_roll->TickAtClientX(static_cast<int>(x));
+  *reinterpret_cast<int*>(out) = m_roll->TickAtContentX(static_cast<int>(x));
   return 1;
 }
 

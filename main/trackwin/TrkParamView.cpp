@@ -959,7 +959,13 @@ void CTrkParamView::OnInitialUpdate() {
   RebuildRows();
 }
 
-void CTrkParamView::OnUpdate(CView*, LPARAM, CObject*) { InvalidateAll(); }
+void CTrkParamView::OnUpdate(CView*, LPARAM, CObject* object) {
+  // A track edit repaints its own row (OnSongNotify); everything else may show in any row.
+  if (auto* msg = dynamic_cast<CMPmsg*>(object);
+      msg && msg->m_record.kind == MPNOTIFY_EDIT && msg->m_record.level == MPLEVEL_TRACK)
+    return;
+  InvalidateAll();
+}
 
 void CTrkParamView::SetMetering(DWORD transport) {
   if (m_meter) m_meter->EnableMetering((transport & MPTRANSPORT_PLAY) ? TRUE : FALSE);
@@ -970,14 +976,37 @@ void CTrkParamView::InvalidateAll() {
   for (CWnd* w : {static_cast<CWnd*>(m_cells), static_cast<CWnd*>(m_numbers), static_cast<CWnd*>(m_meter),
                   static_cast<CWnd*>(m_header), static_cast<CWnd*>(m_info)})
     if (w && w->GetSafeHwnd()) w->Invalidate(FALSE);
-  if (m_blockView && m_blockView->GetRoll()) m_blockView->GetRoll()->Invalidate(FALSE);
 }
 
-void CTrkParamView::ScheduleRebuild() { m_rebuildPosted = m_rebuildPosted && GetSafeHwnd(); }
+void CTrkParamView::InvalidateWithBlockArea() {
+  InvalidateAll();
+  if (m_blockView && m_blockView->GetRoll() && m_blockView->GetRoll()->GetSafeHwnd())
+    m_blockView->GetRoll()->Invalidate(FALSE);
+}
+
+void CTrkParamView::ScheduleRebuild(POSITION oldTrack, POSITION newTrack) {
+  for (POSITION p = m_hints.GetHeadPosition(); p;) {
+    POSITION here = p;
+    const CNotifyObj* hint = m_hints.GetNext(p);
+    if (hint->m_kind == NOTIFYOBJ_CHANGED && hint->m_ids.track == oldTrack) m_hints.RemoveAt(here);
+  }
+  const MPOBJECTID ids{newTrack, nullptr, nullptr};
+  m_hints.AddTail(new CNotifyObj(NOTIFYOBJ_CHANGED, &ids, 0));
+  m_rebuildPending = true;
+}
+
+void CTrkParamView::ReplaceTrack(POSITION oldTrack, POSITION newTrack) {
+  // The row keeps its height and folder under the track's new position.
+  if (CTrkObj* row = m_tree.FindRowOfTrack(oldTrack); row && newTrack) row->SetTrack(newTrack);
+  ScheduleRebuild(oldTrack, newTrack);
+}
 
 void CTrkParamView::PostRebuild() {
-  if (m_rebuildPosted || !GetSafeHwnd()) return;
-  if (PostMessage(WM_TRK_REBUILD_ROWS, 0, 0)) m_rebuildPosted = true;
+  if (!m_rebuildPosted && GetSafeHwnd()) {
+    if (!PostMessage(WM_TRK_REBUILD_ROWS, 0, 0)) return;
+    m_rebuildPosted = true;
+  }
+  m_rebuildPending = false;
 }
 
 void CTrkParamView::OnTimer(UINT_PTR id) {
@@ -1017,9 +1046,10 @@ void CTrkParamView::RebuildRows() {
   }
   m_tree.Rebuild(tracks, m_savedHeights, m_zoom);
   m_savedHeights.clear();
+  m_hints.RemoveAll();
   read.Close();
   StoreParametersInSong();
-  InvalidateAll();
+  InvalidateWithBlockArea();
 }
 
 POSITION CTrkParamView::RowZoomAnchor(int originY) const {
@@ -1068,7 +1098,7 @@ void CTrkParamView::SetRowZoom(int level) {
     m_blockView->ScrollRowsTo(anchor ? m_tree.TrackRowSpan(anchor).top - offset : m_blockView->GetVScrollPos() * 20,
                               m_tree.TotalVisibleHeight());
   StoreParametersInSong();
-  InvalidateAll();
+  InvalidateWithBlockArea();
 }
 
 void CTrkParamView::ScrollPanes(int dx, int dy) {
@@ -1082,7 +1112,7 @@ void CTrkParamView::ResizeRow(int row, int delta) {
   r->SetHeight(r->GetHeight() + delta);
   if (m_blockView && m_blockView->GetRoll()) m_blockView->GetRoll()->ClearDrawingCache();
   StoreParametersInSong();
-  InvalidateAll();
+  InvalidateWithBlockArea();
 }
 
 BOOL CTrkParamView::DropRowAt(int row, int y) {
@@ -1118,12 +1148,26 @@ BOOL CTrkParamView::MoveRowToFolder(CTrkObj* dragged, CTrkObj* target) {
 }
 
 void CTrkParamView::OnSongNotify(const tagMPNOTIFY& r) {
-  if (r.kind == MPNOTIFY_EDIT && r.level == MPLEVEL_TRACK) {
-    PostRebuild();
-  } else if (r.kind == MPNOTIFY_UNDO) {
-    PostRebuild();
+  if (r.kind == MPNOTIFY_PORTS) {
+    InvalidateAll();
+    return;
   }
-  InvalidateAll();
+  if (r.kind != MPNOTIFY_EDIT || r.level != MPLEVEL_TRACK) return;
+  // The track's own row in the panes that draw rows, and the information pane that shows it.
+  const TrkRowSpan span = m_tree.TrackRowSpan(r.first.track);
+  if (span.top >= 0) {
+    for (CWnd* pane : {static_cast<CWnd*>(m_cells), static_cast<CWnd*>(m_numbers), static_cast<CWnd*>(m_meter)}) {
+      if (!pane || !pane->GetSafeHwnd()) continue;
+      CRect client;
+      pane->GetClientRect(&client);
+      CRect row(client.left, span.top - OriginY(), client.right, span.bottom - OriginY() + 1);
+      pane->InvalidateRect(&row, FALSE);
+    }
+  }
+  if (m_info && m_info->GetSafeHwnd()) m_info->Invalidate(FALSE);
+  if (r.code & 0x260002) ScheduleRebuild(r.first.track, r.second.track);
+  else if (r.code & 0x100) ReplaceTrack(r.first.track, r.second.track);
+  if (m_rebuildPending) PostRebuild();
 }
 
 BOOL CTrkParamView::OnMouseWheel(UINT keys, short delta, CPoint) {

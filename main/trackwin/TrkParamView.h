@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "framework/doc/ViewHints.h"
 #include "framework/view/RollWnd.h"
 #include "main/trackwin/TrkColumns.h"
 #include "main/trackwin/TrkRows.h"
@@ -257,11 +258,19 @@ class CTrkParamView : public CView {
   // Moves the tracks of a dragged row into the row at content y (never before the first track).
   BOOL DropRowAt(int row, int y);
   BOOL MoveRowToFolder(CTrkObj* dragged, CTrkObj* target);
-  void ScheduleRebuild();
+  // Queues a rebuild of the row tree; a track that moves or changes position is named by its new
+  // position.
+  void ScheduleRebuild(POSITION oldTrack, POSITION newTrack);
+  // The row of a track whose position changes takes the new one, then the tree is rebuilt.
+  void ReplaceTrack(POSITION oldTrack, POSITION newTrack);
   void PostRebuild();
+  bool IsRebuildPending() const { return m_rebuildPending; }
   void RebuildRows();
   void OnSongNotify(const tagMPNOTIFY& record);
+  // The panes of this view; the block area keeps its own repaints.
   void InvalidateAll();
+  // After the rows' geometry changed: the block area too.
+  void InvalidateWithBlockArea();
   int OriginY() const;
 
   // ---- The stream ----
@@ -299,4 +308,7 @@ class CTrkParamView : public CView {
   int m_infoWidth = kInfoWidth;
   int m_zoom = 8;
   bool m_rebuildPosted = false;
+  bool m_rebuildPending = false;
+  // The tracks whose rows wait for the next rebuild.
+  CNotifyObjList m_hints;
 };

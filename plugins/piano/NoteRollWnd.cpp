@@ -169,6 +169,19 @@ int CNoteRollWnd::PitchFromY(int contentY) const {
   return std::clamp(127 - (contentY < 0 ? -1 : contentY / h), 0, 127);
 }
 
+int CNoteRollWnd::MovedPitch(int pitch, int from, int to) const { return std::clamp(pitch + to - from, 0, 127); }
+
+void CNoteRollWnd::KeepTools(std::initializer_list<int> positions) {
+  std::vector<CTool*> kept;
+  for (int i : positions) {
+    kept.push_back(m_tools.at(static_cast<size_t>(i)));
+    m_tools[static_cast<size_t>(i)] = nullptr;
+  }
+  for (CTool* tool : m_tools) delete tool;
+  m_tools = std::move(kept);
+  SelectTool(0);
+}
+
 int CNoteRollWnd::TimeToX(int ticks) {
   if (ticks <= m_startTime) return 0;
   const int z = std::max<int>(1, m_zoom);
@@ -179,7 +192,7 @@ CRect CNoteRollWnd::GetItemRect(const PianoNote& note) {
   const int h = GetRowHeight();
   const int left = TimeToX(note.start) - m_originX;
   const int w = TimeToX(note.start + note.length) - m_originX - left;
-  const int top = (127 - note.pitch) * h - m_originY;
+  const int top = RowOfPitch(note.pitch) * h - m_originY;
   return CRect(left, top, left + (w > 1 ? w : 2), top + h);
 }
 
@@ -197,14 +210,16 @@ bool CNoteRollWnd::AcceptsEvent(const tagMPEVENT& e) {
 BOOL CNoteRollWnd::ReadList(PianoBlockList& list) {
   list.notes.clear();
   if (!ReadBlock(m_pDoc, list.track, list.block, &list)) return FALSE;
+  OnListBegin(list);
   POSITION event = nullptr, next = nullptr;
   tagMPEVENT e{};
   BOOL ok = m_pDoc->GetFirstEventEx(list.track, list.block, &event, &e, &next, MPFILTER_ALLKINDS);
   while (ok && event) {
+    OnListEvent(list, event, e);
     if (e.kind == MPEVENT_NOTE)
-      list.notes.push_back({list.start + static_cast<int>(e.time), event, static_cast<int>(e.duration), e.bytes[0] & 0x7F, false});
+      list.notes.push_back({list.start + static_cast<int>(e.time), event, static_cast<int>(e.duration), e.bytes[0] & 0x7F, false, e.bytes[1]});
     else if (AcceptsEvent(e))
-      list.notes.push_back({list.start + static_cast<int>(e.time), event, TaggedLength(e), e.data[1] & 0x7F, true});
+      list.notes.push_back({list.start + static_cast<int>(e.time), event, TaggedLength(e), e.data[1] & 0x7F, true, e.data[2]});
     CEventTransform::ClearEventRecord(e);
     if (!next) break;
     ok = m_pDoc->GetNextEventEx(list.track, list.block, &event, &e, &next, MPFILTER_ALLKINDS);
@@ -237,6 +252,7 @@ BOOL CNoteRollWnd::Reload() {
     if (ReadList(list)) lists.push_back(std::move(list));
   }
   m_lists = std::move(lists);
+  OnListsLoaded();
   if (GetSafeHwnd()) Invalidate(FALSE);
   return TRUE;
 }
@@ -342,7 +358,7 @@ void CNoteRollWnd::PaneSetShownBlocks(const std::vector<std::pair<POSITION, POSI
 int CNoteRollWnd::PaneOnNotify(const tagMPNOTIFY* record) {
   if (!record) return 0;
   if (record->kind == MPNOTIFY_VIEWCODE) {
-    SelectTool(record->value <= 5 ? static_cast<int>(record->value) : 0);
+    SelectTool(ToolForCode(static_cast<int>(record->value)));
     return 1;
   }
   QueueDrain();
@@ -514,17 +530,7 @@ CRollHit* CNoteRollWnd::HitTest(UINT flags, int x, int y) {
     if (t > s + 2 * l / 3) return CPianoHit::kRightThird;
     return CPianoHit::kMiddle;
   };
-  auto make = [&](const PianoNote& n, DWORD extra) {
-    auto* hit = new CPianoHit;
-    hit->id = {list->track, list->block, n.event};
-    hit->flags = zone(n) | extra | CRollHit::kDraggable;
-    hit->pitch = n.pitch;
-    hit->start = n.start;
-    hit->length = n.length;
-    hit->x = x;
-    hit->y = y;
-    return hit;
-  };
+  auto make = [&](const PianoNote& n, DWORD extra) { return NewHit(*list, n, zone(n) | extra, x, y); };
   CDocAccess read(m_pDoc);
   if (!read.IsOpen()) return nullptr;
   // A selected note under the pointer keeps the selection as it is.
@@ -538,18 +544,32 @@ CRollHit* CNoteRollWnd::HitTest(UINT flags, int x, int y) {
     const PianoNote& n = *it;
     if (n.start > t || t >= n.start + n.length || n.pitch != p) continue;
     if (!press) return make(n, 0);
-    const MPOBJECTID id{list->track, list->block, n.event};
-    read.End();
-    {
-      CDocEdit edit(m_pDoc, "");
-      if (!edit.IsOpen()) return nullptr;
-      if (!(flags & MK_CONTROL)) m_pDoc->ClearEventSelection();
-      POSITION handle = id.event;
-      m_pDoc->MarkEvent(id.track, id.block, &handle);
-    }
+    if (!SelectPressed(*list, n, flags, read)) return nullptr;
     return make(n, CPianoHit::kSelectedByPress);
   }
   return nullptr;
+}
+
+CPianoHit* CNoteRollWnd::NewHit(const PianoBlockList& list, const PianoNote& n, DWORD flags, int x, int y) {
+  auto* hit = new CPianoHit;
+  hit->id = {list.track, list.block, n.event};
+  hit->flags = flags | CRollHit::kDraggable;
+  hit->pitch = n.pitch;
+  hit->start = n.start;
+  hit->length = n.length;
+  hit->x = x;
+  hit->y = y;
+  return hit;
+}
+
+BOOL CNoteRollWnd::SelectPressed(const PianoBlockList& list, const PianoNote& n, UINT flags, CDocAccess& read) {
+  read.End();
+  CDocEdit edit(m_pDoc, "");
+  if (!edit.IsOpen()) return FALSE;
+  if (!(flags & MK_CONTROL)) m_pDoc->ClearEventSelection();
+  POSITION handle = n.event;
+  m_pDoc->MarkEvent(list.track, list.block, &handle);
+  return TRUE;
 }
 
 BOOL CNoteRollWnd::ClickHit(CRollHit*) { return TRUE; }
@@ -882,8 +902,8 @@ BOOL CNoteRollWnd::OnDrop(COleDataObject* data, DROPEFFECT effect, int x, int y)
       tagMPEVENT e{};
       if (!m_pDoc->GetEventEx(m_track, m_block, event, &e, MPFILTER_ALLKINDS)) return FALSE;
       e.time = std::max<int64_t>(e.time + dt, 0);
-      if (e.kind == MPEVENT_NOTE) e.bytes[0] = static_cast<BYTE>(std::clamp(e.bytes[0] + dp, 0, 127));
-      else if (AcceptsEvent(e)) e.data[1] = static_cast<BYTE>(std::clamp(e.data[1] + dp, 0, 127));
+      if (e.kind == MPEVENT_NOTE) e.bytes[0] = static_cast<BYTE>(MovedPitch(e.bytes[0] & 0x7F, m_dragPitch, m_dragPitch + dp));
+      else if (AcceptsEvent(e)) e.data[1] = static_cast<BYTE>(MovedPitch(e.data[1] & 0x7F, m_dragPitch, m_dragPitch + dp));
       const BOOL ok = m_pDoc->SetEvent(m_track, m_block, &event, &e, 0xFFFF, TRUE);
       CEventTransform::ClearEventRecord(e);
       if (!ok) return FALSE;

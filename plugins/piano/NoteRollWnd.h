@@ -21,6 +21,7 @@ struct PianoNote {
   int length;
   int pitch;
   bool tagged;
+  int velocity = 0;
 };
 
 // The notes of one shown block, in time order.
@@ -59,10 +60,15 @@ class CNoteRollWnd : public CEditorPane {
   // ---- geometry
   int GetRowHeight() const { return RowHeightFor(m_zoomY); }
   static int RowHeightFor(int zoomY) { return (20 * zoomY + 6) / 12; }
-  int PitchFromY(int contentY) const;
+  // The pitch a content y shows (also what a row of another editor of the family stands for).
+  virtual int PitchFromY(int contentY) const;
+  // The row (from the top) a pitch is drawn in.
+  virtual int RowOfPitch(int pitch) const { return 127 - pitch; }
+  // The pitch a dragged note of that pitch takes when the drag went from pitch from to to.
+  virtual int MovedPitch(int pitch, int from, int to) const;
   // x of a time, rounded to the nearest pixel.
   int TimeToX(int ticks) override;
-  CRect GetItemRect(const PianoNote& note);
+  virtual CRect GetItemRect(const PianoNote& note);
   void SetZoomY(int zoomY);
   int m_zoomY = 6;
 
@@ -73,6 +79,11 @@ class CNoteRollWnd : public CEditorPane {
   const std::vector<PianoBlockList>& Lists() const { return m_lists; }
   const PianoBlockList* CurrentList() const;
   static bool AcceptsEvent(const tagMPEVENT& e);
+  // Seen while a shown block is read: the block, then each of its events.
+  virtual void OnListBegin(const PianoBlockList& list) {}
+  virtual void OnListEvent(const PianoBlockList& list, POSITION event, const tagMPEVENT& e) {}
+  // After every shown block was read, inside the same read bracket.
+  virtual void OnListsLoaded() {}
 
   // ---- what the view asks of its main pane
   void PaneSelectBlock(POSITION track, POSITION block) override;
@@ -85,6 +96,8 @@ class CNoteRollWnd : public CEditorPane {
   void Draw(CDC* pDC, const CRect& clip) override;
 
   // ---- tools
+  // The tool a tool code of the document's views selects.
+  virtual int ToolForCode(int code) const { return code >= 0 && code <= 5 ? code : 0; }
   CRollHit* HitTest(UINT flags, int x, int y) override;
   void ClickEmpty(int x, int y) override;
   BOOL ClickHit(CRollHit* hit) override;
@@ -125,6 +138,15 @@ class CNoteRollWnd : public CEditorPane {
   int m_ticksPerQuarter = 480;
 
  protected:
+  // A hit on the note with the zone and press flags, at the pointer (x, y).
+  static CPianoHit* NewHit(const PianoBlockList& list, const PianoNote& n, DWORD flags, int x, int y);
+  // A press on the note under the pointer selects it, alone or (Ctrl) beside the selection,
+  // in an edit with an empty name after the read bracket ends; FALSE when no edit opens.
+  BOOL SelectPressed(const PianoBlockList& list, const PianoNote& n, UINT flags, CDocAccess& read);
+  // The brush stroke being painted: time to pitch.
+  const std::map<int, int>& BrushStroke() const { return m_brush; }
+  // Keeps the tools at those positions, in that order, and deletes the others.
+  void KeepTools(std::initializer_list<int> positions);
   void DrawList(CDC* pDC, const CRect& clip, size_t index, COLORREF colour, int t0, int t1, CPen* outline);
   void DrawMeasureLines(CDC* pDC, const CRect& clip);
   BOOL ReadList(PianoBlockList& list);

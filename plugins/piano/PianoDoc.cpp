@@ -33,27 +33,4 @@ CPianoDoc::~CPianoDoc() = default;
 
 void CPianoDoc::GetClassID(CLSID* clsid) { *clsid = zep::piano::kPianoDocument; }
 
-void* CPianoDoc::FindInterface(REFIID iid) {
-  if (iid == IID_ISpecifyPropertyPages) return static_cast<ISpecifyPropertyPages*>(&m_pages);
-  if (iid == IID_IPianoDocPointer) return static_cast<IPianoDocPointer*>(&m_pointer);
-  return CPianoDocBase::FindInterface(iid);
-}
-
-STDMETHODIMP CPianoDoc::PagesPart::GetPages(CAUUID* pages) {
-  AFX_MANAGE_STATE(AfxGetStaticModuleState());
-  if (!pages) return E_POINTER;
-  pages->cElems = 1;
-  pages->pElems = static_cast<GUID*>(CoTaskMemAlloc(sizeof(GUID)));
-  if (!pages->pElems) return E_OUTOFMEMORY;
-  pages->pElems[0] = zep::piano::kPianoPage;
-  return S_OK;
-}
-
-STDMETHODIMP CPianoDoc::PointerPart::GetDocument(CPianoDocBase** document) {
-  AFX_MANAGE_STATE(AfxGetStaticModuleState());
-  if (!document) return E_POINTER;
-  *document = static_cast<CPianoDoc*>(m_doc);
-  return S_OK;
-}
-
 HRESULT CreatePianoDocument(IUnknown* outer, REFIID riid, void** ppv) { return CreatePianoObject<CPianoDoc>(outer, riid, ppv); }

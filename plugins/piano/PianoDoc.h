@@ -5,7 +5,10 @@
 #pragma once
 
 #include "framework/doc/PlugDoc.h"
+#include "platform/afx/ui/ModuleState.h"
+#include "platform/com/Com.h"
 #include "platform/com/PropertyPage.h"
+#include "plugins/piano/PianoIds.h"
 
 class CComboBox;
 
@@ -26,28 +29,51 @@ class CPianoDocBase : public CPersistDoc {
   CComboBox* ShownBlockList();
 };
 
-class CPianoDoc : public CPianoDocBase {
- public:
-  CPianoDoc();
-  ~CPianoDoc() override;
-  void GetClassID(CLSID* clsid) override;
-
+// The COM faces a document of the roll's family adds to the base: the list of its one page and
+// the pointer (an interface shaped as IPianoDocPointer, under the editor's own identifier) its
+// page finds it by. Both switch to the module's state of the editor that instantiates them.
+template <class Pointer, const CLSID& Page>
+class CRollDocFaces : public CPianoDocBase {
  protected:
-  void* FindInterface(REFIID iid) override;
+  void* FindInterface(REFIID iid) override {
+    if (iid == IID_ISpecifyPropertyPages) return static_cast<ISpecifyPropertyPages*>(&m_pages);
+    if (iid == zep::uuidof<Pointer>()) return static_cast<Pointer*>(&m_pointer);
+    return CPianoDocBase::FindInterface(iid);
+  }
 
  private:
   class PagesPart final : public Part<ISpecifyPropertyPages> {
    public:
-    using Part::Part;
-    STDMETHODIMP GetPages(CAUUID* pages) override;
+    using Part<ISpecifyPropertyPages>::Part;
+    STDMETHODIMP GetPages(CAUUID* pages) override {
+      AFX_MANAGE_STATE(AfxGetStaticModuleState());
+      if (!pages) return E_POINTER;
+      pages->cElems = 1;
+      pages->pElems = static_cast<GUID*>(CoTaskMemAlloc(sizeof(GUID)));
+      if (!pages->pElems) return E_OUTOFMEMORY;
+      pages->pElems[0] = Page;
+      return S_OK;
+    }
   };
-  class PointerPart final : public Part<IPianoDocPointer> {
+  class PointerPart final : public Part<Pointer> {
    public:
-    using Part::Part;
-    STDMETHODIMP GetDocument(CPianoDocBase** document) override;
+    using Part<Pointer>::Part;
+    STDMETHODIMP GetDocument(CPianoDocBase** document) override {
+      AFX_MANAGE_STATE(AfxGetStaticModuleState());
+      if (!document) return E_POINTER;
+      *document = static_cast<CPianoDocBase*>(this->m_doc);
+      return S_OK;
+    }
   };
   PagesPart m_pages{this};
   PointerPart m_pointer{this};
+};
+
+class CPianoDoc : public CRollDocFaces<IPianoDocPointer, zep::piano::kPianoPage> {
+ public:
+  CPianoDoc();
+  ~CPianoDoc() override;
+  void GetClassID(CLSID* clsid) override;
 };
 
 HRESULT CreatePianoDocument(IUnknown* outer, REFIID riid, void** ppv);

@@ -55,6 +55,9 @@ END_MESSAGE_MAP()
 
 CPianoPropPage::CPianoPropPage() { Pages().insert(this); }
 
+UINT CPianoPropPage::GetTitleString() const { return IDS_PIANO_NAME; }
+LPCTSTR CPianoPropPage::GetSettingsSection() const { return kSettingsSection; }
+
 CPianoPropPage::~CPianoPropPage() {
   Pages().erase(this);
   SetDocument(nullptr);
@@ -83,7 +86,7 @@ HRESULT CPianoPropPage::OnSetObjects(ULONG count, IUnknown** objects) {
   }
   if (count != 1 || !objects || !objects[0]) return E_UNEXPECTED;
   IPianoDocPointer* pointer = nullptr;
-  if (FAILED(objects[0]->QueryInterface(IID_IPianoDocPointer, reinterpret_cast<void**>(&pointer))) || !pointer)
+  if (FAILED(objects[0]->QueryInterface(GetDocumentIid(), reinterpret_cast<void**>(&pointer))) || !pointer)
     return E_NOINTERFACE;
   CPianoDocBase* doc = nullptr;
   const HRESULT hr = pointer->GetDocument(&doc);
@@ -97,7 +100,7 @@ HRESULT CPianoPropPage::OnSetObjects(ULONG count, IUnknown** objects) {
 HRESULT CPianoPropPage::OnGetPageInfo(PROPPAGEINFO* info) {
   info->cb = 28;
   CString title;
-  title.LoadString(IDS_PIANO_NAME);
+  if (GetTitleString()) title.LoadString(GetTitleString());
   info->pszTitle = TaskText(title);
   WCHAR* songTitle = nullptr;
   WCHAR* songPath = nullptr;
@@ -114,15 +117,15 @@ HRESULT CPianoPropPage::OnGetPageInfo(PROPPAGEINFO* info) {
     info->size = {r.Width(), r.Height()};
   } else {
     CWinApp* app = AfxGetApp();
-    info->size = {app ? static_cast<LONG>(app->GetProfileInt(kSettingsSection, "Window Width", 500)) : 500,
-                  app ? static_cast<LONG>(app->GetProfileInt(kSettingsSection, "Window Height", 400)) : 400};
+    info->size = {app ? static_cast<LONG>(app->GetProfileInt(GetSettingsSection(), "Window Width", 500)) : 500,
+                  app ? static_cast<LONG>(app->GetProfileInt(GetSettingsSection(), "Window Height", 400)) : 400};
   }
   return S_OK;
 }
 
 CString CPianoPropPage::KeyFilePath() const {
   CString folder;
-  if (!MakeSettingsFolder(folder, CSIDL_LOCAL_APPDATA, "VELTRA\\MERLUNE Common\\Piano")) {
+  if (!MakeSettingsFolder(folder, CSIDL_LOCAL_APPDATA, GetSettingsFolder())) {
     folder = CPlugApp::Current() ? CPlugApp::Current()->m_moduleFolder : CString();
     if (!folder.IsEmpty() && folder[folder.GetLength() - 1] != '/') folder += "/";
   }
@@ -136,20 +139,21 @@ void CPianoPropPage::BuildKeyCommands(BOOL defaults) {
     menu.DestroyMenu();
   }
   for (const auto& range : kKeyRanges)
-    for (UINT id = range[0]; id <= range[1]; ++id) AddCommand(id);
+    for (UINT id = range[0]; id <= range[1]; ++id)
+      if (IsKeyCommand(id)) AddCommand(id);
   if (defaults) ApplyAcceleratorResource(IDR_PIANO_KEYS);
 }
 
 BOOL CPianoPropPage::CreatePage(HWND parent, const RECT* rect) {
   if (!m_doc) return FALSE;
   m_doc->Lock();
-  m_doc->LoadParams();
+  if (RestoresParams()) m_doc->LoadParams();
   CCreateContext context;
-  context.m_pNewViewClass = RUNTIME_CLASS(CPianoView);
+  context.m_pNewViewClass = GetViewClass();
   context.m_pCurrentDoc = m_doc;
   const CRect r = rect ? CRect(*rect) : CRect(0, 0, 640, 480);
   CString title;
-  title.LoadString(IDS_PIANO_NAME);
+  if (GetTitleString()) title.LoadString(GetTitleString());
   BOOL made = Create(nullptr, title, WS_CHILD, r, CWnd::FromHandle(parent), nullptr, 0, &context);
   if (made) {
     // A missing or damaged key file leaves the default keys.
@@ -176,12 +180,12 @@ BOOL CPianoPropPage::OnDeactivate() {
     if (CWinApp* app = AfxGetApp()) {
       CRect r;
       GetWindowRect(&r);
-      app->WriteProfileInt(kSettingsSection, "Window Width", r.Width());
-      app->WriteProfileInt(kSettingsSection, "Window Height", r.Height());
+      app->WriteProfileInt(GetSettingsSection(), "Window Width", r.Width());
+      app->WriteProfileInt(GetSettingsSection(), "Window Height", r.Height());
     }
   if (m_doc) {
     m_doc->Lock();
-    m_doc->SaveParams();
+    if (RestoresParams()) m_doc->SaveParams();
   }
   if (GetSafeHwnd()) DestroyWindow();
   if (m_doc) m_doc->Unlock();

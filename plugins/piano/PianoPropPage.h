@@ -29,6 +29,17 @@ class CPianoPropPage : public CScrlPlugPropPage {
   virtual UINT GetToolBarResource() const { return 10001; }
   virtual CString GetKeyFileName() const { return "Piano2.stg"; }
   virtual int GetToolIndex(UINT command) const { return static_cast<int>(command) - 32775; }
+  // What another editor of the family built on this frame changes: the interface its page
+  // finds the document by, the page title's string (0: none), the profile section, the
+  // settings folder under the local application data, the view class, whether the document's
+  // parameters are restored and saved with the window, and the commands the keys may name.
+  virtual REFIID GetDocumentIid() const { return IID_IPianoDocPointer; }
+  virtual UINT GetTitleString() const;
+  virtual LPCTSTR GetSettingsSection() const;
+  virtual LPCTSTR GetSettingsFolder() const { return "VELTRA\\MERLUNE Common\\Piano"; }
+  virtual CRuntimeClass* GetViewClass() const { return RUNTIME_CLASS(CPianoView); }
+  virtual BOOL RestoresParams() const { return TRUE; }
+  virtual BOOL IsKeyCommand(UINT id) const { return TRUE; }
   virtual void LoadSettings(LPCTSTR section);
   virtual void SaveSettings(LPCTSTR section);
   // The key file's path: the settings folder, else the module's folder.

@@ -105,9 +105,9 @@ void CPianoView::ZoomTime(BOOL out) {
 }
 
 void CPianoView::SyncRowsToPane() {
-  if (!Notes() || !Keys()) return;
-  Keys()->SetScrollOrigin(0, Notes()->m_originY);
-  Keys()->Invalidate(FALSE);
+  if (!Notes() || !m_pLeftPane) return;
+  m_pLeftPane->SetScrollOrigin(0, Notes()->m_originY);
+  m_pLeftPane->Invalidate(FALSE);
   if (CScrlBar* bar = GetBar(1)) {
     const int h = std::max(1, Notes()->GetRowHeight());
     bar->SetRange(0, 127);
@@ -147,7 +147,7 @@ void CPianoView::ScrollToPitch(int pitch) {
 }
 
 void CPianoView::SelectTool(int index) {
-  if (auto* doc = dynamic_cast<CPlugDoc*>(GetDocument())) doc->NotifyViews(index);
+  if (auto* doc = dynamic_cast<CPlugDoc*>(GetDocument())) doc->NotifyViews(HostToolCode(index));
 }
 
 void CPianoView::SelectAllNotes() {

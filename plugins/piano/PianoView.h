@@ -35,8 +35,11 @@ class CPianoView : public CScrlPlugView {
   void ZoomRows(BOOL in);
   void SetZoomTime(int ticksPerPixel);
   void SetZoomRows(int zoomY);
-  void ScrollToPitch(int pitch);
+  // Brings the pitch's row into view, centred, when it is not shown.
+  virtual void ScrollToPitch(int pitch);
   void SelectTool(int index);
+  // The tool code the views of the document are told for a tool position of the frame.
+  virtual int HostToolCode(int index) const { return index; }
   // The view's own commands the frame hands on: zooms and joins.
   void RunCommand(UINT id);
   void SelectAllNotes();

@@ -361,6 +361,9 @@ class ControlPage : public PageBase<IControlSection, IControlSection2> {
     return S_OK;
   }
   STDMETHODIMP SetNoteColors(int* colours, int count) override {
+    ++g_log.noteColourCalls;
+    g_log.noteColourCount = count;
+    if (colours && count == 128) std::copy(colours, colours + 128, g_log.noteColours);
     CoTaskMemFree(colours);
     return count == 128 ? S_OK : E_INVALIDARG;
   }

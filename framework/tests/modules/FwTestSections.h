@@ -38,6 +38,9 @@ struct SectionLog {
   // the control section: lanes shown (one at start), what it was told
   int lanes, channel, headerWidth, selectAllCode, laneMenu;
   void* block;
+  // the note colours last given (noteColourCount entries of noteColours kept), and how often
+  int noteColourCalls, noteColourCount;
+  int noteColours[128];
 };
 
 using SectionLogFn = SectionLog* (*)();

@@ -581,6 +581,38 @@ TEST_F(ScrollingFrame, ARefusedSectionGivesItsRoomBack) {
   EXPECT_EQ(Row(0), 100 + 97) << "the lower row shrank and the upper row got the room";
 }
 
+// A frame maximized before its lower row was ever sized gives that row 90 pixels and keeps
+// them from then on.
+TEST_F(ScrollingFrame, AMaximizedFrameGivesTheLowerRowNinetyPixels) {
+  auto* top = new CScrlPlugPropPage;
+  top->GetIdentity()->AddRef();
+  CCreateContext context;
+  context.m_pNewViewClass = RUNTIME_CLASS(FrameTestView);
+  context.m_pCurrentDoc = doc;
+  ASSERT_TRUE(top->Create(nullptr, "editor", WS_OVERLAPPEDWINDOW, CRect(0, 0, 400, 400), nullptr, nullptr, 0,
+                          &context));
+  ASSERT_EQ(top->m_lowerHeight, -1);
+  top->ShowWindow(SW_SHOWMAXIMIZED);
+  ASSERT_TRUE(top->IsZoomed());
+  CRect client;
+  top->GetClientRect(&client);
+  top->SendMessage(WM_SIZE, 0, MAKELPARAM(client.Width(), client.Height()));
+  EXPECT_EQ(top->m_lowerHeight, 90);
+  int upper = 0, lower = 0, min = 0;
+  top->m_pSplitter->GetRowInfo(0, upper, min);
+  top->m_pSplitter->GetRowInfo(1, lower, min);
+  EXPECT_EQ(lower, 90);
+  // Resized again, the lower row keeps its height and the upper row takes the rest.
+  top->ShowWindow(SW_RESTORE);
+  top->MoveWindow(0, 0, 500, 600, TRUE);
+  top->GetClientRect(&client);
+  top->SendMessage(WM_SIZE, 0, MAKELPARAM(client.Width(), client.Height()));
+  top->m_pSplitter->GetRowInfo(1, lower, min);
+  EXPECT_EQ(lower, 90);
+  top->DestroyWindow();
+  top->GetIdentity()->Release();
+}
+
 TEST_F(ScrollingFrame, UndoTextsAndSelectAll) {
   RecordingCmdUI ui;
   ui.m_nID = ID_EDIT_UNDO_CMD;

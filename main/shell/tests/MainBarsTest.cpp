@@ -83,7 +83,7 @@ TEST_F(MainBarsTest, APressOnTheBackgroundDragsTheBarIntoTheOpenAndTheFrameStays
 TEST_F(MainBarsTest, APressOnAButtonStartsNoDrag) {
   CMainFrame* f = NewSong();
   ASSERT_NE(f, nullptr);
-  CMainToolBar& bar = f->DrawEditBar();
+  CDrawEditBar& bar = f->DrawEditBar();
   CRect button;
   bar.GetItemRect(0, &button);
   const int outlines = bar.m_pDockContext->m_nOutlineDraws;

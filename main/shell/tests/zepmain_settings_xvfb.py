@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
-"""ZepMain's settings on a private X server (run under testing/xvfb.sh): Setup > Metronome opened from the
-keyboard, the first open MIDI output chosen for the click and confirmed, and the choice found in
-the profile after File > Exit.
+"""ZepMain's settings on a private X server (run under testing/xvfb.sh): Setup > Audio > Device opened and
+confirmed with Return; Setup > Metronome opened from the keyboard, the first open MIDI output chosen
+for the click and confirmed, and the choice found in the profile after File > Exit.
 
 Arguments: ZepMain. A missing tool fails under CI=true, else skips (77).
 """
@@ -27,6 +27,19 @@ def open_setup_item(frame, downs, keys=("Return",)):
         time.sleep(0.3)
 
 
+def confirm(title, keys, what):
+    """The dialog titled `title` is open, takes `keys` and is closed by them."""
+    dialog = z.wait_window(title, 10)
+    if not dialog:
+        return [f"the menu did not open {what}"]
+    time.sleep(0.5)
+    z.xdotool("windowfocus", "--sync", dialog)
+    for key in keys:
+        z.xdotool("key", "--delay", "200", key)
+    time.sleep(1.0)
+    return [f"{keys[-1]} did not close {what}"] if z.wait_window(title, 1) else []
+
+
 def main():
     zepmain = sys.argv[1]
     for tool in ("csvmidi", "xdotool", "xwd", "xwininfo"):
@@ -44,19 +57,14 @@ def main():
         if not frame:
             return ["no frame titled by the file"]
         time.sleep(1.0)
-        # Setup: MIDI, Audio, then Metronome.
+        # Setup > Audio > Device: Return in the sheet's page is the sheet's OK.
+        open_setup_item(frame, 1, ("Return", "Return"))
+        failures += confirm("Audio", ("Return",), "the audio sheet")
+        if z.wait_window("Setting Error", 1):
+            failures.append("OK on the unchanged audio sheet reported a setting error")
+        # Setup: MIDI, Audio, then Metronome. In the device list: "---", then the first open port.
         open_setup_item(frame, 2)
-        dialog = z.wait_window("Metronome", 10)
-        if not dialog:
-            failures.append("Setup > Metronome did not open its dialog")
-        else:
-            time.sleep(0.5)
-            z.xdotool("windowfocus", "--sync", dialog)
-            z.xdotool("key", "--delay", "200", "Down")  # the device list: "---", then the first open port
-            z.xdotool("key", "--delay", "200", "Return")
-            time.sleep(0.5)
-            if z.wait_window("Metronome", 1):
-                failures.append("OK did not close the Metronome dialog")
+        failures += confirm("Metronome", ("Down", "Return"), "the Metronome dialog")
         z.quit_from_menu(z.wait_window("settings.mid"))
         try:
             if app.wait(timeout=20) != 0:

@@ -100,20 +100,36 @@ def xwd_to_png(xwd, png):
     write_png(*xwd_rows(xwd), png)
 
 
+def _left_black(rows, x, y, w, h):
+    """Whether the root dump holds nothing of a window: a grid of its pixels all black."""
+    for j in range(y + h // 10, y + h, max(1, h // 5)):
+        for i in range(x + w // 10, x + w, max(1, w // 5)):
+            if 0 <= j < len(rows) and 0 <= i * 3 < len(rows[j]) and rows[j][i * 3:i * 3 + 3] != b"\0\0\0":
+                return False
+    return True
+
+
 def screen_with_popups(png):
-    """The screen with the open pop-up menus drawn in (the root dump leaves them black)."""
+    """The screen with every shown top-level window drawn in. The root dump leaves pop-up menus, and
+    top-level windows mapped after the first (dialogs, floating bars), black: each such window is
+    dumped on its own and laid over the root in stacking order."""
     width, height, rows = xwd_rows(subprocess.run(["xwd", "-root", "-silent"], capture_output=True, check=True).stdout)
     rows = [bytearray(r) for r in rows]
     tree = subprocess.run(["xwininfo", "-root", "-children"], capture_output=True, text=True).stdout
-    for line in tree.splitlines():
+    for line in tree.splitlines():  # bottom to top
         parts = line.split()
         if not parts or not parts[0].startswith("0x"):
             continue
         info = subprocess.run(["xwininfo", "-id", parts[0]], capture_output=True, text=True).stdout
-        if "Override Redirect State: yes" not in info or "IsViewable" not in info:
+        if "IsViewable" not in info:
             continue
         fields = dict(l.strip().split(":", 1) for l in info.splitlines() if ":" in l)
         x, y = int(fields["Absolute upper-left X"]), int(fields["Absolute upper-left Y"])
+        w, h = int(fields["Width"]), int(fields["Height"])
+        if w <= 1 or h <= 1 or (w >= width and h >= height):
+            continue
+        if "Override Redirect State: yes" not in info and not _left_black(rows, x, y, w, h):
+            continue
         dump = subprocess.run(["xwd", "-id", parts[0], "-silent"], capture_output=True).stdout
         if not dump:
             continue
@@ -140,8 +156,7 @@ def private_session(zepmain):
 
 
 def screenshot(png):
-    dump = subprocess.run(["xwd", "-root", "-silent"], capture_output=True, check=True).stdout
-    xwd_to_png(dump, png)
+    screen_with_popups(png)
     print("screenshot:", png)
 
 

@@ -129,7 +129,7 @@ TEST_F(ConductorPaneTest, TheViewsSettingsScrollAndZoomReachTheSection) {
   ASSERT_TRUE(view->HasSection());
   // At the start: grid, play-scroll and scroll-off in one request.
   EXPECT_EQ(log->lastSettings.mask, kViewGrid | kViewPlayScroll | kViewScrollOff);
-  EXPECT_EQ(log->origin, view->GetZoomX());
+  EXPECT_EQ(log->origin, view->GetRoll()->m_originX);
   // The grid bar's value through the frame.
   frame->BlockArea().SetGridValue(0x0005);
   EXPECT_EQ(view->GetRoll()->m_grid, 0x0005);
@@ -146,7 +146,7 @@ TEST_F(ConductorPaneTest, TheViewsSettingsScrollAndZoomReachTheSection) {
   view->HScroll(SB_LINERIGHT, 0);
   EXPECT_EQ(log->scrollDx - before, 40);
   view->ZoomHorizontally(FALSE);
-  EXPECT_EQ(log->origin, view->GetZoomX());
+  EXPECT_EQ(log->origin, view->GetRoll()->m_originX);
   // A time selection step.
   view->SendMessage(WM_TRK_TIMESELECT, 2, MAKELPARAM(120, 360));
   EXPECT_EQ(log->rangeA, 120);

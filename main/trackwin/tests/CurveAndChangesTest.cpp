@@ -217,12 +217,15 @@ TEST_F(CurveAndChangesTest, ARebuildWaitsForABusySongAndRecordedExtentsGoWithThe
     int EndEdit() override { return 0; }
   } busy;
   const size_t items = roll->Items().size();
+  // A new block waits for the rebuild; the song is busy when it comes.
   {
     CSongEdit edit(song, 1, "fixture");
-    ASSERT_TRUE(song->DeleteBlock(TrackAt(2), song->GetFirstBlockPosition(TrackAt(2))));
+    BlockData d;
+    d.start = 30720;
+    d.end = 34560;
+    ASSERT_NE(song->InsertBlock(TrackAt(2), &d, FALSE, 0, nullptr), nullptr);
   }
   App().RegisterSongDoc(song, &busy);
-  roll->PostRebuild();
   AfxPumpPending();
   EXPECT_EQ(roll->Items().size(), items);  // not rebuilt yet
   App().RegisterSongDoc(song, view->GetBlockDocument());
@@ -230,7 +233,7 @@ TEST_F(CurveAndChangesTest, ARebuildWaitsForABusySongAndRecordedExtentsGoWithThe
     usleep(10000);
     AfxPumpPending();
   }
-  EXPECT_EQ(roll->Items().size(), items - 1);
+  EXPECT_EQ(roll->Items().size(), items + 1);
 
   tagMPNOTIFY rec{};
   rec.kind = {0xD9AB8261, 0x755A, 0x11D5, {0xBB, 0x24, 0x00, 0xB0, 0xD0, 0xD2, 0xCE, 0xA4}};

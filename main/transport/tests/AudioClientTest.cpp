@@ -114,6 +114,22 @@ TEST_F(AudioTest, RefillsFollowTheScheduleAndWakeTheWorkerOncePerChunk) {
   EXPECT_TRUE(AudioStatus().empty() || true);
 }
 
+// Each case's track states, then one buffer: both outputs at the case's level.
+struct MixCase {
+  const char* what;
+  std::vector<INT> states;
+  float level;
+};
+void ExpectMixes(AudioStreamClient* client, FakeEngineLink& link, const std::vector<MixCase>& cases) {
+  for (const MixCase& c : cases) {
+    ASSERT_TRUE(client->SetTrackStates(static_cast<UINT>(c.states.size()), c.states.data()));
+    std::vector<float> left, right;
+    ASSERT_EQ(link.Buffer(&left, &right), S_OK) << c.what;
+    EXPECT_NEAR(left[100], c.level, 1e-3) << c.what;
+    EXPECT_NEAR(right[100], c.level, 1e-3) << c.what;
+  }
+}
+
 TEST_F(AudioMixTest, MutedTracksAndUnknownKeysAreNotMixed) {
   Submit(TrackAt(1), quarter, 0, 1);
   Submit(TrackAt(2), half, 1, 2);
@@ -121,22 +137,7 @@ TEST_F(AudioMixTest, MutedTracksAndUnknownKeysAreNotMixed) {
   Submit(reinterpret_cast<POSITION>(&unknownKey), half, 1, 7);
   Prefill();
   client->SetTransportBits(ACS_PLAYING);
-  struct Case {
-    const char* what;
-    std::vector<INT> states;
-    float level;
-  } cases[] = {
-      {"both sound", {0, 0, 0}, 0.75f},
-      {"second muted", {0, 0, 1}, 0.25f},
-      {"first muted", {0, 1, 0}, 0.5f},
-  };
-  for (const Case& c : cases) {
-    ASSERT_TRUE(client->SetTrackStates(static_cast<UINT>(c.states.size()), c.states.data()));
-    std::vector<float> left, right;
-    ASSERT_EQ(link.Buffer(&left, &right), S_OK) << c.what;
-    EXPECT_NEAR(left[100], c.level, 1e-3) << c.what;
-    EXPECT_NEAR(right[100], c.level, 1e-3) << c.what;
-  }
+  ExpectMixes(client, link, {{"both sound", {0, 0, 0}, 0.75f}, {"second muted", {0, 0, 1}, 0.25f}, {"first muted", {0, 1, 0}, 0.5f}});
   float level = 1.0f;
   ASSERT_TRUE(client->GetTrackLevel(TrackAt(1), &level));
   EXPECT_EQ(level, 0.0f);  // muted
@@ -180,6 +181,22 @@ TEST_P(BlockLeavesTheMix, WhenDeletedOrMovedWhilePlaying) {
   EXPECT_NEAR(left[100], 0.5f, 1e-3);
 }
 INSTANTIATE_TEST_SUITE_P(DeletedOrMoved, BlockLeavesTheMix, ::testing::Bool());
+
+// A track moved in the list keeps its position handle, so its source set needs no new key:
+// it plays on and is muted by its new number.
+TEST_F(AudioMixTest, AMovedTrackKeepsItsSourceAndIsMutedByItsNewNumber) {
+  Submit(TrackAt(1), quarter, 0, 1);
+  Submit(TrackAt(2), half, 1, 2);
+  const POSITION moved = TrackAt(1);
+  {
+    CSongDocEdit e(&doc, 1, "Move");
+    ASSERT_EQ(doc.MoveTrack(moved, TrackAt(2)), moved);
+  }
+  ASSERT_EQ(TrackAt(2), moved);
+  Prefill();
+  client->SetTransportBits(ACS_PLAYING);
+  ExpectMixes(client, link, {{"both sound", {0, 0, 0}, 0.75f}, {"the moved one muted", {0, 0, 1}, 0.5f}, {"the other muted", {0, 1, 0}, 0.25f}});
+}
 
 TEST_F(AudioMixTest, TheSongsTrackLevelIsTheClientsForItsTracks) {
   Submit(TrackAt(1), quarter, 0, 1);

@@ -38,13 +38,26 @@ class AudioRecordTest : public AudioTest {
       t.data.record = 1;
       tracks.push_back(t);
     }
+    RecordingSong(tracks);
+  }
+  // The song on the engine's audio port, attached and running, ready to record with `type`.
+  void RecordingSong(const std::vector<TrackSpec>& tracks, int type = 0) {
     SongOf(tracks);
     for (POSITION p = doc.Tracks().GetHeadPosition(); p;) SongList<CTrack>::GetNext(p)->m_data.port = 1;
     client = AttachAudio();
     ASSERT_NE(client, nullptr);
     doc.RenumberTracks();
     client->ResetPosition();
+    fed = 0;
     engine.SetState(ENGINE_STATE_RUNNING);
+    CBrevanoDoc::RecordSettings rs = doc.GetRecordSettings();
+    rs.type = type;
+    doc.SetRecordSettings(rs);
+  }
+  // One audio track armed, the others not.
+  static std::vector<TrackSpec> ArmFirst(std::vector<TrackSpec> tracks) {
+    tracks[1].data.record = 1;
+    return tracks;
   }
   // What the main frame does with the deferred calls.
   void ServeWindow() {
@@ -272,19 +285,10 @@ std::vector<std::pair<int, int>> BlocksOf(CBrevanoDoc& doc, int trackIndex) {
 }
 
 TEST_F(AudioRecordTest, ReplaceCutsWhatTheTakeCovers) {
-  SongOf({Conductor(),
-          Track(0, {Block(Bar(2), Bar(4), {}), Block(Bar(3) + 960, Bar(4), {}), Block(Bar(6), Bar(7), {})}, TRACK_AUDIO),
-          Track(1, {Block(Bar(3), Bar(4), {})}, TRACK_AUDIO)});
-  SongList<CTrack>::GetAt(TrackAt(1))->m_data.record = 1;
-  for (POSITION p = doc.Tracks().GetHeadPosition(); p;) SongList<CTrack>::GetNext(p)->m_data.port = 1;
-  client = AttachAudio();
-  ASSERT_NE(client, nullptr);
-  doc.RenumberTracks();
-  client->ResetPosition();
-  engine.SetState(ENGINE_STATE_RUNNING);
-  CBrevanoDoc::RecordSettings rs;
-  rs.type = 1;
-  doc.SetRecordSettings(rs);
+  RecordingSong(ArmFirst({Conductor(),
+                          Track(0, {Block(Bar(2), Bar(4), {}), Block(Bar(3) + 960, Bar(4), {}), Block(Bar(6), Bar(7), {})}, TRACK_AUDIO),
+                          Track(1, {Block(Bar(3), Bar(4), {})}, TRACK_AUDIO)}),
+                1);
   ASSERT_EQ(doc.StartRecording(), 1);
   // From bar 3 for a little over two bars (a bar is 2 s).
   Schedule(doc.TickToTime(Bar(3)), doc.TickToTime(Bar(3)) + 6 * kSecond);
@@ -304,16 +308,8 @@ TEST_F(AudioRecordTest, ReplaceCutsWhatTheTakeCovers) {
 }
 
 TEST_F(AudioRecordTest, PunchRecordsOnlyInsideItsWindow) {
-  SongOf({Conductor(), Track(0, {Block(Bar(5), Bar(6), {}), Block(Bar(1), Bar(2), {})}, TRACK_AUDIO)});
-  SongList<CTrack>::GetAt(TrackAt(1))->m_data.record = 1;
-  for (POSITION p = doc.Tracks().GetHeadPosition(); p;) SongList<CTrack>::GetNext(p)->m_data.port = 1;
-  client = AttachAudio();
-  ASSERT_NE(client, nullptr);
-  doc.RenumberTracks();
-  client->ResetPosition();
-  engine.SetState(ENGINE_STATE_RUNNING);
-  CBrevanoDoc::RecordSettings rs;
-  rs.type = 2;
+  RecordingSong(ArmFirst({Conductor(), Track(0, {Block(Bar(5), Bar(6), {}), Block(Bar(1), Bar(2), {})}, TRACK_AUDIO)}), 2);
+  CBrevanoDoc::RecordSettings rs = doc.GetRecordSettings();
   rs.punchIn = Bar(5);
   rs.punchOut = Bar(7);
   doc.SetRecordSettings(rs);
@@ -337,6 +333,85 @@ TEST_F(AudioRecordTest, PunchRecordsOnlyInsideItsWindow) {
   // Exactly the audio between the punch points: 4 s into the file for 4 s.
   EXPECT_EQ(takes[0].regionStart, 4 * kSecond + kLatency);
   EXPECT_EQ(takes[0].regionEnd, 8 * kSecond + kLatency);
+}
+
+// The blocks of every track but the conductor, in song order.
+std::vector<std::pair<int, int>> AllBlocks(CBrevanoDoc& doc) {
+  std::vector<std::pair<int, int>> out;
+  for (int i = 1; i < doc.Tracks().GetCount(); ++i)
+    for (const auto& b : BlocksOf(doc, i)) out.push_back(b);
+  return out;
+}
+
+// One "Record" step holds a take: undone, the take's blocks and the loop passes' tracks go and
+// what Replace cut comes back; redone, the take returns.
+TEST_F(AudioRecordTest, UndoingATakeRemovesItAndGivesBackWhatItReplaced) {
+  for (int type : {0, 1}) {
+    SCOPED_TRACE(type);
+    doc.SetEngine(nullptr);
+    RecordingSong(ArmFirst({Conductor(), Track(0, {Block(960, 2880, {})}, TRACK_AUDIO)}), type);
+    ASSERT_EQ(doc.StartRecording(), 1);
+    // Two passes of the loop over the first bar: the second pass records on a track of its own.
+    Schedule(0, 2 * kSecond);
+    Schedule(0, 2 * kSecond);
+    Feed(80);
+    ASSERT_EQ(doc.StopRecording(), 1);
+    ASSERT_EQ(Takes().size(), 2u);
+    ASSERT_EQ(doc.Tracks().GetCount(), 3);
+    const auto old = std::make_pair(960, 2880);
+    const auto blocks = AllBlocks(doc);
+    EXPECT_EQ(std::count(blocks.begin(), blocks.end(), old), type == 0 ? 1 : 0);
+    std::string name;
+    ASSERT_TRUE(doc.GetUndoName(&name));
+    EXPECT_EQ(name, "Record");
+    ASSERT_TRUE(doc.Undo());
+    EXPECT_TRUE(Takes().empty());
+    EXPECT_EQ(doc.Tracks().GetCount(), 2);
+    EXPECT_EQ(AllBlocks(doc), (std::vector<std::pair<int, int>>{old}));
+    ASSERT_TRUE(doc.Redo());
+    EXPECT_EQ(Takes().size(), 2u);
+    EXPECT_EQ(AllBlocks(doc), blocks);
+  }
+}
+
+// The take's block moved to another track while it records keeps growing there and gets the
+// take; deleted, the take is dropped and the song keeps no trace of it.
+TEST_F(AudioRecordTest, TheTakeFollowsItsBlockMovedOrDeletedWhileRecording) {
+  for (bool move : {true, false}) {
+    SCOPED_TRACE(move ? "moved" : "deleted");
+    doc.SetEngine(nullptr);
+    RecordingSong(ArmFirst({Conductor(), Track(0, {}, TRACK_AUDIO), Track(2, {}, TRACK_AUDIO)}));
+    ASSERT_EQ(doc.StartRecording(), 1);
+    Schedule(0, 4 * kSecond);
+    Feed(24);
+    const POSITION block = SongList<CTrack>::GetAt(TrackAt(1))->Blocks().GetHeadPosition();
+    ASSERT_NE(block, nullptr);
+    const int grown = SongList<CBlock>::GetAt(block)->m_data.end;
+    {
+      CSongDocEdit e(&doc, 1, move ? "Move" : "Delete");
+      if (move)
+        ASSERT_NE(doc.MoveBlock(TrackAt(1), block, TrackAt(2), 0), nullptr);
+      else
+        ASSERT_TRUE(doc.DeleteBlock(TrackAt(1), block));
+    }
+    Feed(24);
+    ASSERT_EQ(doc.StopRecording(), 1);
+    EXPECT_TRUE(BlocksOf(doc, 1).empty());
+    const auto takes = Takes();
+    if (!move) {
+      EXPECT_TRUE(takes.empty());
+      EXPECT_TRUE(BlocksOf(doc, 2).empty());
+      continue;
+    }
+    ASSERT_EQ(takes.size(), 1u);
+    EXPECT_EQ(takes[0].track, 2);
+    EXPECT_EQ(takes[0].startTick, 0);
+    // All that was recorded, from before the move and after it.
+    EXPECT_EQ(takes[0].regionEnd - takes[0].regionStart, 48 * kFrames * kSecond / 48000 - kLatency);
+    const auto blocks = BlocksOf(doc, 2);
+    ASSERT_EQ(blocks.size(), 1u);
+    EXPECT_GT(blocks[0].second, grown);  // it went on growing after the move
+  }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "engine/CoreMain.h"
 #include "main/transport/RemoteControl.h"
+#include "main/transport/tests/FakeMidiPlugin.h"
 #include "main/transport/tests/TestSongApp.h"
 #include "main/transport/tests/TransportFixture.h"
 #include "platform/com/Com.h"
@@ -30,9 +31,9 @@ class RealBridge : public ::testing::Test {
     ASSERT_EQ(core->SetMidiInPortCount(syncIn + 1), S_OK);
     ASSERT_EQ(core->OpenMidiIn(syncIn), S_OK);
     devices.SetLoopbackObserver([this](const media::MidiInput& in) {
-      if (in.device != thruOut) return;
+      if (in.device != thruOut && in.device != syncOut) return;
       std::lock_guard<std::mutex> g(lock);
-      echoed.emplace_back(in.bytes, in.bytes + in.length);
+      (in.device == thruOut ? echoed : second).emplace_back(in.bytes, in.bytes + in.length);
     });
     MidiPortData d;
     d.type = PORT_DEVICE;
@@ -90,6 +91,7 @@ class RealBridge : public ::testing::Test {
   int thruOut = 0, syncOut = 0, syncIn = 0;
   std::mutex lock;
   std::vector<std::vector<BYTE>> echoed;
+  std::vector<std::vector<BYTE>> second;  // what left on the second loopback (the sync input's)
   LogWindow window;
   CBrevanoDoc doc;
   WORD port = 0;
@@ -219,6 +221,43 @@ TEST_F(RealBridge, PlayedNotesGiveTheirTrackANoteLevelWhileTheySound) {
       3000ms));
   EXPECT_EQ(levels, (std::vector<float>{0, 127, 63, 0}));
   doc.SetTransportMode(0);
+}
+
+// A plug-in of the song plays a note through its site: it leaves on the port the plug-in names,
+// here the second loopback device, on the engine's next direct flush.
+TEST_F(RealBridge, ANoteAPluginSendsThroughItsSiteArrivesOnItsPort) {
+  ASSERT_EQ(core->OpenMidiOut(syncOut), S_OK);
+  MidiPortData d;
+  d.type = PORT_DEVICE;
+  d.name = "Loopback MIDI 2";
+  d.device = static_cast<DWORD>(syncOut);
+  d.present = d.open = 1;
+  const WORD loop2 = doc.GetOutputPortMap()->AddPort(new CMidiPort(d));
+  AttachWithSync(0);
+  doc.RebuildOutputDeviceMap();
+  Echoed();
+  {
+    std::lock_guard<std::mutex> g(lock);
+    second.clear();
+  }
+  FakeMidiPlugin plugin(doc.GetMasterPluginManager(), 0);
+  tagMPEVENT e{};
+  e.kind = EVK_NOTE;
+  e.port = loop2;
+  e.channel = 5;
+  e.bytes[0] = 64;
+  e.bytes[1] = 90;
+  e.duration = 10;
+  ASSERT_EQ(plugin.Site()->Request(&e, 1), S_OK);
+  using Bytes = std::vector<std::vector<BYTE>>;
+  EXPECT_TRUE(Eventually([&] {
+    std::lock_guard<std::mutex> g(lock);
+    return !second.empty();
+  }));
+  Echoed();
+  std::lock_guard<std::mutex> g(lock);
+  EXPECT_EQ(second, (Bytes{{0x95, 64, 90}}));
+  EXPECT_TRUE(echoed.empty()) << "nothing on the first loopback";
 }
 
 TEST_F(RealBridge, TheSurfaceOnLoopback2IsHeardAndItsButtonsLitOnLoopback1) {

@@ -55,6 +55,9 @@ class FakeMidiPlugin final : public IMPClientMode {
     return out;
   }
 
+  // The site its manager gave it.
+  IMPClientSite* Site() { return m_instance->Site(); }
+
   STDMETHODIMP QueryInterface(REFIID, void** ppv) override {
     if (ppv) *ppv = nullptr;
     return E_NOINTERFACE;

@@ -117,5 +117,44 @@ TEST_F(RecordFeed, PluginEventsByKind) {
   EXPECT_EQ(recorder.plugin[3].channel, 0u);
 }
 
+// Keys played into a recording the song started itself land in one "Record" step: undone, the
+// take is gone and the song is as it was; redone, the notes come back.
+TEST_F(RecordFeed, UndoingATakeTheSongStartedRemovesIt) {
+  doc.SetRecorder(nullptr);
+  SongOf({Conductor(), Track(0, {Block(0, kBar, {Note(0, 0, 40, 90, 480)})})});
+  const POSITION track = doc.Tracks().FindIndex(1);
+  doc.SetCurrentTrack(track);
+  auto notes = [&] {
+    std::vector<std::pair<int, int>> out;  // absolute tick, key
+    CTrack* t = SongList<CTrack>::GetAt(track);
+    for (POSITION bp = t->Blocks().GetHeadPosition(); bp;) {
+      const CBlock* b = SongList<CBlock>::GetNext(bp);
+      for (POSITION ep = b->Events().GetHeadPosition(); ep;) {
+        const CSongEvent* e = SongList<CSongEvent>::GetNext(ep);
+        if (e->m_data.kind == EVK_NOTE) out.emplace_back(b->m_data.start + e->m_data.time, e->m_data.bytes[0]);
+      }
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  const auto before = notes();
+  ASSERT_EQ(doc.StartRecording(), 1);
+  for (const auto& [tick, status, velocity] : {std::tuple{960, 0x90, 100}, {1200, 0x80, 0}, {4800, 0x90, 80}, {5000, 0x80, 0}})
+    ASSERT_EQ(Input(status, {}, 0, tick, 62, static_cast<BYTE>(velocity)), 1);
+  Serve();
+  ASSERT_EQ(doc.StopRecording(), 1);
+  const auto recorded = notes();
+  EXPECT_EQ(recorded, (std::vector<std::pair<int, int>>{{0, 40}, {960, 62}, {4800, 62}}));
+  std::string name;
+  ASSERT_TRUE(doc.GetUndoName(&name));
+  EXPECT_EQ(name, "Record");
+  ASSERT_TRUE(doc.Undo());
+  EXPECT_EQ(notes(), before);
+  EXPECT_EQ(SongList<CTrack>::GetAt(track)->Blocks().GetCount(), 1);
+  ASSERT_TRUE(doc.Redo());
+  EXPECT_EQ(notes(), recorded);
+  doc.SetRecorder(&recorder);
+}
+
 }  // namespace
 }  // namespace transporttest

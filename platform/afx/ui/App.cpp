@@ -506,6 +506,7 @@ BOOL AfxWinInit(int argc, char** argv) {
     new QApplication(s_argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
   }
+  AfxConnectAppEvents();
   EnsureApp();
   if (g_app) {
     static std::string cmd;

@@ -124,6 +124,13 @@ BOOL AfxWinInit(int argc, char** argv);
 int AfxWinMain(int argc, char** argv);
 int AfxMessageBox(LPCTSTR lpszText, UINT nType = MB_OK, UINT nIDHelp = 0);
 int AfxMessageBox(UINT nIDPrompt, UINT nType = MB_OK, UINT nIDHelp = (UINT)-1);
+// The desktop's notices to the whole program reach its top-level windows: WM_ACTIVATEAPP (wParam
+// 1 gained, 0 lost) and WM_QUERYENDSESSION (a window answering 0 keeps the session). AfxWinInit
+// connects them.
+void AfxConnectAppEvents();
+// Sends a message to every top-level window; FALSE when one answered WM_QUERYENDSESSION with 0
+// (the windows after it are not asked).
+BOOL AfxBroadcastToTopLevels(UINT message, WPARAM wParam);
 // Runs the posted messages and toolkit events that are due, without waiting; for tests and
 // for code that must let the loop turn during a long operation.
 void AfxPumpPending();

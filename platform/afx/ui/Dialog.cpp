@@ -238,12 +238,13 @@ void CDialog::OnCancel() { EndDialog(IDCANCEL); }
 void CDialog::OnClose() { SendMessage(WM_COMMAND, IDCANCEL, 0); }
 void CDialog::OnPaint() { CPaintDC dc(this); }
 
-BOOL CDialog::PreTranslateMessage(MSG* m) {
+BOOL zep::ui::DialogKey(CWnd* dialog, MSG* m, UINT defaultId) {
   if (m->message != WM_KEYDOWN) return FALSE;
-  if (m->hwnd != m_hWnd && !::IsChild(m_hWnd, m->hwnd)) return FALSE;
+  const HWND self = dialog->GetSafeHwnd();
+  if (m->hwnd != self && !::IsChild(self, m->hwnd)) return FALSE;
   WndRecord* target = Find(m->hwnd);
   if (m->wParam == VK_ESCAPE) {
-    SendMessage(WM_COMMAND, IDCANCEL, 0);
+    dialog->SendMessage(WM_COMMAND, IDCANCEL, 0);
     return TRUE;
   }
   if (m->wParam == VK_RETURN) {
@@ -253,13 +254,15 @@ BOOL CDialog::PreTranslateMessage(MSG* m) {
       ::SendMessage(m->hwnd, BM_CLICK, 0, 0);
       return TRUE;
     }
-    HWND def = ::GetDlgItem(m_hWnd, static_cast<int>(m_nDefID));
+    HWND def = ::GetDlgItem(self, static_cast<int>(defaultId));
     if (def && !::IsWindowEnabled(def)) return TRUE;
-    SendMessage(WM_COMMAND, MAKEWPARAM(m_nDefID, BN_CLICKED), reinterpret_cast<LPARAM>(def));
+    dialog->SendMessage(WM_COMMAND, MAKEWPARAM(defaultId, BN_CLICKED), reinterpret_cast<LPARAM>(def));
     return TRUE;
   }
   return FALSE;
 }
+
+BOOL CDialog::PreTranslateMessage(MSG* m) { return DialogKey(this, m, m_nDefID); }
 
 BOOL CDialog::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* info) {
   if (CWnd::OnCmdMsg(nID, nCode, pExtra, info)) return TRUE;

@@ -138,6 +138,7 @@ class CPropertyPage : public CDialog {
   CString GetCaption() const { return m_strCaption; }
   CPropertySheet* GetSheet() const { return m_pSheet; }
   BOOL CreatePage(CWnd* pParent);
+  BOOL PreTranslateMessage(MSG* pMsg) override;
 
   struct { DWORD dwSize; DWORD dwFlags; LPCTSTR pszTitle; } m_psp{0, 0, nullptr};
   CString m_strCaption;
@@ -180,6 +181,7 @@ class CPropertySheet : public CWnd {
   void SetWizardButtons(DWORD) {}
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
   BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
+  BOOL PreTranslateMessage(MSG* pMsg) override;
   virtual BOOL OnInitDialog();
 
   struct { DWORD dwSize; DWORD dwFlags; } m_psh{0, 0};

@@ -62,6 +62,12 @@ BOOL CPropertyPage::OnApply() {
   return TRUE;
 }
 void CPropertyPage::OnReset() { OnCancel(); }
+
+BOOL CPropertyPage::PreTranslateMessage(MSG* m) {
+  // A page on a sheet has no OK or Cancel of its own: Return and Escape go on to the sheet.
+  if (m_pSheet && m->message == WM_KEYDOWN && (m->wParam == VK_RETURN || m->wParam == VK_ESCAPE)) return FALSE;
+  return CDialog::PreTranslateMessage(m);
+}
 void CPropertyPage::OnOK() {}
 void CPropertyPage::OnCancel() {}
 
@@ -229,6 +235,8 @@ BOOL CPropertySheet::ApplyAll() {
   m_apply.EnableWindow(FALSE);
   return TRUE;
 }
+
+BOOL CPropertySheet::PreTranslateMessage(MSG* m) { return DialogKey(this, m, IDOK); }
 
 BOOL CPropertySheet::PressButton(int b) {
   return static_cast<BOOL>(SendMessage(WM_COMMAND, MAKEWPARAM(b, BN_CLICKED), 0) || TRUE);

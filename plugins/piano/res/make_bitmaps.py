@@ -33,12 +33,16 @@ glyphs = [
 ]
 
 
-def toolbar(x, y):
-    c = glyphs[x // 16](x % 16, y)
-    return c if c else GREY
+def main():
+    def toolbar(x, y):
+        c = glyphs[x // 16](x % 16, y)
+        return c if c else GREY
+
+    bmp('toolbar.bmp', 16 * len(glyphs), 15, toolbar)
+    for name, plus, colour in (('zoomin.bmp', True, BLACK), ('zoomout.bmp', False, BLACK),
+                               ('zoomin_off.bmp', True, (128, 128, 128)), ('zoomout_off.bmp', False, (128, 128, 128))):
+        bmp(name, 16, 16, lambda x, y, p=plus, c=colour: c if (y == 8 and 4 <= x <= 11) or (p and x == 8 and 4 <= y <= 11) else GREY)
 
 
-bmp('toolbar.bmp', 16 * len(glyphs), 15, toolbar)
-for name, plus, colour in (('zoomin.bmp', True, BLACK), ('zoomout.bmp', False, BLACK),
-                           ('zoomin_off.bmp', True, (128, 128, 128)), ('zoomout_off.bmp', False, (128, 128, 128))):
-    bmp(name, 16, 16, lambda x, y, p=plus, c=colour: c if (y == 8 and 4 <= x <= 11) or (p and x == 8 and 4 <= y <= 11) else GREY)
+if __name__ == '__main__':
+    main()

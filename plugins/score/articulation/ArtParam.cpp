@@ -1,7 +1,9 @@
 #include "plugins/score/articulation/ArtParam.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <new>
+#include <type_traits>
 
 #include "plugins/score/data/PosList1.h"
 #include "plugins/score/data/Evnt.h"
@@ -118,14 +120,25 @@ int CArtCurve::StepPosition(LONG time, LONG start, LONG end) {
   return static_cast<int>(int64_t{time - start} * 127 / (end - start));
 }
 
-LONG CArtCurve::Interpolate(LONG start, LONG end, LONG step) {
+namespace {
+// The value at a step of `steps` (4 when 0) with the curve, in T's own signedness.
+template <class T>
+T InterpolateIn(LONG& steps, T start, T end, LONG step, LONG curve) {
+  using Wide = std::conditional_t<std::is_signed_v<T>, int64_t, uint64_t>;
   if (step == 0) return start;
-  if (step == m_steps) return end;
-  if (m_steps == 0) m_steps = 4;
-  const int64_t position = std::min<int64_t>(int64_t{step} * (128 / m_steps), 128);
-  const int64_t s = Shape(static_cast<int>(position), m_curve);
-  if (end < start) return static_cast<LONG>(start - s * (int64_t{start} - end) / 127);
-  return static_cast<LONG>(start + (int64_t{end} - start) * s / 127);
+  if (step == steps) return end;
+  if (steps == 0) steps = 4;
+  const int64_t position = std::min<int64_t>(int64_t{step} * (128 / steps), 128);
+  const auto s = static_cast<Wide>(CArtCurve::Shape(static_cast<int>(position), curve));
+  if (end < start) return static_cast<T>(Wide{start} - s * (Wide{start} - Wide{end}) / 127);
+  return static_cast<T>(Wide{start} + (Wide{end} - Wide{start}) * s / 127);
+}
+}  // namespace
+
+LONG CArtCurve::Interpolate(LONG start, LONG end, LONG step) { return InterpolateIn(m_steps, start, end, step, m_curve); }
+
+DWORD CArtCurve::InterpolateTempo(DWORD start, DWORD end, LONG step, LONG curve) {
+  return InterpolateIn(m_steps, start, end, step, curve);
 }
 
 BYTE CArtCurve::InterpolateByte(BYTE start, BYTE end, LONG step, LONG curve) {
@@ -177,8 +190,8 @@ CPosList1* CArtCurve::MakeTempoRamp(LONG startTempo, LONG startTime, LONG endTem
   m_steps = 127;
   return Ramp(startTime, endTime, interval, [&](CPosList1* list, LONG time, int step) {
     CPos1* e = NewEntry(list, time, kEvData, 81, 3);
-    const LONG bpm = Interpolate(startTempo, endTempo, step);
-    if (e) e->m_duration = 60000000u / static_cast<DWORD>(bpm > 0 ? bpm : 1);
+    const DWORD bpm = InterpolateTempo(static_cast<DWORD>(startTempo), static_cast<DWORD>(endTempo), step, m_curve);
+    if (e) e->m_duration = 60000000u / (bpm > 0 ? bpm : 1);
     return e != nullptr;
   });
 }
@@ -190,6 +203,34 @@ CPosList1* CArtCurve::MakeBendRamp(LONG startValue, LONG startTime, LONG endValu
     if (e) e->m_duration = static_cast<DWORD>(Interpolate(startValue, endValue, step));
     return e != nullptr;
   });
+}
+
+CPosList1* CArtCurve::MakePitchBendRamp(LONG startValue, LONG startTime, LONG endValue, LONG endTime, LONG,
+                                        LONG firstEmitted, LONG interval) {
+  m_steps = 127;
+  return Ramp(startTime, endTime, interval, [&](CPosList1* list, LONG time, int step) {
+    if (time < firstEmitted && time < endTime) return true;
+    CPos1* e = NewEntry(list, time, kEvPitchBend, 0, 0);
+    if (e) SetBendBytes(Interpolate(startValue, endValue, step), e);
+    return e != nullptr;
+  });
+}
+
+bool CArtCurve::IsFineEnough(LONG start, LONG end, LONG interval) {
+  if (start >= end || interval == 0) return false;
+  return (int64_t{end} - start) / interval >= 128;
+}
+
+void CArtCurve::SetBendBytes(LONG value, CPos1* entry) {
+  Split14(std::clamp<LONG>(value, 0, 0x3FFF), &entry->m_bytes[0], &entry->m_bytes[1]);
+}
+
+LONG CArtCurve::Join14(BYTE low, BYTE high) { return static_cast<LONG>(((high & 0x7F) << 7) | (low & 0x7F)); }
+
+bool CArtCurve::Split14(LONG value, BYTE* low, BYTE* high) {
+  *low = static_cast<BYTE>(value & 0x7F);
+  *high = static_cast<BYTE>((value >> 7) & 0x7F);
+  return true;
 }
 
 BOOL CArtCurve::GetLevelExpression(BYTE symbol, BYTE* out) {

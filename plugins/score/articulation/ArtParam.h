@@ -28,14 +28,27 @@ class CArtCurve : public CObject {
   static int StepPosition(LONG time, LONG start, LONG end);
   LONG Interpolate(LONG start, LONG end, LONG step);
   BYTE InterpolateByte(BYTE start, BYTE end, LONG step, LONG curve);
+  // Tempos compared and moved as unsigned numbers.
+  DWORD InterpolateTempo(DWORD start, DWORD end, LONG step, LONG curve);
   // Controller 11 from the start to the end value, one entry per interval and the end value
   // at the end time; a new list the caller deletes.
   CPosList1* MakeExpressionRamp(BYTE startValue, LONG startTime, BYTE endValue, LONG endTime, LONG interval);
   // Tempo meta entries (microseconds per quarter in the duration) from the start to the end
   // tempo in beats per minute.
   CPosList1* MakeTempoRamp(LONG startTempo, LONG startTime, LONG endTempo, LONG endTime, LONG interval);
-  // Pitch-bend entries (the 14-bit value in the duration field) from the start to the end value.
+  // Pitch-bend entries (the value in the duration field, as interpolated) from the start to the
+  // end value.
   CPosList1* MakeBendRamp(LONG startValue, LONG startTime, LONG endValue, LONG endTime, LONG interval);
+  // Pitch-bend entries with their value in the two data bytes, none before `firstEmitted` but
+  // the end's own; the fifth argument is not read.
+  CPosList1* MakePitchBendRamp(LONG startValue, LONG startTime, LONG endValue, LONG endTime, LONG unused,
+                               LONG firstEmitted, LONG interval);
+  // Whether the span holds 128 data intervals or more: finer steps would change nothing.
+  static bool IsFineEnough(LONG start, LONG end, LONG interval);
+  // A bend value into an entry's two data bytes, kept to 0 .. 16383.
+  static void SetBendBytes(LONG value, CPos1* entry);
+  static LONG Join14(BYTE low, BYTE high);
+  static bool Split14(LONG value, BYTE* low, BYTE* high);
   static BOOL GetLevelExpression(BYTE symbol, BYTE* out);
   LONG m_steps = 127;
   LONG m_curve = 0;

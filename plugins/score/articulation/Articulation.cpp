@@ -11,6 +11,7 @@
 
 #include "platform/win32/Registry.h"
 #include "plugins/score/articulation/ArtParam.h"
+#include "plugins/score/articulation/ArtRamps.h"
 #include "plugins/score/articulation/ArtRecords.h"
 #include "plugins/score/articulation/Placement.h"
 #include "plugins/score/articulation/TemplateReader.h"
@@ -177,6 +178,8 @@ int CArtGenerators::Generate(const ArtRequest& request, CString* params, CString
   BYTE kind = 0;
   if (!ResolveKind(item, request, &kind)) return 1;
   if (kind >= 64 && kind <= 66) return 0;
+  // The tempo change dialog opens on the range from the mark's event on.
+  if (kind == 51) SetTempoChangeRange(request, group);
   const bool tech = WritesTechnique(kind);
   const CString confirmed = m_setup ? m_setup(kind, item, tech ? item->m_technique : item->m_params, doc) : CString();
   (tech ? *technique : *params) = confirmed;
@@ -675,21 +678,28 @@ int CArtGenerators::GenerateAccent(CScoreItem* item) {
   // The expression over the note: the starting value at its first note, a dip to 48 for the
   // forte-piano kinds, the ending value at its end.
   const CEvnt* first = nullptr;
-  for (POSITION p = note->m_pRealBlk->GetHeadPosition(); p && !first;) {
+  CPosList1 events;
+  for (POSITION p = note->m_pRealBlk->GetHeadPosition(); p;) {
     const CEvnt* ev = note->m_pRealBlk->GetNext(p);
-    if (ev->m_kind == kEvNote) first = ev;
+    if (ev->m_kind == kEvNote && !first) first = ev;
+    CPos1* e = NewEntry(&events, ev->m_time, ev->m_kind, ev->m_bytes[0], ev->m_bytes[1]);
+    if (!e) return 0;
+    e->m_channel = ev->m_channel;
+    e->m_duration = ev->m_length;
   }
-  const LONG start = first->m_time;
-  const LONG end = start + static_cast<LONG>(first->m_length);
+  if (!first) return 0;
   CRealBlk* ctrl = note->m_pCtrlBlk;
   if (!ctrl && !note->CreateCtrlBlk(&ctrl)) return 0;
-  auto expressionAt = [&](LONG time, BYTE value) { return AppendControl(ctrl, time, first->m_channel, 11, value); };
-  if (!expressionAt(start, amount)) return 0;
-  if (code != 8) {
-    const LONG dip = first->m_length > 120 ? start + 120 : end > start ? end - 1 : 0;
-    if (dip && !expressionAt(dip, 48)) return 0;
+  CExprEnvelope envelope(m_nTicksPerQuarter);
+  envelope.m_startLevel = amount;
+  envelope.m_endLevel = endAmount;
+  std::unique_ptr<CPosList1> shaped(code == 8 ? envelope.MakeTwoPoint(events) : envelope.MakeThreePoint(events));
+  if (!shaped) return 0;
+  for (POSITION p = shaped->GetHeadPosition(); p;) {
+    const CPos1* e = shaped->GetNext(p);
+    if (e->m_kind == kEvControl && !AppendControl(ctrl, e->m_time, first->m_channel, 11, e->m_bytes[1])) return 0;
   }
-  return expressionAt(end, endAmount);
+  return 1;
 }
 
 // ---- Tempo and marker events ----
@@ -780,22 +790,83 @@ int CArtGenerators::GenerateTempoChange(CArt* group) {
     r = kParam.SetTempoEnd(kParam.SetTempoStart(r, first), last);
   }
   if (end < start) return 0;
-  if (type == 0) {
-    // Two steps: the initial tempo at the start, the final one at the end.
-    if (start < t) return 0;
-    if (start != end && !AppendTempoEvent(start - t, 60000000u / static_cast<DWORD>(first), mark)) return 0;
-    return AppendTempoEvent(end - t, 60000000u / static_cast<DWORD>(last), mark);
+  return type == 0 ? BuildTempoSteps(group, mark) : BuildTempoCurve(group, mark);
+}
+
+namespace {
+// The tempo change record's tempos (non-zero), curve, interval and range of a tempo change mark.
+struct TempoRange {
+  LONG first = 0, last = 0, curve = 0, interval = 480, start = 0, end = 0;
+  bool Read(const CScoreItem* mark) {
+    if (!mark || !mark->IsKindOf(RUNTIME_CLASS(CMark)) || static_cast<const CMark*>(mark)->m_kind != 44) return false;
+    const CString& r = mark->m_params;
+    return kParam.GetTempoStart(r, &first) && kParam.GetTempoEnd(r, &last) && kParam.GetTempoCurve(r, &curve) &&
+           kParam.GetTempoInterval(r, &interval) && kParam.GetTempoStartTime(r, &start) &&
+           kParam.GetTempoEndTime(r, &end) && first > 0 && last > 0;
   }
-  LONG curve = 0, interval = 480;
-  if (!kParam.GetTempoCurve(r, &curve) || !kParam.GetTempoInterval(r, &interval)) return 0;
+};
+}  // namespace
+
+int CArtGenerators::BuildTempoSteps(CArt* group, CScoreItem* mark) {
+  TempoRange range;
+  if (!group || !range.Read(mark)) return 0;
+  if (range.end < range.start) return 1;
+  const LONG c = group->m_groupTime + mark->m_timeOffset;
+  // The range may not begin before the mark.
+  if (range.start < c) return 0;
+  if (range.start != range.end &&
+      !AppendTempoEvent(range.start - c, 60000000u / static_cast<DWORD>(range.first), mark))
+    return 0;
+  return AppendTempoEvent(range.end - c, 60000000u / static_cast<DWORD>(range.last), mark);
+}
+
+int CArtGenerators::BuildTempoCurve(CArt* group, CScoreItem* mark) {
+  TempoRange range;
+  if (!group || !range.Read(mark)) return 0;
   CArtCurve engine;
-  engine.m_curve = curve;
-  std::unique_ptr<CPosList1> ramp(engine.MakeTempoRamp(first, start, last, end, interval));
-  if (!ramp) return 1;
-  for (POSITION p = ramp->GetHeadPosition(); p;) {
-    const CPos1* e = ramp->GetNext(p);
+  engine.m_curve = range.curve;
+  std::unique_ptr<CPosList1> ramp(engine.MakeTempoRamp(range.first, range.start, range.last, range.end,
+                                                       range.interval));
+  return ramp ? WriteTempoCurve(*ramp, mark) : 1;
+}
+
+int CArtGenerators::WriteTempoCurve(const CPosList1& ramp, CScoreItem* mark) {
+  LONG start = 0;
+  if (!mark || !kParam.GetTempoStartTime(mark->m_params, &start)) return 0;
+  CRealBlk* block = mark->m_pRealBlk;
+  if (!block && !mark->CreateRealBlk(&block)) return 0;
+  block->DeleteAll();
+  for (POSITION p = ramp.GetHeadPosition(); p;) {
+    const CPos1* e = ramp.GetNext(p);
     if (e->m_kind == kEvData && !AppendTempoEvent(e->m_time - start, e->m_duration, mark)) return 0;
   }
+  return 1;
+}
+
+BOOL CArtGenerators::GetRequestEventTime(const ArtRequest& request, CArt* group, LONG* time, CScoreItem** item) {
+  if (!m_doc || !group || !time || !item) return FALSE;
+  tagMPEVENT rec{};
+  if (!m_doc->GetEvent(request.track, request.block, request.event, &rec, 0)) return FALSE;
+  CScoreDoc::ClearEventRecord(&rec);
+  // The song's events count from their block's start; the record's range from the song's.
+  _MPBLOCKINFO block{};
+  if (!m_doc->GetBlock(request.track, request.block, &block, 31)) return FALSE;
+  CoTaskMemFree(block.name);
+  const int64_t at = block.start + rec.time;
+  *item = group->GetItem(request.index);
+  if (!*item) return FALSE;
+  *time = static_cast<LONG>(at & 0xFFFFFFFF);
+  return TRUE;
+}
+
+int CArtGenerators::SetTempoChangeRange(const ArtRequest& request, CArt* group) {
+  LONG start = 0, end = 0;
+  CScoreItem* item = nullptr;
+  if (!GetRequestEventTime(request, group, &start, &item)) return 0;
+  CString& r = item->m_params;
+  if (!kParam.GetTempoEndTime(r, &end)) return 0;
+  if (end < start) end = NextMeasureStart(start);
+  r = kParam.SetTempoEndTime(kParam.SetTempoStartTime(r, start), end);
   return 1;
 }
 
@@ -967,16 +1038,12 @@ int CArtGenerators::GenerateHairpin(CMark* mark) {
   if (!kParam.GetDynStart(mark->m_params, &start) || !kParam.GetDynEnd(mark->m_params, &end) ||
       !kParam.GetDynCurve(mark->m_params, &curve) || !kParam.GetDynInterval(mark->m_params, &interval))
     return 0;
-  BYTE defaultStart = 0, defaultEnd = 0;
-  LONG unusedCurve = 0, unusedInterval = 0;
-  DynamicsDefaults(mark->m_kind, &defaultStart, &defaultEnd, &unusedCurve, &unusedInterval);
-  if (start == 0) start = defaultStart;
-  if (end == 0) end = defaultEnd;
-  CArtCurve engine;
-  engine.m_curve = curve;
+  CHairpinRamp hairpin(m_nTicksPerQuarter);
+  hairpin.m_curve = curve;
+  hairpin.m_interval = interval;
   const LONG from = mark->m_timeOffset;
   const LONG to = static_cast<LONG>(std::min<int64_t>(int64_t{from} + mark->m_length, INT32_MAX));
-  std::unique_ptr<CPosList1> ramp(engine.MakeExpressionRamp(start, from, end, to, interval));
+  std::unique_ptr<CPosList1> ramp(hairpin.Build(from, start, to, end, mark->m_kind));
   if (!ramp) return 0;
   CRealBlk* block = mark->m_pRealBlk;
   if (!block && !mark->CreateRealBlk(&block)) return 0;
@@ -1561,12 +1628,10 @@ constexpr DWORD kCentre = 8192;
 int AppendBend(CRealBlk* block, LONG time, DWORD channel, DWORD value) {
   CEvnt* ev = nullptr;
   if (!CRealBlk::NewEvnt(&ev)) return 0;
-  value = std::min<DWORD>(value, 0x3FFF);
   ev->m_kind = kEvPitchBend;
   ev->m_time = time;
   ev->m_channel = channel;
-  ev->m_bytes[0] = static_cast<BYTE>(value & 0x7F);
-  ev->m_bytes[1] = static_cast<BYTE>(value >> 7);
+  CArtCurve::Split14(static_cast<LONG>(std::min<DWORD>(value, 0x3FFF)), &ev->m_bytes[0], &ev->m_bytes[1]);
   ev->m_length = 0;
   return block->InsertSorted(time, ev);
 }
@@ -1730,12 +1795,12 @@ int CArtGenerators::GenerateNoteBend(CNote* note, LONG range, LONG lastRangeTime
     return 1;
   }
   engine.m_curve = up;
-  std::unique_ptr<CPosList1> ramp(engine.MakeBendRamp(kCentre, from, bent, to, interval));
+  // Nothing before the sensitivity is set; the end always comes.
+  std::unique_ptr<CPosList1> ramp(engine.MakePitchBendRamp(kCentre, from, bent, to, 0, first, interval));
   if (!ramp) return 1;
   for (POSITION p = ramp->GetHeadPosition(); p;) {
     const CPos1* e = ramp->GetNext(p);
-    if (e->m_time < first && p) continue;  // before the sensitivity is set; the end always comes
-    if (!emit(e->m_time, static_cast<LONG>(e->m_duration))) return 0;
+    if (!emit(e->m_time, CArtCurve::Join14(e->m_bytes[0], e->m_bytes[1]))) return 0;
   }
   return 1;
 }
@@ -1812,21 +1877,20 @@ int CArtGenerators::GenerateChokeVibrato(CNote* note, LONG range) {
   };
   CArtCurve engine;
   engine.m_curve = up;
-  std::unique_ptr<CPosList1> ramp(engine.MakeBendRamp(kCentre, start, target, end, interval));
+  std::unique_ptr<CPosList1> ramp(engine.MakePitchBendRamp(kCentre, start, target, end, 0, settle, interval));
   if (ramp) {
     for (POSITION p = ramp->GetHeadPosition(); p;) {
       const CPos1* e = ramp->GetNext(p);
-      if (e->m_time < settle && p) continue;
-      if (!add(e->m_time, static_cast<LONG>(e->m_duration))) return 0;
+      if (!add(e->m_time, CArtCurve::Join14(e->m_bytes[0], e->m_bytes[1]))) return 0;
     }
   }
   const CEvnt* last = ctrl->GetTail();
-  if (!last || last->m_kind != kEvPitchBend || last->m_time != t0 + end || last->m_bytes[0] != (target & 0x7F) ||
-      last->m_bytes[1] != (target >> 7))
+  if (!last || last->m_kind != kEvPitchBend || last->m_time != t0 + end ||
+      CArtCurve::Join14(last->m_bytes[0], last->m_bytes[1]) != target)
     if (!add(end, target)) return 0;
   TrimTrailingBends(note);
   last = ctrl->GetTail();
-  const LONG value = last->m_bytes[0] | (last->m_bytes[1] << 7), at = last->m_time - t0;
+  const LONG value = CArtCurve::Join14(last->m_bytes[0], last->m_bytes[1]), at = last->m_time - t0;
   if (at >= end || speed <= 0) return 1;
   LONG swing = 0;
   const LONG half = m_nTicksPerQuarter / (2 * speed);
@@ -2000,12 +2064,10 @@ int CountNoteEvents(const CScoreItem* item) {
   return notes;
 }
 
-LONG Joined(const CEvnt* ev) { return ev->m_bytes[0] | (ev->m_bytes[1] << 7); }
+LONG Joined(const CEvnt* ev) { return CArtCurve::Join14(ev->m_bytes[0], ev->m_bytes[1]); }
 
 void SetBendValue(CEvnt* ev, LONG value) {
-  const auto v = static_cast<DWORD>(std::clamp<LONG>(value, 0, 0x3FFF));
-  ev->m_bytes[0] = static_cast<BYTE>(v & 0x7F);
-  ev->m_bytes[1] = static_cast<BYTE>(v >> 7);
+  CArtCurve::Split14(std::clamp<LONG>(value, 0, 0x3FFF), &ev->m_bytes[0], &ev->m_bytes[1]);
 }
 
 bool HasPitchBend(const CScoreItem* item) {
@@ -2227,7 +2289,7 @@ int CArtGenerators::RefineBendSteps(CNote* note, LONG start, LONG end) {
   if (!note->m_pCtrlBlk || note->m_pCtrlBlk->IsEmpty()) return 1;
   LONG interval = 0;
   if (start >= end || !kParam.GetLinkInterval(note->m_technique, &interval)) return 0;
-  if (interval <= 0 || (int64_t{end} - start) / interval < 128) return 1;  // no interval: nothing to refine
+  if (interval <= 0 || !CArtCurve::IsFineEnough(start, end, interval)) return 1;  // nothing to refine
   std::vector<CEvnt*> bends;
   for (POSITION p = note->m_pCtrlBlk->GetHeadPosition(); p;)
     if (CEvnt* ev = note->m_pCtrlBlk->GetNext(p); ev->m_kind == kEvPitchBend) bends.push_back(ev);

@@ -100,6 +100,15 @@ class CArtGenerators : public CArtSettings {
 
   // A tempo change mark's range and its tempo events, in two steps or along its curve.
   int GenerateTempoChange(CArt* group);
+  int BuildTempoSteps(CArt* group, CScoreItem* mark);
+  int BuildTempoCurve(CArt* group, CScoreItem* mark);
+  // The ramp's tempo entries as the mark's tempo events, from the record's start time.
+  int WriteTempoCurve(const CPosList1& ramp, CScoreItem* mark);
+  // Before the setup: the range starts at the host event the request names, and ends no
+  // earlier than that (at the next measure's start).
+  int SetTempoChangeRange(const ArtRequest& request, CArt* group);
+  // The time of the host event the request names and the group's item at its index.
+  BOOL GetRequestEventTime(const ArtRequest& request, CArt* group, LONG* time, CScoreItem** item);
   LONG NextMeasureStart(LONG time) const;
   DWORD GetTempoMicrosecondsAt(LONG time) const;
 

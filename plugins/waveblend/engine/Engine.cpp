@@ -6,6 +6,7 @@
 #include <numbers>
 #include <thread>
 
+#include "main/host/vst/VstPlugin.h"
 #include "plugins/waveblend/engine/FaderScale.h"
 
 namespace zep::mix {
@@ -150,9 +151,90 @@ HRESULT CMixInsert::Create(REFCLSID clsid, int channels, DWORD rate, CMixInsert*
   return S_OK;
 }
 
+HRESULT CMixInsert::CreateVst(const char* path, int channels, DWORD rate, CMixInsert** out) {
+  if (!out || !path) return E_POINTER;
+  *out = nullptr;
+  auto* fx = new CMixInsert;
+  fx->AddRef();
+  fx->m_channels = channels;
+  fx->m_path = path;
+  fx->m_vst = std::make_unique<CVstEffect>();
+  HRESULT hr = fx->m_vst->Create(path, rate, static_cast<int32_t>(CMixEngine::kBlockFrames));
+  CVstPlugin* plugin = nullptr;
+  if (SUCCEEDED(hr)) hr = fx->m_vst->GetPlugin(&plugin);
+  if (SUCCEEDED(hr) && plugin && fx->m_vst->GetModule()) {
+    // The plug-in object answers what the model's host does not take.
+    fx->m_vstOwner = plugin;
+    fx->m_vst->GetModule()->SetOwner(fx);
+  }
+  if (SUCCEEDED(hr)) hr = fx->Prepare(channels, rate);
+  if (FAILED(hr)) {
+    fx->Release();
+    return hr;
+  }
+  fx->m_rate = rate;
+  *out = fx;
+  return S_OK;
+}
+
+HRESULT CMixInsert::Prepare(int channels, DWORD rate) {
+  const auto block = static_cast<int32_t>(CMixEngine::kBlockFrames);
+  HRESULT hr = m_vst->Prepare(channels, rate, block);
+  // A stereo plug-in on a mono channel plays the channel on both sides and gives back their mean.
+  m_monoOnStereo = false;
+  if (FAILED(hr) && channels == 1 && SUCCEEDED(hr = m_vst->Prepare(2, rate, block))) {
+    m_monoOnStereo = true;
+    m_second.assign(CMixEngine::kBlockFrames, 0.0f);
+  }
+  return hr;
+}
+
+HRESULT CMixInsert::Recreate(int channels, DWORD rate, CMixInsert** out) const {
+  return m_vst ? CreateVst(m_path.c_str(), channels, rate, out) : Create(m_clsid, channels, rate, out);
+}
+
 CMixInsert::~CMixInsert() {
+  if (m_vst && m_vst->GetModule()) m_vst->GetModule()->SetOwner(m_vstOwner);
+  m_vst.reset();
+  if (IMixVstHost* h = m_host.exchange(nullptr)) h->Release();
   if (m_inPlace) m_inPlace->Release();
   if (m_object) m_object->Release();
+}
+
+void* CMixInsert::FindInterface(REFIID riid) {
+  // Only a VST effect answers the plug-in interface.
+  if (riid == IID_IMixVstPlugin && !m_vst) return nullptr;
+  return Implements::FindInterface(riid);
+}
+
+HRESULT CMixInsert::HostCallback(int32_t opcode, int32_t index, intptr_t value, void* ptr, float floatValue, intptr_t* out) {
+  if (IMixVstHost* h = m_host.load()) {
+    *out = h->HostRequest(opcode, index, value, ptr, floatValue);
+    return S_OK;
+  }
+  return m_vstOwner ? m_vstOwner->HostCallback(opcode, index, value, ptr, floatValue, out) : E_NOTIMPL;
+}
+
+HRESULT CMixInsert::SetHost(IMixVstHost* host) {
+  if (host) host->AddRef();
+  if (IMixVstHost* old = m_host.exchange(host)) old->Release();
+  return S_OK;
+}
+
+intptr_t CMixInsert::Dispatch(int opcode, int index, intptr_t value, void* ptr, float opt) {
+  intptr_t out = 0;
+  if (m_vst && m_vst->GetModule()) m_vst->GetModule()->Dispatch(opcode, index, value, ptr, opt, &out);
+  return out;
+}
+
+float CMixInsert::GetParameter(int index) {
+  float v = 0.0f;
+  if (m_vst && m_vst->GetModule()) m_vst->GetModule()->GetParameter(index, &v);
+  return v;
+}
+
+HRESULT CMixInsert::SetParameter(int index, float value) {
+  return m_vst && m_vst->GetModule() ? m_vst->GetModule()->SetParameter(index, value) : E_NOTIMPL;
 }
 
 HRESULT CMixInsert::SetTypes(DWORD rate) {
@@ -178,15 +260,38 @@ HRESULT CMixInsert::SetTypes(DWORD rate) {
   return hr;
 }
 
-HRESULT CMixInsert::SetRate(DWORD rate) { return rate == m_rate ? S_OK : SetTypes(rate); }
+HRESULT CMixInsert::SetRate(DWORD rate) {
+  if (rate == m_rate) return S_OK;
+  if (!m_vst) return SetTypes(rate);
+  const HRESULT hr = Prepare(m_channels, rate);
+  if (SUCCEEDED(hr)) m_rate = rate;
+  return hr;
+}
+
+void CMixInsert::Fail(HRESULT hr) {
+  HRESULT none = S_OK;
+  m_status.compare_exchange_strong(none, hr);
+}
 
 void CMixInsert::Process(float* interleaved, UINT frames) {
-  if (!m_on.load(std::memory_order_relaxed)) return;
+  if (!m_on.load(std::memory_order_relaxed) || !m_inPlace) return;
   const HRESULT hr = m_inPlace->Process(frames * 4 * static_cast<ULONG>(m_channels), reinterpret_cast<BYTE*>(interleaved), 0, 0);
-  if (FAILED(hr)) {
-    HRESULT none = S_OK;
-    m_status.compare_exchange_strong(none, hr);
+  if (FAILED(hr)) Fail(hr);
+}
+
+void CMixInsert::ProcessPlanar(float** channels, UINT frames) {
+  if (!m_on.load(std::memory_order_relaxed) || !m_vst) return;
+  int32_t done = 0;
+  if (m_monoOnStereo) {
+    std::copy(channels[0], channels[0] + frames, m_second.data());
+    float* both[2] = {channels[0], m_second.data()};
+    const HRESULT hr = m_vst->Process(both, static_cast<int32_t>(frames), &done);
+    if (FAILED(hr)) Fail(hr);
+    for (UINT i = 0; i < frames; ++i) channels[0][i] = 0.5f * (channels[0][i] + m_second[i]);
+    return;
   }
+  const HRESULT hr = m_vst->Process(channels, static_cast<int32_t>(frames), &done);
+  if (FAILED(hr)) Fail(hr);
 }
 
 HRESULT CMixInsert::GetClassId(CLSID* clsid) {
@@ -197,6 +302,8 @@ HRESULT CMixInsert::GetClassId(CLSID* clsid) {
 
 HRESULT CMixInsert::GetEffect(REFIID riid, void** ppv) {
   if (!ppv) return E_POINTER;
+  *ppv = nullptr;
+  if (m_vst) return QueryInterface(riid, ppv);
   return m_object->QueryInterface(riid, ppv);
 }
 
@@ -219,6 +326,10 @@ HRESULT CMixInsert::GetStatus(HRESULT* status) {
 
 HRESULT CMixInsert::GetDelay(int* frames) {
   if (!frames) return E_POINTER;
+  if (m_vst) {
+    *frames = std::max(0, static_cast<int>(m_vst->GetLatency()));
+    return S_OK;
+  }
   REFERENCE_TIME latency = 0;  // 100 ns units
   if (FAILED(m_inPlace->GetLatency(&latency)) || latency < 0) latency = 0;
   *frames = static_cast<int>(latency * m_rate / 10000000);
@@ -227,7 +338,7 @@ HRESULT CMixInsert::GetDelay(int* frames) {
 
 HRESULT CMixInsert::GetKind(int* kind) {
   if (!kind) return E_POINTER;
-  *kind = 0;
+  *kind = m_vst ? 1 : 0;
   return S_OK;
 }
 
@@ -508,7 +619,7 @@ HRESULT CMixChannel::Pair(IMixChannel* partner, int operation, int count, MixPai
   int n = 0;
   auto fill = [&](MixPairRecord* list, int k, CMixChannel* owner, CMixInsert* from, int channels) {
     CMixInsert* fx = nullptr;
-    const HRESULT hr = CMixInsert::Create(from->Clsid(), channels, m_engine->Rate(), &fx);
+    const HRESULT hr = from->Recreate(channels, m_engine->Rate(), &fx);
     BOOL on = FALSE;
     from->GetEnable(&on);
     list[k] = {hr, kPairPasteState | (on ? kPairSwitchOn : 0u), nullptr};
@@ -574,11 +685,13 @@ HRESULT CMixChannel::Pair(IMixChannel* partner, int operation, int count, MixPai
 HRESULT CMixChannel::CreateInsert(const MixInsertRequest* request, IMixInsert** insert) {
   if (!request || !insert) return E_POINTER;
   *insert = nullptr;
-  if (request->kind != 1) return E_NOTIMPL;  // VST plug-ins are hosted elsewhere for now
+  if (request->kind != 1 && request->kind != 2) return E_INVALIDARG;
   std::lock_guard<std::recursive_mutex> g(m_engine->Structure());
   CMixInsert* fx = nullptr;
-  const HRESULT hr = CMixInsert::Create(request->clsid, Layout(), m_engine->Rate(), &fx);
+  const HRESULT hr = request->kind == 1 ? CMixInsert::Create(request->clsid, Layout(), m_engine->Rate(), &fx)
+                                        : CMixInsert::CreateVst(request->modulePath, Layout(), m_engine->Rate(), &fx);
   if (FAILED(hr)) return hr;
+  if (request->kind == 2 && request->host) fx->SetHost(request->host);
   *insert = fx;
   return S_OK;
 }
@@ -859,24 +972,30 @@ HRESULT CMixEngine::ProcessBuffer(const AudioMixRecord* r) {
           const float gain = node.state->inputGain.load(std::memory_order_relaxed);
           for (UINT i = 0; i < n; ++i) node.in[i] *= gain;
         }
-      // The effects, on the group's channels interleaved.
+      // The effects: DMO effects on the group's channels interleaved, VST effects on their own
+      // buffers.
       bool interleaved = false;
+      float* planar[2] = {g->nodes[grp.members[0]].in, grp.count > 1 ? g->nodes[grp.members[1]].in : nullptr};
+      auto toPlanar = [&] {
+        for (int m = 0; m < grp.count; ++m)
+          for (UINT i = 0; i < n; ++i) planar[m][i] = g->interleaved[i * grp.count + m];
+        interleaved = false;
+      };
       for (CMixInsert* fx : grp.inserts) {
         if (!fx) continue;
+        if (fx->IsVst()) {
+          if (interleaved) toPlanar();
+          fx->ProcessPlanar(planar, n);
+          continue;
+        }
         if (!interleaved) {
-          for (int m = 0; m < grp.count; ++m) {
-            const float* s = g->nodes[grp.members[m]].in;
-            for (UINT i = 0; i < n; ++i) g->interleaved[i * grp.count + m] = s[i];
-          }
+          for (int m = 0; m < grp.count; ++m)
+            for (UINT i = 0; i < n; ++i) g->interleaved[i * grp.count + m] = planar[m][i];
           interleaved = true;
         }
         fx->Process(g->interleaved, n);
       }
-      if (interleaved)
-        for (int m = 0; m < grp.count; ++m) {
-          float* s = g->nodes[grp.members[m]].in;
-          for (UINT i = 0; i < n; ++i) s[i] = g->interleaved[i * grp.count + m];
-        }
+      if (interleaved) toPlanar();
 
       for (int m = 0; m < grp.count; ++m) {
         Graph::Node& node = g->nodes[grp.members[m]];

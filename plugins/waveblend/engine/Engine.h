@@ -9,8 +9,11 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
+#include "main/host/vst/VstEffect.h"
+#include "main/host/vst/VstModule.h"
 #include "platform/com/Object.h"
 #include "platform/dmo/MediaObject.h"
 #include "plugins/waveblend/engine/MixEngine.h"
@@ -20,11 +23,15 @@ namespace zep::mix {
 class CMixEngine;
 class CMixChannel;
 
-// One insert effect: a DMO effect run in place on interleaved float frames.
-class CMixInsert final : public zep::com::Implements<IMixInsert, IMixEffectKind> {
+// One insert effect: a DMO effect run in place on interleaved float frames, or a VST effect
+// run on the channels' own buffers, its host requests passed to the model's IMixVstHost.
+class CMixInsert final : public zep::com::Implements<IMixInsert, IMixEffectKind, IMixVstPlugin>, private CVstModuleOwner {
  public:
-  // Creates the effect for `channels` interleaved channels at `rate`.
+  // Creates the effect for `channels` channels at `rate`.
   static HRESULT Create(REFCLSID clsid, int channels, DWORD rate, CMixInsert** out);
+  static HRESULT CreateVst(const char* path, int channels, DWORD rate, CMixInsert** out);
+  // The same effect again for another layout (its settings are not copied).
+  HRESULT Recreate(int channels, DWORD rate, CMixInsert** out) const;
   ~CMixInsert() override;
 
   STDMETHODIMP GetClassId(CLSID* clsid) override;
@@ -34,20 +41,39 @@ class CMixInsert final : public zep::com::Implements<IMixInsert, IMixEffectKind>
   STDMETHODIMP GetStatus(HRESULT* status) override;
   STDMETHODIMP GetDelay(int* frames) override;
   STDMETHODIMP GetKind(int* kind) override;
+  STDMETHODIMP SetHost(IMixVstHost* host) override;
+  STDMETHODIMP_(intptr_t) Dispatch(int opcode, int index, intptr_t value, void* ptr, float opt) override;
+  STDMETHODIMP_(float) GetParameter(int index) override;
+  STDMETHODIMP SetParameter(int index, float value) override;
 
   int Channels() const { return m_channels; }
   const CLSID& Clsid() const { return m_clsid; }
-  // Streaming thread: processes `frames` interleaved frames in place when on.
+  bool IsVst() const { return m_vst != nullptr; }
+  // Streaming thread: processes `frames` frames in place when on (interleaved for a DMO
+  // effect, one buffer per channel for a VST effect).
   void Process(float* interleaved, UINT frames);
+  void ProcessPlanar(float** channels, UINT frames);
   HRESULT SetRate(DWORD rate);
+
+ protected:
+  void* FindInterface(REFIID riid) override;
 
  private:
   CMixInsert() = default;
   HRESULT SetTypes(DWORD rate);
+  HRESULT Prepare(int channels, DWORD rate);
+  HRESULT HostCallback(int32_t opcode, int32_t index, intptr_t value, void* ptr, float floatValue, intptr_t* out) override;
+  void Fail(HRESULT hr);
 
   CLSID m_clsid{};
   IMediaObject* m_object = nullptr;
   IMediaObjectInPlace* m_inPlace = nullptr;
+  std::unique_ptr<CVstEffect> m_vst;
+  std::string m_path;
+  bool m_monoOnStereo = false;
+  std::vector<float> m_second;  // the right side of a mono channel on a stereo plug-in
+  CVstModuleOwner* m_vstOwner = nullptr;  // the plug-in object's own answers
+  std::atomic<IMixVstHost*> m_host{nullptr};
   int m_channels = 1;
   DWORD m_rate = 44100;
   std::atomic<bool> m_on{true};

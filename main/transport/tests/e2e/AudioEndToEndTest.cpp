@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <sstream>
 #include <thread>
@@ -248,7 +249,8 @@ class AudioEndToEnd : public ::testing::Test {
   // Plays `seconds` of the server's time (its dummy backend runs slow on a loaded machine),
   // serving the document's deferred calls as the main frame would. Returns how the server's
   // cycles were disturbed meanwhile, empty when they were not.
-  std::string Play(double seconds, DWORD extra = 0) {
+  // `during` runs after each serving, on this (the user-interface) thread.
+  std::string Play(double seconds, DWORD extra = 0, const std::function<void()>& during = {}) {
     capture->Restart();
     std::this_thread::sleep_for(50ms);
     const int cycles = server->Cycles();
@@ -257,6 +259,7 @@ class AudioEndToEnd : public ::testing::Test {
     const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(static_cast<int>(seconds * 4 + 5));
     while ((server->Cycles() - cycles) * double(kPeriod) < seconds * kRate && std::chrono::steady_clock::now() < limit) {
       Serve();
+      if (during) during();
       std::this_thread::sleep_for(20ms);
     }
     doc.SetTransportMode(0);
@@ -264,6 +267,28 @@ class AudioEndToEnd : public ::testing::Test {
     const std::string disturbed = window.Close();
     Serve();
     return disturbed;
+  }
+  // The song's first audio track armed, all on the audio port, recording into `file`; JACK's
+  // metronome at 120 bpm feeds the driver's first input.
+  void MetronomeSong(std::vector<TrackSpec> tracks, const char* file, pid_t* metro) {
+    tracks[1].data.record = 1;
+    ASSERT_TRUE(Build(doc, tracks));
+    for (POSITION p = doc.Tracks().GetHeadPosition(); p;) SongList<CTrack>::GetNext(p)->m_data.port = 1;
+    doc.MutableSettings().audioRecordName = file;
+    AttachAndListen();
+    *metro = Spawn(server->Name(), {"jack_metro", "-n", "zepmetro", "-b", "120", "-f", "1000", "-D", "10"}, "/dev/null");
+    ASSERT_TRUE(WaitForPort(server->Name(), "zepmetro:120_bpm"));
+    RunCommand("jack_connect -s '" + server->Name() + "' zepmetro:120_bpm zep:in_1");
+  }
+  // The 16-bit samples of a recorded file; `clicks` gets where the metronome's clicks start.
+  static std::vector<int16_t> Recorded(const std::string& path, std::vector<size_t>* clicks) {
+    std::ifstream f(path, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(f)), {});
+    std::vector<int16_t> samples(bytes.size() > 44 ? (bytes.size() - 44) / 2 : 0);
+    if (!samples.empty()) std::memcpy(samples.data(), bytes.data() + 44, samples.size() * 2);
+    for (size_t i = 0; i < samples.size(); ++i)
+      if (std::abs(samples[i]) > 3000 && (clicks->empty() || i - clicks->back() > kRate / 5)) clicks->push_back(i);
+    return samples;
   }
   void Serve() {
     for (const transporttest::Posted& p : window.Take())
@@ -409,15 +434,8 @@ TEST_F(AudioEndToEnd, AMutedTrackIsSilent) {
 }
 
 TEST_F(AudioEndToEnd, ThreeLoopPassesRecordTheMetronomeIntoOneFile) {
-  std::vector<TrackSpec> tracks = {Conductor(), Track(0, {}, TRACK_AUDIO)};
-  tracks[1].data.record = 1;
-  ASSERT_TRUE(Build(doc, tracks));
-  for (POSITION p = doc.Tracks().GetHeadPosition(); p;) SongList<CTrack>::GetNext(p)->m_data.port = 1;
-  doc.MutableSettings().audioRecordName = "metro.wav";
-  AttachAndListen();
-  pid_t metro = Spawn(server->Name(), {"jack_metro", "-n", "zepmetro", "-b", "120", "-f", "1000", "-D", "10"}, "/dev/null");
-  ASSERT_TRUE(WaitForPort(server->Name(), "zepmetro:120_bpm"));
-  RunCommand("jack_connect -s '" + server->Name() + "' zepmetro:120_bpm zep:in_1");
+  pid_t metro = 0;
+  ASSERT_NO_FATAL_FAILURE(MetronomeSong({Conductor(), Track(0, {}, TRACK_AUDIO)}, "metro.wav", &metro));
   CBrevanoDoc::LocatorRange loop;
   loop.on = TRUE;
   loop.start = 0;
@@ -450,16 +468,44 @@ TEST_F(AudioEndToEnd, ThreeLoopPassesRecordTheMetronomeIntoOneFile) {
   for (int i = 0; i < 3; ++i) EXPECT_NEAR(static_cast<double>(takes[i].first), static_cast<double>(i * pass + latency), 100000.0) << i;
   EXPECT_EQ(path, dir + "/metro.wav");
   // The clicks sit half a second apart all through the file.
-  std::ifstream f(path, std::ios::binary);
-  std::vector<char> bytes((std::istreambuf_iterator<char>(f)), {});
-  ASSERT_GT(bytes.size(), 44u + 2 * 4 * kRate);
-  std::vector<int16_t> samples((bytes.size() - 44) / 2);
-  std::memcpy(samples.data(), bytes.data() + 44, samples.size() * 2);
   std::vector<size_t> clicks;
-  for (size_t i = 0; i < samples.size(); ++i)
-    if (std::abs(samples[i]) > 3000 && (clicks.empty() || i - clicks.back() > kRate / 5)) clicks.push_back(i);
+  ASSERT_GT(Recorded(path, &clicks).size(), 4u * kRate);
   ASSERT_GE(clicks.size(), 10u);
   for (size_t i = 1; i < clicks.size(); ++i) EXPECT_NEAR(static_cast<double>(clicks[i] - clicks[i - 1]), kRate / 2.0, 2.0 * kPeriod) << i;
+}
+
+// The take's block moved to another audio track while the metronome records: the take lands
+// on that track, with the clicks in its file.
+TEST_F(AudioEndToEnd, ATakeFollowsItsBlockMovedWhileRecording) {
+  pid_t metro = 0;
+  ASSERT_NO_FATAL_FAILURE(MetronomeSong({Conductor(), Track(0, {}, TRACK_AUDIO), Track(2, {}, TRACK_AUDIO)}, "moved.wav", &metro));
+  const POSITION armed = doc.Tracks().FindIndex(1), other = doc.Tracks().FindIndex(2);
+  int movedAt = -1;  // the block's end when it moved
+  doc.Locate(0);
+  Play(3.0, MPTRANSPORT_RECORD, [&] {
+    CTrack* t = SongList<CTrack>::GetAt(armed);
+    const POSITION block = t->Blocks().GetHeadPosition();
+    if (movedAt >= 0 || !block || SongList<CBlock>::GetAt(block)->m_data.end < kBar / 4) return;
+    movedAt = SongList<CBlock>::GetAt(block)->m_data.end;
+    CSongDocEdit e(&doc, 1, "Move");
+    ASSERT_NE(doc.MoveBlock(armed, block, other, 0), nullptr);
+  });
+  End(metro, SIGTERM);
+  ASSERT_GE(movedAt, 0) << "no take block appeared";
+  EXPECT_EQ(SongList<CTrack>::GetAt(armed)->Blocks().GetCount(), 0);
+  CTrack* t = SongList<CTrack>::GetAt(other);
+  ASSERT_EQ(t->Blocks().GetCount(), 1);
+  CBlock* blk = SongList<CBlock>::GetAt(t->Blocks().GetHeadPosition());
+  EXPECT_GT(blk->m_data.end, movedAt);  // it grew on after the move
+  std::string path;
+  for (POSITION ep = blk->Events().GetHeadPosition(); ep;) {
+    const CSongEvent* e = SongList<CSongEvent>::GetNext(ep);
+    if (e->m_data.kind == EVK_AUDIO) path = WideToAnsi(AudioPath(&e->m_data));
+  }
+  EXPECT_EQ(path, dir + "/moved.wav");
+  std::vector<size_t> clicks;
+  ASSERT_GT(Recorded(path, &clicks).size(), 2u * kRate);
+  EXPECT_GE(clicks.size(), 4u);  // half a second apart over about 3 s
 }
 
 TEST_F(AudioEndToEnd, AnAuditionPlaysWhileTheSongIsStopped) {

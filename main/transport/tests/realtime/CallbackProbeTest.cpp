@@ -6,11 +6,14 @@
 #include <pthread.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <functional>
 #include <mutex>
 #include <thread>
 
 #include "main/files/AudioSourceSet.h"
+#include "main/transport/AudioRecorder.h"
 #include "main/transport/SoftSynthFeed.h"
 #include "main/transport/tests/AudioFixture.h"
 
@@ -142,6 +145,17 @@ class CallbackProbeTest : public AudioMixTest {
     float* out[2] = {outputs[0].data(), outputs[1].data()};
     return ProbeCall([&] { return client->ProcessBuffer(0, 4, nullptr, in, 2, out, 0, 0); });
   }
+  // Plays `buffers` buffers, each free of locks and heap calls and ending at these levels.
+  void PlayProbed(UINT buffers, float left, float right) {
+    for (UINT b = 0; b < buffers; ++b) {
+      const Probed p = Buffer();
+      ASSERT_EQ(p.hr, S_OK) << "buffer " << b;
+      EXPECT_EQ(p.locks, 0) << "buffer " << b;
+      EXPECT_EQ(p.heap, 0) << "buffer " << b;
+      EXPECT_NEAR(outputs[0].back(), left, 1e-3) << "buffer " << b;
+      EXPECT_NEAR(outputs[1].back(), right, 1e-3) << "buffer " << b;
+    }
+  }
   std::vector<float> inputs[4], outputs[2];
 };
 
@@ -157,17 +171,44 @@ TEST_F(CallbackProbeTest, BuffersTakeNoLockAndMakeNoHeapCall) {
   ASSERT_TRUE(client->SetTrackStates(3, states));
   ASSERT_EQ(client->StartMixCapture(dir + "/mix.wav"), 0u);
   client->SetTransportBits(ACS_PLAYING);
-  const UINT buffers = client->GetRingBlocks();  // two refill requests
-  for (UINT b = 0; b < buffers; ++b) {
-    const Probed p = Buffer();
-    ASSERT_EQ(p.hr, S_OK) << "buffer " << b;
-    EXPECT_EQ(p.locks, 0) << "buffer " << b;
-    EXPECT_EQ(p.heap, 0) << "buffer " << b;
-    // Both tracks sound, every channel in both outputs (the pair is not joined): 0.25 + 2 x 0.125.
-    EXPECT_NEAR(outputs[0].back(), 0.5f, 1e-3) << "buffer " << b;
-    EXPECT_NEAR(outputs[1].back(), 0.5f, 1e-3) << "buffer " << b;
-  }
+  // Over two refill requests both tracks sound, every channel in both outputs (the pair is not
+  // joined): 0.25 + 2 x 0.125.
+  PlayProbed(client->GetRingBlocks(), 0.5f, 0.5f);
   EXPECT_EQ(client->StopMixCapture(), 0u);
+}
+
+// Recording both tracks while the first one plays: the input of every buffer goes to the takes'
+// writers and wakes the recorder's worker, with no lock and no heap call; the file gets it all.
+TEST_F(CallbackProbeTest, RecordingInputTakesNoLockAndMakesNoHeapCall) {
+  for (POSITION p = doc.Tracks().GetHeadPosition(); p;) {
+    CTrack* t = SongList<CTrack>::GetNext(p);
+    t->m_data.port = 1;
+    t->m_data.record = t->m_data.type == TRACK_AUDIO;
+  }
+  doc.MutableSettings().audioRecordFolder = dir;
+  doc.MutableSettings().audioRecordName = "take.wav";
+  Submit(TrackAt(1), quarter, 0, 1);
+  ASSERT_EQ(doc.StartRecording(), 1);
+  ASSERT_NE(client->GetRecorder(), nullptr);
+  Prefill();  // also the recorder's first stretch
+  const INT states[3] = {0, 0, 0};
+  ASSERT_TRUE(client->SetTrackStates(3, states));
+  client->SetTransportBits(ACS_PLAYING);
+  for (auto& v : inputs) std::fill(v.begin(), v.end(), 0.25f);
+  const UINT buffers = client->GetRingBlocks();  // the writers' flushes due twice
+  PlayProbed(buffers, 0.25f, 0.25f);
+  ASSERT_TRUE(WaitFor([&](const std::vector<std::string>&) { return client->GetRecorder()->PendingWork() == 0; }));
+  const std::vector<std::string> paths = client->GetRecorder()->Paths();
+  ASSERT_EQ(doc.StopRecording(), 1);
+  ASSERT_EQ(paths.size(), 2u);
+  for (const std::string& path : paths) {
+    std::ifstream f(path, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(f)), {});
+    ASSERT_EQ(bytes.size(), 44 + size_t(buffers) * client->GetFramesPerBuffer() * 2) << path;
+    int16_t last = 0;
+    std::memcpy(&last, bytes.data() + bytes.size() - 2, 2);
+    EXPECT_EQ(last, 8192) << path;
+  }
 }
 
 // Stopped, with the audition player streaming a file past its refills and a note handed to the

@@ -52,6 +52,9 @@ struct Quiet {
 };
 
 // WM_NOTIFY to the parent with nm's header filled in for control h.
+// Escape and Return inside a dialog-like window: Cancel, a focused push button pressed, else the
+// default button; a multi-line edit that wants Return keeps it. True when the key was used.
+BOOL DialogKey(CWnd* dialog, MSG* m, UINT defaultId);
 void SendNotify(HWND h, NMHDR* nm);
 void Notify(HWND h, UINT code);
 

@@ -332,6 +332,37 @@ TEST(PropertySheet, PagesValidateOnSwitchAndApplyOnOk) {
   AfxSetMessageBoxHook(nullptr);
 }
 
+// A page has no OK or Cancel of its own: Return and Escape typed in its controls end the sheet,
+// through the same walk a typed key takes, and a page that refuses its data keeps it open.
+TEST(PropertySheet, ReturnAndEscapeInAPageReachTheSheet) {
+  AfxSetMessageBoxHook(&RecordBox);
+  struct Case { UINT key; const char* tempo; INT_PTR result; int applied; };
+  const Case cases[] = {{VK_RETURN, "140", IDOK, 1}, {VK_ESCAPE, "140", IDCANCEL, 0}, {VK_RETURN, "10", -2, 0}};
+  for (const Case& c : cases) {
+    Page1 p1;
+    CPropertySheet sheet("Keys");
+    sheet.AddPage(&p1);
+    Driver drv;
+    drv.CreateEx(0, nullptr, "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr);
+    int step = 0;
+    drv.fn = [&]() {
+      if (step++) {
+        if (sheet.ContinueModal()) sheet.EndDialog(-2);  // still open: the key did not end it
+        return;
+      }
+      p1.SetDlgItemText(2001, c.tempo);
+      MSG m{p1.GetDlgItem(2001)->m_hWnd, WM_KEYDOWN, c.key, 1, 0, {}};
+      EXPECT_TRUE(CWnd::WalkPreTranslateTree(nullptr, &m)) << c.key;
+      drv.PostMessage(WM_STEP);
+    };
+    drv.PostMessage(WM_STEP);
+    EXPECT_EQ(sheet.DoModal(), c.result) << c.key << " " << c.tempo;
+    EXPECT_EQ(p1.applied, c.applied) << c.key << " " << c.tempo;
+    drv.DestroyWindow();
+  }
+  AfxSetMessageBoxHook(nullptr);
+}
+
 // ---- controls with item data ----
 
 class Parent : public CWnd {

@@ -8,6 +8,7 @@
 
 #include "main/files/FileManager.h"
 #include "main/files/SongFile.h"
+#include "platform/com/storage/Storage.h"
 #include "platform/win32/Registry.h"
 #include "plugins/score/articulation/ArtParam.h"
 #include "plugins/score/articulation/Articulation.h"
@@ -22,12 +23,14 @@ class ArticulatedSong : public ScoreCommandTest {
  protected:
   void SetUp() override {
     ScoreCommandTest::SetUp();
-    m_score->m_makeArtSettings = [this](LONG ticks) {
-      auto gen = std::make_unique<CArtGenerators>(ticks);
-      gen->m_setup = m_setup;
-      if (const char* art = std::getenv("ZEP_ARTDATA")) gen->m_templateRoot = art;
-      return gen;
-    };
+    m_score->m_makeArtSettings = [this](LONG ticks) { return Generators(ticks); };
+  }
+  // The generators as the module installs them, with the test's setup and the built templates.
+  std::unique_ptr<CArtGenerators> Generators(LONG ticks) {
+    auto gen = std::make_unique<CArtGenerators>(ticks);
+    gen->m_setup = m_setup;
+    if (const char* art = std::getenv("ZEP_ARTDATA")) gen->m_templateRoot = art;
+    return gen;
   }
   static CNote* At(CArt* g, int i) { return static_cast<CNote*>(g->GetItem(i)); }
   // A bar of four quarter-spaced notes at 1920 with a voice line each.
@@ -146,6 +149,44 @@ TEST_F(ArticulatedSong, ATrillAlternatesItsNoteAndTheNextOneUp) {
   EXPECT_EQ(Events(m_score, m_midi, m_block), want);
 }
 
+// A trill saved with the song and read back into a fresh score object is released with just
+// its own notes: another editor's note in the block stays.
+TEST_F(ArticulatedSong, AReloadedTrillIsReleasedWithJustItsNotes) {
+  const LONG q = m_score->m_nTicksPerQuarter;
+  PlainNote(4 * q, 50);
+  CArt* g = NoteGroup(m_score, m_midi, m_block, 1920, {{0, 67, DWORD(q)}});
+  At(g, 0)->SetLine(3, 3, 0);
+  At(g, 0)->m_ornament = 7;
+  ASSERT_EQ(Write(m_score, m_midi, m_block, g), 1);
+  const LONG art = g->m_art;
+  size_t trill = 0, plain = 0;
+  for (const auto& e : Events(m_score, m_midi, m_block)) ++(e.art == art ? trill : plain);
+  ASSERT_EQ(trill, 4u);
+  ASSERT_EQ(plain, 1u);
+  IStream* stream = nullptr;
+  ASSERT_EQ(CreateStreamOnHGlobal(nullptr, TRUE, &stream), S_OK);
+  ASSERT_EQ(m_score->Save(stream, TRUE), S_OK);
+  LARGE_INTEGER zero{};
+  stream->Seek(zero, STREAM_SEEK_SET, nullptr);
+  m_conn.reset();  // the first object lets the song go
+  Connection fresh(Connected());
+  fresh->m_makeArtSettings = [this](LONG ticks) { return Generators(ticks); };
+  ASSERT_EQ(fresh->Load(stream), S_OK);
+  stream->Release();
+  ASSERT_NE(fresh->FindArt(art), nullptr);
+  Ref<IScoreData> data;
+  ASSERT_EQ(fresh->QueryInterface(IID_IScoreData, data.out()), S_OK);
+  ASSERT_EQ(data->BeginEdit(), S_OK);
+  ASSERT_EQ(Song().EventList()->BeginEdit(1, u"Staff"), S_OK);
+  EXPECT_EQ(data->ReleaseGroup(art, m_midi), S_OK);
+  ASSERT_EQ(Song().EventList()->EndEdit(TRUE), S_OK);
+  ASSERT_EQ(data->EndEdit(), S_OK);
+  const auto left = Events(fresh.get(), m_midi, m_block);
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_EQ(left[0].art, -1);
+  EXPECT_EQ(left[0].key, 50);
+}
+
 TEST_F(ArticulatedSong, ATurnTakesItsNeighboursFromTheSongsKey) {
   const LONG q = m_score->m_nTicksPerQuarter;
   // G major from the start: the upper neighbour of E is F sharp.
@@ -183,6 +224,90 @@ TEST_F(ArticulatedSong, AHairpinRampsTheExpression) {
   for (auto [time, value] : {std::pair{1920, 80}, {2400, 91}, {2880, 103}, {3360, 115}, {3840, 127}})
     want.push_back({time, MPEVENT_CONTROL, 11, static_cast<BYTE>(value), 4, g->m_art});
   EXPECT_EQ(Events(m_score, m_midi, m_block), want);
+}
+
+// The tempo change setup opens on a range that starts at the mark's event in the song and
+// ends at the next measure unless it already ends later.
+TEST_F(ArticulatedSong, ATempoChangeSetupStartsItsRangeAtTheMarksEvent) {
+  const LONG q = m_score->m_nTicksPerQuarter;
+  CArt* g = m_score->NewArt(m_midi, m_block);
+  g->m_groupTime = 16 * q;  // measure 5 of 4/4
+  auto* mark = new CMark;
+  mark->m_kind = 44;
+  mark->m_channel = 1;
+  g->m_objects.Append(mark);
+  m_score->FindTrack(m_midi)->AddMark(g->m_art, 16 * q);
+  ASSERT_EQ(Write(m_score, m_midi, m_block, g), 1);
+  POSITION ev = nullptr;
+  {
+    CHostAccess access(m_score);
+    _MPBLOCKINFO info;
+    ASSERT_TRUE(m_score->GetBlock(m_midi, m_block, &info, 31));
+    CoTaskMemFree(info.name);
+    ASSERT_GT(info.start, 0);  // the event's time counts from its block
+    POSITION event = nullptr, next = nullptr;
+    tagMPEVENT rec;
+    for (int found = m_score->GetFirstEvent(m_midi, m_block, &event, &rec, &next, 0x203F0FFF); found && !ev;
+         found = m_score->GetNextEvent(m_midi, m_block, &next, &event, &rec, 0x203F0FFF)) {
+      if (rec.time + info.start == 16 * q) ev = event;
+      CScoreDoc::ClearEventRecord(&rec);
+    }
+    CScoreDoc::ClearEventRecord(&rec);
+  }
+  ASSERT_NE(ev, nullptr) << "the mark's event";
+  const CArtParam param;
+  LONG seenStart = -1, seenEnd = -1;
+  m_setup = [&](BYTE kind, CScoreItem*, const CString& record, CScoreDoc*) {
+    EXPECT_EQ(kind, 51);
+    param.GetTempoStartTime(record, &seenStart);
+    param.GetTempoEndTime(record, &seenEnd);
+    return CString();
+  };
+  CArtGenerators gen(q);
+  gen.m_setup = m_setup;
+  ArtRequest request{};
+  request.track = m_midi;
+  request.block = m_block;
+  request.event = ev;
+  request.art = g->m_art;
+  request.index = 0;
+  request.note.mode = 2;
+  const struct {
+    LONG start, end, seenEnd;
+  } cases[] = {{0, 0, 20 * q}, {4 * q, 8 * q, 20 * q}, {0, 30 * q, 30 * q}};
+  for (const auto& c : cases) {
+    mark->m_params = param.SetTempoEndTime(param.SetTempoStartTime(mark->m_params, c.start), c.end);
+    CString params, technique;
+    {
+      CHostAccess access(m_score);
+      gen.Generate(request, &params, &technique, m_score);
+    }
+    EXPECT_EQ(seenStart, 16 * q) << c.end;
+    EXPECT_EQ(seenEnd, c.seenEnd) << c.end;
+  }
+}
+
+// A setup stored in the profile is what a new symbol starts from for a level-2 client only.
+TEST_F(ArticulatedSong, AStoredSetupIsANewSymbolsDefaultForALevelTwoClient) {
+  const CArtParam param;
+  const LONG q = m_score->m_nTicksPerQuarter;
+  CArt* model = Bar();
+  ASSERT_EQ(Write(m_score, m_midi, m_block, model), 1);
+  CArtGenerators::SaveSetupValue(33, param.SetAccentAmount(At(model, 1)->m_params, 30));  // acc1: +30
+  for (LONG level : {1, 2}) {
+    m_score->m_nClientLevel = level;
+    CArt* g = NoteGroup(m_score, m_midi, m_block, 8 * q * level, {{0, 64, DWORD(q)}});
+    At(g, 0)->m_accent = 9;
+    At(g, 0)->m_velocity = 80;
+    ASSERT_EQ(Write(m_score, m_midi, m_block, g), 1) << level;
+    EXPECT_EQ(At(g, 0)->m_pRealBlk->GetHead()->m_bytes[1], level == 2 ? 110 : 100) << level;
+  }
+  HKEY key = nullptr;
+  if (RegOpenKeyExA(HKEY_CURRENT_USER, (std::string(kProfileKey) + "\\ScoreSetup").c_str(), 0, KEY_WRITE, &key) ==
+      ERROR_SUCCESS) {
+    RegDeleteValueA(key, "acc1");
+    RegCloseKey(key);
+  }
 }
 
 TEST_F(ArticulatedSong, AConfirmedAccentIsAppliedAndStored) {

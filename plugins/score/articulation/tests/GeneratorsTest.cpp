@@ -7,11 +7,14 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
+#include <string>
 
 #include <tuple>
 #include <vector>
 
 #include "plugins/score/articulation/ArtParam.h"
+#include "plugins/score/articulation/ArtRamps.h"
 #include "plugins/score/articulation/ArtRecords.h"
 #include "plugins/score/articulation/Articulation.h"
 #include "plugins/score/data/PosList1.h"
@@ -649,6 +652,111 @@ TEST(ArtCurves, RampsStepFromTheStartToTheEndValue) {
     EXPECT_EQ(CArtCurve::Shape(p, -16), 127 - CArtCurve::Shape(127 - p, 16)) << p;
   }
   EXPECT_EQ(CArtCurve::Shape(100, 16), 38);  // the table itself
+}
+
+TEST(ArtCurves, BendAndTempoRampsAndTheirValues) {
+  // Bend values in two data bytes: kept to 14 bits, and joined back.
+  const struct {
+    LONG value;
+    BYTE low, high;
+    LONG joined;
+  } bends[] = {{8192, 0, 64, 8192}, {16383, 127, 127, 16383}, {20000, 127, 127, 16383}, {-5, 0, 0, 0}};
+  for (const auto& b : bends) {
+    CPos1 e;
+    CArtCurve::SetBendBytes(b.value, &e);
+    EXPECT_EQ((std::pair<int, int>{e.m_bytes[0], e.m_bytes[1]}), (std::pair<int, int>{b.low, b.high})) << b.value;
+    EXPECT_EQ(CArtCurve::Join14(e.m_bytes[0], e.m_bytes[1]), b.joined) << b.value;
+  }
+  BYTE low = 0, high = 0;
+  EXPECT_TRUE(CArtCurve::Split14(0x2A55, &low, &high));
+  EXPECT_EQ((std::pair<int, int>{low, high}), (std::pair<int, int>{0x55, 0x54}));
+  EXPECT_EQ(CArtCurve::Join14(0xFF, 0xFF), 0x3FFF);  // each part is seven bits
+  // A pitch-bend ramp leaves out what comes before its first emitted time, never its end.
+  auto bendEntries = [](CPosList1* list) {
+    std::vector<std::pair<LONG, LONG>> out;
+    for (POSITION p = list->GetHeadPosition(); p;) {
+      const CPos1* e = list->GetNext(p);
+      EXPECT_EQ(e->m_kind, 2048u);
+      out.push_back({e->m_time, CArtCurve::Join14(e->m_bytes[0], e->m_bytes[1])});
+    }
+    delete list;
+    return out;
+  };
+  CArtCurve curve;
+  EXPECT_EQ(bendEntries(curve.MakePitchBendRamp(8192, 0, 12288, 960, 0, 0, 480)),
+            (std::vector<std::pair<LONG, LONG>>{{0, 8192}, {480, 10223}, {960, 12288}}));
+  EXPECT_EQ(bendEntries(curve.MakePitchBendRamp(8192, 0, 12288, 960, 0, 1, 480)),
+            (std::vector<std::pair<LONG, LONG>>{{480, 10223}, {960, 12288}}));
+  EXPECT_EQ(bendEntries(curve.MakePitchBendRamp(8192, 0, 12288, 960, 0, 2000, 480)),
+            (std::vector<std::pair<LONG, LONG>>{{960, 12288}}));
+  EXPECT_EQ(bendEntries(curve.MakePitchBendRamp(0, 0, 30000, 960, 0, 0, 960)),
+            (std::vector<std::pair<LONG, LONG>>{{0, 0}, {960, 16383}}));
+  // Tempos move as unsigned numbers and end on the end tempo.
+  EXPECT_EQ(curve.InterpolateTempo(120, 60, 0, 0), 120u);
+  EXPECT_EQ(curve.InterpolateTempo(60, 120, 64, 0), 90u);
+  EXPECT_EQ(curve.InterpolateTempo(120, 60, 64, 0), 90u);
+  std::unique_ptr<CPosList1> tempo(curve.MakeTempoRamp(120, 0, 60, 1920, 960));
+  ASSERT_TRUE(tempo && tempo->GetCount() == 3);
+  EXPECT_EQ(tempo->GetHead()->m_duration, 500000u);
+  EXPECT_EQ(tempo->GetTail()->m_duration, 1000000u);
+  EXPECT_EQ(tempo->GetTail()->m_bytes[0], 81);
+  // 128 data intervals or more are fine enough.
+  const struct {
+    LONG start, end, interval;
+    bool fine;
+  } spans[] = {{0, 128 * 15, 15, true}, {0, 128 * 15 - 1, 15, false}, {0, 1920, 0, false}, {1920, 0, 1, false},
+               {5, 5, 1, false}};
+  for (const auto& f : spans)
+    EXPECT_EQ(CArtCurve::IsFineEnough(f.start, f.end, f.interval), f.fine) << f.end << " " << f.interval;
+}
+
+TEST(ArtCurves, HairpinDefaultsAndTheEnvelopeAroundANote) {
+  const struct {
+    BYTE symbol, start, end;
+    std::pair<LONG, BYTE> first, last;
+  } hairpins[] = {
+      {1, 0, 0, {0, 80}, {960, 127}},   // rising: 80 to 127
+      {3, 0, 0, {0, 127}, {960, 80}},   // falling: 127 to 80
+      {0, 100, 0, {0, 100}, {960, 127}},
+      {9, 0, 50, {0, 0}, {960, 50}},    // no hairpin symbol: no default
+  };
+  for (const auto& h : hairpins) {
+    CHairpinRamp ramp(480);
+    EXPECT_EQ(ramp.m_interval, 480);
+    const auto entries = Entries(ramp.Build(0, h.start, 960, h.end, h.symbol));
+    ASSERT_FALSE(entries.empty());
+    EXPECT_EQ(entries.front(), h.first) << int{h.symbol};
+    EXPECT_EQ(entries.back(), h.last) << int{h.symbol};
+  }
+  // The note's entries with expression around them: the start level before the note, the dip
+  // right after it, the end level before the first later note at or after its end.
+  auto around = [](bool three, std::initializer_list<std::pair<LONG, DWORD>> notes) {
+    CPosList1 list;
+    for (const auto& [time, length] : notes) {
+      CPos1* e = NewEntry(&list, time, 64, 60, 90);
+      e->m_duration = length;
+      e->m_channel = 3;
+    }
+    CExprEnvelope envelope(960);
+    envelope.m_startLevel = 100;
+    envelope.m_endLevel = 70;
+    std::unique_ptr<CPosList1> out(three ? envelope.MakeThreePoint(list) : envelope.MakeTwoPoint(list));
+    std::vector<std::string> lines;
+    for (POSITION p = out->GetHeadPosition(); p;) {
+      const CPos1* e = out->GetNext(p);
+      lines.push_back(std::to_string(e->m_time) + (e->m_kind == 64 ? " note" : " cc" + std::to_string(e->m_bytes[0]) +
+                                                                           "=" + std::to_string(e->m_bytes[1])) +
+                      " ch" + std::to_string(e->m_channel));
+    }
+    return lines;
+  };
+  EXPECT_EQ(around(true, {{1000, 100}}),
+            (std::vector<std::string>{"1000 cc11=100 ch3", "1000 note ch3", "1099 cc11=48 ch3", "1100 cc11=70 ch3"}));
+  EXPECT_EQ(around(true, {{0, 480}, {480, 240}}),
+            (std::vector<std::string>{"0 cc11=100 ch3", "0 note ch3", "120 cc11=48 ch3", "480 cc11=70 ch3",
+                                      "480 note ch3"}));
+  EXPECT_EQ(around(false, {{0, 480}, {240, 120}}),
+            (std::vector<std::string>{"0 cc11=100 ch3", "0 note ch3", "240 note ch3", "480 cc11=70 ch3"}));
 }
 
 TEST(ArtDynamics, LevelsAndHairpinsBecomeExpression) {

@@ -128,7 +128,10 @@ TEST_F(InsertTest, SwitchedEmptiedAndRefusedEffects) {
   }
   MixInsertRequest vst{2, GUID{}, "/nowhere.so", 1, nullptr};
   IMixInsert* none = nullptr;
-  EXPECT_EQ(con.ch[0]->CreateInsert(&vst, &none), E_NOTIMPL);
+  EXPECT_TRUE(FAILED(con.ch[0]->CreateInsert(&vst, &none)));
+  EXPECT_EQ(none, nullptr);
+  MixInsertRequest synth{4, GUID{}, "/nowhere.so", 1, nullptr};
+  EXPECT_EQ(con.ch[0]->CreateInsert(&synth, &none), E_INVALIDARG) << "instruments are made by the engine";
 }
 
 TEST_F(InsertTest, PairsRebuildTheEffectsForTheirLayout) {

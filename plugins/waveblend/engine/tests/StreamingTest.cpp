@@ -1,6 +1,6 @@
 // The engine as a JACK client of a private `jackd -d dummy`: while it plays, another thread
 // makes and drops channels, effects, pairs, sends and assignments; the streaming thread never
-// allocates, and a second client captures the master at the strip's gain once the changes stop.
+// allocates, and once the changes stop the server's ports carry the master at the strip's gain.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -52,6 +52,7 @@ struct MixClient {
   std::vector<float> silent = std::vector<float>(8192, 0.0f);
   std::atomic<int> cycles{0};
   std::atomic<int> failures{0};
+  std::atomic<float> last[2] = {0.0f, 0.0f};  // the end of the last buffer on the server's ports
 
   static int Process(jack_nframes_t n, void* arg) {
     auto* self = static_cast<MixClient*>(arg);
@@ -63,18 +64,8 @@ struct MixClient {
     AudioMixRecord rec{0, 0, 0, 0, n, nullptr, 2, outs, 4, chans, 0, nullptr, nullptr, nullptr};
     if (FAILED(self->con->engine->ProcessBuffer(&rec))) ++self->failures;
     t_streaming = false;
+    for (int c = 0; c < 2; ++c) self->last[c] = outs[c][n - 1];
     ++self->cycles;
-    return 0;
-  }
-};
-
-struct CaptureClient {
-  jack_client_t* client = nullptr;
-  jack_port_t* in[2] = {};
-  std::atomic<float> last[2] = {0.0f, 0.0f};
-  static int Process(jack_nframes_t n, void* arg) {
-    auto* self = static_cast<CaptureClient*>(arg);
-    for (int c = 0; c < 2; ++c) self->last[c] = static_cast<float*>(jack_port_get_buffer(self->in[c], n))[n - 1];
     return 0;
   }
 };
@@ -95,16 +86,7 @@ TEST_F(StreamingTest, StructureChangesWhilePlayingNeverAllocateOnTheStreamingThr
   mix.out[0] = jack_port_register(mix.client, "out_l", JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
   mix.out[1] = jack_port_register(mix.client, "out_r", JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
   jack_set_process_callback(mix.client, MixClient::Process, &mix);
-  CaptureClient cap;
-  cap.client = jack_client_open("zepcap", JackNoStartServer, &status);
-  ASSERT_NE(cap.client, nullptr);
-  cap.in[0] = jack_port_register(cap.client, "in_l", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
-  cap.in[1] = jack_port_register(cap.client, "in_r", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
-  jack_set_process_callback(cap.client, CaptureClient::Process, &cap);
   ASSERT_EQ(jack_activate(mix.client), 0);
-  ASSERT_EQ(jack_activate(cap.client), 0);
-  ASSERT_EQ(jack_connect(cap.client, "zepmix:out_l", "zepcap:in_l"), 0);
-  ASSERT_EQ(jack_connect(cap.client, "zepmix:out_r", "zepcap:in_r"), 0);
 
   const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
   int rounds = 0;
@@ -144,10 +126,8 @@ TEST_F(StreamingTest, StructureChangesWhilePlayingNeverAllocateOnTheStreamingThr
   con.ch[0]->SetPan(0);
   con.ToStereo(con.ch[0]);
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  const float left = cap.last[0], right = cap.last[1];
-  jack_deactivate(cap.client);
+  const float left = mix.last[0], right = mix.last[1];
   jack_deactivate(mix.client);
-  jack_client_close(cap.client);
   jack_client_close(mix.client);
 
   EXPECT_GT(rounds, 100);

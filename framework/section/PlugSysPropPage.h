@@ -1,0 +1,46 @@
+// The frame window of a section page that is also its COM property page: the page protocol is
+// answered here and handed to five operations of the page class (objects, page information,
+// activation, help, deactivation). It keeps the page site and an accelerator table, and holds
+// the module loaded for its lifetime; it is deleted with its last COM reference.
+#pragma once
+
+#include "framework/plugins/FramePagePart.h"
+#include "platform/afx/ui/FrameWnd.h"
+#include "platform/afx/ui/ModuleState.h"
+#include "platform/com/PropertyPage.h"
+
+class CPlugSysPropPage : public CFrameWnd {
+  DECLARE_DYNAMIC(CPlugSysPropPage)
+ public:
+  CPlugSysPropPage();
+  ~CPlugSysPropPage() override;
+  CPlugSysPropPage(const CPlugSysPropPage&) = delete;
+  CPlugSysPropPage& operator=(const CPlugSysPropPage&) = delete;
+
+  IUnknown* GetIdentity() { return &m_pagePart; }
+  ULONG InternalAddRef() { return ++m_refs; }
+  ULONG InternalRelease();
+  HRESULT InternalQueryInterface(REFIID iid, void** out);
+
+  virtual HRESULT OnSetObjects(ULONG count, IUnknown** objects) { return E_FAIL; }
+  virtual HRESULT OnGetPageInfo(PROPPAGEINFO* info) { return E_UNEXPECTED; }
+  virtual BOOL CreatePage(HWND parent, const RECT* rect) { return FALSE; }
+  virtual BOOL OnHelp() { return FALSE; }
+  virtual BOOL OnDeactivate() { return FALSE; }
+  // Keys for the frame, the focus chain inside it, then its accelerators.
+  virtual HRESULT OnTranslateAccelerator(MSG* msg);
+
+  void PostNcDestroy() override {}
+
+  IPropertyPageSite* m_pPageSite = nullptr;
+  HACCEL m_hAccelTable = nullptr;
+  AFX_MODULE_STATE* m_pModuleState = AfxGetStaticModuleState();
+
+ protected:
+  // Further interfaces of the page class; null when not answered.
+  virtual void* FindInterface(REFIID iid) { return nullptr; }
+
+ private:
+  CFramePagePart<CPlugSysPropPage> m_pagePart{this};
+  ULONG m_refs = 0;
+};

@@ -1,0 +1,27 @@
+// The ZW database component: which events are its records (by a kind number), their display
+// texts, the page that edits a kind and the data object behind it, and the event that object
+// makes. Found as the first class under HKEY_LOCAL_MACHINE kZWDatabaseKey.
+#pragma once
+
+#include "interfaces/MPTypes.h"
+#include "platform/com/Unknown.h"
+
+ZEP_IID(IZWDatabase, 0x6C14283A, 0xFC9F, 0x493F, 0x81, 0xEE, 0xC3, 0x68, 0x78, 0x01, 0x62, 0xE6);
+
+inline constexpr const char* kZWDatabaseKey = "Software\\Veltra\\ZWDatabase";
+
+// The kind of chord records.
+inline constexpr int kZWKindChord = 5;
+
+struct IZWDatabase : public IUnknown {
+  // S_OK exactly when the event is a record of *kind.
+  STDMETHOD(IsKind)(const tagMPEVENT* event, const int* kind) = 0;
+  // The record's display text in task memory (the caller frees it).
+  STDMETHOD(GetText)(const tagMPEVENT* event, WCHAR** text, DWORD reserved) = 0;
+  // The page that edits records of kind and the data object to give it (one reference).
+  STDMETHOD(GetEditPage)(int kind, CLSID* page, IUnknown** object) = 0;
+  // Loads an event of kind into the data object.
+  STDMETHOD(SetEventData)(int kind, const tagMPEVENT* event) = 0;
+  // The data object's record as an event (kind and task-memory data); failure: nothing to write.
+  STDMETHOD(GetEventData)(int kind, tagMPEVENT* event) = 0;
+};

@@ -1,0 +1,120 @@
+// What the desktop and the plug-in windows ask of the main frame: the program's activation and
+// the frame's re-activation, the end of the session, settings and power notices, the plug-in
+// windows' shortcut keys, the splitter between the track window's panes and the transport bars
+// shown again.
+#include <vector>
+
+#include "main/shell/BrevanoApp.h"
+#include "main/shell/MainFrame.h"
+#include "main/shell/SongDocument.h"
+#include "main/shell/TransportBarHost.h"
+#include "main/song/BrevanoDoc.h"
+
+LRESULT CMainFrame::OnActivateApp(WPARAM wParam, LPARAM) {
+  const BOOL active = wParam != 0;
+  CBrevanoApp* app = GetBrevanoApp();
+  if (!app || IsModalDialogUp() || !GetSong() || app->GetActiveSong() != GetSong()) return 0;
+  if (active) {
+    const HWND previous = ::GetActiveWindow();
+    CWnd* window = previous ? CWnd::FromHandlePermanent(previous) : nullptr;
+    if (window && previous != m_hWnd && !dynamic_cast<CPinFrame*>(window)) window->BringWindowToTop();
+    ShowFloatingBars(!IsIconic());
+  } else {
+    ShowFloatingBars(FALSE);
+  }
+  app->ShowWindowList(active ? SW_SHOWNA : SW_HIDE);
+  return 0;
+}
+
+int CMainFrame::PluginFrameNumber(HWND window) {
+  if (!window) return 0;
+  const std::vector<CPluginTable*> windows = PluginWindows();
+  for (size_t i = 0; i < windows.size(); ++i)
+    if (windows[i]->m_info.window == window) return static_cast<int>(i) + 1;
+  return 0;
+}
+
+LRESULT CMainFrame::OnReactivate(WPARAM, LPARAM) {
+  CBrevanoApp* app = GetBrevanoApp();
+  for (int i = 0; app && i < app->GetSongCount(); ++i)
+    if (CMainFrame* frame = app->GetSongFrame(i); frame && frame != this && frame->m_hWnd) frame->ShowFloatingBars(FALSE);
+  const int index = m_reactivateIndex;
+  m_reactivateIndex = -1;
+  const HWND active = ::GetActiveWindow();
+  if (active != m_hWnd) {
+    CWnd* other = CWnd::FromHandlePermanent(active);
+    if (!dynamic_cast<CPinFrame*>(other) && !dynamic_cast<CMainFrame*>(other)) {
+      ShowFloatingBars(TRUE);
+      RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    }
+    return 0;
+  }
+  BringWindowToTop();
+  if (index > 0) {
+    const std::vector<CPluginTable*> windows = PluginWindows();
+    if (static_cast<size_t>(index) <= windows.size()) {
+      CWnd* frame = CWnd::FromHandlePermanent(windows[static_cast<size_t>(index) - 1]->m_info.window);
+      if (frame && !frame->IsIconic()) frame->SetActiveWindow();
+    }
+  }
+  ShowFloatingBars(TRUE);
+  return 0;
+}
+
+LRESULT CMainFrame::OnQueryEndSession(WPARAM, LPARAM) {
+  CBrevanoApp* app = GetBrevanoApp();
+  if (!app) return TRUE;
+  // Every song may refuse with its save question; those that agree let go of their plug-in views.
+  CDocTemplate* songs = app->GetSongTemplate();
+  for (POSITION p = songs ? songs->GetFirstDocPosition() : nullptr; p;)
+    if (auto* doc = dynamic_cast<CSongDocument*>(songs->GetNextDoc(p))) {
+      if (!doc->SaveModified()) return FALSE;
+      app->DetachPluginViews(&doc->Song());
+    }
+  return TRUE;
+}
+
+void CMainFrame::OnSettingChange(UINT flags, LPCTSTR section) {
+  CFrameWnd::OnSettingChange(flags, section);
+  // A size change makes every bar and pane lay itself out in the new metrics.
+  CRect r;
+  GetWindowRect(&r);
+  SetWindowPos(nullptr, 0, 0, r.Width() + 1, r.Height() + 1, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  SetWindowPos(nullptr, 0, 0, r.Width(), r.Height(), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+LRESULT CMainFrame::OnPower(WPARAM event, LPARAM) {
+  if (event != kPowerSuspendRequest) return 0;
+  if (CBrevanoApp* app = GetBrevanoApp()) {
+    if (CBrevanoDoc* song = app->GetActiveSong()) song->StopAndWait();
+    app->DisableAudio();
+    app->ReinitDevices(TRUE, kDeviceRemoved, TRUE);
+  }
+  return kPowerGranted;
+}
+
+HRESULT CMainFrame::TranslatePluginKey(MSG* message) {
+  if (!message || message->message < WM_KEYFIRST || message->message > WM_KEYLAST || ::GetCapture()) return E_FAIL;
+  MSG forFrame = *message;
+  forFrame.hwnd = m_hWnd;
+  return TranslateAssignedKey(&forFrame) ? S_OK : E_FAIL;
+}
+
+void CMainFrame::ResizeParamPane(int pixels) {
+  if (!m_wndSplitter.m_hWnd) return;
+  int ideal = 0, minimum = 0;
+  m_wndSplitter.GetColumnInfo(1, ideal, minimum);
+  m_wndSplitter.SetColumnInfo(1, std::max(0, ideal - pixels), minimum);
+  m_wndSplitter.RecalcLayout();
+  m_wndSplitter.GetColumnInfo(0, ideal, minimum);
+  m_wndSplitter.SetColumnInfo(0, std::max(0, ideal + pixels), minimum);
+  m_wndSplitter.RecalcLayout();
+}
+
+void CMainFrame::RefreshTransportBars() {
+  for (CTPToolBar* bar : m_transportOrder)
+    if (bar && bar->m_hWnd && bar->IsVisible()) {
+      ShowControlBar(bar, FALSE, FALSE);
+      ShowControlBar(bar, TRUE, FALSE);
+    }
+}

@@ -1,0 +1,91 @@
+// The lanes over a song made by csvmidi with tempo, meter and marker events: each label at the
+// x the track window gives its time, white on the lane's colour, the ruler's measure labels,
+// and the picture saved for looking at (ZEP_SHOT_DIR).
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "main/trackwin/TrkBlkRoll.h"
+#include "plugins/condtrack/tests/SectionFixture.h"
+#include "platform/afx/ui/WindowImage.h"
+
+namespace condtrack::test {
+namespace {
+
+// 480 to the quarter in the file, 960 in the song: file ticks count double.
+const char* kConductorCsv =
+    "0, 0, Header, 1, 2, 480\n"
+    "1, 0, Start_track\n1, 0, Tempo, 500000\n1, 0, Time_signature, 4, 2, 24, 8\n1, 0, Marker_t, \"Intro\"\n"
+    "1, 3840, Tempo, 600000\n1, 3840, Marker_t, \"Verse\"\n1, 7680, Time_signature, 3, 2, 24, 8\n"
+    "1, 7680, End_track\n"
+    "2, 0, Start_track\n2, 0, Title_t, \"Piano\"\n2, 0, Note_on_c, 0, 60, 90\n2, 1920, Note_off_c, 0, 60, 0\n"
+    "2, 1920, End_track\n"
+    "0, 0, End_of_file\n";
+
+constexpr uint32_t kLaneColour = 0xFF7B7C87;  // RGB(123, 124, 135)
+
+bool HasWhite(const CWindowImage& image, int x0, int x1, int y0, int y1) {
+  for (int y = std::max(0, y0); y < y1 && y < image.height; ++y)
+    for (int x = std::max(0, x0); x < x1 && x < image.width; ++x)
+      if ((image.Pixel(x, y) & 0xFFFFFF) == 0xFFFFFF) return true;
+  return false;
+}
+
+class LaneDrawingTest : public SectionTest {
+ protected:
+  CTrkBlkView* OpenSong() {
+    const std::string mid = MakeMidi("conductor.mid", kConductorCsv);
+    if (mid.empty()) return nullptr;
+    if (!zep::shell::test::App().OpenFromUser(mid.c_str())) return nullptr;
+    frame = dynamic_cast<CMainFrame*>(zep::shell::test::App().m_pMainWnd);
+    view = frame ? dynamic_cast<CTrkBlkView*>(frame->Splitter().GetPane(0, 1)) : nullptr;
+    return view;
+  }
+  CWindowImage Grab() {
+    AfxPumpPending();
+    AfxProcessEvents(50);
+    return AfxGrabWindow(Pane()->GetSafeHwnd());
+  }
+  void Save(const CWindowImage& image, const char* name) {
+    if (const char* dir = std::getenv("ZEP_SHOT_DIR")) image.SavePng(std::string(dir) + "/" + name);
+  }
+  int XOf(int tick) { return view->GetRoll()->ContentXOfTick(tick) - view->GetRoll()->m_originX; }
+};
+
+TEST_F(LaneDrawingTest, LabelsStandAtTheirTimes) {
+  ASSERT_NE(OpenSong(), nullptr) << "csvmidi missing";
+  ASSERT_TRUE(view->HasSection());
+  // The marker lane as well, from the View menu's first item.
+  frame->SendMessage(WM_COMMAND, ID_SECTION_FIRST + 0, 0);
+  ASSERT_EQ(Shown().front(), CString("Marker"));
+  const CWindowImage image = Grab();
+  ASSERT_FALSE(image.IsNull());
+  Save(image, "lanes.png");
+  const std::vector<LaneWindow> lanes = Lanes(true);
+  ASSERT_GE(lanes.size(), 5u);
+  auto rowOf = [&](int id) {
+    for (const LaneWindow& l : lanes)
+      if (l.id == id && l.visible) return l.rect;
+    return CRect(0, 0, 0, 0);
+  };
+  const CRect markers = rowOf(kLaneMarker), tempo = rowOf(kLaneTempo), meter = rowOf(kLaneTimeSig);
+  ASSERT_FALSE(markers.IsRectEmpty());
+  // Each label starts one pixel right of its time's x, and nothing is written just left of it.
+  const struct {
+    CRect row;
+    int tick;
+  } labels[] = {{markers, 0}, {markers, 7680}, {tempo, 0}, {tempo, 7680}, {meter, 0}, {meter, 15360}};
+  for (const auto& l : labels) {
+    const int x = XOf(l.tick);
+    EXPECT_TRUE(HasWhite(image, x + 1, x + 30, l.row.top + 1, l.row.bottom - 2)) << l.tick << " at " << x;
+    if (x > 4) {
+      EXPECT_FALSE(HasWhite(image, x - 3, x, l.row.top + 1, l.row.bottom - 2)) << l.tick;
+    }
+  }
+  // The lane's own colour between the labels.
+  const int gap = (XOf(0) + XOf(7680)) / 2 + 20;
+  EXPECT_EQ(image.Pixel(gap, tempo.top + 11) | 0xFF000000, kLaneColour) << gap << "," << tempo.top;
+}
+
+}  // namespace
+}  // namespace condtrack::test

@@ -1,0 +1,42 @@
+// What the drum editor's module offers its tests beside its classes: its windows inside a host
+// window and the state of its instrument pane and grid.
+#pragma once
+
+#include "platform/win32/Types.h"
+
+struct DrumWindows {
+  HWND page, view, grid, instruments, layoutBox, blockList, statusBar;
+};
+// A question or command to the drum window in host; the answer, -1 without a drum window.
+enum DrumOp {
+  kDrumNoteOfRow = 1,   // a: row
+  kDrumRowOfNote,       // a: note
+  kDrumColourOfNote,    // a: note
+  kDrumMoveRow,         // a: from, b: to
+  kDrumShowLayout,      // a: layout
+  kDrumAssignLayout,    // a: layout; the save's result
+  kDrumResetLayout,     // a: layout; the save's result
+  kDrumCurrentLayout,
+  kDrumLayoutCount,     // layouts held
+  kDrumFollow,          // the frame's follow flag
+  kDrumRowHeight,
+  kDrumOriginY,
+  kDrumZoomY,
+  kDrumTool,            // the grid's current tool position
+  kDrumHitCount,        // hits of the edited block
+  kDrumHitRect,         // a: the hit's index in time order; rect: its circle in grid client pixels
+  kDrumColourRows,      // rows 0 to b - 1 take colour a, as the colour dialog's OK gives them
+  kDrumSelectInstrument,  // a: note
+  kDrumKitProgram,      // the kit's program byte (255 unknown)
+  kDrumSentColour,      // a: note; the colour the table for the control section gives it
+  kDrumTimeToX,         // a: ticks; the grid's x without its scroll
+  kDrumSetupPopup,      // the frame's Setup popup prepared twice from the menu resource: the
+                        // count of Instrument Color items | 16 when the first is one | 256 with middle C
+};
+using DrumWindowsFn = BOOL (*)(HWND host, DrumWindows* out);
+using DrumQueryFn = int (*)(HWND host, int op, int a, int b, RECT* rect);
+// The name a row shows; FALSE without a drum window or such a row.
+using DrumRowNameFn = BOOL (*)(HWND host, int row, char* out, int size);
+inline constexpr char kDrumWindowsSymbol[] = "ZepDrumWindows";
+inline constexpr char kDrumQuerySymbol[] = "ZepDrumQuery";
+inline constexpr char kDrumRowNameSymbol[] = "ZepDrumRowName";

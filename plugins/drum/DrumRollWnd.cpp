@@ -1,0 +1,229 @@
+#include "plugins/drum/DrumRollWnd.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "framework/view/EditCmd.h"
+#include "platform/afx/ui/App.h"
+#include "platform/afx/ui/DC.h"
+#include "plugins/drum/DrumIds.h"
+#include "plugins/drum/DrumInstWnd.h"
+
+namespace {
+constexpr COLORREF kRowColour = RGB(192, 192, 192), kOutlineColour = RGB(160, 160, 164),
+                   kSelectedColour = RGB(0, 255, 213), kNoPaneColour = 0xFF0000;
+// The arrow and pencil, the eraser and the brush of the note pane (its positions 0, 1, 2, 5).
+constexpr int kArrow = 0, kPencil = 1, kEraser = 2, kBrush = 5;
+}  // namespace
+
+int DrumSizeClass(int velocity) {
+  const int v = static_cast<signed char>(static_cast<BYTE>(velocity));
+  return v < 0 ? 1 : 8 - v / 16;
+}
+
+int DrumCircleDiameter(int h, int sizeClass) { return 31 * h / 28 - 3 * h * sizeClass / 28; }
+
+CDrumRollWnd::CDrumRollWnd(CPlugSysDoc* doc) : CNoteRollWnd(doc) {
+  KeepTools({kArrow, kPencil, kEraser, kBrush});
+  m_caption = zep::drum::IDS_DRUM_NAME;
+  m_zoomY = 14;
+}
+
+// ---------------------------------------------------------------- rows and time
+
+int CDrumRollWnd::PitchFromY(int contentY) const {
+  if (!m_inst) return 0;
+  const int h = std::max(1, GetRowHeight());
+  return m_inst->NoteOfRow(contentY < 0 ? -1 : contentY / h);
+}
+
+int CDrumRollWnd::RowOfPitch(int pitch) const { return m_inst ? m_inst->RowOfNote(pitch) : 0; }
+
+int CDrumRollWnd::MovedPitch(int pitch, int from, int to) const {
+  if (!m_inst) return pitch;
+  // Moved past the first or last row, a hit takes that row's instrument.
+  return m_inst->NoteOfRow(m_inst->RowOfNote(pitch) + m_inst->RowOfNote(to) - m_inst->RowOfNote(from));
+}
+
+int CDrumRollWnd::ToolForCode(int code) const {
+  switch (code) {
+    case 1: return 1;
+    case 2: return 2;
+    case 5: return 3;
+    default: return 0;  // the arrow, also for the scissors and glue codes
+  }
+}
+
+int CDrumRollWnd::TimeToX(int ticks) {
+  if (ticks <= m_startTime) return kMargin;
+  const int z = std::max<int>(1, m_zoom);
+  return kMargin + (ticks - m_startTime + z / 2) / z;
+}
+
+int CDrumRollWnd::XToTime(int x) { return x > kMargin ? m_startTime + (x - kMargin) * std::max<int>(1, m_zoom) : m_startTime; }
+
+CRect CDrumRollWnd::CircleAt(int time, int pitch, int velocity) {
+  const int h = std::max(1, GetRowHeight());
+  const int d = DrumCircleDiameter(h, DrumSizeClass(velocity));
+  const int left = TimeToX(time) - d / 2 - m_originX;
+  const int top = RowOfPitch(pitch) * h + h / 2 - m_originY - d / 2;
+  return CRect(left, top, left + d, top + d);
+}
+
+CRect CDrumRollWnd::GetItemRect(const PianoNote& note) { return CircleAt(note.start, note.pitch, note.velocity); }
+
+// ---------------------------------------------------------------- drawing
+
+void CDrumRollWnd::DrawHits(CDC* pDC, const CRect& clip, const PianoBlockList& list, bool current, int t1) {
+  std::vector<CRect> selected;
+  for (const PianoNote& n : list.notes) {
+    if (n.start > t1) break;
+    const CRect r = GetItemRect(n);
+    if (r.right < clip.left || r.left > clip.right || r.bottom < clip.top || r.top > clip.bottom) continue;
+    if (!current) {
+      pDC->Ellipse(&r);
+      continue;
+    }
+    if (m_pDoc->IsEventSelected(list.track, list.block, n.event)) {
+      selected.push_back(r);
+      continue;
+    }
+    CBrush fill(m_inst ? m_inst->ColourOfNote(n.pitch) : kNoPaneColour);
+    CBrush* old = pDC->SelectObject(&fill);
+    pDC->Ellipse(&r);
+    pDC->SelectObject(old);
+  }
+  if (selected.empty()) return;
+  CBrush chosen(kSelectedColour);
+  CBrush* old = pDC->SelectObject(&chosen);
+  for (const CRect& r : selected) pDC->Ellipse(&r);
+  pDC->SelectObject(old);
+}
+
+void CDrumRollWnd::Draw(CDC* pDC, const CRect& clip) {
+  const int h = std::max(1, GetRowHeight());
+  const int shift = -(m_originY % h);
+  const int rows = std::min(128 - m_originY / h, clip.bottom / h + 1);
+  for (int i = 0; i < rows; ++i) {
+    const int top = shift + i * h;
+    if (m_zoomY < 3) pDC->FillSolidRect(clip.left, top, clip.Width(), 1, kRowColour);
+    else pDC->FillSolidRect(clip.left, top + h / 4, clip.Width() + 1, h - 2 * (h / 4) + 1, kRowColour);
+  }
+  pDC->FillSolidRect(clip.left, shift + rows * h, clip.Width(), 1, kRowColour);
+  if (!m_pDoc) return;
+  DrawMeasureLines(pDC, clip);
+  {
+    CDocAccess read(m_pDoc);
+    if (read.IsOpen()) {
+      CPen outline(PS_SOLID, 1, kOutlineColour);
+      CPen* oldPen = pDC->SelectObject(&outline);
+      CGdiObject* oldBrush = pDC->SelectStockObject(NULL_BRUSH);
+      const int t1 = XToTime(clip.right + m_originX + h);
+      const PianoBlockList* current = CurrentList();
+      for (const PianoBlockList& list : Lists())
+        if (&list != current) DrawHits(pDC, clip, list, false, t1);
+      if (current) DrawHits(pDC, clip, *current, true, t1);
+      for (const auto& [time, pitch] : BrushStroke()) {
+        CBrush fill(m_inst ? m_inst->ColourOfNote(pitch) : kNoPaneColour);
+        CBrush* old = pDC->SelectObject(&fill);
+        const CRect r = CircleAt(time, pitch, m_palette.velocity);
+        pDC->Ellipse(&r);
+        pDC->SelectObject(old);
+      }
+      if (oldBrush) pDC->SelectObject(oldBrush);
+      pDC->SelectObject(oldPen);
+    }
+  }
+  CEditorPane::Draw(pDC, clip);
+}
+
+// ---------------------------------------------------------------- hits and selection
+
+namespace {
+bool InCircle(const CRect& r, int x, int y) {
+  if (!r.PtInRect(CPoint(x, y))) return false;
+  const int rx = r.Width(), ry = r.Height();
+  const int dx = 2 * x - (r.left + r.right), dy = 2 * y - (r.top + r.bottom);
+  // Inside the ellipse (doubled coordinates, so the centre of an even circle is exact).
+  return static_cast<int64_t>(dx) * dx * ry * ry + static_cast<int64_t>(dy) * dy * rx * rx <=
+         static_cast<int64_t>(rx) * rx * ry * ry;
+}
+}  // namespace
+
+CRollHit* CDrumRollWnd::HitTest(UINT flags, int x, int y) {
+  const PianoBlockList* list = CurrentList();
+  if (!list) return nullptr;
+  const bool press = (flags & kHitPress) != 0;
+  const int widest = DrumCircleDiameter(std::max(1, GetRowHeight()), 1);
+  auto make = [&](const PianoNote& n, DWORD extra) {
+    const CRect r = GetItemRect(n);
+    // Left of the centre keeps the instrument (a drag in time), right of it the time.
+    return NewHit(*list, n, CPianoHit::kMiddle | (x < r.left + r.Width() / 2 ? DWORD{CPianoHit::kLeftThird} : 0) | extra, x, y);
+  };
+  CDocAccess read(m_pDoc);
+  if (!read.IsOpen()) return nullptr;
+  const PianoNote* chosen = nullptr;
+  for (const PianoNote& n : list->notes) {
+    if (GetItemRect(n).left > x + widest) break;
+    if (InCircle(GetItemRect(n), x, y) && m_pDoc->IsEventSelected(list->track, list->block, n.event)) chosen = &n;
+  }
+  if (chosen) return make(*chosen, press && (flags & MK_CONTROL) ? DWORD{CPianoHit::kCtrlOnSelected} : DWORD{0});
+  for (auto it = list->notes.rbegin(); it != list->notes.rend(); ++it) {
+    const PianoNote& n = *it;
+    const CRect r = GetItemRect(n);
+    if (r.left > x + widest) continue;
+    if (r.right + widest < x) break;
+    if (!InCircle(r, x, y)) continue;
+    if (!press) return make(n, 0);
+    if (!SelectPressed(*list, n, flags, read)) return nullptr;
+    return make(n, CPianoHit::kSelectedByPress);
+  }
+  return nullptr;
+}
+
+void CDrumRollWnd::OnRangeSelected() {
+  const PianoBlockList* list = CurrentList();
+  if (!list) return;
+  const CRect band = GetRangeRect();
+  const int end = XToTime(band.right + m_originX);
+  CDocEdit edit(m_pDoc, "");
+  if (!edit.IsOpen()) return;
+  m_pDoc->ClearEventSelection();
+  for (const PianoNote& n : list->notes) {
+    if (n.start >= end) break;
+    CRect hit;
+    const CRect circle = GetItemRect(n);
+    if (!hit.IntersectRect(&circle, &band)) continue;
+    POSITION handle = n.event;
+    m_pDoc->MarkEvent(list->track, list->block, &handle);
+  }
+}
+
+void CDrumRollWnd::SelectInstrument(int note) {
+  const PianoBlockList* list = CurrentList();
+  if (!list) return;
+  CWaitCursor wait;
+  CDocEdit edit(m_pDoc, "");
+  if (!edit.IsOpen()) return;
+  for (const PianoNote& n : list->notes)
+    if (n.pitch == note) {
+      POSITION handle = n.event;
+      m_pDoc->MarkEvent(list->track, list->block, &handle);
+    }
+}
+
+// ---------------------------------------------------------------- the kit's program events
+
+void CDrumRollWnd::OnListBegin(const PianoBlockList& list) {
+  if (m_inst) m_inst->BeginEntry(list.track, list.block);
+}
+
+void CDrumRollWnd::OnListEvent(const PianoBlockList& list, POSITION event, const tagMPEVENT& e) {
+  if (m_inst) m_inst->OfferEvent(list.track, list.block, 0, event, e);
+}
+
+void CDrumRollWnd::OnListsLoaded() {
+  if (!m_inst) return;
+  m_inst->RescanCache();
+  m_inst->RereadCurrentKit();
+}

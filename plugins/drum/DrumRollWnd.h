@@ -1,0 +1,43 @@
+// The drum grid: the note pane with one row per instrument (the instrument pane's rows) and a
+// circle per hit, sized by velocity and filled with its instrument's colour, time starting 20
+// pixels in. Its tools are the arrow, pencil, eraser and brush; a drag from a hit's left half
+// keeps the instruments, from its right half the times.
+#pragma once
+
+#include "plugins/piano/NoteRollWnd.h"
+
+class CDrumInstWnd;
+
+// Size class 1 (velocity 112-127, or a negative byte) to 8 (0-15).
+int DrumSizeClass(int velocity);
+// The diameter of a hit of that class in rows h pixels high.
+int DrumCircleDiameter(int rowHeight, int sizeClass);
+
+class CDrumRollWnd : public CNoteRollWnd {
+ public:
+  static constexpr int kMargin = 20;
+  explicit CDrumRollWnd(CPlugSysDoc* doc);
+
+  int PitchFromY(int contentY) const override;
+  int RowOfPitch(int pitch) const override;
+  int MovedPitch(int pitch, int from, int to) const override;
+  int ToolForCode(int code) const override;
+  int TimeToX(int ticks) override;
+  int XToTime(int x) override;
+  CRect GetItemRect(const PianoNote& note) override;
+  void Draw(CDC* pDC, const CRect& clip) override;
+  CRollHit* HitTest(UINT flags, int x, int y) override;
+  void OnRangeSelected() override;
+  void OnListBegin(const PianoBlockList& list) override;
+  void OnListEvent(const PianoBlockList& list, POSITION event, const tagMPEVENT& e) override;
+  void OnListsLoaded() override;
+
+  // Selects every hit of the note in the edited block, keeping the selection there is.
+  void SelectInstrument(int note);
+
+  CDrumInstWnd* m_inst = nullptr;
+
+ protected:
+  CRect CircleAt(int time, int pitch, int velocity);
+  void DrawHits(CDC* pDC, const CRect& clip, const PianoBlockList& list, bool current, int t1);
+};

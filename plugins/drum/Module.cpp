@@ -1,0 +1,132 @@
+// The drum editor's module: its document and page classes (the piano roll's classes under
+// them, with this module's own resources and state), its registration under the display name
+// of its string table, and the entry points through which the tests reach its windows.
+#include <algorithm>
+#include <cstring>
+
+#include "framework/doc/PlugApp.h"
+#include "framework/doc/PlugModule.h"
+#include "platform/afx/ui/Menu.h"
+#include "platform/com/Module.h"
+#include "plugins/drum/DrumDoc.h"
+#include "plugins/drum/DrumIds.h"
+#include "plugins/drum/DrumModule.h"
+#include "plugins/drum/DrumPropPage.h"
+#include "plugins/piano/PianoIds.h"
+
+namespace {
+
+const zep::com::ClassEntry kClasses[] = {{&zep::drum::kDrumDocument, CreateDrumDocument},
+                                         {&zep::drum::kDrumPage, CreateDrumPage}};
+
+WindowPluginRegistration Registration() {
+  static CString name;
+  if (!name.LoadString(zep::drum::IDS_DRUM_NAME)) name = "Drum";
+  return {&zep::drum::kDrumDocument, name, &zep::drum::kDrumPage, "Brevano Drum Property Page", 0x52, 1};
+}
+
+CDrumPropPage* PageIn(HWND host) {
+  for (CPianoPropPage* page : CPianoPropPage::Pages())
+    if (auto* drum = dynamic_cast<CDrumPropPage*>(page);
+        drum && drum->GetSafeHwnd() && (drum->m_hWnd == host || ::IsChild(host, drum->m_hWnd)))
+      return drum;
+  return nullptr;
+}
+
+class CDrumApp : public CPlugApp {
+ public:
+  BOOL InitInstance() override {
+    m_pszProfileName = "Drum";
+    return CPlugApp::InitInstance();
+  }
+};
+
+}  // namespace
+
+ZEP_PLUGIN_APPLICATION(CDrumApp, theApp)
+ZEP_PLUGIN_EXPORTS(kClasses, Registration())
+
+ZEP_EXPORT BOOL ZepDrumWindows(HWND host, DrumWindows* out) {
+  AFX_MANAGE_STATE(AfxGetStaticModuleState());
+  CDrumPropPage* page = out ? PageIn(host) : nullptr;
+  if (!page) return FALSE;
+  CDrumView* view = page->DrumView();
+  auto safe = [](CWnd* w) { return w ? w->GetSafeHwnd() : nullptr; };
+  *out = {page->m_hWnd, safe(view), view ? safe(view->Grid()) : nullptr, view ? safe(view->Instruments()) : nullptr,
+          view && view->LayoutBox() ? view->LayoutBox()->GetSafeHwnd() : nullptr, page->m_blockCombo.GetSafeHwnd(), page->m_statusBar.GetSafeHwnd()};
+  return TRUE;
+}
+
+ZEP_EXPORT int ZepDrumQuery(HWND host, int op, int a, int b, RECT* rect) {
+  AFX_MANAGE_STATE(AfxGetStaticModuleState());
+  CDrumPropPage* page = PageIn(host);
+  CDrumView* view = page ? page->DrumView() : nullptr;
+  CDrumInstWnd* inst = view ? view->Instruments() : nullptr;
+  CDrumRollWnd* grid = view ? view->Grid() : nullptr;
+  if (!inst || !grid) return -1;
+  const PianoBlockList* list = grid->CurrentList();
+  switch (op) {
+    case kDrumNoteOfRow: return inst->NoteOfRow(a);
+    case kDrumRowOfNote: return inst->RowOfNote(a);
+    case kDrumColourOfNote: return static_cast<int>(inst->ColourOfNote(a));
+    case kDrumMoveRow: inst->MoveRow(a, b); return 1;
+    case kDrumShowLayout: inst->ShowLayout(a);
+      if (view->LayoutBox()) view->LayoutBox()->Invalidate();
+      return 1;
+    case kDrumAssignLayout: return inst->AssignLayout(a);
+    case kDrumResetLayout: return inst->ResetLayout(a);
+    case kDrumCurrentLayout: return inst->CurrentLayout();
+    case kDrumLayoutCount: return static_cast<int>(inst->Store().layouts.size());
+    case kDrumFollow: return page->m_follow;
+    case kDrumRowHeight: return grid->GetRowHeight();
+    case kDrumOriginY: return grid->m_originY;
+    case kDrumZoomY: return grid->m_zoomY;
+    case kDrumTool:
+      for (int i = 0; i < 4; ++i)
+        if (grid->IsCurrentTool(i)) return i;
+      return -1;
+    case kDrumHitCount: return list ? static_cast<int>(list->notes.size()) : 0;
+    case kDrumHitRect:
+      if (!list || a < 0 || a >= static_cast<int>(list->notes.size()) || !rect) return 0;
+      *rect = grid->GetItemRect(list->notes[static_cast<size_t>(a)]);
+      return 1;
+    case kDrumColourRows: {
+      std::vector<COLORREF> colours;
+      for (int r = 0; r < inst->RowCount(); ++r) colours.push_back(r < b ? static_cast<COLORREF>(a) : inst->ColourOfNote(inst->NoteOfRow(r)));
+      return inst->ApplyRowColours(colours);
+    }
+    case kDrumSelectInstrument: grid->SelectInstrument(a); return 1;
+    case kDrumKitProgram: return KitProgram(inst->Kit());
+    case kDrumSentColour: return a >= 0 && a < 128 ? static_cast<int>(inst->NoteColourTable()[static_cast<size_t>(a)]) : -1;
+    case kDrumTimeToX: return grid->TimeToX(a);
+    case kDrumSetupPopup: {
+      CMenu menu;
+      if (!menu.LoadMenu(zep::piano::IDR_PIANO_MENU)) return -1;
+      int answer = -1;
+      for (int i = 0; i < menu.GetMenuItemCount() && answer < 0; ++i) {
+        CMenu* popup = menu.GetSubMenu(i);
+        if (!popup || popup->GetMenuState(zep::drum::ID_SETUP_MARK, MF_BYCOMMAND) == static_cast<UINT>(-1)) continue;
+        page->OnPrepareMenu(popup);
+        page->OnPrepareMenu(popup);
+        answer = 0;
+        for (int k = 0; k < popup->GetMenuItemCount(); ++k) answer += popup->GetMenuItemID(k) == zep::drum::ID_INSTRUMENT_COLOR;
+        if (popup->GetMenuItemID(0) == zep::drum::ID_INSTRUMENT_COLOR) answer |= 16;
+        if (popup->GetMenuState(zep::drum::ID_PIANO_MIDDLE_C, MF_BYCOMMAND) != static_cast<UINT>(-1)) answer |= 256;
+      }
+      menu.DestroyMenu();
+      return answer;
+    }
+    default: return -1;
+  }
+}
+
+ZEP_EXPORT BOOL ZepDrumRowName(HWND host, int row, char* out, int size) {
+  AFX_MANAGE_STATE(AfxGetStaticModuleState());
+  CDrumPropPage* page = PageIn(host);
+  CDrumInstWnd* inst = page ? page->Instruments() : nullptr;
+  if (!inst || !out || size <= 0 || row < 0 || row >= inst->RowCount()) return FALSE;
+  const CString& name = inst->Rows()[static_cast<size_t>(row)].name;
+  std::strncpy(out, name, static_cast<size_t>(size - 1));
+  out[size - 1] = 0;
+  return TRUE;
+}

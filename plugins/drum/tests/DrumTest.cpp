@@ -1,0 +1,797 @@
+// The drum editor as the program runs it: registered by zepregsvr, created by its class and
+// opened through the plug-in host on a real song; its drum map and the file it keeps it in,
+// its kit names, its grid of hits and the piano roll beside it in the same process.
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "framework/doc/PlugModule.h"
+#include "framework/tests/hosted/HostedEditor.h"
+#include "interfaces/MPGuids.h"
+#include "platform/afx/Archive.h"
+#include "platform/afx/StreamFile.h"
+#include "platform/afx/ui/App.h"
+#include "platform/afx/ui/ComboBox.h"
+#include "platform/afx/ui/ListBox.h"
+#include "platform/afx/ui/WindowImage.h"
+#include "platform/com/PropertyPage.h"
+#include "platform/com/Register.h"
+#include "platform/com/storage/Storage.h"
+#include "platform/win32/CodePage.h"
+#include "plugins/drum/DrumDoc.h"
+#include "plugins/drum/DrumIds.h"
+#include "plugins/drum/DrumKit.h"
+#include "plugins/drum/DrumModule.h"
+#include "plugins/drum/DrumRollWnd.h"
+#include "plugins/drum/InstSetting.h"
+#include "plugins/piano/PianoIds.h"
+#include "plugins/piano/PianoModule.h"
+#include "testing/ToolCheck.h"
+
+CWinApp theApp("ZepDrumTest");
+
+namespace zep::drum {
+namespace {
+
+std::string ModulePath(const char* name) { return fwtest::BinDir() + "/" + name; }
+
+std::string Read(HKEY root, const std::string& key, const char* name = nullptr) {
+  std::string out;
+  com::ReadString(root, key.c_str(), name, &out);
+  return out;
+}
+
+// A private folder for the local application data (the drum map file lives there).
+std::string DataFolder() {
+  const char* reg = std::getenv("ZEP_REGISTRY_DIR");
+  const std::string folder = std::string(reg ? reg : "/tmp") + "/appdata";
+  ::mkdir(folder.c_str(), 0755);
+  return folder;
+}
+
+std::string MapFile() { return DataFolder() + "/VELTRA/MERLUNE Common/Drum/InstSetting"; }
+
+std::string Run(const std::string& command) {
+  std::string out;
+  if (FILE* p = ::popen(command.c_str(), "r")) {
+    char buffer[4096];
+    size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
+    ::pclose(p);
+  }
+  return out;
+}
+
+// The file as olefile reads it: "storage/stream" -> its count and values.
+std::map<std::string, std::string> OleListing(const std::string& file) {
+  const char* src = std::getenv("ZEP_SOURCE_DIR");
+  const std::string script = std::string(src ? src : ".") + "/plugins/drum/tests/inst_dump.py";
+  std::map<std::string, std::string> out;
+  std::istringstream lines(Run("/usr/bin/python3 " + script + " '" + file + "' 2>&1"));
+  for (std::string line; std::getline(lines, line);) {
+    const size_t tab = line.find('\t');
+    if (tab != std::string::npos) out[line.substr(0, tab)] = line.substr(tab + 1);
+    else out["error"] += line;
+  }
+  return out;
+}
+
+std::string LayoutText(const std::vector<BYTE>& layout) {
+  std::string s = std::to_string(layout.size()) + "\t";
+  for (size_t i = 0; i < layout.size(); ++i) s += (i ? " " : "") + std::to_string(layout[i]);
+  return s;
+}
+
+// ---------------------------------------------------------------- the module
+
+TEST(DrumModule, RegistersOneDocumentThatAnswersOnlyItsOwnInterfaces) {
+  ASSERT_NE(std::getenv("ZEP_REGISTRY_DIR"), nullptr);
+  com::DeleteKeyTree(HKEY_LOCAL_MACHINE, com::kPluginsKey);
+  com::DeleteKeyTree(HKEY_CLASSES_ROOT, "CLSID");
+  const std::string doc = GuidToString(kDrumDocument), page = GuidToString(kDrumPage);
+  const std::string plugin = std::string(com::kPluginsKey) + "\\" + doc;
+  for (int pass = 0; pass < 2; ++pass) {
+    SCOPED_TRACE(pass == 0 ? "first registration" : "registered again");
+    ASSERT_EQ(std::system((fwtest::BinDir() + "/zepregsvr -s " + ModulePath("drum.so")).c_str()), 0);
+    EXPECT_EQ(Read(HKEY_CLASSES_ROOT, "CLSID\\" + doc), "Drum");
+    EXPECT_EQ(Read(HKEY_CLASSES_ROOT, "CLSID\\" + doc + "\\InprocServer32", "ThreadingModel"), "Both");
+    EXPECT_EQ(Read(HKEY_CLASSES_ROOT, "CLSID\\" + page), "Brevano Drum Property Page");
+    EXPECT_EQ(Read(HKEY_CLASSES_ROOT, "CLSID\\" + page + "\\InprocServer32", "ThreadingModel"), "Apartment");
+    DWORD type = 0, native = 0;
+    EXPECT_TRUE(ReadRegDwordValue(HKEY_LOCAL_MACHINE, plugin.c_str(), "Type", &type));
+    EXPECT_TRUE(ReadRegDwordValue(HKEY_LOCAL_MACHINE, plugin.c_str(), "NativeType", &native));
+    EXPECT_EQ(type, 0x52u);
+    EXPECT_EQ(native, 1u);
+  }
+  EXPECT_EQ(Read(HKEY_CLASSES_ROOT, "CLSID\\" + GuidToString(piano::kPianoPage)), "")
+      << "the piano page the module carries is never registered";
+
+  void* drum = dlopen(ModulePath("drum.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+  void* piano = dlopen(ModulePath("piano.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+  ASSERT_TRUE(drum && piano) << dlerror();
+  using GetClass = HRESULT (*)(REFCLSID, REFIID, void**);
+  auto drumClass = reinterpret_cast<GetClass>(dlsym(drum, "DllGetClassObject"));
+  auto pianoClass = reinterpret_cast<GetClass>(dlsym(piano, "DllGetClassObject"));
+  ASSERT_TRUE(drumClass && pianoClass);
+  auto create = [](GetClass get, REFCLSID clsid, REFIID iid) -> IUnknown* {
+    IClassFactory* factory = nullptr;
+    if (get(clsid, IID_IClassFactory, reinterpret_cast<void**>(&factory)) != S_OK) return nullptr;
+    IUnknown* made = nullptr;
+    factory->CreateInstance(nullptr, iid, reinterpret_cast<void**>(&made));
+    factory->Release();
+    return made;
+  };
+  IClassFactory* none = nullptr;
+  EXPECT_NE(drumClass(piano::kPianoDocument, IID_IClassFactory, reinterpret_cast<void**>(&none)), S_OK)
+      << "the module makes no piano document";
+  IUnknown* drumDoc = create(drumClass, kDrumDocument, IID_IUnknown);
+  IUnknown* pianoDoc = create(pianoClass, piano::kPianoDocument, IID_IUnknown);
+  ASSERT_TRUE(drumDoc && pianoDoc);
+  {
+    ISpecifyPropertyPages* pages = nullptr;
+    ASSERT_EQ(drumDoc->QueryInterface(IID_ISpecifyPropertyPages, reinterpret_cast<void**>(&pages)), S_OK);
+    CAUUID ids{};
+    ASSERT_EQ(pages->GetPages(&ids), S_OK);
+    ASSERT_EQ(ids.cElems, 1u);
+    EXPECT_EQ(ids.pElems[0], kDrumPage);
+    CoTaskMemFree(ids.pElems);
+    pages->Release();
+    void* p = nullptr;
+    EXPECT_EQ(drumDoc->QueryInterface(IID_IPianoDocPointer, &p), E_NOINTERFACE);
+    ASSERT_EQ(drumDoc->QueryInterface(IID_IDrumDocObject, &p), S_OK);
+    static_cast<IUnknown*>(p)->Release();
+    IPersistStream* persist = nullptr;
+    ASSERT_EQ(drumDoc->QueryInterface(IID_IPersistStream, reinterpret_cast<void**>(&persist)), S_OK);
+    CLSID clsid{};
+    EXPECT_EQ(persist->GetClassID(&clsid), S_OK);
+    EXPECT_EQ(clsid, kDrumDocument);
+    persist->Release();
+  }
+  {
+    // Each page takes its own document only.
+    auto* drumPage = reinterpret_cast<IPropertyPage*>(create(drumClass, kDrumPage, IID_IPropertyPage));
+    auto* pianoPage = reinterpret_cast<IPropertyPage*>(create(pianoClass, piano::kPianoPage, IID_IPropertyPage));
+    ASSERT_TRUE(drumPage && pianoPage);
+    EXPECT_EQ(drumPage->SetObjects(1, &pianoDoc), E_NOINTERFACE);
+    EXPECT_EQ(pianoPage->SetObjects(1, &drumDoc), E_NOINTERFACE);
+    EXPECT_EQ(drumPage->SetObjects(1, &drumDoc), S_OK);
+    EXPECT_EQ(drumPage->SetObjects(2, &drumDoc), E_UNEXPECTED);
+
+    // Before any window: no title, 500 x 400, then the stored size of "DrumView Setup".
+    com::DeleteKeyTree(HKEY_CURRENT_USER, "Software\\VELTRA\\MERLUNE\\Drum");
+    PROPPAGEINFO info{};
+    ASSERT_EQ(drumPage->GetPageInfo(&info), S_OK);
+    EXPECT_EQ(CString(info.pszTitle), "");
+    EXPECT_EQ(info.size.cx, 500);
+    EXPECT_EQ(info.size.cy, 400);
+    EXPECT_EQ(info.dwHelpContext, 3u);
+    for (LPOLESTR* s : {&info.pszTitle, &info.pszDocString, &info.pszHelpFile}) CoTaskMemFree(*s);
+    const char* setup = "Software\\VELTRA\\MERLUNE\\Drum\\DrumView Setup";
+    ASSERT_EQ(com::SetDwordValue(HKEY_CURRENT_USER, setup, "Window Width", 640), 0);
+    ASSERT_EQ(com::SetDwordValue(HKEY_CURRENT_USER, setup, "Window Height", 480), 0);
+    PROPPAGEINFO stored{};
+    ASSERT_EQ(drumPage->GetPageInfo(&stored), S_OK);
+    EXPECT_EQ(stored.size.cx, 640);
+    EXPECT_EQ(stored.size.cy, 480);
+    for (LPOLESTR* s : {&stored.pszTitle, &stored.pszDocString, &stored.pszHelpFile}) CoTaskMemFree(*s);
+    drumPage->SetObjects(0, nullptr);
+    drumPage->Release();
+    pianoPage->Release();
+  }
+  drumDoc->Release();
+  pianoDoc->Release();
+  dlclose(piano);
+  dlclose(drum);
+}
+
+// ---------------------------------------------------------------- the drum map file
+
+class DrumMapFile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_path = DataFolder() + "/map-" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::remove(m_path.c_str());
+  }
+  // A file of raw streams: storage name -> stream bodies "0", "1", ...
+  void WriteRaw(const std::map<std::u16string, std::vector<std::vector<BYTE>>>& storages) {
+    IStorage* root = nullptr;
+    ASSERT_EQ(StgCreateDocfile(zep::ToUtf16(m_path).c_str(), STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, &root), S_OK);
+    for (const auto& [name, streams] : storages) {
+      IStorage* storage = nullptr;
+      ASSERT_EQ(root->CreateStorage(name.c_str(), STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, 0, &storage), S_OK);
+      for (size_t i = 0; i < streams.size(); ++i) {
+        IStream* stream = nullptr;
+        const std::string n = std::to_string(i);
+        ASSERT_EQ(storage->CreateStream(std::u16string(n.begin(), n.end()).c_str(), STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, 0, &stream), S_OK);
+        ULONG written = 0;
+        stream->Write(streams[i].data(), static_cast<ULONG>(streams[i].size()), &written);
+        stream->Release();
+      }
+      storage->Commit(0);
+      storage->Release();
+    }
+    root->Commit(0);
+    root->Release();
+  }
+  static std::vector<BYTE> Archived(const std::vector<BYTE>& notes) {
+    std::vector<BYTE> out;
+    out.push_back(static_cast<BYTE>(notes.size()));
+    out.push_back(static_cast<BYTE>(notes.size() >> 8));
+    for (BYTE n : notes) out.push_back(n);
+    return out;
+  }
+  static std::vector<BYTE> Archived(const std::vector<COLORREF>& colours) {
+    std::vector<BYTE> out{static_cast<BYTE>(colours.size()), static_cast<BYTE>(colours.size() >> 8)};
+    for (COLORREF c : colours)
+      for (int i = 0; i < 4; ++i) out.push_back(static_cast<BYTE>(c >> (8 * i)));
+    return out;
+  }
+  static std::vector<BYTE> Reversed() {
+    std::vector<BYTE> l = DefaultLayout();
+    std::reverse(l.begin(), l.end());
+    return l;
+  }
+  std::string m_path;
+};
+
+TEST_F(DrumMapFile, ReadsWhatIsWholeAndDefaultsTheRest) {
+  std::vector<BYTE> twice = DefaultLayout();
+  twice[5] = 6;  // note 6 twice, note 5 without a row
+  std::vector<COLORREF> red(128, 0x0000FF);
+  const struct {
+    const char* what;
+    std::map<std::u16string, std::vector<std::vector<BYTE>>> file;
+    std::vector<std::vector<BYTE>> layouts;
+    std::vector<std::vector<COLORREF>> colours;
+  } cases[] = {
+      {"two layout streams give two layouts", {{u"Inst Layout", {Archived(Reversed()), Archived(DefaultLayout())}}, {u"Inst Color", {Archived(red)}}},
+       {Reversed(), DefaultLayout()}, {red}},
+      {"an unreadable stream: what was read, then the four defaults",
+       {{u"Inst Layout", {Archived(Reversed()), {0x80, 0, 1, 2, 3}, Archived(Reversed())}}, {u"Inst Color", {Archived(red)}}},
+       {Reversed(), DefaultLayout(), DefaultLayout(), DefaultLayout(), DefaultLayout()}, {red}},
+      {"a layout that is not every note once gives way to note order",
+       {{u"Inst Layout", {Archived(twice), Archived(Reversed())}}, {u"Inst Color", {Archived(red)}}}, {DefaultLayout(), Reversed()}, {red}},
+      {"a short colour table gives way to the default table",
+       {{u"Inst Layout", {Archived(Reversed())}}, {u"Inst Color", {Archived(std::vector<COLORREF>(5, 0x00FF00)), Archived(red)}}},
+       {Reversed()}, {DefaultColourTable(), red}},
+      {"a missing storage is its defaults", {{u"Inst Color", {Archived(red)}}},
+       {DefaultLayout(), DefaultLayout(), DefaultLayout(), DefaultLayout()}, {red}},
+      {"an empty storage is its defaults", {{u"Inst Layout", {}}, {u"Inst Color", {Archived(red)}}},
+       {DefaultLayout(), DefaultLayout(), DefaultLayout(), DefaultLayout()}, {red}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteRaw(c.file);
+    InstSettingStore store;
+    EXPECT_TRUE(ReadInstSetting(m_path.c_str(), &store));
+    EXPECT_EQ(store.layouts, c.layouts);
+    EXPECT_EQ(store.colours, c.colours);
+  }
+  std::remove(m_path.c_str());
+  InstSettingStore none;
+  EXPECT_FALSE(ReadInstSetting(m_path.c_str(), &none)) << "no file";
+  EXPECT_EQ(none.layouts, DefaultInstSetting().layouts);
+  EXPECT_EQ(none.colours, DefaultInstSetting().colours);
+}
+
+TEST_F(DrumMapFile, WritesBesideAndChangesOnlyWhatChanged) {
+  InstSettingStore mine = DefaultInstSetting();
+  mine.layouts[1] = Reversed();
+  mine.colours[0][36] = 0x00FF00;
+  ASSERT_TRUE(WriteInstSetting(m_path.c_str(), mine));
+  {
+    ZEP_REQUIRE_TOOL(::zep::testing::CommandSucceeds("/usr/bin/python3 -c 'import olefile'"), "python3-olefile");
+    const auto listing = OleListing(m_path);
+    ASSERT_EQ(listing.count("error"), 0u) << listing.at("error");
+    ASSERT_EQ(listing.size(), 5u) << "four layout streams and one colour table";
+    EXPECT_EQ(listing.at("Inst Layout/0"), LayoutText(DefaultLayout()));
+    EXPECT_EQ(listing.at("Inst Layout/1"), LayoutText(Reversed()));
+    const std::string colours = listing.at("Inst Color/0");
+    EXPECT_EQ(colours.substr(0, 4), "128\t");
+    EXPECT_NE(colours.find(" 00FF00 "), std::string::npos);
+  }
+  // Another window changed layout 3 meanwhile; this one changes layout 2 only.
+  InstSettingStore other = mine;
+  other.layouts[3] = Reversed();
+  ASSERT_TRUE(WriteInstSetting(m_path.c_str(), other));
+  ASSERT_TRUE(UpdateInstSetting(m_path.c_str(), 2, Reversed(), nullptr));
+  InstSettingStore now;
+  ASSERT_TRUE(ReadInstSetting(m_path.c_str(), &now));
+  EXPECT_EQ(now.layouts, (std::vector<std::vector<BYTE>>{DefaultLayout(), Reversed(), Reversed(), Reversed()}));
+  EXPECT_EQ(now.colours, mine.colours);
+  std::vector<COLORREF> table = DefaultColourTable();
+  table[40] = 0x123456;
+  ASSERT_TRUE(UpdateInstSetting(m_path.c_str(), -1, {}, &table));
+  ASSERT_TRUE(ReadInstSetting(m_path.c_str(), &now));
+  EXPECT_EQ(now.colours.front(), table);
+  EXPECT_EQ(now.layouts[3], Reversed()) << "a colour change leaves the layouts as the file has them";
+
+  // A write that cannot be made leaves the old file and says so.
+  ::mkdir((m_path + ".new").c_str(), 0755);
+  EXPECT_FALSE(UpdateInstSetting(m_path.c_str(), 0, Reversed(), nullptr));
+  ::rmdir((m_path + ".new").c_str());
+  ASSERT_TRUE(ReadInstSetting(m_path.c_str(), &now));
+  EXPECT_EQ(now.layouts[0], DefaultLayout());
+}
+
+// ---------------------------------------------------------------- hits and kits
+
+TEST(DrumGeometry, CircleSizesByVelocity) {
+  const struct {
+    int velocity, sizeClass, diameter;
+  } cases[] = {{127, 1, 23}, {112, 1, 23}, {111, 2, 21}, {100, 2, 21}, {64, 4, 16}, {10, 8, 6}, {0, 8, 6}, {128, 1, 23}, {200, 1, 23}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(DrumSizeClass(c.velocity), c.sizeClass) << c.velocity;
+    EXPECT_EQ(DrumCircleDiameter(23, c.sizeClass), c.diameter) << c.velocity;
+  }
+}
+
+TEST(DrumKit, TheKitOfABlocksProgramEvents) {
+  auto cc = [](int t, BYTE n, BYTE v, int ch = 9) { return ProgramItem{t, kControlKind, n, v, 0, ch, nullptr}; };
+  auto pc = [](int t, BYTE p, int ch = 9) { return ProgramItem{t, kProgramKind, p, 0, 0, ch, nullptr}; };
+  auto patch = [](int t, BYTE m, BYTE l, BYTE p, int ch = 9) { return ProgramItem{t, kPatchKind, m, l, p, ch, nullptr}; };
+  const struct {
+    const char* what;
+    std::vector<ProgramItem> items;
+    int channel;
+    int msb, lsb, program;
+    bool patch;
+  } cases[] = {
+      {"nothing: program 255", {}, kAnyChannel, 0, 0, 255, false},
+      {"bank and program", {cc(0, 0, 120), cc(0, 32, 1), pc(0, 25)}, kAnyChannel, 120, 1, 25, false},
+      {"a later program change wins", {pc(0, 25), pc(10, 40)}, kAnyChannel, 0, 0, 40, false},
+      {"a patch after a program change decides", {pc(0, 25), patch(10, 1, 2, 48)}, kAnyChannel, 1, 2, 48, true},
+      {"a patch ends the walk", {patch(0, 1, 2, 48), pc(10, 25)}, kAnyChannel, 1, 2, 48, true},
+      {"another channel does not count", {pc(0, 25, 3)}, 9, 0, 0, 255, false},
+      {"any channel counts on a fixed-channel track", {pc(0, 25, 3)}, kAnyChannel, 0, 0, 25, false},
+      {"only the chosen channel", {pc(0, 25, 3), pc(5, 16, 9)}, 9, 0, 0, 16, false},
+  };
+  for (const auto& c : cases) {
+    bool patchMet = false;
+    const tagMPEVENT kit = KitFromItems(c.items, c.channel, &patchMet);
+    EXPECT_EQ(kit.bytes[0], c.msb) << c.what;
+    EXPECT_EQ(kit.bytes[1], c.lsb) << c.what;
+    EXPECT_EQ(kit.bytes[2], c.program) << c.what;
+    EXPECT_EQ(patchMet, c.patch) << c.what;
+  }
+  EXPECT_EQ(UnknownKitDrumName(36), "Bass Drum 1");
+  EXPECT_EQ(UnknownKitDrumName(26), "No Drum Key : 26");
+  EXPECT_EQ(UnknownKitDrumName(88), "No Drum Key : 88");
+  EXPECT_EQ(FallbackDrumName(27), "High Q");
+  EXPECT_EQ(FallbackDrumName(87), "Open Surdo");
+  EXPECT_EQ(FallbackDrumName(100), "Note No.100");
+}
+
+TEST(DrumGrid, ToolCodesOfTheDocumentsViews) {
+  CDrumRollWnd grid(nullptr);
+  // Arrow, pencil, eraser, scissors, glue, brush: the drum has no scissors and no glue.
+  const int expected[] = {0, 1, 2, 0, 0, 3, 0};
+  for (int code = 0; code < 7; ++code) EXPECT_EQ(grid.ToolForCode(code), expected[code]) << code;
+  EXPECT_EQ(grid.m_tools.size(), 4u);
+}
+
+// ---------------------------------------------------------------- the window on a song
+
+class DrumWindow : public fwtest::HostedEditor {
+ protected:
+  void SetUp() override {
+    ::setenv("XDG_DATA_HOME", DataFolder().c_str(), 1);
+    std::remove(MapFile().c_str());
+    com::DeleteKeyTree(HKEY_CURRENT_USER, "Software\\VELTRA\\MERLUNE\\Drum");
+    HostedEditor::SetUp();
+    if (HasFatalFailure()) return;
+    for (const char* m : {"drum.so", "piano.so"})
+      ASSERT_EQ(std::system((fwtest::BinDir() + "/zepregsvr -s " + ModulePath(m)).c_str()), 0);
+    SetPluginRegistry(nullptr);
+    delete m_registry;
+    m_registry = new CPluginEnumrater;
+    SetPluginRegistry(m_registry);
+    m_drum = dlopen(ModulePath("drum.so").c_str(), RTLD_NOW);
+    ASSERT_NE(m_drum, nullptr) << dlerror();
+    m_drumWindows = reinterpret_cast<DrumWindowsFn>(dlsym(m_drum, kDrumWindowsSymbol));
+    m_query = reinterpret_cast<DrumQueryFn>(dlsym(m_drum, kDrumQuerySymbol));
+    m_rowName = reinterpret_cast<DrumRowNameFn>(dlsym(m_drum, kDrumRowNameSymbol));
+    ASSERT_TRUE(m_drumWindows && m_query && m_rowName);
+    m_sections = dlopen((fwtest::BinDir() + "/testmodules/fwtestsections.so").c_str(), RTLD_NOW);
+    ASSERT_NE(m_sections, nullptr);
+    auto log = reinterpret_cast<fwtest::SectionLogFn>(dlsym(m_sections, fwtest::kSectionLogSymbol));
+    ASSERT_NE(log, nullptr);
+    m_log = log();
+    m_log->noteColourCalls = 0;
+  }
+  void TearDown() override {
+    HostedEditor::TearDown();
+    if (m_sections) dlclose(m_sections);
+    if (m_drum) dlclose(m_drum);
+  }
+  HWND Open(const CLSID& clsid) {
+    const POSITION entry = m_registry->FindByClsid(GuidToString(clsid).c_str());
+    if (!entry) return nullptr;
+    const POSITION pos = Song().OpenPlugin(m_registry->GetAt(entry)->m_info.listIndex, TRUE);
+    if (!pos) return nullptr;
+    m_instances.push_back(pos);
+    const HWND frame = Song().Instances().GetAt(pos)->m_info.window;
+    if (frame) m_frames.MovePluginWindow(frame, RECT{20, 20, 820, 720});
+    Settle();
+    return frame;
+  }
+  HWND OpenDrum() { return Open(kDrumDocument); }
+  static void Settle() {
+    for (int i = 0; i < 10; ++i) {
+      AfxProcessEvents(20);
+      AfxPumpPending();
+    }
+  }
+  // The song's notifications handed on, and the windows' posted passes run.
+  void Flush() {
+    for (int i = 0; i < 3; ++i) {
+      Deliver();
+      Settle();
+    }
+  }
+  DrumWindows Wnds(HWND frame) {
+    DrumWindows w{};
+    EXPECT_TRUE(m_drumWindows(frame, &w));
+    return w;
+  }
+  int Q(HWND frame, int op, int a = 0, int b = 0, RECT* rect = nullptr) { return m_query(frame, op, a, b, rect); }
+  std::string Name(HWND frame, int row) {
+    char text[128] = {};
+    return m_rowName(frame, row, text, sizeof text) ? text : "(no row)";
+  }
+  // The middle of a row in the instrument pane.
+  POINT RowPoint(HWND frame, int row) {
+    const int h = Q(frame, kDrumRowHeight);
+    return {40, row * h - Q(frame, kDrumOriginY) + h / 2};
+  }
+  void Insert(size_t track, int time, DWORD kind, BYTE b0, BYTE b1, BYTE b2 = 0, int duration = 0, DWORD channel = 9) {
+    SongEventData d;
+    InitSongEventData(&d);
+    d.kind = kind;
+    d.time = time;
+    d.channel = channel;
+    d.bytes[0] = b0;
+    d.bytes[1] = b1;
+    d.bytes[2] = b2;
+    d.value = duration;
+    ASSERT_TRUE(m_doc->BeginUndo("test"));
+    ASSERT_NE(m_doc->InsertEvent(m_tracks[track], m_blocks[track], &d, FALSE, 0), nullptr);
+    m_doc->EndUndo(TRUE);
+  }
+  void Command(HWND frame, UINT id) { ::SendMessage(Wnds(frame).page, WM_COMMAND, id, 0); }
+
+  void* m_drum = nullptr;
+  void* m_sections = nullptr;
+  fwtest::SectionLog* m_log = nullptr;
+  DrumWindowsFn m_drumWindows = nullptr;
+  DrumQueryFn m_query = nullptr;
+  DrumRowNameFn m_rowName = nullptr;
+};
+
+TEST_F(DrumWindow, OpensWithItsFirstStartMapAndSettings) {
+  const HWND frame = OpenDrum();
+  ASSERT_NE(frame, nullptr);
+  const DrumWindows w = Wnds(frame);
+  ASSERT_TRUE(w.grid && w.instruments && w.layoutBox);
+  EXPECT_EQ(Q(frame, kDrumZoomY), 14);
+  EXPECT_EQ(Q(frame, kDrumRowHeight), 23);
+  EXPECT_EQ(Q(frame, kDrumTool), 0) << "the arrow";
+  EXPECT_EQ(Q(frame, kDrumFollow), 1);
+  EXPECT_EQ(Q(frame, kDrumCurrentLayout), 0);
+  EXPECT_EQ(Q(frame, kDrumLayoutCount), 4);
+  for (int row : {0, 31, 127}) {
+    EXPECT_EQ(Q(frame, kDrumNoteOfRow, row), row) << "rows in note order";
+    EXPECT_EQ(Q(frame, kDrumColourOfNote, row), 0xFF0000);
+  }
+  // Rows past the ends are the first and last rows.
+  EXPECT_EQ(Q(frame, kDrumNoteOfRow, -3), 0);
+  EXPECT_EQ(Q(frame, kDrumNoteOfRow, 200), 127);
+  // Note 31's row is in view.
+  CRect grid;
+  ::GetClientRect(w.grid, &grid);
+  const int top = Q(frame, kDrumOriginY), h = Q(frame, kDrumRowHeight);
+  EXPECT_LE(top, 31 * h);
+  EXPECT_GE(top + grid.Height(), 32 * h);
+  // No program events: the standard names, else "No Drum Key".
+  EXPECT_EQ(Q(frame, kDrumKitProgram), 255);
+  EXPECT_EQ(Name(frame, 36), "Bass Drum 1");
+  EXPECT_EQ(Name(frame, 42), "Closed Hi-hat");
+  EXPECT_EQ(Name(frame, 20), "No Drum Key : 20");
+  // The control section got the colours after the initial update.
+  EXPECT_GE(m_log->noteColourCalls, 1);
+  EXPECT_EQ(m_log->noteColourCount, 128);
+  EXPECT_EQ(m_log->noteColours[36], 0xFF0000);
+}
+
+TEST_F(DrumWindow, LayoutsShowStoreAndResetThroughTheFile) {
+  HWND frame = OpenDrum();
+  ASSERT_NE(frame, nullptr);
+  Q(frame, kDrumMoveRow, 5, 9);
+  EXPECT_EQ(Q(frame, kDrumNoteOfRow, 8), 5) << "a row dragged down lands above the row it was dropped on";
+  EXPECT_EQ(Q(frame, kDrumRowOfNote, 5), 8);
+  ASSERT_EQ(Q(frame, kDrumAssignLayout, 2), 1);
+  Q(frame, kDrumShowLayout, 0);
+  EXPECT_EQ(Q(frame, kDrumNoteOfRow, 8), 8) << "layout 1 is still note order";
+  EXPECT_EQ(Q(frame, kDrumCurrentLayout), 0);
+  {
+    ZEP_REQUIRE_TOOL(::zep::testing::CommandSucceeds("/usr/bin/python3 -c 'import olefile'"), "python3-olefile");
+    const auto listing = OleListing(MapFile());
+    ASSERT_EQ(listing.count("Inst Layout/3"), 1u) << "four layout streams";
+    EXPECT_EQ(listing.count("Inst Layout/4"), 0u);
+    std::vector<BYTE> moved = DefaultLayout();
+    moved.erase(moved.begin() + 5);
+    moved.insert(moved.begin() + 8, 5);
+    EXPECT_EQ(listing.at("Inst Layout/2"), LayoutText(moved));
+    EXPECT_EQ(listing.at("Inst Layout/0"), LayoutText(DefaultLayout()));
+  }
+  // Another window opens with the stored layouts.
+  HWND second = OpenDrum();
+  ASSERT_NE(second, nullptr);
+  Q(second, kDrumShowLayout, 2);
+  EXPECT_EQ(Q(second, kDrumCurrentLayout), 2);
+  EXPECT_EQ(Q(second, kDrumNoteOfRow, 8), 5);
+  ASSERT_EQ(Q(second, kDrumResetLayout, 2), 1);
+  EXPECT_EQ(Q(second, kDrumNoteOfRow, 8), 8) << "resetting the shown layout shows note order";
+  InstSettingStore stored;
+  ASSERT_TRUE(ReadInstSetting(MapFile().c_str(), &stored));
+  EXPECT_EQ(stored.layouts[2], DefaultLayout());
+}
+
+TEST_F(DrumWindow, RowsDraggedWithTheMouseAndTheirAudition) {
+  const HWND frame = OpenDrum();
+  ASSERT_NE(frame, nullptr);
+  const HWND pane = Wnds(frame).instruments;
+  const int h = Q(frame, kDrumRowHeight);
+  const struct {
+    const char* what;
+    int from, toRow, note, at;
+  } cases[] = {
+      {"down onto row 8", 5, 8, 5, 7},
+      {"below the last row", 5, 200, 5, 126},
+      {"above the top", 5, -4, 5, 0},
+      {"onto its own row", 9, 9, 9, 9},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Q(frame, kDrumResetLayout, 0);
+    Q(frame, kDrumShowLayout, 0);
+    // The rows in view: scrolled to the top.
+    const int origin = Q(frame, kDrumOriginY);
+    const POINT press{40, c.from * h - origin + h / 2};
+    const POINT release{40, c.toRow * h - origin + h / 2};
+    ::SendMessage(pane, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(press.x, press.y));
+    ::SendMessage(pane, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(release.x, (press.y + release.y) / 2));
+    ::SendMessage(pane, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(release.x, release.y));
+    ::SendMessage(pane, WM_LBUTTONUP, 0, MAKELPARAM(release.x, release.y));
+    EXPECT_EQ(Q(frame, kDrumRowOfNote, c.note), c.at);
+  }
+}
+
+TEST_F(DrumWindow, HitsAreCirclesByVelocityInTheirRows) {
+  Insert(0, 0, MPEVENT_NOTE, 36, 127, 64, 120);
+  Insert(0, 480, MPEVENT_NOTE, 38, 10, 64, 120);
+  const HWND frame = OpenDrum();
+  ASSERT_NE(frame, nullptr);
+  const int h = Q(frame, kDrumRowHeight), origin = Q(frame, kDrumOriginY);
+  struct Hit {
+    int note, diameter;
+  };
+  std::vector<CRect> circles;
+  const int count = Q(frame, kDrumHitCount);
+  ASSERT_EQ(count, 6) << "the block's four notes and the two hits";
+  CRect bass, snare;
+  for (int i = 0; i < count; ++i) {
+    RECT r{};
+    ASSERT_EQ(Q(frame, kDrumHitRect, i, 0, &r), 1);
+    const CRect c(r);
+    const int row = (c.top + c.bottom) / 2 + origin;
+    if (row / h == 36 && c.Width() == 23) bass = c;
+    if (row / h == 38) snare = c;
+  }
+  EXPECT_EQ(bass.Width(), 23) << "velocity 127";
+  EXPECT_EQ(bass.Height(), 23);
+  EXPECT_EQ((bass.left + bass.right) / 2, 20) << "a hit at the origin sits 20 pixels in";
+  EXPECT_EQ(snare.Width(), 6) << "velocity 10";
+  EXPECT_EQ((snare.top + snare.bottom) / 2, 38 * h + h / 2 - origin);
+  EXPECT_EQ(Q(frame, kDrumTimeToX, 0), 20);
+  EXPECT_EQ(Q(frame, kDrumTimeToX, 480), 20 + 480 / 8);
+}
+
+TEST_F(DrumWindow, ColoursReachTheControlSectionAndTheFile) {
+  const HWND frame = OpenDrum();
+  ASSERT_NE(frame, nullptr);
+  const int before = m_log->noteColourCalls;
+  ASSERT_EQ(Q(frame, kDrumColourRows, 0x00FFFF, 3), 1);
+  EXPECT_EQ(m_log->noteColourCalls, before + 1);
+  ASSERT_EQ(m_log->noteColourCount, 128);
+  for (int note = 0; note < 128; ++note)
+    ASSERT_EQ(m_log->noteColours[note], note < 3 ? 0x00FFFF : 0xFF0000) << note;
+  InstSettingStore stored;
+  ASSERT_TRUE(ReadInstSetting(MapFile().c_str(), &stored));
+  EXPECT_EQ(stored.colours.front()[2], 0x00FFFFu);
+  EXPECT_EQ(stored.colours.front()[3], 0xFF0000u);
+  EXPECT_EQ(stored.layouts, DefaultInstSetting().layouts) << "only the colours were written";
+}
+
+TEST_F(DrumWindow, NamesFollowTheProgramChangesOfTheTrack) {
+  const HWND frame = OpenDrum();
+  ASSERT_NE(frame, nullptr);
+  EXPECT_EQ(Q(frame, kDrumKitProgram), 255);
+  Insert(0, 0, MPEVENT_PROGRAM, 25, 0);
+  Flush();
+  EXPECT_EQ(Q(frame, kDrumKitProgram), 25) << "a program change names the rows after its kit";
+  // No database here: the names a known kit without names gets.
+  EXPECT_EQ(Name(frame, 36), "Bass Drum 1");
+  EXPECT_EQ(Name(frame, 20), "Note No.20");
+  // Follow off keeps the names; on again reads the kit.
+  Command(frame, ID_FOLLOW_PROGRAM);
+  EXPECT_EQ(Q(frame, kDrumFollow), 0);
+  Insert(0, 100, MPEVENT_PROGRAM, 40, 0);
+  Flush();
+  EXPECT_EQ(Q(frame, kDrumKitProgram), 25);
+  Command(frame, ID_FOLLOW_PROGRAM);
+  EXPECT_EQ(Q(frame, kDrumFollow), 1);
+  EXPECT_EQ(Q(frame, kDrumKitProgram), 40);
+}
+
+TEST_F(DrumWindow, BesideThePianoRollInOneProcess) {
+  const HWND piano = Open(piano::kPianoDocument);
+  const HWND drum = OpenDrum();
+  ASSERT_TRUE(piano && drum);
+  void* pianoModule = dlopen(ModulePath("piano.so").c_str(), RTLD_NOW);
+  ASSERT_NE(pianoModule, nullptr);
+  auto pianoWindows = reinterpret_cast<PianoWindowsFn>(dlsym(pianoModule, kPianoWindowsSymbol));
+  auto pianoFacts = reinterpret_cast<PianoFactsFn>(dlsym(pianoModule, kPianoFactsSymbol));
+  ASSERT_TRUE(pianoWindows && pianoFacts);
+  PianoWindows pw{};
+  DrumWindows dw{};
+  // Each module knows its own windows only.
+  EXPECT_TRUE(pianoWindows(piano, &pw));
+  EXPECT_FALSE(pianoWindows(drum, &pw));
+  EXPECT_TRUE(m_drumWindows(drum, &dw));
+  EXPECT_FALSE(m_drumWindows(piano, &dw));
+  PianoFacts pf{};
+  ASSERT_TRUE(pianoFacts(piano, &pf));
+  EXPECT_EQ(pf.rowHeight, 10) << "the piano keeps its own rows";
+  EXPECT_EQ(Q(drum, kDrumRowHeight), 23);
+  // An edit reaches both.
+  const int hits = Q(drum, kDrumHitCount);
+  Insert(0, 1920, MPEVENT_NOTE, 42, 90, 64, 120);
+  Flush();
+  EXPECT_EQ(Q(drum, kDrumHitCount), hits + 1);
+  ASSERT_TRUE(pianoFacts(piano, &pf));
+  EXPECT_EQ(pf.currentNotes, hits + 1);
+  dlclose(pianoModule);
+}
+
+TEST_F(DrumWindow, SetupMenuAndTheShortcutCommands) {
+  const HWND frame = OpenDrum();
+  ASSERT_NE(frame, nullptr);
+  EXPECT_EQ(Q(frame, kDrumSetupPopup), 1 | 16) << "one Instrument Color item, first, and no middle C";
+  // The tool commands of the bar: arrow, pencil, eraser, brush.
+  const struct {
+    UINT command;
+    int tool;
+  } tools[] = {{32776, 1}, {32777, 2}, {32780, 3}, {32775, 0}};
+  for (const auto& t : tools) {
+    Command(frame, t.command);
+    Settle();
+    EXPECT_EQ(Q(frame, kDrumTool), t.tool) << t.command;
+  }
+}
+
+TEST_F(DrumWindow, KitsOfATrackThatKeepsItsEventsChannels) {
+  TrackData d;
+  ASSERT_TRUE(m_doc->GetTrackData(m_tracks[0], &d));
+  d.channel = static_cast<DWORD>(-1);
+  ASSERT_TRUE(m_doc->BeginUndo("channel"));
+  m_doc->SetTrackData(m_tracks[0], &d, FALSE);
+  m_doc->EndUndo(TRUE);
+  Insert(0, 0, MPEVENT_PROGRAM, 30, 0, 0, 0, 3);
+  Insert(0, 0, MPEVENT_PROGRAM, 40, 0, 0, 0, 9);
+  const HWND frame = OpenDrum();
+  ASSERT_NE(frame, nullptr);
+  const HWND page = Wnds(frame).page;
+  HWND box = nullptr;
+  ::EnumChildWindows(
+      page, [](HWND w, LPARAM p) -> BOOL {
+        if (::GetDlgCtrlID(w) != 8005) return TRUE;
+        *reinterpret_cast<HWND*>(p) = w;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&box));
+  auto* combo = dynamic_cast<CComboBox*>(CWnd::FromHandlePermanent(box));
+  ASSERT_NE(combo, nullptr) << "the channel box";
+  const struct {
+    int channel, program;
+  } cases[] = {{3, 30}, {9, 40}, {5, 255}, {3, 30}};
+  for (const auto& c : cases) {
+    combo->SetCurSel(c.channel);
+    ::SendMessage(page, WM_COMMAND, MAKEWPARAM(8005, CBN_SELCHANGE), reinterpret_cast<LPARAM>(box));
+    EXPECT_EQ(Q(frame, kDrumKitProgram), c.program) << "the names follow channel " << c.channel << " at once";
+  }
+}
+
+TEST_F(DrumWindow, KitOfTheBlocksProgramEventsAndTheirDeletion) {
+  Insert(0, 0, MPEVENT_PROGRAM, 25, 0, 0, 0, 3);
+  const HWND frame = OpenDrum();
+  ASSERT_NE(frame, nullptr);
+  EXPECT_EQ(Q(frame, kDrumKitProgram), 25) << "a fixed-channel track counts any channel";
+  Insert(0, 10, MPEVENT_VOICE, 1, 2, 48);
+  Insert(0, 20, MPEVENT_PROGRAM, 33, 0);
+  Flush();
+  EXPECT_EQ(Q(frame, kDrumKitProgram), 48) << "the patch event decides and ends the walk";
+  // Deleting the patch renames the rows after the posted pass, not at once.
+  POSITION p = m_doc->GetFirstEventPosition(m_tracks[0], m_blocks[0]);
+  POSITION patch = nullptr;
+  SongEventData d;
+  while (p) {
+    const POSITION here = p;
+    if (!m_doc->GetNextEvent(m_tracks[0], m_blocks[0], &p, &d, FALSE)) break;
+    if (d.kind == MPEVENT_VOICE) patch = here;
+  }
+  ASSERT_NE(patch, nullptr);
+  ASSERT_TRUE(m_doc->BeginUndo("delete"));
+  ASSERT_TRUE(m_doc->DeleteEvent(m_tracks[0], m_blocks[0], patch, FALSE));
+  m_doc->EndUndo(TRUE);
+  Deliver();
+  EXPECT_EQ(Q(frame, kDrumKitProgram), 48) << "not before the posted pass";
+  Flush();
+  EXPECT_EQ(Q(frame, kDrumKitProgram), 33);
+}
+
+// The Instrument Color dialog as its command opens it: the rows' names and colours, the first
+// selected, "Color..." only with a selection; Cancel changes nothing, OK gives the colours again.
+struct ColourScript {
+  int answer = IDCANCEL, shown = 0, count = 0, firstSelected = 0, pickWithSelection = 0, pickWithout = 1;
+  std::string row36;
+  static void OnModal(void* self, HWND modal, BOOL begin) {
+    auto* s = static_cast<ColourScript*>(self);
+    if (!begin || !modal) return;
+    ++s->shown;
+    const HWND pick = ::GetDlgItem(modal, IDC_INSTRUMENT_PICK);
+    auto* list = dynamic_cast<CListBox*>(CWnd::FromHandlePermanent(::GetDlgItem(modal, IDC_INSTRUMENT_LIST)));
+    if (!list) return;
+    s->count = list->GetCount();
+    s->firstSelected = list->GetSel(0);
+    CString text;
+    list->GetText(36, text);
+    s->row36 = static_cast<LPCSTR>(text);
+    s->pickWithSelection = ::IsWindowEnabled(pick);
+    for (int i = 0; i < s->count; ++i) list->SetSel(i, FALSE);
+    ::SendMessage(modal, WM_COMMAND, MAKEWPARAM(IDC_INSTRUMENT_LIST, LBN_SELCHANGE), reinterpret_cast<LPARAM>(list->m_hWnd));
+    s->pickWithout = ::IsWindowEnabled(pick);
+    ::PostMessage(modal, WM_COMMAND, MAKEWPARAM(s->answer, BN_CLICKED), 0);
+  }
+};
+
+TEST_F(DrumWindow, InstrumentColorDialog) {
+  const HWND frame = OpenDrum();
+  ASSERT_NE(frame, nullptr);
+  for (int answer : {IDCANCEL, IDOK}) {
+    SCOPED_TRACE(answer == IDOK ? "OK" : "Cancel");
+    const int sent = m_log->noteColourCalls;
+    ColourScript s;
+    s.answer = answer;
+    AfxAddModalListener(&ColourScript::OnModal, &s);
+    Command(frame, ID_INSTRUMENT_COLOR);
+    AfxRemoveModalListener(&ColourScript::OnModal, &s);
+    EXPECT_EQ(s.shown, 1);
+    EXPECT_EQ(s.count, 128);
+    EXPECT_GT(s.firstSelected, 0);
+    EXPECT_EQ(s.row36, "Bass Drum 1");
+    EXPECT_TRUE(s.pickWithSelection);
+    EXPECT_FALSE(s.pickWithout);
+    EXPECT_EQ(m_log->noteColourCalls, sent + (answer == IDOK ? 1 : 0));
+  }
+}
+
+}  // namespace
+}  // namespace zep::drum

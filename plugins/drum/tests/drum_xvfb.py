@@ -1,0 +1,227 @@
+#!/usr/bin/env python3
+"""The drum editor in ZepMain itself on a private X server (run under testing/xvfb.sh): a song made by
+csvmidi with a channel-10 kit track (bank select, program change, notes 36, 38 and 42) opens, its
+block is selected and clicked and View > Drum opens on it; the pencil draws a hit in the row of
+note 46, the arrow drags the hit of 38 two rows down, the eraser erases 42; File > Save writes a
+MIDI file whose midicsv dump differs from the original's by exactly those edits. Screenshots of
+the window and the layout box's Inst Layout menu go to the screenshot folder.
+
+Arguments: ZepMain, the screenshot folder, and "ja" for the Japanese resources. A missing tool
+fails under CI=true, else skips (77).
+"""
+import os
+import subprocess
+import sys
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "../../../main/shell/tests"))
+sys.path.insert(0, os.path.join(HERE, "../../piano/tests"))
+import zepmain_xvfb as z  # noqa: E402
+import piano_xvfb as p  # noqa: E402
+
+CSV = """0, 0, Header, 1, 2, 480
+1, 0, Start_track
+1, 0, Tempo, 500000
+1, 0, Time_signature, 4, 2, 24, 8
+1, 0, End_track
+2, 0, Start_track
+2, 0, Title_t, "Kit"
+2, 0, Control_c, 9, 0, 0
+2, 0, Control_c, 9, 32, 0
+2, 0, Program_c, 9, 0
+2, 0, Note_on_c, 9, 36, 100
+2, 120, Note_off_c, 9, 36, 0
+2, 960, Note_on_c, 9, 38, 100
+2, 1080, Note_off_c, 9, 38, 0
+2, 1920, Note_on_c, 9, 42, 100
+2, 2040, Note_off_c, 9, 42, 0
+2, 3840, End_track
+0, 0, End_of_file
+"""
+SONG_TPQ, FILE_TPQ, ZOOM, ROW, MARGIN = 960, 480, 8, 23, 20
+HIT = (0, 0, 255)  # the default instrument colour
+
+
+def x_of(origin, file_ticks):
+    return origin[0] + file_ticks * SONG_TPQ // FILE_TPQ // ZOOM
+
+
+def y_of(origin, note):
+    """The middle of a note's row (rows in note order, as a first start has them)."""
+    return origin[1] + (note - 36) * ROW
+
+
+def locate_hits(window):
+    """The screen centres of the drawn hits (blobs of the instrument colour), left to right."""
+    x0, y0, w, h = p.geometry(window)
+    width, height, rows = p.window_image(window)
+    seen, blobs = set(), []
+    for y in range(height):
+        for x in range(width):
+            if (x, y) in seen or p.pixel(rows, x, y) != HIT:
+                continue
+            stack, points = [(x, y)], []
+            seen.add((x, y))
+            while stack:
+                a, b = stack.pop()
+                points.append((a, b))
+                for c, d in ((a + 1, b), (a - 1, b), (a, b + 1), (a, b - 1)):
+                    if 0 <= c < width and 0 <= d < height and (c, d) not in seen and p.pixel(rows, c, d) == HIT:
+                        seen.add((c, d))
+                        stack.append((c, d))
+            if len(points) > 20:
+                xs, ys = [q[0] for q in points], [q[1] for q in points]
+                blobs.append([min(xs), min(ys), max(xs), max(ys)])
+    # A circle the play line crosses is two pieces a pixel or two apart.
+    merged = []
+    for b in sorted(blobs):
+        m = next((m for m in merged if b[0] <= m[2] + 3 and b[1] <= m[3] and b[3] >= m[1]), None)
+        if m:
+            m[:] = [min(m[0], b[0]), min(m[1], b[1]), max(m[2], b[2]), max(m[3], b[3])]
+        else:
+            merged.append(b)
+    return sorted((x0 + (a + c) // 2, y0 + (b + d) // 2) for a, b, c, d in merged if (c - a) * (d - b) > 100)
+
+
+def open_drum_from_view_menu(frame):
+    """View > Drum (the only window plug-in registered here): the new window titled as plug-in
+    windows are, by the plug-in's name and the song's."""
+    known = set(z.xdotool("search", "--onlyvisible", "--name", " : "))
+    p.key(frame, "alt+v")
+    time.sleep(0.4)
+    z.xdotool("key", "Down")
+    z.xdotool("key", "Return")
+    end = time.time() + 10
+    while time.time() < end:
+        fresh = [w for w in z.xdotool("search", "--onlyvisible", "--name", " : ") if w not in known]
+        if fresh:
+            return fresh[0]
+        time.sleep(0.2)
+    return None
+
+
+def main():
+    zepmain, shots = sys.argv[1], sys.argv[2]
+    japanese = len(sys.argv) > 3 and sys.argv[3] == "ja"
+    for tool in ("csvmidi", "midicsv", "xdotool", "xwd", "xwininfo"):
+        if not z.shutil.which(tool):
+            z.missing(tool)
+    work, env = z.private_session(zepmain)
+    if japanese:
+        env["ZEP_UI_LANG"] = "ja"
+    bindir = os.path.dirname(zepmain)
+    subprocess.run([os.path.join(bindir, "zepregsvr"), "-s", os.path.join(bindir, "drum.so")], env=env, check=True)
+    # The window opens at a stored size that shows the rows of the edits (resizing it later
+    # would give the room to the lower row).
+    with open(os.path.join(env["ZEP_REGISTRY_DIR"], "user.reg"), "a") as f:
+        f.write('REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\VELTRA\\MERLUNE\\Drum\\DrumView Setup]\n'
+                '"Window Width"=dword:0000044c\n"Window Height"=dword:00000370\n')
+    song = os.path.join(work, "song.mid")
+    with open(os.path.join(work, "song.csv"), "w") as f:
+        f.write(CSV)
+    subprocess.run(["csvmidi", os.path.join(work, "song.csv"), song], check=True)
+    os.makedirs(shots, exist_ok=True)
+    prefix = "drum_ja_" if japanese else "drum_"
+    failures = []
+    program = subprocess.Popen([zepmain, song], env=env, stderr=subprocess.PIPE, text=True)
+    try:
+        frame = z.wait_window("song.mid")
+        if not frame:
+            return ["no frame titled by the file"]
+        time.sleep(1.5)
+        block = None
+        for _ in range(10):
+            block = p.selected_block(frame)
+            if block:
+                break
+            time.sleep(0.5)
+        if not block:
+            z.screenshot(os.path.join(shots, prefix + "no_block.png"))
+            return ["the block is not drawn selected in the track window"]
+        p.click(*block)
+        drum = open_drum_from_view_menu(frame)
+        if not drum:
+            z.screenshot(os.path.join(shots, prefix + "no_window.png"))
+            return ["View > Drum opened no drum window"]
+        z.xdotool("windowmove", "--sync", drum, "0", "0")
+        hits = []
+        for _ in range(20):  # painted (slower builds take longer)
+            time.sleep(0.5)
+            hits = locate_hits(drum)
+            if len(hits) == 3:
+                break
+        p.window_shot(drum, os.path.join(shots, prefix + "opened.png"))
+        if len(hits) != 3:
+            return [f"the grid shows {len(hits)} hits of the default colour, not 3: {hits}"]
+        # The first hit (note 36 at tick 0) is centred 20 pixels into the grid.
+        origin = (hits[0][0], hits[0][1])
+        for (x, y), (ticks, note) in zip(hits, [(0, 36), (960, 38), (1920, 42)]):
+            if abs(x - x_of(origin, ticks)) > 1 or abs(y - y_of(origin, note)) > 1:
+                failures.append(f"the hit of {note} at {ticks} is drawn at {(x, y)}")
+
+        # The pencil (P) draws a hit of note 46 at 2880; the arrow (A) drags 38 by its right half
+        # two rows down (its time kept); the eraser (E) erases 42.
+        p.key(drum, "p")
+        p.click(x_of(origin, 2880), y_of(origin, 46))
+        p.key(drum, "a")
+        start = (x_of(origin, 960) + 5, y_of(origin, 38))
+        p.drag(start, (start[0], start[1] + 2 * ROW))
+        p.key(drum, "e")
+        p.click(x_of(origin, 1920), y_of(origin, 42))
+        time.sleep(0.5)
+        p.window_shot(drum, os.path.join(shots, prefix + "edited.png"))
+
+        # The layout box's Inst Layout menu.
+        z.xdotool("windowraise", drum)
+        x0, y0, w, h = p.geometry(drum)
+        width, height, rows = p.window_image(drum)
+        box = None
+        for y in range(height - 1, 0, -1):
+            for x in range(0, 140):
+                if p.pixel(rows, x, y) == (96, 96, 96) and p.pixel(rows, x + 1, y) == (96, 96, 96):
+                    box = (x0 + x + 8, y0 + y - 4)
+                    break
+            if box:
+                break
+        if box:
+            p.click(*box)
+            time.sleep(0.8)
+            z.screen_with_popups(os.path.join(shots, prefix + "layout_menu.png"))
+            z.xdotool("key", "Escape")
+            time.sleep(0.4)
+        else:
+            failures.append("no layout box button in the window")
+        # File > Save writes the song back to its MIDI file.
+        before = os.path.getmtime(song)
+        original = p.read_notes(song)
+        p.key(frame, "alt+f")
+        z.xdotool("key", "s")
+        for _ in range(50):
+            if os.path.getmtime(song) != before:
+                break
+            time.sleep(0.2)
+        time.sleep(0.5)
+        if os.path.getmtime(song) == before:
+            return failures + ["File > Save wrote no file"]
+        if original != [(0, 36, 120), (960, 38, 120), (1920, 42, 120)]:
+            failures.append(f"csvmidi's song holds {original}")
+        want = sorted([(0, 36, 120), (960, 40, 120), (2880, 46, 480)])
+        got = p.read_notes(song)
+        if got != want:
+            failures.append(f"the saved notes are {got}, not {want}")
+    finally:
+        if program.poll() is not None:
+            failures.append(f"ZepMain ended with {program.returncode}: {program.stderr.read()[-3000:]}")
+        if program.poll() is None:
+            program.kill()
+            program.wait()
+        z.shutil.rmtree(work, ignore_errors=True)
+    return failures
+
+
+if __name__ == "__main__":
+    problems = main()
+    for problem in problems:
+        print("FAILED:", problem)
+    sys.exit(1 if problems else 0)

@@ -1,0 +1,53 @@
+// The byte forms of a strip's storage: little-endian words, length-prefixed strings, GUIDs in
+// binary and registry text form, read and written whole through a storage's streams. A read
+// past the end fails the reader (nothing read after it counts).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/com/Com.h"
+#include "platform/com/StorageInterfaces.h"
+
+namespace zep::mixer {
+
+class ByteWriter {
+ public:
+  void Put32(int32_t v);
+  void PutBytes(const void* p, size_t n);
+  void PutString(const std::string& s);
+  void PutGuid(const GUID& g);
+  void PutGuidText(const GUID& g);
+  const std::vector<BYTE>& Bytes() const { return m_bytes; }
+
+ private:
+  std::vector<BYTE> m_bytes;
+};
+
+class ByteReader {
+ public:
+  explicit ByteReader(std::vector<BYTE> bytes) : m_bytes(std::move(bytes)) {}
+  int32_t Get32();
+  bool GetBytes(void* p, size_t n);
+  std::string GetString();
+  GUID GetGuid();
+  GUID GetGuidText();
+  // False once a read ran past the end.
+  bool Ok() const { return m_ok; }
+
+ private:
+  std::vector<BYTE> m_bytes;
+  size_t m_at = 0;
+  bool m_ok = true;
+};
+
+// Stream and storage names (narrow, as the model builds them).
+std::u16string OleName(const std::string& name);
+// The whole stream, or false when it does not open or read.
+bool ReadStream(IStorage* storage, const std::string& name, std::vector<BYTE>* bytes);
+// A new stream (any old one of the name replaced) holding the bytes; the write's result.
+HRESULT WriteStream(IStorage* storage, const std::string& name, const std::vector<BYTE>& bytes);
+HRESULT CreateSubStorage(IStorage* storage, const std::string& name, IStorage** sub);
+HRESULT OpenSubStorage(IStorage* storage, const std::string& name, IStorage** sub);
+
+}  // namespace zep::mixer

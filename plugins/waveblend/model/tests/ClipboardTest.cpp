@@ -1,0 +1,69 @@
+// The parameter clipboard: a copy pasted onto a strip of another kind, nothing to paste, the
+// right side of a pair onto a single strip, effects and their settings, a copy used twice.
+#include <gtest/gtest.h>
+
+#include "plugins/waveblend/model/tests/ModelFixture.h"
+
+using namespace zep::mixer;
+using zep::mixer::test::ModelTest;
+using zep::mixer::test::SetLevel;
+
+namespace {
+
+float LevelOf(CInsertEffect* fx) {
+  HGLOBAL state = fx ? fx->SaveState() : nullptr;
+  if (!state) return -1.0f;
+  float v = 0;
+  std::memcpy(&v, GlobalLock(state), sizeof v);
+  GlobalUnlock(state);
+  GlobalFree(state);
+  return v;
+}
+
+}  // namespace
+
+TEST_F(ModelTest, PastingOntoAnotherKindOrWithoutACopyChangesNothing) {
+  mixer->PasteParams({kCh, 0, 0});
+  EXPECT_EQ(mixer->ClipboardKind(), 0);
+  mixer->SetVolume({kCh, 0, 0}, 40, 0, FALSE);
+  mixer->CopyParams({kCh, 0, 0});
+  EXPECT_EQ(mixer->ClipboardKind(), kCh);
+  host.Clear();
+  mixer->PasteParams({kAux, 0, 0});
+  EXPECT_EQ(host.messages, std::vector<UINT>{kStrOtherKind});
+  EXPECT_EQ(Strip(kAux, 0)->GetVolume(), 101);
+}
+
+TEST_F(ModelTest, TheRightSideOfAPairPastesItsOwnValuesOntoASingleStrip) {
+  ASSERT_TRUE(mixer->SetPair({kCh, 0, 0}, TRUE));
+  EXPECT_EQ(Strip(kCh, 1)->GetPan(), 127);
+  mixer->CopyParams({kCh, 0, 1});
+  mixer->PasteParams({kCh, 0, 4});
+  EXPECT_EQ(Strip(kCh, 4)->GetPan(), 127);
+  // The left side's values onto a joined pair's right side go to that side alone.
+  mixer->CopyParams({kCh, 0, 0});
+  ASSERT_TRUE(mixer->SetPair({kCh, 0, 6}, TRUE));
+  mixer->SetPan({kCh, 0, 6}, 20, 0);
+  mixer->PasteParams({kCh, 0, 7});
+  EXPECT_EQ(Strip(kCh, 6)->GetPan(), 1) << "a joined copy onto a joined pair: both sides";
+  EXPECT_EQ(Strip(kCh, 7)->GetPan(), 127);
+}
+
+TEST_F(ModelTest, EffectsAndTheirSettingsPasteAndTheCopyStays) {
+  const InsertEffectSpec level{1, 2};
+  mixer->SetInsertBySpec({kCh, 0, 0}, 1, &level);
+  SetLevel(Strip(kCh, 0)->GetInsert(1), 0.375f);
+  const InsertEffectSpec half{1, 0};
+  mixer->SetInsertBySpec({kCh, 0, 2}, 0, &half);
+  mixer->CopyParams({kCh, 0, 0});
+  for (int target : {2, 3}) {
+    mixer->PasteParams({kCh, 0, target});
+    CMixerStrip* s = Strip(kCh, target);
+    EXPECT_EQ(s->GetInsert(0), nullptr) << target << ": the copy had no effect there";
+    InsertEffectState st{};
+    s->GetInsertState(1, &st);
+    EXPECT_EQ(st.kind, 1) << target;
+    EXPECT_EQ(st.index, 2) << target;
+    EXPECT_EQ(LevelOf(s->GetInsert(1)), 0.375f) << target;
+  }
+}

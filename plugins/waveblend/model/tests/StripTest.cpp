@@ -1,0 +1,265 @@
+// Strips of the main unit: clamped pans and their reports, forced EFF sends, ports of pairs and
+// of the MASTER, solo on kinds without it, meter steps, pairs made and parted with their
+// effects and the effects' settings, effect slots switched by an equal spec.
+#include <gtest/gtest.h>
+
+#include "platform/win32/Global.h"
+#include "plugins/waveblend/model/tests/ModelFixture.h"
+
+using namespace zep::mixer;
+using zep::mixer::test::ModelTest;
+using zep::mixer::test::SetLevel;
+
+namespace {
+
+constexpr MixerUnitAddress kCh1{kCh, 0, 0};
+
+
+}  // namespace
+
+TEST_F(ModelTest, PansAndBalanceAreClampedAndReportedAsSet) {
+  const struct {
+    int kind;
+    void (CMixerStrip::*set)(int, int);
+    uint32_t code;
+    int given, reported;
+  } cases[] = {
+      {kCh, &CMixerStrip::SetPan, kParamPan, 0, 1},          {kCh, &CMixerStrip::SetPan, kParamPan, 200, 127},
+      {kCh, &CMixerStrip::SetPan, kParamPan, 64, 64},        {kMaster, &CMixerStrip::SetBalance, kParamBalance, -5, 1},
+      {kMaster, &CMixerStrip::SetBalance, kParamBalance, 128, 127}, {kEff, &CMixerStrip::SetPanR, kParamPanR, 300, 127},
+  };
+  for (const auto& c : cases) {
+    host.Clear();
+    CMixerStrip* s = Strip(c.kind, 0);
+    (s->*c.set)(c.given, 1);
+    const auto r = host.Of(s->Address(), c.code);
+    ASSERT_EQ(r.size(), 1u) << c.given;
+    EXPECT_EQ(r[0].value, c.reported) << c.given;
+    EXPECT_EQ(r[0].extra, 1);
+    const int now = c.code == kParamBalance ? s->GetBalance() : c.code == kParamPanR ? s->GetPanR() : s->GetPan();
+    EXPECT_EQ(now, c.reported) << c.given;
+  }
+}
+
+TEST_F(ModelTest, AnEffectReturnSendsOnlyToLaterReturns) {
+  CMixerStrip* eff2 = Strip(kEff, 1);
+  host.Clear();
+  eff2->SetEffSendOn(0, TRUE, 1, FALSE);
+  eff2->SetEffSendLevel(0, 100, 1, FALSE);
+  eff2->SetEffSendOn(2, TRUE, 1, FALSE);
+  const auto on = host.Of(eff2->Address(), kParamEffSendOn);
+  ASSERT_EQ(on.size(), 2u);
+  EXPECT_EQ(on[0].value, 0) << "to EFF 1: forced off";
+  EXPECT_EQ(on[1].value, 127);
+  EXPECT_EQ(host.Of(eff2->Address(), kParamEffSendLevel)[0].value, 0);
+  EXPECT_FALSE(eff2->GetEffSendOn(0));
+  EXPECT_TRUE(eff2->GetEffSendOn(2));
+}
+
+TEST_F(ModelTest, OutputPortsOfTheMasterAndOfPairs) {
+  host.defaultOutput = 2;
+  CMixerStrip* master = Strip(kMaster, 0);
+  master->SetOutputPort(-1);
+  EXPECT_EQ(master->GetOutputPort(), 2) << "the document's default";
+  int right = 0;
+  master->Partner()->Channel()->GetOutputPort(&right);
+  EXPECT_EQ(right, 3);
+  // An EFF strip never has one.
+  Strip(kEff, 0)->SetOutputPort(6);
+  EXPECT_EQ(Strip(kEff, 0)->GetOutputPort(), -1);
+
+  ASSERT_TRUE(mixer->SetPair({kCh, 0, 2}, TRUE));
+  CMixerStrip* ch3 = Strip(kCh, 2);
+  CMixerStrip* ch4 = Strip(kCh, 3);
+  ch4->SetOutputPort(4);
+  EXPECT_EQ(ch4->GetOutputPort(), 5);
+  ch3->SetOutputPort(5);
+  EXPECT_EQ(ch3->GetOutputPort(), 4);
+}
+
+TEST_F(ModelTest, SoloOnlyOnChannelsAndItSilencesTheOthers) {
+  host.Clear();
+  Strip(kBus, 0)->SetSolo(TRUE, 1, FALSE);
+  EXPECT_TRUE(host.reports.empty());
+  EXPECT_EQ(mixer->SoloCount(), 0);
+
+  // CH1 and CH3 (unpaired, centre) on the stereo bus; a solo on CH3 leaves it alone.
+  const float centre = 0.70710678f;
+  auto out = Play({0.5f, 0.0f, 0.25f});
+  EXPECT_NEAR(out[0], (0.5f + 0.25f) * centre, 1e-6);
+  mixer->SetSolo({kCh, 0, 2}, TRUE, 1, TRUE);
+  EXPECT_EQ(mixer->SoloCount(), 1);
+  out = Play({0.5f, 0.0f, 0.25f});
+  EXPECT_NEAR(out[0], 0.25f * centre, 1e-6);
+  // A muted strip with solo still plays; without solo the mute holds again.
+  mixer->SetMute({kCh, 0, 2}, TRUE, 1, TRUE);
+  out = Play({0.5f, 0.0f, 0.25f});
+  EXPECT_NEAR(out[0], 0.25f * centre, 1e-6);
+  mixer->SetSolo({kCh, 0, 2}, FALSE, 1, TRUE);
+  out = Play({0.5f, 0.0f, 0.25f});
+  EXPECT_NEAR(out[0], 0.5f * centre, 1e-6);
+  mixer->RemoveSolo();
+  EXPECT_EQ(mixer->SoloCount(), 0);
+}
+
+TEST(MeterSteps, LevelsToSteps) {
+  const struct {
+    float level;
+    int step;
+  } cases[] = {{1.0f, 31},    {0.5f, 25},       {1.5f, 32},      {0.0f, 0},          {0.1585f, 16} /* -16 dB */,
+               {0.1400f, 15} /* -17.1 */, {0.1122f, 14} /* -19 */, {0.0016f, 3} /* -55.9 */, {0.00126f, 2} /* -58 */,
+               {0.00089f, 1} /* -61 */, {0.00024f, 0} /* -72.4 */, {0.9f, 31} /* -0.9 */};
+  for (const auto& c : cases) EXPECT_EQ(CMixerStrip::MeterStep(c.level), c.step) << c.level;
+}
+
+TEST_F(ModelTest, MetersReadTheEngineLevelsAndHoldThePeak) {
+  mixer->SetEngineOptions(kEveryKind);
+  mixer->SetPan(kCh1, 1, 0);
+  Play({1.0f});
+  mixer->UpdateMeters(FALSE);
+  int level = 0, peak = 0;
+  mixer->GetMeter(kCh1, &level, &peak);
+  EXPECT_EQ(level, 31);
+  Play({0.5f});
+  mixer->UpdateMeters(FALSE);
+  mixer->GetMeter(kCh1, &level, &peak);
+  EXPECT_EQ(level, 25);
+  EXPECT_EQ(peak, 31) << "held";
+  int l = 0, r = 0, pl = 0, pr = 0;
+  mixer->GetStereoMeter({kMaster, 0, 0}, &l, &r, &pl, &pr);
+  EXPECT_EQ(l, 25) << "hard left";
+  EXPECT_EQ(r, 0);
+  // A strip without a partner: its own steps and 0 on the right.
+  mixer->GetStereoMeter(kCh1, &l, &r, &pl, &pr);
+  EXPECT_EQ(l, 25);
+  EXPECT_EQ(r, 0);
+}
+
+TEST_F(ModelTest, PairingWithTheLeftFirstTakesItsSettingsAndEffects) {
+  const MixerUnitAddress ch3{kCh, 0, 2}, ch4{kCh, 0, 3};
+  mixer->SetMute(ch3, TRUE, 0, FALSE);
+  mixer->SetSolo(ch3, TRUE, 0, FALSE);
+  mixer->SetInputPort(ch3, 5, 1);
+  const InsertEffectSpec level{1, 2};
+  mixer->SetInsertBySpec(ch3, 1, &level);
+  SetLevel(Strip(kCh, 2)->GetInsert(1), 0.25f);
+  host.pairAnswer = 1;
+  ASSERT_TRUE(mixer->SetPair(ch3, TRUE));
+  CMixerStrip* l = Strip(kCh, 2);
+  CMixerStrip* r = Strip(kCh, 3);
+  EXPECT_TRUE(l->IsPaired());
+  EXPECT_TRUE(r->IsPaired());
+  EXPECT_TRUE(r->IsMuted());
+  EXPECT_TRUE(r->IsSolo());
+  EXPECT_EQ(l->GetInputPort(), 4);
+  EXPECT_EQ(l->GetPan(), 1);
+  EXPECT_EQ(r->GetPan(), 127);
+  InsertEffectState sl{}, sr{};
+  l->GetInsertState(1, &sl);
+  r->GetInsertState(1, &sr);
+  EXPECT_EQ(sl.kind, 1);
+  EXPECT_EQ(sl.index, 2);
+  EXPECT_EQ(std::memcmp(&sl, &sr, sizeof sl), 0) << "the right side reports the left side's effects";
+  EXPECT_EQ(r->GetInsert(1), nullptr);
+  // The rebuilt stereo effect kept the level: both sides play at a quarter.
+  mixer->SetMute(ch3, FALSE, 0, TRUE);
+  mixer->SetSolo(ch3, FALSE, 0, TRUE);
+  const auto out = Play({0.0f, 0.0f, 0.8f, -0.4f});
+  EXPECT_NEAR(out[0], 0.2f, 1e-6);
+  EXPECT_NEAR(out[1], -0.1f, 1e-6);
+  (void)ch4;
+}
+
+TEST_F(ModelTest, PartingAPairLeavesBothSidesWithTheEffectAndCentredPans) {
+  const MixerUnitAddress ch1{kCh, 0, 0};
+  ASSERT_TRUE(mixer->SetPair(ch1, TRUE));
+  const InsertEffectSpec level{1, 2};
+  mixer->SetInsertBySpec(ch1, 0, &level);
+  SetLevel(Strip(kCh, 0)->GetInsert(0), 0.5f);
+  ASSERT_TRUE(mixer->SetPair(ch1, FALSE));
+  for (int i : {0, 1}) {
+    CMixerStrip* s = Strip(kCh, i);
+    EXPECT_FALSE(s->IsPaired()) << i;
+    EXPECT_EQ(s->GetPan(), 64) << i;
+    InsertEffectState st{};
+    s->GetInsertState(0, &st);
+    EXPECT_EQ(st.kind, 1) << i;
+    EXPECT_EQ(st.index, 2) << i;
+    EXPECT_TRUE(st.enabled) << i;
+  }
+  mixer->SetPan(ch1, 1, 0);
+  mixer->SetPan({kCh, 0, 1}, 127, 0);
+  const auto out = Play({0.8f, -0.4f});
+  EXPECT_NEAR(out[0], 0.4f, 1e-6) << "the copy kept the level";
+  EXPECT_NEAR(out[1], -0.2f, 1e-6);
+  EXPECT_TRUE(host.messages.empty());
+}
+
+TEST_F(ModelTest, AnEqualSpecOnlySwitchesAndKeepsTheSettings) {
+  const InsertEffectSpec level{1, 2};
+  CMixerStrip* ch1 = Strip(kCh, 0);
+  ch1->SetInsertBySpec(0, &level, TRUE);
+  SetLevel(ch1->GetInsert(0), 0.5f);
+  CInsertEffect* before = ch1->GetInsert(0);
+  ch1->SetInsertBySpec(0, &level, FALSE);
+  EXPECT_EQ(ch1->GetInsert(0), before);
+  EXPECT_FALSE(before->IsOn());
+  ch1->SetInsertBySpec(0, &level, TRUE);
+  mixer->SetPan(kCh1, 1, 0);
+  EXPECT_NEAR(Play({0.8f})[0], 0.4f, 1e-6);
+  // Another spec replaces it; a spec that cannot be made leaves the slot empty; kind 0 empties.
+  const InsertEffectSpec half{1, 0}, refused{1, 3}, none{0, 0};
+  ch1->SetInsertBySpec(0, &half, TRUE);
+  EXPECT_NEAR(Play({0.8f})[0], 0.4f, 1e-6);
+  ch1->SetInsertBySpec(1, &refused, TRUE);
+  EXPECT_EQ(ch1->GetInsert(1), nullptr);
+  ch1->SetInsertBySpec(0, &none, TRUE);
+  EXPECT_EQ(ch1->GetInsert(0), nullptr);
+  EXPECT_NEAR(Play({0.8f})[0], 0.8f, 1e-6);
+  // Slots beyond 0..3 do nothing.
+  ch1->SetInsertBySpec(4, &half, TRUE);
+  ch1->SetInsertBySpec(-1, &half, TRUE);
+  EXPECT_EQ(ch1->CountInserts(), 0);
+}
+
+TEST_F(ModelTest, ObjectsWithoutTheKindQueryAreDmoEffects) {
+  IUnknown* plain = nullptr;
+  ASSERT_EQ(CoCreateInstance(zep::dmofixture::CLSID_FloatGainDmo, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown,
+                             reinterpret_cast<void**>(&plain)),
+            S_OK);
+  EXPECT_EQ(CInsertEffect::ClassifyObject(plain), 1);
+  plain->Release();
+  EXPECT_EQ(CInsertEffect::ClassifyObject(nullptr), 0);
+}
+
+TEST_F(ModelTest, PairedAuxSendsAreMirroredAndPairedBusesTakeBothSides) {
+  ASSERT_TRUE(mixer->SetPair({kAux, 0, 0}, TRUE));
+  mixer->SetAuxSendLevel(kCh1, 0, 90, TRUE, 1, FALSE);
+  EXPECT_EQ(Strip(kCh, 0)->GetAuxSendLevel(0), 90);
+  EXPECT_EQ(Strip(kCh, 0)->GetAuxSendLevel(1), 90);
+  mixer->SetAuxSendLevel(kCh1, 2, 70, TRUE, 1, FALSE);
+  EXPECT_EQ(Strip(kCh, 0)->GetAuxSendLevel(3), 0) << "AUX 3 and 4 are no pair";
+
+  ASSERT_TRUE(mixer->SetPair({kBus, 0, 0}, TRUE));
+  mixer->SetRouting(kCh1, 0, TRUE, FALSE);
+  EXPECT_TRUE(Strip(kCh, 0)->GetBusAssign(0));
+  EXPECT_TRUE(Strip(kCh, 0)->GetBusAssign(1));
+  // Target 4 is the stereo bus, 7 the direct out.
+  mixer->SetRouting(kCh1, 4, FALSE, FALSE);
+  EXPECT_FALSE(Strip(kCh, 0)->GetStereoAssign());
+  mixer->SetRouting(kCh1, 7, TRUE, FALSE);
+  EXPECT_TRUE(Strip(kCh, 0)->GetDirectOut());
+}
+
+TEST_F(ModelTest, LockedStripsRefuseInputAndPairingChanges) {
+  CMixerStrip* ch1 = Strip(kCh, 0);
+  ch1->SetLock(kLockInputPort | kLockPairing, TRUE);
+  mixer->SetInputPort(kCh1, 3, 1);
+  EXPECT_NE(ch1->GetInputPort(), 3);
+  EXPECT_FALSE(mixer->SetPair(kCh1, TRUE));
+  EXPECT_FALSE(ch1->IsPaired());
+  EXPECT_EQ(host.messages, (std::vector<UINT>{kStrLocked, kStrLocked}));
+  ch1->SetLock(kLockInputPort, FALSE);
+  mixer->SetInputPort(kCh1, 3, 1);
+  EXPECT_EQ(ch1->GetInputPort(), 3);
+}
