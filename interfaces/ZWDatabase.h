@@ -13,6 +13,13 @@ inline constexpr const char* kZWDatabaseKey = "Software\\Veltra\\ZWDatabase";
 // The kind of chord records.
 inline constexpr int kZWKindChord = 5;
 
+// One kind of record the component serves.
+struct ZWKindInfo {
+  int kind;
+  BOOL conductorOnly;  // its records belong in the conductor track
+  WCHAR* name;         // task memory; the caller frees it
+};
+
 struct IZWDatabase : public IUnknown {
   // S_OK exactly when the event is a record of *kind.
   STDMETHOD(IsKind)(const tagMPEVENT* event, const int* kind) = 0;
@@ -24,4 +31,6 @@ struct IZWDatabase : public IUnknown {
   STDMETHOD(SetEventData)(int kind, const tagMPEVENT* event) = 0;
   // The data object's record as an event (kind and task-memory data); failure: nothing to write.
   STDMETHOD(GetEventData)(int kind, tagMPEVENT* event) = 0;
+  // The kind at index of the kinds it serves; E_FAIL past the last.
+  STDMETHOD(GetKindInfo)(int index, ZWKindInfo* info) = 0;
 };

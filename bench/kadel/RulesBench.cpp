@@ -1,7 +1,7 @@
 // The rule language and the expressions, each beside its peer in the same run: a creation run
 // of a 20-set rule text over 10,000 notes against a hand-written loop that makes the same
-// decisions through the same toolkit calls, and the four conversion passes over 20,000
-// expressions against making the same edits directly.
+// decisions through the same search function and toolkit calls, and the four conversion
+// passes over 20,000 expressions against making the same edits directly.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -80,11 +80,27 @@ void BM_CreationRun(benchmark::State& state) {
 }
 BENCHMARK(BM_CreationRun)->Unit(benchmark::kMillisecond);
 
-// The peer: the same per-event decisions written out by hand over the same work data.
+// The peer: the same per-event decisions written out by hand over the same work data, asking
+// the same search function (the key against the previous note's) for each set and event.
 void BM_HandWrittenRun(benchmark::State& state) {
   Phrase p(kNotes);
   CKadelEvntList* list = p.blk->GetEvntList();
   CStringList* texts = p.expBlk->GetEvntStrListPtr();
+  CKadelRul rul(&p.wrk, nullptr, nullptr, nullptr, nullptr);
+  auto* search = new CKadelRulSet(&rul, &p.wrk);
+  {
+    CStringList lines;
+    for (const char* l : {"#set:1", "#evnt1:_thisEvnt.WrkPre", "#func1:CKadelSrchKeyMore(_thisEvnt,_evnt1.Key,&_val2)"})
+      lines.AddTail(CString(l));
+    search->Load(lines);
+    rul.AddTail(search);
+  }
+  CKadelSrchEvnt* keyMore = search->SrchEvntAt(1);
+  CKadelRulDataVal* rises = search->DataValAt(2);
+  if (!keyMore || !rises) {
+    state.SkipWithError("the search function did not load");
+    return;
+  }
   for (auto _ : state) {
     CKadelUtil::InitRand(1);
     texts->RemoveAll();
@@ -99,9 +115,9 @@ void BM_HandWrittenRun(benchmark::State& state) {
       double total = 0;
       for (POSITION q = list->GetHeadPosition(); q;) {
         CKadelWrkEvnt* e = list->GetNext(q);
-        CKadelWrkEvnt* pre = CKadelWrkUtil::GetWrkPrevNoteEvnt(e);
-        const double rises = pre && e->GetPost1() > pre->GetPost1() ? 1.0 : 0.0;
-        const double prob = (e->GetPost2() - (60.0 + 2 * n)) / 60 * rises;
+        search->SetWrkEvnt(e);
+        keyMore->Search();
+        const double prob = (e->GetPost2() - (60.0 + 2 * n)) / 60 * rises->GetData();
         e->SetProb(setNo, prob);
         if (prob > 0) {
           char text[64];

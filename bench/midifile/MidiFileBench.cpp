@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <smf.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include "main/files/FileManager.h"
@@ -32,6 +33,10 @@ void BM_ReadOurs(benchmark::State& state) {
     if (!OpenSongFile(doc, SourceFile().c_str(), &s)) state.SkipWithError("read failed");
     benchmark::DoNotOptimize(doc.Tracks().GetCount());
   }
+  // The process's high-water mark of resident memory: run alone (--benchmark_filter), the read's.
+  rusage use{};
+  getrusage(RUSAGE_SELF, &use);
+  state.counters["peak_MiB"] = static_cast<double>(use.ru_maxrss) / 1024.0;
 }
 
 void BM_WriteOurs(benchmark::State& state) {

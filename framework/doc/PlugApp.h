@@ -77,8 +77,8 @@ class CPlugAppStart {
   type name;                               \
   static CPlugAppStart name##Start(name, AfxGetStaticModuleState());
 
-// The module's four exports over a class table and a registration, each in the module's state.
-#define ZEP_PLUGIN_EXPORTS(table, registration)                                   \
+// The module's class-object exports over a class table, each in the module's state.
+#define ZEP_PLUGIN_CLASS_EXPORTS(table)                                           \
   ZEP_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID riid, void** ppv) { \
     AFX_MANAGE_STATE(AfxGetStaticModuleState());                                  \
     return zep::com::GetClassObject(table, clsid, riid, ppv);                     \
@@ -86,7 +86,11 @@ class CPlugAppStart {
   ZEP_EXPORT HRESULT DllCanUnloadNow() {                                          \
     AFX_MANAGE_STATE(AfxGetStaticModuleState());                                  \
     return zep::com::Module::CanUnloadNow();                                      \
-  }                                                                               \
+  }
+
+// The module's four exports over a class table and a registration, each in the module's state.
+#define ZEP_PLUGIN_EXPORTS(table, registration)                                   \
+  ZEP_PLUGIN_CLASS_EXPORTS(table)                                                 \
   ZEP_EXPORT HRESULT DllRegisterServer() {                                        \
     AFX_MANAGE_STATE(AfxGetStaticModuleState());                                  \
     return RegisterWindowPlugin(registration);                                    \

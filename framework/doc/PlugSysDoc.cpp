@@ -376,16 +376,6 @@ BOOL CPlugSysDoc::GetFirstEventEx(POSITION track, POSITION block, POSITION* even
   return FixRecord(MPLEVEL_EVENT, rec);
 }
 
-BOOL CPlugSysDoc::GetNextEventEx(POSITION track, POSITION block, POSITION* event, tagMPEVENT* rec, POSITION* next,
-                                 DWORD filter) {
-  if (!m_pEventList) return FALSE;
-  ClearEventRecord(rec);
-  MPOBJECTID ids{track, block, *event};
-  if (FAILED(m_pEventList->GetNext(&ids, MPLEVEL_EVENT, rec, next, filter))) return FALSE;
-  *event = ids.event;
-  return ids.event ? FixRecord(MPLEVEL_EVENT, rec) : TRUE;
-}
-
 BOOL CPlugSysDoc::GetPrevEventEx(POSITION track, POSITION block, POSITION* event, tagMPEVENT* rec, POSITION* next,
                                  DWORD filter) {
   if (!m_pEventList) return FALSE;

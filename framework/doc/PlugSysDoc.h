@@ -5,6 +5,7 @@
 // reference goes, not with its last view.
 #pragma once
 
+#include "framework/doc/Lists.h"
 #include "framework/doc/ViewHints.h"
 #include "interfaces/MPClient.h"
 #include "interfaces/MPGuids.h"
@@ -93,7 +94,18 @@ class CPlugSysDoc : public CDocument {
   BOOL DeleteEvent(POSITION track, POSITION block, POSITION event);
   BOOL GetFirstEventEx(POSITION track, POSITION block, POSITION* event, tagMPEVENT* rec, POSITION* next, DWORD filter);
   // Frees what the caller's record holds first, then reads the next (previous) event into it.
-  BOOL GetNextEventEx(POSITION track, POSITION block, POSITION* event, tagMPEVENT* rec, POSITION* next, DWORD filter);
+  // Made where it is called: a walk of a block's events takes this step for every event.
+  BOOL GetNextEventEx(POSITION track, POSITION block, POSITION* event, tagMPEVENT* rec, POSITION* next,
+                      DWORD filter) {
+    if (!m_pEventList) return FALSE;
+    // Most records hold no payload and come in ticks already.
+    if (rec->attach || rec->kind == MPEVENT_AUDIO || IsDataEventKind(rec->kind)) ClearEventRecord(rec);
+    rec->kind = MPEVENT_EMPTY;
+    MPOBJECTID ids{track, block, *event};
+    if (FAILED(m_pEventList->GetNext(&ids, MPLEVEL_EVENT, rec, next, filter))) return FALSE;
+    *event = ids.event;
+    return !ids.event || rec->format == MPTIME_TICKS || FixRecord(MPLEVEL_EVENT, rec);
+  }
   BOOL GetPrevEventEx(POSITION track, POSITION block, POSITION* event, tagMPEVENT* rec, POSITION* next, DWORD filter);
   BOOL GetEventEx(POSITION track, POSITION block, POSITION event, tagMPEVENT* rec, DWORD filter);
 

@@ -1,7 +1,8 @@
 // The IPropertyPage face of a frame window that is its own COM property page: each call runs
 // in the owner's module state and goes to the owner's hooks (CreatePage, OnDeactivate,
-// OnGetPageInfo, OnSetObjects, OnHelp, OnTranslateAccelerator); the page site is kept on the
-// owner (m_pPageSite, one reference), and the identity and count are the owner's.
+// OnGetPageInfo, OnSetObjects, PageIsDirty, ApplyPage, HelpPage, OnTranslateAccelerator); the
+// page site is kept on the owner (m_pPageSite, one reference), and the identity and count are
+// the owner's.
 #pragma once
 
 #include "platform/afx/ui/ModuleState.h"
@@ -61,11 +62,17 @@ class CFramePagePart final : public IPropertyPage {
     if (rect && m_owner->GetSafeHwnd()) m_owner->MoveWindow(rect, TRUE);
     return S_OK;
   }
-  STDMETHODIMP IsPageDirty() override { return S_FALSE; }
-  STDMETHODIMP Apply() override { return S_OK; }
+  STDMETHODIMP IsPageDirty() override {
+    AFX_MANAGE_STATE(m_owner->m_pModuleState);
+    return m_owner->PageIsDirty();
+  }
+  STDMETHODIMP Apply() override {
+    AFX_MANAGE_STATE(m_owner->m_pModuleState);
+    return m_owner->ApplyPage();
+  }
   STDMETHODIMP Help(LPCOLESTR) override {
     AFX_MANAGE_STATE(m_owner->m_pModuleState);
-    return m_owner->OnHelp() ? S_OK : E_UNEXPECTED;
+    return m_owner->HelpPage();
   }
   STDMETHODIMP TranslateAccelerator(MSG* msg) override {
     AFX_MANAGE_STATE(m_owner->m_pModuleState);

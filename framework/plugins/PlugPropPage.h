@@ -62,6 +62,9 @@ class CPlugPropPage : public CTbBarFrm, public CKeyAssign {
   virtual BOOL CreatePage(HWND parent, const RECT* rect) { return FALSE; }
   virtual BOOL OnHelp() { return FALSE; }
   virtual BOOL OnDeactivate() { return FALSE; }
+  HRESULT PageIsDirty() { return S_FALSE; }
+  HRESULT ApplyPage() { return S_OK; }
+  HRESULT HelpPage() { return OnHelp() ? S_OK : E_UNEXPECTED; }
   virtual void OnPrepareMenu(CMenu* menu) {}
   virtual int OnBlockSelected(POSITION track, POSITION block) { return 0; }
   virtual CPlugSysDoc* GetDocument() { return nullptr; }

@@ -29,6 +29,9 @@ class CPlugSysPropPage : public CFrameWnd {
   virtual BOOL OnDeactivate() { return FALSE; }
   // Keys for the frame, the focus chain inside it, then its accelerators.
   virtual HRESULT OnTranslateAccelerator(MSG* msg);
+  virtual HRESULT PageIsDirty() { return S_FALSE; }
+  virtual HRESULT ApplyPage() { return S_OK; }
+  virtual HRESULT HelpPage() { return OnHelp() ? S_OK : E_UNEXPECTED; }
 
   void PostNcDestroy() override {}
 

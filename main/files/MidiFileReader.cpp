@@ -271,22 +271,42 @@ BOOL CFileManager::ReadMidiFile(CFile& file, const FileProbeRecord& record, int 
     ReportFileMessage(kBadMidiData);
     return FALSE;
   }
-  std::vector<BYTE> buffer;
-  try {
-    buffer.resize(static_cast<size_t>(length) + 32);
-  } catch (const std::bad_alloc&) {
-    ReportFileMessage("Out of memory.");
-    return FALSE;
-  }
-  if (!SeekFile(file, 0, CFile::begin) || !ReadBytes(file, buffer.data(), static_cast<UINT>(length))) return FALSE;
-  const BYTE* buf = buffer.data();
   const size_t size = static_cast<size_t>(length);
-  // The data range of the chunk whose head is at `at`, clipped to the file.
-  auto dataRange = [buf, size](size_t at, size_t* begin, size_t* end) {
+  // One chunk at a time in memory, not the whole file: a large song's events are the read's
+  // cost, the file's bytes only as far as one track. chunk[0, 8) is the head, the data follows
+  // (with room for the parser to look a little past the end).
+  std::vector<BYTE> chunk;
+  BYTE head[8];
+  // The 8-byte head at file offset `at`; false past the end.
+  // A read that fails has been reported by the guarded file operations (or as out of memory).
+  bool readFailed = false;
+  auto headAt = [&](size_t at) {
     if (at + 8 > size) return false;
-    const unsigned long long e = at + 8ull + ReadBigEndian32(buf + at + 4);
-    *begin = at + 8;
-    *end = static_cast<size_t>(e < size ? e : size);
+    if (SeekFile(file, static_cast<LONGLONG>(at), CFile::begin) && ReadBytes(file, head, 8)) return true;
+    readFailed = true;
+    return false;
+  };
+  // The chunk whose head is at `at`, clipped to the file, in `chunk` as [begin, end); `next` is
+  // where the chunk ends in the file.
+  auto readChunk = [&](size_t at, size_t* begin, size_t* end, size_t* next) {
+    if (!headAt(at)) return false;
+    const unsigned long long e = at + 8ull + ReadBigEndian32(head + 4);
+    const size_t stop = static_cast<size_t>(e < size ? e : size);
+    try {
+      chunk.assign(stop - at + 32, 0);
+    } catch (const std::bad_alloc&) {
+      ReportFileMessage("Out of memory.");
+      readFailed = true;
+      return false;
+    }
+    std::memcpy(chunk.data(), head, 8);
+    if (stop > at + 8 && !ReadBytes(file, chunk.data() + 8, static_cast<UINT>(stop - at - 8))) {
+      readFailed = true;
+      return false;
+    }
+    *begin = 8;
+    *end = stop - at;
+    if (next) *next = stop;
     return true;
   };
 
@@ -303,11 +323,11 @@ BOOL CFileManager::ReadMidiFile(CFile& file, const FileProbeRecord& record, int 
     const int parts = code == FILETYPE_ZW ? 3 : 1;
     for (int part = 0; part < parts && ok; ++part) {
       size_t begin, end;
-      if (!dataRange(heads[part], &begin, &end)) {
+      if (!readChunk(heads[part], &begin, &end, nullptr)) {
         ok = false;
         break;
       }
-      CMidiChunkParser p(buf, begin, end, division);
+      CMidiChunkParser p(chunk.data(), begin, end, division);
       while (ok && !p.AtEnd()) {
         if (!p.Next(&d, &bytes)) {
           ok = false;
@@ -327,12 +347,12 @@ BOOL CFileManager::ReadMidiFile(CFile& file, const FileProbeRecord& record, int 
     size_t at = record.Word(7);
     for (int k = 0; k < fileTracks && ok; ++k) {
       // Chunks of other kinds between the tracks are skipped by their length.
-      while (at + 8 <= size && !MatchChunkId(buf + at, "MTrk")) {
-        const unsigned long long next = at + 8ull + ReadBigEndian32(buf + at + 4);
+      while (headAt(at) && !MatchChunkId(head, "MTrk")) {
+        const unsigned long long next = at + 8ull + ReadBigEndian32(head + 4);
         at = next <= size ? static_cast<size_t>(next) : at + 1;
       }
-      size_t begin, end;
-      if (!dataRange(at, &begin, &end)) {
+      size_t begin, end, next;
+      if (!readChunk(at, &begin, &end, &next)) {
         ok = false;
         break;
       }
@@ -340,7 +360,7 @@ BOOL CFileManager::ReadMidiFile(CFile& file, const FileProbeRecord& record, int 
       CBlock* own = st.blocks[k + 1];
       bool haveChannel = false, mixed = false;
       DWORD channel = 0;
-      CMidiChunkParser p(buf, begin, end, division);
+      CMidiChunkParser p(chunk.data(), begin, end, division);
       while (!p.AtEnd()) {
         if (!p.Next(&d, &bytes)) {
           ok = false;
@@ -379,11 +399,12 @@ BOOL CFileManager::ReadMidiFile(CFile& file, const FileProbeRecord& record, int 
       }
       track->m_data.channel = !haveChannel ? 0 : mixed ? DWORD(-1) : channel;
       track->m_data.transposeOn = track->m_data.channel == 9 ? 0 : 1;
-      at = end;
+      at = next;
     }
   }
-  buffer.clear();
-  buffer.shrink_to_fit();
+  chunk.clear();
+  chunk.shrink_to_fit();
+  if (readFailed) return FALSE;
   if (!ok) {
     ReportFileMessage(kBadMidiData);
     return FALSE;

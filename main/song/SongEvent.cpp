@@ -90,8 +90,9 @@ class EventPool {
   struct Slot {
     Slot* next;
   };
-  static constexpr size_t kStride = (sizeof(CSongEvent) + alignof(std::max_align_t) - 1) /
-                                    alignof(std::max_align_t) * alignof(std::max_align_t);
+  // Slots are as far apart as the event's own alignment asks, not the allocator's 16: a million
+  // events are 8 MB less.
+  static constexpr size_t kStride = (sizeof(CSongEvent) + alignof(CSongEvent) - 1) / alignof(CSongEvent) * alignof(CSongEvent);
   static constexpr size_t kPerSlab = 4096;
   void Grow() {
     m_slabs.reserve(m_slabs.size() + 1);

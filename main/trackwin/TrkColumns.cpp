@@ -7,6 +7,7 @@
 #include <cstring>
 #include <strings.h>
 
+#include "framework/ui/VoiceListDlg.h"
 #include "interfaces/Database.h"
 #include "interfaces/TrackWindowHost.h"
 #include "main/host/PluginEnumrater.h"
@@ -795,27 +796,128 @@ bool CTrkVoiceColumn::ReadTrackVoice(const CBrevanoDoc* song, POSITION track, Tr
   return voice->program != 255;
 }
 
-std::string CTrkVoiceColumn::GetText(const TrackData& data) const {
-  if (!m_song || data.type != TRACK_MIDI) return "";
-  POSITION track = m_song->Tracks().FindIndex(static_cast<int>(data.number));
-  TrackVoice voice;
-  if (!track || !ReadTrackVoice(m_song, track, &voice)) return "";
-  IDatabaseManager* db = m_song->GetDatabaseManager();
-  CMidiPortMap* map = m_song->GetOutputPortMap();
-  const CMidiPort* port = map ? map->Lookup(static_cast<WORD>(data.port)) : nullptr;
-  if (!db || !port) return ProgramText(voice);
-  // The tone generator of the track's channel (channel 0's for all channels) names the voice.
+int CTrkVoiceColumn::s_clickMonitor = 0;
+
+bool CTrkVoiceColumn::LookUp(const ToneId& toneGenerator, const TrackVoice& voice, std::string* name) const {
+  IDatabaseManager* db = m_database ? m_database : m_song ? m_song->GetDatabaseManager() : nullptr;
+  if (!db) return false;
   DatabaseRequest request{};
-  const ToneId id = RecordAt(port->m_data.channels[0], data.channel <= 15 ? data.channel : 0);
-  std::memcpy(&request.device, id.data(), sizeof request.device);
+  std::memcpy(&request.device, toneGenerator.data(), sizeof request.device);
   request.event.kind = MPEVENT_VOICE;
   request.event.bytes[0] = voice.bankMsb;
   request.event.bytes[1] = voice.bankLsb;
   request.event.bytes[2] = voice.program;
   const HRESULT hr = db->GetName(&request);
-  std::string name = hr == S_OK && request.name ? zep::FromUtf16(request.name) : ProgramText(voice);
+  const bool named = hr == S_OK && request.name;
+  if (named) *name = zep::FromUtf16(request.name);
   CoTaskMemFree(request.name);
+  return named;
+}
+
+const CachedVoice* CTrkVoiceColumn::Cached(POSITION key) const {
+  auto it = m_cache.find(key);
+  return it != m_cache.end() ? &it->second : nullptr;
+}
+
+std::string CTrkVoiceColumn::GetText(const TrackData& data) const {
+  if (!m_song || data.type != TRACK_MIDI) return "";
+  POSITION track = m_song->Tracks().FindIndex(static_cast<int>(data.number));
+  CMidiPortMap* map = m_song->GetOutputPortMap();
+  const CMidiPort* port = map ? map->Lookup(static_cast<WORD>(data.port)) : nullptr;
+  // The tone generator of the track's channel (channel 0's for all channels) names the voice.
+  const ToneId id = port ? RecordAt(port->m_data.channels[0], data.channel <= 15 ? data.channel : 0) : ToneId{};
+  if (const CachedVoice* cached = Cached(track); cached && port && cached->toneGenerator == id) return cached->name;
+  TrackVoice voice;
+  if (!track || !ReadTrackVoice(m_song, track, &voice)) return "";
+  std::string name;
+  if (!port || !LookUp(id, voice, &name)) return ProgramText(voice);
+  m_cache[track] = CachedVoice{name, voice, id};
   return name;
+}
+
+namespace {
+// The voice-list dialog of a track: what it sounds goes to the track's port and channel.
+class CTrackVoiceDlg : public CVoiceListDlg {
+ public:
+  CTrackVoiceDlg(CWnd* parent, CBrevanoDoc* song, WORD port, DWORD channel)
+      : CVoiceListDlg(parent), m_song(song), m_port(port), m_channel(channel) {}
+  BOOL SendMonitorEvent(tagMPEVENT* record) override {
+    SongEventData e{};
+    e.kind = record->kind == MPEVENT_VOICE ? EVK_VOICE : record->kind;
+    e.channel = m_channel;
+    std::memcpy(e.bytes, record->bytes, sizeof e.bytes);
+    return SUCCEEDED(m_song->SendMidiEvent(m_port, &e, 0));
+  }
+
+ private:
+  CBrevanoDoc* m_song;
+  WORD m_port;
+  DWORD m_channel;
+};
+}  // namespace
+
+BOOL CTrkVoiceColumn::OnClick(CWnd* wnd, int, int, TrackData* data) {
+  EndInPlaceEdit();
+  if (!m_song || !data || data->type != TRACK_MIDI) return FALSE;
+  CMidiPortMap* map = m_song->GetOutputPortMap();
+  const CMidiPort* port = map ? map->Lookup(static_cast<WORD>(data->port)) : nullptr;
+  if (!port) return FALSE;
+  const DWORD channel = data->channel <= 15 ? data->channel : 0;
+  ToneId id{};
+  if (!ChannelTone(port->m_data.channels[0], data->channel, &id)) {
+    // An all-channel track whose channels play different tone generators has no one voice list.
+    CString text;
+    if (!text.LoadString(3036)) text = "Tone Generator Settings differ for certain channels";
+    AfxMessageBox(text, MB_OK);
+    return FALSE;
+  }
+  CTrackVoiceDlg dlg(wnd, m_song, static_cast<WORD>(data->port), channel);
+  {
+    CSongEdit read(m_song, 0);
+    if (!read.IsOpen()) return FALSE;
+    POSITION track = m_song->Tracks().FindIndex(static_cast<int>(data->number));
+    TrackVoice voice;
+    if (const CachedVoice* cached = Cached(track)) voice = cached->voice;
+    else if (!ReadTrackVoice(m_song, track, &voice)) voice = TrackVoice{0, 0, 0};
+    dlg.m_voice.kind = MPEVENT_VOICE;
+    dlg.m_voice.bytes[0] = voice.bankMsb;
+    dlg.m_voice.bytes[1] = voice.bankLsb;
+    dlg.m_voice.bytes[2] = voice.program;
+    m_clickTrack = track;
+  }
+  dlg.m_pDatabase = m_database ? m_database : m_song->GetDatabaseManager();
+  std::memcpy(dlg.m_toneGenerator, id.data(), sizeof dlg.m_toneGenerator);
+  dlg.m_clickMonitor = s_clickMonitor;
+  dlg.m_showMonitor = 1;
+  const INT_PTR answer = m_runDialog ? m_runDialog(dlg) : dlg.DoModal();
+  if (answer != IDOK) return FALSE;
+  s_clickMonitor = dlg.m_clickMonitor;
+  const TrackVoice chosen{dlg.m_voice.bytes[0], dlg.m_voice.bytes[1], dlg.m_voice.bytes[2]};
+  tagMPEVENT patch{};
+  patch.kind = MPEVENT_VOICE;
+  patch.bytes[0] = chosen.bankMsb;
+  patch.bytes[1] = chosen.bankLsb;
+  patch.bytes[2] = chosen.program;
+  dlg.SendMonitorEvent(&patch);
+  const std::string name = dlg.m_voiceName.IsEmpty() ? ProgramText(chosen) : std::string(dlg.m_voiceName.str());
+  m_cache[m_clickTrack] = CachedVoice{name, chosen, id};
+  return FALSE;
+}
+
+void CTrkVoiceColumn::MoveCachedVoice(POSITION oldKey, POSITION newKey) {
+  auto it = m_cache.find(oldKey);
+  if (it == m_cache.end()) return;
+  CachedVoice entry = std::move(it->second);
+  m_cache.erase(it);
+  if (newKey) m_cache[newKey] = std::move(entry);
+}
+
+void CTrkVoiceColumn::RefreshVoice(POSITION key) {
+  auto it = m_cache.find(key);
+  if (it == m_cache.end()) return;
+  it->second.name = ProgramText(it->second.voice);
+  std::string name;
+  if (LookUp(it->second.toneGenerator, it->second.voice, &name)) it->second.name = name;
 }
 
 // ---- MIDI plug-in slots ----

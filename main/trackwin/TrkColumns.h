@@ -5,6 +5,8 @@
 #pragma once
 
 #include <array>
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -314,14 +316,45 @@ struct TrackVoice {
 // The voice a track starts with, named by the song's data-entry database for the tone generator
 // of the track's port and channel; without a name, the program number counted from 1 as the
 // users' lists count programs.
+class CVoiceListDlg;
+struct IDatabaseManager;
+
+// A voice name as the database gave it for one tone generator.
+struct CachedVoice {
+  std::string name;
+  TrackVoice voice;
+  std::array<DWORD, 4> toneGenerator{};
+};
+
 class CTrkVoiceColumn : public CTrkColumn {
  public:
   explicit CTrkVoiceColumn(int width) : CTrkColumn("Voice", width) {}
+  // Names are remembered per track, for the tone generator they were looked up for.
   std::string GetText(const TrackData& data) const override;
+  // The voice-list dialog for the track's tone generator; its choice goes to the track's port
+  // and channel, and its name is remembered for the track.
+  BOOL OnClick(CWnd* wnd, int x, int y, TrackData* data) override;
+  // A track whose position changed keeps its name; a null new position forgets it.
+  void MoveCachedVoice(POSITION oldKey, POSITION newKey);
+  // Looks the remembered voice's name up again (the program number when the database has none).
+  void RefreshVoice(POSITION key);
+  const CachedVoice* Cached(POSITION key) const;
+  // Runs the dialog; DoModal unless a test puts its own.
+  std::function<INT_PTR(CVoiceListDlg&)> m_runDialog;
+  // The database that names voices; the song's when null.
+  IDatabaseManager* m_database = nullptr;
+  // The Click Monitor setting the dialog last closed with, for every track.
+  static int s_clickMonitor;
   // The first block's voice events in order up to its first program: a voice event sets all
   // three, controllers 0 and 32 the bank. False when no program is found there.
   static bool ReadTrackVoice(const CBrevanoDoc* song, POSITION track, TrackVoice* voice);
   static std::string ProgramText(const TrackVoice& voice) { return "PC:" + std::to_string(voice.program + 1); }
+
+ private:
+  // The database's name for the voice on that tone generator; false when it has none.
+  bool LookUp(const std::array<DWORD, 4>& toneGenerator, const TrackVoice& voice, std::string* name) const;
+  mutable std::map<POSITION, CachedVoice> m_cache;
+  POSITION m_clickTrack = nullptr;
 };
 
 class CMidiPortMap;

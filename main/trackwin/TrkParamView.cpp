@@ -211,6 +211,7 @@ BOOL CTrkParamPane::ClickCell(int columnIndex, int row, int lastRow, CPoint poin
       if (!read.IsOpen() || !song->GetTrackData(track, &data)) return FALSE;
     }
     song->SetCurrentTrack(track);
+    m_view->ShowTrackInInformation(track);
     if (lastRow == row && column->EditsText()) {
       const TrkRowSpan span = tree.RowSpan(row);
       CRect cell(ColumnLeft(columnIndex) - m_originX, span.top - m_originY, ColumnLeft(columnIndex + 1) - m_originX,
@@ -995,6 +996,17 @@ void CTrkParamView::ScheduleRebuild(POSITION oldTrack, POSITION newTrack) {
   m_rebuildPending = true;
 }
 
+void CTrkParamView::ForEachVoiceColumn(const std::function<void(CTrkVoiceColumn&)>& f) {
+  if (!m_cells) return;
+  for (auto& column : m_cells->Columns())
+    if (auto* voice = dynamic_cast<CTrkVoiceColumn*>(column.get())) f(*voice);
+}
+
+void CTrkParamView::ShowTrackInInformation(POSITION track) {
+  ForEachVoiceColumn([&](CTrkVoiceColumn& v) { v.RefreshVoice(track); });
+  if (m_info && m_info->GetSafeHwnd()) m_info->Invalidate(FALSE);
+}
+
 void CTrkParamView::ReplaceTrack(POSITION oldTrack, POSITION newTrack) {
   // The row keeps its height and folder under the track's new position.
   if (CTrkObj* row = m_tree.FindRowOfTrack(oldTrack); row && newTrack) row->SetTrack(newTrack);
@@ -1165,6 +1177,10 @@ void CTrkParamView::OnSongNotify(const tagMPNOTIFY& r) {
     }
   }
   if (m_info && m_info->GetSafeHwnd()) m_info->Invalidate(FALSE);
+  // A remembered voice name follows its track to a new position and goes with a deleted one.
+  if (r.code & 0x40000) ForEachVoiceColumn([&](CTrkVoiceColumn& v) { v.MoveCachedVoice(r.first.track, nullptr); });
+  else if (r.second.track && r.second.track != r.first.track)
+    ForEachVoiceColumn([&](CTrkVoiceColumn& v) { v.MoveCachedVoice(r.first.track, r.second.track); });
   if (r.code & 0x260002) ScheduleRebuild(r.first.track, r.second.track);
   else if (r.code & 0x100) ReplaceTrack(r.first.track, r.second.track);
   if (m_rebuildPending) PostRebuild();

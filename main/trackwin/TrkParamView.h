@@ -263,6 +263,9 @@ class CTrkParamView : public CView {
   void ScheduleRebuild(POSITION oldTrack, POSITION newTrack);
   // The row of a track whose position changes takes the new one, then the tree is rebuilt.
   void ReplaceTrack(POSITION oldTrack, POSITION newTrack);
+  // The track the information pane shows; its remembered voice name is looked up again.
+  void ShowTrackInInformation(POSITION track);
+  void ForEachVoiceColumn(const std::function<void(CTrkVoiceColumn&)>& f);
   void PostRebuild();
   bool IsRebuildPending() const { return m_rebuildPending; }
   void RebuildRows();

@@ -3,6 +3,10 @@
 #include "framework/doc/PlugModule.h"
 #include "platform/com/Com.h"
 #include "platform/com/Register.h"
+#include "platform/win32/CodePage.h"
+
+#include <cstring>
+#include <string>
 
 IMPLEMENT_DYNCREATE(CCondTrackDoc, CFollowDoc)
 
@@ -95,6 +99,25 @@ CCondTrackDoc* DocumentOf(IUnknown* object, HRESULT* hr) {
   }
   if (hr) *hr = S_OK;
   return static_cast<CCondTrackDoc*>(doc);
+}
+
+HRESULT TakeDocument(ULONG count, IUnknown** objects, CCondTrackDoc** document) {
+  if (count == 0) {
+    *document = nullptr;
+    return S_OK;
+  }
+  if (count != 1 || !objects) return E_UNEXPECTED;
+  HRESULT hr = S_OK;
+  CCondTrackDoc* doc = DocumentOf(objects[0], &hr);
+  if (doc) *document = doc;
+  return hr;
+}
+
+WCHAR* TaskText(const char* text) {
+  const std::u16string wide = zep::ToUtf16(text ? text : "");
+  auto* copy = static_cast<WCHAR*>(CoTaskMemAlloc((wide.size() + 1) * sizeof(WCHAR)));
+  if (copy) std::memcpy(copy, wide.c_str(), (wide.size() + 1) * sizeof(WCHAR));
+  return copy;
 }
 
 }  // namespace condtrack

@@ -47,4 +47,9 @@ HRESULT RegisterModule();
 HRESULT UnregisterModule();
 // The section document of a page's object (ICondTrackDocument); null when it has none.
 CCondTrackDoc* DocumentOf(IUnknown* object, HRESULT* hr);
+// A page's SetObjects: one object gives the document (E_NOINTERFACE, E_FAIL when it cannot),
+// none forgets it, any other count is E_UNEXPECTED.
+HRESULT TakeDocument(ULONG count, IUnknown** objects, CCondTrackDoc** document);
+// A text as a task-memory wide string (the receiver frees it); null when none can be had.
+WCHAR* TaskText(const char* text);
 }  // namespace condtrack

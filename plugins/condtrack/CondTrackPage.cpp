@@ -19,19 +19,13 @@ namespace {
 // The dialog-navigation style the window layer does not name.
 constexpr DWORD kExControlParent = 0x00010000;
 
-WCHAR* TaskText(const CString& text) {
-  const std::u16string wide = zep::ToUtf16(static_cast<LPCSTR>(text));
-  auto* copy = static_cast<WCHAR*>(CoTaskMemAlloc((wide.size() + 1) * sizeof(WCHAR)));
-  if (copy) std::memcpy(copy, wide.c_str(), (wide.size() + 1) * sizeof(WCHAR));
-  return copy;
-}
 
 HRESULT NameOf(UINT first, int index, SectionText* out) {
   if (!out) return E_POINTER;
   if (index < 0 || index > 5) return E_FAIL;
   CString text;
   if (!text.LoadString(first + static_cast<UINT>(index))) return E_FAIL;
-  WCHAR* copy = TaskText(text);
+  WCHAR* copy = condtrack::TaskText(text);
   if (!copy) return E_FAIL;
   out->text = copy;
   out->id = index;
@@ -49,23 +43,14 @@ void* CCondTrackPropPage::FindInterface(REFIID iid) {
 }
 
 HRESULT CCondTrackPropPage::OnSetObjects(ULONG count, IUnknown** objects) {
-  if (count == 0) {
-    m_document = nullptr;
-    return S_OK;
-  }
-  if (count != 1 || !objects) return E_UNEXPECTED;
-  HRESULT hr = S_OK;
-  CCondTrackDoc* doc = condtrack::DocumentOf(objects[0], &hr);
-  if (!doc) return hr;
-  m_document = doc;
-  return S_OK;
+  return condtrack::TakeDocument(count, objects, &m_document);
 }
 
 HRESULT CCondTrackPropPage::OnGetPageInfo(PROPPAGEINFO* info) {
   info->cb = 28;
-  info->pszTitle = TaskText("");
-  info->pszDocString = TaskText("");
-  info->pszHelpFile = TaskText("");
+  info->pszTitle = condtrack::TaskText("");
+  info->pszDocString = condtrack::TaskText("");
+  info->pszHelpFile = condtrack::TaskText("");
   info->dwHelpContext = 0;
   if (GetSafeHwnd()) {
     CRect r;

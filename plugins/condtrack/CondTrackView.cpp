@@ -434,10 +434,8 @@ void CCondTrackView::OnOpenList() {
   CCondTrackDoc* doc = GetDocument();
   CString text;
   if (!doc || FAILED(ClsidToString(kCondList, text))) return;
-  const std::u16string wide = zep::ToUtf16(static_cast<LPCSTR>(text));
-  auto* copy = static_cast<WCHAR*>(CoTaskMemAlloc((wide.size() + 1) * sizeof(WCHAR)));
+  WCHAR* copy = condtrack::TaskText(text);
   if (!copy) return;
-  std::memcpy(copy, wide.c_str(), (wide.size() + 1) * sizeof(WCHAR));
   MPWINDOWREC request{copy, 1, nullptr, nullptr};
   doc->SetSongValueC2188B21(&request);
   CoTaskMemFree(copy);

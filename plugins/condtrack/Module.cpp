@@ -3,6 +3,7 @@
 #include "framework/doc/PlugApp.h"
 #include "plugins/condtrack/CondTrackDoc.h"
 #include "plugins/condtrack/CondTrackPage.h"
+#include "plugins/condtrack/EditPages.h"
 #include "platform/afx/ui/App.h"
 
 namespace {
@@ -16,6 +17,12 @@ class CCondTrackApp : public CWinApp {
 const zep::com::ClassEntry kClasses[] = {
     {&condtrack::kDocument, CreateThroughIdentity<CCondTrackDoc>},
     {&condtrack::kPage, CreateThroughIdentity<CCondTrackPropPage>},
+    {&condtrack::kMarkerPage, CreateThroughIdentity<CMarkerPropPage>},
+    {&condtrack::kMarkerListPage, CreateThroughIdentity<CMarkerListPropPage>},
+    {&condtrack::kTempoPage, CreateThroughIdentity<CTempoPropPage>},
+    {&condtrack::kTimeSigPage, CreateThroughIdentity<CTimeSigPropPage>},
+    {&condtrack::kChordPage, CreateThroughIdentity<CChordPropPage>},
+    {&condtrack::kRepeatPage, CreateThroughIdentity<CRepeatPropPage>},
 };
 
 }  // namespace
@@ -23,15 +30,7 @@ const zep::com::ClassEntry kClasses[] = {
 CCondTrackApp theApp;
 static CPlugAppStart theAppStart(theApp, AfxGetStaticModuleState());
 
-ZEP_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID riid, void** ppv) {
-  AFX_MANAGE_STATE(AfxGetStaticModuleState());
-  return zep::com::GetClassObject(kClasses, clsid, riid, ppv);
-}
-
-ZEP_EXPORT HRESULT DllCanUnloadNow() {
-  AFX_MANAGE_STATE(AfxGetStaticModuleState());
-  return zep::com::Module::CanUnloadNow();
-}
+ZEP_PLUGIN_CLASS_EXPORTS(kClasses)
 
 ZEP_EXPORT HRESULT DllRegisterServer() {
   AFX_MANAGE_STATE(AfxGetStaticModuleState());

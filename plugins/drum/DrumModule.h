@@ -30,6 +30,7 @@ enum DrumOp {
   kDrumKitProgram,      // the kit's program byte (255 unknown)
   kDrumSentColour,      // a: note; the colour the table for the control section gives it
   kDrumTimeToX,         // a: ticks; the grid's x without its scroll
+  kDrumRowImage,        // a: row; its image index, -1 without
   kDrumSetupPopup,      // the frame's Setup popup prepared twice from the menu resource: the
                         // count of Instrument Color items | 16 when the first is one | 256 with middle C
 };

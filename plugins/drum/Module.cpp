@@ -99,6 +99,7 @@ ZEP_EXPORT int ZepDrumQuery(HWND host, int op, int a, int b, RECT* rect) {
     case kDrumKitProgram: return KitProgram(inst->Kit());
     case kDrumSentColour: return a >= 0 && a < 128 ? static_cast<int>(inst->NoteColourTable()[static_cast<size_t>(a)]) : -1;
     case kDrumTimeToX: return grid->TimeToX(a);
+    case kDrumRowImage: return a >= 0 && a < inst->RowCount() ? inst->Rows()[static_cast<size_t>(a)].image : -2;
     case kDrumSetupPopup: {
       CMenu menu;
       if (!menu.LoadMenu(zep::piano::IDR_PIANO_MENU)) return -1;

@@ -25,6 +25,15 @@ DEFINE_GUID(CLSID_TestLookAhead, 0x5E1F0006, 0x7A11, 0x4C0D, 0x9E, 0x55, 0x10, 0
 DEFINE_GUID(CLSID_TestAudioClient, 0x5E1F0007, 0x7A11, 0x4C0D, 0x9E, 0x55, 0x10, 0x20, 0x30, 0x40, 0x50, 0x07);
 DEFINE_GUID(CLSID_TestDatabase, 0x5E1F0008, 0x7A11, 0x4C0D, 0x9E, 0x55, 0x10, 0x20, 0x30, 0x40, 0x50, 0x08);
 DEFINE_GUID(CLSID_TestDatabase2, 0x5E1F0009, 0x7A11, 0x4C0D, 0x9E, 0x55, 0x10, 0x20, 0x30, 0x40, 0x50, 0x09);
+// The test database's drum keys: on the kit of program kTestDrumKit these keys have names and
+// the module's 16 x 16 icon; every other key (and every key of other kits) answers
+// DB_S_NOTFOUND with "No Drum Key : %d". Other requests are not answered (E_NOTIMPL).
+inline constexpr BYTE kTestDrumKit = 25;
+struct TestDrumKey {
+  int note;
+  const char* name;
+};
+inline constexpr TestDrumKey kTestDrumKeys[] = {{36, "Kit Kick"}, {38, "Kit Snare"}, {42, "Kit Hat"}};
 // The property page the window plug-in names.
 DEFINE_GUID(CLSID_TestPage, 0x5E1F0010, 0x7A11, 0x4C0D, 0x9E, 0x55, 0x10, 0x20, 0x30, 0x40, 0x50, 0x10);
 // The two interchangeable audio mixer classes.

@@ -17,6 +17,8 @@
 #include "platform/com/Module.h"
 #include "platform/com/Persist.h"
 #include "platform/com/PropertyPage.h"
+#include "platform/afx/ui/GdiTypes.h"
+#include "platform/afx/ui/Resource.h"
 #include "platform/afx/ui/Wnd.h"
 #include "platform/com/storage/Storage.h"
 
@@ -191,7 +193,22 @@ class Plugin {
       g_control.Log("disconnect-database");
       return S_OK;
     }
-    STDMETHODIMP GetName(DatabaseRequest*) override { return E_NOTIMPL; }
+    STDMETHODIMP GetName(DatabaseRequest* request) override {
+      if (!request || !(request->flags & DBREQ_DRUMKEY)) return E_NOTIMPL;
+      const TestDrumKey* key = nullptr;
+      if (request->event.bytes[2] == kTestDrumKit)
+        for (const TestDrumKey& k : kTestDrumKeys)
+          if (k.note == static_cast<int>(request->key)) key = &k;
+      char text[40];
+      std::snprintf(text, sizeof text, "No Drum Key : %d", static_cast<int>(request->key));
+      const std::string name = key ? key->name : text;
+      request->name = static_cast<WCHAR*>(CoTaskMemAlloc((name.size() + 1) * sizeof(WCHAR)));
+      if (!request->name) return E_OUTOFMEMORY;
+      for (size_t i = 0; i <= name.size(); ++i) request->name[i] = static_cast<WCHAR>(name.c_str()[i]);
+      if (!key) return DB_S_NOTFOUND;
+      if (request->flags & DBREQ_ICON) request->icon = ::LoadIcon(AfxModuleOfAddress(&g_control), MAKEINTRESOURCE(1));
+      return S_OK;
+    }
     STDMETHODIMP GetPageClass(DatabaseRequest*, GUID*, IUnknown**) override { return E_NOTIMPL; }
     STDMETHODIMP NotifyChange(DatabaseRequest*) override { return E_NOTIMPL; }
     STDMETHODIMP GetCurrentEvent(DatabaseRequest*) override { return E_NOTIMPL; }

@@ -221,6 +221,34 @@ TEST_F(MainFrameTest, NotificationRecordsAreFreedWithAndWithoutASong) {
   SUCCEED();  // the leak check of the sanitizer run sees any record left
 }
 
+// Every audio status with a message shows its own text, never a bare number.
+TEST_F(MainFrameTest, EachAudioStatusShowsItsText) {
+  const struct {
+    DWORD bits;
+    const char* text;
+  } cases[] = {{0x2, "An unknown error occurred."},
+               {0x4, "Not compatible with this operating system"},
+               {0x8, "The disk is full."},
+               {0x10, "The file format is not supported"},
+               {0x20, "Audio Record Folder or File Name may be invalid."},
+               {0x80, "Failed to Write File"},
+               {0x100, "Record Mode Error"},
+               {0x200, "Executing Mixdown"},
+               {0x400, "Out of memory."},
+               {0x800, "Unable to find an Audio Input Device"},
+               {0x1000, "Audio Device is disabled"},
+               {0x2000, "Punch In/Out Setting Error"},
+               {0x40000000, "Playback stopped because of data overload"},
+               {0x80000000, "Unable to use audio device"}};
+  CMainFrame* f = NewSong();
+  ASSERT_NE(f, nullptr);
+  for (const auto& c : cases) {
+    MessageBoxes::Shown().clear();
+    f->SendMessage(WM_ENGINE_STATUS, 0, static_cast<LPARAM>(c.bits));
+    EXPECT_EQ(MessageBoxes::Shown(), std::vector<std::string>{c.text}) << std::hex << c.bits;
+  }
+}
+
 TEST_F(MainFrameTest, EngineStatusMessagesAndTheEnginePane) {
   struct Case {
     DWORD bits;

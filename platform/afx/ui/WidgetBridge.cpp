@@ -17,6 +17,7 @@
 #include <QThread>
 #include <QTimer>
 #include <QWheelEvent>
+#include <QWindow>
 
 #include <atomic>
 #include <deque>
@@ -31,6 +32,10 @@
 #include "platform/win32/Kernel.h"
 
 namespace zep::ui {
+
+// How long after a click on a window that takes no activation the toolkit's late activation of
+// it is still taken back.
+constexpr int kActivationWatchMs = 1500;
 
 // ---------------------------------------------------------------- input helpers
 
@@ -180,11 +185,18 @@ void Widget::mousePressEvent(QMouseEvent* e) {
   if (WndRecord* r = Find(h))
     Dispatch(r, msg, MouseKeyFlags(e->buttons(), e->modifiers()), PackPoint(LocalPos(e)));
   // A window that answers "no activation" leaves it where it was: the toolkit's activation of
-  // the clicked window is undone once it has happened.
-  if ((activation == MA_NOACTIVATE || activation == MA_NOACTIVATEANDEAT) && before && before != window())
-    QTimer::singleShot(0, before, [before] {
-      if (before && QApplication::activeWindow() != before) before->activateWindow();
-    });
+  // the clicked window is undone once it has happened. The window system may report that
+  // activation well after the click (a busy machine), so it is watched for a while.
+  if ((activation == MA_NOACTIVATE || activation == MA_NOACTIVATEANDEAT) && before && before != window()) {
+    QPointer<QWidget> clicked = window();
+    auto* watch = new QObject(before);
+    auto undo = [before, clicked] {
+      if (before && clicked && QApplication::activeWindow() == clicked) before->activateWindow();
+    };
+    QTimer::singleShot(0, watch, undo);
+    QObject::connect(qApp, &QGuiApplication::focusWindowChanged, watch, [undo](QWindow*) { undo(); });
+    QTimer::singleShot(kActivationWatchMs, watch, [watch] { watch->deleteLater(); });
+  }
 }
 
 void Widget::mouseReleaseEvent(QMouseEvent* e) {

@@ -12,6 +12,9 @@
 
 #include "framework/view/CondTrackPane.h"
 #include "main/shell/tests/ShellFixture.h"
+#include "main/song/BrevanoDoc.h"
+#include "main/song/SongEvent.h"
+#include "main/song/Track.h"
 #include "main/trackwin/TrkBlkView.h"
 #include "main/trackwin/TrkParamView.h"
 #include "plugins/condtrack/CondTrackIds.h"
@@ -21,19 +24,47 @@ namespace condtrack::test {
 
 using RegisterFn = HRESULT (*)();
 
-inline std::string ModulePath() {
+inline std::string ModulePath(const char* file = "CondTrack.so") {
   const char* bin = std::getenv("ZEP_BIN_DIR");
-  return bin ? std::string(bin) + "/CondTrack.so" : std::string();
+  return bin ? std::string(bin) + "/" + file : std::string();
 }
 
-// The module's own DllRegisterServer / DllUnregisterServer.
-inline HRESULT CallModule(const char* name) {
-  void* module = dlopen(ModulePath().c_str(), RTLD_NOW);
+// A module's own DllRegisterServer / DllUnregisterServer.
+inline HRESULT CallModule(const char* name, const char* file = "CondTrack.so") {
+  void* module = dlopen(ModulePath(file).c_str(), RTLD_NOW);
   if (!module) return E_FAIL;
   auto fn = reinterpret_cast<RegisterFn>(dlsym(module, name));
   const HRESULT hr = fn ? fn() : E_FAIL;
   dlclose(module);
   return hr;
+}
+
+// A meta event of the conductor track: its time and bytes (the type first).
+struct Meta {
+  int time;
+  std::vector<BYTE> data;
+  bool operator==(const Meta&) const = default;
+};
+
+// The conductor track's meta events of one type, in time order.
+inline std::vector<Meta> ConductorMetas(const CBrevanoDoc* song, BYTE type) {
+  std::vector<Meta> out;
+  POSITION t = song ? song->Tracks().GetHeadPosition() : nullptr;
+  const CTrack* conductor = t ? SongList<CTrack>::GetNext(t) : nullptr;
+  POSITION b = conductor ? conductor->Blocks().GetHeadPosition() : nullptr;
+  const CBlock* block = b ? SongList<CBlock>::GetNext(b) : nullptr;
+  for (POSITION p = block ? block->Events().GetHeadPosition() : nullptr; p;) {
+    const SongEventData& d = SongList<CSongEvent>::GetNext(p)->m_data;
+    if (d.kind == EVK_META && d.data && d.size && d.data[0] == type)
+      out.push_back({d.time, std::vector<BYTE>(d.data, d.data + d.size)});
+  }
+  return out;
+}
+
+inline std::string UndoNameOf(const CBrevanoDoc* song) {
+  std::string name;
+  if (song) song->GetUndoName(&name);
+  return name;
 }
 
 struct LaneWindow {
@@ -49,10 +80,13 @@ class SectionTest : public zep::shell::test::ShellTest {
     ShellTest::SetUp();
     zep::com::DeleteKeyTree(HKEY_LOCAL_MACHINE, zep::com::kCondTrackSectionKey);
     ASSERT_EQ(CallModule("DllRegisterServer"), S_OK);
+    // The ZW database component the chord lane and page find in the registry.
+    ASSERT_EQ(CallModule("DllRegisterServer", "ZWDatabase.so"), S_OK);
   }
   void TearDown() override {
     ShellTest::TearDown();
     CallModule("DllUnregisterServer");
+    CallModule("DllUnregisterServer", "ZWDatabase.so");
   }
   // A new song's block-area view with the section embedded.
   CTrkBlkView* Open() {

@@ -27,6 +27,12 @@
 #include "platform/win32/CodePage.h"
 #include "plugins/drum/DrumDoc.h"
 #include "plugins/drum/DrumIds.h"
+#include "main/host/tests/TestPluginClasses.h"
+#include "interfaces/Database.h"
+#include "engine/CoreMain.h"
+#include "platform/media/midi/MidiDevices.h"
+#include "main/song/PortMap.h"
+#include <mutex>
 #include "plugins/drum/DrumKit.h"
 #include "plugins/drum/DrumModule.h"
 #include "plugins/drum/DrumRollWnd.h"
@@ -791,6 +797,186 @@ TEST_F(DrumWindow, InstrumentColorDialog) {
     EXPECT_FALSE(s.pickWithout);
     EXPECT_EQ(m_log->noteColourCalls, sent + (answer == IDOK ? 1 : 0));
   }
+}
+
+// What the grid and the layout box paint: row bands, circles in their instruments' colours, the
+// selected ones in the selection colour, other blocks' hits as outlines, "Layout 1".
+TEST_F(DrumWindow, PaintsBandsCirclesColoursAndTheLayoutBox) {
+  // Rows 30 to 36 are in view: hits of 36 and 33 here, of 34 in the other track's block.
+  Insert(0, 0, MPEVENT_NOTE, 36, 127, 64, 120);
+  Insert(0, 0, MPEVENT_NOTE, 33, 127, 64, 120);
+  Insert(1, 0, MPEVENT_NOTE, 34, 100, 64, 120);
+  const HWND frame = OpenDrum();
+  ASSERT_NE(frame, nullptr);
+  const DrumWindows w = Wnds(frame);
+  ASSERT_EQ(Q(frame, kDrumColourRows, 0x0000FF, 37), 1) << "rows 0-36 red";
+  ASSERT_EQ(Q(frame, kDrumSelectInstrument, 33), 1);
+  Flush();
+  const int h = Q(frame, kDrumRowHeight), origin = Q(frame, kDrumOriginY);
+  CWindowImage grid = AfxGrabWindow(w.grid);
+  ASSERT_FALSE(grid.IsNull());
+  if (const char* shots = std::getenv("ZEP_SHOT_DIR")) grid.SavePng(std::string(shots) + "/drum_grid.png");
+  const double k = grid.scale;
+  ASSERT_LE(origin, 33 * h);
+  ASSERT_GE(grid.height / k + origin, 37 * h) << "rows 33 to 36 in view";
+  auto at = [&](int x, int y) { return grid.Pixel(static_cast<int>(x * k), static_cast<int>((y - origin) * k)) & 0xFFFFFF; };
+  auto count = [&](int x0, int y0, int x1, int y1, uint32_t colour) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) n += at(x, y) == colour;
+    return n;
+  };
+  // Right of the play line, which stands at the time origin 20 pixels in.
+  const int x = 25;
+  EXPECT_EQ(at(x, 36 * h + h / 2), 0xFF0000u) << "note 36's hit in its red";
+  EXPECT_EQ(at(x, 33 * h + h / 2), 0x00FFD5u) << "the selected hit of 33";
+  EXPECT_EQ(at(x, 35 * h + h / 2), 0xC0C0C0u) << "an empty row's band";
+  EXPECT_EQ(at(300, 35 * h + 1), 0xFAFAFAu) << "between the bands";
+  // The other track's hit of 34: an outline, the band showing through inside.
+  EXPECT_EQ(at(x, 34 * h + h / 2), 0xC0C0C0u) << "no fill";
+  EXPECT_GT(count(5, 34 * h, 40, 35 * h, 0xA0A0A4u), 20) << "the outline";
+  // The circle of velocity 127 spans 23 pixels across its row's middle (the outline included).
+  const int across = count(0, 36 * h + h / 2, 60, 36 * h + h / 2 + 1, 0xFF0000u) + 2;
+  EXPECT_GE(across, 20);
+  EXPECT_LE(across, 23);
+  EXPECT_EQ(count(0, 35 * h, 60, 36 * h, 0xFF0000u), 0) << "nothing red in the row above";
+  CWindowImage box = AfxGrabWindow(w.layoutBox);
+  ASSERT_FALSE(box.IsNull());
+  int text = 0;
+  for (uint32_t px : box.pixels) text += (px & 0xFFFFFF) == 0x00FFD5u;
+  EXPECT_GT(text, 5) << "\"Layout 1\" in its colour";
+}
+
+// Change Drum Kit: the Voice List dialog on the pane's kit; the kit chosen there names the rows,
+// the song keeps its events.
+struct KitScript {
+  int shown = 0;
+  static void OnModal(void* self, HWND modal, BOOL begin) {
+    auto* s = static_cast<KitScript*>(self);
+    if (!begin || !modal) return;
+    ++s->shown;
+    auto* programs = dynamic_cast<CListBox*>(CWnd::FromHandlePermanent(::GetDlgItem(modal, 1098)));
+    if (programs) {
+      programs->SetCurSel(16);
+      ::SendMessage(modal, WM_COMMAND, MAKEWPARAM(1098, LBN_SELCHANGE), reinterpret_cast<LPARAM>(programs->m_hWnd));
+    }
+    ::PostMessage(modal, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+  }
+};
+
+TEST_F(DrumWindow, ChangeDrumKitNamesTheRowsForTheDisplayOnly) {
+  const HWND frame = OpenDrum();
+  ASSERT_NE(frame, nullptr);
+  const size_t events = Notes(0).size();
+  KitScript s;
+  AfxAddModalListener(&KitScript::OnModal, &s);
+  Command(frame, ID_CHANGE_KIT);
+  AfxRemoveModalListener(&KitScript::OnModal, &s);
+  EXPECT_EQ(s.shown, 1);
+  EXPECT_EQ(Q(frame, kDrumKitProgram), 16) << "the chosen kit";
+  EXPECT_EQ(Name(frame, 20), "Note No.20");
+  EXPECT_EQ(Notes(0).size(), events);
+  std::string undo;
+  m_doc->GetUndoName(&undo);
+  EXPECT_EQ(undo, "") << "no edit of the song";
+}
+
+// With the test database registered: its names and icons for the keys it knows on its kit, the
+// standard names where it answers that it knows none, and no request on an unknown kit.
+TEST_F(DrumWindow, NamesAndImagesFromTheDatabase) {
+  const std::string module = fwtest::BinDir() + "/testmodules/hosttestplugins.so";
+  ASSERT_EQ(com::RegisterServer(host::test::CLSID_TestDatabase, "Test database", "Both", module.c_str()), S_OK);
+  ASSERT_EQ(com::RegisterDiscovery(kDatabaseManagerKey, host::test::CLSID_TestDatabase, nullptr), S_OK);
+  Insert(0, 0, MPEVENT_PROGRAM, host::test::kTestDrumKit, 0);
+  const HWND frame = OpenDrum();
+  com::DeleteKeyTree(HKEY_LOCAL_MACHINE, kDatabaseManagerKey);
+  ASSERT_NE(frame, nullptr);
+  EXPECT_EQ(Q(frame, kDrumKitProgram), host::test::kTestDrumKit);
+  const struct {
+    int row;
+    const char* name;
+    bool image;
+  } rows[] = {{36, "Kit Kick", true}, {38, "Kit Snare", true}, {42, "Kit Hat", true},
+              {40, "Electric Snare", false}, {20, "Note No.20", false}, {100, "Note No.100", false}};
+  for (const auto& r : rows) {
+    EXPECT_EQ(Name(frame, r.row), r.name) << r.row;
+    EXPECT_EQ(Q(frame, kDrumRowImage, r.row) >= 0, r.image) << r.row;
+  }
+  // Another kit: the database knows none of its keys.
+  Insert(0, 10, MPEVENT_PROGRAM, 26, 0);
+  Flush();
+  EXPECT_EQ(Q(frame, kDrumKitProgram), 26);
+  EXPECT_EQ(Name(frame, 36), "Bass Drum 1");
+  EXPECT_EQ(Q(frame, kDrumRowImage, 36), -1);
+  // A moved row keeps its name and image.
+  Insert(0, 20, MPEVENT_PROGRAM, host::test::kTestDrumKit, 0);
+  Flush();
+  Q(frame, kDrumMoveRow, 36, 10);
+  EXPECT_EQ(Name(frame, 10), "Kit Kick");
+  EXPECT_GE(Q(frame, kDrumRowImage, 10), 0);
+}
+
+// A row pressed and released on the real engine core: the key's note-on with velocity 120 and
+// then velocity 0, on the track's channel, through the track's port to the loopback device.
+TEST_F(DrumWindow, ARowClickPlaysItsKeyOnTheTracksChannel) {
+  void* made = nullptr;
+  ASSERT_EQ(com::CreateObject<engine::CBrevanoCoreMain>(nullptr, IID_IEngineCore, &made), S_OK);
+  auto* core = static_cast<IEngineCore*>(made);
+  auto& devices = media::MidiDevices::Instance();
+  const int out = devices.FirstLoopback();
+  ASSERT_EQ(core->SetMidiOutPortCount(out + 1), S_OK);
+  ASSERT_EQ(core->OpenMidiOut(out), S_OK);
+  std::mutex lock;
+  std::vector<std::vector<BYTE>> heard;
+  devices.SetLoopbackObserver([&](const media::MidiInput& in) {
+    if (in.device != out) return;
+    std::lock_guard<std::mutex> g(lock);
+    heard.emplace_back(in.bytes, in.bytes + in.length);
+  });
+  MidiPortData d;
+  d.type = PORT_DEVICE;
+  d.name = "Loopback MIDI 1";
+  d.device = static_cast<DWORD>(out);
+  d.present = d.open = 1;
+  const WORD port = m_doc->GetOutputPortMap()->AddPort(new CMidiPort(d));
+  ASSERT_NE(port, 0);
+  TrackData t;
+  ASSERT_TRUE(m_doc->GetTrackData(m_tracks[0], &t));
+  t.port = port;
+  t.channel = 9;
+  ASSERT_TRUE(m_doc->BeginUndo("port"));
+  m_doc->SetTrackData(m_tracks[0], &t, FALSE);
+  m_doc->EndUndo(TRUE);
+  m_doc->SetEngine(core);
+  const HWND frame = OpenDrum();
+  ASSERT_NE(frame, nullptr);
+  const int row = 33;
+  const POINT at = RowPoint(frame, row);
+  const HWND pane = Wnds(frame).instruments;
+  auto wait = [&](size_t n) {
+    for (int i = 0; i < 100; ++i) {
+      {
+        std::lock_guard<std::mutex> g(lock);
+        if (heard.size() >= n) return;
+      }
+      Settle();
+    }
+  };
+  ::SendMessage(pane, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+  wait(1);
+  ::SendMessage(pane, WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+  wait(2);
+  m_doc->SetEngine(nullptr);
+  devices.SetLoopbackObserver(nullptr);
+  core->Release();
+  std::lock_guard<std::mutex> g(lock);
+  ASSERT_EQ(heard.size(), 2u);
+  EXPECT_EQ(heard[0], (std::vector<BYTE>{0x99, static_cast<BYTE>(Q(frame, kDrumNoteOfRow, row)), 120}));
+  // The release: velocity 0, sent as a note-on or a note-off of channel 10 as the output has it.
+  ASSERT_EQ(heard[1].size(), 3u);
+  EXPECT_TRUE(heard[1][0] == 0x99 || heard[1][0] == 0x89) << static_cast<int>(heard[1][0]);
+  EXPECT_EQ(heard[1][1], static_cast<BYTE>(Q(frame, kDrumNoteOfRow, row)));
+  EXPECT_EQ(heard[1][2], 0);
 }
 
 }  // namespace

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <numbers>
 #include <thread>
 
 #include "main/host/vst/VstPlugin.h"
@@ -59,15 +58,15 @@ struct CMixEngine::Graph {
 
 namespace {
 
-// Constant-power pan: 0 left, 63 centre (-3 dB each side), 126 right.
+// Pan: 0 left, 63 centre (both sides whole, as a mono channel plays on both outputs), 126
+// right; the side a strip pans away from falls linearly to silence.
 struct PanLaw {
   float left[127];
   float right[127];
   PanLaw() {
     for (int p = 0; p <= kPanRight; ++p) {
-      const double a = p * (std::numbers::pi / 2) / kPanRight;
-      left[p] = p == kPanRight ? 0.0f : static_cast<float>(std::cos(a));
-      right[p] = p == 0 ? 0.0f : static_cast<float>(std::sin(a));
+      left[p] = p <= kPanCentre ? 1.0f : static_cast<float>(kPanRight - p) / kPanCentre;
+      right[p] = p >= kPanCentre ? 1.0f : static_cast<float>(p) / kPanCentre;
     }
   }
 };

@@ -13,7 +13,7 @@ using namespace zep::dmofixture;
 
 namespace {
 
-constexpr float kCentre = 0.70710678f;
+constexpr float kCentre = 1.0f;  // a centred strip plays whole on both sides
 
 class InsertTest : public dmotest::ComTest {};
 

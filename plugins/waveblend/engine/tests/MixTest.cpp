@@ -19,7 +19,7 @@ using zep::mix::test::Tone;
 
 namespace {
 
-constexpr float kCentre = 0.70710678f;  // -3 dB
+constexpr float kCentre = 1.0f;  // a centred strip plays whole on both sides
 constexpr size_t kFrames = 4800;
 
 struct TempDir {

@@ -105,7 +105,7 @@ TEST_F(ModelTest, ReleasingAnOutputPortClearsItsHolders) {
 }
 
 TEST_F(ModelTest, TheDefaultConsoleMixesEveryChannelAtTheCentre) {
-  const float centre = 0.70710678f;
+  const float centre = 1.0f;  // a centred strip plays whole on both sides
   auto out = Play({0.1f, 0.2f, 0.3f, 0.0f, 0.0f, 0.0f, 0.0f, 0.4f});
   EXPECT_NEAR(out[0], 1.0f * centre, 1e-5);
   EXPECT_NEAR(out[1], 1.0f * centre, 1e-5);

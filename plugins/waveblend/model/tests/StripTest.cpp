@@ -84,7 +84,7 @@ TEST_F(ModelTest, SoloOnlyOnChannelsAndItSilencesTheOthers) {
   EXPECT_EQ(mixer->SoloCount(), 0);
 
   // CH1 and CH3 (unpaired, centre) on the stereo bus; a solo on CH3 leaves it alone.
-  const float centre = 0.70710678f;
+  const float centre = 1.0f;  // a centred strip plays whole on both sides
   auto out = Play({0.5f, 0.0f, 0.25f});
   EXPECT_NEAR(out[0], (0.5f + 0.25f) * centre, 1e-6);
   mixer->SetSolo({kCh, 0, 2}, TRUE, 1, TRUE);

@@ -1,0 +1,184 @@
+// The Voice column's names: asked of the data-entry database once per track and tone generator,
+// kept when the track moves, and chosen in the voice-list dialog.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "framework/ui/VoiceListDlg.h"
+#include "interfaces/Database.h"
+#include "main/song/PortMap.h"
+#include "main/trackwin/TrkColumns.h"
+#include "main/trackwin/tests/TrackWindowFixture.h"
+#include "platform/com/Com.h"
+
+using namespace zep::trackwin::test;
+using zep::shell::test::MessageBoxes;
+
+namespace {
+
+// Names "<tone generator's first word>/<msb>/<lsb>/<program>", counting the look-ups; fails
+// for program 99.
+struct FakeDatabase : IDatabaseManager {
+  STDMETHOD(QueryInterface)(REFIID, void** ppv) override {
+    *ppv = this;
+    return S_OK;
+  }
+  STDMETHOD_(ULONG, AddRef)() override { return 2; }
+  STDMETHOD_(ULONG, Release)() override { return 1; }
+  STDMETHOD(Connect)(IUnknown*) override { return S_OK; }
+  STDMETHOD(Disconnect)() override { return S_OK; }
+  STDMETHOD(GetName)(DatabaseRequest* r) override {
+    ++lookUps;
+    if (r->event.bytes[2] == 99) return E_FAIL;
+    const std::string name = std::to_string(r->device.Data1) + "/" + std::to_string(r->event.bytes[0]) + "/" +
+                             std::to_string(r->event.bytes[1]) + "/" + std::to_string(r->event.bytes[2]);
+    const std::u16string wide = zep::ToUtf16(name);
+    r->name = static_cast<WCHAR*>(CoTaskMemAlloc((wide.size() + 1) * sizeof(WCHAR)));
+    std::memcpy(r->name, wide.c_str(), (wide.size() + 1) * sizeof(WCHAR));
+    return S_OK;
+  }
+  STDMETHOD(GetPageClass)(DatabaseRequest*, GUID*, IUnknown**) override { return E_NOTIMPL; }
+  STDMETHOD(NotifyChange)(DatabaseRequest*) override { return S_OK; }
+  STDMETHOD(GetCurrentEvent)(DatabaseRequest*) override { return E_NOTIMPL; }
+  STDMETHOD(EnumControllers)(DatabaseRequest*, IDatabaseRecordEnum**) override { return E_NOTIMPL; }
+  int lookUps = 0;
+};
+
+class VoiceCacheTest : public TrackWindowTest {
+ protected:
+  void SetUp() override {
+    TrackWindowTest::SetUp();
+    MidiPortData port;
+    port.name = "Voices";
+    port.present = port.open = 1;
+    for (int c = 0; c < 16; ++c) port.channels[c][0] = 7;  // one tone generator on every channel
+    portKey = song->GetOutputPortMap()->AddPort(new CMidiPort(port));
+    ASSERT_NE(portKey, 0u);
+    column.m_song = song;
+    column.m_database = &db;
+    // The bass track starts with bank 1/2 and program 5.
+    SetVoice(2, {Control(0, 1, 0, 1), Control(0, 1, 32, 2), songtest::Plain(0, EVK_PROGRAM, 1, 5)}, 1);
+  }
+  void SetVoice(int track, const std::vector<songtest::Ev>& events, DWORD channel) {
+    CSongEdit edit(song, 1, "fixture");
+    POSITION t = TrackAt(track), b = song->GetFirstBlockPosition(t);
+    for (const auto& e : events) {
+      SongEventData d = e.rec;
+      ASSERT_NE(song->InsertEvent(t, b, &d, FALSE, 0), nullptr);
+    }
+    TrackData d;
+    ASSERT_TRUE(song->GetTrackData(t, &d));
+    d.port = portKey;
+    d.channel = channel;
+    ASSERT_NE(song->SetTrackData(t, &d, FALSE), nullptr);
+  }
+  TrackData Data(int track) const {
+    TrackData d;
+    EXPECT_TRUE(song->GetTrackData(TrackAt(track), &d));
+    return d;
+  }
+  void SetToneGenerator(int channel, DWORD id) {
+    song->GetOutputPortMap()->Lookup(static_cast<WORD>(portKey))->m_data.channels[channel][0] = id;
+  }
+  DWORD portKey = 0;
+  FakeDatabase db;
+  CTrkVoiceColumn column{60};
+};
+
+TEST_F(VoiceCacheTest, ANameIsAskedOnceForItsToneGeneratorAndAgainWhenThatChanges) {
+  const struct {
+    const char* what;
+    std::function<void()> before;
+    const char* text;
+    int lookUps;  // in all, after the step
+  } steps[] = {
+      {"first look-up", [] {}, "7/1/2/5", 1},
+      {"from the cache", [] {}, "7/1/2/5", 1},
+      {"the channel's tone generator changed", [&] { SetToneGenerator(1, 9); }, "9/1/2/5", 2},
+      {"cached again", [] {}, "9/1/2/5", 2},
+  };
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.what);
+    s.before();
+    EXPECT_EQ(column.GetText(Data(2)), s.text);
+    EXPECT_EQ(db.lookUps, s.lookUps);
+  }
+  // A refused look-up shows the program counted from 1 and is not remembered.
+  SetVoice(3, {songtest::Plain(0, EVK_PROGRAM, 2, 99)}, 2);
+  EXPECT_EQ(column.GetText(Data(3)), "PC:100");
+  EXPECT_EQ(column.GetText(Data(3)), "PC:100");
+  EXPECT_EQ(db.lookUps, 4);
+  EXPECT_EQ(column.Cached(TrackAt(3)), nullptr);
+}
+
+TEST_F(VoiceCacheTest, ARememberedNameFollowsItsTrackAndGoesWithIt) {
+  POSITION bass = TrackAt(2);
+  ASSERT_EQ(column.GetText(Data(2)), "7/1/2/5");
+  ASSERT_NE(column.Cached(bass), nullptr);
+  POSITION elsewhere = TrackAt(4);
+  column.MoveCachedVoice(bass, elsewhere);
+  EXPECT_EQ(column.Cached(bass), nullptr);
+  ASSERT_NE(column.Cached(elsewhere), nullptr);
+  EXPECT_EQ(column.Cached(elsewhere)->name, "7/1/2/5");
+  column.MoveCachedVoice(elsewhere, nullptr);
+  EXPECT_EQ(column.Cached(elsewhere), nullptr);
+  // The track window keeps the columns' names in step with the song.
+  params->ForEachVoiceColumn([&](CTrkVoiceColumn& v) {
+    v.m_database = &db;
+    EXPECT_EQ(v.GetText(Data(2)), "7/1/2/5");
+  });
+  {
+    CSongEdit edit(song, 1, "move");
+    ASSERT_NE(song->MoveTrack(bass, TrackAt(4)), nullptr);
+  }
+  AfxPumpPending();
+  params->ForEachVoiceColumn([&](CTrkVoiceColumn& v) { EXPECT_NE(v.Cached(bass), nullptr); });
+}
+
+TEST_F(VoiceCacheTest, TheDialogStartsFromTheVoiceAndItsChoiceIsRemembered) {
+  struct Run {
+    const char* what;
+    INT_PTR answer;
+    BYTE program;
+    const char* name;  // what the dialog chose
+    const char* text;  // the cell afterwards
+  } runs[] = {
+      {"cancelled", IDCANCEL, 40, "Nope", "7/1/2/5"},
+      {"a named choice", IDOK, 40, "Strings", "Strings"},
+      {"a choice without a name", IDOK, 41, "", "PC:42"},
+  };
+  column.GetText(Data(2));
+  for (const auto& r : runs) {
+    SCOPED_TRACE(r.what);
+    BYTE startedWith = 0;
+    column.m_runDialog = [&](CVoiceListDlg& dlg) {
+      startedWith = dlg.m_voice.bytes[2];
+      EXPECT_EQ(dlg.m_toneGenerator[0], 7);
+      dlg.m_voice.bytes[2] = r.program;
+      dlg.m_voiceName = r.name;
+      return r.answer;
+    };
+    TrackData d = Data(2);
+    column.OnClick(nullptr, 0, 0, &d);
+    EXPECT_EQ(column.GetText(Data(2)), r.text);
+    EXPECT_NE(startedWith, 0);
+  }
+  // An all-channel track whose channels play different tone generators gets no dialog.
+  SetVoice(3, {}, 0xFFFFFFFF);
+  SetToneGenerator(12, 8);
+  bool ran = false;
+  column.m_runDialog = [&](CVoiceListDlg&) {
+    ran = true;
+    return IDOK;
+  };
+  MessageBoxes::Shown().clear();
+  TrackData d = Data(3);
+  column.OnClick(nullptr, 0, 0, &d);
+  EXPECT_FALSE(ran);
+  ASSERT_EQ(MessageBoxes::Shown().size(), 1u);
+  EXPECT_EQ(MessageBoxes::Shown()[0], "Tone Generator Settings differ for certain channels");
+}
+
+}  // namespace

@@ -1,0 +1,431 @@
+// The edit pages driven as the page dialog drives them (site, objects, activation, Apply) on a
+// song of the program: what each writes into the conductor track, what it shows of an edited
+// event, the page protocol's answers, a refused write that keeps the page dirty, and a second
+// Apply after the first one moved the edited event.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "framework/plugins/PageSite.h"
+#include "plugins/arrange/chord/ChordNames.h"
+#include "plugins/condtrack/tests/SectionFixture.h"
+#include "plugins/zwdatabase/ZWDatabase.h"
+#include "platform/afx/ui/Controls.h"
+#include "platform/com/Com.h"
+
+namespace condtrack::test {
+namespace {
+
+class StatusSite : public CPageSite {
+ public:
+  STDMETHODIMP OnStatusChange(DWORD flags) override {
+    dirty = (flags & PROPPAGESTATUS_DIRTY) != 0;
+    ++changes;
+    return S_OK;
+  }
+  bool dirty = false;
+  int changes = 0;
+};
+
+class EditPageTest : public SectionTest {
+ protected:
+  void SetUp() override {
+    SectionTest::SetUp();
+    ASSERT_NE(Open(), nullptr);
+    ASSERT_NE(Section(), nullptr);
+    song = frame->GetSong();
+    m_host.CreateEx(0, nullptr, "pages", WS_POPUP, CRect(0, 0, 700, 400), nullptr, 0);
+    m_host.ShowWindow(SW_SHOWNA);
+  }
+  void TearDown() override {
+    Close();
+    if (m_host.GetSafeHwnd()) m_host.DestroyWindow();
+    SectionTest::TearDown();
+  }
+  // The page of command index, its object set and activated in a window of its own.
+  IPropertyPage* OpenPage(int index) {
+    Close();
+    CLSID clsid{};
+    if (FAILED(Section()->GetEditPage(index, &clsid, &m_object))) return nullptr;
+    if (FAILED(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IPropertyPage, reinterpret_cast<void**>(&m_page))))
+      return nullptr;
+    m_page->SetPageSite(&site);
+    if (FAILED(m_page->SetObjects(1, &m_object))) return nullptr;
+    const RECT r{0, 0, 600, 300};
+    if (FAILED(m_page->Activate(m_host.GetSafeHwnd(), &r, TRUE))) return nullptr;
+    return m_page;
+  }
+  void Close() {
+    if (m_page) {
+      m_page->Deactivate();
+      m_page->SetObjects(0, nullptr);
+      m_page->SetPageSite(nullptr);
+      m_page->Release();
+    }
+    m_page = nullptr;
+    if (m_object) m_object->Release();
+    m_object = nullptr;
+  }
+  HWND Item(int id) {
+    HWND pageFrame = ::GetWindow(m_host.GetSafeHwnd(), GW_CHILD);
+    HWND form = pageFrame ? ::GetWindow(pageFrame, GW_CHILD) : nullptr;
+    return form ? ::GetDlgItem(form, id) : nullptr;
+  }
+  void SetText(int id, const char* text) { ::SetWindowText(Item(id), text); }
+  CString Text(int id) {
+    char buf[256] = {};
+    ::GetWindowText(Item(id), buf, sizeof buf);
+    return buf;
+  }
+  std::vector<Meta> Metas(BYTE type) { return ConductorMetas(song, type); }
+  std::string UndoName() { return UndoNameOf(song); }
+  int Ticks(int measure, int beat = 1, int tick = 0) {
+    return ((measure - 1) * 4 + (beat - 1)) * 960 + tick;  // the new song's 4/4
+  }
+
+  CBrevanoDoc* song = nullptr;
+  StatusSite site;
+  CWnd m_host;
+  IPropertyPage* m_page = nullptr;
+  IUnknown* m_object = nullptr;
+};
+
+TEST_F(EditPageTest, TempoTextsBecomeMicrosecondsAtThePosition) {
+  const struct {
+    const char* text;
+    BYTE bytes[3];
+  } cases[] = {{"4", {0xE4, 0xE1, 0xC0}}, {"120", {0x07, 0xA1, 0x20}}, {"300", {0x03, 0x0D, 0x40}},
+               {"133.33", {0x06, 0xDD, 0xDB}}};
+  int measure = 2;
+  for (const auto& c : cases) {
+    ASSERT_NE(OpenPage(2), nullptr);
+    // Dirty from the start, so Apply writes even an unchanged page.
+    EXPECT_EQ(m_page->IsPageDirty(), S_OK);
+    SetText(12000, std::to_string(measure).c_str());
+    SetText(12010, c.text);
+    EXPECT_EQ(m_page->Apply(), S_OK) << c.text;
+    EXPECT_EQ(m_page->IsPageDirty(), S_FALSE);
+    const std::vector<Meta> tempos = Metas(0x51);
+    const Meta expected{Ticks(measure), {0x51, c.bytes[0], c.bytes[1], c.bytes[2]}};
+    std::string listed;
+    for (const Meta& m : tempos) {
+      listed += std::to_string(m.time) + ":";
+      for (BYTE b : m.data) listed += std::to_string(b) + " ";
+      listed += "; ";
+    }
+    EXPECT_NE(std::find(tempos.begin(), tempos.end(), expected), tempos.end()) << c.text << " in " << listed;
+    EXPECT_EQ(UndoName(), "Insert Event");
+    ++measure;
+  }
+  // Outside 4 to 300 the page refuses, stays dirty and writes nothing.
+  ASSERT_NE(OpenPage(2), nullptr);
+  const size_t before = Metas(0x51).size();
+  for (const char* bad : {"3.99", "300.01", "fast"}) {
+    SetText(12010, bad);
+    EXPECT_EQ(m_page->Apply(), E_FAIL) << bad;
+    EXPECT_EQ(m_page->IsPageDirty(), S_OK);
+  }
+  EXPECT_EQ(Metas(0x51).size(), before);
+}
+
+TEST_F(EditPageTest, TheTempoSpinStepsTheIntegerOrTheHundredths) {
+  ASSERT_NE(OpenPage(2), nullptr);
+  const struct {
+    const char* text;
+    int caret;  // -1: before the point
+    int delta;  // negative: up
+    const char* result;
+  } cases[] = {{"299.99", 5, -1, "300.00"}, {"4.00", 3, 1, "4.00"}, {"120", 0, -1, "121.00"},
+               {"120.5", 0, -1, "121.05"},  {"300.50", 0, -1, "300.50"}};
+  for (const auto& c : cases) {
+    SetText(12010, c.text);
+    ::SendMessage(Item(12010), EM_SETSEL, static_cast<WPARAM>(c.caret), c.caret);
+    NMUPDOWN nm{{Item(12011), 12011, UDN_DELTAPOS}, 0, c.delta};
+    ::SendMessage(::GetParent(Item(12011)), WM_NOTIFY, 12011, reinterpret_cast<LPARAM>(&nm));
+    EXPECT_EQ(Text(12010), CString(c.result)) << c.text;
+  }
+}
+
+TEST_F(EditPageTest, AMeterInsideMeasureFiveIsWrittenAtItsStart) {
+  // The page opens at the song position, inside measure 5.
+  song->Locate(Ticks(5, 2, 100));
+  ASSERT_NE(OpenPage(3), nullptr);
+  EXPECT_EQ(Text(12000), CString("5"));
+  EXPECT_EQ(Text(12013), CString("4"));
+  EXPECT_EQ(m_page->Apply(), S_OK);
+  const std::vector<Meta> meters = Metas(0x58);
+  const Meta expected{Ticks(5), {0x58, 4, 2, 24, 8}};
+  EXPECT_NE(std::find(meters.begin(), meters.end(), expected), meters.end());
+  // A numerator outside 1 to 255 is refused.
+  ASSERT_NE(OpenPage(3), nullptr);
+  SetText(12013, "0");
+  EXPECT_EQ(m_page->Apply(), E_FAIL);
+  EXPECT_EQ(m_page->IsPageDirty(), S_OK);
+}
+
+TEST_F(EditPageTest, AMarkerIsItsNameAfterTheType) {
+  // The marker page is created by its class for hosts that ask for it.
+  CLSID clsid = kMarkerPage, list{};
+  ASSERT_EQ(Section()->GetEditPage(1, &list, &m_object), S_OK);
+  ASSERT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IPropertyPage, reinterpret_cast<void**>(&m_page)), S_OK);
+  m_page->SetPageSite(&site);
+  ASSERT_EQ(m_page->SetObjects(1, &m_object), S_OK);
+  const RECT r{0, 0, 600, 300};
+  ASSERT_EQ(m_page->Activate(m_host.GetSafeHwnd(), &r, TRUE), S_OK);
+  SetText(12000, "3");
+  SetText(12006, "Intro");
+  EXPECT_EQ(m_page->Apply(), S_OK);
+  const Meta expected{Ticks(3), {0x06, 'I', 'n', 't', 'r', 'o'}};
+  EXPECT_EQ(Metas(0x06), std::vector<Meta>{expected});
+}
+
+TEST_F(EditPageTest, TheProtocolsAnswers) {
+  CLSID clsid = kTempoPage;
+  IPropertyPage* page = nullptr;
+  ASSERT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IPropertyPage, reinterpret_cast<void**>(&page)), S_OK);
+  const RECT r{0, 0, 100, 100};
+  EXPECT_EQ(page->Activate(m_host.GetSafeHwnd(), &r, TRUE), E_UNEXPECTED);  // no document yet
+  EXPECT_EQ(page->SetPageSite(&site), S_OK);
+  EXPECT_EQ(page->SetPageSite(&site), E_UNEXPECTED);
+  IUnknown* objects[2] = {m_host.GetSafeHwnd() ? static_cast<IUnknown*>(&site) : nullptr, nullptr};
+  EXPECT_EQ(page->SetObjects(1, objects), E_NOINTERFACE);
+  EXPECT_EQ(page->SetObjects(2, objects), E_UNEXPECTED);
+  IUnknown* object = nullptr;
+  CLSID ignored{};
+  ASSERT_EQ(Section()->GetEditPage(2, &ignored, &object), S_OK);
+  EXPECT_EQ(page->SetObjects(1, &object), S_OK);
+  EXPECT_EQ(page->Activate(m_host.GetSafeHwnd(), &r, TRUE), S_OK);
+  EXPECT_EQ(page->Activate(m_host.GetSafeHwnd(), &r, TRUE), E_UNEXPECTED);
+  EXPECT_EQ(page->Show(SW_SHOWMINIMIZED), E_INVALIDARG);
+  EXPECT_EQ(page->Help(nullptr), E_NOTIMPL);
+  PROPPAGEINFO info{};
+  ASSERT_EQ(page->GetPageInfo(&info), S_OK);
+  EXPECT_EQ(std::u16string(info.pszTitle), u"Insert Tempo");
+  EXPECT_EQ(info.size.cx, 370);
+  EXPECT_EQ(info.size.cy, 170);
+  CoTaskMemFree(info.pszTitle);
+  CoTaskMemFree(info.pszDocString);
+  CoTaskMemFree(info.pszHelpFile);
+  EXPECT_TRUE(site.dirty);
+  page->Deactivate();
+  page->SetObjects(0, nullptr);
+  EXPECT_EQ(page->SetPageSite(nullptr), S_OK);
+  EXPECT_EQ(page->SetPageSite(nullptr), E_UNEXPECTED);
+  page->Release();
+  object->Release();
+}
+
+}  // namespace
+}  // namespace condtrack::test
+
+namespace condtrack::test {
+namespace {
+
+TEST_F(EditPageTest, TheZWComponentsChordRecordsAndKinds) {
+  IZWDatabase* db = nullptr;
+  ASSERT_EQ(CoCreateInstance(zwdatabase::kDatabase, nullptr, CLSCTX_INPROC_SERVER, IID_IZWDatabase, reinterpret_cast<void**>(&db)),
+            S_OK);
+  BYTE cm7[8], seven[7];
+  chord::WriteChordRecord(cm7, 0x31, 10, 127, 127);
+  std::memcpy(seven, cm7, 7);
+  tagMPEVENT chordEvent{};
+  chordEvent.kind = 0x100000;
+  chordEvent.length = 8;
+  chordEvent.data = cm7;
+  tagMPEVENT shortEvent = chordEvent;
+  shortEvent.length = 7;
+  shortEvent.data = seven;
+  tagMPEVENT sysex = chordEvent;
+  sysex.kind = 0x10000;
+  const int chordKind = 5, other = 4;
+  EXPECT_EQ(db->IsKind(&chordEvent, &chordKind), S_OK);
+  EXPECT_EQ(db->IsKind(&chordEvent, &other), S_FALSE);
+  EXPECT_EQ(db->IsKind(&shortEvent, &chordKind), S_FALSE);
+  EXPECT_EQ(db->IsKind(&sysex, &chordKind), S_FALSE);
+  WCHAR* text = nullptr;
+  ASSERT_EQ(db->GetText(&chordEvent, &text, 0), S_OK);
+  EXPECT_EQ(std::u16string(text), u"Cm7");
+  CoTaskMemFree(text);
+  EXPECT_EQ(db->GetText(&shortEvent, &text, 0), E_FAIL);
+  ZWKindInfo info{};
+  ASSERT_EQ(db->GetKindInfo(0, &info), S_OK);
+  EXPECT_EQ(info.kind, 5);
+  EXPECT_TRUE(info.conductorOnly);
+  EXPECT_EQ(std::u16string(info.name), u"Chord");
+  CoTaskMemFree(info.name);
+  EXPECT_EQ(db->GetKindInfo(1, &info), E_FAIL);
+  // The data object takes an event and gives it back as a record.
+  CLSID page{};
+  IUnknown* data = nullptr;
+  ASSERT_EQ(db->GetEditPage(5, &page, &data), S_OK);
+  EXPECT_TRUE(page == zwdatabase::kChordPage);
+  IUnknown* none = nullptr;
+  EXPECT_EQ(db->GetEditPage(4, &page, &none), E_INVALIDARG);
+  EXPECT_EQ(none, nullptr);
+  BYTE f7onG[8];
+  chord::WriteChordRecord(f7onG, 0x44, 19, 0x35, 127);
+  tagMPEVENT in = chordEvent;
+  in.data = f7onG;
+  EXPECT_EQ(db->SetEventData(5, &in), S_OK);
+  EXPECT_EQ(db->SetEventData(5, &shortEvent), E_INVALIDARG);
+  tagMPEVENT out{};
+  ASSERT_EQ(db->GetEventData(5, &out), S_OK);
+  EXPECT_EQ(out.kind, 0x100000u);
+  ASSERT_EQ(out.length, 8u);
+  EXPECT_EQ(std::vector<BYTE>(out.data, out.data + 8), std::vector<BYTE>(f7onG, f7onG + 8));
+  CoTaskMemFree(out.data);
+  data->Release();
+  db->Release();
+}
+
+TEST_F(EditPageTest, ThreeAppliesTwoBeatsApartWriteThreeChords) {
+  song->Locate(Ticks(3));
+  ASSERT_NE(OpenPage(4), nullptr);
+  SetText(12008, "2");  // auto step: two beats
+  // D minor seventh on the component's page inside the chord page.
+  HWND form = ::GetParent(Item(12000));
+  HWND embedded = nullptr;
+  for (HWND w = ::GetWindow(form, GW_CHILD); w && !embedded; w = ::GetWindow(w, GW_HWNDNEXT))
+    if (::GetDlgItem(w, zwdatabase::kRootCombo)) embedded = w;
+  ASSERT_NE(embedded, nullptr);
+  for (const auto& [id, index] : {std::pair{zwdatabase::kRootCombo, 2}, std::pair{zwdatabase::kTypeCombo, 10}}) {
+    CComboBox combo;
+    combo.Attach(::GetDlgItem(embedded, static_cast<int>(id)));
+    combo.SetCurSel(index);
+    combo.Detach();
+  }
+  // The page tells of the change: the chord's name shows above it.
+  ::SendMessage(embedded, WM_COMMAND, MAKEWPARAM(zwdatabase::kTypeCombo, CBN_SELCHANGE),
+                reinterpret_cast<LPARAM>(::GetDlgItem(embedded, zwdatabase::kTypeCombo)));
+  EXPECT_EQ(Text(12043), CString("Dm7"));
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(m_page->Apply(), S_OK) << i;
+    AfxPumpPending();
+    EXPECT_EQ(m_page->IsPageDirty(), S_OK) << "dirty again for the next chord";
+  }
+  std::vector<Meta> chords;
+  for (const Meta& m : ConductorMetas(song, 0x7F))
+    if (chord::IsChordEvent(m.data.data(), static_cast<unsigned>(m.data.size()))) chords.push_back(m);
+  const std::vector<BYTE> dm7 = {0x7F, 0x43, 0x7B, 0x01, 0x32, 10, 127, 127};
+  EXPECT_EQ(chords, (std::vector<Meta>{{Ticks(3), dm7}, {Ticks(3, 3), dm7}, {Ticks(4), dm7}}));
+  EXPECT_EQ(UndoName(), "Insert Event");
+}
+
+}  // namespace
+}  // namespace condtrack::test
+
+namespace condtrack::test {
+namespace {
+
+class MarkerListTest : public EditPageTest {
+ protected:
+  // Types into the in-place edit and ends it with key (0: the focus moves away without one).
+  void Enter(const char* text, UINT key) {
+    HWND edit = Item(12000);
+    ASSERT_NE(edit, nullptr);
+    ::SetWindowText(edit, text);
+    if (key) ::SendMessage(edit, WM_KEYDOWN, key, 0);
+    else ::SetFocus(Item(12031));
+    AfxPumpPending();
+    // Where the platform moved no focus, the edit hears of its end as it would.
+    if (::IsWindowVisible(edit))
+      ::SendMessage(::GetParent(edit), WM_COMMAND, MAKEWPARAM(12000, EN_KILLFOCUS), reinterpret_cast<LPARAM>(edit));
+  }
+  std::vector<std::pair<std::string, std::string>> Rows() {
+    std::vector<std::pair<std::string, std::string>> rows;
+    CListCtrl list;
+    list.Attach(Item(12009));
+    for (int i = 0; i < list.GetItemCount(); ++i)
+      rows.emplace_back(static_cast<LPCSTR>(list.GetItemText(i, 0)), static_cast<LPCSTR>(list.GetItemText(i, 1)));
+    list.Detach();
+    return rows;
+  }
+  std::vector<Meta> Markers() { return ConductorMetas(song, 0x06); }
+  static std::vector<BYTE> Named(const char* name) {
+    std::vector<BYTE> d{0x06};
+    for (const char* p = name; *p; ++p) d.push_back(static_cast<BYTE>(*p));
+    return d;
+  }
+  void Click(int id) { ::SendMessage(::GetParent(Item(id)), WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(Item(id))); }
+};
+
+TEST_F(MarkerListTest, TypedLocationsAndNamesBecomeMarkersInTimeOrder) {
+  ASSERT_NE(OpenPage(1), nullptr);
+  const struct {
+    const char* text;
+    int time;
+    const char* name;
+  } cases[] = {{"0005:01:000 Chorus", Ticks(5), "Chorus"},
+               {"0003:01:000Bridge", Ticks(3), "Bridge"},
+               {"0:0:120", 120, ""},
+               {"0002:03:000 Two words", Ticks(2, 3), "Two words"}};
+  for (const auto& c : cases) {
+    Click(12049);
+    EXPECT_EQ(Text(12000), CString("0001:01:000 ")) << c.text;
+    Enter(c.text, VK_RETURN);
+    const std::vector<Meta> markers = Markers();
+    EXPECT_NE(std::find(markers.begin(), markers.end(), Meta{c.time, Named(c.name)}), markers.end()) << c.text;
+    EXPECT_EQ(UndoName(), "Insert Event");
+  }
+  EXPECT_EQ(Rows(), (std::vector<std::pair<std::string, std::string>>{{"0001:01:120", ""},
+                                                                         {"0002:03:000", "Two words"},
+                                                                         {"0003:01:000", "Bridge"},
+                                                                         {"0005:01:000", "Chorus"}}));
+  // Escape drops what was typed and leaves the page clean.
+  Click(12049);
+  Enter("0007:01:000 Gone", VK_ESCAPE);
+  EXPECT_EQ(Markers().size(), 4u);
+  EXPECT_EQ(m_page->IsPageDirty(), S_FALSE);
+}
+
+TEST_F(MarkerListTest, DeleteTakesTheSelectedRowsOwnMarker) {
+  ASSERT_NE(OpenPage(1), nullptr);
+  for (const char* text : {"0002:01:000 A", "0004:01:000 B", "0006:01:000 C"}) {
+    Click(12049);
+    Enter(text, VK_RETURN);
+  }
+  CListCtrl list;
+  list.Attach(Item(12009));
+  list.SetItemState(1, LVIS_SELECTED, LVIS_SELECTED);
+  list.Detach();
+  Click(12008);
+  EXPECT_EQ(Markers(), (std::vector<Meta>{{Ticks(2), Named("A")}, {Ticks(6), Named("C")}}));
+  EXPECT_EQ(UndoName(), "Delete Event");
+  EXPECT_EQ(Rows().size(), 2u);
+  // Move locates the song to the selected marker.
+  list.Attach(Item(12009));
+  list.SetItemState(1, LVIS_SELECTED, LVIS_SELECTED);
+  list.Detach();
+  Click(12031);
+  EXPECT_EQ(song->GetSongPosition(), Ticks(6));
+}
+
+TEST_F(MarkerListTest, TextLeftWithoutAKeyIsAppliedAsTheEditItCameFrom) {
+  ASSERT_NE(OpenPage(1), nullptr);
+  for (const char* text : {"0002:01:000 Intro", "0004:01:000 Verse"}) {
+    Click(12049);
+    Enter(text, VK_RETURN);
+  }
+  // The second row's name cell edited and left without Enter: kept, and renamed on Apply.
+  CListCtrl list;
+  list.Attach(Item(12009));
+  list.SetItemState(1, LVIS_SELECTED, LVIS_SELECTED);
+  CRect bounds;
+  list.GetItemRect(1, &bounds, LVIR_BOUNDS);
+  CPoint nameCell(bounds.left + list.GetColumnWidth(0) + 5, bounds.CenterPoint().y);
+  list.ClientToScreen(&nameCell);
+  list.Detach();
+  ::SetCursorPos(nameCell.x, nameCell.y);
+  NMHDR nm{Item(12009), 12009, NM_DBLCLK};
+  ::SendMessage(::GetParent(Item(12009)), WM_NOTIFY, 12009, reinterpret_cast<LPARAM>(&nm));
+  ASSERT_EQ(Text(12000), CString("Verse"));
+  Enter("Chorus", 0);
+  EXPECT_EQ(m_page->IsPageDirty(), S_OK);
+  EXPECT_EQ(m_page->Apply(), S_OK);
+  EXPECT_EQ(Markers(), (std::vector<Meta>{{Ticks(2), Named("Intro")}, {Ticks(4), Named("Chorus")}}));
+  EXPECT_EQ(UndoName(), "Change Event");
+}
+
+}  // namespace
+}  // namespace condtrack::test

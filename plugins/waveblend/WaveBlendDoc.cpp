@@ -1,0 +1,214 @@
+#include "plugins/waveblend/WaveBlendDoc.h"
+
+#include <cstring>
+
+#include "interfaces/MPGuids.h"
+#include "plugins/waveblend/engine/Engine.h"
+
+using namespace zep::mixer;
+
+namespace {
+
+constexpr char16_t kMixerName[] = u"Audio Mixer";
+
+}  // namespace
+
+CWaveBlendDoc::CWaveBlendDoc() = default;
+
+CWaveBlendDoc::~CWaveBlendDoc() { m_mixer.reset(); }
+
+HRESULT CWaveBlendDoc::OnConnect(IUnknown* host, DWORD mode, DWORD reserved, DWORD* occasions) {
+  HRESULT hr = CPersistDoc::OnConnect(host, mode, reserved, occasions);
+  if (FAILED(hr)) return hr;
+  m_mixer = std::make_unique<CMixer>(this);
+  // The engine by its class; where it is not registered, the engine built into this module.
+  hr = m_mixer->ConnectEngine();
+  if (FAILED(hr)) {
+    auto* engine = new zep::mix::CMixEngine;
+    engine->AddRef();
+    hr = m_mixer->ConnectEngine(engine);
+    engine->Release();
+  }
+  if (FAILED(hr)) m_mixer.reset();
+  return hr;
+}
+
+void CWaveBlendDoc::OnDisconnect() {
+  m_mixer.reset();
+  CPersistDoc::OnDisconnect();
+}
+
+HRESULT CWaveBlendDoc::Start() {
+  if (!m_mixer) return E_FAIL;
+  const HRESULT hr = m_mixer->CreateMainUnit();
+  if (SUCCEEDED(hr)) m_mixer->SetEngineOptions(kEveryKind);
+  SetModifiedFlag(FALSE);
+  return hr;
+}
+
+// A request of the host names no choice: the left side's settings are kept.
+int CWaveBlendDoc::AskPairOperation(int) { return 1; }
+
+// The messages are shown with the mixer's windows and string tables.
+void CWaveBlendDoc::ShowMessage(UINT) {}
+
+CMixerStrip* CWaveBlendDoc::ChannelStrip(int channel) const {
+  // Compared unsigned: a negative channel is none.
+  if (!m_mixer || static_cast<uint32_t>(channel) >= static_cast<uint32_t>(m_mixer->GetStripCount(kCh))) return nullptr;
+  return m_mixer->FindStrip(kCh, channel);
+}
+
+HRESULT CWaveBlendDoc::SetChannelState(int channel, int code, const int* values) {
+  CMixerStrip* strip = ChannelStrip(channel);
+  if (!strip || !values) return E_INVALIDARG;
+  const int op = code & 0x7FFFFFFF;
+  strip->SetLock(static_cast<uint32_t>(op), FALSE);
+  const MixerUnitAddress a{kCh, 0, channel};
+  switch (op) {
+    case 1: m_mixer->SetInputPort(a, values[0], values[1] == 1 ? 1 : 0); break;
+    case 2: m_mixer->SetInputOn(a, values[0] == 1, TRUE); break;
+    case 4:
+      m_mixer->SetPair({kCh, 0, channel & ~1}, values[0] == 1);
+      SetModifiedFlag(TRUE);
+      break;
+    default: return E_INVALIDARG;
+  }
+  return S_OK;
+}
+
+void* CWaveBlendDoc::FindInterface(REFIID iid) {
+  if (iid == IID_IMPMixerClient) return static_cast<IMPMixerClient*>(&m_client);
+  if (iid == IID_IMPMixerData) return static_cast<IMPMixerData*>(&m_data);
+  if (iid == IID_ISpecifyPropertyPages) return static_cast<ISpecifyPropertyPages*>(&m_pages);
+  return CPersistDoc::FindInterface(iid);
+}
+
+// ---- IMPMixerClient ----
+
+STDMETHODIMP CWaveBlendDoc::MixerClientPart::GetBusSummary(void* out12) {
+  AFX_MANAGE_STATE(m_doc->m_pModuleState);
+  if (!out12) return E_POINTER;
+  auto* caps = static_cast<MixerBusSummary*>(out12);
+  caps->word0 = 0x02000000;
+  caps->word1 = 0xFFFFFFFF;
+  caps->block = nullptr;
+  return S_OK;
+}
+
+STDMETHODIMP CWaveBlendDoc::MixerClientPart::GetChannelSummary(void* out16) {
+  AFX_MANAGE_STATE(m_doc->m_pModuleState);
+  if (!out16) return E_POINTER;
+  auto* info = static_cast<MixerChannelSummary*>(out16);
+  auto* name = static_cast<char16_t*>(CoTaskMemAlloc(sizeof kMixerName));
+  if (name) std::memcpy(name, kMixerName, sizeof kMixerName);
+  info->word0 = 1;
+  info->block = name;
+  info->word2 = 3;
+  info->count = Doc()->m_mixer ? static_cast<DWORD>(Doc()->m_mixer->GetStripCount(kCh)) : 0;
+  return S_OK;
+}
+
+STDMETHODIMP CWaveBlendDoc::MixerClientPart::SetChannel(int index, int mode, const void* record8) {
+  AFX_MANAGE_STATE(m_doc->m_pModuleState);
+  if (!record8) return E_POINTER;
+  int values[2];
+  std::memcpy(values, record8, sizeof values);
+  return Doc()->SetChannelState(index, mode, values);
+}
+
+STDMETHODIMP CWaveBlendDoc::MixerClientPart::GetChannel(int index, void* out16) {
+  AFX_MANAGE_STATE(m_doc->m_pModuleState);
+  if (!out16) return E_POINTER;
+  CMixerStrip* s = Doc()->ChannelStrip(index);
+  if (!s) return E_INVALIDARG;
+  int mode = 0;
+  const int port = s->GetInputPort(&mode);
+  auto* r = static_cast<MixerChannelRecord*>(out16);
+  r->words[0] = static_cast<DWORD>(port);
+  r->words[1] = s->GetInputMode() ? 1 : 2;
+  r->words[2] = s->GetInputOn() ? 1 : 0;
+  r->words[3] = s->IsPaired() ? 1 : 0;
+  return S_OK;
+}
+
+STDMETHODIMP CWaveBlendDoc::MixerClientPart::SetChannelLock(int channel, DWORD bits, BOOL on) {
+  AFX_MANAGE_STATE(m_doc->m_pModuleState);
+  CMixerStrip* s = Doc()->ChannelStrip(channel);
+  if (!s) return E_INVALIDARG;
+  s->SetLock(bits, on);
+  return S_OK;
+}
+
+STDMETHODIMP CWaveBlendDoc::MixerClientPart::Start() {
+  AFX_MANAGE_STATE(m_doc->m_pModuleState);
+  return Doc()->Start();
+}
+
+STDMETHODIMP CWaveBlendDoc::MixerClientPart::SetHostInfo(const void* record44) {
+  AFX_MANAGE_STATE(m_doc->m_pModuleState);
+  if (!record44) return E_POINTER;
+  return Doc()->m_mixer ? Doc()->m_mixer->SetAudioFormat(record44) : E_NOTIMPL;
+}
+
+STDMETHODIMP CWaveBlendDoc::MixerClientPart::MixRecord(const AudioMixRecord* record) {
+  // The streaming thread: no module state switch, nothing but the mix.
+  CMixer* mixer = Doc()->m_mixer.get();
+  return mixer ? mixer->ProcessBuffer(record) : E_NOTIMPL;
+}
+
+STDMETHODIMP CWaveBlendDoc::MixerClientPart::BeginStreaming() {
+  AFX_MANAGE_STATE(m_doc->m_pModuleState);
+  return Doc()->m_mixer ? Doc()->m_mixer->BeginStreaming() : E_NOTIMPL;
+}
+
+STDMETHODIMP CWaveBlendDoc::MixerClientPart::ResetMixer() {
+  AFX_MANAGE_STATE(m_doc->m_pModuleState);
+  return Doc()->m_mixer ? Doc()->m_mixer->EndStreaming() : E_NOTIMPL;
+}
+
+// ---- IMPMixerData ----
+
+STDMETHODIMP CWaveBlendDoc::MixerDataPart::GetMixerData(const GUID* key, DWORD a, DWORD, DWORD format, void* out) {
+  AFX_MANAGE_STATE(m_doc->m_pModuleState);
+  if (!key) return E_FAIL;
+  if (*key == MIXERDATA_LATENCY) {
+    if (format != 4) return E_FAIL;
+    if (!out) return E_POINTER;
+    CMixerStrip* s = Doc()->ChannelStrip(static_cast<int>(a));
+    if (!s) return E_INVALIDARG;
+    int delay = 0;
+    const CMixerStrip* holder = s->IsPaired() && s->IsRightHand() && s->Partner() ? s->Partner() : s;
+    for (int slot = 0; slot < 4; ++slot)
+      if (CInsertEffect* fx = holder->GetInsert(slot); fx && fx->IsOn()) delay += std::max(0, fx->GetDelay());
+    std::memcpy(out, &delay, 4);
+    return S_OK;
+  }
+  return E_FAIL;
+}
+
+STDMETHODIMP CWaveBlendDoc::MixerDataPart::SetMixerData(const GUID* key, DWORD, DWORD, DWORD format, const void* in) {
+  AFX_MANAGE_STATE(m_doc->m_pModuleState);
+  if (!key) return E_FAIL;
+  if (*key == MIXERDATA_SOFTSYNTH) {
+    if (format != 8) return E_FAIL;
+    if (!in) return E_POINTER;
+    // The soft-synth rack holds no instruments yet: the request is taken and adds nothing.
+    return S_OK;
+  }
+  return E_FAIL;
+}
+
+// ---- ISpecifyPropertyPages ----
+
+STDMETHODIMP CWaveBlendDoc::PagesPart::GetPages(CAUUID* pages) {
+  AFX_MANAGE_STATE(m_doc->m_pModuleState);
+  if (!pages) return E_POINTER;
+  pages->pElems = static_cast<GUID*>(CoTaskMemAlloc(sizeof(GUID)));
+  if (!pages->pElems) {
+    pages->cElems = 0;
+    return E_OUTOFMEMORY;
+  }
+  pages->cElems = 1;
+  pages->pElems[0] = CLSID_WaveBlendPage;
+  return S_OK;
+}

@@ -1,0 +1,79 @@
+// The audio mixer's plug-in document: the song's mixer as the host sees it. It owns the mixer
+// model over the mixing engine, answers the host's mixer interfaces (channel facts, channel
+// requests, streaming, channel delays) and is the model's host.
+#pragma once
+
+#include <memory>
+
+#include "framework/doc/PlugDoc.h"
+#include "interfaces/MPClient.h"
+#include "platform/com/PropertyPage.h"
+#include "plugins/waveblend/model/Mixer.h"
+
+// The document's and the main page's classes.
+DEFINE_GUID(CLSID_WaveBlendDoc, 0x3583F982, 0xEBB0, 0x11D4, 0xA5, 0x69, 0x00, 0xB0, 0xD0, 0x2D, 0xD1, 0xE5);
+DEFINE_GUID(CLSID_WaveBlendPage, 0xA3F93C81, 0xEB9D, 0x11D4, 0xA5, 0x69, 0x00, 0xB0, 0xD0, 0x2D, 0xD1, 0xE5);
+
+class CWaveBlendDoc : public CPersistDoc, public zep::mixer::MixerHost {
+ public:
+  CWaveBlendDoc();
+  ~CWaveBlendDoc() override;
+
+  void GetClassID(CLSID* clsid) override { *clsid = CLSID_WaveBlendDoc; }
+  HRESULT OnConnect(IUnknown* host, DWORD mode, DWORD reserved, DWORD* occasions) override;
+  void OnDisconnect() override;
+  HRESULT Start();
+  zep::mixer::CMixer* Mixer() const { return m_mixer.get(); }
+
+  // The model's host.
+  int ChannelCount() const override { return m_channelCount; }
+  int AskPairOperation(int request) override;
+  void ShowMessage(UINT stringId) override;
+
+  // The host's channel requests (performed at once, in calling order).
+  HRESULT SetChannelState(int channel, int code, const int* values);
+
+ protected:
+  void* FindInterface(REFIID iid) override;
+
+ private:
+  class MixerClientPart final : public Part<IMPMixerClient> {
+   public:
+    using Part::Part;
+    STDMETHODIMP GetBusSummary(void* out12) override;
+    STDMETHODIMP GetChannelSummary(void* out16) override;
+    STDMETHODIMP SetChannel(int index, int mode, const void* record8) override;
+    STDMETHODIMP GetChannel(int index, void* out16) override;
+    STDMETHODIMP SetChannelLock(int channel, DWORD bits, BOOL on) override;
+    STDMETHODIMP Start() override;
+    STDMETHODIMP SetHostInfo(const void* record44) override;
+    STDMETHODIMP MixRecord(const AudioMixRecord* record) override;
+    STDMETHODIMP BeginStreaming() override;
+    STDMETHODIMP ResetMixer() override;
+
+   private:
+    CWaveBlendDoc* Doc() const { return static_cast<CWaveBlendDoc*>(m_doc); }
+  };
+  class MixerDataPart final : public Part<IMPMixerData> {
+   public:
+    using Part::Part;
+    STDMETHODIMP GetMixerData(const GUID* key, DWORD a, DWORD b, DWORD format, void* out) override;
+    STDMETHODIMP SetMixerData(const GUID* key, DWORD a, DWORD b, DWORD format, const void* in) override;
+
+   private:
+    CWaveBlendDoc* Doc() const { return static_cast<CWaveBlendDoc*>(m_doc); }
+  };
+  class PagesPart final : public Part<ISpecifyPropertyPages> {
+   public:
+    using Part::Part;
+    STDMETHODIMP GetPages(CAUUID* pages) override;
+  };
+
+  zep::mixer::CMixerStrip* ChannelStrip(int channel) const;
+
+  std::unique_ptr<zep::mixer::CMixer> m_mixer;
+  int m_channelCount = 16;
+  MixerClientPart m_client{this};
+  MixerDataPart m_data{this};
+  PagesPart m_pages{this};
+};

@@ -1,0 +1,139 @@
+// The audio mixer as the program hosts it: registered by its module, chosen as the song's
+// mixer, told the audio format, started, its channels joined and read back, and its mix of a
+// buffer against the program's stand-in mixer given the same buffer.
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "interfaces/MPGuids.h"
+#include "main/host/PluginEnumrater.h"
+#include "main/host/PluginManager.h"
+#include "main/host/StandInMixer.h"
+#include "main/song/BrevanoDoc.h"
+#include "main/song/SongApp.h"
+#include "platform/com/Com.h"
+#include "platform/com/Register.h"
+#include "platform/win32/Registry.h"
+
+namespace {
+
+std::string BinDir() {
+  const char* dir = std::getenv("ZEP_BIN_DIR");
+  return dir ? dir : ".";
+}
+
+class App : public ISongApp {
+ public:
+  CMidiPortMap* GetMidiPortMap(bool) override { return nullptr; }
+  CAudioPortMap* GetAudioPortMap(int) override { return nullptr; }
+  const DWORD* FindSoftSynthChannels(DWORD) override { return nullptr; }
+  IPlugScan* GetPlugScan() override { return nullptr; }
+  std::string GetDefaultAudioMixer() override { return {}; }
+};
+
+class HostedMixer : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    CoInitialize(nullptr);
+    m_module = dlopen((BinDir() + "/WaveBlend.so").c_str(), RTLD_NOW);
+    ASSERT_NE(m_module, nullptr) << dlerror();
+    auto reg = reinterpret_cast<HRESULT (*)()>(dlsym(m_module, "DllRegisterServer"));
+    ASSERT_NE(reg, nullptr);
+    zep::com::DeleteKeyTree(HKEY_LOCAL_MACHINE, zep::com::kPluginsKey);
+    ASSERT_EQ(reg(), S_OK);
+    m_before = GetSongApp();
+    SetSongApp(&m_app);
+    m_registry = new CPluginEnumrater;
+    SetPluginRegistry(m_registry);
+  }
+  void TearDown() override {
+    SetSongApp(m_before);
+    SetPluginRegistry(nullptr);
+    delete m_registry;
+    CoUninitialize();
+  }
+  // One buffer: CH1 a mono level, CH3 and CH4 (joined) a left and a right level.
+  struct Mix {
+    std::vector<float> out[2], capture[2];
+  };
+  static Mix Play(IMPMixerClient* mixer, float mono, float left, float right) {
+    constexpr UINT n = 256;
+    std::vector<float> ch[4] = {std::vector<float>(n, mono), std::vector<float>(n, 0.0f), std::vector<float>(n, left),
+                                std::vector<float>(n, right)};
+    MixerChannelBuffer chans[4];
+    for (int c = 0; c < 4; ++c) chans[c] = {0, ch[c].data(), 0};
+    Mix m;
+    for (int s = 0; s < 2; ++s) {
+      m.out[s].assign(n, 9.0f);
+      m.capture[s].assign(n, 9.0f);
+    }
+    float* outs[2] = {m.out[0].data(), m.out[1].data()};
+    AudioMixRecord rec{0, 0, 0, 0, n, nullptr, 2, outs, 4, chans, 0, nullptr, m.capture[0].data(), m.capture[1].data()};
+    EXPECT_EQ(mixer->MixRecord(&rec), S_OK);
+    return m;
+  }
+
+  void* m_module = nullptr;
+  App m_app;
+  ISongApp* m_before = nullptr;
+  CPluginEnumrater* m_registry = nullptr;
+};
+
+}  // namespace
+
+TEST_F(HostedMixer, IsTheSongsMixerAndMixesAsTheStandInDoes) {
+  CBrevanoDoc doc;
+  ASSERT_TRUE(doc.FindMixer());
+  IMPMixerClient* mixer = doc.GetMixerClient();
+  ASSERT_NE(mixer, nullptr);
+  EXPECT_EQ(dynamic_cast<zep::host::StandInMixer*>(mixer), nullptr) << "the plug-in, not the stand-in";
+  EXPECT_EQ(mixer, doc.GetMasterPluginManager()->GetMixerClient());
+  ASSERT_TRUE(doc.SendMixerHostInfo());
+  ASSERT_EQ(mixer->Start(), S_OK);
+
+  MixerChannelSummary info{};
+  ASSERT_EQ(mixer->GetChannelSummary(&info), S_OK);
+  EXPECT_EQ(info.count, 16u);
+  ASSERT_NE(info.block, nullptr);
+  EXPECT_EQ(std::u16string(static_cast<const char16_t*>(info.block)), u"Audio Mixer");
+  CoTaskMemFree(info.block);
+
+  // CH3 and CH4 joined, as the song's stereo audio tracks ask.
+  const DWORD join[2] = {1, 4};
+  ASSERT_EQ(mixer->SetChannel(2, MIXER_SET_JOIN, join), S_OK);
+  MixerChannelRecord r{};
+  for (int c : {2, 3}) {
+    ASSERT_EQ(mixer->GetChannel(c, &r), S_OK);
+    EXPECT_EQ(r.words[3], 1u) << c;
+  }
+  ASSERT_EQ(mixer->GetChannel(0, &r), S_OK);
+  EXPECT_EQ(r.words[3], 0u);
+  EXPECT_EQ(mixer->GetChannel(-1, &r), E_INVALIDARG) << "compared unsigned";
+  EXPECT_EQ(mixer->GetChannel(16, &r), E_INVALIDARG);
+  ASSERT_TRUE(doc.ReadMixerChannels());
+
+  zep::host::StandInMixer standIn;
+  ASSERT_EQ(standIn.SetChannel(2, MIXER_SET_JOIN, join), S_OK);
+  const Mix hosted = Play(mixer, 0.5f, 0.3f, -0.2f);
+  const Mix stand = Play(&standIn, 0.5f, 0.3f, -0.2f);
+  for (int s = 0; s < 2; ++s) {
+    EXPECT_FLOAT_EQ(hosted.out[s][100], stand.out[s][100]) << s;
+    EXPECT_FLOAT_EQ(hosted.capture[s][100], stand.capture[s][100]) << s;
+  }
+  EXPECT_FLOAT_EQ(hosted.out[0][100], 0.8f);
+  EXPECT_FLOAT_EQ(hosted.out[1][100], 0.3f);
+
+  // The channel delays of the host's latency question, and the streaming calls.
+  DWORD delay = 7;
+  IMPMixerData* data = doc.GetMasterPluginManager()->GetMixerData();
+  ASSERT_NE(data, nullptr);
+  EXPECT_EQ(data->GetMixerData(&MIXERDATA_LATENCY, 0, 0, 4, &delay), S_OK);
+  EXPECT_EQ(delay, 0u);
+  EXPECT_EQ(data->GetMixerData(&MIXERDATA_LATENCY, 0, 0, 16, &delay), E_FAIL) << "a wrong size";
+  EXPECT_EQ(data->GetMixerData(&MIXERDATA_LATENCY, 99, 0, 4, &delay), E_INVALIDARG);
+  EXPECT_EQ(mixer->BeginStreaming(), S_OK);
+  EXPECT_EQ(mixer->ResetMixer(), S_OK);
+}
