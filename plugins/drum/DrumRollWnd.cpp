@@ -1,11 +1,14 @@
 #include "plugins/drum/DrumRollWnd.h"
 
 #include <algorithm>
+#include <map>
 #include <memory>
 
+#include "framework/plugins/PlugPropPage.h"
 #include "framework/view/EditCmd.h"
 #include "platform/afx/ui/App.h"
 #include "platform/afx/ui/DC.h"
+#include "platform/afx/ui/Menu.h"
 #include "plugins/drum/DrumIds.h"
 #include "plugins/drum/DrumInstWnd.h"
 
@@ -22,6 +25,10 @@ int DrumSizeClass(int velocity) {
 }
 
 int DrumCircleDiameter(int h, int sizeClass) { return 31 * h / 28 - 3 * h * sizeClass / 28; }
+
+BEGIN_MESSAGE_MAP(CDrumRollWnd, CNoteRollWnd)
+  ON_WM_CONTEXTMENU()
+END_MESSAGE_MAP()
 
 CDrumRollWnd::CDrumRollWnd(CPlugSysDoc* doc) : CNoteRollWnd(doc) {
   KeepTools({kArrow, kPencil, kEraser, kBrush});
@@ -76,6 +83,8 @@ CRect CDrumRollWnd::GetItemRect(const PianoNote& note) { return CircleAt(note.st
 
 void CDrumRollWnd::DrawHits(CDC* pDC, const CRect& clip, const PianoBlockList& list, bool current, int t1) {
   std::vector<CRect> selected;
+  // One brush per instrument colour for the whole pass.
+  std::map<COLORREF, std::unique_ptr<CBrush>> brushes;
   for (const PianoNote& n : list.notes) {
     if (n.start > t1) break;
     const CRect r = GetItemRect(n);
@@ -88,8 +97,10 @@ void CDrumRollWnd::DrawHits(CDC* pDC, const CRect& clip, const PianoBlockList& l
       selected.push_back(r);
       continue;
     }
-    CBrush fill(m_inst ? m_inst->ColourOfNote(n.pitch) : kNoPaneColour);
-    CBrush* old = pDC->SelectObject(&fill);
+    const COLORREF colour = m_inst ? m_inst->ColourOfNote(n.pitch) : kNoPaneColour;
+    std::unique_ptr<CBrush>& fill = brushes[colour];
+    if (!fill) fill = std::make_unique<CBrush>(colour);
+    CBrush* old = pDC->SelectObject(fill.get());
     pDC->Ellipse(&r);
     pDC->SelectObject(old);
   }
@@ -226,4 +237,11 @@ void CDrumRollWnd::OnListsLoaded() {
   if (!m_inst) return;
   m_inst->RescanCache();
   m_inst->RereadCurrentKit();
+}
+
+// ---------------------------------------------------------------- context menu
+
+void CDrumRollWnd::OnContextMenu(CWnd*, CPoint point) {
+  if (auto* frame = dynamic_cast<CPlugPropPage*>(GetParentFrame()))
+    frame->ShowContextMenu(zep::drum::IDR_GRID_MENU, zep::drum::IDR_GRID_MENU, this, point);
 }

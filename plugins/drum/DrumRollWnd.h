@@ -39,5 +39,8 @@ class CDrumRollWnd : public CNoteRollWnd {
 
  protected:
   CRect CircleAt(int time, int pitch, int velocity);
+  // The grid's context menu at the mouse (within the pane); its commands go to the frame.
+  afx_msg void OnContextMenu(CWnd* wnd, CPoint point);
+  DECLARE_MESSAGE_MAP()
   void DrawHits(CDC* pDC, const CRect& clip, const PianoBlockList& list, bool current, int t1);
 };

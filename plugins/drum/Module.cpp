@@ -2,6 +2,7 @@
 // them, with this module's own resources and state), its registration under the display name
 // of its string table, and the entry points through which the tests reach its windows.
 #include <algorithm>
+#include <memory>
 #include <cstring>
 
 #include "framework/doc/PlugApp.h"
@@ -100,6 +101,22 @@ ZEP_EXPORT int ZepDrumQuery(HWND host, int op, int a, int b, RECT* rect) {
     case kDrumSentColour: return a >= 0 && a < 128 ? static_cast<int>(inst->NoteColourTable()[static_cast<size_t>(a)]) : -1;
     case kDrumTimeToX: return grid->TimeToX(a);
     case kDrumRowImage: return a >= 0 && a < inst->RowCount() ? inst->Rows()[static_cast<size_t>(a)].image : -2;
+    case kDrumHitFlags: {
+      std::unique_ptr<CRollHit> hit(grid->HitTest(0, a, b));
+      return hit ? static_cast<int>(hit->flags) : 0;
+    }
+    case kDrumBandSelect: {
+      if (!rect || !list) return -1;
+      grid->m_range = CRect(*rect);
+      grid->m_range.OffsetRect(grid->m_originX, grid->m_originY);
+      grid->OnRangeSelected();
+      grid->ResetRange();
+      int selected = 0;
+      auto* doc = dynamic_cast<CPlugSysDoc*>(page->GetDocument());
+      CDocAccess read(doc);
+      for (const PianoNote& n : list->notes) selected += doc && doc->IsEventSelected(list->track, list->block, n.event) ? 1 : 0;
+      return selected;
+    }
     case kDrumSetupPopup: {
       CMenu menu;
       if (!menu.LoadMenu(zep::piano::IDR_PIANO_MENU)) return -1;

@@ -3,7 +3,8 @@
 csvmidi with a channel-10 kit track (bank select, program change, notes 36, 38 and 42) opens, its
 block is selected and clicked and View > Drum opens on it; the pencil draws a hit in the row of
 note 46, the arrow drags the hit of 38 two rows down, the eraser erases 42; File > Save writes a
-MIDI file whose midicsv dump differs from the original's by exactly those edits. Screenshots of
+MIDI file whose midicsv dump differs from the original's by exactly those edits; with Setup >
+Default Window > Drum a double click on the block opens the drum editor too. Screenshots of
 the window and the layout box's Inst Layout menu go to the screenshot folder.
 
 Arguments: ZepMain, the screenshot folder, and "ja" for the Japanese resources. A missing tool
@@ -111,7 +112,15 @@ def main():
     if japanese:
         env["ZEP_UI_LANG"] = "ja"
     bindir = os.path.dirname(zepmain)
-    subprocess.run([os.path.join(bindir, "zepregsvr"), "-s", os.path.join(bindir, "drum.so")], env=env, check=True)
+    # The drum editor with what it embeds and asks as scripts/run.sh registers them: the
+    # conductor-track section and the data-entry database (which knows no kit of the default
+    # tone generator, so the rows keep their standard names).
+    for module in ("drum.so", "CondTrack.so", "EntryBank.so"):
+        if os.path.exists(os.path.join(bindir, module)):
+            subprocess.run([os.path.join(bindir, "zepregsvr"), "-s", os.path.join(bindir, module)], env=env, check=True)
+    if os.path.exists(os.path.join(bindir, "EntryBank.so")):
+        subprocess.run([os.path.join(bindir, "zepregkey"), "Software\\Veltra\\DatabaseManager",
+                        "{9815CF9D-B24E-40E8-8450-9B63E8BF9C89}"], env=env, check=True)
     # The window opens at a stored size that shows the rows of the edits (resizing it later
     # would give the room to the lower row).
     with open(os.path.join(env["ZEP_REGISTRY_DIR"], "user.reg"), "a") as f:
@@ -210,6 +219,31 @@ def main():
         got = p.read_notes(song)
         if got != want:
             failures.append(f"the saved notes are {got}, not {want}")
+
+        # Setup > Default Window > Drum (its first entry, the drum being the only window
+        # plug-in here): a double click on the block opens another drum window.
+        def windows():
+            return len(z.xdotool("search", "--onlyvisible", "--name", " : "))
+        shown = windows()
+        z.xdotool("windowmove", "--sync", drum, "40", "420")
+        time.sleep(0.5)
+        p.key(frame, "alt+s")
+        for k in ["Up"] * 8 + ["Right"]:
+            z.xdotool("key", k)
+            time.sleep(0.2)
+        time.sleep(0.5)
+        z.screen_with_popups(os.path.join(shots, prefix + "default_window_menu.png"))
+        z.xdotool("key", "Return")
+        time.sleep(0.5)
+        z.xdotool("mousemove", "--sync", str(block[0]), str(block[1]))
+        time.sleep(0.2)
+        z.xdotool("click", "--repeat", "2", "--delay", "80", "1")
+        for _ in range(50):
+            if windows() > shown:
+                break
+            time.sleep(0.2)
+        if windows() <= shown:
+            failures.append("a double click on the block opened no drum window")
     finally:
         if program.poll() is not None:
             failures.append(f"ZepMain ended with {program.returncode}: {program.stderr.read()[-3000:]}")
