@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""The drum editor in ZepMain itself on a private X server (run under xvfb-run): a song made by
+"""The drum editor in ZepMain itself on a private X server (run under testing/xvfb.sh): a song made by
 csvmidi with a channel-10 kit track (bank select, program change, notes 36, 38 and 42) opens, its
 block is selected and clicked and View > Drum opens on it; the pencil draws a hit in the row of
 note 46, the arrow drags the hit of 38 two rows down, the eraser erases 42; File > Save writes a
@@ -111,6 +111,7 @@ def main():
     work, env = z.private_session(zepmain)
     if japanese:
         env["ZEP_UI_LANG"] = "ja"
+        env["ZEP_ACP"] = "932"  # the Japanese code page, in which the registered name is written
     bindir = os.path.dirname(zepmain)
     # The drum editor with what it embeds and asks as scripts/run.sh registers them: the
     # conductor-track section and the data-entry database (which knows no kit of the default
@@ -153,6 +154,10 @@ def main():
         if not drum:
             z.screenshot(os.path.join(shots, prefix + "no_window.png"))
             return ["View > Drum opened no drum window"]
+        # Titled by the name registered in the user's language.
+        title = subprocess.run(["xdotool", "getwindowname", drum], capture_output=True, text=True).stdout.strip()
+        if not title.startswith("ドラム :" if japanese else "Drum :"):
+            failures.append(f"the drum window is titled {title!r}")
         z.xdotool("windowmove", "--sync", drum, "0", "0")
         hits = []
         for _ in range(20):  # painted (slower builds take longer)
