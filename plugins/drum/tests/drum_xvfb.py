@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""The drum editor in ZepMain itself on a private X server (run under xvfb-run): a song made by
+"""The drum editor in ZepMain itself on a private X server (run under testing/xvfb.sh): a song made by
 csvmidi with a channel-10 kit track (bank select, program change, notes 36, 38 and 42) opens, its
 block is selected and clicked and View > Drum opens on it; the pencil draws a hit in the row of
 note 46, the arrow drags the hit of 38 two rows down, the eraser erases 42; File > Save writes a
