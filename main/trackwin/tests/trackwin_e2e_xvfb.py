@@ -5,8 +5,9 @@ right edge dragged one measure out, Solo pressed in the track information pane, 
 widened, Piano's Trans raised by its spin arrow, a column edge sized and the Drums row dragged by
 its number under Piano. File > Save As a MIDI file: midicsv reads back the move, the transposition
 and the new track order. Then File > Import Audio takes a sox-made "take.wav" that has a file of
-the user's own named "take.awc" beside it, which stays as it was while the waveform is drawn; a
-double click on the new audio block starts the wave editor, a stub that logs its arguments. The
+the user's own named "take.awc" beside it, which stays as it was while the waveform is drawn; the
+pen on the new audio track imports the wave again where it is pressed; a double click on an audio
+block starts the wave editor, a stub that logs its arguments. The
 screenshots show the rest.
 
 Arguments: ZepMain, the screenshot folder. A missing tool fails under CI=true, else skips (77).
@@ -188,7 +189,20 @@ def run(zepmain, shots):
                 failures.append("take.awc beside take.wav was changed")
         if at(815, 242) == BACKGROUND:
             failures.append("no audio block where the wave was imported")
-        # A double click on the audio block: the wave editor on its file.
+        # The pen (key P) on the audio track's empty space at measure 3 imports the wave there.
+        z.xdotool("windowfocus", "--sync", frame.window)
+        z.xdotool("key", "p")
+        time.sleep(0.3)
+        frame.click(935, 215)
+        time.sleep(1.0)
+        z.xdotool("type", "--delay", "60", take)
+        z.xdotool("key", "Return")
+        time.sleep(2.0)
+        z.xdotool("key", "a")
+        at = frame.picture(os.path.join(shots, "trackwin-pen-audio.png"))
+        if at(940, 242) == BACKGROUND:
+            failures.append("the pen on the audio track imported no wave at measure 3")
+        # A double click on the first audio block: the wave editor on its file.
         frame.move(830, 215)
         z.xdotool("click", "--repeat", "2", "--delay", "80", "1")
         for _ in range(20):
