@@ -201,6 +201,7 @@ HRESULT CPersistDoc::SaveToStream(IStream* stream, BOOL clear) {
   } else {
     hr = E_FAIL;
   }
+  if (SUCCEEDED(hr)) hr = SaveElements(storage);
   if (SUCCEEDED(hr) && clear) SetModifiedFlag(FALSE);
   storage->Release();
   return SUCCEEDED(hr) ? S_OK : hr;
@@ -224,6 +225,7 @@ HRESULT CPersistDoc::LoadFromStream(IStream* stream) {
     }
     params->Release();
   }
+  LoadElements(storage);
   SetModifiedFlag(FALSE);
   storage->Release();
   return S_OK;

@@ -71,6 +71,10 @@ class CPersistDoc : public CPlugDoc {
   // stream "DOCPARAMS" written and read by Serialize.
   HRESULT SaveToStream(IStream* stream, BOOL clearDirty);
   HRESULT LoadFromStream(IStream* stream);
+  // Further elements of a document's compound file beside "DOCPARAMS"; a failed write fails
+  // the save.
+  virtual HRESULT SaveElements(IStorage*) { return S_OK; }
+  virtual void LoadElements(IStorage*) {}
   // The parameters in memory while no window is open.
   void SaveParams();
   void LoadParams();

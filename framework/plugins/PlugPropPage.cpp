@@ -233,6 +233,23 @@ CMenu* CPlugPropPage::LoadContextMenu(UINT menuId, UINT toolbarId) {
   return m_popupMenu.GetSubMenu(0);
 }
 
+BOOL CPlugPropPage::ShowContextMenu(UINT menuId, UINT toolbarId, CWnd* pane, CPoint point) {
+  CMenu* popup = LoadContextMenu(menuId, toolbarId);
+  if (!popup || !pane) return FALSE;
+  CPoint inside = point;
+  pane->ScreenToClient(&inside);
+  if (inside.x < 0 || inside.y < 0) {
+    inside.x = std::max<LONG>(0, inside.x);
+    inside.y = std::max<LONG>(0, inside.y);
+    point = inside;
+    pane->ClientToScreen(&point);
+  }
+  m_trackingPopup = TRUE;
+  popup->TrackPopupMenu(TPM_LEFTBUTTON, point.x, point.y, this);
+  m_trackingPopup = FALSE;
+  return TRUE;
+}
+
 // ---- the block list
 
 int CPlugPropPage::FindBlockItem(POSITION track, POSITION block) const {

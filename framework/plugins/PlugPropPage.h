@@ -88,6 +88,9 @@ class CPlugPropPage : public CTbBarFrm, public CKeyAssign {
   void OnPluginCommand(int index);
   // The first popup of a menu resource, drawn with the images of a toolbar resource.
   CMenu* LoadContextMenu(UINT menuId, UINT toolbarId);
+  // That popup shown for a pane at a screen point (moved into the pane when it lies above or
+  // left of it), its commands sent to this frame; FALSE when the menu cannot be loaded.
+  BOOL ShowContextMenu(UINT menuId, UINT toolbarId, CWnd* pane, CPoint point);
   // The idle command update of a bar, the main toolbar by default.
   void UpdateBarCmdUI(CControlBar* bar);
   // Gives the menu bar's band the rows its items need at the frame's width.

@@ -1,11 +1,14 @@
 #include "plugins/drum/DrumRollWnd.h"
 
 #include <algorithm>
+#include <map>
 #include <memory>
 
+#include "framework/plugins/PlugPropPage.h"
 #include "framework/view/EditCmd.h"
 #include "platform/afx/ui/App.h"
 #include "platform/afx/ui/DC.h"
+#include "platform/afx/ui/Menu.h"
 #include "plugins/drum/DrumIds.h"
 #include "plugins/drum/DrumInstWnd.h"
 
@@ -22,6 +25,10 @@ int DrumSizeClass(int velocity) {
 }
 
 int DrumCircleDiameter(int h, int sizeClass) { return 31 * h / 28 - 3 * h * sizeClass / 28; }
+
+BEGIN_MESSAGE_MAP(CDrumRollWnd, CNoteRollWnd)
+  ON_WM_CONTEXTMENU()
+END_MESSAGE_MAP()
 
 CDrumRollWnd::CDrumRollWnd(CPlugSysDoc* doc) : CNoteRollWnd(doc) {
   KeepTools({kArrow, kPencil, kEraser, kBrush});
@@ -76,6 +83,8 @@ CRect CDrumRollWnd::GetItemRect(const PianoNote& note) { return CircleAt(note.st
 
 void CDrumRollWnd::DrawHits(CDC* pDC, const CRect& clip, const PianoBlockList& list, bool current, int t1) {
   std::vector<CRect> selected;
+  // One brush per instrument colour for the whole pass.
+  std::map<COLORREF, std::unique_ptr<CBrush>> brushes;
   for (const PianoNote& n : list.notes) {
     if (n.start > t1) break;
     const CRect r = GetItemRect(n);
@@ -88,8 +97,10 @@ void CDrumRollWnd::DrawHits(CDC* pDC, const CRect& clip, const PianoBlockList& l
       selected.push_back(r);
       continue;
     }
-    CBrush fill(m_inst ? m_inst->ColourOfNote(n.pitch) : kNoPaneColour);
-    CBrush* old = pDC->SelectObject(&fill);
+    const COLORREF colour = m_inst ? m_inst->ColourOfNote(n.pitch) : kNoPaneColour;
+    std::unique_ptr<CBrush>& fill = brushes[colour];
+    if (!fill) fill = std::make_unique<CBrush>(colour);
+    CBrush* old = pDC->SelectObject(fill.get());
     pDC->Ellipse(&r);
     pDC->SelectObject(old);
   }
@@ -199,6 +210,39 @@ void CDrumRollWnd::OnRangeSelected() {
   }
 }
 
+void CDrumRollWnd::OnTimeRangeSelected() {
+  const PianoBlockList* list = CurrentList();
+  if (!list) return;
+  const CRect band = m_range;  // content coordinates
+  const int from = XToTime(band.left), to = XToTime(band.right);
+  CDocEdit edit(m_pDoc, "");
+  if (!edit.IsOpen()) return;
+  m_pDoc->ClearEventSelection();
+  POSITION event = nullptr, next = nullptr;
+  tagMPEVENT e{};
+  for (BOOL ok = m_pDoc->GetFirstEventEx(list->track, list->block, &event, &e, &next, MPFILTER_ALLKINDS); ok && event;
+       ok = next ? m_pDoc->GetNextEventEx(list->track, list->block, &event, &e, &next, MPFILTER_ALLKINDS) : FALSE) {
+    const int start = list->start + static_cast<int>(e.time);
+    if (start >= to) break;
+    bool take = false;
+    if (AcceptsEvent(e)) {
+      const bool note = e.kind == MPEVENT_NOTE;
+      CRect circle = CircleAt(start, note ? e.bytes[0] & 0x7F : e.data[1] & 0x7F, note ? e.bytes[1] : e.data[2]);
+      circle.OffsetRect(m_originX, m_originY);
+      CRect meet;
+      take = meet.IntersectRect(&circle, &band) != FALSE;
+    } else {
+      take = start >= from;
+    }
+    CEventTransform::ClearEventRecord(e);
+    if (take) {
+      POSITION handle = event;
+      m_pDoc->MarkEvent(list->track, list->block, &handle);
+    }
+  }
+  CEventTransform::ClearEventRecord(e);
+}
+
 void CDrumRollWnd::SelectInstrument(int note) {
   const PianoBlockList* list = CurrentList();
   if (!list) return;
@@ -226,4 +270,11 @@ void CDrumRollWnd::OnListsLoaded() {
   if (!m_inst) return;
   m_inst->RescanCache();
   m_inst->RereadCurrentKit();
+}
+
+// ---------------------------------------------------------------- context menu
+
+void CDrumRollWnd::OnContextMenu(CWnd*, CPoint point) {
+  if (auto* frame = dynamic_cast<CPlugPropPage*>(GetParentFrame()))
+    frame->ShowContextMenu(zep::drum::IDR_GRID_MENU, zep::drum::IDR_GRID_MENU, this, point);
 }

@@ -28,6 +28,8 @@ class CDrumRollWnd : public CNoteRollWnd {
   void Draw(CDC* pDC, const CRect& clip) override;
   CRollHit* HitTest(UINT flags, int x, int y) override;
   void OnRangeSelected() override;
+  // A time band: the hits whose circles it crosses and every other event from its start on.
+  void OnTimeRangeSelected() override;
   void OnListBegin(const PianoBlockList& list) override;
   void OnListEvent(const PianoBlockList& list, POSITION event, const tagMPEVENT& e) override;
   void OnListsLoaded() override;
@@ -39,5 +41,8 @@ class CDrumRollWnd : public CNoteRollWnd {
 
  protected:
   CRect CircleAt(int time, int pitch, int velocity);
+  // The grid's context menu at the mouse (within the pane); its commands go to the frame.
+  afx_msg void OnContextMenu(CWnd* wnd, CPoint point);
+  DECLARE_MESSAGE_MAP()
   void DrawHits(CDC* pDC, const CRect& clip, const PianoBlockList& list, bool current, int t1);
 };

@@ -2,10 +2,12 @@
 // them, with this module's own resources and state), its registration under the display name
 // of its string table, and the entry points through which the tests reach its windows.
 #include <algorithm>
+#include <memory>
 #include <cstring>
 
 #include "framework/doc/PlugApp.h"
 #include "framework/doc/PlugModule.h"
+#include "framework/view/EventTransform.h"
 #include "platform/afx/ui/Menu.h"
 #include "platform/com/Module.h"
 #include "plugins/drum/DrumDoc.h"
@@ -100,6 +102,38 @@ ZEP_EXPORT int ZepDrumQuery(HWND host, int op, int a, int b, RECT* rect) {
     case kDrumSentColour: return a >= 0 && a < 128 ? static_cast<int>(inst->NoteColourTable()[static_cast<size_t>(a)]) : -1;
     case kDrumTimeToX: return grid->TimeToX(a);
     case kDrumRowImage: return a >= 0 && a < inst->RowCount() ? inst->Rows()[static_cast<size_t>(a)].image : -2;
+    case kDrumHitFlags: {
+      std::unique_ptr<CRollHit> hit(grid->HitTest(0, a, b));
+      return hit ? static_cast<int>(hit->flags) : 0;
+    }
+    case kDrumBandSelect:
+    case kDrumTimeBand: {
+      if (!list || (op == kDrumBandSelect && !rect)) return -1;
+      if (op == kDrumBandSelect) {
+        grid->m_range = CRect(*rect);
+        grid->m_range.OffsetRect(grid->m_originX, grid->m_originY);
+        grid->OnRangeSelected();
+        grid->ResetRange();
+      } else {
+        // The band as a time range leaves it: every row, from a to b.
+        grid->m_range = CRect(a + grid->m_originX, 0, b + grid->m_originX, 0xFFFF);
+        grid->OnTimeRangeSelected();
+        grid->ResetRange();
+      }
+      // The events of the edited block now selected, notes or not.
+      int selected = 0;
+      CPlugSysDoc* doc = page->GetDocument();
+      CDocAccess read(doc);
+      POSITION event = nullptr, next = nullptr;
+      tagMPEVENT e{};
+      for (BOOL ok = doc && doc->GetFirstEventEx(list->track, list->block, &event, &e, &next, MPFILTER_ALLKINDS); ok && event;
+           ok = next ? doc->GetNextEventEx(list->track, list->block, &event, &e, &next, MPFILTER_ALLKINDS) : FALSE) {
+        selected += doc->IsEventSelected(list->track, list->block, event) ? 1 : 0;
+        CEventTransform::ClearEventRecord(e);
+      }
+      CEventTransform::ClearEventRecord(e);
+      return selected;
+    }
     case kDrumSetupPopup: {
       CMenu menu;
       if (!menu.LoadMenu(zep::piano::IDR_PIANO_MENU)) return -1;

@@ -1246,20 +1246,8 @@ BOOL CListWnd::PreTranslateMessage(MSG* msg) {
 
 // The context menu at the mouse (within the pane); its commands go to the frame and the view.
 void CListWnd::OnContextMenu(CWnd*, CPoint point) {
-  auto* frame = m_view ? dynamic_cast<CPlugPropPage*>(m_view->GetParentFrame()) : nullptr;
-  CMenu* popup = frame ? frame->LoadContextMenu(list::kContextMenu, list::kToolBar) : nullptr;
-  if (!popup) return;
-  CPoint inside = point;
-  ScreenToClient(&inside);
-  if (inside.x < 0 || inside.y < 0) {
-    inside.x = std::max<LONG>(0, inside.x);
-    inside.y = std::max<LONG>(0, inside.y);
-    point = inside;
-    ClientToScreen(&point);
-  }
-  frame->m_trackingPopup = TRUE;
-  popup->TrackPopupMenu(TPM_LEFTBUTTON, point.x, point.y, frame);
-  frame->m_trackingPopup = FALSE;
+  if (auto* frame = m_view ? dynamic_cast<CPlugPropPage*>(m_view->GetParentFrame()) : nullptr)
+    frame->ShowContextMenu(list::kContextMenu, list::kToolBar, this, point);
 }
 
 // A character typed on the grid opens the cursor cell's text field with it.

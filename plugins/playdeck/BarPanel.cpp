@@ -1,8 +1,10 @@
 #include "plugins/playdeck/BarPanel.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "platform/afx/String.h"
+#include "platform/afx/ui/App.h"
 #include "platform/afx/ui/DC.h"
 #include "platform/afx/ui/WindowDC.h"
 #include "plugins/playdeck/BarPage.h"
@@ -13,9 +15,11 @@ BEGIN_MESSAGE_MAP(CBarPanel, CWnd)
   ON_WM_ERASEBKGND()
   ON_WM_LBUTTONDOWN()
   ON_MESSAGE(WM_BAR_ENTRY_OWNER, &CBarPanel::OnEntryOwner)
+  ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
 CBarPanel::~CBarPanel() {
+  StopListening();
   for (CBarButton* b : m_buttons) delete b;
   m_editFont.DeleteObject();
   m_valueFont.DeleteObject();
@@ -23,7 +27,41 @@ CBarPanel::~CBarPanel() {
 
 BOOL CBarPanel::CreatePanel(CBarPage* page, const RECT& rect) {
   m_page = page;
-  return CWnd::CreateEx(0, nullptr, "", WS_CHILD | WS_VISIBLE, rect, page, 0);
+  if (!CWnd::CreateEx(0, nullptr, "", WS_CHILD | WS_VISIBLE, rect, page, 0)) return FALSE;
+  AfxAddModalListener(&CBarPanel::OnModalLoop, this);
+  m_listening = true;
+  return TRUE;
+}
+
+void CBarPanel::StopListening() {
+  if (m_listening) AfxRemoveModalListener(&CBarPanel::OnModalLoop, this);
+  m_listening = false;
+}
+
+void CBarPanel::OnDestroy() {
+  StopListening();
+  CWnd::OnDestroy();
+}
+
+void CBarPanel::OnModalLoop(void* self, HWND, BOOL begin) {
+  auto* panel = static_cast<CBarPanel*>(self);
+  // Modal loops of other threads leave the user-interface thread's bars alone.
+  if (!panel->m_hWnd || ::GetWindowThreadProcessId(panel->m_hWnd, nullptr) != ::GetCurrentThreadId()) return;
+  if (begin) {
+    if (panel->m_modalDepth++ > 0) return;
+    std::vector<CWnd*> windows = panel->Controls();
+    windows.insert(windows.begin(), panel);
+    for (CWnd* w : windows)
+      if (w->m_hWnd && w->IsWindowEnabled()) {
+        w->EnableWindow(FALSE);
+        panel->m_modalDisabled.push_back(w->m_hWnd);
+      }
+    return;
+  }
+  if (panel->m_modalDepth == 0 || --panel->m_modalDepth > 0) return;
+  for (HWND h : panel->m_modalDisabled)
+    if (::IsWindow(h)) ::EnableWindow(h, TRUE);
+  panel->m_modalDisabled.clear();
 }
 
 ITransportHost* CBarPanel::Host() const {
@@ -56,16 +94,31 @@ CBarButton* CBarPanel::Button(UINT id) {
 std::vector<CWnd*> CBarPanel::Controls() { return {m_buttons.begin(), m_buttons.end()}; }
 
 void CBarPanel::LoadFonts() {
-  auto make = [](CFont& font, UINT first) {
+  auto make = [this](CFont& font, UINT first) {
     CString height, weight, charset, face;
     height.LoadString(first);
     weight.LoadString(first + 1);
     charset.LoadString(first + 2);
     face.LoadString(first + 3);
-    font.DeleteObject();
-    font.CreateFont(std::atoi(height), 0, 0, 0, std::atoi(weight), FALSE, FALSE, FALSE,
-                    static_cast<BYTE>(std::atoi(charset)), OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                    0, face);
+    auto create = [&](int width) {
+      font.DeleteObject();
+      font.CreateFont(std::atoi(height), width, 0, 0, std::atoi(weight), FALSE, FALSE, FALSE,
+                      static_cast<BYTE>(std::atoi(charset)), OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                      DEFAULT_QUALITY, 0, face);
+    };
+    create(0);
+    // The fields are as wide as texts of a face whose digits are 0.556 em; a wider face that
+    // stands in for it is narrowed to that, so that no text is clipped.
+    const int em = std::abs(std::atoi(height));
+    CClientDC dc(m_hWnd ? this : nullptr);
+    CFont* old = dc.SelectObject(&font);
+    const double digit = dc.GetTextExtent("0123456789").cx / 10.0;
+    TEXTMETRIC metrics{};
+    dc.GetTextMetrics(&metrics);
+    dc.SelectObject(old);
+    const double wanted = em * 0.556;
+    if (em > 0 && digit > wanted + 0.05 && metrics.tmAveCharWidth > 0)
+      create(std::max(1, static_cast<int>(metrics.tmAveCharWidth * wanted / digit)));
   };
   make(m_valueFont, zep::playdeck::IDS_VALUE_FONT);
   make(m_editFont, zep::playdeck::IDS_EDIT_FONT);

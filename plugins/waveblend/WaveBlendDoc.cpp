@@ -38,6 +38,15 @@ void CWaveBlendDoc::OnDisconnect() {
   CPersistDoc::OnDisconnect();
 }
 
+HRESULT CWaveBlendDoc::SaveElements(IStorage* root) {
+  return m_mixer && m_mixer->MainUnit() ? m_mixer->SaveToStorage(root) : S_OK;
+}
+
+// A state without the mixer keeps the default mixer that Start builds.
+void CWaveBlendDoc::LoadElements(IStorage* root) {
+  if (m_mixer) m_mixer->LoadFromStorage(root);
+}
+
 HRESULT CWaveBlendDoc::Start() {
   if (!m_mixer) return E_FAIL;
   const HRESULT hr = m_mixer->CreateMainUnit();

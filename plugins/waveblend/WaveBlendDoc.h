@@ -22,11 +22,15 @@ class CWaveBlendDoc : public CPersistDoc, public zep::mixer::MixerHost {
   void GetClassID(CLSID* clsid) override { *clsid = CLSID_WaveBlendDoc; }
   HRESULT OnConnect(IUnknown* host, DWORD mode, DWORD reserved, DWORD* occasions) override;
   void OnDisconnect() override;
+  // The mixer beside the document parameters in the song's state.
+  HRESULT SaveElements(IStorage* root) override;
+  void LoadElements(IStorage* root) override;
   HRESULT Start();
   zep::mixer::CMixer* Mixer() const { return m_mixer.get(); }
 
   // The model's host.
   int ChannelCount() const override { return m_channelCount; }
+  void SetChannelCount(int count) override { m_channelCount = count; }
   int AskPairOperation(int request) override;
   void ShowMessage(UINT stringId) override;
 

@@ -29,6 +29,13 @@
 
 using namespace zep::ui;
 
+void zep::ui::RaiseWindow(QWidget* w) {
+  w->raise();
+  if (!w->isWindow()) return;
+  for (QObject* o : w->children())
+    if (auto* owned = qobject_cast<QWidget*>(o); owned && owned->isWindow() && owned->isVisible()) RaiseWindow(owned);
+}
+
 BOOL IsWindow(HWND hWnd) { return Find(hWnd) ? TRUE : FALSE; }
 
 BOOL IsWindowVisible(HWND hWnd) {
@@ -87,13 +94,13 @@ BOOL ShowWindow(HWND hWnd, int nCmdShow) {
       r->style |= WS_VISIBLE;
       r->style &= ~(WS_MAXIMIZE | WS_MINIMIZE);
       if (w->isWindow()) w->showNormal(); else w->show();
-      if (nCmdShow == SW_SHOWNORMAL && w->isWindow()) w->raise();
+      if (nCmdShow == SW_SHOWNORMAL && w->isWindow()) RaiseWindow(w);
       break;
     default:
       r->style |= WS_VISIBLE;
       if (nCmdShow == SW_SHOWNA || nCmdShow == SW_SHOWNOACTIVATE) w->setAttribute(Qt::WA_ShowWithoutActivating);
       w->show();
-      if (w->isWindow() && nCmdShow != SW_SHOWNA && nCmdShow != SW_SHOWNOACTIVATE) w->raise();
+      if (w->isWindow() && nCmdShow != SW_SHOWNA && nCmdShow != SW_SHOWNOACTIVATE) RaiseWindow(w);
       break;
   }
   return was;
@@ -119,7 +126,7 @@ BOOL SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int x, int y, int cx, int cy,
   }
   if (!(uFlags & SWP_NOZORDER)) {
     if (hWndInsertAfter == HWND_TOP) {
-      w->raise();
+      RaiseWindow(w);
     } else if (hWndInsertAfter == HWND_BOTTOM) {
       w->lower();
     } else if (hWndInsertAfter == HWND_TOPMOST || hWndInsertAfter == HWND_NOTOPMOST) {
@@ -314,7 +321,7 @@ HWND GetForegroundWindow() { return GetActiveWindow(); }
 BOOL SetForegroundWindow(HWND hWnd) {
   WndRecord* r = Find(hWnd);
   if (!r || !Outer(r)) return FALSE;
-  Outer(r)->window()->raise();
+  RaiseWindow(Outer(r)->window());
   Outer(r)->window()->activateWindow();
   return TRUE;
 }

@@ -474,7 +474,7 @@ BOOL CWnd::SetWindowPlacement(const WINDOWPLACEMENT* wp) {
 }
 
 void CWnd::BringWindowToTop() {
-  if (WndRecord* r = Find(m_hWnd); r && Outer(r)) Outer(r)->raise();
+  if (WndRecord* r = Find(m_hWnd); r && Outer(r)) RaiseWindow(Outer(r));
 }
 
 // ---------------------------------------------------------------- painting

@@ -20,6 +20,7 @@
 #include "platform/afx/ui/App.h"
 #include "platform/afx/ui/ComboBox.h"
 #include "platform/afx/ui/ListBox.h"
+#include "platform/afx/ui/Menu.h"
 #include "platform/afx/ui/WindowImage.h"
 #include "platform/com/PropertyPage.h"
 #include "platform/com/Register.h"
@@ -691,6 +692,17 @@ TEST_F(DrumWindow, SetupMenuAndTheShortcutCommands) {
     Settle();
     EXPECT_EQ(Q(frame, kDrumTool), t.tool) << t.command;
   }
+  // The grid's context menu gives the same commands to the frame.
+  const HWND grid = Wnds(frame).grid;
+  for (const auto& t : tools) {
+    CMenu::SetAutoChoice(t.command);
+    POINT at{40, 40};
+    ::ClientToScreen(grid, &at);
+    ::SendMessage(grid, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(grid), MAKELPARAM(at.x, at.y));
+    CMenu::SetAutoChoice(0);
+    Settle();
+    EXPECT_EQ(Q(frame, kDrumTool), t.tool) << "context menu " << t.command;
+  }
 }
 
 TEST_F(DrumWindow, KitsOfATrackThatKeepsItsEventsChannels) {
@@ -977,6 +989,59 @@ TEST_F(DrumWindow, ARowClickPlaysItsKeyOnTheTracksChannel) {
   EXPECT_TRUE(heard[1][0] == 0x99 || heard[1][0] == 0x89) << static_cast<int>(heard[1][0]);
   EXPECT_EQ(heard[1][1], static_cast<BYTE>(Q(frame, kDrumNoteOfRow, row)));
   EXPECT_EQ(heard[1][2], 0);
+}
+
+// Where a press lands on a hit decides its drag: left of the centre the instrument stays (a drag
+// in time), right of it the time stays; never a resize. A rubber band selects the hits whose
+// circles it touches.
+TEST_F(DrumWindow, HitZonesAndTheRubberBand) {
+  Insert(0, 0, MPEVENT_NOTE, 33, 127, 64, 120);
+  Insert(0, 0, MPEVENT_NOTE, 34, 127, 64, 120);
+  Insert(0, 480, MPEVENT_NOTE, 36, 127, 64, 120);
+  const HWND frame = OpenDrum();
+  ASSERT_NE(frame, nullptr);
+  const int h = Q(frame, kDrumRowHeight), origin = Q(frame, kDrumOriginY);
+  auto middle = [&](int note) { return note * h + h / 2 - origin; };
+  const int x36 = Q(frame, kDrumTimeToX, 480);
+  const struct {
+    const char* what;
+    int x, y;
+    DWORD keepsInstrument;
+  } zones[] = {{"left half", x36 - 6, middle(36), 0x1}, {"right half", x36 + 6, middle(36), 0}, {"left edge", x36 - 10, middle(36), 0x1}};
+  for (const auto& z : zones) {
+    const DWORD flags = static_cast<DWORD>(Q(frame, kDrumHitFlags, z.x, z.y));
+    ASSERT_NE(flags & 0xFFFF, 0u) << z.what << ": a hit";
+    EXPECT_EQ(flags & 0x1, z.keepsInstrument) << z.what;
+    EXPECT_EQ(flags & 0x2, 0u) << z.what << ": never a resize";
+  }
+  EXPECT_EQ(Q(frame, kDrumHitFlags, x36 + 14, middle(36)), 0) << "beside the circle";
+  EXPECT_EQ(Q(frame, kDrumHitFlags, x36 + 9, middle(36) - 9), 0) << "inside the square, outside the circle";
+  const struct {
+    const char* what;
+    RECT band;
+    int selected;
+  } bands[] = {
+      {"rows 33 and 34 at the origin", {5, middle(33) - 4, 30, middle(34) + 4}, 2},
+      {"touching the edge of 36's circle", {x36 + 10, middle(36) - 2, x36 + 40, middle(36) + 2}, 1},
+      {"between the hits", {60, middle(35) - 2, 100, middle(35) + 2}, 0},
+  };
+  for (const auto& b : bands) {
+    RECT band = b.band;
+    EXPECT_EQ(Q(frame, kDrumBandSelect, 0, 0, &band), b.selected) << b.what;
+  }
+  // A time band selects the hits it crosses and any other event from its start on.
+  Insert(0, 480, MPEVENT_PROGRAM, 30, 0);
+  Insert(0, 200, MPEVENT_PROGRAM, 31, 0);
+  Flush();
+  const struct {
+    const char* what;
+    int from, to, selected;
+  } times[] = {
+      {"the hits at the origin, the block's note 60 among them", 5, 30, 3},
+      {"36's hit and the program change beside it", x36 - 4, x36 + 4, 2},
+      {"the program change at 200 alone", Q(frame, kDrumTimeToX, 200) - 2, Q(frame, kDrumTimeToX, 200) + 2, 1},
+  };
+  for (const auto& t : times) EXPECT_EQ(Q(frame, kDrumTimeBand, t.from, t.to), t.selected) << t.what;
 }
 
 }  // namespace

@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
-"""The drum editor in ZepMain itself on a private X server (run under xvfb-run): a song made by
+"""The drum editor in ZepMain itself on a private X server (run under testing/xvfb.sh): a song made by
 csvmidi with a channel-10 kit track (bank select, program change, notes 36, 38 and 42) opens, its
 block is selected and clicked and View > Drum opens on it; the pencil draws a hit in the row of
 note 46, the arrow drags the hit of 38 two rows down, the eraser erases 42; File > Save writes a
-MIDI file whose midicsv dump differs from the original's by exactly those edits. Screenshots of
+MIDI file whose midicsv dump differs from the original's by exactly those edits; with Setup >
+Default Window > Drum a double click on the block opens the drum editor too. Screenshots of
 the window and the layout box's Inst Layout menu go to the screenshot folder.
 
 Arguments: ZepMain, the screenshot folder, and "ja" for the Japanese resources. A missing tool
@@ -101,6 +102,48 @@ def open_drum_from_view_menu(frame):
     return None
 
 
+WINDOW_SIZE = ('[HKEY_CURRENT_USER\\Software\\VELTRA\\MERLUNE\\Drum\\DrumView Setup]\n'
+               '"Window Width"=dword:0000044c\n"Window Height"=dword:00000370\n')
+
+
+def write_song(work):
+    """The kit song as csvmidi makes it; its path."""
+    song = os.path.join(work, "song.mid")
+    with open(os.path.join(work, "song.csv"), "w") as f:
+        f.write(CSV)
+    subprocess.run(["csvmidi", os.path.join(work, "song.csv"), song], check=True)
+    return song
+
+
+def open_on_block(frame):
+    """The song's block selected and clicked in the track window, then View > Drum: (block
+    point, drum window, None), or a failure text last."""
+    block = None
+    for _ in range(10):
+        block = p.selected_block(frame)
+        if block:
+            break
+        time.sleep(0.5)
+    if not block:
+        return None, None, "the block is not drawn selected in the track window"
+    p.click(*block)
+    window = open_drum_from_view_menu(frame)
+    if not window:
+        return block, None, "View > Drum opened no drum window"
+    return block, window, None
+
+
+def wait_hits(window, count=3):
+    """The hits drawn once the window has painted them (slower builds take longer)."""
+    hits = []
+    for _ in range(20):
+        time.sleep(0.5)
+        hits = locate_hits(window)
+        if len(hits) == count:
+            break
+    return hits
+
+
 def main():
     zepmain, shots = sys.argv[1], sys.argv[2]
     japanese = len(sys.argv) > 3 and sys.argv[3] == "ja"
@@ -110,17 +153,22 @@ def main():
     work, env = z.private_session(zepmain)
     if japanese:
         env["ZEP_UI_LANG"] = "ja"
+        env["ZEP_ACP"] = "932"  # the Japanese code page, in which the registered name is written
     bindir = os.path.dirname(zepmain)
-    subprocess.run([os.path.join(bindir, "zepregsvr"), "-s", os.path.join(bindir, "drum.so")], env=env, check=True)
+    # The drum editor with what it embeds and asks as scripts/run.sh registers them: the
+    # conductor-track section and the data-entry database (which knows no kit of the default
+    # tone generator, so the rows keep their standard names).
+    for module in ("drum.so", "CondTrack.so", "EntryBank.so"):
+        if os.path.exists(os.path.join(bindir, module)):
+            subprocess.run([os.path.join(bindir, "zepregsvr"), "-s", os.path.join(bindir, module)], env=env, check=True)
+    if os.path.exists(os.path.join(bindir, "EntryBank.so")):
+        subprocess.run([os.path.join(bindir, "zepregkey"), "Software\\Veltra\\DatabaseManager",
+                        "{9815CF9D-B24E-40E8-8450-9B63E8BF9C89}"], env=env, check=True)
     # The window opens at a stored size that shows the rows of the edits (resizing it later
     # would give the room to the lower row).
     with open(os.path.join(env["ZEP_REGISTRY_DIR"], "user.reg"), "a") as f:
-        f.write('REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\VELTRA\\MERLUNE\\Drum\\DrumView Setup]\n'
-                '"Window Width"=dword:0000044c\n"Window Height"=dword:00000370\n')
-    song = os.path.join(work, "song.mid")
-    with open(os.path.join(work, "song.csv"), "w") as f:
-        f.write(CSV)
-    subprocess.run(["csvmidi", os.path.join(work, "song.csv"), song], check=True)
+        f.write("REGEDIT4\n\n" + WINDOW_SIZE)
+    song = write_song(work)
     os.makedirs(shots, exist_ok=True)
     prefix = "drum_ja_" if japanese else "drum_"
     failures = []
@@ -130,27 +178,16 @@ def main():
         if not frame:
             return ["no frame titled by the file"]
         time.sleep(1.5)
-        block = None
-        for _ in range(10):
-            block = p.selected_block(frame)
-            if block:
-                break
-            time.sleep(0.5)
-        if not block:
-            z.screenshot(os.path.join(shots, prefix + "no_block.png"))
-            return ["the block is not drawn selected in the track window"]
-        p.click(*block)
-        drum = open_drum_from_view_menu(frame)
-        if not drum:
-            z.screenshot(os.path.join(shots, prefix + "no_window.png"))
-            return ["View > Drum opened no drum window"]
+        block, drum, problem = open_on_block(frame)
+        if problem:
+            z.screenshot(os.path.join(shots, prefix + "not_opened.png"))
+            return [problem]
+        # Titled by the name registered in the user's language.
+        title = subprocess.run(["xdotool", "getwindowname", drum], capture_output=True, text=True).stdout.strip()
+        if not title.startswith("ドラム :" if japanese else "Drum :"):
+            failures.append(f"the drum window is titled {title!r}")
         z.xdotool("windowmove", "--sync", drum, "0", "0")
-        hits = []
-        for _ in range(20):  # painted (slower builds take longer)
-            time.sleep(0.5)
-            hits = locate_hits(drum)
-            if len(hits) == 3:
-                break
+        hits = wait_hits(drum)
         p.window_shot(drum, os.path.join(shots, prefix + "opened.png"))
         if len(hits) != 3:
             return [f"the grid shows {len(hits)} hits of the default colour, not 3: {hits}"]
@@ -210,6 +247,31 @@ def main():
         got = p.read_notes(song)
         if got != want:
             failures.append(f"the saved notes are {got}, not {want}")
+
+        # Setup > Default Window > Drum (its first entry, the drum being the only window
+        # plug-in here): a double click on the block opens another drum window.
+        def windows():
+            return len(z.xdotool("search", "--onlyvisible", "--name", " : "))
+        shown = windows()
+        z.xdotool("windowmove", "--sync", drum, "40", "420")
+        time.sleep(0.5)
+        p.key(frame, "alt+s")
+        for k in ["Up"] * 8 + ["Right"]:
+            z.xdotool("key", k)
+            time.sleep(0.2)
+        time.sleep(0.5)
+        z.screen_with_popups(os.path.join(shots, prefix + "default_window_menu.png"))
+        z.xdotool("key", "Return")
+        time.sleep(0.5)
+        z.xdotool("mousemove", "--sync", str(block[0]), str(block[1]))
+        time.sleep(0.2)
+        z.xdotool("click", "--repeat", "2", "--delay", "80", "1")
+        for _ in range(50):
+            if windows() > shown:
+                break
+            time.sleep(0.2)
+        if windows() <= shown:
+            failures.append("a double click on the block opened no drum window")
     finally:
         if program.poll() is not None:
             failures.append(f"ZepMain ended with {program.returncode}: {program.stderr.read()[-3000:]}")

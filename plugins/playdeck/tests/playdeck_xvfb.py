@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""ZepMain's transport and location bars end to end (run under xvfb-run): a private JACK server
+"""ZepMain's transport and location bars end to end (run under testing/xvfb.sh): a private JACK server
 on its dummy backend with JACK's MIDI monitor as the MIDI output, the bar module registered by
 zepregsvr, a song made by csvmidi. Play clicked on the transport bar lights it, the monitor hears
 the song's notes and the position on the location bar moves; Stop silences it. The keypad's "/"
@@ -331,6 +331,13 @@ def main():
         time.sleep(1.5)
         floating = floating_frames(program.pid, frame)
         save(grab_with(floating), shots, "playdeck_restarted.png")
+        # The floating bar's own picture: a frame that covers its floating bars leaves it black.
+        for w in floating:
+            _, _, own = xwd_rows(subprocess.run(["xwd", "-id", w, "-silent"], capture_output=True).stdout)
+            pixels = b"".join(own)
+            drawn = sum(1 for i in range(0, len(pixels), 3) if pixels[i:i + 3] != b"\0\0\0")
+            if drawn * 10 < len(pixels) // 3:
+                failures.append("after the restart the floating bar is not drawn (under the song's frame)")
         places = [window_place(w) for w in floating]
         if not any(abs(x - drop[0]) < 150 and abs(y - drop[1]) < 80 for x, y in places):
             failures.append(f"after the restart the bar floats at {places}, not near {drop}")

@@ -201,6 +201,7 @@ CMixInsert::~CMixInsert() {
 }
 
 void* CMixInsert::FindInterface(REFIID riid) {
+  if (riid == IID_CMixInsertSelf) return this;
   // Only a VST effect answers the plug-in interface.
   if (riid == IID_IMixVstPlugin && !m_vst) return nullptr;
   return Implements::FindInterface(riid);
@@ -560,8 +561,10 @@ HRESULT CMixChannel::SetInputPort(int port, BOOL paired, int mode) {
   m_state->inputPort = port;
   m_state->inputMode = mode;
   if (paired && m_partner) {
+    // In stereo the left side plays the port it was given and the right side the next one,
+    // whichever side is told.
     const bool stereo = mode == 0 && port >= 0;
-    m_partner->m_state->inputPort = stereo ? port + 1 : port;
+    m_partner->m_state->inputPort = !stereo ? port : m_state->rightHand ? port - 1 : port + 1;
     m_partner->m_state->inputMode = mode;
   }
   return S_OK;
@@ -702,10 +705,8 @@ HRESULT CMixChannel::SetInsert(int slot, IMixInsert* insert) {
   if (insert) {
     // Only this engine's effects, made for this channel's layout.
     CMixInsert* found = nullptr;
-    IMixEffectKind* kind = nullptr;
-    if (FAILED(insert->QueryInterface(IID_IMixEffectKind, reinterpret_cast<void**>(&kind)))) return E_INVALIDARG;
-    found = static_cast<CMixInsert*>(kind);
-    kind->Release();
+    if (FAILED(insert->QueryInterface(IID_CMixInsertSelf, reinterpret_cast<void**>(&found))) || !found) return E_INVALIDARG;
+    found->Release();
     if (found->Channels() != Layout()) return E_INVALIDARG;
     fx = found;
     fx->AddRef();

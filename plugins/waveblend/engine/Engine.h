@@ -20,6 +20,10 @@
 
 namespace zep::mix {
 
+// Answered by this engine's effects alone, with the effect object itself: an effect made
+// elsewhere is never taken for one of them.
+DEFINE_GUID(IID_CMixInsertSelf, 0x5D0C7E10, 0x3A41, 0x4B2E, 0x9C, 0x6F, 0x21, 0x7A, 0x44, 0x10, 0x8E, 0x01);
+
 class CMixEngine;
 class CMixChannel;
 

@@ -151,7 +151,11 @@ void CMainUnit::SetMixer(CMixer* mixer, int channels) {
   Delete(m_bus);
   Delete(m_aux);
   Delete(m_master);
-  const bool ok = Create(kMaster, 1, false) & Create(kAux, 4, true) & Create(kBus, 4, true) & Create(kEff, 4, false);
+  // All four kinds are made even when one fails, and then all four go again.
+  bool ok = Create(kMaster, 1, false);
+  ok = Create(kAux, 4, true) && ok;
+  ok = Create(kBus, 4, true) && ok;
+  ok = Create(kEff, 4, false) && ok;
   if (ok) {
     for (Strips* a : {&m_master, &m_aux, &m_bus, &m_eff})
       for (auto& s : *a) s->ResolveTargets();
@@ -310,6 +314,21 @@ void CMainUnit::OnMixerEvent(int code, int argument) {
 
 void CMainUnit::RefreshSolo() {
   for (auto& s : m_ch) s->OnMixerEvent(16, 0);
+}
+
+// Every strip is written even after one failed; the failure is the save's.
+HRESULT CMainUnit::SaveStrips(IStorage* storage) {
+  HRESULT result = S_OK;
+  ForKinds(kEveryKind, [&](CMixerStrip& s) {
+    const HRESULT hr = s.Save(storage, TRUE);
+    if (FAILED(hr) && SUCCEEDED(result)) result = hr;
+  });
+  return result;
+}
+
+HRESULT CMainUnit::LoadStrips(IStorage* storage) {
+  ForKinds(kEveryKind, [&](CMixerStrip& s) { s.Load(storage, TRUE); });
+  return S_OK;
 }
 
 int CMainUnit::CountSolo() const {

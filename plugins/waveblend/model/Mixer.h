@@ -26,6 +26,8 @@ class MixerHost {
   virtual int DefaultInputPort() const { return -1; }
   virtual int ChannelLimit() const { return 128; }
   virtual int ChannelCount() const { return 16; }
+  // The channel count a loaded song asks for.
+  virtual void SetChannelCount(int) {}
   virtual bool IsPlaying() const { return false; }
   virtual bool PeakHold() const { return true; }
   // The user's choice of how to make a pair: 0 reset both, 1 left first, 2 right first, other cancel.
@@ -69,6 +71,8 @@ class CMixerUnit {
   virtual void OnMixerEvent(int code, int argument) {}
   virtual void RefreshSolo() {}
   virtual int CountSolo() const { return 0; }
+  virtual HRESULT SaveStrips(IStorage* storage) { return E_FAIL; }
+  virtual HRESULT LoadStrips(IStorage* storage) { return E_FAIL; }
 
   // A strip's state as a compound file in a new global memory block, and pasted from one.
   HGLOBAL CopyStrip(const MixerUnitAddress& a) const;
@@ -119,6 +123,8 @@ class CMainUnit final : public CMixerUnit {
   void OnMixerEvent(int code, int argument) override;
   void RefreshSolo() override;
   int CountSolo() const override;
+  HRESULT SaveStrips(IStorage* storage) override;
+  HRESULT LoadStrips(IStorage* storage) override;
 
  private:
   using Strips = std::vector<std::unique_ptr<CMixerStrip>>;
@@ -148,6 +154,9 @@ class CMixer {
   HRESULT CreateMainUnit();
   void DeleteMainUnit();
   int SetChannelCount(int count);
+  // The mixer in a song's compound file: the storage MIXER0 with the strip counts and the strips.
+  HRESULT SaveToStorage(IStorage* root);
+  HRESULT LoadFromStorage(IStorage* root);
 
   MixerHost* Host() const { return m_host; }
   IMixEngine* Engine() const { return m_engine; }

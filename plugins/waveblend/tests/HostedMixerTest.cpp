@@ -15,7 +15,9 @@
 #include "main/song/BrevanoDoc.h"
 #include "main/song/SongApp.h"
 #include "platform/com/Com.h"
+#include "platform/com/Persist.h"
 #include "platform/com/Register.h"
+#include "platform/com/storage/Storage.h"
 #include "platform/win32/Registry.h"
 
 namespace {
@@ -136,4 +138,31 @@ TEST_F(HostedMixer, IsTheSongsMixerAndMixesAsTheStandInDoes) {
   EXPECT_EQ(data->GetMixerData(&MIXERDATA_LATENCY, 99, 0, 4, &delay), E_INVALIDARG);
   EXPECT_EQ(mixer->BeginStreaming(), S_OK);
   EXPECT_EQ(mixer->ResetMixer(), S_OK);
+
+  // The song keeps the mixer: its state saved as the host saves plug-in states, and read by the
+  // mixer of the song opened again.
+  IPersistStream* persist = nullptr;
+  ASSERT_EQ(mixer->QueryInterface(IID_IPersistStream, reinterpret_cast<void**>(&persist)), S_OK);
+  IStream* state = nullptr;
+  ASSERT_EQ(CreateStreamOnHGlobal(nullptr, TRUE, &state), S_OK);
+  ASSERT_EQ(persist->Save(state, TRUE), S_OK);
+  persist->Release();
+  CBrevanoDoc reopened;
+  ASSERT_TRUE(reopened.FindMixer());
+  IMPMixerClient* again = reopened.GetMixerClient();
+  ASSERT_NE(again, nullptr);
+  ASSERT_NE(again, mixer);
+  ASSERT_EQ(again->QueryInterface(IID_IPersistStream, reinterpret_cast<void**>(&persist)), S_OK);
+  LARGE_INTEGER zero{};
+  state->Seek(zero, STREAM_SEEK_SET, nullptr);
+  ASSERT_EQ(persist->Load(state), S_OK);
+  persist->Release();
+  state->Release();
+  ASSERT_EQ(again->Start(), S_OK);
+  for (int c : {2, 3}) {
+    ASSERT_EQ(again->GetChannel(c, &r), S_OK);
+    EXPECT_EQ(r.words[3], 1u) << c << " joined again";
+  }
+  ASSERT_EQ(again->GetChannel(0, &r), S_OK);
+  EXPECT_EQ(r.words[3], 0u);
 }

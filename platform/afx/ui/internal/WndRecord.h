@@ -119,4 +119,8 @@ std::string ToAnsi(const QString& s);
 
 inline QWidget* Outer(WndRecord* r) { return r->outer ? r->outer.data() : r->widget.data(); }
 
+// Brings a window to the top of its siblings. A top-level window's owned windows (floating bars,
+// tool windows) stay above it, as they must wherever no window manager keeps them there.
+void RaiseWindow(QWidget* w);
+
 }  // namespace zep::ui

@@ -25,6 +25,21 @@ IMixInsert* MakeInsert(IMixChannel* c, const CLSID& clsid, HRESULT* hr = nullptr
   return fx;
 }
 
+// An effect object of someone else's that claims to be an engine effect.
+class ForeignInsert final : public zep::com::Implements<IMixInsert, IMixEffectKind> {
+ public:
+  STDMETHODIMP GetClassId(CLSID*) override { return E_NOTIMPL; }
+  STDMETHODIMP GetEffect(REFIID, void**) override { return E_NOTIMPL; }
+  STDMETHODIMP SetEnable(BOOL) override { return S_OK; }
+  STDMETHODIMP GetEnable(BOOL*) override { return E_NOTIMPL; }
+  STDMETHODIMP GetStatus(HRESULT*) override { return E_NOTIMPL; }
+  STDMETHODIMP GetDelay(int*) override { return E_NOTIMPL; }
+  STDMETHODIMP GetKind(int* kind) override {
+    *kind = 0;
+    return S_OK;
+  }
+};
+
 }  // namespace
 
 TEST_F(InsertTest, EchoOnTheFirstReturnIsEchoAloneTimesTheGains) {
@@ -113,6 +128,10 @@ TEST_F(InsertTest, SwitchedEmptiedAndRefusedEffects) {
   ASSERT_NE(stereo, nullptr);
   EXPECT_EQ(con.ch[0]->SetInsert(0, stereo), E_INVALIDARG);
   EXPECT_EQ(con.ch[0]->SetInsert(4, half), E_INVALIDARG);
+  auto* foreign = new ForeignInsert;
+  foreign->AddRef();
+  EXPECT_EQ(con.ch[0]->SetInsert(0, foreign), E_INVALIDARG) << "only the engine's own effects";
+  foreign->Release();
   EXPECT_EQ(con.ch[0]->SetInsert(-1, half), E_INVALIDARG);
   stereo->Release();
   half->Release();

@@ -270,6 +270,9 @@ TEST(MixRouting, PairPlaysLeftAndRightAndOddPortsFollowTheEvenOne) {
   int port = 0, mode = -1;
   con.ch[1]->GetInputPort(&port, &mode);
   EXPECT_EQ(port, 1);
+  con.ch[1]->SetInputPort(5, TRUE, 0);
+  con.ch[0]->GetInputPort(&port, &mode);
+  EXPECT_EQ(port, 4) << "told on the right side, the left plays the port before";
   con.ch[0]->SetInputPort(0, TRUE, 1);
   con.ch[1]->GetInputPort(&port, &mode);
   EXPECT_EQ(port, 0);

@@ -1,0 +1,144 @@
+// The whole mixer in a song's compound file: sixteen channels with a pair and an effect's
+// settings through a file that libgsf reads, the stored channel count within its limits, a
+// file without the mixer, a cut count record and a save that cannot write.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "platform/com/storage/Storage.h"
+#include "plugins/waveblend/model/StripStream.h"
+#include "plugins/waveblend/model/tests/ModelFixture.h"
+#include "testing/ToolCheck.h"
+
+using namespace zep::mixer;
+using zep::mixer::test::ModelTest;
+using zep::mixer::test::RecordingHost;
+using zep::mixer::test::SetLevel;
+
+namespace {
+
+class CountingHost : public RecordingHost {
+ public:
+  void SetChannelCount(int count) override { channels = count; }
+};
+
+struct Loaded {
+  explicit Loaded(CountingHost& h) : mixer(&h) {
+    engine = new zep::mix::CMixEngine;
+    engine->AddRef();
+    mixer.ConnectEngine(engine);
+  }
+  ~Loaded() {
+    mixer.DisconnectEngine();
+    engine->Release();
+  }
+  zep::mix::CMixEngine* engine;
+  CMixer mixer;
+};
+
+IStorage* NewStorage(const std::string& path = {}) {
+  IStorage* s = nullptr;
+  const std::u16string name(path.begin(), path.end());
+  const DWORD mode = STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE | (path.empty() ? STGM_DELETEONRELEASE : 0);
+  EXPECT_EQ(StgCreateDocfile(path.empty() ? nullptr : name.c_str(), mode, 0, &s), S_OK);
+  return s;
+}
+
+}  // namespace
+
+TEST_F(ModelTest, TheMixerComesBackFromASongFileThatLibgsfReads) {
+  ASSERT_EQ(mixer->SetChannelCount(16), 16);
+  ASSERT_TRUE(mixer->SetPair({kCh, 0, 0}, TRUE));
+  const InsertEffectSpec level{1, 2};
+  mixer->SetInsertBySpec({kCh, 0, 0}, 0, &level);
+  SetLevel(mixer->FindStrip(kCh, 0)->GetInsert(0), 0.625f);
+  for (int c = 2; c < 16; ++c) mixer->SetVolume({kCh, 0, c}, 40 + c, 0, FALSE);
+  mixer->SetEffInputLevel({kEff, 0, 1}, 77, 0, TRUE);
+  ASSERT_TRUE(mixer->SetPair({kAux, 0, 2}, TRUE));
+  mixer->SetMute({kBus, 0, 3}, TRUE, 0, FALSE);
+
+  char dir[] = "/tmp/zepmixsongXXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string file = std::string(dir) + "/mixer.stg";
+  IStorage* st = NewStorage(file);
+  ASSERT_EQ(mixer->SaveToStorage(st), S_OK);
+  st->Release();
+
+  CountingHost h;
+  h.channels = 8;
+  Loaded back(h);
+  IStorage* in = nullptr;
+  const std::u16string name(file.begin(), file.end());
+  ASSERT_EQ(StgOpenStorage(name.c_str(), nullptr, STGM_READWRITE | STGM_SHARE_EXCLUSIVE, nullptr, 0, &in), S_OK);
+  ASSERT_EQ(back.mixer.LoadFromStorage(in), S_OK);
+  in->Release();
+  EXPECT_EQ(h.channels, 16) << "the song's channel count";
+  EXPECT_EQ(back.mixer.GetStripCount(kCh), 16);
+  for (int kind : {kCh, kEff, kAux, kBus, kMaster})
+    for (int i = 0; i < mixer->GetStripCount(kind); ++i) {
+      MixerUnitParams want{}, got{};
+      mixer->GetUnitParams({kind, 0, i}, &want);
+      back.mixer.GetUnitParams({kind, 0, i}, &got);
+      want.automationMode = got.automationMode = 0;  // READ again at the document's start
+      for (size_t b = 0; b < sizeof want; b += 4)
+        EXPECT_EQ(*reinterpret_cast<const int32_t*>(reinterpret_cast<const BYTE*>(&want) + b),
+                  *reinterpret_cast<const int32_t*>(reinterpret_cast<const BYTE*>(&got) + b))
+            << kind << "/" << i << " at byte " << b;
+    }
+  HGLOBAL state = back.mixer.FindStrip(kCh, 0)->GetInsert(0)->SaveState();
+  ASSERT_NE(state, nullptr);
+  float v = 0;
+  std::memcpy(&v, GlobalLock(state), sizeof v);
+  GlobalUnlock(state);
+  GlobalFree(state);
+  EXPECT_EQ(v, 0.625f);
+
+  if (zep::testing::HaveCommand("gsf")) {
+    const std::string list = std::string(dir) + "/list.txt";
+    ASSERT_EQ(std::system(("gsf list " + file + " > " + list + " 2>&1").c_str()), 0);
+    std::ifstream text(list);
+    const std::string all((std::istreambuf_iterator<char>(text)), std::istreambuf_iterator<char>());
+    for (const char* element : {"MIXER0", "MIXERCONFIG", "MIXERCONFIGEX", "CH16", "CH1FX", "EFF4", "AUX1", "BUS4", "MASTER"})
+      EXPECT_NE(all.find(element), std::string::npos) << element << " in\n" << all;
+  } else {
+    ZEP_REQUIRE_TOOL(false, "gsf (package libgsf-bin)");
+  }
+  std::system(("rm -rf " + std::string(dir)).c_str());
+}
+
+TEST_F(ModelTest, TheStoredChannelCountIsKeptWithinItsLimits) {
+  const struct {
+    std::vector<BYTE> config;
+    int channels;
+  } cases[] = {{{1, 0, 0, 0}, 2}, {{44, 1, 0, 0}, 128}, {{10, 0, 0, 0, 9, 0, 0, 0}, 10}, {{10, 0}, 6} /* cut: the host's */};
+  for (const auto& c : cases) {
+    IStorage* st = NewStorage();
+    IStorage* m = nullptr;
+    ASSERT_EQ(CreateSubStorage(st, "MIXER0", &m), S_OK);
+    ASSERT_EQ(WriteStream(m, "MIXERCONFIG", c.config), S_OK);
+    m->Release();
+    CountingHost h;
+    h.channels = 6;
+    Loaded back(h);
+    ASSERT_EQ(back.mixer.LoadFromStorage(st), S_OK);
+    EXPECT_EQ(back.mixer.GetStripCount(kCh), c.channels);
+    EXPECT_EQ(h.channels, c.channels);
+    st->Release();
+  }
+}
+
+TEST_F(ModelTest, AFileWithoutTheMixerKeepsItAndASaveThatCannotWriteFails) {
+  mixer->SetVolume({kCh, 0, 0}, 12, 0, FALSE);
+  IStorage* empty = NewStorage();
+  EXPECT_EQ(mixer->LoadFromStorage(empty), E_FAIL);
+  EXPECT_EQ(mixer->FindStrip(kCh, 0)->GetVolume(), 12);
+  IStorage* sub = nullptr;
+  ASSERT_EQ(CreateSubStorage(empty, "song", &sub), S_OK);
+  sub->Release();
+  const std::u16string name = OleName("song");
+  ASSERT_EQ(empty->OpenStorage(name.c_str(), nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, nullptr, 0, &sub), S_OK);
+  EXPECT_EQ(mixer->SaveToStorage(sub), E_FAIL);
+  sub->Release();
+  empty->Release();
+}
