@@ -299,7 +299,7 @@ STDMETHODIMP CTPToolBar::HostObject::SetTranspose(INT semitones) {
 
 STDMETHODIMP CTPToolBar::HostObject::UseTempoTrack() {
   AFX_MANAGE_STATE(AfxGetStaticModuleState());
-  Song()->SetTempoMode(0, Song()->GetTempoFactor(), Song()->GetFixedTempo());
+  Song()->SetTempoMode(0);
   return S_OK;
 }
 
@@ -331,7 +331,7 @@ STDMETHODIMP CTPToolBar::HostObject::ApplyTempoToTrack() {
   switch (song->GetTempoMode()) {
     case 1:
       for (POSITION at : tempos) {
-        const SongEventData& d = block->Events().GetAt(at)->m_data;
+        const SongEventData d = block->Events().GetAt(at)->Record();
         const auto scaled = static_cast<DWORD>(static_cast<float>(GetTempoFromEvent(&d)) * song->GetTempoFactor());
         const SongEventData next = withTempo(d, scaled, buf);
         song->ModifyEvent(trackPos, blockPos, at, &next, FALSE);
@@ -344,7 +344,7 @@ STDMETHODIMP CTPToolBar::HostObject::ApplyTempoToTrack() {
         else song->DeleteEvent(trackPos, blockPos, at, TRUE);
       }
       if (kept) {
-        const SongEventData next = withTempo(block->Events().GetAt(kept)->m_data, song->GetFixedTempo(), buf);
+        const SongEventData next = withTempo(block->Events().GetAt(kept)->Record(), song->GetFixedTempo(), buf);
         song->ModifyEvent(trackPos, blockPos, kept, &next, FALSE);
       } else {
         SongEventData d;
@@ -362,15 +362,17 @@ STDMETHODIMP CTPToolBar::HostObject::ApplyTempoToTrack() {
   return S_OK;
 }
 
+// Through the song's transport, which refuses while recording audio, switches the tempo-track
+// mode to a fixed tempo, re-times playback and tells the bars (code 4).
 STDMETHODIMP CTPToolBar::HostObject::SetTempo(INT tempo) {
   AFX_MANAGE_STATE(AfxGetStaticModuleState());
-  Song()->SetTempoMode(Song()->GetTempoMode(), Song()->GetTempoFactor(), static_cast<DWORD>(tempo));
+  Song()->SetTempo(tempo);
   return S_OK;
 }
 
 STDMETHODIMP CTPToolBar::HostObject::SetTempoMode(INT mode) {
   AFX_MANAGE_STATE(AfxGetStaticModuleState());
-  Song()->SetTempoMode(mode, Song()->GetTempoFactor(), Song()->GetFixedTempo());
+  Song()->SetTempoMode(mode);
   return S_OK;
 }
 
