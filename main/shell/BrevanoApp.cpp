@@ -146,6 +146,15 @@ void CBrevanoApp::StartListener() {
       });
 }
 
+void CBrevanoApp::StartDeviceMonitor(int source) {
+  m_deviceMonitor.Start(
+      [this](UINT event) {
+        if (HWND w = ListenerWindow())
+          ::PostMessage(w, WM_DEVICECHANGE, event, reinterpret_cast<LPARAM>(&kDeviceNodeHeader));
+      },
+      zep::shell::SoundSubsystems(), source);
+}
+
 std::string CBrevanoApp::TakeCommandLineFile() const {
   // The whole raw command line names the file (a path with spaces needs no quotes).
   std::string name = m_lpCmdLine ? m_lpCmdLine : "";
@@ -224,6 +233,7 @@ BOOL CBrevanoApp::InitInstance() {
   m_pMainWnd->UpdateWindow();
   CSplashWnd::HideSplashScreen();
   StartListener();
+  StartDeviceMonitor();
   m_modalWatcher.Start();
   // Every bar of the main window (the dock sites are not bars of their own); the window list too.
   if (auto* frame = dynamic_cast<CFrameWnd*>(m_pMainWnd))
@@ -247,6 +257,7 @@ int CBrevanoApp::ExitInstance() {
   m_modalWatcher.Stop();
   SetPluginFrame(nullptr);
   m_listener.Stop();
+  m_deviceMonitor.Stop();
   if (m_pszRegistryKey) SaveProfile();
   m_pluginTemplate.reset();
   StopEngine();

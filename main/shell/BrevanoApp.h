@@ -17,6 +17,7 @@
 #include "main/shell/ModalWatcher.h"
 #include "main/shell/RemoteSetup.h"
 #include "main/shell/Profile.h"
+#include "main/shell/DeviceMonitor.h"
 #include "main/shell/SingleInstance.h"
 #include "main/shell/StatusText.h"
 #include "main/appstate/SongEdit.h"
@@ -215,6 +216,10 @@ class CBrevanoApp : public CWinApp,
   // The available and open ports with their numbers, in the user's order.
   void GetOrderedPorts(std::vector<std::pair<CMidiPort*, WORD>>& list, bool input) const;
   void SetPortOrder(int direction, const int* devices, int count);
+  // Sound cards plugged in or pulled out reach the main window as WM_DEVICECHANGE: the kernel's
+  // notices, or those read from `source` (a datagram socket, taken over) when one is given.
+  void StartDeviceMonitor(int source = -1);
+  void StopDeviceMonitor() { m_deviceMonitor.Stop(); }
   void ReinitDevices(BOOL reopen, UINT event, BOOL audioToo);
   void OnDeviceChange(UINT event, BOOL audioToo);
 
@@ -310,6 +315,7 @@ class CBrevanoApp : public CWinApp,
   std::string m_programFolder;
   HANDLE m_instanceMutex = nullptr;
   zep::shell::CInstanceListener m_listener;
+  zep::shell::CDeviceMonitor m_deviceMonitor;
   mutable std::mutex m_mainWindowLock;
   HWND m_mainWindowHandle = nullptr;
   ProfileSettings m_profile;

@@ -68,6 +68,14 @@ inline constexpr UINT WM_AUDIO_CHANNEL_CHANGED = 0x0400 + 107, WM_AUDIO_CHANNELS
 inline constexpr WPARAM kPowerSuspendRequest = 1;
 inline constexpr LRESULT kPowerGranted = 1;
 inline constexpr UINT kDeviceArrived = 0x8000, kDeviceRemoved = 0x8004;
+// The data of a device-change event: its size, the kind of device (1 a device node) and a spare.
+struct DeviceChangeHeader {
+  DWORD size;
+  DWORD deviceType;
+  DWORD reserved;
+};
+inline constexpr DWORD kDeviceNodeType = 1;
+inline constexpr DeviceChangeHeader kDeviceNodeHeader{sizeof(DeviceChangeHeader), kDeviceNodeType, 0};
 inline constexpr UINT_PTR kPlayTimer = 1, kLoadTimer = 2, kRepeatTimer = 10;
 inline constexpr int kStatusPaneWidths[5] = {200, 100, 125, 125, 125};
 inline constexpr UINT IDS_DROPOUT = 3056, IDS_OVERLOAD = 3063;
@@ -245,6 +253,9 @@ class CMainFrame : public CTbBarFrm, public IPluginFrameOwner, public IPenTracke
   afx_msg void OnSettingChange(UINT flags, LPCTSTR section);
   // A suspend request: the song stopped, audio off and the ports made again; granted.
   afx_msg LRESULT OnPower(WPARAM event, LPARAM);
+  // A device arrived or went: the song stops, the engine and then the application renew their
+  // device lists, and every song's plug-ins hear of it.
+  afx_msg LRESULT OnDeviceChange(WPARAM event, LPARAM data);
   afx_msg void OnPenShape(UINT id);
   afx_msg void OnUpdatePenShape(CCmdUI* ui);
   afx_msg void OnSongFrame(UINT id);

@@ -4,6 +4,9 @@
 // shown again.
 #include <vector>
 
+#include "interfaces/EngineLink.h"
+#include "interfaces/MPGuids.h"
+#include "main/host/PluginManager.h"
 #include "main/shell/BrevanoApp.h"
 #include "main/shell/MainFrame.h"
 #include "main/shell/SongDocument.h"
@@ -117,4 +120,42 @@ void CMainFrame::RefreshTransportBars() {
       ShowControlBar(bar, FALSE, FALSE);
       ShowControlBar(bar, TRUE, FALSE);
     }
+}
+
+LRESULT CMainFrame::OnDeviceChange(WPARAM event, LPARAM data) {
+  CBrevanoApp* app = GetBrevanoApp();
+  if (!app) return TRUE;
+  const auto* header = reinterpret_cast<const DeviceChangeHeader*>(data);
+  bool node = header && header->deviceType == kDeviceNodeType && (event == kDeviceArrived || event == kDeviceRemoved);
+  CBrevanoDoc* active = app->GetActiveSong();
+  if (node && active) active->StopAndWait();
+  INT result = 0;
+  IEngineLink* engine = app->GetEngineLink();
+  if (engine && SUCCEEDED(engine->OnDeviceChange(static_cast<INT>(event), header, &result))) {
+    // The engine closed its running device: the song stops and the user hears why.
+    if (result & 1) {
+      if (active) active->StopAndWait();
+      PostMessage(WM_ENGINE_STATUS, 3, 0);
+    }
+    if (result & static_cast<INT>(0x80000000u)) {
+      app->OnDeviceChange(static_cast<UINT>(event), TRUE);
+      node = false;
+    }
+  }
+  // A MIDI device changes no audio device count, so its own arrival or removal renews the MIDI ports.
+  if (node) app->OnDeviceChange(static_cast<UINT>(event), FALSE);
+  // The plug-ins get the event and the data's address, split over two values.
+  const auto address = static_cast<uint64_t>(data);
+  for (int i = 0; i < app->GetSongCount(); ++i)
+    if (CMainFrame* frame = app->GetSongFrame(i))
+      if (CBrevanoDoc* song = frame->GetSong()) {
+        tagMPNOTIFY rec;
+        InitNotifyRecord(&rec);
+        rec.kind = MPNOTIFY_DEVICE;
+        rec.code = static_cast<DWORD>(event);
+        rec.value = static_cast<DWORD>(address);
+        rec.level = static_cast<DWORD>(address >> 32);
+        FireSongNotify(song, &rec);
+      }
+  return TRUE;
 }

@@ -146,6 +146,8 @@ BOOL CTrkSpinButton::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, L
   if (message != WM_NOTIFY || !nm || nm->hdr.code != UDN_DELTAPOS)
     return CSpinButtonCtrl::OnChildNotify(message, wParam, lParam, result);
   if (m_column) m_column->OnSpinDelta(nm->iPos, nm->iDelta);
+  // The arrows never keep the focus: typing and Return go on in the cell's editor.
+  if (g_editor && g_editor->GetSafeHwnd()) g_editor->SetFocus();
   if (result) *result = 0;  // the step is taken
   return TRUE;
 }

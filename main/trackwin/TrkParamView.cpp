@@ -1028,6 +1028,15 @@ void CTrkParamView::OnTimer(UINT_PTR id) {
 }
 
 LRESULT CTrkParamView::OnFinishEdit(WPARAM, LPARAM) {
+  // A press on the editor's own spin arrows takes the focus for a moment: the edit goes on, and
+  // the arrows hand the focus back once they have stepped.
+  if (const CWnd* spin = CTrkColumn::InPlaceSpin(); spin && spin->GetSafeHwnd() && (::GetAsyncKeyState(VK_LBUTTON) & 0x8000)) {
+    CPoint cursor;
+    CRect arrows;
+    ::GetCursorPos(&cursor);
+    spin->GetWindowRect(&arrows);
+    if (arrows.PtInRect(cursor)) return 0;
+  }
   if (m_cells) m_cells->FinishEdit(false);
   return 0;
 }

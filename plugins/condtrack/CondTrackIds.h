@@ -26,7 +26,7 @@ inline constexpr UINT kStrInsertEvent = 10, kStrMoveEvent = 11, kStrDeleteEvent 
 inline constexpr UINT kStrLaneFirst = 200, kStrCommandFirst = 500;
 inline constexpr UINT kStrInsertTitleFirst = 300, kStrEditTitleFirst = 400;
 inline constexpr UINT kStrRepeatCount = 1000, kStrRepeatMeasures = 1001, kStrSelectRepeatNumber = 1002,
-                      kStrChooseDenominator = 1003, kStrNoSuchMeasure = 1004, kStrLocation = 1010, kStrName = 1011;
+                      kStrChooseDenominator = 1003, kStrNoSuchMeasure = 1004, kStrLocation = 1030, kStrName = 1031;
 inline constexpr UINT kStrCopy = 1100, kStrPaste = 1101;
 
 // The lanes' context menu and its toolbar, the tool cursors.

@@ -1,6 +1,7 @@
 #include "plugins/drum/DrumRollWnd.h"
 
 #include <algorithm>
+#include <map>
 #include <memory>
 
 #include "framework/plugins/PlugPropPage.h"
@@ -82,6 +83,8 @@ CRect CDrumRollWnd::GetItemRect(const PianoNote& note) { return CircleAt(note.st
 
 void CDrumRollWnd::DrawHits(CDC* pDC, const CRect& clip, const PianoBlockList& list, bool current, int t1) {
   std::vector<CRect> selected;
+  // One brush per instrument colour for the whole pass.
+  std::map<COLORREF, std::unique_ptr<CBrush>> brushes;
   for (const PianoNote& n : list.notes) {
     if (n.start > t1) break;
     const CRect r = GetItemRect(n);
@@ -94,8 +97,10 @@ void CDrumRollWnd::DrawHits(CDC* pDC, const CRect& clip, const PianoBlockList& l
       selected.push_back(r);
       continue;
     }
-    CBrush fill(m_inst ? m_inst->ColourOfNote(n.pitch) : kNoPaneColour);
-    CBrush* old = pDC->SelectObject(&fill);
+    const COLORREF colour = m_inst ? m_inst->ColourOfNote(n.pitch) : kNoPaneColour;
+    std::unique_ptr<CBrush>& fill = brushes[colour];
+    if (!fill) fill = std::make_unique<CBrush>(colour);
+    CBrush* old = pDC->SelectObject(fill.get());
     pDC->Ellipse(&r);
     pDC->SelectObject(old);
   }

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "platform/afx/String.h"
+#include "platform/afx/ui/App.h"
 #include "platform/afx/ui/DC.h"
 #include "platform/afx/ui/WindowDC.h"
 #include "plugins/playdeck/BarPage.h"
@@ -13,9 +14,11 @@ BEGIN_MESSAGE_MAP(CBarPanel, CWnd)
   ON_WM_ERASEBKGND()
   ON_WM_LBUTTONDOWN()
   ON_MESSAGE(WM_BAR_ENTRY_OWNER, &CBarPanel::OnEntryOwner)
+  ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
 CBarPanel::~CBarPanel() {
+  StopListening();
   for (CBarButton* b : m_buttons) delete b;
   m_editFont.DeleteObject();
   m_valueFont.DeleteObject();
@@ -23,7 +26,41 @@ CBarPanel::~CBarPanel() {
 
 BOOL CBarPanel::CreatePanel(CBarPage* page, const RECT& rect) {
   m_page = page;
-  return CWnd::CreateEx(0, nullptr, "", WS_CHILD | WS_VISIBLE, rect, page, 0);
+  if (!CWnd::CreateEx(0, nullptr, "", WS_CHILD | WS_VISIBLE, rect, page, 0)) return FALSE;
+  AfxAddModalListener(&CBarPanel::OnModalLoop, this);
+  m_listening = true;
+  return TRUE;
+}
+
+void CBarPanel::StopListening() {
+  if (m_listening) AfxRemoveModalListener(&CBarPanel::OnModalLoop, this);
+  m_listening = false;
+}
+
+void CBarPanel::OnDestroy() {
+  StopListening();
+  CWnd::OnDestroy();
+}
+
+void CBarPanel::OnModalLoop(void* self, HWND, BOOL begin) {
+  auto* panel = static_cast<CBarPanel*>(self);
+  // Modal loops of other threads leave the user-interface thread's bars alone.
+  if (!panel->m_hWnd || ::GetWindowThreadProcessId(panel->m_hWnd, nullptr) != ::GetCurrentThreadId()) return;
+  if (begin) {
+    if (panel->m_modalDepth++ > 0) return;
+    std::vector<CWnd*> windows = panel->Controls();
+    windows.insert(windows.begin(), panel);
+    for (CWnd* w : windows)
+      if (w->m_hWnd && w->IsWindowEnabled()) {
+        w->EnableWindow(FALSE);
+        panel->m_modalDisabled.push_back(w->m_hWnd);
+      }
+    return;
+  }
+  if (panel->m_modalDepth == 0 || --panel->m_modalDepth > 0) return;
+  for (HWND h : panel->m_modalDisabled)
+    if (::IsWindow(h)) ::EnableWindow(h, TRUE);
+  panel->m_modalDisabled.clear();
 }
 
 ITransportHost* CBarPanel::Host() const {

@@ -45,6 +45,9 @@ class CBarPanel : public CWnd {
   CBarDoc* Doc() const { return m_doc; }
   // The page's document went away: the panel goes on with no host.
   void ForgetDocument() { m_doc = nullptr; }
+  // Disabled with its controls while a modal loop of its thread runs (what was disabled
+  // already stays so afterwards).
+  BOOL InModalState() const { return m_modalDepth > 0; }
 
  protected:
   ITransportHost* Host() const;
@@ -63,6 +66,7 @@ class CBarPanel : public CWnd {
   afx_msg BOOL OnEraseBkgnd(CDC* dc) { return TRUE; }
   afx_msg void OnLButtonDown(UINT flags, CPoint point);
   afx_msg LRESULT OnEntryOwner(WPARAM, LPARAM);
+  afx_msg void OnDestroy();
   DECLARE_MESSAGE_MAP()
 
   CBarDoc* m_doc;
@@ -71,6 +75,13 @@ class CBarPanel : public CWnd {
   std::vector<BarButtonSpec> m_specs;
   std::vector<CBarButton*> m_buttons;
   CFont m_editFont, m_valueFont;
+
+ private:
+  static void OnModalLoop(void* self, HWND modal, BOOL begin);
+  void StopListening();
+  bool m_listening = false;
+  int m_modalDepth = 0;
+  std::vector<HWND> m_modalDisabled;
 
  public:
   ~CBarPanel() override;

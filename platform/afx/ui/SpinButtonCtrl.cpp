@@ -34,8 +34,13 @@ QWidget* MakeSpin(WndRecord* rec, QWidget* parent, const char*) {
   else { lay->addWidget(up); lay->addWidget(down); }
   rec->extra = new SpinData;
   rec->freeExtra = [](void* p) { delete static_cast<SpinData*>(p); };
-  QObject::connect(up, &QToolButton::clicked, [rec]() { ControlAt<CSpinButtonCtrl>(rec->hwnd)->Step(1); });
-  QObject::connect(down, &QToolButton::clicked, [rec]() { ControlAt<CSpinButtonCtrl>(rec->hwnd)->Step(-1); });
+  // A click that arrives after the control's window went (its owner ended it on the press) does nothing.
+  QObject::connect(up, &QToolButton::clicked, [rec]() {
+    if (ControlAt<CSpinButtonCtrl> spin(rec->hwnd); spin) spin->Step(1);
+  });
+  QObject::connect(down, &QToolButton::clicked, [rec]() {
+    if (ControlAt<CSpinButtonCtrl> spin(rec->hwnd); spin) spin->Step(-1);
+  });
   return w;
 }
 

@@ -57,10 +57,10 @@ TEST_F(LaneDrawingTest, LabelsStandAtTheirTimes) {
   ASSERT_TRUE(view->HasSection());
   // The marker lane as well, from the View menu's first item.
   frame->SendMessage(WM_COMMAND, ID_SECTION_FIRST + 0, 0);
-  ASSERT_EQ(Shown().front(), CString("Marker"));
   const CWindowImage image = Grab();
   ASSERT_FALSE(image.IsNull());
   Save(image, "lanes.png");
+  ASSERT_EQ(Shown().front(), CString("Marker"));
   const std::vector<LaneWindow> lanes = Lanes(true);
   ASSERT_GE(lanes.size(), 5u);
   auto rowOf = [&](int id) {

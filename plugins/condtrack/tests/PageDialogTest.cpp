@@ -2,6 +2,7 @@
 // window's Insert menu, and a double click on a lane's label; the dialog scripted as it opens.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "plugins/zwdatabase/ZWDatabase.h"
 #include "platform/afx/ui/Controls.h"
 #include "platform/afx/ui/App.h"
+#include "platform/afx/ui/WindowImage.h"
 
 namespace condtrack::test {
 namespace {
@@ -38,6 +40,11 @@ class PageDialogTest : public SectionTest {
     me->captions.push_back(caption);
     me->dialog = modal;
     if (me->script) me->script();
+    if (const char* dir = std::getenv("ZEP_SHOT_DIR")) {
+      AfxProcessEvents(50);
+      const CWindowImage image = AfxGrabWindow(modal);
+      if (!image.IsNull()) image.SavePng(std::string(dir) + "/page_" + std::to_string(me->captions.size()) + "_" + caption + ".png");
+    }
     if (::IsWindow(modal)) ::PostMessage(modal, WM_COMMAND, MAKEWPARAM(me->closeWith, BN_CLICKED), 0);
   }
   // A control of the page's form view inside the dialog.
@@ -52,12 +59,9 @@ class PageDialogTest : public SectionTest {
   void Click(int id) { ::SendMessage(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(::GetDlgItem(dialog, id))); }
   std::vector<Meta> Metas(BYTE type) { return ConductorMetas(song, type); }
   std::string UndoName() { return UndoNameOf(song); }
-  // The pane's settings command whose text is `text`.
-  UINT CommandOf(const char* text) {
-    for (int i = 0; i < Pane()->m_pages.GetSize(); ++i)
-      if (Pane()->m_pages.GetAt(i)->menuText == text) return ID_SECTION_SETTINGS_FIRST + static_cast<UINT>(i);
-    return 0;
-  }
+  // The Insert menu's command of the section's command index (0 "Insert &Marker...", 1 "Marker
+  // &List...", 2 "Insert &Tempo...", 4 "Insert &Chord...").
+  static UINT Command(int index) { return ID_SECTION_SETTINGS_FIRST + static_cast<UINT>(index); }
 
   CBrevanoDoc* song = nullptr;
   std::vector<std::string> captions;
@@ -65,11 +69,12 @@ class PageDialogTest : public SectionTest {
   std::function<void()> script;
   int closeWith = IDOK;
   bool stillOpen = false;
+  int rows = -1;
 };
 
 TEST_F(PageDialogTest, InsertTempoFromTheInsertMenuWritesAtTheSongPosition) {
-  const UINT command = CommandOf("Insert &Tempo...");
-  ASSERT_NE(command, 0u);
+  ASSERT_EQ(Pane()->m_pages.GetAt(2)->menuText, CString("Insert &Tempo..."));
+  const UINT command = Command(2);
   song->Locate(3840 * 2);
   script = [this] { SetText(12010, "90"); };
   frame->SendMessage(WM_COMMAND, command, 0);
@@ -87,7 +92,7 @@ TEST_F(PageDialogTest, EditingATempoTwiceAfterMovingItKeepsTheMovedEvent) {
     SetText(12010, "100");
   };
   song->Locate(0);
-  frame->SendMessage(WM_COMMAND, CommandOf("Insert &Tempo..."), 0);
+  frame->SendMessage(WM_COMMAND, Command(2), 0);
   const size_t tempos = Metas(0x51).size();
   ASSERT_GE(tempos, 1u);
   AfxPumpPending();
@@ -115,6 +120,16 @@ TEST_F(PageDialogTest, EditingATempoTwiceAfterMovingItKeepsTheMovedEvent) {
   EXPECT_EQ(UndoName(), "Change Event");
 }
 
+TEST_F(PageDialogTest, TheMarkerListOpensFromTheInsertMenuOnTheSongsMarkers) {
+  script = [this] {
+    HWND list = Item(12009);
+    rows = list ? static_cast<int>(::SendMessage(list, 0x1004 /* LVM_GETITEMCOUNT */, 0, 0)) : -1;
+  };
+  frame->SendMessage(WM_COMMAND, Command(0), 0);
+  frame->SendMessage(WM_COMMAND, Command(1), 0);
+  EXPECT_EQ(captions, (std::vector<std::string>{"Marker List", "Marker List"}));
+}
+
 TEST_F(PageDialogTest, ARefusedApplyKeepsTheDialogOpen) {
   // A tempo the page refuses: OK applies, fails, and the dialog stays until cancelled.
   script = [this] {
@@ -124,7 +139,7 @@ TEST_F(PageDialogTest, ARefusedApplyKeepsTheDialogOpen) {
   };
   closeWith = IDCANCEL;
   const size_t before = Metas(0x51).size();
-  frame->SendMessage(WM_COMMAND, CommandOf("Insert &Tempo..."), 0);
+  frame->SendMessage(WM_COMMAND, Command(2), 0);
   EXPECT_TRUE(stillOpen);
   EXPECT_EQ(Metas(0x51).size(), before);
 }
@@ -145,7 +160,7 @@ TEST_F(PageDialogTest, AnEditedChordMovedToAnotherMeasureReplacesTheChordThere) 
           box.Detach();
         }
     };
-    frame->SendMessage(WM_COMMAND, CommandOf("Insert &Chord..."), 0);
+    frame->SendMessage(WM_COMMAND, Command(4), 0);
   };
   chordAt("3", 1);
   chordAt("4", 5);

@@ -111,6 +111,7 @@ def main():
     work, env = z.private_session(zepmain)
     if japanese:
         env["ZEP_UI_LANG"] = "ja"
+        env["ZEP_ACP"] = "932"  # the Japanese code page, in which the registered name is written
     bindir = os.path.dirname(zepmain)
     # The drum editor with what it embeds and asks as scripts/run.sh registers them: the
     # conductor-track section and the data-entry database (which knows no kit of the default
@@ -153,6 +154,10 @@ def main():
         if not drum:
             z.screenshot(os.path.join(shots, prefix + "no_window.png"))
             return ["View > Drum opened no drum window"]
+        # Titled by the name registered in the user's language.
+        title = subprocess.run(["xdotool", "getwindowname", drum], capture_output=True, text=True).stdout.strip()
+        if not title.startswith("ドラム :" if japanese else "Drum :"):
+            failures.append(f"the drum window is titled {title!r}")
         z.xdotool("windowmove", "--sync", drum, "0", "0")
         hits = []
         for _ in range(20):  # painted (slower builds take longer)

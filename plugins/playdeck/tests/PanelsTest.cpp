@@ -2,10 +2,13 @@
 // makes, in the order made, and what the panels show afterwards.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "platform/afx/ui/Dialog.h"
 #include "plugins/playdeck/LocBarPanel.h"
+#include "plugins/playdeck/PlayDeck.h"
 #include "plugins/playdeck/RecBarPanel.h"
 #include "plugins/playdeck/TransportPanel.h"
 #include "plugins/playdeck/tests/BarFixture.h"
@@ -319,6 +322,58 @@ TEST_F(Panels, APressOnThePanelBackgroundDragsTheBar) {
   Open(RECORDING_BAR);
   page->Panel()->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(180, 12));
   EXPECT_EQ(host.TakeChanges(), Calls{"BeginBarDrag 180 12"});
+}
+
+// A modal dialog that runs `body` inside its modal loop, then ends.
+class BodyDialog : public CDialog {
+ public:
+  BodyDialog(CWnd* owner, std::function<void()> body) : CDialog(IDD_ENTRY, owner), m_body(std::move(body)) {}
+  BOOL OnInitDialog() override {
+    CDialog::OnInitDialog();
+    PostMessage(WM_USER + 1);
+    return TRUE;
+  }
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message != WM_USER + 1) return CDialog::WindowProc(message, wParam, lParam);
+    m_body();
+    EndDialog(IDOK);
+    return 0;
+  }
+
+ private:
+  std::function<void()> m_body;
+};
+
+TEST_F(Panels, EveryPanelWaitsOutAModalDialogAndGivesBackOnlyWhatItDisabled) {
+  for (DWORD kind : {TRANSPORT_BAR, RECORDING_BAR, LOCATION_BAR}) {
+    Open(kind);
+    CBarPanel* panel = page->Panel();
+    std::vector<CWnd*> controls = panel->Controls();
+    ASSERT_GE(controls.size(), 2u) << kind;
+    controls.front()->EnableWindow(FALSE);  // disabled by its bar before the dialog
+    auto enabled = [&] {
+      std::vector<bool> states{static_cast<bool>(panel->IsWindowEnabled())};
+      for (CWnd* c : controls) states.push_back(c->IsWindowEnabled());
+      return states;
+    };
+    const std::vector<bool> before = enabled(), none(before.size(), false);
+    int ran = 0;
+    BodyDialog outer(frame, [&] {
+      ++ran;
+      EXPECT_TRUE(panel->InModalState()) << kind;
+      EXPECT_EQ(enabled(), none) << kind;
+      BodyDialog inner(frame, [&] { ++ran; });
+      inner.DoModal();
+      // The inner dialog's end leaves the outer one's state in force.
+      EXPECT_EQ(enabled(), none) << kind;
+    });
+    outer.DoModal();
+    EXPECT_EQ(ran, 2) << kind;
+    EXPECT_FALSE(panel->InModalState()) << kind;
+    EXPECT_EQ(enabled(), before) << kind;
+    EXPECT_FALSE(controls.front()->IsWindowEnabled()) << kind;
+    Close();
+  }
 }
 
 }  // namespace

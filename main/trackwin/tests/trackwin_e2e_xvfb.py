@@ -1,0 +1,180 @@
+#!/usr/bin/env python3
+"""ZepMain itself on a private X server (run under xvfb-run) with a csvmidi-made song of three
+tracks, used through the mouse as a new user would: a block dragged one measure on, another's
+right edge dragged one measure out, Solo pressed in the track information pane, the track view
+widened, Piano's Trans raised by its spin arrow, a column edge sized and the Drums row dragged by
+its number under Piano. File > Save As a MIDI file: midicsv reads back the move, the transposition
+and the new track order; the screenshots show the rest.
+
+Arguments: ZepMain, the screenshot folder. A missing tool fails under CI=true, else skips (77).
+"""
+import os
+import shutil
+import subprocess
+import sys
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "shell", "tests"))
+import zepmain_xvfb as z  # noqa: E402  (the shell's helpers for private sessions and screenshots)
+
+BACKGROUND = (79, 81, 104)  # the block area's own colour
+
+
+class Frame:
+    """Mouse and pictures in the frame's own coordinates."""
+
+    def __init__(self, window):
+        self.window = window
+        out = subprocess.run(["xdotool", "getwindowgeometry", window], capture_output=True, text=True).stdout
+        self.x, self.y = (int(v) for v in out.split("Position: ")[1].split()[0].split(","))
+
+    def move(self, x, y):
+        z.xdotool("mousemove", str(self.x + x), str(self.y + y))
+        time.sleep(0.3)
+
+    def click(self, x, y):
+        self.move(x, y)
+        z.xdotool("click", "1")
+        time.sleep(0.7)
+
+    def drag(self, x1, y1, x2, y2):
+        self.move(x1, y1)
+        z.xdotool("mousedown", "1")
+        time.sleep(0.3)
+        for i in range(1, 6):
+            self.move(x1 + (x2 - x1) * i // 5, y1 + (y2 - y1) * i // 5)
+        z.xdotool("mouseup", "1")
+        time.sleep(0.8)
+
+    def picture(self, png):
+        dump = subprocess.run(["xwd", "-id", self.window, "-silent"], capture_output=True).stdout
+        z.xwd_to_png(dump, png)
+        print("screenshot:", png)
+        width, height, rows = z.xwd_rows(dump)
+        return lambda x, y: tuple(rows[y][x * 3:x * 3 + 3])
+
+
+def tracks(csv_text):
+    """Per MIDI track after the conductor track: its title and its (time, note) note-ons."""
+    out = {}
+    for line in csv_text.splitlines():
+        f = [p.strip() for p in line.split(",")]
+        if len(f) < 3 or not f[0].isdigit() or int(f[0]) < 2:
+            continue
+        t = out.setdefault(int(f[0]), {"title": None, "notes": []})
+        if f[2] == "Title_t":
+            t["title"] = f[3].strip('"')
+        elif f[2] == "Note_on_c" and int(f[5]) > 0:
+            t["notes"].append((int(f[1]), int(f[4])))
+    return [out[k] for k in sorted(out)]
+
+
+def save_as(frame, work, name):
+    z.xdotool("windowfocus", "--sync", frame.window)
+    z.xdotool("key", "--delay", "200", "alt+f")
+    time.sleep(0.5)
+    z.xdotool("key", "a")
+    time.sleep(1.5)
+    dialog = None
+    for d in z.xdotool("search", "--onlyvisible", "--name", "Save"):
+        if d != frame.window:
+            dialog = d
+    if not dialog:
+        return None
+    z.xdotool("windowfocus", "--sync", dialog)
+    time.sleep(0.3)
+    z.xdotool("key", "ctrl+a")
+    z.xdotool("type", "--delay", "120", name)
+    time.sleep(0.5)
+    z.xdotool("key", "Return")
+    time.sleep(1.5)
+    path = os.path.join(work, name)
+    return path if os.path.exists(path) else None
+
+
+def run(zepmain, shots):
+    failures = []
+    work, env = z.private_session(zepmain)
+    with open(os.path.join(work, "song.csv"), "w") as f:
+        f.write(z.CSV)  # Piano, Bass and Drums
+    song = os.path.join(work, "song.mid")
+    subprocess.run(["csvmidi", os.path.join(work, "song.csv"), song], check=True)
+    program = subprocess.Popen([zepmain, song], env=env, stderr=subprocess.PIPE, text=True)
+    try:
+        window = z.wait_window("song.mid")
+        if not window:
+            return ["no frame titled by the file"]
+        time.sleep(1.5)
+        frame = Frame(window)
+        # The block area starts at x 365 below the ruler; a measure is 60 pixels, a row 80.
+        at = frame.picture(os.path.join(shots, "trackwin-opened.png"))
+        if at(370, 330) != BACKGROUND or at(640, 130) != BACKGROUND:
+            failures.append("the block area is not where the layout puts it")
+        # Bass's block one measure on by its body; Piano's right edge one measure out.
+        frame.drag(450, 210, 510, 210)
+        frame.move(601, 130)
+        frame.drag(601, 130, 661, 130)
+        # Solo in the information pane.
+        frame.click(62, 146)
+        at = frame.picture(os.path.join(shots, "trackwin-edited.png"))
+        if at(640, 150) == BACKGROUND:
+            failures.append("Piano's block did not grow by its right edge")
+        if at(390, 230) != BACKGROUND or at(590, 230) == BACKGROUND:
+            failures.append("Bass's block did not move one measure on")
+        if at(62, 146) == at(32, 146):
+            failures.append("Solo does not show pressed")
+
+        # The track view widened by the splitter; Piano's Trans cell edited with its spin arrows.
+        frame.drag(362, 400, 800, 400)
+        frame.click(465, 132)
+        if program.poll() is not None:
+            return failures + ["ZepMain ended on the Trans cell: " + program.stderr.read()[-2000:]]
+        frame.click(486, 104)  # the up arrow at the cell's right
+        if program.poll() is not None:
+            return failures + ["ZepMain ended on the Trans spin arrow: " + program.stderr.read()[-2000:]]
+        at = frame.picture(os.path.join(shots, "trackwin-trans-spin.png"))
+        z.xdotool("key", "Return")
+        time.sleep(0.5)
+        # The Port column one edge wider; the Drums row dragged by its number onto Piano's.
+        frame.drag(291, 81, 321, 81)
+        frame.drag(132, 292, 132, 120)
+        frame.picture(os.path.join(shots, "trackwin-rows.png"))
+
+        saved = save_as(frame, work, "saved.mid")
+        if not saved:
+            return failures + ["File > Save As wrote no MIDI file"]
+        text = subprocess.run(["midicsv", saved], capture_output=True, text=True, check=True).stdout
+        division = int([l for l in text.splitlines() if "Header" in l][0].split(",")[5])
+        measure = 4 * division
+        got = tracks(text)
+        titles = [t["title"] for t in got]
+        if titles != ["Piano", "Drums", "Bass"]:
+            failures.append(f"the saved track order is {titles}")
+        byname = {t["title"]: t["notes"] for t in got}
+        scale = division / 480
+        if byname.get("Piano") != [(0, 61), (int(3840 * scale), 65)]:
+            failures.append(f"Piano is not one semitone up: {byname.get('Piano')}")
+        if byname.get("Bass") != [(int(960 * scale) + measure, 36)]:
+            failures.append(f"Bass did not move one measure: {byname.get('Bass')}")
+    finally:
+        if program.poll() is None:
+            program.kill()
+            program.wait()
+        shutil.rmtree(work, ignore_errors=True)
+    return failures
+
+
+def main():
+    zepmain, shots = sys.argv[1], sys.argv[2]
+    for tool in ("csvmidi", "midicsv", "xdotool", "xwd", "xwininfo"):
+        if not shutil.which(tool):
+            z.missing(tool)
+    os.makedirs(shots, exist_ok=True)
+    return run(zepmain, shots)
+
+
+if __name__ == "__main__":
+    problems = main()
+    for p in problems:
+        print("FAILED:", p)
+    sys.exit(1 if problems else 0)
