@@ -230,3 +230,40 @@ TEST_F(HostedMixer, ADeviceInputPlaysThroughItsStripToTheMaster) {
     ASSERT_EQ(mixer->SetChannel(c.channel, MIXER_SET_WORD2, off), S_OK);
   }
 }
+
+// What the recorder reads of a channel: a mono input the song has. A channel left without an
+// input takes the song's first one, switched on, when the song's format comes again; a song
+// without inputs leaves it without.
+TEST_F(HostedMixer, AChannelWithoutAnInputTakesTheSongsFirstOne) {
+  for (int inputs : {2, 0}) {
+    SCOPED_TRACE(inputs);
+    App app;
+    app.AddPorts(0, inputs);
+    app.AddPorts(1, 2);
+    SetSongApp(&app);
+    CBrevanoDoc doc;
+    ASSERT_TRUE(doc.FindMixer());
+    IMPMixerClient* mixer = doc.GetMixerClient();
+    ASSERT_NE(mixer, nullptr);
+    ASSERT_TRUE(doc.SendMixerHostInfo());
+    ASSERT_EQ(mixer->Start(), S_OK);
+    ASSERT_TRUE(doc.ReadMixerChannels());
+    MixerChannelRecord r{};
+    ASSERT_TRUE(doc.GetMixerChannel(1, 2, &r));
+    EXPECT_EQ(r.words[0], 0u);
+    EXPECT_EQ(r.words[1], 1u) << "mono";
+
+    const int none[2] = {-1, 1};
+    ASSERT_EQ(mixer->SetChannel(2, MIXER_SET_INPUT, none), S_OK);
+    ASSERT_EQ(mixer->GetChannel(2, &r), S_OK);
+    EXPECT_EQ(r.words[0], 0xFFFFFFFFu);
+    ASSERT_TRUE(doc.SendMixerHostInfo());
+    ASSERT_TRUE(doc.ReadMixerChannels());
+    ASSERT_TRUE(doc.GetMixerChannel(1, 2, &r));
+    EXPECT_EQ(r.words[0], inputs ? 0u : 0xFFFFFFFFu);
+    EXPECT_EQ(r.words[2], inputs ? 1u : 0u) << "input on";
+    ASSERT_TRUE(doc.GetMixerChannel(1, 0, &r));
+    EXPECT_EQ(r.words[2], 0u) << "a channel with its input keeps it off";
+    SetSongApp(&m_app);
+  }
+}
