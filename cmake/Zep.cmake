@@ -227,6 +227,7 @@ function(_zep_write_target_map)
   _zep_collect_targets(${CMAKE_SOURCE_DIR} targets)
   get_property(libraries GLOBAL PROPERTY ZEP_LIBRARIES)
   set(text "")
+  set(files "")
   foreach(t IN LISTS targets)
     get_target_property(type ${t} TYPE)
     if(type STREQUAL "UTILITY")
@@ -234,6 +235,9 @@ function(_zep_write_target_map)
     endif()
     if(t IN_LIST libraries)
       set(kind library)
+      if(type STREQUAL "STATIC_LIBRARY" OR type STREQUAL "SHARED_LIBRARY")
+        string(APPEND files "${t}|$<TARGET_FILE:${t}>\n")
+      endif()
       get_target_property(shared ${t} ZEP_SHARED)
       if(shared AND NOT t IN_LIST ZEP_DEFAULT_VISIBLE)
         set(kind hidden-library)
@@ -256,6 +260,8 @@ function(_zep_write_target_map)
     string(APPEND text "${t}|${kind}|${dir}|${sources}|${links}|${ilinks}\n")
   endforeach()
   file(WRITE ${CMAKE_BINARY_DIR}/zep_targets.txt "${text}")
+  # The built file of each library, for the link check (tools/checklinks.py).
+  file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/zep_library_files.txt CONTENT "${files}")
 endfunction()
 
 # Registers a stand-in for a test that cannot be built because `what` is missing: it fails
@@ -265,8 +271,15 @@ function(zep_missing_tool_test name what)
   set_tests_properties(${name} PROPERTIES SKIP_RETURN_CODE 77)
 endfunction()
 
-# Runs the test program `target` again as test `name` on a private X server (xvfb-run), its
-# screenshots in build/screenshots/xvfb; without xvfb-run a missing-tool stand-in.
+# A test's own X server: ${ZEP_XVFB} WIDTHxHEIGHTxDEPTH command... (testing/xvfb.sh). Each
+# server picks a free display itself, so such tests may run side by side.
+set(ZEP_XVFB bash ${CMAKE_SOURCE_DIR}/testing/xvfb.sh CACHE INTERNAL "")
+# Tests that drive ZepMain with fixed waits (xdotool, then a sleep) run one at a time beside the
+# rest: RESOURCE_LOCK ${ZEP_XVFB_WAITS}. Another such test on the same cores makes them miss.
+set(ZEP_XVFB_WAITS zep_xvfb_fixed_waits CACHE INTERNAL "")
+
+# Runs the test program `target` again as test `name` on a private X server, its screenshots in
+# build/screenshots/xvfb; without the package xvfb a missing-tool stand-in.
 function(zep_xvfb_test name target)
   find_program(XVFB_RUN xvfb-run)
   if(NOT XVFB_RUN)
@@ -274,7 +287,7 @@ function(zep_xvfb_test name target)
     return()
   endif()
   file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/screenshots/xvfb)
-  add_test(NAME ${name} COMMAND ${XVFB_RUN} -a -s "-screen 0 1280x1024x24"
+  add_test(NAME ${name} COMMAND ${ZEP_XVFB} 1280x1024x24
            $<TARGET_FILE:${target}> --gtest_brief=1)
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=xcb;ZEP_SHOT_DIR=${CMAKE_BINARY_DIR}/screenshots/xvfb;ZEP_REGISTRY_DIR=${CMAKE_BINARY_DIR}/testreg/${name};${ZEP_TEST_JACK_ENV}"

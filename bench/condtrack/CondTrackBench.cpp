@@ -18,6 +18,7 @@
 #include "plugins/condtrack/CondTrackLanes.h"
 #include "plugins/condtrack/CondTrackPage.h"
 #include "plugins/condtrack/CondTrackView.h"
+#include "plugins/condtrack/tests/SiteHost.h"
 #include "platform/afx/ui/App.h"
 #include "platform/afx/ui/DC.h"
 
@@ -29,43 +30,7 @@ CWinApp theApp("ZepCondTrackBench");
 
 constexpr int kTempos = 10000, kStep = 96, kTicksPerPixel = 8, kWidth = 1000, kNotices = 1000;
 
-// The fake song's host, answering the section site of an editor at 8 ticks a pixel.
-class SiteHost : public ISectionSite {
- public:
-  explicit SiteHost(zep::fwtest::FakeHost* host) : m_host(host) {}
-  STDMETHODIMP QueryInterface(REFIID iid, void** out) override {
-    if (iid == IID_ISectionSite) {
-      *out = static_cast<ISectionSite*>(this);
-      return S_OK;
-    }
-    return m_host->Identity()->QueryInterface(iid, out);
-  }
-  STDMETHODIMP_(ULONG) AddRef() override { return 2; }
-  STDMETHODIMP_(ULONG) Release() override { return 1; }
-  STDMETHODIMP SyncScroll(BYTE) override { return S_OK; }
-  STDMETHODIMP InvalidateRange(int, int, BYTE) override { return S_OK; }
-  STDMETHODIMP TimeToX(WPARAM time, int* x) override {
-    *x = static_cast<int>(time) / kTicksPerPixel;
-    return S_OK;
-  }
-  STDMETHODIMP XToTime(WPARAM x, int* time) override {
-    *time = static_cast<int>(x) * kTicksPerPixel;
-    return S_OK;
-  }
-  STDMETHODIMP QueryValue(int, int* out) override {
-    *out = 0;
-    return S_OK;
-  }
-  STDMETHODIMP NotifyViews(int) override { return S_OK; }
-  STDMETHODIMP SetStatusText(DWORD, WCHAR* text) override {
-    CoTaskMemFree(text);
-    return S_OK;
-  }
-  STDMETHODIMP RunMidiPlugin(int) override { return E_FAIL; }
-
- private:
-  zep::fwtest::FakeHost* m_host;
-};
+using condtrack::test::SiteHost;
 
 // The section on a conductor track of 10,000 tempo events, every lane shown, 1,000 pixels wide.
 struct Section {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <utility>
 
 UINT CheckDiskSpace(LPCTSTR directory) {
   ULARGE_INTEGER available{}, total{}, totalFree{};
@@ -59,6 +60,8 @@ UINT WaveRecordWriter::Open(LPCTSTR path, WORD formatTag, UINT channels, UINT ra
   m_dataBytes = 0;
   m_pendingBlocks = 0;
   m_pending = FALSE;
+  m_lostBlocks = 0;
+  m_lossReported = false;
   return WriteHeader();
 }
 
@@ -93,6 +96,10 @@ UINT WaveRecordWriter::PushBlock(UINT channelCount, const float* const* channels
     left = channels[m_firstChannel];
     if (!left) return WAVEWRITE_BADPARAM;
   }
+  if (m_pendingBlocks.load() >= m_ringBlocks) {
+    ++m_lostBlocks;
+    return WAVEWRITE_OVERRUN;
+  }
   const size_t perChannel = size_t(m_framesPerBlock) * m_ringBlocks;
   const size_t at = size_t(m_pushedBlocks % m_ringBlocks) * m_framesPerBlock;
   std::memcpy(m_ring.data() + at, left, m_framesPerBlock * sizeof(float));
@@ -110,8 +117,14 @@ UINT WaveRecordWriter::FlushHalf() {
     return WAVEWRITE_OK;
   }
   const UINT result = WriteFrames(blocks * m_framesPerBlock, UINT(m_writeBlock % m_ringBlocks));
-  if (result == WAVEWRITE_OK) m_pendingBlocks -= blocks;
-  return result;
+  if (result != WAVEWRITE_OK) return result;
+  m_pendingBlocks -= blocks;
+  return TakeLossReport();
+}
+
+UINT WaveRecordWriter::TakeLossReport() {
+  if (m_lostBlocks.load() == 0 || m_lossReported.exchange(true)) return WAVEWRITE_OK;
+  return WAVEWRITE_OVERRUN;
 }
 
 UINT WaveRecordWriter::WriteFrames(UINT frames, UINT startBlock) {
@@ -152,7 +165,12 @@ UINT WaveRecordWriter::Close() {
   if (m_file == INVALID_HANDLE_VALUE) return WAVEWRITE_OK;
   UINT result = WAVEWRITE_OK;
   // Everything pushed reaches the file, half a ring at a time.
-  while (m_pendingBlocks > 0 && result == WAVEWRITE_OK) result = FlushHalf();
+  UINT loss = WAVEWRITE_OK;
+  while (m_pendingBlocks > 0 && result == WAVEWRITE_OK) {
+    result = FlushHalf();
+    if (result == WAVEWRITE_OVERRUN) loss = std::exchange(result, WAVEWRITE_OK);
+  }
+  if (result == WAVEWRITE_OK && loss == WAVEWRITE_OK) loss = TakeLossReport();
   m_pendingBlocks = 0;
   if (m_dataBytes & 1) {
     const BYTE pad = 0;
@@ -162,5 +180,6 @@ UINT WaveRecordWriter::Close() {
   const UINT header = WriteHeader();
   CloseHandle(m_file);
   m_file = INVALID_HANDLE_VALUE;
-  return result != WAVEWRITE_OK ? result : header;
+  if (result != WAVEWRITE_OK) return result;
+  return header != WAVEWRITE_OK ? header : loss;
 }

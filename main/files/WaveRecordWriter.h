@@ -19,6 +19,8 @@ enum WaveWriteResult : UINT {
   WAVEWRITE_CANTCREATE = 64,   // already open, or the file cannot be created
   WAVEWRITE_WRITEFAILED = 128,
   WAVEWRITE_NOMEMORY = 1024,
+  // The ring was full: the block was not stored (the song's status for data overload).
+  WAVEWRITE_OVERRUN = 0x40000000,
 };
 
 inline constexpr ULONGLONG kMinimumFreeBytes = 30000000;
@@ -37,20 +39,25 @@ class WaveRecordWriter {
   // `formatTag` must be 1; 32-bit recordings hold float samples and are labelled IEEE float.
   UINT Open(LPCTSTR path, WORD formatTag, UINT channels, UINT rate, UINT bits,
             UINT framesPerBlock, UINT ringBlocks, UINT firstChannel);
-  // Copies one block from the caller's channel buffers (one float array per channel).
+  // Copies one block from the caller's channel buffers (one float array per channel). A full ring
+  // keeps its unwritten blocks: the new block is counted as lost and 0x40000000 returned.
   UINT PushBlock(UINT channelCount, const float* const* channels);
-  // Writes the pending blocks, at most half the ring.
+  // Writes the pending blocks, at most half the ring. After blocks were lost, the first flush
+  // that writes returns 0x40000000 once, so that the recording stops with the overload message.
   UINT FlushHalf();
   UINT WriteFrames(UINT frames, UINT startBlock);
-  // Writes everything still pending, completes the header and closes the file.
+  // Writes everything still pending, completes the header and closes the file; 0x40000000 when
+  // blocks were lost and no flush has said so yet.
   UINT Close();
 
   UINT GetPendingBlocks() const { return m_pendingBlocks; }
+  ULONGLONG GetLostBlocks() const { return m_lostBlocks; }
   DWORD GetDataBytes() const { return m_dataBytes; }
   BOOL IsOpen() const { return m_file != INVALID_HANDLE_VALUE; }
 
  private:
   UINT WriteHeader();
+  UINT TakeLossReport();
 
   UINT m_framesPerBlock = 0;
   UINT m_ringBlocks = 0;
@@ -73,4 +80,6 @@ class WaveRecordWriter {
   // ring's blocks from one thread to the other.
   std::atomic<UINT> m_pendingBlocks{0};
   std::atomic<BOOL> m_pending{FALSE};
+  std::atomic<ULONGLONG> m_lostBlocks{0};
+  std::atomic<bool> m_lossReported{false};
 };

@@ -43,6 +43,8 @@ BOOL CMainFrame::IsModalDialogUp() {
 void CMainFrame::ShowFloatingBars(BOOL show) {
   for (const auto& [bar, shown] : m_shownBars) {
     if (!bar || !bar->m_hWnd || !bar->IsFloating()) continue;
+    // A bar the user closed in its floating frame stays closed.
+    if (show && !bar->IsVisible()) continue;
     if (CFrameWnd* floating = bar->GetParentFrame(); floating && floating != this)
       floating->ShowWindow(show ? SW_SHOWNA : SW_HIDE);
   }

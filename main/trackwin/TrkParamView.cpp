@@ -7,6 +7,7 @@
 #include "framework/ui/EditorBars.h"
 #include "interfaces/MPGuids.h"
 #include "interfaces/TrackWindowHost.h"
+#include "main/files/FileManager.h"
 #include "main/files/SongFile.h"
 #include "main/appstate/SongEdit.h"
 #include "main/song/BrevanoDoc.h"
@@ -16,6 +17,7 @@
 #include "main/trackwin/TrkBlkView.h"
 #include "main/trackwin/TrkGeometry.h"
 #include "platform/afx/ui/App.h"
+#include "platform/win32/CodePage.h"
 #include "platform/afx/ui/Edit.h"
 #include "platform/afx/ui/Menu.h"
 
@@ -955,8 +957,7 @@ void CTrkParamView::OnInitialUpdate() {
     if (first) song->Tracks().GetNext(first);
     if (first && !song->GetCurrentTrack()) song->SetCurrentTrack(first);
   }
-  if (auto* doc = dynamic_cast<ISongDocument*>(GetDocument()); doc && doc->FileState().hasTrackView)
-    ReadParameters(doc->FileState().trackView);
+  LoadFromSongFile();
   RebuildRows();
 }
 
@@ -1245,6 +1246,23 @@ bool CTrkParamView::ReadParameters(const std::vector<uint8_t>& bytes) {
 HRESULT CTrkParamView::SaveParameters(IStorage* storage) const {
   if (!storage) return E_POINTER;
   return WriteTrackViewParameters(storage, WriteParameters());
+}
+
+HRESULT CTrkParamView::LoadFromSongFile() {
+  CBrevanoDoc* song = GetSong();
+  CDocument* doc = GetDocument();
+  if (!song || !doc || (song->GetLoadedFileType() != FILETYPE_SONG && song->GetLoadedFileType() != FILETYPE_SONG_WAVES))
+    return S_FALSE;
+  // The song's own storage in the file it was opened from, as saving writes it.
+  const std::u16string path = zep::ToUtf16(doc->GetPathName().str().c_str());
+  IStorage* root = nullptr;
+  IStorage* storage = nullptr;
+  HRESULT hr = StgOpenStorage(path.c_str(), nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, nullptr, 0, &root);
+  if (SUCCEEDED(hr)) hr = root->OpenStorage(u"0", nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, nullptr, 0, &storage);
+  if (SUCCEEDED(hr)) hr = LoadParameters(storage);
+  if (storage) storage->Release();
+  if (root) root->Release();
+  return hr;
 }
 
 HRESULT CTrkParamView::LoadParameters(IStorage* storage) {

@@ -90,10 +90,11 @@ int CCondTrackLane::SnappedTimeAt(int x) { return SnapToGrid(std::max(0, XToTime
 
 void CCondTrackLane::ScrollBy(int dx, int dy) {
   CLaneRollWnd::ScrollBy(dx, dy);
+  // Only the line is placed anew: the scroll the editor asked for stays.
   int now = 0;
   if (!IsPlaying(m_doc) && m_doc && m_doc->GetCurrentTime(&now)) {
-    m_playLineX = -1;
-    SetPlayPosition(now);
+    m_playTime = now;
+    m_playLineX = TimeToX(now);
   }
 }
 

@@ -33,6 +33,7 @@ enum DrumOp {
   kDrumRowImage,        // a: row; its image index, -1 without
   kDrumHitFlags,        // a, b: a grid client point; the flags of the hit there, 0 without
   kDrumBandSelect,      // rect: a rubber band in grid client pixels; the hits then selected
+  kDrumTimeBand,        // a, b: a time band over every row from grid x a to x b; the block's events then selected
   kDrumSetupPopup,      // the frame's Setup popup prepared twice from the menu resource: the
                         // count of Instrument Color items | 16 when the first is one | 256 with middle C
 };

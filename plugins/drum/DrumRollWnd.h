@@ -28,6 +28,8 @@ class CDrumRollWnd : public CNoteRollWnd {
   void Draw(CDC* pDC, const CRect& clip) override;
   CRollHit* HitTest(UINT flags, int x, int y) override;
   void OnRangeSelected() override;
+  // A time band: the hits whose circles it crosses and every other event from its start on.
+  void OnTimeRangeSelected() override;
   void OnListBegin(const PianoBlockList& list) override;
   void OnListEvent(const PianoBlockList& list, POSITION event, const tagMPEVENT& e) override;
   void OnListsLoaded() override;

@@ -7,6 +7,7 @@
 
 #include "framework/doc/PlugApp.h"
 #include "framework/doc/PlugModule.h"
+#include "framework/view/EventTransform.h"
 #include "platform/afx/ui/Menu.h"
 #include "platform/com/Module.h"
 #include "plugins/drum/DrumDoc.h"
@@ -105,16 +106,32 @@ ZEP_EXPORT int ZepDrumQuery(HWND host, int op, int a, int b, RECT* rect) {
       std::unique_ptr<CRollHit> hit(grid->HitTest(0, a, b));
       return hit ? static_cast<int>(hit->flags) : 0;
     }
-    case kDrumBandSelect: {
-      if (!rect || !list) return -1;
-      grid->m_range = CRect(*rect);
-      grid->m_range.OffsetRect(grid->m_originX, grid->m_originY);
-      grid->OnRangeSelected();
-      grid->ResetRange();
+    case kDrumBandSelect:
+    case kDrumTimeBand: {
+      if (!list || (op == kDrumBandSelect && !rect)) return -1;
+      if (op == kDrumBandSelect) {
+        grid->m_range = CRect(*rect);
+        grid->m_range.OffsetRect(grid->m_originX, grid->m_originY);
+        grid->OnRangeSelected();
+        grid->ResetRange();
+      } else {
+        // The band as a time range leaves it: every row, from a to b.
+        grid->m_range = CRect(a + grid->m_originX, 0, b + grid->m_originX, 0xFFFF);
+        grid->OnTimeRangeSelected();
+        grid->ResetRange();
+      }
+      // The events of the edited block now selected, notes or not.
       int selected = 0;
-      auto* doc = dynamic_cast<CPlugSysDoc*>(page->GetDocument());
+      CPlugSysDoc* doc = page->GetDocument();
       CDocAccess read(doc);
-      for (const PianoNote& n : list->notes) selected += doc && doc->IsEventSelected(list->track, list->block, n.event) ? 1 : 0;
+      POSITION event = nullptr, next = nullptr;
+      tagMPEVENT e{};
+      for (BOOL ok = doc && doc->GetFirstEventEx(list->track, list->block, &event, &e, &next, MPFILTER_ALLKINDS); ok && event;
+           ok = next ? doc->GetNextEventEx(list->track, list->block, &event, &e, &next, MPFILTER_ALLKINDS) : FALSE) {
+        selected += doc->IsEventSelected(list->track, list->block, event) ? 1 : 0;
+        CEventTransform::ClearEventRecord(e);
+      }
+      CEventTransform::ClearEventRecord(e);
       return selected;
     }
     case kDrumSetupPopup: {

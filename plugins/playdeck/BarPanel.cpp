@@ -1,5 +1,6 @@
 #include "plugins/playdeck/BarPanel.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "platform/afx/String.h"
@@ -93,16 +94,31 @@ CBarButton* CBarPanel::Button(UINT id) {
 std::vector<CWnd*> CBarPanel::Controls() { return {m_buttons.begin(), m_buttons.end()}; }
 
 void CBarPanel::LoadFonts() {
-  auto make = [](CFont& font, UINT first) {
+  auto make = [this](CFont& font, UINT first) {
     CString height, weight, charset, face;
     height.LoadString(first);
     weight.LoadString(first + 1);
     charset.LoadString(first + 2);
     face.LoadString(first + 3);
-    font.DeleteObject();
-    font.CreateFont(std::atoi(height), 0, 0, 0, std::atoi(weight), FALSE, FALSE, FALSE,
-                    static_cast<BYTE>(std::atoi(charset)), OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                    0, face);
+    auto create = [&](int width) {
+      font.DeleteObject();
+      font.CreateFont(std::atoi(height), width, 0, 0, std::atoi(weight), FALSE, FALSE, FALSE,
+                      static_cast<BYTE>(std::atoi(charset)), OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                      DEFAULT_QUALITY, 0, face);
+    };
+    create(0);
+    // The fields are as wide as texts of a face whose digits are 0.556 em; a wider face that
+    // stands in for it is narrowed to that, so that no text is clipped.
+    const int em = std::abs(std::atoi(height));
+    CClientDC dc(m_hWnd ? this : nullptr);
+    CFont* old = dc.SelectObject(&font);
+    const double digit = dc.GetTextExtent("0123456789").cx / 10.0;
+    TEXTMETRIC metrics{};
+    dc.GetTextMetrics(&metrics);
+    dc.SelectObject(old);
+    const double wanted = em * 0.556;
+    if (em > 0 && digit > wanted + 0.05 && metrics.tmAveCharWidth > 0)
+      create(std::max(1, static_cast<int>(metrics.tmAveCharWidth * wanted / digit)));
   };
   make(m_valueFont, zep::playdeck::IDS_VALUE_FONT);
   make(m_editFont, zep::playdeck::IDS_EDIT_FONT);

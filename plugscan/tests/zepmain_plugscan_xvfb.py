@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""ZepMain with the plug-in scanner on a private X server (run under xvfb-run): the scanner and
+"""ZepMain with the plug-in scanner on a private X server (run under testing/xvfb.sh): the scanner and
 the effects registered as scripts/run.sh registers them, HOME a fresh folder, the VST folders
 Debian's plug-in folders and one of our own holding a copy of the fixture plug-in. The first
 start opens the modules in the scanner's helper and caches them; screenshots show Edit > Effect

@@ -312,6 +312,60 @@ TEST(WaveRecordWriter, FloatRecordingsAreLabelledAndEveryPendingBlockIsWritten) 
   EXPECT_FLOAT_EQ(last, 111.0f / 1000.0f);
 }
 
+// A full ring keeps what the worker has not written yet: the block that does not fit is lost,
+// counted and reported once, by the next flush or else by the close.
+TEST(WaveRecordWriter, AFullRingLosesTheNewBlockNotTheUnwrittenOnes) {
+  constexpr UINT kFrames = 8, kRing = 4;
+  struct Case {
+    const char* name;
+    bool flushAfterLoss;
+  };
+  for (const Case c : {Case{"reported by the next flush", true}, Case{"reported by the close", false}}) {
+    SCOPED_TRACE(c.name);
+    const std::string path = tempDir() + "/overrun.wav";
+    WaveRecordWriter w;
+    ASSERT_EQ(w.Open(path.c_str(), 1, 1, 48000, 32, kFrames, kRing, 0), 0u);
+    std::vector<float> block(kFrames);
+    const float* chans[1] = {block.data()};
+    auto push = [&](int n) {
+      std::fill(block.begin(), block.end(), float(n));
+      return w.PushBlock(1, chans);
+    };
+    std::vector<int> kept;
+    for (int n = 0; n < int(kRing); ++n) {
+      ASSERT_EQ(push(n), 0u);
+      kept.push_back(n);
+    }
+    EXPECT_EQ(push(90), UINT(WAVEWRITE_OVERRUN));
+    EXPECT_EQ(push(91), UINT(WAVEWRITE_OVERRUN));
+    EXPECT_EQ(w.GetLostBlocks(), 2u);
+    EXPECT_EQ(w.GetPendingBlocks(), kRing);
+    UINT closed = 0;
+    if (c.flushAfterLoss) {
+      EXPECT_EQ(w.FlushHalf(), UINT(WAVEWRITE_OVERRUN));
+      ASSERT_EQ(push(4), 0u);
+      kept.push_back(4);
+      EXPECT_EQ(w.FlushHalf(), 0u);  // said once
+      closed = w.Close();
+      EXPECT_EQ(closed, 0u);
+    } else {
+      closed = w.Close();
+      EXPECT_EQ(closed, UINT(WAVEWRITE_OVERRUN));
+    }
+    const Bytes b = readFile(path);
+    ASSERT_EQ(b.size(), 44u + kept.size() * kFrames * 4);
+    std::vector<int> written;
+    for (size_t i = 0; i < kept.size(); ++i) {
+      float first, last;
+      std::memcpy(&first, &b[44 + i * kFrames * 4], 4);
+      std::memcpy(&last, &b[44 + ((i + 1) * kFrames - 1) * 4], 4);
+      EXPECT_EQ(first, last);
+      written.push_back(int(first));
+    }
+    EXPECT_EQ(written, kept);
+  }
+}
+
 // ---- mix renderer ----
 
 TEST(WaveMixRenderer, PlacesExcerptsOnTheTimeLine) {

@@ -18,6 +18,7 @@
 #include "main/shell/tests/ShellFixture.h"
 #include "main/transport/testing/FakeEngineCore.h"
 #include "main/transport/testing/FakeEngineLink.h"
+#include "testing/ToolCheck.h"
 
 namespace {
 using zep::shell::CDeviceMonitor;
@@ -107,7 +108,7 @@ TEST(DeviceMonitorTest, TheThreadHandsOverTheCardsOfASourceInOrderAndStops) {
 TEST(DeviceMonitorTest, TheKernelsOwnNoticesArrive) {
   // A notice is raised by writing to a device's uevent file, which only a privileged user may.
   const char* uevent = "/sys/class/mem/null/uevent";
-  if (::access(uevent, W_OK) != 0) GTEST_SKIP() << "this user cannot raise a device notice (" << uevent << ")";
+  ZEP_REQUIRE_TOOL(::access(uevent, W_OK) == 0, "write access to /sys/class/mem/null/uevent (a privileged user)");
   Events events;
   CDeviceMonitor monitor;
   ASSERT_TRUE(monitor.Start(events.Callback(), {"mem"}));

@@ -48,6 +48,15 @@ TEST_F(FrameSystemTest, LosingTheActivationHidesTheFloatingBarsAndGainingItShows
   f->SendMessage(WM_ACTIVATEAPP, 1, 0);
   EXPECT_TRUE(::IsWindowVisible(floating->m_hWnd));
 
+  // A floating bar the user closed stays closed.
+  floating->SendMessage(WM_CLOSE);
+  ASSERT_FALSE(::IsWindowVisible(floating->m_hWnd));
+  f->SendMessage(WM_ACTIVATEAPP, 1, 0);
+  f->SendMessage(WM_FRAME_REACTIVATE, 0, 0);
+  EXPECT_FALSE(::IsWindowVisible(floating->m_hWnd));
+  f->ShowBar(&f->MainToolBar(), TRUE);
+  ASSERT_TRUE(::IsWindowVisible(floating->m_hWnd));
+
   // Another song's frame does nothing to these bars while it is not the active song.
   CMainFrame* other = NewSong();
   ASSERT_NE(other, nullptr);

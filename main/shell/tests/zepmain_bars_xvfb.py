@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""ZepMain's bars on a private X server (run under xvfb-run): the main tool bar and the grid bar
+"""ZepMain's bars on a private X server (run under testing/xvfb.sh): the main tool bar and the grid bar
 dragged off the frame by their grippers float where they were dropped, and the draw/edit bar
 floats on a double click; after File > Exit and a new start all three float at the places they
 were left. Screenshots of both runs are saved.

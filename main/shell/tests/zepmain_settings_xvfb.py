@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""ZepMain's settings on a private X server (run under xvfb-run): Setup > Audio > Device opened and
+"""ZepMain's settings on a private X server (run under testing/xvfb.sh): Setup > Audio > Device opened and
 confirmed with Return; Setup > Metronome opened from the keyboard, the first open MIDI output chosen
 for the click and confirmed, and the choice found in the profile after File > Exit.
 

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""ZepMain itself on a private X server (run under xvfb-run): a song made by csvmidi opens in a
+"""ZepMain itself on a private X server (run under testing/xvfb.sh): a song made by csvmidi opens in a
 frame titled by the file, a screenshot of the screen is saved, a second copy hands its file to
 the first and ends, File > Exit ends the first with code 0.
 

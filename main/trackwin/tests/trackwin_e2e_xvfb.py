@@ -4,7 +4,11 @@ tracks, used through the mouse as a new user would: a block dragged one measure 
 right edge dragged one measure out, Solo pressed in the track information pane, the track view
 widened, Piano's Trans raised by its spin arrow, a column edge sized and the Drums row dragged by
 its number under Piano. File > Save As a MIDI file: midicsv reads back the move, the transposition
-and the new track order; the screenshots show the rest.
+and the new track order. Then File > Import Audio takes a sox-made "take.wav" that has a file of
+the user's own named "take.awc" beside it, which stays as it was while the waveform is drawn; the
+pen on the new audio track imports the wave again where it is pressed; a double click on an audio
+block starts the wave editor, a stub that logs its arguments. The
+screenshots show the rest.
 
 Arguments: ZepMain, the screenshot folder. A missing tool fails under CI=true, else skips (77).
 """
@@ -99,6 +103,19 @@ def run(zepmain, shots):
         f.write(z.CSV)  # Piano, Bass and Drums
     song = os.path.join(work, "song.mid")
     subprocess.run(["csvmidi", os.path.join(work, "song.csv"), song], check=True)
+    take = os.path.join(work, "take.wav")
+    subprocess.run(["sox", "-n", "-r", "44100", "-c", "1", "-b", "16", take, "synth", "2", "sine", "440"], check=True)
+    own = b"the user's own take.awc, not a peak file"
+    with open(os.path.join(work, "take.awc"), "wb") as f:
+        f.write(own)
+    # The wave editor: a stub that writes down how it was started.
+    stub, log = os.path.join(work, "editor.sh"), os.path.join(work, "editor.log")
+    with open(stub, "w") as f:
+        f.write(f'#!/bin/sh\necho "$@" >> "{log}"\n')
+    os.chmod(stub, 0o755)
+    with open(os.path.join(env["ZEP_REGISTRY_DIR"], "user.reg"), "a") as f:
+        f.write(f'\n[HKEY_CURRENT_USER\\Software\\VELTRA\\MERLUNE\\Wave Editor]\n"0"="{stub}"\n'
+                '"Select WaveEditor"=dword:00000000\n')
     program = subprocess.Popen([zepmain, song], env=env, stderr=subprocess.PIPE, text=True)
     try:
         window = z.wait_window("song.mid")
@@ -156,6 +173,45 @@ def run(zepmain, shots):
             failures.append(f"Piano is not one semitone up: {byname.get('Piano')}")
         if byname.get("Bass") != [(int(960 * scale) + measure, 36)]:
             failures.append(f"Bass did not move one measure: {byname.get('Bass')}")
+
+        # File > Import Audio: the wave on a new audio track under the current one (Piano).
+        z.xdotool("windowfocus", "--sync", frame.window)
+        z.xdotool("key", "--delay", "200", "alt+f")
+        time.sleep(0.5)
+        z.xdotool("key", "i")
+        time.sleep(1.5)
+        z.xdotool("type", "--delay", "60", take)
+        z.xdotool("key", "Return")
+        time.sleep(2.0)
+        at = frame.picture(os.path.join(shots, "trackwin-audio.png"))
+        with open(os.path.join(work, "take.awc"), "rb") as f:
+            if f.read() != own:
+                failures.append("take.awc beside take.wav was changed")
+        if at(815, 242) == BACKGROUND:
+            failures.append("no audio block where the wave was imported")
+        # The pen (key P) on the audio track's empty space at measure 3 imports the wave there.
+        z.xdotool("windowfocus", "--sync", frame.window)
+        z.xdotool("key", "p")
+        time.sleep(0.3)
+        frame.click(935, 215)
+        time.sleep(1.0)
+        z.xdotool("type", "--delay", "60", take)
+        z.xdotool("key", "Return")
+        time.sleep(2.0)
+        z.xdotool("key", "a")
+        at = frame.picture(os.path.join(shots, "trackwin-pen-audio.png"))
+        if at(940, 242) == BACKGROUND:
+            failures.append("the pen on the audio track imported no wave at measure 3")
+        # A double click on the first audio block: the wave editor on its file.
+        frame.move(830, 215)
+        z.xdotool("click", "--repeat", "2", "--delay", "80", "1")
+        for _ in range(20):
+            if os.path.exists(log):
+                break
+            time.sleep(0.3)
+        started = open(log).read().strip() if os.path.exists(log) else ""
+        if started != f"/o {take}":
+            failures.append(f"the wave editor was started with '{started}', not '/o {take}'")
     finally:
         if program.poll() is None:
             program.kill()
@@ -166,7 +222,7 @@ def run(zepmain, shots):
 
 def main():
     zepmain, shots = sys.argv[1], sys.argv[2]
-    for tool in ("csvmidi", "midicsv", "xdotool", "xwd", "xwininfo"):
+    for tool in ("csvmidi", "midicsv", "sox", "xdotool", "xwd", "xwininfo"):
         if not shutil.which(tool):
             z.missing(tool)
     os.makedirs(shots, exist_ok=True)

@@ -261,7 +261,14 @@ TEST_F(AudioRecordTest, AFileThatFailsToCloseKeepsTheOtherTakes) {
   signal(SIGXFSZ, SIG_IGN);
   setrlimit(RLIMIT_FSIZE, &small);
   Schedule(0, 2 * kSecond);
-  Feed(23, false);
+  // Paced to the recorder's worker while it runs (it ends at the failed write): a ring fed
+  // faster than it is written loses the blocks that do not fit, and the stereo file would stay
+  // small.
+  for (int i = 0; i < 23; ++i) {
+    Feed(1, false);
+    for (int w = 0; w < 100 && client->GetRecorder()->PendingWork() != 0; ++w)
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   doc.StopRecording();
   setrlimit(RLIMIT_FSIZE, &old);

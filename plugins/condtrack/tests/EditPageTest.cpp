@@ -429,3 +429,79 @@ TEST_F(MarkerListTest, TextLeftWithoutAKeyIsAppliedAsTheEditItCameFrom) {
 
 }  // namespace
 }  // namespace condtrack::test
+
+namespace condtrack::test {
+namespace {
+
+TEST_F(EditPageTest, RepeatMarksByKindWithTheirByteFive) {
+  const struct {
+    int kind;
+    const char* count;
+    std::vector<BYTE> data;
+  } cases[] = {{0, "3", {0x7F, 0x43, 0x00, 0x02, 0, 0x5E, 1, 0}},
+               {7, "0", {0x7F, 0x43, 0x00, 0x02, 7, 0x37, 0, 0}},
+               {9, "0", {0x7F, 0x43, 0x00, 0x02, 9, 0x5E, 0, 0}},
+               {13, "200", {0x7F, 0x43, 0x00, 0x02, 13, 0x5E, 127, 0}}};
+  int measure = 2;
+  for (const auto& c : cases) {
+    ASSERT_NE(OpenPage(5), nullptr);
+    SetText(12000, std::to_string(measure).c_str());
+    CComboBox kinds;
+    kinds.Attach(Item(12032));
+    kinds.SetCurSel(c.kind);
+    kinds.Detach();
+    ::SendMessage(::GetParent(Item(12032)), WM_COMMAND, MAKEWPARAM(12032, CBN_SELCHANGE), reinterpret_cast<LPARAM>(Item(12032)));
+    SetText(12040, c.count);
+    EXPECT_EQ(m_page->Apply(), S_OK) << c.kind;
+    const std::vector<Meta> marks = ConductorMetas(song, 0x7F);
+    EXPECT_NE(std::find(marks.begin(), marks.end(), Meta{Ticks(measure), c.data}), marks.end()) << c.kind;
+    ++measure;
+  }
+  // A volta mark without a number is refused.
+  ASSERT_NE(OpenPage(5), nullptr);
+  CComboBox kinds;
+  kinds.Attach(Item(12032));
+  kinds.SetCurSel(15);
+  kinds.Detach();
+  ::SendMessage(::GetParent(Item(12032)), WM_COMMAND, MAKEWPARAM(12032, CBN_SELCHANGE), reinterpret_cast<LPARAM>(Item(12032)));
+  EXPECT_EQ(m_page->Apply(), E_INVALIDARG);
+  EXPECT_EQ(m_page->IsPageDirty(), S_OK);
+}
+
+TEST_F(EditPageTest, AMeterWithoutADenominatorIsRefusedWithAMessage) {
+  ASSERT_NE(OpenPage(3), nullptr);
+  CComboBox denominators;
+  denominators.Attach(Item(12012));
+  EXPECT_EQ(denominators.GetCount(), 7);  // 1 to 64
+  denominators.SetCurSel(-1);
+  denominators.Detach();
+  const size_t before = ConductorMetas(song, 0x58).size();
+  EXPECT_EQ(m_page->Apply(), E_FAIL);
+  EXPECT_EQ(ConductorMetas(song, 0x58).size(), before);
+  EXPECT_EQ(m_page->IsPageDirty(), S_OK);
+}
+
+TEST_F(EditPageTest, TheLoopThroughTheHostsLoopRows) {
+  CPlugSysDoc* doc = Pane()->m_site->m_document;
+  ASSERT_NE(doc, nullptr);
+  const struct {
+    MPLOOP written;
+    BOOL taken;
+    bool on;
+    int start, end;
+  } cases[] = {{{960, 3840, MPTIME_TICKS}, TRUE, true, 960, 3840},
+               {{3840, 960, MPTIME_TICKS}, TRUE, false, 0, 0},
+               {{960, 960, 0}, TRUE, false, 0, 0},
+               {{960, 7680, MPTIME_SAMPLES}, FALSE, false, 0, 0}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(doc->SetLoop(&c.written), c.taken) << c.written.start;
+    EXPECT_EQ(song->GetLocatorRange().on, c.on) << c.written.start;
+    MPLOOP read{-1, -1, 9};
+    ASSERT_TRUE(doc->GetLoop(&read));
+    EXPECT_EQ(read.start, c.start);
+    EXPECT_EQ(read.end, c.end);
+  }
+}
+
+}  // namespace
+}  // namespace condtrack::test

@@ -191,3 +191,61 @@ TEST_F(PageDialogTest, AnEditedChordMovedToAnotherMeasureReplacesTheChordThere) 
 
 }  // namespace
 }  // namespace condtrack::test
+
+namespace condtrack::test {
+namespace {
+
+// The lanes' context menu, its choice made as it opens.
+class ContextMenuTest : public PageDialogTest {
+ protected:
+  void TearDown() override {
+    CMenu::SetAutoChoice(0);
+    PageDialogTest::TearDown();
+  }
+  // The command chosen from the tempo lane's menu at content pixel x.
+  void Choose(UINT command, int x) {
+    HWND lane = nullptr;
+    for (const LaneWindow& l : Lanes())
+      if (l.id == kLaneTempo && l.visible) lane = l.hwnd;
+    ASSERT_NE(lane, nullptr);
+    POINT at{x - view->GetRoll()->m_originX, 5};
+    ::ClientToScreen(lane, &at);
+    CMenu::SetAutoChoice(command);
+    ::SendMessage(lane, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(lane), MAKELPARAM(at.x, at.y));
+    CMenu::SetAutoChoice(0);
+  }
+  int XOf(int tick) { return view->GetRoll()->ContentXOfTick(tick); }
+};
+
+TEST_F(ContextMenuTest, LoopStartAndEndAtTheClickedTime) {
+  ASSERT_FALSE(song->GetLocatorRange().on);
+  // Times snap to the track window's grid of a measure. No loop yet: from the click in measure
+  // 2 to the start of measure 3.
+  Choose(32781, XOf(3840 + 480));
+  CBrevanoDoc::LocatorRange loop = song->GetLocatorRange();
+  EXPECT_TRUE(loop.on);
+  EXPECT_EQ(loop.start, 3840);
+  EXPECT_EQ(loop.end, 7680);
+  // The end left of the start takes the start along: no loop left.
+  Choose(32782, XOf(480));
+  loop = song->GetLocatorRange();
+  EXPECT_FALSE(loop.on);
+  // The end right of it again: a loop from there.
+  Choose(32782, XOf(3840 * 3));
+  loop = song->GetLocatorRange();
+  EXPECT_TRUE(loop.on);
+  EXPECT_EQ(loop.start, 0);
+  EXPECT_EQ(loop.end, 3840 * 3);
+}
+
+TEST_F(ContextMenuTest, InsertTempoAtTheClickedTime) {
+  script = [this] { SetText(12010, "150"); };
+  Choose(32776, XOf(3840 * 2 + 5));
+  ASSERT_EQ(captions, std::vector<std::string>{"Insert Tempo"});
+  const std::vector<Meta> tempos = Metas(0x51);
+  const Meta expected{3840 * 2, {0x51, 0x06, 0x1A, 0x80}};  // snapped to the grid
+  EXPECT_NE(std::find(tempos.begin(), tempos.end(), expected), tempos.end());
+}
+
+}  // namespace
+}  // namespace condtrack::test

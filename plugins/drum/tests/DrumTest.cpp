@@ -1029,6 +1029,19 @@ TEST_F(DrumWindow, HitZonesAndTheRubberBand) {
     RECT band = b.band;
     EXPECT_EQ(Q(frame, kDrumBandSelect, 0, 0, &band), b.selected) << b.what;
   }
+  // A time band selects the hits it crosses and any other event from its start on.
+  Insert(0, 480, MPEVENT_PROGRAM, 30, 0);
+  Insert(0, 200, MPEVENT_PROGRAM, 31, 0);
+  Flush();
+  const struct {
+    const char* what;
+    int from, to, selected;
+  } times[] = {
+      {"the hits at the origin, the block's note 60 among them", 5, 30, 3},
+      {"36's hit and the program change beside it", x36 - 4, x36 + 4, 2},
+      {"the program change at 200 alone", Q(frame, kDrumTimeToX, 200) - 2, Q(frame, kDrumTimeToX, 200) + 2, 1},
+  };
+  for (const auto& t : times) EXPECT_EQ(Q(frame, kDrumTimeBand, t.from, t.to), t.selected) << t.what;
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""The drum editor in ZepMain itself on a private X server (run under xvfb-run): a song made by
+"""The drum editor in ZepMain itself on a private X server (run under testing/xvfb.sh): a song made by
 csvmidi with a channel-10 kit track (bank select, program change, notes 36, 38 and 42) opens, its
 block is selected and clicked and View > Drum opens on it; the pencil draws a hit in the row of
 note 46, the arrow drags the hit of 38 two rows down, the eraser erases 42; File > Save writes a
@@ -102,6 +102,48 @@ def open_drum_from_view_menu(frame):
     return None
 
 
+WINDOW_SIZE = ('[HKEY_CURRENT_USER\\Software\\VELTRA\\MERLUNE\\Drum\\DrumView Setup]\n'
+               '"Window Width"=dword:0000044c\n"Window Height"=dword:00000370\n')
+
+
+def write_song(work):
+    """The kit song as csvmidi makes it; its path."""
+    song = os.path.join(work, "song.mid")
+    with open(os.path.join(work, "song.csv"), "w") as f:
+        f.write(CSV)
+    subprocess.run(["csvmidi", os.path.join(work, "song.csv"), song], check=True)
+    return song
+
+
+def open_on_block(frame):
+    """The song's block selected and clicked in the track window, then View > Drum: (block
+    point, drum window, None), or a failure text last."""
+    block = None
+    for _ in range(10):
+        block = p.selected_block(frame)
+        if block:
+            break
+        time.sleep(0.5)
+    if not block:
+        return None, None, "the block is not drawn selected in the track window"
+    p.click(*block)
+    window = open_drum_from_view_menu(frame)
+    if not window:
+        return block, None, "View > Drum opened no drum window"
+    return block, window, None
+
+
+def wait_hits(window, count=3):
+    """The hits drawn once the window has painted them (slower builds take longer)."""
+    hits = []
+    for _ in range(20):
+        time.sleep(0.5)
+        hits = locate_hits(window)
+        if len(hits) == count:
+            break
+    return hits
+
+
 def main():
     zepmain, shots = sys.argv[1], sys.argv[2]
     japanese = len(sys.argv) > 3 and sys.argv[3] == "ja"
@@ -125,12 +167,8 @@ def main():
     # The window opens at a stored size that shows the rows of the edits (resizing it later
     # would give the room to the lower row).
     with open(os.path.join(env["ZEP_REGISTRY_DIR"], "user.reg"), "a") as f:
-        f.write('REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\VELTRA\\MERLUNE\\Drum\\DrumView Setup]\n'
-                '"Window Width"=dword:0000044c\n"Window Height"=dword:00000370\n')
-    song = os.path.join(work, "song.mid")
-    with open(os.path.join(work, "song.csv"), "w") as f:
-        f.write(CSV)
-    subprocess.run(["csvmidi", os.path.join(work, "song.csv"), song], check=True)
+        f.write("REGEDIT4\n\n" + WINDOW_SIZE)
+    song = write_song(work)
     os.makedirs(shots, exist_ok=True)
     prefix = "drum_ja_" if japanese else "drum_"
     failures = []
@@ -140,31 +178,16 @@ def main():
         if not frame:
             return ["no frame titled by the file"]
         time.sleep(1.5)
-        block = None
-        for _ in range(10):
-            block = p.selected_block(frame)
-            if block:
-                break
-            time.sleep(0.5)
-        if not block:
-            z.screenshot(os.path.join(shots, prefix + "no_block.png"))
-            return ["the block is not drawn selected in the track window"]
-        p.click(*block)
-        drum = open_drum_from_view_menu(frame)
-        if not drum:
-            z.screenshot(os.path.join(shots, prefix + "no_window.png"))
-            return ["View > Drum opened no drum window"]
+        block, drum, problem = open_on_block(frame)
+        if problem:
+            z.screenshot(os.path.join(shots, prefix + "not_opened.png"))
+            return [problem]
         # Titled by the name registered in the user's language.
         title = subprocess.run(["xdotool", "getwindowname", drum], capture_output=True, text=True).stdout.strip()
         if not title.startswith("ドラム :" if japanese else "Drum :"):
             failures.append(f"the drum window is titled {title!r}")
         z.xdotool("windowmove", "--sync", drum, "0", "0")
-        hits = []
-        for _ in range(20):  # painted (slower builds take longer)
-            time.sleep(0.5)
-            hits = locate_hits(drum)
-            if len(hits) == 3:
-                break
+        hits = wait_hits(drum)
         p.window_shot(drum, os.path.join(shots, prefix + "opened.png"))
         if len(hits) != 3:
             return [f"the grid shows {len(hits)} hits of the default colour, not 3: {hits}"]

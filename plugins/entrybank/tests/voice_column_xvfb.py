@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""ZepMain started by scripts/run.sh on a private X server (run under xvfb-run), with its own
+"""ZepMain started by scripts/run.sh on a private X server (run under testing/xvfb.sh), with its own
 registry: the installation names EntryBank as the database manager, a song made by csvmidi
 (bank selects and program changes; one track without a voice) opens, and a screenshot shows
 the track window's Voice column with the GM names and an empty cell for that track.

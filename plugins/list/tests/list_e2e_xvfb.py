@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""ZepMain itself on a private X server (run under xvfb-run) with the list modules registered by
+"""ZepMain itself on a private X server (run under testing/xvfb.sh) with the list modules registered by
 zepregsvr: a csvmidi-made song, its MIDI block chosen, View > List; a velocity typed in place,
 a whole note inserted with F2 after the cursor's note and the next row deleted from the keyboard;
 File > Save As a MIDI file, which midicsv reads back with the three changes. View > Master Track

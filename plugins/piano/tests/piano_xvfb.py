@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""The piano roll in ZepMain itself on a private X server (run under xvfb-run): a song made by
+"""The piano roll in ZepMain itself on a private X server (run under testing/xvfb.sh): a song made by
 csvmidi opens, its block is selected and clicked and View > Piano Roll opens on it; the pencil draws a note,
 a note is dragged up a row, another erased, the erasure undone and redone; File > Save As
 writes a MIDI file whose midicsv dump differs from the original's by exactly those edits. With

@@ -2,6 +2,8 @@
 // colour showing the button face, and every indicator picture by the host's mode.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/afx/ui/DC.h"
 #include "platform/afx/ui/WindowImage.h"
 #include "plugins/playdeck/LocBarPanel.h"
@@ -137,6 +139,50 @@ TEST_F(Drawing, ButtonsShowTheirStateAndThePressedLook) {
   play->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
   EXPECT_TRUE(Shows(shot(), Load(6047), 0, 0));
   play->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
+}
+
+TEST_F(Drawing, FieldTextsFitInsideTheirFields) {
+  // The widest text each field shows.
+  struct Row {
+    DWORD kind;
+    CSkinValueField* (*field)(CBarPanel*);
+    int value;
+  } rows[] = {
+      {LOCATION_BAR, [](CBarPanel* p) -> CSkinValueField* { return &static_cast<CLocBarPanel*>(p)->m_position; }, 0},
+      {LOCATION_BAR, [](CBarPanel* p) -> CSkinValueField* { return &static_cast<CLocBarPanel*>(p)->m_loopEnd; }, 0},
+      {LOCATION_BAR, [](CBarPanel* p) -> CSkinValueField* { return &static_cast<CLocBarPanel*>(p)->m_tempo; }, 30000},
+      {LOCATION_BAR, [](CBarPanel* p) -> CSkinValueField* { return &static_cast<CLocBarPanel*>(p)->m_transpose; },
+       -36},
+      {RECORDING_BAR, [](CBarPanel* p) -> CSkinValueField* { return &static_cast<CRecBarPanel*>(p)->m_punchOut; }, 0},
+  };
+  // The display colour, also where it is smoothed into the dark plate.
+  auto text = [](uint32_t c) { return (c >> 16 & 0xFF) > 150 && (c & 0xFF) < 90; };
+  for (const Row& r : rows) {
+    Open(r.kind);
+    CSkinValueField* field = r.field(page->Panel());
+    field->SetValue(r.value);
+    field->Invalidate(FALSE);
+    field->UpdateWindow();
+    AfxProcessEvents(20);
+    CWindowImage shot = AfxGrabWindow(field->m_hWnd);
+    ASSERT_FALSE(shot.IsNull()) << r.kind;
+    const int s = static_cast<int>(shot.scale);
+    CRect client;
+    field->GetClientRect(&client);
+    int shown = 0, left = client.Width(), right = -1;
+    for (int y = 0; y < client.Height(); ++y)
+      for (int x = 0; x < client.Width(); ++x)
+        if (text(shot.Pixel(x * s, y * s))) {
+          ++shown;
+          left = std::min(left, x);
+          right = std::max(right, x);
+        }
+    EXPECT_GT(shown, 10) << "field " << field->GetDlgCtrlID();
+    // A text may reach the edge it is aligned to; reaching both, it runs out of the field.
+    EXPECT_TRUE(left > 0 || right < client.Width() - 1)
+        << "field " << field->GetDlgCtrlID() << " shows columns " << left << "-" << right;
+    Close();
+  }
 }
 
 }  // namespace

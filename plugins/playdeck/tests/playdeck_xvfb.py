@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""ZepMain's transport and location bars end to end (run under xvfb-run): a private JACK server
+"""ZepMain's transport and location bars end to end (run under testing/xvfb.sh): a private JACK server
 on its dummy backend with JACK's MIDI monitor as the MIDI output, the bar module registered by
 zepregsvr, a song made by csvmidi. Play clicked on the transport bar lights it, the monitor hears
 the song's notes and the position on the location bar moves; Stop silences it. The keypad's "/"

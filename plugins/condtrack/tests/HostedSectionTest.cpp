@@ -1,0 +1,143 @@
+// The section on the framework's fake host behind a section site of the test's own: a write
+// the song refuses keeps the page dirty and open, the grid of an editor that places two
+// measures at one x or cannot place a time at all, and one deferred pass per burst of notices.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "framework/doc/ViewHints.h"
+#include "plugins/condtrack/CondTrackLanes.h"
+#include "plugins/condtrack/CondTrackPage.h"
+#include "plugins/condtrack/CondTrackView.h"
+#include "plugins/condtrack/EditPages.h"
+#include "plugins/condtrack/tests/SiteHost.h"
+#include "platform/afx/ui/MessageLoop.h"
+#include "framework/doc/PlugApp.h"
+
+namespace condtrack::test {
+namespace {
+
+class HostedSectionTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto& t = host->AddTrack("conductor");
+    block = &host->AddBlock(t, 0, 3840 * 16);
+    static_cast<IUnknown*>(doc->GetIdentity())->AddRef();
+    DWORD occasions = 0;
+    ASSERT_EQ(static_cast<IMPClient*>(doc->GetIdentity())->Connect(&site, nullptr, 1, 0, &occasions), S_OK);
+    parent.CreateEx(0, nullptr, "hosted", WS_POPUP, CRect(0, 0, 1000, 300), nullptr, 0);
+    page->GetIdentity()->QueryInterface(IID_IPropertyPage, reinterpret_cast<void**>(&pageFace));
+    IUnknown* object = doc->GetIdentity();
+    ASSERT_EQ(pageFace->SetObjects(1, &object), S_OK);
+    const RECT r{0, 0, 1000, kRulerHeight};
+    ASSERT_EQ(pageFace->Activate(parent.GetSafeHwnd(), &r, FALSE), S_OK);
+    view = page->m_view;
+    ASSERT_NE(view, nullptr);
+  }
+  void TearDown() override {
+    if (editPage) {
+      editPage->Deactivate();
+      editPage->SetObjects(0, nullptr);
+      editPage->Release();
+    }
+    pageFace->Deactivate();
+    pageFace->SetObjects(0, nullptr);
+    pageFace->Release();
+    static_cast<IMPClient*>(doc->GetIdentity())->Disconnect();
+    static_cast<IUnknown*>(doc->GetIdentity())->Release();
+    parent.DestroyWindow();
+    host->Release();
+  }
+
+  zep::fwtest::FakeHost* host = zep::fwtest::NewFakeHost();
+  SiteHost site{host};
+  CCondTrackDoc* doc = new CCondTrackDoc;
+  CCondTrackPropPage* page = new CCondTrackPropPage;
+  IPropertyPage* pageFace = nullptr;
+  IPropertyPage* editPage = nullptr;
+  zep::fwtest::FakeBlock* block = nullptr;
+  CWnd parent;
+  CCondTrackView* view = nullptr;
+};
+
+TEST_F(HostedSectionTest, ARefusedWriteFailsTheApplyAndKeepsThePageDirty) {
+  ASSERT_EQ(CreateThroughIdentity<CTempoPropPage>(nullptr, IID_IPropertyPage, reinterpret_cast<void**>(&editPage)), S_OK);
+  IUnknown* object = doc->GetIdentity();
+  ASSERT_EQ(editPage->SetObjects(1, &object), S_OK);
+  const RECT r{0, 0, 400, 200};
+  ASSERT_EQ(editPage->Activate(parent.GetSafeHwnd(), &r, TRUE), S_OK);
+  host->failInsert = true;
+  EXPECT_EQ(editPage->Apply(), E_FAIL);
+  EXPECT_EQ(editPage->IsPageDirty(), S_OK);
+  EXPECT_TRUE(block->events.empty());
+  host->failInsert = false;
+  EXPECT_EQ(editPage->Apply(), S_OK);
+  EXPECT_EQ(editPage->IsPageDirty(), S_FALSE);
+  ASSERT_EQ(block->events.size(), 1u);
+  EXPECT_EQ(block->events.front().kind, MPEVENT_META);
+}
+
+TEST_F(HostedSectionTest, TheGridOfAnEditorThatPlacesOrFailsTimes) {
+  view->MoveWindow(0, 0, 1000, kRulerHeight, TRUE);
+  // Measure 2 (ticks 3840 to 7679) squeezed to no width: its line, no beats of its own.
+  site.timeToX = [](int t) { return t < 3840 ? t / 8 : t < 7680 ? 480 : (t - 3840) / 8; };
+  view->BuildGrid();
+  ASSERT_GE(view->m_measureLines.size(), 3u);
+  EXPECT_EQ(view->m_measureLines[1].x, 480);
+  EXPECT_EQ(view->m_measureLines[2].x, 480);
+  for (const GridLine& beat : view->m_beatLines) EXPECT_NE(beat.measure, 2) << beat.x;
+  EXPECT_EQ(view->m_beatLines.front().x, 0);
+  EXPECT_EQ(view->m_beatLines[1].x, 120);
+  // An editor that cannot place a time ends the grid instead of running on.
+  site.timeToX = [](int t) { return t < 3840 * 3 ? t / 8 : -1; };
+  view->BuildGrid();
+  EXPECT_EQ(view->m_measureLines.size(), 3u);
+  site.timeToX = [](int) { return -1; };
+  view->BuildGrid();
+  EXPECT_TRUE(view->m_measureLines.empty());
+  // A scroll to the left widens the grid on the left by the scroll.
+  site.timeToX = [](int t) { return t / 8; };
+  view->SetScrollOrigin(960);
+  view->ScrollBy(-480, 0);
+  EXPECT_EQ(view->m_originX, 480);
+  EXPECT_EQ(view->m_measureLines.front().x, 0 - 480);
+}
+
+TEST_F(HostedSectionTest, ABurstOfNoticesPostsOneDeferredPass) {
+  int height = 0;
+  ASSERT_EQ(view->ShowLane(kLaneTempo), kLaneHeight);
+  (void)height;
+  CCondTrackLane* tempo = nullptr;
+  for (CLaneRollWnd* l : view->m_panes)
+    if (static_cast<int>(l->GetDlgCtrlID()) == kLaneTempo && !dynamic_cast<CPositionRuler*>(l)) tempo = static_cast<CCondTrackLane*>(l);
+  ASSERT_NE(tempo, nullptr);
+  MSG drain{};
+  while (::PeekMessage(&drain, view->GetSafeHwnd(), WM_SECTION_QUEUE, WM_SECTION_QUEUE, PM_REMOVE)) {}
+  const POSITION track = tempo->m_track1, blk = tempo->m_block1;
+  for (int i = 0; i < 3; ++i) {
+    auto& e = host->AddEvent(*block, 960 * i, MPEVENT_META);
+    e.data = {0x51, 0x07, 0xA1, 0x20};
+    tagMPNOTIFY n{};
+    n.kind = MPNOTIFY_EDIT;
+    n.code = 0x20000;
+    n.level = 3;
+    n.second = {track, blk, zep::fwtest::FakeHost::Handle(&e)};
+    CMPmsg hint(n);
+    view->OnUpdate(nullptr, 0, &hint);
+  }
+  int posted = 0;
+  MSG msg{};
+  while (::PeekMessage(&msg, view->GetSafeHwnd(), WM_SECTION_QUEUE, WM_SECTION_QUEUE, PM_REMOVE)) ++posted;
+  EXPECT_EQ(posted, 1);
+  EXPECT_EQ(tempo->GetItemCount(), 0);
+  view->ProcessQueue();
+  EXPECT_EQ(tempo->GetItemCount(), 3);
+  // A notice that is no view hint does nothing.
+  const MPOBJECTID none{};
+  CNotifyObj other(1, &none, 0);
+  view->OnUpdate(nullptr, 0, &other);
+  EXPECT_FALSE(view->m_updatePosted);
+}
+
+}  // namespace
+}  // namespace condtrack::test

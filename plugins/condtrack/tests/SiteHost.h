@@ -1,0 +1,54 @@
+// A fake song's host that also answers the section site of an editor: time and x by a mapping
+// the caller sets (8 ticks a pixel unless told otherwise, -1 for a failing editor), everything
+// else from the framework's fake host.
+#pragma once
+
+#include <functional>
+
+#include "framework/tests/support/FakeHost.h"
+#include "interfaces/Sections.h"
+#include "platform/com/Com.h"
+
+namespace condtrack::test {
+
+class SiteHost : public ISectionSite {
+ public:
+  explicit SiteHost(zep::fwtest::FakeHost* host) : m_host(host) {}
+  STDMETHODIMP QueryInterface(REFIID iid, void** out) override {
+    if (iid == IID_ISectionSite) {
+      *out = static_cast<ISectionSite*>(this);
+      return S_OK;
+    }
+    return m_host->Identity()->QueryInterface(iid, out);
+  }
+  STDMETHODIMP_(ULONG) AddRef() override { return 2; }
+  STDMETHODIMP_(ULONG) Release() override { return 1; }
+  STDMETHODIMP SyncScroll(BYTE) override { return S_OK; }
+  STDMETHODIMP InvalidateRange(int, int, BYTE) override { return S_OK; }
+  STDMETHODIMP TimeToX(WPARAM time, int* x) override {
+    *x = timeToX(static_cast<int>(time));
+    return *x >= 0 ? S_OK : E_FAIL;
+  }
+  STDMETHODIMP XToTime(WPARAM x, int* time) override {
+    *time = xToTime(static_cast<int>(x));
+    return *time >= 0 ? S_OK : E_FAIL;
+  }
+  STDMETHODIMP QueryValue(int, int* out) override {
+    *out = 0;
+    return S_OK;
+  }
+  STDMETHODIMP NotifyViews(int) override { return S_OK; }
+  STDMETHODIMP SetStatusText(DWORD, WCHAR* text) override {
+    CoTaskMemFree(text);
+    return S_OK;
+  }
+  STDMETHODIMP RunMidiPlugin(int) override { return E_FAIL; }
+
+  std::function<int(int)> timeToX = [](int t) { return t / 8; };
+  std::function<int(int)> xToTime = [](int x) { return x * 8; };
+
+ private:
+  zep::fwtest::FakeHost* m_host;
+};
+
+}  // namespace condtrack::test
