@@ -92,6 +92,13 @@ class HostedMixer : public ::testing::Test {
     return m;
   }
 
+  // The song's mixer linked as the song links it: found, told the format, started.
+  static IMPMixerClient* Link(CBrevanoDoc& doc) {
+    if (!doc.FindMixer() || !doc.SendMixerHostInfo()) return nullptr;
+    IMPMixerClient* mixer = doc.GetMixerClient();
+    return mixer && mixer->Start() == S_OK ? mixer : nullptr;
+  }
+
   void* m_module = nullptr;
   App m_app;
   ISongApp* m_before = nullptr;
@@ -187,11 +194,8 @@ TEST_F(HostedMixer, ADeviceInputPlaysThroughItsStripToTheMaster) {
   m_app.AddPorts(0, 4);
   m_app.AddPorts(1, 2);
   CBrevanoDoc doc;
-  ASSERT_TRUE(doc.FindMixer());
-  IMPMixerClient* mixer = doc.GetMixerClient();
+  IMPMixerClient* mixer = Link(doc);
   ASSERT_NE(mixer, nullptr);
-  ASSERT_TRUE(doc.SendMixerHostInfo());
-  ASSERT_EQ(mixer->Start(), S_OK);
 
   constexpr UINT n = 256;
   std::vector<float> in[5];
@@ -242,11 +246,8 @@ TEST_F(HostedMixer, AChannelWithoutAnInputTakesTheSongsFirstOne) {
     app.AddPorts(1, 2);
     SetSongApp(&app);
     CBrevanoDoc doc;
-    ASSERT_TRUE(doc.FindMixer());
-    IMPMixerClient* mixer = doc.GetMixerClient();
+    IMPMixerClient* mixer = Link(doc);
     ASSERT_NE(mixer, nullptr);
-    ASSERT_TRUE(doc.SendMixerHostInfo());
-    ASSERT_EQ(mixer->Start(), S_OK);
     ASSERT_TRUE(doc.ReadMixerChannels());
     MixerChannelRecord r{};
     ASSERT_TRUE(doc.GetMixerChannel(1, 2, &r));
