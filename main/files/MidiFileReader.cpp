@@ -101,7 +101,7 @@ class NotePairing {
     const CBlock* block;
     std::vector<Fifo> fifos;  // by channel and key, as the chunk parser gives them
   };
-  Fifo& Waiting(const CBlock* b, const SongEventData& d) {
+  Fifo& Waiting(const CBlock* b, const EventFields& d) {
     if (m_last >= m_blocks.size() || m_blocks[m_last].block != b) {
       m_last = 0;
       while (m_last < m_blocks.size() && m_blocks[m_last].block != b) ++m_last;
@@ -182,7 +182,7 @@ void CFileManager::PairNoteOffs(std::vector<CTrack*>& tracks) {
       for (POSITION ep = b->Events().GetHeadPosition(); ep;) {
         POSITION here = ep;
         CSongEvent* ev = SongList<CSongEvent>::GetNext(ep);
-        SongEventData& d = ev->m_data;
+        EventFields& d = ev->m_data;
         const unsigned key = (d.channel & 0xFFFF) << 8 | d.bytes[0];
         if (d.kind == EVK_NOTE && d.value <= 0) {
           waiting[key].push_back(ev);
@@ -215,7 +215,7 @@ BOOL CFileManager::JoinExclusivePackets(std::vector<CTrack*>& tracks) {
       std::vector<BYTE> joined;
       auto flush = [&] {
         if (!open || joined.size() == open->m_data.size) return true;
-        SongEventData d = open->m_data;
+        SongEventData d = open->Record();
         d.size = static_cast<DWORD>(joined.size());
         d.data = joined.data();
         return open->SetData(&d, FALSE) != 0;

@@ -60,7 +60,7 @@ void MoveMatching(CEventSortList& list, CEventSortList& target, Pick pick) {
   for (POSITION p = list.List().GetHeadPosition(); p;) {
     POSITION here = p;
     CSongEvent* ev = EventList::GetNext(p);
-    if (pick(ev->m_data)) target.AddTail(list.RemoveAt(here));
+    if (pick(RecordOf(ev))) target.AddTail(list.RemoveAt(here));
   }
 }
 
@@ -73,7 +73,7 @@ BOOL Expand(CEventSortList& list, DWORD kind, Make make) {
     CSongEvent* ev = EventList::GetNext(p);
     if (ev->m_data.kind != kind) continue;
     CSongEvent* made[4] = {};
-    const int n = make(ev->m_data, made);
+    const int n = make(RecordOf(ev), made);
     for (int i = 0; i < n; ++i) {
       if (!made[i]) {
         for (int j = i; j < n; ++j) delete made[j];
@@ -143,9 +143,9 @@ void CFileManager::CollectTrackEvents(const CTrack& track, CEventSortList& list)
     if (!events) continue;
     POSITION hint = nullptr;
     for (POSITION ep = events->GetHeadPosition(); ep;) {
-      CSongEvent* ev = CopyEvent(EventList::GetNext(ep)->m_data);
+      CSongEvent* ev = CopyEvent(RecordOf(EventList::GetNext(ep)));
       if (!ev) continue;
-      SongEventData& d = ev->m_data;
+      EventFields& d = ev->m_data;
       d.time += b->m_data.start;
       if (setChannel) d.channel = td.channel;
       if (transpose) {
@@ -198,7 +198,7 @@ void CFileManager::UnrollPlayOrder(CEventSortList& source, CEventSortList& targe
   auto copy = [&](long long a, long long b, bool last) {
     for (POSITION p = source.List().GetHeadPosition(); p;) {
       POSITION here = p;
-      const SongEventData& d = EventList::GetNext(p)->m_data;
+      const SongEventData d = EventList::GetNext(p)->Record();
       if (d.time < a || d.time >= b) continue;
       const long long at = d.time - a + o;
       if (at > 0x7FFFFFFF) continue;
@@ -272,7 +272,7 @@ BOOL CFileManager::AddNoteOffs(CEventSortList& list) {
     POSITION here = p;
     CSongEvent* ev = EventList::GetNext(p);
     if (ev->m_data.kind != EVK_NOTE) continue;
-    const SongEventData& d = ev->m_data;
+    const SongEventData d = ev->Record();
     CSongEvent* off = MakeFixed(d, EVK_NOTEOFF, static_cast<long long>(d.time) + (d.value > 0 ? d.value : 0),
                                 d.bytes[0], d.bytes[2]);
     if (!off) return FALSE;
@@ -320,7 +320,7 @@ BOOL CFileManager::PrepareEvents(CEventSortList& collected, CEventSortList& out)
   // there; no expansion makes events of a kind that a later one expands.
   bool packed = false, voice = false, rpn = false, nrpn = false;
   for (POSITION p = out.List().GetHeadPosition(); p;) {
-    const SongEventData& d = EventList::GetNext(p)->m_data;
+    const EventFields& d = EventList::GetNext(p)->m_data;
     packed = packed || IsPackedNoteEvent(&d);
     voice = voice || d.kind == EVK_VOICE;
     rpn = rpn || d.kind == EVK_RPN;
@@ -341,7 +341,7 @@ BOOL CFileManager::WriteChunkBytes(CFile& file, const char* id, const std::vecto
   if (!head.empty()) std::memcpy(out.data() + 8, head.data(), head.size());
   int last = 0;
   for (POSITION p = list.List().GetHeadPosition(); p;) {
-    const SongEventData& d = EventList::GetNext(p)->m_data;
+    const SongEventData d = EventList::GetNext(p)->Record();
     if (!IsWritableEvent(d)) continue;
     AppendVarLen(static_cast<DWORD>(d.time - last), out);
     last = d.time;

@@ -318,7 +318,7 @@ void RelocateAudioPaths(CBrevanoDoc& doc, SongFileState* state) {
         std::memcpy(&ab, ev->m_data.data, kAudioBlockSize);
         WCHAR* path = AnsiToTaskWide(it->second);
         ab.path = path;
-        SongEventData d = ev->m_data;
+        SongEventData d = ev->Record();
         d.data = reinterpret_cast<BYTE*>(&ab);
         ev->SetData(&d, TRUE);
         SongTaskFree(path);

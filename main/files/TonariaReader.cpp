@@ -83,7 +83,7 @@ BOOL SetAudio(CSongEvent* ev, const std::string& path) {
   if (!audio.path) return FALSE;
   audio.regionStart = 0;
   audio.regionEnd = WaveLength(path);
-  SongEventData d = ev->m_data;
+  SongEventData d = ev->Record();
   d.kind = EVK_AUDIO;
   d.size = kAudioBlockSize;
   d.data = reinterpret_cast<BYTE*>(&audio);

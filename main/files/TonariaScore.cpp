@@ -227,7 +227,9 @@ BOOL CFileManager::ReadScoreEvents(const BYTE* buf, size_t size, const FileProbe
       delete markEvent;
       found->second.event = nullptr;
     } else {
-      markEvent->m_data.score.word0 = static_cast<LONG>(n);
+      ScoreBytes score = markEvent->GetScore();
+      score.word0 = static_cast<LONG>(n);
+      markEvent->SetScore(score);
     }
     return true;
   });
@@ -247,7 +249,10 @@ BOOL CFileManager::UnifyMarkGroups(std::vector<CTrack*>& tracks) {
       CBlock* block = SongList<CBlock>::GetAt(mark.block);
       for (POSITION ep = block->Events().GetHeadPosition(); ep;) {
         CSongEvent* ev = SongList<CSongEvent>::GetNext(ep);
-        if (ev->m_data.score.word0 == static_cast<LONG>(list[i])) ev->m_data.score.word0 = static_cast<LONG>(first);
+        ScoreBytes score = ev->GetScore();
+        if (score.word0 != static_cast<LONG>(list[i])) continue;
+        score.word0 = static_cast<LONG>(first);
+        ev->SetScore(score);
       }
     }
   }

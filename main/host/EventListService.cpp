@@ -173,7 +173,7 @@ template <class Remember>
                                                     bool forward) {
   const bool selectedOnly = (filter & MPFILTER_SELECTED) != 0;
   for (; pos; pos = forward ? SongList<CSongEvent>::Next(pos) : SongList<CSongEvent>::Prev(pos)) {
-    const SongEventData& d = SongList<CSongEvent>::GetAt(pos)->m_data;
+    const SongEventData d = SongList<CSongEvent>::GetAt(pos)->Record();
     if (!(d.kind & filter)) continue;
     const bool selected = doc->IsEventSelected(pos);
     if (selectedOnly && !selected) continue;

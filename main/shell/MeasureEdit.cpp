@@ -42,7 +42,7 @@ int BlockEndTick(CBrevanoDoc* song, POSITION track, POSITION block, const BlockD
   return bd.end;
 }
 
-using IsKind = BOOL (*)(const SongEventData*);
+using IsKind = BOOL (*)(const EventFields*);
 
 // A conductor event's record with its own copy of the data bytes.
 struct HeldEvent {

@@ -331,7 +331,7 @@ STDMETHODIMP CTPToolBar::HostObject::ApplyTempoToTrack() {
   switch (song->GetTempoMode()) {
     case 1:
       for (POSITION at : tempos) {
-        const SongEventData& d = block->Events().GetAt(at)->m_data;
+        const SongEventData d = block->Events().GetAt(at)->Record();
         const auto scaled = static_cast<DWORD>(static_cast<float>(GetTempoFromEvent(&d)) * song->GetTempoFactor());
         const SongEventData next = withTempo(d, scaled, buf);
         song->ModifyEvent(trackPos, blockPos, at, &next, FALSE);
@@ -344,7 +344,7 @@ STDMETHODIMP CTPToolBar::HostObject::ApplyTempoToTrack() {
         else song->DeleteEvent(trackPos, blockPos, at, TRUE);
       }
       if (kept) {
-        const SongEventData next = withTempo(block->Events().GetAt(kept)->m_data, song->GetFixedTempo(), buf);
+        const SongEventData next = withTempo(block->Events().GetAt(kept)->Record(), song->GetFixedTempo(), buf);
         song->ModifyEvent(trackPos, blockPos, kept, &next, FALSE);
       } else {
         SongEventData d;

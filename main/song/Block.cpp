@@ -148,7 +148,7 @@ void CBlock::PrepareCursor(int tick) {
   for (POSITION p = list->GetHeadPosition(); p;) {
     POSITION here = p;
     const CSongEvent* ev = SongList<CSongEvent>::GetNext(p);
-    const SongEventData& d = ev->m_data;
+    const EventFields& d = ev->m_data;
     const int abs = d.time + m_data.start;
     if (d.kind == EVK_AUDIO) {
       if (!audio && d.time == 0) {

@@ -155,7 +155,7 @@ int CBrevanoDoc::GetSongEndTick() const {
       const CBlock* b = SongList<CBlock>::GetNext(bp);
       if (conductor) {
         for (POSITION ep = b->Events().GetHeadPosition(); ep;) {
-          const SongEventData& d = SongList<CSongEvent>::GetNext(ep)->m_data;
+          const EventFields& d = SongList<CSongEvent>::GetNext(ep)->m_data;
           keep(d.time);
           int len;
           if (GetSeqSpecificLength(&d, &len)) keep(d.time + len);
@@ -170,7 +170,7 @@ int CBrevanoDoc::GetSongEndTick() const {
           list = &src->Events();
         }
         for (POSITION ep = list->GetHeadPosition(); ep;) {
-          const SongEventData& d = SongList<CSongEvent>::GetNext(ep)->m_data;
+          const EventFields& d = SongList<CSongEvent>::GetNext(ep)->m_data;
           if (d.time > 0) break;
           if (d.kind == EVK_AUDIO) {
             keep(TimeToTick(TickToTime(b->m_data.start) + AudioRegionEnd(&d) - AudioRegionStart(&d)));
@@ -190,7 +190,7 @@ void CBrevanoDoc::CollectWaveFiles(std::set<std::string>* paths) const {
       const CBlock* b = SongList<CBlock>::GetNext(bp);
       if (b->m_data.type != BLOCK_NORMAL) continue;
       for (POSITION ep = b->Events().GetHeadPosition(); ep;) {
-        const SongEventData& d = SongList<CSongEvent>::GetNext(ep)->m_data;
+        const EventFields& d = SongList<CSongEvent>::GetNext(ep)->m_data;
         if (d.kind == EVK_AUDIO) paths->insert(WideToAnsi(AudioPath(&d)));
       }
     }

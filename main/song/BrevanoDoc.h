@@ -447,7 +447,7 @@ class CBrevanoDoc {
   BOOL ApplyDefaultSoftSynths();
   // A stereo wave placed on an audio track joins its mixer channel to a stereo pair; for a
   // block, the first audio event at its start counts.
-  void OnAudioEventAdded(POSITION track, const SongEventData* event);
+  void OnAudioEventAdded(POSITION track, const EventFields* event);
   void OnAudioBlockAdded(POSITION track, const CBlock* block);
   // A song from a Tonaria file has its mixer channels in stereo pairs.
   BOOL LinkStereoForImportedSong();
@@ -566,8 +566,8 @@ class CBrevanoDoc {
   void NotifyUndo();
   void NotifySelect(int level, int op, DWORD value, POSITION t, POSITION b, POSITION e);
   void NotifyPorts(const GUID& kind, DWORD value);
-  const GUID* ConductorKind(POSITION track, const SongEventData* d, DWORD* flag) const;
-  void ExtendBlockFor(POSITION track, POSITION block, const SongEventData* d);
+  const GUID* ConductorKind(POSITION track, const EventFields* d, DWORD* flag) const;
+  void ExtendBlockFor(POSITION track, POSITION block, const EventFields* d);
   void SetBlockEndRecorded(POSITION track, CBlock* block, int end);
   void FitAudioBlockEnd(POSITION track, POSITION block);
   void DropTrackFromCurrent(POSITION track);

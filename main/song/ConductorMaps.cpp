@@ -4,11 +4,11 @@
 
 DWORD ClampTempo(DWORD t) { return t < kMinTempo ? kMinTempo : (t > kMaxTempo ? kMaxTempo : t); }
 
-BOOL IsTempoEvent(const SongEventData* ev) {
+BOOL IsTempoEvent(const EventFields* ev) {
   return ev->kind == EVK_META && ev->size == 4 && ev->data && ev->data[0] == 0x51;
 }
 
-DWORD GetTempoFromEvent(const SongEventData* ev) {
+DWORD GetTempoFromEvent(const EventFields* ev) {
   if (!IsTempoEvent(ev)) return kDefaultTempo;
   return (static_cast<DWORD>(ev->data[1]) << 16) | (static_cast<DWORD>(ev->data[2]) << 8) | ev->data[3];
 }
@@ -21,25 +21,25 @@ void SetTempoInEventData(DWORD tempo, BYTE* data) {
   data[3] = static_cast<BYTE>(tempo);
 }
 
-BOOL IsMeterEvent(const SongEventData* ev) {
+BOOL IsMeterEvent(const EventFields* ev) {
   return ev->kind == EVK_META && ev->size == 5 && ev->data && ev->data[0] == 0x58;
 }
 
-BOOL IsValidMeterEvent(const SongEventData* ev) {
+BOOL IsValidMeterEvent(const EventFields* ev) {
   if (!IsMeterEvent(ev) || ev->data[1] == 0) return FALSE;
   MeterEntry e;
   MeterEntryFromEvent(ev, &e);
   return e.ticksPerMeasure != 0 && e.ticksPerBeat != 0;
 }
 
-BOOL IsKeySigEvent(const SongEventData* ev) {
+BOOL IsKeySigEvent(const EventFields* ev) {
   return ev->kind == EVK_META && ev->size == 3 && ev->data && ev->data[0] == 0x59;
 }
 
 void InitTempoEntry(TempoEntry* e) { *e = TempoEntry(); }
 void InitMeterEntry(MeterEntry* e) { *e = MeterEntry(); }
 
-void MeterEntryFromEvent(const SongEventData* ev, MeterEntry* e) {
+void MeterEntryFromEvent(const EventFields* ev, MeterEntry* e) {
   InitMeterEntry(e);
   if (!IsMeterEvent(ev) || ev->data[1] == 0) return;
   e->tick = ev->time;
@@ -55,19 +55,19 @@ void CTempo::SetEntry(const TempoEntry& e) {
   m_entry.tempo = ClampTempo(e.tempo);
 }
 
-BOOL CTempo::SetFromEvent(const SongEventData* ev) {
+BOOL CTempo::SetFromEvent(const EventFields* ev) {
   m_entry.tempo = ClampTempo(GetTempoFromEvent(ev));
   m_entry.tick = ev->time;
   return TRUE;
 }
 
-BOOL CMeter::SetFromEvent(const SongEventData* ev) {
+BOOL CMeter::SetFromEvent(const EventFields* ev) {
   if (!IsMeterEvent(ev) || ev->data[1] == 0) return FALSE;
   MeterEntryFromEvent(ev, &m_entry);
   return TRUE;
 }
 
-BOOL CKeySig::SetFromEvent(const SongEventData* ev) {
+BOOL CKeySig::SetFromEvent(const EventFields* ev) {
   if (!IsKeySigEvent(ev)) return FALSE;
   m_entry.tick = ev->time;
   m_entry.key = static_cast<DWORD>(ev->data[1]) * 256u + ev->data[2];
@@ -79,7 +79,7 @@ BOOL CMeterMap::Rebuild(const CBlock* block) {
   if (!block) return FALSE;
   int prevTick = 0, prevMeasure = 1, prevPerMeasure = 3840;
   for (POSITION p = block->Events().GetHeadPosition(); p;) {
-    const SongEventData& d = SongList<CSongEvent>::GetNext(p)->m_data;
+    const EventFields& d = SongList<CSongEvent>::GetNext(p)->m_data;
     if (!IsMeterEvent(&d)) continue;
     CMeter m;
     if (!m.SetFromEvent(&d)) return FALSE;

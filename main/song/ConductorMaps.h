@@ -13,12 +13,12 @@ inline constexpr DWORD kMinTempo = 200000;
 inline constexpr DWORD kMaxTempo = 15000000;
 DWORD ClampTempo(DWORD tempo);
 
-BOOL IsTempoEvent(const SongEventData* ev);
-DWORD GetTempoFromEvent(const SongEventData* ev);
+BOOL IsTempoEvent(const EventFields* ev);
+DWORD GetTempoFromEvent(const EventFields* ev);
 void SetTempoInEventData(DWORD tempo, BYTE* data);
-BOOL IsMeterEvent(const SongEventData* ev);
-BOOL IsValidMeterEvent(const SongEventData* ev);
-BOOL IsKeySigEvent(const SongEventData* ev);
+BOOL IsMeterEvent(const EventFields* ev);
+BOOL IsValidMeterEvent(const EventFields* ev);
+BOOL IsKeySigEvent(const EventFields* ev);
 
 struct TempoEntry {
   int tick = 0;
@@ -47,22 +47,22 @@ void InitTempoEntry(TempoEntry* e);
 void InitMeterEntry(MeterEntry* e);
 // Default record, then tick, numerator, power and derived counts for a meter event with a
 // non-zero numerator.
-void MeterEntryFromEvent(const SongEventData* ev, MeterEntry* e);
+void MeterEntryFromEvent(const EventFields* ev, MeterEntry* e);
 
 class CTempo {
  public:
   void SetEntry(const TempoEntry& e);
-  BOOL SetFromEvent(const SongEventData* ev);
+  BOOL SetFromEvent(const EventFields* ev);
   TempoEntry m_entry;
 };
 class CMeter {
  public:
-  BOOL SetFromEvent(const SongEventData* ev);
+  BOOL SetFromEvent(const EventFields* ev);
   MeterEntry m_entry;
 };
 class CKeySig {
  public:
-  BOOL SetFromEvent(const SongEventData* ev);
+  BOOL SetFromEvent(const EventFields* ev);
   KeyEntry m_entry;
 };
 

@@ -109,7 +109,7 @@ BOOL CBrevanoDoc::GetEventData(POSITION track, POSITION block, POSITION event, S
   CBlock* b = BlockAt(track, block);
   const EventList* l = PlayedList(*this, b);
   if (!l || !l->Contains(event)) return FALSE;
-  *data = EventList::GetAt(event)->m_data;
+  *data = EventList::GetAt(event)->Record();
   if (absolute) data->time += b->m_data.start;
   return TRUE;
 }
@@ -290,7 +290,7 @@ void CBrevanoDoc::FitAudioBlockEnd(POSITION track, POSITION block) {
   const EventList* l = PlayedList(*this, b);
   if (!l) return;
   for (POSITION p = l->GetHeadPosition(); p;) {
-    const SongEventData& d = EventList::GetNext(p)->m_data;
+    const EventFields& d = EventList::GetNext(p)->m_data;
     if (d.kind != EVK_AUDIO) continue;
     int64_t len = AudioRegionEnd(&d) - AudioRegionStart(&d);
     if (len < 0) len = 0;
@@ -388,7 +388,7 @@ BOOL CBrevanoDoc::UnlinkBlock(POSITION track, POSITION block) {
   NotifyEdit(MPNOTIFY_EDIT, CHG_LINK, MPLEVEL_BLOCK, track, block, nullptr);
   std::lock_guard<DocLock> g(m_lock);
   for (POSITION p = src->Events().GetHeadPosition(); p;) {
-    const SongEventData d = EventList::GetNext(p)->m_data;
+    const SongEventData d = EventList::GetNext(p)->Record();
     if (!InsertEvent(track, block, &d, TRUE, 0)) return FALSE;
   }
   return TRUE;
@@ -413,7 +413,7 @@ BOOL CBrevanoDoc::ConnectBlocks(POSITION srcTrack, POSITION srcBlock, POSITION d
   if (db->m_data.end < needEnd && !ResizeBlock(dstTrack, dstBlock, needEnd)) return FALSE;
   const int shift = tick - db->m_data.start;
   for (POSITION p = sb->Events().GetHeadPosition(); p;) {
-    SongEventData d = EventList::GetNext(p)->m_data;
+    SongEventData d = EventList::GetNext(p)->Record();
     d.time += shift;
     if (d.time < 0) d.time = 0;
     if (!InsertEvent(dstTrack, dstBlock, &d, TRUE, 0)) return FALSE;
@@ -475,7 +475,7 @@ POSITION CBrevanoDoc::SplitBlock(POSITION track, POSITION block, int tick) {
     const CSongEvent* first = b->Events().GetHead();
     if (first && first->m_data.time >= offset) possible = true;
     for (POSITION p = b->Events().GetHeadPosition(); p && !possible;) {
-      const SongEventData& d = EventList::GetNext(p)->m_data;
+      const EventFields& d = EventList::GetNext(p)->m_data;
       if (d.time + GetEventLength(&d) > offset) possible = true;
       if (d.kind == EVK_AUDIO &&
           TickToTime(b->m_data.start + d.time) + AudioRegionEnd(&d) - AudioRegionStart(&d) > TickToTime(tick))
@@ -492,7 +492,7 @@ POSITION CBrevanoDoc::SplitBlock(POSITION track, POSITION block, int tick) {
   DefaultBlockName(second, &m_nextBlockNumber);
   bool score = false;
   for (POSITION p = b->Events().GetHeadPosition(); p;) {
-    const SongEventData& d = EventList::GetNext(p)->m_data;
+    const SongEventData d = EventList::GetNext(p)->Record();
     if (d.time >= offset && d.score.word0 != -1) score = true;
   }
   if (!score) {
@@ -517,7 +517,7 @@ POSITION CBrevanoDoc::SplitBlock(POSITION track, POSITION block, int tick) {
       POSITION here = p;
       CSongEvent* ev = EventList::GetNext(p);
       if (ev->m_data.time < offset) continue;
-      SongEventData d = ev->m_data;
+      SongEventData d = ev->Record();
       d.time -= offset;
       CSongEvent* copy;
       if (!CBlock::CreateEvent(&copy)) return nullptr;
@@ -544,7 +544,7 @@ POSITION CBrevanoDoc::SplitBlock(POSITION track, POSITION block, int tick) {
     for (POSITION p = b->Events().GetHeadPosition(); p;) {
       POSITION here = p;
       CSongEvent* ev = EventList::GetNext(p);
-      const SongEventData& d = ev->m_data;
+      const SongEventData d = ev->Record();
       if ((d.kind == EVK_NOTE || IsPackedNoteEvent(&d)) && d.time + GetEventLength(&d) > offset) {
         OwnedRecord nr(d);
         int len = offset - d.time;
@@ -592,7 +592,7 @@ CBlock* CBrevanoDoc::EventEditBlock(POSITION track, POSITION block) {
   return b;
 }
 
-const GUID* CBrevanoDoc::ConductorKind(POSITION track, const SongEventData* d, DWORD* flag) const {
+const GUID* CBrevanoDoc::ConductorKind(POSITION track, const EventFields* d, DWORD* flag) const {
   if (!IsConductor(track)) return nullptr;
   if (IsMeterEvent(d)) { *flag = EDIT_METER; return &MPNOTIFY_METER; }
   if (IsTempoEvent(d)) { *flag = EDIT_TEMPO; return &MPNOTIFY_TEMPO; }
@@ -600,7 +600,7 @@ const GUID* CBrevanoDoc::ConductorKind(POSITION track, const SongEventData* d, D
   return nullptr;
 }
 
-void CBrevanoDoc::ExtendBlockFor(POSITION track, POSITION block, const SongEventData* d) {
+void CBrevanoDoc::ExtendBlockFor(POSITION track, POSITION block, const EventFields* d) {
   CBlock* b = BlockAt(track, block);
   const int end = b->m_data.start + d->time + GetEventLength(d);
   if (end <= b->m_data.end) return;
@@ -663,7 +663,7 @@ POSITION CBrevanoDoc::ModifyEvent(POSITION track, POSITION block, POSITION event
   if (!b) return nullptr;
   if (!b->Events().Contains(event)) return nullptr;
   CSongEvent* ev = EventList::GetAt(event);
-  const SongEventData& old = ev->m_data;
+  const SongEventData old = ev->Record();
   OwnedRecord r(*data);
   if (r.rec.time < 0) r.rec.time = 0;
   DWORD code = CHG_EVENTDATA;

@@ -52,7 +52,7 @@ BOOL CBrevanoDoc::RebuildTempoMap() {
     DWORD running = kDefaultTempo;
     int64_t time = 0, rem = 0;
     for (POSITION p = b->Events().GetHeadPosition(); p;) {
-      const SongEventData& d = SongList<CSongEvent>::GetNext(p)->m_data;
+      const EventFields& d = SongList<CSongEvent>::GetNext(p)->m_data;
       if (!IsTempoEvent(&d)) continue;
       CTempo entry;
       entry.SetFromEvent(&d);
@@ -152,7 +152,7 @@ BOOL CBrevanoDoc::EnsureConductorDefaults() {
   }
   bool meter = false, tempo = false;
   for (POSITION p = b->Events().GetHeadPosition(); p;) {
-    const SongEventData& d = SongList<CSongEvent>::GetNext(p)->m_data;
+    const EventFields& d = SongList<CSongEvent>::GetNext(p)->m_data;
     if (d.time != 0) break;
     meter |= IsMeterEvent(&d) != 0;
     tempo |= IsTempoEvent(&d) != 0;

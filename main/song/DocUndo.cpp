@@ -461,7 +461,7 @@ class UndoPlayer {
     POSITION ep = r.Pos(3);
     if (!b || !b->Events().Contains(ep) || !o.m_saved) return false;
     CSongEvent* ev = EventList::GetAt(ep);
-    const SongEventData before = ev->m_data;
+    const SongEventData before = ev->Record();
     {
       std::lock_guard<DocLock> g(d.m_lock);
       if (retime) {
@@ -516,7 +516,7 @@ class UndoPlayer {
     if (!place || b->Events().Contains(place)) b->InsertEventAfter(place, ev);
     else b->InsertEventSorted(ev);
   }
-  void NotifyEvent(const SongEventData& data, DWORD code, bool second) {
+  void NotifyEvent(const EventFields& data, DWORD code, bool second) {
     DWORD flag = 0;
     const GUID* kind = d.ConductorKind(r.Pos(1), &data, &flag);
     d.m_editFlags |= flag;

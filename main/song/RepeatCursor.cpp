@@ -21,7 +21,7 @@ bool RepeatCursor::ReadMarks(std::vector<Mark>* marks) const {
   const CBlock* first = conductor->Blocks().GetHead();
   if (!first) return false;
   for (POSITION p = first->Events().GetHeadPosition(); p;) {
-    const SongEventData& d = SongList<CSongEvent>::GetNext(p)->m_data;
+    const SongEventData d = SongList<CSongEvent>::GetNext(p)->Record();
     if (IsRepeatMark(d)) marks->push_back({d.time, d.data[4], d.data[6]});
   }
   return true;
@@ -40,7 +40,7 @@ int RepeatCursor::FirstEventMeasureTick() const {
       const SongList<CSongEvent>* events = b->PlayedEvents();
       if (!events) continue;
       for (POSITION ep = events->GetHeadPosition(); ep;) {
-        const SongEventData& d = SongList<CSongEvent>::GetNext(ep)->m_data;
+        const EventFields& d = SongList<CSongEvent>::GetNext(ep)->m_data;
         const long long at = static_cast<long long>(b->m_data.start) + d.time;
         if (at >= best) break;
         if (d.kind == EVK_NOTE || !IsPackedNoteEvent(&d)) {

@@ -1,11 +1,13 @@
 #include "main/song/SongEvent.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <unordered_map>
 #include <new>
 #include <utility>
 #include <vector>
@@ -30,19 +32,19 @@ bool IsDataEventKind(DWORD kind) {
          kind == EVK_META;
 }
 
-static const AudioBlockData* AudioOf(const SongEventData* ev) {
+static const AudioBlockData* AudioOf(const EventFields* ev) {
   if (!ev || ev->kind != EVK_AUDIO || ev->size < kAudioBlockSize || !ev->data) return nullptr;
   return reinterpret_cast<const AudioBlockData*>(ev->data);
 }
-int64_t AudioRegionStart(const SongEventData* ev) {
+int64_t AudioRegionStart(const EventFields* ev) {
   const AudioBlockData* a = AudioOf(ev);
   return a ? a->regionStart : 0;
 }
-int64_t AudioRegionEnd(const SongEventData* ev) {
+int64_t AudioRegionEnd(const EventFields* ev) {
   const AudioBlockData* a = AudioOf(ev);
   return a ? a->regionEnd : 0;
 }
-const WCHAR* AudioPath(const SongEventData* ev) {
+const WCHAR* AudioPath(const EventFields* ev) {
   const AudioBlockData* a = AudioOf(ev);
   return a ? a->path : nullptr;
 }
@@ -155,9 +157,77 @@ void CSongEvent::operator delete(void* p, const std::nothrow_t&) noexcept {
   operator delete(p, sizeof(CSongEvent));
 }
 
-CSongEvent::CSongEvent() { InitSongEventData(&m_data); }
+CSongEvent::CSongEvent() {
+  std::memset(&m_data, 0, sizeof m_data);
+  m_data.kind = EVK_OTHER;
+}
 
-CSongEvent::~CSongEvent() { FreeData(); }
+CSongEvent::~CSongEvent() {
+  FreeData();
+  DropScore(this);
+}
+
+namespace {
+
+// The score bytes of the events that carry any, by event. Most songs have none, and then no
+// event takes the lock.
+struct ScoreTable {
+  std::mutex lock;
+  std::unordered_map<const CSongEvent*, ScoreBytes> scores;
+  std::atomic<size_t> count{0};
+};
+ScoreTable& Scores() {
+  // Never destroyed: events of static objects may go after it.
+  static ScoreTable* table = new ScoreTable;
+  return *table;
+}
+ScoreBytes DefaultScore() {
+  ScoreBytes s{};
+  s.word0 = -1;
+  return s;
+}
+bool IsDefaultScore(const ScoreBytes& s) {
+  return s.word0 == -1 && !s.word1 && !s.word2 && !s.word3 && !s.bytes[0] && !s.bytes[1] && !s.bytes[2] &&
+         !s.bytes[3] && !s.bytes[4];
+}
+
+}  // namespace
+
+void CSongEvent::DropScore(const CSongEvent* event) {
+  ScoreTable& t = Scores();
+  if (!t.count.load(std::memory_order_acquire)) return;
+  std::lock_guard<std::mutex> g(t.lock);
+  t.scores.erase(event);
+  t.count.store(t.scores.size(), std::memory_order_release);
+}
+
+ScoreBytes CSongEvent::GetScore() const {
+  ScoreTable& t = Scores();
+  if (!t.count.load(std::memory_order_acquire)) return DefaultScore();
+  std::lock_guard<std::mutex> g(t.lock);
+  const auto it = t.scores.find(this);
+  return it == t.scores.end() ? DefaultScore() : it->second;
+}
+
+void CSongEvent::SetScore(const ScoreBytes& score) {
+  if (IsDefaultScore(score)) {
+    DropScore(this);
+    return;
+  }
+  ScoreTable& t = Scores();
+  std::lock_guard<std::mutex> g(t.lock);
+  ScoreBytes kept = score;
+  std::memset(kept.pad, 0, sizeof kept.pad);
+  t.scores[this] = kept;
+  t.count.store(t.scores.size(), std::memory_order_release);
+}
+
+SongEventData CSongEvent::Record() const {
+  SongEventData r;
+  static_cast<EventFields&>(r) = m_data;
+  r.score = GetScore();
+  return r;
+}
 
 BOOL CSongEvent::AllocData(unsigned bytes) {
   FreeData();
@@ -216,11 +286,16 @@ BOOL CSongEvent::SetData(const SongEventData* rec, BOOL withScore) {
   } else {
     return FALSE;
   }
-  if (withScore) m_data.score = rec->score;
+  if (withScore) SetScore(rec->score);
   return TRUE;
 }
 
-void CSongEvent::SwapContents(CSongEvent& other) { std::swap(m_data, other.m_data); }
+void CSongEvent::SwapContents(CSongEvent& other) {
+  std::swap(m_data, other.m_data);
+  const ScoreBytes mine = GetScore(), theirs = other.GetScore();
+  SetScore(theirs);
+  other.SetScore(mine);
+}
 
 void CSongEvent::Serialize(CArchive& ar) { SerializeThrough(*this, ar); }
 
@@ -253,11 +328,12 @@ void CSongEvent::Store(SongArchiveWriter& ar) const {
     if (m_data.data && m_data.size >= sizeof path) std::memcpy(&path, m_data.data, sizeof path);
     ar.WriteString(WideToAnsi(path));
   }
-  ar.WriteDword(static_cast<DWORD>(m_data.score.word0));
-  ar.WriteBytes(m_data.score.bytes, 5);
-  ar.WriteDword(static_cast<DWORD>(m_data.score.word1));
-  ar.WriteDword(static_cast<DWORD>(m_data.score.word2));
-  ar.WriteDword(static_cast<DWORD>(m_data.score.word3));
+  const ScoreBytes score = GetScore();
+  ar.WriteDword(static_cast<DWORD>(score.word0));
+  ar.WriteBytes(score.bytes, 5);
+  ar.WriteDword(static_cast<DWORD>(score.word1));
+  ar.WriteDword(static_cast<DWORD>(score.word2));
+  ar.WriteDword(static_cast<DWORD>(score.word3));
 }
 
 // A damaged record may declare far more bytes than the file holds: the buffer grows with what
@@ -303,11 +379,13 @@ void CSongEvent::Load(SongArchiveReader& ar) {
       std::memcpy(m_data.data, &w, sizeof w);
     }
   }
-  m_data.score.word0 = static_cast<LONG>(ar.ReadDword());
-  ar.ReadBytes(m_data.score.bytes, 5);
-  m_data.score.word1 = static_cast<LONG>(ar.ReadDword());
-  m_data.score.word2 = static_cast<LONG>(ar.ReadDword());
-  m_data.score.word3 = static_cast<LONG>(ar.ReadDword());
+  ScoreBytes score{};
+  score.word0 = static_cast<LONG>(ar.ReadDword());
+  ar.ReadBytes(score.bytes, 5);
+  score.word1 = static_cast<LONG>(ar.ReadDword());
+  score.word2 = static_cast<LONG>(ar.ReadDword());
+  score.word3 = static_cast<LONG>(ar.ReadDword());
+  SetScore(score);
 }
 
 BYTE EventKindToStatus(DWORD kind) {
@@ -341,7 +419,7 @@ DWORD StatusToEventKind(BYTE status) {
   }
 }
 
-BOOL IsPackedNoteEvent(const SongEventData* ev) {
+BOOL IsPackedNoteEvent(const EventFields* ev) {
   return ev->kind == EVK_SEQDATA && ev->size > 8 && ev->data && ev->data[0] == 0;
 }
 
@@ -350,7 +428,7 @@ static int ReadLe32(const BYTE* p) {
                           (static_cast<DWORD>(p[2]) << 16) | (static_cast<DWORD>(p[3]) << 24));
 }
 
-BOOL UnpackNoteEvent(const SongEventData* packed, SongEventData* note, SongEventData* exclusive) {
+BOOL UnpackNoteEvent(const EventFields* packed, SongEventData* note, SongEventData* exclusive) {
   if (!IsPackedNoteEvent(packed)) return FALSE;
   InitSongEventData(note);
   note->time = packed->time;
@@ -367,7 +445,7 @@ BOOL UnpackNoteEvent(const SongEventData* packed, SongEventData* note, SongEvent
   return TRUE;
 }
 
-int GetEventLength(const SongEventData* ev) {
+int GetEventLength(const EventFields* ev) {
   if (ev->kind == EVK_NOTE) return ev->value;
   if (IsPackedNoteEvent(ev)) return ReadLe32(ev->data + 4);
   return 0;
@@ -388,25 +466,25 @@ static int FixedMetaSize(BYTE type) {
   }
 }
 
-BOOL IsMetaOfType(const SongEventData* ev, BYTE type) {
+BOOL IsMetaOfType(const EventFields* ev, BYTE type) {
   if (type >= 0x80 || ev->kind != EVK_META || !ev->data || ev->size == 0 || ev->data[0] != type)
     return FALSE;
   int fixed = FixedMetaSize(type);
   return fixed < 0 || ev->size == static_cast<DWORD>(fixed);
 }
 
-BOOL IsSeqSpecificEvent(const SongEventData* ev) {
+BOOL IsSeqSpecificEvent(const EventFields* ev) {
   return ev->kind == EVK_META && ev->size > 2 && ev->data && ev->data[0] == 0x7F &&
          ev->data[1] == 0x43 && ev->data[2] == 0x00;
 }
 
-BOOL IsSeqSpecificOfLength(const SongEventData* ev, unsigned subKind) {
+BOOL IsSeqSpecificOfLength(const EventFields* ev, unsigned subKind) {
   static const DWORD sizes[4] = {9, 5, 8, 12};
   if (subKind > 3 || !IsSeqSpecificEvent(ev)) return FALSE;
   return ev->size == sizes[subKind];
 }
 
-BOOL GetSeqSpecificLength(const SongEventData* ev, int* ticks) {
+BOOL GetSeqSpecificLength(const EventFields* ev, int* ticks) {
   if (!IsSeqSpecificOfLength(ev, 3)) return FALSE;
   const BYTE* d = ev->data + 8;
   if (ticks)
@@ -415,7 +493,7 @@ BOOL GetSeqSpecificLength(const SongEventData* ev, int* ticks) {
   return TRUE;
 }
 
-BOOL GetSeqSpecificNumber(const SongEventData* ev, unsigned* out) {
+BOOL GetSeqSpecificNumber(const EventFields* ev, unsigned* out) {
   if (ev->kind != EVK_META || ev->size != 9 || !ev->data || ev->data[0] != 0x7F ||
       ev->data[1] != 0x43 || ev->data[2] != 0x00 || ev->data[3] != 0x00)
     return FALSE;

@@ -30,7 +30,9 @@ struct ScoreBytes {
 };
 static_assert(sizeof(ScoreBytes) == 24);
 
-struct SongEventData {
+// The fields every event keeps in itself; SongEventData adds the score bytes, which few
+// events carry and which the event keeps beside itself.
+struct EventFields {
   int time;      // ticks from the owning block's start
   DWORD kind;
   DWORD channel;
@@ -38,6 +40,8 @@ struct SongEventData {
   int value;     // note duration
   DWORD size;    // variable data bytes
   BYTE* data;
+};
+struct SongEventData : EventFields {
   ScoreBytes score;
 };
 
@@ -52,9 +56,9 @@ struct AudioBlockData {
 };
 static_assert(sizeof(AudioBlockData) == 24);
 inline constexpr DWORD kAudioBlockSize = 24;
-int64_t AudioRegionStart(const SongEventData* ev);
-int64_t AudioRegionEnd(const SongEventData* ev);
-const WCHAR* AudioPath(const SongEventData* ev);
+int64_t AudioRegionStart(const EventFields* ev);
+int64_t AudioRegionEnd(const EventFields* ev);
+const WCHAR* AudioPath(const EventFields* ev);
 
 SongEventData* InitSongEventData(SongEventData* rec);
 
@@ -86,10 +90,27 @@ class CSongEvent : public CObject, public SongNode {
   void Store(SongArchiveWriter& ar) const;
   void Load(SongArchiveReader& ar);
 
-  SongEventData m_data;
+  // The score bytes (the defaults when none were given) and the whole record with them.
+  ScoreBytes GetScore() const;
+  void SetScore(const ScoreBytes& score);
+  SongEventData Record() const;
+
+  EventFields m_data;
 
  private:
+  static void DropScore(const CSongEvent* event);
   void ReadDataBytes(SongArchiveReader& ar, DWORD size);
+};
+
+// An event's whole record for a call that takes one: `Use(RecordOf(ev))`.
+class RecordOf {
+ public:
+  explicit RecordOf(const CSongEvent* event) : m_record(event->Record()) {}
+  operator const SongEventData*() const { return &m_record; }
+  operator const SongEventData&() const { return m_record; }
+
+ private:
+  SongEventData m_record;
 };
 
 // Events are carved from slabs unless address checks are to see each one on its own.
@@ -113,12 +134,12 @@ struct SongNodeSlabs<CSongEvent> {
 
 BYTE EventKindToStatus(DWORD kind);
 DWORD StatusToEventKind(BYTE status);
-BOOL IsPackedNoteEvent(const SongEventData* ev);
-BOOL UnpackNoteEvent(const SongEventData* packed, SongEventData* note, SongEventData* exclusive);
+BOOL IsPackedNoteEvent(const EventFields* ev);
+BOOL UnpackNoteEvent(const EventFields* packed, SongEventData* note, SongEventData* exclusive);
 int GetNoteDuration(const CSongEvent* ev);
-int GetEventLength(const SongEventData* ev);  // note or packed-note duration, else 0
-BOOL IsMetaOfType(const SongEventData* ev, BYTE type);
-BOOL IsSeqSpecificEvent(const SongEventData* ev);
-BOOL IsSeqSpecificOfLength(const SongEventData* ev, unsigned subKind);
-BOOL GetSeqSpecificLength(const SongEventData* ev, int* ticks);
-BOOL GetSeqSpecificNumber(const SongEventData* ev, unsigned* out);
+int GetEventLength(const EventFields* ev);  // note or packed-note duration, else 0
+BOOL IsMetaOfType(const EventFields* ev, BYTE type);
+BOOL IsSeqSpecificEvent(const EventFields* ev);
+BOOL IsSeqSpecificOfLength(const EventFields* ev, unsigned subKind);
+BOOL GetSeqSpecificLength(const EventFields* ev, int* ticks);
+BOOL GetSeqSpecificNumber(const EventFields* ev, unsigned* out);

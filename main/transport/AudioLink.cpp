@@ -343,7 +343,7 @@ DWORD MixerStereoThreadProc(LPVOID arg) {
 }
 
 // Joins the channel of a stereo wave's audio track to its pair; true when the mixer did.
-bool JoinStereoChannel(CBrevanoDoc* doc, IMPMixerClient* mixer, POSITION track, const SongEventData* event) {
+bool JoinStereoChannel(CBrevanoDoc* doc, IMPMixerClient* mixer, POSITION track, const EventFields* event) {
   const WCHAR* wide = AudioPath(event);
   if (!wide || !*wide) return false;
   WaveFileReader probe;
@@ -365,7 +365,7 @@ bool JoinStereoChannel(CBrevanoDoc* doc, IMPMixerClient* mixer, POSITION track, 
 
 }  // namespace
 
-void CBrevanoDoc::OnAudioEventAdded(POSITION track, const SongEventData* event) {
+void CBrevanoDoc::OnAudioEventAdded(POSITION track, const EventFields* event) {
   IMPMixerClient* m = m_rt->mixer;
   if (!track || !event || !m || event->kind != EVK_AUDIO) return;
   if (JoinStereoChannel(this, m, track, event)) ReadMixerChannels();
@@ -374,10 +374,10 @@ void CBrevanoDoc::OnAudioEventAdded(POSITION track, const SongEventData* event) 
 void CBrevanoDoc::OnAudioBlockAdded(POSITION track, const CBlock* block) {
   IMPMixerClient* m = m_rt->mixer;
   if (!track || !block || !m) return;
-  const SongEventData* audio = nullptr;
+  const EventFields* audio = nullptr;
   const SongList<CSongEvent>* events = block->PlayedEvents();
   for (POSITION p = events ? events->GetHeadPosition() : nullptr; p;) {
-    const SongEventData& d = SongList<CSongEvent>::GetNext(p)->m_data;
+    const EventFields& d = SongList<CSongEvent>::GetNext(p)->m_data;
     if (d.time > 0) break;
     if (d.kind == EVK_AUDIO) {
       audio = &d;

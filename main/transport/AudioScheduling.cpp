@@ -135,7 +135,7 @@ void CBrevanoDoc::ScheduleAudioBlocks(int trackNumber, CTrack* track, POSITION t
         break;
       }
       if (at < rangeFrom) continue;
-      const SongEventData& d = ev->m_data;
+      const EventFields& d = ev->m_data;
       if (d.kind != EVK_CONTROL || (d.bytes[0] != 7 && d.bytes[0] != 10) || !playable) continue;
       const int64_t t = std::clamp(TickToTime(at) + offset, fromTime, toTime);
       if (d.bytes[0] == 10) {

@@ -98,7 +98,7 @@ int CBrevanoDoc::CollectChaseEvents(int tick, std::vector<ScheduledEvent>* list)
           e.tick = abs;
           e.port = static_cast<WORD>(t->m_data.port);
           e.channel = t->m_data.channel < 16 ? t->m_data.channel : (ev->m_data.channel & 0x0F);
-          e.event = ev->m_data;
+          e.event = ev->Record();
           e.event.data = nullptr;
           if (ev->m_data.data && ev->m_data.size) e.bytes.assign(ev->m_data.data, ev->m_data.data + ev->m_data.size);
           list->push_back(std::move(e));

@@ -279,7 +279,7 @@ void CollectTrack(CBrevanoDoc* doc, CTrack* track, bool conductor, int fromTick,
       e.track = SongList<CTrack>::PositionOf(track);
       e.port = static_cast<WORD>(track->m_data.port);
       e.channel = track->m_data.channel;
-      e.event = ev->m_data;
+      e.event = ev->Record();
       e.event.data = nullptr;
       if (ev->m_data.data && ev->m_data.size) {
         e.bytes.assign(ev->m_data.data, ev->m_data.data + ev->m_data.size);

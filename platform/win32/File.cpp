@@ -739,7 +739,7 @@ static std::string modulePath(HMODULE module) {
         }
     }
     if (!found) {
-      AddressSearch search{reinterpret_cast<uintptr_t>(module)};
+      AddressSearch search{reinterpret_cast<uintptr_t>(module), false, {}};
       dl_iterate_phdr(findObject, &search);
       if (!search.found) return std::string();
       name = search.name;

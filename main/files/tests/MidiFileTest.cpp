@@ -151,7 +151,7 @@ Expected FromSong(const CBrevanoDoc& doc) {
     for (POSITION bp = t->Blocks().GetHeadPosition(); bp;) {
       const CBlock* b = SongList<CBlock>::GetNext(bp);
       for (POSITION ep = b->Events().GetHeadPosition(); ep;) {
-        const SongEventData& d = SongList<CSongEvent>::GetNext(ep)->m_data;
+        const EventFields& d = SongList<CSongEvent>::GetNext(ep)->m_data;
         const long long at = static_cast<long long>(b->m_data.start) + d.time;
         if (d.kind == EVK_NOTE) {
           std::snprintf(buf, sizeof buf, "ch%u key%d vel%d t%lld dur%d off%d", d.channel, d.bytes[0], d.bytes[1], at,

@@ -172,7 +172,7 @@ inline std::vector<std::string> Dump(const CBrevanoDoc& doc, bool withTrack = tr
     for (POSITION bp = t->Blocks().GetHeadPosition(); bp;) {
       const CBlock* b = SongList<CBlock>::GetNext(bp);
       for (POSITION ep = b->Events().GetHeadPosition(); ep;) {
-        const SongEventData& d = SongList<CSongEvent>::GetNext(ep)->m_data;
+        const EventFields& d = SongList<CSongEvent>::GetNext(ep)->m_data;
         char line[160];
         std::snprintf(line, sizeof line, "%d %lld %X ch%d %d/%d/%d dur%d ", withTrack ? ti : 0,
                       static_cast<long long>(b->m_data.start) + d.time, d.kind, static_cast<int>(d.channel),

@@ -1,6 +1,8 @@
 // Tonaria song files made by the test's own generator (TnqBuilder.h), read into a document.
 #include <gtest/gtest.h>
 
+#include <deque>
+
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -68,9 +70,14 @@ std::vector<const CBlock*> BlocksOf(const CTrack* t) {
   for (POSITION p = t->Blocks().GetHeadPosition(); p;) out.push_back(SongList<CBlock>::GetNext(p));
   return out;
 }
+// The events' whole records, kept for the test's run.
 std::vector<const SongEventData*> EventsOf(const CBlock* b) {
+  static std::deque<SongEventData> kept;
   std::vector<const SongEventData*> out;
-  for (POSITION p = b->Events().GetHeadPosition(); p;) out.push_back(&SongList<CSongEvent>::GetNext(p)->m_data);
+  for (POSITION p = b->Events().GetHeadPosition(); p;) {
+    kept.push_back(SongList<CSongEvent>::GetNext(p)->Record());
+    out.push_back(&kept.back());
+  }
   return out;
 }
 std::vector<const SongEventData*> EventsOfKind(const CBlock* b, DWORD kind) {

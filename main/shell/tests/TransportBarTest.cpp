@@ -317,7 +317,7 @@ std::vector<std::pair<int, DWORD>> Tempos(CBrevanoDoc* song, POSITION* trackPos 
   if (blockPos) *blockPos = bp;
   CBlock* block = SongList<CBlock>::GetNext(bp);
   for (POSITION ep = block->Events().GetHeadPosition(); ep;) {
-    const SongEventData& d = SongList<CSongEvent>::GetNext(ep)->m_data;
+    const EventFields& d = SongList<CSongEvent>::GetNext(ep)->m_data;
     if (IsTempoEvent(&d)) out.emplace_back(d.time, GetTempoFromEvent(&d));
   }
   return out;

@@ -419,7 +419,7 @@ TEST_F(EditTest, InsertedAudioEventSitsAtTimeZeroAndShortRecordsAreRefused) {
     ev = doc.InsertEvent(Track(1), block, &a.d, FALSE, 0);
   }
   ASSERT_NE(ev, nullptr);
-  const SongEventData& stored = SongList<CSongEvent>::GetAt(ev)->m_data;
+  const EventFields& stored = SongList<CSongEvent>::GetAt(ev)->m_data;
   EXPECT_EQ(stored.time, 0);
   EXPECT_EQ(stored.channel, 0u);
   EXPECT_EQ(AudioRegionEnd(&stored), 1000);

@@ -16,7 +16,7 @@ TEST(SongEvent, NewEventIsKindOneWithoutDataAndUnsetScore) {
   EXPECT_EQ(ev.m_data.kind, 1u);
   EXPECT_EQ(ev.m_data.size, 0u);
   EXPECT_EQ(ev.m_data.data, nullptr);
-  EXPECT_EQ(ev.m_data.score.word0, -1);
+  EXPECT_EQ(ev.GetScore().word0, -1);
 }
 
 TEST(SongEvent, StatusBytesAndKinds) {
@@ -118,9 +118,37 @@ TEST(SongEvent, SetDataByKind) {
   note.d.score.word0 = 1234;
   ASSERT_TRUE(ev.SetData(&note.d, FALSE));
   EXPECT_EQ(ev.m_data.data, nullptr);
-  EXPECT_EQ(ev.m_data.score.word0, -1);
+  EXPECT_EQ(ev.GetScore().word0, -1);
   ASSERT_TRUE(ev.SetData(&note.d, TRUE));
-  EXPECT_EQ(ev.m_data.score.word0, 1234);
+  EXPECT_EQ(ev.GetScore().word0, 1234);
+}
+
+// Score bytes stay with their event: a swap exchanges them, resetting them to the defaults
+// drops them, and an event made where a scored one was freed starts with the defaults.
+TEST(SongEvent, ScoreBytesGoWithTheirEventOnly) {
+  Rec note = Note(5, 60, 10);
+  note.d.score.word0 = 7;
+  note.d.score.bytes[4] = 3;
+  auto* scored = new CSongEvent;
+  CSongEvent plain;
+  ASSERT_TRUE(scored->SetData(&note.d, TRUE));
+  scored->SwapContents(plain);
+  EXPECT_EQ(plain.GetScore().word0, 7);
+  EXPECT_EQ(plain.Record().score.bytes[4], 3);
+  EXPECT_EQ(scored->GetScore().word0, -1);
+  plain.SwapContents(*scored);
+  EXPECT_EQ(scored->GetScore().word0, 7);
+  EXPECT_EQ(plain.GetScore().word0, -1);
+  delete scored;
+  for (int i = 0; i < 64; ++i) {
+    std::unique_ptr<CSongEvent> fresh(new CSongEvent);
+    EXPECT_EQ(fresh->GetScore().word0, -1);
+    EXPECT_EQ(fresh->GetScore().bytes[4], 0);
+  }
+  ScoreBytes reset = plain.GetScore();
+  ASSERT_TRUE(plain.SetData(&note.d, TRUE));
+  plain.SetScore(reset);
+  EXPECT_EQ(plain.GetScore().word0, -1);
 }
 
 // An audio record as callers build it: the path pointer in the first word of the block.
@@ -147,7 +175,7 @@ TEST(SongEvent, AudioEventKeepsItsTimeAndOwnsAPathCopy) {
   ev.m_data.time = 42;
   ASSERT_TRUE(ev.SetData(&a.d, FALSE));
   EXPECT_EQ(ev.m_data.time, 42);
-  EXPECT_EQ(ev.m_data.score.word1, 0);
+  EXPECT_EQ(ev.GetScore().word1, 0);
   EXPECT_NE(AudioPath(&ev.m_data), a.path.data());
   EXPECT_EQ(std::u16string(AudioPath(&ev.m_data)), a.path);
 

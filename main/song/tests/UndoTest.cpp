@@ -359,7 +359,7 @@ TEST_F(UndoTest, RandomTrackAndConductorEditsUndoExactly) {
       case 6: {
         const CBlock* b = BlockObj(cb);
         POSITION e = b->Events().FindIndex(pick(b->Events().GetCount()));
-        SongEventData d = SongList<CSongEvent>::GetAt(e)->m_data;
+        SongEventData d = SongList<CSongEvent>::GetAt(e)->Record();
         Rec r;
         if (IsTempoEvent(&d)) r = Tempo(d.time == 0 ? 0 : pick(20) * 480, 250000 + static_cast<DWORD>(pick(500000)));
         else if (IsMeterEvent(&d)) r = Meter(d.time == 0 ? 0 : pick(40) * 500, BYTE(2 + pick(5)), 2);

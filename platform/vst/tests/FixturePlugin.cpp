@@ -24,7 +24,7 @@ constexpr int kMaxPrograms = 16;
 constexpr int kMaxParams = 8;
 
 fx::Config g_config{kEffectMagic, kIdentifyAnswer, 2, 2, effFlagsCanReplacing, 0, 3, 3, 0x5A657046, 0, 1,
-                    0, 0};
+                    0, 0, 0};
 fx::Log g_log;
 void ResetDelay();
 void ResetPrograms();

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 
+#include "main/song/BrevanoDoc.h"
 #include "main/trackwin/TrkBlkRoll.h"
 #include "plugins/condtrack/tests/SectionFixture.h"
 #include "platform/afx/ui/WindowImage.h"
@@ -85,6 +86,34 @@ TEST_F(LaneDrawingTest, LabelsStandAtTheirTimes) {
   // The lane's own colour between the labels.
   const int gap = (XOf(0) + XOf(7680)) / 2 + 20;
   EXPECT_EQ(image.Pixel(gap, tempo.top + 11) | 0xFF000000, kLaneColour) << gap << "," << tempo.top;
+}
+
+}  // namespace
+}  // namespace condtrack::test
+
+namespace condtrack::test {
+namespace {
+
+TEST_F(LaneDrawingTest, JumpsBetweenMarkersSkipTheOneTheSongStandsOn) {
+  ASSERT_NE(OpenSong(), nullptr) << "csvmidi missing";
+  ICondTrackSection2* section2 = Pane()->m_section2;
+  ASSERT_NE(section2, nullptr);
+  CBrevanoDoc* song = frame->GetSong();
+  const struct {
+    int from;
+    BOOL forward;
+    HRESULT result;
+    int to;
+  } cases[] = {{3840, TRUE, S_OK, 7680}, {7680, TRUE, E_FAIL, 7680}, {7680, FALSE, S_OK, 0},
+               {0, FALSE, E_FAIL, 0},     {0, TRUE, S_OK, 7680}};
+  for (const auto& c : cases) {
+    song->Locate(c.from);
+    EXPECT_EQ(section2->JumpToMarker(c.forward), c.result) << c.from << (c.forward ? " forward" : " back");
+    EXPECT_EQ(song->GetSongPosition(), c.to) << c.from;
+  }
+  BOOL selected = TRUE;
+  EXPECT_EQ(Section()->HasSelection(&selected), S_OK);
+  EXPECT_FALSE(selected);
 }
 
 }  // namespace

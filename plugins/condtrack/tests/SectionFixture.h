@@ -54,7 +54,7 @@ inline std::vector<Meta> ConductorMetas(const CBrevanoDoc* song, BYTE type) {
   POSITION b = conductor ? conductor->Blocks().GetHeadPosition() : nullptr;
   const CBlock* block = b ? SongList<CBlock>::GetNext(b) : nullptr;
   for (POSITION p = block ? block->Events().GetHeadPosition() : nullptr; p;) {
-    const SongEventData& d = SongList<CSongEvent>::GetNext(p)->m_data;
+    const EventFields& d = SongList<CSongEvent>::GetNext(p)->m_data;
     if (d.kind == EVK_META && d.data && d.size && d.data[0] == type)
       out.push_back({d.time, std::vector<BYTE>(d.data, d.data + d.size)});
   }

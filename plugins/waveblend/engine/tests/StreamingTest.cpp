@@ -22,11 +22,16 @@ std::atomic<long> g_streamingAllocations{0};
 
 }  // namespace
 
-// Allocations made while the engine processes a buffer are counted.
+// Allocations made while the engine processes a buffer are counted. Every form that the replaced
+// delete frees is replaced too, so no block of the sanitizer's own allocator reaches free().
 void* operator new(std::size_t size) {
   if (t_streaming) ++g_streamingAllocations;
   if (void* p = std::malloc(size ? size : 1)) return p;
   throw std::bad_alloc();
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  if (t_streaming) ++g_streamingAllocations;
+  return std::malloc(size ? size : 1);
 }
 // The replaced operator new allocates with malloc: g++ cannot see the pairing.
 #pragma GCC diagnostic push
@@ -34,6 +39,7 @@ void* operator new(std::size_t size) {
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
 #pragma GCC diagnostic pop
 
 #if ZEP_JACK

@@ -28,7 +28,6 @@ namespace {
 constexpr int kRate = 48000;
 constexpr int kPeriod = 256;
 constexpr int64_t kPeriodNs = int64_t{kPeriod} * 1000000000 / kRate;
-constexpr int64_t kFrameNs = 1000000000 / kRate + 1;
 
 int64_t Now() { return zep::rt::MonotonicNs(); }
 
