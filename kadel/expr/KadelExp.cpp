@@ -259,14 +259,21 @@ class LaterPassesByKind {
   int m_next = 0;
 };
 
-// Inlined into the walks: a pass over thousands of small expressions is mostly this.
+// Inlined into the walks: a pass over thousands of small expressions is mostly this. The
+// walk clears the registered expression once it ends (ReportedTo), not after each one.
 [[gnu::always_inline]] inline int RunOne(CKadelExpEvnt* e, int (CKadelExpEvnt::*pass)(), bool keepError) {
   CKadelWrkUtil::SetExpEvnt(e);
   const int rc = (e->*pass)();
   if (keepError && rc) e->SetError(rc);
-  CKadelWrkUtil::SetExpEvnt(nullptr);
   return rc;
 }
+
+// No expression stays registered for failure reports once a walk is over.
+struct ReportedTo {
+  ReportedTo() = default;
+  ReportedTo(const ReportedTo&) = delete;
+  ~ReportedTo() { CKadelWrkUtil::SetExpEvnt(nullptr); }
+};
 }  // namespace
 
 // Every expression in list order. The first pass also notes which expressions the later
@@ -278,6 +285,7 @@ int CKadelExpBlk::RunPass(Pass pass, bool keepError) {
   int result = 0, steps = 0;
   PassProgress progress(m_view);
   LaterPassesByKind kinds;
+  ReportedTo reported;
   for (POSITION p = m_evnts.GetHeadPosition(); p;) {
     CKadelExpEvnt* e = m_evnts.GetNext(p);
     if (!e) continue;
@@ -307,6 +315,7 @@ int CKadelExpBlk::RunPlanned(int later, Pass pass, bool keepError) {
   // The others would do nothing; the progress still moves once for each expression.
   int result = 0, done = 0;
   PassProgress progress(m_view);
+  ReportedTo reported;
   for (const auto& [step, e] : m_plan.runs[later]) {
     if (m_view)
       for (; done < step; ++done) progress.Step();

@@ -26,8 +26,7 @@ int CKadelExpDur::Failed(int rc) {
 }
 
 int CKadelExpDur::ConvToWrk() {
-  const int rc = m_targets.Walk([this](CKadelWrkEvnt* e) { return DurWrkNote(e); });
-  return rc ? Failed(rc) : 0;
+  return EditTargets([this](CKadelWrkEvnt* e) { return DurWrkNote(e); });
 }
 
 void CKadelExpDurAbs::CopyFrom(const CKadelExpDurAbs& other) {
@@ -46,7 +45,8 @@ void CKadelExpDurRel::CopyFrom(const CKadelExpDurRel& other) {
   m_mag = other.m_mag;
 }
 
-int CKadelExpDurRel::Factor(WORD mag) { return static_cast<int>(mag * 10.24 + 0.5); }
+// mag × 10.24 rounded, in whole numbers: the product is never within 0.02 of a half.
+int CKadelExpDurRel::Factor(WORD mag) { return (static_cast<int>(mag) * 1024 + 50) / 100; }
 
 int CKadelExpDurRel::DurWrkNote(CKadelWrkEvnt* e) {
   if (!e) return 1;

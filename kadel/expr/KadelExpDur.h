@@ -23,11 +23,17 @@ class CKadelExpDur : public CKadelExpEvnt {
   // 1 for a null event, else 0.
   virtual int DurWrkNote(CKadelWrkEvnt* e) = 0;
   int Failed(int rc);
+  template <class Edit>
+  int EditTargets(Edit edit) {
+    const int rc = Targets().Walk(edit);
+    return rc ? Failed(rc) : 0;
+  }
 };
 
 class CKadelExpDurAbs : public CKadelExpDur {
   DECLARE_DYNAMIC(CKadelExpDurAbs)
   KADEL_EXP_PASSES(CKadelExpDurAbs)
+  KADEL_EXP_EDIT_TARGETS(DurWrkNote)
 
  public:
   CKadelExpDurAbs(CKadelExpBlk* owner, unsigned long evntNo, CKadelEvntList* targets, DWORD dur)
@@ -37,7 +43,7 @@ class CKadelExpDurAbs : public CKadelExpDur {
   void CopyFrom(const CKadelExpDurAbs& other);
 
  protected:
-  int DurWrkNote(CKadelWrkEvnt* e) override;
+  int DurWrkNote(CKadelWrkEvnt* e) final;
 
  private:
   DWORD m_dur;
@@ -46,6 +52,7 @@ class CKadelExpDurAbs : public CKadelExpDur {
 class CKadelExpDurRel : public CKadelExpDur {
   DECLARE_DYNAMIC(CKadelExpDurRel)
   KADEL_EXP_PASSES(CKadelExpDurRel)
+  KADEL_EXP_EDIT_TARGETS(DurWrkNote)
 
  public:
   CKadelExpDurRel(CKadelExpBlk* owner, unsigned long evntNo, CKadelEvntList* targets, WORD mag)
@@ -57,7 +64,7 @@ class CKadelExpDurRel : public CKadelExpDur {
   static int Factor(WORD mag);
 
  protected:
-  int DurWrkNote(CKadelWrkEvnt* e) override;
+  int DurWrkNote(CKadelWrkEvnt* e) final;
 
  private:
   WORD m_mag;
@@ -66,6 +73,7 @@ class CKadelExpDurRel : public CKadelExpDur {
 class CKadelExpDurRel2 : public CKadelExpDur {
   DECLARE_DYNAMIC(CKadelExpDurRel2)
   KADEL_EXP_PASSES(CKadelExpDurRel2)
+  KADEL_EXP_EDIT_TARGETS(DurWrkNote)
 
  public:
   CKadelExpDurRel2(CKadelExpBlk* owner, unsigned long evntNo, CKadelEvntList* targets, LONG add)
@@ -75,7 +83,7 @@ class CKadelExpDurRel2 : public CKadelExpDur {
   void CopyFrom(const CKadelExpDurRel2& other);
 
  protected:
-  int DurWrkNote(CKadelWrkEvnt* e) override;
+  int DurWrkNote(CKadelWrkEvnt* e) final;
 
  private:
   LONG m_add;
@@ -84,6 +92,7 @@ class CKadelExpDurRel2 : public CKadelExpDur {
 class CKadelExpDurBp : public CKadelExpDur {
   DECLARE_DYNAMIC(CKadelExpDurBp)
   KADEL_EXP_PASSES(CKadelExpDurBp)
+  KADEL_EXP_EDIT_TARGETS(DurWrkNote)
 
  public:
   CKadelExpDurBp(CKadelExpBlk* owner, unsigned long evntNo, CKadelEvntList* targets, DWORD beatUnit, WORD mag)
@@ -97,7 +106,7 @@ class CKadelExpDurBp : public CKadelExpDur {
   static int64_t BreakPoint(int64_t gate, DWORD beatUnit, WORD mag);
 
  protected:
-  int DurWrkNote(CKadelWrkEvnt* e) override;
+  int DurWrkNote(CKadelWrkEvnt* e) final;
 
  private:
   DWORD m_beatUnit;

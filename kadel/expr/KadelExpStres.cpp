@@ -26,8 +26,11 @@ void CKadelExpStres::CopyFrom(const CKadelExpStres& other) {
 }
 
 int CKadelExpStresVeloNote::ConvToWrk() {
-  const int rc = Targets().Walk([this](CKadelWrkEvnt* e) { return ModWrkNoteVel(e); });
-  if (rc) Report(zep::kadel::text::kEditStage1, et::kNoteEditFailed, "ConvToWrk", "");
+  return EditTargets([this](CKadelWrkEvnt* e) { return ModWrkNoteVel(e); });
+}
+
+int CKadelExpStresVeloNote::Failed(int rc) {
+  Report(zep::kadel::text::kEditStage1, et::kNoteEditFailed, "ConvToWrk", "");
   return rc;
 }
 
@@ -47,7 +50,9 @@ void CKadelExpStresVeloNoteRel::CopyFrom(const CKadelExpStresVeloNoteRel& other)
   m_add = other.m_add;
 }
 
-int CKadelExpStresVeloNoteRel::ConvToWrk() { return m_add == 0 ? 0 : CKadelExpStresVeloNote::ConvToWrk(); }
+int CKadelExpStresVeloNoteRel::ConvToWrk() {
+  return m_add == 0 ? 0 : EditTargets([this](CKadelWrkEvnt* e) { return ModWrkNoteVel(e); });
+}
 
 int CKadelExpStresVeloNoteRel::ModWrkNoteVel(CKadelWrkEvnt* e) {
   if (!e || e->GetStatus() != 0x90) return 1;

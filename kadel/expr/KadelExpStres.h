@@ -40,11 +40,20 @@ class CKadelExpStresVeloNote : public CKadelExpStresVelo {
  protected:
   // 1 for a null event or one that is not exactly a note-on (0x90).
   virtual int ModWrkNoteVel(CKadelWrkEvnt* e) = 0;
+  template <class Edit>
+  int EditTargets(Edit edit) {
+    const int rc = Targets().Walk(edit);
+    return rc ? Failed(rc) : 0;
+  }
+
+ private:
+  int Failed(int rc);
 };
 
 class CKadelExpStresVeloNoteAbs : public CKadelExpStresVeloNote {
   DECLARE_DYNAMIC(CKadelExpStresVeloNoteAbs)
   KADEL_EXP_PASSES(CKadelExpStresVeloNoteAbs)
+  KADEL_EXP_EDIT_TARGETS(ModWrkNoteVel)
 
  public:
   CKadelExpStresVeloNoteAbs(CKadelExpBlk* owner, unsigned long evntNo, CKadelEvntList* events, BYTE velo)
@@ -54,7 +63,7 @@ class CKadelExpStresVeloNoteAbs : public CKadelExpStresVeloNote {
   void CopyFrom(const CKadelExpStresVeloNoteAbs& other);
 
  protected:
-  int ModWrkNoteVel(CKadelWrkEvnt* e) override;
+  int ModWrkNoteVel(CKadelWrkEvnt* e) final;
 
  private:
   BYTE m_velo;
@@ -73,7 +82,7 @@ class CKadelExpStresVeloNoteRel : public CKadelExpStresVeloNote {
   int ConvToWrk() override;
 
  protected:
-  int ModWrkNoteVel(CKadelWrkEvnt* e) override;
+  int ModWrkNoteVel(CKadelWrkEvnt* e) final;
 
  private:
   char m_add;

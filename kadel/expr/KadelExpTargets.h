@@ -63,6 +63,12 @@ class CKadelExpTargets {
                                                                                      \
  public:
 
+// The conversion pass of a kind whose edit is final: the edit is called directly (not through
+// the vtable) for each target. The family provides EditTargets.
+#define KADEL_EXP_EDIT_TARGETS(edit) \
+ public:                              \
+  int ConvToWrk() override { return EditTargets([this](CKadelWrkEvnt* e) { return edit(e); }); }
+
 // The operations of a second list of events (`member`, a CKadelExpTargets), for the kinds
 // that carry one beside their targets.
 #define KADEL_EXP_SECOND_LIST(member)                                              \

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kadel/expr/ExpTexts.h"
@@ -59,8 +60,10 @@ TEST(KadelExpDur, EachKindRewritesTheGateTimes) {
     EXPECT_EQ(e->ConvToWrk(), 0) << row.what;
     EXPECT_EQ(Gates(t.w.blk), row.after) << row.what;
   }
-  EXPECT_EQ(CKadelExpDurRel::Factor(33), 338);
-  EXPECT_EQ(CKadelExpDurRel::Factor(100), 1024);
+  // mag × 10.24 rounded to the nearest whole number, up to the largest magnification.
+  for (const auto& [mag, factor] : std::vector<std::pair<WORD, int>>{
+           {0, 0}, {1, 10}, {7, 72}, {33, 338}, {100, 1024}, {65535, 671078}})
+    EXPECT_EQ(CKadelExpDurRel::Factor(mag), factor) << mag;
 }
 
 TEST(KadelExpDur, EmptyOrBrokenTargetsFailAndSpeakOnlyWhileTheErrorKindIsZero) {

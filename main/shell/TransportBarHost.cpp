@@ -299,7 +299,7 @@ STDMETHODIMP CTPToolBar::HostObject::SetTranspose(INT semitones) {
 
 STDMETHODIMP CTPToolBar::HostObject::UseTempoTrack() {
   AFX_MANAGE_STATE(AfxGetStaticModuleState());
-  Song()->SetTempoMode(0, Song()->GetTempoFactor(), Song()->GetFixedTempo());
+  Song()->SetTempoMode(0);
   return S_OK;
 }
 
@@ -362,15 +362,17 @@ STDMETHODIMP CTPToolBar::HostObject::ApplyTempoToTrack() {
   return S_OK;
 }
 
+// Through the song's transport, which refuses while recording audio, switches the tempo-track
+// mode to a fixed tempo, re-times playback and tells the bars (code 4).
 STDMETHODIMP CTPToolBar::HostObject::SetTempo(INT tempo) {
   AFX_MANAGE_STATE(AfxGetStaticModuleState());
-  Song()->SetTempoMode(Song()->GetTempoMode(), Song()->GetTempoFactor(), static_cast<DWORD>(tempo));
+  Song()->SetTempo(tempo);
   return S_OK;
 }
 
 STDMETHODIMP CTPToolBar::HostObject::SetTempoMode(INT mode) {
   AFX_MANAGE_STATE(AfxGetStaticModuleState());
-  Song()->SetTempoMode(mode, Song()->GetTempoFactor(), Song()->GetFixedTempo());
+  Song()->SetTempoMode(mode);
   return S_OK;
 }
 

@@ -341,10 +341,18 @@ void CCondTrackLane::SetDragSource(int flag) {
   if (m_view) m_view->SetInternalDrag(static_cast<BYTE>(flag));
 }
 
+void CCondTrackLane::OnOwnBlock(CCondTrackTransform& transform) const {
+  // The host need not list the conductor track first: the lane's own block is the one to use.
+  if (!m_block1) return;
+  transform.m_track = m_track1;
+  transform.m_block = m_block1;
+}
+
 COleDataSource* CCondTrackLane::CreateDragSource(CRollHit*) {
   IStorage* storage = CreateMemoryStorage();
   if (!storage) return nullptr;
   CCondTrackTransform transform(m_doc);
+  OnOwnBlock(transform);
   if (!transform.WriteToStorage(storage, 1)) {
     storage->Release();
     return nullptr;
@@ -404,6 +412,7 @@ BOOL CCondTrackLane::PasteAt(COleDataObject* data, DROPEFFECT effect, int time) 
   if (!storage || !m_doc) return FALSE;
   storage->AddRef();
   CCondTrackTransform transform(m_doc);
+  OnOwnBlock(transform);
   const UINT name = (effect & DROPEFFECT_MOVE) ? condtrack::kStrMoveEvent
                     : (effect & DROPEFFECT_COPY) ? condtrack::kStrCopy
                                                  : condtrack::kStrPaste;

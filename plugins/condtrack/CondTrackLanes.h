@@ -63,6 +63,8 @@ class CCondTrackLane : public CLaneRollWnd {
   void ClearRangeEverywhere();
   void SyncScroll(BYTE flags);
   BOOL PasteAt(COleDataObject* data, DROPEFFECT effect, int time);
+  // Points the transform at the lane's source block.
+  void OnOwnBlock(CCondTrackTransform& transform) const;
   // -1 when no edit could be opened; else 1 with the event hit (or none) and its time.
   int GetHitForEdit(UINT flags, int x, int y, POSITION* event, int* time);
   void ShowTimeAt(int ticks);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -366,6 +367,47 @@ TEST_F(TransportBarTest, TheTempoSettingIsAppliedToTheConductorTrack) {
   host->ApplyTempoToTrack();
   EXPECT_EQ(Tempos(song), (std::vector<std::pair<int, DWORD>>{{0, 400000}}));
   EXPECT_EQ(song->GetTempoMode(), 2);  // the mode itself stays
+}
+
+TEST_F(TransportBarTest, TheBarsTempoAndModeGoThroughTheSongsTransportAndComeBackToTheBar) {
+  ITransportHost* host = nullptr;
+  CMainFrame* f = SongWithBar(&host);
+  ASSERT_NE(f, nullptr);
+  CBrevanoDoc* song = f->GetSong();
+  auto deliver = [] {
+    MSG m;
+    while (::PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessage(&m);
+  };
+  struct Row {
+    int mode;                                     // the song's mode before
+    std::function<void(ITransportHost*)> call;
+    int wantMode;
+    DWORD wantFixed;                              // 0: not looked at
+    bool noted;                                   // the bar hears of it (kind 12)
+  } rows[] = {
+      {0, [](ITransportHost* h) { h->SetTempoMode(1); }, 1, 0, true},
+      {1, [](ITransportHost* h) { h->SetTempoMode(2); }, 2, 0, true},
+      {2, [](ITransportHost* h) { h->SetTempoMode(2); }, 2, 0, false},  // unchanged
+      {2, [](ITransportHost* h) { h->UseTempoTrack(); }, 0, 0, true},
+      // In the tempo track's mode a tempo asked for becomes the fixed one.
+      {0, [](ITransportHost* h) { h->SetTempo(400000); }, 2, 400000, true},
+      {2, [](ITransportHost* h) { h->SetTempo(300000); }, 2, 300000, true},
+      {2, [](ITransportHost* h) { h->SetTempo(1); }, 2, 200000, true},  // held to the fastest
+  };
+  for (const Row& r : rows) {
+    song->SetTempoMode(r.mode, 1.0f, 500000);
+    deliver();
+    FakeTransportLog()[0].notes.clear();
+    r.call(host);
+    deliver();
+    EXPECT_EQ(song->GetTempoMode(), r.wantMode) << r.mode << " to " << r.wantMode;
+    if (r.wantFixed) {
+      EXPECT_EQ(song->GetFixedTempo(), r.wantFixed) << r.wantFixed;
+    }
+    const auto& notes = FakeTransportLog()[0].notes;
+    const bool noted = std::any_of(notes.begin(), notes.end(), [](const TransportBarNotify& n) { return n.kind == 12; });
+    EXPECT_EQ(noted, r.noted) << r.mode << " to " << r.wantMode;
+  }
 }
 
 }  // namespace

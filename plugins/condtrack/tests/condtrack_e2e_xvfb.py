@@ -2,9 +2,11 @@
 """ZepMain itself on a private X server (run under xvfb-run) with the conductor-track section and
 the ZW database registered as scripts/run.sh registers them, on a csvmidi-made song with tempo,
 meter and markers: the first start shows the loop, tempo and time-signature lanes with their
-labels (white on the lanes), Insert > "Insert Tempo..." writes a tempo of 90 at the song
-position, and File > Save As a MIDI file: midicsv reads back Tempo 666666 beside the song's own
-tempos and markers.
+labels (white on the lanes); View > Marker shows the marker lane, "Verse" dragged from measure 3
+to 4 moves, a drag on the loop lane sets a loop over measures 5 and 6, Insert > "Insert Tempo..."
+writes a tempo of 90 at the song position, and File > Save As a MIDI file: midicsv reads back
+Tempo 666666 and the moved marker beside the song's own events. Saved again as a song and
+reopened, the lanes show the loop and the moved marker.
 
 Arguments: ZepMain, the screenshot folder. A missing tool fails under CI=true, else skips (77).
 """
@@ -36,6 +38,21 @@ CSV = """0, 0, Header, 1, 2, 480
 0, 0, End_of_file
 """
 WHITE = (255, 255, 255)
+LOOP = (255, 168, 46)  # the loop bar's fill
+# In the frame: a measure of 4/4 is 60 pixels from x 365; the rows with the marker lane shown.
+MEASURE_X = {3: 485, 4: 545, 5: 605, 7: 695}
+MARKER_Y, LOOP_Y = 77, 121
+
+
+def found(at, colour, x0, x1, y0, y1):
+    return any(at(x, y) == colour for y in range(y0, y1) for x in range(x0, x1))
+
+
+def open_song(zepmain, env, path):
+    program = subprocess.Popen([zepmain, path], env=env, stderr=subprocess.PIPE, text=True)
+    window = z.wait_window(os.path.basename(path))
+    time.sleep(2)
+    return program, window
 
 
 def run(zepmain, shots):
@@ -48,18 +65,31 @@ def run(zepmain, shots):
         f.write(CSV)
     song = os.path.join(work, "song.mid")
     subprocess.run(["csvmidi", os.path.join(work, "song.csv"), song], check=True)
-    program = subprocess.Popen([zepmain, song], env=env, stderr=subprocess.PIPE, text=True)
+    program, window = open_song(zepmain, env, song)
     try:
-        window = z.wait_window("song.mid")
         if not window:
             return ["no frame titled by the file"]
-        time.sleep(2)
         frame = tw.Frame(window)
         at = frame.picture(os.path.join(shots, "condtrack-opened.png"))
         # Some label of the lanes is white somewhere right of the track list.
         whites = [(x, y) for y in range(0, 200) for x in range(300, 900) if at(x, y) == WHITE]
         if not whites:
             failures.append("the conductor pane shows no labels")
+        # View > Marker, by the mouse: the menu bar belongs to the frame, the item to the section.
+        frame.click(96, 8)
+        z.screenshot(os.path.join(shots, "condtrack-view-menu.png"))
+        frame.click(127, 143)
+        at = frame.picture(os.path.join(shots, "condtrack-marker-lane.png"))
+        if not found(at, WHITE, MEASURE_X[3], MEASURE_X[3] + 30, MARKER_Y - 5, MARKER_Y + 6):
+            return failures + ["View > Marker did not show the marker lane"]
+        # "Verse" one measure on; a loop over measures 5 and 6.
+        frame.drag(MEASURE_X[3] + 15, MARKER_Y, MEASURE_X[4] + 15, MARKER_Y)
+        frame.drag(MEASURE_X[5], LOOP_Y, MEASURE_X[7], LOOP_Y)
+        at = frame.picture(os.path.join(shots, "condtrack-moved-loop.png"))
+        if found(at, WHITE, MEASURE_X[3], MEASURE_X[3] + 30, MARKER_Y - 5, MARKER_Y + 6):
+            failures.append("a marker is still at measure 3")
+        if not found(at, LOOP, MEASURE_X[5] + 2, MEASURE_X[7] - 2, LOOP_Y - 6, LOOP_Y + 6):
+            failures.append("the loop lane shows no loop after the drag")
         # Insert > Insert Tempo...: 90 at the song position (the start).
         z.xdotool("windowfocus", "--sync", window)
         z.xdotool("key", "--delay", "300", "alt+i", "t")
@@ -85,8 +115,34 @@ def run(zepmain, shots):
         tempos = [l for l in text.splitlines() if ", Tempo," in l]
         if not any(l.strip().endswith("666666") for l in tempos):
             failures.append(f"no tempo of 90 saved: {tempos}")
-        if not any("Marker_t" in l and "Verse" in l for l in text.splitlines()):
-            failures.append("the song's markers were not saved")
+        division = int([l for l in text.splitlines() if "Header" in l][0].split(",")[5])
+        markers = {l.split(",")[3].strip().strip('"'): int(l.split(",")[1]) for l in text.splitlines() if "Marker_t" in l}
+        if markers != {"Intro": 0, "Verse": 3 * 4 * division}:
+            failures.append(f"the saved markers are {markers}, Verse not at measure 4")
+        # Saved as a song and reopened: the loop and the moved marker are kept.
+        if not tw.save_as(frame, work, "saved.amq"):
+            return failures + ["File > Save As wrote no song file"]
+        program.kill()
+        program.wait()
+        program, window = open_song(zepmain, env, os.path.join(work, "saved.amq"))
+        if not window:
+            return failures + ["the saved song did not open"]
+        frame = tw.Frame(window)
+        frame.picture(os.path.join(shots, "condtrack-reopened.png"))
+        # The reopened song's pane starts with no lanes shown: View > Marker and View > Loop.
+        for item_y in (143, 165):
+            frame.click(96, 8)
+            frame.click(127, item_y)
+        at = frame.picture(os.path.join(shots, "condtrack-reopened-lanes.png"))
+        rows = (70, 98)  # the two lanes above the ruler
+        if not found(at, LOOP, MEASURE_X[5] + 2, MEASURE_X[7] - 2, *rows):
+            failures.append("the reopened song shows no loop over measures 5 and 6")
+        if found(at, LOOP, 370, MEASURE_X[5] - 4, *rows):
+            failures.append("the reopened loop starts before measure 5")
+        if not found(at, WHITE, MEASURE_X[4], MEASURE_X[4] + 30, *rows):
+            failures.append("the reopened marker lane shows no marker at measure 4")
+        if found(at, WHITE, MEASURE_X[3] + 3, MEASURE_X[3] + 30, *rows):
+            failures.append("the reopened marker lane shows a marker at measure 3")
     finally:
         if program.poll() is None:
             program.kill()

@@ -4,10 +4,14 @@ on its dummy backend with JACK's MIDI monitor as the MIDI output, the bar module
 zepregsvr, a song made by csvmidi. Play clicked on the transport bar lights it, the monitor hears
 the song's notes and the position on the location bar moves; Stop silences it. The keypad's "/"
 opens the position's entry: "3:1:0" and Enter locate there, and no shortcut takes the keys. Sync
-clicked, stopped and then playing, lights the next mode. Dragged by its background the transport
-bar floats where it is dropped, and a click on it leaves the song's frame active. After File >
-Exit the profile holds the last sync mode asked for, and a new start finds the bar floating where
-it was left. Screenshots of each step are saved, in the language ZEP_UI_LANG names.
+clicked, stopped and then playing, lights the next mode. The tempo-mode button steps Abs, Rel,
+Fix; 150.00 typed as the tempo and written to the tempo track, Save As MIDI holds one tempo of
+400000 at tick 0 (midicsv). Dragged by its background the transport bar floats where it is
+dropped, and a click on it leaves the song's frame active. Loop and punch points typed into the
+bars are saved in the program's own format. After File > Exit the profile holds the last sync
+mode asked for, and a new start on the saved song finds the bar floating where it was left and
+the loop and punch points as they were. Screenshots of each step are saved, in the language
+ZEP_UI_LANG names.
 
 Arguments: ZepMain, the screenshot folder. A missing tool fails under CI=true, else skips (77).
 """
@@ -31,6 +35,15 @@ SYNC_INDICATOR = (1, 1, 46, 20)
 POSITION = (34, 5, 81, 13)
 # The transport panel's background between Sync and Top: the bar is dragged from there.
 BACKGROUND = (81, 10)
+# The location bar's tempo: mode button and indicator, the field and the write button; its
+# loop points. The recording bar's punch points, with the transport bar floated (the recording
+# bar then starts the transport bar's row).
+TEMPO_MODE = (261 + 15, 1 + 10)
+TEMPO_INDICATOR = (232, 1, 29, 20)
+TEMPO = (324, 5, 53, 13)
+WRITE_TEMPO = (397 + 6, 1 + 10)
+LOOP_START, LOOP_END = (466, 5, 81, 13), (604, 5, 81, 13)
+PUNCH_IN, PUNCH_OUT = (204, 5, 81, 13), (343, 5, 81, 13)
 
 # Notes a quarter apart at 120 beats a minute over four seconds.
 TUNE = ["0, 0, Header, 1, 2, 480", "1, 0, Start_track", "1, 0, Tempo, 500000", "1, 0, End_track",
@@ -115,6 +128,12 @@ def start_jack(env):
             time.sleep(0.1)
         server.kill()
     return None, None
+
+
+def tempo_rows(path):
+    """midicsv's Tempo rows as (tick, microseconds a quarter)."""
+    out = subprocess.run(["midicsv", path], capture_output=True, text=True, check=True).stdout
+    return [(int(p[1]), int(p[3])) for p in (r.split(", ") for r in out.splitlines()) if p[2] == "Tempo"]
 
 
 def note_ons(path):
@@ -206,6 +225,30 @@ def main():
             x, y = at(bar, rect[:2])
             return x, y, rect[2], rect[3]
 
+        def enter(bar, rect, text):
+            """A double click on the field opens its entry; the text typed replaces its own."""
+            x, y = at(bar, (rect[0] + rect[2] // 2, rect[1] + rect[3] // 2))
+            xdotool("mousemove", "--sync", str(x), str(y), "click", "--repeat", "2", "--delay", "80", "1")
+            time.sleep(0.8)
+            xdotool("key", "ctrl+a")
+            xdotool("type", "--delay", "80", text)
+            xdotool("key", "Return")
+            time.sleep(0.5)
+
+        def save_as(window, path):
+            xdotool("windowfocus", "--sync", window)
+            for k in ("alt+f", "a"):
+                xdotool("key", "--delay", "120", k)
+                time.sleep(0.5)
+            time.sleep(1.0)
+            xdotool("key", "ctrl+a")
+            xdotool("type", "--delay", "60", path)
+            xdotool("key", "Return")
+            end = time.time() + 8
+            while not os.path.exists(path) and time.time() < end:
+                time.sleep(0.2)
+            time.sleep(0.5)
+
         before = grab()
         save(before, shots, "playdeck_docked.png")
         position_before = region(before, *box(LOCATION, POSITION))
@@ -280,6 +323,29 @@ def main():
         xdotool("key", "Escape")
         time.sleep(0.3)
 
+        # The tempo mode from Abs to Rel, then Fix, each click showing the next indicator; 150.00
+        # typed into the tempo and written to the tempo track: Save As MIDI holds that tempo alone.
+        shown = [region(grab(), *box(LOCATION, TEMPO_INDICATOR))]
+        for _ in range(2):
+            click(LOCATION, TEMPO_MODE)
+            step = until(lambda s: region(s, *box(LOCATION, TEMPO_INDICATOR)) not in shown)
+            shown.append(region(step, *box(LOCATION, TEMPO_INDICATOR)))
+        if len(set(map(tuple, shown))) != 3:
+            failures.append("the tempo-mode button did not step through three modes in two clicks")
+        tempo_before = region(grab(), *box(LOCATION, TEMPO))
+        enter(LOCATION, TEMPO, "150.00")
+        if region(until(lambda s: region(s, *box(LOCATION, TEMPO)) != tempo_before), *box(LOCATION, TEMPO)) == \
+                tempo_before:
+            failures.append("the typed tempo is not shown")
+        click(LOCATION, WRITE_TEMPO)
+        time.sleep(0.5)
+        saved_midi = os.path.join(work, "saved.mid")
+        save_as(frame, saved_midi)
+        if not os.path.exists(saved_midi):
+            failures.append("Save As wrote no MIDI file")
+        elif tempo_rows(saved_midi) != [(0, 400000)]:
+            failures.append(f"the saved MIDI file's tempos are {tempo_rows(saved_midi)}, not 400000 alone at 0")
+
         # Dragged by its background the transport bar floats where it was dropped; a click on
         # it leaves the song's frame the active window.
         bx, by = at(TRANSPORT, BACKGROUND)
@@ -313,6 +379,23 @@ def main():
                     break
             if active != frame:
                 failures.append("a click on the floating bar took the activation from the song's frame")
+
+        # Loop and punch points typed into the bars, saved in the program's own format; the
+        # reopened song shows them again.
+        points = [(LOCATION, LOOP_START, "2:1:0"), (LOCATION, LOOP_END, "5:1:0"),
+                  (TRANSPORT, PUNCH_IN, "3:1:0"), (TRANSPORT, PUNCH_OUT, "4:1:0")]
+        for bar, rect, text in points:
+            field_before = region(grab(), *box(bar, rect))
+            enter(bar, rect, text)
+            if region(until(lambda s: region(s, *box(bar, rect)) != field_before), *box(bar, rect)) == field_before:
+                failures.append(f"{text} typed at {bar}, {rect[:2]} is not shown")
+        saved_song = os.path.join(work, "saved.amq")
+        save_as(frame, saved_song)
+        kept = grab()
+        save(grab_with(floating_frames(program.pid, frame)), shots, "playdeck_points_saved.png")
+        if not os.path.exists(saved_song):
+            failures.append("Save As wrote no song file")
+        shown_points = [region(kept, *box(bar, rect)) for bar, rect, _ in points]
         quit_from_menu(frame)
         try:
             if program.wait(timeout=20) != 0:
@@ -323,12 +406,17 @@ def main():
         if mode != "dword:00000002":
             failures.append(f"the profile holds sync mode {mode}, not the last one asked for (2)")
 
-        # A new start finds the transport bar floating where it was left.
-        program = subprocess.Popen([zepmain, song], env=env, stderr=subprocess.DEVNULL)
-        frame = wait_window("tune.mid")
+        # A new start on the saved song finds the transport bar floating where it was left.
+        program = subprocess.Popen([zepmain, saved_song], env=env, stderr=subprocess.DEVNULL)
+        frame = wait_window("saved.amq")
         if not frame:
             return failures + ["no frame after the restart"]
         time.sleep(1.5)
+        fx, fy = window_place(frame)
+        reopened = grab()
+        for (bar, rect, text), was in zip(points, shown_points):
+            if region(reopened, *box(bar, rect)) != was:
+                failures.append(f"{text} at {bar}, {rect[:2]} did not come back with the reopened song")
         floating = floating_frames(program.pid, frame)
         save(grab_with(floating), shots, "playdeck_restarted.png")
         # The floating bar's own picture: a frame that covers its floating bars leaves it black.
@@ -341,6 +429,7 @@ def main():
         places = [window_place(w) for w in floating]
         if not any(abs(x - drop[0]) < 150 and abs(y - drop[1]) < 80 for x, y in places):
             failures.append(f"after the restart the bar floats at {places}, not near {drop}")
+
         quit_from_menu(frame)
         try:
             program.wait(timeout=20)
