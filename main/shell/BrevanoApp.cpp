@@ -168,14 +168,13 @@ BOOL CBrevanoApp::InitInstance() {
   SetRegistryKey("VELTRA");
   CSplashWnd::EnableSplashScreen(TRUE);
   CSplashWnd::ShowSplashScreen(nullptr);
-  CSplashWnd::SetStatusText("Initializing");
   if (SUCCEEDED(CoInitialize(nullptr))) m_comStarted = true;
-  CSplashWnd::SetStatusText("Initializing Plugins");
   CreatePluginList();
   // Plug-in windows open in frames of their own.
   static CPluginFrames pluginFrames;
   SetPluginFrame(&pluginFrames);
   SetSystemStore(std::make_unique<CSystemStore>(std::string(), m_programFolder));
+  CSplashWnd::SetStatusText("Initializing");
   m_profile.LoadStartup(*this);
   CSplashWnd::SetStatusText("Initializing Core");
   StartEngine();
@@ -260,10 +259,10 @@ int CBrevanoApp::ExitInstance() {
   m_deviceMonitor.Stop();
   if (m_pszRegistryKey) SaveProfile();
   m_pluginTemplate.reset();
+  DeletePluginList();
   StopEngine();
   if (m_plugScan) m_plugScan->Release();
   m_plugScan = nullptr;
-  DeletePluginList();
   m_systemStore.reset();
   if (m_instanceMutex) {
     ReleaseMutex(m_instanceMutex);

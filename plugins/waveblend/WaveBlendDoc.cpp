@@ -1,5 +1,6 @@
 #include "plugins/waveblend/WaveBlendDoc.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "interfaces/MPGuids.h"
@@ -156,7 +157,15 @@ STDMETHODIMP CWaveBlendDoc::MixerClientPart::Start() {
 STDMETHODIMP CWaveBlendDoc::MixerClientPart::SetHostInfo(const void* record44) {
   AFX_MANAGE_STATE(m_doc->m_pModuleState);
   if (!record44) return E_POINTER;
-  return Doc()->m_mixer ? Doc()->m_mixer->SetAudioFormat(record44) : E_NOTIMPL;
+  CMixer* mixer = Doc()->m_mixer.get();
+  if (!mixer) return E_NOTIMPL;
+  const HRESULT hr = mixer->SetAudioFormat(record44);
+  MixerAudioFormat format;
+  std::memcpy(&format, record44, sizeof format);
+  Doc()->m_inputPorts = static_cast<int>(std::min<DWORD>(format.inputPorts, 0x7FFFFFFF));
+  // A channel left without an input takes the song's first one, switched on.
+  if (Doc()->m_inputPorts > 0) mixer->AssignDefaultInput(0);
+  return hr;
 }
 
 STDMETHODIMP CWaveBlendDoc::MixerClientPart::MixRecord(const AudioMixRecord* record) {
