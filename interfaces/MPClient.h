@@ -90,6 +90,24 @@ inline constexpr int MIXER_SET_JOIN = static_cast<int>(0x80000004u);
 // The input of a channel: {input number, 1 mono or 2 stereo (the pair from the even channel)}.
 inline constexpr int MIXER_SET_INPUT = static_cast<int>(0x80000001u);
 
+// The host's audio format, told to the mixer whenever the audio link is set up. Both sides
+// read it through this one layout; the unnamed words carry nothing.
+struct MixerAudioFormat {
+  DWORD flags;  // bit 0: the sample rate is valid
+  DWORD sampleRate;
+  DWORD word2;
+  DWORD bufferFrames;
+  DWORD word4;
+  DWORD word5;
+  DWORD inputPorts;  // the song's audio input ports
+  DWORD word7;
+  DWORD outputPorts;  // the song's audio output ports
+  DWORD word9;
+  DWORD word10;
+};
+static_assert(sizeof(MixerAudioFormat) == 44);
+inline constexpr DWORD MIXER_FORMAT_RATE_VALID = 1;
+
 // Optional interfaces of the audio mixer plug-in, in the slot order the song uses.
 struct IMPMixerClient : public IUnknown {
   STDMETHOD(GetBusSummary)(void* out12) = 0;

@@ -242,10 +242,14 @@ BOOL CBrevanoDoc::SendMixerHostInfo() {
   IMPMixerClient* m = m_rt->mixer;
   if (!m) return FALSE;
   const DWORD buffer = m_rt->audio ? m_rt->audio->GetFramesPerBuffer() : static_cast<DWORD>(m_ts.framesPerBuffer);
-  const DWORD info[11] = {31, GetSampleRate(), 0, buffer, 0, 0,
-                          static_cast<DWORD>(m_audioB ? m_audioB->GetCount() : 0), 0,
-                          static_cast<DWORD>(m_audioA ? m_audioA->GetCount() : 0), 0, 2};
-  return SUCCEEDED(m->SetHostInfo(info));
+  MixerAudioFormat info{};
+  info.flags = 31;
+  info.sampleRate = GetSampleRate();
+  info.bufferFrames = buffer;
+  info.inputPorts = static_cast<DWORD>(m_audioB ? m_audioB->GetCount() : 0);
+  info.outputPorts = static_cast<DWORD>(m_audioA ? m_audioA->GetCount() : 0);
+  info.word10 = 2;
+  return SUCCEEDED(m->SetHostInfo(&info));
 }
 
 BOOL CBrevanoDoc::ReadMixerChannels() {

@@ -1,8 +1,10 @@
 #include "plugins/waveblend/WaveBlendDoc.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "interfaces/MPGuids.h"
+#include "platform/afx/ui/App.h"
 #include "plugins/waveblend/engine/Engine.h"
 
 using namespace zep::mixer;
@@ -58,8 +60,11 @@ HRESULT CWaveBlendDoc::Start() {
 // A request of the host names no choice: the left side's settings are kept.
 int CWaveBlendDoc::AskPairOperation(int) { return 1; }
 
-// The messages are shown with the mixer's windows and string tables.
-void CWaveBlendDoc::ShowMessage(UINT) {}
+// Called inside the host's calls, which have set the module state, so the text is the module's.
+void CWaveBlendDoc::ShowMessage(UINT stringId) {
+  CString text;
+  if (text.LoadString(stringId)) AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+}
 
 CMixerStrip* CWaveBlendDoc::ChannelStrip(int channel) const {
   // Compared unsigned: a negative channel is none.
@@ -156,7 +161,15 @@ STDMETHODIMP CWaveBlendDoc::MixerClientPart::Start() {
 STDMETHODIMP CWaveBlendDoc::MixerClientPart::SetHostInfo(const void* record44) {
   AFX_MANAGE_STATE(m_doc->m_pModuleState);
   if (!record44) return E_POINTER;
-  return Doc()->m_mixer ? Doc()->m_mixer->SetAudioFormat(record44) : E_NOTIMPL;
+  CMixer* mixer = Doc()->m_mixer.get();
+  if (!mixer) return E_NOTIMPL;
+  const HRESULT hr = mixer->SetAudioFormat(record44);
+  MixerAudioFormat format;
+  std::memcpy(&format, record44, sizeof format);
+  Doc()->m_inputPorts = static_cast<int>(std::min<DWORD>(format.inputPorts, 0x7FFFFFFF));
+  // A channel left without an input takes the song's first one, switched on.
+  if (Doc()->m_inputPorts > 0) mixer->AssignDefaultInput(0);
+  return hr;
 }
 
 STDMETHODIMP CWaveBlendDoc::MixerClientPart::MixRecord(const AudioMixRecord* record) {

@@ -32,6 +32,7 @@ class CWaveBlendDoc : public CPersistDoc, public zep::mixer::MixerHost {
   int ChannelCount() const override { return m_channelCount; }
   void SetChannelCount(int count) override { m_channelCount = count; }
   int AskPairOperation(int request) override;
+  int DefaultInputPort() const override { return m_inputPorts > 0 ? 0 : -1; }
   void ShowMessage(UINT stringId) override;
 
   // The host's channel requests (performed at once, in calling order).
@@ -77,6 +78,8 @@ class CWaveBlendDoc : public CPersistDoc, public zep::mixer::MixerHost {
 
   std::unique_ptr<zep::mixer::CMixer> m_mixer;
   int m_channelCount = 16;
+  // The song's audio inputs, as its last format told.
+  int m_inputPorts = 0;
   MixerClientPart m_client{this};
   MixerDataPart m_data{this};
   PagesPart m_pages{this};

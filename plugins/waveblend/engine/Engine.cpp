@@ -796,14 +796,14 @@ void CMixEngine::Remove(CMixChannel* channel) {
 
 HRESULT CMixEngine::SetAudioFormat(const void* format) {
   if (!format) return E_POINTER;
-  DWORD words[8];
-  std::memcpy(words, format, sizeof words);
+  MixerAudioFormat f;
+  std::memcpy(&f, format, sizeof f);
   std::lock_guard<std::recursive_mutex> g(m_structure);
-  if (words[0] & 1) {
-    if (words[1] == 0) return E_INVALIDARG;
-    m_rate = words[1];
+  if (f.flags & MIXER_FORMAT_RATE_VALID) {
+    if (f.sampleRate == 0) return E_INVALIDARG;
+    m_rate = f.sampleRate;
   }
-  m_inputCount = words[5];
+  m_inputCount = f.inputPorts;
   HRESULT result = S_OK;
   for (CMixChannel* c : m_channels)
     for (CMixInsert* i : c->m_inserts)

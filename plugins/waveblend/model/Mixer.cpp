@@ -310,6 +310,10 @@ void CMixer::RefreshSolo() {
 void CMixer::ReleaseInput(int port) {
   if (m_main) m_main->ReleaseInput(port);
 }
+void CMixer::AssignDefaultInput(int port) {
+  std::lock_guard<std::recursive_mutex> g(m_lock);
+  if (m_main) m_main->AssignDefaultInput(port);
+}
 
 int CMixer::RecountSolo() {
   std::lock_guard<std::recursive_mutex> g(m_lock);

@@ -218,6 +218,7 @@ class CMixer {
   BOOL ReleaseOutputPort(int port, BOOL includeMaster);
   void RefreshSolo();
   void ReleaseInput(int port);
+  void AssignDefaultInput(int port);
 
   int RecountSolo();
   void AddSolo();

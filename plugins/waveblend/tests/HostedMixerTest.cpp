@@ -13,6 +13,7 @@
 #include "main/host/PluginManager.h"
 #include "main/host/StandInMixer.h"
 #include "main/song/BrevanoDoc.h"
+#include "main/song/PortMap.h"
 #include "main/song/SongApp.h"
 #include "platform/com/Com.h"
 #include "platform/com/Persist.h"
@@ -27,13 +28,26 @@ std::string BinDir() {
   return dir ? dir : ".";
 }
 
+// The audio devices' ports as the program lists them: inputs first, then outputs.
 class App : public ISongApp {
  public:
+  void AddPorts(int which, int count) {
+    for (int i = 0; i < count; ++i) {
+      AudioPortData d;
+      d.index = static_cast<DWORD>(i);
+      d.name = which ? "out" : "in";
+      d.present = d.open = 1;
+      m_audio[which].AddPort(new CAudioPort(d));
+    }
+  }
   CMidiPortMap* GetMidiPortMap(bool) override { return nullptr; }
-  CAudioPortMap* GetAudioPortMap(int) override { return nullptr; }
+  CAudioPortMap* GetAudioPortMap(int which) override { return &m_audio[which ? 1 : 0]; }
   const DWORD* FindSoftSynthChannels(DWORD) override { return nullptr; }
   IPlugScan* GetPlugScan() override { return nullptr; }
   std::string GetDefaultAudioMixer() override { return {}; }
+
+ private:
+  CAudioPortMap m_audio[2];
 };
 
 class HostedMixer : public ::testing::Test {
@@ -76,6 +90,13 @@ class HostedMixer : public ::testing::Test {
     AudioMixRecord rec{0, 0, 0, 0, n, nullptr, 2, outs, 4, chans, 0, nullptr, m.capture[0].data(), m.capture[1].data()};
     EXPECT_EQ(mixer->MixRecord(&rec), S_OK);
     return m;
+  }
+
+  // The song's mixer linked as the song links it: found, told the format, started.
+  static IMPMixerClient* Link(CBrevanoDoc& doc) {
+    if (!doc.FindMixer() || !doc.SendMixerHostInfo()) return nullptr;
+    IMPMixerClient* mixer = doc.GetMixerClient();
+    return mixer && mixer->Start() == S_OK ? mixer : nullptr;
   }
 
   void* m_module = nullptr;
@@ -165,4 +186,117 @@ TEST_F(HostedMixer, IsTheSongsMixerAndMixesAsTheStandInDoes) {
   }
   ASSERT_EQ(again->GetChannel(0, &r), S_OK);
   EXPECT_EQ(r.words[3], 0u);
+}
+
+// The device inputs the song's format names reach the master through the strip that takes them;
+// an input the format does not name is never read.
+TEST_F(HostedMixer, ADeviceInputPlaysThroughItsStripToTheMaster) {
+  m_app.AddPorts(0, 4);
+  m_app.AddPorts(1, 2);
+  CBrevanoDoc doc;
+  IMPMixerClient* mixer = Link(doc);
+  ASSERT_NE(mixer, nullptr);
+
+  constexpr UINT n = 256;
+  std::vector<float> in[5];
+  const float levels[5] = {0.1f, 0.0f, 0.0f, 0.25f, 0.5f};
+  for (int i = 0; i < 5; ++i) in[i].assign(n, levels[i]);
+  float* inputs[5] = {in[0].data(), in[1].data(), in[2].data(), in[3].data(), in[4].data()};
+  auto play = [&](std::vector<float> (&out)[2]) {
+    for (auto& o : out) o.assign(n, 9.0f);
+    float* outs[2] = {out[0].data(), out[1].data()};
+    AudioMixRecord rec{0, 0, 0, 0, n, inputs, 2, outs, 0, nullptr, 0, nullptr, nullptr, nullptr};
+    ASSERT_EQ(mixer->MixRecord(&rec), S_OK);
+  };
+
+  struct Case {
+    int channel, port;
+    float expected;
+    const char* what;
+  } cases[] = {
+      {1, 3, 0.25f, "the last input the format names"},
+      {5, 0, 0.1f, "the first input"},
+      {2, 4, 0.0f, "past the song's inputs: not read"},
+  };
+  for (const Case& c : cases) {
+    const int assign[2] = {c.port, 1};
+    const int on[2] = {1, 0};
+    ASSERT_EQ(mixer->SetChannel(c.channel, MIXER_SET_INPUT, assign), S_OK) << c.what;
+    ASSERT_EQ(mixer->SetChannel(c.channel, MIXER_SET_WORD2, on), S_OK) << c.what;
+    MixerChannelRecord r{};
+    ASSERT_EQ(mixer->GetChannel(c.channel, &r), S_OK);
+    EXPECT_EQ(r.words[0], static_cast<DWORD>(c.port)) << c.what;
+    EXPECT_EQ(r.words[2], 1u) << c.what;
+    std::vector<float> out[2];
+    play(out);
+    for (int s = 0; s < 2; ++s) EXPECT_FLOAT_EQ(out[s][100], c.expected) << c.what << " side " << s;
+    const int off[2] = {0, 0};
+    ASSERT_EQ(mixer->SetChannel(c.channel, MIXER_SET_WORD2, off), S_OK);
+  }
+}
+
+// What the recorder reads of a channel: a mono input the song has. A channel left without an
+// input takes the song's first one, switched on, when the song's format comes again; a song
+// without inputs leaves it without.
+TEST_F(HostedMixer, AChannelWithoutAnInputTakesTheSongsFirstOne) {
+  for (int inputs : {2, 0}) {
+    SCOPED_TRACE(inputs);
+    App app;
+    app.AddPorts(0, inputs);
+    app.AddPorts(1, 2);
+    SetSongApp(&app);
+    CBrevanoDoc doc;
+    IMPMixerClient* mixer = Link(doc);
+    ASSERT_NE(mixer, nullptr);
+    ASSERT_TRUE(doc.ReadMixerChannels());
+    MixerChannelRecord r{};
+    ASSERT_TRUE(doc.GetMixerChannel(1, 2, &r));
+    EXPECT_EQ(r.words[0], 0u);
+    EXPECT_EQ(r.words[1], 1u) << "mono";
+
+    const int none[2] = {-1, 1};
+    ASSERT_EQ(mixer->SetChannel(2, MIXER_SET_INPUT, none), S_OK);
+    ASSERT_EQ(mixer->GetChannel(2, &r), S_OK);
+    EXPECT_EQ(r.words[0], 0xFFFFFFFFu);
+    ASSERT_TRUE(doc.SendMixerHostInfo());
+    ASSERT_TRUE(doc.ReadMixerChannels());
+    ASSERT_TRUE(doc.GetMixerChannel(1, 2, &r));
+    EXPECT_EQ(r.words[0], inputs ? 0u : 0xFFFFFFFFu);
+    EXPECT_EQ(r.words[2], inputs ? 1u : 0u) << "input on";
+    ASSERT_TRUE(doc.GetMixerChannel(1, 0, &r));
+    EXPECT_EQ(r.words[2], 0u) << "a channel with its input keeps it off";
+    SetSongApp(&m_app);
+  }
+}
+
+namespace {
+std::vector<std::string> g_boxes;
+int RecordBox(const char* text, const char*, UINT) {
+  g_boxes.emplace_back(text ? text : "");
+  return 1;
+}
+// The window layer's message-box hook, found through the module that shows the boxes.
+using BoxHook = void (*)(int (*)(const char*, const char*, UINT));
+}  // namespace
+
+// The track window's stereo link of an odd channel pairs the strip before it: when that one is
+// locked against pairing the user is told, and nothing is paired.
+TEST_F(HostedMixer, ALinkOfAChannelLockedAgainstPairingIsRefusedAndTold) {
+  CBrevanoDoc doc;
+  IMPMixerClient* mixer = Link(doc);
+  ASSERT_NE(mixer, nullptr);
+  auto hook = reinterpret_cast<BoxHook>(dlsym(m_module, "_Z20AfxSetMessageBoxHookPFiPKcS0_jE"));
+  ASSERT_NE(hook, nullptr);
+  g_boxes.clear();
+  hook(&RecordBox);
+  ASSERT_EQ(mixer->SetChannelLock(2, 4, TRUE), S_OK);
+  const DWORD join[2] = {1, 4};
+  EXPECT_EQ(mixer->SetChannel(3, MIXER_SET_JOIN, join), S_OK);
+  hook(nullptr);
+  EXPECT_EQ(g_boxes, std::vector<std::string>{"This operation is locked."});
+  MixerChannelRecord r{};
+  for (int c : {2, 3}) {
+    ASSERT_EQ(mixer->GetChannel(c, &r), S_OK);
+    EXPECT_EQ(r.words[3], 0u) << c;
+  }
 }

@@ -15,8 +15,8 @@ struct Console {
   explicit Console(int channels = 4, DWORD rate = 48000) {
     engine = new CMixEngine;
     engine->AddRef();
-    const DWORD format[11] = {1, rate, 0, 256, 0, 2, 0, 8, 0, 0, 0};
-    EXPECT_EQ(engine->SetAudioFormat(format), S_OK);
+    const MixerAudioFormat format{1, rate, 0, 256, 0, 0, 2, 0, 8, 0, 0};
+    EXPECT_EQ(engine->SetAudioFormat(&format), S_OK);
     master = Make(kMaster, 0);
     masterR = Make(kMaster, -1);
     for (int i = 0; i < 4; ++i) {

@@ -109,8 +109,8 @@ class ModelTest : public dmotest::ComTest {
     dmotest::ComTest::SetUp();
     engine = new zep::mix::CMixEngine;
     engine->AddRef();
-    const DWORD format[11] = {1, 48000, 0, 256, 0, 2, 0, 8, 0, 0, 0};
-    engine->SetAudioFormat(format);
+    const MixerAudioFormat format{1, 48000, 0, 256, 0, 0, 2, 0, 8, 0, 0};
+    engine->SetAudioFormat(&format);
     mixer = std::make_unique<CMixer>(&host);
     ASSERT_EQ(mixer->ConnectEngine(engine), S_OK);
     ASSERT_EQ(mixer->CreateMainUnit(), S_OK);
