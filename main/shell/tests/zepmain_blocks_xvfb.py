@@ -16,8 +16,8 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from zepmain_xvfb import missing, private_session, quit_from_menu, wait_window, xdotool  # noqa: E402
-from zepmain_editing_xvfb import events, keys, menu, typed  # noqa: E402
+from zepmain_xvfb import missing, private_session, wait_window  # noqa: E402
+from zepmain_editing_xvfb import events, exit_without_saving, keys, menu, typed  # noqa: E402
 
 # "Lead" plays on channels 1 and 3 (0 and 2 in the file), "Bass" on channel 2.
 CSV = """0, 0, Header, 1, 3, 480
@@ -121,18 +121,7 @@ def main():
         if tracks:
             failures.append(f"Edit > Delete left {tracks}")
 
-        quit_from_menu(frame)
-        time.sleep(1.0)
-        for _ in range(3):
-            ask = wait_window("MERLUNE", 3)
-            if not ask:
-                break
-            xdotool("windowfocus", "--sync", ask)
-            keys("n", pause=0.8)
-        try:
-            program.wait(timeout=20)
-        except subprocess.TimeoutExpired:
-            failures.append("File > Exit did not end the program")
+        failures += exit_without_saving(frame, program)
     finally:
         if program.poll() is None:
             program.kill()

@@ -99,6 +99,23 @@ def events(path):
     return rows, division
 
 
+def exit_without_saving(frame, program):
+    """File > Exit, answering no when the program asks to save the changed song."""
+    quit_from_menu(frame)
+    time.sleep(1.0)
+    for _ in range(3):
+        ask = wait_window("MERLUNE", 3)
+        if not ask:
+            break
+        xdotool("windowfocus", "--sync", ask)
+        keys("n", pause=0.8)
+    try:
+        program.wait(timeout=20)
+    except subprocess.TimeoutExpired:
+        return ["File > Exit did not end the program"]
+    return []
+
+
 def main():
     zepmain, shots, lang = sys.argv[1], sys.argv[2], sys.argv[3]
     for tool in ("csvmidi", "midicsv", "sox", "xdotool", "xwd"):
@@ -197,19 +214,7 @@ def main():
             if notes != want:
                 failures.append(f"notes at {notes}, wanted {want}")
 
-        quit_from_menu(frame)
-        time.sleep(1.0)
-        # The song changed since it was saved: the program asks; no.
-        for _ in range(3):
-            ask = wait_window("MERLUNE", 3)
-            if not ask:
-                break
-            xdotool("windowfocus", "--sync", ask)
-            keys("n", pause=0.8)
-        try:
-            program.wait(timeout=20)
-        except subprocess.TimeoutExpired:
-            failures.append("File > Exit did not end the program")
+        failures += exit_without_saving(frame, program)
     finally:
         if program.poll() is None:
             program.kill()
