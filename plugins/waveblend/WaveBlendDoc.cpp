@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "interfaces/MPGuids.h"
+#include "platform/afx/ui/App.h"
 #include "plugins/waveblend/engine/Engine.h"
 
 using namespace zep::mixer;
@@ -59,8 +60,11 @@ HRESULT CWaveBlendDoc::Start() {
 // A request of the host names no choice: the left side's settings are kept.
 int CWaveBlendDoc::AskPairOperation(int) { return 1; }
 
-// The messages are shown with the mixer's windows and string tables.
-void CWaveBlendDoc::ShowMessage(UINT) {}
+// Called inside the host's calls, which have set the module state, so the text is the module's.
+void CWaveBlendDoc::ShowMessage(UINT stringId) {
+  CString text;
+  if (text.LoadString(stringId)) AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+}
 
 CMixerStrip* CWaveBlendDoc::ChannelStrip(int channel) const {
   // Compared unsigned: a negative channel is none.

@@ -141,3 +141,38 @@ TEST_F(HostedSectionTest, ABurstOfNoticesPostsOneDeferredPass) {
 
 }  // namespace
 }  // namespace condtrack::test
+
+namespace condtrack::test {
+namespace {
+
+// A host need not list the conductor track first: a lane dragging from its own block, here
+// the second track's, hands over and moves that block's marker.
+TEST_F(HostedSectionTest, AMarkerDraggedFromTheLanesOwnBlockMovesThere) {
+  ASSERT_EQ(view->ShowLane(kLaneMarker), kLaneHeight);
+  CCondTrackLane* markers = nullptr;
+  for (CLaneRollWnd* l : view->m_panes)
+    if (static_cast<int>(l->GetDlgCtrlID()) == kLaneMarker && !dynamic_cast<CPositionRuler*>(l))
+      markers = static_cast<CCondTrackLane*>(l);
+  ASSERT_NE(markers, nullptr);
+  auto& track = host->AddTrack("song's conductor");
+  auto& own = host->AddBlock(track, 0, 3840 * 16);
+  auto& verse = host->AddEvent(own, 1920, MPEVENT_META);
+  verse.data = {0x06, 'V', 'e', 'r', 's', 'e'};
+  verse.selected = true;
+  markers->SetSourceBlock(zep::fwtest::FakeHost::Handle(&track), zep::fwtest::FakeHost::Handle(&own));
+
+  std::unique_ptr<COleDataSource> source(markers->CreateDragSource(nullptr));
+  ASSERT_NE(source, nullptr);
+  COleDataObject data;
+  data.Attach(source->GetDataObject(), FALSE);
+  EXPECT_TRUE(markers->PasteAt(&data, DROPEFFECT_MOVE, 3840));
+  data.Release();
+  std::vector<int64_t> times;
+  for (const auto& e : own.events)
+    if (e.alive) times.push_back(e.time);
+  EXPECT_EQ(times, std::vector<int64_t>{3840});
+  for (const auto& e : block->events) EXPECT_FALSE(e.alive) << "an event landed in the first track's block";
+}
+
+}  // namespace
+}  // namespace condtrack::test

@@ -122,26 +122,26 @@ def run(zepmain, shots):
         # Saved as a song and reopened: the loop and the moved marker are kept.
         if not tw.save_as(frame, work, "saved.amq"):
             return failures + ["File > Save As wrote no song file"]
-        program.kill()
-        program.wait()
+        # File > Exit: the lanes shown are kept for the next start.
+        z.quit_from_menu(window)
+        try:
+            program.wait(timeout=20)
+        except subprocess.TimeoutExpired:
+            return failures + ["File > Exit did not end ZepMain"]
         program, window = open_song(zepmain, env, os.path.join(work, "saved.amq"))
         if not window:
             return failures + ["the saved song did not open"]
         frame = tw.Frame(window)
-        frame.picture(os.path.join(shots, "condtrack-reopened.png"))
-        # The reopened song's pane starts with no lanes shown: View > Marker and View > Loop.
-        for item_y in (143, 165):
-            frame.click(96, 8)
-            frame.click(127, item_y)
-        at = frame.picture(os.path.join(shots, "condtrack-reopened-lanes.png"))
-        rows = (70, 98)  # the two lanes above the ruler
-        if not found(at, LOOP, MEASURE_X[5] + 2, MEASURE_X[7] - 2, *rows):
+        # The same lanes as at the exit, the marker lane on top.
+        at = frame.picture(os.path.join(shots, "condtrack-reopened.png"))
+        loop_row, marker_row = (LOOP_Y - 6, LOOP_Y + 6), (MARKER_Y - 5, MARKER_Y + 6)
+        if not found(at, LOOP, MEASURE_X[5] + 2, MEASURE_X[7] - 2, *loop_row):
             failures.append("the reopened song shows no loop over measures 5 and 6")
-        if found(at, LOOP, 370, MEASURE_X[5] - 4, *rows):
+        if found(at, LOOP, 370, MEASURE_X[5] - 4, *loop_row):
             failures.append("the reopened loop starts before measure 5")
-        if not found(at, WHITE, MEASURE_X[4], MEASURE_X[4] + 30, *rows):
+        if not found(at, WHITE, MEASURE_X[4], MEASURE_X[4] + 30, *marker_row):
             failures.append("the reopened marker lane shows no marker at measure 4")
-        if found(at, WHITE, MEASURE_X[3] + 3, MEASURE_X[3] + 30, *rows):
+        if found(at, WHITE, MEASURE_X[3] + 3, MEASURE_X[3] + 30, *marker_row):
             failures.append("the reopened marker lane shows a marker at measure 3")
     finally:
         if program.poll() is None:

@@ -268,3 +268,35 @@ TEST_F(HostedMixer, AChannelWithoutAnInputTakesTheSongsFirstOne) {
     SetSongApp(&m_app);
   }
 }
+
+namespace {
+std::vector<std::string> g_boxes;
+int RecordBox(const char* text, const char*, UINT) {
+  g_boxes.emplace_back(text ? text : "");
+  return 1;
+}
+// The window layer's message-box hook, found through the module that shows the boxes.
+using BoxHook = void (*)(int (*)(const char*, const char*, UINT));
+}  // namespace
+
+// The track window's stereo link of an odd channel pairs the strip before it: when that one is
+// locked against pairing the user is told, and nothing is paired.
+TEST_F(HostedMixer, ALinkOfAChannelLockedAgainstPairingIsRefusedAndTold) {
+  CBrevanoDoc doc;
+  IMPMixerClient* mixer = Link(doc);
+  ASSERT_NE(mixer, nullptr);
+  auto hook = reinterpret_cast<BoxHook>(dlsym(m_module, "_Z20AfxSetMessageBoxHookPFiPKcS0_jE"));
+  ASSERT_NE(hook, nullptr);
+  g_boxes.clear();
+  hook(&RecordBox);
+  ASSERT_EQ(mixer->SetChannelLock(2, 4, TRUE), S_OK);
+  const DWORD join[2] = {1, 4};
+  EXPECT_EQ(mixer->SetChannel(3, MIXER_SET_JOIN, join), S_OK);
+  hook(nullptr);
+  EXPECT_EQ(g_boxes, std::vector<std::string>{"This operation is locked."});
+  MixerChannelRecord r{};
+  for (int c : {2, 3}) {
+    ASSERT_EQ(mixer->GetChannel(c, &r), S_OK);
+    EXPECT_EQ(r.words[3], 0u) << c;
+  }
+}
