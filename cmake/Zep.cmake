@@ -274,9 +274,6 @@ endfunction()
 # A test's own X server: ${ZEP_XVFB} WIDTHxHEIGHTxDEPTH command... (testing/xvfb.sh). Each
 # server picks a free display itself, so such tests may run side by side.
 set(ZEP_XVFB bash ${CMAKE_SOURCE_DIR}/testing/xvfb.sh CACHE INTERNAL "")
-# Tests that drive ZepMain with fixed waits (xdotool, then a sleep) run one at a time beside the
-# rest: RESOURCE_LOCK ${ZEP_XVFB_WAITS}. Another such test on the same cores makes them miss.
-set(ZEP_XVFB_WAITS zep_xvfb_fixed_waits CACHE INTERNAL "")
 
 # Runs the test program `target` again as test `name` on a private X server, its screenshots in
 # build/screenshots/xvfb; without the package xvfb a missing-tool stand-in.
