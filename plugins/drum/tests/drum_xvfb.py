@@ -252,25 +252,9 @@ def main():
         # plug-in here): a double click on the block opens another drum window.
         def windows():
             return len(z.xdotool("search", "--onlyvisible", "--name", " : "))
-        shown = windows()
         z.xdotool("windowmove", "--sync", drum, "40", "420")
         time.sleep(0.5)
-        p.key(frame, "alt+s")
-        for k in ["Up"] * 8 + ["Right"]:
-            z.xdotool("key", k)
-            time.sleep(0.2)
-        time.sleep(0.5)
-        z.screen_with_popups(os.path.join(shots, prefix + "default_window_menu.png"))
-        z.xdotool("key", "Return")
-        time.sleep(0.5)
-        z.xdotool("mousemove", "--sync", str(block[0]), str(block[1]))
-        time.sleep(0.2)
-        z.xdotool("click", "--repeat", "2", "--delay", "80", "1")
-        for _ in range(50):
-            if windows() > shown:
-                break
-            time.sleep(0.2)
-        if windows() <= shown:
+        if not p.opens_by_double_click(frame, block, windows, os.path.join(shots, prefix + "default_window_menu.png")):
             failures.append("a double click on the block opened no drum window")
     finally:
         if program.poll() is not None:

@@ -155,6 +155,29 @@ def selected_block(frame):
     return None
 
 
+def opens_by_double_click(frame, block, count, menu_png):
+    """Setup > Default Window's first entry chosen, then a double click on the block: whether a
+    window more than before (by `count`) opened. The menu is the eighth item from the end of Setup
+    (the items above it change their states as the program grows)."""
+    shown = count()
+    key(frame, "alt+s")
+    for k in ["Up"] * 8 + ["Right"]:
+        z.xdotool("key", k)
+        time.sleep(0.2)
+    time.sleep(0.5)
+    z.screen_with_popups(menu_png)
+    z.xdotool("key", "Return")
+    time.sleep(0.5)
+    z.xdotool("mousemove", "--sync", str(block[0]), str(block[1]))
+    time.sleep(0.2)
+    z.xdotool("click", "--repeat", "2", "--delay", "80", "1")
+    for _ in range(50):
+        if count() > shown:
+            return True
+        time.sleep(0.2)
+    return count() > shown
+
+
 def open_piano_from_view_menu(frame):
     key(frame, "alt+v")
     time.sleep(0.4)
@@ -247,28 +270,10 @@ def main():
         # Setup > Default Window > Piano Roll: a double click on the block opens another.
         def pianos():
             return len(z.xdotool("search", "--onlyvisible", "--name", "Piano Roll"))
-        shown = pianos()
         # The first piano roll moved off the block's row.
         z.xdotool("windowmove", "--sync", piano, "40", "320")
         time.sleep(0.5)
-        # Setup > Default Window, the eighth item from the end (the items above it change their
-        # states as the program grows); its first entry is the piano roll.
-        key(frame, "alt+s")
-        for k in ["Up"] * 8 + ["Right"]:
-            z.xdotool("key", k)
-            time.sleep(0.2)
-        time.sleep(0.5)
-        z.screen_with_popups(os.path.join(shots, "piano_default_window_menu.png"))
-        z.xdotool("key", "Return")
-        time.sleep(0.5)
-        z.xdotool("mousemove", "--sync", str(block[0]), str(block[1]))
-        time.sleep(0.2)
-        z.xdotool("click", "--repeat", "2", "--delay", "80", "1")
-        for _ in range(50):
-            if pianos() > shown:
-                break
-            time.sleep(0.2)
-        if pianos() <= shown:
+        if not opens_by_double_click(frame, block, pianos, os.path.join(shots, "piano_default_window_menu.png")):
             failures.append("a double click on the block opened no piano roll")
     finally:
         if program.poll() is not None:
