@@ -145,10 +145,28 @@ endfunction()
 # A test's JACK clients find no server of the default name (a user's own) and start none.
 set(ZEP_TEST_JACK_ENV "JACK_DEFAULT_SERVER=zep-no-server;JACK_NO_START_SERVER=1")
 
+# The leak check of an ASan tree: a few outside libraries keep what their start-up code allocates
+# in their own data (the OpenMP runtime Qt's hash library brings in, the JACK client library). A
+# test program that gets them only through a module it loads and unloads would see those blocks
+# lose their owner when the module goes, so in that tree the test programs keep them loaded.
+set(ZEP_KEEP_LOADED "")
+if(ZEP_SANITIZE MATCHES "address")
+  foreach(_lib libgomp.so.1 libjack.so.0)
+    string(MAKE_C_IDENTIFIER ${_lib} _var)
+    find_library(ZEP_KEEP_${_var} NAMES ${_lib})
+    if(ZEP_KEEP_${_var})
+      list(APPEND ZEP_KEEP_LOADED ${ZEP_KEEP_${_var}})
+    endif()
+  endforeach()
+endif()
+
 function(zep_test name)
   cmake_parse_arguments(PARSE_ARGV 1 A "" "" "SOURCES;DEPS;NEEDS;LABELS;ENV")
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE ${A_DEPS} zep_testing GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
+  if(ZEP_KEEP_LOADED)
+    target_link_options(${name} PRIVATE "LINKER:--push-state,--no-as-needed" ${ZEP_KEEP_LOADED} "LINKER:--pop-state")
+  endif()
   _zep_note_deps(${name} ${A_DEPS})
   _zep_needs(${name} ${A_NEEDS})
   if(ZEP_PCH)

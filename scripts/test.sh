@@ -8,7 +8,6 @@ set -euo pipefail
 src=$(cd "$(dirname "$0")/.." && pwd)
 "$src/scripts/setup.sh"
 export ZEP_JOBS=${ZEP_JOBS:-$(nproc)}
-# Memory errors and undefined behaviour stop a test; the leak check at exit is scripts/sanitize.sh's
-# (the fuzz smoke run keeps its own), as a few programs still leave window-layer objects behind.
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:check_initialization_order=1}
+# Memory errors, undefined behaviour and a leak at a program's exit fail a test: scripts/sanitize.sh
+# sets the sanitizers' options and the leak suppressions (outside libraries only).
 exec "$src/scripts/sanitize.sh" address "$@"

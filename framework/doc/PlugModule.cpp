@@ -18,12 +18,14 @@ struct HookedFrame {
 };
 HHOOK g_frameHook = nullptr;
 bool g_passActivation = true;
-// Made on first use and never destroyed: the module's application starts the hook before this
-// file's statics are made and, in a module that stays loaded until the process ends, ends it
-// after they are gone.
+// Made on first use and freed when the hook is removed, not by a static's destructor: the
+// module's application starts the hook before this file's statics are made and, in a module
+// that stays loaded until the process ends, ends it after they are gone. A plain pointer needs
+// no initialisation, so it is there whichever comes first.
+std::vector<HookedFrame>* g_hookedFrames = nullptr;
 std::vector<HookedFrame>& HookedFrames() {
-  static auto* frames = new std::vector<HookedFrame>;
-  return *frames;
+  if (!g_hookedFrames) g_hookedFrames = new std::vector<HookedFrame>;
+  return *g_hookedFrames;
 }
 
 LRESULT FrameHookProc(int code, WPARAM wp, LPARAM lp) {
@@ -149,8 +151,8 @@ BOOL InstallFrameMessageHook() {
 void RemoveFrameMessageHook() {
   if (g_frameHook) ::UnhookWindowsHookEx(g_frameHook);
   g_frameHook = nullptr;
-  HookedFrames().clear();
-  HookedFrames().shrink_to_fit();
+  delete g_hookedFrames;
+  g_hookedFrames = nullptr;
 }
 
 void RegisterHookedFrame(CWnd* frame) {
@@ -159,7 +161,7 @@ void RegisterHookedFrame(CWnd* frame) {
 }
 
 void UnregisterHookedFrame(CWnd* frame) {
-  if (!frame) return;
+  if (!frame || !g_hookedFrames) return;
   for (auto it = HookedFrames().begin(); it != HookedFrames().end(); ++it) {
     if (it->frame != frame->m_hWnd) continue;
     HookedFrames().erase(it);

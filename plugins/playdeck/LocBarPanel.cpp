@@ -299,10 +299,11 @@ void CLocBarPanel::OnContextMenu(CWnd*, CPoint point) {
   if (!(m_large ? kPositionLarge : kPositionSmall).PtInRect(client)) return;
   CMenu menu;
   if (!menu.LoadMenu(IDR_DISPLAY_FORMAT)) return;
-  CMenu* popup = menu.GetSubMenu(0);
-  if (!popup) return;
-  popup->CheckMenuItem(m_format == 0 ? ID_FORMAT_MEASURE : ID_FORMAT_TIME, MF_BYCOMMAND | MF_CHECKED);
-  popup->TrackPopupMenu(TPM_RIGHTBUTTON, point.x, point.y, this);
+  if (CMenu* popup = menu.GetSubMenu(0)) {
+    popup->CheckMenuItem(m_format == 0 ? ID_FORMAT_MEASURE : ID_FORMAT_TIME, MF_BYCOMMAND | MF_CHECKED);
+    popup->TrackPopupMenu(TPM_RIGHTBUTTON, point.x, point.y, this);
+  }
+  menu.DestroyMenu();
 }
 
 void CLocBarPanel::SetPositionFormat(BYTE format) {

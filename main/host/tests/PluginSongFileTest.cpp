@@ -182,7 +182,9 @@ TEST_F(PluginSongFile, AStateThatIsNotWrittenFailsTheSaveAndTheOldFileStays) {
       {"", S_OK, true},  // an empty state is an empty stream
   };
   for (const Case& c : cases) {
-    Song().Instances().GetHead()->m_info.state = nullptr;
+    IStream*& held = Song().Instances().GetHead()->m_info.state;
+    if (held) held->Release();
+    held = nullptr;
     ASSERT_TRUE(Song().ClosePlugin(Song().Instances().GetHeadPosition()));
     ASSERT_NE(Open(Song(), CLSID_TestMidiPlugin, c.state), nullptr);
     m_control->saveResult = c.saveResult;

@@ -143,6 +143,7 @@ class WindowLayoutTest : public ShellTest {
       if (POSITION p = open.PositionOf(m_stubborn)) open.Detach(p);
       delete m_stubborn;
       m_stubbornFrame->DestroyWindow();
+      delete m_stubbornHost;  // a child window's object is its maker's to delete
     }
     ShellTest::TearDown();
     SetPluginFrame(m_before);
@@ -184,7 +185,7 @@ class WindowLayoutTest : public ShellTest {
   void OpenStubbornWindow() {
     m_stubbornFrame = new CFrameWnd;
     ASSERT_TRUE(m_stubbornFrame->Create(nullptr, "Stubborn", WS_OVERLAPPEDWINDOW, CRect(0, 0, 200, 100)));
-    auto* host = new CPropertyPageHost;
+    auto* host = m_stubbornHost = new CPropertyPageHost;
     ASSERT_TRUE(host->Create(m_stubbornFrame, CRect(0, 0, 200, 100), AFX_IDW_PANE_FIRST));
     auto* page = new StubbornPage;
     page->AddRef();
@@ -206,6 +207,7 @@ class WindowLayoutTest : public ShellTest {
   INT_PTR m_had = 0;
   CPluginTable* m_stubborn = nullptr;
   CFrameWnd* m_stubbornFrame = nullptr;
+  CPropertyPageHost* m_stubbornHost = nullptr;
 };
 
 TEST_F(WindowLayoutTest, ListedWindowsOpenOrMoveAndTheOthersClose) {

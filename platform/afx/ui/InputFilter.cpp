@@ -365,9 +365,11 @@ HCURSOR LoadCursor(HINSTANCE, LPCSTR name) {
   // A .cur file: an icon directory of type 2 whose entries hold the hot spot.
   if (size < 22) return nullptr;
   static std::mutex lock;
-  static std::map<const unsigned char*, CursorRec*> cursors;
+  // Loaded cursors are shared for the process: the table is never destroyed, so they stay
+  // reachable to the end (a static table would go before the exit, leaving them unowned).
+  static auto* cursors = new std::map<const unsigned char*, CursorRec*>;
   std::lock_guard<std::mutex> g(lock);
-  auto& rec = cursors[data];
+  auto& rec = (*cursors)[data];
   if (!rec) {
     EnsureApp();
     QByteArray icon(reinterpret_cast<const char*>(data), static_cast<int>(size));
