@@ -722,6 +722,31 @@ TEST_F(TrackWindowTest, TheMeterShowsLevelsOnlyWhilePlaying) {
 
 // A MIDI track's activity is the song's note level of what the track plays (kind 2): the
 // piano's note of velocity 100 lights seven segments, which fall away once it has ended.
+// The column header moves down as conductor lanes are shown: the header drawn at the earlier
+// height must not stay behind in the strip above it.
+TEST_F(TrackWindowTest, AHeaderMovedDownLeavesNoCopyAbove) {
+  CRect client;
+  params->GetClientRect(&client);
+  CClientDC screen(nullptr);
+  CDC dc;
+  dc.CreateCompatibleDC(&screen);
+  CBitmap bitmap;
+  bitmap.CreateCompatibleBitmap(&screen, client.Width(), client.Height());
+  CBitmap* old = dc.SelectObject(&bitmap);
+  const COLORREF corner = RGB(225, 225, 232);
+  params->ShowInformation(FALSE);
+  // The corner's first pixel row, left of its label.
+  params->SetHeaderHeight(40);
+  params->OnDraw(&dc);
+  const int x = 1, upper = 40 - kColumnHeaderHeight + 1;
+  EXPECT_EQ(bitmap.GetPixel(x, upper), corner);
+  params->SetHeaderHeight(100);
+  params->OnDraw(&dc);
+  dc.SelectObject(old);
+  EXPECT_EQ(bitmap.GetPixel(x, 100 - kColumnHeaderHeight + 1), corner);
+  EXPECT_NE(bitmap.GetPixel(x, upper), corner);
+}
+
 TEST_F(TrackWindowTest, TheMeterShowsTheNotesATrackPlays) {
   CTrkMeterPane* meter = params->MeterPane();
   ASSERT_NE(meter, nullptr);
