@@ -674,17 +674,23 @@ TEST_F(TrackWindowTest, TypeFolderVoiceAndTheTranspositionHeader) {
 
 namespace {
 
-// The meter pane painted in full into a bitmap of its client size.
-void PaintMeter(CTrkMeterPane* meter, CBitmap& bitmap) {
+// `draw` paints a window into a bitmap of its client size (made on the first call, kept after).
+template <typename Draw>
+void PaintInto(CWnd* window, CBitmap& bitmap, Draw draw) {
   CRect client;
-  meter->GetClientRect(&client);
+  window->GetClientRect(&client);
   CClientDC screen(nullptr);
   CDC dc;
   dc.CreateCompatibleDC(&screen);
-  bitmap.CreateCompatibleBitmap(&screen, client.Width(), client.Height());
+  if (!bitmap.GetSafeHandle()) bitmap.CreateCompatibleBitmap(&screen, client.Width(), client.Height());
   CBitmap* old = dc.SelectObject(&bitmap);
-  meter->Draw(&dc, client);
+  draw(&dc, client);
   dc.SelectObject(old);
+}
+
+// The meter pane painted in full.
+void PaintMeter(CTrkMeterPane* meter, CBitmap& bitmap) {
+  PaintInto(meter, bitmap, [&](CDC* dc, const CRect& client) { meter->Draw(dc, client); });
 }
 
 TEST_F(TrackWindowTest, TheMeterShowsLevelsOnlyWhilePlaying) {
@@ -725,24 +731,18 @@ TEST_F(TrackWindowTest, TheMeterShowsLevelsOnlyWhilePlaying) {
 // The column header moves down as conductor lanes are shown: the header drawn at the earlier
 // height must not stay behind in the strip above it.
 TEST_F(TrackWindowTest, AHeaderMovedDownLeavesNoCopyAbove) {
-  CRect client;
-  params->GetClientRect(&client);
-  CClientDC screen(nullptr);
-  CDC dc;
-  dc.CreateCompatibleDC(&screen);
-  CBitmap bitmap;
-  bitmap.CreateCompatibleBitmap(&screen, client.Width(), client.Height());
-  CBitmap* old = dc.SelectObject(&bitmap);
   const COLORREF corner = RGB(225, 225, 232);
   params->ShowInformation(FALSE);
+  auto paintAt = [&](int headerHeight, CBitmap& bitmap) {
+    params->SetHeaderHeight(headerHeight);
+    PaintInto(params, bitmap, [&](CDC* dc, const CRect&) { params->OnDraw(dc); });
+  };
   // The corner's first pixel row, left of its label.
-  params->SetHeaderHeight(40);
-  params->OnDraw(&dc);
+  CBitmap bitmap;
   const int x = 1, upper = 40 - kColumnHeaderHeight + 1;
+  paintAt(40, bitmap);
   EXPECT_EQ(bitmap.GetPixel(x, upper), corner);
-  params->SetHeaderHeight(100);
-  params->OnDraw(&dc);
-  dc.SelectObject(old);
+  paintAt(100, bitmap);
   EXPECT_EQ(bitmap.GetPixel(x, 100 - kColumnHeaderHeight + 1), corner);
   EXPECT_NE(bitmap.GetPixel(x, upper), corner);
 }
