@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "framework/doc/PlugDoc.h"
@@ -201,6 +202,29 @@ TEST_F(PianoRoll, OpensOnTheSongsBlocksWithItsFirstStartSettings) {
   const int y60 = (127 - 60) * f.rowHeight - f.originY;
   EXPECT_GE(y60, 0);
   EXPECT_LT(y60, pane.Height());
+}
+
+// Made taller or shorter, the window gives the difference to the notes; the control row below
+// keeps its height.
+TEST_F(PianoRoll, AResizedWindowKeepsTheControlRowsHeight) {
+  const HWND frame = OpenShown();
+  ASSERT_NE(frame, nullptr);
+  const PianoWindows w = PianoWnds(frame);
+  auto heights = [&] {
+    CRect page, view;
+    ::GetClientRect(w.page, &page);
+    ::GetWindowRect(w.view, &view);
+    return std::pair{page.Height(), view.Height()};
+  };
+  const auto [page0, view0] = heights();
+  for (const int bottom : {820, 520, 720}) {
+    SCOPED_TRACE(bottom);
+    m_frames.MovePluginWindow(frame, RECT{20, 20, 820, bottom});
+    Settle();
+    const auto [page, view] = heights();
+    EXPECT_NE(page, page0);
+    EXPECT_EQ(page - view, page0 - view0);
+  }
 }
 
 TEST_F(PianoRoll, DamagedSettingsOpenWithinTheirBounds) {
