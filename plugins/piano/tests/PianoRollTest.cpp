@@ -155,6 +155,24 @@ class PianoRoll : public PianoHosted {
     ::SendMessage(pane, WM_LBUTTONUP, 0, MAKELPARAM(p.x, p.y));
   }
   void Command(HWND frame, UINT id) { ::SendMessage(PianoWnds(frame).page, WM_COMMAND, id, 0); }
+  // A block of the second track from the end of the first track's block on.
+  POSITION LaterBlock(BlockData data) {
+    data.start = kBlockEnd;
+    data.end = 2 * kBlockEnd;
+    if (!m_doc->BeginUndo("block")) return nullptr;
+    const POSITION block = m_doc->InsertBlock(m_tracks[1], &data, TRUE, 0, nullptr);
+    m_doc->EndUndo(TRUE);
+    return block;
+  }
+  // The block chosen in the window's block box, as the user chooses it.
+  bool EditBlock(HWND frame, POSITION block) {
+    const std::vector<POSITION> blocks = MidiBlocks();
+    const auto at = std::find(blocks.begin(), blocks.end(), block);
+    if (at == blocks.end()) return false;
+    m_pianoBlocks(frame, static_cast<int>(at - blocks.begin()), nullptr);
+    Settle();
+    return true;
+  }
   struct Event {
     int time, kind, pitch, length;
     DWORD size;
@@ -409,21 +427,13 @@ TEST_F(PianoRoll, EditsOfALinkBlockAreRefusedAndSaidSo) {
   BlockData link;
   InitBlockData(&link);
   link.type = BLOCK_LINK;
-  link.start = kBlockEnd;
-  link.end = 2 * kBlockEnd;
   link.linkTrack = m_tracks[0];
   link.linkBlock = m_blocks[0];
-  ASSERT_TRUE(m_doc->BeginUndo("link"));
-  const POSITION linked = m_doc->InsertBlock(m_tracks[1], &link, TRUE, 0, nullptr);
-  m_doc->EndUndo(TRUE);
+  const POSITION linked = LaterBlock(link);
   ASSERT_NE(linked, nullptr);
   const HWND frame = OpenShown();
   ASSERT_NE(frame, nullptr);
-  const std::vector<POSITION> blocks = MidiBlocks();
-  const int index = static_cast<int>(std::find(blocks.begin(), blocks.end(), linked) - blocks.begin());
-  ASSERT_LT(index, static_cast<int>(blocks.size()));
-  m_pianoBlocks(frame, index, nullptr);
-  Settle();
+  ASSERT_TRUE(EditBlock(frame, linked));
   Command(frame, ID_TOOL_PENCIL);
   g_boxes.clear();
   AfxSetMessageBoxHook(&RecordBox);
@@ -1022,22 +1032,13 @@ TEST_F(PianoCursor, EntersPaletteNotesAndChordsAtTheCursor) {
 }
 
 TEST_F(PianoCursor, EntersIntoALaterBlockAtTheSongTimeAndNotBeforeIt) {
-  // A block of the second track from the end of the first block on.
   BlockData later;
   InitBlockData(&later);
-  later.start = kBlockEnd;
-  later.end = 2 * kBlockEnd;
-  ASSERT_TRUE(m_doc->BeginUndo("block"));
-  const POSITION block = m_doc->InsertBlock(m_tracks[1], &later, TRUE, 0, nullptr);
-  m_doc->EndUndo(TRUE);
+  const POSITION block = LaterBlock(later);
   ASSERT_NE(block, nullptr);
   const HWND frame = OpenShown();
   ASSERT_NE(frame, nullptr);
-  const std::vector<POSITION> blocks = MidiBlocks();
-  const int index = static_cast<int>(std::find(blocks.begin(), blocks.end(), block) - blocks.begin());
-  ASSERT_LT(index, static_cast<int>(blocks.size()));
-  m_pianoBlocks(frame, index, nullptr);
-  Settle();
+  ASSERT_TRUE(EditBlock(frame, block));
   auto notesOfBlock = [&] {
     std::vector<fwtest::SongNote> out;
     POSITION p = m_doc->GetFirstEventPosition(m_tracks[1], block);
