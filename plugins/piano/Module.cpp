@@ -1,5 +1,7 @@
 // The piano roll's module: its two classes, its registration under the display name of its
 // string table, and the entry points through which the tests reach its windows.
+#include <cstring>
+
 #include "framework/doc/PlugApp.h"
 #include "framework/doc/PlugModule.h"
 #include "platform/com/Module.h"
@@ -73,6 +75,22 @@ ZEP_EXPORT BOOL ZepPianoFacts(HWND host, PianoFacts* out) {
   out->shownLists = static_cast<int>(notes->Lists().size());
   const PianoBlockList* current = notes->CurrentList();
   out->currentNotes = current ? static_cast<int>(current->notes.size()) : -1;
+  NotePaletteState palette;
+  page->GetPalette(&palette);
+  const NotePaletteState& used = notes->m_palette;
+  if (std::memcmp(&palette, &used, sizeof palette) != 0) return FALSE;  // the pane lost step
+  out->paletteNote = palette.note;
+  out->paletteDotted = palette.dotted;
+  out->paletteTuplet = palette.tuplet;
+  out->paletteGate = palette.gate;
+  out->paletteDynamics = palette.dynamics;
+  out->paletteVelocity = palette.velocity;
+  out->paletteFloating = page->m_paletteBar.m_hWnd && page->m_paletteBar.IsFloating();
+  out->paletteShown = page->m_paletteBar.m_hWnd && page->m_paletteBar.IsWindowVisible();
+  CRect place;
+  if (CWnd* holder = page->m_paletteBar.m_hWnd ? page->m_paletteBar.GetParentFrame() : nullptr) holder->GetWindowRect(&place);
+  out->paletteX = place.left;
+  out->paletteY = place.top;
   return TRUE;
 }
 

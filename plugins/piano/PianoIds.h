@@ -29,6 +29,10 @@ inline constexpr UINT ID_SELECT_BLOCKS = 32783, ID_LINK = 32831, ID_MIDDLE_C = 3
 inline constexpr UINT ID_SELECT_NOTES = 40000;
 inline constexpr UINT ID_ZOOM_H_IN = 40190, ID_ZOOM_H_OUT = 40191, ID_ZOOM_V_IN = 40192, ID_ZOOM_V_OUT = 40193;
 inline constexpr UINT ID_JOIN_PREVIOUS = 40230, ID_JOIN_NEXT = 40231, ID_JOIN_SELECTED = 40232;
+// The note palette: its bar, note values (whole to dotted sixty-fourth), dynamics and tuplets.
+inline constexpr UINT ID_PALETTE_BAR = 32781, IDW_PALETTE_BAR = 0xE810;
+inline constexpr UINT ID_PALETTE_WHOLE = 40250, ID_PALETTE_64TH = 40262, ID_PALETTE_PPP = 40270, ID_PALETTE_FFF = 40277,
+                      ID_PALETTE_TRIPLET = 40278, ID_PALETTE_15TUPLET = 40290;
 inline constexpr UINT ID_FORWARD = 40300, ID_REWIND = 40301;
 inline constexpr UINT ID_GRID_WIDER = 40330, ID_GRID_NARROWER = 40331, ID_TUPLET_WIDER = 40332,
                       ID_TUPLET_NARROWER = 40333, ID_NEXT_BLOCK = 40340;

@@ -12,6 +12,9 @@ struct PianoFacts {
   int zoomX, zoomY, rowHeight, originX, originY, grid;
   int link, middleCIsC3, playScroll, tool;
   int shownLists, currentNotes;
+  // The palette bar's values as the pane takes them, and whether the bar floats and shows.
+  int paletteNote, paletteDotted, paletteTuplet, paletteGate, paletteDynamics, paletteVelocity;
+  int paletteFloating, paletteShown, paletteX, paletteY;
 };
 using PianoWindowsFn = BOOL (*)(HWND host, PianoWindows* out);
 using PianoFactsFn = BOOL (*)(HWND host, PianoFacts* out);

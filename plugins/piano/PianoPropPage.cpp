@@ -30,6 +30,11 @@ WCHAR* TaskText(const CString& text) {
 
 BEGIN_MESSAGE_MAP(CPianoPropPage, CScrlPlugPropPage)
   ON_WM_CREATE()
+  ON_WM_ACTIVATE()
+  ON_COMMAND_RANGE(ID_PALETTE_WHOLE, ID_PALETTE_15TUPLET, &CPianoPropPage::OnPaletteValue)
+  ON_UPDATE_COMMAND_UI_RANGE(ID_PALETTE_WHOLE, ID_PALETTE_15TUPLET, &CPianoPropPage::OnUpdatePaletteValue)
+  ON_COMMAND(ID_PALETTE_BAR, &CPianoPropPage::OnPaletteBar)
+  ON_UPDATE_COMMAND_UI(ID_PALETTE_BAR, &CPianoPropPage::OnUpdatePaletteBar)
   ON_COMMAND_RANGE(ID_TOOL_ARROW, ID_TOOL_BRUSH, &CPianoPropPage::OnTool)
   ON_UPDATE_COMMAND_UI_RANGE(ID_TOOL_ARROW, ID_TOOL_BRUSH, &CPianoPropPage::OnUpdateTool)
   ON_COMMAND_RANGE(ID_ZOOM_H_IN, ID_ZOOM_V_OUT, &CPianoPropPage::OnViewCommand)
@@ -218,6 +223,10 @@ int CPianoPropPage::OnCreate(LPCREATESTRUCT cs) {
   static const UINT indicators[] = {ID_SEPARATOR, ID_SEPARATOR, ID_SEPARATOR};
   if (!m_statusBar.Create(this) || !m_statusBar.SetIndicators(indicators, 3)) return -1;
   for (int i = 1; i < 3; ++i) m_statusBar.SetPaneInfo(i, static_cast<UINT>(i), SBPS_NORMAL, 100);
+  // The window needs its palette.
+  if (!m_paletteBar.Create(this, IDW_PALETTE_BAR)) return -1;
+  m_paletteBar.EnableDockingEx(CBRS_ALIGN_TOP | CBRS_ALIGN_BOTTOM);
+  DockControlBar(&m_paletteBar);
   return 0;
 }
 
@@ -280,6 +289,7 @@ void CPianoPropPage::LoadSettings(LPCTSTR section) {
   m_gridBar.SetGrid(static_cast<WORD>(grid));
   if (CScrlPlugView* view = GetMainView()) view->SetPaneGrid(static_cast<WORD>(grid));
   m_link = app->GetProfileInt(section, "Link", 0) != 0;
+  LoadPaletteSettings(section);
   m_middleCIsC3 = app->GetProfileInt(section, "Middle C as C3", 1) != 0;
   if (CNoteRollWnd* notes = Notes()) {
     notes->m_link = m_link;
@@ -293,6 +303,7 @@ void CPianoPropPage::SaveSettings(LPCTSTR section) {
   app->WriteProfileInt(section, "Scroll Mode", m_playScroll ? 0 : 1);
   if (m_gridBar.GetSafeHwnd()) app->WriteProfileInt(section, "Grid", m_gridBar.m_grid & 0xFFFF);
   app->WriteProfileInt(section, "Link", m_link);
+  SavePaletteSettings(section);
   app->WriteProfileInt(section, "Middle C as C3", m_middleCIsC3);
 }
 

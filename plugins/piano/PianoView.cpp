@@ -66,6 +66,10 @@ void CPianoView::OnInitialUpdate() {
 void CPianoView::OnUpdate(CView* sender, LPARAM hint, CObject* hintObject) {
   if (auto* message = dynamic_cast<CMPmsg*>(hintObject)) {
     const tagMPNOTIFY& r = message->m_record;
+    if (r.kind == MPNOTIFY_NOTEPALETTE) {
+      if (auto* frame = dynamic_cast<CPianoPropPage*>(GetParentFrame())) frame->ApplyPaletteNotify(r);
+      return;
+    }
     if (r.kind == MPNOTIFY_ZOOM) {
       switch (r.value) {
         case 0: ZoomTime(FALSE); break;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "framework/doc/PlugDoc.h"
@@ -201,6 +202,29 @@ TEST_F(PianoRoll, OpensOnTheSongsBlocksWithItsFirstStartSettings) {
   const int y60 = (127 - 60) * f.rowHeight - f.originY;
   EXPECT_GE(y60, 0);
   EXPECT_LT(y60, pane.Height());
+}
+
+// Made taller or shorter, the window gives the difference to the notes; the control row below
+// keeps its height.
+TEST_F(PianoRoll, AResizedWindowKeepsTheControlRowsHeight) {
+  const HWND frame = OpenShown();
+  ASSERT_NE(frame, nullptr);
+  const PianoWindows w = PianoWnds(frame);
+  auto heights = [&] {
+    CRect page, view;
+    ::GetClientRect(w.page, &page);
+    ::GetWindowRect(w.view, &view);
+    return std::pair{page.Height(), view.Height()};
+  };
+  const auto [page0, view0] = heights();
+  for (const int bottom : {820, 520, 720}) {
+    SCOPED_TRACE(bottom);
+    m_frames.MovePluginWindow(frame, RECT{20, 20, 820, bottom});
+    Settle();
+    const auto [page, view] = heights();
+    EXPECT_NE(page, page0);
+    EXPECT_EQ(page - view, page0 - view0);
+  }
 }
 
 TEST_F(PianoRoll, DamagedSettingsOpenWithinTheirBounds) {
@@ -697,6 +721,166 @@ TEST_F(NoteProperties, ANoteDeletedWhileThePageIsOpenIsSaidNotWritten) {
   ASSERT_EQ(g_boxes.size(), 1u);
   EXPECT_EQ(g_boxes[0], "Piano Roll: The note was not changed: the song refused the edit");
   for (const Event& e : Events(0)) EXPECT_NE(e.time, 960);
+}
+
+}  // namespace
+}  // namespace zep::piano
+
+namespace zep::piano {
+namespace {
+
+class PianoPalette : public PianoRoll {
+ protected:
+  struct Velocity {
+    int time, velocity, length, pitch;
+  };
+  std::vector<Velocity> NoteValues(size_t track) {
+    std::vector<Velocity> out;
+    POSITION p = m_doc->GetFirstEventPosition(m_tracks[track], m_blocks[track]);
+    SongEventData d;
+    while (p && m_doc->GetNextEvent(m_tracks[track], m_blocks[track], &p, &d, FALSE))
+      if (d.kind == MPEVENT_NOTE) out.push_back({d.time, d.bytes[1], d.value, d.bytes[0]});
+    return out;
+  }
+  void Close() {
+    Song().ClosePlugin(m_instances.back());
+    m_instances.pop_back();
+    Settle();
+  }
+};
+
+TEST_F(PianoPalette, OpensWithTheStoredPaletteAndKeepsItOverAReopen) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<const char*, DWORD>> stored;
+    int note, dotted, tuplet, gate, dynamics, velocity, floating;
+  };
+  const Case cases[] = {
+      {"first start: a quarter at f 88, gate 100, docked", {}, 2, 0, 255, 100, 5, 88, 0},
+      {"stored values",
+       {{"NP Note", 3}, {"NP Dot", 1}, {"NP Tuplet", 255}, {"NP Gate", 80}, {"NP Velo", 2}, {"NP Velo Value", 40}},
+       3, 1, 255, 80, 2, 40, 0},
+      {"floating", {{"NP Floating", 1}, {"NP Float x", 100}, {"NP Float y", 120}}, 2, 0, 255, 100, 5, 88, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ClearSettings();
+    for (const auto& [name, value] : c.stored) WriteSetting(name, value);
+    const HWND frame = OpenShown();
+    ASSERT_NE(frame, nullptr);
+    const PianoFacts f = Facts(frame);
+    EXPECT_EQ(f.paletteNote, c.note);
+    EXPECT_EQ(f.paletteDotted, c.dotted);
+    EXPECT_EQ(f.paletteTuplet, c.tuplet);
+    EXPECT_EQ(f.paletteGate, c.gate);
+    EXPECT_EQ(f.paletteDynamics, c.dynamics);
+    EXPECT_EQ(f.paletteVelocity, c.velocity);
+    EXPECT_EQ(f.paletteFloating, c.floating);
+    EXPECT_EQ(f.paletteShown, 1);
+    // A sixteenth chosen, closed and opened again: still a sixteenth.
+    Command(frame, ID_PALETTE_WHOLE + 8);
+    Close();
+    const HWND again = OpenShown();
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(Facts(again).paletteNote, 4);
+    EXPECT_EQ(Facts(again).paletteGate, c.gate);
+    Close();
+  }
+}
+
+TEST_F(PianoPalette, AFloatingPaletteStoredBeyondTheWorkAreaOpensInsideIt) {
+  CRect work;
+  ASSERT_TRUE(SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0));
+  WriteSetting("NP Floating", 1);
+  WriteSetting("NP Float x", static_cast<DWORD>(work.right + 300));
+  WriteSetting("NP Float y", static_cast<DWORD>(work.bottom + 300));
+  const HWND frame = OpenShown();
+  ASSERT_NE(frame, nullptr);
+  const PianoFacts f = Facts(frame);
+  EXPECT_EQ(f.paletteFloating, 1);
+  EXPECT_EQ(f.paletteX, work.right - 20);
+  EXPECT_EQ(f.paletteY, work.bottom - 20);
+  // View > Note Palette hides and shows it.
+  Command(frame, ID_PALETTE_BAR);
+  EXPECT_EQ(Facts(frame).paletteShown, 0);
+  Command(frame, ID_PALETTE_BAR);
+  EXPECT_EQ(Facts(frame).paletteShown, 1);
+}
+
+TEST_F(PianoPalette, CommandsChangeTheSelectedNotesInOneStepAndReachTheOtherWindow) {
+  WriteSetting("NP Gate", 50);
+  const HWND first = OpenShown();
+  ASSERT_NE(first, nullptr);
+  const HWND second = OpenShown();
+  ASSERT_NE(second, nullptr);
+  SelectNotes(0, {{0, 60}, {960, 62}});
+  Deliver();
+  Settle();
+  const struct {
+    const char* what;
+    UINT command;
+    int length, velocity;  // of the two selected notes; -1 unchanged
+    int note, dotted, tuplet, dynamics;
+  } steps[] = {
+      // At 960 ticks a quarter: a dotted quarter at half gate is 720 ticks.
+      {"dotted quarter", ID_PALETTE_WHOLE + 3, 720, -1, 2, 1, 255, 5},
+      {"quarter triplet", ID_PALETTE_TRIPLET, 320, -1, 2, 0, 0, 5},
+      {"fff", ID_PALETTE_FFF, -1, 127, 2, 0, 0, 7},
+      {"ppp", ID_PALETTE_PPP, -1, 16, 2, 0, 0, 0},
+      {"half note", ID_PALETTE_WHOLE + 2, 960, -1, 1, 0, 255, 0},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.what);
+    const std::vector<Velocity> before = NoteValues(0);
+    const int undo = m_doc->GetUndoIndex();
+    Command(first, step.command);
+    EXPECT_EQ(m_doc->GetUndoIndex(), undo + 1);
+    EXPECT_EQ(UndoName(), "Change Event");
+    const std::vector<Velocity> after = NoteValues(0);
+    ASSERT_EQ(after.size(), before.size());
+    for (size_t i = 0; i < after.size(); ++i) {
+      const bool selected = after[i].time == 0 || after[i].time == 960;
+      EXPECT_EQ(after[i].length, selected && step.length >= 0 ? step.length : before[i].length) << after[i].time;
+      EXPECT_EQ(after[i].velocity, selected && step.velocity >= 0 ? step.velocity : before[i].velocity) << after[i].time;
+    }
+    Deliver();
+    Settle();
+    for (HWND frame : {first, second}) {
+      const PianoFacts f = Facts(frame);
+      EXPECT_EQ(f.paletteNote, step.note);
+      EXPECT_EQ(f.paletteDotted, step.dotted);
+      EXPECT_EQ(f.paletteTuplet, step.tuplet);
+      EXPECT_EQ(f.paletteDynamics, step.dynamics);
+      EXPECT_EQ(f.paletteGate, 50);
+    }
+  }
+}
+
+TEST_F(PianoPalette, ANotificationOfAnotherWindowSetsThePaletteAndThePencilUsesIt) {
+  const HWND frame = OpenShown();
+  ASSERT_NE(frame, nullptr);
+  // fff at 127, an eighth at gate 100: bytes 36, 37 dot and tuplet; 40-43 note, gate, step, value.
+  tagMPNOTIFY record{};
+  record.kind = MPNOTIFY_NOTEPALETTE;
+  record.code = 255u << 8;
+  record.value = 127u << 24 | 7u << 16 | 100u << 8 | 3u;
+  Song().FireNotify(&record);
+  Deliver();
+  Settle();
+  const PianoFacts f = Facts(frame);
+  EXPECT_EQ(f.paletteDynamics, 7);
+  EXPECT_EQ(f.paletteVelocity, 127);
+  EXPECT_EQ(f.paletteNote, 3);
+  Command(frame, ID_TOOL_PENCIL);
+  Click(PianoWnds(frame).notePane, At(frame, 1920, 70));
+  bool found = false;
+  for (const Velocity& v : NoteValues(0))
+    if (v.time == 1920 && v.pitch == 70) {
+      found = true;
+      EXPECT_EQ(v.velocity, 127);
+      EXPECT_EQ(v.length, 480) << "an eighth at 960 a quarter";
+    }
+  EXPECT_TRUE(found);
 }
 
 }  // namespace
