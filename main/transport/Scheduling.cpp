@@ -317,6 +317,9 @@ void PluginPass(CBrevanoDoc* doc, CPluginManager* plugins, std::deque<ScheduledE
     ScheduledEvent e;
     e.tick = std::max(d.time, doc->Transport().tb.lastSent);
     e.track = entry->event.track;
+    // What a song plug-in plays of its own names no track: it sounds as the conductor's, as
+    // the clicks do, on the port its record gives.
+    if (!e.track && !track) e.track = doc->GetConductorTrack();
     e.source = TrackNumber(*doc, e.track);
     e.port = static_cast<WORD>(entry->event.port);
     e.channel = entry->event.channel;
@@ -463,6 +466,24 @@ void MonitorRangeEnd(CBrevanoDoc* doc, int toTick, BYTE value) {
   AppendPlayed(doc, entry, toTick);
 }
 
+// Sends the processed records due by tick t.
+void SendDue(CBrevanoDoc* doc, int t) {
+  DocTransport& rt = doc->Transport();
+  while (!rt.processed.empty() && rt.processed.front().tick <= t) {
+    ScheduledEvent e = std::move(rt.processed.front());
+    rt.processed.pop_front();
+    SendScheduledEvent(doc, e, e.tick);
+    MonitorSent(doc, e);
+    // The soft synths get every record at its tick.
+    if (AudioStreamClient* audio = rt.audio; audio && audio->GetFeed()) {
+      SongEventData d = e.event;
+      d.data = e.bytes.empty() ? nullptr : e.bytes.data();
+      audio->FeedSongEvent(d, e.port, e.track, e.channel < 16 ? static_cast<int>(e.channel) : -1, e.tick,
+                           FEED_TIMED);
+    }
+  }
+}
+
 void Dispatch(CBrevanoDoc* doc, int from, int to) {
   DocTransport& rt = doc->Transport();
   auto& offs = rt.pendingOffs;
@@ -482,19 +503,7 @@ void Dispatch(CBrevanoDoc* doc, int from, int to) {
       offs.erase(offs.begin() + static_cast<long>(i));
       doc->ScheduleShortEvent(o.source, o.port, t, o.status, o.note, o.velocity);
     }
-    while (!rt.processed.empty() && rt.processed.front().tick <= t) {
-      ScheduledEvent e = std::move(rt.processed.front());
-      rt.processed.pop_front();
-      SendScheduledEvent(doc, e, e.tick);
-      MonitorSent(doc, e);
-      // The soft synths get every record at its tick.
-      if (AudioStreamClient* audio = rt.audio; audio && audio->GetFeed()) {
-        SongEventData d = e.event;
-        d.data = e.bytes.empty() ? nullptr : e.bytes.data();
-        audio->FeedSongEvent(d, e.port, e.track, e.channel < 16 ? static_cast<int>(e.channel) : -1, e.tick,
-                             FEED_TIMED);
-      }
-    }
+    SendDue(doc, t);
   }
 }
 
@@ -512,7 +521,11 @@ void CBrevanoDoc::ScheduleRange(int fromTick, int toTick, int64_t fromTime, int6
     off.bytes[1] = 127;
     audio->FeedEvent(off, FEED_TIMED);
   }
-  if (flags & RANGE_SONG) {
+  // A start or stop marker collects nothing, but the plug-ins still see it (an empty slice with
+  // the marker's flags and the playback bit), so that they can begin and end what they play.
+  const bool collect = flags & RANGE_SONG;
+  const bool marker = !collect && (flags & (RANGE_START | RANGE_STOP_MASK));
+  if (collect || marker) {
     // The song is read under its lock: the user-interface thread may free events meanwhile.
     std::lock_guard<DocLock> g(m_lock);
     if (CTrack* conductor = m_tracks.GetHead()) {
@@ -520,8 +533,10 @@ void CBrevanoDoc::ScheduleRange(int fromTick, int toTick, int64_t fromTime, int6
       const bool master = zep::transport::HasPluginInstances(m_masterPlugins);
       std::deque<ScheduledEvent> collected;
       std::deque<ScheduledEvent>& merged = master ? collected : m_rt->processed;
-      CollectClicks(this, fromTick, toTick, fromTime, toTime, merged);
-      if (audio) ScheduleAudioClicks(this, fromTick, toTick, fromTime);
+      if (collect) {
+        CollectClicks(this, fromTick, toTick, fromTime, toTime, merged);
+        if (audio) ScheduleAudioClicks(this, fromTick, toTick, fromTime);
+      }
       for (POSITION p = m_tracks.GetHeadPosition(); p;) {
         const POSITION here = p;
         CTrack* t = SongList<CTrack>::GetNext(p);
@@ -530,13 +545,13 @@ void CBrevanoDoc::ScheduleRange(int fromTick, int toTick, int64_t fromTime, int6
         if (isConductor || t->m_data.type == TRACK_MIDI) {
           if (CPluginManager* own = t->PluginManager(); zep::transport::HasPluginInstances(own)) {
             std::deque<ScheduledEvent> events;
-            CollectTrack(this, t, isConductor, fromTick, toTick, fromTime, toTime, events);
+            if (collect) CollectTrack(this, t, isConductor, fromTick, toTick, fromTime, toTime, events);
             PluginPass(this, own, events, fromTick, toTick, flags | RANGE_SONG, 0, here,
                        static_cast<WORD>(t->m_data.port), merged);
-          } else {
+          } else if (collect) {
             CollectTrack(this, t, isConductor, fromTick, toTick, fromTime, toTime, merged);
           }
-        } else if (audio && t->m_data.type == TRACK_AUDIO) {
+        } else if (collect && audio && t->m_data.type == TRACK_AUDIO) {
           WORD number = 0;
           if (LookupPointerWord(here, &number))
             ScheduleAudioBlocks(number, t, here, fromTick, toTick, fromTime, toTime);
@@ -548,6 +563,9 @@ void CBrevanoDoc::ScheduleRange(int fromTick, int toTick, int64_t fromTime, int6
     }
   }
   Dispatch(this, fromTick, toTick);
+  // What the plug-ins played at a marker goes out at its tick: after a stop or a jump the
+  // schedule does not pass that tick again.
+  if (marker) SendDue(this, toTick);
   QueueTransportRecord(toTick, toTick - m_rt->tb.lastSent, REC_RANGE_END);
   MonitorRangeEnd(this, toTick, audio && (flags & RANGE_STOP_MASK) ? 127 : 0);
   if (audio) audio->AdvanceSchedule(fromTime, toTime, TRUE);
