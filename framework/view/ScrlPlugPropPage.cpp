@@ -100,7 +100,11 @@ void CScrlPlugPropPage::RecalcLayout(BOOL notify) {
 }
 
 void CScrlPlugPropPage::OnSize(UINT type, int cx, int cy) {
+  // The base's layout passes give the splitter's new height to its last row and note that row
+  // as the one to keep: the height kept is the one from before the resize.
+  const int keep = m_lowerHeight;
   CPlugPropPage::OnSize(type, cx, cy);
+  if (keep >= 0) m_lowerHeight = keep;
   if (!m_pSplitter || !m_pSplitter->GetSafeHwnd() || m_pSplitter->GetRowCount() < 2) return;
   int u = 0, l = 0, minU = 0, minL = 0;
   m_pSplitter->GetRowInfo(0, u, minU);

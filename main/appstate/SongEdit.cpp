@@ -40,6 +40,9 @@ void CSongRegistry::AddSong(CMainFrame* frame, CBrevanoDoc* song) {
 void CSongRegistry::RemoveSong(CMainFrame* frame) {
   for (auto it = m_songs.begin(); it != m_songs.end(); ++it) {
     if (it->frame != frame) continue;
+    // A song that leaves the list cannot stay the one the engine plays: the core would be handed
+    // back to a song about to be deleted when the program stops.
+    if (it->song == m_activeSong) SetActiveSong(nullptr);
     m_songMap.erase(it->song);
     if (m_songs.size() == 1) OnLastSongClosing();
     m_songs.erase(it);

@@ -7,11 +7,11 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
-#include <unordered_map>
 #include <new>
 #include <utility>
 #include <vector>
 
+#include "main/song/EventTable.h"
 #include "main/song/TaskMemory.h"
 #include "platform/afx/Exception.h"
 
@@ -170,10 +170,10 @@ CSongEvent::~CSongEvent() {
 namespace {
 
 // The score bytes of the events that carry any, by event. Most songs have none, and then no
-// event takes the lock.
+// event takes the lock; the last one dropped gives the table's room back.
 struct ScoreTable {
   std::mutex lock;
-  std::unordered_map<const CSongEvent*, ScoreBytes> scores;
+  CEventTable<ScoreBytes> scores;
   std::atomic<size_t> count{0};
 };
 ScoreTable& Scores() {
@@ -197,16 +197,16 @@ void CSongEvent::DropScore(const CSongEvent* event) {
   ScoreTable& t = Scores();
   if (!t.count.load(std::memory_order_acquire)) return;
   std::lock_guard<std::mutex> g(t.lock);
-  t.scores.erase(event);
-  t.count.store(t.scores.size(), std::memory_order_release);
+  if (t.scores.Erase(event) && t.scores.Empty()) t.scores.Clear();
+  t.count.store(t.scores.Size(), std::memory_order_release);
 }
 
 ScoreBytes CSongEvent::GetScore() const {
   ScoreTable& t = Scores();
   if (!t.count.load(std::memory_order_acquire)) return DefaultScore();
   std::lock_guard<std::mutex> g(t.lock);
-  const auto it = t.scores.find(this);
-  return it == t.scores.end() ? DefaultScore() : it->second;
+  const ScoreBytes* kept = t.scores.Find(this);
+  return kept ? *kept : DefaultScore();
 }
 
 void CSongEvent::SetScore(const ScoreBytes& score) {
@@ -218,8 +218,8 @@ void CSongEvent::SetScore(const ScoreBytes& score) {
   std::lock_guard<std::mutex> g(t.lock);
   ScoreBytes kept = score;
   std::memset(kept.pad, 0, sizeof kept.pad);
-  t.scores[this] = kept;
-  t.count.store(t.scores.size(), std::memory_order_release);
+  t.scores.Set(this, kept);
+  t.count.store(t.scores.Size(), std::memory_order_release);
 }
 
 SongEventData CSongEvent::Record() const {

@@ -251,6 +251,9 @@ void CTrkBlkView::LoadSections() {
   if (!app->GetProfileInt(kSection, "FirstBoot", 0)) {
     app->WriteProfileInt(kSection, "FirstBoot", 1);
     for (int index : {1, 2, 3}) ToggleSection(index);
+    // Stored at once: a program that never reaches its exit would otherwise start next time
+    // past its first start with no section listed.
+    SaveSections();
     return;
   }
   for (int n = 0;; ++n) {

@@ -921,6 +921,12 @@ void CTrkParamView::ShowInformation(BOOL show) {
 
 void CTrkParamView::OnDraw(CDC* dc) {
   const int W = m_infoWidth, H = m_headerHeight;
+  // The strip above the column headers grows and shrinks with the conductor lanes: clear it, so
+  // the header drawn at an earlier height does not stay behind.
+  CRect client;
+  GetClientRect(&client);
+  CRect above(W, 0, client.right, H - kColumnHeaderHeight);
+  if (!above.IsRectEmpty()) dc->FillSolidRect(&above, ::GetSysColor(COLOR_WINDOW));
   CRect corner(W, H - kColumnHeaderHeight, W + 50, H);
   dc->FillSolidRect(&corner, RGB(225, 225, 232));
   CPen pen(PS_SOLID, 1, RGB(219, 219, 219));

@@ -1,7 +1,10 @@
 // The piano roll's module: its two classes, its registration under the display name of its
 // string table, and the entry points through which the tests reach its windows.
+#include <cstring>
+
 #include "framework/doc/PlugApp.h"
 #include "framework/doc/PlugModule.h"
+#include "platform/afx/ui/Caret.h"
 #include "platform/com/Module.h"
 #include "plugins/piano/PianoDoc.h"
 #include "plugins/piano/PianoIds.h"
@@ -73,6 +76,29 @@ ZEP_EXPORT BOOL ZepPianoFacts(HWND host, PianoFacts* out) {
   out->shownLists = static_cast<int>(notes->Lists().size());
   const PianoBlockList* current = notes->CurrentList();
   out->currentNotes = current ? static_cast<int>(current->notes.size()) : -1;
+  NotePaletteState palette;
+  page->GetPalette(&palette);
+  const NotePaletteState& used = notes->m_palette;
+  if (std::memcmp(&palette, &used, sizeof palette) != 0) return FALSE;  // the pane lost step
+  out->paletteNote = palette.note;
+  out->paletteDotted = palette.dotted;
+  out->paletteTuplet = palette.tuplet;
+  out->paletteGate = palette.gate;
+  out->paletteDynamics = palette.dynamics;
+  out->paletteVelocity = palette.velocity;
+  out->paletteFloating = page->m_paletteBar.m_hWnd && page->m_paletteBar.IsFloating();
+  out->paletteShown = page->m_paletteBar.m_hWnd && page->m_paletteBar.IsWindowVisible();
+  CRect place;
+  if (CWnd* holder = page->m_paletteBar.m_hWnd ? page->m_paletteBar.GetParentFrame() : nullptr) holder->GetWindowRect(&place);
+  out->paletteX = place.left;
+  out->paletteY = place.top;
+  out->cursorShown = page->m_cursorShown;
+  out->caretTime = notes->m_caretTime;
+  out->caretPitch = notes->m_caretPitch;
+  GUITHREADINFO info{};
+  info.cbSize = sizeof info;
+  out->caret = {};
+  if (GetGUIThreadInfo(0, &info) && info.hwndCaret == notes->m_hWnd) out->caret = info.rcCaret;
   return TRUE;
 }
 
@@ -96,6 +122,10 @@ ZEP_EXPORT int ZepPianoEdit(HWND host, int operation, int argument) {
     case kPianoJoinNext: view->Join(FALSE); return 1;
     case kPianoDivide: notes->Divide(argument, 0); return 1;
     case kPianoPitchRange: notes->SelectPitchRange(argument & 0xFF, (argument >> 8) & 0xFF); return 1;
+    case kPianoCaret:
+      notes->MoveCaretTime(argument & 0xFFFFFF, (argument >> 24) & 0x7F);
+      notes->PlaceCaret();
+      return 1;
     default: return -1;
   }
 }

@@ -29,7 +29,17 @@ inline constexpr UINT ID_SELECT_BLOCKS = 32783, ID_LINK = 32831, ID_MIDDLE_C = 3
 inline constexpr UINT ID_SELECT_NOTES = 40000;
 inline constexpr UINT ID_ZOOM_H_IN = 40190, ID_ZOOM_H_OUT = 40191, ID_ZOOM_V_IN = 40192, ID_ZOOM_V_OUT = 40193;
 inline constexpr UINT ID_JOIN_PREVIOUS = 40230, ID_JOIN_NEXT = 40231, ID_JOIN_SELECTED = 40232;
-inline constexpr UINT ID_FORWARD = 40300, ID_REWIND = 40301;
+// The note palette: its bar, note values (whole to dotted sixty-fourth), dynamics and tuplets.
+inline constexpr UINT ID_PALETTE_BAR = 32781, IDW_PALETTE_BAR = 0xE810;
+inline constexpr UINT ID_PALETTE_WHOLE = 40250, ID_PALETTE_64TH = 40262, ID_PALETTE_PPP = 40270, ID_PALETTE_FFF = 40277,
+                      ID_PALETTE_TRIPLET = 40278, ID_PALETTE_15TUPLET = 40290;
+inline constexpr UINT ID_FORWARD = 40300, ID_REWIND = 40301, ID_LOCATE_CURSOR = 40302;
+// The step cursor: moves (up, down, left, right, octave up, octave down), moves of the selected
+// notes with it, and insertions at it.
+inline constexpr UINT ID_CURSOR_SHOW = 32782, ID_CURSOR_UP = 40200, ID_CURSOR_DOWN = 40201, ID_CURSOR_LEFT = 40202,
+                      ID_CURSOR_RIGHT = 40203, ID_CURSOR_OCTAVE_UP = 40204, ID_CURSOR_OCTAVE_DOWN = 40205;
+inline constexpr UINT ID_NOTE_UP = 40206, ID_NOTE_RIGHT = 40209;
+inline constexpr UINT ID_INSERT_NOTE = 40226, ID_INSERT_NOTE_HERE = 40227, ID_INSERT_SAME = 40228, ID_INSERT_SAME_MOVE = 40229;
 inline constexpr UINT ID_GRID_WIDER = 40330, ID_GRID_NARROWER = 40331, ID_TUPLET_WIDER = 40332,
                       ID_TUPLET_NARROWER = 40333, ID_NEXT_BLOCK = 40340;
 inline constexpr UINT ID_NOTE_PROPERTIES = 32847, ID_BLOCK_PROPERTIES = 32848;

@@ -8,10 +8,11 @@
 
 #include "framework/view/GridBar.h"
 #include "framework/view/ScrlPlugPropPage.h"
+#include "plugins/piano/NotePaletteBar.h"
 #include "plugins/piano/PianoDoc.h"
 #include "plugins/piano/PianoView.h"
 
-class CPianoPropPage : public CScrlPlugPropPage {
+class CPianoPropPage : public CScrlPlugPropPage, public zep::piano::PaletteBarOwner {
  public:
   CPianoPropPage();
   ~CPianoPropPage() override;
@@ -25,6 +26,7 @@ class CPianoPropPage : public CScrlPlugPropPage {
   CPlugSysDoc* GetDocument() override { return m_doc; }
   BOOL OnCreateClient(LPCREATESTRUCT lpcs, CCreateContext* pContext) override;
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+  BOOL DestroyWindow() override;
 
   virtual UINT GetToolBarResource() const { return 10001; }
   virtual CString GetKeyFileName() const { return "Piano2.stg"; }
@@ -47,14 +49,36 @@ class CPianoPropPage : public CScrlPlugPropPage {
   // The command list of the shortcut keys, with the default keys when asked.
   void BuildKeyCommands(BOOL defaults);
 
+  // ---- the note palette
+  // The palette's state (the defaults without a component) and, when asked, its note length
+  // in ticks with the gate applied.
+  void GetPalette(NotePaletteState* state, int* length = nullptr);
+  void SetPalette(const NotePaletteState& state);
+  void SetVelocityStep(int step);
+  BOOL PaletteFollowsFrame();
+  void BroadcastPalette() override;
+  // A palette notification of another window (or this one's): the bar takes its values.
+  void ApplyPaletteNotify(const tagMPNOTIFY& record);
+  void SetGridFromPalette(int length, int group) override;
+  void DockPaletteBar() override;
+  CFrameWnd* PaletteFrame() override { return this; }
+  // Gives the selected notes of the current block the gate time, or (gate < 0) the velocity,
+  // in one "Change Event" step; FALSE when nothing changed.
+  BOOL ApplyToSelection(int gate, int velocity);
+  void FloatBar(CControlBar* bar, CPoint point, DWORD style) override;
+  void DockBar(CControlBar* bar, CDockBar* dockBar, LPCRECT rect) override;
+  void ReDockBar(CControlBar* bar, CDockBar* dockBar, LPCRECT rect) override;
+
   CPianoView* PianoView() const { return dynamic_cast<CPianoView*>(GetMainView()); }
   CNoteRollWnd* Notes() const;
 
   CPianoDocBase* m_doc = nullptr;
+  BYTE m_cursorShown = 0;
   BYTE m_playScroll = 0;
   BYTE m_link = 0;
   BYTE m_middleCIsC3 = 1;
   CGridBar m_gridBar;
+  zep::piano::CNotePaletteBar m_paletteBar;
 
  protected:
   void SetDocument(CPianoDocBase* doc);
@@ -76,6 +100,18 @@ class CPianoPropPage : public CScrlPlugPropPage {
   afx_msg void OnSelectBlocks();
   afx_msg void OnUpdateBox(CCmdUI* ui);
   afx_msg void OnUpdateAlways(CCmdUI* ui);
+  // The palette's values as the pane's pencil, brush and step entry use them.
+  void PaletteToPane();
+  void RememberPaletteFloating(BOOL floating);
+  void LoadPaletteSettings(LPCTSTR section);
+  void SavePaletteSettings(LPCTSTR section);
+  afx_msg void OnPaletteValue(UINT id);
+  afx_msg void OnUpdatePaletteValue(CCmdUI* ui);
+  afx_msg void OnPaletteBar();
+  afx_msg void OnUpdatePaletteBar(CCmdUI* ui);
+  afx_msg void OnActivate(UINT state, CWnd* other, BOOL minimized);
+  afx_msg void OnCursor();
+  afx_msg void OnUpdateCursor(CCmdUI* ui);
   afx_msg void OnNoteProperties();
   afx_msg void OnUpdateNoteProperties(CCmdUI* ui);
   DECLARE_MESSAGE_MAP()

@@ -1,7 +1,9 @@
 // The song edit guard over the track window's document brackets: nesting, refusals, undo names.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "main/appstate/SongEdit.h"
@@ -103,6 +105,39 @@ TEST_F(SongEditTest, RefusedWithoutATrackWindowOrForAnUnknownMode) {
 TEST_F(SongEditTest, AStringNumberNamesTheUndoStep) {
   { CSongEdit edit(&m_song, 1, MakeUndoNameId(3028)); }
   EXPECT_EQ(m_doc.steps, std::vector<std::string>{"Default File"});
+}
+
+}  // namespace
+
+namespace {
+
+// Notes each hand-over of the engine core.
+class AttachNotingRegistry : public CSongRegistry {
+ public:
+  std::vector<std::pair<CBrevanoDoc*, bool>> attaches;
+
+ protected:
+  void AttachEngineToSong(CBrevanoDoc* song, bool attach) override { attaches.push_back({song, attach}); }
+};
+
+TEST(SongRegistryTest, ASongLeavingTheListStopsBeingTheActiveOne) {
+  AttachNotingRegistry registry;
+  CBrevanoDoc first, second;
+  auto* frameA = reinterpret_cast<CMainFrame*>(uintptr_t{0x10});
+  auto* frameB = reinterpret_cast<CMainFrame*>(uintptr_t{0x20});
+  registry.AddSong(frameA, &first);
+  registry.AddSong(frameB, &second);
+  registry.SetActiveSong(&first);
+
+  // Another song's frame going leaves the active song alone.
+  registry.RemoveSong(frameB);
+  EXPECT_EQ(registry.GetActiveSong(), &first);
+
+  // The active song's own frame going takes the core from it while the song still exists.
+  registry.RemoveSong(frameA);
+  EXPECT_EQ(registry.GetActiveSong(), nullptr);
+  using Attach = std::pair<CBrevanoDoc*, bool>;
+  EXPECT_EQ(registry.attaches, (std::vector<Attach>{{&first, true}, {&first, false}}));
 }
 
 }  // namespace

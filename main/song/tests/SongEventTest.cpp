@@ -1,6 +1,8 @@
 // Song events: defaults, kinds and status bytes, meta and sequencer-specific recognition,
 // packed notes, copying records in, and the stored form.
 #include <cstring>
+#include <memory>
+#include <vector>
 
 #include "main/song/SongEvent.h"
 #include "main/song/TaskMemory.h"
@@ -149,6 +151,41 @@ TEST(SongEvent, ScoreBytesGoWithTheirEventOnly) {
   ASSERT_TRUE(plain.SetData(&note.d, TRUE));
   plain.SetScore(reset);
   EXPECT_EQ(plain.GetScore().word0, -1);
+}
+
+// Many scored events, some dropped and made again in their memory: every event keeps its own
+// bytes while the table grows and passes over dropped ones, and none inherits another's.
+TEST(SongEvent, ScoreBytesOfManyEventsStayTheirOwn) {
+  constexpr int kEvents = 20000;
+  std::vector<std::unique_ptr<CSongEvent>> events;
+  auto scoreOf = [](int i, LONG round) {
+    ScoreBytes s{};
+    s.word0 = i;
+    s.word3 = round;
+    s.bytes[4] = static_cast<BYTE>(i);
+    return s;
+  };
+  for (int i = 0; i < kEvents; ++i) {
+    events.emplace_back(new CSongEvent);
+    events.back()->SetScore(scoreOf(i, 1));
+  }
+  for (int i = 0; i < kEvents; i += 3) events[i].reset();
+  for (int i = 0; i < kEvents; i += 3) {
+    events[i].reset(new CSongEvent);
+    EXPECT_EQ(events[i]->GetScore().word0, -1) << i;
+    if (i % 2 == 0) events[i]->SetScore(scoreOf(i, 2));
+  }
+  for (int i = 0; i < kEvents; ++i) {
+    const ScoreBytes s = events[i]->GetScore();
+    const bool remade = i % 3 == 0, rescored = remade && i % 2 == 0;
+    ASSERT_EQ(s.word0, remade && !rescored ? -1 : i) << i;
+    if (s.word0 < 0) continue;
+    EXPECT_EQ(s.word3, rescored ? 2 : 1) << i;
+    EXPECT_EQ(s.bytes[4], static_cast<BYTE>(i)) << i;
+  }
+  events.clear();
+  CSongEvent after;
+  EXPECT_EQ(after.GetScore().word0, -1);
 }
 
 // An audio record as callers build it: the path pointer in the first word of the block.

@@ -87,6 +87,9 @@ TEST_F(ConductorPaneTest, FirstStartThenTheSavedSectionsInTheirOrder) {
   EXPECT_EQ(view->TopHeight(), 45 + 20);
   EXPECT_EQ(RollTop(view), 65);
   EXPECT_EQ(params->GetHeaderHeight(), 65);
+  // They are in the profile already, before any close.
+  EXPECT_EQ(App().GetProfileInt("Track View Setup", "Master Track Section0", 9), 0u);
+  EXPECT_EQ(static_cast<int>(App().GetProfileInt("Track View Setup", "Master Track Section1", 9)), -1);
 
   // "Tempo" through the frame: shown first, the block area and the header move down.
   frame->SendMessage(WM_COMMAND, ID_SECTION_FIRST + 0, 0);

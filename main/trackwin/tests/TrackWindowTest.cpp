@@ -674,17 +674,23 @@ TEST_F(TrackWindowTest, TypeFolderVoiceAndTheTranspositionHeader) {
 
 namespace {
 
-// The meter pane painted in full into a bitmap of its client size.
-void PaintMeter(CTrkMeterPane* meter, CBitmap& bitmap) {
+// `draw` paints a window into a bitmap of its client size (made on the first call, kept after).
+template <typename Draw>
+void PaintInto(CWnd* window, CBitmap& bitmap, Draw draw) {
   CRect client;
-  meter->GetClientRect(&client);
+  window->GetClientRect(&client);
   CClientDC screen(nullptr);
   CDC dc;
   dc.CreateCompatibleDC(&screen);
-  bitmap.CreateCompatibleBitmap(&screen, client.Width(), client.Height());
+  if (!bitmap.GetSafeHandle()) bitmap.CreateCompatibleBitmap(&screen, client.Width(), client.Height());
   CBitmap* old = dc.SelectObject(&bitmap);
-  meter->Draw(&dc, client);
+  draw(&dc, client);
   dc.SelectObject(old);
+}
+
+// The meter pane painted in full.
+void PaintMeter(CTrkMeterPane* meter, CBitmap& bitmap) {
+  PaintInto(meter, bitmap, [&](CDC* dc, const CRect& client) { meter->Draw(dc, client); });
 }
 
 TEST_F(TrackWindowTest, TheMeterShowsLevelsOnlyWhilePlaying) {
@@ -722,6 +728,25 @@ TEST_F(TrackWindowTest, TheMeterShowsLevelsOnlyWhilePlaying) {
 
 // A MIDI track's activity is the song's note level of what the track plays (kind 2): the
 // piano's note of velocity 100 lights seven segments, which fall away once it has ended.
+// The column header moves down as conductor lanes are shown: the header drawn at the earlier
+// height must not stay behind in the strip above it.
+TEST_F(TrackWindowTest, AHeaderMovedDownLeavesNoCopyAbove) {
+  const COLORREF corner = RGB(225, 225, 232);
+  params->ShowInformation(FALSE);
+  auto paintAt = [&](int headerHeight, CBitmap& bitmap) {
+    params->SetHeaderHeight(headerHeight);
+    PaintInto(params, bitmap, [&](CDC* dc, const CRect&) { params->OnDraw(dc); });
+  };
+  // The corner's first pixel row, left of its label.
+  CBitmap bitmap;
+  const int x = 1, upper = 40 - kColumnHeaderHeight + 1;
+  paintAt(40, bitmap);
+  EXPECT_EQ(bitmap.GetPixel(x, upper), corner);
+  paintAt(100, bitmap);
+  EXPECT_EQ(bitmap.GetPixel(x, 100 - kColumnHeaderHeight + 1), corner);
+  EXPECT_NE(bitmap.GetPixel(x, upper), corner);
+}
+
 TEST_F(TrackWindowTest, TheMeterShowsTheNotesATrackPlays) {
   CTrkMeterPane* meter = params->MeterPane();
   ASSERT_NE(meter, nullptr);

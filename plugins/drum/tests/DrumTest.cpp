@@ -394,7 +394,7 @@ class DrumWindow : public fwtest::HostedEditor {
     com::DeleteKeyTree(HKEY_CURRENT_USER, "Software\\VELTRA\\MERLUNE\\Drum");
     HostedEditor::SetUp();
     if (HasFatalFailure()) return;
-    for (const char* m : {"drum.so", "piano.so"})
+    for (const char* m : {"drum.so", "piano.so", "notepalette.so"})
       ASSERT_EQ(std::system((fwtest::BinDir() + "/zepregsvr -s " + ModulePath(m)).c_str()), 0);
     SetPluginRegistry(nullptr);
     delete m_registry;
@@ -818,6 +818,8 @@ TEST_F(DrumWindow, PaintsBandsCirclesColoursAndTheLayoutBox) {
   Insert(0, 0, MPEVENT_NOTE, 36, 127, 64, 120);
   Insert(0, 0, MPEVENT_NOTE, 33, 127, 64, 120);
   Insert(1, 0, MPEVENT_NOTE, 34, 100, 64, 120);
+  // Room for the rows below the bars, the note palette's among them.
+  ASSERT_EQ(com::SetDwordValue(HKEY_CURRENT_USER, "Software\\VELTRA\\MERLUNE\\Drum\\DrumView Setup", "Window Height", 440), 0);
   const HWND frame = OpenDrum();
   ASSERT_NE(frame, nullptr);
   const DrumWindows w = Wnds(frame);

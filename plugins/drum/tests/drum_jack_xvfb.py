@@ -67,7 +67,8 @@ def main():
                     "[HKEY_CURRENT_USER\\Software\\VELTRA\\MERLUNE\\MIDI Setup\\Out Driver]\n"
                     '"0"="zepdump:input"\n\n' + drum.WINDOW_SIZE)
         bindir = os.path.dirname(zepmain)
-        subprocess.run([os.path.join(bindir, "zepregsvr"), "-s", os.path.join(bindir, "drum.so")], env=env, check=True)
+        for module in ("drum.so", "notepalette.so"):
+            subprocess.run([os.path.join(bindir, "zepregsvr"), "-s", os.path.join(bindir, module)], env=env, check=True)
         song = drum.write_song(work)
         program = subprocess.Popen([zepmain, song], env=env, stderr=subprocess.PIPE, text=True)
         frame = z.wait_window("song.mid")

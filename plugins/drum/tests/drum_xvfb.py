@@ -158,7 +158,7 @@ def main():
     # The drum editor with what it embeds and asks as scripts/run.sh registers them: the
     # conductor-track section and the data-entry database (which knows no kit of the default
     # tone generator, so the rows keep their standard names).
-    for module in ("drum.so", "CondTrack.so", "EntryBank.so"):
+    for module in ("drum.so", "notepalette.so", "CondTrack.so", "EntryBank.so"):
         if os.path.exists(os.path.join(bindir, module)):
             subprocess.run([os.path.join(bindir, "zepregsvr"), "-s", os.path.join(bindir, module)], env=env, check=True)
     if os.path.exists(os.path.join(bindir, "EntryBank.so")):

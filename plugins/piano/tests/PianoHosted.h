@@ -1,6 +1,6 @@
 // The piano roll inside the program's plug-in host on a real song: the framework's hosted-editor
-// song and fake sections, with piano.so registered by zepregsvr beside them and held open for
-// its test entry points.
+// song and fake sections, with piano.so and the note palette registered by zepregsvr beside them
+// and the piano held open for its test entry points.
 #pragma once
 
 #include "framework/tests/hosted/HostedEditor.h"
@@ -19,6 +19,8 @@ class PianoHosted : public fwtest::HostedEditor {
     HostedEditor::SetUp();
     if (HasFatalFailure()) return;
     ASSERT_EQ(std::system((fwtest::BinDir() + "/zepregsvr -s " + PianoPath()).c_str()), 0);
+    // The window needs a palette.
+    ASSERT_EQ(std::system((fwtest::BinDir() + "/zepregsvr -s " + fwtest::BinDir() + "/notepalette.so").c_str()), 0);
     // The registry was read before the piano was registered.
     SetPluginRegistry(nullptr);
     delete m_registry;

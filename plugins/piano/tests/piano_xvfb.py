@@ -193,7 +193,8 @@ def main():
             z.missing(tool)
     work, env = z.private_session(zepmain)
     bindir = os.path.dirname(zepmain)
-    subprocess.run([os.path.join(bindir, "zepregsvr"), "-s", os.path.join(bindir, "piano.so")], env=env, check=True)
+    for module in ("piano.so", "notepalette.so"):
+        subprocess.run([os.path.join(bindir, "zepregsvr"), "-s", os.path.join(bindir, module)], env=env, check=True)
     song = os.path.join(work, "song.mid")
     with open(os.path.join(work, "song.csv"), "w") as f:
         f.write(CSV)

@@ -1,0 +1,24 @@
+// The MIDI mixer's module: the document and page classes and their registration as a window
+// plug-in that is also a real-time MIDI plug-in.
+#include "framework/doc/PlugApp.h"
+#include "framework/doc/PlugModule.h"
+#include "platform/com/Module.h"
+#include "plugins/partblend/doc/PartBlendIds.h"
+#include "plugins/partblend/doc/PartBlendDoc.h"
+#include "plugins/partblend/ui/PartBlendPropPage.h"
+
+namespace {
+
+HRESULT CreateDocument(IUnknown* outer, REFIID riid, void** ppv) {
+  return CreateThroughIdentity<CPartBlendDoc>(outer, riid, ppv);
+}
+
+const zep::com::ClassEntry kClasses[] = {{&CLSID_PartBlendDoc, CreateDocument}, {&CLSID_PartBlendPage, CreatePartBlendPage}};
+
+const WindowPluginRegistration kRegistration = {&CLSID_PartBlendDoc, "MIDI Mixer", &CLSID_PartBlendPage,
+                                                "PartBlend Property Page", 0x12, 0x80000001};
+
+}  // namespace
+
+ZEP_PLUGIN_APPLICATION(CPlugApp, theApp)
+ZEP_PLUGIN_EXPORTS(kClasses, kRegistration)

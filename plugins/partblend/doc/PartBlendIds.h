@@ -1,0 +1,26 @@
+// The mixer's class identifiers and the numbers of its texts.
+#pragma once
+
+#include "platform/win32/Types.h"
+
+DEFINE_GUID(CLSID_PartBlendDoc, 0x4410C721, 0xBBD7, 0x11D4, 0xA5, 0x69, 0x00, 0xB0, 0xD0, 0x2D, 0xD1, 0xE5);
+DEFINE_GUID(CLSID_PartBlendPage, 0x4410C722, 0xBBD7, 0x11D4, 0xA5, 0x69, 0x00, 0xB0, 0xD0, 0x2D, 0xD1, 0xE5);
+
+namespace partblend {
+
+inline constexpr UINT kStrMixerName = 27036;     // "MIDI Mixer"
+inline constexpr UINT kStrNoPort = 32793;        // "---"
+inline constexpr UINT kStrStandardSet = 32863;   // the built-in set's name, device, then its five knob lines
+inline constexpr UINT kStrInsertParameters = 32871;
+inline constexpr UINT kStrFileNotFound = 32872;
+inline constexpr UINT kStrFontSpec = 32874;      // height, weight, charset, face
+
+// Messages the document posts to the mixer's views.
+inline constexpr UINT kMsgRefresh = 0x465;       // wParam: changed-channel mask (channel view), 0 (master view)
+inline constexpr UINT kMsgPortsChanged = 0x466;
+inline constexpr UINT kMsgTrackChanged = 0x469;  // wParam 0 mute/solo, 1 channel, 2 port
+
+// Command-availability bits.
+inline constexpr int kCanTransmit = 1, kCanInsert = 2, kCanGet = 4, kCanAutomationRead = 8, kCanAutomationWrite = 16;
+
+}  // namespace partblend

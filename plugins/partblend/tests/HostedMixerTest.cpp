@@ -1,0 +1,512 @@
+// The mixer document on csvmidi-made songs through the program's plug-in host: registration and
+// opening, connection and modes, mute and solo with the song's tracks, the MIDI each parameter
+// word sends, the ini files it reads and writes back, and the song scan.
+#include "plugins/partblend/tests/HostedMixer.h"
+
+#include "framework/doc/PlugModule.h"
+#include "interfaces/MPGuids.h"
+#include "main/host/HostEventList.h"
+#include "main/host/PluginSlice.h"
+
+namespace zep::partblendtest {
+namespace {
+
+// Conductor, then four tracks the tests place on ports and channels.
+constexpr char kFourTracks[] = R"(0, 0, Header, 1, 5, 960
+1, 0, Start_track
+1, 0, Tempo, 500000
+1, 0, End_track
+2, 0, Start_track
+2, 0, Control_c, 0, 7, 90
+2, 0, Note_on_c, 0, 60, 100
+2, 960, Note_off_c, 0, 60, 0
+2, 960, End_track
+3, 0, Start_track
+3, 0, Control_c, 0, 7, 100
+3, 0, Program_c, 0, 12
+3, 960, End_track
+4, 0, Start_track
+4, 960, Control_c, 1, 7, 50
+4, 960, Control_c, 1, 10, 20
+4, 1920, System_exclusive, 8, 67, 16, 76, 0, 0, 126, 0, 247
+4, 1920, End_track
+5, 0, Start_track
+5, 100, System_exclusive, 7, 127, 16, 4, 1, 0, 70, 247
+5, 200, Control_c, 2, 91, 33
+5, 300, System_exclusive, 5, 126, 127, 9, 1, 247
+5, 400, Control_c, 2, 7, 5
+5, 400, End_track
+0, 0, End_of_file
+)";
+
+class Mixer : public HostedMixer {
+ protected:
+  void SetUp() override {
+    HostedMixer::SetUp();
+    ZEP_REQUIRE_TOOL(LoadCsv(kFourTracks), "csvmidi");
+    m_ports = AddPorts({"Port A", "Port B"});
+    SetTrack(1, m_ports[0], 0);
+    SetTrack(2, m_ports[0], 0);
+    SetTrack(3, m_ports[0], 1);
+    SetTrack(4, m_ports[1], 2);
+  }
+  std::vector<DWORD> m_ports;
+};
+
+TEST_F(Mixer, ZepregsvrRegistersTheMixerAndTheHostOpensOneWindowForIt) {
+  CString key;
+  ASSERT_EQ(ClsidToString(CLSID_PartBlendDoc, key), S_OK);
+  const std::string plugin = std::string(com::kPluginsKey) + "\\" + key.str();
+  DWORD type = 0, native = 0;
+  EXPECT_TRUE(ReadRegDwordValue(HKEY_LOCAL_MACHINE, plugin.c_str(), "Type", &type));
+  EXPECT_TRUE(ReadRegDwordValue(HKEY_LOCAL_MACHINE, plugin.c_str(), "NativeType", &native));
+  EXPECT_EQ(type, 0x12u);
+  EXPECT_EQ(native, 0x80000001u);
+
+  const POSITION entry = m_registry->FindByClsid(GuidToString(CLSID_PartBlendDoc).c_str());
+  ASSERT_NE(entry, nullptr);
+  const DWORD index = m_registry->GetAt(entry)->m_info.listIndex;
+  const POSITION first = Song().OpenPlugin(index, TRUE);
+  ASSERT_NE(first, nullptr);
+  Settle();
+  CPluginTable* instance = Song().Instances().GetAt(first);
+  EXPECT_NE(instance->m_info.window, nullptr);
+  EXPECT_EQ(instance->m_info.mode, 2u) << "a real-time plug-in of mode 2";
+  EXPECT_EQ(instance->m_info.occasions, MPOCCASION_REALTIME) << "the played chunks only";
+  EXPECT_EQ(Song().OpenPlugin(index, TRUE), first) << "opened again, the same one comes forward";
+  EXPECT_EQ(Song().Instances().GetCount(), 1);
+  EXPECT_TRUE(fwtest::RecordedBoxes().empty());
+  Song().ClosePlugin(first);
+  Settle();
+}
+
+TEST_F(Mixer, ModesAndCommandsFollowWhatTheHostGives) {
+  IPartBlendDoc* mixer = Connect();
+  ASSERT_NE(mixer, nullptr);
+  EXPECT_EQ(m_occasions, MPOCCASION_REALTIME);
+  IMPClientMode* mode = nullptr;
+  ASSERT_EQ(mixer->QueryInterface(IID_IMPClientMode, reinterpret_cast<void**>(&mode)), S_OK);
+  int a = 9, b = 9, c = 9;
+  EXPECT_EQ(mode->GetModes(nullptr, &b, &c), E_POINTER);
+  EXPECT_EQ(b, 9);
+  ASSERT_EQ(mode->GetModes(&a, &b, &c), S_OK);
+  EXPECT_EQ(a, 2);
+  EXPECT_EQ(b, 2);
+  EXPECT_EQ(c, 7);
+  mode->SetMode(1);
+  mode->GetModes(&a, &b, &c);
+  EXPECT_EQ(b, 1);
+  mode->Release();
+  int bits = 0;
+  mixer->IsCommandAvailable(0xFF, &bits);
+  EXPECT_EQ(bits, 31);
+
+  // Without a site: no Transmit Parameters, no Automation Write; without the played chunks
+  // offered: no Automation Read.
+  IMPClient* bare = nullptr;
+  ASSERT_EQ(CoCreateInstance(CLSID_PartBlendDoc, nullptr, 1, IID_IMPClient, reinterpret_cast<void**>(&bare)), S_OK);
+  m_clients.push_back(bare);
+  DWORD occasions = 0x73;
+  ASSERT_EQ(bare->Connect(Song().HostUnknown(), nullptr, 1, 0, &occasions), S_OK);
+  EXPECT_EQ(occasions, 0u);
+  IPartBlendDoc* siteless = nullptr;
+  ASSERT_EQ(bare->QueryInterface(IID_IPartBlendDoc, reinterpret_cast<void**>(&siteless)), S_OK);
+  siteless->IsCommandAvailable(0xFF, &bits);
+  siteless->Release();
+  EXPECT_EQ(bits, 2 | 4);
+}
+
+TEST_F(Mixer, MuteAndSoloAreReadFromTheTracksOfTheCurrentPort) {
+  struct Row {
+    const char* name;
+    DWORD flags1, flags2, flags3;  // tracks 1 and 2 on channel 0, track 3 on channel 1 (bit 0 solo, bit 1 mute)
+    BYTE mute0, solo0, mute1, solo1, allMute, allSolo;
+  };
+  const Row rows[] = {
+      {"nothing set", 0, 0, 0, 0, 0, 0, 0, 0, 0},
+      {"one of two tracks muted", 2, 0, 0, 0, 0, 0, 0, 0, 0},
+      {"both muted", 2, 2, 0, 1, 0, 0, 0, 0, 0},
+      {"one soloed is enough", 1, 0, 0, 0, 1, 0, 0, 0, 0},
+      {"every track of the port muted", 2, 2, 2, 1, 0, 1, 0, 1, 0},
+      {"every track soloed", 1, 1, 1, 0, 1, 0, 1, 0, 1},
+  };
+  IPartBlendDoc* mixer = Connect();
+  ASSERT_NE(mixer, nullptr);
+  ASSERT_EQ(mixer->CheckConnection(), S_OK);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    SetTrack(1, m_ports[0], 0, row.flags1);
+    SetTrack(2, m_ports[0], 0, row.flags2);
+    SetTrack(3, m_ports[0], 1, row.flags3);
+    short changed = 0, master = 0;
+    ASSERT_EQ(mixer->ReadMuteSoloFromTracks(&changed, &master), S_OK);
+    MIXSTRIP s0{}, s1{};
+    MIXMASTER m{};
+    mixer->GetChannelStrip(0, &s0);
+    mixer->GetChannelStrip(1, &s1);
+    mixer->GetMaster(&m);
+    EXPECT_EQ(s0.mute, row.mute0);
+    EXPECT_EQ(s0.solo, row.solo0);
+    EXPECT_EQ(s1.mute, row.mute1);
+    EXPECT_EQ(s1.solo, row.solo1);
+    EXPECT_EQ(m.allMute, row.allMute);
+    EXPECT_EQ(m.allSolo, row.allSolo);
+  }
+  short a = 0, b = 0;
+  mixer->GetChannelsInUse(&a, &b, 0);
+  EXPECT_EQ(a, 0x3);
+  EXPECT_EQ(b, 0x3);
+  mixer->GetChannelsInUse(&a, &b, 1);
+  EXPECT_EQ(static_cast<WORD>(a), 0xFFFF);
+}
+
+TEST_F(Mixer, EachParameterWordSendsItsMessageBeforeTheStateChanges) {
+  IPartBlendDoc* mixer = Connect();
+  ASSERT_NE(mixer, nullptr);
+  ASSERT_EQ(mixer->CheckConnection(), S_OK);
+  int port = 0;
+  mixer->GetCurrentPortId(&port);
+  ASSERT_EQ(static_cast<DWORD>(port), m_ports[0]);
+  // Knob 2 an RPN 0/0, knob 3 an NRPN 1/8.
+  MIXSETREC set{};
+  mixer->GetCurrentParamSet(&set);
+  CoTaskMemFree(set.name);
+  set.name = TaskText("Test set");
+  CoTaskMemFree(set.knobs[1].typeText);
+  set.knobs[1].typeText = TaskText("RPN");
+  set.knobs[1].kind = 2;
+  set.knobs[1].first = set.knobs[1].second = 0;
+  CoTaskMemFree(set.knobs[2].typeText);
+  set.knobs[2].typeText = TaskText("NRPN");
+  set.knobs[2].kind = 1;
+  set.knobs[2].first = 1;
+  set.knobs[2].second = 8;
+  ASSERT_EQ(mixer->SaveParamSet(0, set), S_OK);
+
+  struct Row {
+    const char* name;
+    DWORD word;
+    DWORD kind;  // 0: nothing sent
+    BYTE d1, d2, d3;
+  };
+  const Row rows[] = {
+      {"pan", MixWord(3, MIXPRM_PAN, 80), MPEVENT_CONTROL, 10, 80, 0},
+      {"volume", MixWord(4, MIXPRM_VOLUME, 90), MPEVENT_CONTROL, 7, 90, 0},
+      {"bank MSB", MixWord(4, MIXPRM_BANK_MSB, 1), MPEVENT_CONTROL, 0, 1, 0},
+      {"bank LSB", MixWord(4, MIXPRM_BANK_LSB, 2), MPEVENT_CONTROL, 32, 2, 0},
+      {"program", MixWord(4, MIXPRM_PROGRAM, 40), MPEVENT_PROGRAM, 40, 0, 0},
+      {"knob 1 a control change", MixWord(5, MIXPRM_KNOB1, 20), MPEVENT_CONTROL, 91, 20, 0},
+      {"knob 2 an RPN 0/0", MixWord(5, MIXPRM_KNOB1 + 1, 2), MPEVENT_RPN, 0, 0, 2},
+      {"knob 3 an NRPN", MixWord(5, MIXPRM_KNOB1 + 2, 70), MPEVENT_NRPN, 1, 8, 70},
+      {"note level", MixWord(5, MIXPRM_NOTE_LEVEL, 70), 0, 0, 0, 0},
+      {"number 9", MixWord(5, 9, 70), 0, 0, 0, 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    m_site->m_log.clear();
+    const MIXSTRIP before = [&] {
+      MIXSTRIP s{};
+      mixer->GetChannelStrip(static_cast<int>(row.word & 0xFF), &s);
+      return s;
+    }();
+    ASSERT_EQ(mixer->SetParameter(0, row.word), S_OK);
+    MIXSTRIP after{};
+    mixer->GetChannelStrip(static_cast<int>(row.word & 0xFF), &after);
+    if (!row.kind) {
+      EXPECT_TRUE(m_site->m_log.empty());
+      EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0);
+      continue;
+    }
+    ASSERT_EQ(m_site->m_log.size(), 1u);
+    const Request& r = m_site->m_log[0];
+    EXPECT_EQ(r.kind, row.kind);
+    EXPECT_EQ(r.port, m_ports[0]);
+    EXPECT_EQ(r.channel, row.word & 0xFF);
+    EXPECT_EQ(r.flags, 1u);
+    EXPECT_EQ(r.d1, row.d1);
+    EXPECT_EQ(r.d2, row.d2);
+    EXPECT_EQ(r.d3, row.d3);
+    EXPECT_NE(std::memcmp(&before, &after, sizeof before), 0) << "the value is applied";
+  }
+  m_site->m_log.clear();
+  mixer->SetParameter(0, MixWord(kMixPortChannel, MIXPRM_MASTER_VOLUME, 99));
+  ASSERT_EQ(m_site->m_log.size(), 1u);
+  EXPECT_EQ(m_site->m_log[0].kind, MPEVENT_SYSEX);
+  EXPECT_EQ(m_site->m_log[0].data, (std::vector<BYTE>{0x7F, 0x7F, 0x04, 0x01, 0x00, 99, 0xF7}));
+
+  // With Automation Write every message asks to be recorded as well.
+  mixer->SetAutomation(1, 1);
+  m_site->m_log.clear();
+  mixer->SetParameter(0, MixWord(0, MIXPRM_VOLUME, 1));
+  ASSERT_EQ(m_site->m_log.size(), 1u);
+  EXPECT_EQ(m_site->m_log[0].flags, 3u);
+}
+
+TEST_F(Mixer, MuteAndSoloGoIntoTheTracksInOneEditEach) {
+  IPartBlendDoc* mixer = Connect();
+  ASSERT_NE(mixer, nullptr);
+  ASSERT_EQ(mixer->CheckConnection(), S_OK);
+  m_site->m_log.clear();
+  mixer->SetParameter(0, MixWord(kMixPortChannel, MIXPRM_ALL_MUTE, 1));
+  EXPECT_TRUE(m_site->m_log.empty()) << "mute is not a MIDI message";
+  EXPECT_EQ(UndoName(), "All Mute");
+  EXPECT_EQ(TrackFlags(1), 2u);
+  EXPECT_EQ(TrackFlags(2), 2u);
+  EXPECT_EQ(TrackFlags(3), 2u);
+  EXPECT_EQ(TrackFlags(4), 0u) << "another port's track";
+  m_doc->Undo();
+  EXPECT_EQ(TrackFlags(1) | TrackFlags(2) | TrackFlags(3), 0u) << "one undo step";
+
+  mixer->SetParameter(0, MixWord(1, MIXPRM_SOLO, 1));
+  EXPECT_EQ(UndoName(), "Solo");
+  EXPECT_EQ(TrackFlags(3), 1u);
+  EXPECT_EQ(TrackFlags(1), 0u);
+  mixer->SetParameter(0, MixWord(0, MIXPRM_MUTE, 1));
+  EXPECT_EQ(UndoName(), "Mute");
+  EXPECT_EQ(TrackFlags(1), 2u);
+  EXPECT_EQ(TrackFlags(2), 2u);
+}
+
+TEST_F(Mixer, GetParametersReadsTheLastValuesUpToTheSongPosition) {
+  IPartBlendDoc* mixer = Connect();
+  ASSERT_NE(mixer, nullptr);
+  ASSERT_EQ(mixer->CheckConnection(), S_OK);
+  m_doc->Locate(3840);
+  ASSERT_EQ(mixer->GetParameters(), S_OK);
+  MIXSTRIP s{};
+  mixer->GetChannelStrip(0, &s);
+  EXPECT_EQ(s.program, 0) << "the port's ZV System On at 1920 resets every channel of the port";
+  mixer->GetChannelStrip(1, &s);
+  EXPECT_EQ(s.volume, 100) << "a ZV System On after the control change resets it";
+  EXPECT_EQ(s.pan, 64);
+  EXPECT_EQ(s.times[kTimeVolume], 1920);
+
+  m_doc->Locate(480);
+  mixer->GetParameters();
+  mixer->GetChannelStrip(1, &s);
+  EXPECT_EQ(s.volume, 100) << "nothing of track 3 before 960";
+  EXPECT_EQ(s.pan, 64);
+  m_doc->Locate(1000);
+  mixer->GetParameters();
+  mixer->GetChannelStrip(1, &s);
+  EXPECT_EQ(s.volume, 50);
+  EXPECT_EQ(s.pan, 20);
+  mixer->GetChannelStrip(0, &s);
+  EXPECT_EQ(s.volume, 100) << "of two events at one time the later track wins";
+  EXPECT_EQ(s.program, 12);
+
+  // Port B: a universal master volume with device number 0x10, then a GM System On.
+  mixer->SelectPort(static_cast<int>(m_ports[1]));
+  m_doc->Locate(250);
+  mixer->GetParameters();
+  MIXMASTER m{};
+  mixer->GetMaster(&m);
+  EXPECT_EQ(m.masterVolume, 70);
+  mixer->GetChannelStrip(2, &s);
+  EXPECT_EQ(s.knob[0], 33);
+  m_doc->Locate(3840);
+  mixer->GetParameters();
+  mixer->GetMaster(&m);
+  mixer->GetChannelStrip(2, &s);
+  EXPECT_EQ(m.masterVolume, 127) << "the GM System On resets the master volume";
+  EXPECT_EQ(s.volume, 5);
+  EXPECT_EQ(s.knob[0], 40) << "and the knobs to the GM values";
+
+  MIXSETTINGS settings{};
+  mixer->GetSettings(&settings);
+  settings.gmSystemOn = 0;
+  mixer->SetSettings(&settings);
+  mixer->GetParameters();
+  mixer->GetMaster(&m);
+  mixer->GetChannelStrip(2, &s);
+  EXPECT_EQ(m.masterVolume, 70) << "a GM System On not received changes nothing";
+  EXPECT_EQ(s.knob[0], 33);
+}
+
+TEST_F(Mixer, PlayedChunksMoveTheStripsAndTakeOutNotesOfChannelsNotHeard) {
+  const POSITION entry = m_registry->FindByClsid(GuidToString(CLSID_PartBlendDoc).c_str());
+  ASSERT_NE(entry, nullptr);
+  const POSITION open = Song().OpenPlugin(m_registry->GetAt(entry)->m_info.listIndex, TRUE);
+  ASSERT_NE(open, nullptr);
+  Settle();
+  IPartBlendDoc* mixer = nullptr;
+  ASSERT_EQ(Song().Instances().GetAt(open)->m_info.client->QueryInterface(IID_IPartBlendDoc,
+                                                                        reinterpret_cast<void**>(&mixer)),
+            S_OK);
+  mixer->Release();
+  // Channel 2 not heard: solo on channel 1 of the strips alone.
+  MIXSTRIP strip{};
+  mixer->GetChannelStrip(1, &strip);
+  strip.solo = 1;
+  mixer->SetChannelStrip(0, 1, &strip);
+  mixer->SetParameter(0, MixWord(3, MIXPRM_SOLO, 1));
+  MIXSTRIP three{};
+  mixer->GetChannelStrip(3, &three);
+  ASSERT_EQ(three.audible, 1u);
+
+  struct Played {
+    DWORD kind, port, channel;
+    BYTE d1, d2, d3;
+    bool sent;
+  };
+  const Played chunk[] = {
+      {MPEVENT_NOTE, m_ports[0], 2, 60, 100, 0, false},  // channel 2 is not heard
+      {MPEVENT_NOTEOFF, m_ports[0], 2, 60, 0, 0, true},
+      {MPEVENT_NOTE, m_ports[0], 3, 62, 90, 0, true},
+      {MPEVENT_CONTROL, m_ports[0], 3, 7, 33, 0, true},
+      {MPEVENT_CONTROL, m_ports[0], 4, 91, 44, 0, true},
+      {MPEVENT_VOICE, m_ports[0], 5, 1, 2, 3, true},
+      {MPEVENT_NOTE, m_ports[1], 2, 64, 100, 0, true},  // another port's notes pass
+  };
+  CHostEventList list(m_doc, 1);
+  for (const Played& p : chunk) {
+    HostEventEntry e;
+    e.event.kind = p.kind;
+    e.event.port = p.port;
+    e.event.channel = p.channel;
+    e.event.format = MPTIME_TICKS;
+    e.event.bytes[0] = p.d1;
+    e.event.bytes[1] = p.d2;
+    e.event.bytes[2] = p.d3;
+    e.origin = 1;
+    ASSERT_NE(list.Append(e), nullptr);
+  }
+  ASSERT_EQ(RunManagerSlice(&Song(), &list, 0, 480, MPTIME_TICKS, 1, MPOCCASION_REALTIME, 0, 0), 1);
+  std::vector<bool> sent;
+  for (POSITION p = list.GetHeadPosition(); p; p = list.GetNextPosition(p)) {
+    const HostEventEntry* e = list.EntryAt(p);
+    sent.push_back(e->state != ENTRY_DELETED && !(e->flags & ENTRY_REMOVED));
+  }
+  std::vector<bool> expected;
+  for (const Played& p : chunk) expected.push_back(p.sent);
+  EXPECT_EQ(sent, expected);
+  mixer->GetChannelStrip(3, &three);
+  EXPECT_EQ(three.volume, 33);
+  EXPECT_EQ(three.noteLevel, 90);
+  MIXSTRIP four{}, five{};
+  mixer->GetChannelStrip(4, &four);
+  mixer->GetChannelStrip(5, &five);
+  EXPECT_EQ(four.knob[0], 44) << "the knob of controller 91";
+  EXPECT_EQ(five.bankMsb + five.bankLsb * 10 + five.program * 100, 321);
+
+  // The song's own pass (occasion 1) does not reach the mixer.
+  CHostEventList song(m_doc, 1);
+  HostEventEntry e;
+  e.event.kind = MPEVENT_CONTROL;
+  e.event.port = m_ports[0];
+  e.event.channel = 6;
+  e.event.bytes[0] = 7;
+  e.event.bytes[1] = 1;
+  song.Append(e);
+  EXPECT_EQ(RunManagerSlice(&Song(), &song, 0, 480, MPTIME_TICKS, 1, MPOCCASION_PLAYBACK, 0, 0), 0);
+  Song().ClosePlugin(open);
+  Settle();
+}
+
+// ---------------------------------------------------------------- files
+
+TEST_F(Mixer, AFirstStartCopiesTheShippedFilesAndTheExitWritesThemBack) {
+  IPartBlendDoc* mixer = Connect();
+  ASSERT_NE(mixer, nullptr);
+  EXPECT_FALSE(std::filesystem::exists(m_data / "Ptmx.ini")) << "nothing before the window attaches";
+  ASSERT_EQ(mixer->CheckConnection(), S_OK);
+  EXPECT_EQ(Read(m_data / "PtmxCustom.ini"), Read(std::filesystem::path(BinDir()) / "PtmxCustom.ini"));
+  WCHAR** names = nullptr;
+  int count = 0;
+  mixer->GetParamSetNames(&names, &count);
+  ASSERT_EQ(count, 2);
+  EXPECT_EQ(CString(names[1]), CString("Filter and EG"));
+  for (int i = 0; i < count; ++i) CoTaskMemFree(names[i]);
+  CoTaskMemFree(names);
+  mixer->SelectPort(static_cast<int>(m_ports[1]));
+  mixer->SelectParamSet(1);
+  Drop(mixer);
+  const std::string settings = Read(m_data / "Ptmx.ini");
+  EXPECT_NE(settings.find("OutPort=Port B"), std::string::npos);
+  EXPECT_NE(settings.find("SendSet=1"), std::string::npos);
+
+  // The next document starts on that port and set.
+  mixer = Connect();
+  ASSERT_EQ(mixer->CheckConnection(), S_OK);
+  int port = 0, set = 0;
+  mixer->GetCurrentPortId(&port);
+  mixer->GetCurrentParamSetIndex(&set);
+  EXPECT_EQ(static_cast<DWORD>(port), m_ports[1]);
+  EXPECT_EQ(set, 1);
+}
+
+TEST_F(Mixer, ADocumentThatNeverReadTheFilesLeavesThemAlone) {
+  std::filesystem::create_directories(m_data);
+  const std::string sets = "[AsgnblSetNames]\r\nTotal=1\r\n0=Mine\r\n[Mine]\r\nDevice=X\r\nTotal=5\r\n0=CC,1,0,Mod\r\n";
+  const std::string options = "[UserSysSet]\r\nTransmitIntvl=33\r\n";
+  std::ofstream(m_data / "PtmxCustom.ini", std::ios::binary) << sets;
+  std::ofstream(m_data / "Ptmx.ini", std::ios::binary) << options;
+  // Connected (a song reopened with the mixer in it) and never shown.
+  IPartBlendDoc* mixer = Connect();
+  ASSERT_NE(mixer, nullptr);
+  Drop(mixer);
+  EXPECT_EQ(Read(m_data / "PtmxCustom.ini"), sets);
+  EXPECT_EQ(Read(m_data / "Ptmx.ini"), options);
+
+  // Shown: the user's set and option are read and written back.
+  mixer = Connect();
+  ASSERT_EQ(mixer->CheckConnection(), S_OK);
+  MIXSETTINGS s{};
+  mixer->GetSettings(&s);
+  EXPECT_EQ(s.transmitInterval, 33);
+  Drop(mixer);
+  EXPECT_NE(Read(m_data / "PtmxCustom.ini").find("0=Mine\r\n"), std::string::npos);
+  EXPECT_NE(Read(m_data / "Ptmx.ini").find("TransmitIntvl=33"), std::string::npos);
+}
+
+TEST_F(Mixer, PortsComeFromTheSongAndARemovedPortLeavesNone) {
+  std::filesystem::create_directories(m_data);
+  std::ofstream(m_data / "Ptmx.ini", std::ios::binary) << "[PortSetup]\r\nOutPort=---\r\n";
+  IPartBlendDoc* mixer = Connect();
+  ASSERT_EQ(mixer->CheckConnection(), S_OK);
+  int port = 7, index = 7;
+  mixer->GetCurrentPortId(&port);
+  mixer->GetCurrentPort(&index);
+  EXPECT_EQ(port, 0) << "\"---\" selects no port";
+  EXPECT_EQ(index, 2) << "at the position of \"---\"";
+
+  mixer->SelectPort(static_cast<int>(m_ports[1]));
+  mixer->GetCurrentPort(&index);
+  EXPECT_EQ(index, 1);
+  m_doc->GetOutputPortMap()->RemovePort(static_cast<WORD>(m_ports[1]), TRUE);
+  tagMPNOTIFY note{};
+  note.kind = MPNOTIFY_PORTS;
+  m_doc->Notify(&note, FALSE);
+  m_window.DispatchPosted();
+  Settle();
+  mixer->GetCurrentPortId(&port);
+  mixer->GetCurrentPort(&index);
+  EXPECT_EQ(port, 0);
+  EXPECT_EQ(index, 1) << "\"---\" now stands after the one port left";
+}
+
+TEST_F(Mixer, SetNamesTheFileCannotHoldAreRefused) {
+  IPartBlendDoc* mixer = Connect();
+  ASSERT_EQ(mixer->CheckConnection(), S_OK);
+  for (const char* name : {"Bad [name]", "Two\nlines"}) {
+    SCOPED_TRACE(name);
+    MIXSETREC set{};
+    mixer->GetCurrentParamSet(&set);
+    CoTaskMemFree(set.name);
+    set.name = TaskText(name);
+    EXPECT_EQ(mixer->SaveParamSet(0, set), E_INVALIDARG);
+  }
+  MIXSETREC set{};
+  mixer->GetCurrentParamSet(&set);
+  CoTaskMemFree(set.name);
+  set.name = TaskText("Fine");
+  CoTaskMemFree(set.knobs[0].name);
+  set.knobs[0].name = TaskText("Rev,erb");
+  EXPECT_EQ(mixer->SaveParamSet(0, set), E_INVALIDARG);
+  int exists = 1;
+  mixer->ParamSetExists(TaskText("Fine"), &exists);
+  EXPECT_EQ(exists, 0);
+}
+
+}  // namespace
+}  // namespace zep::partblendtest

@@ -1,0 +1,163 @@
+#include "plugins/piano/NotePaletteBar.h"
+
+#include "framework/doc/PlugModule.h"
+#include "platform/afx/ui/ModuleState.h"
+#include "platform/com/Com.h"
+
+namespace zep::piano {
+namespace {
+// The layout mode bits of a bar docked along the top or bottom, or at a side.
+constexpr DWORD kLayoutHorzDock = 8, kLayoutVertDock = 16;
+}  // namespace
+
+BEGIN_MESSAGE_MAP(CNotePaletteBar, CTbToolBar)
+  ON_WM_CREATE()
+  ON_WM_DESTROY()
+  ON_WM_LBUTTONDOWN()
+  ON_WM_LBUTTONDBLCLK()
+  ON_WM_SETFOCUS()
+END_MESSAGE_MAP()
+
+CNotePaletteBar::~CNotePaletteBar() {
+  if (m_hWnd) DestroyWindow();
+  ReleaseComponent();
+}
+
+BOOL CNotePaletteBar::Create(PaletteBarOwner* owner, UINT id) {
+  m_owner = owner;
+  const DWORD style = WS_CHILD | WS_VISIBLE | CBRS_GRIPPER | CBRS_TOP | CBRS_TOOLTIPS | CBRS_FLYBY | CBRS_SIZE_DYNAMIC;
+  return CreateEx(owner ? owner->PaletteFrame() : nullptr, TBSTYLE_FLAT, style, CRect(0, 0, 0, 0), id);
+}
+
+int CNotePaletteBar::OnCreate(LPCREATESTRUCT cs) {
+  if (CTbToolBar::OnCreate(cs) == -1) return -1;
+  CStringArray classes;
+  CLSID clsid{};
+  if (!EnumRegSubKeys(kNotePaletteKey, classes) || classes.GetSize() == 0 ||
+      FAILED(CLSIDFromString(classes[0].ToWide().c_str(), &clsid)))
+    return -1;
+  if (FAILED(CoCreateInstance(clsid, nullptr, CLSCTX_ALL, IID_INotePalette, reinterpret_cast<void**>(&m_palette))) || !m_palette) {
+    m_palette = nullptr;
+    return -1;
+  }
+  if (FAILED(m_palette->Attach(static_cast<INotePaletteHost*>(&m_host), m_hWnd))) {
+    m_palette->Release();
+    m_palette = nullptr;
+    return -1;
+  }
+  if (FAILED(m_palette->QueryInterface(IID_INotePaletteView, reinterpret_cast<void**>(&m_view))) || !m_view) {
+    m_view = nullptr;
+    ReleaseComponent();
+    return -1;
+  }
+  return 0;
+}
+
+void CNotePaletteBar::ReleaseComponent() {
+  if (m_view) m_view->Release();
+  m_view = nullptr;
+  if (m_palette) {
+    m_palette->Detach();
+    m_palette->Release();
+  }
+  m_palette = nullptr;
+}
+
+void CNotePaletteBar::OnDestroy() {
+  CTbToolBar::OnDestroy();
+  ReleaseComponent();
+}
+
+HRESULT CNotePaletteBar::GetState(NotePaletteState* state) { return m_view ? m_view->GetState(state) : E_FAIL; }
+HRESULT CNotePaletteBar::SetState(const NotePaletteState& state) { return m_view ? m_view->SetState(&state) : E_FAIL; }
+HRESULT CNotePaletteBar::SetVelocityStep(int step) { return m_view ? m_view->SetDynamics(step) : E_FAIL; }
+
+BOOL CNotePaletteBar::FollowsActivation() {
+  if (!m_view) return TRUE;
+  BOOL follows = TRUE;
+  m_view->GetAutoHide(&follows);
+  return follows;
+}
+
+void CNotePaletteBar::FocusOwner() {
+  if (CFrameWnd* frame = m_owner ? m_owner->PaletteFrame() : nullptr; frame && frame->m_hWnd) frame->SetFocus();
+}
+
+void CNotePaletteBar::OnBarFloated() {
+  if (m_view) m_view->OnFloated();
+  FocusOwner();
+}
+
+void CNotePaletteBar::OnBarDocked() {
+  if (m_view) m_view->OnDocked(GetBarStyle());
+}
+
+CSize CNotePaletteBar::CalcDynamicLayout(int, DWORD mode) {
+  SIZE size{0, 0};
+  if (m_view) m_view->GetLayoutSize(mode, &size);
+  return CSize(size.cx, size.cy);
+}
+
+CSize CNotePaletteBar::CalcFixedLayout(BOOL, BOOL horizontal) {
+  CSize size = CalcDynamicLayout(0, IsFloating() ? 0 : horizontal ? kLayoutHorzDock : kLayoutVertDock);
+  // Room for the gripper.
+  if (!IsFloating()) (horizontal ? size.cx : size.cy) += 8;
+  return size;
+}
+
+void CNotePaletteBar::OnLButtonDown(UINT flags, CPoint point) {
+  if (!m_pDockContext) {
+    CTbToolBar::OnLButtonDown(flags, point);
+    return;
+  }
+  ClientToScreen(&point);
+  m_pDockContext->StartDrag(point);
+  FocusOwner();
+}
+
+void CNotePaletteBar::OnLButtonDblClk(UINT flags, CPoint point) {
+  if (!m_pDockContext) {
+    CTbToolBar::OnLButtonDblClk(flags, point);
+    return;
+  }
+  m_pDockContext->ToggleDocking();
+}
+
+void CNotePaletteBar::OnSetFocus(CWnd*) { FocusOwner(); }
+
+STDMETHODIMP CNotePaletteBar::Host::QueryInterface(REFIID riid, void** ppv) {
+  if (!ppv) return E_POINTER;
+  if (riid == IID_IUnknown || riid == IID_INotePaletteHost) {
+    *ppv = static_cast<INotePaletteHost*>(this);
+    return S_OK;
+  }
+  if (riid == IID_INotePaletteHost2) {
+    *ppv = static_cast<INotePaletteHost2*>(this);
+    return S_OK;
+  }
+  *ppv = nullptr;
+  return E_NOINTERFACE;
+}
+
+STDMETHODIMP CNotePaletteBar::Host::HideRequest() {
+  AFX_MANAGE_STATE(AfxGetStaticModuleState());
+  if (!m_bar->m_owner) return E_FAIL;
+  m_bar->m_owner->DockPaletteBar();
+  return S_OK;
+}
+
+STDMETHODIMP CNotePaletteBar::Host::StateChanged(int flag) {
+  AFX_MANAGE_STATE(AfxGetStaticModuleState());
+  if (!m_bar->m_owner) return E_FAIL;
+  if (flag == 0) m_bar->m_owner->BroadcastPalette();
+  return S_OK;
+}
+
+STDMETHODIMP CNotePaletteBar::Host::SetGrid(int length, int group) {
+  AFX_MANAGE_STATE(AfxGetStaticModuleState());
+  if (!m_bar->m_owner) return E_FAIL;
+  m_bar->m_owner->SetGridFromPalette(length, group);
+  return S_OK;
+}
+
+}  // namespace zep::piano
