@@ -206,7 +206,8 @@ bool WalkTables(const std::vector<BYTE>& image, size_t pos, Fn fn) {
     }
     pos = casmEnd;
   }
-  return true;
+  // A few bytes too short for any chunk are a chunk cut off.
+  return pos >= size || size - pos >= 8;
 }
 
 bool NameListHolds(const BYTE* names, DWORD size, const CString& wanted) {
@@ -350,7 +351,11 @@ BOOL CStyleFile::ReadImage(std::vector<BYTE> image, LPCTSTR path, int ticksPerQu
     m_sections.clear();
     return FALSE;
   }
-  BuildChannelMap();
+  // Tables that reach past the file's end damage the whole file.
+  if (!BuildChannelMap()) {
+    m_sections.clear();
+    return FALSE;
+  }
   return TRUE;
 }
 
@@ -435,9 +440,9 @@ BOOL CStyleFile::ScanTrack() {
   return !m_sections.empty() && close();
 }
 
-void CStyleFile::BuildChannelMap() {
+BOOL CStyleFile::BuildChannelMap() {
   std::memset(m_channelMap, kNoPart, sizeof m_channelMap);
-  WalkTables(m_image, GetTrackEnd(), [this](const BYTE*, DWORD, const BYTE* body, DWORD) {
+  return WalkTables(m_image, GetTrackEnd(), [this](const BYTE*, DWORD, const BYTE* body, DWORD) {
     if (m_channelMap[body[0] & 0x0F] == kNoPart) m_channelMap[body[0] & 0x0F] = body[9] & 0x0F;
     return true;
   });

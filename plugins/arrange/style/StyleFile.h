@@ -64,7 +64,7 @@ class CStyleFile {
  private:
   BOOL Check();
   BOOL ScanTrack();
-  void BuildChannelMap();
+  BOOL BuildChannelMap();
 
   CCriticalSection m_lock;
   CString m_path;

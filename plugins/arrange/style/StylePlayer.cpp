@@ -331,8 +331,9 @@ void CStylePlayer::PlayTicks(int64_t from, int64_t to, IMPEventListLocal* sink, 
     for (int c = 0; c < kParts; ++c) {
       if (m_cursor[c] < 0) continue;
       const StyleEventList& l = m_lists[kParts + c];
-      --m_countdown[c];
-      while (m_countdown[c] < 0 && m_cursor[c] >= 0) {
+      // The countdown is the ticks until the next event: due now at 0, events of one time
+      // all in the same tick.
+      while (m_cursor[c] >= 0 && m_countdown[c] <= 0) {
         const StyleEvent& ev = l[static_cast<size_t>(m_cursor[c])];
         const size_t next = static_cast<size_t>(m_cursor[c]) + 1;
         m_cursor[c] = next < l.size() ? static_cast<int>(next) : -1;
@@ -361,6 +362,7 @@ void CStylePlayer::PlayTicks(int64_t from, int64_t to, IMPEventListLocal* sink, 
           CoTaskMemFree(copy);
         }
       }
+      if (m_cursor[c] >= 0) --m_countdown[c];
     }
   }
 }

@@ -36,7 +36,7 @@ struct StyleTableSpec {
 };
 
 struct StyleSpec {
-  WORD division = 480;
+  WORD division = 960;
   std::string name = "Style";
   BYTE numerator = 4, denominator = 2;
   DWORD tempo = 500000;

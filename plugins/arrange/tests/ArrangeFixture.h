@@ -186,6 +186,7 @@ class ArrangeTest : public ::testing::Test {
   // part 10, table 0) at each beat.
   static arrange::StyleSpec ArpeggioStyle(std::vector<std::string> sections = {"Main A"}) {
     arrange::StyleSpec spec;
+    spec.division = 480;
     spec.name = "Test Style";
     for (const std::string& name : sections) {
       arrange::StyleSectionSpec s{name, 1920, {}, {}};

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "main/files/FileManager.h"
+#include "main/host/HostEventList.h"
 #include "main/song/Track.h"
 #include "plugins/arrange/tests/ArrangeFixture.h"
 
@@ -371,6 +372,104 @@ TEST_F(Hosted, TheModulesInstanceReopensFromTheSongFileWithItsState) {
   EXPECT_EQ(f.partTracks[10], third);
   delete again;
   dlclose(module);
+}
+
+
+// Chords C F G C, one a measure, as chord events of the conductor track, and the melody.
+const char* kChordsCsv =
+    "0, 0, Header, 1, 3, 480\n"
+    "1, 0, Start_track\n1, 0, Tempo, 500000\n1, 0, Time_signature, 4, 2, 24, 8\n"
+    "1, 0, Sequencer_specific, 7, 67, 123, 1, 49, 0, 127, 127\n"
+    "1, 1920, Sequencer_specific, 7, 67, 123, 1, 52, 0, 127, 127\n"
+    "1, 3840, Sequencer_specific, 7, 67, 123, 1, 53, 0, 127, 127\n"
+    "1, 5760, Sequencer_specific, 7, 67, 123, 1, 49, 0, 127, 127\n1, 7680, End_track\n"
+    "2, 0, Start_track\n2, 0, Note_on_c, 0, 72, 90\n2, 7680, Note_off_c, 0, 72, 0\n2, 7680, End_track\n"
+    "3, 0, Start_track\n3, 0, Title_t, \"Bass\"\n3, 0, Program_c, 10, 33\n3, 7680, End_track\n"
+    "0, 0, End_of_file\n";
+
+// Playback slices as the host hands them to a plug-in, the output kept.
+class Playback : public ArrangeTest {
+ protected:
+  void SetUp() override {
+    ArrangeTest::SetUp();
+    LoadCsv(kChordsCsv);
+    AddPorts();
+  }
+  void Slice(CArrangeDoc* doc, int64_t from, int64_t to, DWORD occasions) {
+    IMPClientMode* mode = nullptr;
+    doc->GetIdentity()->QueryInterface(IID_IMPClientMode, reinterpret_cast<void**>(&mode));
+    PluginSliceTarget target;
+    target.mode = mode;
+    target.occasions = m_flags;
+    HandSliceToPlugin(&m_out, target, from, to, MPTIME_TICKS, 0, occasions, 0, 0);
+    mode->Release();
+  }
+  // The notes played on a part: (tick, key).
+  std::vector<std::pair<int64_t, int>> Notes(int part) {
+    std::vector<std::pair<int64_t, int>> notes;
+    std::lock_guard<std::recursive_mutex> g(m_out.Lock());
+    for (POSITION p = m_out.GetHeadPosition(); p; p = m_out.GetNextPosition(p)) {
+      const HostEventEntry* e = m_out.EntryAt(p);
+      if (e && e->event.kind == MPEVENT_NOTE && e->event.channel == static_cast<DWORD>(part))
+        notes.push_back({e->event.time, e->event.bytes[0]});
+    }
+    return notes;
+  }
+  CHostEventList m_out{nullptr, 0};
+};
+
+TEST_F(Playback, TheBassFollowsTheSongsChordsThroughStartWindowsAndStop) {
+  CArrangeDoc* doc = Connect();
+  ASSERT_NE(doc, nullptr);
+  CEditor* ed = doc->GetEditor();
+  ed->SetPartTrk(10, Tracks()[2]);
+  arrange::CStyleFile style;
+  ASSERT_TRUE(style.Read(WriteFile("bass.sty", arrange::WriteStyleFile(ArpeggioStyle())).c_str(), 960));
+  Place(doc, style, 0, 4 * 3840);
+  Settle();
+  doc->RebuildChordTable();
+  Slice(doc, 0, 0, MPOCCASION_START | MPOCCASION_PLAYBACK);
+  for (int64_t t = 0; t < 4 * 3840; t += 960) Slice(doc, t, t + 960, MPOCCASION_PLAYBACK);
+  Slice(doc, 4 * 3840, 4 * 3840, MPOCCASION_STOP | MPOCCASION_PLAYBACK);
+  const auto counts = doc->GetProcessCounts();
+  EXPECT_EQ(counts.start, 1);
+  EXPECT_EQ(counts.stop, 1);
+  EXPECT_EQ(counts.window, 16);
+  // The first note of each measure is the chord's root: C F G C (the bass table transposes).
+  std::vector<int> downbeats;
+  for (const auto& [tick, key] : Notes(10))
+    if (tick % 3840 == 0) downbeats.push_back(key);
+  EXPECT_EQ(downbeats, (std::vector<int>{48, 53, 55, 48}));
+  // Every note went to the part's track on the arrangement port.
+  std::lock_guard<std::recursive_mutex> g(m_out.Lock());
+  for (POSITION p = m_out.GetHeadPosition(); p; p = m_out.GetNextPosition(p)) {
+    const HostEventEntry* e = m_out.EntryAt(p);
+    EXPECT_EQ(e->event.track, Tracks()[2]);
+    EXPECT_EQ(e->event.port, static_cast<DWORD>(*ed->GetPortRef()));
+  }
+}
+
+TEST_F(Playback, AMutedPartAndAPartWithoutATrackPlayNothing) {
+  CArrangeDoc* doc = Connect();
+  ASSERT_NE(doc, nullptr);
+  arrange::CStyleFile style;
+  ASSERT_TRUE(style.Read(WriteFile("bass.sty", arrange::WriteStyleFile(ArpeggioStyle())).c_str(), 960));
+  CStyleBlk* blk = Place(doc, style, 0, 3840);
+  Settle();
+  // No track for part 10.
+  Slice(doc, 0, 0, MPOCCASION_START | MPOCCASION_PLAYBACK);
+  Slice(doc, 0, 3840, MPOCCASION_PLAYBACK);
+  EXPECT_TRUE(Notes(10).empty());
+  // A track, but the block mutes the part.
+  doc->GetEditor()->SetPartTrk(10, Tracks()[2]);
+  blk->SetMute(10, 1);
+  Slice(doc, 0, 0, MPOCCASION_START | MPOCCASION_PLAYBACK);
+  Slice(doc, 0, 3840, MPOCCASION_PLAYBACK);
+  EXPECT_TRUE(Notes(10).empty());
+  blk->SetMute(10, 0);
+  Slice(doc, 0, 0, MPOCCASION_START | MPOCCASION_PLAYBACK);
+  Slice(doc, 0, 3840, MPOCCASION_PLAYBACK);
+  EXPECT_EQ(Notes(10).size(), 4u);
 }
 
 }  // namespace
