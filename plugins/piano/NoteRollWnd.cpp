@@ -14,6 +14,7 @@
 #include "platform/afx/ui/App.h"
 #include "platform/afx/ui/Resource.h"
 #include "plugins/piano/PianoIds.h"
+#include "plugins/piano/PianoPropPage.h"
 
 using namespace zep::piano;
 
@@ -149,6 +150,7 @@ BEGIN_MESSAGE_MAP(CNoteRollWnd, CEditorPane)
   ON_WM_MOUSEMOVE()
   ON_WM_LBUTTONDBLCLK()
   ON_WM_SETFOCUS()
+  ON_WM_CONTEXTMENU()
 END_MESSAGE_MAP()
 
 CNoteRollWnd::CNoteRollWnd(CPlugSysDoc* doc) : CEditorPane(doc) {
@@ -560,6 +562,19 @@ void CNoteRollWnd::OnSetFocus(CWnd* old) {
   CEditorPane::OnSetFocus(old);
   // The caret goes with the focus on the desktop: made again here.
   if (m_caretShown) CreateCaret();
+}
+
+void CNoteRollWnd::OnContextMenu(CWnd*, CPoint point) {
+  CPoint inside = point;
+  ScreenToClient(&inside);
+  inside.x = std::max<LONG>(0, inside.x);
+  inside.y = std::max<LONG>(0, inside.y);
+  // The cursor comes to the point the menu is for.
+  MoveCaretTime(SnapToGrid(XToTime(inside.x + m_originX)), m_caretPitch);
+  PlaceCaret();
+  Invalidate(FALSE);
+  UpdateWindow();
+  if (auto* frame = dynamic_cast<CPianoPropPage*>(GetParentFrame())) frame->ShowNoteMenu(this, point);
 }
 
 int CNoteRollWnd::PreviousNoteTime(int time, int pitch) const {

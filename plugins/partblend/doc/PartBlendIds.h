@@ -14,6 +14,7 @@ inline constexpr UINT kStrStandardSet = 32863;   // the built-in set's name, dev
 inline constexpr UINT kStrInsertParameters = 32871;
 inline constexpr UINT kStrFileNotFound = 32872;
 inline constexpr UINT kStrFontSpec = 32874;      // height, weight, charset, face
+inline constexpr UINT kStrInsertIncomplete = 32878;
 
 // Messages the document posts to the mixer's views.
 inline constexpr UINT kMsgRefresh = 0x465;       // wParam: changed-channel mask (channel view), 0 (master view)

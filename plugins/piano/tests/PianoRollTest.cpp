@@ -4,7 +4,10 @@
 // with their undo steps.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -1094,6 +1097,147 @@ TEST_F(PianoCursor, MovesTheSelectedNotesWithItAndSetsTheSongPosition) {
     Command(frame, l.command);
     EXPECT_EQ(m_doc->GetSongPosition(), l.want);
   }
+}
+
+}  // namespace
+}  // namespace zep::piano
+
+namespace zep::piano {
+namespace {
+
+class PianoCommands : public PianoCursor {
+ protected:
+  void SetUp() override {
+    PianoCursor::SetUp();
+    if (HasFatalFailure()) return;
+    m_state = reinterpret_cast<PianoCommandStateFn>(dlsym(m_piano, kPianoCommandStateSymbol));
+    m_menu = reinterpret_cast<PianoMenuCommandsFn>(dlsym(m_piano, kPianoMenuCommandsSymbol));
+    ASSERT_TRUE(m_state && m_menu);
+  }
+  std::vector<UINT> MenuCommands(HWND frame, UINT menu) {
+    std::vector<UINT> ids(400);
+    const int n = m_menu(frame, menu, ids.data(), static_cast<int>(ids.size()));
+    ids.resize(n > 0 ? static_cast<size_t>(n) : 0);
+    return ids;
+  }
+  std::pair<int, int> State(HWND frame, UINT id) {
+    int enabled = -1, checked = -1;
+    EXPECT_TRUE(m_state(frame, id, &enabled, &checked));
+    return {enabled, checked};
+  }
+  PianoCommandStateFn m_state = nullptr;
+  PianoMenuCommandsFn m_menu = nullptr;
+};
+
+TEST_F(PianoCommands, EveryMenuCommandHasAHandler) {
+  const HWND frame = OpenShown();
+  ASSERT_NE(frame, nullptr);
+  SelectNotes(0, {{0, 60}});
+  Deliver();
+  Settle();
+  // What the state-bound commands wait for: a step to undo and one to redo, a copied note and
+  // a second control section.
+  Command(frame, ID_PALETTE_WHOLE + 3);
+  Command(frame, ID_PALETTE_WHOLE + 4);
+  ASSERT_TRUE(m_doc->Undo());
+  Command(frame, 57634);
+  Command(frame, 32772);
+  Deliver();
+  Settle();
+  for (UINT menu : {IDR_PIANO_MENU, IDR_CONTEXT_MENU}) {
+    const std::vector<UINT> ids = MenuCommands(frame, menu);
+    EXPECT_GT(ids.size(), 10u) << menu;
+    for (UINT id : ids) EXPECT_EQ(State(frame, id).first, 1) << "menu " << menu << " command " << id;
+  }
+}
+
+}  // namespace
+}  // namespace zep::piano
+
+namespace zep::piano {
+namespace {
+
+TEST_F(PianoCommands, ChecksFollowTheSettingsTheyShow) {
+  const HWND frame = OpenShown();
+  ASSERT_NE(frame, nullptr);
+  const struct {
+    const char* what;
+    UINT send;  // 0: nothing sent first
+    UINT id;
+    int checked;
+  } steps[] = {
+      {"the cursor shows", 0, ID_CURSOR_SHOW, 1},
+      {"the cursor hidden", ID_CURSOR_SHOW, ID_CURSOR_SHOW, 0},
+      {"the palette shows", 0, ID_PALETTE_BAR, 1},
+      {"the palette hidden", ID_PALETTE_BAR, ID_PALETTE_BAR, 0},
+      {"link off", 0, ID_LINK, 0},
+      {"link on", ID_LINK, ID_LINK, 1},
+      {"middle C is C3", 0, ID_MIDDLE_C, 1},
+      {"play-scroll off", 0, ID_PLAY_SCROLL_OFF, 1},
+      {"scroll off", ID_SCROLL_OFF, ID_SCROLL_OFF, 1},
+      {"scroll off leaves play-scroll unmarked", 0, ID_PLAY_SCROLL_OFF, 0},
+      {"the arrow", 0, ID_TOOL_ARROW, 1},
+      {"the pencil", ID_TOOL_PENCIL, ID_TOOL_ARROW, 0},
+  };
+  for (const auto& s : steps) {
+    if (s.send) Command(frame, s.send);
+    EXPECT_EQ(State(frame, s.id).second, s.checked) << s.what;
+  }
+}
+
+// Each modal window the piano opens: the texts of its children, then closed with OK.
+std::vector<std::string> g_modalTexts;
+void AnswerModal(void*, HWND modal, BOOL begin) {
+  if (!begin) return;
+  ::EnumChildWindows(
+      modal,
+      [](HWND w, LPARAM) -> BOOL {
+        char text[128] = {};
+        ::GetWindowText(w, text, sizeof text);
+        if (*text) g_modalTexts.push_back(text);
+        return TRUE;
+      },
+      0);
+  ::PostMessage(modal, WM_COMMAND, IDOK, 0);
+}
+
+TEST_F(PianoCommands, AboutShortcutKeysAndTheManual) {
+  const std::string base = std::getenv("ZEP_REGISTRY_DIR");
+  const std::string data = base + "/data", tools = base + "/tools", opened = base + "/opened.txt";
+  ::setenv("XDG_DATA_HOME", data.c_str(), 1);
+  // The desktop's opener stands in as a script that notes what it was given.
+  std::system(("mkdir -p '" + tools + "' && printf '#!/bin/sh\\necho \"$1\" >> \"" + opened + "\"\\n' > '" + tools +
+               "/xdg-open' && chmod +x '" + tools + "/xdg-open'").c_str());
+  std::remove(opened.c_str());
+  const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+  ::setenv("PATH", (tools + ":" + path).c_str(), 1);
+  const HWND frame = OpenShown();
+  ASSERT_NE(frame, nullptr);
+  g_modalTexts.clear();
+  AfxAddModalListener(&AnswerModal, nullptr);
+  Command(frame, ID_ABOUT);
+  EXPECT_NE(std::find(g_modalTexts.begin(), g_modalTexts.end(), "Piano Roll V2.0.3E"), g_modalTexts.end());
+  // OK in the shortcut keys writes the key file into the settings folder.
+  const std::string keys = data + "/VELTRA/MERLUNE Common/Piano/Piano2.stg";
+  std::remove(keys.c_str());
+  Command(frame, ID_SHORTCUT_KEY);
+  AfxRemoveModalListener(&AnswerModal, nullptr);
+  EXPECT_EQ(::access(keys.c_str(), F_OK), 0) << keys;
+  Command(frame, ID_HELP_MANUAL);
+  Command(frame, ID_HELP_INDEX);
+  std::string lines;
+  for (int i = 0; i < 100 && std::count(lines.begin(), lines.end(), '\n') < 2; ++i) {
+    AfxProcessEvents(20);
+    if (FILE* f = std::fopen(opened.c_str(), "r")) {
+      char buffer[1024] = {};
+      lines.assign(buffer, std::fread(buffer, 1, sizeof buffer - 1, f));
+      std::fclose(f);
+    }
+  }
+  ::setenv("PATH", path.c_str(), 1);
+  const std::string page = fwtest::BinDir() + "/Piano.html";
+  EXPECT_EQ(lines, page + "\nfile://" + page + "#index\n");
+  EXPECT_EQ(::access(page.c_str(), R_OK), 0) << "the manual lies beside the module";
 }
 
 }  // namespace
