@@ -7,6 +7,9 @@
 #include "interfaces/MPGuids.h"
 #include "main/host/HostEventList.h"
 #include "main/host/PluginSlice.h"
+#include "plugins/partblend/ui/PartBlendPropPage.h"
+
+#include <dlfcn.h>
 
 #include <map>
 
@@ -403,6 +406,64 @@ TEST_F(Mixer, PlayedChunksMoveTheStripsAndTakeOutNotesOfChannelsNotHeard) {
   EXPECT_EQ(RunManagerSlice(&Song(), &song, 0, 480, MPTIME_TICKS, 1, MPOCCASION_PLAYBACK, 0, 0), 0);
   Song().ClosePlugin(open);
   Settle();
+}
+
+// ---------------------------------------------------------------- the window
+
+TEST_F(Mixer, TheWindowShowsTheSongsValuesAndItsFadersKnobsAndButtonsChangeThem) {
+  void* module = dlopen((BinDir() + "/PartBlend.so").c_str(), RTLD_NOW);
+  ASSERT_NE(module, nullptr) << dlerror();
+  const auto panes = reinterpret_cast<PartBlendPanesFn>(dlsym(module, kPartBlendPanesSymbol));
+  ASSERT_NE(panes, nullptr);
+  const POSITION entry = m_registry->FindByClsid(GuidToString(CLSID_PartBlendDoc).c_str());
+  const POSITION open = Song().OpenPlugin(m_registry->GetAt(entry)->m_info.listIndex, TRUE);
+  ASSERT_NE(open, nullptr);
+  const HWND frame = Song().Instances().GetAt(open)->m_info.window;
+  m_frames.MovePluginWindow(frame, RECT{20, 20, 1000, 560});
+  Settle();
+  HWND channels = nullptr, master = nullptr;
+  ASSERT_TRUE(panes(frame, &channels, &master));
+  IPartBlendDoc* mixer = nullptr;
+  Song().Instances().GetAt(open)->m_info.client->QueryInterface(IID_IPartBlendDoc, reinterpret_cast<void**>(&mixer));
+  ASSERT_NE(mixer, nullptr);
+  mixer->Release();
+  MIXSTRIP s{};
+  mixer->GetChannelStrip(0, &s);
+  EXPECT_EQ(s.volume, 100) << "the song's value at the start";
+  EXPECT_EQ(s.program, 12);
+
+  auto click = [&](HWND pane, int x, int y, int toY) {
+    ::SendMessage(pane, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+    ::SendMessage(pane, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x, toY));
+    ::SendMessage(pane, WM_LBUTTONUP, 0, MAKELPARAM(x, toY));
+    Settle();
+  };
+  using namespace mixlayout;
+  const int second = kStripWidth + kStripWidth / 2;
+  // Channel 2's fader down to 64, its first knob up by 20, its MUTE pressed.
+  click(channels, second, FaderY(100), FaderY(64));
+  click(channels, second, kKnobTop + kKnobRadius, kKnobTop + kKnobRadius - 20);
+  click(channels, second, kMuteTop + 4, kMuteTop + 4);
+  mixer->GetChannelStrip(1, &s);
+  EXPECT_EQ(s.volume, 64);
+  EXPECT_EQ(s.knob[0], 20);
+  EXPECT_EQ(s.mute, 1) << "read back from the track the button muted";
+  EXPECT_EQ(TrackFlags(3), 2u);
+  // The master fader and ALL SOLO.
+  click(master, kMasterWidth / 2, FaderY(127), FaderY(90));
+  MIXMASTER m{};
+  mixer->GetMaster(&m);
+  EXPECT_EQ(m.masterVolume, 90);
+
+  const char* dir = std::getenv("ZEP_SHOT_DIR");
+  const std::string shots = dir ? dir : (m_dir / "shots").string();
+  std::filesystem::create_directories(shots);
+  const CWindowImage image = AfxGrabWindow(frame);
+  ASSERT_FALSE(image.IsNull());
+  EXPECT_TRUE(image.SavePng(shots + "/partblend-window.png"));
+  Song().ClosePlugin(open);
+  Settle();
+  dlclose(module);
 }
 
 // ---------------------------------------------------------------- Insert Parameters
