@@ -44,7 +44,8 @@ constexpr BYTE kNormal = 0, kByChannel = 1, kPercussion = 2, kTablature = 3, kTh
 
 int Clamp127(int k) { return std::clamp(k, 0, 127); }
 
-// Which stave a note goes to, and the voice list it belongs to.
+}  // namespace
+
 void AssignStave(const CStaffSetting& s, BYTE placement, DWORD channel, int key, BYTE* home, BYTE* stave) {
   const BYTE kind = s.m_byte0;
   *home = *stave = 0;
@@ -62,6 +63,8 @@ void AssignStave(const CStaffSetting& s, BYTE placement, DWORD channel, int key,
     if (placement != 0) *home = *stave;
   }
 }
+
+namespace {
 
 // The clef's shift of a staff position on its stave.
 int ClefStepOffset(int stave, WORD clefs) {

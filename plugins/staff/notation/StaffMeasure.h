@@ -31,6 +31,9 @@ NoteName NoteNameAt(int keySig, int pitchClass);
 BYTE KeySignatureLetters(int keySig);
 // The key signature's alteration of a letter (0 C .. 6 B): -1, 0 or +1.
 int KeySignatureAlteration(int keySig, int letter);
+// The stave a note goes to by the staff kind, its placement (0 automatic, 1-3), its channel
+// and key, and the voice list (home stave) it belongs to.
+void AssignStave(const CStaffSetting& s, BYTE placement, DWORD channel, int key, BYTE* home, BYTE* stave);
 
 class CStaffMeasure : public CObject {
  public:
