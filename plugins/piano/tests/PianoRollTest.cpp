@@ -1336,6 +1336,7 @@ class PianoFakePalette : public PianoRoll {
   void Register() { ASSERT_EQ(com::RegisterDiscovery(kNotePaletteKey, test::kFakePaletteClass, nullptr), S_OK); }
   void TearDown() override {
     PianoRoll::TearDown();
+    com::DeleteKeyTree(HKEY_LOCAL_MACHINE, kNotePaletteKey);
     if (m_fake) dlclose(m_fake);
   }
   void* m_fake = nullptr;
