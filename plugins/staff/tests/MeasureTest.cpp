@@ -457,3 +457,78 @@ TEST_F(MeasureBuilder, ARestIsSplitAtTheMetricLevelsItCrosses) {
 
 }  // namespace
 }  // namespace zep::staff::test
+
+namespace zep::staff::test {
+namespace {
+
+TEST_F(MeasureBuilder, NotesOnTheTripletGridFormGroupsOfThree) {
+  const int u = m_u;
+  struct Head {
+    int onset, length;
+    bool triplet;
+    BYTE role;
+    int key;  // group key, 0 for none
+  };
+  struct Case {
+    const char* what;
+    std::vector<Note> notes;
+    std::vector<Head> heads;
+    std::vector<int> restOnsets;  // triplet rests added
+  };
+  const Case cases[] = {
+      {"three triplet 8ths",
+       {{0, 60, 150 * u}, {160 * u, 62, 150 * u}, {320 * u, 64, 150 * u}},
+       {{0, 160 * u, true, 0, 1}, {160 * u, 160 * u, true, 1, 1}, {320 * u, 160 * u, true, 2, 1}},
+       {}},
+      {"the first member missing: a rest in its place",
+       {{160 * u, 62, 150 * u}, {320 * u, 64, 150 * u}},
+       {{160 * u, 160 * u, true, 1, 1}, {320 * u, 160 * u, true, 2, 1}},
+       {0}},
+      {"a lone head off the plain grid is snapped onto it (and then tied over the beat)",
+       {{320 * u, 64, 150 * u}},
+       {{360 * u, 120 * u, false, 0, 0}, {480 * u, 120 * u, false, 0, 0}},
+       {}},
+      {"a first member whose written end meets a note is refused",
+       {{0, 60, 150 * u}, {160 * u, 62, 150 * u}, {240 * u, 64, 240 * u}},
+       {{0, 0, false, 0, 0}, {120 * u, 0, false, 0, 0}, {240 * u, 0, false, 0, 0}},
+       {}},
+      {"a long third member is split at the slot",
+       {{0, 60, 150 * u}, {160 * u, 62, 150 * u}, {320 * u, 64, 300 * u}},
+       {{0, 160 * u, true, 0, 1}, {160 * u, 160 * u, true, 1, 1}, {320 * u, 160 * u, true, 2, 1}, {480 * u, 0, false, 0, 0}},
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (CStaffMeasure* m : m_measures) delete m;
+    m_measures.clear();
+    const POSITION block = m_block;
+    m_block = AddBlock(m_midi, 0, 4 * m_q);
+    AddNotes(c.notes);
+    const std::vector<CStaffMeasure*> built = BuildMeasures(1, 5);
+    const std::vector<CSymHead*>& work = built[0]->Work();
+    ASSERT_EQ(work.size(), c.heads.size());
+    for (size_t i = 0; i < work.size(); ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(work[i]->m_time, c.heads[i].onset);
+      if (c.heads[i].length) {
+        EXPECT_EQ(work[i]->m_length, c.heads[i].length);
+      }
+      EXPECT_EQ(work[i]->m_tupletKey, c.heads[i].key);
+      if (c.heads[i].triplet) {
+        EXPECT_EQ(work[i]->m_tupletRole, c.heads[i].role);
+        EXPECT_EQ(work[i]->m_flagCount, 1) << "a triplet 8th";
+      }
+    }
+    std::vector<int> rests;
+    for (const CSymRest* r : built[0]->TripletRests()) {
+      rests.push_back(r->m_time);
+      EXPECT_EQ(r->m_glyph, 17);
+      EXPECT_EQ(r->m_tupletKey, 1);
+    }
+    EXPECT_EQ(rests, c.restOnsets);
+    m_block = block;
+  }
+}
+
+}  // namespace
+}  // namespace zep::staff::test
