@@ -525,6 +525,16 @@ TEST_F(Mixer, TheWindowShowsTheSongsValuesAndItsFadersKnobsAndButtonsChangeThem)
   EXPECT_TRUE(image.SavePng(shots + "/partblend-window.png"));
   Song().ClosePlugin(open);
   Settle();
+  // The shortcut keys go into the data folder when the window closes, and come back from there.
+  EXPECT_TRUE(std::filesystem::exists(m_data / "PartBlendKey2.stg"));
+  const auto written = std::filesystem::last_write_time(m_data / "PartBlendKey2.stg");
+  const POSITION again = Song().OpenPlugin(m_registry->GetAt(entry)->m_info.listIndex, TRUE);
+  ASSERT_NE(again, nullptr);
+  Settle();
+  Song().ClosePlugin(again);
+  Settle();
+  EXPECT_GE(std::filesystem::last_write_time(m_data / "PartBlendKey2.stg"), written);
+  EXPECT_FALSE(std::filesystem::exists(m_data / "PartBlendKey2.stg.new"));
   dlclose(module);
 }
 
