@@ -111,6 +111,7 @@ CStaffMeasure::CStaffMeasure() = default;
 
 CStaffMeasure::~CStaffMeasure() {
   for (CSymHead* h : m_owned) delete h;
+  for (CSymRest* r : m_tripletRests) delete r;
 }
 
 void CStaffMeasure::ClearWork() {
@@ -336,7 +337,8 @@ BYTE CStaffMeasure::AddHostNote(POSITION track, POSITION block, POSITION event, 
   const CStaffSetting& s = m_staff ? *m_staff : empty;
   const bool tagged = e.kind != MPEVENT_NOTE;
   const int key = tagged ? e.data[1] & 0x7F : e.bytes[0] & 0x7F;
-  const int d = tagged ? static_cast<int>(e.data[4] | e.data[5] << 8 | e.data[6] << 16 | e.data[7] << 24)
+  const int d = tagged ? static_cast<int>(static_cast<uint32_t>(e.data[4]) | static_cast<uint32_t>(e.data[5]) << 8 |
+                                          static_cast<uint32_t>(e.data[6]) << 16 | static_cast<uint32_t>(e.data[7]) << 24)
                        : static_cast<int>(e.duration);
   const BYTE kind = s.m_byte0;
   const BYTE* channels = nullptr;
@@ -429,6 +431,7 @@ BYTE CStaffMeasure::AddHostNote(POSITION track, POSITION block, POSITION event, 
 
 BYTE CStaffMeasure::Finish(int transposition) {
   AssignAccidentals(transposition);
+  if (const BYTE r = FindTriplets(); r != kBuildOk) return r;
   // Every head still without a value gets its written length; splitting adds tied
   // continuations, which get theirs as they are made.
   const std::vector<CSymHead*> pending = m_work;
@@ -766,4 +769,145 @@ BYTE CStaffMeasure::SplitRest(CSymRest* r, std::vector<CSymRest*>& list, int k, 
   list.insert(it, r2);
   if (const BYTE res = SplitRest(r, list, first, stave); res != kBuildOk) return res;
   return SplitRest(r2, list, second, stave);
+}
+
+// ---------------------------------------------------------------- triplets
+
+bool CStaffMeasure::FitsSlot(const CSymHead* h, int d, int e) const {
+  const double c = h->m_length;
+  return (c <= e && d <= e) || (c * kFitLow <= d && d <= c * kFitHigh);
+}
+
+bool CStaffMeasure::StartsAt(int time) const {
+  return std::any_of(m_work.begin(), m_work.end(), [&](const CSymHead* h) { return h->m_time == time; });
+}
+
+// A head is a group's first member only when nothing starts where its written end would fall.
+bool CStaffMeasure::AcceptFirstPosition(const CSymHead* h) const {
+  const int f = CeilTo(h->m_time + RoundAway(kFitLow * h->m_length), GridStep());
+  return !StartsAt(f);
+}
+
+bool CStaffMeasure::MatchTripletAtSecond(int b, int d, int e, Positions& pos, WORD* flags) {
+  *flags = 0;
+  auto candidate = [](const CSymHead* h) { return !h->m_tupletKey && !h->m_beamId; };
+  for (CSymHead* h : m_work)
+    if (h->m_time == b && candidate(h) && FitsSlot(h, d, e)) {
+      pos[1].push_back(h);
+      *flags |= static_cast<WORD>(1 << (4 * h->m_homeStave + 1));
+    }
+  if (pos[1].empty()) return false;
+  for (CSymHead* h : m_work)
+    if (h->m_time == b - d && candidate(h) && FitsSlot(h, d, e) && AcceptFirstPosition(h)) {
+      pos[0].push_back(h);
+      *flags |= static_cast<WORD>(1 << (4 * h->m_homeStave));
+    }
+  for (CSymHead* h : m_work)
+    if (h->m_time == b + d && candidate(h) && (FitsSlot(h, d, e) || h->m_length >= d)) {
+      pos[2].push_back(h);
+      *flags |= static_cast<WORD>(1 << (4 * h->m_homeStave + 2));
+    }
+  return (*flags & 0x5555) != 0;
+}
+
+bool CStaffMeasure::MatchTripletAtThird(int b, int d, int e, Positions& pos, WORD* flags) {
+  *flags = 0;
+  auto candidate = [](const CSymHead* h) { return !h->m_tupletKey && !h->m_beamId; };
+  for (CSymHead* h : m_work)
+    if (h->m_time == b && candidate(h) && (h->m_length > d || FitsSlot(h, d, e))) {
+      pos[2].push_back(h);
+      *flags |= static_cast<WORD>(1 << (4 * h->m_homeStave + 2));
+    }
+  for (CSymHead* h : m_work)
+    if (h->m_time == b - 2 * d && candidate(h) && FitsSlot(h, d, e) && AcceptFirstPosition(h)) {
+      pos[0].push_back(h);
+      *flags |= static_cast<WORD>(1 << (4 * h->m_homeStave));
+    }
+  return (*flags & 0x1111) != 0;
+}
+
+BYTE CStaffMeasure::MarkTriplet(std::vector<CSymHead*>& heads, int level, int e, int role, int key) {
+  const int d = m_triplet[level + 1];
+  for (CSymHead* h : heads) {
+    if (!FitsSlot(h, d, e) && h->m_length > d && !SplitHead(h, d) && !Percussion() && !h->m_beamId)
+      return kBuildNoMemory;
+    SetNoteValue(h, 2, level);
+    h->m_tupletKey = key;
+    h->m_tupletRole = static_cast<BYTE>(role);
+  }
+  return kBuildOk;
+}
+
+BYTE CStaffMeasure::FindTriplets() {
+  if (m_work.empty()) return kBuildOk;
+  const int q = m_displayQuantize, e = m_triplet[q];
+  for (int i = 0; i < q; ++i) {
+    const int d = m_triplet[i + 1];
+    if (d <= 0) continue;
+    for (size_t index = 0; index < m_work.size(); ++index) {
+      CSymHead* t = m_work[index];
+      if (t->m_tupletKey || t->m_beamId) continue;
+      CSymHead* following = index + 1 < m_work.size() ? m_work[index + 1] : nullptr;
+      const int c = t->m_time;
+      if (c % d) continue;
+      const int p = (c / d) % 3;
+      Positions pos;
+      WORD flags = 0;
+      int s = 0;
+      bool confirmed = false;
+      if (p == 1 && c + 2 * d <= m_measureLength) {
+        confirmed = MatchTripletAtSecond(c, d, e, pos, &flags);
+        s = c - d;
+      } else if (p == 2 && c + d <= m_measureLength) {
+        confirmed = MatchTripletAtThird(c, d, e, pos, &flags);
+        s = c - 2 * d;
+      }
+      if (!confirmed) continue;
+      const int key = ++m_tupletCounter;
+      for (int role = 0; role < 3; ++role)
+        if (const BYTE r = MarkTriplet(pos[role], i, e, role, key); r != kBuildOk) return r;
+      for (int stave = 0; stave < 4; ++stave) {
+        const int field = (flags >> (4 * stave)) & 0x7;
+        if (!field) continue;
+        for (int k = 0; k < 3; ++k) {
+          if (field & (1 << k)) continue;
+          auto* rest = new (std::nothrow) CSymRest;
+          if (!rest) return kBuildNoMemory;
+          rest->m_time = s + k * d;
+          rest->m_tupletKey = key;
+          rest->m_tupletRole = static_cast<BYTE>(k);
+          SetRestValue(rest, 2, i, stave);
+          auto it = m_tripletRests.begin();
+          while (it != m_tripletRests.end() && (*it)->m_time < rest->m_time) ++it;
+          m_tripletRests.insert(it, rest);
+        }
+      }
+      // On with the symbol that followed the trigger before the group was made.
+      if (!following) break;
+      index = static_cast<size_t>(std::find(m_work.begin(), m_work.end(), following) - m_work.begin()) - 1;
+    }
+  }
+  const int g = GridStep();
+  const std::vector<CSymHead*> all = m_work;
+  for (CSymHead* h : all)
+    if (!h->m_tupletKey && h->m_time % g) SnapOffGrid(h);
+  return kBuildOk;
+}
+
+void CStaffMeasure::SnapOffGrid(CSymHead* h) {
+  const int g = GridStep();
+  int a = static_cast<int>(RoundToGrid(static_cast<unsigned>(std::max(h->m_rawTime, 0))));
+  if (a >= m_measureLength) a = m_measureLength - g;
+  h->m_time = a;
+  h->m_absTime = a + m_measureStart;
+  if (a + h->m_length > m_measureLength) h->m_length = m_measureLength - a;
+  if (m_carryOut)
+    if (POSITION p = m_carryOut->Find(h)) {
+      m_carryOut->RemoveAt(p);
+      AddCarryOut(h);
+    }
+  if (const auto it = std::find(m_work.begin(), m_work.end(), h); it != m_work.end()) {
+    m_work.erase(it);
+    InsertSorted(h);
+  }
 }

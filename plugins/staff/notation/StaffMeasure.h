@@ -1,8 +1,8 @@
 // One measure of one track turned into notation: heads made from the block's host notes at
 // their quantised onsets, on their staves and staff positions, tied into and out of the
 // measure, with the accidentals the measure shows and their lengths written in note values
-// (split into tied heads at metric boundaries); rests split the same way; the grid, the metric
-// levels and the tables the passes share.
+// (split into tied heads at metric boundaries) or grouped as triplets; rests split the same
+// way; the grid, the metric levels and the tables the passes share.
 #pragma once
 
 #include <vector>
@@ -67,6 +67,13 @@ class CStaffMeasure : public CObject {
   void SetNoteValue(CSymHead* head, int variant, int level);
   BYTE SplitNote(CSymHead* head, int firstLevel, bool exact, CSymHead** lastNew);
   CSymHead* SplitHead(CSymHead* head, int length);
+  // ---- Triplets: groups of three on the triplet grid, with rests where a member is missing ----
+  BYTE FindTriplets();
+  void SnapOffGrid(CSymHead* head);
+  // The rests triplet groups were filled with, in onset order.
+  const std::vector<CSymRest*>& TripletRests() const { return m_tripletRests; }
+  int m_tupletCounter = 0;
+
   // Rests of one list in onset order (the list owns them).
   BYTE SplitRest(CSymRest* rest, std::vector<CSymRest*>& list, int firstLevel, int stave);
   BOOL ExactRestValue(CSymRest* rest, int stave);
@@ -110,6 +117,15 @@ class CStaffMeasure : public CObject {
   std::vector<CSymHead*> m_work;
   // Heads placed in this measure, owned until the voice lists take them.
   std::vector<CSymHead*> m_owned;
+  std::vector<CSymRest*> m_tripletRests;
+
+  using Positions = std::vector<CSymHead*>[3];
+  bool FitsSlot(const CSymHead* h, int slot, int finest) const;
+  bool StartsAt(int time) const;
+  bool AcceptFirstPosition(const CSymHead* h) const;
+  bool MatchTripletAtSecond(int b, int d, int e, Positions& pos, WORD* flags);
+  bool MatchTripletAtThird(int b, int d, int e, Positions& pos, WORD* flags);
+  BYTE MarkTriplet(std::vector<CSymHead*>& heads, int level, int e, int role, int key);
 };
 
 // A measure built at a display quantize; a measure the grid cannot show is tried once more at

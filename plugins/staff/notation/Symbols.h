@@ -41,6 +41,7 @@ struct HeadFields {
   BYTE m_flagCount = 0;
   BYTE m_dotted = 0;
   int m_tupletKey = 0;  // non-zero: the head belongs to a tuplet group
+  BYTE m_tupletRole = 0;  // its position in the group
   int m_beamId = 0;     // non-zero: a score-linked head, never split
   // Placed in a measure's working list; a head handed over before it was placed is converted
   // again by the next measure.
@@ -62,6 +63,8 @@ struct RestFields {
   int m_x = 0, m_y = 0;
   CRect m_rect;
   BYTE m_stave = 0, m_homeStave = 0;
+  int m_tupletKey = 0;
+  BYTE m_tupletRole = 0;
 };
 
 class CSymRest : public CObject, public RestFields {

@@ -457,3 +457,117 @@ TEST_F(MeasureBuilder, ARestIsSplitAtTheMetricLevelsItCrosses) {
 
 }  // namespace
 }  // namespace zep::staff::test
+
+namespace zep::staff::test {
+namespace {
+
+TEST_F(MeasureBuilder, NotesOnTheTripletGridFormGroupsOfThree) {
+  const int u = m_u;
+  struct Head {
+    int onset, length;
+    bool triplet;
+    BYTE role;
+    int key;  // group key, 0 for none
+  };
+  struct Case {
+    const char* what;
+    std::vector<Note> notes;
+    std::vector<Head> heads;
+    std::vector<int> restOnsets;  // triplet rests added
+  };
+  const Case cases[] = {
+      {"three triplet 8ths",
+       {{0, 60, 150 * u}, {160 * u, 62, 150 * u}, {320 * u, 64, 150 * u}},
+       {{0, 160 * u, true, 0, 1}, {160 * u, 160 * u, true, 1, 1}, {320 * u, 160 * u, true, 2, 1}},
+       {}},
+      {"the first member missing: a rest in its place",
+       {{160 * u, 62, 150 * u}, {320 * u, 64, 150 * u}},
+       {{160 * u, 160 * u, true, 1, 1}, {320 * u, 160 * u, true, 2, 1}},
+       {0}},
+      {"a lone head off the plain grid is snapped onto it (and then tied over the beat)",
+       {{320 * u, 64, 150 * u}},
+       {{360 * u, 120 * u, false, 0, 0}, {480 * u, 120 * u, false, 0, 0}},
+       {}},
+      {"a first member whose written end meets a note is refused",
+       {{0, 60, 150 * u}, {160 * u, 62, 150 * u}, {240 * u, 64, 240 * u}},
+       {{0, 0, false, 0, 0}, {120 * u, 0, false, 0, 0}, {240 * u, 0, false, 0, 0}},
+       {}},
+      {"a long third member is split at the slot",
+       {{0, 60, 150 * u}, {160 * u, 62, 150 * u}, {320 * u, 64, 300 * u}},
+       {{0, 160 * u, true, 0, 1}, {160 * u, 160 * u, true, 1, 1}, {320 * u, 160 * u, true, 2, 1}, {480 * u, 0, false, 0, 0}},
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (CStaffMeasure* m : m_measures) delete m;
+    m_measures.clear();
+    const POSITION block = m_block;
+    m_block = AddBlock(m_midi, 0, 4 * m_q);
+    AddNotes(c.notes);
+    const std::vector<CStaffMeasure*> built = BuildMeasures(1, 5);
+    const std::vector<CSymHead*>& work = built[0]->Work();
+    ASSERT_EQ(work.size(), c.heads.size());
+    for (size_t i = 0; i < work.size(); ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(work[i]->m_time, c.heads[i].onset);
+      if (c.heads[i].length) {
+        EXPECT_EQ(work[i]->m_length, c.heads[i].length);
+      }
+      EXPECT_EQ(work[i]->m_tupletKey, c.heads[i].key);
+      if (c.heads[i].triplet) {
+        EXPECT_EQ(work[i]->m_tupletRole, c.heads[i].role);
+        EXPECT_EQ(work[i]->m_flagCount, 1) << "a triplet 8th";
+      }
+    }
+    std::vector<int> rests;
+    for (const CSymRest* r : built[0]->TripletRests()) {
+      rests.push_back(r->m_time);
+      EXPECT_EQ(r->m_glyph, 17);
+      EXPECT_EQ(r->m_tupletKey, 1);
+    }
+    EXPECT_EQ(rests, c.restOnsets);
+    m_block = block;
+  }
+}
+
+}  // namespace
+}  // namespace zep::staff::test
+
+namespace zep::staff::test {
+namespace {
+
+TEST_F(MeasureBuilder, PercussionNotesFollowTheirGroups) {
+  CStaffSetting perc(m_midi, m_staff);
+  ASSERT_EQ(perc.GroupCount(), kPercGroups);
+  perc.m_byte0 = 2;  // percussion, one stave
+  perc.m_byte1 = 0;
+  struct Map {
+    int key, group;
+    BYTE position, stave, stem, head;
+  };
+  for (const Map& m : {Map{38, 3, 7, 0, 0, 2}, Map{40, 4, 15, 0, 0, 0}, Map{42, 5, 4, 1, 0, 0}, Map{36, 6, 2, 0, 1, 1}}) {
+    perc.Note(m.key)->m_group = static_cast<BYTE>(m.group);
+    perc.Note(m.key)->m_head = m.head;
+    perc.Group(m.group)->m_position = m.position;
+    perc.Group(m.group)->m_stave = m.stave;
+    perc.Group(m.group)->m_stem = m.stem;
+  }
+  perc.Note(44)->m_group = 30;  // no group
+  const int u = m_u;
+  AddNotes({{0, 38, 200 * u}, {0, 40, 200 * u}, {0, 42, 200 * u}, {0, 44, 200 * u}, {480 * u, 36, 900 * u}});
+  const std::vector<CStaffMeasure*> built = BuildMeasures(1, 5, 7, 0, &perc);
+  const std::vector<CSymHead*>& work = built[0]->Work();
+  ASSERT_EQ(work.size(), 2u) << "a hidden group, a lower stave that is not shown and no group show nothing";
+  EXPECT_EQ(work[0]->m_noteNumber, 38);
+  EXPECT_EQ(work[0]->m_staffPos, 49 - 7);
+  EXPECT_EQ(work[0]->m_percHead, 23);
+  EXPECT_EQ(work[0]->m_voice, 1);
+  EXPECT_EQ(work[1]->m_noteNumber, 36);
+  EXPECT_EQ(work[1]->m_voice, 2);
+  EXPECT_EQ(work[1]->m_homeStave, 1);
+  EXPECT_EQ(work[1]->m_percHead, 22);
+  for (const CSymHead* h : work) EXPECT_EQ(h->m_tieFlags, 0) << "percussion notes are never tied";
+}
+
+}  // namespace
+}  // namespace zep::staff::test
