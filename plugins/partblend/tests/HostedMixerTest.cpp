@@ -499,6 +499,19 @@ TEST_F(Mixer, TheWindowShowsTheSongsValuesAndItsFadersKnobsAndButtonsChangeThem)
   mixer->GetMaster(&m);
   EXPECT_EQ(m.masterVolume, 90);
 
+  // A track muted elsewhere (the track window, say): the song's edit notification makes the
+  // window read mute and solo back from the tracks.
+  SetTrack(3, m_ports[0], 1, 0);
+  m_window.DispatchPosted();
+  Settle();
+  mixer->GetChannelStrip(1, &s);
+  EXPECT_EQ(s.mute, 0);
+  SetTrack(3, m_ports[0], 1, 2);
+  m_window.DispatchPosted();
+  Settle();
+  mixer->GetChannelStrip(1, &s);
+  EXPECT_EQ(s.mute, 1) << "read back after the track's edit";
+
   // The port selector: Page Down and Page Up step through the song's ports and stop at the ends.
   const HWND page = ::GetParent(::GetParent(channels));
   int index = -1;
