@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs a command on an X server of its own. The server picks a free display itself (-displayfd),
 # so tests started side by side never race for one number, as they do when each scans the lock
-# files first. The server ends with the command, also when CTest stops it at its time limit.
+# files first. The server ends with the command, also when CTest stops it at its time limit. It never
+# resets when its last client leaves, which would refuse a program started in that moment.
 # Usage: testing/xvfb.sh WIDTHxHEIGHTxDEPTH command [args...]
 set -u
 if [ $# -lt 2 ]; then
@@ -26,7 +27,7 @@ trap finish EXIT
 trap 'exit 143' TERM
 trap 'exit 130' INT
 
-Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp 3>"$work/display" >"$work/log" 2>&1 &
+Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp -noreset 3>"$work/display" >"$work/log" 2>&1 &
 server=$!
 # The number is written once the server accepts clients.
 for _ in $(seq 400); do

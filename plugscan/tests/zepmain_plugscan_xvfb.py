@@ -15,11 +15,10 @@ import os
 import shutil
 import subprocess
 import sys
-import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "main", "shell", "tests"))
-from zepmain_xvfb import (missing, private_session, quit_from_menu, screen_with_popups, wait_window,  # noqa: E402
-                          xdotool, xwd_to_png)
+from zepmain_xvfb import (closed, missing, open_menu, painted, private_session, quit_from_menu,  # noqa: E402
+                          screen_with_popups, shown, wait_until, wait_window, xdotool, xwd_to_png)
 
 PEERS = ("/usr/lib/lxvst/DragonflyRoomReverb-vst.so", "/usr/lib/vst/lsp-plugins/compressor-stereo.so")
 
@@ -66,17 +65,19 @@ def main():
             failures.append("no song frame after the first start")
             return failures
         os.makedirs(shots, exist_ok=True)
-        xdotool("windowfocus", "--sync", frame)
-        time.sleep(1.0)
-        xdotool("key", "--delay", "300", "alt+e", "e")
-        time.sleep(0.8)
-        screen_with_popups(os.path.join(shots, "zepmain_effect_menu.png"))
-        xdotool("key", "--delay", "300", "v")
-        time.sleep(0.8)
-        screen_with_popups(os.path.join(shots, "zepmain_effect_vst_menu.png"))
+        painted(frame)
+        # Edit, its Effect submenu, then the VST one: each open before the next key.
+        menus = open_menu(frame, "alt+e")
+        for key, shot in (("e", "zepmain_effect_menu.png"), ("v", "zepmain_effect_vst_menu.png")):
+            xdotool("key", key)
+            submenu = wait_until(lambda: shown() - menus)
+            if not submenu:
+                failures.append(f"{key} opened no submenu")
+            menus |= submenu or set()
+            screen_with_popups(os.path.join(shots, shot))
         for _ in range(4):
             xdotool("key", "Escape")
-            time.sleep(0.2)
+        closed(menus)
         stop(proc, frame, failures)
         with open(os.path.join(work, "reg", "user.reg")) as f:
             profile = f.read()
@@ -107,7 +108,7 @@ def main():
                 failures.append(f"no message for the crashing plug-in ({lang})")
                 stop(proc, wait_window("Song", 30), failures)
                 continue
-            time.sleep(2.0)
+            painted(box)
             dump = subprocess.run(["xwd", "-id", box, "-silent"], capture_output=True).stdout
             if dump:
                 xwd_to_png(dump, os.path.join(shots, f"zepmain_plugin_crash_{lang}.png"))

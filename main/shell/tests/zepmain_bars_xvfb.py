@@ -10,10 +10,10 @@ import os
 import shutil
 import subprocess
 import sys
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from zepmain_xvfb import missing, private_session, quit_from_menu, screenshot, wait_window, xdotool  # noqa: E402
+from zepmain_xvfb import (missing, painted, private_session, quit_from_menu, screenshot, wait_until,  # noqa: E402
+                          wait_window, xdotool)
 
 # Where the first bar's gripper lies in the frame (below the menu bar, left of the buttons).
 GRIPPER = (4, 31)
@@ -40,8 +40,15 @@ def floating_frames(pid, frame):
 def start(zepmain, env):
     program = subprocess.Popen([zepmain], env=env, stderr=subprocess.DEVNULL)
     frame = wait_window("Song1")
-    time.sleep(1.0)  # laid out and painted
+    if frame:
+        painted(frame)
     return program, frame
+
+
+def floating_count(pid, frame, count):
+    """The floating frames once there are `count` of them (or what there is after the wait)."""
+    wait_until(lambda: len(floating_frames(pid, frame)) == count)
+    return floating_frames(pid, frame)
 
 
 def finish(program, frame, failures, what):
@@ -74,14 +81,12 @@ def main():
             xdotool("mousemove", "--sync", str(gx), str(gy), "mousedown", "1", "sleep", "0.3", "mousemove", "--sync",
                     str(gx + 150), str(gy + 200), "sleep", "0.2", "mousemove", "--sync", str(drop[0]), str(drop[1]),
                     "sleep", "0.3", "mouseup", "1")
-            time.sleep(0.8)
-            floating = floating_frames(program.pid, frame)
+            floating = floating_count(program.pid, frame, n)
             near = [g for g in floating if abs(g[1] - drop[1]) < 60 and abs(g[0] - drop[0]) < 200]
             if len(floating) != n or not near:
                 failures.append(f"dragged bar {n} does not float near {drop}: {floating}")
         xdotool("mousemove", "--sync", str(gx), str(gy), "click", "--repeat", "2", "--delay", "80", "1")
-        time.sleep(0.8)
-        left = floating_frames(program.pid, frame)
+        left = floating_count(program.pid, frame, 3)
         if len(left) != 3:
             failures.append(f"the double-clicked bar does not float: {left}")
         screenshot(os.path.join(shots, "zepmain_bars_left.png"))
@@ -90,7 +95,7 @@ def main():
         program, frame = start(zepmain, env)
         if not frame:
             return failures + ["no song frame after the new start"]
-        back = floating_frames(program.pid, frame)
+        back = floating_count(program.pid, frame, len(left))
         screenshot(os.path.join(shots, "zepmain_bars_restored.png"))
         if [g[:2] for g in back] != [g[:2] for g in left]:
             failures.append(f"the bars came back at {back}, they were left at {left}")

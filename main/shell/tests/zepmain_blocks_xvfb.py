@@ -13,11 +13,10 @@ import re
 import shutil
 import subprocess
 import sys
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from zepmain_xvfb import missing, private_session, wait_window  # noqa: E402
-from zepmain_editing_xvfb import events, exit_without_saving, keys, menu, typed  # noqa: E402
+from zepmain_xvfb import file_written, missing, painted, private_session, wait_window  # noqa: E402
+from zepmain_editing_xvfb import events, exit_without_saving, keys, menu, name_file, typed  # noqa: E402
 
 # "Lead" plays on channels 1 and 3 (0 and 2 in the file), "Bass" on channel 2.
 CSV = """0, 0, Header, 1, 3, 480
@@ -67,12 +66,7 @@ def main():
 
     def save(name):
         path = os.path.join(work, name)
-        menu(frame, "alt+f", "a")
-        time.sleep(1.0)
-        keys("ctrl+a")
-        typed(path)
-        keys("Return", pause=1.5)
-        if not os.path.exists(path):
+        if not name_file(frame, path, "alt+f", "a") or not file_written(path):
             failures.append(f"Save As wrote no {name}")
             return {}
         return notes_by_track(path) if name.endswith(".mid") else {}
@@ -81,7 +75,7 @@ def main():
         frame = wait_window("blocks.mid")
         if not frame:
             return ["no frame titled by the file"]
-        time.sleep(1.0)
+        painted(frame)
 
         # Un-mix: every track holds one channel, the notes are those of the file.
         menu(frame, "alt+e", "a", "Return")  # "All Blocks" before "Audio Plug-in Job"

@@ -14,10 +14,11 @@ import os
 import shutil
 import subprocess
 import sys
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from zepmain_xvfb import missing, private_session, quit_from_menu, wait_window, xdotool, xwd_to_png  # noqa: E402
+from zepmain_xvfb import (closed, file_written, focus, gone, missing, new_window, open_menu,  # noqa: E402
+                          painted, private_session, quit_from_menu, visible, wait_until, wait_window, xdotool,
+                          xwd_to_png)
 
 CSV = """0, 0, Header, 1, 3, 480
 1, 0, Start_track
@@ -40,44 +41,49 @@ CSV = """0, 0, Header, 1, 3, 480
 """
 
 
-def keys(*sequence, pause=0.4):
+def keys(*sequence):
+    """Keys to the window that has the keyboard, in order (the program takes them as they come)."""
     for k in sequence:
-        xdotool("key", "--delay", "120", k)
-        time.sleep(pause)
+        xdotool("key", "--delay", "60", k)
 
 
 def typed(text):
-    xdotool("type", "--delay", "120", text)
-    time.sleep(0.3)
+    xdotool("type", "--delay", "60", text)
 
 
 def menu(window, *sequence):
     """A menu item from the keyboard: a letter only one item has chooses it; where two share
-    it, the letter moves to the next of them and Return chooses."""
-    xdotool("windowfocus", "--sync", window)
-    keys(*sequence[:-1])
-    keys(sequence[-1], pause=1.0)
+    it, the letter moves to the next of them and Return chooses. Returns once the menus closed."""
+    menus = open_menu(window, sequence[0])
+    if not menus:
+        return False
+    keys(*sequence[1:])
+    return closed(menus)
 
 
-def visible():
-    return set(xdotool("search", "--onlyvisible", "--name", "."))
-
-
-def new_window(before, timeout=10.0):
-    """The window that came up since `before` was taken (a dialog): found by being new, as its
-    Japanese title reads differently to the tools in each locale."""
-    end = time.time() + timeout
-    while time.time() < end:
-        fresh = visible() - before
-        if fresh:
-            return fresh.pop()
-        time.sleep(0.2)
-    return None
+def dialog(window, *sequence):
+    """The dialog a menu item opens, with the keyboard: None when none came up."""
+    before = visible()
+    menu(window, *sequence)
+    box = new_window(before)
+    if box:
+        focus(box)
+    return box
 
 
 def click(window, x, y):
     xdotool("mousemove", "--window", window, str(x), str(y), "click", "1")
-    time.sleep(0.4)
+
+
+def name_file(window, path, *sequence):
+    """A file dialog the menu item opens, given `path` and Return: whether the dialog took it."""
+    box = dialog(window, *sequence)
+    if not box:
+        return False
+    keys("ctrl+a")
+    typed(path)
+    keys("Return")
+    return gone(box)
 
 
 def window_shot(window, png):
@@ -102,13 +108,15 @@ def events(path):
 def exit_without_saving(frame, program):
     """File > Exit, answering no when the program asks to save the changed song."""
     quit_from_menu(frame)
-    time.sleep(1.0)
     for _ in range(3):
-        ask = wait_window("MERLUNE", 3)
-        if not ask:
+        # The question to save, or the end.
+        ask = wait_until(lambda: (program.poll() is not None and ["ended"]) or
+                         xdotool("search", "--onlyvisible", "--name", "MERLUNE"))
+        if not ask or ask == ["ended"]:
             break
-        xdotool("windowfocus", "--sync", ask)
-        keys("n", pause=0.8)
+        focus(ask[0])
+        keys("n")
+        gone(ask[0])
     try:
         program.wait(timeout=20)
     except subprocess.TimeoutExpired:
@@ -136,15 +144,12 @@ def main():
         frame = wait_window("edit me.mid")
         if not frame:
             return ["no frame titled by the file"]
-        time.sleep(1.0)
+        painted(frame)
 
         # Insert > Insert Measure: From 1, 3 beats of a quarter, 2 measures.
-        before = visible()
-        menu(frame, "alt+i", "Return")  # the first item
-        box = new_window(before)
+        box = dialog(frame, "alt+i", "Return")  # the first item
         if not box:
             return ["no measure dialog"]
-        xdotool("windowfocus", "--sync", box)
         # The fields clicked where the dialog's template puts them: From, the beat's numerator,
         # the number of measures.
         for (x, y), text in (((100, 25), "1"), ((215, 35), "3"), ((55, 133), "2")):
@@ -152,55 +157,43 @@ def main():
             keys("ctrl+a")
             typed(text)
         window_shot(box, os.path.join(shots, f"measure_dialog_{lang}.png"))
-        keys("Return", pause=1.0)
-        if box in visible():
+        keys("Return")
+        if not gone(box):
             failures.append("the measure dialog stayed open")
 
         # Edit > All Blocks, then Block > Move Block, Relative, 480.
         menu(frame, "alt+e", "a", "Return")  # "All Blocks" before "Audio Plug-in Job"
-        before = visible()
-        menu(frame, "alt+b", "m")
-        box = new_window(before)
+        box = dialog(frame, "alt+b", "m")
         if not box:
             return failures + ["no Move Block dialog"]
-        xdotool("windowfocus", "--sync", box)
         # "Relative" and its amount clicked where the dialog's template puts them.
         click(box, 30, 60)
         click(box, 160, 60)
         keys("ctrl+a")
         typed("480")
         window_shot(box, os.path.join(shots, f"move_block_{lang}.png"))
-        keys("Return", pause=1.0)
+        keys("Return")
+        gone(box)
 
         # File > Import Audio: the sox wave by name.
-        menu(frame, "alt+f", "i")
-        time.sleep(1.0)
-        keys("ctrl+a")
-        typed(wave)
-        keys("Return", pause=1.5)
+        if not name_file(frame, wave, "alt+f", "i"):
+            failures.append("the Import Audio dialog did not take the wave")
 
         # Edit > History: one step back (the import undone), then forward to the import again.
         for key, shot in (("Up", f"history_{lang}.png"), ("Down", None)):
-            before = visible()
-            menu(frame, "alt+e", "h")
-            box = new_window(before)
+            box = dialog(frame, "alt+e", "h")
             if not box:
                 failures.append("no History dialog")
                 break
-            xdotool("windowfocus", "--sync", box)
             keys(key)
             if shot:
                 window_shot(box, os.path.join(shots, shot))
-            keys("Return", pause=1.0)
+            keys("Return")
+            gone(box)
 
         # File > Save As a MIDI file.
         saved = os.path.join(work, "saved.mid")
-        menu(frame, "alt+f", "a")
-        time.sleep(1.0)
-        keys("ctrl+a")
-        typed(saved)
-        keys("Return", pause=1.5)
-        if not os.path.exists(saved):
+        if not name_file(frame, saved, "alt+f", "a") or not file_written(saved):
             failures.append("Save As wrote no MIDI file")
         else:
             rows, d = events(saved)

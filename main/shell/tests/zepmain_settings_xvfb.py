@@ -9,7 +9,6 @@ import os
 import shutil
 import subprocess
 import sys
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import zepmain_xvfb as z  # noqa: E402
@@ -17,27 +16,20 @@ import zepmain_xvfb as z  # noqa: E402
 
 def open_setup_item(frame, downs, keys=("Return",)):
     """Setup's item `downs` steps below its first, chosen with the arrow keys and `keys`."""
-    z.xdotool("windowfocus", "--sync", frame)
-    z.xdotool("key", "--delay", "200", "alt+s")
-    time.sleep(0.6)
-    for _ in range(downs):
-        z.xdotool("key", "--delay", "100", "Down")
-    for key in keys:
-        z.xdotool("key", "--delay", "200", key)
-        time.sleep(0.3)
+    z.open_menu(frame, "alt+s")
+    for key in ("Down",) * downs + tuple(keys):
+        z.xdotool("key", "--delay", "60", key)
 
 
 def confirm(title, keys, what):
     """The dialog titled `title` is open, takes `keys` and is closed by them."""
-    dialog = z.wait_window(title, 10)
+    dialog = z.wait_window(title, 20)
     if not dialog:
         return [f"the menu did not open {what}"]
-    time.sleep(0.5)
-    z.xdotool("windowfocus", "--sync", dialog)
+    z.focus(dialog)
     for key in keys:
-        z.xdotool("key", "--delay", "200", key)
-    time.sleep(1.0)
-    return [f"{keys[-1]} did not close {what}"] if z.wait_window(title, 1) else []
+        z.xdotool("key", "--delay", "60", key)
+    return [] if z.gone(dialog) else [f"{keys[-1]} did not close {what}"]
 
 
 def main():
@@ -56,7 +48,7 @@ def main():
         frame = z.wait_window("settings.mid")
         if not frame:
             return ["no frame titled by the file"]
-        time.sleep(1.0)
+        z.painted(frame)
         # Setup > Audio > Device: Return in the sheet's page is the sheet's OK.
         open_setup_item(frame, 1, ("Return", "Return"))
         failures += confirm("Audio", ("Return",), "the audio sheet")

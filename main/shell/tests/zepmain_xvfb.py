@@ -50,14 +50,89 @@ def xdotool(*args):
     return r.stdout.split()
 
 
-def wait_window(name, timeout=30.0):
+def wait_until(check, timeout=20.0):
+    """The first true value check() gives within `timeout` seconds, else None. The scripts wait on
+    what the program shows or writes, never a fixed time, so a busy machine only makes them slower."""
     end = time.time() + timeout
-    while time.time() < end:
-        ids = xdotool("search", "--onlyvisible", "--name", name)
-        if ids:
-            return ids[0]
-        time.sleep(0.2)
-    return None
+    while True:
+        value = check()
+        if value or time.time() >= end:
+            return value or None
+        time.sleep(0.1)
+
+
+def wait_window(name, timeout=30.0):
+    ids = wait_until(lambda: xdotool("search", "--onlyvisible", "--name", name), timeout)
+    return ids[0] if ids else None
+
+
+def visible():
+    return set(xdotool("search", "--onlyvisible", "--name", "."))
+
+
+def new_window(before, timeout=20.0):
+    """A window that came up since `before` was taken (a dialog): found by being new, as a
+    Japanese title reads differently to the tools in each locale."""
+    fresh = wait_until(lambda: visible() - before, timeout)
+    return fresh.pop() if fresh else None
+
+
+def gone(window, timeout=20.0):
+    """Whether `window` has closed within the time."""
+    return bool(wait_until(lambda: window not in visible(), timeout))
+
+
+def top_levels():
+    """The shown top-level windows, bottom to top: (id, xwininfo's fields)."""
+    tree = subprocess.run(["xwininfo", "-root", "-children"], capture_output=True, text=True).stdout
+    out = []
+    for line in tree.splitlines():
+        parts = line.split()
+        if not parts or not parts[0].startswith("0x"):
+            continue
+        info = subprocess.run(["xwininfo", "-id", parts[0]], capture_output=True, text=True).stdout
+        if "IsViewable" in info:
+            fields = dict(l.strip().split(":", 1) for l in info.splitlines() if ":" in l)
+            fields["override"] = "Override Redirect State: yes" in info
+            out.append((parts[0], fields))
+    return out
+
+
+def shown():
+    """The ids of the shown top-level windows (pop-up menus among them, which have no usable name)."""
+    return {window for window, _ in top_levels()}
+
+
+def closed(windows, timeout=20.0):
+    """Whether every one of `windows` (pop-up menus, say) has closed within the time."""
+    return wait_until(lambda: not (shown() & set(windows)), timeout) is not None
+
+
+def focus(window, timeout=20.0):
+    """Gives `window` the keyboard and waits until it has it, so keys sent next reach it."""
+    def has():
+        xdotool("windowfocus", "--sync", window)
+        return xdotool("getwindowfocus") == [window]
+    return bool(wait_until(has, timeout))
+
+
+def open_menu(window, key, timeout=20.0):
+    """A menu of the bar opened from the keyboard: the ids of the windows it showed (empty when none
+    came up); the keys sent next go to the open menu."""
+    focus(window, timeout)
+    before = shown()
+    xdotool("key", key)
+    return wait_until(lambda: shown() - before, timeout) or set()
+
+
+def file_written(path, timeout=20.0):
+    """Whether the program wrote `path` within the time (it exists and its size holds)."""
+    sizes = []
+
+    def settled():
+        sizes.append(os.path.getsize(path) if os.path.exists(path) else -1)
+        return len(sizes) > 2 and sizes[-1] >= 0 and sizes[-1] == sizes[-2] == sizes[-3]
+    return bool(wait_until(settled, timeout))
 
 
 def xwd_rows(xwd):
@@ -115,22 +190,14 @@ def screen_with_popups(png):
     dumped on its own and laid over the root in stacking order."""
     width, height, rows = xwd_rows(subprocess.run(["xwd", "-root", "-silent"], capture_output=True, check=True).stdout)
     rows = [bytearray(r) for r in rows]
-    tree = subprocess.run(["xwininfo", "-root", "-children"], capture_output=True, text=True).stdout
-    for line in tree.splitlines():  # bottom to top
-        parts = line.split()
-        if not parts or not parts[0].startswith("0x"):
-            continue
-        info = subprocess.run(["xwininfo", "-id", parts[0]], capture_output=True, text=True).stdout
-        if "IsViewable" not in info:
-            continue
-        fields = dict(l.strip().split(":", 1) for l in info.splitlines() if ":" in l)
+    for window, fields in top_levels():  # bottom to top
         x, y = int(fields["Absolute upper-left X"]), int(fields["Absolute upper-left Y"])
         w, h = int(fields["Width"]), int(fields["Height"])
         if w <= 1 or h <= 1 or (w >= width and h >= height):
             continue
-        if "Override Redirect State: yes" not in info and not _left_black(rows, x, y, w, h):
+        if not fields["override"] and not _left_black(rows, x, y, w, h):
             continue
-        dump = subprocess.run(["xwd", "-id", parts[0], "-silent"], capture_output=True).stdout
+        dump = subprocess.run(["xwd", "-id", window, "-silent"], capture_output=True).stdout
         if not dump:
             continue
         w, h, popup = xwd_rows(dump)
@@ -155,6 +222,17 @@ def private_session(zepmain):
     return work, env
 
 
+def painted(window, timeout=20.0):
+    """Whether `window` shows something other than black within the time (it has drawn)."""
+    def drawn():
+        dump = subprocess.run(["xwd", "-id", window, "-silent"], capture_output=True).stdout
+        if not dump:
+            return False
+        w, h, rows = xwd_rows(dump)
+        return not _left_black(rows, 0, 0, w, h)
+    return bool(wait_until(drawn, timeout))
+
+
 def screenshot(png):
     screen_with_popups(png)
     print("screenshot:", png)
@@ -162,9 +240,7 @@ def screenshot(png):
 
 def quit_from_menu(window):
     """File > Exit from the keyboard."""
-    xdotool("windowfocus", "--sync", window)
-    xdotool("key", "--delay", "200", "alt+f")
-    time.sleep(0.5)
+    open_menu(window, "alt+f")
     xdotool("key", "x")
 
 
@@ -185,27 +261,24 @@ def main():
         if not frame:
             failures.append("no frame titled by the file")
             return failures
-        time.sleep(1.0)  # painted
+        painted(frame)
         os.makedirs(shots, exist_ok=True)
         screenshot(os.path.join(shots, "zepmain_song.png"))
 
         # The Edit, Insert (tracks), View (the transport bars) and Setup menus open from the
         # keyboard; Ctrl+Insert inserts a track through the program's default shortcut keys.
-        xdotool("windowfocus", "--sync", frame)
         for key, name in (("alt+e", "edit"), ("alt+i", "insert"), ("alt+v", "view"), ("alt+s", "setup")):
-            xdotool("key", "--delay", "200", key)
-            time.sleep(0.7)
+            menus = open_menu(frame, key)
+            if not menus:
+                failures.append(f"{key} opened no menu")
             screen_with_popups(os.path.join(shots, f"zepmain_menu_{name}.png"))
             xdotool("key", "Escape")
-            time.sleep(0.3)
+            closed(menus)
             xdotool("key", "Escape")
-            time.sleep(0.3)
-        xdotool("windowfocus", "--sync", frame)
-        xdotool("key", "--delay", "200", "ctrl+Insert")
-        time.sleep(0.7)
+        focus(frame)
+        xdotool("key", "ctrl+Insert")
         screenshot(os.path.join(shots, "zepmain_inserted_track.png"))
-        xdotool("key", "--delay", "200", "ctrl+z")  # undone: the song is as loaded again
-        time.sleep(0.5)
+        xdotool("key", "ctrl+z")  # undone: the song is as loaded again
 
         second = subprocess.run([zepmain, os.path.join(work, "second.mid")], env=env, timeout=30)
         if second.returncode != 0:
@@ -214,7 +287,6 @@ def main():
             failures.append("the first copy did not open the handed-over file")
         if first.poll() is not None:
             failures.append("the first copy ended")
-        time.sleep(0.5)
         screenshot(os.path.join(shots, "zepmain_handover.png"))
 
         quit_from_menu(wait_window("second.mid"))
@@ -246,10 +318,13 @@ def main():
         for _ in range(3):  # the file's own message, then the start-up's
             if not box:
                 break
-            xdotool("windowfocus", "--sync", box)
+            focus(box)
             xdotool("key", "Return")
-            time.sleep(0.5)
-            box = wait_window("MERLUNE", 2)
+            gone(box)
+            # The next message, or the new song when none is left.
+            shown = wait_until(lambda: xdotool("search", "--onlyvisible", "--name", "MERLUNE") or
+                               (xdotool("search", "--onlyvisible", "--name", "Song") and [None]))
+            box = shown[0] if shown else None
         song = wait_window("Song", 20)
         if not song:
             failures.append("no new song after the bad file")
