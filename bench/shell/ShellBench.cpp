@@ -79,7 +79,7 @@ void BM_ReadMidicsv(benchmark::State& state) {
     if (std::system(cmd.c_str()) != 0) state.SkipWithError("midicsv failed");
 }
 
-class PositionSink : public IMPPositionSink {
+class PositionSink final : public IMPPositionSink {
  public:
   STDMETHOD(QueryInterface)(REFIID iid, void** out) override {
     if (iid != IID_IUnknown && iid != IID_IMPPositionSink) return (*out = nullptr), E_NOINTERFACE;

@@ -31,7 +31,7 @@
 #include "platform/afx/ui/Resource.h"
 
 namespace {
-constexpr DWORD kTypeMidi = 0x01, kTypeWindow = 0x02, kTypeHidden = 0x04, kTypeOpensWindow = 0x10;
+constexpr DWORD kTypeWindow = 0x02, kTypeHidden = 0x04, kTypeOpensWindow = 0x10;
 constexpr DWORD kNativeHidden = 0x04, kNativeMixer = 0x02;
 constexpr UINT IDS_PLUGIN_OPEN = 3003, IDS_PLUGIN_UNLOAD = 3004, IDS_AUDIO_MIXER = 3018;
 constexpr UINT kEffectPlaceholder = 33120;

@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "interfaces/MPClient.h"
@@ -28,7 +29,13 @@ inline constexpr int kMinColumnWidth = 10;
 
 // The names of the menu items a column offers: command identifier and text.
 struct ColumnMenuItem {
-  UINT id;
+  // Items are mostly written as {id, text} or {id, text, checked}: a constructor lets the rest
+  // keep their defaults without naming them.
+  ColumnMenuItem() = default;
+  ColumnMenuItem(UINT id, std::string text, bool checked = false, bool enabled = true, bool columnBreak = false)
+      : id(id), text(std::move(text)), checked(checked), enabled(enabled), columnBreak(columnBreak) {}
+
+  UINT id = 0;
   std::string text;
   bool checked = false;
   bool enabled = true;

@@ -277,13 +277,17 @@ TEST_F(EventList, AStepFromTheLastHandedCursorHeedsItsHandlesAndTheSongsChanges)
        MPFILTER_ALLKINDS | MPFILTER_SELECTED, S_OK, nullptr, nullptr, 0},
       {"no kind the filter has", {m_midi, m_block, m_events[0]}, 3, m_events[1], MPEVENT_CONTROL, S_OK, nullptr,
        nullptr, 0},
-      {"another block", {m_midi, m_block2, m_events[0]}, 3, m_events[1], MPFILTER_ALLKINDS, MP_E_POSITION},
-      {"another block's cursor", {m_midi, m_block, m_events[0]}, 3, other, MPFILTER_ALLKINDS, MP_E_POSITION},
-      {"another track", {m_midi2, m_block, m_events[0]}, 3, m_events[1], MPFILTER_ALLKINDS, MP_E_POSITION},
+      {"another block", {m_midi, m_block2, m_events[0]}, 3, m_events[1], MPFILTER_ALLKINDS, MP_E_POSITION, nullptr,
+       nullptr, 0},
+      {"another block's cursor", {m_midi, m_block, m_events[0]}, 3, other, MPFILTER_ALLKINDS, MP_E_POSITION, nullptr,
+       nullptr, 0},
+      {"another track", {m_midi2, m_block, m_events[0]}, 3, m_events[1], MPFILTER_ALLKINDS, MP_E_POSITION, nullptr,
+       nullptr, 0},
       {"the link block", {m_midi2, m_link, m_events[0]}, 3, m_events[1], MPFILTER_ALLKINDS, S_OK, m_events[1],
        m_events[2], 0},
-      {"the block level", {m_midi, m_block, m_events[0]}, 2, m_events[1], MPFILTER_ALLTYPES, MP_E_POSITION},
-      {"level 4", {m_midi, m_block, m_events[0]}, 4, m_events[1], MPFILTER_ALLKINDS, E_INVALIDARG},
+      {"the block level", {m_midi, m_block, m_events[0]}, 2, m_events[1], MPFILTER_ALLTYPES, MP_E_POSITION, nullptr,
+       nullptr, 0},
+      {"level 4", {m_midi, m_block, m_events[0]}, 4, m_events[1], MPFILTER_ALLKINDS, E_INVALIDARG, nullptr, nullptr, 0},
   };
   for (const auto& c : cases) {
     MPOBJECTID ids{m_midi, m_block, nullptr};

@@ -175,14 +175,14 @@ TEST_F(Module, ASelectedDeviceDatabaseAnswersInASong) {
   ASSERT_EQ(db->QueryInterface(IID_IDeviceDatabaseSelect, reinterpret_cast<void**>(&select)), S_OK);
   DeviceDatabaseDescriptor d{};
   d.database = CLSID_TestDeviceDatabase;
-  d.device = GUID{0x51};
+  d.device = GUID{0x51, 0, 0, {}};
   d.gmLevel = 2;
   ASSERT_EQ(select->SelectDatabase(&d), S_OK);
-  d.database = GUID{0x99};  // a class nobody registered
-  d.device = GUID{0x52};
+  d.database = GUID{0x99, 0, 0, {}};  // a class nobody registered
+  d.device = GUID{0x52, 0, 0, {}};
   EXPECT_EQ(select->SelectDatabase(&d), E_FAIL);
   d.database = CLSID_TestDeviceDatabase;
-  d.device = GUID{0x51};
+  d.device = GUID{0x51, 0, 0, {}};
   ASSERT_EQ(select->SelectDatabase(&d), S_OK);  // the first device again
   select->Release();
 
@@ -269,7 +269,7 @@ TEST_F(Module, PluginDatabasesAreReadOnceAndSelectedPerDevice) {
   };
   EXPECT_EQ(pluginCount(), 1);
   DeviceDatabaseDescriptor d{};
-  d.device = GUID{0x61};
+  d.device = GUID{0x61, 0, 0, {}};
   d.pluginSelection = 1;
   ASSERT_EQ(select->SelectDatabase(&d), S_OK);
   // Not selected yet, and the device has no GM level.
@@ -373,7 +373,7 @@ TEST_F(Module, VoicesAndDrumKeysGetTheirIcons) {
   ASSERT_EQ(db->QueryInterface(IID_IDeviceDatabaseSelect, reinterpret_cast<void**>(&select)), S_OK);
   DeviceDatabaseDescriptor d{};
   d.database = CLSID_TestDeviceDatabase;
-  d.device = GUID{0x51};
+  d.device = GUID{0x51, 0, 0, {}};
   ASSERT_EQ(select->SelectDatabase(&d), S_OK);
   select->Release();
   const struct {

@@ -301,7 +301,8 @@ TEST_F(ScoreArchive, ADamagedStreamFailsAndTheDocumentKeepsWhatItHeld) {
     EXPECT_EQ(Numbers(fresh->FindTrack(m_midi)->m_items), (std::vector<LONG>{own->m_art})) << cut;
   }
   Bytes wrongClass = saved;
-  const auto tag = std::search(wrongClass.begin(), wrongClass.end(), "CNote", "CNote" + 5);
+  static constexpr char kNoteClass[] = "CNote";
+  const auto tag = std::search(wrongClass.begin(), wrongClass.end(), kNoteClass, kNoteClass + 5);
   ASSERT_NE(tag, wrongClass.end());
   *tag = 'X';
   Stream stream(wrongClass);
