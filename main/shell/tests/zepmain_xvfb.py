@@ -118,11 +118,17 @@ def focus(window, timeout=20.0):
 
 def open_menu(window, key, timeout=20.0):
     """A menu of the bar opened from the keyboard: the ids of the windows it showed (empty when none
-    came up); the keys sent next go to the open menu."""
-    focus(window, timeout)
+    came up); the keys sent next go to the open menu. The frame can drop the first key it gets
+    just after a file dialog closed, so the key goes again while no menu has come up."""
+    end = time.time() + timeout
     before = shown()
-    xdotool("key", key)
-    return wait_until(lambda: shown() - before, timeout) or set()
+    while time.time() < end:
+        focus(window, max(0.1, end - time.time()))
+        xdotool("key", key)
+        menus = wait_until(lambda: shown() - before, min(5.0, max(0.1, end - time.time())))
+        if menus:
+            return menus
+    return set()
 
 
 def file_written(path, timeout=20.0):

@@ -664,6 +664,12 @@ TEST_F(MixerDialogs, TheSetupDialogRefusesNamesTheFileCannotHoldAndAsksBeforeRep
   mixer->GetCurrentParamSet(&set);
   EXPECT_EQ(CString(set.knobs[0].name), CString("Reverb"));
   EXPECT_EQ(set.knobs[0].first, 92);
+  CoTaskMemFree(set.name);  // the copy's texts are the caller's
+  CoTaskMemFree(set.deviceName);
+  for (MIXKNOBREC& k : set.knobs) {
+    CoTaskMemFree(k.typeText);
+    CoTaskMemFree(k.name);
+  }
 
   // The same name again: the question, answered OK, replaces it.
   fwtest::RecordedBoxes().clear();
