@@ -11,6 +11,11 @@
 
 #include <dlfcn.h>
 
+#include <functional>
+
+#include "platform/afx/ui/ListBox.h"
+#include "platform/afx/ui/Menu.h"
+
 #include <map>
 
 namespace zep::partblendtest {
@@ -247,6 +252,45 @@ TEST_F(Mixer, EachParameterWordSendsItsMessageBeforeTheStateChanges) {
   EXPECT_EQ(m_site->m_log[0].flags, 3u);
 }
 
+TEST_F(Mixer, TransmitParametersSendsEveryStripInOrderWithThePauseBeforeEachMessage) {
+  IPartBlendDoc* mixer = Connect();
+  ASSERT_NE(mixer, nullptr);
+  ASSERT_EQ(mixer->CheckConnection(), S_OK);
+  MIXSETTINGS settings{};
+  mixer->GetSettings(&settings);
+  settings.transmitInterval = 2;
+  mixer->SetSettings(&settings);
+  m_site->m_log.clear();
+  const int64_t start = LoggingSite::Now();
+  ASSERT_EQ(mixer->TransmitParameters(), S_OK);
+  const auto& log = m_site->m_log;
+  ASSERT_EQ(log.size(), 160u);
+  for (int c = 0; c < 16; ++c) {
+    SCOPED_TRACE(c);
+    MIXSTRIP s{};
+    mixer->GetChannelStrip(c, &s);
+    const Request* r = &log[static_cast<size_t>(c) * 10];
+    // Five knobs of the built-in set, then pan, volume, bank MSB, bank LSB and program.
+    const BYTE controllers[9] = {91, 93, 94, 74, 71, 10, 7, 0, 32};
+    const BYTE values[10] = {s.knob[0], s.knob[1], s.knob[2], s.knob[3], s.knob[4], s.pan, s.volume,
+                             s.bankMsb, s.bankLsb, s.program};
+    for (int i = 0; i < 10; ++i) {
+      EXPECT_EQ(r[i].channel, static_cast<DWORD>(c));
+      EXPECT_EQ(r[i].kind, i < 9 ? MPEVENT_CONTROL : MPEVENT_PROGRAM) << i;
+      EXPECT_EQ(r[i].d1, i < 9 ? controllers[i] : values[9]) << i;
+      if (i < 9) {
+        EXPECT_EQ(r[i].d2, values[i]) << i;
+      }
+    }
+  }
+  int64_t previous = start;
+  for (const Request& r : log) {
+    EXPECT_GE(r.at - previous, 2000) << "a pause of the interval before every message";
+    previous = r.at;
+  }
+  EXPECT_EQ(log.front().flags, 1u);
+}
+
 TEST_F(Mixer, MuteAndSoloGoIntoTheTracksInOneEditEach) {
   IPartBlendDoc* mixer = Connect();
   ASSERT_NE(mixer, nullptr);
@@ -455,12 +499,201 @@ TEST_F(Mixer, TheWindowShowsTheSongsValuesAndItsFadersKnobsAndButtonsChangeThem)
   mixer->GetMaster(&m);
   EXPECT_EQ(m.masterVolume, 90);
 
+  // A track muted elsewhere (the track window, say): the song's edit notification makes the
+  // window read mute and solo back from the tracks.
+  SetTrack(3, m_ports[0], 1, 0);
+  m_window.DispatchPosted();
+  Settle();
+  mixer->GetChannelStrip(1, &s);
+  EXPECT_EQ(s.mute, 0);
+  SetTrack(3, m_ports[0], 1, 2);
+  m_window.DispatchPosted();
+  Settle();
+  mixer->GetChannelStrip(1, &s);
+  EXPECT_EQ(s.mute, 1) << "read back after the track's edit";
+
+  // The port selector: Page Down and Page Up step through the song's ports and stop at the ends.
+  const HWND page = ::GetParent(::GetParent(channels));
+  int index = -1;
+  mixer->GetCurrentPort(&index);
+  EXPECT_EQ(index, 0);
+  const UINT steps[] = {partblend::kCmdPortUp, partblend::kCmdPortDown, partblend::kCmdPortDown,
+                        partblend::kCmdPortDown};
+  const int expected[] = {0, 1, 2, 2};  // Port A, Port B, "---", and no further
+  for (size_t i = 0; i < std::size(steps); ++i) {
+    ::SendMessage(page, WM_COMMAND, steps[i], 0);
+    Settle();
+    mixer->GetCurrentPort(&index);
+    EXPECT_EQ(index, expected[i]) << i;
+  }
+  ::SendMessage(page, WM_COMMAND, partblend::kCmdPortUp, 0);
+  ::SendMessage(page, WM_COMMAND, partblend::kCmdPortUp, 0);
+  Settle();
+
   const char* dir = std::getenv("ZEP_SHOT_DIR");
   const std::string shots = dir ? dir : (m_dir / "shots").string();
   std::filesystem::create_directories(shots);
   const CWindowImage image = AfxGrabWindow(frame);
   ASSERT_FALSE(image.IsNull());
   EXPECT_TRUE(image.SavePng(shots + "/partblend-window.png"));
+  Song().ClosePlugin(open);
+  Settle();
+  // The shortcut keys go into the data folder when the window closes, and come back from there.
+  EXPECT_TRUE(std::filesystem::exists(m_data / "PartBlendKey2.stg"));
+  const auto written = std::filesystem::last_write_time(m_data / "PartBlendKey2.stg");
+  const POSITION again = Song().OpenPlugin(m_registry->GetAt(entry)->m_info.listIndex, TRUE);
+  ASSERT_NE(again, nullptr);
+  Settle();
+  Song().ClosePlugin(again);
+  Settle();
+  EXPECT_GE(std::filesystem::last_write_time(m_data / "PartBlendKey2.stg"), written);
+  EXPECT_FALSE(std::filesystem::exists(m_data / "PartBlendKey2.stg.new"));
+  dlclose(module);
+}
+
+TEST_F(Mixer, APortNameTooLongForTheSelectorKeepsItsBeginningAndItsLastFourCharacters) {
+  const POSITION entry = m_registry->FindByClsid(GuidToString(CLSID_PartBlendDoc).c_str());
+  const POSITION open = Song().OpenPlugin(m_registry->GetAt(entry)->m_info.listIndex, TRUE);
+  ASSERT_NE(open, nullptr);
+  Settle();
+  CWnd* window = CWnd::FromHandle(Song().Instances().GetAt(open)->m_info.window);
+  CClientDC dc(window);
+  struct Row {
+    const char* text;
+    int width;
+    const char* expected;  // null: a cut text that ends with the suffix and fits
+  };
+  const Row rows[] = {
+      {"Port A", 256, "Port A"},
+      {"A port name far too long to be shown whole in the selector box", 120, nullptr},
+      {"A port name far too long", 2, ""},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.text);
+    const CString fitted = FitText(dc, row.text, row.width);
+    if (row.expected) {
+      EXPECT_STREQ(fitted, row.expected);
+      continue;
+    }
+    const std::string f = fitted.str(), t = row.text;
+    ASSERT_GT(f.size(), 7u);
+    EXPECT_EQ(f.substr(f.size() - 7), "..." + t.substr(t.size() - 4));
+    EXPECT_EQ(t.compare(0, f.size() - 7, f, 0, f.size() - 7), 0) << "the text's beginning";
+    EXPECT_LE(dc.GetTextExtent(fitted).cx, row.width);
+    EXPECT_GT(dc.GetTextExtent(t.substr(0, f.size() - 6).c_str() + CString("...") + t.substr(t.size() - 4).c_str()).cx,
+              row.width) << "the longest beginning that fits";
+  }
+  Song().ClosePlugin(open);
+  Settle();
+}
+
+// Dialogs: each one the window opens is handed to the test's step as it opens, then closed
+// with the button the step leaves in m_answer.
+class MixerDialogs : public Mixer {
+ protected:
+  void SetUp() override {
+    Mixer::SetUp();
+    AfxAddModalListener(&MixerDialogs::OnModal, this);
+  }
+  void TearDown() override {
+    AfxRemoveModalListener(&MixerDialogs::OnModal, this);
+    Mixer::TearDown();
+  }
+  static void OnModal(void* self, HWND modal, BOOL begin) {
+    auto* me = static_cast<MixerDialogs*>(self);
+    // Message boxes (no window of their own here) are the hook's.
+    if (!begin || !modal) return;
+    char caption[128] = {};
+    ::GetWindowText(modal, caption, sizeof caption);
+    me->m_dialogs.push_back(caption);
+    if (me->m_step) me->m_step(modal);
+    ::PostMessage(modal, WM_COMMAND, me->m_answer, 0);
+  }
+  // The set menu of the master section, answered with a command.
+  void SetMenu(HWND master, UINT command) {
+    CMenu::SetAutoChoice(command);
+    ::SendMessage(master, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(40, 10));
+    ::SendMessage(master, WM_LBUTTONUP, 0, MAKELPARAM(40, 10));
+    CMenu::SetAutoChoice(0);
+    Settle();
+  }
+  std::function<void(HWND)> m_step;
+  UINT m_answer = IDOK;
+  std::vector<std::string> m_dialogs;
+};
+
+TEST_F(MixerDialogs, TheSetupDialogRefusesNamesTheFileCannotHoldAndAsksBeforeReplacing) {
+  void* module = dlopen((BinDir() + "/PartBlend.so").c_str(), RTLD_NOW);
+  ASSERT_NE(module, nullptr);
+  const auto panes = reinterpret_cast<PartBlendPanesFn>(dlsym(module, kPartBlendPanesSymbol));
+  const POSITION entry = m_registry->FindByClsid(GuidToString(CLSID_PartBlendDoc).c_str());
+  const POSITION open = Song().OpenPlugin(m_registry->GetAt(entry)->m_info.listIndex, TRUE);
+  ASSERT_NE(open, nullptr);
+  Settle();
+  HWND channels = nullptr, master = nullptr;
+  ASSERT_TRUE(panes(Song().Instances().GetAt(open)->m_info.window, &channels, &master));
+  IPartBlendDoc* mixer = nullptr;
+  Song().Instances().GetAt(open)->m_info.client->QueryInterface(IID_IPartBlendDoc, reinterpret_cast<void**>(&mixer));
+  mixer->Release();
+
+  // Each refused name keeps the dialog open; the last one is taken.
+  m_step = [&](HWND dialog) {
+    for (const char* name : {"Standard", "My [set]"}) {
+      CWnd::FromHandle(dialog)->SetDlgItemText(5161, name);
+      ::SendMessage(dialog, WM_COMMAND, IDOK, 0);
+    }
+    CWnd::FromHandle(dialog)->SetDlgItemText(5161, "Mine");
+    CWnd::FromHandle(dialog)->SetDlgItemText(5163, "Rev,erb");
+    ::SendMessage(dialog, WM_COMMAND, IDOK, 0);
+    CWnd::FromHandle(dialog)->SetDlgItemText(5163, "Reverb");
+    CWnd::FromHandle(dialog)->SetDlgItemText(8047, "92");
+  };
+  SetMenu(master, partblend::kCmdEditSet);
+  ASSERT_EQ(m_dialogs.size(), 1u);
+  const auto boxes = fwtest::RecordedBoxes();
+  ASSERT_EQ(boxes.size(), 3u);
+  EXPECT_NE(boxes[0].find("\"Standard.\""), std::string::npos);
+  EXPECT_NE(boxes[1].find("brackets"), std::string::npos);
+  EXPECT_NE(boxes[2].find("commas"), std::string::npos);
+  int exists = 0, index = 0;
+  mixer->ParamSetExists(TaskText("Mine"), &exists);
+  EXPECT_EQ(exists, 1);
+  mixer->GetCurrentParamSetIndex(&index);
+  EXPECT_EQ(index, 2) << "appended after the two shipped sets, and current";
+  MIXSETREC set{};
+  mixer->GetCurrentParamSet(&set);
+  EXPECT_EQ(CString(set.knobs[0].name), CString("Reverb"));
+  EXPECT_EQ(set.knobs[0].first, 92);
+
+  // The same name again: the question, answered OK, replaces it.
+  fwtest::RecordedBoxes().clear();
+  m_step = [](HWND dialog) { CWnd::FromHandle(dialog)->SetDlgItemText(5164, "Chorus 2"); };
+  SetMenu(master, partblend::kCmdEditSet);
+  ASSERT_EQ(fwtest::RecordedBoxes().size(), 1u);
+  EXPECT_NE(fwtest::RecordedBoxes()[0].find("replace"), std::string::npos);
+  WCHAR** names = nullptr;
+  int count = 0;
+  mixer->GetParamSetNames(&names, &count);
+  for (int i = 0; i < count; ++i) CoTaskMemFree(names[i]);
+  CoTaskMemFree(names);
+  EXPECT_EQ(count, 3) << "replaced, not added";
+
+  // The delete dialog: the first set never goes; the others selected go on OK.
+  m_step = [](HWND dialog) {
+    auto* list = static_cast<CListBox*>(CWnd::FromHandle(dialog)->GetDlgItem(5176));
+    list->SetSel(0);
+    list->SetSel(2);
+    ::SendMessage(dialog, WM_COMMAND, 5177, 0);
+  };
+  SetMenu(master, partblend::kCmdDeleteSets);
+  mixer->GetParamSetNames(&names, &count);
+  std::vector<std::string> left;
+  for (int i = 0; i < count; ++i) {
+    left.push_back(CString(names[i]).str());
+    CoTaskMemFree(names[i]);
+  }
+  CoTaskMemFree(names);
+  EXPECT_EQ(left, (std::vector<std::string>{"Standard", "Filter and EG"}));
   Song().ClosePlugin(open);
   Settle();
   dlclose(module);

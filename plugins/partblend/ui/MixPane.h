@@ -37,6 +37,7 @@ class CMixPane : public CWnd {
   afx_msg void OnDestroy();
   afx_msg LRESULT OnRefresh(WPARAM changed, LPARAM);
   afx_msg LRESULT OnTrackChanged(WPARAM, LPARAM);
+  afx_msg LRESULT OnPortsChanged(WPARAM, LPARAM);
   DECLARE_MESSAGE_MAP()
 
  private:
@@ -47,6 +48,8 @@ class CMixPane : public CWnd {
   void DrawStrip(CDC& dc, int channel, int left);
   void DrawMaster(CDC& dc);
   void ChooseSet(CPoint point);
+  void EditSet();
+  void DeleteSets();
 
   IPartBlendDoc* m_document = nullptr;
   MIXSETREC m_set{};

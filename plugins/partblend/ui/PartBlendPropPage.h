@@ -4,11 +4,13 @@
 #pragma once
 
 #include "framework/section/PlugSysPropPage.h"
+#include "framework/ui/KeyAssign.h"
 #include "framework/ui/MenuBar.h"
 #include "platform/afx/ui/Bars.h"
 #include "platform/afx/ui/StatusBar.h"
 #include "plugins/partblend/doc/IPartBlendDoc.h"
 #include "plugins/partblend/ui/MixPane.h"
+#include "plugins/partblend/ui/PortSelector.h"
 
 // Holds the two panes side by side: the master pane keeps 100 pixels on the right.
 class CMixPaneHost : public CWnd {
@@ -32,9 +34,13 @@ class CPartBlendPropPage : public CPlugSysPropPage {
   BOOL CreatePage(HWND parent, const RECT* rect) override;
   BOOL OnDeactivate() override;
   BOOL OnHelp() override;
+  HRESULT OnTranslateAccelerator(MSG* msg) override;
+  // The window's commands with their default keys, into the list (the table's own without).
+  void SetDefaultKeys(CKeyCommandGroupList* list);
 
   IPartBlendDoc* Document() const { return m_document; }
   CMixPaneHost m_panes;
+  CPortSelector m_ports;
   // The module's pages with windows; the one shown in (or as) a host window.
   static CPartBlendPropPage* InWindow(HWND host);
 
@@ -48,11 +54,18 @@ class CPartBlendPropPage : public CPlugSysPropPage {
   afx_msg void OnAutomation(UINT id);
   afx_msg void OnManual();
   afx_msg void OnAbout();
+  afx_msg void OnShortcutKey();
   afx_msg void OnUpdateByBit(CCmdUI* cmd);
+  afx_msg void OnChangePort(UINT id);
+  afx_msg void OnMoveToMaster();
+  afx_msg LRESULT OnPortsChanged(WPARAM, LPARAM);
   DECLARE_MESSAGE_MAP()
 
  private:
   int Available(int bits) const;
+  // "PartBlendKey2.stg" in the mixer's data folder.
+  CString KeyFilePath() const;
+  CKeyAssign m_keys;
   CReBar m_reBar;
   CMenuDlgBar m_menuBar;
   CStatusBar m_statusBar;

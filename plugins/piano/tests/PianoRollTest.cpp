@@ -20,6 +20,7 @@
 #include "platform/com/PropertyPage.h"
 #include "framework/doc/PlugModule.h"
 #include "plugins/piano/NoteRollWnd.h"
+#include "framework/tests/hosted/LoopbackOut.h"
 #include "plugins/piano/tests/PianoHosted.h"
 #include "platform/afx/ui/WindowImage.h"
 
@@ -158,6 +159,19 @@ class PianoRoll : public PianoHosted {
     ::SendMessage(pane, WM_LBUTTONUP, 0, MAKELPARAM(p.x, p.y));
   }
   void Command(HWND frame, UINT id) { ::SendMessage(PianoWnds(frame).page, WM_COMMAND, id, 0); }
+  // A note with trailing exclusive data into the first track's block.
+  bool InsertTagged(std::vector<BYTE> bytes, int time) {
+    SongEventData d;
+    InitSongEventData(&d);
+    d.kind = 0x80000;
+    d.time = time;
+    d.size = static_cast<DWORD>(bytes.size());
+    d.data = bytes.data();
+    if (!m_doc->BeginUndo("tagged")) return false;
+    const bool made = m_doc->InsertEvent(m_tracks[0], m_blocks[0], &d, FALSE, 0) != nullptr;
+    m_doc->EndUndo(TRUE);
+    return made;
+  }
   // A block of the second track from the end of the first track's block on.
   POSITION LaterBlock(BlockData data) {
     data.start = kBlockEnd;
@@ -330,18 +344,7 @@ int CountColour(const CWindowImage& img, uint32_t rgb) {
 
 TEST_F(PianoRoll, DrawsSelectedAndTaggedNotesInTheirOwnColours) {
   // A note with trailing exclusive data (pitch 62 at 1920, 480 long) beside the four notes.
-  std::vector<BYTE> tagged = {0, 62, 100, 0, 0xE0, 0x01, 0, 0, 0xF7};
-  {
-    SongEventData d;
-    InitSongEventData(&d);
-    d.kind = 0x80000;
-    d.time = 1920 + 240;
-    d.size = static_cast<DWORD>(tagged.size());
-    d.data = tagged.data();
-    ASSERT_TRUE(m_doc->BeginUndo("tagged"));
-    ASSERT_NE(m_doc->InsertEvent(m_tracks[0], m_blocks[0], &d, FALSE, 0), nullptr);
-    m_doc->EndUndo(TRUE);
-  }
+  ASSERT_TRUE(InsertTagged({0, 62, 100, 0, 0xE0, 0x01, 0, 0, 0xF7}, 1920 + 240));
   const HWND frame = OpenShown();
   ASSERT_NE(frame, nullptr);
   const PianoFacts f = Facts(frame);
@@ -1238,6 +1241,196 @@ TEST_F(PianoCommands, AboutShortcutKeysAndTheManual) {
   const std::string page = fwtest::BinDir() + "/Piano.html";
   EXPECT_EQ(lines, page + "\nfile://" + page + "#index\n");
   EXPECT_EQ(::access(page.c_str(), R_OK), 0) << "the manual lies beside the module";
+}
+
+}  // namespace
+}  // namespace zep::piano
+
+namespace zep::piano {
+namespace {
+
+using Heard = std::vector<std::vector<BYTE>>;
+
+// Notes sounding through the real engine core on the loopback device: the first track plays on
+// channel 3.
+class PianoAudition : public PianoCursor {
+ protected:
+  void SetUp() override {
+    PianoCursor::SetUp();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(m_out.Connect(m_doc, m_tracks[0], 2));
+  }
+  void TearDown() override {
+    m_out.Release();
+    PianoCursor::TearDown();
+  }
+  fwtest::LoopbackOut m_out;
+};
+
+TEST_F(PianoAudition, AKeyHeldSoundsAndItsReleaseEndsIt) {
+  const HWND frame = OpenShown();
+  ASSERT_NE(frame, nullptr);
+  const PianoWindows w = PianoWnds(frame);
+  const PianoFacts f = Facts(frame);
+  const int y = (127 - 60) * f.rowHeight - f.originY + f.rowHeight / 2;
+  ::SendMessage(w.keyPane, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(60, y));
+  EXPECT_EQ(m_out.Heard(1), (Heard{{0x92, 60, 120}}));
+  ::SendMessage(w.keyPane, WM_LBUTTONUP, 0, MAKELPARAM(60, y));
+  const Heard heard = m_out.Heard(2);
+  ASSERT_EQ(heard.size(), 2u);
+  // The release: velocity 0, as a note-on or a note-off as the output sends it.
+  EXPECT_TRUE(heard[1] == (std::vector<BYTE>{0x92, 60, 0}) || heard[1] == (std::vector<BYTE>{0x82, 60, 0}));
+  // A press without a drag selected nothing.
+  EXPECT_EQ(Facts(frame).currentNotes, 4);
+}
+
+TEST_F(PianoAudition, ANoteEnteredOrReachedByTheCursorSoundsForHalfASecond) {
+  // A tagged note: pitch 62 at 1920, 480 long, with a message after its eight bytes.
+  ASSERT_TRUE(InsertTagged({0, 62, 100, 0, 0xE0, 0x01, 0, 0, 0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7}, 1920));
+  const HWND frame = OpenShown();
+  ASSERT_NE(frame, nullptr);
+  // The cursor onto the tagged note: its message, then its note.
+  Caret(frame, 1920, 61);
+  Command(frame, ID_CURSOR_UP);
+  Heard heard = m_out.Heard(3);
+  ASSERT_GE(heard.size(), 2u);
+  EXPECT_EQ(heard[0], (std::vector<BYTE>{0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7}));
+  EXPECT_EQ(heard[1], (std::vector<BYTE>{0x92, 62, 100}));
+  ASSERT_EQ(heard.size(), 3u) << "ended by the timer";
+  EXPECT_EQ(heard[2][1], 62);
+  m_out.Forget();
+  // A palette note entered at the cursor sounds with the palette's velocity.
+  Caret(frame, 3840, 70);
+  Command(frame, ID_INSERT_NOTE);
+  heard = m_out.Heard(2);
+  ASSERT_EQ(heard.size(), 2u);
+  EXPECT_EQ(heard[0], (std::vector<BYTE>{0x92, 70, 88}));
+  EXPECT_EQ(heard[1][1], 70);
+}
+
+}  // namespace
+}  // namespace zep::piano
+
+#include "plugins/piano/tests/FakePalette.h"
+
+namespace zep::piano {
+namespace {
+
+// The piano with a logging palette in place of the palette module.
+class PianoFakePalette : public PianoRoll {
+ protected:
+  void SetUp() override {
+    PianoRoll::SetUp();
+    if (HasFatalFailure()) return;
+    const std::string path = fwtest::BinDir() + "/testmodules/pianotestpalette.so";
+    m_fake = dlopen(path.c_str(), RTLD_NOW);
+    ASSERT_NE(m_fake, nullptr) << dlerror();
+    auto log = reinterpret_cast<test::FakePaletteLogFn>(dlsym(m_fake, test::kFakePaletteLogSymbol));
+    ASSERT_NE(log, nullptr);
+    m_log = log();
+    *m_log = test::FakePaletteLog{};
+    com::DeleteKeyTree(HKEY_LOCAL_MACHINE, kNotePaletteKey);
+    ASSERT_EQ(com::RegisterServer(test::kFakePaletteClass, "fake palette", "Apartment", path.c_str()), S_OK);
+    Register();
+  }
+  void Register() { ASSERT_EQ(com::RegisterDiscovery(kNotePaletteKey, test::kFakePaletteClass, nullptr), S_OK); }
+  void TearDown() override {
+    PianoRoll::TearDown();
+    com::DeleteKeyTree(HKEY_LOCAL_MACHINE, kNotePaletteKey);
+    if (m_fake) dlclose(m_fake);
+  }
+  void* m_fake = nullptr;
+  test::FakePaletteLog* m_log = nullptr;
+};
+
+TEST_F(PianoFakePalette, TheBarAttachesSetsTheStoredValuesAndDetachesAtTheEnd) {
+  WriteSetting("NP Note", 4);
+  const HWND frame = OpenShown();
+  ASSERT_NE(frame, nullptr);
+  EXPECT_EQ(m_log->live, 1);
+  ASSERT_FALSE(m_log->calls.empty());
+  EXPECT_EQ(m_log->calls.front(), "attach");
+  EXPECT_NE(std::find(m_log->calls.begin(), m_log->calls.end(), "set state"), m_log->calls.end());
+  EXPECT_EQ(m_log->state.note, 4);
+  // Velocity commands go to the component, which sets the value of the step.
+  Command(frame, ID_PALETTE_FFF);
+  EXPECT_EQ(m_log->state.dynamics, 7);
+  Song().ClosePlugin(m_instances.back());
+  m_instances.pop_back();
+  Settle();
+  EXPECT_EQ(m_log->calls.back(), "detach");
+  EXPECT_EQ(std::count(m_log->calls.begin(), m_log->calls.end(), "attach"), 1);
+  EXPECT_EQ(m_log->live, 0);
+}
+
+TEST_F(PianoFakePalette, ARefusalAtEachStepLeavesNoWindow) {
+  const struct {
+    const char* what;
+    std::function<void(test::FakePaletteLog&)> refuse;
+    std::vector<std::string> calls;
+  } cases[] = {
+      {"no palette registered", [](test::FakePaletteLog&) { com::DeleteKeyTree(HKEY_LOCAL_MACHINE, kNotePaletteKey); }, {}},
+      {"the class makes none", [](test::FakePaletteLog& l) { l.refuseCreation = true; }, {}},
+      {"the attach is refused", [](test::FakePaletteLog& l) { l.refuseAttach = true; }, {"attach"}},
+      {"no state interface", [](test::FakePaletteLog& l) { l.noState = true; }, {"attach", "detach"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    *m_log = test::FakePaletteLog{};
+    Register();
+    c.refuse(*m_log);
+    // The program's frame may stay, empty: no piano window is in it.
+    const HWND frame = OpenPiano();
+    Settle();
+    PianoWindows w{};
+    EXPECT_FALSE(frame && m_pianoWindows(frame, &w));
+    EXPECT_EQ(m_log->calls, c.calls);
+    EXPECT_EQ(m_log->live, 0);
+    if (frame) {
+      Song().ClosePlugin(m_instances.back());
+      m_instances.pop_back();
+      Settle();
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zep::piano
+
+namespace zep::piano {
+namespace {
+
+TEST_F(PianoCursor, ShiftWithTheCursorKeysSelectsTheNotesOfTheRangeItGrows) {
+  const HWND frame = OpenShown();
+  ASSERT_NE(frame, nullptr);
+  auto selected = [&] {
+    std::vector<fwtest::SongNote> out;
+    POSITION p = m_doc->GetFirstEventPosition(m_tracks[0], m_blocks[0]);
+    SongEventData d;
+    while (p) {
+      const POSITION here = p;
+      if (!m_doc->GetNextEvent(m_tracks[0], m_blocks[0], &p, &d, FALSE)) break;
+      if (m_doc->IsEventSelected(here)) out.push_back({d.time, d.bytes[0]});
+    }
+    return out;
+  };
+  // From 0 on pitch 62: a note takes part once the range passes its start. Two steps right
+  // take 62 at 960; two rows up reach 64, whose note at 1920 the next step right takes.
+  Caret(frame, 0, 62);
+  const struct {
+    UINT command;
+    std::vector<fwtest::SongNote> want;
+  } steps[] = {
+      {ID_RANGE_RIGHT, {}},
+      {ID_RANGE_RIGHT, {{960, 62}}},
+      {ID_RANGE_UP, {{960, 62}}},
+      {ID_RANGE_UP, {{960, 62}}},
+      {ID_RANGE_RIGHT, {{960, 62}, {1920, 64}}},
+  };
+  for (const auto& s : steps) {
+    Command(frame, s.command);
+    EXPECT_EQ(selected(), s.want) << s.command;
+  }
 }
 
 }  // namespace
