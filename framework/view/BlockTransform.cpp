@@ -43,21 +43,6 @@ BOOL ReadStream(IStorage* storage, const std::u16string& name, const std::functi
 void FreePayload(tagMPEVENT& e) { CEventTransform::ClearEventRecord(e); }
 }  // namespace
 
-BOOL ArchiveOverStream(IStream* stream, UINT mode, const std::function<void(CArchive&)>& body) {
-  if (!stream) return FALSE;
-  CStreamFile file(stream);
-  CArchive ar(&file, mode, 4096);
-  try {
-    body(ar);
-    ar.Close();
-    return TRUE;
-  } catch (CException* e) {
-    e->Delete();
-    ar.Abort();
-    return FALSE;
-  }
-}
-
 CClipBlock::~CClipBlock() {
   for (tagMPEVENT& e : events) FreePayload(e);
 }

@@ -6,7 +6,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -73,9 +72,5 @@ class CBlockTransform {
   }
   CPlugSysDoc* m_doc;
 };
-
-// Runs `body` over an archive on the stream (CArchive::load or store); FALSE when the body or
-// the archive threw (the archive is then aborted).
-BOOL ArchiveOverStream(IStream* stream, UINT mode, const std::function<void(CArchive&)>& body);
 
 inline constexpr const char16_t* kBlockTransformName = u"BrevanoBlock Transform File";

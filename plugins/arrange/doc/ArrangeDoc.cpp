@@ -5,7 +5,7 @@
 
 #include "framework/doc/Lists.h"
 #include "interfaces/MPGuids.h"
-#include "framework/view/BlockTransform.h"
+#include "framework/view/EventTransform.h"
 #include "platform/afx/Archive.h"
 #include "platform/afx/Exception.h"
 #include "platform/afx/StreamFile.h"

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "framework/view/BlockTransform.h"
+#include "framework/view/EventTransform.h"
 #include "platform/afx/Archive.h"
 #include "platform/afx/Exception.h"
 #include "platform/afx/StreamFile.h"
