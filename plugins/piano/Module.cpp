@@ -1,9 +1,11 @@
 // The piano roll's module: its two classes, its registration under the display name of its
 // string table, and the entry points through which the tests reach its windows.
 #include <cstring>
+#include <vector>
 
 #include "framework/doc/PlugApp.h"
 #include "framework/doc/PlugModule.h"
+#include "platform/afx/ui/Caret.h"
 #include "platform/com/Module.h"
 #include "plugins/piano/PianoDoc.h"
 #include "plugins/piano/PianoIds.h"
@@ -91,6 +93,13 @@ ZEP_EXPORT BOOL ZepPianoFacts(HWND host, PianoFacts* out) {
   if (CWnd* holder = page->m_paletteBar.m_hWnd ? page->m_paletteBar.GetParentFrame() : nullptr) holder->GetWindowRect(&place);
   out->paletteX = place.left;
   out->paletteY = place.top;
+  out->cursorShown = page->m_cursorShown;
+  out->caretTime = notes->m_caretTime;
+  out->caretPitch = notes->m_caretPitch;
+  GUITHREADINFO info{};
+  info.cbSize = sizeof info;
+  out->caret = {};
+  if (GetGUIThreadInfo(0, &info) && info.hwndCaret == notes->m_hWnd) out->caret = info.rcCaret;
   return TRUE;
 }
 
@@ -114,6 +123,10 @@ ZEP_EXPORT int ZepPianoEdit(HWND host, int operation, int argument) {
     case kPianoJoinNext: view->Join(FALSE); return 1;
     case kPianoDivide: notes->Divide(argument, 0); return 1;
     case kPianoPitchRange: notes->SelectPitchRange(argument & 0xFF, (argument >> 8) & 0xFF); return 1;
+    case kPianoCaret:
+      notes->MoveCaretTime(argument & 0xFFFFFF, (argument >> 24) & 0x7F);
+      notes->PlaceCaret();
+      return 1;
     default: return -1;
   }
 }
@@ -125,4 +138,49 @@ ZEP_EXPORT int ZepPianoBlockList(HWND host, int select, int* current) {
   if (select >= 0) page->SetBlockSel(select);
   if (current) *current = page->m_blockCombo.GetCurSel();
   return page->m_blockCombo.GetCount();
+}
+
+namespace {
+class StateOfCommand : public CCmdUI {
+ public:
+  void Enable(BOOL on) override {
+    enabled = on;
+    m_bEnableChanged = TRUE;
+  }
+  void SetCheck(int check) override { checked = check; }
+  BOOL enabled = TRUE;
+  int checked = 0;
+};
+
+void CollectCommands(CPianoPropPage* page, CMenu* menu, std::vector<UINT>& out) {
+  page->OnPrepareMenu(menu);
+  for (int i = 0; i < menu->GetMenuItemCount(); ++i) {
+    if (CMenu* inner = menu->GetSubMenu(i)) CollectCommands(page, inner, out);
+    else if (const UINT id = menu->GetMenuItemID(i); id != 0 && id != static_cast<UINT>(-1)) out.push_back(id);
+  }
+}
+}  // namespace
+
+ZEP_EXPORT BOOL ZepPianoCommandState(HWND host, UINT command, int* enabled, int* checked) {
+  AFX_MANAGE_STATE(AfxGetStaticModuleState());
+  CPianoPropPage* page = PageIn(host);
+  if (!page) return FALSE;
+  StateOfCommand state;
+  state.m_nID = command;
+  state.DoUpdate(page, TRUE);
+  if (enabled) *enabled = state.enabled;
+  if (checked) *checked = state.checked;
+  return TRUE;
+}
+
+ZEP_EXPORT int ZepPianoMenuCommands(HWND host, UINT menuId, UINT* out, int max) {
+  AFX_MANAGE_STATE(AfxGetStaticModuleState());
+  CPianoPropPage* page = PageIn(host);
+  CMenu menu;
+  if (!page || !menu.LoadMenu(menuId)) return -1;
+  std::vector<UINT> ids;
+  CollectCommands(page, &menu, ids);
+  menu.DestroyMenu();
+  for (int i = 0; i < max && i < static_cast<int>(ids.size()); ++i) out[i] = ids[static_cast<size_t>(i)];
+  return static_cast<int>(ids.size());
 }

@@ -33,12 +33,27 @@ inline constexpr UINT ID_JOIN_PREVIOUS = 40230, ID_JOIN_NEXT = 40231, ID_JOIN_SE
 inline constexpr UINT ID_PALETTE_BAR = 32781, IDW_PALETTE_BAR = 0xE810;
 inline constexpr UINT ID_PALETTE_WHOLE = 40250, ID_PALETTE_64TH = 40262, ID_PALETTE_PPP = 40270, ID_PALETTE_FFF = 40277,
                       ID_PALETTE_TRIPLET = 40278, ID_PALETTE_15TUPLET = 40290;
-inline constexpr UINT ID_FORWARD = 40300, ID_REWIND = 40301;
+inline constexpr UINT ID_FORWARD = 40300, ID_REWIND = 40301, ID_LOCATE_CURSOR = 40302;
+// The step cursor: moves (up, down, left, right, octave up, octave down), moves of the selected
+// notes with it, and insertions at it.
+inline constexpr UINT ID_CURSOR_SHOW = 32782, ID_CURSOR_UP = 40200, ID_CURSOR_DOWN = 40201, ID_CURSOR_LEFT = 40202,
+                      ID_CURSOR_RIGHT = 40203, ID_CURSOR_OCTAVE_UP = 40204, ID_CURSOR_OCTAVE_DOWN = 40205;
+inline constexpr UINT ID_NOTE_UP = 40206, ID_NOTE_RIGHT = 40209;
+inline constexpr UINT ID_INSERT_NOTE = 40226, ID_INSERT_NOTE_HERE = 40227, ID_INSERT_SAME = 40228, ID_INSERT_SAME_MOVE = 40229;
 inline constexpr UINT ID_GRID_WIDER = 40330, ID_GRID_NARROWER = 40331, ID_TUPLET_WIDER = 40332,
                       ID_TUPLET_NARROWER = 40333, ID_NEXT_BLOCK = 40340;
 inline constexpr UINT ID_NOTE_PROPERTIES = 32847, ID_BLOCK_PROPERTIES = 32848;
 // The note property sheet: its caption and page template, and what a refused write says.
 inline constexpr UINT IDS_NOTE_PROPERTY = 106, IDD_NOTE_PAGE = 106, IDS_NOTE_NOT_WRITTEN = 505;
+
+// Edit > Select, Repeat, the Job submenu's placeholder and the MIDI plug-ins, Setup > Shortcut
+// Key, Help, measure play and the markers; the About dialog and the note pane's context menu.
+inline constexpr UINT ID_SELECT_SAME_TYPE = 40004, ID_SELECT_SAME_LOCATION = 40011, ID_JOB_PLACEHOLDER = 32828,
+                      ID_PLUGIN_FIRST = 50000, ID_PLUGIN_LAST = 50100, ID_SHORTCUT_KEY = 32774, ID_HELP_MANUAL = 57666,
+                      ID_HELP_INDEX = 57667, ID_ABOUT = 57664, ID_MEASURE_PLAY = 40310, ID_MARKER_PREVIOUS = 40320,
+                      ID_MARKER_NEXT = 40321;
+inline constexpr UINT IDD_ABOUT = 10023, IDR_CONTEXT_MENU = 10009, IDS_BLOCK_PROPERTY = 1063;
+inline constexpr char kHelpFileName[] = "Piano.html";
 
 // The profile section of the view and the frame.
 inline constexpr char kSettingsSection[] = "PianoView Setup";

@@ -15,14 +15,20 @@ struct PianoFacts {
   // The palette bar's values as the pane takes them, and whether the bar floats and shows.
   int paletteNote, paletteDotted, paletteTuplet, paletteGate, paletteDynamics, paletteVelocity;
   int paletteFloating, paletteShown, paletteX, paletteY;
+  // The step cursor: the frame's setting, the pane's caret time and pitch, and the system caret
+  // when the note pane owns it (else width 0).
+  int cursorShown, caretTime, caretPitch;
+  RECT caret;
 };
 using PianoWindowsFn = BOOL (*)(HWND host, PianoWindows* out);
 using PianoFactsFn = BOOL (*)(HWND host, PianoFacts* out);
 using PianoTimeToXFn = int (*)(HWND host, int ticks);
 // An edit of the note pane run as its tools and commands run it: resize the selection by
 // argument ticks, glue, join with the previous or next note, divide the selection at pane x
-// argument, select the pitches low | high << 8. The operation's result, -1 without a pane.
-enum PianoEditOp { kPianoResize = 1, kPianoGlue, kPianoJoinPrevious, kPianoJoinNext, kPianoDivide, kPianoPitchRange };
+// argument, select the pitches low | high << 8, move the step cursor. The operation's result,
+// -1 without a pane.
+// Put the step cursor at the time argument & 0xFFFFFF, pitch argument >> 24.
+enum PianoEditOp { kPianoResize = 1, kPianoGlue, kPianoJoinPrevious, kPianoJoinNext, kPianoDivide, kPianoPitchRange, kPianoCaret };
 using PianoEditFn = int (*)(HWND host, int operation, int argument);
 inline constexpr char kPianoEditSymbol[] = "ZepPianoEdit";
 // The block box's entry count and selection; with select >= 0 that entry is chosen first as
@@ -32,3 +38,11 @@ inline constexpr char kPianoBlockListSymbol[] = "ZepPianoBlockList";
 inline constexpr char kPianoWindowsSymbol[] = "ZepPianoWindows";
 inline constexpr char kPianoFactsSymbol[] = "ZepPianoFacts";
 inline constexpr char kPianoTimeToXSymbol[] = "ZepPianoTimeToX";
+// A command's state as the frame's update handlers give it (a command without a handler is
+// disabled); FALSE without a page.
+using PianoCommandStateFn = BOOL (*)(HWND host, UINT command, int* enabled, int* checked);
+inline constexpr char kPianoCommandStateSymbol[] = "ZepPianoCommandState";
+// The commands of a menu resource (10000 the menu bar, 10009 the note pane's) with its submenus
+// completed as they are shown; the count, at most max written.
+using PianoMenuCommandsFn = int (*)(HWND host, UINT menu, UINT* out, int max);
+inline constexpr char kPianoMenuCommandsSymbol[] = "ZepPianoMenuCommands";

@@ -39,6 +39,26 @@ BEGIN_MESSAGE_MAP(CPianoPropPage, CScrlPlugPropPage)
   ON_UPDATE_COMMAND_UI_RANGE(ID_TOOL_ARROW, ID_TOOL_BRUSH, &CPianoPropPage::OnUpdateTool)
   ON_COMMAND_RANGE(ID_ZOOM_H_IN, ID_ZOOM_V_OUT, &CPianoPropPage::OnViewCommand)
   ON_COMMAND_RANGE(ID_JOIN_PREVIOUS, ID_JOIN_SELECTED, &CPianoPropPage::OnViewCommand)
+  ON_COMMAND_RANGE(ID_CURSOR_UP, ID_NOTE_RIGHT, &CPianoPropPage::OnViewCommand)
+  ON_COMMAND_RANGE(ID_INSERT_NOTE, ID_INSERT_SAME_MOVE, &CPianoPropPage::OnViewCommand)
+  ON_COMMAND_RANGE(ID_FORWARD, ID_LOCATE_CURSOR, &CPianoPropPage::OnViewCommand)
+  ON_COMMAND(ID_CURSOR_SHOW, &CPianoPropPage::OnCursor)
+  ON_COMMAND(ID_SHORTCUT_KEY, &CPianoPropPage::OnShortcutKey)
+  ON_COMMAND(ID_HELP_MANUAL, &CPianoPropPage::OnHelpManual)
+  ON_COMMAND(ID_HELP_INDEX, &CPianoPropPage::OnHelpIndex)
+  ON_COMMAND(ID_ABOUT, &CPianoPropPage::OnAbout)
+  ON_UPDATE_COMMAND_UI(ID_SHORTCUT_KEY, &CPianoPropPage::OnUpdateBox)
+  ON_UPDATE_COMMAND_UI(ID_HELP_MANUAL, &CPianoPropPage::OnUpdateBox)
+  ON_UPDATE_COMMAND_UI(ID_HELP_INDEX, &CPianoPropPage::OnUpdateBox)
+  ON_UPDATE_COMMAND_UI(ID_ABOUT, &CPianoPropPage::OnUpdateBox)
+  ON_COMMAND_RANGE(ID_PLUGIN_FIRST, ID_PLUGIN_LAST, &CPianoPropPage::OnPlugin)
+  ON_COMMAND_RANGE(ID_SELECT_SAME_TYPE, ID_SELECT_SAME_LOCATION, &CPianoPropPage::OnSelectCommand)
+  ON_UPDATE_COMMAND_UI_RANGE(ID_SELECT_SAME_TYPE, ID_SELECT_SAME_LOCATION, &CPianoPropPage::OnUpdateAlways)
+  ON_COMMAND(ID_BLOCK_PROPERTIES, &CPianoPropPage::OnBlockProperties)
+  ON_UPDATE_COMMAND_UI(ID_BLOCK_PROPERTIES, &CPianoPropPage::OnUpdateBlockProperties)
+  ON_COMMAND_RANGE(ID_MEASURE_PLAY, ID_MEASURE_PLAY, &CPianoPropPage::OnViewCommand)
+  ON_COMMAND_RANGE(ID_MARKER_PREVIOUS, ID_MARKER_NEXT, &CPianoPropPage::OnViewCommand)
+  ON_UPDATE_COMMAND_UI(ID_CURSOR_SHOW, &CPianoPropPage::OnUpdateCursor)
   ON_COMMAND(ID_LINK, &CPianoPropPage::OnLink)
   ON_UPDATE_COMMAND_UI(ID_LINK, &CPianoPropPage::OnUpdateLink)
   ON_COMMAND(ID_MIDDLE_C, &CPianoPropPage::OnMiddleC)
@@ -137,16 +157,21 @@ CString CPianoPropPage::KeyFilePath() const {
   return folder + GetKeyFileName();
 }
 
-void CPianoPropPage::BuildKeyCommands(BOOL defaults) {
+void CPianoPropPage::BuildKeyCommands(BOOL defaults, CKeyCommandGroupList* target) {
   CMenu menu;
   if (menu.LoadMenu(IDR_PIANO_MENU)) {
-    AddMenuCommands(&menu);
+    // The menus as they show: the Job submenu lists the plug-ins.
+    for (int i = 0; i < menu.GetMenuItemCount(); ++i)
+      if (CMenu* popup = menu.GetSubMenu(i))
+        for (int j = 0; j < popup->GetMenuItemCount(); ++j)
+          if (CMenu* inner = popup->GetSubMenu(j)) OnPrepareMenu(inner);
+    AddMenuCommands(&menu, target);
     menu.DestroyMenu();
   }
   for (const auto& range : kKeyRanges)
     for (UINT id = range[0]; id <= range[1]; ++id)
-      if (IsKeyCommand(id)) AddCommand(id);
-  if (defaults) ApplyAcceleratorResource(IDR_PIANO_KEYS);
+      if (IsKeyCommand(id)) AddCommand(id, target);
+  if (defaults) ApplyAcceleratorResource(IDR_PIANO_KEYS, target);
 }
 
 BOOL CPianoPropPage::CreatePage(HWND parent, const RECT* rect) {
@@ -227,6 +252,7 @@ int CPianoPropPage::OnCreate(LPCREATESTRUCT cs) {
   if (!m_paletteBar.Create(this, IDW_PALETTE_BAR)) return -1;
   m_paletteBar.EnableDockingEx(CBRS_ALIGN_TOP | CBRS_ALIGN_BOTTOM);
   DockControlBar(&m_paletteBar);
+  RegisterHookedFrame(this);
   return 0;
 }
 
@@ -288,6 +314,8 @@ void CPianoPropPage::LoadSettings(LPCTSTR section) {
   if ((grid & 0xFFFF) > 104) grid = 2 | (grid & 0x8000);
   m_gridBar.SetGrid(static_cast<WORD>(grid));
   if (CScrlPlugView* view = GetMainView()) view->SetPaneGrid(static_cast<WORD>(grid));
+  // Stored the other way round: the view's first update toggles it back once.
+  m_cursorShown = app->GetProfileInt(section, "Cursor", 1) == 0;
   m_link = app->GetProfileInt(section, "Link", 0) != 0;
   LoadPaletteSettings(section);
   m_middleCIsC3 = app->GetProfileInt(section, "Middle C as C3", 1) != 0;
@@ -301,6 +329,7 @@ void CPianoPropPage::SaveSettings(LPCTSTR section) {
   CWinApp* app = AfxGetApp();
   if (!app) return;
   app->WriteProfileInt(section, "Scroll Mode", m_playScroll ? 0 : 1);
+  app->WriteProfileInt(section, "Cursor", m_cursorShown ? 1 : 0);
   if (m_gridBar.GetSafeHwnd()) app->WriteProfileInt(section, "Grid", m_gridBar.m_grid & 0xFFFF);
   app->WriteProfileInt(section, "Link", m_link);
   SavePaletteSettings(section);
@@ -345,6 +374,21 @@ void CPianoPropPage::OnMiddleC() {
 }
 
 void CPianoPropPage::OnUpdateMiddleC(CCmdUI* ui) { ui->SetCheck(m_middleCIsC3); }
+
+BOOL CPianoPropPage::DestroyWindow() {
+  UnregisterHookedFrame(this);
+  return CScrlPlugPropPage::DestroyWindow();
+}
+
+void CPianoPropPage::OnCursor() {
+  m_cursorShown = !m_cursorShown;
+  if (CNoteRollWnd* notes = Notes()) notes->ShowCaret(m_cursorShown);
+}
+
+void CPianoPropPage::OnUpdateCursor(CCmdUI* ui) {
+  ui->Enable(TRUE);
+  ui->SetCheck(m_cursorShown);
+}
 
 void CPianoPropPage::OnScrollMode(UINT id) {
   CScrlPlugView* view = GetMainView();

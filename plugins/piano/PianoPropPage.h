@@ -26,6 +26,7 @@ class CPianoPropPage : public CScrlPlugPropPage, public zep::piano::PaletteBarOw
   CPlugSysDoc* GetDocument() override { return m_doc; }
   BOOL OnCreateClient(LPCREATESTRUCT lpcs, CCreateContext* pContext) override;
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+  BOOL DestroyWindow() override;
 
   virtual UINT GetToolBarResource() const { return 10001; }
   virtual CString GetKeyFileName() const { return "Piano2.stg"; }
@@ -41,12 +42,18 @@ class CPianoPropPage : public CScrlPlugPropPage, public zep::piano::PaletteBarOw
   virtual CRuntimeClass* GetViewClass() const { return RUNTIME_CLASS(CPianoView); }
   virtual BOOL RestoresParams() const { return TRUE; }
   virtual BOOL IsKeyCommand(UINT id) const { return TRUE; }
+  // The manual beside the module.
+  virtual CString GetHelpFileName() const;
+  BOOL OnHelp() override;
+  void OnPrepareMenu(CMenu* menu) override;
+  // The note pane's context menu at a screen point; the chosen command comes back here.
+  void ShowNoteMenu(CWnd* pane, CPoint point);
   virtual void LoadSettings(LPCTSTR section);
   virtual void SaveSettings(LPCTSTR section);
   // The key file's path: the settings folder, else the module's folder.
   CString KeyFilePath() const;
   // The command list of the shortcut keys, with the default keys when asked.
-  void BuildKeyCommands(BOOL defaults);
+  void BuildKeyCommands(BOOL defaults, CKeyCommandGroupList* target = nullptr);
 
   // ---- the note palette
   // The palette's state (the defaults without a component) and, when asked, its note length
@@ -72,6 +79,7 @@ class CPianoPropPage : public CScrlPlugPropPage, public zep::piano::PaletteBarOw
   CNoteRollWnd* Notes() const;
 
   CPianoDocBase* m_doc = nullptr;
+  BYTE m_cursorShown = 0;
   BYTE m_playScroll = 0;
   BYTE m_link = 0;
   BYTE m_middleCIsC3 = 1;
@@ -108,6 +116,16 @@ class CPianoPropPage : public CScrlPlugPropPage, public zep::piano::PaletteBarOw
   afx_msg void OnPaletteBar();
   afx_msg void OnUpdatePaletteBar(CCmdUI* ui);
   afx_msg void OnActivate(UINT state, CWnd* other, BOOL minimized);
+  afx_msg void OnShortcutKey();
+  afx_msg void OnHelpManual();
+  afx_msg void OnHelpIndex();
+  afx_msg void OnAbout();
+  afx_msg void OnPlugin(UINT id);
+  afx_msg void OnSelectCommand(UINT id);
+  afx_msg void OnBlockProperties();
+  afx_msg void OnUpdateBlockProperties(CCmdUI* ui);
+  afx_msg void OnCursor();
+  afx_msg void OnUpdateCursor(CCmdUI* ui);
   afx_msg void OnNoteProperties();
   afx_msg void OnUpdateNoteProperties(CCmdUI* ui);
   DECLARE_MESSAGE_MAP()

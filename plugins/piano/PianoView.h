@@ -49,12 +49,28 @@ class CPianoView : public CScrlPlugView {
   // The note property sheet on that note, modal.
   void ShowNoteProperties();
   void Join(BOOL withPrevious);
+  // ---- the step cursor
+  // Moves the cursor by a command (up, down, left, right, octave up, octave down); FALSE when
+  // it is not shown or cannot move.
+  virtual BOOL MoveCursor(UINT command);
+  // The selected notes moved with the cursor, in one "Change Event" step.
+  void CursorEdit(UINT command);
+  // A palette note (or the previous chord) at the cursor.
+  void InsertAtCursor(UINT command);
+  // The song position a grid step on, back, or to the cursor.
+  void Locate(UINT command);
+  void OnActivateView(BOOL activate, CView* activeView, CView* deactiveView) override;
+  // Plays the measure of the cursor (or the song position) and comes back where it started.
+  void MeasurePlay();
   void LoadViewSettings(LPCTSTR section);
   void SaveViewSettings(LPCTSTR section);
   virtual LPCTSTR GetSettingsSection() const;
   virtual int GetDefaultZoomY() const { return 6; }
 
   int m_initialPitch = 60;
+  UINT_PTR m_measureTimer = 0;
+  int64_t m_measureEnd = 0;
+  int m_measureReturn = 0;
 
  protected:
   // The zoom buttons' states for the zooms now set.
@@ -63,5 +79,6 @@ class CPianoView : public CScrlPlugView {
   void SyncRowsToPane();
   afx_msg void OnDestroy();
   afx_msg BOOL OnMouseWheel(UINT flags, short delta, CPoint point);
+  afx_msg void OnTimer(UINT_PTR id);
   DECLARE_MESSAGE_MAP()
 };

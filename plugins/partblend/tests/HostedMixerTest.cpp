@@ -7,6 +7,11 @@
 #include "interfaces/MPGuids.h"
 #include "main/host/HostEventList.h"
 #include "main/host/PluginSlice.h"
+#include "plugins/partblend/ui/PartBlendPropPage.h"
+
+#include <dlfcn.h>
+
+#include <map>
 
 namespace zep::partblendtest {
 namespace {
@@ -401,6 +406,184 @@ TEST_F(Mixer, PlayedChunksMoveTheStripsAndTakeOutNotesOfChannelsNotHeard) {
   EXPECT_EQ(RunManagerSlice(&Song(), &song, 0, 480, MPTIME_TICKS, 1, MPOCCASION_PLAYBACK, 0, 0), 0);
   Song().ClosePlugin(open);
   Settle();
+}
+
+// ---------------------------------------------------------------- the window
+
+TEST_F(Mixer, TheWindowShowsTheSongsValuesAndItsFadersKnobsAndButtonsChangeThem) {
+  void* module = dlopen((BinDir() + "/PartBlend.so").c_str(), RTLD_NOW);
+  ASSERT_NE(module, nullptr) << dlerror();
+  const auto panes = reinterpret_cast<PartBlendPanesFn>(dlsym(module, kPartBlendPanesSymbol));
+  ASSERT_NE(panes, nullptr);
+  const POSITION entry = m_registry->FindByClsid(GuidToString(CLSID_PartBlendDoc).c_str());
+  const POSITION open = Song().OpenPlugin(m_registry->GetAt(entry)->m_info.listIndex, TRUE);
+  ASSERT_NE(open, nullptr);
+  const HWND frame = Song().Instances().GetAt(open)->m_info.window;
+  m_frames.MovePluginWindow(frame, RECT{20, 20, 1000, 560});
+  Settle();
+  HWND channels = nullptr, master = nullptr;
+  ASSERT_TRUE(panes(frame, &channels, &master));
+  IPartBlendDoc* mixer = nullptr;
+  Song().Instances().GetAt(open)->m_info.client->QueryInterface(IID_IPartBlendDoc, reinterpret_cast<void**>(&mixer));
+  ASSERT_NE(mixer, nullptr);
+  mixer->Release();
+  MIXSTRIP s{};
+  mixer->GetChannelStrip(0, &s);
+  EXPECT_EQ(s.volume, 100) << "the song's value at the start";
+  EXPECT_EQ(s.program, 12);
+
+  auto click = [&](HWND pane, int x, int y, int toY) {
+    ::SendMessage(pane, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+    ::SendMessage(pane, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x, toY));
+    ::SendMessage(pane, WM_LBUTTONUP, 0, MAKELPARAM(x, toY));
+    Settle();
+  };
+  using namespace mixlayout;
+  const int second = kStripWidth + kStripWidth / 2;
+  // Channel 2's fader down to 64, its first knob up by 20, its MUTE pressed.
+  click(channels, second, FaderY(100), FaderY(64));
+  click(channels, second, kKnobTop + kKnobRadius, kKnobTop + kKnobRadius - 20);
+  click(channels, second, kMuteTop + 4, kMuteTop + 4);
+  mixer->GetChannelStrip(1, &s);
+  EXPECT_EQ(s.volume, 64);
+  EXPECT_EQ(s.knob[0], 20);
+  EXPECT_EQ(s.mute, 1) << "read back from the track the button muted";
+  EXPECT_EQ(TrackFlags(3), 2u);
+  // The master fader and ALL SOLO.
+  click(master, kMasterWidth / 2, FaderY(127), FaderY(90));
+  MIXMASTER m{};
+  mixer->GetMaster(&m);
+  EXPECT_EQ(m.masterVolume, 90);
+
+  const char* dir = std::getenv("ZEP_SHOT_DIR");
+  const std::string shots = dir ? dir : (m_dir / "shots").string();
+  std::filesystem::create_directories(shots);
+  const CWindowImage image = AfxGrabWindow(frame);
+  ASSERT_FALSE(image.IsNull());
+  EXPECT_TRUE(image.SavePng(shots + "/partblend-window.png"));
+  Song().ClosePlugin(open);
+  Settle();
+  dlclose(module);
+}
+
+// ---------------------------------------------------------------- Insert Parameters
+
+class InsertParameters : public Mixer {
+ protected:
+  // The current port's strips at the built-in values but the volumes given (channel: value).
+  void Strips(IPartBlendDoc* mixer, std::map<int, BYTE> volumes) {
+    for (int c = 0; c < 16; ++c) {
+      MIXSTRIP s{};
+      mixer->GetChannelStrip(c, &s);
+      s.pan = 64;
+      s.bankMsb = s.bankLsb = s.program = 0;
+      std::fill(std::begin(s.knob), std::end(s.knob), 0);
+      s.volume = volumes.count(c) ? volumes[c] : 0;
+      mixer->SetChannelStrip(0, c, &s);
+    }
+  }
+  IPartBlendDoc* Ready() {
+    IPartBlendDoc* mixer = Connect();
+    if (!mixer || FAILED(mixer->CheckConnection())) return nullptr;
+    m_doc->ClearUndoHistory();
+    return mixer;
+  }
+};
+
+TEST_F(InsertParameters, OnlyDifferencesAreWrittenSpacedByTheIntervalIntoNewTracksInChannelOrder) {
+  IPartBlendDoc* mixer = Ready();
+  ASSERT_NE(mixer, nullptr);
+  Strips(mixer, {{0, 90}, {1, 91}});
+  const size_t before = SongTracks().size();
+  ASSERT_EQ(mixer->InsertParameters(5, 1920), S_OK);
+  EXPECT_TRUE(fwtest::RecordedBoxes().empty());
+  EXPECT_EQ(UndoName(), "Insert Parameters");
+  const auto tracks = SongTracks();
+  ASSERT_EQ(tracks.size(), before + 2);
+  const SongTrackRow& first = tracks[5];
+  const SongTrackRow& second = tracks[6];
+  EXPECT_EQ(first.number, 5u);
+  EXPECT_EQ(first.port, m_ports[0]);
+  EXPECT_EQ(first.channel, 0u);
+  EXPECT_EQ(second.number, 6u);
+  EXPECT_EQ(second.channel, 1u);
+  ASSERT_EQ(first.blocks.size(), 1u);
+  ASSERT_EQ(second.blocks.size(), 1u);
+  EXPECT_EQ(first.blocks[0].name, "Mix");
+  EXPECT_EQ(first.blocks[0].start, 1920);
+  EXPECT_EQ(second.blocks[0].start, 1920) << "each channel's block starts at the location";
+  ASSERT_EQ(first.blocks[0].events.size(), 1u);
+  ASSERT_EQ(second.blocks[0].events.size(), 1u);
+  EXPECT_EQ(first.blocks[0].events[0].tick, 1920);
+  EXPECT_EQ(first.blocks[0].events[0].d1, 7);
+  EXPECT_EQ(first.blocks[0].events[0].d2, 90);
+  EXPECT_EQ(second.blocks[0].events[0].tick, 1930) << "channel 1 after channel 0, one interval on";
+  EXPECT_EQ(second.blocks[0].events[0].d2, 91);
+  m_doc->Undo();
+  EXPECT_EQ(SongTracks().size(), before) << "one undo step takes all of it back";
+}
+
+TEST_F(InsertParameters, ExistingTracksFromTheTrackNumberOnAreUsed) {
+  IPartBlendDoc* mixer = Ready();
+  ASSERT_NE(mixer, nullptr);
+  Strips(mixer, {{0, 90}, {1, 91}});
+  ASSERT_EQ(mixer->InsertParameters(2, 0), S_OK);
+  const auto tracks = SongTracks();
+  ASSERT_EQ(tracks.size(), 5u) << "no track made";
+  EXPECT_EQ(tracks[1].blocks.size(), 1u) << "track 1 lies before the number";
+  ASSERT_EQ(tracks[2].blocks.size(), 2u);
+  EXPECT_EQ(tracks[2].blocks[1].name, "Mix");
+  ASSERT_EQ(tracks[3].blocks.size(), 2u);
+}
+
+TEST_F(InsertParameters, NothingDifferentWritesNothing) {
+  IPartBlendDoc* mixer = Ready();
+  ASSERT_NE(mixer, nullptr);
+  Strips(mixer, {});
+  const auto before = SongTracks();
+  ASSERT_EQ(mixer->InsertParameters(5, 0), S_OK);
+  const auto after = SongTracks();
+  ASSERT_EQ(after.size(), before.size());
+  for (size_t i = 0; i < after.size(); ++i) EXPECT_EQ(after[i].blocks.size(), before[i].blocks.size());
+  EXPECT_TRUE(fwtest::RecordedBoxes().empty());
+
+  // With every value written, each channel's five values and five knobs, in order.
+  MIXSETTINGS settings{};
+  mixer->GetSettings(&settings);
+  settings.insertDifferences = 0;
+  mixer->SetSettings(&settings);
+  ASSERT_EQ(mixer->InsertParameters(20, 0), S_OK);
+  const auto all = SongTracks();
+  ASSERT_EQ(all.size(), before.size() + 16);
+  const auto& events = all.back().blocks[0].events;
+  ASSERT_EQ(events.size(), 10u);
+  const DWORD kinds[10] = {MPEVENT_CONTROL, MPEVENT_CONTROL, MPEVENT_CONTROL, MPEVENT_CONTROL, MPEVENT_PROGRAM,
+                           MPEVENT_CONTROL, MPEVENT_CONTROL, MPEVENT_CONTROL, MPEVENT_CONTROL, MPEVENT_CONTROL};
+  const BYTE controllers[10] = {10, 7, 0, 32, 0, 91, 93, 94, 74, 71};
+  for (int i = 0; i < 10; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(events[static_cast<size_t>(i)].tick, 15 * 100 + i * 10) << "channel 15 after fifteen channels of ten";
+    EXPECT_EQ(events[static_cast<size_t>(i)].kind, kinds[i]);
+    if (kinds[i] == MPEVENT_CONTROL) {
+      EXPECT_EQ(events[static_cast<size_t>(i)].d1, controllers[i]);
+    }
+  }
+}
+
+TEST_F(InsertParameters, TheTrackListOffersEmptyTracksTheCurrentPortsAndANewOne) {
+  IPartBlendDoc* mixer = Ready();
+  ASSERT_NE(mixer, nullptr);
+  MIXTRACKENTRY* list = nullptr;
+  int count = 0;
+  ASSERT_EQ(mixer->GetTrackList(&list, &count), S_OK);
+  std::vector<std::string> texts;
+  for (int i = 0; i < count; ++i) {
+    texts.push_back(CString(list[i].text).str());
+    EXPECT_EQ(std::to_string(list[i].trackNumber), texts.back());
+    CoTaskMemFree(list[i].text);
+  }
+  CoTaskMemFree(list);
+  EXPECT_EQ(texts, (std::vector<std::string>{"1", "2", "3", "5"})) << "track 4 is another port's";
 }
 
 // ---------------------------------------------------------------- files
