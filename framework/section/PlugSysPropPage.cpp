@@ -4,6 +4,7 @@
 #include <string>
 
 #include "framework/doc/PlugSysDoc.h"
+#include "platform/afx/ui/App.h"
 #include "platform/afx/ui/Resource.h"
 #include "platform/com/Com.h"
 #include "platform/com/Module.h"
@@ -89,6 +90,9 @@ CView* CPlugSysPropPage::CreateViewFrame(HWND parent, const RECT* rect, int fall
   CView* view = nullptr;
   if (Create(nullptr, "", WS_CHILD, r, CWnd::FromHandle(parent), nullptr, kExControlParent, &context)) {
     InitialUpdateFrame(doc, TRUE);
+    // A page lives inside its editor: it is never the module's main window, whose end would
+    // end the program.
+    if (CWinApp* app = AfxGetApp(); app && app->m_pMainWnd == this) app->m_pMainWnd = nullptr;
     view = GetActiveView();
     if (!view) DestroyWindow();
   }

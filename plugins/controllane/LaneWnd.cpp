@@ -229,7 +229,8 @@ BOOL CLaneWnd::UpdateItem(POSITION event, int, const tagMPEVENT* record) {
 
 void CLaneWnd::OnHint(const tagMPNOTIFY* record) {
   if (!record || record->kind != ctrllane::kToolHint) return;
-  const int tool = record->code == 1 ? 1 : record->code == 2 ? 2 : 0;
+  const int code = static_cast<int>(record->value & 0xFF);
+  const int tool = code == 1 ? 1 : code == 2 ? 2 : 0;
   if (m_view) m_view->m_tool = static_cast<BYTE>(tool);
   SelectTool(tool);
 }

@@ -20,6 +20,7 @@
 #include "platform/com/PropertyPage.h"
 #include "framework/doc/PlugModule.h"
 #include "plugins/piano/NoteRollWnd.h"
+#include "framework/tests/hosted/LoopbackOut.h"
 #include "plugins/piano/tests/PianoHosted.h"
 #include "platform/afx/ui/WindowImage.h"
 
@@ -158,6 +159,19 @@ class PianoRoll : public PianoHosted {
     ::SendMessage(pane, WM_LBUTTONUP, 0, MAKELPARAM(p.x, p.y));
   }
   void Command(HWND frame, UINT id) { ::SendMessage(PianoWnds(frame).page, WM_COMMAND, id, 0); }
+  // A note with trailing exclusive data into the first track's block.
+  bool InsertTagged(std::vector<BYTE> bytes, int time) {
+    SongEventData d;
+    InitSongEventData(&d);
+    d.kind = 0x80000;
+    d.time = time;
+    d.size = static_cast<DWORD>(bytes.size());
+    d.data = bytes.data();
+    if (!m_doc->BeginUndo("tagged")) return false;
+    const bool made = m_doc->InsertEvent(m_tracks[0], m_blocks[0], &d, FALSE, 0) != nullptr;
+    m_doc->EndUndo(TRUE);
+    return made;
+  }
   // A block of the second track from the end of the first track's block on.
   POSITION LaterBlock(BlockData data) {
     data.start = kBlockEnd;
@@ -330,18 +344,7 @@ int CountColour(const CWindowImage& img, uint32_t rgb) {
 
 TEST_F(PianoRoll, DrawsSelectedAndTaggedNotesInTheirOwnColours) {
   // A note with trailing exclusive data (pitch 62 at 1920, 480 long) beside the four notes.
-  std::vector<BYTE> tagged = {0, 62, 100, 0, 0xE0, 0x01, 0, 0, 0xF7};
-  {
-    SongEventData d;
-    InitSongEventData(&d);
-    d.kind = 0x80000;
-    d.time = 1920 + 240;
-    d.size = static_cast<DWORD>(tagged.size());
-    d.data = tagged.data();
-    ASSERT_TRUE(m_doc->BeginUndo("tagged"));
-    ASSERT_NE(m_doc->InsertEvent(m_tracks[0], m_blocks[0], &d, FALSE, 0), nullptr);
-    m_doc->EndUndo(TRUE);
-  }
+  ASSERT_TRUE(InsertTagged({0, 62, 100, 0, 0xE0, 0x01, 0, 0, 0xF7}, 1920 + 240));
   const HWND frame = OpenShown();
   ASSERT_NE(frame, nullptr);
   const PianoFacts f = Facts(frame);
@@ -1238,6 +1241,71 @@ TEST_F(PianoCommands, AboutShortcutKeysAndTheManual) {
   const std::string page = fwtest::BinDir() + "/Piano.html";
   EXPECT_EQ(lines, page + "\nfile://" + page + "#index\n");
   EXPECT_EQ(::access(page.c_str(), R_OK), 0) << "the manual lies beside the module";
+}
+
+}  // namespace
+}  // namespace zep::piano
+
+namespace zep::piano {
+namespace {
+
+using Heard = std::vector<std::vector<BYTE>>;
+
+// Notes sounding through the real engine core on the loopback device: the first track plays on
+// channel 3.
+class PianoAudition : public PianoCursor {
+ protected:
+  void SetUp() override {
+    PianoCursor::SetUp();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(m_out.Connect(m_doc, m_tracks[0], 2));
+  }
+  void TearDown() override {
+    m_out.Release();
+    PianoCursor::TearDown();
+  }
+  fwtest::LoopbackOut m_out;
+};
+
+TEST_F(PianoAudition, AKeyHeldSoundsAndItsReleaseEndsIt) {
+  const HWND frame = OpenShown();
+  ASSERT_NE(frame, nullptr);
+  const PianoWindows w = PianoWnds(frame);
+  const PianoFacts f = Facts(frame);
+  const int y = (127 - 60) * f.rowHeight - f.originY + f.rowHeight / 2;
+  ::SendMessage(w.keyPane, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(60, y));
+  EXPECT_EQ(m_out.Heard(1), (Heard{{0x92, 60, 120}}));
+  ::SendMessage(w.keyPane, WM_LBUTTONUP, 0, MAKELPARAM(60, y));
+  const Heard heard = m_out.Heard(2);
+  ASSERT_EQ(heard.size(), 2u);
+  // The release: velocity 0, as a note-on or a note-off as the output sends it.
+  EXPECT_TRUE(heard[1] == (std::vector<BYTE>{0x92, 60, 0}) || heard[1] == (std::vector<BYTE>{0x82, 60, 0}));
+  // A press without a drag selected nothing.
+  EXPECT_EQ(Facts(frame).currentNotes, 4);
+}
+
+TEST_F(PianoAudition, ANoteEnteredOrReachedByTheCursorSoundsForHalfASecond) {
+  // A tagged note: pitch 62 at 1920, 480 long, with a message after its eight bytes.
+  ASSERT_TRUE(InsertTagged({0, 62, 100, 0, 0xE0, 0x01, 0, 0, 0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7}, 1920));
+  const HWND frame = OpenShown();
+  ASSERT_NE(frame, nullptr);
+  // The cursor onto the tagged note: its message, then its note.
+  Caret(frame, 1920, 61);
+  Command(frame, ID_CURSOR_UP);
+  Heard heard = m_out.Heard(3);
+  ASSERT_GE(heard.size(), 2u);
+  EXPECT_EQ(heard[0], (std::vector<BYTE>{0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7}));
+  EXPECT_EQ(heard[1], (std::vector<BYTE>{0x92, 62, 100}));
+  ASSERT_EQ(heard.size(), 3u) << "ended by the timer";
+  EXPECT_EQ(heard[2][1], 62);
+  m_out.Forget();
+  // A palette note entered at the cursor sounds with the palette's velocity.
+  Caret(frame, 3840, 70);
+  Command(frame, ID_INSERT_NOTE);
+  heard = m_out.Heard(2);
+  ASSERT_EQ(heard.size(), 2u);
+  EXPECT_EQ(heard[0], (std::vector<BYTE>{0x92, 70, 88}));
+  EXPECT_EQ(heard[1][1], 70);
 }
 
 }  // namespace
