@@ -329,7 +329,19 @@ class CPartBlendDoc::MixerPart final : public Part<IPartBlendDoc> {
     *ok = 0;
     return S_OK;
   }
-  STDMETHODIMP RefillPortSelector(HWND window) override { return window ? E_FAIL : E_INVALIDARG; }
+  STDMETHODIMP RefillPortSelector(HWND window) override {
+    ZEP_MIXER_STATE;
+    if (!window) return E_INVALIDARG;
+    auto* target = dynamic_cast<IPortListTarget*>(CWnd::FromHandlePermanent(window));
+    if (!target) return E_FAIL;
+    // The host's list as it is now.
+    std::vector<CString> names;
+    std::vector<DWORD> ids;
+    Doc()->ReadPortList(names, ids);
+    const auto at = std::find(ids.begin(), ids.end(), Doc()->m_currentPortId);
+    target->SetPorts(names, ids, static_cast<int>((at == ids.end() ? ids.end() - 1 : at) - ids.begin()));
+    return S_OK;
+  }
   STDMETHODIMP SetInsertTimeField(int time, int value, int field, int* newTime) override {
     ZEP_MIXER_STATE;
     CTimeEdit edit(Doc(), time, 1);
@@ -581,20 +593,22 @@ void CPartBlendDoc::ReadTicksPerQuarter() {
 
 // ---------------------------------------------------------------- ports
 
-void CPartBlendDoc::RefreshPortList() {
-  m_portNames.clear();
-  m_portIds.clear();
+void CPartBlendDoc::RefreshPortList() { ReadPortList(m_portNames, m_portIds); }
+
+void CPartBlendDoc::ReadPortList(std::vector<CString>& names, std::vector<DWORD>& ids) const {
+  names.clear();
+  ids.clear();
   MPPORTLIST list{};
   if (m_pServices && SUCCEEDED(m_pServices->GetPortList(TRUE, &list))) {
     for (DWORD i = 0; i < list.count && list.entries[i].port != 0; ++i) {
-      m_portIds.push_back(list.entries[i].port);
-      m_portNames.emplace_back(list.entries[i].name ? CString(list.entries[i].name) : CString());
+      ids.push_back(list.entries[i].port);
+      names.emplace_back(list.entries[i].name ? CString(list.entries[i].name) : CString());
     }
     for (DWORD i = 0; i < list.count; ++i) CoTaskMemFree(list.entries[i].name);
     CoTaskMemFree(list.entries);
   }
-  m_portNames.push_back(NoPortName());
-  m_portIds.push_back(0);
+  names.push_back(NoPortName());
+  ids.push_back(0);
 }
 
 int CPartBlendDoc::PortIndexOfId(DWORD id) const {

@@ -35,6 +35,8 @@ class CPartBlendDoc : public CPlugDoc {
 
   // ---- ports ----
   void RefreshPortList();
+  // The song's ports as the host lists them now, then "---" with identifier 0.
+  void ReadPortList(std::vector<CString>& names, std::vector<DWORD>& ids) const;
   int PortIndexOfId(DWORD id) const;
   CString PortNameOfId(DWORD id) const;
   DWORD PortIdByName(LPCSTR name) const;

@@ -24,6 +24,7 @@ inline constexpr UINT kCmdInsert = 32821, kCmdSetting = 32822, kCmdGet = 32824, 
                       kCmdIndex = 32829, kCmdAbout = 32830, kCmdMaster = 32818, kCmdPortUp = 32819,
                       kCmdPortDown = 32820;
 inline constexpr UINT kStrManualMissing = 32879;
+inline constexpr UINT kPortSelector = 5296, kKeys = 1018;
 
 // Messages the document posts to the mixer's views.
 inline constexpr UINT kMsgRefresh = 0x465;       // wParam: changed-channel mask (channel view), 0 (master view)

@@ -455,6 +455,24 @@ TEST_F(Mixer, TheWindowShowsTheSongsValuesAndItsFadersKnobsAndButtonsChangeThem)
   mixer->GetMaster(&m);
   EXPECT_EQ(m.masterVolume, 90);
 
+  // The port selector: Page Down and Page Up step through the song's ports and stop at the ends.
+  const HWND page = ::GetParent(::GetParent(channels));
+  int index = -1;
+  mixer->GetCurrentPort(&index);
+  EXPECT_EQ(index, 0);
+  const UINT steps[] = {partblend::kCmdPortUp, partblend::kCmdPortDown, partblend::kCmdPortDown,
+                        partblend::kCmdPortDown};
+  const int expected[] = {0, 1, 2, 2};  // Port A, Port B, "---", and no further
+  for (size_t i = 0; i < std::size(steps); ++i) {
+    ::SendMessage(page, WM_COMMAND, steps[i], 0);
+    Settle();
+    mixer->GetCurrentPort(&index);
+    EXPECT_EQ(index, expected[i]) << i;
+  }
+  ::SendMessage(page, WM_COMMAND, partblend::kCmdPortUp, 0);
+  ::SendMessage(page, WM_COMMAND, partblend::kCmdPortUp, 0);
+  Settle();
+
   const char* dir = std::getenv("ZEP_SHOT_DIR");
   const std::string shots = dir ? dir : (m_dir / "shots").string();
   std::filesystem::create_directories(shots);
@@ -464,6 +482,42 @@ TEST_F(Mixer, TheWindowShowsTheSongsValuesAndItsFadersKnobsAndButtonsChangeThem)
   Song().ClosePlugin(open);
   Settle();
   dlclose(module);
+}
+
+TEST_F(Mixer, APortNameTooLongForTheSelectorKeepsItsBeginningAndItsLastFourCharacters) {
+  const POSITION entry = m_registry->FindByClsid(GuidToString(CLSID_PartBlendDoc).c_str());
+  const POSITION open = Song().OpenPlugin(m_registry->GetAt(entry)->m_info.listIndex, TRUE);
+  ASSERT_NE(open, nullptr);
+  Settle();
+  CWnd* window = CWnd::FromHandle(Song().Instances().GetAt(open)->m_info.window);
+  CClientDC dc(window);
+  struct Row {
+    const char* text;
+    int width;
+    const char* expected;  // null: a cut text that ends with the suffix and fits
+  };
+  const Row rows[] = {
+      {"Port A", 256, "Port A"},
+      {"A port name far too long to be shown whole in the selector box", 120, nullptr},
+      {"A port name far too long", 2, ""},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.text);
+    const CString fitted = FitText(dc, row.text, row.width);
+    if (row.expected) {
+      EXPECT_STREQ(fitted, row.expected);
+      continue;
+    }
+    const std::string f = fitted.str(), t = row.text;
+    ASSERT_GT(f.size(), 7u);
+    EXPECT_EQ(f.substr(f.size() - 7), "..." + t.substr(t.size() - 4));
+    EXPECT_EQ(t.compare(0, f.size() - 7, f, 0, f.size() - 7), 0) << "the text's beginning";
+    EXPECT_LE(dc.GetTextExtent(fitted).cx, row.width);
+    EXPECT_GT(dc.GetTextExtent(t.substr(0, f.size() - 6).c_str() + CString("...") + t.substr(t.size() - 4).c_str()).cx,
+              row.width) << "the longest beginning that fits";
+  }
+  Song().ClosePlugin(open);
+  Settle();
 }
 
 // ---------------------------------------------------------------- Insert Parameters

@@ -19,7 +19,7 @@ BEGIN_MESSAGE_MAP(CMixPane, CWnd)
   ON_WM_TIMER()
   ON_WM_DESTROY()
   ON_MESSAGE(partblend::kMsgRefresh, &CMixPane::OnRefresh)
-  ON_MESSAGE(partblend::kMsgPortsChanged, &CMixPane::OnRefresh)
+  ON_MESSAGE(partblend::kMsgPortsChanged, &CMixPane::OnPortsChanged)
   ON_MESSAGE(partblend::kMsgTrackChanged, &CMixPane::OnTrackChanged)
 END_MESSAGE_MAP()
 
@@ -110,6 +110,12 @@ LRESULT CMixPane::OnRefresh(WPARAM, LPARAM) {
   ReadValues();
   Invalidate(FALSE);
   return 0;
+}
+
+// A changed port list reaches the page's selector through the channel pane.
+LRESULT CMixPane::OnPortsChanged(WPARAM, LPARAM) {
+  if (CWnd* page = GetParent() ? GetParent()->GetParent() : nullptr) page->PostMessage(partblend::kMsgPortsChanged, 0, 0);
+  return OnRefresh(0, 0);
 }
 
 LRESULT CMixPane::OnTrackChanged(WPARAM, LPARAM) {

@@ -37,6 +37,7 @@ class CMixPane : public CWnd {
   afx_msg void OnDestroy();
   afx_msg LRESULT OnRefresh(WPARAM changed, LPARAM);
   afx_msg LRESULT OnTrackChanged(WPARAM, LPARAM);
+  afx_msg LRESULT OnPortsChanged(WPARAM, LPARAM);
   DECLARE_MESSAGE_MAP()
 
  private:

@@ -32,6 +32,9 @@ BEGIN_MESSAGE_MAP(CPartBlendPropPage, CPlugSysPropPage)
   ON_UPDATE_COMMAND_UI(kCmdGet, &CPartBlendPropPage::OnUpdateByBit)
   ON_UPDATE_COMMAND_UI(kCmdTransmit, &CPartBlendPropPage::OnUpdateByBit)
   ON_UPDATE_COMMAND_UI_RANGE(kCmdAutomationRead, kCmdAutomationWrite, &CPartBlendPropPage::OnUpdateByBit)
+  ON_COMMAND_RANGE(kCmdPortUp, kCmdPortDown, &CPartBlendPropPage::OnChangePort)
+  ON_COMMAND(kCmdMaster, &CPartBlendPropPage::OnMoveToMaster)
+  ON_MESSAGE(kMsgPortsChanged, &CPartBlendPropPage::OnPortsChanged)
 END_MESSAGE_MAP()
 
 namespace {
@@ -117,8 +120,13 @@ int CPartBlendPropPage::OnCreate(LPCREATESTRUCT cs) {
   if (!m_reBar.Create(this) || !m_menuBar.Create(this, kMenuBarTemplate, kMenu) ||
       !m_reBar.AddBar(&m_menuBar, nullptr, nullptr, RBBS_GRIPPERALWAYS | RBBS_FIXEDSIZE))
     return -1;
+  // The port selector on a row of its own.
+  if (!m_ports.Create(this, CRect(0, 0, 281, 23), kPortSelector, m_document) ||
+      !m_reBar.AddBar(&m_ports, nullptr, nullptr, RBBS_BREAK | RBBS_FIXEDSIZE))
+    return -1;
   static const UINT panes[] = {ID_SEPARATOR};
   if (!m_statusBar.Create(this) || !m_statusBar.SetIndicators(panes, 1)) return -1;
+  m_hAccelTable = LoadAccelerators(AfxGetResourceHandle(), MAKEINTRESOURCE(kKeys));
   g_shown.push_back(this);
   return 0;
 }
@@ -210,6 +218,21 @@ void CPartBlendPropPage::OnManual() {
     if (!text.LoadString(kStrManualMissing)) text = "The manual could not be opened.";
     AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
   }
+}
+
+void CPartBlendPropPage::OnChangePort(UINT id) { m_ports.Step(id == kCmdPortUp ? -1 : 1); }
+
+// Tab: the focus goes to the other pane.
+void CPartBlendPropPage::OnMoveToMaster() {
+  CWnd* focus = CWnd::GetFocus();
+  CMixPane& to = focus == &m_panes.m_master ? m_panes.m_channels : m_panes.m_master;
+  if (to.GetSafeHwnd()) to.SetFocus();
+}
+
+// The channel pane hears of port-list changes; the selector is refilled from the host's list.
+LRESULT CPartBlendPropPage::OnPortsChanged(WPARAM, LPARAM) {
+  if (m_document && m_ports.GetSafeHwnd()) m_document->RefillPortSelector(m_ports.GetSafeHwnd());
+  return 0;
 }
 
 BOOL CPartBlendPropPage::OnHelp() {

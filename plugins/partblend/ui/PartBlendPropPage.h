@@ -9,6 +9,7 @@
 #include "platform/afx/ui/StatusBar.h"
 #include "plugins/partblend/doc/IPartBlendDoc.h"
 #include "plugins/partblend/ui/MixPane.h"
+#include "plugins/partblend/ui/PortSelector.h"
 
 // Holds the two panes side by side: the master pane keeps 100 pixels on the right.
 class CMixPaneHost : public CWnd {
@@ -35,6 +36,7 @@ class CPartBlendPropPage : public CPlugSysPropPage {
 
   IPartBlendDoc* Document() const { return m_document; }
   CMixPaneHost m_panes;
+  CPortSelector m_ports;
   // The module's pages with windows; the one shown in (or as) a host window.
   static CPartBlendPropPage* InWindow(HWND host);
 
@@ -49,6 +51,9 @@ class CPartBlendPropPage : public CPlugSysPropPage {
   afx_msg void OnManual();
   afx_msg void OnAbout();
   afx_msg void OnUpdateByBit(CCmdUI* cmd);
+  afx_msg void OnChangePort(UINT id);
+  afx_msg void OnMoveToMaster();
+  afx_msg LRESULT OnPortsChanged(WPARAM, LPARAM);
   DECLARE_MESSAGE_MAP()
 
  private:
