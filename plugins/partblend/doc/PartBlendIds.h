@@ -25,6 +25,9 @@ inline constexpr UINT kCmdInsert = 32821, kCmdSetting = 32822, kCmdGet = 32824, 
                       kCmdPortDown = 32820;
 inline constexpr UINT kStrManualMissing = 32879;
 inline constexpr UINT kPortSelector = 5296, kKeys = 1018;
+inline constexpr UINT kSetupDialog = 5160, kDeleteDialog = 5175, kCmdEditSet = 5298, kCmdDeleteSets = 5299;
+inline constexpr UINT kStrEditSet = 32858, kStrDeleteSets = 32859, kStrReplaceSet = 32862, kStrStandardRefused = 32870,
+                      kStrBadSetName = 32880;
 
 // Messages the document posts to the mixer's views.
 inline constexpr UINT kMsgRefresh = 0x465;       // wParam: changed-channel mask (channel view), 0 (master view)

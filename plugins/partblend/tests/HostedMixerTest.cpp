@@ -11,6 +11,11 @@
 
 #include <dlfcn.h>
 
+#include <functional>
+
+#include "platform/afx/ui/ListBox.h"
+#include "platform/afx/ui/Menu.h"
+
 #include <map>
 
 namespace zep::partblendtest {
@@ -518,6 +523,118 @@ TEST_F(Mixer, APortNameTooLongForTheSelectorKeepsItsBeginningAndItsLastFourChara
   }
   Song().ClosePlugin(open);
   Settle();
+}
+
+// Dialogs: each one the window opens is handed to the test's step as it opens, then closed
+// with the button the step leaves in m_answer.
+class MixerDialogs : public Mixer {
+ protected:
+  void SetUp() override {
+    Mixer::SetUp();
+    AfxAddModalListener(&MixerDialogs::OnModal, this);
+  }
+  void TearDown() override {
+    AfxRemoveModalListener(&MixerDialogs::OnModal, this);
+    Mixer::TearDown();
+  }
+  static void OnModal(void* self, HWND modal, BOOL begin) {
+    auto* me = static_cast<MixerDialogs*>(self);
+    // Message boxes (no window of their own here) are the hook's.
+    if (!begin || !modal) return;
+    char caption[128] = {};
+    ::GetWindowText(modal, caption, sizeof caption);
+    me->m_dialogs.push_back(caption);
+    if (me->m_step) me->m_step(modal);
+    ::PostMessage(modal, WM_COMMAND, me->m_answer, 0);
+  }
+  // The set menu of the master section, answered with a command.
+  void SetMenu(HWND master, UINT command) {
+    CMenu::SetAutoChoice(command);
+    ::SendMessage(master, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(40, 10));
+    ::SendMessage(master, WM_LBUTTONUP, 0, MAKELPARAM(40, 10));
+    CMenu::SetAutoChoice(0);
+    Settle();
+  }
+  std::function<void(HWND)> m_step;
+  UINT m_answer = IDOK;
+  std::vector<std::string> m_dialogs;
+};
+
+TEST_F(MixerDialogs, TheSetupDialogRefusesNamesTheFileCannotHoldAndAsksBeforeReplacing) {
+  void* module = dlopen((BinDir() + "/PartBlend.so").c_str(), RTLD_NOW);
+  ASSERT_NE(module, nullptr);
+  const auto panes = reinterpret_cast<PartBlendPanesFn>(dlsym(module, kPartBlendPanesSymbol));
+  const POSITION entry = m_registry->FindByClsid(GuidToString(CLSID_PartBlendDoc).c_str());
+  const POSITION open = Song().OpenPlugin(m_registry->GetAt(entry)->m_info.listIndex, TRUE);
+  ASSERT_NE(open, nullptr);
+  Settle();
+  HWND channels = nullptr, master = nullptr;
+  ASSERT_TRUE(panes(Song().Instances().GetAt(open)->m_info.window, &channels, &master));
+  IPartBlendDoc* mixer = nullptr;
+  Song().Instances().GetAt(open)->m_info.client->QueryInterface(IID_IPartBlendDoc, reinterpret_cast<void**>(&mixer));
+  mixer->Release();
+
+  // Each refused name keeps the dialog open; the last one is taken.
+  m_step = [&](HWND dialog) {
+    for (const char* name : {"Standard", "My [set]"}) {
+      CWnd::FromHandle(dialog)->SetDlgItemText(5161, name);
+      ::SendMessage(dialog, WM_COMMAND, IDOK, 0);
+    }
+    CWnd::FromHandle(dialog)->SetDlgItemText(5161, "Mine");
+    CWnd::FromHandle(dialog)->SetDlgItemText(5163, "Rev,erb");
+    ::SendMessage(dialog, WM_COMMAND, IDOK, 0);
+    CWnd::FromHandle(dialog)->SetDlgItemText(5163, "Reverb");
+    CWnd::FromHandle(dialog)->SetDlgItemText(8047, "92");
+  };
+  SetMenu(master, partblend::kCmdEditSet);
+  ASSERT_EQ(m_dialogs.size(), 1u);
+  const auto boxes = fwtest::RecordedBoxes();
+  ASSERT_EQ(boxes.size(), 3u);
+  EXPECT_NE(boxes[0].find("\"Standard.\""), std::string::npos);
+  EXPECT_NE(boxes[1].find("brackets"), std::string::npos);
+  EXPECT_NE(boxes[2].find("commas"), std::string::npos);
+  int exists = 0, index = 0;
+  mixer->ParamSetExists(TaskText("Mine"), &exists);
+  EXPECT_EQ(exists, 1);
+  mixer->GetCurrentParamSetIndex(&index);
+  EXPECT_EQ(index, 2) << "appended after the two shipped sets, and current";
+  MIXSETREC set{};
+  mixer->GetCurrentParamSet(&set);
+  EXPECT_EQ(CString(set.knobs[0].name), CString("Reverb"));
+  EXPECT_EQ(set.knobs[0].first, 92);
+
+  // The same name again: the question, answered OK, replaces it.
+  fwtest::RecordedBoxes().clear();
+  m_step = [](HWND dialog) { CWnd::FromHandle(dialog)->SetDlgItemText(5164, "Chorus 2"); };
+  SetMenu(master, partblend::kCmdEditSet);
+  ASSERT_EQ(fwtest::RecordedBoxes().size(), 1u);
+  EXPECT_NE(fwtest::RecordedBoxes()[0].find("replace"), std::string::npos);
+  WCHAR** names = nullptr;
+  int count = 0;
+  mixer->GetParamSetNames(&names, &count);
+  for (int i = 0; i < count; ++i) CoTaskMemFree(names[i]);
+  CoTaskMemFree(names);
+  EXPECT_EQ(count, 3) << "replaced, not added";
+
+  // The delete dialog: the first set never goes; the others selected go on OK.
+  m_step = [](HWND dialog) {
+    auto* list = static_cast<CListBox*>(CWnd::FromHandle(dialog)->GetDlgItem(5176));
+    list->SetSel(0);
+    list->SetSel(2);
+    ::SendMessage(dialog, WM_COMMAND, 5177, 0);
+  };
+  SetMenu(master, partblend::kCmdDeleteSets);
+  mixer->GetParamSetNames(&names, &count);
+  std::vector<std::string> left;
+  for (int i = 0; i < count; ++i) {
+    left.push_back(CString(names[i]).str());
+    CoTaskMemFree(names[i]);
+  }
+  CoTaskMemFree(names);
+  EXPECT_EQ(left, (std::vector<std::string>{"Standard", "Filter and EG"}));
+  Song().ClosePlugin(open);
+  Settle();
+  dlclose(module);
 }
 
 // ---------------------------------------------------------------- Insert Parameters

@@ -1,10 +1,14 @@
 #include "plugins/partblend/ui/MixDialogs.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
+#include "platform/afx/ui/App.h"
 #include "platform/afx/ui/Messages.h"
 #include "platform/com/Com.h"
 #include "platform/afx/ui/SpinButtonCtrl.h"
+#include "plugins/partblend/doc/ParamSets.h"
 #include "plugins/partblend/doc/PartBlendIds.h"
 
 namespace {
@@ -135,5 +139,130 @@ void CMixSettingDlg::OnOK() {
   s.eventInterval = std::atoi(text);
   GetDlgItemText(kTransmit, text);
   s.transmitInterval = std::atoi(text);
+  CDialog::OnOK();
+}
+
+// ---------------------------------------------------------------- set dialogs
+
+namespace {
+constexpr UINT kSetName = 5161, kDevice = 5162, kFirstName = 5163, kFirstNumber = 8047, kFirstNumberSpin = 8052,
+               kSetList = 5176, kSetDelete = 5177;
+
+CString LoadText(UINT id, LPCSTR fallback) {
+  CString text;
+  if (!text.LoadString(id)) text = fallback;
+  return text;
+}
+}  // namespace
+
+CParamSetupDlg::CParamSetupDlg(IPartBlendDoc* document, CWnd* parent)
+    : CDialog(partblend::kSetupDialog, parent), m_document(document) {}
+
+BOOL CParamSetupDlg::OnInitDialog() {
+  CDialog::OnInitDialog();
+  MIXSETREC set{};
+  if (m_document && SUCCEEDED(m_document->GetCurrentParamSet(&set))) {
+    m_name = Take(set.name);
+    m_device = Take(set.deviceName);
+    for (int k = 0; k < 5; ++k) {
+      m_types[k] = Take(set.knobs[k].typeText);
+      m_names[k] = Take(set.knobs[k].name);
+      m_kinds[k] = set.knobs[k].kind;
+      m_numbers[k] = set.knobs[k].first;
+      m_seconds[k] = set.knobs[k].second;
+    }
+  }
+  SetDlgItemText(kSetName, m_name);
+  SetDlgItemText(kDevice, m_device);
+  // Devices and controller lists come from the data-entry database, which this program's
+  // database does not list: the device button stays off.
+  if (CWnd* device = GetDlgItem(kDevice)) device->EnableWindow(FALSE);
+  for (int k = 0; k < 5; ++k) {
+    SetDlgItemText(static_cast<int>(kFirstName) + k, m_names[k]);
+    if (m_types[k] == CString("CC")) SetDlgItemInt(static_cast<int>(kFirstNumber) + k, m_numbers[k], FALSE);
+    if (auto* spin = static_cast<CSpinButtonCtrl*>(GetDlgItem(static_cast<int>(kFirstNumberSpin) + k))) {
+      spin->SetRange32(0, 127);
+      spin->SetPos(m_numbers[k]);
+    }
+  }
+  return TRUE;
+}
+
+void CParamSetupDlg::OnOK() {
+  GetDlgItemText(kSetName, m_name);
+  MIXPARAMSET check;
+  check.name = m_name;
+  check.deviceName = m_device;
+  for (int k = 0; k < 5; ++k) {
+    GetDlgItemText(static_cast<int>(kFirstName) + k, m_names[k]);
+    CString number;
+    GetDlgItemText(static_cast<int>(kFirstNumber) + k, number);
+    if (!number.IsEmpty()) m_numbers[k] = static_cast<BYTE>(std::clamp(std::atoi(number), 0, 127));
+    check.knobs[k].name = m_names[k];
+  }
+  m_replace = FALSE;
+  if (m_name == LoadText(partblend::kStrStandardSet, "Standard")) {
+    AfxMessageBox(LoadText(partblend::kStrStandardRefused,
+                           "Unable to save Setup as \"Standard.\"  Change the Setup name."),
+                  MB_OK);
+    return;
+  }
+  // The sets file keeps names between brackets and knob lines split at commas and tabs.
+  if (CheckParamSet(check) != NameFault::None) {
+    AfxMessageBox(LoadText(partblend::kStrBadSetName,
+                           "A setup name cannot hold brackets or line breaks, nor a knob name commas or tabs."),
+                  MB_OK | MB_ICONEXCLAMATION);
+    return;
+  }
+  if (m_document) {
+    int exists = 0;
+    m_document->ParamSetExists(TaskWide(m_name), &exists);
+    if (exists) {
+      if (AfxMessageBox(LoadText(partblend::kStrReplaceSet,
+                                 "Same Setup name already exists. Do you want to replace it?"),
+                        MB_OKCANCEL) != IDOK)
+        return;
+      m_replace = TRUE;
+    }
+  }
+  CDialog::OnOK();
+}
+
+BEGIN_MESSAGE_MAP(CParamDeleteDlg, CDialog)
+  ON_BN_CLICKED(kSetDelete, &CParamDeleteDlg::OnDelete)
+END_MESSAGE_MAP()
+
+CParamDeleteDlg::CParamDeleteDlg(IPartBlendDoc* document, CWnd* parent)
+    : CDialog(partblend::kDeleteDialog, parent), m_document(document) {}
+
+BOOL CParamDeleteDlg::OnInitDialog() {
+  CDialog::OnInitDialog();
+  m_list.SubclassDlgItem(kSetList, this);
+  WCHAR** names = nullptr;
+  int count = 0;
+  if (m_document && SUCCEEDED(m_document->GetParamSetNames(&names, &count))) {
+    for (int i = 0; i < count; ++i) m_list.AddString(Take(names[i]));
+    CoTaskMemFree(names);
+  }
+  return TRUE;
+}
+
+// From the last selected to the first; the first set stays.
+void CParamDeleteDlg::OnDelete() {
+  const int count = m_list.GetSelCount();
+  if (count <= 0) return;
+  std::vector<int> selected(static_cast<size_t>(count));
+  if (m_list.GetSelItems(count, selected.data()) != count) return;
+  for (auto it = selected.rbegin(); it != selected.rend(); ++it)
+    if (*it > 0) m_list.DeleteString(static_cast<UINT>(*it));
+}
+
+void CParamDeleteDlg::OnOK() {
+  m_kept.clear();
+  for (int i = 0; i < m_list.GetCount(); ++i) {
+    CString name;
+    m_list.GetText(i, name);
+    m_kept.push_back(name);
+  }
   CDialog::OnOK();
 }

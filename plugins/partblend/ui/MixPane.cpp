@@ -8,6 +8,7 @@
 #include "platform/com/Com.h"
 #include "platform/afx/ui/Menu.h"
 #include "plugins/partblend/doc/PartBlendIds.h"
+#include "plugins/partblend/ui/MixDialogs.h"
 
 using namespace mixlayout;
 
@@ -29,6 +30,7 @@ constexpr COLORREF kBack = RGB(44, 46, 54), kPanel = RGB(60, 63, 74), kText = RG
                    kDim = RGB(130, 132, 140), kAccent = RGB(255, 128, 64), kMuteOn = RGB(220, 70, 60),
                    kSoloOn = RGB(240, 200, 60), kMeter = RGB(90, 220, 110);
 constexpr UINT_PTR kMeterTimer = 1;
+constexpr UINT kFirstSetCommand = 5500;
 
 void FreeSet(MIXSETREC& set) {
   CoTaskMemFree(set.name);
@@ -226,21 +228,58 @@ void CMixPane::ChooseSet(CPoint point) {
   int count = 0, current = 0;
   if (FAILED(m_document->GetParamSetNames(&names, &count))) return;
   m_document->GetCurrentParamSetIndex(&current);
+  auto text = [](UINT id, LPCSTR fallback) {
+    CString t;
+    if (!t.LoadString(id)) t = fallback;
+    return t;
+  };
   CMenu menu;
   menu.CreatePopupMenu();
+  menu.AppendMenu(MF_STRING, partblend::kCmdEditSet, text(partblend::kStrEditSet, "Edit..."));
+  menu.AppendMenu(MF_STRING, partblend::kCmdDeleteSets, text(partblend::kStrDeleteSets, "Delete..."));
+  menu.AppendMenu(MF_SEPARATOR, 0, nullptr);
   for (int i = 0; i < count; ++i) {
-    menu.AppendMenu(MF_STRING | (i == current ? MF_CHECKED : 0), 1 + i, CString(names[i]));
+    menu.AppendMenu(MF_STRING | (i == current ? MF_CHECKED : 0), kFirstSetCommand + static_cast<UINT>(i),
+                    CString(names[i]));
     CoTaskMemFree(names[i]);
   }
   CoTaskMemFree(names);
   ClientToScreen(&point);
   const UINT chosen = menu.TrackPopupMenu(TPM_LEFTALIGN | TPM_RETURNCMD, point.x, point.y, this);
-  if (chosen >= 1 && static_cast<int>(chosen) <= count) {
-    m_document->SelectParamSet(static_cast<int>(chosen) - 1);
-    m_document->LoadCurrentParamSet();
-    ReadValues();
-    if (CWnd* parent = GetParent()) parent->SendMessageToDescendants(partblend::kMsgRefresh, 0xFFFF, 0);
+  if (chosen == partblend::kCmdEditSet) {
+    EditSet();
+  } else if (chosen == partblend::kCmdDeleteSets) {
+    DeleteSets();
+  } else if (chosen >= kFirstSetCommand && chosen < kFirstSetCommand + static_cast<UINT>(count)) {
+    m_document->SelectParamSet(static_cast<int>(chosen - kFirstSetCommand));
+  } else {
+    return;
   }
+  m_document->LoadCurrentParamSet();
+  ReadValues();
+  if (CWnd* parent = GetParent()) parent->SendMessageToDescendants(partblend::kMsgRefresh, 0xFFFF, 0);
+}
+
+void CMixPane::EditSet() {
+  CParamSetupDlg dialog(m_document, this);
+  if (dialog.DoModal() != IDOK) return;
+  MIXSETREC set{};
+  set.name = TaskWide(dialog.m_name);
+  set.deviceName = TaskWide(dialog.m_device);
+  for (int k = 0; k < 5; ++k)
+    set.knobs[k] = {TaskWide(dialog.m_types[k]), dialog.m_kinds[k], dialog.m_numbers[k], dialog.m_seconds[k],
+                    TaskWide(dialog.m_names[k])};
+  m_document->SaveParamSet(dialog.m_replace ? 1 : 0, set);
+}
+
+void CMixPane::DeleteSets() {
+  CParamDeleteDlg dialog(m_document, this);
+  if (dialog.DoModal() != IDOK) return;
+  auto** names = static_cast<WCHAR**>(CoTaskMemAlloc(std::max<size_t>(1, dialog.m_kept.size()) * sizeof(WCHAR*)));
+  if (!names) return;
+  int count = 0;
+  for (const CString& n : dialog.m_kept) names[count++] = TaskWide(n);
+  m_document->KeepParamSets(names, count);
 }
 
 void CMixPane::DrawStrip(CDC& dc, int channel, int left) {

@@ -48,6 +48,8 @@ class CMixPane : public CWnd {
   void DrawStrip(CDC& dc, int channel, int left);
   void DrawMaster(CDC& dc);
   void ChooseSet(CPoint point);
+  void EditSet();
+  void DeleteSets();
 
   IPartBlendDoc* m_document = nullptr;
   MIXSETREC m_set{};

@@ -1,6 +1,7 @@
 #include "plugins/staff/notation/StaffMeasure.h"
 
 #include <algorithm>
+#include <cmath>
 #include <new>
 
 #include "framework/doc/Lists.h"
@@ -43,7 +44,8 @@ constexpr BYTE kNormal = 0, kByChannel = 1, kPercussion = 2, kTablature = 3, kTh
 
 int Clamp127(int k) { return std::clamp(k, 0, 127); }
 
-// Which stave a note goes to, and the voice list it belongs to.
+}  // namespace
+
 void AssignStave(const CStaffSetting& s, BYTE placement, DWORD channel, int key, BYTE* home, BYTE* stave) {
   const BYTE kind = s.m_byte0;
   *home = *stave = 0;
@@ -61,6 +63,8 @@ void AssignStave(const CStaffSetting& s, BYTE placement, DWORD channel, int key,
     if (placement != 0) *home = *stave;
   }
 }
+
+namespace {
 
 // The clef's shift of a staff position on its stave.
 int ClefStepOffset(int stave, WORD clefs) {
@@ -107,6 +111,7 @@ CStaffMeasure::CStaffMeasure() = default;
 
 CStaffMeasure::~CStaffMeasure() {
   for (CSymHead* h : m_owned) delete h;
+  for (CSymRest* r : m_tripletRests) delete r;
 }
 
 void CStaffMeasure::ClearWork() {
@@ -425,6 +430,14 @@ BYTE CStaffMeasure::AddHostNote(POSITION track, POSITION block, POSITION event, 
 
 BYTE CStaffMeasure::Finish(int transposition) {
   AssignAccidentals(transposition);
+  if (const BYTE r = FindTriplets(); r != kBuildOk) return r;
+  // Every head still without a value gets its written length; splitting adds tied
+  // continuations, which get theirs as they are made.
+  const std::vector<CSymHead*> pending = m_work;
+  for (CSymHead* h : pending) {
+    if (h->m_glyph != kUnassignedGlyph || h->m_tupletKey) continue;
+    if (const BYTE r = Percussion() ? SetPercussionLength(h) : SetLength(h); r != kBuildOk) return r;
+  }
   return kBuildOk;
 }
 
@@ -460,5 +473,440 @@ void CStaffMeasure::AssignAccidentals(int transposition) {
       default: break;
     }
     h->m_accidental = r;
+  }
+}
+
+// ---------------------------------------------------------------- written lengths
+
+namespace {
+
+constexpr double kFitLow = 0.8695652173913044, kFitHigh = 1.25;
+
+int RoundAway(double v) { return static_cast<int>(v < 0 ? std::ceil(v - 0.5) : std::floor(v + 0.5)); }
+int CeilTo(int v, int step) { return step > 0 ? (v + step - 1) / step * step : v; }
+
+}  // namespace
+
+bool CStaffMeasure::Percussion() const { return m_staff && m_staff->m_byte0 == kPercussion; }
+
+bool CStaffMeasure::InWork(const CSymHead* head) const {
+  return std::find(m_work.begin(), m_work.end(), head) != m_work.end();
+}
+
+void CStaffMeasure::InsertSorted(CSymHead* head) {
+  auto it = m_work.begin();
+  while (it != m_work.end() && (*it)->m_time < head->m_time) ++it;
+  m_work.insert(it, head);
+  head->m_placed = true;
+}
+
+int CStaffMeasure::NextOnset(int time) const {
+  for (const CSymHead* h : m_work)
+    if (static_cast<unsigned>(h->m_time) >= static_cast<unsigned>(time) && !h->m_tupletKey)
+      return h->m_time;
+  return m_measureLength;
+}
+
+void CStaffMeasure::SetNoteValue(CSymHead* h, int variant, int level) {
+  if (variant < 0 || variant > 2 || level < 0 || level >= m_displayQuantize) return;
+  const int* table = variant == 0 ? m_plain : variant == 1 ? m_dotted : m_triplet;
+  h->m_length = table[level + 1];
+  h->m_glyph = level == 0 ? 0 : level == 1 ? 2 : 4;
+  h->m_flagCount = static_cast<BYTE>(level >= 3 ? level - 2 : 0);
+  h->m_dotted = variant == 1 ? 1 : 0;
+}
+
+BOOL CStaffMeasure::ExactValue(CSymHead* h) {
+  for (int variant : {0, 1})
+    for (int i = 0; i < m_displayQuantize; ++i)
+      if ((variant == 0 ? m_plain : m_dotted)[i + 1] == h->m_length) {
+        SetNoteValue(h, variant, i);
+        return TRUE;
+      }
+  return FALSE;
+}
+
+BOOL CStaffMeasure::NearestValue(CSymHead* h) {
+  const int c = h->m_length;
+  const double lo = c * kFitLow, hi = c * kFitHigh;
+  int e = -1;
+  BOOL set = FALSE;
+  for (int i = 0; i < m_displayQuantize && e < 0; ++i) {
+    const int x = m_plain[i + 1];
+    if ((lo <= x && x <= hi) || (c == 0 && x == 0)) {
+      SetNoteValue(h, 0, i);
+      e = x;
+      set = TRUE;
+    }
+  }
+  for (int i = 0; i < m_displayQuantize; ++i) {
+    const int x = m_dotted[i + 1];
+    if (lo <= x && x <= hi && (e < 0 || std::abs(x - c) < std::abs(e - c))) {
+      SetNoteValue(h, 1, i);
+      set = TRUE;
+    }
+  }
+  return set;
+}
+
+BYTE CStaffMeasure::SetLength(CSymHead* h) {
+  const int g = GridStep(), b = h->m_time, c = h->m_length, end = b + c;
+  const int n = NextOnset(end), f = CeilTo(end, m_beatLength);
+  auto fits = [&](int x) { return (c <= g && x <= g) || (c * kFitLow <= x && x <= c * kFitHigh); };
+  if (c == 0) {
+    h->m_length = g;
+    ExactValue(h);
+    return kBuildOk;
+  }
+  if (std::abs(f - end) < std::abs(n - end)) {
+    const int x = f - b;
+    if (fits(x) && x % g == 0) {
+      h->m_length = x;
+      return SplitNote(h, 0, true, nullptr);
+    }
+  }
+  const int x = n - b;
+  if (fits(x) && x % g == 0) {
+    h->m_length = x;
+    return SplitNote(h, 0, true, nullptr);
+  }
+  h->m_length = CeilTo(b + RoundAway(c * kFitLow), g) - b;
+  return SplitNote(h, 0, false, nullptr);
+}
+
+BYTE CStaffMeasure::SetPercussionLength(CSymHead* h) {
+  const int b = h->m_time, end = b + h->m_length;
+  int n = m_measureLength;
+  for (const CSymHead* o : m_work)
+    if (o->m_time > b && !o->m_tupletKey && o->m_homeStave == h->m_homeStave) {
+      n = o->m_time;
+      break;
+    }
+  const int f = CeilTo(end, m_beatLength);
+  if (h->m_length == 0) {
+    h->m_length = GridStep();
+    ExactValue(h);
+    return kBuildOk;
+  }
+  if (f - b < n - b) {
+    h->m_length = f - b;
+  } else {
+    h->m_length = n - b;
+    if (n < m_measureLength && (h->m_tieFlags & kTieIntoNext) && m_carryOut) {
+      h->m_tieFlags = 0;
+      if (POSITION p = m_carryOut->Find(h)) m_carryOut->RemoveAt(p);
+    }
+  }
+  return SplitNote(h, 0, true, nullptr);
+}
+
+CSymHead* CStaffMeasure::SplitHead(CSymHead* h, int a) {
+  if (a >= h->m_length) return nullptr;
+  if (Percussion() || h->m_beamId) {
+    if (Percussion()) h->m_length = a;
+    if (m_carryOut)
+      if (POSITION p = m_carryOut->Find(h)) m_carryOut->RemoveAt(p);
+    return nullptr;
+  }
+  auto* c = new (std::nothrow) CSymHead(static_cast<const HeadFields&>(*h));
+  if (!c) return nullptr;
+  c->m_glyph = kUnassignedGlyph;
+  c->m_time = h->m_time + a;
+  c->m_absTime = m_measureStart + c->m_time;
+  c->m_rawTime = h->m_time + a;
+  c->m_length = h->m_length - a;
+  c->m_accidental = 0;
+  c->m_tieFlags = static_cast<BYTE>(h->m_tieFlags | kTieFromPrevious);
+  c->m_tiePartner = h;
+  if (m_carryOut)
+    if (POSITION p = m_carryOut->Find(h)) m_carryOut->SetAt(p, c);
+  h->m_length = a;
+  h->m_tieFlags |= kTieIntoNext;
+  h->m_tieNext = 1;
+  m_owned.push_back(c);
+  InsertSorted(c);
+  return c;
+}
+
+BYTE CStaffMeasure::SplitNote(CSymHead* h, int k, bool exact, CSymHead** lastNew) {
+  if (lastNew) *lastNew = nullptr;
+  const int b = h->m_time, end = b + h->m_length, beat = std::max(1, m_beatLength);
+  int s = 0, first = k, second = k;
+  const int nextBeat = (b / beat + 1) * beat;
+  if (b % beat != 0 && end > nextBeat && nextBeat != end) {
+    s = nextBeat - b;
+    first = k + 1;
+    second = k;
+  } else {
+    if (exact ? ExactValue(h) : NearestValue(h)) return kBuildOk;
+    int level = -1;
+    for (int i = k; i < m_levelCount && level < 0; ++i) {
+      const int l = static_cast<int>(m_beatLevels[i]);
+      const int boundary = l > 0 ? (b / l + 1) * l : 0;
+      if (l > 0 && boundary > b && boundary < end) level = i;
+    }
+    if (level < 0) return kBuildUnwritten;
+    const int l = static_cast<int>(m_beatLevels[level]);
+    if (b % l == 0 && end % l != 0) {
+      s = (end / l) * l - b;
+      first = level;
+      second = level + 1;
+    } else {
+      s = (b / l + 1) * l - b;
+      first = level + 1;
+      second = level;
+    }
+  }
+  // A continuation whose partner can take the first part whole lets it.
+  if ((h->m_tieFlags & kTieFromPrevious) && h->m_tiePartner && InWork(h->m_tiePartner)) {
+    CSymHead* p = h->m_tiePartner;
+    const int kept = p->m_length;
+    p->m_length = kept + s;
+    if (ExactValue(p)) {
+      h->m_time += s;
+      h->m_absTime += s;
+      h->m_length -= s;
+      m_work.erase(std::find(m_work.begin(), m_work.end(), h));
+      InsertSorted(h);
+      return SplitNote(h, second, exact, lastNew);
+    }
+    p->m_length = kept;
+  }
+  if (Percussion()) {
+    h->m_length = s;
+    if (m_carryOut)
+      if (POSITION pos = m_carryOut->Find(h)) {
+        h->m_tieFlags = 0;
+        m_carryOut->RemoveAt(pos);
+      }
+    return SplitNote(h, first, true, lastNew);
+  }
+  if (h->m_beamId) {
+    if (m_carryOut)
+      if (POSITION pos = m_carryOut->Find(h)) m_carryOut->RemoveAt(pos);
+    NearestValue(h);
+    return kBuildOk;
+  }
+  CSymHead* c = SplitHead(h, s);
+  if (!c) {
+    NearestValue(h);
+    return kBuildOk;
+  }
+  CSymHead* last = nullptr;
+  if (const BYTE r = SplitNote(h, first, true, &last); r != kBuildOk) return r;
+  if (last) c->m_tiePartner = last;
+  CSymHead* lastOfContinuation = nullptr;
+  const BYTE r = SplitNote(c, second, exact, &lastOfContinuation);
+  if (lastNew) *lastNew = lastOfContinuation ? lastOfContinuation : c;
+  return r;
+}
+
+// ---------------------------------------------------------------- rests
+
+void CStaffMeasure::SetRestValue(CSymRest* r, int variant, int level, int stave) {
+  if (level < 0 || level > 6) return;
+  const int* table = variant == 0 ? m_plain : variant == 1 ? m_dotted : m_triplet;
+  r->m_length = table[level + 1];
+  r->m_glyph = 14 + level;
+  const double g = m_staveGap, c = m_space;
+  static const double kStave0[4] = {16.0, 16.5, 15.2, 16.2};
+  const int row = std::min(level, 3);
+  double y = 0;
+  if (stave == 0) {
+    y = kStave0[row];
+  } else if (stave == 1) {
+    static const double kBase[4] = {37, 37, 37.2, 37.2}, kLine[4] = {30, 29, 32, 30};
+    y = kBase[row] - (kLine[row] - g) / 2;
+  } else {
+    static const double kBase[4] = {28, 28.5, 27.2, 28.2};
+    y = kBase[row] + g;
+  }
+  r->m_y = RoundAway(y * c);
+  r->m_stave = r->m_homeStave = static_cast<BYTE>(stave);
+}
+
+BOOL CStaffMeasure::ExactRestValue(CSymRest* r, int stave) {
+  for (int i = 0; i < 7; ++i)
+    if (m_plain[i + 1] == r->m_length) {
+      SetRestValue(r, 0, i, stave);
+      return TRUE;
+    }
+  return FALSE;
+}
+
+BYTE CStaffMeasure::SplitRest(CSymRest* r, std::vector<CSymRest*>& list, int k, int stave) {
+  const int g = GridStep();
+  if (stave >= 4 || g <= 0 || r->m_length % g) return kBuildUnwritten;
+  if (ExactRestValue(r, stave)) return kBuildOk;
+  const int b = r->m_time, end = b + r->m_length;
+  int level = -1;
+  for (int i = k; i < m_levelCount && level < 0; ++i) {
+    const int l = static_cast<int>(m_beatLevels[i]);
+    const int boundary = l > 0 ? (b / l + 1) * l : 0;
+    if (l > 0 && boundary > b && boundary < end) level = i;
+  }
+  if (level < 0) return kBuildUnwritten;
+  const int l = static_cast<int>(m_beatLevels[level]);
+  int at = 0, first = 0, second = 0;
+  if (b % l == 0 && end % l != 0) {
+    at = end / l * l;
+    first = level;
+    second = level + 1;
+  } else {
+    at = (b / l + 1) * l;
+    first = level + 1;
+    second = level;
+  }
+  auto* r2 = new (std::nothrow) CSymRest(static_cast<const RestFields&>(*r));
+  if (!r2) return kBuildNoMemory;
+  r2->m_time = at;
+  r2->m_length = end - at;
+  r->m_length = at - b;
+  auto it = std::find(list.begin(), list.end(), r);
+  it = it == list.end() ? list.begin() : it;
+  while (it != list.end() && (*it)->m_time < r2->m_time) ++it;
+  list.insert(it, r2);
+  if (const BYTE res = SplitRest(r, list, first, stave); res != kBuildOk) return res;
+  return SplitRest(r2, list, second, stave);
+}
+
+// ---------------------------------------------------------------- triplets
+
+bool CStaffMeasure::FitsSlot(const CSymHead* h, int d, int e) const {
+  const double c = h->m_length;
+  return (c <= e && d <= e) || (c * kFitLow <= d && d <= c * kFitHigh);
+}
+
+bool CStaffMeasure::StartsAt(int time) const {
+  return std::any_of(m_work.begin(), m_work.end(), [&](const CSymHead* h) { return h->m_time == time; });
+}
+
+// A head is a group's first member only when nothing starts where its written end would fall.
+bool CStaffMeasure::AcceptFirstPosition(const CSymHead* h) const {
+  const int f = CeilTo(h->m_time + RoundAway(kFitLow * h->m_length), GridStep());
+  return !StartsAt(f);
+}
+
+bool CStaffMeasure::MatchTripletAtSecond(int b, int d, int e, Positions& pos, WORD* flags) {
+  *flags = 0;
+  auto candidate = [](const CSymHead* h) { return !h->m_tupletKey && !h->m_beamId; };
+  for (CSymHead* h : m_work)
+    if (h->m_time == b && candidate(h) && FitsSlot(h, d, e)) {
+      pos[1].push_back(h);
+      *flags |= static_cast<WORD>(1 << (4 * h->m_homeStave + 1));
+    }
+  if (pos[1].empty()) return false;
+  for (CSymHead* h : m_work)
+    if (h->m_time == b - d && candidate(h) && FitsSlot(h, d, e) && AcceptFirstPosition(h)) {
+      pos[0].push_back(h);
+      *flags |= static_cast<WORD>(1 << (4 * h->m_homeStave));
+    }
+  for (CSymHead* h : m_work)
+    if (h->m_time == b + d && candidate(h) && (FitsSlot(h, d, e) || h->m_length >= d)) {
+      pos[2].push_back(h);
+      *flags |= static_cast<WORD>(1 << (4 * h->m_homeStave + 2));
+    }
+  return (*flags & 0x5555) != 0;
+}
+
+bool CStaffMeasure::MatchTripletAtThird(int b, int d, int e, Positions& pos, WORD* flags) {
+  *flags = 0;
+  auto candidate = [](const CSymHead* h) { return !h->m_tupletKey && !h->m_beamId; };
+  for (CSymHead* h : m_work)
+    if (h->m_time == b && candidate(h) && (h->m_length > d || FitsSlot(h, d, e))) {
+      pos[2].push_back(h);
+      *flags |= static_cast<WORD>(1 << (4 * h->m_homeStave + 2));
+    }
+  for (CSymHead* h : m_work)
+    if (h->m_time == b - 2 * d && candidate(h) && FitsSlot(h, d, e) && AcceptFirstPosition(h)) {
+      pos[0].push_back(h);
+      *flags |= static_cast<WORD>(1 << (4 * h->m_homeStave));
+    }
+  return (*flags & 0x1111) != 0;
+}
+
+BYTE CStaffMeasure::MarkTriplet(std::vector<CSymHead*>& heads, int level, int e, int role, int key) {
+  const int d = m_triplet[level + 1];
+  for (CSymHead* h : heads) {
+    if (!FitsSlot(h, d, e) && h->m_length > d && !SplitHead(h, d) && !Percussion() && !h->m_beamId)
+      return kBuildNoMemory;
+    SetNoteValue(h, 2, level);
+    h->m_tupletKey = key;
+    h->m_tupletRole = static_cast<BYTE>(role);
+  }
+  return kBuildOk;
+}
+
+BYTE CStaffMeasure::FindTriplets() {
+  if (m_work.empty()) return kBuildOk;
+  const int q = m_displayQuantize, e = m_triplet[q];
+  for (int i = 0; i < q; ++i) {
+    const int d = m_triplet[i + 1];
+    if (d <= 0) continue;
+    for (size_t index = 0; index < m_work.size(); ++index) {
+      CSymHead* t = m_work[index];
+      if (t->m_tupletKey || t->m_beamId) continue;
+      CSymHead* following = index + 1 < m_work.size() ? m_work[index + 1] : nullptr;
+      const int c = t->m_time;
+      if (c % d) continue;
+      const int p = (c / d) % 3;
+      Positions pos;
+      WORD flags = 0;
+      int s = 0;
+      bool confirmed = false;
+      if (p == 1 && c + 2 * d <= m_measureLength) {
+        confirmed = MatchTripletAtSecond(c, d, e, pos, &flags);
+        s = c - d;
+      } else if (p == 2 && c + d <= m_measureLength) {
+        confirmed = MatchTripletAtThird(c, d, e, pos, &flags);
+        s = c - 2 * d;
+      }
+      if (!confirmed) continue;
+      const int key = ++m_tupletCounter;
+      for (int role = 0; role < 3; ++role)
+        if (const BYTE r = MarkTriplet(pos[role], i, e, role, key); r != kBuildOk) return r;
+      for (int stave = 0; stave < 4; ++stave) {
+        const int field = (flags >> (4 * stave)) & 0x7;
+        if (!field) continue;
+        for (int k = 0; k < 3; ++k) {
+          if (field & (1 << k)) continue;
+          auto* rest = new (std::nothrow) CSymRest;
+          if (!rest) return kBuildNoMemory;
+          rest->m_time = s + k * d;
+          rest->m_tupletKey = key;
+          rest->m_tupletRole = static_cast<BYTE>(k);
+          SetRestValue(rest, 2, i, stave);
+          auto it = m_tripletRests.begin();
+          while (it != m_tripletRests.end() && (*it)->m_time < rest->m_time) ++it;
+          m_tripletRests.insert(it, rest);
+        }
+      }
+      // On with the symbol that followed the trigger before the group was made.
+      if (!following) break;
+      index = static_cast<size_t>(std::find(m_work.begin(), m_work.end(), following) - m_work.begin()) - 1;
+    }
+  }
+  const int g = GridStep();
+  const std::vector<CSymHead*> all = m_work;
+  for (CSymHead* h : all)
+    if (!h->m_tupletKey && h->m_time % g) SnapOffGrid(h);
+  return kBuildOk;
+}
+
+void CStaffMeasure::SnapOffGrid(CSymHead* h) {
+  const int g = GridStep();
+  int a = static_cast<int>(RoundToGrid(static_cast<unsigned>(std::max(h->m_rawTime, 0))));
+  if (a >= m_measureLength) a = m_measureLength - g;
+  h->m_time = a;
+  h->m_absTime = a + m_measureStart;
+  if (a + h->m_length > m_measureLength) h->m_length = m_measureLength - a;
+  if (m_carryOut)
+    if (POSITION p = m_carryOut->Find(h)) {
+      m_carryOut->RemoveAt(p);
+      AddCarryOut(h);
+    }
+  if (const auto it = std::find(m_work.begin(), m_work.end(), h); it != m_work.end()) {
+    m_work.erase(it);
+    InsertSorted(h);
   }
 }

@@ -1,7 +1,8 @@
 // One measure of one track turned into notation: heads made from the block's host notes at
 // their quantised onsets, on their staves and staff positions, tied into and out of the
-// measure, with the accidentals the measure shows; the grid, the metric levels and the
-// tables the passes share.
+// measure, with the accidentals the measure shows and their lengths written in note values
+// (split into tied heads at metric boundaries) or grouped as triplets; rests split the same
+// way; the grid, the metric levels and the tables the passes share.
 #pragma once
 
 #include <vector>
@@ -30,6 +31,9 @@ NoteName NoteNameAt(int keySig, int pitchClass);
 BYTE KeySignatureLetters(int keySig);
 // The key signature's alteration of a letter (0 C .. 6 B): -1, 0 or +1.
 int KeySignatureAlteration(int keySig, int letter);
+// The stave a note goes to by the staff kind, its placement (0 automatic, 1-3), its channel
+// and key, and the voice list (home stave) it belongs to.
+void AssignStave(const CStaffSetting& s, BYTE placement, DWORD channel, int key, BYTE* home, BYTE* stave);
 
 class CStaffMeasure : public CObject {
  public:
@@ -41,7 +45,7 @@ class CStaffMeasure : public CObject {
   // One call per block of the track that overlaps the measure. `eventCursor` is the handle of
   // the block's next event to read (advanced past what the measure consumed); `carryIn` the
   // heads the previous measure handed over (emptied); heads continuing past this measure are
-  // added to `carryOut` in onset order.
+  // added to `carryOut` in onset order, which the measure keeps changing until Finish.
   BYTE Build(CStaffDoc* doc, POSITION track, POSITION block, POSITION* eventCursor, int measure,
              const CStaffFont* font, CPtrList* carryIn, CPtrList* carryOut, int keySig, int displayQuantize,
              int transposition, int tpq, const CStaffSetting* setting, WORD clefs, int blockStart);
@@ -53,6 +57,27 @@ class CStaffMeasure : public CObject {
   void AddCarryOut(CSymHead* head);
   void InsertSortedAfter(CSymHead* head);
   void AssignAccidentals(int transposition);
+
+  // ---- Written lengths: a head's value, split into tied heads at metric boundaries ----
+  BYTE SetLength(CSymHead* head);
+  BYTE SetPercussionLength(CSymHead* head);
+  int NextOnset(int time) const;
+  BOOL ExactValue(CSymHead* head);
+  BOOL NearestValue(CSymHead* head);
+  void SetNoteValue(CSymHead* head, int variant, int level);
+  BYTE SplitNote(CSymHead* head, int firstLevel, bool exact, CSymHead** lastNew);
+  CSymHead* SplitHead(CSymHead* head, int length);
+  // ---- Triplets: groups of three on the triplet grid, with rests where a member is missing ----
+  BYTE FindTriplets();
+  void SnapOffGrid(CSymHead* head);
+  // The rests triplet groups were filled with, in onset order.
+  const std::vector<CSymRest*>& TripletRests() const { return m_tripletRests; }
+  int m_tupletCounter = 0;
+
+  // Rests of one list in onset order (the list owns them).
+  BYTE SplitRest(CSymRest* rest, std::vector<CSymRest*>& list, int firstLevel, int stave);
+  BOOL ExactRestValue(CSymRest* rest, int stave);
+  void SetRestValue(CSymRest* rest, int variant, int level, int stave);
 
   // The heads of the measure in onset order.
   const std::vector<CSymHead*>& Work() const { return m_work; }
@@ -82,6 +107,9 @@ class CStaffMeasure : public CObject {
   BYTE AddHostNote(POSITION track, POSITION block, POSITION event, const tagMPEVENT& e, const ScoreAttachRecord& attach,
                    CSymHead* predecessor, CSymHead** handedBack, int transposition, int blockStart);
   void ClearWork();
+  void InsertSorted(CSymHead* head);
+  bool InWork(const CSymHead* head) const;
+  bool Percussion() const;
 
   CStaffDoc* m_doc = nullptr;
   const CStaffSetting* m_staff = nullptr;
@@ -89,6 +117,15 @@ class CStaffMeasure : public CObject {
   std::vector<CSymHead*> m_work;
   // Heads placed in this measure, owned until the voice lists take them.
   std::vector<CSymHead*> m_owned;
+  std::vector<CSymRest*> m_tripletRests;
+
+  using Positions = std::vector<CSymHead*>[3];
+  bool FitsSlot(const CSymHead* h, int slot, int finest) const;
+  bool StartsAt(int time) const;
+  bool AcceptFirstPosition(const CSymHead* h) const;
+  bool MatchTripletAtSecond(int b, int d, int e, Positions& pos, WORD* flags);
+  bool MatchTripletAtThird(int b, int d, int e, Positions& pos, WORD* flags);
+  BYTE MarkTriplet(std::vector<CSymHead*>& heads, int level, int e, int role, int key);
 };
 
 // A measure built at a display quantize; a measure the grid cannot show is tried once more at

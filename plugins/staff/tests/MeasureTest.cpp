@@ -2,6 +2,7 @@
 // over and tied across bar lines, tablature frets, the accidentals a measure shows, and the
 // attachment each event brings.
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "framework/doc/Lists.h"
@@ -141,7 +142,8 @@ class MeasureBuilder : public StaffHostTest {
   }
   // Measures 1..count built in turn with one event cursor and the heads each hands over.
   std::vector<CStaffMeasure*> BuildMeasures(int count, int quantize, int keySig = 7, int transposition = 0,
-                                            const CStaffSetting* setting = nullptr, WORD clefs = 0) {
+                                            const CStaffSetting* setting = nullptr, WORD clefs = 0,
+                                            bool finish = true) {
     POSITION cursor = FirstEvent();
     std::vector<CStaffMeasure*> built;
     for (int m = 1; m <= count; ++m) {
@@ -150,7 +152,9 @@ class MeasureBuilder : public StaffHostTest {
       const BYTE r = measure->Build(m_staff, m_midi, m_block, &cursor, m, &m_font, &m_carry, &carryOut, keySig,
                                     quantize, transposition, m_q, setting, clefs, 0);
       EXPECT_EQ(r, kBuildOk) << "measure " << m;
-      EXPECT_EQ(measure->Finish(transposition), kBuildOk);
+      if (finish) {
+        EXPECT_EQ(measure->Finish(transposition), kBuildOk);
+      }
       m_carry.AddTail(&carryOut);
       built.push_back(measure);
       m_measures.push_back(measure);
@@ -245,7 +249,8 @@ TEST_F(MeasureBuilder, HeadsAreHandedOverAndTiedAcrossTheBarLine) {
   AddNotes({{bar - 10 * u, 64, 480 * u},       // quantised onto the bar line: shown in measure 2 only
             {2 * bar - 60 * u, 67, 480 * u},   // from 60 before bar 3: tied on into measure 3
             {u * 240, 60, 240 * u}});          // a plain 8th in measure 1
-  const std::vector<CStaffMeasure*> built = BuildMeasures(3, 5);
+  // Before the written lengths: where each note stands and how much of it is left.
+  const std::vector<CStaffMeasure*> built = BuildMeasures(3, 5, 7, 0, nullptr, 0, false);
   struct Shown {
     int measure, key, onset, length;
     BYTE ties;
@@ -340,6 +345,187 @@ TEST_F(MeasureBuilder, AccidentalsFollowTheKeyAndWhatTheMeasureHasWritten) {
     std::vector<int> shown;
     for (const CSymHead* h : built[0]->Work()) shown.push_back(h->m_accidental);
     EXPECT_EQ(shown, c.accidentals);
+    m_block = block;
+  }
+}
+
+}  // namespace
+}  // namespace zep::staff::test
+
+namespace zep::staff::test {
+namespace {
+
+TEST_F(MeasureBuilder, LengthsAreWrittenInNoteValuesAndTiedAtTheBeat) {
+  const int u = m_u;
+  struct Written {
+    int onset, length, glyph;
+    BYTE dotted, flags, ties;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Note> notes;
+    std::vector<Written> heads;  // of the first note and what it was split into
+  };
+  const Case cases[] = {
+      {"gate 400 before a note at the beat: a quarter", {{0, 60, 400 * u}, {480 * u, 62, 480 * u}},
+       {{0, 480 * u, 4, 0, 0, 0}}},
+      {"gate 300 before a note at the half: a dotted 8th", {{0, 60, 300 * u}, {960 * u, 62, 960 * u}},
+       {{0, 360 * u, 4, 1, 1, 0}}},
+      {"across the beat: two tied 16ths", {{360 * u, 60, 240 * u}},
+       {{360 * u, 120 * u, 4, 0, 2, kTieIntoNext}, {480 * u, 120 * u, 4, 0, 2, kTieFromPrevious}}},
+      {"720 alone: one dotted quarter", {{0, 60, 720 * u}}, {{0, 720 * u, 4, 1, 0, 0}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (CStaffMeasure* m : m_measures) delete m;
+    m_measures.clear();
+    const POSITION block = m_block;
+    m_block = AddBlock(m_midi, 0, 4 * m_q);
+    AddNotes(c.notes);
+    const std::vector<CStaffMeasure*> built = BuildMeasures(1, 5);
+    std::vector<const CSymHead*> heads;
+    for (const CSymHead* h : built[0]->Work())
+      if (h->m_noteNumber == 60) heads.push_back(h);
+    ASSERT_EQ(heads.size(), c.heads.size());
+    for (size_t i = 0; i < heads.size(); ++i) {
+      EXPECT_EQ(heads[i]->m_time, c.heads[i].onset) << i;
+      EXPECT_EQ(heads[i]->m_length, c.heads[i].length) << i;
+      EXPECT_EQ(heads[i]->m_glyph, c.heads[i].glyph) << i;
+      EXPECT_EQ(heads[i]->m_dotted, c.heads[i].dotted) << i;
+      EXPECT_EQ(heads[i]->m_flagCount, c.heads[i].flags) << i;
+      EXPECT_EQ(heads[i]->m_tieFlags, c.heads[i].ties) << i;
+      if (i > 0) {
+        EXPECT_EQ(heads[i]->m_tiePartner, heads[i - 1]);
+      }
+    }
+    m_block = block;
+  }
+}
+
+TEST_F(MeasureBuilder, TheBeatRuleSplitsALongNoteAfterAnOffbeatStart) {
+  const int u = m_u;
+  AddNotes({{240 * u, 60, 960 * u}});
+  POSITION cursor = FirstEvent();
+  CPtrList carryOut(10);
+  auto measure = std::make_unique<CStaffMeasure>();
+  CStaffMeasure* m = measure.get();
+  ASSERT_EQ(m->Build(m_staff, m_midi, m_block, &cursor, 1, &m_font, nullptr, &carryOut, 7, 5, 0, m_q, nullptr, 0, 0),
+            kBuildOk);
+  ASSERT_EQ(m->Work().size(), 1u);
+  CSymHead* h = m->Work()[0];
+  h->m_length = 960 * u;
+  ASSERT_EQ(m->SplitNote(h, 0, true, nullptr), kBuildOk);
+  ASSERT_EQ(m->Work().size(), 2u);
+  EXPECT_EQ(m->Work()[0]->m_length, 240 * u);
+  EXPECT_EQ(m->Work()[1]->m_time, 480 * u);
+  EXPECT_EQ(m->Work()[1]->m_length, 720 * u);
+  EXPECT_EQ(m->Work()[1]->m_dotted, 1) << "a dotted quarter";
+  EXPECT_EQ(m->Work()[1]->m_tiePartner, h);
+}
+
+TEST_F(MeasureBuilder, ARestIsSplitAtTheMetricLevelsItCrosses) {
+  const std::vector<CStaffMeasure*> built = BuildMeasures(1, 5);
+  CStaffMeasure* m = built[0];
+  const int u = m_u;
+  std::vector<CSymRest*> rests;
+  auto* rest = new CSymRest;
+  rest->m_time = 120 * u;
+  rest->m_length = 1800 * u;
+  rests.push_back(rest);
+  ASSERT_EQ(m->SplitRest(rest, rests, 0, 0), kBuildOk);
+  struct Piece {
+    int onset, length, glyph;
+  };
+  const std::vector<Piece> expected = {
+      {120 * u, 120 * u, 18}, {240 * u, 240 * u, 17}, {480 * u, 480 * u, 16}, {960 * u, 960 * u, 15}};
+  ASSERT_EQ(rests.size(), expected.size());
+  for (size_t i = 0; i < rests.size(); ++i) {
+    EXPECT_EQ(rests[i]->m_time, expected[i].onset) << i;
+    EXPECT_EQ(rests[i]->m_length, expected[i].length) << i;
+    EXPECT_EQ(rests[i]->m_glyph, expected[i].glyph) << i;
+  }
+  // The whole rest hangs from the second line: 16 spaces below the staff's top reference.
+  EXPECT_EQ(rests[3]->m_y, static_cast<int>(16.5 * m_font.m_staffSpace + 0.5));
+  // A rest that is not a multiple of the grid cannot be written.
+  CSymRest odd;
+  odd.m_time = 0;
+  odd.m_length = 100 * u;
+  std::vector<CSymRest*> alone = {&odd};
+  EXPECT_EQ(m->SplitRest(&odd, alone, 0, 0), kBuildUnwritten);
+  for (CSymRest* r : rests) delete r;
+}
+
+}  // namespace
+}  // namespace zep::staff::test
+
+namespace zep::staff::test {
+namespace {
+
+TEST_F(MeasureBuilder, NotesOnTheTripletGridFormGroupsOfThree) {
+  const int u = m_u;
+  struct Head {
+    int onset, length;
+    bool triplet;
+    BYTE role;
+    int key;  // group key, 0 for none
+  };
+  struct Case {
+    const char* what;
+    std::vector<Note> notes;
+    std::vector<Head> heads;
+    std::vector<int> restOnsets;  // triplet rests added
+  };
+  const Case cases[] = {
+      {"three triplet 8ths",
+       {{0, 60, 150 * u}, {160 * u, 62, 150 * u}, {320 * u, 64, 150 * u}},
+       {{0, 160 * u, true, 0, 1}, {160 * u, 160 * u, true, 1, 1}, {320 * u, 160 * u, true, 2, 1}},
+       {}},
+      {"the first member missing: a rest in its place",
+       {{160 * u, 62, 150 * u}, {320 * u, 64, 150 * u}},
+       {{160 * u, 160 * u, true, 1, 1}, {320 * u, 160 * u, true, 2, 1}},
+       {0}},
+      {"a lone head off the plain grid is snapped onto it (and then tied over the beat)",
+       {{320 * u, 64, 150 * u}},
+       {{360 * u, 120 * u, false, 0, 0}, {480 * u, 120 * u, false, 0, 0}},
+       {}},
+      {"a first member whose written end meets a note is refused",
+       {{0, 60, 150 * u}, {160 * u, 62, 150 * u}, {240 * u, 64, 240 * u}},
+       {{0, 0, false, 0, 0}, {120 * u, 0, false, 0, 0}, {240 * u, 0, false, 0, 0}},
+       {}},
+      {"a long third member is split at the slot",
+       {{0, 60, 150 * u}, {160 * u, 62, 150 * u}, {320 * u, 64, 300 * u}},
+       {{0, 160 * u, true, 0, 1}, {160 * u, 160 * u, true, 1, 1}, {320 * u, 160 * u, true, 2, 1}, {480 * u, 0, false, 0, 0}},
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (CStaffMeasure* m : m_measures) delete m;
+    m_measures.clear();
+    const POSITION block = m_block;
+    m_block = AddBlock(m_midi, 0, 4 * m_q);
+    AddNotes(c.notes);
+    const std::vector<CStaffMeasure*> built = BuildMeasures(1, 5);
+    const std::vector<CSymHead*>& work = built[0]->Work();
+    ASSERT_EQ(work.size(), c.heads.size());
+    for (size_t i = 0; i < work.size(); ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(work[i]->m_time, c.heads[i].onset);
+      if (c.heads[i].length) {
+        EXPECT_EQ(work[i]->m_length, c.heads[i].length);
+      }
+      EXPECT_EQ(work[i]->m_tupletKey, c.heads[i].key);
+      if (c.heads[i].triplet) {
+        EXPECT_EQ(work[i]->m_tupletRole, c.heads[i].role);
+        EXPECT_EQ(work[i]->m_flagCount, 1) << "a triplet 8th";
+      }
+    }
+    std::vector<int> rests;
+    for (const CSymRest* r : built[0]->TripletRests()) {
+      rests.push_back(r->m_time);
+      EXPECT_EQ(r->m_glyph, 17);
+      EXPECT_EQ(r->m_tupletKey, 1);
+    }
+    EXPECT_EQ(rests, c.restOnsets);
     m_block = block;
   }
 }
