@@ -1396,3 +1396,42 @@ TEST_F(PianoFakePalette, ARefusalAtEachStepLeavesNoWindow) {
 
 }  // namespace
 }  // namespace zep::piano
+
+namespace zep::piano {
+namespace {
+
+TEST_F(PianoCursor, ShiftWithTheCursorKeysSelectsTheNotesOfTheRangeItGrows) {
+  const HWND frame = OpenShown();
+  ASSERT_NE(frame, nullptr);
+  auto selected = [&] {
+    std::vector<fwtest::SongNote> out;
+    POSITION p = m_doc->GetFirstEventPosition(m_tracks[0], m_blocks[0]);
+    SongEventData d;
+    while (p) {
+      const POSITION here = p;
+      if (!m_doc->GetNextEvent(m_tracks[0], m_blocks[0], &p, &d, FALSE)) break;
+      if (m_doc->IsEventSelected(here)) out.push_back({d.time, d.bytes[0]});
+    }
+    return out;
+  };
+  // From 0 on pitch 62: a note takes part once the range passes its start. Two steps right
+  // take 62 at 960; two rows up reach 64, whose note at 1920 the next step right takes.
+  Caret(frame, 0, 62);
+  const struct {
+    UINT command;
+    std::vector<fwtest::SongNote> want;
+  } steps[] = {
+      {ID_RANGE_RIGHT, {}},
+      {ID_RANGE_RIGHT, {{960, 62}}},
+      {ID_RANGE_UP, {{960, 62}}},
+      {ID_RANGE_UP, {{960, 62}}},
+      {ID_RANGE_RIGHT, {{960, 62}, {1920, 64}}},
+  };
+  for (const auto& s : steps) {
+    Command(frame, s.command);
+    EXPECT_EQ(selected(), s.want) << s.command;
+  }
+}
+
+}  // namespace
+}  // namespace zep::piano

@@ -337,7 +337,8 @@ BYTE CStaffMeasure::AddHostNote(POSITION track, POSITION block, POSITION event, 
   const CStaffSetting& s = m_staff ? *m_staff : empty;
   const bool tagged = e.kind != MPEVENT_NOTE;
   const int key = tagged ? e.data[1] & 0x7F : e.bytes[0] & 0x7F;
-  const int d = tagged ? static_cast<int>(e.data[4] | e.data[5] << 8 | e.data[6] << 16 | e.data[7] << 24)
+  const int d = tagged ? static_cast<int>(static_cast<uint32_t>(e.data[4]) | static_cast<uint32_t>(e.data[5]) << 8 |
+                                          static_cast<uint32_t>(e.data[6]) << 16 | static_cast<uint32_t>(e.data[7]) << 24)
                        : static_cast<int>(e.duration);
   const BYTE kind = s.m_byte0;
   const BYTE* channels = nullptr;
