@@ -499,6 +499,19 @@ TEST_F(Mixer, TheWindowShowsTheSongsValuesAndItsFadersKnobsAndButtonsChangeThem)
   mixer->GetMaster(&m);
   EXPECT_EQ(m.masterVolume, 90);
 
+  // A track muted elsewhere (the track window, say): the song's edit notification makes the
+  // window read mute and solo back from the tracks.
+  SetTrack(3, m_ports[0], 1, 0);
+  m_window.DispatchPosted();
+  Settle();
+  mixer->GetChannelStrip(1, &s);
+  EXPECT_EQ(s.mute, 0);
+  SetTrack(3, m_ports[0], 1, 2);
+  m_window.DispatchPosted();
+  Settle();
+  mixer->GetChannelStrip(1, &s);
+  EXPECT_EQ(s.mute, 1) << "read back after the track's edit";
+
   // The port selector: Page Down and Page Up step through the song's ports and stop at the ends.
   const HWND page = ::GetParent(::GetParent(channels));
   int index = -1;
@@ -525,6 +538,16 @@ TEST_F(Mixer, TheWindowShowsTheSongsValuesAndItsFadersKnobsAndButtonsChangeThem)
   EXPECT_TRUE(image.SavePng(shots + "/partblend-window.png"));
   Song().ClosePlugin(open);
   Settle();
+  // The shortcut keys go into the data folder when the window closes, and come back from there.
+  EXPECT_TRUE(std::filesystem::exists(m_data / "PartBlendKey2.stg"));
+  const auto written = std::filesystem::last_write_time(m_data / "PartBlendKey2.stg");
+  const POSITION again = Song().OpenPlugin(m_registry->GetAt(entry)->m_info.listIndex, TRUE);
+  ASSERT_NE(again, nullptr);
+  Settle();
+  Song().ClosePlugin(again);
+  Settle();
+  EXPECT_GE(std::filesystem::last_write_time(m_data / "PartBlendKey2.stg"), written);
+  EXPECT_FALSE(std::filesystem::exists(m_data / "PartBlendKey2.stg.new"));
   dlclose(module);
 }
 
