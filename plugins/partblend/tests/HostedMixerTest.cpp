@@ -493,11 +493,28 @@ TEST_F(Mixer, TheWindowShowsTheSongsValuesAndItsFadersKnobsAndButtonsChangeThem)
   EXPECT_EQ(s.knob[0], 20);
   EXPECT_EQ(s.mute, 1) << "read back from the track the button muted";
   EXPECT_EQ(TrackFlags(3), 2u);
+  // Channel 4 has no track on the port: its MUTE snaps back and nothing is written.
+  click(channels, 3 * kStripWidth + kStripWidth / 2, kMuteTop + 4, kMuteTop + 4);
+  mixer->GetChannelStrip(3, &s);
+  EXPECT_EQ(s.mute, 0);
   // The master fader and ALL SOLO.
   click(master, kMasterWidth / 2, FaderY(127), FaderY(90));
   MIXMASTER m{};
   mixer->GetMaster(&m);
   EXPECT_EQ(m.masterVolume, 90);
+
+  // A track muted elsewhere (the track window, say): the song's edit notification makes the
+  // window read mute and solo back from the tracks.
+  SetTrack(3, m_ports[0], 1, 0);
+  m_window.DispatchPosted();
+  Settle();
+  mixer->GetChannelStrip(1, &s);
+  EXPECT_EQ(s.mute, 0);
+  SetTrack(3, m_ports[0], 1, 2);
+  m_window.DispatchPosted();
+  Settle();
+  mixer->GetChannelStrip(1, &s);
+  EXPECT_EQ(s.mute, 1) << "read back after the track's edit";
 
   // The port selector: Page Down and Page Up step through the song's ports and stop at the ends.
   const HWND page = ::GetParent(::GetParent(channels));
@@ -525,6 +542,16 @@ TEST_F(Mixer, TheWindowShowsTheSongsValuesAndItsFadersKnobsAndButtonsChangeThem)
   EXPECT_TRUE(image.SavePng(shots + "/partblend-window.png"));
   Song().ClosePlugin(open);
   Settle();
+  // The shortcut keys go into the data folder when the window closes, and come back from there.
+  EXPECT_TRUE(std::filesystem::exists(m_data / "PartBlendKey2.stg"));
+  const auto written = std::filesystem::last_write_time(m_data / "PartBlendKey2.stg");
+  const POSITION again = Song().OpenPlugin(m_registry->GetAt(entry)->m_info.listIndex, TRUE);
+  ASSERT_NE(again, nullptr);
+  Settle();
+  Song().ClosePlugin(again);
+  Settle();
+  EXPECT_GE(std::filesystem::last_write_time(m_data / "PartBlendKey2.stg"), written);
+  EXPECT_FALSE(std::filesystem::exists(m_data / "PartBlendKey2.stg.new"));
   dlclose(module);
 }
 
