@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <iterator>
 #include <new>
 
 #include "framework/doc/Lists.h"
@@ -123,19 +125,35 @@ void CStaffMeasure::ClearWork() {
 // ---------------------------------------------------------------- tables
 
 void CStaffMeasure::MakeGridTables() {
-  const int t = m_tpq;
-  int dotted = 6 * t, triplet = (t / 3) * 8;
-  for (int q = 1; q <= 7; ++q) {
-    m_plain[q] = 4 * t / (1 << (q - 1));
-    m_dotted[q] = dotted;
-    m_triplet[q] = m_triplet2[q] = triplet;
-    dotted /= 2;
-    triplet /= 2;
+  // Every measure of a line has the same time base: the tables are made once per base.
+  struct Tables {
+    int tpq = -1;
+    int plain[8], dotted[8], triplet[8], tuplet4to7[4][7], tuplet8to15[8][7];
+  };
+  static thread_local Tables cached;
+  if (cached.tpq != m_tpq) {
+    const int t = m_tpq;
+    int dotted = 6 * t, triplet = (t / 3) * 8;
+    cached.plain[0] = cached.dotted[0] = cached.triplet[0] = 0;
+    for (int q = 1; q <= 7; ++q) {
+      cached.plain[q] = 4 * t / (1 << (q - 1));
+      cached.dotted[q] = dotted;
+      cached.triplet[q] = triplet;
+      dotted /= 2;
+      triplet /= 2;
+    }
+    for (int n = 4; n <= 7; ++n)
+      for (int k = 0; k < 7; ++k) cached.tuplet4to7[n - 4][k] = (t / 4) * (1 << (6 - k)) / n;
+    for (int n = 8; n <= 15; ++n)
+      for (int k = 0; k < 7; ++k) cached.tuplet8to15[n - 8][k] = (t / 2) * (1 << (6 - k)) / n;
+    cached.tpq = m_tpq;
   }
-  for (int n = 4; n <= 7; ++n)
-    for (int k = 0; k < 7; ++k) m_tuplet4to7[n - 4][k] = (t / 4) * (1 << (6 - k)) / n;
-  for (int n = 8; n <= 15; ++n)
-    for (int k = 0; k < 7; ++k) m_tuplet8to15[n - 8][k] = (t / 2) * (1 << (6 - k)) / n;
+  std::copy(std::begin(cached.plain), std::end(cached.plain), m_plain);
+  std::copy(std::begin(cached.dotted), std::end(cached.dotted), m_dotted);
+  std::copy(std::begin(cached.triplet), std::end(cached.triplet), m_triplet);
+  std::copy(std::begin(cached.triplet), std::end(cached.triplet), m_triplet2);
+  std::memcpy(m_tuplet4to7, cached.tuplet4to7, sizeof m_tuplet4to7);
+  std::memcpy(m_tuplet8to15, cached.tuplet8to15, sizeof m_tuplet8to15);
 }
 
 void CStaffMeasure::MakeBeatLevels() {
@@ -253,6 +271,8 @@ BYTE CStaffMeasure::Build(CStaffDoc* doc, POSITION track, POSITION block, POSITI
   m_measureStart = static_cast<int>(start);
   m_measureInBlock = m_measureStart - blockStart;
   m_measure = measure;
+  m_work.reserve(32);
+  m_owned.reserve(32);
 
   // The attachment of every event read is its own: an event without one reads as the key
   // signature's letters (a word that is not negative: a note that is not shown).
@@ -333,7 +353,7 @@ BYTE CStaffMeasure::AddHostNote(POSITION track, POSITION block, POSITION event, 
                                 const ScoreAttachRecord& attach, CSymHead* predecessor, CSymHead** handedBack,
                                 int transposition, int blockStart) {
   *handedBack = nullptr;
-  const CStaffSetting empty;
+  static const CStaffSetting empty;
   const CStaffSetting& s = m_staff ? *m_staff : empty;
   const bool tagged = e.kind != MPEVENT_NOTE;
   const int key = tagged ? e.data[1] & 0x7F : e.bytes[0] & 0x7F;
@@ -443,11 +463,13 @@ BYTE CStaffMeasure::Finish(int transposition) {
 }
 
 void CStaffMeasure::AssignAccidentals(int transposition) {
+  // The memory of a stave's octave starts from the key signature when the measure first writes
+  // in it.
   int altered[3][11][7];
-  BYTE written[3][11][7] = {};
-  for (auto& stave : altered)
-    for (auto& octave : stave)
-      for (int letter = 0; letter < 7; ++letter) octave[letter] = KeySignatureAlteration(m_keySig, letter);
+  BYTE written[3][11][7];
+  uint64_t started = 0;
+  int keyAlteration[7];
+  for (int letter = 0; letter < 7; ++letter) keyAlteration[letter] = KeySignatureAlteration(m_keySig, letter);
   for (CSymHead* h : m_work) {
     // The transposed key is an int: a key outside the memory's eleven octaves takes the
     // accidental the key signature's table gives it.
@@ -461,6 +483,11 @@ void CStaffMeasure::AssignAccidentals(int transposition) {
     if (k < 0 || k > 131 || octave < 0 || octave > 10 || h->m_stave > 2) {
       h->m_accidental = c == 0 ? 0 : c;
       continue;
+    }
+    if (const uint64_t bit = uint64_t(1) << (h->m_stave * 11 + octave); !(started & bit)) {
+      std::copy(keyAlteration, keyAlteration + 7, altered[h->m_stave][octave]);
+      std::fill(written[h->m_stave][octave], written[h->m_stave][octave] + 7, BYTE(0));
+      started |= bit;
     }
     int& a = altered[h->m_stave][octave][letter];
     BYTE& w = written[h->m_stave][octave][letter];
@@ -773,13 +800,33 @@ BYTE CStaffMeasure::SplitRest(CSymRest* r, std::vector<CSymRest*>& list, int k, 
 
 // ---------------------------------------------------------------- triplets
 
+namespace {
+// The heads of the working list at one onset, without copying them.
+struct HeadRange {
+  CSymHead* const* first;
+  CSymHead* const* last;
+  CSymHead* const* begin() const { return first; }
+  CSymHead* const* end() const { return last; }
+};
+}  // namespace
+
 bool CStaffMeasure::FitsSlot(const CSymHead* h, int d, int e) const {
   const double c = h->m_length;
   return (c <= e && d <= e) || (c * kFitLow <= d && d <= c * kFitHigh);
 }
 
+// The working list is in onset order: the heads at one onset are found by halving.
+std::pair<size_t, size_t> CStaffMeasure::HeadsAt(int time) const {
+  const auto byTime = [](const CSymHead* h, int t) { return h->m_time < t; };
+  const auto first = std::lower_bound(m_work.begin(), m_work.end(), time, byTime);
+  auto last = first;
+  while (last != m_work.end() && (*last)->m_time == time) ++last;
+  return {static_cast<size_t>(first - m_work.begin()), static_cast<size_t>(last - m_work.begin())};
+}
+
 bool CStaffMeasure::StartsAt(int time) const {
-  return std::any_of(m_work.begin(), m_work.end(), [&](const CSymHead* h) { return h->m_time == time; });
+  const auto [first, last] = HeadsAt(time);
+  return first != last;
 }
 
 // A head is a group's first member only when nothing starts where its written end would fall.
@@ -791,19 +838,23 @@ bool CStaffMeasure::AcceptFirstPosition(const CSymHead* h) const {
 bool CStaffMeasure::MatchTripletAtSecond(int b, int d, int e, Positions& pos, WORD* flags) {
   *flags = 0;
   auto candidate = [](const CSymHead* h) { return !h->m_tupletKey && !h->m_beamId; };
-  for (CSymHead* h : m_work)
-    if (h->m_time == b && candidate(h) && FitsSlot(h, d, e)) {
+  auto at = [&](int time) {
+    const auto [first, last] = HeadsAt(time);
+    return HeadRange{m_work.data() + first, m_work.data() + last};
+  };
+  for (CSymHead* h : at(b))
+    if (candidate(h) && FitsSlot(h, d, e)) {
       pos[1].push_back(h);
       *flags |= static_cast<WORD>(1 << (4 * h->m_homeStave + 1));
     }
   if (pos[1].empty()) return false;
-  for (CSymHead* h : m_work)
-    if (h->m_time == b - d && candidate(h) && FitsSlot(h, d, e) && AcceptFirstPosition(h)) {
+  for (CSymHead* h : at(b - d))
+    if (candidate(h) && FitsSlot(h, d, e) && AcceptFirstPosition(h)) {
       pos[0].push_back(h);
       *flags |= static_cast<WORD>(1 << (4 * h->m_homeStave));
     }
-  for (CSymHead* h : m_work)
-    if (h->m_time == b + d && candidate(h) && (FitsSlot(h, d, e) || h->m_length >= d)) {
+  for (CSymHead* h : at(b + d))
+    if (candidate(h) && (FitsSlot(h, d, e) || h->m_length >= d)) {
       pos[2].push_back(h);
       *flags |= static_cast<WORD>(1 << (4 * h->m_homeStave + 2));
     }
@@ -813,13 +864,17 @@ bool CStaffMeasure::MatchTripletAtSecond(int b, int d, int e, Positions& pos, WO
 bool CStaffMeasure::MatchTripletAtThird(int b, int d, int e, Positions& pos, WORD* flags) {
   *flags = 0;
   auto candidate = [](const CSymHead* h) { return !h->m_tupletKey && !h->m_beamId; };
-  for (CSymHead* h : m_work)
-    if (h->m_time == b && candidate(h) && (h->m_length > d || FitsSlot(h, d, e))) {
+  auto at = [&](int time) {
+    const auto [first, last] = HeadsAt(time);
+    return HeadRange{m_work.data() + first, m_work.data() + last};
+  };
+  for (CSymHead* h : at(b))
+    if (candidate(h) && (h->m_length > d || FitsSlot(h, d, e))) {
       pos[2].push_back(h);
       *flags |= static_cast<WORD>(1 << (4 * h->m_homeStave + 2));
     }
-  for (CSymHead* h : m_work)
-    if (h->m_time == b - 2 * d && candidate(h) && FitsSlot(h, d, e) && AcceptFirstPosition(h)) {
+  for (CSymHead* h : at(b - 2 * d))
+    if (candidate(h) && FitsSlot(h, d, e) && AcceptFirstPosition(h)) {
       pos[0].push_back(h);
       *flags |= static_cast<WORD>(1 << (4 * h->m_homeStave));
     }
@@ -840,8 +895,10 @@ BYTE CStaffMeasure::MarkTriplet(std::vector<CSymHead*>& heads, int level, int e,
 
 BYTE CStaffMeasure::FindTriplets() {
   if (m_work.empty()) return kBuildOk;
+  // A group needs two heads at least; a lone one only goes back onto the plain grid.
+  const bool groups = m_work.size() >= 2;
   const int q = m_displayQuantize, e = m_triplet[q];
-  for (int i = 0; i < q; ++i) {
+  for (int i = 0; groups && i < q; ++i) {
     const int d = m_triplet[i + 1];
     if (d <= 0) continue;
     for (size_t index = 0; index < m_work.size(); ++index) {
