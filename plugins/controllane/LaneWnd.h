@@ -145,6 +145,9 @@ class CLaneWnd : public CLaneRollWnd {
   afx_msg void OnEditPoint();
   afx_msg void OnDeleteCommand() { DeleteSelection(); }
   afx_msg void OnJob(UINT id);
+  afx_msg void OnFont();
+  // The lanes that print texts add "&Font" to their menu.
+  virtual BOOL OffersFont() { return FALSE; }
   DECLARE_MESSAGE_MAP()
 };
 
