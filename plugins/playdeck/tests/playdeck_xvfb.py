@@ -10,7 +10,8 @@ Fix; 150.00 typed as the tempo and written to the tempo track, Save As MIDI hold
 dropped, and a click on it leaves the song's frame active. Loop and punch points typed into the
 bars are saved in the program's own format. After File > Exit the profile holds the last sync
 mode asked for, and a new start on the saved song finds the bar floating where it was left and
-the loop and punch points as they were. Screenshots of each step are saved, in the language
+the loop and punch points as they were; dragged by its floating frame's grip onto the bars' row
+the bar docks again. Screenshots of each step are saved, in the language
 ZEP_UI_LANG names.
 
 Arguments: ZepMain, the screenshot folder. A missing tool fails under CI=true, else skips (77).
@@ -35,6 +36,8 @@ SYNC_INDICATOR = (1, 1, 46, 20)
 POSITION = (34, 5, 81, 13)
 # The transport panel's background between Sync and Top: the bar is dragged from there.
 BACKGROUND = (81, 10)
+# The band down the left of a floating frame by which it is dragged.
+GRIP = 8
 # The location bar's tempo: mode button and indicator, the field and the write button; its
 # loop points. The recording bar's punch points, with the transport bar floated (the recording
 # bar then starts the transport bar's row).
@@ -368,7 +371,7 @@ def main():
             xdotool("windowfocus", "--sync", frame)
             time.sleep(0.3)
             # On the floating panel's background, left of the sync indicator.
-            xdotool("mousemove", "--sync", str(wx + 30), str(wy + 24), "click", "1")
+            xdotool("mousemove", "--sync", str(wx + GRIP + 30), str(wy + 24), "click", "1")
             # No window manager runs here: the X input focus tells the active window. Under a
             # loaded (sanitizer) build the focus can take a while to settle after the click.
             end = time.time() + 5
@@ -430,11 +433,29 @@ def main():
         if not any(abs(x - drop[0]) < 150 and abs(y - drop[1]) < 80 for x, y in places):
             failures.append(f"after the restart the bar floats at {places}, not near {drop}")
 
+        # Taken by its floating frame's grip and dropped on the bars' row, the bar docks again.
+        if len(floating) == 1:
+            wx, wy = window_place(floating[0])
+            gx, gy = wx + GRIP // 2, wy + 10
+            row = (fx + 300, fy + TRANSPORT[1] + 4)
+            xdotool("mousemove", "--sync", str(gx), str(gy), "mousedown", "1", "sleep", "0.3", "mousemove", "--sync",
+                    str(gx - 50), str(gy - 100), "sleep", "0.2", "mousemove", "--sync", str(row[0]), str(row[1]),
+                    "sleep", "0.3", "mouseup", "1")
+            end = time.time() + 8
+            while floating_frames(program.pid, frame) and time.time() < end:
+                time.sleep(0.2)
+            time.sleep(0.5)
+            save(grab_with(floating_frames(program.pid, frame)), shots, "playdeck_docked_again.png")
+            if floating_frames(program.pid, frame):
+                failures.append("dragged by its grip onto the bars' row, the bar still floats")
+
         quit_from_menu(frame)
         try:
             program.wait(timeout=20)
         except subprocess.TimeoutExpired:
             failures.append("File > Exit did not end the restarted program")
+        if len(floating) == 1 and profile_value(work, "TPToolBar0", "Float") != "dword:00000000":
+            failures.append("after the bar docked again the profile still has it floating")
     finally:
         for p in (program, dump, server):
             if p and p.poll() is None:
