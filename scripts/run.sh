@@ -4,7 +4,8 @@ set -euo pipefail
 src=$(cd "$(dirname "$0")/.." && pwd)
 out=${ZEP_BUILD:-$src/build}
 "$src/scripts/build.sh"
-for m in "$out"/bin/*.so; do
+# A module that keeps files beside it lies in a folder of its own (the staff with its fonts).
+for m in "$out"/bin/*.so "$out"/bin/staff/*.so; do
   [ -e "$m" ] || continue
   case "$(basename "$m")" in lib*) continue ;; esac
   # Test modules (afx_test_module, ui_clip_module) carry no registration entry points: code 3.

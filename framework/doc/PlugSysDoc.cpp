@@ -31,6 +31,14 @@ void FreeBlockName(_MPBLOCKINFO* rec) {
 // Frees the payload of a record the document read for itself and will not hand on.
 void DropEventPayload(tagMPEVENT* rec) { ClearEventRecord(rec); }
 
+template <class I>
+void ReleaseAndClear(I*& p) {
+  if (p) p->Release();
+  p = nullptr;
+}
+
+}  // namespace
+
 HRESULT AdviseOn(IUnknown* host, REFIID iid, IUnknown* sink, DWORD* cookie) {
   IConnectionPointContainer* container = nullptr;
   if (FAILED(host->QueryInterface(IID_IConnectionPointContainer, reinterpret_cast<void**>(&container))) ||
@@ -57,14 +65,6 @@ void UnadviseOn(IUnknown* host, REFIID iid, DWORD cookie) {
   }
   container->Release();
 }
-
-template <class I>
-void ReleaseAndClear(I*& p) {
-  if (p) p->Release();
-  p = nullptr;
-}
-
-}  // namespace
 
 // ---------------------------------------------------------------- lifetime and COM
 

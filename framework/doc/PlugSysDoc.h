@@ -44,6 +44,10 @@ static_assert(sizeof(MPLOOP) == 24);
 // The selected events of one block, by event handle.
 using CSelEventMap = CMapPtrToPtr;
 
+// A sink advised on (unadvised from) the connection point `iid` of an object's container.
+HRESULT AdviseOn(IUnknown* source, REFIID iid, IUnknown* sink, DWORD* cookie);
+void UnadviseOn(IUnknown* source, REFIID iid, DWORD cookie);
+
 class CPlugSysDoc : public CDocument {
   DECLARE_DYNCREATE(CPlugSysDoc)
  public:

@@ -16,6 +16,9 @@ namespace {
 std::atomic<uint32_t> g_nextGeneration{1};
 
 constexpr DWORD kReadOnlyOccasions = MPOCCASION_AUDIOBLOCK | MPOCCASION_REALTIME | MPOCCASION_INPUT2;
+// Of the played output chunk a plug-in may still take events out, so that they are not played
+// (a muted channel's notes).
+constexpr DWORD kNoDeleteOccasions = kReadOnlyOccasions & ~MPOCCASION_REALTIME;
 
 // Copies the event's own memory (data block or path) into new task memory.
 bool DuplicateEventMemory(tagMPEVENT* ev) {
@@ -400,7 +403,7 @@ HRESULT CHostEventList::IInsert(const tagMPEVENT* record) {
 }
 
 HRESULT CHostEventList::IDelete(POSITION pos) {
-  if (m_range.occasions & kReadOnlyOccasions) return E_FAIL;
+  if (m_range.occasions & kNoDeleteOccasions) return E_FAIL;
   const int i = pos ? IndexOf(pos) : -1;
   if (i < 0 || m_slots[i].entry.state != 0 || (m_slots[i].entry.flags & ENTRY_REMOVED)) return MP_E_POSITION;
   if (m_slots[i].entry.origin) {

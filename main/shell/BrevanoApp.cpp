@@ -57,6 +57,7 @@ BEGIN_MESSAGE_MAP(CBrevanoApp, CWinApp)
   ON_UPDATE_COMMAND_UI(33328, &CBrevanoApp::OnUpdateClearDefaultFile)
   ON_COMMAND(32776, &CBrevanoApp::OnDeleteUnusedAudio)
   ON_UPDATE_COMMAND_UI(32776, &CBrevanoApp::OnUpdateUnusedAudio)
+  ON_COMMAND(32775, &CBrevanoApp::OnMixdown)
   ON_UPDATE_COMMAND_UI(57616, &CBrevanoApp::OnUpdateRecentFileMenu)
 END_MESSAGE_MAP()
 

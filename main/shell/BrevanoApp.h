@@ -28,6 +28,7 @@
 
 class CSongDocument;
 class ISettingsApp;
+struct IMp3Encoder;
 struct IEngineCore;
 class CMidiPort;
 
@@ -98,6 +99,10 @@ class CBrevanoApp : public CWinApp,
   const std::set<std::string>& KeptWaveFiles() const { return m_keptWaves; }
   // File > Delete Unused Audio Files.
   afx_msg void OnDeleteUnusedAudio();
+  // File > Mixdown: the active song's measures played into a file (AudioExport.cpp).
+  afx_msg void OnMixdown();
+  // The MP3 encoder registered under "MP3Encode"; null when there is none. The caller releases it.
+  IMp3Encoder* FindMp3Encoder();
   // File > Default File > Register: the chosen file becomes the default song file.
   afx_msg void OnRegisterDefaultFile();
   CSongDocument* FindSongDocument(CBrevanoDoc* song) const;

@@ -14,7 +14,7 @@ const CommandRow kRows[] = {
     {9000, 9020, "conductor-track section view items", R::NoUpdate, P::View},
     {32772, 32772, "&Sync Settings...", R::NoUpdate, P::Frame},
     {32773, 32773, "&Import Audio...", R::Always, P::Frame},
-    {32774, 32774, "&Export Audio...", R::Selection, P::Off},
+    {32774, 32774, "&Export Audio...", R::Selection, P::Frame},
     {32777, 32777, "&History...", R::Selection, P::Frame},
     {32778, 32782, "block selection rules", R::Selection, P::View},
     {32783, 32783, "&Un-mix Block", R::Selection, P::Frame},

@@ -3,23 +3,13 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "main/dialogs/audio/AudioExport.h"
 #include "main/files/FileManager.h"
 #include "platform/afx/String.h"
 #include "platform/afx/ui/App.h"
 #include "platform/afx/ui/Messages.h"
 #include "platform/com/Com.h"
 #include "platform/win32/CodePage.h"
-#include "platform/win32/Registry.h"
-
-// The outside MP3 decoder: one conversion from an MP3 file into a WAVE file.
-struct tagMP3DECODE {
-  DWORD reserved[4];
-  LPCWSTR output;
-};
-ZEP_IID(IMp3Decode, 0x90AC81B2, 0xB91C, 0x456F, 0x9A, 0x21, 0xFF, 0x7D, 0xC7, 0xAA, 0xB3, 0xA9);
-struct IMp3Decode : public IUnknown {
-  STDMETHOD(Convert)(LPCWSTR mp3, tagMP3DECODE* record) = 0;
-};
 
 namespace {
 class CSongOwnTransport : public IFrameTransport {
@@ -208,18 +198,8 @@ int DroppedFileKind(const std::string& path) {
 
 BOOL DecodeMp3ToWave(const std::string& path, const std::string& folder, std::string* out) {
   constexpr UINT IDS_BAD_RECORD_FOLDER = 4020, IDP_INVALID_FORMAT = 61728;
-  HKEY key = nullptr;
-  if (RegOpenKeyEx(HKEY_LOCAL_MACHINE, "Software\\Veltra\\MP3Decode", 0, KEY_READ, &key) != ERROR_SUCCESS) return FALSE;
-  char name[128];
-  DWORD length = sizeof name;
-  const bool found = RegEnumKeyEx(key, 0, name, &length, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
-  RegCloseKey(key);
-  CLSID clsid;
-  if (!found || FAILED(CLSIDFromString(zep::ToUtf16(name).c_str(), &clsid))) return FALSE;
-  IMp3Decode* decoder = nullptr;
-  if (FAILED(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IMp3Decode, reinterpret_cast<void**>(&decoder))) ||
-      !decoder)
-    return FALSE;
+  auto* decoder = static_cast<IMp3Decoder*>(CreateMp3Codec(kMp3DecoderKey, IID_IMp3Decoder));
+  if (!decoder) return FALSE;
   // A free name: an existing file of that name is never written over.
   const size_t slash = path.find_last_of('/');
   std::string base = path.substr(slash == std::string::npos ? 0 : slash + 1);
@@ -232,9 +212,9 @@ BOOL DecodeMp3ToWave(const std::string& path, const std::string& folder, std::st
     return FALSE;
   }
   const std::u16string wideIn = zep::ToUtf16(path), wideOut = zep::ToUtf16(target);
-  tagMP3DECODE record{};
-  record.output = wideOut.c_str();
-  const HRESULT hr = decoder->Convert(wideIn.c_str(), &record);
+  Mp3DecodeRequest request{};
+  request.target = wideOut.c_str();
+  const HRESULT hr = decoder->Decode(wideIn.c_str(), &request);
   decoder->Release();
   if (FAILED(hr)) {
     AfxMessageBox(IDP_INVALID_FORMAT, MB_OK | MB_ICONEXCLAMATION);

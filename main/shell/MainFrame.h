@@ -309,6 +309,9 @@ class CMainFrame : public CTbBarFrm, public IPluginFrameOwner, public IPenTracke
   afx_msg void OnBlockProperties();
   afx_msg void OnTrackProperties();
   afx_msg void OnImportAudio();
+  // File > Export Audio: the selected audio blocks into one file (AudioExport.cpp).
+  afx_msg void OnExportAudio();
+  afx_msg void OnUpdateExportAudio(CCmdUI* ui);
   // The wave the user picks in the import dialog; empty when cancelled. The menu command and the
   // block area's pen on an audio track both ask here.
   std::string ChooseImportAudioFile();

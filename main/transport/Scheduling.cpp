@@ -463,6 +463,29 @@ void MonitorRangeEnd(CBrevanoDoc* doc, int toTick, BYTE value) {
   AppendPlayed(doc, entry, toTick);
 }
 
+// Whether a plug-in of the manager takes the occasion.
+bool TakesOccasion(CPluginManager* manager, DWORD occasion) {
+  CPluginList& instances = manager->Instances();
+  std::lock_guard<std::recursive_mutex> g(instances.Section());
+  for (POSITION p = instances.GetHeadPosition(); p;)
+    if (const CPluginTable* t = instances.GetNext(p); t->m_info.clientMode && (t->m_info.occasions & occasion))
+      return true;
+  return false;
+}
+
+// The events the dispatch is about to send in [from, to), through the song's plug-ins that
+// follow the played output: what they remove is not sent, what they change goes as changed.
+void PlayedChunkPass(CBrevanoDoc* doc, CPluginManager* plugins, int from, int to, DWORD flags) {
+  auto& processed = doc->Transport().processed;
+  if (processed.empty() || processed.front().tick >= to || !TakesOccasion(plugins, MPOCCASION_REALTIME)) return;
+  std::deque<ScheduledEvent> chunk;
+  while (!processed.empty() && processed.front().tick < to) {
+    chunk.push_back(std::move(processed.front()));
+    processed.pop_front();
+  }
+  PluginPass(doc, plugins, chunk, from, to, (flags & ~RANGE_SONG) | MPOCCASION_REALTIME, 0, nullptr, 0, processed);
+}
+
 void Dispatch(CBrevanoDoc* doc, int from, int to) {
   DocTransport& rt = doc->Transport();
   auto& offs = rt.pendingOffs;
@@ -512,16 +535,18 @@ void CBrevanoDoc::ScheduleRange(int fromTick, int toTick, int64_t fromTime, int6
     off.bytes[1] = 127;
     audio->FeedEvent(off, FEED_TIMED);
   }
-  if (flags & RANGE_SONG) {
+  {
     // The song is read under its lock: the user-interface thread may free events meanwhile.
     std::lock_guard<DocLock> g(m_lock);
     if (CTrack* conductor = m_tracks.GetHead()) {
+      // A marker range (start or stop alone) collects nothing, yet the plug-in passes see it.
+      const bool song = flags & RANGE_SONG;
       // Without plug-ins the events go straight to the list the dispatch sends from.
       const bool master = zep::transport::HasPluginInstances(m_masterPlugins);
       std::deque<ScheduledEvent> collected;
       std::deque<ScheduledEvent>& merged = master ? collected : m_rt->processed;
-      CollectClicks(this, fromTick, toTick, fromTime, toTime, merged);
-      if (audio) ScheduleAudioClicks(this, fromTick, toTick, fromTime);
+      if (song) CollectClicks(this, fromTick, toTick, fromTime, toTime, merged);
+      if (song && audio) ScheduleAudioClicks(this, fromTick, toTick, fromTime);
       for (POSITION p = m_tracks.GetHeadPosition(); p;) {
         const POSITION here = p;
         CTrack* t = SongList<CTrack>::GetNext(p);
@@ -530,21 +555,23 @@ void CBrevanoDoc::ScheduleRange(int fromTick, int toTick, int64_t fromTime, int6
         if (isConductor || t->m_data.type == TRACK_MIDI) {
           if (CPluginManager* own = t->PluginManager(); zep::transport::HasPluginInstances(own)) {
             std::deque<ScheduledEvent> events;
-            CollectTrack(this, t, isConductor, fromTick, toTick, fromTime, toTime, events);
+            if (song) CollectTrack(this, t, isConductor, fromTick, toTick, fromTime, toTime, events);
             PluginPass(this, own, events, fromTick, toTick, flags | RANGE_SONG, 0, here,
                        static_cast<WORD>(t->m_data.port), merged);
-          } else {
+          } else if (song) {
             CollectTrack(this, t, isConductor, fromTick, toTick, fromTime, toTime, merged);
           }
-        } else if (audio && t->m_data.type == TRACK_AUDIO) {
+        } else if (song && audio && t->m_data.type == TRACK_AUDIO) {
           WORD number = 0;
           if (LookupPointerWord(here, &number))
             ScheduleAudioBlocks(number, t, here, fromTick, toTick, fromTime, toTime);
         }
       }
-      if (master)
+      if (master) {
         PluginPass(this, m_masterPlugins, collected, fromTick, toTick, flags | RANGE_SONG, m_ts.midiOffsetTime, nullptr,
                    0, m_rt->processed);
+        PlayedChunkPass(this, m_masterPlugins, fromTick, toTick, flags);
+      }
     }
   }
   Dispatch(this, fromTick, toTick);

@@ -4,6 +4,7 @@
 
 #include "framework/doc/PlugApp.h"
 #include "framework/doc/PlugModule.h"
+#include "platform/afx/ui/Caret.h"
 #include "platform/com/Module.h"
 #include "plugins/piano/PianoDoc.h"
 #include "plugins/piano/PianoIds.h"
@@ -91,6 +92,13 @@ ZEP_EXPORT BOOL ZepPianoFacts(HWND host, PianoFacts* out) {
   if (CWnd* holder = page->m_paletteBar.m_hWnd ? page->m_paletteBar.GetParentFrame() : nullptr) holder->GetWindowRect(&place);
   out->paletteX = place.left;
   out->paletteY = place.top;
+  out->cursorShown = page->m_cursorShown;
+  out->caretTime = notes->m_caretTime;
+  out->caretPitch = notes->m_caretPitch;
+  GUITHREADINFO info{};
+  info.cbSize = sizeof info;
+  out->caret = {};
+  if (GetGUIThreadInfo(0, &info) && info.hwndCaret == notes->m_hWnd) out->caret = info.rcCaret;
   return TRUE;
 }
 
@@ -114,6 +122,10 @@ ZEP_EXPORT int ZepPianoEdit(HWND host, int operation, int argument) {
     case kPianoJoinNext: view->Join(FALSE); return 1;
     case kPianoDivide: notes->Divide(argument, 0); return 1;
     case kPianoPitchRange: notes->SelectPitchRange(argument & 0xFF, (argument >> 8) & 0xFF); return 1;
+    case kPianoCaret:
+      notes->MoveCaretTime(argument & 0xFFFFFF, (argument >> 24) & 0x7F);
+      notes->PlaceCaret();
+      return 1;
     default: return -1;
   }
 }

@@ -10,6 +10,7 @@
 #include "framework/view/PaneTracker.h"
 #include "interfaces/MPAttach.h"
 #include "interfaces/MPGuids.h"
+#include "platform/afx/ui/Caret.h"
 #include "platform/afx/ui/App.h"
 #include "platform/afx/ui/Resource.h"
 #include "plugins/piano/PianoIds.h"
@@ -147,6 +148,7 @@ BEGIN_MESSAGE_MAP(CNoteRollWnd, CEditorPane)
   ON_WM_TIMER()
   ON_WM_MOUSEMOVE()
   ON_WM_LBUTTONDBLCLK()
+  ON_WM_SETFOCUS()
 END_MESSAGE_MAP()
 
 CNoteRollWnd::CNoteRollWnd(CPlugSysDoc* doc) : CEditorPane(doc) {
@@ -199,6 +201,8 @@ CRect CNoteRollWnd::GetItemRect(const PianoNote& note) {
 void CNoteRollWnd::SetZoomY(int zoomY) {
   m_zoomY = std::clamp(zoomY, 1, 25);
   if (GetSafeHwnd()) Invalidate(FALSE);
+  // The caret keeps one row's height.
+  if (m_caretShown) CreateCaret();
 }
 
 // ---------------------------------------------------------------- the mirror
@@ -481,6 +485,157 @@ void CNoteRollWnd::Draw(CDC* pDC, const CRect& clip) {
     }
   }
   CEditorPane::Draw(pDC, clip);
+  if (m_caretShown) DrawCaretLine(pDC, clip);
+}
+
+// ---------------------------------------------------------------- the step cursor
+
+CPoint CNoteRollWnd::GetCaretPoint() {
+  return CPoint(TimeToX(m_caretTime) - m_originX, GetRowHeight() * RowOfPitch(m_caretPitch) - m_originY);
+}
+
+void CNoteRollWnd::DrawCaretLine(CDC* pDC, const CRect& clip) {
+  CPen pen(PS_SOLID, 1, RGB(255, 0, 255));
+  CPen* old = pDC->SelectObject(&pen);
+  const int mode = pDC->SetROP2(R2_XORPEN);
+  const int x = TimeToX(m_caretTime) - m_originX;
+  pDC->MoveTo(x, clip.top);
+  pDC->LineTo(x, clip.bottom);
+  pDC->SetROP2(mode);
+  pDC->SelectObject(old);
+}
+
+void CNoteRollWnd::CreateCaret() {
+  if (!GetSafeHwnd()) return;
+  if (m_caretShown) ::DestroyCaret();
+  ::CreateCaret(m_hWnd, nullptr, 10, std::max(1, GetRowHeight()));
+  CRect client;
+  GetClientRect(&client);
+  const int left = XToTime(m_originX), right = XToTime(m_originX + client.Width());
+  if (m_caretTime < left) m_caretTime = left;
+  else if (m_caretTime > right) m_caretTime = right;
+  const CPoint at = GetCaretPoint();
+  ::SetCaretPos(at.x, at.y);
+  ::ShowCaret(m_hWnd);
+  m_caretShown = true;
+}
+
+void CNoteRollWnd::ShowCaret(BOOL on) {
+  if (!on) {
+    if (m_caretShown) ::DestroyCaret();
+    if (m_caretShown && GetSafeHwnd()) Invalidate(FALSE);
+    m_caretShown = false;
+    return;
+  }
+  if (m_caretShown) return;
+  CreateCaret();
+  Invalidate(FALSE);
+}
+
+void CNoteRollWnd::PlaceCaret() {
+  if (!m_caretShown) return;
+  const CPoint at = GetCaretPoint();
+  ::SetCaretPos(at.x, at.y);
+}
+
+void CNoteRollWnd::MoveCaretTime(int time, int pitch) {
+  if (time != m_caretTime && GetSafeHwnd()) {
+    CRect client;
+    GetClientRect(&client);
+    for (int t : {m_caretTime, time}) {
+      const int x = TimeToX(t) - m_originX;
+      InvalidateRect(CRect(x, client.top, x + 1, client.bottom), FALSE);
+    }
+  }
+  m_caretTime = std::max(0, time);
+  m_caretPitch = std::clamp(pitch, 0, 127);
+}
+
+void CNoteRollWnd::SetZoom(WORD ticksPerPixel) {
+  CEditorPane::SetZoom(ticksPerPixel);
+  PlaceCaret();
+}
+
+void CNoteRollWnd::OnSetFocus(CWnd* old) {
+  CEditorPane::OnSetFocus(old);
+  // The caret goes with the focus on the desktop: made again here.
+  if (m_caretShown) CreateCaret();
+}
+
+int CNoteRollWnd::PreviousNoteTime(int time, int pitch) const {
+  const PianoBlockList* list = CurrentList();
+  int found = -1;
+  if (list)
+    for (const PianoNote& n : list->notes)
+      if (n.pitch == pitch && n.start < time) found = std::max(found, n.start);
+  return found;
+}
+
+int CNoteRollWnd::NextNoteTime(int time, int pitch) const {
+  const PianoBlockList* list = CurrentList();
+  int found = -1;
+  if (list)
+    for (const PianoNote& n : list->notes)
+      if (n.pitch == pitch && n.start > time && (found < 0 || n.start < found)) found = n.start;
+  return found;
+}
+
+BOOL CNoteRollWnd::IsInBlockArea(int time, BOOL tell) {
+  const PianoBlockList* list = CurrentList();
+  if (!list) return FALSE;
+  if (time >= list->start) return TRUE;
+  if (tell) Tell(IDS_BEFORE_BLOCK);
+  return FALSE;
+}
+
+void CNoteRollWnd::SelectNotesAtCaret() {
+  const PianoBlockList* list = CurrentList();
+  if (!m_pDoc || !list) return;
+  const POSITION track = list->track, block = list->block;
+  std::vector<POSITION> at;
+  for (const PianoNote& n : list->notes)
+    if (n.start == m_caretTime && n.pitch == m_caretPitch) at.push_back(n.event);
+  CDocEdit edit(m_pDoc, "");
+  if (!edit.IsOpen()) return;
+  m_pDoc->ClearEventSelection();
+  for (POSITION event : at) m_pDoc->MarkEvent(track, block, &event);
+}
+
+BOOL CNoteRollWnd::InsertPreviousNotes(const tagMPEVENT& record) {
+  const PianoBlockList* list = CurrentList();
+  if (!m_pDoc || !list || !IsBlockEditable(TRUE)) return FALSE;
+  // The chord: the notes at the latest start before the record's time.
+  int chord = -1;
+  for (const PianoNote& n : list->notes)
+    if (n.start < record.time) chord = std::max(chord, n.start);
+  if (chord < 0) return FALSE;
+  std::vector<PianoNote> notes;
+  for (const PianoNote& n : list->notes)
+    if (n.start == chord) notes.push_back(n);
+  const POSITION track = list->track, block = list->block;
+  CString name;
+  name.LoadString(IDS_INSERT_EVENT);
+  CDocEdit edit(m_pDoc, name);
+  if (!edit.IsOpen()) return FALSE;
+  BOOL inserted = FALSE;
+  for (const PianoNote& n : notes) {
+    tagMPEVENT e{};
+    if (!m_pDoc->GetEventEx(track, block, n.event, &e, MPFILTER_ALLKINDS)) break;
+    e.time = record.time;
+    e.flags = (e.flags & ~4u) | (record.flags & 4u);
+    if (e.kind == MPEVENT_NOTE) {
+      e.duration = record.duration;
+      e.bytes[1] = record.bytes[1];
+    } else {
+      for (int i = 0; i < 4; ++i) e.data[4 + i] = static_cast<BYTE>(record.duration >> (8 * i));
+      e.data[2] = record.bytes[1];
+    }
+    const BOOL ok = m_pDoc->InsertEvent(track, block, &e, nullptr, TRUE);
+    CEventTransform::ClearEventRecord(e);
+    if (!ok) break;
+    inserted = TRUE;
+  }
+  return inserted;
 }
 
 // ---------------------------------------------------------------- status
@@ -671,7 +826,8 @@ BOOL CNoteRollWnd::InsertNote(const tagMPEVENT& note, LPCSTR undoName) {
   }
   CDocEdit edit(m_pDoc, undoName);
   if (!edit.IsOpen()) return FALSE;
-  return m_pDoc->InsertEvent(m_track, m_block, &note, nullptr, FALSE);
+  // Song times in, block times in the song.
+  return m_pDoc->InsertEvent(m_track, m_block, &note, nullptr, TRUE);
 }
 
 tagMPEVENT CNoteRollWnd::PaletteNote(int time, int pitch) const {
@@ -828,7 +984,7 @@ void CNoteRollWnd::BrushPhase(int phase) {
           continue;
         }
         const tagMPEVENT e = PaletteNote(time, pitch);
-        if (!m_pDoc->InsertEvent(m_track, m_block, &e, nullptr, FALSE)) break;
+        if (!m_pDoc->InsertEvent(m_track, m_block, &e, nullptr, TRUE)) break;
       }
   }
   if (before) Tell(IDS_BEFORE_BLOCK);

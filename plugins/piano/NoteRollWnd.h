@@ -121,6 +121,34 @@ class CNoteRollWnd : public CEditorPane {
   BOOL IsBlockEditable(BOOL tell);
   void Tell(UINT stringId);
 
+  // ---- the step cursor: a caret 10 pixels wide and one row high at a time and pitch, and a
+  // line at that time
+  // Off destroys the caret; on makes and places it when it is not shown.
+  void ShowCaret(BOOL on);
+  BOOL IsCaretShown() const { return m_caretShown; }
+  // The caret's client point.
+  CPoint GetCaretPoint();
+  // Stores the caret's time and pitch, repainting the caret line's old and new columns.
+  void MoveCaretTime(int time, int pitch);
+  // Makes the caret one row high, its time held inside the visible span, placed and shown.
+  void CreateCaret();
+  // Puts the shown caret at the caret point.
+  void PlaceCaret();
+  void DrawCaretLine(CDC* pDC, const CRect& clip);
+  // The latest start before (earliest after) a time among the current block's notes of a pitch;
+  // -1 when none.
+  int PreviousNoteTime(int time, int pitch) const;
+  int NextNoteTime(int time, int pitch) const;
+  // Selects the current block's notes that start at the caret with its pitch, alone.
+  void SelectNotesAtCaret();
+  // The chord before the record's time again at that time, with the record's length and
+  // velocity, in one "Insert Event" step; FALSE when nothing was inserted.
+  BOOL InsertPreviousNotes(const tagMPEVENT& record);
+  // A time inside the current block (not before its start); 2005 said otherwise.
+  BOOL IsInBlockArea(int time, BOOL tell);
+  void SetZoom(WORD ticksPerPixel) override;
+  int m_caretTime = 0, m_caretPitch = 60;
+
   COleDataSource* CreateDragSource(CRollHit* hit) override;
   DROPEFFECT OnDragEnter(COleDataObject* data, DWORD keyState, int x, int y) override;
   DROPEFFECT OnDragOver(COleDataObject* data, DWORD keyState, int x, int y) override;
@@ -157,6 +185,7 @@ class CNoteRollWnd : public CEditorPane {
   afx_msg void OnTimer(UINT_PTR id);
   afx_msg void OnMouseMove(UINT flags, CPoint point);
   afx_msg void OnLButtonDblClk(UINT flags, CPoint point);
+  afx_msg void OnSetFocus(CWnd* old);
   DECLARE_MESSAGE_MAP()
 
  private:
@@ -170,6 +199,7 @@ class CNoteRollWnd : public CEditorPane {
   // The note a drag inside the pane started on: its start and pitch and the pointer's offset.
   int m_dragStart = 0, m_dragPitch = 0, m_dragOffset = 0;
   bool m_dragFromHere = false;
+  bool m_caretShown = false;
   friend class CPianoArrowTool;
   friend class CPianoPenTool;
 };

@@ -15,14 +15,20 @@ struct PianoFacts {
   // The palette bar's values as the pane takes them, and whether the bar floats and shows.
   int paletteNote, paletteDotted, paletteTuplet, paletteGate, paletteDynamics, paletteVelocity;
   int paletteFloating, paletteShown, paletteX, paletteY;
+  // The step cursor: the frame's setting, the pane's caret time and pitch, and the system caret
+  // when the note pane owns it (else width 0).
+  int cursorShown, caretTime, caretPitch;
+  RECT caret;
 };
 using PianoWindowsFn = BOOL (*)(HWND host, PianoWindows* out);
 using PianoFactsFn = BOOL (*)(HWND host, PianoFacts* out);
 using PianoTimeToXFn = int (*)(HWND host, int ticks);
 // An edit of the note pane run as its tools and commands run it: resize the selection by
 // argument ticks, glue, join with the previous or next note, divide the selection at pane x
-// argument, select the pitches low | high << 8. The operation's result, -1 without a pane.
-enum PianoEditOp { kPianoResize = 1, kPianoGlue, kPianoJoinPrevious, kPianoJoinNext, kPianoDivide, kPianoPitchRange };
+// argument, select the pitches low | high << 8, move the step cursor. The operation's result,
+// -1 without a pane.
+// Put the step cursor at the time argument & 0xFFFFFF, pitch argument >> 24.
+enum PianoEditOp { kPianoResize = 1, kPianoGlue, kPianoJoinPrevious, kPianoJoinNext, kPianoDivide, kPianoPitchRange, kPianoCaret };
 using PianoEditFn = int (*)(HWND host, int operation, int argument);
 inline constexpr char kPianoEditSymbol[] = "ZepPianoEdit";
 // The block box's entry count and selection; with select >= 0 that entry is chosen first as

@@ -217,6 +217,13 @@ void CPianoPropPage::SavePaletteSettings(LPCTSTR section) {
 
 void CPianoPropPage::OnActivate(UINT state, CWnd* other, BOOL minimized) {
   CScrlPlugPropPage::OnActivate(state, other, minimized);
+  // The step cursor's caret follows the window's activation, except across a modal dialog.
+  const bool modal = other && (other->GetStyle() & DS_MODALFRAME) && !(other->GetExStyle() & WS_EX_TOOLWINDOW);
+  if (m_cursorShown && !modal)
+    if (CNoteRollWnd* notes = Notes()) {
+      notes->ShowCaret(FALSE);
+      if (state != WA_INACTIVE) notes->ShowCaret(TRUE);
+    }
   if (!m_paletteBar.m_hWnd || !m_paletteBar.IsFloating() || !PaletteFollowsFrame()) return;
   CFrameWnd* holder = m_paletteBar.GetParentFrame();
   if (!holder || holder == this) return;

@@ -39,6 +39,11 @@ BEGIN_MESSAGE_MAP(CPianoPropPage, CScrlPlugPropPage)
   ON_UPDATE_COMMAND_UI_RANGE(ID_TOOL_ARROW, ID_TOOL_BRUSH, &CPianoPropPage::OnUpdateTool)
   ON_COMMAND_RANGE(ID_ZOOM_H_IN, ID_ZOOM_V_OUT, &CPianoPropPage::OnViewCommand)
   ON_COMMAND_RANGE(ID_JOIN_PREVIOUS, ID_JOIN_SELECTED, &CPianoPropPage::OnViewCommand)
+  ON_COMMAND_RANGE(ID_CURSOR_UP, ID_NOTE_RIGHT, &CPianoPropPage::OnViewCommand)
+  ON_COMMAND_RANGE(ID_INSERT_NOTE, ID_INSERT_SAME_MOVE, &CPianoPropPage::OnViewCommand)
+  ON_COMMAND_RANGE(ID_FORWARD, ID_LOCATE_CURSOR, &CPianoPropPage::OnViewCommand)
+  ON_COMMAND(ID_CURSOR_SHOW, &CPianoPropPage::OnCursor)
+  ON_UPDATE_COMMAND_UI(ID_CURSOR_SHOW, &CPianoPropPage::OnUpdateCursor)
   ON_COMMAND(ID_LINK, &CPianoPropPage::OnLink)
   ON_UPDATE_COMMAND_UI(ID_LINK, &CPianoPropPage::OnUpdateLink)
   ON_COMMAND(ID_MIDDLE_C, &CPianoPropPage::OnMiddleC)
@@ -227,6 +232,7 @@ int CPianoPropPage::OnCreate(LPCREATESTRUCT cs) {
   if (!m_paletteBar.Create(this, IDW_PALETTE_BAR)) return -1;
   m_paletteBar.EnableDockingEx(CBRS_ALIGN_TOP | CBRS_ALIGN_BOTTOM);
   DockControlBar(&m_paletteBar);
+  RegisterHookedFrame(this);
   return 0;
 }
 
@@ -288,6 +294,8 @@ void CPianoPropPage::LoadSettings(LPCTSTR section) {
   if ((grid & 0xFFFF) > 104) grid = 2 | (grid & 0x8000);
   m_gridBar.SetGrid(static_cast<WORD>(grid));
   if (CScrlPlugView* view = GetMainView()) view->SetPaneGrid(static_cast<WORD>(grid));
+  // Stored the other way round: the view's first update toggles it back once.
+  m_cursorShown = app->GetProfileInt(section, "Cursor", 1) == 0;
   m_link = app->GetProfileInt(section, "Link", 0) != 0;
   LoadPaletteSettings(section);
   m_middleCIsC3 = app->GetProfileInt(section, "Middle C as C3", 1) != 0;
@@ -301,6 +309,7 @@ void CPianoPropPage::SaveSettings(LPCTSTR section) {
   CWinApp* app = AfxGetApp();
   if (!app) return;
   app->WriteProfileInt(section, "Scroll Mode", m_playScroll ? 0 : 1);
+  app->WriteProfileInt(section, "Cursor", m_cursorShown ? 1 : 0);
   if (m_gridBar.GetSafeHwnd()) app->WriteProfileInt(section, "Grid", m_gridBar.m_grid & 0xFFFF);
   app->WriteProfileInt(section, "Link", m_link);
   SavePaletteSettings(section);
@@ -345,6 +354,21 @@ void CPianoPropPage::OnMiddleC() {
 }
 
 void CPianoPropPage::OnUpdateMiddleC(CCmdUI* ui) { ui->SetCheck(m_middleCIsC3); }
+
+BOOL CPianoPropPage::DestroyWindow() {
+  UnregisterHookedFrame(this);
+  return CScrlPlugPropPage::DestroyWindow();
+}
+
+void CPianoPropPage::OnCursor() {
+  m_cursorShown = !m_cursorShown;
+  if (CNoteRollWnd* notes = Notes()) notes->ShowCaret(m_cursorShown);
+}
+
+void CPianoPropPage::OnUpdateCursor(CCmdUI* ui) {
+  ui->Enable(TRUE);
+  ui->SetCheck(m_cursorShown);
+}
 
 void CPianoPropPage::OnScrollMode(UINT id) {
   CScrlPlugView* view = GetMainView();

@@ -26,6 +26,7 @@ class CPianoPropPage : public CScrlPlugPropPage, public zep::piano::PaletteBarOw
   CPlugSysDoc* GetDocument() override { return m_doc; }
   BOOL OnCreateClient(LPCREATESTRUCT lpcs, CCreateContext* pContext) override;
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+  BOOL DestroyWindow() override;
 
   virtual UINT GetToolBarResource() const { return 10001; }
   virtual CString GetKeyFileName() const { return "Piano2.stg"; }
@@ -72,6 +73,7 @@ class CPianoPropPage : public CScrlPlugPropPage, public zep::piano::PaletteBarOw
   CNoteRollWnd* Notes() const;
 
   CPianoDocBase* m_doc = nullptr;
+  BYTE m_cursorShown = 0;
   BYTE m_playScroll = 0;
   BYTE m_link = 0;
   BYTE m_middleCIsC3 = 1;
@@ -108,6 +110,8 @@ class CPianoPropPage : public CScrlPlugPropPage, public zep::piano::PaletteBarOw
   afx_msg void OnPaletteBar();
   afx_msg void OnUpdatePaletteBar(CCmdUI* ui);
   afx_msg void OnActivate(UINT state, CWnd* other, BOOL minimized);
+  afx_msg void OnCursor();
+  afx_msg void OnUpdateCursor(CCmdUI* ui);
   afx_msg void OnNoteProperties();
   afx_msg void OnUpdateNoteProperties(CCmdUI* ui);
   DECLARE_MESSAGE_MAP()

@@ -61,6 +61,8 @@ void CPianoView::OnInitialUpdate() {
   CScrlPlugView::OnInitialUpdate();
   SelectTool(0);
   ScrollToPitch(m_initialPitch);
+  // The frame's cursor setting is applied by toggling it once.
+  if (CFrameWnd* frame = GetParentFrame()) frame->SendMessage(WM_COMMAND, ID_CURSOR_SHOW, 0);
 }
 
 void CPianoView::OnUpdate(CView* sender, LPARAM hint, CObject* hintObject) {
@@ -217,7 +219,179 @@ void CPianoView::Join(BOOL withPrevious) {
   }
 }
 
+BOOL CPianoView::MoveCursor(UINT command) {
+  CNoteRollWnd* notes = Notes();
+  if (!notes || !notes->IsCaretShown()) return FALSE;
+  int t = notes->m_caretTime, p = notes->m_caretPitch;
+  switch (command) {
+    case ID_CURSOR_UP:
+      if (p >= 127) return FALSE;
+      ScrollToPitch(++p);
+      break;
+    case ID_CURSOR_DOWN:
+      if (p <= 0) return FALSE;
+      ScrollToPitch(--p);
+      break;
+    case ID_CURSOR_OCTAVE_UP:
+      if (p >= 127) return FALSE;
+      p = p > 115 ? 127 : p + 12;
+      ScrollToPitch(p);
+      break;
+    case ID_CURSOR_OCTAVE_DOWN:
+      if (p <= 0) return FALSE;
+      p = p > 11 ? p - 12 : 0;
+      ScrollToPitch(p);
+      break;
+    case ID_CURSOR_LEFT: {
+      if (t <= 0) return FALSE;
+      int d = notes->PreviousNoteTime(t, p);
+      const int g = notes->GetGridTicks(t);
+      // A note of the pitch nearer than a grid step is the step's end.
+      if (d < 0 || t - d >= g) d = notes->SnapToGrid(std::max(0, std::max(t - g, notes->m_startTime)));
+      ScrollToTime(d);
+      t = d;
+      break;
+    }
+    case ID_CURSOR_RIGHT: {
+      int d = notes->NextNoteTime(t, p);
+      const int g = notes->GetGridTicks(t);
+      if (d < 0 || d - t >= g) d = notes->SnapToGrid(t + g);
+      ScrollToTime(d);
+      t = d;
+      break;
+    }
+    default: return FALSE;
+  }
+  notes->MoveCaretTime(t, p);
+  notes->PlaceCaret();
+  return TRUE;
+}
+
+void CPianoView::CursorEdit(UINT command) {
+  CNoteRollWnd* notes = Notes();
+  auto* doc = dynamic_cast<CPlugSysDoc*>(GetDocument());
+  if (!notes || !doc || !notes->m_track || !notes->m_block) return;
+  const int t0 = notes->m_caretTime, p0 = notes->m_caretPitch;
+  if (!MoveCursor(command - (ID_NOTE_UP - ID_CURSOR_UP))) return;
+  if (!notes->IsBlockEditable(TRUE)) return;
+  const int dt = notes->m_caretTime - t0, dp = notes->m_caretPitch - p0;
+  const POSITION track = notes->m_track, block = notes->m_block;
+  CPtrList selected;
+  {
+    CDocAccess read(doc);
+    if (!read.IsOpen() || !doc->CollectSelEvents(track, block, &selected)) return;
+  }
+  CString name;
+  name.LoadString(IDS_CHANGE_EVENT);
+  CDocEdit edit(doc, name);
+  if (!edit.IsOpen()) return;
+  for (POSITION at = selected.GetHeadPosition(); at;) {
+    POSITION event = static_cast<POSITION>(selected.GetNext(at));
+    tagMPEVENT e{};
+    if (!doc->GetEventEx(track, block, event, &e, MPFILTER_ALLKINDS)) return;
+    BOOL ok = TRUE;
+    if (e.kind == MPEVENT_NOTE) {
+      e.time = std::max<int64_t>(e.time + dt, 0);
+      e.bytes[0] = static_cast<BYTE>(std::clamp(e.bytes[0] + dp, 0, 127));
+      ok = doc->SetEvent(track, block, &event, &e, 0xFFFF, TRUE);
+    }
+    CEventTransform::ClearEventRecord(e);
+    if (!ok) return;
+  }
+}
+
+void CPianoView::InsertAtCursor(UINT command) {
+  CNoteRollWnd* notes = Notes();
+  auto* doc = dynamic_cast<CPlugSysDoc*>(GetDocument());
+  auto* frame = dynamic_cast<CPianoPropPage*>(GetParentFrame());
+  if (!notes || !doc || !frame) return;
+  if (!notes->m_track) {
+    notes->Tell(IDS_SELECT_BLOCK);
+    return;
+  }
+  if (!notes->IsBlockEditable(TRUE) || !notes->IsCaretShown() || !notes->IsInBlockArea(notes->m_caretTime, TRUE)) return;
+  {
+    CDocEdit edit(doc, "");
+    if (!edit.IsOpen()) return;
+    doc->ClearEventSelection();
+  }
+  NotePaletteState palette;
+  int length = 0;
+  frame->GetPalette(&palette, &length);
+  tagMPEVENT e{};
+  e.kind = MPEVENT_NOTE;
+  e.format = MPTIME_TICKS;
+  e.time = notes->m_caretTime;
+  e.duration = static_cast<DWORD>(length);
+  e.bytes[0] = static_cast<BYTE>(notes->m_caretPitch);
+  e.bytes[1] = static_cast<BYTE>(std::clamp<int>(palette.velocity, 1, 127));
+  e.bytes[2] = 64;
+  if (command == ID_INSERT_NOTE_HERE || command == ID_INSERT_SAME) e.flags |= 4;
+  CString name;
+  name.LoadString(IDS_INSERT_EVENT);
+  if (command == ID_INSERT_NOTE || command == ID_INSERT_NOTE_HERE) notes->InsertNote(e, name);
+  else notes->InsertPreviousNotes(e);
+  if (command != ID_INSERT_NOTE && command != ID_INSERT_SAME_MOVE) return;
+  // On by the note value, without the gate.
+  int perQuarter = 0;
+  if (!doc->GetTimeValue(2, &perQuarter) || perQuarter <= 0) perQuarter = 480;
+  const int t = notes->m_caretTime + PaletteNoteTicks(palette, perQuarter, false);
+  ScrollToTime(t);
+  notes->MoveCaretTime(t, notes->m_caretPitch);
+  notes->PlaceCaret();
+}
+
+void CPianoView::Locate(UINT command) {
+  CNoteRollWnd* notes = Notes();
+  auto* doc = dynamic_cast<CPlugSysDoc*>(GetDocument());
+  if (!notes || !doc) return;
+  int p = 0;
+  if (!doc->GetCurrentTime(&p)) p = 0;
+  if (command == ID_LOCATE_CURSOR) {
+    if (notes->IsCaretShown()) doc->SetCurrentTime(notes->m_caretTime);
+    return;
+  }
+  const bool forward = command == ID_FORWARD;
+  int step = (notes->m_grid & 0x8000) ? 1 : std::max(1, notes->GetGridTicks(p));
+  int r = forward ? p + step : (p < step ? 0 : p - step);
+  r = notes->SnapToGrid(r);
+  int measure = 0, beat = 0, rm = 0, rb = 0;
+  UINT tick = 0, rt = 0;
+  if (doc->TicksToPosition(p, &measure, &beat, &tick, MPTIME_TICKS, 0) &&
+      doc->TicksToPosition(r, &rm, &rb, &rt, MPTIME_TICKS, 0) && (beat != 1 || tick != 0) && rm != measure) {
+    // A step across a bar line stops at the bar.
+    int64_t bar = 0;
+    if (doc->PositionToTicks(forward ? measure + 1 : measure, 1, 0, &bar, MPTIME_TICKS, 0)) r = static_cast<int>(bar);
+  }
+  doc->SetCurrentTime(std::max(0, r));
+}
+
+void CPianoView::OnActivateView(BOOL activate, CView* activeView, CView* deactiveView) {
+  auto* frame = dynamic_cast<CPianoPropPage*>(GetParentFrame());
+  if (Notes()) {
+    if (!activate) Notes()->ShowCaret(FALSE);
+    else if (frame && frame->m_cursorShown) Notes()->ShowCaret(TRUE);
+  }
+  CScrlPlugView::OnActivateView(activate, activeView, deactiveView);
+}
+
 void CPianoView::RunCommand(UINT id) {
+  if (id >= ID_CURSOR_UP && id <= ID_CURSOR_OCTAVE_DOWN) {
+    if (MoveCursor(id) && Notes()) Notes()->SelectNotesAtCaret();
+    return;
+  }
+  if (id >= ID_NOTE_UP && id <= ID_NOTE_RIGHT) {
+    CursorEdit(id);
+    return;
+  }
+  if (id >= ID_INSERT_NOTE && id <= ID_INSERT_SAME_MOVE) {
+    InsertAtCursor(id);
+    return;
+  }
+  if (id >= ID_FORWARD && id <= ID_LOCATE_CURSOR) {
+    Locate(id);
+    return;
+  }
   switch (id) {
     case ID_ZOOM_H_IN: ZoomTime(FALSE); break;
     case ID_ZOOM_H_OUT: ZoomTime(TRUE); break;

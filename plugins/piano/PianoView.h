@@ -49,6 +49,17 @@ class CPianoView : public CScrlPlugView {
   // The note property sheet on that note, modal.
   void ShowNoteProperties();
   void Join(BOOL withPrevious);
+  // ---- the step cursor
+  // Moves the cursor by a command (up, down, left, right, octave up, octave down); FALSE when
+  // it is not shown or cannot move.
+  virtual BOOL MoveCursor(UINT command);
+  // The selected notes moved with the cursor, in one "Change Event" step.
+  void CursorEdit(UINT command);
+  // A palette note (or the previous chord) at the cursor.
+  void InsertAtCursor(UINT command);
+  // The song position a grid step on, back, or to the cursor.
+  void Locate(UINT command);
+  void OnActivateView(BOOL activate, CView* activeView, CView* deactiveView) override;
   void LoadViewSettings(LPCTSTR section);
   void SaveViewSettings(LPCTSTR section);
   virtual LPCTSTR GetSettingsSection() const;

@@ -147,6 +147,7 @@ TEST_F(EventLists, WithBothFiltersAnEventNeedsItsPortAndItsTrack) {
 
 // ---- Read-only occasions and refusals ----
 
+// The played output chunk (real time) lets events be taken out, and nothing else.
 TEST_F(EventLists, AudioRealTimeAndSecondInputOccasionsAreReadOnly) {
   for (DWORD occasion : {MPOCCASION_AUDIOBLOCK, MPOCCASION_REALTIME, MPOCCASION_INPUT2}) {
     CHostEventList list(&doc, 1);
@@ -165,8 +166,11 @@ TEST_F(EventLists, AudioRealTimeAndSecondInputOccasionsAreReadOnly) {
     ASSERT_TRUE(HandSliceToPlugin(&list, Target(&p), 0, 960, MPTIME_TICKS, 0, occasion, 0, 0)) << occasion;
     EXPECT_EQ(set, E_FAIL) << occasion;
     EXPECT_EQ(ins, E_FAIL) << occasion;
-    EXPECT_EQ(del, E_FAIL) << occasion;
-    EXPECT_EQ(list.GetCount(), 1);
+    const bool played = occasion == MPOCCASION_REALTIME;
+    EXPECT_EQ(del, played ? S_OK : E_FAIL) << occasion;
+    if (!played) {
+      EXPECT_EQ(list.GetCount(), 1);
+    }
   }
 }
 

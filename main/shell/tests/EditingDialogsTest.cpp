@@ -31,7 +31,6 @@ namespace {
 using zep::shell::test::App;
 using zep::shell::test::DialogScript;
 using zep::shell::test::MessageBoxes;
-using zep::shell::test::UpdateProbe;
 
 // 4/4 at 120 bpm (read at 960 ticks a quarter); a piano block over measures 1 and 2, a bass
 // block from the start to measure 5 whose note begins in measure 3, a text event at measure 6 on
@@ -123,12 +122,7 @@ class EditingDialogsTest : public zep::shell::test::ShellTest {
     return s.Run(m_frame, command);
   }
   static void Click(CDialog& d, UINT id) { d.SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
-  int Enabled(UINT id) {
-    UpdateProbe probe;
-    probe.m_nID = id;
-    m_frame->OnCmdMsg(id, CN_UPDATE_COMMAND_UI, &probe, nullptr);
-    return probe.enabled;
-  }
+  int Enabled(UINT id) { return zep::shell::test::CommandEnabled(m_frame, id); }
   CMainFrame* m_frame = nullptr;
 };
 

@@ -56,6 +56,14 @@ struct UpdateProbe : CCmdUI {
 
 inline CBrevanoApp& App() { return *GetBrevanoApp(); }
 
+// Whether `target`'s update rule enables command `id` (-1: no rule answered).
+inline int CommandEnabled(CCmdTarget* target, UINT id) {
+  UpdateProbe probe;
+  probe.m_nID = id;
+  target->OnCmdMsg(id, CN_UPDATE_COMMAND_UI, &probe, nullptr);
+  return probe.enabled;
+}
+
 // Registers a transport bar component under its CLSID (subkeys sort by name: the names give the
 // order of creation); a negative type writes no "Bar Type".
 inline void RegisterTransportBar(const char* clsid, int barType) {

@@ -79,6 +79,43 @@ TEST_F(PluginPasses, PlaybackGoesThroughTheTracksPluginsThenTheSongs) {
   doc.StopPlayback(0);
 }
 
+TEST_F(PluginPasses, TheSongsPlayedOutputPluginsSeeEachChunkBeforeItIsSentAndEveryPassSeesTheMarkers) {
+  SongOf({Conductor(), Track(0, {Block(0, Bar(2), {Note(0, 0, 60, 100, 10), Note(480, 0, 62, 100, 10)})}),
+          Track(1, {Block(0, Bar(2), {Note(960, 0, 64, 100, 10)})})});
+  FakeMidiPlugin played(SongPlugins(), MPOCCASION_REALTIME);
+  played.edit = [](tagMPEVENT& e, DWORD, bool* drop) {
+    *drop = e.kind == EVK_NOTE && e.bytes[0] == 62;
+    return false;
+  };
+  FakeMidiPlugin song(SongPlugins(), MPOCCASION_PLAYBACK);
+  FakeMidiPlugin track(TrackPlugins(2), MPOCCASION_PLAYBACK);
+  Attach();
+  ASSERT_TRUE(doc.SetPosition(0, FALSE));
+  engine.Clear();
+  engine.SetState(ENGINE_STATE_RUNNING);
+  ASSERT_EQ(doc.StartPlaybackA(), 1);
+  doc.AdvanceSchedule(kHalfSecond);
+  doc.AdvanceSchedule(kHalfSecond);
+  doc.StopPlayback(0);
+  // The note the played-output plug-in took out is not sent, nor any note-off of it.
+  EXPECT_EQ(MidiOut(), (std::vector<Midi>{{0, 0x90, 60, 100}, {10, 0x80, 60, 64}, {960, 0x91, 64, 100},
+                                           {970, 0x81, 64, 64}}));
+  std::vector<int> keys;
+  for (const auto& c : played.Calls()) {
+    EXPECT_TRUE(c.occasions & MPOCCASION_REALTIME);
+    EXPECT_FALSE(c.occasions & MPOCCASION_PLAYBACK) << "the played chunk is not the song's pass";
+    for (int k : Keys(c)) keys.push_back(k);
+  }
+  EXPECT_EQ(keys, (std::vector<int>{60, 62, 64})) << "each event once, as the song's plug-ins left it";
+  // The start marker reaches the song's and the track's plug-ins as an empty slice.
+  for (FakeMidiPlugin* p : {&song, &track}) {
+    const auto starts = p->CallsWith(RANGE_START);
+    ASSERT_FALSE(starts.empty());
+    EXPECT_TRUE(starts[0].events.empty());
+    EXPECT_TRUE(starts[0].occasions & MPOCCASION_PLAYBACK);
+  }
+}
+
 class InputPasses : public PluginPasses {
  protected:
   void SetUp() override {

@@ -1,6 +1,6 @@
 // What the desktop tells the whole program, turned into messages to its top-level windows: the
 // program gaining or losing the activation (WM_ACTIVATEAPP) and the session about to end
-// (WM_QUERYENDSESSION, where any window may refuse).
+// (WM_QUERYENDSESSION, where any window may refuse); the sleep notice is SleepNotices.cpp's.
 #include <QGuiApplication>
 #include <QSessionManager>
 
@@ -32,6 +32,10 @@ bool SendToTopLevels(UINT message, WPARAM wParam) {
 }
 }  // namespace
 
+namespace zep::afxui {
+void ConnectSleepNotices(QObject* owner);
+}
+
 BOOL AfxBroadcastToTopLevels(UINT message, WPARAM wParam) { return SendToTopLevels(message, wParam) ? TRUE : FALSE; }
 
 void AfxConnectAppEvents() {
@@ -40,6 +44,7 @@ void AfxConnectAppEvents() {
   static bool connected = false;
   if (connected) return;
   connected = true;
+  zep::afxui::ConnectSleepNotices(app);
   QObject::connect(app, &QGuiApplication::applicationStateChanged, app, [](Qt::ApplicationState state) {
     static int last = -1;
     const int active = state == Qt::ApplicationActive ? 1 : 0;

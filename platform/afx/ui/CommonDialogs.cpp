@@ -2,10 +2,13 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QFileDialog>
+#include <QGridLayout>
+#include <QPointer>
 #include <QWidget>
 
 #include <cmath>
 #include <cstdio>
+#include <functional>
 
 #include "platform/afx/ui/App.h"
 #include "platform/afx/ui/Dialog.h"
@@ -23,11 +26,39 @@ IMPLEMENT_DYNAMIC(CColorDialog, CDialog)
 
 static CString g_fileAnswer;
 static bool g_hasFileAnswer = false;
+static DWORD g_answerType = 0;
 
-void CFileDialog::SetAutoAnswer(LPCTSTR paths) {
+void CFileDialog::SetAutoAnswer(LPCTSTR paths, DWORD typeIndex) {
   g_fileAnswer = paths ? paths : "";
   g_hasFileAnswer = paths != nullptr;
+  g_answerType = typeIndex;
 }
+
+// "a|b|c" -> the list a, b, c.
+static void SplitAnswer(const CString& all, CStringList* out) {
+  int start = 0;
+  for (;;) {
+    int bar = all.Find('|', start);
+    out->AddTail(all.Mid(start, bar < 0 ? all.GetLength() - start : bar - start));
+    if (bar < 0) break;
+    start = bar + 1;
+  }
+}
+
+namespace {
+// The toolkit's own file dialog, asking its owner before it closes on a chosen name.
+class PanelFileDialog : public QFileDialog {
+ public:
+  using QFileDialog::QFileDialog;
+  std::function<bool()> accepting;  // false keeps the dialog open
+  void done(int result) override {
+    if (result == QDialog::Accepted && accepting && !accepting()) return;
+    QFileDialog::done(result);
+  }
+};
+// The panel dialog running now: its OK and Cancel keys act on the file dialog around it.
+QPointer<QFileDialog> g_running;
+}  // namespace
 
 CFileDialog::CFileDialog(BOOL open, LPCTSTR ext, LPCTSTR name, DWORD flags, LPCTSTR filter, CWnd* parent)
     : CDialog(static_cast<UINT>(0), parent), m_bOpen(open), m_strDefExt(ext), m_strFileName(name), m_strFilter(filter) {
@@ -47,40 +78,127 @@ static QString QtFilter(const CString& f) {
   return out.join(";;");
 }
 
+// Paths as the toolkit gives them, the default extension added to a name without one.
+static void ChosenPaths(const QStringList& chosen, BOOL open, const CString& defExt, CStringList* out) {
+  out->RemoveAll();
+  for (const QString& c : chosen) {
+    if (c.isEmpty()) continue;
+    CString p = zep::ui::ToAnsi(c).c_str();
+    if (!open && !defExt.IsEmpty() && p.ReverseFind('.') <= std::max(p.ReverseFind('/'), 0)) p += "." + defExt;
+    out->AddTail(p);
+  }
+}
+
+static QWidget* DialogParent(CWnd* parent) {
+  if (!parent) parent = AfxGetMainWnd();
+  QWidget* pw = parent ? ParentWidget(::GetAncestor(parent->GetSafeHwnd(), GA_ROOT)) : nullptr;
+  return pw ? pw->window() : nullptr;
+}
+
 INT_PTR CFileDialog::DoModal() {
   m_paths.RemoveAll();
+  if ((m_ofn.Flags & OFN_ENABLETEMPLATE) && m_ofn.lpTemplateName) return RunWithPanel();
   if (g_hasFileAnswer) {
     g_hasFileAnswer = false;
     if (g_fileAnswer.IsEmpty()) return IDCANCEL;
-    CString all = g_fileAnswer;
-    int start = 0;
-    for (;;) {
-      int bar = all.Find('|', start);
-      m_paths.AddTail(all.Mid(start, bar < 0 ? all.GetLength() - start : bar - start));
-      if (bar < 0) break;
-      start = bar + 1;
-    }
+    SplitAnswer(g_fileAnswer, &m_paths);
     return IDOK;
   }
   EnsureApp();
-  CWnd* parent = m_pParentWnd ? m_pParentWnd : AfxGetMainWnd();
-  QWidget* pw = parent ? ParentWidget(::GetAncestor(parent->GetSafeHwnd(), GA_ROOT)) : nullptr;
+  QWidget* pw = DialogParent(m_pParentWnd);
   QString dir = m_ofn.lpstrInitialDir ? FromAnsi(m_ofn.lpstrInitialDir) : QString();
   QString start = m_strFileName.IsEmpty() ? dir : (dir.isEmpty() ? FromAnsi(m_strFileName) : dir + "/" + FromAnsi(m_strFileName));
   QString title = m_ofn.lpstrTitle ? FromAnsi(m_ofn.lpstrTitle) : QString(m_bOpen ? "Open" : "Save As");
   NotifyModal(nullptr, true);
   QStringList chosen;
-  if (m_bOpen && (m_ofn.Flags & OFN_ALLOWMULTISELECT)) chosen = QFileDialog::getOpenFileNames(pw ? pw->window() : nullptr, title, start, QtFilter(m_strFilter));
-  else if (m_bOpen) chosen << QFileDialog::getOpenFileName(pw ? pw->window() : nullptr, title, start, QtFilter(m_strFilter));
-  else chosen << QFileDialog::getSaveFileName(pw ? pw->window() : nullptr, title, start, QtFilter(m_strFilter));
+  if (m_bOpen && (m_ofn.Flags & OFN_ALLOWMULTISELECT)) chosen = QFileDialog::getOpenFileNames(pw, title, start, QtFilter(m_strFilter));
+  else if (m_bOpen) chosen << QFileDialog::getOpenFileName(pw, title, start, QtFilter(m_strFilter));
+  else chosen << QFileDialog::getSaveFileName(pw, title, start, QtFilter(m_strFilter));
   NotifyModal(nullptr, false);
-  for (const QString& c : chosen) {
-    if (c.isEmpty()) continue;
-    CString p = zep::ui::ToAnsi(c).c_str();
-    if (!m_bOpen && !m_strDefExt.IsEmpty() && p.ReverseFind('.') <= std::max(p.ReverseFind('/'), 0)) p += "." + m_strDefExt;
-    m_paths.AddTail(p);
-  }
+  ChosenPaths(chosen, m_bOpen, m_strDefExt, &m_paths);
   return m_paths.IsEmpty() ? IDCANCEL : IDOK;
+}
+
+BOOL CFileDialog::CreatePanel() {
+  const UINT id = IS_INTRESOURCE(m_ofn.lpTemplateName) ? static_cast<UINT>(reinterpret_cast<uintptr_t>(m_ofn.lpTemplateName)) : 0;
+  const AfxDialogTemplate* t = AfxFindDialogTemplate(id);
+  if (!t) return FALSE;
+  // A frameless window of its own until the file dialog takes it in.
+  AfxDialogTemplate panel = *t;
+  panel.style = (panel.style & ~(WS_CHILD | WS_VISIBLE | WS_CAPTION | WS_THICKFRAME | DS_CENTER)) | WS_POPUP;
+  m_nIDTemplate = id;
+  return CreateFromTemplate(nullptr, FALSE, panel);
+}
+
+INT_PTR CFileDialog::RunWithPanel() {
+  if (g_hasFileAnswer) {
+    g_hasFileAnswer = false;
+    if (g_fileAnswer.IsEmpty() || !CreatePanel()) return IDCANCEL;
+    if (g_answerType && g_answerType != m_ofn.nFilterIndex) {
+      m_ofn.nFilterIndex = g_answerType;
+      OnTypeChange();
+    }
+    SplitAnswer(g_fileAnswer, &m_paths);
+    OnFileNameChange();
+    NotifyModal(m_hWnd, true);
+    NotifyModal(m_hWnd, false);
+    const BOOL refused = m_hWnd ? OnFileNameOK() : TRUE;
+    if (m_hWnd) DestroyWindow();
+    if (refused) m_paths.RemoveAll();
+    return refused ? IDCANCEL : IDOK;
+  }
+  EnsureApp();
+  QString dir = m_ofn.lpstrInitialDir ? FromAnsi(m_ofn.lpstrInitialDir) : QString();
+  QString start = m_strFileName.IsEmpty() ? dir : (dir.isEmpty() ? FromAnsi(m_strFileName) : dir + "/" + FromAnsi(m_strFileName));
+  QString title = m_ofn.lpstrTitle ? FromAnsi(m_ofn.lpstrTitle) : QString(m_bOpen ? "Open" : "Save As");
+  PanelFileDialog dialog(DialogParent(m_pParentWnd), title, start, QtFilter(m_strFilter));
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setAcceptMode(m_bOpen ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
+  dialog.setFileMode(m_bOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+  if (!(m_ofn.Flags & OFN_OVERWRITEPROMPT)) dialog.setOption(QFileDialog::DontConfirmOverwrite);
+  const QStringList filters = dialog.nameFilters();
+  if (m_ofn.nFilterIndex >= 1 && m_ofn.nFilterIndex <= static_cast<DWORD>(filters.size()))
+    dialog.selectNameFilter(filters[static_cast<int>(m_ofn.nFilterIndex) - 1]);
+  if (!CreatePanel()) return IDCANCEL;
+  if (WndRecord* rec = Find(m_hWnd)) {
+    QWidget* panel = Outer(rec);
+    const QSize size = panel->size();
+    panel->setParent(&dialog, Qt::Widget);
+    panel->setFixedSize(size);
+    if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout())) grid->addWidget(panel, grid->rowCount(), 0, 1, grid->columnCount());
+    panel->show();
+  }
+  QObject::connect(&dialog, &QFileDialog::currentChanged, [this](const QString& path) {
+    if (!m_hWnd) return;
+    ChosenPaths({path}, TRUE, CString(), &m_paths);
+    OnFileNameChange();
+  });
+  QObject::connect(&dialog, &QFileDialog::filterSelected, [this, &dialog](const QString& filter) {
+    if (!m_hWnd) return;
+    m_ofn.nFilterIndex = static_cast<DWORD>(dialog.nameFilters().indexOf(filter) + 1);
+    OnTypeChange();
+  });
+  dialog.accepting = [this, &dialog]() {
+    ChosenPaths(dialog.selectedFiles(), m_bOpen, m_strDefExt, &m_paths);
+    return m_hWnd && !m_paths.IsEmpty() && !OnFileNameOK();
+  };
+  QPointer<QFileDialog> outer = g_running;
+  g_running = &dialog;
+  NotifyModal(nullptr, true);
+  const int result = dialog.exec();
+  NotifyModal(nullptr, false);
+  g_running = outer;
+  if (m_hWnd) DestroyWindow();
+  if (result != QDialog::Accepted) m_paths.RemoveAll();
+  return m_paths.IsEmpty() ? IDCANCEL : IDOK;
+}
+
+void CFileDialog::OnOK() {
+  // Accepting as the dialog's own button does (it confirms an overwrite and asks the owner).
+  if (g_running) QMetaObject::invokeMethod(g_running.data(), "accept");
+}
+void CFileDialog::OnCancel() {
+  if (g_running) g_running->reject();
 }
 
 CString CFileDialog::GetPathName() const { return m_paths.IsEmpty() ? CString() : m_paths.GetHead(); }

@@ -121,7 +121,11 @@ CDialog::~CDialog() {
 
 BOOL CDialog::CreateFromTemplate(CWnd* parent, BOOL modal) {
   const AfxDialogTemplate* t = AfxFindDialogTemplate(m_nIDTemplate);
-  if (!t) return FALSE;
+  return t && CreateFromTemplate(parent, modal, *t);
+}
+
+BOOL CDialog::CreateFromTemplate(CWnd* parent, BOOL modal, const AfxDialogTemplate& tmpl) {
+  const AfxDialogTemplate* t = &tmpl;
   CSize base = AfxDialogBaseUnits(*t);
   CRect r = DluToPixels(base, t->x, t->y, t->cx, t->cy);
   bool child = (t->style & WS_CHILD) != 0;

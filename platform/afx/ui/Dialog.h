@@ -103,6 +103,7 @@ class CDialog : public CWnd {
 
  protected:
   BOOL CreateFromTemplate(CWnd* pParent, BOOL bModal);
+  BOOL CreateFromTemplate(CWnd* pParent, BOOL bModal, const AfxDialogTemplate& t);
   UINT m_nIDTemplate = 0;
   UINT m_nDefID = IDOK;
   DECLARE_MESSAGE_MAP()
@@ -205,7 +206,7 @@ class CPropertySheet : public CWnd {
 inline constexpr DWORD OFN_READONLY = 0x1, OFN_OVERWRITEPROMPT = 0x2, OFN_HIDEREADONLY = 0x4,
     OFN_NOCHANGEDIR = 0x8, OFN_ALLOWMULTISELECT = 0x200, OFN_PATHMUSTEXIST = 0x800,
     OFN_FILEMUSTEXIST = 0x1000, OFN_CREATEPROMPT = 0x2000, OFN_EXPLORER = 0x80000,
-    OFN_NOREADONLYRETURN = 0x8000, OFN_ENABLESIZING = 0x800000;
+    OFN_NOREADONLYRETURN = 0x8000, OFN_ENABLESIZING = 0x800000, OFN_ENABLETEMPLATE = 0x40;
 
 class CFileDialog : public CDialog {
   DECLARE_DYNAMIC(CFileDialog)
@@ -222,19 +223,36 @@ class CFileDialog : public CDialog {
   CString GetFolderPath() const;
   POSITION GetStartPosition() const;
   CString GetNextPathName(POSITION& pos) const;
+  // With OFN_ENABLETEMPLATE and lpTemplateName, the template (a child dialog) is a panel below
+  // the file list: this object is the panel's window, and gets the notifications below.
+  // nFilterIndex is 1-based and follows the type the user picks.
   struct {
     DWORD Flags;
     LPCTSTR lpstrInitialDir;
     LPCTSTR lpstrTitle;
     DWORD nFilterIndex;
-  } m_ofn{0, nullptr, nullptr, 1};
-  // Test hook: the next file dialog answers with these paths without showing ("" cancels).
-  static void SetAutoAnswer(LPCTSTR lpszPaths);
+    LPCTSTR lpTemplateName;
+  } m_ofn{0, nullptr, nullptr, 1, nullptr};
+  // Test hook: the next file dialog answers with these paths without showing ("" cancels). A
+  // dialog with a panel makes its panel hidden, takes typeIndex (when not 0) as the chosen
+  // type, tells the modal listeners about the panel and asks OnFileNameOK: a refusal cancels.
+  static void SetAutoAnswer(LPCTSTR lpszPaths, DWORD typeIndex = 0);
+  // The panel's OK and Cancel (its Enter and Escape keys) act on the whole file dialog.
+  void OnOK() override;
+  void OnCancel() override;
 
  protected:
+  virtual void OnFileNameChange() {}
+  virtual void OnTypeChange() {}
+  // TRUE refuses the chosen name and keeps the dialog open.
+  virtual BOOL OnFileNameOK() { return FALSE; }
   BOOL m_bOpen;
   CString m_strDefExt, m_strFileName, m_strFilter;
   CStringList m_paths;
+
+ private:
+  INT_PTR RunWithPanel();
+  BOOL CreatePanel();
 };
 
 class CColorDialog : public CDialog {

@@ -164,6 +164,7 @@ void Widget::paintEvent(QPaintEvent* e) {
   if (rec->backing.isNull()) return;
   QPainter p(this);
   for (const QRect& r : e->region()) p.drawImage(r, rec->backing, r);
+  PaintCaret(rec, p);
 }
 
 void Widget::resizeEvent(QResizeEvent*) {

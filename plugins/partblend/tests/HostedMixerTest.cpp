@@ -5,6 +5,8 @@
 
 #include "framework/doc/PlugModule.h"
 #include "interfaces/MPGuids.h"
+#include "main/host/HostEventList.h"
+#include "main/host/PluginSlice.h"
 
 namespace zep::partblendtest {
 namespace {
@@ -319,6 +321,86 @@ TEST_F(Mixer, GetParametersReadsTheLastValuesUpToTheSongPosition) {
   mixer->GetChannelStrip(2, &s);
   EXPECT_EQ(m.masterVolume, 70) << "a GM System On not received changes nothing";
   EXPECT_EQ(s.knob[0], 33);
+}
+
+TEST_F(Mixer, PlayedChunksMoveTheStripsAndTakeOutNotesOfChannelsNotHeard) {
+  const POSITION entry = m_registry->FindByClsid(GuidToString(CLSID_PartBlendDoc).c_str());
+  ASSERT_NE(entry, nullptr);
+  const POSITION open = Song().OpenPlugin(m_registry->GetAt(entry)->m_info.listIndex, TRUE);
+  ASSERT_NE(open, nullptr);
+  Settle();
+  IPartBlendDoc* mixer = nullptr;
+  ASSERT_EQ(Song().Instances().GetAt(open)->m_info.client->QueryInterface(IID_IPartBlendDoc,
+                                                                        reinterpret_cast<void**>(&mixer)),
+            S_OK);
+  mixer->Release();
+  // Channel 2 not heard: solo on channel 1 of the strips alone.
+  MIXSTRIP strip{};
+  mixer->GetChannelStrip(1, &strip);
+  strip.solo = 1;
+  mixer->SetChannelStrip(0, 1, &strip);
+  mixer->SetParameter(0, MixWord(3, MIXPRM_SOLO, 1));
+  MIXSTRIP three{};
+  mixer->GetChannelStrip(3, &three);
+  ASSERT_EQ(three.audible, 1u);
+
+  struct Played {
+    DWORD kind, port, channel;
+    BYTE d1, d2, d3;
+    bool sent;
+  };
+  const Played chunk[] = {
+      {MPEVENT_NOTE, m_ports[0], 2, 60, 100, 0, false},  // channel 2 is not heard
+      {MPEVENT_NOTEOFF, m_ports[0], 2, 60, 0, 0, true},
+      {MPEVENT_NOTE, m_ports[0], 3, 62, 90, 0, true},
+      {MPEVENT_CONTROL, m_ports[0], 3, 7, 33, 0, true},
+      {MPEVENT_CONTROL, m_ports[0], 4, 91, 44, 0, true},
+      {MPEVENT_VOICE, m_ports[0], 5, 1, 2, 3, true},
+      {MPEVENT_NOTE, m_ports[1], 2, 64, 100, 0, true},  // another port's notes pass
+  };
+  CHostEventList list(m_doc, 1);
+  for (const Played& p : chunk) {
+    HostEventEntry e;
+    e.event.kind = p.kind;
+    e.event.port = p.port;
+    e.event.channel = p.channel;
+    e.event.format = MPTIME_TICKS;
+    e.event.bytes[0] = p.d1;
+    e.event.bytes[1] = p.d2;
+    e.event.bytes[2] = p.d3;
+    e.origin = 1;
+    ASSERT_NE(list.Append(e), nullptr);
+  }
+  ASSERT_EQ(RunManagerSlice(&Song(), &list, 0, 480, MPTIME_TICKS, 1, MPOCCASION_REALTIME, 0, 0), 1);
+  std::vector<bool> sent;
+  for (POSITION p = list.GetHeadPosition(); p; p = list.GetNextPosition(p)) {
+    const HostEventEntry* e = list.EntryAt(p);
+    sent.push_back(e->state != ENTRY_DELETED && !(e->flags & ENTRY_REMOVED));
+  }
+  std::vector<bool> expected;
+  for (const Played& p : chunk) expected.push_back(p.sent);
+  EXPECT_EQ(sent, expected);
+  mixer->GetChannelStrip(3, &three);
+  EXPECT_EQ(three.volume, 33);
+  EXPECT_EQ(three.noteLevel, 90);
+  MIXSTRIP four{}, five{};
+  mixer->GetChannelStrip(4, &four);
+  mixer->GetChannelStrip(5, &five);
+  EXPECT_EQ(four.knob[0], 44) << "the knob of controller 91";
+  EXPECT_EQ(five.bankMsb + five.bankLsb * 10 + five.program * 100, 321);
+
+  // The song's own pass (occasion 1) does not reach the mixer.
+  CHostEventList song(m_doc, 1);
+  HostEventEntry e;
+  e.event.kind = MPEVENT_CONTROL;
+  e.event.port = m_ports[0];
+  e.event.channel = 6;
+  e.event.bytes[0] = 7;
+  e.event.bytes[1] = 1;
+  song.Append(e);
+  EXPECT_EQ(RunManagerSlice(&Song(), &song, 0, 480, MPTIME_TICKS, 1, MPOCCASION_PLAYBACK, 0, 0), 0);
+  Song().ClosePlugin(open);
+  Settle();
 }
 
 // ---------------------------------------------------------------- files

@@ -155,6 +155,24 @@ class PianoRoll : public PianoHosted {
     ::SendMessage(pane, WM_LBUTTONUP, 0, MAKELPARAM(p.x, p.y));
   }
   void Command(HWND frame, UINT id) { ::SendMessage(PianoWnds(frame).page, WM_COMMAND, id, 0); }
+  // A block of the second track from the end of the first track's block on.
+  POSITION LaterBlock(BlockData data) {
+    data.start = kBlockEnd;
+    data.end = 2 * kBlockEnd;
+    if (!m_doc->BeginUndo("block")) return nullptr;
+    const POSITION block = m_doc->InsertBlock(m_tracks[1], &data, TRUE, 0, nullptr);
+    m_doc->EndUndo(TRUE);
+    return block;
+  }
+  // The block chosen in the window's block box, as the user chooses it.
+  bool EditBlock(HWND frame, POSITION block) {
+    const std::vector<POSITION> blocks = MidiBlocks();
+    const auto at = std::find(blocks.begin(), blocks.end(), block);
+    if (at == blocks.end()) return false;
+    m_pianoBlocks(frame, static_cast<int>(at - blocks.begin()), nullptr);
+    Settle();
+    return true;
+  }
   struct Event {
     int time, kind, pitch, length;
     DWORD size;
@@ -409,21 +427,13 @@ TEST_F(PianoRoll, EditsOfALinkBlockAreRefusedAndSaidSo) {
   BlockData link;
   InitBlockData(&link);
   link.type = BLOCK_LINK;
-  link.start = kBlockEnd;
-  link.end = 2 * kBlockEnd;
   link.linkTrack = m_tracks[0];
   link.linkBlock = m_blocks[0];
-  ASSERT_TRUE(m_doc->BeginUndo("link"));
-  const POSITION linked = m_doc->InsertBlock(m_tracks[1], &link, TRUE, 0, nullptr);
-  m_doc->EndUndo(TRUE);
+  const POSITION linked = LaterBlock(link);
   ASSERT_NE(linked, nullptr);
   const HWND frame = OpenShown();
   ASSERT_NE(frame, nullptr);
-  const std::vector<POSITION> blocks = MidiBlocks();
-  const int index = static_cast<int>(std::find(blocks.begin(), blocks.end(), linked) - blocks.begin());
-  ASSERT_LT(index, static_cast<int>(blocks.size()));
-  m_pianoBlocks(frame, index, nullptr);
-  Settle();
+  ASSERT_TRUE(EditBlock(frame, linked));
   Command(frame, ID_TOOL_PENCIL);
   g_boxes.clear();
   AfxSetMessageBoxHook(&RecordBox);
@@ -881,6 +891,209 @@ TEST_F(PianoPalette, ANotificationOfAnotherWindowSetsThePaletteAndThePencilUsesI
       EXPECT_EQ(v.length, 480) << "an eighth at 960 a quarter";
     }
   EXPECT_TRUE(found);
+}
+
+}  // namespace
+}  // namespace zep::piano
+
+namespace zep::piano {
+namespace {
+
+// The step cursor as the keys drive it: the caret, its moves, the notes entered and moved at it
+// and the song position set from it. The song has 960 ticks a quarter; the grid is a quarter.
+class PianoCursor : public PianoPalette {
+ protected:
+  void Caret(HWND frame, int time, int pitch) { m_edit(frame, kPianoCaret, time | pitch << 24); }
+  std::vector<fwtest::SongNote> NotesOf(size_t track) { return Notes(track); }
+};
+
+TEST_F(PianoCursor, TheCaretIsOneRowHighAndFollowsTheSettingAndTheRows) {
+  const HWND frame = OpenShown();
+  ASSERT_NE(frame, nullptr);
+  PianoFacts f = Facts(frame);
+  EXPECT_EQ(f.cursorShown, 1) << "shown at first start";
+  EXPECT_EQ(f.caretTime, 0);
+  EXPECT_EQ(f.caretPitch, 60);
+  EXPECT_EQ(CRect(f.caret).Width(), 10);
+  EXPECT_EQ(CRect(f.caret).Height(), f.rowHeight);
+  EXPECT_EQ(f.caret.top, (127 - 60) * f.rowHeight - f.originY);
+  Command(frame, ID_ZOOM_V_IN);
+  f = Facts(frame);
+  EXPECT_EQ(CRect(f.caret).Height(), f.rowHeight) << "a row high after a vertical zoom";
+  Command(frame, ID_CURSOR_SHOW);
+  f = Facts(frame);
+  EXPECT_EQ(f.cursorShown, 0);
+  EXPECT_EQ(CRect(f.caret).Width(), 0) << "no caret";
+  // Stored hidden, it opens hidden.
+  Close();
+  const HWND again = OpenShown();
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(Facts(again).cursorShown, 0);
+  EXPECT_EQ(CRect(Facts(again).caret).Width(), 0);
+}
+
+TEST_F(PianoCursor, MovesByRowOctaveGridStepOrToTheNearNote) {
+  const HWND frame = OpenShown();
+  ASSERT_NE(frame, nullptr);
+  // Notes: 60 at 0, 62 at 960, 64 at 1920, 66 at 2880.
+  const struct {
+    const char* what;
+    int time, pitch;
+    UINT command;
+    int wantTime, wantPitch;
+  } cases[] = {
+      {"up", 0, 60, ID_CURSOR_UP, 0, 61},
+      {"down", 0, 60, ID_CURSOR_DOWN, 0, 59},
+      {"down from the lowest row stays", 0, 0, ID_CURSOR_DOWN, 0, 0},
+      {"up from the highest row stays", 0, 127, ID_CURSOR_UP, 0, 127},
+      {"an octave up from 120 stops at 127", 0, 120, ID_CURSOR_OCTAVE_UP, 0, 127},
+      {"an octave down from 8 stops at 0", 0, 8, ID_CURSOR_OCTAVE_DOWN, 0, 0},
+      {"an octave up", 0, 60, ID_CURSOR_OCTAVE_UP, 0, 72},
+      {"left, 5 ticks after a note of the row: its start", 965, 62, ID_CURSOR_LEFT, 960, 62},
+      {"left, far after it: a grid step", 2900, 62, ID_CURSOR_LEFT, 1920, 62},
+      {"left at 0 stays", 0, 62, ID_CURSOR_LEFT, 0, 62},
+      {"right to a note of the row nearer than a step", 500, 62, ID_CURSOR_RIGHT, 960, 62},
+      {"right without a note: a grid step", 0, 70, ID_CURSOR_RIGHT, 960, 70},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Caret(frame, c.time, c.pitch);
+    Command(frame, c.command);
+    const PianoFacts f = Facts(frame);
+    EXPECT_EQ(f.caretTime, c.wantTime);
+    EXPECT_EQ(f.caretPitch, c.wantPitch);
+    EXPECT_EQ(f.caret.left, m_timeToX(frame, c.wantTime)) << "the caret went along";
+  }
+  // A move onto a note selects it alone.
+  Caret(frame, 960, 61);
+  Command(frame, ID_CURSOR_UP);
+  Deliver();
+  Settle();
+  int selected = 0;
+  POSITION p = m_doc->GetFirstEventPosition(m_tracks[0], m_blocks[0]);
+  SongEventData d;
+  while (p) {
+    const POSITION here = p;
+    if (!m_doc->GetNextEvent(m_tracks[0], m_blocks[0], &p, &d, FALSE)) break;
+    if (m_doc->IsEventSelected(here)) {
+      ++selected;
+      EXPECT_EQ(d.time, 960);
+      EXPECT_EQ(d.bytes[0], 62);
+    }
+  }
+  EXPECT_EQ(selected, 1);
+}
+
+TEST_F(PianoCursor, EntersPaletteNotesAndChordsAtTheCursor) {
+  const HWND frame = OpenShown();
+  ASSERT_NE(frame, nullptr);
+  const struct {
+    const char* what;
+    std::vector<UINT> palette;  // palette commands first
+    int time, pitch;
+    UINT command;
+    std::vector<Velocity> inserted;  // time, velocity, length, pitch
+    int caretAfter;
+  } cases[] = {
+      {"a dotted quarter, the cursor on by one", {ID_PALETTE_WHOLE + 3}, 3840, 70, ID_INSERT_NOTE, {{3840, 88, 1440, 70}}, 3840 + 1440},
+      {"a triplet eighth", {ID_PALETTE_WHOLE + 6, ID_PALETTE_TRIPLET}, 3840, 72, ID_INSERT_NOTE, {{3840, 88, 320, 72}}, 3840 + 320},
+      {"at the same place", {ID_PALETTE_WHOLE + 4, ID_PALETTE_FFF}, 3840, 71, ID_INSERT_NOTE_HERE, {{3840, 127, 960, 71}}, 3840},
+      {"the chord before again", {ID_PALETTE_WHOLE + 4, ID_PALETTE_PPP}, 1000, 90, ID_INSERT_SAME, {{1000, 16, 960, 62}}, 1000},
+      {"the chord before again, the cursor on", {ID_PALETTE_WHOLE + 6}, 2000, 90, ID_INSERT_SAME_MOVE, {{2000, 16, 480, 64}}, 2480},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (UINT command : c.palette) Command(frame, command);
+    Deliver();
+    Settle();
+    const std::vector<Velocity> before = NoteValues(0);
+    Caret(frame, c.time, c.pitch);
+    const int undo = m_doc->GetUndoIndex();
+    Command(frame, c.command);
+    EXPECT_EQ(m_doc->GetUndoIndex(), undo + 1);
+    EXPECT_EQ(UndoName(), "Insert Event");
+    std::vector<Velocity> added;
+    for (const Velocity& v : NoteValues(0)) {
+      bool old = false;
+      for (const Velocity& b : before) old = old || (b.time == v.time && b.pitch == v.pitch);
+      if (!old) added.push_back(v);
+    }
+    ASSERT_EQ(added.size(), c.inserted.size());
+    for (size_t i = 0; i < added.size(); ++i) {
+      EXPECT_EQ(added[i].time, c.inserted[i].time);
+      EXPECT_EQ(added[i].velocity, c.inserted[i].velocity);
+      EXPECT_EQ(added[i].length, c.inserted[i].length);
+      EXPECT_EQ(added[i].pitch, c.inserted[i].pitch);
+    }
+    Deliver();
+    Settle();
+    EXPECT_EQ(Facts(frame).caretTime, c.caretAfter);
+  }
+}
+
+TEST_F(PianoCursor, EntersIntoALaterBlockAtTheSongTimeAndNotBeforeIt) {
+  BlockData later;
+  InitBlockData(&later);
+  const POSITION block = LaterBlock(later);
+  ASSERT_NE(block, nullptr);
+  const HWND frame = OpenShown();
+  ASSERT_NE(frame, nullptr);
+  ASSERT_TRUE(EditBlock(frame, block));
+  auto notesOfBlock = [&] {
+    std::vector<fwtest::SongNote> out;
+    POSITION p = m_doc->GetFirstEventPosition(m_tracks[1], block);
+    SongEventData d;
+    while (p && m_doc->GetNextEvent(m_tracks[1], block, &p, &d, FALSE))
+      if (d.kind == MPEVENT_NOTE) out.push_back({d.time, d.bytes[0]});
+    return out;
+  };
+  g_boxes.clear();
+  AfxSetMessageBoxHook(&RecordBox);
+  Caret(frame, kBlockEnd - 960, 70);
+  Command(frame, ID_INSERT_NOTE);
+  EXPECT_TRUE(notesOfBlock().empty()) << "before the block";
+  Caret(frame, kBlockEnd + 960, 70);
+  Command(frame, ID_INSERT_NOTE);
+  AfxSetMessageBoxHook(nullptr);
+  EXPECT_EQ(g_boxes, (std::vector<std::string>{"Piano Roll: Unable to insert before the start of the block"}));
+  // Block times in the song: 960 into the block.
+  EXPECT_EQ(notesOfBlock(), (std::vector<fwtest::SongNote>{{960, 70}}));
+}
+
+TEST_F(PianoCursor, MovesTheSelectedNotesWithItAndSetsTheSongPosition) {
+  const HWND frame = OpenShown();
+  ASSERT_NE(frame, nullptr);
+  SelectNotes(0, {{960, 62}});
+  Deliver();
+  Settle();
+  Caret(frame, 960, 62);
+  const int undo = m_doc->GetUndoIndex();
+  Command(frame, ID_NOTE_UP);
+  EXPECT_EQ(m_doc->GetUndoIndex(), undo + 1);
+  EXPECT_EQ(UndoName(), "Change Event");
+  Command(frame, ID_NOTE_RIGHT);
+  const std::vector<fwtest::SongNote> notes = Notes(0);
+  EXPECT_NE(std::find(notes.begin(), notes.end(), fwtest::SongNote{1920, 63}), notes.end());
+  EXPECT_EQ(std::find(notes.begin(), notes.end(), fwtest::SongNote{960, 62}), notes.end());
+  // The song position: to the cursor, a grid step on and back, stopping at a bar line.
+  const struct {
+    const char* what;
+    int from;
+    UINT command;
+    int want;
+  } locates[] = {
+      {"to the cursor", 0, ID_LOCATE_CURSOR, 1920},
+      {"forward a step", 0, ID_FORWARD, 960},
+      {"back a step", 1920, ID_REWIND, 960},
+      {"back from less than a step", 500, ID_REWIND, 0},
+      {"forward across the bar from inside a measure", 3000, ID_FORWARD, 3840},
+  };
+  for (const auto& l : locates) {
+    SCOPED_TRACE(l.what);
+    m_doc->Locate(l.from);
+    Command(frame, l.command);
+    EXPECT_EQ(m_doc->GetSongPosition(), l.want);
+  }
 }
 
 }  // namespace

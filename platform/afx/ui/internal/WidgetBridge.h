@@ -14,6 +14,8 @@ void PaintNow(WndRecord* rec);
 void ResizeBacking(WndRecord* rec, int w, int h);
 void BlitChanged(WndRecord* rec, const QRect& r);
 QRect ClientRectOf(WndRecord* rec);
+// The system caret over a window's painting on screen, when the window owns it and it shows.
+void PaintCaret(WndRecord* rec, QPainter& painter);
 
 // Input state for GetKeyState and the MK_ flags.
 WPARAM MouseKeyFlags(Qt::MouseButtons buttons, Qt::KeyboardModifiers mods);

@@ -1,0 +1,254 @@
+// File > Export Audio and File > Mixdown in the program, on the real engine module (its null
+// audio driver) and a real song with two audio blocks of sox-made waves: every WAVE format of
+// the export panel read back by soxi, the panel's refusals and names, and a mix-down of a range
+// of measures played through the engine into a file.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <atomic>
+#include <fstream>
+#include <functional>
+#include <thread>
+#include <sstream>
+
+#include "engine/tests/TestHost.h"
+#include "main/dialogs/audio/ExportWaveDlg.h"
+#include "main/dialogs/audio/MixDownProgressDlg.h"
+#include "main/files/SongFile.h"
+#include "main/files/tests/SongBuilder.h"
+#include "main/shell/tests/DialogScript.h"
+#include "main/shell/tests/ShellFixture.h"
+#include "main/song/SongEvent.h"
+#include "platform/afx/ui/ComboBox.h"
+#include "testing/ToolCheck.h"
+
+namespace {
+using zep::shell::test::App;
+using zep::shell::test::DialogScript;
+using zep::shell::test::MessageBoxes;
+using zep::shell::test::RunCommand;
+using namespace songtest;
+
+// What soxi reads of a file: "channels rate samples encoding".
+std::string Soxi(const std::string& path) {
+  std::istringstream in(RunCommand("soxi '" + path + "' 2>&1"));
+  std::string line, channels, rate, samples, encoding;
+  auto value = [](const std::string& l) { return l.substr(l.find(':') + 2); };
+  while (std::getline(in, line)) {
+    if (line.rfind("Channels", 0) == 0) channels = value(line);
+    if (line.rfind("Sample Rate", 0) == 0) rate = value(line);
+    if (line.rfind("Duration", 0) == 0) samples = line.substr(line.find('=') + 2, line.find(" samples") - line.find('=') - 2);
+    if (line.rfind("Sample Encoding", 0) == 0) encoding = value(line);
+  }
+  return channels + " " + rate + " " + samples + " " + encoding;
+}
+
+class ExportAudioTest : public zep::shell::test::EngineShellTest {
+ protected:
+  void SetUp() override {
+    EngineShellTest::SetUp();
+    ZEP_REQUIRE_TOOL(zep::testing::HaveCommand("sox") && zep::testing::HaveCommand("soxi"), "sox");
+  }
+  // Two blocks of one audio track, each playing the first second of its own wave: at 0 and at
+  // tick 3840 (two seconds at 120 bpm); a MIDI block beside them. Every block selected.
+  CMainFrame* SongWithTwoWaves() {
+    App().StartEngine();
+    const std::string a = Path("a.wav"), b = Path("b.wav");
+    RunCommand("sox -n -r 44100 -c 2 -b 16 '" + a + "' synth 1.5 sine 440");
+    RunCommand("sox -n -r 22050 -c 1 -b 16 '" + b + "' synth 1.5 sine 660");
+    const std::u16string wa(a.begin(), a.end()), wb(b.begin(), b.end());
+    auto wave = [](const std::u16string& path) {
+      AudioBlockData d{};
+      d.path = const_cast<WCHAR*>(reinterpret_cast<const WCHAR*>(path.c_str()));
+      d.regionEnd = 10000000;
+      Ev e{Fixed(0, EVK_AUDIO, 0, 0), {}};
+      e.bytes.resize(sizeof d);
+      std::memcpy(e.bytes.data(), &d, sizeof d);
+      return e;
+    };
+    CBrevanoDoc built;
+    EXPECT_TRUE(Build(built, {Conductor(),
+                              Track(0, {Block(0, 1920, {wave(wa)}), Block(3840, 5760, {wave(wb)})}, TRACK_AUDIO),
+                              Track(1, {Block(0, 1920, {Note(0, 1, 60, 90, 480)})})}));
+    SongFileState state;
+    const std::string file = Path("two.amq");
+    EXPECT_TRUE(SaveAsType(built, file.c_str(), FILETYPE_SONG, state));
+    CSongDocument* doc = nullptr;
+    EXPECT_EQ(App().OpenSong(file.c_str(), &doc), 0);
+    auto* frame = dynamic_cast<CMainFrame*>(App().m_pMainWnd);
+    if (!frame) return nullptr;
+    CBrevanoDoc* song = frame->GetSong();
+    for (POSITION t = song->Tracks().GetHeadPosition(); t;) {
+      POSITION track = t;
+      CTrack* tr = SongList<CTrack>::GetNext(t);
+      for (POSITION b = tr->Blocks().GetHeadPosition(); b; tr->Blocks().GetNext(b)) song->SelectBlock(track, b);
+    }
+    return frame;
+  }
+  template <class Dialog>
+  int Run(CWnd* target, UINT command, std::function<void(Dialog&)> script) {
+    DialogScript<Dialog> s;
+    s.script = std::move(script);
+    return s.Run(target, command);
+  }
+  static void SelectFormat(CExportWaveDlg& d, int entry) {
+    static_cast<CComboBox*>(d.GetDlgItem(CExportWaveDlg::kFormat))->SetCurSel(entry);
+  }
+};
+
+TEST_F(ExportAudioTest, EveryWaveFormatOfTheListIsWrittenAsItSays) {
+  CMainFrame* frame = SongWithTwoWaves();
+  ASSERT_TRUE(frame);
+  EXPECT_EQ(zep::shell::test::CommandEnabled(frame, 32774), 1);
+  // From the first block's start to the second's end: three seconds at every rate.
+  const char* const encodings[] = {"8-bit Unsigned Integer PCM", "16-bit Signed Integer PCM",
+                                   "24-bit Signed Integer PCM", "32-bit Signed Integer PCM",
+                                   "32-bit Floating Point PCM"};
+  const int rates[] = {11025, 22050, 44100, 48000, 96000};
+  std::vector<std::string> texts;
+  for (int entry = 0; entry < 2 * kExportFormatCount; ++entry) {
+    SCOPED_TRACE(entry);
+    const std::string out = Path("export" + std::to_string(entry) + ".wav");
+    CFileDialog::SetAutoAnswer(out.c_str(), 1);
+    EXPECT_EQ(Run<CExportWaveDlg>(frame, 32774, [&](CExportWaveDlg& d) {
+                auto* list = static_cast<CComboBox*>(d.GetDlgItem(CExportWaveDlg::kFormat));
+                EXPECT_EQ(list->GetCount(), 50);
+                CString text;
+                list->GetLBText(entry, text);
+                texts.push_back(static_cast<LPCTSTR>(text));
+                SelectFormat(d, entry);
+              }),
+              1);
+    const int rate = rates[(entry / 2) % 5];
+    EXPECT_EQ(Soxi(out), std::to_string(entry % 2 + 1) + " " + std::to_string(rate) + " " + std::to_string(3 * rate) +
+                             " " + encodings[entry / 10]);
+  }
+  ASSERT_EQ(texts.size(), 50u);
+  EXPECT_EQ(texts[0], "8 bit  - 11.025 kHz Mono");
+  EXPECT_EQ(texts[15], "16 bit  - 44.100 kHz Stereo");
+  EXPECT_EQ(texts[30], "32 bit Int - 11.025 kHz Mono");
+  EXPECT_EQ(texts[49], "32 bit Float - 96.000 kHz Stereo");
+  // The last choice is offered first next time.
+  EXPECT_EQ(App().GetProfileInt("MixDown", "Format", -1), 49);
+  EXPECT_EQ(App().GetProfileInt("MixDown", "File Type", -1), 1);
+}
+
+TEST_F(ExportAudioTest, OnlyAudioBlocksAreExportedAndMidiAloneDisablesTheCommand) {
+  CMainFrame* frame = SongWithTwoWaves();
+  ASSERT_TRUE(frame);
+  CBrevanoDoc* song = frame->GetSong();
+  // Only the MIDI block selected: nothing to export.
+  song->ClearBlockSelection();
+  POSITION midi = song->Tracks().FindIndex(2);
+  song->SelectBlock(midi, SongList<CTrack>::GetAt(midi)->Blocks().GetHeadPosition());
+  EXPECT_EQ(zep::shell::test::CommandEnabled(frame, 32774), 0);
+  CFileDialog::SetAutoAnswer(Path("none.wav").c_str(), 1);
+  EXPECT_EQ(Run<CExportWaveDlg>(frame, 32774, [](CExportWaveDlg&) {}), 0);
+  CFileDialog::SetAutoAnswer(nullptr);
+  EXPECT_FALSE(std::filesystem::exists(Path("none.wav")));
+}
+
+// The panel on its own: the type and format it starts with, the names it makes, its refusals.
+TEST_F(ExportAudioTest, ThePanelNamesTheFilesAndRefusesWithoutAFormat) {
+  std::ofstream(Path("taken.mix")) << "x";
+  struct Case {
+    const char* what;
+    int storedFormat;  // -1: none stored
+    int choose;        // -2: keep the panel's choice, -1: none
+    const char* typed;
+    int shownFormat;
+    INT_PTR answer;
+    const char* target;
+    const char* temp;  // "" when refused
+  } cases[] = {
+      {"nothing stored: 16-bit stereo", -1, -2, "song.aif", 15, IDOK, "song.wav", "song.mix"},
+      {"the last format kept", 49, -2, "song", 49, IDOK, "song.wav", "song.mix"},
+      {"a stored value past the list", 50, -2, "song.wav", 15, IDOK, "song.wav", "song.mix"},
+      {"a taken capture name is numbered", -1, 3, "taken.wav", 15, IDOK, "taken.wav", "taken_0.mix"},
+      {"no format chosen", -1, -1, "song.wav", 15, IDCANCEL, "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    App().WriteProfileInt("MixDown", "Format", c.storedFormat < 0 ? 15 : c.storedFormat);
+    MessageBoxes::Shown().clear();
+    CExportWaveDlg dialog(nullptr);
+    int shown = -1;
+    DialogScript<CExportWaveDlg> script;
+    script.script = [&](CExportWaveDlg& d) {
+      shown = static_cast<CComboBox*>(d.GetDlgItem(CExportWaveDlg::kFormat))->GetCurSel();
+      if (c.choose != -2) SelectFormat(d, c.choose);
+    };
+    AfxAddModalListener(&DialogScript<CExportWaveDlg>::OnModal, &script);
+    CFileDialog::SetAutoAnswer(Path(c.typed).c_str());
+    EXPECT_EQ(dialog.DoModal(), c.answer);
+    AfxRemoveModalListener(&DialogScript<CExportWaveDlg>::OnModal, &script);
+    EXPECT_EQ(shown, c.shownFormat);
+    if (c.answer == IDOK) {
+      EXPECT_EQ(dialog.m_result.targetPath, Path(c.target));
+      EXPECT_EQ(dialog.m_result.tempPath, Path(c.temp));
+      EXPECT_TRUE(MessageBoxes::Shown().empty());
+    } else {
+      EXPECT_EQ(MessageBoxes::Shown(), std::vector<std::string>{"Please Select Format"});
+    }
+  }
+}
+
+// Fails the test and cancels a progress dialog still running after a time (a song that never
+// reaches the range's end).
+struct ProgressWatch {
+  std::atomic<HWND> dialog{nullptr};
+  static void OnModal(void* self, HWND modal, BOOL begin) {
+    auto* w = static_cast<ProgressWatch*>(self);
+    if (begin && modal && dynamic_cast<CMixDownProgressDlg*>(CWnd::FromHandle(modal))) w->dialog = modal;
+    if (!begin && modal == w->dialog) w->dialog = nullptr;
+  }
+};
+
+TEST_F(ExportAudioTest, MixdownPlaysTheMeasuresIntoTheChosenFormat) {
+  CMainFrame* frame = SongWithTwoWaves();
+  ASSERT_TRUE(frame);
+  // Start measure 5 and end measure 5: refused, nothing played.
+  MessageBoxes::Shown().clear();
+  CFileDialog::SetAutoAnswer(Path("empty.wav").c_str(), 1);
+  EXPECT_EQ(Run<CMixDownDlg>(frame, 32775, [](CMixDownDlg& d) {
+              EXPECT_EQ(d.GetDlgItemInt(CMixDownDlg::kStart), 1u);
+              EXPECT_EQ(d.GetDlgItemInt(CMixDownDlg::kEnd), 3u);  // the song ends in measure 2
+              d.SetDlgItemInt(CMixDownDlg::kStart, 5);
+              d.SetDlgItemInt(CMixDownDlg::kEnd, 5);
+            }),
+            1);
+  EXPECT_EQ(MessageBoxes::Shown(), std::vector<std::string>{"Invalid Range"});
+  EXPECT_FALSE(std::filesystem::exists(Path("empty.wav")));
+  // Measure 1 (two seconds at 120 bpm) as 24-bit mono at 48 kHz; the loop stays as it was.
+  CBrevanoDoc* song = frame->GetSong();
+  CBrevanoDoc::LocatorRange loop{TRUE, 0, 960};
+  song->SetLocatorRange(loop);
+  ProgressWatch watch;
+  AfxAddModalListener(&ProgressWatch::OnModal, &watch);
+  std::atomic<bool> done{false};
+  std::thread guard([&] {
+    for (int i = 0; i < 200 && !done; ++i) Sleep(100);
+    if (HWND h = watch.dialog.load()) ::PostMessage(h, WM_COMMAND, IDCANCEL, 0);
+  });
+  CFileDialog::SetAutoAnswer(Path("mix.wav").c_str(), 1);
+  Run<CMixDownDlg>(frame, 32775, [](CMixDownDlg& d) {
+    d.SetDlgItemInt(CMixDownDlg::kEnd, 2);
+    SelectFormat(d, 2 * 13);
+  });
+  done = true;
+  guard.join();
+  AfxRemoveModalListener(&ProgressWatch::OnModal, &watch);
+  const std::string info = Soxi(Path("mix.wav"));
+  ASSERT_EQ(info.substr(0, 8), "1 48000 ") << info;
+  const long frames = std::stol(info.substr(8));
+  // From the start to the first look past the end (a 250 ms timer), as captured.
+  EXPECT_GE(frames, 2 * 48000);
+  EXPECT_LE(frames, 3 * 48000);
+  EXPECT_NE(info.find("24-bit Signed Integer PCM"), std::string::npos) << info;
+  EXPECT_TRUE(song->GetLocatorRange().on);
+  EXPECT_EQ(song->GetTransportFlags() & MPTRANSPORT_PLAY, 0u);
+  // The capture is gone with the dialog.
+  for (const auto& f : std::filesystem::directory_iterator(m_dir)) EXPECT_NE(f.path().extension(), ".mix") << f.path();
+}
+
+}  // namespace

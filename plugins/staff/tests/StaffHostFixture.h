@@ -1,0 +1,133 @@
+// What the staff tests share: a private registry, a real song with its plug-in manager, the
+// real score-data module registered by the registration tool (the song makes its score data
+// from it), and a staff document of this build connected to the song's host.
+#pragma once
+
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "main/host/PluginEnumrater.h"
+#include "main/host/PluginManager.h"
+#include "main/shell/fixtures/StandInApp.h"
+#include "main/shell/fixtures/StandInFrame.h"
+#include "main/song/BrevanoDoc.h"
+#include "platform/com/Register.h"
+#include "plugins/staff/plugin/StaffDoc.h"
+
+namespace zep::staff::test {
+
+inline std::string BinDir() {
+  const char* dir = std::getenv("ZEP_BIN_DIR");
+  return dir ? dir : "";
+}
+inline std::string StaffPath() { return BinDir() + "/staff/Staff.so"; }
+inline std::string ScorePath() { return BinDir() + "/ScoreData.so"; }
+
+inline int RegSvr(const std::string& flags, const std::string& module) {
+  return std::system(("'" + BinDir() + "/zepregsvr' -s " + flags + " '" + module + "'").c_str());
+}
+
+// The reference count an object holds now (taken and given back).
+inline ULONG RefCount(IUnknown* p) {
+  p->AddRef();
+  return p->Release();
+}
+
+class StaffHostTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_NE(std::getenv("ZEP_REGISTRY_DIR"), nullptr);
+    zep::com::DeleteKeyTree(HKEY_LOCAL_MACHINE, zep::com::kPluginsKey);
+    zep::com::DeleteKeyTree(HKEY_CLASSES_ROOT, "CLSID");
+    m_doc = new CBrevanoDoc;
+    m_doc->SetMainWindow(&m_window);
+    m_window.SetDocument(m_doc);
+    ASSERT_TRUE(m_doc->CreateDefaultSong());
+    POSITION t = m_doc->Tracks().GetHeadPosition();
+    m_conductor = t;
+    SongList<::CTrack>::GetNext(t);
+    while (t && !m_midi2) {
+      const POSITION here = t;
+      SongList<::CTrack>::GetNext(t);
+      TrackData d;
+      m_doc->GetTrackData(here, &d);
+      if (d.type == TRACK_MIDI) (m_midi ? m_midi2 : m_midi) = here;
+    }
+    ASSERT_TRUE(m_midi && m_midi2);
+    m_conductorBlock = m_doc->GetFirstBlockPosition(m_conductor);
+  }
+  void TearDown() override {
+    if (m_staff) {
+      m_staff->Disconnect();
+      m_staff->GetIdentity()->Release();
+    }
+    delete m_doc;
+    m_doc = nullptr;
+    SetPluginRegistry(nullptr);
+    delete m_registry;
+  }
+
+  CPluginManager& Song() { return *m_doc->GetMasterPluginManager(); }
+  IUnknown* Host() { return Song().HostUnknown(); }
+  void Registry() {
+    delete m_registry;
+    m_registry = new CPluginEnumrater;
+    SetPluginRegistry(m_registry);
+  }
+  void RegisterScoreData() {
+    ASSERT_EQ(RegSvr("", ScorePath()), 0);
+    Registry();
+  }
+  // A new staff document holding one reference, not connected.
+  CStaffDoc* NewStaff() {
+    auto* doc = new CStaffDoc;
+    doc->GetIdentity()->AddRef();
+    return doc;
+  }
+  // Connects a staff document of this build (kept until the test ends); the connection's result.
+  HRESULT ConnectStaff(IUnknown* host, DWORD* flags) {
+    if (!m_staff) m_staff = NewStaff();
+    IMPClient* client = nullptr;
+    m_staff->GetIdentity()->QueryInterface(IID_IMPClient, reinterpret_cast<void**>(&client));
+    const HRESULT hr = client->Connect(host, nullptr, 1, 0, flags);
+    client->Release();
+    return hr;
+  }
+  POSITION AddBlock(POSITION track, int start, int end) {
+    BlockData bd;
+    InitBlockData(&bd);
+    bd.start = start;
+    bd.end = end;
+    EXPECT_TRUE(m_doc->BeginUndo("block"));
+    const POSITION b = m_doc->InsertBlock(track, &bd, TRUE, 0, nullptr);
+    m_doc->EndUndo(TRUE);
+    return b;
+  }
+  POSITION AddMeta(int time, std::initializer_list<BYTE> bytes) {
+    BYTE buf[16];
+    DWORD n = 0;
+    for (BYTE b : bytes) buf[n++] = b;
+    SongEventData d;
+    InitSongEventData(&d);
+    d.kind = MPEVENT_META;
+    d.time = time;
+    d.size = n;
+    d.data = buf;
+    EXPECT_TRUE(m_doc->BeginUndo("meta"));
+    const POSITION e = m_doc->InsertEvent(m_conductor, m_conductorBlock, &d, FALSE, 0);
+    m_doc->EndUndo(TRUE);
+    return e;
+  }
+
+  StandInApp m_app;
+  StandInFrame m_window;
+  CBrevanoDoc* m_doc = nullptr;
+  CPluginEnumrater* m_registry = nullptr;
+  CStaffDoc* m_staff = nullptr;
+  POSITION m_conductor = nullptr, m_conductorBlock = nullptr, m_midi = nullptr, m_midi2 = nullptr;
+};
+
+}  // namespace zep::staff::test
