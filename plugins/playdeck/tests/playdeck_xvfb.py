@@ -444,7 +444,7 @@ def main():
         # the plug-in window.
         if len(floating) == 1:
             lx, ly = at(LOCATION, LOCATION_BACKGROUND)
-            ldrop = (fx + 600, fy + 330)
+            ldrop = (fx + 600, fy + 440)
             xdotool("mousemove", "--sync", str(lx), str(ly), "mousedown", "1", "sleep", "0.3", "mousemove", "--sync",
                     str(lx - 100), str(ly + 150), "sleep", "0.2", "mousemove", "--sync", str(ldrop[0]), str(ldrop[1]),
                     "sleep", "0.3", "mouseup", "1")
