@@ -59,6 +59,11 @@ inline constexpr DWORD MPOCCASION_UNUSED = 0x10;
 inline constexpr DWORD MPOCCASION_INPUT1 = 0x20;
 inline constexpr DWORD MPOCCASION_INPUT2 = 0x40;
 inline constexpr DWORD MPOCCASION_LOCALRUN = 0x80;
+// Playback markers: the slice at the start tick, at the stop tick, and a jump from end back to
+// start (a loop or a locate while playing); each comes with MPOCCASION_PLAYBACK.
+inline constexpr DWORD MPOCCASION_START = 0x10000;
+inline constexpr DWORD MPOCCASION_STOP = 0x20000;
+inline constexpr DWORD MPOCCASION_JUMP = 0x40000;
 
 // Transport flags of MPDATA_TRANSPORT.
 inline constexpr DWORD MPTRANSPORT_PLAY = 0x1;

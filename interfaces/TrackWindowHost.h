@@ -55,6 +55,8 @@ class ITrackWindowFrame {
   // The boundary between the parameter pane and the block area moves: the parameter pane gets
   // `pixels` more (fewer when negative), the block area as many fewer.
   virtual void ResizeParamPane(int pixels) = 0;
+  // The zoom button `id` (102-105) at the block area's scroll bars is enabled or greyed.
+  virtual void EnableSplitterButton(UINT id, BOOL enable) = 0;
 
  protected:
   ~ITrackWindowFrame() = default;

@@ -18,7 +18,7 @@
 #include "plugins/condtrack/CondTrackLanes.h"
 #include "plugins/condtrack/CondTrackPage.h"
 #include "plugins/condtrack/CondTrackView.h"
-#include "plugins/condtrack/tests/SiteHost.h"
+#include "framework/tests/support/SiteHost.h"
 #include "platform/afx/ui/App.h"
 #include "platform/afx/ui/DC.h"
 
@@ -30,7 +30,7 @@ CWinApp theApp("ZepCondTrackBench");
 
 constexpr int kTempos = 10000, kStep = 96, kTicksPerPixel = 8, kWidth = 1000, kNotices = 1000;
 
-using condtrack::test::SiteHost;
+using zep::fwtest::SiteHost;
 
 // The section on a conductor track of 10,000 tempo events, every lane shown, 1,000 pixels wide.
 struct Section {

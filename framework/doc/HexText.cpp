@@ -32,3 +32,12 @@ CString HexTextToBytes(LPCTSTR text) {
   if (pending >= 0) bytes += static_cast<TCHAR>(pending);
   return bytes;
 }
+
+std::vector<BYTE> SysExTextToBytes(LPCTSTR text) {
+  const CString bytes = HexTextToBytes(text);
+  const auto* p = reinterpret_cast<const BYTE*>(static_cast<LPCTSTR>(bytes));
+  std::vector<BYTE> out(p, p + bytes.GetLength());
+  if (!out.empty() && out.front() == 0xF0) out.erase(out.begin());
+  if (!out.empty() && out.back() != 0xF7) out.push_back(0xF7);
+  return out;
+}

@@ -558,6 +558,15 @@ BOOL CPlugSysDoc::InsertBlock(POSITION track, POSITION* block, const _MPBLOCKINF
   return TRUE;
 }
 
+BOOL CPlugSysDoc::InsertTrack(POSITION* track, const _MPTRACKINFO* rec) {
+  if (!m_pEventList || !track) return FALSE;
+  MPOBJECTID ids{*track, nullptr, nullptr};
+  _MPTRACKINFO copy = *rec;
+  if (FAILED(m_pEventList->Insert(&ids, MPLEVEL_TRACK, &copy))) return FALSE;
+  *track = ids.track;
+  return TRUE;
+}
+
 BOOL CPlugSysDoc::ClearSelection() {
   return m_pEventList && SUCCEEDED(m_pEventList->Select(2, 0, kAllBlocks, nullptr, 0, 0, 0, 0, 2));
 }

@@ -161,6 +161,9 @@ class CPlugSysDoc : public CDocument {
   BOOL FindSelEvent(POSITION track, POSITION block, POSITION* event);
   // What the main program's track window adds.
   BOOL InsertBlock(POSITION track, POSITION* block, const _MPBLOCKINFO* rec);
+  // A new track placed by the record (its order index); *track the new track's handle (the
+  // value passed in is the insertion reference). FALSE, *track unchanged, when the host refuses.
+  BOOL InsertTrack(POSITION* track, const _MPTRACKINFO* rec);
   BOOL UnmarkBlock(POSITION track, POSITION* block);
   BOOL SelectAllBlocks();
   int GetSelBlockCount() const { return static_cast<int>(m_selBlocks.GetCount()); }

@@ -7,10 +7,17 @@
 #include <list>
 
 #include "framework/view/EventRollWnd.h"
+#include "platform/afx/String.h"
 
+// What a lane keeps of one event: its time and handle, and what the lane's kind reads from it to
+// draw without asking the song again (a value, a length, a few bytes, a text).
 struct CLaneItem {
   int time;
   POSITION event;
+  int value = 0;
+  int length = 0;
+  BYTE bytes[4] = {};
+  CString text;
 };
 
 class CLaneRollWnd : public CEventRollWnd {

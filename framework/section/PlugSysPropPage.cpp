@@ -1,7 +1,38 @@
 #include "framework/section/PlugSysPropPage.h"
 
+#include <cstring>
+#include <string>
+
+#include "framework/doc/PlugSysDoc.h"
+#include "platform/afx/ui/App.h"
 #include "platform/afx/ui/Resource.h"
+#include "platform/com/Com.h"
 #include "platform/com/Module.h"
+#include "platform/win32/CodePage.h"
+
+namespace {
+// The dialog-navigation style the window layer does not name.
+constexpr DWORD kExControlParent = 0x00010000;
+}  // namespace
+
+WCHAR* SectionTaskText(const char* text) {
+  const std::u16string wide = zep::ToUtf16(text ? text : "");
+  auto* copy = static_cast<WCHAR*>(CoTaskMemAlloc((wide.size() + 1) * sizeof(WCHAR)));
+  if (copy) std::memcpy(copy, wide.c_str(), (wide.size() + 1) * sizeof(WCHAR));
+  return copy;
+}
+
+HRESULT SectionPages(CAUUID* pages, REFCLSID page) {
+  if (!pages) return E_POINTER;
+  pages->cElems = 1;
+  pages->pElems = static_cast<GUID*>(CoTaskMemAlloc(sizeof(GUID)));
+  if (!pages->pElems) {
+    pages->cElems = 0;
+    return E_OUTOFMEMORY;
+  }
+  pages->pElems[0] = page;
+  return S_OK;
+}
 
 IMPLEMENT_DYNAMIC(CPlugSysPropPage, CFrameWnd)
 
@@ -46,4 +77,47 @@ HRESULT CPlugSysPropPage::OnTranslateAccelerator(MSG* msg) {
   if (!CWnd::GetCapture() && m_hAccelTable && GetSafeHwnd() && ::TranslateAccelerator(GetSafeHwnd(), m_hAccelTable, msg))
     return S_OK;
   return S_FALSE;
+}
+
+CView* CPlugSysPropPage::CreateViewFrame(HWND parent, const RECT* rect, int fallbackHeight, CRuntimeClass* viewClass,
+                                         CPlugSysDoc* doc) {
+  if (!doc || GetSafeHwnd()) return nullptr;
+  doc->Lock();
+  CCreateContext context;
+  context.m_pNewViewClass = viewClass;
+  context.m_pCurrentDoc = doc;
+  const CRect r = rect ? CRect(*rect) : CRect(0, 0, 0, fallbackHeight);
+  CView* view = nullptr;
+  if (Create(nullptr, "", WS_CHILD, r, CWnd::FromHandle(parent), nullptr, kExControlParent, &context)) {
+    InitialUpdateFrame(doc, TRUE);
+    // A page lives inside its editor: it is never the module's main window, whose end would
+    // end the program.
+    if (CWinApp* app = AfxGetApp(); app && app->m_pMainWnd == this) app->m_pMainWnd = nullptr;
+    view = GetActiveView();
+    if (!view) DestroyWindow();
+  }
+  doc->Unlock();
+  return view;
+}
+
+void CPlugSysPropPage::DestroyViewFrame(CPlugSysDoc* doc) {
+  if (doc) doc->Lock();
+  if (GetSafeHwnd()) DestroyWindow();
+  if (doc) doc->Unlock();
+}
+
+HRESULT CPlugSysPropPage::FillSectionPageInfo(PROPPAGEINFO* info, int fallbackHeight) {
+  info->cb = 28;
+  info->pszTitle = SectionTaskText("");
+  info->pszDocString = SectionTaskText("");
+  info->pszHelpFile = SectionTaskText("");
+  info->dwHelpContext = 0;
+  if (GetSafeHwnd()) {
+    CRect r;
+    GetWindowRect(&r);
+    info->size = SIZE{r.Width(), r.Height()};
+  } else {
+    info->size = SIZE{0, fallbackHeight};
+  }
+  return S_OK;
 }

@@ -9,6 +9,15 @@
 #include "platform/afx/ui/ModuleState.h"
 #include "platform/com/PropertyPage.h"
 
+class CPlugSysDoc;
+class CRuntimeClass;
+class CView;
+
+// A text as a task-memory wide string (the receiver frees it); null when none can be had.
+WCHAR* SectionTaskText(const char* text);
+// One page's CLSID in a task-memory array, as ISpecifyPropertyPages::GetPages hands it out.
+HRESULT SectionPages(CAUUID* pages, REFCLSID page);
+
 class CPlugSysPropPage : public CFrameWnd {
   DECLARE_DYNAMIC(CPlugSysPropPage)
  public:
@@ -34,6 +43,15 @@ class CPlugSysPropPage : public CFrameWnd {
   virtual HRESULT HelpPage() { return OnHelp() ? S_OK : E_UNEXPECTED; }
 
   void PostNcDestroy() override {}
+
+  // The section page's frame made as a child of parent at rect (empty when none), its one view
+  // of viewClass on doc, under the document's lock; the view, or null with no window left.
+  CView* CreateViewFrame(HWND parent, const RECT* rect, int fallbackHeight, CRuntimeClass* viewClass, CPlugSysDoc* doc);
+  // The frame destroyed under the document's lock (none: without it).
+  void DestroyViewFrame(CPlugSysDoc* doc);
+  // A section page's information: size 28, empty texts, no help, the window's size or, before
+  // it exists, 0 by fallbackHeight.
+  HRESULT FillSectionPageInfo(PROPPAGEINFO* info, int fallbackHeight);
 
   IPropertyPageSite* m_pPageSite = nullptr;
   HACCEL m_hAccelTable = nullptr;

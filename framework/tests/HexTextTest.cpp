@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "framework/doc/HexText.h"
 
@@ -26,6 +27,23 @@ TEST(HexText, DigitsPairUpAndLoneDigitsStandAlone) {
   };
   for (const auto& c : cases) EXPECT_EQ(Bytes(HexTextToBytes(c.text)), c.bytes) << c.text;
   EXPECT_EQ(HexTextToBytes(nullptr).GetLength(), 0);
+}
+
+TEST(HexText, ASystemExclusiveMessageEndsWithOneF7AndHasNoF0) {
+  const struct {
+    const char* text;
+    std::vector<BYTE> bytes;
+  } cases[] = {
+      {"43 10 4c 00 00 7e 00", {0x43, 0x10, 0x4C, 0x00, 0x00, 0x7E, 0x00, 0xF7}},
+      {"12 3 45", {0x12, 0x03, 0x45, 0xF7}},  // blanks separate bytes, they are not dropped first
+      {"41 F7 ", {0x41, 0xF7}},               // an F7 before trailing blanks is the end already
+      {"f0 41 f7", {0x41, 0xF7}},             // the typed status byte is not sent twice
+      {"7", {0x07, 0xF7}},
+      {"4-1G", {0x41, 0xF7}},
+      {"", {}},
+      {"zz", {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(SysExTextToBytes(c.text), c.bytes) << c.text;
 }
 
 }  // namespace

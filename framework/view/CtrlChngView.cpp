@@ -31,6 +31,7 @@ BOOL CCtrlChngView::EmbedPage(const CLSID& clsid) {
   GetClientRect(&client);
   page->Activate(GetSafeHwnd(), &client, FALSE);
   page->Show(SW_SHOWNA);
+  SetSectionFlag(m_headerWidth);
   return TRUE;
 }
 

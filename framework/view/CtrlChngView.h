@@ -41,6 +41,9 @@ class CCtrlChngView : public CView, public CSectionEmbed<IControlSection, IContr
   BOOL SendNoteColours(const std::vector<COLORREF>& colours);
 
   int m_scrollValue = 0;
+  // The width of the section's header column, given to it once embedded: the editor's left
+  // column (the piano roll's keyboard) so that the lanes start where the notes do.
+  int m_headerWidth = 127;
 
  protected:
   BOOL EmbedPage(const CLSID& clsid);

@@ -174,6 +174,12 @@ void CPointTracker::Record(CPoint point, CDC* dc) {
   const CPoint origin = Origin();
   const CPoint previous(m_raw[m_raw.size() - 2] - origin);
   const CPoint now(point - origin);
+  if (m_dots) {
+    CRect dot(now.x - 1, now.y - 1, now.x + 2, now.y + 2);
+    CBrush blue(kFeedbackColour);
+    dc->FillRect(&dot, &blue);
+    return;
+  }
   const CRect target = m_target - origin;
   const int top = std::clamp(previous.y, std::min(target.top, target.bottom), std::max(target.top, target.bottom));
   CRect column(std::min(previous.x, now.x), top, std::max(previous.x, now.x), target.bottom);
@@ -267,6 +273,7 @@ std::unique_ptr<CCurveTracker> CreateCurveTracker(BYTE shape, CRollWnd* pane, co
     case kPenSquare: tracker.reset(new (std::nothrow) CPowerCurveTracker(pane, scroll, false)); break;
     case kPenSine: tracker.reset(new (std::nothrow) CSineCurveTracker(pane, scroll)); break;
     case kPenRandom: tracker.reset(new (std::nothrow) CRandomTracker(pane, scroll)); break;
+    case kPenPoints: tracker.reset(new (std::nothrow) CPointTracker(pane, scroll, target, true)); break;
     default: return nullptr;
   }
   if (tracker) tracker->m_move = move;

@@ -12,8 +12,10 @@
 #include "framework/view/PaneTracker.h"
 #include "platform/afx/ui/Gdi.h"
 
-// The pen shapes in the order of their commands (33100 + shape).
-enum PenShape : BYTE { kPenLine = 0, kPenFreehand, kPenRoot, kPenSquare, kPenSine, kPenRandom, kPenShapeCount };
+// The pen shapes in the order of their commands (33100 + shape); the points shape comes after
+// them, offered by the sections' own numbering only.
+enum PenShape : BYTE { kPenLine = 0, kPenFreehand, kPenRoot, kPenSquare, kPenSine, kPenRandom, kPenShapeCount,
+                       kPenPoints = kPenShapeCount + 1 };
 
 class CCurveTracker : public CPaneTracker {
  public:
@@ -102,8 +104,9 @@ class CRandomTracker : public CCurveTracker {
 // the shape, rescaled so that its ends meet the two end values.
 class CPointTracker : public CCurveTracker {
  public:
-  CPointTracker(CRollWnd* pane, ScrollCallback scroll, const RECT& target)
-      : CCurveTracker(pane, scroll), m_target(target) {}
+  // dots: the path is shown as its points instead of columns.
+  CPointTracker(CRollWnd* pane, ScrollCallback scroll, const RECT& target, bool dots = false)
+      : CCurveTracker(pane, scroll), m_target(target), m_dots(dots) {}
   BOOL Begin(POINT* start, POINT* end) override;
   int OnTick(int lastMove) override;
   void SetRange(int x0, int x1, int y0, int y1) override;
@@ -118,6 +121,7 @@ class CPointTracker : public CCurveTracker {
 
  private:
   CRect m_target;
+  bool m_dots;
   std::vector<CPoint> m_raw;
   std::map<int, int> m_resampled;
   int m_x0 = 0, m_x1 = 0, m_y0 = 0;

@@ -392,7 +392,9 @@ HRESULT CHostEventList::IInsert(const tagMPEVENT* record) {
   tagMPEVENT rec = *record;
   rec.time = tick;
   rec.format = MPTIME_TICKS;
-  if (m_mode == 0) {
+  // A track's pass gives what its plug-ins add the track's port; the song's pass (no track of
+  // its own) keeps the port the record names.
+  if (m_mode == 0 && m_ownTrack) {
     rec.port = m_ownPort;
     rec.track = m_ownTrack;
   }

@@ -418,6 +418,17 @@ BOOL CMainFrame::OnCreateClient(LPCREATESTRUCT, CCreateContext* context) {
   if (!m_wndSplitter.CreateView(0, 0, RUNTIME_CLASS(CTrkParamView), CSize(width, 200), &local) ||
       !m_wndSplitter.CreateView(0, 1, RUNTIME_CLASS(CTrkBlkView), CSize(0, 0), &local))
     return FALSE;
+  // The zoom buttons at the block area's bars: a larger zoom value shows more of the song across
+  // and taller rows down, so the first button of each bar zooms out.
+  m_wndSplitter.m_callback = &CMainFrame::OnZoomButton;
+  constexpr UINT kZoomOut = 5019, kZoomIn = 2005, kZoomOutOff = 6009, kZoomInOff = 6008;
+  const struct {
+    int orientation;
+    UINT id, face, greyed;
+  } buttons[] = {{0, ID_ZOOM_X_LARGER, kZoomOut, kZoomOutOff}, {0, ID_ZOOM_X_SMALLER, kZoomIn, kZoomInOff},
+                 {1, ID_ZOOM_Y_SMALLER, kZoomOut, kZoomOutOff}, {1, ID_ZOOM_Y_LARGER, kZoomIn, kZoomInOff}};
+  for (const auto& b : buttons)
+    if (!m_wndSplitter.AddZoomButton(0, 1, b.orientation, b.id, b.face, b.face, b.greyed)) return FALSE;
   // The block-area pane takes the frame's commands (and through it the song's).
   if (auto* view = dynamic_cast<CView*>(m_wndSplitter.GetPane(0, 1))) SetActiveView(view, FALSE);
   return TRUE;

@@ -22,6 +22,7 @@
 #include "framework/ui/EditorBars.h"
 #include "framework/view/CurveTracker.h"
 #include "framework/view/GridBar.h"
+#include "framework/view/SplitWnd.h"
 #include "main/song/SongWindow.h"
 #include "platform/afx/ui/Frame.h"
 
@@ -108,6 +109,9 @@ class CMainFrame : public CTbBarFrm, public IPluginFrameOwner, public IPenTracke
   // Moves the boundary between the track window's panes: the block area gives `pixels` to the
   // parameter pane (a negative amount takes them).
   void ResizeParamPane(int pixels) override;
+  void EnableSplitterButton(UINT id, BOOL enable) override;
+  // A zoom button at the block area's bars was pressed (the splitter's callback).
+  static int OnZoomButton(CWnd* parent, UINT id);
   // Every visible transport bar hidden and shown again, without activation.
   void RefreshTransportBars();
   // 1-based number of the song's plug-in frame, 0 when the window is none of them.
@@ -365,7 +369,7 @@ class CMainFrame : public CTbBarFrm, public IPluginFrameOwner, public IPenTracke
   CFont m_gridFont;
   CDrawEditBar m_wndDrawEditBar;
   CWndBar m_wndWindowBar;
-  CSplitterWnd m_wndSplitter;
+  CZoomSplitWnd m_wndSplitter;
   std::map<CControlBar*, BYTE> m_shownBars;
   std::map<BYTE, CTPToolBar*> m_transportBars;  // by kind - 1
   std::vector<CTPToolBar*> m_transportOrder;     // in creation order

@@ -103,6 +103,17 @@ HRESULT CMainFrame::TranslatePluginKey(MSG* message) {
   return TranslateAssignedKey(&forFrame) ? S_OK : E_FAIL;
 }
 
+int CMainFrame::OnZoomButton(CWnd* parent, UINT id) {
+  auto* frame = dynamic_cast<CMainFrame*>(parent);
+  if (!frame) return 0;
+  frame->BlockArea().Zoom(static_cast<int>(id));
+  return 1;
+}
+
+void CMainFrame::EnableSplitterButton(UINT id, BOOL enable) {
+  if (m_wndSplitter.m_hWnd) m_wndSplitter.EnableButton(id, enable);
+}
+
 void CMainFrame::ResizeParamPane(int pixels) {
   if (!m_wndSplitter.m_hWnd) return;
   int ideal = 0, minimum = 0;

@@ -302,6 +302,7 @@ void CTrkBlkView::LoadProfile() {
   if (CTrkParamView* params = GetParamView()) params->SetRowZoom(m_zoomY);
   if (m_hasSection) m_cond->SendSectionZoom(m_roll->m_originX);
   UpdateHorizontalRange();
+  PublishZoomButtons();
   LoadSections();
 }
 
@@ -328,6 +329,7 @@ void CTrkBlkView::OnSize(UINT type, int cx, int cy) {
   LayoutPanes(cx, cy);
   m_buttons[0] = m_zoomX < ComputeZoomMaximum();
   UpdateHorizontalRange();
+  PublishZoomButtons();
 }
 
 void CTrkBlkView::ZoomHorizontally(BOOL larger) {
@@ -338,6 +340,7 @@ void CTrkBlkView::ZoomHorizontally(BOOL larger) {
   if (m_roll) m_roll->SetZoom(m_zoomX);
   if (m_hasSection) m_cond->SendSectionZoom(m_roll->m_originX);
   UpdateHorizontalRange();
+  PublishZoomButtons();
   SaveProfile();
 }
 
@@ -355,6 +358,7 @@ void CTrkBlkView::ZoomVertically(BOOL larger) {
       m_roll->Invalidate(FALSE);
     }
   }
+  PublishZoomButtons();
   SaveProfile();
 }
 
@@ -367,6 +371,14 @@ void CTrkBlkView::SetRowZoom(int level) {
     m_roll->ClearDrawingCache();
     m_roll->Invalidate(FALSE);
   }
+  PublishZoomButtons();
+}
+
+// The frame's zoom buttons show which way each zoom can still go.
+void CTrkBlkView::PublishZoomButtons() {
+  auto* frame = dynamic_cast<ITrackWindowFrame*>(GetParentFrame());
+  if (!frame) return;
+  for (UINT id = ID_ZOOM_X_LARGER; id <= ID_ZOOM_Y_SMALLER; ++id) frame->EnableSplitterButton(id, m_buttons[id - ID_ZOOM_X_LARGER]);
 }
 
 void CTrkBlkView::UpdateHorizontalRange() {

@@ -60,6 +60,7 @@ class CTrkBlkView : public CView {
   // bar's range reaching `total` pixels, its position y in 20-pixel units rounded up.
   void ScrollRowsTo(int y, int total);
   void UpdateHorizontalRange();
+  void PublishZoomButtons();
   int GetHScrollPos() const { return m_hPos; }
   int GetHScrollMax() const { return m_hMax; }
   int GetVScrollPos() const { return m_vPos; }

@@ -317,6 +317,9 @@ void PluginPass(CBrevanoDoc* doc, CPluginManager* plugins, std::deque<ScheduledE
     ScheduledEvent e;
     e.tick = std::max(d.time, doc->Transport().tb.lastSent);
     e.track = entry->event.track;
+    // What a song plug-in plays of its own names no track: it sounds as the conductor's, as
+    // the clicks do, on the port its record gives.
+    if (!e.track && !track) e.track = doc->GetConductorTrack();
     e.source = TrackNumber(*doc, e.track);
     e.port = static_cast<WORD>(entry->event.port);
     e.channel = entry->event.channel;
@@ -486,6 +489,24 @@ void PlayedChunkPass(CBrevanoDoc* doc, CPluginManager* plugins, int from, int to
   PluginPass(doc, plugins, chunk, from, to, (flags & ~RANGE_SONG) | MPOCCASION_REALTIME, 0, nullptr, 0, processed);
 }
 
+// Sends the processed records due by tick t.
+void SendDue(CBrevanoDoc* doc, int t) {
+  DocTransport& rt = doc->Transport();
+  while (!rt.processed.empty() && rt.processed.front().tick <= t) {
+    ScheduledEvent e = std::move(rt.processed.front());
+    rt.processed.pop_front();
+    SendScheduledEvent(doc, e, e.tick);
+    MonitorSent(doc, e);
+    // The soft synths get every record at its tick.
+    if (AudioStreamClient* audio = rt.audio; audio && audio->GetFeed()) {
+      SongEventData d = e.event;
+      d.data = e.bytes.empty() ? nullptr : e.bytes.data();
+      audio->FeedSongEvent(d, e.port, e.track, e.channel < 16 ? static_cast<int>(e.channel) : -1, e.tick,
+                           FEED_TIMED);
+    }
+  }
+}
+
 void Dispatch(CBrevanoDoc* doc, int from, int to) {
   DocTransport& rt = doc->Transport();
   auto& offs = rt.pendingOffs;
@@ -505,19 +526,7 @@ void Dispatch(CBrevanoDoc* doc, int from, int to) {
       offs.erase(offs.begin() + static_cast<long>(i));
       doc->ScheduleShortEvent(o.source, o.port, t, o.status, o.note, o.velocity);
     }
-    while (!rt.processed.empty() && rt.processed.front().tick <= t) {
-      ScheduledEvent e = std::move(rt.processed.front());
-      rt.processed.pop_front();
-      SendScheduledEvent(doc, e, e.tick);
-      MonitorSent(doc, e);
-      // The soft synths get every record at its tick.
-      if (AudioStreamClient* audio = rt.audio; audio && audio->GetFeed()) {
-        SongEventData d = e.event;
-        d.data = e.bytes.empty() ? nullptr : e.bytes.data();
-        audio->FeedSongEvent(d, e.port, e.track, e.channel < 16 ? static_cast<int>(e.channel) : -1, e.tick,
-                             FEED_TIMED);
-      }
-    }
+    SendDue(doc, t);
   }
 }
 
@@ -575,6 +584,9 @@ void CBrevanoDoc::ScheduleRange(int fromTick, int toTick, int64_t fromTime, int6
     }
   }
   Dispatch(this, fromTick, toTick);
+  // What the plug-ins played at a start or stop marker goes out at its tick: after a stop or a
+  // jump the schedule does not pass that tick again.
+  if (!(flags & RANGE_SONG) && (flags & (RANGE_START | RANGE_STOP_MASK))) SendDue(this, toTick);
   QueueTransportRecord(toTick, toTick - m_rt->tb.lastSent, REC_RANGE_END);
   MonitorRangeEnd(this, toTick, audio && (flags & RANGE_STOP_MASK) ? 127 : 0);
   if (audio) audio->AdvanceSchedule(fromTime, toTime, TRUE);

@@ -167,6 +167,14 @@ void CArchive::Flush() {
   }
 }
 
+ULONGLONG CArchive::GetBytesLeft() const {
+  if (!IsLoading()) return 0;
+  const ULONGLONG buffered = static_cast<ULONGLONG>(m_lpBufMax - m_lpBufCur);
+  if (!m_pFile) return buffered;
+  const ULONGLONG length = m_pFile->GetLength(), position = m_pFile->GetPosition();
+  return buffered + (length > position ? length - position : 0);
+}
+
 UINT CArchive::GetObjectSchema() {
   UINT nResult = m_nObjectSchema;
   m_nObjectSchema = static_cast<UINT>(-1);

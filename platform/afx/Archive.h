@@ -128,6 +128,9 @@ class CArchive {
   }
   // Storing: hands the buffer to the file. Loading: gives unread buffered bytes back to it.
   void Flush();
+  // Loading: the bytes still to be read, buffered or in the file (a count read from the
+  // archive is bounded by them before anything is made for it).
+  ULONGLONG GetBytesLeft() const;
   void Close();
   // Closes without flushing or throwing (after a failure).
   void Abort();

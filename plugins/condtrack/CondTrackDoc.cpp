@@ -1,6 +1,7 @@
 #include "plugins/condtrack/CondTrackDoc.h"
 
 #include "framework/doc/PlugModule.h"
+#include "framework/section/PlugSysPropPage.h"
 #include "platform/com/Com.h"
 #include "platform/com/Register.h"
 #include "platform/win32/CodePage.h"
@@ -19,14 +20,7 @@ void* CCondTrackDoc::FindInterface(REFIID iid) {
   return CFollowDoc::FindInterface(iid);
 }
 
-STDMETHODIMP CCondTrackDoc::PagesPart::GetPages(CAUUID* pages) {
-  if (!pages) return E_POINTER;
-  pages->cElems = 1;
-  pages->pElems = static_cast<GUID*>(CoTaskMemAlloc(sizeof(GUID)));
-  if (!pages->pElems) return E_OUTOFMEMORY;
-  pages->pElems[0] = condtrack::kPage;
-  return S_OK;
-}
+STDMETHODIMP CCondTrackDoc::PagesPart::GetPages(CAUUID* pages) { return SectionPages(pages, condtrack::kPage); }
 
 STDMETHODIMP CCondTrackDoc::DocumentPart::GetDocument(void** document) {
   if (!document) return E_POINTER;
@@ -113,11 +107,6 @@ HRESULT TakeDocument(ULONG count, IUnknown** objects, CCondTrackDoc** document) 
   return hr;
 }
 
-WCHAR* TaskText(const char* text) {
-  const std::u16string wide = zep::ToUtf16(text ? text : "");
-  auto* copy = static_cast<WCHAR*>(CoTaskMemAlloc((wide.size() + 1) * sizeof(WCHAR)));
-  if (copy) std::memcpy(copy, wide.c_str(), (wide.size() + 1) * sizeof(WCHAR));
-  return copy;
-}
+WCHAR* TaskText(const char* text) { return SectionTaskText(text); }
 
 }  // namespace condtrack

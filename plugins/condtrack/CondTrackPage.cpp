@@ -16,10 +16,6 @@ END_MESSAGE_MAP()
 
 namespace {
 
-// The dialog-navigation style the window layer does not name.
-constexpr DWORD kExControlParent = 0x00010000;
-
-
 HRESULT NameOf(UINT first, int index, SectionText* out) {
   if (!out) return E_POINTER;
   if (index < 0 || index > 5) return E_FAIL;
@@ -47,46 +43,19 @@ HRESULT CCondTrackPropPage::OnSetObjects(ULONG count, IUnknown** objects) {
 }
 
 HRESULT CCondTrackPropPage::OnGetPageInfo(PROPPAGEINFO* info) {
-  info->cb = 28;
-  info->pszTitle = condtrack::TaskText("");
-  info->pszDocString = condtrack::TaskText("");
-  info->pszHelpFile = condtrack::TaskText("");
-  info->dwHelpContext = 0;
-  if (GetSafeHwnd()) {
-    CRect r;
-    GetWindowRect(&r);
-    info->size = SIZE{r.Width(), r.Height()};
-  } else {
-    info->size = SIZE{0, condtrack::kRulerHeight};
-  }
-  return S_OK;
+  return FillSectionPageInfo(info, condtrack::kRulerHeight);
 }
 
 BOOL CCondTrackPropPage::CreatePage(HWND parent, const RECT* rect) {
-  if (!m_document || GetSafeHwnd()) return FALSE;
-  m_document->Lock();
-  CCreateContext context;
-  context.m_pNewViewClass = RUNTIME_CLASS(CCondTrackView);
-  context.m_pCurrentDoc = m_document;
-  const CRect r = rect ? CRect(*rect) : CRect(0, 0, 0, condtrack::kRulerHeight);
-  const BOOL made = Create(nullptr, "", WS_CHILD, r, CWnd::FromHandle(parent), nullptr, kExControlParent, &context);
-  if (made) {
-    InitialUpdateFrame(m_document, TRUE);
-    m_view = dynamic_cast<CCondTrackView*>(GetActiveView());
-  }
-  m_document->Unlock();
-  if (made && !m_view) {
-    DestroyWindow();
-    return FALSE;
-  }
-  return made;
+  if (GetSafeHwnd()) return FALSE;
+  m_view = dynamic_cast<CCondTrackView*>(
+      CreateViewFrame(parent, rect, condtrack::kRulerHeight, RUNTIME_CLASS(CCondTrackView), m_document));
+  return m_view != nullptr;
 }
 
 BOOL CCondTrackPropPage::OnDeactivate() {
-  if (m_document) m_document->Lock();
-  if (GetSafeHwnd()) DestroyWindow();
+  DestroyViewFrame(m_document);
   m_view = nullptr;
-  if (m_document) m_document->Unlock();
   return TRUE;
 }
 

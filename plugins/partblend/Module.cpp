@@ -22,3 +22,12 @@ const WindowPluginRegistration kRegistration = {&CLSID_PartBlendDoc, "MIDI Mixer
 
 ZEP_PLUGIN_APPLICATION(CPlugApp, theApp)
 ZEP_PLUGIN_EXPORTS(kClasses, kRegistration)
+
+ZEP_EXPORT BOOL ZepPartBlendPanes(HWND host, HWND* channels, HWND* master) {
+  AFX_MANAGE_STATE(AfxGetStaticModuleState());
+  CPartBlendPropPage* page = CPartBlendPropPage::InWindow(host);
+  if (!page || !channels || !master) return FALSE;
+  *channels = page->m_panes.m_channels.GetSafeHwnd();
+  *master = page->m_panes.m_master.GetSafeHwnd();
+  return TRUE;
+}

@@ -11,6 +11,9 @@ constexpr bool kBlackKey[12] = {false, true, false, true, false, false, true, fa
 BEGIN_MESSAGE_MAP(CKeyboardWnd, CRollWnd)
   ON_WM_LBUTTONDOWN()
   ON_WM_LBUTTONUP()
+  ON_WM_MOUSEMOVE()
+  ON_WM_LBUTTONDBLCLK()
+  ON_WM_CAPTURECHANGED()
 END_MESSAGE_MAP()
 
 int CKeyboardWnd::PitchAt(int y) const { return m_notes->PitchFromY(y + m_originY); }
@@ -41,14 +44,48 @@ void CKeyboardWnd::Draw(CDC* pDC, const CRect& clip) {
   pDC->FillSolidRect(client.right - 1, clip.top, 1, clip.Height(), RGB(128, 128, 128));
 }
 
+void CKeyboardWnd::Play(int pitch) {
+  if (pitch == m_sounding) return;
+  Stop();
+  if (m_notes->SendKey(pitch, TRUE)) m_sounding = pitch;
+}
+
+void CKeyboardWnd::Stop() {
+  if (m_sounding < 0) return;
+  m_notes->SendKey(m_sounding, FALSE);
+  m_sounding = -1;
+}
+
 void CKeyboardWnd::OnLButtonDown(UINT, CPoint point) {
   m_pressPitch = PitchAt(point.y);
+  m_moved = false;
+  Play(m_pressPitch);
   SetCapture();
 }
 
+void CKeyboardWnd::OnMouseMove(UINT, CPoint point) {
+  if (m_pressPitch < 0 || GetCapture() != this) return;
+  const int pitch = PitchAt(point.y);
+  if (pitch != m_pressPitch) m_moved = true;
+  Play(pitch);
+}
+
 void CKeyboardWnd::OnLButtonUp(UINT, CPoint point) {
-  if (GetCapture() == this) ReleaseCapture();
-  if (m_pressPitch < 0) return;
-  m_notes->SelectPitchRange(m_pressPitch, PitchAt(point.y));
+  const int from = m_pressPitch;
   m_pressPitch = -1;
+  if (GetCapture() == this) ReleaseCapture();
+  Stop();
+  // A press without a drag plays the key and selects nothing.
+  if (from >= 0 && (m_moved || PitchAt(point.y) != from)) m_notes->SelectPitchRange(from, PitchAt(point.y));
+}
+
+void CKeyboardWnd::OnCaptureChanged(CWnd*) {
+  if (m_pressPitch < 0) return;
+  m_pressPitch = -1;
+  Stop();
+}
+
+void CKeyboardWnd::OnLButtonDblClk(UINT, CPoint point) {
+  const int pitch = PitchAt(point.y);
+  m_notes->SelectPitchRange(pitch, pitch);
 }

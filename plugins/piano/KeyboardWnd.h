@@ -1,6 +1,7 @@
 // The keyboard left of the notes: one key per pitch row, scrolled with the note pane, the C keys
-// named (C3 or C4 for middle C as the frame's option says). A press selects the notes of its
-// pitch; a drag over the keys selects the notes of the pitch range.
+// named (C3 or C4 for middle C as the frame's option says). A held key sounds through the song's
+// output; a drag over the keys selects the notes of the pitch range, a double click those of
+// one pitch.
 #pragma once
 
 #include "framework/view/RollWnd.h"
@@ -16,9 +17,17 @@ class CKeyboardWnd : public CRollWnd {
  protected:
   afx_msg void OnLButtonDown(UINT flags, CPoint point);
   afx_msg void OnLButtonUp(UINT flags, CPoint point);
+  afx_msg void OnMouseMove(UINT flags, CPoint point);
+  afx_msg void OnLButtonDblClk(UINT flags, CPoint point);
+  afx_msg void OnCaptureChanged(CWnd* window);
   DECLARE_MESSAGE_MAP()
 
  private:
+  // The key sounding, one at a time; -1 when none.
+  void Play(int pitch);
+  void Stop();
   CNoteRollWnd* m_notes;
   int m_pressPitch = -1;
+  int m_sounding = -1;
+  bool m_moved = false;
 };

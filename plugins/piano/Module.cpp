@@ -1,6 +1,7 @@
 // The piano roll's module: its two classes, its registration under the display name of its
 // string table, and the entry points through which the tests reach its windows.
 #include <cstring>
+#include <vector>
 
 #include "framework/doc/PlugApp.h"
 #include "framework/doc/PlugModule.h"
@@ -137,4 +138,49 @@ ZEP_EXPORT int ZepPianoBlockList(HWND host, int select, int* current) {
   if (select >= 0) page->SetBlockSel(select);
   if (current) *current = page->m_blockCombo.GetCurSel();
   return page->m_blockCombo.GetCount();
+}
+
+namespace {
+class StateOfCommand : public CCmdUI {
+ public:
+  void Enable(BOOL on) override {
+    enabled = on;
+    m_bEnableChanged = TRUE;
+  }
+  void SetCheck(int check) override { checked = check; }
+  BOOL enabled = TRUE;
+  int checked = 0;
+};
+
+void CollectCommands(CPianoPropPage* page, CMenu* menu, std::vector<UINT>& out) {
+  page->OnPrepareMenu(menu);
+  for (int i = 0; i < menu->GetMenuItemCount(); ++i) {
+    if (CMenu* inner = menu->GetSubMenu(i)) CollectCommands(page, inner, out);
+    else if (const UINT id = menu->GetMenuItemID(i); id != 0 && id != static_cast<UINT>(-1)) out.push_back(id);
+  }
+}
+}  // namespace
+
+ZEP_EXPORT BOOL ZepPianoCommandState(HWND host, UINT command, int* enabled, int* checked) {
+  AFX_MANAGE_STATE(AfxGetStaticModuleState());
+  CPianoPropPage* page = PageIn(host);
+  if (!page) return FALSE;
+  StateOfCommand state;
+  state.m_nID = command;
+  state.DoUpdate(page, TRUE);
+  if (enabled) *enabled = state.enabled;
+  if (checked) *checked = state.checked;
+  return TRUE;
+}
+
+ZEP_EXPORT int ZepPianoMenuCommands(HWND host, UINT menuId, UINT* out, int max) {
+  AFX_MANAGE_STATE(AfxGetStaticModuleState());
+  CPianoPropPage* page = PageIn(host);
+  CMenu menu;
+  if (!page || !menu.LoadMenu(menuId)) return -1;
+  std::vector<UINT> ids;
+  CollectCommands(page, &menu, ids);
+  menu.DestroyMenu();
+  for (int i = 0; i < max && i < static_cast<int>(ids.size()); ++i) out[i] = ids[static_cast<size_t>(i)];
+  return static_cast<int>(ids.size());
 }

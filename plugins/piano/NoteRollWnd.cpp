@@ -6,6 +6,7 @@
 #include "framework/view/EditCmd.h"
 #include "framework/doc/ViewHints.h"
 #include "framework/view/EditTools.h"
+#include "framework/ui/EditorBars.h"
 #include "framework/view/GridBar.h"
 #include "framework/view/PaneTracker.h"
 #include "interfaces/MPAttach.h"
@@ -14,6 +15,7 @@
 #include "platform/afx/ui/App.h"
 #include "platform/afx/ui/Resource.h"
 #include "plugins/piano/PianoIds.h"
+#include "plugins/piano/PianoPropPage.h"
 
 using namespace zep::piano;
 
@@ -21,6 +23,8 @@ namespace {
 
 constexpr DWORD kLinkBlock = 4;
 constexpr DWORD kTaggedKind = 0x80000;
+constexpr UINT_PTR kAuditionTimer = 51;
+constexpr UINT kAuditionMs = 500;
 constexpr COLORREF kSelectedColour = RGB(0, 255, 213), kTaggedColour = RGB(0, 128, 128),
                    kRowColour = RGB(192, 192, 192), kOutlineColour = RGB(160, 160, 164),
                    kMeasureColour = RGB(96, 96, 96), kBeatColour = RGB(160, 160, 160), kGridColour = RGB(216, 216, 216);
@@ -149,6 +153,7 @@ BEGIN_MESSAGE_MAP(CNoteRollWnd, CEditorPane)
   ON_WM_MOUSEMOVE()
   ON_WM_LBUTTONDBLCLK()
   ON_WM_SETFOCUS()
+  ON_WM_CONTEXTMENU()
 END_MESSAGE_MAP()
 
 CNoteRollWnd::CNoteRollWnd(CPlugSysDoc* doc) : CEditorPane(doc) {
@@ -162,7 +167,7 @@ CNoteRollWnd::CNoteRollWnd(CPlugSysDoc* doc) : CEditorPane(doc) {
   SelectTool(0);
 }
 
-CNoteRollWnd::~CNoteRollWnd() = default;
+CNoteRollWnd::~CNoteRollWnd() { StopAudition(); }
 
 // ---------------------------------------------------------------- geometry
 
@@ -283,6 +288,10 @@ LRESULT CNoteRollWnd::OnDrain(WPARAM, LPARAM) {
 }
 
 void CNoteRollWnd::OnTimer(UINT_PTR id) {
+  if (id == kAuditionTimer) {
+    StopAuditionTimer();
+    return;
+  }
   if (id != kRetryTimer) {
     CEditorPane::OnTimer(id);
     return;
@@ -562,6 +571,124 @@ void CNoteRollWnd::OnSetFocus(CWnd* old) {
   if (m_caretShown) CreateCaret();
 }
 
+void CNoteRollWnd::OnContextMenu(CWnd*, CPoint point) {
+  CPoint inside = point;
+  ScreenToClient(&inside);
+  inside.x = std::max<LONG>(0, inside.x);
+  inside.y = std::max<LONG>(0, inside.y);
+  // The cursor comes to the point the menu is for.
+  MoveCaretTime(SnapToGrid(XToTime(inside.x + m_originX)), m_caretPitch);
+  PlaceCaret();
+  Invalidate(FALSE);
+  UpdateWindow();
+  if (auto* frame = dynamic_cast<CPianoPropPage*>(GetParentFrame())) frame->ShowNoteMenu(this, point);
+}
+
+// ---------------------------------------------------------------- audition
+
+int CNoteRollWnd::PlayChannel(DWORD trackChannel) {
+  if (trackChannel != static_cast<DWORD>(-1)) return static_cast<int>(trackChannel & 15);
+  auto* frame = dynamic_cast<CPianoPropPage*>(GetParentFrame());
+  const int box = frame && frame->m_gridBar.GetSafeHwnd() ? GetComboCurSel(&frame->m_gridBar) : 0;
+  return box > 0 ? box : 0;
+}
+
+BOOL CNoteRollWnd::SendEvent(tagMPEVENT record, BOOL fill) {
+  if (!m_pDoc) return FALSE;
+  if (fill) {
+    if (!m_track) return FALSE;
+    CDocAccess read(m_pDoc);
+    _MPTRACKINFO t{};
+    if (!read.IsOpen() || !m_pDoc->GetTrack(m_track, &t, 0)) return FALSE;
+    if (t.name) CoTaskMemFree(t.name);
+    record.port = t.port;
+    record.track = m_track;
+    if (t.channel != static_cast<DWORD>(-1)) record.channel = t.channel;
+  }
+  return SUCCEEDED(m_pDoc->CallHostObject(&record, 1));
+}
+
+BOOL CNoteRollWnd::PlayNote(int pitch, int velocity, int releaseVelocity) {
+  tagMPEVENT e{};
+  e.kind = MPEVENT_NOTE;
+  e.format = MPTIME_TICKS;
+  e.channel = static_cast<DWORD>(PlayChannel(static_cast<DWORD>(-1)));
+  e.bytes[0] = static_cast<BYTE>(std::clamp(pitch, 0, 127));
+  e.bytes[1] = static_cast<BYTE>(std::clamp(velocity, 1, 127));
+  e.bytes[2] = static_cast<BYTE>(std::clamp(releaseVelocity, 0, 127));
+  if (!SendEvent(e, TRUE)) return FALSE;
+  // Kept as sent, so its note-off goes where it went.
+  if (m_pDoc && m_track) {
+    CDocAccess read(m_pDoc);
+    _MPTRACKINFO t{};
+    if (read.IsOpen() && m_pDoc->GetTrack(m_track, &t, 0)) {
+      if (t.name) CoTaskMemFree(t.name);
+      e.port = t.port;
+      e.track = m_track;
+      if (t.channel != static_cast<DWORD>(-1)) e.channel = t.channel;
+    }
+  }
+  m_audition.push_back(e);
+  return TRUE;
+}
+
+BOOL CNoteRollWnd::PlayEvent(POSITION event) {
+  if (!m_pDoc || !m_track || !m_block) return FALSE;
+  tagMPEVENT e{};
+  {
+    CDocAccess read(m_pDoc);
+    if (!read.IsOpen() || !m_pDoc->GetEventEx(m_track, m_block, event, &e, MPFILTER_ALLKINDS)) return FALSE;
+  }
+  int pitch = e.bytes[0], velocity = e.bytes[1];
+  if (e.kind == kTaggedKind && IsTaggedDataEvent(e)) {
+    // The note's attached message goes first.
+    pitch = e.data[1];
+    velocity = e.data[2];
+    tagMPEVENT message{};
+    message.kind = MPEVENT_SYSEX;
+    message.format = MPTIME_TICKS;
+    message.length = e.length > 8 ? e.length - 8 : 0;
+    message.data = e.data + 8;
+    SendEvent(message, TRUE);
+  } else if (e.kind != MPEVENT_NOTE) {
+    CEventTransform::ClearEventRecord(e);
+    return FALSE;
+  }
+  CEventTransform::ClearEventRecord(e);
+  return PlayNote(pitch, velocity, 64);
+}
+
+void CNoteRollWnd::StopAudition() {
+  for (tagMPEVENT e : m_audition) {
+    if (e.kind != MPEVENT_NOTE) continue;
+    e.kind = MPEVENT_NOTEOFF;
+    e.bytes[1] = e.bytes[2];
+    SendEvent(e, FALSE);
+  }
+  m_audition.clear();
+}
+
+void CNoteRollWnd::StopAuditionTimer() {
+  if (m_auditionTimer && GetSafeHwnd()) KillTimer(m_auditionTimer);
+  m_auditionTimer = 0;
+  StopAudition();
+}
+
+void CNoteRollWnd::StartAuditionTimer() {
+  if (GetSafeHwnd()) m_auditionTimer = SetTimer(kAuditionTimer, kAuditionMs, nullptr);
+}
+
+BOOL CNoteRollWnd::SendKey(int pitch, BOOL on) {
+  tagMPEVENT e{};
+  e.kind = MPEVENT_NOTE;
+  e.format = MPTIME_TICKS;
+  e.channel = static_cast<DWORD>(PlayChannel(static_cast<DWORD>(-1)));
+  e.bytes[0] = static_cast<BYTE>(std::clamp(pitch, 0, 127));
+  e.bytes[1] = on ? 120 : 0;
+  e.bytes[2] = 64;
+  return SendEvent(e, TRUE);
+}
+
 int CNoteRollWnd::PreviousNoteTime(int time, int pitch) const {
   const PianoBlockList* list = CurrentList();
   int found = -1;
@@ -595,10 +722,16 @@ void CNoteRollWnd::SelectNotesAtCaret() {
   std::vector<POSITION> at;
   for (const PianoNote& n : list->notes)
     if (n.start == m_caretTime && n.pitch == m_caretPitch) at.push_back(n.event);
-  CDocEdit edit(m_pDoc, "");
-  if (!edit.IsOpen()) return;
-  m_pDoc->ClearEventSelection();
-  for (POSITION event : at) m_pDoc->MarkEvent(track, block, &event);
+  {
+    CDocEdit edit(m_pDoc, "");
+    if (!edit.IsOpen()) return;
+    m_pDoc->ClearEventSelection();
+    for (POSITION event : at) m_pDoc->MarkEvent(track, block, &event);
+  }
+  if (at.empty()) return;
+  StopAuditionTimer();
+  for (POSITION event : at) PlayEvent(event);
+  StartAuditionTimer();
 }
 
 BOOL CNoteRollWnd::InsertPreviousNotes(const tagMPEVENT& record) {
@@ -824,10 +957,19 @@ BOOL CNoteRollWnd::InsertNote(const tagMPEVENT& note, LPCSTR undoName) {
     Tell(IDS_BEFORE_BLOCK);
     return FALSE;
   }
-  CDocEdit edit(m_pDoc, undoName);
-  if (!edit.IsOpen()) return FALSE;
-  // Song times in, block times in the song.
-  return m_pDoc->InsertEvent(m_track, m_block, &note, nullptr, TRUE);
+  BOOL inserted = FALSE;
+  {
+    CDocEdit edit(m_pDoc, undoName);
+    if (!edit.IsOpen()) return FALSE;
+    // Song times in, block times in the song.
+    inserted = m_pDoc->InsertEvent(m_track, m_block, &note, nullptr, TRUE);
+  }
+  if (inserted) {
+    StopAuditionTimer();
+    PlayNote(note.bytes[0], note.bytes[1], note.bytes[2]);
+    StartAuditionTimer();
+  }
+  return inserted;
 }
 
 tagMPEVENT CNoteRollWnd::PaletteNote(int time, int pitch) const {

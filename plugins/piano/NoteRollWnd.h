@@ -149,6 +149,23 @@ class CNoteRollWnd : public CEditorPane {
   void SetZoom(WORD ticksPerPixel) override;
   int m_caretTime = 0, m_caretPitch = 60;
 
+  // ---- audition through the host, on the current track's port and channel
+  // Sends a record; with fill it takes the current track's port, the track and its channel
+  // (the channel box's when the track's is "any") first. FALSE when the host refuses it.
+  BOOL SendEvent(tagMPEVENT record, BOOL fill);
+  // A note (or a tagged note: its message first) sounding until StopAudition.
+  BOOL PlayEvent(POSITION event);
+  BOOL PlayNote(int pitch, int velocity, int releaseVelocity);
+  // Note-offs for everything sounding, in the order it started.
+  void StopAudition();
+  void StopAuditionTimer();
+  // The sounding notes end after half a second.
+  void StartAuditionTimer();
+  // A key of the keyboard: note-on with velocity 120, or its note-off (velocity 0).
+  BOOL SendKey(int pitch, BOOL on);
+  // The channel a track plays on: its own, or the channel box's when it has none.
+  int PlayChannel(DWORD trackChannel);
+
   COleDataSource* CreateDragSource(CRollHit* hit) override;
   DROPEFFECT OnDragEnter(COleDataObject* data, DWORD keyState, int x, int y) override;
   DROPEFFECT OnDragOver(COleDataObject* data, DWORD keyState, int x, int y) override;
@@ -186,6 +203,7 @@ class CNoteRollWnd : public CEditorPane {
   afx_msg void OnMouseMove(UINT flags, CPoint point);
   afx_msg void OnLButtonDblClk(UINT flags, CPoint point);
   afx_msg void OnSetFocus(CWnd* old);
+  afx_msg void OnContextMenu(CWnd* window, CPoint point);
   DECLARE_MESSAGE_MAP()
 
  private:
@@ -200,6 +218,8 @@ class CNoteRollWnd : public CEditorPane {
   int m_dragStart = 0, m_dragPitch = 0, m_dragOffset = 0;
   bool m_dragFromHere = false;
   bool m_caretShown = false;
+  std::vector<tagMPEVENT> m_audition;
+  UINT_PTR m_auditionTimer = 0;
   friend class CPianoArrowTool;
   friend class CPianoPenTool;
 };

@@ -46,6 +46,15 @@ inline constexpr UINT ID_NOTE_PROPERTIES = 32847, ID_BLOCK_PROPERTIES = 32848;
 // The note property sheet: its caption and page template, and what a refused write says.
 inline constexpr UINT IDS_NOTE_PROPERTY = 106, IDD_NOTE_PAGE = 106, IDS_NOTE_NOT_WRITTEN = 505;
 
+// Edit > Select, Repeat, the Job submenu's placeholder and the MIDI plug-ins, Setup > Shortcut
+// Key, Help, measure play and the markers; the About dialog and the note pane's context menu.
+inline constexpr UINT ID_SELECT_SAME_TYPE = 40004, ID_SELECT_SAME_LOCATION = 40011, ID_JOB_PLACEHOLDER = 32828,
+                      ID_PLUGIN_FIRST = 50000, ID_PLUGIN_LAST = 50100, ID_SHORTCUT_KEY = 32774, ID_HELP_MANUAL = 57666,
+                      ID_HELP_INDEX = 57667, ID_ABOUT = 57664, ID_MEASURE_PLAY = 40310, ID_MARKER_PREVIOUS = 40320,
+                      ID_MARKER_NEXT = 40321;
+inline constexpr UINT IDD_ABOUT = 10023, IDR_CONTEXT_MENU = 10009, IDS_BLOCK_PROPERTY = 1063;
+inline constexpr char kHelpFileName[] = "Piano.html";
+
 // The profile section of the view and the frame.
 inline constexpr char kSettingsSection[] = "PianoView Setup";
 inline constexpr char kKeyFileName[] = "Piano2.stg";

@@ -38,3 +38,11 @@ inline constexpr char kPianoBlockListSymbol[] = "ZepPianoBlockList";
 inline constexpr char kPianoWindowsSymbol[] = "ZepPianoWindows";
 inline constexpr char kPianoFactsSymbol[] = "ZepPianoFacts";
 inline constexpr char kPianoTimeToXSymbol[] = "ZepPianoTimeToX";
+// A command's state as the frame's update handlers give it (a command without a handler is
+// disabled); FALSE without a page.
+using PianoCommandStateFn = BOOL (*)(HWND host, UINT command, int* enabled, int* checked);
+inline constexpr char kPianoCommandStateSymbol[] = "ZepPianoCommandState";
+// The commands of a menu resource (10000 the menu bar, 10009 the note pane's) with its submenus
+// completed as they are shown; the count, at most max written.
+using PianoMenuCommandsFn = int (*)(HWND host, UINT menu, UINT* out, int max);
+inline constexpr char kPianoMenuCommandsSymbol[] = "ZepPianoMenuCommands";

@@ -43,6 +43,21 @@ BEGIN_MESSAGE_MAP(CPianoPropPage, CScrlPlugPropPage)
   ON_COMMAND_RANGE(ID_INSERT_NOTE, ID_INSERT_SAME_MOVE, &CPianoPropPage::OnViewCommand)
   ON_COMMAND_RANGE(ID_FORWARD, ID_LOCATE_CURSOR, &CPianoPropPage::OnViewCommand)
   ON_COMMAND(ID_CURSOR_SHOW, &CPianoPropPage::OnCursor)
+  ON_COMMAND(ID_SHORTCUT_KEY, &CPianoPropPage::OnShortcutKey)
+  ON_COMMAND(ID_HELP_MANUAL, &CPianoPropPage::OnHelpManual)
+  ON_COMMAND(ID_HELP_INDEX, &CPianoPropPage::OnHelpIndex)
+  ON_COMMAND(ID_ABOUT, &CPianoPropPage::OnAbout)
+  ON_UPDATE_COMMAND_UI(ID_SHORTCUT_KEY, &CPianoPropPage::OnUpdateBox)
+  ON_UPDATE_COMMAND_UI(ID_HELP_MANUAL, &CPianoPropPage::OnUpdateBox)
+  ON_UPDATE_COMMAND_UI(ID_HELP_INDEX, &CPianoPropPage::OnUpdateBox)
+  ON_UPDATE_COMMAND_UI(ID_ABOUT, &CPianoPropPage::OnUpdateBox)
+  ON_COMMAND_RANGE(ID_PLUGIN_FIRST, ID_PLUGIN_LAST, &CPianoPropPage::OnPlugin)
+  ON_COMMAND_RANGE(ID_SELECT_SAME_TYPE, ID_SELECT_SAME_LOCATION, &CPianoPropPage::OnSelectCommand)
+  ON_UPDATE_COMMAND_UI_RANGE(ID_SELECT_SAME_TYPE, ID_SELECT_SAME_LOCATION, &CPianoPropPage::OnUpdateAlways)
+  ON_COMMAND(ID_BLOCK_PROPERTIES, &CPianoPropPage::OnBlockProperties)
+  ON_UPDATE_COMMAND_UI(ID_BLOCK_PROPERTIES, &CPianoPropPage::OnUpdateBlockProperties)
+  ON_COMMAND_RANGE(ID_MEASURE_PLAY, ID_MEASURE_PLAY, &CPianoPropPage::OnViewCommand)
+  ON_COMMAND_RANGE(ID_MARKER_PREVIOUS, ID_MARKER_NEXT, &CPianoPropPage::OnViewCommand)
   ON_UPDATE_COMMAND_UI(ID_CURSOR_SHOW, &CPianoPropPage::OnUpdateCursor)
   ON_COMMAND(ID_LINK, &CPianoPropPage::OnLink)
   ON_UPDATE_COMMAND_UI(ID_LINK, &CPianoPropPage::OnUpdateLink)
@@ -142,16 +157,21 @@ CString CPianoPropPage::KeyFilePath() const {
   return folder + GetKeyFileName();
 }
 
-void CPianoPropPage::BuildKeyCommands(BOOL defaults) {
+void CPianoPropPage::BuildKeyCommands(BOOL defaults, CKeyCommandGroupList* target) {
   CMenu menu;
   if (menu.LoadMenu(IDR_PIANO_MENU)) {
-    AddMenuCommands(&menu);
+    // The menus as they show: the Job submenu lists the plug-ins.
+    for (int i = 0; i < menu.GetMenuItemCount(); ++i)
+      if (CMenu* popup = menu.GetSubMenu(i))
+        for (int j = 0; j < popup->GetMenuItemCount(); ++j)
+          if (CMenu* inner = popup->GetSubMenu(j)) OnPrepareMenu(inner);
+    AddMenuCommands(&menu, target);
     menu.DestroyMenu();
   }
   for (const auto& range : kKeyRanges)
     for (UINT id = range[0]; id <= range[1]; ++id)
-      if (IsKeyCommand(id)) AddCommand(id);
-  if (defaults) ApplyAcceleratorResource(IDR_PIANO_KEYS);
+      if (IsKeyCommand(id)) AddCommand(id, target);
+  if (defaults) ApplyAcceleratorResource(IDR_PIANO_KEYS, target);
 }
 
 BOOL CPianoPropPage::CreatePage(HWND parent, const RECT* rect) {

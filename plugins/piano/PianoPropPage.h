@@ -42,12 +42,18 @@ class CPianoPropPage : public CScrlPlugPropPage, public zep::piano::PaletteBarOw
   virtual CRuntimeClass* GetViewClass() const { return RUNTIME_CLASS(CPianoView); }
   virtual BOOL RestoresParams() const { return TRUE; }
   virtual BOOL IsKeyCommand(UINT id) const { return TRUE; }
+  // The manual beside the module.
+  virtual CString GetHelpFileName() const;
+  BOOL OnHelp() override;
+  void OnPrepareMenu(CMenu* menu) override;
+  // The note pane's context menu at a screen point; the chosen command comes back here.
+  void ShowNoteMenu(CWnd* pane, CPoint point);
   virtual void LoadSettings(LPCTSTR section);
   virtual void SaveSettings(LPCTSTR section);
   // The key file's path: the settings folder, else the module's folder.
   CString KeyFilePath() const;
   // The command list of the shortcut keys, with the default keys when asked.
-  void BuildKeyCommands(BOOL defaults);
+  void BuildKeyCommands(BOOL defaults, CKeyCommandGroupList* target = nullptr);
 
   // ---- the note palette
   // The palette's state (the defaults without a component) and, when asked, its note length
@@ -110,6 +116,14 @@ class CPianoPropPage : public CScrlPlugPropPage, public zep::piano::PaletteBarOw
   afx_msg void OnPaletteBar();
   afx_msg void OnUpdatePaletteBar(CCmdUI* ui);
   afx_msg void OnActivate(UINT state, CWnd* other, BOOL minimized);
+  afx_msg void OnShortcutKey();
+  afx_msg void OnHelpManual();
+  afx_msg void OnHelpIndex();
+  afx_msg void OnAbout();
+  afx_msg void OnPlugin(UINT id);
+  afx_msg void OnSelectCommand(UINT id);
+  afx_msg void OnBlockProperties();
+  afx_msg void OnUpdateBlockProperties(CCmdUI* ui);
   afx_msg void OnCursor();
   afx_msg void OnUpdateCursor(CCmdUI* ui);
   afx_msg void OnNoteProperties();

@@ -34,8 +34,14 @@ void CEmptySectionView::OnDraw(CDC* pDC) {
   pDC->FillSolidRect(&r, ::GetSysColor(COLOR_BTNFACE));
 }
 
+namespace {
+constexpr UINT_PTR kMeasurePlayTimer = 40;
+constexpr UINT kMeasurePlayPeriod = 50;
+}  // namespace
+
 BEGIN_MESSAGE_MAP(CPianoView, CScrlPlugView)
   ON_WM_DESTROY()
+  ON_WM_TIMER()
   ON_WM_MOUSEWHEEL()
 END_MESSAGE_MAP()
 
@@ -71,6 +77,10 @@ void CPianoView::OnUpdate(CView* sender, LPARAM hint, CObject* hintObject) {
     if (r.kind == MPNOTIFY_NOTEPALETTE) {
       if (auto* frame = dynamic_cast<CPianoPropPage*>(GetParentFrame())) frame->ApplyPaletteNotify(r);
       return;
+    }
+    if (r.kind == MPNOTIFY_TRANSPORT && !(r.value & 1) && m_measureTimer) {
+      KillTimer(m_measureTimer);
+      m_measureTimer = 0;
     }
     if (r.kind == MPNOTIFY_ZOOM) {
       switch (r.value) {
@@ -375,7 +385,51 @@ void CPianoView::OnActivateView(BOOL activate, CView* activeView, CView* deactiv
   CScrlPlugView::OnActivateView(activate, activeView, deactiveView);
 }
 
+void CPianoView::MeasurePlay() {
+  auto* doc = dynamic_cast<CPlugSysDoc*>(GetDocument());
+  CNoteRollWnd* notes = Notes();
+  DWORD transport = 0;
+  if (!doc || !notes || !doc->GetSongValueDD7(&transport) || (transport & 1)) return;
+  int start = 0;
+  if (notes->IsCaretShown()) start = notes->m_caretTime;
+  else if (!doc->GetCurrentTime(&start)) start = 0;
+  int measure = 0, beat = 0;
+  UINT tick = 0;
+  int64_t from = 0, to = 0;
+  if (!doc->TicksToPosition(start, &measure, &beat, &tick, MPTIME_TICKS, 0) ||
+      !doc->PositionToTicks(measure, 1, 0, &from, MPTIME_TICKS, 0) ||
+      !doc->PositionToTicks(measure + 1, 1, 0, &to, MPTIME_TICKS, 0))
+    return;
+  doc->SetCurrentTime(static_cast<int>(from));
+  m_measureEnd = to;
+  m_measureReturn = start;
+  if (doc->SetSongValueDD7(transport | 1)) m_measureTimer = SetTimer(kMeasurePlayTimer, kMeasurePlayPeriod, nullptr);
+}
+
+void CPianoView::OnTimer(UINT_PTR id) {
+  if (id != kMeasurePlayTimer || id != m_measureTimer) {
+    CScrlPlugView::OnTimer(id);
+    return;
+  }
+  auto* doc = dynamic_cast<CPlugSysDoc*>(GetDocument());
+  int now = 0;
+  if (!doc || !doc->GetCurrentTime(&now) || static_cast<int64_t>(now) <= m_measureEnd) return;
+  KillTimer(m_measureTimer);
+  m_measureTimer = 0;
+  DWORD transport = 0;
+  if (doc->GetSongValueDD7(&transport)) doc->SetSongValueDD7(transport & ~1u);
+  doc->SetCurrentTime(m_measureReturn);
+}
+
 void CPianoView::RunCommand(UINT id) {
+  if (id == ID_MEASURE_PLAY) {
+    MeasurePlay();
+    return;
+  }
+  if (id == ID_MARKER_PREVIOUS || id == ID_MARKER_NEXT) {
+    m_condTrackPane.MoveToMarker(id == ID_MARKER_NEXT);
+    return;
+  }
   if (id >= ID_CURSOR_UP && id <= ID_CURSOR_OCTAVE_DOWN) {
     if (MoveCursor(id) && Notes()) Notes()->SelectNotesAtCaret();
     return;

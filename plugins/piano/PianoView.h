@@ -60,12 +60,17 @@ class CPianoView : public CScrlPlugView {
   // The song position a grid step on, back, or to the cursor.
   void Locate(UINT command);
   void OnActivateView(BOOL activate, CView* activeView, CView* deactiveView) override;
+  // Plays the measure of the cursor (or the song position) and comes back where it started.
+  void MeasurePlay();
   void LoadViewSettings(LPCTSTR section);
   void SaveViewSettings(LPCTSTR section);
   virtual LPCTSTR GetSettingsSection() const;
   virtual int GetDefaultZoomY() const { return 6; }
 
   int m_initialPitch = 60;
+  UINT_PTR m_measureTimer = 0;
+  int64_t m_measureEnd = 0;
+  int m_measureReturn = 0;
 
  protected:
   // The zoom buttons' states for the zooms now set.
@@ -74,5 +79,6 @@ class CPianoView : public CScrlPlugView {
   void SyncRowsToPane();
   afx_msg void OnDestroy();
   afx_msg BOOL OnMouseWheel(UINT flags, short delta, CPoint point);
+  afx_msg void OnTimer(UINT_PTR id);
   DECLARE_MESSAGE_MAP()
 };

@@ -256,13 +256,27 @@ STDMETHODIMP FakeHost::Set(MPOBJECTID* ids, int level, const void* record, DWORD
       if (e->kind == MPEVENT_AUDIO) {
         std::memcpy(e->region, r->region, sizeof e->region);
       } else {
-        e->note = r->bytes[0];
-        e->velocity = r->bytes[1];
+        CopyFields(*e, *r);
       }
     }
     return S_OK;
   }
   return E_INVALIDARG;
+}
+
+// What a written record says of a channel or data event.
+void FakeHost::CopyFields(FakeEvent& e, const tagMPEVENT& r) {
+  if (r.kind == MPEVENT_AUDIO) return;
+  e.channel = r.channel;
+  if (r.kind & 0x3F0000) {
+    e.data.assign(r.data, r.data + (r.data ? r.length : 0));
+    return;
+  }
+  e.note = r.bytes[0];
+  e.velocity = r.bytes[1];
+  e.byte2 = r.bytes[2];
+  e.byte3 = r.bytes[3];
+  e.duration = r.duration;
 }
 
 STDMETHODIMP FakeHost::Insert(MPOBJECTID* ids, int level, const void* record) {
@@ -271,9 +285,11 @@ STDMETHODIMP FakeHost::Insert(MPOBJECTID* ids, int level, const void* record) {
     FakeBlock* b = BlockOf(ids->track, ids->block);
     if (!b) return MP_E_POSITION;
     const auto* r = static_cast<const tagMPEVENT*>(record);
-    if (failInsert) return E_FAIL;
+    if (failInsert || failInsertAfter == 0) return E_FAIL;
+    if (failInsertAfter > 0) --failInsertAfter;
     inserts.push_back(*r);
     FakeEvent& e = AddEvent(*b, r->time, r->kind);
+    CopyFields(e, *r);
     ids->event = Handle(&e);
     return S_OK;
   }

@@ -64,6 +64,7 @@ class __attribute__((visibility("hidden"))) FakeHost : public zep::com::Implemen
   // From this tick on a tick lasts half as long (a tempo doubling); -1: never.
   int64_t tempoChangeAt = -1;
   bool failSet = false, failInsert = false, failDelete = false;
+  int failInsertAfter = -1;  // inserts after this many more succeed are refused; -1: never
   DWORD transport = 0;  // the transport state word (bit 0: playing)
   std::string undoName, redoName;  // the steps GetUndoName names; empty: none
   int deletes = 0;      // event deletions asked for, refused ones included
@@ -131,6 +132,7 @@ class __attribute__((visibility("hidden"))) FakeHost : public zep::com::Implemen
   STDMETHODIMP FindConnectionPoint(REFIID iid, IConnectionPoint** out) override;
 
  private:
+  static void CopyFields(FakeEvent& e, const tagMPEVENT& r);
   FakeTrack* TrackOf(POSITION h);
   FakeBlock* BlockOf(POSITION track, POSITION h);
   FakeEvent* EventOf(POSITION track, POSITION block, POSITION h);

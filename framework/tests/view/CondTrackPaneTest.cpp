@@ -419,6 +419,7 @@ TEST_F(ControlView, EmbedsThePageOverTheWholeViewWithoutASite) {
   EXPECT_EQ(CRect(log->activatedRect), CRect(0, 0, 400, 100));
   EXPECT_EQ(log->shows, 1);
   EXPECT_FALSE(log->siteGiven);
+  EXPECT_EQ(log->headerWidth, 127) << "the lanes start where the editor's notes do";
   v->MoveWindow(0, 100, 300, 80, TRUE);
   EXPECT_EQ(CRect(log->movedRect), CRect(-2, -2, 302, 82));
   MSG f5{v->GetSafeHwnd(), WM_KEYDOWN, 0x74, 0, 0, {}};

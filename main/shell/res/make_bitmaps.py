@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes the main frame's tool bar bitmaps (24-bit BMP, 16 x 15 per button): simple glyphs."""
+"""Writes the main frame's tool bar and zoom button bitmaps (24-bit BMP, 16 x 15 per button): simple glyphs."""
 import struct, sys
 
 def bmp(path, glyphs):
@@ -9,7 +9,7 @@ def bmp(path, glyphs):
         for y, line in enumerate(g):
             for x, c in enumerate(line):
                 if c != '.':
-                    rows[y][i * 16 + x] = {'#': (0, 0, 0), 'r': (200, 0, 0), 'b': (0, 60, 170), 'g': (0, 130, 0)}[c]
+                    rows[y][i * 16 + x] = {'#': (0, 0, 0), 'r': (200, 0, 0), 'b': (0, 60, 170), 'g': (0, 130, 0), 'm': (128, 128, 128)}[c]
     pad = (4 - (w * 3) % 4) % 4
     data = b''.join(b''.join(struct.pack('BBB', b, g, r) for (r, g, b) in row) + b'\0' * pad for row in reversed(rows))
     head = b'BM' + struct.pack('<IHHI', 54 + len(data), 0, 0, 54)
@@ -28,6 +28,9 @@ rec = shape(lambda x, y: 'r' if (x - 7.5) ** 2 + (y - 7) ** 2 <= 16 else '.')
 grid = shape(lambda x, y: '#' if 1 <= y <= 13 and 1 <= x <= 14 and (x % 4 == 1 or y % 4 == 1) else '.')
 pen = shape(lambda x, y: 'b' if abs((14 - x) - y) <= 1 and 1 <= y <= 13 else '.')
 line = shape(lambda x, y: '#' if y == 7 and 2 <= x <= 13 else '.')
+def zoom(plus, colour):
+    # Two pixels thick, so that the faces keep their strokes when made smaller than 16 x 15.
+    return shape(lambda x, y: colour if (y in (6, 7) and 3 <= x <= 12) or (plus and x in (7, 8) and 2 <= y <= 11) else '.')
 DIGITS = {'0': '111101101101111', '1': '010110010010111', '2': '111001111100111', '3': '111001111001111',
           '4': '101101111001001', '5': '111100111001111', '6': '111100111101111', '7': '111001001001001',
           '8': '111101111101111', '9': '111101111001111'}
@@ -99,3 +102,5 @@ bmp(out + '/main.bmp', [page, folder, disk, play, stop, rec])
 bmp(out + '/grid.bmp', notes)
 bmp(out + '/tuplet.bmp', kinds)
 bmp(out + '/edit.bmp', [pen, line, pen, line, pen, line])
+for name, plus, colour in (('zoomin', True, '#'), ('zoomout', False, '#'), ('zoomin_off', True, 'm'), ('zoomout_off', False, 'm')):
+    bmp(out + '/' + name + '.bmp', [zoom(plus, colour)])

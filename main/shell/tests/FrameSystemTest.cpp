@@ -1,10 +1,13 @@
 // What the desktop and the plug-in windows ask of the main frame offscreen: the program's
 // activation, the end of the session, power and settings notices, the plug-in windows' keys, the
-// pane boundary and the draw/edit bar's interval.
+// pane boundary, the draw/edit bar's interval and the zoom buttons at the block area's bars.
 #include <gtest/gtest.h>
 
+#include "framework/view/ScrlBtn.h"
+#include "framework/view/SplitWnd.h"
 #include "main/shell/tests/ShellFixture.h"
 #include "main/song/BrevanoDoc.h"
+#include "main/trackwin/TrkBlkView.h"
 
 namespace {
 using zep::shell::test::App;
@@ -162,4 +165,51 @@ TEST_F(FrameSystemTest, ThePaneBoundaryMovesByTheAmountBothWays) {
     EXPECT_EQ(after, before + pixels);
   }
 }
+}  // namespace
+
+namespace {
+
+// The zoom buttons at the ends of the block area's bars zoom it, and are greyed at the limits.
+TEST_F(FrameSystemTest, TheSplittersZoomButtonsZoomTheBlockAreaAndGreyAtTheLimits) {
+  CMainFrame* f = NewSong();
+  ASSERT_NE(f, nullptr);
+  auto* splitter = dynamic_cast<CZoomSplitWnd*>(&f->Splitter());
+  ASSERT_NE(splitter, nullptr);
+  auto* view = dynamic_cast<CTrkBlkView*>(splitter->GetPane(0, 1));
+  ASSERT_NE(view, nullptr);
+  // Two at the block area's horizontal bar, zoom out first; two at its vertical bar.
+  ASSERT_EQ(splitter->m_columnButtons.at(1).size(), 2u);
+  ASSERT_EQ(splitter->m_rowButtons.at(0).size(), 2u);
+  CZoomBtn* across[] = {splitter->m_columnButtons[1][0], splitter->m_columnButtons[1][1]};
+  CZoomBtn* down[] = {splitter->m_rowButtons[0][0], splitter->m_rowButtons[0][1]};
+  EXPECT_EQ(across[0]->GetDlgCtrlID(), static_cast<int>(ID_ZOOM_X_LARGER));
+  EXPECT_EQ(across[1]->GetDlgCtrlID(), static_cast<int>(ID_ZOOM_X_SMALLER));
+  EXPECT_EQ(down[0]->GetDlgCtrlID(), static_cast<int>(ID_ZOOM_Y_SMALLER));
+  EXPECT_EQ(down[1]->GetDlgCtrlID(), static_cast<int>(ID_ZOOM_Y_LARGER));
+
+  // Zoomed in across until it can go no further: the zoom-in button greys, zoom out stays.
+  const int start = view->GetZoomX();
+  int presses = 0;
+  while (across[1]->IsWindowEnabled() && presses < 64) {
+    across[1]->Fire();
+    ++presses;
+  }
+  EXPECT_GT(presses, 0);
+  EXPECT_LT(view->GetZoomX(), start);
+  EXPECT_FALSE(across[1]->IsWindowEnabled());
+  EXPECT_TRUE(across[0]->IsWindowEnabled());
+  // One press out enables zoom in again.
+  across[0]->Fire();
+  EXPECT_TRUE(across[1]->IsWindowEnabled());
+
+  // Rows made as tall as they go: the taller-rows button greys.
+  presses = 0;
+  while (down[1]->IsWindowEnabled() && presses < 64) {
+    down[1]->Fire();
+    ++presses;
+  }
+  EXPECT_FALSE(down[1]->IsWindowEnabled());
+  EXPECT_TRUE(down[0]->IsWindowEnabled());
+}
+
 }  // namespace

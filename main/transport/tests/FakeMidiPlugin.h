@@ -24,6 +24,8 @@ class FakeMidiPlugin final : public IMPClientMode {
   // What to do with each event met in a call of those occasions: change the record (return
   // true to write it back), or set *drop to delete it.
   std::function<bool(tagMPEVENT&, DWORD occasions, bool* drop)> edit;
+  // Events to add in a call, as the plug-in's own output.
+  std::function<std::vector<tagMPEVENT>(const EventRange&)> add;
 
   FakeMidiPlugin(CPluginManager* manager, DWORD occasions) : m_manager(manager) {
     m_instance = new CPluginTable(manager);
@@ -90,6 +92,8 @@ class FakeMidiPlugin final : public IMPClientMode {
       }
       call.events.push_back(met);
     }
+    if (add)
+      for (const tagMPEVENT& e : add(*range)) events->Insert(nullptr, &e);
     std::lock_guard<std::mutex> g(m_lock);
     m_calls.push_back(std::move(call));
     return S_OK;

@@ -116,6 +116,59 @@ TEST_F(PluginPasses, TheSongsPlayedOutputPluginsSeeEachChunkBeforeItIsSentAndEve
   }
 }
 
+// Start and stop markers collect nothing but still reach the plug-ins, as empty slices with the
+// playback bit; what a plug-in adds at a stop goes out at the stop's tick.
+TEST_F(PluginPasses, StartStopAndLoopMarkersReachThePluginsAsEmptySlices) {
+  SongOf({Conductor(), Track(0, {Block(0, Bar(9), {Note(0, 0, 60, 100, 10)})})});
+  doc.SetLocatorRange({TRUE, Bar(2), Bar(3)});
+  constexpr DWORD kMarkers = MPOCCASION_START | MPOCCASION_STOP;
+  FakeMidiPlugin song(SongPlugins(), MPOCCASION_PLAYBACK | kMarkers);
+  FakeMidiPlugin track(TrackPlugins(1), MPOCCASION_PLAYBACK | kMarkers);
+  song.add = [](const EventRange& r) {
+    std::vector<tagMPEVENT> out;
+    if (!(r.occasions & MPOCCASION_STOP)) return out;
+    tagMPEVENT off{};
+    off.kind = EVK_NOTEOFF;
+    off.time = r.end;
+    off.format = MPTIME_TICKS;
+    off.port = 1;  // the song's port of the tracks
+    off.bytes[0] = 70;
+    out.push_back(off);
+    return out;
+  };
+  Attach();
+  ASSERT_TRUE(doc.SetPosition(0, FALSE));
+  engine.Clear();
+  engine.SetState(ENGINE_STATE_RUNNING);
+  ASSERT_EQ(doc.StartPlaybackA(), 1);
+  for (int i = 0; i < 8; ++i) doc.AdvanceSchedule(kHalfSecond);  // four seconds: the loop turns once
+  doc.StopPlayback(0);
+  struct Marker {
+    DWORD occasions;
+    int64_t tick;
+    bool operator==(const Marker&) const = default;
+  };
+  for (FakeMidiPlugin* p : {&song, &track}) {
+    std::vector<Marker> seen;
+    for (const auto& c : p->Calls()) {
+      if (!(c.occasions & kMarkers)) continue;
+      EXPECT_EQ(c.start, c.end);
+      EXPECT_TRUE(c.events.empty());
+      seen.push_back({c.occasions, c.start});
+    }
+    ASSERT_GE(seen.size(), 4u);
+    EXPECT_EQ(seen[0], (Marker{0x10001, 0}));
+    EXPECT_EQ(seen[1], (Marker{0x20001, Bar(3)}));
+    EXPECT_EQ(seen[2], (Marker{0x10001, Bar(2)}));
+    EXPECT_EQ(seen.back().occasions, 0x20001u);
+  }
+  // The song's note-off at the loop's end was sent there, on the port it named.
+  bool sentAtLoopEnd = false;
+  for (const auto& [tick, status, key, velocity] : MidiOut())
+    if ((status & 0xF0) == 0x80 && key == 70 && tick == Bar(3)) sentAtLoopEnd = true;
+  EXPECT_TRUE(sentAtLoopEnd);
+}
+
 class InputPasses : public PluginPasses {
  protected:
   void SetUp() override {

@@ -170,6 +170,14 @@ UINT TextCodePage(DcRec* d) {
 QString Text(DcRec* d, const char* s, int n) {
   if (!s) return QString();
   if (n < 0) n = static_cast<int>(strlen(s));
+  // A symbol font's bytes are its own codes, whatever the code page: each byte b is the
+  // character U+F000 + b, where a symbol font's table puts it (no byte then falls on a
+  // character the text layout drops, as it drops U+00AD).
+  if (const GdiObj* f = Obj(d->s.font); f && f->kind == GdiKind::Font && f->lf.lfCharSet == SYMBOL_CHARSET) {
+    QString t(n, QChar());
+    for (int i = 0; i < n; ++i) t[i] = QChar(static_cast<char16_t>(0xF000 + static_cast<unsigned char>(s[i])));
+    return t;
+  }
   bool ascii = true;
   for (int i = 0; i < n; ++i)
     if (static_cast<unsigned char>(s[i]) >= 0x80) { ascii = false; break; }

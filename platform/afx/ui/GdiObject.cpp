@@ -67,6 +67,8 @@ QString MapFace(const LOGFONT& lf) {
 QFont MakeFont(const LOGFONT& lf) {
   QFont f(MapFace(lf));
   f.setStyleStrategy(lf.lfQuality == ANTIALIASED_QUALITY ? QFont::PreferAntialias : QFont::PreferDefault);
+  // A symbol font draws its own glyphs or none: no other face fills in for a missing one.
+  if (lf.lfCharSet == SYMBOL_CHARSET) f.setStyleStrategy(QFont::StyleStrategy(f.styleStrategy() | QFont::NoFontMerging));
   int h = lf.lfHeight;
   if (h == 0) h = -12;
   if (h < 0) {

@@ -277,7 +277,8 @@ HMENU GetSubMenu(HMENU h, int pos) {
 UINT GetMenuState(HMENU h, UINT id, UINT flags) {
   MenuItem* it = FindItem(h, id, flags);
   if (!it) return static_cast<UINT>(-1);
-  UINT s = it->flags & (MF_GRAYED | MF_DISABLED | MF_CHECKED | MF_SEPARATOR | MF_POPUP | MF_OWNERDRAW | MF_DEFAULT | MF_RADIOCHECK);
+  UINT s = it->flags & (MF_GRAYED | MF_DISABLED | MF_CHECKED | MF_SEPARATOR | MF_POPUP | MF_OWNERDRAW | MF_DEFAULT |
+                        MF_RADIOCHECK | MF_MENUBARBREAK | MF_MENUBREAK);
   if (it->flags & MF_POPUP) s |= static_cast<UINT>(GetMenuItemCount(it->sub)) << 8;
   return s;
 }

@@ -10,12 +10,14 @@
 #include "plugins/condtrack/CondTrackPage.h"
 #include "plugins/condtrack/CondTrackView.h"
 #include "plugins/condtrack/EditPages.h"
-#include "plugins/condtrack/tests/SiteHost.h"
+#include "framework/tests/support/SiteHost.h"
 #include "platform/afx/ui/MessageLoop.h"
 #include "framework/doc/PlugApp.h"
 
 namespace condtrack::test {
 namespace {
+
+using zep::fwtest::SiteHost;
 
 class HostedSectionTest : public ::testing::Test {
  protected:

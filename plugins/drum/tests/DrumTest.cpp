@@ -30,6 +30,7 @@
 #include "plugins/drum/DrumIds.h"
 #include "main/host/tests/TestPluginClasses.h"
 #include "interfaces/Database.h"
+#include "framework/tests/hosted/LoopbackOut.h"
 #include "engine/CoreMain.h"
 #include "platform/media/midi/MidiDevices.h"
 #include "main/song/PortMap.h"
@@ -933,57 +934,18 @@ TEST_F(DrumWindow, NamesAndImagesFromTheDatabase) {
 // A row pressed and released on the real engine core: the key's note-on with velocity 120 and
 // then velocity 0, on the track's channel, through the track's port to the loopback device.
 TEST_F(DrumWindow, ARowClickPlaysItsKeyOnTheTracksChannel) {
-  void* made = nullptr;
-  ASSERT_EQ(com::CreateObject<engine::CBrevanoCoreMain>(nullptr, IID_IEngineCore, &made), S_OK);
-  auto* core = static_cast<IEngineCore*>(made);
-  auto& devices = media::MidiDevices::Instance();
-  const int out = devices.FirstLoopback();
-  ASSERT_EQ(core->SetMidiOutPortCount(out + 1), S_OK);
-  ASSERT_EQ(core->OpenMidiOut(out), S_OK);
-  std::mutex lock;
-  std::vector<std::vector<BYTE>> heard;
-  devices.SetLoopbackObserver([&](const media::MidiInput& in) {
-    if (in.device != out) return;
-    std::lock_guard<std::mutex> g(lock);
-    heard.emplace_back(in.bytes, in.bytes + in.length);
-  });
-  MidiPortData d;
-  d.type = PORT_DEVICE;
-  d.name = "Loopback MIDI 1";
-  d.device = static_cast<DWORD>(out);
-  d.present = d.open = 1;
-  const WORD port = m_doc->GetOutputPortMap()->AddPort(new CMidiPort(d));
-  ASSERT_NE(port, 0);
-  TrackData t;
-  ASSERT_TRUE(m_doc->GetTrackData(m_tracks[0], &t));
-  t.port = port;
-  t.channel = 9;
-  ASSERT_TRUE(m_doc->BeginUndo("port"));
-  m_doc->SetTrackData(m_tracks[0], &t, FALSE);
-  m_doc->EndUndo(TRUE);
-  m_doc->SetEngine(core);
+  fwtest::LoopbackOut out;
+  ASSERT_TRUE(out.Connect(m_doc, m_tracks[0], 9));
   const HWND frame = OpenDrum();
   ASSERT_NE(frame, nullptr);
   const int row = 33;
   const POINT at = RowPoint(frame, row);
   const HWND pane = Wnds(frame).instruments;
-  auto wait = [&](size_t n) {
-    for (int i = 0; i < 100; ++i) {
-      {
-        std::lock_guard<std::mutex> g(lock);
-        if (heard.size() >= n) return;
-      }
-      Settle();
-    }
-  };
   ::SendMessage(pane, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
-  wait(1);
+  out.Heard(1);
   ::SendMessage(pane, WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
-  wait(2);
-  m_doc->SetEngine(nullptr);
-  devices.SetLoopbackObserver(nullptr);
-  core->Release();
-  std::lock_guard<std::mutex> g(lock);
+  const std::vector<std::vector<BYTE>> heard = out.Heard(2);
+  out.Release();
   ASSERT_EQ(heard.size(), 2u);
   EXPECT_EQ(heard[0], (std::vector<BYTE>{0x99, static_cast<BYTE>(Q(frame, kDrumNoteOfRow, row)), 120}));
   // The release: velocity 0, sent as a note-on or a note-off of channel 10 as the output has it.

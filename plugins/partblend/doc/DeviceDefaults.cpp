@@ -81,23 +81,31 @@ const CDeviceDefaults* CDeviceDefaultsList::Device(int which) const {
 }
 
 int CDeviceDefaultsList::LookupKnobDefault(const MIXKNOBDEF& knob, int which, BYTE* value) const {
+  FindKnobDefault(knob, which, value);
+  return 1;
+}
+
+BOOL CDeviceDefaultsList::FindKnobDefault(const MIXKNOBDEF& knob, int which, BYTE* value) const {
   const CDeviceDefaults* d = Device(which);
   if (!d) {
     // With no device every knob's default is 0, as a controller's is.
-    if (which != 1 && which != 2) *value = 0;
-    return 1;
+    if (which != 1 && which != 2) {
+      *value = 0;
+      return TRUE;
+    }
+    return FALSE;
   }
   if (knob.kind == 0) {
     *value = d->m_controllers[knob.first & 0x7F];
-    return 1;
+    return TRUE;
   }
-  if (knob.kind != 1 && knob.kind != 2) return 1;
+  if (knob.kind != 1 && knob.kind != 2) return FALSE;
   for (const MIXDEFENTRY& e : knob.kind == 1 ? d->m_nrpn : d->m_rpn)
     if (e.first == knob.first && (e.second == 255 || e.second == knob.second)) {
       *value = e.value;
-      break;
+      return TRUE;
     }
-  return 1;
+  return FALSE;
 }
 
 BYTE CDeviceDefaultsList::GetControllerDefault(int controller, int which) const {

@@ -41,6 +41,8 @@ class CDeviceDefaultsList {
 
   // The knob's default (written only when the device has one; with no device 0). Always 1.
   int LookupKnobDefault(const MIXKNOBDEF& knob, int which, BYTE* value) const;
+  // The same, TRUE when a value was written.
+  BOOL FindKnobDefault(const MIXKNOBDEF& knob, int which, BYTE* value) const;
   // With no device: 64 for controller 10, else 0.
   BYTE GetControllerDefault(int controller, int which) const;
   // FALSE, nothing written, when the device's voice list has no line for the channel; with

@@ -3,6 +3,9 @@
 // frees; those the caller passes in slots 32, 33, 38 and 44 are task memory the document frees.
 #pragma once
 
+#include <vector>
+
+#include "platform/afx/String.h"
 #include "platform/com/Unknown.h"
 #include "plugins/partblend/doc/MixerSettings.h"
 #include "plugins/partblend/doc/MixerState.h"
@@ -11,6 +14,16 @@ ZEP_IID(IPartBlendDoc, 0x4410C723, 0xBBD7, 0x11D4, 0xA5, 0x69, 0x00, 0xB0, 0xD0,
 
 // A task-memory wide copy of the text (null when memory runs out).
 WCHAR* TaskWide(const CString& text);
+
+// The window side's port selector, as the document refills it: the port names and their
+// identifiers in list order, and the entry shown.
+class IPortListTarget {
+ public:
+  virtual void SetPorts(const std::vector<CString>& names, const std::vector<DWORD>& ids, int selected) = 0;
+
+ protected:
+  ~IPortListTarget() = default;
+};
 
 struct MIXKNOBREC {
   WCHAR* typeText;

@@ -9,6 +9,7 @@
 #include "framework/doc/Lists.h"
 #include "framework/doc/PlugApp.h"
 #include "framework/ui/KeyAssignDlg.h"
+#include "framework/ui/TimeEdit.h"
 #include "interfaces/MPGuids.h"
 #include "platform/afx/ui/App.h"
 #include "platform/afx/ui/Wnd.h"
@@ -84,7 +85,13 @@ class CPartBlendDoc::MixerPart final : public Part<IPartBlendDoc> {
     Doc()->TransmitParameters();
     return S_OK;
   }
-  STDMETHODIMP InsertParameters(int, int) override { return E_NOTIMPL; }
+  STDMETHODIMP InsertParameters(int trackNumber, int time) override {
+    ZEP_MIXER_STATE;
+    if (!Doc()->InsertParameters(trackNumber, time))
+      AfxMessageBox(LoadText(kStrInsertIncomplete, "Not every parameter could be written into the song."),
+                    MB_OK | MB_ICONEXCLAMATION);
+    return S_OK;
+  }
   STDMETHODIMP GetChannelsInUse(short* maskA, short* maskB, int withPort) override {
     ZEP_MIXER_STATE;
     WORD a = 0, b = 0;
@@ -233,9 +240,18 @@ class CPartBlendDoc::MixerPart final : public Part<IPartBlendDoc> {
     *found = 1;
     return S_OK;
   }
-  STDMETHODIMP GetTrackList(MIXTRACKENTRY**, int* count) override {
+  STDMETHODIMP GetTrackList(MIXTRACKENTRY** array, int* count) override {
+    ZEP_MIXER_STATE;
+    const std::vector<int> numbers = Doc()->BuildInsertTrackList();
     *count = 0;
-    return E_NOTIMPL;
+    *array = static_cast<MIXTRACKENTRY*>(CoTaskMemAlloc(numbers.size() * sizeof(MIXTRACKENTRY)));
+    if (!*array) return E_OUTOFMEMORY;
+    for (int n : numbers) {
+      CString text;
+      text.Format("%d", n);
+      (*array)[(*count)++] = {TaskWide(text), n};
+    }
+    return S_OK;
   }
   STDMETHODIMP GetParamSetNames(WCHAR*** names, int* count) override {
     ZEP_MIXER_STATE;
@@ -313,18 +329,42 @@ class CPartBlendDoc::MixerPart final : public Part<IPartBlendDoc> {
     *ok = 0;
     return S_OK;
   }
-  STDMETHODIMP RefillPortSelector(HWND window) override { return window ? E_FAIL : E_INVALIDARG; }
-  STDMETHODIMP SetInsertTimeField(int time, int, int, int* newTime) override {
-    *newTime = time;
-    return E_NOTIMPL;
+  STDMETHODIMP RefillPortSelector(HWND window) override {
+    ZEP_MIXER_STATE;
+    if (!window) return E_INVALIDARG;
+    auto* target = dynamic_cast<IPortListTarget*>(CWnd::FromHandlePermanent(window));
+    if (!target) return E_FAIL;
+    // The host's list as it is now.
+    std::vector<CString> names;
+    std::vector<DWORD> ids;
+    Doc()->ReadPortList(names, ids);
+    const auto at = std::find(ids.begin(), ids.end(), Doc()->m_currentPortId);
+    target->SetPorts(names, ids, static_cast<int>((at == ids.end() ? ids.end() - 1 : at) - ids.begin()));
+    return S_OK;
   }
-  STDMETHODIMP SpinInsertTime(int time, int, int, int* newTime) override {
-    *newTime = time;
-    return E_NOTIMPL;
+  STDMETHODIMP SetInsertTimeField(int time, int value, int field, int* newTime) override {
+    ZEP_MIXER_STATE;
+    CTimeEdit edit(Doc(), time, 1);
+    edit.OnFieldChanged(value, field & 0xFF);
+    *newTime = edit.GetPosition();
+    return S_OK;
   }
-  STDMETHODIMP FormatInsertTime(int, WCHAR** measure, WCHAR** beat, WCHAR** tick) override {
-    *measure = *beat = *tick = nullptr;
-    return E_NOTIMPL;
+  STDMETHODIMP SpinInsertTime(int time, int delta, int field, int* newTime) override {
+    ZEP_MIXER_STATE;
+    CTimeEdit edit(Doc(), time, 1);
+    edit.OnSpin(delta, field & 0xFF);
+    *newTime = edit.GetPosition();
+    return S_OK;
+  }
+  STDMETHODIMP FormatInsertTime(int time, WCHAR** measure, WCHAR** beat, WCHAR** tick) override {
+    ZEP_MIXER_STATE;
+    CTimeEdit edit(Doc(), time, 1);
+    CString texts[3];
+    edit.Format(texts);
+    *measure = TaskWide(texts[0]);
+    *beat = TaskWide(texts[1]);
+    *tick = TaskWide(texts[2]);
+    return S_OK;
   }
   STDMETHODIMP GetModuleFilePath(WCHAR* name, WCHAR** path, int dataFolder) override {
     ZEP_MIXER_STATE;
@@ -553,20 +593,22 @@ void CPartBlendDoc::ReadTicksPerQuarter() {
 
 // ---------------------------------------------------------------- ports
 
-void CPartBlendDoc::RefreshPortList() {
-  m_portNames.clear();
-  m_portIds.clear();
+void CPartBlendDoc::RefreshPortList() { ReadPortList(m_portNames, m_portIds); }
+
+void CPartBlendDoc::ReadPortList(std::vector<CString>& names, std::vector<DWORD>& ids) const {
+  names.clear();
+  ids.clear();
   MPPORTLIST list{};
   if (m_pServices && SUCCEEDED(m_pServices->GetPortList(TRUE, &list))) {
     for (DWORD i = 0; i < list.count && list.entries[i].port != 0; ++i) {
-      m_portIds.push_back(list.entries[i].port);
-      m_portNames.emplace_back(list.entries[i].name ? CString(list.entries[i].name) : CString());
+      ids.push_back(list.entries[i].port);
+      names.emplace_back(list.entries[i].name ? CString(list.entries[i].name) : CString());
     }
     for (DWORD i = 0; i < list.count; ++i) CoTaskMemFree(list.entries[i].name);
     CoTaskMemFree(list.entries);
   }
-  m_portNames.push_back(NoPortName());
-  m_portIds.push_back(0);
+  names.push_back(NoPortName());
+  ids.push_back(0);
 }
 
 int CPartBlendDoc::PortIndexOfId(DWORD id) const {
@@ -629,22 +671,23 @@ MIXMASTER CPartBlendDoc::GetMaster() {
 }
 
 template <class F>
-BOOL CPartBlendDoc::WalkMidiTracks(F each) {
+BOOL CPartBlendDoc::WalkMidiTracks(F each, DWORD filter) {
   // Inside an open edit the walk joins it.
   CDocAccess access(this);
   if (!access.IsOpen()) return FALSE;
   POSITION track = nullptr, next = nullptr;
   _MPTRACKINFO t{};
-  BOOL ok = GetFirstTrack(&track, &t, &next, kMidiTracks);
+  BOOL ok = GetFirstTrack(&track, &t, &next, filter);
   // The first track the host returns is the conductor track.
   bool conductor = true;
-  for (; ok && track; ok = next ? GetNextTrack(&track, &t, &next, kMidiTracks) : FALSE) {
+  for (; ok && track; ok = next ? GetNextTrack(&track, &t, &next, filter) : FALSE) {
     CoTaskMemFree(t.name);
     t.name = nullptr;
     if (t.attach) t.attach->Release();
     t.attach = nullptr;
     if (conductor) {
       conductor = false;
+      if (!next) break;
       continue;
     }
     if (!each(track, t)) return FALSE;
@@ -889,6 +932,149 @@ void CPartBlendDoc::TransmitParameters() {
         SendEvent(port, c, MPEVENT_CONTROL, controller, value, 0, 0);
     }
   }
+}
+
+// ---------------------------------------------------------------- Insert Parameters
+
+std::vector<int> CPartBlendDoc::BuildInsertTrackList() {
+  constexpr DWORD kListFilter = 18;
+  std::vector<int> numbers;
+  int last = 0;
+  WalkMidiTracks(
+      [&](POSITION track, const _MPTRACKINFO& t) {
+        last = static_cast<int>(t.index);
+        POSITION block = nullptr, blockNext = nullptr;
+        _MPBLOCKINFO b{};
+        const BOOL any = GetFirstBlock(track, &block, &b, &blockNext, kListFilter) && block;
+        CoTaskMemFree(b.name);
+        if (b.attach) b.attach->Release();
+        if (!any || (t.port == m_currentPortId && t.channel < 16)) numbers.push_back(last);
+        return TRUE;
+      },
+      kListFilter);
+  numbers.push_back(last + 1);
+  return numbers;
+}
+
+POSITION CPartBlendDoc::FindInsertTrack(int channel, int trackNumber) {
+  POSITION found = nullptr;
+  const DWORD port = m_currentPortId;
+  WalkMidiTracks([&](POSITION track, const _MPTRACKINFO& t) {
+    if (t.port == port && t.channel == static_cast<DWORD>(channel) && static_cast<int>(t.index) >= trackNumber) {
+      found = track;
+      return FALSE;
+    }
+    return TRUE;
+  });
+  return found;
+}
+
+int CPartBlendDoc::IntervalTicks(int n) {
+  int64_t a = 0, b = 0;
+  const DWORD format = static_cast<DWORD>(m_clientMode);
+  if (!m_pTimeInfo || FAILED(m_pTimeInfo->PositionToTime(1, 1, 1, &a, format, 0)) ||
+      FAILED(m_pTimeInfo->PositionToTime(1, 1, 0, &b, format, 0)))
+    return n;
+  return static_cast<int>(n * (a - b));
+}
+
+BOOL CPartBlendDoc::InsertParameters(int trackNumber, int time) {
+  const CString undo = LoadText(kStrInsertParameters, "Insert Parameters");
+  if (!BeginEdit(undo.ToWide().c_str())) return TRUE;
+  CDocAccess access(this);
+  if (!access.IsOpen()) {
+    EndEdit(TRUE);
+    return TRUE;
+  }
+  MIXPARAMSET set;
+  BOOL differences;
+  int which;
+  {
+    CLockGuard lock(this);
+    differences = m_options.prmInsDiff == 1;
+    which = m_options.prmInsDiffType;
+    set = m_sets.Current();
+    m_state.TakeSnapshot();
+  }
+  const int interval = IntervalTicks(static_cast<int>(m_options.prmInsEvntIntvl));
+  int nextIndex = trackNumber;
+  int64_t offset = 0;
+  BOOL ok = TRUE;
+  for (int c = 0; c < 16 && ok; ++c) {
+    MIXSTRIP s;
+    {
+      CLockGuard lock(this);
+      s = m_state.GetSnapshotStrip(c);
+    }
+    POSITION track = nullptr, block = nullptr;
+    // One event of channel c at the running offset; the channel's track and "Mix" block are
+    // made for its first one.
+    auto write = [&](DWORD kind, int d1, int d2, int d3) {
+      if (!block) {
+        track = FindInsertTrack(c, trackNumber);
+        if (!track) {
+          _MPTRACKINFO t{};
+          t.type = 2;
+          t.port = m_currentPortId;
+          t.channel = static_cast<DWORD>(c);
+          t.index = static_cast<DWORD>(nextIndex);
+          if (!InsertTrack(&track, &t)) return FALSE;
+          ++nextIndex;
+        }
+        _MPBLOCKINFO b{};
+        b.type = 2;
+        b.start = time;
+        b.end = time + m_ticksPerQuarter;
+        b.format = MPTIME_TICKS;
+        b.name = const_cast<WCHAR*>(u"Mix");
+        if (!InsertBlock(track, &block, &b) || !block) return FALSE;
+      }
+      tagMPEVENT e{};
+      e.kind = kind;
+      e.channel = static_cast<DWORD>(c);
+      e.time = time + offset;
+      e.format = MPTIME_TICKS;
+      e.bytes[0] = static_cast<BYTE>(d1);
+      e.bytes[1] = static_cast<BYTE>(d2);
+      e.bytes[2] = static_cast<BYTE>(d3);
+      POSITION event = nullptr;
+      if (!InsertEvent(track, block, &e, &event, TRUE)) return FALSE;
+      offset += interval;
+      return TRUE;
+    };
+    auto same = [&](BYTE value, BYTE standard) { return differences && value == standard; };
+    MIXDEFENTRY voice{};
+    const BOOL hasVoice = m_devices.GetVoiceDefault(c, which, &voice);
+    struct Value {
+      BYTE value;
+      bool skip;
+      DWORD kind;
+      int controller;
+    } values[5] = {
+        {s.pan, same(s.pan, m_devices.GetControllerDefault(10, which)), MPEVENT_CONTROL, 10},
+        {s.volume, same(s.volume, m_devices.GetControllerDefault(7, which)), MPEVENT_CONTROL, 7},
+        {s.bankMsb, hasVoice && same(s.bankMsb, voice.first), MPEVENT_CONTROL, 0},
+        {s.bankLsb, hasVoice && same(s.bankLsb, voice.second), MPEVENT_CONTROL, 32},
+        {s.program, hasVoice && same(s.program, voice.value), MPEVENT_PROGRAM, -1},
+    };
+    for (const Value& v : values) {
+      if (!ok || v.skip) continue;
+      ok = v.controller < 0 ? write(v.kind, v.value, 0, 0) : write(v.kind, v.controller, v.value, 0);
+    }
+    for (int k = 0; k < 5 && ok; ++k) {
+      const MIXKNOBDEF& d = set.knobs[k];
+      if (d.kind > 2) continue;
+      // A knob the device has no value for is always written.
+      BYTE standard = 0;
+      if (differences && m_devices.FindKnobDefault(d, which, &standard) && s.knob[k] == standard) continue;
+      if (d.kind == 0) ok = write(MPEVENT_CONTROL, d.first, s.knob[k], 0);
+      if (d.kind == 1) ok = write(MPEVENT_NRPN, d.first, d.second, s.knob[k]);
+      if (d.kind == 2) ok = write(MPEVENT_RPN, d.first, d.second, s.knob[k]);
+    }
+  }
+  access.End();
+  EndEdit(TRUE);
+  return ok;
 }
 
 // ---------------------------------------------------------------- following the song

@@ -35,6 +35,8 @@ class CPartBlendDoc : public CPlugDoc {
 
   // ---- ports ----
   void RefreshPortList();
+  // The song's ports as the host lists them now, then "---" with identifier 0.
+  void ReadPortList(std::vector<CString>& names, std::vector<DWORD>& ids) const;
   int PortIndexOfId(DWORD id) const;
   CString PortNameOfId(DWORD id) const;
   DWORD PortIdByName(LPCSTR name) const;
@@ -67,6 +69,16 @@ class CPartBlendDoc : public CPlugDoc {
   void ChangeParameter(DWORD word);
   void MuteSoloToTracks(int parameter, int on, int channel);
   void TransmitParameters();
+
+  // ---- writing the values into the song ----
+  // The order indices the Insert Parameter dialog offers: the empty tracks and those of the
+  // current port on a channel, then the index for a new track at the end.
+  std::vector<int> BuildInsertTrackList();
+  POSITION FindInsertTrack(int channel, int trackNumber);
+  int IntervalTicks(int n);
+  // FALSE when a track, block or event could not be written: what was written stays, as one
+  // undo step.
+  BOOL InsertParameters(int trackNumber, int time);
 
   // ---- following the song ----
   void GetParameters(BOOL allPorts);
@@ -114,10 +126,10 @@ class CPartBlendDoc : public CPlugDoc {
   // A recognised system-exclusive message: 1 universal master volume, 2 ZV master volume,
   // 3 ZV System On, 4 GM System On, 0 none; the volume in *value.
   static int RecogniseSysex(const tagMPEVENT& e, BYTE* value);
-  // Walks the song's MIDI tracks after the conductor track under a read bracket (or the open
+  // Walks the song's tracks (by the filter; MIDI tracks) after the conductor track under a read bracket (or the open
   // edit); FALSE when the bracket, a track read or `each` fails.
   template <class F>
-  BOOL WalkMidiTracks(F each);
+  BOOL WalkMidiTracks(F each, DWORD filter = 2);
 
   IMPClientServices* m_pServices = nullptr;
   std::vector<CString> m_portNames;

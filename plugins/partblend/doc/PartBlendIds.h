@@ -14,6 +14,20 @@ inline constexpr UINT kStrStandardSet = 32863;   // the built-in set's name, dev
 inline constexpr UINT kStrInsertParameters = 32871;
 inline constexpr UINT kStrFileNotFound = 32872;
 inline constexpr UINT kStrFontSpec = 32874;      // height, weight, charset, face
+inline constexpr UINT kStrInsertIncomplete = 32878;
+
+// The window's resources and commands.
+inline constexpr UINT kMenuBarTemplate = 6002, kMenu = 8031, kAboutDialog = 145, kSettingDialog = 5130,
+                      kInsertDialog = 27200;
+inline constexpr UINT kCmdInsert = 32821, kCmdSetting = 32822, kCmdGet = 32824, kCmdTransmit = 32825,
+                      kCmdAutomationRead = 32826, kCmdAutomationWrite = 32827, kCmdManual = 32828,
+                      kCmdIndex = 32829, kCmdAbout = 32830, kCmdMaster = 32818, kCmdPortUp = 32819,
+                      kCmdPortDown = 32820;
+inline constexpr UINT kStrManualMissing = 32879;
+inline constexpr UINT kPortSelector = 5296, kKeys = 1018;
+inline constexpr UINT kSetupDialog = 5160, kDeleteDialog = 5175, kCmdEditSet = 5298, kCmdDeleteSets = 5299;
+inline constexpr UINT kStrEditSet = 32858, kStrDeleteSets = 32859, kStrReplaceSet = 32862, kStrStandardRefused = 32870,
+                      kStrBadSetName = 32880;
 
 // Messages the document posts to the mixer's views.
 inline constexpr UINT kMsgRefresh = 0x465;       // wParam: changed-channel mask (channel view), 0 (master view)

@@ -215,6 +215,42 @@ class HostedMixer : public ::testing::Test {
       return;
     }
   }
+  // One track of the song as the mixer left it: its order number, port, channel, and per
+  // block the name, start and the events (kind, channel, song tick, first two data bytes).
+  struct SongEventRow {
+    DWORD kind;
+    int tick;
+    BYTE d1, d2;
+  };
+  struct SongBlockRow {
+    std::string name;
+    int start;
+    std::vector<SongEventRow> events;
+  };
+  struct SongTrackRow {
+    DWORD number, port, channel;
+    std::vector<SongBlockRow> blocks;
+  };
+  std::vector<SongTrackRow> SongTracks() {
+    std::vector<SongTrackRow> rows;
+    for (POSITION t = m_doc->Tracks().GetHeadPosition(); t;) {
+      const POSITION track = t;
+      const CTrack* data = SongList<CTrack>::GetNext(t);
+      SongTrackRow row{data->m_data.number, data->m_data.port, data->m_data.channel, {}};
+      POSITION b = m_doc->GetFirstBlockPosition(track);
+      BlockData bd;
+      for (POSITION here = b; here && m_doc->GetNextBlockData(track, &b, &bd); here = b) {
+        SongBlockRow block{bd.name, bd.start, {}};
+        POSITION e = m_doc->GetFirstEventPosition(track, here);
+        SongEventData d;
+        while (e && m_doc->GetNextEvent(track, here, &e, &d, TRUE))
+          block.events.push_back({d.kind, d.time, d.bytes[0], d.bytes[1]});
+        row.blocks.push_back(block);
+      }
+      rows.push_back(row);
+    }
+    return rows;
+  }
   std::string UndoName() {
     std::string name;
     m_doc->GetUndoName(&name);

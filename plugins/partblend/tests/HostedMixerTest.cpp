@@ -7,6 +7,16 @@
 #include "interfaces/MPGuids.h"
 #include "main/host/HostEventList.h"
 #include "main/host/PluginSlice.h"
+#include "plugins/partblend/ui/PartBlendPropPage.h"
+
+#include <dlfcn.h>
+
+#include <functional>
+
+#include "platform/afx/ui/ListBox.h"
+#include "platform/afx/ui/Menu.h"
+
+#include <map>
 
 namespace zep::partblendtest {
 namespace {
@@ -401,6 +411,350 @@ TEST_F(Mixer, PlayedChunksMoveTheStripsAndTakeOutNotesOfChannelsNotHeard) {
   EXPECT_EQ(RunManagerSlice(&Song(), &song, 0, 480, MPTIME_TICKS, 1, MPOCCASION_PLAYBACK, 0, 0), 0);
   Song().ClosePlugin(open);
   Settle();
+}
+
+// ---------------------------------------------------------------- the window
+
+TEST_F(Mixer, TheWindowShowsTheSongsValuesAndItsFadersKnobsAndButtonsChangeThem) {
+  void* module = dlopen((BinDir() + "/PartBlend.so").c_str(), RTLD_NOW);
+  ASSERT_NE(module, nullptr) << dlerror();
+  const auto panes = reinterpret_cast<PartBlendPanesFn>(dlsym(module, kPartBlendPanesSymbol));
+  ASSERT_NE(panes, nullptr);
+  const POSITION entry = m_registry->FindByClsid(GuidToString(CLSID_PartBlendDoc).c_str());
+  const POSITION open = Song().OpenPlugin(m_registry->GetAt(entry)->m_info.listIndex, TRUE);
+  ASSERT_NE(open, nullptr);
+  const HWND frame = Song().Instances().GetAt(open)->m_info.window;
+  m_frames.MovePluginWindow(frame, RECT{20, 20, 1000, 560});
+  Settle();
+  HWND channels = nullptr, master = nullptr;
+  ASSERT_TRUE(panes(frame, &channels, &master));
+  IPartBlendDoc* mixer = nullptr;
+  Song().Instances().GetAt(open)->m_info.client->QueryInterface(IID_IPartBlendDoc, reinterpret_cast<void**>(&mixer));
+  ASSERT_NE(mixer, nullptr);
+  mixer->Release();
+  MIXSTRIP s{};
+  mixer->GetChannelStrip(0, &s);
+  EXPECT_EQ(s.volume, 100) << "the song's value at the start";
+  EXPECT_EQ(s.program, 12);
+
+  auto click = [&](HWND pane, int x, int y, int toY) {
+    ::SendMessage(pane, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+    ::SendMessage(pane, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x, toY));
+    ::SendMessage(pane, WM_LBUTTONUP, 0, MAKELPARAM(x, toY));
+    Settle();
+  };
+  using namespace mixlayout;
+  const int second = kStripWidth + kStripWidth / 2;
+  // Channel 2's fader down to 64, its first knob up by 20, its MUTE pressed.
+  click(channels, second, FaderY(100), FaderY(64));
+  click(channels, second, kKnobTop + kKnobRadius, kKnobTop + kKnobRadius - 20);
+  click(channels, second, kMuteTop + 4, kMuteTop + 4);
+  mixer->GetChannelStrip(1, &s);
+  EXPECT_EQ(s.volume, 64);
+  EXPECT_EQ(s.knob[0], 20);
+  EXPECT_EQ(s.mute, 1) << "read back from the track the button muted";
+  EXPECT_EQ(TrackFlags(3), 2u);
+  // The master fader and ALL SOLO.
+  click(master, kMasterWidth / 2, FaderY(127), FaderY(90));
+  MIXMASTER m{};
+  mixer->GetMaster(&m);
+  EXPECT_EQ(m.masterVolume, 90);
+
+  // The port selector: Page Down and Page Up step through the song's ports and stop at the ends.
+  const HWND page = ::GetParent(::GetParent(channels));
+  int index = -1;
+  mixer->GetCurrentPort(&index);
+  EXPECT_EQ(index, 0);
+  const UINT steps[] = {partblend::kCmdPortUp, partblend::kCmdPortDown, partblend::kCmdPortDown,
+                        partblend::kCmdPortDown};
+  const int expected[] = {0, 1, 2, 2};  // Port A, Port B, "---", and no further
+  for (size_t i = 0; i < std::size(steps); ++i) {
+    ::SendMessage(page, WM_COMMAND, steps[i], 0);
+    Settle();
+    mixer->GetCurrentPort(&index);
+    EXPECT_EQ(index, expected[i]) << i;
+  }
+  ::SendMessage(page, WM_COMMAND, partblend::kCmdPortUp, 0);
+  ::SendMessage(page, WM_COMMAND, partblend::kCmdPortUp, 0);
+  Settle();
+
+  const char* dir = std::getenv("ZEP_SHOT_DIR");
+  const std::string shots = dir ? dir : (m_dir / "shots").string();
+  std::filesystem::create_directories(shots);
+  const CWindowImage image = AfxGrabWindow(frame);
+  ASSERT_FALSE(image.IsNull());
+  EXPECT_TRUE(image.SavePng(shots + "/partblend-window.png"));
+  Song().ClosePlugin(open);
+  Settle();
+  dlclose(module);
+}
+
+TEST_F(Mixer, APortNameTooLongForTheSelectorKeepsItsBeginningAndItsLastFourCharacters) {
+  const POSITION entry = m_registry->FindByClsid(GuidToString(CLSID_PartBlendDoc).c_str());
+  const POSITION open = Song().OpenPlugin(m_registry->GetAt(entry)->m_info.listIndex, TRUE);
+  ASSERT_NE(open, nullptr);
+  Settle();
+  CWnd* window = CWnd::FromHandle(Song().Instances().GetAt(open)->m_info.window);
+  CClientDC dc(window);
+  struct Row {
+    const char* text;
+    int width;
+    const char* expected;  // null: a cut text that ends with the suffix and fits
+  };
+  const Row rows[] = {
+      {"Port A", 256, "Port A"},
+      {"A port name far too long to be shown whole in the selector box", 120, nullptr},
+      {"A port name far too long", 2, ""},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.text);
+    const CString fitted = FitText(dc, row.text, row.width);
+    if (row.expected) {
+      EXPECT_STREQ(fitted, row.expected);
+      continue;
+    }
+    const std::string f = fitted.str(), t = row.text;
+    ASSERT_GT(f.size(), 7u);
+    EXPECT_EQ(f.substr(f.size() - 7), "..." + t.substr(t.size() - 4));
+    EXPECT_EQ(t.compare(0, f.size() - 7, f, 0, f.size() - 7), 0) << "the text's beginning";
+    EXPECT_LE(dc.GetTextExtent(fitted).cx, row.width);
+    EXPECT_GT(dc.GetTextExtent(t.substr(0, f.size() - 6).c_str() + CString("...") + t.substr(t.size() - 4).c_str()).cx,
+              row.width) << "the longest beginning that fits";
+  }
+  Song().ClosePlugin(open);
+  Settle();
+}
+
+// Dialogs: each one the window opens is handed to the test's step as it opens, then closed
+// with the button the step leaves in m_answer.
+class MixerDialogs : public Mixer {
+ protected:
+  void SetUp() override {
+    Mixer::SetUp();
+    AfxAddModalListener(&MixerDialogs::OnModal, this);
+  }
+  void TearDown() override {
+    AfxRemoveModalListener(&MixerDialogs::OnModal, this);
+    Mixer::TearDown();
+  }
+  static void OnModal(void* self, HWND modal, BOOL begin) {
+    auto* me = static_cast<MixerDialogs*>(self);
+    // Message boxes (no window of their own here) are the hook's.
+    if (!begin || !modal) return;
+    char caption[128] = {};
+    ::GetWindowText(modal, caption, sizeof caption);
+    me->m_dialogs.push_back(caption);
+    if (me->m_step) me->m_step(modal);
+    ::PostMessage(modal, WM_COMMAND, me->m_answer, 0);
+  }
+  // The set menu of the master section, answered with a command.
+  void SetMenu(HWND master, UINT command) {
+    CMenu::SetAutoChoice(command);
+    ::SendMessage(master, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(40, 10));
+    ::SendMessage(master, WM_LBUTTONUP, 0, MAKELPARAM(40, 10));
+    CMenu::SetAutoChoice(0);
+    Settle();
+  }
+  std::function<void(HWND)> m_step;
+  UINT m_answer = IDOK;
+  std::vector<std::string> m_dialogs;
+};
+
+TEST_F(MixerDialogs, TheSetupDialogRefusesNamesTheFileCannotHoldAndAsksBeforeReplacing) {
+  void* module = dlopen((BinDir() + "/PartBlend.so").c_str(), RTLD_NOW);
+  ASSERT_NE(module, nullptr);
+  const auto panes = reinterpret_cast<PartBlendPanesFn>(dlsym(module, kPartBlendPanesSymbol));
+  const POSITION entry = m_registry->FindByClsid(GuidToString(CLSID_PartBlendDoc).c_str());
+  const POSITION open = Song().OpenPlugin(m_registry->GetAt(entry)->m_info.listIndex, TRUE);
+  ASSERT_NE(open, nullptr);
+  Settle();
+  HWND channels = nullptr, master = nullptr;
+  ASSERT_TRUE(panes(Song().Instances().GetAt(open)->m_info.window, &channels, &master));
+  IPartBlendDoc* mixer = nullptr;
+  Song().Instances().GetAt(open)->m_info.client->QueryInterface(IID_IPartBlendDoc, reinterpret_cast<void**>(&mixer));
+  mixer->Release();
+
+  // Each refused name keeps the dialog open; the last one is taken.
+  m_step = [&](HWND dialog) {
+    for (const char* name : {"Standard", "My [set]"}) {
+      CWnd::FromHandle(dialog)->SetDlgItemText(5161, name);
+      ::SendMessage(dialog, WM_COMMAND, IDOK, 0);
+    }
+    CWnd::FromHandle(dialog)->SetDlgItemText(5161, "Mine");
+    CWnd::FromHandle(dialog)->SetDlgItemText(5163, "Rev,erb");
+    ::SendMessage(dialog, WM_COMMAND, IDOK, 0);
+    CWnd::FromHandle(dialog)->SetDlgItemText(5163, "Reverb");
+    CWnd::FromHandle(dialog)->SetDlgItemText(8047, "92");
+  };
+  SetMenu(master, partblend::kCmdEditSet);
+  ASSERT_EQ(m_dialogs.size(), 1u);
+  const auto boxes = fwtest::RecordedBoxes();
+  ASSERT_EQ(boxes.size(), 3u);
+  EXPECT_NE(boxes[0].find("\"Standard.\""), std::string::npos);
+  EXPECT_NE(boxes[1].find("brackets"), std::string::npos);
+  EXPECT_NE(boxes[2].find("commas"), std::string::npos);
+  int exists = 0, index = 0;
+  mixer->ParamSetExists(TaskText("Mine"), &exists);
+  EXPECT_EQ(exists, 1);
+  mixer->GetCurrentParamSetIndex(&index);
+  EXPECT_EQ(index, 2) << "appended after the two shipped sets, and current";
+  MIXSETREC set{};
+  mixer->GetCurrentParamSet(&set);
+  EXPECT_EQ(CString(set.knobs[0].name), CString("Reverb"));
+  EXPECT_EQ(set.knobs[0].first, 92);
+
+  // The same name again: the question, answered OK, replaces it.
+  fwtest::RecordedBoxes().clear();
+  m_step = [](HWND dialog) { CWnd::FromHandle(dialog)->SetDlgItemText(5164, "Chorus 2"); };
+  SetMenu(master, partblend::kCmdEditSet);
+  ASSERT_EQ(fwtest::RecordedBoxes().size(), 1u);
+  EXPECT_NE(fwtest::RecordedBoxes()[0].find("replace"), std::string::npos);
+  WCHAR** names = nullptr;
+  int count = 0;
+  mixer->GetParamSetNames(&names, &count);
+  for (int i = 0; i < count; ++i) CoTaskMemFree(names[i]);
+  CoTaskMemFree(names);
+  EXPECT_EQ(count, 3) << "replaced, not added";
+
+  // The delete dialog: the first set never goes; the others selected go on OK.
+  m_step = [](HWND dialog) {
+    auto* list = static_cast<CListBox*>(CWnd::FromHandle(dialog)->GetDlgItem(5176));
+    list->SetSel(0);
+    list->SetSel(2);
+    ::SendMessage(dialog, WM_COMMAND, 5177, 0);
+  };
+  SetMenu(master, partblend::kCmdDeleteSets);
+  mixer->GetParamSetNames(&names, &count);
+  std::vector<std::string> left;
+  for (int i = 0; i < count; ++i) {
+    left.push_back(CString(names[i]).str());
+    CoTaskMemFree(names[i]);
+  }
+  CoTaskMemFree(names);
+  EXPECT_EQ(left, (std::vector<std::string>{"Standard", "Filter and EG"}));
+  Song().ClosePlugin(open);
+  Settle();
+  dlclose(module);
+}
+
+// ---------------------------------------------------------------- Insert Parameters
+
+class InsertParameters : public Mixer {
+ protected:
+  // The current port's strips at the built-in values but the volumes given (channel: value).
+  void Strips(IPartBlendDoc* mixer, std::map<int, BYTE> volumes) {
+    for (int c = 0; c < 16; ++c) {
+      MIXSTRIP s{};
+      mixer->GetChannelStrip(c, &s);
+      s.pan = 64;
+      s.bankMsb = s.bankLsb = s.program = 0;
+      std::fill(std::begin(s.knob), std::end(s.knob), 0);
+      s.volume = volumes.count(c) ? volumes[c] : 0;
+      mixer->SetChannelStrip(0, c, &s);
+    }
+  }
+  IPartBlendDoc* Ready() {
+    IPartBlendDoc* mixer = Connect();
+    if (!mixer || FAILED(mixer->CheckConnection())) return nullptr;
+    m_doc->ClearUndoHistory();
+    return mixer;
+  }
+};
+
+TEST_F(InsertParameters, OnlyDifferencesAreWrittenSpacedByTheIntervalIntoNewTracksInChannelOrder) {
+  IPartBlendDoc* mixer = Ready();
+  ASSERT_NE(mixer, nullptr);
+  Strips(mixer, {{0, 90}, {1, 91}});
+  const size_t before = SongTracks().size();
+  ASSERT_EQ(mixer->InsertParameters(5, 1920), S_OK);
+  EXPECT_TRUE(fwtest::RecordedBoxes().empty());
+  EXPECT_EQ(UndoName(), "Insert Parameters");
+  const auto tracks = SongTracks();
+  ASSERT_EQ(tracks.size(), before + 2);
+  const SongTrackRow& first = tracks[5];
+  const SongTrackRow& second = tracks[6];
+  EXPECT_EQ(first.number, 5u);
+  EXPECT_EQ(first.port, m_ports[0]);
+  EXPECT_EQ(first.channel, 0u);
+  EXPECT_EQ(second.number, 6u);
+  EXPECT_EQ(second.channel, 1u);
+  ASSERT_EQ(first.blocks.size(), 1u);
+  ASSERT_EQ(second.blocks.size(), 1u);
+  EXPECT_EQ(first.blocks[0].name, "Mix");
+  EXPECT_EQ(first.blocks[0].start, 1920);
+  EXPECT_EQ(second.blocks[0].start, 1920) << "each channel's block starts at the location";
+  ASSERT_EQ(first.blocks[0].events.size(), 1u);
+  ASSERT_EQ(second.blocks[0].events.size(), 1u);
+  EXPECT_EQ(first.blocks[0].events[0].tick, 1920);
+  EXPECT_EQ(first.blocks[0].events[0].d1, 7);
+  EXPECT_EQ(first.blocks[0].events[0].d2, 90);
+  EXPECT_EQ(second.blocks[0].events[0].tick, 1930) << "channel 1 after channel 0, one interval on";
+  EXPECT_EQ(second.blocks[0].events[0].d2, 91);
+  m_doc->Undo();
+  EXPECT_EQ(SongTracks().size(), before) << "one undo step takes all of it back";
+}
+
+TEST_F(InsertParameters, ExistingTracksFromTheTrackNumberOnAreUsed) {
+  IPartBlendDoc* mixer = Ready();
+  ASSERT_NE(mixer, nullptr);
+  Strips(mixer, {{0, 90}, {1, 91}});
+  ASSERT_EQ(mixer->InsertParameters(2, 0), S_OK);
+  const auto tracks = SongTracks();
+  ASSERT_EQ(tracks.size(), 5u) << "no track made";
+  EXPECT_EQ(tracks[1].blocks.size(), 1u) << "track 1 lies before the number";
+  ASSERT_EQ(tracks[2].blocks.size(), 2u);
+  EXPECT_EQ(tracks[2].blocks[1].name, "Mix");
+  ASSERT_EQ(tracks[3].blocks.size(), 2u);
+}
+
+TEST_F(InsertParameters, NothingDifferentWritesNothing) {
+  IPartBlendDoc* mixer = Ready();
+  ASSERT_NE(mixer, nullptr);
+  Strips(mixer, {});
+  const auto before = SongTracks();
+  ASSERT_EQ(mixer->InsertParameters(5, 0), S_OK);
+  const auto after = SongTracks();
+  ASSERT_EQ(after.size(), before.size());
+  for (size_t i = 0; i < after.size(); ++i) EXPECT_EQ(after[i].blocks.size(), before[i].blocks.size());
+  EXPECT_TRUE(fwtest::RecordedBoxes().empty());
+
+  // With every value written, each channel's five values and five knobs, in order.
+  MIXSETTINGS settings{};
+  mixer->GetSettings(&settings);
+  settings.insertDifferences = 0;
+  mixer->SetSettings(&settings);
+  ASSERT_EQ(mixer->InsertParameters(20, 0), S_OK);
+  const auto all = SongTracks();
+  ASSERT_EQ(all.size(), before.size() + 16);
+  const auto& events = all.back().blocks[0].events;
+  ASSERT_EQ(events.size(), 10u);
+  const DWORD kinds[10] = {MPEVENT_CONTROL, MPEVENT_CONTROL, MPEVENT_CONTROL, MPEVENT_CONTROL, MPEVENT_PROGRAM,
+                           MPEVENT_CONTROL, MPEVENT_CONTROL, MPEVENT_CONTROL, MPEVENT_CONTROL, MPEVENT_CONTROL};
+  const BYTE controllers[10] = {10, 7, 0, 32, 0, 91, 93, 94, 74, 71};
+  for (int i = 0; i < 10; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(events[static_cast<size_t>(i)].tick, 15 * 100 + i * 10) << "channel 15 after fifteen channels of ten";
+    EXPECT_EQ(events[static_cast<size_t>(i)].kind, kinds[i]);
+    if (kinds[i] == MPEVENT_CONTROL) {
+      EXPECT_EQ(events[static_cast<size_t>(i)].d1, controllers[i]);
+    }
+  }
+}
+
+TEST_F(InsertParameters, TheTrackListOffersEmptyTracksTheCurrentPortsAndANewOne) {
+  IPartBlendDoc* mixer = Ready();
+  ASSERT_NE(mixer, nullptr);
+  MIXTRACKENTRY* list = nullptr;
+  int count = 0;
+  ASSERT_EQ(mixer->GetTrackList(&list, &count), S_OK);
+  std::vector<std::string> texts;
+  for (int i = 0; i < count; ++i) {
+    texts.push_back(CString(list[i].text).str());
+    EXPECT_EQ(std::to_string(list[i].trackNumber), texts.back());
+    CoTaskMemFree(list[i].text);
+  }
+  CoTaskMemFree(list);
+  EXPECT_EQ(texts, (std::vector<std::string>{"1", "2", "3", "5"})) << "track 4 is another port's";
 }
 
 // ---------------------------------------------------------------- files

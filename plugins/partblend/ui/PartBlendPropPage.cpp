@@ -1,20 +1,60 @@
 #include "plugins/partblend/ui/PartBlendPropPage.h"
 
+#include <filesystem>
+#include <vector>
+
 #include "framework/doc/PlugApp.h"
 #include "platform/afx/ui/App.h"
+#include "platform/afx/ui/ShellOpen.h"
 #include "plugins/partblend/doc/PartBlendIds.h"
+#include "plugins/partblend/ui/MixDialogs.h"
+
+using namespace partblend;
 
 IMPLEMENT_DYNCREATE(CPartBlendPropPage, CPlugSysPropPage)
 
-BEGIN_MESSAGE_MAP(CPartBlendPropPage, CPlugSysPropPage)
+BEGIN_MESSAGE_MAP(CMixPaneHost, CWnd)
   ON_WM_SIZE()
+END_MESSAGE_MAP()
+
+BEGIN_MESSAGE_MAP(CPartBlendPropPage, CPlugSysPropPage)
+  ON_WM_CREATE()
   ON_WM_DESTROY()
+  ON_COMMAND(kCmdInsert, &CPartBlendPropPage::OnInsertParameters)
+  ON_COMMAND(kCmdSetting, &CPartBlendPropPage::OnSetting)
+  ON_COMMAND(kCmdGet, &CPartBlendPropPage::OnGetParameters)
+  ON_COMMAND(kCmdTransmit, &CPartBlendPropPage::OnTransmitParameters)
+  ON_COMMAND_RANGE(kCmdAutomationRead, kCmdAutomationWrite, &CPartBlendPropPage::OnAutomation)
+  ON_COMMAND(kCmdManual, &CPartBlendPropPage::OnManual)
+  ON_COMMAND(kCmdIndex, &CPartBlendPropPage::OnManual)
+  ON_COMMAND(kCmdAbout, &CPartBlendPropPage::OnAbout)
+  ON_UPDATE_COMMAND_UI(kCmdInsert, &CPartBlendPropPage::OnUpdateByBit)
+  ON_UPDATE_COMMAND_UI(kCmdGet, &CPartBlendPropPage::OnUpdateByBit)
+  ON_UPDATE_COMMAND_UI(kCmdTransmit, &CPartBlendPropPage::OnUpdateByBit)
+  ON_UPDATE_COMMAND_UI_RANGE(kCmdAutomationRead, kCmdAutomationWrite, &CPartBlendPropPage::OnUpdateByBit)
+  ON_COMMAND_RANGE(kCmdPortUp, kCmdPortDown, &CPartBlendPropPage::OnChangePort)
+  ON_COMMAND(kCmdMaster, &CPartBlendPropPage::OnMoveToMaster)
+  ON_MESSAGE(kMsgPortsChanged, &CPartBlendPropPage::OnPortsChanged)
 END_MESSAGE_MAP()
 
 namespace {
 constexpr int kDefaultWidth = 965, kDefaultHeight = 516;
 constexpr char kSettings[] = "Settings";
+std::vector<CPartBlendPropPage*> g_shown;
 }  // namespace
+
+CPartBlendPropPage* CPartBlendPropPage::InWindow(HWND host) {
+  for (CPartBlendPropPage* page : g_shown)
+    if (page->GetSafeHwnd() && (page->m_hWnd == host || ::IsChild(host, page->m_hWnd))) return page;
+  return nullptr;
+}
+
+void CMixPaneHost::OnSize(UINT type, int cx, int cy) {
+  CWnd::OnSize(type, cx, cy);
+  const int channels = cx > mixlayout::kMasterWidth ? cx - mixlayout::kMasterWidth : 0;
+  if (m_channels.GetSafeHwnd()) m_channels.MoveWindow(0, 0, channels, cy, TRUE);
+  if (m_master.GetSafeHwnd()) m_master.MoveWindow(channels, 0, cx - channels, cy, TRUE);
+}
 
 CPartBlendPropPage::~CPartBlendPropPage() {
   if (m_document) m_document->Release();
@@ -39,7 +79,7 @@ HRESULT CPartBlendPropPage::OnSetObjects(ULONG count, IUnknown** objects) {
 HRESULT CPartBlendPropPage::OnGetPageInfo(PROPPAGEINFO* info) {
   info->cb = 28;
   CString title;
-  if (!title.LoadString(partblend::kStrMixerName)) title = "MIDI Mixer";
+  if (!title.LoadString(kStrMixerName)) title = "MIDI Mixer";
   info->pszTitle = TaskWide(title);
   info->pszDocString = TaskWide("");
   info->pszHelpFile = TaskWide("");
@@ -62,14 +102,33 @@ HRESULT CPartBlendPropPage::OnGetPageInfo(PROPPAGEINFO* info) {
 BOOL CPartBlendPropPage::CreatePage(HWND parent, const RECT* rect) {
   const CRect r = rect ? CRect(*rect) : CRect(0, 0, kDefaultWidth, kDefaultHeight);
   if (!Create(nullptr, "", WS_CHILD, r, CWnd::FromHandle(parent), nullptr, 0, nullptr)) return FALSE;
-  CRect client;
-  GetClientRect(&client);
-  if (!m_channelView.Create(this, client, m_document)) {
+  if (!m_panes.CreateEx(0, nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 0, 0), this, AFX_IDW_PANE_FIRST) ||
+      !m_panes.m_channels.Create(&m_panes, CRect(0, 0, 0, 0), m_document, FALSE) ||
+      !m_panes.m_master.Create(&m_panes, CRect(0, 0, 0, 0), m_document, TRUE)) {
     DestroyWindow();
     return FALSE;
   }
-  if (m_document) m_document->SetViewWindow(0, m_channelView.GetSafeHwnd());
+  RecalcLayout();
+  CRect client;
+  m_panes.GetClientRect(&client);
+  m_panes.SendMessage(WM_SIZE, 0, MAKELPARAM(client.Width(), client.Height()));
   return TRUE;
+}
+
+int CPartBlendPropPage::OnCreate(LPCREATESTRUCT cs) {
+  if (CPlugSysPropPage::OnCreate(cs) == -1) return -1;
+  if (!m_reBar.Create(this) || !m_menuBar.Create(this, kMenuBarTemplate, kMenu) ||
+      !m_reBar.AddBar(&m_menuBar, nullptr, nullptr, RBBS_GRIPPERALWAYS | RBBS_FIXEDSIZE))
+    return -1;
+  // The port selector on a row of its own.
+  if (!m_ports.Create(this, CRect(0, 0, 281, 23), kPortSelector, m_document) ||
+      !m_reBar.AddBar(&m_ports, nullptr, nullptr, RBBS_BREAK | RBBS_FIXEDSIZE))
+    return -1;
+  static const UINT panes[] = {ID_SEPARATOR};
+  if (!m_statusBar.Create(this) || !m_statusBar.SetIndicators(panes, 1)) return -1;
+  m_hAccelTable = LoadAccelerators(AfxGetResourceHandle(), MAKEINTRESOURCE(kKeys));
+  g_shown.push_back(this);
+  return 0;
 }
 
 BOOL CPartBlendPropPage::OnDeactivate() {
@@ -81,12 +140,8 @@ BOOL CPartBlendPropPage::OnDeactivate() {
   return TRUE;
 }
 
-void CPartBlendPropPage::OnSize(UINT type, int cx, int cy) {
-  CPlugSysPropPage::OnSize(type, cx, cy);
-  if (m_channelView.GetSafeHwnd()) m_channelView.MoveWindow(0, 0, cx, cy, TRUE);
-}
-
 void CPartBlendPropPage::OnDestroy() {
+  std::erase(g_shown, this);
   CRect r;
   GetWindowRect(&r);
   if (CWinApp* app = AfxGetApp()) {
@@ -94,6 +149,100 @@ void CPartBlendPropPage::OnDestroy() {
     app->WriteProfileInt(kSettings, "Window Height", r.Height());
   }
   CPlugSysPropPage::OnDestroy();
+}
+
+int CPartBlendPropPage::Available(int bits) const {
+  int result = 0;
+  if (m_document) m_document->IsCommandAvailable(bits, &result);
+  return result;
+}
+
+void CPartBlendPropPage::OnUpdateByBit(CCmdUI* cmd) {
+  const UINT id = cmd->m_nID;
+  const int bit = id == kCmdInsert ? kCanInsert : id == kCmdGet ? kCanGet : id == kCmdTransmit ? kCanTransmit
+                  : id == kCmdAutomationRead ? kCanAutomationRead : kCanAutomationWrite;
+  cmd->Enable(Available(bit) != 0);
+  if (id == kCmdAutomationRead || id == kCmdAutomationWrite) {
+    int on = 0;
+    if (m_document) m_document->GetAutomation(id == kCmdAutomationWrite ? 1 : 0, &on);
+    cmd->SetCheck(on ? 1 : 0);
+  }
+}
+
+void CPartBlendPropPage::OnInsertParameters() {
+  if (!m_document || !Available(kCanInsert)) return;
+  CInsertParamDlg dialog(m_document, this);
+  if (dialog.DoModal() != IDOK) return;
+  CWaitCursor wait;
+  m_document->InsertParameters(dialog.m_track, dialog.m_time);
+}
+
+void CPartBlendPropPage::OnSetting() {
+  if (!m_document) return;
+  CMixSettingDlg dialog(this);
+  m_document->GetSettings(&dialog.m_settings);
+  if (dialog.DoModal() == IDOK) m_document->SetSettings(&dialog.m_settings);
+}
+
+void CPartBlendPropPage::OnGetParameters() {
+  if (!m_document || !Available(kCanGet)) return;
+  CWaitCursor wait;
+  m_document->GetParameters();
+}
+
+void CPartBlendPropPage::OnTransmitParameters() {
+  if (!m_document || !Available(kCanTransmit)) return;
+  CWaitCursor wait;
+  m_document->TransmitParameters();
+}
+
+void CPartBlendPropPage::OnAutomation(UINT id) {
+  if (!m_document) return;
+  const int which = id == kCmdAutomationWrite ? 1 : 0;
+  int on = 0;
+  m_document->GetAutomation(which, &on);
+  m_document->SetAutomation(which, on ? 0 : 1);
+}
+
+// The manual: HTML pages beside the module, opened by the desktop's browser.
+void CPartBlendPropPage::OnManual() {
+  WCHAR* path = nullptr;
+  CString file;
+  if (m_document && SUCCEEDED(m_document->GetModuleFilePath(TaskWide("PartBlend.html"), &path, 0)) && path) {
+    file = CString(path);
+    CoTaskMemFree(path);
+  }
+  std::error_code ec;
+  if (file.IsEmpty() || !std::filesystem::exists(file.str(), ec) || !AfxOpenWithDesktop(file)) {
+    CString text;
+    if (!text.LoadString(kStrManualMissing)) text = "The manual could not be opened.";
+    AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+  }
+}
+
+void CPartBlendPropPage::OnChangePort(UINT id) { m_ports.Step(id == kCmdPortUp ? -1 : 1); }
+
+// Tab: the focus goes to the other pane.
+void CPartBlendPropPage::OnMoveToMaster() {
+  CWnd* focus = CWnd::GetFocus();
+  CMixPane& to = focus == &m_panes.m_master ? m_panes.m_channels : m_panes.m_master;
+  if (to.GetSafeHwnd()) to.SetFocus();
+}
+
+// The channel pane hears of port-list changes; the selector is refilled from the host's list.
+LRESULT CPartBlendPropPage::OnPortsChanged(WPARAM, LPARAM) {
+  if (m_document && m_ports.GetSafeHwnd()) m_document->RefillPortSelector(m_ports.GetSafeHwnd());
+  return 0;
+}
+
+BOOL CPartBlendPropPage::OnHelp() {
+  OnManual();
+  return TRUE;
+}
+
+void CPartBlendPropPage::OnAbout() {
+  CDialog about(kAboutDialog, this);
+  about.DoModal();
 }
 
 HRESULT CreatePartBlendPage(IUnknown* outer, REFIID riid, void** ppv) {

@@ -1,10 +1,26 @@
 // The mixer's window, which is also the COM property page the host shows for the mixer
-// document: a frame over the channel pane, talking to the document only through IPartBlendDoc.
+// document: a frame with the menu bar and a status bar over the channel pane and the master
+// pane, talking to the document only through IPartBlendDoc.
 #pragma once
 
 #include "framework/section/PlugSysPropPage.h"
+#include "framework/ui/MenuBar.h"
+#include "platform/afx/ui/Bars.h"
+#include "platform/afx/ui/StatusBar.h"
 #include "plugins/partblend/doc/IPartBlendDoc.h"
-#include "plugins/partblend/ui/MixChannelView.h"
+#include "plugins/partblend/ui/MixPane.h"
+#include "plugins/partblend/ui/PortSelector.h"
+
+// Holds the two panes side by side: the master pane keeps 100 pixels on the right.
+class CMixPaneHost : public CWnd {
+ public:
+  CMixPane m_channels;
+  CMixPane m_master;
+
+ protected:
+  afx_msg void OnSize(UINT type, int cx, int cy);
+  DECLARE_MESSAGE_MAP()
+};
 
 class CPartBlendPropPage : public CPlugSysPropPage {
   DECLARE_DYNCREATE(CPartBlendPropPage)
@@ -16,18 +32,40 @@ class CPartBlendPropPage : public CPlugSysPropPage {
   HRESULT OnGetPageInfo(PROPPAGEINFO* info) override;
   BOOL CreatePage(HWND parent, const RECT* rect) override;
   BOOL OnDeactivate() override;
-  BOOL OnHelp() override { return TRUE; }
+  BOOL OnHelp() override;
 
   IPartBlendDoc* Document() const { return m_document; }
-  CMixChannelView m_channelView;
+  CMixPaneHost m_panes;
+  CPortSelector m_ports;
+  // The module's pages with windows; the one shown in (or as) a host window.
+  static CPartBlendPropPage* InWindow(HWND host);
 
  protected:
-  afx_msg void OnSize(UINT type, int cx, int cy);
+  afx_msg int OnCreate(LPCREATESTRUCT cs);
   afx_msg void OnDestroy();
+  afx_msg void OnInsertParameters();
+  afx_msg void OnSetting();
+  afx_msg void OnGetParameters();
+  afx_msg void OnTransmitParameters();
+  afx_msg void OnAutomation(UINT id);
+  afx_msg void OnManual();
+  afx_msg void OnAbout();
+  afx_msg void OnUpdateByBit(CCmdUI* cmd);
+  afx_msg void OnChangePort(UINT id);
+  afx_msg void OnMoveToMaster();
+  afx_msg LRESULT OnPortsChanged(WPARAM, LPARAM);
   DECLARE_MESSAGE_MAP()
 
  private:
+  int Available(int bits) const;
+  CReBar m_reBar;
+  CMenuDlgBar m_menuBar;
+  CStatusBar m_statusBar;
   IPartBlendDoc* m_document = nullptr;
 };
 
 HRESULT CreatePartBlendPage(IUnknown* outer, REFIID riid, void** ppv);
+
+// What tests and scripts read of a shown mixer: the two panes of the window in `host`.
+using PartBlendPanesFn = BOOL (*)(HWND host, HWND* channels, HWND* master);
+inline constexpr const char kPartBlendPanesSymbol[] = "ZepPartBlendPanes";

@@ -4,7 +4,10 @@
 // with their undo steps.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -17,6 +20,7 @@
 #include "platform/com/PropertyPage.h"
 #include "framework/doc/PlugModule.h"
 #include "plugins/piano/NoteRollWnd.h"
+#include "framework/tests/hosted/LoopbackOut.h"
 #include "plugins/piano/tests/PianoHosted.h"
 #include "platform/afx/ui/WindowImage.h"
 
@@ -155,6 +159,19 @@ class PianoRoll : public PianoHosted {
     ::SendMessage(pane, WM_LBUTTONUP, 0, MAKELPARAM(p.x, p.y));
   }
   void Command(HWND frame, UINT id) { ::SendMessage(PianoWnds(frame).page, WM_COMMAND, id, 0); }
+  // A note with trailing exclusive data into the first track's block.
+  bool InsertTagged(std::vector<BYTE> bytes, int time) {
+    SongEventData d;
+    InitSongEventData(&d);
+    d.kind = 0x80000;
+    d.time = time;
+    d.size = static_cast<DWORD>(bytes.size());
+    d.data = bytes.data();
+    if (!m_doc->BeginUndo("tagged")) return false;
+    const bool made = m_doc->InsertEvent(m_tracks[0], m_blocks[0], &d, FALSE, 0) != nullptr;
+    m_doc->EndUndo(TRUE);
+    return made;
+  }
   // A block of the second track from the end of the first track's block on.
   POSITION LaterBlock(BlockData data) {
     data.start = kBlockEnd;
@@ -327,18 +344,7 @@ int CountColour(const CWindowImage& img, uint32_t rgb) {
 
 TEST_F(PianoRoll, DrawsSelectedAndTaggedNotesInTheirOwnColours) {
   // A note with trailing exclusive data (pitch 62 at 1920, 480 long) beside the four notes.
-  std::vector<BYTE> tagged = {0, 62, 100, 0, 0xE0, 0x01, 0, 0, 0xF7};
-  {
-    SongEventData d;
-    InitSongEventData(&d);
-    d.kind = 0x80000;
-    d.time = 1920 + 240;
-    d.size = static_cast<DWORD>(tagged.size());
-    d.data = tagged.data();
-    ASSERT_TRUE(m_doc->BeginUndo("tagged"));
-    ASSERT_NE(m_doc->InsertEvent(m_tracks[0], m_blocks[0], &d, FALSE, 0), nullptr);
-    m_doc->EndUndo(TRUE);
-  }
+  ASSERT_TRUE(InsertTagged({0, 62, 100, 0, 0xE0, 0x01, 0, 0, 0xF7}, 1920 + 240));
   const HWND frame = OpenShown();
   ASSERT_NE(frame, nullptr);
   const PianoFacts f = Facts(frame);
@@ -1094,6 +1100,212 @@ TEST_F(PianoCursor, MovesTheSelectedNotesWithItAndSetsTheSongPosition) {
     Command(frame, l.command);
     EXPECT_EQ(m_doc->GetSongPosition(), l.want);
   }
+}
+
+}  // namespace
+}  // namespace zep::piano
+
+namespace zep::piano {
+namespace {
+
+class PianoCommands : public PianoCursor {
+ protected:
+  void SetUp() override {
+    PianoCursor::SetUp();
+    if (HasFatalFailure()) return;
+    m_state = reinterpret_cast<PianoCommandStateFn>(dlsym(m_piano, kPianoCommandStateSymbol));
+    m_menu = reinterpret_cast<PianoMenuCommandsFn>(dlsym(m_piano, kPianoMenuCommandsSymbol));
+    ASSERT_TRUE(m_state && m_menu);
+  }
+  std::vector<UINT> MenuCommands(HWND frame, UINT menu) {
+    std::vector<UINT> ids(400);
+    const int n = m_menu(frame, menu, ids.data(), static_cast<int>(ids.size()));
+    ids.resize(n > 0 ? static_cast<size_t>(n) : 0);
+    return ids;
+  }
+  std::pair<int, int> State(HWND frame, UINT id) {
+    int enabled = -1, checked = -1;
+    EXPECT_TRUE(m_state(frame, id, &enabled, &checked));
+    return {enabled, checked};
+  }
+  PianoCommandStateFn m_state = nullptr;
+  PianoMenuCommandsFn m_menu = nullptr;
+};
+
+TEST_F(PianoCommands, EveryMenuCommandHasAHandler) {
+  const HWND frame = OpenShown();
+  ASSERT_NE(frame, nullptr);
+  SelectNotes(0, {{0, 60}});
+  Deliver();
+  Settle();
+  // What the state-bound commands wait for: a step to undo and one to redo, a copied note and
+  // a second control section.
+  Command(frame, ID_PALETTE_WHOLE + 3);
+  Command(frame, ID_PALETTE_WHOLE + 4);
+  ASSERT_TRUE(m_doc->Undo());
+  Command(frame, 57634);
+  Command(frame, 32772);
+  Deliver();
+  Settle();
+  for (UINT menu : {IDR_PIANO_MENU, IDR_CONTEXT_MENU}) {
+    const std::vector<UINT> ids = MenuCommands(frame, menu);
+    EXPECT_GT(ids.size(), 10u) << menu;
+    for (UINT id : ids) EXPECT_EQ(State(frame, id).first, 1) << "menu " << menu << " command " << id;
+  }
+}
+
+}  // namespace
+}  // namespace zep::piano
+
+namespace zep::piano {
+namespace {
+
+TEST_F(PianoCommands, ChecksFollowTheSettingsTheyShow) {
+  const HWND frame = OpenShown();
+  ASSERT_NE(frame, nullptr);
+  const struct {
+    const char* what;
+    UINT send;  // 0: nothing sent first
+    UINT id;
+    int checked;
+  } steps[] = {
+      {"the cursor shows", 0, ID_CURSOR_SHOW, 1},
+      {"the cursor hidden", ID_CURSOR_SHOW, ID_CURSOR_SHOW, 0},
+      {"the palette shows", 0, ID_PALETTE_BAR, 1},
+      {"the palette hidden", ID_PALETTE_BAR, ID_PALETTE_BAR, 0},
+      {"link off", 0, ID_LINK, 0},
+      {"link on", ID_LINK, ID_LINK, 1},
+      {"middle C is C3", 0, ID_MIDDLE_C, 1},
+      {"play-scroll off", 0, ID_PLAY_SCROLL_OFF, 1},
+      {"scroll off", ID_SCROLL_OFF, ID_SCROLL_OFF, 1},
+      {"scroll off leaves play-scroll unmarked", 0, ID_PLAY_SCROLL_OFF, 0},
+      {"the arrow", 0, ID_TOOL_ARROW, 1},
+      {"the pencil", ID_TOOL_PENCIL, ID_TOOL_ARROW, 0},
+  };
+  for (const auto& s : steps) {
+    if (s.send) Command(frame, s.send);
+    EXPECT_EQ(State(frame, s.id).second, s.checked) << s.what;
+  }
+}
+
+// Each modal window the piano opens: the texts of its children, then closed with OK.
+std::vector<std::string> g_modalTexts;
+void AnswerModal(void*, HWND modal, BOOL begin) {
+  if (!begin) return;
+  ::EnumChildWindows(
+      modal,
+      [](HWND w, LPARAM) -> BOOL {
+        char text[128] = {};
+        ::GetWindowText(w, text, sizeof text);
+        if (*text) g_modalTexts.push_back(text);
+        return TRUE;
+      },
+      0);
+  ::PostMessage(modal, WM_COMMAND, IDOK, 0);
+}
+
+TEST_F(PianoCommands, AboutShortcutKeysAndTheManual) {
+  const std::string base = std::getenv("ZEP_REGISTRY_DIR");
+  const std::string data = base + "/data", tools = base + "/tools", opened = base + "/opened.txt";
+  ::setenv("XDG_DATA_HOME", data.c_str(), 1);
+  // The desktop's opener stands in as a script that notes what it was given.
+  std::system(("mkdir -p '" + tools + "' && printf '#!/bin/sh\\necho \"$1\" >> \"" + opened + "\"\\n' > '" + tools +
+               "/xdg-open' && chmod +x '" + tools + "/xdg-open'").c_str());
+  std::remove(opened.c_str());
+  const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+  ::setenv("PATH", (tools + ":" + path).c_str(), 1);
+  const HWND frame = OpenShown();
+  ASSERT_NE(frame, nullptr);
+  g_modalTexts.clear();
+  AfxAddModalListener(&AnswerModal, nullptr);
+  Command(frame, ID_ABOUT);
+  EXPECT_NE(std::find(g_modalTexts.begin(), g_modalTexts.end(), "Piano Roll V2.0.3E"), g_modalTexts.end());
+  // OK in the shortcut keys writes the key file into the settings folder.
+  const std::string keys = data + "/VELTRA/MERLUNE Common/Piano/Piano2.stg";
+  std::remove(keys.c_str());
+  Command(frame, ID_SHORTCUT_KEY);
+  AfxRemoveModalListener(&AnswerModal, nullptr);
+  EXPECT_EQ(::access(keys.c_str(), F_OK), 0) << keys;
+  Command(frame, ID_HELP_MANUAL);
+  Command(frame, ID_HELP_INDEX);
+  std::string lines;
+  for (int i = 0; i < 100 && std::count(lines.begin(), lines.end(), '\n') < 2; ++i) {
+    AfxProcessEvents(20);
+    if (FILE* f = std::fopen(opened.c_str(), "r")) {
+      char buffer[1024] = {};
+      lines.assign(buffer, std::fread(buffer, 1, sizeof buffer - 1, f));
+      std::fclose(f);
+    }
+  }
+  ::setenv("PATH", path.c_str(), 1);
+  const std::string page = fwtest::BinDir() + "/Piano.html";
+  EXPECT_EQ(lines, page + "\nfile://" + page + "#index\n");
+  EXPECT_EQ(::access(page.c_str(), R_OK), 0) << "the manual lies beside the module";
+}
+
+}  // namespace
+}  // namespace zep::piano
+
+namespace zep::piano {
+namespace {
+
+using Heard = std::vector<std::vector<BYTE>>;
+
+// Notes sounding through the real engine core on the loopback device: the first track plays on
+// channel 3.
+class PianoAudition : public PianoCursor {
+ protected:
+  void SetUp() override {
+    PianoCursor::SetUp();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(m_out.Connect(m_doc, m_tracks[0], 2));
+  }
+  void TearDown() override {
+    m_out.Release();
+    PianoCursor::TearDown();
+  }
+  fwtest::LoopbackOut m_out;
+};
+
+TEST_F(PianoAudition, AKeyHeldSoundsAndItsReleaseEndsIt) {
+  const HWND frame = OpenShown();
+  ASSERT_NE(frame, nullptr);
+  const PianoWindows w = PianoWnds(frame);
+  const PianoFacts f = Facts(frame);
+  const int y = (127 - 60) * f.rowHeight - f.originY + f.rowHeight / 2;
+  ::SendMessage(w.keyPane, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(60, y));
+  EXPECT_EQ(m_out.Heard(1), (Heard{{0x92, 60, 120}}));
+  ::SendMessage(w.keyPane, WM_LBUTTONUP, 0, MAKELPARAM(60, y));
+  const Heard heard = m_out.Heard(2);
+  ASSERT_EQ(heard.size(), 2u);
+  // The release: velocity 0, as a note-on or a note-off as the output sends it.
+  EXPECT_TRUE(heard[1] == (std::vector<BYTE>{0x92, 60, 0}) || heard[1] == (std::vector<BYTE>{0x82, 60, 0}));
+  // A press without a drag selected nothing.
+  EXPECT_EQ(Facts(frame).currentNotes, 4);
+}
+
+TEST_F(PianoAudition, ANoteEnteredOrReachedByTheCursorSoundsForHalfASecond) {
+  // A tagged note: pitch 62 at 1920, 480 long, with a message after its eight bytes.
+  ASSERT_TRUE(InsertTagged({0, 62, 100, 0, 0xE0, 0x01, 0, 0, 0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7}, 1920));
+  const HWND frame = OpenShown();
+  ASSERT_NE(frame, nullptr);
+  // The cursor onto the tagged note: its message, then its note.
+  Caret(frame, 1920, 61);
+  Command(frame, ID_CURSOR_UP);
+  Heard heard = m_out.Heard(3);
+  ASSERT_GE(heard.size(), 2u);
+  EXPECT_EQ(heard[0], (std::vector<BYTE>{0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7}));
+  EXPECT_EQ(heard[1], (std::vector<BYTE>{0x92, 62, 100}));
+  ASSERT_EQ(heard.size(), 3u) << "ended by the timer";
+  EXPECT_EQ(heard[2][1], 62);
+  m_out.Forget();
+  // A palette note entered at the cursor sounds with the palette's velocity.
+  Caret(frame, 3840, 70);
+  Command(frame, ID_INSERT_NOTE);
+  heard = m_out.Heard(2);
+  ASSERT_EQ(heard.size(), 2u);
+  EXPECT_EQ(heard[0], (std::vector<BYTE>{0x92, 70, 88}));
+  EXPECT_EQ(heard[1][1], 70);
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """The piano roll in ZepMain itself on a private X server (run under testing/xvfb.sh): a song made by
 csvmidi opens, its block is selected and clicked and View > Piano Roll opens on it; the pencil draws a note,
-a note is dragged up a row, another erased, the erasure undone and redone; File > Save As
-writes a MIDI file whose midicsv dump differs from the original's by exactly those edits. With
+a note is dragged up a row, another erased, the erasure undone and redone, four notes entered
+by the step cursor from the keys; File > Save writes a MIDI file whose midicsv dump differs from
+the original's by exactly those edits. With
 Setup > Default Window > Piano Roll a double click on the block opens the piano roll too.
 
 Arguments: ZepMain, the screenshot folder. A missing tool fails under CI=true, else skips (77).
@@ -248,6 +249,13 @@ def main():
         time.sleep(0.5)
         window_shot(piano, os.path.join(shots, "piano_redone.png"))
 
+        # Step entry from the palette (a quarter at velocity 88): the cursor, shown at 0 on
+        # pitch 60, goes an octave up (Page Up); Insert enters a note and moves on, twice; Up
+        # takes pitch 73 for a third; Return enters a fourth where the cursor stays.
+        key(piano, "Prior", "Insert", "Insert", "Up", "Insert", "Return")
+        time.sleep(0.5)
+        window_shot(piano, os.path.join(shots, "piano_step_entry.png"))
+
         # File > Save writes the song back to its MIDI file.
         before = os.path.getmtime(song)
         original = read_notes(song)
@@ -263,7 +271,8 @@ def main():
         if original != [(0, 60, 240), (960, 62, 240), (1920, 57, 240)]:
             failures.append(f"csvmidi's song holds {original}")
         saved = song
-        want = sorted([(0, 60, 240), (960, 63, 240), (2880, 55, 480)])
+        want = sorted([(0, 60, 240), (960, 63, 240), (2880, 55, 480),
+                       (0, 72, 480), (480, 72, 480), (960, 73, 480), (1440, 73, 480)])
         got = read_notes(saved)
         if got != want:
             failures.append(f"the saved notes are {got}, not {want}")

@@ -4,16 +4,17 @@
 #pragma once
 
 #include <functional>
+#include <vector>
 
 #include "framework/tests/support/FakeHost.h"
 #include "interfaces/Sections.h"
 #include "platform/com/Com.h"
 
-namespace condtrack::test {
+namespace zep::fwtest {
 
 class SiteHost : public ISectionSite {
  public:
-  explicit SiteHost(zep::fwtest::FakeHost* host) : m_host(host) {}
+  explicit SiteHost(FakeHost* host) : m_host(host) {}
   STDMETHODIMP QueryInterface(REFIID iid, void** out) override {
     if (iid == IID_ISectionSite) {
       *out = static_cast<ISectionSite*>(this);
@@ -37,18 +38,27 @@ class SiteHost : public ISectionSite {
     *out = 0;
     return S_OK;
   }
-  STDMETHODIMP NotifyViews(int) override { return S_OK; }
+  STDMETHODIMP NotifyViews(int code) override {
+    notified.push_back(code);
+    return notifyResult;
+  }
   STDMETHODIMP SetStatusText(DWORD, WCHAR* text) override {
     CoTaskMemFree(text);
     return S_OK;
   }
-  STDMETHODIMP RunMidiPlugin(int) override { return E_FAIL; }
+  STDMETHODIMP RunMidiPlugin(int index) override {
+    ranPlugins.push_back(index);
+    return E_FAIL;
+  }
 
+  // What the section told the editor: view broadcasts (answered with notifyResult) and plug-ins.
+  std::vector<int> notified, ranPlugins;
+  HRESULT notifyResult = S_OK;
   std::function<int(int)> timeToX = [](int t) { return t / 8; };
   std::function<int(int)> xToTime = [](int x) { return x * 8; };
 
  private:
-  zep::fwtest::FakeHost* m_host;
+  FakeHost* m_host;
 };
 
-}  // namespace condtrack::test
+}  // namespace zep::fwtest

@@ -1,0 +1,121 @@
+// Font files added for the process: the face they give, and nothing standing in for it; glyph
+// boxes measured from the outlines; a symbol font's bytes drawn as its own codes whatever the
+// code page. Over a test font of known boxes (testdata/make_test_font.py).
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "platform/afx/ui/FontResources.h"
+#include "platform/afx/ui/Gdi.h"
+#include "platform/win32/CodePage.h"
+
+namespace {
+
+constexpr COLORREF kWhite = RGB(255, 255, 255), kBlack = RGB(0, 0, 0);
+
+struct Canvas {
+  CDC dc;
+  CBitmap bmp;
+  CBitmap* old = nullptr;
+  Canvas(int w, int h) {
+    dc.CreateCompatibleDC(nullptr);
+    bmp.CreateCompatibleBitmap(&dc, w, h);
+    old = dc.SelectObject(&bmp);
+    dc.FillSolidRect(0, 0, w, h, kWhite);
+  }
+  ~Canvas() { dc.SelectObject(old); }
+};
+
+// The test face at 100 pixels to the em: a font unit is a tenth of a pixel.
+struct TestFace {
+  CFont font;
+  CFont* old = nullptr;
+  CDC& dc;
+  explicit TestFace(CDC& d) : dc(d) {
+    font.CreateFont(-100, 0, 0, 0, FW_NORMAL, 0, 0, 0, SYMBOL_CHARSET, OUT_TT_PRECIS, CLIP_STROKE_PRECIS,
+                    PROOF_QUALITY, VARIABLE_PITCH, "ZepTestSymbol");
+    old = dc.SelectObject(&font);
+  }
+  ~TestFace() { dc.SelectObject(old); }
+};
+
+const MAT2 kIdentity = {{0, 1}, {0, 0}, {0, 0}, {0, 1}};
+
+std::string FontFile() {
+  const char* f = std::getenv("ZEP_TEST_FONT");
+  return f ? f : "";
+}
+
+TEST(FontResources, APrivateFileGivesItsFaceItsBoxesAndNoStandIn) {
+  Canvas canvas(10, 10);
+  GLYPHMETRICS gm{};
+  {
+    TestFace face(canvas.dc);
+    EXPECT_EQ(GetGlyphOutline(canvas.dc, 0x97, GGO_METRICS, &gm, 0, nullptr, &kIdentity), GDI_ERROR)
+        << "before the file is added no other face answers for it";
+  }
+  EXPECT_EQ(AddFontResourceEx("/nonexistent/font.ttf", FR_PRIVATE, nullptr), 0);
+  ASSERT_EQ(AddFontResourceEx(FontFile().c_str(), FR_PRIVATE, nullptr), 1);
+  {
+    TestFace face(canvas.dc);
+    struct Case {
+      UINT ch;
+      UINT w, h;
+      LONG x, y;
+      SHORT advance;
+    };
+    const Case cases[] = {{0x97, 40, 60, 10, 60, 60}, {0x87, 20, 50, 0, 30, 20}, {0x41, 10, 10, 5, 20, 20}};
+    for (const Case& c : cases) {
+      gm = {};
+      ASSERT_EQ(GetGlyphOutline(canvas.dc, c.ch, GGO_METRICS, &gm, 0, nullptr, &kIdentity), 0u) << c.ch;
+      EXPECT_EQ(gm.gmBlackBoxX, c.w) << c.ch;
+      EXPECT_EQ(gm.gmBlackBoxY, c.h) << c.ch;
+      EXPECT_EQ(gm.gmptGlyphOrigin.x, c.x) << c.ch;
+      EXPECT_EQ(gm.gmptGlyphOrigin.y, c.y) << c.ch;
+      EXPECT_EQ(gm.gmCellIncX, c.advance) << c.ch;
+    }
+    EXPECT_EQ(GetGlyphOutline(canvas.dc, 0x97, GGO_BITMAP, &gm, 0, nullptr, &kIdentity), 8u * 60u)
+        << "rows of 40 bits padded to eight bytes";
+    EXPECT_EQ(GetGlyphOutline(canvas.dc, 'B', GGO_METRICS, &gm, 0, nullptr, &kIdentity), GDI_ERROR)
+        << "a byte the face lacks is not taken from another face";
+  }
+  // Added twice, removed twice: the face stays until the last removal.
+  ASSERT_EQ(AddFontResourceEx(FontFile().c_str(), FR_PRIVATE, nullptr), 1);
+  EXPECT_TRUE(RemoveFontResourceEx(FontFile().c_str(), FR_PRIVATE, nullptr));
+  {
+    TestFace face(canvas.dc);
+    EXPECT_EQ(GetGlyphOutline(canvas.dc, 0x97, GGO_METRICS, &gm, 0, nullptr, &kIdentity), 0u);
+  }
+  EXPECT_TRUE(RemoveFontResourceEx(FontFile().c_str(), FR_PRIVATE, nullptr));
+  EXPECT_FALSE(RemoveFontResourceEx(FontFile().c_str(), FR_PRIVATE, nullptr));
+}
+
+TEST(FontResources, SymbolTextIsDrawnByteForByteUnderEitherCodePage) {
+  ASSERT_EQ(AddFontResourceEx(FontFile().c_str(), FR_PRIVATE, nullptr), 1);
+  for (UINT codePage : {1252u, 932u}) {
+    SCOPED_TRACE(codePage);
+    zep::SetAnsiCodePage(codePage);
+    Canvas canvas(200, 120);
+    TestFace face(canvas.dc);
+    canvas.dc.SetBkMode(TRANSPARENT);
+    canvas.dc.SetTextColor(kBlack);
+    // Top alignment: the baseline lies the ascent (80 pixels) below y. 0x97 covers x 30-70,
+    // y 30-90; the next byte starts one advance (60) on, its box x 85-95, y 70-80.
+    ASSERT_TRUE(canvas.dc.TextOut(20, 10, "\x97\x41", 2));
+    struct Probe {
+      int x, y;
+      COLORREF colour;
+    };
+    const Probe probes[] = {{50, 60, kBlack}, {31, 31, kBlack}, {68, 88, kBlack}, {25, 60, kWhite},
+                            {75, 60, kWhite}, {50, 25, kWhite}, {50, 95, kWhite}, {90, 75, kBlack},
+                            {90, 65, kWhite}, {83, 75, kWhite}, {97, 75, kWhite}};
+    for (const Probe& p : probes) EXPECT_EQ(canvas.dc.GetPixel(p.x, p.y), p.colour) << p.x << "," << p.y;
+    const CSize extent = canvas.dc.GetTextExtent("\x97\x41", 2);
+    EXPECT_EQ(extent.cx, 80) << "both advances";
+  }
+  zep::SetAnsiCodePage(1252);
+  EXPECT_TRUE(RemoveFontResourceEx(FontFile().c_str(), FR_PRIVATE, nullptr));
+}
+
+}  // namespace

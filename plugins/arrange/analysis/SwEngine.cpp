@@ -1,0 +1,444 @@
+#include "plugins/arrange/analysis/SwEngine.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <set>
+
+#include "platform/com/Com.h"
+#include "plugins/arrange/chord/ChordNames.h"
+#include "plugins/arrange/chord/ChordTones.h"
+#include "plugins/arrange/doc/Editor.h"
+
+namespace {
+
+constexpr double kMajorProfile[12] = {6.35, 2.23, 3.48, 2.33, 4.38, 4.09, 2.52, 5.19, 2.39, 3.66, 2.29, 2.88};
+constexpr double kMinorProfile[12] = {6.33, 2.68, 3.52, 5.38, 2.60, 3.53, 2.54, 4.75, 3.98, 2.69, 3.34, 3.17};
+constexpr unsigned kMajorScale = 0xAB5, kMinorScale = 0x5AD;  // bits of the natural scales from the tonic
+
+double Correlate(const long* w, const double* profile, int tonic) {
+  double mw = 0, mp = 0;
+  for (int i = 0; i < 12; ++i) {
+    mw += w[i];
+    mp += profile[i];
+  }
+  mw /= 12;
+  mp /= 12;
+  double num = 0, dw = 0, dp = 0;
+  for (int i = 0; i < 12; ++i) {
+    const double a = w[(tonic + i) % 12] - mw, b = profile[i] - mp;
+    num += a * b;
+    dw += a * a;
+    dp += b * b;
+  }
+  return dw > 0 && dp > 0 ? num / std::sqrt(dw * dp) : 0;
+}
+
+// The best key of a histogram: 24 candidates, ties to the lower tonic, major first.
+std::pair<int, bool> BestKey(const long* w) {
+  double best = -2;
+  std::pair<int, bool> key{0, false};
+  for (int minor = 0; minor < 2; ++minor)
+    for (int t = 0; t < 12; ++t) {
+      const double c = Correlate(w, minor ? kMinorProfile : kMajorProfile, t);
+      if (c > best + 1e-9) {
+        best = c;
+        key = {t, minor != 0};
+      }
+    }
+  return key;
+}
+
+unsigned Rotate(unsigned mask, int by) {
+  by = ((by % 12) + 12) % 12;
+  return ((mask << by) | (mask >> (12 - by))) & 0xFFF;
+}
+
+bool IsMajorFamily(int t) { return t <= 7 || t == 28; }
+bool IsMinorFamily(int t) { return t >= 8 && t <= 16; }
+bool IsSeventh(int t) { return t >= 19 && t <= 29; }
+
+}  // namespace
+
+CString SwChord::RootText() const {
+  static const char* const kNames[12] = {"C", "Db", "D", "Eb", "E", "F", "F#", "G", "Ab", "A", "Bb", "B"};
+  return kNames[((root % 12) + 12) % 12];
+}
+
+CString SwChord::TypeText() const { return chord::GetChordTypeName(static_cast<unsigned>(type)); }
+
+CString SwKeyRegion::Tonic() const {
+  static const char* const kMajor[12] = {"C", "Db", "D", "Eb", "E", "F", "F#", "G", "Ab", "A", "Bb", "B"};
+  static const char* const kMinor[12] = {"C", "C#", "D", "Eb", "E", "F", "F#", "G", "G#", "A", "Bb", "B"};
+  return (minor ? kMinor : kMajor)[tonic % 12];
+}
+
+CSwChdBox::~CSwChdBox() {
+  for (CSwChdRow* r : rows) delete r;
+}
+
+CSwEngine::CSwEngine(CEditor* editor, SW_INFO* info) : m_editor(editor), m_info(info) {}
+
+CSwEngine::~CSwEngine() { ClearResults(); }
+
+void CSwEngine::ClearResults() {
+  for (POSITION p = m_scenes.GetHeadPosition(); p;) delete m_scenes.GetNext(p);
+  for (POSITION p = m_boxes.GetHeadPosition(); p;) delete m_boxes.GetNext(p);
+  m_scenes.RemoveAll();
+  m_boxes.RemoveAll();
+  m_selected.RemoveAll();
+  m_keys.clear();
+  m_measures.clear();
+}
+
+int CSwEngine::CheckEditorNG() { return m_editor && m_info ? 0 : 1; }
+
+int CSwEngine::DoReadBlockData() {
+  m_notes.clear();
+  m_conductorKeys.clear();
+  ClearResults();
+  m_startMeasure = m_endMeasure = 0;
+  if (!m_editor) return 0;
+  for (POSITION p = m_editor->GetHeadSelBlockPos(); p;) {
+    const _SEL_BLOCK_INFO sel = m_editor->GetNextSelBlock(p);
+    const auto trk = reinterpret_cast<unsigned long>(sel.track), blk = reinterpret_cast<unsigned long>(sel.block);
+    _MPBLOCKINFO b{};
+    if (!m_editor->GetBlk(trk, blk, &b)) continue;
+    CoTaskMemFree(b.name);
+    if (b.attach) b.attach->Release();
+    unsigned long ev = 0, next = 0;
+    tagMPEVENT e{};
+    if (!m_editor->GetFirstEvnt(trk, blk, &ev, &e, &next, 0x3F0FFF)) continue;
+    while (ev) {
+      if (e.kind == MPEVENT_NOTE && e.bytes[1] > 0)
+        m_notes.push_back({b.start + e.time, b.start + e.time + std::max<DWORD>(e.duration, 1), e.bytes[0]});
+      if (e.kind & 0x3F0000) CoTaskMemFree(e.data);
+      if (!next || !m_editor->GetNextEvnt(trk, blk, &ev, &e, &next, 0x3F0FFF)) break;
+    }
+  }
+  std::stable_sort(m_notes.begin(), m_notes.end(), [](const SwNote& a, const SwNote& b) { return a.start < b.start; });
+  if (m_notes.empty()) return 0;
+  int64_t last = 0;
+  for (const SwNote& n : m_notes) last = std::max(last, n.end);
+  _EDT_MEAS first{}, end{};
+  m_editor->TimeToMeas(m_notes.front().start, first);
+  m_editor->TimeToMeas(last - 1, end);
+  m_startMeasure = static_cast<unsigned>(first.measure);
+  m_endMeasure = static_cast<unsigned>(end.measure);
+  // The conductor's key signatures, for a run that follows them.
+  const auto ctrk = reinterpret_cast<unsigned long>(m_editor->m_markerTrack);
+  const auto cblk = reinterpret_cast<unsigned long>(m_editor->m_markerBlock);
+  unsigned long ev = 0, next = 0;
+  tagMPEVENT e{};
+  if (ctrk && cblk && m_editor->GetFirstEvnt(ctrk, cblk, &ev, &e, &next, 0x3F0000)) {
+    while (ev) {
+      if (e.kind == MPEVENT_META && e.length >= 3 && e.data && e.data[0] == 0x59) {
+        const int sf = static_cast<signed char>(e.data[1]);
+        const bool minor = e.data[2] != 0;
+        _EDT_MEAS m{};
+        m_editor->TimeToMeas(e.time, m);
+        m_conductorKeys.push_back({m.measure, 0, (((sf * 7) + (minor ? 9 : 0)) % 12 + 12) % 12, minor});
+      }
+      if (e.kind & 0x3F0000) CoTaskMemFree(e.data);
+      if (!next || !m_editor->GetNextEvnt(ctrk, cblk, &ev, &e, &next, 0x3F0000)) break;
+    }
+  }
+  // The measures of the range, their start and length.
+  for (unsigned m = m_startMeasure; m <= m_endMeasure; ++m) {
+    _EDT_MEASINFO info{};
+    m_editor->GetMeasInfo(static_cast<int>(m), info);
+    m_measures.push_back({info.start, info.length ? info.length : 3840, {}, {}, {}, false});
+  }
+  return 1;
+}
+
+int CSwEngine::CheckScoreNG() { return m_notes.empty() || m_measures.empty() ? 1 : 0; }
+
+// Duration-weighted pitch classes of [from, to); a note struck on a measure's first beat counts twice.
+void CSwEngine::Weigh(int64_t from, int64_t to, long* out) const {
+  for (const SwNote& n : m_notes) {
+    const int64_t a = std::max(from, n.start), b = std::min(to, n.end);
+    if (a >= b) continue;
+    long w = static_cast<long>(b - a);
+    for (const Measure& m : m_measures)
+      if (n.start == m.start) w *= 2;
+    out[n.pitch % 12] += w;
+  }
+}
+
+void CSwEngine::DoKeySignatureRead() {}
+
+void CSwEngine::DoKeySSA() {
+  m_keys.clear();
+  if (m_measures.empty()) return;
+  const int first = static_cast<int>(m_startMeasure), last = static_cast<int>(m_endMeasure);
+  if (m_info && m_info->keyFromConductor == 1 && !m_conductorKeys.empty()) {
+    // The key in force at the range's start, then each signature inside the range.
+    SwKeyRegion current = m_conductorKeys.front();
+    for (const SwKeyRegion& k : m_conductorKeys)
+      if (k.startMeasure <= first) current = k;
+    current.startMeasure = first;
+    for (const SwKeyRegion& k : m_conductorKeys) {
+      if (k.startMeasure <= first || k.startMeasure > last) continue;
+      current.endMeasure = k.startMeasure - 1;
+      m_keys.push_back(current);
+      current = k;
+    }
+    current.endMeasure = last;
+    m_keys.push_back(current);
+    return;
+  }
+  // The best key of each four-measure window; a change holds only when two windows agree.
+  std::vector<std::pair<int, bool>> windows;
+  for (int m = first; m <= last; ++m) {
+    long w[12] = {};
+    const size_t i = static_cast<size_t>(m - first);
+    const size_t j = std::min(m_measures.size(), i + 4);
+    Weigh(m_measures[i].start, m_measures[j - 1].start + m_measures[j - 1].length, w);
+    windows.push_back(BestKey(w));
+  }
+  std::pair<int, bool> key = windows[0];
+  int start = first;
+  for (size_t i = 1; i < windows.size(); ++i) {
+    if (windows[i] == key || i + 1 >= windows.size() || windows[i + 1] != windows[i]) continue;
+    m_keys.push_back({start, first + static_cast<int>(i) - 1, key.first, key.second});
+    key = windows[i];
+    start = first + static_cast<int>(i);
+  }
+  m_keys.push_back({start, last, key.first, key.second});
+}
+
+int CSwEngine::CheckKeyNG() { return m_keys.empty() ? 1 : 0; }
+
+const SwKeyRegion* CSwEngine::KeyAt(int measure) const {
+  for (const SwKeyRegion& k : m_keys)
+    if (k.startMeasure <= measure && measure <= k.endMeasure) return &k;
+  return m_keys.empty() ? nullptr : &m_keys.back();
+}
+
+void CSwEngine::DoSceneSSA() {
+  for (POSITION p = m_scenes.GetHeadPosition(); p;) delete m_scenes.GetNext(p);
+  m_scenes.RemoveAll();
+  if (m_measures.empty()) return;
+  // The onsets of each phrase, relative to its start, to find repeats.
+  std::vector<std::set<std::pair<int64_t, int>>> onsets;
+  std::vector<CSwScene*> scenes;
+  int nextVariation = 0;
+  for (size_t i = 0; i < m_measures.size(); i += 4) {
+    auto* s = new CSwScene;
+    s->startMeasure = static_cast<int>(m_startMeasure + i);
+    s->measures = static_cast<int>(std::min<size_t>(4, m_measures.size() - i));
+    const int64_t from = m_measures[i].start;
+    const int64_t to = m_measures[i + static_cast<size_t>(s->measures) - 1].start + m_measures[i + static_cast<size_t>(s->measures) - 1].length;
+    std::set<std::pair<int64_t, int>> mine;
+    for (const SwNote& n : m_notes)
+      if (n.start >= from && n.start < to) mine.insert({n.start - from, n.pitch});
+    for (size_t k = 0; k < onsets.size(); ++k) {
+      size_t alike = 0;
+      for (const auto& o : mine) alike += onsets[k].count(o);
+      const size_t most = std::max(mine.size(), onsets[k].size());
+      if (most && alike * 4 >= most * 3) {
+        s->repeatOf = static_cast<int>(k);
+        s->variation = scenes[k]->variation;
+        break;
+      }
+    }
+    if (s->repeatOf < 0) {
+      s->variation = nextVariation;
+      nextVariation ^= 1;
+    }
+    onsets.push_back(std::move(mine));
+    scenes.push_back(s);
+  }
+  for (size_t i = 0; i < scenes.size(); ++i) {
+    scenes[i]->fill = i + 1 < scenes.size();
+    m_scenes.AddTail(scenes[i]);
+  }
+}
+
+int CSwEngine::CheckSceneNG() { return m_scenes.IsEmpty() ? 1 : 0; }
+
+// Every root and type scored: chord tones for, other tones against, chord tones the melody
+// leaves out a little against, a chord all of whose tones lie in the key a bonus, and a
+// quarter of its root's weight.
+std::vector<SwChord> CSwEngine::Rank(const long* w, const SwKeyRegion* key) const {
+  long total = 0;
+  for (int i = 0; i < 12; ++i) total += w[i];
+  std::vector<SwChord> all;
+  const unsigned scale = key ? Rotate(key->minor ? kMinorScale : kMajorScale, key->tonic) : 0;
+  for (int type = 0; type < 35; ++type) {
+    const unsigned tones = chord::ChordToneMask(type);
+    int count = 0;
+    for (int k = 0; k < 12; ++k) count += (tones >> k) & 1;
+    for (int root = 0; root < 12; ++root) {
+      const unsigned mask = Rotate(tones, root);
+      long score = 0;
+      int missing = 0;
+      for (int pc = 0; pc < 12; ++pc) {
+        if (mask & (1u << pc)) {
+          score += w[pc];
+          if (!w[pc]) ++missing;
+        } else {
+          score -= w[pc];
+        }
+      }
+      score -= missing * (total / 6 + 1);
+      // Of two chords of one set of tones (Cm7 and Eb6) the one whose root sounds most wins.
+      score += w[root] / 4;
+      if (count && scale && (mask & ~scale) == 0) score += total / 8 + 1;
+      all.push_back({root, type, score});
+    }
+  }
+  std::stable_sort(all.begin(), all.end(), [](const SwChord& a, const SwChord& b) { return a.score > b.score; });
+  all.resize(4);
+  return all;
+}
+
+void CSwEngine::DoChdRhythmNoteDetect() {
+  for (size_t i = 0; i < m_measures.size(); ++i) {
+    Measure& m = m_measures[i];
+    const SwKeyRegion* key = KeyAt(static_cast<int>(m_startMeasure + i));
+    long whole[12] = {}, a[12] = {}, b[12] = {};
+    Weigh(m.start, m.start + m.length, whole);
+    Weigh(m.start, m.start + m.length / 2, a);
+    Weigh(m.start + m.length / 2, m.start + m.length, b);
+    m.whole = Rank(whole, key);
+    m.first = Rank(a, key);
+    m.second = Rank(b, key);
+    // Two chords only when they differ and fit clearly better than one.
+    const long pair = m.first[0].score + m.second[0].score;
+    m.split = (m.first[0].root != m.second[0].root || m.first[0].type != m.second[0].type) &&
+              pair > m.whole[0].score + m.whole[0].score / 2 + 1;
+  }
+}
+
+int CSwEngine::CheckRhythmNoteNG() { return m_measures.empty() ? 1 : 0; }
+
+void CSwEngine::DoChdDetect() {
+  for (POSITION p = m_boxes.GetHeadPosition(); p;) delete m_boxes.GetNext(p);
+  m_boxes.RemoveAll();
+  // Boxes of 1, 2 and 4 measures along the scenes; row k takes each slot's k-th candidate.
+  for (POSITION p = m_scenes.GetHeadPosition(); p;) {
+    const auto* s = static_cast<CSwScene*>(m_scenes.GetNext(p));
+    for (int size : {1, 2, 4}) {
+      for (int at = 0; at + size <= s->measures; at += size) {
+        auto* box = new CSwChdBox;
+        box->measures = size;
+        box->start.Set(s->startMeasure + at, 1);
+        box->length.Set(size, 1);
+        for (int k = 0; k < 4; ++k) {
+          auto* row = new CSwChdRow;
+          for (int m = 0; m < size; ++m) {
+            const Measure& ms = m_measures[static_cast<size_t>(s->startMeasure - static_cast<int>(m_startMeasure) + at + m)];
+            if (ms.split) {
+              row->chords.push_back(ms.first[static_cast<size_t>(k)]);
+              row->chords.push_back(ms.second[static_cast<size_t>(k)]);
+            } else {
+              row->chords.push_back(ms.whole[static_cast<size_t>(k)]);
+            }
+          }
+          for (const SwChord& c : row->chords) row->score += c.score;
+          box->rows.push_back(row);
+        }
+        m_boxes.AddTail(box);
+      }
+    }
+  }
+}
+
+int CSwEngine::CheckChdDetectNG() { return m_boxes.IsEmpty() ? 1 : 0; }
+
+bool CSwEngine::RowFits(const CSwChdRow& row) const {
+  const DWORD c = m_info ? m_info->characteristic : 0;
+  for (const SwChord& ch : row.chords) {
+    const int t = ch.type;
+    switch (c) {
+      case 1: if (!IsMajorFamily(t)) return false; break;
+      case 2: {
+        const SwKeyRegion* k = m_keys.empty() ? nullptr : &m_keys.front();
+        const int degree = k ? ((ch.root - k->tonic) % 12 + 12) % 12 : 0;
+        if (degree != 0 && degree != 5 && degree != 7) return false;
+        break;
+      }
+      case 3: if (!IsMinorFamily(t)) return false; break;
+      case 4: if (t != 13) return false; break;
+      case 5: if (t != 4 && t != 5 && t != 6 && t != 12 && t != 13 && t != 16 && t != 22) return false; break;
+      case 6: if (!IsSeventh(t)) return false; break;
+      case 7: if (t != 22) return false; break;
+      default: break;
+    }
+  }
+  return true;
+}
+
+void CSwEngine::DoAutoAssign() {
+  m_selected.RemoveAll();
+  // A four-measure box covers its phrase when its best row scores at least its one-measure
+  // boxes together; otherwise the one-measure boxes do.
+  std::vector<CSwChdBox*> ones, fours;
+  for (POSITION p = m_boxes.GetHeadPosition(); p;) {
+    auto* b = static_cast<CSwChdBox*>(m_boxes.GetNext(p));
+    if (b->measures == 1) ones.push_back(b);
+    if (b->measures == 4) fours.push_back(b);
+  }
+  auto choose = [this](CSwChdBox* b) {
+    b->chosen = 0;
+    for (size_t r = 0; r < b->rows.size(); ++r)
+      if (RowFits(*b->rows[r])) {
+        b->chosen = static_cast<int>(r);
+        break;
+      }
+    m_selected.AddTail(b);
+  };
+  for (CSwChdBox* one : ones) {
+    const int m = one->start.GetNumerator();
+    CSwChdBox* cover = nullptr;
+    for (CSwChdBox* f : fours)
+      if (f->start.GetNumerator() <= m && m < f->start.GetNumerator() + 4) cover = f;
+    if (cover) {
+      long together = 0;
+      for (CSwChdBox* o : ones)
+        if (o->start.GetNumerator() >= cover->start.GetNumerator() && o->start.GetNumerator() < cover->start.GetNumerator() + 4)
+          together += o->rows[0]->score;
+      if (cover->rows[0]->score >= together) {
+        if (!m_selected.Find(cover)) choose(cover);
+        continue;
+      }
+    }
+    choose(one);
+  }
+}
+
+std::vector<std::vector<SwChord>> CSwEngine::ChosenChords() const {
+  std::vector<std::vector<SwChord>> out;
+  for (POSITION p = m_selected.GetHeadPosition(); p;) {
+    const auto* b = static_cast<const CSwChdBox*>(m_selected.GetNext(p));
+    const CSwChdRow& row = *b->rows[static_cast<size_t>(b->chosen)];
+    size_t c = 0;
+    for (int m = 0; m < b->measures; ++m) {
+      const Measure& ms = m_measures[static_cast<size_t>(b->start.GetNumerator() - static_cast<int>(m_startMeasure) + m)];
+      const size_t n = ms.split ? 2 : 1;
+      out.emplace_back(row.chords.begin() + static_cast<long>(c), row.chords.begin() + static_cast<long>(c + n));
+      c += n;
+    }
+  }
+  return out;
+}
+
+int CSwEngine::GetCurChdBoxList(CObList** out) {
+  if (!out || m_boxes.IsEmpty()) return 0;
+  *out = &m_boxes;
+  return 1;
+}
+
+int CSwEngine::GetSelectBoxPtrList(CObList** out) {
+  if (!out || m_selected.IsEmpty()) return 0;
+  *out = &m_selected;
+  return 1;
+}
+
+int CSwEngine::GetScenePtrList(CObList** out) {
+  if (!out || m_scenes.IsEmpty()) return 0;
+  *out = &m_scenes;
+  return 1;
+}

@@ -1,0 +1,476 @@
+// The arranger's document in the program's host on csvmidi-made songs: registration as a
+// window plug-in of the View menu, the connection, the style blocks and their marker events,
+// the state kept in the song, and damaged state streams.
+#include <cstring>
+
+#include "main/files/FileManager.h"
+#include "main/host/HostEventList.h"
+#include "main/song/Track.h"
+#include "plugins/arrange/tests/ArrangeFixture.h"
+
+CWinApp theApp("ZepArrangeHostedTest");
+
+namespace arrangetest {
+namespace {
+
+using arrange::kIIDArrangeDoc;
+
+using arrange::ArrangeFacts;
+
+// A block of the style's first section from `top` to `end`, placed and marked in the song.
+CStyleBlk* Place(CArrangeDoc* doc, const arrange::CStyleFile& file, DWORD top, DWORD end) {
+  CEditor* ed = doc->GetEditor();
+  CStyleBlk* blk = nullptr;
+  EXPECT_TRUE(ed->NewStyle(&blk, 0, 0, 0));
+  EXPECT_TRUE(blk->LoadSection(file, 0, top, end, 960, ed->GetPartTrkArray(), *ed->GetPortRef()));
+  EXPECT_TRUE(ed->OpenEdit("Create Style Block"));
+  EXPECT_NE(ed->AddStyle(top, blk, TRUE), nullptr);
+  ed->CloseEdit(0);
+  return blk;
+}
+
+class Hosted : public ArrangeTest {
+ protected:
+  void SetUp() override {
+    ArrangeTest::SetUp();
+    LoadCsv(kTwoTracks);
+    m_firstPort = AddPorts();
+  }
+  // Lets the notification window apply what the host reported.
+  void Apply() { Settle(); }
+  arrange::CStyleFile& Style() {
+    if (!m_style.GetSectionCount()) {
+      const std::string path = WriteFile("test.sty", arrange::WriteStyleFile(ArpeggioStyle()));
+      EXPECT_TRUE(m_style.Read(path.c_str(), 960));
+    }
+    return m_style;
+  }
+  arrange::CStyleFile m_style;
+  WORD m_firstPort = 0;
+};
+
+TEST_F(Hosted, RegistersAsAWindowPluginOfTheViewMenuAndConnectsForEveryPlaybackMarker) {
+  Register();
+  Register();  // registering again writes the same values
+  const POSITION entry = m_registry->FindByClsid(zep::GuidToString(arrange::kArrangeDocument).c_str());
+  ASSERT_NE(entry, nullptr);
+  const PluginInfo& info = m_registry->GetAt(entry)->m_info;
+  // A window (0x02) that the View menu lists with Open and Unload (0x40 set, 0x10 clear).
+  EXPECT_EQ(info.type, 0x42u);
+  EXPECT_EQ(info.nativeType, 0x10u);
+  const POSITION open = Song().OpenPlugin(info.listIndex, FALSE);
+  ASSERT_NE(open, nullptr);
+  const CPluginTable* instance = Song().Instances().GetAt(open);
+  EXPECT_EQ(instance->m_info.occasions, 0x70001u);
+  EXPECT_EQ(instance->m_info.mode, 2u);  // ticks
+  ASSERT_NE(instance->m_info.clientMode, nullptr);
+  // The one page it names is the arranger window's.
+  ISpecifyPropertyPages* pages = nullptr;
+  ASSERT_EQ(instance->m_info.client->QueryInterface(IID_ISpecifyPropertyPages, reinterpret_cast<void**>(&pages)), S_OK);
+  CAUUID ids{};
+  ASSERT_EQ(pages->GetPages(&ids), S_OK);
+  pages->Release();
+  ASSERT_EQ(ids.cElems, 1u);
+  EXPECT_EQ(ids.pElems[0], arrange::kArrangePage);
+  CoTaskMemFree(ids.pElems);
+  EXPECT_TRUE(Song().ClosePlugin(open));
+}
+
+TEST_F(Hosted, ConnectionTakesTheConductorsBlockForMarkersAndTheFirstSongPort) {
+  HRESULT hr = S_OK;
+  EXPECT_EQ(Connect(2, &hr), nullptr);
+  EXPECT_EQ(hr, E_FAIL);
+  CArrangeDoc* doc = Connect();
+  ASSERT_NE(doc, nullptr);
+  EXPECT_EQ(m_flags, 0x70001u);
+  CEditor* ed = doc->GetEditor();
+  const std::vector<POSITION> tracks = Tracks();
+  EXPECT_EQ(ed->m_markerTrack, tracks[0]);
+  EXPECT_EQ(ed->m_markerBlock, m_song->GetFirstBlockPosition(tracks[0]));
+  int id = 0;
+  CString name;
+  ASSERT_TRUE(doc->GetPortEntry(0, &name, &id, FALSE));
+  EXPECT_EQ(name, "Synth A");
+  EXPECT_EQ(*ed->GetPortRef(), id);
+  EXPECT_EQ(id, m_firstPort);
+  EXPECT_EQ(ed->GetPortName(0), "NONE");
+  EXPECT_EQ(ed->FindPortId("NONE"), 0);
+  EXPECT_EQ(ed->GetPortName(id), name);
+  EXPECT_EQ(ed->FindPortId(name), id);
+  // An index past the song's ports answers and writes nothing.
+  int untouched = -7;
+  CString kept = "kept";
+  EXPECT_TRUE(doc->GetPortEntry(99, &kept, &untouched, FALSE));
+  EXPECT_EQ(untouched, -7);
+  EXPECT_EQ(kept, "kept");
+}
+
+TEST_F(Hosted, TimeAndMeasureConversionFollowTheSongsMeter) {
+  CArrangeDoc* doc = Connect();
+  ASSERT_NE(doc, nullptr);
+  CEditor* ed = doc->GetEditor();
+  EXPECT_EQ(ed->GetTimeBase(), 960);
+  _EDT_MEAS m{};
+  ASSERT_TRUE(ed->TimeToMeas(3840 + 960 + 5, m));
+  EXPECT_EQ(m.measure, 2);
+  EXPECT_EQ(m.beat, 2);
+  EXPECT_EQ(m.tick, 5);
+  EXPECT_EQ(ed->MeasToTime({3, 1, 0}), 7680);
+  _EDT_MEASINFO info{};
+  ASSERT_TRUE(ed->GetMeasInfo(2, info));
+  EXPECT_EQ(info.start, 3840u);
+  EXPECT_EQ(info.length, 3840u);
+  EXPECT_EQ(info.beatTicks, 960u);
+  EXPECT_EQ(info.numerator, 4);
+  EXPECT_EQ(info.denominator, 2);
+  // The last note ends at 960; a style block reaching further makes the song's end.
+  EXPECT_EQ(ed->GetSongEnd(), 960u);
+  Place(doc, Style(), 3840, 11520);
+  Apply();
+  EXPECT_EQ(ed->GetSongEnd(), 11520u);
+  EXPECT_EQ(ed->GetMaxTrkNo(), 2);
+}
+
+TEST_F(Hosted, StyleBlocksFollowTheirMarkersThroughDeletionUndoAndMoves) {
+  CArrangeDoc* doc = Connect();
+  ASSERT_NE(doc, nullptr);
+  CEditor* ed = doc->GetEditor();
+  CStyleBlk* first = Place(doc, Style(), 0, 3840);
+  CStyleBlk* second = Place(doc, Style(), 0, 1920);  // the same start: after the first
+  Apply();
+  EXPECT_EQ(ed->GetCountStyle(), 2);
+  POSITION p = ed->GetHeadStylePos();
+  CStyleBlk* walked = nullptr;
+  ASSERT_TRUE(ed->GetNextStyle(p, &walked));
+  EXPECT_EQ(walked, first);
+  ASSERT_TRUE(ed->GetNextStyle(p, &walked));
+  EXPECT_EQ(walked, second);
+  EXPECT_NE(first->m_id, second->m_id);
+  const DWORD id = first->m_id;
+
+  // Deleting only deletes the marker: the block stays listed, unseen by the walks.
+  ASSERT_TRUE(ed->OpenEdit("Delete"));
+  EXPECT_TRUE(ed->RemoveAtStyle(first));
+  EXPECT_EQ(ed->GetCountStyle(), 2);  // until the host reports the marker gone
+  ed->CloseEdit(0);
+  Apply();
+  EXPECT_EQ(ed->GetCountStyle(), 1);
+  EXPECT_NE(ed->FindStylePos(first), nullptr);
+  // Undo puts the marker back, and the block with its id.
+  ASSERT_TRUE(doc->Undo(FALSE));
+  Apply();
+  EXPECT_EQ(ed->GetCountStyle(), 2);
+  EXPECT_TRUE(first->m_visible);
+  EXPECT_EQ(first->m_id, id);
+
+  // A move rewrites the marker, which is read again by its new handle.
+  ASSERT_TRUE(ed->OpenEdit("Move"));
+  EXPECT_TRUE(ed->StyleMove(first, 3840, 7680));
+  ed->CloseEdit(0);
+  Apply();
+  EXPECT_EQ(first->GetTimeTop(), 3840u);
+  EXPECT_EQ(first->GetTimeEnd(), 7680u);
+  ASSERT_TRUE(doc->Undo(FALSE));
+  Apply();
+  EXPECT_EQ(first->GetTimeTop(), 0u);
+  EXPECT_EQ(first->GetTimeEnd(), 3840u);
+  // A position move checks its range and leaves the marker alone.
+  EXPECT_FALSE(ed->StyleMove(ed->FindStylePos(first), 100, 100));
+}
+
+TEST_F(Hosted, TenNotificationsBeforeTheWindowTurnsPostOneMessage) {
+  CArrangeDoc* doc = Connect();
+  ASSERT_NE(doc, nullptr);
+  CEditor* ed = doc->GetEditor();
+  for (int i = 0; i < 10; ++i) Place(doc, Style(), static_cast<DWORD>(i) * 960, static_cast<DWORD>(i) * 960 + 480);
+  EXPECT_TRUE(ed->IsNotifyPosted());
+  EXPECT_GE(ed->GetQueuedCount(), 10);
+  Apply();
+  EXPECT_FALSE(ed->IsNotifyPosted());
+  EXPECT_EQ(ed->GetQueuedCount(), 0);
+  EXPECT_EQ(ed->GetCountStyle(), 10);
+}
+
+TEST_F(Hosted, FreshEditorsDrawTheSameIds) {
+  std::vector<DWORD> ids[2];
+  for (auto& run : ids) {
+    CArrangeDoc* doc = Connect();
+    ASSERT_NE(doc, nullptr);
+    for (int i = 0; i < 3; ++i) run.push_back(Place(doc, Style(), 0, 960)->m_id);
+  }
+  EXPECT_EQ(ids[0], ids[1]);
+  // The C library's generator is left as it was.
+  std::srand(77);
+  const int expected = std::rand();
+  std::srand(77);
+  CArrangeDoc* doc = Connect();
+  Place(doc, Style(), 0, 960);
+  EXPECT_EQ(std::rand(), expected);
+}
+
+TEST_F(Hosted, PartTracksFollowChannelChangesAndDeletions) {
+  CArrangeDoc* doc = Connect();
+  ASSERT_NE(doc, nullptr);
+  CEditor* ed = doc->GetEditor();
+  const std::vector<POSITION> tracks = Tracks();
+  ed->SetPartTrk(0, tracks[1]);  // channel 0
+  ed->SetPartTrk(2, tracks[2]);  // channel 2
+  // The other track's channel changes: it no longer plays part 2.
+  ASSERT_TRUE(doc->BeginEdit(u"Channel"));
+  _MPTRACKINFO t{};
+  t.channel = 5;
+  POSITION track = tracks[2];
+  ASSERT_TRUE(doc->SetTrack(&track, &t, 0x20));
+  doc->EndEdit(0);
+  Apply();
+  EXPECT_EQ(ed->GetPartTrk(2), nullptr);
+  EXPECT_EQ(ed->GetPartTrk(0), tracks[1]);
+  // Deleting the part's track empties its slot.
+  ASSERT_TRUE(doc->BeginEdit(u"Delete"));
+  ASSERT_TRUE(doc->DeleteTrack(tracks[1]));
+  doc->EndEdit(0);
+  Apply();
+  EXPECT_EQ(ed->GetPartTrk(0), nullptr);
+}
+
+TEST_F(Hosted, StateComesBackByTrackNumberAndPortNameWithEveryBlockVisible) {
+  CArrangeDoc* doc = Connect();
+  ASSERT_NE(doc, nullptr);
+  CEditor* ed = doc->GetEditor();
+  const std::vector<POSITION> tracks = Tracks();
+  ed->SetPartTrk(10, tracks[2]);
+  ed->SetPartTrk(3, tracks[1]);
+  ed->SetSetupChannel(0);
+  CStyleBlk* kept = Place(doc, Style(), 0, 3840);
+  CStyleBlk* hidden = Place(doc, Style(), 3840, 7680);
+  Apply();
+  ASSERT_TRUE(ed->OpenEdit("Delete"));
+  ed->RemoveAtStyle(hidden);
+  ed->CloseEdit(0);
+  Apply();
+  const std::vector<BYTE> state = Save(doc);
+  EXPECT_FALSE(doc->IsModified());
+
+  CArrangeDoc* back = Connect();
+  ASSERT_NE(back, nullptr);
+  ASSERT_EQ(Load(back, state), S_OK);
+  EXPECT_TRUE(back->IsModified());
+  CEditor* e2 = back->GetEditor();
+  EXPECT_EQ(e2->GetPartTrk(10), tracks[2]);
+  EXPECT_EQ(e2->GetPartTrk(3), tracks[1]);
+  EXPECT_EQ(e2->GetSetupChannel(), 0u);
+  EXPECT_EQ(*e2->GetPortRef(), *ed->GetPortRef());
+  ASSERT_EQ(e2->GetCountStyle(), 1);  // only the visible one was written
+  CStyleBlk* blk = nullptr;
+  POSITION p = e2->GetHeadStylePos();
+  ASSERT_TRUE(e2->GetNextStyle(p, &blk));
+  EXPECT_EQ(blk->m_id, kept->m_id);
+  EXPECT_EQ(blk->GetSectionName(), "Main A");
+  EXPECT_EQ(blk->GetStyleName(), "Test Style");
+  EXPECT_EQ(blk->m_lists[16 + 2].size(), kept->m_lists[16 + 2].size());
+  EXPECT_EQ(std::memcmp(&blk->m_tables[2], &kept->m_tables[2], sizeof(arrange::ChannelTable)), 0);
+  // Its marker is known again: deleting it hides the block.
+  ASSERT_TRUE(e2->OpenEdit("Delete"));
+  e2->RemoveAtStyle(blk);
+  e2->CloseEdit(0);
+  Apply();
+  EXPECT_EQ(e2->GetCountStyle(), 0);
+}
+
+TEST_F(Hosted, AVanishedTrackOrPortLeavesItsPlaceEmpty) {
+  CArrangeDoc* doc = Connect();
+  ASSERT_NE(doc, nullptr);
+  const std::vector<POSITION> tracks = Tracks();
+  doc->GetEditor()->SetPartTrk(3, tracks[2]);
+  doc->GetEditor()->SetPartTrk(4, tracks[1]);
+  std::vector<BYTE> state = Save(doc);
+  ASSERT_TRUE(doc->BeginEdit(u"Delete"));
+  ASSERT_TRUE(doc->DeleteTrack(tracks[2]));
+  doc->EndEdit(0);
+  // The port's name as stored: a length byte, then the name.
+  const BYTE length = state[0];
+  ASSERT_GT(length, 0);
+  state[1] = static_cast<BYTE>(state[1] ^ 0x20);
+  CArrangeDoc* back = Connect();
+  ASSERT_EQ(Load(back, state), S_OK);
+  EXPECT_EQ(back->GetEditor()->GetPartTrk(3), nullptr);
+  EXPECT_EQ(back->GetEditor()->GetPartTrk(4), tracks[1]);
+  EXPECT_EQ(*back->GetEditor()->GetPortRef(), 0);
+}
+
+// Every cut of a saved state fails to load and adds nothing; counts past the bytes left are
+// refused before anything is made for them.
+TEST_F(Hosted, DamagedStateStreamsFailWithoutAddingAnything) {
+  CArrangeDoc* doc = Connect();
+  ASSERT_NE(doc, nullptr);
+  doc->GetEditor()->SetPartTrk(3, Tracks()[2]);
+  Place(doc, Style(), 0, 3840);
+  Apply();
+  const std::vector<BYTE> state = Save(doc);
+  CArrangeDoc* back = Connect();
+  ASSERT_NE(back, nullptr);
+  const int port = *back->GetEditor()->GetPortRef();
+  for (size_t cut = 0; cut < state.size(); cut += std::max<size_t>(1, state.size() / 97)) {
+    SCOPED_TRACE(cut);
+    EXPECT_EQ(Load(back, std::vector<BYTE>(state.begin(), state.begin() + static_cast<long>(cut))), E_FAIL);
+    EXPECT_EQ(back->GetEditor()->GetCountStyle(), 0);
+    EXPECT_EQ(back->GetEditor()->GetPartTrk(3), nullptr);
+    EXPECT_EQ(*back->GetEditor()->GetPortRef(), port);
+  }
+  // The block count, then a list's event count, made huge.
+  std::vector<BYTE> big = state;
+  const size_t countAt = 1 + state[0] + 16 * 4 + 4;
+  big[countAt + 3] = 0x7F;
+  EXPECT_EQ(Load(back, big), E_FAIL);
+  EXPECT_EQ(back->GetEditor()->GetCountStyle(), 0);
+}
+
+// Saved through the song file, the module's own instance comes back with its state.
+TEST_F(Hosted, TheModulesInstanceReopensFromTheSongFileWithItsState) {
+  Register();
+  void* module = dlopen((BinDir() + "/Arrange.so").c_str(), RTLD_NOW);
+  ASSERT_NE(module, nullptr) << dlerror();
+  auto facts = reinterpret_cast<arrange::ArrangeFactsFn>(dlsym(module, arrange::kArrangeFactsSymbol));
+  ASSERT_NE(facts, nullptr);
+  // The state a document of this process made, handed to the module's instance.
+  CArrangeDoc* doc = Connect();
+  doc->GetEditor()->SetPartTrk(10, Tracks()[2]);
+  doc->GetEditor()->SetSetupChannel(0);
+  Place(doc, Style(), 0, 3840);
+  Apply();
+  const std::vector<BYTE> state = Save(doc);
+  const POSITION entry = m_registry->FindByClsid(zep::GuidToString(arrange::kArrangeDocument).c_str());
+  const POSITION open = Song().OpenPlugin(m_registry->GetAt(entry)->m_info.listIndex, FALSE);
+  ASSERT_NE(open, nullptr);
+  IPersistStream* persist = nullptr;
+  ASSERT_EQ(Song().Instances().GetAt(open)->m_info.client->QueryInterface(IID_IPersistStream,
+                                                                           reinterpret_cast<void**>(&persist)),
+            S_OK);
+  IStream* s = NewStream();
+  ULONG written = 0;
+  s->Write(state.data(), static_cast<ULONG>(state.size()), &written);
+  LARGE_INTEGER zero{};
+  s->Seek(zero, STREAM_SEEK_SET, nullptr);
+  ASSERT_EQ(persist->Load(s), S_OK);
+  s->Release();
+  persist->Release();
+
+  const std::string path = (m_dir / "arranged.amq").string();
+  SongFileState saved;
+  ASSERT_TRUE(SaveAsType(*m_song, path.c_str(), FILETYPE_SONG, saved));
+  auto* again = new CBrevanoDoc;
+  SongFileState read;
+  ASSERT_TRUE(LoadSongFile(*again, path.c_str(), &read));
+  CPluginManager* song = again->GetMasterPluginManager();
+  ASSERT_EQ(song->Instances().GetCount(), 1);
+  ArrangeFacts f{};
+  ASSERT_TRUE(facts(song->Instances().GetHead()->m_info.client, &f));
+  EXPECT_EQ(f.styleBlocks, 1);
+  EXPECT_EQ(f.setupChannel, 0u);
+  POSITION third = again->Tracks().GetHeadPosition();
+  for (int i = 0; i < 2; ++i) SongList<CTrack>::GetNext(third);
+  EXPECT_EQ(f.partTracks[10], third);
+  delete again;
+  dlclose(module);
+}
+
+
+// Chords C F G C, one a measure, as chord events of the conductor track, and the melody.
+const char* kChordsCsv =
+    "0, 0, Header, 1, 3, 480\n"
+    "1, 0, Start_track\n1, 0, Tempo, 500000\n1, 0, Time_signature, 4, 2, 24, 8\n"
+    "1, 0, Sequencer_specific, 7, 67, 123, 1, 49, 0, 127, 127\n"
+    "1, 1920, Sequencer_specific, 7, 67, 123, 1, 52, 0, 127, 127\n"
+    "1, 3840, Sequencer_specific, 7, 67, 123, 1, 53, 0, 127, 127\n"
+    "1, 5760, Sequencer_specific, 7, 67, 123, 1, 49, 0, 127, 127\n1, 7680, End_track\n"
+    "2, 0, Start_track\n2, 0, Note_on_c, 0, 72, 90\n2, 7680, Note_off_c, 0, 72, 0\n2, 7680, End_track\n"
+    "3, 0, Start_track\n3, 0, Title_t, \"Bass\"\n3, 0, Program_c, 10, 33\n3, 7680, End_track\n"
+    "0, 0, End_of_file\n";
+
+// Playback slices as the host hands them to a plug-in, the output kept.
+class Playback : public ArrangeTest {
+ protected:
+  void SetUp() override {
+    ArrangeTest::SetUp();
+    LoadCsv(kChordsCsv);
+    AddPorts();
+  }
+  void Slice(CArrangeDoc* doc, int64_t from, int64_t to, DWORD occasions) {
+    IMPClientMode* mode = nullptr;
+    doc->GetIdentity()->QueryInterface(IID_IMPClientMode, reinterpret_cast<void**>(&mode));
+    PluginSliceTarget target;
+    target.mode = mode;
+    target.occasions = m_flags;
+    HandSliceToPlugin(&m_out, target, from, to, MPTIME_TICKS, 0, occasions, 0, 0);
+    mode->Release();
+  }
+  // The notes played on a part: (tick, key).
+  std::vector<std::pair<int64_t, int>> Notes(int part) {
+    std::vector<std::pair<int64_t, int>> notes;
+    std::lock_guard<std::recursive_mutex> g(m_out.Lock());
+    for (POSITION p = m_out.GetHeadPosition(); p; p = m_out.GetNextPosition(p)) {
+      const HostEventEntry* e = m_out.EntryAt(p);
+      if (e && e->event.kind == MPEVENT_NOTE && e->event.channel == static_cast<DWORD>(part))
+        notes.push_back({e->event.time, e->event.bytes[0]});
+    }
+    return notes;
+  }
+  CHostEventList m_out{nullptr, 0};
+};
+
+TEST_F(Playback, TheBassFollowsTheSongsChordsThroughStartWindowsAndStop) {
+  CArrangeDoc* doc = Connect();
+  ASSERT_NE(doc, nullptr);
+  CEditor* ed = doc->GetEditor();
+  ed->SetPartTrk(10, Tracks()[2]);
+  arrange::CStyleFile style;
+  ASSERT_TRUE(style.Read(WriteFile("bass.sty", arrange::WriteStyleFile(ArpeggioStyle())).c_str(), 960));
+  Place(doc, style, 0, 4 * 3840);
+  Settle();
+  doc->RebuildChordTable();
+  Slice(doc, 0, 0, MPOCCASION_START | MPOCCASION_PLAYBACK);
+  for (int64_t t = 0; t < 4 * 3840; t += 960) Slice(doc, t, t + 960, MPOCCASION_PLAYBACK);
+  Slice(doc, 4 * 3840, 4 * 3840, MPOCCASION_STOP | MPOCCASION_PLAYBACK);
+  const auto counts = doc->GetProcessCounts();
+  EXPECT_EQ(counts.start, 1);
+  EXPECT_EQ(counts.stop, 1);
+  EXPECT_EQ(counts.window, 16);
+  // The first note of each measure is the chord's root: C F G C (the bass table transposes).
+  std::vector<int> downbeats;
+  for (const auto& [tick, key] : Notes(10))
+    if (tick % 3840 == 0) downbeats.push_back(key);
+  EXPECT_EQ(downbeats, (std::vector<int>{48, 53, 55, 48}));
+  // Every note went to the part's track on the arrangement port.
+  std::lock_guard<std::recursive_mutex> g(m_out.Lock());
+  for (POSITION p = m_out.GetHeadPosition(); p; p = m_out.GetNextPosition(p)) {
+    const HostEventEntry* e = m_out.EntryAt(p);
+    EXPECT_EQ(e->event.track, Tracks()[2]);
+    EXPECT_EQ(e->event.port, static_cast<DWORD>(*ed->GetPortRef()));
+  }
+}
+
+TEST_F(Playback, AMutedPartAndAPartWithoutATrackPlayNothing) {
+  CArrangeDoc* doc = Connect();
+  ASSERT_NE(doc, nullptr);
+  arrange::CStyleFile style;
+  ASSERT_TRUE(style.Read(WriteFile("bass.sty", arrange::WriteStyleFile(ArpeggioStyle())).c_str(), 960));
+  CStyleBlk* blk = Place(doc, style, 0, 3840);
+  Settle();
+  // No track for part 10.
+  Slice(doc, 0, 0, MPOCCASION_START | MPOCCASION_PLAYBACK);
+  Slice(doc, 0, 3840, MPOCCASION_PLAYBACK);
+  EXPECT_TRUE(Notes(10).empty());
+  // A track, but the block mutes the part.
+  doc->GetEditor()->SetPartTrk(10, Tracks()[2]);
+  blk->SetMute(10, 1);
+  Slice(doc, 0, 0, MPOCCASION_START | MPOCCASION_PLAYBACK);
+  Slice(doc, 0, 3840, MPOCCASION_PLAYBACK);
+  EXPECT_TRUE(Notes(10).empty());
+  blk->SetMute(10, 0);
+  Slice(doc, 0, 0, MPOCCASION_START | MPOCCASION_PLAYBACK);
+  Slice(doc, 0, 3840, MPOCCASION_PLAYBACK);
+  EXPECT_EQ(Notes(10).size(), 4u);
+}
+
+}  // namespace
+}  // namespace arrangetest

@@ -1,0 +1,377 @@
+// Style files as the generator writes them and as they are damaged, and the pattern player's
+// note conversion, loops, limits, chord tests and retriggering.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <set>
+
+#include "plugins/arrange/chord/ChordTones.h"
+#include "plugins/arrange/style/StyleFile.h"
+#include "plugins/arrange/style/StyleWriter.h"
+
+namespace arrangetest {
+namespace {
+
+using namespace arrange;
+
+StyleSpec TwoSections(WORD division = 960) {
+  StyleSpec spec;
+  spec.division = division;
+  spec.name = "Two";
+  spec.sections = {{"Main A", 5000, {{0, 2, 48, 100, 240}}, {}}, {"Main B", 3840, {{0, 2, 50, 100, 240}}, {}}};
+  spec.tables.push_back({{"Main A", "Main B"}, {OpenTable(2, 10, 0, 0)}});
+  return spec;
+}
+
+BOOL ReadBytes(CStyleFile& f, std::vector<BYTE> bytes) { return f.ReadImage(std::move(bytes), "test.sty", 960); }
+
+// ---- The reader ----
+
+TEST(StyleFile, SectionsAreCutAtTheirMarkersAndLastWholeMeasures) {
+  CStyleFile f;
+  ASSERT_TRUE(ReadBytes(f, WriteStyleFile(TwoSections())));
+  ASSERT_EQ(f.GetSectionCount(), 2);
+  EXPECT_EQ(f.GetSectionName(0), "Main A");
+  EXPECT_EQ(f.GetSectionLength(0), 7680u);  // 5000 ticks rounded up to two 4/4 measures
+  EXPECT_EQ(f.GetSectionLength(1), 3840u);
+  EXPECT_EQ(f.GetSectionName(2), "");
+  EXPECT_EQ(f.GetSectionLength(-1), 0u);
+  EXPECT_EQ(f.CountMainSections(), 2);
+  EXPECT_EQ(f.GetStyleName(), "Two");
+  EXPECT_EQ(f.GetChannelMap()[2], 10);
+  EXPECT_EQ(f.GetChannelMap()[3], kNoPart);
+}
+
+TEST(StyleFile, ScrambledFilesReadLikePlainOnes) {
+  CStyleFile plain, scrambled;
+  ASSERT_TRUE(ReadBytes(plain, WriteStyleFile(TwoSections())));
+  ASSERT_TRUE(ReadBytes(scrambled, WriteStyleFile(TwoSections(), true)));
+  EXPECT_EQ(scrambled.GetSectionCount(), 2);
+  EXPECT_EQ(scrambled.GetSectionLength(0), plain.GetSectionLength(0));
+  EXPECT_EQ(scrambled.GetImage(), plain.GetImage());
+}
+
+TEST(StyleFile, HeadersAndDamagesThatFail) {
+  struct Case {
+    const char* name;
+    void (*damage)(std::vector<BYTE>&);
+    bool reads;
+  } cases[] = {
+      {"a header length other than 6, the track still at 14", [](std::vector<BYTE>& b) { b[7] = 9; }, true},
+      {"format 1", [](std::vector<BYTE>& b) { b[9] = 1; }, false},
+      {"two tracks", [](std::vector<BYTE>& b) { b[11] = 2; }, false},
+      {"the track chunk elsewhere", [](std::vector<BYTE>& b) { b.insert(b.begin() + 14, {0, 0}); }, false},
+      {"division 0", [](std::vector<BYTE>& b) { b[12] = b[13] = 0; }, false},
+      {"a track longer than the file", [](std::vector<BYTE>& b) { b[18] = 0x7F; }, false},
+      {"the first marker not SFF1",
+       [](std::vector<BYTE>& b) {
+         auto at = std::search(b.begin(), b.end(), std::begin("SFF1"), std::begin("SFF1") + 4);
+         (*at) = 'X';
+       },
+       false},
+      {"the second marker not SInt",
+       [](std::vector<BYTE>& b) {
+         auto at = std::search(b.begin(), b.end(), std::begin("SInt"), std::begin("SInt") + 4);
+         (*at) = 'X';
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<BYTE> bytes = WriteStyleFile(TwoSections());
+    c.damage(bytes);
+    CStyleFile f;
+    EXPECT_EQ(ReadBytes(f, bytes) != FALSE, c.reads);
+    if (!c.reads) {
+      EXPECT_EQ(f.GetSectionCount(), 0);
+    }
+  }
+}
+
+TEST(StyleFile, MeterTempoAndSectionsThatWouldDivideByZeroFail) {
+  StyleSpec numerator = TwoSections();
+  numerator.numerator = 0;
+  StyleSpec tempo = TwoSections();
+  tempo.tempo = 0;
+  StyleSpec empty = TwoSections();
+  empty.sections[0].length = 0;  // two markers at one time
+  empty.sections[0].notes.clear();
+  for (const StyleSpec* s : {&numerator, &tempo, &empty}) {
+    CStyleFile f;
+    EXPECT_FALSE(ReadBytes(f, WriteStyleFile(*s)));
+  }
+}
+
+// Cut anywhere, a file fails cleanly, except where its track ends and its tables would begin.
+TEST(StyleFile, EveryCutFailsButTheOneAfterTheTrack) {
+  const std::vector<BYTE> whole = WriteStyleFile(TwoSections());
+  CStyleFile full;
+  ASSERT_TRUE(ReadBytes(full, whole));
+  const size_t trackEnd = full.GetTrackEnd();
+  for (size_t cut = 0; cut < whole.size(); ++cut) {
+    CStyleFile f;
+    const BOOL read = ReadBytes(f, std::vector<BYTE>(whole.begin(), whole.begin() + static_cast<long>(cut)));
+    EXPECT_EQ(read != FALSE, cut == trackEnd) << "cut at " << cut;
+  }
+}
+
+TEST(StyleFile, TheTrackNameCountsAtTimeZeroWithControlBytesAsSpaces) {
+  StyleSpec spec = TwoSections();
+  spec.name = "Bossa\nNova";
+  CStyleFile f;
+  ASSERT_TRUE(ReadBytes(f, WriteStyleFile(spec)));
+  EXPECT_EQ(f.GetStyleName(), "Bossa Nova");
+}
+
+TEST(StyleFile, SectionNamesMatchWholeAndCaseSensitive) {
+  CStyleFile f;
+  ASSERT_TRUE(ReadBytes(f, WriteStyleFile(TwoSections())));
+  ChannelTable t;
+  EXPECT_TRUE(f.FindChannelTable("Main B", 2, t));
+  EXPECT_EQ(t.destination, 10);
+  EXPECT_FALSE(f.FindChannelTable("main b", 2, t));
+  EXPECT_FALSE(f.FindChannelTable("Main", 2, t));
+  EXPECT_FALSE(f.FindChannelTable("Main A", 3, t));
+}
+
+TEST(StyleFile, ATableOfSourceByte0x19CountsForChannel9OnlyInTheMap) {
+  StyleSpec spec = TwoSections();
+  ChannelTable odd = OpenTable(9, 9, 0, 0);
+  odd.source = 0x19;
+  spec.tables[0].tables.push_back(odd);
+  CStyleFile f;
+  ASSERT_TRUE(ReadBytes(f, WriteStyleFile(spec)));
+  EXPECT_EQ(f.GetChannelMap()[9], 9);
+  ChannelTable t;
+  EXPECT_FALSE(f.FindChannelTable("Main A", 9, t));
+}
+
+TEST(StyleFile, NotesLastToTheirEndOrTheNextMarkerAndSetupMessagesAreFiltered) {
+  StyleSpec spec = TwoSections();
+  spec.sections[0].notes = {{0, 2, 48, 100, 480}, {960, 2, 50, 100, 0}};  // the second never ends
+  spec.setup = {{0, {0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7}},                    // GM System On
+                {0, {0xF0, 0x43, 0x10, 0x4C, 0x00, 0x00, 0x04, 0x11, 0x22, 0xF7}},  // master volume: 1 byte, given 2
+                {0, {0xF0, 0x43, 0x10, 0x4C, 0x50, 0x00, 0x00, 0x01, 0xF7}},        // no size known there
+                {0, {0xB2, 7, 100}}, {0, {0x92, 60, 100}}};
+  CStyleFile f;
+  ASSERT_TRUE(ReadBytes(f, WriteStyleFile(spec)));
+  StyleEventList setup[16], section[16];
+  ASSERT_TRUE(f.ExtractSetup(setup, 3, nullptr));
+  ASSERT_TRUE(f.ExtractSection(0, section, 3, nullptr));
+  ASSERT_EQ(setup[0].size(), 1u);  // the one exclusive message of unknown size
+  EXPECT_EQ(setup[0][0].data.size(), 8u);
+  ASSERT_EQ(setup[2].size(), 1u);  // the controller; setup notes are not kept
+  EXPECT_EQ(setup[2][0].rec.kind, static_cast<DWORD>(MPEVENT_CONTROL));
+  EXPECT_EQ(setup[2][0].rec.channel, 10u);
+  EXPECT_EQ(setup[2][0].rec.port, 3u);
+  ASSERT_EQ(section[2].size(), 2u);
+  EXPECT_EQ(section[2][0].rec.duration, 480u);
+  EXPECT_EQ(section[2][1].rec.duration, 5000u - 960u);  // to Main B's marker
+}
+
+// ---- The player ----
+
+// A player whose chords come from a table of (tick, code) and whose output is kept.
+class Player : public CStylePlayer {
+ public:
+  std::map<int64_t, DWORD> chords;
+  std::vector<tagMPEVENT> out;
+  void GetChordAt(int64_t t, int) override { Take(t); }
+  void OnChordChange(int64_t t) override { Take(t); }
+  void OutputEvent(IMPEventListLocal*, tagMPEVENT& rec) override { out.push_back(rec); }
+  std::vector<int> NotesOn() const {
+    std::vector<int> n;
+    for (const tagMPEVENT& e : out)
+      if (e.kind == MPEVENT_NOTE) n.push_back(e.bytes[0]);
+    return n;
+  }
+
+ private:
+  void Take(int64_t t) {
+    auto it = chords.upper_bound(t);
+    const auto next = it;
+    m_chord = it == chords.begin() ? kChordCMajor : std::prev(it)->second;
+    m_chordStart = it == chords.begin() ? 0 : std::prev(it)->first;
+    m_nextChange = next == chords.end() ? 0 : next->first;
+    m_nextChord = next == chords.end() ? m_chord : next->second;
+  }
+};
+
+DWORD Chord(int root, int type) { return (DWORD(root) << 24) | (DWORD(type) << 16) | 0x7F7F; }
+
+// A block of one 4/4 measure holding a C major arpeggio (48 52 55) on source channel 2, from
+// beat 2 on: away from the chord's start, where the bass table would play the root.
+void Arpeggio(Player& p, const ChannelTable& table, DWORD end = 3840) {
+  StyleSpec spec;
+  spec.sections = {{"Main A", 3840, {{960, 2, 48, 100, 100}, {1440, 2, 52, 100, 100}, {1920, 2, 55, 100, 100}}, {}}};
+  spec.tables.push_back({{"Main A"}, {table}});
+  CStyleFile f;
+  ASSERT_TRUE(f.ReadImage(WriteStyleFile(spec), "a.sty", 960));
+  ASSERT_TRUE(p.LoadSection(f, 0, 0, end, 960, nullptr, 1));
+}
+
+std::vector<int> PlayedOn(const ChannelTable& table, DWORD chord) {
+  Player p;
+  Arpeggio(p, table);
+  p.chords[0] = chord;
+  p.Start(0, nullptr, 0, FALSE, FALSE);
+  p.PlayTicks(0, 3839, nullptr, TRUE);
+  return p.NotesOn();
+}
+
+TEST(StylePlayer, FollowingTablesTurnACArpeggioIntoEachTargetChord) {
+  const DWORD targets[] = {Chord(9, 8), Chord(5, 0), Chord(7, 19), Chord(2, 10), Chord(11, 17), Chord(3, 7)};
+  for (int table : {1, 2, 3, 5}) {
+    for (DWORD target : targets) {
+      SCOPED_TRACE(testing::Message() << "table " << table << " chord " << std::hex << target);
+      const std::vector<int> notes = PlayedOn(OpenTable(2, 10, 0, static_cast<BYTE>(table)), target);
+      ASSERT_EQ(notes.size(), 3u);  // a section is whole measures: the arpeggio once
+      const int root = ChordRoot(target), type = ChordType(target);
+      for (int k = 0; k < 3; ++k)
+        EXPECT_EQ(((notes[k] - root) % 12 + 12) % 12, chord::ChordMember(type, k)) << "member " << k;
+    }
+  }
+}
+
+TEST(StylePlayer, TableZeroTransposesByTheRootAndTableFourMovesOnlyTheThird) {
+  const DWORD aMinor = Chord(9, 8);
+  const std::vector<int> plain = PlayedOn(OpenTable(2, 10, 0, 0), aMinor);
+  const std::vector<int> third = PlayedOn(OpenTable(2, 10, 0, 4), aMinor);
+  // A above the high key of 11? No: 9 <= 11, so the notes stay in their octave.
+  EXPECT_EQ(std::vector<int>(plain.begin(), plain.begin() + 3), (std::vector<int>{57, 61, 64}));
+  EXPECT_EQ(std::vector<int>(third.begin(), third.begin() + 3), (std::vector<int>{57, 60, 64}));
+}
+
+TEST(StylePlayer, NoteConversionByRootHighKeyAndLimits) {
+  struct Case {
+    const char* name;
+    BYTE highKey, low, high;
+    int note;
+    DWORD chord;
+    int expected;
+  } cases[] = {
+      {"E on D major", 11, 0, 127, 64, Chord(2, 0), 66},
+      {"E on D major above the high key", 1, 0, 127, 64, Chord(2, 0), 54},
+      {"above the high limit", 11, 48, 59, 72, Chord(0, 0), 48},
+      {"below the low limit", 11, 48, 59, 40, Chord(0, 0), 52},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Player p;
+    ChannelTable t = OpenTable(2, 10, 0, 0);
+    t.highKey = c.highKey;
+    t.lowLimit = c.low;
+    t.highLimit = c.high;
+    Arpeggio(p, t);
+    p.chords[0] = c.chord;
+    p.Start(0, nullptr, 0, FALSE, FALSE);
+    EXPECT_EQ(p.ConvertNote(c.note, 2, false), c.expected);
+  }
+}
+
+TEST(StylePlayer, AChannelThatSkipsMinorChordsPlaysNoNotesOrControllersButExclusiveMessages) {
+  StyleSpec spec;
+  spec.sections = {{"Main A", 1920, {{0, 2, 48, 100, 100}}, {{10, {0xB2, 7, 90}}, {20, {0xF0, 0x43, 0x10, 0x4C, 0x50, 0, 0, 1, 0xF7}}}}};
+  ChannelTable t = OpenTable(2, 10, 0, 0);
+  t.typeFlags[8] = 0;  // minor
+  spec.tables.push_back({{"Main A"}, {t, OpenTable(0, 0, 0, 0)}});
+  CStyleFile f;
+  ASSERT_TRUE(f.ReadImage(WriteStyleFile(spec), "m.sty", 960));
+  Player p;
+  ASSERT_TRUE(p.LoadSection(f, 0, 0, 1920, 960, nullptr, 1));
+  p.chords[0] = Chord(9, 8);
+  p.Start(0, nullptr, 0, FALSE, FALSE);
+  p.PlayTicks(0, 1919, nullptr, TRUE);
+  std::set<DWORD> kinds;
+  for (const tagMPEVENT& e : p.out) kinds.insert(e.kind);
+  EXPECT_EQ(kinds, (std::set<DWORD>{MPEVENT_SYSEX}));
+}
+
+TEST(StylePlayer, ASectionLoopsOverItsBlockAndASixtyFifthNoteIsDropped) {
+  StyleSpec spec;
+  spec.sections = {{"Main A", 7680, {}, {}}};
+  for (int i = 0; i < 65; ++i) spec.sections[0].notes.push_back({0, 2, static_cast<BYTE>(30 + i), 100, 100});
+  spec.sections[0].notes.push_back({3840, 2, 100, 100, 10});
+  spec.tables.push_back({{"Main A"}, {OpenTable(2, 10, 0, 0)}});
+  CStyleFile f;
+  ASSERT_TRUE(f.ReadImage(WriteStyleFile(spec), "l.sty", 960));
+  Player p;
+  ASSERT_TRUE(p.LoadSection(f, 0, 0, 5 * 3840, 960, nullptr, 1));
+  p.Start(0, nullptr, 0, FALSE, FALSE);
+  p.PlayTicks(0, 5 * 3840 - 1, nullptr, TRUE);
+  std::vector<int64_t> loops;
+  std::map<int64_t, int> chordNotes;
+  for (const tagMPEVENT& e : p.out) {
+    if (e.kind != MPEVENT_NOTE) continue;
+    if (e.bytes[0] == 100) loops.push_back(e.time);
+    else ++chordNotes[e.time];
+  }
+  // Two measures a loop over five: each loop starts again at its top, the third cut short.
+  EXPECT_EQ(chordNotes, (std::map<int64_t, int>{{0, 64}, {7680, 64}, {15360, 64}}));
+  EXPECT_EQ(loops, (std::vector<int64_t>{3840, 11520}));
+}
+
+TEST(StylePlayer, NearTheChordStartIs481TicksAtMost) {
+  ChannelTable t = OpenTable(2, 10, 0, 3);  // the bass table plays the root near a chord's start
+  for (const auto& [offset, near] : std::vector<std::pair<int, bool>>{{481, true}, {482, false}}) {
+    Player p;
+    StyleSpec spec;
+    spec.sections = {{"Main A", 3840, {{static_cast<DWORD>(960 + offset), 2, 52, 100, 10}}, {}}};
+    spec.tables.push_back({{"Main A"}, {t}});
+    CStyleFile f;
+    ASSERT_TRUE(f.ReadImage(WriteStyleFile(spec), "n.sty", 960));
+    ASSERT_TRUE(p.LoadSection(f, 0, 0, 3840, 960, nullptr, 1));
+    p.chords[0] = Chord(0, 0);
+    p.chords[960] = Chord(7, 0);
+    p.Start(0, nullptr, 0, FALSE, FALSE);
+    p.PlayTicks(0, 3839, nullptr, TRUE);
+    ASSERT_EQ(p.NotesOn().size(), 1u);
+    // Near: the root of G in E's octave; not near: E moved to G's third.
+    EXPECT_EQ(p.NotesOn()[0] % 12, near ? 7 : 11) << offset;
+  }
+}
+
+TEST(StylePlayer, RetriggerRuleOneMovesAHeldNoteAndTableZeroKeepsIt) {
+  for (int table : {1, 0}) {
+    Player p;
+    StyleSpec spec;
+    spec.sections = {{"Main A", 3840, {{0, 2, 52, 100, 3000}}, {}}};
+    ChannelTable t = OpenTable(2, 10, 0, static_cast<BYTE>(table));
+    t.retrigger = 1;
+    spec.tables.push_back({{"Main A"}, {t}});
+    CStyleFile f;
+    ASSERT_TRUE(f.ReadImage(WriteStyleFile(spec), "r.sty", 960));
+    ASSERT_TRUE(p.LoadSection(f, 0, 0, 3840, 960, nullptr, 1));
+    p.chords[0] = Chord(0, 0);
+    p.chords[960] = Chord(0, 8);  // C minor: E becomes E flat
+    p.Start(0, nullptr, 0, FALSE, FALSE);
+    p.PlayTicks(0, 1000, nullptr, TRUE);
+    std::vector<std::pair<DWORD, int>> at960;
+    for (const tagMPEVENT& e : p.out)
+      if (e.time == 960) at960.push_back({e.kind, e.bytes[0]});
+    if (table == 1)
+      EXPECT_EQ(at960, (std::vector<std::pair<DWORD, int>>{{MPEVENT_CONTROL, 84}, {MPEVENT_NOTEOFF, 52}, {MPEVENT_NOTE, 51}}));
+    else
+      EXPECT_TRUE(at960.empty());
+  }
+}
+
+TEST(StylePlayer, SetupEventsOfAChannelWithoutSectionEventsStayUnsentButChannelZerosGo) {
+  StyleSpec spec;
+  spec.setup = {{0, {0xB0, 7, 100}}, {0, {0xB2, 7, 101}}, {0, {0xB5, 7, 102}}};
+  spec.sections = {{"Main A", 1920, {{0, 2, 48, 100, 100}}, {}}};
+  spec.tables.push_back({{"Main A"}, {OpenTable(2, 10, 0, 0), OpenTable(0, 1, 0, 0), OpenTable(5, 11, 0, 0)}});
+  CStyleFile f;
+  ASSERT_TRUE(f.ReadImage(WriteStyleFile(spec), "s.sty", 960));
+  Player p;
+  ASSERT_TRUE(p.LoadSection(f, 0, 0, 1920, 960, nullptr, 1));
+  p.Start(0, nullptr, 0, TRUE, TRUE);
+  std::vector<int> values;
+  for (const tagMPEVENT& e : p.out) values.push_back(e.bytes[1]);
+  EXPECT_EQ(values, (std::vector<int>{100, 101}));
+}
+
+}  // namespace
+}  // namespace arrangetest

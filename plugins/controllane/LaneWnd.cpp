@@ -1,0 +1,975 @@
+#include "plugins/controllane/LaneWnd.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "framework/doc/Lists.h"
+#include "framework/view/CurveTracker.h"
+#include "framework/view/EditCmd.h"
+#include "framework/view/EditTools.h"
+#include "interfaces/MPGuids.h"
+#include "plugins/controllane/CtrlVw.h"
+#include "plugins/controllane/LaneHeader.h"
+#include "platform/afx/Map.h"
+#include "platform/afx/ui/App.h"
+#include "platform/afx/ui/Cursors.h"
+#include "platform/afx/ui/Messages.h"
+#include "platform/afx/ui/WindowDC.h"
+#include "platform/com/Com.h"
+
+namespace {
+
+constexpr COLORREF kLaneBackground = RGB(76, 78, 99);
+constexpr COLORREF kGraphColour = RGB(255, 106, 0);
+constexpr COLORREF kSelectedColour = RGB(0, 255, 213);
+constexpr COLORREF kValueLineColour = 0xC0C0C0;
+constexpr DWORD kLinkBlockType = 4;
+
+void FreeBlock(_MPBLOCKINFO* b) {
+  CoTaskMemFree(b->name);
+  b->name = nullptr;
+  if (b->attach) b->attach->Release();
+  b->attach = nullptr;
+}
+
+void FreeTrack(_MPTRACKINFO* t) {
+  CoTaskMemFree(t->name);
+  t->name = nullptr;
+  if (t->attach) t->attach->Release();
+  t->attach = nullptr;
+}
+
+// The block's start (absolute ticks); FALSE when it cannot be read.
+BOOL BlockStart(CPlugSysDoc* doc, POSITION track, POSITION block, int64_t* start, DWORD* type = nullptr) {
+  _MPBLOCKINFO b{};
+  if (!doc || !track || !block || !doc->GetBlock(track, block, &b, 0)) return FALSE;
+  *start = b.start;
+  if (type) *type = b.type;
+  FreeBlock(&b);
+  return TRUE;
+}
+
+bool IsPlaying(CPlugSysDoc* doc) {
+  DWORD state = 0;
+  return doc && doc->GetSongValueDD7(&state) && (state & 1);
+}
+
+void FillRect(CDC* dc, const CRect& r, COLORREF colour) {
+  CBrush brush(colour);
+  dc->FillRect(&r, &brush);
+}
+
+// The selected events of a block, in time order.
+std::vector<POSITION> SelectedEvents(CPlugSysDoc* doc, POSITION track, POSITION block) {
+  std::vector<POSITION> out;
+  CPtrList list;
+  if (doc && doc->CollectSelEvents(track, block, &list))
+    for (POSITION p = list.GetHeadPosition(); p;) out.push_back(static_cast<POSITION>(list.GetNext(p)));
+  return out;
+}
+
+int ScrollForPen(CRollWnd* pane, BYTE edges) {
+  if (auto* lane = dynamic_cast<CLaneWnd*>(pane)) lane->RequestScroll(edges);
+  return 0;
+}
+
+int ShowPenAt(CRollWnd* pane, int, int) {
+  auto* lane = dynamic_cast<CLaneWnd*>(pane);
+  if (!lane) return 0;
+  CPoint p;
+  ::GetCursorPos(&p);
+  lane->ScreenToClient(&p);
+  lane->ShowPosition(lane->XToTime(p.x + lane->m_originX));
+  CString value;
+  value.Format("%d", lane->YToValue(p.y + lane->m_originY));
+  lane->Doc()->SetStatusText(1, value);
+  return 0;
+}
+
+}  // namespace
+
+void FreeLaneRecord(tagMPEVENT* record) {
+  if (!record) return;
+  if (record->attach || IsDataEventKind(record->kind) || record->kind == MPEVENT_AUDIO) ClearEventRecord(record);
+}
+
+// ---------------------------------------------------------------- the lane base
+
+BEGIN_MESSAGE_MAP(CLaneWnd, CLaneRollWnd)
+  ON_WM_CREATE()
+  ON_WM_MOUSEMOVE()
+  ON_WM_CONTEXTMENU()
+  ON_COMMAND_RANGE(ctrllane::kCmdArrow, ctrllane::kCmdEraser, &CLaneWnd::OnTool)
+  ON_COMMAND(ctrllane::kCmdEditPoint, &CLaneWnd::OnEditPoint)
+  ON_COMMAND(ctrllane::kCmdDelete, &CLaneWnd::OnDeleteCommand)
+  ON_COMMAND_RANGE(ctrllane::kCmdJobFirst, ctrllane::kCmdJobLast, &CLaneWnd::OnJob)
+END_MESSAGE_MAP()
+
+CLaneWnd::CLaneWnd(CCtrlDoc* doc) : CLaneRollWnd(doc), m_doc(doc) { m_background = kLaneBackground; }
+
+CLaneWnd::~CLaneWnd() {
+  for (CTool* tool : m_tools) delete tool;
+  m_tools.clear();
+  m_currentTool = nullptr;
+}
+
+BOOL CLaneWnd::CreateLane(CCtrlVw* view, CLaneHeader* header, const CRect& r, UINT id) {
+  m_view = view;
+  m_header = header;
+  if (!view || !CreatePane(view, r.left, r.top, r.Width(), r.Height(), WS_CHILD | WS_VISIBLE | WS_HSCROLL)) return FALSE;
+  SetDlgCtrlID(static_cast<int>(id));
+  return TRUE;
+}
+
+int CLaneWnd::OnCreate(LPCREATESTRUCT cs) {
+  if (CLaneRollWnd::OnCreate(cs) == -1) return -1;
+  m_tools.push_back(new CArrowTool(this, IDC_ARROW));
+  m_tools.push_back(new CPenTool(this, ctrllane::kPencilCursor));
+  m_tools.push_back(new CEraserTool(this, ctrllane::kEraserCursor));
+  SelectTool(m_view ? m_view->m_tool : 0);
+  return 0;
+}
+
+CString CLaneWnd::UndoName(UINT id) {
+  CString name;
+  name.LoadString(id);
+  return name;
+}
+
+// ---- items
+
+void CLaneWnd::SetSourceBlock(POSITION track, POSITION block) {
+  ClearItems();
+  m_track1 = track;
+  m_block1 = block;
+  m_linkTrack = m_linkBlock = nullptr;
+  _MPBLOCKINFO b{};
+  if (m_doc && track && block && m_doc->GetBlock(track, block, &b, 0)) {
+    if (b.type == kLinkBlockType) {
+      m_linkTrack = b.linkTrack;
+      m_linkBlock = b.linkBlock;
+    }
+    FreeBlock(&b);
+  }
+}
+
+void CLaneWnd::ClearItems() {
+  m_items.clear();
+  ResetDrawCache();
+  m_drawValue = INT_MAX;
+  m_currentSelected = nullptr;
+  if (GetSafeHwnd()) Invalidate(FALSE);
+}
+
+void CLaneWnd::Reload() {
+  if (m_doc) LoadItems(m_track1, m_block1, MPFILTER_ALLKINDS);
+}
+
+void CLaneWnd::LoadItems(POSITION track, POSITION block, DWORD filter) {
+  SetSourceBlock(track, block);
+  if (!m_doc || !track || !block) return;
+  CDocAccess access(m_doc);
+  int64_t start = 0;
+  if (!access.IsOpen() || !BlockStart(m_doc, track, block, &start)) return;
+  POSITION event = nullptr, next = nullptr;
+  tagMPEVENT r{};
+  BOOL ok = m_doc->GetFirstEventEx(track, block, &event, &r, &next, filter);
+  while (ok && event) {
+    r.time += start;
+    AddItem(&r, event, 1);
+    ok = m_doc->GetNextEventEx(track, block, &event, &r, &next, filter);
+  }
+  FreeLaneRecord(&r);
+}
+
+BOOL CLaneWnd::AcceptsEvent(const tagMPEVENT* record) {
+  return record && AcceptsChannel(record->channel) && IsLaneEvent(record);
+}
+
+CLaneRollWnd::Node CLaneWnd::AddItem(const tagMPEVENT* record, POSITION event, int append) {
+  if (!AcceptsEvent(record)) return m_items.end();
+  ResetDrawCache();
+  m_drawValue = INT_MAX;
+  if (const Node old = FindItem(event); old != m_items.end()) m_items.erase(old);
+  CLaneItem item{static_cast<int>(record->time), event};
+  FillItem(item, record);
+  Node at = m_items.end();
+  if (!append) at = std::upper_bound(m_items.begin(), m_items.end(), item.time,
+                                     [](int t, const CLaneItem& i) { return t < i.time; });
+  const Node node = m_items.insert(at, item);
+  AddPending(GetEntryRect(*node));
+  if (record->flags & 4) ShowSelectedValue(m_track1, m_block1);
+  return node;
+}
+
+BOOL CLaneWnd::UpdateItem(POSITION event, int, const tagMPEVENT* record) {
+  const Node node = FindItem(event);
+  if (node == m_items.end()) return AddItem(record, event, 0) != m_items.end();
+  ResetDrawCache();
+  m_drawValue = INT_MAX;
+  AddPending(GetEntryRect(*node));
+  if (!AcceptsEvent(record)) {
+    m_items.erase(node);
+    return TRUE;
+  }
+  // A changed time refiles the item.
+  CLaneItem item{static_cast<int>(record->time), event};
+  FillItem(item, record);
+  m_items.erase(node);
+  const auto at = std::upper_bound(m_items.begin(), m_items.end(), item.time,
+                                   [](int t, const CLaneItem& i) { return t < i.time; });
+  const Node added = m_items.insert(at, item);
+  AddPending(GetEntryRect(*added));
+  if (m_currentSelected == event && m_header) m_header->SetValue(added->value);
+  return TRUE;
+}
+
+void CLaneWnd::OnHint(const tagMPNOTIFY* record) {
+  if (!record || record->kind != ctrllane::kToolHint) return;
+  const int code = static_cast<int>(record->value & 0xFF);
+  const int tool = code == 1 ? 1 : code == 2 ? 2 : 0;
+  if (m_view) m_view->m_tool = static_cast<BYTE>(tool);
+  SelectTool(tool);
+}
+
+// ---- what the kinds share
+
+CString CLaneWnd::FormatSubValue(int value) {
+  CString text;
+  text.Format("%d", value);
+  return text;
+}
+
+BOOL CLaneWnd::AcceptsChannel(DWORD channel) {
+  const int own = m_view ? m_view->m_channel : -1;
+  return own < 0 || static_cast<DWORD>(own) == channel;
+}
+
+CRect CLaneWnd::GetValueRect() const {
+  CRect r(0, 0, 0, 0);
+  if (GetSafeHwnd()) GetClientRect(&r);
+  r.top += 4;
+  r.bottom -= 4;
+  return r;
+}
+
+int CLaneWnd::ValueToY(int value) const {
+  const CRect r = GetValueRect();
+  const int n = m_max - m_min + 1;
+  if (n == 0) return r.bottom;
+  const int y = r.bottom - std::abs(value - m_min) * (r.bottom - r.top) / n;
+  return std::clamp(y, static_cast<int>(r.top), static_cast<int>(r.bottom));
+}
+
+int CLaneWnd::ValueToYInRect(int value) const {
+  const CRect r = GetValueRect();
+  const int n = m_max - m_min + 1;
+  if (n == 0) return r.bottom;
+  return r.bottom - (value - m_min) * (r.bottom - r.top) / n;
+}
+
+int CLaneWnd::YToValue(int y) const {
+  const CRect r = GetValueRect();
+  if (r.bottom == r.top || y <= r.top) return m_max;
+  const int n = m_max - m_min + 1;
+  return std::clamp(m_min + n * (r.bottom - y) / (r.bottom - r.top), m_min, m_max);
+}
+
+int CLaneWnd::TimeToX(int ticks) { return m_doc ? m_doc->QueryViews1(ticks) : -1; }
+int CLaneWnd::XToTime(int x) { return m_doc ? m_doc->QueryViews2(x) : -1; }
+
+CRect CLaneWnd::GetPointRect(int time, int value) {
+  const int x = TimeToX(time), y = ValueToYInRect(value);
+  return CRect(x - 4, y - 4, x + 5, y + 5);
+}
+
+CRect CLaneWnd::GetEntryRect(const CLaneItem& item) {
+  CRect client(0, 0, 0, 0);
+  if (GetSafeHwnd()) GetClientRect(&client);
+  const int x = TimeToX(item.time) - m_originX;
+  Node self = FindItem(item.event);
+  if (self == m_items.end() || std::next(self) == m_items.end()) return CRect(x - 4, client.top, client.right, client.bottom);
+  const int nextX = TimeToX(std::next(self)->time) - m_originX;
+  if (nextX < 0) return CRect(0, 0, 0, 0);
+  return CRect(x - 4, client.top, nextX + 1, client.bottom);
+}
+
+int CLaneWnd::GetNewEventChannel() {
+  const int own = m_view ? m_view->m_channel : -1;
+  _MPTRACKINFO t{};
+  if (!m_doc || !m_track1 || !m_doc->GetTrack(m_track1, &t, 0)) return own < 0 ? 0 : own;
+  const int channel = static_cast<int>(t.channel);
+  FreeTrack(&t);
+  if (channel == -1 || channel < 0 || channel > 15) return own < 0 ? 0 : own;
+  return channel;
+}
+
+void CLaneWnd::ShowPosition(int time) {
+  int measure = 0, beat = 0;
+  UINT tick = 0;
+  if (!m_doc || time < 0 || !m_doc->TicksToPosition(time, &measure, &beat, &tick, MPTIME_TICKS, 0)) return;
+  CString text;
+  text.Format("%d:%d:%d", measure, beat, static_cast<int>(tick));
+  m_doc->SetStatusText(0, text);
+}
+
+void CLaneWnd::ShowSelectedValue(POSITION track, POSITION block) {
+  if (track && (track != m_track1 || block != m_block1)) return;
+  m_currentSelected = nullptr;
+  if (!m_doc || !m_track1) return;
+  CDocAccess access(m_doc);
+  if (!access.IsOpen()) return;
+  POSITION event = nullptr, next = nullptr;
+  tagMPEVENT r{};
+  BOOL ok = m_doc->GetFirstEventEx(m_track1, m_block1, &event, &r, &next, MPFILTER_SELECTED | MPFILTER_ALLKINDS);
+  while (ok && event) {
+    if (AcceptsEvent(&r)) {
+      m_currentSelected = event;
+      if (m_header) m_header->SetValue(GetEventValue(&r));
+      break;
+    }
+    ok = m_doc->GetNextEventEx(m_track1, m_block1, &event, &r, &next, MPFILTER_SELECTED | MPFILTER_ALLKINDS);
+  }
+  FreeLaneRecord(&r);
+  if (GetSafeHwnd()) Invalidate(FALSE);
+}
+
+// ---- drawing
+
+void CLaneWnd::ScrollBy(int dx, int dy) {
+  CLaneRollWnd::ScrollBy(dx, dy);
+  int now = 0;
+  if (!IsPlaying(m_doc) && m_doc && m_doc->GetCurrentTime(&now)) {
+    m_playTime = now;
+    m_playLineX = TimeToX(now);
+  }
+}
+
+void CLaneWnd::DrawGrid(CDC* dc, const CRect& rect) {
+  CPen pen(PS_SOLID, 1, kValueLineColour);
+  CPen* old = dc->SelectObject(&pen);
+  const int n = m_max - m_min + 1;
+  for (int k = 0; k <= 4; ++k) {
+    const int y = ValueToY(m_min + k * n / 4) - m_originY;
+    if (y < rect.top) continue;
+    dc->MoveTo(rect.left, y);
+    dc->LineTo(rect.right, y);
+  }
+  dc->SelectObject(old);
+}
+
+void CLaneWnd::Draw(CDC* dc, const CRect& clip) {
+  if (clip.left + m_originX < m_drawStartX) {
+    ResetDrawCache();
+    m_drawValue = INT_MAX;
+  }
+  m_drawStartX = clip.left + m_originX;
+  FillRect(dc, clip, m_background);
+  if (m_view) m_view->DrawLaneBackground(dc, clip);
+  DrawGrid(dc, clip);
+  {
+    CDocAccess access(m_doc);
+    if (access.IsOpen()) DrawItems(dc, clip);
+  }
+  CLaneRollWnd::Draw(dc, clip);
+}
+
+// ---- editing
+
+void CLaneWnd::RequestScroll(BYTE flags) {
+  if (!(flags & 3) || !m_doc) return;
+  m_doc->SyncViewsScroll(flags & ~0x0C);
+}
+
+int CLaneWnd::SelectAtDoubleClick(UINT flags, int x, int y, POSITION* handle) {
+  *handle = nullptr;
+  {
+    CDocEdit edit(m_doc, "");
+    if (!edit.Opened()) return -1;
+    m_doc->ClearEventSelection();
+  }
+  std::unique_ptr<CRollHit> hit(HitTest(flags | kHitPress, x, y));
+  auto* point = dynamic_cast<CLaneHit*>(hit.get());
+  if (!point || !(point->flags & kHitPoint)) return SnappedTimeAt(x);
+  *handle = point->id.event;
+  return point->time;
+}
+
+int CLaneWnd::SnappedTimeAt(int x) { return SnapToGrid(std::max(0, XToTime(x + m_originX))); }
+
+CLaneHit* CLaneWnd::FindItemAt(int from, int to, int x, int y, CMapPtrToPtr* seen) {
+  for (POSITION e : SelectedEvents(m_doc, m_track1, m_block1)) {
+    tagMPEVENT r{};
+    if (!m_doc->GetEventEx(m_track1, m_block1, e, &r, 0)) continue;
+    int64_t start = 0;
+    BlockStart(m_doc, m_track1, m_block1, &start);
+    const int time = static_cast<int>(r.time + start);
+    const bool lane = AcceptsEvent(&r);
+    const int value = lane ? GetEventValue(&r) : 0;
+    FreeLaneRecord(&r);
+    if (!lane) continue;
+    if (seen) seen->SetAt(e, e);
+    if (time < from || time > to) continue;
+    if (!GetPointRect(time, value).PtInRect(CPoint(x + m_originX, y + m_originY))) continue;
+    auto* hit = new CLaneHit;
+    hit->id = MPOBJECTID{m_track1, m_block1, e};
+    hit->flags = kHitPoint;
+    hit->value = value;
+    hit->x = x;
+    hit->y = y;
+    hit->time = time;
+    return hit;
+  }
+  return nullptr;
+}
+
+CRollHit* CLaneWnd::HitTest(UINT flags, int x, int y) {
+  if (!m_doc || !m_track1) return nullptr;
+  const int from = std::max(0, XToTime(m_originX + x - GetHitSlop()));
+  const int to = XToTime(m_originX + x + 4);
+  CMapPtrToPtr seen;
+  {
+    CDocAccess access(m_doc);
+    if (!access.IsOpen()) return nullptr;
+    if (CLaneHit* hit = FindItemAt(from, to, x, y, &seen)) {
+      if ((flags & kHitPress) && (flags & MK_CONTROL)) {
+        access.End();
+        CDocEdit edit(m_doc, "");
+        POSITION e = hit->id.event;
+        m_doc->UnmarkEvent(m_track1, m_block1, e);
+        hit->flags = 0;
+      }
+      return hit;
+    }
+  }
+  const CPoint p(x + m_originX, y + m_originY);
+  for (auto it = m_items.rbegin(); it != m_items.rend(); ++it) {
+    if (it->time > to) continue;
+    const CRect r = GetPointRect(it->time, it->value);
+    if (it->time < from || r.right < p.x) break;
+    if (!r.PtInRect(p)) continue;
+    auto* hit = new CLaneHit;
+    hit->id = MPOBJECTID{m_track1, m_block1, it->event};
+    hit->flags = kHitPoint;
+    hit->value = it->value;
+    hit->x = x;
+    hit->y = y;
+    hit->time = it->time;
+    void* dummy = nullptr;
+    if ((flags & kHitPress) && !seen.Lookup(it->event, dummy)) {
+      CDocEdit edit(m_doc, "");
+      if (!(flags & MK_CONTROL)) m_doc->ClearEventSelection();
+      POSITION e = it->event;
+      m_doc->MarkEvent(m_track1, m_block1, &e);
+      hit->flags = kHitSelected;
+    }
+    return hit;
+  }
+  return nullptr;
+}
+
+void CLaneWnd::TrackRubberBand(int x, int y) {
+  if (m_bandAnchorX < 0) {
+    m_bandAnchorX = TimeToX(XToTime(m_originX + x));
+    m_bandAnchorY = m_originY + y;
+    m_range = CRect(m_bandAnchorX, m_bandAnchorY, m_bandAnchorX, m_bandAnchorY);
+    return;
+  }
+  const CRect old = VisibleRange();
+  CRect band(m_bandAnchorX, m_bandAnchorY, TimeToX(XToTime(m_originX + std::max(x, 0))), m_originY + std::max(y, 0));
+  band.NormalizeRect();
+  m_range = band;
+  const CRect now = VisibleRange();
+  CRect update;
+  update.UnionRect(&old, &now);
+  if (GetSafeHwnd()) InvalidateRect(&update, FALSE);
+}
+
+void CLaneWnd::OnRangeSelected() {
+  if (m_range.left >= 0) SelectInRect(m_range);
+  m_bandAnchorX = m_bandAnchorY = -1;
+}
+
+void CLaneWnd::SelectInRect(const CRect& band) {
+  const int t1 = XToTime(band.right);
+  CDocEdit edit(m_doc, "");
+  if (!edit.Opened()) return;
+  m_doc->ClearEventSelection();
+  for (const CLaneItem& item : m_items) {
+    if (item.time >= t1) break;
+    const CRect r = GetSelectRect(item);
+    if (r.left > band.right) break;
+    CRect meet;
+    if (!PassesFilter(item) || !meet.IntersectRect(&r, &band)) continue;
+    POSITION e = item.event;
+    m_doc->MarkEvent(m_track1, m_block1, &e);
+  }
+}
+
+void CLaneWnd::SelectAllOfKind() {
+  CDocEdit edit(m_doc, "");
+  if (!edit.Opened()) return;
+  m_doc->ClearEventSelection();
+  for (const CLaneItem& item : m_items) {
+    POSITION e = item.event;
+    m_doc->MarkEvent(m_track1, m_block1, &e);
+  }
+}
+
+void CLaneWnd::SelectKindInBlock(DWORD kind) {
+  CDocEdit edit(m_doc, "");
+  if (!edit.Opened()) return;
+  m_doc->ClearEventSelection();
+  m_doc->SelectBlockEvents(m_track1, m_block1, kind);
+}
+
+BOOL CLaneWnd::CanEdit() {
+  if (!m_doc) return FALSE;
+  DWORD type = 0;
+  int64_t start = 0;
+  {
+    CDocAccess access(m_doc);
+    if (!access.IsOpen() || !BlockStart(m_doc, m_track1, m_block1, &start, &type)) return FALSE;
+  }
+  if (type == kLinkBlockType) {
+    CString text;
+    text.LoadString(ctrllane::kStrLinkBlock);
+    AfxMessageBox(text, MB_OK);
+    return FALSE;
+  }
+  return TRUE;
+}
+
+void CLaneWnd::DeleteSelection() {
+  if (CanEdit()) CLaneRollWnd::DeleteSelection();
+}
+
+void CLaneWnd::ShiftSelectedValues(int delta) {
+  const std::vector<POSITION> selected = SelectedEvents(m_doc, m_track1, m_block1);
+  if (selected.empty()) return;
+  CDocEdit edit(m_doc, UndoName(ctrllane::kStrChangeEvent));
+  if (!edit.Opened()) return;
+  for (POSITION e : selected) {
+    tagMPEVENT r{};
+    if (!m_doc->GetEventEx(m_track1, m_block1, e, &r, 0)) continue;
+    if (!IsLaneEvent(&r)) {
+      FreeLaneRecord(&r);
+      continue;
+    }
+    const BOOL filled = FillEvent(&r, GetEventValue(&r) + delta);
+    if (filled) m_doc->SetEvent(m_track1, m_block1, &e, &r, 0xFFFF, FALSE);
+    FreeLaneRecord(&r);
+    if (!filled) break;
+  }
+}
+
+void CLaneWnd::PenAt(int x, int y) {
+  if (!m_view || !CanEdit()) return;
+  // The section numbers its shapes apart from the program's bar.
+  static constexpr BYTE kShapes[] = {kPenLine, kPenFreehand, kPenSquare, kPenRoot, kPenSine, kPenPoints};
+  if (m_view->m_penShape >= sizeof(kShapes)) return;
+  const CRect area = GetValueRect();
+  std::unique_ptr<CCurveTracker> tracker =
+      CreateCurveTracker(kShapes[m_view->m_penShape], this, area, &ScrollForPen, &ShowPenAt);
+  if (!tracker) return;
+  POINT start{x, y}, end{x, y};
+  if (!tracker->Begin(&start, &end)) return;
+  const int t0 = XToTime(start.x + m_originX), t1 = XToTime(end.x + m_originX);
+  const int v0 = YToValue(start.y + m_originY), v1 = YToValue(end.y + m_originY);
+  tracker->SetRange(t0, t1, v0, v1);
+  CCurveTracker* shape = tracker.get();
+  InsertCurve([shape](int t) { return shape->Evaluate(t); }, std::min(t0, t1), std::max(t0, t1));
+  tracker.reset();
+  if (GetSafeHwnd()) Invalidate(FALSE);
+}
+
+void CLaneWnd::InsertCurve(const std::function<int(int)>& curve, int from, int to) {
+  if (!m_doc || !m_view || m_view->m_penInterval <= 0) return;
+  CWaitCursor wait;
+  CDocEdit edit(m_doc, UndoName(ctrllane::kStrChangeEvent));
+  if (!edit.Opened()) return;
+  std::vector<POSITION> old;
+  for (const CLaneItem& item : m_items)
+    if (item.time >= from && item.time <= to) old.push_back(item.event);
+  for (POSITION e : old) m_doc->DeleteEvent(m_track1, m_block1, e);
+  int64_t start = 0;
+  if (!BlockStart(m_doc, m_track1, m_block1, &start)) return;
+  const int channel = GetNewEventChannel();
+  int a = static_cast<int>(from - start);
+  const int b = static_cast<int>(to - start);
+  const int interval = m_view->m_penInterval;
+  auto advance = [&](int t) {
+    int measure = 0, beat = 0;
+    UINT tick = 0;
+    int64_t out = t + interval;
+    if (m_doc->TicksToPosition(t, &measure, &beat, &tick, MPTIME_TICKS, 0) &&
+        m_doc->PositionToTicks(measure, beat, tick + static_cast<UINT>(interval), &out, MPTIME_TICKS, 0) && out > t)
+      return static_cast<int>(out);
+    return t + interval;
+  };
+  while (a < 0) a = a + interval;
+  bool haveLast = false;
+  int last = 0;
+  for (int ends = 0; b >= a && ends <= 1;) {
+    const int f = curve(a + static_cast<int>(start));
+    if (!haveLast || f != last) {
+      tagMPEVENT r{};
+      r.channel = static_cast<DWORD>(channel);
+      if (!FillEvent(&r, f)) {
+        FreeLaneRecord(&r);
+        break;
+      }
+      r.time = a;
+      r.format = MPTIME_TICKS;
+      m_doc->InsertEvent(m_track1, m_block1, &r, nullptr, FALSE);
+      FreeLaneRecord(&r);
+      haveLast = true;
+      last = f;
+    }
+    a = advance(a);
+    if (a >= b) {
+      a = b;
+      ++ends;
+    }
+  }
+}
+
+// ---- messages
+
+void CLaneWnd::OnMouseMove(UINT flags, CPoint point) {
+  ShowPosition(XToTime(point.x + m_originX));
+  CString value;
+  value.Format("%d", YToValue(point.y + m_originY));
+  if (m_doc) m_doc->SetStatusText(1, value);
+  Default();
+}
+
+void CLaneWnd::OnTool(UINT id) {
+  if (m_view) m_view->SelectToolCommand(id);
+}
+
+void CLaneWnd::OnEditPoint() {
+  if (!m_view) return;
+  m_view->m_editPoint = m_view->m_editPoint ? 0 : 1;
+  m_view->RepaintLanes();
+}
+
+void CLaneWnd::OnJob(UINT id) {
+  if (m_doc) m_doc->RunJob(id);
+}
+
+void CLaneWnd::OnContextMenu(CWnd*, CPoint point) {
+  CMenu menu;
+  if (!menu.LoadMenu(ctrllane::kLaneMenu)) return;
+  CMenu* popup = menu.GetSubMenu(0);
+  if (!popup) return;
+  CPoint client = point;
+  ScreenToClient(&client);
+  client.x = std::max(0, static_cast<int>(client.x));
+  client.y = std::max(0, static_cast<int>(client.y));
+  m_menuTime = SnappedTimeAt(client.x);
+  ClientToScreen(&client);
+  for (int i = 0; i < popup->GetMenuItemCount(); ++i) {
+    CMenu* sub = popup->GetSubMenu(i);
+    if (sub && sub->GetMenuItemID(0) == ctrllane::kCmdJobPlaceholder) {
+      sub->DeleteMenu(0, MF_BYPOSITION);
+      if (m_doc) m_doc->AppendJobItems(sub);
+    }
+  }
+  const UINT tool = ctrllane::kCmdArrow + (m_view ? m_view->m_tool : 0);
+  popup->CheckMenuItem(tool, MF_CHECKED);
+  if (m_view && m_view->m_editPoint) popup->CheckMenuItem(ctrllane::kCmdEditPoint, MF_CHECKED);
+  {
+    CDocAccess access(m_doc);
+    DWORD type = 0;
+    int64_t start = 0;
+    const bool read = access.IsOpen() && BlockStart(m_doc, m_track1, m_block1, &start, &type);
+    POSITION any = nullptr;
+    const bool selected = read && m_doc->FindSelEvent(m_track1, m_block1, &any);
+    if (!read || !selected)
+      for (UINT id : {ctrllane::kCmdCut, ctrllane::kCmdCopy, ctrllane::kCmdDelete}) popup->EnableMenuItem(id, MF_GRAYED);
+    if (!read || type == kLinkBlockType)
+      for (UINT id : {ctrllane::kCmdCut, ctrllane::kCmdPaste, ctrllane::kCmdDelete}) popup->EnableMenuItem(id, MF_GRAYED);
+  }
+  const UINT command = popup->TrackPopupMenu(TPM_RETURNCMD, client.x, client.y, this);
+  if (command) SendMessage(WM_COMMAND, command, 0);
+  m_menuTime = -1;
+}
+
+// ---------------------------------------------------------------- controller lanes
+
+CCtrlLane::CCtrlLane(CCtrlDoc* doc, BYTE controller) : CLaneWnd(doc), m_controller(controller) {
+  m_min = 0;
+  m_max = 127;
+}
+
+void CCtrlLane::ResetRecord(tagMPEVENT* record, DWORD kind) {
+  FreeLaneRecord(record);
+  record->kind = kind;
+  record->attach = nullptr;
+}
+
+BOOL CCtrlLane::IsLaneEvent(const tagMPEVENT* record) {
+  return (record->kind & MPEVENT_CONTROL) && record->bytes[0] == m_controller;
+}
+
+BOOL CCtrlLane::FillEvent(tagMPEVENT* record, int value) {
+  ResetRecord(record, MPEVENT_CONTROL);
+  record->bytes[0] = m_controller;
+  record->bytes[1] = static_cast<BYTE>(Clamp(value));
+  return TRUE;
+}
+
+BOOL CChAfterTouchLane::FillEvent(tagMPEVENT* record, int value) {
+  ResetRecord(record, MPEVENT_CHANPRESSURE);
+  record->bytes[0] = static_cast<BYTE>(Clamp(value));
+  return TRUE;
+}
+
+void CCtrlLane::DrawItems(CDC* dc, const CRect& r) {
+  if (m_items.empty()) return;
+  CPen pen(PS_SOLID, 1, kGraphColour);
+  CPen* old = dc->SelectObject(&pen);
+  const int from = XToTime(m_originX + r.left - 4), to = XToTime(m_originX + r.right + 4);
+  int running = m_drawValue != INT_MAX && m_drawStart != m_items.end() ? m_drawValue : m_initial;
+  Node n = m_drawStart != m_items.end() && m_drawValue != INT_MAX ? m_drawStart : m_items.begin();
+  const bool fromHead = n == m_items.begin();
+  std::vector<const CLaneItem*> selected;
+  bool seenBefore = false, drawn = false;
+  int beforeX = 0;
+  auto yOf = [&](int v) { return ValueToYInRect(v) - m_originY; };
+  CBrush blockBrush(m_view ? m_view->m_blockColour : 0xFFFFFF);
+  for (; n != m_items.end(); ++n) {
+    ++m_itemsWalked;
+    if (n->time < from) {
+      running = n->value;
+      seenBefore = true;
+      beforeX = TimeToX(n->time) - m_originX;
+      continue;
+    }
+    if (n->time > to) break;
+    const int x = TimeToX(n->time) - m_originX;
+    if (!drawn) {
+      m_drawStart = n;
+      m_drawValue = running;
+      const int startX = seenBefore ? std::max(static_cast<int>(r.left), beforeX)
+                                    : (n == m_items.begin() && fromHead ? x : static_cast<int>(r.left));
+      dc->MoveTo(startX, yOf(running));
+      drawn = true;
+    }
+    dc->LineTo(x, yOf(running));
+    dc->LineTo(x, yOf(n->value));
+    const bool isSelected = m_doc->IsEventSelected(m_track1, m_block1, n->event);
+    if (isSelected) selected.push_back(&*n);
+    else if (m_view && m_view->m_editPoint) {
+      CRect p = GetPointRect(n->time, n->value);
+      p.OffsetRect(-m_originX, -m_originY);
+      dc->FillRect(&p, &blockBrush);
+    }
+    running = n->value;
+  }
+  if (!drawn) {
+    m_drawStart = n;
+    m_drawValue = running;
+    if (seenBefore || (n != m_items.end() && n != m_items.begin())) {
+      dc->MoveTo(r.left, yOf(running));
+      dc->LineTo(r.right, yOf(running));
+    }
+  } else {
+    dc->LineTo(r.right, yOf(running));
+  }
+  CBrush selectedBrush(kSelectedColour);
+  for (const CLaneItem* item : selected) {
+    CRect p = GetPointRect(item->time, item->value);
+    p.OffsetRect(-m_originX, -m_originY);
+    dc->FillRect(&p, &selectedBrush);
+  }
+  dc->SelectObject(old);
+}
+
+// ---------------------------------------------------------------- value lanes
+
+CPanLane::CPanLane(CCtrlDoc* doc) : CCtrlLane(doc, 10) {
+  m_min = -64;
+  m_max = 63;
+}
+
+BOOL CPanLane::FillEvent(tagMPEVENT* record, int value) {
+  ResetRecord(record, MPEVENT_CONTROL);
+  record->bytes[0] = 10;
+  record->bytes[1] = static_cast<BYTE>(std::clamp(value, -64, 63) + 64);
+  return TRUE;
+}
+
+CPitchBendLane::CPitchBendLane(CCtrlDoc* doc) : CCtrlLane(doc, 0) {
+  m_min = -8192;
+  m_max = 8191;
+}
+
+int CPitchBendLane::Quantize(int v, int q) {
+  v = std::clamp(v, -8192, 8191);
+  if (q == 0) return v;
+  v = v > 0 ? v + q / 2 : v - q / 2;
+  v = v / q * q;
+  return std::clamp(v, -8192, 8191);
+}
+
+BOOL CPitchBendLane::FillEvent(tagMPEVENT* record, int value) {
+  ResetRecord(record, MPEVENT_PITCHBEND);
+  const int v = Quantize(value, m_header ? m_header->m_subValue : 0) + 8192;
+  record->bytes[0] = static_cast<BYTE>(v % 128);
+  record->bytes[1] = static_cast<BYTE>(v / 128);
+  return TRUE;
+}
+
+
+int CPolyAfterTouchLane::Note() const { return m_header ? m_header->m_subValue : -1; }
+
+BOOL CPolyAfterTouchLane::IsLaneEvent(const tagMPEVENT* record) {
+  return record->kind == MPEVENT_POLYPRESSURE && m_header && record->bytes[0] == Note();
+}
+
+BOOL CPolyAfterTouchLane::FillEvent(tagMPEVENT* record, int value) {
+  ResetRecord(record, MPEVENT_POLYPRESSURE);
+  record->bytes[0] = static_cast<BYTE>(std::max(0, Note()));
+  record->bytes[1] = static_cast<BYTE>(Clamp(value));
+  return TRUE;
+}
+
+void CPolyAfterTouchLane::SetSubValue(int) {
+  if (m_doc) LoadItems(m_doc->m_posCurTrack, m_doc->m_posCurBlock, MPEVENT_POLYPRESSURE);
+}
+
+BOOL CMasterVolumeLane::IsLaneEvent(const tagMPEVENT* record) {
+  return record->kind == MPEVENT_SYSEX && record->length == 7 && record->data && record->data[0] == 0x7F &&
+         record->data[2] == 0x04 && record->data[3] == 0x01;
+}
+
+int CMasterVolumeLane::GetEventValue(const tagMPEVENT* record) { return IsLaneEvent(record) ? record->data[5] : 0; }
+
+BOOL CMasterVolumeLane::FillEvent(tagMPEVENT* record, int value) {
+  const BYTE v = static_cast<BYTE>(Clamp(value));
+  if (IsLaneEvent(record)) {
+    record->data[5] = v;
+    return TRUE;
+  }
+  ResetRecord(record, MPEVENT_EMPTY);
+  record->channel = 0;
+  auto* data = static_cast<BYTE*>(CoTaskMemAlloc(7));
+  if (!data) return FALSE;
+  const BYTE bytes[7] = {0x7F, 0x7F, 0x04, 0x01, 0x00, v, 0xF7};
+  std::memcpy(data, bytes, 7);
+  record->data = data;
+  record->length = 7;
+  record->kind = MPEVENT_SYSEX;
+  return TRUE;
+}
+
+CTempoLane::CTempoLane(CCtrlDoc* doc) : CCtrlLane(doc, 0) {
+  m_min = 4;
+  m_max = 300;
+}
+
+BOOL CTempoLane::IsLaneEvent(const tagMPEVENT* record) {
+  return record->kind == MPEVENT_META && record->length == 4 && record->data && record->data[0] == 0x51;
+}
+
+int CTempoLane::GetEventValue(const tagMPEVENT* record) {
+  if (!IsLaneEvent(record)) return 0;
+  const int u = (record->data[1] << 16) | (record->data[2] << 8) | record->data[3];
+  return u == 0 ? 120 : 60000000 / u;
+}
+
+BOOL CTempoLane::FillEvent(tagMPEVENT* record, int value) {
+  const int bpm = Clamp(value);
+  if (!IsLaneEvent(record)) {
+    ResetRecord(record, MPEVENT_EMPTY);
+    record->channel = 0;
+    auto* data = static_cast<BYTE*>(CoTaskMemAlloc(4));
+    if (!data) return FALSE;
+    record->data = data;
+    record->length = 4;
+    record->kind = MPEVENT_META;
+    data[0] = 0x51;
+  }
+  const int u = 60000000 / bpm;
+  record->data[1] = static_cast<BYTE>(u >> 16);
+  record->data[2] = static_cast<BYTE>(u >> 8);
+  record->data[3] = static_cast<BYTE>(u);
+  return TRUE;
+}
+
+void CTempoLane::SetSourceBlock(POSITION, POSITION) {
+  CLaneWnd::SetSourceBlock(nullptr, nullptr);
+  if (!m_doc) return;
+  CDocAccess access(m_doc);
+  if (!access.IsOpen()) return;
+  POSITION track = nullptr, next = nullptr, block = nullptr, nextBlock = nullptr;
+  _MPTRACKINFO t{};
+  if (!m_doc->GetFirstTrack(&track, &t, &next, MPFILTER_ALLTYPES) || !track) return;
+  FreeTrack(&t);
+  _MPBLOCKINFO b{};
+  if (!m_doc->GetFirstBlock(track, &block, &b, &nextBlock, 0) || !block) return;
+  FreeBlock(&b);
+  m_track1 = track;
+  m_block1 = block;
+}
+
+void CTempoLane::OnTrackNotify(POSITION track) {
+  if (track && track == m_track1) LoadItems(m_track1, m_block1, MPFILTER_ALLKINDS);
+}
+
+CRollHit* CTempoLane::HitTest(UINT flags, int x, int y) {
+  if ((flags & kHitPress) && (flags & MK_CONTROL) && m_doc) {
+    CDocEdit edit(m_doc, "");
+    if (edit.Opened()) {
+      const std::vector<POSITION> selected = SelectedEvents(m_doc, m_track1, m_block1);
+      m_doc->ClearEventSelection();
+      for (POSITION e : selected) m_doc->MarkEvent(m_track1, m_block1, &e);
+    }
+  }
+  return CLaneWnd::HitTest(flags, x, y);
+}
+
+CRpnLane::CRpnLane(CCtrlDoc* doc, const LaneParamDef& def)
+    : CCtrlLane(doc, def.numberMsb), m_numberLsb(def.numberLsb), m_fine(def.fine ? 1 : 0) {
+  m_min = def.min;
+  m_max = def.max;
+  m_initial = std::max(static_cast<int>(def.def), m_min);
+}
+
+BOOL CRpnLane::IsLaneEvent(const tagMPEVENT* record) {
+  return record->kind == GetParamKind() && record->bytes[0] == m_controller && record->bytes[1] == m_numberLsb;
+}
+
+int CRpnLane::GetEventValue(const tagMPEVENT* record) {
+  if (!IsLaneEvent(record)) return 0;
+  return m_fine ? (record->bytes[2] * 128) | record->bytes[3] : record->bytes[2];
+}
+
+BOOL CRpnLane::FillEvent(tagMPEVENT* record, int value) {
+  ResetRecord(record, GetParamKind());
+  const int v = Clamp(value) & 0xFFFF;
+  record->bytes[0] = m_controller;
+  record->bytes[1] = m_numberLsb;
+  if (m_fine) {
+    record->bytes[2] = static_cast<BYTE>((v >> 7) & 0x7F);
+    record->bytes[3] = static_cast<BYTE>(v & 0x7F);
+  } else {
+    record->bytes[2] = static_cast<BYTE>(v);
+    record->bytes[3] = 0;
+  }
+  return TRUE;
+}
+
+CNrpnLane::CNrpnLane(CCtrlDoc* doc, const LaneParamDef& def) : CRpnLane(doc, def), m_chooseLsb(def.numberLsb == 255) {
+  if (m_chooseLsb) m_numberLsb = 0;
+}
+
+void CNrpnLane::SetSubValue(int value) {
+  m_numberLsb = static_cast<BYTE>(value);
+  if (m_doc) LoadItems(m_doc->m_posCurTrack, m_doc->m_posCurBlock, MPEVENT_NRPN);
+}

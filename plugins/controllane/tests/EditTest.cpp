@@ -1,0 +1,221 @@
+// Editing in the lanes through the host: the pencil's values along a curve, what it replaces
+// and where it starts, the velocity lane's pen and length drag, value steps that touch only the
+// lane's own events, and a link block refusing every edit.
+#include <algorithm>
+
+#include "framework/tests/support/MessageBoxes.h"
+#include "plugins/controllane/EventLanes.h"
+#include "plugins/controllane/tests/SectionFixture.h"
+
+namespace ctrllane::test {
+namespace {
+
+struct Point {
+  int time;
+  int value;
+  bool operator==(const Point&) const = default;
+};
+
+std::vector<Point> Controllers(const std::vector<FakeEvent>& events, BYTE number) {
+  std::vector<Point> out;
+  for (const FakeEvent& e : events)
+    if (e.kind == MPEVENT_CONTROL && e.note == number) out.push_back({static_cast<int>(e.time), e.velocity});
+  std::sort(out.begin(), out.end(), [](const Point& a, const Point& b) { return a.time < b.time; });
+  return out;
+}
+
+// A line from (0, v0) to (span, v1) as the pen's line shape gives it.
+std::function<int(int)> Line(int from, int to, int v0, int v1) {
+  return [=](int t) { return v0 + (v1 - v0) * (t - from) / std::max(1, to - from); };
+}
+
+TEST_F(SectionTest, APencilLineOverAMeasureInsertsOneValuePerStepAndTheEnd) {
+  CLaneWnd* lane = Show(8);
+  ASSERT_EQ(section->SetPenStyle(240, 0), S_OK);
+  lane->InsertCurve(Line(0, 3840, 0, 127), 0, 3840);
+  const std::vector<Point> points = Controllers(Alive(), 7);
+  // Every 240 ticks a new value, and the end value exactly at the end time.
+  ASSERT_EQ(points.size(), 17u);
+  for (size_t i = 0; i < points.size(); ++i) {
+    EXPECT_EQ(points[i].time, static_cast<int>(i) * 240);
+    EXPECT_EQ(points[i].value, 127 * static_cast<int>(i) * 240 / 3840);
+  }
+  EXPECT_EQ(points.back(), (Point{3840, 127}));
+  EXPECT_NE(std::find(host->log.begin(), host->log.end(), "begin edit Change Event"), host->log.end());
+}
+
+TEST_F(SectionTest, APencilLineReplacesTheLanesEventsInItsRangeOnly) {
+  Add(480, MPEVENT_CONTROL, 7, 5);
+  Add(5000, MPEVENT_CONTROL, 7, 6);
+  Add(600, MPEVENT_CONTROL, 10, 7);
+  CLaneWnd* lane = Show(8);
+  ASSERT_EQ(section->SetPenStyle(960, 0), S_OK);
+  // A flat line inserts once: equal values are not repeated.
+  lane->InsertCurve([](int) { return 64; }, 0, 3840);
+  EXPECT_EQ(Controllers(Alive(), 7), (std::vector<Point>{{0, 64}, {5000, 6}}));
+  EXPECT_EQ(Controllers(Alive(), 10), (std::vector<Point>{{600, 7}}));
+}
+
+TEST_F(SectionTest, APencilLineFromBeforeTheBlockStartsAtTheBlock) {
+  block->start = 1920;
+  CLaneWnd* lane = Show(8);
+  ASSERT_EQ(section->SetPenStyle(480, 0), S_OK);
+  lane->InsertCurve([](int t) { return t / 100; }, 0, 3840);
+  const std::vector<Point> points = Controllers(Alive(), 7);
+  ASSERT_FALSE(points.empty());
+  EXPECT_EQ(points.front().time, 0);  // block-relative: the block's start
+  EXPECT_EQ(points.front().value, 1920 / 100);
+  EXPECT_EQ(points.back(), (Point{1920, 38}));
+}
+
+TEST_F(SectionTest, TheVelocityPenChangesNotesItCrossesAndInsertsNone) {
+  Add(0, MPEVENT_NOTE, 60, 100);
+  Add(960, MPEVENT_NOTE, 62, 100);
+  Add(1920, MPEVENT_NOTE, 60, 100);
+  CLaneWnd* lane = Show(kKindVelocity);
+  ASSERT_EQ(lane->GetItemCount(), 3);
+  view->m_slots[0]->m_header->m_subValue = 60;  // the note filter
+  lane->InsertCurve([](int) { return 0; }, 0, 3840);
+  const std::vector<FakeEvent> events = Alive();
+  ASSERT_EQ(events.size(), 3u);
+  EXPECT_EQ(events[0].velocity, 1);
+  EXPECT_EQ(events[1].velocity, 100);
+  EXPECT_EQ(events[2].velocity, 1);
+  view->m_slots[0]->m_header->m_subValue = -1;
+  lane->InsertCurve([](int) { return 200; }, 0, 7680);
+  for (const FakeEvent& e : Alive()) EXPECT_EQ(e.velocity, 127);
+  EXPECT_EQ(Alive().size(), 3u);
+}
+
+TEST_F(SectionTest, ALengthDragNeverLeavesANoteShorterThanOneTick) {
+  struct Row {
+    int delta, length;
+  };
+  for (const Row& row : {Row{-600, 1}, Row{-480, 1}, Row{-479, 1}, Row{-100, 380}, Row{240, 720}}) {
+    block->events.clear();
+    FakeEvent& note = Add(0, MPEVENT_NOTE, 60, 100);
+    note.duration = 480;
+    note.selected = true;
+    Add(960, MPEVENT_NOTE, 61, 100).duration = 480;
+    auto* lane = dynamic_cast<CVeloLane*>(Show(kKindVelocity));
+    ASSERT_NE(lane, nullptr);
+    lane->ChangeSelectedLengths(row.delta);
+    EXPECT_EQ(block->events[0].duration, static_cast<DWORD>(row.length)) << row.delta;
+    EXPECT_EQ(block->events[1].duration, 480u) << row.delta;
+  }
+}
+
+TEST_F(SectionTest, ValueStepsChangeOnlyTheLanesSelectedEvents) {
+  Add(0, MPEVENT_NOTE, 60, 100).selected = true;
+  Add(480, MPEVENT_CONTROL, 7, 126).selected = true;
+  Add(960, MPEVENT_CONTROL, 7, 50);
+  CLaneWnd* lane = Show(8);
+  lane->ShiftSelectedValues(5);
+  EXPECT_EQ(block->events[0].velocity, 100);
+  EXPECT_EQ(block->events[1].velocity, 127);
+  EXPECT_EQ(block->events[2].velocity, 50);
+}
+
+TEST_F(SectionTest, ALinkBlockRefusesEditsWithItsMessage) {
+  block->type = 4;
+  AfxSetMessageBoxHook(zep::fwtest::RecordBox);
+  zep::fwtest::RecordedBoxes().clear();
+  CLaneWnd* lane = Show(8);
+  EXPECT_FALSE(lane->CanEdit());
+  ASSERT_EQ(zep::fwtest::RecordedBoxes().size(), 1u);
+  EXPECT_EQ(zep::fwtest::RecordedBoxes()[0], "Unable to edit Link Block");
+  AfxSetMessageBoxHook(nullptr);
+}
+
+TEST_F(SectionTest, ARubberBandSelectsThePointsItMeets) {
+  Add(800, MPEVENT_CONTROL, 7, 64);
+  Add(1600, MPEVENT_CONTROL, 7, 64);
+  Add(2400, MPEVENT_CONTROL, 7, 64);
+  CLaneWnd* lane = Show(8);
+  const int y = lane->ValueToYInRect(64);
+  lane->SelectInRect(CRect(150, y - 10, 250, y + 10));
+  EXPECT_FALSE(block->events[0].selected);
+  EXPECT_TRUE(block->events[1].selected);
+  EXPECT_FALSE(block->events[2].selected);
+  EXPECT_NE(std::find(host->log.begin(), host->log.end(), "begin edit "), host->log.end());
+}
+
+TEST_F(SectionTest, TypedSystemExclusiveTextIsStoredAsTheMessageAfterF0) {
+  auto* lane = dynamic_cast<CSysExLane*>(Show(kKindSysEx));
+  ASSERT_NE(lane, nullptr);
+  lane->m_editTime = 960;
+  lane->m_editHandle = nullptr;
+  ASSERT_TRUE(lane->ApplyText("f0 41 10 42 12 f7"));
+  ASSERT_TRUE(lane->ApplyText("12 3 45"));
+  EXPECT_FALSE(lane->ApplyText("   "));
+  const std::vector<FakeEvent> events = Alive();
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(events[0].kind, MPEVENT_SYSEX);
+  EXPECT_EQ(events[0].time, 960);
+  EXPECT_EQ(events[0].data, (std::vector<BYTE>{0x41, 0x10, 0x42, 0x12, 0xF7}));
+  EXPECT_EQ(events[1].data, (std::vector<BYTE>{0x12, 0x03, 0x45, 0xF7}));
+  // Edited again, the message is replaced, not added.
+  lane->Reload();
+  lane->m_editHandle = FakeHost::Handle(&block->events[0]);
+  ASSERT_TRUE(lane->ApplyText("7"));
+  EXPECT_EQ(Alive().size(), 2u);
+  EXPECT_EQ(block->events[0].data, (std::vector<BYTE>{0x07, 0xF7}));
+}
+
+TEST_F(SectionTest, ANewVoiceEventGoesBeforeTheTicksNotesAndKeepsThemWhenACopyFails) {
+  Add(960, MPEVENT_NOTE, 60, 100);
+  Add(960, MPEVENT_NOTE, 64, 100);
+  auto* lane = dynamic_cast<CVoiceLane*>(Show(kKindVoice));
+  ASSERT_NE(lane, nullptr);
+  ASSERT_TRUE(lane->WriteVoice(960, nullptr, 1, 3, 5, 0));
+  std::vector<FakeEvent> events = Alive();
+  ASSERT_EQ(events.size(), 3u);
+  EXPECT_EQ(events[0].kind, MPEVENT_VOICE);
+  EXPECT_EQ(std::vector<BYTE>({events[0].note, events[0].velocity, events[0].byte2}), (std::vector<BYTE>{1, 3, 5}));
+  EXPECT_EQ(events[1].note, 60);
+  EXPECT_EQ(events[2].note, 64);
+  // The host takes the voice event but refuses the first copy: nothing is lost.
+  host->failInsertAfter = 1;
+  ASSERT_TRUE(lane->WriteVoice(960, nullptr, 0, 0, 9, 0));
+  events = Alive();
+  EXPECT_EQ(events.size(), 4u);
+  EXPECT_EQ(std::count_if(events.begin(), events.end(), [](const FakeEvent& e) { return e.kind == MPEVENT_NOTE; }), 2);
+}
+
+TEST_F(SectionTest, AProgramChangeIsNamedByTheBankSelectsBeforeIt) {
+  Add(0, MPEVENT_CONTROL, 0, 1);
+  Add(10, MPEVENT_CONTROL, 32, 3);
+  Add(100, MPEVENT_CONTROL, 0, 7).channel = 2;  // another channel
+  Add(480, MPEVENT_PROGRAM, 5, 0);
+  auto* lane = dynamic_cast<CVoiceLane*>(Show(kKindVoice));
+  ASSERT_NE(lane, nullptr);
+  ASSERT_EQ(lane->GetItemCount(), 1);
+  EXPECT_EQ(lane->m_bankEvents.size(), 3u);
+  BYTE msb = 0, lsb = 0;
+  lane->FindBank(480, 0, lane->GetItemAt(0)->event, 0, &msb, &lsb);
+  EXPECT_EQ(std::vector<int>({msb, lsb}), std::vector<int>({1, 3}));
+  EXPECT_EQ(lane->VoiceName(nullptr, msb, lsb, 0), CString("1"));
+}
+
+TEST(FollowNoteOn, SyllablesSplitAtBlanksAndWholeCharacters) {
+  const struct {
+    const char* text;
+    UINT codePage;
+    std::vector<std::string> syllables;
+  } cases[] = {
+      {"la li lo", 1252, {"la", "li", "lo"}},
+      {"la  lo", 1252, {"la", "", "lo"}},
+      {"a\x81\x40" "b", 932, {"a", "b"}},  // the double-byte blank
+      // A character whose second byte is 81 followed by "@" is one character, not a blank.
+      {"\x83\x81@x y", 932, {"\x83\x81@x", "y"}},
+      {"", 932, {}},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> got;
+    for (const CString& s : FollowNoteOnSyllables(c.text, c.codePage)) got.emplace_back(static_cast<LPCTSTR>(s), s.GetLength());
+    EXPECT_EQ(got, c.syllables) << c.text;
+  }
+}
+
+}  // namespace
+}  // namespace ctrllane::test

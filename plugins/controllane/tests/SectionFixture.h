@@ -1,0 +1,113 @@
+// The control section on the framework's fake host behind a section site of the test's own
+// (8 ticks a pixel): the document connected, the page activated in a window of the test and the
+// block of one MIDI track shown, so that the view's first row (velocity) is there.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "framework/tests/support/SiteHost.h"
+#include "plugins/controllane/CtrlPropPage.h"
+#include "plugins/controllane/CtrlVw.h"
+#include "plugins/controllane/LaneHeader.h"
+#include "plugins/controllane/LaneSlot.h"
+#include "plugins/controllane/LaneWnd.h"
+#include "platform/afx/ui/MessageLoop.h"
+#include "platform/afx/ui/WindowDC.h"
+#include "framework/doc/PlugApp.h"
+
+namespace ctrllane::test {
+
+using zep::fwtest::FakeBlock;
+using zep::fwtest::FakeEvent;
+using zep::fwtest::FakeHost;
+using zep::fwtest::SiteHost;
+
+// A memory picture of a window's client area for its paints.
+struct Canvas {
+  explicit Canvas(CWnd* wnd) {
+    wnd->GetClientRect(&client);
+    CClientDC screen(wnd);
+    dc.CreateCompatibleDC(&screen);
+    bitmap.CreateCompatibleBitmap(&screen, client.Width(), client.Height());
+    old = dc.SelectObject(&bitmap);
+  }
+  ~Canvas() { dc.SelectObject(old); }
+  CRect client;
+  CDC dc;
+  CBitmap bitmap;
+  CBitmap* old = nullptr;
+};
+
+class SectionTest : public ::testing::Test {
+ protected:
+  static constexpr int kWidth = 1127, kHeight = 90;
+
+  void SetUp() override {
+    host->AddTrack("conductor");
+    auto& t = host->AddTrack("midi");
+    block = &host->AddBlock(t, 0, 3840 * 8);
+    static_cast<IUnknown*>(doc->GetIdentity())->AddRef();
+    DWORD occasions = 0;
+    ASSERT_EQ(static_cast<IMPClient*>(doc->GetIdentity())->Connect(&site, nullptr, 1, 0, &occasions), S_OK);
+    parent.CreateEx(0, nullptr, "hosted", WS_POPUP, CRect(0, 0, kWidth, 400), nullptr, 0);
+    page->GetIdentity()->QueryInterface(IID_IPropertyPage, reinterpret_cast<void**>(&pageFace));
+    IUnknown* object = doc->GetIdentity();
+    ASSERT_EQ(pageFace->SetObjects(1, &object), S_OK);
+    const RECT r{0, 0, kWidth, kHeight};
+    ASSERT_EQ(pageFace->Activate(parent.GetSafeHwnd(), &r, FALSE), S_OK);
+    pageFace->QueryInterface(IID_IControlSection, reinterpret_cast<void**>(&section));
+    pageFace->QueryInterface(IID_IControlSection2, reinterpret_cast<void**>(&section2));
+    ASSERT_NE(section, nullptr);
+    view = page->m_view;
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(section->SetHeaderWidth(127), S_OK);
+    ASSERT_EQ(section->SetBlock(Track(), Block(), -1), S_OK);
+  }
+  void TearDown() override {
+    if (section) section->Release();
+    if (section2) section2->Release();
+    pageFace->Deactivate();
+    pageFace->SetObjects(0, nullptr);
+    pageFace->Release();
+    static_cast<IMPClient*>(doc->GetIdentity())->Disconnect();
+    static_cast<IUnknown*>(doc->GetIdentity())->Release();
+    parent.DestroyWindow();
+    host->Release();
+  }
+
+  POSITION Track() const { return FakeHost::Handle(&host->tracks[1]); }
+  POSITION Block() const { return FakeHost::Handle(block); }
+  FakeEvent& Add(int time, DWORD kind, BYTE b0, BYTE b1) {
+    FakeEvent& e = host->AddEvent(*block, time, kind);
+    e.note = b0;
+    e.velocity = b1;
+    return e;
+  }
+  // The bottom row's lane made of kind, its items loaded.
+  CLaneWnd* Show(int kind) {
+    EXPECT_EQ(section->SetLaneKind(0, kind), S_OK);
+    CLaneWnd* lane = view->LaneAt(0);
+    if (lane) lane->Reload();
+    return lane;
+  }
+  std::vector<FakeEvent> Alive() const {
+    std::vector<FakeEvent> out;
+    for (const FakeEvent& e : block->events)
+      if (e.alive) out.push_back(e);
+    return out;
+  }
+
+  FakeHost* host = zep::fwtest::NewFakeHost();
+  SiteHost site{host};
+  CCtrlDoc* doc = new CCtrlDoc;
+  CCtrlPropPage* page = new CCtrlPropPage;
+  IPropertyPage* pageFace = nullptr;
+  IControlSection* section = nullptr;
+  IControlSection2* section2 = nullptr;
+  FakeBlock* block = nullptr;
+  CWnd parent;
+  CCtrlVw* view = nullptr;
+  int scratch = 0;
+};
+
+}  // namespace ctrllane::test

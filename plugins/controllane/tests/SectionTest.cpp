@@ -1,0 +1,321 @@
+// The section as the embedding editor drives it: registration, the answers of its interfaces,
+// the rows it adds and removes, the lane factory, the kind menu, the splitters, the coalesced
+// header refresh, the value mapping and the step graph a lane paints.
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+
+#include "framework/doc/Lists.h"
+#include "framework/doc/PlugModule.h"
+#include "plugins/controllane/tests/SectionFixture.h"
+#include "platform/afx/ui/DC.h"
+#include "platform/afx/ui/Menu.h"
+#include "platform/com/Register.h"
+#include "platform/win32/CodePage.h"
+
+namespace ctrllane::test {
+namespace {
+
+using RegisterFn = HRESULT (*)();
+
+HRESULT CallModule(const char* name) {
+  const char* bin = std::getenv("ZEP_BIN_DIR");
+  void* module = bin ? dlopen((std::string(bin) + "/ControlLane.so").c_str(), RTLD_NOW) : nullptr;
+  if (!module) return E_FAIL;
+  auto fn = reinterpret_cast<RegisterFn>(dlsym(module, name));
+  const HRESULT hr = fn ? fn() : E_FAIL;
+  dlclose(module);
+  return hr;
+}
+
+CString ClsidText(REFCLSID clsid) {
+  CString text;
+  ClsidToString(clsid, text);
+  return text;
+}
+
+TEST(Registration, TheSectionKeyWithType18AndBothClassesThenTheirRemoval) {
+  ASSERT_EQ(CallModule("DllRegisterServer"), S_OK);
+  const CString section = CString(zep::com::kControlSectionKey) + "\\" + ClsidText(kDocument);
+  DWORD type = 0;
+  ASSERT_TRUE(ReadRegDwordValue(HKEY_LOCAL_MACHINE, section, "Type", &type));
+  EXPECT_EQ(type, 18u);
+  for (const CLSID* clsid : {&kDocument, &kPage}) {
+    CString name;
+    EXPECT_TRUE(ReadRegDefaultValue(HKEY_CLASSES_ROOT, CString("CLSID\\") + ClsidText(*clsid), name));
+  }
+  EXPECT_EQ(CallModule("DllUnregisterServer"), S_OK);
+  DWORD gone = 0;
+  EXPECT_FALSE(ReadRegDwordValue(HKEY_LOCAL_MACHINE, section, "Type", &gone));
+  // Nothing left to remove: the first step fails.
+  EXPECT_EQ(CallModule("DllUnregisterServer"), SELFREG_E_CLASS);
+}
+
+TEST_F(SectionTest, InterfaceAnswersAtTheirEdges) {
+  int freed = 12345;
+  EXPECT_EQ(section->AddOrRemoveLane(FALSE, &freed), E_FAIL);
+  EXPECT_EQ(freed, 12345);
+  EXPECT_EQ(section->AddOrRemoveLane(TRUE, nullptr), E_INVALIDARG);
+  auto* colours = static_cast<int*>(CoTaskMemAlloc(127 * sizeof(int)));
+  EXPECT_EQ(section->SetNoteColors(colours, 127), E_INVALIDARG);
+  EXPECT_EQ(section->SetNoteColors(nullptr, 128), E_INVALIDARG);
+  EXPECT_EQ(section->SetPenStyle(0, 3), S_OK);
+  EXPECT_EQ(view->m_penInterval, 1);
+  EXPECT_EQ(view->m_penShape, 3);
+  EXPECT_EQ(section->SetDisplay(nullptr), E_INVALIDARG);
+  EXPECT_EQ(section->SelectAllInLane(0x9C01), E_INVALIDARG);
+  EXPECT_EQ(section->SetLaneKind(1, 8), E_INVALIDARG);
+  void* list = nullptr;
+  EXPECT_EQ(section->GetLaneKinds(nullptr, &list), E_INVALIDARG);
+  int info[2] = {0, 0};
+  EXPECT_EQ(section2->GetLaneInfo(0, nullptr), E_POINTER);
+  EXPECT_EQ(section2->GetLaneInfo(1, info), E_INVALIDARG);
+  ASSERT_EQ(section2->GetLaneInfo(0, info), S_OK);
+  EXPECT_EQ(info[0], kKindVelocity);
+  EXPECT_EQ(info[1], kLaneHeight);
+  EXPECT_EQ(section2->ShowLaneKindMenu(3), E_INVALIDARG);
+  // A page whose window exists refuses a second activation.
+  const RECT r{0, 0, 10, 10};
+  EXPECT_NE(pageFace->Activate(parent.GetSafeHwnd(), &r, FALSE), S_OK);
+  EXPECT_EQ(page->m_view, view);
+}
+
+TEST_F(SectionTest, APageWithoutItsViewFailsWhatNeedsIt) {
+  CCtrlPropPage* lone = new CCtrlPropPage;
+  IControlSection* s = nullptr;
+  lone->GetIdentity()->QueryInterface(IID_IControlSection, reinterpret_cast<void**>(&s));
+  ASSERT_NE(s, nullptr);
+  int freed = 0;
+  EXPECT_EQ(s->AddOrRemoveLane(TRUE, &freed), E_FAIL);
+  EXPECT_EQ(s->ScrollBy(1, 0), E_FAIL);
+  IPropertyPage* face = nullptr;
+  s->QueryInterface(IID_IPropertyPage, reinterpret_cast<void**>(&face));
+  IUnknown* none[1] = {nullptr};
+  EXPECT_EQ(face->SetObjects(0, none), E_UNEXPECTED);
+  IUnknown* notADocument = host->Identity();
+  EXPECT_EQ(face->SetObjects(1, &notADocument), E_NOINTERFACE);
+  face->Release();
+  s->Release();
+}
+
+TEST_F(SectionTest, AddedRowsTakeTheFirstKindNotShownAndRemovalKeepsOne) {
+  std::vector<int> kinds;
+  for (int i = 0; i < 4; ++i) {
+    ASSERT_EQ(section->AddOrRemoveLane(TRUE, &scratch) == S_OK, true);
+    int info[2] = {0, 0};
+    ASSERT_EQ(section2->GetLaneInfo(i + 1, info), S_OK);
+    kinds.push_back(info[0]);
+  }
+  EXPECT_EQ(kinds, (std::vector<int>{kKindPitchBend, 12, kKindVoice, kKindVelocity}));
+  EXPECT_EQ(view->GetSlotCount(), 5);
+  // Each new row sits at the top; the others move down by a row and a splitter.
+  EXPECT_EQ(view->m_slots.back()->m_row.top, 0);
+  EXPECT_EQ(view->m_slots[3]->m_row.top, kRowStep);
+  ASSERT_EQ(view->m_splitters.size(), 4u);
+  int freed = 0;
+  for (int i = 0; i < 4; ++i) {
+    ASSERT_EQ(section->AddOrRemoveLane(FALSE, &freed), S_OK);
+    EXPECT_EQ(freed, kLaneHeight + kSplitterHeight);
+  }
+  EXPECT_EQ(section->AddOrRemoveLane(FALSE, &freed), E_FAIL);
+  EXPECT_TRUE(view->m_splitters.empty());
+  EXPECT_EQ(view->m_slots[0]->m_row.top, 0);
+}
+
+TEST_F(SectionTest, TheFactoryMakesALaneOnlyForKnownKindsAndDefinedParameters) {
+  CLaneHeader header;
+  struct Row {
+    int kind;
+    bool made;
+  };
+  for (const Row& row : std::vector<Row>{{0, false}, {1, true}, {11, true}, {12, true}, {128, true}, {129, true},
+                                         {130, true}, {131, false}, {139, false}, {140, true},  {141, true},
+                                         {142, true},  {143, true}, {144, true}, {145, true}, {147, false}, {404, false},
+                                         {661, false}}) {
+    std::unique_ptr<CLaneWnd> lane(CLaneSlot::CreateLane(row.kind, doc, &header));
+    EXPECT_EQ(lane != nullptr, row.made) << row.kind;
+  }
+  std::unique_ptr<CLaneWnd> pan(CLaneSlot::CreateLane(11, doc, &header));
+  EXPECT_NE(dynamic_cast<CPanLane*>(pan.get()), nullptr);
+  std::unique_ptr<CLaneWnd> cc11(CLaneSlot::CreateLane(12, doc, &header));
+  ASSERT_NE(dynamic_cast<CCtrlLane*>(cc11.get()), nullptr);
+  EXPECT_EQ(static_cast<CCtrlLane*>(cc11.get())->m_controller, 11);
+  header.m_rpnDefinitions.push_back({0, 127, 0, 0, 2, 0});
+  header.m_nrpnDefinitions.push_back({0, 127, 1, 255, 0, 0});
+  std::unique_ptr<CLaneWnd> rpn(CLaneSlot::CreateLane(147, doc, &header)), rpn2(CLaneSlot::CreateLane(148, doc, &header));
+  EXPECT_NE(dynamic_cast<CRpnLane*>(rpn.get()), nullptr);
+  EXPECT_EQ(rpn2, nullptr);
+  std::unique_ptr<CLaneWnd> nrpn(CLaneSlot::CreateLane(404, doc, &header));
+  EXPECT_NE(dynamic_cast<CNrpnLane*>(nrpn.get()), nullptr);
+  // A parameter kind the header knows nothing of leaves the row's lane as it was.
+  CLaneWnd* before = view->LaneAt(0);
+  EXPECT_EQ(section->SetLaneKind(0, 147), E_FAIL);
+  EXPECT_EQ(view->LaneAt(0), before);
+}
+
+TEST_F(SectionTest, TheKindMenuListsFixedKindsAndBothControllerHalves) {
+  CLaneHeader* header = view->m_slots[0]->m_header;
+  int count = 0;
+  void* list = nullptr;
+  ASSERT_EQ(section->GetLaneKinds(&count, &list), S_OK);
+  auto* entries = static_cast<LaneKindEntry*>(list);
+  ASSERT_EQ(count, 1 + 128 + 8);
+  EXPECT_EQ(entries[0].id, kKindVelocity);
+  EXPECT_EQ(entries[1].id, 1);
+  EXPECT_EQ(entries[128].id, 128);
+  EXPECT_EQ(entries[129].id, kKindPitchBend);
+  EXPECT_EQ(entries[136].id, kKindChannelPressure);
+  EXPECT_EQ(zep::FromUtf16(std::u16string_view(entries[8].name)), "No. 7");
+  for (int i = 0; i < count; ++i) CoTaskMemFree(entries[i].name);
+  CoTaskMemFree(entries);
+
+  CMenu menu;
+  ASSERT_TRUE(header->BuildKindMenu(&menu));
+  CMenu* low = menu.GetSubMenu(1);
+  ASSERT_NE(low, nullptr);
+  EXPECT_EQ(low->GetMenuItemCount(), 64);
+  // Four columns of sixteen.
+  for (int i : {16, 32, 48}) EXPECT_TRUE(low->GetMenuState(static_cast<UINT>(i), MF_BYPOSITION) & MF_MENUBARBREAK) << i;
+  EXPECT_FALSE(low->GetMenuState(15, MF_BYPOSITION) & MF_MENUBARBREAK);
+  EXPECT_TRUE(menu.GetMenuState(kKindVelocity, MF_BYCOMMAND) & MF_CHECKED);
+  menu.DestroyMenu();
+
+  ASSERT_EQ(section->SetLaneKind(0, 8), S_OK);
+  EXPECT_EQ(header->m_kind, 8);
+  EXPECT_EQ(header->m_name, CString("No. 7"));
+  ASSERT_TRUE(header->BuildKindMenu(&menu));
+  EXPECT_TRUE(menu.GetMenuState(1, MF_BYPOSITION) & MF_CHECKED);
+  EXPECT_FALSE(menu.GetMenuState(2, MF_BYPOSITION) & MF_CHECKED);
+  menu.DestroyMenu();
+  // Chosen from the open menu, the row takes the kind.
+  CMenu::SetAutoChoice(kKindPitchBend);
+  EXPECT_EQ(section2->ShowLaneKindMenu(0), S_OK);
+  CMenu::SetAutoChoice(0);
+  EXPECT_EQ(header->m_kind, kKindPitchBend);
+  EXPECT_NE(dynamic_cast<CPitchBendLane*>(view->LaneAt(0)), nullptr);
+  EXPECT_EQ(header->m_subMax, 8192);
+}
+
+TEST_F(SectionTest, SelectAllInTheBottomLaneSelectsItsEventsOnly) {
+  Add(0, MPEVENT_NOTE, 60, 100);
+  Add(480, MPEVENT_CONTROL, 7, 100);
+  ASSERT_EQ(section->AddOrRemoveLane(TRUE, &scratch), S_OK);
+  ASSERT_EQ(section->SelectAllInLane(0x9C00), S_OK);
+  EXPECT_TRUE(block->events[0].selected);
+  EXPECT_FALSE(block->events[1].selected);
+}
+
+TEST_F(SectionTest, ASplitterDragIsClampedToItsRowsAndCancelledBeyondThem) {
+  ASSERT_EQ(section->AddOrRemoveLane(TRUE, &scratch), S_OK);
+  view->MoveWindow(0, 0, kWidth, 2 * kLaneHeight + kSplitterHeight, TRUE);
+  const CRect splitter = view->m_splitters[0];
+  const CRect bottomRow = view->m_slots[0]->m_row;
+  view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, splitter.top + 3));
+  ASSERT_EQ(view->m_dragSplitter, 0);
+  view->SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(10, bottomRow.bottom + 50));
+  EXPECT_EQ(view->m_dragY, bottomRow.bottom);
+  view->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(10, bottomRow.bottom + 50));
+  EXPECT_EQ(view->m_slots[0]->m_row, bottomRow);
+  EXPECT_EQ(view->m_splitters[0], splitter);
+  // Released inside: the rows meet at the new place.
+  const int y = bottomRow.top + 40;
+  view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, splitter.top + 3));
+  view->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(10, y));
+  EXPECT_EQ(view->m_slots[0]->m_row.top, y + 3);
+  EXPECT_EQ(view->m_slots[1]->m_row.bottom, y - 4);
+  EXPECT_EQ(view->m_splitters[0], CRect(0, y - 4, kWidth, y + 3));
+}
+
+TEST_F(SectionTest, AFloodOfSelectionNoticesPostsOneHeaderRefresh) {
+  Add(0, MPEVENT_NOTE, 60, 77).selected = true;
+  view->m_refreshPosts = 0;
+  tagMPNOTIFY n{};
+  n.kind = MPNOTIFY_SELECT;
+  n.level = 3;
+  n.first = MPOBJECTID{Track(), Block(), nullptr};
+  for (int i = 0; i < 50; ++i) view->OnSelect(n);
+  EXPECT_EQ(view->m_refreshPosts, 1);
+  MSG msg{};
+  ASSERT_TRUE(::PeekMessage(&msg, view->GetSafeHwnd(), WM_USER + 1, WM_USER + 1, PM_REMOVE));
+  ::DispatchMessage(&msg);
+  EXPECT_FALSE(::PeekMessage(&msg, view->GetSafeHwnd(), WM_USER + 1, WM_USER + 1, PM_NOREMOVE));
+  EXPECT_EQ(view->m_refreshPending, 0);
+  EXPECT_EQ(view->m_slots[0]->m_header->m_value, 77);
+  view->OnSelect(n);
+  EXPECT_EQ(view->m_refreshPosts, 2);
+}
+
+TEST_F(SectionTest, ValuesMapToTheRowInsideItsMargins) {
+  CLaneWnd* lane = Show(8);
+  ASSERT_NE(lane, nullptr);
+  CRect client;
+  lane->GetClientRect(&client);
+  const int top = client.top + 4, bottom = client.bottom - 4;
+  EXPECT_EQ(lane->ValueToY(127), bottom - 127 * (bottom - top) / 128);
+  EXPECT_EQ(lane->ValueToY(0), bottom);
+  EXPECT_EQ(lane->ValueToY(64), bottom - 64 * (bottom - top) / 128);
+  EXPECT_EQ(lane->YToValue(top - 3), 127);
+  EXPECT_EQ(lane->YToValue(bottom + 3), 0);
+  for (int v : {0, 1, 63, 100, 127}) EXPECT_NEAR(lane->YToValue(lane->ValueToYInRect(v)), v, 1) << v;
+}
+
+TEST_F(SectionTest, AnEventOfAnotherControllerBecomesAnItemOnlyWhenItsNumberDoes) {
+  FakeEvent& e = Add(960, MPEVENT_CONTROL, 8, 40);
+  CLaneWnd* lane = Show(8);  // controller 7
+  EXPECT_EQ(lane->GetItemCount(), 0);
+  e.note = 7;
+  tagMPEVENT r{};
+  r.kind = MPEVENT_CONTROL;
+  r.bytes[0] = 7;
+  r.bytes[1] = 40;
+  r.time = 960;
+  EXPECT_TRUE(lane->UpdateItem(FakeHost::Handle(&e), 0, &r));
+  ASSERT_EQ(lane->GetItemCount(), 1);
+  EXPECT_EQ(lane->GetItemAt(0)->value, 40);
+}
+
+TEST_F(SectionTest, TheStepGraphAndItsSelectedPointsInPixels) {
+  Add(800, MPEVENT_CONTROL, 7, 0);
+  Add(1600, MPEVENT_CONTROL, 7, 127).selected = true;
+  CLaneWnd* lane = Show(8);
+  ASSERT_EQ(lane->GetItemCount(), 2);
+  view->m_editPoint = 0;
+  Canvas canvas(lane);
+  CDC& dc = canvas.dc;
+  const CRect client = canvas.client;
+  lane->Draw(&dc, client);
+  // From the first event at x 100 along value 0, up at x 200, on at 127 to the right edge.
+  const int y0 = lane->ValueToYInRect(0), y127 = lane->ValueToYInRect(127);
+  EXPECT_EQ(dc.GetPixel(150, y0), RGB(255, 106, 0));
+  EXPECT_EQ(dc.GetPixel(200, (y0 + y127) / 2), RGB(255, 106, 0));
+  EXPECT_EQ(dc.GetPixel(client.right - 2, y127), RGB(255, 106, 0));
+  EXPECT_NE(dc.GetPixel(50, y0), RGB(255, 106, 0));
+  // The selected point is filled even with "Edit Point" off; the other is not.
+  EXPECT_EQ(dc.GetPixel(200 + 3, y127 + 3), RGB(0, 255, 213));
+  EXPECT_NE(dc.GetPixel(100 + 3, y0 - 3), RGB(0, 255, 213));
+}
+
+TEST_F(SectionTest, ScrollingRightPaintsFromTheCachedItem) {
+  for (int i = 0; i < 400; ++i) Add(i * 80, MPEVENT_CONTROL, 7, static_cast<BYTE>(i % 128));
+  CLaneWnd* lane = Show(8);
+  ASSERT_EQ(lane->GetItemCount(), 400);
+  Canvas canvas(lane);
+  CDC& dc = canvas.dc;
+  const CRect client = canvas.client;
+  lane->Draw(&dc, client);
+  // One screen (1000 px = 8000 ticks = 100 items) to the right: the walk starts near there.
+  lane->m_originX = 2000;
+  lane->m_itemsWalked = 0;
+  lane->Draw(&dc, client);
+  const long first = lane->m_itemsWalked;
+  lane->m_originX = 2100;
+  lane->m_itemsWalked = 0;
+  lane->Draw(&dc, client);
+  EXPECT_LT(lane->m_itemsWalked, first / 2 + 20);
+  EXPECT_LE(lane->m_itemsWalked, 140);
+}
+
+}  // namespace
+}  // namespace ctrllane::test

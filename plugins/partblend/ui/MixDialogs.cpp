@@ -1,0 +1,268 @@
+#include "plugins/partblend/ui/MixDialogs.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/afx/ui/App.h"
+#include "platform/afx/ui/Messages.h"
+#include "platform/com/Com.h"
+#include "platform/afx/ui/SpinButtonCtrl.h"
+#include "plugins/partblend/doc/ParamSets.h"
+#include "plugins/partblend/doc/PartBlendIds.h"
+
+namespace {
+constexpr UINT kMeasure = 5151, kBeat = 5152, kClock = 5153, kMeasureSpin = 5154, kClockSpin = 5156, kTrack = 5157;
+constexpr UINT kZv = 5131, kGm = 5132, kOffset = 5133, kNormal = 5134, kZvType = 5135, kGmType = 5143,
+               kRotate = 5136, kDrag = 5137, kInterval = 5138, kIntervalSpin = 5139, kTransmit = 5140,
+               kTransmitSpin = 5141, kDefaultSize = 8057, kLastSize = 8058;
+
+CString Take(WCHAR* text) {
+  CString out = text ? CString(text) : CString();
+  CoTaskMemFree(text);
+  return out;
+}
+}  // namespace
+
+BEGIN_MESSAGE_MAP(CInsertParamDlg, CDialog)
+  ON_CBN_SELCHANGE(kTrack, &CInsertParamDlg::OnTrackChange)
+  ON_CONTROL_RANGE(EN_CHANGE, kMeasure, kClock, &CInsertParamDlg::OnFieldChange)
+  ON_NOTIFY_RANGE(UDN_DELTAPOS, kMeasureSpin, kClockSpin, &CInsertParamDlg::OnSpin)
+END_MESSAGE_MAP()
+
+CInsertParamDlg::CInsertParamDlg(IPartBlendDoc* document, CWnd* parent)
+    : CDialog(partblend::kInsertDialog, parent), m_document(document) {}
+
+BOOL CInsertParamDlg::OnInitDialog() {
+  CDialog::OnInitDialog();
+  m_tracks.SubclassDlgItem(kTrack, this);
+  ShowTime();
+  MIXTRACKENTRY* list = nullptr;
+  int count = 0;
+  if (m_document && SUCCEEDED(m_document->GetTrackList(&list, &count))) {
+    for (int i = 0; i < count; ++i) {
+      const int item = m_tracks.AddString(Take(list[i].text));
+      m_tracks.SetItemData(item, static_cast<DWORD_PTR>(list[i].trackNumber));
+    }
+    CoTaskMemFree(list);
+  }
+  if (m_tracks.GetCount() > 0) {
+    m_tracks.SetCurSel(0);
+    m_track = static_cast<int>(m_tracks.GetItemData(0));
+  }
+  return TRUE;
+}
+
+void CInsertParamDlg::ShowTime() {
+  WCHAR *measure = nullptr, *beat = nullptr, *clock = nullptr;
+  if (!m_document || FAILED(m_document->FormatInsertTime(m_time, &measure, &beat, &clock))) return;
+  m_filling = TRUE;
+  SetDlgItemText(kMeasure, Take(measure));
+  SetDlgItemText(kBeat, Take(beat));
+  SetDlgItemText(kClock, Take(clock));
+  m_filling = FALSE;
+}
+
+void CInsertParamDlg::OnTrackChange() {
+  const int item = m_tracks.GetCurSel();
+  if (item >= 0) m_track = static_cast<int>(m_tracks.GetItemData(item));
+}
+
+void CInsertParamDlg::OnFieldChange(UINT id) {
+  if (m_filling || !m_document || !GetDlgItem(static_cast<int>(id))) return;
+  CString text;
+  GetDlgItemText(static_cast<int>(id), text);
+  m_document->SetInsertTimeField(m_time, std::atoi(text), static_cast<int>(id - kMeasure), &m_time);
+}
+
+void CInsertParamDlg::OnSpin(UINT id, NMHDR* header, LRESULT* result) {
+  const auto* spin = reinterpret_cast<const NMUPDOWN*>(header);
+  if (m_document) m_document->SpinInsertTime(m_time, spin->iDelta, static_cast<int>(id - kMeasureSpin), &m_time);
+  ShowTime();
+  *result = 0;
+}
+
+BEGIN_MESSAGE_MAP(CMixSettingDlg, CDialog)
+  ON_BN_CLICKED(kOffset, &CMixSettingDlg::OnInsertOffset)
+END_MESSAGE_MAP()
+
+CMixSettingDlg::CMixSettingDlg(CWnd* parent) : CDialog(partblend::kSettingDialog, parent) {}
+
+BOOL CMixSettingDlg::OnInitDialog() {
+  CDialog::OnInitDialog();
+  const MIXSETTINGS& s = m_settings;
+  CheckDlgButton(kZv, s.zvSystemOn ? 1 : 0);
+  CheckDlgButton(kGm, s.gmSystemOn ? 1 : 0);
+  CheckDlgButton(kOffset, s.insertDifferences ? 1 : 0);
+  const struct {
+    UINT id;
+    bool on;
+  } radios[] = {{kNormal, s.differenceType != 1 && s.differenceType != 2}, {kZvType, s.differenceType == 1},
+                {kGmType, s.differenceType == 2},  {kRotate, !s.knobOperation},
+                {kDrag, s.knobOperation != 0},      {kDefaultSize, !s.windowSizeMode},
+                {kLastSize, s.windowSizeMode != 0}};
+  for (const auto& r : radios) CheckDlgButton(static_cast<int>(r.id), r.on ? 1 : 0);
+  SetDlgItemInt(kInterval, static_cast<UINT>(s.eventInterval), TRUE);
+  SetDlgItemInt(kTransmit, static_cast<UINT>(s.transmitInterval), TRUE);
+  const struct {
+    UINT id;
+    int top, value;
+  } spins[] = {{kIntervalSpin, 100, s.eventInterval}, {kTransmitSpin, 50, s.transmitInterval}};
+  for (const auto& sp : spins)
+    if (auto* spin = static_cast<CSpinButtonCtrl*>(GetDlgItem(static_cast<int>(sp.id)))) {
+      spin->SetRange32(0, sp.top);
+      spin->SetPos(sp.value);
+    }
+  EnableOffsetTypes();
+  return TRUE;
+}
+
+void CMixSettingDlg::EnableOffsetTypes() {
+  const BOOL on = IsDlgButtonChecked(kOffset) != 0;
+  for (UINT id : {kNormal, kZvType, kGmType})
+    if (CWnd* w = GetDlgItem(static_cast<int>(id))) w->EnableWindow(on);
+}
+
+void CMixSettingDlg::OnInsertOffset() { EnableOffsetTypes(); }
+
+// The number edits take any integer; only their spins stop at a limit.
+void CMixSettingDlg::OnOK() {
+  MIXSETTINGS& s = m_settings;
+  s.zvSystemOn = IsDlgButtonChecked(kZv) ? 1 : 0;
+  s.gmSystemOn = IsDlgButtonChecked(kGm) ? 1 : 0;
+  s.insertDifferences = IsDlgButtonChecked(kOffset) ? 1 : 0;
+  s.differenceType = IsDlgButtonChecked(kZvType) ? 1 : IsDlgButtonChecked(kGmType) ? 2 : 0;
+  s.knobOperation = IsDlgButtonChecked(kDrag) ? 1 : 0;
+  s.windowSizeMode = IsDlgButtonChecked(kLastSize) ? 1 : 0;
+  CString text;
+  GetDlgItemText(kInterval, text);
+  s.eventInterval = std::atoi(text);
+  GetDlgItemText(kTransmit, text);
+  s.transmitInterval = std::atoi(text);
+  CDialog::OnOK();
+}
+
+// ---------------------------------------------------------------- set dialogs
+
+namespace {
+constexpr UINT kSetName = 5161, kDevice = 5162, kFirstName = 5163, kFirstNumber = 8047, kFirstNumberSpin = 8052,
+               kSetList = 5176, kSetDelete = 5177;
+
+CString LoadText(UINT id, LPCSTR fallback) {
+  CString text;
+  if (!text.LoadString(id)) text = fallback;
+  return text;
+}
+}  // namespace
+
+CParamSetupDlg::CParamSetupDlg(IPartBlendDoc* document, CWnd* parent)
+    : CDialog(partblend::kSetupDialog, parent), m_document(document) {}
+
+BOOL CParamSetupDlg::OnInitDialog() {
+  CDialog::OnInitDialog();
+  MIXSETREC set{};
+  if (m_document && SUCCEEDED(m_document->GetCurrentParamSet(&set))) {
+    m_name = Take(set.name);
+    m_device = Take(set.deviceName);
+    for (int k = 0; k < 5; ++k) {
+      m_types[k] = Take(set.knobs[k].typeText);
+      m_names[k] = Take(set.knobs[k].name);
+      m_kinds[k] = set.knobs[k].kind;
+      m_numbers[k] = set.knobs[k].first;
+      m_seconds[k] = set.knobs[k].second;
+    }
+  }
+  SetDlgItemText(kSetName, m_name);
+  SetDlgItemText(kDevice, m_device);
+  // Devices and controller lists come from the data-entry database, which this program's
+  // database does not list: the device button stays off.
+  if (CWnd* device = GetDlgItem(kDevice)) device->EnableWindow(FALSE);
+  for (int k = 0; k < 5; ++k) {
+    SetDlgItemText(static_cast<int>(kFirstName) + k, m_names[k]);
+    if (m_types[k] == CString("CC")) SetDlgItemInt(static_cast<int>(kFirstNumber) + k, m_numbers[k], FALSE);
+    if (auto* spin = static_cast<CSpinButtonCtrl*>(GetDlgItem(static_cast<int>(kFirstNumberSpin) + k))) {
+      spin->SetRange32(0, 127);
+      spin->SetPos(m_numbers[k]);
+    }
+  }
+  return TRUE;
+}
+
+void CParamSetupDlg::OnOK() {
+  GetDlgItemText(kSetName, m_name);
+  MIXPARAMSET check;
+  check.name = m_name;
+  check.deviceName = m_device;
+  for (int k = 0; k < 5; ++k) {
+    GetDlgItemText(static_cast<int>(kFirstName) + k, m_names[k]);
+    CString number;
+    GetDlgItemText(static_cast<int>(kFirstNumber) + k, number);
+    if (!number.IsEmpty()) m_numbers[k] = static_cast<BYTE>(std::clamp(std::atoi(number), 0, 127));
+    check.knobs[k].name = m_names[k];
+  }
+  m_replace = FALSE;
+  if (m_name == LoadText(partblend::kStrStandardSet, "Standard")) {
+    AfxMessageBox(LoadText(partblend::kStrStandardRefused,
+                           "Unable to save Setup as \"Standard.\"  Change the Setup name."),
+                  MB_OK);
+    return;
+  }
+  // The sets file keeps names between brackets and knob lines split at commas and tabs.
+  if (CheckParamSet(check) != NameFault::None) {
+    AfxMessageBox(LoadText(partblend::kStrBadSetName,
+                           "A setup name cannot hold brackets or line breaks, nor a knob name commas or tabs."),
+                  MB_OK | MB_ICONEXCLAMATION);
+    return;
+  }
+  if (m_document) {
+    int exists = 0;
+    m_document->ParamSetExists(TaskWide(m_name), &exists);
+    if (exists) {
+      if (AfxMessageBox(LoadText(partblend::kStrReplaceSet,
+                                 "Same Setup name already exists. Do you want to replace it?"),
+                        MB_OKCANCEL) != IDOK)
+        return;
+      m_replace = TRUE;
+    }
+  }
+  CDialog::OnOK();
+}
+
+BEGIN_MESSAGE_MAP(CParamDeleteDlg, CDialog)
+  ON_BN_CLICKED(kSetDelete, &CParamDeleteDlg::OnDelete)
+END_MESSAGE_MAP()
+
+CParamDeleteDlg::CParamDeleteDlg(IPartBlendDoc* document, CWnd* parent)
+    : CDialog(partblend::kDeleteDialog, parent), m_document(document) {}
+
+BOOL CParamDeleteDlg::OnInitDialog() {
+  CDialog::OnInitDialog();
+  m_list.SubclassDlgItem(kSetList, this);
+  WCHAR** names = nullptr;
+  int count = 0;
+  if (m_document && SUCCEEDED(m_document->GetParamSetNames(&names, &count))) {
+    for (int i = 0; i < count; ++i) m_list.AddString(Take(names[i]));
+    CoTaskMemFree(names);
+  }
+  return TRUE;
+}
+
+// From the last selected to the first; the first set stays.
+void CParamDeleteDlg::OnDelete() {
+  const int count = m_list.GetSelCount();
+  if (count <= 0) return;
+  std::vector<int> selected(static_cast<size_t>(count));
+  if (m_list.GetSelItems(count, selected.data()) != count) return;
+  for (auto it = selected.rbegin(); it != selected.rend(); ++it)
+    if (*it > 0) m_list.DeleteString(static_cast<UINT>(*it));
+}
+
+void CParamDeleteDlg::OnOK() {
+  m_kept.clear();
+  for (int i = 0; i < m_list.GetCount(); ++i) {
+    CString name;
+    m_list.GetText(i, name);
+    m_kept.push_back(name);
+  }
+  CDialog::OnOK();
+}

@@ -1,0 +1,347 @@
+#include "plugins/partblend/ui/MixPane.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "platform/afx/ui/Gdi.h"
+#include "platform/com/Com.h"
+#include "platform/afx/ui/Menu.h"
+#include "plugins/partblend/doc/PartBlendIds.h"
+#include "plugins/partblend/ui/MixDialogs.h"
+
+using namespace mixlayout;
+
+BEGIN_MESSAGE_MAP(CMixPane, CWnd)
+  ON_WM_PAINT()
+  ON_WM_LBUTTONDOWN()
+  ON_WM_MOUSEMOVE()
+  ON_WM_LBUTTONUP()
+  ON_WM_TIMER()
+  ON_WM_DESTROY()
+  ON_MESSAGE(partblend::kMsgRefresh, &CMixPane::OnRefresh)
+  ON_MESSAGE(partblend::kMsgPortsChanged, &CMixPane::OnPortsChanged)
+  ON_MESSAGE(partblend::kMsgTrackChanged, &CMixPane::OnTrackChanged)
+END_MESSAGE_MAP()
+
+namespace {
+
+constexpr COLORREF kBack = RGB(44, 46, 54), kPanel = RGB(60, 63, 74), kText = RGB(225, 225, 230),
+                   kDim = RGB(130, 132, 140), kAccent = RGB(255, 128, 64), kMuteOn = RGB(220, 70, 60),
+                   kSoloOn = RGB(240, 200, 60), kMeter = RGB(90, 220, 110);
+constexpr UINT_PTR kMeterTimer = 1;
+constexpr UINT kFirstSetCommand = 5500;
+
+void FreeSet(MIXSETREC& set) {
+  CoTaskMemFree(set.name);
+  CoTaskMemFree(set.deviceName);
+  for (MIXKNOBREC& k : set.knobs) {
+    CoTaskMemFree(k.typeText);
+    CoTaskMemFree(k.name);
+  }
+  set = MIXSETREC{};
+}
+
+void DrawButton(CDC& dc, const CRect& r, LPCSTR text, BOOL on, COLORREF lit) {
+  dc.FillSolidRect(&r, on ? lit : kPanel);
+  dc.SetTextColor(on ? RGB(20, 20, 20) : kText);
+  CRect t = r;
+  dc.DrawText(text, &t, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+}
+
+void DrawKnob(CDC& dc, CPoint centre, int value, LPCSTR label) {
+  CPen rim(PS_SOLID, 1, kDim);
+  CPen mark(PS_SOLID, 2, kAccent);
+  CBrush face(kPanel);
+  CPen* oldPen = dc.SelectObject(&rim);
+  CBrush* oldBrush = dc.SelectObject(&face);
+  dc.Ellipse(centre.x - kKnobRadius, centre.y - kKnobRadius, centre.x + kKnobRadius, centre.y + kKnobRadius);
+  // 0 at seven o'clock, 127 at five o'clock.
+  const double angle = (225.0 - 270.0 * value / 127.0) * 3.14159265358979 / 180.0;
+  dc.SelectObject(&mark);
+  dc.MoveTo(centre);
+  dc.LineTo(centre.x + static_cast<int>((kKnobRadius - 2) * std::cos(angle)),
+            centre.y - static_cast<int>((kKnobRadius - 2) * std::sin(angle)));
+  dc.SelectObject(oldPen);
+  dc.SelectObject(oldBrush);
+  CRect text(centre.x - 26, centre.y + kKnobRadius, centre.x + 26, centre.y + kKnobRadius + 11);
+  dc.SetTextColor(kDim);
+  dc.DrawText(label, &text, DT_CENTER | DT_SINGLELINE);
+}
+
+void DrawFader(CDC& dc, int left, int width, int value, int meter) {
+  const int x = left + width / 2;
+  dc.FillSolidRect(x - 2, kFaderTop, 4, kFaderHeight + 1, RGB(20, 20, 24));
+  if (meter > 0) dc.FillSolidRect(left + width - 8, FaderY(meter), 4, kFaderTop + kFaderHeight - FaderY(meter), kMeter);
+  const int y = FaderY(value);
+  dc.FillSolidRect(x - 11, y - kThumbHeight / 2, 22, kThumbHeight, RGB(200, 200, 205));
+  dc.FillSolidRect(x - 11, y, 22, 1, kAccent);
+}
+
+}  // namespace
+
+BOOL CMixPane::Create(CWnd* parent, const RECT& rect, IPartBlendDoc* document, BOOL master) {
+  m_document = document;
+  m_isMaster = master;
+  if (!CreateEx(0, nullptr, nullptr, WS_CHILD | WS_VISIBLE, rect, parent, 0)) return FALSE;
+  if (m_document) m_document->SetViewWindow(master ? 1 : 0, m_hWnd);
+  ReadValues();
+  if (!master) SetTimer(kMeterTimer, 50, nullptr);
+  return TRUE;
+}
+
+void CMixPane::OnDestroy() {
+  if (!m_isMaster) KillTimer(kMeterTimer);
+  FreeSet(m_set);
+  CWnd::OnDestroy();
+}
+
+void CMixPane::ReadValues() {
+  if (!m_document) return;
+  for (int c = 0; c < 16; ++c)
+    if (FAILED(m_document->GetChannelStrip(c, &m_strips[c]))) m_strips[c] = MIXSTRIP{};
+  m_document->GetMaster(&m_master);
+  FreeSet(m_set);
+  if (SUCCEEDED(m_document->GetCurrentParamSet(&m_set))) {
+    m_setName = m_set.name ? CString(m_set.name) : CString();
+    for (int k = 0; k < 5; ++k) m_knobNames[k] = m_set.knobs[k].name ? CString(m_set.knobs[k].name) : CString();
+  }
+}
+
+LRESULT CMixPane::OnRefresh(WPARAM, LPARAM) {
+  ReadValues();
+  Invalidate(FALSE);
+  return 0;
+}
+
+// A changed port list reaches the page's selector through the channel pane.
+LRESULT CMixPane::OnPortsChanged(WPARAM, LPARAM) {
+  if (CWnd* page = GetParent() ? GetParent()->GetParent() : nullptr) page->PostMessage(partblend::kMsgPortsChanged, 0, 0);
+  return OnRefresh(0, 0);
+}
+
+LRESULT CMixPane::OnTrackChanged(WPARAM, LPARAM) {
+  short changed = 0, master = 0;
+  if (m_document) m_document->ReadMuteSoloFromTracks(&changed, &master);
+  return OnRefresh(0, 0);
+}
+
+// A note lifts the meter to its velocity; without new notes it falls.
+void CMixPane::OnTimer(UINT_PTR id) {
+  if (id != kMeterTimer || !m_document) return;
+  bool moved = false;
+  int slot = 0;
+  m_document->GetCurrentPort(&slot);
+  for (int c = 0; c < 16; ++c) {
+    MIXSTRIP s{};
+    m_document->GetChannelStrip(c, &s);
+    int level = std::max(0, m_meters[c] - 6);
+    if (s.noteLevel) {
+      level = std::max<int>(level, s.noteLevel);
+      m_document->ClearNoteLevel(slot, c);
+    }
+    if (level != m_meters[c]) {
+      m_meters[c] = level;
+      moved = true;
+    }
+  }
+  if (moved) Invalidate(FALSE);
+}
+
+CMixPane::Part CMixPane::HitTest(CPoint p, int* channel, int* knob) const {
+  const int width = m_isMaster ? kMasterWidth : kStripWidth;
+  *channel = m_isMaster ? 0 : p.x / kStripWidth;
+  if (*channel < 0 || *channel >= 16) return Part::None;
+  const int left = m_isMaster ? 0 : *channel * kStripWidth;
+  if (m_isMaster && p.y < kKnobTop - 4) return Part::SetName;
+  if (!m_isMaster)
+    for (int k = 0; k < kKnobs; ++k) {
+      const int cy = kKnobTop + kKnobRadius + k * kKnobStep, cx = left + width / 2;
+      if (std::abs(p.x - cx) <= kKnobRadius && std::abs(p.y - cy) <= kKnobRadius) {
+        *knob = k;
+        return Part::Knob;
+      }
+    }
+  if (p.y >= kMuteTop && p.y < kMuteTop + kButtonHeight) return Part::Mute;
+  if (p.y >= kSoloTop && p.y < kSoloTop + kButtonHeight) return Part::Solo;
+  if (p.y >= kFaderTop - kThumbHeight && p.y <= kFaderTop + kFaderHeight + kThumbHeight) return Part::Fader;
+  return Part::None;
+}
+
+void CMixPane::Send(int channel, int number, int value) {
+  if (!m_document) return;
+  m_document->SetParameter(0, MixWord(m_isMaster ? kMixPortChannel : channel, number, std::clamp(value, 0, 127)));
+  ReadValues();
+  Invalidate(FALSE);
+}
+
+void CMixPane::OnLButtonDown(UINT, CPoint point) {
+  int channel = 0, knob = 0;
+  const Part part = HitTest(point, &channel, &knob);
+  const MIXSTRIP& s = m_strips[channel];
+  switch (part) {
+    case Part::Mute:
+      if (m_isMaster) Send(0, MIXPRM_ALL_MUTE, m_master.allMute ? 0 : 1);
+      else Send(channel, MIXPRM_MUTE, s.mute ? 0 : 1);
+      return;
+    case Part::Solo:
+      if (m_isMaster) Send(0, MIXPRM_ALL_SOLO, m_master.allSolo ? 0 : 1);
+      else Send(channel, MIXPRM_SOLO, s.solo ? 0 : 1);
+      return;
+    case Part::SetName: ChooseSet(point); return;
+    case Part::Fader:
+      m_drag = part;
+      m_dragChannel = channel;
+      SetCapture();
+      Send(channel, m_isMaster ? MIXPRM_MASTER_VOLUME : MIXPRM_VOLUME, FaderValue(point.y));
+      return;
+    case Part::Knob:
+      m_drag = part;
+      m_dragChannel = channel;
+      m_dragKnob = knob;
+      m_dragY = point.y;
+      m_dragValue = knob < 5 ? s.knob[knob] : s.pan;
+      SetCapture();
+      return;
+    default: return;
+  }
+}
+
+void CMixPane::OnMouseMove(UINT, CPoint point) {
+  if (m_drag == Part::Fader) {
+    Send(m_dragChannel, m_isMaster ? MIXPRM_MASTER_VOLUME : MIXPRM_VOLUME, FaderValue(point.y));
+  } else if (m_drag == Part::Knob) {
+    const int value = std::clamp(m_dragValue + (m_dragY - point.y), 0, 127);
+    Send(m_dragChannel, m_dragKnob < 5 ? MIXPRM_KNOB1 + m_dragKnob : MIXPRM_PAN, value);
+  }
+}
+
+void CMixPane::OnLButtonUp(UINT, CPoint) {
+  if (m_drag == Part::None) return;
+  m_drag = Part::None;
+  ReleaseCapture();
+}
+
+void CMixPane::ChooseSet(CPoint point) {
+  if (!m_document) return;
+  WCHAR** names = nullptr;
+  int count = 0, current = 0;
+  if (FAILED(m_document->GetParamSetNames(&names, &count))) return;
+  m_document->GetCurrentParamSetIndex(&current);
+  auto text = [](UINT id, LPCSTR fallback) {
+    CString t;
+    if (!t.LoadString(id)) t = fallback;
+    return t;
+  };
+  CMenu menu;
+  menu.CreatePopupMenu();
+  menu.AppendMenu(MF_STRING, partblend::kCmdEditSet, text(partblend::kStrEditSet, "Edit..."));
+  menu.AppendMenu(MF_STRING, partblend::kCmdDeleteSets, text(partblend::kStrDeleteSets, "Delete..."));
+  menu.AppendMenu(MF_SEPARATOR, 0, nullptr);
+  for (int i = 0; i < count; ++i) {
+    menu.AppendMenu(MF_STRING | (i == current ? MF_CHECKED : 0), kFirstSetCommand + static_cast<UINT>(i),
+                    CString(names[i]));
+    CoTaskMemFree(names[i]);
+  }
+  CoTaskMemFree(names);
+  ClientToScreen(&point);
+  const UINT chosen = menu.TrackPopupMenu(TPM_LEFTALIGN | TPM_RETURNCMD, point.x, point.y, this);
+  if (chosen == partblend::kCmdEditSet) {
+    EditSet();
+  } else if (chosen == partblend::kCmdDeleteSets) {
+    DeleteSets();
+  } else if (chosen >= kFirstSetCommand && chosen < kFirstSetCommand + static_cast<UINT>(count)) {
+    m_document->SelectParamSet(static_cast<int>(chosen - kFirstSetCommand));
+  } else {
+    return;
+  }
+  m_document->LoadCurrentParamSet();
+  ReadValues();
+  if (CWnd* parent = GetParent()) parent->SendMessageToDescendants(partblend::kMsgRefresh, 0xFFFF, 0);
+}
+
+void CMixPane::EditSet() {
+  CParamSetupDlg dialog(m_document, this);
+  if (dialog.DoModal() != IDOK) return;
+  MIXSETREC set{};
+  set.name = TaskWide(dialog.m_name);
+  set.deviceName = TaskWide(dialog.m_device);
+  for (int k = 0; k < 5; ++k)
+    set.knobs[k] = {TaskWide(dialog.m_types[k]), dialog.m_kinds[k], dialog.m_numbers[k], dialog.m_seconds[k],
+                    TaskWide(dialog.m_names[k])};
+  m_document->SaveParamSet(dialog.m_replace ? 1 : 0, set);
+}
+
+void CMixPane::DeleteSets() {
+  CParamDeleteDlg dialog(m_document, this);
+  if (dialog.DoModal() != IDOK) return;
+  auto** names = static_cast<WCHAR**>(CoTaskMemAlloc(std::max<size_t>(1, dialog.m_kept.size()) * sizeof(WCHAR*)));
+  if (!names) return;
+  int count = 0;
+  for (const CString& n : dialog.m_kept) names[count++] = TaskWide(n);
+  m_document->KeepParamSets(names, count);
+}
+
+void CMixPane::DrawStrip(CDC& dc, int channel, int left) {
+  const MIXSTRIP& s = m_strips[channel];
+  dc.FillSolidRect(left + 1, 0, kStripWidth - 2, 440, s.audible ? kPanel : RGB(52, 52, 58));
+  CString text;
+  text.Format("%d", channel + 1);
+  CRect r(left, 2, left + kStripWidth, 16);
+  dc.SetTextColor(kText);
+  dc.DrawText(text, &r, DT_CENTER | DT_SINGLELINE);
+  text.Format("%d:%d:%d", s.bankMsb, s.bankLsb, s.program + 1);
+  r = CRect(left, 18, left + kStripWidth, 32);
+  dc.SetTextColor(kAccent);
+  dc.DrawText(text, &r, DT_CENTER | DT_SINGLELINE);
+  for (int k = 0; k < kKnobs; ++k) {
+    const int value = k < 5 ? s.knob[k] : s.pan;
+    CString label;
+    if (k < 5) label.Format("%d", value);
+    else if (value == 64) label = "C";
+    else label.Format(value < 64 ? "L%d" : "R%d", value < 64 ? 64 - value : value - 64);
+    DrawKnob(dc, CPoint(left + kStripWidth / 2, kKnobTop + kKnobRadius + k * kKnobStep), value, label);
+  }
+  DrawButton(dc, CRect(left + 6, kMuteTop, left + kStripWidth - 6, kMuteTop + kButtonHeight), "MUTE", s.mute, kMuteOn);
+  DrawButton(dc, CRect(left + 6, kSoloTop, left + kStripWidth - 6, kSoloTop + kButtonHeight), "SOLO", s.solo, kSoloOn);
+  DrawFader(dc, left, kStripWidth, s.volume, m_meters[channel]);
+  text.Format("%d", s.volume);
+  r = CRect(left, kFaderTop + kFaderHeight + 8, left + kStripWidth, kFaderTop + kFaderHeight + 22);
+  dc.SetTextColor(kText);
+  dc.DrawText(text, &r, DT_CENTER | DT_SINGLELINE);
+}
+
+void CMixPane::DrawMaster(CDC& dc) {
+  CRect client;
+  GetClientRect(&client);
+  dc.FillSolidRect(0, 0, client.Width(), 440, kPanel);
+  CRect r(2, 2, client.Width() - 2, kKnobTop - 6);
+  dc.FillSolidRect(&r, RGB(24, 24, 28));
+  dc.SetTextColor(kAccent);
+  dc.DrawText(m_setName, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS);
+  dc.SetTextColor(kText);
+  for (int k = 0; k < kKnobs; ++k) {
+    CRect name(2, kKnobTop + k * kKnobStep, client.Width() - 2, kKnobTop + k * kKnobStep + 2 * kKnobRadius);
+    dc.DrawText(k < 5 ? m_knobNames[k] : CString("Pan"), &name, DT_CENTER | DT_VCENTER | DT_WORDBREAK | DT_END_ELLIPSIS);
+  }
+  DrawButton(dc, CRect(8, kMuteTop, client.Width() - 8, kMuteTop + kButtonHeight), "ALL MUTE", m_master.allMute, kMuteOn);
+  DrawButton(dc, CRect(8, kSoloTop, client.Width() - 8, kSoloTop + kButtonHeight), "ALL SOLO", m_master.allSolo, kSoloOn);
+  DrawFader(dc, 0, client.Width(), m_master.masterVolume, 0);
+  CString text;
+  text.Format("MASTER %d", m_master.masterVolume);
+  r = CRect(0, kFaderTop + kFaderHeight + 8, client.Width(), kFaderTop + kFaderHeight + 22);
+  dc.DrawText(text, &r, DT_CENTER | DT_SINGLELINE);
+}
+
+void CMixPane::OnPaint() {
+  CPaintDC dc(this);
+  CRect client;
+  GetClientRect(&client);
+  dc.FillSolidRect(&client, kBack);
+  dc.SetBkMode(TRANSPARENT);
+  if (m_isMaster) {
+    DrawMaster(dc);
+    return;
+  }
+  for (int c = 0; c < 16; ++c) DrawStrip(dc, c, c * kStripWidth);
+}

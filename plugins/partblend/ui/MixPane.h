@@ -1,0 +1,60 @@
+// The mixer's two panes: sixteen channel strips of the current port and the master section.
+// Both draw their controls themselves (program display, five assignable knobs and pan,
+// mute and solo, the fader with its level meter) and hand every change to the document as a
+// parameter word; they redraw when the document posts that values changed.
+#pragma once
+
+#include "platform/afx/ui/Wnd.h"
+#include "plugins/partblend/doc/IPartBlendDoc.h"
+
+// Where a strip's parts lie, in pixels from the strip's top left.
+namespace mixlayout {
+inline constexpr int kStripWidth = 53, kMasterWidth = 100;
+inline constexpr int kKnobTop = 38, kKnobStep = 34, kKnobRadius = 12, kKnobs = 6;  // five knobs, then pan
+inline constexpr int kMuteTop = 246, kSoloTop = 264, kButtonHeight = 16;
+inline constexpr int kFaderTop = 288, kFaderHeight = 127, kThumbHeight = 10;
+// The value a fader shows at a y inside its track, and the other way round.
+inline int FaderValue(int y) { return y <= kFaderTop ? 127 : y >= kFaderTop + kFaderHeight ? 0 : 127 - (y - kFaderTop); }
+inline int FaderY(int value) { return kFaderTop + 127 - value; }
+}  // namespace mixlayout
+
+class CMixPane : public CWnd {
+ public:
+  BOOL Create(CWnd* parent, const RECT& rect, IPartBlendDoc* document, BOOL master);
+  void ReadValues();
+  MIXSTRIP m_strips[16] = {};
+  MIXMASTER m_master{};
+  // What the meters show, falling after each note.
+  int m_meters[16] = {};
+  BOOL m_isMaster = FALSE;
+
+ protected:
+  afx_msg void OnPaint();
+  afx_msg void OnLButtonDown(UINT flags, CPoint point);
+  afx_msg void OnMouseMove(UINT flags, CPoint point);
+  afx_msg void OnLButtonUp(UINT flags, CPoint point);
+  afx_msg void OnTimer(UINT_PTR id);
+  afx_msg void OnDestroy();
+  afx_msg LRESULT OnRefresh(WPARAM changed, LPARAM);
+  afx_msg LRESULT OnTrackChanged(WPARAM, LPARAM);
+  afx_msg LRESULT OnPortsChanged(WPARAM, LPARAM);
+  DECLARE_MESSAGE_MAP()
+
+ private:
+  enum class Part { None, Knob, Fader, Mute, Solo, SetName };
+  // The part under a point and its strip (channel) and knob.
+  Part HitTest(CPoint point, int* channel, int* knob) const;
+  void Send(int channel, int number, int value);
+  void DrawStrip(CDC& dc, int channel, int left);
+  void DrawMaster(CDC& dc);
+  void ChooseSet(CPoint point);
+  void EditSet();
+  void DeleteSets();
+
+  IPartBlendDoc* m_document = nullptr;
+  MIXSETREC m_set{};
+  CString m_knobNames[5];
+  CString m_setName;
+  Part m_drag = Part::None;
+  int m_dragChannel = 0, m_dragKnob = 0, m_dragY = 0, m_dragValue = 0;
+};

@@ -1,0 +1,102 @@
+#include "plugins/partblend/ui/PortSelector.h"
+
+#include "platform/afx/ui/Gdi.h"
+#include "platform/afx/ui/Menu.h"
+#include "platform/win32/CodePage.h"
+
+BEGIN_MESSAGE_MAP(CPortSelector, CWnd)
+  ON_WM_PAINT()
+  ON_WM_LBUTTONUP()
+END_MESSAGE_MAP()
+
+namespace {
+constexpr UINT kFirstPortCommand = 5500;
+constexpr int kTextWidth = 256;
+
+// The byte offsets where the text's characters begin.
+std::vector<int> CharacterStarts(const CString& text) {
+  std::vector<int> starts;
+  for (int i = 0; i < text.GetLength();) {
+    starts.push_back(i);
+    i += IsDBCSLeadByte(static_cast<BYTE>(text[i])) && i + 1 < text.GetLength() ? 2 : 1;
+  }
+  return starts;
+}
+}  // namespace
+
+CString FitText(CDC& dc, const CString& text, int width) {
+  if (dc.GetTextExtent(text).cx <= width) return text;
+  const std::vector<int> starts = CharacterStarts(text);
+  const int count = static_cast<int>(starts.size());
+  const CString suffix = "..." + text.Mid(starts[static_cast<size_t>(std::max(0, count - 4))]);
+  CString best;
+  for (int n = 1; n < count; ++n) {
+    const CString head = text.Left(starts[static_cast<size_t>(n)]);
+    if (dc.GetTextExtent(head + suffix).cx > width) break;
+    best = head + suffix;
+  }
+  return best;
+}
+
+BOOL CPortSelector::Create(CWnd* parent, const RECT& rect, UINT id, IPartBlendDoc* document) {
+  m_document = document;
+  if (!CreateEx(0, nullptr, nullptr, WS_CHILD | WS_VISIBLE, rect, parent, id)) return FALSE;
+  if (m_document) m_document->RefillPortSelector(m_hWnd);
+  return TRUE;
+}
+
+void CPortSelector::SetPorts(const std::vector<CString>& names, const std::vector<DWORD>& ids, int selected) {
+  m_names = names;
+  m_ids = ids;
+  m_current = -1;
+  SelectIndex(selected);
+}
+
+void CPortSelector::SelectIndex(int index) {
+  if (index < 0 || index >= static_cast<int>(m_names.size())) return;
+  m_current = index;
+  m_currentName = m_names[static_cast<size_t>(index)];
+  if (GetSafeHwnd()) Invalidate(TRUE);
+}
+
+void CPortSelector::Choose(int index) {
+  SelectIndex(index);
+  if (!m_document) return;
+  const DWORD id = index >= 0 && index < static_cast<int>(m_ids.size()) ? m_ids[static_cast<size_t>(index)] : 0;
+  m_document->SelectPort(static_cast<int>(id));
+}
+
+void CPortSelector::Step(int delta) {
+  const int next = m_current + delta;
+  if (m_names.empty() || next < 0 || next >= static_cast<int>(m_names.size())) return;
+  Choose(next);
+}
+
+void CPortSelector::OnPaint() {
+  CPaintDC dc(this);
+  CRect client;
+  GetClientRect(&client);
+  dc.FillSolidRect(&client, RGB(24, 24, 28));
+  CRect arrow(client.right - 24, client.top, client.right, client.bottom);
+  dc.FillSolidRect(&arrow, RGB(60, 63, 74));
+  dc.SetBkMode(TRANSPARENT);
+  dc.SetTextColor(RGB(230, 230, 230));
+  dc.DrawText("v", &arrow, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+  dc.SetTextColor(RGB(255, 128, 64));
+  CRect text(2, 5, 2 + kTextWidth, 18);
+  dc.DrawText(FitText(dc, m_currentName, kTextWidth), &text, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+}
+
+void CPortSelector::OnLButtonUp(UINT, CPoint) {
+  CMenu menu;
+  menu.CreatePopupMenu();
+  for (size_t i = 0; i < m_names.size(); ++i)
+    menu.AppendMenu(MF_STRING | (static_cast<int>(i) == m_current ? MF_CHECKED : 0),
+                    kFirstPortCommand + static_cast<UINT>(i), m_names[i]);
+  CRect r;
+  GetWindowRect(&r);
+  const UINT chosen = menu.TrackPopupMenu(TPM_LEFTALIGN | TPM_RETURNCMD, r.left, r.bottom, this);
+  if (chosen >= kFirstPortCommand && chosen < kFirstPortCommand + m_names.size())
+    Choose(static_cast<int>(chosen - kFirstPortCommand));
+  Invalidate(TRUE);
+}

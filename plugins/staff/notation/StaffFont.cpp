@@ -1,0 +1,257 @@
+#include "plugins/staff/notation/StaffFont.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "platform/afx/String.h"
+#include "platform/afx/ui/FontResources.h"
+#include "plugins/staff/plugin/StaffSetting.h"
+
+const BYTE kSymbolChars[kSymbolCodes] = {
+    74,  74,  73,  73,  72,  72,  46,  65,  66,  64,  62,  63,  75,  78,  81,  81,  82,  83,  84,  85,  86,  72,  93,  94,  95,
+    67,  68,  69,  70,  90,  92,  107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 117, 118, 119, 120, 121, 122, 123, 124, 125,
+    126, 242, 243, 244, 245, 246, 47,  75,  76,  77,  88,  78,  79,  80,  89,  91,  38,  39,  34,  33,  37,  107, 107};
+
+const BYTE kMarkChars[kMarkCodes] = {
+    227, 167, 231, 232, 168, 230, 112, 211, 212, 213, 115, 223, 244, 145, 229, 138, 137, 228, 140, 146, 147, 148, 149, 150, 151,
+    92,  215, 92,  215, 216, 218, 219, 220, 221, 222, 226, 179, 217, 169, 170, 104, 251, 252, 155, 153, 249, 139, 248, 159, 130,
+    131, 110, 114, 71,  46,  224, 116, 174, 225, 173, 102, 103, 45,  44,  62,  65,  64,  66,  63,  105, 107, 109, 108, 106, 117,
+    118, 119, 120, 121, 122, 123, 124, 125, 126, 96,  95,  172, 204, 203, 160, 161, 162, 163, 164, 165, 166, 97,  98,  99,  136,
+    58,  43,  102, 60,  188, 187, 101, 100, 133, 132, 134, 160, 160, 245, 222, 120, 121, 122, 123, 124, 125, 126, 180, 180, 180,
+    180, 180, 180, 182, 112, 181, 183, 184, 185, 111, 186, 36,  91,  34,  33,  35,  180, 180, 180, 180, 180, 180, 35,  35,  35,
+    35,  35,  35,  35,  35,  89,  89,  35,  35,  35,  35,  35,  35,  35,  35,  35,  35,  38,  39,  34,  34,  37,  33,  107,
+    107};
+
+const StaffDisplaySize kStaffDisplaySizes[kDisplaySizes] = {{12, -47, -24, {6, 6, 36, 36, 36, 36, 36}},
+                                                           {10, -40, -21, {5, 5, 30, 30, 30, 30, 30}},
+                                                           {8, -33, -18, {4, 4, 24, 24, 24, 24, 24}},
+                                                           {6, -28, -15, {3, 3, 20, 20, 20, 20, 20}}};
+
+namespace {
+
+constexpr COLORREF kBlack = RGB(0, 0, 0);
+
+bool InShort(int v) { return v >= -32768 && v <= 32767; }
+
+LONG RoundHalfAway(double v) { return static_cast<LONG>(v < 0 ? std::ceil(v - 0.5) : std::floor(v + 0.5)); }
+
+BOOL MakeMusicFont(CFont* font, LPCSTR face, int height, int weight) {
+  return font->CreateFont(height, 0, 0, 0, weight, FALSE, FALSE, FALSE, SYMBOL_CHARSET, OUT_TT_PRECIS, CLIP_STROKE_PRECIS,
+                          PROOF_QUALITY, VARIABLE_PITCH, face);
+}
+
+void OneLine(CDC* dc, int x1, int y1, int x2, int y2) {
+  dc->MoveTo(x1, y1);
+  dc->LineTo(x2, y2);
+}
+
+}  // namespace
+
+CStaffFont::CStaffFont()
+    : m_symbolMetrics(new CSize[kSymbolCodes]), m_markBoxes(new CSize[kMarkCodes]), m_markOrigins(new CPoint[kMarkCodes]) {}
+
+CStaffFont::~CStaffFont() {
+  ReleaseFonts();
+  delete[] m_symbolMetrics;
+  delete[] m_markBoxes;
+  delete[] m_markOrigins;
+}
+
+void CStaffFont::ReleaseFonts() {
+  delete m_textFont;
+  m_textFont = nullptr;
+  delete m_markFont;
+  m_markFont = nullptr;
+}
+
+int CStaffFont::SetupSize(int sizeIndex) {
+  if (sizeIndex < 0 || sizeIndex >= kDisplaySizes) return 0;
+  const StaffDisplaySize& z = kStaffDisplaySizes[sizeIndex];
+  ReleaseFonts();
+  return Setup(z.staffSpace, z.musicFontHeight, z.staffSpace, z.restHeights, z.textFontHeight, sizeIndex);
+}
+
+int CStaffFont::Setup(int staffSpace, int musicFontHeight, int glyphHeight, const int restHeights[7], int textFontHeight,
+                      int sizeIndex) {
+  CFont symbols;
+  MakeMusicFont(&symbols, "ZVmusic3", musicFontHeight, FW_NORMAL);
+  m_markFont = new CFont;
+  MakeMusicFont(m_markFont, "ZVmusic2", musicFontHeight, FW_NORMAL);
+  m_sizeIndex = sizeIndex;
+  m_staffSpace = staffSpace;
+  m_musicFontHeight = musicFontHeight;
+  CString charset, face;
+  if (!charset.LoadString(IDS_TEXT_CHARSET)) charset = "0";
+  if (!face.LoadString(IDS_TEXT_FACE)) face = "Times New Roman";
+  m_textFont = new CFont;
+  m_textFont->CreateFont(textFontHeight, 0, 0, 0, FW_BOLD, TRUE, FALSE, FALSE, static_cast<BYTE>(std::atoi(charset)),
+                         OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FF_MODERN, face);
+  CDC dc;
+  if (!dc.CreateCompatibleDC(nullptr)) return 0;
+  CFont* old = dc.SelectObject(&symbols);
+  const MAT2 identity = {{static_cast<WORD>(ToFixed(1) & 0xFFFF), static_cast<SHORT>(ToFixed(1) >> 16)},
+                         {0, 0},
+                         {0, 0},
+                         {static_cast<WORD>(ToFixed(1) & 0xFFFF), static_cast<SHORT>(ToFixed(1) >> 16)}};
+  m_widestSymbol = 0;
+  for (int i = 0; i < kSymbolCodes; ++i) {
+    const char ch = static_cast<char>(kSymbolChars[i]);
+    const CSize extent = dc.GetTextExtent(&ch, 1);
+    m_symbolMetrics[i] = CSize(extent.cx, glyphHeight);
+    m_widestSymbol = std::max(m_widestSymbol, static_cast<int>(extent.cx));
+    if (i >= 7 && i <= 11) {
+      GLYPHMETRICS gm{};
+      GetGlyphOutline(dc, kSymbolChars[i], GGO_BITMAP, &gm, 0, nullptr, &identity);
+      m_accidentalBoxes[i - 7] = CSize(static_cast<int>(gm.gmBlackBoxX), static_cast<int>(gm.gmBlackBoxY));
+    }
+  }
+  m_symbolMetrics[69].cy = glyphHeight + 6;
+  m_symbolMetrics[70].cy = glyphHeight + 10;
+  for (int i = 14; i <= 20; ++i) m_symbolMetrics[i].cy = restHeights[i - 14];
+  dc.SelectObject(m_markFont);
+  const UINT align = dc.SetTextAlign(TA_BASELINE);
+  for (int i = 0; i < kMarkCodes; ++i) {
+    GLYPHMETRICS gm{};
+    GetGlyphOutline(dc, kMarkChars[i], GGO_BITMAP, &gm, 0, nullptr, &identity);
+    m_markOrigins[i] = CPoint(gm.gmptGlyphOrigin.x, gm.gmptGlyphOrigin.y);
+    m_markBoxes[i] = CSize(static_cast<int>(gm.gmBlackBoxX), static_cast<int>(gm.gmBlackBoxY));
+  }
+  dc.SelectObject(m_textFont);
+  const UINT words[] = {IDS_CRESC, IDS_DECRESC, IDS_DIM, IDS_SIM};
+  for (int k = 0; k < 4; ++k) MeasureText(&dc, 158 + k, words[k]);
+  dc.SetTextAlign(align);
+  dc.SelectObject(old);
+  return 1;
+}
+
+void CStaffFont::MeasureText(CDC* dc, int code, UINT stringId) {
+  if (code < 0 || code >= kMarkCodes) return;
+  CString text;
+  text.LoadString(stringId);
+  const CSize extent = dc->GetTextExtent(text);
+  m_markBoxes[code] = extent;
+  m_markOrigins[code].y = extent.cy;
+}
+
+CSize CStaffFont::GetGlyphSize(int code) const {
+  return code >= 0 && code < kSymbolCodes ? m_symbolMetrics[code] : CSize(0, 0);
+}
+
+CSize CStaffFont::GetAccidentalBox(int code) const {
+  return code >= 7 && code <= 11 ? m_accidentalBoxes[code - 7] : CSize(0, 0);
+}
+
+CSize CStaffFont::GetMarkBox(int code) const { return code >= 0 && code < kMarkCodes ? m_markBoxes[code] : CSize(0, 0); }
+
+CPoint CStaffFont::GetMarkOrigin(int code) const {
+  return code >= 0 && code < kMarkCodes ? m_markOrigins[code] : CPoint(0, 0);
+}
+
+// ---------------------------------------------------------------- primitives
+
+int CStaffFont::DrawGlyph(CDC* dc, int code, int x, int y, COLORREF colour) {
+  if (!InShort(x) || !InShort(y) || code < 0 || code >= kSymbolCodes) return 0;
+  const COLORREF old = dc->SetTextColor(colour);
+  const char ch = static_cast<char>(kSymbolChars[code]);
+  dc->TextOut(x, y, &ch, 1);
+  dc->SetTextColor(old);
+  return 1;
+}
+
+int CStaffFont::DrawGlyphBox(CDC* dc, int code, int x, int y, COLORREF colour, RECT* rect) {
+  if (!DrawGlyph(dc, code, x, y, colour)) return 0;
+  const CSize size = GetGlyphSize(code);
+  *rect = {x, y, x + size.cx, y + size.cy};
+  return 1;
+}
+
+// The box is the head's own: percussion heads have no metrics elsewhere in the table.
+int CStaffFont::DrawPercHead(CDC* dc, int code, int x, int y, COLORREF colour, RECT* rect) {
+  if (code < 21 || code > 30) return 0;
+  return DrawGlyphBox(dc, code, x, y, colour, rect);
+}
+
+void CStaffFont::DrawLedgerLines(CDC* dc, int p, int x, int stave) {
+  if (!m_ledgerLines) return;
+  const int s = m_staffSpace, d = m_lowerStaveOffset;
+  const int left = RoundHalfAway(x - 0.7 * s), right = x + 2 * s;
+  CPen pen(PS_SOLID, 1, kBlack);
+  CPen* old = dc->SelectObject(&pen);
+  auto lines = [&](int count, int y, int step) {
+    for (int i = 0; i < count; ++i, y += step) OneLine(dc, left, y, right, y);
+  };
+  switch (stave) {
+    case 0:
+      if (p <= 35) lines((37 - p) / 2, m_baseY - 17 * s, s);
+      if (p >= 47) lines((p - 45) / 2, m_baseY - 23 * s, -s);
+      break;
+    case 1:
+      if (p <= 23 - d && (25 - d - p) / 2 > 0) lines((25 - d - p) / 2, m_baseY + (d / 2 - 11) * s, s);
+      if (p >= 35 - d && (p + d - 33) / 2 > 0) lines((p + d - 33) / 2, m_baseY + (d / 2 - 17) * s, -s);
+      break;
+    case 2:
+      if (p <= 11 - 2 * d && (13 - 2 * d - p) / 2 > 0) lines((13 - 2 * d - p) / 2, m_baseY + (d - 5) * s, s);
+      if (p >= 23 - 2 * d && (p + 2 * d - 21) / 2 > 0) lines((p + 2 * d - 21) / 2, m_baseY + (d - 11) * s, -s);
+      break;
+    default:
+      break;
+  }
+  dc->SelectObject(old);
+}
+
+void CStaffFont::DrawRestLine(CDC* dc, int y, int x) {
+  CPen pen(PS_SOLID, 1, kBlack);
+  CPen* old = dc->SelectObject(&pen);
+  OneLine(dc, RoundHalfAway(x - 0.7 * m_staffSpace), y, x + 2 * m_staffSpace, y);
+  dc->SelectObject(old);
+}
+
+int CStaffFont::DrawStem(CDC* dc, int p, int x, double length) {
+  const int y0 = PositionY(p);
+  const int end = y0 + static_cast<int>(m_staffSpace * length);
+  CPen pen(PS_SOLID, 1, kBlack);
+  CPen* old = dc->SelectObject(&pen);
+  OneLine(dc, x, y0, x, end);
+  dc->SelectObject(old);
+  return end;
+}
+
+int CStaffFont::DrawFlag(CDC* dc, int stemEndY, int stemX, double length, int flags) {
+  if (flags == 0) return 0;
+  if (length <= 0) return DrawGlyph(dc, 56 + flags, stemX, stemEndY, kBlack);
+  return DrawGlyph(dc, 60 + flags, stemX, stemEndY - 3 * GetGlyphSize(13).cy, kBlack);
+}
+
+void CStaffFont::DrawBeam(CDC* dc, int level, int x1, int x2, BOOL stemUp, double slope, double intercept) {
+  const int y1 = RoundHalfAway(slope * x1 + intercept), y2 = RoundHalfAway(slope * x2 + intercept);
+  const int step = stemUp ? m_staffSpace : -m_staffSpace;
+  const int t = RoundHalfAway(0.4 * step), o = step * (level - 1);
+  const POINT quad[4] = {{x1, y1 + o}, {x2, y2 + o}, {x2, y2 + o + t}, {x1, y1 + o + t}};
+  CPen pen(PS_SOLID, 1, kBlack);
+  CBrush brush(kBlack);
+  CPen* oldPen = dc->SelectObject(&pen);
+  CBrush* oldBrush = dc->SelectObject(&brush);
+  dc->Polygon(quad, 4);
+  dc->SelectObject(oldBrush);
+  dc->SelectObject(oldPen);
+}
+
+void CStaffFont::MarkOut(CDC* dc, int code, int x, int y, COLORREF colour) {
+  CFont* oldFont = dc->SelectObject(m_markFont);
+  const UINT align = dc->SetTextAlign(TA_BASELINE);
+  const COLORREF oldColour = dc->SetTextColor(colour);
+  const char ch = static_cast<char>(kMarkChars[code]);
+  dc->TextOut(x, y, &ch, 1);
+  dc->SetTextColor(oldColour);
+  dc->SetTextAlign(align);
+  dc->SelectObject(oldFont);
+}
+
+int CStaffFont::DrawMarkBox(CDC* dc, int code, int x, int y, COLORREF colour, RECT* rect) {
+  if (code < 0 || code >= kMarkCodes || !m_markFont) return 1;
+  const CSize box = m_markBoxes[code];
+  const int oy = m_markOrigins[code].y;
+  MarkOut(dc, code, x - box.cx, y, colour);
+  *rect = {x - box.cx, y - oy, x, y - oy + box.cy};
+  return 1;
+}

@@ -1,0 +1,85 @@
+// The staff's two music fonts at one display size: every glyph the staff draws measured once
+// per size, the drawing context of the staff being drawn, and the glyph drawing primitives.
+#pragma once
+
+#include "platform/afx/ui/Gdi.h"
+
+class CStaffSetting;
+
+// Glyph codes: symbol codes index the "ZVmusic3" characters, mark codes the "ZVmusic2" ones.
+inline constexpr int kSymbolCodes = 73, kMarkCodes = 175;
+extern const BYTE kSymbolChars[kSymbolCodes];
+extern const BYTE kMarkChars[kMarkCodes];
+
+// One of the four display sizes.
+struct StaffDisplaySize {
+  int staffSpace;
+  int musicFontHeight;
+  int textFontHeight;
+  int restHeights[7];
+};
+inline constexpr int kDisplaySizes = 4;
+extern const StaffDisplaySize kStaffDisplaySizes[kDisplaySizes];
+
+// The strings of the text font and of the four words measured as marks.
+inline constexpr UINT IDS_TEXT_CHARSET = 59422, IDS_TEXT_FACE = 59423, IDS_CRESC = 59424, IDS_DECRESC = 59425,
+                      IDS_DIM = 59426, IDS_SIM = 59427;
+
+class CStaffFont {
+ public:
+  CStaffFont();
+  ~CStaffFont();
+  CStaffFont(const CStaffFont&) = delete;
+  CStaffFont& operator=(const CStaffFont&) = delete;
+
+  void ReleaseFonts();
+  // 1, or 0 when no memory device context could be made (the fonts stay created).
+  int Setup(int staffSpace, int musicFontHeight, int glyphHeight, const int restHeights[7], int textFontHeight,
+            int sizeIndex);
+  // Setup with the values of a display size.
+  int SetupSize(int sizeIndex);
+  void MeasureText(CDC* dc, int code, UINT stringId);
+  CSize GetGlyphSize(int code) const;
+  CSize GetAccidentalBox(int code) const;
+  CSize GetMarkBox(int code) const;
+  CPoint GetMarkOrigin(int code) const;
+  CSize GetGraceHeadBox() const { return GetMarkBox(88); }
+  static LONG ToFixed(double value) { return static_cast<LONG>(value * 65536); }
+
+  // y of a staff position of the staff being drawn (truncating division, as the layout does).
+  int PositionY(int p) const { return m_baseY - ((p - 1) * m_staffSpace) / 2; }
+
+  // ---- Glyph primitives; each reports the box it covered ----
+  int DrawGlyph(CDC* dc, int code, int x, int y, COLORREF colour);
+  int DrawGlyphBox(CDC* dc, int code, int x, int y, COLORREF colour, RECT* rect);
+  int DrawPercHead(CDC* dc, int code, int x, int y, COLORREF colour, RECT* rect);
+  void DrawLedgerLines(CDC* dc, int p, int x, int stave);
+  void DrawRestLine(CDC* dc, int y, int x);
+  int DrawStem(CDC* dc, int p, int x, double length);
+  int DrawFlag(CDC* dc, int stemEndY, int stemX, double length, int flags);
+  void DrawBeam(CDC* dc, int level, int x1, int x2, BOOL stemUp, double slope, double intercept);
+  // A mark glyph with its box ending at x.
+  int DrawMarkBox(CDC* dc, int code, int x, int y, COLORREF colour, RECT* rect);
+
+  CSize* m_symbolMetrics;
+  int m_widestSymbol = 0;
+  int m_staffSpace = 0;
+  int m_lineStartX = 0, m_lineEndX = 0;
+  int m_baseY = 0;
+  int m_measureX = 0;
+  double m_scale = 0;
+  CFont* m_textFont = nullptr;
+  int m_musicFontHeight = 0;
+  CSize* m_markBoxes;
+  CPoint* m_markOrigins;
+  CFont* m_markFont = nullptr;
+  CSize m_accidentalBoxes[5];
+  int m_lowerStaveOffset = 0;
+  const CStaffSetting* m_setting = nullptr;
+  int m_sizeIndex = 0;
+  BOOL m_ledgerLines = TRUE;
+
+ private:
+  // Outputs a mark character at baseline (x, y) with the mark font, restoring what it changed.
+  void MarkOut(CDC* dc, int code, int x, int y, COLORREF colour);
+};

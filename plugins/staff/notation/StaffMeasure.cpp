@@ -1,0 +1,912 @@
+#include "plugins/staff/notation/StaffMeasure.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+#include "framework/doc/Lists.h"
+#include "framework/view/EditCmd.h"
+#include "platform/com/Com.h"
+#include "plugins/staff/notation/StaffFont.h"
+#include "plugins/staff/plugin/StaffDoc.h"
+#include "plugins/staff/plugin/StaffSetting.h"
+
+namespace {
+
+// Step/accidental by key signature index and pitch class.
+const NoteName kNoteNames[15][12] = {
+    {{0, 0}, {1, 2}, {2, 5}, {2, 2}, {3, 2}, {3, 0}, {4, 2}, {4, 0}, {5, 2}, {6, 5}, {6, 2}, {7, 2}},
+    {{0, 0}, {1, 2}, {1, 0}, {2, 2}, {3, 2}, {3, 0}, {4, 2}, {4, 0}, {5, 2}, {6, 5}, {6, 2}, {7, 2}},
+    {{0, 0}, {1, 2}, {1, 0}, {2, 2}, {3, 2}, {3, 0}, {4, 2}, {4, 0}, {5, 2}, {5, 0}, {6, 2}, {7, 2}},
+    {{0, 0}, {1, 2}, {1, 0}, {2, 2}, {2, 0}, {3, 0}, {4, 2}, {4, 0}, {5, 2}, {5, 0}, {6, 2}, {7, 2}},
+    {{0, 0}, {1, 2}, {1, 0}, {2, 2}, {2, 0}, {3, 0}, {4, 2}, {4, 0}, {5, 2}, {5, 0}, {6, 2}, {6, 0}},
+    {{0, 0}, {1, 2}, {1, 0}, {2, 2}, {2, 0}, {3, 0}, {3, 1}, {4, 0}, {5, 2}, {5, 0}, {6, 2}, {6, 0}},
+    {{0, 0}, {0, 1}, {1, 0}, {2, 2}, {2, 0}, {3, 0}, {3, 1}, {4, 0}, {5, 2}, {5, 0}, {6, 2}, {6, 0}},
+    {{0, 0}, {0, 1}, {1, 0}, {2, 2}, {2, 0}, {3, 0}, {3, 1}, {4, 0}, {4, 1}, {5, 0}, {6, 2}, {6, 0}},
+    {{0, 0}, {0, 1}, {1, 0}, {1, 1}, {2, 0}, {3, 0}, {3, 1}, {4, 0}, {4, 1}, {5, 0}, {6, 2}, {6, 0}},
+    {{0, 0}, {0, 1}, {1, 0}, {1, 1}, {2, 0}, {3, 0}, {3, 1}, {4, 0}, {4, 1}, {5, 0}, {6, 2}, {6, 0}},
+    {{0, 0}, {0, 1}, {1, 0}, {1, 1}, {2, 0}, {3, 0}, {3, 1}, {4, 0}, {4, 1}, {5, 0}, {5, 1}, {6, 0}},
+    {{-1, 1}, {0, 1}, {1, 0}, {1, 1}, {2, 0}, {3, 0}, {3, 1}, {4, 0}, {4, 1}, {5, 0}, {5, 1}, {6, 0}},
+    {{-1, 1}, {0, 1}, {1, 0}, {1, 1}, {2, 0}, {2, 1}, {3, 1}, {3, 4}, {4, 1}, {5, 0}, {5, 1}, {6, 0}},
+    {{-1, 1}, {0, 1}, {0, 4}, {1, 1}, {2, 0}, {2, 1}, {3, 1}, {3, 4}, {4, 1}, {5, 0}, {5, 1}, {6, 0}},
+    {{-1, 1}, {0, 1}, {0, 4}, {1, 1}, {2, 0}, {2, 1}, {3, 1}, {3, 4}, {4, 1}, {4, 4}, {5, 1}, {6, 0}},
+};
+
+// Letters as bits (C 1 .. B 64) in the order sharps and flats are added.
+constexpr BYTE kSharpOrder[7] = {8, 1, 16, 2, 32, 4, 64};
+constexpr BYTE kFlatOrder[7] = {64, 4, 32, 2, 16, 1, 8};
+
+// The event filter of a measure's walk: every kind, with attachments.
+constexpr DWORD kEventFilter = 0x203F0FFF;
+
+// Staff kinds.
+constexpr BYTE kNormal = 0, kByChannel = 1, kPercussion = 2, kTablature = 3, kThreeStaves = 4;
+
+int Clamp127(int k) { return std::clamp(k, 0, 127); }
+
+}  // namespace
+
+void AssignStave(const CStaffSetting& s, BYTE placement, DWORD channel, int key, BYTE* home, BYTE* stave) {
+  const BYTE kind = s.m_byte0;
+  *home = *stave = 0;
+  if (kind == kNormal && s.m_byte1) {
+    *home = key < s.m_byte8 ? 1 : 0;
+    if (placement >= 1 && placement <= 3) *home = placement == 1 ? 0 : 1;
+    *stave = *home;
+  } else if (kind == kByChannel) {
+    *home = channel == s.m_group1[1] ? 1 : 0;
+    *stave = placement == 0 ? *home : placement == 1 ? 0 : 1;
+    if (placement != 0) *home = *stave;
+  } else if (kind == kThreeStaves) {
+    *home = channel == s.m_group1[0] ? 0 : channel == s.m_group1[1] ? 1 : 2;
+    *stave = placement == 0 ? *home : static_cast<BYTE>(placement - 1);
+    if (placement != 0) *home = *stave;
+  }
+}
+
+namespace {
+
+// The clef's shift of a staff position on its stave.
+int ClefStepOffset(int stave, WORD clefs) {
+  static const int kShift[3][4] = {{0, 12, 6, 8}, {-12, 0, -6, -4}, {-24, -12, -18, -16}};
+  const int clef = (clefs >> (4 * stave)) & 0x0F;
+  return stave >= 0 && stave <= 2 && clef <= 3 ? kShift[stave][clef] : 0;
+}
+
+bool StaveHidden(int stave, WORD hidden) { return ((hidden >> (4 * stave)) & 0x0F) != 0; }
+
+// The channels a staff kind shows, in stave (string) order.
+int StaveChannels(const CStaffSetting& s, const BYTE** channels) {
+  *channels = s.m_group1;
+  switch (s.m_byte0) {
+    case kByChannel: return 2;
+    case kThreeStaves: return 3;
+    case kTablature: return 6;
+    default: return 0;
+  }
+}
+
+}  // namespace
+
+NoteName NoteNameAt(int keySig, int pitchClass) {
+  if (keySig < 0 || keySig > 14) keySig = 7;
+  return kNoteNames[keySig][((pitchClass % 12) + 12) % 12];
+}
+
+BYTE KeySignatureLetters(int keySig) {
+  BYTE letters = 0;
+  if (keySig >= 8 && keySig <= 14)
+    for (int i = 0; i < keySig - 7; ++i) letters |= kSharpOrder[i];
+  if (keySig >= 0 && keySig <= 6)
+    for (int i = 0; i < 7 - keySig; ++i) letters |= kFlatOrder[i];
+  return letters;
+}
+
+int KeySignatureAlteration(int keySig, int letter) {
+  if (!(KeySignatureLetters(keySig) & (1 << letter))) return 0;
+  return keySig > 7 ? 1 : -1;
+}
+
+CStaffMeasure::CStaffMeasure() = default;
+
+CStaffMeasure::~CStaffMeasure() {
+  for (CSymHead* h : m_owned) delete h;
+  for (CSymRest* r : m_tripletRests) delete r;
+}
+
+void CStaffMeasure::ClearWork() {
+  for (CSymHead* h : m_owned) delete h;
+  m_owned.clear();
+  m_work.clear();
+}
+
+// ---------------------------------------------------------------- tables
+
+void CStaffMeasure::MakeGridTables() {
+  const int t = m_tpq;
+  int dotted = 6 * t, triplet = (t / 3) * 8;
+  for (int q = 1; q <= 7; ++q) {
+    m_plain[q] = 4 * t / (1 << (q - 1));
+    m_dotted[q] = dotted;
+    m_triplet[q] = m_triplet2[q] = triplet;
+    dotted /= 2;
+    triplet /= 2;
+  }
+  for (int n = 4; n <= 7; ++n)
+    for (int k = 0; k < 7; ++k) m_tuplet4to7[n - 4][k] = (t / 4) * (1 << (6 - k)) / n;
+  for (int n = 8; n <= 15; ++n)
+    for (int k = 0; k < 7; ++k) m_tuplet8to15[n - 8][k] = (t / 2) * (1 << (6 - k)) / n;
+}
+
+void CStaffMeasure::MakeBeatLevels() {
+  const int m = m_measureLength, b = m_beatLength, g = GridStep(), e = m_denomExp;
+  const int half = 2 * m_tpq, quarter = m_tpq;
+  int n = 0;
+  auto fill = [&](unsigned v, int from) {
+    n = from;
+    do {
+      m_beatLevels[n++] = v;
+      v /= 2;
+    } while (static_cast<int>(v) > g && n < 9);
+  };
+  auto span = [&](int one, int two, int more) {
+    m_beamSpan[0] = one;
+    m_beamSpan[1] = two;
+    m_beamSpan[2] = m_beamSpan[3] = more;
+  };
+  switch (m_numerator) {
+    case 2: fill(m / 2, 0); span(m / 2, m / 2, m / 2); break;
+    case 3: fill(m / 3, 0); span(e > 2 ? m : m / 3, m / 3, m / 3); break;
+    case 4: fill(m / 2, 0); span(e <= 2 ? half : quarter, quarter, m / 4); break;
+    case 6:
+      m_beatLevels[0] = m / 2;
+      m_beatLevels[1] = m / 6;
+      fill(m / 12, 2);
+      span(e <= 1 ? m / 6 : m / 2, e <= 2 ? m / 6 : m / 2, m / 6);
+      break;
+    case 9:
+      m_beatLevels[0] = m / 3;
+      m_beatLevels[1] = m / 9;
+      fill(m / 18, 2);
+      span(e <= 1 ? m / 9 : m / 3, e <= 2 ? m / 9 : m / 3, m / 9);
+      break;
+    case 12:
+      m_beatLevels[0] = m / 2;
+      m_beatLevels[1] = m / 4;
+      m_beatLevels[2] = m / 12;
+      fill(m / 24, 3);
+      span(e <= 1 ? m / 12 : m / 4, e <= 2 ? m / 12 : m / 4, m / 12);
+      break;
+    default: fill(b, 0); span(quarter, quarter, quarter); break;
+  }
+  n = std::min(n, 8);
+  m_beatLevels[n] = static_cast<unsigned>(g);
+  m_levelCount = n + 1;
+}
+
+unsigned CStaffMeasure::RoundToGrid(unsigned t) const {
+  const unsigned step = static_cast<unsigned>(GridStep());
+  return (t + step / 2) / step * step;
+}
+
+unsigned CStaffMeasure::QuantizeTime(unsigned t) const {
+  const unsigned plain = static_cast<unsigned>(m_plain[m_displayQuantize]);
+  const unsigned triplet = static_cast<unsigned>(m_triplet[m_displayQuantize]);
+  const unsigned a = (t + plain / 2) / plain * plain;
+  const unsigned b = triplet ? (t + triplet / 2) / triplet * triplet : a;
+  const unsigned da = a > t ? a - t : t - a, db = b > t ? b - t : t - b;
+  return db < da ? b : a;
+}
+
+// ---------------------------------------------------------------- lists
+
+void CStaffMeasure::AddCarryOut(CSymHead* head) {
+  for (POSITION p = m_carryOut->GetTailPosition(); p;) {
+    const POSITION here = p;
+    auto* h = static_cast<CSymHead*>(m_carryOut->GetPrev(p));
+    if (h->m_time < head->m_time) {
+      m_carryOut->InsertAfter(here, head);
+      return;
+    }
+  }
+  m_carryOut->AddHead(head);
+}
+
+void CStaffMeasure::InsertSortedAfter(CSymHead* head) {
+  auto it = m_work.end();
+  while (it != m_work.begin() && (*(it - 1))->m_time > head->m_time) --it;
+  m_work.insert(it, head);
+  head->m_placed = true;
+}
+
+// ---------------------------------------------------------------- build
+
+BYTE CStaffMeasure::Build(CStaffDoc* doc, POSITION track, POSITION block, POSITION* eventCursor, int measure,
+                          const CStaffFont* font, CPtrList* carryIn, CPtrList* carryOut, int keySig,
+                          int displayQuantize, int transposition, int tpq, const CStaffSetting* setting, WORD clefs,
+                          int blockStart) {
+  m_doc = doc;
+  m_tpq = tpq > 0 ? tpq : 480;
+  m_space = font ? font->m_staffSpace : 0;
+  m_staff = setting;
+  m_staveGap = setting ? static_cast<int>(setting->m_value23 & 0xFF) * 2 - 4 : 0;
+  m_clefs = clefs;
+  m_displayQuantize = static_cast<BYTE>(std::min(displayQuantize, 7));
+  m_keySig = static_cast<BYTE>(keySig > 14 || keySig < 0 ? 7 : keySig);
+  StaffMeasureInfo info{};
+  if (!doc->GetMeasureInfo(measure, &info)) return kBuildRefused;
+  m_measureLength = static_cast<int>(info.measureLength);
+  m_beatLength = static_cast<int>(info.beatLength);
+  m_numerator = info.numerator;
+  m_denomExp = info.exponent;
+  m_carryOut = carryOut;
+  // Out of the tables: nothing to build at this grid.
+  if (m_displayQuantize < 1) return kBuildRefused;
+  MakeGridTables();
+  const int g = GridStep();
+  if (m_denomExp >= m_displayQuantize || g <= 0 || m_measureLength % g || m_beatLength % g) return kBuildRefused;
+  MakeBeatLevels();
+  int64_t start = 0, next = 0;
+  if (!doc->PositionToTicks(measure, 1, 0, &start, MPTIME_TICKS, 0) ||
+      !doc->PositionToTicks(measure + 1, 1, 0, &next, MPTIME_TICKS, 0))
+    return kBuildRefused;
+  m_measureStart = static_cast<int>(start);
+  m_measureInBlock = m_measureStart - blockStart;
+  m_measure = measure;
+
+  // The attachment of every event read is its own: an event without one reads as the key
+  // signature's letters (a word that is not negative: a note that is not shown).
+  auto freshAttach = [&]() {
+    ScoreAttachRecord a{};
+    auto* bytes = reinterpret_cast<BYTE*>(&a);
+    for (int i = 0; i < 22; ++i) bytes[i] = KeySignatureLetters(m_keySig);
+    return a;
+  };
+
+  // Heads the previous measure handed over.
+  while (carryIn && !carryIn->IsEmpty()) {
+    auto* h = static_cast<CSymHead*>(carryIn->RemoveHead());
+    tagMPEVENT e{};
+    _MPBLOCKINFO b{};
+    const bool read = doc->GetBlock(h->m_track, h->m_block, &b, 31) &&
+                      doc->GetEvent(h->m_track, h->m_block, h->m_event, &e, kEventFilter);
+    if (b.name) CoTaskMemFree(b.name);
+    if (b.attach) b.attach->Release();
+    ScoreAttachRecord attach = freshAttach();
+    doc->GetEventAttachment(&e, &attach);
+    const int heldStart = static_cast<int>(b.start);
+    const POSITION heldTrack = h->m_track, heldBlock = h->m_block, heldEvent = h->m_event;
+    // A head handed over before it was placed is converted afresh; a placed one is tied from.
+    CSymHead* predecessor = h;
+    if (!h->m_placed) {
+      delete h;
+      predecessor = nullptr;
+    } else {
+      h->m_tieNext = 1;
+    }
+    CSymHead* back = nullptr;
+    BYTE r = kBuildOk;
+    if (read) {
+      m_measureInBlock = m_measureStart - heldStart;
+      r = AddHostNote(heldTrack, heldBlock, heldEvent, e, attach, predecessor, &back, transposition, heldStart);
+    }
+    ClearEventRecord(&e);
+    if (r != kBuildOk) {
+      ClearWork();
+      return r;
+    }
+    if (back) AddCarryOut(back);
+  }
+  m_measureInBlock = m_measureStart - blockStart;
+
+  // The block's host notes up to the next measure. The cursor is the host's walk position:
+  // reading at it hands out that event and the position after it.
+  while (eventCursor && *eventCursor) {
+    tagMPEVENT e{};
+    POSITION at = nullptr, after = *eventCursor;
+    if (!doc->GetNextEventEx(track, block, &at, &e, &after, kEventFilter) || !at) {
+      ClearEventRecord(&e);
+      break;
+    }
+    ScoreAttachRecord attach = freshAttach();
+    doc->GetEventAttachment(&e, &attach);
+    if (e.time + blockStart >= next) {
+      ClearEventRecord(&e);
+      break;
+    }
+    *eventCursor = after;
+    BYTE r = kBuildOk;
+    CSymHead* back = nullptr;
+    if ((e.kind == MPEVENT_NOTE || IsTaggedDataEvent(e)) && attach.item < 0)
+      r = AddHostNote(track, block, at, e, attach, nullptr, &back, transposition, blockStart);
+    ClearEventRecord(&e);
+    if (r != kBuildOk) {
+      ClearWork();
+      return r;
+    }
+    if (back) AddCarryOut(back);
+  }
+  return kBuildOk;
+}
+
+BYTE CStaffMeasure::AddHostNote(POSITION track, POSITION block, POSITION event, const tagMPEVENT& e,
+                                const ScoreAttachRecord& attach, CSymHead* predecessor, CSymHead** handedBack,
+                                int transposition, int blockStart) {
+  *handedBack = nullptr;
+  const CStaffSetting empty;
+  const CStaffSetting& s = m_staff ? *m_staff : empty;
+  const bool tagged = e.kind != MPEVENT_NOTE;
+  const int key = tagged ? e.data[1] & 0x7F : e.bytes[0] & 0x7F;
+  const int d = tagged ? static_cast<int>(e.data[4] | e.data[5] << 8 | e.data[6] << 16 | e.data[7] << 24)
+                       : static_cast<int>(e.duration);
+  const BYTE kind = s.m_byte0;
+  const BYTE* channels = nullptr;
+  const int channelCount = StaveChannels(s, &channels);
+  int string = 0;
+  if (channelCount) {
+    int found = -1;
+    for (int i = 0; i < channelCount; ++i)
+      if (channels[i] == e.channel && found < 0) found = i;
+    if (found < 0) return kBuildOk;
+    string = kind == kTablature ? found : 0;
+  }
+  BYTE stave = 0, home = 0, voice = attach.display[0];
+  int position = 0, percHead = -1;
+  if (kind == kPercussion) {
+    const CStaffPercNote* note = s.Note(key);
+    const CStaffPercGroup* group = note ? s.Group(note->m_group) : nullptr;
+    if (!group || group->m_position == 15 || (group->m_stave && !s.m_byte1)) return kBuildOk;
+    stave = group->m_stave ? 1 : 0;
+    home = static_cast<BYTE>((group->m_stave ? 2 : 0) + (group->m_stem ? 1 : 0));
+    voice = group->m_stem ? 2 : 1;
+    position = (stave == 0 ? 49 : 37) - group->m_position;
+    percHead = note->m_head + 21;
+  } else {
+    AssignStave(s, attach.display[2], e.channel, key, &home, &stave);
+    const int shown = Clamp127(key + transposition + (kind == kTablature ? 12 : 0));
+    position = (shown / 12) * 7 + NoteNameAt(m_keySig, shown % 12).step + ClefStepOffset(stave, m_clefs);
+  }
+  if (StaveHidden(stave, m_hiddenStaves)) return kBuildOk;
+
+  // Onset and remaining length in the measure.
+  const int t = static_cast<int>(e.time) - m_measureInBlock;
+  BYTE tie = 0;
+  int onset = 0, raw = 0, remaining = d;
+  if (t < 0) {
+    const unsigned h = QuantizeTime(static_cast<unsigned>(-t));
+    if (h != 0) {
+      if (d <= static_cast<int>(h)) return kBuildOk;
+      tie |= kTieFromPrevious;
+    }
+    remaining = d < -t ? 0 : d + t;
+  } else {
+    onset = static_cast<int>(QuantizeTime(static_cast<unsigned>(t)));
+    raw = t;
+  }
+  auto* head = new (std::nothrow) CSymHead;
+  if (!head) return kBuildNoMemory;
+  head->m_track = track;
+  head->m_block = block;
+  head->m_event = event;
+  if (tie & kTieFromPrevious) head->m_tiePartner = predecessor;
+  head->m_time = onset;
+  head->m_length = remaining;
+  head->m_stave = stave;
+  head->m_homeStave = home;
+  head->m_voice = voice;
+  head->m_percHead = percHead;
+  head->m_absTime = m_measureStart + onset;
+  head->m_rawTime = raw;
+  head->m_noteNumber = key;
+  head->m_staffPos = position - (stave == 1 ? m_staveGap : stave == 2 ? 2 * m_staveGap : 0);
+  head->m_y = m_space * 37 - (m_space * head->m_staffPos) / 2;
+  head->m_percMapped = tagged ? 1 : 0;
+  if (kind == kTablature) {
+    head->m_tabPos = (33 - 2 * string) - m_staveGap;
+    head->m_tabY = m_space * 37 - (m_space * head->m_tabPos) / 2;
+    const int fret = key - s.m_group2[string];
+    head->m_tabGlyph = fret >= 0 && fret <= 24 ? fret + 31 : 56;
+  }
+  if (onset >= m_measureLength) {
+    // Not placed: it belongs to the next measure.
+    head->m_tieFlags = tie;
+    *handedBack = head;
+    return kBuildOk;
+  }
+  if (onset + remaining > m_measureLength) {
+    if (static_cast<int>(QuantizeTime(static_cast<unsigned>(m_measureLength - t))) < d) {
+      tie |= kTieIntoNext;
+      *handedBack = head;
+    }
+    head->m_length = m_measureLength - onset;
+  }
+  head->m_tieFlags = tie;
+  m_owned.push_back(head);
+  InsertSortedAfter(head);
+  return kBuildOk;
+}
+
+// ---------------------------------------------------------------- finish
+
+BYTE CStaffMeasure::Finish(int transposition) {
+  AssignAccidentals(transposition);
+  if (const BYTE r = FindTriplets(); r != kBuildOk) return r;
+  // Every head still without a value gets its written length; splitting adds tied
+  // continuations, which get theirs as they are made.
+  const std::vector<CSymHead*> pending = m_work;
+  for (CSymHead* h : pending) {
+    if (h->m_glyph != kUnassignedGlyph || h->m_tupletKey) continue;
+    if (const BYTE r = Percussion() ? SetPercussionLength(h) : SetLength(h); r != kBuildOk) return r;
+  }
+  return kBuildOk;
+}
+
+void CStaffMeasure::AssignAccidentals(int transposition) {
+  int altered[3][11][7];
+  BYTE written[3][11][7] = {};
+  for (auto& stave : altered)
+    for (auto& octave : stave)
+      for (int letter = 0; letter < 7; ++letter) octave[letter] = KeySignatureAlteration(m_keySig, letter);
+  for (CSymHead* h : m_work) {
+    // The transposed key is an int: a key outside the memory's eleven octaves takes the
+    // accidental the key signature's table gives it.
+    const int k = h->m_noteNumber + transposition;
+    const int p = ((k % 12) + 12) % 12;
+    const NoteName name = NoteNameAt(m_keySig, p);
+    const int c = name.accidental;
+    int octave = k / 12 - (name.step == -1 ? 1 : 0) + (name.step == 7 ? 1 : 0);
+    if (octave == -1) octave = 0;
+    const int letter = (name.step + 7) % 7;
+    if (k < 0 || k > 131 || octave < 0 || octave > 10 || h->m_stave > 2) {
+      h->m_accidental = c == 0 ? 0 : c;
+      continue;
+    }
+    int& a = altered[h->m_stave][octave][letter];
+    BYTE& w = written[h->m_stave][octave][letter];
+    int r = 0;
+    switch (c) {
+      case 1: if (a != 1) { r = 1; a = 1; w = 1; } break;
+      case 2: if (a != -1) { r = 2; a = -1; w = 1; } break;
+      case 4: if (a != 2) { r = 4; a = 2; w = 1; } break;
+      case 5: if (a != -2) { r = 5; a = -2; w = 1; } break;
+      case 0: if (a == -2 || a == -1 || a == 1 || a == 2) { r = 3; a = 3; w = 1; } break;
+      default: break;
+    }
+    h->m_accidental = r;
+  }
+}
+
+// ---------------------------------------------------------------- written lengths
+
+namespace {
+
+constexpr double kFitLow = 0.8695652173913044, kFitHigh = 1.25;
+
+int RoundAway(double v) { return static_cast<int>(v < 0 ? std::ceil(v - 0.5) : std::floor(v + 0.5)); }
+int CeilTo(int v, int step) { return step > 0 ? (v + step - 1) / step * step : v; }
+
+}  // namespace
+
+bool CStaffMeasure::Percussion() const { return m_staff && m_staff->m_byte0 == kPercussion; }
+
+bool CStaffMeasure::InWork(const CSymHead* head) const {
+  return std::find(m_work.begin(), m_work.end(), head) != m_work.end();
+}
+
+void CStaffMeasure::InsertSorted(CSymHead* head) {
+  auto it = m_work.begin();
+  while (it != m_work.end() && (*it)->m_time < head->m_time) ++it;
+  m_work.insert(it, head);
+  head->m_placed = true;
+}
+
+int CStaffMeasure::NextOnset(int time) const {
+  for (const CSymHead* h : m_work)
+    if (static_cast<unsigned>(h->m_time) >= static_cast<unsigned>(time) && !h->m_tupletKey)
+      return h->m_time;
+  return m_measureLength;
+}
+
+void CStaffMeasure::SetNoteValue(CSymHead* h, int variant, int level) {
+  if (variant < 0 || variant > 2 || level < 0 || level >= m_displayQuantize) return;
+  const int* table = variant == 0 ? m_plain : variant == 1 ? m_dotted : m_triplet;
+  h->m_length = table[level + 1];
+  h->m_glyph = level == 0 ? 0 : level == 1 ? 2 : 4;
+  h->m_flagCount = static_cast<BYTE>(level >= 3 ? level - 2 : 0);
+  h->m_dotted = variant == 1 ? 1 : 0;
+}
+
+BOOL CStaffMeasure::ExactValue(CSymHead* h) {
+  for (int variant : {0, 1})
+    for (int i = 0; i < m_displayQuantize; ++i)
+      if ((variant == 0 ? m_plain : m_dotted)[i + 1] == h->m_length) {
+        SetNoteValue(h, variant, i);
+        return TRUE;
+      }
+  return FALSE;
+}
+
+BOOL CStaffMeasure::NearestValue(CSymHead* h) {
+  const int c = h->m_length;
+  const double lo = c * kFitLow, hi = c * kFitHigh;
+  int e = -1;
+  BOOL set = FALSE;
+  for (int i = 0; i < m_displayQuantize && e < 0; ++i) {
+    const int x = m_plain[i + 1];
+    if ((lo <= x && x <= hi) || (c == 0 && x == 0)) {
+      SetNoteValue(h, 0, i);
+      e = x;
+      set = TRUE;
+    }
+  }
+  for (int i = 0; i < m_displayQuantize; ++i) {
+    const int x = m_dotted[i + 1];
+    if (lo <= x && x <= hi && (e < 0 || std::abs(x - c) < std::abs(e - c))) {
+      SetNoteValue(h, 1, i);
+      set = TRUE;
+    }
+  }
+  return set;
+}
+
+BYTE CStaffMeasure::SetLength(CSymHead* h) {
+  const int g = GridStep(), b = h->m_time, c = h->m_length, end = b + c;
+  const int n = NextOnset(end), f = CeilTo(end, m_beatLength);
+  auto fits = [&](int x) { return (c <= g && x <= g) || (c * kFitLow <= x && x <= c * kFitHigh); };
+  if (c == 0) {
+    h->m_length = g;
+    ExactValue(h);
+    return kBuildOk;
+  }
+  if (std::abs(f - end) < std::abs(n - end)) {
+    const int x = f - b;
+    if (fits(x) && x % g == 0) {
+      h->m_length = x;
+      return SplitNote(h, 0, true, nullptr);
+    }
+  }
+  const int x = n - b;
+  if (fits(x) && x % g == 0) {
+    h->m_length = x;
+    return SplitNote(h, 0, true, nullptr);
+  }
+  h->m_length = CeilTo(b + RoundAway(c * kFitLow), g) - b;
+  return SplitNote(h, 0, false, nullptr);
+}
+
+BYTE CStaffMeasure::SetPercussionLength(CSymHead* h) {
+  const int b = h->m_time, end = b + h->m_length;
+  int n = m_measureLength;
+  for (const CSymHead* o : m_work)
+    if (o->m_time > b && !o->m_tupletKey && o->m_homeStave == h->m_homeStave) {
+      n = o->m_time;
+      break;
+    }
+  const int f = CeilTo(end, m_beatLength);
+  if (h->m_length == 0) {
+    h->m_length = GridStep();
+    ExactValue(h);
+    return kBuildOk;
+  }
+  if (f - b < n - b) {
+    h->m_length = f - b;
+  } else {
+    h->m_length = n - b;
+    if (n < m_measureLength && (h->m_tieFlags & kTieIntoNext) && m_carryOut) {
+      h->m_tieFlags = 0;
+      if (POSITION p = m_carryOut->Find(h)) m_carryOut->RemoveAt(p);
+    }
+  }
+  return SplitNote(h, 0, true, nullptr);
+}
+
+CSymHead* CStaffMeasure::SplitHead(CSymHead* h, int a) {
+  if (a >= h->m_length) return nullptr;
+  if (Percussion() || h->m_beamId) {
+    if (Percussion()) h->m_length = a;
+    if (m_carryOut)
+      if (POSITION p = m_carryOut->Find(h)) m_carryOut->RemoveAt(p);
+    return nullptr;
+  }
+  auto* c = new (std::nothrow) CSymHead(static_cast<const HeadFields&>(*h));
+  if (!c) return nullptr;
+  c->m_glyph = kUnassignedGlyph;
+  c->m_time = h->m_time + a;
+  c->m_absTime = m_measureStart + c->m_time;
+  c->m_rawTime = h->m_time + a;
+  c->m_length = h->m_length - a;
+  c->m_accidental = 0;
+  c->m_tieFlags = static_cast<BYTE>(h->m_tieFlags | kTieFromPrevious);
+  c->m_tiePartner = h;
+  if (m_carryOut)
+    if (POSITION p = m_carryOut->Find(h)) m_carryOut->SetAt(p, c);
+  h->m_length = a;
+  h->m_tieFlags |= kTieIntoNext;
+  h->m_tieNext = 1;
+  m_owned.push_back(c);
+  InsertSorted(c);
+  return c;
+}
+
+BYTE CStaffMeasure::SplitNote(CSymHead* h, int k, bool exact, CSymHead** lastNew) {
+  if (lastNew) *lastNew = nullptr;
+  const int b = h->m_time, end = b + h->m_length, beat = std::max(1, m_beatLength);
+  int s = 0, first = k, second = k;
+  const int nextBeat = (b / beat + 1) * beat;
+  if (b % beat != 0 && end > nextBeat && nextBeat != end) {
+    s = nextBeat - b;
+    first = k + 1;
+    second = k;
+  } else {
+    if (exact ? ExactValue(h) : NearestValue(h)) return kBuildOk;
+    int level = -1;
+    for (int i = k; i < m_levelCount && level < 0; ++i) {
+      const int l = static_cast<int>(m_beatLevels[i]);
+      const int boundary = l > 0 ? (b / l + 1) * l : 0;
+      if (l > 0 && boundary > b && boundary < end) level = i;
+    }
+    if (level < 0) return kBuildUnwritten;
+    const int l = static_cast<int>(m_beatLevels[level]);
+    if (b % l == 0 && end % l != 0) {
+      s = (end / l) * l - b;
+      first = level;
+      second = level + 1;
+    } else {
+      s = (b / l + 1) * l - b;
+      first = level + 1;
+      second = level;
+    }
+  }
+  // A continuation whose partner can take the first part whole lets it.
+  if ((h->m_tieFlags & kTieFromPrevious) && h->m_tiePartner && InWork(h->m_tiePartner)) {
+    CSymHead* p = h->m_tiePartner;
+    const int kept = p->m_length;
+    p->m_length = kept + s;
+    if (ExactValue(p)) {
+      h->m_time += s;
+      h->m_absTime += s;
+      h->m_length -= s;
+      m_work.erase(std::find(m_work.begin(), m_work.end(), h));
+      InsertSorted(h);
+      return SplitNote(h, second, exact, lastNew);
+    }
+    p->m_length = kept;
+  }
+  if (Percussion()) {
+    h->m_length = s;
+    if (m_carryOut)
+      if (POSITION pos = m_carryOut->Find(h)) {
+        h->m_tieFlags = 0;
+        m_carryOut->RemoveAt(pos);
+      }
+    return SplitNote(h, first, true, lastNew);
+  }
+  if (h->m_beamId) {
+    if (m_carryOut)
+      if (POSITION pos = m_carryOut->Find(h)) m_carryOut->RemoveAt(pos);
+    NearestValue(h);
+    return kBuildOk;
+  }
+  CSymHead* c = SplitHead(h, s);
+  if (!c) {
+    NearestValue(h);
+    return kBuildOk;
+  }
+  CSymHead* last = nullptr;
+  if (const BYTE r = SplitNote(h, first, true, &last); r != kBuildOk) return r;
+  if (last) c->m_tiePartner = last;
+  CSymHead* lastOfContinuation = nullptr;
+  const BYTE r = SplitNote(c, second, exact, &lastOfContinuation);
+  if (lastNew) *lastNew = lastOfContinuation ? lastOfContinuation : c;
+  return r;
+}
+
+// ---------------------------------------------------------------- rests
+
+void CStaffMeasure::SetRestValue(CSymRest* r, int variant, int level, int stave) {
+  if (level < 0 || level > 6) return;
+  const int* table = variant == 0 ? m_plain : variant == 1 ? m_dotted : m_triplet;
+  r->m_length = table[level + 1];
+  r->m_glyph = 14 + level;
+  const double g = m_staveGap, c = m_space;
+  static const double kStave0[4] = {16.0, 16.5, 15.2, 16.2};
+  const int row = std::min(level, 3);
+  double y = 0;
+  if (stave == 0) {
+    y = kStave0[row];
+  } else if (stave == 1) {
+    static const double kBase[4] = {37, 37, 37.2, 37.2}, kLine[4] = {30, 29, 32, 30};
+    y = kBase[row] - (kLine[row] - g) / 2;
+  } else {
+    static const double kBase[4] = {28, 28.5, 27.2, 28.2};
+    y = kBase[row] + g;
+  }
+  r->m_y = RoundAway(y * c);
+  r->m_stave = r->m_homeStave = static_cast<BYTE>(stave);
+}
+
+BOOL CStaffMeasure::ExactRestValue(CSymRest* r, int stave) {
+  for (int i = 0; i < 7; ++i)
+    if (m_plain[i + 1] == r->m_length) {
+      SetRestValue(r, 0, i, stave);
+      return TRUE;
+    }
+  return FALSE;
+}
+
+BYTE CStaffMeasure::SplitRest(CSymRest* r, std::vector<CSymRest*>& list, int k, int stave) {
+  const int g = GridStep();
+  if (stave >= 4 || g <= 0 || r->m_length % g) return kBuildUnwritten;
+  if (ExactRestValue(r, stave)) return kBuildOk;
+  const int b = r->m_time, end = b + r->m_length;
+  int level = -1;
+  for (int i = k; i < m_levelCount && level < 0; ++i) {
+    const int l = static_cast<int>(m_beatLevels[i]);
+    const int boundary = l > 0 ? (b / l + 1) * l : 0;
+    if (l > 0 && boundary > b && boundary < end) level = i;
+  }
+  if (level < 0) return kBuildUnwritten;
+  const int l = static_cast<int>(m_beatLevels[level]);
+  int at = 0, first = 0, second = 0;
+  if (b % l == 0 && end % l != 0) {
+    at = end / l * l;
+    first = level;
+    second = level + 1;
+  } else {
+    at = (b / l + 1) * l;
+    first = level + 1;
+    second = level;
+  }
+  auto* r2 = new (std::nothrow) CSymRest(static_cast<const RestFields&>(*r));
+  if (!r2) return kBuildNoMemory;
+  r2->m_time = at;
+  r2->m_length = end - at;
+  r->m_length = at - b;
+  auto it = std::find(list.begin(), list.end(), r);
+  it = it == list.end() ? list.begin() : it;
+  while (it != list.end() && (*it)->m_time < r2->m_time) ++it;
+  list.insert(it, r2);
+  if (const BYTE res = SplitRest(r, list, first, stave); res != kBuildOk) return res;
+  return SplitRest(r2, list, second, stave);
+}
+
+// ---------------------------------------------------------------- triplets
+
+bool CStaffMeasure::FitsSlot(const CSymHead* h, int d, int e) const {
+  const double c = h->m_length;
+  return (c <= e && d <= e) || (c * kFitLow <= d && d <= c * kFitHigh);
+}
+
+bool CStaffMeasure::StartsAt(int time) const {
+  return std::any_of(m_work.begin(), m_work.end(), [&](const CSymHead* h) { return h->m_time == time; });
+}
+
+// A head is a group's first member only when nothing starts where its written end would fall.
+bool CStaffMeasure::AcceptFirstPosition(const CSymHead* h) const {
+  const int f = CeilTo(h->m_time + RoundAway(kFitLow * h->m_length), GridStep());
+  return !StartsAt(f);
+}
+
+bool CStaffMeasure::MatchTripletAtSecond(int b, int d, int e, Positions& pos, WORD* flags) {
+  *flags = 0;
+  auto candidate = [](const CSymHead* h) { return !h->m_tupletKey && !h->m_beamId; };
+  for (CSymHead* h : m_work)
+    if (h->m_time == b && candidate(h) && FitsSlot(h, d, e)) {
+      pos[1].push_back(h);
+      *flags |= static_cast<WORD>(1 << (4 * h->m_homeStave + 1));
+    }
+  if (pos[1].empty()) return false;
+  for (CSymHead* h : m_work)
+    if (h->m_time == b - d && candidate(h) && FitsSlot(h, d, e) && AcceptFirstPosition(h)) {
+      pos[0].push_back(h);
+      *flags |= static_cast<WORD>(1 << (4 * h->m_homeStave));
+    }
+  for (CSymHead* h : m_work)
+    if (h->m_time == b + d && candidate(h) && (FitsSlot(h, d, e) || h->m_length >= d)) {
+      pos[2].push_back(h);
+      *flags |= static_cast<WORD>(1 << (4 * h->m_homeStave + 2));
+    }
+  return (*flags & 0x5555) != 0;
+}
+
+bool CStaffMeasure::MatchTripletAtThird(int b, int d, int e, Positions& pos, WORD* flags) {
+  *flags = 0;
+  auto candidate = [](const CSymHead* h) { return !h->m_tupletKey && !h->m_beamId; };
+  for (CSymHead* h : m_work)
+    if (h->m_time == b && candidate(h) && (h->m_length > d || FitsSlot(h, d, e))) {
+      pos[2].push_back(h);
+      *flags |= static_cast<WORD>(1 << (4 * h->m_homeStave + 2));
+    }
+  for (CSymHead* h : m_work)
+    if (h->m_time == b - 2 * d && candidate(h) && FitsSlot(h, d, e) && AcceptFirstPosition(h)) {
+      pos[0].push_back(h);
+      *flags |= static_cast<WORD>(1 << (4 * h->m_homeStave));
+    }
+  return (*flags & 0x1111) != 0;
+}
+
+BYTE CStaffMeasure::MarkTriplet(std::vector<CSymHead*>& heads, int level, int e, int role, int key) {
+  const int d = m_triplet[level + 1];
+  for (CSymHead* h : heads) {
+    if (!FitsSlot(h, d, e) && h->m_length > d && !SplitHead(h, d) && !Percussion() && !h->m_beamId)
+      return kBuildNoMemory;
+    SetNoteValue(h, 2, level);
+    h->m_tupletKey = key;
+    h->m_tupletRole = static_cast<BYTE>(role);
+  }
+  return kBuildOk;
+}
+
+BYTE CStaffMeasure::FindTriplets() {
+  if (m_work.empty()) return kBuildOk;
+  const int q = m_displayQuantize, e = m_triplet[q];
+  for (int i = 0; i < q; ++i) {
+    const int d = m_triplet[i + 1];
+    if (d <= 0) continue;
+    for (size_t index = 0; index < m_work.size(); ++index) {
+      CSymHead* t = m_work[index];
+      if (t->m_tupletKey || t->m_beamId) continue;
+      CSymHead* following = index + 1 < m_work.size() ? m_work[index + 1] : nullptr;
+      const int c = t->m_time;
+      if (c % d) continue;
+      const int p = (c / d) % 3;
+      Positions pos;
+      WORD flags = 0;
+      int s = 0;
+      bool confirmed = false;
+      if (p == 1 && c + 2 * d <= m_measureLength) {
+        confirmed = MatchTripletAtSecond(c, d, e, pos, &flags);
+        s = c - d;
+      } else if (p == 2 && c + d <= m_measureLength) {
+        confirmed = MatchTripletAtThird(c, d, e, pos, &flags);
+        s = c - 2 * d;
+      }
+      if (!confirmed) continue;
+      const int key = ++m_tupletCounter;
+      for (int role = 0; role < 3; ++role)
+        if (const BYTE r = MarkTriplet(pos[role], i, e, role, key); r != kBuildOk) return r;
+      for (int stave = 0; stave < 4; ++stave) {
+        const int field = (flags >> (4 * stave)) & 0x7;
+        if (!field) continue;
+        for (int k = 0; k < 3; ++k) {
+          if (field & (1 << k)) continue;
+          auto* rest = new (std::nothrow) CSymRest;
+          if (!rest) return kBuildNoMemory;
+          rest->m_time = s + k * d;
+          rest->m_tupletKey = key;
+          rest->m_tupletRole = static_cast<BYTE>(k);
+          SetRestValue(rest, 2, i, stave);
+          auto it = m_tripletRests.begin();
+          while (it != m_tripletRests.end() && (*it)->m_time < rest->m_time) ++it;
+          m_tripletRests.insert(it, rest);
+        }
+      }
+      // On with the symbol that followed the trigger before the group was made.
+      if (!following) break;
+      index = static_cast<size_t>(std::find(m_work.begin(), m_work.end(), following) - m_work.begin()) - 1;
+    }
+  }
+  const int g = GridStep();
+  const std::vector<CSymHead*> all = m_work;
+  for (CSymHead* h : all)
+    if (!h->m_tupletKey && h->m_time % g) SnapOffGrid(h);
+  return kBuildOk;
+}
+
+void CStaffMeasure::SnapOffGrid(CSymHead* h) {
+  const int g = GridStep();
+  int a = static_cast<int>(RoundToGrid(static_cast<unsigned>(std::max(h->m_rawTime, 0))));
+  if (a >= m_measureLength) a = m_measureLength - g;
+  h->m_time = a;
+  h->m_absTime = a + m_measureStart;
+  if (a + h->m_length > m_measureLength) h->m_length = m_measureLength - a;
+  if (m_carryOut)
+    if (POSITION p = m_carryOut->Find(h)) {
+      m_carryOut->RemoveAt(p);
+      AddCarryOut(h);
+    }
+  if (const auto it = std::find(m_work.begin(), m_work.end(), h); it != m_work.end()) {
+    m_work.erase(it);
+    InsertSorted(h);
+  }
+}

@@ -1,0 +1,150 @@
+// One measure of one track turned into notation: heads made from the block's host notes at
+// their quantised onsets, on their staves and staff positions, tied into and out of the
+// measure, with the accidentals the measure shows and their lengths written in note values
+// (split into tied heads at metric boundaries) or grouped as triplets; rests split the same
+// way; the grid, the metric levels and the tables the passes share.
+#pragma once
+
+#include <vector>
+
+#include "platform/afx/List.h"
+#include "plugins/staff/notation/Symbols.h"
+
+class CStaffDoc;
+class CStaffSetting;
+class CStaffFont;
+struct tagMPEVENT;
+struct ScoreAttachRecord;
+
+// Results of Build and Finish.
+inline constexpr BYTE kBuildOk = 0, kBuildRefused = 1, kBuildNoMemory = 2, kBuildUnwritten = 3;
+
+// Step and accidental of a pitch class at a key signature index (0-14; 7 has no accidentals):
+// the diatonic step (0 C .. 6 B; -1 the B below, 7 the C above) and the accidental written
+// (0 none, 1 sharp, 2 flat, 4 double sharp, 5 double flat).
+struct NoteName {
+  signed char step;
+  BYTE accidental;
+};
+NoteName NoteNameAt(int keySig, int pitchClass);
+// The letters (C = bit 1 .. B = bit 64) the key signature alters.
+BYTE KeySignatureLetters(int keySig);
+// The key signature's alteration of a letter (0 C .. 6 B): -1, 0 or +1.
+int KeySignatureAlteration(int keySig, int letter);
+// The stave a note goes to by the staff kind, its placement (0 automatic, 1-3), its channel
+// and key, and the voice list (home stave) it belongs to.
+void AssignStave(const CStaffSetting& s, BYTE placement, DWORD channel, int key, BYTE* home, BYTE* stave);
+
+class CStaffMeasure : public CObject {
+ public:
+  CStaffMeasure();
+  ~CStaffMeasure() override;
+  CStaffMeasure(const CStaffMeasure&) = delete;
+  CStaffMeasure& operator=(const CStaffMeasure&) = delete;
+
+  // One call per block of the track that overlaps the measure. `eventCursor` is the handle of
+  // the block's next event to read (advanced past what the measure consumed); `carryIn` the
+  // heads the previous measure handed over (emptied); heads continuing past this measure are
+  // added to `carryOut` in onset order, which the measure keeps changing until Finish.
+  BYTE Build(CStaffDoc* doc, POSITION track, POSITION block, POSITION* eventCursor, int measure,
+             const CStaffFont* font, CPtrList* carryIn, CPtrList* carryOut, int keySig, int displayQuantize,
+             int transposition, int tpq, const CStaffSetting* setting, WORD clefs, int blockStart);
+  BYTE Finish(int transposition);
+
+  unsigned QuantizeTime(unsigned t) const;
+  unsigned RoundToGrid(unsigned t) const;
+  int GridStep() const { return m_plain[m_displayQuantize]; }
+  void AddCarryOut(CSymHead* head);
+  void InsertSortedAfter(CSymHead* head);
+  void AssignAccidentals(int transposition);
+
+  // ---- Written lengths: a head's value, split into tied heads at metric boundaries ----
+  BYTE SetLength(CSymHead* head);
+  BYTE SetPercussionLength(CSymHead* head);
+  int NextOnset(int time) const;
+  BOOL ExactValue(CSymHead* head);
+  BOOL NearestValue(CSymHead* head);
+  void SetNoteValue(CSymHead* head, int variant, int level);
+  BYTE SplitNote(CSymHead* head, int firstLevel, bool exact, CSymHead** lastNew);
+  CSymHead* SplitHead(CSymHead* head, int length);
+  // ---- Triplets: groups of three on the triplet grid, with rests where a member is missing ----
+  BYTE FindTriplets();
+  void SnapOffGrid(CSymHead* head);
+  // The rests triplet groups were filled with, in onset order.
+  const std::vector<CSymRest*>& TripletRests() const { return m_tripletRests; }
+  int m_tupletCounter = 0;
+
+  // Rests of one list in onset order (the list owns them).
+  BYTE SplitRest(CSymRest* rest, std::vector<CSymRest*>& list, int firstLevel, int stave);
+  BOOL ExactRestValue(CSymRest* rest, int stave);
+  void SetRestValue(CSymRest* rest, int variant, int level, int stave);
+
+  // The heads of the measure in onset order.
+  const std::vector<CSymHead*>& Work() const { return m_work; }
+
+  int m_measure = 0;
+  int m_measureInBlock = 0;
+  int m_space = 0;
+  BYTE m_keySig = 7;
+  int m_tpq = 480;
+  int m_measureLength = 0, m_beatLength = 0;
+  BYTE m_numerator = 4, m_denomExp = 2;
+  unsigned m_beatLevels[9] = {};
+  int m_levelCount = 0;
+  int m_beamSpan[4] = {};
+  BYTE m_displayQuantize = 3;
+  int m_measureStart = 0;
+  int m_staveGap = 0;
+  WORD m_clefs = 0;
+  WORD m_hiddenStaves = 0;
+  // Step tables by display-quantize index 1-7 (index 0 unused).
+  int m_plain[8] = {}, m_dotted[8] = {}, m_triplet[8] = {}, m_triplet2[8] = {};
+  int m_tuplet4to7[4][7] = {}, m_tuplet8to15[8][7] = {};
+
+ private:
+  void MakeGridTables();
+  void MakeBeatLevels();
+  BYTE AddHostNote(POSITION track, POSITION block, POSITION event, const tagMPEVENT& e, const ScoreAttachRecord& attach,
+                   CSymHead* predecessor, CSymHead** handedBack, int transposition, int blockStart);
+  void ClearWork();
+  void InsertSorted(CSymHead* head);
+  bool InWork(const CSymHead* head) const;
+  bool Percussion() const;
+
+  CStaffDoc* m_doc = nullptr;
+  const CStaffSetting* m_staff = nullptr;
+  CPtrList* m_carryOut = nullptr;
+  std::vector<CSymHead*> m_work;
+  // Heads placed in this measure, owned until the voice lists take them.
+  std::vector<CSymHead*> m_owned;
+  std::vector<CSymRest*> m_tripletRests;
+
+  using Positions = std::vector<CSymHead*>[3];
+  bool FitsSlot(const CSymHead* h, int slot, int finest) const;
+  bool StartsAt(int time) const;
+  bool AcceptFirstPosition(const CSymHead* h) const;
+  bool MatchTripletAtSecond(int b, int d, int e, Positions& pos, WORD* flags);
+  bool MatchTripletAtThird(int b, int d, int e, Positions& pos, WORD* flags);
+  BYTE MarkTriplet(std::vector<CSymHead*>& heads, int level, int e, int role, int key);
+};
+
+// A measure built at a display quantize; a measure the grid cannot show is tried once more at
+// the 64th grid, and left empty when that fails too (`empty` set, nothing built).
+struct MeasureBuild {
+  CStaffMeasure* measure = nullptr;  // the caller's to delete
+  BYTE result = kBuildOk;
+  int quantize = 0;
+  bool empty = false;
+};
+// `build` runs Build on a new measure at the display quantize it is given.
+template <class BuildFn>
+MeasureBuild BuildMeasure(int quantize, BuildFn&& build) {
+  for (int q : {quantize, 7}) {
+    auto* m = new CStaffMeasure;
+    const BYTE r = build(m, q);
+    if (r != kBuildRefused) return {m, r, q, false};
+    delete m;
+    if (q == 7) break;
+  }
+  return {nullptr, kBuildRefused, 7, true};
+}

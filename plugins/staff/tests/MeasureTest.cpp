@@ -1,0 +1,534 @@
+// The measure builder on a real song: the grids it refuses, quantised onsets, heads handed
+// over and tied across bar lines, tablature frets, the accidentals a measure shows, and the
+// attachment each event brings.
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "framework/doc/Lists.h"
+#include "plugins/staff/notation/StaffFont.h"
+#include "plugins/staff/notation/StaffMeasure.h"
+#include "plugins/staff/plugin/StaffSetting.h"
+#include "plugins/staff/tests/StaffHostFixture.h"
+
+namespace zep::staff::test {
+namespace {
+
+// The song's event list with the attachments of notes of one key taken away, as a host that
+// attaches nothing to them would hand them out.
+class StrippingList final : public IMPEventList {
+ public:
+  explicit StrippingList(IMPEventList* inner) : m_inner(inner) {}
+  STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
+    if (riid == IID_IMPEventList || riid == IID_IUnknown) {
+      *ppv = this;
+      AddRef();
+      return S_OK;
+    }
+    return m_inner->QueryInterface(riid, ppv);
+  }
+  STDMETHODIMP_(ULONG) AddRef() override { return m_inner->AddRef(); }
+  STDMETHODIMP_(ULONG) Release() override { return m_inner->Release(); }
+  STDMETHODIMP GetFirst(MPOBJECTID* ids, int level, void* r, POSITION* next, DWORD f) override {
+    return Strip(m_inner->GetFirst(ids, level, r, next, f), level, r);
+  }
+  STDMETHODIMP GetNext(MPOBJECTID* ids, int level, void* r, POSITION* next, DWORD f) override {
+    return Strip(m_inner->GetNext(ids, level, r, next, f), level, r);
+  }
+  STDMETHODIMP GetPrev(MPOBJECTID* ids, int level, void* r, POSITION* next, DWORD f) override {
+    return Strip(m_inner->GetPrev(ids, level, r, next, f), level, r);
+  }
+  STDMETHODIMP Get(MPOBJECTID* ids, int level, void* r, DWORD f) override {
+    return Strip(m_inner->Get(ids, level, r, f), level, r);
+  }
+  STDMETHODIMP Set(MPOBJECTID* ids, int level, const void* r, DWORD mask) override { return m_inner->Set(ids, level, r, mask); }
+  STDMETHODIMP Insert(MPOBJECTID* ids, int level, const void* r) override { return m_inner->Insert(ids, level, r); }
+  STDMETHODIMP Move(int level, MPOBJECTID* from, MPOBJECTID* to, int64_t t, _MPTIME_FORMAT f) override {
+    return m_inner->Move(level, from, to, t, f);
+  }
+  STDMETHODIMP Reserved10() override { return m_inner->Reserved10(); }
+  STDMETHODIMP Delete(int level, MPOBJECTID* ids) override { return m_inner->Delete(level, ids); }
+  STDMETHODIMP BeginEdit(int mode, const WCHAR* name) override { return m_inner->BeginEdit(mode, name); }
+  STDMETHODIMP EndEdit(BOOL commit) override { return m_inner->EndEdit(commit); }
+  STDMETHODIMP Select(int level, int op, DWORD mask, MPOBJECTID* ids, DWORD a, DWORD b, DWORD c, DWORD d,
+                      DWORD e) override {
+    return m_inner->Select(level, op, mask, ids, a, b, c, d, e);
+  }
+  STDMETHODIMP GetUndoName(WCHAR** name, BOOL redo) override { return m_inner->GetUndoName(name, redo); }
+  STDMETHODIMP Undo(BOOL redo) override { return m_inner->Undo(redo); }
+
+  int m_strippedKey = -1;
+
+ private:
+  HRESULT Strip(HRESULT hr, int level, void* r) {
+    auto* e = static_cast<tagMPEVENT*>(r);
+    if (SUCCEEDED(hr) && level == MPLEVEL_EVENT && e->kind == MPEVENT_NOTE && e->bytes[0] == m_strippedKey &&
+        e->attach) {
+      e->attach->Release();
+      e->attach = nullptr;
+    }
+    return hr;
+  }
+  IMPEventList* m_inner;
+};
+
+class StrippingHost final : public IUnknown {
+ public:
+  StrippingHost(IUnknown* host, IMPEventList* inner) : m_list(inner), m_host(host) {}
+  STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
+    if (riid == IID_IMPEventList) return m_list.QueryInterface(riid, ppv);
+    return m_host->QueryInterface(riid, ppv);
+  }
+  STDMETHODIMP_(ULONG) AddRef() override { return m_host->AddRef(); }
+  STDMETHODIMP_(ULONG) Release() override { return m_host->Release(); }
+  StrippingList m_list;
+
+ private:
+  IUnknown* m_host;
+};
+
+struct Note {
+  int time;  // song ticks
+  int key;
+  int gate;
+  DWORD channel = 0;
+};
+
+class MeasureBuilder : public StaffHostTest {
+ protected:
+  void SetUp() override {
+    StaffHostTest::SetUp();
+    if (HasFatalFailure()) return;
+    RegisterScoreData();
+    m_host = std::make_unique<StrippingHost>(Host(), Song().EventList());
+    DWORD flags = 0;
+    ASSERT_EQ(ConnectStaff(m_host.get(), &flags), S_OK);
+    ASSERT_TRUE(m_staff->GetTimeValue(2, &m_q));
+    m_u = m_q / 480;
+    m_block = AddBlock(m_midi, 0, 8 * 4 * m_q);
+    ASSERT_NE(m_block, nullptr);
+    ASSERT_TRUE(m_font.SetupSize(0));
+  }
+  void TearDown() override {
+    for (CStaffMeasure* m : m_measures) delete m;
+    while (!m_carry.IsEmpty()) {
+      auto* h = static_cast<CSymHead*>(m_carry.RemoveHead());
+      if (!h->m_placed) delete h;
+    }
+    m_staff->Disconnect();
+    StaffHostTest::TearDown();
+  }
+  void AddNotes(const std::vector<Note>& notes) {
+    ASSERT_TRUE(m_doc->BeginUndo("notes"));
+    for (const Note& n : notes) {
+      SongEventData d;
+      InitSongEventData(&d);
+      d.kind = MPEVENT_NOTE;
+      d.time = n.time;
+      d.channel = n.channel;
+      d.bytes[0] = static_cast<BYTE>(n.key);
+      d.bytes[1] = 100;
+      d.value = n.gate;
+      ASSERT_NE(m_doc->InsertEvent(m_midi, m_block, &d, FALSE, 0), nullptr);
+    }
+    m_doc->EndUndo(TRUE);
+  }
+  POSITION FirstEvent() {
+    POSITION event = nullptr, next = nullptr;
+    tagMPEVENT e{};
+    m_staff->GetFirstEventEx(m_midi, m_block, &event, &e, &next, 0x203F0FFF);
+    ClearEventRecord(&e);
+    return event;
+  }
+  // Measures 1..count built in turn with one event cursor and the heads each hands over.
+  std::vector<CStaffMeasure*> BuildMeasures(int count, int quantize, int keySig = 7, int transposition = 0,
+                                            const CStaffSetting* setting = nullptr, WORD clefs = 0,
+                                            bool finish = true) {
+    POSITION cursor = FirstEvent();
+    std::vector<CStaffMeasure*> built;
+    for (int m = 1; m <= count; ++m) {
+      auto* measure = new CStaffMeasure;
+      CPtrList carryOut(10);
+      const BYTE r = measure->Build(m_staff, m_midi, m_block, &cursor, m, &m_font, &m_carry, &carryOut, keySig,
+                                    quantize, transposition, m_q, setting, clefs, 0);
+      EXPECT_EQ(r, kBuildOk) << "measure " << m;
+      if (finish) {
+        EXPECT_EQ(measure->Finish(transposition), kBuildOk);
+      }
+      m_carry.AddTail(&carryOut);
+      built.push_back(measure);
+      m_measures.push_back(measure);
+    }
+    return built;
+  }
+
+  std::unique_ptr<StrippingHost> m_host;
+  CStaffFont m_font;
+  int m_q = 480, m_u = 1;
+  POSITION m_block = nullptr;
+  CPtrList m_carry{10};
+  std::vector<CStaffMeasure*> m_measures;
+};
+
+TEST_F(MeasureBuilder, GridsThatCannotShowTheMeasureAreRefused) {
+  // 4/4, then 6/8 from measure 2, 5/16 from measure 3, 4/4 again from measure 4.
+  AddMeta(4 * m_q, {0x58, 6, 3, 24, 8});
+  AddMeta(4 * m_q + 3 * m_q, {0x58, 5, 4, 24, 8});
+  AddMeta(4 * m_q + 3 * m_q + 5 * m_q / 4, {0x58, 4, 2, 24, 8});
+  struct Case {
+    int measure, quantize;
+    BYTE result;
+  };
+  const Case cases[] = {{1, 2, kBuildRefused}, {1, 3, kBuildOk}, {1, 7, kBuildOk}, {2, 3, kBuildRefused},
+                        {2, 4, kBuildOk},      {3, 4, kBuildRefused}, {3, 5, kBuildOk}, {4, 0, kBuildRefused}};
+  for (const Case& c : cases) {
+    CStaffMeasure m;
+    CPtrList carryOut(10);
+    POSITION cursor = nullptr;
+    EXPECT_EQ(m.Build(m_staff, m_midi, m_block, &cursor, c.measure, &m_font, nullptr, &carryOut, 7, c.quantize, 0,
+                      m_q, nullptr, 0, 0),
+              c.result)
+        << "measure " << c.measure << " at " << c.quantize;
+  }
+  // A measure the grid refuses is tried once more at the 64th grid, then left empty.
+  std::vector<int> tried;
+  const MeasureBuild five = BuildMeasure(4, [&](CStaffMeasure* m, int q) {
+    tried.push_back(q);
+    CPtrList carryOut(10);
+    POSITION cursor = nullptr;
+    return m->Build(m_staff, m_midi, m_block, &cursor, 3, &m_font, nullptr, &carryOut, 7, q, 0, m_q, nullptr, 0, 0);
+  });
+  EXPECT_EQ(tried, (std::vector<int>{4, 7}));
+  EXPECT_FALSE(five.empty);
+  EXPECT_EQ(five.quantize, 7);
+  delete five.measure;
+  tried.clear();
+  const MeasureBuild never = BuildMeasure(6, [&](CStaffMeasure*, int q) {
+    tried.push_back(q);
+    return kBuildRefused;
+  });
+  EXPECT_EQ(tried, (std::vector<int>{6, 7})) << "no third try";
+  EXPECT_TRUE(never.empty);
+  EXPECT_EQ(never.measure, nullptr);
+}
+
+TEST_F(MeasureBuilder, OnsetsGoToTheNearerOfThePlainAndTripletGrids) {
+  CStaffMeasure m;
+  CPtrList carryOut(10);
+  POSITION cursor = nullptr;
+  // At 480 to the quarter with a 16th grid: plain 120, triplet 80.
+  ASSERT_EQ(m.Build(m_staff, m_midi, m_block, &cursor, 1, &m_font, nullptr, &carryOut, 7, 5, 0, 480, nullptr, 0, 0),
+            kBuildOk);
+  struct Case {
+    unsigned t, expected;
+  };
+  const Case cases[] = {{80, 80}, {100, 120}, {0, 0}, {59, 80}, {130, 120}, {150, 160}, {170, 160}};
+  for (const Case& c : cases) EXPECT_EQ(m.QuantizeTime(c.t), c.expected) << c.t;
+  EXPECT_EQ(m.RoundToGrid(59), 0u);
+  EXPECT_EQ(m.RoundToGrid(60), 120u);
+  // 4/4 at a 16th grid: half, quarter, 8th, then the grid; 6/8: M/2, M/6, the fill from M/12
+  // (which stores its first value even when that is the grid), then the grid.
+  AddMeta(4 * m_q, {0x58, 6, 3, 24, 8});
+  struct Levels {
+    int measure;
+    std::vector<unsigned> levels;
+  };
+  const unsigned q = static_cast<unsigned>(m_q);
+  const Levels levelCases[] = {{1, {2 * q, q, q / 2, q / 4}}, {2, {3 * q / 2, q / 2, q / 4, q / 4}}};
+  for (const Levels& c : levelCases) {
+    CStaffMeasure grid;
+    ASSERT_EQ(grid.Build(m_staff, m_midi, m_block, &cursor, c.measure, &m_font, nullptr, &carryOut, 7, 5, 0, m_q,
+                         nullptr, 0, 0),
+              kBuildOk);
+    EXPECT_EQ(std::vector<unsigned>(grid.m_beatLevels, grid.m_beatLevels + grid.m_levelCount), c.levels) << c.measure;
+  }
+}
+
+TEST_F(MeasureBuilder, HeadsAreHandedOverAndTiedAcrossTheBarLine) {
+  const int bar = 4 * m_q, u = m_u;
+  AddNotes({{bar - 10 * u, 64, 480 * u},       // quantised onto the bar line: shown in measure 2 only
+            {2 * bar - 60 * u, 67, 480 * u},   // from 60 before bar 3: tied on into measure 3
+            {u * 240, 60, 240 * u}});          // a plain 8th in measure 1
+  // Before the written lengths: where each note stands and how much of it is left.
+  const std::vector<CStaffMeasure*> built = BuildMeasures(3, 5, 7, 0, nullptr, 0, false);
+  struct Shown {
+    int measure, key, onset, length;
+    BYTE ties;
+    bool tiedFromPrevious;
+  };
+  std::vector<Shown> shown;
+  for (size_t i = 0; i < built.size(); ++i)
+    for (const CSymHead* h : built[i]->Work())
+      shown.push_back({int(i) + 1, h->m_noteNumber, h->m_time, h->m_length, h->m_tieFlags, h->m_tiePartner != nullptr});
+  const std::vector<Shown> expected = {
+      {1, 60, 240 * u, 240 * u, 0, false},
+      {2, 64, 0, 470 * u, 0, false},
+      {2, 67, bar - 80 * u, 80 * u, kTieIntoNext, false},
+      {3, 67, 0, 420 * u, kTieFromPrevious, true},
+  };
+  ASSERT_EQ(shown.size(), expected.size());
+  for (size_t i = 0; i < shown.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(shown[i].measure, expected[i].measure);
+    EXPECT_EQ(shown[i].key, expected[i].key);
+    EXPECT_EQ(shown[i].onset, expected[i].onset);
+    EXPECT_EQ(shown[i].length, expected[i].length);
+    EXPECT_EQ(shown[i].ties, expected[i].ties);
+    EXPECT_EQ(shown[i].tiedFromPrevious, expected[i].tiedFromPrevious);
+  }
+  // Middle C at position 35 on a treble stave, a bass clef moves G2 to 37.
+  EXPECT_EQ(built[0]->Work()[0]->m_staffPos, 35);
+  EXPECT_EQ(built[0]->Work()[0]->m_y, m_font.m_staffSpace * 37 - (m_font.m_staffSpace * 35) / 2);
+}
+
+TEST_F(MeasureBuilder, EveryEventBringsItsOwnAttachment) {
+  // Key 61 comes without an attachment: it is not shown, whatever the note before it carried.
+  m_host->m_list.m_strippedKey = 61;
+  AddNotes({{0, 60, 480 * m_u}, {480 * m_u, 61, 480 * m_u}, {960 * m_u, 62, 480 * m_u}});
+  const std::vector<CStaffMeasure*> built = BuildMeasures(1, 5);
+  std::vector<int> keys;
+  for (const CSymHead* h : built[0]->Work()) keys.push_back(h->m_noteNumber);
+  EXPECT_EQ(keys, (std::vector<int>{60, 62}));
+}
+
+TEST_F(MeasureBuilder, TablatureFretsAndClefsPlaceTheHeads) {
+  CStaffSetting tab;
+  tab.m_byte0 = 3;
+  for (BYTE s = 0; s < 6; ++s) tab.m_group1[s] = s;  // string s on channel s
+  tab.m_group2[2] = 55;
+  AddNotes({{0, 60, 240 * m_u, 2}, {240 * m_u, 50, 240 * m_u, 2}, {480 * m_u, 60, 240 * m_u, 9}});
+  const std::vector<CStaffMeasure*> built = BuildMeasures(1, 5, 7, 0, &tab);
+  ASSERT_EQ(built[0]->Work().size(), 2u) << "a channel of no string is not shown";
+  EXPECT_EQ(built[0]->Work()[0]->m_tabGlyph, 36);
+  EXPECT_EQ(built[0]->Work()[1]->m_tabGlyph, 56);
+  for (CStaffMeasure* m : m_measures) delete m;
+  m_measures.clear();
+
+  CStaffSetting plain;
+  AddNotes({{4 * m_q, 43, 240 * m_u}});
+  POSITION cursor = FirstEvent();
+  CStaffMeasure bass;
+  CPtrList carryOut(10);
+  ASSERT_EQ(bass.Build(m_staff, m_midi, m_block, &cursor, 2, &m_font, nullptr, &carryOut, 7, 5, 0, m_q, &plain, 1, 0),
+            kBuildOk);
+  ASSERT_EQ(bass.Work().size(), 1u);
+  EXPECT_EQ(bass.Work()[0]->m_staffPos, 37);
+}
+
+TEST_F(MeasureBuilder, AccidentalsFollowTheKeyAndWhatTheMeasureHasWritten) {
+  struct Case {
+    const char* what;
+    int keySig;
+    int transposition;
+    std::vector<int> keys;
+    std::vector<int> accidentals;  // 0 none, 1 sharp, 2 flat, 3 natural
+  };
+  const Case cases[] = {
+      {"C major: F# F# F", 7, 0, {66, 66, 65}, {1, 0, 3}},
+      {"G major: F# F F#", 8, 0, {66, 65, 66}, {0, 3, 1}},
+      {"octaves keep their own memory", 7, 0, {66, 78}, {1, 1}},
+      {"F major: B flat, B natural, B flat", 6, 0, {70, 71, 70}, {0, 3, 2}},
+      {"transposed up a tone: F#", 7, 2, {64, 64}, {1, 0}},
+      {"keys beyond the memory take the key's table", 7, 15, {120, 120}, {2, 2}},
+      {"keys below it too", 7, -12, {3, 3}, {2, 2}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (CStaffMeasure* m : m_measures) delete m;
+    m_measures.clear();
+    const POSITION block = m_block;
+    m_block = AddBlock(m_midi, 0, 4 * m_q);
+    std::vector<Note> notes;
+    for (size_t i = 0; i < c.keys.size(); ++i) notes.push_back({int(i) * 240 * m_u, c.keys[i], 240 * m_u});
+    AddNotes(notes);
+    const std::vector<CStaffMeasure*> built = BuildMeasures(1, 5, c.keySig, c.transposition);
+    std::vector<int> shown;
+    for (const CSymHead* h : built[0]->Work()) shown.push_back(h->m_accidental);
+    EXPECT_EQ(shown, c.accidentals);
+    m_block = block;
+  }
+}
+
+}  // namespace
+}  // namespace zep::staff::test
+
+namespace zep::staff::test {
+namespace {
+
+TEST_F(MeasureBuilder, LengthsAreWrittenInNoteValuesAndTiedAtTheBeat) {
+  const int u = m_u;
+  struct Written {
+    int onset, length, glyph;
+    BYTE dotted, flags, ties;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Note> notes;
+    std::vector<Written> heads;  // of the first note and what it was split into
+  };
+  const Case cases[] = {
+      {"gate 400 before a note at the beat: a quarter", {{0, 60, 400 * u}, {480 * u, 62, 480 * u}},
+       {{0, 480 * u, 4, 0, 0, 0}}},
+      {"gate 300 before a note at the half: a dotted 8th", {{0, 60, 300 * u}, {960 * u, 62, 960 * u}},
+       {{0, 360 * u, 4, 1, 1, 0}}},
+      {"across the beat: two tied 16ths", {{360 * u, 60, 240 * u}},
+       {{360 * u, 120 * u, 4, 0, 2, kTieIntoNext}, {480 * u, 120 * u, 4, 0, 2, kTieFromPrevious}}},
+      {"720 alone: one dotted quarter", {{0, 60, 720 * u}}, {{0, 720 * u, 4, 1, 0, 0}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (CStaffMeasure* m : m_measures) delete m;
+    m_measures.clear();
+    const POSITION block = m_block;
+    m_block = AddBlock(m_midi, 0, 4 * m_q);
+    AddNotes(c.notes);
+    const std::vector<CStaffMeasure*> built = BuildMeasures(1, 5);
+    std::vector<const CSymHead*> heads;
+    for (const CSymHead* h : built[0]->Work())
+      if (h->m_noteNumber == 60) heads.push_back(h);
+    ASSERT_EQ(heads.size(), c.heads.size());
+    for (size_t i = 0; i < heads.size(); ++i) {
+      EXPECT_EQ(heads[i]->m_time, c.heads[i].onset) << i;
+      EXPECT_EQ(heads[i]->m_length, c.heads[i].length) << i;
+      EXPECT_EQ(heads[i]->m_glyph, c.heads[i].glyph) << i;
+      EXPECT_EQ(heads[i]->m_dotted, c.heads[i].dotted) << i;
+      EXPECT_EQ(heads[i]->m_flagCount, c.heads[i].flags) << i;
+      EXPECT_EQ(heads[i]->m_tieFlags, c.heads[i].ties) << i;
+      if (i > 0) {
+        EXPECT_EQ(heads[i]->m_tiePartner, heads[i - 1]);
+      }
+    }
+    m_block = block;
+  }
+}
+
+TEST_F(MeasureBuilder, TheBeatRuleSplitsALongNoteAfterAnOffbeatStart) {
+  const int u = m_u;
+  AddNotes({{240 * u, 60, 960 * u}});
+  POSITION cursor = FirstEvent();
+  CPtrList carryOut(10);
+  auto measure = std::make_unique<CStaffMeasure>();
+  CStaffMeasure* m = measure.get();
+  ASSERT_EQ(m->Build(m_staff, m_midi, m_block, &cursor, 1, &m_font, nullptr, &carryOut, 7, 5, 0, m_q, nullptr, 0, 0),
+            kBuildOk);
+  ASSERT_EQ(m->Work().size(), 1u);
+  CSymHead* h = m->Work()[0];
+  h->m_length = 960 * u;
+  ASSERT_EQ(m->SplitNote(h, 0, true, nullptr), kBuildOk);
+  ASSERT_EQ(m->Work().size(), 2u);
+  EXPECT_EQ(m->Work()[0]->m_length, 240 * u);
+  EXPECT_EQ(m->Work()[1]->m_time, 480 * u);
+  EXPECT_EQ(m->Work()[1]->m_length, 720 * u);
+  EXPECT_EQ(m->Work()[1]->m_dotted, 1) << "a dotted quarter";
+  EXPECT_EQ(m->Work()[1]->m_tiePartner, h);
+}
+
+TEST_F(MeasureBuilder, ARestIsSplitAtTheMetricLevelsItCrosses) {
+  const std::vector<CStaffMeasure*> built = BuildMeasures(1, 5);
+  CStaffMeasure* m = built[0];
+  const int u = m_u;
+  std::vector<CSymRest*> rests;
+  auto* rest = new CSymRest;
+  rest->m_time = 120 * u;
+  rest->m_length = 1800 * u;
+  rests.push_back(rest);
+  ASSERT_EQ(m->SplitRest(rest, rests, 0, 0), kBuildOk);
+  struct Piece {
+    int onset, length, glyph;
+  };
+  const std::vector<Piece> expected = {
+      {120 * u, 120 * u, 18}, {240 * u, 240 * u, 17}, {480 * u, 480 * u, 16}, {960 * u, 960 * u, 15}};
+  ASSERT_EQ(rests.size(), expected.size());
+  for (size_t i = 0; i < rests.size(); ++i) {
+    EXPECT_EQ(rests[i]->m_time, expected[i].onset) << i;
+    EXPECT_EQ(rests[i]->m_length, expected[i].length) << i;
+    EXPECT_EQ(rests[i]->m_glyph, expected[i].glyph) << i;
+  }
+  // The whole rest hangs from the second line: 16 spaces below the staff's top reference.
+  EXPECT_EQ(rests[3]->m_y, static_cast<int>(16.5 * m_font.m_staffSpace + 0.5));
+  // A rest that is not a multiple of the grid cannot be written.
+  CSymRest odd;
+  odd.m_time = 0;
+  odd.m_length = 100 * u;
+  std::vector<CSymRest*> alone = {&odd};
+  EXPECT_EQ(m->SplitRest(&odd, alone, 0, 0), kBuildUnwritten);
+  for (CSymRest* r : rests) delete r;
+}
+
+}  // namespace
+}  // namespace zep::staff::test
+
+namespace zep::staff::test {
+namespace {
+
+TEST_F(MeasureBuilder, NotesOnTheTripletGridFormGroupsOfThree) {
+  const int u = m_u;
+  struct Head {
+    int onset, length;
+    bool triplet;
+    BYTE role;
+    int key;  // group key, 0 for none
+  };
+  struct Case {
+    const char* what;
+    std::vector<Note> notes;
+    std::vector<Head> heads;
+    std::vector<int> restOnsets;  // triplet rests added
+  };
+  const Case cases[] = {
+      {"three triplet 8ths",
+       {{0, 60, 150 * u}, {160 * u, 62, 150 * u}, {320 * u, 64, 150 * u}},
+       {{0, 160 * u, true, 0, 1}, {160 * u, 160 * u, true, 1, 1}, {320 * u, 160 * u, true, 2, 1}},
+       {}},
+      {"the first member missing: a rest in its place",
+       {{160 * u, 62, 150 * u}, {320 * u, 64, 150 * u}},
+       {{160 * u, 160 * u, true, 1, 1}, {320 * u, 160 * u, true, 2, 1}},
+       {0}},
+      {"a lone head off the plain grid is snapped onto it (and then tied over the beat)",
+       {{320 * u, 64, 150 * u}},
+       {{360 * u, 120 * u, false, 0, 0}, {480 * u, 120 * u, false, 0, 0}},
+       {}},
+      {"a first member whose written end meets a note is refused",
+       {{0, 60, 150 * u}, {160 * u, 62, 150 * u}, {240 * u, 64, 240 * u}},
+       {{0, 0, false, 0, 0}, {120 * u, 0, false, 0, 0}, {240 * u, 0, false, 0, 0}},
+       {}},
+      {"a long third member is split at the slot",
+       {{0, 60, 150 * u}, {160 * u, 62, 150 * u}, {320 * u, 64, 300 * u}},
+       {{0, 160 * u, true, 0, 1}, {160 * u, 160 * u, true, 1, 1}, {320 * u, 160 * u, true, 2, 1}, {480 * u, 0, false, 0, 0}},
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (CStaffMeasure* m : m_measures) delete m;
+    m_measures.clear();
+    const POSITION block = m_block;
+    m_block = AddBlock(m_midi, 0, 4 * m_q);
+    AddNotes(c.notes);
+    const std::vector<CStaffMeasure*> built = BuildMeasures(1, 5);
+    const std::vector<CSymHead*>& work = built[0]->Work();
+    ASSERT_EQ(work.size(), c.heads.size());
+    for (size_t i = 0; i < work.size(); ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(work[i]->m_time, c.heads[i].onset);
+      if (c.heads[i].length) {
+        EXPECT_EQ(work[i]->m_length, c.heads[i].length);
+      }
+      EXPECT_EQ(work[i]->m_tupletKey, c.heads[i].key);
+      if (c.heads[i].triplet) {
+        EXPECT_EQ(work[i]->m_tupletRole, c.heads[i].role);
+        EXPECT_EQ(work[i]->m_flagCount, 1) << "a triplet 8th";
+      }
+    }
+    std::vector<int> rests;
+    for (const CSymRest* r : built[0]->TripletRests()) {
+      rests.push_back(r->m_time);
+      EXPECT_EQ(r->m_glyph, 17);
+      EXPECT_EQ(r->m_tupletKey, 1);
+    }
+    EXPECT_EQ(rests, c.restOnsets);
+    m_block = block;
+  }
+}
+
+}  // namespace
+}  // namespace zep::staff::test
