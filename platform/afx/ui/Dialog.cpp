@@ -154,8 +154,9 @@ BOOL CDialog::CreateFromTemplate(CWnd* parent, BOOL modal, const AfxDialogTempla
     for (HWND c : Children(h))
       if (WndRecord* cr = Find(c); cr && (cr->style & WS_TABSTOP) && !(cr->style & WS_DISABLED)) { ::SetFocus(c); break; }
   }
-  // A dialog that placed itself while it initialised stays where it put itself.
-  if (!child && (modal || (t->style & DS_CENTER)) && initialised == made) CenterWindow(parent);
+  // A dialog that moved itself while it initialised stays where it put itself (one that only
+  // sized itself is still centred).
+  if (!child && (modal || (t->style & DS_CENTER)) && initialised.TopLeft() == made.TopLeft()) CenterWindow(parent);
   if (t->style & WS_VISIBLE) ShowWindow(SW_SHOW);
   return TRUE;
 }
