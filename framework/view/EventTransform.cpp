@@ -380,7 +380,9 @@ namespace {
 FORMATETC StorageFormat(CLIPFORMAT format) { return FORMATETC{format, nullptr, DVASPECT_CONTENT, -1, TYMED_ISTORAGE}; }
 }  // namespace
 
-CClipFormat::CClipFormat() : m_format(static_cast<CLIPFORMAT>(::RegisterClipboardFormat("Brevano Clip Format"))) {}
+CClipFormat::CClipFormat() : CClipFormat("Brevano Clip Format") {}
+
+CClipFormat::CClipFormat(LPCTSTR formatName) : m_format(static_cast<CLIPFORMAT>(::RegisterClipboardFormat(formatName))) {}
 
 CClipFormat::~CClipFormat() {
   if (m_storage) m_storage->Release();

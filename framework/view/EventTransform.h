@@ -64,6 +64,8 @@ class CCondTrackTransform : public CEventTransform {
 class CClipFormat {
  public:
   CClipFormat();
+  // A holder of another storage format (the arranger's "StyleWeaver").
+  explicit CClipFormat(LPCTSTR formatName);
   ~CClipFormat();
   CClipFormat(const CClipFormat&) = delete;
   CClipFormat& operator=(const CClipFormat&) = delete;

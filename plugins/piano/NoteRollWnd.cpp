@@ -584,6 +584,34 @@ void CNoteRollWnd::OnContextMenu(CWnd*, CPoint point) {
   if (auto* frame = dynamic_cast<CPianoPropPage*>(GetParentFrame())) frame->ShowNoteMenu(this, point);
 }
 
+void CNoteRollWnd::ExtendRangeToCaret() {
+  auto repaint = [this] {
+    if (!GetSafeHwnd() || m_range.left == -1) return;
+    CRect r = VisibleRange();
+    r.InflateRect(0, 0, 1, 1);
+    InvalidateRect(&r, FALSE);
+  };
+  repaint();
+  const int h = std::max(1, GetRowHeight());
+  const int x = TimeToX(SnapToGrid(m_caretTime));
+  const int e = h * (128 - m_caretPitch) - 1;  // the bottom of the caret's row
+  if (m_range.left == -1) {
+    m_range.SetRect(x, h * (127 - m_caretPitch) + 1, x, e);
+    m_rangeAnchorPitch = m_caretPitch;
+  }
+  if (m_range.left < x) m_range.right = x;
+  else m_range.left = x;
+  if (m_rangeAnchorPitch < m_caretPitch) {
+    m_range.top = e - h + 1;
+  } else if (m_rangeAnchorPitch == m_caretPitch) {
+    m_range.top = h * (127 - m_rangeAnchorPitch) + 1;
+    m_range.bottom = e;
+  } else {
+    m_range.bottom = e;
+  }
+  repaint();
+}
+
 // ---------------------------------------------------------------- audition
 
 int CNoteRollWnd::PlayChannel(DWORD trackChannel) {

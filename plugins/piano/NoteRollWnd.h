@@ -147,6 +147,9 @@ class CNoteRollWnd : public CEditorPane {
   // A time inside the current block (not before its start); 2005 said otherwise.
   BOOL IsInBlockArea(int time, BOOL tell);
   void SetZoom(WORD ticksPerPixel) override;
+  // The range selection grown to the cursor's snapped time and its row, from the pitch it began
+  // on (Shift with the cursor keys).
+  virtual void ExtendRangeToCaret();
   int m_caretTime = 0, m_caretPitch = 60;
 
   // ---- audition through the host, on the current track's port and channel
@@ -218,6 +221,7 @@ class CNoteRollWnd : public CEditorPane {
   int m_dragStart = 0, m_dragPitch = 0, m_dragOffset = 0;
   bool m_dragFromHere = false;
   bool m_caretShown = false;
+  int m_rangeAnchorPitch = 60;
   std::vector<tagMPEVENT> m_audition;
   UINT_PTR m_auditionTimer = 0;
   friend class CPianoArrowTool;

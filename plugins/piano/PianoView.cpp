@@ -438,6 +438,15 @@ void CPianoView::RunCommand(UINT id) {
     CursorEdit(id);
     return;
   }
+  if (id >= ID_RANGE_UP && id <= ID_RANGE_RIGHT) {
+    // The range follows the cursor and selects the notes inside it.
+    if (!Notes()) return;
+    Notes()->ExtendRangeToCaret();
+    if (!MoveCursor(id - (ID_RANGE_UP - ID_CURSOR_UP))) return;
+    Notes()->ExtendRangeToCaret();
+    Notes()->OnRangeSelected();
+    return;
+  }
   if (id >= ID_INSERT_NOTE && id <= ID_INSERT_SAME_MOVE) {
     InsertAtCursor(id);
     return;

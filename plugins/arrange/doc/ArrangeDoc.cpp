@@ -467,17 +467,7 @@ STDMETHODIMP CArrangeDoc::PersistPart::IsDirty() { return m_doc->IsModified() ? 
 HRESULT CArrangeDoc::SerializeStream(IStream* stream, UINT mode) {
   AFX_MANAGE_STATE(m_pModuleState);
   if (!stream) return E_POINTER;
-  CStreamFile file(stream);
-  CArchive ar(&file, mode, 4096);
-  try {
-    Serialize(ar);
-    ar.Close();
-  } catch (CException* e) {
-    e->Delete();
-    ar.Abort();
-    return E_FAIL;
-  }
-  return S_OK;
+  return ArchiveStream(stream, mode, [this](CArchive& ar) { Serialize(ar); }) ? S_OK : E_FAIL;
 }
 
 STDMETHODIMP CArrangeDoc::PersistPart::Load(IStream* stream) { return m_doc->SerializeStream(stream, CArchive::load); }

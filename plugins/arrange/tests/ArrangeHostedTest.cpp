@@ -1,10 +1,13 @@
 // The arranger's document in the program's host on csvmidi-made songs: registration as a
 // window plug-in of the View menu, the connection, the style blocks and their marker events,
 // the state kept in the song, and damaged state streams.
+#include <cstdio>
 #include <cstring>
+#include <sstream>
 
 #include "main/files/FileManager.h"
 #include "main/host/HostEventList.h"
+#include "plugins/arrange/doc/StyleTransform.h"
 #include "main/song/Track.h"
 #include "plugins/arrange/tests/ArrangeFixture.h"
 
@@ -470,6 +473,189 @@ TEST_F(Playback, AMutedPartAndAPartWithoutATrackPlayNothing) {
   Slice(doc, 0, 0, MPOCCASION_START | MPOCCASION_PLAYBACK);
   Slice(doc, 0, 3840, MPOCCASION_PLAYBACK);
   EXPECT_EQ(Notes(10).size(), 4u);
+}
+
+// An expansion writes a track per part into the song, saved as MIDI and read by midicsv: the
+// bass on the chords, and two blocks of one style share the part's one new track.
+TEST_F(Playback, ExpansionWritesATrackPerPartThatMidicsvReads) {
+  ASSERT_TRUE(zep::testing::HaveCommand("midicsv")) << "midicsv (package midicsv) is missing";
+  CArrangeDoc* doc = Connect();
+  ASSERT_NE(doc, nullptr);
+  CEditor* ed = doc->GetEditor();
+  arrange::CStyleFile style;
+  ASSERT_TRUE(style.Read(WriteFile("bass.sty", arrange::WriteStyleFile(ArpeggioStyle())).c_str(), 960));
+  CStyleBlk* a = Place(doc, style, 0, 2 * 3840);
+  CStyleBlk* b = Place(doc, style, 2 * 3840, 4 * 3840);
+  Settle();
+  doc->RebuildChordTable();
+  const size_t before = Tracks().size();
+  arrange::StyleRun run;
+  ASSERT_TRUE(ed->OpenEdit("Expand to MIDI Track"));
+  a->Expand(ed, &run);
+  b->Expand(ed, &run);
+  ed->CloseEdit(0);
+  ASSERT_EQ(Tracks().size(), before + 1);  // the bass part's one track
+  const std::string mid = (m_dir / "expanded.mid").string();
+  SongFileState state;
+  ASSERT_TRUE(SaveAsType(*m_song, mid.c_str(), FILETYPE_SMF1, state));
+  FILE* p = popen(("midicsv '" + mid + "'").c_str(), "r");
+  ASSERT_NE(p, nullptr);
+  std::string csv;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) csv.append(buf, n);
+  pclose(p);
+  // The last track is the bass: its name, its channel 10, and the downbeats C F G C.
+  int lastTrack = 0;
+  for (size_t at = 0; (at = csv.find("Start_track", at)) != std::string::npos; ++at) ++lastTrack;
+  std::istringstream lines(csv);
+  std::string line;
+  std::vector<int> downbeats;
+  bool named = false;
+  int division = 0;
+  while (std::getline(lines, line)) {
+    int track = 0, tick = 0;
+    char kind[64] = {};
+    if (std::sscanf(line.c_str(), "%d, %d, %63[^,]", &track, &tick, kind) < 3) continue;
+    if (std::string(kind) == "Header") std::sscanf(line.c_str(), "%*d, %*d, Header, %*d, %*d, %d", &division);
+    if (track != lastTrack) continue;
+    if (std::string(kind) == "Title_t" && line.find("Bass") != std::string::npos) named = true;
+    int channel = 0, key = 0, velocity = 0;
+    if (std::string(kind) == "Note_on_c" && std::sscanf(line.c_str(), "%*d, %*d, Note_on_c, %d, %d, %d", &channel, &key, &velocity) == 3 &&
+        velocity > 0) {
+      EXPECT_EQ(channel, 10);
+      if (division && tick % (4 * division) == 0) downbeats.push_back(key);
+    }
+  }
+  EXPECT_TRUE(named);
+  EXPECT_EQ(downbeats, (std::vector<int>{48, 53, 55, 48}));
+}
+
+// ---- Style blocks through the "StyleWeaver" transfer ----
+
+// The bytes of the transfer's stream.
+std::vector<BYTE> StreamBytes(IStorage* storage) {
+  IStream* s = nullptr;
+  std::vector<BYTE> out;
+  if (FAILED(storage->OpenStream(u"Style", nullptr, STGM_SHARE_EXCLUSIVE | STGM_READ, 0, &s))) return out;
+  BYTE buf[4096];
+  ULONG n = 0;
+  while (SUCCEEDED(s->Read(buf, sizeof buf, &n)) && n) out.insert(out.end(), buf, buf + n);
+  s->Release();
+  return out;
+}
+
+// A transfer of the one block, written into a new storage.
+IStorage* Written(CStyleTransform& t, CStyleBlk* blk, DWORD origin = 0) {
+  t.m_selected = {blk};
+  t.m_origin = origin;
+  IStorage* storage = CreateMemoryStorage();
+  EXPECT_TRUE(t.WriteToStorage(storage));
+  return storage;
+}
+
+IStorage* StorageWith(const std::vector<BYTE>& bytes) {
+  IStorage* storage = CreateMemoryStorage();
+  IStream* s = nullptr;
+  storage->CreateStream(u"Style", STGM_CREATE | STGM_SHARE_EXCLUSIVE | STGM_READWRITE, 0, 0, &s);
+  ULONG written = 0;
+  if (!bytes.empty()) s->Write(bytes.data(), static_cast<ULONG>(bytes.size()), &written);
+  s->Release();
+  return storage;
+}
+
+TEST_F(Hosted, TransferredBlocksPasteFromTheirOriginAndNeverBeforeTheSongsStart) {
+  CArrangeDoc* doc = Connect();
+  ASSERT_NE(doc, nullptr);
+  CEditor* ed = doc->GetEditor();
+  CStyleBlk* blk = Place(doc, Style(), 3840, 7680);
+  Apply();
+  struct Case {
+    DWORD origin, at, top;
+  } cases[] = {{3840, 0, 0}, {7680, 0, 0}, {3840, 960, 960}, {0, 3840, 7680}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.origin);
+    CStyleTransform out;
+    IStorage* storage = Written(out, blk, c.origin);
+    const std::vector<BYTE> bytes = StreamBytes(storage);
+    ASSERT_GE(bytes.size(), 12u);
+    EXPECT_EQ(std::vector<BYTE>(bytes.begin(), bytes.begin() + 12),
+              (std::vector<BYTE>{0, 0, 0, 0, BYTE(c.origin), BYTE(c.origin >> 8), 0, 0, 1, 0, 0, 0}));
+    CStyleTransform in;
+    ASSERT_TRUE(in.ReadPreview(storage));
+    if (c.origin <= 3840) {
+      EXPECT_EQ(in.m_preview, (std::vector<std::pair<DWORD, DWORD>>{{3840 - c.origin, 3840}}));
+    }
+    const int before = ed->GetCountStyle();
+    ASSERT_TRUE(in.Paste(storage, CStyleTransform::kPaste, doc, c.at));
+    Apply();
+    storage->Release();
+    ASSERT_EQ(ed->GetCountStyle(), before + 1);
+    bool found = false;
+    for (POSITION p = ed->GetHeadStylePos(); p;) {
+      CStyleBlk* b = nullptr;
+      ed->GetNextStyle(p, &b);
+      if (b != blk && b->GetTimeTop() == c.top && b->GetTimeEnd() == c.top + 3840) found = true;
+    }
+    EXPECT_TRUE(found);
+    std::string undo;
+    m_song->GetUndoName(&undo);
+    EXPECT_EQ(undo, "Paste");
+    ASSERT_TRUE(doc->Undo(FALSE));
+    Apply();
+  }
+}
+
+TEST_F(Hosted, AMoveRemovesTheBlocksAndPastesTheCopiesInOneUndoStep) {
+  CArrangeDoc* doc = Connect();
+  CEditor* ed = doc->GetEditor();
+  CStyleBlk* blk = Place(doc, Style(), 0, 3840);
+  Apply();
+  CStyleTransform t;
+  IStorage* storage = Written(t, blk);
+  ASSERT_TRUE(t.Paste(storage, CStyleTransform::kMove, doc, 7680));
+  storage->Release();
+  Apply();
+  EXPECT_FALSE(blk->m_visible);
+  ASSERT_EQ(ed->GetCountStyle(), 1);
+  std::string undo;
+  m_song->GetUndoName(&undo);
+  EXPECT_EQ(undo, "Move StyleBlock");
+  ASSERT_TRUE(doc->Undo(FALSE));
+  Apply();
+  EXPECT_TRUE(blk->m_visible);
+  EXPECT_EQ(ed->GetCountStyle(), 1);
+}
+
+TEST_F(Hosted, NoSelectionOffersNothingAndADamagedTransferPastesNothing) {
+  CArrangeDoc* doc = Connect();
+  CEditor* ed = doc->GetEditor();
+  CStyleTransform none;
+  EXPECT_EQ(none.CreateDataSource(), nullptr);
+  IStorage* empty = CreateMemoryStorage();
+  EXPECT_FALSE(none.WriteToStorage(empty));
+  EXPECT_FALSE(none.ReadTag(empty));  // no stream
+  empty->Release();
+  CStyleBlk* blk = Place(doc, Style(), 0, 3840);
+  Apply();
+  CStyleTransform t;
+  IStorage* storage = Written(t, blk);
+  std::vector<BYTE> bytes = StreamBytes(storage);
+  storage->Release();
+  const int before = ed->GetCountStyle();
+  for (size_t cut = 8; cut < bytes.size(); cut += std::max<size_t>(1, bytes.size() / 41)) {
+    IStorage* cutStorage = StorageWith(std::vector<BYTE>(bytes.begin(), bytes.begin() + static_cast<long>(cut)));
+    CStyleTransform in;
+    EXPECT_FALSE(in.Paste(cutStorage, CStyleTransform::kPaste, doc, 0)) << cut;
+    cutStorage->Release();
+  }
+  bytes[11] = 0x40;  // a count of a billion blocks
+  IStorage* big = StorageWith(bytes);
+  CStyleTransform in;
+  EXPECT_FALSE(in.Paste(big, CStyleTransform::kPaste, doc, 0));
+  big->Release();
+  Apply();
+  EXPECT_EQ(ed->GetCountStyle(), before);
 }
 
 }  // namespace

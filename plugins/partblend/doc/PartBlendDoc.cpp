@@ -1205,8 +1205,10 @@ HRESULT CPartBlendDoc::FollowPlayedEvents(IMPEventListLocal* list) {
   const INTLIST ports{1, &portValue};
   if (FAILED(list->SetFilter(&ports, nullptr))) return E_FAIL;
   WORD marked = 0;
-  // Knob definitions change only on the window thread; one copy serves the chunk.
-  const MIXPARAMSET set = CopyCurrentSet();
+  // One hold of the document lock serves the whole chunk: the window thread waits at most
+  // that long, and the playback thread does not lock once per event.
+  CLockGuard lock(this);
+  const MIXKNOBDEF* knobs = m_sets.Current().knobs;
   POSITION current = nullptr, next = nullptr;
   tagMPEVENT e{};
   HRESULT hr = list->GetFirst(&current, &e, &next, kPlayedKinds);
@@ -1214,7 +1216,7 @@ HRESULT CPartBlendDoc::FollowPlayedEvents(IMPEventListLocal* list) {
     const int c = static_cast<int>(e.channel & 0xFF);
     const BYTE* b = e.bytes;
     auto apply = [&](int number, int value) {
-      ApplyParameter(MixWord(c, number, value));
+      m_state.ApplyParameter(MixWord(c, number, value));
       if (c < 16) marked |= static_cast<WORD>(1u << c);
     };
     if (e.port != port) {
@@ -1225,15 +1227,15 @@ HRESULT CPartBlendDoc::FollowPlayedEvents(IMPEventListLocal* list) {
       apply(MIXPRM_PROGRAM, b[2]);
     } else if (e.kind == MPEVENT_NRPN || e.kind == MPEVENT_RPN) {
       for (int k = 0; k < 5; ++k)
-        if ((set.knobs[k].kind == 1 || set.knobs[k].kind == 2) && set.knobs[k].first == b[0] &&
-            set.knobs[k].second == b[1]) {
+        if ((knobs[k].kind == 1 || knobs[k].kind == 2) && knobs[k].first == b[0] &&
+            knobs[k].second == b[1]) {
           apply(MIXPRM_KNOB1 + k, b[2]);
           break;
         }
     } else if (e.kind == MPEVENT_NOTE) {
       if (b[1] == 0) {
         apply(MIXPRM_NOTE_LEVEL, 0);
-      } else if (GetStrip(c).audible) {
+      } else if (const MIXSTRIP* strip = m_state.Strip(m_state.CurrentSlot(), c); strip && strip->audible) {
         apply(MIXPRM_NOTE_LEVEL, b[1]);
       } else {
         list->Delete(current);
@@ -1244,7 +1246,7 @@ HRESULT CPartBlendDoc::FollowPlayedEvents(IMPEventListLocal* list) {
       for (const auto& [controller, number] : kControllers)
         if (b[0] == controller) apply(number, b[1]);
       for (int k = 0; k < 5; ++k)
-        if (set.knobs[k].kind == 0 && set.knobs[k].first == b[0]) apply(MIXPRM_KNOB1 + k, b[1]);
+        if (knobs[k].kind == 0 && knobs[k].first == b[0]) apply(MIXPRM_KNOB1 + k, b[1]);
     } else if (e.kind == MPEVENT_PROGRAM) {
       apply(MIXPRM_PROGRAM, b[0]);
     } else if (e.kind == MPEVENT_SYSEX) {
@@ -1255,7 +1257,7 @@ HRESULT CPartBlendDoc::FollowPlayedEvents(IMPEventListLocal* list) {
       if (what == 3 && m_options.rcvZvSysOn == 1) number = MIXPRM_ZV_SYSTEM_ON;
       if (what == 4 && m_options.rcvGmSysOn == 1) number = MIXPRM_GM_SYSTEM_ON;
       if (number >= 0) {
-        ApplyParameter(MixWord(kMixPortChannel, number, value));
+        m_state.ApplyParameter(MixWord(kMixPortChannel, number, value));
         marked = 0xFFFF;
       }
     }
@@ -1268,7 +1270,6 @@ HRESULT CPartBlendDoc::FollowPlayedEvents(IMPEventListLocal* list) {
   }
   if (FAILED(hr)) return E_FAIL;
   if (marked) {
-    CLockGuard lock(this);
     PostToView(0, kMsgRefresh, marked);
     PostToView(1, kMsgRefresh, 0);
   }

@@ -19,7 +19,7 @@ inline constexpr UINT kStrInsertIncomplete = 32878;
 // The window's resources and commands.
 inline constexpr UINT kMenuBarTemplate = 6002, kMenu = 8031, kAboutDialog = 145, kSettingDialog = 5130,
                       kInsertDialog = 27200;
-inline constexpr UINT kCmdInsert = 32821, kCmdSetting = 32822, kCmdGet = 32824, kCmdTransmit = 32825,
+inline constexpr UINT kCmdInsert = 32821, kCmdSetting = 32822, kCmdShortcutKey = 32823, kCmdGet = 32824, kCmdTransmit = 32825,
                       kCmdAutomationRead = 32826, kCmdAutomationWrite = 32827, kCmdManual = 32828,
                       kCmdIndex = 32829, kCmdAbout = 32830, kCmdMaster = 32818, kCmdPortUp = 32819,
                       kCmdPortDown = 32820;

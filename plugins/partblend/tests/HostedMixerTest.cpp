@@ -252,6 +252,45 @@ TEST_F(Mixer, EachParameterWordSendsItsMessageBeforeTheStateChanges) {
   EXPECT_EQ(m_site->m_log[0].flags, 3u);
 }
 
+TEST_F(Mixer, TransmitParametersSendsEveryStripInOrderWithThePauseBeforeEachMessage) {
+  IPartBlendDoc* mixer = Connect();
+  ASSERT_NE(mixer, nullptr);
+  ASSERT_EQ(mixer->CheckConnection(), S_OK);
+  MIXSETTINGS settings{};
+  mixer->GetSettings(&settings);
+  settings.transmitInterval = 2;
+  mixer->SetSettings(&settings);
+  m_site->m_log.clear();
+  const int64_t start = LoggingSite::Now();
+  ASSERT_EQ(mixer->TransmitParameters(), S_OK);
+  const auto& log = m_site->m_log;
+  ASSERT_EQ(log.size(), 160u);
+  for (int c = 0; c < 16; ++c) {
+    SCOPED_TRACE(c);
+    MIXSTRIP s{};
+    mixer->GetChannelStrip(c, &s);
+    const Request* r = &log[static_cast<size_t>(c) * 10];
+    // Five knobs of the built-in set, then pan, volume, bank MSB, bank LSB and program.
+    const BYTE controllers[9] = {91, 93, 94, 74, 71, 10, 7, 0, 32};
+    const BYTE values[10] = {s.knob[0], s.knob[1], s.knob[2], s.knob[3], s.knob[4], s.pan, s.volume,
+                             s.bankMsb, s.bankLsb, s.program};
+    for (int i = 0; i < 10; ++i) {
+      EXPECT_EQ(r[i].channel, static_cast<DWORD>(c));
+      EXPECT_EQ(r[i].kind, i < 9 ? MPEVENT_CONTROL : MPEVENT_PROGRAM) << i;
+      EXPECT_EQ(r[i].d1, i < 9 ? controllers[i] : values[9]) << i;
+      if (i < 9) {
+        EXPECT_EQ(r[i].d2, values[i]) << i;
+      }
+    }
+  }
+  int64_t previous = start;
+  for (const Request& r : log) {
+    EXPECT_GE(r.at - previous, 2000) << "a pause of the interval before every message";
+    previous = r.at;
+  }
+  EXPECT_EQ(log.front().flags, 1u);
+}
+
 TEST_F(Mixer, MuteAndSoloGoIntoTheTracksInOneEditEach) {
   IPartBlendDoc* mixer = Connect();
   ASSERT_NE(mixer, nullptr);
@@ -460,6 +499,19 @@ TEST_F(Mixer, TheWindowShowsTheSongsValuesAndItsFadersKnobsAndButtonsChangeThem)
   mixer->GetMaster(&m);
   EXPECT_EQ(m.masterVolume, 90);
 
+  // A track muted elsewhere (the track window, say): the song's edit notification makes the
+  // window read mute and solo back from the tracks.
+  SetTrack(3, m_ports[0], 1, 0);
+  m_window.DispatchPosted();
+  Settle();
+  mixer->GetChannelStrip(1, &s);
+  EXPECT_EQ(s.mute, 0);
+  SetTrack(3, m_ports[0], 1, 2);
+  m_window.DispatchPosted();
+  Settle();
+  mixer->GetChannelStrip(1, &s);
+  EXPECT_EQ(s.mute, 1) << "read back after the track's edit";
+
   // The port selector: Page Down and Page Up step through the song's ports and stop at the ends.
   const HWND page = ::GetParent(::GetParent(channels));
   int index = -1;
@@ -486,6 +538,16 @@ TEST_F(Mixer, TheWindowShowsTheSongsValuesAndItsFadersKnobsAndButtonsChangeThem)
   EXPECT_TRUE(image.SavePng(shots + "/partblend-window.png"));
   Song().ClosePlugin(open);
   Settle();
+  // The shortcut keys go into the data folder when the window closes, and come back from there.
+  EXPECT_TRUE(std::filesystem::exists(m_data / "PartBlendKey2.stg"));
+  const auto written = std::filesystem::last_write_time(m_data / "PartBlendKey2.stg");
+  const POSITION again = Song().OpenPlugin(m_registry->GetAt(entry)->m_info.listIndex, TRUE);
+  ASSERT_NE(again, nullptr);
+  Settle();
+  Song().ClosePlugin(again);
+  Settle();
+  EXPECT_GE(std::filesystem::last_write_time(m_data / "PartBlendKey2.stg"), written);
+  EXPECT_FALSE(std::filesystem::exists(m_data / "PartBlendKey2.stg.new"));
   dlclose(module);
 }
 

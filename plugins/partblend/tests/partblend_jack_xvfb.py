@@ -179,6 +179,26 @@ def main():
             failures.append(f"ZepMain ended with {code}")
         elif not os.path.exists(settings) or "OutPort=zepdump:input" not in open(settings).read():
             failures.append("the mixer's settings file does not name the port it showed")
+        # In Japanese: the window and its set menu, for the screenshots.
+        program = subprocess.Popen([zepmain, song], env=dict(env, ZEP_UI_LANG="ja", ZEP_ACP="932"),
+                                   stderr=subprocess.PIPE, text=True)
+        frame = z.wait_window("song.mid")
+        if not frame:
+            return failures + ["no frame titled by the file in Japanese"]
+        time.sleep(1.5)
+        window = drum.open_drum_from_view_menu(frame)
+        if not window:
+            return failures + ["View > MIDI Mixer opened no mixer window in Japanese"]
+        z.xdotool("windowmove", "--sync", window, "0", "0")
+        z.xdotool("windowsize", "--sync", window, "1000", "600")
+        time.sleep(1.5)
+        p.window_shot(window, os.path.join(shots, "partblend_mixer_ja.png"))
+        x0, y0, width, _ = p.geometry(window)
+        z.xdotool("mousemove", "--sync", str(x0 + width - 50), str(y0 + top + 10))
+        z.xdotool("click", "1")
+        time.sleep(1.0)
+        z.screen_with_popups(os.path.join(shots, "partblend_set_menu_ja.png"))
+        z.xdotool("key", "Escape")
     finally:
         if program is not None:
             if program.poll() is not None:

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "framework/doc/PlugApp.h"
+#include "framework/ui/KeyAssignDlg.h"
 #include "platform/afx/ui/App.h"
 #include "platform/afx/ui/ShellOpen.h"
 #include "plugins/partblend/doc/PartBlendIds.h"
@@ -28,6 +29,7 @@ BEGIN_MESSAGE_MAP(CPartBlendPropPage, CPlugSysPropPage)
   ON_COMMAND(kCmdManual, &CPartBlendPropPage::OnManual)
   ON_COMMAND(kCmdIndex, &CPartBlendPropPage::OnManual)
   ON_COMMAND(kCmdAbout, &CPartBlendPropPage::OnAbout)
+  ON_COMMAND(kCmdShortcutKey, &CPartBlendPropPage::OnShortcutKey)
   ON_UPDATE_COMMAND_UI(kCmdInsert, &CPartBlendPropPage::OnUpdateByBit)
   ON_UPDATE_COMMAND_UI(kCmdGet, &CPartBlendPropPage::OnUpdateByBit)
   ON_UPDATE_COMMAND_UI(kCmdTransmit, &CPartBlendPropPage::OnUpdateByBit)
@@ -126,7 +128,12 @@ int CPartBlendPropPage::OnCreate(LPCREATESTRUCT cs) {
     return -1;
   static const UINT panes[] = {ID_SEPARATOR};
   if (!m_statusBar.Create(this) || !m_statusBar.SetIndicators(panes, 1)) return -1;
-  m_hAccelTable = LoadAccelerators(AfxGetResourceHandle(), MAKEINTRESOURCE(kKeys));
+  // The saved keys, else the defaults.
+  if (!LoadKeyTableFile(m_keys, KeyFilePath()) || m_keys.m_groups.IsEmpty()) {
+    m_keys.m_groups.RemoveAll();
+    SetDefaultKeys(nullptr);
+  }
+  m_keys.BuildAcceleratorTable();
   g_shown.push_back(this);
   return 0;
 }
@@ -142,6 +149,8 @@ BOOL CPartBlendPropPage::OnDeactivate() {
 
 void CPartBlendPropPage::OnDestroy() {
   std::erase(g_shown, this);
+  // Written beside the file and moved over it only when complete.
+  SaveKeyTableFile(m_keys, KeyFilePath());
   CRect r;
   GetWindowRect(&r);
   if (CWinApp* app = AfxGetApp()) {
@@ -218,6 +227,44 @@ void CPartBlendPropPage::OnManual() {
     if (!text.LoadString(kStrManualMissing)) text = "The manual could not be opened.";
     AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
   }
+}
+
+CString CPartBlendPropPage::KeyFilePath() const {
+  WCHAR* path = nullptr;
+  CString file;
+  if (m_document && SUCCEEDED(m_document->GetModuleFilePath(TaskWide("PartBlendKey2.stg"), &path, 1)) && path) {
+    file = CString(path);
+    CoTaskMemFree(path);
+  }
+  return file;
+}
+
+void CPartBlendPropPage::SetDefaultKeys(CKeyCommandGroupList* list) {
+  static const UINT kCommands[] = {kCmdInsert, kCmdSetting, kCmdShortcutKey, kCmdGet, kCmdTransmit,
+                                   kCmdAutomationRead, kCmdAutomationWrite, kCmdManual, kCmdIndex, kCmdAbout,
+                                   kCmdPortDown, kCmdPortUp, kCmdMaster};
+  for (UINT id : kCommands) m_keys.AddCommand(id, list);
+  m_keys.ApplyAcceleratorResource(kKeys, list);
+}
+
+// The menu bar's keys, the focus chain, then the window's shortcut keys; the host's last.
+HRESULT CPartBlendPropPage::OnTranslateAccelerator(MSG* msg) {
+  if (!msg) return E_POINTER;
+  if (msg->message < WM_KEYFIRST || msg->message > WM_KEYLAST || !GetSafeHwnd()) return S_FALSE;
+  if (PreTranslateMessage(msg)) return S_OK;
+  CWnd* focus = CWnd::GetFocus();
+  if (focus && ::IsChild(m_hWnd, focus->m_hWnd))
+    for (CWnd* w = focus; w && w != this; w = w->GetParent())
+      if (w->PreTranslateMessage(msg)) return S_OK;
+  if (!CWnd::GetCapture() && m_keys.m_hAccel && ::TranslateAccelerator(m_hWnd, m_keys.m_hAccel, msg)) return S_OK;
+  return m_pPageSite ? m_pPageSite->TranslateAccelerator(msg) : S_FALSE;
+}
+
+void CPartBlendPropPage::OnShortcutKey() {
+  CKeyAssignDlg dialog(this);
+  m_keys.CopyGroupsTo(&dialog.m_workGroups);
+  SetDefaultKeys(&dialog.m_defaultGroups);
+  if (dialog.DoModal() == IDOK) m_keys.SetGroups(&dialog.m_workGroups);
 }
 
 void CPartBlendPropPage::OnChangePort(UINT id) { m_ports.Step(id == kCmdPortUp ? -1 : 1); }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "framework/section/PlugSysPropPage.h"
+#include "framework/ui/KeyAssign.h"
 #include "framework/ui/MenuBar.h"
 #include "platform/afx/ui/Bars.h"
 #include "platform/afx/ui/StatusBar.h"
@@ -33,6 +34,9 @@ class CPartBlendPropPage : public CPlugSysPropPage {
   BOOL CreatePage(HWND parent, const RECT* rect) override;
   BOOL OnDeactivate() override;
   BOOL OnHelp() override;
+  HRESULT OnTranslateAccelerator(MSG* msg) override;
+  // The window's commands with their default keys, into the list (the table's own without).
+  void SetDefaultKeys(CKeyCommandGroupList* list);
 
   IPartBlendDoc* Document() const { return m_document; }
   CMixPaneHost m_panes;
@@ -50,6 +54,7 @@ class CPartBlendPropPage : public CPlugSysPropPage {
   afx_msg void OnAutomation(UINT id);
   afx_msg void OnManual();
   afx_msg void OnAbout();
+  afx_msg void OnShortcutKey();
   afx_msg void OnUpdateByBit(CCmdUI* cmd);
   afx_msg void OnChangePort(UINT id);
   afx_msg void OnMoveToMaster();
@@ -58,6 +63,9 @@ class CPartBlendPropPage : public CPlugSysPropPage {
 
  private:
   int Available(int bits) const;
+  // "PartBlendKey2.stg" in the mixer's data folder.
+  CString KeyFilePath() const;
+  CKeyAssign m_keys;
   CReBar m_reBar;
   CMenuDlgBar m_menuBar;
   CStatusBar m_statusBar;

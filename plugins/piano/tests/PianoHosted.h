@@ -19,7 +19,8 @@ class PianoHosted : public fwtest::HostedEditor {
     HostedEditor::SetUp();
     if (HasFatalFailure()) return;
     ASSERT_EQ(std::system((fwtest::BinDir() + "/zepregsvr -s " + PianoPath()).c_str()), 0);
-    // The window needs a palette.
+    // The window needs a palette: the module's alone.
+    com::DeleteKeyTree(HKEY_LOCAL_MACHINE, kNotePaletteKey);
     ASSERT_EQ(std::system((fwtest::BinDir() + "/zepregsvr -s " + fwtest::BinDir() + "/notepalette.so").c_str()), 0);
     // The registry was read before the piano was registered.
     SetPluginRegistry(nullptr);

@@ -1310,3 +1310,128 @@ TEST_F(PianoAudition, ANoteEnteredOrReachedByTheCursorSoundsForHalfASecond) {
 
 }  // namespace
 }  // namespace zep::piano
+
+#include "plugins/piano/tests/FakePalette.h"
+
+namespace zep::piano {
+namespace {
+
+// The piano with a logging palette in place of the palette module.
+class PianoFakePalette : public PianoRoll {
+ protected:
+  void SetUp() override {
+    PianoRoll::SetUp();
+    if (HasFatalFailure()) return;
+    const std::string path = fwtest::BinDir() + "/testmodules/pianotestpalette.so";
+    m_fake = dlopen(path.c_str(), RTLD_NOW);
+    ASSERT_NE(m_fake, nullptr) << dlerror();
+    auto log = reinterpret_cast<test::FakePaletteLogFn>(dlsym(m_fake, test::kFakePaletteLogSymbol));
+    ASSERT_NE(log, nullptr);
+    m_log = log();
+    *m_log = test::FakePaletteLog{};
+    com::DeleteKeyTree(HKEY_LOCAL_MACHINE, kNotePaletteKey);
+    ASSERT_EQ(com::RegisterServer(test::kFakePaletteClass, "fake palette", "Apartment", path.c_str()), S_OK);
+    Register();
+  }
+  void Register() { ASSERT_EQ(com::RegisterDiscovery(kNotePaletteKey, test::kFakePaletteClass, nullptr), S_OK); }
+  void TearDown() override {
+    PianoRoll::TearDown();
+    com::DeleteKeyTree(HKEY_LOCAL_MACHINE, kNotePaletteKey);
+    if (m_fake) dlclose(m_fake);
+  }
+  void* m_fake = nullptr;
+  test::FakePaletteLog* m_log = nullptr;
+};
+
+TEST_F(PianoFakePalette, TheBarAttachesSetsTheStoredValuesAndDetachesAtTheEnd) {
+  WriteSetting("NP Note", 4);
+  const HWND frame = OpenShown();
+  ASSERT_NE(frame, nullptr);
+  EXPECT_EQ(m_log->live, 1);
+  ASSERT_FALSE(m_log->calls.empty());
+  EXPECT_EQ(m_log->calls.front(), "attach");
+  EXPECT_NE(std::find(m_log->calls.begin(), m_log->calls.end(), "set state"), m_log->calls.end());
+  EXPECT_EQ(m_log->state.note, 4);
+  // Velocity commands go to the component, which sets the value of the step.
+  Command(frame, ID_PALETTE_FFF);
+  EXPECT_EQ(m_log->state.dynamics, 7);
+  Song().ClosePlugin(m_instances.back());
+  m_instances.pop_back();
+  Settle();
+  EXPECT_EQ(m_log->calls.back(), "detach");
+  EXPECT_EQ(std::count(m_log->calls.begin(), m_log->calls.end(), "attach"), 1);
+  EXPECT_EQ(m_log->live, 0);
+}
+
+TEST_F(PianoFakePalette, ARefusalAtEachStepLeavesNoWindow) {
+  const struct {
+    const char* what;
+    std::function<void(test::FakePaletteLog&)> refuse;
+    std::vector<std::string> calls;
+  } cases[] = {
+      {"no palette registered", [](test::FakePaletteLog&) { com::DeleteKeyTree(HKEY_LOCAL_MACHINE, kNotePaletteKey); }, {}},
+      {"the class makes none", [](test::FakePaletteLog& l) { l.refuseCreation = true; }, {}},
+      {"the attach is refused", [](test::FakePaletteLog& l) { l.refuseAttach = true; }, {"attach"}},
+      {"no state interface", [](test::FakePaletteLog& l) { l.noState = true; }, {"attach", "detach"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    *m_log = test::FakePaletteLog{};
+    Register();
+    c.refuse(*m_log);
+    // The program's frame may stay, empty: no piano window is in it.
+    const HWND frame = OpenPiano();
+    Settle();
+    PianoWindows w{};
+    EXPECT_FALSE(frame && m_pianoWindows(frame, &w));
+    EXPECT_EQ(m_log->calls, c.calls);
+    EXPECT_EQ(m_log->live, 0);
+    if (frame) {
+      Song().ClosePlugin(m_instances.back());
+      m_instances.pop_back();
+      Settle();
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zep::piano
+
+namespace zep::piano {
+namespace {
+
+TEST_F(PianoCursor, ShiftWithTheCursorKeysSelectsTheNotesOfTheRangeItGrows) {
+  const HWND frame = OpenShown();
+  ASSERT_NE(frame, nullptr);
+  auto selected = [&] {
+    std::vector<fwtest::SongNote> out;
+    POSITION p = m_doc->GetFirstEventPosition(m_tracks[0], m_blocks[0]);
+    SongEventData d;
+    while (p) {
+      const POSITION here = p;
+      if (!m_doc->GetNextEvent(m_tracks[0], m_blocks[0], &p, &d, FALSE)) break;
+      if (m_doc->IsEventSelected(here)) out.push_back({d.time, d.bytes[0]});
+    }
+    return out;
+  };
+  // From 0 on pitch 62: a note takes part once the range passes its start. Two steps right
+  // take 62 at 960; two rows up reach 64, whose note at 1920 the next step right takes.
+  Caret(frame, 0, 62);
+  const struct {
+    UINT command;
+    std::vector<fwtest::SongNote> want;
+  } steps[] = {
+      {ID_RANGE_RIGHT, {}},
+      {ID_RANGE_RIGHT, {{960, 62}}},
+      {ID_RANGE_UP, {{960, 62}}},
+      {ID_RANGE_UP, {{960, 62}}},
+      {ID_RANGE_RIGHT, {{960, 62}, {1920, 64}}},
+  };
+  for (const auto& s : steps) {
+    Command(frame, s.command);
+    EXPECT_EQ(selected(), s.want) << s.command;
+  }
+}
+
+}  // namespace
+}  // namespace zep::piano

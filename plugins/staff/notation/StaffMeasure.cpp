@@ -333,11 +333,12 @@ BYTE CStaffMeasure::AddHostNote(POSITION track, POSITION block, POSITION event, 
                                 const ScoreAttachRecord& attach, CSymHead* predecessor, CSymHead** handedBack,
                                 int transposition, int blockStart) {
   *handedBack = nullptr;
-  const CStaffSetting empty;
+  static const CStaffSetting empty;
   const CStaffSetting& s = m_staff ? *m_staff : empty;
   const bool tagged = e.kind != MPEVENT_NOTE;
   const int key = tagged ? e.data[1] & 0x7F : e.bytes[0] & 0x7F;
-  const int d = tagged ? static_cast<int>(e.data[4] | e.data[5] << 8 | e.data[6] << 16 | e.data[7] << 24)
+  const int d = tagged ? static_cast<int>(static_cast<uint32_t>(e.data[4]) | static_cast<uint32_t>(e.data[5]) << 8 |
+                                          static_cast<uint32_t>(e.data[6]) << 16 | static_cast<uint32_t>(e.data[7]) << 24)
                        : static_cast<int>(e.duration);
   const BYTE kind = s.m_byte0;
   const BYTE* channels = nullptr;
@@ -444,9 +445,10 @@ BYTE CStaffMeasure::Finish(int transposition) {
 void CStaffMeasure::AssignAccidentals(int transposition) {
   int altered[3][11][7];
   BYTE written[3][11][7] = {};
+  int keyAlteration[7];
+  for (int letter = 0; letter < 7; ++letter) keyAlteration[letter] = KeySignatureAlteration(m_keySig, letter);
   for (auto& stave : altered)
-    for (auto& octave : stave)
-      for (int letter = 0; letter < 7; ++letter) octave[letter] = KeySignatureAlteration(m_keySig, letter);
+    for (auto& octave : stave) std::copy(keyAlteration, keyAlteration + 7, octave);
   for (CSymHead* h : m_work) {
     // The transposed key is an int: a key outside the memory's eleven octaves takes the
     // accidental the key signature's table gives it.
@@ -772,13 +774,33 @@ BYTE CStaffMeasure::SplitRest(CSymRest* r, std::vector<CSymRest*>& list, int k, 
 
 // ---------------------------------------------------------------- triplets
 
+namespace {
+// The heads of the working list at one onset, without copying them.
+struct HeadRange {
+  CSymHead* const* first;
+  CSymHead* const* last;
+  CSymHead* const* begin() const { return first; }
+  CSymHead* const* end() const { return last; }
+};
+}  // namespace
+
 bool CStaffMeasure::FitsSlot(const CSymHead* h, int d, int e) const {
   const double c = h->m_length;
   return (c <= e && d <= e) || (c * kFitLow <= d && d <= c * kFitHigh);
 }
 
+// The working list is in onset order: the heads at one onset are found by halving.
+std::pair<size_t, size_t> CStaffMeasure::HeadsAt(int time) const {
+  const auto byTime = [](const CSymHead* h, int t) { return h->m_time < t; };
+  const auto first = std::lower_bound(m_work.begin(), m_work.end(), time, byTime);
+  auto last = first;
+  while (last != m_work.end() && (*last)->m_time == time) ++last;
+  return {static_cast<size_t>(first - m_work.begin()), static_cast<size_t>(last - m_work.begin())};
+}
+
 bool CStaffMeasure::StartsAt(int time) const {
-  return std::any_of(m_work.begin(), m_work.end(), [&](const CSymHead* h) { return h->m_time == time; });
+  const auto [first, last] = HeadsAt(time);
+  return first != last;
 }
 
 // A head is a group's first member only when nothing starts where its written end would fall.
@@ -790,19 +812,23 @@ bool CStaffMeasure::AcceptFirstPosition(const CSymHead* h) const {
 bool CStaffMeasure::MatchTripletAtSecond(int b, int d, int e, Positions& pos, WORD* flags) {
   *flags = 0;
   auto candidate = [](const CSymHead* h) { return !h->m_tupletKey && !h->m_beamId; };
-  for (CSymHead* h : m_work)
-    if (h->m_time == b && candidate(h) && FitsSlot(h, d, e)) {
+  auto at = [&](int time) {
+    const auto [first, last] = HeadsAt(time);
+    return HeadRange{m_work.data() + first, m_work.data() + last};
+  };
+  for (CSymHead* h : at(b))
+    if (candidate(h) && FitsSlot(h, d, e)) {
       pos[1].push_back(h);
       *flags |= static_cast<WORD>(1 << (4 * h->m_homeStave + 1));
     }
   if (pos[1].empty()) return false;
-  for (CSymHead* h : m_work)
-    if (h->m_time == b - d && candidate(h) && FitsSlot(h, d, e) && AcceptFirstPosition(h)) {
+  for (CSymHead* h : at(b - d))
+    if (candidate(h) && FitsSlot(h, d, e) && AcceptFirstPosition(h)) {
       pos[0].push_back(h);
       *flags |= static_cast<WORD>(1 << (4 * h->m_homeStave));
     }
-  for (CSymHead* h : m_work)
-    if (h->m_time == b + d && candidate(h) && (FitsSlot(h, d, e) || h->m_length >= d)) {
+  for (CSymHead* h : at(b + d))
+    if (candidate(h) && (FitsSlot(h, d, e) || h->m_length >= d)) {
       pos[2].push_back(h);
       *flags |= static_cast<WORD>(1 << (4 * h->m_homeStave + 2));
     }
@@ -812,13 +838,17 @@ bool CStaffMeasure::MatchTripletAtSecond(int b, int d, int e, Positions& pos, WO
 bool CStaffMeasure::MatchTripletAtThird(int b, int d, int e, Positions& pos, WORD* flags) {
   *flags = 0;
   auto candidate = [](const CSymHead* h) { return !h->m_tupletKey && !h->m_beamId; };
-  for (CSymHead* h : m_work)
-    if (h->m_time == b && candidate(h) && (h->m_length > d || FitsSlot(h, d, e))) {
+  auto at = [&](int time) {
+    const auto [first, last] = HeadsAt(time);
+    return HeadRange{m_work.data() + first, m_work.data() + last};
+  };
+  for (CSymHead* h : at(b))
+    if (candidate(h) && (h->m_length > d || FitsSlot(h, d, e))) {
       pos[2].push_back(h);
       *flags |= static_cast<WORD>(1 << (4 * h->m_homeStave + 2));
     }
-  for (CSymHead* h : m_work)
-    if (h->m_time == b - 2 * d && candidate(h) && FitsSlot(h, d, e) && AcceptFirstPosition(h)) {
+  for (CSymHead* h : at(b - 2 * d))
+    if (candidate(h) && FitsSlot(h, d, e) && AcceptFirstPosition(h)) {
       pos[0].push_back(h);
       *flags |= static_cast<WORD>(1 << (4 * h->m_homeStave));
     }

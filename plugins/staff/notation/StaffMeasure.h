@@ -5,6 +5,7 @@
 // way; the grid, the metric levels and the tables the passes share.
 #pragma once
 
+#include <utility>
 #include <vector>
 
 #include "platform/afx/List.h"
@@ -121,6 +122,7 @@ class CStaffMeasure : public CObject {
 
   using Positions = std::vector<CSymHead*>[3];
   bool FitsSlot(const CSymHead* h, int slot, int finest) const;
+  std::pair<size_t, size_t> HeadsAt(int time) const;
   bool StartsAt(int time) const;
   bool AcceptFirstPosition(const CSymHead* h) const;
   bool MatchTripletAtSecond(int b, int d, int e, Positions& pos, WORD* flags);

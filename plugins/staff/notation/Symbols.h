@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/afx/Object.h"
+#include "platform/afx/Pool.h"
 #include "platform/afx/ui/Geometry.h"
 #include "platform/win32/Types.h"
 
@@ -49,6 +50,9 @@ struct HeadFields {
 };
 
 class CSymHead : public CObject, public HeadFields {
+  // A measure makes one for every note it shows and drops them all with the line.
+  AFX_POOLED_NOTHROW
+
  public:
   CSymHead() = default;
   explicit CSymHead(const HeadFields& f) : HeadFields(f) {}

@@ -54,10 +54,11 @@ CString& InstTypeFile() {
   return path;
 }
 
-CString TakeName(char*& text) {
+// The record is packed, so its name pointers may lie unaligned: each is read by value, freed,
+// and cleared by the caller, never bound to a reference.
+CString TakeName(char* text) {
   CString name(text ? text : "");
   if (text) CoTaskMemFree(text);
-  text = nullptr;
   return name;
 }
 
@@ -106,6 +107,7 @@ CStaffSetting::CStaffSetting(POSITION track, CStaffDoc* doc) : m_track(track) {
   }
   for (int j = 0; j < kPercNotes; ++j) {
     m_notes.AddTail(new CStaffPercNote(record.percGroup[j], record.percStyle[j], TakeName(record.percNames[j])));
+    record.percNames[j] = nullptr;
     LinkNote(j);
   }
 }
@@ -148,6 +150,7 @@ void CStaffSetting::FillScalars(STAFFINFORECORD& r) {
   m_value23 = r.staffValue1;
   m_value27 = r.staffValue2;
   m_instrumentName = TakeName(r.instrumentType);
+  r.instrumentType = nullptr;
   m_instrumentType = LookUpInstrumentType(m_instrumentName);
 }
 
@@ -164,6 +167,7 @@ void CStaffSetting::Assign(STAFFINFORECORD& r) {
   for (int j = 0; j < kPercNotes; ++j) {
     CStaffPercNote* n = Note(j);
     CString name = TakeName(r.percNames[j]);
+    r.percNames[j] = nullptr;
     if (!n) continue;
     n->m_name = name;
     n->m_group = r.percGroup[j];

@@ -532,3 +532,42 @@ TEST_F(MeasureBuilder, NotesOnTheTripletGridFormGroupsOfThree) {
 
 }  // namespace
 }  // namespace zep::staff::test
+
+namespace zep::staff::test {
+namespace {
+
+TEST_F(MeasureBuilder, PercussionNotesFollowTheirGroups) {
+  CStaffSetting perc(m_midi, m_staff);
+  ASSERT_EQ(perc.GroupCount(), kPercGroups);
+  perc.m_byte0 = 2;  // percussion, one stave
+  perc.m_byte1 = 0;
+  struct Map {
+    int key, group;
+    BYTE position, stave, stem, head;
+  };
+  for (const Map& m : {Map{38, 3, 7, 0, 0, 2}, Map{40, 4, 15, 0, 0, 0}, Map{42, 5, 4, 1, 0, 0}, Map{36, 6, 2, 0, 1, 1}}) {
+    perc.Note(m.key)->m_group = static_cast<BYTE>(m.group);
+    perc.Note(m.key)->m_head = m.head;
+    perc.Group(m.group)->m_position = m.position;
+    perc.Group(m.group)->m_stave = m.stave;
+    perc.Group(m.group)->m_stem = m.stem;
+  }
+  perc.Note(44)->m_group = 30;  // no group
+  const int u = m_u;
+  AddNotes({{0, 38, 200 * u}, {0, 40, 200 * u}, {0, 42, 200 * u}, {0, 44, 200 * u}, {480 * u, 36, 900 * u}});
+  const std::vector<CStaffMeasure*> built = BuildMeasures(1, 5, 7, 0, &perc);
+  const std::vector<CSymHead*>& work = built[0]->Work();
+  ASSERT_EQ(work.size(), 2u) << "a hidden group, a lower stave that is not shown and no group show nothing";
+  EXPECT_EQ(work[0]->m_noteNumber, 38);
+  EXPECT_EQ(work[0]->m_staffPos, 49 - 7);
+  EXPECT_EQ(work[0]->m_percHead, 23);
+  EXPECT_EQ(work[0]->m_voice, 1);
+  EXPECT_EQ(work[1]->m_noteNumber, 36);
+  EXPECT_EQ(work[1]->m_voice, 2);
+  EXPECT_EQ(work[1]->m_homeStave, 1);
+  EXPECT_EQ(work[1]->m_percHead, 22);
+  for (const CSymHead* h : work) EXPECT_EQ(h->m_tieFlags, 0) << "percussion notes are never tied";
+}
+
+}  // namespace
+}  // namespace zep::staff::test

@@ -147,7 +147,8 @@ TEST_F(StaffSettings, ReadWrittenAndCopiedThroughTheRealScoreData) {
   EXPECT_EQ(target.m_byte8, 70);
   EXPECT_FALSE(Holds(*target.Group(3), 38));
   EXPECT_TRUE(Holds(*target.Group(5), 38));
-  EXPECT_EQ(r.instrumentType, nullptr) << "the record's names are taken";
+  const char* left = r.instrumentType;  // read by value: the record is packed
+  EXPECT_EQ(left, nullptr) << "the record's names are taken";
 }
 
 TEST(MeterSpans, KeepBeatAndMeasureLengthsToTheTimeBase) {

@@ -125,7 +125,8 @@ TEST_F(StaffTablesTest, ClefMarksChangeTheirStaveFromTheirMeasureOn) {
   const POSITION block = AddBlock(m_midi, 0, 8 * m_bar);
   STAFFINFORECORD info{};
   ASSERT_TRUE(m_staff->GetStaffInfo(m_midi, &info));  // the score data keeps the track from now on
-  for (char*& name : info.percNames) CoTaskMemFree(name);
+  // The record is packed: its names are read by value, never through a reference.
+  for (size_t i = 0; i < sizeof info.percNames / sizeof info.percNames[0]; ++i) CoTaskMemFree(info.percNames[i]);
   CoTaskMemFree(info.instrumentType);
   auto clef = [&](BYTE kind, int time, BYTE stave) {
     SCOREMARKRECORD mark{};
