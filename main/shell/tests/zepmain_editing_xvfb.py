@@ -4,8 +4,10 @@ Insert Measure adds two measures of 3/4 before measure 1, Edit > All Blocks and 
 Block move the blocks 480 ticks later, File > Import Audio brings in a sox-made wave, File >
 Edit > History steps back before the import and forward to it again, and File > Save As writes
 a MIDI file whose midicsv listing shows the 3/4 at 0, the 4/4 six quarters later and every note
-shifted as much. Screenshots of the
-measure dialog, Move Block and History go to the folder given, in the language of ZEP_UI_LANG.
+shifted as much; File > Export Audio writes the imported wave's block and File > Mixdown plays
+the song into a WAVE file, both read by soxi. Screenshots of the measure dialog, Move Block,
+History, the export panel and the mix-down's go to the folder given, in the language of
+ZEP_UI_LANG.
 
 Arguments: ZepMain, the screenshot folder, the language tag for the screenshot names.
 A missing tool fails under CI=true, else skips (77).
@@ -116,9 +118,58 @@ def exit_without_saving(frame, program):
     return []
 
 
+def soxi(path, option):
+    return subprocess.run(["soxi", option, path], capture_output=True, text=True).stdout.strip()
+
+
+def save_through_panel(frame, keys_to_menu, path, shot):
+    """A File menu item whose save dialog carries a format panel: the name typed, the panel's
+    own choice kept. The dialog that follows (the mix-down's progress) is waited for."""
+    before = visible()
+    menu(frame, *keys_to_menu)
+    box = new_window(before)
+    if not box:
+        return [f"no file dialog after {keys_to_menu}"]
+    time.sleep(0.5)
+    window_shot(box, shot)
+    keys("ctrl+a")
+    typed(path)
+    keys("Return", pause=1.0)
+    end = time.time() + 60
+    while time.time() < end and visible() - before:
+        time.sleep(0.5)
+    return []
+
+
+def export_and_mixdown(frame, work, shots, lang, song_end):
+    failures = []
+    # Edit > All Blocks, then File > Export Audio: the one audio block, a second of sox's wave,
+    # as the panel offers first: 16-bit stereo at 44.1 kHz.
+    menu(frame, "alt+e", "a", "Return")
+    exported = os.path.join(work, "exported.wav")
+    failures += save_through_panel(frame, ("alt+f", "e"), exported, os.path.join(shots, f"export_panel_{lang}.png"))
+    if not os.path.exists(exported):
+        failures.append("Export Audio wrote no file")
+    elif (soxi(exported, "-c"), soxi(exported, "-r"), soxi(exported, "-s")) != ("2", "44100", "44100"):
+        failures.append(f"exported {soxi(exported, '-c')} ch at {soxi(exported, '-r')} Hz, {soxi(exported, '-s')} frames")
+    # File > Mixdown: measure 1 to the one after the song's end, played and captured.
+    mixed = os.path.join(work, "mixed.wav")
+    failures += save_through_panel(frame, ("alt+f", "m"), mixed, os.path.join(shots, f"mixdown_panel_{lang}.png"))
+    if not os.path.exists(mixed):
+        failures.append("Mixdown wrote no file")
+    else:
+        length = float(soxi(mixed, "-D") or 0)
+        # Up to the start of the measure after the song's end: at most two 4/4 measures later.
+        if not song_end <= length <= song_end + 4.5:
+            failures.append(f"the mix-down lasts {length} s for a song ending at {song_end} s")
+    if [f for f in os.listdir(work) if f.endswith(".mix")]:
+        failures.append("the mix-down's capture was left behind")
+    return failures
+
+
 def main():
     zepmain, shots, lang = sys.argv[1], sys.argv[2], sys.argv[3]
-    for tool in ("csvmidi", "midicsv", "sox", "xdotool", "xwd"):
+    for tool in ("csvmidi", "midicsv", "sox", "soxi", "xdotool", "xwd"):
         if not shutil.which(tool):
             missing(tool)
     work, env = private_session(zepmain)
@@ -213,6 +264,10 @@ def main():
             want = sorted(t * d // 480 + shift for t in (0, 1920, 960))
             if notes != want:
                 failures.append(f"notes at {notes}, wanted {want}")
+
+            # The song's last event, in seconds at its 120 bpm.
+            song_end = max(t for (_, t, _, _) in rows) / d * 0.5
+            failures += export_and_mixdown(frame, work, shots, lang, song_end)
 
         failures += exit_without_saving(frame, program)
     finally:

@@ -493,6 +493,10 @@ TEST_F(Mixer, TheWindowShowsTheSongsValuesAndItsFadersKnobsAndButtonsChangeThem)
   EXPECT_EQ(s.knob[0], 20);
   EXPECT_EQ(s.mute, 1) << "read back from the track the button muted";
   EXPECT_EQ(TrackFlags(3), 2u);
+  // Channel 4 has no track on the port: its MUTE snaps back and nothing is written.
+  click(channels, 3 * kStripWidth + kStripWidth / 2, kMuteTop + 4, kMuteTop + 4);
+  mixer->GetChannelStrip(3, &s);
+  EXPECT_EQ(s.mute, 0);
   // The master fader and ALL SOLO.
   click(master, kMasterWidth / 2, FaderY(127), FaderY(90));
   MIXMASTER m{};
