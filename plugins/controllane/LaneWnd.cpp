@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "framework/doc/Lists.h"
+#include "framework/doc/PlugModule.h"
+#include "framework/section/PlugSysPropPage.h"
 #include "framework/view/CurveTracker.h"
 #include "framework/view/EditCmd.h"
 #include "framework/view/EditTools.h"
@@ -106,6 +108,8 @@ BEGIN_MESSAGE_MAP(CLaneWnd, CLaneRollWnd)
   ON_COMMAND(ctrllane::kCmdEditPoint, &CLaneWnd::OnEditPoint)
   ON_COMMAND(ctrllane::kCmdDelete, &CLaneWnd::OnDeleteCommand)
   ON_COMMAND_RANGE(ctrllane::kCmdJobFirst, ctrllane::kCmdJobLast, &CLaneWnd::OnJob)
+  ON_COMMAND(ctrllane::kCmdFont, &CLaneWnd::OnFont)
+  ON_WM_LBUTTONDBLCLK()
 END_MESSAGE_MAP()
 
 CLaneWnd::CLaneWnd(CCtrlDoc* doc) : CLaneRollWnd(doc), m_doc(doc) { m_background = kLaneBackground; }
@@ -193,12 +197,18 @@ CLaneRollWnd::Node CLaneWnd::AddItem(const tagMPEVENT* record, POSITION event, i
   if (!AcceptsEvent(record)) return m_items.end();
   ResetDrawCache();
   m_drawValue = INT_MAX;
-  if (const Node old = FindItem(event); old != m_items.end()) m_items.erase(old);
   CLaneItem item{static_cast<int>(record->time), event};
   FillItem(item, record);
-  Node at = m_items.end();
-  if (!append) at = std::upper_bound(m_items.begin(), m_items.end(), item.time,
-                                     [](int t, const CLaneItem& i) { return t < i.time; });
+  // A load appends into the list it has just emptied and repaints the whole lane: neither the
+  // search for an older item of the event nor a rectangle per item is needed there.
+  if (append) {
+    m_items.push_back(item);
+    if (record->flags & 4) ShowSelectedValue(m_track1, m_block1);
+    return std::prev(m_items.end());
+  }
+  if (const Node old = FindItem(event); old != m_items.end()) m_items.erase(old);
+  const auto at = std::upper_bound(m_items.begin(), m_items.end(), item.time,
+                                   [](int t, const CLaneItem& i) { return t < i.time; });
   const Node node = m_items.insert(at, item);
   AddPending(GetEntryRect(*node));
   if (record->flags & 4) ShowSelectedValue(m_track1, m_block1);
@@ -657,6 +667,38 @@ void CLaneWnd::OnEditPoint() {
   m_view->RepaintLanes();
 }
 
+void CLaneWnd::OnLButtonDblClk(UINT flags, CPoint point) {
+  std::unique_ptr<CRollHit> hit(HitTest(flags, point.x, point.y));
+  if (hit && (hit->flags & kHitPoint) && m_doc) {
+    {
+      CDocEdit edit(m_doc, "");
+      if (edit.Opened()) {
+        m_doc->ClearEventSelection();
+        POSITION block = m_block1, event = hit->id.event;
+        m_doc->MarkBlock(m_track1, &block);
+        m_doc->MarkEvent(m_track1, m_block1, &event);
+      }
+    }
+    OpenEventList();
+  }
+  Default();
+}
+
+BOOL CLaneWnd::OpenEventList() {
+  CString text;
+  if (!m_doc || FAILED(ClsidToString(ctrllane::kEventList, text))) return FALSE;
+  WCHAR* clsid = SectionTaskText(text);
+  if (!clsid) return FALSE;
+  MPWINDOWREC request{clsid, 1, nullptr, nullptr};
+  const BOOL asked = m_doc->SetSongValueC2188B21(&request);
+  CoTaskMemFree(clsid);
+  return asked;
+}
+
+void CLaneWnd::OnFont() {
+  if (m_view) m_view->OnFontCommand();
+}
+
 void CLaneWnd::OnJob(UINT id) {
   if (m_doc) m_doc->RunJob(id);
 }
@@ -678,6 +720,11 @@ void CLaneWnd::OnContextMenu(CWnd*, CPoint point) {
       sub->DeleteMenu(0, MF_BYPOSITION);
       if (m_doc) m_doc->AppendJobItems(sub);
     }
+  }
+  if (OffersFont()) {
+    CString font;
+    font.LoadString(ctrllane::kCmdFont);
+    popup->AppendMenu(MF_STRING, ctrllane::kCmdFont, font);
   }
   const UINT tool = ctrllane::kCmdArrow + (m_view ? m_view->m_tool : 0);
   popup->CheckMenuItem(tool, MF_CHECKED);
