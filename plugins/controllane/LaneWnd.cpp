@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "framework/doc/Lists.h"
+#include "framework/doc/PlugModule.h"
+#include "framework/section/PlugSysPropPage.h"
 #include "framework/view/CurveTracker.h"
 #include "framework/view/EditCmd.h"
 #include "framework/view/EditTools.h"
@@ -107,6 +109,7 @@ BEGIN_MESSAGE_MAP(CLaneWnd, CLaneRollWnd)
   ON_COMMAND(ctrllane::kCmdDelete, &CLaneWnd::OnDeleteCommand)
   ON_COMMAND_RANGE(ctrllane::kCmdJobFirst, ctrllane::kCmdJobLast, &CLaneWnd::OnJob)
   ON_COMMAND(ctrllane::kCmdFont, &CLaneWnd::OnFont)
+  ON_WM_LBUTTONDBLCLK()
 END_MESSAGE_MAP()
 
 CLaneWnd::CLaneWnd(CCtrlDoc* doc) : CLaneRollWnd(doc), m_doc(doc) { m_background = kLaneBackground; }
@@ -662,6 +665,34 @@ void CLaneWnd::OnEditPoint() {
   if (!m_view) return;
   m_view->m_editPoint = m_view->m_editPoint ? 0 : 1;
   m_view->RepaintLanes();
+}
+
+void CLaneWnd::OnLButtonDblClk(UINT flags, CPoint point) {
+  std::unique_ptr<CRollHit> hit(HitTest(flags, point.x, point.y));
+  if (hit && (hit->flags & kHitPoint) && m_doc) {
+    {
+      CDocEdit edit(m_doc, "");
+      if (edit.Opened()) {
+        m_doc->ClearEventSelection();
+        POSITION block = m_block1, event = hit->id.event;
+        m_doc->MarkBlock(m_track1, &block);
+        m_doc->MarkEvent(m_track1, m_block1, &event);
+      }
+    }
+    OpenEventList();
+  }
+  Default();
+}
+
+BOOL CLaneWnd::OpenEventList() {
+  CString text;
+  if (!m_doc || FAILED(ClsidToString(ctrllane::kEventList, text))) return FALSE;
+  WCHAR* clsid = SectionTaskText(text);
+  if (!clsid) return FALSE;
+  MPWINDOWREC request{clsid, 1, nullptr, nullptr};
+  const BOOL asked = m_doc->SetSongValueC2188B21(&request);
+  CoTaskMemFree(clsid);
+  return asked;
 }
 
 void CLaneWnd::OnFont() {

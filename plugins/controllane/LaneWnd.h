@@ -116,6 +116,8 @@ class CLaneWnd : public CLaneRollWnd {
   virtual void ShiftSelectedValues(int delta);
   virtual BOOL CanEdit();
   void RequestScroll(BYTE flags);
+  // Asks the host for the event list's window; FALSE when it cannot be asked.
+  BOOL OpenEventList();
   // A double click's selection: the point under (x, y) alone selected; its time and handle, or
   // the snapped time and no handle; -1 when no edit can be opened.
   int SelectAtDoubleClick(UINT flags, int x, int y, POSITION* handle);
@@ -146,6 +148,8 @@ class CLaneWnd : public CLaneRollWnd {
   afx_msg void OnDeleteCommand() { DeleteSelection(); }
   afx_msg void OnJob(UINT id);
   afx_msg void OnFont();
+  // On a point: that event alone selected, and the event list opened on it by the host.
+  afx_msg void OnLButtonDblClk(UINT flags, CPoint point);
   // The lanes that print texts add "&Font" to their menu.
   virtual BOOL OffersFont() { return FALSE; }
   DECLARE_MESSAGE_MAP()

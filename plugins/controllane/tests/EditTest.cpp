@@ -116,6 +116,23 @@ TEST_F(SectionTest, ValueStepsChangeOnlyTheLanesSelectedEvents) {
   EXPECT_EQ(block->events[2].velocity, 50);
 }
 
+TEST_F(SectionTest, ADoubleClickOnAPointSelectsItAloneAndAsksForTheEventList) {
+  Add(0, MPEVENT_CONTROL, 7, 10).selected = true;
+  Add(1600, MPEVENT_CONTROL, 7, 64);
+  CLaneWnd* lane = Show(8);
+  const int y = lane->ValueToYInRect(64);
+  host->setData.clear();
+  lane->SendMessage(WM_LBUTTONDBLCLK, 0, MAKELPARAM(200, y));
+  EXPECT_FALSE(block->events[0].selected);
+  EXPECT_TRUE(block->events[1].selected);
+  ASSERT_EQ(host->setData.size(), 1u);
+  EXPECT_EQ(host->setData[0].first, MPDATA_WINDOW);
+  // Off the points nothing opens.
+  host->setData.clear();
+  lane->SendMessage(WM_LBUTTONDBLCLK, 0, MAKELPARAM(600, 3));
+  EXPECT_TRUE(host->setData.empty());
+}
+
 TEST_F(SectionTest, ALinkBlockRefusesEditsWithItsMessage) {
   block->type = 4;
   AfxSetMessageBoxHook(zep::fwtest::RecordBox);
