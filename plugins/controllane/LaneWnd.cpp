@@ -110,6 +110,9 @@ BEGIN_MESSAGE_MAP(CLaneWnd, CLaneRollWnd)
   ON_COMMAND_RANGE(ctrllane::kCmdJobFirst, ctrllane::kCmdJobLast, &CLaneWnd::OnJob)
   ON_COMMAND(ctrllane::kCmdFont, &CLaneWnd::OnFont)
   ON_WM_LBUTTONDBLCLK()
+  ON_COMMAND(ctrllane::kCmdCopy, &CLaneWnd::OnCopy)
+  ON_COMMAND(ctrllane::kCmdCut, &CLaneWnd::OnCut)
+  ON_COMMAND(ctrllane::kCmdPaste, &CLaneWnd::OnPaste)
 END_MESSAGE_MAP()
 
 CLaneWnd::CLaneWnd(CCtrlDoc* doc) : CLaneRollWnd(doc), m_doc(doc) { m_background = kLaneBackground; }
@@ -684,6 +687,81 @@ void CLaneWnd::OnLButtonDblClk(UINT flags, CPoint point) {
   Default();
 }
 
+COleDataSource* CLaneWnd::CreateDataSource() {
+  if (!m_doc || !m_track1) return nullptr;
+  CEventTransform transform(m_doc);
+  transform.m_track = m_track1;
+  transform.m_block = m_block1;
+  {
+    CDocAccess access(m_doc);
+    if (!access.IsOpen()) return nullptr;
+    int64_t first = -1;
+    for (POSITION e : SelectedEvents(m_doc, m_track1, m_block1)) {
+      tagMPEVENT r{};
+      if (m_doc->GetEventEx(m_track1, m_block1, e, &r, 0) && (first < 0 || r.time < first)) first = r.time;
+      FreeLaneRecord(&r);
+    }
+    if (first < 0) return nullptr;
+    transform.m_baseTime = static_cast<int>(first);
+  }
+  IStorage* storage = CreateMemoryStorage();
+  if (!storage) return nullptr;
+  if (!transform.WriteToStorage(storage, 1)) {
+    storage->Release();
+    return nullptr;
+  }
+  return m_clipFormat.CreateDataSource(storage);
+}
+
+BOOL CLaneWnd::CanAcceptData(COleDataObject* data) {
+  IStorage* storage = m_clipFormat.GetStorage(data);
+  if (!storage || !m_doc) return FALSE;
+  CEventTransform events(m_doc);
+  CCondTrackTransform conductor(m_doc);
+  return events.LoadFromStorage(storage, 1) || conductor.LoadFromStorage(storage, 1);
+}
+
+BOOL CLaneWnd::PasteEvents(COleDataObject* data, int time) {
+  if (!CanEdit()) return FALSE;
+  IStorage* storage = m_clipFormat.GetStorage(data);
+  int64_t start = 0;
+  if (!storage || !BlockStart(m_doc, m_track1, m_block1, &start)) return FALSE;
+  storage->AddRef();
+  CEventTransform transform(m_doc);
+  transform.m_track = m_track1;
+  transform.m_block = m_block1;
+  BOOL pasted = FALSE;
+  {
+    CDocEdit edit(m_doc, ctrllane::kCmdPaste);
+    if (edit.Opened()) {
+      m_doc->ClearEventSelection();
+      pasted = transform.PasteFromStorage(storage, static_cast<int>(std::max<int64_t>(time, start)));
+    }
+  }
+  storage->Release();
+  return pasted;
+}
+
+void CLaneWnd::OnCopy() {
+  if (COleDataSource* source = CreateDataSource()) source->SetClipboard();
+}
+
+void CLaneWnd::OnCut() {
+  COleDataSource* source = CreateDataSource();
+  if (!source) return;
+  source->SetClipboard();
+  DeleteSelection();
+}
+
+void CLaneWnd::OnPaste() {
+  COleDataObject data;
+  if (!m_doc || !data.AttachClipboard()) return;
+  int time = m_menuTime;
+  if (time < 0 && !m_doc->GetCurrentTime(&time)) time = 0;
+  m_menuTime = -1;
+  PasteEvents(&data, time);
+}
+
 BOOL CLaneWnd::OpenEventList() {
   CString text;
   if (!m_doc || FAILED(ClsidToString(ctrllane::kEventList, text))) return FALSE;
@@ -740,6 +818,9 @@ void CLaneWnd::OnContextMenu(CWnd*, CPoint point) {
       for (UINT id : {ctrllane::kCmdCut, ctrllane::kCmdCopy, ctrllane::kCmdDelete}) popup->EnableMenuItem(id, MF_GRAYED);
     if (!read || type == kLinkBlockType)
       for (UINT id : {ctrllane::kCmdCut, ctrllane::kCmdPaste, ctrllane::kCmdDelete}) popup->EnableMenuItem(id, MF_GRAYED);
+    COleDataObject clipboard;
+    if (read && type != kLinkBlockType && !(clipboard.AttachClipboard() && CanAcceptData(&clipboard)))
+      popup->EnableMenuItem(ctrllane::kCmdPaste, MF_GRAYED);
   }
   const UINT command = popup->TrackPopupMenu(TPM_RETURNCMD, client.x, client.y, this);
   if (command) SendMessage(WM_COMMAND, command, 0);

@@ -133,6 +133,26 @@ TEST_F(SectionTest, ADoubleClickOnAPointSelectsItAloneAndAsksForTheEventList) {
   EXPECT_TRUE(host->setData.empty());
 }
 
+TEST_F(SectionTest, CopiedPointsArePastedAtTheMenusTimeKeepingTheirDistances) {
+  Add(480, MPEVENT_CONTROL, 7, 10).selected = true;
+  Add(960, MPEVENT_CONTROL, 7, 20).selected = true;
+  Add(1200, MPEVENT_NOTE, 60, 100);
+  CLaneWnd* lane = Show(8);
+  lane->SendMessage(WM_COMMAND, kCmdCopy, 0);
+  lane->m_menuTime = 3840;
+  lane->SendMessage(WM_COMMAND, kCmdPaste, 0);
+  EXPECT_EQ(lane->m_menuTime, -1);
+  EXPECT_EQ(Controllers(Alive(), 7), (std::vector<Point>{{480, 10}, {960, 20}, {3840, 10}, {4320, 20}}));
+  EXPECT_NE(std::find(host->log.begin(), host->log.end(), "begin edit Paste"), host->log.end());
+  // Cut takes the copied points away.
+  for (FakeEvent& e : block->events) e.selected = e.time >= 3840;
+  lane->SendMessage(WM_COMMAND, kCmdCut, 0);
+  EXPECT_EQ(Controllers(Alive(), 7), (std::vector<Point>{{480, 10}, {960, 20}}));
+  // Nothing selected: nothing copied, and the clipboard keeps what it had.
+  for (FakeEvent& e : block->events) e.selected = false;
+  EXPECT_EQ(lane->CreateDataSource(), nullptr);
+}
+
 TEST_F(SectionTest, ALinkBlockRefusesEditsWithItsMessage) {
   block->type = 4;
   AfxSetMessageBoxHook(zep::fwtest::RecordBox);
