@@ -1212,6 +1212,11 @@ void CMainFrame::OnInitMenuPopup(CMenu* popup, UINT index, BOOL system) {
 
 // ---------------------------------------------------------------- dropped files
 
+std::string CMainFrame::ImportedWaveFolder() {
+  CBrevanoApp* app = GetBrevanoApp();
+  return app && !app->Profile().recordFolder.empty() ? app->Profile().recordFolder : GetWaveFolder();
+}
+
 void CMainFrame::DropFiles(const std::vector<std::string>& paths, POINT point) {
   CBrevanoApp* app = GetBrevanoApp();
   std::vector<std::string> audio;

@@ -4,7 +4,6 @@
 #include "main/dialogs/editing/HistoryDlg.h"
 #include "main/dialogs/editing/MeasureDlg.h"
 #include "main/dialogs/editing/MoveBlockDlg.h"
-#include "main/files/WaveFolder.h"
 #include "main/shell/BlockPropertySheet.h"
 #include "main/shell/BrevanoApp.h"
 #include "main/shell/MainFrame.h"
@@ -125,9 +124,4 @@ std::string CMainFrame::ChooseImportAudioFile() {
   // A decoded MP3 file is one of the files written in this run.
   if (dialog.IsConverted()) app->GetWaveFileMap().SetAt(path.c_str(), 0);
   return path;
-}
-
-std::string CMainFrame::ImportedWaveFolder() {
-  CBrevanoApp* app = GetBrevanoApp();
-  return app && !app->Profile().recordFolder.empty() ? app->Profile().recordFolder : GetWaveFolder();
 }
