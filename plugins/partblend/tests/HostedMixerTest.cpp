@@ -54,6 +54,8 @@ class Mixer : public HostedMixer {
  protected:
   void SetUp() override {
     HostedMixer::SetUp();
+    // Without its private folders the fixture would write the song where the test runs.
+    if (HasFatalFailure()) return;
     ZEP_REQUIRE_TOOL(LoadCsv(kFourTracks), "csvmidi");
     m_ports = AddPorts({"Port A", "Port B"});
     SetTrack(1, m_ports[0], 0);
