@@ -55,7 +55,9 @@ constexpr MetaType kConductorMeta[] = {{"Text Event", 1},  {"Copyright Notice", 
                                        {"Instrument Name", 4}, {"Lyric", 5},       {"Marker", 6},
                                        {"Cue Point", 7},   {"Tempo", 0x51},         {"Time Signature", 0x58},
                                        {"Key Signature", 0x59}, {"Specific sequencer-Meta Event", 0x7F}};
-constexpr MetaType kTrackMeta[] = {{"Text Event", 1}, {"Sequence Name", 3}, {"Instrument Name", 4}, {"Lyric", 5}};
+constexpr int kLyricBeforeNote = 0x85;
+constexpr MetaType kTrackMeta[] = {{"Text Event", 1}, {"Sequence Name", 3}, {"Instrument Name", 4}, {"Lyric", 5},
+                                   {"Lyric Before Note", kLyricBeforeNote}};
 
 // The contents of a fixed-form meta event from its text: tempo "120.0", time signature "3/4",
 // key signature "Eb Maj" / "A Min".
@@ -437,9 +439,10 @@ BOOL CMetaPropPage::GetEvent(tagMPEVENT& record, int&) {
   CString text;
   GetDlgItemText(7000, text);
   std::vector<BYTE> bytes;
-  if (!MetaBytes(type, text, bytes)) {
-    AfxMessageBox("Invalid value.", MB_ICONEXCLAMATION);
-    GetDlgItem(7000)->SetFocus();
+  if (!MetaBytes(type, text, bytes)) return FALSE;
+  if (type == kLyricBeforeNote) {
+    // The lyrics go in here; the sheet itself inserts nothing more.
+    if (CEventInsertDlg* sheet = Sheet()) sheet->InsertLyricBeforeNotes(record.time, bytes);
     return FALSE;
   }
   bytes.insert(bytes.begin(), static_cast<BYTE>(type & 0x7F));
@@ -456,7 +459,8 @@ BOOL CMCIPropPage::OnInitDialog() {
 
 BOOL CMCIPropPage::OnCommand(WPARAM wParam, LPARAM lParam) {
   if (LOWORD(wParam) == 7030 && HIWORD(wParam) == BN_CLICKED) {
-    CFileDialog dialog(TRUE, nullptr, nullptr, OFN_HIDEREADONLY, "All Files (*.*)|*.*||", this);
+    CFileDialog dialog(TRUE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
+                       "Wave File (*.WAV)|*.WAV|Avi File (*.AVI)|*.AVI|All File (*.*)|*.*||", this);
     if (dialog.DoModal() == IDOK) SetDlgItemText(7000, dialog.GetPathName());
     return TRUE;
   }
@@ -626,6 +630,45 @@ void CEventInsertDlg::InsertFromActivePage() {
       if (CTimeEdit* editor = m_time.Editor(0)) editor->AddClocks(step);
   }
   ClearEventRecord(&e);
+}
+
+BOOL CEventInsertDlg::InsertLyricBeforeNotes(int64_t time, const std::vector<BYTE>& text) {
+  std::vector<int64_t> times;
+  {
+    CDocAccess read(m_doc);
+    if (!read.IsOpen()) return FALSE;
+    POSITION event = nullptr, next = nullptr;
+    tagMPEVENT r{};
+    BOOL ok = m_doc->GetFirstEventEx(m_track, m_block, &event, &r, &next, MPFILTER_ALLKINDS);
+    while (ok && event) {
+      if (r.kind == MPEVENT_NOTE && r.time >= time && (times.empty() || times.back() != r.time)) times.push_back(r.time);
+      ClearEventRecord(&r);
+      if (!next) break;
+      ok = m_doc->GetNextEventEx(m_track, m_block, &event, &r, &next, MPFILTER_ALLKINDS);
+    }
+  }
+  if (times.empty()) {
+    AfxMessageBox(ListString(1006, "No note event"), MB_ICONEXCLAMATION);
+    return FALSE;
+  }
+  std::vector<BYTE> bytes = text;
+  bytes.insert(bytes.begin(), 5);
+  CDocEdit edit(m_doc, ListString(list::kStrInsertEvent, "Insert Event"));
+  if (!edit.IsOpen()) return FALSE;
+  m_doc->ClearEventSelection();
+  int inserted = 0;
+  for (const int64_t at : times) {
+    tagMPEVENT lyric{};
+    lyric.flags = 4;
+    lyric.format = MPTIME_TICKS;
+    lyric.time = std::max<int64_t>(at - 1, 0);
+    if (!SetData(lyric, MPEVENT_META, bytes.data(), bytes.size())) break;
+    const BOOL made = m_doc->InsertEvent(m_track, m_block, &lyric, nullptr, FALSE);
+    ClearEventRecord(&lyric);
+    if (!made) break;
+    ++inserted;
+  }
+  return inserted > 0;
 }
 
 void CEventInsertDlg::MonitorEvent(const tagMPEVENT& record) {

@@ -130,6 +130,9 @@ class CEventInsertDlg : public CPropertySheet {
   int GetLocation() const;
   // One press of Insert: the active page's event at the location, one undo step.
   void InsertFromActivePage();
+  // A lyric just before each later note time of the block (one per time, however many notes
+  // sound there), in one "Insert Event" step; FALSE when nothing was inserted.
+  BOOL InsertLyricBeforeNotes(int64_t time, const std::vector<BYTE>& text);
   void MonitorEvent(const tagMPEVENT& record);
   void FlushNoteOff();
   CListDoc* Document() const { return m_doc; }

@@ -623,6 +623,32 @@ TEST_F(ListInsertSheet, TheLocationAdvancesByTheAutoStep) {
   EXPECT_EQ(times(InsertWith(frame, 32800, {{7001, "21"}}, 2)), (std::vector<int>{0, 0}));
 }
 
+// The meta page's type with that index in its list.
+std::function<void(HWND)> PickMetaType(int index) {
+  return [index](HWND sheet) {
+    if (const HWND combo = SheetControl(sheet, 7036)) static_cast<CComboBox*>(CWnd::FromHandle(combo))->SetCurSel(index);
+  };
+}
+
+TEST_F(ListInsertSheet, LyricBeforeNotePutsOneLyricJustBeforeEachLaterNoteTime) {
+  const HWND frame = OpenOnKinds(kListDocument);
+  if (!frame) return;
+  // Two more notes at 0 make a chord of three with the song's own.
+  ASSERT_EQ(InsertWith(frame, 32800, {{7001, "50"}}, 2).size(), 2u);
+  const int undo = m_doc->GetUndoIndex();
+  const std::vector<SongEventData> added = InsertWith(frame, 32807, {{7000, "la"}}, 1, PickMetaType(4));
+  std::vector<int> times;
+  for (const SongEventData& e : added) {
+    EXPECT_EQ(DataOf(e), (std::vector<int>{5, 'l', 'a'}));
+    times.push_back(e.time);
+  }
+  std::sort(times.begin(), times.end());
+  // The notes sound at 0, 1920 and 2880; the one at 0 takes its lyric at 0.
+  EXPECT_EQ(times, (std::vector<int>{0, 1919, 2879}));
+  EXPECT_EQ(m_doc->GetUndoIndex(), undo + 1);
+  EXPECT_EQ(UndoName(), "Insert Event");
+}
+
 TEST_F(ListInsertSheet, OnTheConductorTrackOnlyMetaEventsAreOffered) {
   bool loaded = LoadCsv(kKindsCsv);
   ZEP_REQUIRE_TOOL(loaded, "csvmidi (package midicsv)");
@@ -631,11 +657,6 @@ TEST_F(ListInsertSheet, OnTheConductorTrackOnlyMetaEventsAreOffered) {
   ASSERT_NE(frame, nullptr);
   m_module = &m_condList;
   // Only Meta Event is enabled there; its page offers the conductor's types.
-  const auto pick = [](int index) {
-    return [index](HWND sheet) {
-      if (const HWND combo = SheetControl(sheet, 7036)) static_cast<CComboBox*>(CWnd::FromHandle(combo))->SetCurSel(index);
-    };
-  };
   struct Case {
     const char* what;
     int type;
@@ -649,7 +670,7 @@ TEST_F(ListInsertSheet, OnTheConductorTrackOnlyMetaEventsAreOffered) {
       {"key signature", 9, "Eb Maj", {0x59, 0xFD, 0}},
   };
   for (const Case& c : cases) {
-    const std::vector<SongEventData> added = InsertWith(frame, 32807, {{7000, c.text}}, 1, pick(c.type), 0);
+    const std::vector<SongEventData> added = InsertWith(frame, 32807, {{7000, c.text}}, 1, PickMetaType(c.type), 0);
     ASSERT_EQ(added.size(), 1u) << c.what << (Boxes().empty() ? "" : Boxes().front());
     EXPECT_EQ(added[0].kind, MPEVENT_META) << c.what;
     EXPECT_EQ(DataOf(added[0]), c.data) << c.what;
