@@ -18,6 +18,7 @@ struct HookedFrame {
 };
 HHOOK g_frameHook = nullptr;
 bool g_passActivation = true;
+bool g_forwardColourChange = false;
 // Made on first use and freed when the hook is removed, not by a static's destructor: the
 // module's application starts the hook before this file's statics are made and, in a module
 // that stays loaded until the process ends, ends it after they are gone. A plain pointer needs
@@ -30,8 +31,8 @@ std::vector<HookedFrame>& HookedFrames() {
 
 LRESULT FrameHookProc(int code, WPARAM wp, LPARAM lp) {
   const auto* cwp = reinterpret_cast<const CWPSTRUCT*>(lp);
-  if (code >= 0 && cwp &&
-      ((cwp->message == WM_ACTIVATE && g_passActivation) || cwp->message == WM_SETTINGCHANGE)) {
+  const UINT colours = g_forwardColourChange ? WM_SYSCOLORCHANGE : WM_SETTINGCHANGE;
+  if (code >= 0 && cwp && ((cwp->message == WM_ACTIVATE && g_passActivation) || cwp->message == colours)) {
     for (const HookedFrame& h : HookedFrames()) {
       if (h.container != cwp->hwnd) continue;
       if (::IsWindow(h.frame)) {
@@ -141,6 +142,7 @@ HRESULT UnregisterWindowPlugin(const WindowPluginRegistration& r) {
 }
 
 void SetFrameHookPassesActivation(BOOL pass) { g_passActivation = pass != FALSE; }
+void SetFrameHookForwardsColourChange(BOOL forward) { g_forwardColourChange = forward != FALSE; }
 
 BOOL InstallFrameMessageHook() {
   HookedFrames().clear();

@@ -52,6 +52,9 @@ HRESULT UnregisterWindowPlugin(const WindowPluginRegistration& r);
 BOOL InstallFrameMessageHook();
 // Whether the module's hook passes activation on as well (the default) or setting changes only.
 void SetFrameHookPassesActivation(BOOL pass);
+// Whether the hook forwards WM_SYSCOLORCHANGE itself and leaves WM_SETTINGCHANGE alone (the
+// mixer's frames), instead of forwarding a setting change after a colour change of its own.
+void SetFrameHookForwardsColourChange(BOOL forward);
 void RemoveFrameMessageHook();
 void RegisterHookedFrame(CWnd* frame);
 void UnregisterHookedFrame(CWnd* frame);

@@ -220,4 +220,26 @@ TEST(FrameHook, HostWindowMessagesReachTheFirstFrameShownInThem) {
   other.DestroyWindow();
 }
 
+TEST(FrameHook, TheColourChangeVariantForwardsColourChangesAndLeavesSettingChanges) {
+  CWnd container;
+  ASSERT_TRUE(container.CreateEx(0, nullptr, "host", WS_POPUP, 0, 0, 300, 200, nullptr, nullptr));
+  CWnd pageSite;
+  ASSERT_TRUE(pageSite.Create(nullptr, nullptr, WS_CHILD, CRect(0, 0, 200, 100), &container, 1));
+  RecordingFrame frame;
+  ASSERT_TRUE(frame.Create(nullptr, nullptr, WS_CHILD, CRect(0, 0, 10, 10), &pageSite, 2));
+  ASSERT_TRUE(InstallFrameMessageHook());
+  SetFrameHookForwardsColourChange(TRUE);
+  RegisterHookedFrame(&frame);
+  AfxPumpPending();
+  frame.seen.clear();
+  ::SendMessage(container.m_hWnd, WM_SETTINGCHANGE, 0, 0);
+  ::SendMessage(container.m_hWnd, WM_SYSCOLORCHANGE, 0, 0);
+  ::SendMessage(container.m_hWnd, WM_ACTIVATE, 1, 0);
+  AfxPumpPending();
+  EXPECT_EQ(frame.seen, (std::vector<UINT>{WM_SYSCOLORCHANGE, WM_ACTIVATE}));
+  SetFrameHookForwardsColourChange(FALSE);
+  RemoveFrameMessageHook();
+  container.DestroyWindow();
+}
+
 }  // namespace

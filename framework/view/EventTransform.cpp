@@ -29,22 +29,6 @@ bool IsData(DWORD kind) { return (kind & kKindFamily) != 0 && kind != kAudioKind
 
 void Raise() { AfxThrowArchiveException(CArchiveException::badIndex, nullptr); }
 
-// Runs body over the stream through an archive; FALSE when it raised.
-template <class Body>
-BOOL OverStream(IStream* stream, UINT mode, Body body) {
-  CStreamFile file(stream);
-  CArchive ar(&file, mode, kBufferSize);
-  try {
-    body(ar);
-    ar.Close();
-    return TRUE;
-  } catch (CException* e) {
-    e->Delete();
-    ar.Abort();
-    return FALSE;
-  }
-}
-
 }  // namespace
 
 // ---- Transform ----
@@ -213,7 +197,7 @@ void CEventTransform::Serialize(CArchive& ar, CPtrList* selected) {
 BOOL CEventTransform::WriteEventStream(IStorage* storage, CPtrList* selected) {
   IStream* stream = nullptr;
   if (!storage || FAILED(storage->CreateStream(kStreamName, kCreateMode, 0, 0, &stream)) || !stream) return FALSE;
-  const BOOL ok = OverStream(stream, CArchive::store, [&](CArchive& ar) { Serialize(ar, selected); });
+  const BOOL ok = ArchiveOverStream(stream, CArchive::store, [&](CArchive& ar) { Serialize(ar, selected); });
   stream->Release();
   return ok;
 }
@@ -221,7 +205,7 @@ BOOL CEventTransform::WriteEventStream(IStorage* storage, CPtrList* selected) {
 BOOL CEventTransform::ReadEventStream(IStorage* storage) {
   IStream* stream = nullptr;
   if (!OpenStream(storage, &stream)) return FALSE;
-  const BOOL ok = OverStream(stream, CArchive::load, [&](CArchive& ar) { Serialize(ar, nullptr); });
+  const BOOL ok = ArchiveOverStream(stream, CArchive::load, [&](CArchive& ar) { Serialize(ar, nullptr); });
   stream->Release();
   if (!ok) RemoveAll();
   return ok;
@@ -262,7 +246,7 @@ BOOL CEventTransform::ReadHeader(IStorage* root, int* grabOffset, int* editorVal
   BOOL ok = OpenStream(sub, &stream);
   if (ok) {
     LONG grab = 0, value = 0;
-    ok = OverStream(stream, CArchive::load, [&](CArchive& ar) { ar >> grab >> value; });
+    ok = ArchiveOverStream(stream, CArchive::load, [&](CArchive& ar) { ar >> grab >> value; });
     if (ok) {
       if (grabOffset) *grabOffset = grab;
       if (editorValue) *editorValue = value;
@@ -332,7 +316,7 @@ BOOL CEventTransform::SaveDragEvent(IStorage* root) {
   IStream* stream = nullptr;
   BOOL ok = SUCCEEDED(sub->CreateStream(kStreamName, kCreateMode, 0, 0, &stream)) && stream;
   if (ok) {
-    ok = OverStream(stream, CArchive::store, [&](CArchive& ar) { SerializeEvent(ar, m_dragEvent); });
+    ok = ArchiveOverStream(stream, CArchive::store, [&](CArchive& ar) { SerializeEvent(ar, m_dragEvent); });
     stream->Release();
   }
   sub->Release();
@@ -346,7 +330,7 @@ BOOL CEventTransform::LoadDragEvent(IStorage* root) {
   BOOL ok = OpenStream(sub, &stream);
   if (ok) {
     ClearEventRecord(m_dragEvent);
-    ok = OverStream(stream, CArchive::load, [&](CArchive& ar) { SerializeEvent(ar, m_dragEvent); });
+    ok = ArchiveOverStream(stream, CArchive::load, [&](CArchive& ar) { SerializeEvent(ar, m_dragEvent); });
     if (!ok) ClearEventRecord(m_dragEvent);
     stream->Release();
   }
@@ -410,6 +394,21 @@ COleDataSource* CClipFormat::CreateDataSource(IStorage* storage) {
   medium.pstg = storage;
   source->CacheData(m_format, &medium, &fe);
   return source;
+}
+
+BOOL ArchiveOverStream(IStream* stream, UINT mode, const std::function<void(CArchive&)>& body) {
+  if (!stream) return FALSE;
+  CStreamFile file(stream);
+  CArchive ar(&file, mode, kBufferSize);
+  try {
+    body(ar);
+    ar.Close();
+    return TRUE;
+  } catch (CException* e) {
+    e->Delete();
+    ar.Abort();
+    return FALSE;
+  }
 }
 
 IStorage* CreateMemoryStorage() {

@@ -5,6 +5,8 @@
 // the bytes present, and a damaged stream fails without touching the song.
 #pragma once
 
+#include <functional>
+
 #include "framework/doc/PlugSysDoc.h"
 #include "platform/afx/Archive.h"
 #include "platform/afx/List.h"
@@ -80,3 +82,6 @@ class CClipFormat {
 
 // An empty compound file in memory; null on failure.
 IStorage* CreateMemoryStorage();
+// Runs `body` over an archive on the stream (CArchive::load or store); FALSE when the body or
+// the archive threw (the archive is then aborted).
+BOOL ArchiveOverStream(IStream* stream, UINT mode, const std::function<void(CArchive&)>& body);

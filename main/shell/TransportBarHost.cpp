@@ -34,6 +34,22 @@ int DisplayResolution() {
   CBrevanoApp* app = GetBrevanoApp();
   return app ? app->GetDisplayResolution() : 960;
 }
+
+BOOL CALLBACK FindOwnVisible(HWND window, LPARAM found) {
+  DWORD process = 0;
+  ::GetWindowThreadProcessId(window, &process);
+  if (process != ::GetCurrentProcessId() || !::IsWindowVisible(window)) return TRUE;
+  *reinterpret_cast<bool*>(found) = true;
+  return FALSE;
+}
+
+// Whether this thread has an active window while a window of the program shows.
+bool ProgramInFront() {
+  if (!::GetActiveWindow()) return false;
+  bool found = false;
+  ::EnumWindows(&FindOwnVisible, reinterpret_cast<LPARAM>(&found));
+  return found;
+}
 }  // namespace
 
 void CTPToolBar::SetFactory(Factory factory) { g_factory = factory ? factory : &CreateWithCom; }
@@ -114,6 +130,9 @@ void CTPToolBar::OnLButtonDown(UINT flags, CPoint point) {
 }
 
 int CTPToolBar::OnMouseActivate(CWnd* desktop, UINT hitTest, UINT message) {
+  // While the program is in front a click on a bar, docked or floating, leaves the activation
+  // with the window that has it.
+  if (ProgramInFront()) return MA_NOACTIVATE;
   if (!IsFloating()) return CTbToolBar::OnMouseActivate(desktop, hitTest, message);
   // A click on a floating bar leaves the activation where it is: the main window, which would
   // take it from the bar's frame, stays disabled until the click has been handled.

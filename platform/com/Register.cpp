@@ -121,6 +121,19 @@ HRESULT UnregisterDiscovery(const char* key, REFCLSID clsid) {
   return DeleteKeyTree(HKEY_LOCAL_MACHINE, sub.c_str()) == ERROR_SUCCESS ? S_OK : E_FAIL;
 }
 
+void* CreateFirstDiscovered(const char* key, REFIID iid) {
+  Key root;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, key, 0, KEY_READ, &root.h) != ERROR_SUCCESS) return nullptr;
+  char name[128];
+  DWORD length = sizeof name;
+  CLSID clsid;
+  void* object = nullptr;
+  if (RegEnumKeyExA(root.h, 0, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS ||
+      !GuidFromString(name, &clsid) || FAILED(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, iid, &object)))
+    return nullptr;
+  return object;
+}
+
 std::string ModuleFileOf(const void* address) {
   Dl_info info{};
   if (!dladdr(address, &info) || !info.dli_fname || !*info.dli_fname) return {};

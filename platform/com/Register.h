@@ -54,6 +54,9 @@ HRESULT RegisterDiscovery(const char* key, REFCLSID clsid, const char* defaultVa
                           std::initializer_list<DwordValue> values = {});
 // Removes HKEY_LOCAL_MACHINE\<key>\{clsid} with its subkeys; E_FAIL when it is not there.
 HRESULT UnregisterDiscovery(const char* key, REFCLSID clsid);
+// Creates in process, for `iid`, the class that the first subkey of HKEY_LOCAL_MACHINE\<key>
+// names; null when the key, the subkey or the class is missing.
+void* CreateFirstDiscovered(const char* key, REFIID iid);
 
 }  // namespace zep::com
 

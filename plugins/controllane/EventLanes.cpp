@@ -65,6 +65,7 @@ CLaneWnd* CreateEventLane(int kind, CCtrlDoc* doc) {
   switch (kind) {
     case kKindVoice: return new (std::nothrow) CVoiceLane(doc);
     case kKindSysEx: return new (std::nothrow) CSysExLane(doc);
+    case kKindLyrics: return new (std::nothrow) CLyricsLane(doc);
     default: return nullptr;
   }
 }
@@ -568,4 +569,214 @@ std::vector<CString> FollowNoteOnSyllables(const CString& text, UINT codePage) {
   }
   if (!current.IsEmpty()) syllables.push_back(current);
   return syllables;
+}
+
+namespace {
+
+tagMPEVENT LyricRecord(const CString& text, int channel, int64_t time) {
+  tagMPEVENT r{};
+  r.kind = MPEVENT_META;
+  r.channel = static_cast<DWORD>(channel);
+  r.time = time;
+  r.format = MPTIME_TICKS;
+  r.length = static_cast<DWORD>(text.GetLength() + 1);
+  r.data = static_cast<BYTE*>(CoTaskMemAlloc(r.length));
+  if (!r.data) return tagMPEVENT{};
+  r.data[0] = 5;
+  std::memcpy(r.data + 1, static_cast<LPCTSTR>(text), static_cast<size_t>(text.GetLength()));
+  return r;
+}
+
+}  // namespace
+
+BEGIN_MESSAGE_MAP(CLyricsLane, CLaneWnd)
+  ON_WM_LBUTTONDBLCLK()
+END_MESSAGE_MAP()
+
+int CLyricsLane::TextWidth(const CString& text) {
+  if (!GetSafeHwnd()) return text.GetLength() * 7;
+  CClientDC dc(this);
+  CFont* old = m_view && m_view->m_font.m_hObject ? dc.SelectObject(&m_view->m_font) : nullptr;
+  const int width = dc.GetTextExtent(text).cx;
+  if (old) dc.SelectObject(old);
+  return width;
+}
+
+int CLyricsLane::TextHeight() {
+  if (!GetSafeHwnd()) return 12;
+  CClientDC dc(this);
+  CFont* old = m_view && m_view->m_font.m_hObject ? dc.SelectObject(&m_view->m_font) : nullptr;
+  TEXTMETRIC tm{};
+  dc.GetTextMetrics(&tm);
+  if (old) dc.SelectObject(old);
+  return tm.tmHeight > 0 ? tm.tmHeight : 12;
+}
+
+int CLyricsLane::GetEventValue(const tagMPEVENT* record) {
+  if (!IsLaneEvent(record)) return 0;
+  return TextWidth(CString(reinterpret_cast<const char*>(record->data + 1), static_cast<int>(record->length - 1)));
+}
+
+void CLyricsLane::FillItem(CLaneItem& item, const tagMPEVENT* record) {
+  item.text = CString(reinterpret_cast<const char*>(record->data + 1), static_cast<int>(record->length - 1));
+  item.value = TextWidth(item.text);
+}
+
+CRect CLyricsLane::GetPointRect(int time, int width) {
+  CRect client(0, 0, 0, 0);
+  if (GetSafeHwnd()) GetClientRect(&client);
+  const int x = TimeToX(time);
+  return CRect(x, client.bottom - TextHeight(), x + width, client.bottom);
+}
+
+CRect CLyricsLane::GetEntryRect(const CLaneItem& item) {
+  CRect r = GetPointRect(item.time, item.value);
+  r.OffsetRect(-m_originX, -m_originY);
+  return r;
+}
+
+CRollHit* CLyricsLane::HitTest(UINT flags, int x, int y) {
+  if (CRollHit* hit = CLaneWnd::HitTest(flags, x, y)) return hit;
+  const int to = XToTime(m_originX + x + 4);
+  const CPoint p(x + m_originX, y + m_originY);
+  for (const CLaneItem& item : m_items) {
+    if (item.time > to) break;
+    if (!GetPointRect(item.time, item.value).PtInRect(p)) continue;
+    auto* hit = new CLaneHit;
+    hit->id = MPOBJECTID{m_track1, m_block1, item.event};
+    hit->flags = kHitPoint;
+    hit->value = item.value;
+    hit->x = x;
+    hit->y = y;
+    hit->time = item.time;
+    if (flags & kHitPress) {
+      CDocEdit edit(m_doc, "");
+      if (!(flags & MK_CONTROL)) m_doc->ClearEventSelection();
+      POSITION e = item.event;
+      m_doc->MarkEvent(m_track1, m_block1, &e);
+      hit->flags = kHitSelected;
+    }
+    return hit;
+  }
+  return nullptr;
+}
+
+void CLyricsLane::OnHint(const tagMPNOTIFY* record) {
+  if (record && record->kind == kFontHint) {
+    for (CLaneItem& item : m_items) item.value = TextWidth(item.text);
+    ResetDrawCache();
+    if (GetSafeHwnd()) Invalidate(FALSE);
+    return;
+  }
+  CLaneWnd::OnHint(record);
+}
+
+void CLyricsLane::DrawItems(CDC* dc, const CRect& rect) {
+  CFont* old = m_view && m_view->m_font.m_hObject ? dc->SelectObject(&m_view->m_font) : nullptr;
+  dc->SetBkMode(TRANSPARENT);
+  const COLORREF colour = m_view ? m_view->m_blockColour : RGB(255, 255, 255);
+  const int to = XToTime(m_originX + rect.right);
+  CRect client;
+  GetClientRect(&client);
+  const int top = client.bottom - TextHeight();
+  std::vector<const CLaneItem*> selected;
+  for (const CLaneItem& item : m_items) {
+    ++m_itemsWalked;
+    if (item.time > to) break;
+    const int x = TimeToX(item.time) - m_originX;
+    if (x + item.value < rect.left) continue;
+    if (m_doc->IsEventSelected(m_track1, m_block1, item.event)) {
+      selected.push_back(&item);
+      continue;
+    }
+    dc->SetTextColor(colour);
+    dc->TextOut(x, top, item.text);
+  }
+  dc->SetTextColor(kSelectedColour);
+  for (const CLaneItem* item : selected) dc->TextOut(TimeToX(item->time) - m_originX, top, item->text);
+  if (old) dc->SelectObject(old);
+}
+
+void CLyricsLane::OnLButtonDblClk(UINT flags, CPoint point) {
+  POSITION handle = nullptr;
+  const int time = SelectAtDoubleClick(flags, point.x, point.y, &handle);
+  if (time >= 0) OpenDialog(time, handle);
+}
+
+void CLyricsLane::OpenDialog(int, POSITION) {
+  // The lyric's text is edited on the ZW database's page; without that component nothing opens.
+  IZWDatabase* database = nullptr;
+  if (!CanEdit() || !m_doc || !m_doc->GetDatabase(&database) || !database) return;
+  database->Release();
+}
+
+BOOL CLyricsLane::WriteLyric(const CString& text, int time, POSITION event, BOOL followNoteOn, UINT codePage) {
+  if (!m_doc || !m_track1) return FALSE;
+  const int channel = GetNewEventChannel();
+  int64_t start = 0;
+  _MPBLOCKINFO b{};
+  {
+    CDocAccess access(m_doc);
+    if (!access.IsOpen() || !m_doc->GetBlock(m_track1, m_block1, &b, 0)) return FALSE;
+    start = b.start;
+    CoTaskMemFree(b.name);
+    if (b.attach) b.attach->Release();
+  }
+  const int64_t relative = std::max<int64_t>(0, time - start);
+  if (!followNoteOn) {
+    tagMPEVENT r = LyricRecord(text, channel, relative);
+    if (!r.data) return FALSE;
+    BOOL written = FALSE;
+    {
+      CDocEdit edit(m_doc, UndoName(kStrInsertEvent));
+      if (edit.Opened())
+        written = event ? m_doc->SetEvent(m_track1, m_block1, &event, &r, 0xFFFF, FALSE)
+                        : m_doc->InsertEvent(m_track1, m_block1, &r, nullptr, FALSE);
+    }
+    FreeLaneRecord(&r);
+    return written;
+  }
+  const std::vector<CString> syllables = FollowNoteOnSyllables(text, codePage);
+  // The starts of the notes from the position on, notes starting together counted once.
+  std::vector<int64_t> noteTimes;
+  {
+    CDocAccess access(m_doc);
+    if (!access.IsOpen()) return FALSE;
+    int64_t search = relative;
+    POSITION e = nullptr, next = nullptr;
+    tagMPEVENT r{};
+    BOOL ok = m_doc->GetFirstEventEx(m_track1, m_block1, &e, &r, &next, MPFILTER_ALLKINDS);
+    while (ok && e && noteTimes.size() < syllables.size()) {
+      const bool note = r.kind == MPEVENT_NOTE || (r.kind == MPEVENT_SEQDATA && r.data && r.length >= 9 && r.data[0] == 0);
+      if (note && r.time >= search) {
+        noteTimes.push_back(r.time);
+        search = r.time + 1;
+      }
+      ok = m_doc->GetNextEventEx(m_track1, m_block1, &e, &r, &next, MPFILTER_ALLKINDS);
+    }
+    FreeLaneRecord(&r);
+  }
+  CDocEdit edit(m_doc, UndoName(kStrInsertEvent));
+  if (!edit.Opened()) return FALSE;
+  if (event) m_doc->DeleteEvent(m_track1, m_block1, event);
+  size_t k = 0;
+  for (; k < syllables.size() && k < noteTimes.size(); ++k) {
+    tagMPEVENT r = LyricRecord(syllables[k], channel, noteTimes[k]);
+    if (r.data) m_doc->InsertEvent(m_track1, m_block1, &r, nullptr, FALSE);
+    FreeLaneRecord(&r);
+  }
+  CString rest;
+  for (size_t i = k; i < syllables.size(); ++i) rest += syllables[i];
+  if (rest.IsEmpty()) return TRUE;
+  const int64_t last = noteTimes.empty() ? relative : noteTimes.back();
+  int measure = 0, beat = 0;
+  UINT tick = 0;
+  int64_t next = 0;
+  if (!m_doc->TicksToPosition(last + start, &measure, &beat, &tick, MPTIME_TICKS, 0) ||
+      !m_doc->PositionToTicks(measure + 1, 1, 0, &next, MPTIME_TICKS, 0))
+    return TRUE;
+  tagMPEVENT r = LyricRecord(rest, channel, std::max<int64_t>(0, next - start));
+  if (r.data) m_doc->InsertEvent(m_track1, m_block1, &r, nullptr, FALSE);
+  FreeLaneRecord(&r);
+  return TRUE;
 }

@@ -90,6 +90,36 @@ class CSysExLane : public CLaneWnd {
   DECLARE_MESSAGE_MAP()
 };
 
+class CLyricsLane : public CLaneWnd {
+ public:
+  explicit CLyricsLane(CCtrlDoc* doc) : CLaneWnd(doc) {}
+  BOOL IsLaneEvent(const tagMPEVENT* record) override {
+    return record->kind == MPEVENT_META && record->length > 1 && record->data && record->data[0] == 5;
+  }
+  // The text's width in the view's font.
+  int GetEventValue(const tagMPEVENT* record) override;
+  void FillItem(CLaneItem& item, const tagMPEVENT* record) override;
+  BOOL AcceptsChannel(DWORD) override { return TRUE; }
+  CRect GetPointRect(int time, int width) override;
+  CRect GetEntryRect(const CLaneItem& item) override;
+  CRollHit* HitTest(UINT flags, int x, int y) override;
+  void OnHint(const tagMPNOTIFY* record) override;
+  void DrawItems(CDC* dc, const CRect& rect) override;
+  void PenAt(int x, int y) override { OpenDialog(SnappedTimeAt(x), nullptr); }
+  void OpenDialog(int time, POSITION event);
+  BOOL OffersFont() override { return TRUE; }
+  int TextWidth(const CString& text);
+  int TextHeight();
+
+  // The lyric text written at time (absolute) over event, or, following the notes, one
+  // syllable on each note from there on and what is left over at the next measure.
+  BOOL WriteLyric(const CString& text, int time, POSITION event, BOOL followNoteOn, UINT codePage);
+
+ protected:
+  afx_msg void OnLButtonDblClk(UINT flags, CPoint point);
+  DECLARE_MESSAGE_MAP()
+};
+
 // The syllables of a lyric text for Follow Note On: single-byte and double-byte blanks (the
 // pair 81 40 of the Japanese code page) end a syllable, empty ones included; the text is walked
 // by characters, so a double-byte character whose second byte is 81 is never taken for a blank.

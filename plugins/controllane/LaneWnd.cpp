@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "framework/doc/Lists.h"
+#include "framework/doc/PlugModule.h"
+#include "framework/section/PlugSysPropPage.h"
 #include "framework/view/CurveTracker.h"
 #include "framework/view/EditCmd.h"
 #include "framework/view/EditTools.h"
@@ -106,6 +108,11 @@ BEGIN_MESSAGE_MAP(CLaneWnd, CLaneRollWnd)
   ON_COMMAND(ctrllane::kCmdEditPoint, &CLaneWnd::OnEditPoint)
   ON_COMMAND(ctrllane::kCmdDelete, &CLaneWnd::OnDeleteCommand)
   ON_COMMAND_RANGE(ctrllane::kCmdJobFirst, ctrllane::kCmdJobLast, &CLaneWnd::OnJob)
+  ON_COMMAND(ctrllane::kCmdFont, &CLaneWnd::OnFont)
+  ON_WM_LBUTTONDBLCLK()
+  ON_COMMAND(ctrllane::kCmdCopy, &CLaneWnd::OnCopy)
+  ON_COMMAND(ctrllane::kCmdCut, &CLaneWnd::OnCut)
+  ON_COMMAND(ctrllane::kCmdPaste, &CLaneWnd::OnPaste)
 END_MESSAGE_MAP()
 
 CLaneWnd::CLaneWnd(CCtrlDoc* doc) : CLaneRollWnd(doc), m_doc(doc) { m_background = kLaneBackground; }
@@ -193,12 +200,18 @@ CLaneRollWnd::Node CLaneWnd::AddItem(const tagMPEVENT* record, POSITION event, i
   if (!AcceptsEvent(record)) return m_items.end();
   ResetDrawCache();
   m_drawValue = INT_MAX;
-  if (const Node old = FindItem(event); old != m_items.end()) m_items.erase(old);
   CLaneItem item{static_cast<int>(record->time), event};
   FillItem(item, record);
-  Node at = m_items.end();
-  if (!append) at = std::upper_bound(m_items.begin(), m_items.end(), item.time,
-                                     [](int t, const CLaneItem& i) { return t < i.time; });
+  // A load appends into the list it has just emptied and repaints the whole lane: neither the
+  // search for an older item of the event nor a rectangle per item is needed there.
+  if (append) {
+    m_items.push_back(item);
+    if (record->flags & 4) ShowSelectedValue(m_track1, m_block1);
+    return std::prev(m_items.end());
+  }
+  if (const Node old = FindItem(event); old != m_items.end()) m_items.erase(old);
+  const auto at = std::upper_bound(m_items.begin(), m_items.end(), item.time,
+                                   [](int t, const CLaneItem& i) { return t < i.time; });
   const Node node = m_items.insert(at, item);
   AddPending(GetEntryRect(*node));
   if (record->flags & 4) ShowSelectedValue(m_track1, m_block1);
@@ -657,6 +670,113 @@ void CLaneWnd::OnEditPoint() {
   m_view->RepaintLanes();
 }
 
+void CLaneWnd::OnLButtonDblClk(UINT flags, CPoint point) {
+  std::unique_ptr<CRollHit> hit(HitTest(flags, point.x, point.y));
+  if (hit && (hit->flags & kHitPoint) && m_doc) {
+    {
+      CDocEdit edit(m_doc, "");
+      if (edit.Opened()) {
+        m_doc->ClearEventSelection();
+        POSITION block = m_block1, event = hit->id.event;
+        m_doc->MarkBlock(m_track1, &block);
+        m_doc->MarkEvent(m_track1, m_block1, &event);
+      }
+    }
+    OpenEventList();
+  }
+  Default();
+}
+
+COleDataSource* CLaneWnd::CreateDataSource() {
+  if (!m_doc || !m_track1) return nullptr;
+  CEventTransform transform(m_doc);
+  transform.m_track = m_track1;
+  transform.m_block = m_block1;
+  {
+    CDocAccess access(m_doc);
+    if (!access.IsOpen()) return nullptr;
+    int64_t first = -1;
+    for (POSITION e : SelectedEvents(m_doc, m_track1, m_block1)) {
+      tagMPEVENT r{};
+      if (m_doc->GetEventEx(m_track1, m_block1, e, &r, 0) && (first < 0 || r.time < first)) first = r.time;
+      FreeLaneRecord(&r);
+    }
+    if (first < 0) return nullptr;
+    transform.m_baseTime = static_cast<int>(first);
+  }
+  IStorage* storage = CreateMemoryStorage();
+  if (!storage) return nullptr;
+  if (!transform.WriteToStorage(storage, 1)) {
+    storage->Release();
+    return nullptr;
+  }
+  return m_clipFormat.CreateDataSource(storage);
+}
+
+BOOL CLaneWnd::CanAcceptData(COleDataObject* data) {
+  IStorage* storage = m_clipFormat.GetStorage(data);
+  if (!storage || !m_doc) return FALSE;
+  CEventTransform events(m_doc);
+  CCondTrackTransform conductor(m_doc);
+  return events.LoadFromStorage(storage, 1) || conductor.LoadFromStorage(storage, 1);
+}
+
+BOOL CLaneWnd::PasteEvents(COleDataObject* data, int time) {
+  if (!CanEdit()) return FALSE;
+  IStorage* storage = m_clipFormat.GetStorage(data);
+  int64_t start = 0;
+  if (!storage || !BlockStart(m_doc, m_track1, m_block1, &start)) return FALSE;
+  storage->AddRef();
+  CEventTransform transform(m_doc);
+  transform.m_track = m_track1;
+  transform.m_block = m_block1;
+  BOOL pasted = FALSE;
+  {
+    CDocEdit edit(m_doc, ctrllane::kCmdPaste);
+    if (edit.Opened()) {
+      m_doc->ClearEventSelection();
+      pasted = transform.PasteFromStorage(storage, static_cast<int>(std::max<int64_t>(time, start)));
+    }
+  }
+  storage->Release();
+  return pasted;
+}
+
+void CLaneWnd::OnCopy() {
+  if (COleDataSource* source = CreateDataSource()) source->SetClipboard();
+}
+
+void CLaneWnd::OnCut() {
+  COleDataSource* source = CreateDataSource();
+  if (!source) return;
+  source->SetClipboard();
+  DeleteSelection();
+}
+
+void CLaneWnd::OnPaste() {
+  COleDataObject data;
+  if (!m_doc || !data.AttachClipboard()) return;
+  int time = m_menuTime;
+  if (time < 0 && !m_doc->GetCurrentTime(&time)) time = 0;
+  m_menuTime = -1;
+  PasteEvents(&data, time);
+}
+
+BOOL CLaneWnd::OpenEventList() {
+  CString text;
+  if (!m_doc || FAILED(ClsidToString(ctrllane::kEventList, text))) return FALSE;
+  WCHAR* clsid = SectionTaskText(text);
+  if (!clsid) return FALSE;
+  MPWINDOWREC request{clsid, 1, nullptr, nullptr};
+  const BOOL asked = m_doc->SetSongValueC2188B21(&request);
+  CoTaskMemFree(clsid);
+  return asked;
+}
+
+void CLaneWnd::OnFont() {
+  if (m_view) m_view->OnFontCommand();
+}
+
 void CLaneWnd::OnJob(UINT id) {
   if (m_doc) m_doc->RunJob(id);
 }
@@ -679,6 +799,11 @@ void CLaneWnd::OnContextMenu(CWnd*, CPoint point) {
       if (m_doc) m_doc->AppendJobItems(sub);
     }
   }
+  if (OffersFont()) {
+    CString font;
+    font.LoadString(ctrllane::kCmdFont);
+    popup->AppendMenu(MF_STRING, ctrllane::kCmdFont, font);
+  }
   const UINT tool = ctrllane::kCmdArrow + (m_view ? m_view->m_tool : 0);
   popup->CheckMenuItem(tool, MF_CHECKED);
   if (m_view && m_view->m_editPoint) popup->CheckMenuItem(ctrllane::kCmdEditPoint, MF_CHECKED);
@@ -693,6 +818,9 @@ void CLaneWnd::OnContextMenu(CWnd*, CPoint point) {
       for (UINT id : {ctrllane::kCmdCut, ctrllane::kCmdCopy, ctrllane::kCmdDelete}) popup->EnableMenuItem(id, MF_GRAYED);
     if (!read || type == kLinkBlockType)
       for (UINT id : {ctrllane::kCmdCut, ctrllane::kCmdPaste, ctrllane::kCmdDelete}) popup->EnableMenuItem(id, MF_GRAYED);
+    COleDataObject clipboard;
+    if (read && type != kLinkBlockType && !(clipboard.AttachClipboard() && CanAcceptData(&clipboard)))
+      popup->EnableMenuItem(ctrllane::kCmdPaste, MF_GRAYED);
   }
   const UINT command = popup->TrackPopupMenu(TPM_RETURNCMD, client.x, client.y, this);
   if (command) SendMessage(WM_COMMAND, command, 0);

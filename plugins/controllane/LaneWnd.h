@@ -11,6 +11,7 @@
 #include <functional>
 
 #include "framework/section/LaneRollWnd.h"
+#include "framework/view/EventTransform.h"
 #include "plugins/controllane/CtrlDoc.h"
 #include "platform/afx/ui/Gdi.h"
 
@@ -116,6 +117,15 @@ class CLaneWnd : public CLaneRollWnd {
   virtual void ShiftSelectedValues(int delta);
   virtual BOOL CanEdit();
   void RequestScroll(BYTE flags);
+  // The selected events of the block as clipboard data ("Brevano Clip Format"), their times
+  // from the first of them; null when none is selected.
+  COleDataSource* CreateDataSource();
+  BOOL CanAcceptData(COleDataObject* data) override;
+  // The data's events at time (absolute, not before the block) in one edit named after the
+  // paste command; FALSE on a link block or when nothing was pasted.
+  BOOL PasteEvents(COleDataObject* data, int time);
+  // Asks the host for the event list's window; FALSE when it cannot be asked.
+  BOOL OpenEventList();
   // A double click's selection: the point under (x, y) alone selected; its time and handle, or
   // the snapped time and no handle; -1 when no edit can be opened.
   int SelectAtDoubleClick(UINT flags, int x, int y, POSITION* handle);
@@ -133,6 +143,7 @@ class CLaneWnd : public CLaneRollWnd {
   // Items looked at by the last paints (the tests read how far a paint walked).
   long m_itemsWalked = 0;
   int m_bandAnchorX = -1, m_bandAnchorY = -1;
+  CClipFormat m_clipFormat;
 
  protected:
   CCtrlDoc* m_doc;
@@ -145,6 +156,14 @@ class CLaneWnd : public CLaneRollWnd {
   afx_msg void OnEditPoint();
   afx_msg void OnDeleteCommand() { DeleteSelection(); }
   afx_msg void OnJob(UINT id);
+  afx_msg void OnFont();
+  afx_msg void OnCopy();
+  afx_msg void OnCut();
+  afx_msg void OnPaste();
+  // On a point: that event alone selected, and the event list opened on it by the host.
+  afx_msg void OnLButtonDblClk(UINT flags, CPoint point);
+  // The lanes that print texts add "&Font" to their menu.
+  virtual BOOL OffersFont() { return FALSE; }
   DECLARE_MESSAGE_MAP()
 };
 

@@ -18,9 +18,18 @@ const zep::com::ClassEntry kClasses[] = {{&CLSID_PartBlendDoc, CreateDocument}, 
 const WindowPluginRegistration kRegistration = {&CLSID_PartBlendDoc, "MIDI Mixer", &CLSID_PartBlendPage,
                                                 "PartBlend Property Page", 0x12, 0x80000001};
 
+// The mixer's frames hear the host window's colour changes themselves, not its setting changes.
+class CPartBlendApp : public CPlugApp {
+ public:
+  BOOL InitInstance() override {
+    SetFrameHookForwardsColourChange(TRUE);
+    return CPlugApp::InitInstance();
+  }
+};
+
 }  // namespace
 
-ZEP_PLUGIN_APPLICATION(CPlugApp, theApp)
+ZEP_PLUGIN_APPLICATION(CPartBlendApp, theApp)
 ZEP_PLUGIN_EXPORTS(kClasses, kRegistration)
 
 ZEP_EXPORT BOOL ZepPartBlendPanes(HWND host, HWND* channels, HWND* master) {

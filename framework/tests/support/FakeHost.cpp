@@ -41,6 +41,7 @@ FakeEvent& FakeHost::AddEvent(FakeBlock& b, int64_t time, DWORD kind) {
   b.events.emplace_back();
   b.events.back().time = time;
   b.events.back().kind = kind;
+  index_[Handle(&b.events.back())] = b.events.size() - 1;
   return b.events.back();
 }
 
@@ -80,6 +81,10 @@ FakeBlock* FakeHost::BlockOf(POSITION track, POSITION h) {
 FakeEvent* FakeHost::EventOf(POSITION track, POSITION block, POSITION h) {
   FakeBlock* b = BlockOf(track, block);
   if (!b) return nullptr;
+  // Where the event was added, unless the test has moved the block's events since.
+  if (const auto it = index_.find(h); it != index_.end() && it->second < b->events.size() &&
+                                      Handle(&b->events[it->second]) == h)
+    return b->events[it->second].alive ? &b->events[it->second] : nullptr;
   for (FakeEvent& e : b->events)
     if (Handle(&e) == h && e.alive) return &e;
   return nullptr;

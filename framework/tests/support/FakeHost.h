@@ -4,6 +4,7 @@
 #pragma once
 
 #include <deque>
+#include <unordered_map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -133,6 +134,8 @@ class __attribute__((visibility("hidden"))) FakeHost : public zep::com::Implemen
 
  private:
   static void CopyFields(FakeEvent& e, const tagMPEVENT& r);
+  // Where each added event stands in its block's list, so that a handle is found at once.
+  std::unordered_map<POSITION, size_t> index_;
   FakeTrack* TrackOf(POSITION h);
   FakeBlock* BlockOf(POSITION track, POSITION h);
   FakeEvent* EventOf(POSITION track, POSITION block, POSITION h);

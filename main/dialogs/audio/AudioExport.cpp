@@ -10,28 +10,13 @@
 #include "main/song/BrevanoDoc.h"
 #include "platform/afx/ui/App.h"
 #include "platform/afx/ui/ModuleState.h"
-#include "platform/com/Com.h"
-#include "platform/win32/CodePage.h"
-#include "platform/win32/Registry.h"
+#include "platform/com/Register.h"
 
 namespace {
 constexpr UINT IDS_OPEN_FAILED = 4012, IDS_WRITE_FAILED = 4013, IDP_COMMAND_FAILED = 61705, IDP_NO_MEMORY = 61706;
 }
 
-void* CreateMp3Codec(const char* key, const IID& iid) {
-  HKEY root = nullptr;
-  if (RegOpenKeyEx(HKEY_LOCAL_MACHINE, key, 0, KEY_READ, &root) != ERROR_SUCCESS) return nullptr;
-  char name[128];
-  DWORD length = sizeof name;
-  const bool found = RegEnumKeyEx(root, 0, name, &length, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
-  RegCloseKey(root);
-  CLSID clsid;
-  void* codec = nullptr;
-  if (!found || FAILED(CLSIDFromString(zep::ToUtf16(name).c_str(), &clsid)) ||
-      FAILED(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, iid, &codec)))
-    return nullptr;
-  return codec;
-}
+void* CreateMp3Codec(const char* key, const IID& iid) { return zep::com::CreateFirstDiscovered(key, iid); }
 
 void RunExportAudio(CBrevanoDoc* song, const std::vector<ExportSegment>& segments, IMp3Encoder* encoder, CWnd* parent) {
   AFX_MANAGE_STATE(AfxGetStaticModuleState());

@@ -193,6 +193,70 @@ TEST_F(ExportAudioTest, ThePanelNamesTheFilesAndRefusesWithoutAFormat) {
   }
 }
 
+// With the MP3 module registered the panel offers MP3: the blocks go through a 16-bit stereo
+// file beside the target to the encoder, with the tag edited in the panel's tag dialog.
+TEST_F(ExportAudioTest, WithTheMp3ModuleTheBlocksAreEncodedWithTheirTag) {
+  ZEP_REQUIRE_TOOL(zep::testing::HaveCommand("mpg123") && zep::testing::HaveCommand("id3v2"), "mpg123, id3v2");
+  ASSERT_EQ(engine::test::RegisterModule("Mp3Codec.so"), S_OK);
+  CMainFrame* frame = SongWithTwoWaves();
+  ASSERT_TRUE(frame);
+  const std::string mp3 = Path("song.mp3");
+  CFileDialog::SetAutoAnswer(Path("song.wav").c_str(), 2);
+  std::vector<std::string> formats;
+  EXPECT_EQ(Run<CExportWaveDlg>(frame, 32774, [&](CExportWaveDlg& d) {
+              auto* list = static_cast<CComboBox*>(d.GetDlgItem(CExportWaveDlg::kFormat));
+              for (int i = 0; i < list->GetCount(); ++i) {
+                CString text;
+                list->GetLBText(i, text);
+                formats.push_back(static_cast<LPCTSTR>(text));
+              }
+              // The sources' highest rate at 192 kbit/s is offered first.
+              CString chosen;
+              list->GetLBText(list->GetCurSel(), chosen);
+              EXPECT_STREQ(chosen, "192 kbps - 44.100 kHz, Stereo");
+              d.CheckDlgButton(CExportWaveDlg::kId3, BST_CHECKED);
+              d.SendMessage(WM_COMMAND, MAKEWPARAM(CExportWaveDlg::kId3, BN_CLICKED), 0);
+              EXPECT_TRUE(d.GetDlgItem(CExportWaveDlg::kTagEdit)->IsWindowEnabled());
+              // Tag Edit: the year starts as this year's; the texts are cut at their fields'
+              // sizes, and the track is kept as its number minus one.
+              DialogScript<CId3TagDlg> tagScript;
+              tagScript.script = [](CId3TagDlg& t) {
+                CString year;
+                t.GetDlgItemText(CId3TagDlg::kYear, year);
+                EXPECT_EQ(year.GetLength(), 4);
+                auto* genres = static_cast<CComboBox*>(t.GetDlgItem(CId3TagDlg::kGenre));
+                EXPECT_EQ(genres->GetCount(), 126);
+                CString last;
+                genres->GetLBText(125, last);
+                EXPECT_STREQ(last, "125: Dance Hall");
+                t.SetDlgItemText(CId3TagDlg::kTitle, "Two Waves");
+                t.SetDlgItemText(CId3TagDlg::kTrack, "3");
+                genres->SetCurSel(17);
+                t.SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+              };
+              EXPECT_EQ(tagScript.Run(&d, CExportWaveDlg::kTagEdit), 1);
+              EXPECT_STREQ(d.m_tag.title, "Two Waves");
+              EXPECT_EQ(d.m_tag.track, 2);
+              EXPECT_EQ(d.m_tag.genre, 17);
+            }),
+            1);
+  EXPECT_FALSE(formats.empty());
+  // The 16-bit stereo file at 44.1 kHz lasts three seconds; so does the MP3, within a frame.
+  ASSERT_TRUE(std::filesystem::exists(mp3));
+  const std::string decoded = Path("decoded.wav");
+  RunCommand("mpg123 -q -w '" + decoded + "' '" + mp3 + "'");
+  EXPECT_EQ(Soxi(decoded).substr(0, 8), "2 44100 ");
+  EXPECT_LE(std::labs(std::stol(Soxi(decoded).substr(8)) - 3 * 44100), 1152);
+  const std::string tag = RunCommand("id3v2 -l '" + mp3 + "'");
+  EXPECT_NE(tag.find("Title  : Two Waves"), std::string::npos) << tag;
+  EXPECT_NE(tag.find("Track: 3"), std::string::npos) << tag;
+  EXPECT_NE(tag.find("Genre: Rock (17)"), std::string::npos) << tag;
+  for (const auto& f : std::filesystem::directory_iterator(m_dir)) EXPECT_NE(f.path().extension(), ".tmp") << f.path();
+  EXPECT_EQ(App().GetProfileInt("MixDown", "File Type", 0), 2);
+  EXPECT_EQ(App().GetProfileInt("MixDown", "MP3 BitRate", 0), 192000);
+  engine::test::RegisterModule("Mp3Codec.so", true);
+}
+
 // Fails the test and cancels a progress dialog still running after a time (a song that never
 // reaches the range's end).
 struct ProgressWatch {

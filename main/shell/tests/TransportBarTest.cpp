@@ -9,6 +9,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "interfaces/MPTypes.h"
@@ -52,6 +53,14 @@ class TransportBarTest : public ShellTest {
     *host = f && !FakeTransportLog().empty() ? FakeTransportLog()[0].host : nullptr;
     return *host ? f : nullptr;
   }
+  // A new song with a transport and a location bar: its frame, the transport bar in *transport.
+  CMainFrame* SongWithTwoBars(CTPToolBar** transport) {
+    Register("{00000001-0000-0000-0000-000000000001}", 1);
+    Register("{00000002-0000-0000-0000-000000000002}", 3);
+    CMainFrame* f = NewSong();
+    *transport = f ? f->GetTransportBar(1) : nullptr;
+    return *transport ? f : nullptr;
+  }
 };
 
 TEST_F(TransportBarTest, BarsOfTheThreeKindsDockInPairsAndOtherTypesMakeNone) {
@@ -84,12 +93,9 @@ TEST_F(TransportBarTest, BarsOfTheThreeKindsDockInPairsAndOtherTypesMakeNone) {
 }
 
 TEST_F(TransportBarTest, AFloatedBarComesBackFloatingWithoutACaptionAndLaysItselfOutForIt) {
-  Register("{00000001-0000-0000-0000-000000000001}", 1);
-  Register("{00000002-0000-0000-0000-000000000002}", 3);
-  CMainFrame* f = NewSong();
+  CTPToolBar* transport = nullptr;
+  CMainFrame* f = SongWithTwoBars(&transport);
   ASSERT_NE(f, nullptr);
-  CTPToolBar* transport = f->GetTransportBar(1);
-  ASSERT_NE(transport, nullptr);
   ASSERT_NE(dynamic_cast<CTbDockContext*>(transport->m_pDockContext), nullptr);
   FakeTransportPageFloats() = 0;
   transport->m_pDockContext->ToggleDocking();
@@ -114,6 +120,72 @@ TEST_F(TransportBarTest, AFloatedBarComesBackFloatingWithoutACaptionAndLaysItsel
   EXPECT_EQ(again.TopLeft(), place.TopLeft());
   EXPECT_EQ(FakeTransportPageFloats(), 1);
   EXPECT_FALSE(f->GetTransportBar(3)->IsFloating());
+}
+
+// The floating frame has no caption: its grip band is what the user takes hold of. Pressed
+// and dragged onto the top dock bar the bar docks there; double-clicked it docks where it was.
+TEST_F(TransportBarTest, AFloatingBarDocksAgainByItsFramesGrip) {
+  CTPToolBar* transport = nullptr;
+  CMainFrame* f = SongWithTwoBars(&transport);
+  ASSERT_NE(f, nullptr);
+  for (bool doubleClick : {false, true}) {
+    SCOPED_TRACE(doubleClick ? "double click" : "drag");
+    transport->m_pDockContext->ToggleDocking();
+    ASSERT_TRUE(transport->IsFloating());
+    auto* frame = dynamic_cast<CMiniDockFrameWnd*>(transport->m_pDockBar->GetParent());
+    ASSERT_NE(frame, nullptr);
+    ASSERT_GT(frame->GripWidth(), 0);
+    CRect bar, frameRect;
+    transport->GetWindowRect(&bar);
+    frame->GetWindowRect(&frameRect);
+    // The bar lies right of the grip, which the frame's size makes room for.
+    EXPECT_EQ(bar.left, frameRect.left + frame->GripWidth());
+    const CPoint grip(frame->GripWidth() / 2, 6);
+    if (doubleClick) {
+      frame->SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(grip.x, grip.y));
+    } else {
+      CRect top;
+      f->GetControlBar(AFX_IDW_DOCKBAR_TOP)->GetWindowRect(&top);
+      CPoint over(top.left + 40, top.top + 4);
+      transport->ScreenToClient(&over);
+      ::PostMessage(transport->m_hWnd, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(over.x, over.y));
+      ::PostMessage(transport->m_hWnd, WM_LBUTTONUP, 0, MAKELPARAM(over.x, over.y));
+      frame->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(grip.x, grip.y));
+    }
+    AfxPumpPending();
+    EXPECT_FALSE(transport->IsFloating());
+    EXPECT_EQ(transport->m_pDockBar, f->GetControlBar(AFX_IDW_DOCKBAR_TOP));
+    EXPECT_EQ(::GetCapture(), nullptr);
+  }
+}
+
+// While the program is in front a click on a transport bar, docked or floating, takes no
+// activation and leaves the main window enabled, whichever window is active.
+TEST_F(TransportBarTest, AClickOnABarLeavesTheActivationWhereItIs) {
+  ITransportHost* host = nullptr;
+  CMainFrame* f = SongWithBar(&host);
+  ASSERT_NE(f, nullptr);
+  CTPToolBar* transport = f->GetTransportBar(1);
+  ASSERT_NE(transport, nullptr);
+  auto* plugin = new CFrameWnd;
+  ASSERT_TRUE(plugin->Create(nullptr, "plug-in", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(600, 100, 900, 300)));
+  const LPARAM click = MAKELPARAM(HTCLIENT, WM_LBUTTONDOWN);
+  for (bool floating : {false, true}) {
+    if (floating) transport->m_pDockContext->ToggleDocking();
+    ASSERT_EQ(transport->IsFloating(), floating);
+    for (CWnd* active : {static_cast<CWnd*>(f), static_cast<CWnd*>(plugin)}) {
+      SCOPED_TRACE(std::string(floating ? "floating, " : "docked, ") + (active == f ? "main" : "plug-in") + " active");
+      active->SetActiveWindow();
+      AfxPumpPending();
+      ASSERT_EQ(::GetActiveWindow(), active->m_hWnd);
+      EXPECT_EQ(transport->SendMessage(WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(f->m_hWnd), click), MA_NOACTIVATE);
+      EXPECT_TRUE(f->IsWindowEnabled());
+      AfxPumpPending();
+      EXPECT_EQ(::GetActiveWindow(), active->m_hWnd);
+    }
+  }
+  plugin->DestroyWindow();
+  AfxPumpPending();
 }
 
 TEST_F(TransportBarTest, ALaterBarOfTheSameKindReplacesTheEarlierOne) {

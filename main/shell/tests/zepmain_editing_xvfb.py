@@ -4,8 +4,11 @@ Insert Measure adds two measures of 3/4 before measure 1, Edit > All Blocks and 
 Block move the blocks 480 ticks later, File > Import Audio brings in a sox-made wave, File >
 Edit > History steps back before the import and forward to it again, and File > Save As writes
 a MIDI file whose midicsv listing shows the 3/4 at 0, the 4/4 six quarters later and every note
-shifted as much. Screenshots of the
-measure dialog, Move Block and History go to the folder given, in the language of ZEP_UI_LANG.
+shifted as much; File > Export Audio writes the imported wave's block and File > Mixdown plays
+the song into a WAVE file and, with the MP3 module registered, into an MP3 file, read by soxi
+and mpg123. Screenshots of the measure dialog, Move Block,
+History, the export panel and the mix-down's go to the folder given, in the language of
+ZEP_UI_LANG.
 
 Arguments: ZepMain, the screenshot folder, the language tag for the screenshot names.
 A missing tool fails under CI=true, else skips (77).
@@ -124,12 +127,79 @@ def exit_without_saving(frame, program):
     return []
 
 
+def soxi(path, option):
+    return subprocess.run(["soxi", option, path], capture_output=True, text=True).stdout.strip()
+
+
+def save_through_panel(frame, keys_to_menu, path, shot, type_at=None):
+    """A File menu item whose save dialog carries a format panel: the name typed, the panel's
+    own choice kept (after choosing the second file type, MP3, when asked). The dialog that
+    follows (the mix-down's progress, the encoding) is waited for."""
+    before = visible()
+    box = dialog(frame, *keys_to_menu)
+    if not box:
+        return [f"no file dialog after {keys_to_menu}"]
+    painted(box)
+    if type_at:
+        # "Files of type", where the toolkit's dialog puts it above the panel, then its second entry.
+        click(box, 300, type_at)
+        keys("Down", "Return")
+        click(box, 300, type_at - 30)  # back to the name
+    window_shot(box, shot)
+    keys("ctrl+a")
+    typed(path)
+    keys("Return")
+    wait_until(lambda: not (visible() - before), 60)
+    file_written(path, 60)
+    return []
+
+
+def export_and_mixdown(frame, work, shots, lang, song_end):
+    failures = []
+    # Edit > All Blocks, then File > Export Audio: the one audio block, a second of sox's wave,
+    # as the panel offers first: 16-bit stereo at 44.1 kHz.
+    menu(frame, "alt+e", "a", "Return")
+    exported = os.path.join(work, "exported.wav")
+    failures += save_through_panel(frame, ("alt+f", "e"), exported, os.path.join(shots, f"export_panel_{lang}.png"))
+    if not os.path.exists(exported):
+        failures.append("Export Audio wrote no file")
+    elif (soxi(exported, "-c"), soxi(exported, "-r"), soxi(exported, "-s")) != ("2", "44100", "44100"):
+        failures.append(f"exported {soxi(exported, '-c')} ch at {soxi(exported, '-r')} Hz, {soxi(exported, '-s')} frames")
+    # File > Mixdown: measure 1 to the one after the song's end, played and captured.
+    mixed = os.path.join(work, "mixed.wav")
+    failures += save_through_panel(frame, ("alt+f", "m"), mixed, os.path.join(shots, f"mixdown_panel_{lang}.png"))
+    if not os.path.exists(mixed):
+        failures.append("Mixdown wrote no file")
+    else:
+        length = float(soxi(mixed, "-D") or 0)
+        # Up to the start of the measure after the song's end: at most two 4/4 measures later.
+        if not song_end <= length <= song_end + 4.5:
+            failures.append(f"the mix-down lasts {length} s for a song ending at {song_end} s")
+    # File > Mixdown again as MP3 (the module registered): decoded by mpg123, as long.
+    mp3 = os.path.join(work, "mixed.mp3")
+    failures += save_through_panel(frame, ("alt+f", "m"), mp3, os.path.join(shots, f"mixdown_mp3_panel_{lang}.png"),
+                                   type_at=265)
+    if not os.path.exists(mp3):
+        failures.append("Mixdown wrote no MP3 file")
+    else:
+        decoded = os.path.join(work, "decoded.wav")
+        subprocess.run(["mpg123", "-q", "-w", decoded, mp3], check=False)
+        length = float(soxi(decoded, "-D") or 0) if os.path.exists(decoded) else 0
+        if not song_end <= length <= song_end + 4.5:
+            failures.append(f"the MP3 mix-down lasts {length} s for a song ending at {song_end} s")
+    if [f for f in os.listdir(work) if f.endswith(".mix")]:
+        failures.append("the mix-down's capture was left behind")
+    return failures
+
+
 def main():
     zepmain, shots, lang = sys.argv[1], sys.argv[2], sys.argv[3]
-    for tool in ("csvmidi", "midicsv", "sox", "xdotool", "xwd"):
+    for tool in ("csvmidi", "midicsv", "sox", "soxi", "mpg123", "xdotool", "xwd"):
         if not shutil.which(tool):
             missing(tool)
     work, env = private_session(zepmain)
+    subprocess.run([os.path.join(os.path.dirname(zepmain), "zepregsvr"), "-s",
+                    os.path.join(os.path.dirname(zepmain), "Mp3Codec.so")], env=env, check=True)
     env["ZEP_UI_LANG"] = lang
     song = os.path.join(work, "edit me.mid")
     with open(os.path.join(work, "song.csv"), "w") as f:
@@ -206,6 +276,10 @@ def main():
             want = sorted(t * d // 480 + shift for t in (0, 1920, 960))
             if notes != want:
                 failures.append(f"notes at {notes}, wanted {want}")
+
+            # The song's last event, in seconds at its 120 bpm.
+            song_end = max(t for (_, t, _, _) in rows) / d * 0.5
+            failures += export_and_mixdown(frame, work, shots, lang, song_end)
 
         failures += exit_without_saving(frame, program)
     finally:

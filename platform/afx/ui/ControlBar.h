@@ -86,7 +86,15 @@ class CMiniDockFrameWnd : public CMiniFrameWnd {
   CMiniDockFrameWnd();
   virtual BOOL Create(CWnd* pParent, DWORD dwBarStyle);
   void RecalcLayout(BOOL bNotify = TRUE) override;
+  // The band down the left side of a frame without a caption, by which it is dragged: the
+  // layer draws no non-client area, so a frame of no caption would have nothing to take hold
+  // of. 0 for a frame with a caption.
+  int GripWidth() const;
   afx_msg void OnClose();
+  // A press on the band starts its bar's drag, a double click docks the bar back.
+  afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
+  afx_msg void OnLButtonDblClk(UINT nFlags, CPoint point);
+  afx_msg void OnPaint();
   CDockBar m_wndDockBar;
 
  protected:

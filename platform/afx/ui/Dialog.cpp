@@ -144,13 +144,19 @@ BOOL CDialog::CreateFromTemplate(CWnd* parent, BOOL modal, const AfxDialogTempla
   for (const AfxDialogItem& it : t->items)
     if (it.className == "BUTTON" && (it.style & BS_TYPEMASK) == BS_DEFPUSHBUTTON) m_nDefID = it.id;
   HWND h = m_hWnd;
+  CRect made;
+  GetWindowRect(&made);
   LRESULT focusDefault = SendMessage(WM_INITDIALOG, 0, 0);
   if (!::IsWindow(h)) return FALSE;
+  CRect initialised;
+  GetWindowRect(&initialised);
   if (focusDefault) {
     for (HWND c : Children(h))
       if (WndRecord* cr = Find(c); cr && (cr->style & WS_TABSTOP) && !(cr->style & WS_DISABLED)) { ::SetFocus(c); break; }
   }
-  if (!child && (modal || (t->style & DS_CENTER))) CenterWindow(parent);
+  // A dialog that moved itself while it initialised stays where it put itself (one that only
+  // sized itself is still centred).
+  if (!child && (modal || (t->style & DS_CENTER)) && initialised.TopLeft() == made.TopLeft()) CenterWindow(parent);
   if (t->style & WS_VISIBLE) ShowWindow(SW_SHOW);
   return TRUE;
 }

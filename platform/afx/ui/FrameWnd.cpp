@@ -416,7 +416,7 @@ void CFrameWnd::FloatControlBar(CControlBar* bar, CPoint pt, DWORD style) {
   bar->m_dwStyle = (bar->m_dwStyle & ~CBRS_ALIGN_ANY) | (style & CBRS_ALIGN_ANY) | CBRS_FLOATING;
   mini->m_wndDockBar.DockControlBar(bar, nullptr);
   CSize s = bar->CalcFixedLayout(FALSE, (style & CBRS_ORIENT_HORZ) != 0);
-  mini->SetWindowPos(nullptr, pt.x, pt.y, s.cx + 4, s.cy + 4, SWP_NOZORDER | SWP_NOACTIVATE);
+  mini->SetWindowPos(nullptr, pt.x, pt.y, s.cx + 4 + mini->GripWidth(), s.cy + 4, SWP_NOZORDER | SWP_NOACTIVATE);
   mini->RecalcLayout();
   if (bar->GetStyle() & WS_VISIBLE) mini->ShowWindow(SW_SHOWNA);
   RecalcLayout();

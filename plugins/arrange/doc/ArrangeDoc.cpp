@@ -5,6 +5,7 @@
 
 #include "framework/doc/Lists.h"
 #include "interfaces/MPGuids.h"
+#include "framework/view/EventTransform.h"
 #include "platform/afx/Archive.h"
 #include "platform/afx/Exception.h"
 #include "platform/afx/StreamFile.h"
@@ -467,7 +468,7 @@ STDMETHODIMP CArrangeDoc::PersistPart::IsDirty() { return m_doc->IsModified() ? 
 HRESULT CArrangeDoc::SerializeStream(IStream* stream, UINT mode) {
   AFX_MANAGE_STATE(m_pModuleState);
   if (!stream) return E_POINTER;
-  return ArchiveStream(stream, mode, [this](CArchive& ar) { Serialize(ar); }) ? S_OK : E_FAIL;
+  return ArchiveOverStream(stream, mode, [this](CArchive& ar) { Serialize(ar); }) ? S_OK : E_FAIL;
 }
 
 STDMETHODIMP CArrangeDoc::PersistPart::Load(IStream* stream) { return m_doc->SerializeStream(stream, CArchive::load); }

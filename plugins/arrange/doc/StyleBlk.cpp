@@ -4,7 +4,6 @@
 
 #include "platform/afx/Archive.h"
 #include "platform/afx/Exception.h"
-#include "platform/afx/StreamFile.h"
 #include "platform/com/Com.h"
 #include "platform/win32/CodePage.h"
 #include "plugins/arrange/doc/ArrangeIds.h"
@@ -82,21 +81,6 @@ void ArchiveTable(CArchive& ar, ChannelTable& t) {
 }  // namespace
 
 namespace arrange {
-
-BOOL ArchiveStream(IStream* stream, UINT mode, const std::function<void(CArchive&)>& body) {
-  if (!stream) return FALSE;
-  CStreamFile file(stream);
-  CArchive ar(&file, mode, 4096);
-  try {
-    body(ar);
-    ar.Close();
-  } catch (CException* e) {
-    e->Delete();
-    ar.Abort();
-    return FALSE;
-  }
-  return TRUE;
-}
 
 void StyleRun::ResetTracks() {
   for (POSITION& t : newTracks) t = nullptr;

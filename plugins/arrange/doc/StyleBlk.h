@@ -5,10 +5,8 @@
 // and writes and reads it whole through an archive.
 #pragma once
 
-#include <functional>
 #include <vector>
 
-#include "platform/com/StorageInterfaces.h"
 #include "plugins/arrange/style/StylePlayer.h"
 
 class CArchive;
@@ -44,10 +42,6 @@ struct StyleRun {
   BYTE program[kParts];
   BYTE bend[kParts][2];
 };
-
-// Runs `body` over an archive on the stream (CArchive::load or store); FALSE when the body or
-// the archive threw (the archive is then aborted).
-BOOL ArchiveStream(IStream* stream, UINT mode, const std::function<void(CArchive&)>& body);
 
 }  // namespace arrange
 

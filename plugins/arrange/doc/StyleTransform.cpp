@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "framework/view/EventTransform.h"
 #include "platform/afx/Archive.h"
 #include "platform/afx/Exception.h"
 #include "platform/afx/StreamFile.h"
@@ -35,7 +36,7 @@ BOOL CStyleTransform::WriteToStorage(IStorage* storage) {
   if (!storage || m_selected.empty()) return FALSE;
   IStream* stream = nullptr;
   if (FAILED(storage->CreateStream(kStream, kCreate, 0, 0, &stream)) || !stream) return FALSE;
-  const BOOL ok = arrange::ArchiveStream(stream, CArchive::store, [this](CArchive& ar) {
+  const BOOL ok = ArchiveOverStream(stream, CArchive::store, [this](CArchive& ar) {
     ar << m_tag << m_origin << static_cast<DWORD>(m_selected.size());
     for (CStyleBlk* b : m_selected) b->Archive(ar);
   });
@@ -57,7 +58,7 @@ COleDataSource* CStyleTransform::CreateDataSource() {
 BOOL CStyleTransform::Read(IStorage* storage, std::vector<CStyleBlk*>* blocks) {
   IStream* stream = nullptr;
   if (!storage || FAILED(storage->OpenStream(kStream, nullptr, kOpen, 0, &stream)) || !stream) return FALSE;
-  const BOOL ok = arrange::ArchiveStream(stream, CArchive::load, [&](CArchive& ar) {
+  const BOOL ok = ArchiveOverStream(stream, CArchive::load, [&](CArchive& ar) {
     DWORD count = 0;
     ar >> m_tag;
     if (!blocks) return;

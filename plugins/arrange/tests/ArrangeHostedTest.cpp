@@ -7,6 +7,7 @@
 
 #include "main/files/FileManager.h"
 #include "main/host/HostEventList.h"
+#include "main/trackwin/BlockTransform.h"
 #include "plugins/arrange/doc/StyleTransform.h"
 #include "main/song/Track.h"
 #include "plugins/arrange/tests/ArrangeFixture.h"
@@ -656,6 +657,34 @@ TEST_F(Hosted, NoSelectionOffersNothingAndADamagedTransferPastesNothing) {
   big->Release();
   Apply();
   EXPECT_EQ(ed->GetCountStyle(), before);
+}
+
+// What a chord copy carries beside the chords: a block transfer of no blocks, which the track
+// window reads as one.
+TEST_F(Hosted, TheTrackWindowReadsTheArrangersEmptyBlockTransfer) {
+  CArrangeDoc* doc = Connect();
+  ASSERT_NE(doc, nullptr);
+  Place(doc, Style(), 0, 3840);
+  Apply();
+  CBlockTransform out(doc);
+  IStorage* storage = CreateMemoryStorage();
+  ASSERT_TRUE(out.Write(storage));
+  CTrkBlockTransform in(m_song, nullptr);
+  ASSERT_TRUE(in.Read(storage, 0));
+  EXPECT_EQ(in.m_blockCount, 0);
+  EXPECT_TRUE(in.m_blocks.empty());
+  IStorage* sub = nullptr;
+  ASSERT_EQ(storage->OpenStorage(kBlockTransformName, nullptr, STGM_SHARE_EXCLUSIVE, nullptr, 0, &sub), S_OK);
+  IStream* header = nullptr;
+  ASSERT_EQ(sub->OpenStream(u"BrevanoBlockHeader", nullptr, STGM_SHARE_EXCLUSIVE | STGM_READ, 0, &header), S_OK);
+  BYTE bytes[16] = {};
+  ULONG n = 0;
+  header->Read(bytes, sizeof bytes, &n);
+  EXPECT_EQ(n, 16u);
+  EXPECT_EQ(std::vector<BYTE>(bytes, bytes + 4), (std::vector<BYTE>{0, 0, 0, 0}));
+  header->Release();
+  sub->Release();
+  storage->Release();
 }
 
 }  // namespace

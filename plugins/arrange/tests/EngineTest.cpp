@@ -7,6 +7,7 @@
 #include "plugins/arrange/analysis/SwJob.h"
 #include "plugins/arrange/chord/ChordTones.h"
 #include "plugins/arrange/doc/SongGuards.h"
+#include "main/files/SongFile.h"
 #include "plugins/arrange/tests/ArrangeFixture.h"
 
 CWinApp theApp("ZepArrangeEngineTest");
@@ -20,7 +21,7 @@ struct Chd {
 };
 
 // A melody of the chords' tones, quarter notes at 480 a quarter (root, third, fifth, root an
-// octave up), one chord a measure or, with `halves`, two.
+// octave up), one chord a measure or, with `halves`, two (root and third, each with the fifth).
 std::string MelodyCsv(const std::vector<Chd>& chords, bool halves = false, int keySig = 99, int minor = 0) {
   std::ostringstream csv;
   csv << "0, 0, Header, 1, 2, 480\n1, 0, Start_track\n1, 0, Tempo, 500000\n1, 0, Time_signature, 4, 2, 24, 8\n";
@@ -32,15 +33,13 @@ std::string MelodyCsv(const std::vector<Chd>& chords, bool halves = false, int k
     const int tones[4] = {chord::ChordMember(c.type, 0), chord::ChordMember(c.type, 1), chord::ChordMember(c.type, 2),
                           chord::ChordMember(c.type, 3) >= 0 ? chord::ChordMember(c.type, 3) : 12};
     for (int i = 0; i < per; ++i) {
-      const int key = 60 + c.root + tones[halves ? (i == 0 ? 0 : 1) : i] - (c.root > 6 ? 12 : 0);
-      csv << "2, " << t << ", Note_on_c, 0, " << key << ", 90\n2, " << t + 470 << ", Note_off_c, 0, " << key << ", 0\n";
-      t += halves ? 960 : 480;
-      if (halves) {
-        // The fifth fills the half too.
-        const int fifth = 60 + c.root + tones[2] - (c.root > 6 ? 12 : 0);
-        csv << "2, " << t - 480 << ", Note_on_c, 0, " << fifth << ", 90\n2, " << t - 10 << ", Note_off_c, 0, " << fifth
-            << ", 0\n";
-      }
+      const int shift = c.root > 6 ? 12 : 0;
+      std::vector<int> keys = {60 + c.root + tones[halves ? (i == 0 ? 0 : 1) : i] - shift};
+      // With two chords a measure the fifth sounds beside each of the half's two notes.
+      if (halves) keys.push_back(60 + c.root + tones[2] - shift);
+      for (int key : keys) csv << "2, " << t << ", Note_on_c, 0, " << key << ", 90\n";
+      for (int key : keys) csv << "2, " << t + 470 << ", Note_off_c, 0, " << key << ", 0\n";
+      t += 480;
     }
   }
   csv << "2, " << t << ", End_track\n0, 0, End_of_file\n";
@@ -52,10 +51,14 @@ class Engine : public ArrangeTest {
   // The engine run through its steps on the melody track, the conductor's keys followed when asked.
   std::unique_ptr<CSwEngine> Analyse(const std::string& csv, DWORD keyFromConductor = 0) {
     LoadCsv(csv);
+    return Run(1, keyFromConductor);
+  }
+  // The engine over the first block of the song's track `track` (the conductor is 0).
+  std::unique_ptr<CSwEngine> Run(size_t track, DWORD keyFromConductor = 0) {
     m_doc = Connect();
     EXPECT_NE(m_doc, nullptr);
     CEditor* ed = m_doc->GetEditor();
-    const POSITION melody = Tracks()[1];
+    const POSITION melody = Tracks()[track];
     ed->GetSelBlockList().AddTail({melody, m_song->GetFirstBlockPosition(melody)});
     m_info = SW_INFO{0, 0, keyFromConductor, 0, 0, 0, 0, 2};
     auto engine = std::make_unique<CSwEngine>(ed, &m_info);
@@ -150,6 +153,18 @@ TEST_F(Engine, TwelveTranspositionsMoveTheKeyAndTheChordsAlong) {
   }
 }
 
+TEST_F(Engine, TwoChordsAMeasureSplitTheMeasure) {
+  // G D | C G | Em C | D G, two chords a measure in G.
+  const std::vector<Chd> chords = {{7, 0}, {2, 0}, {0, 0}, {7, 0}, {4, 8}, {0, 0}, {2, 0}, {7, 0}};
+  auto e = Analyse(MelodyCsv(chords, true));
+  ASSERT_FALSE(e->KeyRegions().empty());
+  EXPECT_EQ(e->KeyRegions()[0].tonic, 7);
+  EXPECT_FALSE(e->KeyRegions()[0].minor);
+  std::vector<std::vector<Chd>> expected;
+  for (size_t i = 0; i < chords.size(); i += 2) expected.push_back({chords[i], chords[i + 1]});
+  EXPECT_EQ(Chosen(*e), expected);
+}
+
 TEST_F(Engine, TheConductorsKeySignatureIsFollowedWhenAsked) {
   // Three flats, major: E flat; the melody alone would say otherwise.
   auto e = Analyse(MelodyCsv(kProgressions[0].chords, false, -3, 0), 1);
@@ -201,6 +216,79 @@ TEST_F(Engine, SameSongSameListsAndNoEditReachesTheHost) {
   EXPECT_EQ(Chosen(*second), a);
   m_song->GetUndoName(&undoAfter);
   EXPECT_EQ(undoAfter, undoBefore);
+}
+
+
+// ABC tunes of our own with chord symbols, made MIDI by abc2midi: the melody on track 1, the
+// chord channel abc2midi plays from the symbols on track 2.
+struct Tune {
+  const char* name;
+  const char* abc;
+  int tonic;
+  bool minor;
+  std::vector<Chd> chords;
+};
+const Tune kTunes[] = {
+    {"G major", "X:1\nT:Walk\nM:4/4\nL:1/4\nQ:1/4=120\nK:G\n\"G\"G B d B|\"C\"c e g e|\"D\"d f a f|\"G\"g d B G|\n", 7,
+     false, {{7, 0}, {0, 0}, {2, 0}, {7, 0}}},
+    {"D minor", "X:2\nT:Lament\nM:4/4\nL:1/4\nQ:1/4=100\nK:Dm\n\"Dm\"D F A F|\"Gm\"G B d B|\"A7\"A ^c e g|\"Dm\"d A F D|\n", 2,
+     true, {{2, 8}, {7, 8}, {9, 19}, {2, 8}}},
+};
+
+class Tunes : public Engine {
+ protected:
+  std::string Midi(const Tune& t) {
+    const std::string abc = (m_dir / "tune.abc").string(), mid = (m_dir / "tune.mid").string();
+    std::ofstream(abc) << t.abc;
+    EXPECT_EQ(std::system(("abc2midi '" + abc + "' -o '" + mid + "' > /dev/null 2>&1").c_str()), 0);
+    return mid;
+  }
+  void Load(const std::string& mid) {
+    FreshSong();
+    SongFileState state;
+    ASSERT_TRUE(OpenSongFile(*m_song, mid.c_str(), &state));
+    m_song->ClearUndoHistory();
+  }
+};
+
+TEST_F(Tunes, TheChordChannelGivesTheChordsAndTheMelodyItsKeyAndMostChords) {
+  ZEP_REQUIRE_TOOL(zep::testing::HaveCommand("abc2midi"), "abc2midi (package abcmidi)");
+  LoadCsv(kTwoTracks);  // a first song for FreshSong to replace
+  m_doc = Connect();
+  for (const Tune& t : kTunes) {
+    SCOPED_TRACE(t.name);
+    const std::string mid = Midi(t);
+    Load(mid);
+    auto chords = Run(2);
+    std::vector<std::vector<Chd>> expected;
+    for (const Chd& c : t.chords) expected.push_back({c});
+    EXPECT_EQ(Chosen(*chords), expected);
+
+    Load(mid);
+    auto melody = Run(1);
+    ASSERT_FALSE(melody->KeyRegions().empty());
+    EXPECT_EQ(melody->KeyRegions()[0].tonic, t.tonic);
+    EXPECT_EQ(melody->KeyRegions()[0].minor, t.minor);
+    const auto chosen = Chosen(*melody);
+    ASSERT_EQ(chosen.size(), 4u);
+    int hits = 0;
+    CObList* boxes = nullptr;
+    ASSERT_TRUE(melody->GetCurChdBoxList(&boxes));
+    for (int m = 0; m < 4; ++m) {
+      if (chosen[static_cast<size_t>(m)] == std::vector<Chd>{t.chords[static_cast<size_t>(m)]}) ++hits;
+      bool listed = false;
+      for (POSITION p = boxes->GetHeadPosition(); p;) {
+        const auto* b = static_cast<CSwChdBox*>(boxes->GetNext(p));
+        if (b->measures != 1 || b->start.GetNumerator() != m + 1) continue;
+        for (const CSwChdRow* r : b->rows)
+          if (r->chords.size() == 1 && r->chords[0].root == t.chords[static_cast<size_t>(m)].root &&
+              r->chords[0].type == t.chords[static_cast<size_t>(m)].type)
+            listed = true;
+      }
+      EXPECT_TRUE(listed) << "measure " << m + 1;
+    }
+    EXPECT_GE(hits, 3);
+  }
 }
 
 TEST(SwFrac, ClearingGivesNoughtOverOneAndANoughtDenominatorDividesToNought) {

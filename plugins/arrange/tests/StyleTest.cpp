@@ -6,8 +6,12 @@
 #include <cstring>
 #include <map>
 #include <set>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
 
 #include "plugins/arrange/chord/ChordTones.h"
+#include "plugins/arrange/doc/ArrangePaths.h"
 #include "plugins/arrange/style/StyleFile.h"
 #include "plugins/arrange/style/StyleWriter.h"
 
@@ -169,6 +173,48 @@ TEST(StyleFile, NotesLastToTheirEndOrTheNextMarkerAndSetupMessagesAreFiltered) {
   ASSERT_EQ(section[2].size(), 2u);
   EXPECT_EQ(section[2][0].rec.duration, 480u);
   EXPECT_EQ(section[2][1].rec.duration, 5000u - 960u);  // to Main B's marker
+}
+
+// ---- Where the files are ----
+
+class Paths : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_root = std::filesystem::temp_directory_path() / ("zep_arrange_paths_" + std::to_string(getpid()));
+    std::filesystem::remove_all(m_root);
+    std::filesystem::create_directories(m_root / "module");
+    const char* old = std::getenv("XDG_DATA_HOME");
+    m_oldData = old ? old : "";
+    m_hadData = old != nullptr;
+    setenv("XDG_DATA_HOME", (m_root / "data").c_str(), 1);
+  }
+  void TearDown() override {
+    if (m_hadData) setenv("XDG_DATA_HOME", m_oldData.c_str(), 1);
+    else unsetenv("XDG_DATA_HOME");
+    std::filesystem::remove_all(m_root);
+  }
+  CString Module() const { return CString((m_root / "module").c_str()) + "/"; }
+  std::filesystem::path m_root;
+  std::string m_oldData;
+  bool m_hadData = false;
+};
+
+TEST_F(Paths, TheStyleListIsSeededOnceIntoTheUsersFolder) {
+  const std::string beside = (m_root / "module" / "swSList.ini").string();
+  // Without a copy beside the module there is nothing to seed: the module's path comes back.
+  EXPECT_EQ(std::string(GetStyleListIniPath(Module())), std::string(Module()) + "/swSList.ini");
+  std::ofstream(beside) << "[List]\nfirst\n";
+  const std::string mine = std::string(GetStyleListIniPath(Module()));
+  EXPECT_EQ(mine, (m_root / "data" / "VELTRA" / "MERLUNE Common" / "StyleWeaver" / "swSList.ini").string());
+  // Once there, the user's copy is kept as it is.
+  std::ofstream(beside) << "[List]\nsecond\n";
+  EXPECT_EQ(std::string(GetStyleListIniPath(Module())), mine);
+  std::ifstream in(mine);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(text, "[List]\nfirst\n");
+  // The settings file sits beside the module, after two separators in a row.
+  EXPECT_EQ(std::string(GetSettingsIniPath(Module())), std::string(Module()) + "/sw.ini");
+  EXPECT_EQ(std::string(GetStyleFolder(Module())), std::string(Module()) + "Style/");
 }
 
 // ---- The player ----

@@ -116,6 +116,43 @@ TEST_F(SectionTest, ValueStepsChangeOnlyTheLanesSelectedEvents) {
   EXPECT_EQ(block->events[2].velocity, 50);
 }
 
+TEST_F(SectionTest, ADoubleClickOnAPointSelectsItAloneAndAsksForTheEventList) {
+  Add(0, MPEVENT_CONTROL, 7, 10).selected = true;
+  Add(1600, MPEVENT_CONTROL, 7, 64);
+  CLaneWnd* lane = Show(8);
+  const int y = lane->ValueToYInRect(64);
+  host->setData.clear();
+  lane->SendMessage(WM_LBUTTONDBLCLK, 0, MAKELPARAM(200, y));
+  EXPECT_FALSE(block->events[0].selected);
+  EXPECT_TRUE(block->events[1].selected);
+  ASSERT_EQ(host->setData.size(), 1u);
+  EXPECT_EQ(host->setData[0].first, MPDATA_WINDOW);
+  // Off the points nothing opens.
+  host->setData.clear();
+  lane->SendMessage(WM_LBUTTONDBLCLK, 0, MAKELPARAM(600, 3));
+  EXPECT_TRUE(host->setData.empty());
+}
+
+TEST_F(SectionTest, CopiedPointsArePastedAtTheMenusTimeKeepingTheirDistances) {
+  Add(480, MPEVENT_CONTROL, 7, 10).selected = true;
+  Add(960, MPEVENT_CONTROL, 7, 20).selected = true;
+  Add(1200, MPEVENT_NOTE, 60, 100);
+  CLaneWnd* lane = Show(8);
+  lane->SendMessage(WM_COMMAND, kCmdCopy, 0);
+  lane->m_menuTime = 3840;
+  lane->SendMessage(WM_COMMAND, kCmdPaste, 0);
+  EXPECT_EQ(lane->m_menuTime, -1);
+  EXPECT_EQ(Controllers(Alive(), 7), (std::vector<Point>{{480, 10}, {960, 20}, {3840, 10}, {4320, 20}}));
+  EXPECT_NE(std::find(host->log.begin(), host->log.end(), "begin edit Paste"), host->log.end());
+  // Cut takes the copied points away.
+  for (FakeEvent& e : block->events) e.selected = e.time >= 3840;
+  lane->SendMessage(WM_COMMAND, kCmdCut, 0);
+  EXPECT_EQ(Controllers(Alive(), 7), (std::vector<Point>{{480, 10}, {960, 20}}));
+  // Nothing selected: nothing copied, and the clipboard keeps what it had.
+  for (FakeEvent& e : block->events) e.selected = false;
+  EXPECT_EQ(lane->CreateDataSource(), nullptr);
+}
+
 TEST_F(SectionTest, ALinkBlockRefusesEditsWithItsMessage) {
   block->type = 4;
   AfxSetMessageBoxHook(zep::fwtest::RecordBox);
@@ -195,6 +232,62 @@ TEST_F(SectionTest, AProgramChangeIsNamedByTheBankSelectsBeforeIt) {
   lane->FindBank(480, 0, lane->GetItemAt(0)->event, 0, &msb, &lsb);
   EXPECT_EQ(std::vector<int>({msb, lsb}), std::vector<int>({1, 3}));
   EXPECT_EQ(lane->VoiceName(nullptr, msb, lsb, 0), CString("1"));
+}
+
+// The lyrics of the block: (time, text).
+std::vector<std::pair<int, std::string>> Lyrics(const std::vector<FakeEvent>& events) {
+  std::vector<std::pair<int, std::string>> out;
+  for (const FakeEvent& e : events)
+    if (e.kind == MPEVENT_META && !e.data.empty() && e.data[0] == 5)
+      out.emplace_back(static_cast<int>(e.time), std::string(e.data.begin() + 1, e.data.end()));
+  std::stable_sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  return out;
+}
+
+TEST_F(SectionTest, FollowNoteOnPutsOneSyllableOnEachNoteFromThePosition) {
+  using Lyric = std::pair<int, std::string>;
+  struct Row {
+    const char* text;
+    std::vector<Lyric> lyrics;
+  };
+  const Row rows[] = {
+      {"la li lo", {{960, "la"}, {1920, "li"}, {2880, "lo"}}},
+      {"la  lo", {{960, "la"}, {1920, ""}, {2880, "lo"}}},
+      // Five over the three notes after the position: the rest at the next measure.
+      {"a b c d e", {{960, "a"}, {1920, "b"}, {2880, "c"}, {3840, "de"}}},
+  };
+  for (const Row& row : rows) {
+    block->events.clear();
+    for (int t : {0, 960, 1920, 1920, 2880}) Add(t, MPEVENT_NOTE, 60, 100);  // a chord at 1920
+    auto* lane = dynamic_cast<CLyricsLane*>(Show(kKindLyrics));
+    ASSERT_NE(lane, nullptr);
+    ASSERT_TRUE(lane->WriteLyric(row.text, 500, nullptr, TRUE, 1252));
+    EXPECT_EQ(Lyrics(Alive()), row.lyrics) << row.text;
+  }
+}
+
+TEST_F(SectionTest, FollowNoteOnWithAnEmptyTextDeletesTheEditedLyricOnly) {
+  FakeEvent& old = Add(0, MPEVENT_META, 0, 0);
+  old.data = {5, 'x'};
+  Add(960, MPEVENT_NOTE, 60, 100);
+  auto* lane = dynamic_cast<CLyricsLane*>(Show(kKindLyrics));
+  ASSERT_EQ(lane->GetItemCount(), 1);
+  ASSERT_TRUE(lane->WriteLyric("", 0, FakeHost::Handle(&block->events[0]), TRUE, 1252));
+  EXPECT_TRUE(Lyrics(Alive()).empty());
+  EXPECT_EQ(Alive().size(), 1u);
+  // Without following the notes the text replaces the lyric at the position.
+  ASSERT_TRUE(lane->WriteLyric("yo", 480, nullptr, FALSE, 1252));
+  EXPECT_EQ(Lyrics(Alive()), (std::vector<std::pair<int, std::string>>{{480, "yo"}}));
+}
+
+TEST_F(SectionTest, OnlyTypeFiveMetaEventsWithTextAreLyrics) {
+  Add(0, MPEVENT_META, 0, 0).data = {5};
+  Add(10, MPEVENT_META, 0, 0).data = {1, 'a'};
+  Add(20, MPEVENT_META, 0, 0).data = {5, 'o', 'k'};
+  CLaneWnd* lane = Show(kKindLyrics);
+  ASSERT_EQ(lane->GetItemCount(), 1);
+  EXPECT_EQ(lane->GetItemAt(0)->text, CString("ok"));
+  EXPECT_GT(lane->GetItemAt(0)->value, 0);
 }
 
 TEST(FollowNoteOn, SyllablesSplitAtBlanksAndWholeCharacters) {

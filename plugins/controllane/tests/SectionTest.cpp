@@ -317,5 +317,37 @@ TEST_F(SectionTest, ScrollingRightPaintsFromTheCachedItem) {
   EXPECT_LE(lane->m_itemsWalked, 140);
 }
 
+int g_calls = 0, g_answer = 1;
+int CountCall(CWnd*, UINT) {
+  ++g_calls;
+  return g_answer;
+}
+
+TEST_F(SectionTest, ARepeatButtonCallsAtThePressAndOnEveryTimerTickUntilReleased) {
+  CRepeatBtn button;
+  ASSERT_TRUE(button.Create(&parent, CRect(0, 0, 17, 11), 11003, 11003, &CountCall, WS_CHILD | WS_VISIBLE));
+  g_calls = 0;
+  g_answer = 0;  // an owner that refuses the press
+  button.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 3));
+  EXPECT_EQ(g_calls, 1);
+  EXPECT_EQ(button.m_pressed, 0);
+  EXPECT_EQ(button.m_timer, 0u);
+  EXPECT_NE(CWnd::GetCapture(), &button);
+  g_answer = 1;
+  button.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 3));
+  EXPECT_EQ(g_calls, 2);
+  EXPECT_EQ(button.m_pressed, 1);
+  ASSERT_NE(button.m_timer, 0u);
+  for (int i = 0; i < 8; ++i) button.SendMessage(WM_TIMER, button.m_timer, 0);
+  button.SendMessage(WM_TIMER, button.m_timer + 1, 0);  // another timer
+  EXPECT_EQ(g_calls, 10);
+  // Released outside the button: the capture brings the release, the press ends.
+  button.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(200, 200));
+  EXPECT_EQ(button.m_pressed, 0);
+  EXPECT_EQ(button.m_timer, 0u);
+  EXPECT_NE(CWnd::GetCapture(), &button);
+  button.DestroyWindow();
+}
+
 }  // namespace
 }  // namespace ctrllane::test

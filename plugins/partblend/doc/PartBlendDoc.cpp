@@ -242,15 +242,12 @@ class CPartBlendDoc::MixerPart final : public Part<IPartBlendDoc> {
   }
   STDMETHODIMP GetTrackList(MIXTRACKENTRY** array, int* count) override {
     ZEP_MIXER_STATE;
-    const std::vector<int> numbers = Doc()->BuildInsertTrackList();
+    CParamNameList list;
+    Doc()->BuildInsertTrackList(list);
     *count = 0;
-    *array = static_cast<MIXTRACKENTRY*>(CoTaskMemAlloc(numbers.size() * sizeof(MIXTRACKENTRY)));
+    *array = static_cast<MIXTRACKENTRY*>(CoTaskMemAlloc(static_cast<size_t>(list.GetCount()) * sizeof(MIXTRACKENTRY)));
     if (!*array) return E_OUTOFMEMORY;
-    for (int n : numbers) {
-      CString text;
-      text.Format("%d", n);
-      (*array)[(*count)++] = {TaskWide(text), n};
-    }
+    for (int i = 0; i < list.GetCount(); ++i) (*array)[(*count)++] = {TaskWide(list.GetAt(i)->name), list.GetAt(i)->value};
     return S_OK;
   }
   STDMETHODIMP GetParamSetNames(WCHAR*** names, int* count) override {
@@ -936,9 +933,14 @@ void CPartBlendDoc::TransmitParameters() {
 
 // ---------------------------------------------------------------- Insert Parameters
 
-std::vector<int> CPartBlendDoc::BuildInsertTrackList() {
+void CPartBlendDoc::BuildInsertTrackList(CParamNameList& list) {
   constexpr DWORD kListFilter = 18;
-  std::vector<int> numbers;
+  list.Reset(0);
+  auto add = [&list](int number) {
+    CString text;
+    text.Format("%d", number);
+    list.Add(text, number);
+  };
   int last = 0;
   WalkMidiTracks(
       [&](POSITION track, const _MPTRACKINFO& t) {
@@ -948,12 +950,11 @@ std::vector<int> CPartBlendDoc::BuildInsertTrackList() {
         const BOOL any = GetFirstBlock(track, &block, &b, &blockNext, kListFilter) && block;
         CoTaskMemFree(b.name);
         if (b.attach) b.attach->Release();
-        if (!any || (t.port == m_currentPortId && t.channel < 16)) numbers.push_back(last);
+        if (!any || (t.port == m_currentPortId && t.channel < 16)) add(last);
         return TRUE;
       },
       kListFilter);
-  numbers.push_back(last + 1);
-  return numbers;
+  add(last + 1);
 }
 
 POSITION CPartBlendDoc::FindInsertTrack(int channel, int trackNumber) {

@@ -10,6 +10,7 @@
 #include "framework/doc/PlugDoc.h"
 #include "interfaces/MPClient.h"
 #include "platform/com/PropertyPage.h"
+#include "plugins/partblend/controls/ParamNameList.h"
 #include "plugins/partblend/doc/DeviceDefaults.h"
 #include "plugins/partblend/doc/IPartBlendDoc.h"
 #include "plugins/partblend/doc/MixerSettings.h"
@@ -73,7 +74,7 @@ class CPartBlendDoc : public CPlugDoc {
   // ---- writing the values into the song ----
   // The order indices the Insert Parameter dialog offers: the empty tracks and those of the
   // current port on a channel, then the index for a new track at the end.
-  std::vector<int> BuildInsertTrackList();
+  void BuildInsertTrackList(CParamNameList& list);
   POSITION FindInsertTrack(int channel, int trackNumber);
   int IntervalTicks(int n);
   // FALSE when a track, block or event could not be written: what was written stays, as one

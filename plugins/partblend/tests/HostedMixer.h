@@ -116,7 +116,8 @@ class HostedMixer : public ::testing::Test {
       c->Release();
     }
     m_clients.clear();
-    m_site->Release();
+    if (m_site) m_site->Release();
+    m_site = nullptr;
     AfxSetMessageBoxHook(nullptr);
     delete m_doc;
     m_doc = nullptr;

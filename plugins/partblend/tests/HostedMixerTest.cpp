@@ -13,6 +13,7 @@
 
 #include <functional>
 
+#include "platform/afx/ui/ComboBox.h"
 #include "platform/afx/ui/ListBox.h"
 #include "platform/afx/ui/Menu.h"
 
@@ -53,6 +54,8 @@ class Mixer : public HostedMixer {
  protected:
   void SetUp() override {
     HostedMixer::SetUp();
+    // Without its private folders the fixture would write the song where the test runs.
+    if (HasFatalFailure()) return;
     ZEP_REQUIRE_TOOL(LoadCsv(kFourTracks), "csvmidi");
     m_ports = AddPorts({"Port A", "Port B"});
     SetTrack(1, m_ports[0], 0);
@@ -493,6 +496,10 @@ TEST_F(Mixer, TheWindowShowsTheSongsValuesAndItsFadersKnobsAndButtonsChangeThem)
   EXPECT_EQ(s.knob[0], 20);
   EXPECT_EQ(s.mute, 1) << "read back from the track the button muted";
   EXPECT_EQ(TrackFlags(3), 2u);
+  // Channel 4 has no track on the port: its MUTE snaps back and nothing is written.
+  click(channels, 3 * kStripWidth + kStripWidth / 2, kMuteTop + 4, kMuteTop + 4);
+  mixer->GetChannelStrip(3, &s);
+  EXPECT_EQ(s.mute, 0);
   // The master fader and ALL SOLO.
   click(master, kMasterWidth / 2, FaderY(127), FaderY(90));
   MIXMASTER m{};
@@ -617,6 +624,15 @@ class MixerDialogs : public Mixer {
     CMenu::SetAutoChoice(0);
     Settle();
   }
+  // A picture of a dialog as it opened, into the screenshot folder.
+  void Shot(HWND window, const char* name) {
+    const char* dir = std::getenv("ZEP_SHOT_DIR");
+    const std::string shots = dir ? dir : (m_dir / "shots").string();
+    std::filesystem::create_directories(shots);
+    const CWindowImage image = AfxGrabWindow(window);
+    EXPECT_FALSE(image.IsNull());
+    image.SavePng(shots + "/" + name + ".png");
+  }
   std::function<void(HWND)> m_step;
   UINT m_answer = IDOK;
   std::vector<std::string> m_dialogs;
@@ -638,6 +654,7 @@ TEST_F(MixerDialogs, TheSetupDialogRefusesNamesTheFileCannotHoldAndAsksBeforeRep
 
   // Each refused name keeps the dialog open; the last one is taken.
   m_step = [&](HWND dialog) {
+    Shot(dialog, "partblend-setup-dialog");
     for (const char* name : {"Standard", "My [set]"}) {
       CWnd::FromHandle(dialog)->SetDlgItemText(5161, name);
       ::SendMessage(dialog, WM_COMMAND, IDOK, 0);
@@ -700,6 +717,49 @@ TEST_F(MixerDialogs, TheSetupDialogRefusesNamesTheFileCannotHoldAndAsksBeforeRep
   }
   CoTaskMemFree(names);
   EXPECT_EQ(left, (std::vector<std::string>{"Standard", "Filter and EG"}));
+  Song().ClosePlugin(open);
+  Settle();
+  dlclose(module);
+}
+
+TEST_F(MixerDialogs, EditInsertParametersWritesAtTheDialogsLocationIntoTheChosenTrack) {
+  void* module = dlopen((BinDir() + "/PartBlend.so").c_str(), RTLD_NOW);
+  ASSERT_NE(module, nullptr);
+  const auto panes = reinterpret_cast<PartBlendPanesFn>(dlsym(module, kPartBlendPanesSymbol));
+  const POSITION entry = m_registry->FindByClsid(GuidToString(CLSID_PartBlendDoc).c_str());
+  const POSITION open = Song().OpenPlugin(m_registry->GetAt(entry)->m_info.listIndex, TRUE);
+  ASSERT_NE(open, nullptr);
+  Settle();
+  HWND channels = nullptr, master = nullptr;
+  ASSERT_TRUE(panes(Song().Instances().GetAt(open)->m_info.window, &channels, &master));
+  m_doc->ClearUndoHistory();
+  std::vector<std::string> items;
+  m_step = [&](HWND dialog) {
+    Shot(dialog, "partblend-insert-dialog");
+    auto* tracks = static_cast<CComboBox*>(CWnd::FromHandle(dialog)->GetDlgItem(5157));
+    for (int i = 0; i < tracks->GetCount(); ++i) {
+      CString text;
+      tracks->GetLBText(i, text);
+      items.push_back(text.str());
+    }
+    // Measure 2 of the 4/4 song: tick 3840.
+    CWnd::FromHandle(dialog)->SetDlgItemText(5151, "2");
+    tracks->SetCurSel(tracks->GetCount() - 1);
+    CWnd::FromHandle(dialog)->SendMessage(WM_COMMAND, MAKEWPARAM(5157, CBN_SELCHANGE),
+                                          reinterpret_cast<LPARAM>(tracks->GetSafeHwnd()));
+  };
+  const size_t before = SongTracks().size();
+  ::SendMessage(::GetParent(::GetParent(channels)), WM_COMMAND, partblend::kCmdInsert, 0);
+  Settle();
+  ASSERT_EQ(m_dialogs.size(), 1u);
+  EXPECT_EQ(items, (std::vector<std::string>{"1", "2", "3", "5"}));
+  EXPECT_EQ(UndoName(), "Insert Parameters");
+  const auto tracks = SongTracks();
+  ASSERT_GT(tracks.size(), before) << "new tracks from number 5 on";
+  EXPECT_EQ(tracks[5].number, 5u);
+  ASSERT_FALSE(tracks[5].blocks.empty());
+  EXPECT_EQ(tracks[5].blocks[0].name, "Mix");
+  EXPECT_EQ(tracks[5].blocks[0].start, 3840) << "measure 2 of 4/4";
   Song().ClosePlugin(open);
   Settle();
   dlclose(module);

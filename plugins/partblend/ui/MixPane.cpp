@@ -181,13 +181,24 @@ void CMixPane::OnLButtonDown(UINT, CPoint point) {
   const MIXSTRIP& s = m_strips[channel];
   switch (part) {
     case Part::Mute:
-      if (m_isMaster) Send(0, MIXPRM_ALL_MUTE, m_master.allMute ? 0 : 1);
-      else Send(channel, MIXPRM_MUTE, s.mute ? 0 : 1);
+    case Part::Solo: {
+      // Mute and solo are the tracks': a channel (a port) without a MIDI track there stays off.
+      short muteMask = 0, soloMask = 0;
+      if (m_document) m_document->GetChannelsInUse(&muteMask, &soloMask, m_isMaster ? 1 : 0);
+      const WORD mask = static_cast<WORD>(part == Part::Mute ? muteMask : soloMask);
+      if (!(m_isMaster ? mask != 0 : (mask >> channel) & 1)) {
+        Invalidate(FALSE);
+        return;
+      }
+      if (part == Part::Mute)
+        Send(channel, m_isMaster ? MIXPRM_ALL_MUTE : MIXPRM_MUTE, (m_isMaster ? m_master.allMute : s.mute) ? 0 : 1);
+      else
+        Send(channel, m_isMaster ? MIXPRM_ALL_SOLO : MIXPRM_SOLO, (m_isMaster ? m_master.allSolo : s.solo) ? 0 : 1);
+      // Every strip shows what the tracks now say.
+      if (m_isMaster)
+        if (CWnd* parent = GetParent()) parent->SendMessageToDescendants(partblend::kMsgRefresh, 0xFFFF, 0);
       return;
-    case Part::Solo:
-      if (m_isMaster) Send(0, MIXPRM_ALL_SOLO, m_master.allSolo ? 0 : 1);
-      else Send(channel, MIXPRM_SOLO, s.solo ? 0 : 1);
-      return;
+    }
     case Part::SetName: ChooseSet(point); return;
     case Part::Fader:
       m_drag = part;

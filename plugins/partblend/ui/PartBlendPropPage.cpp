@@ -30,6 +30,8 @@ BEGIN_MESSAGE_MAP(CPartBlendPropPage, CPlugSysPropPage)
   ON_COMMAND(kCmdIndex, &CPartBlendPropPage::OnManual)
   ON_COMMAND(kCmdAbout, &CPartBlendPropPage::OnAbout)
   ON_COMMAND(kCmdShortcutKey, &CPartBlendPropPage::OnShortcutKey)
+  ON_WM_SYSCOLORCHANGE()
+  ON_WM_ACTIVATE()
   ON_UPDATE_COMMAND_UI(kCmdInsert, &CPartBlendPropPage::OnUpdateByBit)
   ON_UPDATE_COMMAND_UI(kCmdGet, &CPartBlendPropPage::OnUpdateByBit)
   ON_UPDATE_COMMAND_UI(kCmdTransmit, &CPartBlendPropPage::OnUpdateByBit)
@@ -134,6 +136,11 @@ int CPartBlendPropPage::OnCreate(LPCREATESTRUCT cs) {
     SetDefaultKeys(nullptr);
   }
   m_keys.BuildAcceleratorTable();
+  // The host window's activation and colour changes come through the module's frame hook.
+  if (CPlugApp* app = CPlugApp::Current(); app && app->m_pHookOwner) {
+    RegisterHookedFrame(this);
+    m_hooked = TRUE;
+  }
   g_shown.push_back(this);
   return 0;
 }
@@ -151,6 +158,8 @@ void CPartBlendPropPage::OnDestroy() {
   std::erase(g_shown, this);
   // Written beside the file and moved over it only when complete.
   SaveKeyTableFile(m_keys, KeyFilePath());
+  if (m_hooked) UnregisterHookedFrame(this);
+  m_hooked = FALSE;
   CRect r;
   GetWindowRect(&r);
   if (CWinApp* app = AfxGetApp()) {
@@ -258,6 +267,24 @@ HRESULT CPartBlendPropPage::OnTranslateAccelerator(MSG* msg) {
       if (w->PreTranslateMessage(msg)) return S_OK;
   if (!CWnd::GetCapture() && m_keys.m_hAccel && ::TranslateAccelerator(m_hWnd, m_keys.m_hAccel, msg)) return S_OK;
   return m_pPageSite ? m_pPageSite->TranslateAccelerator(msg) : S_FALSE;
+}
+
+// New colours: everything laid out and drawn again (one pixel wider and back).
+void CPartBlendPropPage::OnSysColorChange() {
+  CPlugSysPropPage::OnSysColorChange();
+  CRect r;
+  GetWindowRect(&r);
+  if (CWnd* parent = GetParent()) parent->ScreenToClient(&r);
+  MoveWindow(r.left, r.top, r.Width() + 1, r.Height(), TRUE);
+  MoveWindow(r.left, r.top, r.Width(), r.Height(), TRUE);
+}
+
+// Activated with the host's frame: the strips are drawn again and get the focus back.
+void CPartBlendPropPage::OnActivate(UINT state, CWnd* other, BOOL minimized) {
+  CPlugSysPropPage::OnActivate(state, other, minimized);
+  m_panes.m_channels.Invalidate(FALSE);
+  m_panes.m_master.Invalidate(FALSE);
+  if (state != WA_INACTIVE && m_panes.m_channels.GetSafeHwnd()) m_panes.m_channels.SetFocus();
 }
 
 void CPartBlendPropPage::OnShortcutKey() {

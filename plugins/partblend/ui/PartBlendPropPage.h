@@ -55,6 +55,8 @@ class CPartBlendPropPage : public CPlugSysPropPage {
   afx_msg void OnManual();
   afx_msg void OnAbout();
   afx_msg void OnShortcutKey();
+  afx_msg void OnSysColorChange();
+  afx_msg void OnActivate(UINT state, CWnd* other, BOOL minimized);
   afx_msg void OnUpdateByBit(CCmdUI* cmd);
   afx_msg void OnChangePort(UINT id);
   afx_msg void OnMoveToMaster();
@@ -66,6 +68,7 @@ class CPartBlendPropPage : public CPlugSysPropPage {
   // "PartBlendKey2.stg" in the mixer's data folder.
   CString KeyFilePath() const;
   CKeyAssign m_keys;
+  BOOL m_hooked = FALSE;
   CReBar m_reBar;
   CMenuDlgBar m_menuBar;
   CStatusBar m_statusBar;

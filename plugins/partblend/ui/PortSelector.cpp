@@ -3,6 +3,8 @@
 #include "platform/afx/ui/Gdi.h"
 #include "platform/afx/ui/Menu.h"
 #include "platform/win32/CodePage.h"
+#include "plugins/partblend/controls/ParamNameList.h"
+#include "plugins/partblend/doc/PartBlendIds.h"
 
 BEGIN_MESSAGE_MAP(CPortSelector, CWnd)
   ON_WM_PAINT()
@@ -41,6 +43,16 @@ CString FitText(CDC& dc, const CString& text, int width) {
 BOOL CPortSelector::Create(CWnd* parent, const RECT& rect, UINT id, IPartBlendDoc* document) {
   m_document = document;
   if (!CreateEx(0, nullptr, nullptr, WS_CHILD | WS_VISIBLE, rect, parent, id)) return FALSE;
+  // The port name's font as the module's texts give it, in points at the screen's resolution.
+  int height = 0, weight = 0;
+  BYTE charset = 0;
+  CString face;
+  if (LoadFontSpecStrings(partblend::kStrFontSpec, partblend::kStrFontSpec + 1, partblend::kStrFontSpec + 2,
+                          partblend::kStrFontSpec + 3, &height, &weight, &charset, &face)) {
+    CClientDC dc(this);
+    m_font.CreateFont(MulDiv(height, -dc.GetDeviceCaps(LOGPIXELSY), 72), 0, 0, 0, weight, FALSE, FALSE, FALSE,
+                      charset, 0, 0, 0, FF_MODERN, face);
+  }
   if (m_document) m_document->RefillPortSelector(m_hWnd);
   return TRUE;
 }
@@ -83,8 +95,10 @@ void CPortSelector::OnPaint() {
   dc.SetTextColor(RGB(230, 230, 230));
   dc.DrawText("v", &arrow, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
   dc.SetTextColor(RGB(255, 128, 64));
+  CFont* old = m_font.GetSafeHandle() ? dc.SelectObject(&m_font) : nullptr;
   CRect text(2, 5, 2 + kTextWidth, 18);
   dc.DrawText(FitText(dc, m_currentName, kTextWidth), &text, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+  if (old) dc.SelectObject(old);
 }
 
 void CPortSelector::OnLButtonUp(UINT, CPoint) {

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "platform/afx/ui/GdiObject.h"
 #include "platform/afx/ui/Wnd.h"
 #include "plugins/partblend/doc/IPartBlendDoc.h"
 
@@ -30,6 +31,7 @@ class CPortSelector : public CWnd, public IPortListTarget {
  private:
   void Choose(int index);
   IPartBlendDoc* m_document = nullptr;
+  CFont m_font;
   std::vector<CString> m_names;
   std::vector<DWORD> m_ids;
   int m_current = 0;

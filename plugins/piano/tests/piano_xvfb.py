@@ -6,7 +6,8 @@ by the step cursor from the keys; File > Save writes a MIDI file whose midicsv d
 the original's by exactly those edits. With
 Setup > Default Window > Piano Roll a double click on the block opens the piano roll too.
 
-Arguments: ZepMain, the screenshot folder. A missing tool fails under CI=true, else skips (77).
+Arguments: ZepMain, the screenshot folder, and "ja" for the Japanese interface. A missing tool
+fails under CI=true, else skips (77).
 """
 import os
 import subprocess
@@ -179,20 +180,30 @@ def opens_by_double_click(frame, block, count, menu_png):
     return count() > shown
 
 
+TITLE = "Piano Roll"
+
+
 def open_piano_from_view_menu(frame):
     key(frame, "alt+v")
     time.sleep(0.4)
     z.xdotool("key", "Down")
     z.xdotool("key", "Return")
-    return z.wait_window("Piano Roll", 10)
+    return z.wait_window(TITLE, 10)
 
 
 def main():
+    global TITLE
     zepmain, shots = sys.argv[1], sys.argv[2]
+    japanese = len(sys.argv) > 3 and sys.argv[3] == "ja"
     for tool in ("csvmidi", "midicsv", "xdotool", "xwd", "xwininfo"):
         if not z.shutil.which(tool):
             z.missing(tool)
     work, env = z.private_session(zepmain)
+    if japanese:
+        # Registered and shown in Japanese, in its code page.
+        env["ZEP_UI_LANG"] = "ja"
+        env["ZEP_ACP"] = "932"
+        TITLE = "ピアノロール"
     bindir = os.path.dirname(zepmain)
     for module in ("piano.so", "notepalette.so"):
         subprocess.run([os.path.join(bindir, "zepregsvr"), "-s", os.path.join(bindir, module)], env=env, check=True)
@@ -279,7 +290,7 @@ def main():
 
         # Setup > Default Window > Piano Roll: a double click on the block opens another.
         def pianos():
-            return len(z.xdotool("search", "--onlyvisible", "--name", "Piano Roll"))
+            return len(z.xdotool("search", "--onlyvisible", "--name", TITLE))
         # The first piano roll moved off the block's row.
         z.xdotool("windowmove", "--sync", piano, "40", "320")
         time.sleep(0.5)

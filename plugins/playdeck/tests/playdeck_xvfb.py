@@ -10,7 +10,9 @@ Fix; 150.00 typed as the tempo and written to the tempo track, Save As MIDI hold
 dropped, and a click on it leaves the song's frame active. Loop and punch points typed into the
 bars are saved in the program's own format. After File > Exit the profile holds the last sync
 mode asked for, and a new start on the saved song finds the bar floating where it was left and
-the loop and punch points as they were. Screenshots of each step are saved, in the language
+the loop and punch points as they were. With the location bar floated too and a plug-in window
+active, a double click on the floating bar's position opens its entry as a dialog over that
+window; dragged by its floating frame's grip onto the bars' row the transport bar docks again. Screenshots of each step are saved, in the language
 ZEP_UI_LANG names.
 
 Arguments: ZepMain, the screenshot folder. A missing tool fails under CI=true, else skips (77).
@@ -35,6 +37,13 @@ SYNC_INDICATOR = (1, 1, 46, 20)
 POSITION = (34, 5, 81, 13)
 # The transport panel's background between Sync and Top: the bar is dragged from there.
 BACKGROUND = (81, 10)
+# The band down the left of a floating frame by which it is dragged.
+GRIP = 8
+# The location panel's background right of the tempo's write button; the position field of
+# its floating layout (its middle); the song's block, from the frame's top left.
+LOCATION_BACKGROUND = (440, 10)
+POSITION_LARGE, POSITION_LARGE_CORNER = (98, 15), (58, 9)
+BLOCK = (420, 185)
 # The location bar's tempo: mode button and indicator, the field and the write button; its
 # loop points. The recording bar's punch points, with the transport bar floated (the recording
 # bar then starts the transport bar's row).
@@ -197,7 +206,7 @@ def main():
                     "[HKEY_CURRENT_USER\\Software\\VELTRA\\MERLUNE\\MIDI Setup\\Out Driver]\n"
                     '"0"="zepdump:input"\n\n')
         bindir = os.path.dirname(zepmain)
-        for module in ("EngineHub.so", "zepasio.so", "PlayDeck.so"):
+        for module in ("EngineHub.so", "zepasio.so", "PlayDeck.so", "List.so"):
             subprocess.run([os.path.join(bindir, "zepregsvr"), "-s", os.path.join(bindir, module)], env=env,
                            check=True)
         csv = os.path.join(work, "tune.csv")
@@ -368,7 +377,7 @@ def main():
             xdotool("windowfocus", "--sync", frame)
             time.sleep(0.3)
             # On the floating panel's background, left of the sync indicator.
-            xdotool("mousemove", "--sync", str(wx + 30), str(wy + 24), "click", "1")
+            xdotool("mousemove", "--sync", str(wx + GRIP + 30), str(wy + 24), "click", "1")
             # No window manager runs here: the X input focus tells the active window. Under a
             # loaded (sanitizer) build the focus can take a while to settle after the click.
             end = time.time() + 5
@@ -430,11 +439,86 @@ def main():
         if not any(abs(x - drop[0]) < 150 and abs(y - drop[1]) < 80 for x, y in places):
             failures.append(f"after the restart the bar floats at {places}, not near {drop}")
 
+        # The location bar floated too and a plug-in window active (the song's block, View >
+        # List): a double click on the floating bar's position opens its entry as a dialog over
+        # the plug-in window.
+        if len(floating) == 1:
+            lx, ly = at(LOCATION, LOCATION_BACKGROUND)
+            ldrop = (fx + 600, fy + 440)
+            xdotool("mousemove", "--sync", str(lx), str(ly), "mousedown", "1", "sleep", "0.3", "mousemove", "--sync",
+                    str(lx - 100), str(ly + 150), "sleep", "0.2", "mousemove", "--sync", str(ldrop[0]), str(ldrop[1]),
+                    "sleep", "0.3", "mouseup", "1")
+            end = time.time() + 8
+            while len(floating_frames(program.pid, frame)) != 2 and time.time() < end:
+                time.sleep(0.2)
+            located = [w for w in floating_frames(program.pid, frame) if w not in floating]
+            click((0, 0), BLOCK)
+            time.sleep(0.5)
+            known = set(xdotool("search", "--onlyvisible", "--name", " : "))
+            for k in ("alt+v", "Down", "Return"):
+                xdotool("key", "--delay", "120", k)
+            end = time.time() + 10
+            listed = []
+            while not listed and time.time() < end:
+                time.sleep(0.3)
+                listed = [w for w in xdotool("search", "--onlyvisible", "--name", " : ") if w not in known]
+            if len(located) != 1:
+                failures.append("dragged by its background the location bar did not float")
+            elif not listed:
+                failures.append("View > List opened no plug-in window")
+            else:
+                xdotool("windowfocus", "--sync", listed[0])
+                time.sleep(0.8)
+                before = set(floating_frames(program.pid, frame))
+                lwx, lwy = window_place(located[0])
+                xdotool("mousemove", "--sync", str(lwx + GRIP + POSITION_LARGE[0]), str(lwy + POSITION_LARGE[1]),
+                        "click", "--repeat", "2", "--delay", "80", "1")
+                end = time.time() + 8
+                dialogs = []
+                while not dialogs and time.time() < end:
+                    time.sleep(0.3)
+                    dialogs = [w for w in floating_frames(program.pid, frame) if w not in before]
+                time.sleep(1.5)
+                save(grab_with(listed + floating_frames(program.pid, frame)), shots, "playdeck_entry_over_plugin.png")
+                if not dialogs:
+                    failures.append("with a plug-in window active the floating bar's entry opened no dialog")
+                else:
+                    # Over the field it edits (the field's corner), not centred on its owner.
+                    dx, dy = window_place(dialogs[0])
+                    field = (lwx + GRIP + POSITION_LARGE_CORNER[0], lwy + POSITION_LARGE_CORNER[1])
+                    if abs(dx - field[0]) > 3 or abs(dy - field[1]) > 3:
+                        failures.append(f"the entry dialog is at {dx},{dy}, not over its field at {field}")
+                xdotool("key", "Escape")
+                time.sleep(0.5)
+                if [w for w in floating_frames(program.pid, frame) if w not in before]:
+                    failures.append("Escape left the entry dialog open")
+
+        # Taken by its floating frame's grip and dropped on the bars' row, the transport bar docks
+        # again.
+        if len(floating) == 1:
+            xdotool("windowfocus", "--sync", frame)
+            time.sleep(0.3)
+            wx, wy = window_place(floating[0])
+            gx, gy = wx + GRIP // 2, wy + 10
+            row = (fx + 300, fy + TRANSPORT[1] + 4)
+            xdotool("mousemove", "--sync", str(gx), str(gy), "mousedown", "1", "sleep", "0.3", "mousemove", "--sync",
+                    str(gx - 50), str(gy - 100), "sleep", "0.2", "mousemove", "--sync", str(row[0]), str(row[1]),
+                    "sleep", "0.3", "mouseup", "1")
+            end = time.time() + 8
+            while floating[0] in floating_frames(program.pid, frame) and time.time() < end:
+                time.sleep(0.2)
+            time.sleep(0.5)
+            save(grab_with(floating_frames(program.pid, frame)), shots, "playdeck_docked_again.png")
+            if floating[0] in floating_frames(program.pid, frame):
+                failures.append("dragged by its grip onto the bars' row, the transport bar still floats")
+
         quit_from_menu(frame)
         try:
             program.wait(timeout=20)
         except subprocess.TimeoutExpired:
             failures.append("File > Exit did not end the restarted program")
+        if len(floating) == 1 and profile_value(work, "TPToolBar0", "Float") != "dword:00000000":
+            failures.append("after the bar docked again the profile still has it floating")
     finally:
         for p in (program, dump, server):
             if p and p.poll() is None:

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <iterator>
 #include <new>
 
 #include "framework/doc/Lists.h"
@@ -123,19 +125,35 @@ void CStaffMeasure::ClearWork() {
 // ---------------------------------------------------------------- tables
 
 void CStaffMeasure::MakeGridTables() {
-  const int t = m_tpq;
-  int dotted = 6 * t, triplet = (t / 3) * 8;
-  for (int q = 1; q <= 7; ++q) {
-    m_plain[q] = 4 * t / (1 << (q - 1));
-    m_dotted[q] = dotted;
-    m_triplet[q] = m_triplet2[q] = triplet;
-    dotted /= 2;
-    triplet /= 2;
+  // Every measure of a line has the same time base: the tables are made once per base.
+  struct Tables {
+    int tpq = -1;
+    int plain[8], dotted[8], triplet[8], tuplet4to7[4][7], tuplet8to15[8][7];
+  };
+  static thread_local Tables cached;
+  if (cached.tpq != m_tpq) {
+    const int t = m_tpq;
+    int dotted = 6 * t, triplet = (t / 3) * 8;
+    cached.plain[0] = cached.dotted[0] = cached.triplet[0] = 0;
+    for (int q = 1; q <= 7; ++q) {
+      cached.plain[q] = 4 * t / (1 << (q - 1));
+      cached.dotted[q] = dotted;
+      cached.triplet[q] = triplet;
+      dotted /= 2;
+      triplet /= 2;
+    }
+    for (int n = 4; n <= 7; ++n)
+      for (int k = 0; k < 7; ++k) cached.tuplet4to7[n - 4][k] = (t / 4) * (1 << (6 - k)) / n;
+    for (int n = 8; n <= 15; ++n)
+      for (int k = 0; k < 7; ++k) cached.tuplet8to15[n - 8][k] = (t / 2) * (1 << (6 - k)) / n;
+    cached.tpq = m_tpq;
   }
-  for (int n = 4; n <= 7; ++n)
-    for (int k = 0; k < 7; ++k) m_tuplet4to7[n - 4][k] = (t / 4) * (1 << (6 - k)) / n;
-  for (int n = 8; n <= 15; ++n)
-    for (int k = 0; k < 7; ++k) m_tuplet8to15[n - 8][k] = (t / 2) * (1 << (6 - k)) / n;
+  std::copy(std::begin(cached.plain), std::end(cached.plain), m_plain);
+  std::copy(std::begin(cached.dotted), std::end(cached.dotted), m_dotted);
+  std::copy(std::begin(cached.triplet), std::end(cached.triplet), m_triplet);
+  std::copy(std::begin(cached.triplet), std::end(cached.triplet), m_triplet2);
+  std::memcpy(m_tuplet4to7, cached.tuplet4to7, sizeof m_tuplet4to7);
+  std::memcpy(m_tuplet8to15, cached.tuplet8to15, sizeof m_tuplet8to15);
 }
 
 void CStaffMeasure::MakeBeatLevels() {
@@ -253,6 +271,8 @@ BYTE CStaffMeasure::Build(CStaffDoc* doc, POSITION track, POSITION block, POSITI
   m_measureStart = static_cast<int>(start);
   m_measureInBlock = m_measureStart - blockStart;
   m_measure = measure;
+  m_work.reserve(32);
+  m_owned.reserve(32);
 
   // The attachment of every event read is its own: an event without one reads as the key
   // signature's letters (a word that is not negative: a note that is not shown).
@@ -443,12 +463,13 @@ BYTE CStaffMeasure::Finish(int transposition) {
 }
 
 void CStaffMeasure::AssignAccidentals(int transposition) {
+  // The memory of a stave's octave starts from the key signature when the measure first writes
+  // in it.
   int altered[3][11][7];
-  BYTE written[3][11][7] = {};
+  BYTE written[3][11][7];
+  uint64_t started = 0;
   int keyAlteration[7];
   for (int letter = 0; letter < 7; ++letter) keyAlteration[letter] = KeySignatureAlteration(m_keySig, letter);
-  for (auto& stave : altered)
-    for (auto& octave : stave) std::copy(keyAlteration, keyAlteration + 7, octave);
   for (CSymHead* h : m_work) {
     // The transposed key is an int: a key outside the memory's eleven octaves takes the
     // accidental the key signature's table gives it.
@@ -462,6 +483,11 @@ void CStaffMeasure::AssignAccidentals(int transposition) {
     if (k < 0 || k > 131 || octave < 0 || octave > 10 || h->m_stave > 2) {
       h->m_accidental = c == 0 ? 0 : c;
       continue;
+    }
+    if (const uint64_t bit = uint64_t(1) << (h->m_stave * 11 + octave); !(started & bit)) {
+      std::copy(keyAlteration, keyAlteration + 7, altered[h->m_stave][octave]);
+      std::fill(written[h->m_stave][octave], written[h->m_stave][octave] + 7, BYTE(0));
+      started |= bit;
     }
     int& a = altered[h->m_stave][octave][letter];
     BYTE& w = written[h->m_stave][octave][letter];
@@ -869,8 +895,10 @@ BYTE CStaffMeasure::MarkTriplet(std::vector<CSymHead*>& heads, int level, int e,
 
 BYTE CStaffMeasure::FindTriplets() {
   if (m_work.empty()) return kBuildOk;
+  // A group needs two heads at least; a lone one only goes back onto the plain grid.
+  const bool groups = m_work.size() >= 2;
   const int q = m_displayQuantize, e = m_triplet[q];
-  for (int i = 0; i < q; ++i) {
+  for (int i = 0; groups && i < q; ++i) {
     const int d = m_triplet[i + 1];
     if (d <= 0) continue;
     for (size_t index = 0; index < m_work.size(); ++index) {

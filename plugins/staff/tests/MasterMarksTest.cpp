@@ -84,9 +84,7 @@ TEST_F(MasterMarks, ConductorEventsAnchorAtTheNearestBarLineOrSpanTheirMeasures)
 TEST_F(MasterMarks, ConductorScoreMarksGoInTimeOrderWithTheirTempoAndText) {
   STAFFINFORECORD info{};
   ASSERT_TRUE(m_staff->GetStaffInfo(m_conductor, &info));
-  // The record is packed: its names are read by value, never through a reference.
-  for (size_t i = 0; i < sizeof info.percNames / sizeof info.percNames[0]; ++i) CoTaskMemFree(info.percNames[i]);
-  CoTaskMemFree(info.instrumentType);
+  FreeStaffInfoNames(info);
   auto add = [&](BYTE kind, int time, const char* text, BYTE tempoByte = 0, DWORD tempo = 0) {
     SCOREMARKRECORD mark{};
     mark.kind = kind;

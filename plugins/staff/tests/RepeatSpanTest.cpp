@@ -22,8 +22,7 @@ class RepeatSpans : public StaffHostTest {
     m_block = AddBlock(m_midi, 0, 12 * m_bar);
     STAFFINFORECORD info{};
     ASSERT_TRUE(m_staff->GetStaffInfo(m_midi, &info));
-    for (char*& name : info.percNames) CoTaskMemFree(name);
-    CoTaskMemFree(info.instrumentType);
+    FreeStaffInfoNames(info);
     m_tables.BuildMeterList(m_staff);
   }
   void TearDown() override {

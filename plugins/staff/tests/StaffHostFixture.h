@@ -14,6 +14,7 @@
 #include "main/shell/fixtures/StandInApp.h"
 #include "main/shell/fixtures/StandInFrame.h"
 #include "main/song/BrevanoDoc.h"
+#include "platform/com/Com.h"
 #include "platform/com/Register.h"
 #include "plugins/staff/plugin/StaffDoc.h"
 
@@ -28,6 +29,13 @@ inline std::string ScorePath() { return BinDir() + "/ScoreData.so"; }
 
 inline int RegSvr(const std::string& flags, const std::string& module) {
   return std::system(("'" + BinDir() + "/zepregsvr' -s " + flags + " '" + module + "'").c_str());
+}
+
+// Frees the names a staff information record brings. The record is packed: its names are read
+// by value, never through a reference.
+inline void FreeStaffInfoNames(STAFFINFORECORD& info) {
+  for (size_t i = 0; i < sizeof info.percNames / sizeof info.percNames[0]; ++i) CoTaskMemFree(info.percNames[i]);
+  CoTaskMemFree(info.instrumentType);
 }
 
 // The reference count an object holds now (taken and given back).

@@ -125,9 +125,7 @@ TEST_F(StaffTablesTest, ClefMarksChangeTheirStaveFromTheirMeasureOn) {
   const POSITION block = AddBlock(m_midi, 0, 8 * m_bar);
   STAFFINFORECORD info{};
   ASSERT_TRUE(m_staff->GetStaffInfo(m_midi, &info));  // the score data keeps the track from now on
-  // The record is packed: its names are read by value, never through a reference.
-  for (size_t i = 0; i < sizeof info.percNames / sizeof info.percNames[0]; ++i) CoTaskMemFree(info.percNames[i]);
-  CoTaskMemFree(info.instrumentType);
+  FreeStaffInfoNames(info);
   auto clef = [&](BYTE kind, int time, BYTE stave) {
     SCOREMARKRECORD mark{};
     mark.kind = kind;

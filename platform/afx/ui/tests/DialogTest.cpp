@@ -36,6 +36,7 @@ class SettingsDlg : public CDialog {
   int port = 0;
   std::function<void(SettingsDlg&)> script;
   std::vector<std::string> events;
+  CRect place;  // where it puts itself while it initialises, when not empty
 
   BOOL OnInitDialog() override {
     CDialog::OnInitDialog();
@@ -44,6 +45,7 @@ class SettingsDlg : public CDialog {
     combo->AddString("Port A");
     combo->SetItemData(0, 0xB);
     combo->SetItemData(1, 0xA);
+    if (!place.IsRectEmpty()) MoveWindow(&place);
     PostMessage(WM_STEP);
     return TRUE;
   }
@@ -133,6 +135,33 @@ TEST(Dialog, CancelKeepsTheValuesAndEscapeCancels) {
   };
   EXPECT_EQ(dlg.DoModal(), IDCANCEL);
   EXPECT_EQ(dlg.latency, 20);
+}
+
+// A modal dialog is centred over its owner, unless it placed itself while it initialised.
+TEST(Dialog, AModalDialogThatPlacesItselfStaysThere) {
+  CFrameWnd* owner = new CFrameWnd;
+  ASSERT_TRUE(owner->Create(nullptr, "owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(100, 100, 700, 500)));
+  for (bool placed : {false, true}) {
+    SCOPED_TRACE(placed ? "placed" : "centred");
+    SettingsDlg dlg;
+    dlg.m_pParentWnd = owner;
+    CRect shown;
+    dlg.script = [&](SettingsDlg& d) {
+      d.GetWindowRect(&shown);
+      d.EndDialog(IDCANCEL);
+    };
+    dlg.place = placed ? CRect(20, 610, 220, 700) : CRect();
+    dlg.DoModal();
+    CRect frame;
+    owner->GetWindowRect(&frame);
+    if (placed) {
+      EXPECT_EQ(shown, dlg.place);
+    } else {
+      EXPECT_NEAR(shown.CenterPoint().x, frame.CenterPoint().x, 1);
+      EXPECT_NEAR(shown.CenterPoint().y, frame.CenterPoint().y, 1);
+    }
+  }
+  owner->DestroyWindow();
 }
 
 // A template's controls are objects of their control class, so the class library's casts of
