@@ -8,6 +8,7 @@
 
 #include "main/song/Block.h"
 #include "main/song/Track.h"
+#include "main/transport/testing/FakeEngineCore.h"
 #include "plugins/list/DisplayFilterDlg.h"
 #include "platform/afx/ui/ComboBox.h"
 #include "platform/afx/ui/Dialog.h"
@@ -621,6 +622,25 @@ TEST_F(ListInsertSheet, TheLocationAdvancesByTheAutoStep) {
   };
   EXPECT_EQ(times(InsertWith(frame, 32800, {{7001, "20"}}, 2, check)), (std::vector<int>{0, 960}));
   EXPECT_EQ(times(InsertWith(frame, 32800, {{7001, "21"}}, 2)), (std::vector<int>{0, 0}));
+}
+
+TEST_F(ListInsertSheet, AMonitoredNoteIsEndedBeforeTheNextAndWhenTheSheetCloses) {
+  const HWND frame = OpenOnKinds(kListDocument);
+  if (!frame) return;
+  zep::transport::testing::FakeEngineCore engine;
+  m_doc->SetEngine(&engine);
+  struct Detach {
+    CBrevanoDoc* doc;
+    ~Detach() { doc->SetEngine(nullptr); }
+  } detach{m_doc};
+  m_doc->TakeCollectedEvents();
+  // Two Inserts well within the note-off delay, then Close.
+  ASSERT_EQ(InsertWith(frame, 32800, {{7000, "64"}, {7001, "90"}, {7003, "30"}}, 2).size(), 2u);
+  std::vector<std::pair<DWORD, int>> sent;
+  for (const auto& [port, e] : m_doc->TakeCollectedEvents()) sent.emplace_back(e.kind, e.bytes[1]);
+  const std::vector<std::pair<DWORD, int>> expected = {
+      {MPEVENT_NOTE, 90}, {MPEVENT_NOTEOFF, 30}, {MPEVENT_NOTE, 90}, {MPEVENT_NOTEOFF, 30}};
+  EXPECT_EQ(sent, expected) << "each note-off with the off velocity, the last one at Close";
 }
 
 // The meta page's type with that index in its list.
