@@ -272,7 +272,10 @@ CBrevanoDoc* OpenMixedMillion() {
   return blocks == 1 ? &song : nullptr;
 }
 
-void BM_UnmixMillionNotes(benchmark::State& state) {
+// Each run starts from the freshly mixed song and what `prepare` reads from it, both untimed;
+// `timed` is measured.
+template <typename Prepare, typename Timed>
+void OnMixedMillion(benchmark::State& state, Prepare prepare, Timed timed) {
   StartApp();
   for (auto _ : state) {
     state.PauseTiming();
@@ -281,53 +284,63 @@ void BM_UnmixMillionNotes(benchmark::State& state) {
       state.SkipWithError("no mixed song");
       break;
     }
+    auto prepared = prepare(song);
     state.ResumeTiming();
-    if (!CBlockCommand(song).UnmixBlocks()) state.SkipWithError("Un-mix refused");
+    timed(song, prepared);
   }
   CloseSongs();
 }
 
+void BM_UnmixMillionNotes(benchmark::State& state) {
+  OnMixedMillion(
+      state, [](CBrevanoDoc*) { return 0; },
+      [&](CBrevanoDoc* song, int) {
+        if (!CBlockCommand(song).UnmixBlocks()) state.SkipWithError("Un-mix refused");
+      });
+}
+
+// What the direct inserts start from: the mixed block's events and its track's settings.
+struct MixedEvents {
+  std::vector<SongEventData> events;
+  TrackData td;
+};
+
 // The same events read out of the mixed block beforehand, then inserted by the song's own
 // InsertEvent into one new block on each of sixteen new tracks.
 void BM_InsertUnmixedEventsDirectly(benchmark::State& state) {
-  StartApp();
-  for (auto _ : state) {
-    state.PauseTiming();
-    CBrevanoDoc* song = OpenMixedMillion();
-    if (!song) {
-      state.SkipWithError("no mixed song");
-      break;
-    }
-    POSITION p = song->GetFirstSelectedBlockPosition(), track = nullptr, block = nullptr;
-    song->GetNextSelectedBlock(&p, &track, &block);
-    std::vector<SongEventData> events;
-    for (POSITION e = song->GetFirstEventPosition(track, block); e;) {
-      SongEventData d{};
-      if (!song->GetNextEvent(track, block, &e, &d, FALSE)) break;
-      events.push_back(d);
-    }
-    TrackData td;
-    song->GetTrackData(track, &td);
-    state.ResumeTiming();
-    // One undoable step, as every change of a song is.
-    CSongEdit edit(song, 1, "Insert");
-    POSITION tracks[16] = {}, blocks[16] = {};
-    for (int c = 0; c < 16; ++c) {
-      TrackData copy = td;
-      copy.channel = static_cast<DWORD>(c);
-      tracks[c] = song->InsertTrack(&copy, TRUE, 0);
-      BlockData nb;
-      InitBlockData(&nb);
-      blocks[c] = song->InsertBlock(tracks[c], &nb, FALSE, 0, nullptr);
-    }
-    size_t inserted = 0;
-    for (SongEventData& d : events) {
-      const int c = d.channel > 15 ? 0 : static_cast<int>(d.channel);
-      inserted += song->InsertEvent(tracks[c], blocks[c], &d, FALSE, 0) != nullptr;
-    }
-    if (inserted != events.size()) state.SkipWithError("an insert was refused");
-  }
-  CloseSongs();
+  OnMixedMillion(
+      state,
+      [](CBrevanoDoc* song) {
+        MixedEvents m;
+        POSITION p = song->GetFirstSelectedBlockPosition(), track = nullptr, block = nullptr;
+        song->GetNextSelectedBlock(&p, &track, &block);
+        for (POSITION e = song->GetFirstEventPosition(track, block); e;) {
+          SongEventData d{};
+          if (!song->GetNextEvent(track, block, &e, &d, FALSE)) break;
+          m.events.push_back(d);
+        }
+        song->GetTrackData(track, &m.td);
+        return m;
+      },
+      [&](CBrevanoDoc* song, MixedEvents& m) {
+        // One undoable step, as every change of a song is.
+        CSongEdit edit(song, 1, "Insert");
+        POSITION tracks[16] = {}, blocks[16] = {};
+        for (int c = 0; c < 16; ++c) {
+          TrackData copy = m.td;
+          copy.channel = static_cast<DWORD>(c);
+          tracks[c] = song->InsertTrack(&copy, TRUE, 0);
+          BlockData nb;
+          InitBlockData(&nb);
+          blocks[c] = song->InsertBlock(tracks[c], &nb, FALSE, 0, nullptr);
+        }
+        size_t inserted = 0;
+        for (SongEventData& d : m.events) {
+          const int c = d.channel > 15 ? 0 : static_cast<int>(d.channel);
+          inserted += song->InsertEvent(tracks[c], blocks[c], &d, FALSE, 0) != nullptr;
+        }
+        if (inserted != m.events.size()) state.SkipWithError("an insert was refused");
+      });
 }
 
 }  // namespace
