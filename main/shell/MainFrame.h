@@ -319,6 +319,8 @@ class CMainFrame : public CTbBarFrm, public IPluginFrameOwner, public IPenTracke
   // The wave the user picks in the import dialog; empty when cancelled. The menu command and the
   // block area's pen on an audio track both ask here.
   std::string ChooseImportAudioFile();
+  // Where imported MP3 files are decoded to: the audio record folder, else the wave folder.
+  static std::string ImportedWaveFolder();
   // The block the block page shows: the earliest selected one, the topmost track's among equals.
   bool ChoosePropertyBlock(POSITION* track, POSITION* block);
   afx_msg void OnInsertTrack();

@@ -1212,6 +1212,11 @@ void CMainFrame::OnInitMenuPopup(CMenu* popup, UINT index, BOOL system) {
 
 // ---------------------------------------------------------------- dropped files
 
+std::string CMainFrame::ImportedWaveFolder() {
+  CBrevanoApp* app = GetBrevanoApp();
+  return app && !app->Profile().recordFolder.empty() ? app->Profile().recordFolder : GetWaveFolder();
+}
+
 void CMainFrame::DropFiles(const std::vector<std::string>& paths, POINT point) {
   CBrevanoApp* app = GetBrevanoApp();
   std::vector<std::string> audio;
@@ -1221,8 +1226,7 @@ void CMainFrame::DropFiles(const std::vector<std::string>& paths, POINT point) {
       audio.push_back(path);
     } else if (kind == 2) {
       std::string wave;
-      const std::string folder = app && !app->Profile().recordFolder.empty() ? app->Profile().recordFolder : GetWaveFolder();
-      if (DecodeMp3ToWave(path, folder, &wave)) audio.push_back(wave);
+      if (DecodeMp3ToWave(path, ImportedWaveFolder(), &wave)) audio.push_back(wave);
     } else {
       audio.clear();
       if (app) app->OpenFromUser(path.c_str());

@@ -5,6 +5,7 @@
 #include "main/dialogs/editing/MeasureDlg.h"
 #include "main/dialogs/editing/MoveBlockDlg.h"
 #include "main/shell/BlockPropertySheet.h"
+#include "main/shell/BrevanoApp.h"
 #include "main/shell/MainFrame.h"
 #include "main/appstate/SongEdit.h"
 #include "main/shell/SongEditingLink.h"
@@ -97,8 +98,30 @@ void CMainFrame::OnImportAudio() {
   view->ImportAudio({file}, -1, nullptr);
 }
 
+namespace {
+// The import dialog's audition through the application.
+class CAppImportAudition : public IImportAudition {
+ public:
+  explicit CAppImportAudition(CBrevanoApp* app) : m_app(app) {}
+  BOOL StartPreview(const char* path) override { return m_app->StartPreview(path, 0); }
+  void StopPreview() override { m_app->StopPreview(); }
+  BOOL IsPreviewPlaying() override { return m_app->IsPreviewPlaying(); }
+  int GetAudioMode() override { return m_app->GetAudioMode(); }
+  void ToggleAudioMode(int bits) override { m_app->ToggleAudioMode(bits); }
+
+ private:
+  CBrevanoApp* m_app;
+};
+}  // namespace
+
 std::string CMainFrame::ChooseImportAudioFile() {
-  CImportWaveDlg dialog(this);
+  CBrevanoApp* app = GetBrevanoApp();
+  if (!app) return {};
+  CAppImportAudition audition(app);
+  CImportWaveDlg dialog(ImportedWaveFolder(), &audition, this);
   if (dialog.DoModal() != IDOK) return {};
-  return std::string(static_cast<LPCTSTR>(dialog.GetFilePath()));
+  const std::string path = static_cast<LPCTSTR>(dialog.GetFilePath());
+  // A decoded MP3 file is one of the files written in this run.
+  if (dialog.IsConverted()) app->GetWaveFileMap().SetAt(path.c_str(), 0);
+  return path;
 }

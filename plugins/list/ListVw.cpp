@@ -47,6 +47,8 @@ BEGIN_MESSAGE_MAP(CListVw, CView)
   ON_UPDATE_COMMAND_UI(list::kCmdCut, &CListVw::OnUpdateSelectionCommand)
   ON_COMMAND(list::kCmdPaste, &CListVw::OnPaste)
   ON_COMMAND(list::kCmdRepeat, &CListVw::OnRepeat)
+  ON_COMMAND_RANGE(list::kCmdInsertFirst, list::kCmdInsertLast, &CListVw::OnInsertEvent)
+  ON_UPDATE_COMMAND_UI_RANGE(list::kCmdInsertFirst, list::kCmdInsertLast, &CListVw::OnUpdateInsertEvent)
   ON_COMMAND(list::kCmdInsertAudio, &CListVw::OnInsertAudio)
   ON_UPDATE_COMMAND_UI(list::kCmdInsertAudio, &CListVw::OnUpdateInsertAudio)
   ON_UPDATE_COMMAND_UI(list::kCmdPaste, &CListVw::OnUpdatePaste)
@@ -378,6 +380,15 @@ void CListVw::OnKeyCommand(UINT id) {
       else if (id >= kCmdGateFirst && id <= kCmdGateLast) m_grid.GatePreset(id);
       break;
   }
+}
+
+void CListVw::OnInsertEvent(UINT id) { m_grid.OpenInsertSheet(id); }
+
+void CListVw::OnUpdateInsertEvent(CCmdUI* ui) {
+  // The conductor track takes meta events only.
+  CListDoc* doc = GetListDoc();
+  const bool onConductor = doc && doc->m_posCurTrack == m_grid.ConductorTrack();
+  ui->Enable(doc && doc->m_posCurTrack && (!onConductor || ui->m_nID == list::kCmdInsertFirst + 7));
 }
 
 void CListVw::OnUpdateInsertNote(CCmdUI* ui) {

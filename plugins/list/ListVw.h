@@ -73,6 +73,8 @@ class CListVw : public CView {
   afx_msg void OnUpdateGroupFilter(CCmdUI* ui);
   afx_msg void OnFont();
   afx_msg void OnSelectBlock();
+  afx_msg void OnInsertEvent(UINT id);
+  afx_msg void OnUpdateInsertEvent(CCmdUI* ui);
   afx_msg void OnUpdateInsertNote(CCmdUI* ui);
   DECLARE_MESSAGE_MAP()
 };

@@ -12,6 +12,7 @@
 #include "framework/view/EventTransform.h"
 #include "framework/view/PaneTracker.h"
 #include "interfaces/MPGuids.h"
+#include "plugins/list/EventInsertDlg.h"
 #include "plugins/list/ListDoc.h"
 #include "plugins/list/ListIds.h"
 #include "plugins/list/LocationDlg.h"
@@ -63,11 +64,7 @@ void FreeBlock(_MPBLOCKINFO& b) {
 CString WideText(const WCHAR* text) {
   return text ? CString(zep::FromUtf16(std::u16string(text)).c_str()) : CString();
 }
-CString Str(UINT id, const char* fallback) {
-  CString s;
-  if (!s.LoadString(id) || s.IsEmpty()) s = fallback;
-  return s;
-}
+CString Str(UINT id, const char* fallback) { return ListString(id, fallback); }
 
 int DataLimitText(CString& out, const tagMPEVENT& r, DWORD from, DWORD limit) {
   for (DWORD i = from; r.data && i < r.length && i < limit; ++i) {
@@ -84,6 +81,12 @@ int TrackMove(CRollWnd* pane, int x, int y);
 int TrackScroll(CRollWnd* pane, BYTE edges);
 
 }  // namespace
+
+CString ListString(UINT id, const char* fallback) {
+  CString s;
+  if (!s.LoadString(id) || s.IsEmpty()) s = fallback;
+  return s;
+}
 
 BEGIN_MESSAGE_MAP(CListWnd, CDragRollWnd)
   ON_WM_CREATE()
@@ -1639,6 +1642,37 @@ BOOL CListWnd::CurrentTrackIsAudio() {
   if (!read.IsOpen() || !m_doc->GetTrack(m_doc->m_posCurTrack, &t, 0)) return FALSE;
   FreeTrack(t);
   return t.type == 4;
+}
+
+void CListWnd::OpenInsertSheet(UINT id) {
+  if (!m_doc || !m_doc->m_posCurTrack || !m_doc->m_posCurBlock) {
+    AfxMessageBox(Str(list::kStrSelectBlock, "Select Block to be edited"), MB_ICONEXCLAMATION);
+    return;
+  }
+  if (!CanEditCurrentBlock()) return;
+  int location = 0;
+  if (!m_doc->GetCurrentTime(&location)) location = 0;
+  int channel = 0;
+  {
+    CDocAccess read(m_doc);
+    if (!read.IsOpen()) return;
+    channel = Channel();
+    _MPBLOCKINFO block{};
+    if (!m_doc->GetBlock(m_doc->m_posCurTrack, m_doc->m_posCurBlock, &block, 0)) return;
+    if (!m_selected.empty()) {
+      tagMPEVENT first{};
+      m_selected.front()->GetRecord(&first);
+      location = static_cast<int>(block.start + first.time);
+    }
+    if (location < block.start) location = static_cast<int>(block.start);
+    FreeBlock(block);
+  }
+  CEventInsertDlg sheet(m_doc, location, m_doc->m_posCurTrack, m_doc->m_posCurBlock, channel, list::kStrInsertEvent, this,
+                        id - list::kCmdInsertFirst);
+  sheet.m_notePage.m_middleCIsC4 = !m_doc->m_middleC3;
+  sheet.m_patPage.m_middleCIsC4 = !m_doc->m_middleC3;
+  sheet.m_monitor = m_monitor;
+  sheet.DoModal();
 }
 
 void CListWnd::InsertAudio() {

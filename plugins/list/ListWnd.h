@@ -53,6 +53,9 @@ struct EventColorEntry {
 
 class CValueBox;
 
+// A string of the list's tables, else the fallback.
+CString ListString(UINT id, const char* fallback);
+
 class CListWnd : public CDragRollWnd {
  public:
   CListWnd();
@@ -128,6 +131,9 @@ class CListWnd : public CDragRollWnd {
   // A WAVE file becomes the current block's audio event; an audio event the block had goes
   // only once the new one is in.
   void InsertAudio();
+  // The insert sheet on the page of that Insert command, at the song position (the first
+  // selected event's time when there is one), never before the block.
+  void OpenInsertSheet(UINT id);
   BOOL InsertAudioFile(const CString& path);
   BOOL CurrentTrackIsAudio();
   // The current block's selected events to the clipboard; FALSE when they did not get there.

@@ -5,10 +5,13 @@
 // menu and from the pen on an audio track.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
+#include <set>
 #include <fstream>
 #include <sstream>
 
+#include "main/dialogs/audio/ImportWaveDlg.h"
 #include "main/dialogs/editing/HistoryDlg.h"
 #include "main/dialogs/editing/MeasureDlg.h"
 #include "main/dialogs/editing/MoveBlockDlg.h"
@@ -582,6 +585,60 @@ TEST_F(EditingDialogsTest, ADamagedWaveOrAnMp3WithoutDecoderLeavesTheSongAsItWas
   EXPECT_EQ(refusals, 1);
   EXPECT_EQ(TrackKinds::Of(song), before);
   EXPECT_EQ(song->GetUndoStepCount(), steps);
+}
+
+// With the MP3 module registered an MP3 file is decoded into the audio record folder and that
+// wave is imported; a second import of it gets a numbered name. The panel tells the selected
+// file's format; a damaged MP3 is refused and leaves neither a file nor a change.
+TEST_F(EditingDialogsTest, ImportAudioDecodesAnMp3IntoTheRecordFolder) {
+  ZEP_REQUIRE_TOOL(zep::testing::HaveCommand("sox") && zep::testing::HaveCommand("lame"), "sox, lame");
+  ASSERT_EQ(engine::test::RegisterModule("Mp3Codec.so"), S_OK);
+  CBrevanoDoc* song = OpenSong();
+  ASSERT_TRUE(song);
+  const std::string folder = Path("records");
+  std::filesystem::create_directories(folder);
+  App().Profile().recordFolder = folder;
+  const std::string wave = SoxWave(Path("tone.wav")), mp3 = Path("tone.mp3"), damaged = Path("damaged.mp3");
+  ASSERT_EQ(std::system(("lame --quiet -b 128 '" + wave + "' '" + mp3 + "'").c_str()), 0);
+  std::ofstream(damaged) << std::string(4000, 'x');
+  struct Case {
+    std::string chosen;
+    std::string info;
+    std::string imported;  // "" when refused
+  } cases[] = {
+      {wave, "44.100kHz\n16bit\nStereo", wave},
+      {mp3, "128 kbps\n44.100 kHz\nStereo", folder + "/tone.wav"},
+      {mp3, "128 kbps\n44.100 kHz\nStereo", folder + "/tone_0.wav"},
+      {damaged, "The file format is not supported", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.chosen);
+    MessageBoxes::Shown().clear();
+    const int steps = song->GetUndoStepCount();
+    std::string info;
+    CFileDialog::SetAutoAnswer(c.chosen.c_str());
+    EXPECT_EQ(Run<CImportWaveDlg>(32773, [&](CImportWaveDlg& d) {
+                CString text;
+                d.GetDlgItemText(CImportWaveDlg::kInfo, text);
+                info = static_cast<LPCTSTR>(text);
+              }),
+              1);
+    EXPECT_EQ(info, c.info);
+    if (c.imported.empty()) {
+      EXPECT_EQ(MessageBoxes::Shown(), std::vector<std::string>{"Command failed."});
+      EXPECT_EQ(song->GetUndoStepCount(), steps);
+      continue;
+    }
+    EXPECT_EQ(song->GetUndoStepCount(), steps + 1);
+    EXPECT_TRUE(std::filesystem::exists(c.imported));
+    std::set<std::string> used;
+    song->CollectWaveFiles(&used);
+    EXPECT_EQ(used.count(c.imported), 1u);
+    DWORD value = 0;
+    EXPECT_EQ(App().GetWaveFileMap().Lookup(c.imported.c_str(), &value) != FALSE, c.imported != wave);
+  }
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 2);
+  engine::test::RegisterModule("Mp3Codec.so", true);
 }
 
 }  // namespace

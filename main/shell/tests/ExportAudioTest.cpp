@@ -217,8 +217,27 @@ TEST_F(ExportAudioTest, WithTheMp3ModuleTheBlocksAreEncodedWithTheirTag) {
               d.CheckDlgButton(CExportWaveDlg::kId3, BST_CHECKED);
               d.SendMessage(WM_COMMAND, MAKEWPARAM(CExportWaveDlg::kId3, BN_CLICKED), 0);
               EXPECT_TRUE(d.GetDlgItem(CExportWaveDlg::kTagEdit)->IsWindowEnabled());
-              std::memcpy(d.m_tag.title, "Two Waves", 9);
-              d.m_tag.track = 2;
+              // Tag Edit: the year starts as this year's; the texts are cut at their fields'
+              // sizes, and the track is kept as its number minus one.
+              DialogScript<CId3TagDlg> tagScript;
+              tagScript.script = [](CId3TagDlg& t) {
+                CString year;
+                t.GetDlgItemText(CId3TagDlg::kYear, year);
+                EXPECT_EQ(year.GetLength(), 4);
+                auto* genres = static_cast<CComboBox*>(t.GetDlgItem(CId3TagDlg::kGenre));
+                EXPECT_EQ(genres->GetCount(), 126);
+                CString last;
+                genres->GetLBText(125, last);
+                EXPECT_STREQ(last, "125: Dance Hall");
+                t.SetDlgItemText(CId3TagDlg::kTitle, "Two Waves");
+                t.SetDlgItemText(CId3TagDlg::kTrack, "3");
+                genres->SetCurSel(17);
+                t.SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+              };
+              EXPECT_EQ(tagScript.Run(&d, CExportWaveDlg::kTagEdit), 1);
+              EXPECT_STREQ(d.m_tag.title, "Two Waves");
+              EXPECT_EQ(d.m_tag.track, 2);
+              EXPECT_EQ(d.m_tag.genre, 17);
             }),
             1);
   EXPECT_FALSE(formats.empty());
@@ -231,6 +250,7 @@ TEST_F(ExportAudioTest, WithTheMp3ModuleTheBlocksAreEncodedWithTheirTag) {
   const std::string tag = RunCommand("id3v2 -l '" + mp3 + "'");
   EXPECT_NE(tag.find("Title  : Two Waves"), std::string::npos) << tag;
   EXPECT_NE(tag.find("Track: 3"), std::string::npos) << tag;
+  EXPECT_NE(tag.find("Genre: Rock (17)"), std::string::npos) << tag;
   for (const auto& f : std::filesystem::directory_iterator(m_dir)) EXPECT_NE(f.path().extension(), ".tmp") << f.path();
   EXPECT_EQ(App().GetProfileInt("MixDown", "File Type", 0), 2);
   EXPECT_EQ(App().GetProfileInt("MixDown", "MP3 BitRate", 0), 192000);

@@ -5,7 +5,8 @@ Block move the blocks 480 ticks later, File > Import Audio brings in a sox-made 
 Edit > History steps back before the import and forward to it again, and File > Save As writes
 a MIDI file whose midicsv listing shows the 3/4 at 0, the 4/4 six quarters later and every note
 shifted as much; File > Export Audio writes the imported wave's block and File > Mixdown plays
-the song into a WAVE file, both read by soxi. Screenshots of the measure dialog, Move Block,
+the song into a WAVE file and, with the MP3 module registered, into an MP3 file, read by soxi
+and mpg123. Screenshots of the measure dialog, Move Block,
 History, the export panel and the mix-down's go to the folder given, in the language of
 ZEP_UI_LANG.
 
@@ -122,15 +123,21 @@ def soxi(path, option):
     return subprocess.run(["soxi", option, path], capture_output=True, text=True).stdout.strip()
 
 
-def save_through_panel(frame, keys_to_menu, path, shot):
+def save_through_panel(frame, keys_to_menu, path, shot, type_at=None):
     """A File menu item whose save dialog carries a format panel: the name typed, the panel's
-    own choice kept. The dialog that follows (the mix-down's progress) is waited for."""
+    own choice kept (after choosing the second file type, MP3, when asked). The dialog that
+    follows (the mix-down's progress, the encoding) is waited for."""
     before = visible()
     menu(frame, *keys_to_menu)
     box = new_window(before)
     if not box:
         return [f"no file dialog after {keys_to_menu}"]
     time.sleep(0.5)
+    if type_at:
+        # "Files of type", where the toolkit's dialog puts it above the panel, then its second entry.
+        click(box, 300, type_at)
+        keys("Down", "Return")
+        click(box, 300, type_at - 30)  # back to the name
     window_shot(box, shot)
     keys("ctrl+a")
     typed(path)
@@ -162,6 +169,18 @@ def export_and_mixdown(frame, work, shots, lang, song_end):
         # Up to the start of the measure after the song's end: at most two 4/4 measures later.
         if not song_end <= length <= song_end + 4.5:
             failures.append(f"the mix-down lasts {length} s for a song ending at {song_end} s")
+    # File > Mixdown again as MP3 (the module registered): decoded by mpg123, as long.
+    mp3 = os.path.join(work, "mixed.mp3")
+    failures += save_through_panel(frame, ("alt+f", "m"), mp3, os.path.join(shots, f"mixdown_mp3_panel_{lang}.png"),
+                                   type_at=265)
+    if not os.path.exists(mp3):
+        failures.append("Mixdown wrote no MP3 file")
+    else:
+        decoded = os.path.join(work, "decoded.wav")
+        subprocess.run(["mpg123", "-q", "-w", decoded, mp3], check=False)
+        length = float(soxi(decoded, "-D") or 0) if os.path.exists(decoded) else 0
+        if not song_end <= length <= song_end + 4.5:
+            failures.append(f"the MP3 mix-down lasts {length} s for a song ending at {song_end} s")
     if [f for f in os.listdir(work) if f.endswith(".mix")]:
         failures.append("the mix-down's capture was left behind")
     return failures
@@ -169,10 +188,12 @@ def export_and_mixdown(frame, work, shots, lang, song_end):
 
 def main():
     zepmain, shots, lang = sys.argv[1], sys.argv[2], sys.argv[3]
-    for tool in ("csvmidi", "midicsv", "sox", "soxi", "xdotool", "xwd"):
+    for tool in ("csvmidi", "midicsv", "sox", "soxi", "mpg123", "xdotool", "xwd"):
         if not shutil.which(tool):
             missing(tool)
     work, env = private_session(zepmain)
+    subprocess.run([os.path.join(os.path.dirname(zepmain), "zepregsvr"), "-s",
+                    os.path.join(os.path.dirname(zepmain), "Mp3Codec.so")], env=env, check=True)
     env["ZEP_UI_LANG"] = lang
     song = os.path.join(work, "edit me.mid")
     with open(os.path.join(work, "song.csv"), "w") as f:

@@ -259,8 +259,8 @@ void CSwEngine::DoSceneSSA() {
 int CSwEngine::CheckSceneNG() { return m_scenes.IsEmpty() ? 1 : 0; }
 
 // Every root and type scored: chord tones for, other tones against, chord tones the melody
-// leaves out a little against, a chord all of whose tones lie in the key a bonus, and a
-// quarter of its root's weight.
+// leaves out a little against, each tone beyond a triad a little against, a chord all of
+// whose tones lie in the key a bonus, and a quarter of its root's weight.
 std::vector<SwChord> CSwEngine::Rank(const long* w, const SwKeyRegion* key) const {
   long total = 0;
   for (int i = 0; i < 12; ++i) total += w[i];
@@ -283,6 +283,8 @@ std::vector<SwChord> CSwEngine::Rank(const long* w, const SwKeyRegion* key) cons
         }
       }
       score -= missing * (total / 6 + 1);
+      // Each tone beyond a triad costs a little: a larger chord must earn its tones.
+      if (count > 3) score -= (count - 3) * (total / 12 + 1);
       // Of two chords of one set of tones (Cm7 and Eb6) the one whose root sounds most wins.
       score += w[root] / 4;
       if (count && scale && (mask & ~scale) == 0) score += total / 8 + 1;
@@ -308,7 +310,7 @@ void CSwEngine::DoChdRhythmNoteDetect() {
     // Two chords only when they differ and fit clearly better than one.
     const long pair = m.first[0].score + m.second[0].score;
     m.split = (m.first[0].root != m.second[0].root || m.first[0].type != m.second[0].type) &&
-              pair > m.whole[0].score + m.whole[0].score / 2 + 1;
+              pair > m.whole[0].score + std::abs(m.whole[0].score) / 8 + 1;
   }
 }
 

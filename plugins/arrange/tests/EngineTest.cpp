@@ -21,7 +21,7 @@ struct Chd {
 };
 
 // A melody of the chords' tones, quarter notes at 480 a quarter (root, third, fifth, root an
-// octave up), one chord a measure or, with `halves`, two.
+// octave up), one chord a measure or, with `halves`, two (root and third, each with the fifth).
 std::string MelodyCsv(const std::vector<Chd>& chords, bool halves = false, int keySig = 99, int minor = 0) {
   std::ostringstream csv;
   csv << "0, 0, Header, 1, 2, 480\n1, 0, Start_track\n1, 0, Tempo, 500000\n1, 0, Time_signature, 4, 2, 24, 8\n";
@@ -33,15 +33,13 @@ std::string MelodyCsv(const std::vector<Chd>& chords, bool halves = false, int k
     const int tones[4] = {chord::ChordMember(c.type, 0), chord::ChordMember(c.type, 1), chord::ChordMember(c.type, 2),
                           chord::ChordMember(c.type, 3) >= 0 ? chord::ChordMember(c.type, 3) : 12};
     for (int i = 0; i < per; ++i) {
-      const int key = 60 + c.root + tones[halves ? (i == 0 ? 0 : 1) : i] - (c.root > 6 ? 12 : 0);
-      csv << "2, " << t << ", Note_on_c, 0, " << key << ", 90\n2, " << t + 470 << ", Note_off_c, 0, " << key << ", 0\n";
-      t += halves ? 960 : 480;
-      if (halves) {
-        // The fifth fills the half too.
-        const int fifth = 60 + c.root + tones[2] - (c.root > 6 ? 12 : 0);
-        csv << "2, " << t - 480 << ", Note_on_c, 0, " << fifth << ", 90\n2, " << t - 10 << ", Note_off_c, 0, " << fifth
-            << ", 0\n";
-      }
+      const int shift = c.root > 6 ? 12 : 0;
+      std::vector<int> keys = {60 + c.root + tones[halves ? (i == 0 ? 0 : 1) : i] - shift};
+      // With two chords a measure the fifth sounds beside each of the half's two notes.
+      if (halves) keys.push_back(60 + c.root + tones[2] - shift);
+      for (int key : keys) csv << "2, " << t << ", Note_on_c, 0, " << key << ", 90\n";
+      for (int key : keys) csv << "2, " << t + 470 << ", Note_off_c, 0, " << key << ", 0\n";
+      t += 480;
     }
   }
   csv << "2, " << t << ", End_track\n0, 0, End_of_file\n";
@@ -153,6 +151,18 @@ TEST_F(Engine, TwelveTranspositionsMoveTheKeyAndTheChordsAlong) {
     EXPECT_EQ(Chosen(*e), expected);
     FreshSong();
   }
+}
+
+TEST_F(Engine, TwoChordsAMeasureSplitTheMeasure) {
+  // G D | C G | Em C | D G, two chords a measure in G.
+  const std::vector<Chd> chords = {{7, 0}, {2, 0}, {0, 0}, {7, 0}, {4, 8}, {0, 0}, {2, 0}, {7, 0}};
+  auto e = Analyse(MelodyCsv(chords, true));
+  ASSERT_FALSE(e->KeyRegions().empty());
+  EXPECT_EQ(e->KeyRegions()[0].tonic, 7);
+  EXPECT_FALSE(e->KeyRegions()[0].minor);
+  std::vector<std::vector<Chd>> expected;
+  for (size_t i = 0; i < chords.size(); i += 2) expected.push_back({chords[i], chords[i + 1]});
+  EXPECT_EQ(Chosen(*e), expected);
 }
 
 TEST_F(Engine, TheConductorsKeySignatureIsFollowedWhenAsked) {

@@ -8,7 +8,9 @@
 
 #include "main/song/Block.h"
 #include "main/song/Track.h"
+#include "main/transport/testing/FakeEngineCore.h"
 #include "plugins/list/DisplayFilterDlg.h"
+#include "platform/afx/ui/ComboBox.h"
 #include "platform/afx/ui/Dialog.h"
 #include "platform/afx/ui/Menu.h"
 
@@ -452,4 +454,247 @@ TEST_F(ListOnKinds, TheContextMenusCommandsReachTheList) {
 }
 
 }  // namespace
+}  // namespace zep::listtest
+
+namespace zep::listtest {
+namespace {
+
+// The control with that id on the sheet's shown page (or on the sheet itself).
+HWND SheetControl(HWND sheet, int id) {
+  struct Find {
+    int id;
+    HWND found;
+  } find{id, nullptr};
+  ::EnumChildWindows(
+      sheet,
+      [](HWND w, LPARAM p) -> BOOL {
+        auto* f = reinterpret_cast<Find*>(p);
+        if (::GetDlgCtrlID(w) != f->id || !::IsWindowVisible(w)) return TRUE;
+        f->found = w;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&find));
+  return find.found;
+}
+
+std::vector<int> DataOf(const SongEventData& e) { return std::vector<int>(e.data, e.data + (e.data ? e.size : 0)); }
+
+// What the events gained beside the old ones.
+std::vector<SongEventData> Added(const std::vector<SongEventData>& before, const std::vector<SongEventData>& after) {
+  std::vector<bool> used(before.size());
+  std::vector<SongEventData> out;
+  for (const SongEventData& a : after) {
+    bool old = false;
+    for (size_t i = 0; i < before.size() && !old; ++i) {
+      const SongEventData& b = before[i];
+      if (used[i] || a.kind != b.kind || a.time != b.time || memcmp(a.bytes, b.bytes, 4) != 0 || DataOf(a) != DataOf(b))
+        continue;
+      used[i] = old = true;
+    }
+    if (!old) out.push_back(a);
+  }
+  return out;
+}
+
+
+}  // namespace
+
+class ListInsertSheet : public ListOnKinds {
+ protected:
+  // Opens the sheet by that Insert command, types the texts into the shown page, presses
+  // Insert `presses` times and closes it; the events the block gained.
+  std::vector<SongEventData> InsertWith(HWND frame, UINT command, std::vector<std::pair<int, std::string>> texts,
+                                        int presses = 1, std::function<void(HWND)> more = nullptr, size_t track = 1) {
+    const std::vector<SongEventData> before = Events(track);
+    m_dialogs.clear();
+    m_answer = IDCANCEL;
+    m_whileOpen = [&](HWND sheet) {
+      // A validation message opens over the sheet: it is only answered.
+      if (m_dialogs.size() > 1) return;
+      if (more) more(sheet);
+      for (const auto& [id, text] : texts) {
+        const HWND control = SheetControl(sheet, id);
+        EXPECT_NE(control, nullptr) << "control " << id;
+        if (control) ::SetWindowText(control, text.c_str());
+      }
+      for (int i = 0; i < presses; ++i) ::PostMessage(sheet, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    };
+    Command(*m_module, frame, command);
+    m_whileOpen = nullptr;
+    m_answer = IDOK;
+    EXPECT_FALSE(m_dialogs.empty());
+    if (!m_dialogs.empty()) {
+      EXPECT_EQ(m_dialogs.front(), "Insert Event");
+    }
+    return Added(before, Events(track));
+  }
+  ListModule* m_module = &m_list;
+};
+
+TEST_F(ListInsertSheet, EachPageInsertsItsKindAsOneUndoStep) {
+  const HWND frame = OpenOnKinds(kListDocument);
+  if (!frame) return;
+  struct Case {
+    const char* what;
+    UINT command;
+    std::vector<std::pair<int, std::string>> texts;
+    DWORD kind;
+    std::vector<int> bytes;  // channel data, or the data of a data event
+  };
+  const Case cases[] = {
+      {"note", 32800, {{7001, "90"}}, MPEVENT_NOTE, {60, 90, 64, 0}},
+      {"controller by number", 32801, {{7002, "7"}, {7000, "99"}}, MPEVENT_CONTROL, {7, 99, 0, 0}},
+      {"pitch bend centre", 32802, {{7000, "0"}}, MPEVENT_PITCHBEND, {0, 64, 0, 0}},
+      {"pitch bend lowest", 32802, {{7000, "-8192"}}, MPEVENT_PITCHBEND, {0, 0, 0, 0}},
+      {"pitch bend highest", 32802, {{7000, "8191"}}, MPEVENT_PITCHBEND, {127, 127, 0, 0}},
+      {"program 1 is the first", 32803, {{7000, "1"}}, MPEVENT_PROGRAM, {0, 0, 0, 0}},
+      {"program 128 is the last", 32803, {{7000, "128"}}, MPEVENT_PROGRAM, {127, 0, 0, 0}},
+      {"channel aftertouch", 32804, {{7000, "44"}}, MPEVENT_CHANPRESSURE, {44, 0, 0, 0}},
+      {"poly aftertouch", 32805, {{7001, "33"}}, MPEVENT_POLYPRESSURE, {60, 33, 0, 0}},
+      {"packed voice", 32808, {{7000, "1"}, {7001, "2"}, {7002, "3"}}, MPEVENT_VOICE, {1, 2, 2, 0}},
+      {"RPN from the list", 32809, {{7000, "12"}}, MPEVENT_RPN, {0, 0, 12, 0}},
+      {"NRPN from the fields", 32810, {{7003, "1"}, {7002, "2"}, {7000, "3"}, {7001, "4"}}, MPEVENT_NRPN, {1, 2, 3, 4}},
+      // Typed digits pair as written; a typed F0 is not data and F7 ends the message.
+      {"system exclusive", 32806, {{7000, "f0 7e 7f 9 1 f7"}}, MPEVENT_SYSEX, {0x7E, 0x7F, 0x09, 0x01, 0xF7}},
+      {"system exclusive without its end", 32806, {{7000, "41 10"}}, MPEVENT_SYSEX, {0x41, 0x10, 0xF7}},
+      {"text meta event", 32807, {{7000, "hi"}}, MPEVENT_META, {1, 'h', 'i'}},
+      {"MCI command", 32811, {{7000, "a.wav"}}, MPEVENT_MCI, {'p', 'l', 'a', 'y', ' ', 'a', '.', 'w', 'a', 'v'}},
+  };
+  for (const Case& c : cases) {
+    const int undo = m_doc->GetUndoIndex();
+    const std::vector<SongEventData> added = InsertWith(frame, c.command, c.texts);
+    ASSERT_EQ(added.size(), 1u) << c.what;
+    const SongEventData& e = added[0];
+    EXPECT_EQ(e.kind, c.kind) << c.what;
+    EXPECT_EQ(e.time, 0) << c.what;
+    EXPECT_EQ(e.channel, 0u) << c.what;
+    const bool data = c.kind == MPEVENT_SYSEX || c.kind == MPEVENT_META || c.kind == MPEVENT_MCI;
+    EXPECT_EQ(data ? DataOf(e) : std::vector<int>(e.bytes, e.bytes + 4), c.bytes) << c.what;
+    if (c.kind == MPEVENT_NOTE) {
+      EXPECT_EQ(e.value, 960) << "a quarter note by default";
+    }
+    EXPECT_EQ(m_doc->GetUndoIndex(), undo + 1) << c.what;
+    EXPECT_EQ(UndoName(), "Insert Event") << c.what;
+  }
+  EXPECT_TRUE(Boxes().empty());
+}
+
+TEST_F(ListInsertSheet, RefusedValuesInsertNothingAndSayWhy) {
+  const HWND frame = OpenOnKinds(kListDocument);
+  if (!frame) return;
+  struct Case {
+    const char* what;
+    UINT command;
+    std::vector<std::pair<int, std::string>> texts;
+  };
+  const Case cases[] = {
+      {"controller without a list item", 32801, {{7002, "200"}}},
+      {"program above 128", 32803, {{7000, "129"}}},
+      {"velocity 0", 32800, {{7001, "0"}}},
+      {"pitch bend below the range", 32802, {{7000, "-9000"}}},
+  };
+  for (const Case& c : cases) {
+    Boxes().clear();
+    const int undo = m_doc->GetUndoIndex();
+    EXPECT_TRUE(InsertWith(frame, c.command, c.texts).empty()) << c.what;
+    EXPECT_EQ(Boxes().size(), 1u) << c.what;
+    EXPECT_EQ(m_doc->GetUndoIndex(), undo) << c.what;
+  }
+}
+
+TEST_F(ListInsertSheet, TheLocationAdvancesByTheAutoStep) {
+  const HWND frame = OpenOnKinds(kListDocument);
+  if (!frame) return;
+  // From the first inserted event (the sheet opens at the selected event, the last inserted).
+  auto times = [](const std::vector<SongEventData>& events) {
+    std::vector<int> out;
+    for (const SongEventData& e : events) out.push_back(e.time);
+    std::sort(out.begin(), out.end());
+    const int first = out.empty() ? 0 : out.front();
+    for (int& t : out) t -= first;
+    return out;
+  };
+  // Another page steps by the number typed beside the location.
+  EXPECT_EQ(times(InsertWith(frame, 32804, {{7000, "5"}, {7042, "480"}}, 3)), (std::vector<int>{0, 480, 960}));
+  // The note page steps by its gate time when its own box is checked, else not at all.
+  const auto check = [](HWND sheet) {
+    if (const HWND box = SheetControl(sheet, 12033)) ::SendMessage(box, BM_SETCHECK, BST_CHECKED, 0);
+  };
+  EXPECT_EQ(times(InsertWith(frame, 32800, {{7001, "20"}}, 2, check)), (std::vector<int>{0, 960}));
+  EXPECT_EQ(times(InsertWith(frame, 32800, {{7001, "21"}}, 2)), (std::vector<int>{0, 0}));
+}
+
+TEST_F(ListInsertSheet, AMonitoredNoteIsEndedBeforeTheNextAndWhenTheSheetCloses) {
+  const HWND frame = OpenOnKinds(kListDocument);
+  if (!frame) return;
+  zep::transport::testing::FakeEngineCore engine;
+  m_doc->SetEngine(&engine);
+  struct Detach {
+    CBrevanoDoc* doc;
+    ~Detach() { doc->SetEngine(nullptr); }
+  } detach{m_doc};
+  m_doc->TakeCollectedEvents();
+  // Two Inserts well within the note-off delay, then Close.
+  ASSERT_EQ(InsertWith(frame, 32800, {{7000, "64"}, {7001, "90"}, {7003, "30"}}, 2).size(), 2u);
+  std::vector<std::pair<DWORD, int>> sent;
+  for (const auto& [port, e] : m_doc->TakeCollectedEvents()) sent.emplace_back(e.kind, e.bytes[1]);
+  const std::vector<std::pair<DWORD, int>> expected = {
+      {MPEVENT_NOTE, 90}, {MPEVENT_NOTEOFF, 30}, {MPEVENT_NOTE, 90}, {MPEVENT_NOTEOFF, 30}};
+  EXPECT_EQ(sent, expected) << "each note-off with the off velocity, the last one at Close";
+}
+
+// The meta page's type with that index in its list.
+std::function<void(HWND)> PickMetaType(int index) {
+  return [index](HWND sheet) {
+    if (const HWND combo = SheetControl(sheet, 7036)) static_cast<CComboBox*>(CWnd::FromHandle(combo))->SetCurSel(index);
+  };
+}
+
+TEST_F(ListInsertSheet, LyricBeforeNotePutsOneLyricJustBeforeEachLaterNoteTime) {
+  const HWND frame = OpenOnKinds(kListDocument);
+  if (!frame) return;
+  // Two more notes at 0 make a chord of three with the song's own.
+  ASSERT_EQ(InsertWith(frame, 32800, {{7001, "50"}}, 2).size(), 2u);
+  const int undo = m_doc->GetUndoIndex();
+  const std::vector<SongEventData> added = InsertWith(frame, 32807, {{7000, "la"}}, 1, PickMetaType(4));
+  std::vector<int> times;
+  for (const SongEventData& e : added) {
+    EXPECT_EQ(DataOf(e), (std::vector<int>{5, 'l', 'a'}));
+    times.push_back(e.time);
+  }
+  std::sort(times.begin(), times.end());
+  // The notes sound at 0, 1920 and 2880; the one at 0 takes its lyric at 0.
+  EXPECT_EQ(times, (std::vector<int>{0, 1919, 2879}));
+  EXPECT_EQ(m_doc->GetUndoIndex(), undo + 1);
+  EXPECT_EQ(UndoName(), "Insert Event");
+}
+
+TEST_F(ListInsertSheet, OnTheConductorTrackOnlyMetaEventsAreOffered) {
+  bool loaded = LoadCsv(kKindsCsv);
+  ZEP_REQUIRE_TOOL(loaded, "csvmidi (package midicsv)");
+  SelectBlockOf(0);
+  const HWND frame = Open(kCondListDocument);
+  ASSERT_NE(frame, nullptr);
+  m_module = &m_condList;
+  // Only Meta Event is enabled there; its page offers the conductor's types.
+  struct Case {
+    const char* what;
+    int type;
+    const char* text;
+    std::vector<int> data;
+  };
+  const Case cases[] = {
+      {"marker", 5, "Chorus", {6, 'C', 'h', 'o', 'r', 'u', 's'}},
+      {"tempo", 7, "100", {0x51, 0x09, 0x27, 0xC0}},
+      {"time signature", 8, "3/4", {0x58, 3, 2, 24, 8}},
+      {"key signature", 9, "Eb Maj", {0x59, 0xFD, 0}},
+  };
+  for (const Case& c : cases) {
+    const std::vector<SongEventData> added = InsertWith(frame, 32807, {{7000, c.text}}, 1, PickMetaType(c.type), 0);
+    ASSERT_EQ(added.size(), 1u) << c.what << (Boxes().empty() ? "" : Boxes().front());
+    EXPECT_EQ(added[0].kind, MPEVENT_META) << c.what;
+    EXPECT_EQ(DataOf(added[0]), c.data) << c.what;
+  }
+}
+
 }  // namespace zep::listtest

@@ -1,0 +1,705 @@
+#include "plugins/list/EventInsertDlg.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "framework/doc/HexText.h"
+#include "framework/doc/Lists.h"
+#include "plugins/list/ListDoc.h"
+#include "plugins/list/ListIds.h"
+#include "plugins/list/ListWnd.h"
+#include "plugins/list/RowItems.h"
+#include "platform/afx/ui/App.h"
+#include "platform/afx/ui/ComboBox.h"
+#include "platform/afx/ui/ListBox.h"
+#include "platform/afx/ui/SpinButtonCtrl.h"
+#include "platform/com/Com.h"
+
+namespace {
+
+constexpr UINT kNoteOffTimer = 80;
+constexpr UINT kAutoStepField = 7042, kAutoStepSpin = 7043;
+constexpr UINT kLocationFields[6] = {10002, 10005, 10003, 10006, 10004, 10007};
+
+void SetRange(CWnd* page, UINT spin, int low, int high) {
+  if (auto* s = static_cast<CSpinButtonCtrl*>(page->GetDlgItem(static_cast<int>(spin)))) s->SetRange32(low, high);
+}
+
+// The record becomes a data event of that kind owning a task-memory copy of the bytes.
+BOOL SetData(tagMPEVENT& record, DWORD kind, const BYTE* bytes, size_t count) {
+  auto* data = static_cast<BYTE*>(CoTaskMemAlloc(std::max<size_t>(count, 1)));
+  if (!data) return FALSE;
+  if (count) memcpy(data, bytes, count);
+  record.data = data;
+  record.length = static_cast<DWORD>(count);
+  record.kind = kind;
+  return TRUE;
+}
+
+struct RpnEntry {
+  const char* name;
+  BYTE msb, lsb;
+  bool dataLsb;
+};
+constexpr RpnEntry kRpns[] = {{"Pitch Bend Sensitivity", 0, 0, false},
+                              {"Fine Tune", 0, 1, true},
+                              {"Coarse Tune", 0, 2, false},
+                              {"RPN Null", 127, 127, false}};
+
+struct MetaType {
+  const char* name;
+  int type;
+};
+constexpr MetaType kConductorMeta[] = {{"Text Event", 1},  {"Copyright Notice", 2}, {"Sequence Name", 3},
+                                       {"Instrument Name", 4}, {"Lyric", 5},       {"Marker", 6},
+                                       {"Cue Point", 7},   {"Tempo", 0x51},         {"Time Signature", 0x58},
+                                       {"Key Signature", 0x59}, {"Specific sequencer-Meta Event", 0x7F}};
+constexpr int kLyricBeforeNote = 0x85;
+constexpr MetaType kTrackMeta[] = {{"Text Event", 1}, {"Sequence Name", 3}, {"Instrument Name", 4}, {"Lyric", 5},
+                                   {"Lyric Before Note", kLyricBeforeNote}};
+
+// The contents of a fixed-form meta event from its text: tempo "120.0", time signature "3/4",
+// key signature "Eb Maj" / "A Min".
+bool MetaBytes(int type, const CString& text, std::vector<BYTE>& out) {
+  const char* s = text;
+  if (type == 0x51) {
+    char* end = nullptr;
+    const double bpm = strtod(s, &end);
+    if (end == s || bpm < 4.0 || bpm > 1000.0) return false;
+    const auto us = static_cast<unsigned>(60000000.0 / bpm + 0.5);
+    out = {static_cast<BYTE>(us >> 16), static_cast<BYTE>(us >> 8), static_cast<BYTE>(us)};
+    return true;
+  }
+  if (type == 0x58) {
+    int n = 0, d = 0;
+    if (sscanf(s, "%d/%d", &n, &d) != 2 || n < 1 || n > 255) return false;
+    int power = 0;
+    while ((1 << power) < d && power < 6) ++power;
+    if ((1 << power) != d) return false;
+    out = {static_cast<BYTE>(n), static_cast<BYTE>(power), 24, 8};
+    return true;
+  }
+  if (type == 0x59) {
+    static const char* kMajor[] = {"Cb", "Gb", "Db", "Ab", "Eb", "Bb", "F", "C", "G", "D", "A", "E", "B", "F#", "C#"};
+    static const char* kMinor[] = {"Ab", "Eb", "Bb", "F", "C", "G", "D", "A", "E", "B", "F#", "C#", "G#", "D#", "A#"};
+    char key[8] = {}, mode[8] = {};
+    if (sscanf(s, "%7s %7s", key, mode) != 2) return false;
+    const bool minor = strcmp(mode, "Min") == 0;
+    if (!minor && strcmp(mode, "Maj") != 0) return false;
+    const char** names = minor ? kMinor : kMajor;
+    for (int i = 0; i < 15; ++i)
+      if (strcmp(names[i], key) == 0) {
+        out = {static_cast<BYTE>(static_cast<signed char>(i - 7)), static_cast<BYTE>(minor ? 1 : 0)};
+        return true;
+      }
+    return false;
+  }
+  if (type == 0x7F) {
+    const CString hex = HexTextToBytes(s);
+    out.assign(reinterpret_cast<const BYTE*>(static_cast<LPCTSTR>(hex)),
+               reinterpret_cast<const BYTE*>(static_cast<LPCTSTR>(hex)) + hex.GetLength());
+    return true;
+  }
+  out.assign(s, s + strlen(s));
+  return true;
+}
+
+}  // namespace
+
+// ---- base page
+
+CEventPropPage::CEventPropPage(UINT templateId, UINT caption) : CPropertyPage(templateId, caption) {}
+
+CEventInsertDlg* CEventPropPage::Sheet() const { return dynamic_cast<CEventInsertDlg*>(GetSheet()); }
+
+BOOL CEventPropPage::OnSetActive() {
+  const BOOL ok = CPropertyPage::OnSetActive();
+  if (CEventInsertDlg* sheet = Sheet()) sheet->EnableAutoStep(m_autoStep);
+  return ok;
+}
+
+BOOL CEventPropPage::OnApply() {
+  if (CEventInsertDlg* sheet = Sheet()) sheet->InsertFromActivePage();
+  return FALSE;  // the sheet stays open on this page
+}
+
+// ---- note
+
+BOOL CNotePropPage::OnInitDialog() {
+  m_note.SubclassDlgItem(7000, this);
+  m_note.m_middleCIsC4 = static_cast<BYTE>(m_middleCIsC4 ? 1 : 0);
+  m_note.SetValue(60);
+  CEventPropPage::OnInitDialog();
+  SetRange(this, 7011, 1, 127);
+  SetRange(this, 7013, 0, 127);
+  if (CEventInsertDlg* sheet = Sheet()) {
+    CListDoc* doc = sheet->Document();
+    if (!doc || !doc->GetTimeValue(2, &m_quarter) || m_quarter <= 0) m_quarter = 480;
+    int64_t unit = 0;
+    m_clock = doc && doc->PositionToTicks(1, 1, 1, &unit, MPTIME_TICKS, 0) && unit > 0 ? static_cast<int>(unit) : 1;
+  }
+  SetGate(m_quarter);
+  return TRUE;
+}
+
+void CNotePropPage::DoDataExchange(CDataExchange* pDX) {
+  CEventPropPage::DoDataExchange(pDX);
+  DDX_Text(pDX, 7001, m_velocity);
+  DDV_MinMaxInt(pDX, m_velocity, 1, 127);
+  DDX_Text(pDX, 7003, m_offVelocity);
+  DDV_MinMaxInt(pDX, m_offVelocity, 0, 127);
+}
+
+CString CNotePropPage::GateText() const {
+  CString text;
+  text.Format("%d:%03d", m_gate / m_quarter, (m_gate % m_quarter) / m_clock);
+  return text;
+}
+
+void CNotePropPage::SetGate(int ticks) {
+  m_gate = std::max({ticks, 1, m_clock});
+  m_showingGate = TRUE;
+  SetDlgItemText(7002, GateText());
+  m_showingGate = FALSE;
+}
+
+BOOL CNotePropPage::OnCommand(WPARAM wParam, LPARAM lParam) {
+  if (LOWORD(wParam) == 7002 && HIWORD(wParam) == EN_CHANGE && !m_showingGate) {
+    CString text;
+    GetDlgItemText(7002, text);
+    const char* s = text;
+    size_t digits = 0;
+    while (s[digits] >= '0' && s[digits] <= '9') ++digits;
+    const int quarters = atoi(s);
+    const int clocks = s[digits] ? atoi(s + digits + 1) : 0;
+    m_gate = std::max({quarters * m_quarter + clocks * m_clock, 1, m_clock});
+    return TRUE;
+  }
+  return CEventPropPage::OnCommand(wParam, lParam);
+}
+
+BOOL CNotePropPage::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
+  auto* nm = reinterpret_cast<NMUPDOWN*>(lParam);
+  if (nm && nm->hdr.code == UDN_DELTAPOS) {
+    // Up lengthens the gate and raises the note.
+    if (nm->hdr.idFrom == 7012) SetGate(m_gate - nm->iDelta * m_clock);
+    else if (nm->hdr.idFrom == 7010) m_note.StepValue(-nm->iDelta);
+    else return CEventPropPage::OnNotify(wParam, lParam, pResult);
+    *pResult = 1;
+    return TRUE;
+  }
+  return CEventPropPage::OnNotify(wParam, lParam, pResult);
+}
+
+BOOL CNotePropPage::GetEvent(tagMPEVENT& record, int& step) {
+  if (!UpdateData(TRUE)) return FALSE;
+  CString typed;
+  m_note.GetWindowText(typed);
+  const int note = m_note.Parse(typed);
+  if (note < 0 || note > 127) {
+    AfxMessageBox("Please enter an integer between 0 and 127.", MB_ICONEXCLAMATION);
+    m_note.SetFocus();
+    return FALSE;
+  }
+  SetGate(m_gate);
+  record.kind = MPEVENT_NOTE;
+  record.duration = static_cast<DWORD>(m_gate);
+  record.bytes[0] = static_cast<BYTE>(note);
+  record.bytes[1] = static_cast<BYTE>(m_velocity);
+  record.bytes[2] = static_cast<BYTE>(m_offVelocity);
+  record.bytes[3] = 0;
+  if (IsDlgButtonChecked(12033) == BST_CHECKED) step = m_gate / m_clock;
+  return TRUE;
+}
+
+// ---- control change, RPN, NRPN
+
+BOOL CCtrlPropPage::OnInitDialog() {
+  CEventPropPage::OnInitDialog();
+  for (UINT spin : {7010u, 7011u, 7012u, 7013u}) SetRange(this, spin, 0, 127);
+  auto* list = static_cast<CListBox*>(GetDlgItem(7033));
+  const bool nrpn = m_mode == 202;
+  GetDlgItem(7049)->ShowWindow(nrpn ? SW_SHOW : SW_HIDE);
+  GetDlgItem(7003)->ShowWindow(nrpn ? SW_SHOW : SW_HIDE);
+  GetDlgItem(7013)->ShowWindow(nrpn ? SW_SHOW : SW_HIDE);
+  if (m_mode == 0) {
+    GetDlgItem(7001)->EnableWindow(FALSE);
+    GetDlgItem(7011)->EnableWindow(FALSE);
+    for (int n = 0; n < 128; ++n) {
+      CString name;
+      name.Format("%d", n);
+      const int i = list->AddString(name);
+      list->SetItemData(i, static_cast<DWORD_PTR>(n) * 256);
+    }
+    list->SetCurSel(0);
+  } else {
+    SetDlgItemText(7039, "Data Entry MSB");
+    SetDlgItemText(7040, "Data Entry LSB");
+    if (m_mode == 201) {
+      for (const RpnEntry& e : kRpns) {
+        const int i = list->AddString(e.name);
+        list->SetItemData(i, static_cast<DWORD_PTR>(e.msb) * 256 + e.lsb);
+        m_entries.push_back({e.msb, e.lsb, e.dataLsb});
+      }
+      list->SetCurSel(0);
+    } else {
+      list->EnableWindow(FALSE);
+    }
+  }
+  ApplySelection();
+  return TRUE;
+}
+
+void CCtrlPropPage::ApplySelection() {
+  auto* list = static_cast<CListBox*>(GetDlgItem(7033));
+  const int sel = list ? list->GetCurSel() : -1;
+  if (m_mode == 0) {
+    if (sel < 0) return;
+    CString text;
+    text.Format("%d", static_cast<int>(list->GetItemData(sel) / 256));
+    m_syncing = TRUE;
+    SetDlgItemText(7002, text);
+    m_syncing = FALSE;
+    return;
+  }
+  // A free parameter LSB (255) is typed; the data entry LSB only where the entry uses it.
+  const bool listed = sel >= 0 && static_cast<size_t>(sel) < m_entries.size();
+  const BOOL freeLsb = m_mode == 202 && (!listed || m_entries[static_cast<size_t>(sel)].lsb == 255);
+  const BOOL dataLsb = m_mode == 202 ? !listed || m_entries[static_cast<size_t>(sel)].dataLsb
+                                     : listed && m_entries[static_cast<size_t>(sel)].dataLsb;
+  GetDlgItem(7002)->EnableWindow(freeLsb);
+  GetDlgItem(7012)->EnableWindow(freeLsb);
+  GetDlgItem(7001)->EnableWindow(dataLsb);
+  GetDlgItem(7011)->EnableWindow(dataLsb);
+}
+
+BOOL CCtrlPropPage::OnCommand(WPARAM wParam, LPARAM lParam) {
+  if (LOWORD(wParam) == 7033 && HIWORD(wParam) == LBN_SELCHANGE) {
+    ApplySelection();
+    return TRUE;
+  }
+  if (LOWORD(wParam) == 7002 && HIWORD(wParam) == EN_CHANGE && m_mode == 0 && !m_syncing) {
+    CString text;
+    GetDlgItemText(7002, text);
+    auto* list = static_cast<CListBox*>(GetDlgItem(7033));
+    char* end = nullptr;
+    const long n = strtol(text, &end, 10);
+    int found = -1;
+    for (int i = 0; end != static_cast<LPCTSTR>(text) && i < list->GetCount(); ++i)
+      if (static_cast<long>(list->GetItemData(i) / 256) == n) {
+        found = i;
+        break;
+      }
+    list->SetCurSel(found);
+    return TRUE;
+  }
+  return CEventPropPage::OnCommand(wParam, lParam);
+}
+
+void CCtrlPropPage::DoDataExchange(CDataExchange* pDX) {
+  CEventPropPage::DoDataExchange(pDX);
+  DDX_Text(pDX, 7000, m_value);
+  DDV_MinMaxInt(pDX, m_value, 0, 127);
+  if (GetDlgItem(7001)->IsWindowEnabled()) {
+    DDX_Text(pDX, 7001, m_value2);
+    DDV_MinMaxInt(pDX, m_value2, 0, 127);
+  }
+  if (GetDlgItem(7002)->IsWindowEnabled()) {
+    DDX_Text(pDX, 7002, m_number);
+    DDV_MinMaxInt(pDX, m_number, 0, 127);
+  }
+  if (m_mode == 202) {
+    DDX_Text(pDX, 7003, m_msb);
+    DDV_MinMaxInt(pDX, m_msb, 0, 127);
+  }
+}
+
+BOOL CCtrlPropPage::GetEvent(tagMPEVENT& record, int&) {
+  if (!UpdateData(TRUE)) return FALSE;
+  auto* list = static_cast<CListBox*>(GetDlgItem(7033));
+  DWORD_PTR item = 0;
+  if (list->IsWindowEnabled() && list->GetCurSel() >= 0) item = list->GetItemData(list->GetCurSel());
+  if (m_mode == 0) {
+    // A controller number without its list item is no controller.
+    if (list->GetCurSel() < 0) {
+      AfxMessageBox("Please enter an integer between 0 and 127.", MB_ICONEXCLAMATION);
+      GetDlgItem(7002)->SetFocus();
+      return FALSE;
+    }
+    record.kind = MPEVENT_CONTROL;
+    record.bytes[0] = static_cast<BYTE>(m_number);
+    record.bytes[1] = static_cast<BYTE>(m_value);
+  } else {
+    record.kind = m_mode == 201 ? MPEVENT_RPN : MPEVENT_NRPN;
+    record.bytes[0] = static_cast<BYTE>(m_mode == 202 && GetDlgItem(7003)->IsWindowVisible() ? m_msb : item / 256);
+    record.bytes[1] = static_cast<BYTE>(m_mode == 202 && GetDlgItem(7002)->IsWindowEnabled() ? m_number : item % 256);
+    record.bytes[2] = static_cast<BYTE>(m_value);
+    record.bytes[3] = GetDlgItem(7001)->IsWindowEnabled() ? static_cast<BYTE>(m_value2) : 0;
+  }
+  for (BYTE& b : record.bytes)
+    if (b & 0x80) b = 127;
+  return TRUE;
+}
+
+// ---- plain number pages
+
+CNumberPropPage::CNumberPropPage(UINT templateId, DWORD kind, std::vector<Field> fields)
+    : CEventPropPage(templateId), m_kind(kind), m_fields(std::move(fields)) {}
+
+BOOL CNumberPropPage::OnInitDialog() {
+  CEventPropPage::OnInitDialog();
+  for (const Field& f : m_fields) SetRange(this, f.spin, f.low, f.high);
+  return TRUE;
+}
+
+void CNumberPropPage::DoDataExchange(CDataExchange* pDX) {
+  CEventPropPage::DoDataExchange(pDX);
+  for (Field& f : m_fields) {
+    DDX_Text(pDX, static_cast<int>(f.id), f.value);
+    DDV_MinMaxInt(pDX, f.value, f.low, f.high);
+  }
+}
+
+void CNumberPropPage::Fill(tagMPEVENT& record) const {
+  // Fields whose range starts at 1 (programs) are shown one up from the byte.
+  for (size_t i = 0; i < m_fields.size() && i < 4; ++i)
+    record.bytes[i] = static_cast<BYTE>(std::clamp(m_fields[i].value - (m_fields[i].low == 1 ? 1 : 0), 0, 127));
+}
+
+BOOL CNumberPropPage::GetEvent(tagMPEVENT& record, int&) {
+  if (!UpdateData(TRUE)) return FALSE;
+  record.kind = m_kind;
+  Fill(record);
+  return TRUE;
+}
+
+void CPitchBendPropPage::Fill(tagMPEVENT& record) const {
+  const int value = std::clamp(m_fields[0].value + 8192, 0, 16383);
+  record.bytes[0] = static_cast<BYTE>(value & 0x7F);
+  record.bytes[1] = static_cast<BYTE>(value >> 7);
+}
+
+BOOL CPATPropPage::OnInitDialog() {
+  m_note.SubclassDlgItem(7000, this);
+  m_note.m_middleCIsC4 = static_cast<BYTE>(m_middleCIsC4 ? 1 : 0);
+  m_note.SetValue(60);
+  return CNumberPropPage::OnInitDialog();
+}
+
+BOOL CPATPropPage::GetEvent(tagMPEVENT& record, int& step) {
+  CString typed;
+  m_note.GetWindowText(typed);
+  const int note = m_note.Parse(typed);
+  if (note < 0 || note > 127) {
+    AfxMessageBox("Please enter an integer between 0 and 127.", MB_ICONEXCLAMATION);
+    m_note.SetFocus();
+    return FALSE;
+  }
+  if (!CNumberPropPage::GetEvent(record, step)) return FALSE;
+  record.bytes[1] = record.bytes[0];
+  record.bytes[0] = static_cast<BYTE>(note);
+  return TRUE;
+}
+
+// ---- system exclusive, meta, MCI
+
+BOOL CSysexPropPage::GetEvent(tagMPEVENT& record, int&) {
+  CString text;
+  GetDlgItemText(7000, text);
+  const std::vector<BYTE> bytes = SysexTextToBytes(text);
+  return SetData(record, MPEVENT_SYSEX, bytes.data(), bytes.size());
+}
+
+BOOL CMetaPropPage::OnInitDialog() {
+  CEventPropPage::OnInitDialog();
+  auto* combo = static_cast<CComboBox*>(GetDlgItem(7036));
+  auto add = [&](const MetaType& t) { combo->SetItemData(combo->AddString(t.name), static_cast<DWORD_PTR>(t.type)); };
+  if (m_conductor) std::for_each(std::begin(kConductorMeta), std::end(kConductorMeta), add);
+  else std::for_each(std::begin(kTrackMeta), std::end(kTrackMeta), add);
+  combo->SetCurSel(0);
+  return TRUE;
+}
+
+BOOL CMetaPropPage::OnCommand(WPARAM wParam, LPARAM lParam) {
+  if (LOWORD(wParam) == 7036 && HIWORD(wParam) == CBN_SELCHANGE) {
+    // Each type starts from its own default text.
+    auto* combo = static_cast<CComboBox*>(GetDlgItem(7036));
+    const int type = combo->GetCurSel() >= 0 ? static_cast<int>(combo->GetItemData(combo->GetCurSel())) : 0;
+    SetDlgItemText(7000, type == 0x51 ? "120.00" : type == 0x58 ? "4/4" : type == 0x59 ? "C Maj" : "");
+    return TRUE;
+  }
+  return CEventPropPage::OnCommand(wParam, lParam);
+}
+
+BOOL CMetaPropPage::GetEvent(tagMPEVENT& record, int&) {
+  auto* combo = static_cast<CComboBox*>(GetDlgItem(7036));
+  if (combo->GetCurSel() < 0) return FALSE;
+  const int type = static_cast<int>(combo->GetItemData(combo->GetCurSel()));
+  CString text;
+  GetDlgItemText(7000, text);
+  std::vector<BYTE> bytes;
+  if (!MetaBytes(type, text, bytes)) return FALSE;
+  if (type == kLyricBeforeNote) {
+    // The lyrics go in here; the sheet itself inserts nothing more.
+    if (CEventInsertDlg* sheet = Sheet()) sheet->InsertLyricBeforeNotes(record.time, bytes);
+    return FALSE;
+  }
+  bytes.insert(bytes.begin(), static_cast<BYTE>(type & 0x7F));
+  return SetData(record, MPEVENT_META, bytes.data(), bytes.size());
+}
+
+BOOL CMCIPropPage::OnInitDialog() {
+  CEventPropPage::OnInitDialog();
+  auto* combo = static_cast<CComboBox*>(GetDlgItem(7036));
+  for (const char* command : {"play", "stop", "pause"}) combo->AddString(command);
+  combo->SetCurSel(0);
+  return TRUE;
+}
+
+BOOL CMCIPropPage::OnCommand(WPARAM wParam, LPARAM lParam) {
+  if (LOWORD(wParam) == 7030 && HIWORD(wParam) == BN_CLICKED) {
+    CFileDialog dialog(TRUE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
+                       "Wave File (*.WAV)|*.WAV|Avi File (*.AVI)|*.AVI|All File (*.*)|*.*||", this);
+    if (dialog.DoModal() == IDOK) SetDlgItemText(7000, dialog.GetPathName());
+    return TRUE;
+  }
+  return CEventPropPage::OnCommand(wParam, lParam);
+}
+
+BOOL CMCIPropPage::GetEvent(tagMPEVENT& record, int&) {
+  CString command, file;
+  auto* combo = static_cast<CComboBox*>(GetDlgItem(7036));
+  if (combo->GetCurSel() >= 0) combo->GetLBText(combo->GetCurSel(), command);
+  GetDlgItemText(7000, file);
+  const CString text = command + " " + file;
+  return SetData(record, MPEVENT_MCI, reinterpret_cast<const BYTE*>(static_cast<LPCTSTR>(text)),
+                 static_cast<size_t>(text.GetLength()));
+}
+
+// ---- the sheet
+
+BEGIN_MESSAGE_MAP(CEventInsertDlg, CPropertySheet)
+  ON_WM_TIMER()
+  ON_WM_DESTROY()
+END_MESSAGE_MAP()
+
+CEventInsertDlg::CEventInsertDlg(CListDoc* doc, int location, POSITION track, POSITION block, int channel, UINT caption,
+                                 CWnd* parent, UINT firstPage)
+    : CPropertySheet(caption, parent, firstPage),
+      m_pcPage(13011, MPEVENT_PROGRAM, {{7000, 7010, 1, 1, 128}}),
+      m_patchPage(13006, MPEVENT_VOICE, {{7000, 7010, 0, 0, 127}, {7001, 7011, 0, 0, 127}, {7002, 7012, 1, 1, 128}}),
+      m_catPage(13010, MPEVENT_CHANPRESSURE, {{7000, 7010, 0, 0, 127}}),
+      m_doc(doc),
+      m_track(track),
+      m_block(block),
+      m_channel(channel),
+      m_location(location),
+      m_time(doc) {
+  m_psh.dwFlags |= PSH_NOAPPLYNOW;
+  m_pending.kind = MPEVENT_EMPTY;
+  CDocAccess read(doc);
+  if (!read.IsOpen()) return;
+  // The song's first MIDI track is the conductor track: only meta events go there.
+  POSITION first = nullptr, next = nullptr;
+  _MPTRACKINFO record{};
+  if (doc->GetFirstTrack(&first, &record, &next, 2)) {
+    CoTaskMemFree(record.name);
+    if (record.attach) record.attach->Release();
+  }
+  if (first && first == track) {
+    m_metaPage.m_conductor = TRUE;
+    AddPage(&m_metaPage);
+    m_nCurPage = 0;
+    return;
+  }
+  m_rpnPage = std::make_unique<CCtrlPropPage>(201);
+  m_nrpnPage = std::make_unique<CCtrlPropPage>(202);
+  for (CPropertyPage* page : std::initializer_list<CPropertyPage*>{
+           &m_notePage, &m_ctrlPage, &m_pitchBendPage, &m_pcPage, &m_catPage, &m_patPage, &m_sysexPage, &m_metaPage,
+           &m_patchPage, m_rpnPage.get(), m_nrpnPage.get(), &m_mciPage})
+    AddPage(page);
+}
+
+CEventInsertDlg::~CEventInsertDlg() { ClearEventRecord(&m_pending); }
+
+BOOL CEventInsertDlg::OnInitDialog() {
+  CPropertySheet::OnInitDialog();
+  CString text;
+  m_ok.SetWindowText(text.LoadString(10001) ? text : CString("Insert"));
+  m_cancel.SetWindowText(text.LoadString(200) ? text : CString("Close"));
+  // The location and the auto step sit left of the buttons.
+  CRect client;
+  GetClientRect(&client);
+  const int y = client.Height() - 36, h = 22;
+  HFONT font = static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT));
+  int x = 8;
+  auto add = [&](std::unique_ptr<CWnd> control, int width) {
+    control->SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(font), 0);
+    x += width + 2;
+    m_controls.push_back(std::move(control));
+  };
+  auto label = [&](const char* caption, int width) {
+    auto s = std::make_unique<CStatic>();
+    s->Create(caption, WS_CHILD | WS_VISIBLE, CRect(x, y + 4, x + width, y + h), this);
+    add(std::move(s), width);
+  };
+  auto number = [&](UINT id, UINT spinId, int width, DWORD spinStyle) {
+    auto e = std::make_unique<CEdit>();
+    e->CreateEx(WS_EX_CLIENTEDGE, "EDIT", "", WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_NUMBER, CRect(x, y, x + width, y + h), this, id);
+    add(std::move(e), width);
+    auto spin = std::make_unique<CSpinButtonCtrl>();
+    spin->Create(WS_CHILD | WS_VISIBLE | UDS_ARROWKEYS | UDS_ALIGNRIGHT | UDS_AUTOBUDDY | spinStyle, CRect(x, y, x + 14, y + h), this,
+                 spinId);
+    add(std::move(spin), 4);
+  };
+  label("Location", 48);
+  for (int i = 0; i < 3; ++i) number(kLocationFields[i * 2], kLocationFields[i * 2 + 1], 70, 0);
+  label("AutoStep", 48);
+  number(kAutoStepField, kAutoStepSpin, 60, UDS_SETBUDDYINT | UDS_NOTHOUSANDS);
+  SetRange(this, kAutoStepSpin, 0, 9999);
+  SetDlgItemInt(kAutoStepField, 0, FALSE);
+  if (!m_time.Attach(this, m_location, kLocationFields)) AfxThrowMemoryException();
+  EnableAutoStep(m_autoStepOn);
+  return TRUE;
+}
+
+BOOL CEventInsertDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
+  if (LOWORD(wParam) == IDOK && (HIWORD(wParam) == BN_CLICKED || lParam == 0)) {
+    InsertFromActivePage();
+    return TRUE;
+  }
+  return CPropertySheet::OnCommand(wParam, lParam);
+}
+
+void CEventInsertDlg::EnableAutoStep(BOOL enable) {
+  m_autoStepOn = enable;
+  for (UINT id : {kAutoStepField, kAutoStepSpin})
+    if (CWnd* w = GetDlgItem(static_cast<int>(id))) w->EnableWindow(enable);
+}
+
+int CEventInsertDlg::GetLocation() const { return m_time.Editor(0) ? m_time.GetTicks(0) : 0; }
+
+void CEventInsertDlg::InsertFromActivePage() {
+  auto* page = dynamic_cast<CEventPropPage*>(GetActivePage());
+  if (!page || !m_doc) return;
+  tagMPEVENT e{};
+  int location = GetLocation();
+  DWORD port = 0;
+  int64_t start = 0;
+  {
+    CDocAccess read(m_doc);
+    if (!read.IsOpen()) return;
+    _MPBLOCKINFO block{};
+    if (!m_doc->GetBlock(m_track, m_block, &block, 0)) return;
+    start = block.start;
+    CoTaskMemFree(block.name);
+    if (block.attach) block.attach->Release();
+    if (location < start) {
+      location = static_cast<int>(start);
+      m_time.SetTicks(0, location);
+    }
+    _MPTRACKINFO track{};
+    if (!m_doc->GetTrack(m_track, &track, 0)) return;
+    port = track.port;
+    CoTaskMemFree(track.name);
+    if (track.attach) track.attach->Release();
+  }
+  e.flags = 4;
+  e.channel = static_cast<DWORD>(m_channel);
+  e.time = location - start;
+  e.format = MPTIME_TICKS;
+  int step = 0;
+  if (!page->GetEvent(e, step)) {
+    ClearEventRecord(&e);
+    return;
+  }
+  {
+    CDocEdit edit(m_doc, ListString(list::kStrInsertEvent, "Insert Event"));
+    if (!edit.IsOpen()) {
+      ClearEventRecord(&e);
+      return;
+    }
+    m_doc->ClearEventSelection();
+    if (m_doc->InsertEvent(m_track, m_block, &e, nullptr, FALSE) && m_monitor) {
+      e.port = port;
+      MonitorEvent(e);
+    }
+    if (m_autoStepOn) step = static_cast<int>(GetDlgItemInt(kAutoStepField, nullptr, FALSE));
+    if (step)
+      if (CTimeEdit* editor = m_time.Editor(0)) editor->AddClocks(step);
+  }
+  ClearEventRecord(&e);
+}
+
+BOOL CEventInsertDlg::InsertLyricBeforeNotes(int64_t time, const std::vector<BYTE>& text) {
+  std::vector<int64_t> times;
+  {
+    CDocAccess read(m_doc);
+    if (!read.IsOpen()) return FALSE;
+    POSITION event = nullptr, next = nullptr;
+    tagMPEVENT r{};
+    BOOL ok = m_doc->GetFirstEventEx(m_track, m_block, &event, &r, &next, MPFILTER_ALLKINDS);
+    while (ok && event) {
+      if (r.kind == MPEVENT_NOTE && r.time >= time && (times.empty() || times.back() != r.time)) times.push_back(r.time);
+      ClearEventRecord(&r);
+      if (!next) break;
+      ok = m_doc->GetNextEventEx(m_track, m_block, &event, &r, &next, MPFILTER_ALLKINDS);
+    }
+  }
+  if (times.empty()) {
+    AfxMessageBox(ListString(1006, "No note event"), MB_ICONEXCLAMATION);
+    return FALSE;
+  }
+  std::vector<BYTE> bytes = text;
+  bytes.insert(bytes.begin(), 5);
+  CDocEdit edit(m_doc, ListString(list::kStrInsertEvent, "Insert Event"));
+  if (!edit.IsOpen()) return FALSE;
+  m_doc->ClearEventSelection();
+  int inserted = 0;
+  for (const int64_t at : times) {
+    tagMPEVENT lyric{};
+    lyric.flags = 4;
+    lyric.format = MPTIME_TICKS;
+    lyric.time = std::max<int64_t>(at - 1, 0);
+    if (!SetData(lyric, MPEVENT_META, bytes.data(), bytes.size())) break;
+    const BOOL made = m_doc->InsertEvent(m_track, m_block, &lyric, nullptr, FALSE);
+    ClearEventRecord(&lyric);
+    if (!made) break;
+    ++inserted;
+  }
+  return inserted > 0;
+}
+
+void CEventInsertDlg::MonitorEvent(const tagMPEVENT& record) {
+  FlushNoteOff();
+  if (FAILED(m_doc->CallHostObject(&record, 1))) return;
+  // Only the channel part is kept: the data belong to the inserted record.
+  m_pending = record;
+  if (record.kind & (MPEVENT_SYSEX | MPEVENT_META | MPEVENT_MCI)) m_pending.data = nullptr, m_pending.length = 0;
+  m_pending.attach = nullptr;
+  if (record.kind == MPEVENT_NOTE) m_noteOffTimer = SetTimer(kNoteOffTimer, 500, nullptr);
+}
+
+void CEventInsertDlg::FlushNoteOff() {
+  if (m_noteOffTimer) {
+    KillTimer(m_noteOffTimer);
+    m_noteOffTimer = 0;
+  }
+  if (m_pending.kind == MPEVENT_NOTE && m_doc) {
+    m_pending.bytes[1] = m_pending.bytes[2];
+    m_pending.kind = MPEVENT_NOTEOFF;
+    m_doc->CallHostObject(&m_pending, 1);
+  }
+  m_pending = tagMPEVENT{};
+  m_pending.kind = MPEVENT_EMPTY;
+}
+
+void CEventInsertDlg::OnTimer(UINT_PTR id) {
+  if (id == kNoteOffTimer) FlushNoteOff();
+}
+
+void CEventInsertDlg::OnDestroy() {
+  FlushNoteOff();
+  CPropertySheet::OnDestroy();
+}

@@ -1,0 +1,164 @@
+// The tabbed sheet that builds new events at a location, one page per kind; every Insert is one
+// undo step in the edited block, and the location advances by the auto step.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "framework/plugins/NoteNumberEdit.h"
+#include "framework/ui/TimeEdit.h"
+#include "interfaces/MPTypes.h"
+#include "platform/afx/ui/Dialog.h"
+
+class CListDoc;
+class CEventInsertDlg;
+
+class CEventPropPage : public CPropertyPage {
+ public:
+  CEventPropPage(UINT templateId, UINT caption = 0);
+  // Fills the kind and the data of the prepared record from the controls; FALSE when the input
+  // is refused (the validation message has been shown). May set an auto step in clocks.
+  virtual BOOL GetEvent(tagMPEVENT& record, int& step) = 0;
+  BOOL OnSetActive() override;
+  BOOL OnApply() override;
+  CEventInsertDlg* Sheet() const;
+  BOOL m_autoStep = TRUE;
+};
+
+class CNotePropPage : public CEventPropPage {
+ public:
+  CNotePropPage() : CEventPropPage(106) { m_autoStep = FALSE; }
+  BOOL OnInitDialog() override;
+  void DoDataExchange(CDataExchange* pDX) override;
+  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+  BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
+  BOOL GetEvent(tagMPEVENT& record, int& step) override;
+  CString GateText() const;
+  void SetGate(int ticks);
+  CNoteNumberEdit m_note;
+  BOOL m_middleCIsC4 = FALSE;
+  int m_velocity = 100, m_offVelocity = 64, m_gate = 480, m_quarter = 480, m_clock = 1;
+
+ private:
+  BOOL m_showingGate = FALSE;
+};
+
+class CCtrlPropPage : public CEventPropPage {
+ public:
+  // mode 0 control change, 201 RPN, 202 NRPN (also the caption string).
+  explicit CCtrlPropPage(int mode) : CEventPropPage(13007, mode ? static_cast<UINT>(mode) : 0), m_mode(mode) {}
+  BOOL OnInitDialog() override;
+  void DoDataExchange(CDataExchange* pDX) override;
+  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+  BOOL GetEvent(tagMPEVENT& record, int& step) override;
+  int m_mode;
+  int m_value = 0, m_value2 = 0, m_number = 0, m_msb = 0;
+
+ private:
+  struct Entry {
+    BYTE msb, lsb;
+    bool dataLsb;
+  };
+  void ApplySelection();
+  std::vector<Entry> m_entries;
+  BOOL m_syncing = FALSE;
+};
+
+// A page of plain numbers: each field's id, initial value and range, and how they become the
+// record.
+class CNumberPropPage : public CEventPropPage {
+ public:
+  struct Field {
+    UINT id, spin;
+    int value, low, high;
+  };
+  CNumberPropPage(UINT templateId, DWORD kind, std::vector<Field> fields);
+  BOOL OnInitDialog() override;
+  void DoDataExchange(CDataExchange* pDX) override;
+  BOOL GetEvent(tagMPEVENT& record, int& step) override;
+  virtual void Fill(tagMPEVENT& record) const;
+  DWORD m_kind;
+  std::vector<Field> m_fields;
+};
+
+class CPitchBendPropPage : public CNumberPropPage {
+ public:
+  CPitchBendPropPage() : CNumberPropPage(13008, MPEVENT_PITCHBEND, {{7000, 7010, 0, -8192, 8191}}) {}
+  void Fill(tagMPEVENT& record) const override;
+};
+
+class CPATPropPage : public CNumberPropPage {
+ public:
+  CPATPropPage() : CNumberPropPage(13009, MPEVENT_POLYPRESSURE, {{7001, 7011, 0, 0, 127}}) {}
+  BOOL OnInitDialog() override;
+  BOOL GetEvent(tagMPEVENT& record, int& step) override;
+  CNoteNumberEdit m_note;
+  BOOL m_middleCIsC4 = FALSE;
+};
+
+class CSysexPropPage : public CEventPropPage {
+ public:
+  CSysexPropPage() : CEventPropPage(7006) {}
+  BOOL GetEvent(tagMPEVENT& record, int& step) override;
+};
+
+class CMetaPropPage : public CEventPropPage {
+ public:
+  CMetaPropPage() : CEventPropPage(7004) {}
+  BOOL OnInitDialog() override;
+  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+  BOOL GetEvent(tagMPEVENT& record, int& step) override;
+  BOOL m_conductor = FALSE;
+};
+
+class CMCIPropPage : public CEventPropPage {
+ public:
+  CMCIPropPage() : CEventPropPage(13012) {}
+  BOOL OnInitDialog() override;
+  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+  BOOL GetEvent(tagMPEVENT& record, int& step) override;
+};
+
+class CEventInsertDlg : public CPropertySheet {
+ public:
+  CEventInsertDlg(CListDoc* doc, int location, POSITION track, POSITION block, int channel, UINT caption, CWnd* parent,
+                  UINT firstPage);
+  ~CEventInsertDlg() override;
+  BOOL OnInitDialog() override;
+  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+  void EnableAutoStep(BOOL enable);
+  int GetLocation() const;
+  // One press of Insert: the active page's event at the location, one undo step.
+  void InsertFromActivePage();
+  // A lyric just before each later note time of the block (one per time, however many notes
+  // sound there), in one "Insert Event" step; FALSE when nothing was inserted.
+  BOOL InsertLyricBeforeNotes(int64_t time, const std::vector<BYTE>& text);
+  void MonitorEvent(const tagMPEVENT& record);
+  void FlushNoteOff();
+  CListDoc* Document() const { return m_doc; }
+
+  CNotePropPage m_notePage;
+  CCtrlPropPage m_ctrlPage{0};
+  CPitchBendPropPage m_pitchBendPage;
+  CNumberPropPage m_pcPage, m_patchPage, m_catPage;
+  CPATPropPage m_patPage;
+  CSysexPropPage m_sysexPage;
+  CMetaPropPage m_metaPage;
+  CMCIPropPage m_mciPage;
+  std::unique_ptr<CCtrlPropPage> m_rpnPage, m_nrpnPage;
+  BOOL m_monitor = FALSE;
+
+ private:
+  afx_msg void OnTimer(UINT_PTR id);
+  afx_msg void OnDestroy();
+  CListDoc* m_doc;
+  POSITION m_track, m_block;
+  int m_channel;
+  int m_location;
+  CTimeEditGroup m_time;
+  std::vector<std::unique_ptr<CWnd>> m_controls;
+  BOOL m_autoStepOn = TRUE;
+  tagMPEVENT m_pending{};
+  UINT_PTR m_noteOffTimer = 0;
+  DECLARE_MESSAGE_MAP()
+};
