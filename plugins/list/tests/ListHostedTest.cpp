@@ -12,6 +12,7 @@
 #include "plugins/list/DisplayFilterDlg.h"
 #include "platform/afx/ui/ComboBox.h"
 #include "platform/afx/ui/Dialog.h"
+#include "platform/afx/ui/ListBox.h"
 #include "platform/afx/ui/Menu.h"
 
 CWinApp theApp("ZepListHostedTest");
@@ -575,6 +576,23 @@ TEST_F(ListInsertSheet, EachPageInsertsItsKindAsOneUndoStep) {
     }
     EXPECT_EQ(m_doc->GetUndoIndex(), undo + 1) << c.what;
     EXPECT_EQ(UndoName(), "Insert Event") << c.what;
+  }
+  // RPN Null, chosen from the list, whatever the parameter fields hold.
+  const auto rpnNull = [](HWND sheet) {
+    if (const HWND list = SheetControl(sheet, 7033)) static_cast<CListBox*>(CWnd::FromHandle(list))->SetCurSel(3);
+  };
+  const std::vector<SongEventData> null = InsertWith(frame, 32809, {{7002, "5"}}, 1, rpnNull);
+  ASSERT_EQ(null.size(), 1u);
+  EXPECT_EQ(std::vector<int>(null[0].bytes, null[0].bytes + 2), (std::vector<int>{127, 127}));
+  // A gate typed as quarters:clocks; nothing shorter than one clock.
+  struct Gate {
+    const char* text;
+    int ticks;
+  };
+  for (const Gate& g : {Gate{"2:240", 2 * 960 + 240}, Gate{"0:000", 1}, Gate{"1", 960}}) {
+    const std::vector<SongEventData> note = InsertWith(frame, 32800, {{7002, g.text}});
+    ASSERT_EQ(note.size(), 1u) << g.text;
+    EXPECT_EQ(note[0].value, g.ticks) << g.text;
   }
   EXPECT_TRUE(Boxes().empty());
 }
