@@ -2,7 +2,8 @@
 // midicsv reading the same file; the 20 ms position update of a playing song with 32 position
 // sinks and three transport bars (its share of the period is the "of_period_%" counter); opening
 // the Window menu with 50 plug-in windows and the VST menu with 400 plug-ins, each beside a bare
-// menu of the same size (the "of_frame_%" counter: the share of one 60 Hz frame).
+// menu of the same size (the "of_frame_%" counter: the share of one 60 Hz frame); Un-mix of the
+// million notes mixed into one block, beside the same events inserted by the song into new blocks.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -22,7 +23,9 @@
 #include "main/shell/PluginMenus.h"
 #include "main/shell/fixtures/FakePlugScan.h"
 #include "main/shell/fixtures/FakeTransportBar.h"
+#include "main/appstate/SongEdit.h"
 #include "main/song/BrevanoDoc.h"
+#include "main/trackwin/BlockCommands.h"
 #include "platform/win32/Registry.h"
 
 namespace {
@@ -241,6 +244,105 @@ void BM_OpenBareMenuOfTheVstMenusSize(benchmark::State& state) {
   CloseSongs();
 }
 
+// The million-note file opened and its sixteen tracks mixed into one block on one track, that
+// block selected, the history cleared: what Un-mix starts from.
+CBrevanoDoc* OpenMixedMillion() {
+  CloseSongs();
+  CSongDocument* doc = nullptr;
+  if (theApp.OpenSong(zep::bench::MillionNoteFile().c_str(), &doc) != 0 || !doc) return nullptr;
+  CBrevanoDoc& song = doc->Song();
+  song.ClearBlockSelection();
+  for (POSITION t = song.Tracks().GetHeadPosition(); t;) {
+    const POSITION track = t;
+    song.Tracks().GetNext(t);
+    for (int i = 0; POSITION b = song.GetBlockAt(track, i); ++i) song.SelectBlock(track, b);
+  }
+  if (!CBlockCommand(&song).MixBlocks()) return nullptr;
+  // The mixed track is the one playing every channel.
+  song.ClearBlockSelection();
+  int blocks = 0;
+  for (POSITION t = song.Tracks().GetHeadPosition(); t;) {
+    const POSITION track = t;
+    song.Tracks().GetNext(t);
+    TrackData td;
+    if (!song.GetTrackData(track, &td) || td.channel != 0xFFFFFFFF) continue;
+    for (int i = 0; POSITION b = song.GetBlockAt(track, i); ++i, ++blocks) song.SelectBlock(track, b);
+  }
+  song.ClearUndoHistory();
+  return blocks == 1 ? &song : nullptr;
+}
+
+// Each run starts from the freshly mixed song and what `prepare` reads from it, both untimed;
+// `timed` is measured.
+template <typename Prepare, typename Timed>
+void OnMixedMillion(benchmark::State& state, Prepare prepare, Timed timed) {
+  StartApp();
+  for (auto _ : state) {
+    state.PauseTiming();
+    CBrevanoDoc* song = OpenMixedMillion();
+    if (!song) {
+      state.SkipWithError("no mixed song");
+      break;
+    }
+    auto prepared = prepare(song);
+    state.ResumeTiming();
+    timed(song, prepared);
+  }
+  CloseSongs();
+}
+
+void BM_UnmixMillionNotes(benchmark::State& state) {
+  OnMixedMillion(
+      state, [](CBrevanoDoc*) { return 0; },
+      [&](CBrevanoDoc* song, int) {
+        if (!CBlockCommand(song).UnmixBlocks()) state.SkipWithError("Un-mix refused");
+      });
+}
+
+// What the direct inserts start from: the mixed block's events and its track's settings.
+struct MixedEvents {
+  std::vector<SongEventData> events;
+  TrackData td;
+};
+
+// The same events read out of the mixed block beforehand, then inserted by the song's own
+// InsertEvent into one new block on each of sixteen new tracks.
+void BM_InsertUnmixedEventsDirectly(benchmark::State& state) {
+  OnMixedMillion(
+      state,
+      [](CBrevanoDoc* song) {
+        MixedEvents m;
+        POSITION p = song->GetFirstSelectedBlockPosition(), track = nullptr, block = nullptr;
+        song->GetNextSelectedBlock(&p, &track, &block);
+        for (POSITION e = song->GetFirstEventPosition(track, block); e;) {
+          SongEventData d{};
+          if (!song->GetNextEvent(track, block, &e, &d, FALSE)) break;
+          m.events.push_back(d);
+        }
+        song->GetTrackData(track, &m.td);
+        return m;
+      },
+      [&](CBrevanoDoc* song, MixedEvents& m) {
+        // One undoable step, as every change of a song is.
+        CSongEdit edit(song, 1, "Insert");
+        POSITION tracks[16] = {}, blocks[16] = {};
+        for (int c = 0; c < 16; ++c) {
+          TrackData copy = m.td;
+          copy.channel = static_cast<DWORD>(c);
+          tracks[c] = song->InsertTrack(&copy, TRUE, 0);
+          BlockData nb;
+          InitBlockData(&nb);
+          blocks[c] = song->InsertBlock(tracks[c], &nb, FALSE, 0, nullptr);
+        }
+        size_t inserted = 0;
+        for (SongEventData& d : m.events) {
+          const int c = d.channel > 15 ? 0 : static_cast<int>(d.channel);
+          inserted += song->InsertEvent(tracks[c], blocks[c], &d, FALSE, 0) != nullptr;
+        }
+        if (inserted != m.events.size()) state.SkipWithError("an insert was refused");
+      });
+}
+
 }  // namespace
 
 BENCHMARK(BM_OpenWindowMenu50PluginWindows)->Unit(benchmark::kMicrosecond);
@@ -250,4 +352,6 @@ BENCHMARK(BM_OpenBareMenuOfTheVstMenusSize)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_OpenUntilPainted)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ReadMidicsv)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_UpdatePosition32Sinks3Bars)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_UnmixMillionNotes)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_InsertUnmixedEventsDirectly)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_MAIN();

@@ -390,10 +390,15 @@ void CTrkBlkView::UpdateHorizontalRange() {
   length = length > 0 ? length + length / 2 : 384000;
   m_hMax = m_roll->ContentXOfTick(length) / kScrollUnit;
   m_hPos = ScrollPositionOf(m_roll->m_originX);
-  if (GetSafeHwnd()) {
-    SetScrollRange(SB_HORZ, 0, m_hMax, FALSE);
-    SetScrollPos(SB_HORZ, m_hPos, TRUE);
-  }
+  // Every edit asks again; most change neither the range nor the position.
+  if (GetSafeHwnd() && (m_hMax != m_shownHMax || m_hPos != m_shownHPos)) ShowHorizontalBar();
+}
+
+void CTrkBlkView::ShowHorizontalBar() {
+  SetScrollRange(SB_HORZ, 0, m_hMax, FALSE);
+  SetScrollPos(SB_HORZ, m_hPos, TRUE);
+  m_shownHMax = m_hMax;
+  m_shownHPos = m_hPos;
 }
 
 void CTrkBlkView::ScrollRoll(int dx, int dy) {
@@ -453,8 +458,7 @@ void CTrkBlkView::HScroll(UINT code, int position) {
   }
   if (p > m_hMax) m_hMax = p;
   m_hPos = p;
-  SetScrollRange(SB_HORZ, 0, m_hMax, FALSE);
-  SetScrollPos(SB_HORZ, m_hPos, TRUE);
+  ShowHorizontalBar();
   ScrollRoll(dx, 0);
 }
 
@@ -576,8 +580,7 @@ LRESULT CTrkBlkView::OnSyncScroll(WPARAM, LPARAM flags) {
   m_vPos = ScrollPositionOf(m_roll->m_originY);
   if (m_hPos > m_hMax) m_hMax = m_hPos;
   if (m_vPos > m_vMax) m_vMax = m_vPos;
-  SetScrollRange(SB_HORZ, 0, m_hMax, FALSE);
-  SetScrollPos(SB_HORZ, m_hPos, TRUE);
+  ShowHorizontalBar();
   SetScrollRange(SB_VERT, 0, m_vMax, FALSE);
   SetScrollPos(SB_VERT, m_vPos, TRUE);
   if (m_roll->m_originY != oldY)
@@ -610,8 +613,7 @@ void CTrkBlkView::SetPlayPosition(int tick) {
   const int p = ScrollPositionOf(m_roll->m_originX);
   if (p > m_hMax) m_hMax = p;
   m_hPos = p;
-  SetScrollRange(SB_HORZ, 0, m_hMax, FALSE);
-  SetScrollPos(SB_HORZ, m_hPos, TRUE);
+  ShowHorizontalBar();
 }
 
 void CTrkBlkView::OnUpdate(CView*, LPARAM hint, CObject* object) {
@@ -763,8 +765,7 @@ void CTrkBlkView::ScrollSelectedIntoView() {
   m_roll->SetScrollOrigin(origin, m_roll->m_originY);
   m_hPos = ScrollPositionOf(origin);
   if (m_hPos > m_hMax) m_hMax = m_hPos;
-  SetScrollRange(SB_HORZ, 0, m_hMax, FALSE);
-  SetScrollPos(SB_HORZ, m_hPos, TRUE);
+  ShowHorizontalBar();
 }
 
 BOOL CTrkBlkView::SelectAll() {

@@ -60,6 +60,8 @@ class CTrkBlkView : public CView {
   // bar's range reaching `total` pixels, its position y in 20-pixel units rounded up.
   void ScrollRowsTo(int y, int total);
   void UpdateHorizontalRange();
+  // The horizontal bar given the view's range and position.
+  void ShowHorizontalBar();
   void PublishZoomButtons();
   int GetHScrollPos() const { return m_hPos; }
   int GetHScrollMax() const { return m_hMax; }
@@ -178,6 +180,9 @@ class CTrkBlkView : public CView {
   int m_zoomY = 6;
   BOOL m_buttons[4] = {TRUE, TRUE, TRUE, TRUE};
   int m_hPos = 0, m_hMax = 0, m_vPos = 0, m_vMax = 0;
+  // What the horizontal bar was last given (-1: nothing yet), so that an edit which changes
+  // neither the range nor the position leaves the bar alone.
+  int m_shownHPos = -1, m_shownHMax = -1;
   CCondTrackPane* m_cond = nullptr;
   bool m_hasSection = false;
   int m_sectionMenuPosition = -1;

@@ -418,15 +418,51 @@ BOOL CMetaPropPage::OnInitDialog() {
   if (m_conductor) std::for_each(std::begin(kConductorMeta), std::end(kConductorMeta), add);
   else std::for_each(std::begin(kTrackMeta), std::end(kTrackMeta), add);
   combo->SetCurSel(0);
+  if (m_conductor)
+    if (auto* tree = static_cast<CTreeCtrl*>(GetDlgItem(7032))) {
+      static const char* kMajor[] = {"Cb (7 Flat)", "Gb (6 Flat)", "Db (5 Flat)", "Ab (4 Flat)", "Eb (3 Flat)",
+                                     "Bb (2 Flat)", "F (1 Flat)",  "C",           "G (1 Sharp)", "D (2 Sharp)",
+                                     "A (3 Sharp)", "E (4 Sharp)", "B (5 Sharp)", "F# (6 Sharp)", "C# (7 Sharp)"};
+      static const char* kMinor[] = {"Ab (7 Flat)", "Eb (6 Flat)", "Bb (5 Flat)", "F (4 Flat)",  "C (3 Flat)",
+                                     "G (2 Flat)",  "D (1 Flat)",  "A",           "E (1 Sharp)", "B (2 Sharp)",
+                                     "F# (3 Sharp)", "C# (4 Sharp)", "G# (5 Sharp)", "D# (6 Sharp)", "A# (7 Sharp)"};
+      m_major = tree->InsertItem("Major");
+      m_minor = tree->InsertItem("Minor");
+      for (const char* key : kMajor) {
+        const HTREEITEM item = tree->InsertItem(key, m_major);
+        if (strcmp(key, "C") == 0) m_defaultKey = item;
+      }
+      for (const char* key : kMinor) tree->InsertItem(key, m_minor);
+    }
+  ApplyType();
   return TRUE;
+}
+
+void CMetaPropPage::ApplyType() {
+  auto* combo = static_cast<CComboBox*>(GetDlgItem(7036));
+  const int type = combo->GetCurSel() >= 0 ? static_cast<int>(combo->GetItemData(combo->GetCurSel())) : 0;
+  // A key is picked in the tree; the other types are typed, starting from their default text.
+  const bool key = type == 0x59 && m_major;
+  GetDlgItem(7000)->ShowWindow(key ? SW_HIDE : SW_SHOW);
+  if (CWnd* tree = GetDlgItem(7032)) tree->ShowWindow(key ? SW_SHOW : SW_HIDE);
+  if (key) static_cast<CTreeCtrl*>(GetDlgItem(7032))->SelectItem(m_defaultKey);
+  SetDlgItemText(7000, type == 0x51 ? "120.00" : type == 0x58 ? "4/4" : "");
+}
+
+CString CMetaPropPage::KeyText() {
+  auto* tree = static_cast<CTreeCtrl*>(GetDlgItem(7032));
+  const HTREEITEM item = tree ? tree->GetSelectedItem() : nullptr;
+  const HTREEITEM root = item ? tree->GetParentItem(item) : nullptr;
+  if (!item || !root) return CString();
+  CString name = tree->GetItemText(item);
+  const int blank = name.Find(' ');
+  if (blank >= 0) name = name.Left(blank);
+  return name + (root == m_minor ? " Min" : " Maj");
 }
 
 BOOL CMetaPropPage::OnCommand(WPARAM wParam, LPARAM lParam) {
   if (LOWORD(wParam) == 7036 && HIWORD(wParam) == CBN_SELCHANGE) {
-    // Each type starts from its own default text.
-    auto* combo = static_cast<CComboBox*>(GetDlgItem(7036));
-    const int type = combo->GetCurSel() >= 0 ? static_cast<int>(combo->GetItemData(combo->GetCurSel())) : 0;
-    SetDlgItemText(7000, type == 0x51 ? "120.00" : type == 0x58 ? "4/4" : type == 0x59 ? "C Maj" : "");
+    ApplyType();
     return TRUE;
   }
   return CEventPropPage::OnCommand(wParam, lParam);
@@ -437,7 +473,8 @@ BOOL CMetaPropPage::GetEvent(tagMPEVENT& record, int&) {
   if (combo->GetCurSel() < 0) return FALSE;
   const int type = static_cast<int>(combo->GetItemData(combo->GetCurSel()));
   CString text;
-  GetDlgItemText(7000, text);
+  if (type == 0x59 && m_major) text = KeyText();
+  else GetDlgItemText(7000, text);
   std::vector<BYTE> bytes;
   if (!MetaBytes(type, text, bytes)) return FALSE;
   if (type == kLyricBeforeNote) {

@@ -9,6 +9,7 @@
 #include "framework/ui/TimeEdit.h"
 #include "interfaces/MPTypes.h"
 #include "platform/afx/ui/Dialog.h"
+#include "platform/afx/ui/TreeCtrl.h"
 
 class CListDoc;
 class CEventInsertDlg;
@@ -109,6 +110,12 @@ class CMetaPropPage : public CEventPropPage {
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
   BOOL GetEvent(tagMPEVENT& record, int& step) override;
   BOOL m_conductor = FALSE;
+
+ private:
+  void ApplyType();
+  // The chosen key as "Eb Maj" / "A Min"; empty with a root or nothing chosen.
+  CString KeyText();
+  HTREEITEM m_major = nullptr, m_minor = nullptr, m_defaultKey = nullptr;
 };
 
 class CMCIPropPage : public CEventPropPage {

@@ -151,7 +151,9 @@ void CFrameWnd::InitialUpdateFrame(CDocument* doc, BOOL visible) {
   }
   if (doc) OnUpdateFrameTitle(TRUE);
   CWinApp* app = AfxGetApp();
-  if (app && !app->m_pMainWnd) app->m_pMainWnd = this;
+  // The first top-level frame becomes the main window; a frame inside another window (a page
+  // of a plug-in, a section) never does, or its end would end the program.
+  if (app && !app->m_pMainWnd && !(GetStyle() & WS_CHILD)) app->m_pMainWnd = this;
 }
 
 void CFrameWnd::ActivateFrame(int cmd) {

@@ -93,6 +93,19 @@ std::vector<HWND> Children(HWND parent) {
   return out;
 }
 
+HWND ChildWithId(HWND parent, int id) {
+  // Handles grow with creation, so the lowest matching one is the first in creation order.
+  std::lock_guard<std::mutex> lock(g_mapLock);
+  uintptr_t best = 0;
+  HWND found = nullptr;
+  for (auto& [h, rec] : g_handles)
+    if (rec->parent == parent && (rec->style & WS_CHILD) && rec->id == id && (!found || h < best)) {
+      best = h;
+      found = rec->hwnd;
+    }
+  return found;
+}
+
 WndRecord* FromWidget(const QWidget* w) {
   for (; w; w = w->parentWidget()) {
     auto it = g_widgets.find(w);

@@ -231,11 +231,7 @@ HWND GetWindow(HWND hWnd, UINT cmd) {
   }
 }
 
-HWND GetDlgItem(HWND hDlg, int nID) {
-  for (HWND c : Children(hDlg))
-    if (WndRecord* r = Find(c); r && r->id == nID) return c;
-  return nullptr;
-}
+HWND GetDlgItem(HWND hDlg, int nID) { return ChildWithId(hDlg, nID); }
 
 int GetDlgCtrlID(HWND hWnd) {
   WndRecord* r = Find(hWnd);

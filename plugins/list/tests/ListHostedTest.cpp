@@ -8,10 +8,13 @@
 
 #include "main/song/Block.h"
 #include "main/song/Track.h"
+#include "main/transport/testing/FakeEngineCore.h"
 #include "plugins/list/DisplayFilterDlg.h"
 #include "platform/afx/ui/ComboBox.h"
 #include "platform/afx/ui/Dialog.h"
+#include "platform/afx/ui/ListBox.h"
 #include "platform/afx/ui/Menu.h"
+#include "platform/afx/ui/TreeCtrl.h"
 
 CWinApp theApp("ZepListHostedTest");
 
@@ -575,6 +578,23 @@ TEST_F(ListInsertSheet, EachPageInsertsItsKindAsOneUndoStep) {
     EXPECT_EQ(m_doc->GetUndoIndex(), undo + 1) << c.what;
     EXPECT_EQ(UndoName(), "Insert Event") << c.what;
   }
+  // RPN Null, chosen from the list, whatever the parameter fields hold.
+  const auto rpnNull = [](HWND sheet) {
+    if (const HWND list = SheetControl(sheet, 7033)) static_cast<CListBox*>(CWnd::FromHandle(list))->SetCurSel(3);
+  };
+  const std::vector<SongEventData> null = InsertWith(frame, 32809, {{7002, "5"}}, 1, rpnNull);
+  ASSERT_EQ(null.size(), 1u);
+  EXPECT_EQ(std::vector<int>(null[0].bytes, null[0].bytes + 2), (std::vector<int>{127, 127}));
+  // A gate typed as quarters:clocks; nothing shorter than one clock.
+  struct Gate {
+    const char* text;
+    int ticks;
+  };
+  for (const Gate& g : {Gate{"2:240", 2 * 960 + 240}, Gate{"0:000", 1}, Gate{"1", 960}}) {
+    const std::vector<SongEventData> note = InsertWith(frame, 32800, {{7002, g.text}});
+    ASSERT_EQ(note.size(), 1u) << g.text;
+    EXPECT_EQ(note[0].value, g.ticks) << g.text;
+  }
   EXPECT_TRUE(Boxes().empty());
 }
 
@@ -623,10 +643,42 @@ TEST_F(ListInsertSheet, TheLocationAdvancesByTheAutoStep) {
   EXPECT_EQ(times(InsertWith(frame, 32800, {{7001, "21"}}, 2)), (std::vector<int>{0, 0}));
 }
 
-// The meta page's type with that index in its list.
-std::function<void(HWND)> PickMetaType(int index) {
-  return [index](HWND sheet) {
-    if (const HWND combo = SheetControl(sheet, 7036)) static_cast<CComboBox*>(CWnd::FromHandle(combo))->SetCurSel(index);
+TEST_F(ListInsertSheet, AMonitoredNoteIsEndedBeforeTheNextAndWhenTheSheetCloses) {
+  const HWND frame = OpenOnKinds(kListDocument);
+  if (!frame) return;
+  zep::transport::testing::FakeEngineCore engine;
+  m_doc->SetEngine(&engine);
+  struct Detach {
+    CBrevanoDoc* doc;
+    ~Detach() { doc->SetEngine(nullptr); }
+  } detach{m_doc};
+  m_doc->TakeCollectedEvents();
+  // Two Inserts well within the note-off delay, then Close.
+  ASSERT_EQ(InsertWith(frame, 32800, {{7000, "64"}, {7001, "90"}, {7003, "30"}}, 2).size(), 2u);
+  std::vector<std::pair<DWORD, int>> sent;
+  for (const auto& [port, e] : m_doc->TakeCollectedEvents()) sent.emplace_back(e.kind, e.bytes[1]);
+  const std::vector<std::pair<DWORD, int>> expected = {
+      {MPEVENT_NOTE, 90}, {MPEVENT_NOTEOFF, 30}, {MPEVENT_NOTE, 90}, {MPEVENT_NOTEOFF, 30}};
+  EXPECT_EQ(sent, expected) << "each note-off with the off velocity, the last one at Close";
+}
+
+// The meta page's type with that index in its list, chosen as the user does; then, on the
+// key tree, the item of that text under that root (the root itself without an item).
+std::function<void(HWND)> PickMetaType(int index, const char* root = nullptr, const char* key = nullptr) {
+  return [index, root, key](HWND sheet) {
+    const HWND combo = SheetControl(sheet, 7036);
+    if (!combo) return;
+    static_cast<CComboBox*>(CWnd::FromHandle(combo))->SetCurSel(index);
+    ::SendMessage(::GetParent(combo), WM_COMMAND, MAKEWPARAM(7036, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo));
+    const HWND treeWnd = root ? SheetControl(sheet, 7032) : nullptr;
+    if (!treeWnd) return;
+    auto* tree = static_cast<CTreeCtrl*>(CWnd::FromHandle(treeWnd));
+    for (HTREEITEM r = tree->GetRootItem(); r; r = tree->GetNextSiblingItem(r)) {
+      if (tree->GetItemText(r) != root) continue;
+      tree->SelectItem(r);
+      for (HTREEITEM i = tree->GetChildItem(r); key && i; i = tree->GetNextSiblingItem(i))
+        if (tree->GetItemText(i) == key) tree->SelectItem(i);
+    }
   };
 }
 
@@ -662,19 +714,27 @@ TEST_F(ListInsertSheet, OnTheConductorTrackOnlyMetaEventsAreOffered) {
     int type;
     const char* text;
     std::vector<int> data;
+    const char* root;
+    const char* key;
   };
   const Case cases[] = {
-      {"marker", 5, "Chorus", {6, 'C', 'h', 'o', 'r', 'u', 's'}},
-      {"tempo", 7, "100", {0x51, 0x09, 0x27, 0xC0}},
-      {"time signature", 8, "3/4", {0x58, 3, 2, 24, 8}},
-      {"key signature", 9, "Eb Maj", {0x59, 0xFD, 0}},
+      {"marker", 5, "Chorus", {6, 'C', 'h', 'o', 'r', 'u', 's'}, nullptr, nullptr},
+      {"tempo", 7, "100", {0x51, 0x09, 0x27, 0xC0}, nullptr, nullptr},
+      {"time signature", 8, "3/4", {0x58, 3, 2, 24, 8}, nullptr, nullptr},
+      {"key signature at its default", 9, nullptr, {0x59, 0, 0}, nullptr, nullptr},
+      {"key signature of three flats", 9, nullptr, {0x59, 0xFD, 0}, "Major", "Eb (3 Flat)"},
+      {"minor key signature", 9, nullptr, {0x59, 0x03, 1}, "Minor", "F# (3 Sharp)"},
   };
   for (const Case& c : cases) {
-    const std::vector<SongEventData> added = InsertWith(frame, 32807, {{7000, c.text}}, 1, PickMetaType(c.type), 0);
+    std::vector<std::pair<int, std::string>> texts;
+    if (c.text) texts.emplace_back(7000, c.text);
+    const std::vector<SongEventData> added = InsertWith(frame, 32807, texts, 1, PickMetaType(c.type, c.root, c.key), 0);
     ASSERT_EQ(added.size(), 1u) << c.what << (Boxes().empty() ? "" : Boxes().front());
     EXPECT_EQ(added[0].kind, MPEVENT_META) << c.what;
     EXPECT_EQ(DataOf(added[0]), c.data) << c.what;
   }
+  // A root of the key tree is no key.
+  EXPECT_TRUE(InsertWith(frame, 32807, {}, 1, PickMetaType(9, "Major"), 0).empty());
 }
 
 }  // namespace zep::listtest

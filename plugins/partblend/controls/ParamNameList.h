@@ -1,5 +1,5 @@
 // Small pieces the mixer's window side shares with other window modules: the name/value list a
-// document fills for a dialog, and the font specification read from four string resources.
+// document fills for a dialog, and the font description read from four string resources.
 #pragma once
 
 #include <memory>

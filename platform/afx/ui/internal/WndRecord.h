@@ -81,6 +81,8 @@ HWND NewHandle(WndRecord* rec);
 void RemoveHandle(WndRecord* rec);
 void ForEachTopLevel(const std::function<bool(HWND)>& fn);
 std::vector<HWND> Children(HWND parent);
+// The first child (in creation order) of `parent` with control id `id`, without listing them all.
+HWND ChildWithId(HWND parent, int id);
 // The record whose widget is w or holds it (user-interface thread only).
 WndRecord* FromWidget(const QWidget* w);
 // The live record whose own widget (or shell) w is, else null: no search of the parents.

@@ -500,3 +500,34 @@ TEST_F(Docking, FloatingFramesComeFromTheFramesFloatingFrameClass) {
 }
 
 }  // namespace
+
+namespace {
+
+// The first top-level frame made becomes the main window, whose end ends the message loop; a
+// frame inside another window never does, so closing a page leaves the program running.
+TEST(MainWindow, OnlyATopLevelFrameBecomesTheMainWindow) {
+  DrainQueue();
+  CWnd* before = theApp.m_pMainWnd;
+  theApp.m_pMainWnd = nullptr;
+  CWnd owner;
+  ASSERT_TRUE(owner.CreateEx(0, nullptr, "owner", WS_POPUP, 0, 0, 200, 200, nullptr, nullptr));
+  auto* page = new CFrameWnd;
+  ASSERT_TRUE(page->Create(nullptr, "page", WS_CHILD, CRect(0, 0, 100, 100), &owner));
+  page->InitialUpdateFrame(nullptr, TRUE);
+  EXPECT_EQ(theApp.m_pMainWnd, nullptr);
+  page->DestroyWindow();
+  MSG m;
+  EXPECT_FALSE(::PeekMessage(&m, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE)) << "closing a page ended the loop";
+
+  auto* top = new CFrameWnd;
+  ASSERT_TRUE(top->Create(nullptr, "top", WS_OVERLAPPEDWINDOW, CRect(0, 0, 100, 100)));
+  top->InitialUpdateFrame(nullptr, FALSE);
+  EXPECT_EQ(theApp.m_pMainWnd, top);
+  top->DestroyWindow();
+  EXPECT_TRUE(::PeekMessage(&m, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+  owner.DestroyWindow();
+  theApp.m_pMainWnd = before;
+  DrainQueue();
+}
+
+}  // namespace
