@@ -68,6 +68,8 @@ def grab():
 
 def window_place(window):
     geo = subprocess.run(["xdotool", "getwindowgeometry", window], capture_output=True, text=True).stdout
+    if "Position: " not in geo:
+        raise RuntimeError(f"window {window} is gone: {geo.strip()}")
     return tuple(int(v) for v in geo.split("Position: ")[1].split(" ")[0].split(","))
 
 
@@ -215,7 +217,9 @@ def main():
         song = os.path.join(work, "tune.mid")
         subprocess.run(["csvmidi", csv, song], check=True)
 
-        program = subprocess.Popen([zepmain, song], env=env, stderr=subprocess.DEVNULL)
+        # The program's own error output is kept: a sanitizer's report at exit is read from it.
+        errors = os.path.join(work, "zepmain.err")
+        program = subprocess.Popen([zepmain, song], env=env, stderr=open(errors, "w"))
         frame = wait_window("tune.mid")
         if not frame:
             return ["no frame titled by the song"]
@@ -408,7 +412,9 @@ def main():
         quit_from_menu(frame)
         try:
             if program.wait(timeout=20) != 0:
-                failures.append(f"File > Exit ended with {program.returncode}")
+                with open(errors, errors="replace") as f:
+                    report = f.read()[-3000:]
+                failures.append(f"File > Exit ended with {program.returncode}; the program wrote:\n{report}")
         except subprocess.TimeoutExpired:
             failures.append("File > Exit did not end the program")
         mode = profile_value(work, "Sync", "Sync Mode")
