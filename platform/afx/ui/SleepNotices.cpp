@@ -41,6 +41,7 @@ class SleepWatcher : public QObject {
 
  public slots:
   void OnPrepareForSleep(bool sleeping) {
+    m_sleeping = sleeping;
     if (!sleeping) {
       AfxBroadcastToTopLevels(WM_POWER, kSuspendResume);
       TakeLock();
@@ -52,7 +53,8 @@ class SleepWatcher : public QObject {
 
  private:
   // Asked without waiting: the program starts at once, and a suspend before the answer comes
-  // is only not delayed.
+  // is only not delayed. A lock that arrives while the machine is going to sleep is given back
+  // at once, else it would hold up that suspend and no fresh lock would be taken on the resume.
   void TakeLock() {
     if (m_lock >= 0 || m_asking) return;
     QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kManager, "Inhibit");
@@ -64,7 +66,7 @@ class SleepWatcher : public QObject {
     connect(pending, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* answer) {
       m_asking = false;
       const QDBusPendingReply<QDBusUnixFileDescriptor> reply = *answer;
-      if (reply.isValid() && reply.value().isValid() && m_lock < 0) m_lock = ::dup(reply.value().fileDescriptor());
+      if (reply.isValid() && reply.value().isValid() && m_lock < 0 && !m_sleeping) m_lock = ::dup(reply.value().fileDescriptor());
       answer->deleteLater();
     });
   }
@@ -75,6 +77,7 @@ class SleepWatcher : public QObject {
 
   int m_lock = -1;
   bool m_asking = false;
+  bool m_sleeping = false;
 };
 
 void ConnectSleepNotices(QObject* owner) {

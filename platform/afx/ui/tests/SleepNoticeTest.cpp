@@ -11,6 +11,7 @@
 #include <QDBusVirtualObject>
 #include <QThread>
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -57,6 +58,7 @@ class FakeLoginManager : public QDBusVirtualObject {
       m_requests.push_back(message.arguments());
       m_writeEnds.push_back(ends[1]);
     }
+    if (const int late = m_replyDelayMs.load()) std::this_thread::sleep_for(std::chrono::milliseconds(late));
     QDBusMessage reply = message.createReply(QVariant::fromValue(QDBusUnixFileDescriptor(ends[0])));
     ::close(ends[0]);  // the reply holds its own copy
     connection.send(reply);
@@ -69,6 +71,8 @@ class FakeLoginManager : public QDBusVirtualObject {
     pollfd p{m_writeEnds[n], POLLOUT, 0};
     return ::poll(&p, 1, 0) >= 0 && !(p.revents & POLLERR);
   }
+  // Answers the next requests only after `ms`, as a busy login manager does.
+  void SetReplyDelay(int ms) { m_replyDelayMs = ms; }
   size_t Requests() const {
     std::lock_guard<std::mutex> hold(m_mutex);
     return m_requests.size();
@@ -82,6 +86,7 @@ class FakeLoginManager : public QDBusVirtualObject {
   mutable std::mutex m_mutex;
   std::vector<QList<QVariant>> m_requests;
   std::vector<int> m_writeEnds;
+  std::atomic<int> m_replyDelayMs{0};
 };
 
 class PowerRecorder : public CWnd {
@@ -181,6 +186,24 @@ TEST(SleepNotice, ASuspendReachesTheWindowsUnderADelayLockGivenBackAfterThem) {
   EXPECT_EQ(window.seen, (std::vector<WPARAM>{1, 2}));
   ASSERT_EQ(manager.Requests(), 2u);
   EXPECT_TRUE(manager.Held(1));
+
+  // A suspend right after a resume, before the login manager has answered for the new lock:
+  // the late lock is given back at once, and the next resume takes a fresh one.
+  fake.send(QDBusMessage::createSignal(kPath, kManager, "PrepareForSleep") << true);
+  Pump([&] { return !manager.Held(1); });
+  EXPECT_FALSE(manager.Held(1));
+  manager.SetReplyDelay(300);
+  fake.send(QDBusMessage::createSignal(kPath, kManager, "PrepareForSleep") << false);
+  Pump([&] { return manager.Requests() == 3; });
+  fake.send(QDBusMessage::createSignal(kPath, kManager, "PrepareForSleep") << true);
+  Pump([&] { return window.seen.size() == 5 && !manager.Held(2); });
+  EXPECT_EQ(window.seen, (std::vector<WPARAM>{1, 2, 1, 2, 1}));
+  EXPECT_FALSE(manager.Held(2)) << "a lock answered during the suspend was kept";
+  manager.SetReplyDelay(0);
+  fake.send(QDBusMessage::createSignal(kPath, kManager, "PrepareForSleep") << false);
+  Pump([&] { return manager.Requests() == 4 && manager.Held(3); });
+  ASSERT_EQ(manager.Requests(), 4u);
+  EXPECT_TRUE(manager.Held(3));
 
   window.DestroyWindow();
   other.DestroyWindow();
