@@ -117,11 +117,6 @@ CKadelRulPrmVibrato::CKadelRulPrmVibrato() : CKadelRulPrmSwitches({13, 105, 106,
 
 CKadelRulPrmFretNoise::CKadelRulPrmFretNoise() : CKadelRulPrmSwitches({110, 111}, {}) {}
 
-CKadelRulPrmStroke::CKadelRulPrmStroke()
-    : CKadelRulPrmSwitches(KadelNumbers({{125, 125}, {127, 127}, {133, 136}, {138, 138}, {143, 149}, {153, 153},
-                                         {155, 155}, {173, 174}, {280, 280}}),
-                           {19, 20}) {}
-
 CKadelRulPrmFilterEg::CKadelRulPrmFilterEg() : CKadelRulPrmSwitches({122}, {}) {}
 
 CKadelRulPrmFreeSet::CKadelRulPrmFreeSet() : CKadelRulPrmSwitches({}, {}) {}

@@ -1,6 +1,6 @@
 // The rule-parameter groups and their container, the parameter set the plug-in's document
 // holds: one instance of every group, linked to the beat group, and the instrument category.
-// The groove, hammer-on, vibrato, fret-noise, stroke, filter-envelope, free-set, fingering,
+// The groove, hammer-on, vibrato, fret-noise, filter-envelope, free-set, fingering,
 // tempo, pedal, strum-time and brass groups are still stand-ins: their switches are plain values
 // indexed by each group's own enum, a builder writes only the set's heading line, and they store
 // nothing.
@@ -13,6 +13,7 @@
 #include "kadel/params/KadelRulPrmBeat.h"
 #include "kadel/params/KadelRulPrmChoking.h"
 #include "kadel/params/KadelRulPrmInit.h"
+#include "kadel/params/KadelRulPrmStroke.h"
 #include "kadel/params/KadelRulPrmVelo.h"
 
 // A group whose values are switches by index; a switch out of range reads 0.
@@ -84,19 +85,6 @@ class CKadelRulPrmFretNoise : public CKadelRulPrmSwitches {
 
  private:
   const CKadelRulPrmChoking* m_choking = nullptr;
-};
-
-class CKadelRulPrmStroke : public CKadelRulPrmSwitches {
- public:
-  enum {
-    kMaster, kCutAlternate, kCutKind, kArp4, kArp3, kMute1, kMute2, kMuteMaster, kMute3, kMute4, kThinOut,
-    kThinOutEnable, kBaseString
-  };
-  CKadelRulPrmStroke();
-  // The reader of the current layout; the stand-in stores nothing yet.
-  void LoadVer2104(CArchive&) {}
-  void UpdateDerivedValues() {}
-  void SetMode(int value) { Set(kCutAlternate, value); }
 };
 
 class CKadelRulPrmFilterEg : public CKadelRulPrmSwitches {

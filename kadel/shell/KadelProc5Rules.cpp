@@ -161,27 +161,27 @@ int CKadelProc5Rules::SelectRuleSets(BYTE* sets, BYTE* subs) {
   }
 
   // Strokes.
-  using S = CKadelRulPrmStroke;
-  const CKadelRulPrmSwitches& st = g.stroke;
+  CKadelRulPrmStroke& st = g.stroke;
   if (plucked) {
-    if (on(st, S::kCutAlternate) && on(st, S::kMaster)) {
+    if (st.m_StrokeSw && st.m_PageStrokeSw) {
       mark.Set({22, 50, 119, 127, 146}).Sub({19, 20});
-      const int kind = st.Get(S::kCutKind);
-      if (kind == 0) mark.Set({149});
-      if (kind == 2) mark.Set({145, 147, 148});
+      if (st.m_StrokeDir == 0) mark.Set({149});
+      if (st.m_StrokeDir == 2) mark.Set({145, 147, 148});
     }
-    if (on(st, S::kArp4)) mark.Set({22, 127, 153}).Sub({19});
-    if (on(st, S::kArp3)) mark.Set({22, 125, 127}).Sub({19});
-    if (on(st, S::kMute1)) mark.Set({22, 127, 133, 134}).Sub({19, 20});
-    if (on(st, S::kMute2)) mark.Set({22, 127, 134, 135, 136}).Sub({19, 20});
-    if (on(st, S::kMute3) && on(st, S::kMuteMaster)) mark.Set({22, 127, 134, 138, 143}).Sub({19, 20});
-    if (on(st, S::kMute4) && on(st, S::kMuteMaster))
+    if (st.m_Arp4Sw) mark.Set({22, 127, 153}).Sub({19});
+    if (st.m_Arp3Sw) mark.Set({22, 125, 127}).Sub({19});
+    if (st.m_CutMute1Sw) mark.Set({22, 127, 133, 134}).Sub({19, 20});
+    if (st.m_CutMute2Sw) mark.Set({22, 127, 134, 135, 136}).Sub({19, 20});
+    if (st.m_CutMute3Sw && st.m_PageMuteSw) mark.Set({22, 127, 134, 138, 143}).Sub({19, 20});
+    if (st.m_CutMute4Sw && st.m_PageMuteSw)
       mark.Set({22, 55, 56, 57, 58, 67, 72, 127, 134, 143, 144}).Sub({19, 20});
-    if (on(st, S::kThinOut) && on(st, S::kThinOutEnable)) mark.Set({22, 127, 155, 280}).Sub({19});
-    if (on(st, S::kBaseString)) mark.Set({22, 127, 166, 167, 168, 169, 173, 174, 175, 176}).Sub({19});
+    if (st.m_ThinSw && st.m_PageThinSw) mark.Set({22, 127, 155, 280}).Sub({19});
+    if (st.m_BaseGenSw) mark.Set({22, 127, 166, 167, 168, 169, 173, 174, 175, 176}).Sub({19});
   } else {
-    g.stroke.SetMode(0);
-    Off(g.stroke, {S::kThinOut, S::kArp3, S::kArp4, S::kMute1, S::kMute2, S::kMute3, S::kMute4, S::kBaseString});
+    st.SetMode(0);
+    st.SetThinSw(0);
+    st.m_Arp3Sw = st.m_Arp4Sw = st.m_CutMute1Sw = st.m_CutMute2Sw = st.m_CutMute3Sw = st.m_CutMute4Sw = 0;
+    st.m_BaseGenSw = 0;
   }
 
   // Fret noise.

@@ -169,11 +169,11 @@ TEST(KadelPrmFile, ADamagedFileChangesNothing) {
 }
 
 // A file of an older version: the version text, then the records that version holds in its
-// order, here the category, the beat, velocity and choking groups (the other groups store
-// nothing yet) as zeros of their layouts' sizes; a beat record of the current layout is a real
-// one with a grid time of 960.
-Bytes OldFile(const std::string& version, bool category, size_t velocity, size_t choking, size_t part2, bool beatFirst,
-              bool beatLater, size_t beatSize = 106) {
+// order, here the category, the beat, velocity, choking and stroke groups (the other groups
+// store nothing yet) as zeros of their layouts' sizes; a beat record of the current layout is a
+// real one with a grid time of 960.
+Bytes OldFile(const std::string& version, bool category, size_t velocity, size_t choking, size_t part2, size_t stroke,
+              bool beatFirst, bool beatLater, size_t beatSize = 106) {
   CKadelRulPrmSet marked;
   marked.beat.gridTime = 960;
   Bytes beat = Stored([&](CArchive& ar) { marked.beat.Serialize(ar); });
@@ -187,6 +187,7 @@ Bytes OldFile(const std::string& version, bool category, size_t velocity, size_t
   zeros(velocity);
   zeros(choking);
   zeros(part2);
+  zeros(stroke);
   if (beatLater) b.insert(b.end(), beat.begin(), beat.end());
   return b;
 }
@@ -202,15 +203,15 @@ TEST(KadelPrmFile, OlderVersionsAreConverted) {
     int showNumber, maximum, minimum;
     int32_t category;  // 3 when the file holds none
   } cases[] = {
-      {"2.103", OldFile("2.103", true, 337, 712, 0, true, false), convert("2.103"), 0, 0, 0, 1},
-      {"2.101", OldFile("2.101", true, 337, 712, 0, false, true), convert("2.101"), 0, 0, 0, 1},
-      {"2.050", OldFile("2.050", true, 283, 712, 0, false, true), convert("2.050"), 0, 0, 0, 1},
-      {"2.022", OldFile("2.022", true, 288, 544, 0, false, true), convert("2.022"), 0, 0, 0, 1},
-      {"2.021", OldFile("2.021", true, 264, 354, 70, false, true), convert("2.021"), 0, 0, 0, 1},
-      {"1.350", OldFile("1.350", false, 165, 290, 62, false, true, 96), convert("1.350"), 0, 0, 0, 3},
-      {"1.203", OldFile("1.203", false, 132, 318, 36, false, false),
+      {"2.103", OldFile("2.103", true, 337, 712, 0, 509, true, false), convert("2.103"), 0, 0, 0, 1},
+      {"2.101", OldFile("2.101", true, 337, 712, 0, 509, false, true), convert("2.101"), 0, 0, 0, 1},
+      {"2.050", OldFile("2.050", true, 283, 712, 0, 468, false, true), convert("2.050"), 0, 0, 0, 1},
+      {"2.022", OldFile("2.022", true, 288, 544, 0, 444, false, true), convert("2.022"), 0, 0, 0, 1},
+      {"2.021", OldFile("2.021", true, 264, 354, 70, 378, false, true), convert("2.021"), 0, 0, 0, 1},
+      {"1.350", OldFile("1.350", false, 165, 290, 62, 258, false, true, 96), convert("1.350"), 0, 0, 0, 3},
+      {"1.203", OldFile("1.203", false, 132, 318, 36, 33, false, false),
        convert("1.203") + text::kAskCutAlt, 5, 960, 80, 3},
-      {"1.115", OldFile("1.115", false, 0, 212, 32, false, false), convert("1.115"), 0, 0, 0, 3},
+      {"1.115", OldFile("1.115", false, 0, 212, 32, 0, false, false), convert("1.115"), 0, 0, 0, 3},
   };
   for (const Case& c : cases) {
     CKadelRulPrmSet set;
@@ -251,7 +252,7 @@ TEST(KadelPrmFile, TheOldestVersionsAskForTheReferenceTempo) {
     ScriptedConfirm confirm;
     confirm.answer = 0;
     set.SetConfirm(&confirm);
-    const Bytes file = OldFile(v, false, 0, 0, 0, false, false);
+    const Bytes file = OldFile(v, false, 0, 0, 0, 0, false, false);
     LoadedLeft(file, [&](CArchive& ar) { set.Exchange(ar); });
     ASSERT_FALSE(confirm.shown.empty()) << v;
     EXPECT_EQ(confirm.shown[0].text, "[" + v + text::kConvertTo + "2.104" + text::kConvertTail + text::kAskTempo) << v;
