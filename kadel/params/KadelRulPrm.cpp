@@ -113,15 +113,6 @@ CKadelRulPrmGroove::CKadelRulPrmGroove()
 
 CKadelRulPrmVibrato::CKadelRulPrmVibrato() : CKadelRulPrmSwitches({13, 105, 106, 112, 264}, {}) {}
 
-CKadelRulPrmFilterEg::CKadelRulPrmFilterEg() : CKadelRulPrmSwitches({122}, {}) {}
-
-CKadelRulPrmTempo::CKadelRulPrmTempo() : CKadelRulPrmSwitches({160, 161}, {}) {}
-
-CKadelRulPrmPedal::CKadelRulPrmPedal() : CKadelRulPrmSwitches(KadelNumbers({{180, 187}}), {}) {}
-
-CKadelRulPrmStrumTime::CKadelRulPrmStrumTime()
-    : CKadelRulPrmSwitches({107, 190, 191, 192}, KadelNumbers({{12, 15}})) {}
-
 CKadelRulPrmBrass::CKadelRulPrmBrass() : CKadelRulPrmSwitches(KadelNumbers({{210, 216}}), {}) {}
 
 void CKadelRulPrmSet::InitGroups() {
