@@ -79,15 +79,15 @@ int CKadelProc5Rules::SelectRuleSets(BYTE* sets, BYTE* subs) {
   mark.Set({113, 114, 121, 126, 139});
 
   // Fingering.
-  using F = CKadelRulPrmFngr;
+  CKadelRulPrmFngr& fg = g.fingering;
   if (plucked) {
-    if (on(g.fingering, F::kSingleLine))
+    if (fg.m_FngrMonoSw)
       mark.Set({22, 119, 127, 140, 141, 401, 402, 403, 404, 406, 407, 408, 409, 414, 417}).Sub({8});
-    if (on(g.fingering, F::kChord)) mark.Set({22, 119, 127, 140, 141, 412, 414, 415, 416, 417}).Range(401, 409).Sub({3, 4, 5, 6, 7, 8});
+    if (fg.m_FngrChordSw) mark.Set({22, 119, 127, 140, 141, 412, 414, 415, 416, 417}).Range(401, 409).Sub({3, 4, 5, 6, 7, 8});
   } else {
-    Off(g.fingering, {F::kSingleLine, F::kChord});
+    fg.m_FngrMonoSw = fg.m_FngrChordSw = 0;
   }
-  const bool fingering = on(g.fingering, F::kSingleLine) || on(g.fingering, F::kChord);
+  const bool fingering = fg.m_FngrMonoSw || fg.m_FngrChordSw;
   g.beat.sortByGen = fingering ? 1 : 0;
 
   // Choking.
@@ -185,23 +185,23 @@ int CKadelProc5Rules::SelectRuleSets(BYTE* sets, BYTE* subs) {
   }
 
   // Fret noise.
-  using N = CKadelRulPrmFretNoise;
+  CKadelRulPrmFretNoise& fn = g.fretNoise;
   if (plucked) {
-    if (on(g.fretNoise, N::kNoise1)) mark.Set({110, 127});
-    if (on(g.fretNoise, N::kNoise2)) mark.Set({111});
+    if (fn.m_NoiseSw) mark.Set({110, 127});
+    if (fn.m_Noise2Sw) mark.Set({111});
   } else {
-    Off(g.fretNoise, {N::kNoise1, N::kNoise2});
+    fn.m_NoiseSw = fn.m_Noise2Sw = 0;
   }
 
   // Hammer-ons.
-  using H = CKadelRulPrmHammer;
+  CKadelRulPrmHammer& hm = g.hammer;
   if (plucked) {
-    if (on(g.hammer, H::kGeneral)) mark.Set(kAnalysis).Set({12, 50});
-    if (on(g.hammer, H::kTrill)) mark.Set(kAnalysis).Set({17}).Sub({10});
-    if (on(g.hammer, H::kQuavers)) mark.Set(kAnalysis).Set({33, 50}).Sub({10});
-    if (on(g.hammer, H::kDouble)) mark.Set({22, 34, 35, 50, 53, 127}).Sub({19});
+    if (hm.m_HamGenSw) mark.Set(kAnalysis).Set({12, 50});
+    if (hm.m_HamTrilSw) mark.Set(kAnalysis).Set({17}).Sub({10});
+    if (hm.m_HamCromaSw) mark.Set(kAnalysis).Set({33, 50}).Sub({10});
+    if (hm.m_DoubleHamSw) mark.Set({22, 34, 35, 50, 53, 127}).Sub({19});
   } else {
-    Off(g.hammer, {H::kGeneral, H::kTrill, H::kQuavers, H::kDouble});
+    hm.m_HamGenSw = hm.m_HamTrilSw = hm.m_HamCromaSw = hm.m_DoubleHamSw = 0;
   }
 
   // Slides of the choking group.
@@ -366,11 +366,12 @@ void CKadelProc5Rules::BuildRuleText(CString& out) {
   header += ";\n";
   for (int i = 0; i < kOrderSize && !End(m_subOrder[i]); ++i)
     if (subs[m_subOrder[i]]) BuildRuleSub(2, m_subOrder[i], body, header);
-  const bool freeOn = g.freeSet.Get(CKadelRulPrmFreeSet::kOn) != 0;
+  const bool freeOn = g.freeSet.m_FreeSetSw != 0;
   const int freeAt = freeOn ? g.freeSet.GetSetNo() : -1;
   for (int i = 0; i < kOrderSize && !End(m_setOrder[i]); ++i) {
     if (sets[m_setOrder[i]]) BuildRuleSet(0, m_setOrder[i], body, header);
     if (freeOn && i == freeAt) {
+      g.freeSet.MakeSet();
       body += "\n\n;\n;   *** FreeSet Start ***\n;\n\n";
       body += g.freeSet.GetText();
       body += "\n;\n;   *** FreeSet End ***\n;\n";
