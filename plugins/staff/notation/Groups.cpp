@@ -137,17 +137,17 @@ void CSymTupletGroup::Draw(CDC* dc, CStaffFont* font, int originX, int) {
   if (m_members.empty()) return;
   int up = 1;
   for (CSymBase* s : m_members)
-    if (auto* n = dynamic_cast<CSymNote*>(s)) up = n->m_stemUp;
+    if (auto* n = s->AsChord()) up = n->m_stemUp;
   CPoint points[3];
   bool have[3] = {};
   bool innerStem = false;
   for (CSymBase* s : m_members) {
     int role = 3;
     CPoint p;
-    if (auto* r = dynamic_cast<CSymRest*>(s)) {
+    if (auto* r = s->AsRest()) {
       role = r->m_tupletRole;
       p = CPoint(Round((r->m_rect.left + r->m_rect.right) * 0.5), up ? r->m_rect.top : r->m_rect.bottom);
-    } else if (auto* n = dynamic_cast<CSymNote*>(s)) {
+    } else if (auto* n = s->AsChord()) {
       role = n->First() ? n->First()->m_tupletRole : 3;
       if (!n->m_noStem) {
         n->SetStem(up);

@@ -16,6 +16,8 @@ struct StemLine {
 };
 
 class CSymBeamGroup : public CObject {
+  AFX_POOLED_NOTHROW
+
  public:
   void Draw(CDC* dc, CStaffFont* font, int originX, int originY);
   int GetCommonLength() const;
@@ -23,18 +25,20 @@ class CSymBeamGroup : public CObject {
   void SetMembersNoStem(CSymBeamGroup* value);
   void AppendMembers(const CSymBeamGroup& other);
 
-  std::vector<CSymNote*> m_members;
+  SmallList<CSymNote, 8> m_members;
   int m_stemUp = 1;
   StemLine m_line;
 };
 
 class CSymTupletGroup : public CObject {
+  AFX_POOLED_NOTHROW
+
  public:
   void Draw(CDC* dc, CStaffFont* font, int originX, int originY);
   // The first member's tuplet key, 0 without members.
   int FirstTupletId() const { return m_members.empty() ? 0 : m_members.front()->GetTupletId(); }
 
-  std::vector<CSymBase*> m_members;
+  SmallList<CSymBase, 4> m_members;
 };
 
 // The stem line through the first and last of a group's stem ends, kept within a slope of 0.2

@@ -25,13 +25,13 @@ void CStaffMeasure::Layout(const CStaffFont* font, int first) {
     std::vector<CSymHead*> aside;
     for (CSymBase* s : voice) {
       const int onset = s->GetTime();
-      if (auto* n = dynamic_cast<CSymNote*>(s)) {
+      if (auto* n = s->AsChord()) {
         n->LayoutHeads(font, Round((onset - b0) * scale));
-      } else if (auto* r = dynamic_cast<CSymRest*>(s)) {
+      } else if (auto* r = s->AsRest()) {
         const int w = font->GetGlyphSize(r->m_glyph).cx;
         const double at = r->m_glyph == 14 && r->m_length == m_measureLength ? onset + r->m_length / 2.0 : onset;
         r->m_x = ClampStaffX(Round((at - b0) * scale - w / 2.0));
-      } else if (auto* h = dynamic_cast<CSymHead*>(s)) {
+      } else if (auto* h = s->AsHead()) {
         aside.push_back(h);
       }
     }
@@ -88,9 +88,9 @@ void CStaffMeasure::Draw(CDC* dc, CStaffFont* font, int originX, int originY, in
   font->m_ledgerLines = FALSE;
   const int drop = (m_staveGap / 2 + 6) * s;
   for (CSymBase* sym : m_allSymbols) {
-    if (auto* h = dynamic_cast<CSymHead*>(sym)) {
+    if (auto* h = sym->AsHead()) {
       h->ToTab();
-    } else if (auto* r = dynamic_cast<CSymRest*>(sym)) {
+    } else if (auto* r = sym->AsRest()) {
       r->m_savedY = r->m_y;
       r->m_savedRect = r->m_rect;
       r->m_y += drop;
@@ -99,9 +99,9 @@ void CStaffMeasure::Draw(CDC* dc, CStaffFont* font, int originX, int originY, in
   if (!hidden(0))
     for (CSymBase* sym : m_allSymbols) sym->Draw(dc, font, originX, originY, selection, 1);
   for (CSymBase* sym : m_allSymbols) {
-    if (auto* h = dynamic_cast<CSymHead*>(sym)) {
+    if (auto* h = sym->AsHead()) {
       h->FromTab();
-    } else if (auto* r = dynamic_cast<CSymRest*>(sym)) {
+    } else if (auto* r = sym->AsRest()) {
       r->m_y = r->m_savedY;
       r->m_rect = r->m_savedRect;
     }

@@ -176,6 +176,12 @@ int CStaffFont::DrawPercHead(CDC* dc, int code, int x, int y, COLORREF colour, R
 void CStaffFont::DrawLedgerLines(CDC* dc, int p, int x, int stave) {
   if (!m_ledgerLines) return;
   const int s = m_staffSpace, d = m_lowerStaveOffset;
+  // Most heads need none: no pen is made for them.
+  const bool none = stave == 0   ? p > 35 && p < 47
+                    : stave == 1 ? p > 23 - d && p < 35 - d
+                    : stave == 2 ? p > 11 - 2 * d && p < 23 - 2 * d
+                                 : true;
+  if (none) return;
   const int left = RoundHalfAway(x - 0.7 * s), right = x + 2 * s;
   CPen pen(PS_SOLID, 1, kBlack);
   CPen* old = dc->SelectObject(&pen);

@@ -3,6 +3,8 @@
 // tie flags and the accidental it shows.
 #pragma once
 
+#include <cstddef>
+#include <initializer_list>
 #include <vector>
 
 #include "platform/afx/List.h"
@@ -14,6 +16,8 @@
 class CDC;
 class CStaffFont;
 class CSymNote;
+class CSymHead;
+class CSymRest;
 class CSymBeamGroup;
 
 // One selected event of the staff window: a head matches on its block and event handles, or,
@@ -43,7 +47,79 @@ class CSymBase : public CObject {
   virtual void ClearRect() {}
   virtual int GetTupletId() const { return 0; }
   virtual int GetTupletKind() const { return 0; }
+  // The symbol as its class, none when it is another.
+  virtual CSymNote* AsChord() { return nullptr; }
+  virtual CSymHead* AsHead() { return nullptr; }
+  virtual CSymRest* AsRest() { return nullptr; }
 };
+// A short list of pointers held in place; a longer one moves to the heap. Chords and groups
+// are made by the thousand per line and seldom hold more than a few members.
+template <class T, size_t N>
+class SmallList {
+ public:
+  SmallList() = default;
+  SmallList(std::initializer_list<T*> items) {
+    for (T* p : items) push_back(p);
+  }
+  SmallList(const SmallList& o) { *this = o; }
+  SmallList& operator=(const SmallList& o) {
+    if (this == &o) return *this;
+    clear();
+    for (T* p : o) push_back(p);
+    return *this;
+  }
+  ~SmallList() {
+    if (m_data != m_inline) delete[] m_data;
+  }
+  T** begin() { return m_data; }
+  T** end() { return m_data + m_size; }
+  T* const* begin() const { return m_data; }
+  T* const* end() const { return m_data + m_size; }
+  size_t size() const { return m_size; }
+  bool empty() const { return m_size == 0; }
+  T* front() const { return m_data[0]; }
+  T* back() const { return m_data[m_size - 1]; }
+  T*& operator[](size_t i) { return m_data[i]; }
+  T* operator[](size_t i) const { return m_data[i]; }
+  void clear() { m_size = 0; }
+  void push_back(T* p) { insert(end(), p); }
+  T** insert(T** at, T* p) {
+    const size_t i = static_cast<size_t>(at - m_data);
+    if (m_size == m_capacity) Grow();
+    for (size_t j = m_size; j > i; --j) m_data[j] = m_data[j - 1];
+    m_data[i] = p;
+    ++m_size;
+    return m_data + i;
+  }
+  template <class It>
+  void insert(T** at, It first, It last) {
+    for (; first != last; ++first) at = insert(at, *first) + 1;
+  }
+  template <class It>
+  void assign(It first, It last) {
+    clear();
+    for (; first != last; ++first) push_back(*first);
+  }
+  T** erase(T** first, T** last) {
+    const size_t n = static_cast<size_t>(last - first);
+    for (T** p = first; p + n < end(); ++p) *p = *(p + n);
+    m_size -= n;
+    return first;
+  }
+
+ private:
+  void Grow() {
+    T** bigger = new T*[m_capacity * 2];
+    for (size_t j = 0; j < m_size; ++j) bigger[j] = m_data[j];
+    if (m_data != m_inline) delete[] m_data;
+    m_data = bigger;
+    m_capacity *= 2;
+  }
+  T* m_inline[N] = {};
+  T** m_data = m_inline;
+  size_t m_size = 0, m_capacity = N;
+};
+
 // Stored x values stay inside what a device coordinate can hold.
 inline int ClampStaffX(int x) { return x < -32758 ? -32758 : x > 32757 ? 32757 : x; }
 
@@ -109,6 +185,7 @@ class CSymHead : public CSymBase, public HeadFields {
   int GetFlagCount() const override { return m_flagCount; }
   void ClearRect() override { m_rect.SetRectEmpty(); }
   int GetTupletId() const override { return m_tupletKey; }
+  CSymHead* AsHead() override { return this; }
   bool Selected(const StaffSelection* selection) const;
   // Swaps to the tablature form and back.
   void ToTab();
@@ -130,6 +207,8 @@ struct RestFields {
 };
 
 class CSymRest : public CSymBase, public RestFields {
+  AFX_POOLED_NOTHROW
+
  public:
   CSymRest() = default;
   explicit CSymRest(const RestFields& f) : RestFields(f) {}
@@ -138,11 +217,14 @@ class CSymRest : public CSymBase, public RestFields {
   int GetTime() const override { return m_time; }
   void ClearRect() override { m_rect.SetRectEmpty(); }
   int GetTupletId() const override { return m_tupletKey; }
+  CSymRest* AsRest() override { return this; }
 };
 
 // A chord: heads of one voice with one onset and length, lowest first, sharing a stem. The
 // measure owns the heads.
 class CSymNote : public CSymBase {
+  AFX_POOLED_NOTHROW
+
  public:
   void AddHead(CSymHead* head);
   // Places the heads beside the stem at x; the head width when a head moved to the right.
@@ -159,10 +241,11 @@ class CSymNote : public CSymBase {
   int GetFlagCount() const override { return m_heads.empty() ? 0 : m_heads.front()->m_flagCount; }
   void ClearRect() override;
   int GetTupletId() const override { return m_heads.empty() ? 0 : m_heads.front()->m_tupletKey; }
+  CSymNote* AsChord() override { return this; }
   void ToTab();
   void FromTab();
 
-  std::vector<CSymHead*> m_heads;
+  SmallList<CSymHead, 4> m_heads;
   int m_topPos = 0, m_bottomPos = 0;
   int m_headCount = 0;
   int m_stemXDown = 0, m_stemXUp = 0;

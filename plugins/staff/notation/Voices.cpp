@@ -10,7 +10,6 @@
 namespace {
 constexpr BYTE kNormal = 0, kByChannel = 1, kPercussion = 2, kTablature = 3, kThreeStaves = 4;
 int Round(double v) { return static_cast<int>(v < 0 ? std::ceil(v - 0.5) : std::floor(v + 0.5)); }
-CSymNote* AsChord(CSymBase* s) { return dynamic_cast<CSymNote*>(s); }
 }  // namespace
 
 bool CStaffMeasure::VoiceInUse(int v) const {
@@ -44,9 +43,13 @@ BYTE CStaffMeasure::FillRest(int v, int from, int length, std::vector<CSymBase*>
 BYTE CStaffMeasure::BuildVoices() {
   int end[4] = {};
   const int grid = GridStep();
-  // Heads and the rests of triplet groups, in onset order.
-  std::vector<CSymBase*> walk;
-  walk.reserve(m_work.size() + m_tripletRests.size());
+  // Heads and the rests of triplet groups, in onset order (a scratch list: measures are built
+  // one at a time on the window's thread).
+  static thread_local std::vector<CSymBase*> walk;
+  walk.clear();
+  m_chords.reserve(m_work.size());
+  m_allSymbols.reserve(m_work.size() + m_tripletRests.size() + 4);
+  for (auto& voice : m_staves) voice.reserve(m_work.size() + 4);
   size_t r = 0;
   for (CSymHead* h : m_work) {
     while (r < m_tripletRests.size() && m_tripletRests[r]->m_time < h->m_time) walk.push_back(m_tripletRests[r++]);
@@ -55,8 +58,8 @@ BYTE CStaffMeasure::BuildVoices() {
   while (r < m_tripletRests.size()) walk.push_back(m_tripletRests[r++]);
 
   for (CSymBase* t : walk) {
-    auto* head = dynamic_cast<CSymHead*>(t);
-    auto* rest = dynamic_cast<CSymRest*>(t);
+    auto* head = t->AsHead();
+    auto* rest = t->AsRest();
     const int v = head ? head->m_homeStave : rest->m_homeStave;
     if (v > 3) return kBuildUnwritten;
     const int onset = t->GetTime(), length = head ? head->m_length : rest->m_length;
@@ -79,7 +82,7 @@ BYTE CStaffMeasure::BuildVoices() {
     }
     CSymNote* chord = nullptr;
     for (auto it = voice.rbegin(); it != voice.rend() && (*it)->GetTime() >= onset; ++it) {
-      CSymNote* n = AsChord(*it);
+      CSymNote* n = (*it)->AsChord();
       if (n && n->GetTime() == onset && n->Length() == length) {
         chord = n;
         break;
@@ -136,11 +139,8 @@ BYTE CStaffMeasure::BuildVoices() {
 
 // ---------------------------------------------------------------- beams
 
-CSymBeamGroup* CStaffMeasure::GroupOf(int v, const CSymNote* chord) const {
-  for (const auto& g : m_beamGroups[v])
-    if (std::find(g->m_members.begin(), g->m_members.end(), chord) != g->m_members.end()) return g.get();
-  return nullptr;
-}
+// A chord in a beam group points to it.
+CSymBeamGroup* CStaffMeasure::GroupOf(int, const CSymNote* chord) const { return chord->m_noStem; }
 
 void CStaffMeasure::RemoveGroup(int v, CSymBeamGroup* group) {
   auto& list = m_beamGroups[v];
@@ -159,7 +159,7 @@ BYTE CStaffMeasure::AutoBeam(CSymNote* n, int v) {
         return kBuildOk;
       }
     for (auto it = voice.rbegin(); it != voice.rend(); ++it) {
-      CSymNote* p = AsChord(*it);
+      CSymNote* p = (*it)->AsChord();
       if (!p || p == n || p->GetTupletId() != t) continue;
       auto* g = new (std::nothrow) CSymBeamGroup;
       if (!g) return kBuildNoMemory;
@@ -174,7 +174,7 @@ BYTE CStaffMeasure::AutoBeam(CSymNote* n, int v) {
   if (beat <= 0) return kBuildOk;
   CSymNote* partner = nullptr;
   for (auto it = voice.rbegin(); it != voice.rend() && (*it)->GetTime() / beat >= a / beat; ++it) {
-    CSymNote* p = AsChord(*it);
+    CSymNote* p = (*it)->AsChord();
     if (!p || p == n || p->First()->m_beamId) continue;
     if (p->GetTime() + p->Length() == a && p->Length() == b) {
       partner = p;
@@ -203,13 +203,14 @@ void CStaffMeasure::MergeBeatBeams(CSymNote* n, int v) {
   const int beat = m_beatLength, a = n->GetTime();
   if (a % beat == 0) return;
   std::vector<CSymBase*>& voice = m_staves[v];
-  auto at = std::find(voice.begin(), voice.end(), n);
-  if (at == voice.end()) return;
+  auto back = std::find(voice.rbegin(), voice.rend(), n);
+  if (back == voice.rend()) return;
+  auto at = back.base() - 1;
   CSymBeamGroup* own = GroupOf(v, n);
   std::vector<CSymNote*> collected{n};
   CSymNote* cur = n;
   for (auto it = std::make_reverse_iterator(at); it != voice.rend(); ++it) {
-    CSymNote* p = AsChord(*it);
+    CSymNote* p = (*it)->AsChord();
     if (!p || !p->GetFlagCount() || p->First()->m_beamId || p->GetTime() / beat != a / beat) return;
     CSymBeamGroup* g = GroupOf(v, p);
     if (g && g != own && g->m_members.back() != p) continue;
@@ -221,8 +222,10 @@ void CStaffMeasure::MergeBeatBeams(CSymNote* n, int v) {
     auto* made = new (std::nothrow) CSymBeamGroup;
     if (!made) return;
     made->m_members.assign(collected.rbegin(), collected.rend());
+    std::vector<CSymBeamGroup*> old;
     for (CSymNote* c : collected)
-      if (CSymBeamGroup* old = GroupOf(v, c)) RemoveGroup(v, old);
+      if (c->m_noStem && std::find(old.begin(), old.end(), c->m_noStem) == old.end()) old.push_back(c->m_noStem);
+    for (CSymBeamGroup* g : old) RemoveGroup(v, g);
     made->SetMembersNoStem(made);
     m_beamGroups[v].emplace_back(made);
     return;
@@ -230,9 +233,10 @@ void CStaffMeasure::MergeBeatBeams(CSymNote* n, int v) {
 }
 
 void CStaffMeasure::MergeSpanBeams(int v) {
-  std::vector<CSymNote*> chords;
+  static thread_local std::vector<CSymNote*> chords;
+  chords.clear();
   for (CSymBase* s : m_staves[v])
-    if (CSymNote* n = AsChord(s)) chords.push_back(n);
+    if (CSymNote* n = s->AsChord()) chords.push_back(n);
   const int beat = m_beatLength;
   if (beat <= 0) return;
   const int lastBeat = (m_measureLength - 1) / beat;
@@ -340,9 +344,9 @@ BYTE CStaffMeasure::SetStems(int v) {
     auto& voice = m_staves[v];
     voice.erase(std::remove(voice.begin(), voice.end(), n), voice.end());
   };
-  const std::vector<CSymBase*> symbols = m_staves[v];
-  for (auto it = symbols.rbegin(); it != symbols.rend(); ++it) {
-    CSymNote* n = AsChord(*it);
+  // From the end: a split inserts after the chord, an empty chord leaves at its own place.
+  for (size_t i = m_staves[v].size(); i-- > 0;) {
+    CSymNote* n = m_staves[v][i]->AsChord();
     if (!n || n->m_heads.empty() || GroupOf(v, n)) continue;
     const int d = direction(n);
     n->m_stemUp = d;
@@ -387,14 +391,14 @@ BYTE CStaffMeasure::SetStems(int v) {
     if (split.size() >= 2) {
       auto* other = new (std::nothrow) CSymBeamGroup;
       if (!other) return kBuildNoMemory;
-      other->m_members = split;
+      other->m_members.assign(split.begin(), split.end());
       other->m_stemUp = !d;
       other->SetMembersNoStem(other);
       m_beamGroups[v].emplace_back(other);
       g = m_beamGroups[v][i].get();
     }
     auto& members = g->m_members;
-    for (CSymNote* n : std::vector<CSymNote*>(members))
+    for (CSymNote* n : std::vector<CSymNote*>(members.begin(), members.end()))
       if (n->m_heads.empty()) {
         members.erase(std::remove(members.begin(), members.end(), n), members.end());
         removeEmpty(n);
