@@ -4,8 +4,6 @@
 
 #include "framework/doc/PlugApp.h"
 #include "framework/doc/PlugModule.h"
-#include "framework/ui/BlockPage.h"
-#include "framework/ui/KeyAssignDlg.h"
 #include "interfaces/MPGuids.h"
 #include "interfaces/NotePalette.h"
 #include "platform/afx/ui/App.h"
