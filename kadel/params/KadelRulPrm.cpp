@@ -108,19 +108,7 @@ CKadelRulPrmAnalysis::CKadelRulPrmAnalysis()
                                  {121, 121}, {126, 126}, {139, 139}, {166, 171}, {175, 176}, {201, 201}}),
                    {10, 11}) {}
 
-CKadelRulPrmGroove::CKadelRulPrmGroove()
-    : CKadelRulPrmSwitches({1, 101, 150, 156, 157, 202, 203, 204, 218, 219, 222, 254}, {}) {}
-
 CKadelRulPrmVibrato::CKadelRulPrmVibrato() : CKadelRulPrmSwitches({13, 105, 106, 112, 264}, {}) {}
-
-CKadelRulPrmFilterEg::CKadelRulPrmFilterEg() : CKadelRulPrmSwitches({122}, {}) {}
-
-CKadelRulPrmTempo::CKadelRulPrmTempo() : CKadelRulPrmSwitches({160, 161}, {}) {}
-
-CKadelRulPrmPedal::CKadelRulPrmPedal() : CKadelRulPrmSwitches(KadelNumbers({{180, 187}}), {}) {}
-
-CKadelRulPrmStrumTime::CKadelRulPrmStrumTime()
-    : CKadelRulPrmSwitches({107, 190, 191, 192}, KadelNumbers({{12, 15}})) {}
 
 CKadelRulPrmBrass::CKadelRulPrmBrass() : CKadelRulPrmSwitches(KadelNumbers({{210, 216}}), {}) {}
 

@@ -1,7 +1,6 @@
 // The rule-parameter groups and their container, the parameter set the plug-in's document
 // holds: one instance of every group, linked to the beat group, and the instrument category.
-// The groove, vibrato, filter-envelope, tempo, pedal, strum-time and brass groups are still
-// stand-ins: their switches are plain values indexed by each group's own enum, a builder writes
+// The vibrato and brass groups are still stand-ins: their switches are plain values indexed by each group's own enum, a builder writes
 // only the set's heading line, and they store nothing.
 #pragma once
 
@@ -11,8 +10,10 @@
 #include "kadel/params/KadelRulPrmBase.h"
 #include "kadel/params/KadelRulPrmBeat.h"
 #include "kadel/params/KadelRulPrmChoking.h"
+#include "kadel/params/KadelRulPrmGroove.h"
 #include "kadel/params/KadelRulPrmGuitar.h"
 #include "kadel/params/KadelRulPrmInit.h"
+#include "kadel/params/KadelRulPrmPerform.h"
 #include "kadel/params/KadelRulPrmStroke.h"
 #include "kadel/params/KadelRulPrmVelo.h"
 
@@ -33,18 +34,6 @@ class CKadelRulPrmSwitches : public CKadelRulPrm {
   std::array<int, 32> m_switches{};
 };
 
-class CKadelRulPrmGroove : public CKadelRulPrmSwitches {
- public:
-  enum {
-    kChordShift, kMaster, kSwing, kRandomTiming, kGateCut1, kGateCutAll, kGateCutSame, kGroovingMaster,
-    kGroovingNotes, kGrooveBeat, kCrossAccent
-  };
-  CKadelRulPrmGroove();
-  // The reader of the current layout; the stand-in stores nothing yet.
-  void LoadVer2089(CArchive&) {}
-  void UpdateDerivedValues() {}
-};
-
 class CKadelRulPrmVibrato : public CKadelRulPrmSwitches {
  public:
   enum { kMaster, kVibrato1, kVibrato2, kGlissDown, kGlissPoly, kFeedback };
@@ -63,38 +52,6 @@ class CKadelRulPrmVibrato : public CKadelRulPrmSwitches {
  private:
   std::array<Glissando, 2> m_glissandos{};
   const CKadelRulPrmChoking* m_choking = nullptr;
-};
-
-class CKadelRulPrmFilterEg : public CKadelRulPrmSwitches {
- public:
-  enum { kOn };
-  CKadelRulPrmFilterEg();
-  // The reader of the current layout; the stand-in stores nothing yet.
-  void LoadVer1320(CArchive&) {}
-};
-
-class CKadelRulPrmTempo : public CKadelRulPrmSwitches {
- public:
-  enum { kInitial, kRitardando };
-  CKadelRulPrmTempo();
-  // The reader of the current layout; the stand-in stores nothing yet.
-  void LoadVer2020(CArchive&) {}
-};
-
-class CKadelRulPrmPedal : public CKadelRulPrmSwitches {
- public:
-  enum { kMaster, kChordCount, kSecondDegree, kShortLow, kLastEvent, kLowNote, kShortened };
-  CKadelRulPrmPedal();
-  // The reader of the current layout; the stand-in stores nothing yet.
-  void LoadVer2070(CArchive&) {}
-};
-
-class CKadelRulPrmStrumTime : public CKadelRulPrmSwitches {
- public:
-  enum { kShift, kVelocity };
-  CKadelRulPrmStrumTime();
-  // The reader of the current layout; the stand-in stores nothing yet.
-  void LoadVer2001(CArchive&) {}
 };
 
 class CKadelRulPrmBrass : public CKadelRulPrmSwitches {

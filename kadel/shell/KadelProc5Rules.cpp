@@ -212,24 +212,22 @@ int CKadelProc5Rules::SelectRuleSets(BYTE* sets, BYTE* subs) {
 
   // Filter envelope.
   if (plucked) {
-    if (on(g.filterEg, CKadelRulPrmFilterEg::kOn)) mark.Set({122});
+    if (g.filterEg.m_FilterSw) mark.Set({122});
   } else {
-    Off(g.filterEg, {CKadelRulPrmFilterEg::kOn});
+    g.filterEg.m_FilterSw = 0;
   }
 
   // Groove.
-  using G = CKadelRulPrmGroove;
-  const CKadelRulPrmSwitches& gr = g.groove;
-  if (on(gr, G::kChordShift)) mark.Set({101});
-  if (on(gr, G::kSwing) && on(gr, G::kMaster)) mark.Set({1, 22}).Set(kFingeringSection);
-  if (on(gr, G::kRandomTiming)) mark.Set({202});
-  if (on(gr, G::kGateCut1)) mark.Set({22, 127, 203, 204});
-  if (on(gr, G::kGateCutAll)) mark.Set({22, 127, 204});
-  if (on(gr, G::kGateCutSame)) mark.Set({22, 127, 204, 254}).Set(kFingeringSection);
-  if (on(gr, G::kGroovingNotes) && on(gr, G::kGroovingMaster)) mark.Set({22, 150}).Sub({17});
-  if (on(gr, G::kGrooveBeat) && on(gr, G::kGroovingMaster))
-    mark.Set({22, 64, 65, 66, 67, 72, 127, 156, 157}).Sub({17});
-  if (on(gr, G::kCrossAccent)) mark.Set({19, 22, 36, 65, 67, 69, 70, 71, 72, 127, 204, 218, 219, 222});
+  const CKadelRulPrmGroove& gr = g.groove;
+  if (gr.m_bChordShift) mark.Set({101});
+  if (gr.m_bSwing && gr.m_bSwingOn) mark.Set({1, 22}).Set(kFingeringSection);
+  if (gr.m_bRandomTiming) mark.Set({202});
+  if (gr.m_bCutGate1) mark.Set({22, 127, 203, 204});
+  if (gr.m_bCutGateAll) mark.Set({22, 127, 204});
+  if (gr.m_bCutSame) mark.Set({22, 127, 204, 254}).Set(kFingeringSection);
+  if (gr.m_bGroovingNote && gr.m_bGrooveOn) mark.Set({22, 150}).Sub({17});
+  if (gr.m_bGroovNote2 && gr.m_bGrooveOn) mark.Set({22, 64, 65, 66, 67, 72, 127, 156, 157}).Sub({17});
+  if (gr.m_bCrossAccent) mark.Set({19, 22, 36, 65, 67, 69, 70, 71, 72, 127, 204, 218, 219, 222});
 
   // Velocity.
   CKadelRulPrmVelo& ve = g.velocity;
@@ -285,31 +283,31 @@ int CKadelProc5Rules::SelectRuleSets(BYTE* sets, BYTE* subs) {
   }
 
   // Tempo.
-  if (on(g.tempo, CKadelRulPrmTempo::kInitial)) mark.Set({160});
-  if (on(g.tempo, CKadelRulPrmTempo::kRitardando)) mark.Set({161});
+  if (g.tempo.m_InitTempoSw) mark.Set({160});
+  if (g.tempo.m_RitSw) mark.Set({161});
 
   // Sustain pedal, keyboards only.
-  using P = CKadelRulPrmPedal;
-  const CKadelRulPrmSwitches& pe = g.pedal;
+  CKadelRulPrmPedal& pe = g.pedal;
   if (m_category == 1) {
-    if (on(pe, P::kMaster)) {
+    if (pe.m_PedalSw) {
       mark.Set({22, 127, 184, 185});
-      const std::pair<int, int> options[] = {{P::kChordCount, 180}, {P::kSecondDegree, 181}, {P::kShortLow, 182},
-                                             {P::kLastEvent, 183},  {P::kLowNote, 186},      {P::kShortened, 187}};
+      const std::pair<uint8_t, int> options[] = {{pe.m_IncChordSw, 180}, {pe.m_CloseIntvSw, 181},
+                                                 {pe.m_ShortLowSw, 182},  {pe.m_LastEvntSw, 183},
+                                                 {pe.m_LowOnOffSw, 186},  {pe.m_ShortenSw, 187}};
       for (const auto& [sw, set] : options)
-        if (on(pe, sw)) mark.Set({set});
+        if (sw) mark.Set({set});
     }
   } else {
-    g.pedal.Set(P::kMaster, 0);
+    pe.m_PedalSw = 0;
   }
 
   // Strum time, category 2 only.
-  using T = CKadelRulPrmStrumTime;
+  CKadelRulPrmStrumTime& sm = g.strumTime;
   if (m_category == 2) {
-    if (on(g.strumTime, T::kShift)) mark.Set({190, 191, 192}).Sub({12, 13, 14, 15});
-    if (on(g.strumTime, T::kVelocity)) mark.Set({107, 127}).Sub({19, 20});
+    if (sm.m_TimeShiftSw) mark.Set({190, 191, 192}).Sub({12, 13, 14, 15});
+    if (sm.m_ChordVeloSw) mark.Set({107, 127}).Sub({19, 20});
   } else {
-    Off(g.strumTime, {T::kShift, T::kVelocity});
+    sm.m_TimeShiftSw = sm.m_ChordVeloSw = 0;
   }
 
   // Brass, category 3 only.

@@ -13,28 +13,25 @@ namespace {
 using kadeltest::ByteWriter;
 using kadeltest::Bytes;
 using kadeltest::LoadedLeft;
+using kadeltest::RecordOf;
 using kadeltest::Stored;
 
-template <class G>
-Bytes Record(G& g) {
-  return Stored([&](CArchive& ar) { g.Serialize(ar); });
-}
 
 TEST(KadelGuitarPrm, DefaultRecordsByteForByte) {
   CKadelRulPrmSet set;
   ByteWriter hammer;
   hammer.I32(1).F64(100.0).I16(4).F64(0.8).I32(1).I16(4).F64(0.51).I32(1).I16(3).F64(0.51).I32(1).I16(3);
-  EXPECT_EQ(Record(set.hammer), hammer.bytes);
+  EXPECT_EQ(RecordOf(set.hammer), hammer.bytes);
   EXPECT_EQ(hammer.bytes.size(), 56u);
 
   ByteWriter noise;
   noise.I32(1).F64(1.0).I16(3).I16(6).I8(10).I16(0).I32(1).F64(0.1).I8(10).I16(0);
-  EXPECT_EQ(Record(set.fretNoise), noise.bytes);
+  EXPECT_EQ(RecordOf(set.fretNoise), noise.bytes);
   EXPECT_EQ(noise.bytes.size(), 34u);
 
   ByteWriter fingering;
   fingering.I32(0).I32(1).I8(64).I8(59).I8(55).I8(50).I8(45).I8(40).I8(6);
-  EXPECT_EQ(Record(set.fingering), fingering.bytes);
+  EXPECT_EQ(RecordOf(set.fingering), fingering.bytes);
   EXPECT_EQ(fingering.bytes.size(), 15u);
 
   // Each record read back by its current reader gives the same bytes.
@@ -45,9 +42,9 @@ TEST(KadelGuitarPrm, DefaultRecordsByteForByte) {
   EXPECT_EQ(LoadedLeft(hammer.bytes, [&](CArchive& ar) { back.hammer.LoadVer1363(ar); }), 0);
   EXPECT_EQ(LoadedLeft(noise.bytes, [&](CArchive& ar) { back.fretNoise.LoadVer1105(ar); }), 0);
   EXPECT_EQ(LoadedLeft(fingering.bytes, [&](CArchive& ar) { back.fingering.LoadVer1345(ar); }), 0);
-  EXPECT_EQ(Record(back.hammer), hammer.bytes);
-  EXPECT_EQ(Record(back.fretNoise), noise.bytes);
-  EXPECT_EQ(Record(back.fingering), fingering.bytes);
+  EXPECT_EQ(RecordOf(back.hammer), hammer.bytes);
+  EXPECT_EQ(RecordOf(back.fretNoise), noise.bytes);
+  EXPECT_EQ(RecordOf(back.fingering), fingering.bytes);
 }
 
 TEST(KadelGuitarPrm, TheFreeSetKeepsItsTextPlaceAndName) {
@@ -57,7 +54,7 @@ TEST(KadelGuitarPrm, TheFreeSetKeepsItsTextPlaceAndName) {
   free.SetSetNo(42);
   const std::string longName(300, 'n');
   free.SetName(longName.c_str());
-  const Bytes b = Record(free);
+  const Bytes b = RecordOf(free);
   // The switch, then the text with its one-byte length.
   EXPECT_EQ(b[0], 1);
   EXPECT_EQ(b[4], 20);

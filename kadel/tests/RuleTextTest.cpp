@@ -27,7 +27,10 @@ void GuitarOff(CKadelProc5Rules& doc) {
   auto& g = doc.Params();
   for (int32_t* on : {&g.fingering.m_FngrMonoSw, &g.fingering.m_FngrChordSw, &g.hammer.m_HamGenSw,
                       &g.hammer.m_HamTrilSw, &g.hammer.m_HamCromaSw, &g.hammer.m_DoubleHamSw, &g.fretNoise.m_NoiseSw,
-                      &g.fretNoise.m_Noise2Sw})
+                      &g.fretNoise.m_Noise2Sw, &g.filterEg.m_FilterSw, &g.tempo.m_InitTempoSw, &g.pedal.m_PedalSw,
+                      &g.strumTime.m_TimeShiftSw, &g.strumTime.m_ChordVeloSw, &g.groove.m_bChordShift,
+                      &g.groove.m_bRandomTiming, &g.groove.m_bCutGate1, &g.groove.m_bCutGateAll, &g.groove.m_bCutSame,
+                      &g.groove.m_bCrossAccent})
     *on = 0;
 }
 
@@ -160,8 +163,8 @@ TEST(KadelRuleSets, InstrumentCategoryKeepsOnlyItsGroups) {
     doc.SetCategory(c.category);
     auto& g = doc.Params();
     g.fingering.m_FngrMonoSw = 1;
-    g.pedal.Set(CKadelRulPrmPedal::kMaster, 1);
-    g.strumTime.Set(CKadelRulPrmStrumTime::kShift, 1);
+    g.pedal.m_PedalSw = 1;
+    g.strumTime.m_TimeShiftSw = 1;
     g.brass.Set(CKadelRulPrmBrass::kShake, 1);
     const Selected s = Select(doc);
     EXPECT_EQ(s.sets.count(140) == 1, c.fingering) << c.category;
@@ -170,8 +173,12 @@ TEST(KadelRuleSets, InstrumentCategoryKeepsOnlyItsGroups) {
     EXPECT_EQ(s.sets.count(210) == 1, c.brass) << c.category;
     // Switches of other categories are off for good.
     EXPECT_EQ(g.fingering.m_FngrMonoSw, c.fingering ? 1 : 0) << c.category;
-    EXPECT_EQ(g.pedal.Get(CKadelRulPrmPedal::kMaster), c.pedal ? 1 : 0) << c.category;
-    EXPECT_EQ(g.strumTime.Get(CKadelRulPrmStrumTime::kShift), c.strum ? 1 : 0) << c.category;
+    EXPECT_EQ(g.pedal.m_PedalSw, c.pedal ? 1 : 0) << c.category;
+    EXPECT_EQ(g.strumTime.m_TimeShiftSw, c.strum ? 1 : 0) << c.category;
+    EXPECT_EQ(g.strumTime.m_ChordVeloSw, c.strum ? 1 : 0) << c.category;
+    EXPECT_EQ(g.filterEg.m_FilterSw, c.category == 0 ? 1 : 0) << c.category;
+    EXPECT_EQ(g.stroke.m_StrokeSw, c.category == 0 ? 1 : 0) << c.category;
+    EXPECT_EQ(g.hammer.m_HamGenSw, c.category == 0 ? 1 : 0) << c.category;
     EXPECT_EQ(g.brass.Get(CKadelRulPrmBrass::kShake), c.brass ? 1 : 0) << c.category;
   }
 }
