@@ -23,8 +23,18 @@ Selected Select(CKadelProc5Rules& doc) {
   return out;
 }
 
-// Every switch of the choking, velocity and stroke groups off: their defaults switch most sets on.
+void GuitarOff(CKadelProc5Rules& doc) {
+  auto& g = doc.Params();
+  for (int32_t* on : {&g.fingering.m_FngrMonoSw, &g.fingering.m_FngrChordSw, &g.hammer.m_HamGenSw,
+                      &g.hammer.m_HamTrilSw, &g.hammer.m_HamCromaSw, &g.hammer.m_DoubleHamSw, &g.fretNoise.m_NoiseSw,
+                      &g.fretNoise.m_Noise2Sw, &g.filterEg.m_FilterSw, &g.tempo.m_InitTempoSw, &g.pedal.m_PedalSw,
+                      &g.strumTime.m_TimeShiftSw, &g.strumTime.m_ChordVeloSw})
+    *on = 0;
+}
+
+// Every switch of the groups whose defaults switch sets on, off.
 void AllOff(CKadelProc5Rules& doc) {
+  GuitarOff(doc);
   CKadelRulPrmStroke& st = doc.Params().stroke;
   for (int32_t* on : {&st.m_StrokeSw, &st.m_Arp3Sw, &st.m_Arp4Sw, &st.m_CutMute1Sw, &st.m_CutMute2Sw, &st.m_CutMute3Sw,
                       &st.m_CutMute4Sw, &st.m_ThinSw, &st.m_BaseGenSw})
@@ -150,9 +160,9 @@ TEST(KadelRuleSets, InstrumentCategoryKeepsOnlyItsGroups) {
     CKadelProc5Rules doc;
     doc.SetCategory(c.category);
     auto& g = doc.Params();
-    g.fingering.Set(CKadelRulPrmFngr::kSingleLine, 1);
-    g.pedal.Set(CKadelRulPrmPedal::kMaster, 1);
-    g.strumTime.Set(CKadelRulPrmStrumTime::kShift, 1);
+    g.fingering.m_FngrMonoSw = 1;
+    g.pedal.m_PedalSw = 1;
+    g.strumTime.m_TimeShiftSw = 1;
     g.brass.Set(CKadelRulPrmBrass::kShake, 1);
     const Selected s = Select(doc);
     EXPECT_EQ(s.sets.count(140) == 1, c.fingering) << c.category;
@@ -160,9 +170,13 @@ TEST(KadelRuleSets, InstrumentCategoryKeepsOnlyItsGroups) {
     EXPECT_EQ(s.sets.count(190) == 1, c.strum) << c.category;
     EXPECT_EQ(s.sets.count(210) == 1, c.brass) << c.category;
     // Switches of other categories are off for good.
-    EXPECT_EQ(g.fingering.Get(CKadelRulPrmFngr::kSingleLine), c.fingering ? 1 : 0) << c.category;
-    EXPECT_EQ(g.pedal.Get(CKadelRulPrmPedal::kMaster), c.pedal ? 1 : 0) << c.category;
-    EXPECT_EQ(g.strumTime.Get(CKadelRulPrmStrumTime::kShift), c.strum ? 1 : 0) << c.category;
+    EXPECT_EQ(g.fingering.m_FngrMonoSw, c.fingering ? 1 : 0) << c.category;
+    EXPECT_EQ(g.pedal.m_PedalSw, c.pedal ? 1 : 0) << c.category;
+    EXPECT_EQ(g.strumTime.m_TimeShiftSw, c.strum ? 1 : 0) << c.category;
+    EXPECT_EQ(g.strumTime.m_ChordVeloSw, c.strum ? 1 : 0) << c.category;
+    EXPECT_EQ(g.filterEg.m_FilterSw, c.category == 0 ? 1 : 0) << c.category;
+    EXPECT_EQ(g.stroke.m_StrokeSw, c.category == 0 ? 1 : 0) << c.category;
+    EXPECT_EQ(g.hammer.m_HamGenSw, c.category == 0 ? 1 : 0) << c.category;
     EXPECT_EQ(g.brass.Get(CKadelRulPrmBrass::kShake), c.brass ? 1 : 0) << c.category;
   }
 }
@@ -202,7 +216,7 @@ TEST(KadelRuleText, HeaderListsTheSetsInOrderAndTheBodyFollows) {
 TEST(KadelRuleText, FreeTextAtItsPlaceInTheSetOrder) {
   CKadelProc5Rules doc;
   auto& fs = doc.Params().freeSet;
-  fs.Set(CKadelRulPrmFreeSet::kOn, 1);
+  fs.m_FreeSetSw = 1;
   fs.SetText("#set:999\nmine");
   fs.SetSetNo(0);
   CString text;
@@ -218,7 +232,7 @@ TEST(KadelRuleText, FreeTextAtItsPlaceInTheSetOrder) {
   fs.SetSetNo(200);
   doc.BuildRuleText(text);
   EXPECT_EQ(text.str().find("FreeSet"), std::string::npos);
-  fs.Set(CKadelRulPrmFreeSet::kOn, 0);
+  fs.m_FreeSetSw = 0;
   fs.SetSetNo(0);
   doc.BuildRuleText(text);
   EXPECT_EQ(text.str().find("FreeSet"), std::string::npos);
@@ -226,8 +240,8 @@ TEST(KadelRuleText, FreeTextAtItsPlaceInTheSetOrder) {
 
 TEST(KadelRuleText, SubroutinesComeFirstInTheirOrder) {
   CKadelProc5Rules doc;
-  doc.Params().fingering.Set(CKadelRulPrmFngr::kChord, 1);
   AllOff(doc);
+  doc.Params().fingering.m_FngrChordSw = 1;
   doc.Params().velocity.normVeloOn = 1;
   CString text;
   doc.BuildRuleText(text);

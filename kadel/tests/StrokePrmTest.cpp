@@ -13,11 +13,9 @@ namespace {
 using kadeltest::ByteWriter;
 using kadeltest::Bytes;
 using kadeltest::LoadedLeft;
+using kadeltest::RecordOf;
 using kadeltest::Stored;
 
-Bytes Record(CKadelRulPrmStroke& s) {
-  return Stored([&](CArchive& ar) { s.Serialize(ar); });
-}
 
 template <class T>
 T At(const Bytes& b, size_t offset) {
@@ -42,7 +40,7 @@ TEST(KadelStrokePrm, LinkedDefaultsAndTheirRecord) {
 
   s.m_PageThinRng = 0.7;
   s.m_Mute2Pos[3] = 4;
-  const Bytes b = Record(s);
+  const Bytes b = RecordOf(s);
   ASSERT_EQ(b.size(), 517u);
   for (size_t k = 0; k < 4; ++k) EXPECT_EQ(At<int32_t>(b, 4 * k), 1) << k;
   EXPECT_EQ(b[16], 2);
@@ -64,7 +62,7 @@ TEST(KadelStrokePrm, LinkedDefaultsAndTheirRecord) {
 
   CKadelRulPrmStroke back;
   EXPECT_EQ(LoadedLeft(b, [&](CArchive& ar) { back.LoadVer2104(ar); }), 0);
-  EXPECT_EQ(Record(back), b);
+  EXPECT_EQ(RecordOf(back), b);
 }
 
 TEST(KadelStrokePrm, ReferencesFollowTheirValues) {
@@ -157,12 +155,12 @@ TEST(KadelStrokePrm, EveryLayoutIsReadToItsEnd) {
 
 TEST(KadelStrokePrm, AStoringArchiveLeavesTheGroupAlone) {
   CKadelRulPrmSet set;
-  const Bytes before = Record(set.stroke);
+  const Bytes before = RecordOf(set.stroke);
   Stored([&](CArchive& ar) {
     set.stroke.LoadVer2104(ar);
     set.stroke.LoadLayout(ar, 1344);
   });
-  EXPECT_EQ(Record(set.stroke), before);
+  EXPECT_EQ(RecordOf(set.stroke), before);
 }
 
 // The 1.344-1.356 layout written out field by field: two fives of voice velocities and a group
@@ -333,7 +331,7 @@ TEST(KadelStrokePrm, NewerLayoutsKeepWhatTheyLack) {
   current.stroke.m_PageMuteSw = 1;
   current.stroke.m_PageMuteTimeUnit = 960;
   current.stroke.m_Mute3TimeUnit = 240;
-  const Bytes record = Record(current.stroke);
+  const Bytes record = RecordOf(current.stroke);
   CKadelRulPrmSet set;
   set.stroke.m_PageThinRng = 3.0;
   EXPECT_EQ(LoadedLeft(Bytes(record.begin(), record.begin() + 509),
