@@ -58,7 +58,9 @@ void CMainFrame::OnWindowLayoutSet() {
   std::vector<LayoutRecord> records;
   for (int i = 0; i < stored.GetCount(); ++i) {
     const CWindowLayout* l = stored.GetAt(i);
-    records.push_back({l->m_name, l->m_main, l->m_windows});
+    LayoutRecord r{l->m_name, l->m_main, {}};
+    for (const WindowLayoutEntry& w : l->m_windows) r.windows.push_back({w.clsid, w.placement});
+    records.push_back(std::move(r));
   }
   CWnd* main = AfxGetMainWnd();
   CWindowLayoutDlg dialog(&records, std::move(windows), main ? main->m_hWnd : nullptr, this);
@@ -68,7 +70,7 @@ void CMainFrame::OnWindowLayoutSet() {
     CWindowLayout l;
     l.m_name = r.name;
     l.m_main = r.main;
-    l.m_windows = r.windows;
+    for (const LayoutRecord::Window& w : r.windows) l.m_windows.push_back({w.clsid, w.placement});
     layouts.Add(l);
   }
   store->m_layouts = layouts.ToStore();

@@ -49,7 +49,7 @@ void CWindowLayoutDlg::OnAdd() {
   if (CWnd* main = m_mainWindow ? CWnd::FromHandle(m_mainWindow) : nullptr) main->GetWindowPlacement(&layout.main);
   for (const LayoutWindow& w : m_windows) {
     if (!w.frame || !::IsWindow(w.frame)) continue;
-    WindowLayoutEntry entry;
+    LayoutRecord::Window entry;
     entry.clsid = w.clsid;
     entry.placement.length = sizeof entry.placement;
     CWnd::FromHandle(w.frame)->GetWindowPlacement(&entry.placement);

@@ -7,17 +7,22 @@
 #include <vector>
 
 #include "framework/ui/ExtentListBox.h"
-#include "main/trackwin/WindowLayout.h"
+#include "platform/afx/ui/Messages.h"
 #include "platform/afx/ui/Dialog.h"
 #include "platform/win32/Export.h"
 
 ZEP_PUBLIC_BEGIN(zep_dialogs)
 
-// A layout as the dialog edits it (the program keeps it as a `CWindowLayout`).
+// A layout as the dialog edits it (the program keeps it as a `CWindowLayout`): the main
+// window's placement and each plug-in window's class with its placement.
 struct LayoutRecord {
+  struct Window {
+    GUID clsid = GUID_NULL;
+    WINDOWPLACEMENT placement{};
+  };
   std::string name;
   WINDOWPLACEMENT main{};
-  std::vector<WindowLayoutEntry> windows;
+  std::vector<Window> windows;
 };
 
 // An open plug-in window of the song: its plug-in's class and its frame.
