@@ -26,7 +26,7 @@ const CommandRow kRows[] = {
     {32795, 32796, "audio settings pages", R::NoUpdate, P::Frame},
     {32798, 32798, "&Metronome...", R::NoUpdate, P::Frame},
     {32799, 32799, "&Record/Playback...", R::NoUpdate, P::Frame},
-    {32800, 32800, "&Shortcut Key...", R::NoUpdate, P::Off},
+    {32800, 32800, "&Shortcut Key...", R::NoUpdate, P::Frame},
     {32801, 32801, "&Remote Control...", R::NoUpdate, P::Frame},
     {32803, 32803, "&Wave Editor Setting...", R::NoUpdate, P::Frame},
     {32805, 32805, "&Insert Measure...", R::NoUpdate, P::Frame},

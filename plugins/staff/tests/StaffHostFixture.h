@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "main/host/PluginEnumrater.h"
 #include "main/host/PluginManager.h"
@@ -43,6 +44,14 @@ inline ULONG RefCount(IUnknown* p) {
   p->AddRef();
   return p->Release();
 }
+
+// A note event of a test song.
+struct Note {
+  int time;  // song ticks
+  int key;
+  int gate;
+  DWORD channel = 0;
+};
 
 class StaffHostTest : public ::testing::Test {
  protected:
@@ -113,6 +122,21 @@ class StaffHostTest : public ::testing::Test {
     const POSITION b = m_doc->InsertBlock(track, &bd, TRUE, 0, nullptr);
     m_doc->EndUndo(TRUE);
     return b;
+  }
+  void AddNotesTo(POSITION track, POSITION block, const std::vector<Note>& notes) {
+    ASSERT_TRUE(m_doc->BeginUndo("notes"));
+    for (const Note& n : notes) {
+      SongEventData d;
+      InitSongEventData(&d);
+      d.kind = MPEVENT_NOTE;
+      d.time = n.time;
+      d.channel = n.channel;
+      d.bytes[0] = static_cast<BYTE>(n.key);
+      d.bytes[1] = 100;
+      d.value = n.gate;
+      ASSERT_NE(m_doc->InsertEvent(track, block, &d, FALSE, 0), nullptr);
+    }
+    m_doc->EndUndo(TRUE);
   }
   POSITION AddMeta(int time, std::initializer_list<BYTE> bytes) {
     BYTE buf[16];
