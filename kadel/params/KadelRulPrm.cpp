@@ -108,9 +108,6 @@ CKadelRulPrmAnalysis::CKadelRulPrmAnalysis()
                                  {121, 121}, {126, 126}, {139, 139}, {166, 171}, {175, 176}, {201, 201}}),
                    {10, 11}) {}
 
-CKadelRulPrmGroove::CKadelRulPrmGroove()
-    : CKadelRulPrmSwitches({1, 101, 150, 156, 157, 202, 203, 204, 218, 219, 222, 254}, {}) {}
-
 CKadelRulPrmVibrato::CKadelRulPrmVibrato() : CKadelRulPrmSwitches({13, 105, 106, 112, 264}, {}) {}
 
 CKadelRulPrmBrass::CKadelRulPrmBrass() : CKadelRulPrmSwitches(KadelNumbers({{210, 216}}), {}) {}

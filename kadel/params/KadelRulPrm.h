@@ -1,6 +1,6 @@
 // The rule-parameter groups and their container, the parameter set the plug-in's document
 // holds: one instance of every group, linked to the beat group, and the instrument category.
-// The groove, vibrato and brass groups are still stand-ins: their switches are plain values indexed by each group's own enum, a builder writes
+// The vibrato and brass groups are still stand-ins: their switches are plain values indexed by each group's own enum, a builder writes
 // only the set's heading line, and they store nothing.
 #pragma once
 
@@ -10,6 +10,7 @@
 #include "kadel/params/KadelRulPrmBase.h"
 #include "kadel/params/KadelRulPrmBeat.h"
 #include "kadel/params/KadelRulPrmChoking.h"
+#include "kadel/params/KadelRulPrmGroove.h"
 #include "kadel/params/KadelRulPrmGuitar.h"
 #include "kadel/params/KadelRulPrmInit.h"
 #include "kadel/params/KadelRulPrmPerform.h"
@@ -31,18 +32,6 @@ class CKadelRulPrmSwitches : public CKadelRulPrm {
 
  private:
   std::array<int, 32> m_switches{};
-};
-
-class CKadelRulPrmGroove : public CKadelRulPrmSwitches {
- public:
-  enum {
-    kChordShift, kMaster, kSwing, kRandomTiming, kGateCut1, kGateCutAll, kGateCutSame, kGroovingMaster,
-    kGroovingNotes, kGrooveBeat, kCrossAccent
-  };
-  CKadelRulPrmGroove();
-  // The reader of the current layout; the stand-in stores nothing yet.
-  void LoadVer2089(CArchive&) {}
-  void UpdateDerivedValues() {}
 };
 
 class CKadelRulPrmVibrato : public CKadelRulPrmSwitches {

@@ -218,18 +218,16 @@ int CKadelProc5Rules::SelectRuleSets(BYTE* sets, BYTE* subs) {
   }
 
   // Groove.
-  using G = CKadelRulPrmGroove;
-  const CKadelRulPrmSwitches& gr = g.groove;
-  if (on(gr, G::kChordShift)) mark.Set({101});
-  if (on(gr, G::kSwing) && on(gr, G::kMaster)) mark.Set({1, 22}).Set(kFingeringSection);
-  if (on(gr, G::kRandomTiming)) mark.Set({202});
-  if (on(gr, G::kGateCut1)) mark.Set({22, 127, 203, 204});
-  if (on(gr, G::kGateCutAll)) mark.Set({22, 127, 204});
-  if (on(gr, G::kGateCutSame)) mark.Set({22, 127, 204, 254}).Set(kFingeringSection);
-  if (on(gr, G::kGroovingNotes) && on(gr, G::kGroovingMaster)) mark.Set({22, 150}).Sub({17});
-  if (on(gr, G::kGrooveBeat) && on(gr, G::kGroovingMaster))
-    mark.Set({22, 64, 65, 66, 67, 72, 127, 156, 157}).Sub({17});
-  if (on(gr, G::kCrossAccent)) mark.Set({19, 22, 36, 65, 67, 69, 70, 71, 72, 127, 204, 218, 219, 222});
+  const CKadelRulPrmGroove& gr = g.groove;
+  if (gr.m_bChordShift) mark.Set({101});
+  if (gr.m_bSwing && gr.m_bSwingOn) mark.Set({1, 22}).Set(kFingeringSection);
+  if (gr.m_bRandomTiming) mark.Set({202});
+  if (gr.m_bCutGate1) mark.Set({22, 127, 203, 204});
+  if (gr.m_bCutGateAll) mark.Set({22, 127, 204});
+  if (gr.m_bCutSame) mark.Set({22, 127, 204, 254}).Set(kFingeringSection);
+  if (gr.m_bGroovingNote && gr.m_bGrooveOn) mark.Set({22, 150}).Sub({17});
+  if (gr.m_bGroovNote2 && gr.m_bGrooveOn) mark.Set({22, 64, 65, 66, 67, 72, 127, 156, 157}).Sub({17});
+  if (gr.m_bCrossAccent) mark.Set({19, 22, 36, 65, 67, 69, 70, 71, 72, 127, 204, 218, 219, 222});
 
   // Velocity.
   CKadelRulPrmVelo& ve = g.velocity;

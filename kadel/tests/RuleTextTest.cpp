@@ -28,7 +28,9 @@ void GuitarOff(CKadelProc5Rules& doc) {
   for (int32_t* on : {&g.fingering.m_FngrMonoSw, &g.fingering.m_FngrChordSw, &g.hammer.m_HamGenSw,
                       &g.hammer.m_HamTrilSw, &g.hammer.m_HamCromaSw, &g.hammer.m_DoubleHamSw, &g.fretNoise.m_NoiseSw,
                       &g.fretNoise.m_Noise2Sw, &g.filterEg.m_FilterSw, &g.tempo.m_InitTempoSw, &g.pedal.m_PedalSw,
-                      &g.strumTime.m_TimeShiftSw, &g.strumTime.m_ChordVeloSw})
+                      &g.strumTime.m_TimeShiftSw, &g.strumTime.m_ChordVeloSw, &g.groove.m_bChordShift,
+                      &g.groove.m_bRandomTiming, &g.groove.m_bCutGate1, &g.groove.m_bCutGateAll, &g.groove.m_bCutSame,
+                      &g.groove.m_bCrossAccent})
     *on = 0;
 }
 
