@@ -28,7 +28,9 @@ void GuitarOff(CKadelProc5Rules& doc) {
   for (int32_t* on : {&g.fingering.m_FngrMonoSw, &g.fingering.m_FngrChordSw, &g.hammer.m_HamGenSw,
                       &g.hammer.m_HamTrilSw, &g.hammer.m_HamCromaSw, &g.hammer.m_DoubleHamSw, &g.fretNoise.m_NoiseSw,
                       &g.fretNoise.m_Noise2Sw, &g.filterEg.m_FilterSw, &g.tempo.m_InitTempoSw, &g.pedal.m_PedalSw,
-                      &g.strumTime.m_TimeShiftSw, &g.strumTime.m_ChordVeloSw})
+                      &g.strumTime.m_TimeShiftSw, &g.strumTime.m_ChordVeloSw, &g.groove.m_bChordShift,
+                      &g.groove.m_bRandomTiming, &g.groove.m_bCutGate1, &g.groove.m_bCutGateAll, &g.groove.m_bCutSame,
+                      &g.groove.m_bCrossAccent})
     *on = 0;
 }
 
@@ -163,7 +165,7 @@ TEST(KadelRuleSets, InstrumentCategoryKeepsOnlyItsGroups) {
     g.fingering.m_FngrMonoSw = 1;
     g.pedal.m_PedalSw = 1;
     g.strumTime.m_TimeShiftSw = 1;
-    g.brass.Set(CKadelRulPrmBrass::kShake, 1);
+    g.brass.m_bShake = 1;
     const Selected s = Select(doc);
     EXPECT_EQ(s.sets.count(140) == 1, c.fingering) << c.category;
     EXPECT_EQ(s.sets.count(184) == 1, c.pedal) << c.category;
@@ -177,7 +179,9 @@ TEST(KadelRuleSets, InstrumentCategoryKeepsOnlyItsGroups) {
     EXPECT_EQ(g.filterEg.m_FilterSw, c.category == 0 ? 1 : 0) << c.category;
     EXPECT_EQ(g.stroke.m_StrokeSw, c.category == 0 ? 1 : 0) << c.category;
     EXPECT_EQ(g.hammer.m_HamGenSw, c.category == 0 ? 1 : 0) << c.category;
-    EXPECT_EQ(g.brass.Get(CKadelRulPrmBrass::kShake), c.brass ? 1 : 0) << c.category;
+    EXPECT_EQ(g.brass.m_bShake, c.brass ? 1 : 0) << c.category;
+    EXPECT_EQ(g.vibrato.m_bGp, c.category == 0 ? 1 : 0) << c.category;
+    EXPECT_EQ(g.vibrato.m_bVib1, 1) << c.category;
   }
 }
 

@@ -34,7 +34,7 @@ const CommandRow kRows[] = {
     {32807, 32807, "&Insert Track", R::NoUpdate, P::Frame},
     {32808, 32808, "&Delete Track", R::Selection, P::Frame},
     {32809, 32814, "block-area tools", R::Check, P::Frame},
-    {32816, 32816, "&Set...", R::NoUpdate, P::Off},
+    {32816, 32816, "&Set...", R::NoUpdate, P::Frame},
     {32818, 32818, "&Window Bar", R::Check, P::Frame},
     {32820, 32828, "song frames", R::NoUpdate, P::Frame},
     {32829, 32829, "more song frames", R::NoUpdate, P::Frame},

@@ -202,6 +202,8 @@ class CMainFrame : public CTbBarFrm, public IPluginFrameOwner, public IPenTracke
   void RebuildWindowMenu(HWND excluded = nullptr);
   // Window > Layout: "Set..." and the system store's first five layouts (32840-32844) by name.
   void RebuildLayoutMenu();
+  // Window > Layout > Set: the store's layouts edited, the chosen one applied, saved.
+  afx_msg void OnWindowLayoutSet();
   // The song's plug-in windows in the Window menu's order.
   std::vector<CPluginTable*> PluginWindows(HWND excluded = nullptr);
   // The song's plug-in frames follow it: shown while it is the active song, else hidden unless

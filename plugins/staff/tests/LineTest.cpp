@@ -1,8 +1,6 @@
 // A line of a track's staff on a real song: measures built from the blocks, laid out at one
 // scale and drawn into a memory DC with the module's fonts, checked pixel by pixel; the line of
 // the fixture saved as a picture.
-#include <dlfcn.h>
-
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -17,17 +15,11 @@
 namespace zep::staff::test {
 namespace {
 
-class StaffLineTest : public StaffHostTest {
+class StaffLineTest : public ConnectedStaffTest {
  protected:
   void SetUp() override {
-    StaffHostTest::SetUp();
+    ConnectedStaffTest::SetUp();
     if (HasFatalFailure()) return;
-    m_module = dlopen(StaffPath().c_str(), RTLD_NOW);
-    ASSERT_NE(m_module, nullptr) << dlerror();
-    RegisterScoreData();
-    DWORD flags = 0;
-    ASSERT_EQ(ConnectStaff(Host(), &flags), S_OK);
-    ASSERT_TRUE(m_staff->GetTimeValue(2, &m_q));
     ASSERT_EQ(m_font.SetupSize(0), 1);
     const StaffDisplaySize& size = kStaffDisplaySizes[0];
     ASSERT_TRUE(m_music.CreateFont(size.musicFontHeight, 0, 0, 0, FW_NORMAL, 0, 0, 0, SYMBOL_CHARSET, 4, 2, 2,
@@ -37,9 +29,7 @@ class StaffLineTest : public StaffHostTest {
   void TearDown() override {
     m_line.reset();
     m_music.DeleteObject();
-    if (m_staff) m_staff->Disconnect();
-    StaffHostTest::TearDown();
-    if (m_module) dlclose(m_module);
+    ConnectedStaffTest::TearDown();
   }
   void AddNotes(const std::vector<Note>& notes) { AddNotesTo(m_midi, m_block, notes); }
   bool BuildLine(int first, int last, int quantize = 5) {
@@ -69,11 +59,9 @@ class StaffLineTest : public StaffHostTest {
   }
 
   static constexpr int kLeft = 10, kTop = -100;
-  void* m_module = nullptr;
   CStaffFont m_font;
   CFont m_music;
   CStaffSetting m_setting;
-  int m_q = 480;
   POSITION m_block = nullptr;
   std::unique_ptr<CStaffLine> m_line;
 };

@@ -162,4 +162,29 @@ class StaffHostTest : public ::testing::Test {
   POSITION m_conductor = nullptr, m_conductorBlock = nullptr, m_midi = nullptr, m_midi2 = nullptr;
 };
 
+// The module loaded as the host loads it (its fonts added while it is), the score data
+// registered, and a staff document connected to the song.
+class ConnectedStaffTest : public StaffHostTest {
+ protected:
+  void SetUp() override {
+    StaffHostTest::SetUp();
+    if (HasFatalFailure()) return;
+    m_module = dlopen(StaffPath().c_str(), RTLD_NOW);
+    ASSERT_NE(m_module, nullptr) << dlerror();
+    RegisterScoreData();
+    DWORD flags = 0;
+    ASSERT_EQ(ConnectStaff(Host(), &flags), S_OK);
+    ASSERT_TRUE(m_staff->GetTimeValue(2, &m_q));
+  }
+  // Called by the test's own TearDown once its objects of the module are gone.
+  void TearDown() override {
+    if (m_staff) m_staff->Disconnect();
+    StaffHostTest::TearDown();
+    if (m_module) dlclose(m_module);
+    m_module = nullptr;
+  }
+  void* m_module = nullptr;
+  int m_q = 480;
+};
+
 }  // namespace zep::staff::test
