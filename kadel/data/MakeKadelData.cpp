@@ -52,11 +52,16 @@ void NoBends(CKadelRulPrmSet& set) {
   c.UpdatePageFlags();
   c.UpdateDerivedValues();
 }
-void Strum(CKadelRulPrmSet& set) { set.stroke.Set(CKadelRulPrmStroke::kMaster, 1); }
+void Strum(CKadelRulPrmSet& set) {
+  set.stroke.m_StrokeSw = 1;
+  set.stroke.UpdateRefSw();
+  set.stroke.UpdateRefValues();
+  set.stroke.CopyRefToPage();
+}
 void Vibrato(CKadelRulPrmSet& set) { set.vibrato.Set(CKadelRulPrmVibrato::kMaster, 1); }
 void Pedal(CKadelRulPrmSet& set) {
   NoBends(set);
-  set.pedal.Set(CKadelRulPrmPedal::kMaster, 1);
+  set.pedal.m_PedalSw = 1;
 }
 void Plain(CKadelRulPrmSet& set) { NoBends(set); }
 void Shake(CKadelRulPrmSet& set) {

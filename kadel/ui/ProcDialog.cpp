@@ -47,19 +47,17 @@ bool PageOffered(const CKadelRulPrmSet& set, int page) {
   const auto& velo = set.velocity;
   const auto& cho = set.choking;
   switch (page) {
-    case kPageGroove:
-      return set.groove.Get(CKadelRulPrmGroove::kSwing) || set.groove.Get(CKadelRulPrmGroove::kMaster) ||
-             velo.stressOffered;
+    case kPageGroove: return set.groove.m_bSwingOffered || set.groove.m_bGrooveOffered || velo.stressPageOn;
     case kPageVibrato: return set.vibrato.Get(CKadelRulPrmVibrato::kMaster) != 0;
-    case kPageHarmony: return velo.harmonyOffered != 0;
-    case kPageCresc: return velo.creDimOffered || velo.creDim2Offered || velo.creAreaOffered;
+    case kPageHarmony: return velo.harmonyPageOn != 0;
+    case kPageCresc: return velo.creDimPageOn || velo.creDim2PageOn || velo.creAreaPageOn;
     case kPageChoking: return cho.flagWords[CKadelRulPrmChoking::kChokingPageActive] != 0;
     case kPageChokingJump: return cho.flagWords[CKadelRulPrmChoking::kJumpPageActive] != 0;
     case kPageChokingLong: return cho.flagWords[CKadelRulPrmChoking::kLongPageActive] != 0;
     case kPageSlide: return cho.flagWords[CKadelRulPrmChoking::kSlidePageActive] != 0;
-    case kPageStroke: return set.stroke.Get(CKadelRulPrmStroke::kMaster) != 0;
-    case kPageStrokeMute: return set.stroke.Get(CKadelRulPrmStroke::kMuteMaster) != 0;
-    case kPageStrokeThinOut: return set.stroke.Get(CKadelRulPrmStroke::kThinOutEnable) != 0;
+    case kPageStroke: return set.stroke.m_RefStrokeSw != 0;
+    case kPageStrokeMute: return set.stroke.m_RefMuteSw != 0;
+    case kPageStrokeThinOut: return set.stroke.m_RefThinSw != 0;
     default: return false;
   }
 }
