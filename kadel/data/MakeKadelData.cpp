@@ -58,7 +58,13 @@ void Strum(CKadelRulPrmSet& set) {
   set.stroke.UpdateRefValues();
   set.stroke.CopyRefToPage();
 }
-void Vibrato(CKadelRulPrmSet& set) { set.vibrato.Set(CKadelRulPrmVibrato::kMaster, 1); }
+void Vibrato(CKadelRulPrmSet& set) {
+  set.vibrato.m_bVibrato = 1;
+  set.vibrato.m_bVib1 = 1;
+  set.vibrato.SetOffered();
+  set.vibrato.CalcReferences();
+  set.vibrato.ResetPageValues();
+}
 void Pedal(CKadelRulPrmSet& set) {
   NoBends(set);
   set.pedal.m_PedalSw = 1;
@@ -66,7 +72,7 @@ void Pedal(CKadelRulPrmSet& set) {
 void Plain(CKadelRulPrmSet& set) { NoBends(set); }
 void Shake(CKadelRulPrmSet& set) {
   NoBends(set);
-  set.brass.Set(CKadelRulPrmBrass::kShake, 1);
+  set.brass.m_bShake = 1;
 }
 
 // Velocities up by 20 and lengths halved, with no random part: what a run must show.

@@ -48,7 +48,7 @@ bool PageOffered(const CKadelRulPrmSet& set, int page) {
   const auto& cho = set.choking;
   switch (page) {
     case kPageGroove: return set.groove.m_bSwingOffered || set.groove.m_bGrooveOffered || velo.stressPageOn;
-    case kPageVibrato: return set.vibrato.Get(CKadelRulPrmVibrato::kMaster) != 0;
+    case kPageVibrato: return set.vibrato.m_bVibOffered != 0;
     case kPageHarmony: return velo.harmonyPageOn != 0;
     case kPageCresc: return velo.creDimPageOn || velo.creDim2PageOn || velo.creAreaPageOn;
     case kPageChoking: return cho.flagWords[CKadelRulPrmChoking::kChokingPageActive] != 0;
