@@ -170,3 +170,56 @@ TEST(KadelGuitarRun, StringAndFretSubroutines) {
 }
 
 }  // namespace
+
+namespace {
+
+bool HasLine(const std::string& text, const std::string& line) { return text.find("\n" + line + "\n") != std::string::npos; }
+
+TEST(KadelVibratoRun, VibratoTextsPrintTheirScaledValues) {
+  CKadelRulPrmSet params;
+  const std::string set13 = SetText(params, 13);
+  for (const char* line : {"#val9:  100", "#val1:_val4 *  1.80", "#val2:  100 / 5", "#val3:   10", "#val5:_val17 *  0.48",
+                           "#val7:47", "#str1:Vib3-g02.mid", "#val8: 0.0010"})
+    EXPECT_TRUE(HasLine(set13, line)) << line;
+  EXPECT_TRUE(HasLine(SetText(params, 264), "#val41:_val57 *  4.00"));
+  params.vibrato.m_dPageTime = 50.0;
+  EXPECT_TRUE(HasLine(SetText(params, 13), "#val9:   50"));
+  // Doubling the page amplitude doubles every variant's; vibrato2 scales by the first ratio only.
+  params.vibrato.m_dPageAmp = 200.0;
+  EXPECT_TRUE(HasLine(SetText(params, 112), "#val2:  200 / 5"));
+  EXPECT_TRUE(HasLine(SetText(params, 13), "#val2:  200 / 5"));
+  params.vibrato.m_dPageAmp2 = 50.0;
+  EXPECT_TRUE(HasLine(SetText(params, 13), "#val2:  100 / 5"));
+  EXPECT_TRUE(HasLine(SetText(params, 112), "#val2:  200 / 5"));
+  CKadelRulPrmVibrato& v = params.vibrato;
+  v.m_bVib1 = v.m_bGm = v.m_bVib2 = v.m_bGp = v.m_bFb = 0;
+  v.CalcReferences();
+  const std::string off = SetText(params, 13);
+  for (const char* line : {"#val9:    0", "#val2:    0 / 5", "#val3:    0"}) EXPECT_TRUE(HasLine(off, line)) << line;
+}
+
+TEST(KadelVibratoRun, ALongSingleNoteGetsOneVibrato) {
+  // Long enough for the feedback vibrato; too short for any; marked as having one; long enough
+  // for vibrato1.
+  RuleRun r({{0, 4800}, {4800, 400}, {5200, 1920}, {7120, 1920}});
+  CKadelRulPrmSet params;
+  const std::string mark =
+      "\n\n#set:300\n#name:mark\n#func1:CKadelSrchValCmp( _thisEvnt.Time, 5200, 0, &_val1)\n"
+      "#func2:CKadelSrchPutNoteInfoBitType( _val1, _thisEvnt, 9, 4, 1)\n#prob:1\n";
+  ASSERT_EQ(r.Load(params, {22, 264, 13, 112}, SetText(params, 114) + mark), 0);
+  EXPECT_TRUE(r.loader.said.empty());
+  ASSERT_EQ(r.mgr.Create(), 0);
+  int curves = 0, layers = 0;
+  for (const std::string& line : r.Dump()) {
+    if (line.find("CKadelExpFileSmfContPbEg2") != std::string::npos) ++curves;
+    if (line.find("CKadelExpLayerNote2") != std::string::npos) ++layers;
+  }
+  EXPECT_EQ(r.Prob(264), (std::vector<double>{1, 0, 0, 0}));
+  EXPECT_EQ(r.Prob(13), (std::vector<double>{0, 0, 0, 1}));
+  EXPECT_EQ(r.Prob(112), (std::vector<double>{0, 0, 0, 0}));
+  // The note's and the layer's curves, and vibrato1's.
+  EXPECT_EQ(layers, 1);
+  EXPECT_EQ(curves, 3);
+}
+
+}  // namespace

@@ -705,6 +705,8 @@ TEST_F(Run, AMelodyGetsItsChordsInOneInsertStep) {
   // C, A minor, F, G at the four measures; roots coded note 1..7 with the natural accidental.
   EXPECT_EQ(SongChords(), (Chords{{At(1), 0x31, 0}, {At(2), 0x36, 8}, {At(3), 0x34, 0}, {At(4), 0x35, 0}}));
   EXPECT_EQ(UndoName(), "Insert Chord Event");
+  EXPECT_TRUE(view->IsCommandEnabled(arrange::ID_UNDO));
+  EXPECT_FALSE(view->IsCommandEnabled(arrange::ID_REDO));
   EXPECT_FALSE(view->Canvas().Boxes().empty());
   int selected = 0;
   for (const auto& box : view->Canvas().Boxes()) selected += box->IsSelected();

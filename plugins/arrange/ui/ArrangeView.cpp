@@ -541,6 +541,11 @@ void CArrangeView::OnCommandRange(UINT id) {
 }
 
 void CArrangeView::OnUpdateCommandRange(CCmdUI* ui) {
+  if (ui->m_nID == ID_UNDO || ui->m_nID == ID_REDO) {
+    // Without song access the item keeps its state.
+    CArrangeDoc* doc = GetArrangeDoc();
+    if (!doc || doc->IsEditOpen() || doc->IsAccessOpen()) return;
+  }
   ui->Enable(IsCommandEnabled(ui->m_nID));
   ui->SetCheck(IsCommandChecked(ui->m_nID));
 }
