@@ -75,18 +75,26 @@ const char* const kAccentAndHalve =
     "#set:900\n#prob:1\n#exp1:CKadelExpStresVeloNoteRel( 1{_thisEvnt}, 20)\n"
     "#set:901\n#prob:1\n#exp1:CKadelExpDurRel( 1{_thisEvnt}, 50)\n";
 
+// The fields of every line midicsv writes for the file.
+std::vector<std::vector<std::string>> MidicsvLines(const std::string& path) {
+  std::vector<std::vector<std::string>> out;
+  std::istringstream in(Output("midicsv '" + path + "'"));
+  for (std::string line; std::getline(in, line);) {
+    std::vector<std::string> f;
+    std::stringstream fields(line);
+    for (std::string x; std::getline(fields, x, ',');) f.push_back(x.substr(x.find_first_not_of(' ')));
+    out.push_back(f);
+  }
+  return out;
+}
+
 // "time key velocity duration channel" of every note midicsv reads in the file, times at 960 to
 // the quarter, notes paired first-on first-off.
 std::vector<std::string> MidicsvNotes(const std::string& path) {
   std::vector<std::string> notes;
   std::map<std::pair<int, int>, std::vector<std::pair<long long, int>>> open;
   long long division = 0;
-  std::istringstream in(Output("midicsv '" + path + "'"));
-  std::string line;
-  while (std::getline(in, line)) {
-    std::vector<std::string> f;
-    std::stringstream fields(line);
-    for (std::string x; std::getline(fields, x, ',');) f.push_back(x.substr(x.find_first_not_of(' ')));
+  for (const std::vector<std::string>& f : MidicsvLines(path)) {
     if (f.size() < 6) continue;
     if (f[2] == "Header") division = std::stoll(f[5]);
     const bool on = f[2] == "Note_on_c", off = f[2] == "Note_off_c";
@@ -274,14 +282,8 @@ void EverythingOff(CKadelRulPrmSet& p) {
 // The fields of every midicsv line of the file whose record type is `type`.
 std::vector<std::vector<std::string>> MidicsvRecords(const std::string& path, const std::string& type) {
   std::vector<std::vector<std::string>> out;
-  std::istringstream in(Output("midicsv '" + path + "'"));
-  std::string line;
-  while (std::getline(in, line)) {
-    std::vector<std::string> f;
-    std::stringstream fields(line);
-    for (std::string x; std::getline(fields, x, ',');) f.push_back(x.substr(x.find_first_not_of(' ')));
-    if (f.size() > 2 && f[2] == type) out.push_back(f);
-  }
+  for (std::vector<std::string>& f : MidicsvLines(path))
+    if (f.size() > 2 && f[2] == type) out.push_back(std::move(f));
   return out;
 }
 
