@@ -557,8 +557,8 @@ class Page : public Ui {
     if (m_parent.GetSafeHwnd()) m_parent.DestroyWindow();
     Ui::TearDown();
   }
-  CArrangeFrm* Show() {
-    LoadCsv(SongCsv(8));
+  CArrangeFrm* Show(const std::string& csv = SongCsv(8)) {
+    LoadCsv(csv);
     m_doc = Connect();
     EXPECT_TRUE(m_parent.CreateEx(0, nullptr, "arranger page", WS_POPUP, CRect(0, 0, 800, 520), nullptr, 0));
     EXPECT_TRUE(m_host.Create(&m_parent, CRect(0, 0, 800, 520), 1));
@@ -632,6 +632,121 @@ TEST_F(Page, ScrollModesAndTheScrollLock) {
   for (UINT tool = arrange::ID_TOOL_ARROW; tool <= arrange::ID_TOOL_GLUE; ++tool) {
     view->SendMessage(WM_COMMAND, tool, 0);
     EXPECT_TRUE(view->IsCommandChecked(tool));
+  }
+}
+
+// ---------------------------------------------------------------- auto-arrangement
+
+std::vector<std::string> g_boxes;
+int RecordBox(LPCTSTR text, LPCTSTR, UINT) {
+  g_boxes.emplace_back(text);
+  return IDOK;
+}
+
+// Quarter notes of each chord's tones, one chord a measure, at 960 ticks a quarter; a last
+// note at `lastMeasure` when given.
+std::string ChordMelody(const std::vector<std::vector<int>>& chords, int lastMeasure = 0) {
+  std::string csv = "0, 0, Header, 1, 2, 960\n1, 0, Start_track\n1, 0, Tempo, 500000\n1, 0, Time_signature, 4, 2, 24, 8\n";
+  csv += "1, 0, End_track\n2, 0, Start_track\n";
+  int t = 0;
+  for (const auto& tones : chords)
+    for (int i = 0; i < 4; ++i, t += 960) {
+      const int key = tones[i % tones.size()];
+      csv += "2, " + std::to_string(t) + ", Note_on_c, 0, " + std::to_string(key) + ", 90\n";
+      csv += "2, " + std::to_string(t + 900) + ", Note_off_c, 0, " + std::to_string(key) + ", 0\n";
+    }
+  if (lastMeasure) {
+    t = (lastMeasure - 1) * 3840;
+    csv += "2, " + std::to_string(t) + ", Note_on_c, 0, 60, 90\n2, " + std::to_string(t + 900) + ", Note_off_c, 0, 60, 0\n";
+    t += 3840;
+  }
+  csv += "2, " + std::to_string(t) + ", End_track\n0, 0, End_of_file\n";
+  return csv;
+}
+
+const std::vector<std::vector<int>> kCAmFG = {{60, 64, 67, 72}, {57, 60, 64, 69}, {53, 57, 60, 65}, {55, 59, 62, 67}};
+
+class Run : public Page {
+ protected:
+  void SetUp() override {
+    Page::SetUp();
+    g_boxes.clear();
+    AfxSetMessageBoxHook(&RecordBox);
+  }
+  void TearDown() override {
+    AfxSetMessageBoxHook(nullptr);
+    Page::TearDown();
+  }
+  CArrangeView* ShowMelody(const std::string& csv, bool select = true) {
+    CArrangeFrm* frame = Show(csv);
+    EXPECT_NE(frame, nullptr);
+    if (!frame) return nullptr;
+    if (select) {
+      const POSITION melody = Tracks()[1];
+      Ed()->GetSelBlockList().RemoveAll();
+      Ed()->GetSelBlockList().AddTail({melody, m_song->GetFirstBlockPosition(melody)});
+    }
+    return frame->ArrangeView();
+  }
+  std::string Text(UINT id) {
+    CString s;
+    s.LoadString(id);
+    return static_cast<const char*>(s);
+  }
+};
+
+TEST_F(Run, AMelodyGetsItsChordsInOneInsertStep) {
+  CArrangeView* view = ShowMelody(ChordMelody(kCAmFG));
+  ASSERT_NE(view, nullptr);
+  view->SendMessage(WM_COMMAND, arrange::ID_RUN, 0);
+  Settle();
+  EXPECT_TRUE(g_boxes.empty());
+  using Chords = std::vector<std::tuple<int64_t, int, int>>;
+  // C, A minor, F, G at the four measures; roots coded note 1..7 with the natural accidental.
+  EXPECT_EQ(SongChords(), (Chords{{At(1), 0x31, 0}, {At(2), 0x36, 8}, {At(3), 0x34, 0}, {At(4), 0x35, 0}}));
+  EXPECT_EQ(UndoName(), "Insert Chord Event");
+  EXPECT_TRUE(view->IsCommandEnabled(arrange::ID_UNDO));
+  EXPECT_FALSE(view->IsCommandEnabled(arrange::ID_REDO));
+  EXPECT_FALSE(view->Canvas().Boxes().empty());
+  int selected = 0;
+  for (const auto& box : view->Canvas().Boxes()) selected += box->IsSelected();
+  EXPECT_GT(selected, 0);
+  // The chords now reach the style blocks from the canvas.
+  m_song->Undo();
+  Settle();
+  EXPECT_TRUE(SongChords().empty());
+}
+
+TEST_F(Run, WithoutMelodyOrNotesTheUserIsToldAndNothingRuns) {
+  CArrangeView* view = ShowMelody(SongCsv(4), false);
+  ASSERT_NE(view, nullptr);
+  Ed()->GetSelBlockList().RemoveAll();
+  view->SendMessage(WM_COMMAND, arrange::ID_RUN, 0);
+  ASSERT_EQ(g_boxes.size(), 1u);
+  EXPECT_EQ(g_boxes[0], Text(arrange::IDS_NO_MELODY));
+  // The conductor's block has no note.
+  Ed()->GetSelBlockList().AddTail({Tracks()[0], m_song->GetFirstBlockPosition(Tracks()[0])});
+  view->SendMessage(WM_COMMAND, arrange::ID_RUN, 0);
+  ASSERT_EQ(g_boxes.size(), 2u);
+  EXPECT_EQ(g_boxes[1], Text(arrange::IDS_NO_NOTES));
+  EXPECT_TRUE(view->Canvas().Boxes().empty());
+  EXPECT_TRUE(SongChords().empty());
+}
+
+TEST_F(Run, RangesOfThreeHundredFiftyMeasuresAreRefused) {
+  for (auto [last, refused] : {std::pair{350, false}, std::pair{351, true}}) {
+    SCOPED_TRACE(last);
+    CArrangeView* view = ShowMelody(ChordMelody(kCAmFG, last));
+    ASSERT_NE(view, nullptr);
+    view->SendMessage(WM_COMMAND, arrange::ID_RUN, 0);
+    Settle();
+    EXPECT_EQ(!g_boxes.empty(), refused);
+    if (refused) {
+      EXPECT_EQ(g_boxes[0], Text(22044));
+    }
+    EXPECT_EQ(SongChords().empty(), refused);
+    TearDown();
+    SetUp();
   }
 }
 

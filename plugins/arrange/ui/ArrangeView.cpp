@@ -8,7 +8,9 @@
 #include "platform/afx/ui/App.h"
 #include "platform/afx/ui/FrameWnd.h"
 #include "plugins/arrange/doc/ArrangeDoc.h"
+#include "plugins/arrange/doc/ArrangeIds.h"
 #include "plugins/arrange/doc/SongGuards.h"
+#include "plugins/arrange/ui/RunDialog.h"
 #include "plugins/arrange/ui/UiIds.h"
 
 using namespace arrange;
@@ -34,6 +36,8 @@ BEGIN_MESSAGE_MAP(CArrangeView, CView)
   ON_MESSAGE(WM_ARRANGE_PLAY, &CArrangeView::OnPlayMessage)
   ON_MESSAGE(WM_CANVAS_SCROLL, &CArrangeView::OnCanvasScroll)
   ON_COMMAND_RANGE(IDC_ZOOM_IN_BUTTON, IDC_ZOOM_OUT_BUTTON, &CArrangeView::OnCommandRange)
+  ON_COMMAND_RANGE(IDC_RUN_BUTTON, IDC_RUN_BUTTON, &CArrangeView::OnCommandRange)
+  ON_COMMAND_RANGE(ID_RUN, ID_RUN, &CArrangeView::OnCommandRange)
   ON_COMMAND_RANGE(ID_TOOL_ARROW, ID_ZOOM_OUT, &CArrangeView::OnCommandRange)
   ON_UPDATE_COMMAND_UI_RANGE(ID_TOOL_ARROW, ID_ZOOM_OUT, &CArrangeView::OnUpdateCommandRange)
   ON_COMMAND_RANGE(ID_SCROLL_OFF, ID_PLAY_SCROLL_OFF, &CArrangeView::OnCommandRange)
@@ -89,6 +93,13 @@ void CArrangeView::OnInitialUpdate() {
   if (!m_scrollBar.GetSafeHwnd()) m_scrollBar.Create(WS_CHILD | WS_VISIBLE | SBS_HORZ, CRect(0, 0, 10, 10), this, IDC_SCROLL);
   if (!m_zoomIn.GetSafeHwnd()) m_zoomIn.Create("+", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, CRect(0, 0, 16, 16), this, IDC_ZOOM_IN_BUTTON);
   if (!m_zoomOut.GetSafeHwnd()) m_zoomOut.Create("-", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, CRect(0, 0, 16, 16), this, IDC_ZOOM_OUT_BUTTON);
+  if (!m_runButton.GetSafeHwnd()) {
+    CString label;
+    if (!label.LoadString(ID_RUN)) label = "Auto-Arrangement";
+    const int line = label.Find('\n');
+    if (line >= 0) label = label.Left(line);
+    m_runButton.Create(label, WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, CRect(4, 15, 114, 56), this, IDC_RUN_BUTTON);
+  }
   m_initialised = TRUE;
   editor->Stop();
   m_canvas.SetScrollRequest([this](int x) { ScrollTo(x); });
@@ -119,24 +130,7 @@ void CArrangeView::OnInitialUpdate() {
   CDocReadGuard read(doc);
   if (read.IsOpen()) {
     // The melody blocks: every selected block of every MIDI track.
-    editor->GetSelBlockList().RemoveAll();
-    _MPTRACKINFO t{};
-    POSITION track = nullptr, nextTrack = nullptr;
-    if (doc->GetFirstTrack(&track, &t, &nextTrack, 2)) {
-      while (track) {
-        FreeTrackRecord(&t);
-        _MPBLOCKINFO b{};
-        POSITION block = nullptr, nextBlock = nullptr;
-        if (doc->GetFirstBlock(track, &block, &b, &nextBlock, 0x1F)) {
-          while (block) {
-            FreeBlockRecord(&b);
-            if (b.flags & 4) editor->GetSelBlockList().AddTail({track, block});
-            if (!nextBlock || !doc->GetNextBlock(track, &block, &b, &nextBlock, 0x1F)) break;
-          }
-        }
-        if (!nextTrack || !doc->GetNextTrack(&track, &t, &nextTrack, 2)) break;
-      }
-    }
+    CopySelection();
     ScrollTo(m_canvas.TimeToX(editor->GetCurPos()));
   }
   RefreshZoomButtons();
@@ -361,6 +355,94 @@ void CArrangeView::OnUpdate(CView*, LPARAM, CObject* object) {
   }
 }
 
+// ---------------------------------------------------------------- auto-arrangement
+
+void CArrangeView::CopySelection() {
+  CArrangeDoc* doc = GetArrangeDoc();
+  CEditor* editor = GetEditor();
+  CDocReadGuard read(doc);
+  if (!editor || !read.IsOpen()) return;
+  editor->GetSelBlockList().RemoveAll();
+  _MPTRACKINFO t{};
+  POSITION track = nullptr, nextTrack = nullptr;
+  if (!doc->GetFirstTrack(&track, &t, &nextTrack, 2)) return;
+  while (track) {
+    FreeTrackRecord(&t);
+    _MPBLOCKINFO b{};
+    POSITION block = nullptr, nextBlock = nullptr;
+    if (doc->GetFirstBlock(track, &block, &b, &nextBlock, 0x80000002)) {
+      while (block) {
+        FreeBlockRecord(&b);
+        if (b.flags & 4) editor->GetSelBlockList().AddTail({track, block});
+        if (!nextBlock || !doc->GetNextBlock(track, &block, &b, &nextBlock, 0x80000002)) break;
+      }
+    }
+    if (!nextTrack || !doc->GetNextTrack(&track, &t, &nextTrack, 2)) break;
+  }
+}
+
+BOOL CArrangeView::CheckMelody() {
+  CArrangeDoc* doc = GetArrangeDoc();
+  CEditor* editor = GetEditor();
+  if (!editor) return FALSE;
+  if (m_link) CopySelection();
+  BOOL note = FALSE;
+  {
+    CDocReadGuard read(doc);
+    if (!read.IsOpen()) return FALSE;
+    auto& list = editor->GetSelBlockList();
+    for (POSITION p = list.GetHeadPosition(); p && !note;) {
+      const _SEL_BLOCK_INFO& entry = list.GetNext(p);
+      tagMPEVENT e{};
+      POSITION event = nullptr, next = nullptr;
+      if (!doc->GetFirstEventEx(entry.track, entry.block, &event, &e, &next, 0x3F0FFF)) continue;
+      while (event && !note) {
+        note = e.kind == MPEVENT_NOTE || (e.kind == 0x80000 && e.data && e.length && e.data[0] == 0);
+        ClearEventRecord(&e);
+        if (!next || !doc->GetNextEventEx(entry.track, entry.block, &event, &e, &next, 0x3F0FFF)) break;
+      }
+      ClearEventRecord(&e);
+    }
+  }
+  if (note) return TRUE;
+  CString text, caption;
+  text.LoadString(editor->GetCountSelBlock() ? IDS_NO_NOTES : IDS_NO_MELODY);
+  caption.LoadString(IDS_DOCUMENT_NAME);
+  ::MessageBox(GetSafeHwnd(), text, caption, MB_OK | MB_ICONWARNING);
+  return FALSE;
+}
+
+void CArrangeView::Run() {
+  CEditor* editor = GetEditor();
+  if (!editor || !m_engine || !CheckMelody()) return;
+  CWaitCursor wait;
+  m_info.keepBlocks = m_settings[2];
+  m_info.keyFromConductor = m_settings[1];
+  m_info.constant = 2;
+  // Modal over the whole program: no edit of the song and no closing of it races the job.
+  CWnd* top = GetTopLevelParent();
+  CArrangeProgressDlg dialog(top ? top : this);
+  if (!dialog.StartJob(this, m_engine.get(), &m_canvas, m_settings[0] == 0 ? 1 : 0)) return;
+  dialog.DoModal();
+  if (dialog.IsStopped()) {
+    m_canvas.Invalidate(FALSE);
+    return;
+  }
+  m_rangeStart = static_cast<int>(m_engine->GetStartMeasure());
+  m_rangeEnd = static_cast<int>(m_engine->GetEndMeasure()) + 1;
+  const int64_t t0 = editor->MeasToTime({m_rangeStart, 1, 0}), t1 = editor->MeasToTime({m_rangeEnd, 1, 0});
+  if (m_settings[0] == 0) {
+    CString name;
+    if (!name.LoadString(IDS_INSERT_CHORD)) name = "Insert Chord Event";
+    if (editor->OpenEdit(name)) {
+      m_canvas.DeleteChordsInRange(t0, t1);
+      m_canvas.ReapplySelectedBoxes();
+      editor->CloseEdit(FALSE);
+    }
+  }
+  m_canvas.Invalidate(FALSE);
+}
+
 // ---------------------------------------------------------------- commands
 
 void CArrangeView::RefreshZoomButtons() {
@@ -439,6 +521,10 @@ void CArrangeView::OnCommandRange(UINT id) {
       if (!m_scrollLock && m_canvas.GetEffectiveScrollMode() == 0) m_canvas.SetScrollMode(2);
       break;
     case ID_SELECT_ALL: m_canvas.SelectAllBlocks(); break;
+    case ID_RUN:
+    case IDC_RUN_BUTTON:
+      if (m_engine) Run();
+      break;
     case ID_UNDO:
     case ID_REDO: {
       if (!doc) break;
@@ -455,6 +541,11 @@ void CArrangeView::OnCommandRange(UINT id) {
 }
 
 void CArrangeView::OnUpdateCommandRange(CCmdUI* ui) {
+  if (ui->m_nID == ID_UNDO || ui->m_nID == ID_REDO) {
+    // Without song access the item keeps its state.
+    CArrangeDoc* doc = GetArrangeDoc();
+    if (!doc || doc->IsEditOpen() || doc->IsAccessOpen()) return;
+  }
   ui->Enable(IsCommandEnabled(ui->m_nID));
   ui->SetCheck(IsCommandChecked(ui->m_nID));
 }

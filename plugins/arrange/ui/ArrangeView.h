@@ -39,6 +39,12 @@ class CArrangeView : public CView {
   void FollowPosition(int64_t t);
   void Zoom(BOOL in);
   void Layout();
+  // The melody blocks hold a note; otherwise the user is told what is missing.
+  BOOL CheckMelody();
+  // One auto-arrangement: the run dialog over the program, then the chosen chords written.
+  void Run();
+  // The melody blocks become the song's selected blocks of its MIDI tracks.
+  void CopySelection();
   // The command's enabling and check as the menus and toolbar show them.
   BOOL IsCommandEnabled(UINT id);
   BOOL IsCommandChecked(UINT id);
@@ -64,7 +70,7 @@ class CArrangeView : public CView {
 
   CArrangeCanvas m_canvas;
   CScrollBar m_scrollBar;
-  CButton m_zoomIn, m_zoomOut;
+  CButton m_zoomIn, m_zoomOut, m_runButton;
   CBitmap m_form, m_strip;
   int m_formWidth = 640, m_formHeight = 340, m_scrollHeight = 16, m_zoomWidth = 16;
   BYTE m_settings[5] = {};
