@@ -369,6 +369,44 @@ TEST(KadelRulPrmRun, PlainBendsUpByTheRise) {
   }
 }
 
+// Every switch of every group on, the window's panel and page switches too, in each instrument
+// category: the whole rule text loads.
+TEST(KadelRulPrmRun, TheWholeRuleTextLoadsInEveryCategory) {
+  for (int category : {0, 1, 2, 3}) {
+    CKadelProc5Rules doc;
+    doc.SetCategory(category);
+    CKadelRulPrmSet& g = doc.Params();
+    CKadelRulPrmStroke& st = g.stroke;
+    for (int32_t* on : {&st.m_PageStrokeSw, &st.m_PageMuteSw, &st.m_PageThinSw}) *on = 1;
+    g.fingering.m_FngrMonoSw = 1;
+    g.groove.m_bGrooveOn = g.groove.m_bSwingOn = 1;
+    g.vibrato.m_bVibrato = 1;
+    g.tempo.m_RitSw = 1;
+    CKadelRulPrmVelo& v = g.velocity;
+    for (int32_t* on : {&v.stressPageOn, &v.harmonyPageOn, &v.creDimPageOn, &v.creDim2PageOn, &v.creAreaPageOn,
+                        &v.strongBeatStressOn, &v.onOffBeatStressOn, &v.bibiriOn})
+      *on = 1;
+    g.choking.SetJumpOn(1);
+    for (int32_t* on : {&g.choking.sameUpOn, &g.choking.dnDnOn, &g.choking.upUpOn, &g.choking.upUpDnOn,
+                        &g.choking.downOn, &g.choking.sameDnOn, &g.choking.sameRestOn, &g.choking.upSameOn})
+      *on = 1;
+    CString text;
+    doc.BuildRuleText(text);
+    const char* const own[] = {"#name:FeedBackVib", "#name:execPedalOn", "#name:strVeloChordNum", "#set:210"};
+    for (int c = 0; c < 4; ++c)
+      EXPECT_EQ(text.str().find(own[c]) != std::string::npos, c == category) << category << own[c];
+    for (const char* name : {"#name:vibrato1", "#name:cntChordNum", "#name:rit1"})
+      EXPECT_NE(text.str().find(name), std::string::npos) << category << name;
+    RuleRun r({{0, 100}});
+    CStringList lines;
+    const std::string t = text.str();
+    for (size_t start = 0, end; (end = t.find('\n', start)) != std::string::npos; start = end + 1)
+      lines.AddTail(CString(t.substr(start, end - start).c_str()));
+    EXPECT_EQ(r.loader.LoadRul(lines), 0) << category;
+    EXPECT_TRUE(r.loader.said.empty()) << category << (r.loader.said.empty() ? "" : r.loader.said.front());
+  }
+}
+
 TEST(KadelRulPrmRun, TheDocumentsRuleTextLoads) {
   CKadelProc5Rules doc;
   CString text;
