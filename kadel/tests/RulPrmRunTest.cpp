@@ -13,6 +13,7 @@
 #include "kadel/rules/KadelRul.h"
 #include "kadel/shell/KadelProc5Rules.h"
 #include "kadel/tests/ExprFixture.h"
+#include "kadel/tests/AllSwitches.h"
 #include "kadel/tests/LoaderFixture.h"
 #include "kadel/tests/RuleRunFixture.h"
 
@@ -375,21 +376,7 @@ TEST(KadelRulPrmRun, TheWholeRuleTextLoadsInEveryCategory) {
   for (int category : {0, 1, 2, 3}) {
     CKadelProc5Rules doc;
     doc.SetCategory(category);
-    CKadelRulPrmSet& g = doc.Params();
-    CKadelRulPrmStroke& st = g.stroke;
-    for (int32_t* on : {&st.m_PageStrokeSw, &st.m_PageMuteSw, &st.m_PageThinSw}) *on = 1;
-    g.fingering.m_FngrMonoSw = 1;
-    g.groove.m_bGrooveOn = g.groove.m_bSwingOn = 1;
-    g.vibrato.m_bVibrato = 1;
-    g.tempo.m_RitSw = 1;
-    CKadelRulPrmVelo& v = g.velocity;
-    for (int32_t* on : {&v.stressPageOn, &v.harmonyPageOn, &v.creDimPageOn, &v.creDim2PageOn, &v.creAreaPageOn,
-                        &v.strongBeatStressOn, &v.onOffBeatStressOn, &v.bibiriOn})
-      *on = 1;
-    g.choking.SetJumpOn(1);
-    for (int32_t* on : {&g.choking.sameUpOn, &g.choking.dnDnOn, &g.choking.upUpOn, &g.choking.upUpDnOn,
-                        &g.choking.downOn, &g.choking.sameDnOn, &g.choking.sameRestOn, &g.choking.upSameOn})
-      *on = 1;
+    kadeltest::AllSwitchesOn(doc);
     CString text;
     doc.BuildRuleText(text);
     const char* const own[] = {"#name:FeedBackVib", "#name:execPedalOn", "#name:strVeloChordNum", "#set:210"};

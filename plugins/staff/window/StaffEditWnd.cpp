@@ -18,6 +18,7 @@ using namespace zep::staff;
 BEGIN_MESSAGE_MAP(CStaffEditWnd, CCaretRollWnd)
   ON_WM_CREATE()
   ON_MESSAGE(WM_STAFF_PENDING, &CStaffEditWnd::OnPending)
+  ON_MESSAGE(WM_STAFF_WARN_UNSHOWN, &CStaffEditWnd::OnWarnUnshown)
 END_MESSAGE_MAP()
 
 namespace {
@@ -163,6 +164,15 @@ void CStaffEditWnd::Draw(CDC* pDC, const CRect& clip) {
   }
   m_layout.Paint(pDC, clip, client.Width());
   CEditorPane::Draw(pDC, clip);
+  if (m_layout.m_unshown && !m_warnedUnshown && GetSafeHwnd()) {
+    m_warnedUnshown = TRUE;
+    PostMessage(WM_STAFF_WARN_UNSHOWN, 0, 0);
+  }
+}
+
+LRESULT CStaffEditWnd::OnWarnUnshown(WPARAM, LPARAM) {
+  Message(IDS_EVENTS_NOT_SHOWN);
+  return 0;
 }
 
 // ---------------------------------------------------------------- updates
@@ -289,6 +299,50 @@ BOOL CStaffEditWnd::PenInput(int x, int y) {
   if (refused) {
     Message(refused);
     InvalidatePane();
+    return FALSE;
+  }
+  m_needBuild = TRUE;
+  InvalidatePane();
+  return TRUE;
+}
+
+BOOL CStaffEditWnd::CanSelect(int mode, int time) {
+  CDocAccess read(m_pDoc);
+  return read.IsOpen() && m_layout.CanSelect(mode, time);
+}
+
+void CStaffEditWnd::SelectByMode(int mode, int time) {
+  m_layout.SelectNotes(mode, time);
+  InvalidatePane();
+}
+
+void CStaffEditWnd::InvertSelection() {
+  m_layout.InvertSelection();
+  InvalidatePane();
+}
+
+void CStaffEditWnd::MoveSelection(int dx, int dy) {
+  const int ticks = dx * std::max(1, GetGridTicks(m_cursorTime));
+  if (m_layout.MoveSelectedNotes(ticks, dy)) {
+    m_needBuild = TRUE;
+    InvalidatePane();
+  }
+}
+
+void CStaffEditWnd::GetCursorPoint(CPoint* out) {
+  const int ls = m_layout.LineSpace();
+  out->x = TimeToX(m_cursorTime) - m_originX;
+  const int row = std::max(0, m_layout.m_curRow);
+  out->y = m_layout.StaffTop(row) - 15 * ls + (ls / 2) * (m_cursorRow + 1) - GetRowHeight() / 2 - m_originY;
+}
+
+BOOL CStaffEditWnd::InsertNoteAtCursor(int length, BOOL) {
+  int palette = 0, velocity = 0, accidental = 0;
+  PaletteNote(&palette, &velocity, &accidental);
+  const UINT refused =
+      m_layout.InsertNote(m_cursorTime, m_layout.NoteOfStepInKey(m_cursorRow, m_cursorTime), length, velocity);
+  if (refused) {
+    Message(refused);
     return FALSE;
   }
   m_needBuild = TRUE;

@@ -10,6 +10,8 @@
 
 // The pane posts this to itself to work off the changes it was told of.
 inline constexpr UINT WM_STAFF_PENDING = 0x450;
+// Posted by a paint that left measures empty: the warning waits for the paint to end.
+inline constexpr UINT WM_STAFF_WARN_UNSHOWN = 0x451;
 
 class CStaffEditWnd : public CCaretRollWnd {
  public:
@@ -51,6 +53,13 @@ class CStaffEditWnd : public CCaretRollWnd {
   void ClickEmpty(int x, int y) override;
   BOOL HasNoteSelection() override;
   void ClearNoteSelection() override { DeselectAll(); }
+  BOOL CanSelect(int mode, int time) override;
+  void SelectByMode(int mode, int time) override;
+  void InvertSelection() override;
+  // dx grid steps, dy cursor positions (down positive).
+  void MoveSelection(int dx, int dy) override;
+  BOOL InsertNoteAtCursor(int length, BOOL sameTime) override;
+  void GetCursorPoint(CPoint* out) override;
   // The pen's note at a client point; FALSE when it was refused (the user was told why).
   BOOL PenInput(int x, int y);
 
@@ -64,10 +73,13 @@ class CStaffEditWnd : public CCaretRollWnd {
   BOOL m_inPass = FALSE, m_passAgain = FALSE;
   BOOL m_needTables = TRUE, m_needBuild = TRUE, m_needSettings = FALSE;
   int m_builtScrollX = -1, m_builtWidth = -1;
+  // The user was told once that some measures show nothing.
+  BOOL m_warnedUnshown = FALSE;
 
  protected:
   afx_msg int OnCreate(LPCREATESTRUCT cs);
   afx_msg LRESULT OnPending(WPARAM, LPARAM);
+  afx_msg LRESULT OnWarnUnshown(WPARAM, LPARAM);
   DECLARE_MESSAGE_MAP()
 
  private:
