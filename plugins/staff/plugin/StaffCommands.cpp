@@ -340,9 +340,12 @@ void CMPStaffPropPage::OnShortcutKey() {
   CopyGroupsTo(&dialog.m_workGroups);
   BuildCommandList(&dialog.m_workGroups, FALSE);
   BuildCommandList(&dialog.m_defaultGroups, TRUE);
-  if (dialog.DoModal() != IDOK) return;
-  SetGroups(&dialog.m_workGroups);
-  SaveKeys();
+  if (dialog.DoModal() == IDOK) AcceptKeyGroups(&dialog.m_workGroups);
+}
+
+BOOL CMPStaffPropPage::AcceptKeyGroups(CKeyCommandGroupList* groups) {
+  SetGroups(groups);
+  return SaveKeys();
 }
 
 // ---------------------------------------------------------------- help and About
