@@ -95,22 +95,10 @@ int CKadelRulPrmInit::MakeInit() {
   return 1;
 }
 
-int CKadelRulPrmSwitches::Get(int which) const {
-  return which >= 0 && which < static_cast<int>(m_switches.size()) ? m_switches[static_cast<size_t>(which)] : 0;
-}
-
-void CKadelRulPrmSwitches::Set(int which, int value) {
-  if (which >= 0 && which < static_cast<int>(m_switches.size())) m_switches[static_cast<size_t>(which)] = value;
-}
-
 CKadelRulPrmAnalysis::CKadelRulPrmAnalysis()
     : CKadelRulPrm(KadelNumbers({{19, 24}, {26, 31}, {34, 36}, {38, 38}, {55, 58}, {64, 79}, {113, 114}, {119, 119},
                                  {121, 121}, {126, 126}, {139, 139}, {166, 171}, {175, 176}, {201, 201}}),
                    {10, 11}) {}
-
-CKadelRulPrmVibrato::CKadelRulPrmVibrato() : CKadelRulPrmSwitches({13, 105, 106, 112, 264}, {}) {}
-
-CKadelRulPrmBrass::CKadelRulPrmBrass() : CKadelRulPrmSwitches(KadelNumbers({{210, 216}}), {}) {}
 
 void CKadelRulPrmSet::InitGroups() {
   beat.SetDefault();

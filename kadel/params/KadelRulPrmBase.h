@@ -105,6 +105,7 @@ struct Writer {
   void operator()(int8_t v) const { ar << static_cast<signed char>(v); }
   void operator()(uint8_t v) const { ar << static_cast<BYTE>(v); }
   void operator()(double v) const { ar << v; }
+  void operator()(const CString& v) const { ar << v; }
   template <class T, size_t N>
   void operator()(const T (&a)[N]) const {
     for (const T& v : a) (*this)(v);
@@ -123,6 +124,7 @@ struct Reader {
   void operator()(int8_t& v) const { signed char x; ar >> x; v = x; }
   void operator()(uint8_t& v) const { BYTE x; ar >> x; v = x; }
   void operator()(double& v) const { ar >> v; }
+  void operator()(CString& v) const { ar >> v; }
   template <class T, size_t N>
   void operator()(T (&a)[N]) const {
     for (T& v : a) (*this)(v);

@@ -264,7 +264,7 @@ int CKadelRulPrmSet::LoadConverted(CArchive& ar, const CString& version, const c
     strumTime.LoadLayout(ar, 2001);
   }
   if (n >= 2047) freeSet2.LoadVer1253(ar);
-  if (n >= 2065) brass.LoadLayout(ar, 2065);
+  if (n >= 2065) brass.LoadVer2065(ar);
 
   // What the layout lacks, oldest first; each completion serves the files up to its version.
   if (n <= 1200) stroke.LoadLayout(ar, 1100);

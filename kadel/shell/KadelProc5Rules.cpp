@@ -44,11 +44,6 @@ struct Marks {
   Marks& Slide() { return Set(kAnalysis).Set(kFingeringSection).Set({38, 50}); }
 };
 
-// Switches a group off outside its instrument category.
-void Off(CKadelRulPrmSwitches& group, std::initializer_list<int> switches) {
-  for (int s : switches) group.Set(s, 0);
-}
-
 bool End(int entry) { return entry == 0 || entry >= CKadelProc5Rules::kOrderSize; }
 
 }  // namespace
@@ -73,7 +68,6 @@ int CKadelProc5Rules::SelectRuleSets(BYTE* sets, BYTE* subs) {
   CKadelRulPrmSet& g = m_params;
   Marks mark{sets, subs};
   const bool plucked = m_category == 0;
-  auto on = [](const CKadelRulPrmSwitches& group, int s) { return group.Get(s) != 0; };
 
   // Always.
   mark.Set({113, 114, 121, 126, 139});
@@ -268,18 +262,19 @@ int CKadelProc5Rules::SelectRuleSets(BYTE* sets, BYTE* subs) {
     ve.bibiriOn = 0;
   }
 
-  // Vibrato.
-  using B = CKadelRulPrmVibrato;
-  const CKadelRulPrmSwitches& vi = g.vibrato;
-  const bool vibrato = on(vi, B::kMaster);
-  if (vibrato && on(vi, B::kVibrato1)) mark.Set({13, 22, 24, 127}).Set(kFingeringSection);
-  if (vibrato && on(vi, B::kVibrato2)) mark.Set({22, 24, 112, 127}).Set(kFingeringSection);
-  if (plucked) {
-    if (vibrato && on(vi, B::kGlissDown)) mark.Set({19, 22, 34, 35, 36, 105}).Set(kFingeringSection);
-    if (vibrato && on(vi, B::kGlissPoly)) mark.Set({19, 22, 36, 106, 127}).Sub({19});
-    if (vibrato && on(vi, B::kFeedback)) mark.Set({22, 24, 127, 264}).Set(kFingeringSection);
-  } else {
-    Off(g.vibrato, {B::kGlissDown, B::kGlissPoly, B::kFeedback});
+  // Vibrato; the glissando and feedback forms for plucked strings only.
+  CKadelRulPrmVibrato& vi = g.vibrato;
+  if (!plucked) {
+    vi.SetGmSwitch(0);
+    vi.SetGpSwitch(0);
+    vi.SetFbSwitch(0);
+  }
+  if (vi.m_bVibrato) {
+    if (vi.m_bVib1) mark.Set({13, 22, 24, 127}).Set(kFingeringSection);
+    if (vi.m_bVib2) mark.Set({22, 24, 112, 127}).Set(kFingeringSection);
+    if (vi.m_bGm) mark.Set({19, 22, 34, 35, 36, 105}).Set(kFingeringSection);
+    if (vi.m_bGp) mark.Set({19, 22, 36, 106, 127}).Sub({19});
+    if (vi.m_bFb) mark.Set({22, 24, 127, 264}).Set(kFingeringSection);
   }
 
   // Tempo.
@@ -311,14 +306,14 @@ int CKadelProc5Rules::SelectRuleSets(BYTE* sets, BYTE* subs) {
   }
 
   // Brass, category 3 only.
-  using R = CKadelRulPrmBrass;
+  CKadelRulPrmBrass& br = g.brass;
   if (m_category == 3) {
-    if (on(g.brass, R::kShake)) mark.Set({22, 24, 127, 210}).Set(kFingeringSection);
-    if (on(g.brass, R::kVibrato)) mark.Set({22, 24, 127, 211}).Set(kFingeringSection);
-    if (on(g.brass, R::kUnstable)) mark.Set({22, 24, 127, 212}).Set(kFingeringSection);
-    if (on(g.brass, R::kAttackRelease)) mark.Set({22, 24, 127, 403, 404, 406, 407, 409}).Range(213, 216).Sub({11});
+    if (br.m_bShake) mark.Set({22, 24, 127, 210}).Set(kFingeringSection);
+    if (br.m_bBrassVib) mark.Set({22, 24, 127, 211}).Set(kFingeringSection);
+    if (br.m_bUnstab) mark.Set({22, 24, 127, 212}).Set(kFingeringSection);
+    if (br.m_bAtkRls) mark.Set({22, 24, 127, 403, 404, 406, 407, 409}).Range(213, 216).Sub({11});
   } else {
-    Off(g.brass, {R::kShake, R::kVibrato, R::kUnstable, R::kAttackRelease});
+    br.m_bShake = br.m_bBrassVib = br.m_bUnstab = br.m_bAtkRls = 0;
   }
   return 0;
 }

@@ -165,7 +165,7 @@ TEST(KadelRuleSets, InstrumentCategoryKeepsOnlyItsGroups) {
     g.fingering.m_FngrMonoSw = 1;
     g.pedal.m_PedalSw = 1;
     g.strumTime.m_TimeShiftSw = 1;
-    g.brass.Set(CKadelRulPrmBrass::kShake, 1);
+    g.brass.m_bShake = 1;
     const Selected s = Select(doc);
     EXPECT_EQ(s.sets.count(140) == 1, c.fingering) << c.category;
     EXPECT_EQ(s.sets.count(184) == 1, c.pedal) << c.category;
@@ -179,7 +179,9 @@ TEST(KadelRuleSets, InstrumentCategoryKeepsOnlyItsGroups) {
     EXPECT_EQ(g.filterEg.m_FilterSw, c.category == 0 ? 1 : 0) << c.category;
     EXPECT_EQ(g.stroke.m_StrokeSw, c.category == 0 ? 1 : 0) << c.category;
     EXPECT_EQ(g.hammer.m_HamGenSw, c.category == 0 ? 1 : 0) << c.category;
-    EXPECT_EQ(g.brass.Get(CKadelRulPrmBrass::kShake), c.brass ? 1 : 0) << c.category;
+    EXPECT_EQ(g.brass.m_bShake, c.brass ? 1 : 0) << c.category;
+    EXPECT_EQ(g.vibrato.m_bGp, c.category == 0 ? 1 : 0) << c.category;
+    EXPECT_EQ(g.vibrato.m_bVib1, 1) << c.category;
   }
 }
 
@@ -249,7 +251,7 @@ TEST(KadelRuleText, SubroutinesComeFirstInTheirOrder) {
   doc.BuildRuleText(text);
   const std::string t = text.str();
   // Sub order 8, 1 .. 7, ..., 19: the chord fingering's groups, then the normalisation's.
-  const size_t s8 = t.find("; sub:8(sub 8)"), s3 = t.find("; sub:3(sub 3)"), s19 = t.find("; sub:19(GetChordNum)");
+  const size_t s8 = t.find("; sub:8(SetOpenGen)"), s3 = t.find("; sub:3(convGenInfo)"), s19 = t.find("; sub:19(GetChordNum)");
   ASSERT_NE(s8, std::string::npos);
   EXPECT_LT(s8, s3);
   EXPECT_LT(s3, s19);

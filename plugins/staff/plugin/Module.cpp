@@ -1,4 +1,4 @@
-// The staff module: its document and page classes, its
+// The staff module: its document and page classes with the staff pane, its
 // registration under the display name of its string table, and its music fonts added at load.
 #include <algorithm>
 #include <cstring>
@@ -13,7 +13,9 @@
 #include "plugins/staff/plugin/StaffDoc.h"
 #include "plugins/staff/plugin/StaffIds.h"
 #include "plugins/staff/plugin/StaffModule.h"
+#include "plugins/staff/plugin/StaffPane.h"
 #include "plugins/staff/plugin/StaffPropPage.h"
+#include "plugins/staff/window/StaffEditWnd.h"
 
 namespace {
 
@@ -36,9 +38,11 @@ class CStaffApp : public CPlugApp {
     m_pszProfileName = "Staff";
     if (!CPlugApp::InitInstance()) return FALSE;
     for (const char* file : kFontFiles) AddFontResourceEx(m_moduleFolder + file, FR_PRIVATE, nullptr);
+    RegisterStaffEditPane();
     return TRUE;
   }
   int ExitInstance() override {
+    SetStaffPaneFactory(nullptr);
     for (const char* file : kFontFiles) RemoveFontResourceEx(m_moduleFolder + file, FR_PRIVATE, nullptr);
     return CPlugApp::ExitInstance();
   }
