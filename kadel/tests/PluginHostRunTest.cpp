@@ -75,18 +75,26 @@ const char* const kAccentAndHalve =
     "#set:900\n#prob:1\n#exp1:CKadelExpStresVeloNoteRel( 1{_thisEvnt}, 20)\n"
     "#set:901\n#prob:1\n#exp1:CKadelExpDurRel( 1{_thisEvnt}, 50)\n";
 
+// The fields of every line midicsv writes for the file.
+std::vector<std::vector<std::string>> MidicsvLines(const std::string& path) {
+  std::vector<std::vector<std::string>> out;
+  std::istringstream in(Output("midicsv '" + path + "'"));
+  for (std::string line; std::getline(in, line);) {
+    std::vector<std::string> f;
+    std::stringstream fields(line);
+    for (std::string x; std::getline(fields, x, ',');) f.push_back(x.substr(x.find_first_not_of(' ')));
+    out.push_back(f);
+  }
+  return out;
+}
+
 // "time key velocity duration channel" of every note midicsv reads in the file, times at 960 to
 // the quarter, notes paired first-on first-off.
 std::vector<std::string> MidicsvNotes(const std::string& path) {
   std::vector<std::string> notes;
   std::map<std::pair<int, int>, std::vector<std::pair<long long, int>>> open;
   long long division = 0;
-  std::istringstream in(Output("midicsv '" + path + "'"));
-  std::string line;
-  while (std::getline(in, line)) {
-    std::vector<std::string> f;
-    std::stringstream fields(line);
-    for (std::string x; std::getline(fields, x, ',');) f.push_back(x.substr(x.find_first_not_of(' ')));
+  for (const std::vector<std::string>& f : MidicsvLines(path)) {
     if (f.size() < 6) continue;
     if (f[2] == "Header") division = std::stoll(f[5]);
     const bool on = f[2] == "Note_on_c", off = f[2] == "Note_off_c";
@@ -274,14 +282,8 @@ void EverythingOff(CKadelRulPrmSet& p) {
 // The fields of every midicsv line of the file whose record type is `type`.
 std::vector<std::vector<std::string>> MidicsvRecords(const std::string& path, const std::string& type) {
   std::vector<std::vector<std::string>> out;
-  std::istringstream in(Output("midicsv '" + path + "'"));
-  std::string line;
-  while (std::getline(in, line)) {
-    std::vector<std::string> f;
-    std::stringstream fields(line);
-    for (std::string x; std::getline(fields, x, ',');) f.push_back(x.substr(x.find_first_not_of(' ')));
-    if (f.size() > 2 && f[2] == type) out.push_back(f);
-  }
+  for (std::vector<std::string>& f : MidicsvLines(path))
+    if (f.size() > 2 && f[2] == type) out.push_back(std::move(f));
   return out;
 }
 
@@ -412,6 +414,40 @@ TEST_F(PluginHostRunLongNote, AVibratoPastesTheLibraryCurve) {
   ASSERT_EQ(m_document->GetEventList()->Undo(FALSE), S_OK);
   (void)SavedNotes("undone.mid");
   EXPECT_TRUE(MidicsvRecords(m_dir + "/undone.mid", "Pitch_bend_c").empty());
+}
+
+// A strings part (program 48) at 960 ticks to the quarter: a short, a middle and a long note.
+const char* const kStringsCsv =
+    "0, 0, Header, 1, 2, 960\n"
+    "1, 0, Start_track\n1, 0, Time_signature, 4, 2, 24, 8\n1, 0, Tempo, 500000\n1, 0, End_track\n"
+    "2, 0, Start_track\n2, 0, Program_c, 0, 48\n"
+    "2, 1920, Note_on_c, 0, 60, 80\n2, 2400, Note_off_c, 0, 60, 0\n"
+    "2, 3840, Note_on_c, 0, 64, 80\n2, 5240, Note_off_c, 0, 64, 0\n"
+    "2, 7680, Note_on_c, 0, 67, 80\n2, 10080, Note_off_c, 0, 67, 0\n"
+    "2, 10080, End_track\n0, 0, End_of_file\n";
+
+class PluginHostRunStrings : public PluginHostRun {
+ protected:
+  PluginHostRunStrings() { m_csv = kStringsCsv; }
+};
+
+TEST_F(PluginHostRunStrings, StringNotesStartEarlierByTheirLength) {
+  CKadelRulPrmSet preset;
+  EverythingOff(preset);
+  preset.instrumentCategory = 2;
+  preset.strumTime.m_ChordVeloSw = 0;
+  LoadPrm(m_document, preset);
+  CString rules;
+  m_document->BuildRuleText(rules);
+  ASSERT_NE(rules.str().find("#name:strTimeShift3"), std::string::npos);
+  ASSERT_EQ(m_run->Run(rules.str()), 0) << (g_messages.empty() ? "" : g_messages.back());
+  // Strings1's shifts at tempo 120: 38, 49 and 89 ticks at 480 to the quarter for the three
+  // length classes, each class on a generation of its own; notes this long keep their lengths.
+  EXPECT_EQ(SavedNotes("strings.mid"), (std::vector<std::string>{"1844 60 80 480 0", "3742 64 80 1400 1",
+                                                                 "7502 67 80 2400 2"}));
+  ASSERT_EQ(m_document->GetEventList()->Undo(FALSE), S_OK);
+  EXPECT_EQ(SavedNotes("undone.mid"), (std::vector<std::string>{"1920 60 80 480 0", "3840 64 80 1400 0",
+                                                                "7680 67 80 2400 0"}));
 }
 
 // The module keeps its own folder when it loads: the phrase library is found beside the module
