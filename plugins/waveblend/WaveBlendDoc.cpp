@@ -45,8 +45,10 @@ HRESULT CWaveBlendDoc::SaveElements(IStorage* root) {
   return m_mixer && m_mixer->MainUnit() ? m_mixer->SaveToStorage(root) : S_OK;
 }
 
-// A state without the mixer keeps the default mixer that Start builds.
+// A state without the mixer keeps the default mixer that Start builds. The stored effects are
+// found in the scanner's lists, which the load may come before Start for.
 void CWaveBlendDoc::LoadElements(IStorage* root) {
+  CreateScanner();
   if (m_mixer) m_mixer->LoadFromStorage(root);
 }
 
