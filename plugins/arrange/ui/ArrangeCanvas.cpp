@@ -89,6 +89,7 @@ void CArrangeCanvas::AttachEditor(CEditor* editor) {
   m_chordFont.DeleteObject();
   m_chordFont.CreateFont(-MulDiv(9, 96, 72), 0, 0, 0, 600, 0, 0, 0, japanese ? 128 : 0, 0, 0, 0, 0x30,
                          japanese ? "\x82\x6c\x82\x72 \x82\x6f\x83\x53\x83\x56\x83\x62\x83\x4e" : "Arial");
+  m_fittedNames.clear();
   BuildChordEventItems();
   LoadChordCache();
   m_doc->SetChordLane(this);
@@ -109,6 +110,7 @@ void CArrangeCanvas::RebuildMeasureGrid() {
   m_beatsPerMeasure.clear();
   m_beatTicks.clear();
   m_measureX.assign(1, 0);
+  m_measureTicks.clear();
   if (!m_editor) return;
   const unsigned p = static_cast<unsigned>(PixelScale(m_zoom));
   _EDT_MEAS end{};
@@ -118,11 +120,13 @@ void CArrangeCanvas::RebuildMeasureGrid() {
   for (int m = 1; m <= n; ++m) {
     _EDT_MEASINFO info{};
     m_editor->GetMeasInfo(m, info);
+    m_measureTicks.push_back(info.start);
     m_beatWidths.push_back(info.beatTicks * p / 480);
     m_beatsPerMeasure.push_back(info.numerator);
     m_beatTicks.push_back(info.beatTicks);
     m_measureX.push_back(m_measureX.back() + static_cast<int>(m_beatWidths.back() * info.numerator));
   }
+  m_measureTicks.push_back(m_measureTicks.back() + static_cast<int64_t>(m_beatTicks.back()) * m_beatsPerMeasure.back());
 }
 
 unsigned CArrangeCanvas::BeatWidthOf(int m0) const {
@@ -199,6 +203,14 @@ int CArrangeCanvas::MeasPosToX(int m0, int beat, int tick) const {
 
 int CArrangeCanvas::TimeToX(int64_t time) const {
   if (!m_editor) return 0;
+  // Inside the grid the measure starts it keeps give the position without asking the song:
+  // a paint converts every block and chord it shows.
+  if (m_measureTicks.size() > 1 && time >= 0 && time < m_measureTicks.back()) {
+    const auto it = std::upper_bound(m_measureTicks.begin(), m_measureTicks.end(), time);
+    const int m0 = static_cast<int>(it - m_measureTicks.begin()) - 1;
+    const int64_t tpb = BeatTicksOf(m0), into = time - m_measureTicks[m0];
+    if (tpb > 0) return MeasPosToX(m0, static_cast<int>(into / tpb) + 1, static_cast<int>(into % tpb));
+  }
   _EDT_MEAS m{};
   m_editor->TimeToMeas(time, m);
   return MeasPosToX(m.measure - 1, m.beat, m.tick);
@@ -318,54 +330,61 @@ void CArrangeCanvas::OnPaint() {
 }
 
 void CArrangeCanvas::DrawRuler(CDC* dc, const CRect& drawable) {
-  CFont* oldFont = dc->SelectObject(&m_blockFont);
-  const COLORREF oldColour = dc->SetTextColor(0x2EA8FF);
-  const int oldMode = dc->SetBkMode(TRANSPARENT);
-  CPen dash(PS_SOLID, 1, 0xB2B2B2), beatPen(PS_SOLID, 1, 0x625250), lower(PS_SOLID, 1, 0x868686);
-  CPen white(PS_SOLID, 1, RGB(255, 255, 255));
-  CPen* oldPen = dc->SelectObject(&white);
+  // The lines of one pen go out in one call: a paint draws hundreds of them.
+  struct Lines {
+    std::vector<POINT> points;
+    std::vector<DWORD> counts;
+    void Add(int x, int top, int bottom) {
+      points.push_back({x, top});
+      points.push_back({x, bottom});
+      counts.push_back(2);
+    }
+  } white, lower, beats, dashes;
   static const int kDashes[10] = {45, 67, 89, 111, 133, 155, 177, 199, 220, 243};
+  struct Number {
+    int x, measure;
+  };
+  std::vector<Number> numbers;
   int x = 0;
   for (int m = 0; m < GetMeasureCount(); ++m) {
-    const int beats = static_cast<int>(BeatsOf(m)), w = static_cast<int>(BeatWidthOf(m));
+    const int count = static_cast<int>(BeatsOf(m)), w = static_cast<int>(BeatWidthOf(m));
     int vx = 0;
-    const BOOL startVisible = ToVisibleX(x, &vx);
-    const int startX = vx;
-    if (startVisible) {
-      dc->SelectObject(&white);
-      dc->MoveTo(vx, 2);
-      dc->LineTo(vx, 20);
-      dc->MoveTo(vx, 22);
-      dc->LineTo(vx, 39);
-      dc->SelectObject(&lower);
-      dc->MoveTo(vx, 42);
-      dc->LineTo(vx, kCanvasBottom + 1);
+    if (ToVisibleX(x, &vx)) {
+      white.Add(vx, 2, 20);
+      white.Add(vx, 22, 39);
+      lower.Add(vx, 42, kCanvasBottom + 1);
+      numbers.push_back({vx, m + 1});
     }
     int bx = x;
-    for (int j = 2; j <= beats; ++j) {
+    for (int j = 2; j <= count; ++j) {
       bx += w;
       int v = 0;
       if (!ToVisibleX(bx, &v)) continue;
-      dc->SelectObject(&beatPen);
-      dc->MoveTo(v, 2);
-      dc->LineTo(v, 38);
-      dc->SelectObject(&dash);
-      for (int top : kDashes) {
-        dc->MoveTo(v, top);
-        dc->LineTo(v, top + 14);
-      }
-    }
-    if (startVisible) {
-      CString number;
-      number.Format("%d", m + 1);
-      dc->TextOut(startX + 3, 24, number);
+      beats.Add(v, 2, 38);
+      for (int top : kDashes) dashes.Add(v, top, top + 14);
     }
     int last = 0;
     if (ToVisibleX(bx, &last) && last >= drawable.Width()) break;
-    x = bx + w;
-    if (beats == 0 || w == 0) x = bx;
+    x = count == 0 || w == 0 ? bx : bx + w;
+  }
+  CPen whitePen(PS_SOLID, 1, RGB(255, 255, 255)), lowerPen(PS_SOLID, 1, 0x868686), beatPen(PS_SOLID, 1, 0x625250),
+      dashPen(PS_SOLID, 1, 0xB2B2B2);
+  CPen* oldPen = dc->SelectObject(&dashPen);
+  for (auto [lines, pen] : {std::pair{&dashes, &dashPen}, std::pair{&beats, &beatPen}, std::pair{&lower, &lowerPen},
+                            std::pair{&white, &whitePen}}) {
+    if (lines->counts.empty()) continue;
+    dc->SelectObject(pen);
+    dc->PolyPolyline(lines->points.data(), lines->counts.data(), static_cast<int>(lines->counts.size()));
   }
   dc->SelectObject(oldPen);
+  CFont* oldFont = dc->SelectObject(&m_blockFont);
+  const COLORREF oldColour = dc->SetTextColor(0x2EA8FF);
+  const int oldMode = dc->SetBkMode(TRANSPARENT);
+  for (const Number& n : numbers) {
+    CString text;
+    text.Format("%d", n.measure);
+    dc->TextOut(n.x + 3, 24, text);
+  }
   dc->SetBkMode(oldMode);
   dc->SetTextColor(oldColour);
   dc->SelectObject(oldFont);
@@ -387,23 +406,12 @@ int CArrangeCanvas::ChordStartIndex(int64_t left, int64_t right) const {
   return static_cast<int>(mid);
 }
 
-BOOL CArrangeCanvas::ReadChord(POSITION event, CString* name, BOOL* selected) {
-  tagMPEVENT rec{};
-  if (!m_doc->GetEventEx(m_editor->m_markerTrack, m_editor->m_markerBlock, event, &rec, 0x3F0000)) return FALSE;
-  if (name) chord::FormatChordName(*name, rec.data, rec.length);
-  if (selected) *selected = m_doc->IsEventSelected(event);
-  ClearEventRecord(&rec);
-  return TRUE;
-}
-
 void CArrangeCanvas::DrawChordNames(CDC* dc, const CRect& drawable) {
   int64_t left = 0, right = 0;
   left = XToTime(0, 0);
   right = XToTime(drawable.Width(), 0);
   int i = ChordStartIndex(left, right);
   if (i < 0) return;
-  CDocReadGuard read(m_doc);
-  if (!read.IsOpen()) return;
   const int oldMode = dc->SetBkMode(TRANSPARENT);
   CFont* oldFont = dc->SelectObject(&m_chordFont);
   const COLORREF oldColour = dc->SetTextColor(RGB(255, 255, 255));
@@ -414,19 +422,12 @@ void CArrangeCanvas::DrawChordNames(CDC* dc, const CRect& drawable) {
     int x;
   };
   std::vector<Shown> selected;
-  bool complete = true;
+  // Names come from the cache, which the song's notifications keep in step: a paint asks the
+  // song nothing.
   for (; i < static_cast<int>(m_chords.size()) && m_chords[i].time <= right; ++i) {
-    CString name;
-    BOOL isSelected = FALSE;
-    if (!ReadChord(m_chords[i].event, &name, &isSelected)) {
-      complete = false;
-      break;
-    }
+    const CString& name = m_chords[i].name;
+    const BOOL isSelected = m_doc->IsEventSelected(m_chords[i].event);
     const bool hasNext = i + 1 < static_cast<int>(m_chords.size());
-    if (hasNext && !ReadChord(m_chords[i + 1].event, nullptr, nullptr)) {
-      complete = false;
-      break;
-    }
     const int x = TimeToX(m_chords[i].time) - m_scroll;
     if (x >= 0) {
       dc->MoveTo(x, 2);
@@ -442,14 +443,12 @@ void CArrangeCanvas::DrawChordNames(CDC* dc, const CRect& drawable) {
     }
     if (isSelected) selected.push_back({name, x});
   }
-  if (complete) {
-    dc->SelectObject(&selectedLine);
-    dc->SetTextColor(kSelected);
-    for (const Shown& s : selected) {
-      dc->MoveTo(s.x, 2);
-      dc->LineTo(s.x, 20);
-      dc->TextOut(s.x + 3, 5, s.name);
-    }
+  dc->SelectObject(&selectedLine);
+  dc->SetTextColor(kSelected);
+  for (const Shown& s : selected) {
+    dc->MoveTo(s.x, 2);
+    dc->LineTo(s.x, 20);
+    dc->TextOut(s.x + 3, 5, s.name);
   }
   dc->SelectObject(oldPen);
   dc->SetTextColor(oldColour);
@@ -525,7 +524,14 @@ void CArrangeCanvas::DrawStyleBlockFace(CDC* dc, const CRect& rect, const CStrin
   text.DeflateRect(4, 0);
   text.top += 1;
   text.left += 18;
-  dc->DrawText(FitText(dc, name, text.Width(), 1), &text, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+  const auto key = std::make_pair(std::string(static_cast<const char*>(name)), text.Width());
+  auto fitted = m_fittedNames.find(key);
+  if (fitted == m_fittedNames.end()) {
+    // The names of a song are few; a font change would start the table again.
+    if (m_fittedNames.size() > 4096) m_fittedNames.clear();
+    fitted = m_fittedNames.emplace(key, FitText(dc, name, text.Width(), 1)).first;
+  }
+  dc->DrawText(fitted->second, &text, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
   dc->SetBkMode(oldMode);
   dc->RestoreDC(saved);
 }
@@ -572,7 +578,8 @@ BOOL CArrangeCanvas::IsChordData(const BYTE* data, DWORD length) { return chord:
 
 int CArrangeCanvas::AddChordEntry(POSITION event, const tagMPEVENT& rec, int* from) {
   if (rec.kind != MPEVENT_META || !rec.data || !IsChordData(rec.data, rec.length)) return -1;
-  const ChordEntry entry{rec.time, event, arrange::ChordCodeOf(rec.data[4], rec.data[5], rec.data[6], rec.data[7])};
+  ChordEntry entry{rec.time, event, arrange::ChordCodeOf(rec.data[4], rec.data[5], rec.data[6], rec.data[7]), CString()};
+  chord::FormatChordName(entry.name, rec.data, rec.length);
   size_t at = std::clamp<size_t>(from ? *from : 0, 0, m_chords.size());
   if (at > 0 && m_chords[at - 1].time > rec.time) at = 0;
   while (at < m_chords.size() && m_chords[at].time <= rec.time) ++at;
@@ -649,6 +656,7 @@ void CArrangeCanvas::OnChordChanged(const tagMPNOTIFY& n) {
       CSingleLock hold(&m_doc->m_lock, TRUE);
       m_chords[i].event = event;
       m_chords[i].code = arrange::ChordCodeOf(rec.data[4], rec.data[5], rec.data[6], rec.data[7]);
+      chord::FormatChordName(m_chords[i].name, rec.data, rec.length);
     }
     ClearEventRecord(&rec);
   }

@@ -8,6 +8,8 @@
 #pragma once
 
 #include <functional>
+#include <map>
+#include <string>
 #include <memory>
 #include <vector>
 
@@ -95,6 +97,7 @@ class CArrangeCanvas : public CWnd, public arrange::IChordSource {
     int64_t time;
     POSITION event;
     DWORD code;
+    CString name;
   };
   static BOOL IsChordData(const BYTE* data, DWORD length);
   void LoadChordCache();
@@ -145,8 +148,6 @@ class CArrangeCanvas : public CWnd, public arrange::IChordSource {
   void DrawChordNames(CDC* dc, const CRect& drawable);
   void DrawStyleBlocks(CDC* dc, const CRect& drawable);
   void DrawBlock(CDC* dc, CStyleBlk* b, const CRect& drawable);
-  // The chord name of an event of the marker block; FALSE when it cannot be read.
-  BOOL ReadChord(POSITION event, CString* name, BOOL* selected);
   int AddChordEntry(POSITION event, const tagMPEVENT& rec, int* from);
   void ClearRangeForBox(CChordBoxItem* box);
   void ReleaseBoxChords(CChordBoxItem* box);
@@ -162,8 +163,9 @@ class CArrangeCanvas : public CWnd, public arrange::IChordSource {
   short m_tool = 0;
   BOOL m_scrollLock = FALSE, m_playing = FALSE;
   std::vector<unsigned> m_beatWidths, m_beatsPerMeasure, m_beatTicks;
-  // Absolute x of each measure's start, one entry more than the grid.
+  // Absolute x and song tick of each measure's start, one entry more than the grid.
   std::vector<int> m_measureX;
+  std::vector<int64_t> m_measureTicks;
   std::unique_ptr<CDDBitmap> m_surface;
   std::vector<std::unique_ptr<CChordBoxItem>> m_boxes;
   std::vector<std::unique_ptr<CChordEvntItem>> m_eventItems;
@@ -173,6 +175,8 @@ class CArrangeCanvas : public CWnd, public arrange::IChordSource {
   int m_chordGuard = 0;
   DWORD m_songEnd = 0;
   std::function<void(int)> m_scrollTo;
+  // Block names as fitted to a width, so that a paint measures each text once.
+  std::map<std::pair<std::string, int>, CString> m_fittedNames;
   CFont m_blockFont, m_chordFont;
   CImageList m_icons;
   COLORREF m_colours[6];
