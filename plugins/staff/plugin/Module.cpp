@@ -1,5 +1,8 @@
 // The staff module: its document and page classes with the staff pane, its
 // registration under the display name of its string table, and its music fonts added at load.
+#include <algorithm>
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include "framework/doc/PlugApp.h"
@@ -154,4 +157,39 @@ ZEP_EXPORT BOOL ZepStaffZoom(HWND host, int zoomX, int zoomY) {
   if (zoomX) view->SetZoomX(zoomX);
   if (zoomY) view->SetZoomY(zoomY);
   return TRUE;
+}
+
+ZEP_EXPORT int ZepStaffKeyText(HWND host, UINT command, char* out, int max) {
+  AFX_MANAGE_STATE(AfxGetStaticModuleState());
+  CMPStaffPropPage* page = PageIn(host);
+  if (!page || !out || max <= 0) return -1;
+  bool listed = false;
+  for (POSITION p = page->m_groups.GetHeadPosition(); p && !listed;) {
+    CKeyCommandGroup* group = page->m_groups.GetNext(p);
+    for (INT_PTR i = 0; i < group->m_commands.GetSize() && !listed; ++i) listed = group->m_commands.GetAt(i)->command == command;
+  }
+  if (!listed) return -2;
+  const std::string text(static_cast<LPCSTR>(page->GetKeyText(command)));
+  const size_t n = std::min(text.size(), static_cast<size_t>(max - 1));
+  std::memcpy(out, text.data(), n);
+  out[n] = 0;
+  return static_cast<int>(text.size());
+}
+
+ZEP_EXPORT int ZepStaffAssignKey(HWND host, UINT command, DWORD flagsAndKey) {
+  AFX_MANAGE_STATE(AfxGetStaticModuleState());
+  CMPStaffPropPage* page = PageIn(host);
+  if (!page) return -1;
+  CKeyCommandGroupList groups;
+  page->CopyGroupsTo(&groups);
+  page->BuildCommandList(&groups, FALSE);
+  for (POSITION p = groups.GetHeadPosition(); p;) {
+    CKeyCommandGroup* group = groups.GetNext(p);
+    for (INT_PTR i = 0; i < group->m_commands.GetSize(); ++i)
+      if (CKeyCommand* c = group->m_commands.GetAt(i); c->command == command) {
+        c->flags = static_cast<BYTE>(flagsAndKey & 0xFF);
+        c->key = static_cast<WORD>(flagsAndKey >> 16);
+      }
+  }
+  return page->AcceptKeyGroups(&groups);
 }

@@ -340,9 +340,12 @@ void CMPStaffPropPage::OnShortcutKey() {
   CopyGroupsTo(&dialog.m_workGroups);
   BuildCommandList(&dialog.m_workGroups, FALSE);
   BuildCommandList(&dialog.m_defaultGroups, TRUE);
-  if (dialog.DoModal() != IDOK) return;
-  SetGroups(&dialog.m_workGroups);
-  SaveKeys();
+  if (dialog.DoModal() == IDOK) AcceptKeyGroups(&dialog.m_workGroups);
+}
+
+BOOL CMPStaffPropPage::AcceptKeyGroups(CKeyCommandGroupList* groups) {
+  SetGroups(groups);
+  return SaveKeys();
 }
 
 // ---------------------------------------------------------------- help and About
@@ -360,7 +363,22 @@ void CMPStaffPropPage::OnHelpIndex() {
   if (CPlugApp* app = CPlugApp::Current()) AfxOpenWithDesktop("file://" + app->m_moduleFolder + kHelpFileName + "#index");
 }
 
+namespace {
+// The About box shows the version text of the string table.
+class CStaffAboutDlg : public CDialog {
+ public:
+  explicit CStaffAboutDlg(CWnd* parent) : CDialog(IDD_ABOUT, parent) {}
+  BOOL OnInitDialog() override {
+    CDialog::OnInitDialog();
+    CString text;
+    text.LoadString(IDS_ABOUT_TEXT);
+    SetDlgItemText(IDC_ABOUT_TEXT, text);
+    return TRUE;
+  }
+};
+}  // namespace
+
 void CMPStaffPropPage::OnAbout() {
-  CDialog about(IDD_ABOUT, this);
+  CStaffAboutDlg about(this);
   about.DoModal();
 }

@@ -67,6 +67,8 @@ class CMPStaffPropPage : public CScrlPlugPropPage, public CStaffTrackBoxOwner {
   void BuildCommandList(CKeyCommandGroupList* list, BOOL withDefaults);
   void LoadKeys();
   BOOL SaveKeys();
+  // The table takes the groups of an accepted shortcut-key dialog and is saved.
+  BOOL AcceptKeyGroups(CKeyCommandGroupList* groups);
   // The splitter's zoom buttons and the zoom commands: 102 .. 105; other codes do nothing.
   int Zoom(int code);
 
