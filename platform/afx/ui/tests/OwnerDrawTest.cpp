@@ -159,6 +159,7 @@ class PaintedMenu : public CMenu {
  public:
   std::vector<UINT> measured;
   std::vector<DRAWITEMSTRUCT> drawn;
+  std::vector<LOGFONT> fonts;  // the DC's font at each drawing
   void MeasureItem(LPMEASUREITEMSTRUCT mis) override {
     measured.push_back(mis->itemID);
     mis->itemWidth = 80;
@@ -166,6 +167,9 @@ class PaintedMenu : public CMenu {
   }
   void DrawItem(LPDRAWITEMSTRUCT dis) override {
     drawn.push_back(*dis);
+    LOGFONT lf{};
+    if (CFont* f = CDC::FromHandle(dis->hDC)->GetCurrentFont()) f->GetLogFont(&lf);
+    fonts.push_back(lf);
     const COLORREF own = reinterpret_cast<ItemData*>(dis->itemData)->colour;
     CDC::FromHandle(dis->hDC)->FillSolidRect(&dis->rcItem, (dis->itemState & ODS_SELECTED) ? RGB(0, 255, 0) : own);
   }
@@ -236,6 +240,15 @@ TEST(OwnerDrawMenu, ItemsMeasuredDrawnAndChosenThroughTheirMenu) {
     }
   }
   EXPECT_TRUE(sawGrayed);
+  // Drawn in the menu font, as the owner measures its labels.
+  NONCLIENTMETRICS metrics{};
+  metrics.cbSize = sizeof metrics;
+  ASSERT_TRUE(::SystemParametersInfo(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0));
+  for (const LOGFONT& lf : menu.fonts) {
+    EXPECT_STREQ(lf.lfFaceName, metrics.lfMenuFont.lfFaceName);
+    EXPECT_EQ(lf.lfHeight, metrics.lfMenuFont.lfHeight);
+    EXPECT_EQ(lf.lfWeight, metrics.lfMenuFont.lfWeight);
+  }
   owner.DestroyWindow();
   menu.DestroyMenu();  // a CMenu leaves its menu alone when it goes
 }
