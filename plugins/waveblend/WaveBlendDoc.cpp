@@ -5,6 +5,7 @@
 
 #include "interfaces/MPGuids.h"
 #include "platform/afx/ui/App.h"
+#include "platform/afx/ui/Wnd.h"
 #include "plugins/waveblend/engine/Engine.h"
 
 using namespace zep::mixer;
@@ -44,13 +45,16 @@ HRESULT CWaveBlendDoc::SaveElements(IStorage* root) {
   return m_mixer && m_mixer->MainUnit() ? m_mixer->SaveToStorage(root) : S_OK;
 }
 
-// A state without the mixer keeps the default mixer that Start builds.
+// A state without the mixer keeps the default mixer that Start builds. The stored effects are
+// found in the scanner's lists, which the load may come before Start for.
 void CWaveBlendDoc::LoadElements(IStorage* root) {
+  CreateScanner();
   if (m_mixer) m_mixer->LoadFromStorage(root);
 }
 
 HRESULT CWaveBlendDoc::Start() {
   if (!m_mixer) return E_FAIL;
+  CreateScanner();
   const HRESULT hr = m_mixer->CreateMainUnit();
   if (SUCCEEDED(hr)) m_mixer->SetEngineOptions(kEveryKind);
   SetModifiedFlag(FALSE);
@@ -94,7 +98,108 @@ void* CWaveBlendDoc::FindInterface(REFIID iid) {
   if (iid == IID_IMPMixerClient) return static_cast<IMPMixerClient*>(&m_client);
   if (iid == IID_IMPMixerData) return static_cast<IMPMixerData*>(&m_data);
   if (iid == IID_ISpecifyPropertyPages) return static_cast<ISpecifyPropertyPages*>(&m_pages);
+  if (iid == IID_IMixerPageLink) return static_cast<IMixerPageLink*>(&m_pageLink);
   return CPersistDoc::FindInterface(iid);
+}
+
+// ---- The scanner's lists ----
+
+void CWaveBlendDoc::CreateScanner() {
+  if (m_plugs.Scanner()) return;
+  void* hosts = nullptr;
+  if (m_pClientInfo && SUCCEEDED(m_pClientInfo->GetData(MPDATA_PLUGSCAN, 0, nullptr, sizeof hosts, &hosts)) && hosts) {
+    m_plugs.SetScanner(static_cast<IPlugScan*>(hosts));
+    return;
+  }
+  IPlugScan* own = nullptr;
+  if (FAILED(CoCreateInstance(CLSID_PlugScan, nullptr, CLSCTX_INPROC_SERVER | CLSCTX_INPROC_HANDLER, IID_IPlugScan,
+                              reinterpret_cast<void**>(&own))) ||
+      !own)
+    return;
+  own->Scan();
+  m_plugs.SetScanner(own);
+  own->Release();
+}
+
+bool CWaveBlendDoc::GetPlugClsid(const InsertEffectSpec& spec, GUID* clsid) const {
+  PlugDescription d;
+  if (spec.kind != PLUGSCAN_DMO || !clsid || !m_plugs.GetPlugInfo(spec.kind, spec.index, &d)) return false;
+  *clsid = d.clsid;
+  return true;
+}
+
+bool CWaveBlendDoc::FindPlug(int kind, const GUID& clsid, InsertEffectSpec* spec) const {
+  PlugDescription wanted;
+  wanted.kind = kind;
+  wanted.clsid = clsid;
+  return kind == PLUGSCAN_DMO && m_plugs.FindPlug(wanted, spec);
+}
+
+HRESULT CWaveBlendDoc::ResolveInsert(const InsertEffectSpec& spec, MixInsertRequest* request) {
+  if (!request) return E_POINTER;
+  PlugDescription d;
+  if (!m_plugs.GetPlugInfo(spec.kind, spec.index, &d)) return E_FAIL;
+  if (spec.kind == PLUGSCAN_DMO) {
+    *request = {PLUGSCAN_DMO, d.clsid, nullptr, 0, nullptr};
+    return S_OK;
+  }
+  m_modulePath = m_plugs.ModulePath(spec);
+  if (m_modulePath.empty()) return E_FAIL;
+  *request = {static_cast<DWORD>(spec.kind), GUID{}, m_modulePath.c_str(), d.uniqueId, nullptr};
+  return S_OK;
+}
+
+// ---- Refreshes of the main page ----
+
+namespace {
+constexpr UINT kMsgRefresh = WM_USER + 1, kMsgRefreshVolume = WM_USER + 8;
+}  // namespace
+
+void CWaveBlendDoc::OnStripChange(const MixerUnitAddress& a, uint32_t code, int, int, int) {
+  if (code == kParamVolume) PostVolumeRefresh(a.kind, a.index);
+  else PostRefresh(a.kind, a.index);
+}
+
+void CWaveBlendDoc::SetMainPage(HWND page) {
+  std::lock_guard<std::mutex> g(m_refreshLock);
+  m_page = page;
+  // A key left from an earlier window must not hold back this one's refreshes.
+  m_volumePending.clear();
+  m_fullPending = false;
+}
+
+void CWaveBlendDoc::PostRefresh(int kinds, int index) {
+  std::lock_guard<std::mutex> g(m_refreshLock);
+  if (!m_page) return;
+  if (kinds == kEveryKind) {
+    if (m_fullPending) return;
+    m_fullPending = true;
+  }
+  ::PostMessage(m_page, kMsgRefresh, static_cast<WPARAM>(kinds), static_cast<LPARAM>(index));
+}
+
+void CWaveBlendDoc::PostVolumeRefresh(int kinds, int index) {
+  std::lock_guard<std::mutex> g(m_refreshLock);
+  if (!m_page || !m_volumePending.insert({kinds, index}).second) return;
+  ::PostMessage(m_page, kMsgRefreshVolume, static_cast<WPARAM>(kinds), static_cast<LPARAM>(index));
+}
+
+bool CWaveBlendDoc::TakeFullRefresh() {
+  std::lock_guard<std::mutex> g(m_refreshLock);
+  const bool pending = m_fullPending;
+  m_fullPending = false;
+  return pending;
+}
+
+void CWaveBlendDoc::TakeVolumeRefresh(int kinds, int index) {
+  std::lock_guard<std::mutex> g(m_refreshLock);
+  m_volumePending.erase({kinds, index});
+}
+
+STDMETHODIMP CWaveBlendDoc::PageLinkPart::GetDocument(CWaveBlendDoc** document) {
+  if (!document) return E_POINTER;
+  *document = static_cast<CWaveBlendDoc*>(m_doc);
+  return S_OK;
 }
 
 // ---- IMPMixerClient ----

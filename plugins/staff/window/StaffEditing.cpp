@@ -1,0 +1,304 @@
+// What lies under the pointer on the staff pane, and the pen's note entry.
+#include <algorithm>
+
+#include "framework/doc/Lists.h"
+#include "platform/afx/String.h"
+#include "platform/com/Com.h"
+#include "plugins/staff/plugin/StaffDoc.h"
+#include "plugins/staff/window/StaffLayout.h"
+
+using namespace zep::staff;
+
+namespace {
+constexpr int kSharpOrder[7] = {5, 0, 7, 2, 9, 4, 11};
+constexpr int kWhiteKeys[7] = {0, 2, 4, 5, 7, 9, 11};
+constexpr DWORD kOrdinaryBlock = 2;
+int Clamp127(int n) { return std::clamp(n, 0, 127); }
+}  // namespace
+
+int CStaffLayout::RowAtY(int y) const {
+  const int ls = LineSpace();
+  for (size_t i = 0; i < m_rows.size(); ++i) {
+    const int top = StaffTop(static_cast<int>(i)) - m_scrollY;
+    const int bottom = top + (StaffHeight(*m_rows[i].setting) - 4) * ls + 12 * ls;
+    if (y >= top - 10 * ls && y < bottom) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+int CStaffLayout::StepAtPoint(int x, int y, bool raw) const {
+  if (m_curRow < 0 || m_curRow >= static_cast<int>(m_rows.size())) return 0;
+  const CStaffSetting& s = *m_rows[static_cast<size_t>(m_curRow)].setting;
+  const int l = LineSpace(), staveSpace = static_cast<int>(s.m_value23 & 0xFF);
+  int g = y + m_scrollY + 15 * l - StaffTop(m_curRow);
+  if (s.StaffKind() == 3) {
+    g -= l * (staveSpace - 2);
+  } else {
+    g -= l * (staveSpace - 2) * std::clamp(m_curStave, 0, 2);
+    if (s.StaffKind() != 2 && !raw) {
+      DWORD at = 0;
+      WORD clefs = 0;
+      const int time = MeasureStartAt(XToTime(x + m_scrollX));
+      m_tables.ClefAt(m_rows[static_cast<size_t>(m_curRow)].track, static_cast<DWORD>(time), &at, &clefs);
+      const int stave = std::clamp(m_curStave, 0, 2), clef = (clefs >> (4 * stave)) & 0x0F;
+      static const int kShift[3][4] = {{0, 6, 3, 4}, {-6, 0, -3, -2}, {-12, -6, -9, -8}};
+      if (clef <= 3) g += kShift[stave][clef] * l;
+    }
+  }
+  if (g < 0) return 0;
+  const int half = l / 2;
+  const int q = g / half, r = g - q * half;
+  const int u = r < l / 4 ? q - 1 : q;
+  return g - half * u > (3 * l) / 4 ? u + 1 : u;
+}
+
+int CStaffLayout::NaturalNoteOfStep(int step) {
+  if (step < 0) return 127;
+  // Staff position 74 - step: 7 per octave, middle C (60) at 35.
+  const int p = 74 - step;
+  if (p < 0) return 0;
+  return Clamp127(12 * (p / 7) + kWhiteKeys[p % 7]);
+}
+
+int CStaffLayout::KeyAccidentalOf(int note, int time) const {
+  SignatureSummary key{};
+  m_tables.SignatureAt(static_cast<DWORD>(std::max(0, time)), &key);
+  if (key.key > 14) return 0;
+  const int pc = ((note % 12) + 12) % 12;
+  if (key.key > 7) {
+    for (int i = 0; i < key.key - 7; ++i)
+      if (kSharpOrder[i] == pc) return 1;
+  } else if (key.key < 7) {
+    for (int i = 0; i < 7 - key.key; ++i)
+      if (kSharpOrder[6 - i] == pc) return -1;
+  }
+  return 0;
+}
+
+int CStaffLayout::PitchAtPointInKey(int x, int y) const {
+  const int n = PitchAtPoint(x, y);
+  const int t = XToTime(std::max(0, x + m_scrollX));
+  return Clamp127(n + KeyAccidentalOf(n, t));
+}
+
+int CStaffLayout::PenPitchAtPoint(int x, int y, int accidental) const {
+  const int p = PitchAtPoint(x, y);
+  const int t = XToTime(std::max(0, x + m_scrollX));
+  const int a = KeyAccidentalOf(p, t);
+  switch (accidental) {
+    case 0: return Clamp127(p + 1 + a);
+    case 1: return p;
+    case 2: return Clamp127(p - 1 + a);
+    default: return Clamp127(p + a);
+  }
+}
+
+POSITION CStaffLayout::BlockAt(int time, _MPBLOCKINFO* info) const {
+  if (m_curRow < 0 || m_curRow >= static_cast<int>(m_rows.size())) return nullptr;
+  const POSITION track = m_rows[static_cast<size_t>(m_curRow)].track;
+  auto release = [](_MPBLOCKINFO& b) {
+    CoTaskMemFree(b.name);
+    b.name = nullptr;
+    if (b.attach) b.attach->Release();
+    b.attach = nullptr;
+  };
+  if (m_curBlock) {
+    _MPBLOCKINFO b{};
+    const BOOL ok = m_doc->GetBlock(track, m_curBlock, &b, 31);
+    release(b);
+    if (ok && time >= b.start && time < b.end) {
+      *info = b;
+      return m_curBlock;
+    }
+  }
+  POSITION block = nullptr, next = nullptr, found = nullptr;
+  _MPBLOCKINFO b{};
+  for (BOOL ok = m_doc->GetFirstBlock(track, &block, &b, &next, 31); ok && block;
+       ok = next ? m_doc->GetNextBlock(track, &block, &b, &next, 31) : FALSE) {
+    release(b);
+    if (!found && time >= b.start && time < b.end) {
+      found = block;
+      *info = b;
+    }
+  }
+  release(b);
+  return found;
+}
+
+UINT CStaffLayout::InsertNoteAt(int x, int y, int length, int velocity, int accidental, POSITION* inserted) {
+  if (m_curRow < 0 || m_curRow >= static_cast<int>(m_rows.size())) return IDS_SELECT_TRACK;
+  if (x + m_scrollX < 0) return IDS_OUT_OF_BLOCK;
+  return InsertNote(XToTime(x + m_scrollX), PenPitchAtPoint(x, y, accidental), length, velocity, inserted);
+}
+
+int CStaffLayout::NoteOfStepInKey(int step, int time) const {
+  const int n = NaturalNoteOfStep(step);
+  return Clamp127(n + KeyAccidentalOf(n, time));
+}
+
+UINT CStaffLayout::InsertNote(int time, int note, int length, int velocity, POSITION* inserted) {
+  if (m_curRow < 0 || m_curRow >= static_cast<int>(m_rows.size())) return IDS_SELECT_TRACK;
+  const POSITION track = m_rows[static_cast<size_t>(m_curRow)].track;
+  _MPBLOCKINFO info{};
+  const POSITION block = time >= 0 ? BlockAt(time, &info) : nullptr;
+  if (!block || time < info.start) return IDS_OUT_OF_BLOCK;
+  if (info.type != kOrdinaryBlock) return IDS_EDIT_LINK_BLOCK;
+  _MPTRACKINFO t{};
+  const BOOL readTrack = m_doc->GetTrack(track, &t, 31);
+  CoTaskMemFree(t.name);
+  if (t.attach) t.attach->Release();
+  CString name;
+  if (!name.LoadString(IDS_INSERT_EVENT)) name = "Insert Event";
+  CDocEdit edit(m_doc, name);
+  if (!edit.IsOpen()) return IDS_INSERT_EVENT;
+  tagMPEVENT rec{};
+  rec.kind = MPEVENT_NOTE;
+  rec.flags = 4;
+  rec.channel = readTrack && t.channel <= 15 ? t.channel : 0;
+  rec.time = time;
+  rec.format = static_cast<_MPTIME_FORMAT>(MPTIME_TICKS);
+  rec.duration = static_cast<DWORD>(std::max(1, length));
+  rec.bytes[0] = static_cast<BYTE>(Clamp127(note));
+  rec.bytes[1] = static_cast<BYTE>(std::clamp(velocity, 1, 127));
+  rec.bytes[2] = 64;
+  ScoreAttachRecord attach{};
+  attach.item = -1;
+  POSITION event = nullptr;
+  const BOOL ok = m_doc->InsertEventWithAttachment(track, block, &event, &rec, attach);
+  ClearEventRecord(&rec);
+  if (!ok) return IDS_INSERT_EVENT;
+  if (inserted) *inserted = event;
+  return 0;
+}
+
+namespace {
+// The staff step of a note in the treble frame: its white key, or the one below for a black key.
+int StepOfNote(int note) {
+  static const int kWhiteIndex[12] = {0, 0, 1, 1, 2, 3, 3, 4, 4, 5, 5, 6};
+  const int p = 7 * (note / 12) + kWhiteIndex[note % 12];
+  return 74 - p;
+}
+
+// Every note event of a track's ordinary blocks: block, event, absolute time, selected.
+struct TrackNote {
+  POSITION block, event;
+  int time;
+  bool selected;
+};
+std::vector<TrackNote> NotesOf(CStaffDoc* doc, POSITION track) {
+  std::vector<TrackNote> notes;
+  POSITION block = nullptr, nextBlock = nullptr;
+  _MPBLOCKINFO b{};
+  for (BOOL ok = doc->GetFirstBlock(track, &block, &b, &nextBlock, 31); ok && block;
+       ok = nextBlock ? doc->GetNextBlock(track, &block, &b, &nextBlock, 31) : FALSE) {
+    CoTaskMemFree(b.name);
+    b.name = nullptr;
+    if (b.attach) b.attach->Release();
+    b.attach = nullptr;
+    if (b.type != kOrdinaryBlock) continue;
+    POSITION event = nullptr, next = nullptr;
+    tagMPEVENT e{};
+    for (BOOL more = doc->GetFirstEventEx(track, block, &event, &e, &next, 0x203F0FFF); more && event;
+         more = next ? doc->GetNextEventEx(track, block, &event, &e, &next, 0x203F0FFF) : FALSE) {
+      if (e.kind == MPEVENT_NOTE)
+        notes.push_back({block, event, static_cast<int>(b.start + e.time), doc->IsEventSelected(track, block, event) != 0});
+      ClearEventRecord(&e);
+    }
+    ClearEventRecord(&e);
+  }
+  CoTaskMemFree(b.name);
+  if (b.attach) b.attach->Release();
+  return notes;
+}
+}  // namespace
+
+BOOL CStaffLayout::MoveSelectedNotes(int ticks, int steps) {
+  if (!ticks && !steps) return FALSE;
+  std::vector<std::pair<POSITION, TrackNote>> moving;
+  for (const Row& row : m_rows)
+    for (const TrackNote& n : NotesOf(m_doc, row.track))
+      if (n.selected) moving.push_back({row.track, n});
+  if (moving.empty()) return FALSE;
+  CString name;
+  if (!name.LoadString(IDS_EVENT_CHANGE)) name = "Event change";
+  CDocEdit edit(m_doc, name);
+  if (!edit.IsOpen()) return FALSE;
+  BOOL moved = FALSE;
+  for (auto& [track, n] : moving) {
+    _MPBLOCKINFO b{};
+    const BOOL readBlock = m_doc->GetBlock(track, n.block, &b, 31);
+    CoTaskMemFree(b.name);
+    if (b.attach) b.attach->Release();
+    tagMPEVENT e{};
+    if (!readBlock || !m_doc->GetEventEx(track, n.block, n.event, &e, 0x203F0FFF)) {
+      ClearEventRecord(&e);
+      continue;
+    }
+    const int time = std::max(static_cast<int>(b.start), n.time + ticks);
+    const int note = steps ? NoteOfStepInKey(StepOfNote(e.bytes[0]) + steps, time) : e.bytes[0];
+    e.time = time - b.start;
+    e.bytes[0] = static_cast<BYTE>(Clamp127(note));
+    POSITION event = n.event;
+    if (m_doc->SetEvent(track, n.block, &event, &e, 0xFFFF, FALSE)) moved = TRUE;
+    ClearEventRecord(&e);
+  }
+  return moved;
+}
+
+BOOL CStaffLayout::CanSelect(int mode, int time) const {
+  if (m_curRow < 0 || m_curRow >= static_cast<int>(m_rows.size())) return FALSE;
+  for (const TrackNote& n : NotesOf(m_doc, m_rows[static_cast<size_t>(m_curRow)].track))
+    if (mode == 0 || (mode == 1 && n.time < time) || (mode == 2 && n.time >= time)) return TRUE;
+  return FALSE;
+}
+
+void CStaffLayout::SelectNotes(int mode, int time) {
+  if (m_curRow < 0 || m_curRow >= static_cast<int>(m_rows.size())) return;
+  const POSITION track = m_rows[static_cast<size_t>(m_curRow)].track;
+  const std::vector<TrackNote> notes = NotesOf(m_doc, track);
+  CDocEdit edit(m_doc, "");
+  if (!edit.IsOpen()) return;
+  m_doc->ClearEventSelection();
+  for (const TrackNote& n : notes)
+    if (mode == 0 || (mode == 1 && n.time < time) || (mode == 2 && n.time >= time)) {
+      POSITION event = n.event;
+      m_doc->MarkEvent(track, n.block, &event);
+    }
+}
+
+void CStaffLayout::InvertSelection() {
+  if (m_curRow < 0 || m_curRow >= static_cast<int>(m_rows.size())) return;
+  const POSITION track = m_rows[static_cast<size_t>(m_curRow)].track;
+  const std::vector<TrackNote> notes = NotesOf(m_doc, track);
+  CDocEdit edit(m_doc, "");
+  if (!edit.IsOpen()) return;
+  for (const TrackNote& n : notes) {
+    POSITION event = n.event;
+    if (n.selected) m_doc->UnmarkEvent(track, n.block, n.event);
+    else m_doc->MarkEvent(track, n.block, &event);
+  }
+}
+
+void CStaffLayout::SyncSelection() {
+  m_selection.clear();
+  for (POSITION p = m_doc->RebuildEventSelection(); p;) {
+    POSITION track = nullptr, block = nullptr;
+    CSelEventMap* map = nullptr;
+    m_doc->GetNextSelBlockMap(p, &track, &block, &map);
+    if (!map) continue;
+    for (POSITION m = map->GetStartPosition(); m;) {
+      void* key = nullptr;
+      void* value = nullptr;
+      map->GetNextAssoc(m, key, value);
+      m_selection.push_back({block, static_cast<POSITION>(key), -1, -1});
+    }
+  }
+}
+
+CSymHead* CStaffLayout::HeadAt(int x, int y) {
+  for (Row& row : m_rows)
+    if (row.line)
+      if (CSymBase* hit = row.line->SymbolAt(x, y))
+        if (CSymHead* h = hit->AsHead()) return h;
+  return nullptr;
+}

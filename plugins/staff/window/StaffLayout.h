@@ -1,0 +1,150 @@
+// The coordinates and the painting of the staff pane, apart from its window: every shown track
+// is one long system, time running left to right through the song's measures (each beat a whole
+// number of pixels at the zoom, 24 pixels after each measure and a signature header where a
+// conductor change starts) and the staffs stacked top to bottom in line spaces. The pane holds
+// one and answers its time/x, scrolling and paint questions through it.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "platform/afx/ui/Gdi.h"
+#include "plugins/staff/notation/StaffFont.h"
+#include "plugins/staff/notation/StaffLine.h"
+#include "plugins/staff/plugin/StaffIds.h"
+#include "plugins/staff/plugin/StaffSetting.h"
+#include "plugins/staff/plugin/StaffTables.h"
+
+class CStaffDoc;
+struct _MPBLOCKINFO;
+
+namespace zep::staff {
+// Strings the pane shows.
+inline constexpr UINT IDS_INSERT_EVENT = 500, IDS_EVENT_CHANGE = 59438, IDS_EDIT_LINK_BLOCK = 59433,
+                      IDS_OUT_OF_BLOCK = 59434;
+}  // namespace zep::staff
+
+// Pixels before the first beat and after each measure.
+inline constexpr int kPaneMeasureGap = 24;
+// Colours of the pane's own lines.
+inline constexpr COLORREF kGridColour = RGB(0xC0, 0xC0, 0xC0), kMeasureLineColour = RGB(0, 0, 0xFF),
+                          kCaretColour = RGB(0xFF, 0, 0xFF), kRangeColour = RGB(0, 0xFF, 0xD5);
+
+class CStaffLayout {
+ public:
+  // One shown track.
+  struct Row {
+    POSITION track = nullptr;
+    std::unique_ptr<CStaffSetting> setting;
+    std::unique_ptr<CStaffLine> line;  // the measures laid out at the visible range
+  };
+  // A stretch of the song in one meter, from a conductor change to the next.
+  struct Segment {
+    int start = 0;
+    int numerator = 4, beatLength = 480;
+    int header = 0;  // pixels of the signature header before it (none for the first)
+  };
+
+  explicit CStaffLayout(CStaffDoc* doc);
+  ~CStaffLayout();
+  CStaffLayout(const CStaffLayout&) = delete;
+  CStaffLayout& operator=(const CStaffLayout&) = delete;
+
+  // The tracks shown, in order: the document's shown-track list, or every MIDI track when it
+  // is empty. Reads each track's staff settings.
+  void BuildTrackList();
+  void SetShownTracks(const std::vector<POSITION>& tracks);
+  // The conductor tables again (meters, signatures, clefs), then the visible measures.
+  void RebuildTables();
+  // The measures of every row that the visible width covers, built again.
+  void Rebuild(int clientWidth);
+
+  // ---- positions
+  int LineSpace() const { return kStaffDisplaySizes[m_sizeIndex].staffSpace; }
+  int LayoutX(int time) const;
+  int LayoutXToTime(int x) const;
+  int CalcTimeX(int time) const;
+  int CalcTimeOffset(int time) const;
+  int TimeToX(int time) const { return CalcTimeX(time); }
+  int XToTime(int x) const;
+  int BeatWidth(int beatLength) const;
+  // Line spaces one shown track takes, its track space included.
+  static int StaffHeight(const CStaffSetting& s);
+  int StaffTop(int n) const;
+  // The vertical scroll range in line spaces: every staff can be brought to the top.
+  int VScrollRange() const;
+  // The grid step in ticks for a grid index at a meter.
+  static int GridTicks(int grid, int beatLength, int denominatorExponent);
+  int SetZoom(int ticksPerPixel);
+  int SetSizeIndex(int index);
+  const Segment& SegmentAt(int time) const;
+  // The time of the first beat of the measure holding the time.
+  int MeasureStartAt(int time) const;
+
+  // ---- the pointer and the pen (points in client pixels of the pane)
+  // The row whose area holds y, -1 for none.
+  int RowAtY(int y) const;
+  // Half line spaces down from 15 line spaces above the current staff's top line (29 is the
+  // top line); every clef mapped onto the treble frame unless raw.
+  int StepAtPoint(int x, int y, bool raw) const;
+  static int NaturalNoteOfStep(int step);
+  int PitchAtPoint(int x, int y) const { return NaturalNoteOfStep(StepAtPoint(x, y, false)); }
+  // +1 when the key in force at the time sharpens the pitch class, -1 when it flattens it.
+  int KeyAccidentalOf(int note, int time) const;
+  int PitchAtPointInKey(int x, int y) const;
+  // The palette's accidental byte: 0 sharp, 1 natural, 2 flat, other the key's.
+  int PenPitchAtPoint(int x, int y, int accidental) const;
+  // A note of the length entered at the point on the current staff in the current block, as
+  // one undoable edit; 0 when entered, else the string of the refusal.
+  UINT InsertNoteAt(int x, int y, int length, int velocity, int accidental, POSITION* inserted = nullptr);
+  // The same at a time and note number.
+  UINT InsertNote(int time, int note, int length, int velocity, POSITION* inserted = nullptr);
+  // The note a staff step names at a time in the key in force there.
+  int NoteOfStepInKey(int step, int time) const;
+  // Moves the song's selected notes by ticks and by staff steps (down positive), each to the
+  // next written note of the key, as one undoable edit; link blocks are left alone, a note never
+  // starts before its block nor leaves 0..127. FALSE when nothing moved.
+  BOOL MoveSelectedNotes(int ticks, int steps);
+  // Selection commands on the current staff's notes: 0 all, 1 before the time, 2 from the time
+  // on; TRUE when a note qualifies. Invert toggles every note of the staff.
+  BOOL CanSelect(int mode, int time) const;
+  void SelectNotes(int mode, int time);
+  void InvertSelection();
+  // The block of the current staff that holds the time: the chosen one when it does.
+  POSITION BlockAt(int time, _MPBLOCKINFO* info) const;
+  // The heads of the visible measures whose events the song has selected, into m_selection.
+  void SyncSelection();
+  CSymHead* HeadAt(int x, int y);
+
+  // ---- painting
+  void Paint(CDC* dc, const CRect& invalid, int clientWidth);
+  void DrawStaffLines(CDC* dc, int top, const CStaffSetting& s, int right);
+  void DrawMeasureLines(CDC* dc, const CRect& invalid);
+  void DrawGrid(CDC* dc, const CRect& invalid, int clientWidth);
+  void DrawSelectionRect(CDC* dc, const CRect& invalid);
+  void DrawCaretLine(CDC* dc, const CRect& invalid);
+
+  CStaffDoc* m_doc;
+  std::vector<Row> m_rows;
+  CStaffTables m_tables;
+  std::vector<Segment> m_segments;
+  CStaffFont m_font;
+  CFont m_screenFont;
+  int m_tpq = 480;
+  int m_zoom = 40;  // ticks per pixel
+  int m_sizeIndex = 0;
+  int m_scrollX = 0, m_scrollY = 0;
+  int m_leftTime = 0;
+  int m_grid = 2;  // a quarter
+  CRect m_range{-1, -1, -1, -1};
+  int m_caretX = -1;
+  int m_firstMeasure = 1, m_lastMeasure = 1;
+  StaffSelection m_selection;
+  int m_curRow = -1, m_curStave = 0;
+  POSITION m_curBlock = nullptr;
+  // Set while a measure of the visible range could not be written at any grid.
+  bool m_unshown = false;
+
+ private:
+  void ApplySizeIndex();
+};
