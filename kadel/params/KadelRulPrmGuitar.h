@@ -84,6 +84,9 @@ class CKadelRulPrmFretNoise : public CKadelRulPrm {
   void LoadVer1105(CArchive& ar);
   void LoadLayout(CArchive& ar, int reader);
   void SetChoking(const CKadelRulPrmChoking* choking) { m_choking = choking; }
+  bool BuildSet(int number) override;
+  int MakeSet110();
+  int MakeSet111();
 
   int32_t m_NoiseSw;
   double m_NoiseProb;

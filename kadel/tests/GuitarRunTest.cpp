@@ -223,3 +223,41 @@ TEST(KadelVibratoRun, ALongSingleNoteGetsOneVibrato) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(KadelFretNoiseRun, ANoiseWhereTheFretPositionJumps) {
+  // Fret positions 0, then 4 (a rise of more than 3), then 2 (a fall of 2, no jump).
+  struct Case {
+    int up;
+    int noises;
+  } cases[] = {{3, 1}, {4, 0}};
+  for (const Case& c : cases) {
+    RuleRun r({{0, 400}, {960, 400}, {1920, 400}});
+    const int positions[] = {0, 4, 2};
+    for (size_t i = 0; i < r.notes.size(); ++i) r.notes[i]->SetFngrInfo(positions[i], 1, 0, 0);
+    CKadelRulPrmSet params;
+    params.fretNoise.m_NoisePosUp = static_cast<int16_t>(c.up);
+    ASSERT_EQ(r.Load(params, {114, 22, 127, 110}), 0);
+    EXPECT_TRUE(r.loader.said.empty());
+    ASSERT_EQ(r.mgr.Create(), 0);
+    int noises = 0;
+    for (const std::string& line : r.Dump())
+      if (line.find("CKadelExpLayerNote1") != std::string::npos) ++noises;
+    EXPECT_EQ(noises, c.noises) << c.up;
+  }
+}
+
+TEST(KadelFretNoiseRun, TheNoiseTextsPrintTheirValues) {
+  CKadelRulPrmSet params;
+  const std::string set110 = SetText(params, 110);
+  for (const char* line : {"#val1:3", "#val7:6", "#val12:100 *  1.00", "#val4:10", "#val40:2", "#val59:5"})
+    EXPECT_TRUE(HasLine(set110, line)) << line;
+  params.fretNoise.m_Noise2Velo = -5;
+  const std::string set111 = SetText(params, 111);
+  EXPECT_EQ(set111.find("#dir:"), std::string::npos);
+  EXPECT_TRUE(HasLine(set111, "#val1: 100 *  0.10"));
+  EXPECT_TRUE(HasLine(set111, "#exp1:CKadelExpLayerNote1( 1{_thisEvnt}, 1, 0, -50, 50, _val6, -5, 0, 0, 120)"));
+}
+
+}  // namespace

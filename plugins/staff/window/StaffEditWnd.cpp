@@ -272,6 +272,13 @@ void CStaffEditWnd::Message(UINT stringId) {
   MessageBox(text, caption, MB_OK | MB_ICONEXCLAMATION);
 }
 
+BOOL CStaffEditWnd::Edited(UINT refused) {
+  if (refused) Message(refused);
+  else m_needBuild = TRUE;
+  InvalidatePane();
+  return refused == 0;
+}
+
 void CStaffEditWnd::PaletteNote(int* length, int* velocity, int* accidental) {
   *length = m_layout.m_tpq;
   *velocity = 100;
@@ -296,14 +303,7 @@ BOOL CStaffEditWnd::PenInput(int x, int y) {
   m_layout.m_scrollX = m_originX;
   m_layout.m_scrollY = m_originY;
   const UINT refused = m_layout.InsertNoteAt(x, y, length, velocity, accidental);
-  if (refused) {
-    Message(refused);
-    InvalidatePane();
-    return FALSE;
-  }
-  m_needBuild = TRUE;
-  InvalidatePane();
-  return TRUE;
+  return Edited(refused);
 }
 
 BOOL CStaffEditWnd::CanSelect(int mode, int time) {
@@ -341,11 +341,33 @@ BOOL CStaffEditWnd::InsertNoteAtCursor(int length, BOOL) {
   PaletteNote(&palette, &velocity, &accidental);
   const UINT refused =
       m_layout.InsertNote(m_cursorTime, m_layout.NoteOfStepInKey(m_cursorRow, m_cursorTime), length, velocity);
-  if (refused) {
-    Message(refused);
-    return FALSE;
-  }
-  m_needBuild = TRUE;
-  InvalidatePane();
-  return TRUE;
+  return Edited(refused);
+}
+
+COleDataSource* CStaffEditWnd::CreateDragSource(CRollHit*) {
+  CDocAccess read(m_pDoc);
+  if (!read.IsOpen()) return nullptr;
+  IStorage* root = m_layout.CopySelection();
+  return root ? m_format.CreateDataSource(root) : nullptr;
+}
+
+BOOL CStaffEditWnd::CanAcceptData(COleDataObject* data) {
+  return m_layout.m_curRow >= 0 && data && data->IsDataAvailable(m_format.m_format);
+}
+
+int CStaffEditWnd::PanePaste(COleDataObject* data) {
+  if (!CanAcceptData(data)) return 0;
+  int now = 0;
+  m_pDoc->GetCurrentTime(&now);
+  const UINT refused = m_layout.PasteStorage(m_format.GetStorage(data), now);
+  return Edited(refused);
+}
+
+BOOL CStaffEditWnd::OnDrop(COleDataObject* data, DROPEFFECT, int x, int y) {
+  OnDragLeave();
+  if (!CanAcceptData(data)) return FALSE;
+  const int row = m_layout.RowAtY(y);
+  if (row >= 0) m_layout.m_curRow = row;
+  const UINT refused = m_layout.PasteStorage(m_format.GetStorage(data), SnapToGrid(XToTime(std::max(0, x + m_originX))));
+  return Edited(refused);
 }

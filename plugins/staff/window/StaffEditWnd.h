@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "framework/view/EventTransform.h"
 #include "plugins/staff/plugin/CaretRollWnd.h"
 #include "plugins/staff/window/StaffLayout.h"
 
@@ -60,6 +61,12 @@ class CStaffEditWnd : public CCaretRollWnd {
   void MoveSelection(int dx, int dy) override;
   BOOL InsertNoteAtCursor(int length, BOOL sameTime) override;
   void GetCursorPoint(CPoint* out) override;
+  // The clipboard and drops: the framework's event streams of the staff's block.
+  COleDataSource* CreateDragSource(CRollHit* hit) override;
+  COleDataSource* MakeDataSource() override { return CreateDragSource(nullptr); }
+  BOOL CanAcceptData(COleDataObject* data) override;
+  int PanePaste(COleDataObject* data) override;
+  BOOL OnDrop(COleDataObject* data, DROPEFFECT effect, int x, int y) override;
   // The pen's note at a client point; FALSE when it was refused (the user was told why).
   BOOL PenInput(int x, int y);
 
@@ -67,6 +74,7 @@ class CStaffEditWnd : public CCaretRollWnd {
   void WorkPending();
 
   CStaffLayout m_layout;
+  CClipFormat m_format;
   BOOL m_pendingPosted = FALSE;
   // Set while a pass runs: a pass asked for from inside it (a message box pumping messages)
   // is run by the outer pass when it is done, never over what the outer pass is walking.
@@ -85,6 +93,8 @@ class CStaffEditWnd : public CCaretRollWnd {
  private:
   void PostPending();
   void Message(UINT stringId);
+  // After an edit: the refusal told, or the pane laid out again; TRUE when it was made.
+  BOOL Edited(UINT refused);
   // The note length and velocity of the page's note palette (a quarter at velocity 100 without).
   void PaletteNote(int* length, int* velocity, int* accidental);
 };

@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "framework/doc/Lists.h"
+#include "framework/view/EventTransform.h"
 #include "platform/afx/String.h"
 #include "platform/com/Com.h"
 #include "plugins/staff/plugin/StaffDoc.h"
@@ -301,4 +302,61 @@ CSymHead* CStaffLayout::HeadAt(int x, int y) {
       if (CSymBase* hit = row.line->SymbolAt(x, y))
         if (CSymHead* h = hit->AsHead()) return h;
   return nullptr;
+}
+
+IStorage* CStaffLayout::CopySelection() {
+  if (m_curRow < 0 || m_curRow >= static_cast<int>(m_rows.size())) return nullptr;
+  const POSITION track = m_rows[static_cast<size_t>(m_curRow)].track;
+  // The block of the staff that holds a selected note.
+  POSITION block = nullptr;
+  for (const TrackNote& n : NotesOf(m_doc, track))
+    if (n.selected) {
+      block = n.block;
+      break;
+    }
+  if (!block) return nullptr;
+  IStorage* root = CreateMemoryStorage();
+  if (!root) return nullptr;
+  CEventTransform out(m_doc);
+  out.m_track = track;
+  out.m_block = block;
+  if (!out.WriteToStorage(root, 1)) {
+    root->Release();
+    return nullptr;
+  }
+  return root;
+}
+
+UINT CStaffLayout::PasteStorage(IStorage* storage, int time) {
+  if (m_curRow < 0 || m_curRow >= static_cast<int>(m_rows.size())) return IDS_SELECT_TRACK;
+  if (!storage) return IDS_INSERT_EVENT;
+  const POSITION track = m_rows[static_cast<size_t>(m_curRow)].track;
+  _MPBLOCKINFO info{};
+  const POSITION block = BlockAt(std::max(0, time), &info);
+  if (!block) return IDS_OUT_OF_BLOCK;
+  if (info.type != kOrdinaryBlock) return IDS_EDIT_LINK_BLOCK;
+  // What the block held before: whatever a failed paste inserted goes again.
+  auto allEvents = [&]() {
+    std::vector<POSITION> events;
+    POSITION event = nullptr, next = nullptr;
+    tagMPEVENT e{};
+    for (BOOL ok = m_doc->GetFirstEventEx(track, block, &event, &e, &next, 0x203F0FFF); ok && event;
+         ok = next ? m_doc->GetNextEventEx(track, block, &event, &e, &next, 0x203F0FFF) : FALSE) {
+      events.push_back(event);
+      ClearEventRecord(&e);
+    }
+    ClearEventRecord(&e);
+    return events;
+  };
+  const std::vector<POSITION> before = allEvents();
+  CDocEdit edit(m_doc, "Paste");
+  if (!edit.IsOpen()) return IDS_INSERT_EVENT;
+  CEventTransform in(m_doc);
+  in.m_track = track;
+  in.m_block = block;
+  m_doc->ClearEventSelection();
+  if (in.PasteFromStorage(storage, std::max(time, static_cast<int>(info.start)))) return 0;
+  for (POSITION e : allEvents())
+    if (std::find(before.begin(), before.end(), e) == before.end()) m_doc->DeleteEvent(track, block, e);
+  return IDS_INSERT_EVENT;
 }

@@ -16,6 +16,7 @@
 #include "plugins/staff/plugin/StaffTables.h"
 
 class CStaffDoc;
+struct IStorage;
 struct _MPBLOCKINFO;
 
 namespace zep::staff {
@@ -107,6 +108,12 @@ class CStaffLayout {
   BOOL MoveSelectedNotes(int ticks, int steps);
   // Selection commands on the current staff's notes: 0 all, 1 before the time, 2 from the time
   // on; TRUE when a note qualifies. Invert toggles every note of the staff.
+  // The selected events of the current staff's block into a new memory storage (null when none
+  // is selected), and the events of such a storage pasted at a time into the block that holds
+  // it: 0 when pasted, else the refusal; a storage that cannot be read whole, or an insert
+  // refused half-way, leaves the song as it was.
+  IStorage* CopySelection();
+  UINT PasteStorage(IStorage* storage, int time);
   BOOL CanSelect(int mode, int time) const;
   void SelectNotes(int mode, int time);
   void InvertSelection();
