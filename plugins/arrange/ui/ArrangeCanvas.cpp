@@ -23,12 +23,20 @@ constexpr char kSetupSection[] = "StyleWeaver Setup";
 // The chord box rows by whole measures: a half measure, any other part, then 1, 2 and 4 (and
 // more) measures.
 constexpr int kRowHalf = 122, kRowPart = 144, kRow1 = 99, kRow2 = 77, kRow4 = 55;
-constexpr UINT IDS_INSERT_CHORD = 22039, IDS_DELETE_CHORD = 22040;
+constexpr UINT IDS_INSERT_CHORD = 22039, IDS_DELETE_CHORD = 22040, IDS_DELETE_BLOCK = 816, IDS_DELETE_CHORDS = 831,
+               IDS_EXPAND = 840;
 
 CString LoadText(UINT id, const char* fallback) {
   CString s;
   if (!s.LoadString(id)) s = fallback;
   return s;
+}
+
+// An undo name: the string's text after its first newline (the part before it is the prompt).
+CString UndoText(UINT id, const char* fallback) {
+  const CString s = LoadText(id, fallback);
+  const int line = s.Find('\n');
+  return line >= 0 ? s.Mid(line + 1) : s;
 }
 
 }  // namespace
@@ -1034,12 +1042,192 @@ void CArrangeCanvas::SelectAllBlocks() {
   if (GetSafeHwnd()) Invalidate(FALSE);
 }
 
+// ---------------------------------------------------------------- commands on the selection
+
+BOOL CArrangeCanvas::AnyChordSelected() const {
+  for (const ChordEntry& c : m_chords)
+    if (m_doc->IsEventSelected(c.event)) return TRUE;
+  return FALSE;
+}
+
+void CArrangeCanvas::SelectAll() {
+  if (!Attached()) return;
+  if (!m_selectedBlocks.empty()) {
+    SelectAllBlocks();
+    return;
+  }
+  CDocEditGuard edit;
+  if (!edit.Open(m_doc, "")) return;
+  m_doc->ClearEventSelection();
+  for (ChordEntry& c : m_chords) {
+    POSITION event = c.event;
+    if (m_doc->MarkEvent(m_editor->m_markerTrack, m_editor->m_markerBlock, &event) && event) {
+      CSingleLock hold(&m_doc->m_lock, TRUE);
+      c.event = event;
+    }
+    m_doc->AddSelectedEvent(c.event);
+  }
+  m_doc->EndEdit(TRUE);
+  if (GetSafeHwnd()) Invalidate(FALSE);
+}
+
+void CArrangeCanvas::DeleteSelection() {
+  if (!Attached()) return;
+  if (!m_selectedBlocks.empty()) {
+    if (!m_editor->OpenEdit(UndoText(IDS_DELETE_BLOCK, "Delete StyleBlock"))) return;
+    for (CStyleBlk* b : m_selectedBlocks) m_editor->RemoveAtStyle(b);
+    m_editor->CloseEdit(FALSE);
+    m_selectedBlocks.clear();
+  } else if (AnyChordSelected()) {
+    if (!m_editor->OpenEdit(UndoText(IDS_DELETE_CHORDS, "Delete Chord Event"))) return;
+    std::vector<POSITION> doomed;
+    for (const ChordEntry& c : m_chords)
+      if (m_doc->IsEventSelected(c.event)) doomed.push_back(c.event);
+    for (POSITION e : doomed) m_doc->DeleteEvent(m_editor->m_markerTrack, m_editor->m_markerBlock, e);
+    m_editor->CloseEdit(FALSE);
+  }
+  if (GetSafeHwnd()) Invalidate(FALSE);
+}
+
+CString CArrangeCanvas::ExpandToMidiTrack() {
+  CString list;
+  if (!Attached() || m_selectedBlocks.empty()) return list;
+  if (m_editor->IsPlaying()) {
+    m_editor->Stop();
+    ::Sleep(200);
+  }
+  CWaitCursor wait;
+  if (!m_editor->OpenEdit(UndoText(IDS_EXPAND, "Expand to MIDI Track"))) return list;
+  arrange::StyleRun run;
+  m_editor->ForgetPreparedBlock();
+  for (CStyleBlk* b : m_selectedBlocks) b->Expand(m_editor, &run);
+  m_editor->CloseEdit(FALSE);
+  for (POSITION track : run.newTracks) {
+    if (!track) continue;
+    CString number;
+    number.Format(list.IsEmpty() ? " %d" : ", %d", static_cast<int>(m_editor->GetTrkNo(track)));
+    list += number;
+  }
+  return list;
+}
+
+BOOL CArrangeCanvas::LineUpBlocks() {
+  if (!m_editor) return FALSE;
+  BOOL changed = FALSE;
+  for (bool again = true; again;) {
+    again = false;
+    for (POSITION p = m_editor->GetHeadStylePos(); p && !again;) {
+      CStyleBlk* b = nullptr;
+      if (!m_editor->GetNextStyle(p, &b) || !b) break;
+      if (!b->m_visible) continue;
+      CStyleBlk* o = nullptr;
+      for (POSITION q = m_editor->GetHeadStylePos(); q;) {
+        CStyleBlk* c = nullptr;
+        if (!m_editor->GetNextStyle(q, &c) || !c) break;
+        if (c != b && c->m_visible && b->GetTimeTop() <= c->GetTimeTop() && c->GetTimeTop() < b->GetTimeEnd()) {
+          o = c;
+          break;
+        }
+      }
+      if (!o) continue;
+      if (o->GetTimeTop() > b->GetTimeTop()) {
+        m_editor->StyleMove(b, b->GetTimeTop(), o->GetTimeTop());
+      } else if (o->GetTimeEnd() == b->GetTimeEnd()) {
+        m_editor->RemoveAtStyle(b);
+        b->m_visible = FALSE;
+        std::erase(m_selectedBlocks, b);
+      } else {
+        CStyleBlk* longer = o->GetTimeEnd() > b->GetTimeEnd() ? o : b;
+        CStyleBlk* shorter = longer == o ? b : o;
+        m_editor->StyleMove(longer, shorter->GetTimeEnd(), longer->GetTimeEnd());
+      }
+      changed = TRUE;
+      again = true;
+    }
+  }
+  if (changed && GetSafeHwnd()) Invalidate(FALSE);
+  return changed;
+}
+
+CStyleBlk* CArrangeCanvas::HitTestBlock(int visibleX, int y) {
+  if (!m_editor || y < kBlockTop || y > kBlockBottom) return nullptr;
+  const int x = visibleX + m_scroll;
+  CStyleBlk* best = nullptr;
+  for (POSITION p = m_editor->GetHeadStylePos(); p;) {
+    CStyleBlk* b = nullptr;
+    if (!m_editor->GetNextStyle(p, &b) || !b) break;
+    if (!b->m_visible || x < TimeToX(b->GetTimeTop()) || x >= TimeToX(b->GetTimeEnd())) continue;
+    // The shorter block lies on top.
+    if (!best || b->GetTimeEnd() - b->GetTimeTop() < best->GetTimeEnd() - best->GetTimeTop()) best = b;
+  }
+  return best;
+}
+
+int CArrangeCanvas::HitTestChordName(int visibleX, int y) {
+  if (y < 0 || y > kChordLaneBottom || !GetSafeHwnd()) return -1;
+  CClientDC dc(this);
+  CFont* old = dc.SelectObject(&m_chordFont);
+  int found = -1;
+  for (size_t i = 0; i < m_chords.size() && found < 0; ++i) {
+    const int x = TimeToX(m_chords[i].time) - m_scroll;
+    if (x < 0) continue;
+    int right = x + dc.GetTextExtent(m_chords[i].name).cx + 3;
+    // A name runs under the next one; only a selected one is hit over its whole width.
+    if (!m_doc->IsEventSelected(m_chords[i].event) && i + 1 < m_chords.size())
+      right = std::min(right, TimeToX(m_chords[i + 1].time) - m_scroll);
+    if (x <= visibleX && visibleX < right) found = static_cast<int>(i);
+  }
+  dc.SelectObject(old);
+  return found;
+}
+
+void CArrangeCanvas::SelectAt(CPoint point, BOOL control) {
+  if (!Attached()) return;
+  if (CStyleBlk* b = HitTestBlock(point.x, point.y)) {
+    const auto it = std::find(m_selectedBlocks.begin(), m_selectedBlocks.end(), b);
+    if (!control) m_selectedBlocks.clear();
+    if (control && it != m_selectedBlocks.end()) m_selectedBlocks.erase(it);
+    else if (std::find(m_selectedBlocks.begin(), m_selectedBlocks.end(), b) == m_selectedBlocks.end())
+      m_selectedBlocks.push_back(b);
+    Invalidate(FALSE);
+    return;
+  }
+  const int i = HitTestChordName(point.x, point.y);
+  if (i < 0) return;
+  CDocEditGuard edit;
+  if (!edit.Open(m_doc, "")) return;
+  ChordEntry& c = m_chords[i];
+  if (m_doc->IsEventSelected(c.event)) {
+    if (control) {
+      m_doc->UnmarkEvent(m_editor->m_markerTrack, m_editor->m_markerBlock, c.event);
+      m_doc->RemoveSelectedEvent(c.event);
+    }
+  } else {
+    if (!control) {
+      m_doc->ClearEventSelection();
+      for (const ChordEntry& other : m_chords) m_doc->RemoveSelectedEvent(other.event);
+    }
+    POSITION event = c.event;
+    if (m_doc->MarkEvent(m_editor->m_markerTrack, m_editor->m_markerBlock, &event) && event) {
+      CSingleLock hold(&m_doc->m_lock, TRUE);
+      c.event = event;
+    }
+    m_doc->AddSelectedEvent(c.event);
+    m_selectedBlocks.clear();
+  }
+  m_doc->EndEdit(TRUE);
+  Invalidate(FALSE);
+}
+
 // ---------------------------------------------------------------- mouse over the items
 
-void CArrangeCanvas::OnLButtonDown(UINT, CPoint point) {
+void CArrangeCanvas::OnLButtonDown(UINT flags, CPoint point) {
   if (!Attached()) return;
   CChordBoxItem* item = HitTestItem(point.x, point.y);
-  if (!item) return;
+  if (!item) {
+    if (m_tool == 0) SelectAt(point, (flags & MK_CONTROL) != 0);
+    return;
+  }
   item->OnButtonDown(point.x + m_scroll, point.y, FALSE);
   m_captured = item;
   SetCapture();
