@@ -168,6 +168,8 @@ class CMainFrame : public CTbBarFrm, public IPluginFrameOwner, public IPenTracke
   // The shortcut keys of the system store (or table 128 when the store has none) for this frame.
   BOOL TranslateAssignedKey(MSG* message);
   BOOL PreTranslateMessage(MSG* message) override;
+  // A bar's drop-down arrow opens the Window bar's Customize dialog.
+  BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
 
   // ---- Plug-in windows and menus (FrameCommands.cpp) ----
   // Plug-in items of the View menu from the registry: the "Audio Mixer" popup at the top, the
